@@ -1,0 +1,7 @@
+// The per-thread quote-aware tokenizer: its cursor lives in the ThreadContext.
+#include "core/options.h"
+#include "queue/qtok.h"
+
+char *QuotedStrTok(char *text, const char *delimiters) {
+  return QuotedStrTokR(text, delimiters, &TC().tokenCursor);
+}

@@ -1,0 +1,1 @@
+# native tests and fuzz targets of the portable modules
