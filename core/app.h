@@ -49,3 +49,12 @@ extern CritSec g_objectsLock;       // object layers' paint and view copies
 extern CritSec g_dialogLock;        // one options or file dialog at a time
 
 int IsNewShell();
+
+// Tool windows; each is created and destroyed by its own module, null while
+// absent. Kept together because enabling, colour changes and full screen walk them.
+struct ToolWindows {
+  HWND toolbox, lassoBox, brushToolbox, taskManager, layersPalette, densitometer, nodeBox;
+  HWND brushPanel, fillsPanel, magicPanel, transparencyPanel, softnessPanel;
+  HWND statusBar, colorBar, toolbar, splash;
+};
+extern ToolWindows g_tools;

@@ -90,7 +90,7 @@ inline OptionBlock *Options() { return TC().options; }
 
 extern OptionBlock *g_optionBlock;     // the UI thread's block
 extern QueueContext *g_queueContext;   // the UI thread's idle queue context
-extern CritSec *g_optionsLock;         // guards every copy to or from the global block
+extern CritSec g_optionsLock;         // guards every copy to or from the global block
 
 void RepointOptionBlock(OptionBlock *block);
 int InitThreadOptions(int create);

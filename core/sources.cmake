@@ -2,5 +2,16 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   core/cmdline.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
+  core/accel.cpp
+  core/command.cpp
+  core/ctllib.cpp
+  core/display.cpp
+  core/frame.cpp
+  core/initapp.cpp
+  core/options.cpp
   core/runtime.cpp
+  core/settings.cpp
+  core/spill.cpp
+  core/standins.cpp
+  core/startup.cpp
 )

@@ -1,0 +1,45 @@
+// The command dispatcher: every menu, accelerator, toolbar and queue command
+// enters here and reaches its owner.
+#include "core/command.h"
+#include "core/frame.h"
+#include "core/imagewin.h"
+#include "core/standins.h"
+#include "resources/resource.h"
+
+LRESULT DoCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND) return 1;
+  int command = LOWORD(wParam);
+  switch (command) {
+    case CMD_FileExit:
+      if (g_frame) SendMessageA(g_frame, WM_CLOSE, 0, 0);
+      return 0;
+    case CMD_CloseAll:
+    case CMD_WindowCloseAll:
+      CloseAllImageWindows();
+      return 0;
+    case CMD_WindowTile:
+      if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDITILE, 0, 0);
+      return 0;
+    case CMD_WindowCascade:
+      if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDICASCADE, 0, 0);
+      return 0;
+    case CMD_WindowArrange:
+      if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDIICONARRANGE, 0, 0);
+      return 0;
+    case CMD_WindowNext:
+    case CMD_WindowPrevious:
+      if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDINEXT, 0, command == CMD_WindowPrevious);
+      return 0;
+    default:
+      break;
+  }
+  if (command >= 6000 && command < 7001) return CommandNotAvailable(command);
+  ImageRecord *record = WindowRecord(window);
+  HWND child = record && record->Pane ? GetParent(record->Pane) : nullptr;
+  if (child && IsWindow(child)) SendMessageA(child, WM_COMMAND, wParam, lParam);
+  return 1;
+}
+
+int GetCommandState(ImageRecord *, int) { return 1; }
+void UpdatePaintMenuPopup(HMENU) {}
+int UpdateDrawMenuPopup(HMENU) { return 0; }

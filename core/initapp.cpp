@@ -1,0 +1,122 @@
+// The application's initialisation, run once the frame exists and the
+// settings are read: memory, spill files, options, tools and tool windows.
+#include "core/ctllib.h"
+#include "core/display.h"
+#include "core/frame.h"
+#include "core/imagemem.h"
+#include "core/imagewin.h"
+#include "core/pixel.h"
+#include "core/settings.h"
+#include "core/status.h"
+#include "core/tasks.h"
+#include "formats/formats.h"
+#include "geometry/geometry.h"
+#include "objects/objects.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <cstdlib>
+
+int InitApplication() {
+  // 1-2. Display row cache, screen cache, image memory.
+  SetCCRowCacheLimit(g_VICacheRows);
+  InitScreenCache();
+  if (!AllocVIHeap()) {
+    ReportError(ZE_NOMEM, nullptr);
+    return 0;
+  }
+
+  // 3. The user-interface thread's scratch rows.
+  ThreadContext &tc = TC();
+  size_t rowBytes = (size_t)(g_MaxImageWidth > 0 ? g_MaxImageWidth : 1) * 5;
+  tc.taskRow1 = (uint8_t *)calloc(rowBytes, 1);
+  tc.taskRow2 = (uint8_t *)calloc(rowBytes, 1);
+  if (!tc.taskRow1 || !tc.taskRow2) {
+    free(tc.taskRow1);
+    free(tc.taskRow2);
+    tc.taskRow1 = tc.taskRow2 = nullptr;
+    ReportError(ZE_NOMEM, nullptr);
+    return 0;
+  }
+
+  // 4. The default palette.
+  ExpandRGBPalette(g_defaultPalette);
+
+  // 5. Spill files.
+  if (g_VMMType == 0) {
+    SetSplashText("%s", GetResString(IDS_SPLASH_SPILLFILE));
+    if (CreateImageSpillFile() != 0) return 0;
+    SetSplashText("%s", GetResString(IDS_SPLASH_UNDOFILE));
+    if (CreateUndoSpillFile() != 0) return 0;
+    SetSplashText("%s", GetResString(IDS_SPLASH_CLIPFILE));
+    if (OpenClipboardSpillFile() != 0) return 0;
+  }
+
+  // 6. The tablet.
+  if (TabletIsOpen()) SetSplashText("%s", GetResString(IDS_SPLASH_WINTAB));
+
+  // 7. The options and dialog locks exist for the program's life.
+
+  // 8. Caption fonts of page setup and thumbnail printing follow the device.
+  // (Their settings belong to the printing module, which scales them when it loads.)
+
+  // 9. The user-interface thread's options.
+  if (!InitThreadOptions(1)) {
+    ReportError(ZE_NOMEM, nullptr);
+    return 0;
+  }
+
+  // 10. Clipboard, brushes, primary colour.
+  InitClipboard(&g_clipboardWindow, 1);
+  LoadSaveBrushFile(1);
+  BuildBrushCurves();
+  g_brushStroke.color = g_PrimaryColor;
+
+  // 11. Guides, calibration, grid and ruler units.
+  LoadSaveDefaultGuides(1);
+  InitMonitorCalibration(1);
+  InitGridAndGuideDefaults();
+  InitCMYKTables(1);
+
+  // 12. Pending preference edits.
+  ClearPrefsEdits();
+
+  // 13. Plug-ins.
+  ScanPlugins(g_PluginFilePath);
+  SetSplashText("%s", GetResString(IDS_SPLASH_TOOLS));
+
+  // 14. Toolbar, status bar and colour bar, and the frame laid out between them.
+  ShowHideToolbar(g_mainMenu);
+  ShowHideStatusBar();
+  ShowHideColorBar();
+  RECT r;
+  GetClientRect(g_frame, &r);
+  SendMessageA(g_frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+  RedrawWindow(g_frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+
+  // 15. Tool windows.
+  ShowToolbox();
+  CreateBrushPanel(g_tools.toolbox, 2104);
+  CreateFillsPanel(g_tools.toolbox, 2105);
+  CreateMagicPanel(g_tools.toolbox, 2117);
+  CreateTransparencyPanel(g_tools.toolbox, 2113);
+  CreateSoftnessPanel(g_tools.toolbox, 2112);
+  if (g_LassoEditVisible) ShowLassoBox();
+  if (g_BrushToolboxVisible) ShowBrushToolbox();
+  RestoreDensitometer();
+  CreateNodeBox();
+  if (g_LayersToolboxVisible) ShowLayersPalette();
+  if (g_TaskManagerVisible) ShowTaskManager();
+
+  // 16-17. Tips, recent files, objects, processors.
+  if (g_QuickTipsShow == 1) InstallTipHook(1);
+  BuildRecentFileMenus();
+  SetSplashText("%s", "");
+  ObjApplyPreferences();
+  GetProcessorCount();
+
+  // 18. The random-number table.
+  if (!BuildRandomTable(g_RandomNumberSeed)) ReportError(ZE_NOMEM, GetResString(IDS_RANDOMTABLE));
+  return 1;
+}

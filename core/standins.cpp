@@ -1,0 +1,179 @@
+// Stand-ins for routines whose owners are not built yet, grouped by owner.
+// Each does the honest least: nothing, or a plain "not available yet" for a
+// command. A module that gets built removes its group from here.
+#include "core/standins.h"
+#include "core/display.h"
+#include "core/frame.h"
+#include "core/imagemem.h"
+#include "core/imagewin.h"
+#include "core/pixel.h"
+#include "core/settings.h"
+#include "core/spill.h"
+#include "core/status.h"
+#include "core/tasks.h"
+#include "formats/formats.h"
+#include "geometry/geometry.h"
+#include "objects/objects.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+
+int CommandNotAvailable(int command) {
+  const char *name = SplitCommandHelp((UINT)command, 1);
+  char what[256];
+  if (name[0])
+    CopyText(what, sizeof what, name);
+  else
+    FormatText(what, sizeof what, "Command %d", command);
+  DebugPrintf("%s: not available yet", what);
+  ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "%s is not available yet.", what);
+  return 0;
+}
+
+// ---- Application core: virtual image memory, undo, pixels, display ----
+
+int AllocVIHeap() { return 1; }             // the image memory budget is not set up yet
+int CreateImageSpillFile() { return 0; }    // no image spill file until rows can spill
+int CreateUndoSpillFile() { return 0; }     // no undo spill file until undo exists
+void DeleteImageSpillFile() {}
+void DeleteUndoSpillFile() {}
+int BuildRandomTable(int32_t) { return 1; } // nothing draws random numbers yet
+void FreeRandomTable() {}
+void InitScreenCache() {}
+
+// ---- Application core: status bar, tasks, image windows, settings file ----
+
+int LayoutStatusBar(HWND, int, int) { return 0; }
+void ShowHideStatusBar() {}
+void UpdateStatusReadouts(ImageRecord *) {}
+void ShowTaskManager() {}
+void HideTaskManager() {}
+void CloseTaskManager() {}
+int IsAnyImageBusy(ImageRecord *) { return 0; }
+
+HWND GetActiveImageWindow() {
+  if (!g_mdiClient) return nullptr;
+  HWND child = (HWND)SendMessageA(g_mdiClient, WM_MDIGETACTIVE, 0, 0);
+  return WindowRecord(child) ? child : nullptr;
+}
+int EnumImageWindows(HWND *, int, int) { return 0; }
+void BuildRecentFileMenus() {}
+void SetImageCursor(HWND) {}
+LRESULT CALLBACK ImageChildWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefMDIChildProcA(w, m, wp, lp); }
+LRESULT CALLBACK ImagePaneWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+void ReadIniFile(char *settingsFile) { SetProgramFolders(settingsFile); }  // defaults stay
+int WriteIniFile(const char *) { return 0; }
+
+// ---- Image files and acquisition ----
+
+void ScanPlugins(const char *) {}
+void CloseImportLibMutex() {}
+void ClosePhotoCDMutex() {}
+
+// ---- Masks and effects: nothing is called yet ----
+
+// ---- Painting and compositing ----
+
+BrushStroke g_brushStroke;
+HWND g_clipboardWindow;
+BitmapEntry *g_bitmapTable;
+int32_t g_bitmapCount;
+void InitClipboard(HWND *, int) {}
+void ReleaseSystemClipboard(HWND) {}
+void TabletOpen(HWND) {}
+void TabletClose() {}
+void TabletOverlap() {}
+void TabletReadCaps() {}
+int TabletIsOpen() { return 0; }
+void LoadSaveBrushFile(int) {}
+void BuildBrushCurves() {}
+void ShowBrushToolbox() {}
+void HideBrushToolbox() {}
+void DestroyBrushToolbox() {}
+void RestoreDensitometer() {}
+void ShowDensitometer() {}
+void DestroyDensitometer() {}
+int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
+void FreeBitmapCallback(int32_t) {}
+
+// ---- Vector objects ----
+
+int TextTypingActive;
+void ObjApplyPreferences() {}
+void ShowLayersPalette() {}
+void HideLayersPalette() {}
+void DestroyLayersPalette() {}
+LRESULT ObjChildMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
+
+// ---- Geometry and colour calibration ----
+
+int32_t MonitorGammaPercent = 100;
+void InitMonitorCalibration(int) {}
+void InitCMYKTables(int) {}
+int IsCalibrationOn() { return 0; }
+
+// ---- Macro queue, printing and browsing ----
+
+char g_queueHelpKeyword[256];
+int QueueLog(QueueContext *, int, const char *text, const char *caption) {
+  DebugPrintf("Queue log: %s: %s", caption ? caption : "", text ? text : "");
+  return 0;
+}
+int QueueRecord(HWND, QueueContext *, int, int, int) { return 0; }
+void QueueCloseAll() {}
+void FreeQueueLines(QueueContext *) {}
+int QueueOpenAndPlay(HWND, const char *path) {
+  DebugPrintf("Queue '%s'", path ? path : "");
+  ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Playing queue '%s' is not available yet.", path ? path : "");
+  return 0;
+}
+int QueueStop(ImageRecord *) { return 0; }
+int IsQueueRunning() { return 0; }
+int IsQueueSuspended() { return 0; }
+HWND SetQueueWindow(HWND) { return nullptr; }
+void DefaultCaptionFont(LOGFONTA *, int) {}
+
+// ---- Panels, palettes and preferences ----
+
+ColorSwatch g_defaultPalette[256];
+void ShowSplash(HWND, int) {}
+void SetSplashText(const char *, ...) {}
+void ExpandRGBPalette(ColorSwatch *) {}
+void InstallTipHook(int) {}
+void RefreshColorBar() {}
+void ShowHideToolbar(HMENU) {}
+void ShowHideColorBar() {}
+int LayoutToolbar(int) { return 0; }
+int ResizeToolbar(HWND, UINT, WPARAM, LPARAM) { return 0; }
+int LayoutColorBar(HWND, int, int) { return 0; }
+void ShowToolbox() {}
+void HideToolbox() {}
+void DestroyToolbox() {}
+void ShowLassoBox() {}
+void HideLassoBox() {}
+void DestroyLassoBox() {}
+void CreateNodeBox() {}
+void DestroyNodeBox() {}
+void CreateBrushPanel(HWND, int) {}
+void CreateFillsPanel(HWND, int) {}
+void CreateMagicPanel(HWND, int) {}
+void CreateTransparencyPanel(HWND, int) {}
+void CreateSoftnessPanel(HWND, int) {}
+void DestroyBrushPanel() {}
+void DestroyFillsPanel() {}
+void DestroyMagicPanel() {}
+void DestroyTransparencyPanel() {}
+void DestroySoftnessPanel() {}
+void LoadSaveDefaultGuides(int) {}
+void InitGridAndGuideDefaults() {}
+void CommitPrefsEdits(int) {}
+void ClearPrefsEdits() {}
+void PlayWarningSound() {}
+void UpdateToolboxButtons(ImageRecord *) {}
+void UpdateToolboxMaskButtons(ImageRecord *) {}
+void UpdateLassoBox(ImageRecord *) {}
+void UpdateToolbarStates(ImageRecord *) {}
+void UpdateToolboxColorWells() {}
+void ShowAboutBox(HWND) { CommandNotAvailable(6806); }
+void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }

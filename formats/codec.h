@@ -1,0 +1,79 @@
+// The contract of the program's image codecs: bytes come in through a CodecIO
+// (the driver glue binds it to a file handle, tests to memory), rows go out to
+// the caller; failures are result codes, and the detail of what was wrong goes
+// into the thread's codec error text for the message. Portable: no windows.h.
+#pragma once
+#include "core/results.h"
+#include "formats/checked.h"
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Byte source and sink. Any callback may be null where a codec does not need it.
+struct CodecIO {
+  void *ctx;
+  size_t (*read)(void *ctx, void *buf, size_t n);         // bytes read; 0 at end or failure
+  size_t (*write)(void *ctx, const void *buf, size_t n);  // bytes written
+  int (*seek)(void *ctx, int64_t pos);                    // 0, or non-zero on failure
+  int64_t (*tell)(void *ctx);
+  int64_t (*size)(void *ctx);                             // -1 when unknown
+};
+
+// Memory-backed I/O for tests, fuzzing and in-memory files.
+struct MemoryFile {
+  std::vector<uint8_t> bytes;
+  size_t pos = 0;
+  CodecIO io();
+};
+
+// The largest buffered load of file data.
+constexpr size_t kCodecBufferMax = 65520;
+
+// Buffered reader whose failure is sticky: after a short read every later read
+// yields zeros and failed() stays true, so a codec tests it once per row.
+struct CodecReader {
+  CodecIO io;
+  std::vector<uint8_t> buf;
+  size_t have = 0, at = 0;
+  int64_t base = 0;  // file position of buf[0]
+  bool failed = false;
+
+  void init(const CodecIO &source, size_t bufferSize = kCodecBufferMax);
+  int64_t tell() const { return base + (int64_t)at; }
+  bool seek(int64_t pos);
+  size_t read(void *out, size_t n);  // short count at end of data (and sets failed)
+  bool skip(uint64_t n);
+  uint8_t u8();
+  uint16_t le16();
+  uint32_t le32();
+  uint16_t be16();
+  uint32_t be32();
+  int64_t fileSize() const { return io.size ? io.size(io.ctx) : -1; }
+
+ private:
+  bool fill();
+};
+
+// Buffered writer; failure is sticky too.
+struct CodecWriter {
+  CodecIO io;
+  std::vector<uint8_t> buf;
+  size_t used = 0;
+  bool failed = false;
+
+  void init(const CodecIO &sink, size_t bufferSize = kCodecBufferMax);
+  void write(const void *data, size_t n);
+  void u8(uint8_t v) { write(&v, 1); }
+  void le16(uint16_t v);
+  void le32(uint32_t v);
+  void be16(uint16_t v);
+  void be32(uint32_t v);
+  bool flush();
+  int64_t tell() const;
+  bool seek(int64_t pos);  // flushes first
+};
+
+// The calling thread's description of the last codec failure ("" when none).
+const char *CodecErrorText();
+void CodecSetError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void CodecClearError();

@@ -1,0 +1,3 @@
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  formats/codec.cpp
+)

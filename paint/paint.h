@@ -1,0 +1,46 @@
+// Painting and compositing: the operations other subsystems call.
+#pragma once
+#include "core/options.h"
+
+struct ImageRecord;
+
+// The stroke record of the current brush; its first word is the brush command.
+struct BrushStroke {
+  int32_t brushCommand;
+  ColorSwatch color;
+};
+extern BrushStroke g_brushStroke;
+
+// The internal clipboard's hidden phantom window and its spill file.
+extern HWND g_clipboardWindow;
+void InitClipboard(HWND *clipboard, int create);
+int OpenClipboardSpillFile();
+void CloseClipboardSpillFile();
+void ReleaseSystemClipboard(HWND clipboard);
+struct SpillFile &ClipboardSpillFile();
+
+// Tablet.
+void TabletOpen(HWND frame);
+void TabletClose();
+void TabletOverlap();
+void TabletReadCaps();
+int TabletIsOpen();
+
+void LoadSaveBrushFile(int direction);
+void BuildBrushCurves();
+void ShowBrushToolbox();
+void HideBrushToolbox();
+void DestroyBrushToolbox();
+void RestoreDensitometer();
+void ShowDensitometer();
+void DestroyDensitometer();
+int ToolEffectSetup(HWND window, BrushStroke *stroke, int action);
+
+// The table of bitmaps held for bitmap objects, proxies and memory bitmaps.
+struct BitmapEntry {
+  int32_t id;  // 0 = empty
+  struct RowStore *store;
+};
+extern BitmapEntry *g_bitmapTable;
+extern int32_t g_bitmapCount;
+void FreeBitmapCallback(int32_t bitmapId);

@@ -1,0 +1,48 @@
+// Panels, palettes and preferences: the operations other subsystems call.
+#pragma once
+#include "core/options.h"
+
+extern ColorSwatch g_defaultPalette[256];
+extern ColorSwatch *g_currentPalette[2];  // the palette tools and dialogs show
+
+void ShowSplash(HWND frame, int mode);
+void SetSplashText(const char *format, ...);
+void ExpandRGBPalette(ColorSwatch *palette);
+void InstallTipHook(int install);
+void RefreshColorBar();
+void ShowHideToolbar(HMENU mainMenu);
+void ShowHideColorBar();
+int LayoutToolbar(int flag);
+int ResizeToolbar(HWND frame, UINT message, WPARAM wParam, LPARAM size);
+int LayoutColorBar(HWND frame, int width, int height);
+void ShowToolbox();
+void HideToolbox();
+void DestroyToolbox();
+void ShowLassoBox();
+void HideLassoBox();
+void DestroyLassoBox();
+void CreateNodeBox();
+void DestroyNodeBox();
+void CreateBrushPanel(HWND toolbox, int button);
+void CreateFillsPanel(HWND toolbox, int button);
+void CreateMagicPanel(HWND toolbox, int button);
+void CreateTransparencyPanel(HWND toolbox, int button);
+void CreateSoftnessPanel(HWND toolbox, int button);
+void DestroyBrushPanel();
+void DestroyFillsPanel();
+void DestroyMagicPanel();
+void DestroyTransparencyPanel();
+void DestroySoftnessPanel();
+void LoadSaveDefaultGuides(int direction);
+void InitGridAndGuideDefaults();
+void CommitPrefsEdits(int flag);
+void ClearPrefsEdits();
+void PlayWarningSound();
+void UpdateToolboxButtons(struct ImageRecord *record);
+void UpdateToolboxMaskButtons(struct ImageRecord *record);
+void UpdateLassoBox(struct ImageRecord *record);
+void UpdateToolbarStates(struct ImageRecord *record);
+void UpdateToolboxColorWells();
+void ShowAboutBox(HWND frame);
+void OpenPreferences(HWND window, int command);
+

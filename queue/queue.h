@@ -1,0 +1,43 @@
+// The macro queue: the playback record other subsystems consult, and the
+// queue operations they call. The queue engine itself owns the rest.
+#pragma once
+#include "core/options.h"
+
+enum : uint32_t {
+  QF_RECORDING = 0x1,
+  QF_PLAYING = 0x2,          // playing, also with logging
+  QF_TESTMODE = 0x40,
+  QF_NOBOXES = 0x2000,       // message boxes suppressed
+  QF_SHOWDIALOG = 0x20000,   // show this command's dialog although the queue plays
+};
+
+struct QueueCommand;
+
+struct QueueContext {
+  uint32_t flags;
+  int32_t errorFlag;           // set to 1 when a message was logged
+  HWND target;                 // the target window
+  OptionBlock *options;        // the queue's own option block
+  const QueueCommand *command; // the current command
+  char *parseCursor;
+  char *paramEnd;
+  int32_t errorPos;
+  char errorText[256];
+  uint8_t loaded;              // a queue is loaded (EditQueuePlay)
+  int32_t openFileType, saveFileType;
+  char **lines;                // the queue's line strings
+  int32_t lineCount;
+};
+
+// Operations of the queue subsystem other subsystems call.
+int QueueLog(QueueContext *queue, int mode, const char *text, const char *caption);
+int QueueRecord(HWND window, QueueContext *queue, int reserved, int command, int mode);
+void QueueCloseAll();
+void FreeQueueLines(QueueContext *queue);
+int QueueOpenAndPlay(HWND target, const char *path);
+int QueueStop(struct ImageRecord *record);
+int IsQueueRunning();
+int IsQueueSuspended();
+HWND SetQueueWindow(HWND window);
+extern char g_queueHelpKeyword[256];
+void DefaultCaptionFont(LOGFONTA *font, int decipoints);

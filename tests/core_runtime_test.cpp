@@ -1,0 +1,343 @@
+// Runtime services and the option block: strings, messages and error reports,
+// file wrappers, input polling, window placement, the mutex probe, and option
+// snapshots across threads.
+#include "core/frame.h"
+#include "core/options.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "queue/queue.h"
+#include "tests/support/boxcatcher.h"
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+
+TEST(Strings, RingKeepsFourResults) {
+  const char *first = GetResString(1800);
+  EXPECT_STREQ(first, "ZAN");
+  std::string keep = first;
+  GetResString(1802);
+  GetResString(1803);
+  GetResString(1804);
+  EXPECT_STREQ(first, "ZAN");  // still valid after three more
+  GetResString(1802);          // the fifth reuses the first buffer
+  EXPECT_STRNE(first, keep.c_str());
+  EXPECT_STREQ(GetResString(59999), "");  // a missing string is empty
+}
+
+TEST(Strings, CommandNameAndHelp) {
+  std::string name = SplitCommandHelp(6001, 1), help = SplitCommandHelp(6001, 2), whole = SplitCommandHelp(6001, 0);
+  EXPECT_EQ(name, "FileOpen");
+  EXPECT_FALSE(help.empty());
+  EXPECT_NE(help[0], ' ');
+  EXPECT_EQ(whole, name + ": " + help);
+  EXPECT_STREQ(SplitCommandHelp(1800, 1), "ZAN");  // no colon: the whole text
+}
+
+TEST(Messages, EveryResultCodeHasItsText) {
+  struct Case {
+    int code;
+    const char *text;
+  } cases[] = {
+      {ZE_CANCELLED, "Cancelled By User"},
+      {ZE_NOMEM, "Out Of Memory"},
+      {ZE_UNSUPPORTED, "Image Type Is Not Supported or Is Unknown"},
+      {ZE_SPILLFULL, "Virtual Image Spill File Is Full"},
+      {ZE_VMFULL,
+       "Out of Virtual Memory.\nPossible Causes:\n1. Your System May Have Too Little Memory.\n2. The Swap File May Be Full."},
+      {ZE_UNDOROW, "UNDO Row Not Found"},
+      {ZE_UNDOFULL, "UNDO Spill File Is Full"},
+      {ZE_CLIPFULL, "Clipboard Spill File Is Full"},
+      {ZE_TEMPBUF, "Out of Memory\nUnable to Allocate Temporary Buffer"},
+      {ZE_DISKFULL, "Not Enough Space On Disk to Write File\nFree Up Some Space and Try Again"},
+      {ZE_NODRIVER, "Invalid (null) File Info Struct"},
+      {ZE_EOF, "Unexpected End of File"},
+  };
+  for (const Case &c : cases) {
+    BoxCatcher boxes;
+    EXPECT_EQ(ReportError(c.code, "picture.tga"), c.code);
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.code;
+    EXPECT_EQ(boxes.boxes()[0].caption, "picture.tga");
+    EXPECT_EQ(boxes.boxes()[0].text, c.text) << c.code;
+  }
+}
+
+TEST(Messages, SystemErrorsAndNothingCodes) {
+  {
+    BoxCatcher boxes;
+    EXPECT_EQ(ReportError(0, "x"), 0);
+    EXPECT_EQ(ReportError(ZE_REPORTED, "x"), ZE_REPORTED);
+    EXPECT_TRUE(boxes.boxes().empty());
+  }
+  {
+    // A saved system error is shown with the system's text, then forgotten.
+    BoxCatcher boxes;
+    HANDLE h = CreateFileA("Z:\\no\\such\\file.tga", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_EQ(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SaveLastError(ZE_SYSTEM), ZE_SYSTEM);
+    EXPECT_NE(TC().lastError, 0u);
+    ReportError(ZE_SYSTEM, "file.tga");
+    EXPECT_EQ(TC().lastError, 0u);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_FALSE(boxes.boxes()[0].text.empty());
+    EXPECT_EQ(boxes.boxes()[0].caption, "file.tga");
+  }
+  {
+    // Without a saved error the runtime library's text for errno is shown.
+    BoxCatcher boxes;
+    errno = ENOENT;
+    ReportError(ZE_SYSTEM, nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, strerror(ENOENT));
+    EXPECT_EQ(boxes.boxes()[0].caption, "ZAN");  // no name: the program's name
+  }
+}
+
+TEST(Messages, AssertReportNamesFileAndLine) {
+  BoxCatcher boxes;
+  EXPECT_EQ(ReportAssertAt("C:\\src\\effects\\mosaic.cpp", 123), ZE_NOMEM);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "File: 'mosaic.cpp', Line: 123");
+  EXPECT_EQ(boxes.boxes()[0].text, "Out Of Memory");
+}
+
+TEST(Messages, LongTextsAreBounded) {
+  BoxCatcher boxes;
+  std::string huge(20000, 'x');
+  ErrorBox(nullptr, nullptr, MB_OK, "%s %s", huge.c_str(), huge.c_str());
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text.size(), 1071u);  // the 1,072-character buffer, terminated
+  char small[8];
+  EXPECT_EQ(FormatText(small, sizeof small, "%s", "abcdefghij"), 7);
+  EXPECT_STREQ(small, "abcdefg");
+  EXPECT_STREQ(CopyText(small, sizeof small, "0123456789"), "0123456");
+}
+
+TEST(Messages, QueuePlaybackLogsOkBoxesButShowsQuestions) {
+  QueueContext q = {};
+  q.flags = QF_PLAYING | QF_NOBOXES;
+  QueueContext *keep = TC().queue;
+  TC().queue = &q;
+  {
+    BoxCatcher boxes(IDNO);
+    EXPECT_EQ(ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "logged %d", 1), IDOK);
+    EXPECT_EQ(ReportError(ZE_NOMEM, "a.tga"), ZE_NOMEM);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(q.errorFlag, 1);
+    EXPECT_EQ(ErrorBox(nullptr, nullptr, MB_YESNO, "Save changes?"), IDNO);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+  }
+  {
+    // Logging without suppression: logged and still shown.
+    q.flags = QF_PLAYING;
+    q.errorFlag = 0;
+    BoxCatcher boxes;
+    ErrorBox(nullptr, nullptr, MB_OK, "shown");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(q.errorFlag, 1);
+  }
+  TC().queue = keep;
+}
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    dir = std::string(tmp) + "zrt" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+  }
+  void TearDown() override {
+    WIN32_FIND_DATAA fd;
+    HANDLE f = FindFirstFileA((dir + "*").c_str(), &fd);
+    if (f != INVALID_HANDLE_VALUE) {
+      do DeleteFileA((dir + fd.cFileName).c_str());
+      while (FindNextFileA(f, &fd));
+      FindClose(f);
+    }
+    RemoveDirectoryA(dir.c_str());
+  }
+  std::string dir;
+};
+
+using Files = TempFolder;
+
+TEST_F(Files, OpenFlagsReadWriteSeek) {
+  std::string path = dir + "a.bin";
+  HANDLE h = OpenFileHandle(path.c_str(), ZF_WRONLY | ZF_CREAT, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(WriteFileBytes(h, "hello world", 11), 11u);
+  EXPECT_EQ(ReadFileBytes(h, nullptr, 0), 0u);
+  CloseFileHandle(h);
+
+  h = OpenFileHandle(path.c_str(), 0, ZS_DENYNONE_READ);  // read only, existing
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  char buf[16] = {};
+  EXPECT_EQ(SeekFile(h, 6, 0), 6);
+  EXPECT_EQ(ReadFileBytes(h, buf, sizeof buf), 5u);
+  EXPECT_STREQ(buf, "world");
+  EXPECT_EQ(TellFile(h), 11);
+  EXPECT_EQ(SeekFile(h, -5, 2), 6);
+  EXPECT_EQ(SeekFile(h, -100, 1), -1);
+  EXPECT_EQ(WriteFileBytes(h, "x", 1), 0u);  // opened for reading only
+  CloseFileHandle(h);
+
+  h = OpenFileHandle(path.c_str(), ZF_RDWR | ZF_TRUNC, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SeekFile(h, 0, 2), 11);  // read-write without ZF_WRONLY does not truncate
+  CloseFileHandle(h);
+  h = OpenFileHandle(path.c_str(), ZF_WRONLY | ZF_TRUNC, 0);
+  EXPECT_EQ(SeekFile(h, 0, 2), 0);
+  CloseFileHandle(h);
+
+  EXPECT_EQ(OpenFileHandle((dir + "missing.bin").c_str(), 0, 0), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Files, PreallocateChecksSpaceOrExtends) {
+  std::string path = dir + "b.bin";
+  HANDLE h = OpenFileHandle(path.c_str(), ZF_RDWR | ZF_CREAT, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  int32_t keep = g_FileSavePreAlloc;
+  g_FileSavePreAlloc = 0;
+  EXPECT_EQ(PreallocateFile(path.c_str(), h, 1000), ZE_OK);
+  EXPECT_EQ(PreallocateFile(path.c_str(), h, (int64_t)1 << 60), ZE_DISKFULL);  // fails before writing
+  EXPECT_EQ(SeekFile(h, 0, 2), 0);
+  g_FileSavePreAlloc = 1;
+  EXPECT_EQ(PreallocateFile(path.c_str(), h, 5000), ZE_OK);
+  EXPECT_EQ(TellFile(h), 0);  // the position is kept
+  EXPECT_EQ(SeekFile(h, 0, 2), 5000);
+  g_FileSavePreAlloc = keep;
+  CloseFileHandle(h);
+}
+
+TEST(Input, EscapeNeedsOnePollPerQueuedKey) {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  PostThreadMessageA(GetCurrentThreadId(), WM_KEYDOWN, 'A', 0);
+  PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(EscapePressed(nullptr), 0);
+  EXPECT_EQ(EscapePressed(nullptr), 1);
+  EXPECT_EQ(EscapePressed(nullptr), 0);
+}
+
+TEST(Windows, PlaceWindowCentresRectanglesOffTheScreen) {
+  HWND w = CreateWindowA("STATIC", "t", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  RECT gone = {sw + 500, 10, sw + 700, 110};  // a second monitor that is no longer there
+  PlaceWindow(w, &gone);
+  RECT want = {(sw - 200) / 2, (sh - 100) / 2, (sw - 200) / 2 + 200, (sh - 100) / 2 + 100};
+  EXPECT_TRUE(EqualRect(&gone, &want));
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, want.left);
+  RECT kept = {30, 40, 330, 240};
+  PlaceWindow(w, &kept);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.bottom - r.top, 200);
+  DestroyWindow(w);
+}
+
+TEST(Threads, MutexProbeNeverWaits) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+  EXPECT_EQ(IsMutexBusy(m), 0);
+  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread t([&] {
+    WaitForSingleObject(m, INFINITE);
+    SetEvent(held);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(m);
+  });
+  WaitForSingleObject(held, INFINITE);
+  EXPECT_EQ(IsMutexBusy(m), 1);
+  SetEvent(release);
+  t.join();
+  EXPECT_EQ(IsMutexBusy(m), 0);
+  CloseHandle(m);
+  CloseHandle(held);
+  CloseHandle(release);
+}
+
+// ---- Option block ----
+
+class OptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(InitThreadOptions(1), 1); }
+  void TearDown() override { InitThreadOptions(0); }
+};
+
+static bool PointsInto(const OptionBlock *b) {
+  auto inside = [b](const void *p) {
+    return (const char *)p >= (const char *)b && (const char *)p < (const char *)b + sizeof *b;
+  };
+  return inside(b->palettePtr) && inside(b->palettePtr2) && inside(b->customFilterPtr) && inside(b->currentFilter);
+}
+
+TEST_F(OptionsTest, TaskSnapshotKeepsTheValuesOfItsStart) {
+  OptionBlock *global = Options();
+  ASSERT_EQ(global, g_optionBlock);
+  EXPECT_TRUE(PointsInto(global));
+  global->words[OB_TOOL] = 2104;
+  global->currentFilter = &global->filters[3];  // FilterExplode
+  HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr), changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  int seenBefore = 0, seenAfter = 0, filterCommand = 0;
+  bool own = false;
+  std::thread task([&] {
+    SnapshotOptions(1);
+    OptionBlock *mine = Options();
+    own = mine != g_optionBlock && PointsInto(mine);
+    seenBefore = mine->words[OB_TOOL];
+    SetEvent(started);
+    WaitForSingleObject(changed, INFINITE);
+    seenAfter = Options()->words[OB_TOOL];
+    filterCommand = Options()->currentFilter->words[FP_COMMAND];
+    mine->words[OB_TOOL] = 2117;
+    RestoreOptions(mine);  // the task hands its values back
+    SnapshotOptions(0);
+  });
+  WaitForSingleObject(started, INFINITE);
+  global->words[OB_TOOL] = 2105;  // the user changes the tool meanwhile
+  SetEvent(changed);
+  task.join();
+  EXPECT_TRUE(own);
+  EXPECT_EQ(seenBefore, 2104);
+  EXPECT_EQ(seenAfter, 2104);
+  EXPECT_EQ(filterCommand, 6323);
+  EXPECT_EQ(global->words[OB_TOOL], 2117);
+  EXPECT_TRUE(PointsInto(global));  // never into the task's freed copy
+  EXPECT_EQ(global->currentFilter, &global->filters[3]);
+  CloseHandle(started);
+  CloseHandle(changed);
+}
+
+TEST_F(OptionsTest, CopiesRepointTheCurrentFilterByItsCommand) {
+  OptionBlock *global = Options();
+  OptionBlock *copy = new OptionBlock();
+  global->filters[FILTER_BLOCKS - 1].words[FP_COMMAND] = 6905;  // a plug-in filter
+  global->currentFilter = &global->filters[FILTER_BLOCKS - 1];
+  CloneOptionBlock(copy);
+  EXPECT_TRUE(PointsInto(copy));
+  EXPECT_EQ(copy->currentFilter, &copy->filters[FILTER_BLOCKS - 1]);
+  copy->currentFilter = &copy->filters[8];  // FilterCustom
+  RestoreOptions(copy);
+  EXPECT_EQ(global->currentFilter, &global->filters[8]);
+  RestoreOptions(global);  // the global block itself: nothing happens
+  EXPECT_EQ(global->currentFilter, &global->filters[8]);
+  delete copy;
+}
+
+TEST(Options, ProcessorCountKeepsASettingAndDetectsOtherwise) {
+  int32_t keep = g_ProcessorsInSystem;
+  g_ProcessorsInSystem = 2;
+  GetProcessorCount();
+  EXPECT_EQ(g_ProcessorsInSystem, 2);
+  g_ProcessorsInSystem = 0;
+  GetProcessorCount();
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  EXPECT_EQ(g_ProcessorsInSystem, (int32_t)si.dwNumberOfProcessors);
+  g_ProcessorsInSystem = keep;
+}
