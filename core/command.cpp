@@ -30,6 +30,12 @@ LRESULT DoCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_WindowPrevious:
       if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDINEXT, 0, command == CMD_WindowPrevious);
       return 0;
+    case CMD_FileOpenNamed: {
+      // Opening image files arrives with the image documents.
+      OptionBlock *b = Options();
+      ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Opening '%s' is not available yet.", b ? b->fileName : "");
+      return 0;
+    }
     default:
       break;
   }

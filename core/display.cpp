@@ -18,6 +18,7 @@ int InitScreenRecord() {
   s->bytesPerPixel = (s->bitsPerPixel + 7) / 8;
   s->dpiX = GetDeviceCaps(dc, LOGPIXELSX);
   s->dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  s->aspect = 100;
   s->caps = (uint32_t)GetDeviceCaps(dc, RASTERCAPS);
   if (s->caps & RC_PALETTE) {
     s->paletteSize = GetDeviceCaps(dc, SIZEPALETTE);

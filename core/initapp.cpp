@@ -40,8 +40,9 @@ int InitApplication() {
     return 0;
   }
 
-  // 4. The default palette.
+  // 4. The default palette, and the screen's aspect unless the settings give one.
   ExpandRGBPalette(g_defaultPalette);
+  if (g_AspectScreen == 0 && g_screen) g_AspectScreen = (int16_t)g_screen->aspect;
 
   // 5. Spill files.
   if (g_VMMType == 0) {
@@ -53,13 +54,17 @@ int InitApplication() {
     if (OpenClipboardSpillFile() != 0) return 0;
   }
 
-  // 6. The tablet.
-  if (TabletIsOpen()) SetSplashText("%s", GetResString(IDS_SPLASH_WINTAB));
+  // 6. The tablet: without it, pressure cannot drive density or size.
+  if (!TabletIsOpen())
+    g_BrushOptionsFlag &= ~0x180;
+  else
+    SetSplashText("%s", GetResString(IDS_SPLASH_WINTAB));
 
   // 7. The options and dialog locks exist for the program's life.
 
   // 8. Caption fonts of page setup and thumbnail printing follow the device.
-  // (Their settings belong to the printing module, which scales them when it loads.)
+  DefaultCaptionFont(&g_PageSetupFontStruct, g_PageSetupFontSize);
+  DefaultCaptionFont(&g_ThumbPrtOptsFontStruct, g_ThumbPrtOptsFontSize);
 
   // 9. The user-interface thread's options.
   if (!InitThreadOptions(1)) {
@@ -102,12 +107,14 @@ int InitApplication() {
   CreateMagicPanel(g_tools.toolbox, 2117);
   CreateTransparencyPanel(g_tools.toolbox, 2113);
   CreateSoftnessPanel(g_tools.toolbox, 2112);
-  if (g_LassoEditVisible) ShowLassoBox();
-  if (g_BrushToolboxVisible) ShowBrushToolbox();
+  // Each of these creates its window and shows it when its setting says so;
+  // the full-screen view records the shown ones as the normal set when it begins.
+  ShowLassoBox();
+  ShowBrushToolbox();
   RestoreDensitometer();
   CreateNodeBox();
-  if (g_LayersToolboxVisible) ShowLayersPalette();
-  if (g_TaskManagerVisible) ShowTaskManager();
+  ShowLayersPalette();
+  ShowTaskManager();
 
   // 16-17. Tips, recent files, objects, processors.
   if (g_QuickTipsShow == 1) InstallTipHook(1);

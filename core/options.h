@@ -83,6 +83,12 @@ struct ThreadContext {
   char *tokenCursor;           // QuotedStrTok's position
   uint32_t randomState;        // GetRandom's shift register
   int randomIndex;
+  // The fixed block (BindRowBlock): a spilled band read for saving without
+  // swapping, valid while store, band, slot and spill generation match.
+  uint8_t *fixedBlock;
+  const struct RowStore *fixedStore;
+  int32_t fixedBand;
+  uint32_t fixedOffset, fixedGeneration;
 };
 
 ThreadContext &TC();

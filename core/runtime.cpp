@@ -120,9 +120,10 @@ static void SystemErrorText(DWORD error, char *out, size_t size) {
 
 // Result codes and the string-table texts ReportError shows for them.
 static const struct { int code; UINT id; } kErrorStrings[] = {
-    {ZE_CANCELLED, 11028}, {ZE_NOMEM, 11011},    {ZE_UNSUPPORTED, 11035}, {ZE_SPILLFULL, 11041},
-    {ZE_VMFULL, 11042},    {ZE_UNDOROW, 11047},  {ZE_UNDOFULL, 11048},    {ZE_CLIPFULL, 11051},
-    {ZE_TEMPBUF, 11027},   {ZE_DISKFULL, 11034}, {ZE_NODRIVER, 11084},    {ZE_EOF, 11037},
+    {ZE_CANCELLED, IDS_ERR_CANCELLED},   {ZE_NOMEM, IDS_ERR_OUTOFMEMORY},     {ZE_UNSUPPORTED, IDS_ERR_UNKNOWNTYPE},
+    {ZE_SPILLFULL, IDS_ERR_SPILLFULL},   {ZE_VMFULL, IDS_ERR_VIRTUALMEMORY},  {ZE_UNDOROW, IDS_ERR_UNDOROW},
+    {ZE_UNDOFULL, IDS_ERR_UNDOFULL},     {ZE_CLIPFULL, IDS_ERR_CLIPSPILLFULL}, {ZE_TEMPBUF, IDS_ERR_TEMPBUFFER},
+    {ZE_DISKFULL, IDS_ERR_DISKFULL},     {ZE_NODRIVER, IDS_ERR_NOFILEINFO},   {ZE_EOF, IDS_ERR_UNEXPECTEDEOF},
 };
 
 static UINT ErrorStringId(int code) {
@@ -239,15 +240,17 @@ int PreallocateFile(const char *path, HANDLE h, int64_t size) {
     uint64_t need = ((uint64_t)(size < 0 ? 0 : size) + cluster - 1) / cluster * cluster;
     return freeToCaller.QuadPart >= need ? ZE_OK : ZE_DISKFULL;
   }
+  // Extend the file to its final size, then come back: the space is reserved
+  // before any row is written.
   int64_t here = TellFile(h);
   if (here < 0) return SaveLastError(ZE_SYSTEM);
   if (size > 0) {
     uint8_t zero = 0;
     if (SeekFile(h, size - 1, 1) < 0) return SaveLastError(ZE_SYSTEM);
     if (WriteFileBytes(h, &zero, 1) != 1) return SaveLastError(ZE_SYSTEM);
+    if (!SetEndOfFile(h)) return SaveLastError(ZE_SYSTEM);
   }
   if (SeekFile(h, here, 0) < 0) return SaveLastError(ZE_SYSTEM);
-  if (!SetEndOfFile(h)) return SaveLastError(ZE_SYSTEM);
   return ZE_OK;
 }
 

@@ -11,6 +11,9 @@
 #include "core/spill.h"
 #include "core/status.h"
 #include "core/tasks.h"
+#include "core/undo.h"
+#include "effects/effects.h"
+#include "formats/imagefile.h"
 #include "formats/formats.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
@@ -32,20 +35,34 @@ int CommandNotAvailable(int command) {
 
 // ---- Application core: virtual image memory, undo, pixels, display ----
 
-int AllocVIHeap() { return 1; }             // the image memory budget is not set up yet
-int CreateImageSpillFile() { return 0; }    // no image spill file until rows can spill
-int CreateUndoSpillFile() { return 0; }     // no undo spill file until undo exists
-void DeleteImageSpillFile() {}
-void DeleteUndoSpillFile() {}
+// Undo store: nothing is captured yet; freeing entries frees their bands.
+int UndoSaveRows(HWND, const uint8_t *, int, int, int, unsigned) { return 0; }
+void FreeUndoEntries(ImageRecord *record, int index) {
+  if (!record || !record->Undo || index >= record->UndoLevels) return;
+  for (int i = index < 0 ? 0 : index; i < (index < 0 ? record->UndoLevels : index + 1); i++) {
+    FreeRowStoreBands(&record->Undo[i].Store);
+    record->Undo[i].Flags &= ~UE_INUSE;
+  }
+}
+// Screen cache and display palettes: no cache, the pane paints from the image.
+int AllocScreenCache(ImageRecord *) { return 0; }
+void FreeScreenCache(ImageRecord *) {}
+int WriteScreenCacheRow(ImageRecord *, const uint8_t *, int, int, int, int) { return 0; }
+void BlendRowOverColor(ImageRecord *, uint8_t *, int) {}
+int SetDisplayPaletteMode(ImageRecord *, int, int) { return 1; }
+void FreeDisplayPalette(ImageRecord *record) { record->DisplayPalette = nullptr; }
 int BuildRandomTable(int32_t) { return 1; } // nothing draws random numbers yet
 void FreeRandomTable() {}
 void InitScreenCache() {}
 
-// ---- Application core: status bar, tasks, image windows, settings file ----
+// ---- Application core: status bar, tasks, image windows ----
 
 int LayoutStatusBar(HWND, int, int) { return 0; }
 void ShowHideStatusBar() {}
 void UpdateStatusReadouts(ImageRecord *) {}
+int StatusPrintf(HWND, const char *, ...) { return 0; }
+void StatusProgress(HWND, int) {}
+void StatusDiskLamp(HWND, int) {}
 void ShowTaskManager() {}
 void HideTaskManager() {}
 void CloseTaskManager() {}
@@ -62,16 +79,33 @@ void SetImageCursor(HWND) {}
 LRESULT CALLBACK ImageChildWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefMDIChildProcA(w, m, wp, lp); }
 LRESULT CALLBACK ImagePaneWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
-void ReadIniFile(char *settingsFile) { SetProgramFolders(settingsFile); }  // defaults stay
-int WriteIniFile(const char *) { return 0; }
 
 // ---- Image files and acquisition ----
 
 void ScanPlugins(const char *) {}
 void CloseImportLibMutex() {}
+// The driver table: no driver pages image rows yet.
+int DriverReopen(ImageRecord *record) {
+  if (!record || !record->DriverState) return ZE_NODRIVER;
+  return record->FileHandle && record->FileHandle != INVALID_HANDLE_VALUE ? ZE_OK : ZE_UNSUPPORTED;
+}
+int DriverClose(ImageRecord *record) {
+  if (record && record->FileHandle && record->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(record->FileHandle);
+  if (record) record->FileHandle = INVALID_HANDLE_VALUE;
+  return 0;
+}
+int DriverReadRows(ImageRecord *record, uint8_t *, int, int, int) {
+  return record && record->DriverState ? ZE_UNSUPPORTED : ZE_NODRIVER;
+}
+int DriverWriteRows(ImageRecord *record, const uint8_t *, int, int, int) {
+  return record && record->DriverState ? ZE_UNSUPPORTED : ZE_NODRIVER;
+}
 void ClosePhotoCDMutex() {}
 
-// ---- Masks and effects: nothing is called yet ----
+// ---- Masks and effects ----
+
+int SetWindowLink(WindowLinkRecord *, int) { return 0; }  // no window links exist yet
+HWND WindowLinkSource(const WindowLinkRecord *) { return nullptr; }
 
 // ---- Painting and compositing ----
 
@@ -96,6 +130,7 @@ void ShowDensitometer() {}
 void DestroyDensitometer() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
+int FillState(HWND, int) { return 0; }  // no fill tool records exist yet
 
 // ---- Vector objects ----
 
@@ -105,6 +140,8 @@ void ShowLayersPalette() {}
 void HideLayersPalette() {}
 void DestroyLayersPalette() {}
 LRESULT ObjChildMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
+int InitImageLayers(ImageRecord *, int) { return 1; }  // no object layers yet: nothing to make
+void ObjFreeLayer(ImageRecord *) {}
 
 // ---- Geometry and colour calibration ----
 
@@ -133,6 +170,10 @@ int IsQueueRunning() { return 0; }
 int IsQueueSuspended() { return 0; }
 HWND SetQueueWindow(HWND) { return nullptr; }
 void DefaultCaptionFont(LOGFONTA *, int) {}
+int AllocPageSetup(ImageRecord *record, int create) {
+  if (!create && record) record->PageSetup = nullptr;
+  return 0;
+}
 
 // ---- Panels, palettes and preferences ----
 
@@ -167,6 +208,8 @@ void DestroyTransparencyPanel() {}
 void DestroySoftnessPanel() {}
 void LoadSaveDefaultGuides(int) {}
 void InitGridAndGuideDefaults() {}
+int AllocImageGrid(ImageRecord *, int) { return 0; }    // no grid record until the grid exists
+int AllocImageGuides(ImageRecord *, int) { return 0; }  // no guides record until the rulers exist
 void CommitPrefsEdits(int) {}
 void ClearPrefsEdits() {}
 void PlayWarningSound() {}

@@ -146,12 +146,14 @@ void OpenCommandLineFiles() {
   }
 }
 
-void HandleCopyData(WPARAM, const COPYDATASTRUCT *data) {
-  if (!data || data->dwData != kCopyDataTag || data->cbData == 0 || !data->lpData) return;
-  std::string text((const char *)data->lpData, data->cbData);
-  DebugPrintf("Command line handed over: %s", text.c_str());
+// Runs after WM_COPYDATA has returned, so the other start ends at once instead
+// of waiting while files open and questions are asked.
+static void OpenHandedOver(void *record) {
+  std::string *text = (std::string *)record;
+  DebugPrintf("Command line handed over: %s", text->c_str());
   g_startupQueueFlag = 0;
-  ParseCommandLine(text.c_str(), 1);
+  ParseCommandLine(text->c_str(), 1);
+  delete text;
   if (g_startupQueueFlag) {
     HWND active = GetActiveImageWindow();
     ImageRecord *r = WindowRecord(active);
@@ -159,6 +161,12 @@ void HandleCopyData(WPARAM, const COPYDATASTRUCT *data) {
     g_startupQueueFlag = 0;
   }
   OpenCommandLineFiles();
+}
+
+void HandleCopyData(WPARAM, const COPYDATASTRUCT *data) {
+  if (!data || data->dwData != kCopyDataTag || data->cbData == 0 || !data->lpData) return;
+  std::string *text = new std::string((const char *)data->lpData, data->cbData);
+  if (!g_frame || !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)text, (LPARAM)OpenHandedOver)) OpenHandedOver(text);
 }
 
 // The image window under a screen point: the pane, the child, or its parent.

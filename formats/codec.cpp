@@ -168,6 +168,60 @@ bool CodecWriter::seek(int64_t pos) {
   return !failed;
 }
 
+void CodecConvertPixels(const uint8_t *src, int fromBytes, uint8_t *dst, int toBytes, size_t count) {
+  if (fromBytes == toBytes) {
+    memcpy(dst, src, count * (size_t)fromBytes);
+  } else if (toBytes == 1) {
+    for (size_t i = 0; i < count; i++, src += fromBytes)
+      dst[i] = (uint8_t)((src[0] + src[1] + src[2] + 2) / 3);
+  } else if (fromBytes == 1) {
+    for (size_t i = 0; i < count; i++, dst += toBytes) {
+      dst[0] = dst[1] = dst[2] = src[i];
+      for (int k = 3; k < toBytes; k++) dst[k] = 0;
+    }
+  } else {
+    int keep = fromBytes < toBytes ? fromBytes : toBytes;
+    for (size_t i = 0; i < count; i++, src += fromBytes, dst += toBytes) {
+      for (int k = 0; k < keep; k++) dst[k] = src[k];
+      for (int k = keep; k < toBytes; k++) dst[k] = 0;
+    }
+  }
+}
+
+void CodecPatchWriter::init(const CodecIO &sink, size_t bufferSize) {
+  io = sink;
+  if (bufferSize < 16) bufferSize = 16;
+  if (bufferSize > kCodecBufferMax) bufferSize = kCodecBufferMax;
+  buf.assign(bufferSize, 0);
+  used = 0;
+  failed = false;
+}
+
+bool CodecPatchWriter::flush() {
+  if (used && !failed) {
+    if (!io.seek || !io.write || io.seek(io.ctx, pos) != 0 || io.write(io.ctx, buf.data(), used) != used)
+      failed = true;
+  }
+  used = 0;
+  return !failed;
+}
+
+void CodecPatchWriter::write(int64_t at, const void *data, size_t n) {
+  const uint8_t *d = (const uint8_t *)data;
+  if (used && at != pos + (int64_t)used) flush();
+  while (n && !failed) {
+    if (used == buf.size()) flush();
+    if (used == 0) pos = at;
+    size_t take = buf.size() - used;
+    if (take > n) take = n;
+    memcpy(buf.data() + used, d, take);
+    used += take;
+    d += take;
+    at += (int64_t)take;
+    n -= take;
+  }
+}
+
 static thread_local char t_codecError[512];
 
 const char *CodecErrorText() { return t_codecError; }

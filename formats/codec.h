@@ -73,6 +73,40 @@ struct CodecWriter {
   bool seek(int64_t pos);  // flushes first
 };
 
+// ImageFlags bits that codecs report in their header information (the same
+// values as the image record's flags; that header is not portable).
+enum : uint32_t {
+  CIF_COMPRESSED = 0x1,
+  CIF_COLORMAPPED = 0x2,
+  CIF_TOPFIRST = 0x8,
+  CIF_MONOCHROME = 0x100,
+  CIF_NOBACKING = 0x200,
+  CIF_NOINPLACE = 0x400,
+  CIF_CMYK = 0x2000,
+  CIF_GREY = 0x20000,
+};
+
+// Converts `count` pixels between the program's pixel sizes (bytes per pixel:
+// 1 grey; 3 blue, green, red; 4 with a fourth byte; 5 CMYK with alpha): colour
+// to grey is (b + g + r + 2) / 3, grey to colour fills three bytes, bytes
+// added are 0 and bytes dropped are lost. src and dst must not overlap.
+void CodecConvertPixels(const uint8_t *src, int fromBytes, uint8_t *dst, int toBytes, size_t count);
+
+// In-place updates of an existing file: writes at given positions, gathering
+// adjacent ones into one buffered write; failure is sticky. A reader sharing
+// the file must call flush() before it reads and drop what it had buffered.
+struct CodecPatchWriter {
+  CodecIO io{};
+  std::vector<uint8_t> buf;
+  int64_t pos = 0;  // file position of buf[0]
+  size_t used = 0;
+  bool failed = false;
+
+  void init(const CodecIO &sink, size_t bufferSize = kCodecBufferMax);
+  void write(int64_t at, const void *data, size_t n);
+  bool flush();
+};
+
 // The calling thread's description of the last codec failure ("" when none).
 const char *CodecErrorText();
 void CodecSetError(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -44,3 +44,6 @@ struct BitmapEntry {
 extern BitmapEntry *g_bitmapTable;
 extern int32_t g_bitmapCount;
 void FreeBitmapCallback(int32_t bitmapId);
+
+// The fill tool's state machine on an image pane (operation 1-10; 10 ends it).
+int FillState(HWND pane, int operation);

@@ -46,3 +46,7 @@ void UpdateToolboxColorWells();
 void ShowAboutBox(HWND frame);
 void OpenPreferences(HWND window, int command);
 
+
+// Per-image grid and guides records (create 1: 0 or -3; create 0 frees).
+int AllocImageGrid(struct ImageRecord *record, int create);
+int AllocImageGuides(struct ImageRecord *record, int create);

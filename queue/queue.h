@@ -41,3 +41,6 @@ int IsQueueSuspended();
 HWND SetQueueWindow(HWND window);
 extern char g_queueHelpKeyword[256];
 void DefaultCaptionFont(LOGFONTA *font, int decipoints);
+
+// The image's page-setup record: create 1 makes it, 0 frees it.
+int AllocPageSetup(struct ImageRecord *record, int create);

@@ -183,11 +183,12 @@ TEST_F(Files, OpenFlagsReadWriteSeek) {
   EXPECT_EQ(WriteFileBytes(h, "x", 1), 0u);  // opened for reading only
   CloseFileHandle(h);
 
+  h = OpenFileHandle(path.c_str(), ZF_TRUNC, 0);  // truncating needs write access
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SeekFile(h, 0, 2), 11);
+  CloseFileHandle(h);
   h = OpenFileHandle(path.c_str(), ZF_RDWR | ZF_TRUNC, 0);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(SeekFile(h, 0, 2), 11);  // read-write without ZF_WRONLY does not truncate
-  CloseFileHandle(h);
-  h = OpenFileHandle(path.c_str(), ZF_WRONLY | ZF_TRUNC, 0);
   EXPECT_EQ(SeekFile(h, 0, 2), 0);
   CloseFileHandle(h);
 

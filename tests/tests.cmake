@@ -1,1 +1,12 @@
 
+zadiri_test(uidriver_test UI uidriver_test.cpp)
+add_dependencies(uidriver_test uidriver_sample)
+zadiri_test(core_runtime_test core_runtime_test.cpp)
+zadiri_test(resources_test resources_test.cpp)
+zadiri_test(zaraz_test UI zaraz_test.cpp zaraz_controls_test.cpp zaraz_picture_caption_test.cpp zaraz_test.rc)
+zadiri_test(settings_test settings_test.cpp)
+zadiri_test(vimem_test vimem_test.cpp)
+zadiri_test(rowstore_test rowstore_test.cpp)
+zadiri_test(settings_ui_test UI settings_ui_test.cpp)
+zadiri_test(spillfiles_ui_test UI spillfiles_ui_test.cpp)
+zadiri_test(startup_ui_test UI startup_ui_test.cpp)

@@ -1,0 +1,73 @@
+// The TIFF codec's compression schemes: LZW (codes of 9 to 12 bits, most
+// significant bit first, the width growing one code early) and PackBits, both
+// decoded a row at a time with their state carried from row to row within a
+// strip, and encoded a row at a time. Portable: no windows.h.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Where a decoder takes compressed bytes from: a window [p, end) and a routine
+// that refills it; refill returns false at the end of the data (or on a read
+// failure, which its owner records).
+struct ByteSource {
+  const uint8_t *p = nullptr, *end = nullptr;
+  void *ctx = nullptr;
+  bool (*refill)(ByteSource *src) = nullptr;
+};
+
+enum : int {
+  kDecodeOk = 0,       // the output asked for is complete
+  kDecodeEnd = 1,      // the data ended (end of information, or no more bytes) first
+  kDecodeBadCode = 2,  // an LZW code that is neither in the table nor the next free one
+};
+
+constexpr int kLzwClear = 256, kLzwEnd = 257, kLzwFirst = 258, kLzwTableSize = 4096;
+
+// Decoding state of one strip. About 28 KB: keep it on the heap.
+struct LzwDecoder {
+  uint16_t prefix[kLzwTableSize];  // the code of the string without its last byte
+  uint16_t length[kLzwTableSize];  // string length; 0 for Clear and End
+  uint8_t suffix[kLzwTableSize];   // the string's last byte
+  uint8_t first[kLzwTableSize];    // the string's first byte
+  uint8_t pending[kLzwTableSize];  // a string that did not fit the last output
+  uint16_t pendingAt, pendingLen;
+  uint32_t bits;  // input bits not yet used are the low bitCount bits
+  int bitCount, codeBits, next, old;
+  bool ended;
+  uint32_t badCode;  // the offending code after kDecodeBadCode
+};
+
+void LzwDecodeInit(LzwDecoder *d);
+// Decodes up to n bytes into out; *produced receives how many came out. Returns
+// kDecodeOk when all n came out, else why they did not. A string longer than
+// the room left is kept and handed out first by the next call.
+int LzwDecode(LzwDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *produced);
+
+// PackBits decoding state: a literal or a run may continue into the next row.
+struct PackBitsDecoder {
+  uint32_t literalLeft = 0, runLeft = 0;
+  uint8_t runByte = 0;
+};
+int PackBitsDecode(PackBitsDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *produced);
+
+// LZW encoding state of one strip: a hash of (string code, next byte) pairs.
+constexpr int kLzwHashSize = 1 << 13;
+struct LzwEncoder {
+  int32_t hashKey[kLzwHashSize];  // (code << 8 | byte), -1 empty
+  uint16_t hashCode[kLzwHashSize];
+  int next, codeBits, current;  // current: code of the string being extended, -1 none
+  uint32_t bits;
+  int bitCount;
+};
+// Most bytes LZW output may take for n input bytes, with the Clear and End
+// codes and the flush of the last bits.
+size_t LzwEncodeBound(size_t n);
+// Each returns the output position after what it wrote; out must have room for
+// LzwEncodeBound of the bytes encoded since the last call that wrote.
+uint8_t *LzwEncodeBegin(LzwEncoder *e, uint8_t *out);
+uint8_t *LzwEncodeBytes(LzwEncoder *e, const uint8_t *in, size_t n, uint8_t *out);
+uint8_t *LzwEncodeEnd(LzwEncoder *e, uint8_t *out);
+
+// PackBits of one row; out needs PackBitsBound(n) bytes. Returns bytes written.
+inline size_t PackBitsBound(size_t n) { return n + (n + 127) / 128 + 1; }
+size_t PackBitsEncodeRow(const uint8_t *in, size_t n, uint8_t *out);

@@ -1,0 +1,59 @@
+// Fuzz target of the TIFF reader: any bytes are opened and read row by row
+// (in order, out of order, plane by plane) at a pixel form the input picks;
+// the LZW and PackBits coders must also give back what they encoded.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "formats/tifcodec.h"
+
+static void CheckCoders(const uint8_t *data, size_t size) {
+  if (size == 0) return;
+  size = size > 4096 ? 4096 : size;
+  auto e = std::make_unique<LzwEncoder>();
+  std::vector<uint8_t> enc(LzwEncodeBound(size));
+  uint8_t *o = LzwEncodeBegin(e.get(), enc.data());
+  o = LzwEncodeBytes(e.get(), data, size, o);
+  o = LzwEncodeEnd(e.get(), o);
+  if ((size_t)(o - enc.data()) > enc.size()) abort();
+  ByteSource src{enc.data(), o, nullptr, nullptr};
+  auto d = std::make_unique<LzwDecoder>();
+  LzwDecodeInit(d.get());
+  std::vector<uint8_t> back(size);
+  size_t got = 0;
+  if (LzwDecode(d.get(), &src, back.data(), size, &got) != kDecodeOk || got != size ||
+      memcmp(back.data(), data, size) != 0)
+    abort();
+  std::vector<uint8_t> pb(PackBitsBound(size));
+  size_t n = PackBitsEncodeRow(data, size, pb.data());
+  ByteSource psrc{pb.data(), pb.data() + n, nullptr, nullptr};
+  PackBitsDecoder pd;
+  if (PackBitsDecode(&pd, &psrc, back.data(), size, &got) != kDecodeOk || got != size ||
+      memcmp(back.data(), data, size) != 0)
+    abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  CheckCoders(data, size);
+  MemoryFile m;
+  m.bytes.assign(data, data + size);
+  TiffReader r;
+  if (TiffOpenRead(&r, m.io()) != ZE_OK) return 0;
+  static const int forms[4] = {1, 3, 4, 5};
+  const int out = forms[size % 4];
+  const int32_t w = r.image.width, h = r.image.height;
+  std::vector<uint8_t> row((size_t)w * 5);
+  // Enough rows to reach every strip kind; the rest of a tall image adds nothing.
+  const int32_t rows = h < 64 ? h : 64;
+  for (int32_t y = 0; y < rows; y++)
+    if (TiffReadPixelRows(&r, y, 1, row.data(), out) < 0) break;
+  TiffReadPixelRows(&r, h - 1, 1, row.data(), out);
+  TiffReadPixelRows(&r, rows / 2, 1, row.data(), out);
+  std::vector<uint8_t> plane(r.rowBytes);
+  TiffReadRows(&r, r.planes - 1, 0, 1, plane.data(), plane.size());
+  char text[64];
+  TiffGetTag(&r, 270, text, sizeof text);
+  TiffGetTag(&r, kTagXResolution, text, sizeof text);
+  return 0;
+}

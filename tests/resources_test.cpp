@@ -1,0 +1,781 @@
+// Tests of the program's resources as the program itself loads them: the two menu
+// bars and the positions code relies on, the string table's command names and
+// messages, the two accelerator tables, the icon and the version block.
+#include "platform/win.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+
+namespace {
+
+HINSTANCE Self() { return GetModuleHandleA(nullptr); }
+
+// The string with this id, or "" when there is none.
+std::string ResString(UINT id) {
+  char buf[512];
+  int n = LoadStringA(Self(), id, buf, sizeof buf);
+  return n > 0 ? std::string(buf, n) : std::string();
+}
+
+// The name part of a command string: the text before the first colon; empty
+// when the string is missing or has no ": " after the name.
+std::string CommandName(UINT id) {
+  std::string s = ResString(id);
+  size_t colon = s.find(':');
+  if (colon == std::string::npos || colon + 1 >= s.size() || s[colon + 1] != ' ') return {};
+  return s.substr(0, colon);
+}
+
+std::string CommandHelp(UINT id) {
+  std::string s = ResString(id);
+  size_t colon = s.find(": ");
+  return colon == std::string::npos ? std::string() : s.substr(colon + 2);
+}
+
+struct MenuItem {
+  HMENU popup;      // the popup holding the item
+  int position;
+  UINT id;          // 0 for separators and submenus
+  bool separator;
+  HMENU submenu;
+  std::string text;
+};
+
+void Walk(HMENU menu, std::vector<MenuItem> &out) {
+  int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; i++) {
+    MenuItem item{menu, i, 0, false, GetSubMenu(menu, i), {}};
+    char text[256] = "";
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    item.text = text;
+    item.separator = !item.submenu && (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR);
+    if (!item.submenu && !item.separator) item.id = GetMenuItemID(menu, i);
+    out.push_back(item);
+    if (item.submenu) Walk(item.submenu, out);
+  }
+}
+
+// Owns a loaded menu bar.
+struct MenuBar {
+  explicit MenuBar(const char *name) : menu(LoadMenuA(Self(), name)) {}
+  ~MenuBar() {
+    if (menu) DestroyMenu(menu);
+  }
+  MenuBar(const MenuBar &) = delete;
+  MenuBar &operator=(const MenuBar &) = delete;
+  std::vector<MenuItem> Items() const {
+    std::vector<MenuItem> out;
+    if (menu) Walk(menu, out);
+    return out;
+  }
+  HMENU menu;
+};
+
+const char *const kMenus[] = {RESNAME_MAINMENU, RESNAME_DRAWMENU};
+
+std::vector<ACCEL> LoadTable(const char *name) {
+  std::vector<ACCEL> out;
+  HACCEL table = LoadAcceleratorsA(Self(), name);
+  if (!table) return out;
+  int n = CopyAcceleratorTableA(table, nullptr, 0);
+  out.resize(n);
+  CopyAcceleratorTableA(table, out.data(), n);
+  DestroyAcceleratorTable(table);
+  return out;
+}
+
+const BYTE kMods = FCONTROL | FSHIFT | FALT;
+
+// A shortcut as the menus show it: "Ctrl+", "Shift+", "Alt+" and the key's name.
+std::string ShortcutText(const ACCEL &a) {
+  std::string s;
+  if (a.fVirt & FCONTROL) s += "Ctrl+";
+  if (a.fVirt & FSHIFT) s += "Shift+";
+  if (a.fVirt & FALT) s += "Alt+";
+  if ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9')) s += char(a.key);
+  else if (a.key >= VK_F1 && a.key <= VK_F12) s += "F" + std::to_string(a.key - VK_F1 + 1);
+  else if (a.key == VK_DELETE) s += "Del";
+  else if (a.key == VK_ESCAPE) s += "Esc";
+  else s += "???";
+  return s;
+}
+
+// Draw-mode commands without a key of their own show the key of the paint-mode
+// command the dispatcher turns into them.
+const std::map<UINT, UINT> kBorrowedShortcut = {
+    {CMD_FileOpenObjs, CMD_FileOpen},        {CMD_FileSaveObjs, CMD_FileSave},
+    {CMD_EditFinalRender, CMD_EditApplyFull}, {CMD_WindowShowLayers, CMD_WindowShowLassoEdit},
+    {CMD_EditSelectAll, CMD_EditApplyTool},  {CMD_EditSelectNext, CMD_LassoNew},
+    {CMD_EditSelectPrev, CMD_FilePrint},
+};
+
+// Items that may stand in a menu without a "Name: help" string of their own.
+bool UnnamedMenuItemAllowed(UINT id) {
+  return (id >= CMD_ViewZoomFirst && id <= CMD_ViewZoomLast) || id == CMD_ApplyBitmapMenu;
+}
+
+// ---- Menus
+
+bool HasDirectItem(HMENU popup, UINT id) {
+  for (int i = 0, n = GetMenuItemCount(popup); i < n; i++)
+    if (!GetSubMenu(popup, i) && GetMenuItemID(popup, i) == id) return true;
+  return false;
+}
+
+bool MenuHas(const MenuBar &bar, UINT id) {
+  for (const MenuItem &item : bar.Items())
+    if (item.id == id) return true;
+  return false;
+}
+
+TEST(Menus, BothBarsHaveTheSameTopLevelPositions) {
+  struct Top {
+    int position;
+    const char *text;
+  };
+  const Top tops[] = {{MENUPOS_FILE, "&File"},     {MENUPOS_EDIT, "&Edit"},   {MENUPOS_VIEW, "&View"},
+                      {MENUPOS_TOOLS, "&Tools"},   {MENUPOS_WINDOW, "&Window"}, {MENUPOS_HELP, "&Help"}};
+  for (const char *name : kMenus) {
+    SCOPED_TRACE(name);
+    MenuBar bar(name);
+    ASSERT_TRUE(bar.menu);
+    EXPECT_EQ(GetMenuItemCount(bar.menu), 8);
+    for (const Top &top : tops) {
+      char text[64] = "";
+      GetMenuStringA(bar.menu, top.position, text, sizeof text, MF_BYPOSITION);
+      EXPECT_STREQ(text, top.text) << "position " << top.position;
+      EXPECT_TRUE(GetSubMenu(bar.menu, top.position)) << "position " << top.position;
+    }
+    // The MDI window list is appended to item 6: it must be the real Window menu.
+    EXPECT_TRUE(HasDirectItem(GetSubMenu(bar.menu, MENUPOS_WINDOW), CMD_WindowTile));
+  }
+}
+
+// Submenus that code finds by position, and a command that must sit beside each
+// (the menu updater enables the submenu from that command's state).
+TEST(Menus, SubmenusSitWhereCodeLooksForThem) {
+  struct Case {
+    const char *menu;
+    int top, position;
+    UINT first, last;  // every item of the submenu lies in first..last
+    bool complete;     // ... and every number of first..last is there
+    UINT sibling;      // a command of the same popup
+  };
+  const Case cases[] = {
+      {RESNAME_MAINMENU, MENUPOS_EFFECTS, MENUPOS_EFFECTS_FILTERS, CMD_FilterBlur, CMD_FilterCustom, true, CMD_EfxGlow},
+      {RESNAME_MAINMENU, MENUPOS_IMAGE, MENUPOS_IMAGE_CALCULATE, CMD_CalculateNormal, CMD_CalculateSubtractTarget, true,
+       CMD_ImageAlphaMask},
+      {RESNAME_MAINMENU, MENUPOS_VIEW, MENUPOS_VIEW_ZOOM, CMD_ViewZoomFirst, CMD_ViewZoomLast, false, CMD_ViewPage},
+      {RESNAME_DRAWMENU, MENUPOS_VIEW, MENUPOS_VIEW_ZOOM, CMD_ViewZoomFirst, CMD_ViewZoomLast, false, CMD_ViewPage},
+      {RESNAME_MAINMENU, MENUPOS_FILE, MENUPOS_FILE_ACQUIRE, CMD_FileAcquire, CMD_FileAcquire, true, CMD_FileOpen},
+      {RESNAME_MAINMENU, MENUPOS_FILE, MENUPOS_FILE_EXPORT, CMD_FileExport, CMD_FileExport, true, CMD_FileOpen},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.menu) + " " + std::to_string(c.top) + "/" + std::to_string(c.position));
+    MenuBar bar(c.menu);
+    HMENU popup = GetSubMenu(bar.menu, c.top);
+    ASSERT_TRUE(popup);
+    HMENU sub = GetSubMenu(popup, c.position);
+    ASSERT_TRUE(sub);
+    std::set<UINT> ids;
+    for (int i = 0, n = GetMenuItemCount(sub); i < n; i++) {
+      UINT id = GetMenuItemID(sub, i);
+      EXPECT_GE(id, c.first);
+      EXPECT_LE(id, c.last);
+      ids.insert(id);
+    }
+    EXPECT_FALSE(ids.empty());
+    if (c.complete) {
+      EXPECT_EQ(ids.size(), c.last - c.first + 1);
+    }
+    EXPECT_TRUE(HasDirectItem(popup, c.sibling));
+  }
+}
+
+TEST(Menus, EveryCommandItemHasANamedHelpString) {
+  for (const char *name : kMenus) {
+    MenuBar bar(name);
+    for (const MenuItem &item : bar.Items()) {
+      if (item.separator || item.submenu) continue;
+      SCOPED_TRACE(std::string(name) + ": " + item.text);
+      ASSERT_NE(item.id, 0u);
+      if (UnnamedMenuItemAllowed(item.id)) continue;
+      std::string command = CommandName(item.id);
+      ASSERT_FALSE(command.empty()) << "string " << item.id;
+      for (char ch : command) EXPECT_TRUE(isalnum((unsigned char)ch)) << command;
+      EXPECT_FALSE(CommandHelp(item.id).empty());
+    }
+  }
+}
+
+TEST(Menus, ShortcutTextsAgreeWithTheStandardTable) {
+  std::map<UINT, std::string> keyOf;
+  for (const ACCEL &a : LoadTable(RESNAME_ACCEL)) keyOf.emplace(a.cmd, ShortcutText(a));
+  ASSERT_FALSE(keyOf.empty());
+  for (const char *name : kMenus) {
+    MenuBar bar(name);
+    for (const MenuItem &item : bar.Items()) {
+      if (!item.id) continue;
+      UINT shown = item.id;
+      auto borrowed = kBorrowedShortcut.find(shown);
+      if (!keyOf.count(shown) && borrowed != kBorrowedShortcut.end()) shown = borrowed->second;
+      size_t tab = item.text.find('\t');
+      std::string text = tab == std::string::npos ? std::string() : item.text.substr(tab + 1);
+      auto key = keyOf.find(shown);
+      EXPECT_EQ(text, key == keyOf.end() ? std::string() : key->second) << name << ": " << item.text;
+    }
+  }
+}
+
+// The draw-menu updater stops at the first item of a popup that is not a draw-mode
+// command, so draw-mode commands must come first in every popup.
+TEST(Menus, DrawModeCommandsLeadEveryDrawPopup) {
+  std::set<UINT> drawSet = {CMD_FileOpenObjs, CMD_FileSaveObjs,   CMD_FileSaveObjsAs, CMD_FileSaveSelObjs,
+                            CMD_FileMergeObjs, CMD_FileNewObjs,   CMD_EditUndo,       CMD_EditPasteSystem,
+                            CMD_EditPreviewRender, CMD_EditFinalRender};
+  for (UINT id = CMD_EditCut; id <= CMD_EditClear; id++) drawSet.insert(id);
+  for (UINT id = CMD_EditSelectAll; id <= CMD_EditText; id++) drawSet.insert(id);
+  for (UINT id = CMD_ArrangeFront; id <= CMD_ArrangeDrill; id++) drawSet.insert(id);
+  MenuBar bar(RESNAME_DRAWMENU);
+  std::map<HMENU, bool> passedSet;
+  for (const MenuItem &item : bar.Items()) {
+    if (!item.id || item.id == CMD_EditCancel) continue;  // EditCancel is updated wherever it is
+    if (drawSet.count(item.id)) {
+      EXPECT_FALSE(passedSet[item.popup]) << item.text;
+    } else {
+      passedSet[item.popup] = true;
+    }
+  }
+  for (UINT id : drawSet) EXPECT_TRUE(MenuHas(bar, id)) << "command " << id;
+}
+
+TEST(Menus, EachBarCarriesItsModesCommands) {
+  MenuBar paint(RESNAME_MAINMENU), draw(RESNAME_DRAWMENU);
+  // Draw-only commands would be grey forever in the paint bar.
+  const UINT drawOnly[] = {CMD_FileOpenObjs, CMD_FileSaveObjs, CMD_FileNewObjs,  CMD_FilePaint,   CMD_FileImportAI,
+                           CMD_EditSelectAll, CMD_EditText,    CMD_ArrangeGroup, CMD_EditFinalRender,
+                           CMD_ApplyShadow,  CMD_LayersOptions};
+  for (UINT id : drawOnly) {
+    EXPECT_FALSE(MenuHas(paint, id)) << "command " << id;
+    EXPECT_TRUE(MenuHas(draw, id)) << "command " << id;
+  }
+  // Tool windows check these items in both bars.
+  const UINT both[] = {CMD_WindowShowLassoEdit, CMD_WindowShowStatusbar, CMD_WindowShowTaskman,
+                       CMD_WindowShowLayers,   CMD_ViewLayout,          CMD_EditCancel};
+  for (UINT id : both) {
+    EXPECT_TRUE(MenuHas(paint, id)) << "command " << id;
+    EXPECT_TRUE(MenuHas(draw, id)) << "command " << id;
+  }
+  // Every shortcut of the standard table leads to a menu item somewhere, except
+  // the queue keys and the ramp colours of the toolbox.
+  for (const ACCEL &a : LoadTable(RESNAME_ACCEL)) {
+    if ((a.cmd >= CMD_QueueKeyFirst && a.cmd <= CMD_QueueKeyLast) || a.cmd == CMD_RampColors) continue;
+    EXPECT_TRUE(MenuHas(paint, a.cmd) || MenuHas(draw, a.cmd)) << ShortcutText(a);
+  }
+}
+
+TEST(Menus, TextsThatTheUpdaterReplacesStartAsTheirFirstForm) {
+  struct Case {
+    const char *menu;
+    UINT id;
+    const char *text;
+  };
+  const Case cases[] = {
+      {RESNAME_MAINMENU, CMD_ViewFull, "&Full Screen\tF2"},
+      {RESNAME_MAINMENU, CMD_EditQueueRecord, "&Record On\tCtrl+F2"},
+      {RESNAME_MAINMENU, CMD_EditUndoSuspend, "&Suspend Undo"},
+      {RESNAME_MAINMENU, CMD_EditCancel, "Ca&ncel Apply \tEsc"},
+      {RESNAME_MAINMENU, CMD_EditPaste, "From &Clipboard...\tCtrl+V"},
+      {RESNAME_MAINMENU, CMD_ViewLayout, "Out&line"},
+      {RESNAME_DRAWMENU, CMD_ViewLayout, "Out&line"},
+      {RESNAME_DRAWMENU, CMD_EditCancel, "Cancel Render\tEsc"},
+  };
+  for (const Case &c : cases) {
+    MenuBar bar(c.menu);
+    char text[128] = "";
+    GetMenuStringA(bar.menu, c.id, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, c.text) << c.menu << " " << c.id;
+  }
+}
+
+// ---- Strings
+
+// Every command with a name, by its number, with the name its string must carry.
+struct NamedCommand {
+  UINT macro, id;
+  const char *name;
+};
+const NamedCommand kNamedCommands[] = {
+    {CMD_ToolsMover, 2101, "ToolsMover"}, {CMD_ToolsEyedropper, 2102, "ToolsEyedropper"},
+    {CMD_ToolsZoom, 2103, "ToolsZoom"}, {CMD_ToolsBrush, 2104, "ToolsBrush"},
+    {CMD_ToolsFills, 2105, "ToolsFills"}, {CMD_ToolsOval, 2106, "ToolsOval"},
+    {CMD_ToolsRect, 2108, "ToolsRect"}, {CMD_ToolsText, 2109, "ToolsText"},
+    {CMD_ApplyColor, 2110, "ApplyColor"}, {CMD_ApplyRamps, 2111, "ApplyRamps"},
+    {CMD_ApplyEfx, 2112, "ApplyEfx"}, {CMD_ToolsTransparency, 2113, "ToolsTransparency"},
+    {CMD_ColorCanvas, 2114, "ColorCanvas"}, {CMD_ColorPrimary, 2115, "ColorPrimary"},
+    {CMD_ColorSecondary, 2116, "ColorSecondary"}, {CMD_ToolsMagic, 2117, "ToolsMagic"},
+    {CMD_ToolsPick, 2120, "ToolsPick"}, {CMD_ToolsNodes, 2121, "ToolsNodes"},
+    {CMD_ToolsDraw, 2122, "ToolsDraw"}, {CMD_ApplyEdges, 2123, "ApplyEdges"},
+    {CMD_ApplyBitmap, 2125, "ApplyBitmap"}, {CMD_ApplyNone, 2126, "ApplyNone"},
+    {CMD_MaskUse, 2128, "MaskUse"}, {CMD_MaskBuild, 2129, "MaskBuild"},
+    {CMD_TextOptions, 2132, "TextOptions"}, {CMD_BrushPaint, 2301, "BrushPaint"},
+    {CMD_BrushClone, 2302, "BrushClone"}, {CMD_BrushGet, 2303, "BrushGet"},
+    {CMD_BrushPull, 2304, "BrushPull"}, {CMD_BrushDodge, 2305, "BrushDodge"},
+    {CMD_BrushApply1X, 2307, "BrushApply1X"}, {CMD_BrushSmudge, 2309, "BrushSmudge"},
+    {CMD_FillsSeed, 2501, "FillsSeed"}, {CMD_FillsBorder, 2502, "FillsBorder"},
+    {CMD_FillsSmart, 2503, "FillsSmart"}, {CMD_MagicGrow, 2513, "MagicGrow"},
+    {CMD_MagicShrink, 2514, "MagicShrink"},
+    {CMD_ApplyTransparency, 2521, "ApplyTransparency"},
+    {CMD_ApplySoftness, 2531, "ApplySoftness"}, {CMD_ApplyShadow, 2533, "ApplyShadow"},
+    {CMD_LassoOptions, 2601, "LassoOptions"}, {CMD_LassoUndo, 2605, "LassoUndo"},
+    {CMD_LassoCut, 2606, "LassoCut"}, {CMD_LassoCopy, 2607, "LassoCopy"},
+    {CMD_LassoPaste, 2608, "LassoPaste"}, {CMD_LassoDupe, 2609, "LassoDupe"},
+    {CMD_LassoClear, 2610, "LassoClear"}, {CMD_LassoNew, 2611, "LassoNew"},
+    {CMD_LassoLast, 2612, "LassoLast"}, {CMD_BrushSoft, 2703, "BrushSoft"},
+    {CMD_BrushHard, 2704, "BrushHard"}, {CMD_BrushSize, 2706, "BrushSize"},
+    {CMD_BrushesNew, 2707, "BrushesNew"}, {CMD_BrushesLoad, 2708, "BrushesLoad"},
+    {CMD_BrushesSave, 2709, "BrushesSave"}, {CMD_BrushesAppend, 2712, "BrushesAppend"},
+    {CMD_BrushOptions, 2713, "BrushOptions"}, {CMD_BrushCustom, 2720, "BrushCustom"},
+    {CMD_DensitometerOptions, 2926, "DensitometerOptions"},
+    {CMD_BrushConnect, 3300, "BrushConnect"}, {CMD_BrushLine, 3302, "BrushLine"},
+    {CMD_FileNew, 6000, "FileNew"}, {CMD_FileOpen, 6001, "FileOpen"},
+    {CMD_FileOpenObjs, 6002, "FileOpenObjs"}, {CMD_FileClose, 6003, "FileClose"},
+    {CMD_FileSave, 6005, "FileSave"}, {CMD_FileSaveAs, 6006, "FileSaveAs"},
+    {CMD_FileExport, 6007, "FileExport"}, {CMD_FilePrint, 6010, "FilePrint"},
+    {CMD_FilePrintSetup, 6011, "FilePrintSetup"}, {CMD_FileExit, 6013, "FileExit"},
+    {CMD_FileDraw, 6014, "FileDraw"}, {CMD_FilePaint, 6015, "FilePaint"},
+    {CMD_FileSaveObjs, 6016, "FileSaveObjs"}, {CMD_FileSaveObjsAs, 6017, "FileSaveObjsAs"},
+    {CMD_FileAcquire, 6018, "FileAcquire"}, {CMD_PreferencesLast, 6020, "PreferencesLast"},
+    {CMD_PreferencesPersonality, 6021, "PreferencesPersonality"},
+    {CMD_PreferencesDisplay, 6022, "PreferencesDisplay"},
+    {CMD_PreferencesSystem, 6023, "PreferencesSystem"},
+    {CMD_PreferencesVMM, 6024, "PreferencesVMM"},
+    {CMD_PreferencesPlugins, 6025, "PreferencesPlugins"},
+    {CMD_PreferencesObjects, 6027, "PreferencesObjects"},
+    {CMD_PreferencesColor, 6028, "PreferencesColor"},
+    {CMD_PreferencesToolbar, 6029, "PreferencesToolbar"},
+    {CMD_PreferencesCalib, 6030, "PreferencesCalib"},
+    {CMD_PreferencesWarn, 6031, "PreferencesWarn"},
+    {CMD_PreferencesCMYK, 6032, "PreferencesCMYK"},
+    {CMD_PreferencesKeyboard, 6033, "PreferencesKeyboard"},
+    {CMD_FileImportAI, 6045, "FileImportAI"},
+    {CMD_FileSaveSelObjs, 6046, "FileSaveSelObjs"},
+    {CMD_FileMergeObjs, 6048, "FileMergeObjs"}, {CMD_FileNewObjs, 6049, "FileNewObjs"},
+    {CMD_FileAlphaSave, 6050, "FileAlphaSave"}, {CMD_FileAlphaLoad, 6051, "FileAlphaLoad"},
+    {CMD_FileAlphaMerge, 6052, "FileAlphaMerge"},
+    {CMD_FileAlphaSubtract, 6053, "FileAlphaSubtract"},
+    {CMD_FileAlphaIntersect, 6054, "FileAlphaIntersect"},
+    {CMD_FileClipboardLoad, 6060, "FileClipboardLoad"},
+    {CMD_FileClipboardSave, 6061, "FileClipboardSave"},
+    {CMD_FileClipboardClear, 6062, "FileClipboardClear"},
+    {CMD_FileClipboardCopySys, 6063, "FileClipboardCopySys"},
+    {CMD_FileClipboardSysCopy, 6064, "FileClipboardSysCopy"},
+    {CMD_FilePageSetup, 6069, "FilePageSetup"},
+    {CMD_FileThumbnails, 6081, "FileThumbnails"}, {CMD_EditUndo, 6100, "EditUndo"},
+    {CMD_EditRedo, 6101, "EditRedo"}, {CMD_EditCut, 6102, "EditCut"},
+    {CMD_EditCopy, 6103, "EditCopy"}, {CMD_EditPaste, 6104, "EditPaste"},
+    {CMD_EditDupe, 6105, "EditDupe"}, {CMD_EditClear, 6106, "EditClear"},
+    {CMD_EditCrop, 6107, "EditCrop"}, {CMD_EditApplyTool, 6109, "EditApplyTool"},
+    {CMD_EditApplyFull, 6110, "EditApplyFull"}, {CMD_EditSelectAll, 6111, "EditSelectAll"},
+    {CMD_EditDeselectAll, 6112, "EditDeselectAll"},
+    {CMD_EditSelectNext, 6113, "EditSelectNext"},
+    {CMD_EditSelectPrev, 6114, "EditSelectPrev"}, {CMD_EditText, 6115, "EditText"},
+    {CMD_EditApplyUndo, 6118, "EditApplyUndo"},
+    {CMD_EditApplyUndoFull, 6119, "EditApplyUndoFull"},
+    {CMD_EditPasteInternal, 6120, "EditPaste"}, {CMD_EditPasteFile, 6121, "EditPasteFile"},
+    {CMD_EditPasteSystem, 6123, "EditPasteSystem"}, {CMD_EditCancel, 6125, "EditCancel"},
+    {CMD_EditUndoSuspend, 6126, "EditUndoSuspend"},
+    {CMD_EditUndoFlush, 6127, "EditUndoFlush"},
+    {CMD_EditUndoResume, 6128, "EditUndoResume"},
+    {CMD_EditQueueEdit, 6130, "EditQueueEdit"},
+    {CMD_EditQueueRecord, 6131, "EditQueueRecord"},
+    {CMD_EditQueuePlay, 6132, "EditQueuePlay"},
+    {CMD_EditQueueResume, 6135, "EditQueueResume"},
+    {CMD_EditQueueCancel, 6136, "EditQueueCancel"},
+    {CMD_EditCopySystem, 6140, "EditCopySystem"}, {CMD_ExecUser, 6150, "ExecUser"},
+    {CMD_WindowRefresh, 6160, "WindowRefresh"}, {CMD_FlipHorz, 6190, "FlipHorz"},
+    {CMD_FlipVert, 6191, "FlipVert"}, {CMD_ViewPage, 6200, "ViewPage"},
+    {CMD_View1to1, 6201, "View1to1"}, {CMD_ViewZoomIn, 6235, "ViewZoomIn"},
+    {CMD_ViewZoomOut, 6236, "ViewZoomOut"}, {CMD_ViewFull, 6237, "ViewFull"},
+    {CMD_ViewGrid, 6238, "ViewGrid"}, {CMD_ViewRulers, 6239, "ViewRulers"},
+    {CMD_EfxGlow, 6300, "EfxGlow"}, {CMD_EfxEmboss, 6301, "EfxEmboss"},
+    {CMD_EfxShadow, 6302, "EfxShadow"}, {CMD_EfxImageControl, 6304, "EfxImageControl"},
+    {CMD_EfxRemap, 6305, "EfxRemap"}, {CMD_EfxHiCon, 6306, "EfxHiCon"},
+    {CMD_EfxPosterize, 6307, "EfxPosterize"}, {CMD_EfxMonochrome, 6308, "EfxMonochrome"},
+    {CMD_EfxPixellate, 6309, "EfxPixellate"}, {CMD_EfxPointillize, 6310, "EfxPointillize"},
+    {CMD_EfxMosaic, 6311, "EfxMosaic"}, {CMD_EfxDisplace, 6312, "EfxDisplace"},
+    {CMD_EfxMotion, 6313, "EfxMotion"}, {CMD_FilterBlur, 6320, "FilterBlur"},
+    {CMD_FilterSharpen, 6321, "FilterSharpen"}, {CMD_FilterUnsharp, 6322, "FilterUnsharp"},
+    {CMD_FilterExplode, 6323, "FilterExplode"}, {CMD_FilterSmear, 6324, "FilterSmear"},
+    {CMD_FilterEdges, 6325, "FilterEdges"}, {CMD_FilterOil, 6326, "FilterOil"},
+    {CMD_FilterRelief, 6327, "FilterRelief"}, {CMD_FilterCustom, 6328, "FilterCustom"},
+    {CMD_ImageAlphaMask, 6400, "ImageAlphaMask"},
+    {CMD_ImageColorPlane, 6401, "ImageColorPlane"},
+    {CMD_ImageResizeRotate, 6402, "ImageResizeRotate"}, {CMD_ImageWarp, 6403, "ImageWarp"},
+    {CMD_ImageShade, 6404, "ImageShade"}, {CMD_ImageTrace, 6406, "ImageTrace"},
+    {CMD_ImageWarpApply, 6410, "ImageWarp"}, {CMD_RenderObjects, 6415, "RenderObjects"},
+    {CMD_CalculateNormal, 6430, "CalculateNormal"},
+    {CMD_CalculateAdd, 6431, "CalculateAdd"},
+    {CMD_CalculateDarker, 6432, "CalculateDarker"},
+    {CMD_CalculateDifference, 6433, "CalculateDifference"},
+    {CMD_CalculateDouble, 6434, "CalculateDouble"},
+    {CMD_CalculateLighter, 6435, "CalculateLighter"},
+    {CMD_CalculateMultiply, 6436, "CalculateMultiply"},
+    {CMD_CalculateSubtractSource, 6437, "CalculateSubtractSource"},
+    {CMD_CalculateSubtractTarget, 6438, "CalculateSubtractTarget"},
+    {CMD_WindowLink, 6500, "WindowLink"}, {CMD_WindowUnlink, 6501, "WindowUnlink"},
+    {CMD_WindowTile, 6502, "WindowTile"}, {CMD_WindowCascade, 6503, "WindowCascade"},
+    {CMD_WindowArrange, 6504, "WindowArrange"},
+    {CMD_WindowCloseAll, 6505, "WindowCloseAll"},
+    {CMD_WindowShowBrushes, 6506, "WindowShowBrushes"},
+    {CMD_WindowShowColorBar, 6507, "WindowShowColorBar"},
+    {CMD_WindowShowDensitometer, 6508, "WindowShowDensitometer"},
+    {CMD_WindowShowToolbar, 6509, "WindowShowToolbar"},
+    {CMD_WindowShowLassoEdit, 6510, "WindowShowLassoEdit"},
+    {CMD_WindowShowToolbox, 6511, "WindowShowToolbox"},
+    {CMD_WindowShowStatusbar, 6512, "WindowShowStatusbar"},
+    {CMD_WindowShowTaskman, 6513, "WindowShowTaskman"},
+    {CMD_WindowShowImageInfo, 6514, "WindowShowImageInfo"},
+    {CMD_WindowRestore, 6516, "WindowRestore"},
+    {CMD_WindowShowLayers, 6518, "WindowShowLayers"}, {CMD_WindowNext, 6519, "WindowNext"},
+    {CMD_WindowPrevious, 6520, "WindowPrevious"}, {CMD_WindowPunch, 6521, "WindowPunch"},
+    {CMD_ArrangeFront, 6600, "ArrangeFront"}, {CMD_ArrangeBack, 6601, "ArrangeBack"},
+    {CMD_ArrangePull, 6602, "ArrangePull"}, {CMD_ArrangePush, 6603, "ArrangePush"},
+    {CMD_ArrangeGroup, 6604, "ArrangeGroup"}, {CMD_ArrangeUngroup, 6605, "ArrangeUngroup"},
+    {CMD_ArrangeJoin, 6606, "ArrangeJoin"}, {CMD_ArrangeBreak, 6607, "ArrangeBreak"},
+    {CMD_ArrangeUnion, 6608, "ArrangeUnion"}, {CMD_ArrangeCrop, 6609, "ArrangeCrop"},
+    {CMD_ArrangeUncrop, 6610, "ArrangeUncrop"}, {CMD_ArrangeDrill, 6611, "ArrangeDrill"},
+    {CMD_ViewOutline, 6700, "ViewOutline"}, {CMD_ViewLayout, 6701, "ViewLayout"},
+    {CMD_EditPreviewRender, 6702, "EditPreviewRender"},
+    {CMD_EditFinalRender, 6703, "EditFinalRender"},
+    {CMD_HelpContents, 6801, "HelpContents"}, {CMD_HelpSearch, 6802, "HelpSearch"},
+    {CMD_HelpOnHelp, 6803, "HelpOnHelp"}, {CMD_HelpFind, 6804, "HelpFind"},
+    {CMD_HelpAbout, 6806, "HelpAbout"}, {CMD_HelpWhatsNew, 6807, "HelpWhatsNew"},
+    {CMD_HelpTutorial, 6808, "HelpTutorial"}, {CMD_ExecPlugin, 6900, "ExecPlugin"},
+    {CMD_LayersOptions, 7310, "LayersOptions"}, {CMD_FileOpenLast, 9000, "FileOpenLast"},
+    {CMD_LassoNodeDelete, 28302, "LassoNodeDelete"},
+    {CMD_LassoNodeAdd, 28303, "LassoNodeAdd"},
+    {CMD_LassoNodeBreak, 28304, "LassoNodeBreak"},
+    {CMD_LassoNodeJoin, 28305, "LassoNodeJoin"},
+    {CMD_LassoNodeCusp, 28306, "LassoNodeCusp"},
+    {CMD_LassoNodeFlat, 28307, "LassoNodeFlat"},
+    {CMD_LassoNodeAsymm, 28308, "LassoNodeAsymm"},
+    {CMD_LassoNodeSymm, 28309, "LassoNodeSymm"},
+    {CMD_LassoNodeLine, 28310, "LassoNodeLine"},
+    {CMD_LassoNodeCurv, 28311, "LassoNodeCurv"}, {CMD_MaskOff, 30901, "MaskOff"},
+    {CMD_MaskInside, 30904, "MaskInside"}, {CMD_MaskOutside, 30905, "MaskOutside"},
+    {CMD_MaskInvert, 30906, "MaskInvert"}, {CMD_MaskWipe, 30907, "MaskWipe"},
+    {CMD_MaskErase, 30908, "MaskErase"}, {CMD_LassoLoad, 31106, "LassoLoad"},
+    {CMD_LassoSave, 31107, "LassoSave"}, {CMD_LassoMerge, 31108, "LassoMerge"},
+    {CMD_LassoSaveSelected, 31109, "LassoSaveSelected"},
+};
+
+// Commands listed without a name: a string there would give them one (the queue
+// would record and look them up under it).
+struct UnnamedCommand {
+  UINT macro, id;
+};
+const UnnamedCommand kUnnamedCommands[] = {
+    {CMD_RampColors, 2130}, {CMD_ApplyBitmapMenu, 2133}, {CMD_ApplyBitmapToolbox, 2148},
+    {CMD_BrushDodgeLevel, 2306}, {CMD_FillsLimit, 2505}, {CMD_PaletteReload, 2660},
+    {CMD_BrushSetup, 2880}, {CMD_QuickTips, 3175}, {CMD_FileNoOp, 6019},
+    {CMD_FilePhotoCDImport, 6040}, {CMD_FileOpenObjsNamed, 6044}, {CMD_EnterDrawMode, 6071},
+    {CMD_LeaveDrawMode, 6072}, {CMD_FileOpenNamed, 6080}, {CMD_EditPasteAtOffset, 6122},
+    {CMD_EditPasteFrame, 6124}, {CMD_EditQueueSuspend, 6134}, {CMD_EditPasteFrom, 6141},
+    {CMD_EditCopyInternal, 6142}, {CMD_FlipHorzLeft, 6194}, {CMD_FlipHorzMiddle, 6195},
+    {CMD_FlipHorzRight, 6196}, {CMD_FlipVertTop, 6197}, {CMD_FlipVertCenter, 6198},
+    {CMD_FlipVertBottom, 6199}, {CMD_EfxFilter, 6303}, {CMD_EfxErode, 6395},
+    {CMD_CloseAll, 6515}, {CMD_WindowSelect, 6517}, {CMD_MaskShow, 30911},
+};
+
+TEST(Strings, EveryNamedCommandHasItsNameAndAHelpLine) {
+  for (const NamedCommand &c : kNamedCommands) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.macro, c.id);
+    EXPECT_EQ(CommandName(c.id), c.name);
+    EXPECT_FALSE(CommandHelp(c.id).empty());
+  }
+}
+
+TEST(Strings, CommandsWithoutANameHaveNoString) {
+  for (const UnnamedCommand &c : kUnnamedCommands) {
+    EXPECT_EQ(c.macro, c.id);
+    EXPECT_EQ(ResString(c.id), "") << "command " << c.id;
+  }
+}
+
+TEST(Strings, QueueFileCommandsNameTheirFiles) {
+  const char digits[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  ASSERT_EQ(CMD_QueueFileLast - CMD_QueueFileFirst + 1, 35);
+  for (int i = 0; i < 35; i++)
+    EXPECT_EQ(CommandName(CMD_QueueFileFirst + i), std::string("Macro_") + digits[i] + ".QUE");
+  const char groups[] = "SCA";  // Shift, Ctrl, Alt
+  ASSERT_EQ(CMD_QueueKeyLast - CMD_QueueKeyFirst + 1, 36);
+  for (int i = 0; i < 36; i++) {
+    std::string want = std::string("Macro ") + groups[i / 12] + "F" + std::to_string(i % 12 + 1) + ".QUE";
+    EXPECT_EQ(CommandName(CMD_QueueKeyFirst + i), want);
+    EXPECT_FALSE(CommandHelp(CMD_QueueKeyFirst + i).empty());
+  }
+}
+
+TEST(Strings, MessagesHaveTheirExactTexts) {
+  struct Case {
+    UINT id;
+    const char *text;
+  };
+  const Case cases[] = {
+      // program words and files
+      {IDS_PROGRAMNAME, "ZAN"},
+      {IDS_TEMPPREFIX, "ZAN"},
+      {IDS_SETTINGSFILE, "ZADIRI.INI"},
+      {IDS_HELPFILE, "ZANHELP.HLP"},
+      {IDS_TUTORIALHELPFILE, "ZANTUT.HLP"},
+      // the error codes' messages
+      {11028, "Cancelled By User"},
+      {11011, "Out Of Memory"},
+      {11035, "Image Type Is Not Supported or Is Unknown"},
+      {11041, "Virtual Image Spill File Is Full"},
+      {11042, "Out of Virtual Memory.\nPossible Causes:\n1. Your System May Have Too Little Memory.\n"
+              "2. The Swap File May Be Full."},
+      {11047, "UNDO Row Not Found"},
+      {11048, "UNDO Spill File Is Full"},
+      {11051, "Clipboard Spill File Is Full"},
+      {11027, "Out of Memory\nUnable to Allocate Temporary Buffer"},
+      {11034, "Not Enough Space On Disk to Write File\nFree Up Some Space and Try Again"},
+      {11084, "Invalid (null) File Info Struct"},
+      {11037, "Unexpected End of File"},
+      // start-up
+      {IDS_ERR_NOREQUIREDFILE, "Unable to Locate Required File '%s'"},
+      {IDS_ERR_NOCONFIGFILE,
+       "The Specified Config File '%s' Does Not Exist.\nIf You Choose OK, A New Config File Will Be Created."},
+      {IDS_ERR_REGISTERCLASS, "Call to RegisterClass() for class name '%s' failed."},
+      {IDS_ERR_CREATEWINDOW, "Call to CreateWindow() failed."},
+      {IDS_SPLASH_SPILLFILE, "Opening spill file..."},
+      {IDS_SPLASH_UNDOFILE, "Opening undo spill file..."},
+      {IDS_SPLASH_CLIPFILE, "Opening clipboard spill file..."},
+      {IDS_SPLASH_TOOLS, "Initializing tools..."},
+      {IDS_SPLASH_WINTAB, "Using Wintab Interface..."},
+      {IDS_RANDOMTABLE, "Random Number Table"},
+      {IDS_PREFS_RESTART, "The Change to This Item Will Take Affect the Next Time The Program is Started"},
+      // texts with quotes and escapes of their own
+      {IDS_ASK_DPIONLY, "Only the 'DPI' Has Been Changed\nDo You Want to Create a New Image Window?"},
+      {IDS_QUEUE_SUSPENDTIME, "The 'TIME=' Parameter Must Be Set To a Non-Zero Value."},
+      {IDS_FILTEROPTIONS, " Filter Options"},
+      // command strings given word for word
+      {CMD_FileOpen, "FileOpen: Open an existing image"},
+      {CMD_EditPasteInternal, "EditPaste: Paste from the ZAN Clipboard"},
+      {CMD_LassoNodeJoin, "LassoNodeJoin: Join togther two selected nodes"},
+      {CMD_CalculateSubtractTarget, "CalculateSubtractTarget: Subtract Target"},
+      {CMD_ColorCanvas, "ColorCanvas: Current background color"},
+      // numbered lists: library status base + status, Photo CD base + status
+      {IDS_LIBSTATUS_BASE + 1, "Out of Memory"},
+      {IDS_LIBSTATUS_BASE + 22, "Palette Images Not Allowed"},
+      {IDS_LIBSTATUS_LAST, "Unknown Error"},
+      {IDS_PCDSTATUS_BASE + 1, "Unable To Open Image Pack"},
+      {IDS_PCDSTATUS_BASE + 11, "PhotoCD Read Cancelled by User"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(ResString(c.id), c.text) << "string " << c.id;
+}
+
+// Strings are loaded into 256-character buffers.
+TEST(Strings, EveryStringFitsTheStringRing) {
+  int strings = 0;
+  for (UINT id = 1; id < 65536; id++) {
+    const WCHAR *text = nullptr;
+    int length = LoadStringW(Self(), id, (LPWSTR)&text, 0);
+    if (length <= 0) continue;
+    strings++;
+    EXPECT_LT(length, 255) << "string " << id;
+  }
+  EXPECT_GT(strings, 400);
+}
+
+// ---- Accelerators
+
+struct Row {
+  BYTE mods;
+  WORD key, cmd;
+  bool operator<(const Row &o) const {
+    return mods != o.mods ? mods < o.mods : key != o.key ? key < o.key : cmd < o.cmd;
+  }
+  bool operator==(const Row &o) const { return mods == o.mods && key == o.key && cmd == o.cmd; }
+};
+
+Row RowOf(const ACCEL &a) { return {BYTE(a.fVirt & kMods), a.key, a.cmd}; }
+
+TEST(Accelerators, TablesHaveTheirSizesAndOnlyVirtualKeys) {
+  const std::pair<const char *, size_t> tables[] = {{RESNAME_ACCEL, 85}, {RESNAME_ACCEL_ALT, 84}};
+  for (const auto &t : tables) {
+    std::vector<ACCEL> rows = LoadTable(t.first);
+    EXPECT_EQ(rows.size(), t.second) << t.first;
+    for (const ACCEL &a : rows) EXPECT_TRUE(a.fVirt & FVIRTKEY) << t.first << " " << ShortcutText(a);
+  }
+}
+
+TEST(Accelerators, SampleRowsMapToTheirCommands) {
+  struct Case {
+    const char *table;
+    int index;  // position in resource order, -1 anywhere
+    BYTE mods;
+    WORD key, cmd;
+  };
+  const BYTE C = FCONTROL, S = FSHIFT, A = FALT;
+  const Case cases[] = {
+      {RESNAME_ACCEL, 0, C, '0', CMD_ViewPage},
+      {RESNAME_ACCEL, 10, C, 'A', CMD_EditApplyTool},
+      {RESNAME_ACCEL, 24, C, 'O', CMD_FileOpen},
+      {RESNAME_ACCEL, 25, C | S, 'O', CMD_LassoOptions},
+      {RESNAME_ACCEL, 28, C, 'R', 2130},
+      {RESNAME_ACCEL, 33, C | A, 'U', CMD_ColorSecondary},
+      {RESNAME_ACCEL, 39, C, 'Z', CMD_EditUndo},
+      {RESNAME_ACCEL, 40, 0, VK_F1, CMD_HelpContents},
+      {RESNAME_ACCEL, 54, 0, VK_DELETE, CMD_EditClear},
+      {RESNAME_ACCEL, 55, 0, VK_ESCAPE, CMD_EditCancel},
+      {RESNAME_ACCEL, 56, S, VK_F1, 5001},
+      {RESNAME_ACCEL, 84, A, VK_F12, 5036},
+      {RESNAME_ACCEL, -1, S, VK_F4, CMD_WindowTile},
+      {RESNAME_ACCEL, -1, C, VK_F3, 5015},
+      {RESNAME_ACCEL, -1, A, VK_F5, 5029},
+      {RESNAME_ACCEL, -1, C | A, VK_F1, CMD_EditQueueCancel},
+      {RESNAME_ACCEL_ALT, 0, C, '0', CMD_ViewPage},
+      {RESNAME_ACCEL_ALT, -1, C, 'O', CMD_LassoOptions},
+      {RESNAME_ACCEL_ALT, -1, C, 'P', CMD_EditSelectPrev},
+      {RESNAME_ACCEL_ALT, -1, C, 'R', CMD_EditRedo},
+      {RESNAME_ACCEL_ALT, -1, C, 'U', CMD_EditUndo},
+      {RESNAME_ACCEL_ALT, -1, C, 'Y', CMD_ColorPrimary},
+      {RESNAME_ACCEL_ALT, -1, C | A, 'Y', CMD_ColorSecondary},
+      {RESNAME_ACCEL_ALT, -1, C | S, 'Y', CMD_ColorCanvas},
+      {RESNAME_ACCEL_ALT, -1, C, 'Z', 2130},
+      {RESNAME_ACCEL_ALT, -1, 0, VK_ESCAPE, CMD_EditCancel},
+      {RESNAME_ACCEL_ALT, 83, A, VK_F12, 5036},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " row " + std::to_string(c.index) + " command " + std::to_string(c.cmd));
+    std::vector<ACCEL> rows = LoadTable(c.table);
+    ASSERT_FALSE(rows.empty());
+    if (c.index >= 0) {
+      ASSERT_LT(size_t(c.index), rows.size());
+      EXPECT_EQ(RowOf(rows[c.index]), (Row{c.mods, c.key, c.cmd}));
+      continue;
+    }
+    int found = 0;
+    for (const ACCEL &a : rows)
+      if (RowOf(a).mods == c.mods && a.key == c.key) {
+        found++;
+        EXPECT_EQ(a.cmd, c.cmd);
+      }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+TEST(Accelerators, NoKeyAndNoCommandIsBoundTwice) {
+  for (const char *table : {RESNAME_ACCEL, RESNAME_ACCEL_ALT}) {
+    std::set<std::pair<BYTE, WORD>> keys;
+    std::set<WORD> commands;
+    for (const ACCEL &a : LoadTable(table)) {
+      EXPECT_TRUE(keys.insert({BYTE(a.fVirt & kMods), a.key}).second) << table << " " << ShortcutText(a);
+      EXPECT_TRUE(commands.insert(a.cmd).second) << table << " command " << a.cmd;
+    }
+  }
+}
+
+// Queue keys: 5001 + 12 x group + (F-key - 1), the groups being Shift, Ctrl, Alt.
+TEST(Accelerators, QueueKeysMatchTheirNumbers) {
+  const BYTE groups[] = {FSHIFT, FCONTROL, FALT};
+  for (const char *table : {RESNAME_ACCEL, RESNAME_ACCEL_ALT}) {
+    int queueKeys = 0;
+    for (const ACCEL &a : LoadTable(table)) {
+      if (a.cmd < CMD_QueueKeyFirst || a.cmd > CMD_QueueKeyLast) continue;
+      int k = a.cmd - CMD_QueueKeyFirst;
+      queueKeys++;
+      EXPECT_EQ(a.fVirt & kMods, groups[k / 12]) << a.cmd;
+      EXPECT_EQ(a.key, VK_F1 + k % 12) << a.cmd;
+    }
+    EXPECT_EQ(queueKeys, 29) << table;
+  }
+}
+
+TEST(Accelerators, AlternativeTableDiffersOnlyInItsListedRows) {
+  const BYTE C = FCONTROL, S = FSHIFT, A = FALT;
+  std::multiset<Row> expected;
+  for (const ACCEL &a : LoadTable(RESNAME_ACCEL)) expected.insert(RowOf(a));
+  const Row removed[] = {{C, 'O', CMD_FileOpen},       {BYTE(C | S), 'O', CMD_LassoOptions},
+                         {C, 'P', CMD_FilePrint},      {C, 'R', 2130},
+                         {C, 'U', CMD_ColorPrimary},   {BYTE(C | A), 'U', CMD_ColorSecondary},
+                         {BYTE(C | S), 'U', CMD_ColorCanvas}, {C, 'Y', CMD_EditRedo},
+                         {C, 'Z', CMD_EditUndo}};
+  const Row added[] = {{C, 'O', CMD_LassoOptions}, {C, 'P', CMD_EditSelectPrev},
+                       {C, 'R', CMD_EditRedo},     {C, 'U', CMD_EditUndo},
+                       {C, 'Y', CMD_ColorPrimary}, {BYTE(C | A), 'Y', CMD_ColorSecondary},
+                       {BYTE(C | S), 'Y', CMD_ColorCanvas}, {C, 'Z', 2130}};
+  for (const Row &r : removed) {
+    auto it = expected.find(r);
+    ASSERT_NE(it, expected.end()) << "standard row for command " << r.cmd;
+    expected.erase(it);
+  }
+  for (const Row &r : added) expected.insert(r);
+  std::multiset<Row> actual;
+  for (const ACCEL &a : LoadTable(RESNAME_ACCEL_ALT)) actual.insert(RowOf(a));
+  EXPECT_TRUE(actual == expected);
+}
+
+// ---- Icon and version block
+
+TEST(Icon, ProgramIconHasBothSizes) {
+  HRSRC group = FindResourceA(Self(), RESNAME_ICON, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
+  ASSERT_TRUE(group);
+  BYTE *dir = (BYTE *)LockResource(LoadResource(Self(), group));
+  ASSERT_TRUE(dir);
+  for (int size : {16, 32}) {
+    int id = LookupIconIdFromDirectoryEx(dir, TRUE, size, size, LR_DEFAULTCOLOR);
+    ASSERT_GT(id, 0) << size;
+    HRSRC icon = FindResourceA(Self(), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3) /* RT_ICON */);
+    ASSERT_TRUE(icon);
+    const BYTE *bits = (const BYTE *)LockResource(LoadResource(Self(), icon));
+    ASSERT_TRUE(bits);
+    LONG width = 0;
+    if (memcmp(bits, "\x89PNG", 4) == 0) width = (bits[16] << 24) | (bits[17] << 16) | (bits[18] << 8) | bits[19];
+    else width = ((const BITMAPINFOHEADER *)bits)->biWidth;
+    EXPECT_EQ(width, size);
+    HICON handle = (HICON)LoadImageA(Self(), RESNAME_ICON, IMAGE_ICON, size, size, 0);
+    EXPECT_TRUE(handle) << size;
+    if (handle) DestroyIcon(handle);
+  }
+}
+
+TEST(Version, BlockNamesTheProductAndTheFile) {
+  char path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+  DWORD handle = 0, size = GetFileVersionInfoSizeA(path, &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, block.data()));
+  VS_FIXEDFILEINFO *fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(block.data(), "\\", (void **)&fixed, &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+  const std::pair<const char *, const char *> values[] = {
+      {"ProductName", "ZAN"}, {"OriginalFilename", "ZADIRI.EXE"}, {"FileVersion", "1.0.0.0"}};
+  for (const auto &v : values) {
+    char *text = nullptr;
+    std::string key = std::string("\\StringFileInfo\\040904B0\\") + v.first;
+    ASSERT_TRUE(VerQueryValueA(block.data(), key.c_str(), (void **)&text, &length)) << v.first;
+    EXPECT_STREQ(text, v.second);
+  }
+  for (const char *key : {"ProductVersion", "LegalCopyright", "FileDescription"}) {
+    char *text = nullptr;
+    std::string path = std::string("\\StringFileInfo\\040904B0\\") + key;
+    EXPECT_TRUE(VerQueryValueA(block.data(), path.c_str(), (void **)&text, &length) && text && *text) << key;
+  }
+}
+
+}  // namespace
