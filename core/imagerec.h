@@ -3,6 +3,7 @@
 // row store, undo ring, view mapping and screen cache hang from it. A plain
 // fixed-layout record: the layout is pinned below for both pointer sizes.
 #pragma once
+#include "core/imageflags.h"
 #include "core/options.h"
 #include "core/rowstore.h"
 #include <cstddef>
@@ -21,24 +22,6 @@ struct PageSetupRecord;
 struct ImageRecord;
 typedef void (*RowCallbackProc)(ImageRecord *record, uint8_t *row, int pixels);
 
-// ImageFlags: the image's format and storage.
-enum : uint32_t {
-  IF_COMPRESSED = 0x1,
-  IF_COLORMAPPED = 0x2,
-  IF_RIGHTORIGIN = 0x4,
-  IF_TOPFIRST = 0x8,
-  IF_MONOCHROME = 0x100,
-  IF_NOBACKING = 0x200,
-  IF_NOINPLACE = 0x400,
-  IF_FASTOPEN = 0x800,
-  IF_CMYK = 0x2000,
-  IF_LZW = 0x4000,
-  IF_SAVEDNOBACKING = 0x8000,
-  IF_EXTRASAVEOPT = 0x10000,
-  IF_GREY = 0x20000,
-  IF_READONLY = 0x40000,
-  IF_MOREINFO = 0x100000,
-};
 
 // ImageState: the document's state.
 enum : uint32_t {

@@ -247,12 +247,12 @@ int BmpReadHeader(CodecReader &in, BmpInfo *info) {
   }
   uint32_t flags = 0;
   if (bits <= 8) {
-    if (info->colors > 0) flags |= CIF_COLORMAPPED | CIF_NOBACKING | CIF_NOINPLACE;
-    else if (bits == 8) flags |= CIF_GREY;
-    if (bits < 8) flags |= CIF_NOBACKING | CIF_NOINPLACE;
-    if (bits == 1) flags = (flags | CIF_MONOCHROME) & ~(uint32_t)CIF_GREY;
+    if (info->colors > 0) flags |= IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE;
+    else if (bits == 8) flags |= IF_GREY;
+    if (bits < 8) flags |= IF_NOBACKING | IF_NOINPLACE;
+    if (bits == 1) flags = (flags | IF_MONOCHROME) & ~(uint32_t)IF_GREY;
   }
-  if (bh.height < 0) flags |= CIF_TOPFIRST;
+  if (bh.height < 0) flags |= IF_TOPFIRST;
   info->imageFlags = flags;
 
   if (!in.seek(info->dataOffset)) return ReadFailed("pixel data");
@@ -338,7 +338,7 @@ int BmpReadNextRow(BmpReader *s, uint8_t **row) {
 int BmpReadRows(BmpReader *s, uint8_t *dst, int first, int last, int row) {
   if (!SpanOk(s, first, last, row)) return ZE_UNSUPPORTED;
   const BmpInfo &info = s->info;
-  const int fileRow = info.imageFlags & CIF_TOPFIRST ? info.height - 1 - row : row;
+  const int fileRow = info.imageFlags & IF_TOPFIRST ? info.height - 1 - row : row;
   const int64_t rowPos = info.dataOffset + (int64_t)fileRow * (int64_t)info.fileRowBytes;
   const int n = last - first + 1;
   int code;
@@ -368,7 +368,7 @@ int BmpWriteRows(BmpReader *s, const uint8_t *src, int first, int last, int row)
   if (!SpanOk(s, first, last, row)) return ZE_UNSUPPORTED;
   const BmpInfo &info = s->info;
   const int bytes = info.bits / 8, n = last - first + 1;
-  const int fileRow = info.imageFlags & CIF_TOPFIRST ? info.height - 1 - row : row;
+  const int fileRow = info.imageFlags & IF_TOPFIRST ? info.height - 1 - row : row;
   const int64_t pos = info.dataOffset + (int64_t)fileRow * (int64_t)info.fileRowBytes + (int64_t)first * bytes;
   // Rows the file does not hold are not made by writing into them.
   if (s->fileSize >= 0 && pos + (int64_t)n * bytes > s->fileSize) {
@@ -425,7 +425,7 @@ int BmpReadPackedDib(const CodecIO &io, std::vector<uint8_t> *dib) {
       return ZE_EOF;
     }
     dib->resize(pixels);
-    const bool topFirst = info.imageFlags & CIF_TOPFIRST;
+    const bool topFirst = info.imageFlags & IF_TOPFIRST;
     for (int r = 0; r < info.height; r++) {
       // Rows go bottom row first whatever order the file keeps.
       const int dest = topFirst ? info.height - 1 - r : r;

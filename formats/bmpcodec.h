@@ -29,7 +29,7 @@ struct BmpInfo {
   int32_t width, height;    // height positive
   int bits;                 // 1, 4, 8, 24 or 32
   int colors;               // colour-table entries (DibNumColors), 0 above 8 bits
-  uint32_t imageFlags;      // CIF_ bits of the image record
+  uint32_t imageFlags;      // IF_ bits of the image record
   int32_t resolution[2];    // dots per inch, horizontal first; 0 when the file has none
   int32_t aspect[2];        // aspect pair (numerator, 100); 0, 0 when the file has none
   int64_t start;            // position of the DIB: its file header or information header

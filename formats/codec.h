@@ -3,6 +3,7 @@
 // the caller; failures are result codes, and the detail of what was wrong goes
 // into the thread's codec error text for the message. Portable: no windows.h.
 #pragma once
+#include "core/imageflags.h"
 #include "core/results.h"
 #include "formats/checked.h"
 #include <cstddef>
@@ -73,18 +74,6 @@ struct CodecWriter {
   bool seek(int64_t pos);  // flushes first
 };
 
-// ImageFlags bits that codecs report in their header information (the same
-// values as the image record's flags; that header is not portable).
-enum : uint32_t {
-  CIF_COMPRESSED = 0x1,
-  CIF_COLORMAPPED = 0x2,
-  CIF_TOPFIRST = 0x8,
-  CIF_MONOCHROME = 0x100,
-  CIF_NOBACKING = 0x200,
-  CIF_NOINPLACE = 0x400,
-  CIF_CMYK = 0x2000,
-  CIF_GREY = 0x20000,
-};
 
 // Converts `count` pixels between the program's pixel sizes (bytes per pixel:
 // 1 grey; 3 blue, green, red; 4 with a fourth byte; 5 CMYK with alpha): colour

@@ -59,7 +59,7 @@ int DrasReadHeader(CodecReader &in, DrasInfo *info) {
   info->height = height;
   info->channels = channels;
   info->bits = 8 * channels;
-  info->imageFlags = CIF_TOPFIRST;
+  info->imageFlags = IF_TOPFIRST;
   info->layout = MakeLayout(width, height, channels);
   return ZE_OK;
 }

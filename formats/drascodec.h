@@ -12,7 +12,7 @@ struct DrasInfo {
   int32_t width = 0, height = 0;
   int channels = 0;           // 3 or 4
   int bits = 0;               // 24 or 32
-  uint32_t imageFlags = 0;    // CIF_TOPFIRST
+  uint32_t imageFlags = 0;    // IF_TOPFIRST
   LinePlanarLayout layout;    // rows of the file
 };
 

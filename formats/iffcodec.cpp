@@ -72,15 +72,15 @@ int CheckHeader(IffInfo *info) {
   info->planeRowBytes = 2 * (((size_t)info->width + 15) / 16);
   info->fileRowBytes = (size_t)(planes + (info->masking == 1)) * info->planeRowBytes;
 
-  uint32_t flags = CIF_NOINPLACE | CIF_TOPFIRST;
+  uint32_t flags = IF_NOINPLACE | IF_TOPFIRST;
   if (info->colorMapped) {
-    flags |= CIF_NOINPLACE | CIF_NOBACKING | CIF_COLORMAPPED;
+    flags |= IF_NOINPLACE | IF_NOBACKING | IF_COLORMAPPED;
   } else {
-    if (planes < 24) flags |= CIF_GREY;
-    if (planes < 8) flags |= CIF_NOINPLACE | CIF_NOBACKING;
-    if (planes == 1) flags = (flags | CIF_NOINPLACE | CIF_NOBACKING | CIF_MONOCHROME) & ~(uint32_t)CIF_GREY;
+    if (planes < 24) flags |= IF_GREY;
+    if (planes < 8) flags |= IF_NOINPLACE | IF_NOBACKING;
+    if (planes == 1) flags = (flags | IF_NOINPLACE | IF_NOBACKING | IF_MONOCHROME) & ~(uint32_t)IF_GREY;
   }
-  if (info->compression == 1) flags |= CIF_NOINPLACE | CIF_NOBACKING | CIF_COMPRESSED;
+  if (info->compression == 1) flags |= IF_NOINPLACE | IF_NOBACKING | IF_COMPRESSED;
   info->imageFlags = flags;
   if (info->xAspect > 0 && info->yAspect > 0) {
     int num = info->yAspect * 100 / info->xAspect;  // at most 25,500
@@ -378,7 +378,7 @@ int IffReadRows(IffReader *s, uint8_t *dst, int first, int last, int row) {
     CodecSetError("Rows of a compressed ILBM picture are not read at random.");
     return ZE_UNSUPPORTED;
   }
-  const int fileRow = info.imageFlags & CIF_TOPFIRST ? info.height - 1 - row : row;
+  const int fileRow = info.imageFlags & IF_TOPFIRST ? info.height - 1 - row : row;
   const int64_t pos = info.bodyPos + (int64_t)fileRow * (int64_t)info.fileRowBytes;
   s->in.failed = false;
   if (pos + (int64_t)info.fileRowBytes > info.bodyPos + (int64_t)info.bodySize || !s->in.seek(pos) ||

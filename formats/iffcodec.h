@@ -20,7 +20,7 @@ struct IffInfo {
   int cmapEntries = 0;            // whole entries of the CMAP chunk (0: none)
   std::vector<uint8_t> cmap;      // red, green, blue per entry (at most 65,536 entries kept)
   bool colorMapped = false;       // pixels are indices into the colour map
-  uint32_t imageFlags = 0;        // CIF_ bits of the image record
+  uint32_t imageFlags = 0;        // IF_ bits of the image record
   int32_t aspect[2] = {0, 0};     // aspect pair (y aspect x 100 / x aspect, 100); 0, 0: none
   int64_t bodyPos = 0;            // first byte of the BODY data
   uint32_t bodySize = 0;

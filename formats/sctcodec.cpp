@@ -116,7 +116,7 @@ int SctReadHeader(CodecReader &in, SctInfo *info) {
   info->resolution[0] = Resolution(info->width, info->physicalWidth, info->units);
   info->resolution[1] = Resolution(info->height, info->physicalHeight, info->units);
   info->bits = 32;
-  info->imageFlags = CIF_CMYK | CIF_TOPFIRST;
+  info->imageFlags = IF_CMYK | IF_TOPFIRST;
   info->layout = MakeLayout(info->width, info->height);
   return ZE_OK;
 }

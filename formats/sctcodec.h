@@ -18,7 +18,7 @@ struct SctInfo {
   int32_t width = 0, height = 0;
   int32_t resolution[2] = {0, 0};  // dots per inch, horizontal first; 0 when unknown
   int bits = 32;
-  uint32_t imageFlags = 0;     // CIF_CMYK | CIF_TOPFIRST
+  uint32_t imageFlags = 0;     // IF_CMYK | IF_TOPFIRST
   LinePlanarLayout layout;
 };
 

@@ -376,15 +376,15 @@ int TgaCheckHeader(const TgaHeader &h) {
 
 uint32_t TgaImageFlags(const TgaHeader &h, bool extensionArea) {
   uint32_t f = 0;
-  if (h.descriptor & 0x20) f |= kTgaFlagTopFirst;
-  if (h.descriptor & 0x10) f |= kTgaFlagRightOrigin | kTgaFlagNoBacking | kTgaFlagNoInPlace;
+  if (h.descriptor & 0x20) f |= IF_TOPFIRST;
+  if (h.descriptor & 0x10) f |= IF_RIGHTORIGIN | IF_NOBACKING | IF_NOINPLACE;
   int type = h.imageType;
-  if (type == 1 || type == 9) f |= kTgaFlagColorMapped;
-  if (type == 3 || type == 11) f |= kTgaFlagGrey;
-  if (type > 8) f |= kTgaFlagCompressed;
-  if (type != 2 && type != 3) f |= kTgaFlagNoBacking | kTgaFlagNoInPlace;
-  if (h.pixelDepth < 8) f = (f | kTgaFlagNoBacking | kTgaFlagNoInPlace | kTgaFlagMonochrome) & ~kTgaFlagGrey;
-  if (extensionArea) f |= kTgaFlagMoreInfo;
+  if (type == 1 || type == 9) f |= IF_COLORMAPPED;
+  if (type == 3 || type == 11) f |= IF_GREY;
+  if (type > 8) f |= IF_COMPRESSED;
+  if (type != 2 && type != 3) f |= IF_NOBACKING | IF_NOINPLACE;
+  if (h.pixelDepth < 8) f = (f | IF_NOBACKING | IF_NOINPLACE | IF_MONOCHROME) & ~IF_GREY;
+  if (extensionArea) f |= IF_MOREINFO;
   return f;
 }
 
@@ -646,7 +646,7 @@ int TgaReadRows(TgaDecoder *d, uint8_t *dest, int firstCol, int lastCol, int row
 int TgaWriteRows(TgaDecoder *d, const uint8_t *src, int firstCol, int lastCol, int row) {
   if (!src) return d->gatherLen ? FlushGather(d) : ZE_OK;
   if (int rc = Ready(d)) return rc;
-  if (d->imageFlags & kTgaFlagNoInPlace) {
+  if (d->imageFlags & IF_NOINPLACE) {
     CodecSetError("Targa: this file cannot be written in place");
     return ZE_UNSUPPORTED;
   }

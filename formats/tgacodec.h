@@ -16,18 +16,6 @@ constexpr int kTgaHeaderSize = 18;
 constexpr int kTgaExtensionSize = 495;
 constexpr int kTgaFooterSize = 26;
 
-// ImageFlags bits (the image record's) that the codec reports.
-enum : uint32_t {
-  kTgaFlagCompressed = 0x1,
-  kTgaFlagColorMapped = 0x2,
-  kTgaFlagRightOrigin = 0x4,
-  kTgaFlagTopFirst = 0x8,
-  kTgaFlagMonochrome = 0x100,
-  kTgaFlagNoBacking = 0x200,
-  kTgaFlagNoInPlace = 0x400,
-  kTgaFlagGrey = 0x20000,
-  kTgaFlagMoreInfo = 0x100000,  // the file has a version 2.0 extension area
-};
 
 // The 18-byte file header, one field each (little-endian on disk).
 struct TgaHeader {

@@ -141,22 +141,22 @@ int TagResolution(TiffReader *r, uint16_t tag, uint32_t unit, int32_t *dpi) {
 
 uint32_t FlagsOf(const TiffImage &im) {
   uint32_t f = 0;
-  if (im.bitsPerPixel < 8) f |= kTifFlagNoBacking | kTifFlagNoInPlace;
+  if (im.bitsPerPixel < 8) f |= IF_NOBACKING | IF_NOINPLACE;
   switch (im.photometric) {
-    case 0: case 1: case 4: f |= kTifFlagMonochrome; break;
-    case 3: f |= kTifFlagColorMapped | kTifFlagNoInPlace; break;
-    case 5: f |= kTifFlagCmyk | kTifFlagNoInPlace; break;
+    case 0: case 1: case 4: f |= IF_MONOCHROME; break;
+    case 3: f |= IF_COLORMAPPED | IF_NOINPLACE; break;
+    case 5: f |= IF_CMYK | IF_NOINPLACE; break;
   }
-  if (im.photometric <= 1 && im.bitsPerSample == 8) f = (f & ~kTifFlagMonochrome) | kTifFlagGrey;
+  if (im.photometric <= 1 && im.bitsPerSample == 8) f = (f & ~IF_MONOCHROME) | IF_GREY;
   if (im.compression == kTifLzw)
-    f |= kTifFlagCompressed | kTifFlagLzw | kTifFlagNoBacking | kTifFlagNoInPlace;
+    f |= IF_COMPRESSED | IF_LZW | IF_NOBACKING | IF_NOINPLACE;
   else if (im.compression != kTifNone)
-    f |= kTifFlagCompressed | kTifFlagNoBacking | kTifFlagNoInPlace;
+    f |= IF_COMPRESSED | IF_NOBACKING | IF_NOINPLACE;
   // Orientations 5 to 8 (rows and columns exchanged) are read as 1.
   const int o = im.orientation;
-  if (o == 1 || o == 2 || o > 4) f |= kTifFlagTopFirst;
-  if (o == 2 || o == 3) f |= kTifFlagRightOrigin | kTifFlagNoBacking | kTifFlagNoInPlace;
-  if (im.fillOrder == 2) f |= kTifFlagNoBacking | kTifFlagNoInPlace;
+  if (o == 1 || o == 2 || o > 4) f |= IF_TOPFIRST;
+  if (o == 2 || o == 3) f |= IF_RIGHTORIGIN | IF_NOBACKING | IF_NOINPLACE;
+  if (im.fillOrder == 2) f |= IF_NOBACKING | IF_NOINPLACE;
   return f;
 }
 

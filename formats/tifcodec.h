@@ -16,19 +16,6 @@ constexpr char kTifNotTifText[] = "This Is Not a TIF Type Image";
 constexpr char kTifCompressionText[] =
     "Unable To Open File\nThis Type of Compression is Not Supported";
 
-// ImageFlags bits (the image record's) that the codec reports.
-enum : uint32_t {
-  kTifFlagCompressed = 0x1,
-  kTifFlagColorMapped = 0x2,
-  kTifFlagRightOrigin = 0x4,
-  kTifFlagTopFirst = 0x8,
-  kTifFlagMonochrome = 0x100,
-  kTifFlagNoBacking = 0x200,
-  kTifFlagNoInPlace = 0x400,
-  kTifFlagCmyk = 0x2000,
-  kTifFlagLzw = 0x4000,
-  kTifFlagGrey = 0x20000,
-};
 
 enum : uint16_t {
   kTagNewSubfileType = 254,
@@ -117,7 +104,7 @@ struct TiffImage {
   uint32_t rowsPerStrip = 0;   // limited to the height
   int32_t xResolution = 0, yResolution = 0;  // dots per inch; 0 when the file has none
   int32_t bitsPerPixel = 0;    // bits per sample x samples per pixel
-  uint32_t imageFlags = 0;     // kTifFlag... bits the file implies
+  uint32_t imageFlags = 0;     // IF_ bits the file implies
 };
 
 struct TiffEntry {
@@ -199,7 +186,7 @@ int TiffReadPixelRows(TiffReader *r, int32_t firstRow, int32_t count, uint8_t *d
                       int outBytes);
 // Writes program pixels over rows of an uncompressed file in place (io needs
 // write). ZE_OK; ZE_UNSUPPORTED when the file's form cannot be written in place
-// (kTifFlagNoInPlace); ZE_SYSTEM when a write fails.
+// (IF_NOINPLACE); ZE_SYSTEM when a write fails.
 int TiffWritePixelRows(TiffReader *r, int32_t firstRow, int32_t count, const uint8_t *pixels,
                        int inBytes);
 

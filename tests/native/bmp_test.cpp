@@ -31,7 +31,7 @@ Decoded DecodeBmp(const std::vector<uint8_t> &bytes, int wantBytes = 3) {
   for (int i = 0; i < h; i++) {
     uint8_t *row = nullptr;
     if ((d.code = BmpReadNextRow(&r, &row)) != 0) return d;
-    uint8_t *out = d.img.row(r.info.imageFlags & CIF_TOPFIRST ? i : h - 1 - i);
+    uint8_t *out = d.img.row(r.info.imageFlags & IF_TOPFIRST ? i : h - 1 - i);
     for (int x = 0; x < w; x++) {
       const uint8_t *p = row + (size_t)x * bytesPerPixel;
       uint8_t *o = out + (size_t)x * d.img.channels;
@@ -249,8 +249,8 @@ TEST(BmpRead, NegativeHeightIsTopRowFirst) {
   Decoded a = DecodeBmp(bottomUp), b = DecodeBmp(topDown);
   ASSERT_EQ(a.code, ZE_OK);
   ASSERT_EQ(b.code, ZE_OK);
-  EXPECT_FALSE(a.info.imageFlags & CIF_TOPFIRST);
-  EXPECT_TRUE(b.info.imageFlags & CIF_TOPFIRST);
+  EXPECT_FALSE(a.info.imageFlags & IF_TOPFIRST);
+  EXPECT_TRUE(b.info.imageFlags & IF_TOPFIRST);
   EXPECT_EQ(Difference(a.img, src), "");
   EXPECT_EQ(Difference(b.img, src), "");
   if (HaveTools({"bmptopnm"})) {
@@ -274,8 +274,8 @@ TEST(BmpRead, FlagsResolutionAndAspect) {
   const Case cases[] = {
       {24, false, 0},
       {32, false, 0},
-      {8, false, CIF_COLORMAPPED | CIF_NOBACKING | CIF_NOINPLACE},
-      {8, true, CIF_COLORMAPPED | CIF_NOBACKING | CIF_NOINPLACE},
+      {8, false, IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE},
+      {8, true, IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE},
   };
   for (const Case &c : cases) {
     BmpWriteParams params;
@@ -302,8 +302,8 @@ TEST(BmpRead, FlagsResolutionAndAspect) {
     std::vector<uint8_t> a, b;
     ASSERT_TRUE(ReadFileBytes(dir.file("a.bmp"), &a));
     ASSERT_TRUE(ReadFileBytes(dir.file("b.bmp"), &b));
-    EXPECT_EQ(DecodeBmp(a).info.imageFlags, CIF_COLORMAPPED | CIF_NOBACKING | CIF_NOINPLACE | CIF_MONOCHROME);
-    EXPECT_EQ(DecodeBmp(b).info.imageFlags, CIF_COLORMAPPED | CIF_NOBACKING | CIF_NOINPLACE);
+    EXPECT_EQ(DecodeBmp(a).info.imageFlags, IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE | IF_MONOCHROME);
+    EXPECT_EQ(DecodeBmp(b).info.imageFlags, IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE);
     EXPECT_EQ(DecodeBmp(b).info.resolution[0], 0);  // no pixels per metre: the caller's default
     EXPECT_EQ(DecodeBmp(b).info.aspect[0], 0);
   }

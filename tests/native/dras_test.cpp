@@ -93,7 +93,7 @@ TEST(DrasLayout, HeaderAndLinesByteByByte) {
   EXPECT_EQ(info.layout.rowBytes, 303u);
   EXPECT_EQ(info.layout.dataStart, 141);
   EXPECT_EQ(info.bits, 24);
-  EXPECT_EQ(info.imageFlags, (uint32_t)CIF_TOPFIRST);
+  EXPECT_EQ(info.imageFlags, (uint32_t)IF_TOPFIRST);
   EXPECT_EQ(lp.wantBytes, 3);
 }
 

@@ -120,7 +120,7 @@ TEST(SctLayout, HeaderAndLines) {
   EXPECT_EQ(d.pixels, px);
   EXPECT_EQ(d.info.layout.lineBytes, 4u);
   EXPECT_EQ(d.info.layout.rowBytes, 16u);
-  EXPECT_EQ(d.info.imageFlags, (uint32_t)(CIF_CMYK | CIF_TOPFIRST));
+  EXPECT_EQ(d.info.imageFlags, (uint32_t)(IF_CMYK | IF_TOPFIRST));
   EXPECT_EQ(d.info.bits, 32);
   EXPECT_EQ(d.info.resolution[0], 300);
   EXPECT_EQ(d.info.resolution[1], 300);

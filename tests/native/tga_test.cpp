@@ -485,8 +485,8 @@ TEST(TgaReading, HeaderFooterAndImageFlags) {
   EXPECT_STREQ((const char *)d->block.id, "An image id");
   EXPECT_STREQ(d->block.author, "Builder");
   EXPECT_EQ(d->block.extFlag, 1);
-  EXPECT_EQ(d->imageFlags, kTgaFlagCompressed | kTgaFlagColorMapped | kTgaFlagTopFirst | kTgaFlagNoBacking |
-                               kTgaFlagNoInPlace | kTgaFlagMoreInfo);
+  EXPECT_EQ(d->imageFlags, IF_COMPRESSED | IF_COLORMAPPED | IF_TOPFIRST | IF_NOBACKING |
+                               IF_NOINPLACE | IF_MOREINFO);
   TgaClose(d);
   delete d;
 
@@ -496,15 +496,15 @@ TEST(TgaReading, HeaderFooterAndImageFlags) {
     uint32_t flags;
   } cases[] = {
       {2, 24, 0x00, 0},
-      {2, 32, 0x28, kTgaFlagTopFirst},
-      {2, 24, 0x10, kTgaFlagRightOrigin | kTgaFlagNoBacking | kTgaFlagNoInPlace},
-      {3, 8, 0x00, kTgaFlagGrey},
-      {3, 1, 0x00, kTgaFlagMonochrome | kTgaFlagNoBacking | kTgaFlagNoInPlace},
-      {1, 8, 0x00, kTgaFlagColorMapped | kTgaFlagNoBacking | kTgaFlagNoInPlace},
-      {9, 8, 0x00, kTgaFlagColorMapped | kTgaFlagCompressed | kTgaFlagNoBacking | kTgaFlagNoInPlace},
-      {10, 16, 0x00, kTgaFlagCompressed | kTgaFlagNoBacking | kTgaFlagNoInPlace},
-      {11, 8, 0x20, kTgaFlagCompressed | kTgaFlagGrey | kTgaFlagTopFirst | kTgaFlagNoBacking | kTgaFlagNoInPlace},
-      {11, 1, 0x00, kTgaFlagCompressed | kTgaFlagMonochrome | kTgaFlagNoBacking | kTgaFlagNoInPlace},
+      {2, 32, 0x28, IF_TOPFIRST},
+      {2, 24, 0x10, IF_RIGHTORIGIN | IF_NOBACKING | IF_NOINPLACE},
+      {3, 8, 0x00, IF_GREY},
+      {3, 1, 0x00, IF_MONOCHROME | IF_NOBACKING | IF_NOINPLACE},
+      {1, 8, 0x00, IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE},
+      {9, 8, 0x00, IF_COLORMAPPED | IF_COMPRESSED | IF_NOBACKING | IF_NOINPLACE},
+      {10, 16, 0x00, IF_COMPRESSED | IF_NOBACKING | IF_NOINPLACE},
+      {11, 8, 0x20, IF_COMPRESSED | IF_GREY | IF_TOPFIRST | IF_NOBACKING | IF_NOINPLACE},
+      {11, 1, 0x00, IF_COMPRESSED | IF_MONOCHROME | IF_NOBACKING | IF_NOINPLACE},
   };
   for (const Case &c : cases) {
     TgaHeader h{};
@@ -512,7 +512,7 @@ TEST(TgaReading, HeaderFooterAndImageFlags) {
     h.pixelDepth = c.depth;
     h.descriptor = c.descriptor;
     EXPECT_EQ(TgaImageFlags(h, false), c.flags) << "type " << (int)c.type << " depth " << (int)c.depth;
-    EXPECT_EQ(TgaImageFlags(h, true), c.flags | kTgaFlagMoreInfo);
+    EXPECT_EQ(TgaImageFlags(h, true), c.flags | IF_MOREINFO);
   }
 }
 
@@ -1109,7 +1109,7 @@ TEST(TgaExtension, IsWrittenWithTheCallersFieldsAndReadBack) {
     EXPECT_EQ(d.rc, ZE_OK);
     TgaDecoder *dec = new TgaDecoder();
     ASSERT_EQ(TgaOpenRead(dec, m.io(), 4, 0), ZE_OK);
-    EXPECT_TRUE(dec->imageFlags & kTgaFlagMoreInfo);
+    EXPECT_TRUE(dec->imageFlags & IF_MOREINFO);
     EXPECT_EQ(dec->block.extFlag, 1);
     delete dec;
   }

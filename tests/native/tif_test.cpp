@@ -485,17 +485,17 @@ TEST_F(TifTools, FlagsAndFormsOfToolFiles) {
     uint32_t flagsSet, flagsClear;
     int bitsPerPixel;
   } cases[] = {
-      {"rgb", "base", kTifFlagTopFirst, kTifFlagCompressed | kTifFlagNoInPlace, 24},
-      {"rgb", "-c lzw -B -p separate", kTifFlagCompressed | kTifFlagLzw | kTifFlagNoInPlace,
-       kTifFlagCmyk, 24},
-      {"rgb", "-c packbits", kTifFlagCompressed | kTifFlagNoBacking, kTifFlagLzw, 24},
-      {"grey", "base", kTifFlagGrey, kTifFlagMonochrome, 8},
-      {"grey4", "base", kTifFlagMonochrome | kTifFlagNoBacking, kTifFlagGrey, 4},
-      {"pal8", "base", kTifFlagColorMapped | kTifFlagNoInPlace, kTifFlagGrey, 8},
-      {"bilevelw", "base", kTifFlagMonochrome | kTifFlagNoInPlace, 0, 1},
-      {"cmyk", "base", kTifFlagCmyk | kTifFlagNoInPlace, kTifFlagColorMapped, 32},
-      {"cmyka", "base", kTifFlagCmyk, 0, 40},
-      {"rgba", "base", 0, kTifFlagCmyk, 32},
+      {"rgb", "base", IF_TOPFIRST, IF_COMPRESSED | IF_NOINPLACE, 24},
+      {"rgb", "-c lzw -B -p separate", IF_COMPRESSED | IF_LZW | IF_NOINPLACE,
+       IF_CMYK, 24},
+      {"rgb", "-c packbits", IF_COMPRESSED | IF_NOBACKING, IF_LZW, 24},
+      {"grey", "base", IF_GREY, IF_MONOCHROME, 8},
+      {"grey4", "base", IF_MONOCHROME | IF_NOBACKING, IF_GREY, 4},
+      {"pal8", "base", IF_COLORMAPPED | IF_NOINPLACE, IF_GREY, 8},
+      {"bilevelw", "base", IF_MONOCHROME | IF_NOINPLACE, 0, 1},
+      {"cmyk", "base", IF_CMYK | IF_NOINPLACE, IF_COLORMAPPED, 32},
+      {"cmyka", "base", IF_CMYK, 0, 40},
+      {"rgba", "base", 0, IF_CMYK, 32},
   };
   for (const Case &c : cases) {
     const Kind &k = *std::find_if(std::begin(kKinds), std::end(kKinds),
@@ -740,7 +740,7 @@ TEST_F(TifTools, BottomFirstRowsAreWrittenWithTheirOrientation) {
   TiffReader r;
   ASSERT_EQ(TiffReadHeader(&r, m.io()), ZE_OK);
   EXPECT_EQ(r.image.orientation, 4);
-  EXPECT_EQ(r.image.imageFlags & kTifFlagTopFirst, 0u);
+  EXPECT_EQ(r.image.imageFlags & IF_TOPFIRST, 0u);
 }
 
 TEST_F(TifTools, ExtraTagsAreWrittenAndTiffinfoStaysQuiet) {
@@ -998,10 +998,10 @@ TEST(TifRead, OrientationAndFillOrderFlags) {
     uint32_t orientation;
     uint32_t set, clear;
   } cases[] = {
-      {1, kTifFlagTopFirst, kTifFlagRightOrigin},
-      {2, kTifFlagTopFirst | kTifFlagRightOrigin | kTifFlagNoBacking, 0},
-      {3, kTifFlagRightOrigin | kTifFlagNoInPlace, kTifFlagTopFirst},
-      {4, 0, kTifFlagTopFirst | kTifFlagRightOrigin},
+      {1, IF_TOPFIRST, IF_RIGHTORIGIN},
+      {2, IF_TOPFIRST | IF_RIGHTORIGIN | IF_NOBACKING, 0},
+      {3, IF_RIGHTORIGIN | IF_NOINPLACE, IF_TOPFIRST},
+      {4, 0, IF_TOPFIRST | IF_RIGHTORIGIN},
   };
   for (const Case &c : cases) {
     std::vector<Tag> tags = Basic(2, 1, 8, 1, 1);

@@ -1,0 +1,98 @@
+// Closing all image windows while a task still works on one: idle windows go
+// at once, the busy one stays, and the frame is asked to close again only when
+// the task's thread has really ended, even though the task closes its own
+// thread handle on the way.
+#include "core/frame.h"
+#include "core/imagerec.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+int g_closes;
+
+LRESULT CALLBACK TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_CLOSE) {
+    g_closes++;
+    return 0;
+  }
+  return DefFrameProcA(w, g_mdiClient, m, wp, lp);
+}
+
+LRESULT CALLBACK TestChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefMDIChildProcA(w, m, wp, lp); }
+
+void Pump(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  while ((int)(end - GetTickCount()) > 0) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(10);
+  }
+}
+
+HWND NewChild(ImageRecord *record) {
+  MDICREATESTRUCTA mc = {"ZTESTCHILD", "child", GetModuleHandleA(nullptr), 0, 0, 100, 100, 0, 0};
+  HWND child = (HWND)SendMessageA(g_mdiClient, WM_MDICREATE, 0, (LPARAM)&mc);
+  SetWindowLongPtrA(child, GWLP_RECORD, (LONG_PTR)record);
+  return child;
+}
+
+}  // namespace
+
+TEST(CloseAll, WaitsForTheTaskThreadItself) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = TestFrameProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "ZTESTFRAME";
+  RegisterClassA(&wc);
+  wc.lpfnWndProc = TestChildProc;
+  wc.cbWndExtra = 16;
+  wc.lpszClassName = "ZTESTCHILD";
+  RegisterClassA(&wc);
+  g_frame = CreateWindowA("ZTESTFRAME", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  CLIENTCREATESTRUCT ccs = {nullptr, 10000};
+  g_mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, g_frame, nullptr, nullptr, &ccs);
+  ASSERT_TRUE(g_frame && g_mdiClient);
+
+  ImageRecord idle = {}, busy = {};
+  HWND idleChild = NewChild(&idle), busyChild = NewChild(&busy);
+
+  HANDLE closeOwn = CreateEventA(nullptr, TRUE, FALSE, nullptr), finish = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  struct TaskArgs {
+    HANDLE closeOwn, finish;
+    ImageRecord *record;
+  } args = {closeOwn, finish, &busy};
+  auto taskProc = [](void *p) -> DWORD {
+    TaskArgs *a = (TaskArgs *)p;
+    WaitForSingleObject(a->closeOwn, INFINITE);
+    // The task closes the handle the record holds, then goes on working.
+    CloseHandle(a->record->TaskThread);
+    a->record->TaskThread = nullptr;
+    WaitForSingleObject(a->finish, INFINITE);
+    return 0;
+  };
+  HANDLE task = CreateThread(nullptr, 0, taskProc, &args, CREATE_SUSPENDED, nullptr);
+  ASSERT_TRUE(task);
+  DuplicateHandle(GetCurrentProcess(), task, GetCurrentProcess(), &busy.TaskThread, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  ResumeThread(task);
+
+  g_closes = 0;
+  CloseAllImageWindows();
+  EXPECT_FALSE(IsWindow(idleChild));
+  EXPECT_TRUE(IsWindow(busyChild));
+
+  SetEvent(closeOwn);
+  Pump(400);
+  EXPECT_EQ(g_closes, 0) << "the frame was asked to close while the task still ran";
+
+  SetEvent(finish);
+  WaitForSingleObject(task, INFINITE);
+  CloseHandle(task);
+  for (int i = 0; i < 200 && g_closes == 0; i++) Pump(25);
+  EXPECT_EQ(g_closes, 1);
+
+  SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)busyChild, 0);
+  DestroyWindow(g_frame);
+  g_frame = g_mdiClient = nullptr;
+  CloseHandle(closeOwn);
+  CloseHandle(finish);
+}
