@@ -3,6 +3,7 @@
 // user would. A CBT hook sees the box when it activates.
 #pragma once
 #include "platform/win.h"
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ class BoxCatcher {
       HWND w = (HWND)wParam;
       char cls[32];
       GetClassNameA(w, cls, sizeof cls);
-      if (std::string(cls) == "#32770") {
+      // A box can be activated more than once (focus bouncing under load): one entry each.
+      if (std::string(cls) == "#32770" && std::find(self_->seen_.begin(), self_->seen_.end(), w) == self_->seen_.end()) {
+        self_->seen_.push_back(w);
         char caption[512], text[2048];
         GetWindowTextA(w, caption, sizeof caption);
         GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
@@ -45,4 +48,5 @@ class BoxCatcher {
   HHOOK hook_;
   int answer_;
   std::vector<CaughtBox> boxes_;
+  std::vector<HWND> seen_;
 };
