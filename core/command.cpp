@@ -3,7 +3,11 @@
 #include "core/command.h"
 #include "core/frame.h"
 #include "core/imagewin.h"
+#include "core/settings.h"
 #include "core/standins.h"
+#include "core/status.h"
+#include "core/tasks.h"
+#include "core/undo.h"
 #include "resources/resource.h"
 
 LRESULT DoCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -30,6 +34,27 @@ LRESULT DoCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_WindowPrevious:
       if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDINEXT, 0, command == CMD_WindowPrevious);
       return 0;
+    case CMD_EditUndo:
+    case CMD_EditRedo:
+      if (GetCommandState(WindowRecord(window), command)) StartUndoTask(window, command == CMD_EditRedo);
+      return 0;
+    case CMD_WindowShowTaskman:
+      // The command toggles the window; showing it makes it shown at start too.
+      if (g_tools.taskManager && IsWindowVisible(g_tools.taskManager)) {
+        HideTaskManager();
+      } else {
+        g_TaskManagerVisible = 1;
+        ShowTaskManager();
+      }
+      return 0;
+    case CMD_WindowShowStatusbar: {
+      // The command toggles the bar; the frame is laid out again around it.
+      g_StatusWindowVisible = !(g_tools.statusBar && IsWindowVisible(g_tools.statusBar));
+      ToggleStatusBar();
+      RECT c;
+      if (g_frame && GetClientRect(g_frame, &c)) SendMessageA(g_frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+      return 0;
+    }
     case CMD_FileOpenNamed: {
       // Opening image files arrives with the image documents.
       OptionBlock *b = Options();

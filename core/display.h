@@ -1,30 +1,35 @@
-// The display device record, and the per-window screen cache.
+// The display device record, filled once at start-up from the screen, and the
+// scroll-bar sizes the image windows lay out with. The per-window screen cache
+// is core/screencache.h; display palettes are core/dispal.h.
 #pragma once
 #include "core/app.h"
 
+// Capability flags of the record.
+enum : uint32_t {
+  SCR_BITBLT = 0x1,       // raster device that can BitBlt
+  SCR_PALETTE8 = 0x100,   // palette device at 8 bits per pixel
+  SCR_CAPS4096 = 0x1000,  // GetDeviceCaps index 4096 answered non-zero
+};
+
 struct ScreenRecord {
-  int32_t width, height;          // screen size in pixels
-  int32_t bitsPerPixel, bytesPerPixel;
-  int32_t dpiX, dpiY;
-  int32_t paletteSize, reservedColors, colorResolution;
-  int32_t aspect;                 // display pixel aspect x100 (square pixels: 100)
-  uint32_t caps;                  // RC_* raster capabilities
-  uint8_t *row;                   // one-row conversion buffer
+  int32_t bytesPerPixel;          // bits per pixel / 8
+  int32_t bitsPerPixel;
+  int32_t width, height;          // HORZRES, VERTRES
+  int32_t screenWidth, screenHeight;  // the widths of the shared row section and the conversion row
+  int32_t aspect;                 // display pixel aspect x100: 100
+  uint8_t *row;                   // one-row conversion buffer, width x 4 bytes
+  uint32_t caps;                  // SCR_*
+  int32_t paletteSize, reservedColors, colorResolution;  // 8-bit palette devices only
+  uint8_t *convert;               // 16384 bytes on displays of 8 bits or fewer
 };
 extern ScreenRecord *g_screen;
+extern int g_hScrollHeight, g_vScrollWidth;  // SM_CYHSCROLL, SM_CXVSCROLL
 
-int InitScreenRecord();   // 1 on success
-void FreeScreenRecord();
-void InitScreenCache();
+// Fills the record from the display (and builds the colour cube's palette):
+// 1, or 0 after showing why the program cannot run on this display.
+int InitScreenDevice();
+// Frees the record, its buffers, the display palettes and the shared sections.
+void FreeScreenDevice();
 
-struct ImageRecord;
-// The per-window screen cache (1 or 0), and its row input: one window row
-// span of 32-bit pixels, rows counted from the bottom of the cached rectangle.
-int AllocScreenCache(ImageRecord *record);
-void FreeScreenCache(ImageRecord *record);
-int WriteScreenCacheRow(ImageRecord *record, const uint8_t *pixels, int x0, int x1, int row, int ignored);
-// Blends a display row over the mask colour (the mask in MaskBuild mode).
-void BlendRowOverColor(ImageRecord *record, uint8_t *row, int pixels);
-// Display palettes of 8-bit displays: 0 when out of memory.
-int SetDisplayPaletteMode(ImageRecord *record, int mode, int ignored);
-void FreeDisplayPalette(ImageRecord *record);
+#include "core/dispal.h"
+#include "core/screencache.h"

@@ -51,7 +51,7 @@ void RefreshToolWindows(ImageRecord *record) {
   UpdateToolboxButtons(record);
   UpdateToolboxMaskButtons(record);
   UpdateLassoBox(record);
-  UpdateStatusReadouts(record);
+  StatusRefresh(record);
   UpdateToolbarStates(record);
   if (!record || (record->WindowState & WST_ACTIVEIMAGE)) {
     RefreshColorBar();
@@ -122,7 +122,8 @@ void ApplyToolWindowSet(uint32_t *set, int apply) {
     if (it.bit == TW_TOOLBAR) {
       ShowHideToolbar(g_mainMenu);
     } else if (it.bit == TW_STATUSBAR) {
-      ShowHideStatusBar();
+      g_StatusWindowVisible = want;
+      ToggleStatusBar();
       relayout = true;
     } else if (it.bit == TW_COLORBAR) {
       ShowHideColorBar();
@@ -501,7 +502,7 @@ static LRESULT OnCreate(HWND window) {
 }
 
 static void OnSize(HWND window, WPARAM type, int width, int height) {
-  int statusHeight = LayoutStatusBar(window, width, height);
+  int statusHeight = ResizeStatusBar(window, WM_SIZE, type, MAKELPARAM(width, height));
   s_sizeCount++;
   int flag = (s_sizeCount >= 4 && (type == SIZE_RESTORED || type == SIZE_MAXIMIZED)) ? 1 : 0;
   int toolbarHeight = LayoutToolbar(flag);

@@ -355,8 +355,7 @@ void DestroyImageMemory(HWND window) {
   if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) DriverClose(r);
   if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);
   r->FileHandle = INVALID_HANDLE_VALUE;
-  MemFree(r->DriverState);
-  r->DriverState = nullptr;
+  FreeDriverState(r);
   if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
   r->PaneDC = nullptr;
   if (r->Link) SetWindowLink(r->Link, 0);

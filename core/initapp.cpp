@@ -93,7 +93,7 @@ int InitApplication() {
 
   // 14. Toolbar, status bar and colour bar, and the frame laid out between them.
   ShowHideToolbar(g_mainMenu);
-  ShowHideStatusBar();
+  ToggleStatusBar();
   ShowHideColorBar();
   RECT r;
   GetClientRect(g_frame, &r);

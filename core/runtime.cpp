@@ -6,6 +6,7 @@
 #include "core/ctllib.h"
 #include "core/options.h"
 #include "core/settings.h"
+#include "core/tasks.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include <cerrno>
@@ -86,10 +87,15 @@ static bool LogInsteadOfBox(UINT style, const char *text, const char *caption, i
   return false;
 }
 
+static MessageSinkProc s_messageSink;
+
+void SetMessageSink(MessageSinkProc sink) { s_messageSink = sink; }
+
 static int ShowBox(HWND owner, const char *caption, UINT style, const char *text) {
   if (!caption || !*caption) caption = ProgramName();
   int result;
   if (LogInsteadOfBox(style, text, caption, &result)) return result;
+  if (s_messageSink) return s_messageSink(caption, style, text);
   if (!owner) owner = (g_frame && IsWindow(g_frame)) ? g_frame : nullptr;
   return MessageBoxA(owner, text, caption, style);
 }
@@ -255,6 +261,7 @@ int PreallocateFile(const char *path, HANDLE h, int64_t size) {
 }
 
 int EscapePressed(HWND window) {
+  TaskPausePoint();  // a paused task waits here, between rows, holding no lock
   MSG m;
   if (!PeekMessageA(&m, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) return 0;
   return m.message == WM_KEYUP && m.wParam == VK_ESCAPE;

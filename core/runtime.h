@@ -18,6 +18,11 @@ const char *ProgramName();
 int ErrorBox(HWND owner, const char *caption, UINT style, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 int ErrorBoxV(HWND owner, const char *caption, UINT style, const char *format, va_list ap);
+// Where message boxes go instead of the screen, for programs that run
+// without a user (command-line tools): the sink's answer is the box's result.
+// Null (the default) shows boxes.
+typedef int (*MessageSinkProc)(const char *caption, UINT style, const char *text);
+void SetMessageSink(MessageSinkProc sink);
 int ReportError(int code, const char *name);
 int SaveLastError(int code);
 int ReportAssertAt(const char *file, int line);

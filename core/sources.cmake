@@ -1,22 +1,35 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   core/cmdline.cpp
+  core/dither.cpp
+  core/pixels.cpp
   core/settingsfile.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   core/accel.cpp
   core/command.cpp
   core/ctllib.cpp
+  core/dispal.cpp
   core/display.cpp
   core/frame.cpp
   core/imagemem.cpp
   core/initapp.cpp
   core/options.cpp
+  core/random.cpp
   core/rowstore.cpp
   core/runtime.cpp
+  core/screenblit.cpp
+  core/screencache.cpp
   core/settings.cpp
   core/settingstable.cpp
   core/spill.cpp
   core/standins.cpp
   core/startup.cpp
+  core/statusbar.cpp
+  core/statusinfo.cpp
+  core/taskman.cpp
+  core/tasks.cpp
+  core/undo.cpp
+  core/view.cpp
+  core/viewscroll.cpp
   core/vimem.cpp
 )

@@ -12,14 +12,19 @@
 #include "core/status.h"
 #include "core/tasks.h"
 #include "core/undo.h"
+#include "core/view.h"
 #include "effects/effects.h"
 #include "formats/imagefile.h"
+#include "formats/importlib.h"
+#include "formats/metafile.h"
+#include "formats/plugins.h"
 #include "formats/formats.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
+#include "resources/resource.h"
 
 int CommandNotAvailable(int command) {
   const char *name = SplitCommandHelp((UINT)command, 1);
@@ -33,40 +38,8 @@ int CommandNotAvailable(int command) {
   return 0;
 }
 
-// ---- Application core: virtual image memory, undo, pixels, display ----
-
-// Undo store: nothing is captured yet; freeing entries frees their bands.
-int UndoSaveRows(HWND, const uint8_t *, int, int, int, unsigned) { return 0; }
-void FreeUndoEntries(ImageRecord *record, int index) {
-  if (!record || !record->Undo || index >= record->UndoLevels) return;
-  for (int i = index < 0 ? 0 : index; i < (index < 0 ? record->UndoLevels : index + 1); i++) {
-    FreeRowStoreBands(&record->Undo[i].Store);
-    record->Undo[i].Flags &= ~UE_INUSE;
-  }
-}
-// Screen cache and display palettes: no cache, the pane paints from the image.
-int AllocScreenCache(ImageRecord *) { return 0; }
-void FreeScreenCache(ImageRecord *) {}
-int WriteScreenCacheRow(ImageRecord *, const uint8_t *, int, int, int, int) { return 0; }
-void BlendRowOverColor(ImageRecord *, uint8_t *, int) {}
-int SetDisplayPaletteMode(ImageRecord *, int, int) { return 1; }
-void FreeDisplayPalette(ImageRecord *record) { record->DisplayPalette = nullptr; }
-int BuildRandomTable(int32_t) { return 1; } // nothing draws random numbers yet
-void FreeRandomTable() {}
-void InitScreenCache() {}
-
 // ---- Application core: status bar, tasks, image windows ----
 
-int LayoutStatusBar(HWND, int, int) { return 0; }
-void ShowHideStatusBar() {}
-void UpdateStatusReadouts(ImageRecord *) {}
-int StatusPrintf(HWND, const char *, ...) { return 0; }
-void StatusProgress(HWND, int) {}
-void StatusDiskLamp(HWND, int) {}
-void ShowTaskManager() {}
-void HideTaskManager() {}
-void CloseTaskManager() {}
-int IsAnyImageBusy(ImageRecord *) { return 0; }
 
 HWND GetActiveImageWindow() {
   if (!g_mdiClient) return nullptr;
@@ -76,6 +49,23 @@ HWND GetActiveImageWindow() {
 int EnumImageWindows(HWND *, int, int) { return 0; }
 void BuildRecentFileMenus() {}
 void SetImageCursor(HWND) {}
+void ShowFileInfo(ImageRecord *) { CommandNotAvailable(CMD_WindowShowImageInfo); }
+// Document paint: the mask overlay and window titles come with it.
+void BlendRowOverColor(ImageRecord *, uint8_t *, int) {}
+const char *UpdateImageTitle(HWND) { return ""; }
+// Until image windows are built: the pane fills its child, and the view
+// follows the pane's size (visible rectangle, scroll bars, maps, cache).
+void LayoutImageChild(HWND child, UINT, WPARAM, LPARAM, int redraw) {
+  HWND pane = child ? (HWND)GetWindowLongPtrA(child, GWLP_PANE) : nullptr;
+  ImageRecord *r = WindowRecord(pane);
+  if (!r) return;
+  RECT c;
+  GetClientRect(child, &c);
+  MoveWindow(pane, 0, 0, c.right, c.bottom, FALSE);
+  SetViewSize(pane, r, c.right, c.bottom);
+  ReallocScreenCache(r);
+  if (redraw) RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
 LRESULT CALLBACK ImageChildWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefMDIChildProcA(w, m, wp, lp); }
 LRESULT CALLBACK ImagePaneWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
@@ -84,21 +74,17 @@ LRESULT CALLBACK ImagePaneWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return
 
 void ScanPlugins(const char *) {}
 void CloseImportLibMutex() {}
-// The driver table: no driver pages image rows yet.
-int DriverReopen(ImageRecord *record) {
-  if (!record || !record->DriverState) return ZE_NODRIVER;
-  return record->FileHandle && record->FileHandle != INVALID_HANDLE_VALUE ? ZE_OK : ZE_UNSUPPORTED;
-}
-int DriverClose(ImageRecord *record) {
-  if (record && record->FileHandle && record->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(record->FileHandle);
-  if (record) record->FileHandle = INVALID_HANDLE_VALUE;
+// The outside image-format library, metafiles and plug-ins: nothing reads
+// through them yet, so probes of their files find nothing.
+int ImportLibFileInfo(const char *, ImageFileInfo *) { return -1; }
+int ChooseImagePage(const char *, int *page, int) {
+  if (page) *page = 0;
   return 0;
 }
-int DriverReadRows(ImageRecord *record, uint8_t *, int, int, int) {
-  return record && record->DriverState ? ZE_UNSUPPORTED : ZE_NODRIVER;
-}
-int DriverWriteRows(ImageRecord *record, const uint8_t *, int, int, int) {
-  return record && record->DriverState ? ZE_UNSUPPORTED : ZE_NODRIVER;
+int MetafileFileInfo(const char *, ImageFileInfo *) { return -1; }
+int RunPlugin(HWND, int command, int mode, const char *, void *) {
+  if (mode != 2) CommandNotAvailable(command);
+  return 0;
 }
 void ClosePhotoCDMutex() {}
 
@@ -131,6 +117,7 @@ void DestroyDensitometer() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
 int FillState(HWND, int) { return 0; }  // no fill tool records exist yet
+int CurrentFillKind() { return 2501; }  // seed fill until the fill tool keeps its kind
 
 // ---- Vector objects ----
 
@@ -149,6 +136,8 @@ int32_t MonitorGammaPercent = 100;
 void InitMonitorCalibration(int) {}
 void InitCMYKTables(int) {}
 int IsCalibrationOn() { return 0; }
+// No monitor calibration yet: display rows pass unchanged.
+uint8_t *CalibrateBuffer(uint8_t *row, int, int, int) { return row; }
 
 // ---- Macro queue, printing and browsing ----
 
@@ -218,5 +207,8 @@ void UpdateToolboxMaskButtons(ImageRecord *) {}
 void UpdateLassoBox(ImageRecord *) {}
 void UpdateToolbarStates(ImageRecord *) {}
 void UpdateToolboxColorWells() {}
+int AddRulerThickness(ImageRecord *, int *, int *) { return 0; }  // no rulers yet
+void DrawGridAndGuides(ImageRecord *, const RECT *) {}
+int PixelToRulerUnits(ImageRecord *, int *, int) { return 0; }  // pixels until the rulers have units
 void ShowAboutBox(HWND) { CommandNotAvailable(6806); }
 void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }

@@ -257,7 +257,7 @@ int ZadiriMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   g_windowMenu = g_mainMenu ? GetSubMenu(g_mainMenu, WINDOW_MENU_POS) : nullptr;
 
   // 6. The display.
-  if (!InitScreenRecord()) return 0;
+  if (!InitScreenDevice()) return 0;
 
   // 7. Help and temporary names, settings, accelerators.
   CopyText(g_helpFile, sizeof g_helpFile, GetResString(IDS_HELPFILE));
@@ -333,7 +333,7 @@ int ZadiriMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   WriteIniFile(g_settingsFile);
   if (g_drawMenu) DestroyMenu(g_drawMenu);
   g_drawMenu = nullptr;
-  FreeScreenRecord();
+  FreeScreenDevice();
   FreeAccelerators();
   FreeControlLibrary();
   return g_exitCode;

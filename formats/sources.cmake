@@ -1,6 +1,5 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   formats/codec.cpp
-  formats/dither.cpp
   formats/bmpcodec.cpp
   formats/iffcodec.cpp
   formats/lineplanar.cpp
@@ -11,4 +10,11 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   formats/tifcompress.cpp
   formats/tifpixels.cpp
   formats/tifwrite.cpp
+)
+list(APPEND ZADIRI_WIN_SOURCES
+  formats/drivers.cpp
+  formats/fileio.cpp
+  formats/imagefile.cpp
+  formats/registry.cpp
+  formats/tgadriver.cpp
 )

@@ -5,4 +5,8 @@
 void InitMonitorCalibration(int direction);
 void InitCMYKTables(int direction);
 int IsCalibrationOn();
+// The monitor calibration of a row of count pixels (3 bytes or more each):
+// flags bit 0 works on a per-thread copy (at most screen width x 4 bytes),
+// else in place; the row itself when calibration is off.
+uint8_t *CalibrateBuffer(uint8_t *row, int count, int bytesPerPixel, int flags);
 extern int32_t MonitorGammaPercent;

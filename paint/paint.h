@@ -45,5 +45,7 @@ extern BitmapEntry *g_bitmapTable;
 extern int32_t g_bitmapCount;
 void FreeBitmapCallback(int32_t bitmapId);
 
+// The fill tool's current kind: 2501 seed, 2502 border, 2503 smart.
+int CurrentFillKind();
 // The fill tool's state machine on an image pane (operation 1-10; 10 ends it).
 int FillState(HWND pane, int operation);

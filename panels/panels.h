@@ -50,3 +50,12 @@ void OpenPreferences(HWND window, int command);
 // Per-image grid and guides records (create 1: 0 or -3; create 0 frees).
 int AllocImageGrid(struct ImageRecord *record, int create);
 int AllocImageGuides(struct ImageRecord *record, int create);
+
+// Rulers and grid as the view and the display see them: the ruler thickness
+// added to both sizes when the image's rulers are shown (1, else 0); the grid
+// and guides drawn over a window rectangle the screen cache painted; a pixel
+// position (isPosition 1) or size in place in ruler units, returning the
+// unit kind 0 (whole numbers), 1 (tenths, value x 10) or 2 (hundredths, x 100).
+int AddRulerThickness(struct ImageRecord *record, int *width, int *height);
+void DrawGridAndGuides(struct ImageRecord *record, const RECT *rect);
+int PixelToRulerUnits(struct ImageRecord *record, int *value, int isPosition);

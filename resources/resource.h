@@ -644,4 +644,21 @@
 #define IDS_LIBSTATUS_LAST 11244
 #define IDS_PCDSTATUS_BASE 11133              // Photo CD library: base + status 1..11
 
+// Task manager: toolbar bitmaps (numeric resources) and the tips of its buttons,
+// each the string of the button's command number.
+#define IDB_TMTOOLBAR_KILL 7010
+#define IDB_TMTOOLBAR_SUSPEND 7011
+#define IDB_TMTOOLBAR_RESUME 7012
+#define IDB_TMTOOLBAR_HIDE 7013
+#define IDB_TMTOOLBAR_INCRPRIO 7014
+#define IDB_TMTOOLBAR_DECRPRIO 7015
+#define IDB_TMTOOLBAR_INFO 7016
+#define IDS_TIP_TMKILL 7000
+#define IDS_TIP_TMSUSPEND 7001
+#define IDS_TIP_TMRESUME 7002
+#define IDS_TIP_TMHIDE 7003
+#define IDS_TIP_TMINCRPRIO 7004
+#define IDS_TIP_TMDECRPRIO 7005
+#define IDS_TIP_TMINFO 7006
+
 #endif

@@ -112,7 +112,7 @@ int SlotsInUse(const SpillFile &f) {
 // budget in whole band blocks. Everything made is freed again at the end.
 class RowStoreTest : public ::testing::Test {
  protected:
-  int32_t saved_[12];
+  int32_t saved_[13];
   std::string folder_;
   std::vector<Image *> images_;
   int64_t savedBudget_ = 0;
@@ -120,11 +120,12 @@ class RowStoreTest : public ::testing::Test {
   void SetUp() override {
     int32_t *v[] = {&g_VMBlockSize, &g_VMMType, &g_VMReserveBlocks, &g_SpillFileMinSize, &g_SpillFileMaxSize,
                     &g_UndoFileMinSize, &g_UndoFileMaxSize, &g_ClipBoardFileMinSize, &g_ClipBoardFileMaxSize,
-                    &g_UndoEnabled, &g_SpillFileRemove, &g_UndoFileRemove};
-    for (int i = 0; i < 12; i++) saved_[i] = *v[i];
+                    &g_UndoEnabled, &g_SpillFileRemove, &g_UndoFileRemove, &g_VICacheFlags};
+    for (int i = 0; i < 13; i++) saved_[i] = *v[i];
     savedBudget_ = GetVIMemoryBudget();
     g_VMBlockSize = kBlock;
     g_VMMType = 0;
+    g_VICacheFlags = 1;  // no screen caches: the budget counts bands only
     g_SpillFileMinSize = g_UndoFileMinSize = g_ClipBoardFileMinSize = kBlock;
     g_SpillFileMaxSize = g_UndoFileMaxSize = g_ClipBoardFileMaxSize = kBlock * 1024;
     folder_ = ui::JoinPath(ui::CurrentDir(), "rowstore_spill");
@@ -151,8 +152,8 @@ class RowStoreTest : public ::testing::Test {
     CloseClipboardSpillFile();
     int32_t *v[] = {&g_VMBlockSize, &g_VMMType, &g_VMReserveBlocks, &g_SpillFileMinSize, &g_SpillFileMaxSize,
                     &g_UndoFileMinSize, &g_UndoFileMaxSize, &g_ClipBoardFileMinSize, &g_ClipBoardFileMaxSize,
-                    &g_UndoEnabled, &g_SpillFileRemove, &g_UndoFileRemove};
-    for (int i = 0; i < 12; i++) *v[i] = saved_[i];
+                    &g_UndoEnabled, &g_SpillFileRemove, &g_UndoFileRemove, &g_VICacheFlags};
+    for (int i = 0; i < 13; i++) *v[i] = saved_[i];
     SetVIMemoryBudget(savedBudget_);
     ui::RemoveTree(folder_);
   }

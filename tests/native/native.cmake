@@ -15,3 +15,8 @@ native_test(dras_test ${CMAKE_CURRENT_LIST_DIR}/dras_test.cpp)
 fuzz_target(dras_fuzz ${CMAKE_CURRENT_LIST_DIR}/dras_fuzz.cpp tests/corpus/dras)
 native_test(sct_test ${CMAKE_CURRENT_LIST_DIR}/sct_test.cpp)
 fuzz_target(sct_fuzz ${CMAKE_CURRENT_LIST_DIR}/sct_fuzz.cpp tests/corpus/sct)
+native_test(pixels_test ${CMAKE_CURRENT_LIST_DIR}/pixels_test.cpp)
+native_test(dither_test ${CMAKE_CURRENT_LIST_DIR}/dither_test.cpp)
+# Targa files through the twin's zconv.exe under wine, beside netpbm and ImageMagick.
+native_test(tgafiles_test ${CMAKE_CURRENT_LIST_DIR}/tgafiles_test.cpp)
+target_compile_definitions(tgafiles_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")

@@ -1,6 +1,7 @@
-// The colour cube, its ordered dither and the error diffusion of the writers
-// that store a palette. Pure row work over the caller's tables.
-#include "formats/dither.h"
+// The colour cube, its ordered dither (display and file writers) and the
+// error diffusion of the writers that store a palette. Pure row work over
+// constant tables and the caller's own.
+#include "core/dither.h"
 #include "core/results.h"
 #include <array>
 #include <new>
@@ -24,6 +25,18 @@ constexpr std::array<uint8_t, 256> MakeThresholds() {
 constexpr std::array<uint8_t, 256> kThreshold = MakeThresholds();
 static_assert(kThreshold[0] == 0 && kThreshold[16 * 10 + 10] == 50, "threshold range 0..50");
 
+// The cube level at or below v and what is left over: built once, read by
+// every thread, never rebuilt.
+struct CubeLevels {
+  uint8_t quotient[256], remainder[256];
+};
+constexpr CubeLevels MakeCubeLevels() {
+  CubeLevels c{};
+  for (int v = 0; v < 256; v++) c.quotient[v] = (uint8_t)(v / 51), c.remainder[v] = (uint8_t)(v % 51);
+  return c;
+}
+constexpr CubeLevels kCube = MakeCubeLevels();
+
 }  // namespace
 
 void FillCubePalette(uint8_t *table) {
@@ -39,20 +52,24 @@ int DitherThreshold(int x, int y) { return kThreshold[16 * (x & 15) + (y & 15)];
 
 void InitDitherTables(DitherTables *t) {
   for (int v = 0; v < 256; v++) {
-    t->quotient[v] = (uint8_t)(v / 51);
-    t->remainder[v] = (uint8_t)(v - 51 * (v / 51));
+    t->quotient[v] = kCube.quotient[v];
+    t->remainder[v] = kCube.remainder[v];
   }
 }
 
-void DitherRowOrdered(const DitherTables *t, uint8_t *row, int count, int x0, int y) {
-  const uint8_t *q = t->quotient, *r = t->remainder;
+void DitherRowToCube(const uint8_t *src, int bytesPerPixel, uint8_t *dst, int count, int x0, int y) {
+  const uint8_t *q = kCube.quotient, *r = kCube.remainder;
   const uint8_t *column = &kThreshold[y & 15];
-  for (int i = 0; i < count; i++) {
-    const uint8_t *p = row + 4 * i;
-    int th = column[16 * ((x0 + i) & 15)];
-    int b = q[p[0]] + (r[p[0]] > th), g = q[p[1]] + (r[p[1]] > th), red = q[p[2]] + (r[p[2]] > th);
-    row[i] = (uint8_t)(36 * b + 6 * g + red);
+  for (int i = 0; i < count; i++, src += bytesPerPixel) {
+    const int th = column[16 * ((x0 + i) & 15)];
+    const int b = q[src[0]] + (r[src[0]] > th), g = q[src[1]] + (r[src[1]] > th), red = q[src[2]] + (r[src[2]] > th);
+    dst[i] = (uint8_t)(36 * b + 6 * g + red);
   }
+}
+
+void DitherRowOrdered(const DitherTables *, uint8_t *row, int count, int x0, int y) {
+  // In place: output byte i is written after pixel i (at 4 x i) was read.
+  DitherRowToCube(row, 4, row, count, x0, y);
 }
 
 int BuildDitherLevels(DitherTables *t, int count, int levels) {

@@ -1,0 +1,11 @@
+// The outside image-format library's front end: the operations other modules
+// call (file information and the page chooser of multi-page files). Until the
+// front end is built its stand-ins answer that nothing can be read.
+#pragma once
+#include "formats/drivers.h"
+
+// 0, -1 (cannot open or read), -2 (no mutex or library busy).
+int ImportLibFileInfo(const char *path, ImageFileInfo *info);
+// 0 single page (page set to 0), 1 several pages (page set only when asked and
+// OK), -1 cancelled.
+int ChooseImagePage(const char *path, int *page, int ask);

@@ -1,0 +1,7 @@
+// Metafile import: the operations other modules call. Until the importer is
+// built its stand-ins read nothing.
+#pragma once
+#include "formats/drivers.h"
+
+// 0, or -1 when the file cannot be read as a metafile.
+int MetafileFileInfo(const char *path, ImageFileInfo *info);

@@ -1,0 +1,206 @@
+// Test support for tasks, the task manager and undo: a stand-in frame with an
+// MDI client that logs the frame messages tasks post and runs finish routines,
+// image windows over real row stores, spill files with tiny bands and budget,
+// and reading whole images back for comparison.
+#pragma once
+#include "core/app.h"
+#include "core/imagemem.h"
+#include "core/settings.h"
+#include "core/status.h"
+#include "core/tasks.h"
+#include "core/undo.h"
+#include "paint/paint.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace taskimages {
+
+// What the frame saw, in order: "changed" for UM_IMAGECHANGED; finish
+// routines of the tests add their own entries. User-interface thread only.
+inline std::vector<std::string> &Events() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+inline LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case UM_IMAGECHANGED:
+      Events().push_back("changed");
+      return 0;
+    case UM_RUNONUITHREAD:
+      if (lp) ((UiThreadRoutine)lp)((void *)wp);
+      return 0;
+  }
+  return DefFrameProcA(w, g_mdiClient, m, wp, lp);
+}
+
+inline void RegisterOnce(const char *name, WNDPROC proc, int extra) {
+  WNDCLASSA have;
+  if (GetClassInfoA(GetModuleHandleA(nullptr), name, &have)) return;
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = extra;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = (HBRUSH)(COLOR_APPWORKSPACE + 1);
+  wc.lpszClassName = name;
+  RegisterClassA(&wc);
+}
+
+inline LRESULT CALLBACK ChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefMDIChildProcA(w, m, wp, lp); }
+
+// The frame and its MDI client, made once per test program and kept.
+inline void EnsureFrame() {
+  if (g_frame && IsWindow(g_frame)) return;
+  RegisterOnce("ZTASKFRAME", FrameProc, 16);
+  RegisterOnce(CHILDCLASS, ChildProc, 16);
+  RegisterOnce("ZTASKPANE", DefWindowProcA, 16);
+  g_frame = CreateWindowA("ZTASKFRAME", "Tasks", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 900, 700,
+                          nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  CLIENTCREATESTRUCT ccs = {nullptr, FIRST_MDI_CHILD_ID};
+  g_mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 880, 600, g_frame,
+                              nullptr, GetModuleHandleA(nullptr), &ccs);
+}
+
+constexpr ColorSwatch kPaper = {10, 20, 30, 255, 0, 0, 0, 255, 40, 50, 60, 70, 255, {}};
+
+// An image window as the program makes one: an MDI child (CHILDCLASS) holding
+// a pane, both with the record in window long 0, over a real row store whose
+// rows start blank.
+struct Image {
+  HWND child = nullptr, pane = nullptr;
+  ImageRecord *r = nullptr;
+  int width = 0, height = 0, pb = 4;
+};
+
+inline Image MakeImage(int width, int height, int undoLevels, const char *name = "test image") {
+  EnsureFrame();
+  Image im;
+  im.width = width, im.height = height;
+  MDICREATESTRUCTA mc = {CHILDCLASS, name, GetModuleHandleA(nullptr), 0, 0, 200, 150, 0, 0};
+  im.child = (HWND)SendMessageA(g_mdiClient, WM_MDICREATE, 0, (LPARAM)&mc);
+  im.pane = CreateWindowA("ZTASKPANE", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, im.child, nullptr,
+                          GetModuleHandleA(nullptr), nullptr);
+  im.r = NewImageRecord();
+  im.r->Width = width;
+  im.r->Height = height;
+  im.r->PixelBytes = 4;
+  im.r->PaperColor = kPaper;
+  im.r->UndoLevels = undoLevels;
+  im.r->Pane = im.pane;
+  CopyText(im.r->FileName, sizeof im.r->FileName, name);
+  EXPECT_EQ(CreateImageMemory(im.r, 1), 0);
+  memset(im.r->Store.RowFlags, RF_BLANK, (size_t)height);
+  SetWindowLongPtrA(im.child, GWLP_RECORD, (LONG_PTR)im.r);
+  SetWindowLongPtrA(im.pane, GWLP_RECORD, (LONG_PTR)im.r);
+  return im;
+}
+
+inline void DestroyImage(Image &im) {
+  if (!im.pane) return;
+  DestroyImageMemory(im.pane);  // frees the record and clears both window longs
+  SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)im.child, 0);
+  im = Image{};
+}
+
+// The whole image as GetImageRows gives it (no undo capture).
+inline std::vector<uint8_t> Pixels(const Image &im) {
+  std::vector<uint8_t> all((size_t)im.width * im.height * im.pb);
+  for (int y = 0; y < im.height; y++)
+    EXPECT_EQ(GetImageRows(im.pane, &all[(size_t)y * im.width * im.pb], 0, im.width - 1, y, GR_NOUNDO), 0) << y;
+  return all;
+}
+
+inline std::vector<uint8_t> PaperRow(const Image &im) {
+  std::vector<uint8_t> row((size_t)im.width * im.pb);
+  FillPaperColor(im.r, row.data(), im.width);
+  return row;
+}
+
+// Spill files in a folder of the test's own, VMBlockSize `block`, and a budget
+// of whole band blocks; the settings come back at the end.
+class SpillSetup {
+ public:
+  explicit SpillSetup(const char *folderName, int block = 4096) : block_(block) {
+    for (int i = 0; i < kCount; i++) saved_[i] = *Vars()[i];
+    savedBudget_ = GetVIMemoryBudget();
+    g_VMBlockSize = block;
+    g_VMMType = 0;
+    g_UndoEnabled = 1;
+    g_SpillFileMinSize = g_UndoFileMinSize = g_ClipBoardFileMinSize = block;
+    g_SpillFileMaxSize = g_UndoFileMaxSize = g_ClipBoardFileMaxSize = block * 1024;
+    folder_ = ui::JoinPath(ui::CurrentDir(), folderName);
+    ui::RemoveTree(folder_);
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    for (char *f : {g_SpillFilePathImage, g_SpillFilePathUndo, g_SpillFilePathClipboard})
+      CopyText(f, MAX_PATH, folder_.c_str());
+    DeleteImageSpillFile();
+    DeleteUndoSpillFile();
+    CloseClipboardSpillFile();
+    EXPECT_EQ(CreateImageSpillFile(), 0);
+    EXPECT_EQ(CreateUndoSpillFile(), 0);
+    EXPECT_EQ(OpenClipboardSpillFile(), 0);
+    Budget(64);
+  }
+  ~SpillSetup() {
+    DeleteImageSpillFile();
+    DeleteUndoSpillFile();
+    CloseClipboardSpillFile();
+    for (int i = 0; i < kCount; i++) *Vars()[i] = saved_[i];
+    SetVIMemoryBudget(savedBudget_);
+    ui::RemoveTree(folder_);
+  }
+  void Budget(int blocks) { SetVIMemoryBudget((int64_t)blocks * block_ + VIM_HEADER); }
+
+ private:
+  static constexpr int kCount = 15;
+  static int32_t *const *Vars() {
+    static int32_t *const v[kCount] = {&g_VMBlockSize, &g_VMMType, &g_VMReserveBlocks, &g_SpillFileMinSize,
+                                       &g_SpillFileMaxSize, &g_UndoFileMinSize, &g_UndoFileMaxSize,
+                                       &g_ClipBoardFileMinSize, &g_ClipBoardFileMaxSize, &g_UndoEnabled,
+                                       &g_SpillFileRemove, &g_UndoFileRemove, &g_SpillFileNoSwap, &g_UndoFileNoSwap,
+                                       &g_MaxImageWidth};
+    return v;
+  }
+  int block_;
+  int32_t saved_[kCount];
+  int64_t savedBudget_;
+  std::string folder_;
+};
+
+// A zeroed task record (MemCalloc, as callers allocate them).
+inline TaskRecord *NewTask(TaskWorkerProc worker, const Image &im, TaskFinishProc finish, uintptr_t flags = 0,
+                           void *data = nullptr) {
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  t->Worker = worker;
+  t->Window = im.child;
+  t->Image = im.r;
+  t->Finish = finish;
+  t->Flags = flags;
+  t->Data = data;
+  return t;
+}
+
+// Starts a task through the task thread and closes the caller's handle.
+inline DWORD Start(TaskRecord *t) {
+  DWORD id = 0;
+  HANDLE h = StartTask(t->Window, 0, 0, TaskThreadProc, t, 0, &id);
+  EXPECT_NE(h, nullptr);
+  if (h) CloseHandle(h);
+  return id;
+}
+
+// The message box a task thread shows: its text, after pressing OK.
+inline std::string AnswerTaskBox(DWORD timeoutMs = ui::kWait) {
+  HWND box = ui::WaitDialog(GetCurrentProcessId(), nullptr, timeoutMs);
+  if (!box) return {};
+  std::string text = ui::ReadMessageBox(box).text;
+  ui::PressButton(box, IDOK);
+  ui::WaitGone(box);
+  return text;
+}
+
+}  // namespace taskimages

@@ -1,0 +1,503 @@
+// Background tasks over real row stores: the task thread's steps and the
+// frame messages in order, tasks on one image taking turns and on two images
+// running together, cancelling by Esc and killing, pausing only where no lock
+// is held, inline running during queue playback, band threads, priorities and
+// the busy-image test.
+#include "queue/queue.h"
+#include "tests/support/taskimages.h"
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+using namespace taskimages;
+
+namespace {
+
+// What a test's worker shares with the test.
+struct Job {
+  std::atomic<int> started{0}, rows{0}, ended{0};
+  std::atomic<DWORD> thread{0};
+  std::atomic<DWORD> heldId{0};      // the record's TaskThreadId as the worker saw it
+  std::atomic<bool> heldHandle{false};
+  HANDLE go = nullptr;              // a worker that waits for it
+  Job *partner = nullptr;           // a worker that waits for its partner to start
+  std::atomic<int> sawPartner{0};
+  int result = 0;
+  int finished = 0;                 // set by the finish routine (user-interface thread)
+  intptr_t finishedResult = 99;
+  DWORD finishThread = 0;
+  const char *name = "";
+};
+
+Job *JobOf(TaskRecord *t) { return (Job *)t->Data; }
+
+int QuickWorker(TaskRecord *t) {
+  Job *j = JobOf(t);
+  j->thread = GetCurrentThreadId();
+  j->heldId = t->Image ? t->Image->TaskThreadId : 0;
+  j->heldHandle = t->Image && t->Image->TaskThread;
+  j->started = 1;
+  if (j->go) WaitForSingleObject(j->go, 10000);
+  if (j->partner) {
+    for (int i = 0; i < 500 && !j->partner->started; i++) Sleep(10);
+    j->sawPartner = j->partner->started.load();
+  }
+  j->ended = 1;
+  return j->result;
+}
+
+// Reads every row, inverting it into a buffer, and polls Esc between rows;
+// the image is written only when all rows are done.
+int RowWorker(TaskRecord *t) {
+  Job *j = JobOf(t);
+  ImageRecord *r = t->Image;
+  j->thread = GetCurrentThreadId();
+  j->started = 1;
+  StatusBlock *s = r->Status;
+  CopyText(s->message, sizeof s->message, "Working");
+  s->total = r->Height;
+  std::vector<uint8_t> out((size_t)r->Width * 4 * r->Height);
+  for (int y = 0; y < r->Height; y++) {
+    if (EscapePressed(nullptr)) return ReportError(ZE_CANCELLED, r->FileName);
+    uint8_t *row = &out[(size_t)y * r->Width * 4];
+    int rc = GetImageRows(t->Window, row, 0, r->Width - 1, y, GR_NOUNDO);
+    if (rc) return ReportError(rc, r->FileName);
+    for (int i = 0; i < r->Width * 4; i++) row[i] = (uint8_t)~row[i];
+    j->rows++;
+    s->done = y + 1;
+    Sleep(15);
+  }
+  for (int y = 0; y < r->Height; y++) PutImageRows(t->Window, &out[(size_t)y * r->Width * 4], 0, r->Width - 1, y, 0);
+  s->message[0] = 0;
+  return 0;
+}
+
+void JobFinish(TaskRecord *t) {
+  Job *j = JobOf(t);
+  j->finished++;
+  j->finishedResult = t->Result;
+  j->finishThread = GetCurrentThreadId();
+  Events().push_back(std::string("finish ") + j->name);
+  MemFree(t);
+}
+
+bool WaitFinished(const Job &j, DWORD ms = ui::kWait) {
+  return ui::WaitUntil([&] { return j.finished > 0; }, ms);
+}
+
+class Tasks : public ::testing::Test {
+ protected:
+  SpillSetup spill_{"tasks_spill"};
+  std::deque<Image> images_;  // references stay valid as images are added
+  Image &Add(int width, int height, const char *name = "test image") {
+    images_.push_back(MakeImage(width, height, 0, name));
+    return images_.back();
+  }
+  void SetUp() override {
+    EnsureFrame();
+    Events().clear();
+  }
+  void TearDown() override {
+    ui::Pause(50);  // closes posted to this thread
+    for (Image &im : images_) DestroyImage(im);
+  }
+};
+
+}  // namespace
+
+// ---- The task thread's steps ----
+
+TEST_F(Tasks, FrameMessagesComeInTheOrderTheFlagsAsk) {
+  struct Case {
+    uintptr_t flags;
+    std::vector<std::string> events;
+  } cases[] = {
+      {0, {"changed", "changed", "finish job"}},
+      {TF_CHANGEDAFTERFINISH, {"changed", "finish job", "changed"}},
+      {TF_NOCHANGED, {"finish job"}},
+      {TF_NOCHANGED | TF_CHANGEDAFTERFINISH, {"finish job"}},
+  };
+  Image &im = Add(8, 8);
+  for (const Case &c : cases) {
+    Events().clear();
+    Job job;
+    job.name = "job";
+    job.result = 7;
+    Start(NewTask(QuickWorker, im, JobFinish, c.flags, &job));
+    ASSERT_TRUE(WaitFinished(job)) << c.flags;
+    ui::Pause(100);
+    EXPECT_EQ(Events(), c.events) << "flags " << c.flags;
+    EXPECT_EQ(job.finishedResult, 7);
+    EXPECT_NE(job.thread.load(), GetCurrentThreadId()) << "the worker runs on a thread of its own";
+    EXPECT_EQ(job.finishThread, GetCurrentThreadId()) << "the finish routine runs on the user-interface thread";
+    EXPECT_EQ(job.heldId.load(), job.thread.load()) << "the record names the task's thread while it works";
+    EXPECT_TRUE(job.heldHandle);
+    EXPECT_EQ(im.r->TaskThread, nullptr);
+    EXPECT_EQ(im.r->TaskThreadId, 0u);
+    EXPECT_EQ(IsMutexBusy(im.r->Mutex), 0);
+  }
+}
+
+namespace {
+WNDPROC g_debugProc;
+LRESULT CALLBACK SlowDebugProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == 0x1400) Sleep(400);  // the trace line of a new task thread takes its time
+  return CallWindowProcA(g_debugProc, w, m, wp, lp);
+}
+}  // namespace
+
+// The thread is made suspended and starts only once the record names it: a
+// task that ends at once finds its handle and id there to clear, and the
+// record never keeps a stale handle. The trace line written between making
+// the thread and recording it is slowed down to give a running thread the
+// time to end first.
+TEST_F(Tasks, ARecordNeverKeepsTheHandleOfATaskThatEnded) {
+  ui::DebugWindow trace;
+  ASSERT_TRUE(trace.hwnd);
+  g_debugProc = (WNDPROC)SetWindowLongPtrA(trace.hwnd, GWLP_WNDPROC, (LONG_PTR)SlowDebugProc);
+  Image &im = Add(8, 8);
+  for (int i = 0; i < 2; i++) {
+    Job job;
+    DWORD id = 0;
+    HANDLE h = StartTask(im.child, 0, 0, TaskThreadProc, NewTask(QuickWorker, im, JobFinish, 0, &job), 0, &id);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0) << "the handle returned is the caller's own";
+    CloseHandle(h);
+    ASSERT_TRUE(WaitFinished(job));
+    EXPECT_EQ(job.thread.load(), id);
+    EXPECT_EQ(job.heldId.load(), id) << "the task ran before the record named it";
+    EXPECT_EQ(im.r->TaskThread, nullptr) << "a stale handle stays in the record";
+    EXPECT_EQ(im.r->TaskThreadId, 0u);
+  }
+  EXPECT_NE(trace.WaitLine("Task thread", 2000), "");
+  SetWindowLongPtrA(trace.hwnd, GWLP_WNDPROC, (LONG_PTR)g_debugProc);
+}
+
+TEST_F(Tasks, TasksOnOneImageTakeTurnsAndOnTwoImagesRunTogether) {
+  Image &a = Add(8, 8, "a");
+  Image &b = Add(8, 8, "b");
+  {
+    Job first, second;
+    first.name = "first";
+    second.name = "second";
+    first.go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD firstId = Start(NewTask(QuickWorker, a, JobFinish, TF_NOCHANGED, &first));
+    ASSERT_TRUE(ui::WaitUntil([&] { return first.started > 0; }));
+    DWORD secondId = Start(NewTask(QuickWorker, a, JobFinish, TF_NOCHANGED, &second));
+    EXPECT_EQ(a.r->TaskThreadId, secondId) << "the record shows the task started last";
+    ui::Pause(300);
+    EXPECT_EQ(second.started, 0) << "the second task ran while the first held the image";
+    EXPECT_EQ(IsMutexBusy(a.r->Mutex), 1);
+    SetEvent(first.go);
+    ASSERT_TRUE(WaitFinished(first) && WaitFinished(second));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"finish first", "finish second"}));
+    EXPECT_NE(firstId, secondId);
+    EXPECT_EQ(a.r->TaskThread, nullptr);
+    EXPECT_EQ(a.r->TaskThreadId, 0u);
+    CloseHandle(first.go);
+  }
+  {
+    Job onA, onB;
+    onA.partner = &onB;
+    onB.partner = &onA;
+    Start(NewTask(QuickWorker, a, JobFinish, TF_NOCHANGED, &onA));
+    Start(NewTask(QuickWorker, b, JobFinish, TF_NOCHANGED, &onB));
+    ASSERT_TRUE(WaitFinished(onA, 15000) && WaitFinished(onB, 15000));
+    EXPECT_TRUE(onA.sawPartner && onB.sawPartner) << "tasks on two images did not run at the same time";
+  }
+}
+
+// ---- Cancelling, pausing, killing ----
+
+TEST_F(Tasks, EscCancelsBetweenRowsAndLeavesTheImageAsItWas) {
+  Image &im = Add(16, 60);
+  std::vector<uint8_t> before = Pixels(im);
+  Job job;
+  DWORD id = Start(NewTask(RowWorker, im, JobFinish, 0, &job));
+  ASSERT_TRUE(ui::WaitUntil([&] { return job.rows >= 3; }));
+  // What the image window does with a key while a task holds its image.
+  PostThreadMessageA(id, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001u);
+  EXPECT_EQ(AnswerTaskBox(), "Cancelled By User");
+  ASSERT_TRUE(WaitFinished(job));
+  EXPECT_EQ(job.finishedResult, ZE_CANCELLED);
+  EXPECT_LT(job.rows, im.height);
+  EXPECT_EQ(Pixels(im), before);
+}
+
+TEST_F(Tasks, APausedTaskStopsBetweenRowsAndCanBeResumedOrKilled) {
+  Image &im = Add(16, 400);
+  Job job;
+  Start(NewTask(RowWorker, im, JobFinish, 0, &job));
+  ASSERT_TRUE(ui::WaitUntil([&] { return job.rows >= 2; }));
+  EXPECT_EQ(SuspendTask(im.r), 1);
+  EXPECT_EQ(SuspendTask(im.r), 0) << "already paused";
+  EXPECT_TRUE(im.r->WindowState & WST_TASKSUSPENDED);
+  ui::Pause(100);
+  int held = job.rows;
+  ui::Pause(400);
+  EXPECT_EQ(job.rows, held) << "a paused task went on working";
+  EXPECT_EQ(ResumeTask(im.r), 1);
+  EXPECT_FALSE(im.r->WindowState & WST_TASKSUSPENDED);
+  ASSERT_TRUE(ui::WaitUntil([&] { return job.rows > held + 2; }));
+  EXPECT_EQ(SuspendTask(im.r), 1);
+  ui::Pause(100);
+  EXPECT_EQ(KillTask(im.r), 1);
+  EXPECT_EQ(AnswerTaskBox(), "Cancelled By User");
+  ASSERT_TRUE(WaitFinished(job));
+  EXPECT_EQ(job.finishedResult, ZE_CANCELLED);
+  EXPECT_FALSE(im.r->WindowState & WST_TASKSUSPENDED);
+  EXPECT_EQ(im.r->TaskThreadId, 0u);
+}
+
+namespace {
+// Works almost all the time inside the image-memory lock, as a task paging
+// rows does, and polls Esc between its rows.
+int LockHeavyWorker(TaskRecord *t) {
+  Job *j = JobOf(t);
+  j->started = 1;
+  for (;;) {
+    {
+      Locked<CritSec> lock(g_imageMemoryLock);
+      DWORD start = GetTickCount();
+      volatile unsigned spin = 0;
+      while (GetTickCount() - start < 3) spin = spin + 1;
+    }
+    j->rows++;
+    if (EscapePressed(nullptr)) return ZE_CANCELLED;
+  }
+}
+}  // namespace
+
+// Stopping a thread wherever it is (SuspendThread) would catch it inside the
+// lock nearly every time and freeze whoever waits for that lock next.
+TEST_F(Tasks, APausedTaskHoldsNoLockTheUserInterfaceNeeds) {
+  Image &im = Add(8, 8);
+  Job job;
+  Start(NewTask(LockHeavyWorker, im, JobFinish, TF_NOCHANGED, &job));
+  ASSERT_TRUE(ui::WaitUntil([&] { return job.rows > 5; }));
+  for (int cycle = 0; cycle < 5; cycle++) {
+    ASSERT_EQ(SuspendTask(im.r), 1);
+    int seen = -1;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+      int now = job.rows;
+      bool still = now == seen;
+      seen = now;
+      return still;
+    }, 5000, 100));
+    bool got = ui::WaitUntil([] { return TryEnterCriticalSection(&g_imageMemoryLock.cs) != FALSE; }, 2000, 5);
+    EXPECT_TRUE(got) << "the paused task holds the image-memory lock (cycle " << cycle << ")";
+    if (got) LeaveCriticalSection(&g_imageMemoryLock.cs);
+    ASSERT_EQ(ResumeTask(im.r), 1);
+    int resumedAt = job.rows;
+    ASSERT_TRUE(ui::WaitUntil([&] { return job.rows > resumedAt + 3; }));
+  }
+  KillTask(im.r);
+  ASSERT_TRUE(WaitFinished(job));
+  EXPECT_EQ(job.finishedResult, ZE_CANCELLED);
+}
+
+TEST_F(Tasks, AKillBeforeTheThreadRunsIsNotLost) {
+  Image &im = Add(16, 40);
+  Job job;
+  DWORD id = 0;
+  HANDLE h = StartTask(im.child, 0, 0, TaskThreadProc, NewTask(RowWorker, im, JobFinish, 0, &job), CREATE_SUSPENDED,
+                       &id);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(im.r->TaskThreadId, id);
+  EXPECT_EQ(KillTask(im.r), 1) << "a task that has not run yet has no message queue to post to";
+  ResumeThread(h);
+  CloseHandle(h);
+  EXPECT_EQ(AnswerTaskBox(), "Cancelled By User");
+  ASSERT_TRUE(WaitFinished(job));
+  EXPECT_EQ(job.rows, 0);
+}
+
+// ---- Inline during queue playback, failures ----
+
+TEST_F(Tasks, WhileAQueuePlaysInTheCallingThreadTasksRunInline) {
+  Image &target = Add(8, 8, "target");
+  Image &other = Add(8, 8, "other");
+  QueueContext queue = {};
+  queue.flags = QF_PLAYING;
+  queue.target = target.child;
+  target.r->TaskThreadId = GetCurrentThreadId();  // the queue's thread holds its target
+  QueueContext *saved = TC().queue;
+  TC().queue = &queue;
+  for (uintptr_t flags : {(uintptr_t)0, (uintptr_t)TF_FINISHINLINE}) {
+    Job job;
+    EXPECT_EQ(TasksRunInline(), 1);
+    EXPECT_EQ(StartTask(other.child, 0, 0, TaskThreadProc, NewTask(QuickWorker, other, JobFinish, flags, &job), 0,
+                        nullptr),
+              nullptr);
+    EXPECT_EQ(job.thread.load(), GetCurrentThreadId());
+    EXPECT_EQ(job.heldId.load(), GetCurrentThreadId()) << "the image shows the queue's thread as its holder";
+    EXPECT_EQ(job.finished, flags ? 1 : 0) << "flag 0x4 finishes at once";
+    EXPECT_EQ(other.r->TaskThreadId, 0u);
+    EXPECT_EQ(target.r->TaskThreadId, GetCurrentThreadId()) << "the queue still holds its target";
+    ASSERT_TRUE(WaitFinished(job));
+  }
+  TC().queue = saved;
+  target.r->TaskThreadId = 0;
+}
+
+TEST_F(Tasks, ATaskThatCannotGetItsRowBuffersEndsWithoutTouchingTheImage) {
+  Image &im = Add(8, 8);
+  g_MaxImageWidth = -1;  // no row buffer can be had (restored by the spill setup)
+  Job job;
+  Start(NewTask(QuickWorker, im, JobFinish, 0, &job));
+  EXPECT_EQ(AnswerTaskBox(), "Out Of Memory");
+  ASSERT_TRUE(WaitFinished(job)) << "the record was never handed back";
+  EXPECT_EQ(job.started, 0);
+  EXPECT_EQ(job.finishedResult, ZE_REPORTED) << "the failure came back as success";
+  EXPECT_EQ(im.r->TaskThreadId, 0u);
+  EXPECT_EQ(IsMutexBusy(im.r->Mutex), 0);
+}
+
+// ---- Band threads ----
+
+namespace {
+struct BandSeen {
+  std::atomic<ImageRecord *> image{nullptr};
+  std::atomic<DWORD> heldId{0};
+};
+BandSeen g_band;
+int BandWorker(TaskRecord *t) {
+  g_band.image = t->Image;
+  g_band.heldId = t->Image ? t->Image->TaskThreadId : 0;
+  return 5;
+}
+}  // namespace
+
+TEST_F(Tasks, ABandRunsOnItsOwnWindowHoldingItsMutex) {
+  Image &image = Add(8, 8, "image");
+  Image &band = Add(8, 8, "band");
+  TaskRecord *rec = NewTask(BandWorker, band, nullptr);
+  rec->Image = image.r;  // the band starts with the real image and works on its own window
+  WaitForSingleObject(band.r->Mutex, 0);  // the band waits until its window is free
+  DWORD id = 0;
+  HANDLE h = StartLassoTask(band.child, 0, 0, LassoTaskThreadProc, rec, 0, &id);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(band.r->TaskThreadId, id);
+  EXPECT_EQ(WaitForSingleObject(h, 300), (DWORD)WAIT_TIMEOUT);
+  ReleaseMutex(band.r->Mutex);
+  ASSERT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(h, &code);
+  CloseHandle(h);
+  EXPECT_EQ(code, 5u);
+  EXPECT_EQ(g_band.image.load(), band.r);
+  EXPECT_EQ(g_band.heldId.load(), id);
+  EXPECT_EQ(band.r->TaskThread, nullptr);
+  EXPECT_EQ(band.r->TaskThreadId, 0u);
+  EXPECT_EQ(IsMutexBusy(band.r->Mutex), 0);
+}
+
+// ---- Priorities and busy images ----
+
+TEST(TaskPriority, StepsMoveAlongTheLadder) {
+  int32_t savedDefault = g_PriorityDefaultThread;
+  g_PriorityDefaultThread = THREAD_PRIORITY_LOWEST;
+  struct Case {
+    int from, step, to;
+  } cases[] = {
+      {THREAD_PRIORITY_NORMAL, 1, THREAD_PRIORITY_NORMAL},
+      {THREAD_PRIORITY_BELOW_NORMAL, 1, THREAD_PRIORITY_NORMAL},
+      {THREAD_PRIORITY_LOWEST, 1, THREAD_PRIORITY_BELOW_NORMAL},
+      {THREAD_PRIORITY_IDLE, 1, THREAD_PRIORITY_LOWEST},
+      {THREAD_PRIORITY_IDLE, -1, THREAD_PRIORITY_IDLE},
+      {THREAD_PRIORITY_NORMAL, -1, THREAD_PRIORITY_BELOW_NORMAL},
+      {THREAD_PRIORITY_LOWEST, -1, THREAD_PRIORITY_IDLE},
+      {THREAD_PRIORITY_ABOVE_NORMAL, -1, THREAD_PRIORITY_NORMAL},
+      {THREAD_PRIORITY_ABOVE_NORMAL, 1, THREAD_PRIORITY_LOWEST},
+      {THREAD_PRIORITY_HIGHEST, 1, THREAD_PRIORITY_LOWEST},
+      {THREAD_PRIORITY_TIME_CRITICAL, -1, THREAD_PRIORITY_LOWEST},
+      {THREAD_PRIORITY_NORMAL, 0, THREAD_PRIORITY_LOWEST},
+  };
+  HANDLE t = CreateThread(nullptr, 0, [](void *) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(t, nullptr);
+  for (const Case &c : cases) {
+    ASSERT_TRUE(SetThreadPriority(t, c.from));
+    EXPECT_EQ(SetTaskPriority(t, c.step), 1);
+    EXPECT_EQ(GetThreadPriority(t), c.to) << "from " << c.from << " step " << c.step;
+  }
+  EXPECT_EQ(SetTaskPriority(nullptr, 1), 0);
+  ResumeThread(t);
+  WaitForSingleObject(t, 5000);
+  CloseHandle(t);
+  g_PriorityDefaultThread = savedDefault;
+}
+
+TEST_F(Tasks, NewTasksStartAtTheDefaultPriority) {
+  int32_t savedDefault = g_PriorityDefaultThread;
+  g_PriorityDefaultThread = THREAD_PRIORITY_IDLE;
+  Image &im = Add(8, 8);
+  Job job;
+  job.go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  Start(NewTask(QuickWorker, im, JobFinish, 0, &job));
+  EXPECT_EQ(TaskPriorityOf(im.r), THREAD_PRIORITY_IDLE);
+  EXPECT_EQ(StepTaskPriority(im.r, 1), 1);
+  EXPECT_EQ(TaskPriorityOf(im.r), THREAD_PRIORITY_LOWEST);
+  SetEvent(job.go);
+  ASSERT_TRUE(WaitFinished(job));
+  EXPECT_EQ(TaskPriorityOf(im.r), THREAD_PRIORITY_ERROR_RETURN);
+  CloseHandle(job.go);
+  g_PriorityDefaultThread = savedDefault;
+}
+
+namespace {
+// Holds a mutex on a thread of its own until released.
+struct Holder {
+  HANDLE mutex, release, held, thread;
+  explicit Holder(HANDLE m) : mutex(m) {
+    release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread = CreateThread(nullptr, 0, [](void *p) -> DWORD {
+      Holder *h = (Holder *)p;
+      WaitForSingleObject(h->mutex, INFINITE);
+      SetEvent(h->held);
+      WaitForSingleObject(h->release, INFINITE);
+      ReleaseMutex(h->mutex);
+      return 0;
+    }, this, 0, nullptr);
+    WaitForSingleObject(held, 5000);
+  }
+  ~Holder() {
+    SetEvent(release);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    CloseHandle(held);
+    CloseHandle(release);
+  }
+};
+}  // namespace
+
+TEST_F(Tasks, AnImageIsBusyWhileItsMutexIsHeldUnlessAQueuePlaysOnTheOneAsked) {
+  Image &a = Add(8, 8, "a");
+  Image &b = Add(8, 8, "b");
+  EXPECT_EQ(IsAnyImageBusy(nullptr), 0);
+  {
+    Holder hold(a.r->Mutex);
+    EXPECT_EQ(IsAnyImageBusy(nullptr), 1);
+    EXPECT_EQ(IsAnyImageBusy(a.r), 1) << "no queue plays on it";
+    QueueContext q = {};
+    a.r->QueuePlayback = &q;
+    EXPECT_EQ(IsAnyImageBusy(a.r), 0);
+    EXPECT_EQ(IsAnyImageBusy(b.r), 1);
+    {
+      Holder holdB(b.r->Mutex);
+      EXPECT_EQ(IsAnyImageBusy(a.r), 1);
+    }
+    a.r->QueuePlayback = nullptr;
+  }
+  // Only image windows count.
+  HWND pane = b.pane;
+  ImageRecord *paneRecord = WindowRecord(pane);
+  EXPECT_EQ(paneRecord, b.r);
+  {
+    Holder hold(b.r->Mutex);
+    SetWindowLongPtrA(b.child, GWLP_RECORD, 0);
+    EXPECT_EQ(IsAnyImageBusy(nullptr), 0);
+    SetWindowLongPtrA(b.child, GWLP_RECORD, (LONG_PTR)b.r);
+  }
+}

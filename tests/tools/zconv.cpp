@@ -1,0 +1,262 @@
+// zconv: a converter for tests and benchmarks, not part of the product. It
+// reads an image file through the format registry and driver table as the
+// program opens one (into a row store) and writes it through the driver of
+// the output's extension, or as binary PPM or PGM for other tools to compare.
+#include "core/imagemem.h"
+#include "core/options.h"
+#include "core/settings.h"
+#include "formats/codec.h"
+#include "formats/imagefile.h"
+#include "formats/registry.h"
+#include "resources/resource.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: zconv [options] IN OUT\n"
+    "  Reads IN as the program opens a file and writes OUT through the driver of\n"
+    "  its extension; OUT ending in .ppm or .pgm is written as binary PPM or PGM,\n"
+    "  OUT \"-\" only reads. Exit status 0 on success, 1 on failure, 2 for usage.\n"
+    "  -depth N   bits per pixel to write (8 grey, 16, 24, 32); default as read\n"
+    "  -rle       write run-length compressed      -plain  write uncompressed\n"
+    "  -top       write top row first              -dither diffuse 16-bit output\n"
+    "  -fast      allow fast open (only displayed rows are read; the file backs the rest)\n"
+    "  -budget MB image memory (default 1024); below the image's size rows spill\n";
+
+// Messages go to the standard error stream: the tool runs without a user.
+int ToStderr(const char *caption, UINT style, const char *text) {
+  fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+  fflush(stderr);
+  UINT buttons = style & 0xF;
+  return buttons == MB_OK ? IDOK : buttons == MB_YESNO ? IDNO : IDCANCEL;
+}
+
+struct Args {
+  const char *in = nullptr, *out = nullptr;
+  int depth = 0;         // 0: as read
+  int compress = -1;     // -1 as read, 0 plain, 1 run-length
+  bool top = false, dither = false, fast = false;
+  int64_t budgetMB = 1024;
+};
+
+bool ParseArgs(int argc, char **argv, Args *o) {
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "-depth" && i + 1 < argc) o->depth = atoi(argv[++i]);
+    else if (a == "-budget" && i + 1 < argc) o->budgetMB = atoll(argv[++i]);
+    else if (a == "-rle") o->compress = 1;
+    else if (a == "-plain") o->compress = 0;
+    else if (a == "-top") o->top = true;
+    else if (a == "-dither") o->dither = true;
+    else if (a == "-fast") o->fast = true;
+    else if (a.size() > 1 && a[0] == '-') return false;
+    else if (!o->in) o->in = argv[i];
+    else if (!o->out) o->out = argv[i];
+    else return false;
+  }
+  return o->in && o->out && (o->depth == 0 || o->depth == 8 || o->depth == 16 || o->depth == 24 || o->depth == 32) &&
+         o->budgetMB > 0;
+}
+
+// The codec's detail of the last failure, when it has one.
+void Detail() {
+  if (CodecErrorText()[0]) fprintf(stderr, "detail: %s\n", CodecErrorText());
+}
+
+bool EndsWith(const char *s, const char *tail) {
+  size_t n = strlen(s), m = strlen(tail);
+  return n >= m && _stricmp(s + n - m, tail) == 0;
+}
+
+const char *NameOf(const char *path) {
+  const char *name = path;
+  for (const char *p = path; *p; p++)
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  return name;
+}
+
+// A folder of this run's own for the spill file, so that runs side by side
+// never share one.
+std::string MakeRunFolder() {
+  char temp[MAX_PATH], name[MAX_PATH];
+  if (!GetTempPathA(sizeof temp, temp) || !GetTempFileNameA(temp, "zcv", 0, name)) return "";
+  DeleteFileA(name);
+  return CreateDirectoryA(name, nullptr) ? name : "";
+}
+
+HWND MakeWindow() {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.cbWndExtra = 2 * sizeof(LONG_PTR);
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "ZCONVIMAGE";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+// The image as binary PPM (colour) or PGM (grey), top row first.
+int WritePnm(HWND window, const ImageRecord *r, const char *path, bool grey) {
+  HANDLE h = OpenFileHandle(path, ZF_WRONLY | ZF_CREAT, 0);
+  if (h == INVALID_HANDLE_VALUE) return ReportError(SaveLastError(ZE_SYSTEM), path);
+  char head[64];
+  int n = FormatText(head, sizeof head, "P%c\n%d %d\n255\n", grey ? '5' : '6', r->Width, r->Height);
+  const int pb = r->PixelBytes, W = r->Width;
+  std::vector<uint8_t> row((size_t)W * pb), out((size_t)W * 3);
+  int rc = WriteFileBytes(h, head, (DWORD)n) == (DWORD)n ? ZE_OK : SaveLastError(ZE_SYSTEM);
+  for (int y = r->Height - 1; rc == ZE_OK && y >= 0; y--) {
+    if ((rc = GetImageRows(window, row.data(), 0, W - 1, y, GR_NOUNDO)) != ZE_OK) break;
+    const uint8_t *p = row.data();
+    size_t k = 0;
+    for (int x = 0; x < W; x++, p += pb) {
+      if (grey) {
+        out[k++] = (uint8_t)((p[0] + p[1] + p[2] + 2) / 3);
+      } else {
+        out[k++] = p[2], out[k++] = p[1], out[k++] = p[0];
+      }
+    }
+    if (WriteFileBytes(h, out.data(), (DWORD)k) != (DWORD)k) rc = SaveLastError(ZE_SYSTEM);
+  }
+  CloseFileHandle(h);
+  if (rc != ZE_OK) {
+    DeleteFileA(path);
+    return ReportError(rc, path);
+  }
+  return ZE_OK;
+}
+
+// The save task's part: a copy of the image's record becomes the written
+// file's record, its driver creates the file, the rows go through
+// WriteImageRows, the driver finishes it. A failed write leaves no file.
+int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const Args &o) {
+  int id = GetFileFormatId(path);
+  if (id < 0) return ReportError(ZE_UNSUPPORTED, path);
+  int at = FindFormatById(id);
+  const FileFormatRecord &f = g_formatRegistry[at];
+  if (!(f.Flags & FF_OWNDRIVER) || (f.Flags & FF_NOSAVE)) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Writing %s files is not available yet.", f.Description);
+    return ZE_REPORTED;
+  }
+  ImageRecord *saved = NewImageRecord();
+  if (!saved) return ReportError(ZE_NOMEM, path);
+  *saved = *image;
+  saved->DriverState = id == image->FormatId ? CopyDriverState(image) : nullptr;
+  saved->FileHandle = INVALID_HANDLE_VALUE;
+  CopyText(saved->FilePath, sizeof saved->FilePath, path);
+  CopyText(saved->FileName, sizeof saved->FileName, NameOf(path));
+  int bits = o.depth ? o.depth : image->BitsPerPixel;
+  if (bits < 8) bits = 8;
+  if (bits == 15) bits = 16;
+  if (id == FMT_MASK) bits = 8;
+  const bool rle = o.compress < 0 ? (image->ImageFlags & IF_COMPRESSED) != 0 : o.compress == 1;
+  saved->FormatId = id;
+  saved->BitsPerPixel = bits;
+  saved->ImageFlags &= ~(IF_MONOCHROME | IF_GREY | IF_COLORMAPPED | IF_COMPRESSED | IF_LZW | IF_EXTRASAVEOPT);
+  if (bits == 8) saved->ImageFlags |= IF_GREY;
+  if (rle) saved->ImageFlags |= IF_COMPRESSED;
+  if (o.dither) saved->ImageFlags |= IF_EXTRASAVEOPT;
+  g_FileSaveOrgVert = o.top ? 2 : 0;
+  if (o.top) saved->ImageFlags |= IF_TOPFIRST;
+  FileFormatRecord options = f;
+  options.MaxBits = bits;
+  options.Color = bits == 8 ? 0 : 1;
+  options.Quality = rle ? 1 : 0;
+  const FormatDriver &drv = GetFormatDriver(id);
+  int rc = drv.createWrite(path, saved, image->PixelBytes, &options);
+  if (rc == ZE_OK) {
+    rc = WriteImageRows(window, saved, 0);
+    if (rc == ZE_OK) {
+      rc = drv.finishWrite(saved);
+      if (rc != ZE_OK) ReportError(rc, path);
+    } else {
+      rc = ZE_REPORTED;
+      drv.close(saved);
+    }
+  } else {
+    ReportError(rc, path);
+  }
+  FreeDriverState(saved);
+  MemFree(saved);
+  if (rc != ZE_OK) DeleteFileA(path);
+  return rc;
+}
+
+int Run(const Args &o) {
+  int id = GetFileFormatId(o.in);
+  if (id < 0) return ReportError(ZE_UNSUPPORTED, o.in);
+  const FileFormatRecord &f = g_formatRegistry[FindFormatById(id)];
+  if (!(f.Flags & FF_OWNDRIVER)) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Reading %s files is not available yet.", f.Description);
+    return ZE_REPORTED;
+  }
+  HWND window = MakeWindow();
+  ImageRecord *r = NewImageRecord();
+  if (!window || !r) return ReportError(ZE_NOMEM, o.in);
+  CopyText(r->FilePath, sizeof r->FilePath, o.in);
+  CopyText(r->FileName, sizeof r->FileName, NameOf(o.in));
+  r->FormatId = id;
+  const FormatDriver &drv = GetFormatDriver(id);
+  int rc = drv.openRead(o.in, r, 4, OPEN_BUFFERED);
+  if (rc != ZE_OK) {
+    ReportError(rc, o.in);
+    MemFree(r);
+    return rc;
+  }
+  if (r->Width > g_MaxImageWidth) {
+    ErrorBox(nullptr, nullptr, MB_OK, "File '%s' %s", o.in, GetResString(IDS_ERR_IMAGETOOWIDE));
+    drv.close(r);
+    FreeDriverState(r);
+    MemFree(r);
+    return ZE_REPORTED;
+  }
+  r->PixelBytes = 4;
+  if ((rc = CreateImageMemory(r, 1)) != ZE_OK) {
+    drv.close(r);
+    FreeDriverState(r);
+    MemFree(r);
+    return rc;
+  }
+  r->Pane = window;
+  SetWindowLongPtrA(window, GWLP_RECORD, (LONG_PTR)r);
+  rc = ReadImageRows(window, r, o.fast ? RIR_FASTOPEN | RIR_STORE : RIR_STORE);
+  if (rc == ZE_OK) {
+    r->ImageState |= IS_HASFILE;
+    drv.close(r);  // rows not read yet come through Reopen
+    if (strcmp(o.out, "-") == 0)
+      rc = ZE_OK;
+    else if (EndsWith(o.out, ".ppm") || EndsWith(o.out, ".pgm"))
+      rc = WritePnm(window, r, o.out, EndsWith(o.out, ".pgm"));
+    else
+      rc = WriteThroughDriver(window, r, o.out, o);
+  }
+  DestroyImageMemory(window);  // closes the file and frees the record
+  DestroyWindow(window);
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  Args o;
+  if (!ParseArgs(argc, argv, &o)) {
+    fputs(kUsage, stderr);
+    return 2;
+  }
+  SetMessageSink(ToStderr);
+  InitThreadOptions(1);
+  std::string folder = MakeRunFolder();
+  CopyText(g_SpillFilePathImage, sizeof g_SpillFilePathImage, folder.c_str());
+  g_SpillFileRemove = 1;
+  SetVIMemoryBudget(o.budgetMB * 1024 * 1024);
+  int rc = CreateImageSpillFile();
+  if (rc == ZE_OK) rc = Run(o);
+  if (rc != ZE_OK) Detail();
+  DeleteImageSpillFile();
+  if (!folder.empty()) RemoveDirectoryA(folder.c_str());
+  return rc == ZE_OK ? 0 : 1;
+}
