@@ -57,7 +57,9 @@ TEST(Messages, EveryResultCodeHasItsText) {
   for (const Case &c : cases) {
     BoxCatcher boxes;
     EXPECT_EQ(ReportError(c.code, "picture.tga"), c.code);
-    ASSERT_EQ(boxes.boxes().size(), 1u) << c.code;
+    std::string seen;
+    for (const CaughtBox &b : boxes.boxes()) seen += "[" + b.caption + ": " + b.text + "] ";
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.code << " " << seen;
     EXPECT_EQ(boxes.boxes()[0].caption, "picture.tga");
     EXPECT_EQ(boxes.boxes()[0].text, c.text) << c.code;
   }

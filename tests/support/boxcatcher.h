@@ -33,7 +33,11 @@ class BoxCatcher {
       char cls[32];
       GetClassNameA(w, cls, sizeof cls);
       // A box can be activated more than once (focus bouncing under load): one entry each.
-      if (std::string(cls) == "#32770" && std::find(self_->seen_.begin(), self_->seen_.end(), w) == self_->seen_.end()) {
+      // Wine also reports the activation of other processes' boxes to this
+      // hook: those are neither recorded nor answered.
+      bool ours = GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId();
+      if (ours && std::string(cls) == "#32770" &&
+          std::find(self_->seen_.begin(), self_->seen_.end(), w) == self_->seen_.end()) {
         self_->seen_.push_back(w);
         char caption[512], text[2048];
         GetWindowTextA(w, caption, sizeof caption);
