@@ -265,7 +265,9 @@ TEST_F(Undo, TheCommandsRunUndoAndRedoAsTasks) {
       ui::Pause(100);  // the finish routine
       EXPECT_EQ(Pixels(im), expect) << "levels " << levels << " command " << id;
     };
+    g_toolControllerState = 0;
     command(CMD_EditUndo, s1);
+    EXPECT_EQ(g_toolControllerState, (uint32_t)TCS_UNDONE) << "the tools are not told of the undo";
     command(CMD_EditUndo, levels > 1 ? s0 : s1);
     command(CMD_EditRedo, levels > 1 ? s1 : s2);
     command(CMD_EditRedo, s2);
