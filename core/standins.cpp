@@ -96,6 +96,7 @@ HWND WindowLinkSource(const WindowLinkRecord *) { return nullptr; }
 // ---- Painting and compositing ----
 
 BrushStroke g_brushStroke;
+uint32_t g_toolControllerState;
 HWND g_clipboardWindow;
 BitmapEntry *g_bitmapTable;
 int32_t g_bitmapCount;

@@ -4,6 +4,7 @@
 #include "core/undo.h"
 #include "core/app.h"
 #include "core/imagemem.h"
+#include "core/screencache.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/tasks.h"
@@ -164,6 +165,8 @@ int SwapStep(HWND w, ImageRecord *r, int idx) {
   HWND pane = r->Pane ? r->Pane : w;
   StatusPrintf(pane, "%s", "Undo In Progress...");
   StatusProgress(pane, height);
+  // The swapped rows reach the window in batches, not one paint per row.
+  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
   std::vector<int> swapped;
   int rc = ZE_OK;
   for (int y = 0; y < height && rc == ZE_OK; y++) {
@@ -182,6 +185,7 @@ int SwapStep(HWND w, ImageRecord *r, int idx) {
     Locked<CritSec> lock(g_imageMemoryLock);
     r->UndoCurrent = previous;
   }
+  UpdateScreenCache(r, SCU_END, nullptr, 0);
   StatusProgress(pane, 0);
   StatusPrintf(pane, "%s", "");
   return rc;
@@ -214,6 +218,9 @@ int UndoTaskWorker(TaskRecord *t) {
     ReportError(rc, r->FileName[0] ? r->FileName : nullptr);
     return 1;
   }
+  // The tools learn that the image changed under them (the fill tool's
+  // record takes the same mark once fill records exist).
+  g_toolControllerState |= TCS_UNDONE;
   Locked<CritSec> lock(g_imageMemoryLock);
   if (redo) {
     r->ImageState &= ~IS_NOUNDO;

@@ -45,6 +45,10 @@ extern BitmapEntry *g_bitmapTable;
 extern int32_t g_bitmapCount;
 void FreeBitmapCallback(int32_t bitmapId);
 
+// The tool and effect controller's program-wide flags.
+enum : uint32_t { TCS_UNDONE = 16 };  // an undo or redo changed the image under the tools
+extern uint32_t g_toolControllerState;
+
 // The fill tool's current kind: 2501 seed, 2502 border, 2503 smart.
 int CurrentFillKind();
 // The fill tool's state machine on an image pane (operation 1-10; 10 ends it).

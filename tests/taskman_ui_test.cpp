@@ -64,6 +64,7 @@ class TaskManager : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string path = ui::JoinPath(ui::BinDir(), "ZARAZ.DLL");
     library_ = LoadLibraryA(path.c_str());
+    BroadcastSysColorChange();  // the colour brushes the program makes at start
   }
   void SetUp() override {
     ASSERT_NE(library_, nullptr) << "the control library is needed";
@@ -156,6 +157,8 @@ TEST_F(TaskManager, ListsTasksWithProgressAndActsOnTheSelectedOne) {
   ui::PostClick(list, 20, itemHeight / 2);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(list) == 0; }));
   EXPECT_TRUE(ui::WaitUntil([&] { return ButtonStates(tm) == "1101111"; })) << ButtonStates(tm);
+  ui::Pause(300);
+  ui::Screenshot(tm, "taskman_task.bmp");
 
   Press(tm, TM_SUSPEND);
   ASSERT_TRUE(ui::WaitUntil([&] { return (im.r->WindowState & WST_TASKSUSPENDED) != 0; }));
@@ -249,4 +252,103 @@ TEST_F(TaskManager, TheCommandTogglesItAndItKeepsItsPlaceAndRollUp) {
   SendMessageA(tm, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(ui::IsShown(tm));
   EXPECT_EQ(g_TaskManagerVisible, 0);
+}
+
+// ---- In the program ----
+
+namespace {
+
+std::string IniValue(const std::string &path, const std::string &key) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return "(no file)";
+  char line[512];
+  std::string value = "(missing)";
+  while (fgets(line, sizeof line, f)) {
+    std::string s = line;
+    if (s.rfind(key + ",", 0) != 0) continue;
+    value = s.substr(key.size() + 1, s.find(';') - key.size() - 1);
+    value.erase(0, value.find_first_not_of(' '));
+    value.erase(value.find_last_not_of(' ') + 1);
+  }
+  fclose(f);
+  return value;
+}
+
+struct Program {
+  ui::Process app;
+  HWND frame = nullptr, tm = nullptr;
+};
+
+// Starts the program; the task manager's window exists from the start, shown
+// or not.
+Program StartProgram(const std::string &dir) {
+  Program p;
+  p.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
+  if (!p.app) return p;
+  p.frame = p.app.WaitFrame("FRAMECLASS");
+  ui::Find f;
+  f.cls = "TM Class";
+  f.pid = p.app.pid;
+  p.tm = ui::WaitTop(f);
+  return p;
+}
+
+void CloseProgram(Program &p) {
+  PostMessageA(p.frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(p.app.WaitExit(ui::kStartWait));
+  EXPECT_EQ(p.app.ExitCode(), 0u);
+}
+
+}  // namespace
+
+TEST(TaskManagerInTheProgram, TheMenuCommandAndItsKeyShowAndHideItAndItComesBackAtTheNextStart) {
+  std::string dir = ui::MakeZadiriFolder("taskman_program");
+  ASSERT_FALSE(dir.empty());
+  std::string ini = ui::JoinPath(dir, "ZADIRI.INI");
+  {
+    Program p = StartProgram(dir);
+    ASSERT_TRUE(p.frame);
+    ASSERT_TRUE(p.tm) << "no task manager window";
+    EXPECT_FALSE(ui::IsShown(p.tm)) << "hidden until asked for";
+    EXPECT_EQ(ui::OwnerOf(p.tm), p.frame);
+    EXPECT_NE(ui::ThreadOf(p.tm), ui::ThreadOf(p.frame)) << "the manager runs on a thread of its own";
+
+    ASSERT_TRUE(ui::PostCommand(p.frame, CMD_WindowShowTaskman));
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.tm); }));
+    ui::Find captionFind;
+    captionFind.cls = CC_CAPTIONBAR;
+    EXPECT_EQ(ui::Text(ui::FindChild(p.tm, captionFind)), "CaptionBarMenus 4 Task Manager");
+    ui::Find listFind;
+    listFind.cls = "LISTBOX";
+    HWND list = ui::FindChild(p.tm, listFind);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(ui::ListItems(list).empty()) << "no task runs";
+    EXPECT_EQ(ButtonStates(p.tm), "0000000");
+    // The window lies inside the frame, at its right and bottom.
+    RECT frame = ui::WindowRect(p.frame), tm = ui::WindowRect(p.tm);
+    EXPECT_LE(tm.right, frame.right);
+    EXPECT_LE(tm.bottom, frame.bottom);
+    EXPECT_GT(tm.left, (frame.left + frame.right) / 2);
+    ui::Pause(300);  // its parts paint themselves
+    ui::Screenshot(p.tm, "taskman_program.bmp");
+
+    // Ctrl+7 is the command's key: it hides the window again.
+    ASSERT_TRUE(ui::Foreground(p.frame));
+    ASSERT_TRUE(ui::SendKey('7', ui::kCtrl));
+    EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(p.tm); }));
+    ASSERT_TRUE(ui::PostCommand(p.frame, CMD_WindowShowTaskman));
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.tm); }));
+    CloseProgram(p);
+  }
+  EXPECT_EQ(IniValue(ini, "TaskManagerVisible"), "1");
+  {
+    Program p = StartProgram(dir);
+    ASSERT_TRUE(p.tm);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.tm); })) << "shown at start when it was shown at exit";
+    ASSERT_TRUE(ui::PostCommand(p.frame, CMD_WindowShowTaskman));
+    EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(p.tm); }));
+    CloseProgram(p);
+  }
+  EXPECT_EQ(IniValue(ini, "TaskManagerVisible"), "0");
+  ui::RemoveTree(dir);
 }

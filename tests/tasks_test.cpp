@@ -251,15 +251,44 @@ TEST_F(Tasks, APausedTaskStopsBetweenRowsAndCanBeResumedOrKilled) {
 }
 
 namespace {
-// Works almost all the time inside the image-memory lock, as a task paging
-// rows does, and polls Esc between its rows.
+// Where a worker spends nearly all its time, as a task paging rows, copying
+// options or allocating does; each kind is also what the probe below does
+// from another thread.
+enum class Inside { ImageMemoryLock, OptionsLock, Heap };
+
+void Touch(Inside where) {
+  switch (where) {
+    case Inside::ImageMemoryLock: {
+      Locked<CritSec> lock(g_imageMemoryLock);
+      break;
+    }
+    case Inside::OptionsLock: {
+      Locked<CritSec> lock(g_optionsLock);
+      break;
+    }
+    case Inside::Heap:
+      free(malloc(1000));
+      break;
+  }
+}
+
+Inside g_inside;
+
+// Spends about 3 ms per row inside the lock (or allocating) and polls Esc
+// between its rows.
 int LockHeavyWorker(TaskRecord *t) {
   Job *j = JobOf(t);
   j->started = 1;
   for (;;) {
-    {
-      Locked<CritSec> lock(g_imageMemoryLock);
-      DWORD start = GetTickCount();
+    DWORD start = GetTickCount();
+    if (g_inside == Inside::Heap) {
+      unsigned n = 1;
+      while (GetTickCount() - start < 3) {
+        n = n * 1103515245u + 12345u;
+        free(malloc(16 + (n >> 20) % 8000));
+      }
+    } else {
+      Locked<CritSec> lock(g_inside == Inside::OptionsLock ? g_optionsLock : g_imageMemoryLock);
       volatile unsigned spin = 0;
       while (GetTickCount() - start < 3) spin = spin + 1;
     }
@@ -267,34 +296,58 @@ int LockHeavyWorker(TaskRecord *t) {
     if (EscapePressed(nullptr)) return ZE_CANCELLED;
   }
 }
+
+// True when another thread can take what the worker uses within two
+// seconds. The probe runs on a thread of its own so that a stuck one cannot
+// stop the test: it gets through once the task goes on.
+bool OthersGetThrough(Inside where) {
+  HANDLE probe = CreateThread(nullptr, 0, [](void *p) -> DWORD {
+    Touch((Inside)(intptr_t)p);
+    return 0;
+  }, (void *)(intptr_t)where, 0, nullptr);
+  if (!probe) return false;
+  bool through = WaitForSingleObject(probe, 2000) == WAIT_OBJECT_0;
+  CloseHandle(probe);
+  return through;
+}
 }  // namespace
 
-// Stopping a thread wherever it is (SuspendThread) would catch it inside the
-// lock nearly every time and freeze whoever waits for that lock next.
+// Stopping a thread wherever it is (SuspendThread) catches it inside a lock
+// or the heap nearly every time and freezes whoever needs it next, the user
+// interface among them; holding the image-memory lock while suspending only
+// spares that one lock.
 TEST_F(Tasks, APausedTaskHoldsNoLockTheUserInterfaceNeeds) {
+  const struct {
+    Inside where;
+    const char *name;
+  } cases[] = {{Inside::ImageMemoryLock, "the image-memory lock"},
+               {Inside::OptionsLock, "the options lock"},
+               {Inside::Heap, "the heap"}};
   Image &im = Add(8, 8);
-  Job job;
-  Start(NewTask(LockHeavyWorker, im, JobFinish, TF_NOCHANGED, &job));
-  ASSERT_TRUE(ui::WaitUntil([&] { return job.rows > 5; }));
-  for (int cycle = 0; cycle < 5; cycle++) {
-    ASSERT_EQ(SuspendTask(im.r), 1);
-    int seen = -1;
-    ASSERT_TRUE(ui::WaitUntil([&] {
-      int now = job.rows;
-      bool still = now == seen;
-      seen = now;
-      return still;
-    }, 5000, 100));
-    bool got = ui::WaitUntil([] { return TryEnterCriticalSection(&g_imageMemoryLock.cs) != FALSE; }, 2000, 5);
-    EXPECT_TRUE(got) << "the paused task holds the image-memory lock (cycle " << cycle << ")";
-    if (got) LeaveCriticalSection(&g_imageMemoryLock.cs);
-    ASSERT_EQ(ResumeTask(im.r), 1);
-    int resumedAt = job.rows;
-    ASSERT_TRUE(ui::WaitUntil([&] { return job.rows > resumedAt + 3; }));
+  for (const auto &c : cases) {
+    g_inside = c.where;
+    Job job;
+    Start(NewTask(LockHeavyWorker, im, JobFinish, TF_NOCHANGED, &job));
+    ASSERT_TRUE(ui::WaitUntil([&] { return job.rows > 5; }));
+    for (int cycle = 0; cycle < 5; cycle++) {
+      ASSERT_EQ(SuspendTask(im.r), 1);
+      int seen = -1;
+      ASSERT_TRUE(ui::WaitUntil([&] {
+        int now = job.rows;
+        bool still = now == seen;
+        seen = now;
+        return still;
+      }, 5000, 100));
+      EXPECT_TRUE(OthersGetThrough(c.where)) << "the paused task holds " << c.name << " (cycle " << cycle << ")";
+      ASSERT_EQ(ResumeTask(im.r), 1);
+      int resumedAt = job.rows;
+      ASSERT_TRUE(ui::WaitUntil([&] { return job.rows > resumedAt + 3; }));
+    }
+    KillTask(im.r);
+    ASSERT_TRUE(WaitFinished(job));
+    EXPECT_EQ(job.finishedResult, ZE_CANCELLED);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsMutexBusy(im.r->Mutex) == 0; }));
   }
-  KillTask(im.r);
-  ASSERT_TRUE(WaitFinished(job));
-  EXPECT_EQ(job.finishedResult, ZE_CANCELLED);
 }
 
 TEST_F(Tasks, AKillBeforeTheThreadRunsIsNotLost) {

@@ -5,6 +5,7 @@
 // new edit after undoing to the oldest step, the undo task with its commands,
 // and cancelling an undo half way.
 #include "core/command.h"
+#include "core/imagewin.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <deque>
@@ -255,13 +256,18 @@ TEST_F(Undo, TheCommandsRunUndoAndRedoAsTasks) {
     std::vector<uint8_t> s1 = Pixels(im);
     Edit(im, rng, 10);
     std::vector<uint8_t> s2 = Pixels(im);
+    // As the frame hands a menu command on: with the active image window.
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)im.child, 0);
+    ASSERT_EQ(GetActiveImageWindow(), im.child);
     auto command = [&](int id, const std::vector<uint8_t> &expect) {
-      DoCommand(im.child, WM_COMMAND, id, 0);
+      DoCommand(GetActiveImageWindow(), WM_COMMAND, id, 0);
       EXPECT_TRUE(ui::WaitUntil([&] { return IsMutexBusy(im.r->Mutex) == 0 && im.r->TaskThreadId == 0; }));
       ui::Pause(100);  // the finish routine
       EXPECT_EQ(Pixels(im), expect) << "levels " << levels << " command " << id;
     };
+    g_toolControllerState = 0;
     command(CMD_EditUndo, s1);
+    EXPECT_EQ(g_toolControllerState, (uint32_t)TCS_UNDONE) << "the tools are not told of the undo";
     command(CMD_EditUndo, levels > 1 ? s0 : s1);
     command(CMD_EditRedo, levels > 1 ? s1 : s2);
     command(CMD_EditRedo, s2);
