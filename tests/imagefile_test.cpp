@@ -1,6 +1,7 @@
-// The image-file layer under the row store: changed rows written back into
-// the image's own Targa file in place, the reopen that makes room by closing
-// other images' files, and the file-time text each information record keeps.
+// The image-file layer under the row store: whole images written through the
+// driver table, changed rows written back into the image's own Targa file in
+// place, the reopen that makes room by closing other images' files, and the
+// file-time text each information record keeps.
 #include "formats/imagefile.h"
 #include "formats/tgacodec.h"
 #include "formats/tgadriver.h"
@@ -234,4 +235,66 @@ TEST(ProbeImageFile, EachRecordKeepsItsOwnFileTime) {
   EXPECT_EQ(wrong[0], 0);
   EXPECT_EQ(wrong[1], 0);
   for (File &f : files) DeleteFileA(f.path.c_str());
+}
+
+// A whole image written through the driver table as the save task does it:
+// mask files are 8-bit grey Targa files (type 3, or 11 run-length), stored
+// bottom-up, or top row first when the save origin asks for it, and read
+// back as the picture they were written from.
+TEST(ImageFileWrite, MaskFilesAreGreyTargaFilesInTheOrderAsked) {
+  SpillSetup spill("imagefile_mask");
+  const int W = 9, H = 6;
+  const int32_t savedOrigin = g_FileSaveOrgVert;
+  Image im = MakeImage(W, H, 0, "mask source");
+  std::vector<uint8_t> row((size_t)W * 4);
+  auto grey = [](int x, int y) { return (uint8_t)(x < 4 ? 40 * y : 7 * x + y); };  // runs and literals
+  for (int y = 0; y < H; y++) {
+    for (int x = 0; x < W; x++) memset(&row[(size_t)x * 4], grey(x, y), 4);
+    ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, W - 1, y, PR_NOSCREEN), 0);
+  }
+  for (bool rle : {false, true})
+    for (bool top : {false, true}) {
+      SCOPED_TRACE(std::string(rle ? "run-length" : "plain") + (top ? ", top first" : ", bottom-up"));
+      std::string path = TempPath(rle ? "written_rle.msk" : "written.msk");
+      ImageRecord *saved = NewImageRecord();
+      *saved = *im.r;
+      saved->DriverState = nullptr;
+      saved->FileHandle = INVALID_HANDLE_VALUE;
+      CopyText(saved->FilePath, sizeof saved->FilePath, path.c_str());
+      saved->FormatId = GetFileFormatId(path.c_str());
+      ASSERT_EQ(saved->FormatId, FMT_MASK);
+      saved->BitsPerPixel = 8;
+      saved->ImageFlags = IF_GREY | (rle ? (uint32_t)IF_COMPRESSED : 0u) | (top ? (uint32_t)IF_TOPFIRST : 0u);
+      g_FileSaveOrgVert = top ? 2 : 0;
+      const FormatDriver &drv = GetFormatDriver(FMT_MASK);
+      ASSERT_EQ(drv.createWrite(path.c_str(), saved, 4, nullptr), 0);
+      EXPECT_EQ(WriteImageRows(im.pane, saved, 0), 0);
+      EXPECT_EQ(drv.finishWrite(saved), 0);
+      EXPECT_EQ(saved->DriverState, nullptr);
+      MemFree(saved);
+
+      std::vector<uint8_t> bytes = ReadBytes(path);
+      ASSERT_GE(bytes.size(), 18u + (rle ? 0 : (size_t)W * H));
+      EXPECT_EQ(bytes[2], rle ? 11 : 3);
+      EXPECT_EQ(bytes[16], 8);
+      EXPECT_EQ(bytes[17], top ? 0x20 : 0);
+      if (!rle)
+        for (int i = 0; i < H; i++) {
+          int y = top ? H - 1 - i : i;
+          for (int x = 0; x < W; x++) ASSERT_EQ(bytes[18 + (size_t)i * W + x], grey(x, y)) << x << "," << y;
+        }
+      Image back = OpenImage(path);
+      ASSERT_EQ(back.width, W);
+      ASSERT_EQ(back.height, H);
+      for (int y = 0; y < H; y++) {
+        ASSERT_EQ(GetImageRows(back.pane, row.data(), 0, W - 1, y, GR_NOUNDO), 0);
+        for (int x = 0; x < W; x++)
+          ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]), std::vector<uint8_t>(3, grey(x, y)))
+              << x << "," << y;
+      }
+      DestroyImage(back);
+      DeleteFileA(path.c_str());
+    }
+  g_FileSaveOrgVert = savedOrigin;
+  DestroyImage(im);
 }
