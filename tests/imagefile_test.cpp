@@ -59,7 +59,7 @@ std::vector<uint8_t> TargaFile(int w, int h, uint8_t descriptor) {
 
 // An image window over the file, read whole into its row store as the open
 // task reads it; the driver's file closed afterwards.
-Image OpenImage(const std::string &path) {
+Image OpenImage(const std::string &path, unsigned flags = RIR_STORE) {
   Image im = MakeImage(1, 1, 0, "in place");
   ImageRecord *r = im.r;
   CreateImageMemory(r, 0);
@@ -69,13 +69,44 @@ Image OpenImage(const std::string &path) {
   EXPECT_EQ(drv.openRead(path.c_str(), r, 4, OPEN_BUFFERED), 0);
   im.width = r->Width, im.height = r->Height;
   EXPECT_EQ(CreateImageMemory(r, 1), 0);
-  EXPECT_EQ(ReadImageRows(im.pane, r, RIR_STORE), 0);
+  EXPECT_EQ(ReadImageRows(im.pane, r, flags), 0);
   r->ImageState |= IS_HASFILE;
   drv.close(r);
   return im;
 }
 
 }  // namespace
+
+// Whatever corner the file starts in, image row 0 is the bottom row and
+// column 0 the left column; with fast open the file backs the image and rows
+// come from it when asked (files stored right to left may not back it).
+TEST(ImageFileRead, EveryOriginGivesTheBottomRowFirstLeftToRight) {
+  SpillSetup spill("imagefile_origin");
+  const int W = 6, H = 4;
+  for (uint8_t descriptor : {0x00, 0x10, 0x20, 0x30})
+    for (unsigned flags : {(unsigned)RIR_STORE, (unsigned)(RIR_STORE | RIR_FASTOPEN)}) {
+      SCOPED_TRACE("descriptor " + std::to_string(descriptor) + " flags " + std::to_string(flags));
+      std::string path = TempPath("origin_test.tga");
+      ASSERT_TRUE(WriteBytes(path, TargaFile(W, H, descriptor)));
+      Image im = OpenImage(path, flags);
+      ASSERT_EQ(im.width, W);
+      EXPECT_EQ((im.r->ImageFlags & IF_NOBACKING) != 0, (descriptor & 0x10) != 0);
+      const bool backed = (flags & RIR_FASTOPEN) && !(descriptor & 0x10);
+      for (int y = 0; y < H; y++) EXPECT_EQ((im.r->Store.RowFlags[y] & RF_PRESENT) != 0, !backed) << "row " << y;
+      std::vector<uint8_t> row((size_t)W * 4);
+      for (int y = 0; y < H; y++) {
+        ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, W - 1, y, GR_NOUNDO), 0);
+        for (int x = 0; x < W; x++) {
+          uint8_t p[3];
+          FilePixel(descriptor & 0x20 ? H - 1 - y : y, descriptor & 0x10 ? W - 1 - x : x, p);
+          ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]), std::vector<uint8_t>(p, p + 3))
+              << x << "," << y;
+        }
+      }
+      DestroyImage(im);
+      DeleteFileA(path.c_str());
+    }
+}
 
 // Only the rows marked changed go back, each at its place in the file (top
 // first files count rows from the top); every other byte stays, and the
