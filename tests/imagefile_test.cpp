@@ -59,7 +59,7 @@ std::vector<uint8_t> TargaFile(int w, int h, uint8_t descriptor) {
 
 // An image window over the file, read whole into its row store as the open
 // task reads it; the driver's file closed afterwards.
-Image OpenImage(const std::string &path, unsigned flags = RIR_STORE) {
+Image OpenImage(const std::string &path, unsigned flags = RIR_STORE, int result = 0) {
   Image im = MakeImage(1, 1, 0, "in place");
   ImageRecord *r = im.r;
   CreateImageMemory(r, 0);
@@ -69,7 +69,7 @@ Image OpenImage(const std::string &path, unsigned flags = RIR_STORE) {
   EXPECT_EQ(drv.openRead(path.c_str(), r, 4, OPEN_BUFFERED), 0);
   im.width = r->Width, im.height = r->Height;
   EXPECT_EQ(CreateImageMemory(r, 1), 0);
-  EXPECT_EQ(ReadImageRows(im.pane, r, flags), 0);
+  EXPECT_EQ(ReadImageRows(im.pane, r, flags), result);
   r->ImageState |= IS_HASFILE;
   drv.close(r);
   return im;
@@ -106,6 +106,29 @@ TEST(ImageFileRead, EveryOriginGivesTheBottomRowFirstLeftToRight) {
       DestroyImage(im);
       DeleteFileA(path.c_str());
     }
+}
+
+// Esc released during a read or a write ends it with "Cancelled By User".
+TEST(ImageFileRead, EscEndsReadsAndWritesAsCancelled) {
+  SpillSetup spill("imagefile_escape");
+  std::string path = TempPath("escape_test.tga");
+  ASSERT_TRUE(WriteBytes(path, TargaFile(5, 40, 0)));
+  BoxCatcher boxes;
+  PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+  Image im = OpenImage(path, RIR_STORE, ZE_CANCELLED);
+  PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+  std::vector<uint8_t> row(20, 9);
+  ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, 4, 7, PR_NOSCREEN), 0);
+  EXPECT_EQ(WriteImageRows(im.pane, im.r, WIR_INPLACE), ZE_CANCELLED);
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  for (const CaughtBox &b : boxes.boxes()) {
+    EXPECT_EQ(b.caption, "in place");
+    EXPECT_EQ(b.text, "Cancelled By User");
+  }
+  EXPECT_NE(im.r->Store.RowFlags[7] & RF_MODIFIED, 0) << "the row still waits to be saved";
+  DestroyImage(im);
+  EXPECT_EQ(ReadBytes(path), TargaFile(5, 40, 0));
+  DeleteFileA(path.c_str());
 }
 
 // Only the rows marked changed go back, each at its place in the file (top
