@@ -58,6 +58,28 @@ void BuildDisplayRow(ImageRecord *r, const uint8_t *row, uint8_t *line, int firs
 
 static const char *NameOf(const ImageRecord *r) { return r->FileName[0] ? r->FileName : r->FilePath; }
 
+namespace {
+
+// Esc between rows, looked for at the first row and then at most every 10 ms:
+// a trip through the message queue for every row cost as much as reading
+// the rows themselves.
+class EscapePoll {
+ public:
+  bool operator()() {
+    DWORD now = GetTickCount();
+    if (polled_ && now - last_ < 10) return false;
+    polled_ = true;
+    last_ = now;
+    return EscapePressed(nullptr) != 0;
+  }
+
+ private:
+  bool polled_ = false;
+  DWORD last_ = 0;
+};
+
+}  // namespace
+
 // ---- Reading ----
 
 namespace {
@@ -153,6 +175,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
   StatusProgress(window, H);
   int next = down ? r->MapCountY - 1 : 0;
   BandFill fill;
+  EscapePoll escape;
   bool locked = false;
   int bandRows = 0;
   for (int i = 0; i < H; i++) {
@@ -165,7 +188,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
       bandRows = 0;
       if (mode == ReadMode::Store && (rc = StartBand(window, r, band, &mode, &fill)) != ZE_OK) break;
     }
-    if (EscapePressed(nullptr)) {
+    if (escape()) {
       rc = ZE_CANCELLED;
       break;
     }
@@ -245,10 +268,11 @@ int WriteAll(HWND window, ImageRecord *r, const FormatDriver &drv, unsigned read
   const int W = r->Width, H = r->Height;
   const bool down = (r->ImageFlags & IF_TOPFIRST) != 0, mirror = (r->ImageFlags & IF_RIGHTORIGIN) != 0;
   uint8_t *buffer = nullptr;
+  EscapePoll escape;
   int rc = drv.beginWrite(r, &buffer);
   for (int i = 0; rc == ZE_OK && i < H; i++) {
     if (!buffer) return ZE_UNSUPPORTED;
-    if (EscapePressed(nullptr)) return ZE_CANCELLED;
+    if (escape()) return ZE_CANCELLED;
     int y = down ? H - 1 - i : i;
     if ((rc = GetImageRows(window, buffer, 0, W - 1, y, readFlags)) != ZE_OK) break;
     if (mirror) MirrorPixelRow(buffer, buffer, W, r->PixelBytes);
@@ -277,6 +301,7 @@ int WriteChangedInPlace(HWND window, ImageRecord *r, const FormatDriver &drv, un
   const int W = r->Width, H = r->Height;
   const bool down = (r->ImageFlags & IF_TOPFIRST) != 0, mirror = (r->ImageFlags & IF_RIGHTORIGIN) != 0;
   std::vector<uint8_t> row;
+  EscapePoll escape;
   try {
     row.resize((size_t)W * r->PixelBytes);
   } catch (const std::bad_alloc &) {
@@ -288,7 +313,7 @@ int WriteChangedInPlace(HWND window, ImageRecord *r, const FormatDriver &drv, un
     const int first = band * s.RowsPerBand, last = std::min(first + s.RowsPerBand, H) - 1;
     for (int n = 0; rc == ZE_OK && n <= last - first; n++) {
       const int y = down ? last - n : first + n;
-      if (EscapePressed(nullptr)) {
+      if (escape()) {
         rc = ZE_CANCELLED;
         break;
       }

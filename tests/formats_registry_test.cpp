@@ -2,6 +2,7 @@
 // description, the refusals of CheckFileFormat and FormatSupports, the file
 // dialogs' filter text, plug-in formats entering free slots, the default
 // cells of formats without a driver, and the routes of ProbeImageFile.
+#include "core/vimem.h"
 #include "formats/drivers.h"
 #include "formats/imagefile.h"
 #include "formats/registry.h"
@@ -201,23 +202,26 @@ TEST_F(PluginFormats, RefusalsAndTheTwentySlots) {
   Plugin fits("Fits", 6902, {"A", "B", "C", "D", "E", "F"}, 13);  // 104 + 24 = 128
   EXPECT_EQ(RegisterPluginFormat(fits.info), 1);
   std::vector<Plugin> more;
-  for (int i = 0; i < 19; i++) more.emplace_back("P" + std::to_string(i), 6910 + i, std::vector<std::string>{"Q" + std::to_string(i)});
+  more.reserve(19);  // the infos point into their plug-ins
+  for (int i = 0; i < 19; i++)
+    more.emplace_back("P" + std::to_string(i), 6910 + i, std::vector<std::string>{std::string("R") + (char)('A' + i)});
   for (Plugin &p : more) EXPECT_EQ(RegisterPluginFormat(p.info), 1);
   EXPECT_EQ(FindFreeFormatSlot(), -1);
   Plugin late("Late", 6950, {"LATE"});
   EXPECT_EQ(RegisterPluginFormat(late.info), 0) << "a 21st format has no slot";
   EXPECT_EQ(g_formatCount, FORMAT_BUILTINS + 20);
-  EXPECT_EQ(g_formatRegistry[FindFormatByExtension("Q18")].FormatId, 120);
+  EXPECT_EQ(g_formatRegistry[FindFormatByExtension("RS")].FormatId, 120);
 }
 
 TEST_F(PluginFormats, AllImagesPatternStopsAtThirtyNineExtensions) {
   std::vector<Plugin> plugins;
+  plugins.reserve(6);
   for (int i = 0; i < 6; i++)
     plugins.emplace_back("P" + std::to_string(i), 6901 + i,
                          std::vector<std::string>{"X" + std::to_string(i) + "A", "X" + std::to_string(i) + "B"});
   for (Plugin &p : plugins) ASSERT_EQ(RegisterPluginFormat(p.info), 1);
   int count = g_formatCount;
-  char *text = BuildFormatFilter(g_formatRegistry, &count, nullptr, FF_NOOPEN, FF_OPENABLE | FF_PLUGIN);
+  char *text = BuildFormatFilter(g_formatRegistry, &count, nullptr, FF_NOOPEN, (uint32_t)FF_OPENABLE | FF_PLUGIN);
   ASSERT_NE(text, nullptr);
   std::vector<std::string> parts = Split(text);
   ASSERT_EQ(parts.size(), (size_t)(2 * count + 4));
@@ -235,7 +239,8 @@ TEST_F(PluginFormats, AllImagesPatternStopsAtThirtyNineExtensions) {
 TEST(FormatDriverTable, TargaColumnsAndTheDefaultCells) {
   EXPECT_EQ(&GetFormatDriver(FMT_TARGA), &g_tgaDriver);
   EXPECT_EQ(&GetFormatDriver(FMT_MASK), &g_tgaDriver);
-  for (int id : {FMT_TIFF, FMT_BMP, FMT_JPEG, FMT_PLUGINSLOT, 101, 5000, -1}) {
+  // Formats read through the outside library, the plug-in ids and ids out of the table.
+  for (int id : {(int)FMT_PCX, (int)FMT_JPEG, (int)FMT_GIF, (int)FMT_PLUGINSLOT, 101, 5000, -1}) {
     const FormatDriver &d = GetFormatDriver(id);
     EXPECT_EQ(&d, &DefaultFormatDriver()) << id;
   }
@@ -244,9 +249,9 @@ TEST(FormatDriverTable, TargaColumnsAndTheDefaultCells) {
   r.FileHandle = INVALID_HANDLE_VALUE;
   uint8_t row[16] = {}, *p = nullptr;
   ImageFileInfo info = {};
-  EXPECT_EQ(d.openRead("x.tif", &r, 4, OPEN_BUFFERED), ZE_UNSUPPORTED);
-  EXPECT_EQ(d.createWrite("x.tif", &r, 4, nullptr), ZE_UNSUPPORTED);
-  EXPECT_EQ(d.fileInfo("x.tif", &info), -1);
+  EXPECT_EQ(d.openRead("x.pcx", &r, 4, OPEN_BUFFERED), ZE_UNSUPPORTED);
+  EXPECT_EQ(d.createWrite("x.pcx", &r, 4, nullptr), ZE_UNSUPPORTED);
+  EXPECT_EQ(d.fileInfo("x.pcx", &info), -1);
   EXPECT_EQ(d.reopen(&r), 0);
   EXPECT_EQ(d.close(&r), 0);
   EXPECT_EQ(d.beginRead(&r), 0);
@@ -258,7 +263,7 @@ TEST(FormatDriverTable, TargaColumnsAndTheDefaultCells) {
   EXPECT_EQ(d.readNextRowRaw(&r, &p), ZE_UNSUPPORTED);
   EXPECT_EQ(p, nullptr);
   // The row store's calls for an image whose format has no driver.
-  r.FormatId = FMT_TIFF;
+  r.FormatId = FMT_JPEG;
   EXPECT_EQ(DriverReadRows(&r, row, 0, 3, 0), ZE_UNSUPPORTED);
 }
 
