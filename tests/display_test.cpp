@@ -52,13 +52,6 @@ LRESULT CALLBACK PaneProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (getenv("ZDEBUGSCROLL")) {
-        SCROLLINFO si = {};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_ALL;
-        GetScrollInfo(w, m == WM_HSCROLL ? SB_HORZ : SB_VERT, &si);
-        fprintf(stderr, "scroll %s code %d pos %d track %d cur %d max %d\n", m == WM_HSCROLL ? "h" : "v", LOWORD(wp), HIWORD(wp), si.nTrackPos, si.nPos, si.nMax);
-      }
       ScrollImageView(w, m, LOWORD(wp), HIWORD(wp));
       return 0;
   }
