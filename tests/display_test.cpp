@@ -488,6 +488,31 @@ TEST_F(Display, PaletteDisplayShowsTheDitheredCube) {
   EXPECT_EQ(SetDisplayPaletteMode(im.r, 160, 0), 1);
 }
 
+// ---- Row resampling in place
+
+TEST(RowResampling, ShrinkAndStretchInPlace) {
+  auto row = [](int n, int bytes) {
+    std::vector<uint8_t> r((size_t)n * bytes + 8, 0xEE);  // guard bytes after the row
+    for (int i = 0; i < n; i++)
+      for (int b = 0; b < bytes; b++) r[(size_t)i * bytes + b] = (uint8_t)(i * 10 + b);
+    return r;
+  };
+  for (int bytes : {3, 4}) {
+    std::vector<uint8_t> r = row(10, bytes);
+    ShrinkRow(r.data(), 10, 5, 2, 0, bytes);  // every second pixel
+    for (int i = 0; i < 5; i++) EXPECT_EQ(r[(size_t)i * bytes], i * 20) << bytes;
+    r = row(10, bytes);
+    ShrinkRow(r.data(), 10, 7, 1, 128, bytes);  // 1.5 source pixels each: never past the last
+    for (int i = 0; i < 7; i++) EXPECT_LE(r[(size_t)i * bytes], 90);
+    std::vector<uint8_t> s(20 * (size_t)bytes + 8, 0xEE);
+    for (int i = 0; i < 10; i++)
+      for (int b = 0; b < bytes; b++) s[(size_t)i * bytes + b] = (uint8_t)(i * 10 + b);
+    StretchRow(s.data(), 10, 20, 2, 0, bytes);  // each pixel twice
+    for (int i = 0; i < 20; i++) EXPECT_EQ(s[(size_t)i * bytes], (i / 2) * 10) << bytes << " at " << i;
+    EXPECT_EQ(s[20 * (size_t)bytes], 0xEE) << "wrote past the row";
+  }
+}
+
 // ---- ZStretchDIBits
 
 // A 32-bit top-down DIB section to draw into, read back directly.
