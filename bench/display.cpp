@@ -6,6 +6,7 @@
 // maps and the row section have the size a screen of that size gives them;
 // both paint into a memory device context of the screen's format.
 #include "core/display.h"
+#include "bench/clock.h"
 #include "core/imagemem.h"
 #include "core/screencache.h"
 #include "core/settings.h"
@@ -21,17 +22,6 @@ namespace {
 
 constexpr int kPaneW = 1600, kPaneH = 1200, kImageW = 3200, kImageH = 2400, kRounds = 31;
 const unsigned kReadFlags = GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO;
-
-double Now() {
-  static LARGE_INTEGER f = [] {
-    LARGE_INTEGER v;
-    QueryPerformanceFrequency(&v);
-    return v;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 // The median of kRounds runs, in milliseconds.
 template <class F> double Median(F run) {
