@@ -2,6 +2,7 @@
 // resident and spilled, against what a user's machine does without them
 // (memcpy, a plain file), and the cost of one band miss as more images open.
 // Prints each figure beside its limit from the same run, with the ratio.
+#include "bench/clock.h"
 #include "core/imagemem.h"
 #include "core/settings.h"
 #include <algorithm>
@@ -16,17 +17,6 @@ namespace {
 
 constexpr int kWidth = 4096, kPixel = 4, kRowBytes = kWidth * kPixel;  // 16 KB rows, 16 a band
 constexpr int64_t kMB = 1 << 20;
-
-double Now() {
-  static LARGE_INTEGER f = [] {
-    LARGE_INTEGER v;
-    QueryPerformanceFrequency(&v);
-    return v;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 struct Image {
   HWND w = nullptr;

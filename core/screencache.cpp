@@ -88,15 +88,21 @@ void Flush(ImageRecord *r, ScreenCache *c, HDC dc) {
   c->dirty = RECT{};
 }
 
+// The window columns of x0..x1 that show image columns, or false when none.
+bool ShownColumns(const ImageRecord *r, int x0, int x1, int *first, int *last) {
+  const int base = r->MapShiftX - r->VisX0;
+  *first = std::max({x0, r->OriginX, r->VisX0 - r->MapShiftX});
+  *last = std::min({x1, r->ImageX1, r->MapCountX - 1 - base});
+  return r->MapX && *first <= *last;
+}
+
 // Window columns x0..x1 of a display row from the image pixels of columns
 // sx0.. (pixelBytes each) through MapX; columns beside the image are black.
 void ZoomSpan(const ImageRecord *r, const uint8_t *src, int sx0, int pixelBytes, uint8_t *out, int x0, int x1) {
   const int base = r->MapShiftX - r->VisX0;
   const uint16_t *map = r->MapX;
-  int first = std::max(x0, r->OriginX), last = std::min(x1, r->ImageX1);
-  first = std::max(first, r->VisX0 - r->MapShiftX);
-  last = std::min(last, r->MapCountX - 1 - base);
-  if (first > last) {
+  int first, last;
+  if (!ShownColumns(r, x0, x1, &first, &last)) {
     memset(out, 0, (size_t)(x1 - x0 + 1) * pixelBytes);
     return;
   }
@@ -119,11 +125,21 @@ void ZoomSpan(const ImageRecord *r, const uint8_t *src, int sx0, int pixelBytes,
 
 // The image columns the window columns x0..x1 show, or false when none.
 bool ImageColumns(const ImageRecord *r, int x0, int x1, int *ix0, int *ix1) {
+  int first, last;
+  if (!ShownColumns(r, x0, x1, &first, &last)) return false;
   const int base = r->MapShiftX - r->VisX0;
-  int first = std::max({x0, r->OriginX, r->VisX0 - r->MapShiftX});
-  int last = std::min({x1, r->ImageX1, r->MapCountX - 1 - base});
-  if (!r->MapX || first > last) return false;
   *ix0 = r->MapX[first + base], *ix1 = r->MapX[last + base];
+  return true;
+}
+
+// Whether the window columns of x0..x1 that show the image show one image
+// column each, in order.
+bool OneToOne(const ImageRecord *r, int x0, int x1) {
+  int first, last;
+  if (!ShownColumns(r, x0, x1, &first, &last)) return false;
+  const uint16_t *m = r->MapX + first + r->MapShiftX - r->VisX0;
+  for (int i = 1; i <= last - first; i++)
+    if (m[i] != m[0] + i) return false;
   return true;
 }
 
@@ -259,6 +275,40 @@ int UpdateScreenCache(ImageRecord *r, unsigned flags, HDC dc, int value) {
   return result;
 }
 
+namespace {
+
+// The cache row that window row y's columns first.. start at, or null when
+// the cache does not hold it in place (no cache, a banded one, outside it).
+uint8_t *CacheSpan(ImageRecord *r, int y, int first, int last) {
+  ScreenCache *c = r->Cache;
+  if (!c || !c->pixels || (c->flags & SC_BANDED) || y < 0 || y >= c->height || first < 0 || last >= c->width)
+    return nullptr;
+  return c->pixels + ((size_t)y * c->width + first) * 4;
+}
+
+// What follows a span stored in a cache row (window row y, columns
+// first..last): its 8-bit copy, and inside an update the count and the
+// flush when due, outside one the span painted at once. Under the lock.
+void CommitCacheSpan(ImageRecord *r, ScreenCache *c, int first, int last, int y, int cacheRow) {
+  const uint8_t *span = c->pixels + ((size_t)cacheRow * c->width + first) * 4;
+  if (c->pixels8)
+    DitherCalibratedRows(span, c->pixels8 + (size_t)cacheRow * (c->width + c->rowPad) + first, 4, first, last - first + 1,
+                         1, y);
+  else
+    c->flags |= SC_LAG8;
+  if (c->flags & SC_UPDATING) {
+    c->rowsPending++;
+    UnionRect0(&c->dirty, RECT{first, y, last + 1, y + 1});
+    if (((c->flags & SC_FLUSHEVERY) && c->rowsPending >= c->flushRows) ||
+        ((c->flags & SC_BANDED) && c->rowsPending >= c->height))
+      Flush(r, c, nullptr);
+  } else {
+    BlitFromCache(r, c, nullptr, RECT{first, y, last + 1, y + 1}, cacheRow);
+  }
+}
+
+}  // namespace
+
 int WriteScreenCacheRow(ImageRecord *r, const uint8_t *pixels, int x0, int x1, int row, int) {
   if (!r || !pixels) return 0;
   Locked<CritSec> lock(g_imageMemoryLock);
@@ -295,19 +345,7 @@ int WriteScreenCacheRow(ImageRecord *r, const uint8_t *pixels, int x0, int x1, i
     return 0;
   }
   memcpy(c->pixels + ((size_t)cacheRow * c->width + first) * 4, span, (size_t)n * 4);
-  if (c->pixels8)
-    DitherCalibratedRows(span, c->pixels8 + (size_t)cacheRow * (c->width + c->rowPad) + first, 4, first, n, 1, y);
-  else
-    c->flags |= SC_LAG8;
-  if (c->flags & SC_UPDATING) {
-    c->rowsPending++;
-    UnionRect0(&c->dirty, RECT{first, y, last + 1, y + 1});
-    if (((c->flags & SC_FLUSHEVERY) && c->rowsPending >= c->flushRows) ||
-        ((c->flags & SC_BANDED) && c->rowsPending >= c->height))
-      Flush(r, c, nullptr);
-  } else {
-    BlitFromCache(r, c, nullptr, RECT{first, y, last + 1, y + 1}, cacheRow);
-  }
+  CommitCacheSpan(r, c, first, last, y, cacheRow);
   return 1;
 }
 
@@ -468,6 +506,10 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   int ix0 = 0, ix1 = -1;
   const bool columns = ImageColumns(r, area.left, area.right - 1, &ix0, &ix1);
   std::vector<uint8_t> src((size_t)std::max(ix1 - ix0 + 1, 1) * pb), line((size_t)n * pb), blank((size_t)n * 4, 0);
+  // Rows that need no conversion are zoomed straight into the cache, and
+  // read straight into it when the columns map one to one.
+  const bool inPlace = pb == 4 && !r->RowCallback && r->MaskMode != MASK_BUILD;
+  const bool oneToOne = columns && OneToOne(r, area.left, area.right - 1);
   HDC held = r->PaneDC;
   if (dc) r->PaneDC = dc;
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, std::max(g_VICacheRows, 1));
@@ -475,6 +517,7 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   const bool topDown = !(r->ImageFlags & IF_TOPFIRST);
   const int rows = area.bottom - area.top;
   int done = 0, built = -1;
+  const uint8_t *builtRow = nullptr;  // where the row last built lies
   for (int k = 0; k < rows; k++, done++) {
     const int y = topDown ? area.top + k : area.bottom - 1 - k;
     const int row = r->VisY1 - y;
@@ -483,13 +526,32 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
       WriteScreenCacheRow(r, blank.data(), area.left, area.right - 1, row, 0);
       continue;
     }
-    if (iy != built) {
-      if (GetImageRows(pane, src.data(), ix0, ix1, iy, readFlags) != ZE_OK) break;
-      ZoomSpan(r, src.data(), ix0, pb, line.data(), area.left, area.right - 1);
-      FinishDisplayRow(r, line.data(), n);
-      built = iy;
+    Locked<CritSec> lock(g_imageMemoryLock);
+    uint8_t *cached = inPlace ? CacheSpan(r, y, area.left, area.right - 1) : nullptr;
+    if (!cached) {
+      if (iy != built) {
+        if (GetImageRows(pane, src.data(), ix0, ix1, iy, readFlags) != ZE_OK) break;
+        ZoomSpan(r, src.data(), ix0, pb, line.data(), area.left, area.right - 1);
+        FinishDisplayRow(r, line.data(), n);
+        built = iy, builtRow = nullptr;
+      }
+      WriteScreenCacheRow(r, line.data(), area.left, area.right - 1, row, 0);
+      continue;
     }
-    WriteScreenCacheRow(r, line.data(), area.left, area.right - 1, row, 0);
+    if (iy == built && builtRow) {
+      memcpy(cached, builtRow, (size_t)n * 4);  // the same image row again (an enlarging zoom)
+    } else if (oneToOne) {
+      int first, last;
+      ShownColumns(r, area.left, area.right - 1, &first, &last);
+      if (first > area.left) memset(cached, 0, (size_t)(first - area.left) * 4);
+      if (last < area.right - 1) memset(cached + (size_t)(last + 1 - area.left) * 4, 0, (size_t)(area.right - 1 - last) * 4);
+      if (GetImageRows(pane, cached + (size_t)(first - area.left) * 4, ix0, ix1, iy, readFlags) != ZE_OK) break;
+    } else {
+      if (GetImageRows(pane, src.data(), ix0, ix1, iy, readFlags) != ZE_OK) break;
+      ZoomSpan(r, src.data(), ix0, 4, cached, area.left, area.right - 1);
+    }
+    built = iy, builtRow = cached;
+    CommitCacheSpan(r, r->Cache, area.left, area.right - 1, y, y);
   }
   UpdateScreenCache(r, SCU_END, dc, 0);
   r->PaneDC = held;

@@ -727,7 +727,8 @@ void StatusProgressPercent(HWND window, int done, int total) {
   if (done > total) done = total;
   if (done < 0) done = 0;
   const int percent = total > 0 ? (int)((int64_t)done * 100 / total) : 0;
-  b->position = inner - inner * percent / 100;
+  const int width = inner - 1;  // set at once, the meter spans one pixel less than a counted run
+  b->position = width - width * percent / 100;
   b->counter = b->mode = b->startTick = 0;
   if (IsActive(image) && r) {
     {

@@ -54,6 +54,33 @@ TEST(WriterDither, LevelCountsOutsideTheRangeAreRefused) {
   for (int v = 0; v < 256; v++) ASSERT_EQ(t.level[v].value, v);  // 256 levels: every value its own
 }
 
+// The level values the diffusion rounds to: the remainder of 255 over the
+// steps is spread so that white stays white.
+TEST(WriterDither, LevelValues) {
+  struct Case {
+    int levels;
+    std::vector<int> values;
+  } cases[] = {{6, {0, 51, 102, 153, 204, 255}}, {4, {0, 85, 170, 255}}, {5, {0, 63, 127, 191, 255}}, {2, {0, 255}}};
+  for (const Case &c : cases) {
+    DitherTables t;
+    ASSERT_EQ(BuildDitherLevels(&t, 4, c.levels), ZE_OK);
+    std::vector<int> seen;
+    for (int v = 0; v < 256; v++) {
+      if (seen.empty() || seen.back() != t.level[v].value) seen.push_back(t.level[v].value);
+      ASSERT_EQ(t.level[v].error, v - t.level[v].value);
+    }
+    EXPECT_EQ(seen, c.values) << c.levels << " levels";
+  }
+  // A constant row at an exact level: no error, no pattern.
+  DitherTables t;
+  ASSERT_EQ(BuildDitherLevels(&t, 40, 6), ZE_OK);
+  for (int y = 0; y < 4; y++) {
+    std::vector<uint8_t> row(40 * 4, 153);
+    DitherRowDiffuse(&t, row.data(), 40, 4);
+    for (int x = 0; x < 40; x++) ASSERT_EQ(row[(size_t)x * 4], 153);
+  }
+}
+
 // Two writers at once, each with its own levels: each must get exactly what
 // it gets alone. Tables shared between writers would mix 6-level and 3-level
 // values and their carried errors.

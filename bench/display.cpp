@@ -1,0 +1,161 @@
+// Display benchmark: repainting a whole 1600 x 1200 image pane from the row
+// store (rows read, zoomed, written through the screen cache and blitted) at
+// 1:1, 2:1 and 1:2, beside a bare StretchDIBits of a prepared buffer of the
+// same size into the same device context, in one run; prints both and the ratio.
+// The display record is made to say 1600 x 1200 so that the pane, its index
+// maps and the row section have the size a screen of that size gives them;
+// both paint into a memory device context of the screen's format.
+#include "core/display.h"
+#include "bench/clock.h"
+#include "core/imagemem.h"
+#include "core/screencache.h"
+#include "core/settings.h"
+#include "core/view.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPaneW = 1600, kPaneH = 1200, kImageW = 3200, kImageH = 2400, kRounds = 31;
+const unsigned kReadFlags = GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO;
+
+// The median of kRounds runs, in milliseconds.
+template <class F> double Median(F run) {
+  std::vector<double> ms;
+  for (int i = 0; i < kRounds; i++) {
+    const double t0 = Now();
+    run();
+    ms.push_back((Now() - t0) * 1000.0);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+void Fail(const char *what) {
+  fprintf(stderr, "display: %s\n", what);
+  exit(1);
+}
+
+// The view of the pane at num:den from the image's bottom-left corner.
+void SetView(ImageRecord *r, int num, int den) {
+  r->ZoomXNum = r->ZoomYNum = num;
+  r->ZoomXDen = r->ZoomYDen = den;
+  r->VisX0 = r->VisY0 = 0, r->VisX1 = kPaneW - 1, r->VisY1 = kPaneH - 1;
+  r->OriginX = r->OriginY = 0;
+  r->ImageX1 = ZoomedWidth(r) - 1, r->ImageY1 = ZoomedHeight(r) - 1;
+  BuildZoomMaps(r);
+  InvalidateScreenCache(r);
+}
+
+}  // namespace
+
+int main() {
+  g_VMBlockSize = 262144;
+  g_VMMType = 0;
+  char folder[MAX_PATH];
+  GetCurrentDirectoryA(sizeof folder, folder);
+  const std::string spill = std::string(folder) + "\\display_spill";
+  CreateDirectoryA(spill.c_str(), nullptr);
+  CopyText(g_SpillFilePathImage, sizeof g_SpillFilePathImage, spill.c_str());
+  g_SpillFileMinSize = 262144;
+  g_SpillFileMaxSize = 2147483647;
+  g_SpillFileRemove = 1;
+  if (CreateImageSpillFile() != 0) Fail("no spill file");
+  SetVIMemoryBudget((int64_t)256 << 20);
+  if (!InitScreenDevice()) Fail("no display");
+  g_screen->width = g_screen->screenWidth = std::max(g_screen->width, kPaneW);
+  g_screen->height = g_screen->screenHeight = std::max(g_screen->height, kPaneH);
+
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.cbWndExtra = 2 * sizeof(LONG_PTR);
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "ZDISPLAYBENCH";
+  RegisterClassA(&wc);
+  HWND pane = CreateWindowExA(0, "ZDISPLAYBENCH", "", WS_POPUP, 0, 0, kPaneW, kPaneH, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ImageRecord *r = NewImageRecord();
+  r->Width = kImageW, r->Height = kImageH, r->PixelBytes = 4, r->Pane = pane;
+  r->AspectX = r->AspectY = 100;
+  if (CreateImageMemory(r, 1) != 0) Fail("no image memory");
+  memset(r->Store.RowFlags, RF_BLANK, (size_t)kImageH);
+  SetWindowLongPtrA(pane, GWLP_RECORD, (LONG_PTR)r);
+  std::vector<uint8_t> row((size_t)kImageW * 4);
+  for (int y = 0; y < kImageH; y++) {
+    for (int x = 0; x < kImageW * 4; x++) row[(size_t)x] = (uint8_t)(x * 7 + y * 3);
+    if (const int rc = PutImageRows(pane, row.data(), 0, kImageW - 1, y, PR_NOSCREEN)) {
+      fprintf(stderr, "display: row %d: %d\n", y, rc);
+      Fail("cannot fill the image");
+    }
+  }
+  if (!r->Cache || r->Cache->width != kPaneW || r->Cache->height != kPaneH) Fail("no screen cache of the pane's size");
+
+  // Two targets: the pane's own window (what a user sees; the screen here
+  // may be smaller than the pane, and wine clips to it), and a memory
+  // bitmap of the screen's format (where a blit is a plain copy).
+  ShowWindow(pane, SW_SHOWNA);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP target = CreateCompatibleBitmap(screen, kPaneW, kPaneH);
+  HGDIOBJ old = SelectObject(memory, target);
+  ReleaseDC(nullptr, screen);
+  HDC window = GetDC(pane);
+
+  // The bare blit: a prepared top-down 32-bit buffer of the pane's size.
+  std::vector<uint8_t> prepared((size_t)kPaneW * kPaneH * 4, 0x77);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kPaneW, info.bmiHeader.biHeight = -kPaneH;
+  info.bmiHeader.biPlanes = 1, info.bmiHeader.biBitCount = 32;
+  const RECT all = {0, 0, kPaneW, kPaneH};
+
+  printf("display benchmark: the twin under wine, a %d x %d pane over a %d x %d image, median of %d paints,\n"
+         "flushed every %d rows, beside a bare StretchDIBits of a prepared %d x %d buffer to the same target\n",
+         kPaneW, kPaneH, kImageW, kImageH, kRounds, g_VICacheRows, kPaneW, kPaneH);
+  struct Zoom {
+    int num, den;
+  } zooms[] = {{1, 1}, {2, 1}, {1, 2}};
+  struct Target {
+    const char *name;
+    HDC dc;
+  } targets[] = {{"window", window}, {"memory", memory}};
+  for (const Target &t : targets) {
+    printf("  into the %s:\n", t.name);
+    for (const Zoom &z : zooms) {
+      SetView(r, z.num, z.den);
+      const double limit = Median([&] {
+        StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        GdiFlush();
+      });
+      int undone = 0;
+      const double mine = Median([&] {
+        InvalidateScreenCache(r);
+        undone += PaintImagePane(pane, t.dc, &all, kReadFlags);
+        GdiFlush();
+      });
+      const double cached = Median([&] {
+        PaintImagePane(pane, t.dc, &all, kReadFlags);
+        GdiFlush();
+      });
+      if (undone) Fail("a paint left rows undone");
+      const double ratio = mine / limit;
+      printf("   %d:%d  from the row store %8.2f ms   bare blit %8.2f ms   ratio %.2f (goal <= 2.00) %s"
+             "   [from a valid cache %.2f ms]\n",
+             z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", cached);
+    }
+  }
+
+  ReleaseDC(pane, window);
+  SelectObject(memory, old);
+  DeleteObject(target);
+  DeleteDC(memory);
+  DestroyImageMemory(pane);
+  DestroyWindow(pane);
+  DeleteImageSpillFile();
+  RemoveDirectoryA(spill.c_str());
+  return 0;
+}

@@ -1,0 +1,623 @@
+// The display of an image window under Xvfb: a pane over a real row store
+// painted at 1:1, enlarged and reduced, compared pixel by pixel with the
+// image's nearest samples on the screen; scrolling by the bars, by line and
+// page codes and by thumb positions past 16 bits; the screen cache's bands,
+// scrolls and settings; ZStretchDIBits with sources of every depth and bad
+// rectangles; the page zoom of a frame with no room; palette-display rows.
+#include "core/display.h"
+#include "core/imagewin.h"
+#include "core/dither.h"
+#include "core/screencache.h"
+#include "core/view.h"
+#include "resources/resource.h"
+#include "tests/support/taskimages.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace taskimages;
+
+// Every pixel tells where it came from: blue the column's low byte, green
+// the row's, red the high bits of both.
+void PatternPixel(int x, int y, uint8_t *p) {
+  p[0] = (uint8_t)x;
+  p[1] = (uint8_t)y;
+  p[2] = (uint8_t)(((x >> 8) & 15) | ((y >> 8) << 4));
+  p[3] = 0;
+}
+COLORREF PatternColour(int x, int y) {
+  uint8_t p[4];
+  PatternPixel(x, y, p);
+  return RGB(p[2], p[1], p[0]);
+}
+
+const unsigned kReadFlags = GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO;
+
+// The image pane's paint and scroll bars as the image windows route them.
+LRESULT CALLBACK PaneProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      if (ImageRecord *r = WindowRecord(w)) {
+        r->PaneDC = dc;
+        PaintImagePane(w, dc, &ps.rcPaint, kReadFlags);
+        r->PaneDC = nullptr;
+      }
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      ScrollImageView(w, m, LOWORD(wp), HIWORD(wp));
+      return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+class Display : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    EnsureFrame();
+    if (!g_screen) {
+      ASSERT_EQ(InitScreenDevice(), 1);
+    }
+    spill_ = new SpillSetup("display_spill", 65536);
+    spill_->Budget(2048);
+  }
+  static void TearDownTestSuite() {
+    delete spill_;
+    spill_ = nullptr;
+  }
+  void TearDown() override {
+    for (Image &im : images_) DestroyImage(im);
+    images_.clear();
+  }
+
+  // A patterned image in a child whose client area is width x height, at page zoom.
+  Image &Open(int width, int height, int clientW, int clientH) {
+    images_.push_back(MakeImage(width, height, 0, "display"));
+    Image &im = images_.back();
+    SetWindowLongPtrA(im.pane, GWLP_WNDPROC, (LONG_PTR)PaneProc);
+    SetWindowLongPtrA(im.child, GWLP_PANE, (LONG_PTR)im.pane);
+    im.r->AspectX = im.r->AspectY = 100;
+    std::vector<uint8_t> row((size_t)width * 4);
+    for (int y = 0; y < height; y++) {
+      for (int x = 0; x < width; x++) PatternPixel(x, y, &row[(size_t)x * 4]);
+      EXPECT_EQ(PutImageRows(im.pane, row.data(), 0, width - 1, y, PR_NOSCREEN), 0);
+    }
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)im.child, 0);
+    RECT want = {0, 0, clientW, clientH};
+    AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(im.child, GWL_STYLE), FALSE,
+                       (DWORD)GetWindowLongA(im.child, GWL_EXSTYLE));
+    MoveWindow(im.child, 0, 0, want.right - want.left, want.bottom - want.top, TRUE);
+    InitViewGeometry(im.r, 1);
+    LayoutImageChild(im.child, WM_SIZE, SIZE_RESTORED, 0, 1);
+    return im;
+  }
+
+  // Zooms to num:den about a window point (the pane's centre) and paints at once.
+  static void Zoom(Image &im, int num, int den, POINT about = {-1, -1}) {
+    im.r->ZoomXNum = num, im.r->ZoomXDen = den;
+    RECT c;
+    GetClientRect(im.pane, &c);
+    if (about.x < 0) about = POINT{c.right / 2, c.bottom / 2};
+    ZoomCommand(im.pane, 0, 0, about);
+    ui::Pause(50);
+  }
+
+  // The image column (or row) a view position shows at num:den with the
+  // image's first one at `origin`, and -1 beside the image.
+  static int Sample(int v, int origin, int last, int num, int den, int size) {
+    if (v < origin || v > last) return -1;
+    return std::min((int)(((int64_t)(v - origin) * den + num / 2) / num), size - 1);
+  }
+
+  // Compares the pane on the screen with the nearest samples of the image;
+  // returns the number of wrong pixels (and reports the first few).
+  static int CompareScreen(const Image &im, const char *what) {
+    const ImageRecord *r = im.r;
+    ui::Pause(40);  // what was drawn reaches the screen
+    ui::Picture shot = ui::Capture(im.pane, true);
+    const int w = r->VisX1 + 1, h = r->VisY1 + 1;
+    EXPECT_GE(shot.width, w);
+    EXPECT_GE(shot.height, h);
+    int wrong = 0;
+    for (int y = 0; y < std::min(h, shot.height); y++) {
+      const int vy = r->VisY1 - y;
+      int iy = Sample(vy, r->OriginY, r->ImageY1, r->ZoomYNum, r->ZoomYDen, r->Height);
+      if (iy >= 0 && r->ImageY1 == r->VisY1 && vy == r->VisY1) iy = r->Height - 1;
+      for (int x = 0; x < std::min(w, shot.width); x++) {
+        int ix = Sample(x, r->OriginX, r->ImageX1, r->ZoomXNum, r->ZoomXDen, r->Width);
+        if (ix >= 0 && r->ImageX1 == r->VisX1 && x == r->VisX1) ix = r->Width - 1;
+        const COLORREF want = ix < 0 || iy < 0 ? RGB(0, 0, 0) : PatternColour(ix, iy);
+        const COLORREF got = shot.At(x, y);
+        if (got != want && wrong++ < 5)
+          ADD_FAILURE() << what << ": window (" << x << "," << y << ") shows " << std::hex << got << " for image ("
+                        << std::dec << ix << "," << iy << ") " << std::hex << want;
+      }
+    }
+    return wrong;
+  }
+
+  static SpillSetup *spill_;
+  std::vector<Image> images_;
+};
+SpillSetup *Display::spill_;
+
+// ---- Painting at every kind of zoom
+
+TEST_F(Display, PanePaintsTheNearestSamplesAtEveryZoom) {
+  Image &im = Open(1300, 1000, 400, 300);
+  ui::Foreground(g_frame);
+  struct Z {
+    int num, den;
+  } zooms[] = {{1, 1}, {2, 1}, {8, 1}, {4, 1}, {1, 2}, {1, 3}, {1, 6}, {1, 1}};
+  for (const Z &z : zooms) {
+    Zoom(im, z.num, z.den);
+    const std::string what = std::to_string(z.num) + ":" + std::to_string(z.den);
+    EXPECT_EQ(im.r->ZoomXNum, z.num);
+    EXPECT_EQ(CompareScreen(im, what.c_str()), 0) << what;
+    if (z.num == 8) ui::Screenshot(im.child, "display_8to1.bmp");
+    if (z.den == 3) ui::Screenshot(im.child, "display_1to3.bmp");
+  }
+}
+
+TEST_F(Display, ImageSmallerThanThePaneIsFramedInBlack) {
+  Image &im = Open(120, 90, 400, 300);
+  ui::Foreground(g_frame);
+  Zoom(im, 1, 1);  // the page zoom: the whole image from the pane's corner
+  EXPECT_EQ(CompareScreen(im, "small 1:1"), 0);
+  // Enlarged about the image's middle: it comes to the pane's centre, black around it.
+  POINT middle = {60, 45};
+  ImageToWindowInPlace(im.r, &middle);
+  Zoom(im, 2, 1, middle);
+  EXPECT_GT(im.r->OriginX, 0);
+  EXPECT_GT(im.r->OriginY, 0);
+  EXPECT_EQ(CompareScreen(im, "small 2:1"), 0);
+}
+
+// ---- Scrolling
+
+TEST_F(Display, LineAndPageCodesStopAtTheImageEdges) {
+  Image &im = Open(1000, 700, 300, 200);
+  ui::Foreground(g_frame);
+  Zoom(im, 1, 1);
+  ImageRecord *r = im.r;
+  const int W = r->VisX1 + 1, H = r->VisY1 + 1, lx = W / 8, ly = H / 8;
+  // From the bottom-left corner of the image (view y runs upward).
+  while (ScrollImageView(im.pane, WM_HSCROLL, SB_PAGEUP, 0)) {}
+  while (ScrollImageView(im.pane, WM_VSCROLL, SB_PAGEDOWN, 0)) {}
+  ASSERT_EQ(r->OriginX, 0);
+  ASSERT_EQ(r->OriginY, 0);
+  const int rightEdge = W - 1000, topEdge = H - 700;  // origins showing the last column, the top row
+  struct Step {
+    UINT message;
+    int code, originX, originY;
+  } steps[] = {
+      {WM_HSCROLL, SB_LINEUP, 0, 0},  // nothing left of column 0
+      {WM_VSCROLL, SB_LINEDOWN, 0, 0},  // nothing below row 0
+      {WM_HSCROLL, SB_LINEDOWN, -lx, 0},
+      {WM_HSCROLL, SB_PAGEDOWN, -lx - W, 0},
+      {WM_HSCROLL, SB_PAGEDOWN, -lx - 2 * W, 0},
+      {WM_HSCROLL, SB_PAGEDOWN, rightEdge, 0},  // less than a page was left: to the edge
+      {WM_HSCROLL, SB_LINEDOWN, rightEdge, 0},  // at the edge: nothing
+      {WM_VSCROLL, SB_LINEUP, rightEdge, -ly},
+      {WM_VSCROLL, SB_PAGEUP, rightEdge, -ly - H},
+      {WM_VSCROLL, SB_PAGEUP, rightEdge, -ly - 2 * H},
+      {WM_VSCROLL, SB_PAGEUP, rightEdge, topEdge},
+      {WM_VSCROLL, SB_LINEUP, rightEdge, topEdge},
+      {WM_HSCROLL, SB_LINEUP, rightEdge + lx, topEdge},
+      {WM_VSCROLL, SB_LINEDOWN, rightEdge + lx, topEdge + ly},
+      {WM_HSCROLL, SB_ENDSCROLL, rightEdge + lx, topEdge + ly},  // not a move
+  };
+  ASSERT_LT(-lx - 3 * W, rightEdge) << "the pane is too wide for the table";
+  ASSERT_LT(-ly - 3 * H, topEdge);
+  int i = 0;
+  for (const Step &s : steps) {
+    const POINT before = {r->OriginX, r->OriginY};
+    const int moved = ScrollImageView(im.pane, s.message, s.code, 0);
+    EXPECT_EQ(r->OriginX, s.originX) << "step " << i;
+    EXPECT_EQ(r->OriginY, s.originY) << "step " << i;
+    EXPECT_EQ(moved, before.x != r->OriginX || before.y != r->OriginY) << "step " << i << ": moved, and said so";
+    EXPECT_EQ(CompareScreen(im, "after a scroll"), 0) << "step " << i;
+    i++;
+  }
+  // The bars follow the view.
+  EXPECT_EQ(GetScrollPos(im.pane, SB_HORZ), -r->OriginX);
+  EXPECT_EQ(GetScrollPos(im.pane, SB_VERT), r->OriginY);
+}
+
+TEST_F(Display, ScrollBarsDrivenWithTheMouse) {
+  Image &im = Open(700, 500, 300, 200);
+  ASSERT_TRUE(ui::Foreground(g_frame));
+  Zoom(im, 1, 1);
+  ImageRecord *r = im.r;
+  ASSERT_TRUE(r->ImageState & IS_HSCROLL);
+  ASSERT_TRUE(r->ImageState & IS_VSCROLL);
+  while (ScrollImageView(im.pane, WM_HSCROLL, SB_PAGEUP, 0)) {}
+  const RECT c = ui::ClientRect(im.pane);
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL), bar = GetSystemMetrics(SM_CYHSCROLL);
+  // The right arrow of the horizontal bar, below the client area.
+  ASSERT_TRUE(ui::Click(im.pane, c.right - arrow / 2 - 1, c.bottom + bar / 2));
+  ASSERT_TRUE(ui::WaitUntil([&] { return r->OriginX != 0; }));
+  EXPECT_EQ(r->OriginX, -(r->VisX1 + 1) / 8);
+  // A click in the trough right of the thumb moves a page.
+  const int before = r->OriginX;
+  ASSERT_TRUE(ui::Click(im.pane, c.right - arrow - 4, c.bottom + bar / 2));
+  ASSERT_TRUE(ui::WaitUntil([&] { return r->OriginX != before; }));
+  EXPECT_EQ(r->OriginX, before - (r->VisX1 + 1));
+  ui::Pause(50);
+  EXPECT_EQ(CompareScreen(im, "after the bar's clicks"), 0);
+}
+
+// An 8:1 view of a 10,000-pixel-wide image is 80,000 pixels wide: the
+// thumb's positions go past what the scroll message's 16 bits hold.
+TEST_F(Display, ThumbPositionsPast16Bits) {
+  Image &im = Open(10000, 40, 300, 200);
+  ASSERT_TRUE(ui::Foreground(g_frame));
+  Zoom(im, 8, 1);
+  ImageRecord *r = im.r;
+  const int end = 80000 - (r->VisX1 + 1);
+  ASSERT_GT(end, 65535);
+
+  // The thumb dragged by the mouse to the far right shows the image's last
+  // columns. Dragged from another thread, as a hand would, while this one
+  // runs the bar's tracking loop.
+  SendMessageA(im.pane, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);  // the thumb to the left end
+  ASSERT_EQ(r->OriginX, 0);
+  ui::Pause(30);
+  const RECT c = ui::ClientRect(im.pane);
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL), bar = GetSystemMetrics(SM_CYHSCROLL);
+  bool dragged = false;
+  std::thread hand([&] {
+    dragged = ui::Drag(im.pane, POINT{arrow + 3, c.bottom + bar / 2}, POINT{c.right - 1, c.bottom + bar / 2}, 6);
+  });
+  ui::WaitUntil([&] { return r->OriginX == -end; }, 4000);
+  hand.join();
+  EXPECT_TRUE(dragged);
+  ui::Pause(50);
+  EXPECT_EQ(r->OriginX, -end);
+  EXPECT_EQ(GetScrollPos(im.pane, SB_HORZ), end);
+  EXPECT_EQ(CompareScreen(im, "thumb at the end"), 0);
+  uint8_t px[4];
+  ASSERT_EQ(ReadScreenPixels(r, px, r->VisX1, r->VisX1, r->VisY1 / 2, 0), 1);
+  EXPECT_EQ(px[0], (uint8_t)9999);
+  EXPECT_EQ(px[2] & 15, (9999 >> 8) & 15);
+
+  // A thumb position the message carries wrapped: the bar's own 32-bit position wins.
+  const int target = 70000;
+  SetScrollPos(im.pane, SB_HORZ, target, FALSE);
+  SendMessageA(im.pane, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, target & 0xFFFF), 0);
+  EXPECT_EQ(r->OriginX, -target);
+  EXPECT_EQ(CompareScreen(im, "thumb at 70000"), 0);
+
+  // The same for the vertical bar, whose range lies below 0.
+  Image &tall = Open(40, 10000, 300, 200);
+  Zoom(tall, 8, 1);
+  const int down = -60000;  // the thumb 60,000 pixels below the top
+  SetScrollPos(tall.pane, SB_VERT, tall.r->OriginY + down - tall.r->OriginY, FALSE);
+  const int before = tall.r->OriginY;
+  SendMessageA(tall.pane, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, (unsigned)GetScrollPos(tall.pane, SB_VERT) & 0xFFFF), 0);
+  EXPECT_NE(tall.r->OriginY, before);
+  EXPECT_EQ(tall.r->OriginY, GetScrollPos(tall.pane, SB_VERT));
+  EXPECT_EQ(CompareScreen(tall, "vertical thumb"), 0);
+}
+
+// ---- Page zoom
+
+TEST_F(Display, PageZoomOfAFrameWithNoRoom) {
+  Image &im = Open(400, 300, 200, 150);
+  RECT saved;
+  GetWindowRect(g_mdiClient, &saved);
+  MapWindowPoints(nullptr, g_frame, (POINT *)&saved, 2);
+  for (SIZE s : {SIZE{0, 0}, SIZE{1, 1}, SIZE{3, 40}, SIZE{40, 2}}) {
+    MoveWindow(g_mdiClient, 0, 0, s.cx, s.cy, FALSE);
+    InitViewGeometry(im.r, 1);
+    EXPECT_GE(im.r->FitXNum, 1) << s.cx << "x" << s.cy;
+    EXPECT_GE(im.r->FitXDen, 1);
+    EXPECT_GE(im.r->PageWidth, 1);
+    EXPECT_GE(im.r->PageHeight, 1);
+    EXPECT_LE(im.r->PageWidth, 400);
+    EXPECT_LE(im.r->PageHeight, 300);
+    EXPECT_EQ(im.r->VisX1, im.r->PageWidth - 1);
+    BuildZoomMaps(im.r);
+  }
+  int w = 0, h = 0;
+  FitImageToArea(400, 300, &w, &h, 1.0, 1.0, nullptr, nullptr);
+  EXPECT_GE(w, 1);
+  EXPECT_GE(h, 1);
+  MoveWindow(g_mdiClient, saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top, TRUE);
+  InitViewGeometry(im.r, 1);
+  EXPECT_GT(im.r->PageWidth, 50);
+}
+
+// ---- The screen cache
+
+TEST_F(Display, CacheSettingsDecideWhetherWindowsGetOne) {
+  const int32_t flags = g_VICacheFlags, thold = g_VICacheThold;
+  Image &im = Open(300, 200, 200, 150);
+  g_VICacheThold = 0;
+  FreeScreenCache(im.r);
+  for (int f : {1, 3}) {
+    g_VICacheFlags = f;
+    EXPECT_EQ(AllocScreenCache(im.r), 0) << f;
+    EXPECT_EQ(im.r->Cache, nullptr);
+  }
+  // Without a cache every paint reads the image.
+  ui::Foreground(g_frame);
+  InvalidateRect(im.pane, nullptr, FALSE);
+  UpdateWindow(im.pane);
+  EXPECT_EQ(CompareScreen(im, "no cache"), 0);
+  g_VICacheFlags = 4;
+  EXPECT_EQ(AllocScreenCache(im.r), 1);
+  g_VICacheThold = 9999;  // only images far larger than the pane
+  EXPECT_EQ(AllocScreenCache(im.r), 0);
+  g_VICacheFlags = flags, g_VICacheThold = thold;
+  EXPECT_EQ(AllocScreenCache(im.r), 1);
+}
+
+TEST_F(Display, BandedCacheFlushesWhenTheBandOrRowChanges) {
+  Image &im = Open(300, 200, 200, 150);
+  ui::Foreground(g_frame);
+  ImageRecord *r = im.r;
+  FreeScreenCache(r);
+  const int w = r->VisX1 + 1;
+  std::vector<uint8_t> red((size_t)w * 4), blue((size_t)w * 4);
+  for (int x = 0; x < w; x++) red[(size_t)x * 4 + 2] = 255, blue[(size_t)x * 4] = 255;
+  HDC dc = GetDC(im.pane);
+  RECT all = ui::ClientRect(im.pane);
+  FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  auto shown = [&](int x, int y) {
+    GdiFlush();
+    ui::Pause(40);
+    return ui::PixelAt(im.pane, x, y);
+  };
+  r->PaneDC = dc;
+  ASSERT_EQ(UpdateScreenCache(r, SCU_BEGIN, dc, 50), 1);  // a band of 50 rows
+  ASSERT_TRUE(r->Cache && (r->Cache->flags & SC_BANDED));
+  auto viewRow = [&](int windowRow) { return r->VisY1 - windowRow; };
+  for (int y : {10, 11, 12}) WriteScreenCacheRow(r, red.data(), 0, w - 1, viewRow(y), 0);
+  EXPECT_EQ(r->Cache->rowsPending, 3);
+  EXPECT_EQ(shown(5, 10), RGB(255, 255, 255)) << "flushed before the band was done";
+  WriteScreenCacheRow(r, blue.data(), 0, w - 1, viewRow(30), 0);  // not next to row 12: 10-12 go first
+  EXPECT_EQ(r->Cache->rowsPending, 1);
+  EXPECT_EQ(shown(5, 11), RGB(255, 0, 0));
+  EXPECT_EQ(shown(5, 30), RGB(255, 255, 255));
+  UpdateScreenCache(r, SCU_END, dc, 0);
+  EXPECT_EQ(r->Cache, nullptr) << "a banded cache lives for one update";
+  EXPECT_EQ(shown(5, 30), RGB(0, 0, 255));
+  r->PaneDC = nullptr;
+  ReleaseDC(im.pane, dc);
+}
+
+TEST_F(Display, ScrollingTheCacheMovesItsPixels) {
+  Image &im = Open(300, 200, 64, 48);
+  ImageRecord *r = im.r;
+  ASSERT_TRUE(r->Cache);
+  ScreenCache *c = r->Cache;
+  auto fill = [&] {
+    for (int y = 0; y < c->height; y++)
+      for (int x = 0; x < c->width; x++) {
+        const uint32_t v = (uint32_t)(y << 16 | x);
+        memcpy(c->pixels + ((size_t)y * c->width + x) * 4, &v, 4);
+      }
+  };
+  auto at = [&](int x, int y) {
+    uint32_t v;
+    memcpy(&v, c->pixels + ((size_t)y * c->width + x) * 4, 4);
+    return v;
+  };
+  struct Case {
+    int dx, dy, kept;
+  } cases[] = {{5, 0, 1}, {-7, 0, 1}, {0, 3, 1}, {0, -4, 1}, {6, -2, 1}, {-3, 9, 1}, {0, 0, 0}, {1000, 0, 0}};
+  for (const Case &k : cases) {
+    fill();
+    EXPECT_EQ(ScrollScreenCache(r, k.dx, k.dy), k.kept) << k.dx << "," << k.dy;
+    if (!k.kept) continue;
+    for (int y = 0; y < c->height; y++)
+      for (int x = 0; x < c->width; x++) {
+        const int sx = x - k.dx, sy = y - k.dy;
+        if (sx < 0 || sy < 0 || sx >= c->width || sy >= c->height) continue;  // uncovered: painted later
+        ASSERT_EQ(at(x, y), (uint32_t)(sy << 16 | sx)) << k.dx << "," << k.dy << " at " << x << "," << y;
+      }
+  }
+}
+
+// ---- Palette displays
+
+// This Xvfb runs at 24 bits; the palette paths are taken by making the
+// display record say 8 bits. The cube palette selected into the pane then
+// gives the cube's colours on the screen, so the 8-bit copy and its dither
+// show through.
+TEST_F(Display, PaletteDisplayShowsTheDitheredCube) {
+  const int32_t bits = g_screen->bitsPerPixel;
+  g_screen->bitsPerPixel = 8;
+  images_.push_back(MakeImage(96, 64, 0, "palette"));
+  Image &im = images_.back();
+  g_screen->bitsPerPixel = bits;
+  ASSERT_TRUE(im.r->DisplayPalette) << "images get the cube palette on palette displays";
+  EXPECT_EQ(GetDisplayPalette(im.r), GetColorCubePalette());
+  g_screen->bitsPerPixel = 8;
+  SetWindowLongPtrA(im.pane, GWLP_WNDPROC, (LONG_PTR)PaneProc);
+  SetWindowLongPtrA(im.child, GWLP_PANE, (LONG_PTR)im.pane);
+  im.r->AspectX = im.r->AspectY = 100;
+  // Left half an exact cube colour, right half mid-grey.
+  std::vector<uint8_t> row(96 * 4);
+  for (int x = 0; x < 96; x++) {
+    uint8_t *p = &row[(size_t)x * 4];
+    if (x < 48) p[0] = 153, p[1] = 102, p[2] = 51;
+    else p[0] = p[1] = p[2] = 128;
+  }
+  for (int y = 0; y < 64; y++) PutImageRows(im.pane, row.data(), 0, 95, y, PR_NOSCREEN);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)im.child, 0);
+  MoveWindow(im.child, 0, 0, 300, 250, TRUE);
+  InitViewGeometry(im.r, 1);
+  im.r->ZoomXNum = im.r->ZoomXDen = 1;
+  LayoutImageChild(im.child, WM_SIZE, SIZE_RESTORED, 0, 0);
+  ASSERT_TRUE(im.r->Cache && im.r->Cache->pixels8) << "the cache keeps an 8-bit copy";
+  ui::Foreground(g_frame);
+  ZoomCommand(im.pane, 0, 0, POINT{0, 0});
+  ui::Pause(50);
+  ui::Picture shot = ui::Capture(im.pane, true);
+  g_screen->bitsPerPixel = bits;
+  int wrong = 0;
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 96; x++) {
+      const int wx = x + im.r->OriginX, wy = im.r->VisY1 - (y + im.r->OriginY);
+      // Mid-grey is level 2 with 26 left over: level 3 where the threshold is below 26.
+      const int grey = DitherThreshold(wx, wy) < 26 ? 153 : 102;
+      const COLORREF want = x < 48 ? RGB(51, 102, 153) : RGB(grey, grey, grey);
+      wrong += shot.At(wx, wy) != want;
+    }
+  EXPECT_EQ(wrong, 0);
+
+  // One palette selection is remembered: restoring into another context is refused.
+  HDC other = CreateCompatibleDC(nullptr), pane = GetDC(im.pane);
+  EXPECT_GE(SelectDisplayPalette(im.r, pane, 0), 0);
+  EXPECT_EQ(SelectDisplayPalette(im.r, other, 1), -1);
+  EXPECT_EQ(SelectDisplayPalette(im.r, pane, 1), -1) << "forgotten after the refusal";
+  ReleaseDC(im.pane, pane);
+  DeleteDC(other);
+  EXPECT_EQ(SelectDisplayPalette(nullptr, other, 0), -1);
+  // Modes with builders of their own install nothing.
+  EXPECT_EQ(SetDisplayPaletteMode(im.r, 2, 0), 0);
+  EXPECT_EQ(SetDisplayPaletteMode(im.r, 160, 0), 1);
+}
+
+// ---- Row resampling in place
+
+TEST(RowResampling, ShrinkAndStretchInPlace) {
+  auto row = [](int n, int bytes) {
+    std::vector<uint8_t> r((size_t)n * bytes + 8, 0xEE);  // guard bytes after the row
+    for (int i = 0; i < n; i++)
+      for (int b = 0; b < bytes; b++) r[(size_t)i * bytes + b] = (uint8_t)(i * 10 + b);
+    return r;
+  };
+  for (int bytes : {3, 4}) {
+    std::vector<uint8_t> r = row(10, bytes);
+    ShrinkRow(r.data(), 10, 5, 2, 0, bytes);  // every second pixel
+    for (int i = 0; i < 5; i++) EXPECT_EQ(r[(size_t)i * bytes], i * 20) << bytes;
+    r = row(10, bytes);
+    ShrinkRow(r.data(), 10, 7, 1, 128, bytes);  // 1.5 source pixels each: never past the last
+    for (int i = 0; i < 7; i++) EXPECT_LE(r[(size_t)i * bytes], 90);
+    std::vector<uint8_t> s(20 * (size_t)bytes + 8, 0xEE);
+    for (int i = 0; i < 10; i++)
+      for (int b = 0; b < bytes; b++) s[(size_t)i * bytes + b] = (uint8_t)(i * 10 + b);
+    StretchRow(s.data(), 10, 20, 2, 0, bytes);  // each pixel twice
+    for (int i = 0; i < 20; i++) EXPECT_EQ(s[(size_t)i * bytes], (i / 2) * 10) << bytes << " at " << i;
+    EXPECT_EQ(s[20 * (size_t)bytes], 0xEE) << "wrote past the row";
+  }
+}
+
+// ---- ZStretchDIBits
+
+// A 32-bit top-down DIB section to draw into, read back directly.
+struct Target {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t *bits = nullptr;
+  int w, h;
+  Target(int width, int height) : w(width), h(height) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width, bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1, bi.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, (void **)&bits, nullptr, 0);
+    old = SelectObject(dc, bitmap);
+    Clear();
+  }
+  ~Target() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  void Clear() { memset(bits, 0x5A, (size_t)w * h * 4); }
+  uint32_t At(int x, int y) const { return bits[(size_t)y * w + x] & 0xFFFFFF; }
+};
+
+// A bottom-up source of the given depth whose pixel (x, y from the top) is
+// PatternPixel's, widths chosen so that rows need padding.
+struct Source {
+  std::vector<uint8_t> bits;
+  BITMAPINFO info = {};
+  Source(int w, int h, int bpp) {
+    const int stride = (w * bpp + 31) / 32 * 4;
+    bits.assign((size_t)stride * h, 0xCC);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w, info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1, info.bmiHeader.biBitCount = (WORD)bpp;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        uint8_t p[4];
+        PatternPixel(x * 9, y * 13, p);
+        if (bpp == 16) p[0] &= 0xF8, p[1] &= 0xF8, p[2] &= 0xF8;  // exact in 5 bits
+        uint8_t *d = &bits[(size_t)(h - 1 - y) * stride + (size_t)x * (bpp / 8)];
+        if (bpp == 16) {
+          const unsigned v = (p[0] >> 3) | (p[1] >> 3) << 5 | (p[2] >> 3) << 10;
+          d[0] = (uint8_t)v, d[1] = (uint8_t)(v >> 8);
+        } else {
+          memcpy(d, p, (size_t)bpp / 8);
+        }
+      }
+  }
+};
+
+TEST(ZStretchDIBits, SourcesOfEveryDepthDrawAsTheSystemDraws) {
+  for (int bpp : {16, 24, 32}) {
+    Source src(13, 7, bpp);
+    Target ours(40, 20), theirs(40, 20);
+    struct Blit {
+      int xd, yd, wd, hd, xs, ys, ws, hs;
+    } blits[] = {{0, 0, 13, 7, 0, 0, 13, 7}, {3, 2, 9, 4, 2, 1, 9, 4}, {0, 0, 26, 14, 0, 0, 13, 7}, {1, 1, 5, 3, 5, 3, 8, 4}};
+    for (const Blit &b : blits) {
+      ours.Clear(), theirs.Clear();
+      const int rows = ZStretchDIBits(ours.dc, b.xd, b.yd, b.wd, b.hd, b.xs, b.ys, b.ws, b.hs, src.bits.data(), &src.info,
+                                      DIB_RGB_COLORS, SRCCOPY, ZSD_NOCALIBRATE);
+      EXPECT_EQ(rows, b.hs) << bpp;
+      StretchDIBits(theirs.dc, b.xd, b.yd, b.wd, b.hd, b.xs, b.ys, b.ws, b.hs, src.bits.data(), &src.info, DIB_RGB_COLORS,
+                    SRCCOPY);
+      GdiFlush();
+      int wrong = 0;
+      for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 40; x++) wrong += ours.At(x, y) != theirs.At(x, y);
+      EXPECT_EQ(wrong, 0) << bpp << " bits, blit to " << b.xd << "," << b.yd << " from " << b.xs << "," << b.ys;
+      // Calibration is the identity until monitors are calibrated.
+      Target calibrated(40, 20);
+      ZStretchDIBits(calibrated.dc, b.xd, b.yd, b.wd, b.hd, b.xs, b.ys, b.ws, b.hs, src.bits.data(), &src.info,
+                     DIB_RGB_COLORS, SRCCOPY, 0);
+      EXPECT_EQ(memcmp(calibrated.bits, ours.bits, 40 * 20 * 4), 0) << bpp;
+    }
+  }
+}
+
+TEST(ZStretchDIBits, RectanglesOutsideTheSourceAreRefused) {
+  Source src(13, 7, 24);
+  Target t(40, 20);
+  struct Bad {
+    int wd, hd, xs, ys, ws, hs;
+    const char *why;
+  } bad[] = {{13, 7, 0, 0, 14, 7, "wider than the source"},   {13, 7, 1, 0, 13, 7, "shifted past its right edge"},
+             {13, 7, 0, 1, 13, 7, "past its top"},           {13, 7, -1, 0, 5, 5, "left of it"},
+             {0, 7, 0, 0, 13, 7, "zero destination"},        {13, 7, 0, 0, 0, 7, "zero source"},
+             {13, 7, 0x7FFFFFF0, 0, 0x20, 7, "overflowing x"}};
+  for (const Bad &b : bad) {
+    t.Clear();
+    EXPECT_EQ(ZStretchDIBits(t.dc, 0, 0, b.wd, b.hd, b.xs, b.ys, b.ws, b.hs, src.bits.data(), &src.info, DIB_RGB_COLORS,
+                             SRCCOPY, 0),
+              0)
+        << b.why;
+    EXPECT_EQ(t.At(0, 0), 0x5A5A5Au) << b.why << ": drew anyway";
+  }
+  BITMAPINFO wide = src.info;
+  wide.bmiHeader.biWidth = 0;
+  EXPECT_EQ(ZStretchDIBits(t.dc, 0, 0, 5, 5, 0, 0, 5, 5, src.bits.data(), &wide, DIB_RGB_COLORS, SRCCOPY, 0), 0);
+  EXPECT_EQ(ZStretchDIBits(t.dc, 0, 0, 5, 5, 0, 0, 5, 5, nullptr, &src.info, DIB_RGB_COLORS, SRCCOPY, 0), 0);
+}
+
+}  // namespace
