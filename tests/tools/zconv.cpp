@@ -21,6 +21,7 @@ const char kUsage[] =
     "usage: zconv [options] IN OUT\n"
     "  Reads IN as the program opens a file and writes OUT through the driver of\n"
     "  its extension; OUT ending in .ppm or .pgm is written as binary PPM or PGM,\n"
+    "  .cmyk as raw cyan, magenta, yellow, black bytes (CMYK images),\n"
     "  OUT \"-\" only reads. Exit status 0 on success, 1 on failure, 2 for usage.\n"
     "  -depth N   bits per pixel to write (8 grey, 16, 24, 32); default as read\n"
     "  -rle       write run-length compressed      -plain  write uncompressed\n"
@@ -99,21 +100,26 @@ HWND MakeWindow() {
   return CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
 }
 
-// The image as binary PPM (colour) or PGM (grey), top row first.
-int WritePnm(HWND window, const ImageRecord *r, const char *path, bool grey) {
+enum class PixelOut { Ppm, Pgm, Cmyk };
+
+// The image as binary PPM (colour) or PGM (grey), or raw CMYK bytes, top row first.
+int WritePnm(HWND window, const ImageRecord *r, const char *path, PixelOut form) {
+  const bool grey = form == PixelOut::Pgm, cmyk = form == PixelOut::Cmyk;
   HANDLE h = OpenFileHandle(path, ZF_WRONLY | ZF_CREAT, 0);
   if (h == INVALID_HANDLE_VALUE) return ReportError(SaveLastError(ZE_SYSTEM), path);
   char head[64];
-  int n = FormatText(head, sizeof head, "P%c\n%d %d\n255\n", grey ? '5' : '6', r->Width, r->Height);
+  int n = cmyk ? 0 : FormatText(head, sizeof head, "P%c\n%d %d\n255\n", grey ? '5' : '6', r->Width, r->Height);
   const int pb = r->PixelBytes, W = r->Width;
-  std::vector<uint8_t> row((size_t)W * pb), out((size_t)W * 3);
+  std::vector<uint8_t> row((size_t)W * pb), out((size_t)W * 4);
   int rc = WriteFileBytes(h, head, (DWORD)n) == (DWORD)n ? ZE_OK : SaveLastError(ZE_SYSTEM);
   for (int y = r->Height - 1; rc == ZE_OK && y >= 0; y--) {
     if ((rc = GetImageRows(window, row.data(), 0, W - 1, y, GR_NOUNDO)) != ZE_OK) break;
     const uint8_t *p = row.data();
     size_t k = 0;
     for (int x = 0; x < W; x++, p += pb) {
-      if (grey) {
+      if (cmyk) {  // the pixel holds yellow, magenta, cyan, black
+        out[k++] = p[2], out[k++] = p[1], out[k++] = p[0], out[k++] = pb > 3 ? p[3] : 0;
+      } else if (grey) {
         out[k++] = (uint8_t)((p[0] + p[1] + p[2] + 2) / 3);
       } else {
         out[k++] = p[2], out[k++] = p[1], out[k++] = p[0];
@@ -213,7 +219,7 @@ int Run(const Args &o) {
     MemFree(r);
     return ZE_REPORTED;
   }
-  r->PixelBytes = 4;
+  r->PixelBytes = (r->ImageFlags & IF_CMYK) ? 5 : 4;
   if ((rc = CreateImageMemory(r, 1)) != ZE_OK) {
     drv.close(r);
     FreeDriverState(r);
@@ -228,8 +234,9 @@ int Run(const Args &o) {
     drv.close(r);  // rows not read yet come through Reopen
     if (strcmp(o.out, "-") == 0)
       rc = ZE_OK;
-    else if (EndsWith(o.out, ".ppm") || EndsWith(o.out, ".pgm"))
-      rc = WritePnm(window, r, o.out, EndsWith(o.out, ".pgm"));
+    else if (EndsWith(o.out, ".ppm") || EndsWith(o.out, ".pgm") || EndsWith(o.out, ".cmyk"))
+      rc = WritePnm(window, r, o.out,
+                    EndsWith(o.out, ".pgm") ? PixelOut::Pgm : EndsWith(o.out, ".cmyk") ? PixelOut::Cmyk : PixelOut::Ppm);
     else
       rc = WriteThroughDriver(window, r, o.out, o);
   }
