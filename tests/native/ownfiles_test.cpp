@@ -140,7 +140,8 @@ void AddFixtures(const std::string &s, bool all, std::vector<Fixture> *out) {
   add("os8.bmp", "ppmtobmp -os2 -bpp 8 " + q("c40.ppm") + " > " + q("os8.bmp"), kNetpbmBmp);
   add("im3.bmp", kMagick + " " + q("rgb.ppm") + " BMP3:" + q("im3.bmp"), kMagickPnm);
   add("im5.bmp", kMagick + " " + q("rgb.ppm") + " " + q("im5.bmp"), kMagickPnm);
-  add("impal.bmp", kMagick + " " + q("c40.ppm") + " -type Palette -compress None BMP3:" + q("impal.bmp"), kMagickPnm);
+  // ImageMagick reads its own one-colour palette bitmap as black; bmptopnm reads it right.
+  add("impal.bmp", kMagick + " " + q("c40.ppm") + " -type Palette -compress None BMP3:" + q("impal.bmp"), kNetpbmBmp);
   // ILBM: colour maps of 1, 2, 4 and 6 planes, deep files, grey, compressed and not.
   add("cmap6.iff", "ppmtoilbm " + q("c40.ppm") + " > " + q("cmap6.iff"), kNetpbmIlbm);
   add("cmap6n.iff", "ppmtoilbm -nocompress " + q("c40.ppm") + " > " + q("cmap6n.iff"), kNetpbmIlbm);
