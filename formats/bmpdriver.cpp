@@ -20,12 +20,7 @@ struct BmpTraits {
   static int Open(Reader *s, const CodecIO &io, int wanted, const char *) { return BmpOpenRead(s, io, wanted); }
   static void Describe(const Reader &s, ImageRecord *r) {
     const BmpInfo &i = s.info;
-    r->Width = i.width;
-    r->Height = i.height;
-    r->Offset[0] = r->Offset[1] = 0;
-    r->ImageFlags |= i.imageFlags;
-    r->BitsPerPixel = i.bits;
-    r->PixelBytes = s.wantBytes;
+    OwnSetImage(r, i.width, i.height, i.imageFlags, i.bits, s.wantBytes);
     r->Resolution[0] = OwnResolution(i.resolution[0], 0);
     r->Resolution[1] = OwnResolution(i.resolution[1], 1);
     SetAspect(r, i.aspect);
@@ -71,12 +66,7 @@ struct BmpTraits {
       return ZE_NOMEM;
     }
     if (int rc = BmpReadHeader(in, b.get())) return rc;
-    info->Width = b->width;
-    info->Height = b->height;
-    info->Resolution[0] = OwnResolution(b->resolution[0], 0);
-    info->Resolution[1] = OwnResolution(b->resolution[1], 1);
-    info->BitsPerPixel = b->bits;
-    info->Flags = b->imageFlags;
+    OwnSetInfo(info, b->width, b->height, b->resolution, b->bits, b->imageFlags);
     return ZE_OK;
   }
 };

@@ -14,13 +14,9 @@ struct IffTraits {
   static int Open(Reader *s, const CodecIO &io, int wanted, const char *) { return IffOpenRead(s, io, wanted); }
   static void Describe(const Reader &s, ImageRecord *r) {
     const IffInfo &i = s.info;
-    r->Width = i.width;
-    r->Height = i.height;
+    OwnSetImage(r, i.width, i.height, i.imageFlags, i.planes, s.wantBytes);
     r->Offset[0] = i.origin[0];
     r->Offset[1] = i.origin[1];
-    r->ImageFlags |= i.imageFlags;
-    r->BitsPerPixel = i.planes;
-    r->PixelBytes = s.wantBytes;
     r->Resolution[0] = g_ResolutionDefaultX;
     r->Resolution[1] = g_ResolutionDefaultY;
     const bool own = i.aspect[0] > 0 && i.aspect[1] > 0 && !g_AssumeTIFAspect1to1;
@@ -70,14 +66,9 @@ struct IffTraits {
     } catch (const std::bad_alloc &) {
       return ZE_NOMEM;
     }
-    info->Width = i.width;
-    info->Height = i.height;
+    OwnSetInfo(info, i.width, i.height, nullptr, i.planes, i.imageFlags);
     info->Origin[0] = i.origin[0];
     info->Origin[1] = i.origin[1];
-    info->Resolution[0] = g_ResolutionDefaultX;
-    info->Resolution[1] = g_ResolutionDefaultY;
-    info->BitsPerPixel = i.planes;
-    info->Flags = i.imageFlags;
     return ZE_OK;
   }
 };

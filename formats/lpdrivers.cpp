@@ -21,12 +21,7 @@ struct LinePlanarTraits {
   static constexpr const char *kNotText = nullptr;  // reported as "not supported"
 
   static void DescribeCommon(const Reader &s, ImageRecord *r) {
-    r->Width = s.info.width;
-    r->Height = s.info.height;
-    r->Offset[0] = r->Offset[1] = 0;
-    r->ImageFlags |= s.info.imageFlags;
-    r->BitsPerPixel = s.info.bits;
-    r->PixelBytes = s.f.wantBytes;
+    OwnSetImage(r, s.info.width, s.info.height, s.info.imageFlags, s.info.bits, s.f.wantBytes);
     r->AspectX = r->AspectY = 100;
   }
   static int Attach(Reader *s, const CodecIO &io) { return LinePlanarAttach(&s->f, io); }
@@ -72,12 +67,7 @@ struct DrasTraits : LinePlanarTraits<DrasInfo> {
   static int Info(const CodecIO &io, ImageFileInfo *info) {
     DrasInfo i;
     if (int rc = InfoOf(io, &i, DrasReadHeader, kDrasAlphaHeaderBytes)) return rc;
-    info->Width = i.width;
-    info->Height = i.height;
-    info->Resolution[0] = g_ResolutionDefaultX;
-    info->Resolution[1] = g_ResolutionDefaultY;
-    info->BitsPerPixel = i.bits;
-    info->Flags = i.imageFlags;
+    OwnSetInfo(info, i.width, i.height, nullptr, i.bits, i.imageFlags);
     return ZE_OK;
   }
 };
@@ -117,12 +107,7 @@ struct SctTraits : LinePlanarTraits<SctInfo> {
   static int Info(const CodecIO &io, ImageFileInfo *info) {
     SctInfo i;
     if (int rc = InfoOf(io, &i, SctReadHeader, kSctHeaderBytes)) return rc;
-    info->Width = i.width;
-    info->Height = i.height;
-    info->Resolution[0] = OwnResolution(i.resolution[0], 0);
-    info->Resolution[1] = OwnResolution(i.resolution[1], 1);
-    info->BitsPerPixel = i.bits;
-    info->Flags = i.imageFlags;
+    OwnSetInfo(info, i.width, i.height, i.resolution, i.bits, i.imageFlags);
     return ZE_OK;
   }
 };

@@ -63,6 +63,24 @@ int32_t OwnResolution(int32_t fromFile, int axis) {
   return axis == 0 ? g_ResolutionDefaultX : g_ResolutionDefaultY;
 }
 
+void OwnSetImage(ImageRecord *r, int32_t width, int32_t height, uint32_t flags, int bits, int pixelBytes) {
+  r->Width = width;
+  r->Height = height;
+  r->Offset[0] = r->Offset[1] = 0;
+  r->ImageFlags |= flags;
+  r->BitsPerPixel = bits;
+  r->PixelBytes = pixelBytes;
+}
+
+void OwnSetInfo(ImageFileInfo *info, int32_t width, int32_t height, const int32_t *resolution, int bits, uint32_t flags) {
+  info->Width = width;
+  info->Height = height;
+  info->Resolution[0] = OwnResolution(resolution ? resolution[0] : 0, 0);
+  info->Resolution[1] = OwnResolution(resolution ? resolution[1] : 0, 1);
+  info->BitsPerPixel = bits;
+  info->Flags = flags;
+}
+
 void OwnInfoTail(const char *path, HANDLE h, ImageFileInfo *info) {
   DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))

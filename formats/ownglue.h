@@ -37,6 +37,10 @@ int OwnOpenResult(const OwnStateBase *s, int codecResult, const char *path, cons
 int OwnReserve(const char *path, HANDLE h, uint64_t bytes);
 // The settings' resolution where the file has none.
 int32_t OwnResolution(int32_t fromFile, int axis);
+// What OpenRead fills in the record from the file's header (origin 0).
+void OwnSetImage(ImageRecord *r, int32_t width, int32_t height, uint32_t flags, int bits, int pixelBytes);
+// What FileInfo fills from the header; resolutions of 0 take the settings'.
+void OwnSetInfo(ImageFileInfo *info, int32_t width, int32_t height, const int32_t *resolution, int bits, uint32_t flags);
 // FileInfo's common part: file size, time and the read-only marks.
 void OwnInfoTail(const char *path, HANDLE h, ImageFileInfo *info);
 // Origin flags of a save into a format without origin fields: rows go top

@@ -72,12 +72,7 @@ struct TifTraits {
   }
   static void Describe(const Reader &s, ImageRecord *r) {
     const TiffImage &im = s.tr.image;
-    r->Width = im.width;
-    r->Height = im.height;
-    r->Offset[0] = r->Offset[1] = 0;
-    r->ImageFlags |= im.imageFlags;
-    r->BitsPerPixel = im.bitsPerPixel;
-    r->PixelBytes = s.wantBytes;
+    OwnSetImage(r, im.width, im.height, im.imageFlags, im.bitsPerPixel, s.wantBytes);
     r->Resolution[0] = OwnResolution(im.xResolution, 0);
     r->Resolution[1] = OwnResolution(im.yResolution, 1);
     int aspect = g_AssumeTIFAspect1to1 ? 100 : (int)((int64_t)r->Resolution[0] * 100 / r->Resolution[1]);
@@ -159,12 +154,8 @@ struct TifTraits {
     if (!tr) return ZE_NOMEM;
     if (int rc = TiffReadHeader(tr.get(), io)) return rc;
     const TiffImage &im = tr->image;
-    info->Width = im.width;
-    info->Height = im.height;
-    info->Resolution[0] = OwnResolution(im.xResolution, 0);
-    info->Resolution[1] = OwnResolution(im.yResolution, 1);
-    info->BitsPerPixel = im.bitsPerPixel;
-    info->Flags = im.imageFlags;
+    const int32_t resolution[2] = {im.xResolution, im.yResolution};
+    OwnSetInfo(info, im.width, im.height, resolution, im.bitsPerPixel, im.imageFlags);
     return ZE_OK;
   }
 };

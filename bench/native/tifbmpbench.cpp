@@ -4,8 +4,8 @@
 // netpbm and ImageMagick on the same files.
 #include "formats/bmpcodec.h"
 #include "formats/tifcodec.h"
+#include "bench/native/benchio.h"
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
@@ -15,35 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct Fd {
-  int fd = -1;
-};
-size_t FdRead(void *c, void *b, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = read(((Fd *)c)->fd, (char *)b + done, n - done);
-    if (r <= 0) break;
-    done += (size_t)r;
-  }
-  return done;
-}
-size_t FdWrite(void *c, const void *b, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = write(((Fd *)c)->fd, (const char *)b + done, n - done);
-    if (r <= 0) break;
-    done += (size_t)r;
-  }
-  return done;
-}
-int FdSeek(void *c, int64_t pos) { return lseek(((Fd *)c)->fd, pos, SEEK_SET) < 0; }
-int64_t FdTell(void *c) { return lseek(((Fd *)c)->fd, 0, SEEK_CUR); }
-int64_t FdSize(void *c) {
-  struct stat s;
-  return fstat(((Fd *)c)->fd, &s) == 0 ? (int64_t)s.st_size : -1;
-}
-CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, FdSize}; }
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
