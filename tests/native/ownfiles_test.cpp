@@ -4,6 +4,8 @@
 // read; the tools must read back what zconv writes; broken files end with a
 // message; big pictures read through a small image memory by row and span.
 #include "tests/native/zconv_util.h"
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,18 +221,21 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
   if (!HaveTools()) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
   REQUIRE_WINE();
   TempFolder t("zadiri-ownwrite");
+  enum Keeps { kAll, kGrey, kCube };  // the picture, its grey, or colours of the 6x6x6 cube
   struct Out {
     std::string name, options, reader;
-    bool grey;
+    Keeps keeps;
   };
   const Out outs[] = {
-      {"plain.tif", "-plain", kNetpbmTiff, false},     {"lzw.tif", "-rle", kNetpbmTiff, false},
-      {"grey.tif", "-depth 8", kNetpbmTiff, true},     {"packbits.tif", "-depth 8 -rle", kNetpbmTiff, true},
-      {"d16.tif", "-depth 16", kNetpbmTiff, false},    {"rgba.tif", "-depth 32", kMagickPnm, false},
-      {"b24.bmp", "", kNetpbmBmp, false},              {"grey.bmp", "-depth 8", kNetpbmBmp, true},
-      {"top.bmp", "-top", kMagickPnm, false},          {"deep.iff", "", kNetpbmIlbm, false},
-      {"grey.iff", "-depth 8", kNetpbmIlbm, true},     {"d24.dra", "", "", false},
-      {"d32.dra", "-depth 32", "", false},
+      {"plain.tif", "-plain", kNetpbmTiff, kAll},     {"lzw.tif", "-rle", kNetpbmTiff, kAll},
+      {"grey.tif", "-depth 8", kNetpbmTiff, kGrey},   {"packbits.tif", "-depth 8 -rle", kNetpbmTiff, kGrey},
+      {"d16.tif", "-depth 16", kNetpbmTiff, kAll},    {"rgba.tif", "-depth 32", kMagickPnm, kAll},
+      {"b24.bmp", "", kNetpbmBmp, kAll},              {"grey.bmp", "-depth 8", kNetpbmBmp, kGrey},
+      {"top.bmp", "-top", kMagickPnm, kAll},          {"cube.bmp", "-depth 8 -cube", kNetpbmBmp, kCube},
+      {"diffuse.bmp", "-depth 8 -cube -dither", kNetpbmBmp, kCube},
+      {"deep.iff", "", kNetpbmIlbm, kAll},            {"grey.iff", "-depth 8", kNetpbmIlbm, kGrey},
+      {"cube.iff", "-depth 8 -cube", kNetpbmIlbm, kCube},
+      {"d24.dra", "", "", kAll},                      {"d32.dra", "-depth 32", "", kAll},
   };
   for (auto [w, h] : {std::pair<int, int>{1, 1}, {33, 17}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -277,11 +282,37 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
       Result zb = ResultOf(f + ".back");
       ASSERT_EQ(zb.rc, 0) << zb.err;
       ASSERT_TRUE(ReadPnm(f + ".back.ppm", &back));
-      EXPECT_TRUE(SamePicture(back, o.grey ? grey : rgb)) << "zconv reading its own file";
+      if (o.keeps == kCube) {
+        // Dithered: every sample a level of the cube, and the tool reads what zconv reads.
+        for (size_t i = 0; i < back.pixels.size(); i++)
+          if (back.pixels[i] % 51) {
+            ADD_FAILURE() << "sample " << i << " is " << (int)back.pixels[i] << ", not a level of the cube";
+            break;
+          }
+        // ... and near the picture: a step of the cube is 51, and random samples dither to
+        // within a third of one on average (a lone pixel may be a whole step off).
+        double error = 0;
+        for (size_t i = 0; i < back.pixels.size(); i++) error += std::abs(back.pixels[i] - rgb.pixels[i]);
+        if (w * h > 100) EXPECT_LT(error / (double)back.pixels.size(), 20.0) << "mean error against the picture";
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadFileBytes(f, &bytes));
+        if (o.name.find(".bmp") != std::string::npos) {
+          ASSERT_GT(bytes.size(), 54u);
+          EXPECT_EQ(bytes[46] | bytes[47] << 8, 256) << "colours used";
+          EXPECT_EQ(bytes[50] | bytes[51] << 8, 216) << "colours important";
+        } else {
+          EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin("CMAP\0\0\3\0"), std::end("CMAP\0\0\3\0") - 1),
+                    bytes.end())
+              << "a CMAP of 768 bytes";
+        }
+      } else {
+        EXPECT_TRUE(SamePicture(back, o.keeps == kGrey ? grey : rgb)) << "zconv reading its own file";
+      }
       if (!o.reader.empty()) {
         PnmImage ref;
         ASSERT_TRUE(ReadPnm(f + ".ref.pnm", &ref)) << o.reader;
-        EXPECT_TRUE(SamePicture(o.grey ? GreyOf(rgb) : rgb, ref)) << o.reader << " reading our file";
+        EXPECT_TRUE(SamePicture(o.keeps == kCube ? back : o.keeps == kGrey ? grey : rgb, ref))
+            << o.reader << " reading our file";
       }
       if (o.name.find(".tif") != std::string::npos) {
         std::vector<uint8_t> said;

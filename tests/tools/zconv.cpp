@@ -26,6 +26,8 @@ const char kUsage[] =
     "  -depth N   bits per pixel to write (8 grey, 16, 24, 32); default as read\n"
     "  -rle       write run-length compressed      -plain  write uncompressed\n"
     "  -top       write top row first              -dither diffuse 16-bit output\n"
+    "  -cube      8 bits as colours of the 6x6x6 cube (ordered dither; with -dither\n"
+    "             error diffusion) instead of grey, where the format keeps a palette\n"
     "  -fast      allow fast open (only displayed rows are read; the file backs the rest)\n"
     "  -budget MB image memory (default 1024); below the image's size rows spill\n";
 
@@ -41,7 +43,7 @@ struct Args {
   const char *in = nullptr, *out = nullptr;
   int depth = 0;         // 0: as read
   int compress = -1;     // -1 as read, 0 plain, 1 run-length
-  bool top = false, dither = false, fast = false;
+  bool top = false, dither = false, fast = false, cube = false;
   int64_t budgetMB = 1024;
 };
 
@@ -55,6 +57,7 @@ bool ParseArgs(int argc, char **argv, Args *o) {
     else if (a == "-top") o->top = true;
     else if (a == "-dither") o->dither = true;
     else if (a == "-fast") o->fast = true;
+    else if (a == "-cube") o->cube = true;
     else if (a.size() > 1 && a[0] == '-') return false;
     else if (!o->in) o->in = argv[i];
     else if (!o->out) o->out = argv[i];
@@ -162,7 +165,7 @@ int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const 
   saved->FormatId = id;
   saved->BitsPerPixel = bits;
   saved->ImageFlags &= ~(IF_MONOCHROME | IF_GREY | IF_COLORMAPPED | IF_COMPRESSED | IF_LZW | IF_EXTRASAVEOPT);
-  if (bits == 8) saved->ImageFlags |= IF_GREY;
+  if (bits == 8 && !(o.cube && (f.Flags & FF_WRITESMAPPED))) saved->ImageFlags |= IF_GREY;
   if (rle) saved->ImageFlags |= IF_COMPRESSED;
   if (o.dither) saved->ImageFlags |= IF_EXTRASAVEOPT;
   g_FileSaveOrgVert = o.top ? 2 : 0;
