@@ -169,7 +169,9 @@ struct OwnDriver {
     if (rc == ZE_OK && plain) rc = OwnReserve(path, s->file.handle, plain);
     if (rc != ZE_OK) {
       if (CodecErrorText()[0]) DebugPrintf("%s: %s", path, CodecErrorText());
-      return Fail(s, r, rc);
+      Fail(s, r, rc);
+      DeleteFileA(path);  // a file the driver could not start is no use to anyone
+      return rc;
     }
     return ZE_OK;
   }

@@ -187,6 +187,30 @@ TEST(OwnDrivers, OtherFilesAreRefused) {
   }
 }
 
+// A create the format cannot take fails, frees the state and leaves no file:
+// an RGB image as Scitex CT (CMYK only), an image too wide for DRAS.
+TEST(OwnDrivers, ACreateThatFailsLeavesNoFile) {
+  Folder folder("ownnocreate");
+  struct Case {
+    const char *name;
+    int id, width, bits;
+    uint32_t flags;
+  } cases[] = {{"rgb.sct", FMT_SCITEX, 10, 32, 0}, {"wide.dra", FMT_DRAS, 40000, 24, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Record rec;
+    ImageRecord *r = rec.r;
+    r->FormatId = c.id;
+    r->Width = c.width, r->Height = 3, r->BitsPerPixel = c.bits, r->ImageFlags = c.flags;
+    r->PixelBytes = 4;
+    const std::string path = folder.path(c.name);
+    EXPECT_NE(GetFormatDriver(c.id).createWrite(path.c_str(), r, 4, nullptr), ZE_OK);
+    EXPECT_EQ(r->DriverState, nullptr);
+    EXPECT_EQ(r->FileHandle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 namespace {
 
 // A bitmap of 3 x 2 pixels: 8 bits with three colours, or 24 bits; with the
