@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Targa speed on a 5000 x 5000 24-bit picture, uncompressed and run-length:
-# our codec (native release build) beside netpbm's tgatoppm/ppmtotga and
-# ImageMagick on the same files in the same run, and our whole read through
-# the driver table under wine (zconv). Best of three runs of each program.
+# Targa, TIFF and BMP speed on a 5000 x 5000 24-bit picture: Targa
+# uncompressed and run-length, TIFF uncompressed, LZW and LZW with the
+# predictor, BMP. Our codecs (native release build) beside netpbm's
+# tgatoppm/ppmtotga, tifftopnm/tiffcp, bmptopnm/ppmtobmp and ImageMagick on
+# the same files in the same run, and our whole read through the driver table
+# under wine (zconv). Best of three runs of each program.
 #   bench/formats.sh BUILD     (./zadiri bench formats)
 set -euo pipefail
 B=${1:?usage: formats.sh BUILD}
 tgabench=$B/native-bench/tgabench
+tifbmpbench=$B/native-bench/tifbmpbench
 zconv=$B/win64/zconv.exe
 magick=/usr/bin/convert
-for need in "$tgabench" "$zconv"; do
+for need in "$tgabench" "$tifbmpbench" "$zconv"; do
   [ -x "$need" ] || { echo "formats: $need is missing (./zadiri bench builds it)" >&2; exit 1; }
 done
-for tool in tgatoppm ppmtotga "$magick"; do
+for tool in tgatoppm ppmtotga tifftopnm tiffcp pnmtotiff bmptopnm ppmtobmp "$magick"; do
   command -v "$tool" >/dev/null || { echo "formats: $tool is missing" >&2; exit 1; }
 done
 W=5000 H=5000
@@ -91,4 +94,52 @@ for kind in plain rle; do
   im=$(best sh_wait "'$magick' '$f' ppm:- > /dev/null")
   line "zconv $kind vs tgatoppm" "$z" "$netpbm" "tgatoppm"
   line "zconv $kind vs ImageMagick convert" "$z" "$im" "convert"
+done
+
+# TIFF and BMP: our codecs beside libtiff's tools, netpbm and ImageMagick.
+pnmtotiff -truecolor "$tmp/in.ppm" > "$tmp/t0.tif" 2>/dev/null
+tiffcp -c none "$tmp/t0.tif" "$tmp/plain.tif"
+tiffcp -c lzw "$tmp/t0.tif" "$tmp/lzw.tif"
+tiffcp -c lzw:2 "$tmp/t0.tif" "$tmp/lzwp.tif"
+ppmtobmp -bpp 24 "$tmp/in.ppm" > "$tmp/in.bmp" 2>/dev/null
+echo "   TIFF: plain $(stat -c %s "$tmp/plain.tif"), LZW $(stat -c %s "$tmp/lzw.tif"), LZW+predictor $(stat -c %s "$tmp/lzwp.tif") bytes; BMP $(stat -c %s "$tmp/in.bmp") bytes"
+for kind in plain lzw lzwp; do
+  f=$tmp/$kind.tif
+  ours=$(best sh_wait "'$tifbmpbench' decode '$f'")
+  own=$(inner "$tifbmpbench" decode "$f")
+  lib=$(best sh_wait "tifftopnm '$f' > /dev/null")
+  lcp=$(best sh_wait "tiffcp -c none '$f' '$tmp/out_lib.tif'")
+  im=$(best sh_wait "'$magick' '$f' ppm:- > /dev/null")
+  echo "decode TIFF $kind (ours: codec alone $own s inside the process)"
+  line "tifbmpbench decode vs tifftopnm" "$ours" "$lib" "tifftopnm"
+  line "tifbmpbench decode vs tiffcp -c none" "$ours" "$lcp" "tiffcp"
+  line "tifbmpbench decode vs ImageMagick convert" "$ours" "$im" "convert"
+done
+for kind in tif lzw; do
+  ours=$(best sh_wait "'$tifbmpbench' encode '$tmp/in.ppm' '$tmp/out_ours.tif' $kind")
+  own=$(inner "$tifbmpbench" encode "$tmp/in.ppm" "$tmp/out_ours.tif" $kind)
+  c=$([ $kind = tif ] && echo none || echo lzw)
+  lib=$(best sh_wait "tiffcp -c $c '$tmp/plain.tif' '$tmp/out_lib.tif'")
+  im=$(best sh_wait "'$magick' '$tmp/in.ppm' -compress $([ $kind = tif ] && echo None || echo LZW) '$tmp/out_im.tif'")
+  echo "encode TIFF $c from a PPM (ours: codec alone $own s inside the process; tiffcp copies from a plain TIFF)"
+  line "tifbmpbench encode vs tiffcp -c $c" "$ours" "$lib" "tiffcp"
+  line "tifbmpbench encode vs ImageMagick convert" "$ours" "$im" "convert"
+done
+ours=$(best sh_wait "'$tifbmpbench' decode '$tmp/in.bmp'")
+own=$(inner "$tifbmpbench" decode "$tmp/in.bmp")
+np=$(best sh_wait "bmptopnm '$tmp/in.bmp' > /dev/null")
+im=$(best sh_wait "'$magick' '$tmp/in.bmp' ppm:- > /dev/null")
+echo "decode BMP 24 bits (ours: codec alone $own s inside the process)"
+line "tifbmpbench decode vs bmptopnm" "$ours" "$np" "bmptopnm"
+line "tifbmpbench decode vs ImageMagick convert" "$ours" "$im" "convert"
+ours=$(best sh_wait "'$tifbmpbench' encode '$tmp/in.ppm' '$tmp/out_ours.bmp' bmp")
+own=$(inner "$tifbmpbench" encode "$tmp/in.ppm" "$tmp/out_ours.bmp" bmp)
+np=$(best sh_wait "ppmtobmp -bpp 24 '$tmp/in.ppm' > /dev/null")
+im=$(best sh_wait "'$magick' '$tmp/in.ppm' BMP3:- > /dev/null")
+echo "encode BMP 24 bits from a PPM (ours: codec alone $own s inside the process)"
+line "tifbmpbench encode vs ppmtobmp" "$ours" "$np" "ppmtobmp"
+line "tifbmpbench encode vs ImageMagick convert" "$ours" "$im" "convert"
+for f in plain.tif lzw.tif in.bmp; do
+  z=$(best wine "$zconv" "$tmp/$f" -)
+  line "zconv $f (whole read under wine) vs ImageMagick" "$z" "$(best sh_wait "'$magick' '$tmp/$f' ppm:- > /dev/null")" "convert"
 done

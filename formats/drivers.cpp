@@ -3,6 +3,7 @@
 // the file-time text of the information record.
 #include "formats/drivers.h"
 #include "formats/tgadriver.h"
+#include "formats/ownglue.h"
 
 static_assert(sizeof(FormatDriver) == (size_t)FormatDriverOp::Count * sizeof(void *), "one procedure per operation");
 
@@ -23,9 +24,7 @@ const FormatDriver kDefaults = {
     NoReadRows, NoWriteRows, Nothing, NoRow, NoFileInfo,
 };
 
-// Column by FileFormatId. TIFF (1), BMP (3), IFF ILBM (19), DRAS (30) and
-// Scitex CT (32) take their columns when their drivers are built; until then
-// their cells answer as the defaults do.
+// Column by FileFormatId.
 struct Column {
   int32_t id;
   const FormatDriver *driver;
@@ -33,6 +32,11 @@ struct Column {
 const Column kColumns[] = {
     {FMT_TARGA, &g_tgaDriver},
     {FMT_MASK, &g_tgaDriver},
+    {FMT_TIFF, &g_tifDriver},
+    {FMT_BMP, &g_bmpDriver},
+    {FMT_IFF, &g_iffDriver},
+    {FMT_DRAS, &g_drasDriver},
+    {FMT_SCITEX, &g_sctDriver},
 };
 
 }  // namespace

@@ -17,4 +17,10 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/imagefile.cpp
   formats/registry.cpp
   formats/tgadriver.cpp
+  formats/ownglue.cpp
+  formats/tifdriver.cpp
+  formats/bmpdriver.cpp
+  formats/dib.cpp
+  formats/iffdriver.cpp
+  formats/lpdrivers.cpp
 )

@@ -20,3 +20,6 @@ native_test(dither_test ${CMAKE_CURRENT_LIST_DIR}/dither_test.cpp)
 # Targa files through the twin's zconv.exe under wine, beside netpbm and ImageMagick.
 native_test(tgafiles_test ${CMAKE_CURRENT_LIST_DIR}/tgafiles_test.cpp)
 target_compile_definitions(tgafiles_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
+# TIFF, BMP, IFF, DRAS and Scitex CT files through zconv.exe under wine, beside libtiff-tools, netpbm and ImageMagick.
+native_test(ownfiles_test ${CMAKE_CURRENT_LIST_DIR}/ownfiles_test.cpp)
+target_compile_definitions(ownfiles_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")

@@ -21,10 +21,13 @@ const char kUsage[] =
     "usage: zconv [options] IN OUT\n"
     "  Reads IN as the program opens a file and writes OUT through the driver of\n"
     "  its extension; OUT ending in .ppm or .pgm is written as binary PPM or PGM,\n"
+    "  .cmyk as raw cyan, magenta, yellow, black bytes (CMYK images),\n"
     "  OUT \"-\" only reads. Exit status 0 on success, 1 on failure, 2 for usage.\n"
     "  -depth N   bits per pixel to write (8 grey, 16, 24, 32); default as read\n"
     "  -rle       write run-length compressed      -plain  write uncompressed\n"
     "  -top       write top row first              -dither diffuse 16-bit output\n"
+    "  -cube      8 bits as colours of the 6x6x6 cube (ordered dither; with -dither\n"
+    "             error diffusion) instead of grey, where the format keeps a palette\n"
     "  -fast      allow fast open (only displayed rows are read; the file backs the rest)\n"
     "  -budget MB image memory (default 1024); below the image's size rows spill\n";
 
@@ -40,7 +43,7 @@ struct Args {
   const char *in = nullptr, *out = nullptr;
   int depth = 0;         // 0: as read
   int compress = -1;     // -1 as read, 0 plain, 1 run-length
-  bool top = false, dither = false, fast = false;
+  bool top = false, dither = false, fast = false, cube = false;
   int64_t budgetMB = 1024;
 };
 
@@ -54,6 +57,7 @@ bool ParseArgs(int argc, char **argv, Args *o) {
     else if (a == "-top") o->top = true;
     else if (a == "-dither") o->dither = true;
     else if (a == "-fast") o->fast = true;
+    else if (a == "-cube") o->cube = true;
     else if (a.size() > 1 && a[0] == '-') return false;
     else if (!o->in) o->in = argv[i];
     else if (!o->out) o->out = argv[i];
@@ -99,21 +103,26 @@ HWND MakeWindow() {
   return CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
 }
 
-// The image as binary PPM (colour) or PGM (grey), top row first.
-int WritePnm(HWND window, const ImageRecord *r, const char *path, bool grey) {
+enum class PixelOut { Ppm, Pgm, Cmyk };
+
+// The image as binary PPM (colour) or PGM (grey), or raw CMYK bytes, top row first.
+int WritePnm(HWND window, const ImageRecord *r, const char *path, PixelOut form) {
+  const bool grey = form == PixelOut::Pgm, cmyk = form == PixelOut::Cmyk;
   HANDLE h = OpenFileHandle(path, ZF_WRONLY | ZF_CREAT, 0);
   if (h == INVALID_HANDLE_VALUE) return ReportError(SaveLastError(ZE_SYSTEM), path);
   char head[64];
-  int n = FormatText(head, sizeof head, "P%c\n%d %d\n255\n", grey ? '5' : '6', r->Width, r->Height);
+  int n = cmyk ? 0 : FormatText(head, sizeof head, "P%c\n%d %d\n255\n", grey ? '5' : '6', r->Width, r->Height);
   const int pb = r->PixelBytes, W = r->Width;
-  std::vector<uint8_t> row((size_t)W * pb), out((size_t)W * 3);
+  std::vector<uint8_t> row((size_t)W * pb), out((size_t)W * 4);
   int rc = WriteFileBytes(h, head, (DWORD)n) == (DWORD)n ? ZE_OK : SaveLastError(ZE_SYSTEM);
   for (int y = r->Height - 1; rc == ZE_OK && y >= 0; y--) {
     if ((rc = GetImageRows(window, row.data(), 0, W - 1, y, GR_NOUNDO)) != ZE_OK) break;
     const uint8_t *p = row.data();
     size_t k = 0;
     for (int x = 0; x < W; x++, p += pb) {
-      if (grey) {
+      if (cmyk) {  // the pixel holds yellow, magenta, cyan, black
+        out[k++] = p[2], out[k++] = p[1], out[k++] = p[0], out[k++] = pb > 3 ? p[3] : 0;
+      } else if (grey) {
         out[k++] = (uint8_t)((p[0] + p[1] + p[2] + 2) / 3);
       } else {
         out[k++] = p[2], out[k++] = p[1], out[k++] = p[0];
@@ -156,7 +165,7 @@ int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const 
   saved->FormatId = id;
   saved->BitsPerPixel = bits;
   saved->ImageFlags &= ~(IF_MONOCHROME | IF_GREY | IF_COLORMAPPED | IF_COMPRESSED | IF_LZW | IF_EXTRASAVEOPT);
-  if (bits == 8) saved->ImageFlags |= IF_GREY;
+  if (bits == 8 && !(o.cube && (f.Flags & FF_WRITESMAPPED))) saved->ImageFlags |= IF_GREY;
   if (rle) saved->ImageFlags |= IF_COMPRESSED;
   if (o.dither) saved->ImageFlags |= IF_EXTRASAVEOPT;
   g_FileSaveOrgVert = o.top ? 2 : 0;
@@ -213,7 +222,7 @@ int Run(const Args &o) {
     MemFree(r);
     return ZE_REPORTED;
   }
-  r->PixelBytes = 4;
+  r->PixelBytes = (r->ImageFlags & IF_CMYK) ? 5 : 4;
   if ((rc = CreateImageMemory(r, 1)) != ZE_OK) {
     drv.close(r);
     FreeDriverState(r);
@@ -228,8 +237,9 @@ int Run(const Args &o) {
     drv.close(r);  // rows not read yet come through Reopen
     if (strcmp(o.out, "-") == 0)
       rc = ZE_OK;
-    else if (EndsWith(o.out, ".ppm") || EndsWith(o.out, ".pgm"))
-      rc = WritePnm(window, r, o.out, EndsWith(o.out, ".pgm"));
+    else if (EndsWith(o.out, ".ppm") || EndsWith(o.out, ".pgm") || EndsWith(o.out, ".cmyk"))
+      rc = WritePnm(window, r, o.out,
+                    EndsWith(o.out, ".pgm") ? PixelOut::Pgm : EndsWith(o.out, ".cmyk") ? PixelOut::Cmyk : PixelOut::Ppm);
     else
       rc = WriteThroughDriver(window, r, o.out, o);
   }

@@ -1,0 +1,113 @@
+// The TIFF and bitmap codecs' speed on their own, natively: decodes a file to
+// 3-byte rows, or encodes a PPM's pixels as a TIFF file (plain or LZW) or a
+// 24-bit bitmap. Timed inside; bench/formats.sh times it beside libtiff-tools,
+// netpbm and ImageMagick on the same files.
+#include "formats/bmpcodec.h"
+#include "formats/tifcodec.h"
+#include "bench/native/benchio.h"
+#include <fcntl.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+bool IsTiff(const std::string &p) { return p.size() > 4 && p.substr(p.size() - 4) == ".tif"; }
+
+int Decode(const char *path) {
+  Fd f{open(path, O_RDONLY)};
+  if (f.fd < 0) return perror(path), 1;
+  uint64_t sum = 0;
+  int rc;
+  double t0 = Now();
+  if (IsTiff(path)) {
+    std::unique_ptr<TiffReader> r(new TiffReader());
+    rc = TiffOpenRead(r.get(), IoOf(&f));
+    std::vector<uint8_t> row((size_t)r->image.width * 3);
+    for (int32_t y = 0; rc == 0 && y < r->image.height; y++) {
+      int got = TiffReadPixelRows(r.get(), y, 1, row.data(), 3);
+      rc = got == 1 ? 0 : 1;
+      sum += row[0];
+    }
+  } else {
+    std::unique_ptr<BmpReader> r(new BmpReader());
+    rc = BmpOpenRead(r.get(), IoOf(&f), 3);
+    if (rc == 0) rc = BmpBeginRead(r.get());
+    for (int32_t y = 0; rc == 0 && y < r->info.height; y++) {
+      uint8_t *row;
+      rc = BmpReadNextRow(r.get(), &row);
+      if (rc == 0) sum += row[0];
+    }
+  }
+  double t1 = Now();
+  close(f.fd);
+  if (rc) return fprintf(stderr, "decode: %d %s\n", rc, CodecErrorText()), 1;
+  printf("%.4f %llu\n", t1 - t0, (unsigned long long)sum);
+  return 0;
+}
+
+// A binary P6 file with maxval 255 as 3-byte blue-green-red rows, top row first.
+bool ReadPpm(const char *path, int *w, int *h, std::vector<uint8_t> *bgr) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  int maxval = 0;
+  bool ok = fscanf(f, "P6 %d %d %d", w, h, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF;
+  if (ok) {
+    bgr->resize((size_t)*w * *h * 3);
+    ok = fread(bgr->data(), 1, bgr->size(), f) == bgr->size();
+    for (size_t i = 0; ok && i < bgr->size(); i += 3) std::swap((*bgr)[i], (*bgr)[i + 2]);
+  }
+  fclose(f);
+  return ok;
+}
+
+// kind: tif (plain), lzw or bmp.
+int Encode(const char *ppm, const char *out, const std::string &kind) {
+  int w, h;
+  std::vector<uint8_t> px;
+  if (!ReadPpm(ppm, &w, &h, &px)) return fprintf(stderr, "%s: not a P6 file\n", ppm), 1;
+  Fd f{open(out, O_RDWR | O_CREAT | O_TRUNC, 0644)};
+  if (f.fd < 0) return perror(out), 1;
+  const size_t row = (size_t)w * 3;
+  int rc;
+  double t0 = Now();
+  if (kind == "bmp") {
+    std::unique_ptr<BmpWriter> wr(new BmpWriter());
+    BmpWriteParams p;
+    p.width = w, p.height = h, p.bits = 24, p.callerBytes = 3;
+    rc = BmpCreateWrite(wr.get(), IoOf(&f), p);
+    for (int y = h - 1; rc == 0 && y >= 0; y--) {  // bottom row first
+      memcpy(BmpWriteBuffer(wr.get()), px.data() + (size_t)y * row, row);
+      rc = BmpWriteNextRow(wr.get());
+    }
+    if (rc == 0) rc = BmpFinishWrite(wr.get());
+  } else {
+    std::unique_ptr<TiffWriter> wr(new TiffWriter());
+    TiffWriteParams p;
+    p.width = w, p.height = h, p.bitsPerPixel = 24, p.callerBytes = 3;
+    p.compression = kind == "lzw" ? kTifLzw : kTifNone;
+    rc = TiffCreateWrite(wr.get(), IoOf(&f), p);
+    if (rc == 0) rc = TiffWritePixelRows(wr.get(), px.data(), h) == ZE_OK ? 0 : 1;
+    if (rc == 0) rc = TiffFinishWrite(wr.get());
+  }
+  double t1 = Now();
+  close(f.fd);
+  if (rc) return fprintf(stderr, "encode: %d %s\n", rc, CodecErrorText()), 1;
+  printf("%.4f\n", t1 - t0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 3 && !strcmp(argv[1], "decode")) return Decode(argv[2]);
+  if (argc == 5 && !strcmp(argv[1], "encode")) return Encode(argv[2], argv[3], argv[4]);
+  fprintf(stderr, "usage: tifbmpbench decode FILE.tif|FILE.bmp | encode IN.ppm OUT tif|lzw|bmp\n");
+  return 2;
+}

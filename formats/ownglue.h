@@ -1,0 +1,220 @@
+// The driver-table glue shared by the TIFF, BMP, IFF ILBM, DRAS and Scitex CT
+// drivers: one template turns a format's codec calls (its "traits") into the
+// fourteen driver operations, keeping the file handle, the record's fields,
+// the read-only fallback, the messages and the state's life as every driver must.
+#pragma once
+#include "core/app.h"
+#include "core/settings.h"
+#include "formats/drivers.h"
+#include "formats/fileio.h"
+#include <memory>
+#include <new>
+
+// What every own driver's state holds besides its codec's.
+struct OwnStateBase : DriverStateHead {
+  FileIO file;
+};
+
+// The file is this driver's while the record's handle is still the state's;
+// when someone else closed the record's handle the file counts as closed.
+bool OwnBound(const OwnStateBase *s, const ImageRecord *r);
+// Closes the file when the driver still holds it; never closes one twice.
+void OwnCloseFile(OwnStateBase *s, ImageRecord *r);
+// ZE_SYSTEM with "invalid handle" kept: an operation on a closed file.
+int OwnNotOpen();
+// Opens the file for reading as the drivers do and binds it to state and
+// record; the read-only fallback marks the record. ZE_SYSTEM on failure.
+int OwnOpenFile(OwnStateBase *s, ImageRecord *r, const char *path, unsigned mode);
+// Reopens the record's file (read-only shared when it was opened so).
+int OwnReopenFile(OwnStateBase *s, ImageRecord *r);
+// Creates the file for writing (replacing an old one) and binds it.
+int OwnCreateFile(OwnStateBase *s, ImageRecord *r, const char *path);
+// A codec's open result as the program reports it: a file that is not of the
+// format gets "%s %s" with `notText` and the path and becomes ZE_REPORTED;
+// without a text the caller reports ZE_UNSUPPORTED itself.
+int OwnOpenResult(const OwnStateBase *s, int codecResult, const char *path, const char *notText);
+// Reserves an uncompressed file's final size: ZE_DISKFULL when it cannot.
+int OwnReserve(const char *path, HANDLE h, uint64_t bytes);
+// The settings' resolution where the file has none.
+int32_t OwnResolution(int32_t fromFile, int axis);
+// What OpenRead fills in the record from the file's header (origin 0).
+void OwnSetImage(ImageRecord *r, int32_t width, int32_t height, uint32_t flags, int bits, int pixelBytes);
+// What FileInfo fills from the header; resolutions of 0 take the settings'.
+void OwnSetInfo(ImageFileInfo *info, int32_t width, int32_t height, const int32_t *resolution, int bits, uint32_t flags);
+// FileInfo's common part: file size, time and the read-only marks.
+void OwnInfoTail(const char *path, HANDLE h, ImageFileInfo *info);
+// Origin flags of a save into a format without origin fields: rows go top
+// first when `topFirst`, else as the save task set them; a horizontal origin
+// the save task did not set is dropped.
+void OwnSaveOrigin(ImageRecord *r);
+
+// A format's codec calls. Traits provide:
+//   kId, kNotText, Reader, Writer;
+//   int  Open(Reader*, const CodecIO&, int wanted, const char *path);  void Describe(const Reader&, ImageRecord*);
+//   int  Attach(Reader*, const CodecIO&);  void Close(Reader*);
+//   int  BeginRead(Reader*);  int ReadNext(Reader*, uint8_t**);
+//   int  ReadRows(Reader*, uint8_t*, int, int, int);  int WriteRows(Reader*, const uint8_t*, int, int, int);
+//   int  Create(Writer*, const CodecIO&, const char *path, ImageRecord*, int callerBytes, uint64_t *plainBytes);
+//   uint8_t *Buffer(Writer*);  int WriteNext(Writer*);  int Finish(Writer*);
+//   int  Info(const CodecIO&, ImageFileInfo*)   (width, height, origin, resolution, bits, flags).
+template <class T>
+struct OwnDriver {
+  struct State : OwnStateBase {
+    typename T::Reader rd{};
+    std::unique_ptr<typename T::Writer> wr;
+    State() : OwnStateBase{{T::kId, Destroy, Copy}, FileIO{}} {}
+  };
+  static void Destroy(DriverStateHead *h) { delete static_cast<State *>(h); }
+  // A save into the same format starts from a fresh state: nothing of the
+  // read file carries over.
+  static DriverStateHead *Copy(const DriverStateHead *) { return new (std::nothrow) State(); }
+
+  static State *StateOf(const ImageRecord *r) {
+    if (!r || !r->DriverState) return nullptr;
+    DriverStateHead *h = (DriverStateHead *)r->DriverState;
+    return h->driver == T::kId ? static_cast<State *>(h) : nullptr;
+  }
+  static int Ready(ImageRecord *r, State **out) {
+    State *s = StateOf(r);
+    if (!s) return ZE_NODRIVER;
+    if (!OwnBound(s, r)) return OwnNotOpen();
+    *out = s;
+    return ZE_OK;
+  }
+  // Another driver's state in the record is replaced by a fresh one of ours.
+  static State *Claim(ImageRecord *r) {
+    State *s = StateOf(r);
+    if (r->DriverState && !s) FreeDriverState(r);
+    if (!s) {
+      s = new (std::nothrow) State();
+      r->DriverState = s;
+    }
+    return s;
+  }
+  static int Fail(State *s, ImageRecord *r, int rc) {
+    T::Close(&s->rd);
+    OwnCloseFile(s, r);
+    FreeDriverState(r);
+    return rc;
+  }
+
+  static int OpenRead(const char *path, ImageRecord *r, int wanted, unsigned mode) {
+    if (!r || !path) return ZE_NODRIVER;
+    State *s = Claim(r);
+    if (!s) return ZE_NOMEM;
+    T::Close(&s->rd);
+    OwnCloseFile(s, r);
+    if (int rc = OwnOpenFile(s, r, path, mode)) {
+      FreeDriverState(r);
+      return rc;
+    }
+    int rc = OwnOpenResult(s, T::Open(&s->rd, s->file.io(), wanted, path), path, T::kNotText);
+    if (rc != ZE_OK) return Fail(s, r, rc);
+    T::Describe(s->rd, r);
+    return ZE_OK;
+  }
+  static int Reopen(ImageRecord *r) {
+    State *s = StateOf(r);
+    if (!s) return ZE_NODRIVER;
+    if (OwnBound(s, r)) return ZE_OK;
+    if (int rc = OwnReopenFile(s, r)) return rc;
+    return s->file.result(T::Attach(&s->rd, s->file.io()));
+  }
+  static int Close(ImageRecord *r) {
+    State *s = StateOf(r);
+    if (!s) return ZE_OK;
+    T::Close(&s->rd);
+    s->wr.reset();
+    OwnCloseFile(s, r);
+    return ZE_OK;
+  }
+  static int BeginRead(ImageRecord *r) {
+    State *s = nullptr;
+    if (int rc = Ready(r, &s)) return rc;
+    return s->file.result(T::BeginRead(&s->rd));
+  }
+  static int ReadNext(ImageRecord *r, uint8_t **row) {
+    State *s = nullptr;
+    if (int rc = Ready(r, &s)) return rc;
+    return s->file.result(T::ReadNext(&s->rd, row));
+  }
+  static int ReadRows(ImageRecord *r, uint8_t *dest, int first, int last, int row) {
+    State *s = nullptr;
+    if (int rc = Ready(r, &s)) return rc;
+    return s->file.result(T::ReadRows(&s->rd, dest, first, last, row));
+  }
+  static int WriteRows(ImageRecord *r, const uint8_t *src, int first, int last, int row) {
+    State *s = nullptr;
+    if (int rc = Ready(r, &s)) return rc;
+    return s->file.result(T::WriteRows(&s->rd, src, first, last, row));
+  }
+
+  static int CreateWrite(const char *path, ImageRecord *r, int callerBytes, FileFormatRecord *) {
+    if (!r || !path) return ZE_NODRIVER;
+    State *s = Claim(r);
+    if (!s) return ZE_NOMEM;
+    T::Close(&s->rd);
+    OwnCloseFile(s, r);
+    s->wr.reset(new (std::nothrow) typename T::Writer());
+    if (!s->wr) {
+      FreeDriverState(r);
+      return ZE_NOMEM;
+    }
+    if (int rc = OwnCreateFile(s, r, path)) {
+      FreeDriverState(r);
+      return rc;
+    }
+    uint64_t plain = 0;
+    int rc = s->file.result(T::Create(s->wr.get(), s->file.io(), path, r, callerBytes, &plain));
+    if (rc == ZE_OK && plain) rc = OwnReserve(path, s->file.handle, plain);
+    if (rc != ZE_OK) {
+      if (CodecErrorText()[0]) DebugPrintf("%s: %s", path, CodecErrorText());
+      Fail(s, r, rc);
+      DeleteFileA(path);  // a file the driver could not start is no use to anyone
+      return rc;
+    }
+    return ZE_OK;
+  }
+  static int BeginWrite(ImageRecord *r, uint8_t **row) {
+    State *s = nullptr;
+    if (int rc = Ready(r, &s)) return rc;
+    if (!s->wr || !row) return ZE_NODRIVER;
+    *row = T::Buffer(s->wr.get());
+    return ZE_OK;
+  }
+  static int WriteNext(ImageRecord *r, uint8_t **row) {
+    State *s = nullptr;
+    if (int rc = Ready(r, &s)) return rc;
+    if (!s->wr) return ZE_NODRIVER;
+    int rc = s->file.result(T::WriteNext(s->wr.get()));
+    if (row) *row = T::Buffer(s->wr.get());
+    return rc;
+  }
+  static int FinishWrite(ImageRecord *r) {
+    State *s = StateOf(r);
+    if (!s || !s->wr) return ZE_NODRIVER;
+    int rc = OwnBound(s, r) ? s->file.result(T::Finish(s->wr.get())) : OwnNotOpen();
+    OwnCloseFile(s, r);
+    FreeDriverState(r);
+    return rc;
+  }
+
+  static int FileInfo(const char *path, ImageFileInfo *info) {
+    if (!path || !info) return -1;
+    HANDLE h = OpenFileHandle(path, 0, ZS_DENYNONE_READ);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    FileIO f{h};
+    int rc = T::Info(f.io(), info) == ZE_OK ? 0 : -1;
+    if (rc == 0) OwnInfoTail(path, h, info);
+    CloseFileHandle(h);
+    return rc;
+  }
+
+  static constexpr FormatDriver kTable = {
+      OpenRead, Reopen,    Close,     BeginRead, ReadNext, CreateWrite, BeginWrite,
+      WriteNext, FinishWrite, ReadRows, WriteRows, BeginRead, ReadNext,  FileInfo,
+  };
+};
+
+// The own drivers' columns of the driver table.
+extern const FormatDriver g_tifDriver, g_bmpDriver, g_iffDriver, g_drasDriver, g_sctDriver;

@@ -1,0 +1,453 @@
+// TIFF, BMP, IFF ILBM, "DRAS A" and Scitex CT files through the whole program
+// path: the twin's zconv.exe, run under wine, reads files that libtiff-tools,
+// netpbm and ImageMagick write at test time and must give what those tools
+// read; the tools must read back what zconv writes; broken files end with a
+// message; big pictures read through a small image memory by row and span.
+#include "tests/native/zconv_util.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace zconv;
+
+namespace {
+
+bool HaveTools() {
+  for (const char *t : {"tiffcp", "tifftopnm", "tiffinfo", "pnmtotiff", "ppmtobmp", "bmptopnm", "ppmtoilbm",
+                        "ilbmtoppm", "pamtopnm"})
+    if (!HaveTool(t)) return false;
+  return RunCommand("test -x /usr/bin/convert") == 0;
+}
+const std::string kMagick = "/usr/bin/convert";
+
+// zconv's PPM against a tool's PNM (grey, bilevel or colour): the same size
+// and every sample.
+::testing::AssertionResult SamePicture(const PnmImage &ours, const PnmImage &ref) {
+  if (ours.width != ref.width || ours.height != ref.height)
+    return ::testing::AssertionFailure() << "size " << ours.width << "x" << ours.height << " vs " << ref.width << "x"
+                                         << ref.height;
+  for (int y = 0; y < ref.height; y++)
+    for (int x = 0; x < ref.width; x++)
+      for (int c = 0; c < 3; c++) {
+        int o = ours.row(y)[x * ours.channels + (ours.channels >= 3 ? c : 0)];
+        int r = ref.row(y)[x * ref.channels + (ref.channels >= 3 ? c : 0)];
+        if (o != r)
+          return ::testing::AssertionFailure() << "pixel " << x << "," << y << " channel " << c << ": zconv " << o
+                                               << ", the tool " << r;
+      }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SameBytes(const std::string &ours, const std::string &ref) {
+  std::vector<uint8_t> a, b;
+  if (!ReadFileBytes(ours, &a) || !ReadFileBytes(ref, &b)) return ::testing::AssertionFailure() << "missing output";
+  if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " bytes vs " << b.size();
+  for (size_t i = 0; i < a.size(); i++)
+    if (a[i] != b[i]) return ::testing::AssertionFailure() << "byte " << i << ": " << (int)a[i] << " vs " << (int)b[i];
+  return ::testing::AssertionSuccess();
+}
+
+// The grey of a colour picture as the program makes it: (b + g + r + 2) / 3.
+PnmImage GreyOf(const PnmImage &rgb) {
+  PnmImage g;
+  g.width = rgb.width, g.height = rgb.height, g.channels = 1;
+  for (size_t i = 0; i < (size_t)rgb.width * rgb.height; i++) {
+    const uint8_t *p = &rgb.pixels[i * 3];
+    g.pixels.push_back((uint8_t)((p[0] + p[1] + p[2] + 2) / 3));
+  }
+  return g;
+}
+
+// The source pictures of one size, written beside `stem`: random colours
+// (rgb.ppm), 40, 12, 4 and 2 colours, random grey and black and white.
+void MakeSources(const std::string &stem, int w, int h, uint32_t seed) {
+  ASSERT_TRUE(WritePnm(stem + "rgb.ppm", MakeTestImage(w, h, 3, 0, seed)));
+  ASSERT_TRUE(WritePnm(stem + "c40.ppm", MakeTestImage(w, h, 3, 40, seed + 1)));
+  ASSERT_TRUE(WritePnm(stem + "c12.ppm", MakeTestImage(w, h, 3, 12, seed + 2)));
+  ASSERT_TRUE(WritePnm(stem + "c4.ppm", MakeTestImage(w, h, 3, 4, seed + 3)));
+  ASSERT_TRUE(WritePnm(stem + "grey.pgm", MakeTestImage(w, h, 1, 0, seed + 4)));
+  PnmImage bw = MakeTestImage(w, h, 1, 2, seed + 5);
+  for (auto &v : bw.pixels) v = v < 128 ? 0 : 255;
+  ASSERT_TRUE(WritePnm(stem + "bw.pbm", bw, true));
+}
+
+struct Fixture {
+  std::string file, make;  // the fixture and the command that makes it
+  std::string reader;      // the command whose output is the reference ("IN" the fixture)
+  bool cmyk = false;       // compared as raw CMYK bytes
+};
+
+std::string Sub(std::string cmd, const std::string &in) {
+  for (size_t at; (at = cmd.find("IN")) != std::string::npos;) cmd.replace(at, 2, Quote(in));
+  return cmd;
+}
+
+const char kNetpbmTiff[] = "tifftopnm IN";
+const char kNetpbmBmp[] = "bmptopnm IN";
+const char kNetpbmIlbm[] = "ilbmtoppm IN";
+const char kMagickPnm[] = "/usr/bin/convert IN ppm:-";
+const char kMagickCmyk[] = "/usr/bin/convert IN -depth 8 cmyk:-";
+
+// Every fixture of one size; `all` adds every combination of the TIFF
+// layouts (compression, byte order, planar setting, strip size).
+void AddFixtures(const std::string &s, bool all, std::vector<Fixture> *out) {
+  auto add = [&](const std::string &name, const std::string &make, const char *reader, bool cmyk = false) {
+    out->push_back({s + name, make, reader, cmyk});
+  };
+  auto q = [&](const std::string &n) { return Quote(s + n); };
+  add("base.tif", "pnmtotiff -truecolor " + q("rgb.ppm") + " > " + q("base.tif"), kNetpbmTiff);
+  std::vector<std::string> comps = {"none", "lzw", "lzw:2", "packbits"}, orders = {"-L", "-B"},
+                           planars = {"contig", "separate"}, strips = {"1", "3"};
+  int n = 0;
+  for (const std::string &c : comps)
+    for (const std::string &o : orders)
+      for (const std::string &p : planars)
+        for (const std::string &r : strips) {
+          if (!all && (n++ % 5) != 0) continue;
+          std::string name = "rgb_" + c.substr(0, 3) + (c == "lzw:2" ? "p" : "") + o + p + r + ".tif";
+          add(name, "tiffcp -c " + c + " " + o + " -p " + p + " -r " + r + " " + q("base.tif") + " " + q(name),
+              kNetpbmTiff);
+        }
+  // Grey, palette (8 and 4 bits) and bilevel files, plain and compressed.
+  struct Kind {
+    const char *name, *src, *opts, *comps;
+  } kinds[] = {{"grey", "grey.pgm", "", "none lzw:2 packbits"},
+               {"pal8", "c40.ppm", "", "none lzw packbits"},
+               {"pal4", "c12.ppm", "-indexbits 4", "none lzw"},
+               {"bw", "bw.pbm", "", "none lzw packbits"}};
+  for (const Kind &k : kinds) {
+    std::string base = std::string(k.name) + ".tif";
+    add(base, std::string("pnmtotiff ") + k.opts + " " + q(k.src) + " > " + q(base), kNetpbmTiff);
+    std::string list = k.comps;
+    for (size_t a = 0, b; a < list.size(); a = b + 1) {
+      b = list.find(' ', a);
+      if (b == std::string::npos) b = list.size();
+      std::string c = list.substr(a, b - a), name = std::string(k.name) + "_" + c.substr(0, 3) + ".tif";
+      add(name, "tiffcp -B -c " + c + " " + q(base) + " " + q(name), kNetpbmTiff);
+    }
+  }
+  // ImageMagick's TIFF files: LZW, CMYK, and a two-page file whose first page opens.
+  add("im_lzw.tif", kMagick + " " + q("rgb.ppm") + " -compress LZW " + q("im_lzw.tif"), kMagickPnm);
+  add("im_cmyk.tif", kMagick + " " + q("rgb.ppm") + " -colorspace CMYK " + q("im_cmyk.tif"), kMagickCmyk, true);
+  add("pages.tif", kMagick + " " + q("c40.ppm") + " " + q("rgb.ppm") + " -adjoin " + q("pages.tif"),
+      "tifftopnm IN | pnmtopnm");
+  // Bitmaps: every depth of ppmtobmp with Windows and OS/2 headers, and ImageMagick's.
+  add("nb24.bmp", "ppmtobmp -bpp 24 " + q("rgb.ppm") + " > " + q("nb24.bmp"), kNetpbmBmp);
+  add("nb8.bmp", "ppmtobmp -bpp 8 " + q("c40.ppm") + " > " + q("nb8.bmp"), kNetpbmBmp);
+  add("nb4.bmp", "ppmtobmp -bpp 4 " + q("c12.ppm") + " > " + q("nb4.bmp"), kNetpbmBmp);
+  add("nb1.bmp", "ppmtobmp -bpp 1 " + q("bw.pbm") + " > " + q("nb1.bmp"), kNetpbmBmp);
+  add("os24.bmp", "ppmtobmp -os2 -bpp 24 " + q("rgb.ppm") + " > " + q("os24.bmp"), kNetpbmBmp);
+  add("os8.bmp", "ppmtobmp -os2 -bpp 8 " + q("c40.ppm") + " > " + q("os8.bmp"), kNetpbmBmp);
+  add("im3.bmp", kMagick + " " + q("rgb.ppm") + " BMP3:" + q("im3.bmp"), kMagickPnm);
+  add("im5.bmp", kMagick + " " + q("rgb.ppm") + " " + q("im5.bmp"), kMagickPnm);
+  // ImageMagick reads its own one-colour palette bitmap as black; bmptopnm reads it right.
+  add("impal.bmp", kMagick + " " + q("c40.ppm") + " -type Palette -compress None BMP3:" + q("impal.bmp"), kNetpbmBmp);
+  // ILBM: colour maps of 1, 2, 4 and 6 planes, deep files, grey, compressed and not.
+  add("cmap6.iff", "ppmtoilbm " + q("c40.ppm") + " > " + q("cmap6.iff"), kNetpbmIlbm);
+  add("cmap6n.iff", "ppmtoilbm -nocompress " + q("c40.ppm") + " > " + q("cmap6n.iff"), kNetpbmIlbm);
+  add("cmap4.iff", "ppmtoilbm " + q("c12.ppm") + " > " + q("cmap4.iff"), kNetpbmIlbm);
+  add("cmap2.iff", "ppmtoilbm " + q("c4.ppm") + " > " + q("cmap2.iff"), kNetpbmIlbm);
+  add("cmap1.iff", "pnmtopnm " + q("bw.pbm") + " | ppmtoilbm > " + q("cmap1.iff"), kNetpbmIlbm);
+  add("deep.iff", "ppmtoilbm -24force " + q("rgb.ppm") + " > " + q("deep.iff"), kNetpbmIlbm);
+  add("deepn.iff", "ppmtoilbm -24force -nocompress " + q("rgb.ppm") + " > " + q("deepn.iff"), kNetpbmIlbm);
+  add("grey.iff", "ppmtoilbm " + q("grey.pgm") + " > " + q("grey.iff"), kNetpbmIlbm);
+}
+
+const std::pair<int, int> kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {61, 3}};
+
+// Makes the fixtures (in order: later ones start from earlier ones), then runs
+// zconv and the reference reader of each side by side.
+void MakeAndRead(const TempFolder &t, const std::vector<Fixture> &fixtures) {
+  std::string script;
+  for (const Fixture &f : fixtures) script += f.make + " || exit 1\n";
+  ASSERT_TRUE(WriteFileBytes(t.path("make.sh"), std::vector<uint8_t>(script.begin(), script.end())));
+  ASSERT_EQ(RunCommand("sh " + Quote(t.path("make.sh")) + " 2>/dev/null"), 0) << script;
+  std::vector<std::string> commands;
+  for (const Fixture &f : fixtures) {
+    const char *ext = f.cmyk ? ".cmyk" : ".ppm";
+    // Each run reads its own copy: the program holds the files it reads to itself.
+    std::string own = f.file + ".own" + f.file.substr(f.file.rfind('.'));
+    commands.push_back("cp " + Quote(f.file) + " " + Quote(own) + " && " +
+                       Command(Quote(own) + " " + Quote(f.file + ".z" + ext), f.file));
+    commands.push_back(Sub(f.reader, f.file) + " > " + Quote(f.file + ".ref" + (f.cmyk ? ".cmyk" : ".pnm")) +
+                       " 2>/dev/null");
+  }
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+}
+
+void ExpectReadAsTheTool(const Fixture &f) {
+  SCOPED_TRACE(f.file);
+  Result z = ResultOf(f.file);
+  ASSERT_EQ(z.rc, 0) << z.err;
+  if (f.cmyk) {
+    EXPECT_TRUE(SameBytes(f.file + ".z.cmyk", f.file + ".ref.cmyk"));
+    return;
+  }
+  PnmImage ours, ref;
+  ASSERT_TRUE(ReadPnm(f.file + ".z.ppm", &ours));
+  ASSERT_TRUE(ReadPnm(f.file + ".ref.pnm", &ref));
+  EXPECT_TRUE(SamePicture(ours, ref));
+}
+
+}  // namespace
+
+// Every TIFF layout tiffcp writes (compression, byte order, planar setting,
+// strip size), grey, palette, bilevel and CMYK files, bitmaps of every depth
+// and header, and ILBM files of every plane count the tools write, each at
+// odd sizes: zconv gives exactly what the tools read.
+TEST(OwnFilesThroughZconv, ToolFilesReadAsTheToolsReadThem) {
+  if (!HaveTools()) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
+  REQUIRE_WINE();
+  TempFolder t("zadiri-ownfiles");
+  std::vector<Fixture> fixtures;
+  uint32_t seed = 1;
+  for (auto [w, h] : kSizes) {
+    std::string stem = t.path(std::to_string(w) + "x" + std::to_string(h) + "_");
+    MakeSources(stem, w, h, seed += 10);
+    AddFixtures(stem, w == 33, &fixtures);
+  }
+  MakeAndRead(t, fixtures);
+  for (const Fixture &f : fixtures) ExpectReadAsTheTool(f);
+}
+
+// What zconv writes, from a bitmap: TIFF plain, LZW and PackBits at 24 and 8
+// bits and a 16-bit image as three samples; bitmaps bottom-up and top-down;
+// ILBM deep and grey; DRAS at 24 and 32 bits; Scitex CT from a CMYK TIFF.
+// The tools read exactly the picture (or its grey), tiffinfo has nothing to
+// say, and zconv reads its own files back the same.
+TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
+  if (!HaveTools()) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
+  REQUIRE_WINE();
+  TempFolder t("zadiri-ownwrite");
+  enum Keeps { kAll, kGrey, kCube };  // the picture, its grey, or colours of the 6x6x6 cube
+  struct Out {
+    std::string name, options, reader;
+    Keeps keeps;
+  };
+  const Out outs[] = {
+      {"plain.tif", "-plain", kNetpbmTiff, kAll},     {"lzw.tif", "-rle", kNetpbmTiff, kAll},
+      {"grey.tif", "-depth 8", kNetpbmTiff, kGrey},   {"packbits.tif", "-depth 8 -rle", kNetpbmTiff, kGrey},
+      {"d16.tif", "-depth 16", kNetpbmTiff, kAll},    {"rgba.tif", "-depth 32", kMagickPnm, kAll},
+      {"b24.bmp", "", kNetpbmBmp, kAll},              {"grey.bmp", "-depth 8", kNetpbmBmp, kGrey},
+      {"top.bmp", "-top", kMagickPnm, kAll},          {"cube.bmp", "-depth 8 -cube", kNetpbmBmp, kCube},
+      {"diffuse.bmp", "-depth 8 -cube -dither", kNetpbmBmp, kCube},
+      {"deep.iff", "", kNetpbmIlbm, kAll},            {"grey.iff", "-depth 8", kNetpbmIlbm, kGrey},
+      {"cube.iff", "-depth 8 -cube", kNetpbmIlbm, kCube},
+      {"d24.dra", "", "", kAll},                      {"d32.dra", "-depth 32", "", kAll},
+  };
+  for (auto [w, h] : {std::pair<int, int>{1, 1}, {33, 17}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::string stem = t.path(std::to_string(w) + "_");
+    PnmImage rgb = MakeTestImage(w, h, 3, 0, (uint32_t)w);
+    ASSERT_TRUE(WritePnm(stem + "rgb.ppm", rgb));
+    ASSERT_EQ(RunCommand("ppmtobmp -bpp 24 " + Quote(stem + "rgb.ppm") + " > " + Quote(stem + "src.bmp") + " && " +
+                         kMagick + " " + Quote(stem + "rgb.ppm") + " -colorspace CMYK " + Quote(stem + "cmyk.tif") +
+                         " 2>/dev/null"),
+              0);
+    std::vector<std::string> commands;
+    for (const Out &o : outs) {
+      std::string src = stem + o.name + ".src.bmp";
+      commands.push_back("cp " + Quote(stem + "src.bmp") + " " + Quote(src) + " && " +
+                         Command(o.options + " " + Quote(src) + " " + Quote(stem + o.name), stem + o.name));
+    }
+    commands.push_back("cp " + Quote(stem + "cmyk.tif") + " " + Quote(stem + "c.tif") + " && " +
+                       Command(Quote(stem + "c.tif") + " " + Quote(stem + "ct.sct"), stem + "ct.sct") + " && " +
+                       Command(Quote(stem + "cmyk.tif") + " " + Quote(stem + "tif.cmyk"), stem + "tif.cmyk"));
+    ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+    commands.clear();
+    for (const Out &o : outs) {
+      std::string f = stem + o.name;
+      if (!o.reader.empty()) commands.push_back(Sub(o.reader, f) + " > " + Quote(f + ".ref.pnm") + " 2>/dev/null");
+      if (o.name.find(".tif") != std::string::npos)
+        commands.push_back("tiffinfo " + Quote(f) + " > /dev/null 2> " + Quote(f + ".tiffinfo"));
+      const std::string own = f + ".own" + o.name.substr(o.name.rfind('.'));
+      commands.push_back("cp " + Quote(f) + " " + Quote(own) + " && " +
+                         Command(Quote(own) + " " + Quote(f + ".back.ppm"), f + ".back"));
+    }
+    std::string sct = stem + "ct.sct";
+    commands.push_back(Sub(kMagickCmyk, sct) + " > " + Quote(sct + ".ref.cmyk") + " 2>/dev/null");
+    commands.push_back("cp " + Quote(sct) + " " + Quote(sct + ".own.sct") + " && " +
+                       Command(Quote(sct + ".own.sct") + " " + Quote(sct + ".back.cmyk"), sct + ".back"));
+    ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+
+    const PnmImage grey = GreyOf(rgb);
+    for (const Out &o : outs) {
+      SCOPED_TRACE(o.name);
+      std::string f = stem + o.name;
+      Result z = ResultOf(f);
+      ASSERT_EQ(z.rc, 0) << z.err;
+      PnmImage back;
+      Result zb = ResultOf(f + ".back");
+      ASSERT_EQ(zb.rc, 0) << zb.err;
+      ASSERT_TRUE(ReadPnm(f + ".back.ppm", &back));
+      if (o.keeps == kCube) {
+        // Dithered: every sample a level of the cube, and the tool reads what zconv reads.
+        for (size_t i = 0; i < back.pixels.size(); i++)
+          if (back.pixels[i] % 51) {
+            ADD_FAILURE() << "sample " << i << " is " << (int)back.pixels[i] << ", not a level of the cube";
+            break;
+          }
+        // ... and near the picture: a step of the cube is 51, and random samples dither to
+        // within a third of one on average (a lone pixel may be a whole step off).
+        double error = 0;
+        for (size_t i = 0; i < back.pixels.size(); i++) error += std::abs(back.pixels[i] - rgb.pixels[i]);
+        if (w * h > 100) EXPECT_LT(error / (double)back.pixels.size(), 20.0) << "mean error against the picture";
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadFileBytes(f, &bytes));
+        if (o.name.find(".bmp") != std::string::npos) {
+          ASSERT_GT(bytes.size(), 54u);
+          EXPECT_EQ(bytes[46] | bytes[47] << 8, 256) << "colours used";
+          EXPECT_EQ(bytes[50] | bytes[51] << 8, 216) << "colours important";
+        } else {
+          EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin("CMAP\0\0\3\0"), std::end("CMAP\0\0\3\0") - 1),
+                    bytes.end())
+              << "a CMAP of 768 bytes";
+        }
+      } else {
+        EXPECT_TRUE(SamePicture(back, o.keeps == kGrey ? grey : rgb)) << "zconv reading its own file";
+      }
+      if (!o.reader.empty()) {
+        PnmImage ref;
+        ASSERT_TRUE(ReadPnm(f + ".ref.pnm", &ref)) << o.reader;
+        EXPECT_TRUE(SamePicture(o.keeps == kCube ? back : o.keeps == kGrey ? grey : rgb, ref))
+            << o.reader << " reading our file";
+      }
+      if (o.name.find(".tif") != std::string::npos) {
+        std::vector<uint8_t> said;
+        ASSERT_TRUE(ReadFileBytes(f + ".tiffinfo", &said));
+        EXPECT_TRUE(said.empty()) << "tiffinfo: " << std::string(said.begin(), said.end());
+      }
+    }
+    Result zs = ResultOf(sct);
+    ASSERT_EQ(zs.rc, 0) << zs.err;
+    EXPECT_TRUE(SameBytes(sct + ".ref.cmyk", stem + "tif.cmyk")) << "ImageMagick reading our Scitex CT file";
+    EXPECT_TRUE(SameBytes(sct + ".back.cmyk", stem + "tif.cmyk")) << "zconv reading its Scitex CT file";
+  }
+}
+
+// Cut and damaged files of every format: zconv ends with status 1 and a
+// message, never a crash, and leaves no output; refused headers name why.
+TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
+  if (!HaveTools()) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
+  REQUIRE_WINE();
+  TempFolder t("zadiri-ownbroken");
+  MakeSources(t.path(""), 33, 17, 77);
+  auto q = [&](const std::string &n) { return Quote(t.path(n)); };
+  const std::string m = kMagick + " ";
+  // Good files of each format and layout; DRAS and Scitex CT come from zconv.
+  ASSERT_EQ(RunCommand("cd " + Quote(t.dir) + " && pnmtotiff -truecolor rgb.ppm > plain.tif && " +
+                       "tiffcp -c lzw:2 -r 3 plain.tif lzw.tif && tiffcp -c packbits -p separate plain.tif pb.tif && " +
+                       "ppmtobmp -bpp 24 rgb.ppm > b24.bmp && ppmtobmp -bpp 8 c40.ppm > b8.bmp && " +
+                       "ppmtoilbm c40.ppm > c.iff && ppmtoilbm -24force -nocompress rgb.ppm > n.iff && " +
+                       "pnmtotiff bw.pbm > bw.tif && tiffcp -c g4 bw.tif g4.tif && tiffcp -c g3 bw.tif g3.tif && " +
+                       m + "rgb.ppm -depth 16 d16.tif && " + m + "rgb.ppm -compress Zip zip.tif && " + m +
+                       "c40.ppm -type Palette -compress RLE BMP3:rle.bmp && " + m +
+                       "rgb.ppm -colorspace CMYK cmyk.tif 2>/dev/null"),
+            0);
+  ASSERT_TRUE(RunCommandsParallel({Command(q("b24.bmp") + " " + q("x.dra"), t.path("mkdra")),
+                                   Command(q("cmyk.tif") + " " + q("x.sct"), t.path("mksct"))},
+                                  t.dir));
+  ASSERT_EQ(ResultOf(t.path("mkdra")).rc, 0) << ResultOf(t.path("mkdra")).err;
+  ASSERT_EQ(ResultOf(t.path("mksct")).rc, 0) << ResultOf(t.path("mksct")).err;
+
+  struct Broken {
+    std::string path, what, says;  // says: part of the message, or "" for any
+  };
+  std::vector<Broken> broken;
+  const char kNotSupported[] = "Image Type Is Not Supported or Is Unknown";
+  for (const char *good : {"plain.tif", "lzw.tif", "pb.tif", "b24.bmp", "b8.bmp", "c.iff", "n.iff", "x.dra", "x.sct"}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(t.path(good), &bytes));
+    ASSERT_GT(bytes.size(), 200u);
+    // A TIFF file's tail may be tag data the image does not need; the others end in pixels.
+    const bool tiff = std::string(good).find(".tif") != std::string::npos;
+    for (size_t cut : {(size_t)0, (size_t)1, (size_t)9, (size_t)100, bytes.size() / 2, bytes.size() - 3}) {
+      if (tiff && cut == bytes.size() - 3) continue;
+      std::string p = t.path("cut_" + std::to_string(cut) + "_" + good);
+      ASSERT_TRUE(WriteFileBytes(p, std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut)));
+      broken.push_back({p, std::string(good) + " cut at " + std::to_string(cut), ""});
+    }
+  }
+  // Refused by their headers, with the reason.
+  auto patched = [&](const char *good, const char *name, size_t at, const std::vector<uint8_t> &with) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(ReadFileBytes(t.path(good), &bytes));
+    if (at + with.size() <= bytes.size()) std::copy(with.begin(), with.end(), bytes.begin() + at);
+    EXPECT_TRUE(WriteFileBytes(t.path(name), bytes));
+    return t.path(name);
+  };
+  broken.push_back({t.path("g4.tif"), "Group 4 fax", "Fax Group 4"});
+  broken.push_back({t.path("g3.tif"), "Group 3 fax", "Fax Group 3"});
+  broken.push_back({t.path("zip.tif"), "Deflate", "Not Supported"});
+  broken.push_back({t.path("d16.tif"), "16 bits per sample", "16 bits per sample"});
+  broken.push_back({patched("plain.tif", "nottif.tif", 0, {'I', 'X'}), "no TIFF header", "This Is Not a TIF Type Image"});
+  broken.push_back({t.path("rle.bmp"), "run-length bitmap", "This Is Not a BMP Type Image"});
+  broken.push_back({patched("b24.bmp", "bits.bmp", 28, {13, 0}), "13 bits", "This Is Not a BMP Type Image"});
+  broken.push_back({patched("c.iff", "form.iff", 8, {'P', 'B', 'M', ' '}), "a PBM form", kNotSupported});
+  broken.push_back({patched("x.dra", "sig.dra", 0, {'D', 'R', 'A', 'Z'}), "DRAS signature", kNotSupported});
+  broken.push_back({patched("x.dra", "five.dra", 16, {5, 0}), "DRAS with 5 channels", kNotSupported});
+  broken.push_back({patched("x.dra", "wide.dra", 10, {0, 0}), "DRAS width 0", kNotSupported});
+  broken.push_back({patched("x.sct", "ct.sct", 80, {'X', 'T'}), "no CT mark", kNotSupported});
+  broken.push_back({patched("x.sct", "zero.sct", 1068, std::vector<uint8_t>(12, '0')), "Scitex width 0", kNotSupported});
+  broken.push_back({patched("x.sct", "neg.sct", 1056, {'-', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1', '7'}),
+                    "Scitex height -17", kNotSupported});
+
+  std::vector<std::string> commands;
+  for (const Broken &b : broken) commands.push_back(Command(Quote(b.path) + " " + Quote(b.path + ".ppm"), b.path));
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  for (const Broken &b : broken) {
+    SCOPED_TRACE(b.what);
+    Result z = ResultOf(b.path);
+    EXPECT_EQ(z.rc, 1) << z.err;
+    EXPECT_FALSE(z.err.empty());
+    if (!b.says.empty()) EXPECT_NE(z.err.find(b.says), std::string::npos) << z.err;
+    EXPECT_EQ(z.err.find("System Error"), std::string::npos) << z.err;
+    EXPECT_FALSE(FileExists(b.path + ".ppm"));
+  }
+}
+
+// Pictures several times the image memory read with fast open: the file backs
+// the image and rows come by random access (whole rows and spans); every
+// format gives the picture it holds.
+TEST(OwnFilesThroughZconv, LargePicturesThroughASmallBudget) {
+  if (!HaveTools()) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
+  REQUIRE_WINE();
+  TempFolder t("zadiri-ownlarge");
+  ASSERT_TRUE(WritePnm(t.path("big.ppm"), MakeTestImage(1000, 777, 3, 0, 5)));
+  ASSERT_EQ(RunCommand("cd " + Quote(t.dir) + " && pnmtotiff -truecolor big.ppm > t0.tif && " +
+                       "tiffcp -c none -r 16 t0.tif plain.tif && tiffcp -p separate -B t0.tif planar.tif && " +
+                       "ppmtobmp -bpp 24 big.ppm > big.bmp && ppmtoilbm -24force -nocompress big.ppm > big.iff && " +
+                       kMagick + " big.ppm -colorspace CMYK cmyk.tif 2>/dev/null && cp cmyk.tif cmyk2.tif"),
+            0);
+  ASSERT_TRUE(RunCommandsParallel({Command(Quote(t.path("big.bmp")) + " " + Quote(t.path("big.dra")), t.path("mkdra")),
+                                   Command(Quote(t.path("cmyk.tif")) + " " + Quote(t.path("big.sct")), t.path("mksct")),
+                                   Command(Quote(t.path("cmyk2.tif")) + " " + Quote(t.path("ref.cmyk")), t.path("mkref"))},
+                                  t.dir));
+  for (const char *mk : {"mkdra", "mksct", "mkref"}) ASSERT_EQ(ResultOf(t.path(mk)).rc, 0) << ResultOf(t.path(mk)).err;
+  const char *files[] = {"plain.tif", "planar.tif", "big.bmp", "big.iff", "big.dra", "big.sct"};
+  std::vector<std::string> commands;
+  for (const char *f : files) {
+    std::string p = t.path(f), ext = std::string(f).substr(std::string(f).rfind('.'));
+    std::string out = p + (ext == ".sct" ? ".fast.cmyk" : ".fast.ppm");
+    commands.push_back("cp " + Quote(p) + " " + Quote(p + ".src" + ext) + " && " +
+                       Command("-budget 1 -fast " + Quote(p + ".src" + ext) + " " + Quote(out), p));
+  }
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  PnmImage ref;
+  ASSERT_TRUE(ReadPnm(t.path("big.ppm"), &ref));
+  for (const char *f : files) {
+    SCOPED_TRACE(f);
+    std::string p = t.path(f);
+    Result z = ResultOf(p);
+    ASSERT_EQ(z.rc, 0) << z.err;
+    if (std::string(f).find(".sct") != std::string::npos) {
+      EXPECT_TRUE(SameBytes(p + ".fast.cmyk", t.path("ref.cmyk")));
+      continue;
+    }
+    PnmImage ours;
+    ASSERT_TRUE(ReadPnm(p + ".fast.ppm", &ours));
+    EXPECT_TRUE(SamePicture(ours, ref));
+  }
+}

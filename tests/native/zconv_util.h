@@ -1,0 +1,80 @@
+// Running the twin's zconv.exe under wine from native tests: wine's
+// environment as ./zadiri sets it for the build folder, a zconv command line
+// whose exit status and messages are kept beside a tag, and a temporary folder.
+#pragma once
+#include "tests/native/pnm_util.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+namespace zconv {
+
+inline const std::string &Root() {
+  static const std::string root = ZADIRI_BUILD_ROOT;  // the build folder of the three builds
+  return root;
+}
+inline std::string Exe() { return Root() + "/win64/zconv.exe"; }
+
+inline std::string Quote(const std::string &s) { return "'" + s + "'"; }
+
+inline bool FileExists(const std::string &p) {
+  struct stat s;
+  return stat(p.c_str(), &s) == 0;
+}
+
+// Wine as ./zadiri runs it for this build folder, when the caller's
+// environment does not say otherwise; the reason when it cannot run.
+inline std::string WineReady() {
+  if (!FileExists(Exe())) return Exe() + " is not built";
+  if (!HaveTool("wine")) return "wine is missing";
+  if (!getenv("WINEPREFIX")) {
+    setenv("WINEPREFIX", (Root() + "/wineprefix").c_str(), 1);
+    setenv("WINEARCH", "win64", 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=,winemenubuilder.exe=d,winedbg.exe=d", 1);
+  }
+  if (!FileExists(std::string(getenv("WINEPREFIX")) + "/system.reg")) return "the wine prefix is not prepared";
+  if (!getenv("DISPLAY")) {
+    std::vector<uint8_t> n;
+    if (ReadFileBytes(Root() + "/xvfb.display", &n) && !n.empty()) {
+      std::string d(n.begin(), n.end());
+      while (!d.empty() && isspace((unsigned char)d.back())) d.pop_back();
+      setenv("DISPLAY", (":" + d).c_str(), 1);
+    }
+  }
+  return "";
+}
+
+// A zconv run whose exit status and messages are kept beside `tag`.
+inline std::string Command(const std::string &args, const std::string &tag) {
+  return "wine " + Quote(Exe()) + " " + args + " > " + Quote(tag + ".out") + " 2> " + Quote(tag + ".err") +
+         "; echo $? > " + Quote(tag + ".rc");
+}
+
+struct Result {
+  int rc = -1;
+  std::string err;
+};
+inline Result ResultOf(const std::string &tag) {
+  Result r;
+  std::vector<uint8_t> b;
+  if (ReadFileBytes(tag + ".rc", &b)) r.rc = atoi(std::string(b.begin(), b.end()).c_str());
+  if (ReadFileBytes(tag + ".err", &b)) r.err.assign(b.begin(), b.end());
+  return r;
+}
+
+struct TempFolder {
+  std::string dir;
+  explicit TempFolder(const char *prefix) : dir(MakeTempDir(prefix)) {}
+  ~TempFolder() { RemoveDir(dir); }
+  std::string path(const std::string &name) const { return dir + "/" + name; }
+};
+
+}  // namespace zconv
+
+#define REQUIRE_WINE()                             \
+  do {                                             \
+    std::string why = zconv::WineReady();          \
+    if (!why.empty()) GTEST_SKIP() << why;         \
+  } while (0)
