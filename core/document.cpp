@@ -205,6 +205,9 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Opening '%s' is not available yet.", path);
     return 2;
   }
+  // The record, the title and the recent list keep the full path.
+  char full[MAX_PATH];
+  if (GetFullPathNameA(path, sizeof full, full, nullptr) - 1u < sizeof full - 1u) path = full;
   int page = 0;
   ChooseImagePage(path, &page, 0);
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));

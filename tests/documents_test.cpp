@@ -1,0 +1,411 @@
+// Image windows and documents in the test's own process: real CHILDCLASS
+// windows made by CreateImageWindow, saved by the save task, the backup name
+// and the swap, the paint of a busy image, the close question, the list of
+// image windows, the recent-file menus and the information rows.
+#include "core/imagewin.h"
+#include "core/tasks.h"
+#include "formats/drivers.h"
+#include "formats/imagefile.h"
+#include "resources/resource.h"
+#include "tests/support/boxcatcher.h"
+#include "tests/support/taskimages.h"
+#include "tests/support/tgafiles.h"
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+LRESULT CALLBACK DocFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case UM_RUNONUITHREAD:
+      if (lp) ((UiThreadRoutine)lp)((void *)wp);
+      return 0;
+    case UM_IMAGECHANGED:
+      SetImageCursor((HWND)lp);
+      return 0;
+  }
+  return DefFrameProcA(w, g_mdiClient, m, wp, lp);
+}
+
+// A frame whose image windows are the program's own classes.
+void EnsureDocFrame() {
+  if (g_frame && IsWindow(g_frame)) return;
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  g_instance = inst;
+  taskimages::RegisterOnce("ZDOCFRAME", DocFrameProc, 16);
+  taskimages::RegisterOnce(CHILDCLASS, ImageChildWndProc, 16);
+  taskimages::RegisterOnce(CHILDIMAGECLASS, ImagePaneWndProc, 16);
+  g_frame = CreateWindowA("ZDOCFRAME", "Documents", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 900, 700,
+                          nullptr, nullptr, inst, nullptr);
+  CLIENTCREATESTRUCT ccs = {nullptr, FIRST_MDI_CHILD_ID};
+  g_mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 880, 600, g_frame,
+                              nullptr, inst, &ccs);
+}
+
+void Pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+// An image window with rows of the picture (row 0 the bottom row).
+HWND MakeWindow(const tgafiles::Picture &p) {
+  EnsureDocFrame();
+  NewImageRequest q = {};
+  q.Width = p.w, q.Height = p.h, q.BitsPerPixel = 24, q.ColorModel = COLORMODEL_RGB;
+  q.Resolution[0] = q.Resolution[1] = 72;
+  HWND child = CreateImageWindow(nullptr, &q, 1);
+  EXPECT_TRUE(child);
+  if (!child) return nullptr;
+  ImageRecord *r = WindowRecord(child);
+  if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
+  r->PaneDC = nullptr;
+  for (int y = 0; y < p.h; y++) EXPECT_EQ(PutImageRows(r->Pane, p.row(y), 0, p.w - 1, y, PR_NOSCREEN), 0);
+  return child;
+}
+
+void Destroy(HWND child) {
+  if (child && IsWindow(child)) SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);
+  Pump();
+}
+
+// Saves the window's image as a 24-bit Targa the way the save command hands
+// it to its task, on this thread.
+int RunSave(HWND child, int command, const std::string &target) {
+  ImageRecord *r = WindowRecord(child);
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  FileFormatRecord *so = (FileFormatRecord *)MemCalloc(1, sizeof(FileFormatRecord));
+  *so = g_formatRegistry[FindFormatById(FMT_TARGA)];
+  FillSaveOptionsFromImage(r, so);
+  so->MaxBits = 24;
+  char *path = (char *)MemCalloc(1, target.size() + 1);
+  memcpy(path, target.c_str(), target.size());
+  t->Window = r->Pane;
+  t->Image = r;
+  t->CommandId = command;
+  t->Data = path;
+  t->FormatOrOptions = (intptr_t)so;
+  int result = SaveImageTask(t);
+  MemFree(t);
+  return result;
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteAll(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The pixels of a Targa file as our decoder reads them (alpha forced opaque).
+tgafiles::Picture ReadTarga(const std::string &path) {
+  return tgafiles::Decode(tgafiles::ReadFile(path));
+}
+
+bool SamePixels(const tgafiles::Picture &a, const tgafiles::Picture &b) {
+  if (a.w != b.w || a.h != b.h) return false;
+  for (size_t i = 0; i < a.px.size(); i += 4)
+    if (memcmp(&a.px[i], &b.px[i], 3) != 0) return false;
+  return true;
+}
+
+struct Folder {
+  std::string path;
+  explicit Folder(const char *name) : path(ui::JoinPath(ui::CurrentDir(), name)) {
+    ui::RemoveTree(path);
+    CreateDirectoryA(path.c_str(), nullptr);
+  }
+  ~Folder() { ui::RemoveTree(path); }
+  std::string operator/(const char *name) const { return ui::JoinPath(path, name); }
+};
+
+}  // namespace
+
+TEST(Documents, SaveAsWritesTheImageAndAFailedOneLeavesTheExistingFileWhole) {
+  taskimages::SpillSetup spill("docs_spill_saveas");
+  Folder dir("docs_saveas");
+  tgafiles::Picture p = tgafiles::MakePicture(37, 23, 5);
+  HWND child = MakeWindow(p);
+  ASSERT_TRUE(child);
+  const std::string target = dir / "out.tga";
+
+  ASSERT_EQ(RunSave(child, CMD_FileSaveAs, target), 0);
+  EXPECT_TRUE(SamePixels(ReadTarga(target), p));
+  ImageRecord *r = WindowRecord(child);
+  EXPECT_STREQ(r->FileName, "out.tga");
+  EXPECT_TRUE(r->ImageState & IS_HASFILE);
+  const std::string before = ReadAll(target);
+
+  // Esc during the write: the save fails, and the file it was to replace
+  // (here the image's own) keeps every byte.
+  {
+    BoxCatcher boxes;
+    PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+    EXPECT_EQ(RunSave(child, CMD_FileSaveAs, target), 1);
+    Pump();
+  }
+  EXPECT_EQ(ReadAll(target), before);
+  // Nothing is left behind under a temporary name.
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA((dir / "*").c_str(), &fd);
+  int files = 0;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files++;
+  } while (FindNextFileA(f, &fd));
+  FindClose(f);
+  EXPECT_EQ(files, 1);
+  Destroy(child);
+}
+
+TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn) {
+  taskimages::SpillSetup spill("docs_spill_backup");
+  Folder dir("docs_backup");
+  CopyText(g_BackupFileExtension, sizeof g_BackupFileExtension, "BAK");
+  const int savedMode = g_FileSaveMode;
+  tgafiles::Picture first = tgafiles::MakePicture(20, 10, 1), second = tgafiles::MakePicture(20, 10, 2);
+  struct Case {
+    const char *name;
+    int mode;
+    const char *backup;  // "" when none is left
+  } cases[] = {
+      {"pic.tga", 0, "pic.BAK"},
+      {"pic.tga", 1, ""},
+      // The image's own name already has the backup extension: the backup
+      // must go elsewhere, or the save would destroy the file it saves.
+      {"pic.bak", 0, "pic_1.BAK"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
+    g_FileSaveMode = c.mode;
+    const std::string path = dir / c.name;
+    HWND child = MakeWindow(first);
+    ASSERT_TRUE(child);
+    ASSERT_EQ(RunSave(child, CMD_FileSaveAs, path), 0);
+    const std::string previous = ReadAll(path);
+    for (int y = 0; y < second.h; y++) PutImageRows(WindowRecord(child)->Pane, second.row(y), 0, second.w - 1, y, PR_NOSCREEN);
+    WindowRecord(child)->ImageFlags |= IF_NOINPLACE;  // through the backup name, whatever the mode
+    ASSERT_EQ(RunSave(child, CMD_FileSave, path), 0);
+    EXPECT_TRUE(SamePixels(ReadTarga(path), second));
+    if (c.backup[0]) {
+      EXPECT_EQ(ReadAll(dir / c.backup), previous);
+      DeleteFileA((dir / c.backup).c_str());
+    } else {
+      EXPECT_FALSE(ui::FileExists(dir / "pic.BAK"));
+    }
+    Destroy(child);
+    DeleteFileA(path.c_str());
+  }
+  g_FileSaveMode = savedMode;
+}
+
+TEST(Documents, BackupNameAvoidsOpenImagesAndTheImagesOwnPath) {
+  taskimages::SpillSetup spill("docs_spill_names");
+  CopyText(g_BackupFileExtension, sizeof g_BackupFileExtension, "BAK");
+  tgafiles::Picture p = tgafiles::MakePicture(4, 4, 3);
+  HWND other = MakeWindow(p);
+  ImageRecord *o = WindowRecord(other);
+  CopyText(o->FilePath, sizeof o->FilePath, "C:\\pics\\a.BAK");
+  o->ImageState |= IS_HASFILE;
+  EXPECT_EQ(ChooseBackupName("C:\\pics\\a.tga"), "C:\\pics\\a_1.BAK");  // a.BAK is another image's file
+  EXPECT_EQ(ChooseBackupName("C:\\pics\\b.tga"), "C:\\pics\\b.BAK");
+  EXPECT_EQ(ChooseBackupName("C:\\pics\\b.bak"), "C:\\pics\\b_1.BAK");
+  Destroy(other);
+}
+
+TEST(Documents, SwapNamesTheFileItCouldNotMoveAndLeavesTheUsersFile) {
+  Folder dir("docs_swap");
+  const std::string final_ = dir / "img.tga", written = dir / "img.BAK";
+  WriteAll(final_, "old");
+  WriteAll(written, "new");
+  char name[MAX_PATH];
+  CopyText(name, sizeof name, written.c_str());
+  ASSERT_EQ(SafeRenameFile(final_.c_str(), name), 0);
+  EXPECT_EQ(ReadAll(final_), "new");
+  EXPECT_EQ(ReadAll(written), "old");
+
+  // Another program holds the file without letting it move: nothing changes
+  // and the message names the file that could not be moved.
+  HANDLE held = CreateFileA(final_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  CopyText(name, sizeof name, written.c_str());
+  EXPECT_EQ(SafeRenameFile(final_.c_str(), name), ZE_SYSTEM);
+  CloseHandle(held);
+  EXPECT_EQ(ReadAll(final_), "new");
+  EXPECT_EQ(ReadAll(written), "old");
+  EXPECT_NE(std::string(name), written);
+}
+
+TEST(Documents, ImagesWithoutPixelsOrRowsTooWideAreRefusedWithAMessage) {
+  taskimages::SpillSetup spill("docs_spill_geometry", 4096);
+  EnsureDocFrame();
+  struct Case {
+    int w, h;
+    const char *text;
+  } cases[] = {
+      {0, 10, "Image Has No Pixels"},
+      {10, 0, "Image Has No Pixels"},
+      {2000, 2, "Image Row Does Not Fit"},  // 8000 bytes in a 4096-byte block
+  };
+  for (const Case &c : cases) {
+    BoxCatcher boxes;
+    NewImageRequest q = {};
+    q.Width = c.w, q.Height = c.h, q.BitsPerPixel = 24, q.ColorModel = COLORMODEL_RGB;
+    size_t before = ListImageWindows().size();
+    EXPECT_EQ(CreateImageWindow(nullptr, &q, 1), nullptr);
+    EXPECT_EQ(NewImageWindow(nullptr, &q, 1), nullptr);
+    EXPECT_EQ(ListImageWindows().size(), before);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_NE(boxes.boxes()[0].text.find(c.text), std::string::npos) << boxes.boxes()[0].text;
+  }
+}
+
+TEST(Documents, PaintOfABusyImageIsKeptPendingAndDoneAfterTheTask) {
+  taskimages::SpillSetup spill("docs_spill_paint");
+  tgafiles::Picture p = tgafiles::MakePicture(30, 20, 7);
+  HWND child = MakeWindow(p);
+  ImageRecord *r = WindowRecord(child);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+  Pump();
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread task([&] {
+    WaitForSingleObject(r->Mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(r->Mutex);
+  });
+  WaitForSingleObject(taken, INFINITE);
+  RECT part = {2, 3, 12, 9};
+  InvalidateRect(r->Pane, &part, FALSE);
+  UpdateWindow(r->Pane);  // must not wait for the task
+  EXPECT_TRUE(r->PendingPaint.right > r->PendingPaint.left);
+  // Closing while the task holds the image is refused.
+  EXPECT_EQ(CloseImageWindow(child), 0);
+  EXPECT_TRUE(IsWindow(child));
+  SetEvent(release);
+  task.join();
+  SetImageCursor(child);  // what the frame does when a task ends
+  UpdateWindow(r->Pane);
+  EXPECT_EQ(r->PendingPaint.right - r->PendingPaint.left, 0);
+  CloseHandle(taken);
+  CloseHandle(release);
+  Destroy(child);
+}
+
+TEST(Documents, AnInactivePaneIsValidatedAndTheListIsTheCallersOwn) {
+  taskimages::SpillSetup spill("docs_spill_list");
+  const int saved = g_UpdateNonTopVIW;
+  g_UpdateNonTopVIW = 0;
+  tgafiles::Picture p = tgafiles::MakePicture(16, 16, 9);
+  HWND a = MakeWindow(p), b = MakeWindow(p);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)b, 0);
+  Pump();
+  ImageRecord *ra = WindowRecord(a);
+  ASSERT_FALSE(ra->WindowState & WST_ACTIVEIMAGE);
+  InvalidateRect(ra->Pane, nullptr, FALSE);
+  UpdateWindow(ra->Pane);
+  RECT u;
+  EXPECT_FALSE(GetUpdateRect(ra->Pane, &u, FALSE));  // else it is painted for ever
+
+  HWND list[2] = {nullptr, (HWND)1};
+  EXPECT_EQ(EnumImageWindows(list, 1, 1), 2);
+  EXPECT_TRUE(list[0] == a || list[0] == b);
+  EXPECT_EQ(list[1], (HWND)1);  // only the room given is written
+  EXPECT_EQ(EnumImageWindows(list, 2, 0), 0);
+  g_UpdateNonTopVIW = saved;
+  Destroy(a);
+  Destroy(b);
+}
+
+TEST(Documents, ClosingAChangedImageAsksAndCancelKeepsIt) {
+  taskimages::SpillSetup spill("docs_spill_close");
+  tgafiles::Picture p = tgafiles::MakePicture(8, 8, 4);
+  struct Case {
+    bool changed;
+    int answer;
+    bool closes;
+    size_t boxes;
+  } cases[] = {{true, IDCANCEL, false, 1}, {true, IDNO, true, 1}, {false, IDOK, true, 0}};
+  for (const Case &c : cases) {
+    HWND child = MakeWindow(p);
+    WindowRecord(child)->ImageState = c.changed ? (WindowRecord(child)->ImageState | IS_CHANGED)
+                                                : (WindowRecord(child)->ImageState & ~IS_CHANGED);
+    BoxCatcher boxes(c.answer);
+    SendMessageA(child, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(!IsWindow(child), c.closes);
+    ASSERT_EQ(boxes.boxes().size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(boxes.boxes()[0].text, "This Image Has Changed!\nSave This Image Before Closing Window?");
+    }
+    Destroy(child);
+  }
+}
+
+TEST(Documents, RecentFileMenusMoveRepeatsToTheTopAndNumberTheTenthZero) {
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, CMD_FileOpen, "&Open...");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
+  HMENU savedMenu = g_mainMenu;
+  g_mainMenu = bar;
+  const int savedMax = g_FileMenuMaxNames;
+  g_FileMenuMaxNames = 10;
+  g_FileMenuImageName1[0] = 0;
+  InitMRUMenus();
+  ImageRecord r = {};
+  auto open = [&](const std::string &path) {
+    CopyText(r.FilePath, sizeof r.FilePath, path.c_str());
+    UpdateMRUMenu(&r);
+  };
+  for (int i = 1; i <= 11; i++) open("C:\\p" + std::to_string(i) + ".tga");
+  EXPECT_EQ(GetMenuItemCount(file), 1 + 1 + 10);  // Open, separator, ten names
+  char text[300];
+  GetMenuStringA(file, 11, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&0 C:\\p2.tga");  // the oldest, p1, dropped out
+  open("C:\\p5.tga");
+  EXPECT_EQ(GetMenuItemCount(file), 12);
+  GetMenuStringA(file, 2, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&1 C:\\p5.tga");
+  EXPECT_STREQ(g_FileMenuImageName1, "C:\\p5.tga");  // kept in the settings
+  g_FileMenuMaxNames = 0;
+  open("C:\\q.tga");
+  EXPECT_EQ(GetMenuItemCount(file), 12);
+  g_FileMenuMaxNames = savedMax;
+  g_mainMenu = savedMenu;
+  DestroyMenu(bar);
+}
+
+TEST(Documents, InformationRows) {
+  ImageFileInfo info = {};
+  info.FormatId = FMT_TARGA;
+  info.Width = 300, info.Height = 150, info.BitsPerPixel = 24;
+  info.Flags = IF_TOPFIRST | IF_READONLY;
+  auto value = [](const std::vector<InfoRow> &rows, const char *label) {
+    for (const InfoRow &r : rows)
+      if (r.label == label) return r.value;
+    return std::string("(none)");
+  };
+  struct Case {
+    int rx, ry;
+    const char *size, *resolution;
+  } cases[] = {
+      {100, 50, "3.00 x 3.00 inches, 76.2 x 76.2 mm, 216.0 x 216.0 points", "X=100 dpi, Y=50 dpi"},
+      {0, 0, "Unknown", "Unknown"},  // no division by a zero resolution
+      {72, 0, "Unknown", "Unknown"},
+  };
+  for (const Case &c : cases) {
+    info.Resolution[0] = c.rx, info.Resolution[1] = c.ry;
+    std::vector<InfoRow> rows = BuildInfoRows(&info, "C:\\a.tga", nullptr, 0);
+    EXPECT_EQ(value(rows, "Image Size:"), c.size);
+    EXPECT_EQ(value(rows, "Resolution:"), c.resolution);
+    EXPECT_EQ(value(rows, "File Access:"), "Read Only");
+    EXPECT_EQ(value(rows, "Origin:"), "Top Left");
+    EXPECT_EQ(value(rows, "Image Type:"), "True Color");
+    EXPECT_EQ(value(rows, "Dimensions:"), "300 cols, 150 rows");
+  }
+  EXPECT_EQ(value(BuildInfoRows(&info, nullptr, nullptr, 0), "File Name:"), "(none)");
+}

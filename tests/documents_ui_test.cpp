@@ -1,0 +1,215 @@
+// Opening, seeing and saving images in the whole program, driven as a user
+// would: a picture named on the command line opens in its window and shows
+// its pixels, Save As and Save through the common dialogs and the backup,
+// images refused with their messages, and the recent-file list kept in the
+// settings file.
+#include "tests/support/tgafiles.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct Running {
+  ui::Process app;
+  HWND frame = nullptr;
+};
+
+Running StartIn(const std::string &dir, const std::string &args) {
+  Running r;
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
+  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
+  return r;
+}
+
+HWND WaitImageChild(const Running &r, const char *title, DWORD timeoutMs = ui::kWait) {
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title, .visible = true}, timeoutMs) : nullptr;
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The pane shows the picture at 1:1: window row y is image row h-1-y.
+bool ShowsAtFullSize(HWND pane, const tgafiles::Picture &p) {
+  ui::Picture shot = ui::Capture(pane, true);
+  if (shot.width != p.w || shot.height != p.h) return false;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *s = p.row(p.h - 1 - y) + x * 4;
+      if (shot.At(x, y) != RGB(s[2], s[1], s[0])) return false;
+    }
+  return true;
+}
+
+// Zoomed out, each pane pixel is one of the picture's pixels near where the
+// ratio puts it (the nearest sample, within a pixel of rounding).
+int MismatchedSamples(HWND pane, const tgafiles::Picture &p) {
+  ui::Picture shot = ui::Capture(pane, true);
+  if (shot.width <= 0 || shot.height <= 0) return -1;
+  int bad = 0;
+  for (int y = 0; y < shot.height; y += 7)
+    for (int x = 0; x < shot.width; x += 7) {
+      const int ix = (int)((x + 0.5) * p.w / shot.width), iy = (int)((y + 0.5) * p.h / shot.height);
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; dy++)
+        for (int dx = -1; dx <= 1 && !found; dx++) {
+          int cx = ix + dx, cy = iy + dy;
+          if (cx < 0 || cy < 0 || cx >= p.w || cy >= p.h) continue;
+          const uint8_t *s = p.row(p.h - 1 - cy) + cx * 4;
+          found = shot.At(x, y) == RGB(s[2], s[1], s[0]);
+        }
+      if (!found) bad++;
+    }
+  return bad;
+}
+
+// Types a name into the open or save dialog and presses OK.
+bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name) {
+  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
+  if (!dlg) return false;
+  HWND edit = nullptr;
+  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
+    if (ui::IsShown(w)) {
+      edit = w;
+      break;
+    }
+  if (!edit) return false;
+  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
+  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+}
+
+std::vector<ui::MessageBoxInfo> AnswerBoxes(const Running &r, int count, DWORD timeoutMs = ui::kWait) {
+  std::vector<ui::MessageBoxInfo> texts;
+  while ((int)texts.size() < count) {
+    HWND box = ui::WaitDialog(r.app.pid, nullptr, timeoutMs);
+    if (!box) break;
+    texts.push_back(ui::ReadMessageBox(box));
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+  }
+  return texts;
+}
+
+void WriteIni(const std::string &dir, const std::string &lines) {
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << lines;
+}
+
+}  // namespace
+
+TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
+  std::string dir = ui::MakeZadiriFolder("docs_open");
+  tgafiles::Picture p = tgafiles::MakePicture(61, 43, 11);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "picture.tga"), tgafiles::Encode(p, {})));
+  Running r = StartIn(dir, "picture.tga");
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "picture.tga (1:1)");
+  ASSERT_TRUE(child) << "no window titled 'picture.tga (1:1)'";
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, p); }));
+  ui::Screenshot(r.frame, "documents_open.bmp");
+
+  // Closing an unchanged image asks nothing; the file goes into the recent
+  // list, which the settings file keeps.
+  PostMessageA(child, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(ui::WaitGone(child));
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6013));
+  ASSERT_TRUE(r.app.WaitExit());
+  std::string ini = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  size_t key = ini.find("FileMenuImageName1,");
+  ASSERT_NE(key, std::string::npos);
+  std::string line = ini.substr(key, ini.find('\n', key) - key);
+  EXPECT_NE(line.find("\"" + ui::JoinPath(dir, "picture.tga") + "\""), std::string::npos) << line;
+
+  // The next start shows it in the File menu; its entry opens it again.
+  Running again = StartIn(dir, "");
+  ASSERT_TRUE(again.frame);
+  ASSERT_TRUE(ui::PostCommand(again.frame, 9000));
+  EXPECT_TRUE(WaitImageChild(again, "picture.tga (1:1)"));
+  ui::PostCommand(again.frame, 6013);
+  again.app.WaitExit();
+}
+
+TEST(DocumentsUi, ALargePictureOpensAtThePageZoomWithNearestSamples) {
+  std::string dir = ui::MakeZadiriFolder("docs_zoom");
+  tgafiles::Picture p = tgafiles::MakePicture(1900, 1500, 3);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "big.tga"), tgafiles::Encode(p, {})));
+  Running r = StartIn(dir, "big.tga");
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "big.tga (P)", ui::kStartWait);
+  ASSERT_TRUE(child);
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  EXPECT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }, ui::kStartWait));
+  ui::Screenshot(r.frame, "documents_zoom.bmp");
+}
+
+TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
+  std::string dir = ui::MakeZadiriFolder("docs_save");
+  WriteIni(dir, "FileSaveMode, 0\nBackupFileExtension, \"BAK\"\n");
+  tgafiles::Picture p = tgafiles::MakePicture(40, 30, 21);
+  const std::string original = ui::JoinPath(dir, "picture.tga");
+  ASSERT_TRUE(tgafiles::WriteFile(original, tgafiles::Encode(p, {.bits = 24, .rle = true})));
+  const std::string before = ReadAll(original);
+  Running r = StartIn(dir, "picture.tga");
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "picture.tga (1:1)");
+  ASSERT_TRUE(child);
+
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6006));  // Save As
+  const std::string copy = ui::JoinPath(dir, "copy.tga");
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", copy));
+  EXPECT_TRUE(WaitImageChild(r, "copy.tga (1:1)"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::Decode(tgafiles::ReadFile(copy)).w == p.w; }));
+  tgafiles::Picture back = tgafiles::Decode(tgafiles::ReadFile(copy));
+  EXPECT_EQ(back.h, p.h);
+  bool same = back.px.size() == p.px.size();
+  for (size_t i = 0; same && i < p.px.size(); i += 4) same = memcmp(&back.px[i], &p.px[i], 3) == 0;
+  EXPECT_TRUE(same);
+  EXPECT_EQ(ReadAll(original), before);  // Save As leaves the first file alone
+
+  // Save: the new file in place, the previous one under the backup name.
+  const std::string saved = ReadAll(copy);
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  const std::string backup = ui::JoinPath(dir, "copy.BAK");
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(backup); }));
+  ui::Pause(300);
+  EXPECT_EQ(ReadAll(backup), saved);
+  EXPECT_EQ(tgafiles::Decode(tgafiles::ReadFile(copy)).px, back.px);
+}
+
+TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {
+  std::string dir = ui::MakeZadiriFolder("docs_refused");
+  WriteIni(dir, "MaxImageWidth, 50\n");
+  tgafiles::Picture wide = tgafiles::MakePicture(51, 5, 1), fits = tgafiles::MakePicture(50, 5, 2);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "wide.tga"), tgafiles::Encode(wide, {})));
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "fits.tga"), tgafiles::Encode(fits, {})));
+  std::vector<uint8_t> cut = tgafiles::Encode(fits, {});
+  cut.resize(cut.size() / 2);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "broken.tga"), cut));
+
+  Running r = StartIn(dir, "wide.tga");
+  ASSERT_TRUE(r.frame);
+  std::vector<ui::MessageBoxInfo> texts = AnswerBoxes(r, 1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "File '" + ui::JoinPath(dir, "wide.tga") + "' Image Width Exceeds the Maximum Allowed");
+
+  // Exactly the maximum opens.
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  auto open = [&](const char *name) {
+    ui::PostCommand(r.frame, 6001);
+    return AnswerFileDialog(r, "Open Image File", ui::JoinPath(dir, name));
+  };
+  ASSERT_TRUE(open("fits.tga"));
+  EXPECT_TRUE(WaitImageChild(r, "fits.tga (1:1)"));
+
+  ASSERT_TRUE(open("broken.tga"));
+  texts = AnswerBoxes(r, 1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "Unexpected End of File");
+  EXPECT_NE(texts[0].caption.find("broken.tga"), std::string::npos) << texts[0].caption;
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).size() == 1u; }));
+}
