@@ -94,6 +94,52 @@ std::vector<ui::MessageBoxInfo> AnswerBoxes(const Running &r, int count, DWORD t
   return texts;
 }
 
+// A Windows path on the Z: drive as the host sees it.
+std::string HostPath(const std::string &path) {
+  std::string p = path.size() > 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':' ? path.substr(2) : path;
+  for (char &c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+// The picture netpbm's tgatoppm reads from a Targa file (empty when it
+// cannot): run on the host through wine's start, the result left in a file.
+tgafiles::Picture ReadWithTgatoppm(const std::string &tga) {
+  const std::string out = tga + ".ppm";
+  DeleteFileA(out.c_str());
+  std::string cmd = "start.exe /unix /bin/sh -c \"tgatoppm '" + HostPath(tga) + "' > '" + HostPath(out) +
+                    ".part' 2>/dev/null && mv '" + HostPath(out) + ".part' '" + HostPath(out) + "'\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  tgafiles::Picture p;
+  if (!ui::WaitUntil([&] { return ui::FileExists(out); })) return p;
+  std::string ppm = ReadAll(out);
+  int w = 0, h = 0, max = 0, used = 0;
+  if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
+  const size_t start = (size_t)used + 1;
+  if (ppm.size() < start + (size_t)w * h * 3) return p;
+  p.w = w, p.h = h;
+  p.px.resize((size_t)w * h * 4);
+  for (int y = 0; y < h; y++)  // top row first in the PPM, bottom row first in the picture
+    for (int x = 0; x < w; x++) {
+      const uint8_t *s = (const uint8_t *)ppm.data() + start + ((size_t)y * w + x) * 3;
+      uint8_t *d = p.row(h - 1 - y) + x * 4;
+      d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
+    }
+  return p;
+}
+
+bool SameColours(const tgafiles::Picture &a, const tgafiles::Picture &b) {
+  if (a.w != b.w || a.h != b.h || a.px.size() != b.px.size()) return false;
+  for (size_t i = 0; i < a.px.size(); i += 4)
+    if (memcmp(&a.px[i], &b.px[i], 3) != 0) return false;
+  return true;
+}
+
 void WriteIni(const std::string &dir, const std::string &lines) {
   std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << lines;
 }
@@ -165,10 +211,7 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   EXPECT_TRUE(WaitImageChild(r, "copy.tga (1:1)"));
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::Decode(tgafiles::ReadFile(copy)).w == p.w; }));
   tgafiles::Picture back = tgafiles::Decode(tgafiles::ReadFile(copy));
-  EXPECT_EQ(back.h, p.h);
-  bool same = back.px.size() == p.px.size();
-  for (size_t i = 0; same && i < p.px.size(); i += 4) same = memcmp(&back.px[i], &p.px[i], 3) == 0;
-  EXPECT_TRUE(same);
+  EXPECT_TRUE(SameColours(ReadWithTgatoppm(copy), p));
   EXPECT_EQ(ReadAll(original), before);  // Save As leaves the first file alone
 
   // Save: the new file in place, the previous one under the backup name.
@@ -179,6 +222,19 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   ui::Pause(300);
   EXPECT_EQ(ReadAll(backup), saved);
   EXPECT_EQ(tgafiles::Decode(tgafiles::ReadFile(copy)).px, back.px);
+
+  // Another program holds the file and will not let it move: the save says
+  // so and the user's file stays as it was.
+  const std::string held = ReadAll(copy);
+  HANDLE lock = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1);
+  CloseHandle(lock);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(boxes[0].text.empty());
+  EXPECT_EQ(ReadAll(copy), held);
+  EXPECT_TRUE(ui::IsShown(child));
 }
 
 TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {
