@@ -8,6 +8,7 @@
 #include "formats/imagefile.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
+#include "tests/support/docframe.h"
 #include "tests/support/taskimages.h"
 #include "tests/support/tgafiles.h"
 #include <fstream>
@@ -16,40 +17,8 @@
 
 namespace {
 
-LRESULT CALLBACK DocFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  switch (m) {
-    case UM_RUNONUITHREAD:
-      if (lp) ((UiThreadRoutine)lp)((void *)wp);
-      return 0;
-    case UM_IMAGECHANGED:
-      SetImageCursor((HWND)lp);
-      return 0;
-  }
-  return DefFrameProcA(w, g_mdiClient, m, wp, lp);
-}
-
-// A frame whose image windows are the program's own classes.
-void EnsureDocFrame() {
-  if (g_frame && IsWindow(g_frame)) return;
-  HINSTANCE inst = GetModuleHandleA(nullptr);
-  g_instance = inst;
-  taskimages::RegisterOnce("ZDOCFRAME", DocFrameProc, 16);
-  taskimages::RegisterOnce(CHILDCLASS, ImageChildWndProc, 16);
-  taskimages::RegisterOnce(CHILDIMAGECLASS, ImagePaneWndProc, 16);
-  g_frame = CreateWindowA("ZDOCFRAME", "Documents", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 900, 700,
-                          nullptr, nullptr, inst, nullptr);
-  CLIENTCREATESTRUCT ccs = {nullptr, FIRST_MDI_CHILD_ID};
-  g_mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 880, 600, g_frame,
-                              nullptr, inst, &ccs);
-}
-
-void Pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
+void EnsureDocFrame() { docframe::Ensure(); }
+void Pump() { docframe::Pump(); }
 
 // An image window with rows of the picture (row 0 the bottom row).
 HWND MakeWindow(const tgafiles::Picture &p) {
