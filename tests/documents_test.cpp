@@ -76,35 +76,20 @@ tgafiles::Picture ReadTarga(const std::string &path) {
   return tgafiles::Decode(tgafiles::ReadFile(path));
 }
 
-bool SamePixels(const tgafiles::Picture &a, const tgafiles::Picture &b) {
-  if (a.w != b.w || a.h != b.h) return false;
-  for (size_t i = 0; i < a.px.size(); i += 4)
-    if (memcmp(&a.px[i], &b.px[i], 3) != 0) return false;
-  return true;
-}
 
-struct Folder {
-  std::string path;
-  explicit Folder(const char *name) : path(ui::JoinPath(ui::CurrentDir(), name)) {
-    ui::RemoveTree(path);
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  ~Folder() { ui::RemoveTree(path); }
-  std::string operator/(const char *name) const { return ui::JoinPath(path, name); }
-};
 
 }  // namespace
 
 TEST(Documents, SaveAsWritesTheImageAndAFailedOneLeavesTheExistingFileWhole) {
   taskimages::SpillSetup spill("docs_spill_saveas");
-  Folder dir("docs_saveas");
+  tgafiles::Folder dir("docs_saveas");
   tgafiles::Picture p = tgafiles::MakePicture(37, 23, 5);
   HWND child = MakeWindow(p);
   ASSERT_TRUE(child);
-  const std::string target = dir / "out.tga";
+  const std::string target = dir.path("out.tga");
 
   ASSERT_EQ(RunSave(child, CMD_FileSaveAs, target), 0);
-  EXPECT_TRUE(SamePixels(ReadTarga(target), p));
+  EXPECT_TRUE(tgafiles::SameColours(ReadTarga(target), p));
   ImageRecord *r = WindowRecord(child);
   EXPECT_STREQ(r->FileName, "out.tga");
   EXPECT_TRUE(r->ImageState & IS_HASFILE);
@@ -121,7 +106,7 @@ TEST(Documents, SaveAsWritesTheImageAndAFailedOneLeavesTheExistingFileWhole) {
   EXPECT_EQ(ReadAll(target), before);
   // Nothing is left behind under a temporary name.
   WIN32_FIND_DATAA fd;
-  HANDLE f = FindFirstFileA((dir / "*").c_str(), &fd);
+  HANDLE f = FindFirstFileA(dir.path("*").c_str(), &fd);
   int files = 0;
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files++;
@@ -133,7 +118,7 @@ TEST(Documents, SaveAsWritesTheImageAndAFailedOneLeavesTheExistingFileWhole) {
 
 TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn) {
   taskimages::SpillSetup spill("docs_spill_backup");
-  Folder dir("docs_backup");
+  tgafiles::Folder dir("docs_backup");
   CopyText(g_BackupFileExtension, sizeof g_BackupFileExtension, "BAK");
   const int savedMode = g_FileSaveMode;
   tgafiles::Picture first = tgafiles::MakePicture(20, 10, 1), second = tgafiles::MakePicture(20, 10, 2);
@@ -151,7 +136,7 @@ TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn)
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
     g_FileSaveMode = c.mode;
-    const std::string path = dir / c.name;
+    const std::string path = dir.path(c.name);
     HWND child = MakeWindow(first);
     ASSERT_TRUE(child);
     ASSERT_EQ(RunSave(child, CMD_FileSaveAs, path), 0);
@@ -159,12 +144,12 @@ TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn)
     for (int y = 0; y < second.h; y++) PutImageRows(WindowRecord(child)->Pane, second.row(y), 0, second.w - 1, y, PR_NOSCREEN);
     WindowRecord(child)->ImageFlags |= IF_NOINPLACE;  // through the backup name, whatever the mode
     ASSERT_EQ(RunSave(child, CMD_FileSave, path), 0);
-    EXPECT_TRUE(SamePixels(ReadTarga(path), second));
+    EXPECT_TRUE(tgafiles::SameColours(ReadTarga(path), second));
     if (c.backup[0]) {
-      EXPECT_EQ(ReadAll(dir / c.backup), previous);
-      DeleteFileA((dir / c.backup).c_str());
+      EXPECT_EQ(ReadAll(dir.path(c.backup)), previous);
+      DeleteFileA((dir.path(c.backup)).c_str());
     } else {
-      EXPECT_FALSE(ui::FileExists(dir / "pic.BAK"));
+      EXPECT_FALSE(ui::FileExists(dir.path("pic.BAK")));
     }
     Destroy(child);
     DeleteFileA(path.c_str());
@@ -187,8 +172,8 @@ TEST(Documents, BackupNameAvoidsOpenImagesAndTheImagesOwnPath) {
 }
 
 TEST(Documents, SwapNamesTheFileItCouldNotMoveAndLeavesTheUsersFile) {
-  Folder dir("docs_swap");
-  const std::string final_ = dir / "img.tga", written = dir / "img.BAK";
+  tgafiles::Folder dir("docs_swap");
+  const std::string final_ = dir.path("img.tga"), written = dir.path("img.BAK");
   WriteAll(final_, "old");
   WriteAll(written, "new");
   char name[MAX_PATH];
@@ -377,4 +362,49 @@ TEST(Documents, InformationRows) {
     EXPECT_EQ(value(rows, "Dimensions:"), "300 cols, 150 rows");
   }
   EXPECT_EQ(value(BuildInfoRows(&info, nullptr, nullptr, 0), "File Name:"), "(none)");
+}
+
+TEST(Documents, MaskOverlayBlendsByAlphaAndTransparency) {
+  const ColorSwatch savedColor = g_MaskOverlayColor;
+  const int savedTrans = g_MaskOverlayTrans;
+  g_MaskOverlayColor = ColorSwatch{};
+  g_MaskOverlayColor.blue = 0, g_MaskOverlayColor.green = 0, g_MaskOverlayColor.red = 255;
+  struct Case {
+    uint8_t alpha;
+    int trans;
+    uint8_t red, green;  // of a pixel that was (red 0, green 200)
+  } cases[] = {
+      {0, 255, 0, 200},      // outside the mask: unchanged
+      {255, 255, 255, 0},    // fully inside at full strength: the overlay colour
+      {255, 128, 128, 100},  // half strength
+      {128, 255, 128, 100},
+  };
+  for (const Case &c : cases) {
+    g_MaskOverlayTrans = c.trans;
+    uint8_t px[4] = {0, 200, 0, c.alpha};
+    BlendRowOverColor(nullptr, px, 1);
+    EXPECT_NEAR(px[2], c.red, 1) << (int)c.alpha << " " << c.trans;
+    EXPECT_NEAR(px[1], c.green, 1) << (int)c.alpha << " " << c.trans;
+    EXPECT_EQ(px[3], c.alpha);
+  }
+  g_MaskOverlayColor = savedColor;
+  g_MaskOverlayTrans = savedTrans;
+}
+
+TEST(Documents, PhantomWindowHoldsARecordAndMutexOfItsOwn) {
+  EnsureDocFrame();
+  HWND phantom = CreatePhantomWindow(g_frame);
+  ASSERT_TRUE(phantom);
+  ImageRecord *r = WindowRecord(phantom);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(WindowRecord(r->Pane), r);
+  EXPECT_TRUE(r->WindowState & WST_PHANTOM);
+  EXPECT_TRUE(r->Status);
+  ASSERT_TRUE(r->Mutex);
+  EXPECT_EQ(WaitForSingleObject(r->Mutex, 0), WAIT_OBJECT_0);  // created free
+  ReleaseMutex(r->Mutex);
+  EXPECT_FALSE(IsWindowVisible(phantom));
+  EXPECT_TRUE(ListImageWindows().empty() || WindowRecord(ListImageWindows()[0]) != r);  // not an image window
+  DestroyWindow(phantom);
+  Pump();
 }

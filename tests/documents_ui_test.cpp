@@ -133,24 +133,27 @@ tgafiles::Picture ReadWithTgatoppm(const std::string &tga) {
   return p;
 }
 
-bool SameColours(const tgafiles::Picture &a, const tgafiles::Picture &b) {
-  if (a.w != b.w || a.h != b.h || a.px.size() != b.px.size()) return false;
-  for (size_t i = 0; i < a.px.size(); i += 4)
-    if (memcmp(&a.px[i], &b.px[i], 3) != 0) return false;
-  return true;
-}
 
 void WriteIni(const std::string &dir, const std::string &lines) {
   std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << lines;
 }
 
+// The program started in a folder of its own on a picture written there as
+// name (with the settings given, when any).
+Running StartOnPicture(const char *folder, const char *name, const tgafiles::Picture &p, std::string *dir,
+                       const std::string &ini = "", const tgafiles::Kind &kind = {}) {
+  *dir = ui::MakeZadiriFolder(folder);
+  if (!ini.empty()) WriteIni(*dir, ini);
+  if (!tgafiles::WriteFile(ui::JoinPath(*dir, name), tgafiles::Encode(p, kind))) return {};
+  return StartIn(*dir, name);
+}
+
 }  // namespace
 
 TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
-  std::string dir = ui::MakeZadiriFolder("docs_open");
+  std::string dir;
   tgafiles::Picture p = tgafiles::MakePicture(61, 43, 11);
-  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "picture.tga"), tgafiles::Encode(p, {})));
-  Running r = StartIn(dir, "picture.tga");
+  Running r = StartOnPicture("docs_open", "picture.tga", p, &dir);
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "picture.tga (1:1)");
   ASSERT_TRUE(child) << "no window titled 'picture.tga (1:1)'";
@@ -163,28 +166,44 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
   // list, which the settings file keeps.
   PostMessageA(child, WM_CLOSE, 0, 0);
   EXPECT_TRUE(ui::WaitGone(child));
+
+  // File New makes an untitled image; its first Save is a Save As.
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6000));
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  HWND untitled = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "(untitled) (", .visible = true});
+  ASSERT_TRUE(untitled);
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  const std::string named = ui::JoinPath(dir, "new.tga");
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", named));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(untitled).rfind("new.tga (", 0) == 0; })) << ui::Text(untitled);
+  EXPECT_GT(tgafiles::Decode(tgafiles::ReadFile(named)).w, 0);
   ASSERT_TRUE(ui::PostCommand(r.frame, 6013));
   ASSERT_TRUE(r.app.WaitExit());
+  // Newest first: the saved image, then the opened one.
   std::string ini = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
-  size_t key = ini.find("FileMenuImageName1,");
-  ASSERT_NE(key, std::string::npos);
-  std::string line = ini.substr(key, ini.find('\n', key) - key);
-  EXPECT_NE(line.find("\"" + ui::JoinPath(dir, "picture.tga") + "\""), std::string::npos) << line;
+  for (auto [key, name] : {std::pair<const char *, const char *>{"FileMenuImageName1,", "new.tga"},
+                           {"FileMenuImageName2,", "picture.tga"}}) {
+    size_t at = ini.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    std::string line = ini.substr(at, ini.find('\n', at) - at);
+    EXPECT_NE(line.find("\"" + ui::JoinPath(dir, name) + "\""), std::string::npos) << line;
+  }
 
-  // The next start shows it in the File menu; its entry opens it again.
+  // The next start shows them in the File menu; an entry opens its file again.
   Running again = StartIn(dir, "");
   ASSERT_TRUE(again.frame);
-  ASSERT_TRUE(ui::PostCommand(again.frame, 9000));
+  ASSERT_TRUE(ui::PostCommand(again.frame, 9001));
   EXPECT_TRUE(WaitImageChild(again, "picture.tga (1:1)"));
   ui::PostCommand(again.frame, 6013);
-  again.app.WaitExit();
+  HWND box = ui::WaitDialog(again.app.pid, nullptr, 1000);
+  EXPECT_FALSE(box) << ui::ReadMessageBox(box).caption << ": " << ui::ReadMessageBox(box).text;
+  EXPECT_TRUE(again.app.WaitExit());
 }
 
 TEST(DocumentsUi, ALargePictureOpensAtThePageZoomWithNearestSamples) {
-  std::string dir = ui::MakeZadiriFolder("docs_zoom");
+  std::string dir;
   tgafiles::Picture p = tgafiles::MakePicture(1900, 1500, 3);
-  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "big.tga"), tgafiles::Encode(p, {})));
-  Running r = StartIn(dir, "big.tga");
+  Running r = StartOnPicture("docs_zoom", "big.tga", p, &dir);
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "big.tga (P)", ui::kStartWait);
   ASSERT_TRUE(child);
@@ -194,13 +213,12 @@ TEST(DocumentsUi, ALargePictureOpensAtThePageZoomWithNearestSamples) {
 }
 
 TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
-  std::string dir = ui::MakeZadiriFolder("docs_save");
-  WriteIni(dir, "FileSaveMode, 0\nBackupFileExtension, \"BAK\"\n");
+  std::string dir;
   tgafiles::Picture p = tgafiles::MakePicture(40, 30, 21);
+  Running r = StartOnPicture("docs_save", "picture.tga", p, &dir, "FileSaveMode, 0\nBackupFileExtension, \"BAK\"\n",
+                             {.bits = 24, .rle = true});
   const std::string original = ui::JoinPath(dir, "picture.tga");
-  ASSERT_TRUE(tgafiles::WriteFile(original, tgafiles::Encode(p, {.bits = 24, .rle = true})));
   const std::string before = ReadAll(original);
-  Running r = StartIn(dir, "picture.tga");
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "picture.tga (1:1)");
   ASSERT_TRUE(child);
@@ -211,7 +229,7 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   EXPECT_TRUE(WaitImageChild(r, "copy.tga (1:1)"));
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::Decode(tgafiles::ReadFile(copy)).w == p.w; }));
   tgafiles::Picture back = tgafiles::Decode(tgafiles::ReadFile(copy));
-  EXPECT_TRUE(SameColours(ReadWithTgatoppm(copy), p));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithTgatoppm(copy), p));
   EXPECT_EQ(ReadAll(original), before);  // Save As leaves the first file alone
 
   // Save: the new file in place, the previous one under the backup name.
