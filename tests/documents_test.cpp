@@ -88,7 +88,11 @@ TEST(Documents, SaveAsWritesTheImageAndAFailedOneLeavesTheExistingFileWhole) {
   ASSERT_TRUE(child);
   const std::string target = dir.path("out.tga");
 
-  ASSERT_EQ(RunSave(child, CMD_FileSaveAs, target), 0);
+  {
+    BoxCatcher boxes;  // a save that fails says so: answered, not waited for
+    ASSERT_EQ(RunSave(child, CMD_FileSaveAs, target), 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+  }
   EXPECT_TRUE(tgafiles::SameColours(ReadTarga(target), p));
   ImageRecord *r = WindowRecord(child);
   EXPECT_STREQ(r->FileName, "out.tga");
@@ -135,6 +139,7 @@ TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
+    BoxCatcher boxes;
     g_FileSaveMode = c.mode;
     const std::string path = dir.path(c.name);
     HWND child = MakeWindow(first);
@@ -151,6 +156,7 @@ TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn)
     } else {
       EXPECT_FALSE(ui::FileExists(dir.path("pic.BAK")));
     }
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].caption << ": " << boxes.boxes()[0].text;
     Destroy(child);
     DeleteFileA(path.c_str());
   }
