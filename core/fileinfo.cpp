@@ -62,14 +62,12 @@ INT_PTR CALLBACK InfoDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       }
       RECT wr;
       GetWindowRect(dlg, &wr);
-      wr.bottom -= lift;
-      if (s_lastRect.right > s_lastRect.left) {
-        OffsetRect(&wr, s_lastRect.left - wr.left, s_lastRect.top - wr.top);
-        MoveWindow(dlg, wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top, FALSE);
-      } else {
-        MoveWindow(dlg, wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top, FALSE);
-        PlaceWindow(dlg, nullptr);
-      }
+      const int width = wr.right - wr.left, height = wr.bottom - wr.top - lift;
+      MoveWindow(dlg, wr.left, wr.top, width, height, FALSE);
+      // Where it was last time (with its new height), else centred.
+      RECT place = s_lastRect;
+      if (place.right > place.left) place.right = place.left + width, place.bottom = place.top + height;
+      PlaceWindow(dlg, &place);
       return TRUE;
     }
     case WM_COMMAND:

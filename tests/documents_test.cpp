@@ -256,6 +256,31 @@ TEST(Documents, PaintOfABusyImageIsKeptPendingAndDoneAfterTheTask) {
   Destroy(child);
 }
 
+TEST(Documents, EscDuringAPaintLeavesTheRestPendingForTheNextPaint) {
+  taskimages::SpillSetup spill("docs_spill_esc");
+  const int savedRows = g_VICacheRows;
+  g_VICacheRows = 16;
+  tgafiles::Picture p = tgafiles::MakePicture(30, 70, 8);
+  HWND child = MakeWindow(p);
+  ImageRecord *r = WindowRecord(child);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+  Pump();
+  RECT c;
+  GetClientRect(r->Pane, &c);
+  ASSERT_GT(c.bottom, 32);
+  InvalidateRect(r->Pane, nullptr, FALSE);
+  PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+  UpdateWindow(r->Pane);
+  EXPECT_EQ(r->PendingPaint.top, 16);  // the first strip was painted, the rest waits
+  EXPECT_EQ(r->PendingPaint.bottom, c.bottom);
+  RECT small = {0, 0, 4, 4};
+  InvalidateRect(r->Pane, &small, FALSE);
+  UpdateWindow(r->Pane);  // the next paint covers what was left
+  EXPECT_EQ(r->PendingPaint.bottom - r->PendingPaint.top, 0);
+  g_VICacheRows = savedRows;
+  Destroy(child);
+}
+
 TEST(Documents, AnInactivePaneIsValidatedAndTheListIsTheCallersOwn) {
   taskimages::SpillSetup spill("docs_spill_list");
   const int saved = g_UpdateNonTopVIW;

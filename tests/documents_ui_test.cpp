@@ -241,6 +241,16 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   EXPECT_EQ(ReadAll(backup), saved);
   EXPECT_EQ(tgafiles::Decode(tgafiles::ReadFile(copy)).px, back.px);
 
+  // The information sheet names the file and its size.
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6514));
+  HWND sheet = ui::WaitTop({.title = "Image Information", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9901})), "File Name:");
+  EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9931})), copy);
+  EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9932})), "Read and Write");
+  ui::PressButton(sheet, IDOK);
+  EXPECT_TRUE(ui::WaitGone(sheet));
+
   // Another program holds the file and will not let it move: the save says
   // so and the user's file stays as it was.
   const std::string held = ReadAll(copy);
