@@ -439,3 +439,43 @@ TEST(Documents, PhantomWindowHoldsARecordAndMutexOfItsOwn) {
   DestroyWindow(phantom);
   Pump();
 }
+
+namespace {
+struct KeyTask {
+  HANDLE ready;
+  UINT message = 0;
+  WPARAM key = 0;
+};
+DWORD WINAPI KeyTaskProc(void *p) {
+  KeyTask *k = (KeyTask *)p;
+  MSG m;
+  PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here
+  SetEvent(k->ready);
+  while (GetMessageA(&m, nullptr, 0, 0) > 0)
+    if (m.message == WM_KEYUP) {
+      k->message = m.message, k->key = m.wParam;
+      break;
+    }
+  return 0;
+}
+}  // namespace
+
+TEST(Documents, KeysForABusyImageGoToItsTask) {
+  taskimages::SpillSetup spill("docs_spill_keys");
+  HWND child = MakeWindow(tgafiles::MakePicture(8, 8, 6));
+  ImageRecord *r = WindowRecord(child);
+  KeyTask k;
+  k.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, KeyTaskProc, &k, 0, &id);
+  WaitForSingleObject(k.ready, INFINITE);
+  r->TaskThreadId = id;  // as a task holding the image records itself
+  SendMessageA(child, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(k.message, (UINT)WM_KEYUP);
+  EXPECT_EQ(k.key, (WPARAM)VK_ESCAPE);
+  r->TaskThreadId = 0;
+  CloseHandle(thread);
+  CloseHandle(k.ready);
+  Destroy(child);
+}
