@@ -129,13 +129,15 @@ TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn)
   struct Case {
     const char *name;
     int mode;
+    bool inPlace;        // the file can take the changed rows where they are
     const char *backup;  // "" when none is left
   } cases[] = {
-      {"pic.tga", 0, "pic.BAK"},
-      {"pic.tga", 1, ""},
+      {"pic.tga", 0, false, "pic.BAK"},
+      {"pic.tga", 1, false, ""},
+      {"pic.tga", 1, true, ""},
       // The image's own name already has the backup extension: the backup
       // must go elsewhere, or the save would destroy the file it saves.
-      {"pic.bak", 0, "pic_1.BAK"},
+      {"pic.bak", 0, false, "pic_1.BAK"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
@@ -147,7 +149,8 @@ TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn)
     ASSERT_EQ(RunSave(child, CMD_FileSaveAs, path), 0);
     const std::string previous = ReadAll(path);
     for (int y = 0; y < second.h; y++) PutImageRows(WindowRecord(child)->Pane, second.row(y), 0, second.w - 1, y, PR_NOSCREEN);
-    WindowRecord(child)->ImageFlags |= IF_NOINPLACE;  // through the backup name, whatever the mode
+    if (c.inPlace) WindowRecord(child)->ImageFlags &= ~IF_NOINPLACE;
+    else WindowRecord(child)->ImageFlags |= IF_NOINPLACE;  // through the backup name, whatever the mode
     ASSERT_EQ(RunSave(child, CMD_FileSave, path), 0);
     EXPECT_TRUE(tgafiles::SameColours(ReadTarga(path), second));
     if (c.backup[0]) {
