@@ -4,6 +4,7 @@
 // image windows, the recent-file menus and the information rows.
 #include "core/imagewin.h"
 #include "core/tasks.h"
+#include "core/view.h"
 #include "formats/drivers.h"
 #include "formats/imagefile.h"
 #include "resources/resource.h"
@@ -481,4 +482,44 @@ TEST(Documents, KeysForABusyImageGoToItsTask) {
   CloseHandle(thread);
   CloseHandle(k.ready);
   Destroy(child);
+}
+
+TEST(Documents, ZoomToolAndMoverToolActOnThePane) {
+  taskimages::SpillSetup spill("docs_spill_tools", 65536);
+  ASSERT_EQ(InitThreadOptions(1), 1);
+  HWND child = MakeWindow(tgafiles::MakePicture(1200, 900, 12));
+  ImageRecord *r = WindowRecord(child);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+  SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)child, 0);
+  Pump();
+  ZoomCommand(r->Pane, CMD_View1to1, 0, POINT{0, 0});
+  Pump();
+  ASSERT_EQ(r->ZoomXNum, 1);
+  ASSERT_EQ(r->ZoomXDen, 1);
+  auto click = [&](WPARAM keys) {
+    SendMessageA(r->Pane, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(50, 50));
+    SendMessageA(r->Pane, WM_LBUTTONUP, keys, MAKELPARAM(50, 50));
+    Pump();
+  };
+
+  // A zoom-tool click zooms in one level, with Shift out again.
+  Options()->words[OB_TOOL] = CMD_ToolsZoom;
+  click(0);
+  EXPECT_GT(r->ZoomXNum, r->ZoomXDen);
+  EXPECT_EQ(std::string(UpdateImageTitle(child)).find("(untitled) ("), 0u);
+  click(MK_SHIFT);
+  EXPECT_EQ(r->ZoomXNum, r->ZoomXDen);
+  EXPECT_EQ(std::string(UpdateImageTitle(child)), "(untitled) (1:1)");
+
+  // The mover drags the view with the mouse; Shift keeps it horizontal.
+  Options()->words[OB_TOOL] = CMD_ToolsMover;
+  const int x0 = r->OriginX, y0 = r->OriginY;
+  SendMessageA(r->Pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 200));
+  SendMessageA(r->Pane, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(170, 150));
+  SendMessageA(r->Pane, WM_LBUTTONUP, 0, MAKELPARAM(170, 150));
+  EXPECT_EQ(r->OriginX, x0 - 30);
+  EXPECT_EQ(r->OriginY, y0);
+  Options()->words[OB_TOOL] = 0;
+  Destroy(child);
+  InitThreadOptions(0);
 }
