@@ -55,14 +55,31 @@ LRESULT DoCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (g_frame && GetClientRect(g_frame, &c)) SendMessageA(g_frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
       return 0;
     }
-    case CMD_FileOpenNamed: {
-      // Opening image files arrives with the image documents.
-      OptionBlock *b = Options();
-      ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Opening '%s' is not available yet.", b ? b->fileName : "");
+    // Image documents.
+    case CMD_FileOpen:
+    case CMD_FileOpenNamed:
+      FileOpenCommand(window, command);
       return 0;
-    }
+    case CMD_FileSave:
+    case CMD_FileSaveAs:
+    case CMD_FileSaveClose:
+      if (WindowRecord(window)) FileSaveCommand(window, command);
+      return 0;
+    case CMD_FileClose:
+      if (WindowRecord(window)) CloseImageWindow(window);
+      return 0;
+    case CMD_FileNew:
+      NewImageCommand();
+      return 0;
+    case CMD_WindowShowImageInfo:
+      if (WindowRecord(window)) ShowFileInfo(WindowRecord(window));
+      return 0;
     default:
       break;
+  }
+  if (command >= CMD_FileOpenRecentFirst && command <= CMD_FileOpenRecentLast) {
+    OpenRecentFile(command - CMD_FileOpenRecentFirst);
+    return 0;
   }
   if (command >= 6000 && command < 7001) return CommandNotAvailable(command);
   ImageRecord *record = WindowRecord(window);

@@ -10,11 +10,16 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/ctllib.cpp
   core/dispal.cpp
   core/display.cpp
+  core/docpaint.cpp
+  core/document.cpp
+  core/fileinfo.cpp
   core/frame.cpp
   core/imagemem.cpp
+  core/imagewin.cpp
   core/initapp.cpp
   core/options.cpp
   core/random.cpp
+  core/recent.cpp
   core/rowstore.cpp
   core/runtime.cpp
   core/screenblit.cpp

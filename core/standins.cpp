@@ -41,33 +41,6 @@ int CommandNotAvailable(int command) {
 // ---- Application core: status bar, tasks, image windows ----
 
 
-HWND GetActiveImageWindow() {
-  if (!g_mdiClient) return nullptr;
-  HWND child = (HWND)SendMessageA(g_mdiClient, WM_MDIGETACTIVE, 0, 0);
-  return WindowRecord(child) ? child : nullptr;
-}
-int EnumImageWindows(HWND *, int, int) { return 0; }
-void BuildRecentFileMenus() {}
-void SetImageCursor(HWND) {}
-void ShowFileInfo(ImageRecord *) { CommandNotAvailable(CMD_WindowShowImageInfo); }
-// Document paint: the mask overlay and window titles come with it.
-void BlendRowOverColor(ImageRecord *, uint8_t *, int) {}
-const char *UpdateImageTitle(HWND) { return ""; }
-// Until image windows are built: the pane fills its child, and the view
-// follows the pane's size (visible rectangle, scroll bars, maps, cache).
-void LayoutImageChild(HWND child, UINT, WPARAM, LPARAM, int redraw) {
-  HWND pane = child ? (HWND)GetWindowLongPtrA(child, GWLP_PANE) : nullptr;
-  ImageRecord *r = WindowRecord(pane);
-  if (!r) return;
-  RECT c;
-  GetClientRect(child, &c);
-  MoveWindow(pane, 0, 0, c.right, c.bottom, FALSE);
-  SetViewSize(pane, r, c.right, c.bottom);
-  ReallocScreenCache(r);
-  if (redraw) RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-}
-LRESULT CALLBACK ImageChildWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefMDIChildProcA(w, m, wp, lp); }
-LRESULT CALLBACK ImagePaneWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 
 // ---- Image files and acquisition ----
@@ -211,5 +184,16 @@ void UpdateToolboxColorWells() {}
 int AddRulerThickness(ImageRecord *, int *, int *) { return 0; }  // no rulers yet
 void DrawGridAndGuides(ImageRecord *, const RECT *) {}
 int PixelToRulerUnits(ImageRecord *, int *, int) { return 0; }  // pixels until the rulers have units
+int AskNewImage(NewImageRequest *q) {
+  OptionBlock *o = Options();
+  *q = NewImageRequest{};
+  q->Width = g_NewImagePixels[0] > 0 ? g_NewImagePixels[0] : 640;
+  q->Height = g_NewImagePixels[1] > 0 ? g_NewImagePixels[1] : 480;
+  q->BitsPerPixel = 24;
+  q->Resolution[0] = q->Resolution[1] = g_NewImageDpi > 0 ? g_NewImageDpi : 72;
+  q->ColorModel = o && o->words[OB_COLORMODEL] == COLORMODEL_CMYK ? COLORMODEL_CMYK : COLORMODEL_RGB;
+  if (o) q->Paper = o->canvas;
+  return 1;
+}
 void ShowAboutBox(HWND) { CommandNotAvailable(6806); }
 void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }

@@ -6,3 +6,9 @@
 
 // Tells the user that a command's feature is not available yet; returns 0.
 int CommandNotAvailable(int command);
+
+// The new-image dialog: until it exists, the request is the new-image
+// settings (NewImagePixels, NewImageDpi) on the canvas colour, without asking.
+// 1 when there is a request.
+struct NewImageRequest;
+int AskNewImage(NewImageRequest *request);

@@ -160,6 +160,7 @@
 #define CMD_EnterDrawMode 6071          // no name: switch the whole user interface to draw mode
 #define CMD_LeaveDrawMode 6072          // no name: switch the whole user interface to paint mode
 #define CMD_FileOpenNamed 6080          // no name: open the image named in the open options
+#define CMD_FileSaveClose 6047          // no name: save, then close the window when the save succeeds
 #define CMD_FileThumbnails 6081
 
 // Edit
@@ -660,5 +661,8 @@
 #define IDS_TIP_TMINCRPRIO 7004
 #define IDS_TIP_TMDECRPRIO 7005
 #define IDS_TIP_TMINFO 7006
+
+// The image and file information sheet.
+#define IDD_IMAGEINFO 9900
 
 #endif

@@ -123,6 +123,14 @@ inline std::vector<uint8_t> ReadFile(const std::string &path) {
   return bytes;
 }
 
+// The same size and colours (alpha not compared: a 24-bit file has none).
+inline bool SameColours(const Picture &a, const Picture &b) {
+  if (a.w != b.w || a.h != b.h || a.px.size() != b.px.size()) return false;
+  for (size_t i = 0; i < a.px.size(); i += 4)
+    if (memcmp(&a.px[i], &b.px[i], 3) != 0) return false;
+  return true;
+}
+
 // A fresh folder of the test's own inside the current folder, removed at the end.
 struct Folder {
   std::string dir;

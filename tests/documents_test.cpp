@@ -1,0 +1,525 @@
+// Image windows and documents in the test's own process: real CHILDCLASS
+// windows made by CreateImageWindow, saved by the save task, the backup name
+// and the swap, the paint of a busy image, the close question, the list of
+// image windows, the recent-file menus and the information rows.
+#include "core/imagewin.h"
+#include "core/tasks.h"
+#include "core/view.h"
+#include "formats/drivers.h"
+#include "formats/imagefile.h"
+#include "resources/resource.h"
+#include "tests/support/boxcatcher.h"
+#include "tests/support/docframe.h"
+#include "tests/support/taskimages.h"
+#include "tests/support/tgafiles.h"
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+void EnsureDocFrame() { docframe::Ensure(); }
+void Pump() { docframe::Pump(); }
+
+// An image window with rows of the picture (row 0 the bottom row).
+HWND MakeWindow(const tgafiles::Picture &p) {
+  EnsureDocFrame();
+  NewImageRequest q = {};
+  q.Width = p.w, q.Height = p.h, q.BitsPerPixel = 24, q.ColorModel = COLORMODEL_RGB;
+  q.Resolution[0] = q.Resolution[1] = 72;
+  HWND child = CreateImageWindow(nullptr, &q, 1);
+  EXPECT_TRUE(child);
+  if (!child) return nullptr;
+  ImageRecord *r = WindowRecord(child);
+  if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
+  r->PaneDC = nullptr;
+  for (int y = 0; y < p.h; y++) EXPECT_EQ(PutImageRows(r->Pane, p.row(y), 0, p.w - 1, y, PR_NOSCREEN), 0);
+  return child;
+}
+
+void Destroy(HWND child) {
+  if (child && IsWindow(child)) SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);
+  Pump();
+}
+
+// Saves the window's image as a 24-bit Targa the way the save command hands
+// it to its task, on this thread.
+int RunSave(HWND child, int command, const std::string &target) {
+  ImageRecord *r = WindowRecord(child);
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  FileFormatRecord *so = (FileFormatRecord *)MemCalloc(1, sizeof(FileFormatRecord));
+  *so = g_formatRegistry[FindFormatById(FMT_TARGA)];
+  FillSaveOptionsFromImage(r, so);
+  so->MaxBits = 24;
+  char *path = (char *)MemCalloc(1, target.size() + 1);
+  memcpy(path, target.c_str(), target.size());
+  t->Window = r->Pane;
+  t->Image = r;
+  t->CommandId = command;
+  t->Data = path;
+  t->FormatOrOptions = (intptr_t)so;
+  int result = SaveImageTask(t);
+  MemFree(t);
+  return result;
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteAll(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The pixels of a Targa file as our decoder reads them (alpha forced opaque).
+tgafiles::Picture ReadTarga(const std::string &path) {
+  return tgafiles::Decode(tgafiles::ReadFile(path));
+}
+
+
+
+}  // namespace
+
+TEST(Documents, SaveAsWritesTheImageAndAFailedOneLeavesTheExistingFileWhole) {
+  taskimages::SpillSetup spill("docs_spill_saveas");
+  tgafiles::Folder dir("docs_saveas");
+  tgafiles::Picture p = tgafiles::MakePicture(37, 23, 5);
+  HWND child = MakeWindow(p);
+  ASSERT_TRUE(child);
+  const std::string target = dir.path("out.tga");
+
+  {
+    BoxCatcher boxes;  // a save that fails says so: answered, not waited for
+    ASSERT_EQ(RunSave(child, CMD_FileSaveAs, target), 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+  }
+  EXPECT_TRUE(tgafiles::SameColours(ReadTarga(target), p));
+  ImageRecord *r = WindowRecord(child);
+  EXPECT_STREQ(r->FileName, "out.tga");
+  EXPECT_TRUE(r->ImageState & IS_HASFILE);
+  const std::string before = ReadAll(target);
+
+  // Esc during the write: the save fails, and the file it was to replace
+  // (here the image's own) keeps every byte.
+  {
+    BoxCatcher boxes;
+    PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+    EXPECT_EQ(RunSave(child, CMD_FileSaveAs, target), 1);
+    Pump();
+  }
+  EXPECT_EQ(ReadAll(target), before);
+  // Nothing is left behind under a temporary name.
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA(dir.path("*").c_str(), &fd);
+  int files = 0;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files++;
+  } while (FindNextFileA(f, &fd));
+  FindClose(f);
+  EXPECT_EQ(files, 1);
+  Destroy(child);
+}
+
+TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn) {
+  taskimages::SpillSetup spill("docs_spill_backup");
+  tgafiles::Folder dir("docs_backup");
+  CopyText(g_BackupFileExtension, sizeof g_BackupFileExtension, "BAK");
+  const int savedMode = g_FileSaveMode;
+  tgafiles::Picture first = tgafiles::MakePicture(20, 10, 1), second = tgafiles::MakePicture(20, 10, 2);
+  struct Case {
+    const char *name;
+    int mode;
+    bool inPlace;        // the file can take the changed rows where they are
+    const char *backup;  // "" when none is left
+  } cases[] = {
+      {"pic.tga", 0, false, "pic.BAK"},
+      {"pic.tga", 1, false, ""},
+      {"pic.tga", 1, true, ""},
+      // The image's own name already has the backup extension: the backup
+      // must go elsewhere, or the save would destroy the file it saves.
+      {"pic.bak", 0, false, "pic_1.BAK"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
+    BoxCatcher boxes;
+    g_FileSaveMode = c.mode;
+    const std::string path = dir.path(c.name);
+    HWND child = MakeWindow(first);
+    ASSERT_TRUE(child);
+    ASSERT_EQ(RunSave(child, CMD_FileSaveAs, path), 0);
+    const std::string previous = ReadAll(path);
+    for (int y = 0; y < second.h; y++) PutImageRows(WindowRecord(child)->Pane, second.row(y), 0, second.w - 1, y, PR_NOSCREEN);
+    if (c.inPlace) WindowRecord(child)->ImageFlags &= ~IF_NOINPLACE;
+    else WindowRecord(child)->ImageFlags |= IF_NOINPLACE;  // through the backup name, whatever the mode
+    ASSERT_EQ(RunSave(child, CMD_FileSave, path), 0);
+    EXPECT_TRUE(tgafiles::SameColours(ReadTarga(path), second));
+    if (c.backup[0]) {
+      EXPECT_EQ(ReadAll(dir.path(c.backup)), previous);
+      DeleteFileA((dir.path(c.backup)).c_str());
+    } else {
+      EXPECT_FALSE(ui::FileExists(dir.path("pic.BAK")));
+    }
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].caption << ": " << boxes.boxes()[0].text;
+    Destroy(child);
+    DeleteFileA(path.c_str());
+  }
+  g_FileSaveMode = savedMode;
+}
+
+TEST(Documents, BackupNameAvoidsOpenImagesAndTheImagesOwnPath) {
+  taskimages::SpillSetup spill("docs_spill_names");
+  CopyText(g_BackupFileExtension, sizeof g_BackupFileExtension, "BAK");
+  tgafiles::Picture p = tgafiles::MakePicture(4, 4, 3);
+  HWND other = MakeWindow(p);
+  ImageRecord *o = WindowRecord(other);
+  CopyText(o->FilePath, sizeof o->FilePath, "C:\\pics\\a.BAK");
+  o->ImageState |= IS_HASFILE;
+  EXPECT_EQ(ChooseBackupName("C:\\pics\\a.tga"), "C:\\pics\\a_1.BAK");  // a.BAK is another image's file
+  EXPECT_EQ(ChooseBackupName("C:\\pics\\b.tga"), "C:\\pics\\b.BAK");
+  EXPECT_EQ(ChooseBackupName("C:\\pics\\b.bak"), "C:\\pics\\b_1.BAK");
+  Destroy(other);
+}
+
+TEST(Documents, SwapNamesTheFileItCouldNotMoveAndLeavesTheUsersFile) {
+  tgafiles::Folder dir("docs_swap");
+  const std::string final_ = dir.path("img.tga"), written = dir.path("img.BAK");
+  WriteAll(final_, "old");
+  WriteAll(written, "new");
+  char name[MAX_PATH];
+  CopyText(name, sizeof name, written.c_str());
+  ASSERT_EQ(SafeRenameFile(final_.c_str(), name), 0);
+  EXPECT_EQ(ReadAll(final_), "new");
+  EXPECT_EQ(ReadAll(written), "old");
+
+  // Another program holds the file without letting it move: nothing changes
+  // and the message names the file that could not be moved.
+  HANDLE held = CreateFileA(final_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  CopyText(name, sizeof name, written.c_str());
+  EXPECT_EQ(SafeRenameFile(final_.c_str(), name), ZE_SYSTEM);
+  CloseHandle(held);
+  EXPECT_EQ(ReadAll(final_), "new");
+  EXPECT_EQ(ReadAll(written), "old");
+  EXPECT_NE(std::string(name), written);
+}
+
+TEST(Documents, ImagesWithoutPixelsOrRowsTooWideAreRefusedWithAMessage) {
+  taskimages::SpillSetup spill("docs_spill_geometry", 4096);
+  EnsureDocFrame();
+  struct Case {
+    int w, h;
+    const char *text;
+  } cases[] = {
+      {0, 10, "Image Has No Pixels"},
+      {10, 0, "Image Has No Pixels"},
+      {2000, 2, "Image Row Does Not Fit"},  // 8000 bytes in a 4096-byte block
+  };
+  for (const Case &c : cases) {
+    BoxCatcher boxes;
+    NewImageRequest q = {};
+    q.Width = c.w, q.Height = c.h, q.BitsPerPixel = 24, q.ColorModel = COLORMODEL_RGB;
+    size_t before = ListImageWindows().size();
+    EXPECT_EQ(CreateImageWindow(nullptr, &q, 1), nullptr);
+    EXPECT_EQ(NewImageWindow(nullptr, &q, 1), nullptr);
+    EXPECT_EQ(ListImageWindows().size(), before);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_NE(boxes.boxes()[0].text.find(c.text), std::string::npos) << boxes.boxes()[0].text;
+  }
+}
+
+TEST(Documents, PaintOfABusyImageIsKeptPendingAndDoneAfterTheTask) {
+  taskimages::SpillSetup spill("docs_spill_paint");
+  tgafiles::Picture p = tgafiles::MakePicture(30, 20, 7);
+  HWND child = MakeWindow(p);
+  ImageRecord *r = WindowRecord(child);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+  Pump();
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread task([&] {
+    WaitForSingleObject(r->Mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(r->Mutex);
+  });
+  WaitForSingleObject(taken, INFINITE);
+  RECT part = {2, 3, 12, 9};
+  InvalidateRect(r->Pane, &part, FALSE);
+  UpdateWindow(r->Pane);  // must not wait for the task
+  EXPECT_TRUE(r->PendingPaint.right > r->PendingPaint.left);
+  // Closing while the task holds the image is refused.
+  EXPECT_EQ(CloseImageWindow(child), 0);
+  EXPECT_TRUE(IsWindow(child));
+  SetEvent(release);
+  task.join();
+  SetImageCursor(child);  // what the frame does when a task ends
+  UpdateWindow(r->Pane);
+  EXPECT_EQ(r->PendingPaint.right - r->PendingPaint.left, 0);
+  CloseHandle(taken);
+  CloseHandle(release);
+  Destroy(child);
+}
+
+TEST(Documents, EscDuringAPaintLeavesTheRestPendingForTheNextPaint) {
+  taskimages::SpillSetup spill("docs_spill_esc");
+  const int savedRows = g_VICacheRows;
+  g_VICacheRows = 16;
+  tgafiles::Picture p = tgafiles::MakePicture(30, 70, 8);
+  HWND child = MakeWindow(p);
+  ImageRecord *r = WindowRecord(child);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+  Pump();
+  RECT c;
+  GetClientRect(r->Pane, &c);
+  ASSERT_GT(c.bottom, 32);
+  InvalidateRect(r->Pane, nullptr, FALSE);
+  PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+  UpdateWindow(r->Pane);
+  EXPECT_EQ(r->PendingPaint.top, 16);  // the first strip was painted, the rest waits
+  EXPECT_EQ(r->PendingPaint.bottom, c.bottom);
+  RECT small = {0, 0, 4, 4};
+  InvalidateRect(r->Pane, &small, FALSE);
+  UpdateWindow(r->Pane);  // the next paint covers what was left
+  EXPECT_EQ(r->PendingPaint.bottom - r->PendingPaint.top, 0);
+  g_VICacheRows = savedRows;
+  Destroy(child);
+}
+
+TEST(Documents, AnInactivePaneIsValidatedAndTheListIsTheCallersOwn) {
+  taskimages::SpillSetup spill("docs_spill_list");
+  const int saved = g_UpdateNonTopVIW;
+  g_UpdateNonTopVIW = 0;
+  tgafiles::Picture p = tgafiles::MakePicture(16, 16, 9);
+  HWND a = MakeWindow(p), b = MakeWindow(p);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)b, 0);
+  Pump();
+  ImageRecord *ra = WindowRecord(a);
+  ASSERT_FALSE(ra->WindowState & WST_ACTIVEIMAGE);
+  InvalidateRect(ra->Pane, nullptr, FALSE);
+  UpdateWindow(ra->Pane);
+  RECT u;
+  EXPECT_FALSE(GetUpdateRect(ra->Pane, &u, FALSE));  // else it is painted for ever
+
+  HWND list[2] = {nullptr, (HWND)1};
+  EXPECT_EQ(EnumImageWindows(list, 1, 1), 2);
+  EXPECT_TRUE(list[0] == a || list[0] == b);
+  EXPECT_EQ(list[1], (HWND)1);  // only the room given is written
+  EXPECT_EQ(EnumImageWindows(list, 2, 0), 0);
+  g_UpdateNonTopVIW = saved;
+  Destroy(a);
+  Destroy(b);
+}
+
+TEST(Documents, ClosingAChangedImageAsksAndCancelKeepsIt) {
+  taskimages::SpillSetup spill("docs_spill_close");
+  tgafiles::Picture p = tgafiles::MakePicture(8, 8, 4);
+  struct Case {
+    bool changed;
+    int answer;
+    bool closes;
+    size_t boxes;
+  } cases[] = {{true, IDCANCEL, false, 1}, {true, IDNO, true, 1}, {false, IDOK, true, 0}};
+  for (const Case &c : cases) {
+    HWND child = MakeWindow(p);
+    WindowRecord(child)->ImageState = c.changed ? (WindowRecord(child)->ImageState | IS_CHANGED)
+                                                : (WindowRecord(child)->ImageState & ~IS_CHANGED);
+    BoxCatcher boxes(c.answer);
+    SendMessageA(child, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(!IsWindow(child), c.closes);
+    ASSERT_EQ(boxes.boxes().size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(boxes.boxes()[0].text, "This Image Has Changed!\nSave This Image Before Closing Window?");
+    }
+    Destroy(child);
+  }
+}
+
+TEST(Documents, RecentFileMenusMoveRepeatsToTheTopAndNumberTheTenthZero) {
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, CMD_FileOpen, "&Open...");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
+  HMENU savedMenu = g_mainMenu;
+  g_mainMenu = bar;
+  const int savedMax = g_FileMenuMaxNames;
+  g_FileMenuMaxNames = 10;
+  g_FileMenuImageName1[0] = 0;
+  InitMRUMenus();
+  ImageRecord r = {};
+  auto open = [&](const std::string &path) {
+    CopyText(r.FilePath, sizeof r.FilePath, path.c_str());
+    UpdateMRUMenu(&r);
+  };
+  for (int i = 1; i <= 11; i++) open("C:\\p" + std::to_string(i) + ".tga");
+  EXPECT_EQ(GetMenuItemCount(file), 1 + 1 + 10);  // Open, separator, ten names
+  char text[300];
+  GetMenuStringA(file, 11, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&0 C:\\p2.tga");  // the oldest, p1, dropped out
+  open("C:\\p5.tga");
+  EXPECT_EQ(GetMenuItemCount(file), 12);
+  GetMenuStringA(file, 2, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&1 C:\\p5.tga");
+  EXPECT_STREQ(g_FileMenuImageName1, "C:\\p5.tga");  // kept in the settings
+  g_FileMenuMaxNames = 0;
+  open("C:\\q.tga");
+  EXPECT_EQ(GetMenuItemCount(file), 12);
+  g_FileMenuMaxNames = savedMax;
+  g_mainMenu = savedMenu;
+  DestroyMenu(bar);
+}
+
+TEST(Documents, InformationRows) {
+  ImageFileInfo info = {};
+  info.FormatId = FMT_TARGA;
+  info.Width = 300, info.Height = 150, info.BitsPerPixel = 24;
+  info.Flags = IF_TOPFIRST | IF_READONLY;
+  auto value = [](const std::vector<InfoRow> &rows, const char *label) {
+    for (const InfoRow &r : rows)
+      if (r.label == label) return r.value;
+    return std::string("(none)");
+  };
+  struct Case {
+    int rx, ry;
+    const char *size, *resolution;
+  } cases[] = {
+      {100, 50, "3.00 x 3.00 inches, 76.2 x 76.2 mm, 216.0 x 216.0 points", "X=100 dpi, Y=50 dpi"},
+      {0, 0, "Unknown", "Unknown"},  // no division by a zero resolution
+      {72, 0, "Unknown", "Unknown"},
+  };
+  for (const Case &c : cases) {
+    info.Resolution[0] = c.rx, info.Resolution[1] = c.ry;
+    std::vector<InfoRow> rows = BuildInfoRows(&info, "C:\\a.tga", nullptr, 0);
+    EXPECT_EQ(value(rows, "Image Size:"), c.size);
+    EXPECT_EQ(value(rows, "Resolution:"), c.resolution);
+    EXPECT_EQ(value(rows, "File Access:"), "Read Only");
+    EXPECT_EQ(value(rows, "Origin:"), "Top Left");
+    EXPECT_EQ(value(rows, "Image Type:"), "True Color");
+    EXPECT_EQ(value(rows, "Dimensions:"), "300 cols, 150 rows");
+  }
+  EXPECT_EQ(value(BuildInfoRows(&info, nullptr, nullptr, 0), "File Name:"), "(none)");
+}
+
+TEST(Documents, MaskOverlayBlendsByAlphaAndTransparency) {
+  const ColorSwatch savedColor = g_MaskOverlayColor;
+  const int savedTrans = g_MaskOverlayTrans;
+  g_MaskOverlayColor = ColorSwatch{};
+  g_MaskOverlayColor.blue = 0, g_MaskOverlayColor.green = 0, g_MaskOverlayColor.red = 255;
+  struct Case {
+    uint8_t alpha;
+    int trans;
+    uint8_t red, green;  // of a pixel that was (red 0, green 200)
+  } cases[] = {
+      {0, 255, 0, 200},      // outside the mask: unchanged
+      {255, 255, 255, 0},    // fully inside at full strength: the overlay colour
+      {255, 128, 128, 100},  // half strength
+      {128, 255, 128, 100},
+  };
+  for (const Case &c : cases) {
+    g_MaskOverlayTrans = c.trans;
+    uint8_t px[4] = {0, 200, 0, c.alpha};
+    BlendRowOverColor(nullptr, px, 1);
+    EXPECT_NEAR(px[2], c.red, 1) << (int)c.alpha << " " << c.trans;
+    EXPECT_NEAR(px[1], c.green, 1) << (int)c.alpha << " " << c.trans;
+    EXPECT_EQ(px[3], c.alpha);
+  }
+  g_MaskOverlayColor = savedColor;
+  g_MaskOverlayTrans = savedTrans;
+}
+
+TEST(Documents, PhantomWindowHoldsARecordAndMutexOfItsOwn) {
+  EnsureDocFrame();
+  HWND phantom = CreatePhantomWindow(g_frame);
+  ASSERT_TRUE(phantom);
+  ImageRecord *r = WindowRecord(phantom);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(WindowRecord(r->Pane), r);
+  EXPECT_TRUE(r->WindowState & WST_PHANTOM);
+  EXPECT_TRUE(r->Status);
+  ASSERT_TRUE(r->Mutex);
+  EXPECT_EQ(WaitForSingleObject(r->Mutex, 0), WAIT_OBJECT_0);  // created free
+  ReleaseMutex(r->Mutex);
+  EXPECT_FALSE(IsWindowVisible(phantom));
+  EXPECT_TRUE(ListImageWindows().empty() || WindowRecord(ListImageWindows()[0]) != r);  // not an image window
+  DestroyWindow(phantom);
+  Pump();
+}
+
+namespace {
+struct KeyTask {
+  HANDLE ready;
+  UINT message = 0;
+  WPARAM key = 0;
+};
+DWORD WINAPI KeyTaskProc(void *p) {
+  KeyTask *k = (KeyTask *)p;
+  MSG m;
+  PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here
+  SetEvent(k->ready);
+  while (GetMessageA(&m, nullptr, 0, 0) > 0)
+    if (m.message == WM_KEYUP) {
+      k->message = m.message, k->key = m.wParam;
+      break;
+    }
+  return 0;
+}
+}  // namespace
+
+TEST(Documents, KeysForABusyImageGoToItsTask) {
+  taskimages::SpillSetup spill("docs_spill_keys");
+  HWND child = MakeWindow(tgafiles::MakePicture(8, 8, 6));
+  ImageRecord *r = WindowRecord(child);
+  KeyTask k;
+  k.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, KeyTaskProc, &k, 0, &id);
+  WaitForSingleObject(k.ready, INFINITE);
+  r->TaskThreadId = id;  // as a task holding the image records itself
+  SendMessageA(child, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(k.message, (UINT)WM_KEYUP);
+  EXPECT_EQ(k.key, (WPARAM)VK_ESCAPE);
+  r->TaskThreadId = 0;
+  CloseHandle(thread);
+  CloseHandle(k.ready);
+  Destroy(child);
+}
+
+TEST(Documents, ZoomToolAndMoverToolActOnThePane) {
+  taskimages::SpillSetup spill("docs_spill_tools", 65536);
+  ASSERT_EQ(InitThreadOptions(1), 1);
+  HWND child = MakeWindow(tgafiles::MakePicture(1200, 900, 12));
+  ImageRecord *r = WindowRecord(child);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+  SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)child, 0);
+  Pump();
+  ZoomCommand(r->Pane, CMD_View1to1, 0, POINT{0, 0});
+  Pump();
+  ASSERT_EQ(r->ZoomXNum, 1);
+  ASSERT_EQ(r->ZoomXDen, 1);
+  auto click = [&](WPARAM keys) {
+    SendMessageA(r->Pane, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(50, 50));
+    SendMessageA(r->Pane, WM_LBUTTONUP, keys, MAKELPARAM(50, 50));
+    Pump();
+  };
+
+  // A zoom-tool click zooms in one level, with Shift out again.
+  Options()->words[OB_TOOL] = CMD_ToolsZoom;
+  click(0);
+  EXPECT_GT(r->ZoomXNum, r->ZoomXDen);
+  EXPECT_EQ(std::string(UpdateImageTitle(child)).find("(untitled) ("), 0u);
+  click(MK_SHIFT);
+  EXPECT_EQ(r->ZoomXNum, r->ZoomXDen);
+  EXPECT_EQ(std::string(UpdateImageTitle(child)), "(untitled) (1:1)");
+
+  // The mover drags the view with the mouse; Shift keeps it horizontal.
+  Options()->words[OB_TOOL] = CMD_ToolsMover;
+  const int x0 = r->OriginX, y0 = r->OriginY;
+  SendMessageA(r->Pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 200));
+  SendMessageA(r->Pane, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(170, 150));
+  SendMessageA(r->Pane, WM_LBUTTONUP, 0, MAKELPARAM(170, 150));
+  EXPECT_EQ(r->OriginX, x0 - 30);
+  EXPECT_EQ(r->OriginY, y0);
+  Options()->words[OB_TOOL] = 0;
+  Destroy(child);
+  InitThreadOptions(0);
+}

@@ -1,0 +1,299 @@
+// Opening, seeing and saving images in the whole program, driven as a user
+// would: a picture named on the command line opens in its window and shows
+// its pixels, Save As and Save through the common dialogs and the backup,
+// images refused with their messages, and the recent-file list kept in the
+// settings file.
+#include "tests/support/tgafiles.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct Running {
+  ui::Process app;
+  HWND frame = nullptr;
+};
+
+Running StartIn(const std::string &dir, const std::string &args) {
+  Running r;
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
+  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
+  return r;
+}
+
+HWND WaitImageChild(const Running &r, const char *title, DWORD timeoutMs = ui::kWait) {
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title, .visible = true}, timeoutMs) : nullptr;
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The pane shows the picture at 1:1: window row y is image row h-1-y.
+bool ShowsAtFullSize(HWND pane, const tgafiles::Picture &p) {
+  ui::Picture shot = ui::Capture(pane, true);
+  if (shot.width != p.w || shot.height != p.h) return false;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *s = p.row(p.h - 1 - y) + x * 4;
+      if (shot.At(x, y) != RGB(s[2], s[1], s[0])) return false;
+    }
+  return true;
+}
+
+// Zoomed out, each pane pixel is one of the picture's pixels near where the
+// ratio puts it (the nearest sample, within a pixel of rounding).
+int MismatchedSamples(HWND pane, const tgafiles::Picture &p) {
+  ui::Picture shot = ui::Capture(pane, true);
+  if (shot.width <= 0 || shot.height <= 0) return -1;
+  int bad = 0;
+  for (int y = 0; y < shot.height; y += 7)
+    for (int x = 0; x < shot.width; x += 7) {
+      const int ix = (int)((x + 0.5) * p.w / shot.width), iy = (int)((y + 0.5) * p.h / shot.height);
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; dy++)
+        for (int dx = -1; dx <= 1 && !found; dx++) {
+          int cx = ix + dx, cy = iy + dy;
+          if (cx < 0 || cy < 0 || cx >= p.w || cy >= p.h) continue;
+          const uint8_t *s = p.row(p.h - 1 - cy) + cx * 4;
+          found = shot.At(x, y) == RGB(s[2], s[1], s[0]);
+        }
+      if (!found) bad++;
+    }
+  return bad;
+}
+
+// Types a name into the open or save dialog and presses OK.
+bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name) {
+  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
+  if (!dlg) return false;
+  HWND edit = nullptr;
+  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
+    if (ui::IsShown(w)) {
+      edit = w;
+      break;
+    }
+  if (!edit) return false;
+  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
+  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+}
+
+std::vector<ui::MessageBoxInfo> AnswerBoxes(const Running &r, int count, DWORD timeoutMs = ui::kWait) {
+  std::vector<ui::MessageBoxInfo> texts;
+  while ((int)texts.size() < count) {
+    HWND box = ui::WaitDialog(r.app.pid, nullptr, timeoutMs);
+    if (!box) break;
+    texts.push_back(ui::ReadMessageBox(box));
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+  }
+  return texts;
+}
+
+// A Windows path on the Z: drive as the host sees it.
+std::string HostPath(const std::string &path) {
+  std::string p = path.size() > 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':' ? path.substr(2) : path;
+  for (char &c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+// The picture netpbm's tgatoppm reads from a Targa file (empty when it
+// cannot): run on the host through wine's start, the result left in a file.
+tgafiles::Picture ReadWithTgatoppm(const std::string &tga) {
+  const std::string out = tga + ".ppm";
+  DeleteFileA(out.c_str());
+  std::string cmd = "start.exe /unix /bin/sh -c \"tgatoppm '" + HostPath(tga) + "' > '" + HostPath(out) +
+                    ".part' 2>/dev/null && mv '" + HostPath(out) + ".part' '" + HostPath(out) + "'\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  tgafiles::Picture p;
+  if (!ui::WaitUntil([&] { return ui::FileExists(out); })) return p;
+  std::string ppm = ReadAll(out);
+  int w = 0, h = 0, max = 0, used = 0;
+  if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
+  const size_t start = (size_t)used + 1;
+  if (ppm.size() < start + (size_t)w * h * 3) return p;
+  p.w = w, p.h = h;
+  p.px.resize((size_t)w * h * 4);
+  for (int y = 0; y < h; y++)  // top row first in the PPM, bottom row first in the picture
+    for (int x = 0; x < w; x++) {
+      const uint8_t *s = (const uint8_t *)ppm.data() + start + ((size_t)y * w + x) * 3;
+      uint8_t *d = p.row(h - 1 - y) + x * 4;
+      d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
+    }
+  return p;
+}
+
+
+void WriteIni(const std::string &dir, const std::string &lines) {
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << lines;
+}
+
+// The program started in a folder of its own on a picture written there as
+// name (with the settings given, when any).
+Running StartOnPicture(const char *folder, const char *name, const tgafiles::Picture &p, std::string *dir,
+                       const std::string &ini = "", const tgafiles::Kind &kind = {}) {
+  *dir = ui::MakeZadiriFolder(folder);
+  if (!ini.empty()) WriteIni(*dir, ini);
+  if (!tgafiles::WriteFile(ui::JoinPath(*dir, name), tgafiles::Encode(p, kind))) return {};
+  return StartIn(*dir, name);
+}
+
+}  // namespace
+
+TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
+  std::string dir;
+  tgafiles::Picture p = tgafiles::MakePicture(61, 43, 11);
+  Running r = StartOnPicture("docs_open", "picture.tga", p, &dir);
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "picture.tga (1:1)");
+  ASSERT_TRUE(child) << "no window titled 'picture.tga (1:1)'";
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, p); }));
+  ui::Screenshot(r.frame, "documents_open.bmp");
+
+  // Closing an unchanged image asks nothing; the file goes into the recent
+  // list, which the settings file keeps.
+  PostMessageA(child, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(ui::WaitGone(child));
+
+  // File New makes an untitled image; its first Save is a Save As.
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6000));
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  HWND untitled = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "(untitled) (", .visible = true});
+  ASSERT_TRUE(untitled);
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  const std::string named = ui::JoinPath(dir, "new.tga");
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", named));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(untitled).rfind("new.tga (", 0) == 0; })) << ui::Text(untitled);
+  EXPECT_GT(tgafiles::Decode(tgafiles::ReadFile(named)).w, 0);
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6013));
+  ASSERT_TRUE(r.app.WaitExit());
+  // Newest first: the saved image, then the opened one.
+  std::string ini = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  for (auto [key, name] : {std::pair<const char *, const char *>{"FileMenuImageName1,", "new.tga"},
+                           {"FileMenuImageName2,", "picture.tga"}}) {
+    size_t at = ini.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    std::string line = ini.substr(at, ini.find('\n', at) - at);
+    EXPECT_NE(line.find("\"" + ui::JoinPath(dir, name) + "\""), std::string::npos) << line;
+  }
+
+  // The next start shows them in the File menu; an entry opens its file again.
+  Running again = StartIn(dir, "");
+  ASSERT_TRUE(again.frame);
+  ASSERT_TRUE(ui::PostCommand(again.frame, 9001));
+  EXPECT_TRUE(WaitImageChild(again, "picture.tga (1:1)"));
+  ui::PostCommand(again.frame, 6013);
+  HWND box = ui::WaitDialog(again.app.pid, nullptr, 1000);
+  EXPECT_FALSE(box) << ui::ReadMessageBox(box).caption << ": " << ui::ReadMessageBox(box).text;
+  EXPECT_TRUE(again.app.WaitExit());
+}
+
+TEST(DocumentsUi, ALargePictureOpensAtThePageZoomWithNearestSamples) {
+  std::string dir;
+  tgafiles::Picture p = tgafiles::MakePicture(1900, 1500, 3);
+  Running r = StartOnPicture("docs_zoom", "big.tga", p, &dir);
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "big.tga (P)", ui::kStartWait);
+  ASSERT_TRUE(child);
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  EXPECT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }, ui::kStartWait));
+  ui::Screenshot(r.frame, "documents_zoom.bmp");
+}
+
+TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
+  std::string dir;
+  tgafiles::Picture p = tgafiles::MakePicture(40, 30, 21);
+  Running r = StartOnPicture("docs_save", "picture.tga", p, &dir, "FileSaveMode, 0\nBackupFileExtension, \"BAK\"\n",
+                             {.bits = 24, .rle = true});
+  const std::string original = ui::JoinPath(dir, "picture.tga");
+  const std::string before = ReadAll(original);
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "picture.tga (1:1)");
+  ASSERT_TRUE(child);
+
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6006));  // Save As
+  const std::string copy = ui::JoinPath(dir, "copy.tga");
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", copy));
+  EXPECT_TRUE(WaitImageChild(r, "copy.tga (1:1)"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::Decode(tgafiles::ReadFile(copy)).w == p.w; }));
+  tgafiles::Picture back = tgafiles::Decode(tgafiles::ReadFile(copy));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithTgatoppm(copy), p));
+  EXPECT_EQ(ReadAll(original), before);  // Save As leaves the first file alone
+
+  // Save: the new file in place, the previous one under the backup name.
+  const std::string saved = ReadAll(copy);
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  const std::string backup = ui::JoinPath(dir, "copy.BAK");
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(backup); }));
+  ui::Pause(300);
+  EXPECT_EQ(ReadAll(backup), saved);
+  EXPECT_EQ(tgafiles::Decode(tgafiles::ReadFile(copy)).px, back.px);
+
+  // The information sheet names the file and its size.
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6514));
+  HWND sheet = ui::WaitTop({.title = "Image Information", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9901})), "File Name:");
+  EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9931})), copy);
+  EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9932})), "Read and Write");
+  ui::PressButton(sheet, IDOK);
+  EXPECT_TRUE(ui::WaitGone(sheet));
+
+  // Another program holds the file and will not let it move: the save says
+  // so and the user's file stays as it was.
+  const std::string held = ReadAll(copy);
+  HANDLE lock = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1);
+  CloseHandle(lock);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(boxes[0].text.empty());
+  EXPECT_EQ(ReadAll(copy), held);
+  EXPECT_TRUE(ui::IsShown(child));
+}
+
+TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {
+  std::string dir = ui::MakeZadiriFolder("docs_refused");
+  WriteIni(dir, "MaxImageWidth, 50\n");
+  tgafiles::Picture wide = tgafiles::MakePicture(51, 5, 1), fits = tgafiles::MakePicture(50, 5, 2);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "wide.tga"), tgafiles::Encode(wide, {})));
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "fits.tga"), tgafiles::Encode(fits, {})));
+  std::vector<uint8_t> cut = tgafiles::Encode(fits, {});
+  cut.resize(cut.size() / 2);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "broken.tga"), cut));
+
+  Running r = StartIn(dir, "wide.tga");
+  ASSERT_TRUE(r.frame);
+  std::vector<ui::MessageBoxInfo> texts = AnswerBoxes(r, 1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "File '" + ui::JoinPath(dir, "wide.tga") + "' Image Width Exceeds the Maximum Allowed");
+
+  // Exactly the maximum opens.
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  auto open = [&](const char *name) {
+    ui::PostCommand(r.frame, 6001);
+    return AnswerFileDialog(r, "Open Image File", ui::JoinPath(dir, name));
+  };
+  ASSERT_TRUE(open("fits.tga"));
+  EXPECT_TRUE(WaitImageChild(r, "fits.tga (1:1)"));
+
+  ASSERT_TRUE(open("broken.tga"));
+  texts = AnswerBoxes(r, 1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "Unexpected End of File");
+  EXPECT_NE(texts[0].caption.find("broken.tga"), std::string::npos) << texts[0].caption;
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).size() == 1u; }));
+}
