@@ -15,15 +15,29 @@
 #include "queue/queue.h"
 #include "resources/resource.h"
 
-static bool IsLassoTool(const OptionBlock *o) {
-  if (!o) return false;
+int LassoToolInUse() {
+  const OptionBlock *o = Options();
+  if (!o) return 0;
   switch (o->words[OB_LASSOTOOL]) {
     case CMD_ToolsDraw: case CMD_ToolsNodes: case CMD_ToolsPick:
     case CMD_ToolsOval: case CMD_ToolsRect: case CMD_ToolsText:
-      return true;
+      return 1;
   }
   return o->words[OB_SUBMODE] == 2200;
 }
+
+// The object-layer facts, each one predicate of the objects.
+struct ObjectFact {
+  uint64_t bit;
+  int (*test)(ImageRecord *record);
+};
+static const ObjectFact kObjectFacts[] = {
+    {SF_A, ObjAnyFillable},          {SF_OSEL, ObjAnySelected},         {SF_OUNDO, ObjCanUndo},
+    {SF_OPASTE, ObjCanPaste},        {SF_OHAS, ObjLayerHasObjects},     {SF_OHASSEL, ObjHasSelection},
+    {SF_OMULTI, ObjMultipleSelected}, {SF_OSINGLE, ObjSingleSelected},  {SF_OTEXT, ObjSelectedIsText},
+    {SF_OGROUP, ObjSelectedIsGroup}, {SF_OJOINED, ObjSelectedIsJoined}, {SF_OCLIPPED, ObjSelectedIsClipped},
+    {SF_OCROP, ObjCanCrop},
+};
 
 static bool ClipboardHas(UINT format) { return IsClipboardFormatAvailable(format) != 0; }
 
@@ -45,8 +59,7 @@ StateFacts GatherStateFacts(ImageRecord *r) {
   set(SF_F, floating != 0);
   set(SF_F1, floating == 1);
   set(SF_F2, floating == 2);
-  set(SF_L, IsLassoTool(o));
-  set(SF_A, r && ObjAnyFillable(r));
+  set(SF_L, LassoToolInUse());
   set(SF_U, g_UndoEnabled != 0);
   set(SF_M, o && o->words[OB_TOOL] == CMD_ToolsMagic);
   set(SF_PICK, o && o->words[OB_TOOL] == CMD_ToolsPick);
@@ -81,18 +94,7 @@ StateFacts GatherStateFacts(ImageRecord *r) {
     set(SF_LINKED, r->Link != nullptr);
     set(SF_TASK, r->TaskThreadId != 0);
     set(SF_FILLACTIVE, IsFillActive(r));
-    set(SF_OSEL, ObjAnySelected(r));
-    set(SF_OUNDO, ObjCanUndo(r));
-    set(SF_OPASTE, ObjCanPaste(r));
-    set(SF_OHAS, ObjLayerHasObjects(r));
-    set(SF_OHASSEL, ObjHasSelection(r));
-    set(SF_OMULTI, ObjMultipleSelected(r));
-    set(SF_OSINGLE, ObjSingleSelected(r));
-    set(SF_OTEXT, ObjSelectedIsText(r));
-    set(SF_OGROUP, ObjSelectedIsGroup(r));
-    set(SF_OJOINED, ObjSelectedIsJoined(r));
-    set(SF_OCLIPPED, ObjSelectedIsClipped(r));
-    set(SF_OCROP, ObjCanCrop(r));
+    for (const ObjectFact &fact : kObjectFacts) set(fact.bit, fact.test(r) != 0);
     set(SF_ZOOMIN, zoom > 0);
     set(SF_ZOOMOUT, zoom >= 0 && zoom < last);
     HWND child = r->Pane ? GetParent(r->Pane) : nullptr;

@@ -84,6 +84,9 @@ StateFacts GatherStateFacts(ImageRecord *record);
 // The rule of the command table applied to the facts: 1 enabled, 0 not.
 int EvaluateCommandState(const StateFacts &facts, int command);
 
+// The lasso test: a lasso tool is the current one, or the paste frame is up.
+int LassoToolInUse();
+
 // 1 when the command may run now for the record (null: no image), else 0.
 int GetCommandState(ImageRecord *record, int command);
 // The menu updaters of WM_INITMENUPOPUP, for the paint and the draw menu.

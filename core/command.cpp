@@ -71,18 +71,8 @@ void RecordCommand(CommandCall &c, int command) {
   if (q && (q->flags & QF_RECORDING)) QueueRecord(c.window, q, 0, command, 3);
 }
 
-static bool LassoTest() {
-  const OptionBlock &o = Opt();
-  switch (o.words[OB_LASSOTOOL]) {
-    case CMD_ToolsDraw: case CMD_ToolsNodes: case CMD_ToolsPick:
-    case CMD_ToolsOval: case CMD_ToolsRect: case CMD_ToolsText:
-      return true;
-  }
-  return o.words[OB_SUBMODE] == 2200;
-}
-
 static int ApplyAfterEffect(ImageRecord *record, HWND window) {
-  int command = LassoTest() && ObjAnyFillable(record) ? CMD_EditApplyTool : CMD_EditApplyFull;
+  int command = LassoToolInUse() && ObjAnyFillable(record) ? CMD_EditApplyTool : CMD_EditApplyFull;
   DoCommand(window, WM_COMMAND, command, 0);
   return 1;
 }
@@ -451,7 +441,7 @@ int CmdAbout(CommandCall &) {
 
 int CmdUndoRedo(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  if (LassoTest()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
+  if (LassoToolInUse()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
   StartUndoTask(c.window, c.command == CMD_EditRedo);
   NotifyImageChanged(c.window);
   RecordCommand(c, c.command);
