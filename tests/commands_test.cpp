@@ -299,14 +299,30 @@ TEST_F(Commands, FactsOfNoImageAnIdleImageABusyImageAndDrawMode) {
   EXPECT_TRUE(GatherStateFacts(im.r).bits & SF_D);
 }
 
-// Opens every popup of a menu bar as the frame gets them, submenus after
-// their popup.
-void OpenAll(HMENU menu) {
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EndMenu();
+}
+
+// Submenus open after their popup; the frame gets each as it opens.
+void OpenSubmenus(HMENU menu) {
   for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
     HMENU sub = GetSubMenu(menu, i);
     if (!sub) continue;
     SendMessageA(g_frame, WM_INITMENUPOPUP, (WPARAM)sub, MAKELPARAM(i, FALSE));
-    OpenAll(sub);
+    OpenSubmenus(sub);
+  }
+}
+
+// Pops up every menu of a menu bar over the frame, as a user opens them one
+// after another, and closes each again; then opens their submenus.
+void OpenAll(HMENU bar) {
+  for (int i = 0, n = GetMenuItemCount(bar); i < n; i++) {
+    HMENU popup = GetSubMenu(bar, i);
+    if (!popup) continue;
+    SetTimer(nullptr, 0, 30, CloseMenu);
+    TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, g_frame, nullptr);
+    OpenSubmenus(popup);
   }
 }
 
