@@ -509,6 +509,44 @@ TEST_F(Commands, ModesToolsAndCalculateAreStoredOnlyWhenAllowed) {
   EXPECT_FALSE(im.r->ImageState & IS_UNDOOFF);
 }
 
+TEST_F(Commands, WhileAQueuePlaysEffectsTakeTheirOptionsWithoutADialog) {
+  BoxCatcher boxes;
+  OptionBlock *o = Options();
+  Image &im = Add();
+  QueueContext *q = TC().queue;
+  uint32_t flags = q->flags;
+  o->words[OB_APPLYMODE] = CMD_ApplyColor;
+  // Outside playback the dialog runs; its owner is not there yet, so nothing changes.
+  DoCommand(im.child, WM_COMMAND, CMD_EfxMosaic, 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "EfxMosaic is not available yet.");
+  EXPECT_NE(o->words[OB_EFFECT], CMD_EfxMosaic);
+  // Playing: no dialog, the effect becomes current and the tools apply effects.
+  q->flags |= QF_PLAYING;
+  DoCommand(im.child, WM_COMMAND, CMD_EfxMosaic, 0);
+  EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxMosaic);
+  EXPECT_EQ(o->words[OB_APPLYMODE], CMD_ApplyEfx);
+  DoCommand(im.child, WM_COMMAND, CMD_FilterOil, 0);
+  EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
+  EXPECT_EQ(o->currentFilter->words[FP_COMMAND], CMD_FilterOil);
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+  // ... unless the queue asks for this command's dialog.
+  q->flags |= QF_SHOWDIALOG;
+  DoCommand(im.child, WM_COMMAND, CMD_EfxGlow, 0);
+  EXPECT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
+  // A refused effect stays refused in playback too.
+  q->flags &= ~QF_SHOWDIALOG;
+  {
+    MutexHolder busy(im.r->Mutex);
+    DoCommand(im.child, WM_COMMAND, CMD_EfxGlow, 0);
+    EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
+  }
+  // ExecPlugin with no plug-in run before does nothing.
+  EXPECT_EQ(DoCommand(im.child, WM_COMMAND, CMD_ExecPlugin, 0), 0);
+  q->flags = flags;
+}
+
 TEST_F(Commands, PluginNumbersAndUnknownCommands) {
   BoxCatcher boxes;
   Image &im = Add();
