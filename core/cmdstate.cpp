@@ -137,6 +137,10 @@ static void EnableSubmenu(HMENU menu, int position, int enabled, int marked) {
   CheckMenuItem(menu, (UINT)position, MF_BYPOSITION | (marked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+// The MDI client's list of image windows in the Window menu: its check mark
+// names the active window and is the client's to keep.
+static bool IsWindowListItem(UINT id) { return id >= FIRST_MDI_CHILD_ID && id < FIRST_MDI_CHILD_ID + 10; }
+
 static HWND ShownToolWindow(int command) {
   const ToolWindows &t = g_tools;
   switch (command) {
@@ -171,7 +175,7 @@ void UpdatePaintMenuPopup(HMENU menu) {
   for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
     if (GetSubMenu(menu, i)) continue;
     UINT id = GetMenuItemID(menu, i);
-    if (id == 0 || id == (UINT)-1) continue;
+    if (id == 0 || id == (UINT)-1 || IsWindowListItem(id)) continue;
     int c = (int)id, mark = 0;
     const char *text = nullptr;
     if (HWND tool = ShownToolWindow(c)) {
@@ -243,7 +247,7 @@ int UpdateDrawMenuPopup(HMENU menu) {
   for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
     if (GetSubMenu(menu, i)) continue;
     UINT id = GetMenuItemID(menu, i);
-    if (id == 0 || id == (UINT)-1) continue;  // separators belong to the set
+    if (id == 0 || id == (UINT)-1 || IsWindowListItem(id)) continue;  // separators belong to the set
     int c = (int)id;
     if (c == CMD_EditCancel) {
       const char *text = r && TextTypingActive ? "Cancel Typing" : "Cancel Render";

@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/taskimages.h"
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -277,7 +278,7 @@ class Commands : public ::testing::Test {
     images_.push_back(MakeImage(32, 24, 2));
     return images_.back();
   }
-  std::vector<Image> images_;
+  std::deque<Image> images_;  // references stay valid as images are added
   OptionBlock saved_;
 };
 
@@ -429,6 +430,23 @@ TEST_F(Commands, PaintMenusMarkTheCurrentChoicesAndChangeTheirTexts) {
   OpenAll(bar.menu);
   for (const Case &c : cases) EXPECT_EQ(ItemText(bar.menu, c.id), c.after);
   q->flags = flags;
+
+  // The window list the MDI client keeps in the Window menu keeps its mark.
+  HMENU windowBar = LoadMenuA(GetModuleHandleA(nullptr), RESNAME_MAINMENU);  // kept: the client holds it
+  HMENU windowMenu = GetSubMenu(windowBar, MENUPOS_WINDOW);
+  SendMessageA(g_mdiClient, WM_MDISETMENU, (WPARAM)windowBar, (LPARAM)windowMenu);
+  Add();
+  SendMessageA(g_mdiClient, WM_MDIREFRESHMENU, 0, 0);
+  SendMessageA(g_frame, WM_INITMENUPOPUP, (WPARAM)windowMenu, MAKELPARAM(MENUPOS_WINDOW, FALSE));
+  int listed = 0, marked = 0;
+  for (UINT id = FIRST_MDI_CHILD_ID; id < FIRST_MDI_CHILD_ID + 10; id++) {
+    UINT state = GetMenuState(windowMenu, id, MF_BYCOMMAND);
+    if (state == (UINT)-1) continue;
+    listed++;
+    if (state & MF_CHECKED) marked++;
+  }
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(marked, 1) << "the active image window stays marked";
 }
 
 TEST_F(Commands, DrawMenuUpdatesItsOwnItemsWithBorrowedShortcuts) {
