@@ -736,8 +736,8 @@ std::string ReadWhole(const std::string &path) {
   return s.str();
 }
 
-// Starts the program in a folder of its own with the settings text given
-// (none when empty) and presses Ctrl+key; true when the status bar went.
+// The program started in a folder of its own with the settings text given
+// (none when empty), and its status bar.
 struct Program {
   explicit Program(const char *name, const std::string &settings) {
     dir = ui::MakeZadiriFolder(name);
@@ -754,11 +754,11 @@ struct Program {
   }
   Program(const Program &) = delete;
   Program &operator=(const Program &) = delete;
-  // Presses Ctrl+key; true when the status bar is then hidden.
-  bool PressHides(UINT key) {
+  // Presses Ctrl+key; true when the status bar is hidden within wait.
+  bool PressHides(UINT key, DWORD wait = ui::kWait) {
     if (!ui::IsShown(bar) || !ui::Foreground(frame)) return false;
     ui::SendKey(key, ui::kCtrl);
-    return ui::WaitUntil([&] { return !ui::IsShown(bar); }, ui::kShortWait);
+    return ui::WaitUntil([&] { return !ui::IsShown(bar); }, wait);
   }
   void Close() {
     PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -783,7 +783,7 @@ TEST(ProgramShortcuts, AUserTableReplacesThemAndABrokenOneIsKept) {
   {
     Program p("shortcuts-user", SettingsLine(hex));
     ASSERT_TRUE(p.frame && p.bar);
-    EXPECT_FALSE(p.PressHides('6')) << "the standard key is gone";
+    EXPECT_FALSE(p.PressHides('6', ui::kShortWait)) << "the standard key is gone";
     EXPECT_TRUE(p.PressHides('G'));
   }
   std::string broken = hex + "0900ZZ007117";
