@@ -1,4 +1,5 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  core/accelkeys.cpp
   core/cmdline.cpp
   core/dither.cpp
   core/pixels.cpp
@@ -6,7 +7,9 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 list(APPEND ZADIRI_WIN_SOURCES
   core/accel.cpp
+  core/cmdstate.cpp
   core/command.cpp
+  core/commandtable.cpp
   core/ctllib.cpp
   core/dispal.cpp
   core/display.cpp
