@@ -472,9 +472,9 @@ TEST_F(Commands, DrawMenuUpdatesItsOwnItemsWithBorrowedShortcuts) {
 
 TEST_F(Commands, StandInOwnersSayNotAvailableButRefusedCommandsSayNothing) {
   BoxCatcher boxes;
-  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_FileNew, 0), 0);
+  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_FileThumbnails, 0), 0);
   ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "FileNew is not available yet.");
+  EXPECT_EQ(boxes.boxes()[0].text, "FileThumbnails is not available yet.");
   EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_EfxGlow, 0), 0) << "no image: refused";
   EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_FileSave, 0), 0);
   Image &im = Add();
