@@ -20,21 +20,32 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 bool IsTiff(const std::string &p) { return p.size() > 4 && p.substr(p.size() - 4) == ".tif"; }
 
-int Decode(const char *path) {
+// With ppm, the rows also go out as a binary PPM file (red-green-blue, top
+// row first): the same work as tifftopnm, and a check of every pixel.
+int Decode(const char *path, const char *ppm) {
   Fd f{open(path, O_RDONLY)};
   if (f.fd < 0) return perror(path), 1;
+  FILE *o = ppm ? fopen(ppm, "wb") : nullptr;
+  if (ppm && !o) return perror(ppm), 1;
   uint64_t sum = 0;
   int rc;
   double t0 = Now();
   if (IsTiff(path)) {
     std::unique_ptr<TiffReader> r(new TiffReader());
     rc = TiffOpenRead(r.get(), IoOf(&f));
-    std::vector<uint8_t> row((size_t)r->image.width * 3);
+    const int32_t w = r->image.width;
+    std::vector<uint8_t> row((size_t)w * 3);
+    if (o) fprintf(o, "P6\n%d %d\n255\n", w, r->image.height);
     for (int32_t y = 0; rc == 0 && y < r->image.height; y++) {
       int got = TiffReadPixelRows(r.get(), y, 1, row.data(), 3);
       rc = got == 1 ? 0 : 1;
       sum += row[0];
+      if (o) {
+        for (size_t i = 0; i < row.size(); i += 3) std::swap(row[i], row[i + 2]);
+        if (fwrite(row.data(), 1, row.size(), o) != row.size()) rc = 1;
+      }
     }
+    if (o && fclose(o) != 0) rc = 1;
   } else {
     std::unique_ptr<BmpReader> r(new BmpReader());
     rc = BmpOpenRead(r.get(), IoOf(&f), 3);
@@ -106,8 +117,9 @@ int Encode(const char *ppm, const char *out, const std::string &kind) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 3 && !strcmp(argv[1], "decode")) return Decode(argv[2]);
+  if ((argc == 3 || argc == 4) && !strcmp(argv[1], "decode"))
+    return Decode(argv[2], argc == 4 && IsTiff(argv[2]) ? argv[3] : nullptr);
   if (argc == 5 && !strcmp(argv[1], "encode")) return Encode(argv[2], argv[3], argv[4]);
-  fprintf(stderr, "usage: tifbmpbench decode FILE.tif|FILE.bmp | encode IN.ppm OUT tif|lzw|bmp\n");
+  fprintf(stderr, "usage: tifbmpbench decode FILE.tif [OUT.ppm] | decode FILE.bmp | encode IN.ppm OUT tif|lzw|bmp\n");
   return 2;
 }
