@@ -89,6 +89,26 @@ enum : unsigned {
 int GetRowStoreRows(HWND window, RowStore *store, uint8_t *dest, int x0, int x1, int y, unsigned flags);
 int PutRowStoreSpan(HWND window, RowStore *store, const uint8_t *src, int x0, int x1, int y);
 
+// A column index table for reading rows zoomed: pixel i of what is read is
+// column map[i]. The table is classified once (a straight run of columns, or
+// every other column, or any), so that each row read is a plain copy loop.
+struct ColumnMap {
+  const uint16_t *map;
+  int count;
+  int step;  // 1 or 2: map[i] == map[0] + step * i throughout; 0: any
+};
+// The table of count entries (non-decreasing, count at least 1), classified.
+ColumnMap MakeColumnMap(const uint16_t *map, int count);
+// Pixels picked through the table out of a span whose first pixel, column
+// `first`, src points at (pixelBytes each).
+void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int pixelBytes, uint8_t *out);
+// Image row y's columns picked through a view's column table (MapX): pixel i
+// of dest is image column map[i]. A row held in a resident band is picked
+// straight out of the band; any other row (blank, spilled, in the file, or
+// due for undo capture) is read through GetImageRows(flags) first. The same
+// result and error codes as GetImageRows.
+int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags);
+
 // Frees one band's memory somewhere in the program: 0 when a block was freed,
 // 1 when nothing could be. Flags: 0x01 spare the window's own image, 0x40
 // spare the clipboard.
