@@ -90,12 +90,16 @@ int GetRowStoreRows(HWND window, RowStore *store, uint8_t *dest, int x0, int x1,
 int PutRowStoreSpan(HWND window, RowStore *store, const uint8_t *src, int x0, int x1, int y);
 
 // A column index table for reading rows zoomed: pixel i of what is read is
-// column map[i]. The table is classified once (a straight run of columns, or
-// every other column, or any), so that each row read is a plain copy loop.
+// column map[i]. The table is classified once, so that each row read is a
+// plain copy loop: its first `run` entries are a straight run of columns,
+// or every other column, or each column twice; the rest are picked one by one.
+enum : int32_t { CM_ANY = 0, CM_STRAIGHT = 1, CM_HALVE = 2, CM_DOUBLE = 3 };
 struct ColumnMap {
   const uint16_t *map;
   int count;
-  int step;  // 1 or 2: map[i] == map[0] + step * i throughout; 0: any
+  int kind;   // CM_*
+  int run;    // entries the kind covers
+  int phase;  // CM_DOUBLE: 1 when the first column shows once
 };
 // The table of count entries (non-decreasing, count at least 1), classified.
 ColumnMap MakeColumnMap(const uint16_t *map, int count);

@@ -10,12 +10,15 @@
 
 namespace {
 
-// Whether map[i] == map[0] + step * i throughout: branch free, so that the
+// Whether the table's entries follow the kind: branch free, so that the
 // compiler checks many entries at once.
-bool Regular(const uint16_t *map, int count, int step) {
+bool Follows(const uint16_t *map, int count, int kind, int phase) {
   const unsigned m0 = map[0];
   unsigned bad = 0;
-  for (int i = 0; i < count; i++) bad |= map[i] ^ (m0 + (unsigned)(step * i));
+  if (kind == CM_DOUBLE)
+    for (int i = 0; i < count; i++) bad |= map[i] ^ (m0 + ((unsigned)(i + phase) >> 1));
+  else
+    for (int i = 0; i < count; i++) bad |= map[i] ^ (m0 + (unsigned)(kind * i));
   return bad == 0;
 }
 
@@ -24,40 +27,12 @@ template <int N> void GatherFixed(const uint8_t *src, int first, const uint16_t 
   for (int i = 0; i < count; i++) memcpy(out + (size_t)i * N, src + (size_t)(map[i] - first) * N, N);
 }
 
-}  // namespace
-
-ColumnMap MakeColumnMap(const uint16_t *map, int count) {
-  ColumnMap c = {map, count, 0};
-  if (count < 2) c.step = 1;
-  else if (map[1] - map[0] == 1 && map[count - 1] - map[0] == count - 1 && Regular(map, count, 1)) c.step = 1;
-  else if (map[1] - map[0] == 2 && map[count - 1] - map[0] == 2 * (count - 1) && Regular(map, count, 2)) c.step = 2;
-  return c;
-}
-
-void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int pixelBytes, uint8_t *out) {
-  const uint16_t *map = columns.map;
-  const int count = columns.count;
-  if (count <= 0) return;
-  const uint8_t *from = src + (size_t)(map[0] - first) * pixelBytes;
-  if (columns.step == 1) {
-    memcpy(out, from, (size_t)count * pixelBytes);
-    return;
-  }
-  if (pixelBytes == 4) {
-    const uint32_t *s = (const uint32_t *)(const void *)from;
-    uint32_t *d = (uint32_t *)(void *)out;
-    if (columns.step == 2) {
-      for (int i = 0; i < count; i++) d[i] = s[2 * i];
-    } else {
-      const int m0 = map[0];
-      for (int i = 0; i < count; i++) d[i] = s[map[i] - m0];
-    }
-    return;
-  }
+void GatherAny(const uint8_t *src, int first, const uint16_t *map, int count, int pixelBytes, uint8_t *out) {
   switch (pixelBytes) {
   case 1: GatherFixed<1>(src, first, map, count, out); return;
   case 2: GatherFixed<2>(src, first, map, count, out); return;
   case 3: GatherFixed<3>(src, first, map, count, out); return;
+  case 4: GatherFixed<4>(src, first, map, count, out); return;
   case 5: GatherFixed<5>(src, first, map, count, out); return;
   case 6: GatherFixed<6>(src, first, map, count, out); return;
   case 8: GatherFixed<8>(src, first, map, count, out); return;
@@ -65,6 +40,57 @@ void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int p
     for (int i = 0; i < count; i++)
       memcpy(out + (size_t)i * pixelBytes, src + (size_t)(map[i] - first) * pixelBytes, (size_t)pixelBytes);
   }
+}
+
+// The run of a halving or doubling zoom, 4-byte pixels from s.
+void GatherWords(const uint32_t *s, int kind, int phase, int count, uint32_t *d) {
+  if (kind == CM_HALVE) {
+    for (int i = 0; i < count; i++) d[i] = s[2 * i];
+    return;
+  }
+  int i = 0;
+  if (phase && count > 0) d[i++] = *s++;
+  for (; i + 1 < count; i += 2, s++) d[i] = d[i + 1] = *s;
+  if (i < count) d[i] = *s;
+}
+
+}  // namespace
+
+ColumnMap MakeColumnMap(const uint16_t *map, int count) {
+  ColumnMap c = {map, count, CM_ANY, 0, 0};
+  if (count < 2) {
+    c.kind = CM_STRAIGHT, c.run = count;
+    return c;
+  }
+  // A zoom table may end on the image's last column instead of where the
+  // ratio puts it: the last entry is left out of the run then.
+  const int d = map[1] - map[0];
+  const int kind = d == 1 && count > 2 && map[2] == map[1] ? CM_DOUBLE : d == 1 ? CM_STRAIGHT : d == 2 ? CM_HALVE
+                   : d == 0 ? CM_DOUBLE : CM_ANY;
+  const int phase = kind == CM_DOUBLE && d == 1 ? 1 : 0;
+  if (kind == CM_ANY) return c;
+  for (int run : {count, count - 1})
+    if (Follows(map, run, kind, phase)) {
+      c.kind = kind, c.run = run, c.phase = phase;
+      return c;
+    }
+  return c;
+}
+
+void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int pixelBytes, uint8_t *out) {
+  const uint16_t *map = columns.map;
+  const int count = columns.count, run = columns.kind == CM_ANY ? 0 : columns.run;
+  if (count <= 0) return;
+  const uint8_t *from = src + (size_t)(map[0] - first) * pixelBytes;
+  if (columns.kind == CM_STRAIGHT) {
+    memcpy(out, from, (size_t)run * pixelBytes);
+  } else if (run > 0 && pixelBytes == 4) {
+    GatherWords((const uint32_t *)(const void *)from, columns.kind, columns.phase, run, (uint32_t *)(void *)out);
+  } else {
+    GatherAny(src, first, map, count, pixelBytes, out);
+    return;
+  }
+  GatherAny(src, first, map + run, count - run, pixelBytes, out + (size_t)run * pixelBytes);
 }
 
 int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags) {

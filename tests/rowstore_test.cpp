@@ -519,11 +519,17 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
   for (int y = 0; y < 20; y++) ASSERT_EQ(PutRow(cmyk, y, 100 + y), 0);
   ASSERT_TRUE(rgb.r->Store.Bands[0].flags & BF_SPILLED);
   ASSERT_TRUE(cmyk.r->Store.Bands[cmyk.r->Store.BandCount - 1].data == nullptr);
-  std::vector<uint16_t> straight, halving, doubling, ragged = {0, 0, 3, 7, 7, 8, 59}, single = {42};
+  // Zoom tables, also ending on the image's last column off the ratio's step.
+  std::vector<uint16_t> straight, halving, doubling, halvingToEdge, doublingToEdge, ragged = {0, 0, 3, 7, 7, 8, 59},
+                                                                                    single = {42};
   for (int x = 10; x < 30; x++) straight.push_back((uint16_t)x);
   for (int x = 1; x < 60; x += 2) halving.push_back((uint16_t)x);
   for (int i = 0; i < 41; i++) doubling.push_back((uint16_t)(5 + (i + 1) / 2));  // starts half-way through a pair
-  const std::vector<uint16_t> *maps[] = {&straight, &halving, &doubling, &ragged, &single};
+  for (int x = 0; x < 57; x += 2) halvingToEdge.push_back((uint16_t)x);
+  halvingToEdge.push_back(59);
+  for (int i = 0; i < 20; i++) doublingToEdge.push_back((uint16_t)(40 + i / 2));
+  doublingToEdge.push_back(59);
+  const std::vector<uint16_t> *maps[] = {&straight, &halving, &doubling, &halvingToEdge, &doublingToEdge, &ragged, &single};
   for (Image *im : {&rgb, &cmyk})
     for (unsigned flags : {0u, (unsigned)(GR_DIRECTSPILL | GR_NOUNDO), (unsigned)GR_NOUNDO})
       for (const std::vector<uint16_t> *map : maps)
@@ -540,12 +546,25 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
         }
   for (int y = 30; y < 40; y++) EXPECT_EQ(rgb.r->Store.RowFlags[y], RF_BLANK) << "blank rows stay blank";
 
-  // Tables of consecutive or every other column are recognised; others are not.
-  EXPECT_EQ(MakeColumnMap(straight.data(), (int)straight.size()).step, 1);
-  EXPECT_EQ(MakeColumnMap(halving.data(), (int)halving.size()).step, 2);
-  const uint16_t looksStraight[] = {0, 0, 2, 3}, looksHalving[] = {0, 2, 3, 6};
-  EXPECT_EQ(MakeColumnMap(looksStraight, 4).step, 0);
-  EXPECT_EQ(MakeColumnMap(looksHalving, 4).step, 0);
+  // The zoom tables are recognised (all but a last entry off the step); tables
+  // that only start or end like one are not.
+  struct Kind {
+    const std::vector<uint16_t> *map;
+    int kind, run;
+  } kinds[] = {{&straight, CM_STRAIGHT, 20}, {&halving, CM_HALVE, 30}, {&doubling, CM_DOUBLE, 41},
+               {&halvingToEdge, CM_HALVE, 29}, {&doublingToEdge, CM_DOUBLE, 20}, {&ragged, CM_ANY, 0}};
+  for (const Kind &k : kinds) {
+    const ColumnMap c = MakeColumnMap(k.map->data(), (int)k.map->size());
+    EXPECT_EQ(c.kind, k.kind) << k.map - kinds[0].map;
+    if (c.kind != CM_ANY) {
+      EXPECT_EQ(c.run, k.run) << k.map - kinds[0].map;
+    }
+  }
+  EXPECT_EQ(MakeColumnMap(doubling.data(), (int)doubling.size()).phase, 1);
+  const uint16_t looksStraight[] = {0, 0, 2, 3}, looksHalving[] = {0, 2, 3, 6}, looksDoubling[] = {0, 0, 1, 2, 2};
+  EXPECT_EQ(MakeColumnMap(looksStraight, 4).kind, CM_ANY);
+  EXPECT_EQ(MakeColumnMap(looksHalving, 4).kind, CM_ANY);
+  EXPECT_EQ(MakeColumnMap(looksDoubling, 5).kind, CM_ANY);
 }
 
 TEST_F(RowStoreTest, ZoomedReadsCaptureForUndoAndRefuseColumnsOutsideTheImage) {
@@ -565,7 +584,7 @@ TEST_F(RowStoreTest, ZoomedReadsCaptureForUndoAndRefuseColumnsOutsideTheImage) {
     int count, y;
   } cases[] = {{beyond, 2, 0}, {backwards, 2, 0}, {all, 2, -1}, {all, 2, 20}, {all, 0, 0}};
   for (const Case &c : cases)
-    EXPECT_EQ(GetImageRowsMapped(im.w, buf, ColumnMap{c.map, c.count, 0}, c.y, 0), ZE_UNSUPPORTED)
+    EXPECT_EQ(GetImageRowsMapped(im.w, buf, ColumnMap{c.map, c.count, CM_ANY, 0, 0}, c.y, 0), ZE_UNSUPPORTED)
         << c.map[0] << ".." << c.map[c.count > 0 ? c.count - 1 : 0] << " row " << c.y;
   HWND bare = NewTestWindow();
   EXPECT_EQ(GetImageRowsMapped(bare, buf, MakeColumnMap(all, 2), 0, 0), ZE_REPORTED);  // no image record
