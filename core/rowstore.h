@@ -101,7 +101,8 @@ struct ColumnMap {
   int run;    // entries the kind covers
   int phase;  // CM_DOUBLE: 1 when the first column shows once
 };
-// The table of count entries (non-decreasing, count at least 1), classified.
+// The table of count entries, classified; a table whose columns go back
+// somewhere is refused (count 0: a read through it is refused).
 ColumnMap MakeColumnMap(const uint16_t *map, int count);
 // Pixels picked through the table out of a span whose first pixel, column
 // `first`, src points at (pixelBytes each).

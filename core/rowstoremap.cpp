@@ -58,6 +58,13 @@ void GatherWords(const uint32_t *s, int kind, int phase, int count, uint32_t *d)
 
 ColumnMap MakeColumnMap(const uint16_t *map, int count) {
   ColumnMap c = {map, count, CM_ANY, 0, 0};
+  // Reads stay inside the row only when the columns never go back.
+  unsigned back = 0;
+  for (int i = 1; i < count; i++) back |= map[i] < map[i - 1];
+  if (back) {
+    c.count = 0;
+    return c;
+  }
   if (count < 2) {
     c.kind = CM_STRAIGHT, c.run = count;
     return c;

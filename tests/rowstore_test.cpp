@@ -570,7 +570,7 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
 TEST_F(RowStoreTest, ZoomedReadsCaptureForUndoAndRefuseColumnsOutsideTheImage) {
   Image &im = Add(MakeImage(10, 20, 4, 1));
   PutRow(im, 3, 1);
-  const uint16_t all[] = {0, 9}, beyond[] = {0, 10}, backwards[] = {5, 4};
+  const uint16_t all[] = {0, 9}, beyond[] = {0, 10}, backwards[] = {5, 4}, goesBack[] = {0, 5, 3, 9};
   uint8_t buf[64] = {};
   ASSERT_EQ(GetImageRowsMapped(im.w, buf, MakeColumnMap(all, 2), 3, GR_NOUNDO), 0);
   EXPECT_FALSE(im.r->Store.RowFlags[3] & RF_UNDOSAVED);
@@ -582,9 +582,9 @@ TEST_F(RowStoreTest, ZoomedReadsCaptureForUndoAndRefuseColumnsOutsideTheImage) {
   struct Case {
     const uint16_t *map;
     int count, y;
-  } cases[] = {{beyond, 2, 0}, {backwards, 2, 0}, {all, 2, -1}, {all, 2, 20}, {all, 0, 0}};
+  } cases[] = {{beyond, 2, 0}, {backwards, 2, 0}, {goesBack, 4, 0}, {all, 2, -1}, {all, 2, 20}, {all, 0, 0}};
   for (const Case &c : cases)
-    EXPECT_EQ(GetImageRowsMapped(im.w, buf, ColumnMap{c.map, c.count, CM_ANY, 0, 0}, c.y, 0), ZE_UNSUPPORTED)
+    EXPECT_EQ(GetImageRowsMapped(im.w, buf, MakeColumnMap(c.map, c.count), c.y, 0), ZE_UNSUPPORTED)
         << c.map[0] << ".." << c.map[c.count > 0 ? c.count - 1 : 0] << " row " << c.y;
   HWND bare = NewTestWindow();
   EXPECT_EQ(GetImageRowsMapped(bare, buf, MakeColumnMap(all, 2), 0, 0), ZE_REPORTED);  // no image record
