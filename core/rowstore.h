@@ -111,8 +111,10 @@ void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int p
 // of dest is image column map[i]. A row held in a resident band is picked
 // straight out of the band; any other row (blank, spilled, in the file, or
 // due for undo capture) is read through GetImageRows(flags) first. The same
-// result and error codes as GetImageRows.
-int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags);
+// result and error codes as GetImageRows. A caller that holds the window's
+// record passes it (a lookup per row costs a repaint a tenth of its time).
+int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags,
+                       ImageRecord *record = nullptr);
 
 // Frees one band's memory somewhere in the program: 0 when a block was freed,
 // 1 when nothing could be. Flags: 0x01 spare the window's own image, 0x40

@@ -100,8 +100,8 @@ void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int p
   GatherAny(src, first, map + run, count - run, pixelBytes, out + (size_t)run * pixelBytes);
 }
 
-int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags) {
-  ImageRecord *r = WindowRecord(window);
+int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags, ImageRecord *record) {
+  ImageRecord *r = record ? record : WindowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!dest || !columns.map || columns.count <= 0) return ZE_UNSUPPORTED;
   const int x0 = columns.map[0], x1 = columns.map[columns.count - 1];

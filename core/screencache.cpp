@@ -132,9 +132,9 @@ void ZoomSpan(const ImageRecord *r, const uint8_t *src, int sx0, int pixelBytes,
 
 // The same from image row iy, read through the column table straight out of
 // the row store (the image's pixel size each); GetImageRows' result.
-int ReadZoomedSpan(HWND pane, const ImageRecord *r, const ZoomedColumns &z, int iy, unsigned readFlags, uint8_t *out) {
+int ReadZoomedSpan(HWND pane, ImageRecord *r, const ZoomedColumns &z, int iy, unsigned readFlags, uint8_t *out) {
   uint8_t *shown = BlackenBeside(z, out, r->Store.PixelBytes);
-  return shown ? GetImageRowsMapped(pane, shown, z.columns, iy, readFlags) : ZE_OK;
+  return shown ? GetImageRowsMapped(pane, shown, z.columns, iy, readFlags, r) : ZE_OK;
 }
 
 // What every display row passes before the cache: the row callback (CMYK to
