@@ -24,6 +24,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/random.cpp
   core/recent.cpp
   core/rowstore.cpp
+  core/rowstoremap.cpp
   core/runtime.cpp
   core/screenblit.cpp
   core/screencache.cpp
@@ -41,3 +42,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/viewscroll.cpp
   core/vimem.cpp
 )
+# The display's zoomed reads: let the compiler vectorise their loops.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/core/rowstoremap.cpp PROPERTIES
+  COMPILE_OPTIONS "-ftree-vectorize;-fvect-cost-model=dynamic")
