@@ -72,13 +72,6 @@ std::vector<uint8_t> ShortHeader() {
   return h;
 }
 
-class TempDir {
- public:
-  TempDir() : path(MakeTempDir("zadiri-sct")) {}
-  ~TempDir() { RemoveDir(path); }
-  std::string file(const std::string &name) const { return path + "/" + name; }
-  std::string path;
-};
 
 }  // namespace
 
@@ -232,7 +225,7 @@ TEST(SctRoundTrip, SizesAndTheEndOfTheFile) {
 // magenta, cyan and black, and the file keeps 255 less each.
 TEST(SctImageMagick, ReadsOurFilesAsWeDo) {
   if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-  TempDir dir;
+  TempFolder dir("zadiri-sct");
   const int sizes[][2] = {{1, 1}, {7, 5}, {33, 17}, {257, 3}};
   std::vector<std::string> commands;
   std::vector<std::vector<uint8_t>> inks;
@@ -241,7 +234,7 @@ TEST(SctImageMagick, ReadsOurFilesAsWeDo) {
     const int w = s[0], h = s[1];
     std::vector<uint8_t> src = Noise((size_t)w * h * 5, (uint32_t)(90 + n));
     std::vector<uint8_t> f = EncodeSct(w, h, 5, src, 150 + n);
-    std::string base = dir.file("s" + std::to_string(n++));
+    std::string base = dir.path("s" + std::to_string(n++));
     ASSERT_TRUE(WriteFileBytes(base + ".sct", f));
     // The name field may begin like another format's magic ("PICT"), so the format is named.
     commands.push_back("convert SCT:" + base + ".sct -depth 8 CMYK:" + base + ".raw && identify -format '%x %y' SCT:" +
@@ -259,21 +252,21 @@ TEST(SctImageMagick, ReadsOurFilesAsWeDo) {
     ASSERT_EQ(d.code, ZE_OK) << CodecErrorText();
     EXPECT_EQ(d.info.resolution[0], 10);  // 5 pixels over half an inch
     EXPECT_EQ(d.info.resolution[1], 8);
-    std::string base = dir.file("s" + std::to_string(n++));
+    std::string base = dir.path("s" + std::to_string(n++));
     ASSERT_TRUE(WriteFileBytes(base + ".sct", f));
     commands.push_back("convert SCT:" + base + ".sct -depth 8 CMYK:" + base + ".raw");
     std::vector<uint8_t> cmyk;
     for (size_t i = 0; i < 20; i++) cmyk.insert(cmyk.end(), {d.pixels[5 * i + 2], d.pixels[5 * i + 1], d.pixels[5 * i], d.pixels[5 * i + 3]});
     inks.push_back(cmyk);
   }
-  ASSERT_TRUE(RunCommandsParallel(commands, dir.path));
+  ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));
   for (size_t i = 0; i < inks.size(); i++) {
     std::vector<uint8_t> raw;
-    ASSERT_TRUE(ReadFileBytes(dir.file("s" + std::to_string(i) + ".raw"), &raw));
+    ASSERT_TRUE(ReadFileBytes(dir.path("s" + std::to_string(i) + ".raw"), &raw));
     EXPECT_EQ(raw, inks[i]) << i;
     if (i < 4) {
       std::vector<uint8_t> res;
-      ASSERT_TRUE(ReadFileBytes(dir.file("s" + std::to_string(i) + ".res"), &res));
+      ASSERT_TRUE(ReadFileBytes(dir.path("s" + std::to_string(i) + ".res"), &res));
       double x = 0, y = 0;
       ASSERT_EQ(sscanf(std::string(res.begin(), res.end()).c_str(), "%lf %lf", &x, &y), 2);
       EXPECT_NEAR(x, 150.0 + i, 0.001);  // the physical size keeps eight digits

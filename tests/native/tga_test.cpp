@@ -131,11 +131,6 @@ int From31(int s) { return (s * 31 + 127) / 255; }
   return ::testing::AssertionSuccess();
 }
 
-struct TempFolder {
-  std::string dir = MakeTempDir("zadiri-tga");
-  ~TempFolder() { RemoveDir(dir); }
-  std::string path(const std::string &name) const { return dir + "/" + name; }
-};
 
 const std::pair<int, int> kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {257, 3}};
 
@@ -322,7 +317,7 @@ std::vector<uint8_t> WithHeader(std::vector<uint8_t> file, int offset, std::init
 
 TEST(TgaNetpbm, ReadsEveryModeOfPpmtotgaAsTgatoppmDoes) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
-  TempFolder t;
+  TempFolder t("zadiri-tga");
   struct Mode {
     const char *tool, *options;
     bool grey;
@@ -367,7 +362,7 @@ TEST(TgaNetpbm, ReadsEveryModeOfPpmtotgaAsTgatoppmDoes) {
 
 TEST(TgaImageMagick, ReadsItsFilesAsTgatoppmDoes) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
-  TempFolder t;
+  TempFolder t("zadiri-tga");
   struct Variant {
     const char *options;
     int channels;  // of the input
@@ -424,7 +419,7 @@ TEST(TgaImageMagick, ReadsItsFilesAsTgatoppmDoes) {
 
 TEST(TgaReading, EveryTypeOriginAndMapEntrySizeAsTgatoppmReadsIt) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
-  TempFolder t;
+  TempFolder t("zadiri-tga");
   std::vector<BuildSpec> specs;
   for (uint8_t origin : {0x00, 0x20, 0x10, 0x30}) {
     for (int type : {1, 9})
@@ -855,7 +850,7 @@ TEST(TgaReading, ExpandPaletteWorksInPlace) {
 
 TEST(TgaWriting, TgatoppmReadsWhatWeWrite) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
-  TempFolder t;
+  TempFolder t("zadiri-tga");
   TgaHeaderBlock block{};
   strcpy(block.author, "A. Painter");
   block.extFlag = 1;

@@ -70,7 +70,7 @@ struct Fixture {
 
 // Reads every fixture with zconv and with tgatoppm (both run side by side)
 // and compares.
-void ReadAllAsTgatoppmDoes(const zconv::TempFolder &t, const std::vector<Fixture> &fixtures,
+void ReadAllAsTgatoppmDoes(const TempFolder &t, const std::vector<Fixture> &fixtures,
                            const std::vector<std::string> &makers) {
   std::vector<std::string> commands;
   for (size_t i = 0; i < fixtures.size(); i++) {
@@ -95,7 +95,7 @@ void ReadAllAsTgatoppmDoes(const zconv::TempFolder &t, const std::vector<Fixture
 TEST(TgaFilesThroughZconv, ReadsNetpbmFilesAsTgatoppmDoes) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   struct Mode {
     const char *tool, *options;
     bool grey;
@@ -124,7 +124,7 @@ TEST(TgaFilesThroughZconv, ReadsNetpbmFilesAsTgatoppmDoes) {
 TEST(TgaFilesThroughZconv, ReadsImageMagickFilesAsTgatoppmDoes) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   struct Variant {
     const char *options;
     int channels;
@@ -157,7 +157,7 @@ TEST(TgaFilesThroughZconv, ReadsImageMagickFilesAsTgatoppmDoes) {
 TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   struct Source {
     std::string tga;
     bool alpha;
@@ -259,7 +259,7 @@ TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
 TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   std::string ppm = t.path("p.ppm");
   ASSERT_TRUE(WritePnm(ppm, Picture(33, 17, 3, 9)));
   // plain, run-length, colour-mapped run-length, 16-bit run-length
@@ -336,7 +336,7 @@ TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
 TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   std::string ppm = t.path("big.ppm"), plain = t.path("plain.tga"), rle = t.path("rle.tga");
   ASSERT_TRUE(WritePnm(ppm, Picture(1000, 777, 3, 11)));  // 3 MB in the row store, budget 1 MB
   ASSERT_TRUE(RunCommandsParallel({"ppmtotga -rgb -norle " + Quote(ppm) + " > " + Quote(plain),

@@ -1,6 +1,6 @@
 // Running the twin's zconv.exe under wine from native tests: wine's
 // environment as ./zadiri sets it for the build folder, a zconv command line
-// whose exit status and messages are kept beside a tag, and a temporary folder.
+// whose exit status and messages are kept beside a tag.
 #pragma once
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
@@ -63,13 +63,6 @@ inline Result ResultOf(const std::string &tag) {
   if (ReadFileBytes(tag + ".err", &b)) r.err.assign(b.begin(), b.end());
   return r;
 }
-
-struct TempFolder {
-  std::string dir;
-  explicit TempFolder(const char *prefix) : dir(MakeTempDir(prefix)) {}
-  ~TempFolder() { RemoveDir(dir); }
-  std::string path(const std::string &name) const { return dir + "/" + name; }
-};
 
 }  // namespace zconv
 
