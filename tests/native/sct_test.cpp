@@ -3,16 +3,11 @@
 // read them, header faults with the format's own codes, zero and negative
 // sizes, the end of the file, and random access.
 #include "formats/sctcodec.h"
+#include "tests/native/lineplanar_util.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
-  std::vector<uint8_t> v(n);
-  for (auto &b : v) seed = seed * 1664525u + 1013904223u, b = (uint8_t)(seed >> 24);
-  return v;
-}
 
 std::vector<uint8_t> EncodeSct(int w, int h, int callerBytes, const std::vector<uint8_t> &pixels, int res = 300) {
   MemoryFile m;
@@ -23,13 +18,7 @@ std::vector<uint8_t> EncodeSct(int w, int h, int callerBytes, const std::vector<
   params.resolution[0] = params.resolution[1] = res;
   uint64_t size = 0;
   EXPECT_EQ(SctCreateWrite(&wr, m.io(), params, &size), ZE_OK) << CodecErrorText();
-  for (int y = 0; y < h; y++) {
-    memcpy(LinePlanarWriteBuffer(&wr), &pixels[(size_t)y * w * callerBytes], (size_t)w * callerBytes);
-    EXPECT_EQ(LinePlanarWriteNextRow(&wr), ZE_OK);
-  }
-  EXPECT_EQ(LinePlanarFinishWrite(&wr), ZE_OK);
-  EXPECT_EQ(m.bytes.size(), size);
-  return m.bytes;
+  return WriteLinePlanarPicture(&wr, m, w, h, callerBytes, pixels, size);
 }
 
 struct Decoded {
@@ -45,11 +34,7 @@ Decoded DecodeSct(const std::vector<uint8_t> &file, int want = 5) {
   LinePlanarFile f;
   if ((d.code = SctOpenRead(&f, &d.info, m.io(), want)) != 0) return d;
   EXPECT_EQ(f.wantBytes, kSctPixelBytes);
-  for (int y = 0; y < d.info.height; y++) {
-    uint8_t *row;
-    if ((d.code = LinePlanarReadNextRow(&f, &row)) != 0) return d;
-    d.pixels.insert(d.pixels.end(), row, row + (size_t)d.info.width * kSctPixelBytes);
-  }
+  d.code = ReadLinePlanarRows(&f, d.info.width, d.info.height, kSctPixelBytes, &d.pixels);
   return d;
 }
 
