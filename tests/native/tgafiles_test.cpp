@@ -17,7 +17,9 @@
 namespace {
 
 using zconv::FileExists;
+using zconv::From31;
 using zconv::Quote;
+using zconv::SamePicture;
 
 bool HaveNetpbm() { return HaveTool("tgatoppm") && HaveTool("ppmtotga") && HaveTool("pamtotga"); }
 bool HaveMagick() { return RunCommand("test -x /usr/bin/convert") == 0; }
@@ -38,29 +40,6 @@ PnmImage Picture(int w, int h, int channels, uint32_t seed) {
     i += len;
   }
   return img;
-}
-
-// Samples at 5 bits: a 16-bit file's channel. tgatoppm gives maxval 31 (the
-// reader scaled it to 255); ours expands to 8 bits.
-int From31(int s) { return (s * 31 + 127) / 255; }
-
-// zconv's PPM against tgatoppm's: the same size and every sample (at 5 bits
-// for 16-bit files).
-::testing::AssertionResult SamePicture(const PnmImage &ours, const PnmImage &ref, bool bits5) {
-  if (ours.width != ref.width || ours.height != ref.height)
-    return ::testing::AssertionFailure() << "size " << ours.width << "x" << ours.height << " vs " << ref.width << "x"
-                                         << ref.height;
-  for (int y = 0; y < ref.height; y++)
-    for (int x = 0; x < ref.width; x++)
-      for (int c = 0; c < 3; c++) {
-        int o = ours.row(y)[x * ours.channels + (ours.channels == 3 ? c : 0)];
-        int r = ref.row(y)[x * ref.channels + (ref.channels == 3 ? c : 0)];
-        if (bits5) o >>= 3, r = From31(r);
-        if (o != r)
-          return ::testing::AssertionFailure()
-                 << "pixel " << x << "," << y << " channel " << c << ": zconv " << o << " tgatoppm " << r;
-      }
-  return ::testing::AssertionSuccess();
 }
 
 struct Fixture {
