@@ -111,16 +111,7 @@ std::string TemporaryBeside(const std::string &path) {
 void ReleaseLoadHold(ImageRecord *r) {
   if (r->PaneDC && r->Pane) ReleaseDC(r->Pane, r->PaneDC);
   r->PaneDC = nullptr;
-  HANDLE mine = nullptr;
-  {
-    Locked<CritSec> lock(g_imageMemoryLock);
-    if (r->TaskThreadId == GetCurrentThreadId()) {
-      mine = r->TaskThread;
-      r->TaskThread = nullptr;
-      r->TaskThreadId = 0;
-    }
-  }
-  if (mine) CloseHandle(mine);
+  ReleaseTaskHold(r);
   if (r->Mutex) ReleaseMutex(r->Mutex);
 }
 

@@ -304,27 +304,31 @@ static bool Append(HandleList *list, HANDLE h) {
 struct CloseAllState {
   HandleList list;
   bool refused;
+  bool exiting;  // tasks were collected up front: every window they may still hold stays
 };
 
 BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM param) {
   CloseAllState *st = (CloseAllState *)param;
   if (GetParent(child) != g_mdiClient || GetWindow(child, GW_OWNER)) return TRUE;  // icon titles
   SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)child, 0);
+  ImageRecord *r = WindowRecord(child);
+  // A window whose image a task holds stays without its question, which
+  // would only refuse it and stop the close: it is asked when the frame
+  // closes again after the task.
+  if (HANDLE task = CopyTaskThread(r)) {
+    if (!Append(&st->list, task)) CloseHandle(task);
+    return TRUE;
+  }
+  // While the program exits, a window that has no record yet (its opener is
+  // setting it up) or whose task is letting go of it stays for the tasks
+  // already collected.
+  if (st->exiting && st->list.count > 0 && (!r || (!r->QueuePlayback && IsMutexBusy(r->Mutex)))) return TRUE;
   HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
   HWND asked = pane ? pane : child;
   if (!SendMessageA(asked, WM_QUERYENDSESSION, 0, 0)) {
     st->refused = true;
     st->list.count = 0;
     return FALSE;
-  }
-  ImageRecord *r = WindowRecord(child);
-  if (r && r->TaskThread) {
-    // The task closes its own handle when it ends: wait on a copy of ours.
-    HANDLE copy = nullptr;
-    if (DuplicateHandle(GetCurrentProcess(), r->TaskThread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0) &&
-        !Append(&st->list, copy))
-      CloseHandle(copy);
-    return TRUE;
   }
   SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);
   return TRUE;
@@ -389,9 +393,21 @@ int DeferCloseUntilTasksEnd(HandleList *list) {
   return 0;
 }
 
+// Set while the frame's close runs close all: the exit then also waits for
+// tasks that hold no window yet (an open before its window exists), which
+// would otherwise outlive the frame.
+static bool s_exiting;
+// Close all left windows or tasks to wait for: the frame stays for now.
+static bool s_deferred;
+
 void CloseAllImageWindows() {
   if (!g_mdiClient) return;
   CloseAllState st = {};
+  st.exiting = s_exiting;
+  if (st.exiting) {
+    for (HANDLE h : CopyRunningTaskThreads())
+      if (!Append(&st.list, h)) CloseHandle(h);
+  }
   // Enumerate a snapshot: destroying children while walking the live list skips some.
   std::vector<HWND> children;
   for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) children.push_back(w);
@@ -401,6 +417,7 @@ void CloseAllImageWindows() {
     for (int i = 0; i < st.list.count; i++) CloseHandle(st.list.items[i]);
     st.list.count = 0;
   }
+  s_deferred = st.list.count > 0;
   DeferCloseUntilTasksEnd(&st.list);
 }
 
@@ -541,8 +558,11 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_CLOSE:
     case WM_QUERYENDSESSION:
+      s_exiting = true;
+      s_deferred = false;
       SendMessageA(window, WM_COMMAND, CMD_CloseAll, 0);
-      if (AnyImageWindowLeft()) return 0;
+      s_exiting = false;
+      if (s_deferred || AnyImageWindowLeft()) return 0;
       ShutdownSequence();
       if (message == WM_QUERYENDSESSION) return 1;
       break;
