@@ -334,9 +334,17 @@ BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM param) {
   return TRUE;
 }
 
+// Set while the frame's close runs close all: the exit then also waits for
+// tasks that hold no window yet (an open before its window exists), which
+// would otherwise outlive the frame.
+static bool s_exiting;
+// Close all left windows or tasks to wait for: the frame stays for now.
+static bool s_deferred;
+
 struct Waiter {
   HWND window;
   UINT message;
+  WPARAM wParam;
   HandleList list;
 };
 
@@ -360,7 +368,7 @@ static DWORD WINAPI WaiterThread(void *param) {
     CloseHandle(l.items[i]);
     l.items[i] = l.items[--l.count];
   }
-  PostMessageA(w->window, w->message, 0, 0);
+  PostMessageA(w->window, w->message, w->wParam, 0);
   free(l.items);
   free(w);
   return 0;
@@ -375,8 +383,11 @@ int DeferCloseUntilTasksEnd(HandleList *list) {
   Waiter *w = (Waiter *)calloc(1, sizeof(Waiter));
   HANDLE t = nullptr;
   if (w) {
+    // The exit closes the frame again; Window Close All only closes the
+    // windows again, it never ends the program.
     w->window = g_frame;
-    w->message = WM_CLOSE;
+    w->message = s_exiting ? WM_CLOSE : WM_COMMAND;
+    w->wParam = s_exiting ? 0 : CMD_CloseAll;
     w->list = *list;
     t = CreateThread(nullptr, 0, WaiterThread, w, 0, nullptr);
   }
@@ -392,13 +403,6 @@ int DeferCloseUntilTasksEnd(HandleList *list) {
   *list = HandleList{};
   return 0;
 }
-
-// Set while the frame's close runs close all: the exit then also waits for
-// tasks that hold no window yet (an open before its window exists), which
-// would otherwise outlive the frame.
-static bool s_exiting;
-// Close all left windows or tasks to wait for: the frame stays for now.
-static bool s_deferred;
 
 void CloseAllImageWindows() {
   if (!g_mdiClient) return;
