@@ -115,6 +115,17 @@ void ReleaseLoadHold(ImageRecord *r) {
   if (r->Mutex) ReleaseMutex(r->Mutex);
 }
 
+// Loads done whose finish routine is still to run (compared, never read).
+CritSec s_finishLock;
+std::vector<const ImageRecord *> s_finishPending;
+
+void SetLoadFinishPending(const ImageRecord *r, bool on) {
+  Locked<CritSec> lock(s_finishLock);
+  auto at = std::find(s_finishPending.begin(), s_finishPending.end(), r);
+  if (on && at == s_finishPending.end()) s_finishPending.push_back(r);
+  if (!on && at != s_finishPending.end()) s_finishPending.erase(at);
+}
+
 void FreeUnopenedRecord(ImageRecord *r) {
   if (r->TaskThread && r->TaskThreadId == GetCurrentThreadId()) CloseHandle(r->TaskThread);
   FreeDriverState(r);
@@ -329,6 +340,7 @@ int LoadImageTask(TaskRecord *t) {
   t->Window = pane;
   t->Image = r;
   drv.close(r);
+  SetLoadFinishPending(r, true);
   ReleaseLoadHold(r);
   return 0;
 }
@@ -341,7 +353,13 @@ void FinishOpenedImage(ImageRecord *r) {
   InvalidateRect(r->Pane, nullptr, FALSE);
 }
 
+bool LoadFinishPending(const ImageRecord *r) {
+  Locked<CritSec> lock(s_finishLock);
+  return r && std::find(s_finishPending.begin(), s_finishPending.end(), r) != s_finishPending.end();
+}
+
 void FinishLoadTask(TaskRecord *t) {
+  if (t->Image) SetLoadFinishPending(t->Image, false);
   PlayWarningSound();
   ImageRecord *r = t->Result == 0 && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
   FinishOpenedImage(r);

@@ -305,6 +305,7 @@ struct CloseAllState {
   HandleList list;
   bool refused;
   bool exiting;  // tasks were collected up front: every window they may still hold stays
+  bool finishPending;  // a window stays until its load's finish routine has run
 };
 
 BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM param) {
@@ -323,6 +324,10 @@ BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM param) {
   // setting it up) or whose task is letting go of it stays for the tasks
   // already collected.
   if (st->exiting && st->list.count > 0 && (!r || (!r->QueuePlayback && IsMutexBusy(r->Mutex)))) return TRUE;
+  if (LoadFinishPending(r)) {
+    st->finishPending = true;
+    return TRUE;
+  }
   HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
   HWND asked = pane ? pane : child;
   if (!SendMessageA(asked, WM_QUERYENDSESSION, 0, 0)) {
@@ -421,7 +426,13 @@ void CloseAllImageWindows() {
     for (int i = 0; i < st.list.count; i++) CloseHandle(st.list.items[i]);
     st.list.count = 0;
   }
-  s_deferred = st.list.count > 0;
+  s_deferred = st.list.count > 0 || (st.finishPending && !st.refused);
+  if (st.finishPending && !st.refused && st.list.count == 0) {
+    // Its task is gone, so its finish routine is posted (or about to be):
+    // closing again goes behind it and finds the window settled.
+    PostMessageA(g_frame, s_exiting ? WM_CLOSE : WM_COMMAND, s_exiting ? 0 : CMD_CloseAll, 0);
+    return;
+  }
   DeferCloseUntilTasksEnd(&st.list);
 }
 
