@@ -111,17 +111,19 @@ std::string TemporaryBeside(const std::string &path) {
 void ReleaseLoadHold(ImageRecord *r) {
   if (r->PaneDC && r->Pane) ReleaseDC(r->Pane, r->PaneDC);
   r->PaneDC = nullptr;
-  HANDLE mine = nullptr;
-  {
-    Locked<CritSec> lock(g_imageMemoryLock);
-    if (r->TaskThreadId == GetCurrentThreadId()) {
-      mine = r->TaskThread;
-      r->TaskThread = nullptr;
-      r->TaskThreadId = 0;
-    }
-  }
-  if (mine) CloseHandle(mine);
+  ReleaseTaskHold(r);
   if (r->Mutex) ReleaseMutex(r->Mutex);
+}
+
+// Loads done whose finish routine is still to run (compared, never read).
+CritSec s_finishLock;
+std::vector<const ImageRecord *> s_finishPending;
+
+void SetLoadFinishPending(const ImageRecord *r, bool on) {
+  Locked<CritSec> lock(s_finishLock);
+  auto at = std::find(s_finishPending.begin(), s_finishPending.end(), r);
+  if (on && at == s_finishPending.end()) s_finishPending.push_back(r);
+  if (!on && at != s_finishPending.end()) s_finishPending.erase(at);
 }
 
 void FreeUnopenedRecord(ImageRecord *r) {
@@ -338,6 +340,7 @@ int LoadImageTask(TaskRecord *t) {
   t->Window = pane;
   t->Image = r;
   drv.close(r);
+  SetLoadFinishPending(r, true);
   ReleaseLoadHold(r);
   return 0;
 }
@@ -350,7 +353,13 @@ void FinishOpenedImage(ImageRecord *r) {
   InvalidateRect(r->Pane, nullptr, FALSE);
 }
 
+bool LoadFinishPending(const ImageRecord *r) {
+  Locked<CritSec> lock(s_finishLock);
+  return r && std::find(s_finishPending.begin(), s_finishPending.end(), r) != s_finishPending.end();
+}
+
 void FinishLoadTask(TaskRecord *t) {
+  if (t->Image) SetLoadFinishPending(t->Image, false);
   PlayWarningSound();
   ImageRecord *r = t->Result == 0 && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
   FinishOpenedImage(r);

@@ -304,12 +304,30 @@ static bool Append(HandleList *list, HANDLE h) {
 struct CloseAllState {
   HandleList list;
   bool refused;
+  bool exiting;  // tasks were collected up front: every window they may still hold stays
+  bool finishPending;  // a window stays until its load's finish routine has run
 };
 
 BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM param) {
   CloseAllState *st = (CloseAllState *)param;
   if (GetParent(child) != g_mdiClient || GetWindow(child, GW_OWNER)) return TRUE;  // icon titles
   SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)child, 0);
+  ImageRecord *r = WindowRecord(child);
+  // A window whose image a task holds stays without its question, which
+  // would only refuse it and stop the close: it is asked when the frame
+  // closes again after the task.
+  if (HANDLE task = CopyTaskThread(r)) {
+    if (!Append(&st->list, task)) CloseHandle(task);
+    return TRUE;
+  }
+  // While the program exits, a window that has no record yet (its opener is
+  // setting it up) or whose task is letting go of it stays for the tasks
+  // already collected.
+  if (st->exiting && st->list.count > 0 && (!r || (!r->QueuePlayback && IsMutexBusy(r->Mutex)))) return TRUE;
+  if (LoadFinishPending(r)) {
+    st->finishPending = true;
+    return TRUE;
+  }
   HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
   HWND asked = pane ? pane : child;
   if (!SendMessageA(asked, WM_QUERYENDSESSION, 0, 0)) {
@@ -317,22 +335,21 @@ BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM param) {
     st->list.count = 0;
     return FALSE;
   }
-  ImageRecord *r = WindowRecord(child);
-  if (r && r->TaskThread) {
-    // The task closes its own handle when it ends: wait on a copy of ours.
-    HANDLE copy = nullptr;
-    if (DuplicateHandle(GetCurrentProcess(), r->TaskThread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0) &&
-        !Append(&st->list, copy))
-      CloseHandle(copy);
-    return TRUE;
-  }
   SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);
   return TRUE;
 }
 
+// Set while the frame's close runs close all: the exit then also waits for
+// tasks that hold no window yet (an open before its window exists), which
+// would otherwise outlive the frame.
+static bool s_exiting;
+// Close all left windows or tasks to wait for: the frame stays for now.
+static bool s_deferred;
+
 struct Waiter {
   HWND window;
   UINT message;
+  WPARAM wParam;
   HandleList list;
 };
 
@@ -356,7 +373,7 @@ static DWORD WINAPI WaiterThread(void *param) {
     CloseHandle(l.items[i]);
     l.items[i] = l.items[--l.count];
   }
-  PostMessageA(w->window, w->message, 0, 0);
+  PostMessageA(w->window, w->message, w->wParam, 0);
   free(l.items);
   free(w);
   return 0;
@@ -371,8 +388,11 @@ int DeferCloseUntilTasksEnd(HandleList *list) {
   Waiter *w = (Waiter *)calloc(1, sizeof(Waiter));
   HANDLE t = nullptr;
   if (w) {
+    // The exit closes the frame again; Window Close All only closes the
+    // windows again, it never ends the program.
     w->window = g_frame;
-    w->message = WM_CLOSE;
+    w->message = s_exiting ? WM_CLOSE : WM_COMMAND;
+    w->wParam = s_exiting ? 0 : CMD_CloseAll;
     w->list = *list;
     t = CreateThread(nullptr, 0, WaiterThread, w, 0, nullptr);
   }
@@ -392,6 +412,11 @@ int DeferCloseUntilTasksEnd(HandleList *list) {
 void CloseAllImageWindows() {
   if (!g_mdiClient) return;
   CloseAllState st = {};
+  st.exiting = s_exiting;
+  if (st.exiting) {
+    for (HANDLE h : CopyRunningTaskThreads())
+      if (!Append(&st.list, h)) CloseHandle(h);
+  }
   // Enumerate a snapshot: destroying children while walking the live list skips some.
   std::vector<HWND> children;
   for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) children.push_back(w);
@@ -400,6 +425,13 @@ void CloseAllImageWindows() {
   if (st.refused) {
     for (int i = 0; i < st.list.count; i++) CloseHandle(st.list.items[i]);
     st.list.count = 0;
+  }
+  s_deferred = st.list.count > 0 || (st.finishPending && !st.refused);
+  if (st.finishPending && !st.refused && st.list.count == 0) {
+    // Its task is gone, so its finish routine is posted (or about to be):
+    // closing again goes behind it and finds the window settled.
+    PostMessageA(g_frame, s_exiting ? WM_CLOSE : WM_COMMAND, s_exiting ? 0 : CMD_CloseAll, 0);
+    return;
   }
   DeferCloseUntilTasksEnd(&st.list);
 }
@@ -538,8 +570,11 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_CLOSE:
     case WM_QUERYENDSESSION:
+      s_exiting = true;
+      s_deferred = false;
       SendMessageA(window, WM_COMMAND, CMD_CloseAll, 0);
-      if (AnyImageWindowLeft()) return 0;
+      s_exiting = false;
+      if (s_deferred || AnyImageWindowLeft()) return 0;
       ShutdownSequence();
       if (message == WM_QUERYENDSESSION) return 1;
       break;

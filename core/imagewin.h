@@ -69,6 +69,10 @@ int FileOpenCommand(HWND window, int command);
 int StartLoadTask(HWND window, const char *path, int format, int command);
 int LoadImageTask(TaskRecord *task);
 void FinishLoadTask(TaskRecord *task);
+// True from the end of a successful load until its finish routine has run
+// (which adds the file to the recent list): closing the window in between
+// would lose that.
+bool LoadFinishPending(const ImageRecord *record);
 void FinishOpenedImage(ImageRecord *record);
 // File Save (6005), Save As (6006) and Save-then-close (6047) of a pane: 1
 // started, 2 refused or cancelled.

@@ -454,6 +454,34 @@ void TaskPausePoint() {
 
 int TasksRunInline() { return PlayingQueue() ? 1 : 0; }
 
+// ---- Holds seen by close all ----
+
+void ReleaseTaskHold(ImageRecord *r) {
+  if (r) ReleaseHold(r);
+}
+
+// Copied under the lock that guards the clearing, so the handle cannot be
+// closed between reading and copying it.
+HANDLE CopyTaskThread(const ImageRecord *r) {
+  HANDLE copy = nullptr;
+  Locked<CritSec> lock(s_tasksLock);
+  if (r && r->TaskThread &&
+      !DuplicateHandle(GetCurrentProcess(), r->TaskThread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+    copy = nullptr;
+  return copy;
+}
+
+std::vector<HANDLE> CopyRunningTaskThreads() {
+  std::vector<HANDLE> copies;
+  Locked<CritSec> lock(s_tasksLock);
+  for (RunningTask *e : s_tasks) {
+    HANDLE copy = nullptr;
+    if (e->thread && DuplicateHandle(GetCurrentProcess(), e->thread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+      copies.push_back(copy);
+  }
+  return copies;
+}
+
 // ---- Busy images ----
 
 int IsAnyImageBusy(ImageRecord *except) {

@@ -4,6 +4,7 @@
 // priorities, and the task manager window that lists the running tasks.
 #pragma once
 #include "core/imagerec.h"
+#include <vector>
 
 struct TaskRecord;
 // The worker runs in the task thread; it returns 0 or a failure it reported.
@@ -60,6 +61,16 @@ DWORD WINAPI LassoTaskThreadProc(void *band);
 // up, -1 one rung down, 0 the default (PriorityDefaultThread). 1, or 0 for a
 // null handle or an unreadable priority.
 int SetTaskPriority(HANDLE thread, int step);
+
+// The end of a hold the task made itself (an opener's on the record it
+// made): clears the record's TaskThread and id when they are the calling
+// thread's and closes that handle.
+void ReleaseTaskHold(ImageRecord *image);
+// For waiting until tasks end (the deferred exit): a copy of the thread
+// handle the image's record shows (null when none), and copies of every
+// running task thread's handle. The caller closes the copies.
+HANDLE CopyTaskThread(const ImageRecord *image);
+std::vector<HANDLE> CopyRunningTaskThreads();
 
 // 1 when some image window's mutex is held; the given image is not counted
 // while a queue plays on it. Never waits.

@@ -1,24 +1,34 @@
 // Closing all image windows while a task still works on one: idle windows go
-// at once, the busy one stays, and the frame is asked to close again only when
-// the task's thread has really ended, even though the task closes its own
-// thread handle on the way.
+// at once, the busy one stays (its close question, which refuses a busy
+// image, is not what keeps it), and close all runs again only when the task's
+// thread has really ended, even though the task closes its own thread handle
+// on the way; closing all windows never closes the frame.
 #include "core/frame.h"
 #include "core/imagerec.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-int g_closes;
+int g_closes, g_closeAlls;
 
 LRESULT CALLBACK TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_CLOSE) {
     g_closes++;
     return 0;
   }
+  if (m == WM_COMMAND && LOWORD(wp) == 6515) {
+    g_closeAlls++;
+    return 0;
+  }
   return DefFrameProcA(w, g_mdiClient, m, wp, lp);
 }
 
-LRESULT CALLBACK TestChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefMDIChildProcA(w, m, wp, lp); }
+// Like an image pane, a child whose image a task holds refuses to close.
+LRESULT CALLBACK TestChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  ImageRecord *r = WindowRecord(w);
+  if (m == WM_QUERYENDSESSION && r && r->TaskThread) return 0;
+  return DefMDIChildProcA(w, m, wp, lp);
+}
 
 void Pump(DWORD ms) {
   DWORD end = GetTickCount() + ms;
@@ -75,20 +85,21 @@ TEST(CloseAll, WaitsForTheTaskThreadItself) {
   DuplicateHandle(GetCurrentProcess(), task, GetCurrentProcess(), &busy.TaskThread, 0, FALSE, DUPLICATE_SAME_ACCESS);
   ResumeThread(task);
 
-  g_closes = 0;
+  g_closes = g_closeAlls = 0;
   CloseAllImageWindows();
   EXPECT_FALSE(IsWindow(idleChild));
   EXPECT_TRUE(IsWindow(busyChild));
 
   SetEvent(closeOwn);
   Pump(400);
-  EXPECT_EQ(g_closes, 0) << "the frame was asked to close while the task still ran";
+  EXPECT_EQ(g_closeAlls, 0) << "close all ran again while the task still ran";
 
   SetEvent(finish);
   WaitForSingleObject(task, INFINITE);
   CloseHandle(task);
-  for (int i = 0; i < 200 && g_closes == 0; i++) Pump(25);
-  EXPECT_EQ(g_closes, 1);
+  for (int i = 0; i < 200 && g_closeAlls == 0; i++) Pump(25);
+  EXPECT_EQ(g_closeAlls, 1);
+  EXPECT_EQ(g_closes, 0);
 
   SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)busyChild, 0);
   DestroyWindow(g_frame);

@@ -201,6 +201,31 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
   EXPECT_TRUE(again.app.WaitExit());
 }
 
+// File Exit while a large picture is still loading: the program waits for the
+// load (which still puts the file into the recent list) and then ends, no
+// matter whether the exit comes before the picture's window exists or while
+// the load fills it.
+TEST(DocumentsUi, ExitDuringALoadEndsOnceTheLoadIsDone) {
+  tgafiles::Picture p = tgafiles::MakePicture(2600, 2000, 5);
+  for (bool waitForWindow : {false, true}) {
+    SCOPED_TRACE(waitForWindow ? "exit once the window shows" : "exit right after start-up");
+    std::string dir;
+    Running r = StartOnPicture(waitForWindow ? "docs_exitload_window" : "docs_exitload_start", "big.tga", p, &dir);
+    ASSERT_TRUE(r.frame);
+    if (waitForWindow) {
+      ASSERT_TRUE(WaitImageChild(r, "big.tga (P)", ui::kStartWait));
+    }
+    ASSERT_TRUE(ui::PostCommand(r.frame, 6013));
+    ASSERT_TRUE(r.app.WaitExit(ui::kStartWait)) << "the program did not end";
+    EXPECT_EQ(r.app.ExitCode(), 0u);
+    std::string ini = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+    size_t at = ini.find("FileMenuImageName1,");
+    ASSERT_NE(at, std::string::npos) << ini;
+    std::string line = ini.substr(at, ini.find('\n', at) - at);
+    EXPECT_NE(line.find("\"" + ui::JoinPath(dir, "big.tga") + "\""), std::string::npos) << line;
+  }
+}
+
 TEST(DocumentsUi, ALargePictureOpensAtThePageZoomWithNearestSamples) {
   std::string dir;
   tgafiles::Picture p = tgafiles::MakePicture(1900, 1500, 3);
