@@ -1012,6 +1012,25 @@ TEST(TifRead, StripsTooBigToHoldWholeReadAsSmallOnes) {
   }
 }
 
+TEST(TifPixels, RgbRowsTurnAroundAtEveryWidth) {
+  // Red, green, blue rows to program pixels and back, at widths on both sides
+  // of the word loop's end, in buffers of exactly a row (nothing written past).
+  TiffPixelForm f;
+  f.kind = kTifRgb;
+  f.samples = 3;
+  for (int32_t w = 1; w <= 23; w++) {
+    const size_t n = (size_t)w * 3;
+    std::vector<uint8_t> file = Bytes(n, (uint32_t)w);
+    std::unique_ptr<uint8_t[]> px(new uint8_t[n]), back(new uint8_t[n]);
+    const uint8_t *in[1] = {file.data()};
+    TiffConvertRow(f, in, w, px.get(), 3, nullptr);
+    for (size_t i = 0; i < n; i++) ASSERT_EQ(px[i], file[i - i % 3 + 2 - i % 3]) << w << " " << i;
+    uint8_t *out[1] = {back.get()};
+    TiffPackRow(f, px.get(), 3, w, out);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), back.get())) << w;
+  }
+}
+
 TEST(TifRead, ResolutionsInInchesAndCentimetres) {
   struct Case {
     uint32_t unit, num, den;
