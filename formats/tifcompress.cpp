@@ -233,76 +233,80 @@ int LzwDecodeStrip(LzwStripTable *t, const uint8_t *in, size_t inLen, uint8_t *b
   // After a Clear the first code enters a string that nothing can name (257,
   // End's own number), which spares a test on every code for "no string yet".
   uint32_t next = kLzwEnd, limit = 511;
-  uint32_t oldAt = 0, oldLen = 0;
+  uint32_t oldLen = 0;  // the last string's length; it came out just before pos
   int status = kDecodeOk;
   while (pos < stop) {
-    if (cnt < codeBits) {
-      if (end - p >= 8) {
-        // As many whole bytes as fit, from one big-endian load: 56 to 63 bits.
-        const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 |
-                           (uint64_t)p[3] << 32 | (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 |
-                           (uint64_t)p[6] << 8 | p[7];
-        acc |= w >> cnt;
-        p += (63 - cnt) >> 3;
-        cnt |= 56;
-      } else {
-        while (cnt < codeBits && p < end) {
-          acc |= (uint64_t)*p++ << (56 - cnt);
-          cnt += 8;
-        }
-        if (cnt < codeBits) {
-          status = kDecodeEnd;
-          break;
-        }
+    int codes;  // codes that the bits in acc hold for certain
+    if (end - p >= 8) {
+      // As many whole bytes as fit, from one big-endian load: 56 to 63 bits,
+      // four codes of 12 bits at least.
+      const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 |
+                         (uint64_t)p[3] << 32 | (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 |
+                         (uint64_t)p[6] << 8 | p[7];
+      acc |= w >> cnt;
+      p += (63 - cnt) >> 3;
+      cnt |= 56;
+      codes = 4;
+    } else {
+      while (cnt < codeBits && p < end) {
+        acc |= (uint64_t)*p++ << (56 - cnt);
+        cnt += 8;
       }
-    }
-    const uint32_t code = (uint32_t)(acc >> (64 - codeBits));
-    acc <<= codeBits;
-    cnt -= codeBits;
-    if ((code & ~1u) == kLzwClear) {
-      if (code == kLzwEnd) {
+      if (cnt < codeBits) {
         status = kDecodeEnd;
         break;
       }
-      codeBits = 9;
-      next = kLzwEnd;
-      limit = 511;
-      continue;
+      codes = 1;
     }
-    if (code > next) {
-      *badCode = code;
-      status = kDecodeBadCode;
-      break;
-    }
-    // The new string is entered before the look-up, so that a code naming it
-    // (the last string and its own first byte) needs no case of its own.
-    e[next] = {oldAt, oldLen + 1};
-    const uint32_t at = e[code].at;
-    uint32_t len = e[code].len;
-    next += next < (uint32_t)kLzwTableSize;
-    if (next == limit) {
-      codeBits++;
-      limit = codeBits < 12 ? (1u << codeBits) - 1 : ~0u;
-    }
-    uint8_t *d = buf + pos;
-    const uint8_t *s = buf + at;
-    if (len <= stop - pos) {
-      // The source lies before d but for the last byte of a string naming
-      // itself, which is its first and is set afterwards. Words may run up to
-      // 7 bytes past the string.
-      uint64_t word;
-      memcpy(&word, s, 8);
-      memcpy(d, &word, 8);
-      if (len > 8) CopyLongString(d, s, len);
-      d[len - 1] = s[len - 1];
-    } else {
-      len = stop - pos;  // the strip is full: the rest of the string is dropped
-      CopyLast(d, s, len);
-    }
-    oldAt = pos;
-    oldLen = len;
-    pos += len;
+    do {
+      const uint32_t code = (uint32_t)(acc >> (64 - codeBits));
+      acc <<= codeBits;
+      cnt -= codeBits;
+      if ((code & ~1u) == kLzwClear) {
+        if (code == kLzwEnd) {
+          status = kDecodeEnd;
+          goto done;
+        }
+        codeBits = 9;
+        next = kLzwEnd;
+        limit = 511;
+        continue;
+      }
+      if (code > next) {
+        *badCode = code;
+        status = kDecodeBadCode;
+        goto done;
+      }
+      // The new string is entered before the look-up, so that a code naming
+      // it (the last string and its own first byte) needs no case of its own.
+      e[next] = {pos - oldLen, oldLen + 1};
+      const uint32_t at = e[code].at;
+      uint32_t len = e[code].len;
+      next += next < (uint32_t)kLzwTableSize;
+      if (next == limit) {
+        codeBits++;
+        limit = codeBits < 12 ? (1u << codeBits) - 1 : ~0u;
+      }
+      uint8_t *d = buf + pos;
+      const uint8_t *s = buf + at;
+      if (len <= stop - pos) {
+        // The source lies before d but for the last byte of a string naming
+        // itself, which is its first and is set afterwards. Words may run up
+        // to 7 bytes past the string.
+        uint64_t word;
+        memcpy(&word, s, 8);
+        memcpy(d, &word, 8);
+        if (len > 8) CopyLongString(d, s, len);
+        d[len - 1] = s[len - 1];
+      } else {
+        len = stop - pos;  // the strip is full: the rest of the string is dropped
+        CopyLast(d, s, len);
+      }
+      oldLen = len;
+      pos += len;
+    } while (--codes > 0 && pos < stop);
   }
+done:
   *produced = pos - kLzwStripLead;
   return pos == stop ? kDecodeOk : status;
 }
