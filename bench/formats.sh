@@ -5,8 +5,9 @@
 # tgatoppm/ppmtotga, tifftopnm/tiffcp, bmptopnm/ppmtobmp and ImageMagick on
 # the same files in the same run, and our whole read through the driver table
 # under wine (zconv). Each pair does the same work: TIFF decodes write a PPM as
-# tifftopnm does, TIFF copies decode and write a TIFF as tiffcp does, encodes
-# start from the same PPM as pnmtotiff. Best of $RUNS runs of each program
+# tifftopnm does (samples turned into pixels), TIFF copies decode and write a
+# TIFF a row at a time as the file stores it, as tiffcp does, encodes start
+# from the same PPM as pnmtotiff. Best of $RUNS runs of each program
 # (default 5; 3 for the runs under wine).
 #   bench/formats.sh BUILD     (./zadiri bench formats)
 set -euo pipefail

@@ -192,49 +192,6 @@ bool RefillStrip(ByteSource *src) {
   return got > 0;
 }
 
-int StartStrip(TiffReader *r, TiffStripCursor *c, uint32_t strip) {
-  try {
-    if (c->in.empty()) c->in.resize(kCodecBufferMax);
-    if (r->image.compression == kTifLzw && !c->lzw) c->lzw = std::make_unique<LzwDecoder>();
-  } catch (const std::bad_alloc &) {
-    return ZE_NOMEM;
-  }
-  c->reader = r;
-  c->strip = strip;
-  c->nextRow = 0;
-  c->inPos = r->stripOffsets[strip];
-  c->inLeft = r->stripByteCounts[strip];
-  c->src = ByteSource{nullptr, nullptr, c, RefillStrip};
-  if (c->lzw) LzwDecodeInit(c->lzw.get());
-  c->packBits = PackBitsDecoder();
-  return ZE_OK;
-}
-
-int DecodeRow(TiffReader *r, TiffStripCursor *c, uint8_t *dest) {
-  size_t got = 0;
-  int st = c->lzw && r->image.compression == kTifLzw
-               ? LzwDecode(c->lzw.get(), &c->src, dest, r->rowBytes, &got)
-               : PackBitsDecode(&c->packBits, &c->src, dest, r->rowBytes, &got);
-  if (st == kDecodeOk) {
-    c->nextRow++;
-    return ZE_OK;
-  }
-  const long long strip = c->strip;
-  c->strip = -1;  // the decoder cannot go on from here
-  if (st == kDecodeBadCode) {
-    CodecSetError("strip %lld: LZW code %u is neither in the table nor the next free code",
-                  strip, c->lzw->badCode);
-    return ZE_UNSUPPORTED;
-  }
-  if (r->readFailed) {
-    CodecSetError("the file ends inside strip %lld", strip);
-  } else {
-    CodecSetError("strip %lld ends early: after %u whole rows, %u bytes of the next", strip,
-                  c->nextRow, (unsigned)got);
-  }
-  return ZE_EOF;
-}
-
 // Horizontal differencing: each sample adds the same sample of the pixel
 // before. The common pixel sizes keep their running sums in registers rather
 // than reading back what the previous step stored.
@@ -259,11 +216,108 @@ void UndoDifferencing(uint8_t *p, size_t n, size_t step) {
   }
 }
 
-// Row `row` of one plane as stored, into dest (rowBytes).
-int ReadPlaneRow(TiffReader *r, int plane, uint32_t row, uint8_t *dest) {
+size_t PredictorStep(const TiffReader *r) {
+  return r->form.planar ? 1 : (size_t)r->form.samples;
+}
+
+// LZW strips up to this size (decoded, and compressed) are decoded whole.
+constexpr uint64_t kWholeStripMax = 4u << 20;
+
+// Reads an LZW strip whole and decodes it into c->whole.
+int DecodeWholeStrip(TiffReader *r, TiffStripCursor *c, uint32_t strip, size_t stripBytes) {
+  const size_t count = r->stripByteCounts[strip];
+  try {
+    if (c->in.size() < count) c->in.resize(count);
+    if (c->whole.size() < kLzwStripLead + stripBytes + kLzwStripSlack) {
+      c->whole.assign(kLzwStripLead + stripBytes + kLzwStripSlack, 0);
+      LzwStripBufferInit(c->whole.data());
+    }
+    if (!c->table) c->table = std::make_unique<LzwStripTable>();
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  size_t got = 0;
+  if (r->in.seek((int64_t)r->stripOffsets[strip])) got = r->in.read(c->in.data(), count);
+  if (got < count) r->readFailed = true;
+  if (r->image.fillOrder == 2) ReverseBits(c->in.data(), got);
+  c->wholeStatus = LzwDecodeStrip(c->table.get(), c->in.data(), got, c->whole.data(), stripBytes,
+                                  &c->wholeGot, &c->badCode);
+  if (r->image.predictor == 2) {
+    uint8_t *row = c->whole.data() + kLzwStripLead;
+    for (size_t k = c->wholeGot / r->rowBytes; k > 0; k--, row += r->rowBytes)
+      UndoDifferencing(row, r->rowBytes, PredictorStep(r));
+  }
+  return ZE_OK;
+}
+
+int StartStrip(TiffReader *r, TiffStripCursor *c, uint32_t strip) {
+  c->reader = r;
+  c->strip = strip;
+  c->nextRow = 0;
+  const uint32_t rps = r->image.rowsPerStrip;
+  const uint32_t first = (strip % r->stripsPerPlane) * rps;
+  const uint64_t stripBytes =
+      (uint64_t)std::min<uint32_t>(rps, (uint32_t)r->image.height - first) * r->rowBytes;
+  c->isWhole = r->image.compression == kTifLzw && stripBytes <= kWholeStripMax &&
+               r->stripByteCounts[strip] <= kWholeStripMax;
+  if (c->isWhole) {
+    int rc = DecodeWholeStrip(r, c, strip, (size_t)stripBytes);
+    if (rc != ZE_OK) c->strip = -1;
+    return rc;
+  }
+  try {
+    if (c->in.size() < kCodecBufferMax) c->in.resize(kCodecBufferMax);
+    if (r->image.compression == kTifLzw && !c->lzw) c->lzw = std::make_unique<LzwDecoder>();
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  c->inPos = r->stripOffsets[strip];
+  c->inLeft = r->stripByteCounts[strip];
+  c->src = ByteSource{nullptr, nullptr, c, RefillStrip};
+  if (c->lzw) LzwDecodeInit(c->lzw.get());
+  c->packBits = PackBitsDecoder();
+  return ZE_OK;
+}
+
+// Why a strip gave no more rows, after `rows` whole rows and `partial` bytes.
+int StripFailure(TiffReader *r, TiffStripCursor *c, int st, size_t rows, size_t partial) {
+  const long long strip = c->strip;
+  c->strip = -1;  // the decoder cannot go on from here
+  if (st == kDecodeBadCode) {
+    CodecSetError("strip %lld: LZW code %u is neither in the table nor the next free code",
+                  strip, c->isWhole ? c->badCode : c->lzw ? c->lzw->badCode : 0u);
+    return ZE_UNSUPPORTED;
+  }
+  if (r->readFailed) {
+    CodecSetError("the file ends inside strip %lld", strip);
+  } else {
+    CodecSetError("strip %lld ends early: after %llu whole rows, %llu bytes of the next", strip,
+                  (unsigned long long)rows, (unsigned long long)partial);
+  }
+  return ZE_EOF;
+}
+
+// The next row of a strip decoded row by row into dest.
+int DecodeRow(TiffReader *r, TiffStripCursor *c, uint8_t *dest) {
+  size_t got = 0;
+  int st = c->lzw && r->image.compression == kTifLzw
+               ? LzwDecode(c->lzw.get(), &c->src, dest, r->rowBytes, &got)
+               : PackBitsDecode(&c->packBits, &c->src, dest, r->rowBytes, &got);
+  if (st == kDecodeOk) {
+    c->nextRow++;
+    return ZE_OK;
+  }
+  return StripFailure(r, c, st, c->nextRow, got);
+}
+
+// Row `row` of one plane as stored. *out points at it: at dest (rowBytes),
+// or inside the buffer of a strip decoded whole, valid until the plane's next
+// read.
+int FetchPlaneRow(TiffReader *r, int plane, uint32_t row, uint8_t *dest, const uint8_t **out) {
   const TiffImage &im = r->image;
   const uint32_t strip = (uint32_t)plane * r->stripsPerPlane + row / im.rowsPerStrip;
   const uint32_t inStrip = row % im.rowsPerStrip;
+  *out = dest;
   if (im.compression == kTifNone) {
     const int64_t pos = (int64_t)r->stripOffsets[strip] + (int64_t)inStrip * (int64_t)r->rowBytes;
     if (r->in.seek(pos)) r->in.read(dest, r->rowBytes);
@@ -275,14 +329,32 @@ int ReadPlaneRow(TiffReader *r, int plane, uint32_t row, uint8_t *dest) {
     return ZE_OK;
   }
   TiffStripCursor *c = &r->cursors[plane];
-  if (c->strip != (int64_t)strip || c->nextRow > inStrip) {
+  if (c->strip != (int64_t)strip || (!c->isWhole && c->nextRow > inStrip)) {
     if (int rc = StartStrip(r, c, strip); rc != ZE_OK) return rc;
+  }
+  if (c->isWhole) {
+    // Any row of a whole strip: those it holds entire are ready, the
+    // predictor undone.
+    const size_t at = (size_t)inStrip * r->rowBytes;
+    if (c->wholeGot >= at + r->rowBytes) {
+      *out = c->whole.data() + kLzwStripLead + at;
+      return ZE_OK;
+    }
+    return StripFailure(r, c, c->wholeStatus, c->wholeGot / r->rowBytes, c->wholeGot % r->rowBytes);
   }
   while (c->nextRow < inStrip)
     if (int rc = DecodeRow(r, c, dest); rc != ZE_OK) return rc;
   if (int rc = DecodeRow(r, c, dest); rc != ZE_OK) return rc;
-  if (im.predictor == 2) UndoDifferencing(dest, r->rowBytes, r->form.planar ? 1 : (size_t)r->form.samples);
+  if (im.predictor == 2) UndoDifferencing(dest, r->rowBytes, PredictorStep(r));
   return ZE_OK;
+}
+
+// Row `row` of one plane as stored, into dest (rowBytes).
+int ReadPlaneRow(TiffReader *r, int plane, uint32_t row, uint8_t *dest) {
+  const uint8_t *p;
+  int rc = FetchPlaneRow(r, plane, row, dest, &p);
+  if (rc == ZE_OK && p != dest) memcpy(dest, p, r->rowBytes);
+  return rc;
 }
 
 int ColourSamples(TiffKind k) { return k == kTifRgb ? 3 : k == kTifCmyk ? 4 : 1; }
@@ -735,11 +807,12 @@ int TiffReadPixelRows(TiffReader *r, int32_t firstRow, int32_t count, uint8_t *d
     return ZE_UNSUPPORTED;
   }
   const uint8_t *planes[8];
-  for (int p = 0; p < r->usedPlanes; p++) planes[p] = r->planeRows.data() + (size_t)p * r->rowBytes;
   const size_t outRow = (size_t)r->image.width * (size_t)outBytes;
   for (int32_t i = 0; i < count; i++) {
     for (int p = 0; p < r->usedPlanes; p++)
-      if (int rc = ReadPlaneRow(r, p, (uint32_t)(firstRow + i), (uint8_t *)planes[p]); rc != ZE_OK)
+      if (int rc = FetchPlaneRow(r, p, (uint32_t)(firstRow + i),
+                                 r->planeRows.data() + (size_t)p * r->rowBytes, &planes[p]);
+          rc != ZE_OK)
         return rc;
     TiffConvertRow(r->form, planes, r->image.width, dest + (size_t)i * outRow, outBytes,
                    r->scratch.data());

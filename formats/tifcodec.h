@@ -125,6 +125,14 @@ struct TiffStripCursor {
   ByteSource src;
   std::unique_ptr<LzwDecoder> lzw;
   PackBitsDecoder packBits;
+  // An LZW strip of moderate size is decoded whole at its start instead
+  // (LzwDecodeStrip); rows are then copied out of `whole`.
+  bool isWhole = false;
+  std::vector<uint8_t> whole;
+  size_t wholeGot = 0;  // bytes the strip gave
+  int wholeStatus = 0;  // why it gave no more (kDecodeOk: it was complete)
+  uint32_t badCode = 0;
+  std::unique_ptr<LzwStripTable> table;
 };
 
 // Reading state of one file. The caller owns it (one per open image; any

@@ -200,6 +200,117 @@ done:
   return got == n ? kDecodeOk : status;
 }
 
+// The rarer copies of LzwDecodeStrip, out of line so that its loop keeps its
+// registers. Both copy forward from a source before the destination.
+[[gnu::noinline]] static void CopyLongString(uint8_t *d, const uint8_t *s, size_t len) {
+  for (size_t i = 8; i < len; i += 8) {
+    uint64_t word;
+    memcpy(&word, s + i, 8);
+    memcpy(d + i, &word, 8);
+  }
+}
+
+[[gnu::noinline]] static void CopyLast(uint8_t *d, const uint8_t *s, size_t len) {
+  for (size_t i = 0; i < len; i++) d[i] = s[i];
+}
+
+void LzwStripBufferInit(uint8_t *buf) {
+  for (int i = 0; i < 256; i++) buf[i] = (uint8_t)i;
+}
+
+int LzwDecodeStrip(LzwStripTable *t, const uint8_t *in, size_t inLen, uint8_t *buf, size_t n,
+                   size_t *produced, uint32_t *badCode) {
+  LzwStripEntry *const e = t->e;
+  for (uint32_t i = 0; i < 256; i++) e[i] = {i, 1};
+  const uint8_t *p = in;
+  const uint8_t *const end = in + inLen;
+  const uint32_t stop = (uint32_t)(kLzwStripLead + n);
+  uint32_t pos = (uint32_t)kLzwStripLead;
+  // Bits not yet used sit at the top of acc, cnt of them; the bits below are
+  // zero or the stream's next bits in place, so a refill may OR them again.
+  uint64_t acc = 0;
+  int cnt = 0, codeBits = 9;
+  // After a Clear the first code enters a string that nothing can name (257,
+  // End's own number), which spares a test on every code for "no string yet".
+  uint32_t next = kLzwEnd, limit = 511;
+  uint32_t oldLen = 0;  // the last string's length; it came out just before pos
+  int status = kDecodeOk;
+  while (pos < stop) {
+    int codes;  // codes that the bits in acc hold for certain
+    if (end - p >= 8) {
+      // As many whole bytes as fit, from one big-endian load: 56 to 63 bits,
+      // four codes of 12 bits at least.
+      const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 |
+                         (uint64_t)p[3] << 32 | (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 |
+                         (uint64_t)p[6] << 8 | p[7];
+      acc |= w >> cnt;
+      p += (63 - cnt) >> 3;
+      cnt |= 56;
+      codes = 4;
+    } else {
+      while (cnt < codeBits && p < end) {
+        acc |= (uint64_t)*p++ << (56 - cnt);
+        cnt += 8;
+      }
+      if (cnt < codeBits) {
+        status = kDecodeEnd;
+        break;
+      }
+      codes = 1;
+    }
+    do {
+      const uint32_t code = (uint32_t)(acc >> (64 - codeBits));
+      acc <<= codeBits;
+      cnt -= codeBits;
+      if ((code & ~1u) == kLzwClear) {
+        if (code == kLzwEnd) {
+          status = kDecodeEnd;
+          goto done;
+        }
+        codeBits = 9;
+        next = kLzwEnd;
+        limit = 511;
+        continue;
+      }
+      if (code > next) {
+        *badCode = code;
+        status = kDecodeBadCode;
+        goto done;
+      }
+      // The new string is entered before the look-up, so that a code naming
+      // it (the last string and its own first byte) needs no case of its own.
+      e[next] = {pos - oldLen, oldLen + 1};
+      const uint32_t at = e[code].at;
+      uint32_t len = e[code].len;
+      next += next < (uint32_t)kLzwTableSize;
+      if (next == limit) {
+        codeBits++;
+        limit = codeBits < 12 ? (1u << codeBits) - 1 : ~0u;
+      }
+      uint8_t *d = buf + pos;
+      const uint8_t *s = buf + at;
+      if (len <= stop - pos) {
+        // The source lies before d but for the last byte of a string naming
+        // itself, which is its first and is set afterwards. Words may run up
+        // to 7 bytes past the string.
+        uint64_t word;
+        memcpy(&word, s, 8);
+        memcpy(d, &word, 8);
+        if (len > 8) CopyLongString(d, s, len);
+        d[len - 1] = s[len - 1];
+      } else {
+        len = stop - pos;  // the strip is full: the rest of the string is dropped
+        CopyLast(d, s, len);
+      }
+      oldLen = len;
+      pos += len;
+    } while (--codes > 0 && pos < stop);
+  }
+done:
+  *produced = pos - kLzwStripLead;
+  return pos == stop ? kDecodeOk : status;
+}
+
 static inline bool MoreBytes(ByteSource *src) {
   return src->p != src->end || (src->refill && src->refill(src) && src->p != src->end);
 }

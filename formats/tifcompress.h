@@ -46,6 +46,28 @@ void LzwDecodeInit(LzwDecoder *d);
 // the room left is kept and handed out first by the next call.
 int LzwDecode(LzwDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *produced);
 
+// Whole-strip LZW decoding. The strip comes out in one buffer, so every
+// string stays where it first came out: the table holds only each string's
+// place and length, and a code's string is copied from there in 8-byte words.
+// The buffer starts with the 256 single-byte strings (kLzwStripLead bytes,
+// written by LzwStripBufferInit), then the strip's n bytes, then
+// kLzwStripSlack bytes that the word copies may overwrite.
+constexpr size_t kLzwStripLead = 256, kLzwStripSlack = 16;
+struct LzwStripEntry {
+  uint32_t at, len;  // place in the buffer and length of a string
+};
+struct LzwStripTable {
+  LzwStripEntry e[kLzwTableSize + 1];  // the last one takes the entries of a full table
+};
+void LzwStripBufferInit(uint8_t *buf);
+// Decodes in[0, inLen) into buf + kLzwStripLead, n bytes at most (the buffer
+// holds kLzwStripLead + n + kLzwStripSlack bytes, fewer than 2^32). Never reads
+// past in + inLen. *produced: bytes that came out. kDecodeOk when n came out,
+// kDecodeEnd when End or the data's end came first, kDecodeBadCode with
+// *badCode for a code that is neither in the table nor the next free one.
+int LzwDecodeStrip(LzwStripTable *t, const uint8_t *in, size_t inLen, uint8_t *buf, size_t n,
+                   size_t *produced, uint32_t *badCode);
+
 // PackBits decoding state: a literal or a run may continue into the next row.
 struct PackBitsDecoder {
   uint32_t literalLeft = 0, runLeft = 0;

@@ -4,6 +4,8 @@
 // magenta, cyan, black, alpha for CMYK images.
 #include "formats/tifcodec.h"
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -104,12 +106,30 @@ void PutCmyk(const uint8_t *const *s, const uint8_t *a, size_t st, int32_t w, ui
 }
 
 // Interleaved 8-bit red, green, blue to blue, green, red or back: the
-// commonest conversion, in a loop the compiler can widen.
+// commonest conversion. A pixel's three bytes and the next pixel's first are
+// loaded as one little-endian word; turned end for end and shifted down, it
+// holds the pixel's bytes reversed, and its last byte, stored as 0, is
+// written again by the next pixel's store. So the words stop short of the
+// row's end. s and d do not overlap.
 bool PlainRgb(const TiffPixelForm &f) {
   return f.kind == kTifRgb && f.bits == 8 && f.samples == 3 && !f.planar && !f.alpha;
 }
+inline void SwapPixelWord(const uint8_t *s, uint8_t *d) {
+  uint32_t v;
+  memcpy(&v, s, 4);
+  v = __builtin_bswap32(v) >> 8;
+  memcpy(d, &v, 4);
+}
 void SwapOuterBytes(const uint8_t *__restrict s, uint8_t *__restrict d, int32_t w) {
-  for (int32_t x = 0; x < w; x++, s += 3, d += 3) {
+  static_assert(std::endian::native == std::endian::little, "words are little-endian");
+  int32_t x = 0;
+  for (; x + 5 <= w; x += 4, s += 12, d += 12) {
+    SwapPixelWord(s, d);
+    SwapPixelWord(s + 3, d + 3);
+    SwapPixelWord(s + 6, d + 6);
+    SwapPixelWord(s + 9, d + 9);
+  }
+  for (; x < w; x++, s += 3, d += 3) {
     d[0] = s[2];
     d[1] = s[1];
     d[2] = s[0];

@@ -62,8 +62,9 @@ int Decode(const char *path, const char *ppm) {
   return 0;
 }
 
-// A TIFF file decoded and written again (plain or LZW) a row at a time: the
-// same work as tiffcp.
+// A TIFF file decoded and written again (plain or LZW) a row at a time, rows
+// as the file stores them: the same work as tiffcp, which turns no samples
+// into pixels and back (decode, above, measures that beside tifftopnm).
 int Copy(const char *in, const char *out, const std::string &kind) {
   Fd fi{open(in, O_RDONLY)};
   if (fi.fd < 0) return perror(in), 1;
@@ -77,10 +78,14 @@ int Copy(const char *in, const char *out, const std::string &kind) {
   p.width = r->image.width, p.height = r->image.height, p.bitsPerPixel = 24, p.callerBytes = 3;
   p.compression = kind == "lzw" ? kTifLzw : kTifNone;
   if (rc == 0) rc = TiffCreateWrite(wr.get(), IoOf(&fo), p);
-  std::vector<uint8_t> row((size_t)p.width * 3);
+  if (rc == 0 && (r->rowBytes != wr->rowBytes || r->planes != 1)) {
+    CodecSetError("only chunky 24-bit files are copied");
+    rc = 1;
+  }
+  std::vector<uint8_t> row(wr->rowBytes);
   for (int32_t y = 0; rc == 0 && y < p.height; y++) {
-    rc = TiffReadPixelRows(r.get(), y, 1, row.data(), 3) == 1 ? 0 : 1;
-    if (rc == 0) rc = TiffWritePixelRows(wr.get(), row.data(), 1) == ZE_OK ? 0 : 1;
+    rc = TiffReadRows(r.get(), 0, y, 1, row.data(), row.size()) == 1 ? 0 : 1;
+    if (rc == 0) rc = TiffWriteRows(wr.get(), row.data(), 1) == ZE_OK ? 0 : 1;
   }
   if (rc == 0) rc = TiffFinishWrite(wr.get());
   double t1 = Now();

@@ -1,6 +1,7 @@
 // Fuzz target of the TIFF reader: any bytes are opened and read row by row
 // (in order, out of order, plane by plane) at a pixel form the input picks;
-// the LZW and PackBits coders must also give back what they encoded.
+// the LZW and PackBits coders must also give back what they encoded, and the
+// two LZW decoders agree on any input.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,23 @@ static void CheckCoders(const uint8_t *data, size_t size) {
   size_t got = 0;
   if (LzwDecode(d.get(), &src, back.data(), size, &got) != kDecodeOk || got != size ||
       memcmp(back.data(), data, size) != 0)
+    abort();
+  // The whole-strip decoder gives it back too, and on the raw input stops
+  // where the row decoder stops, with the same bytes.
+  auto t = std::make_unique<LzwStripTable>();
+  std::vector<uint8_t> strip(kLzwStripLead + size + kLzwStripSlack);
+  LzwStripBufferInit(strip.data());
+  uint32_t bad = 0;
+  if (LzwDecodeStrip(t.get(), enc.data(), (size_t)(o - enc.data()), strip.data(), size, &got,
+                     &bad) != kDecodeOk ||
+      got != size || memcmp(strip.data() + kLzwStripLead, data, size) != 0)
+    abort();
+  ByteSource raw{data, data + size, nullptr, nullptr};
+  LzwDecodeInit(d.get());
+  const int rowSt = LzwDecode(d.get(), &raw, back.data(), size, &got);
+  size_t stripGot = 0;
+  if (LzwDecodeStrip(t.get(), data, size, strip.data(), size, &stripGot, &bad) != rowSt ||
+      stripGot != got || memcmp(strip.data() + kLzwStripLead, back.data(), got) != 0)
     abort();
   std::vector<uint8_t> pb(PackBitsBound(size));
   size_t n = PackBitsEncodeRow(data, size, pb.data());

@@ -970,6 +970,67 @@ TEST(TifRead, PredictorRowsStandAloneAndRandomAccessMatchesSequential) {
   EXPECT_EQ(TiffReadRows(&r, 0, 9, 2, g.data(), g.size()), ZE_UNSUPPORTED);      // past the end
 }
 
+TEST(TifRead, StripsTooBigToHoldWholeReadAsSmallOnes) {
+  // RGB with and without the predictor, as one strip of over 4 MB (decoded
+  // row by row) and as strips of 13 rows (each decoded whole): the same pixels,
+  // in order and out of order.
+  const int w = 1100, h = 1300;
+  const size_t row = (size_t)w * 3;
+  std::vector<uint8_t> plain = Bytes(row * h, 8);
+  for (size_t i = row * 100; i < row * 400; i++) plain[i] = (uint8_t)(i / 7 % 5);
+  std::vector<uint8_t> bgr = plain;
+  for (size_t i = 0; i < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
+  for (uint32_t predictor : {1u, 2u}) {
+    std::vector<uint8_t> stored = plain;
+    if (predictor == 2)
+      for (int y = 0; y < h; y++)
+        for (size_t x = row - 1; x >= 3; x--) stored[y * row + x] -= stored[y * row + x - 3];
+    std::vector<std::vector<uint8_t>> files;
+    for (uint32_t rps : {(uint32_t)h, 13u}) {
+      std::vector<std::vector<uint8_t>> strips;
+      for (int y0 = 0; y0 < h; y0 += (int)rps)
+        strips.push_back(LzwBytes({stored.begin() + (ptrdiff_t)(y0 * row),
+                                   stored.begin() + (ptrdiff_t)(std::min(h, y0 + (int)rps) * row)}));
+      std::vector<Tag> tags = Basic(w, h, 8, 3, 2, kTifLzw, rps);
+      tags.push_back({kTagPredictor, kTifShort, {predictor}});
+      files.push_back(BuildTiff({Page{tags, strips}}));
+      Decoded d = Decode(files.back(), 3);
+      ASSERT_EQ(d.rc, ZE_OK) << rps << ": " << d.error;
+      ASSERT_TRUE(d.px == bgr) << rps;
+    }
+    for (const std::vector<uint8_t> &file : files) {
+      MemoryFile m;
+      m.bytes = file;
+      TiffReader r;
+      ASSERT_EQ(TiffOpenRead(&r, m.io()), ZE_OK);
+      std::vector<uint8_t> px(row);
+      for (int y : {1299, 12, 13, 0, 700, 699, 1298}) {
+        ASSERT_EQ(TiffReadPixelRows(&r, y, 1, px.data(), 3), 1) << CodecErrorText();
+        ASSERT_TRUE(std::equal(px.begin(), px.end(), bgr.begin() + (ptrdiff_t)(y * row))) << y;
+      }
+    }
+  }
+}
+
+TEST(TifPixels, RgbRowsTurnAroundAtEveryWidth) {
+  // Red, green, blue rows to program pixels and back, at widths on both sides
+  // of the word loop's end, in buffers of exactly a row (nothing written past).
+  TiffPixelForm f;
+  f.kind = kTifRgb;
+  f.samples = 3;
+  for (int32_t w = 1; w <= 23; w++) {
+    const size_t n = (size_t)w * 3;
+    std::vector<uint8_t> file = Bytes(n, (uint32_t)w);
+    std::unique_ptr<uint8_t[]> px(new uint8_t[n]), back(new uint8_t[n]);
+    const uint8_t *in[1] = {file.data()};
+    TiffConvertRow(f, in, w, px.get(), 3, nullptr);
+    for (size_t i = 0; i < n; i++) ASSERT_EQ(px[i], file[i - i % 3 + 2 - i % 3]) << w << " " << i;
+    uint8_t *out[1] = {back.get()};
+    TiffPackRow(f, px.get(), 3, w, out);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), back.get())) << w;
+  }
+}
+
 TEST(TifRead, ResolutionsInInchesAndCentimetres) {
   struct Case {
     uint32_t unit, num, den;
@@ -1292,6 +1353,34 @@ struct MemSource {
   }
 };
 
+// LzwDecodeStrip into a buffer of exactly the size it asks for (so that the
+// sanitizer catches a write past it), from an input of exactly its size.
+struct StripResult {
+  int status;
+  std::vector<uint8_t> out;
+  uint32_t badCode;
+};
+StripResult StripDecodeAll(const std::vector<uint8_t> &codes, size_t n) {
+  std::unique_ptr<uint8_t[]> in(new uint8_t[codes.size() + 1]);
+  std::copy(codes.begin(), codes.end(), in.get());
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[kLzwStripLead + n + kLzwStripSlack]);
+  LzwStripBufferInit(buf.get());
+  auto t = std::make_unique<LzwStripTable>();
+  size_t got = 99;
+  StripResult r;
+  r.badCode = 0;
+  r.status = LzwDecodeStrip(t.get(), in.get(), codes.size(), buf.get(), n, &got, &r.badCode);
+  EXPECT_LE(got, n);
+  r.out.assign(buf.get() + kLzwStripLead, buf.get() + kLzwStripLead + got);
+  return r;
+}
+std::vector<uint8_t> StripDecode(const std::vector<uint8_t> &codes, size_t n, int want) {
+  StripResult r = StripDecodeAll(codes, n);
+  EXPECT_EQ(r.status, want) << n;
+  if (want == kDecodeOk) EXPECT_EQ(r.out.size(), n);
+  return r.out;
+}
+
 TEST(Lzw, RoundTripsInPiecesOfAnySize) {
   std::vector<std::vector<uint8_t>> inputs = {
       {}, {42}, std::vector<uint8_t>(100000, 'a'), Bytes(70000, 1)};
@@ -1335,6 +1424,12 @@ TEST(Lzw, RoundTripsInPiecesOfAnySize) {
       EXPECT_EQ(LzwDecode(d.get(), &ms.src, &more, 1, &got), kDecodeEnd);  // End follows
       EXPECT_EQ(got, 0u);
     }
+    // Whole, into exactly the room the strip decoder asks for: all of it, then
+    // room for only part, which must come out and stop there.
+    for (size_t n : {in.size(), in.size() / 2, in.size() / 3 + 1}) {
+      std::vector<uint8_t> got = StripDecode(enc, n, n <= in.size() ? kDecodeOk : kDecodeEnd);
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), in.begin())) << in.size() << " " << n;
+    }
   }
 }
 
@@ -1375,6 +1470,11 @@ TEST(Lzw, CodesBeyondTheNextFreeOneAndMissingDataAreCaught) {
     whole.resize(wholeGot);
     EXPECT_EQ(wholeSt, st);
     EXPECT_EQ(whole, *out);
+    // The whole-strip decoder, from an input of exactly the data's size.
+    StripResult sr = StripDecodeAll(ms.data, want);
+    EXPECT_EQ(sr.status, st);
+    EXPECT_EQ(sr.out, *out);
+    if (st == kDecodeBadCode) EXPECT_EQ(sr.badCode, d->badCode);
     return st;
   };
   std::vector<uint8_t> out;
@@ -1403,6 +1503,40 @@ TEST(Lzw, CodesBeyondTheNextFreeOneAndMissingDataAreCaught) {
                 40, &out),
             kDecodeEnd);
   EXPECT_EQ(out.size(), 14u);
+}
+
+TEST(Lzw, WholeStripAndRowDecodersAgreeOnAnyData) {
+  // Noise, noise after a Clear, and real code streams with bytes broken: the
+  // whole-strip decoder must stop where the row decoder stops, with the same
+  // bytes and the same reason, whatever the room.
+  std::mt19937 g(5);
+  std::vector<uint8_t> real = LzwBytes([] {
+    std::vector<uint8_t> v = Bytes(20000, 3);
+    std::fill(v.begin() + 5000, v.begin() + 9000, 'x');
+    return v;
+  }());
+  for (int i = 0; i < 600; i++) {
+    std::vector<uint8_t> data;
+    if (i % 3 == 2) {
+      data.assign(real.begin(), real.begin() + (ptrdiff_t)(g() % real.size()));
+      for (int k = 0; k < 3 && !data.empty(); k++) data[g() % data.size()] ^= (uint8_t)(1 + g() % 255);
+    } else {
+      data = Bytes(2 + g() % 4000, (uint32_t)i);
+      if (i % 3 == 1) data[0] = 0x80, data[1] &= 0x7F;  // Clear, then a byte
+    }
+    const size_t want = 1 + g() % 30000;
+    MemSource ms(data, 1 + g() % 64);
+    auto d = std::make_unique<LzwDecoder>();
+    LzwDecodeInit(d.get());
+    std::vector<uint8_t> rows(want);
+    size_t got = 0;
+    const int st = LzwDecode(d.get(), &ms.src, rows.data(), want, &got);
+    rows.resize(got);
+    StripResult sr = StripDecodeAll(data, want);
+    ASSERT_EQ(sr.status, st) << i;
+    ASSERT_EQ(sr.out, rows) << i;
+    if (st == kDecodeBadCode) ASSERT_EQ(sr.badCode, d->badCode) << i;
+  }
 }
 
 TEST(PackBits, EncodesRunsAndLiteralsAsTheRulesSay) {
