@@ -3,6 +3,7 @@
 // (memcpy, a plain file), and the cost of one band miss as more images open.
 // Prints each figure beside its limit from the same run, with the ratio.
 #include "bench/clock.h"
+#include "bench/spillsetup.h"
 #include "core/imagemem.h"
 #include "core/settings.h"
 #include <algorithm>
@@ -266,17 +267,8 @@ void Growth() {
 }  // namespace
 
 int main(int argc, char **argv) {
-  g_VMBlockSize = 262144;
-  g_VMMType = 0;
-  char folder[MAX_PATH];
-  GetCurrentDirectoryA(sizeof folder, folder);
-  std::string spill = std::string(folder) + "\\rowstore_spill";
-  CreateDirectoryA(spill.c_str(), nullptr);
-  CopyText(g_SpillFilePathImage, sizeof g_SpillFilePathImage, spill.c_str());
-  g_SpillFileMinSize = 262144;
-  g_SpillFileMaxSize = 2147483647;
-  g_SpillFileRemove = 1;
-  if (CreateImageSpillFile() != 0) return 1;
+  BenchSpill spill("rowstore_spill", false);
+  if (!spill.ready) return 1;
   printf("rowstore benchmark: the twin under wine, VMBlockSize %d, spill file %s\n", g_VMBlockSize,
          ImageSpillFile().name);
   std::string only = argc > 1 ? argv[1] : "";
@@ -284,7 +276,5 @@ int main(int argc, char **argv) {
   if (only.empty() || only == "spilled") Spilled();
   if (only.empty() || only == "resident") Resident();
   if (only.empty() || only == "growth") Growth();
-  DeleteImageSpillFile();
-  RemoveDirectoryA(spill.c_str());
   return 0;
 }
