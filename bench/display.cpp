@@ -23,6 +23,11 @@ namespace {
 constexpr int kPaneW = 1600, kPaneH = 1200, kImageW = 3200, kImageH = 2400, kRounds = 31;
 const unsigned kReadFlags = GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO;
 
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // The median of kRounds runs, in milliseconds.
 template <class F> double Median(F run) {
   std::vector<double> ms;
@@ -31,8 +36,27 @@ template <class F> double Median(F run) {
     run();
     ms.push_back((Now() - t0) * 1000.0);
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return MedianOf(ms);
+}
+
+// kRounds rounds of a run of each, one right after the other, so that what
+// else the machine does weighs on both alike: the medians of each and of
+// the ratios of the pairs.
+struct Paired {
+  double a, b, ratio;
+};
+template <class A, class B> Paired MedianPaired(A runA, B runB) {
+  std::vector<double> a, b, ratios;
+  for (int i = 0; i < kRounds; i++) {
+    double t0 = Now();
+    runA();
+    a.push_back((Now() - t0) * 1000.0);
+    t0 = Now();
+    runB();
+    b.push_back((Now() - t0) * 1000.0);
+    ratios.push_back(a.back() / b.back());
+  }
+  return {MedianOf(a), MedianOf(b), MedianOf(ratios)};
 }
 
 void Fail(const char *what) {
@@ -114,7 +138,8 @@ int main() {
   const RECT all = {0, 0, kPaneW, kPaneH};
 
   printf("display benchmark: the twin under wine, a %d x %d pane over a %d x %d image, median of %d paints,\n"
-         "flushed every %d rows, beside a bare StretchDIBits of a prepared %d x %d buffer to the same target\n",
+         "flushed every %d rows, beside a bare StretchDIBits of a prepared %d x %d buffer to the same target;\n"
+         "ratio: of the two medians; paired: the median ratio of a paint and a blit run one right after the other\n",
          kPaneW, kPaneH, kImageW, kImageH, kRounds, g_VICacheRows, kPaneW, kPaneH);
   struct Zoom {
     int num, den;
@@ -127,25 +152,27 @@ int main() {
     printf("  into the %s:\n", t.name);
     for (const Zoom &z : zooms) {
       SetView(r, z.num, z.den);
-      const double limit = Median([&] {
+      int undone = 0;
+      auto blit = [&] {
         StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS, SRCCOPY);
         GdiFlush();
-      });
-      int undone = 0;
-      const double mine = Median([&] {
+      };
+      auto paint = [&] {
         InvalidateScreenCache(r);
         undone += PaintImagePane(pane, t.dc, &all, kReadFlags);
         GdiFlush();
-      });
+      };
+      const double limit = Median(blit), mine = Median(paint);
+      const Paired p = MedianPaired(paint, blit);
       const double cached = Median([&] {
         PaintImagePane(pane, t.dc, &all, kReadFlags);
         GdiFlush();
       });
       if (undone) Fail("a paint left rows undone");
       const double ratio = mine / limit;
-      printf("   %d:%d  from the row store %8.2f ms   bare blit %8.2f ms   ratio %.2f (goal <= 2.00) %s"
-             "   [from a valid cache %.2f ms]\n",
-             z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", cached);
+      printf("   %d:%d  from the row store %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
+             "   paired %.2f   [from a valid cache %.2f ms]\n",
+             z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", p.ratio, cached);
     }
   }
 

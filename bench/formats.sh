@@ -4,7 +4,10 @@
 # predictor, BMP. Our codecs (native release build) beside netpbm's
 # tgatoppm/ppmtotga, tifftopnm/tiffcp, bmptopnm/ppmtobmp and ImageMagick on
 # the same files in the same run, and our whole read through the driver table
-# under wine (zconv). Best of three runs of each program.
+# under wine (zconv). Each pair does the same work: TIFF decodes write a PPM as
+# tifftopnm does, TIFF copies decode and write a TIFF as tiffcp does, encodes
+# start from the same PPM as pnmtotiff. Best of $RUNS runs of each program
+# (default 5; 3 for the runs under wine).
 #   bench/formats.sh BUILD     (./zadiri bench formats)
 set -euo pipefail
 B=${1:?usage: formats.sh BUILD}
@@ -19,13 +22,14 @@ for tool in tgatoppm ppmtotga tifftopnm tiffcp pnmtotiff bmptopnm ppmtobmp "$mag
   command -v "$tool" >/dev/null || { echo "formats: $tool is missing" >&2; exit 1; }
 done
 W=5000 H=5000
+RUNS=${RUNS:-5}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zadiri-formats-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# Wall time of a command in seconds, the best of three runs.
+# Wall time of a command in seconds, the best of $RUNS runs.
 best() {
   local b="" t0 t1 t
-  for _ in 1 2 3; do
+  for _ in $(seq "$RUNS"); do
     t0=$(date +%s.%N)
     "$@" >/dev/null 2>&1 || { echo "formats: '$*' failed" >&2; exit 1; }
     t1=$(date +%s.%N)
@@ -34,10 +38,10 @@ best() {
   done
   echo "$b"
 }
-# The codec's own figure (printed by tgabench), the best of three runs.
+# The codec's own figure (printed by the program), the best of $RUNS runs.
 inner() {
   local b="" t
-  for _ in 1 2 3; do
+  for _ in $(seq "$RUNS"); do
     t=$("$@" | awk '{print $1}')
     if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
   done
@@ -85,11 +89,11 @@ done
 
 # The program's own read: registry, driver table, image-file layer and row
 # store, under wine; wine's start-up is shown by a 1 x 1 file.
-start=$(best wine "$zconv" "$tmp/tiny.tga" -)
+start=$(RUNS=3 best wine "$zconv" "$tmp/tiny.tga" -)
 echo "full read through the driver table under wine (zconv IN -; wine start-up alone: $(printf %.3f "$start") s)"
 for kind in plain rle; do
   f=$tmp/$kind.tga
-  z=$(best wine "$zconv" "$f" -)
+  z=$(RUNS=3 best wine "$zconv" "$f" -)
   netpbm=$(best sh_wait "tgatoppm '$f' > /dev/null")
   im=$(best sh_wait "'$magick' '$f' ppm:- > /dev/null")
   line "zconv $kind vs tgatoppm" "$z" "$netpbm" "tgatoppm"
@@ -105,25 +109,29 @@ ppmtobmp -bpp 24 "$tmp/in.ppm" > "$tmp/in.bmp" 2>/dev/null
 echo "   TIFF: plain $(stat -c %s "$tmp/plain.tif"), LZW $(stat -c %s "$tmp/lzw.tif"), LZW+predictor $(stat -c %s "$tmp/lzwp.tif") bytes; BMP $(stat -c %s "$tmp/in.bmp") bytes"
 for kind in plain lzw lzwp; do
   f=$tmp/$kind.tif
-  ours=$(best sh_wait "'$tifbmpbench' decode '$f'")
+  ours=$(best sh_wait "'$tifbmpbench' decode '$f' /dev/null")
   own=$(inner "$tifbmpbench" decode "$f")
   lib=$(best sh_wait "tifftopnm '$f' > /dev/null")
+  copy=$(best sh_wait "'$tifbmpbench' copy '$f' '$tmp/out_ours.tif' tif")
   lcp=$(best sh_wait "tiffcp -c none '$f' '$tmp/out_lib.tif'")
   im=$(best sh_wait "'$magick' '$f' ppm:- > /dev/null")
-  echo "decode TIFF $kind (ours: codec alone $own s inside the process)"
-  line "tifbmpbench decode vs tifftopnm" "$ours" "$lib" "tifftopnm"
-  line "tifbmpbench decode vs tiffcp -c none" "$ours" "$lcp" "tiffcp"
-  line "tifbmpbench decode vs ImageMagick convert" "$ours" "$im" "convert"
+  echo "decode TIFF $kind (ours: decode alone, no output, $own s inside the process)"
+  line "to a PPM: tifbmpbench decode vs tifftopnm" "$ours" "$lib" "tifftopnm"
+  line "to a plain TIFF: tifbmpbench copy vs tiffcp" "$copy" "$lcp" "tiffcp -c none"
+  line "to a PPM: tifbmpbench decode vs ImageMagick" "$ours" "$im" "convert"
 done
 for kind in tif lzw; do
+  c=$([ $kind = tif ] && echo none || echo lzw)
   ours=$(best sh_wait "'$tifbmpbench' encode '$tmp/in.ppm' '$tmp/out_ours.tif' $kind")
   own=$(inner "$tifbmpbench" encode "$tmp/in.ppm" "$tmp/out_ours.tif" $kind)
-  c=$([ $kind = tif ] && echo none || echo lzw)
-  lib=$(best sh_wait "tiffcp -c $c '$tmp/plain.tif' '$tmp/out_lib.tif'")
+  pnm=$(best sh_wait "pnmtotiff -truecolor -$c '$tmp/in.ppm' > '$tmp/out_lib.tif'")
+  copy=$(best sh_wait "'$tifbmpbench' copy '$tmp/plain.tif' '$tmp/out_ours.tif' $kind")
+  lcp=$(best sh_wait "tiffcp -c $c '$tmp/plain.tif' '$tmp/out_lib.tif'")
   im=$(best sh_wait "'$magick' '$tmp/in.ppm' -compress $([ $kind = tif ] && echo None || echo LZW) '$tmp/out_im.tif'")
-  echo "encode TIFF $c from a PPM (ours: codec alone $own s inside the process; tiffcp copies from a plain TIFF)"
-  line "tifbmpbench encode vs tiffcp -c $c" "$ours" "$lib" "tiffcp"
-  line "tifbmpbench encode vs ImageMagick convert" "$ours" "$im" "convert"
+  echo "encode TIFF $c (ours: encode alone, pixels in memory, $own s inside the process)"
+  line "from a PPM: tifbmpbench encode vs pnmtotiff" "$ours" "$pnm" "pnmtotiff -$c"
+  line "from a plain TIFF: tifbmpbench copy vs tiffcp" "$copy" "$lcp" "tiffcp -c $c"
+  line "from a PPM: tifbmpbench encode vs ImageMagick" "$ours" "$im" "convert"
 done
 ours=$(best sh_wait "'$tifbmpbench' decode '$tmp/in.bmp'")
 own=$(inner "$tifbmpbench" decode "$tmp/in.bmp")
@@ -140,6 +148,6 @@ echo "encode BMP 24 bits from a PPM (ours: codec alone $own s inside the process
 line "tifbmpbench encode vs ppmtobmp" "$ours" "$np" "ppmtobmp"
 line "tifbmpbench encode vs ImageMagick convert" "$ours" "$im" "convert"
 for f in plain.tif lzw.tif in.bmp; do
-  z=$(best wine "$zconv" "$tmp/$f" -)
+  z=$(RUNS=3 best wine "$zconv" "$tmp/$f" -)
   line "zconv $f (whole read under wine) vs ImageMagick" "$z" "$(best sh_wait "'$magick' '$tmp/$f' ppm:- > /dev/null")" "convert"
 done

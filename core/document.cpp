@@ -35,7 +35,7 @@ const char kCannotSave[] = "Image Type Is Unknown or Cannot Be Saved.";
 // A queue plays in this thread and shows no dialogs: names come from the options.
 bool QueueWithoutDialogs() {
   QueueContext *q = TC().queue;
-  return q && (q->flags & 2) && !(q->flags & 0x20000);
+  return q && (q->flags & QF_PLAYING) && !(q->flags & QF_SHOWDIALOG);
 }
 
 bool SameName(const std::string &a, const std::string &b) { return _stricmp(a.c_str(), b.c_str()) == 0; }

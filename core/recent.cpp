@@ -95,6 +95,8 @@ void InitMRUMenus() {
 
 void BuildRecentFileMenus() { InitMRUMenus(); }
 
+int RecentFileCount(int objects) { return (objects ? s_draw : s_image).count; }
+
 void UpdateMRUMenu(ImageRecord *record) {
   if (record) AddToList(s_image, record->FilePath);
 }

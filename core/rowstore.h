@@ -89,6 +89,33 @@ enum : unsigned {
 int GetRowStoreRows(HWND window, RowStore *store, uint8_t *dest, int x0, int x1, int y, unsigned flags);
 int PutRowStoreSpan(HWND window, RowStore *store, const uint8_t *src, int x0, int x1, int y);
 
+// A column index table for reading rows zoomed: pixel i of what is read is
+// column map[i]. The table is classified once, so that each row read is a
+// plain copy loop: its first `run` entries are a straight run of columns,
+// or every other column, or each column twice; the rest are picked one by one.
+enum : int32_t { CM_ANY = 0, CM_STRAIGHT = 1, CM_HALVE = 2, CM_DOUBLE = 3 };
+struct ColumnMap {
+  const uint16_t *map;
+  int count;
+  int kind;   // CM_*
+  int run;    // entries the kind covers
+  int phase;  // CM_DOUBLE: 1 when the first column shows once
+};
+// The table of count entries, classified; a table whose columns go back
+// somewhere is refused (count 0: a read through it is refused).
+ColumnMap MakeColumnMap(const uint16_t *map, int count);
+// Pixels picked through the table out of a span whose first pixel, column
+// `first`, src points at (pixelBytes each).
+void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int pixelBytes, uint8_t *out);
+// Image row y's columns picked through a view's column table (MapX): pixel i
+// of dest is image column map[i]. A row held in a resident band is picked
+// straight out of the band; any other row (blank, spilled, in the file, or
+// due for undo capture) is read through GetImageRows(flags) first. The same
+// result and error codes as GetImageRows. A caller that holds the window's
+// record passes it (a lookup per row costs a repaint a tenth of its time).
+int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags,
+                       ImageRecord *record = nullptr);
+
 // Frees one band's memory somewhere in the program: 0 when a block was freed,
 // 1 when nothing could be. Flags: 0x01 spare the window's own image, 0x40
 // spare the clipboard.

@@ -96,51 +96,45 @@ bool ShownColumns(const ImageRecord *r, int x0, int x1, int *first, int *last) {
   return r->MapX && *first <= *last;
 }
 
+// Window columns x0..x1 of display rows: those that show the image
+// (first..last, when shown) and the image columns they show.
+struct ZoomedColumns {
+  int x0, x1, first, last;
+  bool shown;
+  ColumnMap columns;
+};
+
+ZoomedColumns ColumnsOf(const ImageRecord *r, int x0, int x1) {
+  ZoomedColumns z = {x0, x1, 0, -1, false, {}};
+  z.shown = ShownColumns(r, x0, x1, &z.first, &z.last);
+  if (z.shown) z.columns = MakeColumnMap(r->MapX + z.first + r->MapShiftX - r->VisX0, z.last - z.first + 1);
+  return z;
+}
+
+// Blackens the columns beside the image in a display row (column x0 first,
+// pixelBytes each); where the image shows, the row's pixels go.
+uint8_t *BlackenBeside(const ZoomedColumns &z, uint8_t *out, int pixelBytes) {
+  if (!z.shown) {
+    memset(out, 0, (size_t)(z.x1 - z.x0 + 1) * pixelBytes);
+    return nullptr;
+  }
+  if (z.first > z.x0) memset(out, 0, (size_t)(z.first - z.x0) * pixelBytes);
+  if (z.last < z.x1) memset(out + (size_t)(z.last + 1 - z.x0) * pixelBytes, 0, (size_t)(z.x1 - z.last) * pixelBytes);
+  return out + (size_t)(z.first - z.x0) * pixelBytes;
+}
+
 // Window columns x0..x1 of a display row from the image pixels of columns
 // sx0.. (pixelBytes each) through MapX; columns beside the image are black.
 void ZoomSpan(const ImageRecord *r, const uint8_t *src, int sx0, int pixelBytes, uint8_t *out, int x0, int x1) {
-  const int base = r->MapShiftX - r->VisX0;
-  const uint16_t *map = r->MapX;
-  int first, last;
-  if (!ShownColumns(r, x0, x1, &first, &last)) {
-    memset(out, 0, (size_t)(x1 - x0 + 1) * pixelBytes);
-    return;
-  }
-  if (first > x0) memset(out, 0, (size_t)(first - x0) * pixelBytes);
-  if (last < x1) memset(out + (size_t)(last + 1 - x0) * pixelBytes, 0, (size_t)(x1 - last) * pixelBytes);
-  uint8_t *o = out + (size_t)(first - x0) * pixelBytes;
-  const uint16_t *m = map + first + base;
-  const int n = last - first + 1;
-  if (m[n - 1] - m[0] == n - 1) {
-    // One image column per pane column: a straight copy.
-    memcpy(o, src + (size_t)(m[0] - sx0) * pixelBytes, (size_t)n * pixelBytes);
-  } else if (pixelBytes == 4) {
-    const uint32_t *s = (const uint32_t *)(const void *)src - sx0;
-    uint32_t *d = (uint32_t *)(void *)o;
-    for (int i = 0; i < n; i++) d[i] = s[m[i]];
-  } else {
-    for (int i = 0; i < n; i++) memcpy(o + (size_t)i * pixelBytes, src + (size_t)(m[i] - sx0) * pixelBytes, (size_t)pixelBytes);
-  }
+  const ZoomedColumns z = ColumnsOf(r, x0, x1);
+  if (uint8_t *shown = BlackenBeside(z, out, pixelBytes)) GatherPixels(src, sx0, z.columns, pixelBytes, shown);
 }
 
-// The image columns the window columns x0..x1 show, or false when none.
-bool ImageColumns(const ImageRecord *r, int x0, int x1, int *ix0, int *ix1) {
-  int first, last;
-  if (!ShownColumns(r, x0, x1, &first, &last)) return false;
-  const int base = r->MapShiftX - r->VisX0;
-  *ix0 = r->MapX[first + base], *ix1 = r->MapX[last + base];
-  return true;
-}
-
-// Whether the window columns of x0..x1 that show the image show one image
-// column each, in order.
-bool OneToOne(const ImageRecord *r, int x0, int x1) {
-  int first, last;
-  if (!ShownColumns(r, x0, x1, &first, &last)) return false;
-  const uint16_t *m = r->MapX + first + r->MapShiftX - r->VisX0;
-  for (int i = 1; i <= last - first; i++)
-    if (m[i] != m[0] + i) return false;
-  return true;
+// The same from image row iy, read through the column table straight out of
+// the row store (the image's pixel size each); GetImageRows' result.
+int ReadZoomedSpan(HWND pane, ImageRecord *r, const ZoomedColumns &z, int iy, unsigned readFlags, uint8_t *out) {
+  uint8_t *shown = BlackenBeside(z, out, r->Store.PixelBytes);
+  return shown ? GetImageRowsMapped(pane, shown, z.columns, iy, readFlags, r) : ZE_OK;
 }
 
 // What every display row passes before the cache: the row callback (CMYK to
@@ -360,20 +354,18 @@ int ReadScreenPixels(ImageRecord *r, uint8_t *out, int x0, int x1, int row, int)
     return 1;
   }
   const int iy = ImageRowAt(r, row);
-  int ix0, ix1;
-  if (iy < 0 || !ImageColumns(r, x0, x1, &ix0, &ix1)) {
+  const ZoomedColumns z = ColumnsOf(r, x0, x1);
+  if (iy < 0 || !z.shown) {
     memset(out, 0, (size_t)n * 4);
     return 1;
   }
-  const int pb = std::max(r->PixelBytes, 4);
-  std::vector<uint8_t> src((size_t)(ix1 - ix0 + 1) * pb);
-  if (GetImageRows(r->Pane, src.data(), ix0, ix1, iy, GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO) != ZE_OK) return 0;
-  if (pb == 4) {
-    ZoomSpan(r, src.data(), ix0, 4, out, x0, x1);
+  const unsigned flags = GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO;
+  if (std::max(r->PixelBytes, 4) == 4) {
+    if (ReadZoomedSpan(r->Pane, r, z, iy, flags, out) != ZE_OK) return 0;
     FinishDisplayRow(r, out, n);
   } else {
-    std::vector<uint8_t> wide((size_t)n * pb);
-    ZoomSpan(r, src.data(), ix0, pb, wide.data(), x0, x1);
+    std::vector<uint8_t> wide((size_t)n * r->PixelBytes);
+    if (ReadZoomedSpan(r->Pane, r, z, iy, flags, wide.data()) != ZE_OK) return 0;
     FinishDisplayRow(r, wide.data(), n);
     memcpy(out, wide.data(), (size_t)n * 4);
   }
@@ -503,13 +495,11 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   const RECT area = state == SC_STALE ? RECT{0, 0, r->VisX1 + 1, r->VisY1 + 1} : rc;
   const int n = area.right - area.left;
   const int pb = std::max(r->PixelBytes, 4);
-  int ix0 = 0, ix1 = -1;
-  const bool columns = ImageColumns(r, area.left, area.right - 1, &ix0, &ix1);
-  std::vector<uint8_t> src((size_t)std::max(ix1 - ix0 + 1, 1) * pb), line((size_t)n * pb), blank((size_t)n * 4, 0);
-  // Rows that need no conversion are zoomed straight into the cache, and
-  // read straight into it when the columns map one to one.
+  const ZoomedColumns z = ColumnsOf(r, area.left, area.right - 1);
+  std::vector<uint8_t> line((size_t)n * pb), blank((size_t)n * 4, 0);
+  // Rows that need no conversion are zoomed out of the row store straight
+  // into the cache.
   const bool inPlace = pb == 4 && !r->RowCallback && r->MaskMode != MASK_BUILD;
-  const bool oneToOne = columns && OneToOne(r, area.left, area.right - 1);
   HDC held = r->PaneDC;
   if (dc) r->PaneDC = dc;
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, std::max(g_VICacheRows, 1));
@@ -521,7 +511,7 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   for (int k = 0; k < rows; k++, done++) {
     const int y = topDown ? area.top + k : area.bottom - 1 - k;
     const int row = r->VisY1 - y;
-    const int iy = columns ? ImageRowAt(r, row) : -1;
+    const int iy = z.shown ? ImageRowAt(r, row) : -1;
     if (iy < 0) {
       WriteScreenCacheRow(r, blank.data(), area.left, area.right - 1, row, 0);
       continue;
@@ -530,8 +520,7 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
     uint8_t *cached = inPlace ? CacheSpan(r, y, area.left, area.right - 1) : nullptr;
     if (!cached) {
       if (iy != built) {
-        if (GetImageRows(pane, src.data(), ix0, ix1, iy, readFlags) != ZE_OK) break;
-        ZoomSpan(r, src.data(), ix0, pb, line.data(), area.left, area.right - 1);
+        if (ReadZoomedSpan(pane, r, z, iy, readFlags, line.data()) != ZE_OK) break;
         FinishDisplayRow(r, line.data(), n);
         built = iy, builtRow = nullptr;
       }
@@ -540,15 +529,8 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
     }
     if (iy == built && builtRow) {
       memcpy(cached, builtRow, (size_t)n * 4);  // the same image row again (an enlarging zoom)
-    } else if (oneToOne) {
-      int first, last;
-      ShownColumns(r, area.left, area.right - 1, &first, &last);
-      if (first > area.left) memset(cached, 0, (size_t)(first - area.left) * 4);
-      if (last < area.right - 1) memset(cached + (size_t)(last + 1 - area.left) * 4, 0, (size_t)(area.right - 1 - last) * 4);
-      if (GetImageRows(pane, cached + (size_t)(first - area.left) * 4, ix0, ix1, iy, readFlags) != ZE_OK) break;
-    } else {
-      if (GetImageRows(pane, src.data(), ix0, ix1, iy, readFlags) != ZE_OK) break;
-      ZoomSpan(r, src.data(), ix0, 4, cached, area.left, area.right - 1);
+    } else if (ReadZoomedSpan(pane, r, z, iy, readFlags, cached) != ZE_OK) {
+      break;
     }
     built = iy, builtRow = cached;
     CommitCacheSpan(r, r->Cache, area.left, area.right - 1, y, y);

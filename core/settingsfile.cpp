@@ -105,7 +105,7 @@ int64_t ParseInteger(const char *p, const char *end) {
 // A decimal number; false when the text names no finite number a variable
 // could hold (infinity and NaN would reach the code as nonsense).
 bool ParseNumber(const char *p, const char *end, double *out) {
-  char buf[128];
+  char buf[400];  // as long as the longest number the writer makes
   size_t n = (size_t)(end - p) < sizeof buf - 1 ? (size_t)(end - p) : sizeof buf - 1;
   memcpy(buf, p, n);
   buf[n] = 0;
@@ -294,6 +294,12 @@ int ReadSettingsText(const SettingsRecord *table, size_t count, const char *text
 static std::string FormatNumber(const char *format, double v) {
   char buf[400];  // "%.2f" of the largest double is 312 characters
   snprintf(buf, sizeof buf, format, v);
+  // A value whose two-decimal text reads back as another value (large ones
+  // with fractions) is written in full, so that a file written, read and
+  // written again stays the same.
+  char again[400];
+  snprintf(again, sizeof again, format, strtod(buf, nullptr));
+  if (strcmp(buf, again) != 0) snprintf(buf, sizeof buf, "%.17g", v);
   return buf;
 }
 

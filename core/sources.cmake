@@ -1,4 +1,5 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  core/accelkeys.cpp
   core/cmdline.cpp
   core/dither.cpp
   core/pixels.cpp
@@ -6,7 +7,9 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 list(APPEND ZADIRI_WIN_SOURCES
   core/accel.cpp
+  core/cmdstate.cpp
   core/command.cpp
+  core/commandtable.cpp
   core/ctllib.cpp
   core/dispal.cpp
   core/display.cpp
@@ -21,6 +24,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/random.cpp
   core/recent.cpp
   core/rowstore.cpp
+  core/rowstoremap.cpp
   core/runtime.cpp
   core/screenblit.cpp
   core/screencache.cpp
@@ -38,3 +42,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/viewscroll.cpp
   core/vimem.cpp
 )
+# The display's zoomed reads: let the compiler vectorise their loops.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/core/rowstoremap.cpp PROPERTIES
+  COMPILE_OPTIONS "-ftree-vectorize;-fvect-cost-model=dynamic")

@@ -2,6 +2,7 @@
 // Each does the honest least: nothing, or a plain "not available yet" for a
 // command. A module that gets built removes its group from here.
 #include "core/standins.h"
+#include "core/commandowners.h"
 #include "core/display.h"
 #include "core/frame.h"
 #include "core/imagemem.h"
@@ -60,11 +61,14 @@ int RunPlugin(HWND, int command, int mode, const char *, void *) {
   return 0;
 }
 void ClosePhotoCDMutex() {}
+int GetPluginIndex(int) { return -1; }  // no plug-ins are registered yet
+int GetPluginKind(int) { return 0; }
 
 // ---- Masks and effects ----
 
 int SetWindowLink(WindowLinkRecord *, int) { return 0; }  // no window links exist yet
 HWND WindowLinkSource(const WindowLinkRecord *) { return nullptr; }
+int EffectOptionsDialog(HWND, int command) { return CommandNotAvailable(command); }
 
 // ---- Painting and compositing ----
 
@@ -92,6 +96,13 @@ int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
 int FillState(HWND, int) { return 0; }  // no fill tool records exist yet
 int CurrentFillKind() { return 2501; }  // seed fill until the fill tool keeps its kind
+// No paste floats and the internal clipboard stays empty until painting exists.
+int GetFloatingState(ImageRecord *) { return 0; }
+int IsClipboardTaskBusy() { return 0; }
+int ClipboardHoldsImage() { return 0; }
+int ClipboardIsEmpty() { return 1; }
+int ClipboardMirrorsSystem() { return 0; }
+int IsFillActive(ImageRecord *) { return 0; }
 
 // ---- Vector objects ----
 
@@ -101,6 +112,21 @@ void ShowLayersPalette() {}
 void HideLayersPalette() {}
 void DestroyLayersPalette() {}
 LRESULT ObjChildMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
+// No object layers yet: nothing is selected, fillable or undoable.
+int ObjAnySelected(ImageRecord *) { return 0; }
+int ObjCanUndo(ImageRecord *) { return 0; }
+int ObjCanPaste(ImageRecord *) { return 0; }
+int ObjLayerHasObjects(ImageRecord *) { return 0; }
+int ObjHasSelection(ImageRecord *) { return 0; }
+int ObjMultipleSelected(ImageRecord *) { return 0; }
+int ObjSingleSelected(ImageRecord *) { return 0; }
+int ObjSelectedIsText(ImageRecord *) { return 0; }
+int ObjSelectedIsGroup(ImageRecord *) { return 0; }
+int ObjSelectedIsJoined(ImageRecord *) { return 0; }
+int ObjSelectedIsClipped(ImageRecord *) { return 0; }
+int ObjCanCrop(ImageRecord *) { return 0; }
+int ObjAnyFillable(ImageRecord *) { return 0; }
+int IsOutlineView(ImageRecord *) { return 0; }
 int InitImageLayers(ImageRecord *, int) { return 1; }  // no object layers yet: nothing to make
 void ObjFreeLayer(ImageRecord *) {}
 
@@ -110,6 +136,7 @@ int32_t MonitorGammaPercent = 100;
 void InitMonitorCalibration(int) {}
 void InitCMYKTables(int) {}
 int IsCalibrationOn() { return 0; }
+int IsWarpReady() { return 0; }  // no warp mesh yet
 // No monitor calibration yet: display rows pass unchanged.
 uint8_t *CalibrateBuffer(uint8_t *row, int, int, int) { return row; }
 
@@ -121,6 +148,7 @@ int QueueLog(QueueContext *, int, const char *text, const char *caption) {
   return 0;
 }
 int QueueRecord(HWND, QueueContext *, int, int, int) { return 0; }
+int IsImagePrinting(ImageRecord *) { return 0; }  // nothing prints yet
 void QueueCloseAll() {}
 void FreeQueueLines(QueueContext *) {}
 int QueueOpenAndPlay(HWND, const char *path) {
@@ -197,3 +225,7 @@ int AskNewImage(NewImageRequest *q) {
 }
 void ShowAboutBox(HWND) { CommandNotAvailable(6806); }
 void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
+int IsAutoApplyOn() { return 0; }
+int IsGridShown(ImageRecord *) { return 0; }
+int AreRulersShown(ImageRecord *) { return 0; }
+int PickColor(HWND, ColorSwatch *, ColorSwatch *) { return CommandNotAvailable(CMD_ColorPrimary); }

@@ -8,6 +8,7 @@
 #include "core/dither.h"
 #include "formats/drivers.h"
 #include "formats/fileio.h"
+#include "formats/ownglue.h"
 #include "geometry/geometry.h"
 #include <cstring>
 #include <memory>
@@ -225,12 +226,7 @@ int FileInfoOp(const char *path, ImageFileInfo *info) {
     info->Resolution[1] = g_ResolutionDefaultY;
     info->BitsPerPixel = hd.pixelDepth;
     info->Flags = TgaImageFlags(hd, b->extOffset != 0);
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-      info->Flags |= IF_READONLY | IF_NOINPLACE;
-    LARGE_INTEGER size;
-    info->FileSize = GetFileSizeEx(h, &size) ? size.QuadPart : 0;
-    FormatFileTime(h, info->FileTime, sizeof info->FileTime);
+    OwnInfoTail(path, h, info);
   }
   CloseFileHandle(h);
   return rc;

@@ -235,6 +235,30 @@ int DecodeRow(TiffReader *r, TiffStripCursor *c, uint8_t *dest) {
   return ZE_EOF;
 }
 
+// Horizontal differencing: each sample adds the same sample of the pixel
+// before. The common pixel sizes keep their running sums in registers rather
+// than reading back what the previous step stored.
+template <size_t S>
+void UndoDifferencingBy(uint8_t *p, size_t n) {
+  uint8_t sum[S];
+  for (size_t k = 0; k < S; k++) sum[k] = p[k];
+  size_t i = S;
+  for (; i + S <= n; i += S)
+    for (size_t k = 0; k < S; k++) p[i + k] = sum[k] = (uint8_t)(sum[k] + p[i + k]);
+  for (size_t k = 0; i < n; i++, k++) p[i] = (uint8_t)(p[i] + sum[k]);
+}
+
+void UndoDifferencing(uint8_t *p, size_t n, size_t step) {
+  if (n <= step) return;
+  switch (step) {
+    case 1: UndoDifferencingBy<1>(p, n); break;
+    case 3: UndoDifferencingBy<3>(p, n); break;
+    case 4: UndoDifferencingBy<4>(p, n); break;
+    default:
+      for (size_t i = step; i < n; i++) p[i] = (uint8_t)(p[i] + p[i - step]);
+  }
+}
+
 // Row `row` of one plane as stored, into dest (rowBytes).
 int ReadPlaneRow(TiffReader *r, int plane, uint32_t row, uint8_t *dest) {
   const TiffImage &im = r->image;
@@ -257,11 +281,7 @@ int ReadPlaneRow(TiffReader *r, int plane, uint32_t row, uint8_t *dest) {
   while (c->nextRow < inStrip)
     if (int rc = DecodeRow(r, c, dest); rc != ZE_OK) return rc;
   if (int rc = DecodeRow(r, c, dest); rc != ZE_OK) return rc;
-  if (im.predictor == 2) {
-    // Horizontal differencing: each sample adds the same sample of the pixel before.
-    const size_t step = r->form.planar ? 1 : (size_t)r->form.samples;
-    for (size_t i = step; i < r->rowBytes; i++) dest[i] = (uint8_t)(dest[i] + dest[i - step]);
-  }
+  if (im.predictor == 2) UndoDifferencing(dest, r->rowBytes, r->form.planar ? 1 : (size_t)r->form.samples);
   return ZE_OK;
 }
 

@@ -10,6 +10,7 @@ void LzwDecodeInit(LzwDecoder *d) {
     d->prefix[i] = 0;
     d->length[i] = 1;
     d->suffix[i] = d->first[i] = (uint8_t)i;
+    d->at[i] = 0;
   }
   d->length[kLzwClear] = d->length[kLzwEnd] = 0;
   d->pendingAt = d->pendingLen = 0;
@@ -20,7 +21,37 @@ void LzwDecodeInit(LzwDecoder *d) {
   d->old = -1;
   d->ended = false;
   d->badCode = 0;
+  d->total = 0;
+  d->oldAt = 0;
 }
+
+namespace {
+
+// Copies len bytes from src to dst (src before dst, at least len apart) in
+// whole 8-byte words: up to 7 bytes past dst + len are written with stale
+// bytes, which the caller leaves room for and overwrites later.
+inline void CopyWords(uint8_t *dst, const uint8_t *src, size_t len) {
+  size_t i = 0;
+  do {
+    uint64_t w;
+    memcpy(&w, src + i, 8);
+    memcpy(dst + i, &w, 8);
+    i += 8;
+  } while (i < len);
+}
+
+// Writes the string of `code` into q[0, len) from its last byte back along
+// the prefixes.
+inline void WalkString(const LzwDecoder *d, int code, uint8_t *q, size_t len) {
+  q += len - 1;
+  while (code > 255) {
+    *q-- = d->suffix[code];
+    code = d->prefix[code];
+  }
+  *q = (uint8_t)code;
+}
+
+}  // namespace
 
 int LzwDecode(LzwDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *produced) {
   size_t got = 0;
@@ -30,32 +61,61 @@ int LzwDecode(LzwDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *pr
     d->pendingAt = (uint16_t)(d->pendingAt + k);
     got = k;
   }
-  // The hot state lives in locals and goes back at the end.
-  uint32_t bits = d->bits;
+  // The hot state lives in locals and goes back at the end. Positions count
+  // the strip's decoded bytes; `base` is the position of out[0], so a string
+  // last seen at or after it can be copied from this call's own output.
+  const uint64_t base = d->total;
+  uint64_t bits = d->bits, oldAt = d->oldAt;
   int bitCount = d->bitCount, codeBits = d->codeBits, next = d->next, old = d->old;
   const uint8_t *p = src->p, *end = src->end;
-  int status = kDecodeOk;
-  while (got < n) {
-    if (d->ended) {
-      status = kDecodeEnd;
-      break;
-    }
-    while (bitCount < codeBits) {
-      if (p == end) {
-        src->p = p;
-        if (!src->refill || !src->refill(src)) {
-          d->ended = true;
-          status = kDecodeEnd;
-          goto done;
+  int status = d->ended ? kDecodeEnd : kDecodeOk;
+  while (got < n && status == kDecodeOk) {
+    if (bitCount < codeBits) {
+      if (end - p >= 8) {
+        // Whole bytes to fill the accumulator from one big-endian load.
+        const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 |
+                           (uint64_t)p[3] << 32 | (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 |
+                           (uint64_t)p[6] << 8 | p[7];
+        const int take = (63 - bitCount) >> 3;
+        bits = bits << (take * 8) | w >> (64 - take * 8);
+        bitCount += take * 8;
+        p += take;
+      } else {
+        while (bitCount < codeBits) {
+          if (p == end) {
+            src->p = p;
+            if (!src->refill || !src->refill(src)) {
+              d->ended = true;
+              status = kDecodeEnd;
+              goto done;
+            }
+            p = src->p;
+            end = src->end;
+            continue;
+          }
+          bits = bits << 8 | *p++;
+          bitCount += 8;
         }
-        p = src->p;
-        end = src->end;
       }
-      bits = bits << 8 | *p++;
-      bitCount += 8;
     }
     bitCount -= codeBits;
-    int code = (int)(bits >> bitCount & ((1u << codeBits) - 1));
+    const int code = (int)(bits >> bitCount & ((1u << codeBits) - 1));
+    if (code < 256 && old >= 0) {
+      // A single byte: the commonest code, kept short.
+      if (next < kLzwTableSize) {
+        d->prefix[next] = (uint16_t)old;
+        d->suffix[next] = (uint8_t)code;
+        d->first[next] = d->first[old];
+        d->length[next] = (uint16_t)(d->length[old] + 1);
+        d->at[next] = oldAt;
+        next++;
+        if (next >= (1 << codeBits) - 1 && codeBits < 12) codeBits++;
+      }
+      oldAt = base + got;
+      out[got++] = (uint8_t)code;
+      old = code;
+      continue;
+    }
     if (code == kLzwEnd) {
       d->ended = true;
       status = kDecodeEnd;
@@ -74,6 +134,7 @@ int LzwDecode(LzwDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *pr
         status = kDecodeBadCode;
         break;
       }
+      oldAt = base + got;
       out[got++] = (uint8_t)code;
       old = code;
       continue;
@@ -83,34 +144,46 @@ int LzwDecode(LzwDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *pr
       status = kDecodeBadCode;
       break;
     }
+    const bool self = code == next;  // the string is the last one and its own first byte
     if (next < kLzwTableSize) {
       d->prefix[next] = (uint16_t)old;
-      d->suffix[next] = d->first[code == next ? old : code];
+      d->suffix[next] = d->first[self ? old : code];
       d->first[next] = d->first[old];
       d->length[next] = (uint16_t)(d->length[old] + 1);
+      d->at[next] = oldAt;
       next++;
       if (next >= (1 << codeBits) - 1 && codeBits < 12) codeBits++;
     }
-    // A string is written from its last byte back along its prefixes.
-    size_t len = d->length[code];
-    uint8_t *q;
-    bool fits = len <= n - got;
-    q = fits ? out + got + len - 1 : d->pending + len - 1;
-    int c = code;
-    while (c > 255) {
-      *q-- = d->suffix[c];
-      c = d->prefix[c];
-    }
-    *q = (uint8_t)c;
-    if (fits) {
-      got += len;
+    const size_t len = d->length[code];
+    const uint64_t from = d->at[code];
+    const size_t room = n - got;
+    uint8_t *q = out + got;
+    if (from >= base && len <= room) {
+      // The string is in this call's output already (for `self`, all but its
+      // last byte, which repeats its first).
+      const uint8_t *s = out + (from - base);
+      if (self) {
+        memcpy(q, s, len - 1);
+        q[len - 1] = s[0];
+      } else if (room - len >= 8) {
+        CopyWords(q, s, len);
+      } else {
+        memcpy(q, s, len);
+      }
+    } else if (len <= room) {
+      WalkString(d, code, q, len);
     } else {
-      size_t k = n - got;
-      memcpy(out + got, d->pending, k);
-      got = n;
-      d->pendingAt = (uint16_t)k;
+      WalkString(d, code, d->pending, len);
+      memcpy(q, d->pending, room);
+      d->pendingAt = (uint16_t)room;
       d->pendingLen = (uint16_t)len;
+      d->at[code] = oldAt = base + got;
+      got = n;
+      old = code;
+      break;
     }
+    d->at[code] = oldAt = base + got;
+    got += len;
     old = code;
   }
 done:
@@ -121,6 +194,8 @@ done:
   d->codeBits = codeBits;
   d->next = next;
   d->old = old;
+  d->oldAt = oldAt;
+  d->total = base + got;
   *produced = got;
   return got == n ? kDecodeOk : status;
 }

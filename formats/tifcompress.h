@@ -23,15 +23,18 @@ enum : int {
 
 constexpr int kLzwClear = 256, kLzwEnd = 257, kLzwFirst = 258, kLzwTableSize = 4096;
 
-// Decoding state of one strip. About 28 KB: keep it on the heap.
+// Decoding state of one strip. About 60 KB: keep it on the heap.
 struct LzwDecoder {
+  uint64_t at[kLzwTableSize];      // where in the strip's output the string last came out
   uint16_t prefix[kLzwTableSize];  // the code of the string without its last byte
   uint16_t length[kLzwTableSize];  // string length; 0 for Clear and End
   uint8_t suffix[kLzwTableSize];   // the string's last byte
   uint8_t first[kLzwTableSize];    // the string's first byte
   uint8_t pending[kLzwTableSize];  // a string that did not fit the last output
   uint16_t pendingAt, pendingLen;
-  uint32_t bits;  // input bits not yet used are the low bitCount bits
+  uint64_t bits;   // input bits not yet used are the low bitCount bits
+  uint64_t total;  // bytes of the strip handed out so far
+  uint64_t oldAt;  // where the string of `old` came out
   int bitCount, codeBits, next, old;
   bool ended;
   uint32_t badCode;  // the offending code after kDecodeBadCode

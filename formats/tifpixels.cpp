@@ -103,6 +103,19 @@ void PutCmyk(const uint8_t *const *s, const uint8_t *a, size_t st, int32_t w, ui
   }
 }
 
+// Interleaved 8-bit red, green, blue to blue, green, red or back: the
+// commonest conversion, in a loop the compiler can widen.
+bool PlainRgb(const TiffPixelForm &f) {
+  return f.kind == kTifRgb && f.bits == 8 && f.samples == 3 && !f.planar && !f.alpha;
+}
+void SwapOuterBytes(const uint8_t *__restrict s, uint8_t *__restrict d, int32_t w) {
+  for (int32_t x = 0; x < w; x++, s += 3, d += 3) {
+    d[0] = s[2];
+    d[1] = s[1];
+    d[2] = s[0];
+  }
+}
+
 template <template <int> class Fn, typename... A>
 void ByOut(int out, A... args) {
   switch (out) {
@@ -218,6 +231,10 @@ void TiffConvertRow(const TiffPixelForm &f, const uint8_t *const *planes, int32_
   const int n = std::min(f.samples, 8);
   size_t st = f.planar ? 1 : (size_t)f.samples;
   for (int i = 0; i < n; i++) s[i] = f.planar ? planes[i] : planes[0] + i;
+  if (outBytes == 3 && PlainRgb(f)) {
+    SwapOuterBytes(planes[0], dest, width);
+    return;
+  }
   uint8_t flip = f.whiteIsZero ? 0xFF : 0;
   if (f.bits < 8) {
     UnpackSmall(f, planes[0], width, scratch);
@@ -245,6 +262,10 @@ void TiffConvertRow(const TiffPixelForm &f, const uint8_t *const *planes, int32_
 void TiffPackRow(const TiffPixelForm &f, const uint8_t *pixels, int inBytes, int32_t width,
                  uint8_t *const *planes) {
   if (f.kind == kTifPalette) return;
+  if (inBytes == 3 && PlainRgb(f)) {
+    SwapOuterBytes(pixels, planes[0], width);
+    return;
+  }
   switch (inBytes) {
     case 1: PackRow<1>(f, pixels, width, planes); break;
     case 3: PackRow<3>(f, pixels, width, planes); break;

@@ -166,17 +166,24 @@ TEST_F(Display, PanePaintsTheNearestSamplesAtEveryZoom) {
   }
 }
 
-TEST_F(Display, ImageSmallerThanThePaneIsFramedInBlack) {
+TEST_F(Display, ImageSmallerThanTheWindowSitsInItsMiddle) {
   Image &im = Open(120, 90, 400, 300);
   ui::Foreground(g_frame);
   Zoom(im, 1, 1);  // the page zoom: the whole image from the pane's corner
   EXPECT_EQ(CompareScreen(im, "small 1:1"), 0);
-  // Enlarged about the image's middle: it comes to the pane's centre, black around it.
+  // Enlarged about the image's middle: the pane, sized to the image, is
+  // centred in its window.
   POINT middle = {60, 45};
   ImageToWindowInPlace(im.r, &middle);
   Zoom(im, 2, 1, middle);
-  EXPECT_GT(im.r->OriginX, 0);
-  EXPECT_GT(im.r->OriginY, 0);
+  RECT pane;
+  GetWindowRect(im.pane, &pane);
+  MapWindowPoints(nullptr, im.child, (POINT *)&pane, 2);
+  const RECT client = ui::ClientRect(im.child);
+  EXPECT_GT(pane.left, 0);
+  EXPECT_GT(pane.top, 0);
+  EXPECT_NEAR(pane.left, client.right - pane.right, 1);
+  EXPECT_NEAR(pane.top, client.bottom - pane.bottom, 1);
   EXPECT_EQ(CompareScreen(im, "small 2:1"), 0);
 }
 
@@ -363,6 +370,9 @@ TEST_F(Display, CacheSettingsDecideWhetherWindowsGetOne) {
 TEST_F(Display, BandedCacheFlushesWhenTheBandOrRowChanges) {
   Image &im = Open(300, 200, 200, 150);
   ui::Foreground(g_frame);
+  // Paints that the activation asked for run now, not inside the band below.
+  ui::Pause(50);
+  UpdateWindow(im.child);
   ImageRecord *r = im.r;
   FreeScreenCache(r);
   const int w = r->VisX1 + 1;

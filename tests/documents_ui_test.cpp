@@ -167,12 +167,13 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
   PostMessageA(child, WM_CLOSE, 0, 0);
   EXPECT_TRUE(ui::WaitGone(child));
 
-  // File New makes an untitled image; its first Save is a Save As.
+  // File New makes an untitled, unchanged image: Save is refused until it
+  // changes, Save As names it.
   ASSERT_TRUE(ui::PostCommand(r.frame, 6000));
   HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
   HWND untitled = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "(untitled) (", .visible = true});
   ASSERT_TRUE(untitled);
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6006));
   const std::string named = ui::JoinPath(dir, "new.tga");
   ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", named));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(untitled).rfind("new.tga (", 0) == 0; })) << ui::Text(untitled);
@@ -222,6 +223,10 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "picture.tga (1:1)");
   ASSERT_TRUE(child);
+  // Saving is refused while the load task holds the image; its pixels show
+  // once it has let go.
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, p); }));
 
   ASSERT_TRUE(ui::PostCommand(r.frame, 6006));  // Save As
   const std::string copy = ui::JoinPath(dir, "copy.tga");
@@ -232,14 +237,13 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   EXPECT_TRUE(tgafiles::SameColours(ReadWithTgatoppm(copy), p));
   EXPECT_EQ(ReadAll(original), before);  // Save As leaves the first file alone
 
-  // Save: the new file in place, the previous one under the backup name.
+  // Save of an unchanged image is refused: no backup, the file as it was.
   const std::string saved = ReadAll(copy);
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
   const std::string backup = ui::JoinPath(dir, "copy.BAK");
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(backup); }));
-  ui::Pause(300);
-  EXPECT_EQ(ReadAll(backup), saved);
-  EXPECT_EQ(tgafiles::Decode(tgafiles::ReadFile(copy)).px, back.px);
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  ui::Pause(500);
+  EXPECT_FALSE(ui::FileExists(backup));
+  EXPECT_EQ(ReadAll(copy), saved);
 
   // The information sheet names the file and its size.
   ASSERT_TRUE(ui::PostCommand(r.frame, 6514));
@@ -251,18 +255,27 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   ui::PressButton(sheet, IDOK);
   EXPECT_TRUE(ui::WaitGone(sheet));
 
-  // Another program holds the file and will not let it move: the save says
-  // so and the user's file stays as it was.
-  const std::string held = ReadAll(copy);
+  // The save the close question starts (save, then close). Another program
+  // holds the file and will not let it move: the save says so, the user's
+  // file stays as it was and the window stays open.
   HANDLE lock = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6047));
   std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1);
   CloseHandle(lock);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxes[0].text.empty());
-  EXPECT_EQ(ReadAll(copy), held);
-  EXPECT_TRUE(ui::IsShown(child));
+  EXPECT_EQ(ReadAll(copy), saved);
+  HWND copyChild = WaitImageChild(r, "copy.tga (1:1)");
+  EXPECT_TRUE(copyChild && ui::IsShown(copyChild));
+
+  // Released, the same save writes the file in place, keeps the previous one
+  // under the backup name and closes the window.
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6047));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(backup); }));
+  EXPECT_TRUE(ui::WaitGone(copyChild));
+  EXPECT_EQ(ReadAll(backup), saved);
+  EXPECT_EQ(tgafiles::Decode(tgafiles::ReadFile(copy)).px, back.px);
 }
 
 TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {

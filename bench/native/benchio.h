@@ -1,9 +1,14 @@
-// A CodecIO over a POSIX file descriptor for the native benchmark programs:
-// whole reads and writes, seek, tell and size. Header only.
+// What the native benchmark programs share: a CodecIO over a POSIX file
+// descriptor (whole reads and writes, seek, tell and size), a clock, and a
+// PPM reader. Header only.
 #pragma once
 #include "formats/codec.h"
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,5 +40,27 @@ int64_t FdSize(void *c) {
   return fstat(((Fd *)c)->fd, &s) == 0 ? (int64_t)s.st_size : -1;
 }
 CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, FdSize}; }
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// A binary P6 file with maxval 255 as 3-byte blue-green-red rows, top row
+// first, or bottom row first when bottomFirst.
+bool ReadPpm(const char *path, int *w, int *h, std::vector<uint8_t> *bgr, bool bottomFirst) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  int maxval = 0;
+  bool ok = fscanf(f, "P6 %d %d %d", w, h, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF;
+  const size_t row = (size_t)*w * 3;
+  if (ok) {
+    bgr->resize(row * *h);
+    for (int i = 0; ok && i < *h; i++) {
+      uint8_t *p = bgr->data() + row * (size_t)(bottomFirst ? *h - 1 - i : i);
+      ok = fread(p, 1, row, f) == row;
+      for (size_t k = 0; k < row; k += 3) std::swap(p[k], p[k + 2]);
+    }
+  }
+  fclose(f);
+  return ok;
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // makes the benchmark's test picture. Timed inside; bench/formats.sh times it
 // beside netpbm and ImageMagick on the same files.
 #include "formats/tgacodec.h"
+#include "bench/native/benchio.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,39 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct Fd {
-  int fd = -1;
-};
-size_t FdRead(void *c, void *b, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = read(((Fd *)c)->fd, (char *)b + done, n - done);
-    if (r <= 0) break;
-    done += (size_t)r;
-  }
-  return done;
-}
-size_t FdWrite(void *c, const void *b, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = write(((Fd *)c)->fd, (const char *)b + done, n - done);
-    if (r <= 0) break;
-    done += (size_t)r;
-  }
-  return done;
-}
-int FdSeek(void *c, int64_t pos) { return lseek(((Fd *)c)->fd, pos, SEEK_SET) < 0; }
-int64_t FdTell(void *c) { return lseek(((Fd *)c)->fd, 0, SEEK_CUR); }
-int64_t FdSize(void *c) {
-  struct stat s;
-  return fstat(((Fd *)c)->fd, &s) == 0 ? (int64_t)s.st_size : -1;
-}
-CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, FdSize}; }
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 int Decode(const char *path) {
   Fd f{open(path, O_RDONLY)};
@@ -70,29 +38,10 @@ int Decode(const char *path) {
   return 0;
 }
 
-// A binary P6 file with maxval 255 into 3-byte blue-green-red rows, bottom row first.
-bool ReadPpm(const char *path, int *w, int *h, std::vector<uint8_t> *bgr) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return false;
-  int maxval = 0;
-  bool ok = fscanf(f, "P6 %d %d %d", w, h, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF;
-  size_t row = (size_t)*w * 3;
-  if (ok) {
-    bgr->resize(row * *h);
-    for (int y = *h - 1; ok && y >= 0; y--) {
-      uint8_t *p = bgr->data() + row * y;
-      ok = fread(p, 1, row, f) == row;
-      for (size_t i = 0; i < row; i += 3) std::swap(p[i], p[i + 2]);
-    }
-  }
-  fclose(f);
-  return ok;
-}
-
 int Encode(const char *ppm, const char *out, bool rle) {
   int w, h;
   std::vector<uint8_t> bgr;
-  if (!ReadPpm(ppm, &w, &h, &bgr)) return fprintf(stderr, "%s: not a binary PPM\n", ppm), 1;
+  if (!ReadPpm(ppm, &w, &h, &bgr, true)) return fprintf(stderr, "%s: not a binary PPM\n", ppm), 1;
   Fd f{open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644)};
   if (f.fd < 0) return perror(out), 1;
   double t0 = Now();

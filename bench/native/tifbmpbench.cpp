@@ -1,7 +1,8 @@
 // The TIFF and bitmap codecs' speed on their own, natively: decodes a file to
-// 3-byte rows, or encodes a PPM's pixels as a TIFF file (plain or LZW) or a
-// 24-bit bitmap. Timed inside; bench/formats.sh times it beside libtiff-tools,
-// netpbm and ImageMagick on the same files.
+// 3-byte rows (and a PPM file), encodes a PPM's pixels as a TIFF file (plain
+// or LZW) or a 24-bit bitmap, or copies a TIFF file as tiffcp does. Timed
+// inside; bench/formats.sh times it beside libtiff-tools, netpbm and
+// ImageMagick on the same files.
 #include "formats/bmpcodec.h"
 #include "formats/tifcodec.h"
 #include "bench/native/benchio.h"
@@ -16,25 +17,34 @@
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
 bool IsTiff(const std::string &p) { return p.size() > 4 && p.substr(p.size() - 4) == ".tif"; }
 
-int Decode(const char *path) {
+// With ppm, the rows also go out as a binary PPM file (red-green-blue, top
+// row first): the same work as tifftopnm, and a check of every pixel.
+int Decode(const char *path, const char *ppm) {
   Fd f{open(path, O_RDONLY)};
   if (f.fd < 0) return perror(path), 1;
+  FILE *o = ppm ? fopen(ppm, "wb") : nullptr;
+  if (ppm && !o) return perror(ppm), 1;
   uint64_t sum = 0;
   int rc;
   double t0 = Now();
   if (IsTiff(path)) {
     std::unique_ptr<TiffReader> r(new TiffReader());
     rc = TiffOpenRead(r.get(), IoOf(&f));
-    std::vector<uint8_t> row((size_t)r->image.width * 3);
+    const int32_t w = r->image.width;
+    std::vector<uint8_t> row((size_t)w * 3);
+    if (o) fprintf(o, "P6\n%d %d\n255\n", w, r->image.height);
     for (int32_t y = 0; rc == 0 && y < r->image.height; y++) {
       int got = TiffReadPixelRows(r.get(), y, 1, row.data(), 3);
       rc = got == 1 ? 0 : 1;
       sum += row[0];
+      if (o) {
+        for (size_t i = 0; i < row.size(); i += 3) std::swap(row[i], row[i + 2]);
+        if (fwrite(row.data(), 1, row.size(), o) != row.size()) rc = 1;
+      }
     }
+    if (o && fclose(o) != 0) rc = 1;
   } else {
     std::unique_ptr<BmpReader> r(new BmpReader());
     rc = BmpOpenRead(r.get(), IoOf(&f), 3);
@@ -52,26 +62,40 @@ int Decode(const char *path) {
   return 0;
 }
 
-// A binary P6 file with maxval 255 as 3-byte blue-green-red rows, top row first.
-bool ReadPpm(const char *path, int *w, int *h, std::vector<uint8_t> *bgr) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return false;
-  int maxval = 0;
-  bool ok = fscanf(f, "P6 %d %d %d", w, h, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF;
-  if (ok) {
-    bgr->resize((size_t)*w * *h * 3);
-    ok = fread(bgr->data(), 1, bgr->size(), f) == bgr->size();
-    for (size_t i = 0; ok && i < bgr->size(); i += 3) std::swap((*bgr)[i], (*bgr)[i + 2]);
+// A TIFF file decoded and written again (plain or LZW) a row at a time: the
+// same work as tiffcp.
+int Copy(const char *in, const char *out, const std::string &kind) {
+  Fd fi{open(in, O_RDONLY)};
+  if (fi.fd < 0) return perror(in), 1;
+  Fd fo{open(out, O_RDWR | O_CREAT | O_TRUNC, 0644)};
+  if (fo.fd < 0) return perror(out), 1;
+  double t0 = Now();
+  std::unique_ptr<TiffReader> r(new TiffReader());
+  std::unique_ptr<TiffWriter> wr(new TiffWriter());
+  int rc = TiffOpenRead(r.get(), IoOf(&fi));
+  TiffWriteParams p;
+  p.width = r->image.width, p.height = r->image.height, p.bitsPerPixel = 24, p.callerBytes = 3;
+  p.compression = kind == "lzw" ? kTifLzw : kTifNone;
+  if (rc == 0) rc = TiffCreateWrite(wr.get(), IoOf(&fo), p);
+  std::vector<uint8_t> row((size_t)p.width * 3);
+  for (int32_t y = 0; rc == 0 && y < p.height; y++) {
+    rc = TiffReadPixelRows(r.get(), y, 1, row.data(), 3) == 1 ? 0 : 1;
+    if (rc == 0) rc = TiffWritePixelRows(wr.get(), row.data(), 1) == ZE_OK ? 0 : 1;
   }
-  fclose(f);
-  return ok;
+  if (rc == 0) rc = TiffFinishWrite(wr.get());
+  double t1 = Now();
+  close(fi.fd);
+  close(fo.fd);
+  if (rc) return fprintf(stderr, "copy: %d %s\n", rc, CodecErrorText()), 1;
+  printf("%.4f\n", t1 - t0);
+  return 0;
 }
 
 // kind: tif (plain), lzw or bmp.
 int Encode(const char *ppm, const char *out, const std::string &kind) {
   int w, h;
   std::vector<uint8_t> px;
-  if (!ReadPpm(ppm, &w, &h, &px)) return fprintf(stderr, "%s: not a P6 file\n", ppm), 1;
+  if (!ReadPpm(ppm, &w, &h, &px, false)) return fprintf(stderr, "%s: not a P6 file\n", ppm), 1;
   Fd f{open(out, O_RDWR | O_CREAT | O_TRUNC, 0644)};
   if (f.fd < 0) return perror(out), 1;
   const size_t row = (size_t)w * 3;
@@ -106,8 +130,11 @@ int Encode(const char *ppm, const char *out, const std::string &kind) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 3 && !strcmp(argv[1], "decode")) return Decode(argv[2]);
+  if ((argc == 3 || argc == 4) && !strcmp(argv[1], "decode"))
+    return Decode(argv[2], argc == 4 && IsTiff(argv[2]) ? argv[3] : nullptr);
   if (argc == 5 && !strcmp(argv[1], "encode")) return Encode(argv[2], argv[3], argv[4]);
-  fprintf(stderr, "usage: tifbmpbench decode FILE.tif|FILE.bmp | encode IN.ppm OUT tif|lzw|bmp\n");
+  if (argc == 5 && !strcmp(argv[1], "copy")) return Copy(argv[2], argv[3], argv[4]);
+  fprintf(stderr, "usage: tifbmpbench decode FILE.tif [OUT.ppm] | decode FILE.bmp | encode IN.ppm OUT tif|lzw|bmp\n"
+          "       | copy IN.tif OUT.tif tif|lzw\n");
   return 2;
 }

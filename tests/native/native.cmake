@@ -1,4 +1,6 @@
 # native tests and fuzz targets of the portable modules
+native_test(accelkeys_test ${CMAKE_CURRENT_LIST_DIR}/accelkeys_test.cpp)
+fuzz_target(accelkeys_fuzz ${CMAKE_CURRENT_LIST_DIR}/accelkeys_fuzz.cpp tests/corpus/accelkeys)
 native_test(cmdline_test ${CMAKE_CURRENT_LIST_DIR}/cmdline_test.cpp)
 native_test(codecio_test ${CMAKE_CURRENT_LIST_DIR}/codecio_test.cpp)
 native_test(settingsfile_test ${CMAKE_CURRENT_LIST_DIR}/settingsfile_test.cpp)

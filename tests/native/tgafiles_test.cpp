@@ -6,6 +6,7 @@
 // goes through a spilling row store, fast open and file backing unchanged.
 #include "formats/tgacodec.h"
 #include "tests/native/pnm_util.h"
+#include "tests/native/zconv_util.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <cstdlib>
@@ -15,71 +16,11 @@
 
 namespace {
 
-const std::string kRoot = ZADIRI_BUILD_ROOT;  // the build folder of the three builds
-const std::string kZconv = kRoot + "/win64/zconv.exe";
-
-std::string Quote(const std::string &s) { return "'" + s + "'"; }
-
-bool FileExists(const std::string &p) {
-  struct stat s;
-  return stat(p.c_str(), &s) == 0;
-}
-
-// Wine as ./zadiri runs it for this build folder, when the caller's
-// environment does not say otherwise; the reason when it cannot run.
-std::string WineReady() {
-  if (!FileExists(kZconv)) return kZconv + " is not built";
-  if (!HaveTool("wine")) return "wine is missing";
-  if (!getenv("WINEPREFIX")) {
-    setenv("WINEPREFIX", (kRoot + "/wineprefix").c_str(), 1);
-    setenv("WINEARCH", "win64", 1);
-    setenv("WINEDEBUG", "-all", 1);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=,winemenubuilder.exe=d,winedbg.exe=d", 1);
-  }
-  if (!FileExists(std::string(getenv("WINEPREFIX")) + "/system.reg")) return "the wine prefix is not prepared";
-  if (!getenv("DISPLAY")) {
-    std::vector<uint8_t> n;
-    if (ReadFileBytes(kRoot + "/xvfb.display", &n) && !n.empty()) {
-      std::string d(n.begin(), n.end());
-      while (!d.empty() && isspace((unsigned char)d.back())) d.pop_back();
-      setenv("DISPLAY", (":" + d).c_str(), 1);
-    }
-  }
-  return "";
-}
-
-#define REQUIRE_WINE()                          \
-  do {                                          \
-    std::string why = WineReady();              \
-    if (!why.empty()) GTEST_SKIP() << why;      \
-  } while (0)
-
-// A zconv run whose exit status and messages are kept beside `tag`.
-std::string ZconvCommand(const std::string &args, const std::string &tag) {
-  return "wine " + Quote(kZconv) + " " + args + " > " + Quote(tag + ".out") + " 2> " + Quote(tag + ".err") +
-         "; echo $? > " + Quote(tag + ".rc");
-}
-
-struct ZconvResult {
-  int rc = -1;
-  std::string err;
-};
-ZconvResult Result(const std::string &tag) {
-  ZconvResult r;
-  std::vector<uint8_t> b;
-  if (ReadFileBytes(tag + ".rc", &b)) r.rc = atoi(std::string(b.begin(), b.end()).c_str());
-  if (ReadFileBytes(tag + ".err", &b)) r.err.assign(b.begin(), b.end());
-  return r;
-}
+using zconv::FileExists;
+using zconv::Quote;
 
 bool HaveNetpbm() { return HaveTool("tgatoppm") && HaveTool("ppmtotga") && HaveTool("pamtotga"); }
 bool HaveMagick() { return RunCommand("test -x /usr/bin/convert") == 0; }
-
-struct TempFolder {
-  std::string dir = MakeTempDir("zadiri-tgafiles");
-  ~TempFolder() { RemoveDir(dir); }
-  std::string path(const std::string &name) const { return dir + "/" + name; }
-};
 
 const std::pair<int, int> kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {257, 3}};
 
@@ -129,18 +70,18 @@ struct Fixture {
 
 // Reads every fixture with zconv and with tgatoppm (both run side by side)
 // and compares.
-void ReadAllAsTgatoppmDoes(const TempFolder &t, const std::vector<Fixture> &fixtures,
+void ReadAllAsTgatoppmDoes(const zconv::TempFolder &t, const std::vector<Fixture> &fixtures,
                            const std::vector<std::string> &makers) {
   std::vector<std::string> commands;
   for (size_t i = 0; i < fixtures.size(); i++) {
     const std::string &f = fixtures[i].tga;
     commands.push_back(makers[i] + " && tgatoppm " + Quote(f) + " > " + Quote(f + ".ref.ppm") + " 2>/dev/null && " +
-                       ZconvCommand(Quote(f) + " " + Quote(f + ".z.ppm"), f));
+                       zconv::Command(Quote(f) + " " + Quote(f + ".z.ppm"), f));
   }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
   for (const Fixture &f : fixtures) {
     SCOPED_TRACE(f.what);
-    ZconvResult z = Result(f.tga);
+    zconv::Result z = zconv::ResultOf(f.tga);
     ASSERT_EQ(z.rc, 0) << z.err;
     PnmImage ours, ref;
     ASSERT_TRUE(ReadPnm(f.tga + ".ref.ppm", &ref));
@@ -154,7 +95,7 @@ void ReadAllAsTgatoppmDoes(const TempFolder &t, const std::vector<Fixture> &fixt
 TEST(TgaFilesThroughZconv, ReadsNetpbmFilesAsTgatoppmDoes) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
   REQUIRE_WINE();
-  TempFolder t;
+  zconv::TempFolder t("zadiri-tgafiles");
   struct Mode {
     const char *tool, *options;
     bool grey;
@@ -183,7 +124,7 @@ TEST(TgaFilesThroughZconv, ReadsNetpbmFilesAsTgatoppmDoes) {
 TEST(TgaFilesThroughZconv, ReadsImageMagickFilesAsTgatoppmDoes) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  TempFolder t;
+  zconv::TempFolder t("zadiri-tgafiles");
   struct Variant {
     const char *options;
     int channels;
@@ -216,7 +157,7 @@ TEST(TgaFilesThroughZconv, ReadsImageMagickFilesAsTgatoppmDoes) {
 TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  TempFolder t;
+  zconv::TempFolder t("zadiri-tgafiles");
   struct Source {
     std::string tga;
     bool alpha;
@@ -256,18 +197,19 @@ TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
           std::string args = "-depth " + std::to_string(depth) + (rle ? " -rle" : " -plain") + (top ? " -top " : " ") +
                              Quote(own) + " " + Quote(tga);
           // write, read back by tgatoppm and by zconv, and write again from the file written
-          commands.push_back("cp " + Quote(s.tga) + " " + Quote(own) + " && " + ZconvCommand(args, tga) +
+          commands.push_back("cp " + Quote(s.tga) + " " + Quote(own) + " && " + zconv::Command(args, tga) +
                              " && tgatoppm -alphaout=" + Quote(tga + ".alpha.pgm") + " " +
                              Quote(tga) + " > " + Quote(tga + ".ref.ppm") + " 2>/dev/null; " +
-                             ZconvCommand(Quote(tga) + " " + Quote(tga + ".z.ppm"), tga + ".read") + "; " +
-                             ZconvCommand(Quote(tga) + " " + Quote(tga + ".again.tga"), tga + ".again"));
+                             zconv::Command(Quote(tga) + " " + Quote(tga + ".z.ppm"), tga + ".read") + "; " +
+                             zconv::Command(Quote(tga) + " " + Quote(tga + ".again.tga"), tga + ".again"));
         }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
 
   for (const Output &o : outputs) {
     SCOPED_TRACE(o.tga + " from " + o.src->tga + " at " + std::to_string(o.depth) + (o.rle ? " run-length" : " plain") +
                  (o.top ? " top first" : " bottom-up"));
-    ZconvResult w = Result(o.tga), r = Result(o.tga + ".read"), again = Result(o.tga + ".again");
+    zconv::Result w = zconv::ResultOf(o.tga), r = zconv::ResultOf(o.tga + ".read"),
+                  again = zconv::ResultOf(o.tga + ".again");
     ASSERT_EQ(w.rc, 0) << w.err;
     ASSERT_EQ(r.rc, 0) << r.err;
     ASSERT_EQ(again.rc, 0) << again.err;
@@ -317,7 +259,7 @@ TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
 TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  TempFolder t;
+  zconv::TempFolder t("zadiri-tgafiles");
   std::string ppm = t.path("p.ppm");
   ASSERT_TRUE(WritePnm(ppm, Picture(33, 17, 3, 9)));
   // plain, run-length, colour-mapped run-length, 16-bit run-length
@@ -372,11 +314,11 @@ TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     broken.push_back({path, "colour-mapped without entries", true});
   }
-  for (const Broken &b : broken) commands.push_back(ZconvCommand(Quote(b.path) + " " + Quote(b.path + ".ppm"), b.path));
+  for (const Broken &b : broken) commands.push_back(zconv::Command(Quote(b.path) + " " + Quote(b.path + ".ppm"), b.path));
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
   for (const Broken &b : broken) {
     SCOPED_TRACE(b.what);
-    ZconvResult z = Result(b.path);
+    zconv::Result z = zconv::ResultOf(b.path);
     EXPECT_EQ(z.rc, 1) << z.err;
     if (b.header)
       EXPECT_NE(z.err.find(std::string(kTgaNotTgaText) + " "), std::string::npos) << z.err;
@@ -394,7 +336,7 @@ TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
 TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
   REQUIRE_WINE();
-  TempFolder t;
+  zconv::TempFolder t("zadiri-tgafiles");
   std::string ppm = t.path("big.ppm"), plain = t.path("plain.tga"), rle = t.path("rle.tga");
   ASSERT_TRUE(WritePnm(ppm, Picture(1000, 777, 3, 11)));  // 3 MB in the row store, budget 1 MB
   ASSERT_TRUE(RunCommandsParallel({"ppmtotga -rgb -norle " + Quote(ppm) + " > " + Quote(plain),
@@ -406,14 +348,14 @@ TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
     auto own = [&](const std::string &kind) { return "cp " + Quote(f) + " " + Quote(f + kind + ".src.tga") + " && "; };
     commands.push_back("tgatoppm " + Quote(f) + " > " + Quote(f + ".ref.ppm"));
     commands.push_back(own(".read") +
-                       ZconvCommand("-budget 1 " + Quote(f + ".read.src.tga") + " " + Quote(f + ".z.ppm"), f + ".read"));
-    commands.push_back(own(".fast") + ZconvCommand("-budget 1 -fast " + Quote(f + ".fast.src.tga") + " " +
+                       zconv::Command("-budget 1 " + Quote(f + ".read.src.tga") + " " + Quote(f + ".z.ppm"), f + ".read"));
+    commands.push_back(own(".fast") + zconv::Command("-budget 1 -fast " + Quote(f + ".fast.src.tga") + " " +
                                                        Quote(f + ".fast.ppm"),
                                                    f + ".fast"));
     for (const char *kind : {".copy", ".fastcopy"}) {
       std::string copy = f + kind + ".tga";
       commands.push_back(own(kind) +
-                         ZconvCommand(std::string("-budget 1 ") + (kind[1] == 'f' ? "-fast " : "") +
+                         zconv::Command(std::string("-budget 1 ") + (kind[1] == 'f' ? "-fast " : "") +
                                           Quote(f + kind + ".src.tga") + " " + Quote(copy),
                                       f + kind) +
                          "; tgatoppm " + Quote(copy) + " > " + Quote(copy + ".ref.ppm") + " 2>/dev/null; true");
@@ -425,7 +367,7 @@ TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
     PnmImage ref;
     ASSERT_TRUE(ReadPnm(f + ".ref.ppm", &ref));
     for (const char *kind : {".read", ".fast"}) {
-      ZconvResult z = Result(f + kind);
+      zconv::Result z = zconv::ResultOf(f + kind);
       ASSERT_EQ(z.rc, 0) << kind << ": " << z.err;
       PnmImage ours;
       ASSERT_TRUE(ReadPnm(f + (std::string(kind) == ".read" ? ".z.ppm" : ".fast.ppm"), &ours));
@@ -434,7 +376,7 @@ TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
     std::vector<uint8_t> source;
     ASSERT_TRUE(ReadFileBytes(f, &source));
     for (const char *kind : {".copy", ".fastcopy"}) {
-      ZconvResult z = Result(f + kind);
+      zconv::Result z = zconv::ResultOf(f + kind);
       ASSERT_EQ(z.rc, 0) << kind << ": " << z.err;
       std::vector<uint8_t> copy;
       ASSERT_TRUE(ReadFileBytes(f + kind + ".tga", &copy));

@@ -1319,10 +1319,14 @@ TEST(Lzw, RoundTripsInPiecesOfAnySize) {
       std::vector<uint8_t> out(in.size());
       size_t at = 0;
       while (at < in.size()) {
+        // Each piece into a buffer of its own size, so that a write past the
+        // room given is caught.
         size_t n = std::min(piece, in.size() - at), got = 0;
-        ASSERT_EQ(LzwDecode(d.get(), &ms.src, out.data() + at, n, &got), kDecodeOk)
+        std::unique_ptr<uint8_t[]> room(new uint8_t[n]);
+        ASSERT_EQ(LzwDecode(d.get(), &ms.src, room.get(), n, &got), kDecodeOk)
             << in.size() << " " << piece;
         ASSERT_EQ(got, n);
+        std::copy(room.get(), room.get() + n, out.begin() + (ptrdiff_t)at);
         at += n;
       }
       EXPECT_EQ(out, in);
@@ -1353,6 +1357,14 @@ std::vector<uint8_t> Codes(std::initializer_list<std::pair<int, int>> codes) {
 
 TEST(Lzw, CodesBeyondTheNextFreeOneAndMissingDataAreCaught) {
   auto run = [](std::vector<uint8_t> data, size_t want, std::vector<uint8_t> *out) {
+    // Fed a few bytes at a time, then all at once (read ahead in whole words):
+    // both must agree.
+    std::vector<uint8_t> whole(want);
+    size_t wholeGot = 0;
+    MemSource all(data, data.size());
+    auto w = std::make_unique<LzwDecoder>();
+    LzwDecodeInit(w.get());
+    const int wholeSt = LzwDecode(w.get(), &all.src, whole.data(), want, &wholeGot);
     MemSource ms(std::move(data), 3);
     auto d = std::make_unique<LzwDecoder>();
     LzwDecodeInit(d.get());
@@ -1360,6 +1372,9 @@ TEST(Lzw, CodesBeyondTheNextFreeOneAndMissingDataAreCaught) {
     size_t got = 0;
     int st = LzwDecode(d.get(), &ms.src, out->data(), want, &got);
     out->resize(got);
+    whole.resize(wholeGot);
+    EXPECT_EQ(wholeSt, st);
+    EXPECT_EQ(whole, *out);
     return st;
   };
   std::vector<uint8_t> out;
@@ -1375,6 +1390,19 @@ TEST(Lzw, CodesBeyondTheNextFreeOneAndMissingDataAreCaught) {
   EXPECT_EQ(out, (std::vector<uint8_t>{65, 66}));
   // End early.
   EXPECT_EQ(run(Codes({{65, 9}, {257, 9}, {66, 9}}), 2, &out), kDecodeEnd);
+  // Enough codes to be read a word at a time: 'A', "AA", "AAA", 'B', "AAAB",
+  // then 263 (the next free code is 262), then bytes that must not be read.
+  EXPECT_EQ(run(Codes({{256, 9}, {65, 9}, {258, 9}, {259, 9}, {66, 9}, {260, 9}, {263, 9},
+                       {67, 9}, {67, 9}, {67, 9}}),
+                40, &out),
+            kDecodeBadCode);
+  EXPECT_EQ(out, (std::vector<uint8_t>{65, 65, 65, 65, 65, 65, 66, 65, 65, 65, 66}));
+  // The same codes without the bad one run out of data: what came out stays.
+  EXPECT_EQ(run(Codes({{256, 9}, {65, 9}, {258, 9}, {259, 9}, {66, 9}, {260, 9}, {67, 9},
+                       {67, 9}, {67, 9}}),
+                40, &out),
+            kDecodeEnd);
+  EXPECT_EQ(out.size(), 14u);
 }
 
 TEST(PackBits, EncodesRunsAndLiteralsAsTheRulesSay) {

@@ -1,0 +1,798 @@
+// Commands: the command table and the availability rules, the menus as they
+// open for no image, an idle image, a busy image and draw mode, the dispatcher's
+// routing, and keyboard shortcuts from the built-in and the user's tables, in
+// this process and in the running program.
+#include "core/accel.h"
+#include "core/command.h"
+#include "core/commandtable.h"
+#include "core/frame.h"
+#include "core/options.h"
+#include "core/settings.h"
+#include "core/status.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include "tests/support/boxcatcher.h"
+#include "tests/support/taskimages.h"
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace taskimages;
+
+namespace {
+
+// ---- The table and the rules
+
+TEST(CommandTable, RowsAreOrderedAndEveryNumberHasOneRow) {
+  int count = 0;
+  const CommandEntry *rows = CommandRows(&count);
+  ASSERT_GT(count, 100);
+  for (int i = 0; i < count; i++) {
+    EXPECT_LE(rows[i].first, rows[i].last) << rows[i].first;
+    if (i) {
+      EXPECT_LT(rows[i - 1].last, rows[i].first) << "rows " << rows[i - 1].first << " and " << rows[i].first;
+    }
+    EXPECT_EQ(FindCommand(rows[i].first), &rows[i]);
+    EXPECT_EQ(FindCommand(rows[i].last), &rows[i]);
+  }
+  EXPECT_EQ(FindCommand(2107), nullptr);
+  EXPECT_EQ(FindCommand(0), nullptr);
+  EXPECT_EQ(FindCommand(65535), nullptr);
+}
+
+constexpr uint64_t R = SF_R, D = SF_D, B = SF_B, F = SF_F, L = SF_L, A = SF_A, U = SF_U;
+
+TEST(CommandState, RulesOverTheirFacts) {
+  struct Case {
+    int command;
+    uint64_t facts;
+    int enabled;
+  };
+  const Case cases[] = {
+      // No image: image commands are refused, tools and views stay.
+      {CMD_EditUndo, U, 0},
+      {CMD_EditCut, 0, 0},
+      {CMD_ToolsMover, 0, 1},
+      {CMD_ToolsZoom, 0, 1},
+      {CMD_ViewGrid, 0, 1},
+      {CMD_ViewRulers, 0, 1},
+      {CMD_ToolsBrush, 0, 1},
+      {CMD_ToolsBrush, D, 0},  // no image and the mode word says draw
+      {CMD_FileNew, 0, 1},
+      {12345, 0, 1},  // a number no rule names
+      // Busy image: refused except cancel with its task, the setups and the views of nothing.
+      {CMD_EditUndo, R | U | B, 0},
+      {CMD_EditUndo, R | U, 1},
+      {CMD_EditUndo, R | U | SF_NOUNDO, 0},
+      {CMD_EditUndo, R | SF_NOUNDO, 0},
+      {CMD_EditUndo, R | D | SF_OUNDO, 1},  // draw mode asks the object layer
+      {CMD_EditUndo, R | D | U, 0},
+      {CMD_EditRedo, R | U, 1},
+      {CMD_EditRedo, R | U | SF_NOREDO, 0},
+      {CMD_EditCancel, R | B | SF_TASK, 1},
+      {CMD_EditCancel, R | B, 0},
+      {CMD_EditCancel, R, 0},
+      {CMD_EditCancel, R | F, 1},
+      {CMD_EditCancel, R | D | F, 0},
+      {CMD_EditCancel, R | D | SF_TEXTEDIT, 1},
+      {CMD_EditCancel, SF_TEXTEDIT, 0},
+      {CMD_FilePrintSetup, R | B, 1},
+      {CMD_FilePrintSetup, R | B | SF_PRINTING, 0},
+      {CMD_FilePageSetup, R | B, 1},
+      {CMD_FilePageSetup, R | D, 0},
+      {CMD_FileSaveAs, R | B, 0},
+      {CMD_FileSave, R, 0},
+      {CMD_FileSave, R | SF_CHANGED, 1},
+      {CMD_FileSave, R | SF_CHANGED | D, 0},
+      {CMD_FileClose, R, 1},
+      {CMD_FileClose, R | B, 0},
+      {CMD_WindowShowImageInfo, R | B, 1},
+      // Duplicate with an empty internal clipboard in paint mode, nothing busy.
+      {CMD_EditDupe, R | SF_CLIPEMPTY, 1},
+      {CMD_EditDupe, R, 1},
+      {CMD_EditDupe, R | SF_CB, 0},
+      {CMD_EditDupe, R | SF_CLIPEMPTY | SF_CB, 1},
+      {CMD_EditDupe, R | L | A | SF_CB, 0},
+      {CMD_EditDupe, R | SF_MIRROR | SF_CFDIB | SF_WO, 0},
+      {CMD_EditDupe, R | SF_MIRROR | SF_CFDIB, 1},
+      {CMD_EditDupe, R | B | SF_CLIPEMPTY, 0},
+      // Paste and the clipboard.
+      {CMD_EditPaste, R | SF_CI, 1},
+      {CMD_EditPaste, R, 0},
+      {CMD_EditPaste, R | SF_CI | SF_SUB2201 | SF_S, 0},
+      {CMD_EditPaste, R | SF_SUB2200 | SF_S, 1},
+      {CMD_EditPaste, R | SF_SUB2200 | SF_S | F, 0},
+      {CMD_EditPasteSystem, R | SF_CFTEXT, 1},
+      {CMD_EditPasteSystem, R | SF_CFTEXT | SF_WO, 0},
+      {CMD_EditPasteSystem, R | D | SF_CFDIB, 0},
+      {CMD_EditPasteSystem, D | SF_CFTEXT, 1},
+      {CMD_FileClipboardSave, SF_CI, 1},
+      {CMD_FileClipboardSave, 0, 0},
+      {CMD_FileClipboardSysCopy, SF_CFDIB, 1},
+      {CMD_FileClipboardSysCopy, SF_CFDIB | SF_WO, 0},
+      // Apply, tools and their sub-modes.
+      {CMD_EditApplyTool, R, 0},
+      {CMD_EditApplyTool, R | F, 1},
+      {CMD_EditApplyTool, R | L | A, 1},
+      {CMD_EditApplyTool, R | L, 0},
+      {CMD_EditApplyTool, R | SF_S | SF_SUB2200, 1},
+      {CMD_EditApplyTool, R | SF_S | SF_SUB2201, 0},
+      {CMD_EditApplyTool, R | SF_S | SF_SUB2201 | SF_WARP, 1},
+      {CMD_EditApplyFull, R, 1},
+      {CMD_EditApplyFull, R | D, 0},
+      {CMD_EditApplyFull, R | D | SF_OHAS, 1},
+      {CMD_ToolsFills, SF_F1, 1},
+      {CMD_ToolsFills, F | SF_F2, 0},
+      {CMD_ToolsMagic, F | SF_F1, 0},
+      {CMD_ApplyRamps, SF_M, 0},
+      {CMD_ApplyEfx, D, 0},
+      {CMD_ApplyColor, D, 1},
+      {CMD_MaskUse, R, 1},
+      {CMD_MaskUse, 0, 0},
+      {CMD_MaskUse, R | SF_M, 0},
+      {CMD_MagicGrow, SF_M | SF_FILLACTIVE, 1},
+      {CMD_MagicGrow, SF_M, 0},
+      {CMD_LassoLast, R | L, 1},
+      {CMD_LassoLast, R, 0},
+      // Effects: plain, DIB sections, and displace with its link and undo.
+      {CMD_EfxGlow, R, 1},
+      {CMD_EfxGlow, R | F, 0},
+      {CMD_FilterOil, R | D, 0},
+      {CMD_EfxMosaic, R, 0},
+      {CMD_EfxMosaic, R | SF_DIBSECTION, 1},
+      {CMD_EfxDisplace, R | SF_LINKED | U | SF_UNDOSTORE, 1},
+      {CMD_EfxDisplace, R | SF_LINKED | U | SF_UNDOSTORE | SF_UNDOOFF, 0},
+      {CMD_EfxDisplace, R | U | SF_UNDOSTORE, 0},
+      {CMD_ImageShade, R, 0},
+      {CMD_ImageShade, R | SF_WARP, 1},
+      {CMD_ImageWarp, R | SF_S | SF_SUB2201, 1},
+      {CMD_ImageWarp, R | SF_S | SF_SUB2200, 0},
+      {CMD_ImageWarpApply, R | SF_S | SF_SUB2201, 0},
+      {CMD_ImageResizeRotate, 0, 1},
+      // Undo store commands.
+      {CMD_EditUndoSuspend, R | SF_UNDOSTORE | U, 1},
+      {CMD_EditUndoSuspend, R | U, 0},
+      {CMD_EditUndoFlush, R | SF_UNDOSTORE | SF_NOUNDO, 1},
+      {CMD_EditUndoFlush, R | SF_UNDOSTORE | SF_NOUNDO | SF_NOREDO, 0},
+      // Windows and views.
+      {CMD_ViewFull, 0, 1},
+      {CMD_ViewFull, SF_OB, 0},
+      {CMD_WindowTile, R, 1},
+      {CMD_WindowTile, R | SF_FULL, 0},
+      {CMD_WindowTile, R | SF_OB, 0},
+      {CMD_WindowArrange, R | SF_FULL, 1},
+      {CMD_WindowNext, SF_MANYWIN, 1},
+      {CMD_WindowNext, R, 0},
+      {CMD_WindowRestore, R | SF_ICONMAX, 1},
+      {CMD_WindowRestore, R, 0},
+      {CMD_WindowLink, R | SF_TWOFREE, 1},
+      {CMD_WindowUnlink, R, 0},
+      {CMD_ViewZoomIn, R | SF_ZOOMIN, 1},
+      {CMD_ViewZoomIn, R | SF_ZOOMOUT, 0},
+      // Draw mode and objects.
+      {CMD_FileOpenObjs, R | D, 1},
+      {CMD_FileOpenObjs, R, 0},
+      {CMD_FileSaveObjs, R | SF_OHAS, 1},
+      {CMD_FileSaveObjs, R | D, 0},
+      {CMD_ArrangeBreak, D | SF_OSINGLE | SF_OTEXT, 1},
+      {CMD_ArrangeBreak, D | SF_OSINGLE, 0},
+      {CMD_ArrangeGroup, D | SF_OSEL, 0},
+      {CMD_FlipHorz, SF_SUB2200, 1},
+      {CMD_FlipHorz, R | A | SF_OHASSEL | SF_PICK, 1},
+      {CMD_FlipHorz, R | A | SF_OHASSEL, 0},
+      {CMD_FlipVertTop, D | SF_OSEL | SF_PICK, 1},
+      {CMD_WindowShowLayers, D, 1},
+      {CMD_WindowShowLassoEdit, D, 0},
+      {CMD_ViewLayout, D | R | B, 0},
+      {CMD_ViewLayout, D, 1},
+      // Queue.
+      {CMD_EditQueuePlay, SF_QLOADED, 1},
+      {CMD_EditQueuePlay, 0, 0},
+      {CMD_EditQueueCancel, SF_QSUSPENDED, 1},
+      {CMD_EditQueueCancel, 0, 0},
+  };
+  for (const Case &c : cases) {
+    StateFacts f = {c.facts, 0, 0};
+    EXPECT_EQ(EvaluateCommandState(f, c.command), c.enabled) << "command " << c.command << " facts 0x" << std::hex
+                                                              << c.facts;
+  }
+}
+
+TEST(CommandState, RecentFilesCountTheirMenu) {
+  struct Case {
+    int command;
+    uint64_t facts;
+    int images, objects, enabled;
+  } cases[] = {
+      {CMD_FileOpenLast, 0, 1, 0, 1},      {CMD_FileOpenLast + 1, 0, 1, 5, 0},
+      {CMD_FileOpenLast + 2, D | R, 0, 3, 1}, {CMD_FileOpenLast + 2, D | R | B, 0, 3, 0},
+      {CMD_FileOpenLast, D, 0, 3, 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(EvaluateCommandState({c.facts, c.images, c.objects}, c.command), c.enabled) << c.command;
+}
+
+// ---- Images in four states
+
+// An image whose mutex another thread holds until Release.
+class MutexHolder {
+ public:
+  explicit MutexHolder(HANDLE mutex) {
+    release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = release_;
+    thread_ = std::thread([mutex, held, release] {
+      WaitForSingleObject(mutex, INFINITE);
+      SetEvent(held);
+      WaitForSingleObject(release, INFINITE);
+      ReleaseMutex(mutex);
+    });
+    WaitForSingleObject(held, ui::kWait);
+    CloseHandle(held);
+  }
+  ~MutexHolder() {
+    SetEvent(release_);
+    thread_.join();
+    CloseHandle(release_);
+  }
+  MutexHolder(const MutexHolder &) = delete;
+  MutexHolder &operator=(const MutexHolder &) = delete;
+
+ private:
+  HANDLE release_;
+  std::thread thread_;
+};
+
+WNDPROC g_testFrameProc;
+// The test frame hands menu pop-ups to the program's frame procedure, as the
+// program's frame gets them.
+LRESULT CALLBACK MenuFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_INITMENUPOPUP) return FrameWndProc(w, m, wp, lp);
+  return CallWindowProcA(g_testFrameProc, w, m, wp, lp);
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  SpillSetup spill_{"commands_spill"};
+  void SetUp() override {
+    if (!TC().options) {
+      ASSERT_TRUE(InitThreadOptions(1));
+    }
+    EnsureFrame();
+    if (!g_testFrameProc)
+      g_testFrameProc = (WNDPROC)SetWindowLongPtrA(g_frame, GWLP_WNDPROC, (LONG_PTR)MenuFrameProc);
+    g_AcceleratorKeys[0] = 0;
+    LoadAccelerators();
+    saved_ = *Options();
+  }
+  void TearDown() override {
+    for (Image &im : images_) DestroyImage(im);
+    *Options() = saved_;
+    RepointOptionBlock(Options());
+    g_AcceleratorKeys[0] = 0;
+    FreeAccelerators();
+    g_fullScreen = 0;
+  }
+  Image &Add() {
+    images_.push_back(MakeImage(32, 24, 2));
+    return images_.back();
+  }
+  std::deque<Image> images_;  // references stay valid as images are added
+  OptionBlock saved_;
+};
+
+TEST_F(Commands, FactsOfNoImageAnIdleImageABusyImageAndDrawMode) {
+  Options()->words[OB_MODE] = CMD_FileDraw;
+  EXPECT_TRUE(GatherStateFacts(nullptr).bits & SF_D) << "no image: the mode word decides";
+  Options()->words[OB_MODE] = 0;
+  EXPECT_EQ(GatherStateFacts(nullptr).bits & (SF_R | SF_D | SF_B), 0u);
+  Image &im = Add();
+  uint64_t idle = GatherStateFacts(im.r).bits;
+  EXPECT_EQ(idle & (SF_R | SF_D | SF_B | SF_UNDOSTORE), SF_R | SF_UNDOSTORE);
+  {
+    MutexHolder busy(im.r->Mutex);
+    EXPECT_TRUE(GatherStateFacts(im.r).bits & SF_B);
+    EXPECT_EQ(GetCommandState(im.r, CMD_FileClose), 0);
+  }
+  EXPECT_EQ(GetCommandState(im.r, CMD_FileClose), 1);
+  im.r->WindowState |= WST_DRAWMODE;
+  EXPECT_TRUE(GatherStateFacts(im.r).bits & SF_D);
+}
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EndMenu();
+}
+
+// Submenus open after their popup; the frame gets each as it opens.
+void OpenSubmenus(HMENU menu) {
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
+    HMENU sub = GetSubMenu(menu, i);
+    if (!sub) continue;
+    SendMessageA(g_frame, WM_INITMENUPOPUP, (WPARAM)sub, MAKELPARAM(i, FALSE));
+    OpenSubmenus(sub);
+  }
+}
+
+// Pops up every menu of a menu bar over the frame, as a user opens them one
+// after another, and closes each again; then opens their submenus.
+void OpenAll(HMENU bar) {
+  for (int i = 0, n = GetMenuItemCount(bar); i < n; i++) {
+    HMENU popup = GetSubMenu(bar, i);
+    if (!popup) continue;
+    SetTimer(nullptr, 0, 30, CloseMenu);
+    TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, g_frame, nullptr);
+    OpenSubmenus(popup);
+  }
+}
+
+std::string ItemText(HMENU menu, UINT id) {
+  char text[256] = "";
+  GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND);
+  return text;
+}
+
+bool Enabled(HMENU menu, UINT id) { return !(GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); }
+bool Checked(HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED; }
+bool SubEnabled(HMENU bar, int top, int position) {
+  return !(GetMenuState(GetSubMenu(bar, top), position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+}
+
+struct Bar {
+  explicit Bar(const char *name) : menu(LoadMenuA(GetModuleHandleA(nullptr), name)) {}
+  ~Bar() { DestroyMenu(menu); }
+  Bar(const Bar &) = delete;
+  Bar &operator=(const Bar &) = delete;
+  HMENU menu;
+};
+
+TEST_F(Commands, PaintMenusGreyAndEnableByState) {
+  enum { kNone, kIdle, kBusy };
+  struct Case {
+    UINT id;
+    bool enabled[3];
+  } cases[] = {
+      {CMD_FileNew, {1, 1, 1}},           {CMD_FileClose, {0, 1, 0}},       {CMD_FileSave, {0, 1, 0}},
+      {CMD_FileSaveAs, {0, 1, 0}},        {CMD_FilePrintSetup, {0, 1, 1}},  {CMD_FileDraw, {0, 1, 0}},
+      {CMD_EditUndo, {0, 1, 0}},          {CMD_EditRedo, {0, 0, 0}},        {CMD_EditCut, {0, 1, 0}},
+      {CMD_EditCancel, {0, 0, 1}},        {CMD_EditUndoSuspend, {0, 1, 0}}, {CMD_EditPaste, {0, 0, 0}},
+      {CMD_ViewGrid, {1, 1, 0}},          {CMD_ViewPage, {0, 1, 0}},        {CMD_EfxGlow, {0, 1, 0}},
+      {CMD_FilterBlur, {0, 1, 0}},        {CMD_CalculateAdd, {0, 1, 0}},    {CMD_ImageAlphaMask, {0, 1, 0}},
+      {CMD_WindowTile, {0, 1, 0}},        {CMD_WindowShowImageInfo, {0, 1, 1}},
+      {CMD_HelpContents, {1, 1, 1}},      {CMD_ExecUser, {1, 1, 1}},
+  };
+  Bar bar(RESNAME_MAINMENU);
+  auto check = [&](int state, const char *what) {
+    OpenAll(bar.menu);
+    for (const Case &c : cases)
+      EXPECT_EQ(Enabled(bar.menu, c.id), c.enabled[state]) << what << ": " << ItemText(bar.menu, c.id);
+    bool image = state == kIdle;
+    EXPECT_EQ(SubEnabled(bar.menu, MENUPOS_EFFECTS, MENUPOS_EFFECTS_FILTERS), image) << what << ": filters";
+    EXPECT_EQ(SubEnabled(bar.menu, MENUPOS_IMAGE, MENUPOS_IMAGE_CALCULATE), image) << what << ": calculate";
+    EXPECT_EQ(SubEnabled(bar.menu, MENUPOS_VIEW, MENUPOS_VIEW_ZOOM), image) << what << ": zoom";
+  };
+  check(kNone, "no image");
+  Image &im = Add();
+  im.r->ImageState = (im.r->ImageState & ~IS_NOUNDO) | IS_CHANGED;  // edited once
+  check(kIdle, "idle image");
+  {
+    MutexHolder busy(im.r->Mutex);
+    im.r->TaskThreadId = 1;  // a task works on it
+    check(kBusy, "busy image");
+    EXPECT_EQ(ItemText(bar.menu, CMD_EditCancel), "Ca&ncel Apply \tEsc");
+    im.r->TaskThreadId = 0;
+  }
+}
+
+TEST_F(Commands, PaintMenusMarkTheCurrentChoicesAndChangeTheirTexts) {
+  Bar bar(RESNAME_MAINMENU);
+  Image &im = Add();
+  OptionBlock *o = Options();
+  o->words[OB_EFFECT] = CMD_EfxMosaic;
+  o->words[OB_CALCMODE] = CMD_CalculateDarker;
+  o->currentFilter = &o->filters[CMD_FilterOil - FILTER_FIRST];
+  HWND lassoBox = CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  g_tools.lassoBox = lassoBox;
+  OpenAll(bar.menu);
+  EXPECT_TRUE(Checked(bar.menu, CMD_EfxMosaic));
+  EXPECT_FALSE(Checked(bar.menu, CMD_EfxGlow));
+  EXPECT_TRUE(Checked(bar.menu, CMD_CalculateDarker));
+  EXPECT_FALSE(Checked(bar.menu, CMD_CalculateNormal));
+  EXPECT_TRUE(Checked(bar.menu, CMD_FilterOil));
+  EXPECT_FALSE(Checked(bar.menu, CMD_FilterBlur));
+  EXPECT_TRUE(Checked(bar.menu, CMD_WindowShowLassoEdit));
+  EXPECT_FALSE(Checked(bar.menu, CMD_WindowShowToolbox));
+  ShowWindow(lassoBox, SW_HIDE);
+  OpenAll(bar.menu);
+  EXPECT_FALSE(Checked(bar.menu, CMD_WindowShowLassoEdit));
+  g_tools.lassoBox = nullptr;
+  DestroyWindow(lassoBox);
+
+  struct Case {
+    UINT id;
+    const char *before, *after;
+  } cases[] = {
+      {CMD_EditUndoSuspend, "&Suspend Undo", "Re&sume Undo"},
+      {CMD_EditQueueRecord, "&Record On\tCtrl+F2", "&Record Off\tCtrl+F2"},
+      {CMD_ViewFull, "&Full Screen\tF2", "&Full Menus\tF2"},
+      {CMD_EditPaste, "From &Clipboard...\tCtrl+V", "Paste &Options...\tCtrl+V"},
+      {CMD_EditCancel, "Ca&ncel Apply \tEsc", "Ca&ncel Tool  \tEsc"},
+  };
+  OpenAll(bar.menu);
+  for (const Case &c : cases) EXPECT_EQ(ItemText(bar.menu, c.id), c.before);
+  im.r->ImageState |= IS_UNDOOFF;
+  QueueContext *q = TC().queue;
+  uint32_t flags = q->flags;
+  q->flags |= QF_RECORDING;
+  g_fullScreen = 1;
+  o->words[OB_SUBMODE] = 2200;
+  OpenAll(bar.menu);
+  for (const Case &c : cases) EXPECT_EQ(ItemText(bar.menu, c.id), c.after);
+  q->flags = flags;
+
+  // The window list the MDI client keeps in the Window menu keeps its mark.
+  HMENU windowBar = LoadMenuA(GetModuleHandleA(nullptr), RESNAME_MAINMENU);  // kept: the client holds it
+  HMENU windowMenu = GetSubMenu(windowBar, MENUPOS_WINDOW);
+  SendMessageA(g_mdiClient, WM_MDISETMENU, (WPARAM)windowBar, (LPARAM)windowMenu);
+  Add();
+  SendMessageA(g_mdiClient, WM_MDIREFRESHMENU, 0, 0);
+  SendMessageA(g_frame, WM_INITMENUPOPUP, (WPARAM)windowMenu, MAKELPARAM(MENUPOS_WINDOW, FALSE));
+  int listed = 0, marked = 0;
+  for (UINT id = FIRST_MDI_CHILD_ID; id < FIRST_MDI_CHILD_ID + 10; id++) {
+    UINT state = GetMenuState(windowMenu, id, MF_BYCOMMAND);
+    if (state == (UINT)-1) continue;
+    listed++;
+    if (state & MF_CHECKED) marked++;
+  }
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(marked, 1) << "the active image window stays marked";
+}
+
+TEST_F(Commands, DrawMenuUpdatesItsOwnItemsWithBorrowedShortcuts) {
+  Bar bar(RESNAME_DRAWMENU);
+  Image &im = Add();
+  im.r->WindowState |= WST_DRAWMODE;
+  im.r->ImageState &= ~IS_NOUNDO;
+  OpenAll(bar.menu);
+  EXPECT_TRUE(Enabled(bar.menu, CMD_FileOpenObjs));
+  EXPECT_EQ(ItemText(bar.menu, CMD_FileOpenObjs).substr(ItemText(bar.menu, CMD_FileOpenObjs).find('\t')), "\tCtrl+O");
+  EXPECT_FALSE(Enabled(bar.menu, CMD_FileSaveObjs)) << "no objects to save";
+  EXPECT_FALSE(Enabled(bar.menu, CMD_EditUndo)) << "the object layer has nothing to undo";
+  EXPECT_FALSE(Enabled(bar.menu, CMD_EditSelectAll));
+  EXPECT_EQ(ItemText(bar.menu, CMD_EditCancel), "Cancel Render\tEsc");
+  {
+    MutexHolder busy(im.r->Mutex);
+    OpenAll(bar.menu);
+    EXPECT_FALSE(Enabled(bar.menu, CMD_FileOpenObjs));
+  }
+}
+
+// ---- The dispatcher
+
+TEST_F(Commands, StandInOwnersSayNotAvailableButRefusedCommandsSayNothing) {
+  BoxCatcher boxes;
+  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_FileThumbnails, 0), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "FileThumbnails is not available yet.");
+  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_EfxGlow, 0), 0) << "no image: refused";
+  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_FileSave, 0), 0);
+  Image &im = Add();
+  {
+    MutexHolder busy(im.r->Mutex);
+    EXPECT_EQ(DoCommand(im.child, WM_COMMAND, CMD_FileClose, 0), 0);
+  }
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+  // Draw mode: FileSaveAs does nothing, FileSave goes to the objects (none to save).
+  im.r->WindowState |= WST_DRAWMODE;
+  EXPECT_EQ(DoCommand(im.child, WM_COMMAND, CMD_FileSaveAs, 0), 0);
+  EXPECT_EQ(DoCommand(im.child, WM_COMMAND, CMD_FileSave, 0), 0);
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+TEST_F(Commands, ModesToolsAndCalculateAreStoredOnlyWhenAllowed) {
+  OptionBlock *o = Options();
+  Image &im = Add();
+  struct Case {
+    int command, word, value;
+  } cases[] = {
+      {CMD_ApplyEfx, OB_APPLYMODE, CMD_ApplyEfx},   {CMD_ApplyColor, OB_APPLYMODE, CMD_ApplyColor},
+      {CMD_CalculateLighter, OB_CALCMODE, CMD_CalculateLighter}, {CMD_ToolsZoom, OB_TOOL, CMD_ToolsZoom},
+      {CMD_ToolsRect, OB_LASSOTOOL, CMD_ToolsRect},
+  };
+  for (const Case &c : cases) {
+    o->words[c.word] = 0;
+    {
+      MutexHolder busy(im.r->Mutex);
+      DoCommand(im.child, WM_COMMAND, c.command, 0);
+      EXPECT_EQ(o->words[c.word], 0) << "busy image: command " << c.command << " refused";
+    }
+    DoCommand(im.child, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(o->words[c.word], c.value) << c.command;
+  }
+  // The mover toggles back to the tool before it.
+  DoCommand(im.child, WM_COMMAND, CMD_ToolsMover, 0);
+  EXPECT_EQ(o->words[OB_TOOL], CMD_ToolsMover);
+  DoCommand(im.child, WM_COMMAND, CMD_ToolsMover, 0);
+  EXPECT_EQ(o->words[OB_TOOL], CMD_ToolsRect);
+  // Mask modes: pressing the mode again leaves it.
+  DoCommand(im.child, WM_COMMAND, CMD_MaskBuild, 0);
+  EXPECT_EQ(im.r->MaskMode, MASK_BUILD);
+  DoCommand(im.child, WM_COMMAND, CMD_MaskBuild, 0);
+  EXPECT_EQ(im.r->MaskMode, MASK_OFF);
+  // Suspend and resume undo share one item.
+  DoCommand(im.child, WM_COMMAND, CMD_EditUndoSuspend, 0);
+  EXPECT_TRUE(im.r->ImageState & IS_UNDOOFF);
+  DoCommand(im.child, WM_COMMAND, CMD_EditUndoSuspend, 0);
+  EXPECT_FALSE(im.r->ImageState & IS_UNDOOFF);
+}
+
+TEST_F(Commands, WhileAQueuePlaysEffectsTakeTheirOptionsWithoutADialog) {
+  BoxCatcher boxes;
+  OptionBlock *o = Options();
+  Image &im = Add();
+  QueueContext *q = TC().queue;
+  uint32_t flags = q->flags;
+  o->words[OB_APPLYMODE] = CMD_ApplyColor;
+  // Outside playback the dialog runs; its owner is not there yet, so nothing changes.
+  DoCommand(im.child, WM_COMMAND, CMD_EfxMosaic, 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "EfxMosaic is not available yet.");
+  EXPECT_NE(o->words[OB_EFFECT], CMD_EfxMosaic);
+  // Playing: no dialog, the effect becomes current and the tools apply effects.
+  q->flags |= QF_PLAYING;
+  DoCommand(im.child, WM_COMMAND, CMD_EfxMosaic, 0);
+  EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxMosaic);
+  EXPECT_EQ(o->words[OB_APPLYMODE], CMD_ApplyEfx);
+  DoCommand(im.child, WM_COMMAND, CMD_FilterOil, 0);
+  EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
+  EXPECT_EQ(o->currentFilter->words[FP_COMMAND], CMD_FilterOil);
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+  // ... unless the queue asks for this command's dialog.
+  q->flags |= QF_SHOWDIALOG;
+  DoCommand(im.child, WM_COMMAND, CMD_EfxGlow, 0);
+  EXPECT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
+  // A refused effect stays refused in playback too.
+  q->flags &= ~QF_SHOWDIALOG;
+  {
+    MutexHolder busy(im.r->Mutex);
+    DoCommand(im.child, WM_COMMAND, CMD_EfxGlow, 0);
+    EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
+  }
+  // ExecPlugin with no plug-in run before does nothing.
+  EXPECT_EQ(DoCommand(im.child, WM_COMMAND, CMD_ExecPlugin, 0), 0);
+  q->flags = flags;
+}
+
+TEST_F(Commands, PluginNumbersAndUnknownCommands) {
+  BoxCatcher boxes;
+  Image &im = Add();
+  // The first plug-in is 6901: ExecPlugin never names one.
+  EXPECT_EQ(PluginCommand(0), CMD_PluginFirst);
+  EXPECT_EQ(PluginIndexOf(CMD_ExecPlugin), -1);
+  EXPECT_EQ(PluginIndexOf(CMD_PluginLast), 99);
+  EXPECT_EQ(DoCommand(im.child, WM_COMMAND, CMD_PluginFirst + 3, 0), 0) << "no plug-in there";
+  EXPECT_EQ(DoCommand(im.child, WM_COMMAND, CMD_ExecPlugin, 0), 0) << "outside playback";
+  // Neither table: the MDI child gets it; without one nothing happens.
+  EXPECT_EQ(DoCommand(im.child, WM_COMMAND, 12345, 0), 1);
+  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, 12345, 0), 1);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// ---- Shortcuts in this process
+
+std::string HexOf(std::vector<AccelKey> keys) {
+  std::vector<char> text(keys.size() * AK_TEXTPERENTRY + 1);
+  EncodeAcceleratorText(keys.data(), (int)keys.size(), text.data(), text.size());
+  return text.data();
+}
+
+void SetUserTable(const std::string &text) {
+  CopyText(g_AcceleratorKeys, sizeof g_AcceleratorKeys, text.c_str());
+  FreeAccelerators();
+  LoadAccelerators();
+}
+
+TEST_F(Commands, TheStandardTableAndItsTextsInTheMenus) {
+  int count = 0;
+  WorkingAccelerators(&count);
+  EXPECT_EQ(count, 85);
+  struct Case {
+    int command;
+    const char *text;
+  } cases[] = {{CMD_FileOpen, "Ctrl+O"},        {CMD_EditApplyUndo, "Ctrl+Shift+A"},
+               {CMD_ColorSecondary, "Ctrl+Alt+U"}, {CMD_EditQueueCancel, "Ctrl+Alt+F1"},
+               {CMD_WindowTile, "Shift+F4"},    {CMD_EditCancel, "Esc"},
+               {CMD_EditClear, "Del"},          {CMD_FileNew, ""}};
+  for (const Case &c : cases) EXPECT_STREQ(GetAcceleratorText(c.command), c.text) << c.command;
+  AccelKey key = {AK_CTRL, 'O', 0};
+  EXPECT_STREQ(GetAcceleratorCommandText(&key), "FileOpen");
+  key = {AK_CTRL | AK_ALT, 'O', 0};
+  EXPECT_STREQ(GetAcceleratorCommandText(&key), "[unassigned]");
+
+  // A menu item shows its command's shortcut behind a tab, or none.
+  HMENU menu = CreatePopupMenu();
+  for (const Case &c : cases) AppendMenuA(menu, MF_STRING, c.command, "Item\tOld");
+  for (const Case &c : cases) {
+    UpdateMenuItem(menu, c.command, 1, 0);
+    EXPECT_EQ(ItemText(menu, c.command), c.text[0] ? std::string("Item\t") + c.text : "Item");
+  }
+  UpdateMenuItem(menu, CMD_FileNew, 0, 1, "Other");
+  EXPECT_EQ(ItemText(menu, CMD_FileNew), "Other");
+  EXPECT_FALSE(Enabled(menu, CMD_FileNew));
+  EXPECT_TRUE(Checked(menu, CMD_FileNew));
+  DestroyMenu(menu);
+}
+
+TEST_F(Commands, AUserTableReplacesTheStandardOne) {
+  SetUserTable(HexOf({{AK_VIRTKEY | AK_CTRL, 'G', CMD_FileOpen}, {AK_VIRTKEY, 0x91, CMD_FileSave}}));
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileOpen), "Ctrl+G");
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileSave), "???") << "a key without a name";
+  EXPECT_STREQ(GetAcceleratorText(CMD_EditCopy), "");
+  Bar bar(RESNAME_MAINMENU);
+  OpenAll(bar.menu);
+  EXPECT_EQ(ItemText(bar.menu, CMD_FileOpen), "&Open...\tCtrl+G");
+  EXPECT_EQ(ItemText(bar.menu, CMD_FileSave), "&Save\t???");
+  EXPECT_EQ(ItemText(bar.menu, CMD_EditCopy), "&Copy");
+  // The live table answers the user's keys: Ctrl+G sends FileOpen.
+  ASSERT_TRUE(g_accelerators);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  BYTE saved[256];
+  memcpy(saved, keys, sizeof saved);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  HWND target = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  MSG m = {target, WM_KEYDOWN, 'G', 0x00220001, 0, {0, 0}};
+  EXPECT_NE(TranslateAcceleratorA(target, g_accelerators, &m), 0);
+  m.wParam = 'O';
+  EXPECT_EQ(TranslateAcceleratorA(target, g_accelerators, &m), 0) << "Ctrl+O is no longer bound";
+  SetKeyboardState(saved);
+  DestroyWindow(target);
+}
+
+TEST_F(Commands, BrokenUserTablesChangeNothingAndLoseNothing) {
+  std::string user = HexOf({{AK_VIRTKEY | AK_CTRL, 'G', CMD_FileOpen}});
+  const std::string broken[] = {
+      user + "0900ZZ007117",                                             // not hex
+      user + HexOf({{AK_VIRTKEY | AK_CTRL, 'G', CMD_FileSave}}),         // a key bound twice
+      "09014F007117",                                                    // padding not zero
+  };
+  for (const std::string &text : broken) {
+    SetUserTable(text);
+    EXPECT_STREQ(GetAcceleratorText(CMD_FileOpen), "Ctrl+O") << text << ": the standard table stays";
+    EXPECT_EQ(std::string(g_AcceleratorKeys), text) << "the setting is kept as the user wrote it";
+  }
+  SetUserTable(user);
+  for (const std::string &text : broken) {
+    EXPECT_EQ(SetAcceleratorsFromString(text.c_str()), 0);
+    EXPECT_STREQ(GetAcceleratorText(CMD_FileOpen), "Ctrl+G") << text << ": the user's table stays";
+  }
+  EXPECT_EQ(SetAcceleratorsFromString(""), 0);
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileOpen), "Ctrl+G");
+}
+
+TEST_F(Commands, EditingKeepsOneShortcutPerCommandAndAtMostTwoHundred) {
+  // A key already bound changes nothing.
+  EXPECT_EQ(AssignAccelerator({AK_CTRL, 'O', CMD_FileSave}), 0);
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileSave), "Ctrl+S");
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileOpen), "Ctrl+O");
+  // A free key replaces the command's shortcut.
+  EXPECT_EQ(AssignAccelerator({AK_CTRL, 'G', CMD_FileSave}), 1);
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileSave), "Ctrl+G");
+  AccelKey old = {AK_CTRL, 'S', 0};
+  EXPECT_EQ(FindAcceleratorByKey(&old), 0);
+  // The keyboard page's Cancel puts the opening state back.
+  SaveRestoreAccelerators(0);
+  EXPECT_EQ(AssignAccelerator({AK_CTRL | AK_SHIFT, 'G', CMD_FileNew}), 1);
+  SaveRestoreAccelerators(1);
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileNew), "");
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileSave), "Ctrl+G");
+
+  int count = 0;
+  WorkingAccelerators(&count);
+  int added = 0;
+  const uint8_t mods[] = {AK_ALT, AK_ALT | AK_SHIFT, AK_CTRL | AK_ALT | AK_SHIFT, AK_CTRL | AK_ALT};
+  for (uint8_t m : mods)
+    for (const char *key = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"; *key; key++) {
+      AccelKey k = {m, (uint16_t)*key, (uint16_t)(4001 + added)};
+      if (count + added < AK_MAXENTRIES && EditAcceleratorTable(&k, 1)) added++;
+    }
+  ASSERT_EQ(count + added, AK_MAXENTRIES);
+  AccelKey extra = {AK_MODS, VK_INSERT, 4500};
+  EXPECT_EQ(EditAcceleratorTable(&extra, 1), 0) << "the 201st entry is refused";
+  EXPECT_STREQ(GetAcceleratorText(4500), "");
+  char text[2402];
+  EXPECT_EQ(WriteAcceleratorSetting(text, sizeof text), AK_MAXENTRIES);
+  EXPECT_EQ(strlen(text), 2400u);
+  // Written and read back, nothing is lost.
+  SetUserTable(text);
+  WorkingAccelerators(&count);
+  EXPECT_EQ(count, AK_MAXENTRIES);
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileSave), "Ctrl+G");
+  EXPECT_STREQ(GetAcceleratorText(4001), "Alt+A");
+}
+
+TEST_F(Commands, ResetLoadsEitherBuiltInTable) {
+  ResetAccelerators(1);
+  int count = 0;
+  WorkingAccelerators(&count);
+  EXPECT_EQ(count, 84);
+  EXPECT_STREQ(GetAcceleratorText(CMD_LassoOptions), "Ctrl+O");
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileOpen), "");
+  ResetAccelerators(0);
+  WorkingAccelerators(&count);
+  EXPECT_EQ(count, 85);
+  EXPECT_STREQ(GetAcceleratorText(CMD_FileOpen), "Ctrl+O");
+}
+
+// ---- Shortcuts in the running program
+
+std::string ReadWhole(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program started in a folder of its own with the settings text given
+// (none when empty), and its status bar.
+struct Program {
+  explicit Program(const char *name, const std::string &settings) {
+    dir = ui::MakeZadiriFolder(name);
+    if (!settings.empty()) std::ofstream(ui::JoinPath(dir, "ZADIRI.INI"), std::ios::binary) << settings;
+    app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
+    frame = app ? app.WaitFrame("FRAMECLASS") : nullptr;
+    bar = frame ? ui::WaitChild(frame, {STATUSBARCLASS}) : nullptr;
+  }
+  ~Program() {
+    if (frame) {
+      PostMessageA(frame, WM_CLOSE, 0, 0);
+      app.WaitExit(ui::kStartWait);
+    }
+  }
+  Program(const Program &) = delete;
+  Program &operator=(const Program &) = delete;
+  // Presses Ctrl+key; true when the status bar is hidden within wait.
+  bool PressHides(UINT key, DWORD wait = ui::kWait) {
+    if (!ui::IsShown(bar) || !ui::Foreground(frame)) return false;
+    ui::SendKey(key, ui::kCtrl);
+    return ui::WaitUntil([&] { return !ui::IsShown(bar); }, wait);
+  }
+  void Close() {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(app.WaitExit(ui::kStartWait));
+    frame = nullptr;
+  }
+  std::string dir;
+  ui::Process app;
+  HWND frame = nullptr, bar = nullptr;
+};
+
+std::string SettingsLine(const std::string &hex) { return "~AcceleratorKeys, \"" + hex + "\"\r\n"; }
+
+TEST(ProgramShortcuts, TheStandardKeysWork) {
+  Program p("shortcuts-standard", "");
+  ASSERT_TRUE(p.frame && p.bar);
+  EXPECT_TRUE(p.PressHides('6')) << "Ctrl+6 toggles the status bar";
+}
+
+TEST(ProgramShortcuts, AUserTableReplacesThemAndABrokenOneIsKept) {
+  std::string hex = HexOf({{AK_VIRTKEY | AK_CTRL, 'G', CMD_WindowShowStatusbar}});
+  {
+    Program p("shortcuts-user", SettingsLine(hex));
+    ASSERT_TRUE(p.frame && p.bar);
+    EXPECT_FALSE(p.PressHides('6', ui::kShortWait)) << "the standard key is gone";
+    EXPECT_TRUE(p.PressHides('G'));
+  }
+  std::string broken = hex + "0900ZZ007117";
+  Program p("shortcuts-broken", SettingsLine(broken));
+  ASSERT_TRUE(p.frame && p.bar);
+  EXPECT_TRUE(p.PressHides('6')) << "a broken table leaves the standard keys";
+  p.Close();
+  EXPECT_NE(ReadWhole(ui::JoinPath(p.dir, "ZADIRI.INI")).find("\"" + broken + "\""), std::string::npos)
+      << "the user's text is written back as it was";
+}
+
+}  // namespace
