@@ -250,8 +250,11 @@ void OnChildActivate(HWND child, ImageRecord *r, bool gaining) {
 // ---- The list of image windows
 
 int IsMaximisedWindowsMode() {
-  for (HWND w : ListImageWindows())
-    if (IsZoomed(w)) return 1;
+  // Windows only, without the image-memory lock: activation and sizing ask
+  // while a load task may hold that lock and wait for this thread.
+  if (!g_mdiClient) return 0;
+  for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsZoomed(w) && IsClass(w, CHILDCLASS)) return 1;
   return 0;
 }
 
