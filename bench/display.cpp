@@ -7,6 +7,7 @@
 // both paint into a memory device context of the screen's format.
 #include "core/display.h"
 #include "bench/clock.h"
+#include "tests/support/spillfolder.h"
 #include "core/imagemem.h"
 #include "core/screencache.h"
 #include "core/settings.h"
@@ -78,30 +79,15 @@ void SetView(ImageRecord *r, int num, int den) {
 }  // namespace
 
 int main() {
-  g_VMBlockSize = 262144;
-  g_VMMType = 0;
-  char folder[MAX_PATH];
-  GetCurrentDirectoryA(sizeof folder, folder);
-  const std::string spill = std::string(folder) + "\\display_spill";
-  CreateDirectoryA(spill.c_str(), nullptr);
-  CopyText(g_SpillFilePathImage, sizeof g_SpillFilePathImage, spill.c_str());
-  g_SpillFileMinSize = 262144;
-  g_SpillFileMaxSize = 2147483647;
+  const std::string spill = spillfolder::Here("display_spill");
   g_SpillFileRemove = 1;
-  if (CreateImageSpillFile() != 0) Fail("no spill file");
+  if (spillfolder::OpenSpillFolder(spill, 262144, 2147483647, spillfolder::kImage) != 0) Fail("no spill file");
   SetVIMemoryBudget((int64_t)256 << 20);
   if (!InitScreenDevice()) Fail("no display");
   g_screen->width = g_screen->screenWidth = std::max(g_screen->width, kPaneW);
   g_screen->height = g_screen->screenHeight = std::max(g_screen->height, kPaneH);
 
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.cbWndExtra = 2 * sizeof(LONG_PTR);
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "ZDISPLAYBENCH";
-  RegisterClassA(&wc);
-  HWND pane = CreateWindowExA(0, "ZDISPLAYBENCH", "", WS_POPUP, 0, 0, kPaneW, kPaneH, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+  HWND pane = spillfolder::NewRecordWindow("ZDISPLAYBENCH", WS_POPUP, kPaneW, kPaneH);
   ImageRecord *r = NewImageRecord();
   r->Width = kImageW, r->Height = kImageH, r->PixelBytes = 4, r->Pane = pane;
   r->AspectX = r->AspectY = 100;

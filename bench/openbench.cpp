@@ -4,7 +4,6 @@
 // peak working set. bench/open.sh runs it with and without fast open beside
 // ImageMagick; run alone it only says so.
 #include "bench/clock.h"
-#include "bench/spillsetup.h"
 #include "core/imagemem.h"
 #include "core/options.h"
 #include "core/settings.h"
@@ -13,6 +12,7 @@
 #include "core/vimem.h"
 #include "resources/resource.h"
 #include "tests/support/docframe.h"
+#include "tests/support/spillfolder.h"
 #include <psapi.h>
 #include <cstdio>
 #include <cstring>
@@ -53,8 +53,9 @@ int main(int argc, char **argv) {
   const char *path = argv[2];
   const int64_t budget = (int64_t)atoi(argv[3]) * 1048576;
   InitThreadOptions(1);
-  BenchSpill spill("open_spill", true);
-  if (!spill.ready) return 1;
+  const std::string spill = spillfolder::Here("open_spill");
+  g_SpillFileRemove = g_UndoFileRemove = 1;
+  if (spillfolder::OpenSpillFolder(spill, 262144, 2147483647, spillfolder::kImage | spillfolder::kUndo) != 0) return 1;
   g_UndoLevels = 0;
   g_MaxImageWidth = 32767;
   SetVIMemoryBudget(budget / g_VMBlockSize * g_VMBlockSize + VIM_HEADER);
@@ -83,5 +84,8 @@ int main(int argc, char **argv) {
   if (shown < 0) shown = loaded;
   printf("%s %.3f %.3f %.1f\n", fast ? "fast" : "preload", shown, loaded, PeakMegabytes());
   for (HWND w : ListImageWindows()) SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)w, 0);
+  DeleteImageSpillFile();
+  DeleteUndoSpillFile();
+  RemoveDirectoryA(spill.c_str());
   return loaded < 0 ? 1 : 0;
 }

@@ -3,7 +3,7 @@
 // (memcpy, a plain file), and the cost of one band miss as more images open.
 // Prints each figure beside its limit from the same run, with the ratio.
 #include "bench/clock.h"
-#include "bench/spillsetup.h"
+#include "tests/support/spillfolder.h"
 #include "core/imagemem.h"
 #include "core/settings.h"
 #include <algorithm>
@@ -26,20 +26,9 @@ struct Image {
 };
 
 Image NewImage(int64_t bytes) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.cbWndExtra = 2 * sizeof(LONG_PTR);
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ZROWSTOREBENCH";
-    RegisterClassA(&wc);
-    registered = true;
-  }
   Image im;
   im.height = (int)(bytes / kRowBytes);
-  im.w = CreateWindowExA(0, "ZROWSTOREBENCH", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, GetModuleHandleA(nullptr),
-                         nullptr);
+  im.w = spillfolder::NewRecordWindow("ZROWSTOREBENCH", WS_POPUP, 8, 8);
   im.r = NewImageRecord();
   im.r->Width = kWidth;
   im.r->Height = im.height;
@@ -267,8 +256,9 @@ void Growth() {
 }  // namespace
 
 int main(int argc, char **argv) {
-  BenchSpill spill("rowstore_spill", false);
-  if (!spill.ready) return 1;
+  std::string spill = spillfolder::Here("rowstore_spill");
+  g_SpillFileRemove = 1;
+  if (spillfolder::OpenSpillFolder(spill, 262144, 2147483647, spillfolder::kImage) != 0) return 1;
   printf("rowstore benchmark: the twin under wine, VMBlockSize %d, spill file %s\n", g_VMBlockSize,
          ImageSpillFile().name);
   std::string only = argc > 1 ? argv[1] : "";
@@ -276,5 +266,7 @@ int main(int argc, char **argv) {
   if (only.empty() || only == "spilled") Spilled();
   if (only.empty() || only == "resident") Resident();
   if (only.empty() || only == "growth") Growth();
+  DeleteImageSpillFile();
+  RemoveDirectoryA(spill.c_str());
   return 0;
 }

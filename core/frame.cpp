@@ -469,27 +469,24 @@ static void ShutdownSequence() {
 static LRESULT OnCreate(HWND window) {
   WNDCLASSA wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  wc.lpfnWndProc = ImageChildWndProc;
   wc.cbWndExtra = 16;
   wc.hInstance = g_instance;
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = CreateSolidBrush(RGB(g_MDIWindowColorRed, g_MDIWindowColorGrn, g_MDIWindowColorBlu));
-  wc.lpszClassName = CHILDCLASS;
-  if (!RegisterClassA(&wc)) {
+  // Registers one of the image window classes; tells the user when it fails.
+  auto registerClass = [&](WNDPROC procedure, HBRUSH background, const char *name) {
+    wc.lpfnWndProc = procedure;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    if (RegisterClassA(&wc)) return true;
     char fmt[256];
     CopyText(fmt, sizeof fmt, GetResString(IDS_ERR_REGISTERCLASS));
-    ErrorBox(window, nullptr, MB_OK | MB_ICONSTOP, fmt, CHILDCLASS);
+    ErrorBox(window, nullptr, MB_OK | MB_ICONSTOP, fmt, name);
+    return false;
+  };
+  if (!registerClass(ImageChildWndProc,
+                     CreateSolidBrush(RGB(g_MDIWindowColorRed, g_MDIWindowColorGrn, g_MDIWindowColorBlu)), CHILDCLASS) ||
+      !registerClass(ImagePaneWndProc, (HBRUSH)GetStockObject(BLACK_BRUSH), CHILDIMAGECLASS))
     return -1;
-  }
-  wc.lpfnWndProc = ImagePaneWndProc;
-  wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-  wc.lpszClassName = CHILDIMAGECLASS;
-  if (!RegisterClassA(&wc)) {
-    char fmt[256];
-    CopyText(fmt, sizeof fmt, GetResString(IDS_ERR_REGISTERCLASS));
-    ErrorBox(window, nullptr, MB_OK | MB_ICONSTOP, fmt, CHILDIMAGECLASS);
-    return -1;
-  }
   CLIENTCREATESTRUCT ccs = {g_windowMenu, FIRST_MDI_CHILD_ID};
   g_mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | MDIS_ALLCHILDSTYLES,
                               0, 0, 0, 0, window, nullptr, g_instance, &ccs);

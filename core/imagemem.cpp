@@ -84,19 +84,35 @@ static bool ImageSpanValid(const ImageRecord *r, int x0, int x1, int y) {
   return false;
 }
 
+// Where the span x0..x1 of row y lies in the image's row store: its band, the
+// row within the band, the byte offsets of the row and of x0 there, and the
+// span's size. The band becomes the image's last used one.
+struct StoreSpan {
+  int band, rowIn;
+  size_t rowAt, at, n;
+};
+static StoreSpan LocateSpan(ImageRecord *r, int x0, int x1, int y) {
+  const RowStore &s = r->Store;
+  StoreSpan p;
+  p.band = y / s.RowsPerBand;
+  p.rowIn = y % s.RowsPerBand;
+  p.rowAt = (size_t)p.rowIn * s.RowBytes;
+  p.at = p.rowAt + (size_t)x0 * s.PixelBytes;
+  p.n = (size_t)(x1 - x0 + 1) * s.PixelBytes;
+  r->LastBand = p.band;
+  return p;
+}
+
 int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags) {
   ImageRecord *r = WindowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
   Locked<CritSec> lock(g_imageMemoryLock);
   RowStore *s = &r->Store;
-  int band = y / s->RowsPerBand, rowIn = y % s->RowsPerBand;
-  r->LastBand = band;
+  const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
   BandRecord &b = s->Bands[band];
   uint8_t &rf = s->RowFlags[y];
   bool capture = CaptureApplies(r, flags) && !(rf & RF_UNDOSAVED);
-  size_t rowAt = (size_t)rowIn * s->RowBytes, at = rowAt + (size_t)x0 * s->PixelBytes;
-  size_t n = (size_t)(x1 - x0 + 1) * s->PixelBytes;
   int rc;
 
   if ((rf & RF_PRESENT) && !b.data && !(b.flags & BF_SPILLED)) rf &= (uint8_t)~RF_PRESENT;  // its band is gone
@@ -151,12 +167,9 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
   if (!src || !ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
   Locked<CritSec> lock(g_imageMemoryLock);
   RowStore *s = &r->Store;
-  int band = y / s->RowsPerBand, rowIn = y % s->RowsPerBand;
-  r->LastBand = band;
+  const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
   BandRecord &b = s->Bands[band];
   uint8_t &rf = s->RowFlags[y];
-  size_t rowAt = (size_t)rowIn * s->RowBytes, at = rowAt + (size_t)x0 * s->PixelBytes;
-  size_t n = (size_t)(x1 - x0 + 1) * s->PixelBytes;
   int rc;
 
   if ((rf & RF_PRESENT) && !b.data && !(b.flags & BF_SPILLED)) rf &= (uint8_t)~RF_PRESENT;

@@ -660,7 +660,10 @@ int GetImageStatusText(HWND window, char *buffer, int size) {
 
 // ---- Progress and lamps
 
-void StatusProgress(HWND window, int n) {
+// Runs f(image, bar, record, block, inner width) for the meter of window's
+// image under the status lock; nothing when the image has no status block.
+// The record is null while the bar is not there.
+template <class F> static void WithMeter(HWND window, F f) {
   ImageRecord *image = ImageOf(window);
   if (!image || !image->Status) return;
   HWND bar = g_tools.statusBar;
@@ -668,75 +671,73 @@ void StatusProgress(HWND window, int n) {
   StatusBarRecord *r = Record(bar);
   StatusBlock *b = image->Status;
   const int inner = r ? MeterWidth(r) : MeterWidth(&kTemplate);
-  if (n > 0) {
-    if (n >= inner) b->mode = 1, b->counter = n / inner;
-    else b->mode = 0, b->counter = inner / n;
-    b->reload = b->counter;
-    b->position = inner;
-    b->done = 0;
-    b->total = n;
-    b->startTick = (int32_t)(GetTickCount() | 1);  // 0 means the meter shows
-    return;
+  f(image, bar, r, b, inner);
+}
+
+// Draws the meter at position and puts it on the screen.
+static void ShowMeter(HWND bar, StatusBarRecord *r, int position, int inner) {
+  {
+    Canvas c(r);
+    if (c.dc) DrawMeter(c.dc, r->panes[kMeterPane], position, inner);
   }
-  if (n < 0) {
-    b->done += -n;
-    if (!b->position) return;
-    // Short operations never show the meter: it appears once 250 ms have passed.
-    if (b->startTick && GetTickCount() - (DWORD)b->startTick >= 250) b->startTick = 0;
-    if (b->mode == 1) {
-      if (b->counter > 0) {
-        b->counter--;
-        return;
-      }
-      b->position = std::max(b->position - 1, 0);
-      b->counter = b->reload;
-    } else {
-      b->position = std::max(b->position - b->counter, 0);
+  ToScreen(bar, r, r->panes[kMeterPane].rect);
+}
+
+void StatusProgress(HWND window, int n) {
+  WithMeter(window, [n](ImageRecord *image, HWND bar, StatusBarRecord *r, StatusBlock *b, int inner) {
+    if (n > 0) {
+      if (n >= inner) b->mode = 1, b->counter = n / inner;
+      else b->mode = 0, b->counter = inner / n;
+      b->reload = b->counter;
+      b->position = inner;
+      b->done = 0;
+      b->total = n;
+      b->startTick = (int32_t)(GetTickCount() | 1);  // 0 means the meter shows
+      return;
     }
-    if (!b->startTick && IsActive(image) && r) {
-      {
-        Canvas c(r);
-        if (c.dc) DrawMeter(c.dc, r->panes[kMeterPane], b->position, inner);
+    if (n < 0) {
+      b->done += -n;
+      if (!b->position) return;
+      // Short operations never show the meter: it appears once 250 ms have passed.
+      if (b->startTick && GetTickCount() - (DWORD)b->startTick >= 250) b->startTick = 0;
+      if (b->mode == 1) {
+        if (b->counter > 0) {
+          b->counter--;
+          return;
+        }
+        b->position = std::max(b->position - 1, 0);
+        b->counter = b->reload;
+      } else {
+        b->position = std::max(b->position - b->counter, 0);
       }
-      ToScreen(bar, r, r->panes[kMeterPane].rect);
+      if (!b->startTick && IsActive(image) && r) ShowMeter(bar, r, b->position, inner);
+      return;
     }
-    return;
-  }
-  b->done = b->total = 0;
-  if (b->position) {
-    b->position = 0;
-    if (!b->startTick && IsActive(image) && r) {
-      {
-        Canvas c(r);
-        if (c.dc) Fill(c.dc, Inner(r->panes[kMeterPane]), kLightGrey);
+    b->done = b->total = 0;
+    if (b->position) {
+      b->position = 0;
+      if (!b->startTick && IsActive(image) && r) {
+        {
+          Canvas c(r);
+          if (c.dc) Fill(c.dc, Inner(r->panes[kMeterPane]), kLightGrey);
+        }
+        ToScreen(bar, r, r->panes[kMeterPane].rect);
       }
-      ToScreen(bar, r, r->panes[kMeterPane].rect);
     }
-  }
-  b->startTick = 0;
+    b->startTick = 0;
+  });
 }
 
 void StatusProgressPercent(HWND window, int done, int total) {
-  ImageRecord *image = ImageOf(window);
-  if (!image || !image->Status) return;
-  HWND bar = g_tools.statusBar;
-  Locked<CritSec> lock(s_lock);
-  StatusBarRecord *r = Record(bar);
-  StatusBlock *b = image->Status;
-  const int inner = r ? MeterWidth(r) : MeterWidth(&kTemplate);
   if (done > total) done = total;
   if (done < 0) done = 0;
-  const int percent = total > 0 ? (int)((int64_t)done * 100 / total) : 0;
-  const int width = inner - 1;  // set at once, the meter spans one pixel less than a counted run
-  b->position = width - width * percent / 100;
-  b->counter = b->mode = b->startTick = 0;
-  if (IsActive(image) && r) {
-    {
-      Canvas c(r);
-      if (c.dc) DrawMeter(c.dc, r->panes[kMeterPane], b->position, inner);
-    }
-    ToScreen(bar, r, r->panes[kMeterPane].rect);
-  }
+  WithMeter(window, [done, total](ImageRecord *image, HWND bar, StatusBarRecord *r, StatusBlock *b, int inner) {
+    const int percent = total > 0 ? (int)((int64_t)done * 100 / total) : 0;
+    const int width = inner - 1;  // set at once, the meter spans one pixel less than a counted run
+    b->position = width - width * percent / 100;
+    b->counter = b->mode = b->startTick = 0;
+    if (IsActive(image) && r) ShowMeter(bar, r, b->position, inner);
+  });
 }
 
 void StatusDiskLamp(HWND bar, int state) {

@@ -31,11 +31,25 @@ static int64_t MemSize(void *ctx) { return (int64_t)((MemoryFile *)ctx)->bytes.s
 
 CodecIO MemoryFile::io() { return CodecIO{this, MemRead, MemWrite, MemSeek, MemTell, MemSize}; }
 
-void CodecReader::init(const CodecIO &source, size_t bufferSize) {
-  io = source;
+// Gives a reader or writer its buffer: at least 16 bytes, at most kCodecBufferMax.
+static void SizeBuffer(std::vector<uint8_t> &buf, size_t bufferSize) {
   if (bufferSize < 16) bufferSize = 16;
   if (bufferSize > kCodecBufferMax) bufferSize = kCodecBufferMax;
   buf.assign(bufferSize, 0);
+}
+
+// Appends what fits of d[0..n) to a writer's buffer; returns the bytes taken.
+static size_t TakeIntoBuffer(std::vector<uint8_t> &buf, size_t &used, const uint8_t *d, size_t n) {
+  size_t take = buf.size() - used;
+  if (take > n) take = n;
+  memcpy(buf.data() + used, d, take);
+  used += take;
+  return take;
+}
+
+void CodecReader::init(const CodecIO &source, size_t bufferSize) {
+  io = source;
+  SizeBuffer(buf, bufferSize);
   have = at = 0;
   base = io.tell ? io.tell(io.ctx) : 0;
   failed = false;
@@ -118,9 +132,7 @@ uint32_t CodecReader::be32() {
 
 void CodecWriter::init(const CodecIO &sink, size_t bufferSize) {
   io = sink;
-  if (bufferSize < 16) bufferSize = 16;
-  if (bufferSize > kCodecBufferMax) bufferSize = kCodecBufferMax;
-  buf.assign(bufferSize, 0);
+  SizeBuffer(buf, bufferSize);
   used = 0;
   failed = false;
 }
@@ -137,10 +149,7 @@ void CodecWriter::write(const void *data, size_t n) {
   const uint8_t *d = (const uint8_t *)data;
   while (n && !failed) {
     if (used == buf.size()) flush();
-    size_t take = buf.size() - used;
-    if (take > n) take = n;
-    memcpy(buf.data() + used, d, take);
-    used += take;
+    size_t take = TakeIntoBuffer(buf, used, d, n);
     d += take;
     n -= take;
   }
@@ -190,9 +199,7 @@ void CodecConvertPixels(const uint8_t *src, int fromBytes, uint8_t *dst, int toB
 
 void CodecPatchWriter::init(const CodecIO &sink, size_t bufferSize) {
   io = sink;
-  if (bufferSize < 16) bufferSize = 16;
-  if (bufferSize > kCodecBufferMax) bufferSize = kCodecBufferMax;
-  buf.assign(bufferSize, 0);
+  SizeBuffer(buf, bufferSize);
   used = 0;
   failed = false;
 }
@@ -212,10 +219,7 @@ void CodecPatchWriter::write(int64_t at, const void *data, size_t n) {
   while (n && !failed) {
     if (used == buf.size()) flush();
     if (used == 0) pos = at;
-    size_t take = buf.size() - used;
-    if (take > n) take = n;
-    memcpy(buf.data() + used, d, take);
-    used += take;
+    size_t take = TakeIntoBuffer(buf, used, d, n);
     d += take;
     at += (int64_t)take;
     n -= take;

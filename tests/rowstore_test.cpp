@@ -7,6 +7,7 @@
 #include "core/undo.h"
 #include "paint/paint.h"
 #include "tests/support/boxcatcher.h"
+#include "tests/support/spillfolder.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -22,20 +23,7 @@ namespace {
 
 constexpr int kBlock = 4096;  // tiny bands: a few rows each
 
-HWND NewTestWindow() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.cbWndExtra = 2 * sizeof(LONG_PTR);
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ZROWSTORETEST";
-    RegisterClassA(&wc);
-    registered = true;
-  }
-  return CreateWindowExA(0, "ZROWSTORETEST", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, GetModuleHandleA(nullptr),
-                         nullptr);
-}
+HWND NewTestWindow() { return spillfolder::NewRecordWindow("ZROWSTORETEST", WS_POPUP, 8, 8); }
 
 const ColorSwatch kPaper = {10, 20, 30, 255, 0, 0, 0, 255, 40, 50, 60, 70, 255, {}};
 
@@ -131,33 +119,16 @@ int SlotsInUse(const SpillFile &f) {
 // budget in whole band blocks. Everything made is freed again at the end.
 class RowStoreTest : public ::testing::Test {
  protected:
-  int32_t saved_[13];
+  spillfolder::SavedSettings saved_;
   std::string folder_;
   std::vector<Image *> images_;
-  int64_t savedBudget_ = 0;
 
   void SetUp() override {
-    int32_t *v[] = {&g_VMBlockSize, &g_VMMType, &g_VMReserveBlocks, &g_SpillFileMinSize, &g_SpillFileMaxSize,
-                    &g_UndoFileMinSize, &g_UndoFileMaxSize, &g_ClipBoardFileMinSize, &g_ClipBoardFileMaxSize,
-                    &g_UndoEnabled, &g_SpillFileRemove, &g_UndoFileRemove, &g_VICacheFlags};
-    for (int i = 0; i < 13; i++) saved_[i] = *v[i];
-    savedBudget_ = GetVIMemoryBudget();
-    g_VMBlockSize = kBlock;
-    g_VMMType = 0;
+    saved_.Save();
     g_VICacheFlags = 1;  // no screen caches: the budget counts bands only
-    g_SpillFileMinSize = g_UndoFileMinSize = g_ClipBoardFileMinSize = kBlock;
-    g_SpillFileMaxSize = g_UndoFileMaxSize = g_ClipBoardFileMaxSize = kBlock * 1024;
     folder_ = ui::JoinPath(ui::CurrentDir(), "rowstore_spill");
     ui::RemoveTree(folder_);
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    for (char *f : {g_SpillFilePathImage, g_SpillFilePathUndo, g_SpillFilePathClipboard})
-      CopyText(f, MAX_PATH, folder_.c_str());
-    DeleteImageSpillFile();
-    DeleteUndoSpillFile();
-    CloseClipboardSpillFile();
-    ASSERT_EQ(CreateImageSpillFile(), 0);
-    ASSERT_EQ(CreateUndoSpillFile(), 0);
-    ASSERT_EQ(OpenClipboardSpillFile(), 0);
+    ASSERT_EQ(spillfolder::OpenSpillFolder(folder_, kBlock, kBlock * 1024, spillfolder::kAll), 0);
     Budget(64);
     SetLRUClock(1);
   }
@@ -166,14 +137,8 @@ class RowStoreTest : public ::testing::Test {
     for (Image *im : images_) DestroyImage(*im);
     BindRowBlock(nullptr, nullptr, 0, 0);
     EXPECT_EQ(ListResidentBands(nullptr, 0), 0) << "every band left memory with its store";
-    DeleteImageSpillFile();
-    DeleteUndoSpillFile();
-    CloseClipboardSpillFile();
-    int32_t *v[] = {&g_VMBlockSize, &g_VMMType, &g_VMReserveBlocks, &g_SpillFileMinSize, &g_SpillFileMaxSize,
-                    &g_UndoFileMinSize, &g_UndoFileMaxSize, &g_ClipBoardFileMinSize, &g_ClipBoardFileMaxSize,
-                    &g_UndoEnabled, &g_SpillFileRemove, &g_UndoFileRemove, &g_VICacheFlags};
-    for (int i = 0; i < 13; i++) *v[i] = saved_[i];
-    SetVIMemoryBudget(savedBudget_);
+    spillfolder::CloseSpillFiles();
+    saved_.Restore();
     ui::RemoveTree(folder_);
   }
 

@@ -46,49 +46,10 @@ Decoded DecodeBmp(const std::vector<uint8_t> &bytes, int wantBytes = 3) {
   return d;
 }
 
-PnmImage ToRgb(const PnmImage &img) {
-  if (img.channels == 3) return img;
-  PnmImage out;
-  out.width = img.width, out.height = img.height, out.channels = 3;
-  out.pixels.resize((size_t)img.width * img.height * 3);
-  for (size_t i = 0; i < (size_t)img.width * img.height; i++)
-    for (int c = 0; c < 3; c++) out.pixels[3 * i + c] = img.pixels[i * img.channels + (img.channels >= 3 ? c : 0)];
-  return out;
-}
-
-// Where two pictures first differ, for failure messages; "" when equal.
-std::string Difference(const PnmImage &a, const PnmImage &b) {
-  if (a.width != b.width || a.height != b.height || a.channels != b.channels)
-    return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + "x" + std::to_string(a.channels) +
-           " against " + std::to_string(b.width) + "x" + std::to_string(b.height) + "x" + std::to_string(b.channels);
-  for (size_t i = 0; i < a.pixels.size(); i++)
-    if (a.pixels[i] != b.pixels[i]) {
-      size_t p = i / a.channels;
-      return "pixel (" + std::to_string(p % a.width) + ", " + std::to_string(p / a.width) + ") channel " +
-             std::to_string(i % a.channels) + ": " + std::to_string(a.pixels[i]) + " against " +
-             std::to_string(b.pixels[i]);
-    }
-  return "";
-}
-
 struct Size {
   int w, h;
 };
 constexpr Size kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {257, 3}};
-
-class TempDir {
- public:
-  TempDir() : path(MakeTempDir("zadiri-bmp")) {}
-  ~TempDir() { RemoveDir(path); }
-  std::string file(const std::string &name) const { return path + "/" + name; }
-  std::string path;
-};
-
-bool HaveTools(std::initializer_list<const char *> tools) {
-  for (const char *t : tools)
-    if (!HaveTool(t)) return false;
-  return true;
-}
 
 // Writes a picture through our writer; the rows are given RGB top row first.
 std::vector<uint8_t> EncodeBmp(const PnmImage &rgb, BmpWriteParams params) {
@@ -137,26 +98,26 @@ TEST(BmpRead, PpmtobmpFilesReadAsBmptopnmReadsThem) {
   const Case cases[] = {{"-windows -bpp 24", 0, 24}, {"-os2 -bpp 24", 0, 24}, {"-windows -bpp 8", 200, 8},
                         {"-os2 -bpp 8", 150, 8},     {"-windows -bpp 4", 12, 4}, {"-os2 -bpp 4", 16, 4},
                         {"-windows -bpp 1", 2, 1},   {"-os2 -bpp 1", 2, 1}};
-  TempDir dir;
+  TempFolder dir("zadiri-bmp");
   std::vector<std::string> commands;
   std::vector<PnmImage> sources;
   int n = 0;
   for (const Case &c : cases)
     for (const Size &s : kSizes) {
       PnmImage src = MakeTestImage(s.w, s.h, 3, c.colors, (uint32_t)n);
-      std::string base = dir.file("f" + std::to_string(n));
+      std::string base = dir.path("f" + std::to_string(n));
       ASSERT_TRUE(WritePnm(base + ".ppm", src));
       commands.push_back("ppmtobmp " + std::string(c.options) + " " + base + ".ppm > " + base + ".bmp 2>/dev/null && bmptopnm " +
                          base + ".bmp > " + base + ".pnm 2>/dev/null");
       sources.push_back(src);
       n++;
     }
-  ASSERT_TRUE(RunCommandsParallel(commands, dir.path));
+  ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));
   n = 0;
   for (const Case &c : cases)
     for (const Size &s : kSizes) {
       SCOPED_TRACE(std::string(c.options) + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
-      std::string base = dir.file("f" + std::to_string(n));
+      std::string base = dir.path("f" + std::to_string(n));
       std::vector<uint8_t> bytes;
       PnmImage reference;
       ASSERT_TRUE(ReadFileBytes(base + ".bmp", &bytes));
@@ -185,26 +146,26 @@ TEST(BmpRead, ImageMagickFilesReadAsImageMagickReadsThem) {
                         {"BMP:", 0, 24, false},           {"-type palette -compress None BMP3:", 200, 8, false},
                         {"-type palette -compress None BMP3:", 11, 4, false}, {"-type palette -compress None BMP3:", 2, 1, false},
                         {"-type palette -compress None BMP2:", 100, 8, false}, {"BMP:", 0, 32, true}};
-  TempDir dir;
+  TempFolder dir("zadiri-bmp");
   std::vector<std::string> commands;
   int n = 0;
   for (const Case &c : cases)
     for (const Size &s : kSizes) {
       if (s.w * s.h < c.colors) continue;
       PnmImage src = MakeTestImage(s.w, s.h, c.alpha ? 4 : 3, c.colors, (uint32_t)(100 + n));
-      std::string base = dir.file("m" + std::to_string(n));
+      std::string base = dir.path("m" + std::to_string(n));
       ASSERT_TRUE(WritePnm(base + (c.alpha ? ".pam" : ".ppm"), src));
       commands.push_back("convert " + base + (c.alpha ? ".pam " : ".ppm ") + c.options + base + ".bmp && convert " +
                          base + ".bmp -depth 8 " + (c.alpha ? "RGBA:" : "RGB:") + base + ".raw");
       n++;
     }
-  ASSERT_TRUE(RunCommandsParallel(commands, dir.path));
+  ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));
   n = 0;
   for (const Case &c : cases)
     for (const Size &s : kSizes) {
       if (s.w * s.h < c.colors) continue;
       SCOPED_TRACE(std::string(c.options) + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
-      std::string base = dir.file("m" + std::to_string(n++));
+      std::string base = dir.path("m" + std::to_string(n++));
       std::vector<uint8_t> bytes, raw;
       ASSERT_TRUE(ReadFileBytes(base + ".bmp", &bytes));
       ASSERT_TRUE(ReadFileBytes(base + ".raw", &raw));
@@ -221,15 +182,15 @@ TEST(BmpRead, ImageMagickFilesReadAsImageMagickReadsThem) {
 // Run-length bitmaps (8 and 4 bits) are refused cleanly with their own text.
 TEST(BmpRead, RunLengthBitmapsAreRefused) {
   if (!HaveTools({"convert"})) GTEST_SKIP() << "ImageMagick is not installed";
-  TempDir dir;
-  ASSERT_TRUE(WritePnm(dir.file("a.ppm"), MakeTestImage(33, 17, 3, 200, 1)));
-  ASSERT_TRUE(WritePnm(dir.file("b.ppm"), MakeTestImage(33, 17, 3, 10, 2)));
-  ASSERT_EQ(RunCommand("convert " + dir.file("a.ppm") + " -type palette -compress RLE BMP3:" + dir.file("a.bmp") +
-                       " && convert " + dir.file("b.ppm") + " -type palette -compress RLE BMP3:" + dir.file("b.bmp")),
+  TempFolder dir("zadiri-bmp");
+  ASSERT_TRUE(WritePnm(dir.path("a.ppm"), MakeTestImage(33, 17, 3, 200, 1)));
+  ASSERT_TRUE(WritePnm(dir.path("b.ppm"), MakeTestImage(33, 17, 3, 10, 2)));
+  ASSERT_EQ(RunCommand("convert " + dir.path("a.ppm") + " -type palette -compress RLE BMP3:" + dir.path("a.bmp") +
+                       " && convert " + dir.path("b.ppm") + " -type palette -compress RLE BMP3:" + dir.path("b.bmp")),
             0);
   for (const char *name : {"a.bmp", "b.bmp"}) {
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadFileBytes(dir.file(name), &bytes));
+    ASSERT_TRUE(ReadFileBytes(dir.path(name), &bytes));
     ASSERT_TRUE(Le32At(bytes, 30) == 1 || Le32At(bytes, 30) == 2) << "ImageMagick wrote no run-length bitmap";
     EXPECT_EQ(DecodeBmp(bytes).code, ZE_UNSUPPORTED);
     EXPECT_NE(strstr(CodecErrorText(), "Run-length"), nullptr) << CodecErrorText();
@@ -254,11 +215,11 @@ TEST(BmpRead, NegativeHeightIsTopRowFirst) {
   EXPECT_EQ(Difference(a.img, src), "");
   EXPECT_EQ(Difference(b.img, src), "");
   if (HaveTools({"bmptopnm"})) {
-    TempDir dir;
-    ASSERT_TRUE(WriteFileBytes(dir.file("t.bmp"), topDown));
-    ASSERT_EQ(RunCommand("bmptopnm " + dir.file("t.bmp") + " > " + dir.file("t.ppm") + " 2>/dev/null"), 0);
+    TempFolder dir("zadiri-bmp");
+    ASSERT_TRUE(WriteFileBytes(dir.path("t.bmp"), topDown));
+    ASSERT_EQ(RunCommand("bmptopnm " + dir.path("t.bmp") + " > " + dir.path("t.ppm") + " 2>/dev/null"), 0);
     PnmImage ref;
-    ASSERT_TRUE(ReadPnm(dir.file("t.ppm"), &ref));
+    ASSERT_TRUE(ReadPnm(dir.path("t.ppm"), &ref));
     EXPECT_EQ(Difference(ToRgb(ref), src), "");
   }
 }
@@ -293,15 +254,15 @@ TEST(BmpRead, FlagsResolutionAndAspect) {
   }
   // Depths below 8 from ppmtobmp: 1 bit is monochrome as well.
   if (HaveTools({"ppmtobmp"})) {
-    TempDir dir;
-    ASSERT_TRUE(WritePnm(dir.file("a.ppm"), MakeTestImage(9, 4, 3, 2, 3)));
-    ASSERT_TRUE(WritePnm(dir.file("b.ppm"), MakeTestImage(9, 4, 3, 9, 3)));
-    ASSERT_EQ(RunCommand("ppmtobmp -bpp 1 " + dir.file("a.ppm") + " > " + dir.file("a.bmp") + " 2>/dev/null && ppmtobmp -bpp 4 " +
-                         dir.file("b.ppm") + " > " + dir.file("b.bmp") + " 2>/dev/null"),
+    TempFolder dir("zadiri-bmp");
+    ASSERT_TRUE(WritePnm(dir.path("a.ppm"), MakeTestImage(9, 4, 3, 2, 3)));
+    ASSERT_TRUE(WritePnm(dir.path("b.ppm"), MakeTestImage(9, 4, 3, 9, 3)));
+    ASSERT_EQ(RunCommand("ppmtobmp -bpp 1 " + dir.path("a.ppm") + " > " + dir.path("a.bmp") + " 2>/dev/null && ppmtobmp -bpp 4 " +
+                         dir.path("b.ppm") + " > " + dir.path("b.bmp") + " 2>/dev/null"),
               0);
     std::vector<uint8_t> a, b;
-    ASSERT_TRUE(ReadFileBytes(dir.file("a.bmp"), &a));
-    ASSERT_TRUE(ReadFileBytes(dir.file("b.bmp"), &b));
+    ASSERT_TRUE(ReadFileBytes(dir.path("a.bmp"), &a));
+    ASSERT_TRUE(ReadFileBytes(dir.path("b.bmp"), &b));
     EXPECT_EQ(DecodeBmp(a).info.imageFlags, IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE | IF_MONOCHROME);
     EXPECT_EQ(DecodeBmp(b).info.imageFlags, IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE);
     EXPECT_EQ(DecodeBmp(b).info.resolution[0], 0);  // no pixels per metre: the caller's default
@@ -542,7 +503,7 @@ TEST(BmpWrite, ToolsReadOurFilesExactly) {
                         {"32", 32, false, false, false, 4},      {"24-topdown", 24, false, false, true, 4},
                         {"grey", 8, true, false, false, 4},      {"grey-from-1", 8, true, false, false, 1},
                         {"cube-ordered", 8, false, false, false, 4}, {"cube-diffused", 8, false, true, false, 3}};
-  TempDir dir;
+  TempFolder dir("zadiri-bmp");
   std::vector<std::string> commands;
   std::vector<PnmImage> expected;
   int n = 0;
@@ -555,33 +516,22 @@ TEST(BmpWrite, ToolsReadOurFilesExactly) {
       std::vector<uint8_t> bytes = EncodeBmp(src, params);
       Decoded ours = DecodeBmp(bytes);
       ASSERT_EQ(ours.code, ZE_OK);
-      PnmImage want = ToRgb(src);
-      if (c.grey)
-        for (size_t i = 0; i < want.pixels.size(); i += 3)
-          want.pixels[i] = want.pixels[i + 1] = want.pixels[i + 2] =
-              (uint8_t)((want.pixels[i] + want.pixels[i + 1] + want.pixels[i + 2] + 2) / 3);
-      if (c.bits == 8 && !c.grey) {
-        // Dithered: every pixel a cube colour within one level of the picture.
-        for (size_t i = 0; i < want.pixels.size(); i++) {
-          ASSERT_EQ(ours.img.pixels[i] % 51, 0);
-          ASSERT_LE(std::abs(ours.img.pixels[i] - want.pixels[i]), c.diffuse ? 102 : 51);
-        }
-        want = ours.img;
-      }
+      PnmImage want;
+      ASSERT_EQ(WrittenPicture(src, ours.img, c.grey, c.bits == 8 && !c.grey, c.diffuse, &want), "") << c.name;
       EXPECT_EQ(Difference(ours.img, want), "") << c.name;
-      std::string base = dir.file("w" + std::to_string(n));
+      std::string base = dir.path("w" + std::to_string(n));
       ASSERT_TRUE(WriteFileBytes(base + ".bmp", bytes));
       commands.push_back("bmptopnm " + base + ".bmp > " + base + ".pnm 2>/dev/null && convert " + base +
                          ".bmp -depth 8 RGB:" + base + ".raw");
       expected.push_back(want);
       n++;
     }
-  ASSERT_TRUE(RunCommandsParallel(commands, dir.path));
+  ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));
   n = 0;
   for (const Case &c : cases)
     for (const Size &s : kSizes) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
-      std::string base = dir.file("w" + std::to_string(n));
+      std::string base = dir.path("w" + std::to_string(n));
       PnmImage netpbm, magick;
       ASSERT_TRUE(ReadPnm(base + ".pnm", &netpbm));
       magick.width = s.w, magick.height = s.h, magick.channels = 3;

@@ -3,6 +3,7 @@
 // errors with the format's own codes, the end of the file, random access and
 // in-place writes against a model, and truncated files.
 #include "formats/drascodec.h"
+#include "tests/native/lineplanar_util.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@ std::vector<uint8_t> EncodeDras(int w, int h, int bits, int callerBytes, const s
   LinePlanarWriter wr;
   uint64_t size = 0;
   EXPECT_EQ(DrasCreateWrite(&wr, m.io(), w, h, bits, callerBytes, &size), ZE_OK) << CodecErrorText();
-  for (int y = 0; y < h; y++) {
-    memcpy(LinePlanarWriteBuffer(&wr), &pixels[(size_t)y * w * callerBytes], (size_t)w * callerBytes);
-    EXPECT_EQ(LinePlanarWriteNextRow(&wr), ZE_OK);
-  }
-  EXPECT_EQ(LinePlanarFinishWrite(&wr), ZE_OK);
-  EXPECT_EQ(m.bytes.size(), size);
-  return m.bytes;
+  return WriteLinePlanarPicture(&wr, m, w, h, callerBytes, pixels, size);
 }
 
 struct Decoded {
@@ -37,18 +32,8 @@ Decoded DecodeDras(const std::vector<uint8_t> &file, int want) {
   LinePlanarFile f;
   if ((d.code = DrasOpenRead(&f, &d.info, m.io(), want)) != 0) return d;
   d.bytes = f.wantBytes;
-  for (int y = 0; y < d.info.height; y++) {
-    uint8_t *row;
-    if ((d.code = LinePlanarReadNextRow(&f, &row)) != 0) return d;
-    d.pixels.insert(d.pixels.end(), row, row + (size_t)d.info.width * d.bytes);
-  }
+  d.code = ReadLinePlanarRows(&f, d.info.width, d.info.height, d.bytes, &d.pixels);
   return d;
-}
-
-std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
-  std::vector<uint8_t> v(n);
-  for (auto &b : v) seed = seed * 1664525u + 1013904223u, b = (uint8_t)(seed >> 24);
-  return v;
 }
 
 // The program's pixel at another size: grey (b + g + r + 2) / 3, added bytes 0.

@@ -39,37 +39,6 @@ Decoded DecodeIff(const std::vector<uint8_t> &bytes, int wantBytes = 3) {
   return d;
 }
 
-PnmImage ToRgb(const PnmImage &img) {
-  if (img.channels == 3) return img;
-  PnmImage out;
-  out.width = img.width, out.height = img.height, out.channels = 3;
-  out.pixels.resize((size_t)img.width * img.height * 3);
-  for (size_t i = 0; i < (size_t)img.width * img.height; i++)
-    for (int c = 0; c < 3; c++) out.pixels[3 * i + c] = img.pixels[i * img.channels];
-  return out;
-}
-
-std::string Difference(const PnmImage &a, const PnmImage &b) {
-  if (a.width != b.width || a.height != b.height || a.channels != b.channels)
-    return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + " against " +
-           std::to_string(b.width) + "x" + std::to_string(b.height);
-  for (size_t i = 0; i < a.pixels.size(); i++)
-    if (a.pixels[i] != b.pixels[i]) {
-      size_t p = i / a.channels;
-      return "pixel (" + std::to_string(p % a.width) + ", " + std::to_string(p / a.width) + "): " +
-             std::to_string(a.pixels[i]) + " against " + std::to_string(b.pixels[i]);
-    }
-  return "";
-}
-
-class TempDir {
- public:
-  TempDir() : path(MakeTempDir("zadiri-iff")) {}
-  ~TempDir() { RemoveDir(path); }
-  std::string file(const std::string &name) const { return path + "/" + name; }
-  std::string path;
-};
-
 // Building files by hand, independently of the codec.
 std::vector<uint8_t> Be32(uint32_t v) {
   return {(uint8_t)(v >> 24), (uint8_t)(v >> 16), (uint8_t)(v >> 8), (uint8_t)v};
@@ -117,9 +86,9 @@ std::vector<int> Pattern(int w, int h, int planes) {
 }
 
 // The picture ilbmtoppm makes of a file; false when it refuses it.
-bool Ilbmtoppm(const TempDir &dir, const std::vector<uint8_t> &file, PnmImage *out) {
+bool Ilbmtoppm(const TempFolder &dir, const std::vector<uint8_t> &file, PnmImage *out) {
   static int n = 0;
-  std::string base = dir.file("i" + std::to_string(n++));
+  std::string base = dir.path("i" + std::to_string(n++));
   return WriteFileBytes(base + ".iff", file) &&
          RunCommand("ilbmtoppm " + base + ".iff > " + base + ".pnm 2>/dev/null") == 0 && ReadPnm(base + ".pnm", out);
 }
@@ -178,26 +147,26 @@ TEST(IffRead, PpmtoilbmFilesReadAsIlbmtoppmReadsThem) {
                         {"-maxplanes 16 -nocompress", 0, 0},
                         {"-24force", 0, 24},
                         {"-24force -nocompress", 0, 24}};
-  TempDir dir;
+  TempFolder dir("zadiri-iff");
   std::vector<std::string> commands;
   std::vector<PnmImage> sources;
   int n = 0;
   for (const Case &c : cases)
     for (const Size &s : kSizes) {
       PnmImage src = MakeTestImage(s.w, s.h, 3, c.colors, (uint32_t)(40 + n));
-      std::string base = dir.file("p" + std::to_string(n++));
+      std::string base = dir.path("p" + std::to_string(n++));
       ASSERT_TRUE(WritePnm(base + ".ppm", src));
       commands.push_back("ppmtoilbm " + std::string(c.options) + " " + base + ".ppm > " + base + ".iff 2>/dev/null && ilbmtoppm " +
                          base + ".iff > " + base + ".pnm 2>/dev/null");
       sources.push_back(src);
     }
-  ASSERT_TRUE(RunCommandsParallel(commands, dir.path));
+  ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));
   n = 0;
   for (const Case &c : cases)
     for (const Size &s : kSizes) {
       SCOPED_TRACE(std::string(c.options) + " " + std::to_string(c.colors) + " colours " + std::to_string(s.w) + "x" +
                    std::to_string(s.h));
-      std::string base = dir.file("p" + std::to_string(n));
+      std::string base = dir.path("p" + std::to_string(n));
       std::vector<uint8_t> bytes;
       PnmImage reference;
       ASSERT_TRUE(ReadFileBytes(base + ".iff", &bytes));
@@ -217,7 +186,7 @@ TEST(IffRead, PpmtoilbmFilesReadAsIlbmtoppmReadsThem) {
 // its end. ilbmtoppm reads the first two the same way.
 TEST(IffRead, HandMadeFilesReadAsIlbmtoppmReadsThem) {
   const int w = 13, h = 4;
-  TempDir dir;
+  TempFolder dir("zadiri-iff");
   const bool tool = HaveTool("ilbmtoppm");
   for (int planes : {1, 2, 3, 4, 6, 8}) {
     SCOPED_TRACE(std::to_string(planes) + " grey planes");
@@ -378,7 +347,7 @@ TEST(IffWrite, IlbmtoppmReadsOurFilesExactly) {
   const Case cases[] = {{"24", 24, false, false, 4},  {"24-from-3", 24, false, false, 3},
                         {"grey", 8, true, false, 4},  {"grey-from-1", 8, true, false, 1},
                         {"cube", 8, false, false, 4}, {"cube-diffused", 8, false, true, 3}};
-  TempDir dir;
+  TempFolder dir("zadiri-iff");
   std::vector<std::string> commands;
   std::vector<PnmImage> expected;
   int n = 0;
@@ -393,28 +362,18 @@ TEST(IffWrite, IlbmtoppmReadsOurFilesExactly) {
       EXPECT_EQ(ours.info.planes, c.bits);
       EXPECT_EQ(ours.info.compression, 0);
       EXPECT_EQ(ours.info.cmapEntries, c.bits == 8 ? 256 : 0);
-      PnmImage want = ToRgb(src);
-      if (c.grey)
-        for (size_t i = 0; i < want.pixels.size(); i += 3)
-          want.pixels[i] = want.pixels[i + 1] = want.pixels[i + 2] =
-              (uint8_t)((want.pixels[i] + want.pixels[i + 1] + want.pixels[i + 2] + 2) / 3);
-      if (c.bits == 8 && !c.grey) {
-        for (size_t i = 0; i < want.pixels.size(); i++) {
-          ASSERT_EQ(ours.img.pixels[i] % 51, 0);
-          ASSERT_LE(std::abs(ours.img.pixels[i] - want.pixels[i]), c.diffuse ? 102 : 51);
-        }
-        want = ours.img;
-      }
+      PnmImage want;
+      ASSERT_EQ(WrittenPicture(src, ours.img, c.grey, c.bits == 8 && !c.grey, c.diffuse, &want), "") << c.name;
       EXPECT_EQ(Difference(ours.img, want), "") << c.name;
-      std::string base = dir.file("w" + std::to_string(n++));
+      std::string base = dir.path("w" + std::to_string(n++));
       ASSERT_TRUE(WriteFileBytes(base + ".iff", bytes));
       commands.push_back("ilbmtoppm " + base + ".iff > " + base + ".pnm 2>/dev/null");
       expected.push_back(want);
     }
-  ASSERT_TRUE(RunCommandsParallel(commands, dir.path));
+  ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));
   for (size_t i = 0; i < expected.size(); i++) {
     PnmImage ref;
-    ASSERT_TRUE(ReadPnm(dir.file("w" + std::to_string(i) + ".pnm"), &ref)) << i;
+    ASSERT_TRUE(ReadPnm(dir.path("w" + std::to_string(i) + ".pnm"), &ref)) << i;
     EXPECT_EQ(Difference(ToRgb(ref), expected[i]), "") << i;
   }
 }
@@ -498,11 +457,11 @@ TEST(IffRandomAccess, SpansMatchSequentialRows) {
   }
   PnmImage src = MakeTestImage(w, h, 3, 0, 4);
   if (HaveTool("ppmtoilbm")) {
-    TempDir dir;
-    ASSERT_TRUE(WritePnm(dir.file("a.ppm"), src));
-    ASSERT_EQ(RunCommand("ppmtoilbm -24force " + dir.file("a.ppm") + " > " + dir.file("a.iff") + " 2>/dev/null"), 0);
+    TempFolder dir("zadiri-iff");
+    ASSERT_TRUE(WritePnm(dir.path("a.ppm"), src));
+    ASSERT_EQ(RunCommand("ppmtoilbm -24force " + dir.path("a.ppm") + " > " + dir.path("a.iff") + " 2>/dev/null"), 0);
     MemoryFile m;
-    ASSERT_TRUE(ReadFileBytes(dir.file("a.iff"), &m.bytes));
+    ASSERT_TRUE(ReadFileBytes(dir.path("a.iff"), &m.bytes));
     IffReader r;
     ASSERT_EQ(IffOpenRead(&r, m.io(), 3), ZE_OK);
     ASSERT_EQ(r.info.compression, 1);

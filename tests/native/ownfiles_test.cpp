@@ -22,24 +22,6 @@ bool HaveTools() {
 }
 const std::string kMagick = "/usr/bin/convert";
 
-// zconv's PPM against a tool's PNM (grey, bilevel or colour): the same size
-// and every sample.
-::testing::AssertionResult SamePicture(const PnmImage &ours, const PnmImage &ref) {
-  if (ours.width != ref.width || ours.height != ref.height)
-    return ::testing::AssertionFailure() << "size " << ours.width << "x" << ours.height << " vs " << ref.width << "x"
-                                         << ref.height;
-  for (int y = 0; y < ref.height; y++)
-    for (int x = 0; x < ref.width; x++)
-      for (int c = 0; c < 3; c++) {
-        int o = ours.row(y)[x * ours.channels + (ours.channels >= 3 ? c : 0)];
-        int r = ref.row(y)[x * ref.channels + (ref.channels >= 3 ? c : 0)];
-        if (o != r)
-          return ::testing::AssertionFailure() << "pixel " << x << "," << y << " channel " << c << ": zconv " << o
-                                               << ", the tool " << r;
-      }
-  return ::testing::AssertionSuccess();
-}
-
 ::testing::AssertionResult SameBytes(const std::string &ours, const std::string &ref) {
   std::vector<uint8_t> a, b;
   if (!ReadFileBytes(ours, &a) || !ReadFileBytes(ref, &b)) return ::testing::AssertionFailure() << "missing output";

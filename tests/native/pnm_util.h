@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ inline bool HaveTool(const char *name) {
   return RunCommand(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
 }
 
+inline bool HaveTools(std::initializer_list<const char *> tools) {
+  for (const char *t : tools)
+    if (!HaveTool(t)) return false;
+  return true;
+}
+
 inline bool ReadFileBytes(const std::string &path, std::vector<uint8_t> *bytes) {
   bytes->clear();
   FILE *f = fopen(path.c_str(), "rb");
@@ -75,6 +82,16 @@ inline void RemoveDir(const std::string &dir) {
   std::error_code ec;
   if (!dir.empty()) std::filesystem::remove_all(dir, ec);
 }
+
+// A temporary folder that goes away with its contents.
+struct TempFolder {
+  std::string dir;
+  explicit TempFolder(const char *prefix) : dir(MakeTempDir(prefix)) {}
+  ~TempFolder() { RemoveDir(dir); }
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
+  std::string path(const std::string &name) const { return dir + "/" + name; }
+};
 
 // Binary PBM (P4), PGM (P5), PPM (P6) and PAM (P7) with maxval up to 255;
 // 16-bit files and plain (text) ones are refused.
@@ -238,3 +255,53 @@ inline PnmImage MakeTestImage(int width, int height, int channels, int colors, u
   }
   return img;
 }
+
+// The picture as RGB: grey samples copied to all three, a fourth dropped.
+inline PnmImage ToRgb(const PnmImage &img) {
+  if (img.channels == 3) return img;
+  PnmImage out;
+  out.width = img.width, out.height = img.height, out.channels = 3;
+  out.pixels.resize((size_t)img.width * img.height * 3);
+  for (size_t i = 0; i < (size_t)img.width * img.height; i++)
+    for (int c = 0; c < 3; c++) out.pixels[3 * i + c] = img.pixels[i * img.channels + (img.channels >= 3 ? c : 0)];
+  return out;
+}
+
+// Where two pictures first differ, for failure messages; "" when equal.
+inline std::string Difference(const PnmImage &a, const PnmImage &b) {
+  if (a.width != b.width || a.height != b.height || a.channels != b.channels)
+    return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + "x" + std::to_string(a.channels) +
+           " against " + std::to_string(b.width) + "x" + std::to_string(b.height) + "x" + std::to_string(b.channels);
+  for (size_t i = 0; i < a.pixels.size(); i++)
+    if (a.pixels[i] != b.pixels[i]) {
+      size_t p = i / a.channels;
+      return "pixel (" + std::to_string(p % a.width) + ", " + std::to_string(p / a.width) + ") channel " +
+             std::to_string(i % a.channels) + ": " + std::to_string(a.pixels[i]) + " against " +
+             std::to_string(b.pixels[i]);
+    }
+  return "";
+}
+
+// What a writer of 24-bit colour, 8-bit grey or the 6x6x6 colour cube must
+// store for `src`, given the RGB picture its file reads back as (`read`):
+// the picture, grey as (b + g + r + 2) / 3, and for the cube `read` itself
+// once each sample is a cube level within one level of the picture (two when
+// diffused). "" and *want set, or where the cube check fails.
+inline std::string WrittenPicture(const PnmImage &src, const PnmImage &read, bool grey, bool cube, bool diffuse,
+                                  PnmImage *want) {
+  *want = ToRgb(src);
+  std::vector<uint8_t> &w = want->pixels;
+  if (grey)
+    for (size_t i = 0; i < w.size(); i += 3)
+      w[i] = w[i + 1] = w[i + 2] = (uint8_t)((w[i] + w[i + 1] + w[i + 2] + 2) / 3);
+  if (cube) {
+    if (read.pixels.size() != w.size()) return "cube picture of another size";
+    for (size_t i = 0; i < w.size(); i++)
+      if (read.pixels[i] % 51 != 0 || std::abs(read.pixels[i] - w[i]) > (diffuse ? 102 : 51))
+        return "cube sample " + std::to_string(i) + ": " + std::to_string(read.pixels[i]) + " for " +
+               std::to_string(w[i]);
+    *want = read;
+  }
+  return "";
+}
+

@@ -3,16 +3,11 @@
 // read them, header faults with the format's own codes, zero and negative
 // sizes, the end of the file, and random access.
 #include "formats/sctcodec.h"
+#include "tests/native/lineplanar_util.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
-  std::vector<uint8_t> v(n);
-  for (auto &b : v) seed = seed * 1664525u + 1013904223u, b = (uint8_t)(seed >> 24);
-  return v;
-}
 
 std::vector<uint8_t> EncodeSct(int w, int h, int callerBytes, const std::vector<uint8_t> &pixels, int res = 300) {
   MemoryFile m;
@@ -23,13 +18,7 @@ std::vector<uint8_t> EncodeSct(int w, int h, int callerBytes, const std::vector<
   params.resolution[0] = params.resolution[1] = res;
   uint64_t size = 0;
   EXPECT_EQ(SctCreateWrite(&wr, m.io(), params, &size), ZE_OK) << CodecErrorText();
-  for (int y = 0; y < h; y++) {
-    memcpy(LinePlanarWriteBuffer(&wr), &pixels[(size_t)y * w * callerBytes], (size_t)w * callerBytes);
-    EXPECT_EQ(LinePlanarWriteNextRow(&wr), ZE_OK);
-  }
-  EXPECT_EQ(LinePlanarFinishWrite(&wr), ZE_OK);
-  EXPECT_EQ(m.bytes.size(), size);
-  return m.bytes;
+  return WriteLinePlanarPicture(&wr, m, w, h, callerBytes, pixels, size);
 }
 
 struct Decoded {
@@ -45,11 +34,7 @@ Decoded DecodeSct(const std::vector<uint8_t> &file, int want = 5) {
   LinePlanarFile f;
   if ((d.code = SctOpenRead(&f, &d.info, m.io(), want)) != 0) return d;
   EXPECT_EQ(f.wantBytes, kSctPixelBytes);
-  for (int y = 0; y < d.info.height; y++) {
-    uint8_t *row;
-    if ((d.code = LinePlanarReadNextRow(&f, &row)) != 0) return d;
-    d.pixels.insert(d.pixels.end(), row, row + (size_t)d.info.width * kSctPixelBytes);
-  }
+  d.code = ReadLinePlanarRows(&f, d.info.width, d.info.height, kSctPixelBytes, &d.pixels);
   return d;
 }
 
@@ -72,13 +57,6 @@ std::vector<uint8_t> ShortHeader() {
   return h;
 }
 
-class TempDir {
- public:
-  TempDir() : path(MakeTempDir("zadiri-sct")) {}
-  ~TempDir() { RemoveDir(path); }
-  std::string file(const std::string &name) const { return path + "/" + name; }
-  std::string path;
-};
 
 }  // namespace
 
@@ -232,7 +210,7 @@ TEST(SctRoundTrip, SizesAndTheEndOfTheFile) {
 // magenta, cyan and black, and the file keeps 255 less each.
 TEST(SctImageMagick, ReadsOurFilesAsWeDo) {
   if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-  TempDir dir;
+  TempFolder dir("zadiri-sct");
   const int sizes[][2] = {{1, 1}, {7, 5}, {33, 17}, {257, 3}};
   std::vector<std::string> commands;
   std::vector<std::vector<uint8_t>> inks;
@@ -241,7 +219,7 @@ TEST(SctImageMagick, ReadsOurFilesAsWeDo) {
     const int w = s[0], h = s[1];
     std::vector<uint8_t> src = Noise((size_t)w * h * 5, (uint32_t)(90 + n));
     std::vector<uint8_t> f = EncodeSct(w, h, 5, src, 150 + n);
-    std::string base = dir.file("s" + std::to_string(n++));
+    std::string base = dir.path("s" + std::to_string(n++));
     ASSERT_TRUE(WriteFileBytes(base + ".sct", f));
     // The name field may begin like another format's magic ("PICT"), so the format is named.
     commands.push_back("convert SCT:" + base + ".sct -depth 8 CMYK:" + base + ".raw && identify -format '%x %y' SCT:" +
@@ -259,21 +237,21 @@ TEST(SctImageMagick, ReadsOurFilesAsWeDo) {
     ASSERT_EQ(d.code, ZE_OK) << CodecErrorText();
     EXPECT_EQ(d.info.resolution[0], 10);  // 5 pixels over half an inch
     EXPECT_EQ(d.info.resolution[1], 8);
-    std::string base = dir.file("s" + std::to_string(n++));
+    std::string base = dir.path("s" + std::to_string(n++));
     ASSERT_TRUE(WriteFileBytes(base + ".sct", f));
     commands.push_back("convert SCT:" + base + ".sct -depth 8 CMYK:" + base + ".raw");
     std::vector<uint8_t> cmyk;
     for (size_t i = 0; i < 20; i++) cmyk.insert(cmyk.end(), {d.pixels[5 * i + 2], d.pixels[5 * i + 1], d.pixels[5 * i], d.pixels[5 * i + 3]});
     inks.push_back(cmyk);
   }
-  ASSERT_TRUE(RunCommandsParallel(commands, dir.path));
+  ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));
   for (size_t i = 0; i < inks.size(); i++) {
     std::vector<uint8_t> raw;
-    ASSERT_TRUE(ReadFileBytes(dir.file("s" + std::to_string(i) + ".raw"), &raw));
+    ASSERT_TRUE(ReadFileBytes(dir.path("s" + std::to_string(i) + ".raw"), &raw));
     EXPECT_EQ(raw, inks[i]) << i;
     if (i < 4) {
       std::vector<uint8_t> res;
-      ASSERT_TRUE(ReadFileBytes(dir.file("s" + std::to_string(i) + ".res"), &res));
+      ASSERT_TRUE(ReadFileBytes(dir.path("s" + std::to_string(i) + ".res"), &res));
       double x = 0, y = 0;
       ASSERT_EQ(sscanf(std::string(res.begin(), res.end()).c_str(), "%lf %lf", &x, &y), 2);
       EXPECT_NEAR(x, 150.0 + i, 0.001);  // the physical size keeps eight digits

@@ -84,6 +84,26 @@ Decoded Decode(const std::vector<uint8_t> &bytes, int wanted = 4) {
   return d;
 }
 
+// The extension area and footer of a whole file as TgaReadFooter finds them;
+// *end, when given, is where the reader stands afterwards.
+int ReadFooter(const std::vector<uint8_t> &bytes, TgaHeaderBlock *got, int64_t *end = nullptr) {
+  MemoryFile m;
+  m.bytes = bytes;
+  CodecReader in;
+  in.init(m.io());
+  const int rc = TgaReadFooter(in, got);
+  if (end) *end = in.tell();
+  return rc;
+}
+
+// A fixture file the tools made: all of it, at least a header long.
+::testing::AssertionResult ReadFixture(const std::string &path, std::vector<uint8_t> *bytes) {
+  if (!ReadFileBytes(path, bytes)) return ::testing::AssertionFailure() << "cannot read " << path;
+  if (bytes->size() < 18)
+    return ::testing::AssertionFailure() << path << " is " << bytes->size() << " bytes, less than a header";
+  return ::testing::AssertionSuccess();
+}
+
 // The command that has tgatoppm read a file (and its alpha when asked) into
 // path.ppm and path.alpha.pgm. tgatoppm follows the header's top/bottom origin
 // but ignores the right-to-left bit, so for such files its reading is mirrored
@@ -131,11 +151,6 @@ int From31(int s) { return (s * 31 + 127) / 255; }
   return ::testing::AssertionSuccess();
 }
 
-struct TempFolder {
-  std::string dir = MakeTempDir("zadiri-tga");
-  ~TempFolder() { RemoveDir(dir); }
-  std::string path(const std::string &name) const { return dir + "/" + name; }
-};
 
 const std::pair<int, int> kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {257, 3}};
 
@@ -322,7 +337,7 @@ std::vector<uint8_t> WithHeader(std::vector<uint8_t> file, int offset, std::init
 
 TEST(TgaNetpbm, ReadsEveryModeOfPpmtotgaAsTgatoppmDoes) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
-  TempFolder t;
+  TempFolder t("zadiri-tga");
   struct Mode {
     const char *tool, *options;
     bool grey;
@@ -355,8 +370,7 @@ TEST(TgaNetpbm, ReadsEveryModeOfPpmtotgaAsTgatoppmDoes) {
   for (const Fixture &f : fixtures) {
     SCOPED_TRACE(f.what);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadFileBytes(f.tga, &bytes));
-    ASSERT_GE(bytes.size(), 18u);
+    ASSERT_TRUE(ReadFixture(f.tga, &bytes));
     EXPECT_EQ(bytes[2], f.type);
     PnmImage ref;
     ASSERT_TRUE(ReadTgatoppm(f.tga, &ref));
@@ -367,7 +381,7 @@ TEST(TgaNetpbm, ReadsEveryModeOfPpmtotgaAsTgatoppmDoes) {
 
 TEST(TgaImageMagick, ReadsItsFilesAsTgatoppmDoes) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
-  TempFolder t;
+  TempFolder t("zadiri-tga");
   struct Variant {
     const char *options;
     int channels;  // of the input
@@ -413,8 +427,7 @@ TEST(TgaImageMagick, ReadsItsFilesAsTgatoppmDoes) {
   for (const Fixture &f : fixtures) {
     SCOPED_TRACE(f.what);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadFileBytes(f.tga, &bytes));
-    ASSERT_GE(bytes.size(), 18u);
+    ASSERT_TRUE(ReadFixture(f.tga, &bytes));
     EXPECT_EQ(bytes[16], f.v->depth);
     PnmImage ref, alpha;
     ASSERT_TRUE(ReadTgatoppm(f.tga, &ref, f.v->alpha ? &alpha : nullptr));
@@ -424,7 +437,7 @@ TEST(TgaImageMagick, ReadsItsFilesAsTgatoppmDoes) {
 
 TEST(TgaReading, EveryTypeOriginAndMapEntrySizeAsTgatoppmReadsIt) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
-  TempFolder t;
+  TempFolder t("zadiri-tga");
   std::vector<BuildSpec> specs;
   for (uint8_t origin : {0x00, 0x20, 0x10, 0x30}) {
     for (int type : {1, 9})
@@ -855,7 +868,7 @@ TEST(TgaReading, ExpandPaletteWorksInPlace) {
 
 TEST(TgaWriting, TgatoppmReadsWhatWeWrite) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
-  TempFolder t;
+  TempFolder t("zadiri-tga");
   TgaHeaderBlock block{};
   strcpy(block.author, "A. Painter");
   block.extFlag = 1;
@@ -1079,13 +1092,10 @@ TEST(TgaExtension, IsWrittenWithTheCallersFieldsAndReadBack) {
     EXPECT_EQ(ext[0] | ext[1] << 8, 495);
     EXPECT_EQ(memcmp(ext + 470, "\x0a\x14\x1e\x28", 4), 0);
 
-    MemoryFile m;
-    m.bytes = bytes;
-    CodecReader in;
-    in.init(m.io());
     TgaHeaderBlock got{};
-    ASSERT_EQ(TgaReadFooter(in, &got), ZE_OK);
-    EXPECT_EQ(in.tell(), 18);
+    int64_t end = 0;
+    ASSERT_EQ(ReadFooter(bytes, &got, &end), ZE_OK);
+    EXPECT_EQ(end, 18);
     EXPECT_EQ(got.extOffset, dataEnd);
     EXPECT_EQ(got.devOffset, 0u);
     EXPECT_STREQ(got.author, "Author Name");
@@ -1107,6 +1117,8 @@ TEST(TgaExtension, IsWrittenWithTheCallersFieldsAndReadBack) {
     // the decoder sees it and keeps it for the next save
     Decoded d = Decode(bytes);
     EXPECT_EQ(d.rc, ZE_OK);
+    MemoryFile m;
+    m.bytes = bytes;
     TgaDecoder *dec = new TgaDecoder();
     ASSERT_EQ(TgaOpenRead(dec, m.io(), 4, 0), ZE_OK);
     EXPECT_TRUE(dec->imageFlags & IF_MOREINFO);
@@ -1116,13 +1128,8 @@ TEST(TgaExtension, IsWrittenWithTheCallersFieldsAndReadBack) {
   // a software id of more than 39 characters is cut
   TgaStamp longTitle = stamp;
   longTitle.frameTitle = "A very long frame window title that goes on and on";
-  std::vector<uint8_t> bytes = WritePicture(p, {24, true, false, false}, &block, &longTitle);
-  MemoryFile m;
-  m.bytes = bytes;
-  CodecReader in;
-  in.init(m.io());
   TgaHeaderBlock got{};
-  ASSERT_EQ(TgaReadFooter(in, &got), ZE_OK);
+  ASSERT_EQ(ReadFooter(WritePicture(p, {24, true, false, false}, &block, &longTitle), &got), ZE_OK);
   EXPECT_EQ(strlen(got.softwareId), 39u);
   // without the flag nothing follows the pixels
   block.extFlag = 0;
@@ -1148,12 +1155,8 @@ TEST(TgaExtension, SavingAgainWritesANewAreaKeepingAuthorAndComments) {
   d->block.scanLineOffset = 800;
   std::vector<uint8_t> second = WritePicture(p, {32, true, false, false}, &d->block, &now);
   delete d;
-  MemoryFile m2;
-  m2.bytes = second;
-  CodecReader in;
-  in.init(m2.io());
   TgaHeaderBlock got{};
-  ASSERT_EQ(TgaReadFooter(in, &got), ZE_OK);
+  ASSERT_EQ(ReadFooter(second, &got), ZE_OK);
   EXPECT_STREQ(got.author, "Keeper");
   EXPECT_STREQ(got.comments[3], "kept comment");
   EXPECT_EQ(got.dateTime[2], 2025);
@@ -1180,11 +1183,8 @@ TEST(TgaExtension, UpdateRewritesTheAreaInPlace) {
   EXPECT_EQ(TgaWriteFooter(m.io(), &b, stamp, 3, 1), ZE_OK);
   EXPECT_EQ(m.pos, 20u);  // the position is restored
   EXPECT_EQ(m.bytes.size(), size);
-  CodecReader in;
-  m.pos = 0;
-  in.init(m.io());
   TgaHeaderBlock got{};
-  ASSERT_EQ(TgaReadFooter(in, &got), ZE_OK);
+  ASSERT_EQ(ReadFooter(m.bytes, &got), ZE_OK);
   EXPECT_STREQ(got.author, "After");
   EXPECT_EQ(got.dateTime[2], 2001);
   EXPECT_EQ(b.extOffset, got.extOffset);

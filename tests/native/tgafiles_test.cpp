@@ -17,7 +17,9 @@
 namespace {
 
 using zconv::FileExists;
+using zconv::From31;
 using zconv::Quote;
+using zconv::SamePicture;
 
 bool HaveNetpbm() { return HaveTool("tgatoppm") && HaveTool("ppmtotga") && HaveTool("pamtotga"); }
 bool HaveMagick() { return RunCommand("test -x /usr/bin/convert") == 0; }
@@ -40,29 +42,6 @@ PnmImage Picture(int w, int h, int channels, uint32_t seed) {
   return img;
 }
 
-// Samples at 5 bits: a 16-bit file's channel. tgatoppm gives maxval 31 (the
-// reader scaled it to 255); ours expands to 8 bits.
-int From31(int s) { return (s * 31 + 127) / 255; }
-
-// zconv's PPM against tgatoppm's: the same size and every sample (at 5 bits
-// for 16-bit files).
-::testing::AssertionResult SamePicture(const PnmImage &ours, const PnmImage &ref, bool bits5) {
-  if (ours.width != ref.width || ours.height != ref.height)
-    return ::testing::AssertionFailure() << "size " << ours.width << "x" << ours.height << " vs " << ref.width << "x"
-                                         << ref.height;
-  for (int y = 0; y < ref.height; y++)
-    for (int x = 0; x < ref.width; x++)
-      for (int c = 0; c < 3; c++) {
-        int o = ours.row(y)[x * ours.channels + (ours.channels == 3 ? c : 0)];
-        int r = ref.row(y)[x * ref.channels + (ref.channels == 3 ? c : 0)];
-        if (bits5) o >>= 3, r = From31(r);
-        if (o != r)
-          return ::testing::AssertionFailure()
-                 << "pixel " << x << "," << y << " channel " << c << ": zconv " << o << " tgatoppm " << r;
-      }
-  return ::testing::AssertionSuccess();
-}
-
 struct Fixture {
   std::string tga, what;
   bool bits5 = false;
@@ -70,7 +49,7 @@ struct Fixture {
 
 // Reads every fixture with zconv and with tgatoppm (both run side by side)
 // and compares.
-void ReadAllAsTgatoppmDoes(const zconv::TempFolder &t, const std::vector<Fixture> &fixtures,
+void ReadAllAsTgatoppmDoes(const TempFolder &t, const std::vector<Fixture> &fixtures,
                            const std::vector<std::string> &makers) {
   std::vector<std::string> commands;
   for (size_t i = 0; i < fixtures.size(); i++) {
@@ -95,7 +74,7 @@ void ReadAllAsTgatoppmDoes(const zconv::TempFolder &t, const std::vector<Fixture
 TEST(TgaFilesThroughZconv, ReadsNetpbmFilesAsTgatoppmDoes) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   struct Mode {
     const char *tool, *options;
     bool grey;
@@ -124,7 +103,7 @@ TEST(TgaFilesThroughZconv, ReadsNetpbmFilesAsTgatoppmDoes) {
 TEST(TgaFilesThroughZconv, ReadsImageMagickFilesAsTgatoppmDoes) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   struct Variant {
     const char *options;
     int channels;
@@ -157,7 +136,7 @@ TEST(TgaFilesThroughZconv, ReadsImageMagickFilesAsTgatoppmDoes) {
 TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   struct Source {
     std::string tga;
     bool alpha;
@@ -259,7 +238,7 @@ TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
 TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
   if (!HaveNetpbm() || !HaveMagick()) GTEST_SKIP() << "netpbm or ImageMagick is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   std::string ppm = t.path("p.ppm");
   ASSERT_TRUE(WritePnm(ppm, Picture(33, 17, 3, 9)));
   // plain, run-length, colour-mapped run-length, 16-bit run-length
@@ -336,7 +315,7 @@ TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
 TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
   if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
   REQUIRE_WINE();
-  zconv::TempFolder t("zadiri-tgafiles");
+  TempFolder t("zadiri-tgafiles");
   std::string ppm = t.path("big.ppm"), plain = t.path("plain.tga"), rle = t.path("rle.tga");
   ASSERT_TRUE(WritePnm(ppm, Picture(1000, 777, 3, 11)));  // 3 MB in the row store, budget 1 MB
   ASSERT_TRUE(RunCommandsParallel({"ppmtotga -rgb -norle " + Quote(ppm) + " > " + Quote(plain),

@@ -1,6 +1,7 @@
 // Running the twin's zconv.exe under wine from native tests: wine's
 // environment as ./zadiri sets it for the build folder, a zconv command line
-// whose exit status and messages are kept beside a tag, and a temporary folder.
+// whose exit status and messages are kept beside a tag, and zconv's pictures
+// against the tools'.
 #pragma once
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
@@ -64,12 +65,28 @@ inline Result ResultOf(const std::string &tag) {
   return r;
 }
 
-struct TempFolder {
-  std::string dir;
-  explicit TempFolder(const char *prefix) : dir(MakeTempDir(prefix)) {}
-  ~TempFolder() { RemoveDir(dir); }
-  std::string path(const std::string &name) const { return dir + "/" + name; }
-};
+// Samples at 5 bits: a 16-bit Targa file's channel. tgatoppm gives maxval 31
+// (the reader scales it to 255); ours expands to 8 bits.
+inline int From31(int s) { return (s * 31 + 127) / 255; }
+
+// zconv's picture against a tool's (grey, bilevel or colour): the same size
+// and every sample; with bits5, at 5 bits (a 16-bit Targa file).
+inline ::testing::AssertionResult SamePicture(const PnmImage &ours, const PnmImage &ref, bool bits5 = false) {
+  if (ours.width != ref.width || ours.height != ref.height)
+    return ::testing::AssertionFailure() << "size " << ours.width << "x" << ours.height << " vs " << ref.width << "x"
+                                         << ref.height;
+  for (int y = 0; y < ref.height; y++)
+    for (int x = 0; x < ref.width; x++)
+      for (int c = 0; c < 3; c++) {
+        int o = ours.row(y)[x * ours.channels + (ours.channels >= 3 ? c : 0)];
+        int r = ref.row(y)[x * ref.channels + (ref.channels >= 3 ? c : 0)];
+        if (bits5) o >>= 3, r = From31(r);
+        if (o != r)
+          return ::testing::AssertionFailure() << "pixel " << x << "," << y << " channel " << c << ": zconv " << o
+                                               << ", the tool " << r;
+      }
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace zconv
 

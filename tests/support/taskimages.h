@@ -10,6 +10,7 @@
 #include "core/tasks.h"
 #include "core/undo.h"
 #include "paint/paint.h"
+#include "tests/support/spillfolder.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -125,49 +126,23 @@ inline std::vector<uint8_t> PaperRow(const Image &im) {
 class SpillSetup {
  public:
   explicit SpillSetup(const char *folderName, int block = 4096) : block_(block) {
-    for (int i = 0; i < kCount; i++) saved_[i] = *Vars()[i];
-    savedBudget_ = GetVIMemoryBudget();
-    g_VMBlockSize = block;
-    g_VMMType = 0;
+    saved_.Save();
     g_UndoEnabled = 1;
-    g_SpillFileMinSize = g_UndoFileMinSize = g_ClipBoardFileMinSize = block;
-    g_SpillFileMaxSize = g_UndoFileMaxSize = g_ClipBoardFileMaxSize = block * 1024;
     folder_ = ui::JoinPath(ui::CurrentDir(), folderName);
     ui::RemoveTree(folder_);
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    for (char *f : {g_SpillFilePathImage, g_SpillFilePathUndo, g_SpillFilePathClipboard})
-      CopyText(f, MAX_PATH, folder_.c_str());
-    DeleteImageSpillFile();
-    DeleteUndoSpillFile();
-    CloseClipboardSpillFile();
-    EXPECT_EQ(CreateImageSpillFile(), 0);
-    EXPECT_EQ(CreateUndoSpillFile(), 0);
-    EXPECT_EQ(OpenClipboardSpillFile(), 0);
+    EXPECT_EQ(spillfolder::OpenSpillFolder(folder_, block, block * 1024, spillfolder::kAll), 0);
     Budget(64);
   }
   ~SpillSetup() {
-    DeleteImageSpillFile();
-    DeleteUndoSpillFile();
-    CloseClipboardSpillFile();
-    for (int i = 0; i < kCount; i++) *Vars()[i] = saved_[i];
-    SetVIMemoryBudget(savedBudget_);
+    spillfolder::CloseSpillFiles();
+    saved_.Restore();
     ui::RemoveTree(folder_);
   }
   void Budget(int blocks) { SetVIMemoryBudget((int64_t)blocks * block_ + VIM_HEADER); }
 
  private:
-  static constexpr int kCount = 15;
-  static int32_t *const *Vars() {
-    static int32_t *const v[kCount] = {&g_VMBlockSize, &g_VMMType, &g_VMReserveBlocks, &g_SpillFileMinSize,
-                                       &g_SpillFileMaxSize, &g_UndoFileMinSize, &g_UndoFileMaxSize,
-                                       &g_ClipBoardFileMinSize, &g_ClipBoardFileMaxSize, &g_UndoEnabled,
-                                       &g_SpillFileRemove, &g_UndoFileRemove, &g_SpillFileNoSwap, &g_UndoFileNoSwap,
-                                       &g_MaxImageWidth};
-    return v;
-  }
   int block_;
-  int32_t saved_[kCount];
-  int64_t savedBudget_;
+  spillfolder::SavedSettings saved_;
   std::string folder_;
 };
 

@@ -9,6 +9,7 @@
 #include "formats/imagefile.h"
 #include "formats/registry.h"
 #include "resources/resource.h"
+#include "tests/support/spillfolder.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,16 +92,6 @@ std::string MakeRunFolder() {
   if (!GetTempPathA(sizeof temp, temp) || !GetTempFileNameA(temp, "zcv", 0, name)) return "";
   DeleteFileA(name);
   return CreateDirectoryA(name, nullptr) ? name : "";
-}
-
-HWND MakeWindow() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.cbWndExtra = 2 * sizeof(LONG_PTR);
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "ZCONVIMAGE";
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
 }
 
 enum class PixelOut { Ppm, Pgm, Cmyk };
@@ -202,7 +193,7 @@ int Run(const Args &o) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Reading %s files is not available yet.", f.Description);
     return ZE_REPORTED;
   }
-  HWND window = MakeWindow();
+  HWND window = spillfolder::NewRecordWindow("ZCONVIMAGE", 0, 1, 1, HWND_MESSAGE);
   ImageRecord *r = NewImageRecord();
   if (!window || !r) return ReportError(ZE_NOMEM, o.in);
   CopyText(r->FilePath, sizeof r->FilePath, o.in);
