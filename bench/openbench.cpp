@@ -3,6 +3,7 @@
 // first image pixels, the time until the load task has finished, and the
 // peak working set. bench/open.sh runs it with and without fast open beside
 // ImageMagick; run alone it only says so.
+#include "bench/clock.h"
 #include "core/imagemem.h"
 #include "core/options.h"
 #include "core/settings.h"
@@ -11,6 +12,7 @@
 #include "core/vimem.h"
 #include "resources/resource.h"
 #include "tests/support/docframe.h"
+#include "tests/support/spillfolder.h"
 #include <psapi.h>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 double PeakMegabytes() {
   PROCESS_MEMORY_COUNTERS pmc = {};
@@ -58,20 +53,11 @@ int main(int argc, char **argv) {
   const char *path = argv[2];
   const int64_t budget = (int64_t)atoi(argv[3]) * 1048576;
   InitThreadOptions(1);
-  g_VMBlockSize = 262144;
-  g_VMMType = 0;
-  char folder[MAX_PATH];
-  GetCurrentDirectoryA(sizeof folder, folder);
-  std::string spill = std::string(folder) + "\\open_spill";
-  CreateDirectoryA(spill.c_str(), nullptr);
-  CopyText(g_SpillFilePathImage, sizeof g_SpillFilePathImage, spill.c_str());
-  CopyText(g_SpillFilePathUndo, sizeof g_SpillFilePathUndo, spill.c_str());
-  g_SpillFileMinSize = g_UndoFileMinSize = 262144;
-  g_SpillFileMaxSize = g_UndoFileMaxSize = 2147483647;
+  const std::string spill = spillfolder::Here("open_spill");
   g_SpillFileRemove = g_UndoFileRemove = 1;
+  if (spillfolder::OpenSpillFolder(spill, 262144, 2147483647, spillfolder::kImage | spillfolder::kUndo) != 0) return 1;
   g_UndoLevels = 0;
   g_MaxImageWidth = 32767;
-  if (CreateImageSpillFile() != 0 || CreateUndoSpillFile() != 0) return 1;
   SetVIMemoryBudget(budget / g_VMBlockSize * g_VMBlockSize + VIM_HEADER);
   g_FileOpenMode = fast ? 0 : 1;
   Options()->fileOpenMode = g_FileOpenMode;

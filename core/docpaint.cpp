@@ -1,6 +1,7 @@
 // Document paint: the pane's paint from the screen cache or the image, the
-// mask overlay, the checkerboard of a cancelled paint, the new child's size
-// and place, the window title and the one-line image description.
+// mask overlay, the checkerboard of a cancelled paint, the minimised child's
+// picture, the new child's size and place, the window title, the one-line
+// image description and the small rectangle routines.
 #include "core/app.h"
 #include "resources/resource.h"
 #include "core/imagemem.h"
@@ -125,10 +126,13 @@ void BlendRowOverColor(ImageRecord *, uint8_t *row, int pixels) {
 
 HWND CreateImageChild(ImageRecord *r) {
   if (!r || !g_mdiClient) return nullptr;
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  // New windows follow the others into maximised-windows mode.
+  const DWORD style =
+      WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (IsMaximisedWindowsMode() ? WS_MAXIMIZE : 0);
   RECT wr = {0, 0, std::max(ZoomedWidth(r), 1), std::max(ZoomedHeight(r), 1)};
-  int rw = 0, rh = 0;
-  if ((r->ImageState & IS_RULERS) && AddRulerThickness(r, &rw, &rh)) wr.right += rw, wr.bottom += rh;
+  SIZE size = {wr.right, wr.bottom};
+  AddRulerOffset(r, &size);
+  wr.right = size.cx, wr.bottom = size.cy;
   AdjustWindowRectEx(&wr, style, FALSE, WS_EX_MDICHILD);
   OffsetRect(&wr, -wr.left, -wr.top);
   RECT c = {};
@@ -166,4 +170,108 @@ void DescribeImage(const ImageRecord *r, char *buffer, size_t size) {
                                                        : "True Color";
   const char *compressed = (r->ImageFlags & IF_COMPRESSED) ? ((r->ImageFlags & IF_LZW) ? "LZW Compressed " : "Compressed ") : "";
   FormatText(buffer, size, "(%dx%dx%d %s%s)", (int)r->Width, (int)r->Height, (int)r->BitsPerPixel, compressed, type);
+}
+
+// ---- The minimised child's picture
+
+int BuildIconicPicture(ImageRecord *r, int width, int height, COLORREF back, std::vector<uint8_t> &out) {
+  if (width <= 0 || height <= 0) return 0;
+  out.assign((size_t)width * height * 4, 0);
+  for (size_t i = 0; i < out.size(); i += 4) {
+    out[i] = GetBValue(back), out[i + 1] = GetGValue(back), out[i + 2] = GetRValue(back);
+  }
+  if (!r) return 0;
+  // The visible part of the image, in view coordinates (y up).
+  const int x0 = std::max(r->OriginX, 0), x1 = std::min(r->ImageX1, r->VisX1);
+  const int y0 = std::max(r->OriginY, 0), y1 = std::min(r->ImageY1, r->VisY1);
+  const int sw = x1 - x0 + 1, sh = y1 - y0 + 1;
+  if (sw <= 0 || sh <= 0) return 0;
+  // Fit it keeping its proportions, centred; steps carry an 8-bit fraction.
+  int dw = width, dh = height;
+  if ((int64_t)sw * height >= (int64_t)sh * width) dh = std::max<int>((int)((int64_t)sh * width / sw), 1);
+  else dw = std::max<int>((int)((int64_t)sw * height / sh), 1);
+  const int ox = (width - dw) / 2, oy = (height - dh) / 2;
+  const int64_t stepX = ((int64_t)sw << 8) / dw, stepY = ((int64_t)sh << 8) / dh;
+  std::vector<uint8_t> row((size_t)sw * 4);
+  int have = -1;
+  for (int j = 0; j < dh; j++) {
+    const int viewRow = y1 - (int)((j * stepY) >> 8);
+    if (viewRow != have) {
+      if (!ReadScreenPixels(r, row.data(), x0, x1, viewRow, 0)) return 0;
+      have = viewRow;
+    }
+    uint8_t *to = &out[((size_t)(oy + j) * width + ox) * 4];
+    for (int i = 0; i < dw; i++, to += 4) {
+      const uint8_t *from = &row[(size_t)((i * stepX) >> 8) * 4];
+      to[0] = from[0], to[1] = from[1], to[2] = from[2];
+    }
+  }
+  return 1;
+}
+
+void PaintIconicImage(HWND child, const PAINTSTRUCT *ps) {
+  ImageRecord *r = WindowRecord(child);
+  if (!ps || !ps->hdc) return;
+  RECT c;
+  GetClientRect(child, &c);
+  if (c.right <= 0 || c.bottom <= 0) return;
+  COLORREF back = GetSysColor(COLOR_APPWORKSPACE);
+  if (GetDeviceCaps(ps->hdc, BITSPIXEL) < 16) back = GetNearestColor(ps->hdc, back);
+  std::vector<uint8_t> pixels;
+  // Rows missing from the cache are read from the image: not while a task holds it.
+  const bool mine = r && (r->QueuePlayback || TakeMutex(r->Mutex));
+  BuildIconicPicture(mine ? r : nullptr, c.right, c.bottom, back, pixels);
+  if (mine && !r->QueuePlayback && r->Mutex) ReleaseMutex(r->Mutex);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = c.right;
+  bi.bmiHeader.biHeight = -c.bottom;  // top row first
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(ps->hdc, 0, 0, c.right, c.bottom, 0, 0, 0, c.bottom, pixels.data(), &bi, DIB_RGB_COLORS);
+}
+
+// ---- Rectangles
+
+int IntersectRects(const RECT *a, const RECT *b, RECT *out) {
+  if (!a || !out) return 0;
+  if (!b) {
+    *out = *a;
+    return 1;
+  }
+  // Edges are inclusive: rectangles that share an edge meet on it.
+  RECT m = {std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+            std::min(a->bottom, b->bottom)};
+  if (m.left > m.right || m.top > m.bottom) return 0;
+  *out = m;
+  return 1;
+}
+
+int ClipRectToClient(RECT *rect, HWND window) {
+  if (!rect) return 0;
+  RECT c;
+  if (!window || !GetClientRect(window, &c)) return 0;
+  rect->left = std::max(rect->left, c.left), rect->top = std::max(rect->top, c.top);
+  rect->right = std::min(rect->right, c.right), rect->bottom = std::min(rect->bottom, c.bottom);
+  return rect->right > rect->left && rect->bottom > rect->top;
+}
+
+void AddRulerOffset(ImageRecord *r, SIZE *size) {
+  int rw = 0, rh = 0;
+  if (r && size && (r->ImageState & IS_RULERS) && AddRulerThickness(r, &rw, &rh)) size->cx += rw, size->cy += rh;
+}
+
+int RepaintFromScreenCache(ImageRecord *r, const RECT *rect) {
+  if (!r || !r->Pane) return 0;
+  RECT all;
+  if (!rect) {
+    GetClientRect(r->Pane, &all);
+    rect = &all;
+  }
+  HDC dc = r->PaneDC ? r->PaneDC : GetDC(r->Pane);
+  if (!dc) return 0;
+  const int rows = PaintFromScreenCache(r->Pane, r, dc, rect);
+  if (dc != r->PaneDC) ReleaseDC(r->Pane, dc);
+  return rows;
 }

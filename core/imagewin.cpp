@@ -232,7 +232,15 @@ void OnChildActivate(HWND child, ImageRecord *r, bool gaining) {
   r->WindowState |= WST_ACTIVEIMAGE;
   if ((g_VICacheFlags & 6) && !r->Cache) AllocScreenCache(r);
   StatusPaneText(child, 0, "%s", r->Status ? (const char *)r->Status : "");
-  RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  if (IsMaximisedWindowsMode()) {
+    // Maximised once; a window the user restores afterwards stays restored.
+    if (!(r->WindowState & WST_FS_MAXIMISEDBYUS) && !IsZoomed(child)) {
+      r->WindowState |= WST_FS_MAXIMISEDBYUS;
+      PostMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)child, 0);
+    }
+  } else {
+    RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
   NotifyImageChanged(pane);
   RenewFrameTitle();
 }
@@ -240,6 +248,15 @@ void OnChildActivate(HWND child, ImageRecord *r, bool gaining) {
 }  // namespace
 
 // ---- The list of image windows
+
+int IsMaximisedWindowsMode() {
+  // Windows only, without the image-memory lock: activation and sizing ask
+  // while a load task may hold that lock and wait for this thread.
+  if (!g_mdiClient) return 0;
+  for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsZoomed(w) && IsClass(w, CHILDCLASS)) return 1;
+  return 0;
+}
 
 HWND GetActiveImageWindow() {
   if (!g_mdiClient) return nullptr;
@@ -309,8 +326,9 @@ void LayoutImageChild(HWND child, UINT, WPARAM type, LPARAM, int redraw) {
   if (!r || type == SIZE_MINIMIZED) return;
   RECT c;
   GetClientRect(child, &c);
-  int rw = 0, rh = 0;
-  if ((r->ImageState & IS_RULERS) && AddRulerThickness(r, &rw, &rh)) c.left += rw, c.top += rh;
+  SIZE rulers = {0, 0};
+  AddRulerOffset(r, &rulers);
+  c.left += rulers.cx, c.top += rulers.cy;
   int w = std::min<int>(c.right - c.left, GetSystemMetrics(SM_CXSCREEN));
   int h = std::min<int>(c.bottom - c.top, GetSystemMetrics(SM_CYSCREEN));
   w = std::max(w, 1), h = std::max(h, 1);
@@ -320,7 +338,8 @@ void LayoutImageChild(HWND child, UINT, WPARAM type, LPARAM, int redraw) {
   SetViewSize(pane, r, w, h);
   const int zw = ZoomedWidth(r), zh = ZoomedHeight(r);
   const bool hbar = (r->ImageState & IS_HSCROLL) != 0, vbar = (r->ImageState & IS_VSCROLL) != 0;
-  const bool border = !hbar && !vbar && zw < w - 2 && zh < h - 2;
+  // A maximised window shows the image without a border.
+  const bool border = !IsZoomed(child) && !hbar && !vbar && zw < w - 2 && zh < h - 2;
   const int bx = border ? 2 * GetSystemMetrics(SM_CXBORDER) : 0, by = border ? 2 * GetSystemMetrics(SM_CYBORDER) : 0;
   int pw = hbar ? w : std::min(zw + (vbar ? g_vScrollWidth : 0) + bx, w);
   int ph = vbar ? h : std::min(zh + (hbar ? g_hScrollHeight : 0) + by, h);
@@ -468,7 +487,20 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
         const bool wasMinimised = (r->WindowState & WST_MINIMISED) != 0;
         r->WindowState &= ~WST_MINIMISED;
         if (wasMinimised) RenewFrameTitle();
+        if (wasMinimised && wParam == SIZE_RESTORED && IsMaximisedWindowsMode()) {
+          // Back among maximised windows: maximised like them.
+          PostMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)child, 0);
+          break;
+        }
         LayoutImageChild(child, WM_SIZE, wParam, lParam, 1);
+      }
+      break;
+    case WM_PAINT:
+      if (r && IsIconic(child)) {
+        PAINTSTRUCT ps;
+        if (BeginPaint(child, &ps)) PaintIconicImage(child, &ps);
+        EndPaint(child, &ps);
+        return 0;
       }
       break;
     case WM_SETTEXT: {

@@ -36,6 +36,9 @@ int CloseImageWindow(HWND window);
 // A hidden image window with a record, status block and mutex of its own;
 // the phantom parent, or null after reporting the failure.
 HWND CreatePhantomWindow(HWND parent);
+// Maximised-windows mode: an image window is maximised, and new or restored
+// ones follow it.
+int IsMaximisedWindowsMode();
 // Gives a pane message to the current tool; non-zero: pass it on to the default procedure.
 int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -60,6 +63,22 @@ const char *UpdateImageTitle(HWND window);
 void DescribeImage(const ImageRecord *record, char *buffer, size_t size);
 // Blends a display row over the mask colour (MaskBuild shows the mask).
 void BlendRowOverColor(ImageRecord *record, uint8_t *row, int pixels);
+// The minimised child's picture: the visible image fitted into its client
+// area keeping its proportions, on the application-workspace colour.
+void PaintIconicImage(HWND child, const PAINTSTRUCT *ps);
+// That picture as width x height 4-byte pixels, top row first, around back.
+// 1 when the image was drawn into it, 0 when only the background is.
+int BuildIconicPicture(ImageRecord *record, int width, int height, COLORREF back, std::vector<uint8_t> &out);
+
+// Rectangles. IntersectRects takes edges as inclusive: 0 when a and b do not
+// touch; a copied when b is null. ClipRectToClient clips into the window's
+// client rectangle: non-zero when something is left. AddRulerOffset adds the
+// rulers' thickness when they are shown. RepaintFromScreenCache copies the
+// rectangle (the whole pane when null) from the screen cache to the pane.
+int IntersectRects(const RECT *a, const RECT *b, RECT *out);
+int ClipRectToClient(RECT *rect, HWND window);
+void AddRulerOffset(ImageRecord *record, SIZE *size);
+int RepaintFromScreenCache(ImageRecord *record, const RECT *rect);
 
 // ---- Documents (document.cpp)
 
@@ -113,6 +132,12 @@ HWND CreateImageWindow(HWND owner, const NewImageRequest *request, int noWait);
 // 1 when the image geometry can be held; otherwise 0 after saying why.
 int CheckNewImageGeometry(int width, int height, int pixelBytes, const char *name);
 
+// The program's own file version from its version block ("1.2.3" gives 1
+// and 23); 1, or 0 with both 0 when there is none. ParseFileVersion is the
+// splitting of the text.
+int GetOwnFileVersion(int *major, int *minor);
+int ParseFileVersion(const char *text, int *major, int *minor);
+
 // ---- Recent files (recent.cpp)
 
 void BuildRecentFileMenus();
@@ -138,3 +163,7 @@ struct InfoRow {
 };
 // The label and value rows the sheet shows, in order.
 std::vector<InfoRow> BuildInfoRows(const ImageFileInfo *info, const char *path, const ImageRecord *record, int kind);
+// The Information page of a Targa file: each control id (as text, in label)
+// with its text, from the file's header block.
+struct TgaHeaderBlock;
+std::vector<InfoRow> TgaInfoPageTexts(const TgaHeaderBlock &block);

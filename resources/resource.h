@@ -664,5 +664,6 @@
 
 // The image and file information sheet.
 #define IDD_IMAGEINFO 9900
+#define IDD_TGAINFOPAGE 15900
 
 #endif

@@ -3,6 +3,7 @@
 // and the swap, the paint of a busy image, the close question, the list of
 // image windows, the recent-file menus and the information rows.
 #include "core/imagewin.h"
+#include "core/screencache.h"
 #include "core/tasks.h"
 #include "core/view.h"
 #include "formats/drivers.h"
@@ -13,6 +14,7 @@
 #include "tests/support/taskimages.h"
 #include "tests/support/tgafiles.h"
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <thread>
 
@@ -62,6 +64,30 @@ int RunSave(HWND child, int command, const std::string &target) {
   MemFree(t);
   return result;
 }
+
+// An image window of a test picture, active, over spill files of its own;
+// destroyed before its spill files go.
+struct ActiveWindow {
+  taskimages::SpillSetup spill;
+  tgafiles::Picture picture;
+  HWND child;
+  ImageRecord *r;
+  ActiveWindow(const char *spillFolder, int w, int h, int seed)
+      : spill(spillFolder), picture(tgafiles::MakePicture(w, h, seed)), child(MakeWindow(picture)),
+        r(WindowRecord(child)) {
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+    Pump();
+  }
+  ~ActiveWindow() { Destroy(child); }
+  // Paints the pane from the image (its rows were stored without the screen).
+  void Show() {
+    InvalidateScreenCache(r);
+    InvalidateRect(r->Pane, nullptr, FALSE);
+    UpdateWindow(r->Pane);
+  }
+  ActiveWindow(const ActiveWindow &) = delete;
+  ActiveWindow &operator=(const ActiveWindow &) = delete;
+};
 
 std::string ReadAll(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
@@ -229,12 +255,9 @@ TEST(Documents, ImagesWithoutPixelsOrRowsTooWideAreRefusedWithAMessage) {
 }
 
 TEST(Documents, PaintOfABusyImageIsKeptPendingAndDoneAfterTheTask) {
-  taskimages::SpillSetup spill("docs_spill_paint");
-  tgafiles::Picture p = tgafiles::MakePicture(30, 20, 7);
-  HWND child = MakeWindow(p);
-  ImageRecord *r = WindowRecord(child);
-  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
-  Pump();
+  ActiveWindow w("docs_spill_paint", 30, 20, 7);
+  HWND child = w.child;
+  ImageRecord *r = w.r;
   HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread task([&] {
     WaitForSingleObject(r->Mutex, INFINITE);
@@ -257,18 +280,13 @@ TEST(Documents, PaintOfABusyImageIsKeptPendingAndDoneAfterTheTask) {
   EXPECT_EQ(r->PendingPaint.right - r->PendingPaint.left, 0);
   CloseHandle(taken);
   CloseHandle(release);
-  Destroy(child);
 }
 
 TEST(Documents, EscDuringAPaintLeavesTheRestPendingForTheNextPaint) {
-  taskimages::SpillSetup spill("docs_spill_esc");
   const int savedRows = g_VICacheRows;
   g_VICacheRows = 16;
-  tgafiles::Picture p = tgafiles::MakePicture(30, 70, 8);
-  HWND child = MakeWindow(p);
-  ImageRecord *r = WindowRecord(child);
-  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
-  Pump();
+  ActiveWindow w("docs_spill_esc", 30, 70, 8);
+  ImageRecord *r = w.r;
   RECT c;
   GetClientRect(r->Pane, &c);
   ASSERT_GT(c.bottom, 32);
@@ -282,7 +300,6 @@ TEST(Documents, EscDuringAPaintLeavesTheRestPendingForTheNextPaint) {
   UpdateWindow(r->Pane);  // the next paint covers what was left
   EXPECT_EQ(r->PendingPaint.bottom - r->PendingPaint.top, 0);
   g_VICacheRows = savedRows;
-  Destroy(child);
 }
 
 TEST(Documents, AnInactivePaneIsValidatedAndTheListIsTheCallersOwn) {
@@ -523,3 +540,245 @@ TEST(Documents, ZoomToolAndMoverToolActOnThePane) {
   Destroy(child);
   InitThreadOptions(0);
 }
+
+TEST(Documents, MinimisedWindowShowsItsPictureFittedCentredAndUpright) {
+  ActiveWindow w("docs_spill_iconic", 30, 20, 13);
+  const COLORREF back = RGB(1, 2, 3);
+  auto isBack = [](const uint8_t *px) { return px[0] == 3 && px[1] == 2 && px[2] == 1; };
+  std::vector<uint8_t> out;
+  w.Show();  // shown before it was minimised: the cache holds it
+  ASSERT_EQ(BuildIconicPicture(w.r, 16, 16, back, out), 1);
+  ASSERT_EQ(out.size(), 16u * 16u * 4u);
+  auto at = [&](int x, int y) { return &out[((size_t)y * 16 + x) * 4]; };
+  // 30 x 20 fits as 16 x 10: three background rows above and below.
+  for (int y = 0; y < 16; y++) EXPECT_EQ(isBack(at(8, y)), y < 3 || y >= 13) << "row " << y;
+  for (int x = 0; x < 16; x++) EXPECT_FALSE(isBack(at(x, 8))) << "column " << x;
+  // The top of the picture is the image's top row (row 0 is the bottom one).
+  const uint8_t *topLeft = w.picture.row(w.picture.h - 1);
+  EXPECT_EQ(memcmp(at(0, 3), topLeft, 3), 0);
+  const uint8_t *bottomLeft = w.picture.row(1);  // 10 of 20 rows: the last shown is row 1
+  EXPECT_EQ(memcmp(at(0, 12), bottomLeft, 3), 0);
+
+  // Without an image only the background is drawn.
+  ASSERT_EQ(BuildIconicPicture(nullptr, 4, 4, back, out), 0);
+  for (size_t i = 0; i < out.size(); i += 4) EXPECT_TRUE(isBack(&out[i]));
+}
+
+TEST(Documents, RectangleRoutines) {
+  struct Case {
+    RECT a, b;
+    int meets;
+    RECT out;
+  } cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 20, 20}, 1, {5, 5, 10, 10}},
+      {{0, 0, 10, 10}, {10, 10, 20, 20}, 1, {10, 10, 10, 10}},  // a shared corner is inside both
+      {{0, 0, 10, 10}, {11, 0, 20, 10}, 0, {-1, -1, -1, -1}},
+      {{0, 0, 10, 10}, {0, 11, 10, 20}, 0, {-1, -1, -1, -1}},
+  };
+  for (const Case &c : cases) {
+    RECT out = {-1, -1, -1, -1};
+    EXPECT_EQ(IntersectRects(&c.a, &c.b, &out), c.meets);
+    EXPECT_TRUE(EqualRect(&out, &c.out)) << out.left << "," << out.top << "," << out.right << "," << out.bottom;
+  }
+  RECT a = {1, 2, 3, 4}, out = {};
+  EXPECT_EQ(IntersectRects(&a, nullptr, &out), 1);
+  EXPECT_TRUE(EqualRect(&out, &a));
+
+  ActiveWindow w("docs_spill_rects", 40, 30, 14);
+  RECT client;
+  GetClientRect(w.r->Pane, &client);
+  RECT partly = {-5, -5, 10, client.bottom + 7};
+  EXPECT_TRUE(ClipRectToClient(&partly, w.r->Pane));
+  RECT want = {0, 0, 10, client.bottom};
+  EXPECT_TRUE(EqualRect(&partly, &want));
+  RECT outside = {client.right + 1, 0, client.right + 9, 5};
+  EXPECT_FALSE(ClipRectToClient(&outside, w.r->Pane));
+
+  // The cache's pixels go to the pane's device context.
+  w.Show();
+  ASSERT_TRUE(w.r->Cache);
+  ASSERT_EQ(client.right, 40);
+  ASSERT_EQ(client.bottom, 30);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 40, bi.bmiHeader.biHeight = -30;
+  bi.bmiHeader.biPlanes = 1, bi.bmiHeader.biBitCount = 32;
+  void *bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  HDC held = w.r->PaneDC;
+  w.r->PaneDC = mem;
+  RepaintFromScreenCache(w.r, nullptr);
+  w.r->PaneDC = held;
+  GdiFlush();
+  for (POINT p : {POINT{0, 0}, POINT{5, 7}, POINT{39, 29}}) {
+    const uint8_t *shown = (const uint8_t *)bits + ((size_t)p.y * 40 + p.x) * 4;
+    const uint8_t *image = w.picture.row(29 - p.y) + (size_t)p.x * 4;  // window rows run down
+    EXPECT_EQ(memcmp(shown, image, 3), 0) << p.x << "," << p.y;
+  }
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+}
+
+TEST(Documents, OwnFileVersionSplitsTheVersionText) {
+  struct Case {
+    const char *text;
+    int ok, major, minor;
+  } cases[] = {
+      {"1.2.3.4", 1, 1, 23}, {"10.0.5", 1, 10, 5}, {"2.12.1", 1, 2, 121}, {"3", 1, 3, 0},
+      {"", 0, 0, 0},         {"x.1", 0, 0, 0},     {nullptr, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    int major = -1, minor = -1;
+    EXPECT_EQ(ParseFileVersion(c.text, &major, &minor), c.ok) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(major, c.major);
+    EXPECT_EQ(minor, c.minor);
+  }
+  int major = -1, minor = -1;
+  EXPECT_EQ(GetOwnFileVersion(&major, &minor), 1);  // this program carries the product's version block
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(minor, 0);
+}
+
+TEST(Documents, MaximisedWindowsModeIsFollowedByNewAndRestoredWindows) {
+  taskimages::SpillSetup spill("docs_spill_maxmode");
+  tgafiles::Picture p = tgafiles::MakePicture(20, 16, 15);
+  auto bordered = [](HWND child) {
+    return (GetWindowLongPtrA(WindowRecord(child)->Pane, GWL_STYLE) & WS_BORDER) != 0;
+  };
+  HWND a = MakeWindow(p);
+  MoveWindow(a, 0, 0, 200, 200, TRUE);
+  Pump();
+  EXPECT_FALSE(IsMaximisedWindowsMode());
+  EXPECT_TRUE(bordered(a));  // a small image in a normal window has a border
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)a, 0);
+  SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)a, 0);
+  Pump();
+  EXPECT_TRUE(IsMaximisedWindowsMode());
+  EXPECT_FALSE(bordered(a));
+
+  HWND b = MakeWindow(p);
+  Pump();
+  EXPECT_TRUE(IsZoomed(b));
+  EXPECT_FALSE(bordered(b));
+  ImageFileInfo info = {};
+  info.Width = 20, info.Height = 16, info.BitsPerPixel = 24;
+  bool titled = false;
+  for (const InfoRow &row : BuildInfoRows(&info, nullptr, WindowRecord(b), 1))
+    if (row.label == "Window:") titled = row.value == UpdateImageTitle(b);
+  EXPECT_TRUE(titled);
+
+  // Minimised and restored among maximised windows, it is maximised again.
+  ShowWindow(b, SW_MINIMIZE);
+  Pump();
+  ASSERT_TRUE(IsIconic(b));
+  SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)a, 0);
+  Pump();
+  ShowWindow(b, SW_RESTORE);
+  Pump();
+  EXPECT_TRUE(IsZoomed(b));
+
+  // Once every window is restored, new ones come up restored.
+  for (HWND w : {a, b}) SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)w, 0);
+  Pump();
+  EXPECT_FALSE(IsMaximisedWindowsMode());
+  HWND c = MakeWindow(p);
+  Pump();
+  EXPECT_FALSE(IsZoomed(c));
+  for (HWND w : {a, b, c}) Destroy(w);
+}
+
+TEST(Documents, TargaInformationPageTexts) {
+  TgaHeaderBlock b{};
+  strcpy(b.author, "Ann");
+  strcpy(b.comments[3], "fourth");
+  b.keyColor = 0x80102030;  // alpha, red, green, blue
+  b.versionNumber = 123, b.versionLetter = 'b';
+  struct Case {
+    uint16_t num, den;
+    uint8_t attributes;
+    const char *aspect, *kind;
+  } cases[] = {{3, 2, 3, "1.50", "Yes"}, {5, 0, 4, "1.00", "Yes, pre-multiplied"}, {1, 1, 9, "1.00", "(unknown)"}};
+  for (const Case &c : cases) {
+    b.aspectNum = c.num, b.aspectDen = c.den, b.attributesType = c.attributes;
+    std::map<std::string, std::string> t;
+    for (const InfoRow &row : TgaInfoPageTexts(b)) t[row.label] = row.value;
+    EXPECT_EQ(t["15901"], "Ann");
+    EXPECT_EQ(t["15905"], "fourth");
+    EXPECT_EQ(t["15911"], "1.23b");
+    EXPECT_EQ(t["15913"], c.aspect);
+    EXPECT_EQ(t["15914"], "Red=16, Grn=32, Blu=48, Alpha=128");
+    EXPECT_EQ(t["15915"], c.kind);
+  }
+}
+
+// What the information sheet showed, read while it is open, then closed.
+struct SeenSheet {
+  std::string caption;
+  int pages = -1;  // -1: a plain dialog without tabs
+  std::string author, job, comment;
+};
+SeenSheet g_seen;
+
+BOOL CALLBACK FindOurDialog(HWND w, LPARAM out) {
+  char cls[32];
+  GetClassNameA(w, cls, sizeof cls);
+  if (strcmp(cls, "#32770") || !IsWindowVisible(w)) return TRUE;
+  *(HWND *)out = w;
+  return FALSE;
+}
+
+void CALLBACK InspectSheet(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND sheet = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindOurDialog, (LPARAM)&sheet);
+  if (!sheet) return;
+  KillTimer(nullptr, id);
+  char text[256];
+  GetWindowTextA(sheet, text, sizeof text);
+  g_seen.caption = text;
+  HWND tabs = (HWND)SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0);
+  if (tabs) {
+    g_seen.pages = (int)SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0);
+    SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+    HWND page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+    GetDlgItemTextA(page, 15901, text, sizeof text);
+    g_seen.author = text;
+    GetDlgItemTextA(page, 15906, text, sizeof text);
+    g_seen.job = text;
+    GetDlgItemTextA(page, 15902, text, sizeof text);
+    g_seen.comment = text;
+  }
+  PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST(Documents, ATargaFileWithExtensionTextsGetsTheInformationPage) {
+  EnsureDocFrame();
+  tgafiles::Folder folder("docs_sheet");
+  const std::string path = folder.path("noted.tga");
+  tgafiles::Kind kind;
+  kind.extension = true;
+  ASSERT_TRUE(tgafiles::WriteFile(path, tgafiles::Encode(tgafiles::MakePicture(6, 4, 16), kind)));
+  struct Case {
+    uint32_t flags;
+    int pages;
+    const char *author;
+  } cases[] = {{IF_MOREINFO, 2, "Ann"}, {0, -1, ""}};
+  for (const Case &c : cases) {
+    ImageFileInfo info = {};
+    info.FormatId = FMT_TARGA;
+    info.Width = 6, info.Height = 4, info.BitsPerPixel = 24, info.Flags = c.flags;
+    g_seen = SeenSheet{};
+    SetTimer(nullptr, 0, 50, InspectSheet);
+    ShowImageInfo(&info, path.c_str(), nullptr, 0);
+    EXPECT_EQ(g_seen.caption, "File Information");
+    EXPECT_EQ(g_seen.pages, c.pages);
+    EXPECT_EQ(g_seen.author, c.author);
+    if (c.pages == 2) {
+      EXPECT_EQ(g_seen.job, "Job 7");
+      EXPECT_EQ(g_seen.comment, "first line");
+    }
+  }
+}
+
