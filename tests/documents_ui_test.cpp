@@ -194,12 +194,9 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
   Running again = StartIn(dir, "");
   ASSERT_TRUE(again.frame);
   ASSERT_TRUE(ui::PostCommand(again.frame, 9001));
-  HWND reopened = WaitImageChild(again, "picture.tga (1:1)");
-  ASSERT_TRUE(reopened);
-  // Loaded and shown before Exit: Exit while the load task holds the image is
-  // refused by the close question.
-  HWND reopenedPane = ui::FindChild(reopened, {.cls = "CHILDIMAGECLASS"});
-  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(reopenedPane, p); }));
+  // Exit as soon as the window shows, the load perhaps still running: the
+  // program ends once the load is done.
+  EXPECT_TRUE(WaitImageChild(again, "picture.tga (1:1)"));
   ui::PostCommand(again.frame, 6013);
   HWND box = ui::WaitDialog(again.app.pid, nullptr, 1000);
   EXPECT_FALSE(box) << ui::ReadMessageBox(box).caption << ": " << ui::ReadMessageBox(box).text;
