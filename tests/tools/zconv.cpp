@@ -88,10 +88,16 @@ const char *NameOf(const char *path) {
 // A folder of this run's own for the spill file, so that runs side by side
 // never share one.
 std::string MakeRunFolder() {
+  // Named by the process id and made in one step: a temporary file's name,
+  // deleted and then made a folder, can be taken by another run in between.
   char temp[MAX_PATH], name[MAX_PATH];
-  if (!GetTempPathA(sizeof temp, temp) || !GetTempFileNameA(temp, "zcv", 0, name)) return "";
-  DeleteFileA(name);
-  return CreateDirectoryA(name, nullptr) ? name : "";
+  if (!GetTempPathA(sizeof temp, temp)) return "";
+  for (unsigned n = 0; n < 1000; n++) {
+    snprintf(name, sizeof name, "%szcv%lu-%u", temp, (unsigned long)GetCurrentProcessId(), n);
+    if (CreateDirectoryA(name, nullptr)) return name;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return "";
 }
 
 enum class PixelOut { Ppm, Pgm, Cmyk };
@@ -251,6 +257,11 @@ int main(int argc, char **argv) {
   SetMessageSink(ToStderr);
   InitThreadOptions(1);
   std::string folder = MakeRunFolder();
+  if (folder.empty()) {
+    // Without a folder of its own the spill file would be shared with other runs.
+    fputs("zconv: cannot make a spill folder in the temporary folder\n", stderr);
+    return 1;
+  }
   CopyText(g_SpillFilePathImage, sizeof g_SpillFilePathImage, folder.c_str());
   g_SpillFileRemove = 1;
   SetVIMemoryBudget(o.budgetMB * 1024 * 1024);
@@ -258,6 +269,6 @@ int main(int argc, char **argv) {
   if (rc == ZE_OK) rc = Run(o);
   if (rc != ZE_OK) Detail();
   DeleteImageSpillFile();
-  if (!folder.empty()) RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryA(folder.c_str());
   return rc == ZE_OK ? 0 : 1;
 }
