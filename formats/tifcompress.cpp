@@ -361,18 +361,38 @@ size_t LzwEncodeBound(size_t n) {
   return codes + codes / 2 + 2;
 }
 
-static inline uint8_t *PutCode(LzwEncoder *e, int code, uint8_t *out) {
-  e->bits = e->bits << e->codeBits | (uint32_t)code;
-  e->bitCount += e->codeBits;
-  while (e->bitCount >= 8) {
-    e->bitCount -= 8;
-    *out++ = (uint8_t)(e->bits >> e->bitCount);
+// Codes gather in a 64-bit word and leave it four bytes at a time; at most 31
+// bits wait there between codes.
+static inline uint8_t *PutCode(uint64_t &bits, int &bitCount, int codeBits, uint32_t code,
+                               uint8_t *out) {
+  bits = bits << codeBits | code;
+  bitCount += codeBits;
+  if (bitCount >= 32) {
+    bitCount -= 32;
+    const uint32_t w = (uint32_t)(bits >> bitCount);
+    out[0] = (uint8_t)(w >> 24);
+    out[1] = (uint8_t)(w >> 16);
+    out[2] = (uint8_t)(w >> 8);
+    out[3] = (uint8_t)w;
+    out += 4;
+  }
+  return out;
+}
+
+// Writes the whole bytes waiting, leaving fewer than 8 bits behind, so no call
+// returns with more than a byte's worth of output held back.
+static inline uint8_t *DrainBytes(uint64_t bits, int &bitCount, uint8_t *out) {
+  while (bitCount >= 8) {
+    bitCount -= 8;
+    *out++ = (uint8_t)(bits >> bitCount);
   }
   return out;
 }
 
 static void ResetTable(LzwEncoder *e) {
-  std::fill(e->hashKey, e->hashKey + kLzwHashSize, -1);
+  uint16_t *flat = &e->child[0][0];
+  for (uint32_t i = 0; i < e->usedCount; i++) flat[e->used[i]] = 0;
+  e->usedCount = 0;
   e->next = kLzwFirst;
   e->codeBits = 9;
 }
@@ -381,58 +401,75 @@ uint8_t *LzwEncodeBegin(LzwEncoder *e, uint8_t *out) {
   e->bits = 0;
   e->bitCount = 0;
   e->current = -1;
-  e->codeBits = 9;
   ResetTable(e);
-  return PutCode(e, kLzwClear, out);
+  out = PutCode(e->bits, e->bitCount, e->codeBits, kLzwClear, out);
+  return DrainBytes(e->bits, e->bitCount, out);
 }
 
-static inline uint32_t HashOf(uint32_t key) { return key * 2654435761u >> (32 - 13); }
-
 uint8_t *LzwEncodeBytes(LzwEncoder *e, const uint8_t *in, size_t n, uint8_t *out) {
-  int current = e->current;
+  if (n == 0) return out;
+  constexpr uint32_t kNoString = ~0u;
   size_t i = 0;
+  uint32_t current;
+  if (e->current < 0) {
+    current = in[i++];
+  } else {
+    current = (uint32_t)e->current;
+  }
+  // The hot state lives in locals so that the loop keeps it in registers.
+  uint64_t bits = e->bits;
+  int bitCount = e->bitCount, codeBits = e->codeBits;
+  uint32_t next = (uint32_t)e->next;
+  uint16_t(*const child)[256] = e->child;
   while (i < n) {
-    if (current < 0) {
+    const uint32_t c = in[i++];
+    const uint32_t found = child[current][c];
+    if (found) {
+      current = found;
+      continue;
+    }
+    out = PutCode(bits, bitCount, codeBits, current, out);
+    if (next == kLzwTableSize - 2) {
+      // The table is full: the byte goes out as a code of its own, then Clear,
+      // and the next string starts empty at 9 bits.
+      out = PutCode(bits, bitCount, codeBits, c, out);
+      out = PutCode(bits, bitCount, codeBits, kLzwClear, out);
+      ResetTable(e);
+      next = kLzwFirst;
+      codeBits = 9;
+      if (i == n) {
+        current = kNoString;
+        break;
+      }
       current = in[i++];
       continue;
     }
-    const int c = in[i++];
-    const int32_t key = current << 8 | c;
-    uint32_t h = HashOf((uint32_t)key);
-    while (e->hashKey[h] >= 0 && e->hashKey[h] != key) h = (h + 1) & (kLzwHashSize - 1);
-    if (e->hashKey[h] == key) {
-      current = e->hashCode[h];
-      continue;
-    }
-    out = PutCode(e, current, out);
-    if (e->next == kLzwTableSize - 2) {
-      // The table is full: the byte goes out as a code of its own, then Clear,
-      // and the next string starts empty at 9 bits.
-      out = PutCode(e, c, out);
-      out = PutCode(e, kLzwClear, out);
-      ResetTable(e);
-      current = -1;
-    } else {
-      e->hashKey[h] = key;
-      e->hashCode[h] = (uint16_t)e->next++;
-      if (e->next == 1 << e->codeBits && e->codeBits < 12) e->codeBits++;
-      current = c;
-    }
+    child[current][c] = (uint16_t)next;
+    e->used[e->usedCount++] = current << 8 | c;
+    next++;
+    if (next == 1u << codeBits && codeBits < 12) codeBits++;
+    current = c;
   }
-  e->current = current;
+  e->current = current == kNoString ? -1 : (int)current;
+  e->bits = bits;
+  e->next = (int)next;
+  e->codeBits = codeBits;
+  out = DrainBytes(bits, bitCount, out);
+  e->bitCount = bitCount;
   return out;
 }
 
 uint8_t *LzwEncodeEnd(LzwEncoder *e, uint8_t *out) {
   if (e->current >= 0) {
-    out = PutCode(e, e->current, out);
+    out = PutCode(e->bits, e->bitCount, e->codeBits, (uint32_t)e->current, out);
     // The decoder enters one more string on reading that code, and may widen
     // its codes before it reads End.
     e->next++;
     if (e->next == 1 << e->codeBits && e->codeBits < 12) e->codeBits++;
     e->current = -1;
   }
-  out = PutCode(e, kLzwEnd, out);
+  out = PutCode(e->bits, e->bitCount, e->codeBits, kLzwEnd, out);
+  out = DrainBytes(e->bits, e->bitCount, out);
   if (e->bitCount > 0) *out++ = (uint8_t)(e->bits << (8 - e->bitCount));
   e->bitCount = 0;
   return out;

@@ -75,13 +75,17 @@ struct PackBitsDecoder {
 };
 int PackBitsDecode(PackBitsDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *produced);
 
-// LZW encoding state of one strip: a hash of (string code, next byte) pairs.
-constexpr int kLzwHashSize = 1 << 13;
+// LZW encoding state of one strip: a direct table of each string's extensions,
+// child[code][byte] = the code of that string plus that byte, 0 for none (no
+// string has code 0 but the byte 0 itself, which is never a child). A table
+// reset clears only the entries listed in `used`, so the 2 MB table is zeroed
+// once, here, and never swept again. Keep it on the heap.
 struct LzwEncoder {
-  int32_t hashKey[kLzwHashSize];  // (code << 8 | byte), -1 empty
-  uint16_t hashCode[kLzwHashSize];
+  uint16_t child[kLzwTableSize][256] = {};
+  uint32_t used[kLzwTableSize];  // (code << 8 | byte) of each entry made since the last reset
+  uint32_t usedCount = 0;
   int next, codeBits, current;  // current: code of the string being extended, -1 none
-  uint32_t bits;
+  uint64_t bits;                // output bits not yet written are the low bitCount bits
   int bitCount;
 };
 // Most bytes LZW output may take for n input bytes, with the Clear and End

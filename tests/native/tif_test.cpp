@@ -1450,6 +1450,31 @@ std::vector<uint8_t> Codes(std::initializer_list<std::pair<int, int>> codes) {
   return out;
 }
 
+// One encoder kept for strip after strip, fed in calls of various sizes (one
+// byte a call puts every table reset at the end of a call): each strip must
+// come out exactly as a fresh encoder writes it in one call, so that no string
+// of an earlier strip or table survives into the next.
+TEST(Lzw, AReusedEncoderForgetsEarlierStrips) {
+  std::vector<std::vector<uint8_t>> strips = {Bytes(5000, 7), std::vector<uint8_t>(3000, 'z'),
+                                              Bytes(40000, 8), {}, Bytes(9000, 7), {9}};
+  std::vector<uint8_t> tiled;  // short repeats: many strings, resets every few KB
+  for (int i = 0; i < 30000; i++) tiled.push_back((uint8_t)(i * 7 % 251 ^ i / 997));
+  strips.push_back(tiled);
+  auto e = std::make_unique<LzwEncoder>();
+  for (size_t call : {1, 5, 777}) {
+    for (const auto &in : strips) {
+      std::vector<uint8_t> enc(LzwEncodeBound(in.size()) + 16);
+      uint8_t *o = LzwEncodeBegin(e.get(), enc.data());
+      for (size_t at = 0; at < in.size(); at += call)
+        o = LzwEncodeBytes(e.get(), in.data() + at, std::min(call, in.size() - at), o);
+      o = LzwEncodeEnd(e.get(), o);
+      enc.resize((size_t)(o - enc.data()));
+      EXPECT_EQ(enc, LzwBytes(in)) << "calls of " << call << ", " << in.size() << " bytes";
+      EXPECT_EQ(StripDecode(enc, in.size(), kDecodeOk), in) << call;
+    }
+  }
+}
+
 TEST(Lzw, CodesBeyondTheNextFreeOneAndMissingDataAreCaught) {
   auto run = [](std::vector<uint8_t> data, size_t want, std::vector<uint8_t> *out) {
     // Fed a few bytes at a time, then all at once (read ahead in whole words):
