@@ -62,6 +62,8 @@ bool QueueShowsDialog() {
   return q && (q->flags & QF_SHOWDIALOG);
 }
 
+bool QueueSkipsDialog() { return QueuePlaying() && !QueueShowsDialog(); }
+
 void ClearShowDialog() {
   if (QueueContext *q = TC().queue) q->flags &= ~QF_SHOWDIALOG;
 }
@@ -180,7 +182,7 @@ int CmdColorWell(CommandCall &c) {
                     (LPARAM)swatch);
     return CR_GOON;
   }
-  if (!QueuePlaying() || QueueShowsDialog()) {
+  if (!QueueSkipsDialog()) {
     if (PickColor(g_frame, swatch, Opt().palettePtr) != 1) return 0;
   }
   ClearShowDialog();
@@ -228,7 +230,7 @@ int CmdApplyBitmapNone(CommandCall &c) {
 
 int CmdRampColors(CommandCall &c) {
   if (c.draw && !QueuePlaying()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeRamp, 0);
-  if (!QueuePlaying() || QueueShowsDialog()) return CommandNotAvailable(c.command);  // the palette editor's ramp mode
+  if (!QueueSkipsDialog()) return CommandNotAvailable(c.command);  // the palette editor's ramp mode
   ClearShowDialog();
   return CR_GOON;
 }
@@ -481,7 +483,7 @@ int CmdUndoRedo(CommandCall &c) {
 
 // The options dialog of an effect, or the queue's options while it plays.
 static bool EffectOptions(CommandCall &c) {
-  if (QueuePlaying() && !QueueShowsDialog()) return true;
+  if (QueueSkipsDialog()) return true;
   return EffectOptionsDialog(c.pane, c.command) == 1;
 }
 

@@ -8,6 +8,7 @@
 int CommandGate(CommandCall &call);      // GetCommandState for the call
 bool QueuePlaying();                     // the thread's queue plays
 bool QueueShowsDialog();                 // ... and asked to show this command's dialog
+bool QueueSkipsDialog();                 // plays and did not ask: options come from the queue
 void ClearShowDialog();
 void RecordCommand(CommandCall &call, int command);
 int AutoApplyCurrentEffect(ImageRecord *record, HWND window);

@@ -3,6 +3,7 @@
 // file is never overwritten before the new one is complete), File New and
 // image windows for rows that other parts of the program produce.
 #include "core/app.h"
+#include "core/commandprocs.h"
 #include "core/frame.h"
 #include "core/imagemem.h"
 #include "core/imagewin.h"
@@ -31,12 +32,6 @@ namespace {
 const char kNameMissing[] = "The Image Name is Blank or Missing.";
 const char kMustSaveAs[] = "Image Must Be Saved Using The 'Save As' Command.";
 const char kCannotSave[] = "Image Type Is Unknown or Cannot Be Saved.";
-
-// A queue plays in this thread and shows no dialogs: names come from the options.
-bool QueueWithoutDialogs() {
-  QueueContext *q = TC().queue;
-  return q && (q->flags & QF_PLAYING) && !(q->flags & QF_SHOWDIALOG);
-}
 
 bool SameName(const std::string &a, const std::string &b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
 
@@ -180,7 +175,7 @@ int FileOpenCommand(HWND window, int command) {
   if (!o) return 2;
   char path[MAX_PATH];
   int at = -1;
-  if (command == CMD_FileOpenNamed || QueueWithoutDialogs()) {
+  if (command == CMD_FileOpenNamed || QueueSkipsDialog()) {
     CopyText(path, sizeof path, o->fileName);
     at = RegistryIndex(GetFileFormatId(path));
   } else {
@@ -412,7 +407,7 @@ int FileSaveCommand(HWND pane, int command) {
     }
     FillSaveOptionsFromImage(r, &so);
     CopyText(name, sizeof name, r->FilePath);
-  } else if (QueueWithoutDialogs()) {
+  } else if (QueueSkipsDialog()) {
     OptionBlock *o = Options();
     CopyText(name, sizeof name, o ? o->fileName : "");
     int at = RegistryIndex(GetFileFormatId(name));
