@@ -5,13 +5,13 @@
 // The display record is made to say 1600 x 1200 so that the pane, its index
 // maps and the row section have the size a screen of that size gives them;
 // both paint into a memory device context of the screen's format.
-#include "core/display.h"
+#include "core/display/display.h"
 #include "bench/clock.h"
 #include "tests/support/spillfolder.h"
-#include "core/imagemem.h"
-#include "core/screencache.h"
-#include "core/settings.h"
-#include "core/view.h"
+#include "core/memory/imagemem.h"
+#include "core/display/screencache.h"
+#include "core/settings/settings.h"
+#include "core/display/view.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -4,12 +4,12 @@
 // peak working set. bench/open.sh runs it with and without fast open beside
 // ImageMagick; run alone it only says so.
 #include "bench/clock.h"
-#include "core/imagemem.h"
-#include "core/options.h"
-#include "core/settings.h"
-#include "core/spill.h"
-#include "core/tasks.h"
-#include "core/vimem.h"
+#include "core/memory/imagemem.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "core/memory/spill.h"
+#include "core/tasks/tasks.h"
+#include "core/memory/vimem.h"
 #include "resources/resource.h"
 #include "tests/support/docframe.h"
 #include "tests/support/spillfolder.h"

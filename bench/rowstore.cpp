@@ -4,8 +4,8 @@
 // Prints each figure beside its limit from the same run, with the ratio.
 #include "bench/clock.h"
 #include "tests/support/spillfolder.h"
-#include "core/imagemem.h"
-#include "core/settings.h"
+#include "core/memory/imagemem.h"
+#include "core/settings/settings.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // they do nothing, or say plainly that the feature is not available yet.
 // Every stand-in lives in standins.cpp, grouped by the module that will own it.
 #pragma once
-#include "core/app.h"
+#include "core/app/app.h"
 
 // Tells the user that a command's feature is not available yet; returns 0.
 int CommandNotAvailable(int command);

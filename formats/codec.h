@@ -3,8 +3,8 @@
 // the caller; failures are result codes, and the detail of what was wrong goes
 // into the thread's codec error text for the message. Portable: no windows.h.
 #pragma once
-#include "core/imageflags.h"
-#include "core/results.h"
+#include "core/memory/imageflags.h"
+#include "core/runtime/results.h"
 #include "formats/checked.h"
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the header block, its palette and a screen bitmap, on top of the portable
 // bitmap codec.
 #include "formats/dib.h"
-#include "core/runtime.h"
+#include "core/runtime/runtime.h"
 #include "formats/bmpcodec.h"
 #include "formats/fileio.h"
 #include <cstring>

@@ -3,7 +3,7 @@
 // driver keeps, the file-information record and the driver state's head.
 // Cells of formats without a driver of their own answer "not supported".
 #pragma once
-#include "core/imagerec.h"
+#include "core/memory/imagerec.h"
 #include "formats/registry.h"
 
 // What FileInfo and ProbeImageFile report about a file; zeroed by the caller.

@@ -1,7 +1,7 @@
 // A CodecIO over a Windows file handle, and the drivers' way of opening an
 // image file for reading (read-write first, read-only shared as the fallback).
 #include "formats/fileio.h"
-#include "core/options.h"
+#include "core/runtime/options.h"
 #include <algorithm>
 
 namespace {

@@ -3,7 +3,7 @@
 // keeps the system error, so the glue can tell a damaged file (end of data)
 // from a failing disk or network (ZE_SYSTEM with the error saved).
 #pragma once
-#include "core/runtime.h"
+#include "core/runtime/runtime.h"
 #include "formats/codec.h"
 
 struct FileIO {

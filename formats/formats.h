@@ -1,7 +1,7 @@
 // Image files and acquisition: the operations the application core calls at
 // start-up and shutdown.
 #pragma once
-#include "core/options.h"
+#include "core/runtime/options.h"
 
 void ScanPlugins(const char *folder);
 void CloseImportLibMutex();

@@ -3,11 +3,11 @@
 // out), writing it out whole or only its changed rows in place, probing what
 // a file holds, and the driver calls the row store pages rows through.
 #include "formats/imagefile.h"
-#include "core/app.h"
-#include "core/display.h"
-#include "core/imagemem.h"
-#include "core/settings.h"
-#include "core/status.h"
+#include "core/app/app.h"
+#include "core/display/display.h"
+#include "core/memory/imagemem.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
 #include "formats/importlib.h"
 #include "formats/metafile.h"
 #include "formats/plugins.h"

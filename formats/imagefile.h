@@ -3,7 +3,7 @@
 // a file holds, and the driver operations the row store pages through when an
 // image is kept in its own file (the record is the driver's context).
 #pragma once
-#include "core/imagerec.h"
+#include "core/memory/imagerec.h"
 #include "formats/drivers.h"
 
 // Each returns 0 or an error code (-2 with the system error kept, -5 not

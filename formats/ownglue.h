@@ -3,8 +3,8 @@
 // fourteen driver operations, keeping the file handle, the record's fields,
 // the read-only fallback, the messages and the state's life as every driver must.
 #pragma once
-#include "core/app.h"
-#include "core/settings.h"
+#include "core/app/app.h"
+#include "core/settings/settings.h"
 #include "formats/drivers.h"
 #include "formats/fileio.h"
 #include <memory>

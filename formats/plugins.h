@@ -1,7 +1,7 @@
 // The plug-in host: the operations other modules call to run a plug-in.
 // Until the host is built its stand-in runs nothing.
 #pragma once
-#include "core/runtime.h"
+#include "core/runtime/runtime.h"
 
 // Runs the plug-in with that command: 1 when the run was started (for a
 // file-information call, mode 2, the result of that call), 0 when refused or

@@ -2,7 +2,7 @@
 // look-ups by extension, id, description and plug-in, the file dialogs'
 // filter text, and entering file-format plug-ins into free slots.
 #include "formats/registry.h"
-#include "core/vimem.h"
+#include "core/memory/vimem.h"
 #include "resources/resource.h"
 #include <cctype>
 #include <cstring>

@@ -3,7 +3,7 @@
 // texts of the image file dialogs and the slots that file-format plug-ins
 // take at start-up. Written only at start-up, before any task runs.
 #pragma once
-#include "core/runtime.h"
+#include "core/runtime/runtime.h"
 #include <cstdint>
 
 // FileFormatId values the program names; 101 upward are plug-in formats in

@@ -2,10 +2,10 @@
 // Windows file handles and the driver table (formats 0 and 99), fills the
 // extension area's stamp, and reads headers and extension text by path.
 #include "formats/tgadriver.h"
-#include "core/app.h"
-#include "core/options.h"
-#include "core/settings.h"
-#include "core/dither.h"
+#include "core/app/app.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "core/util/dither.h"
 #include "formats/drivers.h"
 #include "formats/fileio.h"
 #include "formats/ownglue.h"

@@ -3,7 +3,7 @@
 // template of the TGAextInfo settings, and the routines other subsystems use
 // to read a Targa file's header or its extension-area text by path.
 #pragma once
-#include "core/runtime.h"
+#include "core/runtime/runtime.h"
 #include "formats/tgacodec.h"
 
 struct FormatDriver;

@@ -1,6 +1,6 @@
 // Geometry and colour calibration: the operations other subsystems call.
 #pragma once
-#include "core/options.h"
+#include "core/runtime/options.h"
 
 void InitMonitorCalibration(int direction);
 void InitCMYKTables(int direction);

@@ -1,6 +1,6 @@
 // Vector objects: the operations other subsystems call.
 #pragma once
-#include "core/options.h"
+#include "core/runtime/options.h"
 
 struct ImageRecord;
 

@@ -1,6 +1,6 @@
 // Panels, palettes and preferences: the operations other subsystems call.
 #pragma once
-#include "core/options.h"
+#include "core/runtime/options.h"
 
 extern ColorSwatch g_defaultPalette[256];
 extern ColorSwatch *g_currentPalette[2];  // the palette tools and dialogs show

@@ -1,5 +1,5 @@
 // The per-thread quote-aware tokenizer: its cursor lives in the ThreadContext.
-#include "core/options.h"
+#include "core/runtime/options.h"
 #include "queue/qtok.h"
 
 char *QuotedStrTok(char *text, const char *delimiters) {

@@ -1,7 +1,7 @@
 // The macro queue: the playback record other subsystems consult, and the
 // queue operations they call. The queue engine itself owns the rest.
 #pragma once
-#include "core/options.h"
+#include "core/runtime/options.h"
 
 enum : uint32_t {
   QF_RECORDING = 0x1,

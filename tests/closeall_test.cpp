@@ -3,8 +3,8 @@
 // image, is not what keeps it), and close all runs again only when the task's
 // thread has really ended, even though the task closes its own thread handle
 // on the way; closing all windows never closes the frame.
-#include "core/frame.h"
-#include "core/imagerec.h"
+#include "core/app/frame.h"
+#include "core/memory/imagerec.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,13 +2,13 @@
 // open for no image, an idle image, a busy image and draw mode, the dispatcher's
 // routing, and keyboard shortcuts from the built-in and the user's tables, in
 // this process and in the running program.
-#include "core/accel.h"
-#include "core/command.h"
-#include "core/commandtable.h"
-#include "core/frame.h"
-#include "core/options.h"
-#include "core/settings.h"
-#include "core/status.h"
+#include "core/commands/accel.h"
+#include "core/commands/command.h"
+#include "core/commands/commandtable.h"
+#include "core/app/frame.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"

@@ -1,10 +1,10 @@
 // Runtime services and the option block: strings, messages and error reports,
 // file wrappers, input polling, window placement, the mutex probe, and option
 // snapshots across threads.
-#include "core/frame.h"
-#include "core/options.h"
-#include "core/runtime.h"
-#include "core/settings.h"
+#include "core/app/frame.h"
+#include "core/runtime/options.h"
+#include "core/runtime/runtime.h"
+#include "core/settings/settings.h"
 #include "queue/queue.h"
 #include "tests/support/boxcatcher.h"
 #include <gtest/gtest.h>

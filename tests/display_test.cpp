@@ -4,11 +4,11 @@
 // page codes and by thumb positions past 16 bits; the screen cache's bands,
 // scrolls and settings; ZStretchDIBits with sources of every depth and bad
 // rectangles; the page zoom of a frame with no room; palette-display rows.
-#include "core/display.h"
-#include "core/imagewin.h"
-#include "core/dither.h"
-#include "core/screencache.h"
-#include "core/view.h"
+#include "core/display/display.h"
+#include "core/windows/imagewin.h"
+#include "core/util/dither.h"
+#include "core/display/screencache.h"
+#include "core/display/view.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // windows made by CreateImageWindow, saved by the save task, the backup name
 // and the swap, the paint of a busy image, the close question, the list of
 // image windows, the recent-file menus and the information rows.
-#include "core/imagewin.h"
-#include "core/screencache.h"
-#include "core/tasks.h"
-#include "core/view.h"
+#include "core/windows/imagewin.h"
+#include "core/display/screencache.h"
+#include "core/tasks/tasks.h"
+#include "core/display/view.h"
 #include "formats/drivers.h"
 #include "formats/imagefile.h"
 #include "resources/resource.h"

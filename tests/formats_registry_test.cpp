@@ -2,7 +2,7 @@
 // description, the refusals of CheckFileFormat and FormatSupports, the file
 // dialogs' filter text, plug-in formats entering free slots, the default
 // cells of formats without a driver, and the routes of ProbeImageFile.
-#include "core/vimem.h"
+#include "core/memory/vimem.h"
 #include "formats/drivers.h"
 #include "formats/imagefile.h"
 #include "formats/registry.h"

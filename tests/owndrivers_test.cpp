@@ -2,8 +2,8 @@
 // and read back sequentially and by span, rows written in place and read
 // after a close and a reopen, the file information, and the DIB routines that
 // load bitmap files into memory for the program's own use.
-#include "core/imagerec.h"
-#include "core/vimem.h"
+#include "core/memory/imagerec.h"
+#include "core/memory/vimem.h"
 #include "formats/dib.h"
 #include "formats/drivers.h"
 #include "tests/support/tgafiles.h"

@@ -2,9 +2,9 @@
 // test of writes and reads on several stores at once against flat buffers,
 // and the cases around it (blank rows, the spill file's layout, short reads,
 // the LRU purge and its clock, refused geometry, running out of memory).
-#include "core/imagemem.h"
-#include "core/settings.h"
-#include "core/undo.h"
+#include "core/memory/imagemem.h"
+#include "core/settings/settings.h"
+#include "core/memory/undo.h"
 #include "paint/paint.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/spillfolder.h"

@@ -2,9 +2,9 @@
 // completeness, a round trip of every key, a user's file with its broken and
 // out-of-range lines, the written layout against a golden file, and writing
 // that never loses the old file.
-#include "core/app.h"
-#include "core/options.h"
-#include "core/settings.h"
+#include "core/app/app.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
 #include "tests/support/boxcatcher.h"
 #include <gtest/gtest.h>
 #include <algorithm>

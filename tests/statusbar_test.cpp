@@ -3,9 +3,9 @@
 // WM_COPYDATA (only for our own image windows), the lamps, the panes'
 // layout on a wide frame, the readouts, and the real program's frame laid
 // out again when the bar is toggled with its command.
-#include "core/status.h"
-#include "core/imagewin.h"
-#include "core/view.h"
+#include "core/status/status.h"
+#include "core/windows/imagewin.h"
+#include "core/display/view.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // refreshes the lines every second, enables its buttons by the selected task's
 // state, pauses, resumes, re-prioritises, minimises and kills through them,
 // and keeps its place and rolled-up state across closing.
-#include "core/command.h"
+#include "core/commands/command.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"

@@ -4,8 +4,8 @@
 // place), and the cases around it: no undo, blank rows, rows read twice, a
 // new edit after undoing to the oldest step, the undo task with its commands,
 // and cancelling an undo half way.
-#include "core/command.h"
-#include "core/imagewin.h"
+#include "core/commands/command.h"
+#include "core/windows/imagewin.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <deque>

@@ -1,8 +1,8 @@
 // Virtual image memory blocks and spill files: the budget and its tests, the
 // header guard of FreeVIMemory, mapped blocks, the 32-bit cap, and creating,
 // keeping and deleting the image and undo spill files.
-#include "core/imagemem.h"
-#include "core/settings.h"
+#include "core/memory/imagemem.h"
+#include "core/settings/settings.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Fuzzes the reader of the user's shortcut table: any text must decode without
 // a fault into at most 200 entries, or be refused, and what was decoded must
 // encode and decode back to the same entries.
-#include "core/accelkeys.h"
+#include "core/commands/accelkeys.h"
 #include <cstdlib>
 #include <string>
 

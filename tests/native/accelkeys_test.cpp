@@ -1,6 +1,6 @@
 // Shortcut entries as the settings keep them: key names, shortcut texts, and
 // the user's hex table with its limits and its broken forms.
-#include "core/accelkeys.h"
+#include "core/commands/accelkeys.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>

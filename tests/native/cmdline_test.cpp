@@ -1,5 +1,5 @@
 // Command-line splitting, name extensions and the quote-aware tokenizer.
-#include "core/cmdline.h"
+#include "core/app/cmdline.h"
 #include "queue/qtok.h"
 #include <gtest/gtest.h>
 #include <cstring>

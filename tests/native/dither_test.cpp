@@ -2,8 +2,8 @@
 // display's dither from rows of 3 and 4 bytes, its agreement with the writers'
 // ordered dither, refused level counts, and writers dithering on several
 // threads at once without disturbing each other.
-#include "core/dither.h"
-#include "core/results.h"
+#include "core/util/dither.h"
+#include "core/runtime/results.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <thread>

@@ -1,7 +1,7 @@
 // The pixel and colour utilities: row conversion between every pair of depths
 // (in place, at counts that are not whole bytes of a one-bit row), the hue
 // circle, line clipping and drawing, the shift register and fixed-point text.
-#include "core/pixels.h"
+#include "core/util/pixels.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>

@@ -2,7 +2,7 @@
 // the awkward names (a key that begins a longer key, a long key, a "~" key),
 // used by the settings-line tests and the fuzz target.
 #pragma once
-#include "core/settingsfile.h"
+#include "core/settings/settingsfile.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>

@@ -2,8 +2,8 @@
 // (CHILDCLASS, CHILDIMAGECLASS), for tests and benchmarks that open, paint
 // and save images in their own process. Header only.
 #pragma once
-#include "core/app.h"
-#include "core/imagewin.h"
+#include "core/app/app.h"
+#include "core/windows/imagewin.h"
 
 namespace docframe {
 

@@ -3,11 +3,11 @@
 // and put back, and bare windows that carry an image record without a frame.
 // Free of GoogleTest so that the benchmarks and zconv can use it too.
 #pragma once
-#include "core/imagemem.h"
-#include "core/runtime.h"
-#include "core/settings.h"
-#include "core/spill.h"
-#include "core/vimem.h"
+#include "core/memory/imagemem.h"
+#include "core/runtime/runtime.h"
+#include "core/settings/settings.h"
+#include "core/memory/spill.h"
+#include "core/memory/vimem.h"
 #include "paint/paint.h"
 #include <string>
 

@@ -3,12 +3,12 @@
 // image windows over real row stores, spill files with tiny bands and budget,
 // and reading whole images back for comparison.
 #pragma once
-#include "core/app.h"
-#include "core/imagemem.h"
-#include "core/settings.h"
-#include "core/status.h"
-#include "core/tasks.h"
-#include "core/undo.h"
+#include "core/app/app.h"
+#include "core/memory/imagemem.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/memory/undo.h"
 #include "paint/paint.h"
 #include "tests/support/spillfolder.h"
 #include "tests/uidriver/uidriver.h"

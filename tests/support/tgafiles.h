@@ -3,7 +3,7 @@
 // writes), decoded back, and put on disk in a folder of the test's own.
 // Header only.
 #pragma once
-#include "core/runtime.h"
+#include "core/runtime/runtime.h"
 #include "formats/tgacodec.h"
 #include "tests/uidriver/uidriver.h"
 #include <cstring>

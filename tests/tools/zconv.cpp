@@ -2,9 +2,9 @@
 // reads an image file through the format registry and driver table as the
 // program opens one (into a row store) and writes it through the driver of
 // the output's extension, or as binary PPM or PGM for other tools to compare.
-#include "core/imagemem.h"
-#include "core/options.h"
-#include "core/settings.h"
+#include "core/memory/imagemem.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
 #include "formats/codec.h"
 #include "formats/imagefile.h"
 #include "formats/registry.h"

@@ -1,0 +1,51 @@
+// Start-up, the frame window, the command line and single instance, dropped
+// files, full screen, F1 help, the frame title and the ordered shutdown.
+#pragma once
+#include "core/app/app.h"
+#include "core/memory/imagerec.h"
+#include <string>
+#include <vector>
+
+int ZadiriMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
+LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+int ActivatePreviousInstance(const char *semaphore, const char *className, const char *title, const char *commandLine);
+// handedOver: the names came from another start of the program, whose ".INI"
+// must not replace this instance's settings file.
+int ParseCommandLine(const char *text, int handedOver = 0);
+void OpenCommandLineFiles();
+const std::vector<std::string> &CommandLineNames();
+void HandleCopyData(WPARAM wParam, const COPYDATASTRUCT *data);
+void HandleDroppedFiles(HWND window, HDROP drop);
+
+void ToggleFullScreen(HWND imageWindow);
+void SwitchFrameMenu(int draw);
+void ApplyToolWindowSet(uint32_t *set, int apply);
+void RefreshToolWindows(ImageRecord *record);
+void NotifyImageChanged(HWND window);
+void UpdateFrameTitle(char *out, size_t size);
+void RestoreFrameRect(const int32_t saved[4], int *left, int *top, int *width, int *height);
+void SaveFrameRect(HWND window, int32_t saved[4]);
+
+void InstallHelpKeyHook(int install);
+void ShowContextHelp();
+void SetMenuHelpContext(WPARAM wParam, LPARAM lParam);
+void ShowHelpContext(UINT context);
+
+ImageRecord *GetActiveImageRecord();
+void FocusActiveImage();
+char *StripFolder(const char *path, char *out, size_t size);
+void ShowWindowsVersion(HWND owner);
+void FreeBitmapTable(int freeTable);
+
+// Close all and the deferred exit.
+struct HandleList {
+  HANDLE *items;
+  int count, capacity;
+};
+BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM list);
+int DeferCloseUntilTasksEnd(HandleList *list);
+void CloseAllImageWindows();
+
+// The start-up sequence that runs once the frame exists and the settings are read.
+int InitApplication();

@@ -1,0 +1,340 @@
+// Start-up on the user-interface thread: single instance, the command line,
+// the frame, the control library, the message loop and what follows it; and
+// the names handed over by later starts or dropped on the frame.
+#include "core/commands/accel.h"
+#include "core/app/cmdline.h"
+#include "core/commands/command.h"
+#include "core/app/ctllib.h"
+#include "core/display/display.h"
+#include "core/app/frame.h"
+#include "core/windows/imagewin.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <cstring>
+
+HINSTANCE g_instance;
+HWND g_frame;
+HWND g_mdiClient;
+HMENU g_mainMenu;
+HMENU g_drawMenu;
+HMENU g_windowMenu;
+HACCEL g_accelerators;
+DWORD g_windowsVersion;
+int g_newShell;
+UINT g_helpContext;
+char g_frameTitle[256];
+char g_helpFile[MAX_PATH];
+char g_tutorialHelpFile[MAX_PATH];
+char g_settingsFile[MAX_PATH];
+char g_startupQueue[MAX_PATH];
+int g_startupQueueFlag;
+char g_spillName[MAX_PATH];
+char g_undoName[MAX_PATH];
+char g_clipName[MAX_PATH];
+int g_exitCode;
+HWND g_modelessDialog;
+ToolWindows g_tools;
+CritSec g_imageMemoryLock;
+CritSec g_objectsLock;
+CritSec g_dialogLock;
+
+static std::vector<std::string> s_names;  // names from the command line, to open
+
+static const char kSemaphore[] = "DEREZERAD";
+static const DWORD kCopyDataTag = 0x5A414E31;  // the bytes "1NAZ" in memory order
+
+int IsNewShell() { return LOBYTE(LOWORD(g_windowsVersion)) >= 4; }
+
+static bool IsWindowsNT() { return (g_windowsVersion & 0x80000000u) == 0; }
+
+void UpdateFrameTitle(char *out, size_t size) {
+  char title[512];
+  const char *suffix = IsWindowsNT() ? " for Windows NT" : IsNewShell() ? " for Windows 95" : " for Windows";
+  FormatText(title, sizeof title, "%s%s", GetResString(IDS_PROGRAMNAME), suffix);
+  HWND active = GetActiveImageWindow();
+  if (active && IsZoomed(GetParent(active) ? GetParent(active) : active)) {
+    char child[256];
+    HWND childWnd = GetParent(active) ? GetParent(active) : active;
+    GetWindowTextA(childWnd, child, sizeof child);
+    size_t n = strlen(title);
+    FormatText(title + n, sizeof title - n, " : %s", child);
+  }
+  if (g_frame) SetWindowTextA(g_frame, title);
+  if (out) CopyText(out, size, title);
+}
+
+int ActivatePreviousInstance(const char *semaphore, const char *className, const char *title, const char *commandLine) {
+  HANDLE sem = CreateSemaphoreA(nullptr, 0, 1, semaphore);
+  if (!sem || GetLastError() != ERROR_ALREADY_EXISTS) return 0;  // first instance: the handle stays open
+  CloseHandle(sem);
+  HWND frame = FindWindowA(className, title);
+  if (!frame) return 1;
+  SetForegroundWindow(frame);
+  if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
+  if (commandLine && *commandLine) {
+    COPYDATASTRUCT cd;
+    cd.dwData = kCopyDataTag;
+    cd.cbData = (DWORD)strlen(commandLine);
+    cd.lpData = (void *)commandLine;
+    DWORD_PTR r;
+    SendMessageTimeoutA(frame, WM_COPYDATA, 0, (LPARAM)&cd, SMTO_ABORTIFHUNG, 30000, &r);
+  }
+  return 1;
+}
+
+const std::vector<std::string> &CommandLineNames() { return s_names; }
+
+int ParseCommandLine(const char *text, int handedOver) {
+  for (const std::string &name : SplitCommandLine(text)) {
+    if (name.empty()) continue;
+    std::string ext = NameExtension(name);
+    if (SameTextNoCase(ext, "INI")) {
+      if (handedOver) {
+        // A later start must not change where this instance keeps its settings.
+        DebugPrintf("Settings file '%s' of another start ignored", name.c_str());
+        continue;
+      }
+      if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        char fmt[256];
+        CopyText(fmt, sizeof fmt, GetResString(IDS_ERR_NOCONFIGFILE));
+        if (ErrorBox(nullptr, nullptr, MB_OKCANCEL | MB_ICONSTOP, fmt, name.c_str()) != IDOK) return 0;
+      }
+      CopyText(g_settingsFile, sizeof g_settingsFile, name.c_str());
+    } else if (SameTextNoCase(ext, "QUE")) {
+      CopyText(g_startupQueue, sizeof g_startupQueue, name.c_str());
+      g_startupQueueFlag = 1;
+    } else {
+      s_names.push_back(name);
+    }
+  }
+  return 1;
+}
+
+static void OpenNamedFile(const std::string &path) {
+  OptionBlock *b = Options();
+  if (!b) return;
+  CopyText(b->fileName, sizeof b->fileName, path.c_str());
+  DebugPrintf("Open '%s'", path.c_str());
+  DoCommand(nullptr, WM_COMMAND, CMD_FileOpenNamed, 0);
+}
+
+void OpenCommandLineFiles() {
+  std::vector<std::string> names;
+  names.swap(s_names);
+  for (const std::string &name : names) {
+    if (name.find_first_of("*?") == std::string::npos) {
+      OpenNamedFile(name);
+      continue;
+    }
+    // The pattern's folder, then each match's name.
+    size_t cut = name.find_last_of("\\/:");
+    std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+    WIN32_FIND_DATAA fd;
+    HANDLE f = FindFirstFileA(name.c_str(), &fd);
+    if (f == INVALID_HANDLE_VALUE) {
+      DebugPrintf("No file matches '%s'", name.c_str());
+      continue;
+    }
+    do {
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      OpenNamedFile(folder + fd.cFileName);
+    } while (FindNextFileA(f, &fd));
+    FindClose(f);
+  }
+}
+
+// Runs after WM_COPYDATA has returned, so the other start ends at once instead
+// of waiting while files open and questions are asked.
+static void OpenHandedOver(void *record) {
+  std::string *text = (std::string *)record;
+  DebugPrintf("Command line handed over: %s", text->c_str());
+  g_startupQueueFlag = 0;
+  ParseCommandLine(text->c_str(), 1);
+  delete text;
+  if (g_startupQueueFlag) {
+    HWND active = GetActiveImageWindow();
+    ImageRecord *r = WindowRecord(active);
+    QueueOpenAndPlay(r ? r->Pane : nullptr, g_startupQueue);
+    g_startupQueueFlag = 0;
+  }
+  OpenCommandLineFiles();
+}
+
+void HandleCopyData(WPARAM, const COPYDATASTRUCT *data) {
+  if (!data || data->dwData != kCopyDataTag || data->cbData == 0 || !data->lpData) return;
+  std::string *text = new std::string((const char *)data->lpData, data->cbData);
+  if (!g_frame || !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)text, (LPARAM)OpenHandedOver)) OpenHandedOver(text);
+}
+
+// The image window under a screen point: the pane, the child, or its parent.
+static HWND ImageWindowAt(POINT pt) {
+  for (HWND w = WindowFromPoint(pt); w; w = GetParent(w)) {
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    if (!strcmp(cls, CHILDCLASS)) return w;
+  }
+  return nullptr;
+}
+
+void HandleDroppedFiles(HWND, HDROP drop) {
+  POINT pt;
+  DragQueryPoint(drop, &pt);
+  ClientToScreen(g_frame, &pt);
+  UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; i++) {
+    char path[MAX_PATH];
+    if (!DragQueryFileA(drop, i, path, sizeof path)) continue;
+    if (SameTextNoCase(NameExtension(path), "QUE")) {
+      HWND target = ImageWindowAt(pt);
+      if (!target) target = GetActiveImageWindow();
+      ImageRecord *r = WindowRecord(target);
+      QueueOpenAndPlay(r ? r->Pane : nullptr, path);
+    } else {
+      OpenNamedFile(path);
+    }
+  }
+  DragFinish(drop);
+}
+
+void RestoreFrameRect(const int32_t saved[4], int *left, int *top, int *width, int *height) {
+  int sw = g_screen ? g_screen->width : GetSystemMetrics(SM_CXSCREEN);
+  int sh = g_screen ? g_screen->height : GetSystemMetrics(SM_CYSCREEN);
+  if (saved[2] - saved[0] <= 0 || saved[3] - saved[1] <= 0) return;
+  if (saved[0] < 0 || saved[1] < 0 || saved[2] > sw || saved[3] > sh) return;
+  *left = saved[0];
+  *top = saved[1];
+  *width = saved[2] - saved[0];
+  *height = saved[3] - saved[1];
+}
+
+void SaveFrameRect(HWND window, int32_t saved[4]) {
+  if (IsIconic(window) || IsZoomed(window) || g_fullScreen) return;
+  RECT r;
+  GetWindowRect(window, &r);
+  saved[0] = r.left;
+  saved[1] = r.top;
+  saved[2] = r.right;
+  saved[3] = r.bottom;
+}
+
+static void MessageLoop() {
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+    if (g_modelessDialog && IsDialogMessageA(g_modelessDialog, &m)) continue;
+    if (g_mdiClient && TranslateMDISysAccel(g_mdiClient, &m)) continue;
+    if (g_accelerators && TranslateAcceleratorA(g_frame, g_accelerators, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+int ZadiriMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+  // 1. No system boxes for missing disks or files; the version.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  g_windowsVersion = GetVersion();
+  g_newShell = IsNewShell();
+  DebugPrintf("Windows Version %d.%d", (int)LOBYTE(LOWORD(g_windowsVersion)), (int)HIBYTE(LOWORD(g_windowsVersion)));
+  DebugPrintf("Win95 Shell = %d", g_newShell);
+
+  // 2-3. The title, and a running instance takes over.
+  UpdateFrameTitle(g_frameTitle, sizeof g_frameTitle);
+  if (ActivatePreviousInstance(kSemaphore, FRAMECLASS, g_frameTitle, commandLine)) return 0;
+
+  // 4. Common controls, the debug trace and the command line.
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  g_instance = instance;
+  DebugConnect();
+  g_settingsFile[0] = 0;
+  if (commandLine && *commandLine && ParseCommandLine(commandLine) != 1) return 0;
+
+  // 5. Menus.
+  g_mainMenu = LoadMenuA(instance, "MAINMENU");
+  g_drawMenu = LoadMenuA(instance, "DRAWMENU");
+  g_windowMenu = g_mainMenu ? GetSubMenu(g_mainMenu, WINDOW_MENU_POS) : nullptr;
+
+  // 6. The display.
+  if (!InitScreenDevice()) return 0;
+
+  // 7. Help and temporary names, settings, accelerators.
+  CopyText(g_helpFile, sizeof g_helpFile, GetResString(IDS_HELPFILE));
+  CopyText(g_tutorialHelpFile, sizeof g_tutorialHelpFile, GetResString(IDS_TUTORIALHELPFILE));
+  const char *word = GetResString(IDS_TEMPPREFIX);
+  FormatText(g_spillName, sizeof g_spillName, "%sSPILL.TMP", word);
+  FormatText(g_undoName, sizeof g_undoName, "%sUNDO.TMP", word);
+  FormatText(g_clipName, sizeof g_clipName, "%sCLIP.TMP", word);
+  ReadIniFile(g_settingsFile);
+  LoadAccelerators();
+
+  // 8. The frame rectangle.
+  int sw = g_screen->width, sh = g_screen->height;
+  int left = sw / 100, top = sh / 100, width = sw * 98 / 100, height = sh * 98 / 100;
+  RestoreFrameRect(g_MainWindowPosition, &left, &top, &width, &height);
+
+  // 9. The frame class.
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = FrameWndProc;
+  wc.cbWndExtra = 16;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, "ZADIRI");
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = (HBRUSH)(COLOR_APPWORKSPACE + 1);
+  wc.lpszClassName = FRAMECLASS;
+  if (!RegisterClassA(&wc)) {
+    ReportError((int)GetLastError(), "Unable to register ZAN Frame class");
+    return 0;
+  }
+
+  // 10. The frame.
+  g_frame = CreateWindowA(FRAMECLASS, g_frameTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top, width, height,
+                          nullptr, g_mainMenu, instance, nullptr);
+  if (!g_frame) return 0;
+  DragAcceptFiles(g_frame, TRUE);
+  ShowWindow(g_frame, g_MainWindowState == 1 ? SW_SHOWMAXIMIZED : show);
+  UpdateWindow(g_frame);
+
+  // 11. The control library.
+  if (!LoadControlLibrary()) {
+    char fmt[256];
+    CopyText(fmt, sizeof fmt, GetResString(IDS_ERR_NOREQUIREDFILE));
+    ErrorBox(g_frame, nullptr, MB_OK | MB_ICONSTOP, fmt, ZARAZ_DLL_NAME);
+    DestroyWindow(g_frame);
+    g_frame = nullptr;
+    return 0;
+  }
+
+  // 12. Help message, splash.
+  RegisterWindowMessageA("commdlg_help");
+  ShowSplash(g_frame, 5);
+
+  // 13. The application's own initialisation.
+  if (!InitApplication()) {
+    ShowSplash(g_frame, 0);
+    if (IsWindow(g_frame)) DestroyWindow(g_frame);
+    g_frame = nullptr;
+    FreeControlLibrary();
+    return 0;
+  }
+
+  // 14. Help key, tool windows, the start-up queue and the named files.
+  InstallHelpKeyHook(1);
+  ShowSplash(g_frame, 0);
+  RefreshToolWindows(nullptr);
+  RefreshColorBar();
+  SetFocus(g_frame);
+  if (g_startupQueueFlag) QueueOpenAndPlay(nullptr, g_startupQueue);
+  OpenCommandLineFiles();
+
+  // 15-16. The loop, then what outlives the frame.
+  MessageLoop();
+  WriteIniFile(g_settingsFile);
+  if (g_drawMenu) DestroyMenu(g_drawMenu);
+  g_drawMenu = nullptr;
+  FreeScreenDevice();
+  FreeAccelerators();
+  FreeControlLibrary();
+  return g_exitCode;
+}

@@ -1,0 +1,579 @@
+// The command dispatcher: every menu, accelerator, toolbar and queue command
+// enters DoCommand and reaches its owner through the command table, in two
+// stages: first the commands that behave alike in both modes, then, in paint
+// mode, the rest; in draw mode the rest goes to the objects hook.
+#include "core/commands/command.h"
+#include "core/commands/commandowners.h"
+#include "core/commands/commandprocs.h"
+#include "core/app/ctllib.h"
+#include "core/app/frame.h"
+#include "core/windows/imagewin.h"
+#include "core/runtime/options.h"
+#include "core/display/screencache.h"
+#include "core/settings/settings.h"
+#include "core/standins.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/memory/undo.h"
+#include "formats/plugins.h"
+#include "objects/objects.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+
+static int s_previousTool;       // the tool the mover toggles back to
+static int s_lastPluginCommand;  // what ExecPlugin re-runs while a queue plays
+
+static OptionBlock &Opt() {
+  static OptionBlock none;  // a thread without options reads zeros
+  OptionBlock *o = Options();
+  return o ? *o : none;
+}
+
+static bool InDrawMode(const ImageRecord *record) {
+  if (record) return (record->WindowState & WST_DRAWMODE) != 0;
+  return Opt().words[OB_MODE] == CMD_FileDraw;
+}
+
+static int Reissue(CommandCall &c, int command, int notify = 0, LPARAM lParam = 0) {
+  return (int)DoCommand(c.pane, WM_COMMAND, MAKEWPARAM(command, notify), lParam);
+}
+
+static void SetToolboxGroup(int first, int last, int chosen) {
+  if (!g_tools.toolbox) return;
+  HWND button = GetDlgItem(g_tools.toolbox, chosen);
+  // Only a button that is up is pressed; one already down stays as it is.
+  if (button && SendMessageA(button, BM_GETCHECK, 0, 0) != BST_UNCHECKED) return;
+  EnableGroupButton(g_tools.toolbox, first, last, chosen);
+}
+
+// ---- Shared steps
+
+int CommandGate(CommandCall &c) { return GetCommandState(c.record, c.command); }
+
+bool QueuePlaying() {
+  QueueContext *q = TC().queue;
+  return q && (q->flags & QF_PLAYING);
+}
+
+bool QueueShowsDialog() {
+  QueueContext *q = TC().queue;
+  return q && (q->flags & QF_SHOWDIALOG);
+}
+
+bool QueueSkipsDialog() { return QueuePlaying() && !QueueShowsDialog(); }
+
+void ClearShowDialog() {
+  if (QueueContext *q = TC().queue) q->flags &= ~QF_SHOWDIALOG;
+}
+
+void RecordCommand(CommandCall &c, int command) {
+  QueueContext *q = TC().queue;
+  if (q && (q->flags & QF_RECORDING)) QueueRecord(c.window, q, 0, command, 3);
+}
+
+static int ApplyAfterEffect(ImageRecord *record, HWND window) {
+  int command = LassoToolInUse() && ObjAnyFillable(record) ? CMD_EditApplyTool : CMD_EditApplyFull;
+  DoCommand(window, WM_COMMAND, command, 0);
+  return 1;
+}
+
+int AutoApplyCurrentEffect(ImageRecord *record, HWND window) {
+  int tool = Opt().words[OB_TOOL];
+  if (!IsAutoApplyOn() || tool == CMD_ToolsFills || tool == CMD_ToolsBrush || QueuePlaying()) return 0;
+  return ApplyAfterEffect(record, window);
+}
+
+static void SetupBrushTool(CommandCall &c, int action) {
+  if (Opt().words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, action);
+}
+
+// ---- Owners in general
+
+int CmdOwnerStandIn(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  return CommandNotAvailable(c.command);
+}
+
+int CmdNothing(CommandCall &) { return 0; }
+
+int CmdToObjects(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  int result = (int)ObjChildMessage(c.pane, WM_COMMAND, MAKEWPARAM(c.command, c.notify), c.lParam);
+  UpdateToolbarStates(c.record);
+  RecordCommand(c, c.command);
+  return result;
+}
+
+// ---- Stage 1: tools, apply modes, colour wells, masks
+
+int CmdMoverZoom(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  OptionBlock &o = Opt();
+  if (c.command == CMD_ToolsMover) {
+    if (o.words[OB_TOOL] == CMD_ToolsMover && s_previousTool) {
+      int tool = s_previousTool;
+      s_previousTool = 0;
+      return Reissue(c, tool);
+    }
+    s_previousTool = o.words[OB_TOOL];
+  }
+  SetToolboxGroup(CMD_ToolsMover, CMD_ToolsText, c.command);
+  o.words[OB_TOOL] = c.command;
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdLassoTool(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  OptionBlock &o = Opt();
+  SetToolboxGroup(CMD_ToolsMover, CMD_ToolsDraw, c.command);
+  if (c.record) FillState(c.pane, 10);
+  o.words[OB_TOOL] = c.command;
+  bool lasso = o.words[OB_SUBMODE] == 0;
+  if (lasso) o.words[OB_LASSOTOOL] = c.command;
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  if (lasso && c.record) return (int)ObjChildMessage(c.pane, WM_COMMAND, MAKEWPARAM(c.command, c.notify), c.lParam);
+  return 0;
+}
+
+int CmdApplyMode(CommandCall &c) {
+  // In paint mode gate before anything changes: a refused mode must leave the
+  // options alone. In draw mode the mode test gates the objects hook.
+  if (!c.draw && !CommandGate(c)) return 0;
+  if (c.command == CMD_ApplyRamps && QueuePlaying() && Reissue(c, CMD_RampColors)) return 0;
+  SetToolboxGroup(CMD_ApplyColor, CMD_ApplyEfx, c.command);
+  OptionBlock &o = Opt();
+  if (c.draw) {
+    if (c.command == CMD_ApplyEfx) {
+      ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeSoftness, (LPARAM)&o);
+      return 0;
+    }
+    o.words[OB_OBJFILLKIND] = c.command;
+  } else {
+    o.words[OB_APPLYMODE] = c.command;
+  }
+  NotifyImageChanged(c.window);
+  return CR_GOON;
+}
+
+int CmdApplyModePaint(CommandCall &c) {
+  UpdateToolboxColorWells();
+  SetupBrushTool(c, 1);
+  if (Opt().words[OB_TOOL] == CMD_ToolsFills && c.record) FillState(c.pane, 6);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+static ColorSwatch *WellSwatch(int command) {
+  OptionBlock &o = Opt();
+  return command == CMD_ColorCanvas ? &o.canvas : command == CMD_ColorPrimary ? &o.primary : &o.secondary;
+}
+
+int CmdColorWell(CommandCall &c) {
+  ColorSwatch *swatch = WellSwatch(c.command);
+  bool ask = c.lParam || c.notify || QueuePlaying();
+  if (!ask) return CR_GOON;
+  if (c.draw && c.command != CMD_ColorCanvas) {
+    ObjChildMessage(c.pane, WM_COMMAND, c.command == CMD_ColorPrimary ? CMD_ObjTakeFillColor : CMD_ObjTakeEdgeColor,
+                    (LPARAM)swatch);
+    return CR_GOON;
+  }
+  if (!QueueSkipsDialog()) {
+    if (PickColor(g_frame, swatch, Opt().palettePtr) != 1) return 0;
+  }
+  ClearShowDialog();
+  UpdateToolboxColorWells();
+  NotifyImageChanged(c.window);
+  return CR_GOON;
+}
+
+int CmdColorWellPaint(CommandCall &c) {
+  OptionBlock &o = Opt();
+  bool well = c.command == CMD_ColorPrimary || c.command == CMD_ColorSecondary;
+  switch (o.words[OB_APPLYMODE]) {
+    case CMD_ApplyEfx:
+      // The colour effects take the wells' colours from their parameter
+      // blocks; any other effect leaves the effect mode for the colour.
+      switch (o.words[OB_EFFECT]) {
+        case CMD_EfxGlow: case CMD_EfxEmboss: case CMD_EfxShadow: case CMD_EfxHiCon: case CMD_EfxFilter:
+          break;
+        default:
+          if (well) Reissue(c, CMD_ApplyColor);
+          else if (c.command == CMD_RampColors && !QueuePlaying()) Reissue(c, CMD_ApplyRamps);
+      }
+      break;
+    case CMD_ApplyRamps:
+      g_brushStroke.color = o.primary;
+      if (well) Reissue(c, CMD_ApplyColor);
+      break;
+    default:
+      if (c.command == CMD_ColorPrimary) {
+        if (o.words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 6);
+        else g_brushStroke.color = o.primary;
+        if (o.words[OB_TOOL] == CMD_ToolsFills && c.record) FillState(c.pane, 6);
+      }
+  }
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdApplyBitmapNone(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  if (c.command == CMD_ApplyBitmap && c.draw) return CommandNotAvailable(c.command);  // bitmap fill options
+  SetToolboxGroup(CMD_ApplyColor, CMD_ApplyBitmap, c.command);
+  return CR_GOON;
+}
+
+int CmdRampColors(CommandCall &c) {
+  if (c.draw && !QueuePlaying()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeRamp, 0);
+  if (!QueueSkipsDialog()) return CommandNotAvailable(c.command);  // the palette editor's ramp mode
+  ClearShowDialog();
+  return CR_GOON;
+}
+
+int CmdBitmapToolbox(CommandCall &c) {
+  SetToolboxGroup(CMD_ApplyColor, CMD_ApplyBitmap, CMD_ApplyBitmap);
+  Opt().words[OB_OBJFILLKIND] = CMD_ApplyBitmap;
+  NotifyImageChanged(c.window);
+  return 0;
+}
+
+int CmdTransparency(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  OptionBlock &o = Opt();
+  if (g_tools.toolbox) {
+    char text[16];
+    FormatText(text, sizeof text, "%d", (int)o.words[OB_TRANSPARENCY]);
+    SendDlgItemMessageA(g_tools.toolbox, CMD_ToolsTransparency, WM_USER + 105, 0, (LPARAM)text);
+  }
+  o.words[OB_TRANSPSHOWN] = o.words[OB_TRANSPARENCY];
+  return CR_GOON;
+}
+
+int CmdNotifyRecord(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdMask(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  ImageRecord *r = c.record;
+  int command = c.command;
+  bool wasBuild = r->MaskMode == MASK_BUILD;
+  if ((command == CMD_MaskUse || command == CMD_MaskBuild) && !QueuePlaying() && r->MaskMode == command)
+    command = CMD_MaskOff;  // pressing the mode again leaves it
+  if (command == CMD_MaskInside || command == CMD_MaskOutside) {
+    r->MaskPlace = command;
+    SetToolboxGroup(CMD_MaskInside, CMD_MaskOutside, command);
+  } else if (command == CMD_MaskOff) {
+    r->MaskMode = MASK_OFF;
+    if (g_tools.toolbox) {
+      CheckDlgButton(g_tools.toolbox, CMD_MaskUse, BST_UNCHECKED);
+      CheckDlgButton(g_tools.toolbox, CMD_MaskBuild, BST_UNCHECKED);
+    }
+  } else {
+    r->MaskMode = command;
+    SetToolboxGroup(CMD_MaskUse, CMD_MaskBuild, command);
+    int tool = Opt().words[OB_TOOL];
+    if ((tool == CMD_ToolsFills || tool == CMD_ToolsMagic) && r->FillRecord) FillState(c.pane, 6);
+  }
+  bool buildChanged = wasBuild != (r->MaskMode == MASK_BUILD);
+  int sub = Opt().words[OB_SUBMODE];
+  if (buildChanged) InvalidateScreenCache(r);
+  if (buildChanged || sub == 2200 || sub == 2201 || (r->WindowState & WST_DRAWMODE))
+    RedrawWindow(c.pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  SetupBrushTool(c, 1);
+  NotifyImageChanged(c.window);
+  RecordCommand(c, command);
+  return 0;
+}
+
+int CmdCalculate(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  Opt().words[OB_CALCMODE] = c.command;
+  SetupBrushTool(c, 1);
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+// ---- Stage 1: draw-mode translations, paste, clear and cancel
+
+int CmdDrawTranslate(CommandCall &c) {
+  if (!c.draw) return c.command == CMD_FilePrint ? CmdOwnerStandIn(c) : CR_GOON;
+  switch (c.command) {
+    case CMD_LassoNew: c.command = CMD_EditSelectNext; break;
+    case CMD_FilePrint: c.command = CMD_EditSelectPrev; break;
+    case CMD_EditApplyTool: c.command = CMD_EditSelectAll; break;
+    case CMD_EditPasteInternal:
+      c.command = CMD_EditPaste;
+      if (!CommandGate(c)) return 0;
+      break;
+    case CMD_FileSave: {
+      c.command = CMD_FileSaveObjs;
+      const CommandEntry *e = FindCommand(c.command);
+      return e && e->early ? e->early(c) : 0;
+    }
+    case CMD_FileSaveAs:
+      return 0;
+  }
+  return CR_GOON;
+}
+
+int CmdPasteSystem(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  bool text = IsClipboardFormatAvailable(CF_TEXT) != 0;
+  bool picture = IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP);
+  if (text && (c.draw || !picture)) return CommandNotAvailable(c.command);  // text into a text object
+  return CR_GOON;
+}
+
+int CmdClearCancel(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  if (c.command == CMD_EditCancel && QueueStop(c.record)) return 0;
+  if (TextTypingActive) {
+    int result = (int)ObjChildMessage(c.pane, WM_COMMAND, MAKEWPARAM(c.command, c.notify), c.lParam);
+    UpdateToolbarStates(c.record);
+    return result;
+  }
+  return CR_GOON;
+}
+
+// ---- Stage 1: frame, windows and views
+
+int CmdExit(CommandCall &) {
+  if (g_frame) SendMessageA(g_frame, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+int CmdCloseAll(CommandCall &c) {
+  if (c.command == CMD_WindowCloseAll && !CommandGate(c)) return 0;
+  CloseAllImageWindows();
+  return 0;
+}
+
+int CmdMdi(CommandCall &c) {
+  if (!CommandGate(c) || !g_mdiClient) return 0;
+  switch (c.command) {
+    case CMD_WindowTile: SendMessageA(g_mdiClient, WM_MDITILE, 0, 0); break;
+    case CMD_WindowCascade: SendMessageA(g_mdiClient, WM_MDICASCADE, 0, 0); break;
+    case CMD_WindowArrange: SendMessageA(g_mdiClient, WM_MDIICONARRANGE, 0, 0); break;
+    case CMD_WindowRestore: if (c.child) SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)c.child, 0); break;
+    case CMD_WindowNext: SendMessageA(g_mdiClient, WM_MDINEXT, 0, 0); break;
+    case CMD_WindowPrevious: SendMessageA(g_mdiClient, WM_MDINEXT, 0, 1); break;
+  }
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdTaskman(CommandCall &c) {
+  // The command toggles the window; showing it makes it shown at start too.
+  if (g_tools.taskManager && IsWindowVisible(g_tools.taskManager)) {
+    HideTaskManager();
+  } else {
+    g_TaskManagerVisible = 1;
+    ShowTaskManager();
+  }
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdStatusbar(CommandCall &c) {
+  // The command toggles the bar; the frame is laid out again around it.
+  g_StatusWindowVisible = !(g_tools.statusBar && IsWindowVisible(g_tools.statusBar));
+  ToggleStatusBar();
+  RECT client;
+  if (g_frame && GetClientRect(g_frame, &client))
+    SendMessageA(g_frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdImageInfo(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  ShowFileInfo(c.record);
+  return 0;
+}
+
+int CmdOpenNamed(CommandCall &c) {
+  FileOpenCommand(c.window, c.command);
+  return 0;
+}
+
+int CmdDocNew(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  NewImageCommand();
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdDocOpen(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  if (FileOpenCommand(c.window, c.command) == 1) RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdDocClose(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  CloseImageWindow(c.pane);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdDocSave(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  if (FileSaveCommand(c.pane, c.command) == 1) RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdRecent(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  OpenRecentFile(c.command - CMD_FileOpenRecentFirst);
+  return 0;
+}
+
+int CmdUndoSuspend(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  // One menu item serves both: its text says which one the image is in.
+  if (c.record->ImageState & IS_UNDOOFF) c.record->ImageState &= ~IS_UNDOOFF;
+  else c.record->ImageState |= IS_UNDOOFF;
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdRefresh(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  RedrawWindow(c.pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  return 0;
+}
+
+int CmdViewFull(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  ToggleFullScreen(c.window);
+  return 0;
+}
+
+int CmdPreferences(CommandCall &c) {
+  OpenPreferences(g_frame, c.command);
+  return 0;
+}
+
+int CmdAbout(CommandCall &) {
+  ShowAboutBox(g_frame);
+  return 0;
+}
+
+// ---- Stage 2: undo, effects, filters, plug-ins
+
+int CmdUndoRedo(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  if (LassoToolInUse()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
+  StartUndoTask(c.window, c.command == CMD_EditRedo);
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+// The options dialog of an effect, or the queue's options while it plays.
+static bool EffectOptions(CommandCall &c) {
+  if (QueueSkipsDialog()) return true;
+  return EffectOptionsDialog(c.pane, c.command) == 1;
+}
+
+static int FinishEffect(CommandCall &c, int effect) {
+  OptionBlock &o = Opt();
+  o.words[OB_EFFECT] = effect;
+  if (o.words[OB_APPLYMODE] != CMD_ApplyEfx) {
+    Reissue(c, CMD_ApplyEfx, c.notify, c.lParam);
+  } else {
+    SetupBrushTool(c, 1);
+    UpdateToolboxColorWells();
+    NotifyImageChanged(c.window);
+  }
+  ClearShowDialog();
+  RecordCommand(c, c.command);
+  AutoApplyCurrentEffect(c.record, c.window);
+  return 0;
+}
+
+int CmdEffect(CommandCall &c) {
+  if (!CommandGate(c) || !EffectOptions(c)) return 0;
+  return FinishEffect(c, c.command);
+}
+
+int CmdFilter(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  OptionBlock &o = Opt();
+  FilterParams *chosen = &o.filters[c.command - FILTER_FIRST];
+  chosen->words[FP_COMMAND] = c.command;
+  o.currentFilter = chosen;
+  if (!EffectOptions(c)) return 0;
+  return FinishEffect(c, CMD_EfxFilter);
+}
+
+int CmdPlugin(CommandCall &c) {
+  int command = c.command;
+  if (command == CMD_ExecPlugin) {
+    // ExecPlugin is the recorded form: only a playing queue re-runs with it.
+    if (!QueuePlaying() || !s_lastPluginCommand) return 0;
+    command = s_lastPluginCommand;
+  }
+  int index = GetPluginIndex(command);
+  if (index < 0) return 0;
+  s_lastPluginCommand = command;
+  RecordCommand(c, CMD_ExecPlugin);
+  RunPlugin(c.child ? c.child : c.window, command, -1, nullptr, nullptr);
+  int tool = Opt().words[OB_TOOL];
+  if (IsAutoApplyOn() && tool != CMD_ToolsFills && GetPluginKind(index) == 3 && !QueuePlaying())
+    ApplyAfterEffect(c.record, c.window);
+  return 0;
+}
+
+// ---- The dispatcher
+
+LRESULT DoCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND) return 1;
+  CommandCall c = {};
+  c.window = window;
+  c.pane = window;
+  c.record = WindowRecord(window);
+  if (c.record && c.record->Pane) {
+    c.pane = c.record->Pane;
+    c.child = GetParent(c.pane);
+  }
+  c.lParam = lParam;
+
+  // Finish the current tool's gesture before anything else changes.
+  int tool = Opt().words[OB_TOOL];
+  if (c.record && tool == CMD_ToolsBrush) SendMessageA(c.pane, UM_FINISHGESTURE, 0, 0);
+  else if (c.record && tool == CMD_ToolsDraw) ObjChildMessage(c.pane, UM_FINISHGESTURE, 0, 0);
+
+  c.command = LOWORD(wParam);
+  c.notify = HIWORD(wParam);
+  c.draw = InDrawMode(c.record);
+
+  const CommandEntry *e = FindCommand(c.command);
+  if (e && e->early) {
+    int result = e->early(c);
+    if (result != CR_GOON) return result;
+    if (c.command != (int)LOWORD(wParam)) e = FindCommand(c.command);  // translated
+  }
+  if (c.draw) {
+    if (!CommandGate(c)) return 0;
+    LRESULT result = ObjChildMessage(c.pane, WM_COMMAND, MAKEWPARAM(c.command, c.notify), c.lParam);
+    UpdateToolbarStates(c.record);
+    RecordCommand(c, c.command);
+    return result;
+  }
+  if (e && e->paint) return e->paint(c);
+  // Neither table: the MDI child may know it.
+  if (c.child && IsWindow(c.child)) SendMessageA(c.child, WM_COMMAND, wParam, lParam);
+  return 1;
+}

@@ -1,0 +1,63 @@
+// The command owners the dispatcher reaches through the command table. A
+// module that takes over a command writes its own handler and puts it into
+// the table's row in place of the stand-in.
+#pragma once
+#include "core/commands/commandtable.h"
+
+// Shared steps of handlers.
+int CommandGate(CommandCall &call);      // GetCommandState for the call
+bool QueuePlaying();                     // the thread's queue plays
+bool QueueShowsDialog();                 // ... and asked to show this command's dialog
+bool QueueSkipsDialog();                 // plays and did not ask: options come from the queue
+void ClearShowDialog();
+void RecordCommand(CommandCall &call, int command);
+int AutoApplyCurrentEffect(ImageRecord *record, HWND window);
+
+// Owners not built yet: gate, then "... is not available yet.".
+int CmdOwnerStandIn(CommandCall &call);
+// A real no-op.
+int CmdNothing(CommandCall &call);
+// Draw-mode commands owned by the objects hook.
+int CmdToObjects(CommandCall &call);
+
+// Stage 1.
+int CmdMoverZoom(CommandCall &call);
+int CmdLassoTool(CommandCall &call);
+int CmdApplyMode(CommandCall &call);
+int CmdColorWell(CommandCall &call);
+int CmdApplyBitmapNone(CommandCall &call);
+int CmdRampColors(CommandCall &call);
+int CmdBitmapToolbox(CommandCall &call);
+int CmdTransparency(CommandCall &call);
+int CmdDrawTranslate(CommandCall &call);
+int CmdPasteSystem(CommandCall &call);
+int CmdClearCancel(CommandCall &call);
+int CmdMask(CommandCall &call);
+int CmdCalculate(CommandCall &call);
+int CmdExit(CommandCall &call);
+int CmdCloseAll(CommandCall &call);
+int CmdMdi(CommandCall &call);
+int CmdTaskman(CommandCall &call);
+int CmdStatusbar(CommandCall &call);
+int CmdImageInfo(CommandCall &call);
+int CmdOpenNamed(CommandCall &call);
+// Image documents: new, open, close, save (also save as and save and close), recent files.
+int CmdDocNew(CommandCall &call);
+int CmdDocOpen(CommandCall &call);
+int CmdDocClose(CommandCall &call);
+int CmdDocSave(CommandCall &call);
+int CmdRecent(CommandCall &call);
+int CmdUndoSuspend(CommandCall &call);
+int CmdRefresh(CommandCall &call);
+int CmdViewFull(CommandCall &call);
+int CmdPreferences(CommandCall &call);
+int CmdAbout(CommandCall &call);
+
+// Stage 2 (paint mode).
+int CmdNotifyRecord(CommandCall &call);
+int CmdApplyModePaint(CommandCall &call);
+int CmdColorWellPaint(CommandCall &call);
+int CmdUndoRedo(CommandCall &call);
+int CmdEffect(CommandCall &call);
+int CmdFilter(CommandCall &call);
+int CmdPlugin(CommandCall &call);

@@ -1,0 +1,543 @@
+// The screen cache of each image window: its lifetime, the update bracket
+// that flushes written rows in groups, rows written and read, scrolling the
+// cached pixels, and painting a pane from the cache or from the image rows.
+// Everything runs under the image-memory lock: tasks write rows while the
+// user-interface thread paints and scrolls.
+#include "core/display/screencache.h"
+#include "core/display/display.h"
+#include "core/memory/imagemem.h"
+#include "core/util/pixels.h"
+#include "core/display/screenblit.h"
+#include "core/settings/settings.h"
+#include "core/display/view.h"
+#include "geometry/geometry.h"
+#include "panels/panels.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool IsRectZero(const RECT *r) { return !r || (!r->left && !r->top && !r->right && !r->bottom); }
+
+// A union in which an all-zero rectangle counts as absent.
+void UnionRect0(RECT *into, const RECT &add) {
+  if (IsRectZero(into)) {
+    *into = add;
+    return;
+  }
+  into->left = std::min(into->left, add.left), into->top = std::min(into->top, add.top);
+  into->right = std::max(into->right, add.right), into->bottom = std::max(into->bottom, add.bottom);
+}
+
+void *CacheBlock(ImageRecord *r, size_t bytes) {
+  size_t size = bytes;
+  void *block = nullptr;
+  return AllocImageBlocks(r->Pane, &size, &block, 0, VIM_ZERO | VIM_GLOBALALT);
+}
+
+int PaneWidth(const ImageRecord *r) { return r->VisX1 - r->VisX0 + 1; }
+
+// A device context to draw into: the given one, the one the pane holds while
+// it is opened or painted, or one of our own (released by the destructor).
+struct PaneContext {
+  HWND pane = nullptr;
+  HDC dc = nullptr;
+  bool own = false;
+  PaneContext(ImageRecord *r, HDC given) {
+    dc = given ? given : r->PaneDC;
+    if (!dc && r->Pane && IsWindow(r->Pane)) dc = GetDC(pane = r->Pane), own = dc != nullptr;
+  }
+  ~PaneContext() {
+    if (own) ReleaseDC(pane, dc);
+  }
+  PaneContext(const PaneContext &) = delete;
+  PaneContext &operator=(const PaneContext &) = delete;
+};
+
+// Copies a block of cache rows to the window through the display palette.
+int BlitFromCache(ImageRecord *r, ScreenCache *c, HDC given, const RECT &rect, int cacheTop) {
+  const int w = rect.right - rect.left, rows = rect.bottom - rect.top;
+  if (w <= 0 || rows <= 0 || !c->pixels) return 0;
+  PaneContext pc(r, given);
+  if (!pc.dc) return 0;
+  SelectDisplayPalette(r, pc.dc, 0);
+  if (c->pixels8 && (c->flags & (SC_LAG8 | SC_LAG8SCROLL))) {
+    DitherCalibratedRows(c->pixels, c->pixels8, 4, 0, c->width, c->height, 0);
+    c->flags &= ~(SC_LAG8 | SC_LAG8SCROLL);
+  }
+  const uint8_t *pixels = c->pixels + (size_t)cacheTop * c->width * 4;
+  const uint8_t *pixels8 = c->pixels8 ? c->pixels8 + (size_t)cacheTop * (c->width + c->rowPad) : nullptr;
+  const int drawn = BlitCacheRows(pc.dc, rect.left, rect.top, w, rows, pixels, pixels8, c->width, c->rowPad, rect.left, false);
+  SelectDisplayPalette(r, pc.dc, 1);
+  return drawn;
+}
+
+// The rows pending of an update go to the window.
+void Flush(ImageRecord *r, ScreenCache *c, HDC dc) {
+  RECT d = c->dirty;
+  d.left = std::max<LONG>(d.left, 0), d.right = std::min<LONG>(d.right, c->width);
+  if (c->flags & SC_BANDED) {
+    if (d.bottom > d.top) BlitFromCache(r, c, dc, d, d.top % c->height);
+  } else {
+    d.top = std::max<LONG>(d.top, 0), d.bottom = std::min<LONG>(d.bottom, c->height);
+    if (d.bottom > d.top) BlitFromCache(r, c, dc, d, d.top);
+  }
+  c->rowsPending = 0;
+  c->dirty = RECT{};
+}
+
+// The window columns of x0..x1 that show image columns, or false when none.
+bool ShownColumns(const ImageRecord *r, int x0, int x1, int *first, int *last) {
+  const int base = r->MapShiftX - r->VisX0;
+  *first = std::max({x0, r->OriginX, r->VisX0 - r->MapShiftX});
+  *last = std::min({x1, r->ImageX1, r->MapCountX - 1 - base});
+  return r->MapX && *first <= *last;
+}
+
+// Window columns x0..x1 of display rows: those that show the image
+// (first..last, when shown) and the image columns they show.
+struct ZoomedColumns {
+  int x0, x1, first, last;
+  bool shown;
+  ColumnMap columns;
+};
+
+ZoomedColumns ColumnsOf(const ImageRecord *r, int x0, int x1) {
+  ZoomedColumns z = {x0, x1, 0, -1, false, {}};
+  z.shown = ShownColumns(r, x0, x1, &z.first, &z.last);
+  if (z.shown) z.columns = MakeColumnMap(r->MapX + z.first + r->MapShiftX - r->VisX0, z.last - z.first + 1);
+  return z;
+}
+
+// Blackens the columns beside the image in a display row (column x0 first,
+// pixelBytes each); where the image shows, the row's pixels go.
+uint8_t *BlackenBeside(const ZoomedColumns &z, uint8_t *out, int pixelBytes) {
+  if (!z.shown) {
+    memset(out, 0, (size_t)(z.x1 - z.x0 + 1) * pixelBytes);
+    return nullptr;
+  }
+  if (z.first > z.x0) memset(out, 0, (size_t)(z.first - z.x0) * pixelBytes);
+  if (z.last < z.x1) memset(out + (size_t)(z.last + 1 - z.x0) * pixelBytes, 0, (size_t)(z.x1 - z.last) * pixelBytes);
+  return out + (size_t)(z.first - z.x0) * pixelBytes;
+}
+
+// Window columns x0..x1 of a display row from the image pixels of columns
+// sx0.. (pixelBytes each) through MapX; columns beside the image are black.
+void ZoomSpan(const ImageRecord *r, const uint8_t *src, int sx0, int pixelBytes, uint8_t *out, int x0, int x1) {
+  const ZoomedColumns z = ColumnsOf(r, x0, x1);
+  if (uint8_t *shown = BlackenBeside(z, out, pixelBytes)) GatherPixels(src, sx0, z.columns, pixelBytes, shown);
+}
+
+// The same from image row iy, read through the column table straight out of
+// the row store (the image's pixel size each); GetImageRows' result.
+int ReadZoomedSpan(HWND pane, ImageRecord *r, const ZoomedColumns &z, int iy, unsigned readFlags, uint8_t *out) {
+  uint8_t *shown = BlackenBeside(z, out, r->Store.PixelBytes);
+  return shown ? GetImageRowsMapped(pane, shown, z.columns, iy, readFlags, r) : ZE_OK;
+}
+
+// What every display row passes before the cache: the row callback (CMYK to
+// RGB) and, while the mask is built, the mask overlay; 4 bytes a pixel after.
+void FinishDisplayRow(ImageRecord *r, uint8_t *row, int count) {
+  if (r->RowCallback) r->RowCallback(r, row, count);
+  else if (r->PixelBytes == 5) ConvertPixelRow(row, count, PIX_CMYKA, PIX_BGRA);
+  if (r->MaskMode == MASK_BUILD) BlendRowOverColor(r, row, count);
+}
+
+// The image row shown at view row `row`, or -1 outside the image.
+int ImageRowAt(const ImageRecord *r, int row) {
+  if (row < r->OriginY || row > r->ImageY1 || !r->MapY) return -1;
+  const int i = row - r->VisY0 + r->MapShiftY;
+  if (i < 0 || i >= r->MapCountY) return -1;
+  return r->MapY[i];
+}
+
+}  // namespace
+
+// ---- Lifetime
+
+int AllocScreenCache(ImageRecord *r) {
+  InitScreenCache();
+  if (!r || (g_VICacheFlags & 1)) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  FreeScreenCache(r);
+  int w, h;
+  RECT c;
+  if (r->Pane && IsWindow(r->Pane) && GetClientRect(r->Pane, &c)) w = c.right, h = c.bottom;
+  else w = r->PageWidth, h = r->PageHeight;
+  if (w <= 0 || h <= 0) return 0;
+  const int64_t pixels = (int64_t)r->Width * r->Height;
+  const int64_t imageBytes = r->BitsPerPixel == 1 ? pixels / 8 : r->BitsPerPixel == 4 ? pixels / 2
+                                                                                   : pixels * std::max(r->BitsPerPixel, 8) / 8;
+  const bool eight = PaletteDisplay();
+  const int64_t cacheBytes = (int64_t)w * h * (eight ? 5 : 4);
+  if (g_VICacheThold && (imageBytes / 100) * 20 * 5 / g_VICacheThold < cacheBytes / 100) return 0;
+  ScreenCache *sc = (ScreenCache *)MemCalloc(1, sizeof(ScreenCache));
+  if (!sc) return 0;
+  if (eight) {
+    sc->rowPad = (4 - w % 4) % 4;
+    sc->pixels8 = (uint8_t *)CacheBlock(r, (size_t)(w + sc->rowPad) * h);
+  }
+  sc->pixels = (eight && !sc->pixels8) ? nullptr : (uint8_t *)CacheBlock(r, (size_t)w * h * 4);
+  if (!sc->pixels) {
+    if (sc->pixels8) FreeVIMemory(sc->pixels8);
+    MemFree(sc);
+    return 0;
+  }
+  sc->width = w, sc->height = h, sc->bytesPerPixel = 4;
+  sc->flags = SC_STALE;
+  sc->lastBand = -1, sc->lastRow = -2;
+  r->Cache = sc;
+  return 1;
+}
+
+int ReallocScreenCache(ImageRecord *r) {
+  if (!r) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  FreeScreenCache(r);
+  return AllocScreenCache(r);
+}
+
+void FreeScreenCache(ImageRecord *r) {
+  if (!r || !r->Cache) return;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  ScreenCache *c = r->Cache;
+  r->Cache = nullptr;
+  if (c->pixels) FreeVIMemory(c->pixels);
+  if (c->pixels8) FreeVIMemory(c->pixels8);
+  MemFree(c);
+}
+
+int AllocBandCache(ImageRecord *r, int rows) {
+  InitScreenCache();
+  if (!r || rows < 1) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  FreeScreenCache(r);
+  const int w = PaneWidth(r);
+  if (w <= 0) return 0;
+  ScreenCache *sc = (ScreenCache *)MemCalloc(1, sizeof(ScreenCache));
+  if (!sc) return 0;
+  if (PaletteDisplay()) {
+    sc->rowPad = (4 - w % 4) % 4;
+    sc->pixels8 = (uint8_t *)CacheBlock(r, (size_t)(w + sc->rowPad) * rows);
+  }
+  sc->pixels = (PaletteDisplay() && !sc->pixels8) ? nullptr : (uint8_t *)CacheBlock(r, (size_t)w * rows * 4);
+  if (!sc->pixels) {
+    if (sc->pixels8) FreeVIMemory(sc->pixels8);
+    MemFree(sc);
+    return 0;
+  }
+  sc->width = w, sc->height = rows, sc->bytesPerPixel = 4;
+  sc->flags = SC_STALE | SC_BANDED;
+  sc->lastBand = -1, sc->lastRow = -2;
+  r->Cache = sc;
+  return 1;
+}
+
+// ---- The update bracket and rows
+
+int UpdateScreenCache(ImageRecord *r, unsigned flags, HDC dc, int value) {
+  InitScreenCache();
+  if (!r) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  int result = 0;
+  if ((flags & SCU_END) && r->Cache) {
+    ScreenCache *c = r->Cache;
+    if ((c->flags & SC_UPDATING) && c->rowsPending > 0) {
+      Flush(r, c, dc);
+      result = 1;
+    }
+    // Closed either way: rows written after the end are shown at once.
+    c->flags &= ~(SC_UPDATING | SC_FITSECTION);
+    c->dirty = RECT{};
+    if ((c->flags & SC_BANDED) && !(flags & SCU_FITSECTION)) FreeScreenCache(r);
+  }
+  if (flags & SCU_BEGIN) {
+    if (!r->Cache && !AllocBandCache(r, value > 0 ? value : 1)) return result;
+    ScreenCache *c = r->Cache;
+    c->flags |= SC_UPDATING;
+    if (flags & SCU_FITSECTION) c->flags |= SC_FITSECTION;
+    else c->flags &= ~SC_FITSECTION;
+    c->rowsPending = 0;
+    if (flags & SCU_FLUSHEVERY) c->flushRows = std::max(value, 1), c->flags |= SC_FLUSHEVERY;
+    else c->flushRows = 0, c->flags &= ~SC_FLUSHEVERY;
+    c->dirty = RECT{};
+    c->lastBand = -1, c->lastRow = -2;
+    result = 1;
+  }
+  return result;
+}
+
+namespace {
+
+// The cache row that window row y's columns first.. start at, or null when
+// the cache does not hold it in place (no cache, a banded one, outside it).
+uint8_t *CacheSpan(ImageRecord *r, int y, int first, int last) {
+  ScreenCache *c = r->Cache;
+  if (!c || !c->pixels || (c->flags & SC_BANDED) || y < 0 || y >= c->height || first < 0 || last >= c->width)
+    return nullptr;
+  return c->pixels + ((size_t)y * c->width + first) * 4;
+}
+
+// What follows a span stored in a cache row (window row y, columns
+// first..last): its 8-bit copy, and inside an update the count and the
+// flush when due, outside one the span painted at once. Under the lock.
+void CommitCacheSpan(ImageRecord *r, ScreenCache *c, int first, int last, int y, int cacheRow) {
+  const uint8_t *span = c->pixels + ((size_t)cacheRow * c->width + first) * 4;
+  if (c->pixels8)
+    DitherCalibratedRows(span, c->pixels8 + (size_t)cacheRow * (c->width + c->rowPad) + first, 4, first, last - first + 1,
+                         1, y);
+  else
+    c->flags |= SC_LAG8;
+  if (c->flags & SC_UPDATING) {
+    c->rowsPending++;
+    UnionRect0(&c->dirty, RECT{first, y, last + 1, y + 1});
+    if (((c->flags & SC_FLUSHEVERY) && c->rowsPending >= c->flushRows) ||
+        ((c->flags & SC_BANDED) && c->rowsPending >= c->height))
+      Flush(r, c, nullptr);
+  } else {
+    BlitFromCache(r, c, nullptr, RECT{first, y, last + 1, y + 1}, cacheRow);
+  }
+}
+
+}  // namespace
+
+int WriteScreenCacheRow(ImageRecord *r, const uint8_t *pixels, int x0, int x1, int row, int) {
+  if (!r || !pixels) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  const int y = r->VisY1 - row;  // the window row
+  if (y < 0 || y > r->VisY1) return 0;
+  ScreenCache *c = r->Cache;
+  const int w = c ? c->width : PaneWidth(r);
+  // Only what lies in the pane is kept.
+  const int first = std::max(x0, 0), last = std::min(x1, w - 1);
+  if (first > last) return 0;
+  const uint8_t *span = pixels + (size_t)(first - x0) * 4;
+  const int n = last - first + 1;
+  if (!c) {
+    // No cache: the span goes straight to the window.
+    PaneContext pc(r, nullptr);
+    if (!pc.dc) return 0;
+    SelectDisplayPalette(r, pc.dc, 0);
+    std::vector<uint8_t> indices;
+    if (PaletteDisplay()) {
+      indices.resize((size_t)n + 4);
+      DitherCalibratedRows(span, indices.data(), 4, first, n, 1, y);
+    }
+    BlitCacheRows(pc.dc, first, y, n, 1, span, indices.empty() ? nullptr : indices.data(), n, (4 - n % 4) % 4, 0, false);
+    SelectDisplayPalette(r, pc.dc, 1);
+    return 1;
+  }
+  int cacheRow = y;
+  if (c->flags & SC_BANDED) {
+    const int band = y / c->height;
+    cacheRow = y % c->height;
+    if ((band != c->lastBand || abs(y - c->lastRow) > 1) && c->rowsPending > 0) Flush(r, c, nullptr);
+    c->lastBand = band, c->lastRow = y;
+  } else if (y >= c->height) {
+    return 0;
+  }
+  memcpy(c->pixels + ((size_t)cacheRow * c->width + first) * 4, span, (size_t)n * 4);
+  CommitCacheSpan(r, c, first, last, y, cacheRow);
+  return 1;
+}
+
+int ReadScreenPixels(ImageRecord *r, uint8_t *out, int x0, int x1, int row, int) {
+  if (!r || !out || x1 < x0) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  const int n = x1 - x0 + 1;
+  ScreenCache *c = r->Cache;
+  const int y = r->VisY1 - row;
+  if (c && !(c->flags & SC_BANDED) && c->pixels && y >= 0 && y < c->height && x0 >= 0 && x1 < c->width) {
+    memcpy(out, c->pixels + ((size_t)y * c->width + x0) * 4, (size_t)n * 4);
+    return 1;
+  }
+  const int iy = ImageRowAt(r, row);
+  const ZoomedColumns z = ColumnsOf(r, x0, x1);
+  if (iy < 0 || !z.shown) {
+    memset(out, 0, (size_t)n * 4);
+    return 1;
+  }
+  const unsigned flags = GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO;
+  if (std::max(r->PixelBytes, 4) == 4) {
+    if (ReadZoomedSpan(r->Pane, r, z, iy, flags, out) != ZE_OK) return 0;
+    FinishDisplayRow(r, out, n);
+  } else {
+    std::vector<uint8_t> wide((size_t)n * r->PixelBytes);
+    if (ReadZoomedSpan(r->Pane, r, z, iy, flags, wide.data()) != ZE_OK) return 0;
+    FinishDisplayRow(r, wide.data(), n);
+    memcpy(out, wide.data(), (size_t)n * 4);
+  }
+  return 1;
+}
+
+int ZoomImageRow(HWND pane, const uint8_t *imageRow, uint8_t **out, int x0, int x1, int) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r || !imageRow || !out || x1 < x0) return 0;
+  // The pane columns that show image columns x0..x1.
+  POINT a = {x0, 0}, b = {x1, 0}, va, vb;
+  ImageToWindowSpan(r, &a, &va);
+  ImageToWindowSpan(r, &b, &vb);
+  int first = std::max<int>(va.x, 0), last = std::min<int>(vb.x, r->VisX1);
+  // An enlarging zoom shows the last column over a block of pane columns.
+  while (last < r->VisX1 && r->MapX && last + 1 - r->VisX0 + r->MapShiftX < r->MapCountX &&
+         r->MapX[last + 1 - r->VisX0 + r->MapShiftX] == x1)
+    last++;
+  if (first > last) return 0;
+  const int n = last - first + 1, pb = std::max(r->PixelBytes, 4);
+  if (!*out && !(*out = (uint8_t *)malloc((size_t)n * pb))) return 0;
+  ZoomSpan(r, imageRow, x0, pb, *out, first, last);
+  FinishDisplayRow(r, *out, n);
+  return n;
+}
+
+// ---- State, scrolling
+
+int SetScreenCacheState(ImageRecord *r, int request) {
+  if (!r) return -1;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  ScreenCache *c = r->Cache;
+  if (!c || !c->pixels || (c->flags & SC_BANDED)) return -1;
+  if (request & (0x200 | 0x400)) c->flags = (c->flags & ~SC_STALE) | SC_VALID;
+  else if (request & 0x800) c->flags = (c->flags & ~SC_VALID) | SC_STALE;
+  else if (request & 0x1000) c->flags &= ~(SC_VALID | SC_STALE | SC_LAG8 | SC_LAG8SCROLL);
+  if (c->flags & SC_STALE) {
+    c->flags |= SC_LAG8;
+    return SC_STALE;
+  }
+  return (int)(c->flags & SC_VALID);
+}
+
+void InvalidateScreenCache(ImageRecord *r) { SetScreenCacheState(r, 0x800); }
+
+int ScrollScreenCache(ImageRecord *r, int dx, int dy) {
+  if (!r) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  ScreenCache *c = r->Cache;
+  if (!c || !c->pixels || (c->flags & SC_BANDED)) return 0;
+  if (!dx && !dy) return 0;
+  // What stays is right; the strip the scroll uncovers is drawn by the
+  // pane's paint, so the cache is neither wholly valid nor wholly stale.
+  c->flags &= ~(SC_VALID | SC_STALE);
+  c->flags |= SC_LAG8 | SC_LAG8SCROLL;
+  if (abs(dy) >= c->height || abs(dx) >= c->width) return 0;
+  const size_t stride = (size_t)c->width * 4;
+  const int rows = c->height - abs(dy), cols = c->width - abs(dx);
+  auto moveRow = [&](int to, int from) {
+    uint8_t *d = c->pixels + (size_t)to * stride, *s = c->pixels + (size_t)from * stride;
+    if (dx >= 0) memmove(d + (size_t)dx * 4, s, (size_t)cols * 4);
+    else memmove(d, s + (size_t)(-dx) * 4, (size_t)cols * 4);
+  };
+  if (dy > 0)
+    for (int k = c->height - 1; k >= c->height - rows; k--) moveRow(k, k - dy);
+  else
+    for (int k = 0; k < rows; k++) moveRow(k, k - dy);
+  return 1;
+}
+
+// ---- Painting
+
+int PaintFromScreenCache(HWND pane, ImageRecord *r, HDC dc, const RECT *rect) {
+  InitScreenCache();
+  if (!r) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  RECT rc = rect ? *rect : RECT{0, 0, r->VisX1 + 1, r->VisY1 + 1};
+  rc.left = std::max<LONG>(rc.left, 0), rc.top = std::max<LONG>(rc.top, 0);
+  rc.right = std::min<LONG>(rc.right, r->VisX1 + 1), rc.bottom = std::min<LONG>(rc.bottom, r->VisY1 + 1);
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return 0;
+  int result;
+  ScreenCache *c = r->Cache;
+  if (!c) {
+    // No cache: render the rectangle from the image through a banded one.
+    const int n = rc.right - rc.left, rows = rc.bottom - rc.top;
+    std::vector<uint8_t> line((size_t)n * 4);
+    HDC held = r->PaneDC;
+    if (dc) r->PaneDC = dc;
+    UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, std::max(g_VICacheRows, 1));
+    int done = 0;
+    for (int y = rc.top; y < rc.bottom; y++, done++) {
+      const int row = r->VisY1 - y;
+      if (!ReadScreenPixels(r, line.data(), rc.left, rc.right - 1, row, 0)) break;
+      WriteScreenCacheRow(r, line.data(), rc.left, rc.right - 1, row, 0);
+    }
+    UpdateScreenCache(r, SCU_END, dc, 0);
+    r->PaneDC = held;
+    result = rows - done;
+  } else if (c->flags & SC_BANDED) {
+    RECT band = c->dirty;
+    result = IsRectZero(&band) ? 0 : BlitFromCache(r, c, dc, band, band.top % c->height);
+  } else {
+    result = BlitFromCache(r, c, dc, rc, rc.top);
+  }
+  DrawGridAndGuides(r, &rc);
+  (void)pane;
+  return result;
+}
+
+int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r) return 0;
+  InitScreenCache();
+  RECT rc = rect ? *rect : RECT{0, 0, r->VisX1 + 1, r->VisY1 + 1};
+  rc.left = std::max<LONG>(rc.left, 0), rc.top = std::max<LONG>(rc.top, 0);
+  rc.right = std::min<LONG>(rc.right, r->VisX1 + 1), rc.bottom = std::min<LONG>(rc.bottom, r->VisY1 + 1);
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return 0;
+  const int state = SetScreenCacheState(r, 0);
+  if (state == SC_VALID) {
+    PaintFromScreenCache(pane, r, dc, &rc);
+    return 0;
+  }
+  if (state < 0) return PaintFromScreenCache(pane, r, dc, &rc);
+
+  // Render the image rows into the cache: all of the pane when it is stale,
+  // else the rectangle (the strip a scroll uncovered).
+  const RECT area = state == SC_STALE ? RECT{0, 0, r->VisX1 + 1, r->VisY1 + 1} : rc;
+  const int n = area.right - area.left;
+  const int pb = std::max(r->PixelBytes, 4);
+  const ZoomedColumns z = ColumnsOf(r, area.left, area.right - 1);
+  std::vector<uint8_t> line((size_t)n * pb), blank((size_t)n * 4, 0);
+  // Rows that need no conversion are zoomed out of the row store straight
+  // into the cache.
+  const bool inPlace = pb == 4 && !r->RowCallback && r->MaskMode != MASK_BUILD;
+  HDC held = r->PaneDC;
+  if (dc) r->PaneDC = dc;
+  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, std::max(g_VICacheRows, 1));
+  // Window rows go top down, or bottom up for a file kept top row first.
+  const bool topDown = !(r->ImageFlags & IF_TOPFIRST);
+  const int rows = area.bottom - area.top;
+  int done = 0, built = -1;
+  const uint8_t *builtRow = nullptr;  // where the row last built lies
+  for (int k = 0; k < rows; k++, done++) {
+    const int y = topDown ? area.top + k : area.bottom - 1 - k;
+    const int row = r->VisY1 - y;
+    const int iy = z.shown ? ImageRowAt(r, row) : -1;
+    if (iy < 0) {
+      WriteScreenCacheRow(r, blank.data(), area.left, area.right - 1, row, 0);
+      continue;
+    }
+    Locked<CritSec> lock(g_imageMemoryLock);
+    uint8_t *cached = inPlace ? CacheSpan(r, y, area.left, area.right - 1) : nullptr;
+    if (!cached) {
+      if (iy != built) {
+        if (ReadZoomedSpan(pane, r, z, iy, readFlags, line.data()) != ZE_OK) break;
+        FinishDisplayRow(r, line.data(), n);
+        built = iy, builtRow = nullptr;
+      }
+      WriteScreenCacheRow(r, line.data(), area.left, area.right - 1, row, 0);
+      continue;
+    }
+    if (iy == built && builtRow) {
+      memcpy(cached, builtRow, (size_t)n * 4);  // the same image row again (an enlarging zoom)
+    } else if (ReadZoomedSpan(pane, r, z, iy, readFlags, cached) != ZE_OK) {
+      break;
+    }
+    built = iy, builtRow = cached;
+    CommitCacheSpan(r, r->Cache, area.left, area.right - 1, y, y);
+  }
+  UpdateScreenCache(r, SCU_END, dc, 0);
+  r->PaneDC = held;
+  if (done == rows) SetScreenCacheState(r, SC_VALID);
+  DrawGridAndGuides(r, &rc);
+  return rows - done;
+}

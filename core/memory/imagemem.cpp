@@ -1,0 +1,391 @@
+// Image memory: creating and destroying an image's row store and companion
+// tables, and the image row operations (blank rows, rows paged from the
+// image's own file, spilled bands, undo capture, screen update).
+#include "core/memory/imagemem.h"
+#include "core/app/app.h"
+#include "core/display/display.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/memory/undo.h"
+#include "effects/effects.h"
+#include "formats/imagefile.h"
+#include "objects/objects.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+ImageRecord *NewImageRecord() {
+  ImageRecord *r = (ImageRecord *)MemCalloc(1, sizeof(ImageRecord));
+  if (r) r->FileHandle = INVALID_HANDLE_VALUE;
+  return r;
+}
+
+static int32_t BlockSize() { return g_VMBlockSize > 0 ? g_VMBlockSize : 262144; }
+
+void FillPaperColor(const ImageRecord *r, uint8_t *dest, int pixels) {
+  const ColorSwatch &c = r->PaperColor;
+  uint8_t pixel[8] = {};
+  int n = r->PixelBytes > 0 && r->PixelBytes <= 8 ? r->PixelBytes : 4;
+  if (r->ImageFlags & IF_CMYK) {
+    pixel[0] = c.cyan, pixel[1] = c.magenta, pixel[2] = c.yellow, pixel[3] = c.black;
+  } else {
+    pixel[0] = c.blue, pixel[1] = c.green, pixel[2] = c.red;  // fourth byte 0
+  }
+  if (pixels <= 0) return;
+  memcpy(dest, pixel, (size_t)n);
+  // Doubling copies: a wide blank row costs a few memcpy calls, not one per pixel.
+  size_t done = (size_t)n, total = (size_t)n * (size_t)pixels;
+  while (done < total) {
+    size_t step = std::min(done, total - done);
+    memcpy(dest + done, dest, step);
+    done += step;
+  }
+}
+
+// A per-thread row for whole-row undo captures of rows that are not in memory.
+static uint8_t *ScratchRow(size_t bytes) {
+  thread_local std::vector<uint8_t> row;
+  if (row.size() < bytes) row.resize(bytes);
+  return row.data();
+}
+
+static bool CaptureApplies(const ImageRecord *r, unsigned flags) {
+  return g_UndoEnabled && r->Undo && r->UndoLevels > 0 && !(r->ImageState & IS_UNDOOFF) && !(flags & GR_NOUNDO);
+}
+
+// Saves the whole row for undo. The undo store may allocate and purge: the
+// band the row lives in is pinned so that row stays where it is meanwhile.
+static int CaptureRow(HWND window, ImageRecord *r, const uint8_t *row, int y, BandRecord *band) {
+  PinBand pin(band);
+  int rc = UndoSaveRows(window, row, 0, r->Width - 1, y, 0);
+  if (rc == ZE_OK) r->Store.RowFlags[y] |= RF_UNDOSAVED;
+  return rc;
+}
+
+// Re-opens the image's file, closing other images' files while the process
+// has too many open.
+static int ReopenImageFile(ImageRecord *r) {
+  int rc;
+  while ((rc = DriverReopen(r)) == ZE_SYSTEM && TC().lastError == ERROR_TOO_MANY_OPEN_FILES &&
+         CloseOneImageFileHandle(r->Pane)) {
+  }
+  return rc;
+}
+
+static bool ImageSpanValid(const ImageRecord *r, int x0, int x1, int y) {
+  const RowStore &s = r->Store;
+  if (s.Bands && x0 >= 0 && x0 <= x1 && x1 < s.Width && y >= 0 && y < s.Height) return true;
+  DebugPrintf("Image rows: span %d..%d of row %d is outside the image", x0, x1, y);
+  return false;
+}
+
+// Where the span x0..x1 of row y lies in the image's row store: its band, the
+// row within the band, the byte offsets of the row and of x0 there, and the
+// span's size. The band becomes the image's last used one.
+struct StoreSpan {
+  int band, rowIn;
+  size_t rowAt, at, n;
+};
+static StoreSpan LocateSpan(ImageRecord *r, int x0, int x1, int y) {
+  const RowStore &s = r->Store;
+  StoreSpan p;
+  p.band = y / s.RowsPerBand;
+  p.rowIn = y % s.RowsPerBand;
+  p.rowAt = (size_t)p.rowIn * s.RowBytes;
+  p.at = p.rowAt + (size_t)x0 * s.PixelBytes;
+  p.n = (size_t)(x1 - x0 + 1) * s.PixelBytes;
+  r->LastBand = p.band;
+  return p;
+}
+
+int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r) return ZE_REPORTED;
+  if (!ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  RowStore *s = &r->Store;
+  const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
+  BandRecord &b = s->Bands[band];
+  uint8_t &rf = s->RowFlags[y];
+  bool capture = CaptureApplies(r, flags) && !(rf & RF_UNDOSAVED);
+  int rc;
+
+  if ((rf & RF_PRESENT) && !b.data && !(b.flags & BF_SPILLED)) rf &= (uint8_t)~RF_PRESENT;  // its band is gone
+  if (!(rf & RF_PRESENT)) {
+    if (rf & RF_BLANK) {
+      if (dest) FillPaperColor(r, dest, x1 - x0 + 1);
+      if (capture) {
+        rc = UndoSaveRows(window, nullptr, 0, r->Width - 1, y, US_BLANK | (flags & GR_UNDOBLANK));
+        if (rc != ZE_OK) return rc;
+        rf |= RF_UNDOSAVED;
+      }
+      return ZE_OK;
+    }
+    if ((rc = ReopenImageFile(r)) != ZE_OK) return rc;
+    if (flags & (GR_DIRECTFILE | GR_FIXEDBLOCK)) {
+      // Straight from the file: the band is neither loaded nor changed.
+      if (!capture) return dest ? DriverReadRows(r, dest, x0, x1, y) : ZE_OK;
+      uint8_t *row = ScratchRow((size_t)s->RowBytes);
+      if ((rc = DriverReadRows(r, row, 0, r->Width - 1, y)) != ZE_OK) return rc;
+      if ((rc = CaptureRow(window, r, row, y, nullptr)) != ZE_OK) return rc;
+      if (dest) memcpy(dest, row + (size_t)x0 * s->PixelBytes, n);
+      return ZE_OK;
+    }
+    if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
+    BandWillChange(s, &b);
+    if ((rc = DriverReadRows(r, b.data + rowAt, 0, r->Width - 1, y)) != ZE_OK) return rc;
+    rf |= RF_PRESENT;
+  } else if (!b.data) {
+    if (flags & (GR_DIRECTSPILL | GR_FIXEDBLOCK)) {
+      unsigned f = flags & (GR_DIRECTSPILL | GR_FIXEDBLOCK);
+      if (!capture) return dest ? GetRowStoreRows(window, s, dest, x0, x1, y, f) : ZE_OK;
+      uint8_t *row = ScratchRow((size_t)s->RowBytes);
+      if ((rc = GetRowStoreRows(window, s, row, 0, r->Width - 1, y, f)) != ZE_OK) return rc;
+      if ((rc = CaptureRow(window, r, row, y, nullptr)) != ZE_OK) return rc;
+      if (dest) memcpy(dest, row + (size_t)x0 * s->PixelBytes, n);
+      return ZE_OK;
+    }
+    if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
+  }
+  if (dest) memcpy(dest, b.data + at, n);
+  StampBand(&b);
+  return capture ? CaptureRow(window, r, b.data + rowAt, y, &b) : ZE_OK;
+}
+
+int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r) return ZE_REPORTED;
+  if (flags & PR_SHOWONLY) {
+    if (!(flags & PR_NOSCREEN) && src) UpdateScreenRow(window, src, x0, x1, y);
+    return ZE_OK;
+  }
+  if (!src || !ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  RowStore *s = &r->Store;
+  const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
+  BandRecord &b = s->Bands[band];
+  uint8_t &rf = s->RowFlags[y];
+  int rc;
+
+  if ((rf & RF_PRESENT) && !b.data && !(b.flags & BF_SPILLED)) rf &= (uint8_t)~RF_PRESENT;
+  if (!(rf & RF_PRESENT)) {
+    // The rest of the row comes first: from the file, or the paper colour.
+    // Rows of an image paged from its own file are stored like any other: its
+    // file changes only when the user saves.
+    bool blank = rf & RF_BLANK;
+    if (!blank && (rc = ReopenImageFile(r)) != ZE_OK) return rc;
+    if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
+    BandWillChange(s, &b);
+    uint8_t *row = b.data + rowAt;
+    if (blank)
+      FillPaperColor(r, row, r->Width);
+    else if ((rc = DriverReadRows(r, row, 0, r->Width - 1, y)) != ZE_OK)
+      return rc;
+    memcpy(b.data + at, src, n);
+    rf |= RF_PRESENT;
+    StampBand(&b);
+  } else if (!b.data && (flags & PR_DIRECTSPILL)) {
+    if ((rc = WriteSpillRows(s, b.offset, src, x0, x1, rowIn)) != ZE_OK) return rc;
+  } else {
+    if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
+    BandWillChange(s, &b);
+    memcpy(b.data + at, src, n);
+    StampBand(&b);
+  }
+  b.flags |= BF_DIRTY;
+  rf &= (uint8_t)~RF_BLANK;
+  if (!(flags & PR_NOMODIFY)) {
+    rf |= RF_MODIFIED;
+    r->ImageState |= IS_CHANGED | IS_PIXELSCHANGED;
+  }
+  if (!(flags & PR_NOSCREEN)) UpdateScreenRow(window, src, x0, x1, y);
+  return ZE_OK;
+}
+
+// ---- Display of changed rows ----
+
+int SearchZoomTable(const uint16_t *table, int count, int value, int *index) {
+  int lo = 0, hi = count - 1, mid = 0;
+  while (lo <= hi) {
+    mid = lo + (hi - lo) / 2;
+    if (table[mid] == value) break;
+    if (table[mid] < value) lo = mid + 1; else hi = mid - 1;
+  }
+  if (index) *index = mid;
+  return value - table[mid];
+}
+
+void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !src || !r->MapX || !r->MapY || r->MapCountX <= 0 || r->MapCountY <= 0) return;
+  int iy = 0;
+  if (y < 0 || y > 0xFFFF || x0 > x1 || SearchZoomTable(r->MapY, r->MapCountY, y, &iy) != 0) return;
+  int yLo = iy, yHi = iy;
+  while (yLo > 0 && r->MapY[yLo - 1] == y) yLo--;
+  while (yHi + 1 < r->MapCountY && r->MapY[yHi + 1] == y) yHi++;
+  const uint16_t *mx = r->MapX;
+  int sx0 = (int)(std::lower_bound(mx, mx + r->MapCountX, (uint16_t)std::max(x0, 0)) - mx);
+  int sx1 = (int)(std::upper_bound(mx, mx + r->MapCountX, (uint16_t)std::min(x1, 0xFFFF)) - mx) - 1;
+  if (sx0 > sx1) return;
+  int pb = r->PixelBytes > 0 ? r->PixelBytes : 4, count = sx1 - sx0 + 1;
+  thread_local std::vector<uint8_t> line;
+  line.resize((size_t)count * (pb > 4 ? pb : 4));
+  for (int i = 0; i < count; i++) memcpy(&line[(size_t)i * pb], src + (size_t)(mx[sx0 + i] - x0) * pb, (size_t)pb);
+  if (r->RowCallback) r->RowCallback(r, line.data(), count);
+  if (r->MaskMode == MASK_BUILD) BlendRowOverColor(r, line.data(), count);
+  for (int j = yLo; j <= yHi; j++) WriteScreenCacheRow(r, line.data(), sx0, sx1, j, 0);
+}
+
+// ---- Creation and teardown ----
+
+void FreeImageBands(ImageRecord *r) {
+  if (r) FreeRowStoreBands(&r->Store);
+}
+
+void ResetRowBlockFlags(ImageRecord *r) {
+  Locked<CritSec> lock(g_imageMemoryLock);
+  RowStore &s = r->Store;
+  for (int i = 0; s.Bands && i < s.BandCount; i++) s.Bands[i].flags &= (uint8_t)~BF_DIRTY;
+  for (int y = 0; s.RowFlags && y < s.Height; y++) s.RowFlags[y] &= (uint8_t)~RF_MODIFIED;
+  r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
+}
+
+int CreateImageMemory(ImageRecord *r, int create) {
+  if (!r) return ZE_NOMEM;
+  if (!create) {
+    InitImageLayers(r, 0);
+    if (r->Grid) AllocImageGrid(r, 0);
+    if (r->Guides) AllocImageGuides(r, 0);
+    if (r->PageSetup) AllocPageSetup(r, 0);
+    if (r->Mutex) CloseHandle(r->Mutex);
+    r->Mutex = nullptr;
+    MemFree(r->Status);
+    r->Status = nullptr;
+    FreeScreenCache(r);
+    if (r->DisplayPalette) FreeDisplayPalette(r);
+    free(r->MapX);
+    free(r->MapY);
+    r->MapX = r->MapY = nullptr;
+    r->MapCountX = r->MapCountY = 0;
+    Locked<CritSec> lock(g_imageMemoryLock);
+    if (r->Undo) {
+      FreeUndoEntries(r, -1);
+      for (int i = 0; i < r->UndoLevels; i++) FreeRowStoreTables(&r->Undo[i].Store);
+      free(r->Undo);
+      r->Undo = nullptr;
+    }
+    FreeRowStoreTables(&r->Store);
+    return ZE_OK;
+  }
+
+  int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  if (CheckRowStoreGeometry(r->Width, r->Height, pb, BlockSize(), nullptr, nullptr) != ZE_OK)
+    return RefuseRowStoreGeometry(r->Width, r->Height, pb);
+  r->PixelBytes = pb;
+  r->ImageState |= IS_NOUNDO | IS_NOREDO;
+  OptionBlock *o = Options();
+  r->MaskMode = (o && o->words[OB_TOOL] == 2117) ? MASK_BUILD : MASK_OFF;  // the magic wand builds a mask
+  r->MaskPlace = MASK_INSIDE;
+  r->MaskLevel = 255;
+  r->ColorModel = (r->ImageFlags & IF_CMYK) ? COLORMODEL_CMYK : COLORMODEL_RGB;
+
+  bool ok = AllocRowStoreTables(&r->Store, r->Width, r->Height, pb, &ImageSpillFile(), RS_IMAGE, r) == ZE_OK;
+  if (ok && r->UndoLevels > 0) {
+    r->Undo = (UndoEntry *)calloc((size_t)r->UndoLevels, sizeof(UndoEntry));
+    ok = r->Undo != nullptr;
+    for (int i = 0; ok && i < r->UndoLevels; i++)
+      ok = AllocRowStoreTables(&r->Undo[i].Store, r->Width, r->Height, pb, &UndoSpillFile(), RS_UNDO, r) == ZE_OK;
+  }
+  if (ok) {
+    int sw = g_screen && g_screen->width > 0 ? g_screen->width : GetSystemMetrics(SM_CXSCREEN);
+    int sh = g_screen && g_screen->height > 0 ? g_screen->height : GetSystemMetrics(SM_CYSCREEN);
+    r->MapX = (uint16_t *)calloc((size_t)std::max(sw, 1), sizeof(uint16_t));
+    r->MapY = (uint16_t *)calloc((size_t)std::max(sh, 1), sizeof(uint16_t));
+    ok = r->MapX && r->MapY;
+  }
+  if (ok && g_screen && g_screen->bitsPerPixel <= 8) ok = SetDisplayPaletteMode(r, 160, 0) != 0;
+  if (ok) AllocScreenCache(r);  // none is a valid state: the pane then paints from the image
+  if (ok) ok = (r->Status = (StatusBlock *)MemCalloc(1, sizeof(StatusBlock))) != nullptr;
+  if (ok) {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    ok = (r->Mutex = CreateMutexA(&sa, FALSE, nullptr)) != nullptr;
+  }
+  if (ok && (r->ImageState & IS_RULERS)) ok = AllocImageGuides(r, 1) == 0;
+  if (ok && (r->ImageState & IS_GRIDSNAP)) ok = AllocImageGrid(r, 1) == 0;
+  if (ok) ok = InitImageLayers(r, 1) != 0;
+  if (ok) return ZE_OK;
+  CreateImageMemory(r, 0);
+  ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s %s", GetResString(IDS_ERR_OUTOFMEMORY),
+           "Unable to Allocate Virtual Image Tables");
+  return ZE_NOMEM;
+}
+
+static BOOL CALLBACK CollectImageWindow(HWND w, LPARAM lp) {
+  char cls[32];
+  if (GetParent(w) == g_mdiClient && GetClassNameA(w, cls, sizeof cls) && !lstrcmpiA(cls, CHILDCLASS))
+    ((std::vector<HWND> *)lp)->push_back(w);
+  return TRUE;
+}
+
+// Calls fn for every image window (CHILDCLASS) of the MDI client until it answers false.
+template <class Fn> static void ForEachImageWindow(Fn fn) {
+  if (!g_mdiClient) return;
+  std::vector<HWND> windows;
+  EnumChildWindows(g_mdiClient, CollectImageWindow, (LPARAM)&windows);
+  for (HWND w : windows)
+    if (!fn(w)) return;
+}
+
+int CloseOneImageFileHandle(HWND window) {
+  ImageRecord *self = WindowRecord(window);
+  int closed = 0;
+  ForEachImageWindow([&](HWND w) {
+    ImageRecord *r = WindowRecord(w);
+    if (!r || r == self || !r->FileHandle || r->FileHandle == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(r->FileHandle);
+    r->FileHandle = INVALID_HANDLE_VALUE;
+    closed = 1;
+    return false;
+  });
+  return closed;
+}
+
+void DestroyImageMemory(HWND window) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r) return;
+  if (r->DisplayPalette) FreeDisplayPalette(r);
+  {
+    Locked<CritSec> lock(g_imageMemoryLock);
+    if (r->Undo) FreeUndoEntries(r, -1);
+    FreeImageBands(r);
+  }
+  CreateImageMemory(r, 0);
+  if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) DriverClose(r);
+  if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);
+  r->FileHandle = INVALID_HANDLE_VALUE;
+  FreeDriverState(r);
+  if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
+  r->PaneDC = nullptr;
+  if (r->Link) SetWindowLink(r->Link, 0);
+  r->Link = nullptr;
+  HWND pane = r->Pane ? r->Pane : window;
+  ForEachImageWindow([&](HWND w) {
+    ImageRecord *other = WindowRecord(w);
+    if (other && other != r && other->Link && WindowLinkSource(other->Link) == pane) {
+      SetWindowLink(other->Link, 0);
+      other->Link = nullptr;
+    }
+    return true;
+  });
+  if (r->FillRecord) FillState(pane, 10);
+  ObjFreeLayer(r);
+  HWND parent = GetParent(window);
+  SetWindowLongPtrA(window, GWLP_RECORD, 0);
+  if (parent && WindowRecord(parent) == r) SetWindowLongPtrA(parent, GWLP_RECORD, 0);
+  MemFree(r);
+}

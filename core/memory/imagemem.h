@@ -1,0 +1,46 @@
+// Image memory: an image's row store and companion tables, and the row
+// operations through which all image pixel access goes. The memory blocks,
+// spill files and row stores underneath have headers of their own.
+#pragma once
+#include "core/memory/imagerec.h"
+#include "core/memory/rowstore.h"
+#include "core/memory/spill.h"
+#include "core/memory/vimem.h"
+
+// GetImageRows flags: GR_DIRECTFILE, GR_DIRECTSPILL, GR_NOUNDO, GR_UNDOBLANK,
+// GR_FIXEDBLOCK (rowstore.h). PutImageRows flags:
+enum : unsigned {
+  PR_DIRECTSPILL = 0x02,  // write into a spilled band straight in the spill file
+  PR_SHOWONLY = 0x20,     // store nothing, only show the row
+  PR_NOSCREEN = 0x40,     // do not update the screen cache
+  PR_COPYROW = 0x80,      // accepted; rows of images paged from their file are stored like any other
+  PR_NOMODIFY = 0x100,    // do not mark the row or the image modified
+};
+
+// Pixels x0..x1 of image row y (row 0 the bottom row) into dest; dest may be
+// null (the row is then only made present and captured for undo). window is
+// an image window (its record in window long 0). 0 or an error code.
+int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags);
+// Pixels x0..x1 of image row y from src. 0 or an error code.
+int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags);
+
+// create 1: the image's store, row flags, band table, undo ring (UndoLevels
+// entries), zoom tables, palette, screen cache, status record, mutex, grid,
+// guides and object layers; 0 or -3 (shown), ZE_REPORTED for a refused
+// geometry. create 0 frees all of it. Not called under the image-memory lock.
+int CreateImageMemory(ImageRecord *record, int create);
+// The image pane's teardown: frees everything the record holds and the record.
+void DestroyImageMemory(HWND window);
+// Every band of the image's own store back to empty.
+void FreeImageBands(ImageRecord *record);
+// After a save to the image's file: no band dirty, no row modified, image unchanged.
+void ResetRowBlockFlags(ImageRecord *record);
+// Closes the file of the first other image window whose file is open; 1 when one was closed.
+int CloseOneImageFileHandle(HWND window);
+// Shows image row y's columns x0..x1 through the zoom tables in the screen cache.
+void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y);
+// Bisection over a non-decreasing table: *index is the probed index; the
+// result is table[*index] - value (0 when found). count must be at least 1.
+int SearchZoomTable(const uint16_t *table, int count, int value, int *index);
+// pixels pixels of the image's paper colour (blank rows).
+void FillPaperColor(const ImageRecord *record, uint8_t *dest, int pixels);

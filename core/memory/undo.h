@@ -1,0 +1,46 @@
+// The undo store: each image's ring of steps, each step a row store bound to
+// the undo spill file holding the earlier contents of the rows an edit
+// touched; opening a step, saving and reading back rows, and the undo and
+// redo task that swaps a step's rows with the image's.
+#pragma once
+#include "core/memory/imagerec.h"
+
+struct TaskRecord;
+
+// Entry flags.
+enum : uint32_t { UE_INUSE = 0x04 };
+
+// In an entry's row flags RF_PRESENT (0x01) means the row is saved in this
+// step and RF_BLANK (0x08) that it was blank (paper colour) when saved; its
+// band flags are the row store's (BF_DIRTY: the band holds data).
+struct UndoEntry {
+  RowStore Store;   // the image's geometry, bound to the undo spill file
+  uint32_t Flags;   // UE_*
+};
+
+// Opens a new step before a tool or effect changes the image; every step that
+// could still be redone is dropped. 1 when undo is active for the image, 0
+// when not (undo disabled, no ring, or IS_UNDOOFF). Takes the image-memory lock.
+int UndoBeginEdit(HWND window);
+
+// UndoSaveRows and UndoReadRows flags.
+enum : unsigned { US_DIRECTSPILL = 0x04, US_BLANK = 0x100 };
+// Saves pixels x0..x1 of row y into the current step (src may be null with
+// US_BLANK); 0 or an error. Takes the image-memory lock.
+int UndoSaveRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags);
+// Copies the saved pixels x0..x1 of row y of the current step into dest: 0;
+// ZE_UNDOROW (-8) when the row is not saved in this step (the caller reads the
+// image row instead); 0 without touching dest when the image has no ring;
+// ZE_REPORTED without a record; or an allocation or file error. Safe from
+// band threads: takes the lock for the row.
+int UndoReadRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags);
+// Frees the entry at index, or all entries when index < 0.
+void FreeUndoEntries(ImageRecord *record, int index);
+
+// Starts the undo (redo 0) or redo (redo 1) task: 0 when started or when the
+// image has no ring, 1 when it could not be (reported).
+int StartUndoTask(HWND window, int redo);
+// The task's worker (task thread, image mutex held) and finish routine (user-
+// interface thread). Word 4 of the record is the redo flag.
+int UndoTaskWorker(TaskRecord *task);
+void UndoTaskFinish(TaskRecord *task);

@@ -1,0 +1,108 @@
+// The option block (every tool, effect, filter and file option) and the
+// per-thread context. The user-interface thread works on the global block; each
+// task works on its own snapshot, so users can change options while tasks run.
+// Code reads current options only through TC().options.
+#pragma once
+#include "core/runtime/runtime.h"
+#include <cstdint>
+
+struct QueueContext;
+
+// 16-byte colour record; byte positions are stored in palette files.
+struct ColorSwatch {
+  uint8_t blue, green, red, alpha;
+  uint8_t saturation, lightness, hue, alpha2;
+  uint8_t yellow, magenta, cyan, black, alpha3;
+  uint8_t reserved[3];
+};
+static_assert(sizeof(ColorSwatch) == 16, "ColorSwatch is a 16-byte record");
+
+// One filter's parameter block: ten 32-bit words, word 6 the filter's command.
+struct FilterParams {
+  int32_t words[10];
+};
+static_assert(sizeof(FilterParams) == 40, "FilterParams is 40 bytes");
+enum { FP_COMMAND = 6, FILTER_BLOCKS = 10, FILTER_FIRST = 6320, FILTER_LAST = 6328 };
+
+// Indexes of the mode and tool words (group 1) other modules name.
+enum {
+  OB_MODE = 0,          // 6014 FileDraw while the frame is in draw mode
+  OB_EFFECT = 1,        // current effect command
+  OB_APPLYMODE = 4,     // 2110 ApplyColor, 2111 ApplyRamps, 2112 ApplyEfx
+  OB_TOOL = 6,          // current tool command 2101-2122
+  OB_LASSOTOOL = 7,     // current lasso tool command
+  OB_SUBMODE = 8,       // 2200 paste frame up, 2201 warp tool up
+  OB_TRANSPARENCY = 9,
+  OB_TRANSPSHOWN = 11,  // displayed copy of the transparency
+  OB_CALCMODE = 12,     // current calculate mode 6430-6438
+  OB_COLORMODEL = 13,   // 31001 RGB, 31003 CMYK (no image window)
+  OB_OBJFILLKIND = 16,  // draw-mode fill kind
+  OB_MODEWORDS = 32
+};
+enum { NAME_FIELDS = 15, NAME_LEN = 260 };
+
+struct CustomFilterBlock {
+  char name[NAME_LEN];
+  int32_t size, flag, divisor;
+  int32_t coeff[7][7];
+};
+
+struct OptionBlock {
+  // 1. Mode and tool words, then the file modes.
+  int32_t words[OB_MODEWORDS];
+  int32_t fileOpenMode;
+  int32_t fileSaveMode;
+  // 2. The path open and save use when they are not to ask, then fourteen more.
+  char fileName[NAME_LEN];
+  char names[NAME_FIELDS - 1][NAME_LEN];
+  // 3. Tool and new-image settings.
+  ColorSwatch primary, secondary, canvas;
+  int32_t newImageWidth, newImageHeight, newImageDpi, newImagePreset;
+  // 4. Filter parameter blocks and the pointer to the chosen one.
+  FilterParams filters[FILTER_BLOCKS];
+  FilterParams *currentFilter;
+  // 5. Effect parameter blocks (their owners add them) and the custom filter pointer.
+  CustomFilterBlock *customFilterPtr;
+  // 6. The current palette and the two pointers that name it.
+  ColorSwatch palette[256];
+  ColorSwatch *palettePtr;
+  ColorSwatch *palettePtr2;
+  // 7. Custom filter block and the remaining parameter groups.
+  CustomFilterBlock customFilter;
+};
+
+// Per-thread context: thread-local, zero at thread start.
+struct ThreadContext {
+  uint8_t *taskRow1;           // MaxImageWidth x 5 bytes scratch rows
+  uint8_t *taskRow2;
+  OptionBlock *options;        // global block on the UI thread, a snapshot in tasks
+  DWORD lastError;             // SaveLastError / ReportError
+  int ringIndex;               // next buffer of the string ring
+  char ring[4][256];
+  QueueContext *queue;         // the queue this thread plays, or the UI thread's idle one
+  char *tokenCursor;           // QuotedStrTok's position
+  uint32_t randomState;        // GetRandom's shift register
+  int randomIndex;
+  // The fixed block (BindRowBlock): a spilled band read for saving without
+  // swapping, valid while store, band, slot and spill generation match.
+  uint8_t *fixedBlock;
+  const struct RowStore *fixedStore;
+  int32_t fixedBand;
+  uint32_t fixedOffset, fixedGeneration;
+};
+
+ThreadContext &TC();
+inline OptionBlock *Options() { return TC().options; }
+
+extern OptionBlock *g_optionBlock;     // the UI thread's block
+extern QueueContext *g_queueContext;   // the UI thread's idle queue context
+extern CritSec g_optionsLock;         // guards every copy to or from the global block
+
+void RepointOptionBlock(OptionBlock *block);
+int InitThreadOptions(int create);
+int SnapshotOptions(int create);
+int SnapshotQueueOptions(int create, QueueContext *queue);
+void RestoreOptions(OptionBlock *block);
+void CloneOptionBlock(OptionBlock *block);
+void ExchangeOptionGlobals(int direction);
+void GetProcessorCount();

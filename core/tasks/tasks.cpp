@@ -1,0 +1,498 @@
+// Background tasks: starting a task's thread (or running it inline while a
+// queue plays in the caller's thread), the task thread's steps, band threads,
+// priorities, and pausing, resuming and cancelling a running task.
+#include "core/tasks/tasks.h"
+#include "core/app/app.h"
+#include "core/settings/settings.h"
+#include "core/memory/vimem.h"
+#include "queue/queue.h"
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+// A thread started by StartTask or StartLassoTask. The entry lives from the
+// thread's creation to the end of its routine; it owns its two handles.
+struct RunningTask {
+  DWORD threadId = 0;
+  HANDLE thread = nullptr;      // for priorities
+  ImageRecord *hold = nullptr;  // the record that shows this thread as its task (compared, never read here)
+  HANDLE holdHandle = nullptr;  // the duplicate put into that record's TaskThread
+  HANDLE resume = nullptr;      // manual-reset event, signalled while not paused
+  std::atomic<int> paused{0};
+  bool queueReady = false;      // the thread has its message queue (Esc can be posted)
+  bool cancelPending = false;   // a kill came before that
+};
+
+struct Launch {
+  LPTHREAD_START_ROUTINE routine;
+  void *record;
+  RunningTask *entry;
+};
+
+CritSec s_tasksLock;                  // the entries and the records' TaskThread fields
+std::vector<RunningTask *> s_tasks;
+thread_local RunningTask *t_self;
+
+// The lParam of a released Esc key (repeat 1, previous state down, released).
+constexpr LPARAM kEscapeUp = (LPARAM)0xC0010001u;
+
+bool PlayingQueue() {
+  QueueContext *q = TC().queue;
+  return q && (q->flags & QF_PLAYING);
+}
+
+// The image whose record shows the calling queue thread as its holder.
+bool IsQueueTarget(const ImageRecord *r) {
+  QueueContext *q = TC().queue;
+  return q && q->target && WindowRecord(q->target) == r;
+}
+
+RunningTask *FindTask(const ImageRecord *r) {
+  DWORD id = r ? r->TaskThreadId : 0;
+  if (!id) return nullptr;
+  for (RunningTask *e : s_tasks)
+    if (e->threadId == id) return e;
+  return nullptr;
+}
+
+void FreeEntry(RunningTask *e) {
+  if (e->thread) CloseHandle(e->thread);
+  if (e->resume) CloseHandle(e->resume);
+  delete e;
+}
+
+void CloseHandleRoutine(void *h) { CloseHandle((HANDLE)h); }
+
+// The user-interface thread reads TaskThread to wait on a copy of it (close
+// all): the handle is closed there, so it never goes while being copied.
+void CloseOnUiThread(HANDLE h) {
+  if (!h) return;
+  if (g_frame && GetWindowThreadProcessId(g_frame, nullptr) != GetCurrentThreadId() &&
+      PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)h, (LPARAM)(UiThreadRoutine)CloseHandleRoutine))
+    return;
+  CloseHandle(h);
+}
+
+void SetSuspendedFlag(ImageRecord *r, bool on) {
+  Locked<CritSec> lock(g_imageMemoryLock);
+  if (on)
+    r->WindowState |= WST_TASKSUSPENDED;
+  else
+    r->WindowState &= ~WST_TASKSUSPENDED;
+}
+
+void RefreshTaskManager() {
+  if (g_tools.taskManager) PostMessageA(g_tools.taskManager, WM_TIMER, 100, 0);
+}
+
+// The record no longer shows the calling thread: its handle and id are
+// cleared (when it is still ours; a later task may have taken its place) and
+// our duplicate is closed.
+void ReleaseHold(ImageRecord *r) {
+  HANDLE close = nullptr;
+  bool ours = false;
+  {
+    Locked<CritSec> lock(s_tasksLock);
+    RunningTask *e = t_self;
+    ours = r->TaskThreadId == GetCurrentThreadId();
+    if (e && e->hold == r) {
+      close = e->holdHandle;
+      e->hold = nullptr;
+      e->holdHandle = nullptr;
+    } else if (ours) {
+      close = r->TaskThread;  // a hold made outside StartTask
+    }
+    if (ours) {
+      r->TaskThread = nullptr;
+      r->TaskThreadId = 0;
+    }
+  }
+  if (ours) SetSuspendedFlag(r, false);
+  CloseOnUiThread(close);
+}
+
+DWORD WINAPI TaskThreadStart(void *param) {
+  Launch launch = *(Launch *)param;
+  delete (Launch *)param;
+  RunningTask *e = launch.entry;
+  // A thread has no message queue until it asks for one; Esc is posted to it.
+  MSG m;
+  PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  {
+    Locked<CritSec> lock(s_tasksLock);
+    e->queueReady = true;
+    if (e->cancelPending) PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, kEscapeUp);
+  }
+  t_self = e;
+  DWORD result = launch.routine(launch.record);
+  t_self = nullptr;
+  HANDLE leftover = nullptr;
+  {
+    Locked<CritSec> lock(s_tasksLock);
+    s_tasks.erase(std::remove(s_tasks.begin(), s_tasks.end(), e), s_tasks.end());
+    leftover = e->holdHandle;  // a routine that never released its hold
+  }
+  CloseOnUiThread(leftover);
+  FreeEntry(e);
+  return result;
+}
+
+// Makes the thread suspended, records it, and starts it: a task that ends at
+// once still finds its handle and id in the record, to clear them.
+HANDLE LaunchThread(ImageRecord *held, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, void *record,
+                    DWORD creationFlags, DWORD *threadId, bool listed) {
+  RunningTask *e = new (std::nothrow) RunningTask;
+  Launch *launch = new (std::nothrow) Launch{routine, record, e};
+  if (e) e->resume = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  DWORD id = 0;
+  HANDLE h = (e && launch && e->resume)
+                 ? CreateThread(&sa, stackSize, TaskThreadStart, launch, creationFlags | CREATE_SUSPENDED, &id)
+                 : nullptr;
+  if (!h) {
+    SaveLastError(0);
+    delete launch;
+    if (e) FreeEntry(e);
+    return nullptr;
+  }
+  DebugPrintf("Task thread %lu made", (unsigned long)id);
+  HANDLE self = GetCurrentProcess();
+  e->threadId = id;
+  DuplicateHandle(self, h, self, &e->thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  HANDLE holdHandle = nullptr;
+  if (held) DuplicateHandle(self, h, self, &holdHandle, THREAD_ALL_ACCESS, TRUE, 0);
+  {
+    Locked<CritSec> lock(s_tasksLock);
+    s_tasks.push_back(e);
+    if (held && holdHandle) {
+      e->hold = held;
+      e->holdHandle = holdHandle;
+      held->TaskThread = holdHandle;
+      held->TaskThreadId = id;
+    }
+  }
+  if (threadId) *threadId = id;
+  if (listed && held && held->Pane) TaskListAdd(GetParent(held->Pane));
+  SetTaskPriority(h, 0);
+  if (!(creationFlags & CREATE_SUSPENDED)) ResumeThread(h);
+  return h;
+}
+
+// The record StartTask marks as held: the task's image for the task thread
+// routine, else the window's record.
+ImageRecord *HeldRecord(HWND window, LPTHREAD_START_ROUTINE routine, void *record) {
+  if (routine == TaskThreadProc) return record ? ((TaskRecord *)record)->Image : nullptr;
+  return WindowRecord(window);
+}
+
+bool AllocTaskRows() {
+  ThreadContext &tc = TC();
+  size_t n = g_MaxImageWidth > 0 ? (size_t)g_MaxImageWidth * 5 : 0;
+  tc.taskRow1 = n ? (uint8_t *)calloc(n, 1) : nullptr;
+  tc.taskRow2 = n ? (uint8_t *)calloc(n, 1) : nullptr;
+  if (tc.taskRow1 && tc.taskRow2) return true;
+  free(tc.taskRow1);
+  free(tc.taskRow2);
+  tc.taskRow1 = tc.taskRow2 = nullptr;
+  return false;
+}
+
+void FreeTaskRows() {
+  ThreadContext &tc = TC();
+  free(tc.taskRow1);
+  free(tc.taskRow2);
+  tc.taskRow1 = tc.taskRow2 = nullptr;
+}
+
+void PostToFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_frame) PostMessageA(g_frame, message, wParam, lParam);
+}
+
+// The window UM_IMAGECHANGED names: the task's window when it is an image
+// window, else the image's pane.
+HWND ChangedWindow(const TaskRecord *t) {
+  if (WindowRecord(t->Window)) return t->Window;
+  return t->Image && t->Image->Pane ? t->Image->Pane : t->Window;
+}
+
+void RunFinish(void *record) {
+  TaskRecord *t = (TaskRecord *)record;
+  t->Finish(t);
+}
+
+// Hands the record to its finish routine on the user-interface thread (at
+// once when asked to during inline playback, or when there is no frame).
+void FinishTask(TaskRecord *t, bool threaded, uintptr_t flags) {
+  if (!t->Finish) {
+    MemFree(t);
+    return;
+  }
+  if (!threaded && (flags & TF_FINISHINLINE)) {
+    t->Finish(t);
+    return;
+  }
+  if (!g_frame || !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)t, (LPARAM)(UiThreadRoutine)RunFinish)) t->Finish(t);
+}
+
+bool HoldsLock(CritSec &c) { return c.cs.OwningThread == (HANDLE)(ULONG_PTR)GetCurrentThreadId(); }
+
+}  // namespace
+
+// ---- Starting tasks ----
+
+HANDLE StartTask(HWND window, intptr_t, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, void *record,
+                 DWORD creationFlags, DWORD *threadId) {
+  if (!routine) return nullptr;
+  ImageRecord *held = HeldRecord(window, routine, record);
+  if (PlayingQueue()) {
+    // The image shows as held by the queue's thread while the task runs inline.
+    QueueContext *q = TC().queue;
+    ImageRecord *target = q->target ? WindowRecord(q->target) : nullptr;
+    if (held && target && target != held) {
+      Locked<CritSec> lock(s_tasksLock);
+      held->TaskThread = target->TaskThread;
+      held->TaskThreadId = target->TaskThreadId;
+    }
+    routine(record);
+    return nullptr;
+  }
+  return LaunchThread(held, stackSize, routine, record, creationFlags, threadId, true);
+}
+
+HANDLE StartLassoTask(HWND window, intptr_t, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, void *record,
+                      DWORD creationFlags, DWORD *threadId) {
+  if (!routine) return nullptr;
+  return LaunchThread(WindowRecord(window), stackSize, routine, record, creationFlags, threadId, false);
+}
+
+DWORD WINAPI TaskThreadProc(void *param) {
+  TaskRecord *t = (TaskRecord *)param;
+  if (!t) return 0;
+  bool threaded = !PlayingQueue();
+  ImageRecord *img = t->Image;
+  uintptr_t flags = t->Flags;
+  HWND changed = ChangedWindow(t);
+  if (threaded) {
+    bool options = SnapshotOptions(1) != 0;
+    if (!options || !AllocTaskRows()) {
+      // The task ends before it touches the image; its finish routine still
+      // learns of it and frees the record.
+      if (options) SnapshotOptions(0);
+      ReportError(ZE_NOMEM, nullptr);
+      if (img) {
+        if (img->Pane) TaskListRemove(GetParent(img->Pane));
+        ReleaseHold(img);
+      }
+      t->Result = ZE_REPORTED;
+      FinishTask(t, true, flags);
+      return 0;
+    }
+  }
+  if (img && img->Mutex) WaitForSingleObject(img->Mutex, INFINITE);
+  if (!(flags & TF_NOCHANGED)) PostToFrame(UM_IMAGECHANGED, 0, (LPARAM)changed);
+
+  int result = t->Worker ? t->Worker(t) : 0;
+  t->Result = result;
+
+  if (img) {
+    if (threaded) {
+      if (img->Pane) TaskListRemove(GetParent(img->Pane));
+      ReleaseHold(img);
+    } else if (!IsQueueTarget(img)) {
+      Locked<CritSec> lock(s_tasksLock);
+      img->TaskThread = nullptr;
+      img->TaskThreadId = 0;
+    }
+    if (img->Mutex) ReleaseMutex(img->Mutex);
+  }
+  // From here on the image may be gone: only handles and copies are used.
+  if (!(flags & (TF_NOCHANGED | TF_CHANGEDAFTERFINISH))) PostToFrame(UM_IMAGECHANGED, 0, (LPARAM)changed);
+  FinishTask(t, threaded, flags);
+  if ((flags & TF_CHANGEDAFTERFINISH) && !(flags & TF_NOCHANGED)) PostToFrame(UM_IMAGECHANGED, 0, (LPARAM)changed);
+  if (threaded) {
+    FreeTaskRows();
+    SnapshotOptions(0);
+  }
+  return (DWORD)result;
+}
+
+DWORD WINAPI LassoTaskThreadProc(void *param) {
+  TaskRecord *band = (TaskRecord *)param;
+  if (!band) return 0;
+  ImageRecord *own = WindowRecord(band->Window);  // the band's hidden window
+  HANDLE mutex = own ? own->Mutex : nullptr;
+  if (mutex) WaitForSingleObject(mutex, INFINITE);
+  QueueContext *queue = band->Image ? band->Image->QueuePlayback : nullptr;
+  bool options = (queue ? SnapshotQueueOptions(1, queue) : SnapshotOptions(1)) != 0;
+  int result = 0;
+  if (options && AllocTaskRows()) {
+    band->Image = own;
+    result = band->Worker ? band->Worker(band) : 0;
+    band->Result = result;
+    FreeTaskRows();
+  } else {
+    ReportError(ZE_NOMEM, nullptr);
+  }
+  if (options) SnapshotOptions(0);
+  if (own) ReleaseHold(own);
+  MemFree(band);
+  if (mutex) ReleaseMutex(mutex);
+  return (DWORD)result;
+}
+
+// ---- Priorities ----
+
+int SetTaskPriority(HANDLE thread, int step) {
+  if (!thread) return 0;
+  int now = GetThreadPriority(thread);
+  if (now == THREAD_PRIORITY_ERROR_RETURN) return 0;
+  static const int ladder[] = {THREAD_PRIORITY_IDLE, THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL,
+                               THREAD_PRIORITY_NORMAL};
+  const int rungs = (int)(sizeof ladder / sizeof ladder[0]);
+  int rung = -1;
+  for (int i = 0; i < rungs; i++)
+    if (ladder[i] == now) rung = i;
+  int next = g_PriorityDefaultThread;
+  if (step > 0 && rung >= 0)
+    next = ladder[std::min(rung + 1, rungs - 1)];
+  else if (step < 0 && rung >= 0)
+    next = ladder[std::max(rung - 1, 0)];
+  else if (step < 0 && now == THREAD_PRIORITY_ABOVE_NORMAL)
+    next = THREAD_PRIORITY_NORMAL;
+  SetThreadPriority(thread, next);
+  RefreshTaskManager();
+  return 1;
+}
+
+int TaskPriorityOf(ImageRecord *r) {
+  Locked<CritSec> lock(s_tasksLock);
+  RunningTask *e = FindTask(r);
+  return e && e->thread ? GetThreadPriority(e->thread) : THREAD_PRIORITY_ERROR_RETURN;
+}
+
+int StepTaskPriority(ImageRecord *r, int step) {
+  Locked<CritSec> lock(s_tasksLock);
+  RunningTask *e = FindTask(r);
+  return e ? SetTaskPriority(e->thread, step) : 0;
+}
+
+// ---- Pausing and cancelling ----
+
+int SuspendTask(ImageRecord *r) {
+  if (!r) return 0;
+  {
+    Locked<CritSec> lock(s_tasksLock);
+    RunningTask *e = FindTask(r);
+    if (!e || e->paused.load()) return 0;
+    ResetEvent(e->resume);
+    e->paused.store(1);
+  }
+  SetSuspendedFlag(r, true);
+  RefreshTaskManager();
+  return 1;
+}
+
+int ResumeTask(ImageRecord *r) {
+  if (!r) return 0;
+  {
+    Locked<CritSec> lock(s_tasksLock);
+    RunningTask *e = FindTask(r);
+    if (!e || !e->paused.load()) return 0;
+    e->paused.store(0);
+    SetEvent(e->resume);
+  }
+  SetSuspendedFlag(r, false);
+  RefreshTaskManager();
+  return 1;
+}
+
+int KillTask(ImageRecord *r) {
+  if (!r || !r->TaskThreadId) return 0;
+  bool wasPaused = false;
+  {
+    Locked<CritSec> lock(s_tasksLock);
+    RunningTask *e = FindTask(r);
+    DWORD id = r->TaskThreadId;
+    if (!e) {
+      // A task running inline in a queue's thread.
+      if (!id || !PostThreadMessageA(id, WM_KEYUP, VK_ESCAPE, kEscapeUp)) return 0;
+    } else {
+      // The Esc goes first, so a paused task sees it as soon as it wakes.
+      if (e->queueReady)
+        PostThreadMessageA(id, WM_KEYUP, VK_ESCAPE, kEscapeUp);
+      else
+        e->cancelPending = true;
+      if (e->paused.load()) {
+        wasPaused = true;
+        e->paused.store(0);
+        SetEvent(e->resume);
+      }
+    }
+  }
+  if (wasPaused) SetSuspendedFlag(r, false);
+  RefreshTaskManager();
+  return 1;
+}
+
+void TaskPausePoint() {
+  RunningTask *e = t_self;
+  if (!e || !e->paused.load()) return;
+  // Never stop while holding a lock that other threads, the user interface
+  // among them, wait for; the next poll comes soon enough.
+  if (HoldsLock(g_imageMemoryLock) || HoldsLock(g_optionsLock) || HoldsLock(g_dialogLock)) return;
+  for (;;) {
+    DWORD r = MsgWaitForMultipleObjects(1, &e->resume, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) break;  // resumed (a failed wait goes on rather than hang)
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers what was sent
+  }
+}
+
+int TasksRunInline() { return PlayingQueue() ? 1 : 0; }
+
+// ---- Holds seen by close all ----
+
+void ReleaseTaskHold(ImageRecord *r) {
+  if (r) ReleaseHold(r);
+}
+
+// Copied under the lock that guards the clearing, so the handle cannot be
+// closed between reading and copying it.
+HANDLE CopyTaskThread(const ImageRecord *r) {
+  HANDLE copy = nullptr;
+  Locked<CritSec> lock(s_tasksLock);
+  if (r && r->TaskThread &&
+      !DuplicateHandle(GetCurrentProcess(), r->TaskThread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+    copy = nullptr;
+  return copy;
+}
+
+std::vector<HANDLE> CopyRunningTaskThreads() {
+  std::vector<HANDLE> copies;
+  Locked<CritSec> lock(s_tasksLock);
+  for (RunningTask *e : s_tasks) {
+    HANDLE copy = nullptr;
+    if (e->thread && DuplicateHandle(GetCurrentProcess(), e->thread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+      copies.push_back(copy);
+  }
+  return copies;
+}
+
+// ---- Busy images ----
+
+int IsAnyImageBusy(ImageRecord *except) {
+  if (!g_mdiClient) return 0;
+  for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    char cls[32];
+    if (!GetClassNameA(w, cls, sizeof cls) || lstrcmpiA(cls, CHILDCLASS)) continue;
+    ImageRecord *r = WindowRecord(w);
+    if (!r || !r->Mutex) continue;
+    if (r == except && r->QueuePlayback) continue;
+    if (IsMutexBusy(r->Mutex)) return 1;
+  }
+  return 0;
+}

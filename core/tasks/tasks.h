@@ -1,0 +1,109 @@
+// Background tasks and the task manager: the task record, starting tasks on
+// threads of their own (or inline while a queue plays in the caller's thread),
+// band threads of a multi-processor apply, pausing and cancelling tasks,
+// priorities, and the task manager window that lists the running tasks.
+#pragma once
+#include "core/memory/imagerec.h"
+#include <vector>
+
+struct TaskRecord;
+// The worker runs in the task thread; it returns 0 or a failure it reported.
+typedef int (*TaskWorkerProc)(TaskRecord *task);
+// The finish routine runs on the user-interface thread; it owns the record
+// and frees it (MemFree).
+typedef void (*TaskFinishProc)(TaskRecord *task);
+
+// Twelve words, each pointer-sized, allocated zeroed by the caller (MemCalloc).
+struct TaskRecord {
+  TaskWorkerProc Worker;     // 0
+  HWND Window;               // 1 the image window the task works for
+  ImageRecord *Image;        // 2 whose mutex the task holds (null: no image)
+  intptr_t CommandId;        // 3 the command that started the task
+  intptr_t CallerWord;       // 4 free for the caller
+  void *Data;                // 5 the caller's data (a path, a settings copy)
+  intptr_t FormatOrOptions;  // 6 open: the format id; save: a pointer to the save options
+  intptr_t Mode;             // 7
+  intptr_t Page;             // 8
+  intptr_t Result;           // 9 the worker's result, stored by TaskThreadProc
+  TaskFinishProc Finish;     // 10
+  uintptr_t Flags;           // 11 TF_*
+};
+static_assert(sizeof(TaskRecord) == 12 * sizeof(void *), "a task record is twelve words");
+
+enum : uintptr_t {
+  TF_CHANGEDAFTERFINISH = 0x1,  // the closing UM_IMAGECHANGED comes after the finish routine
+  TF_NOCHANGED = 0x2,           // no UM_IMAGECHANGED at all
+  TF_FINISHINLINE = 0x4,        // inline during queue playback: finish at once, not posted
+};
+
+// Runs routine(record) as a task for window. Normally routine is
+// TaskThreadProc and record a TaskRecord. While a queue plays in the calling
+// thread it runs inline and returns null. Otherwise the thread is made
+// suspended, its id and a duplicate of its handle go into the image record
+// (the task's own: it clears and closes it when it ends), the task is listed
+// in the task manager and given the default priority, and then it starts
+// (unless creationFlags holds CREATE_SUSPENDED: the caller resumes it).
+// Returns the thread handle, which the caller owns and closes; null when no
+// thread could be made.
+HANDLE StartTask(HWND window, intptr_t ignored, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, void *record,
+                 DWORD creationFlags, DWORD *threadId);
+DWORD WINAPI TaskThreadProc(void *task);
+
+// Band threads of a multi-processor apply: always a thread, never listed,
+// never inline. The band record is a TaskRecord (worker, band window, image,
+// result), allocated with MemCalloc and freed by the band thread. The handle
+// returned is the caller's to close, as with StartTask.
+HANDLE StartLassoTask(HWND window, intptr_t ignored, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, void *record,
+                      DWORD creationFlags, DWORD *threadId);
+DWORD WINAPI LassoTaskThreadProc(void *band);
+
+// Priorities on the ladder idle, lowest, below normal, normal: step +1 one rung
+// up, -1 one rung down, 0 the default (PriorityDefaultThread). 1, or 0 for a
+// null handle or an unreadable priority.
+int SetTaskPriority(HANDLE thread, int step);
+
+// The end of a hold the task made itself (an opener's on the record it
+// made): clears the record's TaskThread and id when they are the calling
+// thread's and closes that handle.
+void ReleaseTaskHold(ImageRecord *image);
+// For waiting until tasks end (the deferred exit): a copy of the thread
+// handle the image's record shows (null when none), and copies of every
+// running task thread's handle. The caller closes the copies.
+HANDLE CopyTaskThread(const ImageRecord *image);
+std::vector<HANDLE> CopyRunningTaskThreads();
+
+// 1 when some image window's mutex is held; the given image is not counted
+// while a queue plays on it. Never waits.
+int IsAnyImageBusy(ImageRecord *except);
+
+// Pausing, resuming and killing the task that holds an image (the task
+// manager's buttons). A paused task stops at its next EscapePressed poll,
+// where it holds none of the program's locks; WindowState shows
+// WST_TASKSUSPENDED meanwhile. Each answers 1 when it acted.
+int SuspendTask(ImageRecord *image);
+int ResumeTask(ImageRecord *image);
+int KillTask(ImageRecord *image);
+// Called by EscapePressed: waits here while the calling task is paused
+// (answering messages sent to the thread's windows). Returns at once on
+// other threads and while the thread holds one of the program's locks.
+void TaskPausePoint();
+// The priority of the task that holds the image (THREAD_PRIORITY_ERROR_RETURN
+// when none), and SetTaskPriority on that task.
+int TaskPriorityOf(ImageRecord *image);
+int StepTaskPriority(ImageRecord *image, int step);
+// 1 when StartTask would run a task inline in the calling thread (a queue plays in it).
+int TasksRunInline();
+
+// The task manager: a floating window on a thread of its own.
+void ShowTaskManager();
+void HideTaskManager();
+void CloseTaskManager();
+void TaskListAdd(HWND child);
+void TaskListRemove(HWND child);
+// Task manager window messages (numbers are part of the interface).
+enum : UINT { TMM_ADDTASK = 0x464, TMM_REMOVETASK = 0x465 };
+// Task manager control ids: the toolbar commands and the caption bar.
+enum : int {
+  TM_KILL = 7000, TM_SUSPEND = 7001, TM_RESUME = 7002, TM_SHOWHIDE = 7003,
+  TM_PRIOUP = 7004, TM_PRIODOWN = 7005, TM_INFO = 7006, TM_CAPTION = 7007,
+};

@@ -1,3 +1,0 @@
-list(APPEND ZADIRI_WIN_SOURCES
-  paint/clipspill.cpp
-)
