@@ -7,7 +7,11 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 list(APPEND ZADIRI_WIN_SOURCES
   core/app/ctllib.cpp
+  core/app/closeall.cpp
   core/app/frame.cpp
+  core/app/help.cpp
+  core/app/shutdown.cpp
+  core/app/toolsets.cpp
   core/app/initapp.cpp
   core/app/startup.cpp
   core/commands/accel.cpp
@@ -28,7 +32,11 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/memory/undo.cpp
   core/memory/vimem.cpp
   core/runtime/options.cpp
-  core/runtime/runtime.cpp
+  core/runtime/dialogs.cpp
+  core/runtime/files.cpp
+  core/runtime/messages.cpp
+  core/runtime/sync.cpp
+  core/runtime/trace.cpp
   core/settings/settings.cpp
   core/settings/settingstable.cpp
   core/standins.cpp
@@ -38,7 +46,11 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/tasks/tasks.cpp
   core/util/random.cpp
   core/windows/docpaint.cpp
-  core/windows/document.cpp
+  core/windows/docdialogs.cpp
+  core/windows/docnames.cpp
+  core/windows/docnew.cpp
+  core/windows/docopen.cpp
+  core/windows/docsave.cpp
   core/windows/fileinfo.cpp
   core/windows/imagewin.cpp
   core/windows/recent.cpp

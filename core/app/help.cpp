@@ -1,0 +1,130 @@
+// F1 help (the help key hook, menu help contexts, context help) and the
+// Windows version box.
+#include "core/commands/command.h"
+#include "core/app/ctllib.h"
+#include "core/display/display.h"
+#include "core/app/frame.h"
+#include "core/memory/imagemem.h"
+#include "core/windows/imagewin.h"
+#include "core/util/pixel.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "formats/formats.h"
+#include "geometry/geometry.h"
+#include "objects/objects.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <cstdlib>
+#include <cstring>
+#include "core/app/frameparts.h"
+
+static HHOOK s_helpHook;
+
+static LRESULT CALLBACK HelpKeyHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code < 0) return CallNextHookEx(s_helpHook, code, wParam, lParam);
+  const MSG *m = (const MSG *)lParam;
+  if ((code == MSGF_DIALOGBOX || code == MSGF_MENU) && m->message == WM_KEYDOWN && m->wParam == VK_F1) {
+    PostMessageA(g_frame, UM_HELPKEY, (WPARAM)code, 0);
+    return 1;
+  }
+  return 0;
+}
+
+void InstallHelpKeyHook(int install) {
+  if (s_helpHook) UnhookWindowsHookEx(s_helpHook);
+  s_helpHook = nullptr;
+  if (install) s_helpHook = SetWindowsHookExA(WH_MSGFILTER, HelpKeyHook, nullptr, GetCurrentThreadId());
+}
+
+void SetMenuHelpContext(WPARAM wParam, LPARAM lParam) {
+  if (lParam == 0 || (HIWORD(wParam) & MF_POPUP))
+    g_helpContext = 0;
+  else
+    g_helpContext = LOWORD(wParam);
+}
+
+void ShowHelpContext(UINT context) {
+  if (context == 0xFFFFFFFFu) context = g_helpContext;
+  WinHelpA(g_frame, g_helpFile, HELP_CONTEXT, context);
+}
+
+void ShowContextHelp() {
+  UINT c = g_helpContext;
+  if (c == 0) {
+    HWND a = GetActiveWindow();
+    const ToolWindows &t = g_tools;
+    const struct { HWND w; UINT ctx; } tools[] = {
+        {t.toolbox, 2100}, {t.lassoBox, 2600}, {t.brushPanel, 2300}, {t.fillsPanel, 2500},
+        {t.magicPanel, 2510}, {t.brushToolbox, 2700}, {t.densitometer, 2900}, {t.transparencyPanel, 2520},
+        {t.softnessPanel, 2530}, {t.nodeBox, 28300}, {t.taskManager, 6513}, {t.layersPalette, 7300},
+    };
+    for (const auto &tw : tools)
+      if (a && a == tw.w) c = tw.ctx;
+    if (c == 0) return;
+  } else if (c >= 6900 && c <= 7000) {
+    // Plug-in help needs the plug-in registry; without a record nothing is shown.
+    return;
+  } else if (c == CMD_HelpSearch || c == CMD_HelpOnHelp || c == CMD_HelpFind || c == CMD_HelpAbout) {
+    DoCommand(nullptr, WM_COMMAND, c, 0);
+    return;
+  } else if (InDrawMode(GetActiveImageRecord()) &&
+             (c == 6100 || (c >= 6102 && c <= 6106) || c == 6123 || c == 6149)) {
+    c = 6155;
+  } else if (c >= 6205 && c <= 6224) {
+    c = 6205;
+  }
+  if (c == 31900 && g_queueHelpKeyword[0]) {
+    WinHelpA(g_frame, g_helpFile, HELP_KEY, (ULONG_PTR)g_queueHelpKeyword);
+  } else {
+    WinHelpA(g_frame, g_helpFile, HELP_CONTEXT, c);
+  }
+  DrawMenuBar(g_frame);
+}
+
+// ---- The Windows version box ----
+
+void ShowWindowsVersion(HWND owner) {
+  char text[1024];
+  OSVERSIONINFOEXA v = {};
+  v.dwOSVersionInfoSize = sizeof v;
+  typedef BOOL(WINAPI * GetVersionExProc)(OSVERSIONINFOA *);
+  GetVersionExProc getVersionEx = (GetVersionExProc)GetProcFromModule("kernel32.dll", "GetVersionExA");
+  if (getVersionEx && getVersionEx((OSVERSIONINFOA *)&v)) {
+    char platform[64];
+    switch (v.dwPlatformId) {
+      case VER_PLATFORM_WIN32s: CopyText(platform, sizeof platform, "Win32s"); break;
+      case VER_PLATFORM_WIN32_WINDOWS: CopyText(platform, sizeof platform, "Windows 95"); break;
+      case VER_PLATFORM_WIN32_NT: CopyText(platform, sizeof platform, "Windows NT"); break;
+      default: FormatText(platform, sizeof platform, "Unknown type %lu", (unsigned long)v.dwPlatformId);
+    }
+    int n = FormatText(text, sizeof text, "%s Version %u.%02u Build %u\n%s", platform, (unsigned)v.dwMajorVersion,
+                       (unsigned)v.dwMinorVersion, (unsigned)(v.dwBuildNumber & 0xFFFF), v.szCSDVersion);
+    if (v.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+      char type[64] = "( Type Not Known )";
+      HKEY key;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\ProductOptions", 0, KEY_READ, &key) ==
+          ERROR_SUCCESS) {
+        char value[64];
+        DWORD size = sizeof value, kind = 0;
+        if (RegQueryValueExA(key, "ProductType", nullptr, &kind, (BYTE *)value, &size) == ERROR_SUCCESS &&
+            kind == REG_SZ) {
+          value[sizeof value - 1] = 0;
+          if (!_stricmp(value, "WinNT")) CopyText(type, sizeof type, "Workstation");
+          else if (!_stricmp(value, "ServerNT")) CopyText(type, sizeof type, "Server");
+          else if (!_stricmp(value, "LanManNT")) CopyText(type, sizeof type, "Lan Manager");
+          else CopyText(type, sizeof type, "( Unknown Type [Server?] )");
+        }
+        RegCloseKey(key);
+      }
+      FormatText(text + n, sizeof text - n, "\nWindows NT %s%s", type, "");
+    }
+  } else {
+    DWORD ver = GetVersion();
+    FormatText(text, sizeof text, "??? Windows Version %u.%02u", (unsigned)LOBYTE(LOWORD(ver)),
+               (unsigned)HIBYTE(LOWORD(ver)));
+  }
+  MessageBoxA(owner, text, "Windows Version Info", MB_OK | MB_ICONINFORMATION);
+}

@@ -1,0 +1,30 @@
+// The probes tasks and the user interface share: the mutex test that never
+// waits, and the Esc poll between rows.
+#include "core/runtime/runtime.h"
+#include "core/app/app.h"
+#include "core/app/ctllib.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "core/tasks/tasks.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+int IsMutexBusy(HANDLE mutex) {
+  DWORD r = WaitForSingleObject(mutex, 0);
+  if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+    ReleaseMutex(mutex);
+    return 0;
+  }
+  return r == WAIT_TIMEOUT ? 1 : 0;
+}
+
+int EscapePressed(HWND window) {
+  TaskPausePoint();  // a paused task waits here, between rows, holding no lock
+  MSG m;
+  if (!PeekMessageA(&m, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) return 0;
+  return m.message == WM_KEYUP && m.wParam == VK_ESCAPE;
+}

@@ -1,0 +1,72 @@
+// The document commands' dialogs and messages: the plain common dialogs
+// stand in for the image file dialogs, with the format registry's filters.
+#include "core/windows/document.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/app/frame.h"
+#include "core/memory/imagemem.h"
+#include "core/windows/imagewin.h"
+#include "core/display/screencache.h"
+#include "core/settings/settings.h"
+#include "core/standins.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/display/view.h"
+#include "formats/imagefile.h"
+#include "formats/importlib.h"
+#include "formats/plugins.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <algorithm>
+#include <commdlg.h>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <commdlg.h>
+
+void NoStructBox(HWND owner) {
+  ErrorBox(owner, nullptr, MB_OK | MB_ICONSTOP, "%s %s", GetResString(IDS_ERR_NOIMAGESTRUCT),
+           GetResString(IDS_ERR_OUTOFMEMORY));
+}
+
+int RegistryIndex(int format) { return format >= 0 ? FindFormatById(format) : -1; }
+
+// The plain common dialogs stand in for the image file dialogs: the chosen
+// path and its format's registry index, or false when cancelled.
+bool AskFileName(HWND owner, bool save, const char *title, const char *initial, char *path, int *index) {
+  int count = g_formatCount;
+  std::vector<int> indexes(count + 1, -1);
+  uint32_t include = save ? (FF_OWNDRIVER | FF_LIBRARY) : FF_OPENABLE;
+  char *filter = BuildFormatFilter(g_formatRegistry, &count, indexes.data(), save ? FF_NOSAVE : FF_NOOPEN, include);
+  path[0] = 0;
+  if (initial) CopyText(path, MAX_PATH, initial);
+  OPENFILENAMEA of = {};
+  of.lStructSize = sizeof of;
+  of.hwndOwner = owner ? owner : g_frame;
+  of.lpstrFilter = filter;
+  of.nFilterIndex = save ? 1 : (DWORD)count + 1;  // open: "All Images"
+  if (save && index && *index >= 0)
+    for (int i = 0; i < count; i++)
+      if (indexes[i] == *index) of.nFilterIndex = i + 1;
+  of.lpstrFile = path;
+  of.nMaxFile = MAX_PATH;
+  of.lpstrTitle = title;
+  of.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  BOOL ok = save ? GetSaveFileNameA(&of) : GetOpenFileNameA(&of);
+  int chosen = of.nFilterIndex >= 1 && (int)of.nFilterIndex <= count ? indexes[of.nFilterIndex - 1] : -1;
+  MemFree(filter);
+  if (!ok) return false;
+  int byName = FindFormatByExtension(ExtensionOf(path).c_str());
+  if (!save || chosen < 0) chosen = byName;
+  if (save && chosen >= 0 && byName != chosen && g_formatRegistry[chosen].Extensions) {
+    // The name gets the chosen format's first extension.
+    std::string ext = g_formatRegistry[chosen].Extensions;
+    ext = ext.substr(0, ext.find(';'));
+    CopyText(path, MAX_PATH, (std::string(path) + "." + ext).c_str());
+  }
+  if (index) *index = chosen;
+  return true;
+}

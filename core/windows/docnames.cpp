@@ -1,0 +1,125 @@
+// Document file names: the names saves are writing through, the temporary
+// name beside a save target, backup names and the swap of a written file
+// into the user's name.
+#include "core/windows/document.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/app/frame.h"
+#include "core/memory/imagemem.h"
+#include "core/windows/imagewin.h"
+#include "core/display/screencache.h"
+#include "core/settings/settings.h"
+#include "core/standins.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/display/view.h"
+#include "formats/imagefile.h"
+#include "formats/importlib.h"
+#include "formats/plugins.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <algorithm>
+#include <commdlg.h>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <mutex>
+#include <set>
+
+bool SameName(const std::string &a, const std::string &b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
+
+bool OnRemovableDrive(const char *path) {
+  if (!path || !path[0] || path[1] != ':') return false;
+  char root[4] = {path[0], ':', '\\', 0};
+  return GetDriveTypeA(root) == DRIVE_REMOVABLE;
+}
+
+std::string FolderOf(const std::string &path) {
+  size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string ExtensionOf(const std::string &path) {
+  size_t slash = path.find_last_of("\\/:"), dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot + 1);
+}
+
+std::string WithoutExtension(const std::string &path) {
+  std::string ext = ExtensionOf(path);
+  return ext.empty() && (path.empty() || path.back() != '.') ? path : path.substr(0, path.size() - ext.size() - 1);
+}
+
+// Names other saves are writing through right now.
+std::mutex s_namesLock;
+std::set<std::string> s_namesInUse;
+
+bool NameInUse(const std::string &name) {
+  std::string key = name;
+  for (char &c : key) c = (char)toupper((unsigned char)c);
+  std::lock_guard<std::mutex> lock(s_namesLock);
+  return s_namesInUse.count(key) != 0;
+}
+
+void ReserveName(const std::string &name, bool on) {
+  std::string key = name;
+  for (char &c : key) c = (char)toupper((unsigned char)c);
+  std::lock_guard<std::mutex> lock(s_namesLock);
+  if (on) s_namesInUse.insert(key);
+  else s_namesInUse.erase(key);
+}
+
+bool IsOpenImageFile(const std::string &name) {
+  for (HWND w : ListImageWindows()) {
+    ImageRecord *o = WindowRecord(w);
+    if (o && (o->ImageState & IS_HASFILE) && SameName(o->FilePath, name)) return true;
+  }
+  return false;
+}
+
+// A fresh name in the folder of path with path's extension, for writing a
+// file that is swapped in afterwards.
+std::string TemporaryBeside(const std::string &path) {
+  std::string folder = FolderOf(path);
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "zan", 0, temp)) return {};
+  DeleteFileA(temp);
+  std::string ext = ExtensionOf(path);
+  std::string name = WithoutExtension(temp) + (ext.empty() ? "" : "." + ext);
+  return name;
+}
+
+std::string ChooseBackupName(const char *path) {
+  std::string base = WithoutExtension(path ? path : "");
+  std::string ext = g_BackupFileExtension[0] ? g_BackupFileExtension : "BAK";
+  for (int i = 0; i < 1000; i++) {
+    std::string name = i == 0 ? base + "." + ext : base + "_" + std::to_string(i) + "." + ext;
+    if (SameName(name, path) || IsOpenImageFile(name) || NameInUse(name)) continue;
+    return name;
+  }
+  return {};
+}
+
+int SafeRenameFile(const char *finalPath, char *writtenPath) {
+  std::string temp = TemporaryBeside(finalPath);
+  if (temp.empty() || !MoveFileA(finalPath, temp.c_str())) {
+    SaveLastError(ZE_SYSTEM);
+    CopyText(writtenPath, MAX_PATH, temp.empty() ? finalPath : temp.c_str());
+    return ZE_SYSTEM;
+  }
+  if (!MoveFileA(writtenPath, finalPath)) {
+    SaveLastError(ZE_SYSTEM);
+    MoveFileA(temp.c_str(), finalPath);  // the user's file back where it was
+    CopyText(writtenPath, MAX_PATH, finalPath);
+    return ZE_SYSTEM;
+  }
+  if (!MoveFileA(temp.c_str(), writtenPath)) {
+    SaveLastError(ZE_SYSTEM);
+    CopyText(writtenPath, MAX_PATH, temp.c_str());
+    return ZE_SYSTEM;
+  }
+  return ZE_OK;
+}

@@ -1,0 +1,249 @@
+// File Open: the open command, the load task that makes the image window
+// and reads the rows through the format driver, and its finish routine.
+#include "core/windows/document.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/app/frame.h"
+#include "core/memory/imagemem.h"
+#include "core/windows/imagewin.h"
+#include "core/display/screencache.h"
+#include "core/settings/settings.h"
+#include "core/standins.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/display/view.h"
+#include "formats/imagefile.h"
+#include "formats/importlib.h"
+#include "formats/plugins.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <algorithm>
+#include <commdlg.h>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+// Releases what the load task holds of a record it made: the window DC, its
+// own entry as the image's task thread and the mutex.
+void ReleaseLoadHold(ImageRecord *r) {
+  if (r->PaneDC && r->Pane) ReleaseDC(r->Pane, r->PaneDC);
+  r->PaneDC = nullptr;
+  ReleaseTaskHold(r);
+  if (r->Mutex) ReleaseMutex(r->Mutex);
+}
+
+// Loads done whose finish routine is still to run (compared, never read).
+CritSec s_finishLock;
+std::vector<const ImageRecord *> s_finishPending;
+
+void SetLoadFinishPending(const ImageRecord *r, bool on) {
+  Locked<CritSec> lock(s_finishLock);
+  auto at = std::find(s_finishPending.begin(), s_finishPending.end(), r);
+  if (on && at == s_finishPending.end()) s_finishPending.push_back(r);
+  if (!on && at != s_finishPending.end()) s_finishPending.erase(at);
+}
+
+void FreeUnopenedRecord(ImageRecord *r) {
+  if (r->TaskThread && r->TaskThreadId == GetCurrentThreadId()) CloseHandle(r->TaskThread);
+  FreeDriverState(r);
+  MemFree(r);
+}
+
+}  // namespace
+
+int FileOpenCommand(HWND window, int command) {
+  OptionBlock *o = Options();
+  if (!o) return 2;
+  char path[MAX_PATH];
+  int at = -1;
+  if (command == CMD_FileOpenNamed || QueueSkipsDialog()) {
+    CopyText(path, sizeof path, o->fileName);
+    at = RegistryIndex(GetFileFormatId(path));
+  } else {
+    if (!AskFileName(g_frame, false, "Open Image File", nullptr, path, &at)) return 2;
+    CopyText(o->fileName, sizeof o->fileName, path);
+  }
+  if (at < 0) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", GetResString(IDS_ERR_UNKNOWNTYPE));
+    return 2;
+  }
+  const FileFormatRecord &f = g_formatRegistry[at];
+  if (f.FormatId >= FMT_PLUGINSLOT) {
+    RunPlugin(g_frame, f.PluginCommand, 0, path, nullptr);
+    return 1;
+  }
+  return StartLoadTask(window, path, f.FormatId, command);
+}
+
+int StartLoadTask(HWND window, const char *path, int format, int command) {
+  int at = RegistryIndex(format);
+  bool library = at >= 0 && (g_formatRegistry[at].Flags & FF_LIBRARY);
+  if (format == FMT_METAFILE || format == FMT_PHOTOCD || library) {
+    // Their readers are not part of the program yet.
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Opening '%s' is not available yet.", path);
+    return 2;
+  }
+  // The record, the title and the recent list keep the full path.
+  char full[MAX_PATH];
+  if (GetFullPathNameA(path, sizeof full, full, nullptr) - 1u < sizeof full - 1u) path = full;
+  int page = 0;
+  ChooseImagePage(path, &page, 0);
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  char *copy = t ? (char *)MemCalloc(1, strlen(path) + 1) : nullptr;
+  if (!t || !copy) {
+    MemFree(t);
+    ReportError(ZE_NOMEM, path);
+    return 2;
+  }
+  strcpy(copy, path);
+  t->Worker = LoadImageTask;
+  t->Window = window;
+  t->CommandId = command;
+  t->Data = copy;
+  t->FormatOrOptions = format;
+  t->Page = page;
+  t->Finish = FinishLoadTask;
+  t->Flags = TF_CHANGEDAFTERFINISH;
+  HANDLE h = StartTask(nullptr, 0, 0, TaskThreadProc, t, 0, nullptr);
+  if (h) {
+    CloseHandle(h);
+  } else if (!TasksRunInline()) {
+    MemFree(copy);
+    MemFree(t);
+    ReportError(ZE_NOMEM, path);
+    return 2;
+  }
+  return 1;
+}
+
+int LoadImageTask(TaskRecord *t) {
+  std::string path = (const char *)t->Data;
+  MemFree(t->Data);
+  t->Data = nullptr;
+  const int format = (int)t->FormatOrOptions;
+  const bool inline_ = TasksRunInline() != 0;
+  ImageRecord *r = NewImageRecord();
+  if (!r) {
+    NoStructBox(g_frame);
+    return 1;
+  }
+  HANDLE self = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_ALL_ACCESS, TRUE, 0);
+  r->TaskThread = self;
+  r->TaskThreadId = GetCurrentThreadId();
+  CopyText(r->FilePath, sizeof r->FilePath, path.c_str());
+  StripFolder(path.c_str(), r->FileName, sizeof r->FileName);
+  r->UndoLevels = g_UndoLevels;
+  OptionBlock *o = Options();
+  const int openMode = o ? o->fileOpenMode : g_FileOpenMode;
+  unsigned readFlags = (openMode & 1) ? RIR_STORE : (RIR_STORE | RIR_FASTOPEN);
+  r->FormatId = format;
+  r->FileHandle = INVALID_HANDLE_VALUE;
+  const FormatDriver &drv = GetFormatDriver(format);
+  int rc = drv.openRead(path.c_str(), r, 4, (openMode & 2) ? 7u : (unsigned)OPEN_BUFFERED);
+  if (rc != ZE_OK) {
+    ReportError(rc, path.c_str());
+    FreeUnopenedRecord(r);
+    return 1;
+  }
+  auto refuse = [&]() {
+    drv.close(r);
+    FreeUnopenedRecord(r);
+    if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
+    return 1;
+  };
+  if (r->Width > g_MaxImageWidth) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "File '%s' %s", path.c_str(), GetResString(IDS_ERR_IMAGETOOWIDE));
+    return refuse();
+  }
+  if (!CheckNewImageGeometry(r->Width, r->Height, (r->ImageFlags & IF_CMYK) ? 5 : 4, path.c_str())) return refuse();
+  if (OnRemovableDrive(path.c_str()) && g_NoFastOpenOnRemovable) r->ImageFlags |= IF_NOBACKING;
+  const int64_t screen = (int64_t)GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN);
+  if (screen >= (int64_t)r->Width * r->Height || (r->ImageFlags & IF_NOBACKING)) readFlags &= ~RIR_FASTOPEN;
+  if (r->ImageFlags & IF_NOINPLACE) r->ImageFlags &= ~IF_FASTOPEN;
+  if (g_RulerState) r->ImageState |= IS_RULERS;
+  if (g_GridState) r->ImageState |= IS_GRIDSNAP;
+  r->PixelBytes = (r->ImageFlags & IF_CMYK) ? 5 : 4;
+  r->RowCallback = nullptr;
+
+  InitViewGeometry(r, 1);
+  if (CreateImageMemory(r, 1) != ZE_OK) return refuse();
+  HWND child = CreateImageChild(r);
+  if (!child) {
+    CreateImageMemory(r, 0);
+    drv.close(r);
+    FreeUnopenedRecord(r);
+    if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
+    ErrorBox(nullptr, "Open Image File", MB_OK | MB_ICONSTOP, "%s", GetResString(IDS_ERR_CREATEWINDOW));
+    return 1;
+  }
+  if (r->Mutex) WaitForSingleObject(r->Mutex, INFINITE);
+  HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
+  r->Pane = pane;
+  r->WindowState |= WST_ACTIVEIMAGE;
+  r->PaneDC = GetDC(pane);
+  SetWindowLongPtrA(child, GWLP_RECORD, (LONG_PTR)r);
+  SetWindowLongPtrA(pane, GWLP_RECORD, (LONG_PTR)r);
+  NotifyImageChanged(pane);
+  // Lay the child out on its own thread now that it has its record.
+  RECT c;
+  GetClientRect(child, &c);
+  SendMessageA(child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+  if (!inline_) TaskListAdd(child);
+  HWND previous = SetQueueWindow(pane);
+  BuildZoomMaps(r);
+  BuildZoomMenu(pane, g_mainMenu);
+  SetWindowTextA(child, UpdateImageTitle(child));
+  char desc[64];
+  DescribeImage(r, desc, sizeof desc);
+  StatusPrintf(child, GetResString(IDS_STATUS_READING), r->FileName, desc);
+
+  rc = ReadImageRows(child, r, readFlags);
+  StatusPrintf(child, "%s", "");
+  if (!inline_) TaskListRemove(child);
+  if (rc != ZE_OK) {
+    drv.close(r);
+    ReleaseLoadHold(r);
+    SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);  // frees the record
+    SetQueueWindow(previous);
+    t->Window = nullptr;
+    t->Image = nullptr;
+    if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
+    return 1;
+  }
+  r->ImageState |= IS_HASFILE;
+  r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
+  t->Window = pane;
+  t->Image = r;
+  drv.close(r);
+  SetLoadFinishPending(r, true);
+  ReleaseLoadHold(r);
+  return 0;
+}
+
+void FinishOpenedImage(ImageRecord *r) {
+  if (!r || !(r->WindowState & WST_ACTIVEIMAGE) || !r->Pane) return;
+  OptionBlock *o = Options();
+  if (o && o->words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(r->Pane, &g_brushStroke, 1);
+  // Rows that arrived while the task held the image are painted now.
+  InvalidateRect(r->Pane, nullptr, FALSE);
+}
+
+bool LoadFinishPending(const ImageRecord *r) {
+  Locked<CritSec> lock(s_finishLock);
+  return r && std::find(s_finishPending.begin(), s_finishPending.end(), r) != s_finishPending.end();
+}
+
+void FinishLoadTask(TaskRecord *t) {
+  if (t->Image) SetLoadFinishPending(t->Image, false);
+  PlayWarningSound();
+  ImageRecord *r = t->Result == 0 && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
+  FinishOpenedImage(r);
+  if (r) UpdateMRUMenu(r);
+  MemFree(t);
+}

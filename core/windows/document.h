@@ -1,0 +1,25 @@
+// What the document modules (open, save, new images, names) share: the file
+// dialogs that stand in for the image file dialogs, the names saves are
+// writing through, and the messages they give alike. Internal to core/windows.
+#pragma once
+#include "core/memory/imagerec.h"
+#include <string>
+
+void NoStructBox(HWND owner);
+bool OnRemovableDrive(const char *path);
+bool SameName(const std::string &a, const std::string &b);
+std::string FolderOf(const std::string &path);
+std::string ExtensionOf(const std::string &path);
+std::string WithoutExtension(const std::string &path);
+// Names other saves are writing through right now.
+bool NameInUse(const std::string &name);
+void ReserveName(const std::string &name, bool on);
+bool IsOpenImageFile(const std::string &name);
+// A fresh name in the folder of path with path's extension, for writing a
+// file that is swapped in afterwards; empty when none can be made.
+std::string TemporaryBeside(const std::string &path);
+// The registry index of a format id, -1 for none.
+int RegistryIndex(int format);
+// The plain common dialogs stand in for the image file dialogs: the chosen
+// path and its format's registry index, or false when cancelled.
+bool AskFileName(HWND owner, bool save, const char *title, const char *initial, char *path, int *index);
