@@ -173,25 +173,25 @@ int CloseOp(ImageRecord *r) {
 }
 
 int BeginReadOp(ImageRecord *r) {
-  TgaState *s;
+  TgaState *s = nullptr;
   if (int rc = Ready(r, &s)) return rc;
   return s->file.result(TgaBeginRead(&s->dec));
 }
 
 int ReadNextRowOp(ImageRecord *r, uint8_t **row) {
-  TgaState *s;
+  TgaState *s = nullptr;
   if (int rc = Ready(r, &s)) return rc;
   return s->file.result(TgaReadNextRow(&s->dec, row));
 }
 
 int ReadRowsOp(ImageRecord *r, uint8_t *dest, int first, int last, int row) {
-  TgaState *s;
+  TgaState *s = nullptr;
   if (int rc = Ready(r, &s)) return rc;
   return s->file.result(TgaReadRows(&s->dec, dest, first, last, row));
 }
 
 int WriteRowsOp(ImageRecord *r, const uint8_t *src, int first, int last, int row) {
-  TgaState *s;
+  TgaState *s = nullptr;
   if (int rc = Ready(r, &s)) return rc;
   int rc = s->file.result(TgaWriteRows(&s->dec, src, first, last, row));
   if (!src && rc == ZE_OK && s->dec.block.extFlag) {
@@ -310,14 +310,14 @@ int CreateWriteOp(const char *path, ImageRecord *r, int callerBytes, FileFormatR
 }
 
 int BeginWriteOp(ImageRecord *r, uint8_t **row) {
-  TgaState *s;
+  TgaState *s = nullptr;
   if (int rc = Ready(r, &s)) return rc;
   if (!s->enc) return ZE_NODRIVER;
   return TgaBeginWrite(s->enc.get(), row);
 }
 
 int WriteNextRowOp(ImageRecord *r, uint8_t **row) {
-  TgaState *s;
+  TgaState *s = nullptr;
   if (int rc = Ready(r, &s)) return rc;
   if (!s->enc) return ZE_NODRIVER;
   if (s->dithering && row && *row) DitherRowDiffuse(&s->dither, *row, s->width, s->callerBytes);

@@ -4,43 +4,45 @@
 // two LZW decoders agree on any input.
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "formats/tifcodec.h"
 
+// The coders' tables are megabytes: built once and reused, as the driver
+// reuses them from strip to strip, so each input costs only its own work.
+static LzwEncoder *const e = new LzwEncoder;
+static LzwDecoder *const d = new LzwDecoder;
+static LzwStripTable *const t = new LzwStripTable;
+
 static void CheckCoders(const uint8_t *data, size_t size) {
   if (size == 0) return;
   size = size > 4096 ? 4096 : size;
-  auto e = std::make_unique<LzwEncoder>();
   std::vector<uint8_t> enc(LzwEncodeBound(size));
-  uint8_t *o = LzwEncodeBegin(e.get(), enc.data());
-  o = LzwEncodeBytes(e.get(), data, size, o);
-  o = LzwEncodeEnd(e.get(), o);
+  uint8_t *o = LzwEncodeBegin(e, enc.data());
+  o = LzwEncodeBytes(e, data, size, o);
+  o = LzwEncodeEnd(e, o);
   if ((size_t)(o - enc.data()) > enc.size()) abort();
   ByteSource src{enc.data(), o, nullptr, nullptr};
-  auto d = std::make_unique<LzwDecoder>();
-  LzwDecodeInit(d.get());
+  LzwDecodeInit(d);
   std::vector<uint8_t> back(size);
   size_t got = 0;
-  if (LzwDecode(d.get(), &src, back.data(), size, &got) != kDecodeOk || got != size ||
+  if (LzwDecode(d, &src, back.data(), size, &got) != kDecodeOk || got != size ||
       memcmp(back.data(), data, size) != 0)
     abort();
   // The whole-strip decoder gives it back too, and on the raw input stops
   // where the row decoder stops, with the same bytes.
-  auto t = std::make_unique<LzwStripTable>();
   std::vector<uint8_t> strip(kLzwStripLead + size + kLzwStripSlack);
   LzwStripBufferInit(strip.data());
   uint32_t bad = 0;
-  if (LzwDecodeStrip(t.get(), enc.data(), (size_t)(o - enc.data()), strip.data(), size, &got,
+  if (LzwDecodeStrip(t, enc.data(), (size_t)(o - enc.data()), strip.data(), size, &got,
                      &bad) != kDecodeOk ||
       got != size || memcmp(strip.data() + kLzwStripLead, data, size) != 0)
     abort();
   ByteSource raw{data, data + size, nullptr, nullptr};
-  LzwDecodeInit(d.get());
-  const int rowSt = LzwDecode(d.get(), &raw, back.data(), size, &got);
+  LzwDecodeInit(d);
+  const int rowSt = LzwDecode(d, &raw, back.data(), size, &got);
   size_t stripGot = 0;
-  if (LzwDecodeStrip(t.get(), data, size, strip.data(), size, &stripGot, &bad) != rowSt ||
+  if (LzwDecodeStrip(t, data, size, strip.data(), size, &stripGot, &bad) != rowSt ||
       stripGot != got || memcmp(strip.data() + kLzwStripLead, back.data(), got) != 0)
     abort();
   std::vector<uint8_t> pb(PackBitsBound(size));
