@@ -12,6 +12,7 @@
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
+#include "tests/support/commandlist.h"
 #include "tests/support/taskimages.h"
 #include <deque>
 #include <fstream>
@@ -39,6 +40,27 @@ TEST(CommandTable, RowsAreOrderedAndEveryNumberHasOneRow) {
   EXPECT_EQ(FindCommand(2107), nullptr);
   EXPECT_EQ(FindCommand(0), nullptr);
   EXPECT_EQ(FindCommand(65535), nullptr);
+}
+
+// A row per entry of the list, none for the numbers without one (the MDI child
+// gets those).
+TEST(CommandTable, EveryListedCommandHasItsOwnRow) {
+  int rows = 0, count = 0;
+  CommandRows(&count);
+  for (const ListedCommand &c : kCommandList) {
+    SCOPED_TRACE(c.id);
+    const CommandEntry *e = FindCommand(c.first);
+    if (!c.row) {
+      EXPECT_EQ(e, nullptr);
+      continue;
+    }
+    rows++;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->first, c.first);
+    EXPECT_EQ(e->last, c.last);
+    EXPECT_EQ(FindCommand(c.last), e);
+  }
+  EXPECT_EQ(rows, count);
 }
 
 constexpr uint64_t R = SF_R, D = SF_D, B = SF_B, F = SF_F, L = SF_L, A = SF_A, U = SF_U;

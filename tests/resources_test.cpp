@@ -1,6 +1,7 @@
 // Tests of the program's resources as the program itself loads them: the two menu
-// bars and the positions code relies on, the string table's command names and
-// messages, the two accelerator tables, the icon and the version block.
+// bars and the positions code relies on, the command list and the string table's
+// command names, the messages, the two accelerator tables, the icon and the
+// version block.
 #include "platform/win.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "tests/support/commandlist.h"
 
 namespace {
 
@@ -207,6 +209,8 @@ TEST(Menus, EveryCommandItemHasANamedHelpString) {
       if (item.separator || item.submenu) continue;
       SCOPED_TRACE(std::string(name) + ": " + item.text);
       ASSERT_NE(item.id, 0u);
+      const ListedCommand *listed = ListedCommandOf(item.id);
+      EXPECT_TRUE(listed && listed->row) << "not a command of the table: " << item.id;
       if (UnnamedMenuItemAllowed(item.id)) continue;
       std::string command = CommandName(item.id);
       ASSERT_FALSE(command.empty()) << "string " << item.id;
@@ -308,207 +312,44 @@ TEST(Menus, TextsThatTheUpdaterReplacesStartAsTheirFirstForm) {
 
 // ---- Strings
 
-// Every command with a name, by its number, with the name its string must carry.
-struct NamedCommand {
-  UINT macro, id;
-  const char *name;
-};
-const NamedCommand kNamedCommands[] = {
-    {CMD_ToolsMover, 2101, "ToolsMover"}, {CMD_ToolsEyedropper, 2102, "ToolsEyedropper"},
-    {CMD_ToolsZoom, 2103, "ToolsZoom"}, {CMD_ToolsBrush, 2104, "ToolsBrush"},
-    {CMD_ToolsFills, 2105, "ToolsFills"}, {CMD_ToolsOval, 2106, "ToolsOval"},
-    {CMD_ToolsRect, 2108, "ToolsRect"}, {CMD_ToolsText, 2109, "ToolsText"},
-    {CMD_ApplyColor, 2110, "ApplyColor"}, {CMD_ApplyRamps, 2111, "ApplyRamps"},
-    {CMD_ApplyEfx, 2112, "ApplyEfx"}, {CMD_ToolsTransparency, 2113, "ToolsTransparency"},
-    {CMD_ColorCanvas, 2114, "ColorCanvas"}, {CMD_ColorPrimary, 2115, "ColorPrimary"},
-    {CMD_ColorSecondary, 2116, "ColorSecondary"}, {CMD_ToolsMagic, 2117, "ToolsMagic"},
-    {CMD_ToolsPick, 2120, "ToolsPick"}, {CMD_ToolsNodes, 2121, "ToolsNodes"},
-    {CMD_ToolsDraw, 2122, "ToolsDraw"}, {CMD_ApplyEdges, 2123, "ApplyEdges"},
-    {CMD_ApplyBitmap, 2125, "ApplyBitmap"}, {CMD_ApplyNone, 2126, "ApplyNone"},
-    {CMD_MaskUse, 2128, "MaskUse"}, {CMD_MaskBuild, 2129, "MaskBuild"},
-    {CMD_TextOptions, 2132, "TextOptions"}, {CMD_BrushPaint, 2301, "BrushPaint"},
-    {CMD_BrushClone, 2302, "BrushClone"}, {CMD_BrushGet, 2303, "BrushGet"},
-    {CMD_BrushPull, 2304, "BrushPull"}, {CMD_BrushDodge, 2305, "BrushDodge"},
-    {CMD_BrushApply1X, 2307, "BrushApply1X"}, {CMD_BrushSmudge, 2309, "BrushSmudge"},
-    {CMD_FillsSeed, 2501, "FillsSeed"}, {CMD_FillsBorder, 2502, "FillsBorder"},
-    {CMD_FillsSmart, 2503, "FillsSmart"}, {CMD_MagicGrow, 2513, "MagicGrow"},
-    {CMD_MagicShrink, 2514, "MagicShrink"},
-    {CMD_ApplyTransparency, 2521, "ApplyTransparency"},
-    {CMD_ApplySoftness, 2531, "ApplySoftness"}, {CMD_ApplyShadow, 2533, "ApplyShadow"},
-    {CMD_LassoOptions, 2601, "LassoOptions"}, {CMD_LassoUndo, 2605, "LassoUndo"},
-    {CMD_LassoCut, 2606, "LassoCut"}, {CMD_LassoCopy, 2607, "LassoCopy"},
-    {CMD_LassoPaste, 2608, "LassoPaste"}, {CMD_LassoDupe, 2609, "LassoDupe"},
-    {CMD_LassoClear, 2610, "LassoClear"}, {CMD_LassoNew, 2611, "LassoNew"},
-    {CMD_LassoLast, 2612, "LassoLast"}, {CMD_BrushSoft, 2703, "BrushSoft"},
-    {CMD_BrushHard, 2704, "BrushHard"}, {CMD_BrushSize, 2706, "BrushSize"},
-    {CMD_BrushesNew, 2707, "BrushesNew"}, {CMD_BrushesLoad, 2708, "BrushesLoad"},
-    {CMD_BrushesSave, 2709, "BrushesSave"}, {CMD_BrushesAppend, 2712, "BrushesAppend"},
-    {CMD_BrushOptions, 2713, "BrushOptions"}, {CMD_BrushCustom, 2720, "BrushCustom"},
-    {CMD_DensitometerOptions, 2926, "DensitometerOptions"},
-    {CMD_BrushConnect, 3300, "BrushConnect"}, {CMD_BrushLine, 3302, "BrushLine"},
-    {CMD_FileNew, 6000, "FileNew"}, {CMD_FileOpen, 6001, "FileOpen"},
-    {CMD_FileOpenObjs, 6002, "FileOpenObjs"}, {CMD_FileClose, 6003, "FileClose"},
-    {CMD_FileSave, 6005, "FileSave"}, {CMD_FileSaveAs, 6006, "FileSaveAs"},
-    {CMD_FileExport, 6007, "FileExport"}, {CMD_FilePrint, 6010, "FilePrint"},
-    {CMD_FilePrintSetup, 6011, "FilePrintSetup"}, {CMD_FileExit, 6013, "FileExit"},
-    {CMD_FileDraw, 6014, "FileDraw"}, {CMD_FilePaint, 6015, "FilePaint"},
-    {CMD_FileSaveObjs, 6016, "FileSaveObjs"}, {CMD_FileSaveObjsAs, 6017, "FileSaveObjsAs"},
-    {CMD_FileAcquire, 6018, "FileAcquire"}, {CMD_PreferencesLast, 6020, "PreferencesLast"},
-    {CMD_PreferencesPersonality, 6021, "PreferencesPersonality"},
-    {CMD_PreferencesDisplay, 6022, "PreferencesDisplay"},
-    {CMD_PreferencesSystem, 6023, "PreferencesSystem"},
-    {CMD_PreferencesVMM, 6024, "PreferencesVMM"},
-    {CMD_PreferencesPlugins, 6025, "PreferencesPlugins"},
-    {CMD_PreferencesObjects, 6027, "PreferencesObjects"},
-    {CMD_PreferencesColor, 6028, "PreferencesColor"},
-    {CMD_PreferencesToolbar, 6029, "PreferencesToolbar"},
-    {CMD_PreferencesCalib, 6030, "PreferencesCalib"},
-    {CMD_PreferencesWarn, 6031, "PreferencesWarn"},
-    {CMD_PreferencesCMYK, 6032, "PreferencesCMYK"},
-    {CMD_PreferencesKeyboard, 6033, "PreferencesKeyboard"},
-    {CMD_FileImportAI, 6045, "FileImportAI"},
-    {CMD_FileSaveSelObjs, 6046, "FileSaveSelObjs"},
-    {CMD_FileMergeObjs, 6048, "FileMergeObjs"}, {CMD_FileNewObjs, 6049, "FileNewObjs"},
-    {CMD_FileAlphaSave, 6050, "FileAlphaSave"}, {CMD_FileAlphaLoad, 6051, "FileAlphaLoad"},
-    {CMD_FileAlphaMerge, 6052, "FileAlphaMerge"},
-    {CMD_FileAlphaSubtract, 6053, "FileAlphaSubtract"},
-    {CMD_FileAlphaIntersect, 6054, "FileAlphaIntersect"},
-    {CMD_FileClipboardLoad, 6060, "FileClipboardLoad"},
-    {CMD_FileClipboardSave, 6061, "FileClipboardSave"},
-    {CMD_FileClipboardClear, 6062, "FileClipboardClear"},
-    {CMD_FileClipboardCopySys, 6063, "FileClipboardCopySys"},
-    {CMD_FileClipboardSysCopy, 6064, "FileClipboardSysCopy"},
-    {CMD_FilePageSetup, 6069, "FilePageSetup"},
-    {CMD_FileThumbnails, 6081, "FileThumbnails"}, {CMD_EditUndo, 6100, "EditUndo"},
-    {CMD_EditRedo, 6101, "EditRedo"}, {CMD_EditCut, 6102, "EditCut"},
-    {CMD_EditCopy, 6103, "EditCopy"}, {CMD_EditPaste, 6104, "EditPaste"},
-    {CMD_EditDupe, 6105, "EditDupe"}, {CMD_EditClear, 6106, "EditClear"},
-    {CMD_EditCrop, 6107, "EditCrop"}, {CMD_EditApplyTool, 6109, "EditApplyTool"},
-    {CMD_EditApplyFull, 6110, "EditApplyFull"}, {CMD_EditSelectAll, 6111, "EditSelectAll"},
-    {CMD_EditDeselectAll, 6112, "EditDeselectAll"},
-    {CMD_EditSelectNext, 6113, "EditSelectNext"},
-    {CMD_EditSelectPrev, 6114, "EditSelectPrev"}, {CMD_EditText, 6115, "EditText"},
-    {CMD_EditApplyUndo, 6118, "EditApplyUndo"},
-    {CMD_EditApplyUndoFull, 6119, "EditApplyUndoFull"},
-    {CMD_EditPasteInternal, 6120, "EditPaste"}, {CMD_EditPasteFile, 6121, "EditPasteFile"},
-    {CMD_EditPasteSystem, 6123, "EditPasteSystem"}, {CMD_EditCancel, 6125, "EditCancel"},
-    {CMD_EditUndoSuspend, 6126, "EditUndoSuspend"},
-    {CMD_EditUndoFlush, 6127, "EditUndoFlush"},
-    {CMD_EditUndoResume, 6128, "EditUndoResume"},
-    {CMD_EditQueueEdit, 6130, "EditQueueEdit"},
-    {CMD_EditQueueRecord, 6131, "EditQueueRecord"},
-    {CMD_EditQueuePlay, 6132, "EditQueuePlay"},
-    {CMD_EditQueueResume, 6135, "EditQueueResume"},
-    {CMD_EditQueueCancel, 6136, "EditQueueCancel"},
-    {CMD_EditCopySystem, 6140, "EditCopySystem"}, {CMD_ExecUser, 6150, "ExecUser"},
-    {CMD_WindowRefresh, 6160, "WindowRefresh"}, {CMD_FlipHorz, 6190, "FlipHorz"},
-    {CMD_FlipVert, 6191, "FlipVert"}, {CMD_ViewPage, 6200, "ViewPage"},
-    {CMD_View1to1, 6201, "View1to1"}, {CMD_ViewZoomIn, 6235, "ViewZoomIn"},
-    {CMD_ViewZoomOut, 6236, "ViewZoomOut"}, {CMD_ViewFull, 6237, "ViewFull"},
-    {CMD_ViewGrid, 6238, "ViewGrid"}, {CMD_ViewRulers, 6239, "ViewRulers"},
-    {CMD_EfxGlow, 6300, "EfxGlow"}, {CMD_EfxEmboss, 6301, "EfxEmboss"},
-    {CMD_EfxShadow, 6302, "EfxShadow"}, {CMD_EfxImageControl, 6304, "EfxImageControl"},
-    {CMD_EfxRemap, 6305, "EfxRemap"}, {CMD_EfxHiCon, 6306, "EfxHiCon"},
-    {CMD_EfxPosterize, 6307, "EfxPosterize"}, {CMD_EfxMonochrome, 6308, "EfxMonochrome"},
-    {CMD_EfxPixellate, 6309, "EfxPixellate"}, {CMD_EfxPointillize, 6310, "EfxPointillize"},
-    {CMD_EfxMosaic, 6311, "EfxMosaic"}, {CMD_EfxDisplace, 6312, "EfxDisplace"},
-    {CMD_EfxMotion, 6313, "EfxMotion"}, {CMD_FilterBlur, 6320, "FilterBlur"},
-    {CMD_FilterSharpen, 6321, "FilterSharpen"}, {CMD_FilterUnsharp, 6322, "FilterUnsharp"},
-    {CMD_FilterExplode, 6323, "FilterExplode"}, {CMD_FilterSmear, 6324, "FilterSmear"},
-    {CMD_FilterEdges, 6325, "FilterEdges"}, {CMD_FilterOil, 6326, "FilterOil"},
-    {CMD_FilterRelief, 6327, "FilterRelief"}, {CMD_FilterCustom, 6328, "FilterCustom"},
-    {CMD_ImageAlphaMask, 6400, "ImageAlphaMask"},
-    {CMD_ImageColorPlane, 6401, "ImageColorPlane"},
-    {CMD_ImageResizeRotate, 6402, "ImageResizeRotate"}, {CMD_ImageWarp, 6403, "ImageWarp"},
-    {CMD_ImageShade, 6404, "ImageShade"}, {CMD_ImageTrace, 6406, "ImageTrace"},
-    {CMD_ImageWarpApply, 6410, "ImageWarp"}, {CMD_RenderObjects, 6415, "RenderObjects"},
-    {CMD_CalculateNormal, 6430, "CalculateNormal"},
-    {CMD_CalculateAdd, 6431, "CalculateAdd"},
-    {CMD_CalculateDarker, 6432, "CalculateDarker"},
-    {CMD_CalculateDifference, 6433, "CalculateDifference"},
-    {CMD_CalculateDouble, 6434, "CalculateDouble"},
-    {CMD_CalculateLighter, 6435, "CalculateLighter"},
-    {CMD_CalculateMultiply, 6436, "CalculateMultiply"},
-    {CMD_CalculateSubtractSource, 6437, "CalculateSubtractSource"},
-    {CMD_CalculateSubtractTarget, 6438, "CalculateSubtractTarget"},
-    {CMD_WindowLink, 6500, "WindowLink"}, {CMD_WindowUnlink, 6501, "WindowUnlink"},
-    {CMD_WindowTile, 6502, "WindowTile"}, {CMD_WindowCascade, 6503, "WindowCascade"},
-    {CMD_WindowArrange, 6504, "WindowArrange"},
-    {CMD_WindowCloseAll, 6505, "WindowCloseAll"},
-    {CMD_WindowShowBrushes, 6506, "WindowShowBrushes"},
-    {CMD_WindowShowColorBar, 6507, "WindowShowColorBar"},
-    {CMD_WindowShowDensitometer, 6508, "WindowShowDensitometer"},
-    {CMD_WindowShowToolbar, 6509, "WindowShowToolbar"},
-    {CMD_WindowShowLassoEdit, 6510, "WindowShowLassoEdit"},
-    {CMD_WindowShowToolbox, 6511, "WindowShowToolbox"},
-    {CMD_WindowShowStatusbar, 6512, "WindowShowStatusbar"},
-    {CMD_WindowShowTaskman, 6513, "WindowShowTaskman"},
-    {CMD_WindowShowImageInfo, 6514, "WindowShowImageInfo"},
-    {CMD_WindowRestore, 6516, "WindowRestore"},
-    {CMD_WindowShowLayers, 6518, "WindowShowLayers"}, {CMD_WindowNext, 6519, "WindowNext"},
-    {CMD_WindowPrevious, 6520, "WindowPrevious"}, {CMD_WindowPunch, 6521, "WindowPunch"},
-    {CMD_ArrangeFront, 6600, "ArrangeFront"}, {CMD_ArrangeBack, 6601, "ArrangeBack"},
-    {CMD_ArrangePull, 6602, "ArrangePull"}, {CMD_ArrangePush, 6603, "ArrangePush"},
-    {CMD_ArrangeGroup, 6604, "ArrangeGroup"}, {CMD_ArrangeUngroup, 6605, "ArrangeUngroup"},
-    {CMD_ArrangeJoin, 6606, "ArrangeJoin"}, {CMD_ArrangeBreak, 6607, "ArrangeBreak"},
-    {CMD_ArrangeUnion, 6608, "ArrangeUnion"}, {CMD_ArrangeCrop, 6609, "ArrangeCrop"},
-    {CMD_ArrangeUncrop, 6610, "ArrangeUncrop"}, {CMD_ArrangeDrill, 6611, "ArrangeDrill"},
-    {CMD_ViewOutline, 6700, "ViewOutline"}, {CMD_ViewLayout, 6701, "ViewLayout"},
-    {CMD_EditPreviewRender, 6702, "EditPreviewRender"},
-    {CMD_EditFinalRender, 6703, "EditFinalRender"},
-    {CMD_HelpContents, 6801, "HelpContents"}, {CMD_HelpSearch, 6802, "HelpSearch"},
-    {CMD_HelpOnHelp, 6803, "HelpOnHelp"}, {CMD_HelpFind, 6804, "HelpFind"},
-    {CMD_HelpAbout, 6806, "HelpAbout"}, {CMD_HelpWhatsNew, 6807, "HelpWhatsNew"},
-    {CMD_HelpTutorial, 6808, "HelpTutorial"}, {CMD_ExecPlugin, 6900, "ExecPlugin"},
-    {CMD_LayersOptions, 7310, "LayersOptions"}, {CMD_FileOpenLast, 9000, "FileOpenLast"},
-    {CMD_LassoNodeDelete, 28302, "LassoNodeDelete"},
-    {CMD_LassoNodeAdd, 28303, "LassoNodeAdd"},
-    {CMD_LassoNodeBreak, 28304, "LassoNodeBreak"},
-    {CMD_LassoNodeJoin, 28305, "LassoNodeJoin"},
-    {CMD_LassoNodeCusp, 28306, "LassoNodeCusp"},
-    {CMD_LassoNodeFlat, 28307, "LassoNodeFlat"},
-    {CMD_LassoNodeAsymm, 28308, "LassoNodeAsymm"},
-    {CMD_LassoNodeSymm, 28309, "LassoNodeSymm"},
-    {CMD_LassoNodeLine, 28310, "LassoNodeLine"},
-    {CMD_LassoNodeCurv, 28311, "LassoNodeCurv"}, {CMD_MaskOff, 30901, "MaskOff"},
-    {CMD_MaskInside, 30904, "MaskInside"}, {CMD_MaskOutside, 30905, "MaskOutside"},
-    {CMD_MaskInvert, 30906, "MaskInvert"}, {CMD_MaskWipe, 30907, "MaskWipe"},
-    {CMD_MaskErase, 30908, "MaskErase"}, {CMD_LassoLoad, 31106, "LassoLoad"},
-    {CMD_LassoSave, 31107, "LassoSave"}, {CMD_LassoMerge, 31108, "LassoMerge"},
-    {CMD_LassoSaveSelected, 31109, "LassoSaveSelected"},
-};
-
-// Commands listed without a name: a string there would give them one (the queue
-// would record and look them up under it).
-struct UnnamedCommand {
-  UINT macro, id;
-};
-const UnnamedCommand kUnnamedCommands[] = {
-    {CMD_RampColors, 2130}, {CMD_ApplyBitmapMenu, 2133}, {CMD_ApplyBitmapToolbox, 2148},
-    {CMD_BrushDodgeLevel, 2306}, {CMD_FillsLimit, 2505}, {CMD_PaletteReload, 2660},
-    {CMD_BrushSetup, 2880}, {CMD_QuickTips, 3175}, {CMD_FileNoOp, 6019},
-    {CMD_FilePhotoCDImport, 6040}, {CMD_FileOpenObjsNamed, 6044}, {CMD_EnterDrawMode, 6071},
-    {CMD_LeaveDrawMode, 6072}, {CMD_FileOpenNamed, 6080}, {CMD_EditPasteAtOffset, 6122},
-    {CMD_EditPasteFrame, 6124}, {CMD_EditQueueSuspend, 6134}, {CMD_EditPasteFrom, 6141},
-    {CMD_EditCopyInternal, 6142}, {CMD_FlipHorzLeft, 6194}, {CMD_FlipHorzMiddle, 6195},
-    {CMD_FlipHorzRight, 6196}, {CMD_FlipVertTop, 6197}, {CMD_FlipVertCenter, 6198},
-    {CMD_FlipVertBottom, 6199}, {CMD_EfxFilter, 6303}, {CMD_EfxErode, 6395},
-    {CMD_CloseAll, 6515}, {CMD_WindowSelect, 6517}, {CMD_MaskShow, 30911},
-};
-
-TEST(Strings, EveryNamedCommandHasItsNameAndAHelpLine) {
-  for (const NamedCommand &c : kNamedCommands) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.macro, c.id);
-    EXPECT_EQ(CommandName(c.id), c.name);
-    EXPECT_FALSE(CommandHelp(c.id).empty());
+TEST(Strings, TheCommandListIsInNumberOrderAndNamesEachCommandOnce) {
+  std::set<std::string> names;
+  for (const ListedCommand &c : kCommandList) {
+    if (c.name && !c.nameOfAnother) {
+      EXPECT_TRUE(names.insert(c.name).second) << c.name;
+    }
+  }
+  const ListedCommand *previous = nullptr;
+  for (const ListedCommand &c : kCommandList) {
+    SCOPED_TRACE(c.id);
+    EXPECT_LE(c.first, c.last);
+    if (previous) {
+      EXPECT_LT(previous->last, c.first) << "after " << previous->id;
+    }
+    previous = &c;
+    if (c.nameOfAnother) {
+      EXPECT_TRUE(names.count(c.name)) << "borrows the name of no command: " << c.name;
+    }
   }
 }
 
+TEST(Strings, EveryNamedCommandHasItsNameAndAHelpLine) {
+  for (const ListedCommand &c : kCommandList) {
+    if (!c.name) continue;
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(CommandName(c.first), c.name);
+    EXPECT_FALSE(CommandHelp(c.first).empty());
+    EXPECT_EQ(ResString(c.first), std::string(c.name) + ": " + c.help);
+  }
+}
+
+// A string there would give them a name (the queue would record and look them
+// up under it). Ranges are numbered at run time; the queues' have strings.
 TEST(Strings, CommandsWithoutANameHaveNoString) {
-  for (const UnnamedCommand &c : kUnnamedCommands) {
-    EXPECT_EQ(c.macro, c.id);
-    EXPECT_EQ(ResString(c.id), "") << "command " << c.id;
+  for (const ListedCommand &c : kCommandList) {
+    if (!c.name && c.first == c.last) {
+      EXPECT_EQ(ResString(c.first), "") << c.id;
+    }
   }
 }
 
@@ -685,6 +526,14 @@ TEST(Accelerators, NoKeyAndNoCommandIsBoundTwice) {
       EXPECT_TRUE(commands.insert(a.cmd).second) << table << " command " << a.cmd;
     }
   }
+}
+
+TEST(Accelerators, EveryShortcutSendsACommandOfTheTable) {
+  for (const char *table : {RESNAME_ACCEL, RESNAME_ACCEL_ALT})
+    for (const ACCEL &a : LoadTable(table)) {
+      const ListedCommand *listed = ListedCommandOf(a.cmd);
+      EXPECT_TRUE(listed && listed->row) << table << " " << ShortcutText(a) << ": " << a.cmd;
+    }
 }
 
 // Queue keys: 5001 + 12 x group + (F-key - 1), the groups being Shift, Ctrl, Alt.

@@ -1,6 +1,7 @@
 // The one table of commands: for each number or range, its state rule and its
-// owners in the dispatcher's two stages. A command's name and help line are
-// its string ("Name: help line") at the same number in the string table.
+// owners in the dispatcher's two stages, made from the command list
+// (resources/commands.inc). A command's name and help line are its string
+// ("Name: help line") at the same number in the string table.
 #pragma once
 #include "core/commands/cmdstate.h"
 
