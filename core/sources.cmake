@@ -18,6 +18,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/commands/cmdstate.cpp
   core/commands/command.cpp
   core/commands/commandtable.cpp
+  core/commands/notavailable.cpp
   core/display/dispal.cpp
   core/display/display.cpp
   core/display/screenblit.cpp
@@ -39,7 +40,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/runtime/trace.cpp
   core/settings/settings.cpp
   core/settings/settingstable.cpp
-  core/standins.cpp
   core/status/statusbar.cpp
   core/status/statusinfo.cpp
   core/tasks/taskman.cpp

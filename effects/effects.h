@@ -1,10 +1,116 @@
-// Masks and effects: the operations the application core calls (window
-// links, which the image memory clears when an image goes).
+// Masks and effects: the operations other subsystems call (window links,
+// which the image memory clears when an image goes, and the effects' options
+// dialogs), and the interface the effect engine and the effects are written
+// against. Until the subsystem is built, effects/noeffects.cpp answers.
 #pragma once
 #include "core/memory/imagerec.h"
+#include "core/util/pixels.h"
+#include "resources/resource.h"
+
+// ---- Window links
 
 // Window links: on 1 makes or updates the link the record describes; on 0
 // removes it (frees the record and retitles the target window).
 int SetWindowLink(WindowLinkRecord *link, int on);
 // The pane of the link's source image, or null.
 HWND WindowLinkSource(const WindowLinkRecord *link);
+
+// ---- Options dialogs
+
+// The options dialog of an effect or filter command over an image pane: 1 on
+// OK, anything else leaves the current effect as it was.
+int EffectOptionsDialog(HWND pane, int command);
+
+// ---- The effect engine's interface
+//
+// An effect is a row kernel. The engine owns the loop over the rows, the bands
+// that run on worker threads, progress and cancel; it finds an effect's
+// procedures by its command (OB_EFFECT) and calls them for every row it
+// applies. Working state lives in the calling thread's ThreadContext, never in
+// globals, so that several bands can run the same effect at once.
+
+// How the effect's result combines with the pixels it replaces: the Calculate
+// menu's commands, as the option block keeps them (OB_CALCMODE).
+enum CalculateMode : int32_t {
+  CalculateNormal = CMD_CalculateNormal,
+  CalculateAdd = CMD_CalculateAdd,
+  CalculateDarker = CMD_CalculateDarker,
+  CalculateDifference = CMD_CalculateDifference,
+  CalculateDouble = CMD_CalculateDouble,
+  CalculateLighter = CMD_CalculateLighter,
+  CalculateMultiply = CMD_CalculateMultiply,
+  CalculateSubtractSource = CMD_CalculateSubtractSource,
+  CalculateSubtractTarget = CMD_CalculateSubtractTarget,
+};
+
+// What an application covers, in the low bits of the apply flags, and whether
+// the call runs one band of several on a worker thread.
+enum ApplyFlags : uint32_t {
+  CoverageWhole = 0,   // the whole image
+  CoverageLasso = 1,   // the lasso's area
+  CoverageFill = 2,    // the fill tool's area
+  CoverageBuffer = 3,  // a buffer the caller provides
+  ApplyWorkerBand = 0x80,
+};
+
+// Flags the engine passes to row procedures and they pass on to the readers.
+enum RowReadFlags : unsigned {
+  SpillFileNoSwap = 0x02,  // spilled image bands are read in place in the spill file (the setting)
+  UndoFileNoSwap = 0x04,   // likewise for rows of the undo spill file (the setting)
+  NeighbourRows = 0x20,    // the row procedure reads rows above and below its own
+  LinkedOverlay = 0x40,    // under MaskUse the engine lays the linked source under the result
+};
+
+// Row readers and writers: pixels x0..x1 of row y (row 0 the bottom row) of
+// the image in window, into or out of row; flags are RowReadFlags for a
+// reader and PutImageRows flags for a writer. 0, or a negative result code
+// (core/runtime/results.h). A reader that has nothing of its own for the row
+// (an undo row never saved, no linked source there) answers ZE_UNDOROW (-8)
+// without a message: it declines, and its caller reads the row through the
+// image row reader instead.
+typedef int (*RowReadProc)(HWND window, uint8_t *row, int x0, int x1, int y, unsigned flags);
+typedef int (*RowWriteProc)(HWND window, const uint8_t *row, int x0, int x1, int y, unsigned flags);
+// Asked between rows with the engine's progress value; non-zero stops the
+// run, which then ends as cancelled.
+typedef int (*AbortTestProc)(int progress);
+
+// RowAccessProcs flags.
+enum : uint32_t {
+  AccessFirstRow = 0x1,        // this call is the first row of the run
+  AccessUnderPlacement = 0x2,  // the rows are read from under the current placement
+  AccessZeroOutside = 0x4,     // pixels outside the bounds read as zeros
+};
+
+// What a row procedure may read, handed to it for every row. The pointed-to
+// rectangle and parameter block belong to the engine and live for the run.
+// Rectangles are x0, y0, x1, y1 as PixelRect's left, top, right, bottom.
+struct RowAccessProcs {
+  uint32_t flags;                // AccessFirstRow, AccessUnderPlacement, AccessZeroOutside
+  const PixelRect *bounds;       // the rows and columns a reader may be asked for
+  RowReadProc readImageRow;      // the image as it stands: every reader's fallback
+  RowReadProc readNeighbourRow;  // rows above and below the current one (NeighbourRows)
+  int32_t margin;                // pixels the procedure reads left and right of x0..x1
+  void *params;                  // the effect's parameter block
+  PixelRect apply;               // the rectangle the effect is applied to
+  RowReadProc readLinkedSource;  // the linked source's row, or declines
+  PixelRect coverage;            // the rectangle the coverage (ApplyFlags) spans
+};
+// Besides the record the engine itself uses the undo-row reader (declines
+// when the row was never saved), the row writer and the abort test.
+
+// The effect procedure triple. Either init or free may be null.
+// init prepares a run: the window of the image (some effects read it), the
+//   effect's parameter block, the row width in pixels and the image's bytes
+//   per pixel; 0, ZE_NOMEM (-3) or ZE_REPORTED (-4) after its own message.
+// row computes output pixels x0..x1 of row y into out, reading through access;
+//   flags are RowReadFlags; 0 or a negative result code.
+// free ends the run and gives back what init took.
+typedef int (*EffectInitProc)(HWND window, void *params, int width, int pixelBytes);
+typedef int (*EffectRowProc)(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y,
+                             unsigned flags);
+typedef void (*EffectFreeProc)();
+struct EffectProcs {
+  EffectInitProc init;
+  EffectRowProc row;
+  EffectFreeProc free;
+};

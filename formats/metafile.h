@@ -1,5 +1,5 @@
 // Metafile import: the operations other modules call. Until the importer is
-// built its stand-ins read nothing.
+// built, formats/nometafile.cpp stands in and reads nothing.
 #pragma once
 #include "formats/drivers.h"
 

@@ -23,4 +23,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/dib.cpp
   formats/iffdriver.cpp
   formats/lpdrivers.cpp
+  formats/noimportlib.cpp
+  formats/nometafile.cpp
+  formats/nophotocd.cpp
+  formats/noplugins.cpp
 )

@@ -1,4 +1,5 @@
-// Geometry and colour calibration: the operations other subsystems call.
+// Geometry and colour calibration: the operations and state other subsystems
+// use. Until the subsystem is built, geometry/nogeometry.cpp answers.
 #pragma once
 #include "core/runtime/options.h"
 
@@ -10,3 +11,6 @@ int IsCalibrationOn();
 // else in place; the row itself when calibration is off.
 uint8_t *CalibrateBuffer(uint8_t *row, int count, int bytesPerPixel, int flags);
 extern int32_t MonitorGammaPercent;
+
+// The warp mesh is ready to apply.
+int IsWarpReady();

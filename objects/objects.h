@@ -1,4 +1,5 @@
-// Vector objects: the operations other subsystems call.
+// Vector objects: the operations and state other subsystems use. Until the
+// subsystem is built, objects/noobjects.cpp answers: no image has objects.
 #pragma once
 #include "core/runtime/options.h"
 
@@ -15,3 +16,19 @@ extern int TextTypingActive;
 int InitImageLayers(ImageRecord *record, int create);
 // Frees the image's object-layer record; nothing when it has none.
 void ObjFreeLayer(ImageRecord *record);
+
+// Predicates over the image's object layer, for the command state.
+int ObjAnySelected(ImageRecord *record);
+int ObjCanUndo(ImageRecord *record);
+int ObjCanPaste(ImageRecord *record);
+int ObjLayerHasObjects(ImageRecord *record);
+int ObjHasSelection(ImageRecord *record);
+int ObjMultipleSelected(ImageRecord *record);
+int ObjSingleSelected(ImageRecord *record);
+int ObjSelectedIsText(ImageRecord *record);
+int ObjSelectedIsGroup(ImageRecord *record);
+int ObjSelectedIsJoined(ImageRecord *record);
+int ObjSelectedIsClipped(ImageRecord *record);
+int ObjCanCrop(ImageRecord *record);
+int ObjAnyFillable(ImageRecord *record);
+int IsOutlineView(ImageRecord *record);

@@ -1,4 +1,5 @@
-// Painting and compositing: the operations other subsystems call.
+// Painting and compositing: the operations and state other subsystems use.
+// Until the subsystem is built, paint/nopaint.cpp answers and holds the state.
 #pragma once
 #include "core/runtime/options.h"
 
@@ -11,13 +12,19 @@ struct BrushStroke {
 };
 extern BrushStroke g_brushStroke;
 
-// The internal clipboard's hidden phantom window and its spill file.
+// The internal clipboard's hidden phantom window (its spill file is the image
+// memory's, core/memory/spill.h).
 extern HWND g_clipboardWindow;
 void InitClipboard(HWND *clipboard, int create);
-int OpenClipboardSpillFile();
-void CloseClipboardSpillFile();
 void ReleaseSystemClipboard(HWND clipboard);
-struct SpillFile &ClipboardSpillFile();
+// The internal clipboard as the command state sees it: a clipboard task runs;
+// it holds an image; it is empty; it mirrors the system clipboard.
+int IsClipboardTaskBusy();
+int ClipboardHoldsImage();
+int ClipboardIsEmpty();
+int ClipboardMirrorsSystem();
+// The floating paste of the image: 0 none, 1 or 2.
+int GetFloatingState(ImageRecord *record);
 
 // Tablet.
 void TabletOpen(HWND frame);
@@ -44,6 +51,8 @@ struct BitmapEntry {
 extern BitmapEntry *g_bitmapTable;
 extern int32_t g_bitmapCount;
 void FreeBitmapCallback(int32_t bitmapId);
+// Frees every bitmap the table holds; freeTable 1 also frees the table itself.
+void FreeBitmapTable(int freeTable);
 
 // The tool and effect controller's program-wide flags.
 enum : uint32_t { TCS_UNDONE = 16 };  // an undo or redo changed the image under the tools
@@ -53,3 +62,5 @@ extern uint32_t g_toolControllerState;
 int CurrentFillKind();
 // The fill tool's state machine on an image pane (operation 1-10; 10 ends it).
 int FillState(HWND pane, int operation);
+// The image's fill record is active.
+int IsFillActive(ImageRecord *record);

@@ -1,4 +1,6 @@
-// Panels, palettes and preferences: the operations other subsystems call.
+// Panels, palettes and preferences: the operations and state other
+// subsystems use. Until the subsystem is built, panels/nopanels.cpp answers
+// and holds the state.
 #pragma once
 #include "core/runtime/options.h"
 
@@ -45,7 +47,10 @@ void UpdateToolbarStates(struct ImageRecord *record);
 void UpdateToolboxColorWells();
 void ShowAboutBox(HWND frame);
 void OpenPreferences(HWND window, int command);
-
+// Effects apply as soon as they are chosen (the preference).
+int IsAutoApplyOn();
+// The colour chooser over a swatch: 1 on OK.
+int PickColor(HWND owner, ColorSwatch *swatch, ColorSwatch *palette);
 
 // Per-image grid and guides records (create 1: 0 or -3; create 0 frees).
 int AllocImageGrid(struct ImageRecord *record, int create);
@@ -59,3 +64,6 @@ int AllocImageGuides(struct ImageRecord *record, int create);
 int AddRulerThickness(struct ImageRecord *record, int *width, int *height);
 void DrawGridAndGuides(struct ImageRecord *record, const RECT *rect);
 int PixelToRulerUnits(struct ImageRecord *record, int *value, int isPosition);
+// The image's grid and rulers are shown; with no record, the defaults.
+int IsGridShown(struct ImageRecord *record);
+int AreRulersShown(struct ImageRecord *record);

@@ -1,5 +1,6 @@
-// The macro queue: the playback record other subsystems consult, and the
-// queue operations they call. The queue engine itself owns the rest.
+// The macro queue, printing and browsing: the playback record other
+// subsystems consult, and the operations they call. The queue engine itself
+// owns the rest; until it is built, queue/noqueue.cpp answers.
 #pragma once
 #include "core/runtime/options.h"
 
@@ -44,3 +45,5 @@ void DefaultCaptionFont(LOGFONTA *font, int decipoints);
 
 // The image's page-setup record: create 1 makes it, 0 frees it.
 int AllocPageSetup(struct ImageRecord *record, int create);
+// The image is being printed.
+int IsImagePrinting(struct ImageRecord *record);

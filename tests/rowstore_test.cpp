@@ -5,7 +5,7 @@
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
 #include "core/memory/undo.h"
-#include "paint/paint.h"
+#include "core/memory/spill.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/spillfolder.h"
 #include "tests/uidriver/uidriver.h"

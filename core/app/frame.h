@@ -36,7 +36,6 @@ ImageRecord *GetActiveImageRecord();
 void FocusActiveImage();
 char *StripFolder(const char *path, char *out, size_t size);
 void ShowWindowsVersion(HWND owner);
-void FreeBitmapTable(int freeTable);
 
 // Close all and the deferred exit.
 struct HandleList {

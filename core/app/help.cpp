@@ -10,7 +10,6 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
-#include "formats/formats.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "paint/paint.h"

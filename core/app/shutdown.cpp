@@ -10,7 +10,8 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
-#include "formats/formats.h"
+#include "formats/importlib.h"
+#include "formats/photocd.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
@@ -20,19 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "core/app/frameparts.h"
-
-void FreeBitmapTable(int freeTable) {
-  if (!g_bitmapTable) return;
-  for (int i = 0; i < g_bitmapCount; i++) {
-    if (g_bitmapTable[i].id) FreeBitmapCallback(g_bitmapTable[i].id);
-    g_bitmapTable[i] = BitmapEntry{};
-  }
-  if (freeTable) {
-    free(g_bitmapTable);
-    g_bitmapTable = nullptr;
-    g_bitmapCount = 0;
-  }
-}
 
 void ShutdownSequence() {
   QueueCloseAll();

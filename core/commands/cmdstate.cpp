@@ -3,7 +3,6 @@
 // the paint- and draw-menu updaters with their check marks and changing texts.
 #include "core/commands/cmdstate.h"
 #include "core/commands/accel.h"
-#include "core/commands/commandowners.h"
 #include "core/commands/commandtable.h"
 #include "core/display/display.h"
 #include "core/windows/imagewin.h"
@@ -11,7 +10,10 @@
 #include "core/settings/settings.h"
 #include "core/tasks/tasks.h"
 #include "core/display/view.h"
+#include "geometry/geometry.h"
 #include "objects/objects.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 

@@ -1,6 +1,7 @@
-// The command owners the dispatcher reaches through the command table. A
-// module that takes over a command writes its own handler and puts it into
-// the table's row in place of the stand-in.
+// Core's own command handlers, which the dispatcher reaches through the
+// command table, and the steps they share. A subsystem that takes over a
+// command declares its handler in its own header (which the table includes)
+// and names it in the table's row in place of CmdOwnerStandIn.
 #pragma once
 #include "core/commands/commandtable.h"
 

@@ -4,6 +4,13 @@
 // cover a range. The rules' words are defined here for the list.
 #include "core/commands/commandtable.h"
 #include "core/commands/commandprocs.h"
+#include "effects/effects.h"
+#include "formats/plugins.h"
+#include "geometry/geometry.h"
+#include "objects/objects.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
 #include "resources/resource.h"
 #include <algorithm>
 

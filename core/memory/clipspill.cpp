@@ -3,7 +3,6 @@
 #include "core/app/app.h"
 #include "core/settings/settings.h"
 #include "core/memory/spill.h"
-#include "paint/paint.h"
 
 static SpillFile s_clipSpill = {g_clipName, INVALID_HANDLE_VALUE, nullptr, 0};
 static const SpillFileKind s_clipKind = {

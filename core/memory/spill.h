@@ -40,6 +40,11 @@ void DeleteImageSpillFile();
 void DeleteUndoSpillFile();
 SpillFile &ImageSpillFile();
 SpillFile &UndoSpillFile();
+// The clipboard spill file, where the internal clipboard's bands are paged
+// (start-up opens it when VMMType is 0, exit closes it).
+int OpenClipboardSpillFile();
+void CloseClipboardSpillFile();
+SpillFile &ClipboardSpillFile();
 
 // Slot map and band input/output of the spill file a store is bound to.
 // Offsets are byte offsets of slots in the file (18 + slot x slot size).

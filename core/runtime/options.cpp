@@ -10,7 +10,6 @@
 OptionBlock *g_optionBlock;
 QueueContext *g_queueContext;
 CritSec g_optionsLock;
-ColorSwatch *g_currentPalette[2] = {g_defaultPalette, g_defaultPalette};
 
 ThreadContext &TC() {
   static thread_local ThreadContext context;

@@ -9,7 +9,6 @@
 #include "core/windows/imagewin.h"
 #include "core/display/screencache.h"
 #include "core/settings/settings.h"
-#include "core/standins.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "core/display/view.h"

@@ -8,7 +8,6 @@
 #include "core/windows/imagewin.h"
 #include "core/display/screencache.h"
 #include "core/settings/settings.h"
-#include "core/standins.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "core/display/view.h"
@@ -125,6 +124,20 @@ HWND NewImageWindow(HWND statusWindow, const NewImageRequest *q, int noWait) {
 
 HWND CreateImageWindow(HWND owner, const NewImageRequest *q, int noWait) {
   return q ? MakeImageWindow(q, noWait, false, owner) : nullptr;
+}
+
+// The new-image request: the new-image settings (NewImagePixels, NewImageDpi)
+// on the canvas colour, in the options' colour model. 1 when there is one.
+static int AskNewImage(NewImageRequest *q) {
+  OptionBlock *o = Options();
+  *q = NewImageRequest{};
+  q->Width = g_NewImagePixels[0] > 0 ? g_NewImagePixels[0] : 640;
+  q->Height = g_NewImagePixels[1] > 0 ? g_NewImagePixels[1] : 480;
+  q->BitsPerPixel = 24;
+  q->Resolution[0] = q->Resolution[1] = g_NewImageDpi > 0 ? g_NewImageDpi : 72;
+  q->ColorModel = o && o->words[OB_COLORMODEL] == COLORMODEL_CMYK ? COLORMODEL_CMYK : COLORMODEL_RGB;
+  if (o) q->Paper = o->canvas;
+  return 1;
 }
 
 int NewImageCommand() {

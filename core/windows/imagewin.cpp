@@ -13,6 +13,7 @@
 #include "core/tasks/tasks.h"
 #include "core/display/view.h"
 #include "effects/effects.h"
+#include "paint/paint.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include "core/settings/settings.h"
 #include "core/memory/spill.h"
 #include "core/memory/vimem.h"
-#include "paint/paint.h"
 #include <string>
 
 namespace spillfolder {

@@ -1,0 +1,9 @@
+// Stand-ins of the masks and effects until they are built: no window links
+// exist, and an effect's options dialog says it is not available yet.
+// The subsystem replaces this file with its own modules.
+#include "effects/effects.h"
+#include "core/commands/notavailable.h"
+
+int SetWindowLink(WindowLinkRecord *, int) { return 0; }
+HWND WindowLinkSource(const WindowLinkRecord *) { return nullptr; }
+int EffectOptionsDialog(HWND, int command) { return CommandNotAvailable(command); }

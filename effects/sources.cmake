@@ -1,0 +1,3 @@
+list(APPEND ZADIRI_WIN_SOURCES
+  effects/noeffects.cpp
+)

@@ -1,0 +1,38 @@
+// Stand-ins of painting and compositing until they are built, and the state
+// other subsystems read: no brush, tablet, fill, paste or internal clipboard
+// exists yet, so each routine does nothing or answers "none".
+// The subsystem replaces this file with its own modules.
+#include "paint/paint.h"
+
+BrushStroke g_brushStroke;
+uint32_t g_toolControllerState;
+HWND g_clipboardWindow;
+BitmapEntry *g_bitmapTable;
+int32_t g_bitmapCount;
+
+void InitClipboard(HWND *, int) {}
+void ReleaseSystemClipboard(HWND) {}
+void TabletOpen(HWND) {}
+void TabletClose() {}
+void TabletOverlap() {}
+void TabletReadCaps() {}
+int TabletIsOpen() { return 0; }
+void LoadSaveBrushFile(int) {}
+void BuildBrushCurves() {}
+void ShowBrushToolbox() {}
+void HideBrushToolbox() {}
+void DestroyBrushToolbox() {}
+void RestoreDensitometer() {}
+void ShowDensitometer() {}
+void DestroyDensitometer() {}
+int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
+void FreeBitmapCallback(int32_t) {}
+int FillState(HWND, int) { return 0; }  // no fill tool records exist yet
+int CurrentFillKind() { return 2501; }  // seed fill until the fill tool keeps its kind
+// No paste floats and the internal clipboard stays empty until painting exists.
+int GetFloatingState(ImageRecord *) { return 0; }
+int IsClipboardTaskBusy() { return 0; }
+int ClipboardHoldsImage() { return 0; }
+int ClipboardIsEmpty() { return 1; }
+int ClipboardMirrorsSystem() { return 0; }
+int IsFillActive(ImageRecord *) { return 0; }

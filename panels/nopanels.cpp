@@ -1,0 +1,60 @@
+// Stand-ins of the panels, palettes and preferences until they are built, and
+// the palettes other subsystems read: no tool window, grid, guide or ruler
+// exists yet; the about box, the preferences and the colour chooser say they
+// are not available yet. The subsystem replaces this file with its own modules.
+#include "panels/panels.h"
+#include "core/commands/notavailable.h"
+#include "resources/resource.h"
+
+ColorSwatch g_defaultPalette[256];
+ColorSwatch *g_currentPalette[2] = {g_defaultPalette, g_defaultPalette};
+
+void ShowSplash(HWND, int) {}
+void SetSplashText(const char *, ...) {}
+void ExpandRGBPalette(ColorSwatch *) {}
+void InstallTipHook(int) {}
+void RefreshColorBar() {}
+void ShowHideToolbar(HMENU) {}
+void ShowHideColorBar() {}
+int LayoutToolbar(int) { return 0; }
+int ResizeToolbar(HWND, UINT, WPARAM, LPARAM) { return 0; }
+int LayoutColorBar(HWND, int, int) { return 0; }
+void ShowToolbox() {}
+void HideToolbox() {}
+void DestroyToolbox() {}
+void ShowLassoBox() {}
+void HideLassoBox() {}
+void DestroyLassoBox() {}
+void CreateNodeBox() {}
+void DestroyNodeBox() {}
+void CreateBrushPanel(HWND, int) {}
+void CreateFillsPanel(HWND, int) {}
+void CreateMagicPanel(HWND, int) {}
+void CreateTransparencyPanel(HWND, int) {}
+void CreateSoftnessPanel(HWND, int) {}
+void DestroyBrushPanel() {}
+void DestroyFillsPanel() {}
+void DestroyMagicPanel() {}
+void DestroyTransparencyPanel() {}
+void DestroySoftnessPanel() {}
+void LoadSaveDefaultGuides(int) {}
+void InitGridAndGuideDefaults() {}
+int AllocImageGrid(ImageRecord *, int) { return 0; }    // no grid record until the grid exists
+int AllocImageGuides(ImageRecord *, int) { return 0; }  // no guides record until the rulers exist
+void CommitPrefsEdits(int) {}
+void ClearPrefsEdits() {}
+void PlayWarningSound() {}
+void UpdateToolboxButtons(ImageRecord *) {}
+void UpdateToolboxMaskButtons(ImageRecord *) {}
+void UpdateLassoBox(ImageRecord *) {}
+void UpdateToolbarStates(ImageRecord *) {}
+void UpdateToolboxColorWells() {}
+int AddRulerThickness(ImageRecord *, int *, int *) { return 0; }  // no rulers yet
+void DrawGridAndGuides(ImageRecord *, const RECT *) {}
+int PixelToRulerUnits(ImageRecord *, int *, int) { return 0; }  // pixels until the rulers have units
+void ShowAboutBox(HWND) { CommandNotAvailable(CMD_HelpAbout); }
+void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
+int IsAutoApplyOn() { return 0; }
+int IsGridShown(ImageRecord *) { return 0; }
+int AreRulersShown(ImageRecord *) { return 0; }
+int PickColor(HWND, ColorSwatch *, ColorSwatch *) { return CommandNotAvailable(CMD_ColorPrimary); }
