@@ -7,18 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c; }
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int CompareSettingKeys(const char *a, const char *b) {
-  bool ta = a[0] == '~', tb = b[0] == '~';
-  if (ta != tb) return ta ? 1 : -1;
-  for (;; a++, b++) {
-    unsigned char x = (unsigned char)LowerAscii(*a), y = (unsigned char)LowerAscii(*b);
-    if (x != y) return x < y ? -1 : 1;
-    if (!x) return 0;
-  }
-}
 
 int CompareSettingsKey(const char *token, const SettingsRecord *record) { return CompareSettingKeys(token, record->key); }
 
@@ -37,8 +26,8 @@ const SettingsRecord *FindSetting(const SettingsRecord *table, size_t count, con
 
 static int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = LowerAscii(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 // How a key's value is read, held and written.
 enum SettingType : int32_t {
@@ -58,7 +59,19 @@ constexpr size_t kSettingsLineMax = 4096;
 constexpr size_t kSettingsValueColumn = 33;
 
 // Order of the table: negative, 0 or positive as a sorts before, with or after b.
-int CompareSettingKeys(const char *a, const char *b);
+// constexpr, so that the settings table can be sorted when it is compiled.
+constexpr int CompareSettingKeys(const char *a, const char *b) {
+  bool ta = a[0] == '~', tb = b[0] == '~';
+  if (ta != tb) return ta ? 1 : -1;
+  for (;; a++, b++) {
+    unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return x < y ? -1 : 1;
+    if (!x) return 0;
+  }
+}
+
 // The binary search's comparison of a key text with a record's key.
 int CompareSettingsKey(const char *token, const SettingsRecord *record);
 // The record whose key equals key without regard to case, or null.
@@ -72,6 +85,30 @@ void HexBytes(void *bytes, char *text, int count, int direction);
 
 // Bytes of the record's variable (for a pointer text, of the pointer itself).
 size_t SettingVariableSize(const SettingsRecord &record);
+
+// Whether a variable of C type T can hold a key of type code `type`, for
+// variables whose type tells their length: texts are char arrays of length + 1,
+// raw bytes any trivially copyable type but a pointer. A pointer text (its
+// length is not in its type) and an unused key fit no type.
+template <class T> constexpr bool SettingVariableFits(int32_t type) {
+  switch (type) {
+    case ST_INT: case ST_LONG: case ST_SWITCH: case ST_CHOICE: case ST_COUNT: return std::is_same_v<T, int32_t>;
+    case ST_FLOAT: return std::is_same_v<T, float>;
+    case ST_DOUBLE: return std::is_same_v<T, double>;
+    case ST_TEXT: return std::is_same_v<std::remove_extent_t<T>, char> && std::rank_v<T> == 1 && sizeof(T) >= 2;
+    case ST_SHORT: case ST_SHORTCOUNT: return std::is_same_v<T, int16_t>;
+    case ST_PAIR: return std::is_same_v<T, int32_t[2]>;
+    case ST_RECT: case ST_QUAD: return std::is_same_v<T, int32_t[4]>;
+    case ST_DOUBLEPAIR: return std::is_same_v<T, double[2]>;
+    case ST_BYTES: return std::is_trivially_copyable_v<T> && !std::is_pointer_v<std::remove_all_extents_t<T>>;
+    default: return false;
+  }
+}
+
+// The record's length for a variable of C type T that fits the type code.
+template <class T> constexpr int32_t SettingLength(int32_t type) {
+  return type == ST_TEXT ? (int32_t)sizeof(T) - 1 : type == ST_BYTES ? (int32_t)sizeof(T) : 1;
+}
 
 // Reads one line (without or with its line end) into its key's variable.
 // Returns 1 when a value was stored, 0 when the line was skipped or left the

@@ -423,3 +423,51 @@ TEST(SettingsFile, VariableSizes) {
                {"Margins", 16},   {"Color", 16}, {"Big", 2048}, {"Unused", 0}};
   for (const Case &c : cases) EXPECT_EQ(SettingVariableSize(f.record(c.key)), c.size) << c.key;
 }
+
+namespace {
+
+struct Swatch {
+  uint8_t bytes[16];
+};
+
+// A type code with a C type: whether a listed variable of that type may hold
+// the code's values, and the record length the list gives it.
+struct TypeCase {
+  int32_t type;
+  const char *ctype;
+  bool (*fits)(int32_t);
+  int32_t (*length)(int32_t);
+  size_t size;
+};
+#define TYPE_CASE(code, T) {code, #code " " #T, SettingVariableFits<T>, SettingLength<T>, sizeof(T)}
+
+}  // namespace
+
+TEST(SettingsTypes, EachCodeFitsTheCTypeTheReaderAndWriterTouch) {
+  const TypeCase cases[] = {
+      TYPE_CASE(ST_INT, int32_t),       TYPE_CASE(ST_LONG, int32_t),       TYPE_CASE(ST_SWITCH, int32_t),
+      TYPE_CASE(ST_CHOICE, int32_t),    TYPE_CASE(ST_COUNT, int32_t),      TYPE_CASE(ST_FLOAT, float),
+      TYPE_CASE(ST_DOUBLE, double),     TYPE_CASE(ST_TEXT, char[9]),       TYPE_CASE(ST_TEXT, char[2402]),
+      TYPE_CASE(ST_SHORT, int16_t),     TYPE_CASE(ST_SHORTCOUNT, int16_t), TYPE_CASE(ST_PAIR, int32_t[2]),
+      TYPE_CASE(ST_RECT, int32_t[4]),   TYPE_CASE(ST_QUAD, int32_t[4]),    TYPE_CASE(ST_DOUBLEPAIR, double[2]),
+      TYPE_CASE(ST_BYTES, Swatch),      TYPE_CASE(ST_BYTES, int32_t[7]),
+  };
+  for (const TypeCase &c : cases) {
+    EXPECT_TRUE(c.fits(c.type)) << c.ctype;
+    SettingsRecord r{"Key", 0, nullptr, c.type, SETTING_NO_MIN, SETTING_NO_MAX, c.length(c.type), 0, "", SR_CLAMP};
+    EXPECT_EQ(SettingVariableSize(r), c.size) << c.ctype;
+  }
+}
+
+TEST(SettingsTypes, AVariableOfAnotherTypeDoesNotFit) {
+  const TypeCase cases[] = {
+      TYPE_CASE(ST_SWITCH, int16_t),      TYPE_CASE(ST_COUNT, uint32_t),    TYPE_CASE(ST_INT, int64_t),
+      TYPE_CASE(ST_SHORTCOUNT, int32_t),  TYPE_CASE(ST_SHORT, uint16_t),    TYPE_CASE(ST_FLOAT, double),
+      TYPE_CASE(ST_DOUBLE, float),        TYPE_CASE(ST_TEXT, char *),       TYPE_CASE(ST_TEXT, char[1]),
+      TYPE_CASE(ST_TEXT, signed char[16]), TYPE_CASE(ST_TEXT, char[2][8]), TYPE_CASE(ST_PAIR, int32_t[4]),
+      TYPE_CASE(ST_RECT, int32_t[2]),     TYPE_CASE(ST_QUAD, int16_t[4]),   TYPE_CASE(ST_DOUBLEPAIR, double),
+      TYPE_CASE(ST_BYTES, char *),        TYPE_CASE(ST_TEXTPTR, char *),    TYPE_CASE(ST_UNUSED, int32_t),
+      TYPE_CASE(99, int32_t),
+  };
+  for (const TypeCase &c : cases) EXPECT_FALSE(c.fits(c.type)) << c.ctype;
+}
