@@ -3,6 +3,7 @@
 // dialogs), and the interface the effect engine and the effects are written
 // against. Until the subsystem is built, effects/noeffects.cpp answers.
 #pragma once
+#include "core/commands/commandtable.h"
 #include "core/memory/imagerec.h"
 #include "core/util/pixels.h"
 #include "resources/resource.h"
@@ -114,3 +115,6 @@ struct EffectProcs {
   EffectRowProc row;
   EffectFreeProc free;
 };
+
+// The owner of this subsystem's menu commands in the command table.
+int EffectsCommand(CommandCall &call);

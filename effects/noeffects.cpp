@@ -2,8 +2,12 @@
 // exist, and an effect's options dialog says it is not available yet.
 // The subsystem replaces this file with its own modules.
 #include "effects/effects.h"
+#include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 
 int SetWindowLink(WindowLinkRecord *, int) { return 0; }
 HWND WindowLinkSource(const WindowLinkRecord *) { return nullptr; }
 int EffectOptionsDialog(HWND, int command) { return CommandNotAvailable(command); }
+
+// Until the subsystem is built its commands say so.
+int EffectsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

@@ -2,6 +2,7 @@
 // registered, and a plug-in command says it is not available yet.
 // The host replaces this file.
 #include "formats/plugins.h"
+#include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 
 void ScanPlugins(const char *) {}
@@ -11,3 +12,6 @@ int RunPlugin(HWND, int command, int mode, const char *, void *) {
 }
 int GetPluginIndex(int) { return -1; }
 int GetPluginKind(int) { return 0; }
+
+// Until the subsystem is built its commands say so.
+int PluginsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

@@ -2,6 +2,7 @@
 // plug-in. Until the host is built, formats/noplugins.cpp stands in: no
 // plug-ins are registered and nothing runs.
 #pragma once
+#include "core/commands/commandtable.h"
 #include "core/runtime/runtime.h"
 
 // Registers the plug-ins of a folder (start-up).
@@ -14,3 +15,6 @@ int RunPlugin(HWND window, int command, int mode, const char *path, void *extra)
 // The index of the plug-in with that command (-1 none) and its kind (3 a filter).
 int GetPluginIndex(int command);
 int GetPluginKind(int index);
+
+// The owner of this subsystem's menu commands in the command table.
+int PluginsCommand(CommandCall &call);

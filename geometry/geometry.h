@@ -1,6 +1,7 @@
 // Geometry and colour calibration: the operations and state other subsystems
 // use. Until the subsystem is built, geometry/nogeometry.cpp answers.
 #pragma once
+#include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
 
 void InitMonitorCalibration(int direction);
@@ -14,3 +15,6 @@ extern int32_t MonitorGammaPercent;
 
 // The warp mesh is ready to apply.
 int IsWarpReady();
+
+// The owner of this subsystem's menu commands in the command table.
+int GeometryCommand(CommandCall &call);

@@ -2,6 +2,7 @@
 // layers, so nothing is selected, fillable or undoable, and the draw-mode
 // hook handles nothing. The subsystem replaces this file with its own modules.
 #include "objects/objects.h"
+#include "core/commands/commandprocs.h"
 
 int TextTypingActive;
 
@@ -26,3 +27,6 @@ int ObjAnyFillable(ImageRecord *) { return 0; }
 int IsOutlineView(ImageRecord *) { return 0; }
 int InitImageLayers(ImageRecord *, int) { return 1; }  // no object layers yet: nothing to make
 void ObjFreeLayer(ImageRecord *) {}
+
+// Until the subsystem is built its commands say so.
+int ObjectsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

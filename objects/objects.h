@@ -1,6 +1,7 @@
 // Vector objects: the operations and state other subsystems use. Until the
 // subsystem is built, objects/noobjects.cpp answers: no image has objects.
 #pragma once
+#include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
 
 struct ImageRecord;
@@ -32,3 +33,6 @@ int ObjSelectedIsClipped(ImageRecord *record);
 int ObjCanCrop(ImageRecord *record);
 int ObjAnyFillable(ImageRecord *record);
 int IsOutlineView(ImageRecord *record);
+
+// The owner of this subsystem's menu commands in the command table.
+int ObjectsCommand(CommandCall &call);

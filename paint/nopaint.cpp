@@ -3,6 +3,7 @@
 // exists yet, so each routine does nothing or answers "none".
 // The subsystem replaces this file with its own modules.
 #include "paint/paint.h"
+#include "core/commands/commandprocs.h"
 
 BrushStroke g_brushStroke;
 uint32_t g_toolControllerState;
@@ -36,3 +37,6 @@ int ClipboardHoldsImage() { return 0; }
 int ClipboardIsEmpty() { return 1; }
 int ClipboardMirrorsSystem() { return 0; }
 int IsFillActive(ImageRecord *) { return 0; }
+
+// Until the subsystem is built its commands say so.
+int PaintCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

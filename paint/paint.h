@@ -1,6 +1,7 @@
 // Painting and compositing: the operations and state other subsystems use.
 // Until the subsystem is built, paint/nopaint.cpp answers and holds the state.
 #pragma once
+#include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
 
 struct ImageRecord;
@@ -64,3 +65,6 @@ int CurrentFillKind();
 int FillState(HWND pane, int operation);
 // The image's fill record is active.
 int IsFillActive(ImageRecord *record);
+
+// The owner of this subsystem's menu commands in the command table.
+int PaintCommand(CommandCall &call);

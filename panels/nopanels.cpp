@@ -3,6 +3,7 @@
 // exists yet; the about box, the preferences and the colour chooser say they
 // are not available yet. The subsystem replaces this file with its own modules.
 #include "panels/panels.h"
+#include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 #include "resources/resource.h"
 
@@ -58,3 +59,6 @@ int IsAutoApplyOn() { return 0; }
 int IsGridShown(ImageRecord *) { return 0; }
 int AreRulersShown(ImageRecord *) { return 0; }
 int PickColor(HWND, ColorSwatch *, ColorSwatch *) { return CommandNotAvailable(CMD_ColorPrimary); }
+
+// Until the subsystem is built its commands say so.
+int PanelsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

@@ -2,6 +2,7 @@
 // subsystems use. Until the subsystem is built, panels/nopanels.cpp answers
 // and holds the state.
 #pragma once
+#include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
 
 extern ColorSwatch g_defaultPalette[256];
@@ -67,3 +68,6 @@ int PixelToRulerUnits(struct ImageRecord *record, int *value, int isPosition);
 // The image's grid and rulers are shown; with no record, the defaults.
 int IsGridShown(struct ImageRecord *record);
 int AreRulersShown(struct ImageRecord *record);
+
+// The owner of this subsystem's menu commands in the command table.
+int PanelsCommand(CommandCall &call);

@@ -3,6 +3,7 @@
 // and a queue to play is answered with "not available yet".
 // The subsystem replaces this file with its own modules.
 #include "queue/queue.h"
+#include "core/commands/commandprocs.h"
 #include "core/memory/imagerec.h"
 
 char g_queueHelpKeyword[256];
@@ -29,3 +30,6 @@ int AllocPageSetup(ImageRecord *record, int create) {
   if (!create && record) record->PageSetup = nullptr;
   return 0;
 }
+
+// Until the subsystem is built its commands say so.
+int PrintQueueCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

@@ -2,6 +2,7 @@
 // subsystems consult, and the operations they call. The queue engine itself
 // owns the rest; until it is built, queue/noqueue.cpp answers.
 #pragma once
+#include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
 
 enum : uint32_t {
@@ -47,3 +48,6 @@ void DefaultCaptionFont(LOGFONTA *font, int decipoints);
 int AllocPageSetup(struct ImageRecord *record, int create);
 // The image is being printed.
 int IsImagePrinting(struct ImageRecord *record);
+
+// The owner of this subsystem's menu commands in the command table.
+int PrintQueueCommand(CommandCall &call);

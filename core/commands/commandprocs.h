@@ -1,7 +1,7 @@
 // Core's own command handlers, which the dispatcher reaches through the
-// command table, and the steps they share. A subsystem that takes over a
-// command declares its handler in its own header (which the table includes)
-// and names it in the table's row in place of CmdOwnerStandIn.
+// command table, and the steps they share. Each other subsystem's commands
+// reach its own handler (PaintCommand, ObjectsCommand, ...), declared in its
+// header and defined by its stand-in file until it is built.
 #pragma once
 #include "core/commands/commandtable.h"
 
@@ -14,7 +14,7 @@ void ClearShowDialog();
 void RecordCommand(CommandCall &call, int command);
 int AutoApplyCurrentEffect(ImageRecord *record, HWND window);
 
-// Owners not built yet: gate, then "... is not available yet.".
+// Handlers not built yet: gate, then "... is not available yet.".
 int CmdOwnerStandIn(CommandCall &call);
 // A real no-op.
 int CmdNothing(CommandCall &call);
