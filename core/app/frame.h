@@ -39,12 +39,6 @@ void ShowWindowsVersion(HWND owner);
 void FreeBitmapTable(int freeTable);
 
 // Close all and the deferred exit.
-struct HandleList {
-  HANDLE *items;
-  int count, capacity;
-};
-BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM list);
-int DeferCloseUntilTasksEnd(HandleList *list);
 void CloseAllImageWindows();
 
 // The start-up sequence that runs once the frame exists and the settings are read.
