@@ -33,8 +33,7 @@ HWND MakeWindow(const tgafiles::Picture &p) {
   EXPECT_TRUE(child);
   if (!child) return nullptr;
   ImageRecord *r = WindowRecord(child);
-  if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
-  r->PaneDC = nullptr;
+  DropPaneDC(r);
   for (int y = 0; y < p.h; y++) EXPECT_EQ(PutImageRows(r->Pane, p.row(y), 0, p.w - 1, y, PR_NOSCREEN), 0);
   return child;
 }
