@@ -107,7 +107,7 @@ struct ImageRecord {
   uint32_t WindowState;
   ScreenCache *Cache;
   HWND Pane;
-  HDC PaneDC;                   // taken and given back only by HoldPaneDC and DropPaneDC
+  HDC PaneDC;                   // HoldPaneDC and DropPaneDC only; a paint lends its own (PaneDCLoan)
   int32_t PixelBytes;
   StatusBlock *Status;
   HANDLE Mutex;
