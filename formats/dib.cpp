@@ -117,9 +117,9 @@ HBITMAP DibToBitmap(HGLOBAL dib, HPALETTE palette) {
 
 HBITMAP LoadBmpFile(const char *path, HPALETTE *palette) {
   if (palette) *palette = nullptr;
-  HANDLE h = path ? OpenFileHandle(path, 0, ZS_DENYNONE_READ) : INVALID_HANDLE_VALUE;
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  FileIO f{h};
+  UniqueHandle h(path ? OpenFileHandle(path, 0, ZS_DENYNONE_READ) : INVALID_HANDLE_VALUE);
+  if (!h) return nullptr;
+  FileIO f{h.get()};
   std::vector<uint8_t> packed;
   int rc;
   try {
@@ -127,16 +127,13 @@ HBITMAP LoadBmpFile(const char *path, HPALETTE *palette) {
   } catch (const std::bad_alloc &) {
     rc = ZE_NOMEM;
   }
-  CloseFileHandle(h);
+  h.reset();
   if (rc != ZE_OK) return nullptr;
   HGLOBAL block = BlockOf(packed);
   if (!block) return nullptr;
-  HPALETTE pal = CreateDibPalette(block);
-  HBITMAP bm = DibToBitmap(block, pal);
+  GdiObject<HPALETTE> pal(CreateDibPalette(block));
+  HBITMAP bm = DibToBitmap(block, pal.get());
   GlobalFree(block);
-  if (palette && bm)
-    *palette = pal;
-  else if (pal)
-    DeleteObject(pal);
+  if (palette && bm) *palette = pal.release();
   return bm;
 }

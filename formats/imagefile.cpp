@@ -234,8 +234,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
   fill.pin.reset();
   UpdateScreenCache(r, 2, r->PaneDC, 0);
   if (locked) g_imageMemoryLock.unlock();
-  if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
-  r->PaneDC = nullptr;
+  DropPaneDC(r);
   StatusProgress(window, 0);
   if (rc != ZE_OK) ReportError(rc, NameOf(r));
   return rc;

@@ -201,12 +201,11 @@ struct OwnDriver {
 
   static int FileInfo(const char *path, ImageFileInfo *info) {
     if (!path || !info) return -1;
-    HANDLE h = OpenFileHandle(path, 0, ZS_DENYNONE_READ);
-    if (h == INVALID_HANDLE_VALUE) return -1;
-    FileIO f{h};
+    UniqueHandle h(OpenFileHandle(path, 0, ZS_DENYNONE_READ));
+    if (!h) return -1;
+    FileIO f{h.get()};
     int rc = T::Info(f.io(), info) == ZE_OK ? 0 : -1;
-    if (rc == 0) OwnInfoTail(path, h, info);
-    CloseFileHandle(h);
+    if (rc == 0) OwnInfoTail(path, h.get(), info);
     return rc;
   }
 

@@ -41,9 +41,8 @@ LRESULT CALLBACK PaneProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(w, &ps);
       if (ImageRecord *r = WindowRecord(w)) {
-        r->PaneDC = dc;
+        PaneDCLoan loan(r, dc);
         PaintImagePane(w, dc, &ps.rcPaint, kReadFlags);
-        r->PaneDC = nullptr;
       }
       EndPaint(w, &ps);
       return 0;

@@ -11,10 +11,12 @@
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/docframe.h"
+#include "tests/support/gdicount.h"
 #include "tests/support/taskimages.h"
 #include "tests/support/tgafiles.h"
 #include <fstream>
 #include <map>
+#include <set>
 #include <iterator>
 #include <thread>
 
@@ -33,8 +35,7 @@ HWND MakeWindow(const tgafiles::Picture &p) {
   EXPECT_TRUE(child);
   if (!child) return nullptr;
   ImageRecord *r = WindowRecord(child);
-  if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
-  r->PaneDC = nullptr;
+  DropPaneDC(r);
   for (int y = 0; y < p.h; y++) EXPECT_EQ(PutImageRows(r->Pane, p.row(y), 0, p.w - 1, y, PR_NOSCREEN), 0);
   return child;
 }
@@ -538,6 +539,73 @@ TEST(Documents, ZoomToolAndMoverToolActOnThePane) {
   EXPECT_EQ(r->OriginY, y0);
   Options()->words[OB_TOOL] = 0;
   Destroy(child);
+  InitThreadOptions(0);
+}
+
+// An image window's life with the status bar: made, painted, scrolled both
+// ways with the bars, zoomed with the zoom tool's band and back to 1:1, its
+// messages in the status bar, then closed with the bar. Each GDI object and
+// DC the program makes is counted through the test program's import table
+// (the core is linked into it): a paint that leaks a DC or a bitmap shows
+// there. GetGuiResources is compared too where it answers (not under wine).
+TEST(Documents, PaintScrollZoomAndStatusLeaveNoGdiObjectBehind) {
+  const std::set<std::string> patched = gdicount::PatchImports(GetModuleHandleA(nullptr));
+  for (const char *name : {"GetDC", "ReleaseDC", "CreateCompatibleDC", "DeleteDC", "CreateCompatibleBitmap", "DeleteObject"})
+    ASSERT_TRUE(patched.count(name)) << name << " is not imported by the test program";
+  taskimages::SpillSetup spill("docs_spill_gdi", 65536);
+  ASSERT_EQ(InitThreadOptions(1), 1);
+  EnsureDocFrame();
+  const int32_t savedVisible = g_StatusWindowVisible;
+  auto life = [](int seed) {
+    g_StatusWindowVisible = 1;
+    ToggleStatusBar();
+    ASSERT_TRUE(GetStatusBar());
+    HWND child = MakeWindow(tgafiles::MakePicture(500, 400, seed));
+    ImageRecord *r = WindowRecord(child);
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+    MoveWindow(child, 0, 0, 320, 240, TRUE);  // smaller than the picture: scroll bars
+    ZoomCommand(r->Pane, CMD_View1to1, 0, POINT{0, 0});
+    Pump();
+    InvalidateScreenCache(r);
+    InvalidateRect(r->Pane, nullptr, FALSE);
+    UpdateWindow(r->Pane);
+    ASSERT_TRUE(r->ImageState & IS_VSCROLL) << "the picture must be larger than its window";
+    for (UINT bar : {WM_VSCROLL, WM_HSCROLL}) {
+      int moved = 0;  // a line at an edge of the picture moves nothing
+      for (WPARAM code : {SB_LINEDOWN, SB_LINEUP, SB_LINEUP, SB_LINEDOWN}) {
+        const int x = r->OriginX, y = r->OriginY;
+        SendMessageA(r->Pane, bar, code, 0);
+        UpdateWindow(r->Pane);
+        moved += r->OriginX != x || r->OriginY != y;
+      }
+      EXPECT_GE(moved, 2) << (bar == WM_VSCROLL ? "no vertical scroll" : "no horizontal scroll");
+    }
+    Options()->words[OB_TOOL] = CMD_ToolsZoom;
+    SendMessageA(r->Pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+    SendMessageA(r->Pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(70, 60));
+    SendMessageA(r->Pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 80));
+    SendMessageA(r->Pane, WM_LBUTTONUP, 0, MAKELPARAM(100, 80));
+    Options()->words[OB_TOOL] = 0;
+    Pump();
+    EXPECT_GT(r->ZoomXNum, r->ZoomXDen) << "the band did not zoom in";
+    ZoomCommand(r->Pane, CMD_View1to1, 0, POINT{0, 0});
+    StatusPrintf(child, "Reading picture %d", seed);
+    Pump();
+    Destroy(child);
+    g_StatusWindowVisible = 0;
+    ToggleStatusBar();
+    Pump();
+  };
+  life(20);  // the first one makes what is kept for later ones (caches, brushes)
+  const size_t live = gdicount::Live(), made = gdicount::MadeSoFar();
+  const DWORD gui = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  for (int seed : {21, 22, 23}) life(seed);
+  EXPECT_GT(gdicount::MadeSoFar(), made + 3 * 4) << "the count saw too little of the drawing";
+  EXPECT_EQ(gdicount::Live(), live) << "GDI objects or DCs made and never freed";
+  if (gui) {
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gui);
+  }
+  g_StatusWindowVisible = savedVisible;
   InitThreadOptions(0);
 }
 

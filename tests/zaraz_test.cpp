@@ -3,6 +3,7 @@
 // through its import table, and the functions it exports, a dialog template
 // naming every class and the object count over many dialogs are checked here.
 #include "tests/zaraz_test.h"
+#include "tests/support/gdicount.h"
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -44,92 +45,6 @@ std::string LibraryPath() {
   return dir + "\\" ZARAZ_DLL_NAME;
 }
 
-// GDI objects, device contexts, bitmaps and menus the library made and has
-// not freed, counted by replacing entries of its import table.
-std::set<uintptr_t> gLive;
-void Made(const void *h) {
-  if (h) gLive.insert(reinterpret_cast<uintptr_t>(h));
-}
-void Freed(const void *h, bool ok) {
-  if (ok) gLive.erase(reinterpret_cast<uintptr_t>(h));
-}
-
-#define HOOK(ret, name, params, args, after) \
-  decltype(&name) o##name;                   \
-  ret WINAPI h##name params {                \
-    ret r = o##name args;                    \
-    after;                                   \
-    return r;                                \
-  }
-HOOK(HDC, CreateCompatibleDC, (HDC dc), (dc), Made(r))
-HOOK(BOOL, DeleteDC, (HDC dc), (dc), Freed(dc, r))
-HOOK(HBITMAP, CreateCompatibleBitmap, (HDC dc, int w, int h), (dc, w, h), Made(r))
-HOOK(HBITMAP, CreateBitmap, (int w, int h, UINT p, UINT b, const void *d), (w, h, p, b, d), Made(r))
-HOOK(HBITMAP, CreateDIBSection, (HDC dc, const BITMAPINFO *bi, UINT u, void **bits, HANDLE s, DWORD o),
-     (dc, bi, u, bits, s, o), Made(r))
-HOOK(HBRUSH, CreateSolidBrush, (COLORREF c), (c), Made(r))
-HOOK(HBRUSH, CreatePatternBrush, (HBITMAP b), (b), Made(r))
-HOOK(HPEN, CreatePen, (int s, int w, COLORREF c), (s, w, c), Made(r))
-HOOK(HFONT, CreateFontIndirectA, (const LOGFONTA *f), (f), Made(r))
-HOOK(HRGN, CreateRectRgn, (int a, int b, int c, int d), (a, b, c, d), Made(r))
-HOOK(HRGN, CreateRectRgnIndirect, (const RECT *rc), (rc), Made(r))
-HOOK(BOOL, DeleteObject, (HGDIOBJ o), (o), Freed(o, r))
-HOOK(HDC, GetDC, (HWND w), (w), Made(r))
-HOOK(HDC, GetWindowDC, (HWND w), (w), Made(r))
-HOOK(int, ReleaseDC, (HWND w, HDC dc), (w, dc), Freed(dc, r != 0))
-HOOK(HANDLE, LoadImageA, (HINSTANCE m, LPCSTR n, UINT t, int cx, int cy, UINT f), (m, n, t, cx, cy, f), Made(r))
-HOOK(HBITMAP, LoadBitmapA, (HINSTANCE m, LPCSTR n), (m, n), Made(r))
-HOOK(HMENU, LoadMenuA, (HINSTANCE m, LPCSTR n), (m, n), Made(r))
-HOOK(HMENU, CreatePopupMenu, (), (), Made(r))
-HOOK(HMENU, CreateMenu, (), (), Made(r))
-HOOK(BOOL, DestroyMenu, (HMENU m), (m), Freed(m, r))
-#undef HOOK
-
-struct Hook {
-  const char *name;
-  void *replacement;
-  void **original;
-};
-#define ENTRY(name) {#name, reinterpret_cast<void *>(h##name), reinterpret_cast<void **>(&o##name)}
-const Hook kHooks[] = {
-    ENTRY(CreateCompatibleDC), ENTRY(DeleteDC), ENTRY(CreateCompatibleBitmap), ENTRY(CreateBitmap),
-    ENTRY(CreateDIBSection), ENTRY(CreateSolidBrush), ENTRY(CreatePatternBrush), ENTRY(CreatePen),
-    ENTRY(CreateFontIndirectA), ENTRY(CreateRectRgn), ENTRY(CreateRectRgnIndirect), ENTRY(DeleteObject),
-    ENTRY(GetDC), ENTRY(GetWindowDC), ENTRY(ReleaseDC), ENTRY(LoadImageA), ENTRY(LoadBitmapA),
-    ENTRY(LoadMenuA), ENTRY(CreatePopupMenu), ENTRY(CreateMenu), ENTRY(DestroyMenu),
-};
-#undef ENTRY
-
-// Points the module's imports of the hooked functions at the counting ones.
-std::set<std::string> PatchImports(HMODULE module) {
-  std::set<std::string> patched;
-  auto base = reinterpret_cast<BYTE *>(module);
-  auto dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
-  auto nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (!dir.VirtualAddress) return patched;
-  for (auto imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); imp->Name; ++imp) {
-    auto names = reinterpret_cast<IMAGE_THUNK_DATA *>(
-        base + (imp->OriginalFirstThunk ? imp->OriginalFirstThunk : imp->FirstThunk));
-    auto slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      auto byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-      const char *name = reinterpret_cast<const char *>(byName->Name);
-      for (const Hook &h : kHooks) {
-        if (strcmp(h.name, name) != 0) continue;
-        DWORD old;
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-        *h.original = reinterpret_cast<void *>(slots->u1.Function);
-        slots->u1.Function = reinterpret_cast<ULONG_PTR>(h.replacement);
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-        patched.insert(name);
-      }
-    }
-  }
-  return patched;
-}
-
 LRESULT CALLBACK HostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r;
   if (Record(w, msg, wp, lp, r)) return r;
@@ -147,7 +62,7 @@ class ZarazEnvironment : public ::testing::Environment {
     pEnableGroup = reinterpret_cast<EnableGroupButtonProc>(GetProcAddress(gLib, "EnableGroupButton"));
     pCrack = reinterpret_cast<CrackCCMessageProc>(GetProcAddress(gLib, "CrackCCMessage"));
     ASSERT_TRUE(pUpdateColours && pSetRowLimit && pEnableGroup && pCrack) << "exports missing";
-    std::set<std::string> patched = PatchImports(gLib);
+    std::set<std::string> patched = gdicount::PatchImports(gLib);
     // Without these the leak count would see nothing.
     for (const char *name : {"CreateCompatibleDC", "DeleteDC", "CreateCompatibleBitmap", "DeleteObject", "LoadImageA"})
       ASSERT_TRUE(patched.count(name)) << name << " is not imported by the library";
@@ -575,10 +490,10 @@ TEST_F(Zaraz, NoGdiObjectOutlivesItsControls) {
     Pump();
   };
   cycle();  // first use: system caches fill
-  size_t live = gLive.size();
+  size_t live = gdicount::Live();
   DWORD gui = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   for (int i = 0; i < 8; ++i) cycle();
-  EXPECT_EQ(gLive.size(), live) << "objects the library made and never freed";
+  EXPECT_EQ(gdicount::Live(), live) << "objects the library made and never freed";
   if (gui) {
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gui);
   }

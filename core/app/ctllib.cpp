@@ -1,14 +1,16 @@
 // Binding of the control library ZARAZ.DLL.
 #include "core/app/ctllib.h"
+#include <utility>
 
 ControlLibrary g_controlLibrary;
 
 int LoadControlLibrary() {
   if (g_controlLibrary.module) return 1;
-  HMODULE m = LoadLibraryA(ZARAZ_DLL_NAME);
-  if (!m) return 0;
+  ModuleHandle library(LoadLibraryA(ZARAZ_DLL_NAME));
+  if (!library) return 0;
+  const HMODULE m = library.get();
   ControlLibrary &c = g_controlLibrary;
-  c.module = m;
+  c.module = std::move(library);
   c.updateSystemColors = (ZARAZUpdateSystemColorsProc)GetProcAddress(m, "ZARAZUpdateSystemColors");
   c.setRowCacheLimit = (SetCCRowCacheLimitProc)GetProcAddress(m, "SetCCRowCacheLimit");
   c.enableGroupButton = (EnableGroupButtonProc)GetProcAddress(m, "EnableGroupButton");
@@ -16,10 +18,7 @@ int LoadControlLibrary() {
   return 1;
 }
 
-void FreeControlLibrary() {
-  if (g_controlLibrary.module) FreeLibrary(g_controlLibrary.module);
-  g_controlLibrary = ControlLibrary{};
-}
+void FreeControlLibrary() { g_controlLibrary = ControlLibrary{}; }
 
 void ZARAZUpdateSystemColors() {
   if (g_controlLibrary.updateSystemColors) g_controlLibrary.updateSystemColors();

@@ -2,10 +2,11 @@
 // frame exists, its four functions looked up once. The calls do nothing while
 // the library is not loaded (tests that run without it).
 #pragma once
+#include "platform/handles.h"
 #include "platform/zaraz/zaraz.h"
 
 struct ControlLibrary {
-  HMODULE module;
+  ModuleHandle module;
   ZARAZUpdateSystemColorsProc updateSystemColors;
   SetCCRowCacheLimitProc setRowCacheLimit;
   EnableGroupButtonProc enableGroupButton;

@@ -38,12 +38,6 @@ char *StripFolder(const char *path, char *out, size_t size);
 void ShowWindowsVersion(HWND owner);
 
 // Close all and the deferred exit.
-struct HandleList {
-  HANDLE *items;
-  int count, capacity;
-};
-BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM list);
-int DeferCloseUntilTasksEnd(HandleList *list);
 void CloseAllImageWindows();
 
 // The start-up sequence that runs once the frame exists and the settings are read.

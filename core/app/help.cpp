@@ -103,12 +103,13 @@ void ShowWindowsVersion(HWND owner) {
                        (unsigned)v.dwMinorVersion, (unsigned)(v.dwBuildNumber & 0xFFFF), v.szCSDVersion);
     if (v.dwPlatformId == VER_PLATFORM_WIN32_NT) {
       char type[64] = "( Type Not Known )";
-      HKEY key;
-      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\ProductOptions", 0, KEY_READ, &key) ==
-          ERROR_SUCCESS) {
+      HKEY opened = nullptr;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\ProductOptions", 0, KEY_READ,
+                        &opened) == ERROR_SUCCESS) {
+        RegistryKey key(opened);
         char value[64];
         DWORD size = sizeof value, kind = 0;
-        if (RegQueryValueExA(key, "ProductType", nullptr, &kind, (BYTE *)value, &size) == ERROR_SUCCESS &&
+        if (RegQueryValueExA(key.get(), "ProductType", nullptr, &kind, (BYTE *)value, &size) == ERROR_SUCCESS &&
             kind == REG_SZ) {
           value[sizeof value - 1] = 0;
           if (!_stricmp(value, "WinNT")) CopyText(type, sizeof type, "Workstation");
@@ -116,7 +117,6 @@ void ShowWindowsVersion(HWND owner) {
           else if (!_stricmp(value, "LanManNT")) CopyText(type, sizeof type, "Lan Manager");
           else CopyText(type, sizeof type, "( Unknown Type [Server?] )");
         }
-        RegCloseKey(key);
       }
       FormatText(text + n, sizeof text - n, "\nWindows NT %s%s", type, "");
     }

@@ -133,16 +133,15 @@ void OpenCommandLineFiles() {
     size_t cut = name.find_last_of("\\/:");
     std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
     WIN32_FIND_DATAA fd;
-    HANDLE f = FindFirstFileA(name.c_str(), &fd);
-    if (f == INVALID_HANDLE_VALUE) {
+    FindHandle f(FindFirstFileA(name.c_str(), &fd));
+    if (!f) {
       DebugPrintf("No file matches '%s'", name.c_str());
       continue;
     }
     do {
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       OpenNamedFile(folder + fd.cFileName);
-    } while (FindNextFileA(f, &fd));
-    FindClose(f);
+    } while (FindNextFileA(f.get(), &fd));
   }
 }
 

@@ -9,8 +9,9 @@ int g_hScrollHeight, g_vScrollWidth;
 
 namespace {
 
-int Refuse(HDC dc, const char *text) {
-  if (dc) ReleaseDC(g_frame, dc);
+// The DC goes back before the message shows.
+int Refuse(WindowDC &dc, const char *text) {
+  dc.reset();
   ErrorBox(g_frame, nullptr, MB_OK | MB_ICONSTOP, "%s", text);
   FreeScreenDevice();
   return 0;
@@ -27,8 +28,8 @@ int InitScreenDevice() {
     return 0;
   }
   g_screen = s;
-  HDC dc = GetDC(g_frame);
-  if (!dc) return Refuse(nullptr, "Unable to get a Device Context.");
+  WindowDC dc(g_frame);
+  if (!dc) return Refuse(dc, "Unable to get a Device Context.");
   if (GetDeviceCaps(dc, DRIVERVERSION) < 0x300) return Refuse(dc, "This Software Needs A Display Driver V3.00 Or Higher");
 
   s->bitsPerPixel = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
@@ -50,7 +51,7 @@ int InitScreenDevice() {
   s->caps |= SCR_BITBLT;
 
   if (s->bitsPerPixel <= 8 && !(s->convert = (uint8_t *)calloc(16384, 1))) {
-    ReleaseDC(g_frame, dc);
+    dc.reset();
     FreeScreenDevice();
     ReportError(ZE_NOMEM, nullptr);
     return 0;
@@ -67,11 +68,11 @@ int InitScreenDevice() {
   info.h.biPlanes = 1;
   info.h.biBitCount = 32;
   for (int i = 0; i < 256; i++) info.indices[i] = (uint16_t)i;
-  HBITMAP test = CreateDIBitmap(dc, &info.h, 0, nullptr, nullptr,
-                                s->bitsPerPixel <= 8 ? DIB_PAL_COLORS : DIB_RGB_COLORS);
+  GdiObject<HBITMAP> test(CreateDIBitmap(dc, &info.h, 0, nullptr, nullptr,
+                                          s->bitsPerPixel <= 8 ? DIB_PAL_COLORS : DIB_RGB_COLORS));
   if (!test) return Refuse(dc, "Call To CreateDIBitmap() Failed");
-  DeleteObject(test);
-  ReleaseDC(g_frame, dc);
+  test.reset();
+  dc.reset();
   if (!(s->row = (uint8_t *)calloc((size_t)info.h.biWidth * 4, 1))) {
     FreeScreenDevice();
     ReportError(ZE_NOMEM, nullptr);

@@ -25,20 +25,18 @@ struct Header {
 struct Shared {
   bool ready = false;
   Header header = {};
-  HBITMAP section = nullptr;
-  HDC sectionDC = nullptr;
+  GdiObject<HBITMAP> section;  // selected into sectionDC
+  MemoryDC sectionDC;
   HGDIOBJ sectionOld = nullptr;
   uint8_t *sectionBits = nullptr;
   int sectionWidth = 0, sectionHeight = 0, sectionStride = 0;
 } s;
 
 void FreeShared() {
-  if (s.sectionDC) {
-    if (s.sectionOld) SelectObject(s.sectionDC, s.sectionOld);
-    DeleteDC(s.sectionDC);
-  }
-  if (s.section) DeleteObject(s.section);
-  s.section = nullptr, s.sectionDC = nullptr, s.sectionOld = nullptr, s.sectionBits = nullptr;
+  if (s.sectionDC && s.sectionOld) SelectObject(s.sectionDC, s.sectionOld);
+  s.sectionDC.reset();
+  s.section.reset();
+  s.sectionOld = nullptr, s.sectionBits = nullptr;
   s.sectionWidth = s.sectionHeight = s.sectionStride = 0;
 }
 
@@ -86,17 +84,13 @@ uint8_t *RowSectionRows(int width, int rows, int *stride) {
     FillCubePalette(cube);
     for (int i = 0; i < 256; i++) memcpy(&info.colors[i], &cube[4 * (i % kCubeColors)], 4);
     void *bitsOut = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, (BITMAPINFO *)&info, DIB_RGB_COLORS, &bitsOut, nullptr, 0);
+    GdiObject<HBITMAP> section(CreateDIBSection(nullptr, (BITMAPINFO *)&info, DIB_RGB_COLORS, &bitsOut, nullptr, 0));
     if (!section) return s.sectionBits && s.sectionWidth >= width && s.sectionHeight >= rows ? s.sectionBits : nullptr;
-    if (!s.sectionDC) s.sectionDC = CreateCompatibleDC(nullptr);
-    if (!s.sectionDC) {
-      DeleteObject(section);
-      return nullptr;
-    }
-    HGDIOBJ old = SelectObject(s.sectionDC, section);
+    if (!s.sectionDC) s.sectionDC = MemoryDC(nullptr);
+    if (!s.sectionDC) return nullptr;
+    HGDIOBJ old = SelectObject(s.sectionDC, section.get());
     if (!s.sectionOld) s.sectionOld = old;
-    if (s.section) DeleteObject(s.section);
-    s.section = section;
+    s.section = std::move(section);  // the one it replaces is no longer selected: it goes
     s.sectionBits = (uint8_t *)bitsOut;
     s.sectionWidth = w, s.sectionHeight = h;
     s.sectionStride = ((w * bits + 31) / 32) * 4;

@@ -39,28 +39,11 @@ void *CacheBlock(ImageRecord *r, size_t bytes) {
 
 int PaneWidth(const ImageRecord *r) { return r->VisX1 - r->VisX0 + 1; }
 
-// A device context to draw into: the given one, the one the pane holds while
-// it is opened or painted, or one of our own (released by the destructor).
-struct PaneContext {
-  HWND pane = nullptr;
-  HDC dc = nullptr;
-  bool own = false;
-  PaneContext(ImageRecord *r, HDC given) {
-    dc = given ? given : r->PaneDC;
-    if (!dc && r->Pane && IsWindow(r->Pane)) dc = GetDC(pane = r->Pane), own = dc != nullptr;
-  }
-  ~PaneContext() {
-    if (own) ReleaseDC(pane, dc);
-  }
-  PaneContext(const PaneContext &) = delete;
-  PaneContext &operator=(const PaneContext &) = delete;
-};
-
 // Copies a block of cache rows to the window through the display palette.
 int BlitFromCache(ImageRecord *r, ScreenCache *c, HDC given, const RECT &rect, int cacheTop) {
   const int w = rect.right - rect.left, rows = rect.bottom - rect.top;
   if (w <= 0 || rows <= 0 || !c->pixels) return 0;
-  PaneContext pc(r, given);
+  PaneDrawDC pc(r, given);
   if (!pc.dc) return 0;
   SelectDisplayPalette(r, pc.dc, 0);
   if (c->pixels8 && (c->flags & (SC_LAG8 | SC_LAG8SCROLL))) {
@@ -317,7 +300,7 @@ int WriteScreenCacheRow(ImageRecord *r, const uint8_t *pixels, int x0, int x1, i
   const int n = last - first + 1;
   if (!c) {
     // No cache: the span goes straight to the window.
-    PaneContext pc(r, nullptr);
+    PaneDrawDC pc(r, nullptr);
     if (!pc.dc) return 0;
     SelectDisplayPalette(r, pc.dc, 0);
     std::vector<uint8_t> indices;
@@ -452,8 +435,7 @@ int PaintFromScreenCache(HWND pane, ImageRecord *r, HDC dc, const RECT *rect) {
     // No cache: render the rectangle from the image through a banded one.
     const int n = rc.right - rc.left, rows = rc.bottom - rc.top;
     std::vector<uint8_t> line((size_t)n * 4);
-    HDC held = r->PaneDC;
-    if (dc) r->PaneDC = dc;
+    PaneDCLoan loan(r, dc);
     UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, std::max(g_VICacheRows, 1));
     int done = 0;
     for (int y = rc.top; y < rc.bottom; y++, done++) {
@@ -462,7 +444,6 @@ int PaintFromScreenCache(HWND pane, ImageRecord *r, HDC dc, const RECT *rect) {
       WriteScreenCacheRow(r, line.data(), rc.left, rc.right - 1, row, 0);
     }
     UpdateScreenCache(r, SCU_END, dc, 0);
-    r->PaneDC = held;
     result = rows - done;
   } else if (c->flags & SC_BANDED) {
     RECT band = c->dirty;
@@ -500,8 +481,7 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   // Rows that need no conversion are zoomed out of the row store straight
   // into the cache.
   const bool inPlace = pb == 4 && !r->RowCallback && r->MaskMode != MASK_BUILD;
-  HDC held = r->PaneDC;
-  if (dc) r->PaneDC = dc;
+  PaneDCLoan loan(r, dc);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, std::max(g_VICacheRows, 1));
   // Window rows go top down, or bottom up for a file kept top row first.
   const bool topDown = !(r->ImageFlags & IF_TOPFIRST);
@@ -536,7 +516,7 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
     CommitCacheSpan(r, r->Cache, area.left, area.right - 1, y, y);
   }
   UpdateScreenCache(r, SCU_END, dc, 0);
-  r->PaneDC = held;
+  loan.end();
   if (done == rows) SetScreenCacheState(r, SC_VALID);
   DrawGridAndGuides(r, &rc);
   return rows - done;

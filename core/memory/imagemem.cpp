@@ -369,8 +369,7 @@ void DestroyImageMemory(HWND window) {
   if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);
   r->FileHandle = INVALID_HANDLE_VALUE;
   FreeDriverState(r);
-  if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
-  r->PaneDC = nullptr;
+  DropPaneDC(r);
   if (r->Link) SetWindowLink(r->Link, 0);
   r->Link = nullptr;
   HWND pane = r->Pane ? r->Pane : window;

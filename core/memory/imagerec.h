@@ -107,7 +107,7 @@ struct ImageRecord {
   uint32_t WindowState;
   ScreenCache *Cache;
   HWND Pane;
-  HDC PaneDC;
+  HDC PaneDC;                   // HoldPaneDC and DropPaneDC only; a paint lends its own (PaneDCLoan)
   int32_t PixelBytes;
   StatusBlock *Status;
   HANDLE Mutex;
@@ -153,3 +153,49 @@ inline ImageRecord *WindowRecord(HWND window) {
 
 // A zeroed record with no file open (FileHandle invalid); MemFree frees it.
 ImageRecord *NewImageRecord();
+
+// The pane's DC in PaneDC. The thread that makes an image window and fills
+// its rows (File Open's load, File New, the caller of CreateImageWindow)
+// holds one from HoldPaneDC until its rows are in; DropPaneDC gives it back
+// (and so does the window's end). Nothing else gets or releases it.
+inline void HoldPaneDC(ImageRecord *r) {
+  if (!r->PaneDC && r->Pane) r->PaneDC = GetDC(r->Pane);
+}
+inline void DropPaneDC(ImageRecord *r) {
+  if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
+  r->PaneDC = nullptr;
+}
+
+// A paint lends its DC as the pane's for its duration (a null DC lends
+// nothing); the DC held before comes back at the end, or at end() when it
+// must be back before something else happens.
+struct PaneDCLoan {
+  ImageRecord *r;
+  HDC held;
+  PaneDCLoan(ImageRecord *record, HDC dc) : r(record), held(record->PaneDC) {
+    if (dc) r->PaneDC = dc;
+  }
+  ~PaneDCLoan() { end(); }
+  void end() {
+    if (r) r->PaneDC = held;
+    r = nullptr;
+  }
+  PaneDCLoan(const PaneDCLoan &) = delete;
+  PaneDCLoan &operator=(const PaneDCLoan &) = delete;
+};
+
+// A DC to draw into the pane now: the one given, else the one the pane
+// holds, else one of its own, released with it. dc is null when the pane is
+// gone.
+struct PaneDrawDC {
+  WindowDC own;
+  HDC dc;
+  PaneDrawDC() : dc(nullptr) {}
+  PaneDrawDC(const ImageRecord *r, HDC given) : dc(given ? given : r->PaneDC) {
+    if (!dc && r->Pane && IsWindow(r->Pane)) {
+      own = WindowDC(r->Pane);
+      dc = own;
+    }
+  }
+  operator HDC() const { return dc; }
+};

@@ -26,9 +26,9 @@ int CreateSpillFile(SpillFile &file, const SpillFileKind &kind) {
   char temp[MAX_PATH];
   DWORD tn = GetTempPathA(sizeof temp, temp);
   if (tn == 0 || tn >= sizeof temp) temp[0] = 0;
-  HANDLE h = INVALID_HANDLE_VALUE;
+  UniqueHandle h;
   char folder[MAX_PATH];
-  for (int attempt = 0; attempt < 3 && h == INVALID_HANDLE_VALUE; attempt++) {
+  for (int attempt = 0; attempt < 3 && !h; attempt++) {
     if (attempt == 0)
       CopyText(folder, sizeof folder, kind.folder[0] ? kind.folder : temp);
     else
@@ -37,25 +37,25 @@ int CreateSpillFile(SpillFile &file, const SpillFileKind &kind) {
     size_t n = strlen(folder);
     const char *sep = (folder[n - 1] == '\\' || folder[n - 1] == '/') ? "" : "\\";
     FormatText(file.name, MAX_PATH, "%s%s%s.TMP", folder, sep, kind.baseName);
-    h = OpenSpill(file.name, OPEN_ALWAYS);
-    if (h == INVALID_HANDLE_VALUE) SaveLastError(ZE_SYSTEM);
+    h.reset(OpenSpill(file.name, OPEN_ALWAYS));
+    if (!h) SaveLastError(ZE_SYSTEM);
   }
-  if (h == INVALID_HANDLE_VALUE) return ReportError(ZE_SYSTEM, file.name);
+  if (!h) return ReportError(ZE_SYSTEM, file.name);
   CopyText(kind.folder, MAX_PATH, folder);
 
   static const uint8_t zeros[SPILL_HEADER] = {};
-  if (WriteFileBytes(h, zeros, SPILL_HEADER) != SPILL_HEADER) {
+  if (WriteFileBytes(h.get(), zeros, SPILL_HEADER) != SPILL_HEADER) {
     SaveLastError(ZE_SYSTEM);
-    CloseHandle(h);
+    h.reset();
     return ReportError(ZE_SYSTEM, file.name);
   }
   int64_t minSize = *kind.minSize < SPILL_HEADER ? SPILL_HEADER : *kind.minSize;
-  if (TruncateAndCloseFile(h, minSize) != 0) {
+  if (TruncateAndCloseFile(h.release(), minSize) != 0) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s\n%s", file.name, kind.tooLargeText);
     return ZE_REPORTED;
   }
-  h = OpenSpill(file.name, OPEN_EXISTING);
-  if (h == INVALID_HANDLE_VALUE) {
+  h.reset(OpenSpill(file.name, OPEN_EXISTING));
+  if (!h) {
     SaveLastError(ZE_SYSTEM);
     return ReportError(ZE_SYSTEM, file.name);
   }
@@ -67,11 +67,11 @@ int CreateSpillFile(SpillFile &file, const SpillFileKind &kind) {
   file.slotMap = nullptr;
   uint8_t *map = (uint8_t *)calloc((size_t)count / 8 + 1, 1);
   if (!map) {
-    CloseHandle(h);
+    h.reset();
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s\n%s", GetResString(11011), kind.noMapText);
     return ZE_REPORTED;
   }
-  file.handle = h;
+  file.handle = h.release();
   file.slotMap = map;
   file.slotCount = count;
   file.slotSize = block;

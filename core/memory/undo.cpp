@@ -265,10 +265,8 @@ int StartUndoTask(HWND window, int redo) {
   t->CallerWord = redo ? 1 : 0;
   t->Finish = UndoTaskFinish;
   bool inline_ = TasksRunInline() != 0;
-  HANDLE h = StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr);
-  if (h) {
-    CloseHandle(h);
-  } else if (!inline_) {
+  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !inline_) {
     MemFree(t);
     ReportError(ZE_SYSTEM, nullptr);
     return 1;

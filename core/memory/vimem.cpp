@@ -309,34 +309,32 @@ static void *MapTemporaryBlock(size_t size, VIMEMSTRUCT &h) {
     DebugPrintf("AllocVIMemory() failed at point 1, GetLastError()=%lu", GetLastError());
     return nullptr;
   }
-  HANDLE file = CreateFileA(h.tempName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING |
-                                FILE_FLAG_DELETE_ON_CLOSE,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  UniqueHandle file(CreateFileA(h.tempName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING |
+                                    FILE_FLAG_DELETE_ON_CLOSE,
+                                nullptr));
+  if (!file) {
     DebugPrintf("AllocVIMemory() failed at point 1, GetLastError()=%lu", GetLastError());
     DeleteFileA(h.tempName);
     return nullptr;
   }
   uint64_t total = (uint64_t)size + VIM_HEADER;
-  HANDLE map = CreateFileMappingA(file, nullptr, PAGE_READWRITE | SEC_COMMIT | SEC_NOCACHE, (DWORD)(total >> 32),
-                                  (DWORD)total, nullptr);
+  UniqueHandle map(CreateFileMappingA(file.get(), nullptr, PAGE_READWRITE | SEC_COMMIT | SEC_NOCACHE,
+                                      (DWORD)(total >> 32), (DWORD)total, nullptr));
   if (!map) {
     DebugPrintf("AllocVIMemory() failed at point 2, GetLastError()=%lu", GetLastError());
-    CloseHandle(file);
     return nullptr;
   }
-  uint8_t *view = (uint8_t *)MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  uint8_t *view = (uint8_t *)MapViewOfFile(map.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0);
   if (!view) {
     DebugPrintf("AllocVIMemory() failed at point 3, GetLastError()=%lu", GetLastError());
-    CloseHandle(map);
-    CloseHandle(file);
     return nullptr;
   }
+  // From here the block's header owns the view and both handles (FreeVIMemory).
   h.source = VIS_MAPPED;
   h.blockAddress = (uintptr_t)view;
-  h.fileHandle = FromHandle(file);
-  h.mappingHandle = FromHandle(map);
+  h.fileHandle = FromHandle(file.release());
+  h.mappingHandle = FromHandle(map.release());
   memcpy(view, &h, sizeof h);
   DebugPrintf("Memory allocated via FMO");
   return view + VIM_HEADER;

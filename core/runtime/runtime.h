@@ -4,6 +4,7 @@
 // All may be called from any thread; per-thread state lives in the ThreadContext.
 #pragma once
 #include "platform/win.h"
+#include "platform/handles.h"  // the owners of handles, DCs and GDI objects, and the locks
 #include <cstdarg>
 #include <cstdint>
 
@@ -69,79 +70,3 @@ FARPROC GetProcFromModule(const char *module, const char *procedure);
 void DebugConnect();
 void DebugDisconnect();
 void DebugPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-// RAII for handles and GDI objects; move-only so no handle is closed twice.
-struct UniqueHandle {
-  HANDLE h = nullptr;
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE v) : h(v == INVALID_HANDLE_VALUE ? nullptr : v) {}
-  UniqueHandle(const UniqueHandle &) = delete;
-  UniqueHandle &operator=(const UniqueHandle &) = delete;
-  UniqueHandle(UniqueHandle &&o) noexcept : h(o.h) { o.h = nullptr; }
-  UniqueHandle &operator=(UniqueHandle &&o) noexcept { if (this != &o) { reset(); h = o.h; o.h = nullptr; } return *this; }
-  ~UniqueHandle() { reset(); }
-  void reset(HANDLE v = nullptr) { if (h) CloseHandle(h); h = (v == INVALID_HANDLE_VALUE) ? nullptr : v; }
-  HANDLE release() { HANDLE v = h; h = nullptr; return v; }
-  explicit operator bool() const { return h != nullptr; }
-  HANDLE get() const { return h; }
-};
-
-template <class T> struct GdiObject {
-  T h = nullptr;
-  GdiObject() = default;
-  explicit GdiObject(T v) : h(v) {}
-  GdiObject(const GdiObject &) = delete;
-  GdiObject &operator=(const GdiObject &) = delete;
-  GdiObject(GdiObject &&o) noexcept : h(o.h) { o.h = nullptr; }
-  GdiObject &operator=(GdiObject &&o) noexcept { if (this != &o) { reset(); h = o.h; o.h = nullptr; } return *this; }
-  ~GdiObject() { reset(); }
-  void reset(T v = nullptr) { if (h) DeleteObject(h); h = v; }
-  T get() const { return h; }
-  explicit operator bool() const { return h != nullptr; }
-};
-
-// Selects an object into a DC and puts the previous one back.
-struct SelectGuard {
-  HDC dc; HGDIOBJ old;
-  SelectGuard(HDC d, HGDIOBJ o) : dc(d), old(SelectObject(d, o)) {}
-  SelectGuard(const SelectGuard &) = delete;
-  SelectGuard &operator=(const SelectGuard &) = delete;
-  ~SelectGuard() { if (old) SelectObject(dc, old); }
-};
-
-// A window DC, released with the window it came from.
-struct WindowDC {
-  HWND wnd; HDC dc;
-  explicit WindowDC(HWND w) : wnd(w), dc(GetDC(w)) {}
-  WindowDC(const WindowDC &) = delete;
-  WindowDC &operator=(const WindowDC &) = delete;
-  ~WindowDC() { if (dc) ReleaseDC(wnd, dc); }
-  operator HDC() const { return dc; }
-};
-
-struct MemoryDC {
-  HDC dc;
-  explicit MemoryDC(HDC ref) : dc(CreateCompatibleDC(ref)) {}
-  MemoryDC(const MemoryDC &) = delete;
-  MemoryDC &operator=(const MemoryDC &) = delete;
-  ~MemoryDC() { if (dc) DeleteDC(dc); }
-  operator HDC() const { return dc; }
-};
-
-// A critical section with a scoped lock.
-struct CritSec {
-  CRITICAL_SECTION cs;
-  CritSec() { InitializeCriticalSection(&cs); }
-  ~CritSec() { DeleteCriticalSection(&cs); }
-  CritSec(const CritSec &) = delete;
-  CritSec &operator=(const CritSec &) = delete;
-  void lock() { EnterCriticalSection(&cs); }
-  void unlock() { LeaveCriticalSection(&cs); }
-};
-template <class L> struct Locked {
-  L &l;
-  explicit Locked(L &x) : l(x) { l.lock(); }
-  ~Locked() { l.unlock(); }
-  Locked(const Locked &) = delete;
-  Locked &operator=(const Locked &) = delete;
-};

@@ -57,33 +57,27 @@ void Fill(HDC dc, RECT r, COLORREF c) {
 
 RECT Inner(const StatusPane &p) { return RECT{p.rect.left + 1, p.rect.top + 1, p.rect.right, p.rect.bottom}; }
 
-// The off-screen bitmap selected into a memory context with the bar's font.
+// The off-screen bitmap selected into a memory context with the bar's font;
+// dc is null when the bar has no bitmap (or no context could be made).
 struct Canvas {
-  HDC dc = nullptr;
-  HGDIOBJ oldBitmap = nullptr, oldFont = nullptr;
-  explicit Canvas(StatusBarRecord *r) {
-    if (!r || !r->bitmap || !(dc = CreateCompatibleDC(nullptr))) return;
-    oldBitmap = SelectObject(dc, r->bitmap);
-    if (r->font) oldFont = SelectObject(dc, r->font);
-    SetBkMode(dc, TRANSPARENT);
+  MemoryDC mem;
+  SelectGuard bitmap, font;
+  HDC dc;
+  explicit Canvas(StatusBarRecord *r)
+      : mem(r && r->bitmap ? MemoryDC(nullptr) : MemoryDC()), bitmap(mem, r ? r->bitmap : nullptr),
+        font(mem, r ? r->font : nullptr), dc(mem) {
+    if (dc) SetBkMode(dc, TRANSPARENT);
   }
-  ~Canvas() {
-    if (!dc) return;
-    if (oldFont) SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
-  }
-  Canvas(const Canvas &) = delete;
-  Canvas &operator=(const Canvas &) = delete;
 };
 
 // Copies a part of the off-screen bitmap to the bar's window.
 void ToScreen(HWND bar, StatusBarRecord *r, const RECT &part) {
   Canvas c(r);
-  HDC w = c.dc ? GetDC(bar) : nullptr;
+  if (!c.dc) return;
+  WindowDC w(bar);
   if (!w) return;
   BitBlt(w, part.left, part.top, part.right - part.left, part.bottom - part.top, c.dc, part.left, part.top, SRCCOPY);
-  ReleaseDC(bar, w);
+  w.reset();
   GdiFlush();
 }
 
@@ -120,31 +114,32 @@ void UpdateFreeText() { FormatFreeMemory(GetVIMemoryBudget(), s_freeText, sizeof
 void RebuildBitmap(HWND bar, StatusBarRecord *r) {
   if (r->bitmap) DeleteObject(r->bitmap);
   r->bitmap = nullptr;
-  HDC screen = GetDC(nullptr);
-  if (!screen) return;
-  r->bitmap = CreateCompatibleBitmap(screen, r->bitmapWidth, r->height);
-  ReleaseDC(nullptr, screen);
+  {
+    WindowDC screen(nullptr);
+    if (!screen) return;
+    r->bitmap = CreateCompatibleBitmap(screen, r->bitmapWidth, r->height);
+  }
   Canvas c(r);
   if (!c.dc) return;
   RECT all = {0, 0, r->bitmapWidth, r->height};
   FillRect(c.dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-  HGDIOBJ oldPen = SelectObject(c.dc, GetStockObject(WHITE_PEN));
-  MoveToEx(c.dc, 0, 0, nullptr);
-  LineTo(c.dc, r->bitmapWidth, 0);
-  HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-  for (int i = 0; i < r->paneCount; i++) {
-    const StatusPane &p = r->panes[i];
-    if (!p.flags || (p.flags & SP_BITMAP)) continue;
-    SelectObject(c.dc, shadow);
-    MoveToEx(c.dc, p.rect.left, p.rect.bottom, nullptr);
-    LineTo(c.dc, p.rect.left, p.rect.top);
-    LineTo(c.dc, p.rect.right, p.rect.top);
-    SelectObject(c.dc, GetStockObject(WHITE_PEN));
-    LineTo(c.dc, p.rect.right, p.rect.bottom);
-    LineTo(c.dc, p.rect.left - 1, p.rect.bottom);
+  {
+    GdiObject<HPEN> shadow(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)));
+    SelectGuard pen(c.dc, GetStockObject(WHITE_PEN));
+    MoveToEx(c.dc, 0, 0, nullptr);
+    LineTo(c.dc, r->bitmapWidth, 0);
+    for (int i = 0; i < r->paneCount; i++) {
+      const StatusPane &p = r->panes[i];
+      if (!p.flags || (p.flags & SP_BITMAP)) continue;
+      SelectObject(c.dc, shadow.get());
+      MoveToEx(c.dc, p.rect.left, p.rect.bottom, nullptr);
+      LineTo(c.dc, p.rect.left, p.rect.top);
+      LineTo(c.dc, p.rect.right, p.rect.top);
+      SelectObject(c.dc, GetStockObject(WHITE_PEN));
+      LineTo(c.dc, p.rect.right, p.rect.bottom);
+      LineTo(c.dc, p.rect.left - 1, p.rect.bottom);
+    }
   }
-  SelectObject(c.dc, oldPen);
-  DeleteObject(shadow);
   ImageRecord *image = WindowRecord(GetActiveImageWindow());  // the user-interface thread's call
   for (int i = 0; i < r->paneCount; i++)
     if (r->panes[i].paint) r->panes[i].paint(c.dc, r, i, image, i == 10 ? std::max(s_diskState, 0) : 0);
@@ -389,9 +384,10 @@ int CreateStatusBar(HWND frame, const StatusBarRecord *templ) {
   }
   r->font = CreateFontA(14, 0, 0, 0, 400, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
                         DEFAULT_PITCH, "ARIAL");
-  HDC screen = GetDC(nullptr);
-  r->bitmapWidth = std::max<int>(screen ? GetDeviceCaps(screen, HORZRES) : 0, c.right + 2);
-  if (screen) ReleaseDC(nullptr, screen);
+  {
+    WindowDC screen(nullptr);
+    r->bitmapWidth = std::max<int>(screen ? GetDeviceCaps(screen, HORZRES) : 0, c.right + 2);
+  }
   UpdateFreeText();
   {
     Locked<CritSec> lock(s_lock);
@@ -637,12 +633,10 @@ void StatusPaneBitmap(HWND, int pane, int on, int draw) {
     if (!c.dc) return;
     Fill(c.dc, Inner(p), GetSysColor(COLOR_BTNFACE));
     if (on && draw && p.bitmap) {
-      HDC src = CreateCompatibleDC(c.dc);
-      HGDIOBJ old = SelectObject(src, p.bitmap);
+      MemoryDC src(c.dc);
+      SelectGuard bitmap(src, p.bitmap);
       BitBlt(c.dc, p.rect.left + 1, p.rect.top + 1, p.rect.right - p.rect.left - 1, p.rect.bottom - p.rect.top - 1, src,
              0, 0, SRCCOPY);
-      SelectObject(src, old);
-      DeleteDC(src);
     }
   }
   ToScreen(bar, r, p.rect);

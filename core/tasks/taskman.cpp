@@ -31,7 +31,7 @@ const ToolButton kButtons[] = {
 };
 
 // Everything below but the thread's handle lives on the task manager's thread.
-HANDLE s_thread;
+UniqueHandle s_thread;
 DWORD s_threadId;
 HANDLE s_ready;  // set once the window exists (or could not be made)
 HWND s_caption, s_toolbar, s_list;
@@ -41,12 +41,11 @@ int s_rolledUp;
 HINSTANCE Instance() { return g_instance ? g_instance : GetModuleHandleA(nullptr); }
 
 int TextHeight() {
-  HDC dc = GetDC(nullptr);
+  WindowDC dc(nullptr);
   if (!dc) return GetSystemMetrics(SM_CYMENU);
   SelectGuard font(dc, GetStockObject(SYSTEM_FONT));
   SIZE size = {};
   GetTextExtentPoint32A(dc, "Ag", 2, &size);
-  ReleaseDC(nullptr, dc);
   return size.cy;
 }
 
@@ -452,10 +451,10 @@ void WaitAnswering(const HANDLE *handles, DWORD count, DWORD timeoutMs) {
 void ShowTaskManager() {
   if (!s_thread) {
     if (!s_ready) s_ready = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    s_thread = CreateThread(nullptr, 0, TaskManagerThread, nullptr, 0, &s_threadId);
+    s_thread.reset(CreateThread(nullptr, 0, TaskManagerThread, nullptr, 0, &s_threadId));
     if (!s_thread) return;
     // Tasks started from now on are listed: the window exists before we return.
-    HANDLE both[2] = {s_ready, s_thread};
+    HANDLE both[2] = {s_ready, s_thread.get()};
     WaitAnswering(both, 2, 10000);
     if (g_TaskManagerVisible == 1 && g_tools.taskManager) CheckMenus(true);
     return;
@@ -477,9 +476,9 @@ void CloseTaskManager() {
   if (s_caption) g_TaskManagerRolledUp = SendMessageA(s_caption, TCM_ISROLLEDUP, 0, 0) ? 1 : 0;
   PostThreadMessageA(s_threadId, WM_QUIT, 0, 0);
   // Its place and rolled-up state are saved before the settings are written.
-  WaitAnswering(&s_thread, 1, 5000);
-  CloseHandle(s_thread);
-  s_thread = nullptr;
+  HANDLE thread = s_thread.get();
+  WaitAnswering(&thread, 1, 5000);
+  s_thread.reset();
   s_threadId = 0;
 }
 

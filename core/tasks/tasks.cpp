@@ -18,10 +18,10 @@ namespace {
 // thread's creation to the end of its routine; it owns its two handles.
 struct RunningTask {
   DWORD threadId = 0;
-  HANDLE thread = nullptr;      // for priorities
+  UniqueHandle thread;          // for priorities
   ImageRecord *hold = nullptr;  // the record that shows this thread as its task (compared, never read here)
   HANDLE holdHandle = nullptr;  // the duplicate put into that record's TaskThread
-  HANDLE resume = nullptr;      // manual-reset event, signalled while not paused
+  UniqueHandle resume;          // manual-reset event, signalled while not paused
   std::atomic<int> paused{0};
   bool queueReady = false;      // the thread has its message queue (Esc can be posted)
   bool cancelPending = false;   // a kill came before that
@@ -57,12 +57,6 @@ RunningTask *FindTask(const ImageRecord *r) {
   for (RunningTask *e : s_tasks)
     if (e->threadId == id) return e;
   return nullptr;
-}
-
-void FreeEntry(RunningTask *e) {
-  if (e->thread) CloseHandle(e->thread);
-  if (e->resume) CloseHandle(e->resume);
-  delete e;
 }
 
 void CloseHandleRoutine(void *h) { CloseHandle((HANDLE)h); }
@@ -137,7 +131,7 @@ DWORD WINAPI TaskThreadStart(void *param) {
     leftover = e->holdHandle;  // a routine that never released its hold
   }
   CloseOnUiThread(leftover);
-  FreeEntry(e);
+  delete e;
   return result;
 }
 
@@ -147,7 +141,7 @@ HANDLE LaunchThread(ImageRecord *held, SIZE_T stackSize, LPTHREAD_START_ROUTINE 
                     DWORD creationFlags, DWORD *threadId, bool listed) {
   RunningTask *e = new (std::nothrow) RunningTask;
   Launch *launch = new (std::nothrow) Launch{routine, record, e};
-  if (e) e->resume = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  if (e) e->resume.reset(CreateEventA(nullptr, TRUE, TRUE, nullptr));
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   DWORD id = 0;
   HANDLE h = (e && launch && e->resume)
@@ -156,13 +150,15 @@ HANDLE LaunchThread(ImageRecord *held, SIZE_T stackSize, LPTHREAD_START_ROUTINE 
   if (!h) {
     SaveLastError(0);
     delete launch;
-    if (e) FreeEntry(e);
+    delete e;
     return nullptr;
   }
   DebugPrintf("Task thread %lu made", (unsigned long)id);
   HANDLE self = GetCurrentProcess();
   e->threadId = id;
-  DuplicateHandle(self, h, self, &e->thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  HANDLE own = nullptr;
+  DuplicateHandle(self, h, self, &own, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  e->thread.reset(own);
   HANDLE holdHandle = nullptr;
   if (held) DuplicateHandle(self, h, self, &holdHandle, THREAD_ALL_ACCESS, TRUE, 0);
   {
@@ -371,13 +367,13 @@ int SetTaskPriority(HANDLE thread, int step) {
 int TaskPriorityOf(ImageRecord *r) {
   Locked<CritSec> lock(s_tasksLock);
   RunningTask *e = FindTask(r);
-  return e && e->thread ? GetThreadPriority(e->thread) : THREAD_PRIORITY_ERROR_RETURN;
+  return e && e->thread ? GetThreadPriority(e->thread.get()) : THREAD_PRIORITY_ERROR_RETURN;
 }
 
 int StepTaskPriority(ImageRecord *r, int step) {
   Locked<CritSec> lock(s_tasksLock);
   RunningTask *e = FindTask(r);
-  return e ? SetTaskPriority(e->thread, step) : 0;
+  return e ? SetTaskPriority(e->thread.get(), step) : 0;
 }
 
 // ---- Pausing and cancelling ----
@@ -388,7 +384,7 @@ int SuspendTask(ImageRecord *r) {
     Locked<CritSec> lock(s_tasksLock);
     RunningTask *e = FindTask(r);
     if (!e || e->paused.load()) return 0;
-    ResetEvent(e->resume);
+    ResetEvent(e->resume.get());
     e->paused.store(1);
   }
   SetSuspendedFlag(r, true);
@@ -403,7 +399,7 @@ int ResumeTask(ImageRecord *r) {
     RunningTask *e = FindTask(r);
     if (!e || !e->paused.load()) return 0;
     e->paused.store(0);
-    SetEvent(e->resume);
+    SetEvent(e->resume.get());
   }
   SetSuspendedFlag(r, false);
   RefreshTaskManager();
@@ -429,7 +425,7 @@ int KillTask(ImageRecord *r) {
       if (e->paused.load()) {
         wasPaused = true;
         e->paused.store(0);
-        SetEvent(e->resume);
+        SetEvent(e->resume.get());
       }
     }
   }
@@ -445,7 +441,8 @@ void TaskPausePoint() {
   // among them, wait for; the next poll comes soon enough.
   if (HoldsLock(g_imageMemoryLock) || HoldsLock(g_optionsLock) || HoldsLock(g_dialogLock)) return;
   for (;;) {
-    DWORD r = MsgWaitForMultipleObjects(1, &e->resume, FALSE, INFINITE, QS_SENDMESSAGE);
+    HANDLE resume = e->resume.get();
+    DWORD r = MsgWaitForMultipleObjects(1, &resume, FALSE, INFINITE, QS_SENDMESSAGE);
     if (r != WAIT_OBJECT_0 + 1) break;  // resumed (a failed wait goes on rather than hang)
     MSG m;
     PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers what was sent
@@ -462,22 +459,22 @@ void ReleaseTaskHold(ImageRecord *r) {
 
 // Copied under the lock that guards the clearing, so the handle cannot be
 // closed between reading and copying it.
-HANDLE CopyTaskThread(const ImageRecord *r) {
+UniqueHandle CopyTaskThread(const ImageRecord *r) {
   HANDLE copy = nullptr;
   Locked<CritSec> lock(s_tasksLock);
   if (r && r->TaskThread &&
       !DuplicateHandle(GetCurrentProcess(), r->TaskThread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
     copy = nullptr;
-  return copy;
+  return UniqueHandle(copy);
 }
 
-std::vector<HANDLE> CopyRunningTaskThreads() {
-  std::vector<HANDLE> copies;
+std::vector<UniqueHandle> CopyRunningTaskThreads() {
+  std::vector<UniqueHandle> copies;
   Locked<CritSec> lock(s_tasksLock);
   for (RunningTask *e : s_tasks) {
     HANDLE copy = nullptr;
-    if (e->thread && DuplicateHandle(GetCurrentProcess(), e->thread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
-      copies.push_back(copy);
+    if (e->thread && DuplicateHandle(GetCurrentProcess(), e->thread.get(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+      copies.emplace_back(copy);
   }
   return copies;
 }

@@ -67,10 +67,10 @@ int SetTaskPriority(HANDLE thread, int step);
 // thread's and closes that handle.
 void ReleaseTaskHold(ImageRecord *image);
 // For waiting until tasks end (the deferred exit): a copy of the thread
-// handle the image's record shows (null when none), and copies of every
-// running task thread's handle. The caller closes the copies.
-HANDLE CopyTaskThread(const ImageRecord *image);
-std::vector<HANDLE> CopyRunningTaskThreads();
+// handle the image's record shows (empty when none), and copies of every
+// running task thread's handle, each owned by the caller.
+UniqueHandle CopyTaskThread(const ImageRecord *image);
+std::vector<UniqueHandle> CopyRunningTaskThreads();
 
 // 1 when some image window's mutex is held; the given image is not counted
 // while a queue plays on it. Never waits.

@@ -87,7 +87,7 @@ HWND MakeImageWindow(const NewImageRequest *q, int noWait, bool fileNew, HWND st
   HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
   r->Pane = pane;
   r->WindowState |= WST_ACTIVEIMAGE;
-  r->PaneDC = GetDC(pane);
+  HoldPaneDC(r);
   BuildZoomMaps(r);
   {
     Locked<CritSec> lock(g_imageMemoryLock);
@@ -104,8 +104,7 @@ HWND MakeImageWindow(const NewImageRequest *q, int noWait, bool fileNew, HWND st
   SetQueueWindow(pane);
   if (fileNew) {
     StatusPrintf(statusWindow, "%s", "");
-    ReleaseDC(pane, r->PaneDC);
-    r->PaneDC = nullptr;
+    DropPaneDC(r);
   }
   return child;
 }

@@ -30,8 +30,7 @@ namespace {
 // Releases what the load task holds of a record it made: the window DC, its
 // own entry as the image's task thread and the mutex.
 void ReleaseLoadHold(ImageRecord *r) {
-  if (r->PaneDC && r->Pane) ReleaseDC(r->Pane, r->PaneDC);
-  r->PaneDC = nullptr;
+  DropPaneDC(r);
   ReleaseTaskHold(r);
   if (r->Mutex) ReleaseMutex(r->Mutex);
 }
@@ -108,10 +107,8 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
   t->Page = page;
   t->Finish = FinishLoadTask;
   t->Flags = TF_CHANGEDAFTERFINISH;
-  HANDLE h = StartTask(nullptr, 0, 0, TaskThreadProc, t, 0, nullptr);
-  if (h) {
-    CloseHandle(h);
-  } else if (!TasksRunInline()) {
+  UniqueHandle h(StartTask(nullptr, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !TasksRunInline()) {
     MemFree(copy);
     MemFree(t);
     ReportError(ZE_NOMEM, path);
@@ -185,7 +182,7 @@ int LoadImageTask(TaskRecord *t) {
   HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
   r->Pane = pane;
   r->WindowState |= WST_ACTIVEIMAGE;
-  r->PaneDC = GetDC(pane);
+  HoldPaneDC(r);
   SetWindowLongPtrA(child, GWLP_RECORD, (LONG_PTR)r);
   SetWindowLongPtrA(pane, GWLP_RECORD, (LONG_PTR)r);
   NotifyImageChanged(pane);

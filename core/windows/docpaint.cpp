@@ -44,9 +44,8 @@ HBRUSH CheckerBrush() {
   if (!brush) {
     WORD bits[8];
     for (int i = 0; i < 8; i++) bits[i] = (i / 4) % 2 ? 0x0F : 0xF0;
-    HBITMAP bmp = CreateBitmap(8, 8, 1, 1, bits);
-    brush = bmp ? CreatePatternBrush(bmp) : nullptr;
-    if (bmp) DeleteObject(bmp);
+    GdiObject<HBITMAP> bmp(CreateBitmap(8, 8, 1, 1, bits));
+    brush = bmp ? CreatePatternBrush(bmp.get()) : nullptr;  // the brush keeps a copy
   }
   return brush;
 }
@@ -85,8 +84,7 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   }
   const bool active = (r->WindowState & WST_ACTIVEIMAGE) != 0;
   unsigned flags = PaintReadFlags(active);
-  HDC held = r->PaneDC;
-  r->PaneDC = ps->hdc;
+  PaneDCLoan loan(r, ps->hdc);
   // Strips of VICacheRows rows, so that a key between them can stop the paint.
   const int step = std::max(g_VICacheRows, 16);
   for (LONG top = rc.top; top < rc.bottom; top += step) {
@@ -108,7 +106,7 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
       break;
     }
   }
-  r->PaneDC = held;
+  loan.end();  // before another thread may take the image
   if (!queue && r->Mutex) ReleaseMutex(r->Mutex);
 }
 
@@ -269,9 +267,7 @@ int RepaintFromScreenCache(ImageRecord *r, const RECT *rect) {
     GetClientRect(r->Pane, &all);
     rect = &all;
   }
-  HDC dc = r->PaneDC ? r->PaneDC : GetDC(r->Pane);
+  PaneDrawDC dc(r, nullptr);
   if (!dc) return 0;
-  const int rows = PaintFromScreenCache(r->Pane, r, dc, rect);
-  if (dc != r->PaneDC) ReleaseDC(r->Pane, dc);
-  return rows;
+  return PaintFromScreenCache(r->Pane, r, dc, rect);
 }

@@ -121,10 +121,8 @@ int FileSaveCommand(HWND pane, int command) {
   t->FormatOrOptions = (intptr_t)copy;
   t->Mode = closeAfter ? 1 : 0;
   t->Finish = FinishSaveTask;
-  HANDLE h = StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr);
-  if (h) {
-    CloseHandle(h);
-  } else if (!TasksRunInline()) {
+  UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !TasksRunInline()) {
     MemFree(t), MemFree(copy), MemFree(path);
     ReportError(ZE_NOMEM, r->FileName);
     return 2;

@@ -116,9 +116,9 @@ INT_PTR CALLBACK TgaInfoPageProc(HWND page, UINT message, WPARAM, LPARAM lParam)
 // The header block of a Targa file with an extension area, or null.
 std::unique_ptr<TgaHeaderBlock> ReadTgaBlock(const char *path) {
   std::unique_ptr<TgaHeaderBlock> b;
-  HANDLE h = path ? OpenFileHandle(path, 0, ZS_DENYNONE_READ) : INVALID_HANDLE_VALUE;
-  if (h == INVALID_HANDLE_VALUE) return b;
-  FileIO f{h};
+  UniqueHandle h(path ? OpenFileHandle(path, 0, ZS_DENYNONE_READ) : INVALID_HANDLE_VALUE);
+  if (!h) return b;
+  FileIO f{h.get()};
   try {
     b.reset(new TgaHeaderBlock());
     CodecReader in;
@@ -127,7 +127,6 @@ std::unique_ptr<TgaHeaderBlock> ReadTgaBlock(const char *path) {
   } catch (const std::bad_alloc &) {
     b.reset();
   }
-  CloseFileHandle(h);
   return b;
 }
 
@@ -277,15 +276,14 @@ void ShowFileInfo(ImageRecord *r) {
   if (hasFile) {
     DWORD a = GetFileAttributesA(r->FilePath);
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) info.Flags |= IF_READONLY;
-    HANDLE f = OpenFileHandle(r->FilePath, 0, ZS_DENYNONE_READ | ZS_DENYNONE_WRITE);
-    if (f == INVALID_HANDLE_VALUE) {
+    UniqueHandle f(OpenFileHandle(r->FilePath, 0, ZS_DENYNONE_READ | ZS_DENYNONE_WRITE));
+    if (!f) {
       ReportError(SaveLastError(ZE_SYSTEM), r->FilePath);
     } else {
       LARGE_INTEGER size = {};
-      GetFileSizeEx(f, &size);
+      GetFileSizeEx(f.get(), &size);
       info.FileSize = size.QuadPart;
-      FormatFileTime(f, info.FileTime, sizeof info.FileTime);
-      CloseFileHandle(f);
+      FormatFileTime(f.get(), info.FileTime, sizeof info.FileTime);
     }
   }
   ShowImageInfo(&info, hasFile ? r->FilePath : nullptr, r->Pane, 1);

@@ -50,11 +50,10 @@ struct MoverState {
 } s_mover;
 
 struct ZoomToolState {
-  bool tracking, drawn;
-  HDC dc;
-  bool ownDC;
-  int oldRop;
-  POINT anchor, corner;
+  bool tracking = false, drawn = false;
+  PaneDrawDC dc;
+  int oldRop = 0;
+  POINT anchor = {}, corner = {};
 } s_zoom;
 
 void MoverMessage(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -80,9 +79,8 @@ void DrawBand(HWND pane) {
   RECT band = {std::min(s_zoom.anchor.x, s_zoom.corner.x), std::min(s_zoom.anchor.y, s_zoom.corner.y),
                std::max(s_zoom.anchor.x, s_zoom.corner.x), std::max(s_zoom.anchor.y, s_zoom.corner.y)};
   (void)pane;
-  HGDIOBJ old = SelectObject(s_zoom.dc, GetStockObject(NULL_BRUSH));
+  SelectGuard brush(s_zoom.dc, GetStockObject(NULL_BRUSH));
   Rectangle(s_zoom.dc, band.left, band.top, band.right + 1, band.bottom + 1);
-  SelectObject(s_zoom.dc, old);
 }
 
 void ZoomAt(HWND pane, int command, POINT p) { ZoomCommand(pane, command, 0, p); }
@@ -96,8 +94,7 @@ void ZoomToolMessage(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPA
   const bool shift = (wParam & MK_SHIFT) != 0;
   if (message == WM_LBUTTONDOWN) {
     s_zoom = ZoomToolState{};
-    s_zoom.ownDC = !r->PaneDC;
-    s_zoom.dc = r->PaneDC ? r->PaneDC : GetDC(pane);
+    s_zoom.dc = PaneDrawDC(r, nullptr);
     s_zoom.oldRop = SetROP2(s_zoom.dc, R2_NOTXORPEN);
     s_zoom.tracking = true;
     s_zoom.anchor = s_zoom.corner = p;
@@ -110,7 +107,7 @@ void ZoomToolMessage(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPA
   } else if (message == WM_LBUTTONUP && s_zoom.tracking) {
     if (s_zoom.drawn) DrawBand(pane);
     SetROP2(s_zoom.dc, s_zoom.oldRop);
-    if (s_zoom.ownDC) ReleaseDC(pane, s_zoom.dc);
+    s_zoom.dc = PaneDrawDC();
     if (GetCapture() == pane) ReleaseCapture();
     RECT band = {std::min(s_zoom.anchor.x, p.x), std::min(s_zoom.anchor.y, p.y), std::max(s_zoom.anchor.x, p.x),
                  std::max(s_zoom.anchor.y, p.y)};

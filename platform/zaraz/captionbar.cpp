@@ -19,7 +19,7 @@ struct Caption {
   std::string menuName;  // menu resource named by the text, with its popup index
   int popupIndex = -1;
   HMENU givenMenu = nullptr;  // TCM_SETMENU
-  HMENU ownedMenu = nullptr;  // loaded for TCM_SETMENU by name; destroyed with the bar
+  MenuHandle ownedMenu;       // loaded for TCM_SETMENU by name; destroyed with the bar
   bool rolled = false;
   int savedHeight = 0;
   int look = 2;  // TCM_SETACTIVE
@@ -153,28 +153,28 @@ void ShowMenu(HWND w, POINT screen) {
   Caption *cap = RecordOf<Caption>(w);
   HWND parent = ParentOf(w);
   if (!cap || !parent) return;
-  HMENU loaded = nullptr, popup = cap->givenMenu;
+  MenuHandle loaded;
+  HMENU popup = cap->givenMenu;
   bool standard = false;
   if (!popup && !cap->menuName.empty() && cap->popupIndex >= 0) {
     auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w, GWLP_HINSTANCE));
-    loaded = LoadMenuA(module, cap->menuName.c_str());
-    if (!loaded) loaded = LoadMenuA(GetModuleHandleA(nullptr), cap->menuName.c_str());
-    if (loaded) popup = GetSubMenu(loaded, cap->popupIndex);
+    loaded.reset(LoadMenuA(module, cap->menuName.c_str()));
+    if (!loaded) loaded.reset(LoadMenuA(GetModuleHandleA(nullptr), cap->menuName.c_str()));
+    if (loaded) popup = GetSubMenu(loaded.get(), cap->popupIndex);
   }
   if (!popup) {
-    if (loaded) DestroyMenu(loaded);
-    loaded = CreatePopupMenu();
+    loaded.reset(CreatePopupMenu());
     if (!loaded) return;
-    AppendMenuA(loaded, MF_STRING, SC_MOVE, "&Move");
-    AppendMenuA(loaded, MF_STRING, kRollItem, cap->rolled ? "Roll &Down" : "Roll &Up");
-    AppendMenuA(loaded, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(loaded, MF_STRING, SC_CLOSE, "&Close");
-    popup = loaded;
+    AppendMenuA(loaded.get(), MF_STRING, SC_MOVE, "&Move");
+    AppendMenuA(loaded.get(), MF_STRING, kRollItem, cap->rolled ? "Roll &Down" : "Roll &Up");
+    AppendMenuA(loaded.get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(loaded.get(), MF_STRING, SC_CLOSE, "&Close");
+    popup = loaded.get();
     standard = true;
   }
   UINT id = static_cast<UINT>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON,
                                              screen.x, screen.y, 0, parent, nullptr));
-  if (loaded) DestroyMenu(loaded);
+  loaded.reset();  // gone before the command runs, which may destroy the bar
   if (!id || !IsWindow(w)) return;
   if (standard && id == kRollItem) {
     Roll(w, !cap->rolled);
@@ -193,8 +193,8 @@ void EndTracking(HWND w, Caption &cap) {
 }
 
 void ForgetMenu(Caption &cap) {
-  if (cap.ownedMenu) DestroyMenu(cap.ownedMenu);
-  cap.ownedMenu = cap.givenMenu = nullptr;
+  cap.ownedMenu.reset();
+  cap.givenMenu = nullptr;
 }
 
 }  // namespace
@@ -253,8 +253,8 @@ LRESULT CALLBACK CaptionBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         cap->givenMenu = reinterpret_cast<HMENU>(lp);
       } else if (lp) {
         auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w, GWLP_HINSTANCE));
-        cap->ownedMenu = LoadMenuA(module, reinterpret_cast<const char *>(lp));
-        cap->givenMenu = cap->ownedMenu ? GetSubMenu(cap->ownedMenu, 0) : nullptr;
+        cap->ownedMenu.reset(LoadMenuA(module, reinterpret_cast<const char *>(lp)));
+        cap->givenMenu = cap->ownedMenu ? GetSubMenu(cap->ownedMenu.get(), 0) : nullptr;
         if (!cap->givenMenu) ForgetMenu(*cap);
       }
       return cap->givenMenu || !lp ? TRUE : FALSE;

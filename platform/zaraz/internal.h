@@ -3,7 +3,7 @@
 // Not for callers of the library (they use zaraz.h).
 #pragma once
 #include "platform/zaraz/zaraz.h"
-#include "core/runtime/runtime.h"  // header-only RAII types only; the library links no core code
+#include "platform/handles.h"
 #include <string>
 #include <vector>
 
