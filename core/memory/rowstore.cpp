@@ -81,7 +81,11 @@ int ListResidentBands(BandRecord **out, int capacity) {
   return n;
 }
 
-PinBand::PinBand(BandRecord *band) : saved(s_pinned) { s_pinned = band; }
+PinBand::PinBand(BandRecord *band) : saved(s_pinned) {
+  // The pin is one program-wide slot: only the lock's holder may use it.
+  if (!g_imageMemoryLock.heldHere()) ReportAssert();
+  s_pinned = band;
+}
 PinBand::~PinBand() { s_pinned = saved; }
 
 // ---- Geometry and tables ----

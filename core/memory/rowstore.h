@@ -140,6 +140,7 @@ void BandWillChange(RowStore *store, BandRecord *band);
 // file (the band keeps its memory); 1 when one was freed.
 int ReclaimSlotCopy(SpillFile *file);
 // A resident band that the purge must not take while its memory is in use.
+// Only under the image-memory lock (a pin without it is reported).
 struct PinBand {
   BandRecord *saved;
   explicit PinBand(BandRecord *band);

@@ -13,6 +13,9 @@
 const char *GetResString(UINT id);
 const char *SplitCommandHelp(UINT id, int mode);
 const char *ProgramName();
+// Takes the program's name from the string table. Start-up calls it once,
+// before any other thread runs; until then the built-in name stands.
+void LoadProgramName();
 
 // Messages. Every text is formatted into a bounded buffer.
 int ErrorBox(HWND owner, const char *caption, UINT style, const char *format, ...)
@@ -137,6 +140,8 @@ struct CritSec {
   CritSec &operator=(const CritSec &) = delete;
   void lock() { EnterCriticalSection(&cs); }
   void unlock() { LeaveCriticalSection(&cs); }
+  // Whether the calling thread holds it: the owner field names the thread inside.
+  bool heldHere() const { return (DWORD)(ULONG_PTR)cs.OwningThread == GetCurrentThreadId(); }
 };
 template <class L> struct Locked {
   L &l;
