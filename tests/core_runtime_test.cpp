@@ -6,6 +6,7 @@
 #include "core/runtime/options.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
+#include "core/util/pixel.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 TEST(Strings, RingKeepsFourResults) {
   const char *first = GetResString(1800);
@@ -384,6 +386,32 @@ TEST_F(OptionsTest, TheMoverTogglesBackToTheToolOfItsOwnThread) {
   EXPECT_EQ(taskTools[1], CMD_ToolsZoom);
   DoCommand(nullptr, WM_COMMAND, CMD_ToolsMover, 0);
   EXPECT_EQ(global->words[OB_TOOL], CMD_ToolsRect);
+}
+
+TEST(RandomNumbers, EachThreadStepsItsOwnRegisterAndTheTableIsReadInTurn) {
+  uint16_t state = 0xACE1;
+  auto next = [&state] { return state = LfsrStep(state); };
+  EXPECT_EQ(LfsrRandom(0, 0, 0xACE1), next());
+  EXPECT_EQ(GetRandom(0, nullptr, 0, 0), next());
+  std::thread([] {
+    LfsrRandom(0, 0, 0x1234);
+    for (int i = 0; i < 100; i++) GetRandom(0, nullptr, 0, 0);
+  }).join();
+  EXPECT_EQ(GetRandom(0, nullptr, 0, 0), next()) << "another thread's draws leave this register alone";
+  EXPECT_EQ(GetRandom(0, nullptr, 7, 1), ReduceRandom(next(), 7, 1));
+
+  const int32_t keep = g_RandomNumberSeed;
+  ASSERT_TRUE(BuildRandomTable(0x2468));
+  EXPECT_EQ(g_RandomNumberSeed, 0x2468);
+  std::vector<uint16_t> table(kRandomTableSize);
+  FillRandomTable(table.data(), 0x2468);
+  int index = kRandomTableSize - 2;
+  for (int at : {kRandomTableSize - 2, kRandomTableSize - 1, 0, 1}) EXPECT_EQ(GetRandom(1, &index, 0, 0), table[at]) << at;
+  EXPECT_EQ(index, 2);
+  index = 5;
+  EXPECT_EQ(GetRandom(1, &index, 10, 0), table[5] % 10);
+  FreeRandomTable();
+  g_RandomNumberSeed = keep;
 }
 
 TEST(Options, ProcessorCountKeepsASettingAndDetectsOtherwise) {

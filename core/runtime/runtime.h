@@ -52,19 +52,14 @@ int PreallocateFile(const char *path, HANDLE h, int64_t size);
 int EscapePressed(HWND window);
 
 // Dialogs and windows.
-INT_PTR RunDialog(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc);
 INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR RunPropertySheet(PROPSHEETHEADERA *header, UINT helpContext);
 void EnableToolWindows(int enable);
-void EnableFrameWindow(int enable);
 void PlaceWindow(HWND window, RECT *rect);
-void PlaceDialogWindow(HWND window, RECT *rect, int mode);
 
 // System services.
 void BroadcastSysColorChange();
 HBRUSH SysColorBrush(int index);   // 0..20
-HPEN SysColorPen(int index);       // 0..20
-HPEN GreyPen();
 int IsMutexBusy(HANDLE mutex);
 FARPROC GetProcFromModule(const char *module, const char *procedure);
 
