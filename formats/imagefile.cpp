@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <vector>
 
 // ---- Driver calls of the row store ----
@@ -86,45 +85,6 @@ namespace {
 
 enum class ReadMode { Store, Fast, Backing };
 
-// Where the band being filled keeps its rows.
-struct BandFill {
-  BandRecord *band = nullptr;
-  std::optional<PinBand> pin;  // the purge must not take the band while it fills
-  bool spilled = false;        // no block: the rows go straight into a spill slot
-};
-
-// Gives the band a block, or a spill slot when the file may not back the image.
-// Switches to file backing (mode) when no block can be had and the file may.
-int StartBand(HWND window, ImageRecord *r, int index, ReadMode *mode, BandFill *fill) {
-  RowStore &s = r->Store;
-  BandRecord &b = s.Bands[index];
-  fill->band = &b;
-  fill->spilled = false;
-  if (b.data) {
-    fill->pin.emplace(&b);
-    return ZE_OK;
-  }
-  int rc = LoadBand(window, &s, index);
-  if (rc == ZE_OK) {
-    fill->pin.emplace(&b);
-    return ZE_OK;
-  }
-  if (rc != ZE_VMFULL) return rc;
-  if (!(r->ImageFlags & IF_NOBACKING)) {
-    *mode = ReadMode::Backing;  // no further rows are stored: the file holds them
-    return ZE_OK;
-  }
-  SpillFile *f = s.Spill;
-  if (!f || (int64_t)s.RowsPerBand * s.RowBytes > f->slotSize) return ZE_SPILLFULL;
-  int slot = FindFreeSpillSlot(&s);
-  if (slot < 0 && ReclaimSlotCopy(f)) slot = FindFreeSpillSlot(&s);
-  if (slot < 0) return ZE_SPILLFULL;
-  b.offset = (uint32_t)(SPILL_HEADER + (int64_t)slot * f->slotSize);
-  b.flags = BF_SPILLED;
-  fill->spilled = true;
-  return ZE_OK;
-}
-
 // The range of view rows (MapY entries) that show image row y, walking the
 // table in reading order; *next is the entry to look at for the next row.
 void DisplayRows(const ImageRecord *r, int y, bool down, int *next, int *lo, int *hi) {
@@ -153,8 +113,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
   const FormatDriver &drv = GetFormatDriver(r->FormatId);
   const int W = r->Width, H = r->Height, pb = r->PixelBytes;
   RowStore &s = r->Store;
-  if (!s.Bands || !s.RowFlags || s.Width != W || s.Height != H || s.PixelBytes != pb || s.RowsPerBand <= 0)
-    return ReportError(ZE_UNSUPPORTED, NameOf(r));
+  if (!RowStoreFits(&s, W, H, pb)) return ReportError(ZE_UNSUPPORTED, NameOf(r));
   const int columns = std::max(r->MapX ? r->MapCountX : 0, 0);
   std::vector<uint8_t> line, fileRow;
   try {
@@ -174,19 +133,21 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
   UpdateScreenCache(r, 5, r->PaneDC, g_VICacheRows);
   StatusProgress(window, H);
   int next = down ? r->MapCountY - 1 : 0;
+  // Without file backing, bands that find no memory go straight to the spill file.
+  const unsigned storeHow = BFILL_STORE | ((r->ImageFlags & IF_NOBACKING) ? (unsigned)BFILL_SPILLFULL : 0u);
   BandFill fill;
   EscapePoll escape;
-  bool locked = false;
   int bandRows = 0;
   for (int i = 0; i < H; i++) {
     const int y = down ? H - 1 - i : i, band = y / s.RowsPerBand, rowIn = y % s.RowsPerBand;
     const bool bandStart = i == 0 || (down ? rowIn == s.RowsPerBand - 1 : rowIn == 0);
     const bool bandEnd = i == H - 1 || (down ? rowIn == 0 : rowIn == s.RowsPerBand - 1);
     if (bandStart) {
-      g_imageMemoryLock.lock();  // held until the band is complete
-      locked = true;
       bandRows = 0;
-      if (mode == ReadMode::Store && (rc = StartBand(window, r, band, &mode, &fill)) != ZE_OK) break;
+      rc = BeginBandFill(window, &s, band, mode == ReadMode::Store ? storeHow : 0u, &fill);
+      // No memory left and the file may back the image: no further rows are stored.
+      if (rc == ZE_VMFULL) mode = ReadMode::Backing, rc = ZE_OK;
+      if (rc != ZE_OK) break;
     }
     if (escape()) {
       rc = ZE_CANCELLED;
@@ -210,30 +171,19 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
       break;
     }
     if (row && mirror && mode != ReadMode::Backing) MirrorPixelRow(row, row, W, pb);
-    if (mode == ReadMode::Store) {
-      if (fill.spilled) {
-        if ((rc = WriteSpillRows(&s, fill.band->offset, row, 0, W - 1, rowIn)) != ZE_OK) break;
-      } else {
-        memcpy(fill.band->data + (size_t)rowIn * s.RowBytes, row, (size_t)s.RowBytes);
-        StampBand(fill.band);
-      }
-      s.RowFlags[y] = RF_PRESENT;
-    }
+    if (mode == ReadMode::Store && (rc = FillBandRow(&fill, row, y)) != ZE_OK) break;
     if (shown) {
       BuildDisplayRow(r, row, line.data(), 0, columns);
       for (int j = lo; j <= hi; j++) WriteScreenCacheRow(r, line.data(), 0, columns - 1, j, 0);
     }
     bandRows++;
     if (bandEnd) {
-      fill.pin.reset();
-      locked = false;
-      g_imageMemoryLock.unlock();
+      EndBandFill(&fill);
       StatusProgress(window, -bandRows);
     }
   }
-  fill.pin.reset();
+  EndBandFill(&fill);
   UpdateScreenCache(r, 2, r->PaneDC, 0);
-  if (locked) g_imageMemoryLock.unlock();
   DropPaneDC(r);
   StatusProgress(window, 0);
   if (rc != ZE_OK) ReportError(rc, NameOf(r));
@@ -317,17 +267,13 @@ int WriteChangedInPlace(HWND window, ImageRecord *r, const FormatDriver &drv, un
         break;
       }
       StatusProgress(window, -1);
-      if (!(s.RowFlags[y] & RF_MODIFIED)) continue;
+      if (!RowUnsaved(&s, y)) continue;
       if ((rc = GetImageRows(window, row.data(), 0, W - 1, y, readFlags)) != ZE_OK) break;
       if (mirror) MirrorPixelRow(row.data(), row.data(), W, r->PixelBytes);
       if ((rc = drv.writeRows(r, row.data(), 0, W - 1, y)) != ZE_OK) break;
-      Locked<CritSec> lock(g_imageMemoryLock);
-      s.RowFlags[y] &= (uint8_t)~RF_MODIFIED;
+      MarkRowSaved(&s, y);
     }
-    if (rc == ZE_OK) {
-      Locked<CritSec> lock(g_imageMemoryLock);
-      s.Bands[band].flags &= (uint8_t)~BF_DIRTY;
-    }
+    if (rc == ZE_OK) MarkBandSaved(&s, band);
   }
   int flushed = drv.writeRows(r, nullptr, 0, 0, 0);
   if (rc == ZE_OK) rc = flushed;
@@ -349,15 +295,8 @@ int WriteImageRows(HWND window, ImageRecord *r, unsigned flags) {
   StatusProgress(window, r->Height);
   int rc = inPlace ? WriteChangedInPlace(window, r, drv, readFlags) : WriteAll(window, r, drv, readFlags);
   if (readFlags & GR_FIXEDBLOCK) BindRowBlock(window, nullptr, 0, 0);
-  if (rc == ZE_OK) {
-    Locked<CritSec> lock(g_imageMemoryLock);
-    if (!inPlace) {
-      RowStore &s = r->Store;
-      for (int i = 0; s.Bands && i < s.BandCount; i++) s.Bands[i].flags &= (uint8_t)~BF_DIRTY;
-      for (int y = 0; s.RowFlags && y < s.Height; y++) s.RowFlags[y] &= (uint8_t)~RF_MODIFIED;
-    }
-    image->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
-  }
+  // Every row of the window's image is in the file now.
+  if (rc == ZE_OK) ResetRowBlockFlags(image);
   StatusProgress(window, 0);
   if (rc != ZE_OK) ReportError(rc, NameOf(r));
   return rc;

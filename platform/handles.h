@@ -150,6 +150,8 @@ struct CritSec {
   CritSec &operator=(const CritSec &) = delete;
   void lock() { EnterCriticalSection(&cs); }
   void unlock() { LeaveCriticalSection(&cs); }
+  // Whether the calling thread holds it: the owner field names the thread inside.
+  bool heldHere() const { return (DWORD)(ULONG_PTR)cs.OwningThread == GetCurrentThreadId(); }
 };
 template <class L> struct Locked {
   L &l;

@@ -29,6 +29,7 @@ struct QueueContext {
   int32_t openFileType, saveFileType;
   char **lines;                // the queue's line strings
   int32_t lineCount;
+  int32_t lastPluginCommand;   // what ExecPlugin re-runs in this queue
 };
 
 // Operations of the queue subsystem other subsystems call.

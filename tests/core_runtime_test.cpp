@@ -2,16 +2,20 @@
 // file wrappers, input polling, window placement, the mutex probe, and option
 // snapshots across threads.
 #include "core/app/frame.h"
+#include "core/commands/command.h"
 #include "core/runtime/options.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
+#include "core/util/pixel.h"
 #include "queue/queue.h"
+#include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 TEST(Strings, RingKeepsFourResults) {
   const char *first = GetResString(1800);
@@ -330,6 +334,84 @@ TEST_F(OptionsTest, CopiesRepointTheCurrentFilterByItsCommand) {
   RestoreOptions(global);  // the global block itself: nothing happens
   EXPECT_EQ(global->currentFilter, &global->filters[8]);
   delete copy;
+}
+
+TEST_F(OptionsTest, AThreadWithoutAContextWritesABlockOfItsOwn) {
+  OptionBlock *global = Options();
+  global->words[OB_TOOL] = CMD_ToolsRect;
+  // Each bare thread chooses a tool through the dispatcher and reads what its
+  // block holds before and after; one after the other, so a shared block
+  // would show the first thread's tool to the second.
+  struct Seen {
+    int before = -1, after = -1;
+    bool own = false;
+  } seen[2];
+  for (int tool : {CMD_ToolsZoom, CMD_ToolsMover}) {
+    Seen &s = seen[tool == CMD_ToolsMover];
+    std::thread([&s, tool] {
+      OptionBlock &mine = ThreadOptions();
+      s.own = Options() == nullptr && &mine != g_optionBlock && PointsInto(&mine);
+      s.before = mine.words[OB_TOOL];
+      DoCommand(nullptr, WM_COMMAND, tool, 0);
+      s.after = ThreadOptions().words[OB_TOOL];
+    }).join();
+  }
+  for (const Seen &s : seen) {
+    EXPECT_TRUE(s.own);
+    EXPECT_EQ(s.before, 0);
+  }
+  EXPECT_EQ(seen[0].after, CMD_ToolsZoom);
+  EXPECT_EQ(seen[1].after, CMD_ToolsMover);
+  EXPECT_EQ(global->words[OB_TOOL], CMD_ToolsRect);
+  EXPECT_EQ(&ThreadOptions(), global) << "a thread with a context gets its block";
+}
+
+TEST_F(OptionsTest, TheMoverTogglesBackToTheToolOfItsOwnThread) {
+  OptionBlock *global = Options();
+  global->words[OB_TOOL] = CMD_ToolsRect;
+  DoCommand(nullptr, WM_COMMAND, CMD_ToolsMover, 0);
+  ASSERT_EQ(global->words[OB_TOOL], CMD_ToolsMover);
+  // A task toggles the mover on its own snapshot meanwhile.
+  int taskTools[2] = {};
+  std::thread([&] {
+    SnapshotOptions(1);
+    Options()->words[OB_TOOL] = CMD_ToolsZoom;
+    DoCommand(nullptr, WM_COMMAND, CMD_ToolsMover, 0);
+    taskTools[0] = Options()->words[OB_TOOL];
+    DoCommand(nullptr, WM_COMMAND, CMD_ToolsMover, 0);
+    taskTools[1] = Options()->words[OB_TOOL];
+    SnapshotOptions(0);
+  }).join();
+  EXPECT_EQ(taskTools[0], CMD_ToolsMover);
+  EXPECT_EQ(taskTools[1], CMD_ToolsZoom);
+  DoCommand(nullptr, WM_COMMAND, CMD_ToolsMover, 0);
+  EXPECT_EQ(global->words[OB_TOOL], CMD_ToolsRect);
+}
+
+TEST(RandomNumbers, EachThreadStepsItsOwnRegisterAndTheTableIsReadInTurn) {
+  uint16_t state = 0xACE1;
+  auto next = [&state] { return state = LfsrStep(state); };
+  EXPECT_EQ(LfsrRandom(0, 0, 0xACE1), next());
+  EXPECT_EQ(GetRandom(0, nullptr, 0, 0), next());
+  std::thread([] {
+    LfsrRandom(0, 0, 0x1234);
+    for (int i = 0; i < 100; i++) GetRandom(0, nullptr, 0, 0);
+  }).join();
+  EXPECT_EQ(GetRandom(0, nullptr, 0, 0), next()) << "another thread's draws leave this register alone";
+  EXPECT_EQ(GetRandom(0, nullptr, 7, 1), ReduceRandom(next(), 7, 1));
+
+  const int32_t keep = g_RandomNumberSeed;
+  ASSERT_TRUE(BuildRandomTable(0x2468));
+  EXPECT_EQ(g_RandomNumberSeed, 0x2468);
+  std::vector<uint16_t> table(kRandomTableSize);
+  FillRandomTable(table.data(), 0x2468);
+  int index = kRandomTableSize - 2;
+  for (int at : {kRandomTableSize - 2, kRandomTableSize - 1, 0, 1}) EXPECT_EQ(GetRandom(1, &index, 0, 0), table[at]) << at;
+  EXPECT_EQ(index, 2);
+  index = 5;
+  EXPECT_EQ(GetRandom(1, &index, 10, 0), table[5] % 10);
+  FreeRandomTable();
+  g_RandomNumberSeed = keep;
 }
 
 TEST(Options, ProcessorCountKeepsASettingAndDetectsOtherwise) {

@@ -108,6 +108,42 @@ TEST(ImageFileRead, EveryOriginGivesTheBottomRowFirstLeftToRight) {
     }
 }
 
+// With no image memory to be had, a file that may back the image is left to
+// hold its rows, and one that may not (stored right to left) goes band by
+// band straight into the spill file; either way every pixel reads back.
+TEST(ImageFileRead, WithoutMemoryTheFileBacksTheImageOrItsBandsGoToTheSpillFile) {
+  SpillSetup spill("imagefile_nomemory");
+  const int W = 40, H = 70;  // 160-byte rows: three bands of 4096 bytes
+  for (uint8_t descriptor : {0x00, 0x10, 0x20, 0x30}) {
+    SCOPED_TRACE("descriptor " + std::to_string(descriptor));
+    const bool spilled = (descriptor & 0x10) != 0;
+    std::string path = TempPath("nomemory_test.tga");
+    ASSERT_TRUE(WriteBytes(path, TargaFile(W, H, descriptor)));
+    spill.Budget(0);
+    Image im = OpenImage(path);
+    const RowStore &s = im.r->Store;
+    ASSERT_EQ(s.BandCount, 3);
+    for (int b = 0; b < s.BandCount; b++) {
+      EXPECT_EQ(s.Bands[b].data, nullptr) << "band " << b;
+      EXPECT_EQ((s.Bands[b].flags & BF_SPILLED) != 0, spilled) << "band " << b;
+    }
+    for (int y = 0; y < H; y++) EXPECT_EQ(s.RowFlags[y], spilled ? RF_PRESENT : 0) << "row " << y;
+    spill.Budget(64);
+    std::vector<uint8_t> row((size_t)W * 4);
+    for (int y = 0; y < H; y++) {
+      ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, W - 1, y, GR_NOUNDO), 0) << "row " << y;
+      for (int x = 0; x < W; x++) {
+        uint8_t p[3];
+        FilePixel(descriptor & 0x20 ? H - 1 - y : y, descriptor & 0x10 ? W - 1 - x : x, p);
+        ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]), std::vector<uint8_t>(p, p + 3))
+            << x << "," << y;
+      }
+    }
+    DestroyImage(im);
+    DeleteFileA(path.c_str());
+  }
+}
+
 // Esc released during a read or a write ends it with "Cancelled By User".
 TEST(ImageFileRead, EscEndsReadsAndWritesAsCancelled) {
   SpillSetup spill("imagefile_escape");

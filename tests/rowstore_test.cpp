@@ -2,6 +2,7 @@
 // test of writes and reads on several stores at once against flat buffers,
 // and the cases around it (blank rows, the spill file's layout, short reads,
 // the LRU purge and its clock, refused geometry, running out of memory).
+#include "core/app/app.h"
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
 #include "core/memory/undo.h"
@@ -17,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -749,6 +751,7 @@ TEST_F(RowStoreTest, PurgeTakesBandsLeastRecentlyUsedFirstAcrossStores) {
   EXPECT_TRUE(b.r->Store.Bands[0].data) << "b's own band spared";
   EXPECT_FALSE(a.r->Store.Bands[1].data) << "the oldest band not spared went";
   {
+    Locked<CritSec> lock(g_imageMemoryLock);
     PinBand pin(&b.r->Store.Bands[0]);
     ASSERT_EQ(PurgeImageMemory(a.w, 0), 0);
     EXPECT_TRUE(b.r->Store.Bands[0].data) << "a pinned band stays";
@@ -770,6 +773,54 @@ TEST_F(RowStoreTest, PurgeTakesBandsLeastRecentlyUsedFirstAcrossStores) {
   // Every row is still what was written.
   EXPECT_EQ(ReadRow(b, 0), std::vector<uint8_t>(b.Row(0), b.Row(0) + 400));
   EXPECT_EQ(ReadRow(a, 10), std::vector<uint8_t>(a.Row(10), a.Row(10) + 400));
+}
+
+namespace {
+
+// The captions of the reports a pin of band gives while the image-memory
+// lock is held here, by another thread or by nobody.
+enum class Holder { Here, OtherThread, Nobody };
+std::vector<std::string> PinReports(BandRecord *band, Holder holder) {
+  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr), done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread other;
+  if (holder == Holder::OtherThread) {
+    other = std::thread([&] {
+      Locked<CritSec> lock(g_imageMemoryLock);
+      SetEvent(held);
+      WaitForSingleObject(done, INFINITE);
+    });
+    WaitForSingleObject(held, INFINITE);
+  }
+  if (holder == Holder::Here) g_imageMemoryLock.lock();
+  std::vector<std::string> captions;
+  {
+    BoxCatcher boxes;
+    { PinBand pin(band); }
+    for (const CaughtBox &box : boxes.boxes()) captions.push_back(box.caption);
+  }
+  if (holder == Holder::Here) g_imageMemoryLock.unlock();
+  SetEvent(done);
+  if (other.joinable()) other.join();
+  CloseHandle(held);
+  CloseHandle(done);
+  return captions;
+}
+
+}  // namespace
+
+TEST_F(RowStoreTest, OnlyTheHolderOfTheImageMemoryLockPinsABandUnreported) {
+  Image &a = Add(MakeImage(100, 20, 4));
+  struct Case {
+    Holder holder;
+    size_t reports;
+  } cases[] = {{Holder::Here, 0}, {Holder::OtherThread, 1}, {Holder::Nobody, 1}};
+  for (const Case &c : cases) {
+    std::vector<std::string> captions = PinReports(&a.r->Store.Bands[0], c.holder);
+    ASSERT_EQ(captions.size(), c.reports) << "holder " << (int)c.holder;
+    if (c.reports) {
+      EXPECT_EQ(captions[0].rfind("File: 'rowstore.cpp'", 0), 0u) << captions[0];
+    }
+  }
 }
 
 TEST_F(RowStoreTest, ClockOverflowRenormalisesSilentlyAndKeepsTheOrder) {

@@ -24,11 +24,6 @@ static int s_sizeCount;
 
 ImageRecord *GetActiveImageRecord() { return WindowRecord(GetActiveImageWindow()); }
 
-void FocusActiveImage() {
-  HWND w = GetActiveImageWindow();
-  SetFocus(w ? w : g_frame);
-}
-
 char *StripFolder(const char *path, char *out, size_t size) {
   const char *base = path;
   for (const char *p = path; *p; p++)

@@ -19,7 +19,6 @@ void HandleCopyData(WPARAM wParam, const COPYDATASTRUCT *data);
 void HandleDroppedFiles(HWND window, HDROP drop);
 
 void ToggleFullScreen(HWND imageWindow);
-void SwitchFrameMenu(int draw);
 void ApplyToolWindowSet(uint32_t *set, int apply);
 void RefreshToolWindows(ImageRecord *record);
 void NotifyImageChanged(HWND window);
@@ -33,9 +32,7 @@ void SetMenuHelpContext(WPARAM wParam, LPARAM lParam);
 void ShowHelpContext(UINT context);
 
 ImageRecord *GetActiveImageRecord();
-void FocusActiveImage();
 char *StripFolder(const char *path, char *out, size_t size);
-void ShowWindowsVersion(HWND owner);
 
 // Close all and the deferred exit.
 void CloseAllImageWindows();

@@ -1,5 +1,4 @@
-// F1 help (the help key hook, menu help contexts, context help) and the
-// Windows version box.
+// F1 help: the help key hook, menu help contexts and context help.
 #include "core/commands/command.h"
 #include "core/app/ctllib.h"
 #include "core/display/display.h"
@@ -81,49 +80,4 @@ void ShowContextHelp() {
     WinHelpA(g_frame, g_helpFile, HELP_CONTEXT, c);
   }
   DrawMenuBar(g_frame);
-}
-
-// ---- The Windows version box ----
-
-void ShowWindowsVersion(HWND owner) {
-  char text[1024];
-  OSVERSIONINFOEXA v = {};
-  v.dwOSVersionInfoSize = sizeof v;
-  typedef BOOL(WINAPI * GetVersionExProc)(OSVERSIONINFOA *);
-  GetVersionExProc getVersionEx = (GetVersionExProc)GetProcFromModule("kernel32.dll", "GetVersionExA");
-  if (getVersionEx && getVersionEx((OSVERSIONINFOA *)&v)) {
-    char platform[64];
-    switch (v.dwPlatformId) {
-      case VER_PLATFORM_WIN32s: CopyText(platform, sizeof platform, "Win32s"); break;
-      case VER_PLATFORM_WIN32_WINDOWS: CopyText(platform, sizeof platform, "Windows 95"); break;
-      case VER_PLATFORM_WIN32_NT: CopyText(platform, sizeof platform, "Windows NT"); break;
-      default: FormatText(platform, sizeof platform, "Unknown type %lu", (unsigned long)v.dwPlatformId);
-    }
-    int n = FormatText(text, sizeof text, "%s Version %u.%02u Build %u\n%s", platform, (unsigned)v.dwMajorVersion,
-                       (unsigned)v.dwMinorVersion, (unsigned)(v.dwBuildNumber & 0xFFFF), v.szCSDVersion);
-    if (v.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-      char type[64] = "( Type Not Known )";
-      HKEY opened = nullptr;
-      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\ProductOptions", 0, KEY_READ,
-                        &opened) == ERROR_SUCCESS) {
-        RegistryKey key(opened);
-        char value[64];
-        DWORD size = sizeof value, kind = 0;
-        if (RegQueryValueExA(key.get(), "ProductType", nullptr, &kind, (BYTE *)value, &size) == ERROR_SUCCESS &&
-            kind == REG_SZ) {
-          value[sizeof value - 1] = 0;
-          if (!_stricmp(value, "WinNT")) CopyText(type, sizeof type, "Workstation");
-          else if (!_stricmp(value, "ServerNT")) CopyText(type, sizeof type, "Server");
-          else if (!_stricmp(value, "LanManNT")) CopyText(type, sizeof type, "Lan Manager");
-          else CopyText(type, sizeof type, "( Unknown Type [Server?] )");
-        }
-      }
-      FormatText(text + n, sizeof text - n, "\nWindows NT %s%s", type, "");
-    }
-  } else {
-    DWORD ver = GetVersion();
-    FormatText(text, sizeof text, "??? Windows Version %u.%02u", (unsigned)LOBYTE(LOWORD(ver)),
-               (unsigned)HIBYTE(LOWORD(ver)));
-  }
-  MessageBoxA(owner, text, "Windows Version Info", MB_OK | MB_ICONINFORMATION);
 }

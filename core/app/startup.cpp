@@ -231,7 +231,8 @@ static void MessageLoop() {
 }
 
 int ZadiriMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
-  // 1. No system boxes for missing disks or files; the version.
+  // 1. The program's name, no system boxes for missing disks or files; the version.
+  LoadProgramName();
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   g_windowsVersion = GetVersion();
   g_newShell = IsNewShell();

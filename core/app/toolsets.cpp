@@ -29,14 +29,6 @@ enum { TOOLBOX_MENU_CONTROL = 2199, TBM_GETMENU = 1228, TBM_SETMENU = 1229, TBM_
 
 static bool Shown(HWND w) { return w && IsWindowVisible(w); }
 
-void SwitchFrameMenu(int draw) {
-  HMENU menu = draw ? g_drawMenu : g_mainMenu;
-  if (!menu || !g_mdiClient) return;
-  SendMessageA(g_mdiClient, WM_MDISETMENU, (WPARAM)menu, (LPARAM)GetSubMenu(menu, WINDOW_MENU_POS));
-  DrawMenuBar(g_frame);
-  if (g_fullScreen && g_tools.toolbox) SendDlgItemMessageA(g_tools.toolbox, TOOLBOX_MENU_CONTROL, TBM_SETMENU, 0, (LPARAM)menu);
-}
-
 // ---- Tool-window sets ----
 
 enum : uint32_t {

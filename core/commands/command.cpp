@@ -22,14 +22,7 @@
 #include "queue/queue.h"
 #include "resources/resource.h"
 
-static int s_previousTool;       // the tool the mover toggles back to
-static int s_lastPluginCommand;  // what ExecPlugin re-runs while a queue plays
-
-static OptionBlock &Opt() {
-  static OptionBlock none;  // a thread without options reads zeros
-  OptionBlock *o = Options();
-  return o ? *o : none;
-}
+static OptionBlock &Opt() { return ThreadOptions(); }
 
 static bool InDrawMode(const ImageRecord *record) {
   if (record) return (record->WindowState & WST_DRAWMODE) != 0;
@@ -112,12 +105,13 @@ int CmdMoverZoom(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   OptionBlock &o = Opt();
   if (c.command == CMD_ToolsMover) {
-    if (o.words[OB_TOOL] == CMD_ToolsMover && s_previousTool) {
-      int tool = s_previousTool;
-      s_previousTool = 0;
+    int &previous = TC().previousTool;
+    if (o.words[OB_TOOL] == CMD_ToolsMover && previous) {
+      int tool = previous;
+      previous = 0;
       return Reissue(c, tool);
     }
-    s_previousTool = o.words[OB_TOOL];
+    previous = o.words[OB_TOOL];
   }
   SetToolboxGroup(CMD_ToolsMover, CMD_ToolsText, c.command);
   o.words[OB_TOOL] = c.command;
@@ -519,15 +513,16 @@ int CmdFilter(CommandCall &c) {
 }
 
 int CmdPlugin(CommandCall &c) {
+  QueueContext *queue = TC().queue;
   int command = c.command;
   if (command == CMD_ExecPlugin) {
     // ExecPlugin is the recorded form: only a playing queue re-runs with it.
-    if (!QueuePlaying() || !s_lastPluginCommand) return 0;
-    command = s_lastPluginCommand;
+    if (!QueuePlaying() || !queue->lastPluginCommand) return 0;
+    command = queue->lastPluginCommand;
   }
   int index = GetPluginIndex(command);
   if (index < 0) return 0;
-  s_lastPluginCommand = command;
+  if (queue) queue->lastPluginCommand = command;
   RecordCommand(c, CMD_ExecPlugin);
   RunPlugin(c.child ? c.child : c.window, command, -1, nullptr, nullptr);
   int tool = Opt().words[OB_TOOL];

@@ -99,8 +99,6 @@ uint8_t *RowSectionRows(int width, int rows, int *stride) {
   return s.sectionBits;
 }
 
-HDC RowSectionDC() { return s.sectionDC; }
-
 int BlitCacheRows(HDC dc, int left, int top, int w, int rows, const uint8_t *pixels, const uint8_t *pixels8, int width,
                   int pad, int column, bool noCalibrate) {
   if (!dc || w <= 0 || rows <= 0) return 0;

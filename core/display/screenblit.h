@@ -9,7 +9,6 @@
 // on them; at least width x rows, grown and never shrunk. Its rows, top first,
 // or null when it cannot be had.
 uint8_t *RowSectionRows(int width, int rows, int *stride);
-HDC RowSectionDC();
 bool PaletteDisplay();  // 8 bits per pixel or fewer
 
 // Draws cached rows to dc at (left, top): `rows` rows of w pixels starting at

@@ -106,14 +106,8 @@ uint8_t *BlackenBeside(const ZoomedColumns &z, uint8_t *out, int pixelBytes) {
   return out + (size_t)(z.first - z.x0) * pixelBytes;
 }
 
-// Window columns x0..x1 of a display row from the image pixels of columns
-// sx0.. (pixelBytes each) through MapX; columns beside the image are black.
-void ZoomSpan(const ImageRecord *r, const uint8_t *src, int sx0, int pixelBytes, uint8_t *out, int x0, int x1) {
-  const ZoomedColumns z = ColumnsOf(r, x0, x1);
-  if (uint8_t *shown = BlackenBeside(z, out, pixelBytes)) GatherPixels(src, sx0, z.columns, pixelBytes, shown);
-}
-
-// The same from image row iy, read through the column table straight out of
+// Window columns x0..x1 of a display row (columns beside the image black)
+// from image row iy, read through the column table straight out of
 // the row store (the image's pixel size each); GetImageRows' result.
 int ReadZoomedSpan(HWND pane, ImageRecord *r, const ZoomedColumns &z, int iy, unsigned readFlags, uint8_t *out) {
   uint8_t *shown = BlackenBeside(z, out, r->Store.PixelBytes);
@@ -353,26 +347,6 @@ int ReadScreenPixels(ImageRecord *r, uint8_t *out, int x0, int x1, int row, int)
     memcpy(out, wide.data(), (size_t)n * 4);
   }
   return 1;
-}
-
-int ZoomImageRow(HWND pane, const uint8_t *imageRow, uint8_t **out, int x0, int x1, int) {
-  ImageRecord *r = WindowRecord(pane);
-  if (!r || !imageRow || !out || x1 < x0) return 0;
-  // The pane columns that show image columns x0..x1.
-  POINT a = {x0, 0}, b = {x1, 0}, va, vb;
-  ImageToWindowSpan(r, &a, &va);
-  ImageToWindowSpan(r, &b, &vb);
-  int first = std::max<int>(va.x, 0), last = std::min<int>(vb.x, r->VisX1);
-  // An enlarging zoom shows the last column over a block of pane columns.
-  while (last < r->VisX1 && r->MapX && last + 1 - r->VisX0 + r->MapShiftX < r->MapCountX &&
-         r->MapX[last + 1 - r->VisX0 + r->MapShiftX] == x1)
-    last++;
-  if (first > last) return 0;
-  const int n = last - first + 1, pb = std::max(r->PixelBytes, 4);
-  if (!*out && !(*out = (uint8_t *)malloc((size_t)n * pb))) return 0;
-  ZoomSpan(r, imageRow, x0, pb, *out, first, last);
-  FinishDisplayRow(r, *out, n);
-  return n;
 }
 
 // ---- State, scrolling

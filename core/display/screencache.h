@@ -78,11 +78,6 @@ void InvalidateScreenCache(ImageRecord *record);
 // then no longer lags); 0 asks. Returns 0x800 when stale, else the 0x200 bit;
 // -1 without a cache, without pixels or for a banded cache.
 int SetScreenCacheState(ImageRecord *record, int request);
-// Image columns x0..x1 of an image row (the pixels in imageRow, column x0
-// first) zoomed through MapX into *out (allocated here with malloc when *out
-// is null, freed by the caller with free), through the row callback and the
-// mask overlay: the pane columns written, 0 when the columns are not shown.
-int ZoomImageRow(HWND pane, const uint8_t *imageRow, uint8_t **out, int x0, int x1, int row);
 
 // The pane's paint: the cache's rectangle when it is valid; otherwise the
 // image rows the rectangle needs (the whole visible image when the cache is

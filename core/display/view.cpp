@@ -1,6 +1,6 @@
 // View mapping: the page zoom, the zoom ratio table and the View menu's zoom
-// submenu, the index maps, the point conversions between window, view, image
-// and document, and the row resamplers. Scrolling is in viewscroll.cpp.
+// submenu, the index maps, the point and rectangle conversions between
+// window, view and image, and the row resamplers. Scrolling is in viewscroll.cpp.
 #include "core/display/view.h"
 #include "core/display/display.h"
 #include "core/memory/imagemem.h"
@@ -71,9 +71,6 @@ void InsertSlot(int at, ZoomRatio ratio) {
   g_zoomTable[at] = ratio;
   g_zoomCount++;
 }
-
-int Round(double v) { return (int)(v + 0.5); }
-bool DrawMode(const ImageRecord *r, const DocumentView *v) { return v && (r->WindowState & WST_DRAWMODE); }
 
 }  // namespace
 
@@ -352,15 +349,6 @@ int GetZoomIndex(int *last) {
 
 // ---- Conversions
 
-POINT *ViewToImageStrict(const ImageRecord *r, const POINT *view, POINT *image) {
-  int x, y;
-  if (!MapLookup(r->MapX, r->MapCountX, r->MapShiftX, view->x, r->VisX0, &x)) return nullptr;
-  image->x = x;
-  if (!MapLookup(r->MapY, r->MapCountY, r->MapShiftY, view->y, r->VisY0, &y)) return nullptr;
-  image->y = y;
-  return image;
-}
-
 int ViewToImagePoint(const ImageRecord *r, const POINT *view, POINT *image) {
   int x, y, covered = 1;
   if (!MapLookup(r->MapX, r->MapCountX, r->MapShiftX, view->x, r->VisX0, &x))
@@ -391,15 +379,6 @@ int WindowToImageRect(const ImageRecord *r, const RECT *window, RECT *image) {
   return ok;
 }
 
-POINT *ImageToWindowStrict(const ImageRecord *r, const POINT *image, POINT *window) {
-  int px, py;
-  if (!MapSearch(r->MapX, r->MapCountX, image->x, &px) || !MapSearch(r->MapY, r->MapCountY, image->y, &py))
-    return nullptr;
-  window->x = r->VisX0 + px - r->MapShiftX;
-  window->y = r->VisY1 - (r->VisY0 + py - r->MapShiftY);
-  return window;
-}
-
 int ImageToWindowSpan(const ImageRecord *r, const POINT *image, POINT *view) {
   int px, py, covered = 1;
   if (MapSearch(r->MapX, r->MapCountX, image->x, &px))
@@ -413,22 +392,6 @@ int ImageToWindowSpan(const ImageRecord *r, const POINT *image, POINT *view) {
   return covered;
 }
 
-int ImageToWindowClamped(const ImageRecord *r, const POINT *image, POINT *window) {
-  POINT v;
-  const int covered = ImageToWindowSpan(r, image, &v);
-  window->x = v.x, window->y = r->VisY1 - v.y;
-  return covered;
-}
-
-int ImageToWindowRect(const ImageRecord *r, const RECT *image, RECT *window) {
-  // The image rectangle's upper row is the window's top.
-  const POINT a = {image->left, std::max(image->top, image->bottom)}, b = {image->right, std::min(image->top, image->bottom)};
-  POINT wa, wb;
-  const int ok = ImageToWindowClamped(r, &a, &wa) & ImageToWindowClamped(r, &b, &wb);
-  *window = RECT{wa.x, wa.y, wb.x + 1, wb.y + 1};
-  return ok;
-}
-
 void ImageToWindowInPlace(const ImageRecord *r, POINT *p) {
   POINT v;
   if (r->ZoomXNum > r->ZoomXDen && r->ZoomXDen > 0 && r->ZoomYDen > 0) {
@@ -438,85 +401,6 @@ void ImageToWindowInPlace(const ImageRecord *r, POINT *p) {
     ImageToWindowSpan(r, p, &v);
   }
   p->x = v.x, p->y = r->VisY1 - v.y;
-}
-
-// ---- Document coordinates
-
-int32_t DocScale(const ImageRecord *r) {
-  const int m = std::max(r->Width, r->Height);
-  return m > 0 ? (int32_t)((1 << 27) / m) : 0;
-}
-
-void ZoomPoint(const ImageRecord *r, POINT *p) {
-  const double s = DocScale(r) / 4096.0;
-  p->x = Round(p->x * s), p->y = Round(p->y * s);
-}
-
-void UnzoomPoint(const ImageRecord *r, POINT *p) {
-  const int32_t ds = DocScale(r);
-  if (!ds) return;
-  p->x = Round(p->x * 4096.0 / ds), p->y = Round(p->y * 4096.0 / ds);
-}
-
-void WindowToImageFlipped(const ImageRecord *r, const DocumentView *v, POINT *p) {
-  if (!DrawMode(r, v)) {
-    WindowToImageInPlace(r, p);
-    ZoomPoint(r, p);
-    return;
-  }
-  const double y = v->visY1 - p->y;
-  if (v->xWindowSide) p->x = Round((p->x - v->originX) * (double)v->xImageSide / v->xWindowSide);
-  if (v->yWindowSide) p->y = Round((y - v->originY) * (double)v->yImageSide / v->yWindowSide);
-}
-
-void ImageToWindowFlipped(const ImageRecord *r, const DocumentView *v, POINT *p) {
-  if (!DrawMode(r, v)) {
-    UnzoomPoint(r, p);
-    ImageToWindowInPlace(r, p);
-    return;
-  }
-  if (v->xImageSide) p->x = Round(p->x * (double)v->xWindowSide / v->xImageSide + v->originX);
-  if (v->yImageSide) p->y = Round(p->y * (double)v->yWindowSide / v->yImageSide + v->originY);
-  if (!v->render) p->y = v->visY1 - p->y;
-}
-
-void DocToWindowPoint(const ImageRecord *r, const DocumentView *v, POINT *p) {
-  if (!DrawMode(r, v)) {
-    if (v && v->subpixel) p->x *= 4, p->y *= 4;
-    UnzoomPoint(r, p);
-    return;
-  }
-  if (v->effDivisorX) p->x = Round(p->x * (double)v->xWindowSide / v->effDivisorX + v->effOriginX);
-  if (v->effDivisorY) p->y = Round(p->y * (double)v->yWindowSide / v->effDivisorY + v->effOriginY);
-  if (!v->subpixel) p->y = v->visY1 - p->y;
-  else if (!v->render) p->y = 4 * v->visY1 - p->y;
-}
-
-void ScaleDocumentToView(const DocumentView *v, POINT *p) {
-  if (v->xImageSide) p->x = Round(p->x * (double)v->xWindowSide / v->xImageSide);
-  if (v->yImageSide) p->y = Round(p->y * (double)v->yWindowSide / v->yImageSide);
-}
-
-void ViewLengthAsDocument(const DocumentView *v, POINT *p) {
-  if (v->xWindowSide) p->x = Round(p->x * (double)v->xImageSide / v->xWindowSide);
-  if (v->yWindowSide) p->y = Round(p->y * (double)v->yImageSide / v->yWindowSide);
-}
-
-void ScaleDocToWindow(const DocumentView *v, POINT *p) {
-  if (v->effDivisorX) p->x = Round(p->x * (double)v->xWindowSide / v->effDivisorX);
-  if (v->effDivisorY) p->y = Round(p->y * (double)v->yWindowSide / v->effDivisorY);
-}
-
-void BeginSubpixelView(DocumentView *v) {
-  v->subpixel = 1;
-  v->effOriginX = 4 * v->originX, v->effOriginY = 4 * v->originY;
-  v->effDivisorX = v->xImageSide / 4, v->effDivisorY = v->yImageSide / 4;
-}
-
-void EndSubpixelView(DocumentView *v) {
-  v->subpixel = 0;
-  v->effOriginX = v->originX, v->effOriginY = v->originY;
-  v->effDivisorX = v->xImageSide, v->effDivisorY = v->yImageSide;
 }
 
 // ---- Row resampling

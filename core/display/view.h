@@ -1,6 +1,6 @@
 // View mapping of an image window: the page (fit) zoom, the table of zoom
 // ratios, the index maps from pane columns and rows to image columns and
-// rows, every conversion between window, view, image and document points,
+// rows, the conversions between window, view and image points and rectangles,
 // scrolling and the scroll bars, and two in-place row resamplers.
 // Window coordinates run down from the pane's top; view coordinates run up
 // from its bottom row (view y = VisY1 - window y). User-interface thread only.
@@ -58,8 +58,6 @@ int GetZoomIndex(int *last);
 
 // ---- Conversions (read-only on the record)
 
-// View to image through the maps only: null outside them (x may be written).
-POINT *ViewToImageStrict(const ImageRecord *r, const POINT *view, POINT *image);
 // Through the maps, else the ratio formula: 1 when the maps covered the point.
 int ViewToImagePoint(const ImageRecord *r, const POINT *view, POINT *image);
 int WindowToImagePoint(const ImageRecord *r, const POINT *window, POINT *image);
@@ -67,42 +65,9 @@ int WindowToImageInPlace(const ImageRecord *r, POINT *p);
 // A window rectangle (right and bottom exclusive) to an image rectangle with
 // inclusive corners (left, bottom) and (right, top): 0 when a corner was outside.
 int WindowToImageRect(const ImageRecord *r, const RECT *window, RECT *image);
-// Image to window through the maps only (the first pane pixel showing it): null outside.
-POINT *ImageToWindowStrict(const ImageRecord *r, const POINT *image, POINT *window);
 // Image to view through the maps, else the formula: 1 when the maps covered it.
 int ImageToWindowSpan(const ImageRecord *r, const POINT *image, POINT *view);
-int ImageToWindowClamped(const ImageRecord *r, const POINT *image, POINT *window);
-// An inclusive image rectangle to (left, top, right + 1, bottom + 1) in the window.
-int ImageToWindowRect(const ImageRecord *r, const RECT *image, RECT *window);
 void ImageToWindowInPlace(const ImageRecord *r, POINT *p);
-
-// ---- Document coordinates (the object layer's)
-
-// The copy of the view geometry the object layer keeps and the document
-// conversions read; the object layer fills it from the record.
-struct DocumentView {
-  int32_t visX0, visY0, visX1, visY1;
-  int32_t render;    // objects drawn somewhere other than the window: y is not flipped
-  int32_t subpixel;
-  int32_t originX, originY;
-  int32_t xImageSide, xWindowSide, yImageSide, yWindowSide;  // ZoomDen x DocScale, ZoomNum x 4096
-  int32_t docScaleUnits;  // DocScale / 4096
-  int32_t docScale;       // 2^27 / max(width, height)
-  int32_t effOriginX, effOriginY, effDivisorX, effDivisorY;
-};
-int32_t DocScale(const ImageRecord *r);
-void ZoomPoint(const ImageRecord *r, POINT *p);    // image -> document
-void UnzoomPoint(const ImageRecord *r, POINT *p);  // document -> image
-// Window <-> document; in paint mode (or without a document view) through the
-// image conversions, in draw mode (WindowState 0x1) through the view copy.
-void WindowToImageFlipped(const ImageRecord *r, const DocumentView *v, POINT *p);
-void ImageToWindowFlipped(const ImageRecord *r, const DocumentView *v, POINT *p);
-void DocToWindowPoint(const ImageRecord *r, const DocumentView *v, POINT *p);
-void ScaleDocumentToView(const DocumentView *v, POINT *p);
-void ViewLengthAsDocument(const DocumentView *v, POINT *p);
-void ScaleDocToWindow(const DocumentView *v, POINT *p);
-void BeginSubpixelView(DocumentView *v);
-void EndSubpixelView(DocumentView *v);
 
 // ---- Scrolling
 

@@ -249,9 +249,7 @@ void FreeImageBands(ImageRecord *r) {
 
 void ResetRowBlockFlags(ImageRecord *r) {
   Locked<CritSec> lock(g_imageMemoryLock);
-  RowStore &s = r->Store;
-  for (int i = 0; s.Bands && i < s.BandCount; i++) s.Bands[i].flags &= (uint8_t)~BF_DIRTY;
-  for (int y = 0; s.RowFlags && y < s.Height; y++) s.RowFlags[y] &= (uint8_t)~RF_MODIFIED;
+  MarkRowStoreSaved(&r->Store);
   r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
 }
 

@@ -1,6 +1,7 @@
 // Row stores: band tables, the program-wide LRU clock and list of resident
-// bands, loading and spilling bands, the purge, the retrying block allocator
-// and the thread's fixed block. Image rows are layered on this in imagemem.cpp.
+// bands, loading and spilling bands, the purge, the retrying block allocator,
+// the thread's fixed block, filling a store in reading order and marking it
+// saved. Image rows are layered on this in imagemem.cpp.
 #include "core/memory/rowstore.h"
 #include "core/app/app.h"
 #include "core/memory/imagemem.h"
@@ -81,7 +82,11 @@ int ListResidentBands(BandRecord **out, int capacity) {
   return n;
 }
 
-PinBand::PinBand(BandRecord *band) : saved(s_pinned) { s_pinned = band; }
+PinBand::PinBand(BandRecord *band) : saved(s_pinned) {
+  // The pin is one program-wide slot: only the lock's holder may use it.
+  if (!g_imageMemoryLock.heldHere()) ReportAssert();
+  s_pinned = band;
+}
 PinBand::~PinBand() { s_pinned = saved; }
 
 // ---- Geometry and tables ----
@@ -405,4 +410,86 @@ int PutRowStoreSpan(HWND window, RowStore *s, const uint8_t *src, int x0, int x1
   s->RowFlags[y] = (uint8_t)((s->RowFlags[y] | RF_MODIFIED) & ~RF_BLANK);
   StampBand(&b);
   return ZE_OK;
+}
+
+// ---- Filling in reading order ----
+
+BandFill::~BandFill() { EndBandFill(this); }
+
+int BeginBandFill(HWND window, RowStore *s, int index, unsigned how, BandFill *fill) {
+  EndBandFill(fill);
+  g_imageMemoryLock.lock();  // held until the band is complete
+  fill->locked = true;
+  fill->store = s;
+  fill->band = nullptr;
+  fill->spilled = false;
+  if (!(how & BFILL_STORE)) return ZE_OK;
+  BandRecord &b = s->Bands[index];
+  int rc = LoadBand(window, s, index);
+  if (rc == ZE_OK) {
+    fill->band = &b;
+    fill->pin.emplace(&b);
+    return ZE_OK;
+  }
+  if (rc != ZE_VMFULL || !(how & BFILL_SPILLFULL)) return rc;
+  SpillFile *f = s->Spill;
+  if (!f || BandBytes(s) > f->slotSize) return ZE_SPILLFULL;
+  int slot = FindFreeSpillSlot(s);
+  if (slot < 0 && ReclaimSlotCopy(f)) slot = FindFreeSpillSlot(s);
+  if (slot < 0) return ZE_SPILLFULL;
+  b.offset = (uint32_t)(SPILL_HEADER + (int64_t)slot * f->slotSize);
+  b.flags = BF_SPILLED;
+  fill->band = &b;
+  fill->spilled = true;
+  return ZE_OK;
+}
+
+int FillBandRow(BandFill *fill, const uint8_t *row, int y) {
+  RowStore *s = fill->store;
+  BandRecord *b = fill->band;
+  if (!b) return ZE_UNSUPPORTED;  // no open band stores rows
+  const int rowIn = y % s->RowsPerBand;
+  if (fill->spilled) {
+    int rc = WriteSpillRows(s, b->offset, row, 0, s->Width - 1, rowIn);
+    if (rc != ZE_OK) return rc;
+  } else {
+    memcpy(b->data + (size_t)rowIn * s->RowBytes, row, (size_t)s->RowBytes);
+    StampBand(b);
+  }
+  s->RowFlags[y] = RF_PRESENT;
+  return ZE_OK;
+}
+
+void EndBandFill(BandFill *fill) {
+  fill->pin.reset();
+  fill->band = nullptr;
+  if (fill->locked) {
+    fill->locked = false;
+    g_imageMemoryLock.unlock();
+  }
+}
+
+// ---- Saving ----
+
+bool RowStoreFits(const RowStore *s, int width, int height, int pixelBytes) {
+  return s->Bands && s->RowFlags && s->Width == width && s->Height == height && s->PixelBytes == pixelBytes &&
+         s->RowsPerBand > 0;
+}
+
+bool RowUnsaved(const RowStore *s, int y) { return (s->RowFlags[y] & RF_MODIFIED) != 0; }
+
+void MarkRowSaved(RowStore *s, int y) {
+  Locked<CritSec> lock(g_imageMemoryLock);
+  s->RowFlags[y] &= (uint8_t)~RF_MODIFIED;
+}
+
+void MarkBandSaved(RowStore *s, int band) {
+  Locked<CritSec> lock(g_imageMemoryLock);
+  s->Bands[band].flags &= (uint8_t)~BF_DIRTY;
+}
+
+void MarkRowStoreSaved(RowStore *s) {
+  Locked<CritSec> lock(g_imageMemoryLock);
+  for (int i = 0; s->Bands && i < s->BandCount; i++) s->Bands[i].flags &= (uint8_t)~BF_DIRTY;
+  for (int y = 0; s->RowFlags && y < s->Height; y++) s->RowFlags[y] &= (uint8_t)~RF_MODIFIED;
 }

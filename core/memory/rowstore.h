@@ -5,6 +5,7 @@
 #pragma once
 #include "core/memory/spill.h"
 #include <cstddef>
+#include <optional>
 
 struct ImageRecord;
 struct RowStore;
@@ -140,6 +141,7 @@ void BandWillChange(RowStore *store, BandRecord *band);
 // file (the band keeps its memory); 1 when one was freed.
 int ReclaimSlotCopy(SpillFile *file);
 // A resident band that the purge must not take while its memory is in use.
+// Only under the image-memory lock (a pin without it is reported).
 struct PinBand {
   BandRecord *saved;
   explicit PinBand(BandRecord *band);
@@ -147,6 +149,50 @@ struct PinBand {
   PinBand(const PinBand &) = delete;
   PinBand &operator=(const PinBand &) = delete;
 };
+
+// ---- Filling a store in reading order (a whole image read from its file)
+//
+// One band is open at a time. While it is open the thread holds the
+// image-memory lock, so no other thread pages rows until the band is
+// complete, and the band's block is pinned against the purge.
+enum : unsigned {
+  BFILL_STORE = 0x1,      // the band's rows go into the store; without it only the lock is held
+  BFILL_SPILLFULL = 0x2,  // no block to be had: the rows go straight into a free spill slot
+};
+struct BandFill {
+  // The row store's own: callers only pass the record.
+  RowStore *store = nullptr;
+  BandRecord *band = nullptr;  // where the open band's rows go; null when they are not stored
+  bool spilled = false;        // into the band's spill slot rather than its block
+  bool locked = false;
+  std::optional<PinBand> pin;
+  BandFill() = default;
+  ~BandFill();
+  BandFill(const BandFill &) = delete;
+  BandFill &operator=(const BandFill &) = delete;
+};
+// Ends the band open before and opens band `band` of store. 0; ZE_VMFULL when
+// no block could be had and BFILL_SPILLFULL was not given; ZE_SPILLFULL when
+// no spill slot could be had either; or the failure of reading a spilled band
+// back. The band is open whatever the result (its rows are stored only on 0).
+int BeginBandFill(HWND window, RowStore *store, int band, unsigned how, BandFill *fill);
+// Row y of the open band (RowBytes bytes from row) into the store; the row is then present.
+int FillBandRow(BandFill *fill, const uint8_t *row, int y);
+// Closes the open band: unpinned, the lock given back. Nothing when none is open.
+void EndBandFill(BandFill *fill);
+
+// ---- Saving
+
+// The store has its tables and holds rows of this geometry.
+bool RowStoreFits(const RowStore *store, int width, int height, int pixelBytes);
+// Row y changed since the last save.
+bool RowUnsaved(const RowStore *store, int y);
+// Row y is in the saved file now.
+void MarkRowSaved(RowStore *store, int y);
+// Every row of the band is in the saved file: the band holds nothing the file lacks.
+void MarkBandSaved(RowStore *store, int band);
+// No band dirty and no row changed: the whole store is in the saved file.
+void MarkRowStoreSaved(RowStore *store);
 
 // The LRU clock: one program-wide counter shared by every store.
 uint32_t GetLRUClock();

@@ -5,6 +5,7 @@
 #include "core/memory/rowstore.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -227,7 +228,11 @@ int SpillBand(RowStore *store, int band) {
 }
 
 int ReadSpillSlot(RowStore *store, uint32_t offset, uint8_t *data, int band, unsigned flags) {
-  int r = SpillIO(store->Spill, offset, data, BandBytes(store), false);
+  // Only the band's own rows: a last band filled row by row straight into its
+  // slot may end the file before a whole band's bytes.
+  const int64_t first = (int64_t)band * store->RowsPerBand;
+  const int64_t rows = std::min<int64_t>(store->RowsPerBand, store->Height - first);
+  int r = SpillIO(store->Spill, offset, data, rows * store->RowBytes, false);
   if (r != ZE_OK) return r;
   BandRecord &b = store->Bands[band];
   if (!(flags & GR_FIXEDBLOCK)) {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 
-static int s_toolDisable, s_frameDisable;
+static int s_toolDisable;
 
 static void SetDisabledStyle(HWND w, bool disable) {
   if (!w || !IsWindow(w)) return;
@@ -35,18 +35,6 @@ void EnableToolWindows(int enable) {
   s_toolDisable = enable ? 0 : 1;
 }
 
-void EnableFrameWindow(int enable) {
-  bool act;
-  if (!enable) {
-    act = s_frameDisable++ == 0;
-  } else {
-    act = --s_frameDisable <= 0;
-  }
-  if (!act) return;
-  SetDisabledStyle(g_frame, !enable);
-  s_frameDisable = enable ? 0 : 1;
-}
-
 INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param) {
   UINT keep = g_helpContext;
   g_helpContext = templateId;
@@ -55,10 +43,6 @@ INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC 
   EnableToolWindows(1);
   g_helpContext = keep;
   return r;
-}
-
-INT_PTR RunDialog(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc) {
-  return RunDialogParam(instance, templateId, owner, proc, 0);
 }
 
 INT_PTR RunPropertySheet(PROPSHEETHEADERA *header, UINT helpContext) {
@@ -89,52 +73,17 @@ void PlaceWindow(HWND window, RECT *rect) {
   r = RECT{x, y, x + width, y + height};
 }
 
-void PlaceDialogWindow(HWND window, RECT *rect, int mode) {
-  LONG base = GetDialogBaseUnits();
-  int bx = LOWORD(base) ? LOWORD(base) : 8, by = HIWORD(base) ? HIWORD(base) : 16;
-  RECT w;
-  GetWindowRect(window, &w);
-  if (mode == 1) {
-    rect->left = w.left;
-    rect->top = w.top;
-    rect->right = (w.right - w.left) * 4 / bx;
-    rect->bottom = (w.bottom - w.top) * 8 / by;
-    return;
-  }
-  int c = GetSystemMetrics(SM_CYCAPTION);
-  int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  int width = rect->right * bx / 4, height = rect->bottom * by / 8;
-  if (width >= 1 && height >= 1 && rect->left + 2 * c < sw && rect->top + c < sh) {
-    SetWindowPos(window, nullptr, rect->left, rect->top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
-  }
-  width = w.right - w.left;
-  height = w.bottom - w.top;
-  int x = (sw - width) / 2, y = (sh - height) / 2;
-  SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-  rect->left = x;
-  rect->top = y;
-  rect->right = width * 4 / bx;
-  rect->bottom = height * 8 / by;
-}
-
 // ---- System colours ----
 
 enum { SYSCOLORS = 21 };
 static HBRUSH s_sysBrush[SYSCOLORS];
-static HPEN s_sysPen[SYSCOLORS];
-static HPEN s_greyPen;
 static bool s_sysColorsBuilt;
 
 static void FreeSysColorObjects() {
   for (int i = 0; i < SYSCOLORS; i++) {
     if (s_sysBrush[i]) DeleteObject(s_sysBrush[i]);
-    if (s_sysPen[i]) DeleteObject(s_sysPen[i]);
     s_sysBrush[i] = nullptr;
-    s_sysPen[i] = nullptr;
   }
-  if (s_greyPen) DeleteObject(s_greyPen);
-  s_greyPen = nullptr;
 }
 
 static BOOL CALLBACK SendSysColorChange(HWND w, LPARAM) {
@@ -147,9 +96,7 @@ void BroadcastSysColorChange() {
   for (int i = 0; i < SYSCOLORS; i++) {
     COLORREF c = GetSysColor(i);
     s_sysBrush[i] = CreateSolidBrush(c);
-    s_sysPen[i] = CreatePen(PS_SOLID, 1, c);
   }
-  s_greyPen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
   if (!s_sysColorsBuilt) {
     s_sysColorsBuilt = true;
     atexit(FreeSysColorObjects);
@@ -163,5 +110,3 @@ void BroadcastSysColorChange() {
 }
 
 HBRUSH SysColorBrush(int index) { return index >= 0 && index < SYSCOLORS ? s_sysBrush[index] : nullptr; }
-HPEN SysColorPen(int index) { return index >= 0 && index < SYSCOLORS ? s_sysPen[index] : nullptr; }
-HPEN GreyPen() { return s_greyPen; }

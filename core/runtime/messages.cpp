@@ -62,15 +62,15 @@ const char *SplitCommandHelp(UINT id, int mode) {
   return from;
 }
 
-const char *ProgramName() {
-  static char name[256];
-  if (!name[0]) {
-    char tmp[256];
-    if (LoadStringA(GetModuleHandleA(nullptr), IDS_PROGRAMNAME, tmp, sizeof tmp) <= 0) CopyText(tmp, sizeof tmp, "ZAN");
-    CopyText(name, sizeof name, tmp);  // same value from any thread
-  }
-  return name;
+static char s_programName[256] = "ZAN";
+
+void LoadProgramName() {
+  char name[256];
+  if (LoadStringA(GetModuleHandleA(nullptr), IDS_PROGRAMNAME, name, sizeof name) > 0)
+    CopyText(s_programName, sizeof s_programName, name);
 }
+
+const char *ProgramName() { return s_programName; }
 
 // An OK-style box while the thread plays a queue with logging goes to the
 // queue's log; with boxes suppressed nothing is shown.

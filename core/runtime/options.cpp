@@ -16,6 +16,18 @@ ThreadContext &TC() {
   return context;
 }
 
+OptionBlock &ThreadOptions() {
+  ThreadContext &tc = TC();
+  if (tc.options) return *tc.options;
+  static thread_local OptionBlock own;
+  static thread_local bool repointed;
+  if (!repointed) {
+    RepointOptionBlock(&own);
+    repointed = true;
+  }
+  return own;
+}
+
 void RepointOptionBlock(OptionBlock *b) {
   b->palettePtr = b->palette;
   b->palettePtr2 = b->palette;

@@ -89,10 +89,14 @@ struct ThreadContext {
   const struct RowStore *fixedStore;
   int32_t fixedBand;
   uint32_t fixedOffset, fixedGeneration;
+  int previousTool;            // the tool the mover toggles back to, beside this thread's current tool
 };
 
 ThreadContext &TC();
 inline OptionBlock *Options() { return TC().options; }
+// The calling thread's block, never null: a thread without a context gets a
+// zeroed block of its own, so what it writes reaches no other thread.
+OptionBlock &ThreadOptions();
 
 extern OptionBlock *g_optionBlock;     // the UI thread's block
 extern QueueContext *g_queueContext;   // the UI thread's idle queue context

@@ -14,6 +14,9 @@
 const char *GetResString(UINT id);
 const char *SplitCommandHelp(UINT id, int mode);
 const char *ProgramName();
+// Takes the program's name from the string table. Start-up calls it once,
+// before any other thread runs; until then the built-in name stands.
+void LoadProgramName();
 
 // Messages. Every text is formatted into a bounded buffer.
 int ErrorBox(HWND owner, const char *caption, UINT style, const char *format, ...)
@@ -50,19 +53,14 @@ int PreallocateFile(const char *path, HANDLE h, int64_t size);
 int EscapePressed(HWND window);
 
 // Dialogs and windows.
-INT_PTR RunDialog(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc);
 INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR RunPropertySheet(PROPSHEETHEADERA *header, UINT helpContext);
 void EnableToolWindows(int enable);
-void EnableFrameWindow(int enable);
 void PlaceWindow(HWND window, RECT *rect);
-void PlaceDialogWindow(HWND window, RECT *rect, int mode);
 
 // System services.
 void BroadcastSysColorChange();
 HBRUSH SysColorBrush(int index);   // 0..20
-HPEN SysColorPen(int index);       // 0..20
-HPEN GreyPen();
 int IsMutexBusy(HANDLE mutex);
 FARPROC GetProcFromModule(const char *module, const char *procedure);
 

@@ -63,7 +63,6 @@ void ToggleStatusBar();
 // The frame's WM_SIZE: lays the bar out along the bottom; returns the height
 // the bar (and, for the frame, the colour bar) takes, 0 when there is no bar.
 int ResizeStatusBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void GetStatusBarArea(HWND window, int *width, int *height);
 // Repaints every pane for the image (or none) and copies the bar to the screen.
 void StatusRefresh(ImageRecord *record);
 HWND GetStatusBar();
@@ -77,7 +76,6 @@ LRESULT CALLBACK StatusBarWndProc(HWND bar, UINT message, WPARAM wParam, LPARAM 
 int StatusPrintf(HWND window, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // The same for any pane of the bar (the text is kept in the bar only).
 int StatusPaneText(HWND window, int pane, const char *format, ...) __attribute__((format(printf, 3, 4)));
-void StatusPaneBitmap(HWND window, int pane, int on, int draw);
 // The image's last message: its length; copied when it fits in size.
 int GetImageStatusText(HWND window, char *buffer, int size);
 // 2021 + the pane under a screen point, with the pane's screen rectangle; 0 for none.

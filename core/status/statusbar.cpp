@@ -439,21 +439,6 @@ int ResizeStatusBar(HWND window, UINT, WPARAM, LPARAM lParam) {
   return taken;
 }
 
-void GetStatusBarArea(HWND window, int *width, int *height) {
-  HWND bar = g_tools.statusBar;
-  StatusBarRecord *r = bar && IsWindowVisible(bar) ? Record(bar) : nullptr;
-  int h = r ? r->height : 0;
-  if (window == g_frame && g_tools.colorBar && IsWindowVisible(g_tools.colorBar)) {
-    RECT c;
-    GetWindowRect(g_tools.colorBar, &c);
-    h += c.bottom - c.top + 1;
-  }
-  RECT c = {};
-  if (window) GetClientRect(window, &c);
-  if (height) *height = h;
-  if (width) *width = h ? c.right : 0;
-}
-
 void StatusRefresh(ImageRecord *record) {
   HWND bar = g_tools.statusBar;
   StatusBarRecord *r = Record(bar);
@@ -619,27 +604,6 @@ int StatusPaneText(HWND, int pane, const char *format, ...) {
   va_end(ap);
   text[127] = 0;
   return ShowPaneText(nullptr, pane, text, pane == kMessagePane);
-}
-
-void StatusPaneBitmap(HWND, int pane, int on, int draw) {
-  HWND bar = g_tools.statusBar;
-  Locked<CritSec> lock(s_lock);
-  StatusBarRecord *r = Record(bar);
-  if (!r || pane < 0 || pane >= r->paneCount) return;
-  StatusPane &p = r->panes[pane];
-  p.state = on;
-  {
-    Canvas c(r);
-    if (!c.dc) return;
-    Fill(c.dc, Inner(p), GetSysColor(COLOR_BTNFACE));
-    if (on && draw && p.bitmap) {
-      MemoryDC src(c.dc);
-      SelectGuard bitmap(src, p.bitmap);
-      BitBlt(c.dc, p.rect.left + 1, p.rect.top + 1, p.rect.right - p.rect.left - 1, p.rect.bottom - p.rect.top - 1, src,
-             0, 0, SRCCOPY);
-    }
-  }
-  ToScreen(bar, r, p.rect);
 }
 
 int GetImageStatusText(HWND window, char *buffer, int size) {

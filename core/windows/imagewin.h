@@ -143,15 +143,10 @@ int ParseFileVersion(const char *text, int *major, int *minor);
 void BuildRecentFileMenus();
 void InitMRUMenus();
 void UpdateMRUMenu(ImageRecord *record);
-void UpdateDrawMRUMenu(const char *path);
 // Opens recent entry index (0-9) of the paint-mode list.
 int OpenRecentFile(int index);
 // The number of recent files in the paint (objects 0) or draw (1) File menu.
 int RecentFileCount(int objects);
-// The image child whose file is path (by the recent-file comparison), or null.
-HWND FindImageWindowByPath(const char *path);
-// The recent list of the paint-mode menu, newest first (for tests and the sheet).
-std::vector<std::string> RecentImageFiles();
 
 // ---- Information sheet (fileinfo.cpp)
 

@@ -101,22 +101,6 @@ void UpdateMRUMenu(ImageRecord *record) {
   if (record) AddToList(s_image, record->FilePath);
 }
 
-void UpdateDrawMRUMenu(const char *path) { AddToList(s_draw, path); }
-
-std::vector<std::string> RecentImageFiles() {
-  std::vector<std::string> names;
-  for (int i = 0; i < s_image.count; i++) names.push_back(s_image.names[i]);
-  return names;
-}
-
-HWND FindImageWindowByPath(const char *path) {
-  for (HWND w : ListImageWindows()) {
-    ImageRecord *r = WindowRecord(w);
-    if (r && SamePath(r->FilePath, path)) return w;
-  }
-  return nullptr;
-}
-
 int OpenRecentFile(int index) {
   if (index < 0 || index >= s_image.count) return 2;
   OptionBlock *o = Options();
