@@ -8,6 +8,7 @@
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
+#include "core/util/paths.h"
 #include "formats/importlib.h"
 #include "formats/metafile.h"
 #include "formats/plugins.h"
@@ -378,11 +379,8 @@ int ProbeImageFile(const char *path, int id, ImageFileInfo *info) {
   if (id != -1) {
     at = FindFormatById(id);
   } else {
-    const char *name = path;
-    for (const char *p = path; *p; p++)
-      if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-    const char *dot = strrchr(name, '.');
-    if (dot && dot[1]) at = FindFormatByExtension(dot + 1);
+    std::string ext = PathExtension(path);
+    if (!ext.empty()) at = FindFormatByExtension(ext.c_str());
   }
   if (at < 0 || at >= g_formatCount) return -1;
   const FileFormatRecord &f = g_formatRegistry[at];

@@ -3,6 +3,7 @@
 // filter text, and entering file-format plug-ins into free slots.
 #include "formats/registry.h"
 #include "core/memory/vimem.h"
+#include "core/util/paths.h"
 #include "resources/resource.h"
 #include <cctype>
 #include <cstring>
@@ -85,7 +86,7 @@ int FindFormatByExtension(const char *extension) {
     for (;;) {
       const char *end = strstr(part, ";*.");
       size_t n = end ? (size_t)(end - part) : strlen(part);
-      if (n && _strnicmp(extension, part, n) == 0) return i;
+      if (n && SameNoCase(std::string_view(extension).substr(0, n), std::string_view(part, n))) return i;
       if (!end) break;
       part = end + 3;
     }
@@ -95,12 +96,8 @@ int FindFormatByExtension(const char *extension) {
 
 int GetFileFormatId(const char *path) {
   if (!path) return -1;
-  const char *name = path;
-  for (const char *p = path; *p; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  const char *dot = strrchr(name, '.');
-  if (!dot || !dot[1]) return -1;
-  int i = FindFormatByExtension(dot + 1);
+  std::string ext = PathExtension(path);
+  int i = ext.empty() ? -1 : FindFormatByExtension(ext.c_str());
   return i < 0 ? -1 : g_formatRegistry[i].FormatId;
 }
 
@@ -113,7 +110,7 @@ int FindFormatById(int id) {
 int FindFormatByName(const char *description) {
   if (!description) return -1;
   for (int i = 0; i < FORMAT_RECORDS && g_formatRegistry[i].Extensions; i++)
-    if (g_formatRegistry[i].Description && _stricmp(g_formatRegistry[i].Description, description) == 0) return i;
+    if (g_formatRegistry[i].Description && SameNoCase(g_formatRegistry[i].Description, description)) return i;
   return -1;
 }
 

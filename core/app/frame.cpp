@@ -30,13 +30,6 @@ void FocusActiveImage() {
   SetFocus(w ? w : g_frame);
 }
 
-char *StripFolder(const char *path, char *out, size_t size) {
-  const char *base = path;
-  for (const char *p = path; *p; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-  return CopyText(out, size, base);
-}
-
 void NotifyImageChanged(HWND window) {
   if (g_frame) SendMessageA(g_frame, UM_IMAGECHANGED, 0, (LPARAM)window);
 }

@@ -34,7 +34,6 @@ void ShowHelpContext(UINT context);
 
 ImageRecord *GetActiveImageRecord();
 void FocusActiveImage();
-char *StripFolder(const char *path, char *out, size_t size);
 void ShowWindowsVersion(HWND owner);
 void FreeBitmapTable(int freeTable);
 

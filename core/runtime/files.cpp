@@ -6,6 +6,7 @@
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "core/tasks/tasks.h"
+#include "core/util/paths.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include <cerrno>
@@ -52,21 +53,13 @@ int64_t SeekFile(HANDLE h, int64_t offset, int origin) {
 
 int64_t TellFile(HANDLE h) { return SeekFile(h, 0, 1); }
 
-// The folder of a path with its trailing backslash ("" when it has none).
-static void PathFolder(const char *path, char *out, size_t size) {
-  CopyText(out, size, path);
-  char *cut = nullptr;
-  for (char *p = out; *p; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') cut = p;
-  if (cut) cut[1] = 0; else out[0] = 0;
-}
-
 int PreallocateFile(const char *path, HANDLE h, int64_t size) {
   if (g_FileSavePreAlloc != 1) {
-    char folder[MAX_PATH];
-    PathFolder(path, folder, sizeof folder);
+    // A bare name asks about the current drive.
+    std::string folder = PathFolder(path);
     ULARGE_INTEGER freeToCaller, total, totalFree;
-    if (!GetDiskFreeSpaceExA(folder[0] ? folder : nullptr, &freeToCaller, &total, &totalFree)) return ZE_OK;
+    if (!GetDiskFreeSpaceExA(folder.empty() ? nullptr : folder.c_str(), &freeToCaller, &total, &totalFree))
+      return ZE_OK;
     // The file occupies whole clusters.
     DWORD spc = 0, bps = 0, fc = 0, tc = 0;
     uint64_t cluster = 4096;

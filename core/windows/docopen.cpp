@@ -137,7 +137,7 @@ int LoadImageTask(TaskRecord *t) {
   r->TaskThread = self;
   r->TaskThreadId = GetCurrentThreadId();
   CopyText(r->FilePath, sizeof r->FilePath, path.c_str());
-  StripFolder(path.c_str(), r->FileName, sizeof r->FileName);
+  CopyText(r->FileName, sizeof r->FileName, PathFileName(path).c_str());
   r->UndoLevels = g_UndoLevels;
   OptionBlock *o = Options();
   const int openMode = o ? o->fileOpenMode : g_FileOpenMode;

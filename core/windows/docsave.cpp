@@ -188,7 +188,7 @@ int SaveImageTask(TaskRecord *t) {
     DeleteFileA(written.c_str());
   }
   char finalName[MAX_PATH];
-  StripFolder(target.c_str(), finalName, sizeof finalName);
+  CopyText(finalName, sizeof finalName, PathFileName(target).c_str());
   if (!written.empty()) {
     if (saveAs) {
       CopyText(saved->FilePath, sizeof saved->FilePath, written.c_str());
