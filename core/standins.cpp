@@ -50,12 +50,12 @@ void ScanPlugins(const char *) {}
 void CloseImportLibMutex() {}
 // The outside image-format library, metafiles and plug-ins: nothing reads
 // through them yet, so probes of their files find nothing.
-int ImportLibFileInfo(const char *, ImageFileInfo *) { return -1; }
+int ImportLibFileInfo(const char *, ImageFileInfo *) { return ZE_NODRIVER; }
 int ChooseImagePage(const char *, int *page, int) {
   if (page) *page = 0;
   return 0;
 }
-int MetafileFileInfo(const char *, ImageFileInfo *) { return -1; }
+int MetafileFileInfo(const char *, ImageFileInfo *) { return ZE_NODRIVER; }
 int RunPlugin(HWND, int command, int mode, const char *, void *) {
   if (mode != 2) CommandNotAvailable(command);
   return 0;
@@ -95,7 +95,7 @@ void DestroyDensitometer() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
 int FillState(HWND, int) { return 0; }  // no fill tool records exist yet
-int CurrentFillKind() { return 2501; }  // seed fill until the fill tool keeps its kind
+int CurrentFillKind() { return CMD_FillsSeed; }  // seed fill until the fill tool keeps its kind
 // No paste floats and the internal clipboard stays empty until painting exists.
 int GetFloatingState(ImageRecord *) { return 0; }
 int IsClipboardTaskBusy() { return 0; }
@@ -223,7 +223,7 @@ int AskNewImage(NewImageRequest *q) {
   if (o) q->Paper = o->canvas;
   return 1;
 }
-void ShowAboutBox(HWND) { CommandNotAvailable(6806); }
+void ShowAboutBox(HWND) { CommandNotAvailable(CMD_HelpAbout); }
 void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
 int IsAutoApplyOn() { return 0; }
 int IsGridShown(ImageRecord *) { return 0; }

@@ -25,9 +25,6 @@ int DriverClose(ImageRecord *r) { return r ? GetFormatDriver(r->FormatId).close(
 int DriverReadRows(ImageRecord *r, uint8_t *dest, int x0, int x1, int row) {
   return r ? GetFormatDriver(r->FormatId).readRows(r, dest, x0, x1, row) : ZE_NODRIVER;
 }
-int DriverWriteRows(ImageRecord *r, const uint8_t *src, int x0, int x1, int row) {
-  return r ? GetFormatDriver(r->FormatId).writeRows(r, src, x0, x1, row) : ZE_NODRIVER;
-}
 
 // ---- Rows ----
 
@@ -172,7 +169,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
   int rc = mode == ReadMode::Fast ? drv.beginReadRaw(r) : drv.beginRead(r);
   if (rc != ZE_OK) return ReportError(rc, NameOf(r));
 
-  UpdateScreenCache(r, 5, r->PaneDC, g_VICacheRows);
+  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, r->PaneDC, g_VICacheRows);
   StatusProgress(window, H);
   int next = down ? r->MapCountY - 1 : 0;
   BandFill fill;
@@ -233,7 +230,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
     }
   }
   fill.pin.reset();
-  UpdateScreenCache(r, 2, r->PaneDC, 0);
+  UpdateScreenCache(r, SCU_END, r->PaneDC, 0);
   if (locked) g_imageMemoryLock.unlock();
   if (r->PaneDC) ReleaseDC(r->Pane, r->PaneDC);
   r->PaneDC = nullptr;
@@ -374,7 +371,7 @@ static bool OnRemovableDrive(const char *path) {
 }
 
 int ProbeImageFile(const char *path, int id, ImageFileInfo *info) {
-  if (!path || !info) return -1;
+  if (!path || !info) return ZE_NODRIVER;
   int at = -1;
   if (id != -1) {
     at = FindFormatById(id);
@@ -382,7 +379,7 @@ int ProbeImageFile(const char *path, int id, ImageFileInfo *info) {
     std::string ext = PathExtension(path);
     if (!ext.empty()) at = FindFormatByExtension(ext.c_str());
   }
-  if (at < 0 || at >= g_formatCount) return -1;
+  if (at < 0 || at >= g_formatCount) return ZE_UNSUPPORTED;
   const FileFormatRecord &f = g_formatRegistry[at];
   info->FormatId = f.FormatId;
   uint32_t route = f.Flags;
@@ -394,7 +391,7 @@ int ProbeImageFile(const char *path, int id, ImageFileInfo *info) {
   if (route & FF_OWNDRIVER)
     rc = GetFormatDriver(f.FormatId).fileInfo(path, info);
   else if (route & FF_PLUGIN)
-    rc = RunPlugin(nullptr, f.PluginCommand, 2, path, info) ? 0 : -1;
+    rc = RunPlugin(nullptr, f.PluginCommand, 2, path, info) ? ZE_OK : ZE_UNSUPPORTED;
   else if (f.FormatId == FMT_METAFILE)
     rc = MetafileFileInfo(path, info);
   else

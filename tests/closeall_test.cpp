@@ -5,6 +5,7 @@
 // on the way; closing all windows never closes the frame.
 #include "core/app/frame.h"
 #include "core/memory/imagerec.h"
+#include "resources/resource.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +17,7 @@ LRESULT CALLBACK TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     g_closes++;
     return 0;
   }
-  if (m == WM_COMMAND && LOWORD(wp) == 6515) {
+  if (m == WM_COMMAND && LOWORD(wp) == CMD_CloseAll) {
     g_closeAlls++;
     return 0;
   }

@@ -25,6 +25,8 @@ struct Format {
   bool inPlace;    // rows can be written back into the file
 };
 const Format kFormats[] = {
+    {"Targa", "tga", FMT_TARGA, 24, 0, 4, 3, true},
+    {"Targa mask", "msk", FMT_MASK, 8, IF_GREY, 4, 0, true},
     {"TIFF", "tif", FMT_TIFF, 24, 0, 4, 3, true},
     {"TIFF LZW", "tif", FMT_TIFF, 24, IF_COMPRESSED, 4, 3, false},
     {"TIFF CMYK", "tif", FMT_TIFF, 32, IF_CMYK, 5, 4, true},
@@ -164,17 +166,18 @@ TEST(OwnDrivers, WriteReadAndWriteInPlace) {
 }
 
 // Files of another format: OpenRead fails leaving no state and no open file,
-// FileInfo answers -1.
+// FileInfo answers the reader's failure.
 TEST(OwnDrivers, OtherFilesAreRefused) {
   Folder folder("ownrefused");
   const std::string junk = folder.path("junk.bin");
   std::vector<uint8_t> bytes(3000, 'Z');
   ASSERT_TRUE(tgafiles::WriteFile(junk, bytes));
-  for (int id : {FMT_TIFF, FMT_BMP, FMT_IFF, FMT_DRAS, FMT_SCITEX}) {
+  for (int id : {FMT_TARGA, FMT_TIFF, FMT_BMP, FMT_IFF, FMT_DRAS, FMT_SCITEX}) {
     SCOPED_TRACE(id);
     const FormatDriver &d = GetFormatDriver(id);
     ImageFileInfo info{};
-    EXPECT_EQ(d.fileInfo(junk.c_str(), &info), -1);
+    const int refused = d.fileInfo(junk.c_str(), &info);
+    EXPECT_TRUE(refused == ZE_UNSUPPORTED || refused == ZE_EOF) << refused;
     Record rec;
     rec.r->FormatId = id;
     CopyText(rec.r->FilePath, sizeof rec.r->FilePath, junk.c_str());
@@ -188,14 +191,16 @@ TEST(OwnDrivers, OtherFilesAreRefused) {
 }
 
 // A create the format cannot take fails, frees the state and leaves no file:
-// an RGB image as Scitex CT (CMYK only), an image too wide for DRAS.
+// an RGB image as Scitex CT (CMYK only), an image too wide for DRAS, a depth
+// Targa files are not written in.
 TEST(OwnDrivers, ACreateThatFailsLeavesNoFile) {
   Folder folder("ownnocreate");
   struct Case {
     const char *name;
     int id, width, bits;
     uint32_t flags;
-  } cases[] = {{"rgb.sct", FMT_SCITEX, 10, 32, 0}, {"wide.dra", FMT_DRAS, 40000, 24, 0}};
+  } cases[] = {
+      {"rgb.sct", FMT_SCITEX, 10, 32, 0}, {"wide.dra", FMT_DRAS, 40000, 24, 0}, {"deep.tga", FMT_TARGA, 10, 12, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Record rec;

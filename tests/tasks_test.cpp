@@ -379,7 +379,7 @@ TEST_F(Tasks, WhileAQueuePlaysInTheCallingThreadTasksRunInline) {
   TC().queue = &queue;
   for (uintptr_t flags : {(uintptr_t)0, (uintptr_t)TF_FINISHINLINE}) {
     Job job;
-    EXPECT_EQ(TasksRunInline(), 1);
+    EXPECT_TRUE(QueuePlaying());
     EXPECT_EQ(StartTask(other.child, 0, 0, TaskThreadProc, NewTask(QuickWorker, other, JobFinish, flags, &job), 0,
                         nullptr),
               nullptr);

@@ -56,7 +56,7 @@ BOOL CALLBACK CloseAllEnumProc(HWND child, LPARAM param) {
   // While the program exits, a window that has no record yet (its opener is
   // setting it up) or whose task is letting go of it stays for the tasks
   // already collected.
-  if (st->exiting && st->list.count > 0 && (!r || (!r->QueuePlayback && IsMutexBusy(r->Mutex)))) return TRUE;
+  if (st->exiting && st->list.count > 0 && (!r || ImageBusyForUser(r))) return TRUE;
   if (LoadFinishPending(r)) {
     st->finishPending = true;
     return TRUE;

@@ -46,11 +46,6 @@ void RefreshToolWindows(ImageRecord *record) {
   }
 }
 
-bool InDrawMode(ImageRecord *record) {
-  if (record) return record->WindowState & WST_DRAWMODE;
-  return Options() && Options()->words[OB_MODE] == CMD_FileDraw;
-}
-
 // ---- The frame procedure ----
 
 static LRESULT OnCreate(HWND window) {

@@ -254,7 +254,7 @@ int ZadiriMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   // 5. Menus.
   g_mainMenu = LoadMenuA(instance, "MAINMENU");
   g_drawMenu = LoadMenuA(instance, "DRAWMENU");
-  g_windowMenu = g_mainMenu ? GetSubMenu(g_mainMenu, WINDOW_MENU_POS) : nullptr;
+  g_windowMenu = g_mainMenu ? GetSubMenu(g_mainMenu, MENUPOS_WINDOW) : nullptr;
 
   // 6. The display.
   if (!InitScreenDevice()) return 0;

@@ -33,7 +33,7 @@ static bool Shown(HWND w) { return w && IsWindowVisible(w); }
 void SwitchFrameMenu(int draw) {
   HMENU menu = draw ? g_drawMenu : g_mainMenu;
   if (!menu || !g_mdiClient) return;
-  SendMessageA(g_mdiClient, WM_MDISETMENU, (WPARAM)menu, (LPARAM)GetSubMenu(menu, WINDOW_MENU_POS));
+  SendMessageA(g_mdiClient, WM_MDISETMENU, (WPARAM)menu, (LPARAM)GetSubMenu(menu, MENUPOS_WINDOW));
   DrawMenuBar(g_frame);
   if (g_fullScreen && g_tools.toolbox) SendDlgItemMessageA(g_tools.toolbox, TOOLBOX_MENU_CONTROL, TBM_SETMENU, 0, (LPARAM)menu);
 }

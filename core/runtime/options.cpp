@@ -17,6 +17,11 @@ ThreadContext &TC() {
   return context;
 }
 
+bool QueuePlaying() {
+  const QueueContext *q = TC().queue;
+  return q && (q->flags & QF_PLAYING);
+}
+
 void RepointOptionBlock(OptionBlock *b) {
   b->palettePtr = b->palette;
   b->palettePtr2 = b->palette;

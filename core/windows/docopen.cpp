@@ -112,7 +112,7 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
   HANDLE h = StartTask(nullptr, 0, 0, TaskThreadProc, t, 0, nullptr);
   if (h) {
     CloseHandle(h);
-  } else if (!TasksRunInline()) {
+  } else if (!QueuePlaying()) {
     MemFree(copy);
     MemFree(t);
     ReportError(ZE_NOMEM, path);
@@ -126,11 +126,11 @@ int LoadImageTask(TaskRecord *t) {
   MemFree(t->Data);
   t->Data = nullptr;
   const int format = (int)t->FormatOrOptions;
-  const bool inline_ = TasksRunInline() != 0;
+  const bool inline_ = QueuePlaying();
   ImageRecord *r = NewImageRecord();
   if (!r) {
     NoStructBox(g_frame);
-    return 1;
+    return ZE_REPORTED;
   }
   HANDLE self = nullptr;
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_ALL_ACCESS, TRUE, 0);
@@ -149,13 +149,13 @@ int LoadImageTask(TaskRecord *t) {
   if (rc != ZE_OK) {
     ReportError(rc, path.c_str());
     FreeUnopenedRecord(r);
-    return 1;
+    return ZE_REPORTED;
   }
   auto refuse = [&]() {
     drv.close(r);
     FreeUnopenedRecord(r);
     if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
-    return 1;
+    return ZE_REPORTED;
   };
   if (r->Width > g_MaxImageWidth) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "File '%s' %s", path.c_str(), GetResString(IDS_ERR_IMAGETOOWIDE));
@@ -180,7 +180,7 @@ int LoadImageTask(TaskRecord *t) {
     FreeUnopenedRecord(r);
     if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
     ErrorBox(nullptr, "Open Image File", MB_OK | MB_ICONSTOP, "%s", GetResString(IDS_ERR_CREATEWINDOW));
-    return 1;
+    return ZE_REPORTED;
   }
   if (r->Mutex) WaitForSingleObject(r->Mutex, INFINITE);
   HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
@@ -214,7 +214,7 @@ int LoadImageTask(TaskRecord *t) {
     t->Window = nullptr;
     t->Image = nullptr;
     if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
-    return 1;
+    return ZE_REPORTED;
   }
   r->ImageState |= IS_HASFILE;
   r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
@@ -223,7 +223,7 @@ int LoadImageTask(TaskRecord *t) {
   drv.close(r);
   SetLoadFinishPending(r, true);
   ReleaseLoadHold(r);
-  return 0;
+  return ZE_OK;
 }
 
 void FinishOpenedImage(ImageRecord *r) {
@@ -242,7 +242,7 @@ bool LoadFinishPending(const ImageRecord *r) {
 void FinishLoadTask(TaskRecord *t) {
   if (t->Image) SetLoadFinishPending(t->Image, false);
   PlayWarningSound();
-  ImageRecord *r = t->Result == 0 && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
+  ImageRecord *r = t->Result == ZE_OK && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
   FinishOpenedImage(r);
   if (r) UpdateMRUMenu(r);
   MemFree(t);

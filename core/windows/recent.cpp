@@ -35,7 +35,7 @@ int MaxNames() { return std::min<int>(g_FileMenuMaxNames, kMaxNames); }
 
 bool SamePath(const char *a, const char *b) { return g_FileMenuNamesCase ? strcmp(a, b) == 0 : SameNoCase(a, b); }
 
-HMENU FileMenu(const RecentList &l) { return *l.menu ? GetSubMenu(*l.menu, 0) : nullptr; }
+HMENU FileMenu(const RecentList &l) { return *l.menu ? GetSubMenu(*l.menu, MENUPOS_FILE) : nullptr; }
 
 void WriteEntry(HMENU menu, const RecentList &l, int k) {
   char text[kNameLen + 8];
