@@ -17,7 +17,9 @@ struct BmpTraits {
   using Reader = BmpReader;
   using Writer = BmpWriter;
 
-  static int Open(Reader *s, const CodecIO &io, int wanted, const char *) { return BmpOpenRead(s, io, wanted); }
+  static int Open(Reader *s, const CodecIO &io, int wanted, const char *, unsigned) {
+    return BmpOpenRead(s, io, wanted);
+  }
   static void Describe(const Reader &s, ImageRecord *r) {
     const BmpInfo &i = s.info;
     OwnSetImage(r, i.width, i.height, i.imageFlags, i.bits, s.wantBytes);
@@ -26,7 +28,10 @@ struct BmpTraits {
     SetAspect(r, i.aspect);
   }
   static int Attach(Reader *s, const CodecIO &io) { return BmpAttach(s, io); }
-  static void Close(Reader *s) { BmpClose(s); }
+  static int Close(Reader *s) {
+    BmpClose(s);
+    return ZE_OK;
+  }
   static int BeginRead(Reader *s) { return BmpBeginRead(s); }
   static int ReadNext(Reader *s, uint8_t **row) { return BmpReadNextRow(s, row); }
   static int ReadRows(Reader *s, uint8_t *d, int a, int b, int row) { return BmpReadRows(s, d, a, b, row); }
@@ -57,15 +62,9 @@ struct BmpTraits {
   static int Finish(Writer *w) { return BmpFinishWrite(w); }
 
   static int Info(const CodecIO &io, ImageFileInfo *info) {
-    CodecReader in;
     std::unique_ptr<BmpInfo> b(new (std::nothrow) BmpInfo());
     if (!b) return ZE_NOMEM;
-    try {
-      in.init(io, 4096);
-    } catch (const std::bad_alloc &) {
-      return ZE_NOMEM;
-    }
-    if (int rc = BmpReadHeader(in, b.get())) return rc;
+    if (int rc = OwnReadHeader(io, 4096, [&](CodecReader &in) { return BmpReadHeader(in, b.get()); })) return rc;
     OwnSetInfo(info, b->width, b->height, b->resolution, b->bits, b->imageFlags);
     return ZE_OK;
   }

@@ -11,7 +11,7 @@ namespace {
 
 int NoOpenRead(const char *, ImageRecord *, int, unsigned) { return ZE_UNSUPPORTED; }
 int NoCreateWrite(const char *, ImageRecord *, int, FileFormatRecord *) { return ZE_UNSUPPORTED; }
-int NoFileInfo(const char *, ImageFileInfo *) { return -1; }
+int NoFileInfo(const char *, ImageFileInfo *) { return ZE_NODRIVER; }
 int Nothing(ImageRecord *) { return ZE_OK; }
 // Operations that hand out or take pixels cannot pretend: a row nobody read
 // must not pass as read.

@@ -62,7 +62,9 @@ struct FormatDriver {
   int (*writeRows)(ImageRecord *record, const uint8_t *src, int first, int last, int row);  // null src: flush
   int (*beginReadRaw)(ImageRecord *record);
   int (*readNextRowRaw)(ImageRecord *record, uint8_t **row);
-  int (*fileInfo)(const char *path, ImageFileInfo *info);  // -1 when unreadable or not of the format
+  // ZE_OK; ZE_SYSTEM when the file cannot be opened, the reader's failure
+  // (ZE_UNSUPPORTED: not of the format, ZE_EOF: too short), ZE_NODRIVER without a driver.
+  int (*fileInfo)(const char *path, ImageFileInfo *info);
 };
 
 enum { FORMAT_DRIVER_COLUMNS = 102 };

@@ -11,7 +11,9 @@ struct IffTraits {
   using Reader = IffReader;
   using Writer = IffWriter;
 
-  static int Open(Reader *s, const CodecIO &io, int wanted, const char *) { return IffOpenRead(s, io, wanted); }
+  static int Open(Reader *s, const CodecIO &io, int wanted, const char *, unsigned) {
+    return IffOpenRead(s, io, wanted);
+  }
   static void Describe(const Reader &s, ImageRecord *r) {
     const IffInfo &i = s.info;
     OwnSetImage(r, i.width, i.height, i.imageFlags, i.planes, s.wantBytes);
@@ -24,7 +26,10 @@ struct IffTraits {
     r->AspectY = (int16_t)(own ? i.aspect[1] : 100);
   }
   static int Attach(Reader *s, const CodecIO &io) { return IffAttach(s, io); }
-  static void Close(Reader *s) { IffClose(s); }
+  static int Close(Reader *s) {
+    IffClose(s);
+    return ZE_OK;
+  }
   static int BeginRead(Reader *s) { return IffBeginRead(s); }
   static int ReadNext(Reader *s, uint8_t **row) { return IffReadNextRow(s, row); }
   static int ReadRows(Reader *s, uint8_t *d, int a, int b, int row) { return IffReadRows(s, d, a, b, row); }
@@ -59,13 +64,7 @@ struct IffTraits {
 
   static int Info(const CodecIO &io, ImageFileInfo *info) {
     IffInfo i;
-    try {
-      CodecReader in;
-      in.init(io, 4096);
-      if (int rc = IffReadHeader(in, &i)) return rc;
-    } catch (const std::bad_alloc &) {
-      return ZE_NOMEM;
-    }
+    if (int rc = OwnReadHeader(io, 4096, [&](CodecReader &in) { return IffReadHeader(in, &i); })) return rc;
     OwnSetInfo(info, i.width, i.height, nullptr, i.planes, i.imageFlags);
     info->Origin[0] = i.origin[0];
     info->Origin[1] = i.origin[1];

@@ -8,6 +8,7 @@
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
+#include "core/util/paths.h"
 #include "formats/importlib.h"
 #include "formats/metafile.h"
 #include "formats/plugins.h"
@@ -22,9 +23,6 @@ int DriverReopen(ImageRecord *r) { return r ? GetFormatDriver(r->FormatId).reope
 int DriverClose(ImageRecord *r) { return r ? GetFormatDriver(r->FormatId).close(r) : ZE_NODRIVER; }
 int DriverReadRows(ImageRecord *r, uint8_t *dest, int x0, int x1, int row) {
   return r ? GetFormatDriver(r->FormatId).readRows(r, dest, x0, x1, row) : ZE_NODRIVER;
-}
-int DriverWriteRows(ImageRecord *r, const uint8_t *src, int x0, int x1, int row) {
-  return r ? GetFormatDriver(r->FormatId).writeRows(r, src, x0, x1, row) : ZE_NODRIVER;
 }
 
 // ---- Rows ----
@@ -130,7 +128,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
   int rc = mode == ReadMode::Fast ? drv.beginReadRaw(r) : drv.beginRead(r);
   if (rc != ZE_OK) return ReportError(rc, NameOf(r));
 
-  UpdateScreenCache(r, 5, r->PaneDC, g_VICacheRows);
+  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, r->PaneDC, g_VICacheRows);
   StatusProgress(window, H);
   int next = down ? r->MapCountY - 1 : 0;
   // Without file backing, bands that find no memory go straight to the spill file.
@@ -183,7 +181,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
     }
   }
   EndBandFill(&fill);
-  UpdateScreenCache(r, 2, r->PaneDC, 0);
+  UpdateScreenCache(r, SCU_END, r->PaneDC, 0);
   DropPaneDC(r);
   StatusProgress(window, 0);
   if (rc != ZE_OK) ReportError(rc, NameOf(r));
@@ -311,18 +309,15 @@ static bool OnRemovableDrive(const char *path) {
 }
 
 int ProbeImageFile(const char *path, int id, ImageFileInfo *info) {
-  if (!path || !info) return -1;
+  if (!path || !info) return ZE_NODRIVER;
   int at = -1;
   if (id != -1) {
     at = FindFormatById(id);
   } else {
-    const char *name = path;
-    for (const char *p = path; *p; p++)
-      if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-    const char *dot = strrchr(name, '.');
-    if (dot && dot[1]) at = FindFormatByExtension(dot + 1);
+    std::string ext = PathExtension(path);
+    if (!ext.empty()) at = FindFormatByExtension(ext.c_str());
   }
-  if (at < 0 || at >= g_formatCount) return -1;
+  if (at < 0 || at >= g_formatCount) return ZE_UNSUPPORTED;
   const FileFormatRecord &f = g_formatRegistry[at];
   info->FormatId = f.FormatId;
   uint32_t route = f.Flags;
@@ -334,7 +329,7 @@ int ProbeImageFile(const char *path, int id, ImageFileInfo *info) {
   if (route & FF_OWNDRIVER)
     rc = GetFormatDriver(f.FormatId).fileInfo(path, info);
   else if (route & FF_PLUGIN)
-    rc = RunPlugin(nullptr, f.PluginCommand, 2, path, info) ? 0 : -1;
+    rc = RunPlugin(nullptr, f.PluginCommand, 2, path, info) ? ZE_OK : ZE_UNSUPPORTED;
   else if (f.FormatId == FMT_METAFILE)
     rc = MetafileFileInfo(path, info);
   else

@@ -12,8 +12,6 @@ int DriverReopen(ImageRecord *record);
 int DriverClose(ImageRecord *record);
 // Columns x0..x1 of image row row (row 0 the bottom row), in the record's PixelBytes.
 int DriverReadRows(ImageRecord *record, uint8_t *dest, int x0, int x1, int row);
-// A null source writes out what the driver has buffered.
-int DriverWriteRows(ImageRecord *record, const uint8_t *src, int x0, int x1, int row);
 
 // ReadImageRows flags.
 enum : unsigned {
@@ -42,7 +40,8 @@ int ReadImageRows(HWND window, ImageRecord *record, unsigned flags);
 // write (FinishWrite) unless in place.
 int WriteImageRows(HWND window, ImageRecord *record, unsigned flags);
 // What a file holds, by the route its registry record gives (id, or -1: the
-// path's extension): 0, the route's failure, or -1 when no record is found.
+// path's extension): ZE_OK, the route's failure, or ZE_UNSUPPORTED when no
+// record is found.
 int ProbeImageFile(const char *path, int id, ImageFileInfo *info);
 
 // Reverses the order of a row's pixels, into another buffer or in place.

@@ -5,7 +5,8 @@
 #pragma once
 #include "formats/drivers.h"
 
-// 0, -1 (cannot open or read), -2 (no mutex or library busy).
+// ZE_OK; ZE_SYSTEM when the file cannot be opened or the library is busy,
+// ZE_UNSUPPORTED when it cannot be read, ZE_NODRIVER without the library.
 int ImportLibFileInfo(const char *path, ImageFileInfo *info);
 // 0 single page (page set to 0), 1 several pages (page set only when asked and
 // OK), -1 cancelled.

@@ -25,7 +25,10 @@ struct LinePlanarTraits {
     r->AspectX = r->AspectY = 100;
   }
   static int Attach(Reader *s, const CodecIO &io) { return LinePlanarAttach(&s->f, io); }
-  static void Close(Reader *s) { LinePlanarClose(&s->f); }
+  static int Close(Reader *s) {
+    LinePlanarClose(&s->f);
+    return ZE_OK;
+  }
   static int BeginRead(Reader *s) { return LinePlanarBeginRead(&s->f); }
   static int ReadNext(Reader *s, uint8_t **row) { return LinePlanarReadNextRow(&s->f, row); }
   static int ReadRows(Reader *s, uint8_t *d, int a, int b, int row) { return LinePlanarReadRows(&s->f, d, a, b, row); }
@@ -38,19 +41,13 @@ struct LinePlanarTraits {
   // Header-only reading for file information.
   template <class ReadHeader>
   static int InfoOf(const CodecIO &io, Info *i, ReadHeader read, size_t bytes) {
-    try {
-      CodecReader in;
-      in.init(io, bytes);
-      return read(in, i);
-    } catch (const std::bad_alloc &) {
-      return ZE_NOMEM;
-    }
+    return OwnReadHeader(io, bytes, [&](CodecReader &in) { return read(in, i); });
   }
 };
 
 struct DrasTraits : LinePlanarTraits<DrasInfo> {
   static constexpr int kId = FMT_DRAS;
-  static int Open(Reader *s, const CodecIO &io, int wanted, const char *) {
+  static int Open(Reader *s, const CodecIO &io, int wanted, const char *, unsigned) {
     return DrasOpenRead(&s->f, &s->info, io, wanted);
   }
   static void Describe(const Reader &s, ImageRecord *r) {
@@ -74,7 +71,7 @@ struct DrasTraits : LinePlanarTraits<DrasInfo> {
 
 struct SctTraits : LinePlanarTraits<SctInfo> {
   static constexpr int kId = FMT_SCITEX;
-  static int Open(Reader *s, const CodecIO &io, int wanted, const char *) {
+  static int Open(Reader *s, const CodecIO &io, int wanted, const char *, unsigned) {
     return SctOpenRead(&s->f, &s->info, io, wanted);
   }
   static void Describe(const Reader &s, ImageRecord *r) {

@@ -3,5 +3,6 @@
 #pragma once
 #include "formats/drivers.h"
 
-// 0, or -1 when the file cannot be read as a metafile.
+// ZE_OK, or ZE_UNSUPPORTED when the file cannot be read as a metafile (ZE_NODRIVER
+// without the importer).
 int MetafileFileInfo(const char *path, ImageFileInfo *info);

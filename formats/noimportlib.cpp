@@ -3,7 +3,7 @@
 // file has one page. The front end replaces this file.
 #include "formats/importlib.h"
 
-int ImportLibFileInfo(const char *, ImageFileInfo *) { return -1; }
+int ImportLibFileInfo(const char *, ImageFileInfo *) { return ZE_NODRIVER; }
 int ChooseImagePage(const char *, int *page, int) {
   if (page) *page = 0;
   return 0;

@@ -2,4 +2,4 @@
 // metafile. The importer replaces this file.
 #include "formats/metafile.h"
 
-int MetafileFileInfo(const char *, ImageFileInfo *) { return -1; }
+int MetafileFileInfo(const char *, ImageFileInfo *) { return ZE_NODRIVER; }

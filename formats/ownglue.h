@@ -1,5 +1,5 @@
-// The driver-table glue shared by the TIFF, BMP, IFF ILBM, DRAS and Scitex CT
-// drivers: one template turns a format's codec calls (its "traits") into the
+// The driver-table glue shared by the Targa, TIFF, BMP, IFF ILBM, DRAS and
+// Scitex CT drivers: one template turns a format's codec calls (its "traits") into the
 // fourteen driver operations, keeping the file handle, the record's fields,
 // the read-only fallback, the messages and the state's life as every driver must.
 #pragma once
@@ -43,6 +43,18 @@ void OwnSetImage(ImageRecord *r, int32_t width, int32_t height, uint32_t flags, 
 void OwnSetInfo(ImageFileInfo *info, int32_t width, int32_t height, const int32_t *resolution, int bits, uint32_t flags);
 // FileInfo's common part: file size, time and the read-only marks.
 void OwnInfoTail(const char *path, HANDLE h, ImageFileInfo *info);
+// Reads a file's header for FileInfo through a buffered reader of `bytes`
+// over io: read(reader)'s result, or ZE_NOMEM when memory runs out.
+template <class Read>
+int OwnReadHeader(const CodecIO &io, size_t bytes, Read read) {
+  try {
+    CodecReader in;
+    in.init(io, bytes);
+    return read(in);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+}
 // Origin flags of a save into a format without origin fields: rows go top
 // first when `topFirst`, else as the save task set them; a horizontal origin
 // the save task did not set is dropped.
@@ -50,13 +62,23 @@ void OwnSaveOrigin(ImageRecord *r);
 
 // A format's codec calls. Traits provide:
 //   kId, kNotText, Reader, Writer;
-//   int  Open(Reader*, const CodecIO&, int wanted, const char *path);  void Describe(const Reader&, ImageRecord*);
-//   int  Attach(Reader*, const CodecIO&);  void Close(Reader*);
+//   int  Open(Reader*, const CodecIO&, int wanted, const char *path, unsigned mode);
+//        (mode: OpenRead's OPEN_* bits; OPEN_KEEPBLOCK only when the state already held a file)
+//   void Describe(const Reader&, ImageRecord*);
+//   int  Attach(Reader*, const CodecIO&);
+//   int  Close(Reader*)   (what it still had to write: the result of Close while the file is bound);
 //   int  BeginRead(Reader*);  int ReadNext(Reader*, uint8_t**);
 //   int  ReadRows(Reader*, uint8_t*, int, int, int);  int WriteRows(Reader*, const uint8_t*, int, int, int);
 //   int  Create(Writer*, const CodecIO&, const char *path, ImageRecord*, int callerBytes, uint64_t *plainBytes);
+//        (*plainBytes: the whole file's size to reserve, 0 for none)
 //   uint8_t *Buffer(Writer*);  int WriteNext(Writer*);  int Finish(Writer*);
 //   int  Info(const CodecIO&, ImageFileInfo*)   (width, height, origin, resolution, bits, flags).
+// and, when the format keeps something of a read file, any of:
+//   void Carry(const Reader &from, Reader *to)   what a copied state keeps (else it starts fresh);
+//   void Take(Writer*, const Reader *held, FileFormatRecord *options)   before Create: what the new
+//        file takes from the state's file (null when the state is new) and from the save options;
+//   void InPlaceDone(Reader*, const CodecIO&, const ImageRecord*)   after rows written in place
+//        are all out (WriteRows with a null source succeeded).
 template <class T>
 struct OwnDriver {
   struct State : OwnStateBase {
@@ -66,8 +88,13 @@ struct OwnDriver {
   };
   static void Destroy(DriverStateHead *h) { delete static_cast<State *>(h); }
   // A save into the same format starts from a fresh state: nothing of the
-  // read file carries over.
-  static DriverStateHead *Copy(const DriverStateHead *) { return new (std::nothrow) State(); }
+  // read file carries over unless the format says what does.
+  static DriverStateHead *Copy(const DriverStateHead *h) {
+    State *to = new (std::nothrow) State();
+    if constexpr (requires(const typename T::Reader &a, typename T::Reader *b) { T::Carry(a, b); })
+      if (to) T::Carry(static_cast<const State *>(h)->rd, &to->rd);
+    return to;
+  }
 
   static State *StateOf(const ImageRecord *r) {
     if (!r || !r->DriverState) return nullptr;
@@ -81,10 +108,12 @@ struct OwnDriver {
     *out = s;
     return ZE_OK;
   }
-  // Another driver's state in the record is replaced by a fresh one of ours.
-  static State *Claim(ImageRecord *r) {
+  // Another driver's state in the record is replaced by a fresh one of ours;
+  // *fresh tells which.
+  static State *Claim(ImageRecord *r, bool *fresh) {
     State *s = StateOf(r);
     if (r->DriverState && !s) FreeDriverState(r);
+    *fresh = !s;
     if (!s) {
       s = new (std::nothrow) State();
       r->DriverState = s;
@@ -100,15 +129,17 @@ struct OwnDriver {
 
   static int OpenRead(const char *path, ImageRecord *r, int wanted, unsigned mode) {
     if (!r || !path) return ZE_NODRIVER;
-    State *s = Claim(r);
+    bool fresh = false;
+    State *s = Claim(r, &fresh);
     if (!s) return ZE_NOMEM;
+    if (fresh) mode &= ~OPEN_KEEPBLOCK;  // a new state has nothing to keep
     T::Close(&s->rd);
     OwnCloseFile(s, r);
     if (int rc = OwnOpenFile(s, r, path, mode)) {
       FreeDriverState(r);
       return rc;
     }
-    int rc = OwnOpenResult(s, T::Open(&s->rd, s->file.io(), wanted, path), path, T::kNotText);
+    int rc = OwnOpenResult(s, T::Open(&s->rd, s->file.io(), wanted, path, mode), path, T::kNotText);
     if (rc != ZE_OK) return Fail(s, r, rc);
     T::Describe(s->rd, r);
     return ZE_OK;
@@ -123,10 +154,11 @@ struct OwnDriver {
   static int Close(ImageRecord *r) {
     State *s = StateOf(r);
     if (!s) return ZE_OK;
-    T::Close(&s->rd);
+    const bool bound = OwnBound(s, r);
+    int rc = T::Close(&s->rd);
     s->wr.reset();
     OwnCloseFile(s, r);
-    return ZE_OK;
+    return bound ? s->file.result(rc) : ZE_OK;
   }
   static int BeginRead(ImageRecord *r) {
     State *s = nullptr;
@@ -146,12 +178,18 @@ struct OwnDriver {
   static int WriteRows(ImageRecord *r, const uint8_t *src, int first, int last, int row) {
     State *s = nullptr;
     if (int rc = Ready(r, &s)) return rc;
-    return s->file.result(T::WriteRows(&s->rd, src, first, last, row));
+    int rc = s->file.result(T::WriteRows(&s->rd, src, first, last, row));
+    if constexpr (requires(typename T::Reader *a, const CodecIO &io, const ImageRecord *at) {
+                    T::InPlaceDone(a, io, at);
+                  })
+      if (!src && rc == ZE_OK) T::InPlaceDone(&s->rd, s->file.io(), r);
+    return rc;
   }
 
-  static int CreateWrite(const char *path, ImageRecord *r, int callerBytes, FileFormatRecord *) {
+  static int CreateWrite(const char *path, ImageRecord *r, int callerBytes, FileFormatRecord *options) {
     if (!r || !path) return ZE_NODRIVER;
-    State *s = Claim(r);
+    bool fresh = false;
+    State *s = Claim(r, &fresh);
     if (!s) return ZE_NOMEM;
     T::Close(&s->rd);
     OwnCloseFile(s, r);
@@ -160,6 +198,10 @@ struct OwnDriver {
       FreeDriverState(r);
       return ZE_NOMEM;
     }
+    if constexpr (requires(typename T::Writer *w, const typename T::Reader *held, FileFormatRecord *o) {
+                    T::Take(w, held, o);
+                  })
+      T::Take(s->wr.get(), fresh ? nullptr : &s->rd, options);
     if (int rc = OwnCreateFile(s, r, path)) {
       FreeDriverState(r);
       return rc;
@@ -200,12 +242,12 @@ struct OwnDriver {
   }
 
   static int FileInfo(const char *path, ImageFileInfo *info) {
-    if (!path || !info) return -1;
+    if (!path || !info) return ZE_NODRIVER;
     UniqueHandle h(OpenFileHandle(path, 0, ZS_DENYNONE_READ));
-    if (!h) return -1;
+    if (!h) return SaveLastError(ZE_SYSTEM);
     FileIO f{h.get()};
-    int rc = T::Info(f.io(), info) == ZE_OK ? 0 : -1;
-    if (rc == 0) OwnInfoTail(path, h.get(), info);
+    int rc = f.result(T::Info(f.io(), info));
+    if (rc == ZE_OK) OwnInfoTail(path, h.get(), info);
     return rc;
   }
 

@@ -3,6 +3,7 @@
 // filter text, and entering file-format plug-ins into free slots.
 #include "formats/registry.h"
 #include "core/memory/vimem.h"
+#include "core/util/paths.h"
 #include "resources/resource.h"
 #include <cctype>
 #include <cstring>
@@ -35,38 +36,38 @@ int SlotOf(const FileFormatRecord &r) {
 }  // namespace
 
 FileFormatRecord g_formatRegistry[FORMAT_RECORDS] = {
-    Builtin("BMP", FMT_BMP, 24, 1, 0x8C0, "Windows Bitmap (*.BMP)"),
-    Builtin("CAL", FMT_CALS, 1, 0, 0x5, "DLA Cals (*.CAL)"),
-    Builtin("CLP", FMT_CLP, 24, 1, 0x1, "ClipBoard (*.CLP)"),
-    Builtin("CUT", FMT_CUT, 8, 1, 0x1, "Halo (*.CUT)"),
-    Builtin("DCX", FMT_DCX, 24, 1, 0x1, "Mutiple PCX (*.DCX)"),
-    Builtin("DRA", FMT_DRAS, 32, 1, 0x40, "Dicomed DRAS (*.DRA)"),
-    Builtin("EPS", FMT_EPS, 24, 1, 0x1, "PostScript (*.EPS)"),
-    Builtin("GIF", FMT_GIF, 8, 1, 0x1, "CompuServe (*.GIF)"),
-    Builtin("GX2", FMT_GX2, 8, 1, 0x1, "Story Board (*.GX2)"),
-    Builtin("ICA", FMT_IOCA, 1, 0, 0x5, "IBM Ioca (*.ICA)"),
-    Builtin("ICO", FMT_ICO, 4, 1, 0x5, "Windows Icon (*.ICO)"),
-    Builtin("IFF", FMT_IFF, 24, 1, 0x840, "Amiga (*.IFF)"),
-    Builtin("IMG", FMT_GEMIMG, 4, 1, 0x5, "GEM (*.IMG)"),
-    Builtin("JPG;*.JPEG", FMT_JPEG, 24, 1, 0x21, "JPEG (*.JPG,JPEG)", 50),
-    Builtin("KFX", FMT_KOFAX, 1, 0, 0x5, "Kofax (*.KFX)"),
-    Builtin("LV", FMT_LASERVIEW, 1, 0, 0x5, "Laser View (*.LV)"),
-    Builtin("MAC", FMT_MACPAINT, 1, 0, 0x5, "Mac Paint (*.MAC)"),
-    Builtin("MSK", FMT_MASK, 8, 0, 0xC0, "Mask (*.MSK)"),
-    Builtin("MSP", FMT_MSP, 1, 0, 0x5, "MS Paint (*.MSP)"),
-    Builtin("PCD", FMT_PHOTOCD, 24, 1, 0x1005, "PhotoCD (*.PCD)"),
-    Builtin("PCT", FMT_PICT, 24, 1, 0x1, "Mac PICT (*.PCT)"),
-    Builtin("PCX", FMT_PCX, 24, 1, 0x1, "ZSoft (*.PCX)"),
-    Builtin("PSD", FMT_PSD, 24, 1, 0x1, "PhotoShop (*.PSD)"),
-    Builtin("RAS", FMT_SUNRASTER, 24, 1, 0x1, "Sun Raster (*.RAS)"),
-    Builtin("SCT", FMT_SCITEX, 32, 1, 0x140, "Scitex CT (*.SCT)"),
-    Builtin("TGA;*.BPX;*.PIX;*.VST", FMT_TARGA, 32, 1, 0xE0, "Targa (*.TGA)"),
-    Builtin("TIF", FMT_TIFF, 24, 1, 0x1C0, "Tiff (*.TIF)"),
-    Builtin("WMF;*.EMF", FMT_METAFILE, 24, 1, 0x2000, "Windows Metafile (*.WMF,EMF)"),
-    Builtin("WPG", FMT_WPG, 8, 1, 0x1, "WordPerfect (*.WPG)"),
-    Builtin("XBM", FMT_XBM, 1, 0, 0x5, "X Bitmap (*.XBM)"),
-    Builtin("XPM", FMT_XPM, 1, 0, 0x5, "X Pixmap (*.XPM)"),
-    Builtin("XWD", FMT_XWD, 24, 1, 0x1, "X Window Dump (*.XWD)"),
+    Builtin("BMP", FMT_BMP, 24, 1, FF_OWNDRIVER | FF_ALPHAMASK | FF_WRITESMAPPED, "Windows Bitmap (*.BMP)"),
+    Builtin("CAL", FMT_CALS, 1, 0, FF_LIBRARY | FF_NOSAVE, "DLA Cals (*.CAL)"),
+    Builtin("CLP", FMT_CLP, 24, 1, FF_LIBRARY, "ClipBoard (*.CLP)"),
+    Builtin("CUT", FMT_CUT, 8, 1, FF_LIBRARY, "Halo (*.CUT)"),
+    Builtin("DCX", FMT_DCX, 24, 1, FF_LIBRARY, "Mutiple PCX (*.DCX)"),
+    Builtin("DRA", FMT_DRAS, 32, 1, FF_OWNDRIVER, "Dicomed DRAS (*.DRA)"),
+    Builtin("EPS", FMT_EPS, 24, 1, FF_LIBRARY, "PostScript (*.EPS)"),
+    Builtin("GIF", FMT_GIF, 8, 1, FF_LIBRARY, "CompuServe (*.GIF)"),
+    Builtin("GX2", FMT_GX2, 8, 1, FF_LIBRARY, "Story Board (*.GX2)"),
+    Builtin("ICA", FMT_IOCA, 1, 0, FF_LIBRARY | FF_NOSAVE, "IBM Ioca (*.ICA)"),
+    Builtin("ICO", FMT_ICO, 4, 1, FF_LIBRARY | FF_NOSAVE, "Windows Icon (*.ICO)"),
+    Builtin("IFF", FMT_IFF, 24, 1, FF_OWNDRIVER | FF_WRITESMAPPED, "Amiga (*.IFF)"),
+    Builtin("IMG", FMT_GEMIMG, 4, 1, FF_LIBRARY | FF_NOSAVE, "GEM (*.IMG)"),
+    Builtin("JPG;*.JPEG", FMT_JPEG, 24, 1, FF_LIBRARY | FF_TARGAJPEG, "JPEG (*.JPG,JPEG)", 50),
+    Builtin("KFX", FMT_KOFAX, 1, 0, FF_LIBRARY | FF_NOSAVE, "Kofax (*.KFX)"),
+    Builtin("LV", FMT_LASERVIEW, 1, 0, FF_LIBRARY | FF_NOSAVE, "Laser View (*.LV)"),
+    Builtin("MAC", FMT_MACPAINT, 1, 0, FF_LIBRARY | FF_NOSAVE, "Mac Paint (*.MAC)"),
+    Builtin("MSK", FMT_MASK, 8, 0, FF_OWNDRIVER | FF_ALPHAMASK, "Mask (*.MSK)"),
+    Builtin("MSP", FMT_MSP, 1, 0, FF_LIBRARY | FF_NOSAVE, "MS Paint (*.MSP)"),
+    Builtin("PCD", FMT_PHOTOCD, 24, 1, FF_LIBRARY | FF_NOSAVE | FF_PHOTOCD, "PhotoCD (*.PCD)"),
+    Builtin("PCT", FMT_PICT, 24, 1, FF_LIBRARY, "Mac PICT (*.PCT)"),
+    Builtin("PCX", FMT_PCX, 24, 1, FF_LIBRARY, "ZSoft (*.PCX)"),
+    Builtin("PSD", FMT_PSD, 24, 1, FF_LIBRARY, "PhotoShop (*.PSD)"),
+    Builtin("RAS", FMT_SUNRASTER, 24, 1, FF_LIBRARY, "Sun Raster (*.RAS)"),
+    Builtin("SCT", FMT_SCITEX, 32, 1, FF_OWNDRIVER | FF_CMYK, "Scitex CT (*.SCT)"),
+    Builtin("TGA;*.BPX;*.PIX;*.VST", FMT_TARGA, 32, 1, FF_TARGAJPEG | FF_OWNDRIVER | FF_ALPHAMASK, "Targa (*.TGA)"),
+    Builtin("TIF", FMT_TIFF, 24, 1, FF_OWNDRIVER | FF_ALPHAMASK | FF_CMYK, "Tiff (*.TIF)"),
+    Builtin("WMF;*.EMF", FMT_METAFILE, 24, 1, FF_METAFILE, "Windows Metafile (*.WMF,EMF)"),
+    Builtin("WPG", FMT_WPG, 8, 1, FF_LIBRARY, "WordPerfect (*.WPG)"),
+    Builtin("XBM", FMT_XBM, 1, 0, FF_LIBRARY | FF_NOSAVE, "X Bitmap (*.XBM)"),
+    Builtin("XPM", FMT_XPM, 1, 0, FF_LIBRARY | FF_NOSAVE, "X Pixmap (*.XPM)"),
+    Builtin("XWD", FMT_XWD, 24, 1, FF_LIBRARY, "X Window Dump (*.XWD)"),
 #define SLOT(i) Builtin(s_slotBlank[i], FMT_PLUGINSLOT, 0, 0, FF_PLUGIN, "")
     SLOT(0), SLOT(1), SLOT(2), SLOT(3), SLOT(4), SLOT(5), SLOT(6), SLOT(7), SLOT(8), SLOT(9),
     SLOT(10), SLOT(11), SLOT(12), SLOT(13), SLOT(14), SLOT(15), SLOT(16), SLOT(17), SLOT(18), SLOT(19),
@@ -85,7 +86,7 @@ int FindFormatByExtension(const char *extension) {
     for (;;) {
       const char *end = strstr(part, ";*.");
       size_t n = end ? (size_t)(end - part) : strlen(part);
-      if (n && _strnicmp(extension, part, n) == 0) return i;
+      if (n && SameNoCase(std::string_view(extension).substr(0, n), std::string_view(part, n))) return i;
       if (!end) break;
       part = end + 3;
     }
@@ -95,12 +96,8 @@ int FindFormatByExtension(const char *extension) {
 
 int GetFileFormatId(const char *path) {
   if (!path) return -1;
-  const char *name = path;
-  for (const char *p = path; *p; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  const char *dot = strrchr(name, '.');
-  if (!dot || !dot[1]) return -1;
-  int i = FindFormatByExtension(dot + 1);
+  std::string ext = PathExtension(path);
+  int i = ext.empty() ? -1 : FindFormatByExtension(ext.c_str());
   return i < 0 ? -1 : g_formatRegistry[i].FormatId;
 }
 
@@ -113,7 +110,7 @@ int FindFormatById(int id) {
 int FindFormatByName(const char *description) {
   if (!description) return -1;
   for (int i = 0; i < FORMAT_RECORDS && g_formatRegistry[i].Extensions; i++)
-    if (g_formatRegistry[i].Description && _stricmp(g_formatRegistry[i].Description, description) == 0) return i;
+    if (g_formatRegistry[i].Description && SameNoCase(g_formatRegistry[i].Description, description)) return i;
   return -1;
 }
 
@@ -268,7 +265,7 @@ int RegisterPluginFormat(const PluginFormatInfo &info) {
   r.Extensions = s_slotList[slot].c_str();
   r.FormatId = FMT_PLUGINSLOT + ++s_pluginFormatsEntered;
   r.MaxBits = most >= 5 ? 32 : most * 8;
-  r.Color = (info.modes & 0x3F8) ? 1 : 0;
+  r.Color = (info.modes & PLUGIN_COLORMODES) ? 1 : 0;
   r.Quality = 0;
   r.Reserved[0] = r.Reserved[1] = 0;
   r.PluginCommand = info.command;

@@ -97,9 +97,10 @@ struct PluginFormatInfo {
   int32_t typeCount, extensionCount;
   int32_t canRead, canWrite, canWriteIfRead;
   int16_t channels[16];    // channel count per image mode
-  uint32_t modes;          // supported mode bits: 0-2 bitmap, grey, indexed; 3-9 colour modes
+  uint32_t modes;          // supported mode bits: 0-2 bitmap, grey, indexed; 3-9 colour modes (PLUGIN_COLORMODES)
   const uint8_t *list;
 };
+enum : uint32_t { PLUGIN_COLORMODES = 0x3F8 };
 // Enters a file-format plug-in into the first free slot: 1 when entered, 0
 // when refused (no extension, more than 128 bytes of types and extensions,
 // no slot left).

@@ -367,11 +367,11 @@ int TgaCheckHeader(const TgaHeader &h) {
     why = "image size";
   else if (!DimensionsOk(h.width, h.height))
     why = "image width";
-  if (!why) return 0;
+  if (!why) return ZE_OK;
   CodecSetError("%s: %s (type %d, %dx%d, %d bits, colour map type %d, %d entries of %d bits)",
                 kTgaNotTgaText, why, type, h.width, h.height, h.pixelDepth, h.colorMapType,
                 h.mapLength, h.mapEntryBits);
-  return -1;
+  return ZE_UNSUPPORTED;
 }
 
 uint32_t TgaImageFlags(const TgaHeader &h, bool extensionArea) {
@@ -916,7 +916,7 @@ int TgaWriteFooter(const CodecIO &io, TgaHeaderBlock *b, const TgaStamp &s, int 
   memset(b->softwareId, 0, sizeof b->softwareId);
   if (s.frameTitle)
     for (int i = 0; i < 39 && s.frameTitle[i] && s.frameTitle[i] != ':'; i++) b->softwareId[i] = s.frameTitle[i];
-  b->versionNumber = (uint16_t)(s.version[0] * 100 + s.version[1] * 10 + s.version[2]);
+  b->versionNumber = (uint16_t)(s.version[0] * 100 + s.version[1]);
   b->versionLetter = ' ';
   b->keyColor = Le32(s.keyColor);
   b->aspectNum = s.aspectNum;

@@ -62,7 +62,8 @@ struct TgaHeaderBlock {
 struct TgaStamp {
   uint16_t dateTime[6];     // now, local time: month 1-12, day, year with century, hour, minute, second
   const char *frameTitle;   // software id: at most 39 characters, cut at the first ':' (null: empty)
-  uint16_t version[3];      // the program's file version parts; stored as a*100 + b*10 + c
+  uint16_t version[2];      // the program's file version as GetOwnFileVersion gives it (1.2.3: 1 and 23);
+                            // stored as major * 100 + minor
   uint8_t keyColor[4];      // blue, green, red, alpha
   uint16_t aspectNum, aspectDen;
   uint16_t gammaPercent;    // MonitorGammaPercent when calibration is on, else 100
@@ -126,7 +127,8 @@ struct TgaWriteParams {
   uint16_t xOrigin, yOrigin;
 };
 
-// 0, or -1 when the header is not one this codec reads (detail in CodecErrorText).
+// ZE_OK, or ZE_UNSUPPORTED when the header is not one this codec reads (detail in
+// CodecErrorText).
 // Beyond the type rules it refuses zero or too large sizes, depths it cannot
 // read and colour maps it cannot expand.
 int TgaCheckHeader(const TgaHeader &h);

@@ -11,10 +11,8 @@ extern const FormatDriver g_tgaDriver;
 
 // The program-wide header block that every new Targa file starts from: the
 // TGAextInfo settings (author, four comment lines, job name, the
-// extension-area flag). Set stores a block back into those settings. On the
-// user-interface thread or under the dialog lock.
+// extension-area flag). On the user-interface thread or under the dialog lock.
 void GetTgaTemplate(TgaHeaderBlock *block);
-void SetTgaTemplate(const TgaHeaderBlock &block);
 
 // A save-options block's last word (Extra) may carry a header block of the
 // Targa save options sheet: allocated with new, taken over and freed by the

@@ -731,12 +731,6 @@ int TiffOpenRead(TiffReader *r, const CodecIO &io) {
   return rc;
 }
 
-void TiffAttach(TiffReader *r, const CodecIO &io) {
-  r->in.init(io);
-  r->readFailed = false;
-  for (TiffStripCursor &c : r->cursors) c.strip = -1;
-}
-
 void TiffCloseRead(TiffReader *r) {
   r->ready = false;
   r->stripOffsets = {};

@@ -170,8 +170,6 @@ int TiffReadHeader(TiffReader *r, const CodecIO &io);
 int TiffSetupRead(TiffReader *r);
 // Both of the above.
 int TiffOpenRead(TiffReader *r, const CodecIO &io);
-// Binds the reader to the file again after it was closed and reopened.
-void TiffAttach(TiffReader *r, const CodecIO &io);
 // Frees the buffers; the reader may be opened again.
 void TiffCloseRead(TiffReader *r);
 

@@ -45,7 +45,7 @@ struct TifTraits {
   using Reader = TifRead;
   using Writer = TifWrite;
 
-  static int Open(Reader *s, const CodecIO &io, int wanted, const char *path) {
+  static int Open(Reader *s, const CodecIO &io, int wanted, const char *path, unsigned) {
     int rc = TiffReadHeader(&s->tr, io);
     if (rc) return rc;
     const unsigned comp = s->tr.image.compression;
@@ -84,7 +84,10 @@ struct TifTraits {
     TiffCloseRead(&s->tr);
     return TiffOpenRead(&s->tr, io);
   }
-  static void Close(Reader *s) { TiffCloseRead(&s->tr); }
+  static int Close(Reader *s) {
+    TiffCloseRead(&s->tr);
+    return ZE_OK;
+  }
   static int BeginRead(Reader *s) {
     s->nextRow = 0;
     return s->tr.ready ? ZE_OK : ZE_NODRIVER;

@@ -3,6 +3,7 @@
 // exists yet, so each routine does nothing or answers "none".
 // The subsystem replaces this file with its own modules.
 #include "paint/paint.h"
+#include "resources/resource.h"
 #include "core/commands/commandprocs.h"
 
 BrushStroke g_brushStroke;
@@ -29,7 +30,7 @@ void DestroyDensitometer() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
 int FillState(HWND, int) { return 0; }  // no fill tool records exist yet
-int CurrentFillKind() { return 2501; }  // seed fill until the fill tool keeps its kind
+int CurrentFillKind() { return CMD_FillsSeed; }  // seed fill until the fill tool keeps its kind
 // No paste floats and the internal clipboard stays empty until painting exists.
 int GetFloatingState(ImageRecord *) { return 0; }
 int IsClipboardTaskBusy() { return 0; }

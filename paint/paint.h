@@ -61,7 +61,12 @@ extern uint32_t g_toolControllerState;
 
 // The fill tool's current kind: 2501 seed, 2502 border, 2503 smart.
 int CurrentFillKind();
-// The fill tool's state machine on an image pane (operation 1-10; 10 ends it).
+// The fill tool's state machine on an image pane, told what happened.
+enum {
+  FILL_UNDONE = 1,          // an undo or redo changed the image under the fill
+  FILL_OPTIONSCHANGED = 6,  // the colour, apply mode or mask changed
+  FILL_END = 10,            // another tool was chosen or the window goes
+};
 int FillState(HWND pane, int operation);
 // The image's fill record is active.
 int IsFillActive(ImageRecord *record);

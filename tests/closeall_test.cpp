@@ -6,6 +6,7 @@
 // refuses stops it, and no copy of a task's thread handle outlives that.
 #include "core/app/frame.h"
 #include "core/memory/imagerec.h"
+#include "resources/resource.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,7 +19,7 @@ LRESULT CALLBACK TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     g_closes++;
     return 0;
   }
-  if (m == WM_COMMAND && LOWORD(wp) == 6515) {
+  if (m == WM_COMMAND && LOWORD(wp) == CMD_CloseAll) {
     g_closeAlls++;
     return 0;
   }

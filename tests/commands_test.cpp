@@ -448,7 +448,7 @@ TEST_F(Commands, PaintMenusMarkTheCurrentChoicesAndChangeTheirTexts) {
   uint32_t flags = q->flags;
   q->flags |= QF_RECORDING;
   g_fullScreen = 1;
-  o->words[OB_SUBMODE] = 2200;
+  o->words[OB_SUBMODE] = SUBMODE_PASTEFRAME;
   OpenAll(bar.menu);
   for (const Case &c : cases) EXPECT_EQ(ItemText(bar.menu, c.id), c.after);
   q->flags = flags;

@@ -214,6 +214,11 @@ TEST_F(Files, PreallocateChecksSpaceOrExtends) {
   EXPECT_EQ(PreallocateFile(path.c_str(), h, 5000), ZE_OK);
   EXPECT_EQ(TellFile(h), 0);  // the position is kept
   EXPECT_EQ(SeekFile(h, 0, 2), 5000);
+  // Asked after a header went out, the file still ends at the size given.
+  EXPECT_EQ(SeekFile(h, 18, 0), 18);
+  EXPECT_EQ(PreallocateFile(path.c_str(), h, 6000), ZE_OK);
+  EXPECT_EQ(TellFile(h), 18);
+  EXPECT_EQ(SeekFile(h, 0, 2), 6000);
   g_FileSavePreAlloc = keep;
   CloseFileHandle(h);
 }
@@ -287,7 +292,7 @@ TEST_F(OptionsTest, TaskSnapshotKeepsTheValuesOfItsStart) {
   OptionBlock *global = Options();
   ASSERT_EQ(global, g_optionBlock);
   EXPECT_TRUE(PointsInto(global));
-  global->words[OB_TOOL] = 2104;
+  global->words[OB_TOOL] = CMD_ToolsBrush;
   global->currentFilter = &global->filters[3];  // FilterExplode
   HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr), changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   int seenBefore = 0, seenAfter = 0, filterCommand = 0;
@@ -301,19 +306,19 @@ TEST_F(OptionsTest, TaskSnapshotKeepsTheValuesOfItsStart) {
     WaitForSingleObject(changed, INFINITE);
     seenAfter = Options()->words[OB_TOOL];
     filterCommand = Options()->currentFilter->words[FP_COMMAND];
-    mine->words[OB_TOOL] = 2117;
+    mine->words[OB_TOOL] = CMD_ToolsMagic;
     RestoreOptions(mine);  // the task hands its values back
     SnapshotOptions(0);
   });
   WaitForSingleObject(started, INFINITE);
-  global->words[OB_TOOL] = 2105;  // the user changes the tool meanwhile
+  global->words[OB_TOOL] = CMD_ToolsFills;  // the user changes the tool meanwhile
   SetEvent(changed);
   task.join();
   EXPECT_TRUE(own);
-  EXPECT_EQ(seenBefore, 2104);
-  EXPECT_EQ(seenAfter, 2104);
-  EXPECT_EQ(filterCommand, 6323);
-  EXPECT_EQ(global->words[OB_TOOL], 2117);
+  EXPECT_EQ(seenBefore, CMD_ToolsBrush);
+  EXPECT_EQ(seenAfter, CMD_ToolsBrush);
+  EXPECT_EQ(filterCommand, CMD_FilterExplode);
+  EXPECT_EQ(global->words[OB_TOOL], CMD_ToolsMagic);
   EXPECT_TRUE(PointsInto(global));  // never into the task's freed copy
   EXPECT_EQ(global->currentFilter, &global->filters[3]);
   CloseHandle(started);

@@ -132,7 +132,7 @@ TEST(Documents, SaveAsWritesTheImageAndAFailedOneLeavesTheExistingFileWhole) {
   {
     BoxCatcher boxes;
     PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
-    EXPECT_EQ(RunSave(child, CMD_FileSaveAs, target), 1);
+    EXPECT_EQ(RunSave(child, CMD_FileSaveAs, target), ZE_REPORTED);
     Pump();
   }
   EXPECT_EQ(ReadAll(target), before);

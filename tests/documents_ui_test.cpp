@@ -4,6 +4,7 @@
 // images refused with their messages, and the recent-file list kept in the
 // settings file.
 #include "tests/support/tgafiles.h"
+#include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <fstream>
@@ -169,16 +170,16 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
 
   // File New makes an untitled, unchanged image: Save is refused until it
   // changes, Save As names it.
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6000));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileNew));
   HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
   HWND untitled = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "(untitled) (", .visible = true});
   ASSERT_TRUE(untitled);
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6006));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
   const std::string named = ui::JoinPath(dir, "new.tga");
   ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", named));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(untitled).rfind("new.tga (", 0) == 0; })) << ui::Text(untitled);
   EXPECT_GT(tgafiles::Decode(tgafiles::ReadFile(named)).w, 0);
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6013));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
   ASSERT_TRUE(r.app.WaitExit());
   // Newest first: the saved image, then the opened one.
   std::string ini = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
@@ -193,11 +194,11 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
   // The next start shows them in the File menu; an entry opens its file again.
   Running again = StartIn(dir, "");
   ASSERT_TRUE(again.frame);
-  ASSERT_TRUE(ui::PostCommand(again.frame, 9001));
+  ASSERT_TRUE(ui::PostCommand(again.frame, CMD_FileOpenRecentFirst + 1));
   // Exit as soon as the window shows, the load perhaps still running: the
   // program ends once the load is done.
   EXPECT_TRUE(WaitImageChild(again, "picture.tga (1:1)"));
-  ui::PostCommand(again.frame, 6013);
+  ui::PostCommand(again.frame, CMD_FileExit);
   HWND box = ui::WaitDialog(again.app.pid, nullptr, 1000);
   EXPECT_FALSE(box) << ui::ReadMessageBox(box).caption << ": " << ui::ReadMessageBox(box).text;
   EXPECT_TRUE(again.app.WaitExit());
@@ -217,7 +218,7 @@ TEST(DocumentsUi, ExitDuringALoadEndsOnceTheLoadIsDone) {
     if (waitForWindow) {
       ASSERT_TRUE(WaitImageChild(r, "big.tga (P)", ui::kStartWait));
     }
-    ASSERT_TRUE(ui::PostCommand(r.frame, 6013));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
     ASSERT_TRUE(r.app.WaitExit(ui::kStartWait)) << "the program did not end";
     EXPECT_EQ(r.app.ExitCode(), 0u);
     std::string ini = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
@@ -255,7 +256,7 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, p); }));
 
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6006));  // Save As
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
   const std::string copy = ui::JoinPath(dir, "copy.tga");
   ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", copy));
   EXPECT_TRUE(WaitImageChild(r, "copy.tga (1:1)"));
@@ -267,13 +268,13 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   // Save of an unchanged image is refused: no backup, the file as it was.
   const std::string saved = ReadAll(copy);
   const std::string backup = ui::JoinPath(dir, "copy.BAK");
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6005));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSave));
   ui::Pause(500);
   EXPECT_FALSE(ui::FileExists(backup));
   EXPECT_EQ(ReadAll(copy), saved);
 
   // The information sheet names the file and its size.
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6514));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowImageInfo));
   HWND sheet = ui::WaitTop({.title = "Image Information", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(sheet);
   EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9901})), "File Name:");
@@ -287,7 +288,7 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   // file stays as it was and the window stays open.
   HANDLE lock = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6047));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveClose));
   std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1);
   CloseHandle(lock);
   ASSERT_EQ(boxes.size(), 1u);
@@ -298,7 +299,7 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
 
   // Released, the same save writes the file in place, keeps the previous one
   // under the backup name and closes the window.
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6047));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveClose));
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(backup); }));
   EXPECT_TRUE(ui::WaitGone(copyChild));
   EXPECT_EQ(ReadAll(backup), saved);
@@ -324,7 +325,7 @@ TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {
   // Exactly the maximum opens.
   HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
   auto open = [&](const char *name) {
-    ui::PostCommand(r.frame, 6001);
+    ui::PostCommand(r.frame, CMD_FileOpen);
     return AnswerFileDialog(r, "Open Image File", ui::JoinPath(dir, name));
   };
   ASSERT_TRUE(open("fits.tga"));

@@ -251,7 +251,7 @@ TEST(FormatDriverTable, TargaColumnsAndTheDefaultCells) {
   ImageFileInfo info = {};
   EXPECT_EQ(d.openRead("x.pcx", &r, 4, OPEN_BUFFERED), ZE_UNSUPPORTED);
   EXPECT_EQ(d.createWrite("x.pcx", &r, 4, nullptr), ZE_UNSUPPORTED);
-  EXPECT_EQ(d.fileInfo("x.pcx", &info), -1);
+  EXPECT_EQ(d.fileInfo("x.pcx", &info), ZE_NODRIVER);
   EXPECT_EQ(d.reopen(&r), 0);
   EXPECT_EQ(d.close(&r), 0);
   EXPECT_EQ(d.beginRead(&r), 0);
@@ -295,11 +295,11 @@ TEST(ProbeImageFile, RoutesByTheRegistryRecord) {
   EXPECT_EQ(mask.FormatId, FMT_MASK);
   // Library formats, metafiles and unknown names: nothing reads them yet.
   ImageFileInfo other = {};
-  EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.jpg", -1, &other), -1);
+  EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.jpg", -1, &other), ZE_NODRIVER);
   EXPECT_EQ(other.FormatId, FMT_JPEG);
-  EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.wmf", -1, &other), -1);
+  EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.wmf", -1, &other), ZE_NODRIVER);
   EXPECT_EQ(other.FormatId, FMT_METAFILE);
-  EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.xyz", -1, &other), -1);
-  EXPECT_EQ(ProbeImageFile(tga.c_str(), 27, &other), -1);
+  EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.xyz", -1, &other), ZE_UNSUPPORTED);
+  EXPECT_EQ(ProbeImageFile(tga.c_str(), 27, &other), ZE_UNSUPPORTED);
   DeleteFileA(tga.c_str());
 }

@@ -4,6 +4,7 @@
 // load bitmap files into memory for the program's own use.
 #include "core/memory/imagerec.h"
 #include "core/memory/vimem.h"
+#include "core/settings/settings.h"
 #include "formats/dib.h"
 #include "formats/drivers.h"
 #include "tests/support/tgafiles.h"
@@ -25,6 +26,8 @@ struct Format {
   bool inPlace;    // rows can be written back into the file
 };
 const Format kFormats[] = {
+    {"Targa", "tga", FMT_TARGA, 24, 0, 4, 3, true},
+    {"Targa mask", "msk", FMT_MASK, 8, IF_GREY, 4, 0, true},
     {"TIFF", "tif", FMT_TIFF, 24, 0, 4, 3, true},
     {"TIFF LZW", "tif", FMT_TIFF, 24, IF_COMPRESSED, 4, 3, false},
     {"TIFF CMYK", "tif", FMT_TIFF, 32, IF_CMYK, 5, 4, true},
@@ -164,17 +167,18 @@ TEST(OwnDrivers, WriteReadAndWriteInPlace) {
 }
 
 // Files of another format: OpenRead fails leaving no state and no open file,
-// FileInfo answers -1.
+// FileInfo answers the reader's failure.
 TEST(OwnDrivers, OtherFilesAreRefused) {
   Folder folder("ownrefused");
   const std::string junk = folder.path("junk.bin");
   std::vector<uint8_t> bytes(3000, 'Z');
   ASSERT_TRUE(tgafiles::WriteFile(junk, bytes));
-  for (int id : {FMT_TIFF, FMT_BMP, FMT_IFF, FMT_DRAS, FMT_SCITEX}) {
+  for (int id : {FMT_TARGA, FMT_TIFF, FMT_BMP, FMT_IFF, FMT_DRAS, FMT_SCITEX}) {
     SCOPED_TRACE(id);
     const FormatDriver &d = GetFormatDriver(id);
     ImageFileInfo info{};
-    EXPECT_EQ(d.fileInfo(junk.c_str(), &info), -1);
+    const int refused = d.fileInfo(junk.c_str(), &info);
+    EXPECT_TRUE(refused == ZE_UNSUPPORTED || refused == ZE_EOF) << refused;
     Record rec;
     rec.r->FormatId = id;
     CopyText(rec.r->FilePath, sizeof rec.r->FilePath, junk.c_str());
@@ -188,14 +192,16 @@ TEST(OwnDrivers, OtherFilesAreRefused) {
 }
 
 // A create the format cannot take fails, frees the state and leaves no file:
-// an RGB image as Scitex CT (CMYK only), an image too wide for DRAS.
+// an RGB image as Scitex CT (CMYK only), an image too wide for DRAS, a depth
+// Targa files are not written in.
 TEST(OwnDrivers, ACreateThatFailsLeavesNoFile) {
   Folder folder("ownnocreate");
   struct Case {
     const char *name;
     int id, width, bits;
     uint32_t flags;
-  } cases[] = {{"rgb.sct", FMT_SCITEX, 10, 32, 0}, {"wide.dra", FMT_DRAS, 40000, 24, 0}};
+  } cases[] = {
+      {"rgb.sct", FMT_SCITEX, 10, 32, 0}, {"wide.dra", FMT_DRAS, 40000, 24, 0}, {"deep.tga", FMT_TARGA, 10, 12, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Record rec;
@@ -209,6 +215,71 @@ TEST(OwnDrivers, ACreateThatFailsLeavesNoFile) {
     EXPECT_EQ(r->FileHandle, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
   }
+}
+
+// A Targa save keeps the author and comments of the Targa file the image was
+// read from, an edited block from the save options wins, and an image without
+// a Targa file starts from the settings' template. The stamp carries the
+// program's file version (1.0.0.0: 100).
+TEST(OwnDrivers, TargaSavesCarryTheReadFilesBlockUnlessTheOptionsBringOne) {
+  Folder folder("owntgablock");
+  const std::string source = folder.path("source.tga");
+  tgafiles::Kind withExtension;
+  withExtension.extension = true;  // author "Ann"
+  ASSERT_TRUE(tgafiles::WriteFile(source, tgafiles::Encode(tgafiles::MakePicture(5, 4, 3), withExtension)));
+  const FormatDriver &d = GetFormatDriver(FMT_TARGA);
+  Record read;
+  read.r->FormatId = FMT_TARGA;
+  CopyText(read.r->FilePath, sizeof read.r->FilePath, source.c_str());
+  ASSERT_EQ(d.openRead(source.c_str(), read.r, 4, OPEN_BUFFERED), ZE_OK);
+  ASSERT_EQ(d.close(read.r), ZE_OK);
+
+  char keepAuthor[sizeof g_TGAextInfoAuthor];
+  CopyText(keepAuthor, sizeof keepAuthor, g_TGAextInfoAuthor);
+  const int32_t keepFlag = g_TGAextInfoFlag;
+  CopyText(g_TGAextInfoAuthor, sizeof g_TGAextInfoAuthor, "Cid");
+  g_TGAextInfoFlag = 1;
+  struct Case {
+    const char *name;
+    bool fromRead, edited;
+    const char *author;
+  } cases[] = {{"kept.tga", true, false, "Ann"}, {"edited.tga", true, true, "Bea"}, {"new.tga", false, false, "Cid"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Record saved;
+    *saved.r = *read.r;
+    saved.r->DriverState = c.fromRead ? CopyDriverState(read.r) : nullptr;
+    saved.r->FileHandle = INVALID_HANDLE_VALUE;
+    FileFormatRecord options = g_formatRegistry[FindFormatById(FMT_TARGA)];
+    if (c.edited) {
+      TgaHeaderBlock *edited = new TgaHeaderBlock();
+      CopyText(edited->author, sizeof edited->author, "Bea");
+      edited->extFlag = 1;
+      options.Extra = edited;
+    }
+    const std::string path = folder.path(c.name);
+    ASSERT_EQ(d.createWrite(path.c_str(), saved.r, 4, &options), ZE_OK) << CodecErrorText();
+    EXPECT_EQ(options.Extra, nullptr) << "the writer takes the edited block over";
+    uint8_t *row = nullptr;
+    ASSERT_EQ(d.beginWrite(saved.r, &row), ZE_OK);
+    for (int y = 0; y < 4; y++) {
+      memset(row, 40 * y, 5 * 4);
+      ASSERT_EQ(d.writeNextRow(saved.r, &row), ZE_OK);
+    }
+    ASSERT_EQ(d.finishWrite(saved.r), ZE_OK);
+
+    MemoryFile file;
+    file.bytes = tgafiles::ReadFile(path);
+    CodecReader in;
+    in.init(file.io());
+    TgaHeaderBlock written{};
+    ASSERT_EQ(TgaReadFooter(in, &written), ZE_OK);
+    EXPECT_NE(written.extOffset, 0u);
+    EXPECT_STREQ(written.author, c.author);
+    EXPECT_EQ(written.versionNumber, 100);
+  }
+  CopyText(g_TGAextInfoAuthor, sizeof g_TGAextInfoAuthor, keepAuthor);
+  g_TGAextInfoFlag = keepFlag;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the whole program, driven as a user would: the
 // frame and its title, File Exit and closing the frame, one instance handing
 // its command line to another, command-line names, the missing control library.
+#include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -53,7 +54,7 @@ TEST(Startup, FrameTitleTraceAndFileExit) {
   EXPECT_NE(trace.WaitLine("Windows Version"), "");
 
   ui::Screenshot(r.frame, "startup_frame.bmp");
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6013));  // FileExit
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
   ASSERT_TRUE(r.app.WaitExit());
   EXPECT_EQ(r.app.ExitCode(), 0u);
 }
@@ -105,7 +106,7 @@ TEST(Startup, SecondStartHandsItsNamesToTheFirst) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxes[0].empty());  // the system's text for a missing file: there is no such picture
 
-  ui::PostCommand(first.frame, 6013);
+  ui::PostCommand(first.frame, CMD_FileExit);
   ASSERT_TRUE(first.app.WaitExit());
 }
 
@@ -131,7 +132,7 @@ TEST(Startup, CommandLineNames) {
   std::sort(want.begin(), want.begin() + 2);
   std::sort(opened.begin(), opened.begin() + std::min<size_t>(2, opened.size()));
   EXPECT_EQ(opened, want);
-  ui::PostCommand(r.frame, 6013);
+  ui::PostCommand(r.frame, CMD_FileExit);
   ASSERT_TRUE(r.app.WaitExit());
 }
 
@@ -162,7 +163,7 @@ TEST(Startup, QueueAndMissingSettingsFileOnTheCommandLine) {
     std::vector<std::string> boxes = AnswerBoxes(app, ui::kWait, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Playing queue 'start.que' is not available yet.");
-    ui::PostCommand(frame, 6013);
+    ui::PostCommand(frame, CMD_FileExit);
     ASSERT_TRUE(app.WaitExit());
   }
 }

@@ -325,7 +325,7 @@ TEST(StatusBarCommand, TogglingRelaysOutTheFrame) {
   ui::WaitUntil([&] { return mdiHeight() == withBar; });
   EXPECT_EQ(mdiHeight(), withBar);
 
-  ASSERT_TRUE(ui::PostCommand(frame, 6013));  // FileExit
+  ASSERT_TRUE(ui::PostCommand(frame, CMD_FileExit));
   EXPECT_TRUE(app.WaitExit());
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 
 using namespace taskimages;
 
@@ -379,7 +380,7 @@ TEST_F(Tasks, WhileAQueuePlaysInTheCallingThreadTasksRunInline) {
   TC().queue = &queue;
   for (uintptr_t flags : {(uintptr_t)0, (uintptr_t)TF_FINISHINLINE}) {
     Job job;
-    EXPECT_EQ(TasksRunInline(), 1);
+    EXPECT_TRUE(QueuePlaying());
     EXPECT_EQ(StartTask(other.child, 0, 0, TaskThreadProc, NewTask(QuickWorker, other, JobFinish, flags, &job), 0,
                         nullptr),
               nullptr);
@@ -524,6 +525,31 @@ struct Holder {
   }
 };
 }  // namespace
+
+// The two senses of a busy image: held by any task, or busy for the user,
+// which a queue playing on the image is not.
+TEST_F(Tasks, HeldByATaskAndBusyForTheUserDifferOnlyWhileAQueuePlaysOnTheImage) {
+  Image &a = Add(8, 8, "a");
+  QueueContext q = {};
+  struct Case {
+    bool held, queue;
+    bool heldByTask, busyForUser;
+  } cases[] = {
+      {false, false, false, false},
+      {true, false, true, true},
+      {true, true, true, false},
+      {false, true, false, false},
+  };
+  for (const Case &c : cases) {
+    std::unique_ptr<Holder> hold(c.held ? new Holder(a.r->Mutex) : nullptr);
+    a.r->QueuePlayback = c.queue ? &q : nullptr;
+    EXPECT_EQ(ImageHeldByTask(a.r), c.heldByTask) << "held " << c.held << ", queue " << c.queue;
+    EXPECT_EQ(ImageBusyForUser(a.r), c.busyForUser) << "held " << c.held << ", queue " << c.queue;
+  }
+  a.r->QueuePlayback = nullptr;
+  EXPECT_FALSE(ImageHeldByTask(nullptr));
+  EXPECT_FALSE(ImageBusyForUser(nullptr));
+}
 
 TEST_F(Tasks, AnImageIsBusyWhileItsMutexIsHeldUnlessAQueuePlaysOnTheOneAsked) {
   Image &a = Add(8, 8, "a");

@@ -19,7 +19,6 @@ typedef void (*UiThreadRoutine)(void *record);
 #define CHILDCLASS "CHILDCLASS"
 #define CHILDIMAGECLASS "CHILDIMAGECLASS"
 #define FIRST_MDI_CHILD_ID 10000
-#define WINDOW_MENU_POS 6
 
 extern HINSTANCE g_instance;
 extern HWND g_frame;

@@ -46,7 +46,7 @@ static bool CloseOneWindow(HWND child, CloseAllState *st) {
   // While the program exits, a window that has no record yet (its opener is
   // setting it up) or whose task is letting go of it stays for the tasks
   // already collected.
-  if (st->exiting && !st->tasks.empty() && (!r || (!r->QueuePlayback && IsMutexBusy(r->Mutex)))) return true;
+  if (st->exiting && !st->tasks.empty() && (!r || ImageBusyForUser(r))) return true;
   if (LoadFinishPending(r)) {
     st->finishPending = true;
     return true;

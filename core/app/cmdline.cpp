@@ -1,4 +1,4 @@
-// Command-line names and extensions (portable).
+// Splitting the command line into names (portable).
 #include "core/app/cmdline.h"
 
 std::vector<std::string> SplitCommandLine(const char *text) {
@@ -24,23 +24,4 @@ std::vector<std::string> SplitCommandLine(const char *text) {
     any = true;
   }
   return names;
-}
-
-std::string NameExtension(const std::string &name) {
-  size_t base = name.find_last_of("\\/:");
-  base = base == std::string::npos ? 0 : base + 1;
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot < base) return std::string();
-  return name.substr(dot + 1);
-}
-
-bool SameTextNoCase(const std::string &a, const char *b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; i++) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == 0;
 }

@@ -24,13 +24,6 @@ static int s_sizeCount;
 
 ImageRecord *GetActiveImageRecord() { return WindowRecord(GetActiveImageWindow()); }
 
-char *StripFolder(const char *path, char *out, size_t size) {
-  const char *base = path;
-  for (const char *p = path; *p; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-  return CopyText(out, size, base);
-}
-
 void NotifyImageChanged(HWND window) {
   if (g_frame) SendMessageA(g_frame, UM_IMAGECHANGED, 0, (LPARAM)window);
 }
@@ -45,11 +38,6 @@ void RefreshToolWindows(ImageRecord *record) {
     RefreshColorBar();
     UpdateToolboxColorWells();
   }
-}
-
-bool InDrawMode(ImageRecord *record) {
-  if (record) return record->WindowState & WST_DRAWMODE;
-  return Options() && Options()->words[OB_MODE] == CMD_FileDraw;
 }
 
 // ---- The frame procedure ----

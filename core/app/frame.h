@@ -32,7 +32,6 @@ void SetMenuHelpContext(WPARAM wParam, LPARAM lParam);
 void ShowHelpContext(UINT context);
 
 ImageRecord *GetActiveImageRecord();
-char *StripFolder(const char *path, char *out, size_t size);
 
 // Close all and the deferred exit.
 void CloseAllImageWindows();

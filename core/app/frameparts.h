@@ -4,8 +4,6 @@
 #pragma once
 #include "core/memory/imagerec.h"
 
-// Whether an image is in draw mode; with no record, whether new images start in it.
-bool InDrawMode(ImageRecord *record);
 // Asks every image window to close for the frame's close: true when none is
 // left (and no task is waited for), so the frame may go.
 bool CloseAllForExit(HWND frame);

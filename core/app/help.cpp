@@ -55,24 +55,25 @@ void ShowContextHelp() {
     HWND a = GetActiveWindow();
     const ToolWindows &t = g_tools;
     const struct { HWND w; UINT ctx; } tools[] = {
-        {t.toolbox, 2100}, {t.lassoBox, 2600}, {t.brushPanel, 2300}, {t.fillsPanel, 2500},
-        {t.magicPanel, 2510}, {t.brushToolbox, 2700}, {t.densitometer, 2900}, {t.transparencyPanel, 2520},
-        {t.softnessPanel, 2530}, {t.nodeBox, 28300}, {t.taskManager, 6513}, {t.layersPalette, 7300},
+        {t.toolbox, 2100},      {t.lassoBox, 2600},     {t.brushPanel, 2300},
+        {t.fillsPanel, 2500},   {t.magicPanel, 2510},   {t.brushToolbox, 2700},
+        {t.densitometer, 2900}, {t.transparencyPanel, 2520}, {t.softnessPanel, 2530},
+        {t.nodeBox, 28300},     {t.taskManager, CMD_WindowShowTaskman}, {t.layersPalette, 7300},
     };
     for (const auto &tw : tools)
       if (a && a == tw.w) c = tw.ctx;
     if (c == 0) return;
-  } else if (c >= 6900 && c <= 7000) {
+  } else if (c >= CMD_ExecPlugin && c <= CMD_PluginLast) {
     // Plug-in help needs the plug-in registry; without a record nothing is shown.
     return;
   } else if (c == CMD_HelpSearch || c == CMD_HelpOnHelp || c == CMD_HelpFind || c == CMD_HelpAbout) {
     DoCommand(nullptr, WM_COMMAND, c, 0);
     return;
-  } else if (InDrawMode(GetActiveImageRecord()) &&
-             (c == 6100 || (c >= 6102 && c <= 6106) || c == 6123 || c == 6149)) {
+  } else if (InDrawMode(GetActiveImageRecord()) && (c == CMD_EditUndo || (c >= CMD_EditCut && c <= CMD_EditClear) ||
+                                                    c == CMD_EditPasteSystem || c == 6149)) {
     c = 6155;
-  } else if (c >= 6205 && c <= 6224) {
-    c = 6205;
+  } else if (c >= CMD_ViewZoomFirst && c <= CMD_ViewZoomLast) {
+    c = CMD_ViewZoomFirst;
   }
   if (c == 31900 && g_queueHelpKeyword[0]) {
     WinHelpA(g_frame, g_helpFile, HELP_KEY, (ULONG_PTR)g_queueHelpKeyword);

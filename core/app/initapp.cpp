@@ -102,11 +102,11 @@ int InitApplication() {
 
   // 15. Tool windows.
   ShowToolbox();
-  CreateBrushPanel(g_tools.toolbox, 2104);
-  CreateFillsPanel(g_tools.toolbox, 2105);
-  CreateMagicPanel(g_tools.toolbox, 2117);
-  CreateTransparencyPanel(g_tools.toolbox, 2113);
-  CreateSoftnessPanel(g_tools.toolbox, 2112);
+  CreateBrushPanel(g_tools.toolbox, CMD_ToolsBrush);
+  CreateFillsPanel(g_tools.toolbox, CMD_ToolsFills);
+  CreateMagicPanel(g_tools.toolbox, CMD_ToolsMagic);
+  CreateTransparencyPanel(g_tools.toolbox, CMD_ToolsTransparency);
+  CreateSoftnessPanel(g_tools.toolbox, CMD_ApplyEfx);
   // Each of these creates its window and shows it when its setting says so;
   // the full-screen view records the shown ones as the normal set when it begins.
   ShowLassoBox();

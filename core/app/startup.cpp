@@ -10,6 +10,7 @@
 #include "core/windows/imagewin.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "core/util/paths.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -90,8 +91,8 @@ const std::vector<std::string> &CommandLineNames() { return s_names; }
 int ParseCommandLine(const char *text, int handedOver) {
   for (const std::string &name : SplitCommandLine(text)) {
     if (name.empty()) continue;
-    std::string ext = NameExtension(name);
-    if (SameTextNoCase(ext, "INI")) {
+    std::string ext = PathExtension(name);
+    if (SameNoCase(ext, "INI")) {
       if (handedOver) {
         // A later start must not change where this instance keeps its settings.
         DebugPrintf("Settings file '%s' of another start ignored", name.c_str());
@@ -103,7 +104,7 @@ int ParseCommandLine(const char *text, int handedOver) {
         if (ErrorBox(nullptr, nullptr, MB_OKCANCEL | MB_ICONSTOP, fmt, name.c_str()) != IDOK) return 0;
       }
       CopyText(g_settingsFile, sizeof g_settingsFile, name.c_str());
-    } else if (SameTextNoCase(ext, "QUE")) {
+    } else if (SameNoCase(ext, "QUE")) {
       CopyText(g_startupQueue, sizeof g_startupQueue, name.c_str());
       g_startupQueueFlag = 1;
     } else {
@@ -130,8 +131,7 @@ void OpenCommandLineFiles() {
       continue;
     }
     // The pattern's folder, then each match's name.
-    size_t cut = name.find_last_of("\\/:");
-    std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+    std::string folder = PathFolder(name);
     WIN32_FIND_DATAA fd;
     FindHandle f(FindFirstFileA(name.c_str(), &fd));
     if (!f) {
@@ -186,7 +186,7 @@ void HandleDroppedFiles(HWND, HDROP drop) {
   for (UINT i = 0; i < count; i++) {
     char path[MAX_PATH];
     if (!DragQueryFileA(drop, i, path, sizeof path)) continue;
-    if (SameTextNoCase(NameExtension(path), "QUE")) {
+    if (SameNoCase(PathExtension(path), "QUE")) {
       HWND target = ImageWindowAt(pt);
       if (!target) target = GetActiveImageWindow();
       ImageRecord *r = WindowRecord(target);
@@ -254,7 +254,7 @@ int ZadiriMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   // 5. Menus.
   g_mainMenu = LoadMenuA(instance, "MAINMENU");
   g_drawMenu = LoadMenuA(instance, "DRAWMENU");
-  g_windowMenu = g_mainMenu ? GetSubMenu(g_mainMenu, WINDOW_MENU_POS) : nullptr;
+  g_windowMenu = g_mainMenu ? GetSubMenu(g_mainMenu, MENUPOS_WINDOW) : nullptr;
 
   // 6. The display.
   if (!InitScreenDevice()) return 0;

@@ -2,6 +2,7 @@
 // the settings and the shortcut text behind menu items.
 #include "core/commands/accel.h"
 #include "core/runtime/options.h"
+#include "core/windows/imagewin.h"
 #include "core/settings/settings.h"
 #include "resources/resource.h"
 #include <string>
@@ -173,7 +174,7 @@ int WriteAcceleratorSetting(char *out, size_t size) {
 static int BorrowedShortcut(int command) {
   switch (command) {
     case CMD_FileOpenObjs: return CMD_FileOpen;
-    case CMD_FileSaveObjs: return Options() && Options()->words[OB_MODE] == CMD_FileDraw ? CMD_FileSave : 0;
+    case CMD_FileSaveObjs: return InDrawMode(nullptr) ? CMD_FileSave : 0;
     case CMD_EditFinalRender: return CMD_EditApplyFull;
     case CMD_WindowShowLayers: return CMD_WindowShowLassoEdit;
     case CMD_EditSelectAll: return CMD_EditApplyTool;

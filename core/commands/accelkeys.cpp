@@ -73,7 +73,7 @@ int FindBoundKey(const AccelKey *entries, int count, const AccelKey &probe) {
 }
 
 int DecodeAcceleratorText(const char *text, AccelKey *out, int capacity) {
-  if (!text || !out || capacity < 0) return -1;
+  if (!text || !out || capacity < 0) return ZE_UNSUPPORTED;
   size_t length = strlen(text);
   int count = (int)(length / AK_TEXTPERENTRY);
   if (count > AK_MAXENTRIES) count = AK_MAXENTRIES;
@@ -84,15 +84,15 @@ int DecodeAcceleratorText(const char *text, AccelKey *out, int capacity) {
     uint8_t b[6];
     for (int j = 0; j < 6; j++) {
       int hi = HexDigit(text[i * AK_TEXTPERENTRY + 2 * j]), lo = HexDigit(text[i * AK_TEXTPERENTRY + 2 * j + 1]);
-      if (hi < 0 || lo < 0) return -1;
+      if (hi < 0 || lo < 0) return ZE_UNSUPPORTED;
       b[j] = (uint8_t)(hi * 16 + lo);
     }
     AccelKey k;
     k.flags = (uint8_t)(b[0] & ~AK_LAST);
     k.key = (uint16_t)(b[2] | b[3] << 8);
     k.command = (uint16_t)(b[4] | b[5] << 8);
-    if (b[1] != 0 || (k.flags & ~(AK_VIRTKEY | AK_MODS)) || k.command == 0 || k.key == 0) return -1;
-    if (FindBoundKey(scratch, i, k) >= 0) return -1;
+    if (b[1] != 0 || (k.flags & ~(AK_VIRTKEY | AK_MODS)) || k.command == 0 || k.key == 0) return ZE_UNSUPPORTED;
+    if (FindBoundKey(scratch, i, k) >= 0) return ZE_UNSUPPORTED;
     scratch[i] = k;
   }
   for (int i = 0; i < count; i++) out[i] = scratch[i];

@@ -2,6 +2,7 @@
 // table, the shortcut text of an entry, and the hex text of a user's table
 // (12 hex digits per 6-byte entry). Portable: no windows.h.
 #pragma once
+#include "core/runtime/results.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -35,8 +36,9 @@ int FindBoundKey(const AccelKey *entries, int count, const AccelKey &probe);
 
 // Decodes a user's table: whole entries only (a trailing part of an entry is
 // dropped), at most AK_MAXENTRIES (later entries are ignored). Returns the
-// count, or -1 when the text is broken: a character that is not a hex digit,
-// a non-zero padding byte, unknown flag bits, command 0, or a key bound twice.
+// count, or ZE_UNSUPPORTED when the text is broken: a character that is not a
+// hex digit, a non-zero padding byte, unknown flag bits, command 0, or a key
+// bound twice.
 // A broken text must change nothing, so nothing is written to out then.
 int DecodeAcceleratorText(const char *text, AccelKey *out, int capacity);
 // Encodes at most AK_MAXENTRIES entries as upper-case hex pairs into out

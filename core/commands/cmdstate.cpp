@@ -25,7 +25,7 @@ int LassoToolInUse() {
     case CMD_ToolsOval: case CMD_ToolsRect: case CMD_ToolsText:
       return 1;
   }
-  return o->words[OB_SUBMODE] == 2200;
+  return o->words[OB_SUBMODE] == SUBMODE_PASTEFRAME;
 }
 
 // The object-layer facts, each one predicate of the objects.
@@ -52,11 +52,11 @@ StateFacts GatherStateFacts(ImageRecord *r) {
   };
   int sub = o ? o->words[OB_SUBMODE] : 0;
   set(SF_R, r != nullptr);
-  set(SF_D, r ? (r->WindowState & WST_DRAWMODE) != 0 : (o && o->words[OB_MODE] == CMD_FileDraw));
-  set(SF_B, r && r->Mutex && IsMutexBusy(r->Mutex));
-  set(SF_S, sub == 2200 || sub == 2201);
-  set(SF_SUB2200, sub == 2200);
-  set(SF_SUB2201, sub == 2201);
+  set(SF_D, InDrawMode(r));
+  set(SF_B, ImageHeldByTask(r));
+  set(SF_S, sub == SUBMODE_PASTEFRAME || sub == SUBMODE_WARP);
+  set(SF_SUB2200, sub == SUBMODE_PASTEFRAME);
+  set(SF_SUB2201, sub == SUBMODE_WARP);
   int floating = r ? GetFloatingState(r) : 0;
   set(SF_F, floating != 0);
   set(SF_F1, floating == 1);
@@ -106,7 +106,7 @@ StateFacts GatherStateFacts(ImageRecord *r) {
     int n = EnumImageWindows(list, 64, 0);
     for (int i = 0; i < n; i++) {
       ImageRecord *other = WindowRecord(list[i]);
-      if (other && !(other->Mutex && IsMutexBusy(other->Mutex))) free++;
+      if (other && !ImageHeldByTask(other)) free++;
     }
     set(SF_TWOFREE, free >= 2);
   }

@@ -24,11 +24,6 @@
 
 static OptionBlock &Opt() { return ThreadOptions(); }
 
-static bool InDrawMode(const ImageRecord *record) {
-  if (record) return (record->WindowState & WST_DRAWMODE) != 0;
-  return Opt().words[OB_MODE] == CMD_FileDraw;
-}
-
 static int Reissue(CommandCall &c, int command, int notify = 0, LPARAM lParam = 0) {
   return (int)DoCommand(c.pane, WM_COMMAND, MAKEWPARAM(command, notify), lParam);
 }
@@ -44,11 +39,6 @@ static void SetToolboxGroup(int first, int last, int chosen) {
 // ---- Shared steps
 
 int CommandGate(CommandCall &c) { return GetCommandState(c.record, c.command); }
-
-bool QueuePlaying() {
-  QueueContext *q = TC().queue;
-  return q && (q->flags & QF_PLAYING);
-}
 
 bool QueueShowsDialog() {
   QueueContext *q = TC().queue;
@@ -124,7 +114,7 @@ int CmdLassoTool(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   OptionBlock &o = Opt();
   SetToolboxGroup(CMD_ToolsMover, CMD_ToolsDraw, c.command);
-  if (c.record) FillState(c.pane, 10);
+  if (c.record) FillState(c.pane, FILL_END);
   o.words[OB_TOOL] = c.command;
   bool lasso = o.words[OB_SUBMODE] == 0;
   if (lasso) o.words[OB_LASSOTOOL] = c.command;
@@ -157,7 +147,7 @@ int CmdApplyMode(CommandCall &c) {
 int CmdApplyModePaint(CommandCall &c) {
   UpdateToolboxColorWells();
   SetupBrushTool(c, 1);
-  if (Opt().words[OB_TOOL] == CMD_ToolsFills && c.record) FillState(c.pane, 6);
+  if (Opt().words[OB_TOOL] == CMD_ToolsFills && c.record) FillState(c.pane, FILL_OPTIONSCHANGED);
   RecordCommand(c, c.command);
   return 0;
 }
@@ -208,7 +198,7 @@ int CmdColorWellPaint(CommandCall &c) {
       if (c.command == CMD_ColorPrimary) {
         if (o.words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 6);
         else g_brushStroke.color = o.primary;
-        if (o.words[OB_TOOL] == CMD_ToolsFills && c.record) FillState(c.pane, 6);
+        if (o.words[OB_TOOL] == CMD_ToolsFills && c.record) FillState(c.pane, FILL_OPTIONSCHANGED);
       }
   }
   RecordCommand(c, c.command);
@@ -242,7 +232,7 @@ int CmdTransparency(CommandCall &c) {
   if (g_tools.toolbox) {
     char text[16];
     FormatText(text, sizeof text, "%d", (int)o.words[OB_TRANSPARENCY]);
-    SendDlgItemMessageA(g_tools.toolbox, CMD_ToolsTransparency, WM_USER + 105, 0, (LPARAM)text);
+    SendDlgItemMessageA(g_tools.toolbox, CMD_ToolsTransparency, BBM_SETTEXT, 0, (LPARAM)text);
   }
   o.words[OB_TRANSPSHOWN] = o.words[OB_TRANSPARENCY];
   return CR_GOON;
@@ -275,12 +265,12 @@ int CmdMask(CommandCall &c) {
     r->MaskMode = command;
     SetToolboxGroup(CMD_MaskUse, CMD_MaskBuild, command);
     int tool = Opt().words[OB_TOOL];
-    if ((tool == CMD_ToolsFills || tool == CMD_ToolsMagic) && r->FillRecord) FillState(c.pane, 6);
+    if ((tool == CMD_ToolsFills || tool == CMD_ToolsMagic) && r->FillRecord) FillState(c.pane, FILL_OPTIONSCHANGED);
   }
   bool buildChanged = wasBuild != (r->MaskMode == MASK_BUILD);
   int sub = Opt().words[OB_SUBMODE];
   if (buildChanged) InvalidateScreenCache(r);
-  if (buildChanged || sub == 2200 || sub == 2201 || (r->WindowState & WST_DRAWMODE))
+  if (buildChanged || sub == SUBMODE_PASTEFRAME || sub == SUBMODE_WARP || InDrawMode(r))
     RedrawWindow(c.pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
   SetupBrushTool(c, 1);
   NotifyImageChanged(c.window);

@@ -7,7 +7,6 @@
 
 // Shared steps of handlers.
 int CommandGate(CommandCall &call);      // GetCommandState for the call
-bool QueuePlaying();                     // the thread's queue plays
 bool QueueShowsDialog();                 // ... and asked to show this command's dialog
 bool QueueSkipsDialog();                 // plays and did not ask: options come from the queue
 void ClearShowDialog();

@@ -356,9 +356,9 @@ int SetScreenCacheState(ImageRecord *r, int request) {
   Locked<CritSec> lock(g_imageMemoryLock);
   ScreenCache *c = r->Cache;
   if (!c || !c->pixels || (c->flags & SC_BANDED)) return -1;
-  if (request & (0x200 | 0x400)) c->flags = (c->flags & ~SC_STALE) | SC_VALID;
-  else if (request & 0x800) c->flags = (c->flags & ~SC_VALID) | SC_STALE;
-  else if (request & 0x1000) c->flags &= ~(SC_VALID | SC_STALE | SC_LAG8 | SC_LAG8SCROLL);
+  if (request & (SCS_VALID | SCS_VALIDTOO)) c->flags = (c->flags & ~SC_STALE) | SC_VALID;
+  else if (request & SCS_STALE) c->flags = (c->flags & ~SC_VALID) | SC_STALE;
+  else if (request & SCS_NEITHER) c->flags &= ~(SC_VALID | SC_STALE | SC_LAG8 | SC_LAG8SCROLL);
   if (c->flags & SC_STALE) {
     c->flags |= SC_LAG8;
     return SC_STALE;
@@ -366,7 +366,7 @@ int SetScreenCacheState(ImageRecord *r, int request) {
   return (int)(c->flags & SC_VALID);
 }
 
-void InvalidateScreenCache(ImageRecord *r) { SetScreenCacheState(r, 0x800); }
+void InvalidateScreenCache(ImageRecord *r) { SetScreenCacheState(r, SCS_STALE); }
 
 int ScrollScreenCache(ImageRecord *r, int dx, int dy) {
   if (!r) return 0;
@@ -438,7 +438,7 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   rc.left = std::max<LONG>(rc.left, 0), rc.top = std::max<LONG>(rc.top, 0);
   rc.right = std::min<LONG>(rc.right, r->VisX1 + 1), rc.bottom = std::min<LONG>(rc.bottom, r->VisY1 + 1);
   if (rc.right <= rc.left || rc.bottom <= rc.top) return 0;
-  const int state = SetScreenCacheState(r, 0);
+  const int state = SetScreenCacheState(r, SCS_ASK);
   if (state == SC_VALID) {
     PaintFromScreenCache(pane, r, dc, &rc);
     return 0;
@@ -491,7 +491,7 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   }
   UpdateScreenCache(r, SCU_END, dc, 0);
   loan.end();
-  if (done == rows) SetScreenCacheState(r, SC_VALID);
+  if (done == rows) SetScreenCacheState(r, SCS_VALID);
   DrawGridAndGuides(r, &rc);
   return rows - done;
 }

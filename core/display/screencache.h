@@ -74,9 +74,11 @@ int PaintFromScreenCache(HWND pane, ImageRecord *record, HDC dc, const RECT *rec
 int ScrollScreenCache(ImageRecord *record, int dx, int dy);
 // The whole cache must be rendered again.
 void InvalidateScreenCache(ImageRecord *record);
-// request: 0x200 or 0x400 valid, 0x800 stale, 0x1000 neither (the 8-bit copy
-// then no longer lags); 0 asks. Returns 0x800 when stale, else the 0x200 bit;
-// -1 without a cache, without pixels or for a banded cache.
+// SetScreenCacheState requests: mark the cache valid (either bit), stale, or
+// neither (the 8-bit copy then no longer lags); SCS_ASK only asks.
+enum : int { SCS_ASK = 0, SCS_VALID = 0x200, SCS_VALIDTOO = 0x400, SCS_STALE = 0x800, SCS_NEITHER = 0x1000 };
+// Returns SC_STALE when stale, else the SC_VALID bit; -1 without a cache,
+// without pixels or for a banded cache.
 int SetScreenCacheState(ImageRecord *record, int request);
 
 // The pane's paint: the cache's rectangle when it is valid; otherwise the

@@ -306,8 +306,8 @@ void BuildZoomMenu(HWND pane, HMENU menu) {
     const int slot = SlotOf(r->ZoomXNum, r->ZoomXDen);
     if (slot >= 0 && slot < g_zoomCount) g_zoomIndex = slot;
   }
-  HMENU view = menu ? GetSubMenu(menu, 2) : nullptr;
-  HMENU select = view ? GetSubMenu(view, 2) : nullptr;
+  HMENU view = menu ? GetSubMenu(menu, MENUPOS_VIEW) : nullptr;
+  HMENU select = view ? GetSubMenu(view, MENUPOS_VIEW_ZOOM) : nullptr;
   if (!select) return;
   while (GetMenuItemCount(select) > 0) DeleteMenu(select, 0, MF_BYPOSITION);
   for (int i = 0; i < g_zoomCount; i++) {

@@ -84,7 +84,7 @@ int ScrollImageView(HWND pane, UINT message, int code, int position) {
   // Scroll the pixels in place only when the cache (or, without one, the
   // window) holds every one of them: a strip still waiting to be drawn
   // would move with them.
-  const int state = SetScreenCacheState(r, 0);
+  const int state = SetScreenCacheState(r, SCS_ASK);
   const bool inPlace = (state == SC_VALID || state == -1) && code != SB_THUMBPOSITION &&
                        abs(d) < (horizontal ? visW : visH);
   int dx = 0, dy = 0;

@@ -379,7 +379,7 @@ void DestroyImageMemory(HWND window) {
     }
     return true;
   });
-  if (r->FillRecord) FillState(pane, 10);
+  if (r->FillRecord) FillState(pane, FILL_END);
   ObjFreeLayer(r);
   HWND parent = GetParent(window);
   SetWindowLongPtrA(window, GWLP_RECORD, 0);

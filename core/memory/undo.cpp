@@ -216,7 +216,7 @@ int UndoTaskWorker(TaskRecord *t) {
   int rc = SwapStep(w, r, idx);
   if (rc != ZE_OK) {
     ReportError(rc, r->FileName[0] ? r->FileName : nullptr);
-    return 1;
+    return ZE_REPORTED;
   }
   // The tools learn that the image changed under them (the fill tool's
   // record takes the same mark once fill records exist).
@@ -242,21 +242,21 @@ void UndoTaskFinish(TaskRecord *t) {
   HWND pane = r ? r->Pane : nullptr;
   if (pane) {
     int tool = (int)t->FormatOrOptions, lasso = (int)t->Mode, sub = (int)t->Page;
-    if (tool == CMD_ToolsFills || tool == CMD_ToolsMagic) FillState(pane, 1);
+    if (tool == CMD_ToolsFills || tool == CMD_ToolsMagic) FillState(pane, FILL_UNDONE);
     bool objectTool = lasso == CMD_ToolsPick || lasso == CMD_ToolsNodes || lasso == CMD_ToolsDraw ||
                       lasso == CMD_ToolsOval || lasso == CMD_ToolsRect || lasso == CMD_ToolsText;
-    if (objectTool || sub == 2200) ObjChildMessage(pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
+    if (objectTool || sub == SUBMODE_PASTEFRAME) ObjChildMessage(pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
   }
   MemFree(t);
 }
 
 int StartUndoTask(HWND window, int redo) {
   ImageRecord *r = WindowRecord(window);
-  if (!HasRing(r)) return 0;
+  if (!HasRing(r)) return ZE_OK;
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
   if (!t) {
     ReportError(ZE_NOMEM, nullptr);
-    return 1;
+    return ZE_REPORTED;
   }
   t->Worker = UndoTaskWorker;
   t->Window = window;
@@ -264,12 +264,12 @@ int StartUndoTask(HWND window, int redo) {
   t->CommandId = redo ? CMD_EditRedo : CMD_EditUndo;
   t->CallerWord = redo ? 1 : 0;
   t->Finish = UndoTaskFinish;
-  bool inline_ = TasksRunInline() != 0;
+  bool inline_ = QueuePlaying();
   UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
   if (!h && !inline_) {
     MemFree(t);
     ReportError(ZE_SYSTEM, nullptr);
-    return 1;
+    return ZE_REPORTED;
   }
-  return 0;
+  return ZE_OK;
 }

@@ -37,8 +37,8 @@ int UndoReadRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
 // Frees the entry at index, or all entries when index < 0.
 void FreeUndoEntries(ImageRecord *record, int index);
 
-// Starts the undo (redo 0) or redo (redo 1) task: 0 when started or when the
-// image has no ring, 1 when it could not be (reported).
+// Starts the undo (redo 0) or redo (redo 1) task: ZE_OK when started or when
+// the image has no ring, ZE_REPORTED when it could not be.
 int StartUndoTask(HWND window, int redo);
 // The task's worker (task thread, image mutex held) and finish routine (user-
 // interface thread). Word 4 of the record is the redo flag.

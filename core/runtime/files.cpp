@@ -1,17 +1,23 @@
 // File wrappers: opening, reading, writing, seeking and pre-allocating files
-// with the program's share modes, and procedures looked up in modules.
+// with the program's share modes, procedures looked up in modules and the
+// program file's own version.
 #include "core/runtime/runtime.h"
 #include "core/app/app.h"
 #include "core/app/ctllib.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "core/tasks/tasks.h"
+#include "core/util/paths.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <new>
+#include <string>
 
 HANDLE OpenFileHandle(const char *name, unsigned openFlags, unsigned shareFlags) {
   DWORD access = (openFlags & ZF_WRONLY) ? GENERIC_WRITE : (openFlags & ZF_RDWR) ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
@@ -52,21 +58,13 @@ int64_t SeekFile(HANDLE h, int64_t offset, int origin) {
 
 int64_t TellFile(HANDLE h) { return SeekFile(h, 0, 1); }
 
-// The folder of a path with its trailing backslash ("" when it has none).
-static void PathFolder(const char *path, char *out, size_t size) {
-  CopyText(out, size, path);
-  char *cut = nullptr;
-  for (char *p = out; *p; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') cut = p;
-  if (cut) cut[1] = 0; else out[0] = 0;
-}
-
 int PreallocateFile(const char *path, HANDLE h, int64_t size) {
   if (g_FileSavePreAlloc != 1) {
-    char folder[MAX_PATH];
-    PathFolder(path, folder, sizeof folder);
+    // A bare name asks about the current drive.
+    std::string folder = PathFolder(path);
     ULARGE_INTEGER freeToCaller, total, totalFree;
-    if (!GetDiskFreeSpaceExA(folder[0] ? folder : nullptr, &freeToCaller, &total, &totalFree)) return ZE_OK;
+    if (!GetDiskFreeSpaceExA(folder.empty() ? nullptr : folder.c_str(), &freeToCaller, &total, &totalFree))
+      return ZE_OK;
     // The file occupies whole clusters.
     DWORD spc = 0, bps = 0, fc = 0, tc = 0;
     uint64_t cluster = 4096;
@@ -82,7 +80,7 @@ int PreallocateFile(const char *path, HANDLE h, int64_t size) {
   if (here < 0) return SaveLastError(ZE_SYSTEM);
   if (size > 0) {
     uint8_t zero = 0;
-    if (SeekFile(h, size - 1, 1) < 0) return SaveLastError(ZE_SYSTEM);
+    if (SeekFile(h, size - 1, 0) < 0) return SaveLastError(ZE_SYSTEM);
     if (WriteFileBytes(h, &zero, 1) != 1) return SaveLastError(ZE_SYSTEM);
     if (!SetEndOfFile(h)) return SaveLastError(ZE_SYSTEM);
   }
@@ -93,4 +91,31 @@ int PreallocateFile(const char *path, HANDLE h, int64_t size) {
 FARPROC GetProcFromModule(const char *module, const char *procedure) {
   HMODULE m = GetModuleHandleA(module);
   return m ? GetProcAddress(m, procedure) : nullptr;
+}
+
+int ParseFileVersion(const char *text, int *major, int *minor) {
+  int part[3] = {0, 0, 0}, n = 0;
+  const char *p = text ? text : "";
+  while (n < 3 && *p >= '0' && *p <= '9') {
+    part[n++] = (int)strtol(p, (char **)&p, 10);
+    if (*p != '.') break;
+    p++;
+  }
+  if (major) *major = part[0];
+  if (minor) *minor = 10 * part[1] + part[2];
+  return n > 0;
+}
+
+int GetOwnFileVersion(int *major, int *minor) {
+  char exe[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+  DWORD ignored = 0, size = n && n < sizeof exe ? GetFileVersionInfoSizeA(exe, &ignored) : 0;
+  std::unique_ptr<char[]> data(size ? new (std::nothrow) char[size] : nullptr);
+  char *text = nullptr;
+  UINT len = 0;
+  if (!data || !GetFileVersionInfoA(exe, 0, size, data.get()) ||
+      !VerQueryValueA(data.get(), "\\StringFileInfo\\040904B0\\FileVersion", (void **)&text, &len) || !text || !len)
+    return ParseFileVersion(nullptr, major, minor);
+  // The value need not end in a NUL inside the block.
+  return ParseFileVersion(std::string(text, strnlen(text, len)).c_str(), major, minor);
 }

@@ -75,8 +75,8 @@ const char *ProgramName() { return s_programName; }
 // An OK-style box while the thread plays a queue with logging goes to the
 // queue's log; with boxes suppressed nothing is shown.
 static bool LogInsteadOfBox(UINT style, const char *text, const char *caption, int *result) {
+  if ((style & 0xF) != MB_OK || !QueuePlaying()) return false;
   QueueContext *q = TC().queue;
-  if ((style & 0xF) != MB_OK || !q || !(q->flags & QF_PLAYING)) return false;
   QueueLog(q, 2, text, caption);
   q->errorFlag = 1;
   if (q->flags & QF_NOBOXES) {

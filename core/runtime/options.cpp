@@ -28,6 +28,11 @@ OptionBlock &ThreadOptions() {
   return own;
 }
 
+bool QueuePlaying() {
+  const QueueContext *q = TC().queue;
+  return q && (q->flags & QF_PLAYING);
+}
+
 void RepointOptionBlock(OptionBlock *b) {
   b->palettePtr = b->palette;
   b->palettePtr2 = b->palette;

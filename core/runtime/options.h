@@ -31,7 +31,7 @@ enum {
   OB_APPLYMODE = 4,     // 2110 ApplyColor, 2111 ApplyRamps, 2112 ApplyEfx
   OB_TOOL = 6,          // current tool command 2101-2122
   OB_LASSOTOOL = 7,     // current lasso tool command
-  OB_SUBMODE = 8,       // 2200 paste frame up, 2201 warp tool up
+  OB_SUBMODE = 8,       // SUBMODE_*
   OB_TRANSPARENCY = 9,
   OB_TRANSPSHOWN = 11,  // displayed copy of the transparency
   OB_CALCMODE = 12,     // current calculate mode 6430-6438
@@ -39,6 +39,8 @@ enum {
   OB_OBJFILLKIND = 16,  // draw-mode fill kind
   OB_MODEWORDS = 32
 };
+// The tool sub-modes of OB_SUBMODE: 0 none (the lasso tools).
+enum { SUBMODE_PASTEFRAME = 2200, SUBMODE_WARP = 2201 };
 enum { NAME_FIELDS = 15, NAME_LEN = 260 };
 
 struct CustomFilterBlock {
@@ -97,6 +99,9 @@ inline OptionBlock *Options() { return TC().options; }
 // The calling thread's block, never null: a thread without a context gets a
 // zeroed block of its own, so what it writes reaches no other thread.
 OptionBlock &ThreadOptions();
+// Whether the calling thread plays a queue: its tasks then run inline and its
+// commands take their options from the queue.
+bool QueuePlaying();
 
 extern OptionBlock *g_optionBlock;     // the UI thread's block
 extern QueueContext *g_queueContext;   // the UI thread's idle queue context

@@ -17,6 +17,11 @@ const char *ProgramName();
 // Takes the program's name from the string table. Start-up calls it once,
 // before any other thread runs; until then the built-in name stands.
 void LoadProgramName();
+// The program file's own version from its version block ("1.2.3" gives 1
+// and 23); 1, or 0 with both 0 when there is none. ParseFileVersion is the
+// splitting of the text.
+int GetOwnFileVersion(int *major, int *minor);
+int ParseFileVersion(const char *text, int *major, int *minor);
 
 // Messages. Every text is formatted into a bounded buffer.
 int ErrorBox(HWND owner, const char *caption, UINT style, const char *format, ...)
@@ -47,6 +52,8 @@ DWORD ReadFileBytes(HANDLE h, void *buffer, DWORD count);
 DWORD WriteFileBytes(HANDLE h, const void *buffer, DWORD count);
 int64_t SeekFile(HANDLE h, int64_t offset, int origin);
 int64_t TellFile(HANDLE h);
+// Makes sure the file can reach `size` bytes: checks the free space, or with
+// FileSavePreAlloc extends the file to that size; the position is kept.
 int PreallocateFile(const char *path, HANDLE h, int64_t size);
 
 // Input.

@@ -4,6 +4,7 @@
 #include "core/settings/settings.h"
 #include "core/app/app.h"
 #include "core/runtime/runtime.h"
+#include "core/util/paths.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include <algorithm>
@@ -19,11 +20,7 @@ char g_programFileFolder[MAX_PATH];
 
 void PrefixProgramFolder(char *path, size_t size, const char *base) {
   if (!path || !base || size == 0) return;
-  const char *cut = strrchr(base, '\\');
-  const char *colon = strchr(base, ':');
-  size_t folder = cut ? (size_t)(cut - base) + 1 : colon ? (size_t)(colon - base) + 1 : 0;
-  std::string joined(base, folder);
-  joined += path;
+  std::string joined = PathFolder(base) + path;
   CopyText(path, size, joined.c_str());
 }
 
@@ -51,7 +48,7 @@ void SetDefaultFolders(const char *programFolder) {
 
 // A help file named without a folder lives in the program folder.
 static void PlaceHelpFile(char *name) {
-  if (name[0] && !strchr(name, '\\') && !strchr(name, ':')) {
+  if (name[0] && PathFolder(name).empty()) {
     std::string joined = std::string(g_programFolder) + name;
     CopyText(name, MAX_PATH, joined.c_str());
   }
@@ -61,10 +58,7 @@ void SetProgramFolders(char *settingsFile) {
   char path[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   if (n == 0 || n >= sizeof path) path[0] = 0;
-  char *cut = strrchr(path, '\\');
-  if (cut) cut[1] = 0;
-  else path[0] = 0;
-  CopyText(g_programFolder, sizeof g_programFolder, path);
+  CopyText(g_programFolder, sizeof g_programFolder, PathFolder(path).c_str());
   UINT w = GetWindowsDirectoryA(g_windowsFolder, sizeof g_windowsFolder);
   if (w == 0 || w >= sizeof g_windowsFolder) g_windowsFolder[0] = 0;
   SetDefaultFolders(g_programFolder);
@@ -94,18 +88,12 @@ int ReadSettingsFile(const char *path, const SettingsRecord *table, size_t count
   return 1;
 }
 
-// The folder part of a path with its "\", or "." for a bare name.
-static std::string FolderOf(const char *path) {
-  std::string folder(path);
-  size_t cut = folder.find_last_of("\\/:");
-  return cut == std::string::npos ? std::string(".") : folder.substr(0, cut + 1);
-}
-
 BOOL SwapFileIntoPlace(const char *temp, const char *path) {
   if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return MoveFileA(temp, path);
-  std::string folder = FolderOf(path);
+  const std::string folder = PathFolder(path);
   char aside[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "ZAO", 0, aside)) return FALSE;
+  // A bare name lies in the current folder.
+  if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "ZAO", 0, aside)) return FALSE;
   DeleteFileA(aside);  // only its unique name is wanted
   if (!MoveFileA(path, aside)) return FALSE;
   if (!MoveFileA(temp, path)) {
@@ -137,11 +125,11 @@ static BOOL WriteWholeFile(const char *name, const std::string &text) {
 
 int WriteSettingsFile(const char *path, const SettingsRecord *table, size_t count) {
   // The new file goes into the same folder, so that the replacement is a rename.
-  std::string folder = FolderOf(path);
+  const std::string folder = PathFolder(path);
   char temp[MAX_PATH];
   BOOL ok = FALSE;
   if (folder.size() >= MAX_PATH - 14) SetLastError(ERROR_FILENAME_EXCED_RANGE);
-  else ok = GetTempFileNameA(folder.c_str(), "ZAN", 0, temp);
+  else ok = GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "ZAN", 0, temp);  // a bare name: here
   if (ok) {
     ok = WriteWholeFile(temp, WriteSettingsText(table, count));
     if (ok) {

@@ -232,7 +232,8 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
       if (other) break;
       static const char *const kModes[] = {"Norm", "Add", "Dark", "Diffr", "Doub", "Light", "Mult", "SubS", "SubT"};
       const int m = o ? o->words[OB_CALCMODE] : 0;
-      DrawText1(dc, p.rect, m >= 6430 && m <= 6438 ? kModes[m - 6430] : "Norm", image ? text : grey);
+      const bool named = m >= CMD_CalculateNormal && m <= CMD_CalculateSubtractTarget;
+      DrawText1(dc, p.rect, named ? kModes[m - CMD_CalculateNormal] : "Norm", image ? text : grey);
       break;
     }
     case 4:
@@ -249,8 +250,7 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
     case 5: {
       if (other || !o) break;
       char t[256];
-      const bool draw = image ? (image->WindowState & WST_DRAWMODE) : o->words[OB_MODE] == CMD_FileDraw;
-      if (draw) {
+      if (InDrawMode(image)) {
         const int kind = o->words[OB_OBJFILLKIND];
         FormatText(t, sizeof t, "%s, %s", kind == CMD_ApplyColor ? "Color" : kind == CMD_ApplyRamps ? "Ramps"
                                           : kind == CMD_ApplyBitmap ? "Bitmap" : "Empty", "None");
@@ -267,8 +267,8 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
         const int e = o->words[OB_EFFECT];
         const FilterParams *f = o->currentFilter;
         const int fc = f ? f->words[FP_COMMAND] : 0;
-        if (e >= 6300 && e <= 6313 && kEffects[e - 6300]) {
-          CopyText(t, sizeof t, kEffects[e - 6300]);
+        if (e >= CMD_EfxGlow && e <= CMD_EfxMotion && kEffects[e - CMD_EfxGlow]) {
+          CopyText(t, sizeof t, kEffects[e - CMD_EfxGlow]);
         } else if (fc >= FILTER_FIRST && fc <= FILTER_LAST) {
           FormatText(t, sizeof t, "%s Filter", kFilters[fc - FILTER_FIRST]);
         } else {
@@ -287,12 +287,14 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
         int id;
         const char *name;
       };
-      static const Name kTools[] = {{2101, "Mover"}, {2102, "Eyedr"}, {2103, "Zoom"},  {2106, "Oval"},
-                                    {2108, "Rect"},  {2109, "Text"},  {2117, "Magic"}, {2120, "Pick"},
-                                    {2121, "Nodes"}, {2122, "Draw"},  {2200, "Frame"}, {2201, "Warp"}};
-      static const Name kBrushes[] = {{2301, "Paint"}, {2302, "Clone"}, {2303, "Get"},
-                                      {2304, "Pull"},  {2305, "Dodge"}, {2309, "Smudg"}};
-      static const Name kFills[] = {{2501, "Seed"}, {2502, "Border"}, {2503, "Smart"}};
+      static const Name kTools[] = {
+          {CMD_ToolsMover, "Mover"}, {CMD_ToolsEyedropper, "Eyedr"}, {CMD_ToolsZoom, "Zoom"},
+          {CMD_ToolsOval, "Oval"},   {CMD_ToolsRect, "Rect"},        {CMD_ToolsText, "Text"},
+          {CMD_ToolsMagic, "Magic"}, {CMD_ToolsPick, "Pick"},        {CMD_ToolsNodes, "Nodes"},
+          {CMD_ToolsDraw, "Draw"},   {SUBMODE_PASTEFRAME, "Frame"},  {SUBMODE_WARP, "Warp"}};
+      static const Name kBrushes[] = {{CMD_BrushPaint, "Paint"}, {CMD_BrushClone, "Clone"}, {CMD_BrushGet, "Get"},
+                                      {CMD_BrushPull, "Pull"},   {CMD_BrushDodge, "Dodge"}, {CMD_BrushSmudge, "Smudg"}};
+      static const Name kFills[] = {{CMD_FillsSeed, "Seed"}, {CMD_FillsBorder, "Border"}, {CMD_FillsSmart, "Smart"}};
       auto find = [](const Name *list, int n, int id) -> const char * {
         for (int i = 0; i < n; i++)
           if (list[i].id == id) return list[i].name;
@@ -300,10 +302,10 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
       };
       const int sub = o->words[OB_SUBMODE], tool = o->words[OB_TOOL];
       char t[32] = "";
-      if (sub == 2200 || sub == 2201) {
+      if (sub == SUBMODE_PASTEFRAME || sub == SUBMODE_WARP) {
         FormatText(t, sizeof t, "Tool-%s", find(kTools, 12, sub));
       } else if (tool == CMD_ToolsBrush) {
-        const int b = o->words[OB_APPLYMODE] == CMD_ApplyEfx ? 2301 : g_brushStroke.brushCommand;
+        const int b = o->words[OB_APPLYMODE] == CMD_ApplyEfx ? CMD_BrushPaint : g_brushStroke.brushCommand;
         const char *n = find(kBrushes, 6, b);
         FormatText(t, sizeof t, "Brush-%s", n ? n : "Paint");
       } else if (tool == CMD_ToolsFills) {

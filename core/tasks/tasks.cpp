@@ -40,11 +40,6 @@ thread_local RunningTask *t_self;
 // The lParam of a released Esc key (repeat 1, previous state down, released).
 constexpr LPARAM kEscapeUp = (LPARAM)0xC0010001u;
 
-bool PlayingQueue() {
-  QueueContext *q = TC().queue;
-  return q && (q->flags & QF_PLAYING);
-}
-
 // The image whose record shows the calling queue thread as its holder.
 bool IsQueueTarget(const ImageRecord *r) {
   QueueContext *q = TC().queue;
@@ -244,7 +239,7 @@ HANDLE StartTask(HWND window, intptr_t, SIZE_T stackSize, LPTHREAD_START_ROUTINE
                  DWORD creationFlags, DWORD *threadId) {
   if (!routine) return nullptr;
   ImageRecord *held = HeldRecord(window, routine, record);
-  if (PlayingQueue()) {
+  if (QueuePlaying()) {
     // The image shows as held by the queue's thread while the task runs inline.
     QueueContext *q = TC().queue;
     ImageRecord *target = q->target ? WindowRecord(q->target) : nullptr;
@@ -268,7 +263,7 @@ HANDLE StartLassoTask(HWND window, intptr_t, SIZE_T stackSize, LPTHREAD_START_RO
 DWORD WINAPI TaskThreadProc(void *param) {
   TaskRecord *t = (TaskRecord *)param;
   if (!t) return 0;
-  bool threaded = !PlayingQueue();
+  bool threaded = !QueuePlaying();
   ImageRecord *img = t->Image;
   uintptr_t flags = t->Flags;
   HWND changed = ChangedWindow(t);
@@ -449,8 +444,6 @@ void TaskPausePoint() {
   }
 }
 
-int TasksRunInline() { return PlayingQueue() ? 1 : 0; }
-
 // ---- Holds seen by close all ----
 
 void ReleaseTaskHold(ImageRecord *r) {
@@ -481,15 +474,17 @@ std::vector<UniqueHandle> CopyRunningTaskThreads() {
 
 // ---- Busy images ----
 
+bool ImageHeldByTask(const ImageRecord *r) { return r && r->Mutex && IsMutexBusy(r->Mutex); }
+
+bool ImageBusyForUser(const ImageRecord *r) { return r && !r->QueuePlayback && ImageHeldByTask(r); }
+
 int IsAnyImageBusy(ImageRecord *except) {
   if (!g_mdiClient) return 0;
   for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
     char cls[32];
     if (!GetClassNameA(w, cls, sizeof cls) || lstrcmpiA(cls, CHILDCLASS)) continue;
     ImageRecord *r = WindowRecord(w);
-    if (!r || !r->Mutex) continue;
-    if (r == except && r->QueuePlayback) continue;
-    if (IsMutexBusy(r->Mutex)) return 1;
+    if (r == except ? ImageBusyForUser(r) : ImageHeldByTask(r)) return 1;
   }
   return 0;
 }

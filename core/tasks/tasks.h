@@ -7,7 +7,8 @@
 #include <vector>
 
 struct TaskRecord;
-// The worker runs in the task thread; it returns 0 or a failure it reported.
+// The worker runs in the task thread; it returns ZE_OK or a failure:
+// ZE_REPORTED when it has told the user, ZE_CANCELLED when cancelled.
 typedef int (*TaskWorkerProc)(TaskRecord *task);
 // The finish routine runs on the user-interface thread; it owns the record
 // and frees it (MemFree).
@@ -38,7 +39,7 @@ enum : uintptr_t {
 
 // Runs routine(record) as a task for window. Normally routine is
 // TaskThreadProc and record a TaskRecord. While a queue plays in the calling
-// thread it runs inline and returns null. Otherwise the thread is made
+// thread (QueuePlaying) it runs inline and returns null. Otherwise the thread is made
 // suspended, its id and a duplicate of its handle go into the image record
 // (the task's own: it clears and closes it when it ends), the task is listed
 // in the task manager and given the default priority, and then it starts
@@ -72,8 +73,16 @@ void ReleaseTaskHold(ImageRecord *image);
 UniqueHandle CopyTaskThread(const ImageRecord *image);
 std::vector<UniqueHandle> CopyRunningTaskThreads();
 
-// 1 when some image window's mutex is held; the given image is not counted
-// while a queue plays on it. Never waits.
+// An image is busy in one of two senses; neither test waits.
+// Held: a task holds its mutex now (a queue playing on it holds it too), so
+// its rows and records must not be touched from outside.
+bool ImageHeldByTask(const ImageRecord *image);
+// Busy for the user: held by a task other than a queue playing on it, whose
+// own commands reach the window meanwhile. The window ignores the mouse,
+// keys go to the task, and it will not close.
+bool ImageBusyForUser(const ImageRecord *image);
+// 1 when some image window is held by a task; the given image counts only
+// when busy for the user.
 int IsAnyImageBusy(ImageRecord *except);
 
 // Pausing, resuming and killing the task that holds an image (the task
@@ -91,8 +100,6 @@ void TaskPausePoint();
 // when none), and SetTaskPriority on that task.
 int TaskPriorityOf(ImageRecord *image);
 int StepTaskPriority(ImageRecord *image, int step);
-// 1 when StartTask would run a task inline in the calling thread (a queue plays in it).
-int TasksRunInline();
 
 // The task manager: a floating window on a thread of its own.
 void ShowTaskManager();

@@ -58,7 +58,7 @@ bool AskFileName(HWND owner, bool save, const char *title, const char *initial, 
   int chosen = of.nFilterIndex >= 1 && (int)of.nFilterIndex <= count ? indexes[of.nFilterIndex - 1] : -1;
   MemFree(filter);
   if (!ok) return false;
-  int byName = FindFormatByExtension(ExtensionOf(path).c_str());
+  int byName = FindFormatByExtension(PathExtension(path).c_str());
   if (!save || chosen < 0) chosen = byName;
   if (save && chosen >= 0 && byName != chosen && g_formatRegistry[chosen].Extensions) {
     // The name gets the chosen format's first extension.

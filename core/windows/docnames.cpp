@@ -28,28 +28,10 @@
 #include <mutex>
 #include <set>
 
-bool SameName(const std::string &a, const std::string &b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
-
 bool OnRemovableDrive(const char *path) {
   if (!path || !path[0] || path[1] != ':') return false;
   char root[4] = {path[0], ':', '\\', 0};
   return GetDriveTypeA(root) == DRIVE_REMOVABLE;
-}
-
-std::string FolderOf(const std::string &path) {
-  size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string ExtensionOf(const std::string &path) {
-  size_t slash = path.find_last_of("\\/:"), dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return path.substr(dot + 1);
-}
-
-std::string WithoutExtension(const std::string &path) {
-  std::string ext = ExtensionOf(path);
-  return ext.empty() && (path.empty() || path.back() != '.') ? path : path.substr(0, path.size() - ext.size() - 1);
 }
 
 // Names other saves are writing through right now.
@@ -74,7 +56,7 @@ void ReserveName(const std::string &name, bool on) {
 bool IsOpenImageFile(const std::string &name) {
   for (HWND w : ListImageWindows()) {
     ImageRecord *o = WindowRecord(w);
-    if (o && (o->ImageState & IS_HASFILE) && SameName(o->FilePath, name)) return true;
+    if (o && (o->ImageState & IS_HASFILE) && SameNoCase(o->FilePath, name)) return true;
   }
   return false;
 }
@@ -82,21 +64,21 @@ bool IsOpenImageFile(const std::string &name) {
 // A fresh name in the folder of path with path's extension, for writing a
 // file that is swapped in afterwards.
 std::string TemporaryBeside(const std::string &path) {
-  std::string folder = FolderOf(path);
+  std::string folder = PathFolder(path);
   char temp[MAX_PATH];
   if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "zan", 0, temp)) return {};
   DeleteFileA(temp);
-  std::string ext = ExtensionOf(path);
-  std::string name = WithoutExtension(temp) + (ext.empty() ? "" : "." + ext);
+  std::string ext = PathExtension(path);
+  std::string name = PathWithoutExtension(temp) + (ext.empty() ? "" : "." + ext);
   return name;
 }
 
 std::string ChooseBackupName(const char *path) {
-  std::string base = WithoutExtension(path ? path : "");
+  std::string base = PathWithoutExtension(path ? path : "");
   std::string ext = g_BackupFileExtension[0] ? g_BackupFileExtension : "BAK";
   for (int i = 0; i < 1000; i++) {
     std::string name = i == 0 ? base + "." + ext : base + "_" + std::to_string(i) + "." + ext;
-    if (SameName(name, path) || IsOpenImageFile(name) || NameInUse(name)) continue;
+    if (SameNoCase(name, path) || IsOpenImageFile(name) || NameInUse(name)) continue;
     return name;
   }
   return {};

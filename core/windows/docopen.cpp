@@ -108,7 +108,7 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
   t->Finish = FinishLoadTask;
   t->Flags = TF_CHANGEDAFTERFINISH;
   UniqueHandle h(StartTask(nullptr, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !TasksRunInline()) {
+  if (!h && !QueuePlaying()) {
     MemFree(copy);
     MemFree(t);
     ReportError(ZE_NOMEM, path);
@@ -122,18 +122,18 @@ int LoadImageTask(TaskRecord *t) {
   MemFree(t->Data);
   t->Data = nullptr;
   const int format = (int)t->FormatOrOptions;
-  const bool inline_ = TasksRunInline() != 0;
+  const bool inline_ = QueuePlaying();
   ImageRecord *r = NewImageRecord();
   if (!r) {
     NoStructBox(g_frame);
-    return 1;
+    return ZE_REPORTED;
   }
   HANDLE self = nullptr;
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_ALL_ACCESS, TRUE, 0);
   r->TaskThread = self;
   r->TaskThreadId = GetCurrentThreadId();
   CopyText(r->FilePath, sizeof r->FilePath, path.c_str());
-  StripFolder(path.c_str(), r->FileName, sizeof r->FileName);
+  CopyText(r->FileName, sizeof r->FileName, PathFileName(path).c_str());
   r->UndoLevels = g_UndoLevels;
   OptionBlock *o = Options();
   const int openMode = o ? o->fileOpenMode : g_FileOpenMode;
@@ -145,13 +145,13 @@ int LoadImageTask(TaskRecord *t) {
   if (rc != ZE_OK) {
     ReportError(rc, path.c_str());
     FreeUnopenedRecord(r);
-    return 1;
+    return ZE_REPORTED;
   }
   auto refuse = [&]() {
     drv.close(r);
     FreeUnopenedRecord(r);
     if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
-    return 1;
+    return ZE_REPORTED;
   };
   if (r->Width > g_MaxImageWidth) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "File '%s' %s", path.c_str(), GetResString(IDS_ERR_IMAGETOOWIDE));
@@ -176,7 +176,7 @@ int LoadImageTask(TaskRecord *t) {
     FreeUnopenedRecord(r);
     if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
     ErrorBox(nullptr, "Open Image File", MB_OK | MB_ICONSTOP, "%s", GetResString(IDS_ERR_CREATEWINDOW));
-    return 1;
+    return ZE_REPORTED;
   }
   if (r->Mutex) WaitForSingleObject(r->Mutex, INFINITE);
   HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
@@ -210,7 +210,7 @@ int LoadImageTask(TaskRecord *t) {
     t->Window = nullptr;
     t->Image = nullptr;
     if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
-    return 1;
+    return ZE_REPORTED;
   }
   r->ImageState |= IS_HASFILE;
   r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
@@ -219,7 +219,7 @@ int LoadImageTask(TaskRecord *t) {
   drv.close(r);
   SetLoadFinishPending(r, true);
   ReleaseLoadHold(r);
-  return 0;
+  return ZE_OK;
 }
 
 void FinishOpenedImage(ImageRecord *r) {
@@ -238,7 +238,7 @@ bool LoadFinishPending(const ImageRecord *r) {
 void FinishLoadTask(TaskRecord *t) {
   if (t->Image) SetLoadFinishPending(t->Image, false);
   PlayWarningSound();
-  ImageRecord *r = t->Result == 0 && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
+  ImageRecord *r = t->Result == ZE_OK && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
   FinishOpenedImage(r);
   if (r) UpdateMRUMenu(r);
   MemFree(t);

@@ -154,7 +154,7 @@ const char *UpdateImageTitle(HWND window) {
     ImageRecord *src = WindowRecord(WindowLinkSource(r->Link));
     if (src) n += FormatText(title + n, sizeof title - n, " <%s>", src->FileName);
   }
-  if ((r->WindowState & WST_DRAWMODE) || r->ObjLayer)
+  if (InDrawMode(r) || r->ObjLayer)
     FormatText(title + n, sizeof title - n, " [%s]", GetResString(IDS_UNTITLED));
   return title;
 }

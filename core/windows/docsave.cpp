@@ -122,7 +122,7 @@ int FileSaveCommand(HWND pane, int command) {
   t->Mode = closeAfter ? 1 : 0;
   t->Finish = FinishSaveTask;
   UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !TasksRunInline()) {
+  if (!h && !QueuePlaying()) {
     MemFree(t), MemFree(copy), MemFree(path);
     ReportError(ZE_NOMEM, r->FileName);
     return 2;
@@ -144,20 +144,20 @@ int SaveImageTask(TaskRecord *t) {
   const bool hasFile = (img->ImageState & IS_HASFILE) != 0;
   OptionBlock *o = Options();
   const int saveMode = o ? o->fileSaveMode : g_FileSaveMode;
-  int result = 1;
+  int result = ZE_REPORTED;
   ImageRecord *saved = nullptr;
   std::string written;
 
   if (so->Flags & FF_LIBRARY) {
     ReportError(ZE_UNSUPPORTED, target.c_str());  // the outside library is not part of the program yet
     MemFree(so);
-    return 1;
+    return ZE_REPORTED;
   }
   if (!saveAs && saveMode == 1 && hasFile && !(img->ImageFlags & IF_NOINPLACE)) {
     int rc = WriteImageRows(pane, img, WIR_INPLACE);
     if (rc == ZE_OK) img->ImageState |= IS_HASFILE | IS_SAVEDONCE;
     MemFree(so);
-    return rc == ZE_OK ? 0 : 1;
+    return rc == ZE_OK ? ZE_OK : ZE_REPORTED;  // the rows reported their own failure
   }
 
   // The saved file's record: a copy of the image's while it has a file.
@@ -166,7 +166,7 @@ int SaveImageTask(TaskRecord *t) {
     if (!saved) {
       NoStructBox(pane);
       MemFree(so);
-      return 1;
+      return ZE_REPORTED;
     }
     memcpy(saved, img, sizeof *saved);
     saved->DriverState = so->FormatId == img->FormatId ? (void *)CopyDriverState(img) : nullptr;
@@ -185,7 +185,7 @@ int SaveImageTask(TaskRecord *t) {
     DeleteFileA(written.c_str());
   }
   char finalName[MAX_PATH];
-  StripFolder(target.c_str(), finalName, sizeof finalName);
+  CopyText(finalName, sizeof finalName, PathFileName(target).c_str());
   if (!written.empty()) {
     if (saveAs) {
       CopyText(saved->FilePath, sizeof saved->FilePath, written.c_str());
@@ -288,10 +288,10 @@ int SaveImageTask(TaskRecord *t) {
       SetWindowTextA(child, UpdateImageTitle(child));
       img->ImageState |= IS_HASFILE | IS_SAVEDONCE;
       img->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
-      result = 0;
+      result = ZE_OK;
     }
   }
-  if (result != 0) {
+  if (result != ZE_OK) {
     if (!written.empty()) DeleteFileA(written.c_str());
     if (!hasFile) img->FilePath[0] = 0;
   }
@@ -304,7 +304,7 @@ int SaveImageTask(TaskRecord *t) {
 
 void FinishSaveTask(TaskRecord *t) {
   PlayWarningSound();
-  ImageRecord *r = t->Result == 0 && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
+  ImageRecord *r = t->Result == ZE_OK && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
   if (r) UpdateMRUMenu(r);
   if (r && t->Mode) SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)GetParent(t->Window), 0);
   MemFree(t);

@@ -3,14 +3,11 @@
 // writing through, and the messages they give alike. Internal to core/windows.
 #pragma once
 #include "core/memory/imagerec.h"
+#include "core/util/paths.h"
 #include <string>
 
 void NoStructBox(HWND owner);
 bool OnRemovableDrive(const char *path);
-bool SameName(const std::string &a, const std::string &b);
-std::string FolderOf(const std::string &path);
-std::string ExtensionOf(const std::string &path);
-std::string WithoutExtension(const std::string &path);
 // Names other saves are writing through right now.
 bool NameInUse(const std::string &name);
 void ReserveName(const std::string &name, bool on);

@@ -144,7 +144,7 @@ std::vector<InfoRow> BuildInfoRows(const ImageFileInfo *info, const char *path, 
     rows.push_back({"File Type:", at >= 0 && g_formatRegistry[at].Description ? g_formatRegistry[at].Description : "Unknown"});
   }
   if (kind == 1 && r) {
-    if ((r->WindowState & WST_DRAWMODE) || r->ObjLayer) rows.push_back({"Objects Name:", GetResString(IDS_UNTITLED)});
+    if (InDrawMode(r) || r->ObjLayer) rows.push_back({"Objects Name:", GetResString(IDS_UNTITLED)});
     if (IsMaximisedWindowsMode() && r->Pane) rows.push_back({"Window:", UpdateImageTitle(r->Pane)});
     const int64_t memory = (int64_t)r->Width * r->Height * std::max<int32_t>(r->PixelBytes, 4);
     rows.push_back({"Memory Used:", Printf("%lld bytes", (long long)memory)});
@@ -234,33 +234,6 @@ std::vector<InfoRow> TgaInfoPageTexts(const TgaHeaderBlock &b) {
   static const char *const kinds[] = {"None", "Undefined, ignore", "Undefined, keep", "Yes", "Yes, pre-multiplied"};
   add(15915, b.attributesType < 5 ? kinds[b.attributesType] : "(unknown)");
   return t;
-}
-
-int ParseFileVersion(const char *text, int *major, int *minor) {
-  int part[3] = {0, 0, 0}, n = 0;
-  const char *p = text ? text : "";
-  while (n < 3 && *p >= '0' && *p <= '9') {
-    part[n++] = (int)strtol(p, (char **)&p, 10);
-    if (*p != '.') break;
-    p++;
-  }
-  if (major) *major = part[0];
-  if (minor) *minor = 10 * part[1] + part[2];
-  return n > 0;
-}
-
-int GetOwnFileVersion(int *major, int *minor) {
-  char exe[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
-  DWORD ignored = 0, size = n && n < sizeof exe ? GetFileVersionInfoSizeA(exe, &ignored) : 0;
-  std::unique_ptr<char[]> data(size ? new (std::nothrow) char[size] : nullptr);
-  char *text = nullptr;
-  UINT len = 0;
-  if (!data || !GetFileVersionInfoA(exe, 0, size, data.get()) ||
-      !VerQueryValueA(data.get(), "\\StringFileInfo\\040904B0\\FileVersion", (void **)&text, &len) || !text || !len)
-    return ParseFileVersion(nullptr, major, minor);
-  // The value need not end in a NUL inside the block.
-  return ParseFileVersion(std::string(text, strnlen(text, len)).c_str(), major, minor);
 }
 
 void ShowFileInfo(ImageRecord *r) {

@@ -26,8 +26,6 @@ bool IsClass(HWND w, const char *cls) {
   return w && GetClassNameA(w, name, sizeof name) && strncmp(name, cls, 30) == 0;
 }
 
-bool Busy(const ImageRecord *r) { return r && !r->QueuePlayback && IsMutexBusy(r->Mutex); }
-
 HWND PaneOf(HWND child) { return child ? (HWND)GetWindowLongPtrA(child, GWLP_PANE) : nullptr; }
 
 void RenewFrameTitle() {
@@ -245,6 +243,12 @@ void OnChildActivate(HWND child, ImageRecord *r, bool gaining) {
 
 }  // namespace
 
+bool InDrawMode(const ImageRecord *r) {
+  if (r) return (r->WindowState & WST_DRAWMODE) != 0;
+  const OptionBlock *o = Options();
+  return o && o->words[OB_MODE] == CMD_FileDraw;
+}
+
 // ---- The list of image windows
 
 int IsMaximisedWindowsMode() {
@@ -299,7 +303,7 @@ void UpdateImageCursor(ImageRecord *r, int keysOnly) {
   POINT q = p;
   ScreenToClient(r->Pane, &q);
   const bool over = PtInRect(&c, q);
-  if (!Busy(r)) {
+  if (!ImageBusyForUser(r)) {
     if (over) SendMessageA(r->Pane, WM_SETCURSOR, (WPARAM)r->Pane, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     else if (!keysOnly) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
   } else if (!keysOnly) {
@@ -313,7 +317,7 @@ void SetImageCursor(HWND window) {
   UpdateImageCursor(r, 0);
   // A task has ended: what its hold kept from being painted is painted now.
   RECT &p = r->PendingPaint;
-  if (p.right > p.left && p.bottom > p.top && !Busy(r)) InvalidateRect(r->Pane, &p, FALSE);
+  if (p.right > p.left && p.bottom > p.top && !ImageBusyForUser(r)) InvalidateRect(r->Pane, &p, FALSE);
 }
 
 // ---- Layout
@@ -363,11 +367,11 @@ void LayoutImageChild(HWND child, UINT, WPARAM type, LPARAM, int redraw) {
 int ImageCloseQuestion(HWND pane) {
   ImageRecord *r = WindowRecord(pane);
   if (!r) return 1;
-  if (Busy(r)) return 0;
+  if (ImageBusyForUser(r)) return 0;
   r->WindowState &= ~WST_CLOSEREFUSED;
   for (HWND other : ListImageWindows()) {
     ImageRecord *o = WindowRecord(other);
-    if (o && o != r && o->Link && WindowLinkSource(o->Link) == pane && IsMutexBusy(o->Mutex))
+    if (o && o != r && o->Link && WindowLinkSource(o->Link) == pane && ImageHeldByTask(o))
       r->WindowState |= WST_CLOSEREFUSED;
   }
   if (r->WindowState & WST_CLOSEREFUSED) {
@@ -514,17 +518,17 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
       CloseImageWindow(child);
       return 0;
     case WM_SETCURSOR:
-      if (Busy(r)) {
+      if (ImageBusyForUser(r)) {
         int hit = LOWORD(lParam);
         SetCursor(LoadCursorA(nullptr, hit == HTCAPTION || hit == HTMINBUTTON ? IDC_APPSTARTING : IDC_WAIT));
         return TRUE;
       }
       break;
     case WM_MOUSEACTIVATE:
-      if (Busy(r) && LOWORD(lParam) != HTCAPTION && LOWORD(lParam) != HTMINBUTTON) return MA_ACTIVATEANDEAT;
+      if (ImageBusyForUser(r) && LOWORD(lParam) != HTCAPTION && LOWORD(lParam) != HTMINBUTTON) return MA_ACTIVATEANDEAT;
       break;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_MAXIMIZE && Busy(r)) return 0;
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE && ImageBusyForUser(r)) return 0;
       break;
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -592,7 +596,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       return hit;
     }
     case WM_SETCURSOR:
-      if (Busy(r)) {
+      if (ImageBusyForUser(r)) {
         SetCursor(LoadCursorA(nullptr, IDC_WAIT));
         return TRUE;
       }
@@ -609,7 +613,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       return 0;
     }
     case WM_KEYDOWN:
-      if (!r || Busy(r)) break;
+      if (!r || ImageBusyForUser(r)) break;
       if (wParam == VK_TAB || wParam == VK_CLEAR || wParam == VK_NUMPAD5) {
         if (!(lParam & 0x40000000)) {
           POINT p;
@@ -628,7 +632,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       if (!ToolMouseDispatch(pane, message, wParam, lParam)) return 0;
       break;
     case WM_KEYUP:
-      if (!r || Busy(r)) break;
+      if (!r || ImageBusyForUser(r)) break;
       if (wParam == VK_TAB || wParam == VK_CLEAR || wParam == VK_NUMPAD5) {
         POINT p;
         GetCursorPos(&p);
@@ -644,7 +648,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       break;
     default:
       if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
-        if (!r || Busy(r)) break;
+        if (!r || ImageBusyForUser(r)) break;
         if (!ToolMouseDispatch(pane, message, wParam, lParam)) return 0;
       }
       break;

@@ -15,6 +15,9 @@ struct ImageFileInfo;
 
 // The active MDI child when it is an image window (CHILDCLASS), else null.
 HWND GetActiveImageWindow();
+// Whether an image is in draw mode; with no record, whether new images start
+// in it (the calling thread's options). Any thread.
+bool InDrawMode(const ImageRecord *record);
 // The image windows (children with a record) into the caller's own list, at
 // most capacity of them, under the image-memory lock. Returns how many there
 // are (more than capacity when the list was too short); mode 0 lists nothing
@@ -131,12 +134,6 @@ int NewImageCommand();
 HWND CreateImageWindow(HWND owner, const NewImageRequest *request, int noWait);
 // 1 when the image geometry can be held; otherwise 0 after saying why.
 int CheckNewImageGeometry(int width, int height, int pixelBytes, const char *name);
-
-// The program's own file version from its version block ("1.2.3" gives 1
-// and 23); 1, or 0 with both 0 when there is none. ParseFileVersion is the
-// splitting of the text.
-int GetOwnFileVersion(int *major, int *minor);
-int ParseFileVersion(const char *text, int *major, int *minor);
 
 // ---- Recent files (recent.cpp)
 

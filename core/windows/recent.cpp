@@ -6,6 +6,7 @@
 #include "core/windows/imagewin.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "core/util/paths.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>
@@ -32,9 +33,9 @@ RecentList s_draw = {{g_FileMenuDrawName1, g_FileMenuDrawName2, g_FileMenuDrawNa
 
 int MaxNames() { return std::min<int>(g_FileMenuMaxNames, kMaxNames); }
 
-bool SamePath(const char *a, const char *b) { return g_FileMenuNamesCase ? strcmp(a, b) == 0 : _stricmp(a, b) == 0; }
+bool SamePath(const char *a, const char *b) { return g_FileMenuNamesCase ? strcmp(a, b) == 0 : SameNoCase(a, b); }
 
-HMENU FileMenu(const RecentList &l) { return *l.menu ? GetSubMenu(*l.menu, 0) : nullptr; }
+HMENU FileMenu(const RecentList &l) { return *l.menu ? GetSubMenu(*l.menu, MENUPOS_FILE) : nullptr; }
 
 void WriteEntry(HMENU menu, const RecentList &l, int k) {
   char text[kNameLen + 8];

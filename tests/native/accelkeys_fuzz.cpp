@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   text = text.c_str();  // the setting is a C string: it ends at the first zero
   AccelKey keys[AK_MAXENTRIES];
   int count = DecodeAcceleratorText(text.c_str(), keys, AK_MAXENTRIES);
-  if (count < -1 || count > AK_MAXENTRIES) abort();
+  if ((count < 0 && count != ZE_UNSUPPORTED) || count > AK_MAXENTRIES) abort();
   if (count <= 0) return 0;
   char written[AK_MAXENTRIES * AK_TEXTPERENTRY + 1];
   if (EncodeAcceleratorText(keys, count, written, sizeof written) != count) abort();

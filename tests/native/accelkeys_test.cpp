@@ -127,7 +127,7 @@ TEST(AccelKeys, BrokenTextsChangeNothing) {
   };
   for (const Case &c : cases) {
     AccelKey out[4] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
-    EXPECT_EQ(DecodeAcceleratorText(c.text.c_str(), out, 4), -1) << c.why;
+    EXPECT_EQ(DecodeAcceleratorText(c.text.c_str(), out, 4), ZE_UNSUPPORTED) << c.why;
     EXPECT_TRUE(Same(out[0], AccelKey{1, 2, 3})) << c.why << ": nothing written";
   }
   // The same key with other modifiers is another shortcut.

@@ -1,5 +1,6 @@
 // Command-line splitting, name extensions and the quote-aware tokenizer.
 #include "core/app/cmdline.h"
+#include "core/util/paths.h"
 #include "queue/qtok.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -35,10 +36,10 @@ TEST(CommandLine, ExtensionIsAfterTheLastDotOfTheFileName) {
       {"trailing.", ""},
       {"C:.x", "x"},
   };
-  for (const Case &c : cases) EXPECT_EQ(NameExtension(c.name), c.ext) << c.name;
-  EXPECT_TRUE(SameTextNoCase("InI", "ini"));
-  EXPECT_FALSE(SameTextNoCase("in", "ini"));
-  EXPECT_FALSE(SameTextNoCase("inix", "ini"));
+  for (const Case &c : cases) EXPECT_EQ(PathExtension(c.name), c.ext) << c.name;
+  EXPECT_TRUE(SameNoCase("InI", "ini"));
+  EXPECT_FALSE(SameNoCase("in", "ini"));
+  EXPECT_FALSE(SameNoCase("inix", "ini"));
 }
 
 TEST(QuotedTokenizer, QuotesMakeOneTokenAndDelimitersAreSkipped) {

@@ -2,6 +2,7 @@
 native_test(accelkeys_test ${CMAKE_CURRENT_LIST_DIR}/accelkeys_test.cpp)
 fuzz_target(accelkeys_fuzz ${CMAKE_CURRENT_LIST_DIR}/accelkeys_fuzz.cpp tests/corpus/accelkeys)
 native_test(cmdline_test ${CMAKE_CURRENT_LIST_DIR}/cmdline_test.cpp)
+native_test(paths_test ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp)
 native_test(codecio_test ${CMAKE_CURRENT_LIST_DIR}/codecio_test.cpp)
 native_test(settingsfile_test ${CMAKE_CURRENT_LIST_DIR}/settingsfile_test.cpp)
 fuzz_target(settingsfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/settingsfile_fuzz.cpp tests/corpus/settings)

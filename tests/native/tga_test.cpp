@@ -543,7 +543,7 @@ TEST(TgaReading, TgaReadHeaderLeavesTheFileAfterTheId) {
     EXPECT_EQ(h.width, 2);
     EXPECT_EQ(h.pixelDepth, 24);
     if (withId) EXPECT_STREQ((const char *)id, "identity");
-    EXPECT_EQ(TgaCheckHeader(h), 0);
+    EXPECT_EQ(TgaCheckHeader(h), ZE_OK);
   }
   for (size_t cut : {0u, 10u, 17u, 20u}) {
     MemoryFile m;
@@ -686,7 +686,7 @@ TEST(TgaReading, RefusesHeadersItCannotReadAsNotATargaFile) {
     EXPECT_EQ(strncmp(CodecErrorText(), kTgaNotTgaText, strlen(kTgaNotTgaText)), 0) << CodecErrorText();
     TgaHeader h;
     TgaParseHeader(c.file.data(), &h);
-    EXPECT_EQ(TgaCheckHeader(h), -1) << c.what;
+    EXPECT_EQ(TgaCheckHeader(h), ZE_UNSUPPORTED) << c.what;
   }
   EXPECT_EQ(Decode(good).rc, ZE_OK);
   EXPECT_EQ(Decode(mapped).rc, ZE_OK);
@@ -872,7 +872,7 @@ TEST(TgaWriting, TgatoppmReadsWhatWeWrite) {
   TgaHeaderBlock block{};
   strcpy(block.author, "A. Painter");
   block.extFlag = 1;
-  TgaStamp stamp{{7, 14, 2024, 9, 30, 5}, "ZADIRI", {1, 0, 0}, {1, 2, 3, 4}, 100, 100, 220};
+  TgaStamp stamp{{7, 14, 2024, 9, 30, 5}, "ZADIRI", {1, 0}, {1, 2, 3, 4}, 100, 100, 220};
   struct Fixture {
     std::string path, what;
     Picture p;
@@ -1079,7 +1079,7 @@ TEST(TgaExtension, IsWrittenWithTheCallersFieldsAndReadBack) {
   strcpy(block.jobName, "Job 7");
   block.jobTime[0] = 3, block.jobTime[1] = 4, block.jobTime[2] = 5;
   block.extFlag = 1;
-  TgaStamp stamp{{12, 31, 1999, 23, 59, 58}, "ZADIRI Imaging: picture.tga", {2, 3, 4}, {10, 20, 30, 40}, 3, 2, 180};
+  TgaStamp stamp{{12, 31, 1999, 23, 59, 58}, "ZADIRI Imaging: picture.tga", {2, 34}, {10, 20, 30, 40}, 3, 2, 180};
   Picture p = MakePicture(6, 5, 8);
   for (int bits : {24, 32}) {
     std::vector<uint8_t> bytes = WritePicture(p, {bits, false, false, false}, &block, &stamp);
@@ -1141,14 +1141,14 @@ TEST(TgaExtension, SavingAgainWritesANewAreaKeepingAuthorAndComments) {
   strcpy(block.author, "Keeper");
   strcpy(block.comments[3], "kept comment");
   block.extFlag = 1;
-  TgaStamp old{{1, 2, 1990, 3, 4, 5}, "Old", {1, 0, 0}, {0, 0, 0, 0}, 100, 100, 100};
+  TgaStamp old{{1, 2, 1990, 3, 4, 5}, "Old", {1, 0}, {0, 0, 0, 0}, 100, 100, 100};
   Picture p = MakePicture(4, 4, 1);
   std::vector<uint8_t> first = WritePicture(p, {24, false, false, false}, &block, &old);
   MemoryFile m;
   m.bytes = first;
   TgaDecoder *d = new TgaDecoder();
   ASSERT_EQ(TgaOpenRead(d, m.io(), 4, 0), ZE_OK);
-  TgaStamp now{{6, 7, 2025, 8, 9, 10}, "New", {1, 0, 0}, {0, 0, 0, 0}, 100, 100, 100};
+  TgaStamp now{{6, 7, 2025, 8, 9, 10}, "New", {1, 0}, {0, 0, 0, 0}, 100, 100, 100};
   // tables the old file had are not copied: their offsets must not follow
   d->block.stampOffset = 600;
   d->block.colorCorrectionOffset = 700;
@@ -1171,7 +1171,7 @@ TEST(TgaExtension, UpdateRewritesTheAreaInPlace) {
   TgaHeaderBlock block{};
   strcpy(block.author, "Before");
   block.extFlag = 1;
-  TgaStamp stamp{{1, 1, 2000, 0, 0, 0}, "X", {1, 0, 0}, {0, 0, 0, 0}, 100, 100, 100};
+  TgaStamp stamp{{1, 1, 2000, 0, 0, 0}, "X", {1, 0}, {0, 0, 0, 0}, 100, 100, 100};
   Picture p = MakePicture(4, 4, 1);
   MemoryFile m;
   m.bytes = WritePicture(p, {24, false, false, false}, &block, &stamp);

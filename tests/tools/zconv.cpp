@@ -5,6 +5,7 @@
 #include "core/memory/imagemem.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "core/util/paths.h"
 #include "formats/codec.h"
 #include "formats/imagefile.h"
 #include "formats/registry.h"
@@ -73,17 +74,7 @@ void Detail() {
   if (CodecErrorText()[0]) fprintf(stderr, "detail: %s\n", CodecErrorText());
 }
 
-bool EndsWith(const char *s, const char *tail) {
-  size_t n = strlen(s), m = strlen(tail);
-  return n >= m && _stricmp(s + n - m, tail) == 0;
-}
-
-const char *NameOf(const char *path) {
-  const char *name = path;
-  for (const char *p = path; *p; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name;
-}
+bool HasExtension(const char *path, const char *ext) { return SameNoCase(PathExtension(path), ext); }
 
 // A folder of this run's own for the spill file, so that runs side by side
 // never share one.
@@ -153,7 +144,7 @@ int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const 
   saved->DriverState = id == image->FormatId ? CopyDriverState(image) : nullptr;
   saved->FileHandle = INVALID_HANDLE_VALUE;
   CopyText(saved->FilePath, sizeof saved->FilePath, path);
-  CopyText(saved->FileName, sizeof saved->FileName, NameOf(path));
+  CopyText(saved->FileName, sizeof saved->FileName, PathFileName(path).c_str());
   int bits = o.depth ? o.depth : image->BitsPerPixel;
   if (bits < 8) bits = 8;
   if (bits == 15) bits = 16;
@@ -203,7 +194,7 @@ int Run(const Args &o) {
   ImageRecord *r = NewImageRecord();
   if (!window || !r) return ReportError(ZE_NOMEM, o.in);
   CopyText(r->FilePath, sizeof r->FilePath, o.in);
-  CopyText(r->FileName, sizeof r->FileName, NameOf(o.in));
+  CopyText(r->FileName, sizeof r->FileName, PathFileName(o.in).c_str());
   r->FormatId = id;
   const FormatDriver &drv = GetFormatDriver(id);
   int rc = drv.openRead(o.in, r, 4, OPEN_BUFFERED);
@@ -234,9 +225,9 @@ int Run(const Args &o) {
     drv.close(r);  // rows not read yet come through Reopen
     if (strcmp(o.out, "-") == 0)
       rc = ZE_OK;
-    else if (EndsWith(o.out, ".ppm") || EndsWith(o.out, ".pgm") || EndsWith(o.out, ".cmyk"))
+    else if (HasExtension(o.out, "ppm") || HasExtension(o.out, "pgm") || HasExtension(o.out, "cmyk"))
       rc = WritePnm(window, r, o.out,
-                    EndsWith(o.out, ".pgm") ? PixelOut::Pgm : EndsWith(o.out, ".cmyk") ? PixelOut::Cmyk : PixelOut::Ppm);
+                    HasExtension(o.out, "pgm") ? PixelOut::Pgm : HasExtension(o.out, "cmyk") ? PixelOut::Cmyk : PixelOut::Ppm);
     else
       rc = WriteThroughDriver(window, r, o.out, o);
   }

@@ -1,6 +1,7 @@
 // UI driver for the tests under wine: processes, window queries, posted and
 // real input, message boxes, menus, the debug trace host and screenshots.
 #include "tests/uidriver/uidriver.h"
+#include "core/util/paths.h"
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -228,9 +229,8 @@ std::string SrcDir() { return TrimSlash(WinPath(EnvVar("ZADIRI_SRC"))); }
 std::string TestsDir() {
   char buf[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  std::string s(buf, n < sizeof buf ? n : 0);
-  size_t slash = s.find_last_of("\\/");
-  return slash == std::string::npos ? std::string(".") : s.substr(0, slash);
+  std::string folder = PathFolder(std::string_view(buf, n < sizeof buf ? n : 0));
+  return folder.empty() ? std::string(".") : TrimSlash(folder);
 }
 
 std::string CurrentDir() {
@@ -263,9 +263,7 @@ std::string MakeProgramFolder(const std::string &name, const std::vector<std::st
   std::string folder = JoinPath(CurrentDir(), name);
   if (!RemoveTree(folder) || !CreateDirectoryA(folder.c_str(), nullptr)) return "";
   for (const std::string &f : files) {
-    size_t slash = f.find_last_of("\\/");
-    std::string base = slash == std::string::npos ? f : f.substr(slash + 1);
-    if (!CopyFileA(WinPath(f).c_str(), JoinPath(folder, base).c_str(), FALSE)) return "";
+    if (!CopyFileA(WinPath(f).c_str(), JoinPath(folder, PathFileName(f)).c_str(), FALSE)) return "";
   }
   return folder;
 }

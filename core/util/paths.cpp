@@ -1,0 +1,39 @@
+// The parts of file paths: folder, file name, extension, the path without
+// its extension, and names compared without regard to case.
+#include "core/util/paths.h"
+
+namespace {
+
+// Where the file name starts: after the last separator, 0 for a bare name.
+size_t NameStart(std::string_view path) {
+  size_t cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+// The position of the extension's dot in the file name; npos when none.
+size_t ExtensionDot(std::string_view path) {
+  size_t dot = path.rfind('.');
+  return dot == std::string_view::npos || dot < NameStart(path) ? std::string_view::npos : dot;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + ('a' - 'A')) : c; }
+
+}  // namespace
+
+std::string PathFolder(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
+
+std::string PathFileName(std::string_view path) { return std::string(path.substr(NameStart(path))); }
+
+std::string PathExtension(std::string_view path) {
+  size_t dot = ExtensionDot(path);
+  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot + 1));
+}
+
+std::string PathWithoutExtension(std::string_view path) { return std::string(path.substr(0, ExtensionDot(path))); }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}

@@ -1,0 +1,22 @@
+// The parts of a file path as the program names them: the folder ends at the
+// last "\", "/" or ":" (a drive letter), the extension follows the last "."
+// of the file-name part. Portable: no windows.h.
+#pragma once
+#include <string>
+#include <string_view>
+
+// The folder with its closing separator ("C:\a\" of "C:\a\b.tga", "C:" of
+// "C:b.tga"); empty for a bare name. A caller that hands the folder to the
+// system says itself what a bare name means there (".", or none).
+std::string PathFolder(std::string_view path);
+// What follows the folder: "b.tga" of "C:\a\b.tga".
+std::string PathFileName(std::string_view path);
+// The text after the last "." of the file name, without the dot; empty when
+// there is none or the name ends in "." (dots in folder names never count).
+std::string PathExtension(std::string_view path);
+// The path without its extension and that dot ("C:\a.b\c" of "C:\a.b\c.tga",
+// "d" of "d."); a path without one comes back whole.
+std::string PathWithoutExtension(std::string_view path);
+// Whether two texts are equal when ASCII letters are compared without regard
+// to case, as the file system compares names.
+bool SameNoCase(std::string_view a, std::string_view b);
