@@ -1,13 +1,15 @@
 // The status bar on a frame under Xvfb: the message pane and each image's
 // last message, the progress meter (never for a short run), progress from
 // WM_COPYDATA (only for our own image windows), the lamps, the panes'
-// layout on a wide frame, the readouts, and the real program's frame laid
-// out again when the bar is toggled with its command.
+// layout on a wide frame, the readouts, and in the real program: the frame
+// laid out again when the bar is toggled with its command, and the panes
+// showing the active image's state in whole texts.
 #include "core/status/status.h"
 #include "core/windows/imagewin.h"
 #include "core/display/view.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/tgafiles.h"
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -189,13 +191,24 @@ TEST_F(StatusBar, LampsShowTheirStates) {
 }
 
 TEST_F(StatusBar, PanesFollowAWideFrame) {
-  // 800 pixels: every pane but the first two moves 160 to the right, the message pane grows.
+  // 800 pixels: the lamps end 8 pixels from the right edge, every pane but
+  // the first two lies 160 pixels right of its place at 640, and the message
+  // pane grows by as much.
   EXPECT_EQ(PaneRect(10).left, 786);
   EXPECT_EQ(PaneRect(10).right, 792);
-  EXPECT_EQ(PaneRect(1).right, 428);
+  RECT wide[STATUS_PANES];
+  for (int i = 0; i < STATUS_PANES; i++) wide[i] = PaneRect(i);
+  EXPECT_EQ(wide[1].right, wide[2].left - 4);
+  for (int i = 3; i < STATUS_PANES; i++) EXPECT_EQ(wide[i].left, wide[i - 1].right + 2) << i;
   struct Probe {
     int x, id;
-  } probes[] = {{40, 2021}, {300, 2022}, {430, 0}, {450, 2023}, {781, 2030}, {789, 2031}, {795, 0}};
+  } probes[] = {{40, 2021},
+                {(int)wide[1].left + 5, 2022},
+                {(int)wide[1].right + 2, 0},
+                {(int)(wide[2].left + wide[2].right) / 2, 2023},
+                {781, 2030},
+                {789, 2031},
+                {795, 0}};
   for (const Probe &p : probes) {
     RECT r = {};
     const POINT screen = ui::ToScreen(bar_, p.x, 10);
@@ -204,12 +217,46 @@ TEST_F(StatusBar, PanesFollowAWideFrame) {
       EXPECT_TRUE(screen.x >= r.left && screen.x <= r.right) << p.x;
     }
   }
-  // Back to 640: the template's places; narrower, the panes keep their distance from the right.
+  // Back to 640: 160 pixels further left; narrower, the panes keep their places.
   ResizeStatusBar(g_frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 400));
   EXPECT_EQ(PaneRect(10).left, 626);
-  EXPECT_EQ(PaneRect(1).right, 268);
+  EXPECT_EQ(PaneRect(1).right, wide[1].right - 160);
+  for (int i = 2; i < STATUS_PANES; i++) EXPECT_EQ(PaneRect(i).left, wide[i].left - 160) << i;
   ResizeStatusBar(g_frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(600, 400));
   EXPECT_EQ(PaneRect(10).left, 626) << "from the template's places a narrower frame only moves the bar";
+}
+
+// Each pane is wide enough for every text it can show, in the bar's own
+// font: from 3 pixels in, a text ends inside the pane's frame.
+TEST_F(StatusBar, EveryPaneHoldsTheWidestTextItCanShow) {
+  const struct Case {
+    int pane;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {2, {"RGBA", "HLSA", "CMYKA"}},
+      {3, {"Norm", "Add", "Dark", "Diffr", "Doub", "Light", "Mult", "SubS", "SubT"}},
+      {4, {"Use+", "Use-", "Build+", "Build-", "Mask"}},
+      {5, {"Color", "Ramps", "Glow", "Emboss", "Shadow", "Image Ctrl", "Remap", "Hi-Con", "Posterize", "Monochrome",
+           "Pixellate", "Pointillize", "Mosaic", "Displace", "Motion Blur", "Blur Filter", "Sharpen Filter",
+           "Unsharp Filter", "Explode Filter", "Smear Filter", "Edges Filter", "Oil Filter", "Relief Filter",
+           "Custom Filter", "Color, None", "Ramps, None", "Bitmap, None", "Empty, None"}},
+      {6, {"Tool-Mover", "Tool-Eyedr", "Tool-Zoom", "Tool-Oval", "Tool-Rect", "Tool-Text", "Tool-Magic", "Tool-Pick",
+           "Tool-Nodes", "Tool-Draw", "Tool-Frame", "Tool-Warp", "Brush-Paint", "Brush-Clone", "Brush-Get",
+           "Brush-Pull", "Brush-Dodge", "Brush-Smudg", "Fill-Seed", "Fill-Border", "Fill-Smart"}},
+      {7, {"Q-Rec", "Q-Test", "Q-Off", "Q-Play", "Q-Susp"}},
+      {8, {"0.0M", "1205.3M", "4095.9M", "65535.9M"}},
+  };
+  MemoryDC dc(nullptr);
+  SelectGuard font(dc, Record()->font);
+  for (const Case &c : cases) {
+    const RECT p = PaneRect(c.pane);
+    for (const std::string &t : c.texts) {
+      SIZE s = {};
+      ASSERT_TRUE(GetTextExtentPoint32A(dc, t.c_str(), (int)t.size(), &s));
+      EXPECT_LE(p.left + 3 + s.cx, p.right) << "pane " << c.pane << " cuts \"" << t << "\"";
+    }
+  }
+  ui::Screenshot(bar_, "statusbar_widths.bmp", true);
 }
 
 TEST_F(StatusBar, ReadoutsInTheMessagePane) {
@@ -327,6 +374,142 @@ TEST(StatusBarCommand, TogglingRelaysOutTheFrame) {
 
   ASSERT_TRUE(ui::PostCommand(frame, CMD_FileExit));
   EXPECT_TRUE(app.WaitExit());
+}
+
+// ---- The panes in the program
+
+// One piece of a pane's text in its colour; the pieces follow one another.
+struct Piece {
+  const char *text;
+  COLORREF colour;
+};
+
+// The bar's record as the program keeps it, read from its memory.
+bool ReadBarRecord(const ui::Process &app, HWND bar, StatusBarRecord *out) {
+  const LONG_PTR at = GetWindowLongPtrA(bar, 0);
+  SIZE_T got = 0;
+  return at && ReadProcessMemory(app.handle, (const void *)at, out, sizeof *out, &got) && got == sizeof *out;
+}
+
+// Whether the screen shows the pieces whole in the pane, drawn as the bar
+// draws them: the bar's font (Arial, 14 pixels), from 3 pixels into the
+// pane, on the button face. The text must end inside the pane's frame.
+bool ShowsWhole(const ui::Picture &shot, const RECT &pane, const std::vector<Piece> &pieces, std::string *why) {
+  const int width = pane.left + 600, height = shot.height;
+  MemoryDC dc(nullptr);
+  GdiObject<HBITMAP> bitmap;
+  {
+    WindowDC screen(nullptr);
+    bitmap.reset(CreateCompatibleBitmap(screen, width, height));
+  }
+  GdiObject<HFONT> font(CreateFontA(14, 0, 0, 0, 400, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    PROOF_QUALITY, DEFAULT_PITCH, "ARIAL"));
+  SelectGuard b(dc, bitmap.get()), f(dc, font.get());
+  RECT all = {0, 0, width, height};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(dc, TRANSPARENT);
+  int x = pane.left + 3;
+  for (const Piece &p : pieces) {
+    RECT t = {x, pane.top + 1, width, pane.bottom};
+    SetTextColor(dc, p.colour);
+    DrawTextA(dc, p.text, -1, &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    SIZE s = {};
+    GetTextExtentPoint32A(dc, p.text, (int)strlen(p.text), &s);
+    x += s.cx;
+  }
+  if (x > pane.right) {
+    *why = "the text ends at " + std::to_string(x) + ", the pane at " + std::to_string(pane.right);
+    return false;
+  }
+  for (int yy = pane.top + 1; yy < pane.bottom; yy++)
+    for (int xx = pane.left + 3; xx < x; xx++)
+      if (shot.At(xx, yy) != GetPixel(dc, xx, yy)) {
+        *why = "pixel " + std::to_string(xx) + "," + std::to_string(yy) + " differs";
+        return false;
+      }
+  return true;
+}
+
+// Two pictures, the second opened while the first is open (handed over by a
+// second start, as a file opened from the desktop is): the bar shows the
+// active image's channels, calculate mode, mask, what the tool applies, the
+// tool, the queue state and the free image memory, each text whole.
+TEST(StatusBarInTheProgram, PanesShowTheActiveImageInWholeTexts) {
+  ui::DebugWindow trace;
+  std::string dir = ui::MakeZadiriFolder("statusbar_panes");
+  ASSERT_FALSE(dir.empty());
+  for (const char *name : {"one.tga", "two.tga"})
+    ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, name), tgafiles::Encode(tgafiles::MakePicture(50, 40, 3), {})));
+  ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "one.tga", dir);
+  ASSERT_TRUE(app);
+  HWND frame = app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(frame);
+  HWND mdi = ui::WaitChild(frame, {.cls = "MDICLIENT"});
+  ASSERT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = "one.tga (1:1)", .visible = true}));
+  // The image memory start-up chose; the images take a little of it.
+  const std::string budgetLine = trace.WaitLine("We will use=");
+  long long budget = -1;
+  ASSERT_EQ(sscanf(budgetLine.substr(budgetLine.find("We will use=")).c_str(), "We will use=%lld", &budget), 1);
+  HWND bar = ui::FindChild(frame, {.cls = STATUSBARCLASS});
+  ASSERT_TRUE(bar);
+  StatusBarRecord record = {};
+  ASSERT_TRUE(ReadBarRecord(app, bar, &record));
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT), grey = RGB(128, 128, 128);
+  // The zoom tool from the Tools menu; while the image still loads the
+  // command is refused, so it is chosen again until the bar names it.
+  std::string why;
+  ASSERT_TRUE(ui::WaitUntil(
+      [&] {
+        if (ShowsWhole(ui::Capture(bar, true), record.panes[6].rect, {{"Tool-Zoom", text}}, &why)) return true;
+        ui::PostCommand(frame, CMD_ToolsZoom);
+        return false;
+      },
+      ui::kWait, 300))
+      << why;
+
+  ui::Process second = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "two.tga", dir);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second.WaitExit());
+  ASSERT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = "two.tga (1:1)", .visible = true}));
+  ASSERT_TRUE(ReadBarRecord(app, bar, &record));
+  const struct Case {
+    int pane;
+    std::vector<Piece> pieces;
+  } cases[] = {
+      {2, {{"R", RGB(0xC0, 0, 0)}, {"G", RGB(0, 0xC0, 0)}, {"B", RGB(0, 0, 0xE8)}, {"A", RGB(0x1E, 0x1E, 0x1E)}}},
+      {3, {{"Norm", text}}},
+      {4, {{"Mask", grey}}},
+      {5, {{"Color", text}}},
+      {6, {{"Tool-Zoom", text}}},
+      {7, {{"Q-Off", grey}}},
+  };
+  // Free image memory: megabytes and their tenth, at most 16 MB below the budget.
+  auto showsFree = [&](const ui::Picture &shot) {
+    const long long tenths = (budget * 10) >> 20;
+    for (long long t = tenths; t >= tenths - 160 && t >= 0; t--) {
+      char free[32];
+      snprintf(free, sizeof free, "%lld.%lldM", t / 10, t % 10);
+      std::string ignored;
+      if (ShowsWhole(shot, record.panes[8].rect, {{free, text}}, &ignored)) return true;
+    }
+    why = "pane 8 shows no free memory near " + std::to_string(tenths / 10) + "M";
+    return false;
+  };
+  auto showsAll = [&] {
+    ui::Picture shot = ui::Capture(bar, true);
+    for (const Case &c : cases)
+      if (!ShowsWhole(shot, record.panes[c.pane].rect, c.pieces, &why)) {
+        why = "pane " + std::to_string(c.pane) + " (" + c.pieces[0].text + "): " + why;
+        return false;
+      }
+    return showsFree(shot);
+  };
+  EXPECT_TRUE(ui::WaitUntil(showsAll)) << why;
+  ui::Screenshot(bar, "statusbar_panes.bmp", true);
+
+  ASSERT_TRUE(ui::PostCommand(frame, 6013));  // FileExit
+  EXPECT_TRUE(app.WaitExit());
+  ui::RemoveTree(dir);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // driver: it lists the tasks started after it was shown with their progress,
 // refreshes the lines every second, enables its buttons by the selected task's
 // state, pauses, resumes, re-prioritises, minimises and kills through them,
-// and keeps its place and rolled-up state across closing.
+// and keeps its place and rolled-up state across closing. In the real
+// program: its command and key, its place above the frame, and full screen
+// hiding it and bringing it back.
 #include "core/commands/command.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/tgafiles.h"
 #include <deque>
 #include <atomic>
 #include <cstdio>
@@ -281,9 +284,9 @@ struct Program {
 
 // Starts the program; the task manager's window exists from the start, shown
 // or not.
-Program StartProgram(const std::string &dir) {
+Program StartProgram(const std::string &dir, const std::string &args = "") {
   Program p;
-  p.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
+  p.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
   if (!p.app) return p;
   p.frame = p.app.WaitFrame("FRAMECLASS");
   ui::Find f;
@@ -350,5 +353,104 @@ TEST(TaskManagerInTheProgram, TheMenuCommandAndItsKeyShowAndHideItAndItComesBack
     CloseProgram(p);
   }
   EXPECT_EQ(IniValue(ini, "TaskManagerVisible"), "0");
+  ui::RemoveTree(dir);
+}
+
+namespace {
+
+// a lies above b among the top-level windows.
+bool Above(HWND a, HWND b) {
+  for (HWND w = GetWindow(a, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (w == b) return true;
+  return false;
+}
+
+bool FullScreen(HWND frame) { return !(GetWindowLongA(frame, GWL_STYLE) & WS_CAPTION); }
+
+// The pane shows the picture at 1:1 (window row y is picture row h-1-y).
+bool ShowsAtFullSize(HWND pane, const tgafiles::Picture &p) {
+  ui::Picture shot = ui::Capture(pane, true);
+  if (shot.width != p.w || shot.height != p.h) return false;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *s = p.row(p.h - 1 - y) + x * 4;
+      if (shot.At(x, y) != RGB(s[2], s[1], s[0])) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// Ctrl+7 shows the manager above the frame, and it stays there when the frame
+// is clicked. Full screen (F2) shows the full-screen set, which by default
+// leaves the manager out; leaving it brings the manager back, and an image
+// zoomed meanwhile gets its fitted size, place and title back. Exiting, even
+// in full screen, keeps the user's choice of tool windows in the settings.
+TEST(TaskManagerInTheProgram, StaysAboveTheFrameAndComesBackAfterFullScreen) {
+  std::string dir = ui::MakeZadiriFolder("taskman_fullscreen");
+  ASSERT_FALSE(dir.empty());
+  const tgafiles::Picture picture = tgafiles::MakePicture(61, 43, 7);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "picture.tga"), tgafiles::Encode(picture, {})));
+  Program p = StartProgram(dir, "picture.tga");
+  ASSERT_TRUE(p.frame);
+  ASSERT_TRUE(p.tm);
+  HWND mdi = ui::FindChild(p.frame, {.cls = "MDICLIENT"});
+  HWND child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = "picture.tga (1:1)", .visible = true});
+  ASSERT_TRUE(child);
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, picture); }));
+
+  ASSERT_TRUE(ui::Foreground(p.frame));
+  ASSERT_TRUE(ui::SendKey('7', ui::kCtrl));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.tm); }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Above(p.tm, p.frame); })) << "the manager lies behind the frame";
+  // A click on the frame's empty MDI area activates the frame.
+  const RECT area = ui::ClientRect(mdi);
+  ASSERT_TRUE(ui::Click(mdi, area.right / 3, area.bottom - 10));
+  ui::WaitUntil([&] { return GetForegroundWindow() == p.frame; }, ui::kShortWait);
+  EXPECT_TRUE(Above(p.tm, p.frame)) << "clicking the frame put it above the manager";
+  ui::Pause(200);
+  ui::Screenshot(nullptr, "taskman_above_frame.bmp");
+
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round ? "second round" : "first round");
+    ASSERT_TRUE(ui::Foreground(p.frame));
+    ASSERT_TRUE(ui::SendKey(VK_F2));
+    ASSERT_TRUE(ui::WaitUntil([&] { return FullScreen(p.frame); }));
+    EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(p.tm); })) << "the full-screen set leaves the manager out";
+    // The zoom tool's click zooms in: the window says so.
+    ASSERT_TRUE(ui::PostCommand(p.frame, CMD_ToolsZoom));
+    const RECT c = ui::ClientRect(pane);
+    ASSERT_TRUE(ui::PostClick(pane, c.right / 2, c.bottom / 2));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "picture.tga (2:1)"; })) << ui::Text(child);
+    ui::Screenshot(nullptr, "taskman_fullscreen_zoomed.bmp");
+
+    ASSERT_TRUE(ui::Foreground(p.frame));
+    ASSERT_TRUE(ui::SendKey(VK_F2));
+    ASSERT_TRUE(ui::WaitUntil([&] { return !FullScreen(p.frame); }));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.tm); })) << "the manager did not come back";
+    EXPECT_TRUE(ui::WaitUntil([&] { return Above(p.tm, p.frame); }));
+    // The image window has its fitted size, its title and its place in the
+    // middle of the MDI area again.
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "picture.tga (1:1)"; })) << ui::Text(child);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, picture); }));
+    RECT w = ui::WindowRect(child);
+    MapWindowPoints(nullptr, mdi, (POINT *)&w, 2);
+    const RECT m = ui::ClientRect(mdi);
+    EXPECT_LE(abs((w.left + w.right) - m.right), 1) << w.left << ".." << w.right << " in " << m.right;
+    EXPECT_LE(abs((w.top + w.bottom) - m.bottom), 1) << w.top << ".." << w.bottom << " in " << m.bottom;
+    ui::Screenshot(nullptr, "taskman_after_fullscreen.bmp");
+  }
+
+  // Exit from full screen: the settings keep what the normal view shows.
+  ASSERT_TRUE(ui::Foreground(p.frame));
+  ASSERT_TRUE(ui::SendKey(VK_F2));
+  ASSERT_TRUE(ui::WaitUntil([&] { return FullScreen(p.frame); }));
+  CloseProgram(p);
+  const std::string ini = ui::JoinPath(dir, "ZADIRI.INI");
+  EXPECT_EQ(IniValue(ini, "TaskManagerVisible"), "1");
+  EXPECT_EQ(IniValue(ini, "FullScreenItems"), "128");
+  EXPECT_EQ(IniValue(ini, "StatusWindowVisible"), "1");
   ui::RemoveTree(dir);
 }

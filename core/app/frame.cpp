@@ -115,6 +115,8 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
     case WM_QUERYENDSESSION:
       if (!CloseAllForExit(window)) return 0;
+      // The settings written at exit keep the normal view's tool windows and frame.
+      if (g_fullScreen) ToggleFullScreen(nullptr);
       ShutdownSequence();
       if (message == WM_QUERYENDSESSION) return 1;
       break;

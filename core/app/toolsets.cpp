@@ -3,6 +3,7 @@
 #include "core/commands/command.h"
 #include "core/app/ctllib.h"
 #include "core/display/display.h"
+#include "core/display/view.h"
 #include "core/app/frame.h"
 #include "core/memory/imagemem.h"
 #include "core/windows/imagewin.h"
@@ -16,8 +17,10 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "core/app/frameparts.h"
 
 int g_fullScreen;
@@ -43,82 +46,139 @@ static void RelayoutFrame() {
   SendMessageA(g_frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
 }
 
+// Tool windows asked for by the set last applied that did not appear (their
+// module is not there yet): recording keeps the user's choice for them.
+static uint32_t s_notShown;
+
+// The task manager shown by a set is shown by the user's choice as much as by
+// its command: the choice outlives the set that hid it.
+static void ShowTaskManagerForSet() {
+  g_TaskManagerVisible = 1;
+  ShowTaskManager();
+}
+
 void ApplyToolWindowSet(uint32_t *set, int apply) {
   bool draw = InDrawMode(GetActiveImageRecord());
   struct Item {
     uint32_t bit;
-    HWND wnd;
+    HWND *wnd;
     void (*show)();
     void (*hide)();
     int mode;  // 0 any, 1 paint only, 2 draw only
   };
   const Item items[] = {
-      {TW_BRUSHES, g_tools.brushToolbox, ShowBrushToolbox, HideBrushToolbox, 1},
-      {TW_LASSOEDIT, g_tools.lassoBox, ShowLassoBox, HideLassoBox, 1},
-      {TW_TOOLBOX, g_tools.toolbox, ShowToolbox, HideToolbox, 0},
-      {TW_TOOLBAR, g_tools.toolbar, nullptr, nullptr, 0},
-      {TW_TASKMAN, g_tools.taskManager, ShowTaskManager, HideTaskManager, 0},
-      {TW_DENSITOMETER, g_tools.densitometer, ShowDensitometer, DestroyDensitometer, 0},
-      {TW_LAYERS, g_tools.layersPalette, ShowLayersPalette, HideLayersPalette, 2},
-      {TW_STATUSBAR, g_tools.statusBar, nullptr, nullptr, 0},
-      {TW_COLORBAR, g_tools.colorBar, nullptr, nullptr, 0},
+      {TW_BRUSHES, &g_tools.brushToolbox, ShowBrushToolbox, HideBrushToolbox, 1},
+      {TW_LASSOEDIT, &g_tools.lassoBox, ShowLassoBox, HideLassoBox, 1},
+      {TW_TOOLBOX, &g_tools.toolbox, ShowToolbox, HideToolbox, 0},
+      {TW_TOOLBAR, &g_tools.toolbar, nullptr, nullptr, 0},
+      {TW_TASKMAN, &g_tools.taskManager, ShowTaskManagerForSet, HideTaskManager, 0},
+      {TW_DENSITOMETER, &g_tools.densitometer, ShowDensitometer, DestroyDensitometer, 0},
+      {TW_LAYERS, &g_tools.layersPalette, ShowLayersPalette, HideLayersPalette, 2},
+      {TW_STATUSBAR, &g_tools.statusBar, nullptr, nullptr, 0},
+      {TW_COLORBAR, &g_tools.colorBar, nullptr, nullptr, 0},
   };
   if (!apply) {
     for (const Item &it : items) {
-      if ((it.mode == 1 && draw) || (it.mode == 2 && !draw)) continue;
-      if (Shown(it.wnd)) *set |= it.bit; else *set &= ~it.bit;
+      if ((it.mode == 1 && draw) || (it.mode == 2 && !draw) || (s_notShown & it.bit)) continue;
+      if (Shown(*it.wnd)) *set |= it.bit; else *set &= ~it.bit;
     }
     return;
   }
   bool relayout = false;
+  s_notShown = 0;
   for (const Item &it : items) {
     if ((it.mode == 1 && draw) || (it.mode == 2 && !draw)) continue;
     bool want = *set & it.bit;
-    if (want == Shown(it.wnd)) continue;
-    if (it.bit == TW_TOOLBAR) {
-      ShowHideToolbar(g_mainMenu);
-    } else if (it.bit == TW_STATUSBAR) {
-      g_StatusWindowVisible = want;
-      ToggleStatusBar();
-      relayout = true;
-    } else if (it.bit == TW_COLORBAR) {
-      ShowHideColorBar();
-      relayout = true;
-    } else if (want && it.show) {
-      it.show();
-    } else if (!want && it.hide) {
-      it.hide();
+    if (want != Shown(*it.wnd)) {
+      if (it.bit == TW_TOOLBAR) {
+        ShowHideToolbar(g_mainMenu);
+      } else if (it.bit == TW_STATUSBAR) {
+        g_StatusWindowVisible = want;
+        ToggleStatusBar();
+        relayout = true;
+      } else if (it.bit == TW_COLORBAR) {
+        ShowHideColorBar();
+        relayout = true;
+      } else if (want && it.show) {
+        it.show();
+      } else if (!want && it.hide) {
+        it.hide();
+      }
     }
+    if (want && !Shown(*it.wnd)) s_notShown |= it.bit;
   }
   if (relayout) RelayoutFrame();
 }
 
-static BOOL CALLBACK ChildrenForFullScreen(HWND w, LPARAM entering) {
-  char cls[64];
-  GetClassNameA(w, cls, sizeof cls);
-  if (strcmp(cls, CHILDCLASS) != 0 || GetParent(w) != g_mdiClient) return TRUE;
+// The image windows of the MDI client (no icon titles, no other classes).
+static std::vector<HWND> ImageChildren() {
+  std::vector<HWND> list;
+  if (!g_mdiClient) return list;
+  for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    if (strcmp(cls, CHILDCLASS) == 0) list.push_back(w);
+  }
+  return list;
+}
+
+static void LayOut(HWND child) {
+  RECT c;
+  GetClientRect(child, &c);
+  LayoutImageChild(child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom), 1);
+}
+
+// Full screen begins for a child: it keeps its state, loses its sizing frame
+// and gets the page zoom of the full screen.
+static void EnterFullScreenChild(HWND w) {
   ImageRecord *r = WindowRecord(w);
   LONG_PTR style = GetWindowLongPtrA(w, GWL_STYLE);
-  if (entering) {
-    if (r) {
-      r->WindowState &= ~(WST_FS_ICONIC | WST_FS_MAXIMISED);
-      if (IsIconic(w)) r->WindowState |= WST_FS_ICONIC;
-      if (IsZoomed(w)) r->WindowState |= WST_FS_MAXIMISED;
-    }
-    style &= ~(LONG_PTR)((g_newShell ? WS_THICKFRAME : WS_OVERLAPPEDWINDOW) | WS_MAXIMIZE);
-    SetWindowLongPtrA(w, GWL_STYLE, style);
-  } else {
-    SetWindowLongPtrA(w, GWL_STYLE, style | WS_OVERLAPPEDWINDOW);
-    if (r && (r->WindowState & (WST_FS_RECENTRE | WST_FS_MAXIMISEDBYUS))) {
-      if (r->WindowState & WST_FS_MAXIMISED)
-        SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)w, 0);
-      else
-        SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)w, 0);
-      r->WindowState &= ~(WST_FS_RECENTRE | WST_FS_MAXIMISEDBYUS);
-    }
-    SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  if (r) {
+    r->WindowState &= ~(WST_FS_ICONIC | WST_FS_MAXIMISED);
+    if (IsIconic(w)) r->WindowState |= WST_FS_ICONIC;
+    if (IsZoomed(w)) r->WindowState |= WST_FS_MAXIMISED;
   }
-  return TRUE;
+  style &= ~(LONG_PTR)((g_newShell ? WS_THICKFRAME : WS_OVERLAPPEDWINDOW) | WS_MAXIMIZE);
+  SetWindowLongPtrA(w, GWL_STYLE, style);
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (r && !IsIconic(w)) {
+    InitViewGeometry(r, 1);  // marks the child for re-fitting when full screen ends
+    LayOut(w);
+  }
+}
+
+// Full screen ends for a child: a child whose zoom full screen set is fitted
+// to the normal view again, sized to its image and centred; one full screen
+// maximised goes back to the state it had.
+static void LeaveFullScreenChild(HWND w, bool activate) {
+  ImageRecord *r = WindowRecord(w);
+  SetWindowLongPtrA(w, GWL_STYLE, GetWindowLongPtrA(w, GWL_STYLE) | WS_OVERLAPPEDWINDOW);
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!r || !(r->WindowState & (WST_FS_RECENTRE | WST_FS_MAXIMISEDBYUS))) return;
+  if (IsZoomed(w) || IsIconic(w)) SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)w, 0);
+  if (r->WindowState & WST_FS_RECENTRE) {
+    InitViewGeometry(r, 1);
+    RECT wr = {0, 0, std::max(r->PageWidth, 1), std::max(r->PageHeight, 1)};
+    SIZE size = {wr.right, wr.bottom};
+    AddRulerOffset(r, &size);
+    wr.right = size.cx, wr.bottom = size.cy;
+    AdjustWindowRect(&wr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW, FALSE);
+    OffsetRect(&wr, -wr.left, -wr.top);
+    SetWindowPos(w, nullptr, 0, 0, wr.right, wr.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Centred as it came out: a small image's window is held at the smallest size.
+    RECT c = {}, got = {};
+    GetClientRect(g_mdiClient, &c);
+    GetWindowRect(w, &got);
+    SetWindowPos(w, nullptr, std::max<int>((c.right - (got.right - got.left)) / 2, 0),
+                 std::max<int>((c.bottom - (got.bottom - got.top)) / 2, 0), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut(w);
+    if (activate) SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)w, 0);
+    const char *title = UpdateImageTitle(w);
+    if (title && *title) SetWindowTextA(w, title);
+  }
+  if (r->WindowState & WST_FS_MAXIMISED) SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)w, 0);
+  r->WindowState &= ~(WST_FS_RECENTRE | WST_FS_MAXIMISEDBYUS);
 }
 
 void ToggleFullScreen(HWND imageWindow) {
@@ -145,8 +205,9 @@ void ToggleFullScreen(HWND imageWindow) {
     SetWindowPos(g_frame, nullptr, r.left, r.top - yb, r.right - r.left, r.bottom - r.top + yb,
                  SWP_NOZORDER | SWP_FRAMECHANGED);
     if (imageWindow && g_mdiClient) {
-      EnumChildWindows(g_mdiClient, ChildrenForFullScreen, 1);
-      for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      const std::vector<HWND> children = ImageChildren();
+      for (HWND w : children) EnterFullScreenChild(w);
+      for (HWND w : children) {
         ImageRecord *r2 = WindowRecord(w);
         if (r2 && !IsIconic(w)) {
           SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)w, 0);
@@ -175,7 +236,14 @@ void ToggleFullScreen(HWND imageWindow) {
     } else {
       ShowWindow(g_frame, SW_SHOWNORMAL);
     }
-    if (imageWindow && g_mdiClient) EnumChildWindows(g_mdiClient, ChildrenForFullScreen, 0);
+    if (imageWindow && g_mdiClient) {
+      // The others first, the active one last, so that it ends up active.
+      HWND active = GetParent(imageWindow) == g_mdiClient ? imageWindow : GetParent(imageWindow);
+      for (HWND w : ImageChildren())
+        if (w != active) LeaveFullScreenChild(w, false);
+      LeaveFullScreenChild(active, true);
+      BuildZoomMenu((HWND)GetWindowLongPtrA(active, GWLP_PANE), InDrawMode(WindowRecord(active)) ? g_drawMenu : g_mainMenu);
+    }
     RedrawWindow(g_frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
 }

@@ -146,22 +146,128 @@ void RebuildBitmap(HWND bar, StatusBarRecord *r) {
   (void)bar;
 }
 
-// The panes follow the frame's width beyond 640 pixels: the message pane
-// grows and the others keep their distance from the right edge. Under the
-// bar's lock; the caller moves the window after releasing it.
+// The panes keep their widths and their distance from the frame's right
+// edge (as at 640 pixels on a narrower frame); the message pane takes the
+// rest. Under the bar's lock; the caller moves the window after releasing it.
 bool LayoutPanes(HWND bar, StatusBarRecord *r, int width, int height) {
   if (height < r->height) return false;
-  const int shift = width - kWideAt;
-  if (width > kWideAt || r->panes[kMessagePane].rect.right != kTemplate.panes[kMessagePane].rect.right) {
-    for (int i = 2; i < r->paneCount; i++) {
-      r->panes[i].rect.left = kTemplate.panes[i].rect.left + shift;
-      r->panes[i].rect.right = kTemplate.panes[i].rect.right + shift;
-    }
-    r->panes[kMessagePane].rect.right = kTemplate.panes[kMessagePane].rect.right + shift;
-    if (r->bitmapWidth < width + 2) r->bitmapWidth = width + 2;
-    RebuildBitmap(bar, r);
+  const StatusPane *t = kTemplate.panes;
+  const int margin = kWideAt - t[STATUS_PANES - 1].rect.right, gap = t[3].rect.left - t[2].rect.right,
+            messageGap = t[2].rect.left - t[kMessagePane].rect.right;
+  int x = std::max(width, (int)kWideAt) - margin;
+  bool moved = false;
+  for (int i = r->paneCount - 1; i > kMessagePane; i--) {
+    RECT &p = r->panes[i].rect;
+    const int w = p.right - p.left;
+    moved |= p.right != x;
+    p.right = x, p.left = x - w;
+    x = p.left - gap;
   }
+  RECT &message = r->panes[kMessagePane].rect;
+  const int right = std::max(r->panes[kMessagePane + 1].rect.left - messageGap, message.left);
+  moved |= message.right != right;
+  message.right = right;
+  if (r->bitmapWidth < width + 2) r->bitmapWidth = width + 2, moved = true;
+  if (moved) RebuildBitmap(bar, r);
   return true;
+}
+
+// ---- What the panes show: every text a pane can show is listed here, so
+// that the panes are sized to hold the widest of them.
+
+struct Name {
+  int id;
+  const char *name;
+};
+const char *const kCalcModes[] = {"Norm", "Add", "Dark", "Diffr", "Doub", "Light", "Mult", "SubS", "SubT"};
+const char *const kMaskTexts[] = {"Use+", "Use-", "Build+", "Build-", "Mask"};
+const char *const kEffects[] = {"Glow", "Emboss", "Shadow", nullptr, "Image Ctrl", "Remap", "Hi-Con",
+                                "Posterize", "Monochrome", "Pixellate", "Pointillize", "Mosaic",
+                                "Displace", "Motion Blur"};
+const char *const kFilters[] = {"Blur", "Sharpen", "Unsharp", "Explode", "Smear", "Edges", "Oil", "Relief", "Custom"};
+const char *const kFills[] = {"Color", "Ramps", "Bitmap", "Empty"};
+const Name kTools[] = {{CMD_ToolsMover, "Mover"}, {CMD_ToolsEyedropper, "Eyedr"}, {CMD_ToolsZoom, "Zoom"},
+                       {CMD_ToolsOval, "Oval"},   {CMD_ToolsRect, "Rect"},        {CMD_ToolsText, "Text"},
+                       {CMD_ToolsMagic, "Magic"}, {CMD_ToolsPick, "Pick"},        {CMD_ToolsNodes, "Nodes"},
+                       {CMD_ToolsDraw, "Draw"},   {SUBMODE_PASTEFRAME, "Frame"},  {SUBMODE_WARP, "Warp"}};
+const Name kBrushes[] = {{CMD_BrushPaint, "Paint"}, {CMD_BrushClone, "Clone"}, {CMD_BrushGet, "Get"},
+                         {CMD_BrushPull, "Pull"},   {CMD_BrushDodge, "Dodge"}, {CMD_BrushSmudge, "Smudg"}};
+const Name kFillModes[] = {{CMD_FillsSeed, "Seed"}, {CMD_FillsBorder, "Border"}, {CMD_FillsSmart, "Smart"}};
+const char *const kQueueWords[] = {"Rec", "Test", "Off", "Play", "Susp"};
+const char *const kRGBLetters[] = {"R", "G", "B", "A"}, *const kHLSLetters[] = {"H", "L", "S", "A"},
+                  *const kCMYKLetters[] = {"C", "M", "Y", "K", "A"};
+// The widest free image memory shown: five figures of megabytes (Arial's
+// figures are all one width).
+const char kWidestFree[] = "88888.8M";
+
+template <size_t N> const char *Find(const Name (&list)[N], int id) {
+  for (const Name &n : list)
+    if (n.id == id) return n.name;
+  return nullptr;
+}
+
+int TextWidth(HDC dc, const char *text) {
+  SIZE s = {};
+  GetTextExtentPoint32A(dc, text, (int)strlen(text), &s);
+  return s.cx;
+}
+
+// The widest text pane i can show, in the font selected into dc (texts that
+// name themselves, such as a filter's own name, aside).
+int WidestText(HDC dc, int pane) {
+  int widest = 0;
+  char t[64];
+  auto take = [&](const char *text) { widest = std::max(widest, TextWidth(dc, text)); };
+  auto letters = [&](const char *const *list, int n) {
+    int w = 0;
+    for (int i = 0; i < n; i++) w += TextWidth(dc, list[i]);
+    widest = std::max(widest, w);
+  };
+  switch (pane) {
+    case 2:
+      letters(kRGBLetters, 4), letters(kHLSLetters, 4), letters(kCMYKLetters, 5);
+      break;
+    case 3:
+      for (const char *m : kCalcModes) take(m);
+      break;
+    case 4:
+      for (const char *m : kMaskTexts) take(m);
+      break;
+    case 5:
+      for (const char *e : kEffects)
+        if (e) take(e);
+      for (const char *f : kFilters) FormatText(t, sizeof t, "%s Filter", f), take(t);
+      for (const char *f : kFills) FormatText(t, sizeof t, "%s, None", f), take(t);
+      break;
+    case 6:
+      for (const Name &n : kTools) FormatText(t, sizeof t, "Tool-%s", n.name), take(t);
+      for (const Name &n : kBrushes) FormatText(t, sizeof t, "Brush-%s", n.name), take(t);
+      for (const Name &n : kFillModes) FormatText(t, sizeof t, "Fill-%s", n.name), take(t);
+      break;
+    case 7:
+      for (const char *q : kQueueWords) FormatText(t, sizeof t, "Q-%s", q), take(t);
+      break;
+    case 8:
+      take(kWidestFree), take(s_freeText);
+      break;
+  }
+  return widest;
+}
+
+// Text starts 3 pixels into a pane (frame and margin) and keeps a pixel
+// from its right edge.
+enum { kTextInset = 3, kTextAir = 1 };
+
+// Widens the text panes to their widest texts in the bar's font.
+void SizePanes(StatusBarRecord *r) {
+  MemoryDC dc(nullptr);
+  if (!dc || !r->font) return;
+  SelectGuard font(dc, r->font);
+  for (int i = 2; i < r->paneCount && i <= 8; i++) {
+    StatusPane &p = r->panes[i];
+    const int need = kTextInset + WidestText(dc, i) + kTextAir;
+    if (p.rect.right - p.rect.left < need) p.rect.right = p.rect.left + need;
+  }
 }
 
 void DrawMeter(HDC dc, const StatusPane &p, int position, int inner) {
@@ -212,12 +318,10 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
     case 2: {
       if (other) break;
       const int model = image ? image->ColorModel : o ? o->words[OB_COLORMODEL] : COLORMODEL_RGB;
-      static const char *const kRGB[] = {"R", "G", "B", "A"}, *const kHLS[] = {"H", "L", "S", "A"},
-                               *const kCMYK[] = {"C", "M", "Y", "K", "A"};
       static const uint32_t kRGBColours[] = {0xC00000, 0x00C000, 0x0000E8, 0x1E1E1E},
                             kCMYKColours[] = {0x00C0E8, 0xC000E8, 0xC0C000, 0x000000, 0x1E1E1E};
       const bool cmyk = model == COLORMODEL_CMYK;
-      const char *const *letters = cmyk ? kCMYK : model == 31002 ? kHLS : kRGB;
+      const char *const *letters = cmyk ? kCMYKLetters : model == 31002 ? kHLSLetters : kRGBLetters;
       const uint32_t *colours = cmyk ? kCMYKColours : kRGBColours;
       RECT t = p.rect;
       for (int i = 0; i < (cmyk ? 5 : 4); i++) {
@@ -230,21 +334,17 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
     }
     case 3: {
       if (other) break;
-      static const char *const kModes[] = {"Norm", "Add", "Dark", "Diffr", "Doub", "Light", "Mult", "SubS", "SubT"};
       const int m = o ? o->words[OB_CALCMODE] : 0;
-      const bool named = m >= CMD_CalculateNormal && m <= CMD_CalculateSubtractTarget;
-      DrawText1(dc, p.rect, named ? kModes[m - CMD_CalculateNormal] : "Norm", image ? text : grey);
+      DrawText1(dc, p.rect, m >= CMD_CalculateNormal && m <= CMD_CalculateSubtractTarget ? kCalcModes[m - CMD_CalculateNormal] : kCalcModes[0], image ? text : grey);
       break;
     }
     case 4:
       if (other) break;
       if (image && (image->MaskMode == MASK_USE || image->MaskMode == MASK_BUILD)) {
-        char t[16];
-        FormatText(t, sizeof t, "%s%s", image->MaskMode == MASK_USE ? "Use" : "Build",
-                   image->MaskPlace == MASK_INSIDE ? "+" : "-");
-        DrawText1(dc, p.rect, t, RGB(0xC0, 0, 0xC0));
+        const int i = (image->MaskMode == MASK_USE ? 0 : 2) + (image->MaskPlace == MASK_INSIDE ? 0 : 1);
+        DrawText1(dc, p.rect, kMaskTexts[i], RGB(0xC0, 0, 0xC0));
       } else {
-        DrawText1(dc, p.rect, "Mask", grey);
+        DrawText1(dc, p.rect, kMaskTexts[4], grey);
       }
       break;
     case 5: {
@@ -252,18 +352,13 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
       char t[256];
       if (InDrawMode(image)) {
         const int kind = o->words[OB_OBJFILLKIND];
-        FormatText(t, sizeof t, "%s, %s", kind == CMD_ApplyColor ? "Color" : kind == CMD_ApplyRamps ? "Ramps"
-                                          : kind == CMD_ApplyBitmap ? "Bitmap" : "Empty", "None");
+        FormatText(t, sizeof t, "%s, %s", kFills[kind == CMD_ApplyColor ? 0 : kind == CMD_ApplyRamps ? 1
+                                                 : kind == CMD_ApplyBitmap ? 2 : 3], "None");
       } else if (o->words[OB_APPLYMODE] == CMD_ApplyRamps) {
         CopyText(t, sizeof t, "Ramps");
       } else if (o->words[OB_APPLYMODE] != CMD_ApplyEfx) {
         CopyText(t, sizeof t, "Color");
       } else {
-        static const char *const kEffects[] = {"Glow", "Emboss", "Shadow", nullptr, "Image Ctrl", "Remap", "Hi-Con",
-                                               "Posterize", "Monochrome", "Pixellate", "Pointillize", "Mosaic",
-                                               "Displace", "Motion Blur"};
-        static const char *const kFilters[] = {"Blur", "Sharpen", "Unsharp", "Explode", "Smear",
-                                               "Edges", "Oil", "Relief", "Custom"};
         const int e = o->words[OB_EFFECT];
         const FilterParams *f = o->currentFilter;
         const int fc = f ? f->words[FP_COMMAND] : 0;
@@ -283,35 +378,18 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
     }
     case 6: {
       if (other || !o) break;
-      struct Name {
-        int id;
-        const char *name;
-      };
-      static const Name kTools[] = {
-          {CMD_ToolsMover, "Mover"}, {CMD_ToolsEyedropper, "Eyedr"}, {CMD_ToolsZoom, "Zoom"},
-          {CMD_ToolsOval, "Oval"},   {CMD_ToolsRect, "Rect"},        {CMD_ToolsText, "Text"},
-          {CMD_ToolsMagic, "Magic"}, {CMD_ToolsPick, "Pick"},        {CMD_ToolsNodes, "Nodes"},
-          {CMD_ToolsDraw, "Draw"},   {SUBMODE_PASTEFRAME, "Frame"},  {SUBMODE_WARP, "Warp"}};
-      static const Name kBrushes[] = {{CMD_BrushPaint, "Paint"}, {CMD_BrushClone, "Clone"}, {CMD_BrushGet, "Get"},
-                                      {CMD_BrushPull, "Pull"},   {CMD_BrushDodge, "Dodge"}, {CMD_BrushSmudge, "Smudg"}};
-      static const Name kFills[] = {{CMD_FillsSeed, "Seed"}, {CMD_FillsBorder, "Border"}, {CMD_FillsSmart, "Smart"}};
-      auto find = [](const Name *list, int n, int id) -> const char * {
-        for (int i = 0; i < n; i++)
-          if (list[i].id == id) return list[i].name;
-        return nullptr;
-      };
       const int sub = o->words[OB_SUBMODE], tool = o->words[OB_TOOL];
       char t[32] = "";
       if (sub == SUBMODE_PASTEFRAME || sub == SUBMODE_WARP) {
-        FormatText(t, sizeof t, "Tool-%s", find(kTools, 12, sub));
+        FormatText(t, sizeof t, "Tool-%s", Find(kTools, sub));
       } else if (tool == CMD_ToolsBrush) {
         const int b = o->words[OB_APPLYMODE] == CMD_ApplyEfx ? CMD_BrushPaint : g_brushStroke.brushCommand;
-        const char *n = find(kBrushes, 6, b);
+        const char *n = Find(kBrushes, b);
         FormatText(t, sizeof t, "Brush-%s", n ? n : "Paint");
       } else if (tool == CMD_ToolsFills) {
-        const char *n = find(kFills, 3, CurrentFillKind());
+        const char *n = Find(kFillModes, CurrentFillKind());
         FormatText(t, sizeof t, "Fill-%s", n ? n : "Seed");
-      } else if (const char *n = find(kTools, 12, tool)) {
+      } else if (const char *n = Find(kTools, tool)) {
         FormatText(t, sizeof t, "Tool-%s", n);
       }
       DrawText1(dc, p.rect, t, text);
@@ -319,13 +397,13 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
     }
     case 7: {
       const QueueContext *q = image && image->QueuePlayback ? image->QueuePlayback : TC().queue;
-      const char *word = "Off";
-      COLORREF c = grey;
-      if (q && (q->flags & QF_RECORDING)) word = "Rec", c = RGB(0xC0, 0, 0);
-      else if (q && (q->flags & QF_TESTMODE)) word = "Test", c = RGB(0, 0, 0xE8);
-      else if (!IsQueueRunning()) word = "Off", c = grey;
-      else if (!IsQueueSuspended()) word = "Play", c = RGB(0, 0xC0, 0);
-      else word = "Susp", c = RGB(0xC0, 0xC0, 0);
+      const char *word;
+      COLORREF c;
+      if (q && (q->flags & QF_RECORDING)) word = kQueueWords[0], c = RGB(0xC0, 0, 0);
+      else if (q && (q->flags & QF_TESTMODE)) word = kQueueWords[1], c = RGB(0, 0, 0xE8);
+      else if (!IsQueueRunning()) word = kQueueWords[2], c = grey;
+      else if (!IsQueueSuspended()) word = kQueueWords[3], c = RGB(0, 0xC0, 0);
+      else word = kQueueWords[4], c = RGB(0xC0, 0xC0, 0);
       char t[16];
       FormatText(t, sizeof t, "Q-%s", word);
       DrawText1(dc, p.rect, t, c);
@@ -391,6 +469,8 @@ int CreateStatusBar(HWND frame, const StatusBarRecord *templ) {
     r->bitmapWidth = std::max<int>(screen ? GetDeviceCaps(screen, HORZRES) : 0, c.right + 2);
   }
   UpdateFreeText();
+  SizePanes(r);
+  LayoutPanes(nullptr, r, c.right, r->height);
   {
     Locked<CritSec> lock(s_lock);
     SetWindowLongPtrA(bar, 0, (LONG_PTR)r);
@@ -445,6 +525,9 @@ void StatusRefresh(ImageRecord *record) {
   HWND bar = g_tools.statusBar;
   StatusBarRecord *r = Record(bar);
   if (!r) return;
+  // The bar shows the active image: a refresh for another image, or for none
+  // (a task's first notice comes before its window), shows the active one's.
+  if (!IsActive(record)) record = WindowRecord(GetActiveImageWindow());
   UpdateFreeText();
   Locked<CritSec> lock(s_lock);
   {
