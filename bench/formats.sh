@@ -53,6 +53,15 @@ line() { # what, ours, theirs, their name
     "$( [ "$(echo "$2 < $3" | bc -l)" = 1 ] && echo "(ours faster)" || echo "(ours SLOWER)")"
 }
 sh_wait() { sh -c "$1"; }
+# Our run: its best time into $ours, and the title with the program's own
+# figure (of the second command when one is given).
+#   run_ours TITLE NOTE "COMMAND" ["COMMAND FOR THE OWN FIGURE"]
+run_ours() {
+  ours=$(best sh_wait "$3")
+  echo "$1 (ours: $2 $(inner sh_wait "${4:-$3}") s inside the process)"
+}
+# A line of ours beside another program timed here: vs WHAT OURS "COMMAND" NAME
+vs() { line "$1" "$2" "$(best sh_wait "$3")" "$4"; }
 
 "$tgabench" make $W $H "$tmp/in.ppm"
 ppmtotga -rgb -norle "$tmp/in.ppm" > "$tmp/plain.tga"
@@ -65,27 +74,15 @@ echo "   ratio = their time / ours (above 1: ours is faster); tools are timed as
 
 for kind in plain rle; do
   f=$tmp/$kind.tga
-  ours=$(best sh_wait "'$tgabench' decode '$f'")
-  own=$(inner "$tgabench" decode "$f")
-  netpbm=$(best sh_wait "tgatoppm '$f' > /dev/null")
-  im=$(best sh_wait "'$magick' '$f' ppm:- > /dev/null")
-  echo "decode $kind (ours: codec alone $own s inside the process)"
-  line "tgabench decode vs tgatoppm" "$ours" "$netpbm" "tgatoppm"
-  line "tgabench decode vs ImageMagick convert" "$ours" "$im" "convert"
+  run_ours "decode $kind" "codec alone" "'$tgabench' decode '$f'"
+  vs "tgabench decode vs tgatoppm" "$ours" "tgatoppm '$f' > /dev/null" "tgatoppm"
+  vs "tgabench decode vs ImageMagick convert" "$ours" "'$magick' '$f' ppm:- > /dev/null" "convert"
 done
 for kind in plain rle; do
-  ours=$(best sh_wait "'$tgabench' encode '$tmp/in.ppm' /dev/null $kind")
-  own=$(inner "$tgabench" encode "$tmp/in.ppm" /dev/null $kind)
-  if [ $kind = plain ]; then
-    netpbm=$(best sh_wait "ppmtotga -rgb -norle '$tmp/in.ppm' > /dev/null")
-    im=$(best sh_wait "'$magick' '$tmp/in.ppm' -compress none tga:- > /dev/null")
-  else
-    netpbm=$(best sh_wait "ppmtotga -rgb '$tmp/in.ppm' > /dev/null")
-    im=$(best sh_wait "'$magick' '$tmp/in.ppm' -compress RLE tga:- > /dev/null")
-  fi
-  echo "encode $kind from a PPM (ours: codec alone $own s inside the process)"
-  line "tgabench encode vs ppmtotga" "$ours" "$netpbm" "ppmtotga"
-  line "tgabench encode vs ImageMagick convert" "$ours" "$im" "convert"
+  if [ $kind = plain ]; then norle=" -norle" compress=none; else norle="" compress=RLE; fi
+  run_ours "encode $kind from a PPM" "codec alone" "'$tgabench' encode '$tmp/in.ppm' /dev/null $kind"
+  vs "tgabench encode vs ppmtotga" "$ours" "ppmtotga -rgb$norle '$tmp/in.ppm' > /dev/null" "ppmtotga"
+  vs "tgabench encode vs ImageMagick convert" "$ours" "'$magick' '$tmp/in.ppm' -compress $compress tga:- > /dev/null" "convert"
 done
 
 # The program's own read: registry, driver table, image-file layer and row
@@ -95,10 +92,8 @@ echo "full read through the driver table under wine (zconv IN -; wine start-up a
 for kind in plain rle; do
   f=$tmp/$kind.tga
   z=$(RUNS=3 best wine "$zconv" "$f" -)
-  netpbm=$(best sh_wait "tgatoppm '$f' > /dev/null")
-  im=$(best sh_wait "'$magick' '$f' ppm:- > /dev/null")
-  line "zconv $kind vs tgatoppm" "$z" "$netpbm" "tgatoppm"
-  line "zconv $kind vs ImageMagick convert" "$z" "$im" "convert"
+  vs "zconv $kind vs tgatoppm" "$z" "tgatoppm '$f' > /dev/null" "tgatoppm"
+  vs "zconv $kind vs ImageMagick convert" "$z" "'$magick' '$f' ppm:- > /dev/null" "convert"
 done
 
 # TIFF and BMP: our codecs beside libtiff's tools, netpbm and ImageMagick.
@@ -110,45 +105,27 @@ ppmtobmp -bpp 24 "$tmp/in.ppm" > "$tmp/in.bmp" 2>/dev/null
 echo "   TIFF: plain $(stat -c %s "$tmp/plain.tif"), LZW $(stat -c %s "$tmp/lzw.tif"), LZW+predictor $(stat -c %s "$tmp/lzwp.tif") bytes; BMP $(stat -c %s "$tmp/in.bmp") bytes"
 for kind in plain lzw lzwp; do
   f=$tmp/$kind.tif
-  ours=$(best sh_wait "'$tifbmpbench' decode '$f' /dev/null")
-  own=$(inner "$tifbmpbench" decode "$f")
-  lib=$(best sh_wait "tifftopnm '$f' > /dev/null")
   copy=$(best sh_wait "'$tifbmpbench' copy '$f' '$tmp/out_ours.tif' tif")
-  lcp=$(best sh_wait "tiffcp -c none '$f' '$tmp/out_lib.tif'")
-  im=$(best sh_wait "'$magick' '$f' ppm:- > /dev/null")
-  echo "decode TIFF $kind (ours: decode alone, no output, $own s inside the process)"
-  line "to a PPM: tifbmpbench decode vs tifftopnm" "$ours" "$lib" "tifftopnm"
-  line "to a plain TIFF: tifbmpbench copy vs tiffcp" "$copy" "$lcp" "tiffcp -c none"
-  line "to a PPM: tifbmpbench decode vs ImageMagick" "$ours" "$im" "convert"
+  run_ours "decode TIFF $kind" "decode alone, no output," "'$tifbmpbench' decode '$f' /dev/null" "'$tifbmpbench' decode '$f'"
+  vs "to a PPM: tifbmpbench decode vs tifftopnm" "$ours" "tifftopnm '$f' > /dev/null" "tifftopnm"
+  vs "to a plain TIFF: tifbmpbench copy vs tiffcp" "$copy" "tiffcp -c none '$f' '$tmp/out_lib.tif'" "tiffcp -c none"
+  vs "to a PPM: tifbmpbench decode vs ImageMagick" "$ours" "'$magick' '$f' ppm:- > /dev/null" "convert"
 done
 for kind in tif lzw; do
   c=$([ $kind = tif ] && echo none || echo lzw)
-  ours=$(best sh_wait "'$tifbmpbench' encode '$tmp/in.ppm' '$tmp/out_ours.tif' $kind")
-  own=$(inner "$tifbmpbench" encode "$tmp/in.ppm" "$tmp/out_ours.tif" $kind)
-  pnm=$(best sh_wait "pnmtotiff -truecolor -$c '$tmp/in.ppm' > '$tmp/out_lib.tif'")
   copy=$(best sh_wait "'$tifbmpbench' copy '$tmp/plain.tif' '$tmp/out_ours.tif' $kind")
-  lcp=$(best sh_wait "tiffcp -c $c '$tmp/plain.tif' '$tmp/out_lib.tif'")
-  im=$(best sh_wait "'$magick' '$tmp/in.ppm' -compress $([ $kind = tif ] && echo None || echo LZW) '$tmp/out_im.tif'")
-  echo "encode TIFF $c (ours: encode alone, pixels in memory, $own s inside the process)"
-  line "from a PPM: tifbmpbench encode vs pnmtotiff" "$ours" "$pnm" "pnmtotiff -$c"
-  line "from a plain TIFF: tifbmpbench copy vs tiffcp" "$copy" "$lcp" "tiffcp -c $c"
-  line "from a PPM: tifbmpbench encode vs ImageMagick" "$ours" "$im" "convert"
+  run_ours "encode TIFF $c" "encode alone, pixels in memory," "'$tifbmpbench' encode '$tmp/in.ppm' '$tmp/out_ours.tif' $kind"
+  vs "from a PPM: tifbmpbench encode vs pnmtotiff" "$ours" "pnmtotiff -truecolor -$c '$tmp/in.ppm' > '$tmp/out_lib.tif'" "pnmtotiff -$c"
+  vs "from a plain TIFF: tifbmpbench copy vs tiffcp" "$copy" "tiffcp -c $c '$tmp/plain.tif' '$tmp/out_lib.tif'" "tiffcp -c $c"
+  vs "from a PPM: tifbmpbench encode vs ImageMagick" "$ours" "'$magick' '$tmp/in.ppm' -compress $([ $kind = tif ] && echo None || echo LZW) '$tmp/out_im.tif'" "convert"
 done
-ours=$(best sh_wait "'$tifbmpbench' decode '$tmp/in.bmp'")
-own=$(inner "$tifbmpbench" decode "$tmp/in.bmp")
-np=$(best sh_wait "bmptopnm '$tmp/in.bmp' > /dev/null")
-im=$(best sh_wait "'$magick' '$tmp/in.bmp' ppm:- > /dev/null")
-echo "decode BMP 24 bits (ours: codec alone $own s inside the process)"
-line "tifbmpbench decode vs bmptopnm" "$ours" "$np" "bmptopnm"
-line "tifbmpbench decode vs ImageMagick convert" "$ours" "$im" "convert"
-ours=$(best sh_wait "'$tifbmpbench' encode '$tmp/in.ppm' '$tmp/out_ours.bmp' bmp")
-own=$(inner "$tifbmpbench" encode "$tmp/in.ppm" "$tmp/out_ours.bmp" bmp)
-np=$(best sh_wait "ppmtobmp -bpp 24 '$tmp/in.ppm' > /dev/null")
-im=$(best sh_wait "'$magick' '$tmp/in.ppm' BMP3:- > /dev/null")
-echo "encode BMP 24 bits from a PPM (ours: codec alone $own s inside the process)"
-line "tifbmpbench encode vs ppmtobmp" "$ours" "$np" "ppmtobmp"
-line "tifbmpbench encode vs ImageMagick convert" "$ours" "$im" "convert"
+run_ours "decode BMP 24 bits" "codec alone" "'$tifbmpbench' decode '$tmp/in.bmp'"
+vs "tifbmpbench decode vs bmptopnm" "$ours" "bmptopnm '$tmp/in.bmp' > /dev/null" "bmptopnm"
+vs "tifbmpbench decode vs ImageMagick convert" "$ours" "'$magick' '$tmp/in.bmp' ppm:- > /dev/null" "convert"
+run_ours "encode BMP 24 bits from a PPM" "codec alone" "'$tifbmpbench' encode '$tmp/in.ppm' '$tmp/out_ours.bmp' bmp"
+vs "tifbmpbench encode vs ppmtobmp" "$ours" "ppmtobmp -bpp 24 '$tmp/in.ppm' > /dev/null" "ppmtobmp"
+vs "tifbmpbench encode vs ImageMagick convert" "$ours" "'$magick' '$tmp/in.ppm' BMP3:- > /dev/null" "convert"
 for f in plain.tif lzw.tif in.bmp; do
   z=$(RUNS=3 best wine "$zconv" "$tmp/$f" -)
-  line "zconv $f (whole read under wine) vs ImageMagick" "$z" "$(best sh_wait "'$magick' '$tmp/$f' ppm:- > /dev/null")" "convert"
+  vs "zconv $f (whole read under wine) vs ImageMagick" "$z" "'$magick' '$tmp/$f' ppm:- > /dev/null" "convert"
 done

@@ -38,36 +38,22 @@ template <class Closer> struct Owned {
 };
 
 namespace closers {
-struct Kernel {
-  using Type = HANDLE;
-  static HANDLE Adopt(HANDLE v) { return v == INVALID_HANDLE_VALUE ? nullptr : v; }
-  static void Close(HANDLE v) { CloseHandle(v); }
-};
-struct Find {
-  using Type = HANDLE;
-  static HANDLE Adopt(HANDLE v) { return v == INVALID_HANDLE_VALUE ? nullptr : v; }
-  static void Close(HANDLE v) { FindClose(v); }
-};
-template <class T> struct Gdi {
+// A handle given back by `close`; failsInvalid for the kinds that fail with
+// INVALID_HANDLE_VALUE rather than null.
+template <class T, auto close, bool failsInvalid = false> struct By {
   using Type = T;
-  static T Adopt(T v) { return v; }
-  static void Close(T v) { DeleteObject(v); }
+  static T Adopt(T v) {
+    if constexpr (failsInvalid) return v == INVALID_HANDLE_VALUE ? nullptr : v;
+    else return v;
+  }
+  static void Close(T v) { close(v); }
 };
-struct Menu {
-  using Type = HMENU;
-  static HMENU Adopt(HMENU v) { return v; }
-  static void Close(HMENU v) { DestroyMenu(v); }
-};
-struct Module {
-  using Type = HMODULE;
-  static HMODULE Adopt(HMODULE v) { return v; }
-  static void Close(HMODULE v) { FreeLibrary(v); }
-};
-struct Key {
-  using Type = HKEY;
-  static HKEY Adopt(HKEY v) { return v; }
-  static void Close(HKEY v) { RegCloseKey(v); }
-};
+using Kernel = By<HANDLE, CloseHandle, true>;
+using Find = By<HANDLE, FindClose, true>;
+template <class T> using Gdi = By<T, DeleteObject>;
+using Menu = By<HMENU, DestroyMenu>;
+using Module = By<HMODULE, FreeLibrary>;
+using Key = By<HKEY, RegCloseKey>;
 }  // namespace closers
 
 using UniqueHandle = Owned<closers::Kernel>;   // CloseHandle

@@ -75,6 +75,21 @@ Image OpenImage(const std::string &path, unsigned flags = RIR_STORE, int result 
   return im;
 }
 
+// Every pixel of the image read from TargaFile(w, h, descriptor): row 0 the
+// bottom row, column 0 the left column, whatever corner the file starts in.
+void ExpectFilePicture(const Image &im, int w, int h, uint8_t descriptor) {
+  std::vector<uint8_t> row((size_t)w * 4);
+  for (int y = 0; y < h; y++) {
+    ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, w - 1, y, GR_NOUNDO), 0) << "row " << y;
+    for (int x = 0; x < w; x++) {
+      uint8_t p[3];
+      FilePixel(descriptor & 0x20 ? h - 1 - y : y, descriptor & 0x10 ? w - 1 - x : x, p);
+      ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]), std::vector<uint8_t>(p, p + 3))
+          << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 
 // Whatever corner the file starts in, image row 0 is the bottom row and
@@ -93,16 +108,7 @@ TEST(ImageFileRead, EveryOriginGivesTheBottomRowFirstLeftToRight) {
       EXPECT_EQ((im.r->ImageFlags & IF_NOBACKING) != 0, (descriptor & 0x10) != 0);
       const bool backed = (flags & RIR_FASTOPEN) && !(descriptor & 0x10);
       for (int y = 0; y < H; y++) EXPECT_EQ((im.r->Store.RowFlags[y] & RF_PRESENT) != 0, !backed) << "row " << y;
-      std::vector<uint8_t> row((size_t)W * 4);
-      for (int y = 0; y < H; y++) {
-        ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, W - 1, y, GR_NOUNDO), 0);
-        for (int x = 0; x < W; x++) {
-          uint8_t p[3];
-          FilePixel(descriptor & 0x20 ? H - 1 - y : y, descriptor & 0x10 ? W - 1 - x : x, p);
-          ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]), std::vector<uint8_t>(p, p + 3))
-              << x << "," << y;
-        }
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectFilePicture(im, W, H, descriptor));
       DestroyImage(im);
       DeleteFileA(path.c_str());
     }
@@ -129,16 +135,7 @@ TEST(ImageFileRead, WithoutMemoryTheFileBacksTheImageOrItsBandsGoToTheSpillFile)
     }
     for (int y = 0; y < H; y++) EXPECT_EQ(s.RowFlags[y], spilled ? RF_PRESENT : 0) << "row " << y;
     spill.Budget(64);
-    std::vector<uint8_t> row((size_t)W * 4);
-    for (int y = 0; y < H; y++) {
-      ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, W - 1, y, GR_NOUNDO), 0) << "row " << y;
-      for (int x = 0; x < W; x++) {
-        uint8_t p[3];
-        FilePixel(descriptor & 0x20 ? H - 1 - y : y, descriptor & 0x10 ? W - 1 - x : x, p);
-        ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]), std::vector<uint8_t>(p, p + 3))
-            << x << "," << y;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFilePicture(im, W, H, descriptor));
     DestroyImage(im);
     DeleteFileA(path.c_str());
   }

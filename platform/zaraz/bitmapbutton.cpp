@@ -9,8 +9,6 @@
 namespace zaraz {
 namespace {
 
-constexpr UINT_PTR kRepeatTimer = 1;
-constexpr UINT kRepeatDelay = 400, kRepeatRate = 60;
 constexpr char kTextPrefix[] = "text:";
 
 struct Button {
@@ -175,6 +173,13 @@ void EndTracking(HWND w, Button &b) {
   InvalidateRect(w, nullptr, FALSE);
 }
 
+// Whether the point of a mouse message is on the button.
+bool InClient(HWND w, LPARAM lp) {
+  RECT rc;
+  GetClientRect(w, &rc);
+  return PtInRect(&rc, MousePoint(lp)) != FALSE;
+}
+
 LRESULT SetChecked(HWND w, Button &b, bool on) {
   bool was = b.checked;
   b.checked = on;
@@ -185,47 +190,17 @@ LRESULT SetChecked(HWND w, Button &b, bool on) {
 }  // namespace
 
 LRESULT CALLBACK BitmapButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    Button *nb = new (std::nothrow) Button;
-    if (!nb) return FALSE;
-    SetRecord(w, nb);
-    TrackControl(w, true);
-    return DefWindowProcA(w, msg, wp, lp);
-  }
-  Button *b = RecordOf<Button>(w);
-  if (!b) return DefWindowProcA(w, msg, wp, lp);
+  Button *b;
+  LRESULT result;
+  if (ControlMessage(w, msg, wp, lp, Paint, b, result)) return result;
+  if (TextMessage(w, msg, wp, lp, [&](const char *) { LoadFace(w, *b); }, result)) return result;
   switch (msg) {
-    case WM_NCDESTROY:
-      TrackControl(w, false);
-      SetRecord(w, nullptr);
-      delete b;
-      return DefWindowProcA(w, msg, wp, lp);
-    case WM_CREATE:
-      LoadFace(w, *b);
-      return 0;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(w, msg, wp, lp);
-      LoadFace(w, *b);
-      InvalidateRect(w, nullptr, FALSE);
-      return r;
-    }
     case WM_SETFONT:
       b->font = reinterpret_cast<HFONT>(wp);
       if (lp) InvalidateRect(w, nullptr, FALSE);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(b->font);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControl(w, msg == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wp) : nullptr,
-                   [&](HDC dc, const RECT &rc) { Paint(w, *b, dc, rc); });
-      return 0;
-    case WM_SYSCOLORCHANGE:
-      RefreshColours();
-      InvalidateRect(w, nullptr, FALSE);
-      return 0;
     case WM_ENABLE:
       if (!wp) {
         if (b->tracking) EndTracking(w, *b);
@@ -265,23 +240,11 @@ LRESULT CALLBACK BitmapButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (b->tracking) {
-        RECT rc;
-        GetClientRect(w, &rc);
-        POINT pt = MousePoint(lp);
-        bool in = PtInRect(&rc, pt) != FALSE;
-        if (in != b->inside) {
-          b->inside = in;
-          InvalidateRect(w, nullptr, FALSE);
-        }
-      }
+      if (b->tracking) SetLook(w, b->inside, InClient(w, lp));
       return 0;
     case WM_LBUTTONUP:
       if (b->tracking) {
-        RECT rc;
-        GetClientRect(w, &rc);
-        POINT pt = MousePoint(lp);
-        bool clicked = PtInRect(&rc, pt) && !b->arrowPress;
+        bool clicked = InClient(w, lp) && !b->arrowPress;
         EndTracking(w, *b);
         if (clicked) Click(w);
       }
@@ -294,23 +257,15 @@ LRESULT CALLBACK BitmapButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_TIMER:
-      if (wp == kRepeatTimer) {
-        if (b->tracking && b->inside && (StyleOf(w) & BBS_REPEAT)) {
-          if (!Notify(w, BBN_ARROW)) return 0;
-          SetTimer(w, kRepeatTimer, kRepeatRate, nullptr);
-        } else if (!b->tracking) {
-          KillTimer(w, kRepeatTimer);
-        }
-      }
+      if (wp == kRepeatTimer)
+        RepeatTick(w, b->tracking && b->inside && (StyleOf(w) & BBS_REPEAT), b->tracking,
+                   [&] { return Notify(w, BBN_ARROW); });
       return 0;
     case WM_RBUTTONDOWN:
       b->rightDown = IsWindowEnabled(w) != FALSE;
       return 0;
     case WM_RBUTTONUP: {
-      RECT rc;
-      GetClientRect(w, &rc);
-      POINT pt = MousePoint(lp);
-      bool second = b->rightDown && IsWindowEnabled(w) && PtInRect(&rc, pt);
+      bool second = b->rightDown && IsWindowEnabled(w) && InClient(w, lp);
       b->rightDown = false;
       if (second) Notify(w, BBN_SECOND);
       return 0;

@@ -200,39 +200,11 @@ void ForgetMenu(Caption &cap) {
 }  // namespace
 
 LRESULT CALLBACK CaptionBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    Caption *nc = new (std::nothrow) Caption;
-    if (!nc) return FALSE;
-    SetRecord(w, nc);
-    TrackControl(w, true);
-    return DefWindowProcA(w, msg, wp, lp);
-  }
-  Caption *cap = RecordOf<Caption>(w);
-  if (!cap) return DefWindowProcA(w, msg, wp, lp);
+  Caption *cap;
+  LRESULT result;
+  if (ControlMessage(w, msg, wp, lp, Paint, cap, result)) return result;
+  if (TextMessage(w, msg, wp, lp, [&](const char *text) { ParseText(*cap, text); }, result)) return result;
   switch (msg) {
-    case WM_NCDESTROY:
-      TrackControl(w, false);
-      SetRecord(w, nullptr);
-      ForgetMenu(*cap);
-      delete cap;
-      return DefWindowProcA(w, msg, wp, lp);
-    case WM_CREATE:
-      ParseText(*cap, reinterpret_cast<const CREATESTRUCTA *>(lp)->lpszName);
-      return 0;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(w, msg, wp, lp);
-      ParseText(*cap, reinterpret_cast<const char *>(lp));
-      InvalidateRect(w, nullptr, FALSE);
-      return r;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControl(w, msg == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wp) : nullptr,
-                   [&](HDC dc, const RECT &rc) { Paint(w, *cap, dc, rc); });
-      return 0;
-    case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
       RefreshColours();
       InvalidateRect(w, nullptr, FALSE);
@@ -304,11 +276,7 @@ LRESULT CALLBACK CaptionBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       } else {
         RECT r = PartRect(w, cap->tracking);
-        bool over = PtInRect(&r, pt) != FALSE;
-        if (over != cap->over) {
-          cap->over = over;
-          InvalidateRect(w, nullptr, FALSE);
-        }
+        SetLook(w, cap->over, PtInRect(&r, pt) != FALSE);
       }
       return 0;
     }

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/zaraz/zaraz.h"
 #include "platform/handles.h"
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,34 @@ LRESULT CALLBACK CaptionBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // Each control keeps a heap record in its first window word.
 template <class T> T *RecordOf(HWND w) { return reinterpret_cast<T *>(GetWindowLongPtrA(w, 0)); }
 inline void SetRecord(HWND w, void *r) { SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(r)); }
+
+// The life of the record, alike for every class: made at WM_NCCREATE (without
+// memory the window is not made), freed at WM_NCDESTROY; a message that comes
+// when there is no record goes to DefWindowProc. Returns true with `result`
+// when the message ends here, else false with `record` set.
+template <class T> bool RecordMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, T *&record, LRESULT &result) {
+  if (msg == WM_NCCREATE) {
+    record = new (std::nothrow) T;
+    if (!record) {
+      result = FALSE;
+      return true;
+    }
+    SetRecord(w, record);
+    TrackControl(w, true);
+    result = DefWindowProcA(w, msg, wp, lp);
+    return true;
+  }
+  record = RecordOf<T>(w);
+  if (record && msg != WM_NCDESTROY) return false;
+  if (record) {
+    TrackControl(w, false);
+    SetRecord(w, nullptr);
+    delete record;
+    record = nullptr;
+  }
+  result = DefWindowProcA(w, msg, wp, lp);
+  return true;
+}
 
 // WM_COMMAND(MAKEWPARAM(id, code), control) to the parent. Returns false when
 // the control was destroyed by the handler, so the caller must not touch its
@@ -113,6 +142,73 @@ template <class F> void PaintControl(HWND w, HDC given, F draw) {
     draw(pb.dc, rc);
   }
   EndPaint(w, &ps);
+}
+
+// The messages every control answers alike: no background to erase (the
+// paint covers it all), WM_PAINT and WM_PRINTCLIENT through draw(dc, client
+// rect), and new system colours. Returns true when `msg` was one of them.
+template <class F> bool DrawingMessage(HWND w, UINT msg, WPARAM wp, F draw, LRESULT &result) {
+  result = 0;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      result = 1;
+      return true;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      PaintControl(w, msg == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wp) : nullptr, draw);
+      return true;
+    case WM_SYSCOLORCHANGE:
+      RefreshColours();
+      InvalidateRect(w, nullptr, FALSE);
+      return true;
+  }
+  return false;
+}
+
+// Both of the above for a control drawn by paint(w, record, dc, client rect).
+template <class T>
+bool ControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, void (*paint)(HWND, T &, HDC, RECT), T *&record,
+                    LRESULT &result) {
+  if (RecordMessage(w, msg, wp, lp, record, result)) return true;
+  return DrawingMessage(w, msg, wp, [&](HDC dc, const RECT &rc) { paint(w, *record, dc, rc); }, result);
+}
+
+// WM_CREATE and WM_SETTEXT of a control whose window text names what it
+// shows: take(text) with the text it is made with or given, then a repaint.
+template <class F> bool TextMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, F take, LRESULT &result) {
+  if (msg == WM_CREATE) {
+    take(reinterpret_cast<const CREATESTRUCTA *>(lp)->lpszName);
+    result = 0;
+    return true;
+  }
+  if (msg != WM_SETTEXT) return false;
+  result = DefWindowProcA(w, msg, wp, lp);
+  take(reinterpret_cast<const char *>(lp));
+  InvalidateRect(w, nullptr, FALSE);
+  return true;
+}
+
+// A state the look depends on (pressed, hot); a repaint when it changes.
+inline void SetLook(HWND w, bool &state, bool now) {
+  if (now == state) return;
+  state = now;
+  InvalidateRect(w, nullptr, FALSE);
+}
+
+// The auto-repeat of a held arrow: the first repeat after kRepeatDelay
+// milliseconds, the next ones every kRepeatRate.
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kRepeatDelay = 400, kRepeatRate = 60;
+
+// One tick of that timer: fire() while the arrow is held (false from fire: the
+// control is gone), then the faster rate; the timer stops once the press ended.
+template <class F> void RepeatTick(HWND w, bool held, bool pressed, F fire) {
+  if (held) {
+    if (!fire()) return;
+    SetTimer(w, kRepeatTimer, kRepeatRate, nullptr);
+  } else if (!pressed) {
+    KillTimer(w, kRepeatTimer);
+  }
 }
 
 // The font a control draws with: the one given by WM_SETFONT, else the GUI font.

@@ -13,8 +13,6 @@
 namespace zaraz {
 namespace {
 
-constexpr UINT_PTR kRepeatTimer = 1;
-constexpr UINT kRepeatDelay = 400, kRepeatRate = 60;
 constexpr int kDragThreshold = 4;  // pixels before a press on an arrow becomes a drag
 constexpr int kThumbLength = 11;
 
@@ -145,25 +143,41 @@ double PageSize(const Numeric &n) {
   return steps * n.step;
 }
 
+// A new upper or lower end of the range; the other end follows where they would cross.
+void SetEnd(HWND w, Numeric &n, bool upper, double v) {
+  (upper ? n.max : n.min) = v;
+  if (n.min > n.max) (upper ? n.min : n.max) = v;
+  Reclamp(w, n);
+  InvalidateRect(w, nullptr, FALSE);
+}
+
+bool Step(HWND w, Numeric &n, double steps) { return SetValue(w, n, n.value + steps * n.step, true); }
+
+// Wheel notches (or parts of them) into steps.
+bool Wheel(HWND w, Numeric &n, WPARAM wp) {
+  n.wheelRest += GET_WHEEL_DELTA_WPARAM(wp);
+  int notches = n.wheelRest / WHEEL_DELTA;
+  n.wheelRest -= notches * WHEEL_DELTA;
+  return notches ? Step(w, n, notches) : true;
+}
+
+void EndTracking(HWND w, Numeric &n) {
+  n.tracking = n.dragging = false;
+  n.part = PART_NONE;
+  KillTimer(w, kRepeatTimer);
+  if (GetCapture() == w) ReleaseCapture();
+  InvalidateRect(w, nullptr, FALSE);
+}
+
 // The messages both controls answer; returns true when `msg` was one of them.
 bool NumericMessage(HWND w, Numeric &n, UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
   double v, lo, hi;
   result = 0;
   switch (msg) {
     case NCM_SETMAX:
-      if (!ReadNumber(wp, lp, v)) return true;
-      n.max = n.decimal ? v : RoundWhole(v);
-      if (n.min > n.max) n.min = n.max;
-      Reclamp(w, n);
-      InvalidateRect(w, nullptr, FALSE);
-      result = TRUE;
-      return true;
     case NCM_SETMIN:
       if (!ReadNumber(wp, lp, v)) return true;
-      n.min = n.decimal ? v : RoundWhole(v);
-      if (n.max < n.min) n.max = n.min;
-      Reclamp(w, n);
-      InvalidateRect(w, nullptr, FALSE);
+      SetEnd(w, n, msg == NCM_SETMAX, n.decimal ? v : RoundWhole(v));
       result = TRUE;
       return true;
     case NCM_SETVALUE:
@@ -207,26 +221,17 @@ bool NumericMessage(HWND w, Numeric &n, UINT msg, WPARAM wp, LPARAM lp, LRESULT 
       n.step = n.decimal ? v : std::max(1.0, RoundWhole(v));
       result = TRUE;
       return true;
+    case WM_GETDLGCODE:
+      result = DLGC_WANTARROWS;
+      return true;
+    case WM_MOUSEWHEEL:
+      if (IsWindowEnabled(w)) Wheel(w, n, wp);
+      return true;
+    case WM_LBUTTONUP:
+      if (n.tracking) EndTracking(w, n);
+      return true;
   }
   return false;
-}
-
-bool Step(HWND w, Numeric &n, double steps) { return SetValue(w, n, n.value + steps * n.step, true); }
-
-// Wheel notches (or parts of them) into steps.
-bool Wheel(HWND w, Numeric &n, WPARAM wp) {
-  n.wheelRest += GET_WHEEL_DELTA_WPARAM(wp);
-  int notches = n.wheelRest / WHEEL_DELTA;
-  n.wheelRest -= notches * WHEEL_DELTA;
-  return notches ? Step(w, n, notches) : true;
-}
-
-void EndTracking(HWND w, Numeric &n) {
-  n.tracking = n.dragging = false;
-  n.part = PART_NONE;
-  KillTimer(w, kRepeatTimer);
-  if (GetCapture() == w) ReleaseCapture();
-  InvalidateRect(w, nullptr, FALSE);
 }
 
 // ---------------------------------------------------------------- spin button
@@ -454,43 +459,19 @@ void PaintSlider(HWND w, Numeric &n, HDC dc, RECT rc) {
   }
 }
 
-template <class Paint> LRESULT PaintMessage(HWND w, UINT msg, WPARAM wp, Paint paint) {
-  PaintControl(w, msg == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wp) : nullptr, paint);
-  return 0;
-}
-
-Numeric *CreateRecord(HWND w) {
-  Numeric *n = new (std::nothrow) Numeric;
-  if (!n) return nullptr;
-  SetRecord(w, n);
-  TrackControl(w, true);
-  return n;
-}
-
-void DestroyRecord(HWND w, Numeric *n) {
-  TrackControl(w, false);
-  SetRecord(w, nullptr);
-  delete n;
-}
-
 }  // namespace
 
 LRESULT CALLBACK SpinButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    if (!CreateRecord(w)) return FALSE;
     // The field inside takes part in the dialog's tab order in place of the spin.
     SetWindowLongPtrA(w, GWL_EXSTYLE, GetWindowLongPtrA(w, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     SetWindowLongPtrA(w, GWL_STYLE, GetWindowLongPtrA(w, GWL_STYLE) | WS_CLIPCHILDREN);
-    return DefWindowProcA(w, msg, wp, lp);
   }
-  Numeric *n = RecordOf<Numeric>(w);
-  if (!n) return DefWindowProcA(w, msg, wp, lp);
+  Numeric *n;
   LRESULT result;
+  if (ControlMessage(w, msg, wp, lp, PaintSpin, n, result)) return result;
   if (NumericMessage(w, *n, msg, wp, lp, result)) return result;
   switch (msg) {
-    case WM_NCDESTROY:
-      DestroyRecord(w, n);
-      return DefWindowProcA(w, msg, wp, lp);
     case WM_CREATE: {
       if (!CreateSpinField(w, *n)) return -1;
       const CREATESTRUCTA *cs = reinterpret_cast<const CREATESTRUCTA *>(lp);
@@ -528,22 +509,11 @@ LRESULT CALLBACK SpinButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessageA(n->edit, EM_SETSEL, 0, -1);
       }
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
     case WM_ENABLE:
       if (n->edit) EnableWindow(n->edit, static_cast<BOOL>(wp));
       if (!wp && n->tracking) EndTracking(w, *n);
       InvalidateRect(w, nullptr, FALSE);
       return 0;
-    case WM_SYSCOLORCHANGE:
-      RefreshColours();
-      InvalidateRect(w, nullptr, FALSE);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(w, msg, wp, [&](HDC dc, const RECT &rc) { PaintSpin(w, *n, dc, rc); });
     case WM_COMMAND:
       if (n->edit && reinterpret_cast<HWND>(lp) == n->edit) {
         if (HIWORD(wp) == EN_CHANGE && !n->settingText) TakeTypedText(w, *n, false);
@@ -558,9 +528,6 @@ LRESULT CALLBACK SpinButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_PRIOR: Step(w, *n, 10); break;
         case VK_NEXT: Step(w, *n, -10); break;
       }
-      return 0;
-    case WM_MOUSEWHEEL:
-      if (IsWindowEnabled(w)) Wheel(w, *n, wp);
       return 0;
     case WM_LBUTTONDOWN: {
       if (!IsWindowEnabled(w)) return 0;
@@ -594,16 +561,9 @@ LRESULT CALLBACK SpinButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
           SetValue(w, *n, n->pressValue + (n->press.y - pt.y) * n->step, true);
         } else {
           RECT a = ArrowRect(w, n->part);
-          bool over = PtInRect(&a, pt) != FALSE;
-          if (over != n->overPart) {
-            n->overPart = over;
-            InvalidateRect(w, nullptr, FALSE);
-          }
+          SetLook(w, n->overPart, PtInRect(&a, pt) != FALSE);
         }
       }
-      return 0;
-    case WM_LBUTTONUP:
-      if (n->tracking) EndTracking(w, *n);
       return 0;
     case WM_CAPTURECHANGED:
       if (n->tracking && reinterpret_cast<HWND>(lp) != w) {
@@ -613,40 +573,26 @@ LRESULT CALLBACK SpinButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_TIMER:
-      if (wp == kRepeatTimer) {
-        if (n->tracking && !n->dragging && n->overPart) {
-          if (!Step(w, *n, n->part == PART_UP ? 1 : -1)) return 0;
-          SetTimer(w, kRepeatTimer, kRepeatRate, nullptr);
-        } else if (!n->tracking) {
-          KillTimer(w, kRepeatTimer);
-        }
-      }
+      if (wp == kRepeatTimer)
+        RepeatTick(w, n->tracking && !n->dragging && n->overPart, n->tracking,
+                   [&] { return Step(w, *n, n->part == PART_UP ? 1 : -1); });
       return 0;
   }
   return DefWindowProcA(w, msg, wp, lp);
 }
 
 LRESULT CALLBACK SliderbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    if (!CreateRecord(w)) return FALSE;
-    return DefWindowProcA(w, msg, wp, lp);
-  }
-  Numeric *n = RecordOf<Numeric>(w);
-  if (!n) return DefWindowProcA(w, msg, wp, lp);
+  Numeric *n;
   LRESULT result;
+  if (ControlMessage(w, msg, wp, lp, PaintSlider, n, result)) return result;
   if (NumericMessage(w, *n, msg, wp, lp, result)) return result;
   switch (msg) {
-    case WM_NCDESTROY:
-      DestroyRecord(w, n);
-      return DefWindowProcA(w, msg, wp, lp);
     case SBM_SETCOLOR:
       n->ramp = true;
       n->farColour = static_cast<COLORREF>(wp) & 0xFFFFFF;
       n->nearColour = static_cast<COLORREF>(lp) & 0xFFFFFF;
       InvalidateRect(w, nullptr, FALSE);
       return TRUE;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(w, nullptr, FALSE);
@@ -655,15 +601,6 @@ LRESULT CALLBACK SliderbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       if (!wp && n->tracking) EndTracking(w, *n);
       InvalidateRect(w, nullptr, FALSE);
       return 0;
-    case WM_SYSCOLORCHANGE:
-      RefreshColours();
-      InvalidateRect(w, nullptr, FALSE);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(w, msg, wp, [&](HDC dc, const RECT &rc) { PaintSlider(w, *n, dc, rc); });
     case WM_KEYDOWN:
       if (!IsWindowEnabled(w)) return 0;
       switch (wp) {
@@ -676,9 +613,6 @@ LRESULT CALLBACK SliderbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_HOME: SetValue(w, *n, n->min, true); break;
         case VK_END: SetValue(w, *n, n->max, true); break;
       }
-      return 0;
-    case WM_MOUSEWHEEL:
-      if (IsWindowEnabled(w)) Wheel(w, *n, wp);
       return 0;
     case WM_LBUTTONDOWN: {
       if (!IsWindowEnabled(w)) return 0;
@@ -706,9 +640,6 @@ LRESULT CALLBACK SliderbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         int along = (t.vertical ? pt.y : pt.x) - n->dragOffset;
         SetValue(w, *n, ValueAt(*n, t, along), true);
       }
-      return 0;
-    case WM_LBUTTONUP:
-      if (n->tracking) EndTracking(w, *n);
       return 0;
     case WM_CAPTURECHANGED:
       if (n->tracking && reinterpret_cast<HWND>(lp) != w) {

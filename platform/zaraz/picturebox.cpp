@@ -204,22 +204,11 @@ bool Event(HWND w, Picture &p, UINT code, LPARAM lp) {
 }  // namespace
 
 LRESULT CALLBACK PictureBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    Picture *np = new (std::nothrow) Picture;
-    if (!np) return FALSE;
-    SetRecord(w, np);
-    TrackControl(w, true);
-    return DefWindowProcA(w, msg, wp, lp);
-  }
-  Picture *p = RecordOf<Picture>(w);
-  if (!p) return DefWindowProcA(w, msg, wp, lp);
+  Picture *p;
+  LRESULT result;
+  if (ControlMessage(w, msg, wp, lp, Paint, p, result)) return result;
   bool enabled = IsWindowEnabled(w) != FALSE;
   switch (msg) {
-    case WM_NCDESTROY:
-      TrackControl(w, false);
-      SetRecord(w, nullptr);
-      delete p;
-      return DefWindowProcA(w, msg, wp, lp);
     case WM_CREATE:
       LoadTextPicture(w, *p, reinterpret_cast<const CREATESTRUCTA *>(lp)->lpszName);
       return 0;
@@ -241,17 +230,6 @@ LRESULT CALLBACK PictureBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       if (lp) *reinterpret_cast<RECT *>(lp) = r;
       return shown;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControl(w, msg == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wp) : nullptr,
-                   [&](HDC dc, const RECT &rc) { Paint(w, *p, dc, rc); });
-      return 0;
-    case WM_SYSCOLORCHANGE:
-      RefreshColours();
-      InvalidateRect(w, nullptr, FALSE);
-      return 0;
     case WM_GETDLGCODE: {
       const MSG *m = reinterpret_cast<const MSG *>(lp);
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -31,17 +31,7 @@ Decoded DecodeBmp(const std::vector<uint8_t> &bytes, int wantBytes = 3) {
   for (int i = 0; i < h; i++) {
     uint8_t *row = nullptr;
     if ((d.code = BmpReadNextRow(&r, &row)) != 0) return d;
-    uint8_t *out = d.img.row(r.info.imageFlags & IF_TOPFIRST ? i : h - 1 - i);
-    for (int x = 0; x < w; x++) {
-      const uint8_t *p = row + (size_t)x * bytesPerPixel;
-      uint8_t *o = out + (size_t)x * d.img.channels;
-      if (bytesPerPixel == 1) {
-        o[0] = o[1] = o[2] = p[0];
-      } else {
-        o[0] = p[2], o[1] = p[1], o[2] = p[0];
-        if (d.img.channels == 4) o[3] = p[3];
-      }
-    }
+    FromCodecRow(row, bytesPerPixel, w, d.img.row(r.info.imageFlags & IF_TOPFIRST ? i : h - 1 - i), d.img.channels);
   }
   return d;
 }
@@ -58,18 +48,8 @@ std::vector<uint8_t> EncodeBmp(const PnmImage &rgb, BmpWriteParams params) {
   params.width = rgb.width, params.height = rgb.height;
   EXPECT_EQ(BmpCreateWrite(&w, m.io(), params), ZE_OK) << CodecErrorText();
   for (int i = 0; i < rgb.height; i++) {
-    const uint8_t *src = rgb.row(params.topFirst ? i : rgb.height - 1 - i);
-    uint8_t *row = BmpWriteBuffer(&w);
-    for (int x = 0; x < rgb.width; x++) {
-      uint8_t *o = row + (size_t)x * params.callerBytes;
-      const uint8_t *p = src + (size_t)x * rgb.channels;
-      if (params.callerBytes == 1) {
-        o[0] = p[0];
-      } else {
-        o[0] = p[2], o[1] = p[1], o[2] = p[0];
-        if (params.callerBytes == 4) o[3] = (uint8_t)(x * 7 + i);
-      }
-    }
+    ToCodecRow(rgb.row(params.topFirst ? i : rgb.height - 1 - i), rgb.channels, rgb.width, BmpWriteBuffer(&w),
+               params.callerBytes, [i](int x) { return (uint8_t)(x * 7 + i); });
     EXPECT_EQ(BmpWriteNextRow(&w), ZE_OK);
   }
   EXPECT_EQ(BmpFinishWrite(&w), ZE_OK);

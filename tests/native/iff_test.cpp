@@ -27,14 +27,7 @@ Decoded DecodeIff(const std::vector<uint8_t> &bytes, int wantBytes = 3) {
   for (int y = 0; y < h; y++) {
     uint8_t *row = nullptr;
     if ((d.code = IffReadNextRow(&r, &row)) != 0) return d;
-    for (int x = 0; x < w; x++) {
-      const uint8_t *p = row + (size_t)x * bpp;
-      uint8_t *o = d.img.row(y) + 3 * x;
-      if (bpp == 1)
-        o[0] = o[1] = o[2] = p[0];
-      else
-        o[0] = p[2], o[1] = p[1], o[2] = p[0];
-    }
+    FromCodecRow(row, bpp, w, d.img.row(y), 3);
   }
   return d;
 }
@@ -99,17 +92,8 @@ std::vector<uint8_t> EncodeIff(const PnmImage &src, IffWriteParams params) {
   params.width = src.width, params.height = src.height;
   EXPECT_EQ(IffCreateWrite(&w, m.io(), params), ZE_OK) << CodecErrorText();
   for (int y = 0; y < src.height; y++) {
-    uint8_t *row = IffWriteBuffer(&w);
-    for (int x = 0; x < src.width; x++) {
-      const uint8_t *p = src.row(y) + (size_t)x * src.channels;
-      uint8_t *o = row + (size_t)x * params.callerBytes;
-      if (params.callerBytes == 1) {
-        o[0] = p[0];
-      } else {
-        o[0] = p[2], o[1] = p[1], o[2] = p[0];
-        if (params.callerBytes == 4) o[3] = 0x55;
-      }
-    }
+    ToCodecRow(src.row(y), src.channels, src.width, IffWriteBuffer(&w), params.callerBytes,
+               [](int) { return (uint8_t)0x55; });
     EXPECT_EQ(IffWriteNextRow(&w), ZE_OK);
   }
   EXPECT_EQ(IffFinishWrite(&w), ZE_OK);

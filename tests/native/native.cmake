@@ -1,28 +1,21 @@
 # native tests and fuzz targets of the portable modules
-native_test(accelkeys_test ${CMAKE_CURRENT_LIST_DIR}/accelkeys_test.cpp)
-fuzz_target(accelkeys_fuzz ${CMAKE_CURRENT_LIST_DIR}/accelkeys_fuzz.cpp tests/corpus/accelkeys)
-native_test(cmdline_test ${CMAKE_CURRENT_LIST_DIR}/cmdline_test.cpp)
-native_test(paths_test ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp)
-native_test(codecio_test ${CMAKE_CURRENT_LIST_DIR}/codecio_test.cpp)
-native_test(settingsfile_test ${CMAKE_CURRENT_LIST_DIR}/settingsfile_test.cpp)
-fuzz_target(settingsfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/settingsfile_fuzz.cpp tests/corpus/settings)
-native_test(tga_test ${CMAKE_CURRENT_LIST_DIR}/tga_test.cpp)
-fuzz_target(tga_fuzz ${CMAKE_CURRENT_LIST_DIR}/tga_fuzz.cpp tests/corpus/tga)
-native_test(tif_test ${CMAKE_CURRENT_LIST_DIR}/tif_test.cpp)
-fuzz_target(tif_fuzz ${CMAKE_CURRENT_LIST_DIR}/tif_fuzz.cpp tests/corpus/tif)
-native_test(bmp_test ${CMAKE_CURRENT_LIST_DIR}/bmp_test.cpp)
-fuzz_target(bmp_fuzz ${CMAKE_CURRENT_LIST_DIR}/bmp_fuzz.cpp tests/corpus/bmp)
-native_test(iff_test ${CMAKE_CURRENT_LIST_DIR}/iff_test.cpp)
-fuzz_target(iff_fuzz ${CMAKE_CURRENT_LIST_DIR}/iff_fuzz.cpp tests/corpus/iff)
-native_test(dras_test ${CMAKE_CURRENT_LIST_DIR}/dras_test.cpp)
-fuzz_target(dras_fuzz ${CMAKE_CURRENT_LIST_DIR}/dras_fuzz.cpp tests/corpus/dras)
-native_test(sct_test ${CMAKE_CURRENT_LIST_DIR}/sct_test.cpp)
-fuzz_target(sct_fuzz ${CMAKE_CURRENT_LIST_DIR}/sct_fuzz.cpp tests/corpus/sct)
-native_test(pixels_test ${CMAKE_CURRENT_LIST_DIR}/pixels_test.cpp)
-native_test(dither_test ${CMAKE_CURRENT_LIST_DIR}/dither_test.cpp)
-# Targa files through the twin's zconv.exe under wine, beside netpbm and ImageMagick.
-native_test(tgafiles_test ${CMAKE_CURRENT_LIST_DIR}/tgafiles_test.cpp)
-target_compile_definitions(tgafiles_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
-# TIFF, BMP, IFF, DRAS and Scitex CT files through zconv.exe under wine, beside libtiff-tools, netpbm and ImageMagick.
-native_test(ownfiles_test ${CMAKE_CURRENT_LIST_DIR}/ownfiles_test.cpp)
-target_compile_definitions(ownfiles_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
+foreach(module cmdline paths codecio pixels dither)
+  native_test(${module}_test ${CMAKE_CURRENT_LIST_DIR}/${module}_test.cpp)
+endforeach()
+# Each reader has a test and a fuzz target; the saved corpus is
+# tests/corpus/<reader> (the settings file's is tests/corpus/settings).
+foreach(reader accelkeys settingsfile tga tif bmp iff dras sct)
+  set(corpus ${reader})
+  if(reader STREQUAL "settingsfile")
+    set(corpus settings)
+  endif()
+  native_test(${reader}_test ${CMAKE_CURRENT_LIST_DIR}/${reader}_test.cpp)
+  fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${corpus})
+endforeach()
+# Targa files (tgafiles), and TIFF, BMP, IFF, DRAS and Scitex CT files
+# (ownfiles), through the twin's zconv.exe under wine, beside libtiff-tools,
+# netpbm and ImageMagick.
+foreach(files tgafiles ownfiles)
+  native_test(${files}_test ${CMAKE_CURRENT_LIST_DIR}/${files}_test.cpp)
+  target_compile_definitions(${files}_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
+endforeach()

@@ -23,6 +23,38 @@ struct PnmImage {
   const uint8_t *row(int y) const { return pixels.data() + (size_t)y * width * channels; }
 };
 
+// The rows our codecs deliver and take hold 1 byte a pixel (grey) or 3 or 4
+// (blue, green, red, then alpha).
+// A delivered row into a picture's row of `channels` samples (RGB, with the
+// alpha as a fourth when there is one).
+inline void FromCodecRow(const uint8_t *row, int bytesPerPixel, int width, uint8_t *out, int channels) {
+  for (int x = 0; x < width; x++) {
+    const uint8_t *p = row + (size_t)x * bytesPerPixel;
+    uint8_t *o = out + (size_t)x * channels;
+    if (bytesPerPixel == 1) {
+      o[0] = o[1] = o[2] = p[0];
+    } else {
+      o[0] = p[2], o[1] = p[1], o[2] = p[0];
+      if (channels == 4) o[3] = p[3];
+    }
+  }
+}
+// A picture's row (its first sample for grey) into a row for the codec; the
+// fourth byte of a 4-byte pixel is alpha(x).
+template <class Alpha>
+void ToCodecRow(const uint8_t *src, int channels, int width, uint8_t *row, int bytesPerPixel, Alpha alpha) {
+  for (int x = 0; x < width; x++) {
+    const uint8_t *p = src + (size_t)x * channels;
+    uint8_t *o = row + (size_t)x * bytesPerPixel;
+    if (bytesPerPixel == 1) {
+      o[0] = p[0];
+    } else {
+      o[0] = p[2], o[1] = p[1], o[2] = p[0];
+      if (bytesPerPixel == 4) o[3] = alpha(x);
+    }
+  }
+}
+
 // Exit status of a shell command (-1 when it did not run or was killed).
 inline int RunCommand(const std::string &cmd) {
   int rc = std::system(cmd.c_str());

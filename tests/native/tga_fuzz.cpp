@@ -2,6 +2,7 @@
 // forms, random row access, header and footer reading and the caption text,
 // on any bytes.
 #include "formats/tgacodec.h"
+#include "tests/native/fuzz_util.h"
 #include <cstring>
 // The codec is compiled into this target, so that its branches carry the
 // fuzzer's coverage marks (the shared portable library is built without them);
@@ -9,8 +10,7 @@
 #include "formats/tgacodec.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  MemoryFile m;
-  m.bytes.assign(data, data + size);
+  MemoryFile m = InputFile(data, size);
   // Pictures of many megapixels are valid; they only slow the search down.
   if (size >= 18) {
     unsigned w = data[12] | data[13] << 8, h = data[14] | data[15] << 8;
@@ -28,11 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   m.pos = 0;
   if (TgaOpenRead(d, m.io(), 3, 1) == ZE_OK) {
     std::vector<uint8_t> row((size_t)d->width * 3);
-    for (int r = 0; r < d->height && r < 64; r += 7) TgaReadRows(d, row.data(), r % d->width, d->width - 1, r);
+    for (int r = 0; r < d->height && r < kFuzzRows; r += 7) TgaReadRows(d, row.data(), r % d->width, d->width - 1, r);
     TgaBeginRead(d);
-    uint8_t *p;
-    for (int r = 0; r < d->height && r < 64; r++)
-      if (TgaReadNextRow(d, (r & 1) ? &p : nullptr) != ZE_OK) break;
+    ReadFirstRows(d->height, 2, [&](uint8_t **out) { return TgaReadNextRow(d, out); });
   }
   TgaClose(d);
   delete d;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/tifcodec.h"
+#include "tests/native/fuzz_util.h"
 
 // The coders' tables are megabytes: built once and reused, as the driver
 // reuses them from strip to strip, so each input costs only its own work.
@@ -56,8 +57,7 @@ static void CheckCoders(const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   CheckCoders(data, size);
-  MemoryFile m;
-  m.bytes.assign(data, data + size);
+  MemoryFile m = InputFile(data, size);
   TiffReader r;
   if (TiffOpenRead(&r, m.io()) != ZE_OK) return 0;
   static const int forms[4] = {1, 3, 4, 5};
