@@ -367,17 +367,7 @@ bool Above(HWND a, HWND b) {
 
 bool FullScreen(HWND frame) { return !(GetWindowLongA(frame, GWL_STYLE) & WS_CAPTION); }
 
-// The pane shows the picture at 1:1 (window row y is picture row h-1-y).
-bool ShowsAtFullSize(HWND pane, const tgafiles::Picture &p) {
-  ui::Picture shot = ui::Capture(pane, true);
-  if (shot.width != p.w || shot.height != p.h) return false;
-  for (int y = 0; y < p.h; y++)
-    for (int x = 0; x < p.w; x++) {
-      const uint8_t *s = p.row(p.h - 1 - y) + x * 4;
-      if (shot.At(x, y) != RGB(s[2], s[1], s[0])) return false;
-    }
-  return true;
-}
+using tgafiles::ShowsAtFullSize;
 
 }  // namespace
 

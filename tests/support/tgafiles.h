@@ -142,4 +142,16 @@ struct Folder {
   std::string path(const std::string &name) const { return ui::JoinPath(dir, name); }
 };
 
+// The pane shows the picture at 1:1: window row y is picture row h-1-y.
+inline bool ShowsAtFullSize(HWND pane, const Picture &p) {
+  ui::Picture shot = ui::Capture(pane, true);
+  if (shot.width != p.w || shot.height != p.h) return false;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *s = p.row(p.h - 1 - y) + x * 4;
+      if (shot.At(x, y) != RGB(s[2], s[1], s[0])) return false;
+    }
+  return true;
+}
+
 }  // namespace tgafiles
