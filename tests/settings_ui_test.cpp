@@ -1,6 +1,7 @@
 // The settings file seen from outside the program: a first start writes every
 // key at exit, a ".INI" named on the command line is the one read and written,
-// and a named file that does not exist is made only when the user agrees.
+// a named file that does not exist is made only when the user agrees, and a
+// file an editor saved as Unicode is read.
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <fstream>
@@ -127,5 +128,59 @@ TEST(SettingsFromOutside, ANamedFileThatDoesNotExistIsMadeOnlyWhenTheUserAgrees)
   }
   size_t lines = 0;
   EXPECT_EQ(KeysOf(ReadWhole(ini), &lines), ExpectedKeys());
+  ui::RemoveTree(dir);
+}
+
+// Notepad saves "Unicode" as UTF-16 with a byte-order mark, of either byte
+// order, or UTF-8 with a mark: the values are read, and the file written at
+// exit holds them (as 8-bit text).
+TEST(SettingsFromOutside, AFileSavedAsUnicodeIsRead) {
+  const std::wstring lines =
+      L"ScrollStep, 13    ;a comment\r\nBackupFileExtension, \"OLD\"\r\n"
+      L"ImportFilePath, \"C:\\Bilder \u00e9t\u00e9\\\"\r\nTaskManagerVisible, 1\r\n";
+  // The system's own conversion is what a value the code page cannot show becomes.
+  std::string path(64, '\0');
+  path.resize(WideCharToMultiByte(CP_ACP, 0, L"C:\\Bilder \u00e9t\u00e9\\", -1, path.data(), 64, nullptr, nullptr) - 1);
+  auto utf16 = [&](bool big) {
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : lines) {
+      char hi = (char)(c >> 8), lo = (char)(c & 0xFF);
+      bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+  };
+  const int utf8Size = WideCharToMultiByte(CP_UTF8, 0, lines.data(), (int)lines.size(), nullptr, 0, nullptr, nullptr);
+  std::string utf8(utf8Size, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, lines.data(), (int)lines.size(), utf8.data(), utf8Size, nullptr, nullptr);
+  const struct {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16 little endian", utf16(false)},
+      {"UTF-16 big endian", utf16(true)},
+      {"UTF-8", "\xEF\xBB\xBF" + utf8},
+  };
+  std::string dir = ui::MakeZadiriFolder("settings-unicode");
+  ASSERT_FALSE(dir.empty());
+  std::string ini = ui::JoinPath(dir, "ZADIRI.INI");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << c.bytes;
+    ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
+    ASSERT_TRUE(app);
+    HWND frame = app.WaitFrame("FRAMECLASS");
+    ASSERT_TRUE(frame);
+    // The task manager shows at start only when its key was read.
+    EXPECT_TRUE(ui::WaitTop({.cls = "TM Class", .pid = app.pid, .visible = true}));
+    CloseAndWait(app, frame);
+
+    std::string text = ReadWhole(ini);
+    size_t lines = 0;
+    EXPECT_EQ(KeysOf(text, &lines), ExpectedKeys());
+    EXPECT_EQ(ValueOf(text, "ScrollStep"), "13");
+    EXPECT_EQ(ValueOf(text, "BackupFileExtension"), "\"OLD\"");
+    EXPECT_EQ(ValueOf(text, "ImportFilePath"), "\"" + path + "\"");
+    EXPECT_EQ(ValueOf(text, "TaskManagerVisible"), "1");
+  }
   ui::RemoveTree(dir);
 }

@@ -1,11 +1,15 @@
 // Start-up and shutdown of the whole program, driven as a user would: the
 // frame and its title, File Exit and closing the frame, one instance handing
-// its command line to another, command-line names, the missing control library.
+// its command line to another, command-line names, the missing control
+// library, the end of the session, and saved places off the screen.
+#include "tests/support/tgafiles.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -39,6 +43,25 @@ std::vector<std::string> AnswerBoxes(const ui::Process &app, DWORD timeoutMs, in
 }
 
 void Touch(const std::string &path) { std::ofstream(path) << "x"; }
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// What the system sends to a program's top-level window as the session ends.
+LRESULT SendSessionMessage(HWND frame, UINT message, WPARAM wParam) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(frame, message, wParam, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, ui::kWait, &answer))
+    return -1;
+  return (LRESULT)answer;
+}
+
+bool OnScreen(HWND w) {
+  RECT r = ui::WindowRect(w);
+  return r.left >= 0 && r.top >= 0 && r.right <= GetSystemMetrics(SM_CXSCREEN) &&
+         r.bottom <= GetSystemMetrics(SM_CYSCREEN) && r.right > r.left && r.bottom > r.top;
+}
 
 }  // namespace
 
@@ -166,4 +189,100 @@ TEST(Startup, QueueAndMissingSettingsFileOnTheCommandLine) {
     ui::PostCommand(frame, CMD_FileExit);
     ASSERT_TRUE(app.WaitExit());
   }
+}
+
+// A logoff asks first (WM_QUERYENDSESSION); when it is cancelled
+// (WM_ENDSESSION FALSE) everything stays as it was; when it goes ahead
+// (WM_ENDSESSION TRUE) the process ends without a close, so the settings
+// file is written then.
+TEST(Startup, TheSessionEndKeepsAllUntilItEndsAndThenWritesTheSettings) {
+  std::string dir = ui::MakeZadiriFolder("startup_session");
+  ASSERT_FALSE(dir.empty());
+  const std::string ini = ui::JoinPath(dir, "ZADIRI.INI");
+  std::ofstream(ini, std::ios::binary) << "TaskManagerVisible, 1\r\nScrollStep, 13\r\n";
+  tgafiles::Picture p = tgafiles::MakePicture(61, 43, 5);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "picture.tga"), tgafiles::Encode(p, {})));
+  Running r = StartIn(dir, "picture.tga");
+  ASSERT_TRUE(r.frame);
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  HWND child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = "picture.tga (1:1)", .visible = true});
+  ASSERT_TRUE(child);
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(pane);
+  HWND tm = ui::WaitTop({.cls = "TM Class", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(tm);
+  auto showsPicture = [&] { return tgafiles::SameColours(tgafiles::FromCapture(ui::Capture(pane, true)), p); };
+  ASSERT_TRUE(ui::WaitUntil(showsPicture));
+  const std::string before = ReadAll(ini);
+
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(SendSessionMessage(r.frame, WM_QUERYENDSESSION, 0), TRUE) << "an unchanged image lets the session end";
+    EXPECT_EQ(SendSessionMessage(r.frame, WM_ENDSESSION, FALSE), 0);
+    EXPECT_TRUE(IsWindow(child) && ui::IsShown(child));
+    EXPECT_EQ(ui::Text(child), "picture.tga (1:1)");
+    EXPECT_TRUE(ui::IsShown(tm));
+    EXPECT_EQ(ui::Text(r.frame), kTitle);
+    InvalidateRect(pane, nullptr, FALSE);
+    EXPECT_TRUE(ui::WaitUntil(showsPicture));
+    EXPECT_EQ(ReadAll(ini), before) << "nothing is written while the session goes on";
+  }
+  ui::Screenshot(r.frame, "startup_session_cancelled.bmp");
+
+  // The program still works as before: its commands answer.
+  ASSERT_TRUE(ui::PostCommand(r.frame, 6000));  // File New
+  EXPECT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "(untitled) (", .visible = true}));
+
+  // The session ends: the settings are on disk when the message returns.
+  const RECT frame = ui::WindowRect(r.frame);
+  EXPECT_EQ(SendSessionMessage(r.frame, WM_ENDSESSION, TRUE), 0);
+  const std::string text = ReadAll(ini);
+  EXPECT_NE(text.find("VMBlockSize,"), std::string::npos) << "the whole file is written";
+  for (auto [key, value] : {std::pair<std::string, std::string>{"ScrollStep,", "13"},
+                            {"TaskManagerVisible,", "1"},
+                            {"MainWindowPosition,", std::to_string(frame.left) + "," + std::to_string(frame.top) +
+                                                        "," + std::to_string(frame.right) + "," +
+                                                        std::to_string(frame.bottom)}}) {
+    size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find(" " + value + " "), std::string::npos) << line;
+  }
+  r.app.Kill();  // as the system ends it
+  ui::RemoveTree(dir);
+}
+
+// Saved places of the frame and the task manager off the screen, partly or
+// far, at the ends of what the settings file's numbers hold: both windows
+// start wholly on it.
+TEST(Startup, WindowsSavedFarOffTheScreenStartOnIt) {
+  const std::string min = std::to_string(INT_MIN), max = std::to_string(INT_MAX);
+  const struct {
+    std::string frame, taskManager;
+  } cases[] = {
+      {min + "," + min + "," + max + "," + max, max + "," + max},
+      {max + "," + max + "," + max + "," + max, min + "," + min},
+      {min + "," + "0," + std::to_string(INT_MIN + 700) + ",500", std::to_string(INT_MAX - 5) + ",100"},
+      {"2147483000,2147483000,2147483600,2147483500", "100," + std::to_string(INT_MAX - 20)},
+      {"-300,-200,500,400", std::to_string(INT_MIN + 10) + "," + std::to_string(INT_MAX - 10)},
+      {"10,10,1000,2147483647", "-200,-10"},  // partly off: moved on whole
+  };
+  std::string dir = ui::MakeZadiriFolder("startup_offscreen");
+  ASSERT_FALSE(dir.empty());
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.frame + " / " + c.taskManager);
+    std::ofstream(ui::JoinPath(dir, "ZADIRI.INI"), std::ios::binary | std::ios::trunc)
+        << "MainWindowPosition, " << c.frame << "\r\nTaskManagerPosition, " << c.taskManager
+        << "\r\nTaskManagerVisible, 1\r\n";
+    Running r = StartIn(dir);
+    ASSERT_TRUE(r.frame);
+    HWND tm = ui::WaitTop({.cls = "TM Class", .pid = r.app.pid, .visible = true});
+    ASSERT_TRUE(tm);
+    EXPECT_TRUE(OnScreen(r.frame)) << ui::WindowRect(r.frame).left << "," << ui::WindowRect(r.frame).top;
+    EXPECT_TRUE(OnScreen(tm)) << ui::WindowRect(tm).left << "," << ui::WindowRect(tm).top;
+    if (&c == &cases[0]) ui::Screenshot(nullptr, "startup_offscreen.bmp");
+    ui::PostCommand(r.frame, 6013);
+    ASSERT_TRUE(r.app.WaitExit());
+  }
+  ui::RemoveTree(dir);
 }

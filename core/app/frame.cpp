@@ -86,6 +86,30 @@ static void OnSize(HWND window, WPARAM type, int width, int height) {
   SaveFrameRect(window, g_MainWindowPosition);
 }
 
+// Whether every image window lets the session end: each is asked as at its
+// close (a changed image asks to be saved) but none is closed.
+static bool MayEndSession() {
+  if (!g_mdiClient) return true;
+  std::vector<HWND> children;
+  for (HWND w = GetWindow(g_mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (!GetWindow(w, GW_OWNER)) children.push_back(w);  // not icon titles
+  for (HWND child : children) {
+    if (!IsWindow(child)) continue;
+    HWND pane = (HWND)GetWindowLongPtrA(child, GWLP_PANE);
+    if (!SendMessageA(pane ? pane : child, WM_QUERYENDSESSION, 0, 0)) return false;
+  }
+  return true;
+}
+
+// The session ends and the process with it, without the frame's close: what
+// the settings file keeps is written now.
+static void EndSessionNow(HWND window) {
+  SaveFrameRect(window, g_MainWindowPosition);
+  g_MainWindowState = IsZoomed(window) ? 1 : 0;
+  CloseTaskManager();  // keeps its place and roll-up
+  WriteIniFile(g_settingsFile);
+}
+
 LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -113,13 +137,18 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       TabletOverlap();
       break;
     case WM_CLOSE:
-    case WM_QUERYENDSESSION:
       if (!CloseAllForExit(window)) return 0;
       // The settings written at exit keep the normal view's tool windows and frame.
       if (g_fullScreen) ToggleFullScreen(nullptr);
       ShutdownSequence();
-      if (message == WM_QUERYENDSESSION) return 1;
       break;
+    case WM_QUERYENDSESSION:
+      // Only asks: the end may still be cancelled, and the program must then
+      // be as it was.
+      return MayEndSession() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      if (wParam) EndSessionNow(window);
+      return 0;
     case WM_QUIT:
       g_exitCode = (int)wParam;
       break;

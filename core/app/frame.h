@@ -23,6 +23,9 @@ void ApplyToolWindowSet(uint32_t *set, int apply);
 void RefreshToolWindows(ImageRecord *record);
 void NotifyImageChanged(HWND window);
 void UpdateFrameTitle(char *out, size_t size);
+// Where a window of width x height saved at (x, y) goes so that it lies on
+// the screen (at its left or top when it is larger).
+POINT PlaceOnScreen(int64_t x, int64_t y, int width, int height);
 void RestoreFrameRect(const int32_t saved[4], int *left, int *top, int *width, int *height);
 void SaveFrameRect(HWND window, int32_t saved[4]);
 

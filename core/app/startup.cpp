@@ -14,6 +14,7 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include <algorithm>
 #include <cstring>
 
 HINSTANCE g_instance;
@@ -198,15 +199,30 @@ void HandleDroppedFiles(HWND, HDROP drop) {
   DragFinish(drop);
 }
 
+static SIZE ScreenSize() {
+  SIZE s = {g_screen ? g_screen->width : 0, g_screen ? g_screen->height : 0};
+  if (s.cx <= 0 || s.cy <= 0) s = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return s;
+}
+
+// Saved places come from the settings file and may be any 32-bit numbers, so
+// the arithmetic is done in 64 bits.
+POINT PlaceOnScreen(int64_t x, int64_t y, int width, int height) {
+  const SIZE s = ScreenSize();
+  const int64_t right = std::max<int64_t>(0, (int64_t)s.cx - width);
+  const int64_t bottom = std::max<int64_t>(0, (int64_t)s.cy - height);
+  return POINT{(LONG)std::clamp<int64_t>(x, 0, right), (LONG)std::clamp<int64_t>(y, 0, bottom)};
+}
+
 void RestoreFrameRect(const int32_t saved[4], int *left, int *top, int *width, int *height) {
-  int sw = g_screen ? g_screen->width : GetSystemMetrics(SM_CXSCREEN);
-  int sh = g_screen ? g_screen->height : GetSystemMetrics(SM_CYSCREEN);
-  if (saved[2] - saved[0] <= 0 || saved[3] - saved[1] <= 0) return;
-  if (saved[0] < 0 || saved[1] < 0 || saved[2] > sw || saved[3] > sh) return;
-  *left = saved[0];
-  *top = saved[1];
-  *width = saved[2] - saved[0];
-  *height = saved[3] - saved[1];
+  const int64_t w = (int64_t)saved[2] - saved[0], h = (int64_t)saved[3] - saved[1];
+  if (w <= 0 || h <= 0) return;
+  const SIZE s = ScreenSize();
+  *width = (int)std::min<int64_t>(w, s.cx);
+  *height = (int)std::min<int64_t>(h, s.cy);
+  POINT at = PlaceOnScreen(saved[0], saved[1], *width, *height);
+  *left = at.x;
+  *top = at.y;
 }
 
 void SaveFrameRect(HWND window, int32_t saved[4]) {

@@ -73,6 +73,34 @@ void SetProgramFolders(char *settingsFile) {
 // Larger files are not settings files; what lies beyond is not read.
 static const DWORD kMostSettingsBytes = 16u << 20;
 
+// A file saved by an editor as Unicode (UTF-16 of either byte order, or UTF-8,
+// each with its byte-order mark) becomes the 8-bit text the parser reads. Keys
+// are ASCII; a value the code page cannot show keeps what the conversion
+// makes of it. Text without a mark is taken as it is.
+static void SettingsTextAsAnsi(std::string &text) {
+  const unsigned char *b = (const unsigned char *)text.data();
+  const size_t n = text.size();
+  std::wstring wide;
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    const bool big = b[0] == 0xFE;
+    wide.resize((n - 2) / 2);
+    for (size_t i = 0; i < wide.size(); i++) {
+      const unsigned char *u = b + 2 + 2 * i;
+      wide[i] = (wchar_t)(big ? (u[0] << 8 | u[1]) : (u[1] << 8 | u[0]));
+    }
+  } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    int count = MultiByteToWideChar(CP_UTF8, 0, text.data() + 3, (int)(n - 3), nullptr, 0);
+    wide.resize(count > 0 ? (size_t)count : 0);
+    if (count > 0) MultiByteToWideChar(CP_UTF8, 0, text.data() + 3, (int)(n - 3), wide.data(), count);
+  } else {
+    return;
+  }
+  int count =
+      wide.empty() ? 0 : WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+  text.assign(count > 0 ? (size_t)count : 0, '\0');
+  if (count > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), text.data(), count, nullptr, nullptr);
+}
+
 int ReadSettingsFile(const char *path, const SettingsRecord *table, size_t count) {
   UniqueHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -84,6 +112,7 @@ int ReadSettingsFile(const char *path, const SettingsRecord *table, size_t count
   DWORD got = 0;
   if (size && !ReadFile(file.get(), text.data(), size, &got, nullptr)) got = 0;
   text.resize(got);
+  SettingsTextAsAnsi(text);
   ReadSettingsText(table, count, text.data(), text.size());
   return 1;
 }

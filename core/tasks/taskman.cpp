@@ -2,6 +2,7 @@
 // running tasks with their progress (refreshed every second) and kills,
 // pauses, resumes, shows or hides and re-prioritises the selected one.
 #include "core/app/app.h"
+#include "core/app/frame.h"
 #include "core/windows/imagewin.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
@@ -355,7 +356,7 @@ bool RegisterClasses() {
 }
 
 // Right and bottom at the frame's, inside its status bar and border; a saved
-// place that lies on the screen replaces it.
+// place replaces it, moved onto the screen.
 POINT DefaultPlace(int width, int height) {
   RECT frame = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (g_frame) GetWindowRect(g_frame, &frame);
@@ -367,12 +368,8 @@ POINT DefaultPlace(int width, int height) {
   }
   POINT p = {frame.right - GetSystemMetrics(SM_CXFRAME) - width,
              frame.bottom - status - GetSystemMetrics(SM_CYFRAME) - height};
-  int c = GetSystemMetrics(SM_CYCAPTION);
   int x = g_TaskManagerPosition[0], y = g_TaskManagerPosition[1];
-  bool saved = !(x == -1 && y == -1);
-  if (saved && x + width - 2 * c > 0 && y + c > 0 && x + 2 * c < GetSystemMetrics(SM_CXSCREEN) &&
-      y + c < GetSystemMetrics(SM_CYSCREEN))
-    p = {x, y};
+  if (!(x == -1 && y == -1)) p = PlaceOnScreen(x, y, width, height);
   return p;
 }
 

@@ -131,6 +131,20 @@ inline bool SameColours(const Picture &a, const Picture &b) {
   return true;
 }
 
+// What a screen capture shows, as a picture (row 0 the bottom row, alpha 255).
+inline Picture FromCapture(const ui::Picture &shot) {
+  Picture p;
+  p.w = shot.width, p.h = shot.height;
+  p.px.resize((size_t)p.w * p.h * 4);
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      const BYTE *s = &shot.bgr[((size_t)y * p.w + x) * 3];
+      uint8_t *d = p.row(p.h - 1 - y) + x * 4;
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+    }
+  return p;
+}
+
 // A fresh folder of the test's own inside the current folder, removed at the end.
 struct Folder {
   std::string dir;
