@@ -491,7 +491,10 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   }
   UpdateScreenCache(r, SCU_END, dc, 0);
   loan.end();
-  if (done == rows) SetScreenCacheState(r, SC_VALID);
+  // Only a whole pane rendered makes the cache whole: after a scroll the
+  // rectangle may be one strip of what the scroll uncovered, and the caller,
+  // who knows when all of it is done, says so.
+  if (done == rows && state == SC_STALE) SetScreenCacheState(r, SC_VALID);
   DrawGridAndGuides(r, &rc);
   return rows - done;
 }

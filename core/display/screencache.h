@@ -83,8 +83,10 @@ int SetScreenCacheState(ImageRecord *record, int request);
 // image rows the rectangle needs (the whole visible image when the cache is
 // stale) are read with GetImageRows(readFlags), zoomed and written through
 // an update bracket that flushes every VICacheRows rows. Returns the rows
-// left undone (0 when complete). The image windows' paint calls it with the
-// image's mutex held.
+// left undone (0 when complete). A stale cache rendered whole becomes valid;
+// otherwise the caller marks it valid (SetScreenCacheState) once it has
+// painted every part the cache lacked. The image windows' paint calls it with
+// the image's mutex held.
 int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags);
 
 // Blends a display row over the mask colour (MaskBuild shows the mask).
