@@ -92,7 +92,7 @@ bool TitleRatio(const Viewer &v, int *num, int *den) {
 }
 
 // Zooms to num:den with the zoom tool (a click zooms in, a right click out,
-// about the pane's centre), reading the ratio from the title.
+// about the pane's middle), reading the ratio from the title.
 bool ZoomTo(Viewer &v, int num, int den) {
   ui::PostCommand(v.frame, 2103);  // Tools > Zoom
   bool in = true;
@@ -102,8 +102,10 @@ bool ZoomTo(Viewer &v, int num, int den) {
     if (n == num && d == den) return true;
     if (n) in = (int64_t)n * den < (int64_t)num * d;  // the page ratio: on the way we were going
     const std::string before = ui::Text(v.child);
+    // Near the middle, never twice at one place: that would be a double click.
     const RECT c = ui::ClientRect(v.pane);
-    ui::Click(v.pane, c.right / 2, c.bottom / 2, in ? ui::kLeft : ui::kRight);
+    const int off = step % 2 ? 8 : -8;
+    ui::Click(v.pane, c.right / 2 + off, c.bottom / 2 + off, in ? ui::kLeft : ui::kRight);
     if (!ui::WaitUntil([&] { return ui::Text(v.child) != before; })) return false;
   }
   return false;
@@ -118,7 +120,7 @@ struct Shown {
 // file column shows num times in a row (the runs at the ends may be cut
 // short, or a pixel longer at the file's edge, which the view keeps
 // reachable); reduced, every den-th column shows (the step to the file's
-// edge shorter or a pixel longer).
+// edge shorter, or longer up to the edge itself).
 std::string CheckSteps(const std::vector<int> &s, int num, int den, int size, const char *axis) {
   const int n = (int)s.size();
   char text[160];
@@ -142,7 +144,7 @@ std::string CheckSteps(const std::vector<int> &s, int num, int den, int size, co
   for (int i = 1; i < n; i++) {
     const int step = s[i] - s[i - 1];
     const bool edge = (i == n - 1 && s[i] == size - 1) || (i == 1 && s[0] == 0);
-    if (step != den && !(edge && step >= 1 && step <= den + 1)) {
+    if (step != den && !(edge && step >= 1 && step < 2 * den)) {
       snprintf(text, sizeof text, "%s %d shows file %s %d after %d", axis, i, axis, s[i], s[i - 1]);
       return text;
     }
@@ -337,6 +339,45 @@ TEST(ViewerUi, ScrollingShowsTheFilesPixelsAtEveryZoom) {
     }
     EXPECT_GE(moves, 12) << ratio;
     if (z.num == 2) ui::Screenshot(v.child, "viewer_scroll_2to1.bmp", true);
+  }
+  ui::PostCommand(v.frame, 6013);
+  EXPECT_TRUE(v.app.WaitExit());
+}
+
+// Zoomed out below the window's size, the picture sits in the middle of its
+// window and all around it shows the window's background, never what an
+// earlier zoom drew there.
+TEST(ViewerUi, ZoomingOutLeavesOnlyTheBackgroundAroundThePicture) {
+  Viewer v;
+  const COLORREF back = RGB(40, 90, 140);
+  ASSERT_TRUE(OpenCoded(v, "viewer_ghosts", 800, 800, 560, 430,
+                        "MDIWindowColorRed, 40\nMDIWindowColorGrn, 90\nMDIWindowColorBlu, 140\n"));
+  struct Zoom {
+    int num, den;
+  } zooms[] = {{2, 1}, {1, 4}, {1, 1}, {1, 3}};
+  for (const Zoom &z : zooms) {
+    const std::string ratio = std::to_string(z.num) + ":" + std::to_string(z.den);
+    ASSERT_TRUE(ZoomTo(v, z.num, z.den)) << ratio << "; the title reads " << ui::Text(v.child);
+    Shown shown;
+    std::string problem;
+    EXPECT_TRUE(ui::WaitUntil([&] { return (problem = CheckPane(v, z.num, z.den, &shown)).empty(); }))
+        << ratio << ": " << problem;
+    // The pane's place in the window's client area: outside it, the background.
+    RECT pane = ui::WindowRect(v.pane);
+    MapWindowPoints(nullptr, v.child, (POINT *)&pane, 2);
+    int x = -1, y = -1;
+    const bool clean = ui::WaitUntil([&] {
+      const ui::Picture p = ui::Capture(v.child, true);
+      for (y = 0; y < p.height; y++)
+        for (x = 0; x < p.width; x++)
+          if ((x < pane.left || x >= pane.right || y < pane.top || y >= pane.bottom) && p.At(x, y) != back)
+            return false;
+      return p.width > 0;
+    });
+    if (z.den == 4) ui::Screenshot(v.child, "viewer_zoomed_out.bmp", true);
+    EXPECT_TRUE(clean) << ratio << ": the window shows " << std::hex << ui::PixelAt(v.child, x, y) << " at ("
+                       << std::dec << x << "," << y << "), beside the pane at (" << pane.left << "," << pane.top
+                       << ")-(" << pane.right << "," << pane.bottom << ")";
   }
   ui::PostCommand(v.frame, 6013);
   EXPECT_TRUE(v.app.WaitExit());

@@ -259,7 +259,9 @@ int ZoomCommand(HWND pane, int command, int index, POINT point) {
   RECT c = {};
   if (child) GetClientRect(child, &c);
   LayoutImageChild(child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom), 0);
-  RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // The pane may have shrunk to a smaller image: what it covered before is
+  // erased to the window's background, or the earlier zoom stays there.
+  RedrawWindow(child ? child : pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   OptionBlock *o = Options();
   if (o && o->words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(pane, &g_brushStroke, 1);
   UpdateToolbarStates(r);
