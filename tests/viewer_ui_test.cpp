@@ -96,17 +96,23 @@ bool TitleRatio(const Viewer &v, int *num, int *den) {
 bool ZoomTo(Viewer &v, int num, int den) {
   ui::PostCommand(v.frame, 2103);  // Tools > Zoom
   bool in = true;
+  int clicks = 0;
   for (int step = 0; step < 12; step++) {
     int n = 0, d = 0;
     if (!TitleRatio(v, &n, &d)) return false;
     if (n == num && d == den) return true;
     if (n) in = (int64_t)n * den < (int64_t)num * d;  // the page ratio: on the way we were going
+    // Near the middle, never twice at one place (that would be a double
+    // click); a click the window missed while it settled is given again.
     const std::string before = ui::Text(v.child);
-    // Near the middle, never twice at one place: that would be a double click.
-    const RECT c = ui::ClientRect(v.pane);
-    const int off = step % 2 ? 8 : -8;
-    ui::Click(v.pane, c.right / 2 + off, c.bottom / 2 + off, in ? ui::kLeft : ui::kRight);
-    if (!ui::WaitUntil([&] { return ui::Text(v.child) != before; })) return false;
+    bool changed = false;
+    for (int tries = 0; tries < 3 && !changed; tries++) {
+      const RECT c = ui::ClientRect(v.pane);
+      const int off = ++clicks % 2 ? 8 : -8;
+      ui::Click(v.pane, c.right / 2, c.bottom / 2 + off, in ? ui::kLeft : ui::kRight);
+      changed = ui::WaitUntil([&] { return ui::Text(v.child) != before; }, ui::kShortWait);
+    }
+    if (!changed) return false;
   }
   return false;
 }
@@ -300,6 +306,38 @@ bool CanMove(Act a, const Shown &s, int width, int height) {
   return false;
 }
 
+// Does each act in turn at num:den, skipping those the view has no room
+// for, and waits after each for the view to have moved as asked and to show
+// the file's pixels: the moves made, or -1 (reported) when one went wrong.
+int ActAndCompare(Viewer &v, int num, int den, const std::vector<Act> &acts) {
+  const std::string ratio = std::to_string(num) + ":" + std::to_string(den);
+  Shown was;
+  std::string problem;
+  if (!ui::WaitUntil([&] { return (problem = CheckPane(v, num, den, &was)).empty(); })) {
+    ADD_FAILURE() << ratio << " after zooming: " << problem;
+    return -1;
+  }
+  int moves = 0;
+  for (Act a : acts) {
+    if (!CanMove(a, was, v.width, v.height)) continue;
+    if (!DoAct(v, a)) continue;  // no room in the trough beside the thumb
+    Shown now;
+    const bool ok = ui::WaitUntil([&] {
+      return (problem = CheckPane(v, num, den, &now)).empty() && MovedAsAsked(a, was, now, v.width, v.height);
+    });
+    if (!ok) {
+      ui::Screenshot(v.child, "viewer_fault.bmp", true);
+      if (problem.empty()) problem = "the view did not move";
+      ADD_FAILURE() << ratio << ", " << ActName(a) << " from file column " << was.x0 << ", row " << was.y0 << ": "
+                    << problem;
+      return -1;
+    }
+    moves += a != kRefresh;
+    was = now;
+  }
+  return moves;
+}
+
 }  // namespace
 
 // Arrows, troughs and thumbs at 1:1, 2:1 and 1:2 (zoomed with the zoom tool):
@@ -307,36 +345,18 @@ bool CanMove(Act a, const Shown &s, int width, int height) {
 TEST(ViewerUi, ScrollingShowsTheFilesPixelsAtEveryZoom) {
   Viewer v;
   ASSERT_TRUE(OpenCoded(v, "viewer_scroll", 1600, 1200, 560, 430));
-  const Act acts[] = {kRightArrow, kRightArrow, kRightArrow, kDownArrow, kDownArrow, kDownArrow, kPageRight,
-                      kPageDown,   kLeftArrow,  kUpArrow,    kRefresh,   kPageLeft,  kPageUp,    kThumbRight,
-                      kThumbDown,  kRefresh,    kUpArrow,    kLeftArrow, kPageUp,    kPageLeft,  kThumbLeft,
-                      kThumbUp,    kDownArrow,  kRightArrow, kRefresh};
+  const std::vector<Act> acts = {kRightArrow, kRightArrow, kRightArrow, kDownArrow,  kDownArrow, kDownArrow, kPageRight,
+                                 kPageDown,   kLeftArrow,  kUpArrow,    kRefresh,    kPageLeft,  kPageUp,    kThumbRight,
+                                 kThumbDown,  kRefresh,    kUpArrow,    kLeftArrow,  kPageUp,    kPageLeft,  kThumbLeft,
+                                 kThumbUp,    kDownArrow,  kRightArrow, kRefresh};
   struct Zoom {
     int num, den;
   } zooms[] = {{1, 1}, {2, 1}, {1, 2}};
   for (const Zoom &z : zooms) {
     const std::string ratio = std::to_string(z.num) + ":" + std::to_string(z.den);
     ASSERT_TRUE(ZoomTo(v, z.num, z.den)) << ratio << "; the title reads " << ui::Text(v.child);
-    Shown was;
-    std::string problem;
-    ASSERT_TRUE(ui::WaitUntil([&] { return (problem = CheckPane(v, z.num, z.den, &was)).empty(); }))
-        << ratio << " after zooming: " << problem;
-    int moves = 0;
-    for (Act a : acts) {
-      if (!CanMove(a, was, v.width, v.height)) continue;
-      if (!DoAct(v, a)) continue;  // no room in the trough beside the thumb
-      Shown now;
-      const bool ok = ui::WaitUntil([&] {
-        return (problem = CheckPane(v, z.num, z.den, &now)).empty() && MovedAsAsked(a, was, now, v.width, v.height);
-      });
-      if (!ok) {
-        ui::Screenshot(v.child, "viewer_scroll_fault.bmp", true);
-        if (problem.empty()) problem = "the view did not move";
-        FAIL() << ratio << ", " << ActName(a) << " from file column " << was.x0 << ", row " << was.y0 << ": " << problem;
-      }
-      moves += a != kRefresh;
-      was = now;
-    }
+    const int moves = ActAndCompare(v, z.num, z.den, acts);
+    ASSERT_GE(moves, 0);
     EXPECT_GE(moves, 12) << ratio;
     if (z.num == 2) ui::Screenshot(v.child, "viewer_scroll_2to1.bmp", true);
   }
@@ -378,6 +398,23 @@ TEST(ViewerUi, ZoomingOutLeavesOnlyTheBackgroundAroundThePicture) {
     EXPECT_TRUE(clean) << ratio << ": the window shows " << std::hex << ui::PixelAt(v.child, x, y) << " at ("
                        << std::dec << x << "," << y << "), beside the pane at (" << pane.left << "," << pane.top
                        << ")-(" << pane.right << "," << pane.bottom << ")";
+  }
+  ui::PostCommand(v.frame, 6013);
+  EXPECT_TRUE(v.app.WaitExit());
+}
+
+// The rows of a picture taller than 16 bits can count, from its top to its
+// bottom, each where it belongs.
+TEST(ViewerUi, EveryRowOfAPictureTallerThan65535RowsShows) {
+  Viewer v;
+  ASSERT_TRUE(OpenCoded(v, "viewer_tall", 64, 70000, 560, 430));
+  const std::vector<Act> acts = {kThumbUp, kDownArrow, kPageDown, kThumbDown, kUpArrow, kPageUp, kThumbUp};
+  struct Zoom {
+    int num, den;
+  } zooms[] = {{2, 1}, {1, 1}};
+  for (const Zoom &z : zooms) {
+    ASSERT_TRUE(ZoomTo(v, z.num, z.den)) << z.num << ":" << z.den << "; the title reads " << ui::Text(v.child);
+    EXPECT_GE(ActAndCompare(v, z.num, z.den, acts), 5) << z.num << ":" << z.den;
   }
   ui::PostCommand(v.frame, 6013);
   EXPECT_TRUE(v.app.WaitExit());

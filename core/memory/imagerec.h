@@ -93,7 +93,7 @@ struct ImageRecord {
   int32_t OriginX, OriginY;
   int32_t ImageX1, ImageY1;
   int32_t PageWidth, PageHeight;
-  uint16_t *MapX, *MapY;
+  uint32_t *MapX, *MapY;
   WindowLinkRecord *Link;
   uint32_t ImageState;
   void *DriverState;
