@@ -436,6 +436,26 @@ TEST_F(Display, ScrollingTheCacheMovesItsPixels) {
   }
 }
 
+// A task writing display rows reads the maps under the image-memory lock:
+// while one holds it, a scroll's rebuild of the maps waits for it.
+TEST_F(Display, ZoomMapsAreRebuiltUnderTheImageMemoryLock) {
+  Image &im = Open(600, 400, 200, 150);
+  Zoom(im, 1, 1);
+  ImageRecord *r = im.r;
+  const std::vector<uint32_t> before(r->MapX, r->MapX + r->MapCountX);
+  g_imageMemoryLock.lock();  // as a task reading the maps holds it
+  r->OriginX -= 40;          // the view scrolled right
+  std::thread rebuild([r] { BuildZoomMaps(r); });
+  // Wine counts a thread waiting for a critical section in LockCount (above 0).
+  const bool waited = ui::WaitUntil([] { return g_imageMemoryLock.cs.LockCount > 0; }, ui::kShortWait);
+  const std::vector<uint32_t> during(r->MapX, r->MapX + r->MapCountX);
+  g_imageMemoryLock.unlock();
+  rebuild.join();
+  EXPECT_TRUE(waited) << "the rebuild did not wait for the lock";
+  EXPECT_EQ(during, before) << "the maps changed under the lock";
+  EXPECT_EQ(r->MapX[0], before[0] + 40);
+}
+
 // ---- Palette displays
 
 // This Xvfb runs at 24 bits; the palette paths are taken by making the

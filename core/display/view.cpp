@@ -145,6 +145,8 @@ void ScaleRowSpans(const int counts[2], const int maxima[2], const int ratios[4]
 
 void BuildZoomMaps(ImageRecord *r) {
   if (!r || !r->MapX || !r->MapY) return;
+  // Tasks writing display rows read the maps under this lock.
+  Locked<CritSec> lock(g_imageMemoryLock);
   r->MapCountX = Clamp(r->VisX1 - r->VisX0 + 1, 0, MapCapacity(0));
   r->MapCountY = Clamp(r->VisY1 - r->VisY0 + 1, 0, MapCapacity(1));
   int ratios[4];
