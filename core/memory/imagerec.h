@@ -54,6 +54,7 @@ enum : uint32_t {
   WST_FS_RECENTRE = 0x400,
   WST_FS_MAXIMISEDBYUS = 0x800,
   WST_PHANTOM = 0x1000,
+  WST_PAINTREADREPORTED = 0x2000,  // a paint could not read its rows and said so; cleared by a whole paint
 };
 
 enum : int32_t { COLORMODEL_RGB = 31001, COLORMODEL_CMYK = 31003 };
