@@ -86,19 +86,19 @@ enum class ReadMode { Store, Fast, Backing };
 // The range of view rows (MapY entries) that show image row y, walking the
 // table in reading order; *next is the entry to look at for the next row.
 void DisplayRows(const ImageRecord *r, int y, bool down, int *next, int *lo, int *hi) {
-  const uint16_t *map = r->MapY;
+  const uint32_t *map = r->MapY;
   int n = map ? r->MapCountY : 0, j = *next;
   *lo = 0, *hi = -1;
   if (!down) {
-    while (j < n && map[j] < y) j++;
+    while (j < n && (int)map[j] < y) j++;
     int k = j;
-    while (k < n && map[k] == y) k++;
+    while (k < n && (int)map[k] == y) k++;
     if (k > j) *lo = j, *hi = k - 1;
     *next = k;
   } else {
-    while (j >= 0 && j < n && map[j] > y) j--;
+    while (j >= 0 && j < n && (int)map[j] > y) j--;
     int k = j;
-    while (k >= 0 && k < n && map[k] == y) k--;
+    while (k >= 0 && k < n && (int)map[k] == y) k--;
     if (k < j) *lo = k + 1, *hi = j;
     *next = k;
   }

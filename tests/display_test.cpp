@@ -436,6 +436,26 @@ TEST_F(Display, ScrollingTheCacheMovesItsPixels) {
   }
 }
 
+// A task writing display rows reads the maps under the image-memory lock:
+// while one holds it, a scroll's rebuild of the maps waits for it.
+TEST_F(Display, ZoomMapsAreRebuiltUnderTheImageMemoryLock) {
+  Image &im = Open(600, 400, 200, 150);
+  Zoom(im, 1, 1);
+  ImageRecord *r = im.r;
+  const std::vector<uint32_t> before(r->MapX, r->MapX + r->MapCountX);
+  g_imageMemoryLock.lock();  // as a task reading the maps holds it
+  r->OriginX -= 40;          // the view scrolled right
+  std::thread rebuild([r] { BuildZoomMaps(r); });
+  // Wine counts a thread waiting for a critical section in LockCount (above 0).
+  const bool waited = ui::WaitUntil([] { return g_imageMemoryLock.cs.LockCount > 0; }, ui::kShortWait);
+  const std::vector<uint32_t> during(r->MapX, r->MapX + r->MapCountX);
+  g_imageMemoryLock.unlock();
+  rebuild.join();
+  EXPECT_TRUE(waited) << "the rebuild did not wait for the lock";
+  EXPECT_EQ(during, before) << "the maps changed under the lock";
+  EXPECT_EQ(r->MapX[0], before[0] + 40);
+}
+
 // ---- Palette displays
 
 // This Xvfb runs at 24 bits; the palette paths are taken by making the
@@ -627,6 +647,42 @@ TEST(ZStretchDIBits, RectanglesOutsideTheSourceAreRefused) {
   wide.bmiHeader.biWidth = 0;
   EXPECT_EQ(ZStretchDIBits(t.dc, 0, 0, 5, 5, 0, 0, 5, 5, src.bits.data(), &wide, DIB_RGB_COLORS, SRCCOPY, 0), 0);
   EXPECT_EQ(ZStretchDIBits(t.dc, 0, 0, 5, 5, 0, 0, 5, 5, nullptr, &src.info, DIB_RGB_COLORS, SRCCOPY, 0), 0);
+}
+
+// A paint that cannot read its rows (the spill file lost them) says so with
+// the image's name, once: the paints that meet the same damage again say
+// nothing more.
+TEST_F(Display, PaintThatCannotReadItsRowsSaysSoOnce) {
+  Image &im = Open(200, 120, 100, 60);
+  ImageRecord *r = im.r;
+  CopyText(r->FileName, sizeof r->FileName, "damaged.tga");
+  ASSERT_EQ(PurgeImageMemory(im.pane, 0), 0);
+  ASSERT_TRUE(r->Store.Bands[0].flags & BF_SPILLED);
+  SpillFile &f = ImageSpillFile();
+  CloseHandle(f.handle);
+  f.handle = INVALID_HANDLE_VALUE;
+  HANDLE h = CreateFileA(f.name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  SetEndOfFile(h);  // at 0: every spilled band is gone
+  CloseHandle(h);
+  InvalidateScreenCache(r);
+  static std::vector<std::string> said;
+  said.clear();
+  SetMessageSink([](const char *caption, UINT, const char *text) {
+    said.push_back(std::string(caption ? caption : "") + ": " + text);
+    return IDOK;
+  });
+  for (int paint = 0; paint < 3; paint++) {
+    PAINTSTRUCT ps = {};
+    ps.hdc = GetDC(im.pane);
+    ps.rcPaint = ui::ClientRect(im.pane);
+    PaintImageView(im.pane, &ps);
+    ReleaseDC(im.pane, ps.hdc);
+  }
+  SetMessageSink(nullptr);
+  ASSERT_EQ(said.size(), 1u) << (said.empty() ? "nothing said" : said.back());
+  EXPECT_EQ(said[0].rfind("damaged.tga: ", 0), 0u) << said[0];
+  EXPECT_FALSE(IsRectEmpty(&r->PendingPaint)) << "what could not be painted waits";
 }
 
 }  // namespace

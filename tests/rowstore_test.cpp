@@ -87,19 +87,19 @@ int PutRow(Image &im, int y, uint32_t seed, unsigned flags = PR_NOSCREEN) {
 }
 
 // Pixels of a row picked through a column table, one by one.
-std::vector<uint8_t> Gathered(const uint8_t *row, const std::vector<uint16_t> &map, int pb) {
+std::vector<uint8_t> Gathered(const uint8_t *row, const std::vector<uint32_t> &map, int pb) {
   std::vector<uint8_t> out;
-  for (uint16_t x : map) out.insert(out.end(), row + (size_t)x * pb, row + (size_t)(x + 1) * pb);
+  for (uint32_t x : map) out.insert(out.end(), row + (size_t)x * pb, row + (size_t)(x + 1) * pb);
   return out;
 }
 
 // A non-decreasing column table from x0 to x1: now straight, now every other
 // column, now each column repeated, now random steps.
-std::vector<uint16_t> RandomColumnMap(std::mt19937 &rng, int x0, int x1) {
-  std::vector<uint16_t> map;
+std::vector<uint32_t> RandomColumnMap(std::mt19937 &rng, int x0, int x1) {
+  std::vector<uint32_t> map;
   const int kind = (int)(rng() % 4);
   for (int x = x0, i = 0; x <= x1; i++) {
-    map.push_back((uint16_t)x);
+    map.push_back((uint32_t)x);
     x += kind == 0 ? 1 : kind == 1 ? 2 : kind == 2 ? i % 2 : (int)(rng() % 3);
   }
   return map;
@@ -308,7 +308,7 @@ TEST_F(RowStoreTest, ModelOfSeveralStoresUnderATinyBudget) {
       ASSERT_EQ(got, want) << "step " << step << " row " << y << " flags " << flags;
       {
         // The same row read zoomed, through a column table of its own random stream.
-        std::vector<uint16_t> map = RandomColumnMap(zoomRng, x0, x1);
+        std::vector<uint32_t> map = RandomColumnMap(zoomRng, x0, x1);
         std::vector<uint8_t> zoomed(map.size() * im.pb);
         ASSERT_EQ(GetImageRowsMapped(im.w, zoomed.data(), MakeColumnMap(map.data(), (int)map.size()), y, flags), 0) << step;
         ASSERT_EQ(zoomed, Gathered(im.Row(y), map, im.pb)) << "step " << step << " row " << y << " flags " << flags;
@@ -487,19 +487,19 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
   ASSERT_TRUE(rgb.r->Store.Bands[0].flags & BF_SPILLED);
   ASSERT_TRUE(cmyk.r->Store.Bands[cmyk.r->Store.BandCount - 1].data == nullptr);
   // Zoom tables, also ending on the image's last column off the ratio's step.
-  std::vector<uint16_t> straight, halving, doubling, halvingToEdge, doublingToEdge, ragged = {0, 0, 3, 7, 7, 8, 59},
+  std::vector<uint32_t> straight, halving, doubling, halvingToEdge, doublingToEdge, ragged = {0, 0, 3, 7, 7, 8, 59},
                                                                                     single = {42};
-  for (int x = 10; x < 30; x++) straight.push_back((uint16_t)x);
-  for (int x = 1; x < 60; x += 2) halving.push_back((uint16_t)x);
-  for (int i = 0; i < 41; i++) doubling.push_back((uint16_t)(5 + (i + 1) / 2));  // starts half-way through a pair
-  for (int x = 0; x < 57; x += 2) halvingToEdge.push_back((uint16_t)x);
+  for (int x = 10; x < 30; x++) straight.push_back((uint32_t)x);
+  for (int x = 1; x < 60; x += 2) halving.push_back((uint32_t)x);
+  for (int i = 0; i < 41; i++) doubling.push_back((uint32_t)(5 + (i + 1) / 2));  // starts half-way through a pair
+  for (int x = 0; x < 57; x += 2) halvingToEdge.push_back((uint32_t)x);
   halvingToEdge.push_back(59);
-  for (int i = 0; i < 20; i++) doublingToEdge.push_back((uint16_t)(40 + i / 2));
+  for (int i = 0; i < 20; i++) doublingToEdge.push_back((uint32_t)(40 + i / 2));
   doublingToEdge.push_back(59);
-  const std::vector<uint16_t> *maps[] = {&straight, &halving, &doubling, &halvingToEdge, &doublingToEdge, &ragged, &single};
+  const std::vector<uint32_t> *maps[] = {&straight, &halving, &doubling, &halvingToEdge, &doublingToEdge, &ragged, &single};
   for (Image *im : {&rgb, &cmyk})
     for (unsigned flags : {0u, (unsigned)(GR_DIRECTSPILL | GR_NOUNDO), (unsigned)GR_NOUNDO})
-      for (const std::vector<uint16_t> *map : maps)
+      for (const std::vector<uint32_t> *map : maps)
         for (int y = 0; y < im->height; y++) {
           const BandRecord &band = im->r->Store.Bands[y / im->r->Store.RowsPerBand];
           const bool spilled = band.flags & BF_SPILLED;
@@ -516,7 +516,7 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
   // The zoom tables are recognised (all but a last entry off the step); tables
   // that only start or end like one are not.
   struct Kind {
-    const std::vector<uint16_t> *map;
+    const std::vector<uint32_t> *map;
     int kind, run;
   } kinds[] = {{&straight, CM_STRAIGHT, 20}, {&halving, CM_HALVE, 30}, {&doubling, CM_DOUBLE, 41},
                {&halvingToEdge, CM_HALVE, 29}, {&doublingToEdge, CM_DOUBLE, 20}, {&ragged, CM_ANY, 0}};
@@ -528,7 +528,7 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
     }
   }
   EXPECT_EQ(MakeColumnMap(doubling.data(), (int)doubling.size()).phase, 1);
-  const uint16_t looksStraight[] = {0, 0, 2, 3}, looksHalving[] = {0, 2, 3, 6}, looksDoubling[] = {0, 0, 1, 2, 2};
+  const uint32_t looksStraight[] = {0, 0, 2, 3}, looksHalving[] = {0, 2, 3, 6}, looksDoubling[] = {0, 0, 1, 2, 2};
   EXPECT_EQ(MakeColumnMap(looksStraight, 4).kind, CM_ANY);
   EXPECT_EQ(MakeColumnMap(looksHalving, 4).kind, CM_ANY);
   EXPECT_EQ(MakeColumnMap(looksDoubling, 5).kind, CM_ANY);
@@ -537,7 +537,7 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
 TEST_F(RowStoreTest, ZoomedReadsCaptureForUndoAndRefuseColumnsOutsideTheImage) {
   Image &im = Add(MakeImage(10, 20, 4, 1));
   PutRow(im, 3, 1);
-  const uint16_t all[] = {0, 9}, beyond[] = {0, 10}, backwards[] = {5, 4}, goesBack[] = {0, 5, 3, 9};
+  const uint32_t all[] = {0, 9}, beyond[] = {0, 10}, backwards[] = {5, 4}, goesBack[] = {0, 5, 3, 9};
   uint8_t buf[64] = {};
   ASSERT_EQ(GetImageRowsMapped(im.w, buf, MakeColumnMap(all, 2), 3, GR_NOUNDO), 0);
   EXPECT_FALSE(im.r->Store.RowFlags[3] & RF_UNDOSAVED);
@@ -547,7 +547,7 @@ TEST_F(RowStoreTest, ZoomedReadsCaptureForUndoAndRefuseColumnsOutsideTheImage) {
   EXPECT_EQ(im.r->Store.RowFlags[7], RF_BLANK | RF_UNDOSAVED);
 
   struct Case {
-    const uint16_t *map;
+    const uint32_t *map;
     int count, y;
   } cases[] = {{beyond, 2, 0}, {backwards, 2, 0}, {goesBack, 4, 0}, {all, 2, -1}, {all, 2, 20}, {all, 0, 0}};
   for (const Case &c : cases)
@@ -947,7 +947,7 @@ TEST_F(RowStoreTest, ImageMemoryIsMadeAndGivenBackWhole) {
 }
 
 TEST(ZoomTable, BisectionFindsOrReportsTheNearestProbe) {
-  const uint16_t t[] = {0, 0, 1, 1, 2, 4, 4, 4, 9};
+  const uint32_t t[] = {0, 0, 1, 1, 2, 4, 4, 4, 9};
   struct Case {
     int value;
     bool found;

@@ -430,7 +430,7 @@ int PaintFromScreenCache(HWND pane, ImageRecord *r, HDC dc, const RECT *rect) {
   return result;
 }
 
-int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
+int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags, int *readError) {
   ImageRecord *r = WindowRecord(pane);
   if (!r) return 0;
   InitScreenCache();
@@ -474,7 +474,11 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
     uint8_t *cached = inPlace ? CacheSpan(r, y, area.left, area.right - 1) : nullptr;
     if (!cached) {
       if (iy != built) {
-        if (ReadZoomedSpan(pane, r, z, iy, readFlags, line.data()) != ZE_OK) break;
+        const int rc = ReadZoomedSpan(pane, r, z, iy, readFlags, line.data());
+        if (rc != ZE_OK) {
+          if (readError) *readError = rc;
+          break;
+        }
         FinishDisplayRow(r, line.data(), n);
         built = iy, builtRow = nullptr;
       }
@@ -483,7 +487,8 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
     }
     if (iy == built && builtRow) {
       memcpy(cached, builtRow, (size_t)n * 4);  // the same image row again (an enlarging zoom)
-    } else if (ReadZoomedSpan(pane, r, z, iy, readFlags, cached) != ZE_OK) {
+    } else if (const int rc = ReadZoomedSpan(pane, r, z, iy, readFlags, cached); rc != ZE_OK) {
+      if (readError) *readError = rc;
       break;
     }
     built = iy, builtRow = cached;
@@ -491,7 +496,10 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags) {
   }
   UpdateScreenCache(r, SCU_END, dc, 0);
   loan.end();
-  if (done == rows) SetScreenCacheState(r, SCS_VALID);
+  // Only a whole pane rendered makes the cache whole: after a scroll the
+  // rectangle may be one strip of what the scroll uncovered, and the caller,
+  // who knows when all of it is done, says so.
+  if (done == rows && state == SC_STALE) SetScreenCacheState(r, SCS_VALID);
   DrawGridAndGuides(r, &rc);
   return rows - done;
 }

@@ -85,9 +85,12 @@ int SetScreenCacheState(ImageRecord *record, int request);
 // image rows the rectangle needs (the whole visible image when the cache is
 // stale) are read with GetImageRows(readFlags), zoomed and written through
 // an update bracket that flushes every VICacheRows rows. Returns the rows
-// left undone (0 when complete). The image windows' paint calls it with the
-// image's mutex held.
-int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags);
+// left undone (0 when complete). A stale cache rendered whole becomes valid;
+// otherwise the caller marks it valid (SetScreenCacheState) once it has
+// painted every part the cache lacked. The image windows' paint calls it with
+// the image's mutex held. A row that cannot be read stops the paint; its
+// error code goes to *readError when given (left alone otherwise).
+int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags, int *readError = nullptr);
 
 // Blends a display row over the mask colour (MaskBuild shows the mask).
 void BlendRowOverColor(ImageRecord *record, uint8_t *row, int pixels);

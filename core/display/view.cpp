@@ -44,7 +44,7 @@ int FormulaToView(int x, int origin, int num, int den) {
   return den > 0 ? origin + (int)(((int64_t)x * num + den / 2) / den) : origin;
 }
 
-bool MapLookup(const uint16_t *map, int count, int shift, int v, int vis0, int *out) {
+bool MapLookup(const uint32_t *map, int count, int shift, int v, int vis0, int *out) {
   const int i = v - vis0 + shift;
   if (!map || i < 0 || i >= count) return false;
   *out = map[i];
@@ -53,9 +53,9 @@ bool MapLookup(const uint16_t *map, int count, int shift, int v, int vis0, int *
 
 // The first map position showing value (the leftmost, lowest pane pixel of
 // its block), or, when no position shows it exactly, the first beyond it.
-bool MapSearch(const uint16_t *map, int count, int value, int *pos) {
-  if (!map || count <= 0 || value < map[0] || value > map[count - 1]) return false;
-  *pos = (int)(std::lower_bound(map, map + count, (uint16_t)value) - map);
+bool MapSearch(const uint32_t *map, int count, int value, int *pos) {
+  if (!map || count <= 0 || value < (int)map[0] || value > (int)map[count - 1]) return false;
+  *pos = (int)(std::lower_bound(map, map + count, (uint32_t)value) - map);
   return true;
 }
 
@@ -130,21 +130,23 @@ void InitViewGeometry(ImageRecord *r, int reset) {
 }
 
 void ScaleRowSpans(const int counts[2], const int maxima[2], const int ratios[4], const int starts[2],
-                   uint16_t *maps[2]) {
+                   uint32_t *maps[2]) {
   for (int a = 0; a < 2; a++) {
-    uint16_t *map = maps[a];
-    const int num = ratios[2 * a], den = ratios[2 * a + 1], top = std::min(maxima[a], 0xFFFF);
+    uint32_t *map = maps[a];
+    const int num = ratios[2 * a], den = ratios[2 * a + 1], top = maxima[a];
     if (!map) continue;
     for (int i = 0; i < counts[a]; i++) {
       int64_t v = num > 0 ? ((int64_t)(starts[a] + i) * den + num / 2) / num : 0;
       // Columns left of the image's first (an origin inside the pane) show column 0.
-      map[i] = (uint16_t)(v < 0 ? 0 : v > top ? top : v);
+      map[i] = (uint32_t)(v < 0 ? 0 : v > top ? top : v);
     }
   }
 }
 
 void BuildZoomMaps(ImageRecord *r) {
   if (!r || !r->MapX || !r->MapY) return;
+  // Tasks writing display rows read the maps under this lock.
+  Locked<CritSec> lock(g_imageMemoryLock);
   r->MapCountX = Clamp(r->VisX1 - r->VisX0 + 1, 0, MapCapacity(0));
   r->MapCountY = Clamp(r->VisY1 - r->VisY0 + 1, 0, MapCapacity(1));
   int ratios[4];
@@ -159,12 +161,12 @@ void BuildZoomMaps(ImageRecord *r) {
   const int counts[2] = {r->MapCountX, r->MapCountY};
   const int maxima[2] = {r->Width - 1, r->Height - 1};
   const int starts[2] = {r->VisX0 - r->OriginX, r->VisY0 - r->OriginY};
-  uint16_t *maps[2] = {r->MapX, r->MapY};
+  uint32_t *maps[2] = {r->MapX, r->MapY};
   ScaleRowSpans(counts, maxima, ratios, starts, maps);
   r->MapShiftX = r->MapShiftY = 0;
   // The last column and row stay reachable at the visible edge.
-  if (r->ImageX1 == r->VisX1 && r->MapCountX > 0) r->MapX[r->MapCountX - 1] = (uint16_t)(r->Width - 1);
-  if (r->ImageY1 == r->VisY1 && r->MapCountY > 0) r->MapY[r->MapCountY - 1] = (uint16_t)(r->Height - 1);
+  if (r->ImageX1 == r->VisX1 && r->MapCountX > 0) r->MapX[r->MapCountX - 1] = (uint32_t)(r->Width - 1);
+  if (r->ImageY1 == r->VisY1 && r->MapCountY > 0) r->MapY[r->MapCountY - 1] = (uint32_t)(r->Height - 1);
 }
 
 int ZoomedWidth(const ImageRecord *r) {
@@ -259,7 +261,9 @@ int ZoomCommand(HWND pane, int command, int index, POINT point) {
   RECT c = {};
   if (child) GetClientRect(child, &c);
   LayoutImageChild(child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom), 0);
-  RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // The pane may have shrunk to a smaller image: what it covered before is
+  // erased to the window's background, or the earlier zoom stays there.
+  RedrawWindow(child ? child : pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   OptionBlock *o = Options();
   if (o && o->words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(pane, &g_brushStroke, 1);
   UpdateToolbarStates(r);

@@ -29,7 +29,7 @@ void BuildZoomMaps(ImageRecord *record);
 // For axis a and i < counts[a]: maps[a][i] = min(((starts[a] + i) x den + num / 2) / num, maxima[a]),
 // never below 0. ratios: num and den of x, then of y.
 void ScaleRowSpans(const int counts[2], const int maxima[2], const int ratios[4], const int starts[2],
-                   uint16_t *maps[2]);
+                   uint32_t *maps[2]);
 // The largest w x h not above the given ones with the image's proportions,
 // corrected for the screen's and the image's pixel aspects; scales optional.
 void FitImageToArea(int width, int height, int *w, int *h, double screenAspect, double imageAspect, double *scaleX,

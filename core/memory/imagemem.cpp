@@ -209,28 +209,28 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
 
 // ---- Display of changed rows ----
 
-int SearchZoomTable(const uint16_t *table, int count, int value, int *index) {
+int SearchZoomTable(const uint32_t *table, int count, int value, int *index) {
   int lo = 0, hi = count - 1, mid = 0;
   while (lo <= hi) {
     mid = lo + (hi - lo) / 2;
-    if (table[mid] == value) break;
-    if (table[mid] < value) lo = mid + 1; else hi = mid - 1;
+    if ((int)table[mid] == value) break;
+    if ((int)table[mid] < value) lo = mid + 1; else hi = mid - 1;
   }
   if (index) *index = mid;
-  return value - table[mid];
+  return count > 0 ? value - (int)table[mid] : value;
 }
 
 void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y) {
   ImageRecord *r = WindowRecord(window);
   if (!r || !src || !r->MapX || !r->MapY || r->MapCountX <= 0 || r->MapCountY <= 0) return;
   int iy = 0;
-  if (y < 0 || y > 0xFFFF || x0 > x1 || SearchZoomTable(r->MapY, r->MapCountY, y, &iy) != 0) return;
+  if (y < 0 || x0 > x1 || SearchZoomTable(r->MapY, r->MapCountY, y, &iy) != 0) return;
   int yLo = iy, yHi = iy;
-  while (yLo > 0 && r->MapY[yLo - 1] == y) yLo--;
-  while (yHi + 1 < r->MapCountY && r->MapY[yHi + 1] == y) yHi++;
-  const uint16_t *mx = r->MapX;
-  int sx0 = (int)(std::lower_bound(mx, mx + r->MapCountX, (uint16_t)std::max(x0, 0)) - mx);
-  int sx1 = (int)(std::upper_bound(mx, mx + r->MapCountX, (uint16_t)std::min(x1, 0xFFFF)) - mx) - 1;
+  while (yLo > 0 && (int)r->MapY[yLo - 1] == y) yLo--;
+  while (yHi + 1 < r->MapCountY && (int)r->MapY[yHi + 1] == y) yHi++;
+  const uint32_t *mx = r->MapX;
+  int sx0 = (int)(std::lower_bound(mx, mx + r->MapCountX, (uint32_t)std::max(x0, 0)) - mx);
+  int sx1 = (int)(std::upper_bound(mx, mx + r->MapCountX, (uint32_t)std::max(x1, 0)) - mx) - 1;
   if (sx0 > sx1) return;
   int pb = r->PixelBytes > 0 ? r->PixelBytes : 4, count = sx1 - sx0 + 1;
   thread_local std::vector<uint8_t> line;
@@ -302,8 +302,8 @@ int CreateImageMemory(ImageRecord *r, int create) {
   if (ok) {
     int sw = g_screen && g_screen->width > 0 ? g_screen->width : GetSystemMetrics(SM_CXSCREEN);
     int sh = g_screen && g_screen->height > 0 ? g_screen->height : GetSystemMetrics(SM_CYSCREEN);
-    r->MapX = (uint16_t *)calloc((size_t)std::max(sw, 1), sizeof(uint16_t));
-    r->MapY = (uint16_t *)calloc((size_t)std::max(sh, 1), sizeof(uint16_t));
+    r->MapX = (uint32_t *)calloc((size_t)std::max(sw, 1), sizeof(uint32_t));
+    r->MapY = (uint32_t *)calloc((size_t)std::max(sh, 1), sizeof(uint32_t));
     ok = r->MapX && r->MapY;
   }
   if (ok && g_screen && g_screen->bitsPerPixel <= 8) ok = SetDisplayPaletteMode(r, 160, 0) != 0;

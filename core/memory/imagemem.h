@@ -41,6 +41,6 @@ int CloseOneImageFileHandle(HWND window);
 void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y);
 // Bisection over a non-decreasing table: *index is the probed index; the
 // result is table[*index] - value (0 when found). count must be at least 1.
-int SearchZoomTable(const uint16_t *table, int count, int value, int *index);
+int SearchZoomTable(const uint32_t *table, int count, int value, int *index);
 // pixels pixels of the image's paper colour (blank rows).
 void FillPaperColor(const ImageRecord *record, uint8_t *dest, int pixels);

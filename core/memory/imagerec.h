@@ -54,6 +54,7 @@ enum : uint32_t {
   WST_FS_RECENTRE = 0x400,
   WST_FS_MAXIMISEDBYUS = 0x800,
   WST_PHANTOM = 0x1000,
+  WST_PAINTREADREPORTED = 0x2000,  // a paint could not read its rows and said so; cleared by a whole paint
 };
 
 enum : int32_t { COLORMODEL_RGB = 31001, COLORMODEL_CMYK = 31003 };
@@ -93,7 +94,7 @@ struct ImageRecord {
   int32_t OriginX, OriginY;
   int32_t ImageX1, ImageY1;
   int32_t PageWidth, PageHeight;
-  uint16_t *MapX, *MapY;
+  uint32_t *MapX, *MapY;
   WindowLinkRecord *Link;
   uint32_t ImageState;
   void *DriverState;

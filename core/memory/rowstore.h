@@ -96,7 +96,7 @@ int PutRowStoreSpan(HWND window, RowStore *store, const uint8_t *src, int x0, in
 // or every other column, or each column twice; the rest are picked one by one.
 enum : int32_t { CM_ANY = 0, CM_STRAIGHT = 1, CM_HALVE = 2, CM_DOUBLE = 3 };
 struct ColumnMap {
-  const uint16_t *map;
+  const uint32_t *map;
   int count;
   int kind;   // CM_*
   int run;    // entries the kind covers
@@ -104,7 +104,7 @@ struct ColumnMap {
 };
 // The table of count entries, classified; a table whose columns go back
 // somewhere is refused (count 0: a read through it is refused).
-ColumnMap MakeColumnMap(const uint16_t *map, int count);
+ColumnMap MakeColumnMap(const uint32_t *map, int count);
 // Pixels picked through the table out of a span whose first pixel, column
 // `first`, src points at (pixelBytes each).
 void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int pixelBytes, uint8_t *out);

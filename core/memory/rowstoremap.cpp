@@ -12,7 +12,7 @@ namespace {
 
 // Whether the table's entries follow the kind: branch free, so that the
 // compiler checks many entries at once.
-bool Follows(const uint16_t *map, int count, int kind, int phase) {
+bool Follows(const uint32_t *map, int count, int kind, int phase) {
   const unsigned m0 = map[0];
   unsigned bad = 0;
   if (kind == CM_DOUBLE)
@@ -23,11 +23,11 @@ bool Follows(const uint16_t *map, int count, int kind, int phase) {
 }
 
 // Fixed-size pixels let the compiler turn each copy into one load and store.
-template <int N> void GatherFixed(const uint8_t *src, int first, const uint16_t *map, int count, uint8_t *out) {
+template <int N> void GatherFixed(const uint8_t *src, int first, const uint32_t *map, int count, uint8_t *out) {
   for (int i = 0; i < count; i++) memcpy(out + (size_t)i * N, src + (size_t)(map[i] - first) * N, N);
 }
 
-void GatherAny(const uint8_t *src, int first, const uint16_t *map, int count, int pixelBytes, uint8_t *out) {
+void GatherAny(const uint8_t *src, int first, const uint32_t *map, int count, int pixelBytes, uint8_t *out) {
   switch (pixelBytes) {
   case 1: GatherFixed<1>(src, first, map, count, out); return;
   case 2: GatherFixed<2>(src, first, map, count, out); return;
@@ -56,7 +56,7 @@ void GatherWords(const uint32_t *s, int kind, int phase, int count, uint32_t *d)
 
 }  // namespace
 
-ColumnMap MakeColumnMap(const uint16_t *map, int count) {
+ColumnMap MakeColumnMap(const uint32_t *map, int count) {
   ColumnMap c = {map, count, CM_ANY, 0, 0};
   // Reads stay inside the row only when the columns never go back.
   unsigned back = 0;
@@ -85,7 +85,7 @@ ColumnMap MakeColumnMap(const uint16_t *map, int count) {
 }
 
 void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int pixelBytes, uint8_t *out) {
-  const uint16_t *map = columns.map;
+  const uint32_t *map = columns.map;
   const int count = columns.count, run = columns.kind == CM_ANY ? 0 : columns.run;
   if (count <= 0) return;
   const uint8_t *from = src + (size_t)(map[0] - first) * pixelBytes;

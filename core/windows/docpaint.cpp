@@ -87,6 +87,8 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   PaneDCLoan loan(r, ps->hdc);
   // Strips of VICacheRows rows, so that a key between them can stop the paint.
   const int step = std::max(g_VICacheRows, 16);
+  bool whole = true;
+  int readError = ZE_OK;
   for (LONG top = rc.top; top < rc.bottom; top += step) {
     RECT strip = {rc.left, top, rc.right, std::min<LONG>(top + step, rc.bottom)};
     if (top > rc.top) {
@@ -96,18 +98,31 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
         RECT rest = {rc.left, top, rc.right, rc.bottom};
         UnionInto(r->PendingPaint, rest);
         FillRect(ps->hdc, &rest, CheckerBrush());
+        whole = false;
         break;
       }
     }
-    if (PaintImagePane(pane, ps->hdc, &strip, flags) > 0) {
-      // A row could not be read (already reported): the rest waits.
+    if (PaintImagePane(pane, ps->hdc, &strip, flags, &readError) > 0) {
+      // A row could not be read: the rest waits.
       RECT rest = {rc.left, strip.top, rc.right, rc.bottom};
       UnionInto(r->PendingPaint, rest);
+      whole = false;
       break;
     }
   }
+  // The rectangle held all that was invalid, so every part the cache lacked
+  // (the strips scrolls uncovered) is rendered now.
+  if (whole) SetScreenCacheState(r, SC_VALID);
   loan.end();  // before another thread may take the image
   if (!queue && r->Mutex) ReleaseMutex(r->Mutex);
+  // Said once for a failure, not at every paint that meets it again; a whole
+  // paint ends it.
+  if (whole) {
+    r->WindowState &= ~WST_PAINTREADREPORTED;
+  } else if (readError != ZE_OK && !(r->WindowState & WST_PAINTREADREPORTED)) {
+    r->WindowState |= WST_PAINTREADREPORTED;
+    ReportError(readError, r->FileName[0] ? r->FileName : r->FilePath);
+  }
 }
 
 void BlendRowOverColor(ImageRecord *, uint8_t *row, int pixels) {
