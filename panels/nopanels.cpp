@@ -58,7 +58,12 @@ void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
 int IsAutoApplyOn() { return 0; }
 int IsGridShown(ImageRecord *) { return 0; }
 int AreRulersShown(ImageRecord *) { return 0; }
-int PickColor(HWND, ColorSwatch *, ColorSwatch *) { return CommandNotAvailable(CMD_ColorPrimary); }
+int PickColor(HWND, ColorSwatch *swatch, ColorSwatch *) {
+  // Named by the well it was asked for, as its menu item shows it.
+  const OptionBlock *o = Options();
+  int well = o && swatch == &o->secondary ? CMD_ColorSecondary : o && swatch == &o->canvas ? CMD_ColorCanvas : CMD_ColorPrimary;
+  return CommandNotAvailable(well);
+}
 
 // Until the subsystem is built its commands say so.
 int PanelsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

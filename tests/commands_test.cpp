@@ -407,6 +407,16 @@ TEST_F(Commands, PaintMenusGreyAndEnableByState) {
   }
 }
 
+TEST_F(Commands, NextAndPreviousWindowNeedTwoImageWindows) {
+  Bar bar(RESNAME_MAINMENU);
+  for (int windows = 0; windows <= 3; windows++) {
+    if (windows) Add();
+    OpenAll(bar.menu);
+    for (UINT id : {CMD_WindowNext, CMD_WindowPrevious})
+      EXPECT_EQ(Enabled(bar.menu, id), windows >= 2) << windows << " windows: " << ItemText(bar.menu, id);
+  }
+}
+
 TEST_F(Commands, PaintMenusMarkTheCurrentChoicesAndChangeTheirTexts) {
   Bar bar(RESNAME_MAINMENU);
   Image &im = Add();

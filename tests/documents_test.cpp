@@ -609,6 +609,31 @@ TEST(Documents, PaintScrollZoomAndStatusLeaveNoGdiObjectBehind) {
   InitThreadOptions(0);
 }
 
+// The zoom tool's band holds a DC while the button is down; when another
+// window takes the mouse before the button comes up, the band ends and the
+// DC goes back.
+TEST(Documents, ZoomToolBandLosingTheMouseGivesItsDcBack) {
+  gdicount::PatchImports(GetModuleHandleA(nullptr));
+  taskimages::SpillSetup spill("docs_spill_band", 65536);
+  ASSERT_EQ(InitThreadOptions(1), 1);
+  HWND child = MakeWindow(tgafiles::MakePicture(300, 200, 31));
+  ImageRecord *r = WindowRecord(child);
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+  Pump();
+  Options()->words[OB_TOOL] = CMD_ToolsZoom;
+  const size_t live = gdicount::Live();
+  SendMessageA(r->Pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  SendMessageA(r->Pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 50));
+  EXPECT_EQ(GetCapture(), r->Pane);
+  EXPECT_GT(gdicount::Live(), live) << "the band holds no DC of its own";
+  SetCapture(g_frame);  // another window takes the mouse
+  ReleaseCapture();
+  EXPECT_EQ(gdicount::Live(), live) << "the band's DC was kept after the capture was lost";
+  Options()->words[OB_TOOL] = 0;
+  Destroy(child);
+  InitThreadOptions(0);
+}
+
 TEST(Documents, MinimisedWindowShowsItsPictureFittedCentredAndUpright) {
   ActiveWindow w("docs_spill_iconic", 30, 20, 13);
   const COLORREF back = RGB(1, 2, 3);

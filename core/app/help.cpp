@@ -1,5 +1,7 @@
 // F1 help: the help key hook, menu help contexts and context help.
 #include "core/commands/command.h"
+#include "core/commands/commandprocs.h"
+#include "core/commands/notavailable.h"
 #include "core/app/ctllib.h"
 #include "core/display/display.h"
 #include "core/app/frame.h"
@@ -44,9 +46,30 @@ void SetMenuHelpContext(WPARAM wParam, LPARAM lParam) {
     g_helpContext = LOWORD(wParam);
 }
 
+// Every way into help ends here. A help file that is not there would make
+// WinHelp ask the user to find it: until help ships, the user is told so.
+static int OpenHelp(const char *file, UINT command, ULONG_PTR data) {
+  const DWORD attributes = file && file[0] ? GetFileAttributesA(file) : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return FeatureNotAvailable("Help");
+  return WinHelpA(g_frame, file, command, data) ? 1 : 0;
+}
+
 void ShowHelpContext(UINT context) {
   if (context == 0xFFFFFFFFu) context = g_helpContext;
-  WinHelpA(g_frame, g_helpFile, HELP_CONTEXT, context);
+  OpenHelp(g_helpFile, HELP_CONTEXT, context);
+}
+
+int CmdHelp(CommandCall &c) {
+  switch (c.command) {
+    case CMD_HelpContents: return OpenHelp(g_helpFile, HELP_FINDER, 0);
+    case CMD_HelpSearch: return OpenHelp(g_helpFile, HELP_PARTIALKEY, (ULONG_PTR) "");
+    case CMD_HelpOnHelp: return OpenHelp(g_helpFile, HELP_HELPONHELP, 0);
+    case CMD_HelpFind: return OpenHelp(g_helpFile, HELP_CONTEXT, g_helpContext);
+    case CMD_HelpWhatsNew: return OpenHelp(g_helpFile, HELP_CONTEXT, CMD_HelpWhatsNew);
+    case CMD_HelpTutorial: return OpenHelp(g_tutorialHelpFile, HELP_FINDER, 0);
+  }
+  return 0;
 }
 
 void ShowContextHelp() {
@@ -76,9 +99,9 @@ void ShowContextHelp() {
     c = CMD_ViewZoomFirst;
   }
   if (c == 31900 && g_queueHelpKeyword[0]) {
-    WinHelpA(g_frame, g_helpFile, HELP_KEY, (ULONG_PTR)g_queueHelpKeyword);
+    OpenHelp(g_helpFile, HELP_KEY, (ULONG_PTR)g_queueHelpKeyword);
   } else {
-    WinHelpA(g_frame, g_helpFile, HELP_CONTEXT, c);
+    OpenHelp(g_helpFile, HELP_CONTEXT, c);
   }
   DrawMenuBar(g_frame);
 }

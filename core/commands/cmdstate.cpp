@@ -81,9 +81,7 @@ StateFacts GatherStateFacts(ImageRecord *r) {
   set(SF_QSUSPENDED, IsQueueSuspended());
   set(SF_QRUNNING, IsQueueRunning());
   set(SF_WARP, IsWarpReady());
-  HWND windows[3];
-  int count = EnumImageWindows(windows, 3, 0);
-  set(SF_MANYWIN, count > 1);
+  set(SF_MANYWIN, EnumImageWindows(nullptr, 0, 1) > 1);
   int last = 0, zoom = GetZoomIndex(&last);
   if (r) {
     set(SF_PRINTING, IsImagePrinting(r));
@@ -102,10 +100,8 @@ StateFacts GatherStateFacts(ImageRecord *r) {
     HWND child = r->Pane ? GetParent(r->Pane) : nullptr;
     set(SF_ICONMAX, child && (IsIconic(child) || IsZoomed(child)));
     int free = 0;
-    HWND list[64];
-    int n = EnumImageWindows(list, 64, 0);
-    for (int i = 0; i < n; i++) {
-      ImageRecord *other = WindowRecord(list[i]);
+    for (HWND w : ListImageWindows()) {
+      ImageRecord *other = WindowRecord(w);
       if (other && !ImageHeldByTask(other)) free++;
     }
     set(SF_TWOFREE, free >= 2);

@@ -10,6 +10,7 @@
 #include "core/windows/imagewin.h"
 #include "core/runtime/options.h"
 #include "core/display/screencache.h"
+#include "core/display/view.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
@@ -158,9 +159,9 @@ static ColorSwatch *WellSwatch(int command) {
 }
 
 int CmdColorWell(CommandCall &c) {
+  // The well, its key and its menu item all ask for the colour: the menu
+  // item promises the chooser ("Primary...") as much as a click does.
   ColorSwatch *swatch = WellSwatch(c.command);
-  bool ask = c.lParam || c.notify || QueuePlaying();
-  if (!ask) return CR_GOON;
   if (c.draw && c.command != CMD_ColorCanvas) {
     ObjChildMessage(c.pane, WM_COMMAND, c.command == CMD_ColorPrimary ? CMD_ObjTakeFillColor : CMD_ObjTakeEdgeColor,
                     (LPARAM)swatch);
@@ -435,6 +436,35 @@ int CmdUndoSuspend(CommandCall &c) {
 int CmdRefresh(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   RedrawWindow(c.pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  return 0;
+}
+
+// The point a zoom keeps in place: for Zoom In and Out the cursor when it is
+// over the pane (the key or the click that sent the command was there),
+// otherwise the pane's centre.
+static POINT ZoomAbout(const CommandCall &c) {
+  RECT client = {};
+  GetClientRect(c.pane, &client);
+  POINT about = {client.right / 2, client.bottom / 2};
+  if (c.command == CMD_ViewZoomIn || c.command == CMD_ViewZoomOut) {
+    const DWORD at = GetMessagePos();
+    POINT cursor = {(short)LOWORD(at), (short)HIWORD(at)};
+    if (ScreenToClient(c.pane, &cursor) && PtInRect(&client, cursor)) about = cursor;
+  }
+  return about;
+}
+
+int CmdZoom(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  ZoomCommand(c.pane, c.command, 0, ZoomAbout(c));
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdZoomSlot(CommandCall &c) {
+  // The Select submenu's ratios: not recorded (the queue names no ratio).
+  if (!c.record || ImageHeldByTask(c.record)) return 0;
+  ZoomCommand(c.pane, CMD_ViewZoomFirst, c.command - CMD_ViewZoomFirst, ZoomAbout(c));
   return 0;
 }
 

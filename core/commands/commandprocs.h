@@ -49,7 +49,10 @@ int CmdDocSave(CommandCall &call);
 int CmdRecent(CommandCall &call);
 int CmdUndoSuspend(CommandCall &call);
 int CmdRefresh(CommandCall &call);
+int CmdZoom(CommandCall &call);       // Page, 1:1, Zoom In and Out
+int CmdZoomSlot(CommandCall &call);   // the ratios of the View menu's Select submenu
 int CmdViewFull(CommandCall &call);
+int CmdHelp(CommandCall &call);       // the Help menu's help file commands (core/app/help.cpp)
 int CmdPreferences(CommandCall &call);
 int CmdAbout(CommandCall &call);
 

@@ -5,5 +5,7 @@
 #pragma once
 
 // Tells the user that a command's feature is not available yet, naming the
-// command by its string; returns 0.
+// command as its menu item shows it (else by its string); returns 0.
 int CommandNotAvailable(int command);
+// The same sentence for a feature named by the caller ("Help"); returns 0.
+int FeatureNotAvailable(const char *what);

@@ -152,14 +152,16 @@ HWND CreateImageChild(ImageRecord *r) {
   GetClientRect(g_mdiClient, &c);
   int x = std::max<int>((c.right - wr.right) / 2, 0) + g_MDIWindowOffsetX;
   int y = std::max<int>((c.bottom - wr.bottom) / 2, 0) + g_MDIWindowOffsetY;
-  MDICREATESTRUCTA mc = {CHILDCLASS, "", g_instance, x, y, wr.right, wr.bottom, style, 0};
+  // Titled from the start, so that the Window menu names it at once.
+  MDICREATESTRUCTA mc = {CHILDCLASS, RecordTitle(r), g_instance, x, y, wr.right, wr.bottom, style, 0};
   return (HWND)SendMessageA(g_mdiClient, WM_MDICREATE, 0, (LPARAM)&mc);
 }
 
-const char *UpdateImageTitle(HWND window) {
+const char *UpdateImageTitle(HWND window) { return RecordTitle(WindowRecord(window)); }
+
+const char *RecordTitle(const ImageRecord *r) {
   static thread_local char title[600];
   title[0] = 0;
-  ImageRecord *r = WindowRecord(window);
   if (!r) return title;
   // The page ratio shows as "P", unless it is full size.
   const bool page = r->ZoomXNum == r->FitXNum && r->ZoomXDen == r->FitXDen && r->ZoomXNum != r->ZoomXDen;

@@ -4,6 +4,7 @@
 // page of a sheet beside a Targa file's extension-area page; and the
 // program's own file version.
 #include "core/app/app.h"
+#include "core/app/frame.h"
 #include "core/windows/imagewin.h"
 #include "formats/drivers.h"
 #include "formats/fileio.h"
@@ -81,7 +82,7 @@ INT_PTR CALLBACK InfoDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == kHelp) {
-        WinHelpA(g_frame, g_helpFile, HELP_CONTEXT, CMD_WindowShowImageInfo);
+        ShowHelpContext(CMD_WindowShowImageInfo);
         return TRUE;
       }
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

@@ -67,9 +67,9 @@ void MoverMessage(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM
     // Scroll through the view's own routine by thumb positions, so the edges clamp there.
     if (dx && (r->ImageState & IS_HSCROLL)) ScrollImageView(pane, WM_HSCROLL, SB_THUMBPOSITION, GetScrollPos(pane, SB_HORZ) - dx);
     if (dy && (r->ImageState & IS_VSCROLL)) ScrollImageView(pane, WM_VSCROLL, SB_THUMBPOSITION, GetScrollPos(pane, SB_VERT) - dy);
-  } else if (message == WM_LBUTTONUP) {
-    if (GetCapture() == pane) ReleaseCapture();
+  } else if (message == WM_LBUTTONUP || message == WM_CAPTURECHANGED) {
     s_mover = MoverState{};
+    if (message == WM_LBUTTONUP && GetCapture() == pane) ReleaseCapture();
   }
 }
 
@@ -83,7 +83,20 @@ void DrawBand(HWND pane) {
 
 void ZoomAt(HWND pane, int command, POINT p) { ZoomCommand(pane, command, 0, p); }
 
+// Ends the band: erased, the raster operation back and the DC given up.
+// Also when the capture goes elsewhere before the button comes up.
+void EndZoomBand(HWND pane) {
+  if (!s_zoom.tracking) return;
+  if (s_zoom.drawn) DrawBand(pane);
+  SetROP2(s_zoom.dc, s_zoom.oldRop);
+  s_zoom = ZoomToolState{};
+}
+
 void ZoomToolMessage(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CAPTURECHANGED) {
+    EndZoomBand(pane);
+    return;
+  }
   POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
   RECT c;
   GetClientRect(pane, &c);
@@ -91,7 +104,7 @@ void ZoomToolMessage(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPA
   p.y = std::clamp<LONG>(p.y, 0, std::max<LONG>(c.bottom - 1, 0));
   const bool shift = (wParam & MK_SHIFT) != 0;
   if (message == WM_LBUTTONDOWN) {
-    s_zoom = ZoomToolState{};
+    EndZoomBand(pane);
     s_zoom.dc = PaneDrawDC(r, nullptr);
     s_zoom.oldRop = SetROP2(s_zoom.dc, R2_NOTXORPEN);
     s_zoom.tracking = true;
@@ -103,24 +116,75 @@ void ZoomToolMessage(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPA
     DrawBand(pane);
     s_zoom.drawn = true;
   } else if (message == WM_LBUTTONUP && s_zoom.tracking) {
-    if (s_zoom.drawn) DrawBand(pane);
-    SetROP2(s_zoom.dc, s_zoom.oldRop);
-    s_zoom.dc = PaneDrawDC();
-    if (GetCapture() == pane) ReleaseCapture();
     RECT band = {std::min(s_zoom.anchor.x, p.x), std::min(s_zoom.anchor.y, p.y), std::max(s_zoom.anchor.x, p.x),
                  std::max(s_zoom.anchor.y, p.y)};
     const bool drawn = s_zoom.drawn && band.right > band.left && band.bottom > band.top;
-    s_zoom = ZoomToolState{};
+    EndZoomBand(pane);
+    if (GetCapture() == pane) ReleaseCapture();
     if (drawn) {
       int index = ZoomRatioForRect(pane, &band);
       POINT centre = {(band.left + band.right) / 2, (band.top + band.bottom) / 2};
-      if (index >= 0) ZoomCommand(pane, CMD_ViewZoomFirst + index, index, centre);
+      if (index >= 0) ZoomCommand(pane, CMD_ViewZoomFirst, index, centre);
     } else {
       ZoomAt(pane, shift ? CMD_ViewZoomOut : CMD_ViewZoomIn, p);
     }
   } else if (message == WM_RBUTTONUP) {
     ZoomAt(pane, shift ? CMD_ViewZoomIn : CMD_ViewZoomOut, p);
   }
+}
+
+// ---- Wheel and key scrolling, as in any scrolled window
+
+// Through the view's own routine, so that the image's edges clamp there.
+void ScrollPaneBy(HWND pane, UINT bar, int code, int times) {
+  for (int i = 0; i < times; i++)
+    if (!ScrollImageView(pane, bar, code, 0)) break;
+}
+
+// The wheel scrolls vertically, with Shift horizontally, by the system's
+// lines per notch; a wheel finer than a notch adds up.
+void WheelScroll(HWND pane, WPARAM wParam) {
+  static int s_rest;
+  const bool across = (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0;
+  // Away from the user is up, or left.
+  s_rest += GET_WHEEL_DELTA_WPARAM(wParam);
+  const int notches = s_rest / WHEEL_DELTA;
+  s_rest -= notches * WHEEL_DELTA;
+  if (!notches) return;
+  UINT lines = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  const bool pages = lines == WHEEL_PAGESCROLL;
+  const int code = notches > 0 ? (pages ? SB_PAGEUP : SB_LINEUP) : (pages ? SB_PAGEDOWN : SB_LINEDOWN);
+  ScrollPaneBy(pane, across ? WM_HSCROLL : WM_VSCROLL, code, std::abs(notches) * (pages ? 1 : (int)lines));
+}
+
+// Scrolls to one end of a shown bar: the image's top or left edge (first),
+// else its bottom or right edge.
+void ScrollToEnd(HWND pane, ImageRecord *r, UINT bar, bool first) {
+  const bool vertical = bar == WM_VSCROLL;
+  if (!(r->ImageState & (vertical ? IS_VSCROLL : IS_HSCROLL))) return;
+  int low = 0, high = 0;
+  GetScrollRange(pane, vertical ? SB_VERT : SB_HORZ, &low, &high);
+  ScrollImageView(pane, bar, SB_THUMBPOSITION, first ? low : high);
+}
+
+// The dedicated Page Up, Page Down, Home and End keys scroll: a page up or
+// down (left or right with Ctrl), to the image's top left corner, to its
+// bottom right corner. Their twins on the keypad (no extended-key bit) and the
+// arrows move the cursor instead.
+bool ScrollByKey(HWND pane, ImageRecord *r, WPARAM vk, LPARAM lParam) {
+  if (!(lParam & (1 << 24))) return false;
+  const UINT bar = GetKeyState(VK_CONTROL) < 0 ? WM_HSCROLL : WM_VSCROLL;
+  switch (vk) {
+    case VK_PRIOR: ScrollPaneBy(pane, bar, SB_PAGEUP, 1); return true;
+    case VK_NEXT: ScrollPaneBy(pane, bar, SB_PAGEDOWN, 1); return true;
+    case VK_HOME:
+    case VK_END:
+      ScrollToEnd(pane, r, WM_VSCROLL, vk == VK_HOME);
+      ScrollToEnd(pane, r, WM_HSCROLL, vk == VK_HOME);
+      return true;
+  }
+  return false;
 }
 
 // ---- Keyboard cursor
@@ -212,6 +276,33 @@ bool RegisterPhantomClasses() {
     wc.lpszClassName = PHANTOMIMAGECLASS;
   }
   return done = true;
+}
+
+// ---- Cascading new windows
+
+// Placed as MDI cascades: a caption's height right of and below the image
+// window made before, back to the client's top left corner once it would
+// cross the client's edge (a window larger than the client goes on to the
+// client's middle). On the user-interface thread, where every child is made,
+// so that windows opened at once by several tasks still follow each other.
+HWND s_lastMade;
+
+void CascadeNewChild(HWND child) {
+  HWND previous = s_lastMade;
+  s_lastMade = child;
+  HWND client = GetParent(child);
+  if (!previous || previous == child || !IsWindow(previous) || GetParent(previous) != client || IsIconic(previous) ||
+      IsZoomed(previous) || (GetWindowLongPtrA(child, GWL_STYLE) & WS_MAXIMIZE))
+    return;
+  RECT before, own, c;
+  GetWindowRect(previous, &before);
+  GetWindowRect(child, &own);
+  MapWindowPoints(nullptr, client, (POINT *)&before, 2);
+  GetClientRect(client, &c);
+  const int step = GetSystemMetrics(SM_CYCAPTION), w = own.right - own.left, h = own.bottom - own.top;
+  int x = before.left + step, y = before.top + step;
+  if (x > std::max<int>(c.right - w, c.right / 2) || y > std::max<int>(c.bottom - h, c.bottom / 2)) x = y = 0;
+  SetWindowPos(child, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Child messages
@@ -467,6 +558,7 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
                                 nullptr);
       if (!pane) return -1;
       SetWindowLongPtrA(child, GWLP_PANE, (LONG_PTR)pane);
+      CascadeNewChild(child);
       break;
     }
     case WM_DESTROY: {
@@ -538,6 +630,10 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
       if (r->TaskThreadId) PostThreadMessageA(r->TaskThreadId, message, wParam, lParam);
       else if (r->Pane) SendMessageA(r->Pane, message, wParam, lParam);
       return 0;
+    case WM_MOUSEWHEEL:
+      // The wheel comes to the focus, the child: it scrolls the pane.
+      if (r && r->Pane) return SendMessageA(r->Pane, message, wParam, lParam);
+      break;
     case WM_MDIACTIVATE:
       if (r) {
         if ((HWND)wParam == child) OnChildActivate(child, r, false);
@@ -628,8 +724,15 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         UpdateImageCursor(r, 1);
         return 0;
       }
-      if (MoveKeyboardCursor(pane, (UINT)wParam)) return 0;
+      if (ScrollByKey(pane, r, wParam, lParam) || MoveKeyboardCursor(pane, (UINT)wParam)) return 0;
       if (!ToolMouseDispatch(pane, message, wParam, lParam)) return 0;
+      break;
+    case WM_MOUSEWHEEL:
+      // Answered here: the default would hand it to the child, which hands it back.
+      if (r && !ImageBusyForUser(r)) WheelScroll(pane, wParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (r) ToolMouseDispatch(pane, message, wParam, lParam);
       break;
     case WM_KEYUP:
       if (!r || ImageBusyForUser(r)) break;

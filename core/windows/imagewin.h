@@ -55,13 +55,16 @@ LRESULT CALLBACK ImagePaneWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 // holds it the rectangle is kept pending. Esc between rows stops and leaves
 // the rest checkered and pending.
 void PaintImageView(HWND pane, const PAINTSTRUCT *ps);
-// Creates the MDI child for a record, sized to its image at the current zoom
-// and centred in the MDI client. Any thread (the window belongs to the
+// Creates the MDI child for a record, titled, sized to its image at the
+// current zoom and centred in the MDI client; the child then cascades itself
+// from the one made before it. Any thread (the window belongs to the
 // user-interface thread).
 HWND CreateImageChild(ImageRecord *record);
 // The title text of an image window (child or pane), in the thread's own
 // buffer: "picture.tga (1:1)"; empty without a record.
 const char *UpdateImageTitle(HWND window);
+// The same from the record (before its window holds it).
+const char *RecordTitle(const ImageRecord *record);
 // "(%dx%dx%d %s)": size, depth and type.
 void DescribeImage(const ImageRecord *record, char *buffer, size_t size);
 // Blends a display row over the mask colour (MaskBuild shows the mask).

@@ -645,6 +645,18 @@ bool Drag(HWND w, POINT from, POINT to, int steps) {
   return SendButton(kLeft, true) && ok;
 }
 
+bool Wheel(HWND w, int x, int y, int notches, unsigned mods) {
+  std::vector<INPUT> in;
+  for (auto &m : kModifierKeys)
+    if (mods & m[0]) in.push_back(KeyInput(m[1], false));
+  INPUT turn = MouseInput(MOUSEEVENTF_WHEEL);
+  turn.mi.mouseData = DWORD(notches * WHEEL_DELTA);
+  in.push_back(turn);
+  for (int i = 2; i >= 0; i--)
+    if (mods & kModifierKeys[i][0]) in.push_back(KeyInput(kModifierKeys[i][1], true));
+  return MoveTo(ToScreen(w, x, y)) && SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
 HWND FocusOf(HWND w) {
   GUITHREADINFO gi{};
   gi.cbSize = sizeof gi;

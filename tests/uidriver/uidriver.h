@@ -143,6 +143,10 @@ bool PostDrag(HWND w, POINT from, POINT to, int steps = 8);
 bool Click(HWND w, int x, int y, MouseButton b = kLeft);
 bool DoubleClick(HWND w, int x, int y);
 bool Drag(HWND w, POINT from, POINT to, int steps = 8);
+// Turns the wheel by notches (positive: away from the user) with the cursor
+// at a client point of w, the modifier keys (kShift ...) held meanwhile. The
+// wheel's message goes to the focus window, as a real wheel's does.
+bool Wheel(HWND w, int x, int y, int notches, unsigned mods = 0);
 // Makes w's top-level window the foreground window; true once it is.
 bool Foreground(HWND w, DWORD timeoutMs = kShortWait);
 // The window with the keyboard focus in w's thread (null when none): where

@@ -1,0 +1,333 @@
+// The View, Window, Colors and Help menus of the whole program driven as a
+// user would, on pictures named on the command line: zooming by menu, key and
+// zoom tool read back from the window's title and from the screen (every pane
+// pixel tells which image pixel it shows), the wheel's and the keys'
+// scrolling, Next and Previous Window, new windows cascading, and the
+// messages of commands whose feature is not there yet.
+#include "tests/support/tgafiles.h"
+#include "resources/resource.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+struct Running {
+  ui::Process app;
+  HWND frame = nullptr;
+};
+
+// Every pixel names its own place: blue the column's low byte, green the
+// row's (row 0 the bottom row), red the high bits of both.
+tgafiles::Picture PlacePicture(int w, int h) {
+  tgafiles::Picture p;
+  p.w = w, p.h = h;
+  p.px.resize((size_t)w * h * 4);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t *d = p.row(y) + x * 4;
+      d[0] = (uint8_t)x, d[1] = (uint8_t)y, d[2] = (uint8_t)(((x >> 8) & 15) | ((y >> 8) << 4)), d[3] = 255;
+    }
+  return p;
+}
+POINT PlaceOf(COLORREF c) {
+  const int b = GetBValue(c), g = GetGValue(c), r = GetRValue(c);
+  return POINT{b | ((r & 15) << 8), g | ((r >> 4) << 8)};
+}
+
+// The program started in a folder of its own on pictures written there.
+Running StartOn(const char *folder, const std::vector<std::pair<std::string, tgafiles::Picture>> &pictures) {
+  const std::string dir = ui::MakeZadiriFolder(folder);
+  std::string args;
+  for (const auto &[name, p] : pictures) {
+    if (!tgafiles::WriteFile(ui::JoinPath(dir, name), tgafiles::Encode(p, {}))) return {};
+    args += (args.empty() ? "" : " ") + name;
+  }
+  Running r;
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
+  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
+  return r;
+}
+
+HWND MdiClient(const Running &r) { return ui::FindChild(r.frame, {.cls = "MDICLIENT"}); }
+HWND WaitImageChild(const Running &r, const char *title, DWORD timeoutMs = ui::kStartWait) {
+  HWND mdi = MdiClient(r);
+  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title, .visible = true}, timeoutMs) : nullptr;
+}
+HWND PaneOf(HWND child) { return ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}); }
+HWND ActiveChild(const Running &r) { return (HWND)SendMessageA(MdiClient(r), WM_MDIGETACTIVE, 0, 0); }
+
+// The image column a view position shows at num:den, the view's first
+// position showing column `start`: the zoom maps' nearest sample.
+int Sample(int start, int v, int num, int den, int size) {
+  return std::min((int)(((int64_t)(start + v) * den + num / 2) / num), size - 1);
+}
+
+// Wrong pixels of the pane on the screen against the picture at num:den
+// (x and y ratios), wherever it is scrolled to: the scroll offset is found
+// from the middle row and column, then every pixel must be the nearest
+// sample. -1 when no offset fits at all.
+int WrongPixels(HWND pane, int w, int h, int xn, int xd, int yn, int yd) {
+  ui::Picture shot = ui::Capture(pane, true);
+  if (shot.width < 2 || shot.height < 2) return -1;
+  auto column = [&](int x, int y) { return (int)PlaceOf(shot.At(x, y)).x; };
+  auto row = [&](int x, int y) { return (int)PlaceOf(shot.At(x, y)).y; };
+  const int vy0 = shot.height - 1;  // view y of window row 0
+  auto findStart = [](int first, int count, int num, int den, int size, auto at) {
+    const int guess = (int)((int64_t)first * num / den);
+    for (int s = guess - num - 2; s <= guess + num + 2; s++) {
+      bool fits = true;
+      for (int v = 0; v < count - 1 && fits; v++) fits = at(v) == Sample(s, v, num, den, size);
+      if (fits) return s;
+    }
+    return INT_MIN;
+  };
+  const int midY = shot.height / 2, midX = shot.width / 2;
+  const int sx = findStart(column(0, midY), shot.width, xn, xd, w, [&](int v) { return column(v, midY); });
+  const int sy = findStart(row(midX, vy0), shot.height, yn, yd, h, [&](int v) { return row(midX, vy0 - v); });
+  if (sx == INT_MIN || sy == INT_MIN) return -1;
+  int wrong = 0;
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++) {
+      const POINT p = PlaceOf(shot.At(x, y));
+      // The last column and row may show the image's last one (the maps end there).
+      const bool lastX = x == shot.width - 1 && p.x == w - 1, lastY = y == 0 && p.y == h - 1;
+      if ((p.x != Sample(sx, x, xn, xd, w) && !lastX) || (p.y != Sample(sy, vy0 - y, yn, yd, h) && !lastY)) wrong++;
+    }
+  return wrong;
+}
+
+// The ratio in a title "name (2:1)"; (0, 0) for the page "(P)".
+bool RatioOf(const std::string &title, int *num, int *den) {
+  size_t open = title.rfind('(');
+  if (open == std::string::npos) return false;
+  if (title.compare(open, 3, "(P)") == 0) return *num = *den = 0, true;
+  return sscanf(title.c_str() + open, "(%d:%d)", num, den) == 2;
+}
+
+// The pane shows what its title says.
+int WrongForTitle(HWND child, int w, int h) {
+  int num = 0, den = 0;
+  if (!RatioOf(ui::Text(child), &num, &den)) return -1;
+  HWND pane = PaneOf(child);
+  if (num) return WrongPixels(pane, w, h, num, den, num, den);
+  const RECT c = ui::ClientRect(pane);  // the page: the whole image in the pane
+  return WrongPixels(pane, w, h, c.right, w, c.bottom, h);
+}
+
+// Every box the program shows within the wait, read and answered.
+std::vector<std::string> BoxTexts(const Running &r, int count) {
+  std::vector<std::string> texts;
+  while ((int)texts.size() < count) {
+    HWND box = ui::WaitDialog(r.app.pid);
+    if (!box) break;
+    texts.push_back(ui::ReadMessageBox(box).text);
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+  }
+  return texts;
+}
+
+// The cursor away from the image pane (on the frame's caption): zoom keys
+// then zoom about the pane's centre.
+void CursorOffThePane(const Running &r) {
+  const RECT f = ui::WindowRect(r.frame);
+  SetCursorPos(f.left + 40, f.top + 4);
+}
+
+}  // namespace
+
+TEST(ViewMenuUi, ZoomByMenuAndKeysShowsTheRatioInTheTitleAndItsPixels) {
+  const int w = 1600, h = 1200;
+  Running r = StartOn("menus_zoom", {{"zoom.tga", PlacePicture(w, h)}});
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "zoom.tga (P)");
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }, ui::kStartWait));
+  struct Step {
+    int command;        // a menu command, or 0 for the key
+    UINT key;
+    unsigned mods;
+    const char *title;
+  } steps[] = {
+      {CMD_View1to1, 0, 0, "zoom.tga (1:1)"},         {CMD_ViewZoomIn, 0, 0, "zoom.tga (2:1)"},
+      {0, VK_F8, 0, "zoom.tga (4:1)"},                {0, VK_F7, 0, "zoom.tga (2:1)"},
+      {CMD_ViewZoomOut, 0, 0, "zoom.tga (1:1)"},      {0, '0', ui::kCtrl, "zoom.tga (P)"},
+      {0, '1', ui::kCtrl, "zoom.tga (1:1)"},          {CMD_ViewPage, 0, 0, "zoom.tga (P)"},
+      {CMD_ViewZoomFirst + 2, 0, 0, "zoom.tga (2:1)"}, {CMD_ViewZoomFirst + 0, 0, 0, "zoom.tga (8:1)"},
+      {CMD_ViewZoomFirst + 1, 0, 0, "zoom.tga (4:1)"}, {CMD_ViewZoomFirst + 3, 0, 0, "zoom.tga (1:1)"},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.title);
+    if (s.command) {
+      ASSERT_TRUE(ui::PostCommand(r.frame, s.command));
+    } else {
+      ASSERT_TRUE(ui::Foreground(r.frame));
+      CursorOffThePane(r);
+      ASSERT_TRUE(ui::SendKey(s.key, s.mods));
+    }
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == s.title; })) << ui::Text(child);
+    EXPECT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }))
+        << WrongForTitle(child, w, h) << " wrong pixels";
+    if (s.command == CMD_ViewZoomFirst) ui::Screenshot(r.frame, "menus_zoom_8to1.bmp");
+  }
+
+  // Zoom In with the cursor over the picture keeps the pixel under the
+  // cursor and brings it to the pane's middle.
+  HWND pane = PaneOf(child);
+  const RECT c = ui::ClientRect(pane);
+  const POINT at = {c.right / 2 + 90, c.bottom / 2 + 60}, middle = {c.right / 2, c.bottom / 2};
+  const POINT under = PlaceOf(ui::PixelAt(pane, at.x, at.y));
+  ASSERT_TRUE(ui::Foreground(r.frame));
+  const POINT screen = ui::ToScreen(pane, at.x, at.y);
+  SetCursorPos(screen.x, screen.y);
+  ASSERT_TRUE(ui::SendKey(VK_F8));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "zoom.tga (2:1)"; })) << ui::Text(child);
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    const POINT shown = PlaceOf(ui::PixelAt(pane, middle.x, middle.y));
+    return std::abs(shown.x - under.x) <= 1 && std::abs(shown.y - under.y) <= 1;
+  })) << "the pixel under the cursor is not in the middle";
+}
+
+TEST(ViewMenuUi, WheelAndPageKeysScrollThePicture) {
+  const int w = 1600, h = 1200;
+  Running r = StartOn("menus_scroll", {{"scroll.tga", PlacePicture(w, h)}});
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "scroll.tga (P)");
+  ASSERT_TRUE(child);
+  // Zoom commands wait for the load: the picture shows once it is done.
+  ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }, ui::kStartWait));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_View1to1));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "scroll.tga (1:1)"; }));
+  HWND pane = PaneOf(child);
+  ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }));
+  const RECT c = ui::ClientRect(pane);
+  // The image place shown at the pane's top left corner.
+  auto corner = [&] { return PlaceOf(ui::PixelAt(pane, 0, 0)); };
+  auto wait = [&](auto moved) { return ui::WaitUntil([&] { return moved(corner()); }); };
+  ASSERT_TRUE(ui::Foreground(r.frame));
+
+  // End: the image's bottom right corner, redrawn whole.
+  const POINT end = {w - c.right, c.bottom - 1};
+  ASSERT_TRUE(ui::SendKey(VK_END));
+  EXPECT_TRUE(wait([&](POINT p) { return p.x == end.x && p.y == end.y; })) << corner().x << "," << corner().y;
+  EXPECT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }));
+
+  // A notch of the wheel away from the user scrolls up by the system's lines
+  // (an eighth of the pane each), with Shift left; towards the user, back.
+  UINT lines = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  const POINT up = {end.x, std::min<LONG>(end.y + (LONG)lines * (c.bottom / 8), h - 1)};
+  const POINT left = {std::max<LONG>(end.x - (LONG)lines * (c.right / 8), 0), up.y};
+  ASSERT_TRUE(ui::Wheel(pane, c.right / 2, c.bottom / 2, 1));
+  EXPECT_TRUE(wait([&](POINT p) { return p.x == up.x && p.y == up.y; })) << corner().x << "," << corner().y;
+  ASSERT_TRUE(ui::Wheel(pane, c.right / 2, c.bottom / 2, 1, ui::kShift));
+  EXPECT_TRUE(wait([&](POINT p) { return p.x == left.x && p.y == left.y; })) << corner().x << "," << corner().y;
+  ASSERT_TRUE(ui::Wheel(pane, c.right / 2, c.bottom / 2, -1, ui::kShift));
+  ASSERT_TRUE(ui::Wheel(pane, c.right / 2, c.bottom / 2, -1));
+  EXPECT_TRUE(wait([&](POINT p) { return p.x == end.x && p.y == end.y; })) << corner().x << "," << corner().y;
+
+  // Page Up shows the part above, Ctrl+Page Up the part to the left, each
+  // stopping at the image's edge.
+  ASSERT_TRUE(ui::SendKey(VK_PRIOR));
+  EXPECT_TRUE(wait([&](POINT p) { return p.x == end.x && p.y == std::min<LONG>(2 * c.bottom - 1, h - 1); }))
+      << corner().x << "," << corner().y;
+  ASSERT_TRUE(ui::SendKey(VK_PRIOR, ui::kCtrl));
+  EXPECT_TRUE(wait([&](POINT p) { return p.x == std::max<LONG>(w - 2 * c.right, 0); })) << corner().x << "," << corner().y;
+
+  // Home: the image's top left corner.
+  ASSERT_TRUE(ui::SendKey(VK_HOME));
+  EXPECT_TRUE(wait([&](POINT p) { return p.x == 0 && p.y == h - 1; })) << corner().x << "," << corner().y;
+}
+
+TEST(ViewMenuUi, TheZoomToolsBandZoomsToTheRatioThatShowsIt) {
+  const int w = 240, h = 180;
+  Running r = StartOn("menus_zoomtool", {{"band.tga", PlacePicture(w, h)}});
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "band.tga (1:1)");
+  ASSERT_TRUE(child);
+  HWND pane = PaneOf(child);
+  ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsZoom));
+  ASSERT_TRUE(ui::Foreground(r.frame));
+  // A band a third of the pane each way: 2:1 shows it whole, 4:1 would not.
+  ASSERT_TRUE(ui::Drag(pane, POINT{40, 40}, POINT{120, 100}));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "band.tga (2:1)"; })) << ui::Text(child);
+  EXPECT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; })) << WrongForTitle(child, w, h);
+  ui::Screenshot(r.frame, "menus_zoomtool.bmp");
+}
+
+TEST(WindowMenuUi, NewWindowsCascadeTitledAndNextAndPreviousVisitThem) {
+  Running r = StartOn("menus_windows", {{"a.tga", PlacePicture(200, 150)},
+                                        {"b.tga", PlacePicture(210, 140)},
+                                        {"c.tga", PlacePicture(190, 160)}});
+  ASSERT_TRUE(r.frame);
+  HWND a = WaitImageChild(r, "a.tga (1:1)"), b = WaitImageChild(r, "b.tga (1:1)"), c = WaitImageChild(r, "c.tga (1:1)");
+  ASSERT_TRUE(a && b && c);
+  ui::Screenshot(r.frame, "menus_windows.bmp");
+  // Each a caption's height right of and below the one opened before it
+  // (the three load at once: whichever came first is top left).
+  const int step = GetSystemMetrics(SM_CYCAPTION);
+  std::vector<RECT> places = {ui::WindowRect(a), ui::WindowRect(b), ui::WindowRect(c)};
+  std::sort(places.begin(), places.end(), [](const RECT &x, const RECT &y) { return x.left < y.left; });
+  for (int i = 1; i < 3; i++) {
+    EXPECT_EQ(places[i].left - places[i - 1].left, step) << i;
+    EXPECT_EQ(places[i].top - places[i - 1].top, step) << i;
+  }
+
+  // Next Window goes round the three, Previous back.
+  HWND start = nullptr;
+  ASSERT_TRUE(ui::WaitUntil([&] { return (start = ActiveChild(r)) == a || start == b || start == c; }));
+  std::vector<HWND> forward, backward;
+  for (int i = 0; i < 3; i++) {
+    HWND was = ActiveChild(r);
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowNext));
+    ASSERT_TRUE(ui::WaitUntil([&] { return ActiveChild(r) != was; })) << "Next Window did nothing";
+    forward.push_back(ActiveChild(r));
+  }
+  EXPECT_EQ(forward.back(), start);
+  EXPECT_EQ(std::set<HWND>(forward.begin(), forward.end()).size(), 3u);
+  for (int i = 0; i < 3; i++) {
+    HWND was = ActiveChild(r);
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowPrevious));
+    ASSERT_TRUE(ui::WaitUntil([&] { return ActiveChild(r) != was; })) << "Previous Window did nothing";
+    backward.push_back(ActiveChild(r));
+  }
+  EXPECT_EQ(backward, (std::vector<HWND>{forward[1], forward[0], start}));
+}
+
+TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
+  Running r = StartOn("menus_messages", {{"m.tga", PlacePicture(64, 48)}});
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(WaitImageChild(r, "m.tga (1:1)"));
+  struct Case {
+    int command;
+    const char *text;  // the menu item's text without '&' and shortcut
+  } cases[] = {
+      {CMD_ColorPrimary, "Primary... is not available yet."},
+      {CMD_ColorSecondary, "Secondary... is not available yet."},
+      {CMD_ColorCanvas, "Canvas... is not available yet."},
+      {CMD_FileThumbnails, "Thumbnails... is not available yet."},
+      {CMD_HelpContents, "Help is not available yet."},
+      {CMD_HelpSearch, "Help is not available yet."},
+      {CMD_HelpTutorial, "Help is not available yet."},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
+    std::vector<std::string> texts = BoxTexts(r, 1);
+    ASSERT_EQ(texts.size(), 1u) << c.command;
+    EXPECT_EQ(texts[0], c.text);
+  }
+  // F1 asks for no help file that is not there: it says so.
+  ASSERT_TRUE(ui::Foreground(r.frame));
+  ASSERT_TRUE(ui::SendKey(VK_F1));
+  HWND box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  ui::Screenshot(box, "menus_help.bmp");
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "Help is not available yet.");
+  ui::PressButton(box, IDOK);
+  EXPECT_TRUE(ui::WaitGone(box));
+}
