@@ -79,7 +79,19 @@ bool OpenCoded(Viewer &v, const char *folder, int width, int height, int clientW
   RECT want = {0, 0, clientW, clientH};
   AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(v.child, GWL_STYLE), FALSE, (DWORD)GetWindowLongA(v.child, GWL_EXSTYLE));
   SetWindowPos(v.child, HWND_TOP, 0, 0, want.right - want.left, want.bottom - want.top, 0);
-  return ui::Foreground(v.frame) && ui::WaitUntil([&] { return ui::ClientRect(v.child).right == clientW; });
+  if (!ui::Foreground(v.frame) || !ui::WaitUntil([&] { return ui::ClientRect(v.child).right == clientW; })) return false;
+  // The window has its title from the start: the picture is read once the
+  // pane's corners show pixels of the file (the load holds the image till then).
+  return ui::WaitUntil(
+      [&] {
+        ui::Picture shot = ui::Capture(v.pane, true);
+        if (shot.width <= 0 || shot.height <= 0) return false;
+        int x, y;
+        for (POINT c : {POINT{0, 0}, POINT{shot.width - 1, 0}, POINT{0, shot.height - 1}, POINT{shot.width - 1, shot.height - 1}})
+          if (!DecodeColour(v.width, v.height, shot.At(c.x, c.y), &x, &y)) return false;
+        return true;
+      },
+      ui::kStartWait);
 }
 
 // The ratio the window's title shows: "name (2:1)", or 0:0 for the page "(P)".

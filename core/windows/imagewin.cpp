@@ -732,7 +732,8 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       if (r && !ImageBusyForUser(r)) WheelScroll(pane, wParam);
       return 0;
     case WM_CAPTURECHANGED:
-      if (r) ToolMouseDispatch(pane, message, wParam, lParam);
+      // Only a capture lost to another window ends a drag (lParam gains it).
+      if (r && (HWND)lParam != pane) ToolMouseDispatch(pane, message, wParam, lParam);
       break;
     case WM_KEYUP:
       if (!r || ImageBusyForUser(r)) break;
