@@ -351,9 +351,11 @@ int CloseOneImageFileHandle(HWND window) {
     if (!r || r == self || !r->FileHandle || r->FileHandle == INVALID_HANDLE_VALUE) return true;
     if (!r->Mutex || WaitForSingleObject(r->Mutex, 0) != WAIT_OBJECT_0) return true;
     DriverClose(r);
+    if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);  // no driver's
+    r->FileHandle = INVALID_HANDLE_VALUE;
     ReleaseMutex(r->Mutex);
-    closed = r->FileHandle == INVALID_HANDLE_VALUE;
-    return !closed;
+    closed = 1;
+    return false;
   });
   return closed;
 }

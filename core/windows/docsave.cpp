@@ -213,8 +213,9 @@ int SaveImageTask(TaskRecord *t) {
   }
   // What the image's own record was before the save: a save that fails
   // leaves it so.
-  char oldPath[MAX_PATH];
+  char oldPath[MAX_PATH], oldName[MAX_PATH];
   CopyText(oldPath, sizeof oldPath, img->FilePath);
+  CopyText(oldName, sizeof oldName, img->FileName);
   const uint32_t oldFlags = img->ImageFlags;
   const int32_t oldFormat = img->FormatId, oldBits = img->BitsPerPixel;
   // Written under a name of its own and swapped in afterwards: the user's
@@ -357,11 +358,11 @@ int SaveImageTask(TaskRecord *t) {
       img->FormatId = oldFormat;
       img->BitsPerPixel = oldBits;
       CopyText(img->FilePath, sizeof img->FilePath, oldPath);
-      if (!hasFile) img->FilePath[0] = 0;
+      CopyText(img->FileName, sizeof img->FileName, oldName);
     }
     if (!written.empty() && !swapped) DeleteFileA(written.c_str());
   }
-  if (result != ZE_OK || swapped) HoldImageFile(img);
+  HoldImageFile(img);  // the new file, or the old one again
   if (!written.empty()) ReserveName(written, false);
   StatusPrintf(status, "%s", "");
   if (saved && saved != img) MemFree(saved);
