@@ -363,24 +363,26 @@ TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {
 }
 
 // A picture too large to be read whole at open: most of its rows stay in its
-// file and are read from there when needed. A save whose swap fails because
-// another program holds the file changes nothing: the message says so, the
-// pane still shows the picture, and once the file is free the same save
-// goes through and writes every pixel.
+// file and are read from there when needed. Another program has the file
+// open and will not let it move: a Save As over it fails, and changes
+// nothing: the message names the file, the pane still shows the picture, and
+// once the file is free the same save goes through and writes every pixel.
 TEST(DocumentsUi, ASaveThatCannotSwapKeepsThePictureAndTheNextOneWritesIt) {
-  std::string dir;
-  tgafiles::Picture p = tgafiles::MakePicture(1900, 1500, 8);
-  Running r = StartOnPicture("docs_heldsave", "big.tga", p, &dir, "FileSaveMode, 0\nBackupFileExtension, \"BAK\"\n");
-  ASSERT_TRUE(r.frame);
+  const std::string dir = ui::MakeZadiriFolder("docs_heldsave");
+  tgafiles::Picture p = tgafiles::MakePicture(2600, 2000, 8);  // over twice as tall as the rows shown
   const std::string path = ui::JoinPath(dir, "big.tga");
+  ASSERT_TRUE(tgafiles::WriteFile(path, tgafiles::Encode(p, {})));
+  HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  Running r = StartIn(dir, "big.tga");
+  ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "big.tga (P)", ui::kStartWait);
   ASSERT_TRUE(child);
   HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
   ASSERT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }, ui::kStartWait));
 
-  HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveClose));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", path, -1, true));
   std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1, ui::kStartWait);
   CloseHandle(lock);
   ASSERT_EQ(boxes.size(), 1u);
@@ -389,7 +391,9 @@ TEST(DocumentsUi, ASaveThatCannotSwapKeepsThePictureAndTheNextOneWritesIt) {
   InvalidateRect(pane, nullptr, TRUE);
   EXPECT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }));
 
+  // Save and close: the image was opened read-only, so it asks for the name.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveClose));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", path, -1, true));
   EXPECT_TRUE(ui::WaitGone(child, ui::kStartWait));
   HWND box = ui::FindDialog(r.app.pid);
   EXPECT_FALSE(box) << ui::ReadMessageBox(box).caption << ": " << ui::ReadMessageBox(box).text;
