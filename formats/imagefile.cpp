@@ -293,8 +293,10 @@ int WriteImageRows(HWND window, ImageRecord *r, unsigned flags) {
   StatusProgress(window, r->Height);
   int rc = inPlace ? WriteChangedInPlace(window, r, drv, readFlags) : WriteAll(window, r, drv, readFlags);
   if (readFlags & GR_FIXEDBLOCK) BindRowBlock(window, nullptr, 0, 0);
-  // Every row of the window's image is in the file now.
-  if (rc == ZE_OK) ResetRowBlockFlags(image);
+  // In place, every row of the window's image is in its file now. A whole
+  // write goes to another file, which is the image's only once swapped in:
+  // the caller clears the marks then.
+  if (rc == ZE_OK && inPlace) ResetRowBlockFlags(image);
   StatusProgress(window, 0);
   if (rc != ZE_OK) ReportError(rc, NameOf(r));
   return rc;

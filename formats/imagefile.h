@@ -37,7 +37,9 @@ int ReadImageRows(HWND window, ImageRecord *record, unsigned flags);
 // set up by the save task, its driver created for writing), or with
 // WIR_INPLACE only the changed rows into the image's own file. 0, or the
 // failure already reported with the file's name. The caller finishes the
-// write (FinishWrite) unless in place.
+// write (FinishWrite) unless in place; in place the image's rows count as
+// saved afterwards, else the caller marks them so (ResetRowBlockFlags) once
+// the written file has become the image's.
 int WriteImageRows(HWND window, ImageRecord *record, unsigned flags);
 // What a file holds, by the route its registry record gives (id, or -1: the
 // path's extension): ZE_OK, the route's failure, or ZE_UNSUPPORTED when no

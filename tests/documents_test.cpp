@@ -2,6 +2,7 @@
 // windows made by CreateImageWindow, saved by the save task, the backup name
 // and the swap, the paint of a busy image, the close question, the list of
 // image windows, the recent-file menus and the information rows.
+#include "core/windows/document.h"
 #include "core/windows/imagewin.h"
 #include "core/display/screencache.h"
 #include "core/tasks/tasks.h"
@@ -45,15 +46,16 @@ void Destroy(HWND child) {
   Pump();
 }
 
-// Saves the window's image as a 24-bit Targa the way the save command hands
-// it to its task, on this thread.
-int RunSave(HWND child, int command, const std::string &target) {
+// Saves the window's image as a Targa (24-bit unless told, grey when 8-bit)
+// the way the save command hands it to its task, on this thread.
+int RunSave(HWND child, int command, const std::string &target, int bits = 24) {
   ImageRecord *r = WindowRecord(child);
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
   FileFormatRecord *so = (FileFormatRecord *)MemCalloc(1, sizeof(FileFormatRecord));
   *so = g_formatRegistry[FindFormatById(FMT_TARGA)];
   FillSaveOptionsFromImage(r, so);
-  so->MaxBits = 24;
+  so->MaxBits = bits;
+  if (bits == 8) so->Color = 0;
   char *path = (char *)MemCalloc(1, target.size() + 1);
   memcpy(path, target.c_str(), target.size());
   t->Window = r->Pane;
@@ -148,6 +150,92 @@ TEST(Documents, SaveAsWritesTheImageAndAFailedOneLeavesTheExistingFileWhole) {
   Destroy(child);
 }
 
+// An image backed by its own 32-bit file, with a memory budget so small that
+// most of its rows are only in that file: what a save does must never lose
+// them. A save whose swap fails (another program holds the file) changes
+// nothing: the image stays changed and every row readable, and the next save
+// writes it. A Save As to fewer bits keeps the pixels the image had, never
+// those of the poorer file.
+TEST(Documents, SavesOfAnImagePagedFromItsFileKeepItsPixels) {
+  taskimages::SpillSetup spill("docs_spill_paged");
+  tgafiles::Folder dir("docs_paged");
+  const int savedMode = g_FileSaveMode;
+  g_FileSaveMode = 0;
+  CopyText(g_BackupFileExtension, sizeof g_BackupFileExtension, "BAK");
+  struct Case {
+    const char *what;
+    bool held;  // another program holds the image's file while it saves
+    int command, bits;
+    const char *target;
+  } cases[] = {
+      {"save while held", true, CMD_FileSave, 32, "paged.tga"},
+      {"save as to grey", false, CMD_FileSaveAs, 8, "grey.tga"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    tgafiles::Picture p = tgafiles::MakePicture(64, 64, 17);
+    spill.Budget(2);  // two of its four bands
+    HWND child = MakeWindow(p);
+    ASSERT_TRUE(child);
+    ImageRecord *r = WindowRecord(child);
+    const std::string own = dir.path("paged.tga");
+    {
+      BoxCatcher boxes;
+      ASSERT_EQ(RunSave(child, CMD_FileSaveAs, own, 32), 0);
+    }
+    std::vector<uint8_t> expected = p.px;  // bottom row first, as the image keeps them
+    // One row changed, the rest read through so that bands leave for good.
+    tgafiles::Picture changed = tgafiles::MakePicture(64, 1, 99);
+    ASSERT_EQ(PutImageRows(r->Pane, changed.row(0), 0, 63, 5, PR_NOSCREEN), 0);
+    memcpy(&expected[(size_t)5 * 64 * 4], changed.row(0), 64 * 4);
+    taskimages::Image view{child, r->Pane, r, 64, 64, 4};
+    auto opaque = [](std::vector<uint8_t> v) {
+      for (size_t i = 3; i < v.size(); i += 4) v[i] = 0;
+      return v;
+    };
+    ASSERT_EQ(opaque(taskimages::Pixels(view)), opaque(expected));
+    int paged = 0;
+    for (int y = 0; y < 64; y++) paged += !(r->Store.RowFlags[y] & RF_PRESENT);
+    ASSERT_GT(paged, 0) << "every row stayed in memory: the budget does not bite";
+
+    const std::string target = dir.path(c.target);
+    DriverClose(r);  // as after every paint: the file is opened again when rows are read
+    HANDLE lock = c.held ? CreateFileA(own.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
+                         : INVALID_HANDLE_VALUE;
+    ASSERT_EQ(lock != INVALID_HANDLE_VALUE, c.held);
+    {
+      BoxCatcher boxes;
+      EXPECT_EQ(RunSave(child, c.command, target, c.bits), c.held ? ZE_REPORTED : 0);
+      Pump();
+      EXPECT_EQ(boxes.boxes().size(), c.held ? 1u : 0u);
+    }
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    std::vector<uint8_t> now = opaque(taskimages::Pixels(view));
+    if (c.held) {
+      EXPECT_TRUE(r->ImageState & IS_CHANGED);
+      EXPECT_EQ(now, opaque(expected));
+      EXPECT_FALSE(ui::FileExists(dir.path("paged.BAK")));
+      // Released, the same save goes through and writes what the image shows.
+      BoxCatcher boxes;
+      EXPECT_EQ(RunSave(child, c.command, target, c.bits), 0);
+      EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
+      EXPECT_FALSE(r->ImageState & IS_CHANGED);
+      tgafiles::Picture back = ReadTarga(target);
+      EXPECT_EQ(opaque(std::vector<uint8_t>(back.px.begin(), back.px.end())), opaque(expected));
+    } else {
+      EXPECT_STREQ(r->FileName, c.target);
+      EXPECT_EQ(now, opaque(expected)) << "rows came back from the grey file";
+    }
+    EXPECT_EQ(opaque(taskimages::Pixels(view)), opaque(expected));
+    spill.Budget(64);
+    Destroy(child);
+    DeleteFileA(own.c_str());
+    DeleteFileA(target.c_str());
+    DeleteFileA(dir.path("paged.BAK").c_str());
+  }
+  g_FileSaveMode = savedMode;
+}
+
 TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn) {
   taskimages::SpillSetup spill("docs_spill_backup");
   tgafiles::Folder dir("docs_backup");
@@ -229,6 +317,69 @@ TEST(Documents, SwapNamesTheFileItCouldNotMoveAndLeavesTheUsersFile) {
   EXPECT_EQ(ReadAll(final_), "new");
   EXPECT_EQ(ReadAll(written), "old");
   EXPECT_NE(std::string(name), written);
+}
+
+// The name a save writes through is made there and then, exclusively: two
+// saves into one folder never share one, and no file of that name that
+// someone else made is taken over or removed.
+TEST(Documents, TemporaryNamesBesideATargetAreCreatedAndDistinct) {
+  tgafiles::Folder dir("docs_temporary");
+  const std::string target = dir.path("picture.tga");
+  std::set<std::string> names;
+  for (int i = 0; i < 4; i++) {
+    std::string name = TemporaryBeside(target);
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(SameNoCase(PathFolder(name), PathFolder(target))) << name;
+    EXPECT_TRUE(SameNoCase(PathExtension(name), "tga")) << name;
+    EXPECT_TRUE(ui::FileExists(name)) << name << " is not reserved on disk";
+    EXPECT_TRUE(names.insert(name).second) << name << " given twice";
+  }
+}
+
+// Too many open files: another image's file is closed to make room, but never
+// one that its task is using at that moment; the closed image reads its rows
+// again on its own.
+TEST(Documents, ClosingAnotherImagesFileSparesOneItsTaskIsUsing) {
+  taskimages::SpillSetup spill("docs_spill_closeone");
+  tgafiles::Folder dir("docs_closeone");
+  tgafiles::Picture p = tgafiles::MakePicture(12, 9, 4);
+  HWND asking = MakeWindow(p), other = MakeWindow(p);
+  ASSERT_TRUE(asking && other);
+  ImageRecord *o = WindowRecord(other);
+  {
+    BoxCatcher boxes;
+    ASSERT_EQ(RunSave(other, CMD_FileSaveAs, dir.path("other.tga")), 0);
+  }
+  ASSERT_EQ(DriverReopen(o), 0);
+  ASSERT_NE(o->FileHandle, INVALID_HANDLE_VALUE);
+
+  // Its task holds the image's mutex on a thread of its own.
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr), held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread task([&] {
+    WaitForSingleObject(o->Mutex, INFINITE);
+    SetEvent(held);
+    WaitForSingleObject(go, INFINITE);
+    ReleaseMutex(o->Mutex);
+  });
+  WaitForSingleObject(held, INFINITE);
+  EXPECT_EQ(CloseOneImageFileHandle(WindowRecord(asking)->Pane), 0);
+  EXPECT_NE(o->FileHandle, INVALID_HANDLE_VALUE);
+  SetEvent(go);
+  task.join();
+  CloseHandle(go);
+  CloseHandle(held);
+
+  EXPECT_EQ(CloseOneImageFileHandle(WindowRecord(asking)->Pane), 1);
+  EXPECT_EQ(o->FileHandle, INVALID_HANDLE_VALUE);
+  std::vector<uint8_t> row(12 * 4);
+  EXPECT_EQ(DriverReadRows(o, row.data(), 0, 11, 3), ZE_SYSTEM);  // closed through the driver
+  EXPECT_EQ(DriverReopen(o), 0);
+  EXPECT_EQ(DriverReadRows(o, row.data(), 0, 11, 3), 0);
+  for (int x = 0; x < 12; x++)
+    EXPECT_EQ(memcmp(&row[(size_t)x * 4], p.row(3) + x * 4, 3), 0) << x;
+  DriverClose(o);
+  Destroy(asking);
+  Destroy(other);
 }
 
 TEST(Documents, ImagesWithoutPixelsOrRowsTooWideAreRefusedWithAMessage) {

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <dlgs.h>
 #include <fstream>
 #include <iterator>
 
@@ -58,10 +59,23 @@ int MismatchedSamples(HWND pane, const tgafiles::Picture &p) {
   return bad;
 }
 
-// Types a name into the open or save dialog and presses OK.
-bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name) {
+// The file types an open or save dialog offers, as its type list shows them.
+std::vector<std::string> OfferedTypes(HWND dlg) { return ui::ListItems(ui::FindChild(dlg, {.id = cmb1})); }
+
+// Types a name into the open or save dialog and presses OK: with `type`, the
+// type list's entry of that number is chosen first; with `replace`, the
+// question whether to replace the existing file is answered Yes.
+bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name, int type = -1,
+                      bool replace = false) {
   HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
   if (!dlg) return false;
+  if (type >= 0) {
+    HWND types = ui::FindChild(dlg, {.id = cmb1});
+    if (!types || SendMessageA(types, CB_SETCURSEL, type, 0) != type) return false;
+    // What the list tells its dialog when the user picks an entry.
+    for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
+      SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
+  }
   HWND edit = nullptr;
   for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
     if (ui::IsShown(w)) {
@@ -70,7 +84,12 @@ bool AnswerFileDialog(const Running &r, const std::string &title, const std::str
     }
   if (!edit) return false;
   SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+  if (!ui::PressButton(dlg, IDOK)) return false;
+  if (replace) {
+    HWND ask = ui::WaitDialog(r.app.pid, dlg);
+    if (!ask || !ui::PressButton(ask, IDYES)) return false;
+  }
+  return ui::WaitGone(dlg);
 }
 
 std::vector<ui::MessageBoxInfo> AnswerBoxes(const Running &r, int count, DWORD timeoutMs = ui::kWait) {
@@ -93,12 +112,13 @@ std::string HostPath(const std::string &path) {
   return p;
 }
 
-// The picture netpbm's tgatoppm reads from a Targa file (empty when it
-// cannot): run on the host through wine's start, the result left in a file.
-tgafiles::Picture ReadWithTgatoppm(const std::string &tga) {
-  const std::string out = tga + ".ppm";
+// The picture a netpbm converter to PPM (tgatoppm, bmptoppm, tifftopnm)
+// reads from a file (empty when it cannot): run on the host through wine's
+// start, the result left in a file.
+tgafiles::Picture ReadWithNetpbm(const std::string &file, const char *tool) {
+  const std::string out = file + ".ppm";
   DeleteFileA(out.c_str());
-  std::string cmd = "start.exe /unix /bin/sh -c \"tgatoppm '" + HostPath(tga) + "' > '" + HostPath(out) +
+  std::string cmd = "start.exe /unix /bin/sh -c \"" + std::string(tool) + " '" + HostPath(file) + "' > '" + HostPath(out) +
                     ".part' 2>/dev/null && mv '" + HostPath(out) + ".part' '" + HostPath(out) + "'\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
@@ -124,6 +144,7 @@ tgafiles::Picture ReadWithTgatoppm(const std::string &tga) {
   return p;
 }
 
+tgafiles::Picture ReadWithTgatoppm(const std::string &tga) { return ReadWithNetpbm(tga, "tgatoppm"); }
 
 void WriteIni(const std::string &dir, const std::string &lines) {
   std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << lines;
@@ -237,7 +258,9 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   Running r = StartOnPicture("docs_save", "picture.tga", p, &dir, "FileSaveMode, 0\nBackupFileExtension, \"BAK\"\n",
                              {.bits = 24, .rle = true});
   const std::string original = ui::JoinPath(dir, "picture.tga");
-  const std::string before = ReadAll(original);
+  // The bytes written, not read back: the load may hold the file right now.
+  const std::vector<uint8_t> encoded = tgafiles::Encode(p, {.bits = 24, .rle = true});
+  const std::string before(encoded.begin(), encoded.end());
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "picture.tga (1:1)");
   ASSERT_TRUE(child);
@@ -327,4 +350,143 @@ TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {
   EXPECT_EQ(texts[0].text, "Unexpected End of File");
   EXPECT_NE(texts[0].caption.find("broken.tga"), std::string::npos) << texts[0].caption;
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).size() == 1u; }));
+}
+
+// A picture too large to be read whole at open: most of its rows stay in its
+// file and are read from there when needed. Another program has the file
+// open and will not let it move: a Save As over it fails, and changes
+// nothing: the message names the file, the pane still shows the picture, and
+// once the file is free the same save goes through and writes every pixel.
+TEST(DocumentsUi, ASaveThatCannotSwapKeepsThePictureAndTheNextOneWritesIt) {
+  const std::string dir = ui::MakeZadiriFolder("docs_heldsave");
+  tgafiles::Picture p = tgafiles::MakePicture(2600, 2000, 8);  // over twice as tall as the rows shown
+  const std::string path = ui::JoinPath(dir, "big.tga");
+  ASSERT_TRUE(tgafiles::WriteFile(path, tgafiles::Encode(p, {})));
+  HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  Running r = StartIn(dir, "big.tga");
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "big.tga (P)", ui::kStartWait);
+  ASSERT_TRUE(child);
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }, ui::kStartWait));
+
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", path, -1, true));
+  std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1, ui::kStartWait);
+  CloseHandle(lock);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].caption.find("big.tga"), std::string::npos) << boxes[0].caption << ": " << boxes[0].text;
+  EXPECT_TRUE(ui::IsShown(child));
+  InvalidateRect(pane, nullptr, TRUE);
+  EXPECT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }));
+
+  // Save and close: the image was opened read-only, so it asks for the name.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveClose));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", path, -1, true));
+  EXPECT_TRUE(ui::WaitGone(child, ui::kStartWait));
+  HWND box = ui::FindDialog(r.app.pid);
+  EXPECT_FALSE(box) << ui::ReadMessageBox(box).caption << ": " << ui::ReadMessageBox(box).text;
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithTgatoppm(path), p));
+}
+
+// While a picture is open its file cannot be replaced or written by anyone
+// else (others may still read it), and a Save As from another window over
+// it is refused with a message: no window ever shows another file's pixels.
+// Closed, the file is free again.
+TEST(DocumentsUi, AnOpenPicturesFileCannotBeReplacedUnderIt) {
+  std::string dir;
+  tgafiles::Picture a = tgafiles::MakePicture(45, 31, 2), b = tgafiles::MakePicture(45, 31, 3);
+  Running r = StartOnPicture("docs_backing", "a.tga", a, &dir);
+  ASSERT_TRUE(r.frame);
+  const std::string pathA = ui::JoinPath(dir, "a.tga"), pathB = ui::JoinPath(dir, "b.tga");
+  ASSERT_TRUE(tgafiles::WriteFile(pathB, tgafiles::Encode(b, {})));
+  const std::string bytesA = ReadAll(pathA);
+  HWND childA = WaitImageChild(r, "a.tga (1:1)");
+  ASSERT_TRUE(childA);
+  HWND paneA = ui::FindChild(childA, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(paneA, a); }));
+
+  // Another program: reading works, writing and replacing do not.
+  HANDLE reader = CreateFileA(pathA.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  HANDLE writer = CreateFileA(pathA.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  const std::string other = ui::JoinPath(dir, "other.tga");
+  ASSERT_TRUE(tgafiles::WriteFile(other, tgafiles::Encode(b, {})));
+  EXPECT_FALSE(MoveFileExA(other.c_str(), pathA.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(ReadAll(pathA) == bytesA);
+
+  // The program itself: Save As from b's window over a is refused.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpen));
+  ASSERT_TRUE(AnswerFileDialog(r, "Open Image File", pathB));
+  HWND childB = WaitImageChild(r, "b.tga (1:1)");
+  ASSERT_TRUE(childB);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(childB, {.cls = "CHILDIMAGECLASS"}), b); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", pathA, -1, true));
+  ui::Screenshot(ui::WaitDialog(r.app.pid), "documents_backing.bmp");
+  std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The File Is Open In Another Image Window. Close That Window Or Save Under Another Name.");
+  EXPECT_TRUE(ReadAll(pathA) == bytesA);
+  EXPECT_EQ(ui::Text(childB), "b.tga (1:1)");
+  PostMessageA(childB, WM_CLOSE, 0, 0);  // unchanged: it closes without a question
+  ASSERT_TRUE(ui::WaitGone(childB));
+  InvalidateRect(paneA, nullptr, TRUE);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(paneA, a); }));
+
+  // Closed, its file is free.
+  PostMessageA(childA, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(ui::WaitGone(childA));
+  EXPECT_TRUE(ui::WaitUntil([&] { return MoveFileExA(other.c_str(), pathA.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; }));
+}
+
+// Save As offers the formats the program can write, and no others; a name
+// typed with the extension of one of them chooses it, whatever type the list
+// shows, and a name without one takes the chosen type's. The files written
+// are read by netpbm.
+TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
+  std::string dir;
+  tgafiles::Picture p = tgafiles::MakePicture(33, 21, 6);
+  Running r = StartOnPicture("docs_saveas_types", "picture.tga", p, &dir);
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "picture.tga (1:1)");
+  ASSERT_TRUE(child);
+  // The load task has let go of the image once its pixels show.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
+  const std::vector<std::string> offered = {
+      "Windows Bitmap (*.BMP)", "Dicomed DRAS (*.DRA)", "Amiga (*.IFF)", "Mask (*.MSK)", "Scitex CT (*.SCT)",
+      "Targa (*.TGA)", "Tiff (*.TIF)", "All Images", "All Files (*.*)"};
+  struct Case {
+    const char *typed, *written, *tool;
+  } cases[] = {
+      {"x.bmp", "x.bmp", "bmptoppm"},
+      {"y", "y.TIF", "tifftopnm"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+    HWND dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true});
+    ASSERT_TRUE(dlg);
+    std::vector<std::string> types = OfferedTypes(dlg);
+    std::string shown;
+    for (const std::string &t : types) shown += t + " | ";
+    EXPECT_EQ(types, offered) << shown;
+    int tiff = -1;
+    for (size_t i = 0; i < types.size(); i++)
+      if (types[i].rfind("Tiff", 0) == 0) tiff = (int)i;
+    ASSERT_GE(tiff, 0) << shown;
+    if (&c == &cases[0]) ui::Screenshot(dlg, "documents_saveas_types.bmp");
+    ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", ui::JoinPath(dir, c.typed), tiff));
+    const std::string written = ui::JoinPath(dir, c.written);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child).rfind(std::string(c.written) + " (", 0) == 0; }))
+        << ui::Text(child);
+    EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(written, c.tool), p));
+    EXPECT_FALSE(ui::FileExists(written + ".TIF"));
+  }
 }

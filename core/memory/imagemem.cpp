@@ -342,15 +342,55 @@ template <class Fn> static void ForEachImageWindow(Fn fn) {
 int CloseOneImageFileHandle(HWND window) {
   ImageRecord *self = WindowRecord(window);
   int closed = 0;
+  // Row readers go through an image's file under the image-memory lock and
+  // its task under the image's mutex: a file is closed only while neither
+  // can be using it, and through its driver, which then reopens it itself.
+  Locked<CritSec> lock(g_imageMemoryLock);
   ForEachImageWindow([&](HWND w) {
     ImageRecord *r = WindowRecord(w);
     if (!r || r == self || !r->FileHandle || r->FileHandle == INVALID_HANDLE_VALUE) return true;
-    CloseHandle(r->FileHandle);
+    if (!r->Mutex || WaitForSingleObject(r->Mutex, 0) != WAIT_OBJECT_0) return true;
+    DriverClose(r);
+    if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);  // no driver's
     r->FileHandle = INVALID_HANDLE_VALUE;
+    ReleaseMutex(r->Mutex);
     closed = 1;
     return false;
   });
   return closed;
+}
+
+// ---- Backing-file holds ----
+
+namespace {
+
+// While an image's rows may be read again from its file, the program holds
+// the file open: others may read it, but not write, rename or delete it, so
+// no image ever shows pixels of a file put in its place.
+struct FileHold {
+  const ImageRecord *image;
+  UniqueHandle file;
+};
+CritSec s_holdsLock;
+std::vector<FileHold> s_holds;
+
+}  // namespace
+
+void HoldImageFile(const ImageRecord *r) {
+  if (!r) return;
+  ReleaseImageFileHold(r);
+  if (!(r->ImageState & IS_HASFILE) || !r->FilePath[0]) return;
+  HANDLE h = CreateFileA(r->FilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;  // unheld: the image still works, as before a hold existed
+  Locked<CritSec> lock(s_holdsLock);
+  s_holds.push_back(FileHold{r, UniqueHandle(h)});
+}
+
+void ReleaseImageFileHold(const ImageRecord *r) {
+  Locked<CritSec> lock(s_holdsLock);
+  s_holds.erase(std::remove_if(s_holds.begin(), s_holds.end(), [&](const FileHold &f) { return f.image == r; }),
+                s_holds.end());
 }
 
 void DestroyImageMemory(HWND window) {
@@ -363,6 +403,7 @@ void DestroyImageMemory(HWND window) {
     FreeImageBands(r);
   }
   CreateImageMemory(r, 0);
+  ReleaseImageFileHold(r);
   if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) DriverClose(r);
   if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);
   r->FileHandle = INVALID_HANDLE_VALUE;

@@ -35,8 +35,16 @@ void DestroyImageMemory(HWND window);
 void FreeImageBands(ImageRecord *record);
 // After a save to the image's file: no band dirty, no row modified, image unchanged.
 void ResetRowBlockFlags(ImageRecord *record);
-// Closes the file of the first other image window whose file is open; 1 when one was closed.
+// Closes, through its driver, the file of the first other image window whose
+// file is open and that no task and no row reader is using; 1 when one was closed.
 int CloseOneImageFileHandle(HWND window);
+// Holds the file of an image that has one (IS_HASFILE) open for reading,
+// shared for reading only, so that no other program replaces, writes or
+// deletes it while the image's rows may be read from it; a hold already kept
+// is let go first. ReleaseImageFileHold lets go (before the program itself
+// writes or moves the file, and when the image closes). Any thread.
+void HoldImageFile(const ImageRecord *record);
+void ReleaseImageFileHold(const ImageRecord *record);
 // Shows image row y's columns x0..x1 through the zoom tables in the screen cache.
 void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y);
 // Bisection over a non-decreasing table: *index is the probed index; the

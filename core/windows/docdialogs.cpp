@@ -33,13 +33,29 @@ void NoStructBox(HWND owner) {
 
 int RegistryIndex(int format) { return format >= 0 ? FindFormatById(format) : -1; }
 
+// Whether the program itself can write files of the registry record: an
+// own driver with a write path.
+static bool CanWriteFormat(const FileFormatRecord &f) {
+  return (f.Flags & FF_OWNDRIVER) && !(f.Flags & FF_NOSAVE) &&
+         GetFormatDriver(f.FormatId).createWrite != DefaultFormatDriver().createWrite;
+}
+
 // The plain common dialogs stand in for the image file dialogs: the chosen
 // path and its format's registry index, or false when cancelled.
 bool AskFileName(HWND owner, bool save, const char *title, const char *initial, char *path, int *index) {
+  // Save offers only the formats that can be written today.
+  std::vector<FileFormatRecord> offered;
+  {
+    Locked<CritSec> lock(g_optionsLock);
+    offered.assign(g_formatRegistry, g_formatRegistry + FORMAT_RECORDS);
+  }
   int count = g_formatCount;
+  if (save)
+    for (int i = 0; i < count; i++)
+      if (!CanWriteFormat(offered[i])) offered[i].Flags |= FF_NOSAVE;
   std::vector<int> indexes(count + 1, -1);
-  uint32_t include = save ? (FF_OWNDRIVER | FF_LIBRARY) : FF_OPENABLE;
-  char *filter = BuildFormatFilter(g_formatRegistry, &count, indexes.data(), save ? FF_NOSAVE : FF_NOOPEN, include);
+  char *filter = BuildFormatFilter(offered.data(), &count, indexes.data(), save ? FF_NOSAVE : FF_NOOPEN,
+                                   save ? (uint32_t)FF_OWNDRIVER : (uint32_t)FF_OPENABLE);
   path[0] = 0;
   if (initial) CopyText(path, MAX_PATH, initial);
   OPENFILENAMEA of = {};
@@ -59,10 +75,11 @@ bool AskFileName(HWND owner, bool save, const char *title, const char *initial, 
   MemFree(filter);
   if (!ok) return false;
   int byName = FindFormatByExtension(PathExtension(path).c_str());
-  if (!save || chosen < 0) chosen = byName;
-  if (save && chosen >= 0 && byName != chosen && g_formatRegistry[chosen].Extensions) {
+  // A typed extension of a format that can be written chooses that format.
+  if (!save || chosen < 0 || (byName >= 0 && CanWriteFormat(offered[byName]))) chosen = byName;
+  if (save && chosen >= 0 && byName != chosen && offered[chosen].Extensions) {
     // The name gets the chosen format's first extension.
-    std::string ext = g_formatRegistry[chosen].Extensions;
+    std::string ext = offered[chosen].Extensions;
     ext = ext.substr(0, ext.find(';'));
     CopyText(path, MAX_PATH, (std::string(path) + "." + ext).c_str());
   }

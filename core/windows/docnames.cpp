@@ -53,24 +53,35 @@ void ReserveName(const std::string &name, bool on) {
   else s_namesInUse.erase(key);
 }
 
-bool IsOpenImageFile(const std::string &name) {
+bool IsOpenImageFile(const std::string &name, const ImageRecord *except) {
   for (HWND w : ListImageWindows()) {
     ImageRecord *o = WindowRecord(w);
-    if (o && (o->ImageState & IS_HASFILE) && SameNoCase(o->FilePath, name)) return true;
+    if (o && o != except && (o->ImageState & IS_HASFILE) && SameNoCase(o->FilePath, name)) return true;
   }
   return false;
 }
 
 // A fresh name in the folder of path with path's extension, for writing a
-// file that is swapped in afterwards.
+// file that is swapped in afterwards. The file is created here, exclusively:
+// the name is then ours alone, and whoever removes it removes only a file
+// the program made.
 std::string TemporaryBeside(const std::string &path) {
-  std::string folder = PathFolder(path);
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "zan", 0, temp)) return {};
-  DeleteFileA(temp);
+  const std::string folder = PathFolder(path);  // with its separator; empty: the current folder
   std::string ext = PathExtension(path);
-  std::string name = PathWithoutExtension(temp) + (ext.empty() ? "" : "." + ext);
-  return name;
+  const DWORD seed = GetTickCount() ^ (GetCurrentThreadId() << 8);
+  for (DWORD i = 0; i < 0x10000; i++) {
+    char part[16];
+    FormatText(part, sizeof part, "zan%04X", (unsigned)((seed + i) & 0xFFFF));
+    std::string name = folder + part + (ext.empty() ? "" : "." + ext);
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return name;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  SaveLastError(ZE_SYSTEM);
+  return {};
 }
 
 std::string ChooseBackupName(const char *path) {
@@ -86,9 +97,15 @@ std::string ChooseBackupName(const char *path) {
 
 int SafeRenameFile(const char *finalPath, char *writtenPath) {
   std::string temp = TemporaryBeside(finalPath);
-  if (temp.empty() || !MoveFileA(finalPath, temp.c_str())) {
+  if (temp.empty()) {
+    CopyText(writtenPath, MAX_PATH, finalPath);
+    return ZE_SYSTEM;
+  }
+  // Onto the empty file just made for it.
+  if (!MoveFileExA(finalPath, temp.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     SaveLastError(ZE_SYSTEM);
-    CopyText(writtenPath, MAX_PATH, temp.empty() ? finalPath : temp.c_str());
+    DeleteFileA(temp.c_str());
+    CopyText(writtenPath, MAX_PATH, finalPath);
     return ZE_SYSTEM;
   }
   if (!MoveFileA(writtenPath, finalPath)) {

@@ -217,6 +217,7 @@ int LoadImageTask(TaskRecord *t) {
   t->Window = pane;
   t->Image = r;
   drv.close(r);
+  HoldImageFile(r);  // its rows are read from it again whenever they are not in memory
   SetLoadFinishPending(r, true);
   ReleaseLoadHold(r);
   return ZE_OK;

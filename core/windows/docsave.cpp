@@ -31,6 +31,8 @@ namespace {
 const char kNameMissing[] = "The Image Name is Blank or Missing.";
 const char kMustSaveAs[] = "Image Must Be Saved Using The 'Save As' Command.";
 const char kCannotSave[] = "Image Type Is Unknown or Cannot Be Saved.";
+const char kBacksAnother[] =
+    "The File Is Open In Another Image Window. Close That Window Or Save Under Another Name.";
 
 }  // namespace
 
@@ -99,6 +101,12 @@ int FileSaveCommand(HWND pane, int command) {
     OptionBlock *o = Options();
     if (o) CopyText(o->fileName, sizeof o->fileName, name);
   }
+  if (IsOpenImageFile(name, r)) {
+    // Its rows may still be read from that file: replacing it would change
+    // the other image.
+    ErrorBox(pane, name, MB_OK | MB_ICONEXCLAMATION, "%s", kBacksAnother);
+    return 2;
+  }
   if (so.FormatId >= FMT_PLUGINSLOT) {
     RunPlugin(g_frame, so.PluginCommand, 1, name, nullptr);
     return 1;
@@ -131,6 +139,33 @@ int FileSaveCommand(HWND pane, int command) {
 }
 
 
+namespace {
+
+// The written file's header read back into a record of its own: the image
+// takes it over only once it has been read, so a failure leaves the image's
+// file, driver state and flags as they were. Null after reporting.
+ImageRecord *ReadBackSaved(const ImageRecord *img, const char *path, int format) {
+  ImageRecord *fresh = NewImageRecord();
+  if (!fresh) {
+    ReportError(ZE_NOMEM, path);
+    return nullptr;
+  }
+  fresh->Width = img->Width, fresh->Height = img->Height, fresh->PixelBytes = img->PixelBytes;
+  fresh->FormatId = format;
+  CopyText(fresh->FilePath, sizeof fresh->FilePath, path);
+  int rc = GetFormatDriver(format).openRead(path, fresh, img->PixelBytes, 0);
+  if (rc == ZE_OK) rc = GetFormatDriver(format).close(fresh);
+  if (rc != ZE_OK) {
+    FreeDriverState(fresh);
+    MemFree(fresh);
+    ReportError(rc, path);
+    return nullptr;
+  }
+  return fresh;
+}
+
+}  // namespace
+
 int SaveImageTask(TaskRecord *t) {
   const std::string target = (const char *)t->Data;
   MemFree(t->Data);
@@ -154,7 +189,9 @@ int SaveImageTask(TaskRecord *t) {
     return ZE_REPORTED;
   }
   if (!saveAs && saveMode == 1 && hasFile && !(img->ImageFlags & IF_NOINPLACE)) {
+    ReleaseImageFileHold(img);  // the rows go into the held file itself
     int rc = WriteImageRows(pane, img, WIR_INPLACE);
+    HoldImageFile(img);
     if (rc == ZE_OK) img->ImageState |= IS_HASFILE | IS_SAVEDONCE;
     MemFree(so);
     return rc == ZE_OK ? ZE_OK : ZE_REPORTED;  // the rows reported their own failure
@@ -174,6 +211,13 @@ int SaveImageTask(TaskRecord *t) {
   } else {
     saved = img;
   }
+  // What the image's own record was before the save: a save that fails
+  // leaves it so.
+  char oldPath[MAX_PATH], oldName[MAX_PATH];
+  CopyText(oldPath, sizeof oldPath, img->FilePath);
+  CopyText(oldName, sizeof oldName, img->FileName);
+  const uint32_t oldFlags = img->ImageFlags;
+  const int32_t oldFormat = img->FormatId, oldBits = img->BitsPerPixel;
   // Written under a name of its own and swapped in afterwards: the user's
   // file stays whole until the new one is complete.
   written = saveAs ? TemporaryBeside(target) : ChooseBackupName(img->FilePath);
@@ -182,7 +226,6 @@ int SaveImageTask(TaskRecord *t) {
     ReportError(ZE_SYSTEM, target.c_str());
   } else {
     ReserveName(written, true);
-    DeleteFileA(written.c_str());
   }
   char finalName[MAX_PATH];
   CopyText(finalName, sizeof finalName, PathFileName(target).c_str());
@@ -208,6 +251,14 @@ int SaveImageTask(TaskRecord *t) {
       if (g_FileSaveOrgHorz == 2) saved->ImageFlags |= IF_RIGHTORIGIN;
     }
     img->SavePair[0] = img->SavePair[1] = 100;
+  }
+  const bool cmyk = (img->ImageFlags & IF_CMYK) != 0;
+  const bool poorer = saved->BitsPerPixel < (cmyk ? 40 : 32);
+  if (poorer && saved != img) {
+    // Before any row is written: bands the write brings in must keep their
+    // pixels, since the file they would be read from again is to be poorer.
+    Locked<CritSec> lock(g_imageMemoryLock);
+    img->ImageFlags |= IF_SAVEDNOBACKING;
   }
   const FormatDriver &drv = GetFormatDriver(saved->FormatId);
   int rc = written.empty() ? ZE_REPORTED : ZE_OK;
@@ -242,9 +293,15 @@ int SaveImageTask(TaskRecord *t) {
     if (rc != ZE_OK) rc = ReportError(rc, img->FileName);
     else img->ImageFlags &= ~IF_FASTOPEN;
   }
+  bool swapped = false;
   if (rc == ZE_OK) {
-    DriverClose(img);
-    FreeDriverState(img);
+    // The image's own file is let go while it may move; the driver keeps its
+    // state, so its rows can still be read if the swap fails.
+    ReleaseImageFileHold(img);
+    {
+      Locked<CritSec> lock(g_imageMemoryLock);
+      DriverClose(img);
+    }
     char name[MAX_PATH];
     CopyText(name, sizeof name, written.c_str());
     const bool replaces = GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -253,48 +310,59 @@ int SaveImageTask(TaskRecord *t) {
       if (rc != ZE_OK) {
         ReportError(rc, name);
         rc = ZE_REPORTED;
-        written.clear();  // a failed swap deletes nothing
+        // Both files are where they were when the name given back is the
+        // target's: the written one is ours to remove. Else keep everything.
+        if (!SameNoCase(name, target)) written.clear();
       } else if (saveAs || saveMode == 1) {
         DeleteFileA(written.c_str());  // the previous file, under the written name now
       }
     } else if (!MoveFileA(written.c_str(), target.c_str())) {
       rc = ReportError(SaveLastError(ZE_SYSTEM), target.c_str());
     }
+    swapped = rc == ZE_OK;
   }
-  if (rc == ZE_OK) {
-    if (saveAs) {
+  ImageRecord *fresh = swapped ? ReadBackSaved(img, target.c_str(), saved->FormatId) : nullptr;
+  if (fresh) {
+    // The image takes the new file's header, keeping what the record knows
+    // better (aspect, resolution); readers page rows through the driver
+    // state under the image-memory lock.
+    uint32_t flags = fresh->ImageFlags | (img->ImageFlags & (IF_FASTOPEN | IF_NOBACKING));
+    if (fresh->BitsPerPixel == 8) flags |= so->Color == 1 ? IF_COLORMAPPED : IF_GREY;
+    if (OnRemovableDrive(target.c_str())) flags |= IF_NOBACKING;
+    if (fresh->BitsPerPixel < ((flags & IF_CMYK) ? 40 : 32)) flags |= IF_SAVEDNOBACKING;
+    {
+      Locked<CritSec> lock(g_imageMemoryLock);
+      DriverClose(img);
+      FreeDriverState(img);
+      img->DriverState = fresh->DriverState;
+      img->FileHandle = INVALID_HANDLE_VALUE;
+      img->ImageFlags = flags;
+      img->BitsPerPixel = fresh->BitsPerPixel;
+      img->Offset[0] = fresh->Offset[0], img->Offset[1] = fresh->Offset[1];
+      img->FormatId = fresh->FormatId;
       CopyText(img->FilePath, sizeof img->FilePath, target.c_str());
-      CopyText(img->FileName, sizeof img->FileName, finalName);
-      img->FormatId = saved->FormatId;
-    }
-    // Read the new file's header back, keeping what the record knows better.
-    int16_t ax = img->AspectX, ay = img->AspectY;
-    int32_t res0 = img->Resolution[0], res1 = img->Resolution[1];
-    uint32_t keep = img->ImageFlags & (IF_FASTOPEN | IF_NOBACKING);
-    img->ImageFlags = 0;
-    img->FileHandle = INVALID_HANDLE_VALUE;
-    int reopen = GetFormatDriver(img->FormatId).openRead(img->FilePath, img, img->PixelBytes, 0);
-    img->AspectX = ax, img->AspectY = ay, img->Resolution[0] = res0, img->Resolution[1] = res1;
-    if (reopen != ZE_OK) {
-      ReportError(reopen, img->FilePath);
-      rc = ZE_REPORTED;
-    } else {
-      GetFormatDriver(img->FormatId).close(img);
-      img->ImageFlags |= keep;
-      if (img->BitsPerPixel == 8) img->ImageFlags |= so->Color == 1 ? IF_COLORMAPPED : IF_GREY;
-      if (OnRemovableDrive(img->FilePath)) img->ImageFlags |= IF_NOBACKING;
-      if (img->BitsPerPixel < ((img->ImageFlags & IF_CMYK) ? 40 : 32)) img->ImageFlags |= IF_SAVEDNOBACKING;
-      HWND child = GetParent(pane);
-      SetWindowTextA(child, UpdateImageTitle(child));
+      if (saveAs) CopyText(img->FileName, sizeof img->FileName, finalName);
       img->ImageState |= IS_HASFILE | IS_SAVEDONCE;
-      img->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
-      result = ZE_OK;
     }
+    MemFree(fresh);
+    // Only now is every row in the image's own file.
+    ResetRowBlockFlags(img);
+    HWND child = GetParent(pane);
+    SetWindowTextA(child, UpdateImageTitle(child));
+    result = ZE_OK;
   }
   if (result != ZE_OK) {
-    if (!written.empty()) DeleteFileA(written.c_str());
-    if (!hasFile) img->FilePath[0] = 0;
+    {
+      Locked<CritSec> lock(g_imageMemoryLock);
+      img->ImageFlags = oldFlags;
+      img->FormatId = oldFormat;
+      img->BitsPerPixel = oldBits;
+      CopyText(img->FilePath, sizeof img->FilePath, oldPath);
+      CopyText(img->FileName, sizeof img->FileName, oldName);
+    }
+    if (!written.empty() && !swapped) DeleteFileA(written.c_str());
   }
+  HoldImageFile(img);  // the new file, or the old one again
   if (!written.empty()) ReserveName(written, false);
   StatusPrintf(status, "%s", "");
   if (saved && saved != img) MemFree(saved);

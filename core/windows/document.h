@@ -11,7 +11,8 @@ bool OnRemovableDrive(const char *path);
 // Names other saves are writing through right now.
 bool NameInUse(const std::string &name);
 void ReserveName(const std::string &name, bool on);
-bool IsOpenImageFile(const std::string &name);
+// Whether an image window other than except's shows the file name.
+bool IsOpenImageFile(const std::string &name, const ImageRecord *except = nullptr);
 // A fresh name in the folder of path with path's extension, for writing a
 // file that is swapped in afterwards; empty when none can be made.
 std::string TemporaryBeside(const std::string &path);
