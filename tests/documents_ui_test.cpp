@@ -65,6 +65,18 @@ std::vector<std::string> OfferedTypes(HWND dlg) { return ui::ListItems(ui::FindC
 // Types a name into the open or save dialog and presses OK: with `type`, the
 // type list's entry of that number is chosen first; with `replace`, the
 // question whether to replace the existing file is answered Yes.
+// Posts a command that opens a dialog titled title, as a user picks it from
+// the menu. A picture's pixels show while its load still holds the image, and
+// the command is refused until the load lets go: as a user would, pick it
+// again when nothing came up.
+bool CommandOpensDialog(const Running &r, int command, const char *title) {
+  for (int tries = 0; tries < 10; tries++) {
+    if (!ui::PostCommand(r.frame, command)) return false;
+    if (ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) return true;
+  }
+  return false;
+}
+
 bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name, int type = -1,
                       bool replace = false) {
   HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
@@ -185,7 +197,7 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
   HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
   HWND untitled = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "(untitled) (", .visible = true});
   ASSERT_TRUE(untitled);
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File"));
   const std::string named = ui::JoinPath(dir, "new.tga");
   ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", named));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(untitled).rfind("new.tga (", 0) == 0; })) << ui::Text(untitled);
@@ -269,7 +281,7 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, p); }));
 
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File"));
   const std::string copy = ui::JoinPath(dir, "copy.tga");
   ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", copy));
   EXPECT_TRUE(WaitImageChild(r, "copy.tga (1:1)"));
@@ -371,7 +383,7 @@ TEST(DocumentsUi, ASaveThatCannotSwapKeepsThePictureAndTheNextOneWritesIt) {
   HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
   ASSERT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }, ui::kStartWait));
 
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File"));
   ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", path, -1, true));
   std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1, ui::kStartWait);
   CloseHandle(lock);
@@ -427,7 +439,7 @@ TEST(DocumentsUi, AnOpenPicturesFileCannotBeReplacedUnderIt) {
   HWND childB = WaitImageChild(r, "b.tga (1:1)");
   ASSERT_TRUE(childB);
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(childB, {.cls = "CHILDIMAGECLASS"}), b); }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File"));
   ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", pathA, -1, true));
   ui::Screenshot(ui::WaitDialog(r.app.pid), "documents_backing.bmp");
   std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1);
@@ -470,7 +482,7 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.typed);
-    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+    ASSERT_TRUE(CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File"));
     HWND dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true});
     ASSERT_TRUE(dlg);
     std::vector<std::string> types = OfferedTypes(dlg);
