@@ -338,3 +338,82 @@ TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {
   EXPECT_NE(texts[0].caption.find("broken.tga"), std::string::npos) << texts[0].caption;
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).size() == 1u; }));
 }
+
+namespace {
+
+void Put16(std::vector<uint8_t> &v, unsigned x) { v.push_back((uint8_t)x), v.push_back((uint8_t)(x >> 8)); }
+void Put32(std::vector<uint8_t> &v, uint32_t x) { Put16(v, x & 0xFFFF), Put16(v, x >> 16); }
+
+// A 4x2 grey TIFF file whose one LZW strip holds a Clear code and then code
+// 511, which no table of a fresh strip has.
+std::vector<uint8_t> DamagedLzwTiff() {
+  const uint8_t strip[] = {0x80, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const struct {
+    uint16_t tag, type;
+    uint32_t value;
+  } entries[] = {{256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 5}, {262, 3, 1},
+                 {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 3, 2}, {279, 4, sizeof strip}};
+  std::vector<uint8_t> f = {'I', 'I', 42, 0};
+  Put32(f, 8);
+  Put16(f, 9);
+  for (const auto &e : entries) {
+    Put16(f, e.tag), Put16(f, e.type), Put32(f, 1);
+    if (e.type == 3) Put16(f, e.value), Put16(f, 0);
+    else Put32(f, e.value);
+  }
+  Put32(f, 0);
+  f.insert(f.end(), strip, strip + sizeof strip);
+  return f;
+}
+
+// A 2x2 bitmap of 16 bits per pixel (a form the reader does not take).
+std::vector<uint8_t> SixteenBitBitmap() {
+  std::vector<uint8_t> f = {'B', 'M'};
+  Put32(f, 54 + 8), Put32(f, 0), Put32(f, 54);
+  Put32(f, 40), Put32(f, 2), Put32(f, 2), Put16(f, 1), Put16(f, 16);
+  for (int i = 0; i < 6; i++) Put32(f, 0);
+  f.resize(f.size() + 8, 0x55);
+  return f;
+}
+
+}  // namespace
+
+// A file the reader refuses says why, in its own words, not "Image Type Is
+// Not Supported or Is Unknown": a damaged LZW strip (found while the rows are
+// read) and a bitmap of 16 bits per pixel (found at its header), each named
+// on the command line; no window is left.
+TEST(DocumentsUi, RefusedFilesNameTheirReason) {
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    const char *reason;
+  } cases[] = {
+      {"damaged.tif", DamagedLzwTiff(), "strip 0: LZW code 511 is neither in the table nor the next free code"},
+      {"deep.bmp", SixteenBitBitmap(), "Bitmaps of 16 bits per pixel are not supported."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = ui::MakeZadiriFolder("docs_reason");
+    ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, c.name), c.bytes));
+    Running r = StartIn(dir, c.name);
+    ASSERT_TRUE(r.frame);
+    HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
+    ASSERT_TRUE(box);
+    ui::MessageBoxInfo said = ui::ReadMessageBox(box);
+    if (&c == &cases[0]) {
+      ui::Pause(500);  // for the picture only: the box draws its text after it shows
+      ui::Screenshot(box, "documents_reason.bmp");
+    }
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+    const std::string ending = std::string("\n") + c.reason;
+    ASSERT_GE(said.text.size(), ending.size()) << said.text;
+    EXPECT_EQ(said.text.substr(said.text.size() - ending.size()), ending) << said.text;
+    EXPECT_NE(said.text.find(c.name), std::string::npos) << said.text;
+    EXPECT_EQ(said.text.find("Not Supported or Is Unknown"), std::string::npos) << said.text;
+    HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty(); }));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+    EXPECT_TRUE(r.app.WaitExit());
+  }
+}
