@@ -7,6 +7,7 @@
 #include "core/settings/settings.h"
 #include "formats/dib.h"
 #include "formats/drivers.h"
+#include "formats/fileio.h"
 #include "tests/support/tgafiles.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -239,6 +240,34 @@ TEST(OwnDrivers, ACreateThatFailsSaysWhyAndLeavesNoFileOrTheOlderOne) {
         EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
       }
     }
+}
+
+// Readers and writers over a driver's file buffer as many bytes as the
+// FileIOBufferSize setting says (which the settings keep within 32767 and
+// 16 MB); memory files keep the codecs' own size.
+TEST(OwnDrivers, FileBuffersTakeTheFileIOBufferSizeSetting) {
+  Folder folder("ownbuffer");
+  const std::string path = folder.path("buffer.bin");
+  ASSERT_TRUE(tgafiles::WriteFile(path, std::vector<uint8_t>(100, 7)));
+  UniqueHandle h(OpenFileHandle(path.c_str(), ZF_RDWR, 0));
+  ASSERT_TRUE(h);
+  const int32_t saved = g_FileIOBufferSize;
+  for (int32_t setting : {32767, 65520, 1 << 20, 16777216}) {
+    SCOPED_TRACE(setting);
+    g_FileIOBufferSize = setting;
+    FileIO f{h.get()};
+    CodecReader in;
+    in.init(f.io());
+    EXPECT_EQ(in.buf.size(), (size_t)setting);
+    CodecWriter out;
+    out.init(f.io());
+    EXPECT_EQ(out.buf.size(), (size_t)setting);
+  }
+  g_FileIOBufferSize = saved;
+  MemoryFile m;
+  CodecReader in;
+  in.init(m.io());
+  EXPECT_EQ(in.buf.size(), kCodecBufferMax);
 }
 
 // A Targa save keeps the author and comments of the Targa file the image was
