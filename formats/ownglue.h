@@ -215,6 +215,13 @@ struct OwnDriver {
       CodecClearError();
       int rc = Rehearse(path, r, callerBytes, held);
       if (rc != ZE_OK) {
+        // What the save options handed over is still the writer's to free.
+        if constexpr (requires(typename T::Writer *w, const typename T::Reader *h, FileFormatRecord *o) {
+                        T::Take(w, h, o);
+                      }) {
+          std::unique_ptr<typename T::Writer> unused(new (std::nothrow) typename T::Writer());
+          if (unused) T::Take(unused.get(), held, options);
+        }
         FreeDriverState(r);
         return OwnReport(r, path, rc);
       }
