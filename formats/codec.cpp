@@ -29,12 +29,14 @@ static int MemSeek(void *ctx, int64_t pos) {
 static int64_t MemTell(void *ctx) { return (int64_t)((MemoryFile *)ctx)->pos; }
 static int64_t MemSize(void *ctx) { return (int64_t)((MemoryFile *)ctx)->bytes.size(); }
 
-CodecIO MemoryFile::io() { return CodecIO{this, MemRead, MemWrite, MemSeek, MemTell, MemSize}; }
+CodecIO MemoryFile::io() { return CodecIO{this, MemRead, MemWrite, MemSeek, MemTell, MemSize, 0}; }
 
-// Gives a reader or writer its buffer: at least 16 bytes, at most kCodecBufferMax.
-static void SizeBuffer(std::vector<uint8_t> &buf, size_t bufferSize) {
+// Gives a reader or writer its buffer: the size asked, else the source's,
+// else kCodecBufferMax; at least 16 bytes, at most kCodecBufferLimit.
+static void SizeBuffer(std::vector<uint8_t> &buf, size_t bufferSize, const CodecIO &io) {
+  if (bufferSize == 0) bufferSize = io.bufferSize ? io.bufferSize : kCodecBufferMax;
   if (bufferSize < 16) bufferSize = 16;
-  if (bufferSize > kCodecBufferMax) bufferSize = kCodecBufferMax;
+  if (bufferSize > kCodecBufferLimit) bufferSize = kCodecBufferLimit;
   buf.assign(bufferSize, 0);
 }
 
@@ -49,7 +51,7 @@ static size_t TakeIntoBuffer(std::vector<uint8_t> &buf, size_t &used, const uint
 
 void CodecReader::init(const CodecIO &source, size_t bufferSize) {
   io = source;
-  SizeBuffer(buf, bufferSize);
+  SizeBuffer(buf, bufferSize, source);
   have = at = 0;
   base = io.tell ? io.tell(io.ctx) : 0;
   failed = false;
@@ -95,6 +97,24 @@ size_t CodecReader::read(void *out, size_t n) {
   return done;
 }
 
+size_t CodecReader::readAt(int64_t pos, void *out, size_t n) {
+  const bool inBuffer = pos >= base && pos + (int64_t)n <= base + (int64_t)have;
+  if (failed || inBuffer || pos == tell()) return seek(pos) ? read(out, n) : 0;
+  if (!io.seek || !io.read || io.seek(io.ctx, pos) != 0) {
+    failed = true;
+    memset(out, 0, n);
+    return 0;
+  }
+  size_t got = io.read(io.ctx, out, n);
+  base = pos + (int64_t)got;
+  have = at = 0;
+  if (got < n) {
+    failed = true;
+    memset((uint8_t *)out + got, 0, n - got);
+  }
+  return got;
+}
+
 bool CodecReader::skip(uint64_t n) {
   if (n <= have - at) {
     at += (size_t)n;
@@ -132,7 +152,7 @@ uint32_t CodecReader::be32() {
 
 void CodecWriter::init(const CodecIO &sink, size_t bufferSize) {
   io = sink;
-  SizeBuffer(buf, bufferSize);
+  SizeBuffer(buf, bufferSize, sink);
   used = 0;
   failed = false;
 }
@@ -199,7 +219,7 @@ void CodecConvertPixels(const uint8_t *src, int fromBytes, uint8_t *dst, int toB
 
 void CodecPatchWriter::init(const CodecIO &sink, size_t bufferSize) {
   io = sink;
-  SizeBuffer(buf, bufferSize);
+  SizeBuffer(buf, bufferSize, sink);
   used = 0;
   failed = false;
 }

@@ -18,6 +18,7 @@ struct CodecIO {
   int (*seek)(void *ctx, int64_t pos);                    // 0, or non-zero on failure
   int64_t (*tell)(void *ctx);
   int64_t (*size)(void *ctx);                             // -1 when unknown
+  size_t bufferSize = 0;  // the buffer readers and writers over it take by default; 0: kCodecBufferMax
 };
 
 // Memory-backed I/O for tests, fuzzing and in-memory files.
@@ -27,8 +28,10 @@ struct MemoryFile {
   CodecIO io();
 };
 
-// The largest buffered load of file data.
+// The buffered load of file data where the source names none, and the
+// largest that a buffer may be.
 constexpr size_t kCodecBufferMax = 65520;
+constexpr size_t kCodecBufferLimit = 16u << 20;
 
 // Buffered reader whose failure is sticky: after a short read every later read
 // yields zeros and failed() stays true, so a codec tests it once per row.
@@ -39,10 +42,15 @@ struct CodecReader {
   int64_t base = 0;  // file position of buf[0]
   bool failed = false;
 
-  void init(const CodecIO &source, size_t bufferSize = kCodecBufferMax);
+  // bufferSize 0: the source's bufferSize.
+  void init(const CodecIO &source, size_t bufferSize = 0);
   int64_t tell() const { return base + (int64_t)at; }
   bool seek(int64_t pos);
   size_t read(void *out, size_t n);  // short count at end of data (and sets failed)
+  // n bytes at pos: through the buffer when it holds them or pos continues
+  // the reading, else straight from the source without loading the buffer,
+  // so that scattered rows cost only their own bytes. As read() otherwise.
+  size_t readAt(int64_t pos, void *out, size_t n);
   bool skip(uint64_t n);
   uint8_t u8();
   uint16_t le16();
@@ -62,7 +70,7 @@ struct CodecWriter {
   size_t used = 0;
   bool failed = false;
 
-  void init(const CodecIO &sink, size_t bufferSize = kCodecBufferMax);
+  void init(const CodecIO &sink, size_t bufferSize = 0);
   void write(const void *data, size_t n);
   void u8(uint8_t v) { write(&v, 1); }
   void le16(uint16_t v);
@@ -91,7 +99,7 @@ struct CodecPatchWriter {
   size_t used = 0;
   bool failed = false;
 
-  void init(const CodecIO &sink, size_t bufferSize = kCodecBufferMax);
+  void init(const CodecIO &sink, size_t bufferSize = 0);
   void write(int64_t at, const void *data, size_t n);
   bool flush();
 };

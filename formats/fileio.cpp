@@ -2,12 +2,16 @@
 // image file for reading (read-write first, read-only shared as the fallback).
 #include "formats/fileio.h"
 #include "core/runtime/options.h"
+#include "core/settings/settings.h"
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
 // ReadFile and WriteFile take 32-bit counts: larger requests go in pieces.
 constexpr size_t kPiece = 1u << 30;
+
+std::atomic<int64_t> s_bytesRead{0};
 
 void Keep(FileIO *f) {
   DWORD e = GetLastError();
@@ -27,6 +31,7 @@ size_t Read(void *ctx, void *buf, size_t n) {
     done += got;
     if (got < want) break;  // end of the file
   }
+  s_bytesRead += (int64_t)done;
   return done;
 }
 
@@ -70,7 +75,13 @@ int64_t Size(void *ctx) {
 
 }  // namespace
 
-CodecIO FileIO::io() { return CodecIO{this, Read, Write, Seek, Tell, Size}; }
+// The FileIOBufferSize setting, within what a codec buffer may be.
+CodecIO FileIO::io() {
+  const size_t bytes = (size_t)std::clamp<int64_t>(g_FileIOBufferSize, 4096, (int64_t)kCodecBufferLimit);
+  return CodecIO{this, Read, Write, Seek, Tell, Size, bytes};
+}
+
+int64_t FileIOBytesRead() { return s_bytesRead.load(); }
 
 int FileIO::result(int codecResult) const {
   if (codecResult == ZE_OK || !error) return codecResult;

@@ -11,6 +11,7 @@ struct FileIO {
   DWORD error = 0;  // the system error of the first failing call, 0 when none
 
   // The byte source and sink over this handle; valid while the FileIO lives.
+  // Readers and writers over it buffer FileIOBufferSize bytes.
   CodecIO io();
   bool open() const { return handle && handle != INVALID_HANDLE_VALUE; }
   // A codec result as the program reports it: the codec's end-of-data or
@@ -18,6 +19,10 @@ struct FileIO {
   // of this file failed (the detail stays in CodecErrorText).
   int result(int codecResult) const;
 };
+
+// Bytes read through every FileIO of the process so far: what a measurement
+// of a driver's reads counts.
+int64_t FileIOBytesRead();
 
 // Opens a file for reading as the drivers do: read-write without sharing
 // first, else read-only shared for reading (*readOnly then set: the file could

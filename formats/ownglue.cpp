@@ -2,6 +2,7 @@
 // records, the read-only fallback, reporting files of the wrong format,
 // reserving room and the file-information tail.
 #include "formats/ownglue.h"
+#include <cstring>
 
 bool OwnBound(const OwnStateBase *s, const ImageRecord *r) { return s->file.open() && s->file.handle == r->FileHandle; }
 
@@ -45,12 +46,23 @@ int OwnCreateFile(OwnStateBase *s, ImageRecord *r, const char *path) {
 }
 
 int OwnOpenResult(const OwnStateBase *s, int rc, const char *path, const char *notText) {
-  if (rc == ZE_UNSUPPORTED && !s->file.error && notText) {
-    DebugPrintf("%s: %s", path, CodecErrorText());
-    ErrorBox(nullptr, nullptr, MB_OK, "%s %s", notText, path);
-    return ZE_REPORTED;
+  if (rc == ZE_UNSUPPORTED && !s->file.error) {
+    const char *why = CodecErrorText();
+    if (notText && (!why[0] || strncmp(why, notText, strlen(notText)) == 0)) {
+      DebugPrintf("%s: %s", path, why);
+      ErrorBox(nullptr, nullptr, MB_OK, "%s %s", notText, path);
+      return ZE_REPORTED;
+    }
+    return OwnReport(nullptr, path, rc);
   }
   return s->file.result(rc);
+}
+
+int OwnReport(const ImageRecord *r, const char *path, int rc) {
+  if (rc != ZE_UNSUPPORTED || !CodecErrorText()[0]) return rc;
+  const char *name = r && r->FileName[0] ? r->FileName : path ? path : "";
+  ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s\n%s", name, CodecErrorText());
+  return ZE_REPORTED;
 }
 
 int OwnReserve(const char *path, HANDLE h, uint64_t bytes) {
@@ -93,4 +105,24 @@ void OwnInfoTail(const char *path, HANDLE h, ImageFileInfo *info) {
 void OwnSaveOrigin(ImageRecord *r) {
   if (g_FileSaveOrgVert == 0) r->ImageFlags &= ~IF_TOPFIRST;
   if (g_FileSaveOrgHorz == 0) r->ImageFlags &= ~IF_RIGHTORIGIN;
+}
+
+CodecIO OwnNullSink::io() {
+  CodecIO io{};
+  io.ctx = this;
+  io.read = [](void *, void *, size_t) -> size_t { return 0; };
+  io.write = [](void *c, const void *, size_t n) -> size_t {
+    OwnNullSink *k = (OwnNullSink *)c;
+    k->pos += (int64_t)n;
+    if (k->pos > k->end) k->end = k->pos;
+    return n;
+  };
+  io.seek = [](void *c, int64_t at) -> int {
+    if (at < 0) return 1;
+    ((OwnNullSink *)c)->pos = at;
+    return 0;
+  };
+  io.tell = [](void *c) -> int64_t { return ((OwnNullSink *)c)->pos; };
+  io.size = [](void *c) -> int64_t { return ((OwnNullSink *)c)->end; };
+  return io;
 }

@@ -30,9 +30,15 @@ int OwnReopenFile(OwnStateBase *s, ImageRecord *r);
 // Creates the file for writing (replacing an old one) and binds it.
 int OwnCreateFile(OwnStateBase *s, ImageRecord *r, const char *path);
 // A codec's open result as the program reports it: a file that is not of the
-// format gets "%s %s" with `notText` and the path and becomes ZE_REPORTED;
-// without a text the caller reports ZE_UNSUPPORTED itself.
+// format (no reason, or a reason that starts with `notText`) gets "%s %s" with
+// `notText` and the path; any other refusal with a reason gets the path and
+// the reason (OwnReport); both become ZE_REPORTED.
 int OwnOpenResult(const OwnStateBase *s, int codecResult, const char *path, const char *notText);
+// A codec's refusal (ZE_UNSUPPORTED) with its reason in CodecErrorText is
+// shown as "name\nreason" and becomes ZE_REPORTED, so that the user learns
+// why instead of "Image Type Is Not Supported or Is Unknown"; name is the
+// record's file name, else path. Other results pass unchanged.
+int OwnReport(const ImageRecord *r, const char *path, int codecResult);
 // Reserves an uncompressed file's final size: ZE_DISKFULL when it cannot.
 int OwnReserve(const char *path, HANDLE h, uint64_t bytes);
 // The settings' resolution where the file has none.
@@ -55,6 +61,12 @@ int OwnReadHeader(const CodecIO &io, size_t bytes, Read read) {
     return ZE_NOMEM;
   }
 }
+// A byte sink that keeps nothing: writes are counted, seeks move the
+// position, reads give nothing. What a create is rehearsed into.
+struct OwnNullSink {
+  int64_t pos = 0, end = 0;
+  CodecIO io();
+};
 // Origin flags of a save into a format without origin fields: rows go top
 // first when `topFirst`, else as the save task set them; a horizontal origin
 // the save task did not set is dropped.
@@ -139,6 +151,7 @@ struct OwnDriver {
       FreeDriverState(r);
       return rc;
     }
+    CodecClearError();
     int rc = OwnOpenResult(s, T::Open(&s->rd, s->file.io(), wanted, path, mode), path, T::kNotText);
     if (rc != ZE_OK) return Fail(s, r, rc);
     T::Describe(s->rd, r);
@@ -163,12 +176,14 @@ struct OwnDriver {
   static int BeginRead(ImageRecord *r) {
     State *s = nullptr;
     if (int rc = Ready(r, &s)) return rc;
-    return s->file.result(T::BeginRead(&s->rd));
+    CodecClearError();
+    return OwnReport(r, r->FilePath, s->file.result(T::BeginRead(&s->rd)));
   }
   static int ReadNext(ImageRecord *r, uint8_t **row) {
     State *s = nullptr;
     if (int rc = Ready(r, &s)) return rc;
-    return s->file.result(T::ReadNext(&s->rd, row));
+    CodecClearError();
+    return OwnReport(r, r->FilePath, s->file.result(T::ReadNext(&s->rd, row)));
   }
   static int ReadRows(ImageRecord *r, uint8_t *dest, int first, int last, int row) {
     State *s = nullptr;
@@ -193,29 +208,62 @@ struct OwnDriver {
     if (!s) return ZE_NOMEM;
     T::Close(&s->rd);
     OwnCloseFile(s, r);
+    const typename T::Reader *held = fresh ? nullptr : &s->rd;
+    // Every check the codec makes (sizes, depths, forms) runs before the
+    // target is touched: a rehearsal of the create into a sink that keeps nothing.
+    {
+      CodecClearError();
+      int rc = Rehearse(path, r, callerBytes, held);
+      if (rc != ZE_OK) {
+        // What the save options handed over is still the writer's to free.
+        if constexpr (requires(typename T::Writer *w, const typename T::Reader *h, FileFormatRecord *o) {
+                        T::Take(w, h, o);
+                      }) {
+          std::unique_ptr<typename T::Writer> unused(new (std::nothrow) typename T::Writer());
+          if (unused) T::Take(unused.get(), held, options);
+        }
+        FreeDriverState(r);
+        return OwnReport(r, path, rc);
+      }
+    }
     s->wr.reset(new (std::nothrow) typename T::Writer());
     if (!s->wr) {
       FreeDriverState(r);
       return ZE_NOMEM;
     }
-    if constexpr (requires(typename T::Writer *w, const typename T::Reader *held, FileFormatRecord *o) {
-                    T::Take(w, held, o);
+    if constexpr (requires(typename T::Writer *w, const typename T::Reader *h, FileFormatRecord *o) {
+                    T::Take(w, h, o);
                   })
-      T::Take(s->wr.get(), fresh ? nullptr : &s->rd, options);
+      T::Take(s->wr.get(), held, options);
     if (int rc = OwnCreateFile(s, r, path)) {
       FreeDriverState(r);
       return rc;
     }
     uint64_t plain = 0;
+    CodecClearError();
     int rc = s->file.result(T::Create(s->wr.get(), s->file.io(), path, r, callerBytes, &plain));
     if (rc == ZE_OK && plain) rc = OwnReserve(path, s->file.handle, plain);
     if (rc != ZE_OK) {
       if (CodecErrorText()[0]) DebugPrintf("%s: %s", path, CodecErrorText());
       Fail(s, r, rc);
       DeleteFileA(path);  // a file the driver could not start is no use to anyone
-      return rc;
+      return OwnReport(r, path, rc);
     }
     return ZE_OK;
+  }
+  // The create of CreateWrite on copies of the record and a fresh writer,
+  // writing into nothing: the codec's verdict without a file.
+  static int Rehearse(const char *path, const ImageRecord *r, int callerBytes, const typename T::Reader *held) {
+    std::unique_ptr<typename T::Writer> w(new (std::nothrow) typename T::Writer());
+    std::unique_ptr<ImageRecord> copy(new (std::nothrow) ImageRecord(*r));
+    if (!w || !copy) return ZE_NOMEM;
+    if constexpr (requires(typename T::Writer *a, const typename T::Reader *h, FileFormatRecord *o) {
+                    T::Take(a, h, o);
+                  })
+      T::Take(w.get(), held, nullptr);
+    OwnNullSink sink;
+    uint64_t plain = 0;
+    return T::Create(w.get(), sink.io(), path, copy.get(), callerBytes, &plain);
   }
   static int BeginWrite(ImageRecord *r, uint8_t **row) {
     State *s = nullptr;
@@ -228,14 +276,16 @@ struct OwnDriver {
     State *s = nullptr;
     if (int rc = Ready(r, &s)) return rc;
     if (!s->wr) return ZE_NODRIVER;
-    int rc = s->file.result(T::WriteNext(s->wr.get()));
+    CodecClearError();
+    int rc = OwnReport(r, r->FilePath, s->file.result(T::WriteNext(s->wr.get())));
     if (row) *row = T::Buffer(s->wr.get());
     return rc;
   }
   static int FinishWrite(ImageRecord *r) {
     State *s = StateOf(r);
     if (!s || !s->wr) return ZE_NODRIVER;
-    int rc = OwnBound(s, r) ? s->file.result(T::Finish(s->wr.get())) : OwnNotOpen();
+    CodecClearError();
+    int rc = OwnBound(s, r) ? OwnReport(r, r->FilePath, s->file.result(T::Finish(s->wr.get()))) : OwnNotOpen();
     OwnCloseFile(s, r);
     FreeDriverState(r);
     return rc;

@@ -125,6 +125,7 @@ int CallerForm(int bytes) {
 // Form of colour-map entries of this size; -1 when not expandable.
 int MapEntryForm(int bits) {
   switch (bits) {
+    case 8: return kGrey8;  // one grey level per entry, as tgatoppm reads them
     case 15: return kRgb15;
     case 16: return kRgb16;
     case 24: return kBgr24;

@@ -152,9 +152,11 @@ uint32_t FlagsOf(const TiffImage &im) {
     f |= IF_COMPRESSED | IF_LZW | IF_NOBACKING | IF_NOINPLACE;
   else if (im.compression != kTifNone)
     f |= IF_COMPRESSED | IF_NOBACKING | IF_NOINPLACE;
-  // Orientations 5 to 8 (rows and columns exchanged) are read as 1.
+  // Orientations 5 to 8 (rows and columns exchanged): the driver turns the
+  // whole picture upright in memory, top row first; no row stays in the file.
   const int o = im.orientation;
   if (o == 1 || o == 2 || o > 4) f |= IF_TOPFIRST;
+  if (o > 4) f |= IF_NOBACKING | IF_NOINPLACE;
   if (o == 2 || o == 3) f |= IF_RIGHTORIGIN | IF_NOBACKING | IF_NOINPLACE;
   if (im.fillOrder == 2) f |= IF_NOBACKING | IF_NOINPLACE;
   return f;
@@ -320,7 +322,7 @@ int FetchPlaneRow(TiffReader *r, int plane, uint32_t row, uint8_t *dest, const u
   *out = dest;
   if (im.compression == kTifNone) {
     const int64_t pos = (int64_t)r->stripOffsets[strip] + (int64_t)inStrip * (int64_t)r->rowBytes;
-    if (r->in.seek(pos)) r->in.read(dest, r->rowBytes);
+    r->in.readAt(pos, dest, r->rowBytes);
     if (r->in.failed) {
       CodecSetError("the file ends inside row %u", row);
       return ZE_EOF;
@@ -411,7 +413,7 @@ int TiffReadHeader(TiffReader *r, const CodecIO &io) {
     if (order && Get16(h + 2, h[0] == 'M') == 43)
       CodecSetError("BigTIFF files are not supported");
     else
-      CodecSetError("the file does not start with a TIFF header");
+      CodecSetError("%s: the file does not start with a TIFF header", kTifNotTifText);
     return ZE_UNSUPPORTED;
   }
   TiffImage &im = r->image;

@@ -252,16 +252,97 @@ TEST(DocumentsUi, ExitDuringALoadEndsOnceTheLoadIsDone) {
   }
 }
 
+namespace {
+
+void Put16(std::vector<uint8_t> &v, unsigned x) { v.push_back((uint8_t)x), v.push_back((uint8_t)(x >> 8)); }
+void Put32(std::vector<uint8_t> &v, uint32_t x) { Put16(v, x & 0xFFFF), Put16(v, x >> 16); }
+
+// A 4x2 grey TIFF file whose one LZW strip holds a Clear code and then code
+// 511, which no table of a fresh strip has.
+std::vector<uint8_t> DamagedLzwTiff() {
+  const uint8_t strip[] = {0x80, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const struct {
+    uint16_t tag, type;
+    uint32_t value;
+  } entries[] = {{256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 5}, {262, 3, 1},
+                 {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 3, 2}, {279, 4, sizeof strip}};
+  std::vector<uint8_t> f = {'I', 'I', 42, 0};
+  Put32(f, 8);
+  Put16(f, 9);
+  for (const auto &e : entries) {
+    Put16(f, e.tag), Put16(f, e.type), Put32(f, 1);
+    if (e.type == 3) Put16(f, e.value), Put16(f, 0);
+    else Put32(f, e.value);
+  }
+  Put32(f, 0);
+  f.insert(f.end(), strip, strip + sizeof strip);
+  return f;
+}
+
+// The picture as an uncompressed RGB TIFF file, top row first, in one strip.
+std::vector<uint8_t> PlainTiff(const tgafiles::Picture &p) {
+  const uint32_t bps = 8 + 2 + 9 * 12 + 4, data = bps + 6;
+  const struct {
+    uint16_t tag, type;
+    uint32_t count, value;
+  } entries[] = {{256, 4, 1, (uint32_t)p.w}, {257, 4, 1, (uint32_t)p.h}, {258, 3, 3, bps}, {259, 3, 1, 1},
+                 {262, 3, 1, 2}, {273, 4, 1, data}, {277, 3, 1, 3}, {278, 4, 1, (uint32_t)p.h},
+                 {279, 4, 1, (uint32_t)(p.w * p.h * 3)}};
+  std::vector<uint8_t> f = {'I', 'I', 42, 0};
+  Put32(f, 8);
+  Put16(f, 9);
+  for (const auto &e : entries) {
+    Put16(f, e.tag), Put16(f, e.type), Put32(f, e.count);
+    if (e.type == 3 && e.count == 1) Put16(f, e.value), Put16(f, 0);
+    else Put32(f, e.value);
+  }
+  Put32(f, 0);
+  Put16(f, 8), Put16(f, 8), Put16(f, 8);
+  for (int y = p.h - 1; y >= 0; y--)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *s = p.row(y) + x * 4;
+      f.push_back(s[2]), f.push_back(s[1]), f.push_back(s[0]);
+    }
+  return f;
+}
+
+// A 2x2 bitmap of 16 bits per pixel (a form the reader does not take).
+std::vector<uint8_t> SixteenBitBitmap() {
+  std::vector<uint8_t> f = {'B', 'M'};
+  Put32(f, 54 + 8), Put32(f, 0), Put32(f, 54);
+  Put32(f, 40), Put32(f, 2), Put32(f, 2), Put16(f, 1), Put16(f, 16);
+  for (int i = 0; i < 6; i++) Put32(f, 0);
+  f.resize(f.size() + 8, 0x55);
+  return f;
+}
+
+}  // namespace
+
+// Targa and uncompressed TIFF files open fast (the file backs the image and
+// only the shown rows are read): the page zoom shows the right samples.
 TEST(DocumentsUi, ALargePictureOpensAtThePageZoomWithNearestSamples) {
-  std::string dir;
   tgafiles::Picture p = tgafiles::MakePicture(1900, 1500, 3);
-  Running r = StartOnPicture("docs_zoom", "big.tga", p, &dir);
-  ASSERT_TRUE(r.frame);
-  HWND child = WaitImageChild(r, "big.tga (P)", ui::kStartWait);
-  ASSERT_TRUE(child);
-  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
-  EXPECT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }, ui::kStartWait));
-  ui::Screenshot(r.frame, "documents_zoom.bmp");
+  const struct {
+    const char *name, *folder, *shot;
+    std::vector<uint8_t> bytes;
+  } files[] = {
+      {"big.tga", "docs_zoom", "documents_zoom.bmp", tgafiles::Encode(p, {})},
+      {"big.tif", "docs_zoom_tif", "documents_zoom_tif.bmp", PlainTiff(p)},
+  };
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.name);
+    std::string dir = ui::MakeZadiriFolder(f.folder);
+    ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, f.name), f.bytes));
+    Running r = StartIn(dir, f.name);
+    ASSERT_TRUE(r.frame);
+    HWND child = WaitImageChild(r, (std::string(f.name) + " (P)").c_str(), ui::kStartWait);
+    ASSERT_TRUE(child);
+    HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+    EXPECT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }, ui::kStartWait));
+    ui::Screenshot(r.frame, f.shot);
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+    EXPECT_TRUE(r.app.WaitExit());
+  }
 }
 
 TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
@@ -500,5 +581,45 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
         << ui::Text(child);
     EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(written, c.tool), p));
     EXPECT_FALSE(ui::FileExists(written + ".TIF"));
+  }
+}
+
+// A file the reader refuses says why, in its own words, not "Image Type Is
+// Not Supported or Is Unknown": a damaged LZW strip (found while the rows are
+// read) and a bitmap of 16 bits per pixel (found at its header), each named
+// on the command line; no window is left.
+TEST(DocumentsUi, RefusedFilesNameTheirReason) {
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    const char *reason;
+  } cases[] = {
+      {"damaged.tif", DamagedLzwTiff(), "strip 0: LZW code 511 is neither in the table nor the next free code"},
+      {"deep.bmp", SixteenBitBitmap(), "Bitmaps of 16 bits per pixel are not supported."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = ui::MakeZadiriFolder("docs_reason");
+    ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, c.name), c.bytes));
+    Running r = StartIn(dir, c.name);
+    ASSERT_TRUE(r.frame);
+    HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
+    ASSERT_TRUE(box);
+    ui::MessageBoxInfo said = ui::ReadMessageBox(box);
+    if (&c == &cases[0]) {
+      ui::Pause(500);  // for the picture only: the box draws its text after it shows
+      ui::Screenshot(box, "documents_reason.bmp");
+    }
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+    const std::string ending = std::string("\n") + c.reason;
+    ASSERT_GE(said.text.size(), ending.size()) << said.text;
+    EXPECT_EQ(said.text.substr(said.text.size() - ending.size()), ending) << said.text;
+    EXPECT_NE(said.text.find(c.name), std::string::npos) << said.text;
+    EXPECT_EQ(said.text.find("Not Supported or Is Unknown"), std::string::npos) << said.text;
+    HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty(); }));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+    EXPECT_TRUE(r.app.WaitExit());
   }
 }

@@ -3,7 +3,10 @@
 // place, the reopen that makes room by closing other images' files, and the
 // file-time text each information record keeps.
 #include "formats/imagefile.h"
+#include "core/display/view.h"
+#include "formats/fileio.h"
 #include "formats/tgacodec.h"
+#include "formats/tifcodec.h"
 #include "formats/tgadriver.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/taskimages.h"
@@ -58,8 +61,9 @@ std::vector<uint8_t> TargaFile(int w, int h, uint8_t descriptor) {
 }
 
 // An image window over the file, read whole into its row store as the open
-// task reads it; the driver's file closed afterwards.
-Image OpenImage(const std::string &path, unsigned flags = RIR_STORE, int result = 0) {
+// task reads it (with `paged`, shown at the page zoom of a new window, as the
+// open task lays it out); the driver's file closed afterwards.
+Image OpenImage(const std::string &path, unsigned flags = RIR_STORE, int result = 0, bool paged = false) {
   Image im = MakeImage(1, 1, 0, "in place");
   ImageRecord *r = im.r;
   CreateImageMemory(r, 0);
@@ -69,6 +73,10 @@ Image OpenImage(const std::string &path, unsigned flags = RIR_STORE, int result 
   EXPECT_EQ(drv.openRead(path.c_str(), r, 4, OPEN_BUFFERED), 0);
   im.width = r->Width, im.height = r->Height;
   EXPECT_EQ(CreateImageMemory(r, 1), 0);
+  if (paged) {
+    InitViewGeometry(r, 1);
+    BuildZoomMaps(r);
+  }
   EXPECT_EQ(ReadImageRows(im.pane, r, flags), result);
   r->ImageState |= IS_HASFILE;
   drv.close(r);
@@ -112,6 +120,52 @@ TEST(ImageFileRead, EveryOriginGivesTheBottomRowFirstLeftToRight) {
       DestroyImage(im);
       DeleteFileA(path.c_str());
     }
+}
+
+// Fast open of a large uncompressed TIFF file reads the rows the page zoom
+// shows and no others: a small part of the file (counted at the file layer),
+// while every row still reads right from the file that backs the image.
+TEST(ImageFileRead, FastOpenOfAnUncompressedTiffReadsOnlyTheShownRows) {
+  SpillSetup spill("imagefile_fasttiff");
+  const int W = 600, H = 4000;
+  auto pixel = [](int fileRow, int x, uint8_t *p) {
+    p[0] = (uint8_t)(fileRow * 7 + x), p[1] = (uint8_t)(fileRow >> 3), p[2] = (uint8_t)(x * 3 + fileRow);
+  };
+  MemoryFile m;
+  {
+    TiffWriter w;
+    TiffWriteParams p;
+    p.width = W, p.height = H, p.bitsPerPixel = 24, p.callerBytes = 3, p.topFirst = true;
+    ASSERT_EQ(TiffCreateWrite(&w, m.io(), p), ZE_OK);
+    std::vector<uint8_t> row((size_t)W * 3);
+    for (int i = 0; i < H; i++) {
+      for (int x = 0; x < W; x++) pixel(i, x, &row[(size_t)x * 3]);
+      ASSERT_EQ(TiffWritePixelRows(&w, row.data(), 1), ZE_OK);
+    }
+    ASSERT_EQ(TiffFinishWrite(&w), ZE_OK);
+  }
+  const std::string path = TempPath("fastopen_test.tif");
+  ASSERT_TRUE(WriteBytes(path, m.bytes));
+  const int64_t before = FileIOBytesRead();
+  Image im = OpenImage(path, RIR_STORE | RIR_FASTOPEN, 0, true);
+  const int64_t read = FileIOBytesRead() - before;
+  ASSERT_GT(im.r->MapCountY, 0);
+  ASSERT_LT(im.r->MapCountY, H / 4) << "the page zoom shows every row";
+  for (int y = 0; y < H; y++) ASSERT_FALSE(im.r->Store.RowFlags[y] & RF_PRESENT) << "row " << y << " was stored";
+  // The shown rows, the header and the strip tables; never the whole file.
+  EXPECT_LT(read, (int64_t)m.bytes.size() / 4) << "of " << m.bytes.size() << " bytes";
+  std::vector<uint8_t> row((size_t)W * 4);
+  for (int y = 0; y < H; y += 37) {
+    ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, W - 1, y, GR_NOUNDO), 0);
+    for (int x = 0; x < W; x++) {
+      uint8_t p[3];
+      pixel(H - 1 - y, x, p);
+      ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]), std::vector<uint8_t>(p, p + 3))
+          << x << "," << y;
+    }
+  }
+  DestroyImage(im);
+  DeleteFileA(path.c_str());
 }
 
 // With no image memory to be had, a file that may back the image is left to

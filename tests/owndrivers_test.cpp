@@ -7,6 +7,7 @@
 #include "core/settings/settings.h"
 #include "formats/dib.h"
 #include "formats/drivers.h"
+#include "formats/fileio.h"
 #include "tests/support/tgafiles.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -191,30 +192,82 @@ TEST(OwnDrivers, OtherFilesAreRefused) {
   }
 }
 
-// A create the format cannot take fails, frees the state and leaves no file:
-// an RGB image as Scitex CT (CMYK only), an image too wide for DRAS, a depth
-// Targa files are not written in.
-TEST(OwnDrivers, ACreateThatFailsLeavesNoFile) {
+// A create the format cannot take fails with its reason shown, frees the
+// state and leaves no file, and a file already of that name as it was: an
+// RGB image as Scitex CT (CMYK only), an image too wide for DRAS, a depth
+// Targa files are not written in, CMYK rows into a bitmap.
+TEST(OwnDrivers, ACreateThatFailsSaysWhyAndLeavesNoFileOrTheOlderOne) {
   Folder folder("ownnocreate");
   struct Case {
     const char *name;
-    int id, width, bits;
+    int id, width, bits, callerBytes;
     uint32_t flags;
+    const char *says;
   } cases[] = {
-      {"rgb.sct", FMT_SCITEX, 10, 32, 0}, {"wide.dra", FMT_DRAS, 40000, 24, 0}, {"deep.tga", FMT_TARGA, 10, 12, 0}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    Record rec;
-    ImageRecord *r = rec.r;
-    r->FormatId = c.id;
-    r->Width = c.width, r->Height = 3, r->BitsPerPixel = c.bits, r->ImageFlags = c.flags;
-    r->PixelBytes = 4;
-    const std::string path = folder.path(c.name);
-    EXPECT_NE(GetFormatDriver(c.id).createWrite(path.c_str(), r, 4, nullptr), ZE_OK);
-    EXPECT_EQ(r->DriverState, nullptr);
-    EXPECT_EQ(r->FileHandle, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+      {"rgb.sct", FMT_SCITEX, 10, 32, 4, 0, "Scitex CT files hold CMYK images only."},
+      {"wide.dra", FMT_DRAS, 40000, 24, 4, 0, "A DRAS image of 40000x3 pixels cannot be written."},
+      {"deep.tga", FMT_TARGA, 10, 12, 4, 0, "Targa: 12-bit files are not written"},
+      {"cmyk.bmp", FMT_BMP, 10, 32, 5, IF_CMYK, "Rows of 5 bytes per pixel cannot be written to a bitmap."},
+  };
+  static std::string shown;
+  const std::vector<uint8_t> older = {'o', 'l', 'd', 'e', 'r'};
+  for (bool exists : {false, true})
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (exists ? " over an older file" : ""));
+      Record rec;
+      ImageRecord *r = rec.r;
+      r->FormatId = c.id;
+      r->Width = c.width, r->Height = 3, r->BitsPerPixel = c.bits, r->ImageFlags = c.flags;
+      r->PixelBytes = c.callerBytes;
+      const std::string path = folder.path(c.name);
+      DeleteFileA(path.c_str());
+      if (exists) {
+        ASSERT_TRUE(tgafiles::WriteFile(path, older));
+      }
+      shown.clear();
+      SetMessageSink([](const char *, UINT, const char *text) {
+        shown += text;
+        return IDOK;
+      });
+      EXPECT_EQ(GetFormatDriver(c.id).createWrite(path.c_str(), r, c.callerBytes, nullptr), ZE_REPORTED);
+      SetMessageSink(nullptr);
+      EXPECT_EQ(shown, path + "\n" + c.says);
+      EXPECT_EQ(r->DriverState, nullptr);
+      EXPECT_EQ(r->FileHandle, INVALID_HANDLE_VALUE);
+      if (exists) {
+        EXPECT_EQ(tgafiles::ReadFile(path), older);
+      } else {
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+      }
+    }
+}
+
+// Readers and writers over a driver's file buffer as many bytes as the
+// FileIOBufferSize setting says (which the settings keep within 32767 and
+// 16 MB); memory files keep the codecs' own size.
+TEST(OwnDrivers, FileBuffersTakeTheFileIOBufferSizeSetting) {
+  Folder folder("ownbuffer");
+  const std::string path = folder.path("buffer.bin");
+  ASSERT_TRUE(tgafiles::WriteFile(path, std::vector<uint8_t>(100, 7)));
+  UniqueHandle h(OpenFileHandle(path.c_str(), ZF_RDWR, 0));
+  ASSERT_TRUE(h);
+  const int32_t saved = g_FileIOBufferSize;
+  for (int32_t setting : {32767, 65520, 1 << 20, 16777216}) {
+    SCOPED_TRACE(setting);
+    g_FileIOBufferSize = setting;
+    FileIO f{h.get()};
+    CodecReader in;
+    in.init(f.io());
+    EXPECT_EQ(in.buf.size(), (size_t)setting);
+    CodecWriter out;
+    out.init(f.io());
+    EXPECT_EQ(out.buf.size(), (size_t)setting);
   }
+  g_FileIOBufferSize = saved;
+  MemoryFile m;
+  CodecReader in;
+  in.init(m.io());
+  EXPECT_EQ(in.buf.size(), kCodecBufferMax);
 }
 
 // A Targa save keeps the author and comments of the Targa file the image was

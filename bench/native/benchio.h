@@ -39,7 +39,7 @@ int64_t FdSize(void *c) {
   struct stat s;
   return fstat(((Fd *)c)->fd, &s) == 0 ? (int64_t)s.st_size : -1;
 }
-CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, FdSize}; }
+CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, FdSize, 0}; }
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 

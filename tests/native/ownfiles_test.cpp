@@ -310,7 +310,8 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
 }
 
 // Cut and damaged files of every format: zconv ends with status 1 and a
-// message, never a crash, and leaves no output; refused headers name why.
+// message, never a crash, and leaves no output; every refusal names its
+// reason, never "Image Type Is Not Supported or Is Unknown".
 TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
   if (!HaveTools()) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
   REQUIRE_WINE();
@@ -323,6 +324,7 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
                        "tiffcp -c lzw:2 -r 3 plain.tif lzw.tif && tiffcp -c packbits -p separate plain.tif pb.tif && " +
                        "ppmtobmp -bpp 24 rgb.ppm > b24.bmp && ppmtobmp -bpp 8 c40.ppm > b8.bmp && " +
                        "ppmtoilbm c40.ppm > c.iff && ppmtoilbm -24force -nocompress rgb.ppm > n.iff && " +
+                       "ppmtoilbm -ham6 rgb.ppm > ham.iff && " +
                        "pnmtotiff bw.pbm > bw.tif && tiffcp -c g4 bw.tif g4.tif && tiffcp -c g3 bw.tif g3.tif && " +
                        m + "rgb.ppm -depth 16 d16.tif && " + m + "rgb.ppm -compress Zip zip.tif && " + m +
                        "c40.ppm -type Palette -compress RLE BMP3:rle.bmp && " + m +
@@ -365,16 +367,22 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
   broken.push_back({t.path("zip.tif"), "Deflate", "Not Supported"});
   broken.push_back({t.path("d16.tif"), "16 bits per sample", "16 bits per sample"});
   broken.push_back({patched("plain.tif", "nottif.tif", 0, {'I', 'X'}), "no TIFF header", "This Is Not a TIF Type Image"});
-  broken.push_back({t.path("rle.bmp"), "run-length bitmap", "This Is Not a BMP Type Image"});
-  broken.push_back({patched("b24.bmp", "bits.bmp", 28, {13, 0}), "13 bits", "This Is Not a BMP Type Image"});
-  broken.push_back({patched("c.iff", "form.iff", 8, {'P', 'B', 'M', ' '}), "a PBM form", kNotSupported});
-  broken.push_back({patched("x.dra", "sig.dra", 0, {'D', 'R', 'A', 'Z'}), "DRAS signature", kNotSupported});
-  broken.push_back({patched("x.dra", "five.dra", 16, {5, 0}), "DRAS with 5 channels", kNotSupported});
-  broken.push_back({patched("x.dra", "wide.dra", 10, {0, 0}), "DRAS width 0", kNotSupported});
-  broken.push_back({patched("x.sct", "ct.sct", 80, {'X', 'T'}), "no CT mark", kNotSupported});
-  broken.push_back({patched("x.sct", "zero.sct", 1068, std::vector<uint8_t>(12, '0')), "Scitex width 0", kNotSupported});
+  broken.push_back({patched("b24.bmp", "no.bmp", 14, {99, 0, 0, 0}), "header size 99", "This Is Not a BMP Type Image"});
+  broken.push_back({t.path("rle.bmp"), "run-length bitmap", "Run-length compressed bitmaps are not supported"});
+  broken.push_back({patched("b24.bmp", "bits.bmp", 28, {13, 0}), "13 bits", "Bitmaps of 13 bits per pixel"});
+  broken.push_back({patched("b24.bmp", "b16.bmp", 28, {16, 0}), "16 bits", "Bitmaps of 16 bits per pixel"});
+  // The strip's first code stays Clear (256); the next is 511, which a fresh table lacks.
+  broken.push_back({patched("lzw.tif", "badlzw.tif", 9, {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "a corrupt LZW strip",
+                    "LZW code 511"});
+  broken.push_back({t.path("ham.iff"), "hold-and-modify", "Hold-and-modify ILBM pictures are not supported"});
+  broken.push_back({patched("c.iff", "form.iff", 8, {'P', 'B', 'M', ' '}), "a PBM form", "No ILBM picture"});
+  broken.push_back({patched("x.dra", "sig.dra", 0, {'D', 'R', 'A', 'Z'}), "DRAS signature", "\"DRAS A\""});
+  broken.push_back({patched("x.dra", "five.dra", 16, {5, 0}), "DRAS with 5 channels", "DRAS files with 5 channels"});
+  broken.push_back({patched("x.dra", "wide.dra", 10, {0, 0}), "DRAS width 0", "The DRAS image's size 0x17"});
+  broken.push_back({patched("x.sct", "ct.sct", 80, {'X', 'T'}), "no CT mark", "not a Scitex CT file"});
+  broken.push_back({patched("x.sct", "zero.sct", 1068, std::vector<uint8_t>(12, '0')), "Scitex width 0", "Scitex CT"});
   broken.push_back({patched("x.sct", "neg.sct", 1056, {'-', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1', '7'}),
-                    "Scitex height -17", kNotSupported});
+                    "Scitex height -17", "Scitex CT"});
 
   std::vector<std::string> commands;
   for (const Broken &b : broken) commands.push_back(Command(Quote(b.path) + " " + Quote(b.path + ".ppm"), b.path));
@@ -384,7 +392,10 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
     Result z = ResultOf(b.path);
     EXPECT_EQ(z.rc, 1) << z.err;
     EXPECT_FALSE(z.err.empty());
-    if (!b.says.empty()) EXPECT_NE(z.err.find(b.says), std::string::npos) << z.err;
+    // The message itself names the reason: zconv's closing "detail:" line does not count.
+    const std::string message = z.err.substr(0, z.err.find("\ndetail: "));
+    if (!b.says.empty()) EXPECT_NE(message.find(b.says), std::string::npos) << z.err;
+    EXPECT_EQ(message.find(kNotSupported), std::string::npos) << z.err;
     EXPECT_EQ(z.err.find("System Error"), std::string::npos) << z.err;
     EXPECT_FALSE(FileExists(b.path + ".ppm"));
   }
@@ -431,5 +442,105 @@ TEST(OwnFilesThroughZconv, LargePicturesThroughASmallBudget) {
     PnmImage ours;
     ASSERT_TRUE(ReadPnm(p + ".fast.ppm", &ours));
     EXPECT_TRUE(SamePicture(ours, ref));
+  }
+}
+
+// zconv writes as the program saves, into a new file that takes the output's
+// name only when complete: a conversion the output's format refuses leaves
+// an older file of that name as it was and says why, and a picture read with
+// fast open (its file backing the image) may be written over its own file.
+TEST(OwnFilesThroughZconv, AFailedConversionLeavesTheOutputAsItWasAndTheInputMayBeTheOutput) {
+  if (!HaveTools()) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
+  REQUIRE_WINE();
+  TempFolder t("zadiri-ownkeep");
+  ASSERT_TRUE(WritePnm(t.path("big.ppm"), MakeTestImage(1000, 777, 3, 0, 9)));
+  ASSERT_EQ(RunCommand("cd " + Quote(t.dir) + " && pnmtotiff -truecolor big.ppm > t0.tif && " +
+                       "tiffcp -c none -r 16 t0.tif same.tif && ppmtobmp -bpp 24 big.ppm > same.bmp && " +
+                       "ppmtobmp -bpp 24 big.ppm > rgb.bmp && " + kMagick +
+                       " big.ppm -colorspace CMYK cmyk.tif 2>/dev/null"),
+            0);
+  const std::vector<uint8_t> older = {'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'f', 'i', 'l', 'e'};
+  struct Refused {
+    const char *in, *out, *says;
+  } refused[] = {
+      {"cmyk.tif", "keep.bmp", "Rows of 5 bytes per pixel cannot be written to a bitmap"},
+      {"rgb.bmp", "keep.sct", "Scitex CT files hold CMYK images only"},
+  };
+  std::vector<std::string> commands;
+  for (const Refused &c : refused) {
+    ASSERT_TRUE(WriteFileBytes(t.path(c.out), older));
+    commands.push_back(Command(Quote(t.path(c.in)) + " " + Quote(t.path(c.out)), t.path(c.out)));
+  }
+  for (const char *same : {"same.tif", "same.bmp"})
+    commands.push_back(Command("-budget 1 -fast " + Quote(t.path(same)) + " " + Quote(t.path(same)), t.path(same)));
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+
+  for (const Refused &c : refused) {
+    SCOPED_TRACE(c.out);
+    Result z = ResultOf(t.path(c.out));
+    EXPECT_EQ(z.rc, 1) << z.err;
+    const std::string message = z.err.substr(0, z.err.find("\ndetail: "));
+    EXPECT_NE(message.find(c.says), std::string::npos) << z.err;
+    EXPECT_EQ(message.find("Image Type Is Not Supported or Is Unknown"), std::string::npos) << z.err;
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadFileBytes(t.path(c.out), &now)) << "the older file is gone";
+    EXPECT_EQ(now, older);
+  }
+  PnmImage ref;
+  ASSERT_TRUE(ReadPnm(t.path("big.ppm"), &ref));
+  for (const char *same : {"same.tif", "same.bmp"}) {
+    SCOPED_TRACE(same);
+    Result z = ResultOf(t.path(same));
+    ASSERT_EQ(z.rc, 0) << z.err;
+    const std::string reader = std::string(same).find(".tif") != std::string::npos ? "tifftopnm " : "bmptopnm ";
+    ASSERT_EQ(RunCommand(reader + Quote(t.path(same)) + " > " + Quote(t.path(same) + ".ppm") + " 2>/dev/null"), 0);
+    PnmImage back;
+    ASSERT_TRUE(ReadPnm(t.path(same) + ".ppm", &back));
+    EXPECT_TRUE(SamePicture(back, ref));
+  }
+  // Nothing of the runs' own is left beside the outputs.
+  EXPECT_NE(RunCommand("ls " + Quote(t.dir) + " | grep -q '^~zcv'"), 0);
+}
+
+// Every Orientation gives the picture tifftopnm gives: 5 to 8 exchange rows
+// and columns (a 61x37 picture shows 37 wide and 61 high), whether rows are
+// read in turn or with fast open (the picture then never pages from its file).
+// tifftopnm reads row by row (-byrow): its whole-picture path scrambles
+// pictures whose rows and columns are exchanged, where ImageMagick's
+// -auto-orient agrees with -byrow.
+TEST(OwnFilesThroughZconv, EveryOrientationReadsAsTifftopnmReadsIt) {
+  if (!HaveTools() || !HaveTool("tiffset")) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
+  REQUIRE_WINE();
+  TempFolder t("zadiri-ownorient");
+  ASSERT_TRUE(WritePnm(t.path("rgb.ppm"), MakeTestImage(61, 37, 3, 0, 21)));
+  ASSERT_TRUE(WritePnm(t.path("grey.pgm"), MakeTestImage(61, 37, 1, 0, 22)));
+  ASSERT_EQ(RunCommand("cd " + Quote(t.dir) + " && pnmtotiff -truecolor rgb.ppm > rgb.tif && " +
+                       "tiffcp -c lzw -r 5 rgb.tif lzw.tif && pnmtotiff grey.pgm > grey.tif"),
+            0);
+  std::vector<std::string> commands, names;
+  for (const char *base : {"rgb", "lzw", "grey"})
+    for (int n = 1; n <= 8; n++) {
+      const std::string name = std::string(base) + std::to_string(n) + ".tif", p = t.path(name);
+      names.push_back(name);
+      commands.push_back("cp " + Quote(t.path(std::string(base) + ".tif")) + " " + Quote(p) + " && tiffset -s 274 " +
+                         std::to_string(n) + " " + Quote(p) + " && tifftopnm -byrow " + Quote(p) + " > " + Quote(p + ".ref") +
+                         " 2>/dev/null && " + Command(Quote(p) + " " + Quote(p + ".ppm"), p) + " && " +
+                         Command("-fast -budget 1 " + Quote(p) + " " + Quote(p + ".fast.ppm"), p + ".fast"));
+    }
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    const std::string p = t.path(name);
+    PnmImage ref;
+    ASSERT_TRUE(ReadPnm(p + ".ref", &ref));
+    const bool turned = name[name.size() - 5] >= '5';
+    EXPECT_EQ(ref.width, turned ? 37 : 61);
+    for (const std::string &tag : {p, p + ".fast"}) {
+      Result z = ResultOf(tag);
+      ASSERT_EQ(z.rc, 0) << z.err;
+      PnmImage ours;
+      ASSERT_TRUE(ReadPnm(tag + ".ppm", &ours));
+      EXPECT_TRUE(SamePicture(ours, ref)) << tag;
+    }
   }
 }

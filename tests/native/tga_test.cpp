@@ -441,7 +441,7 @@ TEST(TgaReading, EveryTypeOriginAndMapEntrySizeAsTgatoppmReadsIt) {
   std::vector<BuildSpec> specs;
   for (uint8_t origin : {0x00, 0x20, 0x10, 0x30}) {
     for (int type : {1, 9})
-      for (int entry : {15, 16, 24, 32}) specs.push_back({type, 8, entry, 3, origin, "id", type == 9});
+      for (int entry : {8, 15, 16, 24, 32}) specs.push_back({type, 8, entry, 3, origin, "id", type == 9});
     for (int type : {2, 10})
       for (int depth : {15, 16, 24, 32}) specs.push_back({type, depth, 0, 0, origin, "", depth == 32});
     for (int type : {3, 11}) specs.push_back({type, 8, 0, 0, origin, "grey picture", true});
@@ -469,7 +469,7 @@ TEST(TgaReading, EveryTypeOriginAndMapEntrySizeAsTgatoppmReadsIt) {
     const BuildSpec &s = f.s;
     SCOPED_TRACE(f.path);
     bool mapped = s.type == 1 || s.type == 9;
-    bool bits5 = s.depth == 15 || s.depth == 16 || (mapped && s.entryBits <= 16);
+    bool bits5 = s.depth == 15 || s.depth == 16 || (mapped && (s.entryBits == 15 || s.entryBits == 16));
     bool alpha32 = s.depth == 32 || (mapped && s.entryBits == 32);
     PnmImage ref, alpha;
     ASSERT_TRUE(ReadTgatoppm(f.path, &ref, alpha32 ? &alpha : nullptr));

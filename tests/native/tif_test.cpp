@@ -1063,6 +1063,11 @@ TEST(TifRead, OrientationAndFillOrderFlags) {
       {2, IF_TOPFIRST | IF_RIGHTORIGIN | IF_NOBACKING, 0},
       {3, IF_RIGHTORIGIN | IF_NOINPLACE, IF_TOPFIRST},
       {4, 0, IF_TOPFIRST | IF_RIGHTORIGIN},
+      // Rows and columns exchanged: the driver turns the picture upright, top row first, in memory.
+      {5, IF_TOPFIRST | IF_NOBACKING | IF_NOINPLACE, IF_RIGHTORIGIN},
+      {6, IF_TOPFIRST | IF_NOBACKING | IF_NOINPLACE, IF_RIGHTORIGIN},
+      {7, IF_TOPFIRST | IF_NOBACKING | IF_NOINPLACE, IF_RIGHTORIGIN},
+      {8, IF_TOPFIRST | IF_NOBACKING | IF_NOINPLACE, IF_RIGHTORIGIN},
   };
   for (const Case &c : cases) {
     std::vector<Tag> tags = Basic(2, 1, 8, 1, 1);

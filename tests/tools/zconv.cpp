@@ -127,9 +127,10 @@ int WritePnm(HWND window, const ImageRecord *r, const char *path, PixelOut form)
 }
 
 // The save task's part: a copy of the image's record becomes the written
-// file's record, its driver creates the file, the rows go through
-// WriteImageRows, the driver finishes it. A failed write leaves no file.
-int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const Args &o) {
+// file's record, its driver creates the file `written`, the rows go through
+// WriteImageRows, the driver finishes it. The output's name `path` gives the
+// format and the name in messages.
+int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const char *written, const Args &o) {
   int id = GetFileFormatId(path);
   if (id < 0) return ReportError(ZE_UNSUPPORTED, path);
   int at = FindFormatById(id);
@@ -143,7 +144,7 @@ int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const 
   *saved = *image;
   saved->DriverState = id == image->FormatId ? CopyDriverState(image) : nullptr;
   saved->FileHandle = INVALID_HANDLE_VALUE;
-  CopyText(saved->FilePath, sizeof saved->FilePath, path);
+  CopyText(saved->FilePath, sizeof saved->FilePath, written);
   CopyText(saved->FileName, sizeof saved->FileName, PathFileName(path).c_str());
   int bits = o.depth ? o.depth : image->BitsPerPixel;
   if (bits < 8) bits = 8;
@@ -163,7 +164,7 @@ int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const 
   options.Color = bits == 8 ? 0 : 1;
   options.Quality = rle ? 1 : 0;
   const FormatDriver &drv = GetFormatDriver(id);
-  int rc = drv.createWrite(path, saved, image->PixelBytes, &options);
+  int rc = drv.createWrite(written, saved, image->PixelBytes, &options);
   if (rc == ZE_OK) {
     rc = WriteImageRows(window, saved, 0);
     if (rc == ZE_OK) {
@@ -178,7 +179,45 @@ int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const 
   }
   FreeDriverState(saved);
   MemFree(saved);
-  if (rc != ZE_OK) DeleteFileA(path);
+  return rc;
+}
+
+// A new empty file of this run's own beside `out`, keeping its extension.
+std::string ClaimTemporaryBeside(const char *out) {
+  const std::string folder = PathFolder(out), ext = PathExtension(out);
+  char name[MAX_PATH];
+  for (unsigned n = 0; n < 1000; n++) {
+    snprintf(name, sizeof name, "%s~zcv%lu-%u%s%s", folder.c_str(), (unsigned long)GetCurrentProcessId(), n,
+             ext.empty() ? "" : ".", ext.c_str());
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return name;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  SaveLastError(ZE_SYSTEM);
+  return "";
+}
+
+// Writes the output as the program saves: into a new file beside it, which
+// takes the output's name only when complete. A failed conversion leaves an
+// older file of that name as it was, and the output may be the input itself
+// (its rows are all read before it is replaced).
+int WriteOutput(HWND window, ImageRecord *r, const Args &o) {
+  const std::string written = ClaimTemporaryBeside(o.out);
+  if (written.empty()) return ReportError(ZE_SYSTEM, o.out);
+  int rc;
+  if (HasExtension(o.out, "ppm") || HasExtension(o.out, "pgm") || HasExtension(o.out, "cmyk"))
+    rc = WritePnm(window, r, written.c_str(),
+                  HasExtension(o.out, "pgm") ? PixelOut::Pgm : HasExtension(o.out, "cmyk") ? PixelOut::Cmyk : PixelOut::Ppm);
+  else
+    rc = WriteThroughDriver(window, r, o.out, written.c_str(), o);
+  if (rc == ZE_OK) {
+    GetFormatDriver(r->FormatId).close(r);  // the input may be the output: its rows are all out
+    if (!MoveFileExA(written.c_str(), o.out, MOVEFILE_REPLACE_EXISTING)) rc = ReportError(SaveLastError(ZE_SYSTEM), o.out);
+  }
+  if (rc != ZE_OK) DeleteFileA(written.c_str());
   return rc;
 }
 
@@ -223,13 +262,7 @@ int Run(const Args &o) {
   if (rc == ZE_OK) {
     r->ImageState |= IS_HASFILE;
     drv.close(r);  // rows not read yet come through Reopen
-    if (strcmp(o.out, "-") == 0)
-      rc = ZE_OK;
-    else if (HasExtension(o.out, "ppm") || HasExtension(o.out, "pgm") || HasExtension(o.out, "cmyk"))
-      rc = WritePnm(window, r, o.out,
-                    HasExtension(o.out, "pgm") ? PixelOut::Pgm : HasExtension(o.out, "cmyk") ? PixelOut::Cmyk : PixelOut::Ppm);
-    else
-      rc = WriteThroughDriver(window, r, o.out, o);
+    rc = strcmp(o.out, "-") == 0 ? ZE_OK : WriteOutput(window, r, o);
   }
   DestroyImageMemory(window);  // closes the file and frees the record
   DestroyWindow(window);
