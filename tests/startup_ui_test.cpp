@@ -213,6 +213,9 @@ TEST(Startup, TheSessionEndKeepsAllUntilItEndsAndThenWritesTheSettings) {
   ASSERT_TRUE(tm);
   auto showsPicture = [&] { return tgafiles::SameColours(tgafiles::FromCapture(ui::Capture(pane, true)), p); };
   ASSERT_TRUE(ui::WaitUntil(showsPicture));
+  // The pixels show while the load still holds the image, and a busy image
+  // does not let the session end: wait for the load to let go.
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendSessionMessage(r.frame, WM_QUERYENDSESSION, 0) == TRUE; }));
   const std::string before = ReadAll(ini);
 
   for (int round = 0; round < 2; round++) {
