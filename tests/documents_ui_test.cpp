@@ -357,8 +357,8 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "picture.tga (1:1)");
   ASSERT_TRUE(child);
-  // Saving is refused while the load task holds the image; its pixels show
-  // once it has let go.
+  // Saving is refused while the load task holds the image, which may be a
+  // little after its pixels show: Save As is picked until its dialog comes.
   HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, p); }));
 
@@ -550,7 +550,8 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "picture.tga (1:1)");
   ASSERT_TRUE(child);
-  // The load task has let go of the image once its pixels show.
+  // The picture shows (Save As below is picked again while the load still
+  // holds the image).
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
   const std::vector<std::string> offered = {
       "Windows Bitmap (*.BMP)", "Dicomed DRAS (*.DRA)", "Amiga (*.IFF)", "Mask (*.MSK)", "Scitex CT (*.SCT)",
