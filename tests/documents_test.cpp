@@ -106,7 +106,31 @@ tgafiles::Picture ReadTarga(const std::string &path) {
   return tgafiles::Decode(tgafiles::ReadFile(path));
 }
 
-
+// A task's hold on an image: its mutex taken on a thread of its own, from
+// construction until Release().
+struct TaskHold {
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread thread;
+  explicit TaskHold(HANDLE mutex) {
+    thread = std::thread([this, mutex] {
+      WaitForSingleObject(mutex, INFINITE);
+      SetEvent(taken);
+      WaitForSingleObject(go, INFINITE);
+      ReleaseMutex(mutex);
+    });
+    WaitForSingleObject(taken, INFINITE);
+  }
+  void Release() {
+    if (!thread.joinable()) return;
+    SetEvent(go);
+    thread.join();
+  }
+  ~TaskHold() {
+    Release();
+    CloseHandle(taken);
+    CloseHandle(go);
+  }
+};
 
 }  // namespace
 
@@ -354,20 +378,10 @@ TEST(Documents, ClosingAnotherImagesFileSparesOneItsTaskIsUsing) {
   ASSERT_NE(o->FileHandle, INVALID_HANDLE_VALUE);
 
   // Its task holds the image's mutex on a thread of its own.
-  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr), held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread task([&] {
-    WaitForSingleObject(o->Mutex, INFINITE);
-    SetEvent(held);
-    WaitForSingleObject(go, INFINITE);
-    ReleaseMutex(o->Mutex);
-  });
-  WaitForSingleObject(held, INFINITE);
+  TaskHold task(o->Mutex);
   EXPECT_EQ(CloseOneImageFileHandle(WindowRecord(asking)->Pane), 0);
   EXPECT_NE(o->FileHandle, INVALID_HANDLE_VALUE);
-  SetEvent(go);
-  task.join();
-  CloseHandle(go);
-  CloseHandle(held);
+  task.Release();
 
   EXPECT_EQ(CloseOneImageFileHandle(WindowRecord(asking)->Pane), 1);
   EXPECT_EQ(o->FileHandle, INVALID_HANDLE_VALUE);
@@ -410,14 +424,7 @@ TEST(Documents, PaintOfABusyImageIsKeptPendingAndDoneAfterTheTask) {
   ActiveWindow w("docs_spill_paint", 30, 20, 7);
   HWND child = w.child;
   ImageRecord *r = w.r;
-  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread task([&] {
-    WaitForSingleObject(r->Mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(r->Mutex);
-  });
-  WaitForSingleObject(taken, INFINITE);
+  TaskHold task(r->Mutex);
   RECT part = {2, 3, 12, 9};
   InvalidateRect(r->Pane, &part, FALSE);
   UpdateWindow(r->Pane);  // must not wait for the task
@@ -425,13 +432,10 @@ TEST(Documents, PaintOfABusyImageIsKeptPendingAndDoneAfterTheTask) {
   // Closing while the task holds the image is refused.
   EXPECT_EQ(CloseImageWindow(child), 0);
   EXPECT_TRUE(IsWindow(child));
-  SetEvent(release);
-  task.join();
+  task.Release();
   SetImageCursor(child);  // what the frame does when a task ends
   UpdateWindow(r->Pane);
   EXPECT_EQ(r->PendingPaint.right - r->PendingPaint.left, 0);
-  CloseHandle(taken);
-  CloseHandle(release);
 }
 
 TEST(Documents, EscDuringAPaintLeavesTheRestPendingForTheNextPaint) {

@@ -3,6 +3,7 @@
 // its pixels, Save As and Save through the common dialogs and the backup,
 // images refused with their messages, and the recent-file list kept in the
 // settings file.
+#include "tests/support/hostcmd.h"
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
@@ -116,30 +117,13 @@ std::vector<ui::MessageBoxInfo> AnswerBoxes(const Running &r, int count, DWORD t
   return texts;
 }
 
-// A Windows path on the Z: drive as the host sees it.
-std::string HostPath(const std::string &path) {
-  std::string p = path.size() > 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':' ? path.substr(2) : path;
-  for (char &c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
 // The picture a netpbm converter to PPM (tgatoppm, bmptoppm, tifftopnm)
 // reads from a file (empty when it cannot): run on the host through wine's
 // start, the result left in a file.
 tgafiles::Picture ReadWithNetpbm(const std::string &file, const char *tool) {
   const std::string out = file + ".ppm";
-  DeleteFileA(out.c_str());
-  std::string cmd = "start.exe /unix /bin/sh -c \"" + std::string(tool) + " '" + HostPath(file) + "' > '" + HostPath(out) +
-                    ".part' 2>/dev/null && mv '" + HostPath(out) + ".part' '" + HostPath(out) + "'\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
   tgafiles::Picture p;
-  if (!ui::WaitUntil([&] { return ui::FileExists(out); })) return p;
+  if (!hostcmd::Run(std::string(tool) + " '" + hostcmd::HostPath(file) + "'", out, ui::kWait)) return p;
   std::string ppm = ReadAll(out);
   int w = 0, h = 0, max = 0, used = 0;
   if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
