@@ -93,9 +93,12 @@ int FileIO::result(int codecResult) const {
 HANDLE OpenImageFileHandle(const char *path, bool readOnlyAtOnce, bool *readOnly) {
   if (readOnly) *readOnly = false;
   HANDLE h = INVALID_HANDLE_VALUE;
-  if (!readOnlyAtOnce) h = OpenFileHandle(path, ZF_RDWR, 0);
+  // Others may go on reading the file while it is open here, never writing it.
+  if (!readOnlyAtOnce) h = OpenFileHandle(path, ZF_RDWR, ZS_DENYNONE_READ);
   if (h == INVALID_HANDLE_VALUE) {
-    h = OpenFileHandle(path, 0, ZS_DENYNONE_READ);
+    // Read only: beside a reader that has it open for writing too (another
+    // window or program that opened it first), which never lets it be replaced.
+    h = OpenFileHandle(path, 0, ZS_DENYNONE_READ | ZS_DENYNONE_WRITE);
     if (h != INVALID_HANDLE_VALUE && readOnly && !readOnlyAtOnce) *readOnly = true;
   }
   if (h == INVALID_HANDLE_VALUE) SaveLastError(ZE_SYSTEM);

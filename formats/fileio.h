@@ -24,8 +24,9 @@ struct FileIO {
 // of a driver's reads counts.
 int64_t FileIOBytesRead();
 
-// Opens a file for reading as the drivers do: read-write without sharing
-// first, else read-only shared for reading (*readOnly then set: the file could
-// not be had for writing); with readOnlyAtOnce only the second, and *readOnly
-// stays false. INVALID_HANDLE_VALUE with the error saved.
+// Opens a file for reading as the drivers do: read-write, others allowed to
+// read but not to write, first; else read-only, beside others' readers and
+// writers (*readOnly then set: the file could not be had for writing); with
+// readOnlyAtOnce only the second, and *readOnly stays false.
+// INVALID_HANDLE_VALUE with the error saved.
 HANDLE OpenImageFileHandle(const char *path, bool readOnlyAtOnce, bool *readOnly);

@@ -373,3 +373,29 @@ TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
     }
   }
 }
+
+// Runs reading one file at the same time all read it: a reader lets others
+// read the file it has open (none may write it).
+TEST(TgaFilesThroughZconv, RunsReadingOneFileAtOnceAllReadIt) {
+  if (!HaveNetpbm()) GTEST_SKIP() << "netpbm is missing";
+  REQUIRE_WINE();
+  TempFolder t("zadiri-tgashared");
+  const std::string ppm = t.path("one.ppm"), tga = t.path("one.tga");
+  ASSERT_TRUE(WritePnm(ppm, Picture(300, 200, 3, 5)));
+  ASSERT_TRUE(RunCommandsParallel({"ppmtotga -rgb -norle " + Quote(ppm) + " > " + Quote(tga)}, t.dir));
+  std::vector<std::string> commands;
+  for (int i = 0; i < 16; i++)
+    commands.push_back(zconv::Command(Quote(tga) + " " + Quote(t.path("out" + std::to_string(i) + ".ppm")),
+                                      t.path("run" + std::to_string(i))));
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir, 16));
+  PnmImage ref;
+  ASSERT_TRUE(ReadPnm(ppm, &ref));
+  for (int i = 0; i < 16; i++) {
+    SCOPED_TRACE(i);
+    zconv::Result z = zconv::ResultOf(t.path("run" + std::to_string(i)));
+    ASSERT_EQ(z.rc, 0) << z.err;
+    PnmImage ours;
+    ASSERT_TRUE(ReadPnm(t.path("out" + std::to_string(i) + ".ppm"), &ours));
+    EXPECT_TRUE(zconv::SamePicture(ours, ref));
+  }
+}
