@@ -116,10 +116,22 @@ INPUT KeyInput(UINT vk, bool up) {
   return in;
 }
 
-INPUT MouseInput(DWORD flags) {
+// Where the last MoveTo put the cursor: every later button event names it
+// again. A button event without a place lands wherever the cursor is when
+// wine handles it, and a stale pointer motion from the X server, handled
+// late on a loaded machine, can have put it back at an earlier point.
+POINT g_mouseAt{};
+
+// A mouse event at screen point p: absolute coordinates normalised to 0..65535
+// over the primary screen, rounded up so that the screen's pixel comes back
+// exactly from x * width / 65536.
+INPUT MouseInput(DWORD flags, POINT p) {
   INPUT in{};
   in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  const LONG w = std::max(GetSystemMetrics(SM_CXSCREEN), 1), h = std::max(GetSystemMetrics(SM_CYSCREEN), 1);
+  in.mi.dx = LONG(((LONGLONG)p.x * 65536 + w - 1) / w);
+  in.mi.dy = LONG(((LONGLONG)p.y * 65536 + h - 1) / h);
   return in;
 }
 
@@ -127,14 +139,15 @@ INPUT MouseInput(DWORD flags) {
 // window under it sees WM_MOUSEMOVE as from a real mouse.
 bool MoveTo(POINT p) {
   if (!SetCursorPos(p.x, p.y)) return false;
-  INPUT in = MouseInput(MOUSEEVENTF_MOVE);
+  g_mouseAt = p;
+  INPUT in = MouseInput(0, p);
   return SendInput(1, &in, sizeof in) == 1;
 }
 
 bool SendButton(MouseButton b, bool up) {
   DWORD flags = b == kLeft ? (up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN)
                            : (up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN);
-  INPUT in = MouseInput(flags);
+  INPUT in = MouseInput(flags, g_mouseAt);
   return SendInput(1, &in, sizeof in) == 1;
 }
 
@@ -649,7 +662,7 @@ bool Wheel(HWND w, int x, int y, int notches, unsigned mods) {
   std::vector<INPUT> in;
   for (auto &m : kModifierKeys)
     if (mods & m[0]) in.push_back(KeyInput(m[1], false));
-  INPUT turn = MouseInput(MOUSEEVENTF_WHEEL);
+  INPUT turn = MouseInput(MOUSEEVENTF_WHEEL, ToScreen(w, x, y));
   turn.mi.mouseData = DWORD(notches * WHEEL_DELTA);
   in.push_back(turn);
   for (int i = 2; i >= 0; i--)
