@@ -19,6 +19,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/commands/cmdstate.cpp
   core/commands/command.cpp
   core/commands/commandtable.cpp
+  core/commands/filecmds.cpp
   core/commands/notavailable.cpp
   core/display/dispal.cpp
   core/display/display.cpp

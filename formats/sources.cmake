@@ -27,4 +27,5 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/nometafile.cpp
   formats/nophotocd.cpp
   formats/noplugins.cpp
+  formats/noprintdialog.cpp
 )

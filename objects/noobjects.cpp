@@ -25,6 +25,9 @@ int ObjSelectedIsClipped(ImageRecord *) { return 0; }
 int ObjCanCrop(ImageRecord *) { return 0; }
 int ObjAnyFillable(ImageRecord *) { return 0; }
 int IsOutlineView(ImageRecord *) { return 0; }
+int LassoCanUndo(ImageRecord *) { return 0; }
+int LassoClipboardHasPaths(ImageRecord *) { return 0; }
+int LassoLastAvailable(ImageRecord *) { return 0; }
 int InitImageLayers(ImageRecord *, int) { return 1; }  // no object layers yet: nothing to make
 void ObjFreeLayer(ImageRecord *) {}
 

@@ -33,6 +33,11 @@ int ObjSelectedIsClipped(ImageRecord *record);
 int ObjCanCrop(ImageRecord *record);
 int ObjAnyFillable(ImageRecord *record);
 int IsOutlineView(ImageRecord *record);
+// The lasso edit commands' predicates: the lassos can be undone; the lasso
+// clipboard holds paths; removed lassos can be restored.
+int LassoCanUndo(ImageRecord *record);
+int LassoClipboardHasPaths(ImageRecord *record);
+int LassoLastAvailable(ImageRecord *record);
 
 // The owner of this subsystem's menu commands in the command table.
 int ObjectsCommand(CommandCall &call);

@@ -52,6 +52,13 @@ void OpenPreferences(HWND window, int command);
 int IsAutoApplyOn();
 // The colour chooser over a swatch: 1 on OK.
 int PickColor(HWND owner, ColorSwatch *swatch, ColorSwatch *palette);
+// Recomputes a swatch's hue, lightness and saturation bytes (and byte 7) from
+// its colour in the colour model of the record (else of the options); its
+// RGB and CMYK bytes stay as they are.
+void UpdateSwatchHLS(ColorSwatch *swatch, struct ImageRecord *record);
+// The name (part 1) or help (part 2) text of a toolbar command; the toolbar's
+// queue buttons 4100-4299 name their queue files this way. "" for none.
+const char *ToolbarCommandText(int command, int part);
 
 // Per-image grid and guides records (create 1: 0 or -3; create 0 frees).
 int AllocImageGrid(struct ImageRecord *record, int create);

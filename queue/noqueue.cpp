@@ -5,6 +5,8 @@
 #include "queue/queue.h"
 #include "core/commands/commandprocs.h"
 #include "core/memory/imagerec.h"
+#include "core/commands/notavailable.h"
+#include "resources/resource.h"
 
 char g_queueHelpKeyword[256];
 
@@ -14,6 +16,7 @@ int QueueLog(QueueContext *, int, const char *text, const char *caption) {
 }
 int QueueRecord(HWND, QueueContext *, int, int, int) { return 0; }
 int IsImagePrinting(ImageRecord *) { return 0; }
+int PrintImage(ImageRecord *) { return CommandNotAvailable(CMD_FilePrint); }
 void QueueCloseAll() {}
 void FreeQueueLines(QueueContext *) {}
 int QueueOpenAndPlay(HWND, const char *path) {

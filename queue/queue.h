@@ -49,6 +49,9 @@ void DefaultCaptionFont(LOGFONTA *font, int decipoints);
 int AllocPageSetup(struct ImageRecord *record, int create);
 // The image is being printed.
 int IsImagePrinting(struct ImageRecord *record);
+// Prints the image with the device context the print dialog left in its
+// record; the result goes back to the dialog's caller.
+int PrintImage(struct ImageRecord *record);
 
 // The owner of this subsystem's menu commands in the command table.
 int PrintQueueCommand(CommandCall &call);

@@ -559,6 +559,137 @@ TEST_F(Commands, ModesToolsAndCalculateAreStoredOnlyWhenAllowed) {
   EXPECT_FALSE(im.r->ImageState & IS_UNDOOFF);
 }
 
+TEST_F(Commands, ResumeUndoResumesAndNeverSuspends) {
+  Image &im = Add();
+  DoCommand(im.child, WM_COMMAND, CMD_EditUndoSuspend, 0);
+  ASSERT_TRUE(im.r->ImageState & IS_UNDOOFF);
+  for (int i = 0; i < 2; i++) {
+    DoCommand(im.child, WM_COMMAND, CMD_EditUndoResume, 0);
+    EXPECT_FALSE(im.r->ImageState & IS_UNDOOFF) << "Resume, time " << i + 1;
+  }
+}
+
+// One step of undo on the image: its first row changed.
+void EditOneRow(Image &im) {
+  ASSERT_EQ(UndoBeginEdit(im.pane), 1);
+  std::vector<uint8_t> row((size_t)im.width * 4);
+  ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, im.width - 1, 0, 0), 0);  // the read saves it for undo
+  std::fill(row.begin(), row.end(), 0x5A);
+  ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, 0, PR_NOSCREEN), 0);
+}
+
+bool AnyUndoStep(const Image &im) {
+  for (int i = 0; i < im.r->UndoLevels; i++)
+    if (im.r->Undo[i].Flags & UE_INUSE) return true;
+  return false;
+}
+
+TEST_F(Commands, FreeUndoBuffersAsksThenLeavesNothingToUndo) {
+  Image &im = Add();
+  EXPECT_EQ(GetCommandState(im.r, CMD_EditUndoFlush), 0) << "nothing to free yet";
+  EditOneRow(im);
+  ASSERT_TRUE(AnyUndoStep(im));
+  ASSERT_EQ(GetCommandState(im.r, CMD_EditUndo), 1);
+  ASSERT_EQ(GetCommandState(im.r, CMD_EditUndoFlush), 1);
+  {
+    BoxCatcher no(IDNO);
+    DoCommand(im.child, WM_COMMAND, CMD_EditUndoFlush, 0);
+    ASSERT_EQ(no.boxes().size(), 1u);
+    EXPECT_EQ(no.boxes()[0].text, "Free All Undo Buffers For This Image Window?");
+    EXPECT_EQ(no.boxes()[0].caption, "test image");
+    EXPECT_TRUE(AnyUndoStep(im)) << "No keeps the steps";
+  }
+  {
+    BoxCatcher yes(IDYES);
+    DoCommand(im.child, WM_COMMAND, CMD_EditUndoFlush, 0);
+    EXPECT_EQ(yes.boxes().size(), 1u);
+  }
+  EXPECT_FALSE(AnyUndoStep(im));
+  EXPECT_EQ(GetCommandState(im.r, CMD_EditUndo), 0) << "freed steps cannot be undone";
+  EXPECT_EQ(GetCommandState(im.r, CMD_EditRedo), 0);
+  EXPECT_EQ(GetCommandState(im.r, CMD_EditUndoFlush), 0);
+  // A playing queue frees without asking.
+  EditOneRow(im);
+  QueueContext *q = TC().queue;
+  const uint32_t flags = q->flags;
+  q->flags |= QF_PLAYING;
+  {
+    BoxCatcher boxes;
+    DoCommand(im.child, WM_COMMAND, CMD_EditUndoFlush, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+  }
+  q->flags = flags;
+  EXPECT_FALSE(AnyUndoStep(im));
+}
+
+// A queue replaying a colour well skips the chooser; the chooser's stand-in
+// would otherwise refuse the colour.
+TEST_F(Commands, AWellColourLeavesEffectModeUnlessTheEffectUsesIt) {
+  OptionBlock *o = Options();
+  Image &im = Add();
+  QueueContext *q = TC().queue;
+  const uint32_t flags = q->flags;
+  q->flags |= QF_PLAYING;
+  struct Case {
+    int effect, filter;  // filter: the chosen filter of the filter effect
+    int well;
+    int mode;            // the apply mode afterwards
+  } cases[] = {
+      {CMD_EfxFilter, CMD_FilterBlur, CMD_ColorPrimary, CMD_ApplyColor},
+      {CMD_EfxFilter, CMD_FilterOil, CMD_ColorSecondary, CMD_ApplyColor},
+      {CMD_EfxFilter, CMD_FilterRelief, CMD_ColorPrimary, CMD_ApplyEfx},
+      {CMD_EfxGlow, 0, CMD_ColorPrimary, CMD_ApplyEfx},
+      {CMD_EfxHiCon, 0, CMD_ColorSecondary, CMD_ApplyEfx},
+      {CMD_EfxMosaic, 0, CMD_ColorPrimary, CMD_ApplyColor},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.effect << " " << c.filter << " well " << c.well);
+    o->words[OB_APPLYMODE] = CMD_ApplyEfx;
+    o->words[OB_EFFECT] = c.effect;
+    if (c.filter) {
+      o->currentFilter = &o->filters[c.filter - FILTER_FIRST];
+      o->currentFilter->words[FP_COMMAND] = c.filter;
+    }
+    DoCommand(im.child, WM_COMMAND, c.well, 0);
+    EXPECT_EQ(o->words[OB_APPLYMODE], c.mode);
+  }
+  q->flags = flags;
+}
+
+TEST_F(Commands, AQueuesWellColourGetsItsHueLightnessAndSaturation) {
+  OptionBlock *o = Options();
+  Image &im = Add();
+  QueueContext *q = TC().queue;
+  const uint32_t flags = q->flags;
+  q->flags |= QF_PLAYING;
+  o->words[OB_APPLYMODE] = CMD_ApplyColor;
+  // Hue h of 0..1535 is kept as (h * 255 + 768) / 1536: red 0, green 512 ->
+  // 85, blue 1024 -> 170. Lightness (max + min) / 2; saturation of a pure
+  // colour 255, of a grey 0, whose hue byte is left as it was.
+  struct Case {
+    uint8_t red, green, blue, alpha;
+    uint8_t hue, lightness, saturation;
+  } cases[] = {
+      {255, 0, 0, 200, 0, 127, 255},
+      {0, 255, 0, 255, 85, 127, 255},
+      {0, 0, 255, 17, 170, 127, 255},
+      {100, 100, 100, 255, 99, 100, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << (int)c.red << "," << (int)c.green << "," << (int)c.blue);
+    ColorSwatch &w = o->primary;
+    w.red = c.red, w.green = c.green, w.blue = c.blue, w.alpha = c.alpha;
+    w.hue = 99, w.lightness = 1, w.saturation = 1, w.alpha2 = 0;
+    DoCommand(im.child, WM_COMMAND, CMD_ColorPrimary, 0);
+    EXPECT_EQ(w.hue, c.hue);
+    EXPECT_EQ(w.lightness, c.lightness);
+    EXPECT_EQ(w.saturation, c.saturation);
+    EXPECT_EQ(w.alpha2, c.alpha);
+    EXPECT_EQ(w.red, c.red);
+  }
+  q->flags = flags;
+}
+
 TEST_F(Commands, WhileAQueuePlaysEffectsTakeTheirOptionsWithoutADialog) {
   BoxCatcher boxes;
   OptionBlock *o = Options();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -117,6 +118,8 @@ int WrongForTitle(HWND child, int w, int h) {
   const RECT c = ui::ClientRect(pane);  // the page: the whole image in the pane
   return WrongPixels(pane, w, h, c.right, w, c.bottom, h);
 }
+
+constexpr const char *kNoWinHelp = "Help Cannot Be Shown.\nThe Help Files Need WinHelp, Which This System Does Not Have.";
 
 // Every box the program shows within the wait, read and answered.
 std::vector<std::string> BoxTexts(const Running &r, int count) {
@@ -299,6 +302,65 @@ TEST(WindowMenuUi, NewWindowsCascadeTitledAndNextAndPreviousVisitThem) {
   EXPECT_EQ(backward, (std::vector<HWND>{forward[1], forward[0], start}));
 }
 
+// The recent files a.tga (newest) and b.tga, a.tga open: an entry whose file
+// is open brings its window forward and moves to the top, one not open opens.
+TEST(WindowMenuUi, ARecentFileAlreadyOpenComesForwardInsteadOfOpeningAgain) {
+  const std::string dir = ui::MakeZadiriFolder("menus_recent");
+  for (const char *name : {"a.tga", "b.tga"})
+    ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, name), tgafiles::Encode(PlacePicture(1600, 1200), {})));
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI"), std::ios::binary)
+      << "FileMenuImageName1, \"" << ui::JoinPath(dir, "a.tga") << "\"\r\nFileMenuImageName2, \""
+      << ui::JoinPath(dir, "b.tga") << "\"\r\n";
+  Running r;
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "a.tga", dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  HWND a = WaitImageChild(r, "a.tga (P)");
+  ASSERT_TRUE(a);
+  // A file goes to the top of the list when its load is done. Zooming is
+  // refused while the load holds the image, so once 1:1 shows, the load has
+  // ended and its finish (which keeps the list) is queued before the next command.
+  auto waitLoaded = [&](HWND child, const std::string &name) {
+    return ui::WaitUntil(
+        [&] {
+          ui::PostCommand(r.frame, CMD_View1to1);
+          return ui::Text(child) == name + " (1:1)";
+        },
+        ui::kStartWait, 250);
+  };
+  ASSERT_TRUE(waitLoaded(a, "a.tga"));
+  auto imageWindows = [&] { return ui::ChildWindows(MdiClient(r), {.cls = "CHILDCLASS"}).size(); };
+
+  // The second entry, b.tga, is not open: it opens.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpenRecentFirst + 1));
+  HWND b = WaitImageChild(r, "b.tga (P)");
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(waitLoaded(b, "b.tga"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ActiveChild(r) == b; }));
+  // Now a.tga is second: it is open, so its window comes forward.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpenRecentFirst + 1));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ActiveChild(r) == a; })) << "a.tga's window did not come forward";
+  // ... and b.tga is second again.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpenRecentFirst + 1));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ActiveChild(r) == b; })) << "b.tga's window did not come forward";
+  // Window Next answers after the commands before it: no window was added.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowNext));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ActiveChild(r) == a; }));
+  EXPECT_EQ(imageWindows(), 2u);
+
+  // The settings keep the order the activations made: b.tga newest.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+  ASSERT_TRUE(r.app.WaitExit());
+  std::ifstream in(ui::JoinPath(dir, "ZADIRI.INI"), std::ios::binary);
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t first = ini.find("FileMenuImageName1,"), second = ini.find("FileMenuImageName2,");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(ini.substr(first, ini.find('\n', first) - first).find("b.tga"), std::string::npos);
+  EXPECT_NE(ini.substr(second, ini.find('\n', second) - second).find("a.tga"), std::string::npos);
+}
+
 TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
   Running r = StartOn("menus_messages", {{"m.tga", PlacePicture(64, 48)}});
   ASSERT_TRUE(r.frame);
@@ -311,9 +373,18 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
       {CMD_ColorSecondary, "Secondary... is not available yet."},
       {CMD_ColorCanvas, "Canvas... is not available yet."},
       {CMD_FileThumbnails, "Thumbnails... is not available yet."},
-      {CMD_HelpContents, "Help is not available yet."},
-      {CMD_HelpSearch, "Help is not available yet."},
-      {CMD_HelpTutorial, "Help is not available yet."},
+      {CMD_HelpContents, kNoWinHelp},
+      {CMD_HelpSearch, kNoWinHelp},
+      {CMD_HelpOnHelp, kNoWinHelp},
+      {CMD_HelpFind, kNoWinHelp},
+      {CMD_HelpWhatsNew, kNoWinHelp},
+      // Queue files by number play their files; playing is not there yet.
+      {CMD_QueueFileFirst, "Playing queue 'Macro_1.QUE' is not available yet."},
+      {CMD_QueueFileLast, "Playing queue 'Macro_Z.QUE' is not available yet."},
+      {CMD_QueueKeyFirst + 12, "Playing queue 'Macro CF1.QUE' is not available yet."},
+      // Printing sets up the page first.
+      {CMD_FilePrint, "Page Setup... is not available yet."},
+      {CMD_FilePrintSetup, "Print Setup... is not available yet."},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
@@ -321,13 +392,62 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
     ASSERT_EQ(texts.size(), 1u) << c.command;
     EXPECT_EQ(texts[0], c.text);
   }
-  // F1 asks for no help file that is not there: it says so.
+  // F1 asks for help that cannot be shown: it says so.
   ASSERT_TRUE(ui::Foreground(r.frame));
   ASSERT_TRUE(ui::SendKey(VK_F1));
   HWND box = ui::WaitDialog(r.app.pid);
   ASSERT_TRUE(box);
   ui::Screenshot(box, "menus_help.bmp");
-  EXPECT_EQ(ui::ReadMessageBox(box).text, "Help is not available yet.");
+  EXPECT_EQ(ui::ReadMessageBox(box).text, kNoWinHelp);
   ui::PressButton(box, IDOK);
   EXPECT_TRUE(ui::WaitGone(box));
+  // One box each: nothing follows.
+  EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 500));
+
+  // The Photo CD import entry is not in this version, and says so under its name.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FilePhotoCDImport));
+  box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  const ui::MessageBoxInfo pcd = ui::ReadMessageBox(box);
+  EXPECT_EQ(pcd.caption, "PhotoCD Import");
+  EXPECT_EQ(pcd.text, "This Option Not Available in This Version");
+  ui::PressButton(box, IDOK);
+  EXPECT_TRUE(ui::WaitGone(box));
+}
+
+TEST(MenuMessagesUi, TheTutorialSaysWhereItsFileGoesAndThenThatHelpCannotShow) {
+  const std::string dir = ui::MakeZadiriFolder("menus_tutorial");
+  Running r;
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_HelpTutorial));
+  HWND box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  // The box draws its text after it shows: pictured once the text is there.
+  auto darkPixels = [&] {
+    const ui::Picture p = ui::Capture(box, true);
+    int dark = 0;
+    for (int y = 0; y < p.height; y++)
+      for (int x = 0; x < p.width; x++) {
+        const COLORREF c = p.At(x, y);
+        dark += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+      }
+    return dark;
+  };
+  EXPECT_TRUE(ui::WaitUntil([&] { return darkPixels() > 300; }));
+  ui::Screenshot(box, "menus_tutorial.bmp");
+  const std::string text = ui::ReadMessageBox(box).text;
+  ui::PressButton(box, IDOK);
+  ASSERT_TRUE(ui::WaitGone(box));
+  EXPECT_EQ(text.rfind("The Tutorial Is Not Installed.\n", 0), 0u) << text;
+  EXPECT_NE(text.find("ZANTUT.HLP"), std::string::npos) << text;
+  EXPECT_NE(text.find("menus_tutorial\\\n"), std::string::npos) << "the program's folder: " << text;
+  // Installed, it still needs WinHelp.
+  std::ofstream(ui::JoinPath(dir, "ZANTUT.HLP"), std::ios::binary) << "?_";
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_HelpTutorial));
+  std::vector<std::string> texts = BoxTexts(r, 1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], kNoWinHelp);
 }

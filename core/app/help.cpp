@@ -1,7 +1,6 @@
 // F1 help: the help key hook, menu help contexts and context help.
 #include "core/commands/command.h"
 #include "core/commands/commandprocs.h"
-#include "core/commands/notavailable.h"
 #include "core/app/ctllib.h"
 #include "core/display/display.h"
 #include "core/app/frame.h"
@@ -9,6 +8,7 @@
 #include "core/windows/imagewin.h"
 #include "core/util/pixel.h"
 #include "core/settings/settings.h"
+#include "core/util/paths.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "geometry/geometry.h"
@@ -46,18 +46,28 @@ void SetMenuHelpContext(WPARAM wParam, LPARAM lParam) {
     g_helpContext = LOWORD(wParam);
 }
 
-// Every way into help ends here. A help file that is not there would make
-// WinHelp ask the user to find it: until help ships, the user is told so.
-static int OpenHelp(const char *file, UINT command, ULONG_PTR data) {
-  const DWORD attributes = file && file[0] ? GetFileAttributesA(file) : INVALID_FILE_ATTRIBUTES;
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return FeatureNotAvailable("Help");
-  return WinHelpA(g_frame, file, command, data) ? 1 : 0;
+// Every way into help ends here. The help files are WinHelp files, and this
+// system has no WinHelp to show them: the user is told so, in one box,
+// instead of a help window that never comes.
+static int OpenHelp(const char *, UINT, ULONG_PTR) {
+  ErrorBox(g_frame, nullptr, MB_OK | MB_ICONINFORMATION, "%s", GetResString(IDS_NOWINHELP));
+  return 0;
 }
 
 void ShowHelpContext(UINT context) {
   if (context == 0xFFFFFFFFu) context = g_helpContext;
   OpenHelp(g_helpFile, HELP_CONTEXT, context);
+}
+
+// The tutorial that is not installed says where its file belongs.
+static int OpenTutorial() {
+  const DWORD attributes = g_tutorialHelpFile[0] ? GetFileAttributesA(g_tutorialHelpFile) : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ErrorBox(g_frame, nullptr, MB_OK | MB_ICONINFORMATION, GetResString(IDS_TUTORIALMISSING),
+             PathFolder(g_tutorialHelpFile).c_str());
+    return 0;
+  }
+  return OpenHelp(g_tutorialHelpFile, HELP_FINDER, 0);
 }
 
 int CmdHelp(CommandCall &c) {
@@ -67,7 +77,7 @@ int CmdHelp(CommandCall &c) {
     case CMD_HelpOnHelp: return OpenHelp(g_helpFile, HELP_HELPONHELP, 0);
     case CMD_HelpFind: return OpenHelp(g_helpFile, HELP_CONTEXT, g_helpContext);
     case CMD_HelpWhatsNew: return OpenHelp(g_helpFile, HELP_CONTEXT, CMD_HelpWhatsNew);
-    case CMD_HelpTutorial: return OpenHelp(g_tutorialHelpFile, HELP_FINDER, 0);
+    case CMD_HelpTutorial: return OpenTutorial();
   }
   return 0;
 }

@@ -167,8 +167,11 @@ int CmdColorWell(CommandCall &c) {
                     (LPARAM)swatch);
     return CR_GOON;
   }
-  if (!QueueSkipsDialog()) {
-    if (PickColor(g_frame, swatch, Opt().palettePtr) != 1) return 0;
+  if (QueueSkipsDialog()) {
+    // The queue set the colour's RGB only: its hue, lightness and saturation follow.
+    UpdateSwatchHLS(swatch, c.record);
+  } else if (PickColor(g_frame, swatch, Opt().palettePtr) != 1) {
+    return 0;
   }
   ClearShowDialog();
   UpdateToolboxColorWells();
@@ -176,19 +179,26 @@ int CmdColorWell(CommandCall &c) {
   return CR_GOON;
 }
 
+static bool EffectUsesWellColors(const OptionBlock &o) {
+  switch (o.words[OB_EFFECT]) {
+    case CMD_EfxGlow: case CMD_EfxEmboss: case CMD_EfxShadow: case CMD_EfxHiCon:
+      return true;
+    case CMD_EfxFilter:
+      return o.currentFilter && o.currentFilter->words[FP_COMMAND] == CMD_FilterRelief;
+  }
+  return false;
+}
+
 int CmdColorWellPaint(CommandCall &c) {
   OptionBlock &o = Opt();
   bool well = c.command == CMD_ColorPrimary || c.command == CMD_ColorSecondary;
   switch (o.words[OB_APPLYMODE]) {
     case CMD_ApplyEfx:
-      // The colour effects take the wells' colours from their parameter
-      // blocks; any other effect leaves the effect mode for the colour.
-      switch (o.words[OB_EFFECT]) {
-        case CMD_EfxGlow: case CMD_EfxEmboss: case CMD_EfxShadow: case CMD_EfxHiCon: case CMD_EfxFilter:
-          break;
-        default:
-          if (well) Reissue(c, CMD_ApplyColor);
-          else if (c.command == CMD_RampColors && !QueuePlaying()) Reissue(c, CMD_ApplyRamps);
+      // The colour effects and the relief filter take the wells' colours;
+      // any other effect, other filters too, leaves the effect mode for the colour.
+      if (!EffectUsesWellColors(o)) {
+        if (well) Reissue(c, CMD_ApplyColor);
+        else if (c.command == CMD_RampColors && !QueuePlaying()) Reissue(c, CMD_ApplyRamps);
       }
       break;
     case CMD_ApplyRamps:
@@ -291,7 +301,7 @@ int CmdCalculate(CommandCall &c) {
 // ---- Stage 1: draw-mode translations, paste, clear and cancel
 
 int CmdDrawTranslate(CommandCall &c) {
-  if (!c.draw) return c.command == CMD_FilePrint ? CmdOwnerStandIn(c) : CR_GOON;
+  if (!c.draw) return CR_GOON;
   switch (c.command) {
     case CMD_LassoNew: c.command = CMD_EditSelectNext; break;
     case CMD_FilePrint: c.command = CMD_EditSelectPrev; break;
@@ -332,13 +342,15 @@ int CmdClearCancel(CommandCall &c) {
 
 // ---- Stage 1: frame, windows and views
 
-int CmdExit(CommandCall &) {
+int CmdExit(CommandCall &c) {
+  RecordCommand(c, c.command);
   if (g_frame) SendMessageA(g_frame, WM_CLOSE, 0, 0);
   return 0;
 }
 
 int CmdCloseAll(CommandCall &c) {
   if (c.command == CMD_WindowCloseAll && !CommandGate(c)) return 0;
+  RecordCommand(c, c.command);
   CloseAllImageWindows();
   return 0;
 }
@@ -387,14 +399,26 @@ int CmdImageInfo(CommandCall &c) {
 }
 
 int CmdOpenNamed(CommandCall &c) {
-  FileOpenCommand(c.window, c.command);
+  // A queue replays it as File Open of the same name.
+  if (FileOpenCommand(c.window, c.command) == 1) {
+    ClearShowDialog();
+    RecordCommand(c, CMD_FileOpen);
+  }
   return 0;
 }
 
 int CmdDocNew(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  NewImageCommand();
+  if (NewImageCommand() != 1) return 0;  // refused or failed: nothing to record
+  ClearShowDialog();
   RecordCommand(c, c.command);
+  // The new window is the active one now.
+  HWND window = GetActiveImageWindow();
+  DoCommand(window, WM_COMMAND, CMD_LeaveDrawMode, 0);
+  if (ImageRecord *r = WindowRecord(window)) {
+    if (Opt().words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(r->Pane, &g_brushStroke, 1);
+  }
+  NotifyImageChanged(window);
   return 0;
 }
 
@@ -405,9 +429,11 @@ int CmdDocOpen(CommandCall &c) {
 }
 
 int CmdDocClose(CommandCall &c) {
-  if (!CommandGate(c)) return 0;
-  CloseImageWindow(c.pane);
+  if (!CommandGate(c) || !c.record || !c.child) return 0;
+  // Recorded only when the window agreed to close, before it goes.
+  if (!SendMessageA(c.pane, WM_QUERYENDSESSION, 0, 0)) return 0;
   RecordCommand(c, c.command);
+  SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)c.child, 0);
   return 0;
 }
 
@@ -419,14 +445,24 @@ int CmdDocSave(CommandCall &c) {
 
 int CmdRecent(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  OpenRecentFile(c.command - CMD_FileOpenRecentFirst);
-  return 0;
+  const char *path = RecentFileName(c.draw, c.command - CMD_FileOpenRecentFirst);
+  if (!path[0]) return 0;
+  // A file already open is not opened twice: its window comes forward.
+  if (HWND shown = c.draw ? nullptr : FindImageWindowByPath(path)) {
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)shown, 0);
+    UpdateMRUMenu(WindowRecord(shown));
+    return 0;
+  }
+  OptionBlock &o = Opt();
+  CopyText(o.fileName, sizeof o.fileName, path);
+  return Reissue(c, c.draw ? CMD_FileOpenObjsNamed : CMD_FileOpenNamed);
 }
 
 int CmdUndoSuspend(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  // One menu item serves both: its text says which one the image is in.
-  if (c.record->ImageState & IS_UNDOOFF) c.record->ImageState &= ~IS_UNDOOFF;
+  // The menu's one item (6126) toggles, its text saying which it does;
+  // Resume (6128) only ever resumes.
+  if (c.command == CMD_EditUndoResume || (c.record->ImageState & IS_UNDOOFF)) c.record->ImageState &= ~IS_UNDOOFF;
   else c.record->ImageState |= IS_UNDOOFF;
   NotifyImageChanged(c.window);
   RecordCommand(c, c.command);

@@ -122,6 +122,9 @@ void FreeUndoEntries(ImageRecord *r, int index) {
     FreeRowStoreBands(&r->Undo[i].Store);  // blocks, spill slots, band records and row flags
     r->Undo[i].Flags &= ~UE_INUSE;
   }
+  // With every step gone there is nothing left to undo or redo: the menus
+  // must not offer it.
+  if (index < 0) r->ImageState |= IS_NOUNDO | IS_NOREDO;
 }
 
 // ---- The undo and redo task ----

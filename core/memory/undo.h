@@ -34,7 +34,8 @@ int UndoSaveRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
 // ZE_REPORTED without a record; or an allocation or file error. Safe from
 // band threads: takes the lock for the row.
 int UndoReadRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags);
-// Frees the entry at index, or all entries when index < 0.
+// Frees the entry at index, or all entries when index < 0 (then nothing is
+// left to undo or redo).
 void FreeUndoEntries(ImageRecord *record, int index);
 
 // Starts the undo (redo 0) or redo (redo 1) task: ZE_OK when started or when

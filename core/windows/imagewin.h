@@ -143,8 +143,12 @@ int CheckNewImageGeometry(int width, int height, int pixelBytes, const char *nam
 void BuildRecentFileMenus();
 void InitMRUMenus();
 void UpdateMRUMenu(ImageRecord *record);
-// Opens recent entry index (0-9) of the paint-mode list.
-int OpenRecentFile(int index);
+// Entry index (0-9) of the paint-mode (objects 0) or draw-mode (1) list; ""
+// when there is none.
+const char *RecentFileName(int objects, int index);
+// The image window (MDI child) showing the file, by the recent lists' way of
+// comparing names; null when none does.
+HWND FindImageWindowByPath(const char *path);
 // The number of recent files in the paint (objects 0) or draw (1) File menu.
 int RecentFileCount(int objects);
 

@@ -102,10 +102,16 @@ void UpdateMRUMenu(ImageRecord *record) {
   if (record) AddToList(s_image, record->FilePath);
 }
 
-int OpenRecentFile(int index) {
-  if (index < 0 || index >= s_image.count) return 2;
-  OptionBlock *o = Options();
-  if (!o) return 2;
-  CopyText(o->fileName, sizeof o->fileName, s_image.names[index]);
-  return FileOpenCommand(nullptr, CMD_FileOpenNamed);
+const char *RecentFileName(int objects, int index) {
+  const RecentList &l = objects ? s_draw : s_image;
+  return index >= 0 && index < l.count ? l.names[index] : "";
+}
+
+HWND FindImageWindowByPath(const char *path) {
+  if (!path || !path[0]) return nullptr;
+  for (HWND w : ListImageWindows()) {
+    const ImageRecord *r = WindowRecord(w);
+    if (r && (r->ImageState & IS_HASFILE) && SamePath(r->FilePath, path)) return w;
+  }
+  return nullptr;
 }
