@@ -20,6 +20,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/commands/command.cpp
   core/commands/commandtable.cpp
   core/commands/filecmds.cpp
+  core/commands/editcmds.cpp
   core/commands/notavailable.cpp
   core/display/dispal.cpp
   core/display/display.cpp

@@ -22,6 +22,16 @@ HWND WindowLinkSource(const WindowLinkRecord *link);
 // OK, anything else leaves the current effect as it was.
 int EffectOptionsDialog(HWND pane, int command);
 
+// ---- Applying
+
+// Starts applying a command (a colour or ramp apply mode, an effect, an edit
+// such as cut or copy, an apply-undo) inside the lasso as a background task,
+// or over the rectangle given (inclusive edges; DoCommand passes the whole
+// image); both return at once: 0 when started, else a result code after
+// their own message.
+int StartLassoApply(HWND window, int command, int flags);
+int StartLassoApplyRect(HWND window, const PixelRect *rect, int reserved, int command, int reserved2);
+
 // ---- The effect engine's interface
 //
 // An effect is a row kernel. The engine owns the loop over the rows, the bands

@@ -622,6 +622,72 @@ TEST_F(Commands, FreeUndoBuffersAsksThenLeavesNothingToUndo) {
   EXPECT_FALSE(AnyUndoStep(im));
 }
 
+TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
+  OptionBlock *o = Options();
+  Image &im = Add();
+  const int32_t warnings = g_WarningFlags;
+  g_WarningFlags |= 2;
+  struct Case {
+    int command, mode;
+    const char *question;
+  } cases[] = {
+      {CMD_EditApplyFull, CMD_ApplyColor, "Apply Color to Full Image?"},
+      {CMD_EditApplyFull, CMD_ApplyRamps, "Apply Ramp to Full Image?"},
+      {CMD_EditApplyFull, CMD_ApplyEfx, "Apply Effect to Full Image?"},
+      {CMD_EditCut, 0, "Cut Full Image to Clipboard?"},
+      {CMD_EditCopy, 0, "Copy Full Image to Clipboard?"},
+      {CMD_EditCopySystem, 0, "Copy Full Image to Clipboard?"},
+      {CMD_EditDupe, 0, "Copy Full Image to Clipboard?"},
+      {CMD_EditClear, 0, "Clear Full Image?"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.question);
+    if (c.mode) o->words[OB_APPLYMODE] = c.mode;
+    {
+      // Cancel: nothing starts.
+      BoxCatcher cancel(IDCANCEL);
+      DoCommand(im.child, WM_COMMAND, c.command, 0);
+      ASSERT_EQ(cancel.boxes().size(), 1u);
+      EXPECT_EQ(cancel.boxes()[0].text, c.question);
+      EXPECT_EQ(cancel.boxes()[0].caption, "test image");
+    }
+    {
+      // OK: the apply starts, and its owner, not built yet, says so.
+      BoxCatcher ok(IDOK);
+      DoCommand(im.child, WM_COMMAND, c.command, 0);
+      ASSERT_EQ(ok.boxes().size(), 2u);
+      EXPECT_EQ(ok.boxes()[0].text, c.question);
+      EXPECT_NE(ok.boxes()[1].text.find("is not available yet."), std::string::npos) << ok.boxes()[1].text;
+    }
+  }
+  // Without the preference, or while a queue plays, nothing is asked.
+  g_WarningFlags &= ~2;
+  {
+    BoxCatcher boxes;
+    DoCommand(im.child, WM_COMMAND, CMD_EditApplyFull, 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("is not available yet."), std::string::npos);
+  }
+  g_WarningFlags |= 2;
+  QueueContext *q = TC().queue;
+  const uint32_t flags = q->flags;
+  q->flags |= QF_PLAYING | QF_NOBOXES;
+  {
+    BoxCatcher boxes;
+    DoCommand(im.child, WM_COMMAND, CMD_EditCut, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+  }
+  q->flags = flags;
+  // A busy image is not asked about.
+  {
+    MutexHolder busy(im.r->Mutex);
+    BoxCatcher boxes;
+    DoCommand(im.child, WM_COMMAND, CMD_EditApplyFull, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+  }
+  g_WarningFlags = warnings;
+}
+
 // A queue replaying a colour well skips the chooser; the chooser's stand-in
 // would otherwise refuse the colour.
 TEST_F(Commands, AWellColourLeavesEffectModeUnlessTheEffectUsesIt) {

@@ -121,6 +121,19 @@ int WrongForTitle(HWND child, int w, int h) {
 
 constexpr const char *kNoWinHelp = "Help Cannot Be Shown.\nThe Help Files Need WinHelp, Which This System Does Not Have.";
 
+// The load of the picture in an active window opened at page view (larger
+// than the pane) has ended. Zooming is refused while the load holds the
+// image, so once 1:1 shows the load is over, and its finish routine is
+// queued before any command posted afterwards.
+bool WaitLoaded(const Running &r, HWND child, const std::string &name) {
+  return ui::WaitUntil(
+      [&] {
+        ui::PostCommand(r.frame, CMD_View1to1);
+        return ui::Text(child) == name + " (1:1)";
+      },
+      ui::kStartWait, 250);
+}
+
 // Every box the program shows within the wait, read and answered.
 std::vector<std::string> BoxTexts(const Running &r, int count) {
   std::vector<std::string> texts;
@@ -318,25 +331,15 @@ TEST(WindowMenuUi, ARecentFileAlreadyOpenComesForwardInsteadOfOpeningAgain) {
   ASSERT_TRUE(r.frame);
   HWND a = WaitImageChild(r, "a.tga (P)");
   ASSERT_TRUE(a);
-  // A file goes to the top of the list when its load is done. Zooming is
-  // refused while the load holds the image, so once 1:1 shows, the load has
-  // ended and its finish (which keeps the list) is queued before the next command.
-  auto waitLoaded = [&](HWND child, const std::string &name) {
-    return ui::WaitUntil(
-        [&] {
-          ui::PostCommand(r.frame, CMD_View1to1);
-          return ui::Text(child) == name + " (1:1)";
-        },
-        ui::kStartWait, 250);
-  };
-  ASSERT_TRUE(waitLoaded(a, "a.tga"));
+  // A file goes to the top of the list when its load is done.
+  ASSERT_TRUE(WaitLoaded(r, a, "a.tga"));
   auto imageWindows = [&] { return ui::ChildWindows(MdiClient(r), {.cls = "CHILDCLASS"}).size(); };
 
   // The second entry, b.tga, is not open: it opens.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpenRecentFirst + 1));
   HWND b = WaitImageChild(r, "b.tga (P)");
   ASSERT_TRUE(b);
-  ASSERT_TRUE(waitLoaded(b, "b.tga"));
+  ASSERT_TRUE(WaitLoaded(r, b, "b.tga"));
   ASSERT_TRUE(ui::WaitUntil([&] { return ActiveChild(r) == b; }));
   // Now a.tga is second: it is open, so its window comes forward.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpenRecentFirst + 1));
@@ -413,6 +416,34 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
   EXPECT_EQ(pcd.text, "This Option Not Available in This Version");
   ui::PressButton(box, IDOK);
   EXPECT_TRUE(ui::WaitGone(box));
+}
+
+TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
+  Running r = StartOn("menus_fullimage", {{"f.tga", PlacePicture(1600, 1200)}});
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "f.tga (P)");
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(WaitLoaded(r, child, "f.tga"));
+  // Cancel ends it there.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  HWND box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  ui::MessageBoxInfo asked = ui::ReadMessageBox(box);
+  EXPECT_EQ(asked.text, "Apply Color to Full Image?");
+  EXPECT_EQ(asked.caption, "f.tga");
+  ui::PressButton(box, IDCANCEL);
+  ASSERT_TRUE(ui::WaitGone(box));
+  EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 500));
+  // OK goes on to the cut, which is not there yet.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditCut));
+  box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "Cut Full Image to Clipboard?");
+  ui::PressButton(box, IDOK);
+  ASSERT_TRUE(ui::WaitGone(box));
+  std::vector<std::string> texts = BoxTexts(r, 1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "Cut is not available yet.");
 }
 
 TEST(MenuMessagesUi, TheTutorialSaysWhereItsFileGoesAndThenThatHelpCannotShow) {

@@ -48,12 +48,16 @@ int CmdDocClose(CommandCall &call);
 int CmdDocSave(CommandCall &call);
 int CmdRecent(CommandCall &call);
 int CmdUndoSuspend(CommandCall &call);
-int CmdUndoFlush(CommandCall &call);    // the rest of this group: core/commands/filecmds.cpp
+// File commands (core/commands/filecmds.cpp).
 int CmdQueueFile(CommandCall &call);    // queue files and the toolbar's queue buttons by number
 int CmdPrintSetup(CommandCall &call);
 int CmdPhotoCDImport(CommandCall &call);
 int CmdFilePrint(CommandCall &call);    // paint mode
-int CmdLassoCommand(CommandCall &call); // paint mode: lasso edits through the objects hook
+// Edit commands (core/commands/editcmds.cpp).
+int CmdUndoFlush(CommandCall &call);
+int CmdApplyFull(CommandCall &call);      // paint mode
+int CmdClipboardEdit(CommandCall &call);  // paint mode: cut, copy, duplicate, clear
+int CmdLassoCommand(CommandCall &call);   // paint mode: lasso edits through the objects hook
 int CmdRefresh(CommandCall &call);
 int CmdZoom(CommandCall &call);       // Page, 1:1, Zoom In and Out
 int CmdZoomSlot(CommandCall &call);   // the ratios of the View menu's Select submenu

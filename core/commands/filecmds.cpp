@@ -1,15 +1,12 @@
-// Handlers of File, Edit and Window commands with logic of their own beyond
-// the operation they call: printing, the Photo CD import entry, queue files
-// played by number, freeing an image's undo steps and the lasso edit
-// commands. User-interface thread.
+// Handlers of File commands with logic of their own beyond the operation
+// they call: printing, the Photo CD import entry and queue files played by
+// number. User-interface thread.
 #include "core/commands/command.h"
 #include "core/commands/commandprocs.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
-#include "core/memory/undo.h"
 #include "core/windows/imagewin.h"
 #include "formats/filedialogs.h"
-#include "objects/objects.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -53,39 +50,5 @@ int CmdQueueFile(CommandCall &c) {
   char file[MAX_PATH];
   CopyText(file, sizeof file, name);
   QueueOpenAndPlay(c.window, file);
-  return 0;
-}
-
-int CmdUndoFlush(CommandCall &c) {
-  if (!CommandGate(c) || !c.record) return 0;
-  if (!QueuePlaying() &&
-      ErrorBox(c.pane, c.record->FileName, MB_YESNO | MB_ICONQUESTION, "%s", GetResString(IDS_ASK_FREEUNDO)) != IDYES)
-    return 0;
-  FreeUndoEntries(c.record, -1);
-  RecordCommand(c, c.command);
-  NotifyImageChanged(c.window);
-  return 0;
-}
-
-int CmdLassoCommand(CommandCall &c) {
-  if (!CommandGate(c) || !c.record) return 0;
-  ImageRecord *r = c.record;
-  int edit = 0;
-  switch (c.command) {
-    case CMD_LassoUndo: edit = LassoCanUndo(r) ? CMD_EditUndo : 0; break;
-    case CMD_LassoCut: edit = ObjHasSelection(r) ? CMD_EditCut : 0; break;
-    case CMD_LassoCopy: edit = ObjHasSelection(r) ? CMD_EditCopy : 0; break;
-    case CMD_LassoDupe: edit = ObjHasSelection(r) ? CMD_EditDupe : 0; break;
-    case CMD_LassoClear: edit = ObjHasSelection(r) ? CMD_EditClear : 0; break;
-    case CMD_LassoPaste: edit = LassoClipboardHasPaths(r) ? CMD_EditPaste : 0; break;
-    case CMD_LassoNew: edit = CMD_FileNew; break;
-    case CMD_LassoLast: edit = LassoLastAvailable(r) ? CMD_LassoLast : 0; break;
-  }
-  // The lassos are objects: the objects hook does the edit.
-  if (edit) {
-    ObjChildMessage(c.pane, WM_COMMAND, edit, 0);
-    RecordCommand(c, c.command);
-  }
-  NotifyImageChanged(c.window);
   return 0;
 }
