@@ -134,6 +134,23 @@ bool WaitLoaded(const Running &r, HWND child, const std::string &name) {
       ui::kStartWait, 250);
 }
 
+// A message box draws its text after it shows: its picture is taken once
+// the text is there: dark pixels in the upper half, above the buttons.
+void ScreenshotOnceDrawn(HWND box, const char *file) {
+  auto darkPixels = [&] {
+    const ui::Picture p = ui::Capture(box, true);
+    int dark = 0;
+    for (int y = 0; y < p.height / 2; y++)
+      for (int x = 0; x < p.width; x++) {
+        const COLORREF c = p.At(x, y);
+        dark += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+      }
+    return dark;
+  };
+  EXPECT_TRUE(ui::WaitUntil([&] { return darkPixels() > 60; })) << file;
+  ui::Screenshot(box, file);
+}
+
 // Every box the program shows within the wait, read and answered.
 std::vector<std::string> BoxTexts(const Running &r, int count) {
   std::vector<std::string> texts;
@@ -411,6 +428,7 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FilePhotoCDImport));
   box = ui::WaitDialog(r.app.pid);
   ASSERT_TRUE(box);
+  ScreenshotOnceDrawn(box, "menus_photocd.bmp");
   const ui::MessageBoxInfo pcd = ui::ReadMessageBox(box);
   EXPECT_EQ(pcd.caption, "PhotoCD Import");
   EXPECT_EQ(pcd.text, "This Option Not Available in This Version");
@@ -428,6 +446,7 @@ TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
   HWND box = ui::WaitDialog(r.app.pid);
   ASSERT_TRUE(box);
+  ScreenshotOnceDrawn(box, "menus_applyfull.bmp");
   ui::MessageBoxInfo asked = ui::ReadMessageBox(box);
   EXPECT_EQ(asked.text, "Apply Color to Full Image?");
   EXPECT_EQ(asked.caption, "f.tga");
@@ -456,19 +475,7 @@ TEST(MenuMessagesUi, TheTutorialSaysWhereItsFileGoesAndThenThatHelpCannotShow) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_HelpTutorial));
   HWND box = ui::WaitDialog(r.app.pid);
   ASSERT_TRUE(box);
-  // The box draws its text after it shows: pictured once the text is there.
-  auto darkPixels = [&] {
-    const ui::Picture p = ui::Capture(box, true);
-    int dark = 0;
-    for (int y = 0; y < p.height; y++)
-      for (int x = 0; x < p.width; x++) {
-        const COLORREF c = p.At(x, y);
-        dark += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
-      }
-    return dark;
-  };
-  EXPECT_TRUE(ui::WaitUntil([&] { return darkPixels() > 300; }));
-  ui::Screenshot(box, "menus_tutorial.bmp");
+  ScreenshotOnceDrawn(box, "menus_tutorial.bmp");
   const std::string text = ui::ReadMessageBox(box).text;
   ui::PressButton(box, IDOK);
   ASSERT_TRUE(ui::WaitGone(box));
