@@ -8,6 +8,7 @@
 #include "core/app/frame.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "core/windows/imagewin.h"
 #include "core/status/status.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -685,6 +686,26 @@ TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
     DoCommand(im.child, WM_COMMAND, CMD_EditApplyFull, 0);
     EXPECT_TRUE(boxes.boxes().empty());
   }
+  g_WarningFlags = warnings;
+}
+
+TEST_F(Commands, SaveOverTheImagesOwnFileAsksFirst) {
+  Image &im = Add();
+  const int32_t warnings = g_WarningFlags;
+  g_WarningFlags |= 4;
+  ImageRecord *r = im.r;
+  r->ImageState |= IS_HASFILE | IS_CHANGED;
+  r->BitsPerPixel = 24;
+  r->FormatId = 0;  // Targa, which the program writes
+  CopyText(r->FilePath, sizeof r->FilePath, "C:\\no such folder\\kept.tga");
+  ASSERT_EQ(SaveNeedsSaveAs(r), nullptr);
+  BoxCatcher cancel(IDCANCEL);
+  DoCommand(im.child, WM_COMMAND, CMD_FileSave, 0);
+  ASSERT_EQ(cancel.boxes().size(), 1u);
+  EXPECT_EQ(cancel.boxes()[0].text, "Save This Image?");
+  EXPECT_EQ(cancel.boxes()[0].caption, "C:\\no such folder\\kept.tga");
+  EXPECT_TRUE(r->ImageState & IS_CHANGED) << "refused: nothing saved";
+  EXPECT_FALSE(ImageHeldByTask(r)) << "refused: no save task";
   g_WarningFlags = warnings;
 }
 

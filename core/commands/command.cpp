@@ -424,7 +424,12 @@ int CmdDocNew(CommandCall &c) {
 
 int CmdDocOpen(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  if (FileOpenCommand(c.window, c.command) == 1) RecordCommand(c, c.command);
+  // In draw mode the Open of the draw menu (sent with a code or lParam) opens objects.
+  if (c.draw && (c.notify || c.lParam)) return Reissue(c, CMD_FileOpenObjs, c.notify, c.lParam);
+  if (FileOpenCommand(c.window, c.command) == 1) {
+    ClearShowDialog();
+    RecordCommand(c, c.command);
+  }
   return 0;
 }
 
@@ -437,9 +442,20 @@ int CmdDocClose(CommandCall &c) {
   return 0;
 }
 
+enum { WARN_ASKSAVE = 4 };  // WarningFlags: ask before saving an image or objects
+
 int CmdDocSave(CommandCall &c) {
-  if (!CommandGate(c)) return 0;
-  if (FileSaveCommand(c.pane, c.command) == 1) RecordCommand(c, c.command);
+  if (!CommandGate(c) || !c.record) return 0;
+  // Save over the image's own file asks first; one that must go through
+  // Save As asks in its dialog instead.
+  if (c.command == CMD_FileSave && !QueuePlaying() && (g_WarningFlags & WARN_ASKSAVE) && !SaveNeedsSaveAs(c.record) &&
+      ErrorBox(c.pane, c.record->FilePath, MB_OKCANCEL | MB_ICONQUESTION, "%s",
+               GetResString(IDS_ASK_SAVEIMAGE)) != IDOK)
+    return 0;
+  if (FileSaveCommand(c.pane, c.command) == 1) {
+    ClearShowDialog();
+    RecordCommand(c, c.command);
+  }
   return 0;
 }
 
