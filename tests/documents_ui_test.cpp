@@ -388,9 +388,10 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   EXPECT_TRUE(copyChild && ui::IsShown(copyChild));
 
   // Released, the same save writes the file in place, keeps the previous one
-  // under the backup name and closes the window.
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveClose));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(backup); }));
+  // under the backup name and closes the window. The failed save may hold the
+  // image a moment after its message is answered: the save is asked until
+  // it is taken.
+  ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_FileSaveClose, [&] { return ui::FileExists(backup); }));
   EXPECT_TRUE(ui::WaitGone(copyChild));
   EXPECT_EQ(ReadAll(backup), saved);
   EXPECT_EQ(tgafiles::Decode(tgafiles::ReadFile(copy)).px, back.px);

@@ -198,10 +198,10 @@ TEST(ViewMenuUi, WheelAndPageKeysScrollThePicture) {
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "scroll.tga (P)");
   ASSERT_TRUE(child);
-  // Zoom commands wait for the load: the picture shows once it is done.
+  // Zoom commands wait for the load, which may hold the image a moment after
+  // the picture shows: 1:1 is asked until it is taken.
   ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }, ui::kStartWait));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_View1to1));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "scroll.tga (1:1)"; }));
+  ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_View1to1, [&] { return ui::Text(child) == "scroll.tga (1:1)"; }));
   HWND pane = PaneOf(child);
   ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }));
   const RECT c = ui::ClientRect(pane);

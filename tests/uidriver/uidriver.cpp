@@ -566,6 +566,15 @@ int ListSelection(HWND w) {
 
 bool PostCommand(HWND w, int id) { return PostMessageA(w, WM_COMMAND, MAKEWPARAM(id, 0), 0) != 0; }
 
+bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs, DWORD retryMs) {
+  const DWORD start = GetTickCount();
+  do {
+    if (!PostCommand(w, id)) return false;
+    if (WaitUntil(done, retryMs)) return true;
+  } while (GetTickCount() - start < timeoutMs);
+  return done();
+}
+
 bool PostKey(HWND w, UINT vk, unsigned mods) {
   bool alt = mods & kAlt;
   bool sys = (alt && !(mods & kCtrl)) || vk == VK_F10;
