@@ -34,13 +34,22 @@ measure() {
   done
   echo "$best $mem"
 }
-row() { # name seconds KiB reference-seconds
-  printf "   %-34s %7.3f s %7d MiB   their time / ours %5.2f\n" "$1" "$2" "$(( $3 / 1024 ))" "$(echo "$4 / $2" | bc -l)"
+row() { # name seconds KiB
+  printf "   %-34s %7.3f s %7d MiB\n" "$1" "$2" "$(( $3 / 1024 ))"
+}
+# The scaling alone, inside our process: the best of $RUNS runs.
+inner() {
+  local b="" t
+  for _ in $(seq "$RUNS"); do
+    t=$(sh -c "$1" | tail -1)
+    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
+  done
+  echo "$b"
 }
 
 "$make" make 10000 10000 "$tmp/big.ppm"
 "$make" make 2500 2500 "$tmp/small.ppm"
-echo "   $(nproc) processors; ratio above 1: ours is faster; tools timed as whole processes, PPM in and out"
+echo "   whole processes, PPM in and out, best of $RUNS runs; ours: the engine banded over every processor, and on one"
 for job in "big 2500 2500 25% 0.25" "big 3300 3300 33% 0.33" "small 10000 10000 400% 4"; do
   set -- $job
   in=$tmp/$1.ppm
@@ -49,10 +58,11 @@ for job in "big 2500 2500 25% 0.25" "big 3300 3300 33% 0.33" "small 10000 10000 
   read -r t1 m1 < <(measure "'$ours' '$in' '$tmp/o.ppm' $2 $3 1")
   read -r tm mm < <(measure "convert '$in' -resize $4 '$tmp/m.ppm'")
   read -r tv mv < <(measure "vips resize '$in' '$tmp/v.ppm' $5")
-  row "ours, all processors" "$ta" "$ma" "$tm"
-  row "ours, one band" "$t1" "$m1" "$tm"
-  row "ImageMagick convert -resize" "$tm" "$mm" "$tm"
-  row "vips resize" "$tv" "$mv" "$tm"
-  printf "   ours vs ImageMagick %.2fx, ours vs vips %.2fx (vips time / ours), bands scale %.2fx on %d processors\n" \
-    "$(echo "$tm / $ta" | bc -l)" "$(echo "$tv / $ta" | bc -l)" "$(echo "$t1 / $ta" | bc -l)" "$(nproc)"
+  ia=$(inner "'$ours' '$in' '$tmp/o.ppm' $2 $3") i1=$(inner "'$ours' '$in' '$tmp/o.ppm' $2 $3 1")
+  row "ours, all processors" "$ta" "$ma"
+  row "ours, one band" "$t1" "$m1"
+  row "ImageMagick convert -resize" "$tm" "$mm"
+  row "vips resize" "$tv" "$mv"
+  printf "   ImageMagick / ours %.2f, vips / ours %.2f (above 1: ours faster); scaling alone %.3f s banded, %.3f s one band (%.2fx on %d processors)\n" \
+    "$(echo "$tm / $ta" | bc -l)" "$(echo "$tv / $ta" | bc -l)" "$ia" "$i1" "$(echo "$i1 / $ia" | bc -l)" "$(nproc)"
 done
