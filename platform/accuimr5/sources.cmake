@@ -5,7 +5,10 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES)
 
 # Sun raster, XBM, XPM, XWD, ICO, MacPaint, GEM IMG, PICT, PSD, CALS
-list(APPEND ZADIRI_PORTABLE_SOURCES)
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  platform/accuimr5/librast.cpp
+  platform/accuimr5/sunras.cpp
+)
 
 # JPEG
 list(APPEND ZADIRI_PORTABLE_SOURCES)

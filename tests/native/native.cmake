@@ -19,3 +19,9 @@ foreach(files tgafiles ownfiles)
   native_test(${files}_test ${CMAKE_CURRENT_LIST_DIR}/${files}_test.cpp)
   target_compile_definitions(${files}_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
 endforeach()
+# The image-format library's readers: Sun raster, XBM, XPM, XWD, ICO,
+# MacPaint, GEM IMG, PICT, PSD and CALS; corpus tests/corpus/<reader>.
+foreach(reader sunras)
+  native_test(${reader}_test ${CMAKE_CURRENT_LIST_DIR}/${reader}_test.cpp)
+  fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
+endforeach()
