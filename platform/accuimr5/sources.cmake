@@ -10,6 +10,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   platform/accuimr5/sunras.cpp
   platform/accuimr5/xbm.cpp
   platform/accuimr5/xpm.cpp
+  platform/accuimr5/xwd.cpp
 )
 
 # JPEG
