@@ -11,6 +11,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   platform/accuimr5/xbm.cpp
   platform/accuimr5/xpm.cpp
   platform/accuimr5/xwd.cpp
+  platform/accuimr5/ico.cpp
 )
 
 # JPEG
