@@ -12,6 +12,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   platform/accuimr5/xpm.cpp
   platform/accuimr5/xwd.cpp
   platform/accuimr5/ico.cpp
+  platform/accuimr5/macpaint.cpp
+  platform/accuimr5/gemimg.cpp
 )
 
 # JPEG
