@@ -14,6 +14,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   platform/accuimr5/ico.cpp
   platform/accuimr5/macpaint.cpp
   platform/accuimr5/gemimg.cpp
+  platform/accuimr5/pict.cpp
 )
 
 # JPEG
