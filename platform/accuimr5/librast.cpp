@@ -82,9 +82,13 @@ size_t LibPackBitsRow(const uint8_t *in, size_t n, uint8_t *out) {
       i += run;
       continue;
     }
-    // A literal stretch ends where a run of two or more begins.
+    // A literal stretch ends where a run of three or more begins (a pair
+    // inside it costs no more as literal bytes), so the output stays within
+    // n + n / 128 + 1 bytes.
     size_t lit = 1;
-    while (i + lit < n && lit < 128 && !(i + lit + 1 < n && in[i + lit] == in[i + lit + 1])) lit++;
+    while (i + lit < n && lit < 128 &&
+           !(i + lit + 2 < n && in[i + lit] == in[i + lit + 1] && in[i + lit] == in[i + lit + 2]))
+      lit++;
     out[o++] = (uint8_t)(lit - 1);
     memcpy(out + o, in + i, lit);
     o += lit;
