@@ -16,6 +16,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   platform/accuimr5/gemimg.cpp
   platform/accuimr5/pict.cpp
   platform/accuimr5/psd.cpp
+  platform/accuimr5/cals.cpp
 )
 
 # JPEG

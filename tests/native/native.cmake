@@ -21,7 +21,7 @@ foreach(files tgafiles ownfiles)
 endforeach()
 # The image-format library's readers: Sun raster, XBM, XPM, XWD, ICO,
 # MacPaint, GEM IMG, PICT, PSD and CALS; corpus tests/corpus/<reader>.
-foreach(reader sunras xbm xpm xwd ico macpaint gemimg pict psd)
+foreach(reader sunras xbm xpm xwd ico macpaint gemimg pict psd cals)
   native_test(${reader}_test ${CMAKE_CURRENT_LIST_DIR}/${reader}_test.cpp)
   fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
 endforeach()
