@@ -31,6 +31,8 @@ bool VersionAt(const uint8_t *head, size_t n, size_t at) {
   return (v[0] == 0x11 && v[1] == 0x01) || (v[0] == 0 && v[1] == 0x11 && v[2] == 0x02 && v[3] == 0xff);
 }
 
+// A file with the 512-byte header shows its version opcode at byte 522: a
+// probe shown only 512 bytes cannot tell it from MacPaint's zero header.
 bool PictProbe(const uint8_t *head, size_t n, int64_t) { return VersionAt(head, n, kFileHeader) || VersionAt(head, n, 0); }
 
 // PackBits of `unit` bytes (1, or 2 for 16-bit pixels) from memory; false
@@ -166,7 +168,7 @@ int ReadBitmap(CodecReader *in, uint32_t op, const LibReadOptions *opt, LibImage
     return ZE_EOF;
   }
   // The bytes of a row once unpacked.
-  size_t need;
+  size_t need = 0;
   if (direct && pixelSize == 32) {
     if (packType == 0) packType = 4;
     need = packType == 2 ? (size_t)w * 3 : packType == 4 ? (size_t)w * cmpCount : (size_t)w * 4;

@@ -88,7 +88,7 @@ int PsdRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
   if (compression != kRaw && compression != kRle) return Refuse("ZIP-compressed image data", mode, channels, depth);
   info.compressed = compression == kRle;
 
-  size_t rowBytes;
+  size_t rowBytes = 0;
   RowBytes(w, depth, &rowBytes);
   const int used = colourChannels + (alpha ? 1 : 0);
   const int64_t fileSize = in.fileSize();

@@ -103,7 +103,7 @@ int SunRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
   }
   if (h.depth == 1 && info.paletteSize < 2) return Refuse(h, "colour map too short for 1-bit pixels");
 
-  size_t rowBytes;
+  size_t rowBytes = 0;
   if (!RowBytes(w, h.depth, &rowBytes)) return Refuse(h, "bad row size");
   rowBytes += rowBytes & 1;
   int result;

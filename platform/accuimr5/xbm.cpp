@@ -89,7 +89,7 @@ int XbmRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
     }
     if (c == '{') break;
     if (head.size() >= kHeadLimit) {
-      CodecSetError("XBM: no bits array in the first %zu bytes", kHeadLimit);
+      CodecSetError("XBM: no bits array in the first %d bytes", (int)kHeadLimit);
       return ZE_UNSUPPORTED;
     }
     head.push_back((char)c);

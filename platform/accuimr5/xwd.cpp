@@ -80,7 +80,7 @@ int XwdRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
   if (h.ncolors > kMaxColours) return Refuse(h, "too many colours");
   if (h.xOffset > 64) return Refuse(h, "bad row offset");
   if (h.byteOrder > kMsbFirst || h.bitOrder > kMsbFirst) return Refuse(h, "bad bit or byte order");
-  size_t need;
+  size_t need = 0;
   if (!RowBytes((int64_t)h.width + h.xOffset, bpp, &need) || h.bytesPerLine < need) return Refuse(h, "rows too short");
   in.skip(h.headerSize - kHeaderBytes);
 

@@ -25,3 +25,5 @@ foreach(reader sunras xbm xpm xwd ico macpaint gemimg pict psd cals)
   native_test(${reader}_test ${CMAKE_CURRENT_LIST_DIR}/${reader}_test.cpp)
   fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
 endforeach()
+# Their probes, over those corpora.
+native_test(libprobe_test ${CMAKE_CURRENT_LIST_DIR}/libprobe_test.cpp)
