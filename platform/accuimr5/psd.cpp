@@ -17,6 +17,34 @@ bool PsdProbe(const uint8_t *head, size_t n, int64_t) {
   return n >= kHeaderBytes && !memcmp(head, "8BPS", 4) && head[4] == 0 && head[5] == 1;
 }
 
+// The image resources: blocks of "8BIM", an id, a padded Pascal name and a
+// padded length. Resolution information (1005) gives the dots per inch in
+// 16.16 fixed point, whatever unit it is shown in. Leaves the reader at the
+// end of the section.
+constexpr uint16_t kResolutionInfo = 1005;
+
+void ReadResolution(CodecReader *in, uint32_t length, LibImageInfo *info) {
+  const int64_t end = in->tell() + length;
+  for (int blocks = 0; blocks < 4096 && in->tell() + 12 <= end && !in->failed; blocks++) {
+    uint8_t sig[4];
+    in->read(sig, 4);
+    const uint16_t id = in->be16();
+    const uint8_t nameLength = in->u8();
+    in->skip(((nameLength + 2u) & ~1u) - 1);  // the name: with its length byte, padded to even
+    const uint32_t size = in->be32();
+    const int64_t next = in->tell() + size + (size & 1);
+    if (memcmp(sig, "8BIM", 4) || next > end) break;
+    if (id == kResolutionInfo && size >= 16) {
+      const uint32_t h = in->be32();
+      in->skip(4);
+      const uint32_t v = in->be32();
+      info->xDpi = (int32_t)((h + 0x8000u) >> 16), info->yDpi = (int32_t)((v + 0x8000u) >> 16);
+    }
+    in->seek(next);
+  }
+  in->seek(end);
+}
+
 int Refuse(const char *why, int mode, int channels, int depth) {
   CodecSetError("PSD: %s (mode %d, %d channels, %d bits)", why, mode, channels, depth);
   return ZE_UNSUPPORTED;
@@ -78,7 +106,7 @@ int PsdRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
   } else if (mode == kCmyk) {
     info.form = LPF_CMYK;
   }
-  in.skip(in.be32());  // image resources
+  ReadResolution(&in, in.be32(), &info);
   in.skip(in.be32());  // layers and masks
   const int compression = in.be16();
   if (in.failed) {
@@ -237,7 +265,18 @@ int PsdWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
   } else {
     out.be32(0);
   }
-  out.be32(0);  // image resources
+  if (info->xDpi > 0 && info->yDpi > 0 && info->xDpi < 32768 && info->yDpi < 32768) {
+    // Resolution information: per inch, widths and heights in inches.
+    out.be32(28);
+    out.write("8BIM", 4);
+    out.be16(kResolutionInfo);
+    out.be16(0);  // empty name, padded
+    out.be32(16);
+    out.be32((uint32_t)info->xDpi << 16), out.be16(1), out.be16(1);
+    out.be32((uint32_t)info->yDpi << 16), out.be16(1), out.be16(1);
+  } else {
+    out.be32(0);  // no image resources
+  }
   out.be32(0);  // layers and masks
   out.be16(rle ? kRle : kRaw);
   if (rle)

@@ -167,6 +167,40 @@ TEST(Psd, OurFilesReadBackByImageMagick) {
       }
 }
 
+// The resolution resource both ways, as ImageMagick writes and reads it.
+TEST(Psd, ResolutionBothWays) {
+  ASSERT_TRUE(HaveTools({"convert", "identify"}));
+  TempFolder dir("psd");
+  ASSERT_TRUE(WritePnm(dir.path("in.ppm"), MakeTestImage(5, 3, 3, 0, 5)));
+  const struct {
+    const char *density;
+    int x, y;
+  } cases[] = {{"-density 300 -units PixelsPerInch", 300, 300},
+               {"-density 72x150 -units PixelsPerInch", 72, 150},
+               {"-density 40 -units PixelsPerCentimeter", 102, 102}};
+  for (auto &c : cases) {
+    ASSERT_EQ(RunCommand("convert " + dir.path("in.ppm") + " " + c.density + " psd:" + dir.path("r.psd")), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(dir.path("r.psd"), &bytes));
+    LibDecoded d = LibDecode(kLibPsd, bytes, 0, true);
+    EXPECT_EQ(d.code, 0) << CodecErrorText();
+    EXPECT_EQ(d.info.xDpi, c.x) << c.density;
+    EXPECT_EQ(d.info.yDpi, c.y) << c.density;
+  }
+  LibPicture p = MakeLibPicture(4, 2, LPF_RGB, 24, 0, 3);
+  p.info.xDpi = 240, p.info.yDpi = 96;
+  int code;
+  ASSERT_TRUE(WriteFileBytes(dir.path("w.psd"), LibEncode(kLibPsd, p, 0, &code)));
+  ASSERT_EQ(code, 0);
+  std::string out;
+  ASSERT_TRUE(RunCapture("identify -format '%x %y %U' " + dir.path("w.psd"), &out));
+  int x = 0, y = 0;
+  ASSERT_EQ(sscanf(out.c_str(), "%d %d", &x, &y), 2) << out;
+  EXPECT_EQ(x, 240) << out;
+  EXPECT_EQ(y, 96) << out;
+  EXPECT_NE(out.find("PixelsPerInch"), std::string::npos) << out;
+}
+
 std::vector<uint8_t> Header(uint16_t version, uint16_t channels, uint32_t h, uint32_t w, uint16_t depth, uint16_t mode) {
   std::vector<uint8_t> b = {'8', 'B', 'P', 'S', (uint8_t)(version >> 8), (uint8_t)version, 0, 0, 0, 0, 0, 0};
   b.push_back((uint8_t)(channels >> 8)), b.push_back((uint8_t)channels);
