@@ -1,6 +1,6 @@
 // The library's GEM raster reader: pbmtogem files (solid runs, patterns, bit
-// strings, replicated lines) read as gemtopnm reads them; cut and damaged
-// files, and hand-made lines with every kind of run.
+// strings, replicated lines) read as gemtopnm reads them; four colour planes;
+// cut and damaged files, and hand-made lines with every kind of run.
 #include "tests/native/bitmap_util.h"
 #include "tests/native/libcodec_harness.h"
 
@@ -63,8 +63,7 @@ TEST(GemImg, EveryKindOfRunAndDamage) {
     const char *name;
     std::vector<uint8_t> file;
     int code;
-  } cases[] = {{"four planes", Header(4, 1, 8, 1), ZE_UNSUPPORTED},
-               {"pattern of 9 bytes", Header(1, 9, 8, 1), ZE_UNSUPPORTED},
+  } cases[] = {{"pattern of 9 bytes", Header(1, 9, 8, 1), ZE_UNSUPPORTED},
                {"zero width", Header(1, 1, 0, 1), ZE_UNSUPPORTED},
                {"no lines", Header(1, 1, 8, 1), ZE_EOF}};
   for (auto &c : cases) {
@@ -75,6 +74,50 @@ TEST(GemImg, EveryKindOfRunAndDamage) {
   std::vector<uint8_t> g = Header(1, 1, 16, 1);
   for (uint8_t b : {0x81, 0, 0, 0xff, 2, 0x81}) g.push_back(b);
   EXPECT_EQ(LibDecode(kLibGemImg, g).code, ZE_EOF);
+}
+
+// Four planes of the 16 standard colours, as gemtopnm reads them: every
+// pixel value, in literal strings, bit runs and a replicated line; and an
+// XIMG palette for two planes.
+TEST(GemImg, ColourPlanes) {
+  ASSERT_TRUE(HaveTools({"gemtopnm"}));
+  TempFolder dir("gem");
+  std::vector<uint8_t> f = Header(4, 1, 16, 4);
+  auto plane = [&](int p, int shift) {
+    unsigned bits = 0;
+    for (int x = 0; x < 16; x++)
+      if (((x + shift) % 16 >> p) & 1) bits |= 1u << (15 - x);
+    f.push_back(0x80), f.push_back(2), f.push_back((uint8_t)(bits >> 8)), f.push_back((uint8_t)bits);
+  };
+  for (int p = 0; p < 4; p++) plane(p, 0);
+  f.push_back(0), f.push_back(0), f.push_back(0xff), f.push_back(2);  // the next line twice
+  for (int p = 0; p < 4; p++) plane(p, 5);
+  for (int p = 0; p < 4; p++) f.push_back(p % 2 ? 0x82 : 0x02);  // solid: planes 1 and 3 set: value 10
+  ASSERT_TRUE(WriteFileBytes(dir.path("c.img"), f));
+  LibDecoded d = LibDecode(kLibGemImg, f);
+  ASSERT_EQ(d.code, 0) << CodecErrorText();
+  ASSERT_EQ(d.fault, "");
+  EXPECT_EQ(d.info.fileBits, 4);
+  PnmImage netpbm;
+  ASSERT_TRUE(ToolRead("gemtopnm %s | pamdepth 255", dir.path("c.img"), &netpbm));
+  EXPECT_EQ(Difference(d.image, ToRgb(netpbm)), "") << "against gemtopnm";
+
+  // Two planes with an XIMG palette: per-mille values.
+  std::vector<uint8_t> x;
+  const uint16_t words[] = {1, 23, 2, 1, 85, 85, 4, 1};
+  for (uint16_t v : words) x.push_back((uint8_t)(v >> 8)), x.push_back((uint8_t)v);
+  x.insert(x.end(), {'X', 'I', 'M', 'G', 0, 0});
+  const uint16_t pal[12] = {1000, 1000, 1000, 1000, 0, 0, 0, 500, 0, 0, 0, 1};
+  for (uint16_t v : pal) x.push_back((uint8_t)(v >> 8)), x.push_back((uint8_t)v);
+  x.insert(x.end(), {0x80, 1, 0x50, 0x80, 1, 0x30});  // values 0 1 2 3 in the high nibble
+  LibDecoded g = LibDecode(kLibGemImg, x);
+  ASSERT_EQ(g.code, 0) << CodecErrorText();
+  const uint8_t want[4][3] = {{255, 255, 255}, {255, 0, 0}, {0, 128, 0}, {0, 0, 0}};  // 500 per mille: 127.5
+  for (int i = 0; i < 4; i++) EXPECT_EQ(0, memcmp(&g.image.pixels[(size_t)i * 3], want[i], 3)) << i;
+  // Two planes and no palette.
+  std::vector<uint8_t> none = Header(2, 1, 8, 1);
+  none.insert(none.end(), {0x80, 1, 0, 0x80, 1, 0});
+  EXPECT_EQ(LibDecode(kLibGemImg, none).code, ZE_UNSUPPORTED);
 }
 
 }  // namespace
