@@ -128,9 +128,10 @@ int XbmRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
   return ZE_OK;
 }
 
-// Which index of a two-colour palette is drawn with set bits: the darker.
+// Which index of a two-colour palette is drawn with set bits: the darker;
+// of a one-colour palette, its one colour when that is dark.
 int BlackIndex(const LibImageInfo *info) {
-  if (info->paletteSize < 2) return 1;
+  if (info->paletteSize < 2) return LibGreyOf(info->palette[0]) < 128 ? 0 : 1;
   return LibGreyOf(info->palette[1]) <= LibGreyOf(info->palette[0]) ? 1 : 0;
 }
 

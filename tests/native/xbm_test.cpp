@@ -86,6 +86,15 @@ TEST(Xbm, OurFilesReadBackByTheTools) {
       ASSERT_EQ(d.code, 0) << name;
       EXPECT_EQ(Difference(d.image, want), "") << name << " by our reader";
     }
+  // A palette of one colour: black or white throughout.
+  for (uint8_t level : {0, 255}) {
+    LibPicture one = MakeLibPicture(9, 2, LPF_INDEX, 1, 1, 1);
+    memset(one.info.palette[0], level, 3);
+    int code;
+    LibDecoded d = LibDecode(kLibXbm, LibEncode(kLibXbm, one, 0, &code));
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(d.image.pixels, std::vector<uint8_t>(9 * 2 * 3, level)) << (int)level;
+  }
   LibPicture rgb = MakeLibPicture(3, 3, LPF_RGB, 24, 0, 1);
   int code;
   LibEncode(kLibXbm, rgb, 0, &code);
