@@ -5,7 +5,19 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES)
 
 # Sun raster, XBM, XPM, XWD, ICO, MacPaint, GEM IMG, PICT, PSD, CALS
-list(APPEND ZADIRI_PORTABLE_SOURCES)
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  platform/accuimr5/librast.cpp
+  platform/accuimr5/sunras.cpp
+  platform/accuimr5/xbm.cpp
+  platform/accuimr5/xpm.cpp
+  platform/accuimr5/xwd.cpp
+  platform/accuimr5/ico.cpp
+  platform/accuimr5/macpaint.cpp
+  platform/accuimr5/gemimg.cpp
+  platform/accuimr5/pict.cpp
+  platform/accuimr5/psd.cpp
+  platform/accuimr5/cals.cpp
+)
 
 # JPEG
 list(APPEND ZADIRI_PORTABLE_SOURCES)

@@ -23,3 +23,12 @@ endforeach()
 # The resampling engine against its plain reference and ImageMagick.
 native_test(resample_test ${CMAKE_CURRENT_LIST_DIR}/resample_test.cpp)
 target_compile_definitions(resample_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
+
+# The image-format library's readers: Sun raster, XBM, XPM, XWD, ICO,
+# MacPaint, GEM IMG, PICT, PSD and CALS; corpus tests/corpus/<reader>.
+foreach(reader sunras xbm xpm xwd ico macpaint gemimg pict psd cals)
+  native_test(${reader}_test ${CMAKE_CURRENT_LIST_DIR}/${reader}_test.cpp)
+  fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
+endforeach()
+# Their probes, over those corpora.
+native_test(libprobe_test ${CMAKE_CURRENT_LIST_DIR}/libprobe_test.cpp)
