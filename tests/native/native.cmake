@@ -19,3 +19,9 @@ foreach(files tgafiles ownfiles)
   native_test(${files}_test ${CMAKE_CURRENT_LIST_DIR}/${files}_test.cpp)
   target_compile_definitions(${files}_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
 endforeach()
+# The image-format library's codecs (GIF, PCX, DCX, TIFF pages) through its
+# portable core, beside netpbm and ImageMagick, and a fuzz target each.
+native_test(libformats_test ${CMAKE_CURRENT_LIST_DIR}/libformats_test.cpp)
+foreach(reader gif pcx dcx tiflib)
+  fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
+endforeach()
