@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 // ---- The library and its mutex ----
 
@@ -192,6 +194,7 @@ struct ImportLibTransfer {
   HWND Previous;           // the queue's window before the new image took its place
   DWORD EscapeTick;
   bool EscapePolled;
+  std::vector<uint8_t> Row;  // one row at 4 bytes a pixel
 };
 enum : uint32_t { LT_PALETTE = 1, LT_CANCELLED = 2, LT_ROWFAILED = 4, LT_ORDERED = 8, LT_DIFFUSED = 16 };
 
@@ -219,6 +222,18 @@ int32_t ACCUAPI ImportLibHeaderProc(const ImportLibHeader *h, void *transfer) {
   if (h->bitsPerPixel <= 8) x->Status |= LT_PALETTE;
   x->Width = h->width, x->Height = h->height, x->Bits = h->bitsPerPixel;
   x->BytesPerPixel = (h->bitsPerPixel + 7) / 8;
+  if (h->width < 1 || h->height < 1 || x->BytesPerPixel > 4) {
+    ReportLibraryStatus(LS_CORRUPT, x->Path, true);
+    x->Status |= LT_ROWFAILED;
+    return -1;
+  }
+  try {
+    x->Row.assign((size_t)h->width * 4, 0);
+  } catch (const std::bad_alloc &) {
+    ReportError(ZE_NOMEM, x->Path);
+    x->Status |= LT_ROWFAILED;
+    return -1;
+  }
   x->Compressed = h->compressed;
   memcpy(x->Palette, h->palette, sizeof x->Palette);
   x->PaletteSize = h->colorsUsed;
@@ -268,12 +283,10 @@ int32_t ACCUAPI ImportLibRowProc(const uint8_t *row, void *transfer, int32_t ind
     x->Status |= LT_CANCELLED;
     return -1;
   }
-  uint8_t *buf = TC().taskRow1;
-  const size_t room = (size_t)std::max<int32_t>(g_MaxImageWidth, 0) * 5;
-  const size_t need = (size_t)x->Width * 4;
+  uint8_t *buf = x->Row.data();
   // The index and the byte count come from the file: a row outside the
   // picture or longer than the buffer is a corrupt file.
-  if (!x->Image || !buf || index < 0 || index >= x->Height || bytes < 0 || (size_t)bytes > room || need > room)
+  if (!x->Image || index < 0 || index >= x->Height || bytes < 0 || (size_t)bytes > x->Row.size())
     return LS_CORRUPT;
   memcpy(buf, row, (size_t)bytes);
   if ((size_t)bytes < (size_t)x->Width * x->BytesPerPixel) memset(buf + bytes, 0, (size_t)x->Width * x->BytesPerPixel - bytes);
@@ -418,9 +431,8 @@ int32_t ACCUAPI ImportLibSaveRowProc(void *transfer, uint8_t *buffer, int32_t in
     x->Status |= LT_CANCELLED;
     return -1;
   }
-  uint8_t *buf = TC().taskRow1;
-  const size_t room = (size_t)std::max<int32_t>(g_MaxImageWidth, 0) * 5;
-  if (!buf || index < 0 || index >= x->Height || bytes < 0 || (size_t)x->Width * 4 > room) {
+  uint8_t *buf = x->Row.data();
+  if (index < 0 || index >= x->Height || bytes < 0 || x->Row.size() < (size_t)x->Width * 4) {
     x->Status |= LT_ROWFAILED;
     return -1;
   }
@@ -490,6 +502,13 @@ int ImportLibSaveFile(TaskRecord *t) {
   ImportLibTransfer x = {};
   x.Code = code;
   x.Width = img->Width, x.Height = img->Height;
+  try {
+    x.Row.assign((size_t)img->Width * 4, 0);
+  } catch (const std::bad_alloc &) {
+    ReportError(ZE_NOMEM, img->FileName);
+    ReleaseMutex(mutex);
+    return ZE_REPORTED;
+  }
   x.Bits = SaveDepth(so);
   x.BytesPerPixel = (x.Bits + 7) / 8;
   x.RowFlags = GR_NOUNDO | (g_SpillFileNoSwap ? GR_DIRECTSPILL : 0u);
