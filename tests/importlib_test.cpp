@@ -11,6 +11,7 @@
 #include "core/tasks/tasks.h"
 #include "formats/imagefile.h"
 #include "formats/importlib.h"
+#include "formats/tifcodec.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/docframe.h"
@@ -290,6 +291,56 @@ TEST(ImportLib, WholeImagesAtTheirOwnSizeAndResampled) {
         ASSERT_EQ(q.Pixels[(size_t)y * q.Stride + x * 3 + c], (sum + 8) / 16) << x << "," << y;
       }
   ImportLibCloseImage(&q);
+}
+
+TEST(ImportLib, UseInternalTIFCompressedSendsCompressedTiffThroughTheLibrary) {
+  taskimages::SpillSetup spill("importlib_spill_tif");
+  tgafiles::Folder dir("importlib_tif");
+  const std::string lzw = dir.path("lzw.tif"), plain = dir.path("plain.tif");
+  Picture p = libfiles::MakeColours(29, 19, 0, 12);
+  ASSERT_TRUE(libfiles::MakeWithTool("pnmtotiff -lzw SRC", p, lzw));
+  ASSERT_TRUE(libfiles::MakeWithTool("pnmtotiff -none SRC", p, plain));
+  const int saved = g_UseInternalTIFCompressed;
+  FileFormatRecord so = g_formatRegistry[FindFormatById(FMT_TIFF)];
+  so.MaxBits = 24, so.Color = 1;
+  // Bit 0 reads, bit 1 writes compressed TIFF through the own driver.
+  for (int setting : {0, 1, 2, 3}) {
+    SCOPED_TRACE(setting);
+    g_UseInternalTIFCompressed = setting;
+    EXPECT_EQ(ImportLibReadsFile(lzw.c_str(), FMT_TIFF, 0), !(setting & 1));
+    EXPECT_FALSE(ImportLibReadsFile(plain.c_str(), FMT_TIFF, 0));
+    EXPECT_TRUE(ImportLibReadsFile(plain.c_str(), FMT_TIFF, 1));  // later pages always
+    so.Reserved[0] = 1;
+    EXPECT_EQ(ImportLibWritesFile(&so), !(setting & 2));
+    so.Reserved[0] = 0;
+    EXPECT_FALSE(ImportLibWritesFile(&so));
+  }
+  // Read and written by the library: the same pixels as the tools see, and a
+  // compressed file (format code 9) that tifftopnm reads back.
+  g_UseInternalTIFCompressed = 0;
+  ImageRecord *r = nullptr;
+  ASSERT_EQ(RunOpen(lzw, FMT_TIFF, 0, &r), ZE_OK);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(tgafiles::SameColours(RowsOf(r), libfiles::ReadWithTool("tifftopnm IN", lzw)));
+  EXPECT_TRUE(r->ImageFlags & IF_COMPRESSED);
+  const std::string out = dir.path("out.tif");
+  so.Reserved[0] = 1;
+  TaskRecord t = {};
+  t.Window = r->Pane;
+  t.Image = r;
+  t.CommandId = CMD_FileSaveAs;
+  t.Data = (void *)out.c_str();
+  t.FormatOrOptions = (intptr_t)&so;
+  ASSERT_EQ(ImportLibSaveFile(&t), ZE_OK);
+  EXPECT_TRUE(tgafiles::SameColours(libfiles::ReadWithTool("tifftopnm IN", out), p));
+  MemoryFile written;
+  const std::string bytes = libfiles::ReadAll(out);
+  written.bytes.assign(bytes.begin(), bytes.end());
+  TiffReader tr;
+  ASSERT_EQ(TiffReadHeader(&tr, written.io()), ZE_OK);
+  EXPECT_EQ(tr.image.compression, kTifLzw);
+  g_UseInternalTIFCompressed = saved;
+  Destroy(r);
 }
 
 }  // namespace

@@ -160,7 +160,9 @@ TEST(ImportLibUi, SaveAsWritesLibraryFilesTheToolsReadBackExactly) {
     const char *name, *reader, *type;
   } saves[] = {{"out.gif", "giftopnm IN", "CompuServe (*.GIF)"},
                {"out.pcx", "pcxtoppm IN", "ZSoft (*.PCX)"},
-               {"out.dcx", "/usr/bin/convert 'IN[0]' ppm:-", "Mutiple PCX (*.DCX)"}};
+               {"out.dcx", "/usr/bin/convert 'IN[0]' ppm:-", "Mutiple PCX (*.DCX)"},
+               // A colour-mapped Targa, which the own driver does not write.
+               {"out.tga", "tgatoppm IN", "Targa (*.TGA)"}};
   for (const auto &s : saves) {
     SCOPED_TRACE(s.name);
     HWND dlg = OpenSaveAs(r);
@@ -228,6 +230,34 @@ TEST(ImportLibUi, BrokenFilesEndWithTheLibraryStatusAndLeaveNoWindow) {
       EXPECT_EQ(info.caption, "Import Library Error");
       EXPECT_EQ(info.text, "Corrupted File\n" + file);
     }
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+    HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty(); }));
+    EXPECT_TRUE(r.app.Running());
+    r.app.Kill();
+  }
+}
+
+TEST(ImportLibUi, RowsOutsideThePictureOrLongerThanTheBufferAreACorruptFile) {
+  // A library that hands a row index outside the picture, or more bytes than
+  // any row holds: the program says the file is corrupt, keeps running and
+  // leaves no window.
+  const std::string dir = ui::MakeProgramFolder(
+      "importlib_fake", {ui::ProgramPath(), ui::JoinPath(ui::BinDir(), "ZARAZ.DLL"),
+                         ui::JoinPath(ui::JoinPath(ui::TestsDir(), "fakeaccu"), "accuimr5.dll")});
+  ASSERT_FALSE(dir.empty());
+  for (const char *name : {"index.gif", "bytes.gif"}) {
+    SCOPED_TRACE(name);
+    const std::string file = ui::JoinPath(dir, name);
+    std::ofstream(file, std::ios::binary) << (name[0] == 'i' ? "I" : "B") << std::string(100, '-');
+    Running r = StartIn(dir, name);
+    ASSERT_TRUE(r.frame);
+    HWND box = ui::WaitDialog(r.app.pid);
+    ASSERT_TRUE(box);
+    ui::MessageBoxInfo info = ui::ReadMessageBox(box);
+    EXPECT_EQ(info.caption, "Import Library Error");
+    EXPECT_EQ(info.text, "Corrupted File\n" + file);
     ui::PressButton(box, IDOK);
     ui::WaitGone(box);
     HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});

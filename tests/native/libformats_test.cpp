@@ -197,6 +197,8 @@ const WriteCase kWriteCases[] = {
     {LC_TIFF, 8, true, "tifftopnm IN"},
     {LC_TIFFCOMPRESSED, 24, false, "tifftopnm IN"},
     {LC_TIFFCOMPRESSED, 8, true, "tifftopnm IN"},
+    {LC_TARGA, 8, false, "tgatoppm IN"},
+    {LC_TARGA, 8, true, "tgatoppm IN"},
 };
 
 struct Source {
@@ -258,7 +260,8 @@ TEST_F(LibFormats, WrittenFilesReadBackExactlyInTheTools) {
       PnmImage read;
       ASSERT_TRUE(ParsePnm(std::vector<uint8_t>(ref.begin(), ref.end()), &read));
       EXPECT_EQ(Difference(ToRgb(read), pic), "");
-      // And the library reads its own file back the same.
+      // And the library reads its own file back the same (where it reads the format).
+      if (!LibCodecForCode(c.code)->read) continue;
       LibPicture back = ReadBytes(out.bytes, 0);
       ASSERT_EQ(back.rc, 0);
       EXPECT_EQ(Difference(back.rgb, pic), "");
