@@ -9,6 +9,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <dlgs.h>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -265,6 +266,60 @@ TEST(ImportLibUi, RowsOutsideThePictureOrLongerThanTheBufferAreACorruptFile) {
     EXPECT_TRUE(r.app.Running());
     r.app.Kill();
   }
+}
+
+TEST(ImportLibUi, TheInformationSheetDescribesALibraryImage) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_info");
+  ASSERT_FALSE(dir.empty());
+  const std::string file = ui::JoinPath(dir, "info.gif");
+  ASSERT_TRUE(libfiles::MakeWithTool("pamtogif SRC", libfiles::MakeColours(61, 27, 100, 8), file));
+  Running r = StartIn(dir, "info.gif");
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "info.gif (1:1)");
+  ASSERT_TRUE(child);
+  Picture want = libfiles::ReadWithTool("giftopnm IN", file);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), want); }));
+  // The sheet of an image still loading has no file yet: as a user would,
+  // look again until the load is done.
+  std::map<std::string, std::string> rows;
+  for (int tries = 0; tries < 10 && rows["File Name:"].empty(); tries++) {
+    ui::PostCommand(r.frame, CMD_WindowShowImageInfo);
+    HWND sheet = ui::WaitTop({.title = "Image Information", .pid = r.app.pid, .visible = true}, ui::kShortWait);
+    if (!sheet) continue;
+    rows.clear();
+    for (int i = 0; i < 14; i++) {
+      HWND label = ui::FindChild(sheet, {.id = 9901 + i}), value = ui::FindChild(sheet, {.id = 9931 + i});
+      if (label && value && ui::IsShown(label)) rows[ui::Text(label)] = ui::Text(value);
+    }
+    ui::PressButton(sheet, IDOK);
+    ui::WaitGone(sheet);
+  }
+  EXPECT_EQ(rows["File Name:"], file);
+  EXPECT_EQ(rows["Dimensions:"], "61 cols, 27 rows");
+  EXPECT_EQ(rows["Bit Depth:"], "8 bits");
+  EXPECT_EQ(rows["File Size:"], std::to_string(libfiles::ReadAll(file).size()) + " bytes");
+  r.app.Kill();
+}
+
+TEST(ImportLibUi, APictureWiderThanTheMaximumSaysSoOnceAndLeavesNoWindow) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_wide");
+  ASSERT_FALSE(dir.empty());
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "MaxImageWidth, 40\n";
+  const std::string file = ui::JoinPath(dir, "wide.gif");
+  ASSERT_TRUE(libfiles::MakeWithTool("pamtogif SRC", libfiles::MakeColours(41, 9, 30, 2), file));
+  Running r = StartIn(dir, "wide.gif");
+  ASSERT_TRUE(r.frame);
+  HWND box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "File '" + file + "' Image Width Exceeds the Maximum Allowed");
+  ui::PressButton(box, IDOK);
+  ui::WaitGone(box);
+  // No library status follows it.
+  HWND second = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
+  EXPECT_FALSE(second) << ui::ReadMessageBox(second).text;
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  EXPECT_TRUE(ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty());
+  r.app.Kill();
 }
 
 }  // namespace
