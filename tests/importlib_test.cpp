@@ -12,6 +12,7 @@
 #include "formats/imagefile.h"
 #include "formats/importlib.h"
 #include "formats/tifcodec.h"
+#include "platform/accuimr5/accuimr5.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/docframe.h"
@@ -341,6 +342,67 @@ TEST(ImportLib, UseInternalTIFCompressedSendsCompressedTiffThroughTheLibrary) {
   EXPECT_EQ(tr.image.compression, kTifLzw);
   g_UseInternalTIFCompressed = saved;
   Destroy(r);
+}
+
+// The library's own answers by path, as the thumbnails browser is to call
+// them: the header (ordinal 78), and a load (5) at the size set by 79 whose
+// bitmap (6) has that size, with the progress callback (51) stepped once per
+// row after the first call's count, then released (4).
+int32_t ACCUAPI CountRows(void *transfer, int32_t value) {
+  std::vector<int32_t> *seen = (std::vector<int32_t> *)transfer;
+  seen->push_back(value);
+  return 0;
+}
+
+TEST(ImportLib, TheLibrarysHeaderAndLoadByPath) {
+  tgafiles::Folder dir("importlib_bypath");
+  const std::string pcx = dir.path("bypath.pcx");
+  ASSERT_TRUE(libfiles::MakeWithTool("ppmtopcx -8bit SRC", libfiles::MakeColours(30, 20, 9, 3), pcx));
+  HMODULE lib = LoadLibraryA(ACCUIMR5_DLL_NAME);
+  ASSERT_TRUE(lib);
+  auto header = (AccuHeaderFn)GetProcAddress(lib, MAKEINTRESOURCEA(ACCU_HEADER));
+  auto loadSize = (AccuLoadSizeFn)GetProcAddress(lib, MAKEINTRESOURCEA(ACCU_LOADSIZE));
+  auto progress = (AccuProgressFn)GetProcAddress(lib, MAKEINTRESOURCEA(ACCU_PROGRESS));
+  auto loadFile = (AccuLoadFileFn)GetProcAddress(lib, MAKEINTRESOURCEA(ACCU_LOADFILE));
+  auto getDib = (AccuGetDibFn)GetProcAddress(lib, MAKEINTRESOURCEA(ACCU_GETDIB));
+  auto release = (AccuReleaseFn)GetProcAddress(lib, MAKEINTRESOURCEA(ACCU_RELEASE));
+  ASSERT_TRUE(header && loadSize && progress && loadFile && getDib && release);
+  ImportLibHeader h = {};
+  ASSERT_EQ(header(pcx.c_str(), &h), 0);
+  EXPECT_EQ(h.width, 30);
+  EXPECT_EQ(h.height, 20);
+  EXPECT_EQ(h.bitsPerPixel, 8);
+  EXPECT_EQ(h.format, LC_PCX);
+  EXPECT_LT(header(dir.path("none.pcx").c_str(), &h), 0);
+  std::vector<int32_t> seen;
+  loadSize(12, 8);
+  progress(&seen, CountRows, 1);
+  const int32_t image = loadFile(pcx.c_str());
+  progress(nullptr, nullptr, 0);
+  ASSERT_GE(image, 0);
+  int32_t w = 0, hgt = 0, bits = 0;
+  HGLOBAL dib = getDib(image, &w, &hgt, &bits);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(w, 12);
+  EXPECT_EQ(hgt, 8);
+  EXPECT_EQ(bits, 24);
+  const BITMAPINFOHEADER *bh = (const BITMAPINFOHEADER *)GlobalLock(dib);
+  ASSERT_TRUE(bh);
+  EXPECT_EQ(bh->biWidth, 12);
+  EXPECT_EQ(bh->biCompression, (DWORD)BI_RGB);
+  GlobalUnlock(dib);
+  ASSERT_EQ(seen.size(), 21u);  // the count, then one step a row
+  EXPECT_EQ(seen[0], 20);
+  EXPECT_EQ(seen.back(), 20);
+  EXPECT_EQ(release(image), 0);
+  EXPECT_NE(release(image), 0);  // once only
+  // The next load is at the file's own size again.
+  const int32_t again = loadFile(pcx.c_str());
+  ASSERT_GE(again, 0);
+  ASSERT_TRUE(getDib(again, &w, &hgt, &bits));
+  EXPECT_EQ(w, 30);
+  EXPECT_EQ(bits, 8);
+  release(again);
 }
 
 }  // namespace
