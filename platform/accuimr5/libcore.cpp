@@ -375,6 +375,7 @@ int32_t LibWriteFile(const CodecIO &out, int32_t code, const ImportLibHeader &he
     default: return LS_DEPTH;
   }
   if (!(c->writeForms & (1u << info.form))) return LS_DEPTH;
+  if (code == LC_BMPCOMPRESSED && header.bitsPerPixel != 8) return LS_DEPTH;  // RLE8 holds 8 bits only
   WriteState st;
   st.cb = &cb;
   st.width = header.width;

@@ -8,6 +8,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   platform/accuimr5/pcxcodec.cpp
   platform/accuimr5/tiflib.cpp
   platform/accuimr5/tgalib.cpp
+  platform/accuimr5/bmplib.cpp
 )
 
 # Sun raster, XBM, XPM, XWD, ICO, MacPaint, GEM IMG, PICT, PSD, CALS

@@ -199,6 +199,10 @@ const WriteCase kWriteCases[] = {
     {LC_TIFFCOMPRESSED, 8, true, "tifftopnm IN"},
     {LC_TARGA, 8, false, "tgatoppm IN"},
     {LC_TARGA, 8, true, "tgatoppm IN"},
+    {LC_BMPCOMPRESSED, 8, false, "bmptopnm IN"},
+    {LC_BMPCOMPRESSED, 8, true, "/usr/bin/convert IN ppm:-"},
+    {LC_BMP, 8, false, "bmptopnm IN"},
+    {LC_BMP, 24, false, "bmptopnm IN"},
 };
 
 struct Source {
@@ -226,6 +230,10 @@ TEST_F(LibFormats, WrittenFilesReadBackExactlyInTheTools) {
                    std::to_string(w) + "x" + std::to_string(h));
       // A picture of at most 200 colours (or greys), its palette built here.
       PnmImage pic = MakeTestImage(w, h, 3, c.bits == 8 ? 200 : 0, (uint32_t)(w * 7 + c.code));
+      // Every third row one colour, every fifth half one: runs of every length to the row's end.
+      for (int y = 0; y < h; y++)
+        for (int x = 1; x < w; x++)
+          if (y % 3 == 0 || (y % 5 == 1 && x < w / 2)) memcpy(pic.row(y) + x * 3, pic.row(y), 3);
       ImportLibHeader hd = {};
       hd.size = 40, hd.width = w, hd.height = h, hd.planes = 1, hd.bitsPerPixel = (uint16_t)c.bits;
       hd.xPelsPerMeter = hd.yPelsPerMeter = 2835;
@@ -277,6 +285,8 @@ TEST(LibFormatsStatus, DepthsAFormatCannotHoldAreRefused) {
   EXPECT_EQ(LibWriteFile(out.io(), LC_GIF, hd, cb, 0), LS_DEPTH);
   hd.bitsPerPixel = 16;
   EXPECT_EQ(LibWriteFile(out.io(), LC_PCX, hd, cb, 0), LS_DEPTH);
+  hd.bitsPerPixel = 24;
+  EXPECT_EQ(LibWriteFile(out.io(), LC_BMPCOMPRESSED, hd, cb, 0), LS_DEPTH);
   hd.bitsPerPixel = 8;
   EXPECT_EQ(LibWriteFile(out.io(), LC_WPG, hd, cb, 0), LS_UNSUPPORTED);
 }
