@@ -23,7 +23,9 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/dib.cpp
   formats/iffdriver.cpp
   formats/lpdrivers.cpp
-  formats/noimportlib.cpp
+  formats/importlib.cpp
+  formats/importpages.cpp
+  formats/importread.cpp
   formats/nometafile.cpp
   formats/nophotocd.cpp
   formats/noplugins.cpp

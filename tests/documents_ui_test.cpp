@@ -539,8 +539,9 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
   // holds the image).
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
   const std::vector<std::string> offered = {
-      "Windows Bitmap (*.BMP)", "Dicomed DRAS (*.DRA)", "Amiga (*.IFF)", "Mask (*.MSK)", "Scitex CT (*.SCT)",
-      "Targa (*.TGA)", "Tiff (*.TIF)", "All Images", "All Files (*.*)"};
+      "Windows Bitmap (*.BMP)", "Mutiple PCX (*.DCX)", "Dicomed DRAS (*.DRA)", "CompuServe (*.GIF)", "Amiga (*.IFF)",
+      "Mask (*.MSK)", "ZSoft (*.PCX)", "Scitex CT (*.SCT)", "Targa (*.TGA)", "Tiff (*.TIF)", "All Images",
+      "All Files (*.*)"};
   struct Case {
     const char *typed, *written, *tool;
   } cases[] = {

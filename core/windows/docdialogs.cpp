@@ -33,11 +33,12 @@ void NoStructBox(HWND owner) {
 
 int RegistryIndex(int format) { return format >= 0 ? FindFormatById(format) : -1; }
 
-// Whether the program itself can write files of the registry record: an
-// own driver with a write path.
+// Whether the program can write files of the registry record: an own driver
+// with a write path, or the outside image-format library.
 static bool CanWriteFormat(const FileFormatRecord &f) {
-  return (f.Flags & FF_OWNDRIVER) && !(f.Flags & FF_NOSAVE) &&
-         GetFormatDriver(f.FormatId).createWrite != DefaultFormatDriver().createWrite;
+  if (f.Flags & FF_NOSAVE) return false;
+  if (f.Flags & FF_LIBRARY) return ImportLibCanWrite(f.FormatId);
+  return (f.Flags & FF_OWNDRIVER) && GetFormatDriver(f.FormatId).createWrite != DefaultFormatDriver().createWrite;
 }
 
 // The plain common dialogs stand in for the image file dialogs: the chosen
@@ -55,7 +56,7 @@ bool AskFileName(HWND owner, bool save, const char *title, const char *initial, 
       if (!CanWriteFormat(offered[i])) offered[i].Flags |= FF_NOSAVE;
   std::vector<int> indexes(count + 1, -1);
   char *filter = BuildFormatFilter(offered.data(), &count, indexes.data(), save ? FF_NOSAVE : FF_NOOPEN,
-                                   save ? (uint32_t)FF_OWNDRIVER : (uint32_t)FF_OPENABLE);
+                                   save ? (uint32_t)(FF_OWNDRIVER | FF_LIBRARY) : (uint32_t)FF_OPENABLE);
   path[0] = 0;
   if (initial) CopyText(path, MAX_PATH, initial);
   OPENFILENAMEA of = {};

@@ -183,10 +183,15 @@ int SaveImageTask(TaskRecord *t) {
   ImageRecord *saved = nullptr;
   std::string written;
 
-  if (so->Flags & FF_LIBRARY) {
-    ReportError(ZE_UNSUPPORTED, target.c_str());  // the outside library is not part of the program yet
+  if (ImportLibWritesFile(so)) {
+    // The outside image-format library writes it, reading the task's words.
+    t->Data = (void *)target.c_str();
+    t->FormatOrOptions = (intptr_t)so;
+    int rc = ImportLibSaveFile(t);
+    t->Data = nullptr;
+    t->FormatOrOptions = 0;
     MemFree(so);
-    return ZE_REPORTED;
+    return rc;
   }
   if (!saveAs && saveMode == 1 && hasFile && !(img->ImageFlags & IF_NOINPLACE)) {
     ReleaseImageFileHold(img);  // the rows go into the held file itself

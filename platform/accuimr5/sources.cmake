@@ -2,7 +2,14 @@
 # natively for their tests and fuzz targets. Each group has its own list.
 
 # GIF, PCX, DCX, TIFF
-list(APPEND ZADIRI_PORTABLE_SOURCES)
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  platform/accuimr5/libcore.cpp
+  platform/accuimr5/gifcodec.cpp
+  platform/accuimr5/pcxcodec.cpp
+  platform/accuimr5/tiflib.cpp
+  platform/accuimr5/tgalib.cpp
+  platform/accuimr5/bmplib.cpp
+)
 
 # Sun raster, XBM, XPM, XWD, ICO, MacPaint, GEM IMG, PICT, PSD, CALS
 list(APPEND ZADIRI_PORTABLE_SOURCES

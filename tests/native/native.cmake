@@ -32,3 +32,10 @@ foreach(reader sunras xbm xpm xwd ico macpaint gemimg pict psd cals)
 endforeach()
 # Their probes, over those corpora.
 native_test(libprobe_test ${CMAKE_CURRENT_LIST_DIR}/libprobe_test.cpp)
+
+# The image-format library's codecs (GIF, PCX, DCX, TIFF pages) through its
+# portable core, beside netpbm and ImageMagick, and a fuzz target each.
+native_test(libformats_test ${CMAKE_CURRENT_LIST_DIR}/libformats_test.cpp)
+foreach(reader gif pcx dcx tiflib)
+  fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
+endforeach()

@@ -284,6 +284,8 @@ std::string MakeProgramFolder(const std::string &name, const std::vector<std::st
 std::string MakeZadiriFolder(const std::string &name, bool withDll) {
   std::vector<std::string> files{ProgramPath()};
   if (withDll) files.push_back(JoinPath(BinDir(), "ZARAZ.DLL"));
+  // The image-format library goes beside the program as it does beside the product's.
+  if (withDll && FileExists(JoinPath(BinDir(), "accuimr5.dll"))) files.push_back(JoinPath(BinDir(), "accuimr5.dll"));
   return MakeProgramFolder(name, files);
 }
 
