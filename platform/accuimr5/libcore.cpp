@@ -138,7 +138,8 @@ const LibCodec *LibCodecForCode(int32_t code) {
 }
 
 const LibCodec *LibCodecForFile(const CodecIO &io) {
-  uint8_t head[1024];
+  // 2048 bytes: a PICT's version opcode sits past its 512-byte header.
+  uint8_t head[2048];
   if (!io.read || (io.seek && io.seek(io.ctx, 0) != 0)) return nullptr;
   size_t n = 0;
   while (n < sizeof head) {
