@@ -33,7 +33,7 @@ TEST(LibProbe, EachCorpusFileIsClaimedByItsOwnCodec) {
         const size_t n = bytes.size() < shown ? bytes.size() : shown;
         const LibCodec *first = nullptr;
         for (const LibCodec *k : kCodecs)
-          if (k->probe(bytes.data(), n, (int64_t)bytes.size())) {
+          if (k->probe && k->read && k->probe(bytes.data(), n, (int64_t)bytes.size())) {
             first = k;
             break;
           }
