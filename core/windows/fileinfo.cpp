@@ -8,6 +8,7 @@
 #include "core/windows/imagewin.h"
 #include "formats/drivers.h"
 #include "formats/fileio.h"
+#include "formats/saveopts.h"
 #include "formats/tgacodec.h"
 #include "resources/resource.h"
 #include <algorithm>
@@ -99,18 +100,10 @@ INT_PTR CALLBACK InfoDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK InfoPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
   if (message != WM_INITDIALOG) return FALSE;
   FillRows(page, (const SheetData *)((const PROPSHEETPAGEA *)lParam)->lParam);
-  ShowWindow(GetDlgItem(page, IDOK), SW_HIDE);
-  ShowWindow(GetDlgItem(page, kHelp), SW_HIDE);
-  return TRUE;
-}
-
-// The Information page of a Targa file: its extension-area texts, read only.
-INT_PTR CALLBACK TgaInfoPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  if (message != WM_INITDIALOG) return FALSE;
-  const TgaHeaderBlock *b = (const TgaHeaderBlock *)((const PROPSHEETPAGEA *)lParam)->lParam;
-  for (const InfoRow &t : TgaInfoPageTexts(*b)) SetDlgItemTextA(page, atoi(t.label.c_str()), t.value.c_str());
-  // Nothing here is edited: the sheet closes.
-  PostMessageA(GetParent(page), PSM_CANCELTOCLOSE, 0, 0);
+  // The sheet's own OK and Help serve: the page's are removed, not hidden, so
+  // that the sheet's buttons are the only ones of their ids.
+  DestroyWindow(GetDlgItem(page, IDOK));
+  DestroyWindow(GetDlgItem(page, kHelp));
   return TRUE;
 }
 
@@ -205,8 +198,9 @@ void ShowImageInfo(const ImageFileInfo *info, const char *path, HWND owner, int 
   pages[0].lParam = (LPARAM)&d;
   pages[1].pszTemplate = MAKEINTRESOURCEA(IDD_TGAINFOPAGE);
   pages[1].pszTitle = "Information";
-  pages[1].pfnDlgProc = TgaInfoPageProc;
-  pages[1].lParam = (LPARAM)tga.get();
+  pages[1].pfnDlgProc = ImageInfoPageProc;
+  TgaInfoPageData page{tga.get(), 1, 0, nullptr};
+  pages[1].lParam = (LPARAM)&page;
   PROPSHEETHEADERA h = {};
   h.dwSize = sizeof h;
   h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
