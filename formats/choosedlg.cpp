@@ -76,7 +76,10 @@ RECT s_colorRect, s_dirRect, s_infoRect;
 
 const char kPaletteFilter[] = "Win Palette (*.WPL)\0*.WPL\0All Files (*.*)\0*.*\0";
 
-void ShowPaletteName(HWND dlg) { SetDlgItemTextA(dlg, kPaletteName, s_paletteFile[0] ? s_paletteFile : "(none)"); }
+// The chooser's own controls may carry the ids of ours: ours are kept by handle.
+HWND s_paletteButton, s_paletteName;
+
+void ShowPaletteName(HWND) { SetWindowTextA(s_paletteName, s_paletteFile[0] ? s_paletteFile : "(none)"); }
 
 // Asks for a palette file name: 1 with path filled.
 int AskPaletteName(HWND owner, bool save, char *path) {
@@ -127,7 +130,7 @@ void PaletteMenu(HWND dlg) {
   AppendMenuA(menu, MF_STRING, kMenuSave, "Save Palette...");
   AppendMenuA(menu, MF_STRING, kMenuSaveAs, "Save Palette As...");
   RECT r;
-  GetWindowRect(GetDlgItem(dlg, kPaletteButton), &r);
+  GetWindowRect(s_paletteButton, &r);
   int pick = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, r.right, r.top, 0, dlg, nullptr);
   DestroyMenu(menu);
   if (pick == kMenuOpen) {
@@ -161,7 +164,7 @@ UINT_PTR CALLBACK ColorHookProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       // The palette button and the file's name below the dialog's own controls.
       RECT c;
       GetClientRect(dlg, &c);
-      const int extra = 52;
+      const int extra = 60;
       RECT w;
       GetWindowRect(dlg, &w);
       SetWindowPos(dlg, nullptr, 0, 0, w.right - w.left, w.bottom - w.top + extra, SWP_NOMOVE | SWP_NOZORDER);
@@ -171,6 +174,7 @@ UINT_PTR CALLBACK ColorHookProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       HWND name = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_PATHELLIPSIS, 8,
                                   c.bottom + 30, c.right - 16, 16, dlg, (HMENU)(INT_PTR)kPaletteName, g_instance,
                                   nullptr);
+      s_paletteButton = button, s_paletteName = name;
       SendMessageA(button, WM_SETFONT, (WPARAM)font, 0);
       SendMessageA(name, WM_SETFONT, (WPARAM)font, 0);
       ShowPaletteName(dlg);
@@ -181,7 +185,7 @@ UINT_PTR CALLBACK ColorHookProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == kPaletteButton) {
+      if (LOWORD(wParam) == kPaletteButton && (HWND)lParam == s_paletteButton) {
         PaletteMenu(dlg);
         return TRUE;
       }
@@ -194,6 +198,7 @@ UINT_PTR CALLBACK ColorHookProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       break;
     case WM_DESTROY:
       GetWindowRect(dlg, &s_colorRect);
+      s_paletteButton = s_paletteName = nullptr;
       break;
   }
   return 0;
