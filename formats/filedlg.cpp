@@ -1,7 +1,7 @@
 // The image Open and Save dialog and the generic file dialog: the format
 // filter from the registry, the hook that completes and checks the name
 // before the dialog may close (BAK, same name, extension, CMYK, missing or
-// existing files), Fastopen, Use as Spill, Preview and Info.
+// existing files), Fastopen, Preview and Info.
 #include "formats/filedialogs.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
@@ -47,7 +47,6 @@ const char kOddExtension[] =
 const char kNoCmyk[] = "CMYK Images Cannot Be Saved In This Format.";
 const char kNotForThis[] = "This File Type:\n%s\nIs Not Supported For This Operation.";
 const char kNoRoom[] = "'%s'\nIs Too Long To Add The Extension '.%s'.\nPlease Give A Shorter Name.";
-const char kSpillWarning[] = "WARNING!\nEdits Made With This Option Become Permanent";
 const char kSharing[] = "Sharing Violation on File:\n%s";
 const char kNoPreview[] = "No Preview Available";
 
@@ -256,9 +255,10 @@ void FollowSelection(HWND hook, const HookRecord *h) {
   const bool fastOk = probed && !(info.Flags & (IF_COMPRESSED | IF_NOBACKING));
   EnableWindow(fast, fastOk);
   CheckDlgButton(hook, kFastOpen, fastOk && o && !(o->fileOpenMode & 1) ? BST_CHECKED : BST_UNCHECKED);
-  const bool spillOk = probed && info.BitsPerPixel >= 32 && !(info.Flags & 0x607);
-  EnableWindow(spill, spillOk);
-  CheckDlgButton(hook, kUseAsSpill, spillOk && o && (o->fileOpenMode & 4) ? BST_CHECKED : BST_UNCHECKED);
+  // Use as Spill stays off: the image memory cannot yet write an image's
+  // rows back into the file it was opened from.
+  EnableWindow(spill, FALSE);
+  CheckDlgButton(hook, kUseAsSpill, BST_UNCHECKED);
 }
 
 void StartHook(HWND hook, HookRecord *h) {
@@ -269,7 +269,6 @@ void StartHook(HWND hook, HookRecord *h) {
     EnableWindow(GetDlgItem(hook, id), FALSE);
     ShowWindow(GetDlgItem(hook, id), open ? SW_SHOW : SW_HIDE);
   }
-  if (OptionBlock *o = Options()) o->fileOpenMode &= ~4;  // Use as Spill starts off each time
   CheckDlgButton(hook, kPreview, (g_ThumbnailFlag & 1) ? BST_CHECKED : BST_UNCHECKED);
   // Thumbnails are not part of the program yet: the box says so.
   SetDlgItemTextA(hook, kPreviewBox, kNoPreview);
@@ -310,17 +309,6 @@ UINT_PTR CALLBACK FileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lP
               o->fileOpenMode &= ~1;
             else
               o->fileOpenMode |= 1;
-          }
-          return TRUE;
-        case kUseAsSpill:
-          if (IsDlgButtonChecked(hook, kUseAsSpill) == BST_CHECKED &&
-              ErrorBox(DialogOf(hook), h->title, MB_OKCANCEL | MB_ICONEXCLAMATION, "%s", kSpillWarning) != IDOK)
-            CheckDlgButton(hook, kUseAsSpill, BST_UNCHECKED);
-          if (OptionBlock *o = Options()) {
-            if (IsDlgButtonChecked(hook, kUseAsSpill) == BST_CHECKED)
-              o->fileOpenMode |= 4;
-            else
-              o->fileOpenMode &= ~4;
           }
           return TRUE;
         case kPreview:
@@ -466,7 +454,7 @@ int ImageFileDialog(HWND owner, char *path, ImageRecord *image, char *folder, in
   of.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
   of.lpstrTitle = title;
   of.Flags = OFN_HIDEREADONLY;  // the program keeps no read-only choice of its own
-  const int rc = RunFileDialog(&of, &h, save ? CMD_FileSaveAs : CMD_FileOpen);
+  const int rc = RunFileDialog(&of, &h, save ? CMD_FileSave : CMD_FileOpen);
   if (rc == 1) {
     const int chosen = (int)of.nFilterIndex;
     if (filterIndex) *filterIndex = chosen;

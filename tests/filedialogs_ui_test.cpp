@@ -111,8 +111,8 @@ tgafiles::Picture ReadWithNetpbm(const std::string &file, const char *tool) {
 }
 
 // A PPM of the picture written by the test, turned into a Targa file by
-// netpbm's ppmtotga.
-bool WriteTgaWithNetpbm(const tgafiles::Picture &p, const std::string &path) {
+// netpbm's ppmtotga (run-length packed unless plain).
+bool WriteTgaWithNetpbm(const tgafiles::Picture &p, const std::string &path, bool plain = false) {
   const std::string ppm = path + ".in.ppm";
   std::string bytes = "P6 " + std::to_string(p.w) + " " + std::to_string(p.h) + " 255\n";
   for (int y = p.h - 1; y >= 0; y--)
@@ -121,7 +121,7 @@ bool WriteTgaWithNetpbm(const tgafiles::Picture &p, const std::string &path) {
       bytes += (char)s[2], bytes += (char)s[1], bytes += (char)s[0];
     }
   std::ofstream(ppm, std::ios::binary) << bytes;
-  return hostcmd::Run("ppmtotga -rgb '" + hostcmd::HostPath(ppm) + "'", path);
+  return hostcmd::Run(std::string("ppmtotga -rgb ") + (plain ? "-norle '" : "'") + hostcmd::HostPath(ppm) + "'", path);
 }
 
 // What a Targa 2.0 file's extension area says, read by plain code from its
@@ -170,14 +170,15 @@ Running StartOnTga(const char *folder, const char *name, const tgafiles::Picture
 
 // File Open shows the program's image dialog: the format filter from the
 // registry (correctly spelt), All Images and All Files, Fastopen, Use as
-// Spill, Preview (whose box says there is none yet) and Info. Choosing the
-// Targa entry and a file netpbm wrote opens it and shows its pixels; the
-// type chosen is the one the next Open starts on.
+// Spill, Preview (whose box says there is none yet) and Info. A file clicked
+// in the list enables Fastopen, and Info shows its size. Choosing the Targa
+// entry and a file netpbm wrote opens it and shows its pixels; the type
+// chosen is the one the next Open starts on.
 TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   const std::string dir = ui::MakeZadiriFolder("fdlg_open");
   tgafiles::Picture p = tgafiles::MakePicture(53, 37, 4);
   const std::string path = ui::JoinPath(dir, "made by netpbm.tga");
-  ASSERT_TRUE(WriteTgaWithNetpbm(p, path));
+  ASSERT_TRUE(WriteTgaWithNetpbm(p, path, true));  // plain: its rows can be read from it as needed
   Running r = StartIn(dir, "");
   ASSERT_TRUE(r.frame);
   HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
@@ -209,6 +210,25 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   ui::Pause(300);
   ui::Screenshot(dlg, "filedialogs_open.bmp");
   ASSERT_TRUE(ChooseType(dlg, "Targa"));
+  // A click on the one Targa file: Fastopen follows the file's probe (a
+  // plain file can be read as needed), and Info shows what the file holds.
+  HWND list = ui::FindChild(dlg, {.cls = "SysListView32"});
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(ui::Foreground(dlg));
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
+  ASSERT_TRUE(ui::Click(list, 40, 8));
+  HWND fast = ui::FindChild(dlg, {.id = 2006});
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(fast); }));
+  EXPECT_EQ(SendMessageA(fast, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_FALSE(ui::IsEnabled(ui::FindChild(dlg, {.id = 2008}))) << "Use as Spill is not offered yet";
+  PostMessageA(ui::FindChild(dlg, {.id = 2016}), BM_CLICK, 0, 0);
+  HWND info = ui::WaitTop({.title = "File Information", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(info);
+  std::string rows;
+  for (HWND w : ui::ChildWindows(info, {.cls = "Static"})) rows += ui::Text(w) + "|";
+  EXPECT_NE(rows.find("Dimensions:|53 cols, 37 rows|"), std::string::npos) << rows;
+  ui::PressButton(info, IDOK);
+  ASSERT_TRUE(ui::WaitGone(info));
   ASSERT_TRUE(TypeNameAndOk(dlg, path));
   ASSERT_TRUE(ui::WaitGone(dlg));
   HWND child = WaitImageChild(r, "made by netpbm.tga (1:1)");

@@ -39,8 +39,11 @@ int RegistryIndex(int format) { return format >= 0 ? FindFormatById(format) : -1
 bool AskFileName(HWND owner, bool save, const char *title, ImageRecord *image, char *path, int *index) {
   path[0] = 0;
   if (image && (image->ImageState & IS_HASFILE)) CopyText(path, MAX_PATH, image->FilePath);
+  // The folder images were last taken from, else the current one (not the
+  // system's memory of some other program's last folder).
   char folder[MAX_PATH] = "";
   CopyText(folder, sizeof folder, g_ImageFilePath);
+  if (!folder[0]) GetCurrentDirectoryA(sizeof folder, folder);
   int entry = 0, chosen = -1;
   const uint32_t required = FF_LIBRARY | FF_PLUGIN | FF_OWNDRIVER | FF_PHOTOCD | FF_METAFILE;
   if (ImageFileDialog(owner, path, image, folder, save ? FDLG_SAVE : FDLG_OPEN, title, &entry, &chosen, required) != 1)
