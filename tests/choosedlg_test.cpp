@@ -8,6 +8,8 @@
 #include "formats/filedialogs.h"
 #include "core/app/app.h"
 #include "core/settings/settings.h"
+#include "resources/resource.h"
+#include <dlgs.h>
 #include "tests/support/boxcatcher.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -235,4 +237,58 @@ TEST(ChooseDialogs, CommonDialogErrorsAreSpeltRight) {
   BoxCatcher none;
   ReportCommDlgError(0, nullptr);
   EXPECT_TRUE(none.boxes().empty()) << "a cancelled dialog says nothing";
+}
+
+// The lasso file dialogs (the generic file dialog underneath): the title and
+// the types by command; a name typed without extension gets the chosen
+// type's; saving over a file asks first and No keeps the dialog and the file;
+// opening a file that is not there says so.
+TEST(ChooseDialogs, LassoDialogsCompleteTheNameAndCheckIt) {
+  Ensure();
+  const std::string dir = ui::MakeProgramFolder("choose_lasso", {});
+  ASSERT_FALSE(dir.empty());
+  CopyText(g_LassoFilePath, sizeof g_LassoFilePath, dir.c_str());
+  const std::string old = ui::JoinPath(dir, "old.lso");
+  std::ofstream(old, std::ios::binary) << "kept";
+  auto typeAndOk = [](HWND dlg, const char *name) {
+    HWND edit = nullptr;
+    for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
+      if (ui::IsShown(w) && !edit) edit = w;
+    return edit && SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name) && ui::PressButton(dlg, IDOK);
+  };
+  std::vector<std::string> types;
+  std::string asked;
+  char path[MAX_PATH] = "";
+  int rc = -1;
+  WithUser([&] { rc = ObjectsFileDialog(path, CMD_LassoSave); }, [&] {
+    HWND dlg = WaitOwnTop("Save Lasso File");
+    if (!dlg) return false;
+    types = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
+    ui::Pause(300);
+    ui::Screenshot(dlg, "choose_lasso.bmp");
+    if (!typeAndOk(dlg, "old")) return false;
+    HWND box = ui::WaitDialog(GetCurrentProcessId(), dlg);
+    if (!box) return false;
+    asked = ui::ReadMessageBox(box).text;
+    if (!ui::PressButton(box, IDNO) || !ui::WaitGone(box) || !ui::IsShown(dlg)) return false;
+    return typeAndOk(dlg, "new") && ui::WaitGone(dlg);
+  });
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(types, (std::vector<std::string>{"Lasso Files (*.LSO)", "Object Files (*.ZAO)", "All Files (*.*)"}));
+  EXPECT_EQ(asked, "'" + old + "' Already Exists.\nDo You Want To Replace It?");
+  EXPECT_EQ(std::string(path), ui::JoinPath(dir, "new.lso"));
+  EXPECT_EQ(ReadAll(old), "kept");
+
+  std::string said;
+  rc = -1;
+  WithUser([&] { rc = ObjectsFileDialog(path, CMD_LassoLoad); }, [&] {
+    HWND dlg = WaitOwnTop("Open Lasso File");
+    if (!dlg || !typeAndOk(dlg, "missing")) return false;
+    HWND box = ui::WaitDialog(GetCurrentProcessId(), dlg);
+    if (!box) return false;
+    said = ui::ReadMessageBox(box).text;
+    return ui::PressButton(box, IDOK) && ui::WaitGone(box) && ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg);
+  });
+  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(said, "'" + ui::JoinPath(dir, "missing.lso") + "'\nFile Not Found.\nPlease Verify The Correct File Name Was Given.");
 }
