@@ -29,6 +29,7 @@ enum {
   kPreviewBox = 2010,
   kPreview = 2012,
   kInfo = 2016,
+  kOldImageTemplate = 2000,
   kImageTemplate = 2050,
   kFileTemplate = 2060,
   kHelp = 6820,
@@ -226,7 +227,24 @@ std::string SelectedFile(HWND hook) {
       CopyText(path, sizeof path, (joined + spec).c_str());
     }
   } else {
-    GetDlgItemTextA(dlg, edt1, path, sizeof path);
+    // The old style: the file list's selection (the name box follows it only
+    // after the hook has seen the change), else the name box.
+    char name[MAX_PATH] = "";
+    HWND files = GetDlgItem(dlg, lst1);
+    const LRESULT at = files ? SendMessageA(files, LB_GETCURSEL, 0, 0) : LB_ERR;
+    if (at != LB_ERR && SendMessageA(files, LB_GETTEXTLEN, at, 0) < (LRESULT)sizeof name)
+      SendMessageA(files, LB_GETTEXT, at, (LPARAM)name);
+    else
+      GetDlgItemTextA(dlg, edt1, name, sizeof name);
+    if (name[0] == '\\' || name[0] == '/' || (name[0] && name[1] == ':')) {
+      CopyText(path, sizeof path, name);
+    } else {
+      char here[MAX_PATH] = "";
+      GetCurrentDirectoryA(sizeof here, here);
+      std::string joined = here;
+      if (!joined.empty() && joined.back() != '\\') joined += '\\';
+      CopyText(path, sizeof path, (joined + name).c_str());
+    }
   }
   if (!path[0] || strpbrk(path, "*?") || !FileThere(path)) return "";
   return path;
@@ -297,8 +315,10 @@ UINT_PTR CALLBACK FileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lP
   if (message == h->fileOk) {
     HWND owner = DialogOf(hook);
     const bool taken = h->imageDialog ? CheckImageName(owner, h) : CheckFileName(owner, h);
+    // Non-zero refuses the name: the old style reads the hook's own result,
+    // the explorer style the dialog's message result.
     SetWindowLongPtrA(hook, DWLP_MSGRESULT, taken ? 0 : 1);
-    return TRUE;
+    return taken ? FALSE : TRUE;
   }
   switch (message) {
     case WM_COMMAND:
@@ -367,6 +387,10 @@ int RunFileDialog(OPENFILENAMEA *of, HookRecord *h, UINT helpContext) {
   if (explorer) {
     of->Flags |= OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
     of->lpTemplateName = MAKEINTRESOURCEA(h->imageDialog ? kImageTemplate : kFileTemplate);
+  } else if (h->imageDialog) {
+    // The old style's whole dialog is the program's; other files keep the system's.
+    of->Flags |= OFN_ENABLETEMPLATE | OFN_SHOWHELP;
+    of->lpTemplateName = MAKEINTRESOURCEA(kOldImageTemplate);
   }
   if (h->mode != FDLG_OPEN) of->Flags |= OFN_HIDEREADONLY;
   UINT keep = g_helpContext;

@@ -352,6 +352,7 @@
 
 // The file dialogs and the save options.
 #define IDD_IMAGEFILEDLG 2050
+#define IDD_IMAGEFILEDLGOLD 2000
 #define IDD_FILEDLG 2060
 #define IDD_FILEINFO 9960
 #define IDD_BUSYFILEINFO 9965

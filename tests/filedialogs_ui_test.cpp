@@ -485,3 +485,44 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
   EXPECT_TRUE(r.app.WaitExit());
 }
+
+// The old style (ExplorerStyleDlgs off) shows the program's own whole dialog
+// with the same extra controls and the same checks: BAK refused on open, the
+// image's own name refused on Save As, and a chosen file opens.
+TEST(FileDialogsUi, OldStyleDialogHasTheSameControlsAndChecks) {
+  const std::string dir = ui::MakeZadiriFolder("fdlg_old");
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "ExplorerStyleDlgs, 0\n";
+  tgafiles::Picture p = tgafiles::MakePicture(23, 15, 8);
+  const std::string path = ui::JoinPath(dir, "old style.tga"), bak = ui::JoinPath(dir, "old style.bak");
+  ASSERT_TRUE(WriteTgaWithNetpbm(p, path, true));
+  ASSERT_TRUE(WriteTgaWithNetpbm(p, bak, true));
+  Running r = StartIn(dir, "");
+  ASSERT_TRUE(r.frame);
+  HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::FindChild(dlg, {.id = lst1})) << "the old style's file list";
+  for (int id : {2006, 2008, 2010, 2012, 2016}) EXPECT_TRUE(ui::IsShown(ui::FindChild(dlg, {.id = id}))) << id;
+  ui::Pause(300);
+  ui::Screenshot(dlg, "filedialogs_oldstyle.bmp");
+  ASSERT_TRUE(TypeNameAndOk(dlg, bak));
+  EXPECT_EQ(AnswerBox(r, dlg, IDOK).text,
+            "The Extension 'bak' Is NOT Allowed on Image Names.\nRename This File to Another Name to Open It.");
+  EXPECT_TRUE(ui::IsShown(dlg));
+  ASSERT_TRUE(ChooseType(dlg, "Targa"));
+  ASSERT_TRUE(TypeNameAndOk(dlg, path));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  HWND child = WaitImageChild(r, "old style.tga (1:1)");
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] { return tgafiles::ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
+  dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
+  ASSERT_TRUE(dlg);
+  EXPECT_FALSE(ui::IsShown(ui::FindChild(dlg, {.id = 2006}))) << "no Fastopen when saving";
+  ASSERT_TRUE(TypeNameAndOk(dlg, path));
+  EXPECT_EQ(AnswerBox(r, dlg, IDOK).text,
+            "Cannot 'Save As' old style.tga\nTo Same Name As Current Image.\nUse 'Save' Instead.");
+  ui::PressButton(dlg, IDCANCEL);
+  EXPECT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+  EXPECT_TRUE(r.app.WaitExit());
+}
