@@ -292,3 +292,27 @@ TEST(ChooseDialogs, LassoDialogsCompleteTheNameAndCheckIt) {
   EXPECT_EQ(rc, 2);
   EXPECT_EQ(said, "'" + ui::JoinPath(dir, "missing.lso") + "'\nFile Not Found.\nPlease Verify The Correct File Name Was Given.");
 }
+
+// The busy form of File Info says why it shows so little, then the file's
+// name and size.
+TEST(ChooseDialogs, BusyFileInfoSaysWhy) {
+  Ensure();
+  const std::string dir = ui::MakeProgramFolder("choose_busy", {});
+  ASSERT_FALSE(dir.empty());
+  const std::string file = ui::JoinPath(dir, "held.tif");
+  std::ofstream(file, std::ios::binary) << std::string(77, 'b');
+  std::string texts;
+  WithUser([&] { FileInfoDialog(file.c_str(), 1); }, [&] {
+    HWND dlg = WaitOwnTop("Busy File Info");
+    if (!dlg) return false;
+    for (HWND w : ui::ChildWindows(dlg, {.cls = "Static"})) texts += ui::Text(w) + "|";
+    ui::Pause(300);
+    ui::Screenshot(dlg, "choose_busyinfo.bmp");
+    return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+  });
+  EXPECT_NE(texts.find("The Program is Busy Processing Another Image and Can Show Only the Following Information "
+                       "For This Type Image:|File Name:|" + file + "|"),
+            std::string::npos)
+      << texts;
+  EXPECT_NE(texts.find("|77 bytes|"), std::string::npos) << texts;
+}

@@ -142,3 +142,39 @@ TEST(SaveOptions, CancelLeavesTheBlockUnchanged) {
     EXPECT_EQ(memcmp(&so, &before, sizeof so), 0);
   }
 }
+
+// The Targa sheet's Options page: dithering at 16 bits offers None and
+// Diffusion, at 8 bits Fixed and Diffusion, at 24 nothing; with "Include
+// Information in file" cleared the Information page's texts cannot be edited,
+// and OK hands back the choices and the header block with the flag cleared.
+TEST(SaveOptions, TargaSheetFollowsDepthAndTheInformationSwitch) {
+  Ensure();
+  FileFormatRecord so = Block(FMT_TARGA, 16, 1);
+  bool fieldsOff = false, sixteen = false, eight = false, twentyFour = false;
+  int rc = RunWithUser(&so, [&] {
+    HWND sheet = WaitOwnTop("TGA Save Options");
+    HWND include = sheet ? ui::WaitChild(sheet, {.id = 15907}) : nullptr;
+    if (!include) return false;
+    HWND page = ui::ParentOf(include);
+    sixteen = Checked(page, 32104) && Enabled(page, 32109) && !Enabled(page, 32110) && Enabled(page, 32111);
+    if (!ui::PressButton(page, 32103)) return false;
+    eight = ui::WaitUntil([&] { return !Enabled(page, 32109) && Enabled(page, 32110) && Enabled(page, 32111); });
+    if (!ui::PressButton(page, 32105)) return false;
+    twentyFour = ui::WaitUntil([&] { return !Enabled(page, 32109) && !Enabled(page, 32110) && !Enabled(page, 32111); });
+    if (SendMessageA(include, BM_GETCHECK, 0, 0) == BST_CHECKED && !ui::PressButton(page, 15907)) return false;
+    SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+    HWND author = ui::WaitChild(sheet, {.id = 15901, .visible = true});
+    fieldsOff = author && ui::WaitUntil([&] { return !ui::IsEnabled(author); });
+    return ui::PressButton(sheet, IDOK) && ui::WaitGone(sheet);
+  });
+  EXPECT_EQ(rc, 1);
+  EXPECT_TRUE(sixteen);
+  EXPECT_TRUE(eight);
+  EXPECT_TRUE(twentyFour);
+  EXPECT_TRUE(fieldsOff);
+  EXPECT_EQ(so.MaxBits, 24);
+  ASSERT_TRUE(so.Extra);
+  TgaHeaderBlock *block = (TgaHeaderBlock *)so.Extra;
+  EXPECT_EQ(block->extFlag, 0);
+  delete block;
+}
