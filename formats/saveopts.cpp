@@ -57,6 +57,7 @@ struct SheetState {
   TgaHeaderBlock block;
   TgaInfoPageData info;
   bool dras = false;
+  bool applied = false;  // OK reached the Options page
 };
 
 void Show(HWND dlg, int id, bool on) { EnableWindow(GetDlgItem(dlg, id), on); }
@@ -227,6 +228,7 @@ INT_PTR CALLBACK TgaOptionsPageProc(HWND page, UINT message, WPARAM wParam, LPAR
       const NMHDR *n = (const NMHDR *)lParam;
       if (n->code == PSN_HELP) ShowHelpContext(g_helpContext);
       if (n->code == PSN_APPLY || n->code == PSN_RESET) GetWindowRect(GetParent(page), PlaceOf(IDD_TGASAVEOPTIONS));
+      if (n->code == PSN_APPLY && s) s->applied = true;
       break;
     }
   }
@@ -271,18 +273,9 @@ int RunTgaSheet(ImageRecord *image, SheetState *s) {
   h.pszCaption = s->dras ? GetResString(IDS_DRASSAVEOPTIONS) : "TGA Save Options";
   h.nPages = s->dras ? 1 : 2;
   h.ppsp = pages;
-  return RunPropertySheet(&h, s->dras ? CMD_FileSaveAs : IDD_TGASAVEOPTIONS) > 0 ? 1 : 2;
-}
-
-// The program-wide Targa template takes the sheet's texts (TGAextInfo settings).
-void KeepTgaTemplate(const TgaHeaderBlock &b) {
-  CopyText(g_TGAextInfoAuthor, sizeof g_TGAextInfoAuthor, b.author);
-  CopyText(g_TGAextInfoComment1, sizeof g_TGAextInfoComment1, b.comments[0]);
-  CopyText(g_TGAextInfoComment2, sizeof g_TGAextInfoComment2, b.comments[1]);
-  CopyText(g_TGAextInfoComment3, sizeof g_TGAextInfoComment3, b.comments[2]);
-  CopyText(g_TGAextInfoComment4, sizeof g_TGAextInfoComment4, b.comments[3]);
-  CopyText(g_TGAextInfoJobID, sizeof g_TGAextInfoJobID, b.jobName);
-  g_TGAextInfoFlag = b.extFlag ? 1 : 0;
+  // OK is known by the Options page's apply: the sheet's own result counts
+  // only pages that said they changed something.
+  return RunPropertySheet(&h, s->dras ? CMD_FileSaveAs : IDD_TGASAVEOPTIONS) >= 0 && s->applied ? 1 : 2;
 }
 
 // The header block of a Targa file on disk (its extension-area flag telling
@@ -380,7 +373,7 @@ int TgaSaveOptionsSheet(ImageRecord *image, FileFormatRecord *so) {
   }
   int rc = RunTgaSheet(image, s);
   if (rc == 1) {
-    KeepTgaTemplate(s->block);
+    SetTgaTemplate(&s->block);
     TgaHeaderBlock *edited = new (std::nothrow) TgaHeaderBlock(s->block);
     *so = s->so;
     so->Extra = edited;

@@ -423,7 +423,8 @@ TEST(FileDialogsUi, SaveAsTiffAsksBitsAndCompressionAndWritesThem) {
 // Save As to Targa shows the "TGA Save Options" sheet; the author and comment
 // lines typed on its Information page, with "Include Information in file"
 // ticked, go into the file's extension area (read back by plain code from the
-// footer) and show on the image information sheet of the saved image.
+// footer) and show on the image information sheet of the saved image, where
+// they can be edited and saved again; a file's sheet only shows them.
 TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   std::string dir;
   HWND child = nullptr;
@@ -470,7 +471,8 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   EXPECT_EQ(t.job, "job 42");
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(written, "tgatoppm"), p));
 
-  // The information sheet of the saved image shows them, read only.
+  // The information sheet of the saved image shows them; for the open image
+  // they can be edited, and Save writes the edited author into the file.
   HWND info = CommandOpensDialog(r, CMD_WindowShowImageInfo, "Image Information");
   ASSERT_TRUE(info);
   SendMessageA(info, PSM_SETCURSEL, 1, 0);
@@ -479,9 +481,39 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   EXPECT_EQ(ui::Text(shown), "Ada Lovelace");
   EXPECT_EQ(ui::Text(ui::FindChild(info, {.id = 15902})), "first comment line");
   EXPECT_EQ(ui::Text(ui::FindChild(info, {.id = 15905})), "fourth");
-  EXPECT_TRUE(GetWindowLongA(shown, GWL_STYLE) & ES_READONLY);
-  ui::PressButton(info, IDCANCEL);
+  EXPECT_FALSE(GetWindowLongA(shown, GWL_STYLE) & ES_READONLY);
+  SendMessageA(shown, WM_SETTEXT, 0, (LPARAM) "Grace Hopper");
+  ASSERT_TRUE(ui::PressButton(info, IDOK));
   EXPECT_TRUE(ui::WaitGone(info));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSave));
+  const std::string backup = ui::JoinPath(dir, "signed.BAK");
+  ASSERT_TRUE(ui::WaitUntil([&] { return ReadTgaTexts(ReadAll(written)).author == "Grace Hopper"; }))
+      << ReadTgaTexts(ReadAll(written)).author;
+  t = ReadTgaTexts(ReadAll(written));
+  EXPECT_EQ(t.comments[0], "first comment line");
+  EXPECT_EQ(t.job, "job 42");
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(written, "tgatoppm"), p));
+
+  // A file's sheet (Info in the Open dialog) shows the texts and cannot edit them.
+  HWND dlg2 = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
+  ASSERT_TRUE(dlg2);
+  HWND edit = nullptr;
+  for (HWND w : ui::ChildWindows(dlg2, {.cls = "Edit"}))
+    if (ui::IsShown(w) && !edit) edit = w;
+  ASSERT_TRUE(edit);
+  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)written.c_str());
+  PostMessageA(ui::FindChild(dlg2, {.id = 2016}), BM_CLICK, 0, 0);
+  HWND fileSheet = ui::WaitTop({.title = "File Information", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(fileSheet);
+  SendMessageA(fileSheet, PSM_SETCURSEL, 1, 0);
+  HWND fileAuthor = ui::WaitChild(fileSheet, {.id = 15901, .visible = true});
+  ASSERT_TRUE(fileAuthor);
+  EXPECT_EQ(ui::Text(fileAuthor), "Grace Hopper");
+  EXPECT_TRUE(GetWindowLongA(fileAuthor, GWL_STYLE) & ES_READONLY);
+  ui::PressButton(fileSheet, IDCANCEL);
+  EXPECT_TRUE(ui::WaitGone(fileSheet));
+  ui::PressButton(dlg2, IDCANCEL);
+  EXPECT_TRUE(ui::WaitGone(dlg2));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
   EXPECT_TRUE(r.app.WaitExit());
 }

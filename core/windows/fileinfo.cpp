@@ -9,11 +9,13 @@
 #include "formats/drivers.h"
 #include "formats/fileio.h"
 #include "formats/saveopts.h"
+#include "formats/tgadriver.h"
 #include "formats/tgacodec.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -185,7 +187,20 @@ void ShowImageInfo(const ImageFileInfo *info, const char *path, HWND owner, int 
   d.title = kind == 1 ? "Image Information" : "File Information";
   Locked<CritSec> lock(g_dialogLock);
   std::unique_ptr<TgaHeaderBlock> tga;
-  if ((info->Flags & IF_MOREINFO) && info->FormatId == FMT_TARGA) tga = ReadTgaBlock(path);
+  // An open Targa image's texts come from its driver state and can be
+  // edited; a file's are read from it and only shown.
+  ImageRecord *image = kind == 1 ? WindowRecord(owner) : nullptr;
+  bool editable = false;
+  if ((info->Flags & IF_MOREINFO) && info->FormatId == FMT_TARGA) {
+    if (image && !IsMutexBusy(image->Mutex)) {
+      Locked<CritSec> memory(g_imageMemoryLock);
+      if (const TgaHeaderBlock *own = TgaImageBlock(image)) {
+        tga.reset(new (std::nothrow) TgaHeaderBlock(*own));
+        editable = tga != nullptr;
+      }
+    }
+    if (!tga) tga = ReadTgaBlock(path);
+  }
   if (!(info->Flags & IF_MOREINFO)) {
     RunDialogParam(g_instance, IDD_IMAGEINFO, owner, InfoDialogProc, (LPARAM)&d);
     return;
@@ -199,7 +214,7 @@ void ShowImageInfo(const ImageFileInfo *info, const char *path, HWND owner, int 
   pages[1].pszTemplate = MAKEINTRESOURCEA(IDD_TGAINFOPAGE);
   pages[1].pszTitle = "Information";
   pages[1].pfnDlgProc = ImageInfoPageProc;
-  TgaInfoPageData page{tga.get(), 1, 0, nullptr};
+  TgaInfoPageData page{tga.get(), editable ? 0 : 1, 0, nullptr};
   pages[1].lParam = (LPARAM)&page;
   PROPSHEETHEADERA h = {};
   h.dwSize = sizeof h;
@@ -210,6 +225,18 @@ void ShowImageInfo(const ImageFileInfo *info, const char *path, HWND owner, int 
   h.nPages = tga ? 2 : 1;
   h.ppsp = pages;
   RunPropertySheet(&h, CMD_WindowShowImageInfo);
+  if (editable && page.changed && IsWindow(owner) && WindowRecord(owner) == image) {
+    // The texts go with the image's next save; the image counts as changed.
+    SetTgaTemplate(tga.get());
+    Locked<CritSec> memory(g_imageMemoryLock);
+    if (TgaHeaderBlock *own = TgaImageBlock(image)) {
+      CopyText(own->author, sizeof own->author, tga->author);
+      for (int i = 0; i < 4; i++) CopyText(own->comments[i], sizeof own->comments[i], tga->comments[i]);
+      CopyText(own->jobName, sizeof own->jobName, tga->jobName);
+      own->extFlag = 1;
+      image->ImageState |= IS_CHANGED;
+    }
+  }
 }
 
 std::vector<InfoRow> TgaInfoPageTexts(const TgaHeaderBlock &b) {
