@@ -367,13 +367,29 @@ int TgaSaveOptionsSheet(ImageRecord *image, FileFormatRecord *so) {
   s->so = *so;
   // The image's own Targa block when it came from a Targa file, else the template.
   GetTgaTemplate(&s->block);
-  if (image && image->FormatId == FMT_TARGA && (image->ImageState & IS_HASFILE)) {
+  const bool targa = image && image->FormatId == FMT_TARGA;
+  bool fromState = false;
+  if (targa && !IsMutexBusy(image->Mutex)) {
+    Locked<CritSec> memory(g_imageMemoryLock);
+    if (const TgaHeaderBlock *own = TgaImageBlock(image)) s->block = *own, fromState = true;
+  }
+  if (targa && !fromState && (image->ImageState & IS_HASFILE)) {
     TgaHeaderBlock own{};
     if (ReadFileBlock(image->FilePath, &own)) s->block = own;
   }
   int rc = RunTgaSheet(image, s);
   if (rc == 1) {
     SetTgaTemplate(&s->block);
+    if (fromState && !IsMutexBusy(image->Mutex)) {
+      // The image's own block keeps the texts for its next save.
+      Locked<CritSec> memory(g_imageMemoryLock);
+      if (TgaHeaderBlock *own = TgaImageBlock(image)) {
+        CopyText(own->author, sizeof own->author, s->block.author);
+        for (int i = 0; i < 4; i++) CopyText(own->comments[i], sizeof own->comments[i], s->block.comments[i]);
+        CopyText(own->jobName, sizeof own->jobName, s->block.jobName);
+        own->extFlag = s->block.extFlag;
+      }
+    }
     TgaHeaderBlock *edited = new (std::nothrow) TgaHeaderBlock(s->block);
     *so = s->so;
     so->Extra = edited;
