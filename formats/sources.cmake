@@ -29,4 +29,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/nometafile.cpp
   formats/nophotocd.cpp
   formats/noplugins.cpp
+  formats/filedlg.cpp
+  formats/choosedlg.cpp
+  formats/saveopts.cpp
 )

@@ -31,3 +31,6 @@ set_target_properties(fakeaccu PROPERTIES PREFIX "" OUTPUT_NAME accuimr5 SUFFIX 
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fakeaccu)
 target_link_libraries(fakeaccu PRIVATE kernel32 ${ZADIRI_STATIC} -Wl,--enable-stdcall-fixup)
 add_dependencies(importlib_ui_test fakeaccu)
+zadiri_test(filedialogs_ui_test UI filedialogs_ui_test.cpp)
+zadiri_test(choosedlg_test UI choosedlg_test.cpp)
+zadiri_test(saveopts_test UI saveopts_test.cpp)
