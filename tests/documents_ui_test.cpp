@@ -3,6 +3,7 @@
 // its pixels, Save As and Save through the common dialogs and the backup,
 // images refused with their messages, and the recent-file list kept in the
 // settings file.
+#include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
@@ -75,47 +76,10 @@ bool CommandOpensDialog(const Running &r, int command, const char *title) {
   return false;
 }
 
-// The save options a format asks after Save As, taken as offered.
-bool AcceptSaveOptions(const Running &r) {
-  HWND options = nullptr;
-  ui::WaitUntil([&] {
-    for (const char *t : {"TGA Save Options", "TIF Save Options", "Image Save Options", "Alpha Save Options"})
-      if ((options = ui::FindTop({.title = t, .pid = r.app.pid, .visible = true}))) return true;
-    return false;
-  });
-  return options && ui::PressButton(options, IDOK) && ui::WaitGone(options);
-}
-
-// Types a name into the open or save dialog and presses OK: with `type`, the
-// type list's entry of that number is chosen first; with `replace`, the
-// question whether to replace the existing file is answered Yes. The save
-// options Save As asks next are taken as offered.
+bool AcceptSaveOptions(const Running &r) { return filedialogs::AcceptSaveOptions(r.app.pid); }
 bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name, int type = -1,
                       bool replace = false) {
-  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
-  if (!dlg) return false;
-  if (type >= 0) {
-    HWND types = ui::FindChild(dlg, {.id = cmb1});
-    if (!types || SendMessageA(types, CB_SETCURSEL, type, 0) != type) return false;
-    // What the list tells its dialog when the user picks an entry.
-    for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
-      SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
-  }
-  HWND edit = nullptr;
-  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
-    if (ui::IsShown(w)) {
-      edit = w;
-      break;
-    }
-  if (!edit) return false;
-  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  if (!ui::PressButton(dlg, IDOK)) return false;
-  if (replace) {
-    HWND ask = ui::WaitDialog(r.app.pid, dlg);
-    if (!ask || !ui::PressButton(ask, IDYES)) return false;
-  }
-  if (!ui::WaitGone(dlg)) return false;
-  return title != "Save Image File" || AcceptSaveOptions(r);
+  return filedialogs::AnswerFileDialog(r.app.pid, title, name, type, replace);
 }
 
 std::vector<ui::MessageBoxInfo> AnswerBoxes(const Running &r, int count, DWORD timeoutMs = ui::kWait) {
@@ -560,9 +524,9 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
   // holds the image).
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
   const std::vector<std::string> offered = {
-      "Windows Bitmap (*.BMP)", "Mutiple PCX (*.DCX)", "Dicomed DRAS (*.DRA)", "CompuServe (*.GIF)", "Amiga (*.IFF)",
-      "Mask (*.MSK)", "ZSoft (*.PCX)", "Scitex CT (*.SCT)", "Targa (*.TGA)", "Tiff (*.TIF)", "All Images",
-      "All Files (*.*)"};
+      "Windows Bitmap (*.BMP)", "Multiple PCX (*.DCX)", "Dicomed DRAS (*.DRA)", "CompuServe (*.GIF)", "Amiga (*.IFF)",
+      "Mask (*.MSK)", "ZSoft (*.PCX)", "PhotoShop (*.PSD)", "Sun Raster (*.RAS)", "Scitex CT (*.SCT)", "Targa (*.TGA)",
+      "Tiff (*.TIF)", "X Window Dump (*.XWD)", "All Images", "All Files (*.*)"};
   struct Case {
     const char *type, *typed, *written, *tool;
     bool asked;  // the extension question comes first

@@ -5,6 +5,7 @@
 // page; Save As writes library files the tools read back exactly; broken
 // files end with the library's status text and leave no window.
 #include "resources/resource.h"
+#include "tests/support/filedialogs.h"
 #include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <dlgs.h>
@@ -120,20 +121,6 @@ TEST(ImportLibUi, ThreePageFilesAskForThePageAndOpenIt) {
   }
 }
 
-bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name) {
-  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
-  if (!dlg) return false;
-  HWND edit = nullptr;
-  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
-    if (ui::IsShown(w)) {
-      edit = w;
-      break;
-    }
-  if (!edit) return false;
-  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  if (!ui::PressButton(dlg, IDOK)) return false;
-  return ui::WaitGone(dlg);
-}
 
 // Picks Save As until its dialog comes (the command is refused while the load
 // still holds the image).
@@ -161,7 +148,7 @@ TEST(ImportLibUi, SaveAsWritesLibraryFilesTheToolsReadBackExactly) {
     const char *name, *reader, *type;
   } saves[] = {{"out.gif", "giftopnm IN", "CompuServe (*.GIF)"},
                {"out.pcx", "pcxtoppm IN", "ZSoft (*.PCX)"},
-               {"out.dcx", "/usr/bin/convert 'IN[0]' ppm:-", "Mutiple PCX (*.DCX)"},
+               {"out.dcx", "/usr/bin/convert 'IN[0]' ppm:-", "Multiple PCX (*.DCX)"},
                // A colour-mapped Targa, which the own driver does not write.
                {"out.tga", "tgatoppm IN", "Targa (*.TGA)"}};
   for (const auto &s : saves) {
@@ -169,9 +156,12 @@ TEST(ImportLibUi, SaveAsWritesLibraryFilesTheToolsReadBackExactly) {
     HWND dlg = OpenSaveAs(r);
     ASSERT_TRUE(dlg);
     std::vector<std::string> types = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
-    EXPECT_NE(std::find(types.begin(), types.end(), s.type), types.end()) << "not offered";
+    const auto type = std::find(types.begin(), types.end(), s.type);
+    ASSERT_NE(type, types.end()) << "not offered";
     const std::string out = ui::JoinPath(dir, s.name);
-    ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", out));
+    // The type is chosen as well: a name whose extension is not the chosen
+    // type's brings the question which one is meant.
+    ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", out, (int)(type - types.begin())));
     ASSERT_TRUE(WaitImageChild(r, std::string(s.name) + " (1:1)")) << ui::Text(child);
     EXPECT_TRUE(tgafiles::SameColours(libfiles::ReadWithTool(s.reader, out), p));
   }
@@ -180,15 +170,10 @@ TEST(ImportLibUi, SaveAsWritesLibraryFilesTheToolsReadBackExactly) {
   HWND dlg = OpenSaveAs(r);
   ASSERT_TRUE(dlg);
   const std::string again = ui::JoinPath(dir, "out.gif");
-  HWND edit = nullptr;
-  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
-    if (ui::IsShown(w)) edit = edit ? edit : w;
-  ASSERT_TRUE(edit);
-  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)again.c_str());
-  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
-  HWND ask = ui::WaitDialog(r.app.pid, dlg);
-  ASSERT_TRUE(ask);
-  ASSERT_TRUE(ui::PressButton(ask, IDYES));
+  std::vector<std::string> types = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
+  const auto gif = std::find(types.begin(), types.end(), "CompuServe (*.GIF)");
+  ASSERT_NE(gif, types.end());
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", again, (int)(gif - types.begin()), true));
   ASSERT_TRUE(WaitImageChild(r, "out.gif (1:1)"));
   EXPECT_TRUE(tgafiles::SameColours(libfiles::ReadWithTool("giftopnm IN", again), p));
   r.app.Kill();
