@@ -1,0 +1,384 @@
+// The JPEG codec's hot kernels: the integer inverse and forward DCTs, the
+// scaled inverse DCT, chroma upsampling and YCbCr to RGB, each plain and (where
+// the processor has it) in SSE2 giving the same bytes. Portable: no windows.h.
+#include "platform/accuimr5/jpegint.h"
+#include <cmath>
+#include <cstring>
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <emmintrin.h>
+#define JPEG_X86 1
+#endif
+
+const uint8_t kJpegNatural[64 + 16] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13,
+    6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31,
+    39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+
+const uint8_t kJpegStdQuant[2][64] = {
+    {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
+     69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55, 64,
+     81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99},
+    {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99}};
+
+static const uint8_t kDcSymbols[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+static const uint8_t kAcLumaSymbols[162] = {
+    0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22, 0x71,
+    0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72,
+    0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37,
+    0x38, 0x39, 0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59,
+    0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a, 0x83,
+    0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0xa2, 0xa3,
+    0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3,
+    0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2,
+    0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+static const uint8_t kAcChromaSymbols[162] = {
+    0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71, 0x13, 0x22,
+    0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33, 0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1,
+    0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18, 0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36,
+    0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58,
+    0x59, 0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a,
+    0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a,
+    0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba,
+    0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda,
+    0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+
+const JpegStdHuffman kJpegStdDc[2] = {
+    {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12},
+    {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, 12}};
+const JpegStdHuffman kJpegStdAc[2] = {
+    {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kAcLumaSymbols, 162},
+    {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChromaSymbols, 162}};
+
+// The LL&M constants at 13 fraction bits.
+enum : int32_t {
+  kC0298 = 2446, kC0390 = 3196, kC0541 = 4433, kC0765 = 6270, kC0899 = 7373, kC1175 = 9633,
+  kC1501 = 12299, kC1847 = 15137, kC1961 = 16069, kC2053 = 16819, kC2562 = 20995, kC3072 = 25172,
+};
+constexpr int kConstBits = 13, kPass1Bits = 2;
+
+static inline uint8_t Clamp255(int32_t v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// One 8-point inverse transform of dequantised inputs, results before
+// descaling into t[0..7]. Unsigned arithmetic: a corrupt file's overflow
+// wraps (defined) and the clamp at the end keeps every sample in range.
+using W = uint32_t;
+static inline void Idct8Core(W i0, W i1, W i2, W i3, W i4, W i5, W i6, W i7, W *t) {
+  W z1 = (i2 + i6) * (W)kC0541;
+  W tmp2 = z1 - i6 * (W)kC1847, tmp3 = z1 + i2 * (W)kC0765;
+  W tmp0 = (i0 + i4) << kConstBits, tmp1 = (i0 - i4) << kConstBits;
+  W tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+  W o0 = i7, o1 = i5, o2 = i3, o3 = i1;
+  W a = o0 + o3, b = o1 + o2, c = o0 + o2, d = o1 + o3;
+  W z5 = (c + d) * (W)kC1175;
+  o0 *= (W)kC0298, o1 *= (W)kC2053, o2 *= (W)kC3072, o3 *= (W)kC1501;
+  a *= (W)-kC0899, b *= (W)-kC2562, c *= (W)-kC1961, d *= (W)-kC0390;
+  c += z5, d += z5;
+  o0 += a + c, o1 += b + d, o2 += b + c, o3 += a + d;
+  t[0] = tmp10 + o3, t[7] = tmp10 - o3, t[1] = tmp11 + o2, t[6] = tmp11 - o2;
+  t[2] = tmp12 + o1, t[5] = tmp12 - o1, t[3] = tmp13 + o0, t[4] = tmp13 - o0;
+}
+// (v + 2^(sh-1)) >> sh on the wrapped value, as a signed number.
+static inline int32_t Descale(W v, int sh) { return (int32_t)(v + ((W)1 << (sh - 1))) >> sh; }
+
+static void Idct8Plain(const int16_t *coef, const uint16_t *q, uint8_t *out, ptrdiff_t stride) {
+  W ws[64];
+  for (int c = 0; c < 8; c++) {
+    const int16_t *in = coef + c;
+    const uint16_t *qq = q + c;
+    if (!(in[8] | in[16] | in[24] | in[32] | in[40] | in[48] | in[56])) {
+      W dc = (W)(in[0] * qq[0]) << kPass1Bits;
+      for (int r = 0; r < 8; r++) ws[r * 8 + c] = dc;
+      continue;
+    }
+    W t[8];
+    Idct8Core((W)(in[0] * qq[0]), (W)(in[8] * qq[8]), (W)(in[16] * qq[16]), (W)(in[24] * qq[24]),
+              (W)(in[32] * qq[32]), (W)(in[40] * qq[40]), (W)(in[48] * qq[48]), (W)(in[56] * qq[56]), t);
+    for (int r = 0; r < 8; r++) ws[r * 8 + c] = (W)Descale(t[r], kConstBits - kPass1Bits);
+  }
+  for (int r = 0; r < 8; r++, out += stride) {
+    const W *w = ws + r * 8;
+    if (!(w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7])) {
+      memset(out, Clamp255(Descale(w[0], kPass1Bits + 3) + 128), 8);
+      continue;
+    }
+    W t[8];
+    Idct8Core(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], t);
+    for (int k = 0; k < 8; k++) out[k] = Clamp255(Descale(t[k], kConstBits + kPass1Bits + 3) + 128);
+  }
+}
+
+void JpegIdctScaled(const int16_t *coef, const uint16_t *q, int n, uint8_t *out, ptrdiff_t stride) {
+  if (n == 1) {
+    *out = Clamp255(((coef[0] * q[0] + 4) >> 3) + 128);
+    return;
+  }
+  // T[x][u] = c(u)/2 cos((2x+1) u pi / 2n) at 13 fraction bits: the n-point
+  // transform of the first n coefficients, on the 8-point scale.
+  struct Tables {
+    int32_t t[2][4][4];
+    Tables() {
+      const double pi = 3.14159265358979323846;
+      for (int k = 0; k < 2; k++) {
+        int m = k ? 4 : 2;
+        for (int x = 0; x < m; x++)
+          for (int u = 0; u < m; u++) {
+            double cu = u ? 1.0 : std::sqrt(0.5);
+            t[k][x][u] = (int32_t)std::lround(cu / 2 * std::cos((2 * x + 1) * u * pi / (2 * m)) * 8192);
+          }
+      }
+    }
+  };
+  static const Tables tables;
+  const int32_t(*T)[4] = tables.t[n == 4];
+  int64_t w[4][4];
+  for (int u = 0; u < n; u++)
+    for (int y = 0; y < n; y++) {
+      int64_t s = 0;
+      for (int v = 0; v < n; v++) s += (int64_t)T[y][v] * (coef[v * 8 + u] * q[v * 8 + u]);
+      w[y][u] = s;
+    }
+  for (int y = 0; y < n; y++, out += stride)
+    for (int x = 0; x < n; x++) {
+      int64_t s = 0;
+      for (int u = 0; u < n; u++) s += T[x][u] * w[y][u];
+      s = (s + ((int64_t)1 << 25)) >> 26;
+      out[x] = Clamp255((int32_t)(s < -1024 ? -1024 : s > 1024 ? 1024 : s) + 128);
+    }
+}
+
+void JpegFdct8(const int16_t *in, int32_t *out) {
+  int32_t ws[64];
+  for (int pass = 0; pass < 2; pass++) {
+    for (int i = 0; i < 8; i++) {
+      // rows first (from in), then columns (from ws)
+      int32_t d[8];
+      if (pass == 0)
+        for (int k = 0; k < 8; k++) d[k] = in[i * 8 + k];
+      else
+        for (int k = 0; k < 8; k++) d[k] = ws[k * 8 + i];
+      int32_t tmp0 = d[0] + d[7], tmp7 = d[0] - d[7], tmp1 = d[1] + d[6], tmp6 = d[1] - d[6];
+      int32_t tmp2 = d[2] + d[5], tmp5 = d[2] - d[5], tmp3 = d[3] + d[4], tmp4 = d[3] - d[4];
+      int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+      int32_t r[8];
+      int sh = pass == 0 ? kConstBits - kPass1Bits : kConstBits + kPass1Bits;
+      int32_t half = 1 << (sh - 1);
+      if (pass == 0) {
+        r[0] = (tmp10 + tmp11) * (1 << kPass1Bits);
+        r[4] = (tmp10 - tmp11) * (1 << kPass1Bits);
+      } else {
+        r[0] = (tmp10 + tmp11 + (1 << (kPass1Bits - 1))) >> kPass1Bits;
+        r[4] = (tmp10 - tmp11 + (1 << (kPass1Bits - 1))) >> kPass1Bits;
+      }
+      int32_t z1 = (tmp12 + tmp13) * kC0541;
+      r[2] = (z1 + tmp13 * kC0765 + half) >> sh;
+      r[6] = (z1 - tmp12 * kC1847 + half) >> sh;
+      int32_t a = tmp4 + tmp7, b = tmp5 + tmp6, c = tmp4 + tmp6, e = tmp5 + tmp7;
+      int32_t z5 = (c + e) * kC1175;
+      tmp4 *= kC0298, tmp5 *= kC2053, tmp6 *= kC3072, tmp7 *= kC1501;
+      a *= -kC0899, b *= -kC2562, c *= -kC1961, e *= -kC0390;
+      c += z5, e += z5;
+      r[7] = (tmp4 + a + c + half) >> sh;
+      r[5] = (tmp5 + b + e + half) >> sh;
+      r[3] = (tmp6 + b + c + half) >> sh;
+      r[1] = (tmp7 + a + e + half) >> sh;
+      if (pass == 0)
+        for (int k = 0; k < 8; k++) ws[i * 8 + k] = r[k];
+      else
+        for (int k = 0; k < 8; k++) out[k * 8 + i] = r[k];
+    }
+  }
+}
+
+// YCbCr to RGB at 16 fraction bits, rounded as the JFIF conversion is
+// usually done in integers: R = Y + 1.402 Cr', G = Y - 0.34414 Cb' - 0.71414 Cr',
+// B = Y + 1.772 Cb'.
+namespace {
+struct YccTables {
+  int16_t crR[256], cbB[256];
+  int32_t cbG[256], crG[256];
+  YccTables() {
+    for (int i = 0; i < 256; i++) {
+      int32_t x = i - 128;
+      crR[i] = (int16_t)((91881 * x + 32768) >> 16);
+      cbB[i] = (int16_t)((116130 * x + 32768) >> 16);
+      cbG[i] = -22554 * x;
+      crG[i] = -46802 * x + 32768;
+    }
+  }
+};
+const YccTables &Ycc() {
+  static const YccTables t;
+  return t;
+}
+}  // namespace
+
+static void YccToRgbPlain(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *rgb, int n) {
+  const YccTables &t = Ycc();
+  for (int i = 0; i < n; i++, rgb += 3) {
+    int32_t Y = y[i];
+    rgb[0] = Clamp255(Y + t.crR[cr[i]]);
+    rgb[1] = Clamp255(Y + ((t.cbG[cb[i]] + t.crG[cr[i]]) >> 16));
+    rgb[2] = Clamp255(Y + t.cbB[cb[i]]);
+  }
+}
+
+static void FancyH2Plain(const uint8_t *in, int n, uint8_t *out) {
+  out[0] = in[0];
+  out[1] = (uint8_t)((3 * in[0] + in[1] + 2) >> 2);
+  for (int i = 1; i < n - 1; i++) {
+    int v = 3 * in[i];
+    out[2 * i] = (uint8_t)((v + in[i - 1] + 1) >> 2);
+    out[2 * i + 1] = (uint8_t)((v + in[i + 1] + 2) >> 2);
+  }
+  out[2 * n - 2] = (uint8_t)((3 * in[n - 1] + in[n - 2] + 1) >> 2);
+  out[2 * n - 1] = in[n - 1];
+}
+
+static void FancyH2V2Plain(const uint8_t *near, const uint8_t *far, int n, uint8_t *out) {
+  int last = 3 * near[0] + far[0], cur = last;
+  for (int i = 0; i < n; i++) {
+    int next = i + 1 < n ? 3 * near[i + 1] + far[i + 1] : cur;
+    out[2 * i] = (uint8_t)((3 * cur + last + 8) >> 4);
+    out[2 * i + 1] = (uint8_t)((3 * cur + next + 7) >> 4);
+    last = cur, cur = next;
+  }
+}
+
+static void FancyV2Plain(const uint8_t *near, const uint8_t *far, int n, int bias, uint8_t *out) {
+  for (int i = 0; i < n; i++) out[i] = (uint8_t)((3 * near[i] + far[i] + bias) >> 2);
+}
+
+static const JpegKernels kPlain = {Idct8Plain, YccToRgbPlain, FancyH2Plain, FancyH2V2Plain, FancyV2Plain};
+
+#ifdef JPEG_X86
+#define SSE2 __attribute__((target("sse2")))
+
+// 8 YCbCr pixels at a time in 16-bit lanes; the products that need more
+// than 16 bits go through madd into 32 bits, so each value equals the tables'.
+SSE2 static void YccToRgbSse2(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *rgb, int n) {
+  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
+  // R: Cr' + (26345 Cr' + 32768) >> 16;  B: 2 Cb' + (-14942 Cb' + 32768) >> 16;
+  // G: -Cr' + (-22554 Cb' + 18734 Cr' + 32768) >> 16.
+  const __m128i kR = _mm_set_epi16(16384, 26345, 16384, 26345, 16384, 26345, 16384, 26345);
+  const __m128i kB = _mm_set_epi16(16384, -14942, 16384, -14942, 16384, -14942, 16384, -14942);
+  const __m128i kG = _mm_set_epi16(18734, -22554, 18734, -22554, 18734, -22554, 18734, -22554);
+  const __m128i two = _mm_set1_epi16(2), half = _mm_set1_epi32(32768);
+  int i = 0;
+  alignas(16) uint8_t tmp[3][16];
+  for (; i + 8 <= n; i += 8) {
+    __m128i Y = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(y + i)), zero);
+    __m128i Cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(cb + i)), zero), c128);
+    __m128i Cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(cr + i)), zero), c128);
+    __m128i crLo = _mm_unpacklo_epi16(Cr, two), crHi = _mm_unpackhi_epi16(Cr, two);
+    __m128i cbLo = _mm_unpacklo_epi16(Cb, two), cbHi = _mm_unpackhi_epi16(Cb, two);
+    __m128i rAdd = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(crLo, kR), 16),
+                                   _mm_srai_epi32(_mm_madd_epi16(crHi, kR), 16));
+    __m128i bAdd = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cbLo, kB), 16),
+                                   _mm_srai_epi32(_mm_madd_epi16(cbHi, kB), 16));
+    __m128i gLo = _mm_unpacklo_epi16(Cb, Cr), gHi = _mm_unpackhi_epi16(Cb, Cr);
+    __m128i gAdd = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(gLo, kG), half), 16),
+                                   _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(gHi, kG), half), 16));
+    __m128i R = _mm_add_epi16(_mm_add_epi16(Y, Cr), rAdd);
+    __m128i B = _mm_add_epi16(_mm_add_epi16(Y, _mm_add_epi16(Cb, Cb)), bAdd);
+    __m128i G = _mm_add_epi16(_mm_sub_epi16(Y, Cr), gAdd);
+    _mm_storel_epi64((__m128i *)tmp[0], _mm_packus_epi16(R, R));
+    _mm_storel_epi64((__m128i *)tmp[1], _mm_packus_epi16(G, G));
+    _mm_storel_epi64((__m128i *)tmp[2], _mm_packus_epi16(B, B));
+    for (int k = 0; k < 8; k++, rgb += 3) rgb[0] = tmp[0][k], rgb[1] = tmp[1][k], rgb[2] = tmp[2][k];
+  }
+  if (i < n) YccToRgbPlain(y + i, cb + i, cr + i, rgb, n - i);
+}
+
+// Interleaves evens and odds (16-bit lanes, already divided) into 16 bytes.
+SSE2 static inline void StoreInterleaved(__m128i even, __m128i odd, uint8_t *out) {
+  __m128i e = _mm_packus_epi16(even, even), o = _mm_packus_epi16(odd, odd);
+  _mm_storeu_si128((__m128i *)out, _mm_unpacklo_epi8(e, o));
+}
+
+SSE2 static void FancyH2Sse2(const uint8_t *in, int n, uint8_t *out) {
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
+  if (n < 10) return FancyH2Plain(in, n, out);
+  out[0] = in[0];
+  out[1] = (uint8_t)((3 * in[0] + in[1] + 2) >> 2);
+  int i = 1;
+  for (; i + 9 <= n; i += 8) {  // in[i-1 .. i+8] are read
+    __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in + i)), zero);
+    __m128i l = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in + i - 1)), zero);
+    __m128i r = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in + i + 1)), zero);
+    __m128i c3 = _mm_add_epi16(_mm_add_epi16(c, c), c);
+    __m128i e = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(c3, l), one), 2);
+    __m128i o = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(c3, r), two), 2);
+    StoreInterleaved(e, o, out + 2 * i);
+  }
+  for (; i < n; i++) {
+    int v = 3 * in[i];
+    out[2 * i] = (uint8_t)((v + in[i - 1] + 1) >> 2);
+    out[2 * i + 1] = (uint8_t)((v + (i + 1 < n ? in[i + 1] : in[i]) + 2) >> 2);
+  }
+}
+
+// 3 near + far for 8 samples.
+SSE2 static inline __m128i ColSum8(const uint8_t *near, const uint8_t *far) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)near), zero);
+  __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)far), zero);
+  return _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(a, a), a), b);
+}
+
+SSE2 static void FancyH2V2Sse2(const uint8_t *near, const uint8_t *far, int n, uint8_t *out) {
+  if (n < 10) return FancyH2V2Plain(near, far, n, out);
+  const __m128i seven = _mm_set1_epi16(7), eight = _mm_set1_epi16(8);
+  auto cs = [&](int at) { return 3 * near[at] + far[at]; };
+  out[0] = (uint8_t)((4 * cs(0) + 8) >> 4);
+  out[1] = (uint8_t)((3 * cs(0) + cs(1) + 7) >> 4);
+  int i = 1;
+  for (; i + 9 <= n; i += 8) {
+    __m128i c = ColSum8(near + i, far + i), l = ColSum8(near + i - 1, far + i - 1);
+    __m128i r = ColSum8(near + i + 1, far + i + 1);
+    __m128i c3 = _mm_add_epi16(_mm_add_epi16(c, c), c);
+    __m128i e = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(c3, l), eight), 4);
+    __m128i o = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(c3, r), seven), 4);
+    StoreInterleaved(e, o, out + 2 * i);
+  }
+  for (; i < n; i++) {
+    int c = cs(i);
+    out[2 * i] = (uint8_t)((3 * c + cs(i - 1) + 8) >> 4);
+    out[2 * i + 1] = (uint8_t)((3 * c + (i + 1 < n ? cs(i + 1) : c) + 7) >> 4);
+  }
+}
+
+SSE2 static void FancyV2Sse2(const uint8_t *near, const uint8_t *far, int n, int bias, uint8_t *out) {
+  const __m128i zero = _mm_setzero_si128(), b = _mm_set1_epi16((int16_t)bias);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(near + i)), zero);
+    __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(far + i)), zero);
+    __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(a, a), a), f), b), 2);
+    _mm_storel_epi64((__m128i *)(out + i), _mm_packus_epi16(v, v));
+  }
+  FancyV2Plain(near + i, far + i, n - i, bias, out + i);
+}
+
+static const JpegKernels kSse2 = {Idct8Plain, YccToRgbSse2, FancyH2Sse2, FancyH2V2Sse2, FancyV2Sse2};
+
+bool JpegHaveSse2() {
+  unsigned a, b, c, d;
+  return __get_cpuid(1, &a, &b, &c, &d) && (d & (1u << 26));
+}
+#else
+bool JpegHaveSse2() { return false; }
+#endif
+
+static bool gForcePlain = false;
+void JpegForcePlainKernels(bool plain) { gForcePlain = plain; }
+
+const JpegKernels &JpegKernelsInUse() {
+#ifdef JPEG_X86
+  static const bool sse2 = JpegHaveSse2();
+  if (sse2 && !gForcePlain) return kSse2;
+#endif
+  return kPlain;
+}
