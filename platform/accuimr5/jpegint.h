@@ -46,8 +46,8 @@ void JpegForcePlainKernels(bool plain);
 // Whether the SSE2 kernels exist on this processor.
 bool JpegHaveSse2();
 
-// Inverse DCT of the top-left n x n coefficients (n 1, 2 or 4) into n x n
-// samples: the DCT's scaled decode.
+// Inverse DCT into n x n samples (n 1, 2 or 4), each the mean of the
+// (8/n)^2 samples of the full transform it stands for: the scaled decode.
 void JpegIdctScaled(const int16_t *coef, const uint16_t *q, int n, uint8_t *out, ptrdiff_t stride);
 
 // Forward DCT of 8x8 samples (level-shifted by the caller, -128..127) into

@@ -112,38 +112,41 @@ static void Idct8Plain(const int16_t *coef, const uint16_t *q, uint8_t *out, ptr
 
 void JpegIdctScaled(const int16_t *coef, const uint16_t *q, int n, uint8_t *out, ptrdiff_t stride) {
   if (n == 1) {
-    *out = Clamp255(((coef[0] * q[0] + 4) >> 3) + 128);
+    *out = Clamp255((int32_t)(((int64_t)coef[0] * q[0] + 4) >> 3) + 128);
     return;
   }
-  // T[x][u] = c(u)/2 cos((2x+1) u pi / 2n) at 13 fraction bits: the n-point
-  // transform of the first n coefficients, on the 8-point scale.
+  // Each output sample is the mean of the f = 8/n samples of the full
+  // transform that it stands for, taken in the frequency domain:
+  // T[x][u] = c(u)/2 mean over k in [x f, x f + f) of cos((2k+1) u pi / 16),
+  // at 13 fraction bits.
   struct Tables {
-    int32_t t[2][4][4];
+    int32_t t[2][4][8];
     Tables() {
       const double pi = 3.14159265358979323846;
       for (int k = 0; k < 2; k++) {
-        int m = k ? 4 : 2;
+        int m = k ? 4 : 2, f = 8 / m;
         for (int x = 0; x < m; x++)
-          for (int u = 0; u < m; u++) {
-            double cu = u ? 1.0 : std::sqrt(0.5);
-            t[k][x][u] = (int32_t)std::lround(cu / 2 * std::cos((2 * x + 1) * u * pi / (2 * m)) * 8192);
+          for (int u = 0; u < 8; u++) {
+            double cu = u ? 1.0 : std::sqrt(0.5), sum = 0;
+            for (int j = x * f; j < x * f + f; j++) sum += std::cos((2 * j + 1) * u * pi / 16);
+            t[k][x][u] = (int32_t)std::lround(cu / 2 * sum / f * 8192);
           }
       }
     }
   };
   static const Tables tables;
-  const int32_t(*T)[4] = tables.t[n == 4];
-  int64_t w[4][4];
-  for (int u = 0; u < n; u++)
+  const int32_t(*T)[8] = tables.t[n == 4];
+  int64_t w[4][8];
+  for (int u = 0; u < 8; u++)
     for (int y = 0; y < n; y++) {
       int64_t s = 0;
-      for (int v = 0; v < n; v++) s += (int64_t)T[y][v] * (coef[v * 8 + u] * q[v * 8 + u]);
+      for (int v = 0; v < 8; v++) s += (int64_t)T[y][v] * (coef[v * 8 + u] * q[v * 8 + u]);
       w[y][u] = s;
     }
   for (int y = 0; y < n; y++, out += stride)
     for (int x = 0; x < n; x++) {
       int64_t s = 0;
-      for (int u = 0; u < n; u++) s += T[x][u] * w[y][u];
+      for (int u = 0; u < 8; u++) s += T[x][u] * w[y][u];
       s = (s + ((int64_t)1 << 25)) >> 26;
       out[x] = Clamp255((int32_t)(s < -1024 ? -1024 : s > 1024 ? 1024 : s) + 128);
     }

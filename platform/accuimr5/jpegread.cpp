@@ -36,6 +36,7 @@ bool BuildHuffman(Huffman *h, const uint8_t counts[16], const uint8_t *symbols, 
   for (int len = 1; len <= 16; len++) {
     int n = counts[len - 1];
     h->offset[len] = k - code;
+    if (code + n > (1 << len)) return false;
     if (n) {
       for (int i = 0; i < n; i++, k++, code++) {
         if (len <= 9) {
@@ -47,7 +48,6 @@ bool BuildHuffman(Huffman *h, const uint8_t counts[16], const uint8_t *symbols, 
     } else {
       h->maxcode[len] = -1;
     }
-    if (code > (1 << len)) return false;
     code <<= 1;
   }
   h->maxcode[17] = 0x7fffffff;
@@ -61,6 +61,7 @@ struct Component {
   int bw = 0, bh = 0;          // blocks stored: the MCU grid's
   int wBlocks = 0, hBlocks = 0;  // blocks holding samples: a one-component scan's grid
   int outW = 0, outH = 0;       // samples at the output scale
+  int scale = 8;                // output samples of a block's side
   int rh = 1, rv = 1;           // upsampling ratios
   int pred = 0;
   std::vector<int16_t> coefs;  // every block (buffered files)
@@ -383,11 +384,16 @@ int SetUpOutput(Decoder &d) {
   int widest = 0;
   for (int i = 0; i < d.ncomp; i++) {
     Component &c = d.comp[i];
-    c.rh = d.maxH / c.h, c.rv = d.maxV / c.v;
-    c.outW = (int)(((int64_t)d.width * c.h * d.scale + d.maxH * 8 - 1) / (d.maxH * 8));
-    c.outH = (int)(((int64_t)d.height * c.v * d.scale + d.maxV * 8 - 1) / (d.maxV * 8));
-    c.stride = c.bw * d.scale + 16;
-    c.cap = 3 * c.v * d.scale;
+    // A reduced picture's chroma takes a larger inverse DCT in place of
+    // upsampling where both directions allow it.
+    int s = d.scale;
+    while (s < 8 && (d.maxH * d.scale) % (c.h * s * 2) == 0 && (d.maxV * d.scale) % (c.v * s * 2) == 0) s *= 2;
+    c.scale = s;
+    c.rh = d.maxH * d.scale / (c.h * s), c.rv = d.maxV * d.scale / (c.v * s);
+    c.outW = (int)(((int64_t)d.width * c.h * s + d.maxH * 8 - 1) / (d.maxH * 8));
+    c.outH = (int)(((int64_t)d.height * c.v * s + d.maxV * 8 - 1) / (d.maxV * 8));
+    c.stride = c.bw * s + 16;
+    c.cap = 3 * c.v * s;
     if (!Allocate(c.plane, (size_t)c.stride * c.cap)) return Fail(ZE_NOMEM, "out of memory for the JPEG rows");
     int wide = c.stride * c.rh + 32;
     if (wide > widest) widest = wide;
@@ -401,11 +407,11 @@ int SetUpOutput(Decoder &d) {
 
 // The inverse DCT of one block into a component's ring at block (bx, line y).
 inline void PutBlock(Decoder &d, Component &c, const int16_t *blk, int bx, int y) {
-  uint8_t *out = c.line(y) + (size_t)bx * d.scale;
-  if (d.scale == 8)
+  uint8_t *out = c.line(y) + (size_t)bx * c.scale;
+  if (c.scale == 8)
     d.k->idct8(blk, d.quant[c.tq], out, c.stride);
   else
-    JpegIdctScaled(blk, d.quant[c.tq], d.scale, out, c.stride);
+    JpegIdctScaled(blk, d.quant[c.tq], c.scale, out, c.stride);
 }
 
 // The line of component c that output row y needs last (its lower neighbour
@@ -702,13 +708,13 @@ int DecodeStreamingScan(Decoder &d) {
           for (int h = 0; h < c.h; h++) {
             memset(blk, 0, sizeof blk);
             if (!DecodeBlock(d, c, blk)) return Fail(ZE_UNSUPPORTED, kBadData);
-            PutBlock(d, c, blk, mx * c.h + h, (my * c.v + v) * d.scale);
+            PutBlock(d, c, blk, mx * c.h + h, (my * c.v + v) * c.scale);
           }
       }
       count++;
     }
     if (Overran(d)) return DataEnded(d);
-    for (int i = 0; i < d.ncomp; i++) d.comp[i].decodedLines = (my + 1) * d.comp[i].v * d.scale;
+    for (int i = 0; i < d.ncomp; i++) d.comp[i].decodedLines = (my + 1) * d.comp[i].v * d.comp[i].scale;
     int rc = EmitRows(d, my + 1 == d.mcusY);
     if (rc) return rc;
   }
@@ -723,9 +729,9 @@ int OutputBuffered(Decoder &d) {
       Component &c = d.comp[i];
       for (int v = 0; v < c.v; v++) {
         int by = my * c.v + v;
-        for (int bx = 0; bx < c.bw; bx++) PutBlock(d, c, &c.coefs[((size_t)by * c.bw + bx) * 64], bx, by * d.scale);
+        for (int bx = 0; bx < c.bw; bx++) PutBlock(d, c, &c.coefs[((size_t)by * c.bw + bx) * 64], bx, by * c.scale);
       }
-      c.decodedLines = (my + 1) * c.v * d.scale;
+      c.decodedLines = (my + 1) * c.v * c.scale;
     }
     int rc = EmitRows(d, my + 1 == d.mcusY);
     if (rc) return rc;

@@ -19,3 +19,6 @@ foreach(files tgafiles ownfiles)
   native_test(${files}_test ${CMAKE_CURRENT_LIST_DIR}/${files}_test.cpp)
   target_compile_definitions(${files}_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
 endforeach()
+# The JPEG codec of the image-format library, beside cjpeg, djpeg and ImageMagick.
+native_test(jpeg_test ${CMAKE_CURRENT_LIST_DIR}/jpeg_test.cpp)
+fuzz_target(jpeg_fuzz ${CMAKE_CURRENT_LIST_DIR}/jpeg_fuzz.cpp tests/corpus/jpeg)
