@@ -36,6 +36,12 @@ struct JpegKernels {
   void (*fancyH2V2)(const uint8_t *near, const uint8_t *far, int n, uint8_t *out);
   // Vertical only (4:4:0): (3 near + far + bias) / 4, n samples.
   void (*fancyV2)(const uint8_t *near, const uint8_t *far, int n, int bias, uint8_t *out);
+  // The writer's forward DCT, as JpegFdct8.
+  void (*fdct8)(const int16_t *in, int32_t *out);
+  // Red, green, blue (3 bytes a pixel) to Y, Cb, Cr at 16 fraction bits:
+  // Y = 0.299 R + 0.587 G + 0.114 B, Cb and Cr centred on 128 and rounded
+  // so that they stay below 256.
+  void (*rgbToYcc)(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n);
 };
 // The kernels in use: SSE2 when the processor has it and the plain form is
 // not forced.

@@ -152,47 +152,44 @@ void JpegIdctScaled(const int16_t *coef, const uint16_t *q, int n, uint8_t *out,
     }
 }
 
+// One 8-point forward transform over lanes: d(k) is input k of each of the
+// 8 lanes, results go to o(k); `last` is the column pass.
+template <class In, class Out> static inline void Fdct8Pass(In d, Out o, bool last) {
+  const int sh = last ? kConstBits + kPass1Bits : kConstBits - kPass1Bits;
+  const int32_t half = 1 << (sh - 1);
+  for (int i = 0; i < 8; i++) {
+    int32_t tmp0 = d(0, i) + d(7, i), tmp7 = d(0, i) - d(7, i), tmp1 = d(1, i) + d(6, i), tmp6 = d(1, i) - d(6, i);
+    int32_t tmp2 = d(2, i) + d(5, i), tmp5 = d(2, i) - d(5, i), tmp3 = d(3, i) + d(4, i), tmp4 = d(3, i) - d(4, i);
+    int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+    if (last) {
+      o(0, i) = (tmp10 + tmp11 + (1 << (kPass1Bits - 1))) >> kPass1Bits;
+      o(4, i) = (tmp10 - tmp11 + (1 << (kPass1Bits - 1))) >> kPass1Bits;
+    } else {
+      o(0, i) = (tmp10 + tmp11) * (1 << kPass1Bits);
+      o(4, i) = (tmp10 - tmp11) * (1 << kPass1Bits);
+    }
+    int32_t z1 = (tmp12 + tmp13) * kC0541;
+    o(2, i) = (z1 + tmp13 * kC0765 + half) >> sh;
+    o(6, i) = (z1 - tmp12 * kC1847 + half) >> sh;
+    int32_t a = tmp4 + tmp7, b = tmp5 + tmp6, c = tmp4 + tmp6, e = tmp5 + tmp7;
+    int32_t z5 = (c + e) * kC1175;
+    tmp4 *= kC0298, tmp5 *= kC2053, tmp6 *= kC3072, tmp7 *= kC1501;
+    a *= -kC0899, b *= -kC2562, c *= -kC1961, e *= -kC0390;
+    c += z5, e += z5;
+    o(7, i) = (tmp4 + a + c + half) >> sh;
+    o(5, i) = (tmp5 + b + e + half) >> sh;
+    o(3, i) = (tmp6 + b + c + half) >> sh;
+    o(1, i) = (tmp7 + a + e + half) >> sh;
+  }
+}
+
 void JpegFdct8(const int16_t *in, int32_t *out) {
   int32_t ws[64];
-  for (int pass = 0; pass < 2; pass++) {
-    for (int i = 0; i < 8; i++) {
-      // rows first (from in), then columns (from ws)
-      int32_t d[8];
-      if (pass == 0)
-        for (int k = 0; k < 8; k++) d[k] = in[i * 8 + k];
-      else
-        for (int k = 0; k < 8; k++) d[k] = ws[k * 8 + i];
-      int32_t tmp0 = d[0] + d[7], tmp7 = d[0] - d[7], tmp1 = d[1] + d[6], tmp6 = d[1] - d[6];
-      int32_t tmp2 = d[2] + d[5], tmp5 = d[2] - d[5], tmp3 = d[3] + d[4], tmp4 = d[3] - d[4];
-      int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-      int32_t r[8];
-      int sh = pass == 0 ? kConstBits - kPass1Bits : kConstBits + kPass1Bits;
-      int32_t half = 1 << (sh - 1);
-      if (pass == 0) {
-        r[0] = (tmp10 + tmp11) * (1 << kPass1Bits);
-        r[4] = (tmp10 - tmp11) * (1 << kPass1Bits);
-      } else {
-        r[0] = (tmp10 + tmp11 + (1 << (kPass1Bits - 1))) >> kPass1Bits;
-        r[4] = (tmp10 - tmp11 + (1 << (kPass1Bits - 1))) >> kPass1Bits;
-      }
-      int32_t z1 = (tmp12 + tmp13) * kC0541;
-      r[2] = (z1 + tmp13 * kC0765 + half) >> sh;
-      r[6] = (z1 - tmp12 * kC1847 + half) >> sh;
-      int32_t a = tmp4 + tmp7, b = tmp5 + tmp6, c = tmp4 + tmp6, e = tmp5 + tmp7;
-      int32_t z5 = (c + e) * kC1175;
-      tmp4 *= kC0298, tmp5 *= kC2053, tmp6 *= kC3072, tmp7 *= kC1501;
-      a *= -kC0899, b *= -kC2562, c *= -kC1961, e *= -kC0390;
-      c += z5, e += z5;
-      r[7] = (tmp4 + a + c + half) >> sh;
-      r[5] = (tmp5 + b + e + half) >> sh;
-      r[3] = (tmp6 + b + c + half) >> sh;
-      r[1] = (tmp7 + a + e + half) >> sh;
-      if (pass == 0)
-        for (int k = 0; k < 8; k++) ws[i * 8 + k] = r[k];
-      else
-        for (int k = 0; k < 8; k++) out[k * 8 + i] = r[k];
-    }
-  }
+  // rows, then columns
+  Fdct8Pass([&](int k, int i) -> int32_t { return in[i * 8 + k]; }, [&](int k, int i) -> int32_t & { return ws[i * 8 + k]; },
+            false);
+  Fdct8Pass([&](int k, int i) -> int32_t { return ws[k * 8 + i]; }, [&](int k, int i) -> int32_t & { return out[k * 8 + i]; },
+            true);
 }
 
 // YCbCr to RGB at 16 fraction bits, rounded as the JFIF conversion is
@@ -254,7 +251,17 @@ static void FancyV2Plain(const uint8_t *near, const uint8_t *far, int n, int bia
   for (int i = 0; i < n; i++) out[i] = (uint8_t)((3 * near[i] + far[i] + bias) >> 2);
 }
 
-static const JpegKernels kPlain = {Idct8Plain, YccToRgbPlain, FancyH2Plain, FancyH2V2Plain, FancyV2Plain};
+static void RgbToYccPlain(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
+  for (int x = 0; x < n; x++, rgb += 3) {
+    int32_t r = rgb[0], g = rgb[1], b = rgb[2];
+    y[x] = (uint8_t)((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+    cb[x] = (uint8_t)((-11059 * r - 21709 * g + 32768 * b + (128 << 16) + 32767) >> 16);
+    cr[x] = (uint8_t)((32768 * r - 27439 * g - 5329 * b + (128 << 16) + 32767) >> 16);
+  }
+}
+
+static const JpegKernels kPlain = {Idct8Plain,     YccToRgbPlain, FancyH2Plain, FancyH2V2Plain,
+                                   FancyV2Plain,   JpegFdct8,     RgbToYccPlain};
 
 #ifdef JPEG_X86
 #define SSE2 __attribute__((target("sse2")))
@@ -365,7 +372,119 @@ SSE2 static void FancyV2Sse2(const uint8_t *near, const uint8_t *far, int n, int
   FancyV2Plain(near + i, far + i, n - i, bias, out + i);
 }
 
-static const JpegKernels kSse2 = {Idct8Plain, YccToRgbSse2, FancyH2Sse2, FancyH2V2Sse2, FancyV2Sse2};
+// 8x8 of 16-bit values: rows in, columns out.
+SSE2 static inline void Transpose8(__m128i *r) {
+  __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+  __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+  __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+  __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+  __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  r[0] = _mm_unpacklo_epi64(b0, b4), r[1] = _mm_unpackhi_epi64(b0, b4);
+  r[2] = _mm_unpacklo_epi64(b1, b5), r[3] = _mm_unpackhi_epi64(b1, b5);
+  r[4] = _mm_unpacklo_epi64(b2, b6), r[5] = _mm_unpackhi_epi64(b2, b6);
+  r[6] = _mm_unpacklo_epi64(b3, b7), r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// x * ca + y * cb + round, shifted down by sh, 8 lanes of 16 bits (madd:
+// exact 32-bit products and sums).
+SSE2 static inline __m128i MulAdd2(__m128i x, __m128i y, int16_t ca, int16_t cb, int sh) {
+  const __m128i k = _mm_set_epi16(cb, ca, cb, ca, cb, ca, cb, ca), r = _mm_set1_epi32(1 << (sh - 1));
+  __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(x, y), k), hi = _mm_madd_epi16(_mm_unpackhi_epi16(x, y), k);
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, r), sh), _mm_srai_epi32(_mm_add_epi32(hi, r), sh));
+}
+// (x*ca + y*cb) + (z*cc + w*cd), rounded and shifted.
+SSE2 static inline __m128i MulAdd4(__m128i x, __m128i y, int16_t ca, int16_t cb, __m128i z, __m128i w, int16_t cc,
+                                   int16_t cd, int sh) {
+  const __m128i k1 = _mm_set_epi16(cb, ca, cb, ca, cb, ca, cb, ca), k2 = _mm_set_epi16(cd, cc, cd, cc, cd, cc, cd, cc);
+  const __m128i r = _mm_set1_epi32(1 << (sh - 1));
+  __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, y), k1), _mm_madd_epi16(_mm_unpacklo_epi16(z, w), k2));
+  __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(x, y), k1), _mm_madd_epi16(_mm_unpackhi_epi16(z, w), k2));
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, r), sh), _mm_srai_epi32(_mm_add_epi32(hi, r), sh));
+}
+
+// One pass of the forward DCT over 8 lanes: d[k] is input k, o[k] output k.
+// Level-shifted 8-bit samples keep every value within 16 bits except the
+// column pass's DC and 4 sums, which go through 32 bits.
+SSE2 static inline void Fdct8PassSse2(const __m128i *d, __m128i *o, bool last) {
+  const int sh = last ? kConstBits + kPass1Bits : kConstBits - kPass1Bits;
+  __m128i tmp0 = _mm_add_epi16(d[0], d[7]), tmp7 = _mm_sub_epi16(d[0], d[7]);
+  __m128i tmp1 = _mm_add_epi16(d[1], d[6]), tmp6 = _mm_sub_epi16(d[1], d[6]);
+  __m128i tmp2 = _mm_add_epi16(d[2], d[5]), tmp5 = _mm_sub_epi16(d[2], d[5]);
+  __m128i tmp3 = _mm_add_epi16(d[3], d[4]), tmp4 = _mm_sub_epi16(d[3], d[4]);
+  __m128i tmp10 = _mm_add_epi16(tmp0, tmp3), tmp13 = _mm_sub_epi16(tmp0, tmp3);
+  __m128i tmp11 = _mm_add_epi16(tmp1, tmp2), tmp12 = _mm_sub_epi16(tmp1, tmp2);
+  if (last) {
+    o[0] = MulAdd2(tmp10, tmp11, 1, 1, kPass1Bits);
+    o[4] = MulAdd2(tmp10, tmp11, 1, -1, kPass1Bits);
+  } else {
+    o[0] = _mm_slli_epi16(_mm_add_epi16(tmp10, tmp11), kPass1Bits);
+    o[4] = _mm_slli_epi16(_mm_sub_epi16(tmp10, tmp11), kPass1Bits);
+  }
+  o[2] = MulAdd2(tmp12, tmp13, kC0541, kC0541 + kC0765, sh);
+  o[6] = MulAdd2(tmp12, tmp13, kC0541 - kC1847, kC0541, sh);
+  __m128i z3 = _mm_add_epi16(tmp4, tmp6), z4 = _mm_add_epi16(tmp5, tmp7);
+  // z3 (-1.961) + z5 and z4 (-0.390) + z5, z5 = (z3 + z4) 1.175, folded into each output
+  o[7] = MulAdd4(tmp4, tmp7, kC0298 - kC0899, -kC0899, z3, z4, kC1175 - kC1961, kC1175, sh);
+  o[1] = MulAdd4(tmp4, tmp7, -kC0899, kC1501 - kC0899, z3, z4, kC1175, kC1175 - kC0390, sh);
+  o[5] = MulAdd4(tmp5, tmp6, kC2053 - kC2562, -kC2562, z3, z4, kC1175, kC1175 - kC0390, sh);
+  o[3] = MulAdd4(tmp5, tmp6, -kC2562, kC3072 - kC2562, z3, z4, kC1175 - kC1961, kC1175, sh);
+}
+
+SSE2 static void Fdct8Sse2(const int16_t *in, int32_t *out) {
+  __m128i r[8], o[8];
+  for (int i = 0; i < 8; i++) r[i] = _mm_loadu_si128((const __m128i *)(in + 8 * i));
+  Transpose8(r);  // r[k]: sample k of each row
+  Fdct8PassSse2(r, o, false);
+  Transpose8(o);  // o[j]: row j's results, lane k = coefficient k
+  Fdct8PassSse2(o, r, true);
+  const __m128i zero = _mm_setzero_si128();
+  for (int j = 0; j < 8; j++) {
+    __m128i sign = _mm_cmpgt_epi16(zero, r[j]);
+    _mm_storeu_si128((__m128i *)(out + 8 * j), _mm_unpacklo_epi16(r[j], sign));
+    _mm_storeu_si128((__m128i *)(out + 8 * j + 4), _mm_unpackhi_epi16(r[j], sign));
+  }
+}
+
+// Sum of two madd products of (a, b) and (c, d) pairs plus e, shifted down
+// 16, for 8 lanes.
+SSE2 static inline __m128i Ycc16(__m128i a, __m128i b, int16_t ka, int16_t kb, __m128i c, __m128i d, int16_t kc,
+                                 int16_t kd, __m128i e) {
+  const __m128i k1 = _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka), k2 = _mm_set_epi16(kd, kc, kd, kc, kd, kc, kd, kc);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i eLo = _mm_unpacklo_epi16(e, _mm_cmpgt_epi16(zero, e)), eHi = _mm_unpackhi_epi16(e, _mm_cmpgt_epi16(zero, e));
+  __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k1),
+                                           _mm_madd_epi16(_mm_unpacklo_epi16(c, d), k2)), eLo);
+  __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k1),
+                                           _mm_madd_epi16(_mm_unpackhi_epi16(c, d), k2)), eHi);
+  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+}
+
+// The plain form's sums regrouped into 16-bit factors: 38470 G = -27066 G +
+// 65536 G; 32768 B + 8421375 = 32767 B + 514 x 16384 + B - 1, and so for R.
+SSE2 static void RgbToYccSse2(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
+  alignas(16) int16_t R[8], G[8], B[8];
+  const __m128i two = _mm_set1_epi16(2), k514 = _mm_set1_epi16(514), one = _mm_set1_epi16(1);
+  int x = 0;
+  for (; x + 8 <= n; x += 8, rgb += 24) {
+    for (int i = 0; i < 8; i++) R[i] = rgb[3 * i], G[i] = rgb[3 * i + 1], B[i] = rgb[3 * i + 2];
+    __m128i r = _mm_load_si128((const __m128i *)R), g = _mm_load_si128((const __m128i *)G);
+    __m128i b = _mm_load_si128((const __m128i *)B);
+    // G << 16 added after the shift is G itself
+    __m128i Y = _mm_add_epi16(Ycc16(r, g, 19595, -27066, b, two, 7471, 16384, _mm_setzero_si128()), g);
+    __m128i Cb = Ycc16(r, g, -11059, -21709, b, k514, 32767, 16384, _mm_sub_epi16(b, one));
+    __m128i Cr = Ycc16(r, g, 32767, -27439, b, k514, -5329, 16384, _mm_sub_epi16(r, one));
+    _mm_storel_epi64((__m128i *)(y + x), _mm_packus_epi16(Y, Y));
+    _mm_storel_epi64((__m128i *)(cb + x), _mm_packus_epi16(Cb, Cb));
+    _mm_storel_epi64((__m128i *)(cr + x), _mm_packus_epi16(Cr, Cr));
+  }
+  RgbToYccPlain(rgb, y + x, cb + x, cr + x, n - x);
+}
+
+static const JpegKernels kSse2 = {Idct8Plain,  YccToRgbSse2, FancyH2Sse2,  FancyH2V2Sse2,
+                                  FancyV2Sse2, Fdct8Sse2,    RgbToYccSse2};
 
 bool JpegHaveSse2() {
   unsigned a, b, c, d;

@@ -99,6 +99,7 @@ struct BitSink {
     w->write(chunk.data(), used);
     used = 0;
   }
+  // len up to 27 (a code and its value bits)
   inline void put(uint32_t bits, int len) {
     acc = (acc << len) | (bits & ((1u << len) - 1));
     n += len;
@@ -127,29 +128,35 @@ struct BitSink {
 
 inline int BitLength(int v) { return v ? 32 - __builtin_clz((unsigned)v) : 0; }
 
-// One quantised block (zig-zag order) into codes.
+// Bit k set for each non-zero z[k].
+inline uint64_t NonZero(const int16_t *z) {
+  uint64_t m = 0;
+  for (int k = 0; k < 64; k++) m |= (uint64_t)(z[k] != 0) << k;
+  return m;
+}
+
+// One quantised block (zig-zag order) into codes, stepping from one non-zero
+// coefficient to the next.
 inline void EncodeBlock(BitSink &b, const int16_t *z, int *pred, const HuffCode &dc, const HuffCode &ac) {
   int diff = z[0] - *pred;
   *pred = z[0];
   int t = diff < 0 ? -diff : diff, nb = BitLength(t);
-  b.put(dc.code[nb], dc.len[nb]);
-  if (nb) b.put((uint32_t)(diff < 0 ? diff - 1 : diff), nb);
-  int r = 0;
-  for (int k = 1; k < 64; k++) {
-    int v = z[k];
-    if (!v) {
-      r++;
-      continue;
-    }
+  b.put((uint32_t)dc.code[nb] << nb | ((uint32_t)(diff < 0 ? diff - 1 : diff) & ((1u << nb) - 1)), dc.len[nb] + nb);
+  uint64_t mask = NonZero(z) & ~(uint64_t)1;
+  int last = 0;
+  while (mask) {
+    int k = __builtin_ctzll(mask);
+    mask &= mask - 1;
+    int r = k - last - 1;
+    last = k;
     while (r > 15) b.put(ac.code[0xF0], ac.len[0xF0]), r -= 16;
+    int v = z[k];
     t = v < 0 ? -v : v;
     nb = BitLength(t);
     int sym = r << 4 | nb;
-    b.put(ac.code[sym], ac.len[sym]);
-    b.put((uint32_t)(v < 0 ? v - 1 : v), nb);
-    r = 0;
+    b.put((uint32_t)ac.code[sym] << nb | ((uint32_t)(v < 0 ? v - 1 : v) & ((1u << nb) - 1)), ac.len[sym] + nb);
   }
-  if (r) b.put(ac.code[0], ac.len[0]);
+  if (last != 63) b.put(ac.code[0], ac.len[0]);
 }
 
 inline void CountBlock(const int16_t *z, int *pred, uint32_t *dc, uint32_t *ac) {
@@ -176,6 +183,7 @@ struct Encoder {
   int mcuSize = 8, mcusX = 0, mcusY = 0;
   uint8_t qtab[2][64];   // natural order
   int32_t divisor[2][64];  // quantiser x 8, natural order
+  uint32_t reciprocal[2][64];  // ceil(2^32 / divisor): the division as a product
   // the MCU row's samples: Y (mcuSize lines of mcusX*mcuSize), Cb and Cr (8 lines)
   std::vector<uint8_t> plane[3];
   int planeW[3] = {};
@@ -189,22 +197,28 @@ void QuantTables(Encoder &e, int quality) {
       v = v < 1 ? 1 : v > 255 ? 255 : v;
       e.qtab[t][i] = (uint8_t)v;
       e.divisor[t][i] = v * 8;
+      e.reciprocal[t][i] = (uint32_t)((((uint64_t)1 << 32) + (uint64_t)(v * 8) - 1) / (uint64_t)(v * 8));
     }
 }
 
 // A block of a plane (8x8 at column x) through the forward DCT and the
 // quantiser into zig-zag order.
-void QuantBlock(const uint8_t *p, int stride, const int32_t *div, int16_t *z) {
+// The quotient (|v| + d/2) / d is the product with ceil(2^32/d) shifted down:
+// exact, as |v| + d/2 < 2^16 and d < 2^11.
+void QuantBlock(const uint8_t *p, int stride, const int32_t *div, const uint32_t *rec, int16_t *z) {
   int16_t in[64];
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 8; x++) in[y * 8 + x] = (int16_t)(p[y * stride + x] - 128);
   int32_t c[64];
-  JpegFdct8(in, c);
-  for (int k = 0; k < 64; k++) {
-    int n = kJpegNatural[k];
-    int32_t v = c[n], d = div[n];
-    z[k] = (int16_t)(v < 0 ? -((-v + (d >> 1)) / d) : (v + (d >> 1)) / d);
+  JpegKernelsInUse().fdct8(in, c);
+  int16_t q[64];
+  for (int n = 0; n < 64; n++) {
+    int32_t v = c[n];
+    uint32_t a = (uint32_t)((v < 0 ? -v : v) + (div[n] >> 1));
+    int32_t m = (int32_t)(((uint64_t)a * rec[n]) >> 32);
+    q[n] = (int16_t)(v < 0 ? -m : m);
   }
+  for (int k = 0; k < 64; k++) z[k] = q[kJpegNatural[k]];
 }
 
 // The source rows of MCU row my into the planes: colour converted, the
@@ -225,12 +239,7 @@ int LoadRows(Encoder &e, LibImageSource *src, int my) {
     } else {
       // Cb and Cr at full size first, in the planes' lower halves
       uint8_t *cb = e.plane[1].data() + (size_t)l * padW, *cr = e.plane[2].data() + (size_t)l * padW;
-      for (int x = 0; x < e.width; x++) {
-        int32_t r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
-        Y[x] = (uint8_t)((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
-        cb[x] = (uint8_t)((-11059 * r - 21709 * g + 32768 * b + (128 << 16) + 32767) >> 16);
-        cr[x] = (uint8_t)((32768 * r - 27439 * g - 5329 * b + (128 << 16) + 32767) >> 16);
-      }
+      JpegKernelsInUse().rgbToYcc(row, Y, cb, cr, e.width);
       for (int x = e.width; x < padW; x++) cb[x] = cb[e.width - 1], cr[x] = cr[e.width - 1];
     }
     for (int x = e.width; x < padW; x++) Y[x] = Y[e.width - 1];
@@ -258,15 +267,16 @@ size_t QuantMcuRow(Encoder &e, int16_t *out) {
   size_t n = 0;
   for (int mx = 0; mx < e.mcusX; mx++) {
     if (e.ncomp == 1) {
-      QuantBlock(e.plane[0].data() + mx * 8, padW, e.divisor[0], out + 64 * n++);
+      QuantBlock(e.plane[0].data() + mx * 8, padW, e.divisor[0], e.reciprocal[0], out + 64 * n++);
       continue;
     }
     for (int by = 0; by < 2; by++)
       for (int bx = 0; bx < 2; bx++)
         QuantBlock(e.plane[0].data() + (size_t)(by * 8) * padW + mx * 16 + bx * 8, padW, e.divisor[0],
-                   out + 64 * n++);
+                   e.reciprocal[0], out + 64 * n++);
     for (int c = 1; c <= 2; c++)
-      QuantBlock(e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, e.divisor[1], out + 64 * n++);
+      QuantBlock(e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, e.divisor[1], e.reciprocal[1],
+                 out + 64 * n++);
   }
   return n;
 }
