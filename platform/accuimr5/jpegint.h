@@ -19,6 +19,15 @@ struct JpegStdHuffman {
 };
 extern const JpegStdHuffman kJpegStdDc[2], kJpegStdAc[2];
 
+// A quantiser table in the forms the writer's kernels divide by: the
+// quotient of the rounded magnitude, (|v| + d/2) / d, v the DCT result.
+struct JpegQuant {
+  int32_t divisor[64];      // quantiser x 8 (the DCT's scale), natural order
+  uint32_t reciprocal[64];  // ceil(2^32 / divisor)
+  float inverse[64];        // 1 / divisor
+};
+void JpegMakeQuant(const uint8_t quantiser[64], JpegQuant *q);
+
 // The kernels. Every form gives identical output; samples are 8-bit, blocks
 // are 64 coefficients in natural order multiplied by their quantiser on the way.
 struct JpegKernels {
@@ -36,8 +45,9 @@ struct JpegKernels {
   void (*fancyH2V2)(const uint8_t *near, const uint8_t *far, int n, uint8_t *out);
   // Vertical only (4:4:0): (3 near + far + bias) / 4, n samples.
   void (*fancyV2)(const uint8_t *near, const uint8_t *far, int n, int bias, uint8_t *out);
-  // The writer's forward DCT, as JpegFdct8.
-  void (*fdct8)(const int16_t *in, int32_t *out);
+  // The writer's forward DCT of 8 rows of 8 samples (`stride` apart) and
+  // the quantisation of the results, natural order out.
+  void (*fdctQuant)(const uint8_t *p, ptrdiff_t stride, const struct JpegQuant *q, int16_t *out);
   // Red, green, blue (3 bytes a pixel) to Y, Cb, Cr at 16 fraction bits:
   // Y = 0.299 R + 0.587 G + 0.114 B, Cb and Cr centred on 128 and rounded
   // so that they stay below 256.

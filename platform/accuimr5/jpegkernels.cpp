@@ -251,6 +251,31 @@ static void FancyV2Plain(const uint8_t *near, const uint8_t *far, int n, int bia
   for (int i = 0; i < n; i++) out[i] = (uint8_t)((3 * near[i] + far[i] + bias) >> 2);
 }
 
+void JpegMakeQuant(const uint8_t quantiser[64], JpegQuant *q) {
+  for (int i = 0; i < 64; i++) {
+    uint32_t d = (uint32_t)quantiser[i] * 8;
+    q->divisor[i] = (int32_t)d;
+    q->reciprocal[i] = (uint32_t)((((uint64_t)1 << 32) + d - 1) / d);
+    q->inverse[i] = 1.0f / (float)d;
+  }
+}
+
+// The quotient is the product with ceil(2^32/d) shifted down: exact, as
+// |v| + d/2 < 2^16 and d < 2^11.
+static void FdctQuantPlain(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
+  int16_t in[64];
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) in[y * 8 + x] = (int16_t)(p[y * stride + x] - 128);
+  int32_t c[64];
+  JpegFdct8(in, c);
+  for (int n = 0; n < 64; n++) {
+    int32_t v = c[n];
+    uint32_t a = (uint32_t)((v < 0 ? -v : v) + (q->divisor[n] >> 1));
+    int32_t m = (int32_t)(((uint64_t)a * q->reciprocal[n]) >> 32);
+    out[n] = (int16_t)(v < 0 ? -m : m);
+  }
+}
+
 static void RgbToYccPlain(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
   for (int x = 0; x < n; x++, rgb += 3) {
     int32_t r = rgb[0], g = rgb[1], b = rgb[2];
@@ -261,7 +286,7 @@ static void RgbToYccPlain(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *
 }
 
 static const JpegKernels kPlain = {Idct8Plain,     YccToRgbPlain, FancyH2Plain, FancyH2V2Plain,
-                                   FancyV2Plain,   JpegFdct8,     RgbToYccPlain};
+                                   FancyV2Plain,   FdctQuantPlain, RgbToYccPlain};
 
 #ifdef JPEG_X86
 #define SSE2 __attribute__((target("sse2")))
@@ -433,18 +458,33 @@ SSE2 static inline void Fdct8PassSse2(const __m128i *d, __m128i *o, bool last) {
   o[3] = MulAdd4(tmp5, tmp6, -kC2562, kC3072 - kC2562, z3, z4, kC1175 - kC1961, kC1175, sh);
 }
 
-SSE2 static void Fdct8Sse2(const int16_t *in, int32_t *out) {
+// The quotient in single precision: (a + 1/4) / d lies at least 1/(4d)
+// above a whole number when a/d is one and 3/(4d) below the next otherwise,
+// and its rounding errors stay far below 1/(4d) for a < 2^16, so the
+// truncation is the integer quotient.
+SSE2 static void FdctQuantSse2(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
   __m128i r[8], o[8];
-  for (int i = 0; i < 8; i++) r[i] = _mm_loadu_si128((const __m128i *)(in + 8 * i));
+  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
+  for (int i = 0; i < 8; i++)
+    r[i] = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(p + i * stride)), zero), c128);
   Transpose8(r);  // r[k]: sample k of each row
   Fdct8PassSse2(r, o, false);
   Transpose8(o);  // o[j]: row j's results, lane k = coefficient k
   Fdct8PassSse2(o, r, true);
-  const __m128i zero = _mm_setzero_si128();
+  const __m128 quarter = _mm_set1_ps(0.25f);
   for (int j = 0; j < 8; j++) {
     __m128i sign = _mm_cmpgt_epi16(zero, r[j]);
-    _mm_storeu_si128((__m128i *)(out + 8 * j), _mm_unpacklo_epi16(r[j], sign));
-    _mm_storeu_si128((__m128i *)(out + 8 * j + 4), _mm_unpackhi_epi16(r[j], sign));
+    __m128i mag = _mm_sub_epi16(_mm_xor_si128(r[j], sign), sign);  // below 2^15
+    __m128i half[2], res[2];
+    half[0] = _mm_srai_epi32(_mm_loadu_si128((const __m128i *)(q->divisor + 8 * j)), 1);
+    half[1] = _mm_srai_epi32(_mm_loadu_si128((const __m128i *)(q->divisor + 8 * j + 4)), 1);
+    __m128i m[2] = {_mm_unpacklo_epi16(mag, zero), _mm_unpackhi_epi16(mag, zero)};
+    for (int h = 0; h < 2; h++) {
+      __m128 a = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(m[h], half[h])), quarter);
+      res[h] = _mm_cvttps_epi32(_mm_mul_ps(a, _mm_loadu_ps(q->inverse + 8 * j + 4 * h)));
+    }
+    __m128i v = _mm_packs_epi32(res[0], res[1]);
+    _mm_storeu_si128((__m128i *)(out + 8 * j), _mm_sub_epi16(_mm_xor_si128(v, sign), sign));
   }
 }
 
@@ -465,26 +505,116 @@ SSE2 static inline __m128i Ycc16(__m128i a, __m128i b, int16_t ka, int16_t kb, _
 // The plain form's sums regrouped into 16-bit factors: 38470 G = -27066 G +
 // 65536 G; 32768 B + 8421375 = 32767 B + 514 x 16384 + B - 1, and so for R.
 SSE2 static void RgbToYccSse2(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
-  alignas(16) int16_t R[8], G[8], B[8];
+  // Spans of 256 pixels are first split into planes, so that the vector loads
+  // read bytes written well before them.
+  alignas(16) uint8_t R[256], G[256], B[256];
   const __m128i two = _mm_set1_epi16(2), k514 = _mm_set1_epi16(514), one = _mm_set1_epi16(1);
+  const __m128i zero = _mm_setzero_si128();
   int x = 0;
-  for (; x + 8 <= n; x += 8, rgb += 24) {
-    for (int i = 0; i < 8; i++) R[i] = rgb[3 * i], G[i] = rgb[3 * i + 1], B[i] = rgb[3 * i + 2];
-    __m128i r = _mm_load_si128((const __m128i *)R), g = _mm_load_si128((const __m128i *)G);
-    __m128i b = _mm_load_si128((const __m128i *)B);
-    // G << 16 added after the shift is G itself
-    __m128i Y = _mm_add_epi16(Ycc16(r, g, 19595, -27066, b, two, 7471, 16384, _mm_setzero_si128()), g);
-    __m128i Cb = Ycc16(r, g, -11059, -21709, b, k514, 32767, 16384, _mm_sub_epi16(b, one));
-    __m128i Cr = Ycc16(r, g, 32767, -27439, b, k514, -5329, 16384, _mm_sub_epi16(r, one));
-    _mm_storel_epi64((__m128i *)(y + x), _mm_packus_epi16(Y, Y));
-    _mm_storel_epi64((__m128i *)(cb + x), _mm_packus_epi16(Cb, Cb));
-    _mm_storel_epi64((__m128i *)(cr + x), _mm_packus_epi16(Cr, Cr));
+  while (x + 8 <= n) {
+    int span = n - x < 256 ? (n - x) & ~7 : 256;
+    for (int i = 0; i < span; i++) R[i] = rgb[3 * i], G[i] = rgb[3 * i + 1], B[i] = rgb[3 * i + 2];
+    for (int i = 0; i < span; i += 8) {
+      __m128i r = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(R + i)), zero);
+      __m128i g = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(G + i)), zero);
+      __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(B + i)), zero);
+      // G << 16 added after the shift is G itself
+      __m128i Y = _mm_add_epi16(Ycc16(r, g, 19595, -27066, b, two, 7471, 16384, zero), g);
+      __m128i Cb = Ycc16(r, g, -11059, -21709, b, k514, 32767, 16384, _mm_sub_epi16(b, one));
+      __m128i Cr = Ycc16(r, g, 32767, -27439, b, k514, -5329, 16384, _mm_sub_epi16(r, one));
+      _mm_storel_epi64((__m128i *)(y + x + i), _mm_packus_epi16(Y, Y));
+      _mm_storel_epi64((__m128i *)(cb + x + i), _mm_packus_epi16(Cb, Cb));
+      _mm_storel_epi64((__m128i *)(cr + x + i), _mm_packus_epi16(Cr, Cr));
+    }
+    x += span;
+    rgb += 3 * span;
   }
   RgbToYccPlain(rgb, y + x, cb + x, cr + x, n - x);
 }
 
-static const JpegKernels kSse2 = {Idct8Plain,  YccToRgbSse2, FancyH2Sse2,  FancyH2V2Sse2,
-                                  FancyV2Sse2, Fdct8Sse2,    RgbToYccSse2};
+// The inverse DCT's odd part and even part as sums of madd products: the
+// plain form's sums regrouped by input (arithmetic modulo 2^32, so every
+// value, even a corrupt file's wrapped one, is the plain form's).
+// t[0..7] as Idct8Core, each 8 lanes in two halves of 32 bits.
+struct Lanes {
+  __m128i lo, hi;
+};
+SSE2 static inline Lanes Madd2(__m128i x, __m128i y, int16_t kx, int16_t ky) {
+  const __m128i k = _mm_set_epi16(ky, kx, ky, kx, ky, kx, ky, kx);
+  return {_mm_madd_epi16(_mm_unpacklo_epi16(x, y), k), _mm_madd_epi16(_mm_unpackhi_epi16(x, y), k)};
+}
+SSE2 static inline Lanes Add(Lanes a, Lanes b) { return {_mm_add_epi32(a.lo, b.lo), _mm_add_epi32(a.hi, b.hi)}; }
+SSE2 static inline Lanes Sub(Lanes a, Lanes b) { return {_mm_sub_epi32(a.lo, b.lo), _mm_sub_epi32(a.hi, b.hi)}; }
+
+SSE2 static inline void Idct8CoreSse2(const __m128i *i, Lanes *t) {
+  Lanes tmp2 = Madd2(i[2], i[6], kC0541, kC0541 - kC1847);
+  Lanes tmp3 = Madd2(i[2], i[6], kC0541 + kC0765, kC0541);
+  Lanes tmp0 = Madd2(i[0], i[4], 1 << kConstBits, 1 << kConstBits);
+  Lanes tmp1 = Madd2(i[0], i[4], 1 << kConstBits, -(1 << kConstBits));
+  Lanes tmp10 = Add(tmp0, tmp3), tmp13 = Sub(tmp0, tmp3), tmp11 = Add(tmp1, tmp2), tmp12 = Sub(tmp1, tmp2);
+  // odd part by inputs 1, 3, 5, 7
+  Lanes o0 = Add(Madd2(i[1], i[3], kC1175 - kC0899, kC1175 - kC1961),
+                 Madd2(i[5], i[7], kC1175, kC0298 - kC0899 - kC1961 + kC1175));
+  Lanes o1 = Add(Madd2(i[1], i[3], kC1175 - kC0390, kC1175 - kC2562),
+                 Madd2(i[5], i[7], kC2053 - kC2562 - kC0390 + kC1175, kC1175));
+  Lanes o2 = Add(Madd2(i[1], i[3], kC1175, kC3072 - kC2562 - kC1961 + kC1175),
+                 Madd2(i[5], i[7], kC1175 - kC2562, kC1175 - kC1961));
+  Lanes o3 = Add(Madd2(i[1], i[3], kC1501 - kC0899 - kC0390 + kC1175, kC1175),
+                 Madd2(i[5], i[7], kC1175 - kC0390, kC1175 - kC0899));
+  t[0] = Add(tmp10, o3), t[7] = Sub(tmp10, o3), t[1] = Add(tmp11, o2), t[6] = Sub(tmp11, o2);
+  t[2] = Add(tmp12, o1), t[5] = Sub(tmp12, o1), t[3] = Add(tmp13, o0), t[4] = Sub(tmp13, o0);
+}
+
+SSE2 static inline __m128i DescaleLanes(__m128i v, int sh) {
+  return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << (sh - 1))), sh);
+}
+
+// Whether every 32-bit lane of a and b lies in the 16-bit range.
+SSE2 static inline bool Fits16(__m128i a, __m128i b) {
+  __m128i p = _mm_packs_epi32(a, b);
+  __m128i za = _mm_cmpeq_epi32(_mm_unpacklo_epi16(p, _mm_srai_epi16(p, 15)), a);
+  __m128i zb = _mm_cmpeq_epi32(_mm_unpackhi_epi16(p, _mm_srai_epi16(p, 15)), b);
+  return _mm_movemask_epi8(_mm_and_si128(za, zb)) == 0xFFFF;
+}
+
+// 16-bit lanes throughout where the values allow; a block whose dequantised
+// coefficients or first-pass results do not fit 16 bits goes the plain way.
+SSE2 static void Idct8Sse2(const int16_t *coef, const uint16_t *q, uint8_t *out, ptrdiff_t stride) {
+  __m128i in[8];
+  __m128i bad = _mm_setzero_si128();
+  for (int r = 0; r < 8; r++) {
+    __m128i c = _mm_loadu_si128((const __m128i *)(coef + 8 * r)), k = _mm_loadu_si128((const __m128i *)(q + 8 * r));
+    __m128i lo = _mm_mullo_epi16(c, k), hi = _mm_mulhi_epi16(c, k);
+    // the product fits 16 bits when its high half is the low half's sign; a
+    // quantiser above 32767 reads as negative here
+    bad = _mm_or_si128(bad, _mm_xor_si128(hi, _mm_srai_epi16(lo, 15)));
+    bad = _mm_or_si128(bad, _mm_srai_epi16(k, 15));
+    in[r] = lo;
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF) return Idct8Plain(coef, q, out, stride);
+  Lanes t[8];
+  Idct8CoreSse2(in, t);
+  __m128i ws[8];
+  for (int r = 0; r < 8; r++) {
+    __m128i lo = DescaleLanes(t[r].lo, kConstBits - kPass1Bits), hi = DescaleLanes(t[r].hi, kConstBits - kPass1Bits);
+    if (!Fits16(lo, hi)) return Idct8Plain(coef, q, out, stride);
+    ws[r] = _mm_packs_epi32(lo, hi);
+  }
+  Transpose8(ws);  // ws[k]: coefficient k of each row
+  Idct8CoreSse2(ws, t);
+  __m128i o[8];
+  const __m128i c128 = _mm_set1_epi16(128);
+  for (int k = 0; k < 8; k++) {
+    const int sh = kConstBits + kPass1Bits + 3;
+    // a 32-bit value shifted down 18 is within +-2^13, so the pack is exact
+    o[k] = _mm_add_epi16(_mm_packs_epi32(DescaleLanes(t[k].lo, sh), DescaleLanes(t[k].hi, sh)), c128);
+  }
+  Transpose8(o);  // o[r]: row r
+  for (int r = 0; r < 8; r++, out += stride) _mm_storel_epi64((__m128i *)out, _mm_packus_epi16(o[r], o[r]));
+}
+
+static const JpegKernels kSse2 = {Idct8Sse2,  YccToRgbSse2, FancyH2Sse2,  FancyH2V2Sse2,
+                                  FancyV2Sse2, FdctQuantSse2, RgbToYccSse2};
 
 bool JpegHaveSse2() {
   unsigned a, b, c, d;

@@ -794,9 +794,17 @@ int Read(Decoder &d, const LibReadOptions *opt) {
         if ((rc = SetUpOutput(d)) != 0) return rc;
         d.buffered = d.progressive || d.scanN != d.ncomp;
         if (d.buffered) {
-          uint64_t total = 0;
-          for (int i = 0; i < d.ncomp; i++) total += (uint64_t)d.comp[i].bw * d.comp[i].bh * 64 * sizeof(int16_t);
+          uint64_t total = 0, coded = 0;
+          for (int i = 0; i < d.ncomp; i++) {
+            total += (uint64_t)d.comp[i].bw * d.comp[i].bh * 64 * sizeof(int16_t);
+            coded += (uint64_t)d.comp[i].wBlocks * d.comp[i].hBlocks;
+          }
           if (total > kMaxCoefBytes || total > SIZE_MAX) return Fail(ZE_NOMEM, "JPEG picture too large to decode");
+          // Every block costs at least a bit in its first scan: a short file
+          // that declares a huge picture is refused before its store is made.
+          int64_t fileSize = d.r.fileSize();
+          if (fileSize >= 0 && coded / 8 > (uint64_t)fileSize)
+            return Fail(ZE_UNSUPPORTED, "corrupt JPEG data: the file is too short for the picture it declares");
           for (int i = 0; i < d.ncomp; i++)
             if (!Allocate(d.comp[i].coefs, (size_t)d.comp[i].bw * d.comp[i].bh * 64))
               return Fail(ZE_NOMEM, "out of memory for the JPEG coefficients");

@@ -11,7 +11,7 @@
 namespace {
 
 // Pictures whose quantised coefficients fit this get tables of their own.
-constexpr uint64_t kOptimiseBytes = (uint64_t)48 << 20;
+constexpr uint64_t kOptimiseBytes = (uint64_t)16 << 20;  // about 5.5 megapixels of colour
 
 struct HuffCode {
   uint16_t code[256];
@@ -182,8 +182,7 @@ struct Encoder {
   int width = 0, height = 0, ncomp = 0, form = 0;
   int mcuSize = 8, mcusX = 0, mcusY = 0;
   uint8_t qtab[2][64];   // natural order
-  int32_t divisor[2][64];  // quantiser x 8, natural order
-  uint32_t reciprocal[2][64];  // ceil(2^32 / divisor): the division as a product
+  JpegQuant quant[2];
   // the MCU row's samples: Y (mcuSize lines of mcusX*mcuSize), Cb and Cr (8 lines)
   std::vector<uint8_t> plane[3];
   int planeW[3] = {};
@@ -196,29 +195,16 @@ void QuantTables(Encoder &e, int quality) {
       int v = (kJpegStdQuant[t][i] * scale + 50) / 100;
       v = v < 1 ? 1 : v > 255 ? 255 : v;
       e.qtab[t][i] = (uint8_t)v;
-      e.divisor[t][i] = v * 8;
-      e.reciprocal[t][i] = (uint32_t)((((uint64_t)1 << 32) + (uint64_t)(v * 8) - 1) / (uint64_t)(v * 8));
     }
+  for (int t = 0; t < 2; t++) JpegMakeQuant(e.qtab[t], &e.quant[t]);
 }
 
-// A block of a plane (8x8 at column x) through the forward DCT and the
-// quantiser into zig-zag order.
-// The quotient (|v| + d/2) / d is the product with ceil(2^32/d) shifted down:
-// exact, as |v| + d/2 < 2^16 and d < 2^11.
-void QuantBlock(const uint8_t *p, int stride, const int32_t *div, const uint32_t *rec, int16_t *z) {
-  int16_t in[64];
-  for (int y = 0; y < 8; y++)
-    for (int x = 0; x < 8; x++) in[y * 8 + x] = (int16_t)(p[y * stride + x] - 128);
-  int32_t c[64];
-  JpegKernelsInUse().fdct8(in, c);
-  int16_t q[64];
-  for (int n = 0; n < 64; n++) {
-    int32_t v = c[n];
-    uint32_t a = (uint32_t)((v < 0 ? -v : v) + (div[n] >> 1));
-    int32_t m = (int32_t)(((uint64_t)a * rec[n]) >> 32);
-    q[n] = (int16_t)(v < 0 ? -m : m);
-  }
-  for (int k = 0; k < 64; k++) z[k] = q[kJpegNatural[k]];
+// A block of a plane (8x8 at p) through the forward DCT and the quantiser
+// into zig-zag order.
+inline void QuantBlock(const uint8_t *p, int stride, const JpegQuant *q, int16_t *z) {
+  int16_t c[64];
+  JpegKernelsInUse().fdctQuant(p, stride, q, c);
+  for (int k = 0; k < 64; k++) z[k] = c[kJpegNatural[k]];
 }
 
 // The source rows of MCU row my into the planes: colour converted, the
@@ -267,16 +253,15 @@ size_t QuantMcuRow(Encoder &e, int16_t *out) {
   size_t n = 0;
   for (int mx = 0; mx < e.mcusX; mx++) {
     if (e.ncomp == 1) {
-      QuantBlock(e.plane[0].data() + mx * 8, padW, e.divisor[0], e.reciprocal[0], out + 64 * n++);
+      QuantBlock(e.plane[0].data() + mx * 8, padW, &e.quant[0], out + 64 * n++);
       continue;
     }
     for (int by = 0; by < 2; by++)
       for (int bx = 0; bx < 2; bx++)
-        QuantBlock(e.plane[0].data() + (size_t)(by * 8) * padW + mx * 16 + bx * 8, padW, e.divisor[0],
-                   e.reciprocal[0], out + 64 * n++);
+        QuantBlock(e.plane[0].data() + (size_t)(by * 8) * padW + mx * 16 + bx * 8, padW, &e.quant[0],
+                   out + 64 * n++);
     for (int c = 1; c <= 2; c++)
-      QuantBlock(e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, e.divisor[1], e.reciprocal[1],
-                 out + 64 * n++);
+      QuantBlock(e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, &e.quant[1], out + 64 * n++);
   }
   return n;
 }

@@ -27,6 +27,7 @@ int OnRow(void *ctx, int32_t, const uint8_t *p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MemoryFile m = InputFile(data, size);
+  JpegForcePlainKernels(size & 1);  // both kernel forms meet the fuzzer
   Seen head;
   LibImageSink sink{&head, OnHeader, OnRow};
   LibReadOptions opt{};

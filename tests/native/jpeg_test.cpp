@@ -8,6 +8,7 @@
 #include "platform/accuimr5/jpegint.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,12 +28,14 @@ int OnHeader(void *ctx, const LibImageInfo *info) {
   d->info = *info;
   d->img.width = info->width, d->img.height = info->height;
   d->img.channels = info->form == LPF_GREY ? 1 : info->form == LPF_RGB ? 3 : 4;
-  d->img.pixels.assign((size_t)info->width * info->height * d->img.channels, 0);
+  // a damaged file's huge picture is read without being kept
+  size_t samples = (size_t)info->width * info->height * d->img.channels;
+  d->img.pixels.assign(samples <= ((size_t)1 << 26) ? samples : 0, 0);
   return 0;
 }
 int OnRow(void *ctx, int32_t y, const uint8_t *p) {
   Decoded *d = (Decoded *)ctx;
-  memcpy(d->img.row(y), p, (size_t)d->img.width * d->img.channels);
+  if (!d->img.pixels.empty()) memcpy(d->img.row(y), p, (size_t)d->img.width * d->img.channels);
   d->rows++;
   return 0;
 }
@@ -341,10 +344,15 @@ TEST(JpegWrite, EveryQualityAndTheStreamingPathGiveValidFiles) {
     EXPECT_TRUE(RunCapture("djpeg " + tmp.path("q.jpg") + " 2>&1 >/dev/null", &err)) << q;
     EXPECT_EQ(err, "") << q;
   }
-  PnmImage big = MakePhoto(4200, 3100, 3, 4);  // 4200 x 3100: past the table store
+  PnmImage big = MakePhoto(2900, 2000, 3, 4);  // past the coefficient store of optimised tables
   int rc;
   std::vector<uint8_t> f = Encode(big, 75, LPF_RGB, &rc);
   ASSERT_EQ(rc, ZE_OK);
+  // the standard luminance AC table's counts by length
+  const uint8_t stdAc[17] = {0x10, 0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d};
+  EXPECT_NE(std::search(f.begin(), f.begin() + 1000, stdAc, stdAc + 17), f.begin() + 1000);
+  std::vector<uint8_t> small1 = Encode(small, 75, LPF_RGB, &rc);
+  EXPECT_EQ(std::search(small1.begin(), small1.end(), stdAc, stdAc + 17), small1.end());
   ASSERT_TRUE(WriteFileBytes(tmp.path("big.jpg"), f));
   std::string err;
   EXPECT_TRUE(RunCapture("djpeg " + tmp.path("big.jpg") + " 2>&1 > " + tmp.path("big.ppm"), &err));
@@ -442,6 +450,15 @@ TEST(JpegRead, TruncatedAndCorruptFilesEndWithAnError) {
     }
   Decoded huge = Decode(prog);
   EXPECT_NE(huge.rc, ZE_OK);
+  EXPECT_NE(std::string(CodecErrorText()).find("large"), std::string::npos) << CodecErrorText();
+  // ... and a smaller one that still needs more bytes than the file has
+  for (size_t i = 0; i + 8 < prog.size(); i++)
+    if (prog[i] == 0xFF && prog[i + 1] == 0xC2) {
+      prog[i + 5] = 0x10, prog[i + 6] = 0x00, prog[i + 7] = 0x10, prog[i + 8] = 0x00;  // 4096 x 4096
+      break;
+    }
+  EXPECT_NE(Decode(prog).rc, ZE_OK);
+  EXPECT_NE(std::string(CodecErrorText()).find("too short"), std::string::npos) << CodecErrorText();
   // Seeded random damage anywhere: any result, but no fault.
   uint32_t s = 1;
   for (int i = 0; i < 300; i++) {
@@ -451,6 +468,75 @@ TEST(JpegRead, TruncatedAndCorruptFilesEndWithAnError) {
       bad[(s >> 8) % bad.size()] = (uint8_t)(s >> 24);
     }
     Decode(bad);
+  }
+}
+
+// The SSE2 kernels against the plain ones on any input: random blocks with
+// coefficients and quantisers of every size (corrupt files' too), random
+// rows for the colour conversions and upsamplers.
+TEST(JpegKernels, Sse2FormsGiveThePlainFormsBytes) {
+  if (!JpegHaveSse2()) GTEST_SKIP() << "no SSE2";
+  JpegForcePlainKernels(true);
+  const JpegKernels plain = JpegKernelsInUse();
+  JpegForcePlainKernels(false);
+  const JpegKernels sse2 = JpegKernelsInUse();
+  ASSERT_NE(plain.idct8, sse2.idct8);
+  uint32_t s = 7;
+  auto next = [&] {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+  };
+  for (int i = 0; i < 20000; i++) {
+    int16_t coef[64];
+    uint16_t q[64];
+    int range = i % 4 == 0 ? 65536 : i % 4 == 1 ? 2048 : 64;  // wild, large, typical
+    for (int k = 0; k < 64; k++) {
+      coef[k] = (int16_t)((int)(next() % range) - range / 2);
+      if (i % 3 && k > (int)(next() % 64)) coef[k] = 0;
+      q[k] = (uint16_t)(i % 5 == 0 ? next() : 1 + next() % 255);
+    }
+    uint8_t a[8 * 9], b[8 * 9];
+    plain.idct8(coef, q, a, 9);
+    sse2.idct8(coef, q, b, 9);
+    for (int r = 0; r < 8; r++) ASSERT_EQ(memcmp(a + 9 * r, b + 9 * r, 8), 0) << "block " << i << " row " << r;
+    uint8_t samples[64], quantiser[64];
+    for (int k = 0; k < 64; k++) {
+      samples[k] = (uint8_t)(i % 7 == 0 ? (next() & 1) * 255 : next());  // extremes too
+      quantiser[k] = (uint8_t)(1 + next() % 255);
+    }
+    JpegQuant quant;
+    JpegMakeQuant(quantiser, &quant);
+    int16_t fa[64], fb[64];
+    plain.fdctQuant(samples, 8, &quant, fa);
+    sse2.fdctQuant(samples, 8, &quant, fb);
+    ASSERT_EQ(memcmp(fa, fb, sizeof fa), 0) << "forward block " << i;
+  }
+  for (int n = 1; n < 70; n++) {
+    std::vector<uint8_t> y(n), cb(n), cr(n), far(n), rgb(3 * n);
+    for (int k = 0; k < n; k++) y[k] = (uint8_t)next(), cb[k] = (uint8_t)next(), cr[k] = (uint8_t)next();
+    for (auto &v : far) v = (uint8_t)next();
+    for (auto &v : rgb) v = (uint8_t)next();
+    std::vector<uint8_t> a(6 * n + 8), b(6 * n + 8);
+    plain.yccToRgb(y.data(), cb.data(), cr.data(), a.data(), n);
+    sse2.yccToRgb(y.data(), cb.data(), cr.data(), b.data(), n);
+    ASSERT_EQ(a, b) << "YCbCr to RGB, " << n;
+    if (n > 2) {
+      plain.fancyH2(y.data(), n, a.data());
+      sse2.fancyH2(y.data(), n, b.data());
+      ASSERT_EQ(a, b) << "horizontal doubling, " << n;
+      plain.fancyH2V2(y.data(), far.data(), n, a.data());
+      sse2.fancyH2V2(y.data(), far.data(), n, b.data());
+      ASSERT_EQ(a, b) << "2x2 doubling, " << n;
+    }
+    for (int bias : {1, 2}) {
+      plain.fancyV2(y.data(), far.data(), n, bias, a.data());
+      sse2.fancyV2(y.data(), far.data(), n, bias, b.data());
+      ASSERT_EQ(a, b) << "vertical doubling, " << n;
+    }
+    std::vector<uint8_t> pa(3 * n), pb(3 * n);
+    plain.rgbToYcc(rgb.data(), pa.data(), pa.data() + n, pa.data() + 2 * n, n);
+    sse2.rgbToYcc(rgb.data(), pb.data(), pb.data() + n, pb.data() + 2 * n, n);
+    ASSERT_EQ(pa, pb) << "RGB to YCbCr, " << n;
   }
 }
 
