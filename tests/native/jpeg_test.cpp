@@ -344,6 +344,23 @@ TEST(JpegWrite, EveryQualityAndTheStreamingPathGiveValidFiles) {
     EXPECT_TRUE(RunCapture("djpeg " + tmp.path("q.jpg") + " 2>&1 >/dev/null", &err)) << q;
     EXPECT_EQ(err, "") << q;
   }
+  // odd sizes, colour and grey: the edges repeated into the last blocks
+  for (int channels : {3, 1})
+    for (auto [w, h] : {std::pair{1, 1}, {3, 5}, {17, 3}, {33, 1}, {2, 31}}) {
+      int rc;
+      PnmImage img = MakePhoto(w, h, channels, 11);
+      std::vector<uint8_t> f = Encode(img, 90, channels == 1 ? LPF_GREY : LPF_RGB, &rc);
+      ASSERT_EQ(rc, ZE_OK);
+      ASSERT_TRUE(WriteFileBytes(tmp.path("odd.jpg"), f));
+      std::string err;
+      EXPECT_TRUE(RunCapture("djpeg " + tmp.path("odd.jpg") + " 2>&1 > " + tmp.path("odd.pnm"), &err));
+      EXPECT_EQ(err, "") << w << "x" << h;
+      PnmImage back;
+      ASSERT_TRUE(ReadPnm(tmp.path("odd.pnm"), &back)) << w << "x" << h;
+      EXPECT_EQ(back.width, w);
+      EXPECT_EQ(back.height, h);
+      EXPECT_EQ(Difference(Decode(f).img, back), "") << w << "x" << h;
+    }
   PnmImage big = MakePhoto(2900, 2000, 3, 4);  // past the coefficient store of optimised tables
   int rc;
   std::vector<uint8_t> f = Encode(big, 75, LPF_RGB, &rc);
