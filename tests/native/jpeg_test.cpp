@@ -131,6 +131,8 @@ TEST(JpegRead, CjpegFilesReadExactlyAsDjpegReadsThem) {
       {301, 203, false, "-sample 1x1"},   {301, 203, false, "-sample 2x1"},
       {301, 203, false, "-sample 2x2"},   {301, 203, false, "-sample 1x2"},
       {301, 203, false, "-sample 4x1"},   {301, 203, false, "-sample 2x2,2x1,1x2"},
+      {301, 203, false, "-sample 1x1,2x2,2x2"}, {301, 203, false, "-sample 3x1"},
+      {301, 203, false, "-sample 4x2 -progressive"}, {301, 203, false, "-sample 1x3"},
       {301, 203, false, "-progressive"},  {301, 203, false, "-progressive -sample 1x1"},
       {301, 203, false, "-progressive -sample 1x2 -restart 3B"},
       {301, 203, false, "-restart 1"},    {301, 203, false, "-restart 2B -sample 2x1"},
