@@ -504,30 +504,30 @@ SSE2 static inline __m128i Ycc16(__m128i a, __m128i b, int16_t ka, int16_t kb, _
 
 // The plain form's sums regrouped into 16-bit factors: 38470 G = -27066 G +
 // 65536 G; 32768 B + 8421375 = 32767 B + 514 x 16384 + B - 1, and so for R.
+// Four pixels' bytes in the low three bytes of 32-bit lanes (each load takes
+// a byte past its pixel, so the caller keeps one pixel back).
+SSE2 static inline __m128i FourPixels(const uint8_t *rgb) {
+  uint32_t v[4];
+  for (int i = 0; i < 4; i++) memcpy(&v[i], rgb + 3 * i, 4);
+  return _mm_set_epi32((int)v[3], (int)v[2], (int)v[1], (int)v[0]);
+}
+
 SSE2 static void RgbToYccSse2(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
-  // Spans of 256 pixels are first split into planes, so that the vector loads
-  // read bytes written well before them.
-  alignas(16) uint8_t R[256], G[256], B[256];
   const __m128i two = _mm_set1_epi16(2), k514 = _mm_set1_epi16(514), one = _mm_set1_epi16(1);
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(0xFF);
   int x = 0;
-  while (x + 8 <= n) {
-    int span = n - x < 256 ? (n - x) & ~7 : 256;
-    for (int i = 0; i < span; i++) R[i] = rgb[3 * i], G[i] = rgb[3 * i + 1], B[i] = rgb[3 * i + 2];
-    for (int i = 0; i < span; i += 8) {
-      __m128i r = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(R + i)), zero);
-      __m128i g = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(G + i)), zero);
-      __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(B + i)), zero);
-      // G << 16 added after the shift is G itself
-      __m128i Y = _mm_add_epi16(Ycc16(r, g, 19595, -27066, b, two, 7471, 16384, zero), g);
-      __m128i Cb = Ycc16(r, g, -11059, -21709, b, k514, 32767, 16384, _mm_sub_epi16(b, one));
-      __m128i Cr = Ycc16(r, g, 32767, -27439, b, k514, -5329, 16384, _mm_sub_epi16(r, one));
-      _mm_storel_epi64((__m128i *)(y + x + i), _mm_packus_epi16(Y, Y));
-      _mm_storel_epi64((__m128i *)(cb + x + i), _mm_packus_epi16(Cb, Cb));
-      _mm_storel_epi64((__m128i *)(cr + x + i), _mm_packus_epi16(Cr, Cr));
-    }
-    x += span;
-    rgb += 3 * span;
+  for (; x + 9 <= n; x += 8, rgb += 24) {
+    __m128i p0 = FourPixels(rgb), p1 = FourPixels(rgb + 12);
+    __m128i r = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
+    __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low), _mm_and_si128(_mm_srli_epi32(p1, 8), low));
+    __m128i b = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), low), _mm_and_si128(_mm_srli_epi32(p1, 16), low));
+    // G << 16 added after the shift is G itself
+    __m128i Y = _mm_add_epi16(Ycc16(r, g, 19595, -27066, b, two, 7471, 16384, zero), g);
+    __m128i Cb = Ycc16(r, g, -11059, -21709, b, k514, 32767, 16384, _mm_sub_epi16(b, one));
+    __m128i Cr = Ycc16(r, g, 32767, -27439, b, k514, -5329, 16384, _mm_sub_epi16(r, one));
+    _mm_storel_epi64((__m128i *)(y + x), _mm_packus_epi16(Y, Y));
+    _mm_storel_epi64((__m128i *)(cb + x), _mm_packus_epi16(Cb, Cb));
+    _mm_storel_epi64((__m128i *)(cr + x), _mm_packus_epi16(Cr, Cr));
   }
   RgbToYccPlain(rgb, y + x, cb + x, cr + x, n - x);
 }
