@@ -22,6 +22,9 @@ enum : int {
 struct Huffman {
   bool defined = false;
   uint16_t fast[512];  // next 9 bits: length << 8 | symbol; 0 for longer codes
+  // AC tables: next 9 bits holding a code and its value bits whole:
+  // value << 8 | run << 4 | bits used; 0 otherwise
+  int16_t fastAc[512];
   int32_t maxcode[18];  // largest code of each length, -1 none
   int32_t offset[17];   // symbol index of a code of that length: code + offset
   uint8_t symbols[256];
@@ -51,6 +54,16 @@ bool BuildHuffman(Huffman *h, const uint8_t counts[16], const uint8_t *symbols, 
     code <<= 1;
   }
   h->maxcode[17] = 0x7fffffff;
+  for (int look = 0; look < 512; look++) {
+    h->fastAc[look] = 0;
+    unsigned f = h->fast[look];
+    if (!f) continue;
+    int len = (int)(f >> 8), rs = f & 255, r = rs >> 4, sz = rs & 15;
+    if (sz == 0 || len + sz > 9) continue;
+    int bits = (look >> (9 - len - sz)) & ((1 << sz) - 1);
+    int v = bits < (1 << (sz - 1)) ? bits - (1 << sz) + 1 : bits;
+    h->fastAc[look] = (int16_t)(v * 256 + (r << 4) + len + sz);
+  }
   h->defined = true;
   return true;
 }
@@ -214,6 +227,16 @@ inline bool DecodeBlock(Decoder &d, Component &c, int16_t *blk) {
   blk[0] = (int16_t)c.pred;
   const Huffman &ac = d.ac[c.acTable];
   for (int k = 1; k < 64; k++) {
+    if (d.n < 16) Fill(d);
+    int f = ac.fastAc[d.buf >> 55];
+    if (f) {  // a short code and its value in one step
+      k += (f >> 4) & 15;
+      if (k > 63) return false;
+      d.buf <<= f & 15;
+      d.n -= f & 15;
+      blk[kJpegNatural[k]] = (int16_t)(f >> 8);
+      continue;
+    }
     int rs = Decode(d, ac);
     if (rs < 0) return false;
     int r = rs >> 4;
