@@ -179,13 +179,13 @@ inline void CountBlock(const int16_t *z, int *pred, uint32_t *dc, uint32_t *ac) 
 
 struct Encoder {
   CodecWriter w;
-  int width = 0, height = 0, ncomp = 0, form = 0;
+  int width = 0, height = 0, ncomp = 0;
   int mcuSize = 8, mcusX = 0, mcusY = 0;
   uint8_t qtab[2][64];   // natural order
   JpegQuant quant[2];
-  // the MCU row's samples: Y (mcuSize lines of mcusX*mcuSize), Cb and Cr (8 lines)
+  // the MCU row's samples, mcusX * mcuSize a line: Y (mcuSize lines), Cb and
+  // Cr (16 lines at full size, then the 8 averaged ones)
   std::vector<uint8_t> plane[3];
-  int planeW[3] = {};
 };
 
 void QuantTables(Encoder &e, int quality) {
@@ -413,7 +413,6 @@ int JpegWrite(const CodecIO &out, const LibImageInfo *info, LibImageSource *src,
     return ZE_NOMEM;
   }
   e->w.init(out);
-  e->form = info->form;
   int rc = Write(*e, info, src, opt);
   delete e;
   return rc;
