@@ -52,6 +52,9 @@ struct JpegKernels {
   // Y = 0.299 R + 0.587 G + 0.114 B, Cb and Cr centred on 128 and rounded
   // so that they stay below 256.
   void (*rgbToYcc)(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n);
+  // The writer's 2x2 average of lines a and b into n samples, the rounding
+  // bias alternating 1, 2 along the line.
+  void (*average2x2)(const uint8_t *a, const uint8_t *b, int n, uint8_t *out);
 };
 // The kernels in use: SSE2 when the processor has it and the plain form is
 // not forced.

@@ -285,8 +285,13 @@ static void RgbToYccPlain(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *
   }
 }
 
+static void Average2x2Plain(const uint8_t *a, const uint8_t *b, int n, uint8_t *out) {
+  for (int x = 0; x < n; x++)
+    out[x] = (uint8_t)((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 1 + (x & 1)) >> 2);
+}
+
 static const JpegKernels kPlain = {Idct8Plain,     YccToRgbPlain, FancyH2Plain, FancyH2V2Plain,
-                                   FancyV2Plain,   FdctQuantPlain, RgbToYccPlain};
+                                   FancyV2Plain,   FdctQuantPlain, RgbToYccPlain, Average2x2Plain};
 
 #ifdef JPEG_X86
 #define SSE2 __attribute__((target("sse2")))
@@ -613,8 +618,25 @@ SSE2 static void Idct8Sse2(const int16_t *coef, const uint16_t *q, uint8_t *out,
   for (int r = 0; r < 8; r++, out += stride) _mm_storel_epi64((__m128i *)out, _mm_packus_epi16(o[r], o[r]));
 }
 
+SSE2 static void Average2x2Sse2(const uint8_t *a, const uint8_t *b, int n, uint8_t *out) {
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), bias = _mm_set_epi32(2, 1, 2, 1);
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    __m128i va = _mm_loadu_si128((const __m128i *)(a + 2 * x)), vb = _mm_loadu_si128((const __m128i *)(b + 2 * x));
+    __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+    __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+    // pairs summed into 32 bits; x is even here, so the bias runs 1, 2, 1, 2
+    __m128i s0 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(lo, ones), bias), 2);
+    __m128i s1 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(hi, ones), bias), 2);
+    __m128i v = _mm_packs_epi32(s0, s1);
+    _mm_storel_epi64((__m128i *)(out + x), _mm_packus_epi16(v, v));
+  }
+  for (; x < n; x++)
+    out[x] = (uint8_t)((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 1 + (x & 1)) >> 2);
+}
+
 static const JpegKernels kSse2 = {Idct8Sse2,  YccToRgbSse2, FancyH2Sse2,  FancyH2V2Sse2,
-                                  FancyV2Sse2, FdctQuantSse2, RgbToYccSse2};
+                                  FancyV2Sse2, FdctQuantSse2, RgbToYccSse2, Average2x2Sse2};
 
 bool JpegHaveSse2() {
   unsigned a, b, c, d;

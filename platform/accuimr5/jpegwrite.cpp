@@ -231,15 +231,13 @@ int LoadRows(Encoder &e, LibImageSource *src, int my) {
     for (int x = e.width; x < padW; x++) Y[x] = Y[e.width - 1];
   }
   if (e.ncomp == 3) {
-    // 2x2 averages, the rounding bias alternating 1, 2 along the row
     int cw = padW / 2;
     for (int c = 1; c <= 2; c++) {
       uint8_t *p = e.plane[c].data();
       for (int l = 0; l < 8; l++) {
         const uint8_t *a = p + (size_t)(2 * l) * padW, *b = a + padW;
         uint8_t *o = e.plane[c].data() + (size_t)(16 + l) * padW;
-        for (int x = 0; x < cw; x++)
-          o[x] = (uint8_t)((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 1 + (x & 1)) >> 2);
+        JpegKernelsInUse().average2x2(a, b, cw, o);
       }
     }
   }

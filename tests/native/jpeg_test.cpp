@@ -556,6 +556,9 @@ TEST(JpegKernels, Sse2FormsGiveThePlainFormsBytes) {
     plain.rgbToYcc(rgb.data(), pa.data(), pa.data() + n, pa.data() + 2 * n, n);
     sse2.rgbToYcc(rgb.data(), pb.data(), pb.data() + n, pb.data() + 2 * n, n);
     ASSERT_EQ(pa, pb) << "RGB to YCbCr, " << n;
+    plain.average2x2(rgb.data(), rgb.data() + n - 1, n, pa.data());
+    sse2.average2x2(rgb.data(), rgb.data() + n - 1, n, pb.data());
+    ASSERT_EQ(pa, pb) << "2x2 average, " << n;
   }
 }
 
