@@ -128,21 +128,15 @@ struct BitSink {
 
 inline int BitLength(int v) { return v ? 32 - __builtin_clz((unsigned)v) : 0; }
 
-// Bit k set for each non-zero z[k].
-inline uint64_t NonZero(const int16_t *z) {
-  uint64_t m = 0;
-  for (int k = 0; k < 64; k++) m |= (uint64_t)(z[k] != 0) << k;
-  return m;
-}
-
-// One quantised block (zig-zag order) into codes, stepping from one non-zero
-// coefficient to the next.
-inline void EncodeBlock(BitSink &b, const int16_t *z, int *pred, const HuffCode &dc, const HuffCode &ac) {
+// One quantised block (zig-zag order, bit k of `nonzero` set for each
+// non-zero z[k]) into codes, stepping from one non-zero coefficient to the next.
+inline void EncodeBlock(BitSink &b, const int16_t *z, uint64_t nonzero, int *pred, const HuffCode &dc,
+                        const HuffCode &ac) {
   int diff = z[0] - *pred;
   *pred = z[0];
   int t = diff < 0 ? -diff : diff, nb = BitLength(t);
   b.put((uint32_t)dc.code[nb] << nb | ((uint32_t)(diff < 0 ? diff - 1 : diff) & ((1u << nb) - 1)), dc.len[nb] + nb);
-  uint64_t mask = NonZero(z) & ~(uint64_t)1;
+  uint64_t mask = nonzero & ~(uint64_t)1;
   int last = 0;
   while (mask) {
     int k = __builtin_ctzll(mask);
@@ -200,11 +194,16 @@ void QuantTables(Encoder &e, int quality) {
 }
 
 // A block of a plane (8x8 at p) through the forward DCT and the quantiser
-// into zig-zag order.
-inline void QuantBlock(const uint8_t *p, int stride, const JpegQuant *q, int16_t *z) {
+// into zig-zag order, and the mask of its non-zero coefficients.
+inline void QuantBlock(const uint8_t *p, int stride, const JpegQuant *q, int16_t *z, uint64_t *nonzero) {
   int16_t c[64];
   JpegKernelsInUse().fdctQuant(p, stride, q, c);
-  for (int k = 0; k < 64; k++) z[k] = c[kJpegNatural[k]];
+  uint64_t m = 0;
+  for (int k = 0; k < 64; k++) {
+    z[k] = c[kJpegNatural[k]];
+    m |= (uint64_t)(z[k] != 0) << k;
+  }
+  *nonzero = m;
 }
 
 // The source rows of MCU row my into the planes: colour converted, the
@@ -244,22 +243,23 @@ int LoadRows(Encoder &e, LibImageSource *src, int my) {
   return ZE_OK;
 }
 
-// Blocks of MCU row into quantised zig-zag blocks, in the order the scan
-// codes them; returns the count.
-size_t QuantMcuRow(Encoder &e, int16_t *out) {
+// The blocks of the MCU row into quantised zig-zag blocks and their masks of
+// non-zero coefficients, in the order the scan codes them; returns the count.
+size_t QuantMcuRow(Encoder &e, int16_t *out, uint64_t *nonzero) {
   int padW = e.mcusX * e.mcuSize;
   size_t n = 0;
   for (int mx = 0; mx < e.mcusX; mx++) {
     if (e.ncomp == 1) {
-      QuantBlock(e.plane[0].data() + mx * 8, padW, &e.quant[0], out + 64 * n++);
+      QuantBlock(e.plane[0].data() + mx * 8, padW, &e.quant[0], out + 64 * n, nonzero + n);
+      n++;
       continue;
     }
     for (int by = 0; by < 2; by++)
       for (int bx = 0; bx < 2; bx++)
         QuantBlock(e.plane[0].data() + (size_t)(by * 8) * padW + mx * 16 + bx * 8, padW, &e.quant[0],
-                   out + 64 * n++);
+                   out + 64 * n, nonzero + n), n++;
     for (int c = 1; c <= 2; c++)
-      QuantBlock(e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, &e.quant[1], out + 64 * n++);
+      QuantBlock(e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, &e.quant[1], out + 64 * n, nonzero + n), n++;
   }
   return n;
 }
@@ -336,9 +336,11 @@ int Write(Encoder &e, const LibImageInfo *info, LibImageSource *src, const LibWr
   uint64_t storeBytes = (uint64_t)blocksPerRow * e.mcusY * 64 * sizeof(int16_t);
   bool optimise = storeBytes <= kOptimiseBytes;
   std::vector<int16_t> blocks;
+  std::vector<uint64_t> masks;
   try {
     for (int c = 0; c < e.ncomp; c++) e.plane[c].assign((size_t)padW * (c ? 24 : e.mcuSize), 0);
     blocks.assign(optimise ? (size_t)storeBytes / sizeof(int16_t) : blocksPerRow * 64, 0);
+    masks.assign(optimise ? blocksPerRow * e.mcusY : blocksPerRow, 0);
   } catch (const std::bad_alloc &) {
     CodecSetError("out of memory for the JPEG writer");
     return ZE_NOMEM;
@@ -353,7 +355,7 @@ int Write(Encoder &e, const LibImageInfo *info, LibImageSource *src, const LibWr
       int rc = LoadRows(e, src, my);
       if (rc) return rc;
       int16_t *b = blocks.data() + (size_t)my * blocksPerRow * 64;
-      size_t n = QuantMcuRow(e, b);
+      size_t n = QuantMcuRow(e, b, masks.data() + (size_t)my * blocksPerRow);
       for (size_t i = 0; i < n; i++) {
         int c = e.ncomp == 1 ? 0 : (int)(i % 6) < 4 ? 0 : (int)(i % 6) - 3;
         int t = c ? 1 : 0;
@@ -375,18 +377,20 @@ int Write(Encoder &e, const LibImageInfo *info, LibImageSource *src, const LibWr
   int pred[3] = {};
   for (int my = 0; my < e.mcusY; my++) {
     int16_t *b = blocks.data();
+    uint64_t *m = masks.data();
     size_t n = blocksPerRow;
     if (optimise) {
       b += (size_t)my * blocksPerRow * 64;
+      m += (size_t)my * blocksPerRow;
     } else {
       int rc = LoadRows(e, src, my);
       if (rc) return rc;
-      n = QuantMcuRow(e, b);
+      n = QuantMcuRow(e, b, m);
     }
     for (size_t i = 0; i < n; i++) {
       int c = e.ncomp == 1 ? 0 : (int)(i % 6) < 4 ? 0 : (int)(i % 6) - 3;
       int t = c ? 1 : 0;
-      EncodeBlock(bits, b + 64 * i, &pred[c], dcC[t], acC[t]);
+      EncodeBlock(bits, b + 64 * i, m[i], &pred[c], dcC[t], acC[t]);
     }
     if (e.w.failed) break;
   }
