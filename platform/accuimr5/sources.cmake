@@ -27,7 +27,10 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 
 # JPEG
-list(APPEND ZADIRI_PORTABLE_SOURCES)
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  platform/accuimr5/jpegread.cpp
+  platform/accuimr5/jpegwrite.cpp
+  platform/accuimr5/jpegkernels.cpp)
 
 # Photo CD
 list(APPEND ZADIRI_PORTABLE_SOURCES)

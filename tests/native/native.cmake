@@ -39,3 +39,6 @@ native_test(libformats_test ${CMAKE_CURRENT_LIST_DIR}/libformats_test.cpp)
 foreach(reader gif pcx dcx tiflib)
   fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
 endforeach()
+# The JPEG codec of the image-format library, beside cjpeg, djpeg and ImageMagick.
+native_test(jpeg_test ${CMAKE_CURRENT_LIST_DIR}/jpeg_test.cpp)
+fuzz_target(jpeg_fuzz ${CMAKE_CURRENT_LIST_DIR}/jpeg_fuzz.cpp tests/corpus/jpeg)
