@@ -11,4 +11,4 @@ list(APPEND ZADIRI_PORTABLE_SOURCES)
 list(APPEND ZADIRI_PORTABLE_SOURCES)
 
 # Photo CD
-list(APPEND ZADIRI_PORTABLE_SOURCES)
+list(APPEND ZADIRI_PORTABLE_SOURCES platform/pcdlib/pcdcodec.cpp platform/pcdlib/libpcd.cpp)

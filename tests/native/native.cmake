@@ -19,3 +19,7 @@ foreach(files tgafiles ownfiles)
   native_test(${files}_test ${CMAKE_CURRENT_LIST_DIR}/${files}_test.cpp)
   target_compile_definitions(${files}_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
 endforeach()
+# Photo CD image packs (the Photo CD library's reader and the image-format
+# library's codec 39).
+native_test(pcd_test ${CMAKE_CURRENT_LIST_DIR}/pcd_test.cpp)
+fuzz_target(pcd_fuzz ${CMAKE_CURRENT_LIST_DIR}/pcd_fuzz.cpp tests/corpus/pcd)
