@@ -10,6 +10,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   formats/tifcompress.cpp
   formats/tifpixels.cpp
   formats/tifwrite.cpp
+  formats/pcdcurves.cpp
+  formats/metaplan.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   formats/drivers.cpp
@@ -24,7 +26,10 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/iffdriver.cpp
   formats/lpdrivers.cpp
   formats/noimportlib.cpp
-  formats/nometafile.cpp
-  formats/nophotocd.cpp
+  formats/metafile.cpp
+  formats/metafileopen.cpp
+  formats/photocd.cpp
+  formats/pcdopen.cpp
+  formats/pcdcorrect.cpp
   formats/noplugins.cpp
 )

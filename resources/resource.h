@@ -350,4 +350,23 @@
 #define IDD_IMAGEINFO 9900
 #define IDD_TGAINFOPAGE 15900
 
+// Photo CD: the PhotoCD Options dialog and the colour-correction dialog.
+#define IDD_PHOTOCDOPTIONS 32000
+#define IDC_PCD_RES128 32003
+#define IDC_PCD_RES256 32004
+#define IDC_PCD_RES512 32005
+#define IDC_PCD_RES1024 32006
+#define IDC_PCD_RES2048 32007
+#define IDC_PCD_RES4096 32008
+#define IDC_PCD_COLORCORRECT 7920
+#define IDD_PCDCOLORCORRECT 7920
+#define IDC_PCD_HELP 6820
+// The Open Metafile dialog.
+#define IDD_OPENMETAFILE 16100
+#define IDC_WMF_WIDTH 16101
+#define IDC_WMF_HEIGHT 16102
+#define IDC_WMF_ASPECT 16103
+#define IDC_WMF_ANTIALIAS 16104
+#define IDC_WMF_HELP 6820
+
 #endif

@@ -13,6 +13,8 @@
 #include "core/display/view.h"
 #include "formats/imagefile.h"
 #include "formats/importlib.h"
+#include "formats/metafile.h"
+#include "formats/photocd.h"
 #include "formats/plugins.h"
 #include "paint/paint.h"
 #include "panels/panels.h"
@@ -81,7 +83,9 @@ int FileOpenCommand(HWND window, int command) {
 int StartLoadTask(HWND window, const char *path, int format, int command) {
   int at = RegistryIndex(format);
   bool library = at >= 0 && (g_formatRegistry[at].Flags & FF_LIBRARY);
-  if (format == FMT_METAFILE || format == FMT_PHOTOCD || library) {
+  if (format == FMT_PHOTOCD) return StartPhotoCDLoad(window, path, command);
+  if (format == FMT_METAFILE) return OpenMetafileFile(path) ? 1 : 2;
+  if (library) {
     // Their readers are not part of the program yet.
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Opening '%s' is not available yet.", path);
     return 2;
