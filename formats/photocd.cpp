@@ -28,20 +28,14 @@ int g_pcdSavedCurve = 0;
 
 namespace {
 
-// The library's entries, filled once; `loaded` only when every one was found.
-struct PcdLibrary {
-  bool loaded = false;
-#define PCD_POINTER(ordinal, name, args) int16_t(*name) args = nullptr;
-  PCDLIB_ENTRIES(PCD_POINTER)
-#undef PCD_POINTER
-};
-
 PcdLibrary s_lib;
 std::once_flag s_libOnce;
 CritSec s_mutexLock;
 HANDLE s_mutex = nullptr;
 
-const PcdLibrary *Library() {
+}  // namespace
+
+const PcdLibrary *PCDLibrary() {
   std::call_once(s_libOnce, [] {
     HMODULE m = LoadLibraryA("PCDLIB32.DLL");
     if (!m) return;
@@ -57,6 +51,8 @@ const PcdLibrary *Library() {
              "PCDLIB32.DLL");
   return s_lib.loaded ? &s_lib : nullptr;
 }
+
+namespace {
 
 // Holds the Photo CD mutex from Wait() to the end of its scope.
 struct MutexHold {
@@ -134,7 +130,7 @@ int PCDCheckImage(const char *path, int code) {
   const int result = code >= 0 && code < 31 && (g_PhotoCDuseKodakDLL & (1 << code)) ? 1 : 0;
   HANDLE m = PCDCreateMutex();
   if (!m || IsMutexBusy(m)) return result;
-  const PcdLibrary *lib = result ? Library() : nullptr;
+  const PcdLibrary *lib = result ? PCDLibrary() : nullptr;
   if (!lib) return result;
   MutexHold hold;
   hold.Wait(m);
@@ -161,7 +157,7 @@ void SetPCDStockLut(PCDHANDLE handle, int curve) {
 }
 
 PCDHANDLE PCDOpenAtResolution(const char *path, int code, int format, PCDRect *size, int skipPrepare) {
-  const PcdLibrary *lib = Library();
+  const PcdLibrary *lib = PCDLibrary();
   if (!lib) return nullptr;
   PCDHANDLE h = nullptr;
   if (lib->PCDOpen(path, &h) != 0) {
@@ -196,7 +192,7 @@ PCDHANDLE PCDOpenAtResolution(const char *path, int code, int format, PCDRect *s
 }
 
 HGLOBAL PCDReadBand(HWND window, PCDHANDLE handle, int, int first, int count) {
-  const PcdLibrary *lib = Library();
+  const PcdLibrary *lib = PCDLibrary();
   if (!lib || !handle) {
     PCDReportError(8);
     return nullptr;
@@ -234,7 +230,7 @@ void PCDCloseImageAndData(PCDHANDLE handle, HGLOBAL dib) {
 int PCDGetImageInfo(const char *path) {
   HANDLE m = PCDCreateMutex();
   if (!m || IsMutexBusy(m)) return -1;
-  const PcdLibrary *lib = Library();
+  const PcdLibrary *lib = PCDLibrary();
   if (!lib) return -1;
   MutexHold hold;
   hold.Wait(m);

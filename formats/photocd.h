@@ -7,6 +7,17 @@
 #include "platform/pcdlib/pcdlib.h"
 #include "core/tasks/tasks.h"
 
+// The library's entries, looked up by ordinal once; `loaded` only when every
+// one was found.
+struct PcdLibrary {
+  bool loaded = false;
+#define PCD_POINTER(ordinal, name, args) int16_t(*name) args = nullptr;
+  PCDLIB_ENTRIES(PCD_POINTER)
+#undef PCD_POINTER
+};
+// The library, or null after saying it cannot be found.
+const PcdLibrary *PCDLibrary();
+
 // The library resolution code of a resolution index of the options (0
 // 512 x 768, 1 256 x 384, 2 128 x 192, 3 1024 x 1536, 4 2048 x 3072, 5 4096 x
 // 6144); any other index gives 3.
@@ -65,5 +76,9 @@ extern int g_pcdSavedCurve;
 // Hands curve number n to the library (ordinal 114): 1..9 a stock curve, 10
 // the editor's first channel; any other number removes the curve.
 void SetPCDStockLut(PCDHANDLE handle, int curve);
-// The colour-correction dialog (7920) on the pack at path: 1 OK, 2 cancel or failure.
+// The colour-correction dialog (7920) on the pack at path: 1 OK, 2 cancel or
+// failure. OK sets PhotoCDuseKodakDLL to 127.
 int DoPCDColorCorrect(const char *path);
+// The editor's curve from (0) or to (1) a ".PLT" file and its ".PLC"
+// companion: 0, or the system error (ZE_SYSTEM).
+int LoadSavePCDLuts(const char *path, int save);

@@ -45,9 +45,18 @@ double PixelsPerHmm(bool horizontal) {
   return v;
 }
 
-// An enhanced metafile whose frame is 200 x 100 screen pixels.
+// The frame of an enhanced metafile of about 200 x 100 screen pixels, in
+// 0.01 mm, and the size in pixels it stands for (truncated).
+RECT EmfFrame() {
+  return {0, 0, (LONG)std::lround(200 / PixelsPerHmm(true)), (LONG)std::lround(100 / PixelsPerHmm(false))};
+}
+SIZE EmfPixels() {
+  const RECT f = EmfFrame();
+  return {(LONG)(f.right * PixelsPerHmm(true)), (LONG)(f.bottom * PixelsPerHmm(false))};
+}
+
 bool WriteEmf(const std::string &path) {
-  RECT frame = {0, 0, (LONG)std::lround(200 / PixelsPerHmm(true)), (LONG)std::lround(100 / PixelsPerHmm(false))};
+  RECT frame = EmfFrame();
   HDC dc = CreateEnhMetaFileA(nullptr, path.c_str(), &frame, nullptr);
   if (!dc) return false;
   Draw(dc);
@@ -105,20 +114,26 @@ Running Start(const std::string &dir, const std::string &file) {
   return r;
 }
 
-// Types a value into a spin of the dialog as a user would.
+// The spin's edit field.
+HWND SpinField(HWND dlg, int id) { return ui::FindChild(ui::FindChild(dlg, {.id = id}), {.cls = "Edit"}); }
+
+// Types a value into a spin of the dialog as a user would: a click into its
+// field, everything selected, the digits typed; again when a key went astray.
 bool TypeInto(HWND dlg, int id, const std::string &text) {
-  HWND spin = ui::FindChild(dlg, {.id = id});
-  if (!spin || !ui::Foreground(dlg)) return false;
-  ui::Click(spin, 8, ui::ClientRect(spin).bottom / 2);
-  HWND field = ui::FocusOf(dlg);
-  if (!field) return false;
-  SendMessageA(field, EM_SETSEL, 0, -1);
-  return ui::SendText(text);
+  HWND spin = ui::FindChild(dlg, {.id = id}), field = SpinField(dlg, id);
+  if (!spin || !field) return false;
+  for (int tries = 0; tries < 4; tries++) {
+    if (!ui::Foreground(dlg)) continue;
+    ui::Click(field, 4, ui::ClientRect(field).bottom / 2);
+    if (!ui::WaitUntil([&] { return ui::FocusOf(dlg) == field; }, ui::kShortWait)) continue;
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    ui::SendText(text);
+    if (ui::WaitUntil([&] { return ui::Text(field) == text; }, ui::kShortWait)) return true;
+  }
+  return false;
 }
 
-int SpinValue(HWND dlg, int id) {
-  return std::atoi(ui::Text(ui::FindChild(ui::FindChild(dlg, {.id = id}), {.cls = "Edit"})).c_str());
-}
+int SpinValue(HWND dlg, int id) { return std::atoi(ui::Text(SpinField(dlg, id)).c_str()); }
 
 // Opens the file through the Open Metafile dialog: with width > 0 typed in,
 // with antiAlias checked. The image pane, or null.
@@ -127,18 +142,21 @@ HWND OpenThrough(Running &r, const std::string &dir, const std::string &file, in
   r = Start(dir, file);
   if (!r.mdi) return nullptr;
   HWND dlg = ui::WaitTop({.title = "Open Metafile", .pid = r.app.pid, .visible = true});
-  if (!dlg) return nullptr;
-  if (!shot.empty()) ui::Screenshot(dlg, shot);
-  if (width > 0 && (!TypeInto(dlg, IDC_WMF_WIDTH, std::to_string(width)) ||
-                    !ui::WaitUntil([&] { return SpinValue(dlg, IDC_WMF_WIDTH) == width; })))
-    return nullptr;
+  if (!dlg) return ADD_FAILURE() << "no dialog", nullptr;
+  if (!shot.empty()) {
+    ui::WaitUntil([&] { return SpinValue(dlg, IDC_WMF_WIDTH) > 0; });
+    ui::Screenshot(dlg, shot);
+  }
+  if (width > 0 && !TypeInto(dlg, IDC_WMF_WIDTH, std::to_string(width)))
+    return ADD_FAILURE() << "width not typed: " << SpinValue(dlg, IDC_WMF_WIDTH), nullptr;
   if (shownHeight) *shownHeight = SpinValue(dlg, IDC_WMF_HEIGHT);
   if (antiAlias) {
     HWND box = ui::FindChild(dlg, {.id = IDC_WMF_ANTIALIAS});
     ui::Click(box, 6, ui::ClientRect(box).bottom / 2);
-    if (!ui::WaitUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; })) return nullptr;
+    if (!ui::WaitUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+      return ADD_FAILURE() << "anti-alias not checked", nullptr;
   }
-  if (!ui::PressButton(dlg, IDOK) || !ui::WaitGone(dlg)) return nullptr;
+  if (!ui::PressButton(dlg, IDOK) || !ui::WaitGone(dlg)) return ADD_FAILURE() << "dialog stays", nullptr;
   HWND child = ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = file.c_str(), .visible = true}, ui::kStartWait);
   return child ? ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
 }
@@ -167,12 +185,13 @@ TEST(Metafile, EachKindOpensAtItsNaturalSizeAndAtAChosenSize) {
   ASSERT_TRUE(WriteBytes(ui::JoinPath(dir, "placed.wmf"), placeable));
   const int placedW = (int)(200 * 2540 / 1440 * PixelsPerHmm(true));
   const int placedH = (int)(100 * 2540 / 1440 * PixelsPerHmm(false));
+  const SIZE emf = EmfPixels();
   struct Case {
     const char *file;
     int natW, natH;  // 0: whatever GDI's conversion gives; only the chosen size is checked
     int width;       // typed in; 0 keeps the natural size
   } cases[] = {
-      {"shapes.emf", 200, 100, 0}, {"shapes.emf", 200, 100, 300}, {"placed.wmf", placedW, placedH, 0},
+      {"shapes.emf", emf.cx, emf.cy, 0}, {"shapes.emf", emf.cx, emf.cy, 300}, {"placed.wmf", placedW, placedH, 0},
       {"placed.wmf", placedW, placedH, 240}, {"shapes.wmf", 0, 0, 240},
   };
   bool shot = false;
@@ -184,7 +203,9 @@ TEST(Metafile, EachKindOpensAtItsNaturalSizeAndAtAChosenSize) {
     shot = true;
     ASSERT_TRUE(pane);
     const int w = k.width ? k.width : k.natW;
-    if (k.natW) EXPECT_EQ(height, k.width ? (k.width * k.natH + k.natW / 2) / k.natW : k.natH);
+    if (k.natW) {
+      EXPECT_EQ(height, k.width ? (k.width * k.natH + k.natW / 2) / k.natW : k.natH);
+    }
     const int h = height;
     ASSERT_GT(w, 0);
     // Each shape's colour at its middle, scaled to the picture.
@@ -208,7 +229,7 @@ TEST(Metafile, EachKindOpensAtItsNaturalSizeAndAtAChosenSize) {
 std::vector<COLORREF> Reference(const std::string &path, int w, int h, COLORREF canvas) {
   HENHMETAFILE e = GetEnhMetaFileA(path.c_str());
   BITMAPINFO bi = {};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4 * w, -4 * h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4 * w, 4 * h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void *bits = nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -228,7 +249,7 @@ std::vector<COLORREF> Reference(const std::string &path, int w, int h, COLORREF 
       int sum[3] = {};
       for (int dy = 0; dy < 4; dy++)
         for (int dx = 0; dx < 4; dx++)
-          for (int c = 0; c < 3; c++) sum[c] += px[((size_t)(4 * y + dy) * 4 * w + 4 * x + dx) * 4 + c];
+          for (int c = 0; c < 3; c++) sum[c] += px[((size_t)(4 * h - 1 - (4 * y + dy)) * 4 * w + 4 * x + dx) * 4 + c];
       out[(size_t)y * w + x] = RGB(sum[2] / 16, sum[1] / 16, sum[0] / 16);
     }
   SelectObject(dc, old);
@@ -239,18 +260,23 @@ std::vector<COLORREF> Reference(const std::string &path, int w, int h, COLORREF 
 }
 
 TEST(Metafile, AntiAliasedEdgesAreMeansOfSixteenInOneStripOrMany) {
-  // 150 x 75 from a 200 x 100 drawing: edges fall inside pixels.
-  const int w = 150, h = 75;
+  // 150 wide from a drawing about 200 wide: edges fall inside pixels.
+  const int w = 150;
   std::vector<COLORREF> first;
+  // One strip at a depth of 8 (rendered in true colour all the same), then
+  // strips of four rows at 32.
   for (const char *budget : {"4194304", "1"}) {
     SCOPED_TRACE(budget);
-    const std::string dir = MakeFolder("wmf_aa", std::string("MetafileStripMaxMem, ") + budget + "\n");
+    const std::string dir = MakeFolder(budget[1] ? "wmf_aa_one" : "wmf_aa_many", std::string(budget[1] ? "MetafileBits, 8\n" : "MetafileBits, 32\n") +
+                                                     "MetafileStripMaxMem, " + budget + "\n");
     ASSERT_FALSE(dir.empty());
     const std::string path = ui::JoinPath(dir, "shapes.emf");
     ASSERT_TRUE(WriteEmf(path));
     Running r;
-    HWND pane = OpenThrough(r, dir, "shapes.emf", w, true);
+    int h = 0;  // as the dialog keeps the aspect
+    HWND pane = OpenThrough(r, dir, "shapes.emf", w, true, &h);
     ASSERT_TRUE(pane);
+    ASSERT_GT(h, 0);
     // The canvas as the picture shows it where nothing is drawn.
     ui::Picture p = WaitForPicture(pane, w, h, 60 * w / 200, 35 * h / 100, kRed);
     ASSERT_EQ(p.width, w);
@@ -261,10 +287,12 @@ TEST(Metafile, AntiAliasedEdgesAreMeansOfSixteenInOneStripOrMany) {
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
         const COLORREF c = p.At(x, y);
-        if (c != want[(size_t)y * w + x] && wrong++ < 5) ADD_FAILURE() << "(" << x << "," << y << ")";
+        if (c != want[(size_t)y * w + x] && wrong++ < 5)
+          ADD_FAILURE() << "(" << x << "," << y << ") shows " << std::hex << c << " for " << want[(size_t)y * w + x];
         if (c != canvas && c != kRed && c != kBlue && c != kGreen) blended++;
       }
     EXPECT_EQ(wrong, 0);
+
     EXPECT_GT(blended, 50);  // the edges are mixtures, not hard steps
     std::vector<COLORREF> shown;
     for (int y = 0; y < h; y++)

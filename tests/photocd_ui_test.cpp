@@ -81,12 +81,11 @@ Running Start(const std::string &dir, const std::string &args) {
 bool ChooseResolution(const Running &r, int radio, const std::string &shot = "") {
   HWND dlg = ui::WaitTop({.title = "PhotoCD Options", .pid = r.app.pid, .visible = true});
   if (!dlg) return false;
-  if (!shot.empty()) ui::Screenshot(dlg, shot);
   HWND button = ui::FindChild(dlg, {.id = radio});
   if (!button || !ui::IsEnabled(button)) return false;
-  const RECT c = ui::ClientRect(button);
-  ui::Click(button, 6, c.bottom / 2);
+  if (!ui::PressButton(dlg, radio)) return false;
   if (!ui::WaitUntil([&] { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; })) return false;
+  if (!shot.empty()) ui::Screenshot(dlg, shot);
   return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
 }
 
@@ -193,6 +192,98 @@ TEST(PhotoCD, EscBetweenBandsCancelsAndLeavesNoWindow) {
   ui::PressButton(box, IDOK);
   ui::WaitGone(box);
   EXPECT_TRUE(ui::WaitGone(child));
+  r.app.Kill();
+}
+
+// Four flat quarters, so that every pixel near a quarter's middle has the
+// quarter's PhotoYCC whatever the chroma interpolation.
+bool MakeQuartersPack(const std::string &dir, const std::string &name) {
+  const std::string ppm = ui::JoinPath(dir, "quarters.ppm");
+  {
+    std::ofstream f(ppm, std::ios::binary);
+    f << "P6\n768 512\n255\n";
+    const uint8_t colours[4][3] = {{200, 50, 50}, {40, 160, 90}, {90, 90, 220}, {128, 128, 128}};
+    for (int y = 0; y < 512; y++)
+      for (int x = 0; x < 768; x++) f.write((const char *)colours[(y / 256) * 2 + x / 384], 3);
+  }
+  return hostcmd::Run("convert '" + hostcmd::HostPath(ppm) + "' PCD:-", ui::JoinPath(dir, name));
+}
+
+// Answers a common file dialog with a full path.
+bool AnswerFileDialog(DWORD pid, const char *title, const std::string &path) {
+  HWND dlg = ui::WaitTop({.title = title, .pid = pid, .visible = true});
+  if (!dlg) return false;
+  HWND edit = nullptr;
+  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
+    if (ui::IsShown(w)) edit = w;
+  if (!edit) return false;
+  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)path.c_str());
+  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+}
+
+TEST(PhotoCD, ColourCorrectionCurveLoadedAndTakenChangesThePixels) {
+  // The default mask leaves the base resolutions to the image-format
+  // library; OK in the colour correction hands every one to the Photo CD library.
+  const std::string dir = MakeFolder("pcd_curve", "PhotoCDuseKodakDLL, 64\n");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(MakeQuartersPack(dir, "quarters.pcd"));
+  // A curve file of our own: the levels turned upside down.
+  {
+    std::ofstream f(ui::JoinPath(dir, "invert.plt"));
+    for (int i = 0; i < 361; i++) {
+      if (i && i % 20 == 0) f << "\n";
+      char v[8];
+      snprintf(v, sizeof v, "%4d", 255 - i * 255 / 360);
+      f << v;
+    }
+    f << "\n";
+  }
+  Running r = Start(dir, "quarters.pcd");
+  ASSERT_TRUE(r.mdi);
+  HWND options = ui::WaitTop({.title = "PhotoCD Options", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(options);
+  ASSERT_TRUE(ui::PressButton(options, IDC_PCD_COLORCORRECT));
+  HWND cc = ui::WaitTop({.title = "PhotoCD Color Correction", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(cc);
+  ASSERT_TRUE(ui::PressButton(cc, IDC_PCD_LOAD));
+  ASSERT_TRUE(AnswerFileDialog(r.app.pid, "Load PhotoCD Lut File", ui::JoinPath(dir, "invert.plt")));
+  // The loaded curve is the custom one now, shown in its list.
+  HWND list = ui::FindChild(cc, {.id = IDC_PCD_CURVES});
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(list, CB_GETCURSEL, 0, 0) == 10; }));
+  ui::Pause(200);
+  ui::Screenshot(cc, ui::JoinPath(dir, "colour_correction.bmp"));
+  ASSERT_TRUE(ui::PressButton(cc, IDOK));
+  ASSERT_TRUE(ui::WaitGone(cc));
+  ASSERT_TRUE(ChooseResolution(r, IDC_PCD_RES128));
+  HWND child = ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "quarters.pcd", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(child);
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  // What the curve says at each quarter's middle, from the pack's own PhotoYCC
+  // bytes (Base/16 at sector 4: two rows of luma, then each chroma at half width).
+  const std::string pack = ReadAll(ui::JoinPath(dir, "quarters.pcd"));
+  ASSERT_GE(pack.size(), 0xB000u);
+  const uint8_t *base = (const uint8_t *)pack.data() + 0x2000;
+  struct Spot {
+    int x, y;
+  } spots[] = {{48, 32}, {144, 32}, {48, 96}, {144, 96}};
+  for (const Spot &s : spots) {
+    SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
+    const uint8_t *group = base + (s.y / 2) * 192 * 3;
+    const double y = 1.3584 * group[(s.y & 1) * 192 + s.x], c1 = 2.2179 * (group[384 + s.x / 2] - 156),
+                 c2 = 1.8215 * (group[384 + 96 + s.x / 2] - 137);
+    const double level[3] = {y + c2, y - 0.194 * c1 - 0.509 * c2, y + c1};
+    int want[3];
+    for (int c = 0; c < 3; c++) want[c] = 255 - std::min(360, std::max(0, (int)std::lround(level[c]))) * 255 / 360;
+    COLORREF got = 0;
+    ui::WaitUntil([&] {
+      got = ui::PixelAt(pane, s.x, s.y);
+      return std::abs(GetRValue(got) - want[0]) <= 1 && std::abs(GetGValue(got) - want[1]) <= 1 &&
+             std::abs(GetBValue(got) - want[2]) <= 1;
+    }, ui::kStartWait);
+    EXPECT_NEAR(GetRValue(got), want[0], 1);
+    EXPECT_NEAR(GetGValue(got), want[1], 1);
+    EXPECT_NEAR(GetBValue(got), want[2], 1);
+  }
   r.app.Kill();
 }
 

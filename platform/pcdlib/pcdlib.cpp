@@ -49,12 +49,13 @@ int FillRow(void *ctx, int32_t y, const uint8_t *ycc) {
 
 struct PreviewFill {
   uint8_t *buffer;
-  int32_t rowBytes, width;
+  int32_t rowBytes, width, height;
 };
 
 int PreviewRow(void *ctx, int32_t y, const uint8_t *ycc) {
   PreviewFill *f = (PreviewFill *)ctx;
-  memcpy(f->buffer + (size_t)y * f->rowBytes, ycc, (size_t)f->width * 3);
+  // Bottom row first, as a DIB and a picture box take rows.
+  memcpy(f->buffer + (size_t)(f->height - 1 - y) * f->rowBytes, ycc, (size_t)f->width * 3);
   return 0;
 }
 
@@ -225,7 +226,7 @@ __declspec(dllexport) int16_t PCDReadPreview(PCDHANDLE h, int32_t, void *buffer,
   if (!Valid(h) || !buffer) return ST_BADHANDLE;
   int32_t w = 0, ht = 0;
   if (!PcdResolutionSize(h->code, &w, &ht) || h->format != PCD_FORMAT_YCC || rowBytes < w * 3) return ST_FAIL;
-  PreviewFill fill{(uint8_t *)buffer, rowBytes, w};
+  PreviewFill fill{(uint8_t *)buffer, rowBytes, w, ht};
   return PcdReadYcc(h->file.io(), h->code, 0, ht, PreviewRow, &fill) == ZE_OK ? ST_OK : ST_FAIL;
 }
 

@@ -29,7 +29,7 @@ typedef int (*PCDProgressFn)(int32_t done, int32_t total, void *record);
 
 enum : int32_t {
   PCD_FORMAT_RGB = 11,  // pixel format: 24-bit colour rows, blue-green-red in the DIB
-  PCD_FORMAT_YCC = 12,  // pixel format: PhotoYCC triples for a preview (ordinals 2 and 123)
+  PCD_FORMAT_YCC = 12,  // pixel format: PhotoYCC triples, bottom row first, for a preview (ordinals 2 and 123)
   PCD_CURVE_SIZE = 361,
 };
 
