@@ -85,8 +85,9 @@ int PCDProgressProc(int32_t done, int32_t total, void *record) {
   return 0;
 }
 
-// The DIB's pixels when it holds `rows` rows of `width` 24-bit pixels, else null.
-const uint8_t *BandPixels(HGLOBAL dib, const BITMAPINFOHEADER *bi, int width, int rows, size_t *stride) {
+}  // namespace
+
+const uint8_t *PCDBandPixels(HGLOBAL dib, const BITMAPINFOHEADER *bi, int width, int rows, size_t *stride) {
   if (bi->biSize < sizeof(BITMAPINFOHEADER) || bi->biBitCount != 24 || bi->biWidth != width ||
       (bi->biHeight != rows && bi->biHeight != -rows) || bi->biCompression != BI_RGB)
     return nullptr;
@@ -98,8 +99,6 @@ const uint8_t *BandPixels(HGLOBAL dib, const BITMAPINFOHEADER *bi, int width, in
     return nullptr;
   return (const uint8_t *)bi + bi->biSize + palette;
 }
-
-}  // namespace
 
 int PCDResolutionCode(int index) {
   static const int codes[] = {3, 2, 1, 4, 5, 6};
@@ -318,7 +317,7 @@ int PCDOpenImage(TaskRecord *t) {
     }
     const BITMAPINFOHEADER *bi = (const BITMAPINFOHEADER *)GlobalLock(dib);
     size_t stride = 0;
-    const uint8_t *pixels = bi ? BandPixels(dib, bi, width, band, &stride) : nullptr;
+    const uint8_t *pixels = bi ? PCDBandPixels(dib, bi, width, band, &stride) : nullptr;
     if (!pixels) {
       PCDReportError(9);
       rc = ZE_REPORTED;

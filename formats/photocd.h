@@ -40,6 +40,10 @@ PCDHANDLE PCDOpenAtResolution(const char *path, int code, int format, PCDRect *s
 // and progress through the library's callbacks; null after reporting.
 HGLOBAL PCDReadBand(HWND window, PCDHANDLE handle, int unused, int first, int count);
 void PCDCloseImageAndData(PCDHANDLE handle, HGLOBAL dib);
+// The pixels of a band's DIB (bi its locked header) when it is what was asked
+// for: 24 bits, width columns, rows rows either way up, uncompressed, and the
+// block long enough for them; else null.
+const uint8_t *PCDBandPixels(HGLOBAL dib, const BITMAPINFOHEADER *bi, int width, int rows, size_t *stride);
 // Bit mask of the resolution codes the pack holds; -1 (all) when busy or unreadable.
 int PCDGetImageInfo(const char *path);
 // The status's text under "PhotoCD Error" on the frame.

@@ -339,4 +339,27 @@ TEST(Metafile, FilesThatAreNoMetafilesAreRefused) {
   }
 }
 
+// The aspect field takes the whole range of its setting (1..500): at 400 a
+// picture is four times as high for its width.
+TEST(Metafile, AspectFieldTakesItsSettingsWholeRange) {
+  const std::string dir = MakeFolder("wmf_aspect", "");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(WriteEmf(ui::JoinPath(dir, "shapes.emf")));
+  const SIZE natural = EmfPixels();
+  Running r = Start(dir, "shapes.emf");
+  ASSERT_TRUE(r.mdi);
+  HWND dlg = ui::WaitTop({.title = "Open Metafile", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(TypeInto(dlg, IDC_WMF_ASPECT, "400"));
+  EXPECT_EQ(SpinValue(dlg, IDC_WMF_ASPECT), 400);
+  // The width is the larger: the height follows it.
+  const int want = (natural.cx * natural.cy * 400 + natural.cx * 50) / (natural.cx * 100);
+  EXPECT_TRUE(ui::WaitUntil([&] { return SpinValue(dlg, IDC_WMF_HEIGHT) == want; })) << SpinValue(dlg, IDC_WMF_HEIGHT);
+  ui::PressButton(dlg, IDCANCEL);
+  EXPECT_TRUE(ui::WaitGone(dlg));
+  ui::Pause(200);
+  EXPECT_EQ(ui::FindChild(r.mdi, {.cls = "CHILDCLASS"}), nullptr);
+  r.app.Kill();
+}
+
 }  // namespace

@@ -1,0 +1,70 @@
+// Photo CD reading's checks of what the library hands back: a band's DIB is
+// used only when it has the depth, size and length asked for; resolution
+// indexes map to the library's codes.
+#include "formats/photocd.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Dib {
+  HGLOBAL block = nullptr;
+  BITMAPINFOHEADER *bi = nullptr;
+  Dib(int width, int height, int bits, size_t bytes) {
+    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    bi = (BITMAPINFOHEADER *)GlobalLock(block);
+    bi->biSize = sizeof *bi, bi->biWidth = width, bi->biHeight = height, bi->biPlanes = 1;
+    bi->biBitCount = (WORD)bits, bi->biCompression = BI_RGB;
+  }
+  ~Dib() {
+    GlobalUnlock(block);
+    GlobalFree(block);
+  }
+};
+
+TEST(PhotoCDBands, OnlyTheBandAskedForIsCopied) {
+  const int w = 10, rows = 7;
+  const size_t stride = 32, whole = 40 + stride * rows;  // 30 bytes a row, padded to 32
+  struct Case {
+    const char *what;
+    int width, height, bits;
+    size_t bytes;
+    uint32_t colours;
+    bool good;
+  } cases[] = {
+      {"as asked", w, rows, 24, whole, 0, true},
+      {"top-down", w, -rows, 24, whole, 0, true},
+      {"32 bits", w, rows, 32, 40 + 40 * rows, 0, false},
+      {"8 bits", w, rows, 8, whole + 1024, 0, false},
+      {"narrower", w - 1, rows, 24, whole, 0, false},
+      {"more rows", w, rows + 1, 24, whole + stride, 0, false},
+      {"fewer rows", w, rows - 1, 24, whole, 0, false},
+      {"block cut short", w, rows, 24, whole - 1, 0, false},
+      {"a palette past the end", w, rows, 24, whole, 200, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Dib d(k.width, k.height, k.bits, k.bytes);
+    d.bi->biClrUsed = k.colours;
+    size_t got = 0;
+    const uint8_t *px = PCDBandPixels(d.block, d.bi, w, rows, &got);
+    if (k.good) {
+      EXPECT_EQ(px, (const uint8_t *)d.bi + 40);
+      EXPECT_EQ(got, stride);
+    } else {
+      EXPECT_EQ(px, nullptr);
+    }
+  }
+  // A header shorter than its own record is no header.
+  Dib d(w, rows, 24, whole);
+  d.bi->biSize = 12;
+  size_t got = 0;
+  EXPECT_EQ(PCDBandPixels(d.block, d.bi, w, rows, &got), nullptr);
+}
+
+TEST(PhotoCDBands, ResolutionCodes) {
+  const int codes[] = {3, 2, 1, 4, 5, 6};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(PCDResolutionCode(i), codes[i]) << i;
+  for (int i : {-1, 6, 7, 100}) EXPECT_EQ(PCDResolutionCode(i), 3) << i;
+}
+
+}  // namespace
