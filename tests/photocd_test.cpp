@@ -1,7 +1,11 @@
-// Photo CD reading's checks of what the library hands back: a band's DIB is
-// used only when it has the depth, size and length asked for; resolution
-// indexes map to the library's codes.
+// Photo CD reading's checks: a band's DIB is used only when it has the depth,
+// size and length asked for; resolution indexes map to the library's codes;
+// the open never waits for the library's mutex on the user-interface thread.
 #include "formats/photocd.h"
+#include "core/runtime/runtime.h"
+#include "tests/support/docframe.h"
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +69,47 @@ TEST(PhotoCDBands, ResolutionCodes) {
   const int codes[] = {3, 2, 1, 4, 5, 6};
   for (int i = 0; i < 6; i++) EXPECT_EQ(PCDResolutionCode(i), codes[i]) << i;
   for (int i : {-1, 6, 7, 100}) EXPECT_EQ(PCDResolutionCode(i), 3) << i;
+}
+
+std::vector<std::string> s_messages;
+int Catch(const char *caption, UINT, const char *) {
+  s_messages.push_back(caption ? caption : "");
+  return IDCANCEL;
+}
+
+// Holds the Photo CD mutex on a thread of its own, as the colour-correction
+// dialog does for its whole run, until released.
+DWORD WINAPI HoldMutex(void *event) {
+  HANDLE m = PCDCreateMutex();
+  WaitForSingleObject(m, INFINITE);
+  SetEvent(((HANDLE *)event)[0]);
+  WaitForSingleObject(((HANDLE *)event)[1], INFINITE);
+  ReleaseMutex(m);
+  return 0;
+}
+
+// On the user-interface thread the open would wait for a mutex that the
+// dialog of that same thread holds: it refuses at once and says where.
+TEST(PhotoCDOpen, NeverWaitsOnTheUserInterfaceThread) {
+  docframe::Ensure();
+  HANDLE events[2] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE holder = CreateThread(nullptr, 0, HoldMutex, events, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(events[0], 10000), WAIT_OBJECT_0);
+  s_messages.clear();
+  SetMessageSink(Catch);
+  char path[] = "c:\\nowhere\\x.pcd";
+  TaskRecord t = {};
+  t.Data = path;
+  EXPECT_EQ(PCDOpenImage(&t), ZE_REPORTED);
+  SetMessageSink(nullptr);
+  ASSERT_EQ(s_messages.size(), 1u);
+  // The assertion's caption names the source file and line.
+  EXPECT_EQ(s_messages[0].rfind("File: 'photocd.cpp', Line: ", 0), 0u) << s_messages[0];
+  SetEvent(events[1]);
+  WaitForSingleObject(holder, 10000);
+  CloseHandle(holder);
+  CloseHandle(events[0]);
+  CloseHandle(events[1]);
 }
 
 }  // namespace
