@@ -194,8 +194,6 @@ LRESULT CALLBACK PCDGraphWndProc(HWND graph, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN: {
       if (wParam & MK_SHIFT) return PCDGraphWndProc(graph, WM_LBUTTONDBLCLK, wParam, lParam);
       const POINT c = ClientToCurve(g, mx, my);
-      SnapshotPCDCurve(true);
-      s_c.changed = false;
       int hit = HitTestPCDPoint(c);
       if (hit < 0) {
         if (wParam & MK_CONTROL) return 0;
@@ -206,6 +204,9 @@ LRESULT CALLBACK PCDGraphWndProc(HWND graph, UINT message, WPARAM wParam, LPARAM
       }
       SetCapture(graph);
       s_c.drag = hit, s_c.lastY = my;
+      // A right click undoes what the drag from here changes.
+      SnapshotPCDCurve(true);
+      s_c.changed = false;
       return 0;
     }
     case WM_MOUSEMOVE:

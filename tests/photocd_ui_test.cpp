@@ -287,4 +287,68 @@ TEST(PhotoCD, ColourCorrectionCurveLoadedAndTakenChangesThePixels) {
   r.app.Kill();
 }
 
+// The curve editor's graph: a point added on the curve and dragged down
+// changes the preview; a right click takes the drag back, leaving the
+// editor's straight curve current, whose levels the opened picture then shows.
+TEST(PhotoCD, CurveEditorDragIsUndoneByARightClick) {
+  const std::string dir = MakeFolder("pcd_graph", "");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(MakeQuartersPack(dir, "quarters.pcd"));
+  Running r = Start(dir, "quarters.pcd");
+  ASSERT_TRUE(r.mdi);
+  HWND options = ui::WaitTop({.title = "PhotoCD Options", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(options);
+  ASSERT_TRUE(ui::PressButton(options, IDC_PCD_COLORCORRECT));
+  HWND cc = ui::WaitTop({.title = "PhotoCD Color Correction", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(cc && ui::Foreground(cc));
+  HWND graph = ui::FindChild(cc, {.id = IDC_PCD_GRAPH}), preview = ui::FindChild(cc, {.id = IDC_PCD_PREVIEW});
+  HWND list = ui::FindChild(cc, {.id = IDC_PCD_CURVES});
+  ASSERT_TRUE(graph && preview && list);
+  const RECT g = ui::ClientRect(graph);
+  const int W = g.right - 3, H = g.bottom - 3;
+  // The editor's curve is straight at first: level x shows x * 255 / 360.
+  const int x = 90, y = x * 255 / 360;
+  const POINT from = {(x * W + 180) / 360 + 1, H - (y * H + 127) / 255 + 1};
+  const ui::Picture before = ui::Capture(preview, true);
+  ASSERT_TRUE(ui::Drag(graph, from, POINT{from.x, from.y + 30}));
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(list, CB_GETCURSEL, 0, 0) == 10; }));
+  ui::Picture dragged;
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    dragged = ui::Capture(preview, true);
+    return dragged.width > 0 && dragged.bgr != before.bgr;
+  }));
+  ASSERT_TRUE(ui::Click(graph, from.x, from.y + 30, ui::kRight));
+  ui::Picture undone;
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    undone = ui::Capture(preview, true);
+    return undone.width > 0 && undone.bgr != dragged.bgr;
+  }));
+  ASSERT_TRUE(ui::PressButton(cc, IDOK));
+  ASSERT_TRUE(ui::WaitGone(cc));
+  ASSERT_TRUE(ChooseResolution(r, IDC_PCD_RES128));
+  HWND child = ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "quarters.pcd", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(child);
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  const std::string pack = ReadAll(ui::JoinPath(dir, "quarters.pcd"));
+  const uint8_t *base = (const uint8_t *)pack.data() + 0x2000;
+  for (POINT s : {POINT{48, 32}, POINT{144, 96}}) {
+    const uint8_t *group = base + (s.y / 2) * 192 * 3;
+    const double l = 1.3584 * group[(s.y & 1) * 192 + s.x], c1 = 2.2179 * (group[384 + s.x / 2] - 156),
+                 c2 = 1.8215 * (group[384 + 96 + s.x / 2] - 137);
+    const double level[3] = {l + c2, l - 0.194 * c1 - 0.509 * c2, l + c1};
+    int want[3];
+    for (int c = 0; c < 3; c++) want[c] = std::min(360, std::max(0, (int)std::lround(level[c]))) * 255 / 360;
+    COLORREF got = 0;
+    ui::WaitUntil([&] {
+      got = ui::PixelAt(pane, s.x, s.y);
+      return std::abs(GetRValue(got) - want[0]) <= 1 && std::abs(GetGValue(got) - want[1]) <= 1 &&
+             std::abs(GetBValue(got) - want[2]) <= 1;
+    }, ui::kStartWait);
+    EXPECT_NEAR(GetRValue(got), want[0], 1) << s.x;
+    EXPECT_NEAR(GetGValue(got), want[1], 1) << s.x;
+    EXPECT_NEAR(GetBValue(got), want[2], 1) << s.x;
+  }
+  r.app.Kill();
+}
+
 }  // namespace
