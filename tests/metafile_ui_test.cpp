@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -312,6 +313,17 @@ TEST(Metafile, FilesThatAreNoMetafilesAreRefused) {
   units0.insert(units0.end(), wmf.begin(), wmf.end());
   std::vector<uint8_t> cut = PlaceableHeader(200, 100, 96);
   cut.resize(12);  // cut inside the header
+  // An enhanced metafile cut short, and a Windows metafile cut short.
+  ASSERT_TRUE(WriteEmf(ui::JoinPath(dir, "whole.emf")));
+  std::vector<uint8_t> emf;
+  {
+    std::ifstream f(ui::JoinPath(dir, "whole.emf"), std::ios::binary);
+    emf.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  ASSERT_GT(emf.size(), 200u);
+  emf.resize(emf.size() * 3 / 5);
+  std::vector<uint8_t> wmfCut = wmf;
+  wmfCut.resize(wmf.size() / 2);
   struct Case {
     const char *name;
     std::vector<uint8_t> bytes;
@@ -319,6 +331,8 @@ TEST(Metafile, FilesThatAreNoMetafilesAreRefused) {
       {"text.wmf", std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'm', 'e', 't', 'a', 'f', 'i', 'l', 'e', '\n'}},
       {"units0.wmf", units0},
       {"short.wmf", cut},
+      {"cut.emf", emf},
+      {"cut.wmf", wmfCut},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
