@@ -4,6 +4,9 @@
 #include "formats/photocd.h"
 #include "core/runtime/runtime.h"
 #include "tests/support/docframe.h"
+#include "tests/support/taskimages.h"
+#include "core/settings/settings.h"
+#include "tests/uidriver/uidriver.h"
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -110,6 +113,49 @@ TEST(PhotoCDOpen, NeverWaitsOnTheUserInterfaceThread) {
   CloseHandle(holder);
   CloseHandle(events[0]);
   CloseHandle(events[1]);
+}
+
+struct OpenRun {
+  TaskRecord t{};
+  int rc = 99;
+};
+DWORD WINAPI OpenOnTaskThread(void *p) {
+  OpenRun *o = (OpenRun *)p;
+  o->rc = PCDOpenImage(&o->t);
+  return 0;
+}
+
+// PhotoCDrowsPerStrip of 0 or less would never move the band loop on: it is
+// taken as 1, and the pack's Base/16 is read whole on a task thread.
+TEST(PhotoCDOpen, BandsOfNoRowsStillMoveOn) {
+  taskimages::SpillSetup spill("pcd_spill_bands");
+  docframe::Ensure();
+  SetDllDirectoryA(ui::BinDir().c_str());
+  SetMessageSink(Catch);
+  s_messages.clear();
+  const int saved = g_PhotoCDrowsPerStrip;
+  g_PhotoCDrowsPerStrip = 0;
+  std::string pack = ui::WinPath(ui::JoinPath(ui::SrcDir(), "tests/corpus/pcd/base16.pcd"));
+  OpenRun run;
+  run.t.Data = pack.data();
+  run.t.Page = 2;  // 128 x 192
+  HANDLE thread = CreateThread(nullptr, 0, OpenOnTaskThread, &run, 0, nullptr);
+  const DWORD start = GetTickCount();
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0 && GetTickCount() - start < 60000)
+    docframe::Pump();
+  const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+  g_PhotoCDrowsPerStrip = saved;
+  SetMessageSink(nullptr);
+  ASSERT_TRUE(ended) << "the band loop never ended";
+  CloseHandle(thread);
+  EXPECT_EQ(run.rc, ZE_OK);
+  EXPECT_TRUE(s_messages.empty()) << s_messages.front();
+  ImageRecord *r = run.t.Image;
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Width, 192);
+  EXPECT_EQ(r->Height, 128);
+  SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)GetParent(r->Pane), 0);
+  docframe::Pump();
 }
 
 }  // namespace
