@@ -525,7 +525,7 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
   const std::vector<std::string> offered = {
       "Windows Bitmap (*.BMP)", "Multiple PCX (*.DCX)", "Dicomed DRAS (*.DRA)", "CompuServe (*.GIF)", "Amiga (*.IFF)",
-      "Mask (*.MSK)", "ZSoft (*.PCX)", "PhotoShop (*.PSD)", "Sun Raster (*.RAS)", "Scitex CT (*.SCT)", "Targa (*.TGA)",
+      "JPEG (*.JPG,JPEG)", "Mask (*.MSK)", "ZSoft (*.PCX)", "PhotoShop (*.PSD)", "Sun Raster (*.RAS)", "Scitex CT (*.SCT)", "Targa (*.TGA)",
       "Tiff (*.TIF)", "X Window Dump (*.XWD)", "All Images", "All Files (*.*)"};
   struct Case {
     const char *type, *typed, *written, *tool;
