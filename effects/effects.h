@@ -116,5 +116,38 @@ struct EffectProcs {
   EffectFreeProc free;
 };
 
+// ---- The engine and the lasso apply
+
+// Runs the effect `command` over rect (inclusive, image pixels) of the image
+// in window, row by row, through the coverage of flags (ApplyFlags) and the
+// image's mask mode, calculate mode, noise and plane locks; coverage is the
+// rectangle the coverage spans (null: rect). 0, ZE_CANCELLED (-1) when the
+// abort test stopped it, ZE_NOMEM, or a reader's, writer's or init's code.
+// A command without procedures leaves the image alone and answers 0.
+// Buffer mode (CoverageBuffer) takes its rows and parameters from `buffer`
+// and never writes the image record's fields.
+struct ApplyBuffer {
+  RowReadProc read, readUndo, readLinked;
+  RowWriteProc write;
+  AbortTestProc abort;
+  void *params;
+  uint32_t flags;  // 64 progress meter, 128 caption
+};
+int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command, const PixelRect *coverage,
+                const ApplyBuffer *buffer = nullptr);
+// The current colour (the primary colour) over rect; results as ApplyEffect.
+int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverage);
+// The image before its last step, over rect; results as ApplyEffect.
+int ApplyUndoInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverage);
+// Starts the lasso apply task of command (ApplyColor, ApplyRamps, ApplyEfx,
+// EditApplyUndo or an effect) inside the lasso, or over rect: 0 when started,
+// ZE_REPORTED otherwise. Runs in bands over the processors as BandingRule says.
+int StartLassoApply(HWND window, int command, intptr_t extra);
+int StartLassoApplyRect(HWND window, const PixelRect *rect, uint32_t flags, int command, intptr_t extra);
+// "Applying ... Effect" for the status bar; empty for other commands.
+void GetApplyCaption(int command, int filterCommand, char *text, size_t size);
+// The handler of Edit's Apply Tool, Apply Full, Apply Undo and Apply Undo Full.
+int CmdEditApply(CommandCall &call);
+
 // The owner of this subsystem's menu commands in the command table.
 int EffectsCommand(CommandCall &call);

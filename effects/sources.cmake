@@ -1,3 +1,9 @@
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  effects/bands.cpp
+)
 list(APPEND ZADIRI_WIN_SOURCES
+  effects/applyrows.cpp
+  effects/effecttable.cpp
+  effects/lassoapply.cpp
   effects/noeffects.cpp
 )

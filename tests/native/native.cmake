@@ -21,3 +21,5 @@ foreach(files tgafiles ownfiles)
 endforeach()
 # The row combiners and compose kernels, beside ImageMagick's composite.
 native_test(rowkernels_test ${CMAKE_CURRENT_LIST_DIR}/rowkernels_test.cpp)
+# The banding rule, band rows and the lasso's soft edge.
+native_test(bands_test ${CMAKE_CURRENT_LIST_DIR}/bands_test.cpp)
