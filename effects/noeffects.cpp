@@ -10,5 +10,3 @@ int SetWindowLink(WindowLinkRecord *, int) { return 0; }
 HWND WindowLinkSource(const WindowLinkRecord *) { return nullptr; }
 int GetLinkedSourceRow(HWND, uint8_t *, int, int, int, unsigned) { return 0; }
 int EffectOptionsDialog(HWND, int command) { return CommandNotAvailable(command); }
-
-int EffectsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

@@ -2,7 +2,9 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/bands.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
+  effects/alphamask.cpp
   effects/applyrows.cpp
+  effects/commands.cpp
   effects/effecttable.cpp
   effects/lassoapply.cpp
   effects/noeffects.cpp

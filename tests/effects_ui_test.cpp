@@ -289,4 +289,170 @@ TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
   }
 }
 
+// ---- Alpha masks
+
+// A picture with alpha as netpbm's pamtotga writes it (32 bits, top row first).
+bool WriteAlphaWithNetpbm(const Picture &p, const std::string &path) {
+  const std::string pam = path + ".pam";
+  {
+    std::ofstream f(pam, std::ios::binary | std::ios::trunc);
+    f << "P7\nWIDTH " << p.w << "\nHEIGHT " << p.h << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    for (int y = p.h - 1; y >= 0; y--)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t *s = p.row(y) + x * 4;
+        const char px[4] = {(char)s[2], (char)s[1], (char)s[0], (char)s[3]};
+        f.write(px, 4);
+      }
+    if (!f) return false;
+  }
+  const bool made = hostcmd::Run("pamtotga '" + hostcmd::HostPath(pam) + "'", path);
+  DeleteFileA(pam.c_str());
+  return made;
+}
+
+// w x h bytes, row 0 the bottom row, written by netpbm: as an 8-bit grey
+// Targa file (ppmtotga -mono) or as a 24-bit colour one of grey pixels.
+bool WriteMaskWithNetpbm(const std::vector<uint8_t> &m, int w, int h, const std::string &path, bool colour) {
+  const std::string pgm = path + ".pgm";
+  {
+    std::ofstream f(pgm, std::ios::binary | std::ios::trunc);
+    f << "P5\n" << w << " " << h << "\n255\n";
+    for (int y = h - 1; y >= 0; y--) f.write((const char *)&m[(size_t)y * w], w);
+    if (!f) return false;
+  }
+  const std::string cmd = colour ? "pgmtoppm white '" + hostcmd::HostPath(pgm) + "' | ppmtotga -rgb"
+                                 : "ppmtotga -mono '" + hostcmd::HostPath(pgm) + "'";
+  const bool made = hostcmd::Run(cmd, path);
+  DeleteFileA(pgm.c_str());
+  return made;
+}
+
+// The bytes of a grey picture or of a Targa file's alpha as netpbm reads
+// them, row 0 the bottom row (empty when it cannot).
+std::vector<uint8_t> ReadPgm(const std::string &pgmPath, int w, int h) {
+  const std::string pgm = ReadAll(pgmPath);
+  int fw = 0, fh = 0, max = 0, used = 0;
+  if (sscanf(pgm.c_str(), "P5 %d %d %d%n", &fw, &fh, &max, &used) != 3 || fw != w || fh != h || max != 255) return {};
+  const size_t start = (size_t)used + 1;
+  if (pgm.size() < start + (size_t)w * h) return {};
+  std::vector<uint8_t> m((size_t)w * h);
+  for (int y = 0; y < h; y++) memcpy(&m[(size_t)y * w], pgm.data() + start + (size_t)(h - 1 - y) * w, (size_t)w);
+  return m;
+}
+std::vector<uint8_t> AlphaByNetpbm(const std::string &tga, int w, int h) {
+  const std::string out = tga + ".alpha.pgm", sink = tga + ".sink";
+  if (!hostcmd::Run("tgatoppm -alphaout='" + hostcmd::HostPath(out) + "' '" + hostcmd::HostPath(tga) +
+                        "' > /dev/null && cat '" + hostcmd::HostPath(out) + "'",
+                    sink))
+    return {};
+  return ReadPgm(sink, w, h);
+}
+std::vector<uint8_t> GreyByNetpbm(const std::string &tga, int w, int h) {
+  const std::string out = tga + ".grey.pgm";
+  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(tga) + "' | ppmtopgm", out)) return {};
+  return ReadPgm(out, w, h);
+}
+
+// A mask command's file dialog answered: the Targa type chosen when saving,
+// the name typed, OK.
+bool MaskFileDialog(const Running &r, int command, const char *title, const std::string &name) {
+  HWND dlg = nullptr;
+  for (int tries = 0; tries < 20 && !dlg; tries++) {
+    ui::PostCommand(r.frame, command);
+    dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait);
+  }
+  if (!dlg) return false;
+  if (command == CMD_FileAlphaSave) {
+    HWND types = ui::FindChild(dlg, {.id = cmb1});
+    const std::vector<std::string> items = ui::ListItems(types);
+    int targa = -1;
+    for (size_t i = 0; i < items.size(); i++)
+      if (items[i].rfind("Targa", 0) == 0) targa = (int)i;
+    if (targa < 0 || SendMessageA(types, CB_SETCURSEL, targa, 0) != targa) return false;
+    for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
+      SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
+  }
+  HWND edit = nullptr;
+  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
+    if (ui::IsShown(w)) {
+      edit = w;
+      break;
+    }
+  if (!edit) return false;
+  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
+  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+}
+
+int Combine(int command, int m, int a) {
+  switch (command) {
+    case CMD_FileAlphaMerge:
+      return a == 0 ? m : (m == 255 || a == 255) ? 255 : m == 0 ? a : 255 - (((255 - m) * (255 - a) + 127) >> 8);
+    case CMD_FileAlphaSubtract: return m == 255 ? 0 : m == 0 ? a : (a * (255 - m) + 255) >> 8;
+    case CMD_FileAlphaIntersect: return m == 0 ? 0 : m == 255 ? a : (a * m + 255) >> 8;
+    default: return m;
+  }
+}
+
+TEST(EffectsUi, AlphaMaskFilesSaveAsNetpbmReadsAndCombineByTheirFormulas) {
+  const int w = 37, h = 19;
+  Picture p = Noise(w, h, 3105);
+  std::vector<uint8_t> alpha((size_t)w * h);
+  for (int i = 0; i < w * h; i++) {
+    const int kEdges[] = {0, 255, 128, 1};
+    const uint8_t a = i % 7 < 4 ? (uint8_t)kEdges[i % 7] : p.px[(size_t)i * 4];
+    p.px[(size_t)i * 4 + 3] = alpha[(size_t)i] = a;
+  }
+  Running r;
+  r.dir = ui::MakeZadiriFolder("efx_alpha");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\n";
+  const std::string in = ui::JoinPath(r.dir, "in.tga");
+  ASSERT_TRUE(WriteAlphaWithNetpbm(p, in));
+  ASSERT_EQ(AlphaByNetpbm(in, w, h), alpha);  // the fixture's alpha as netpbm reads it
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "in.tga", r.dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  ASSERT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "in.tga (", .visible = true}, ui::kStartWait));
+
+  int n = 0;
+  auto saveAndRead = [&]() {
+    const std::string out = ui::JoinPath(r.dir, "saved" + std::to_string(n++) + ".tga");
+    EXPECT_TRUE(MaskFileDialog(r, CMD_FileAlphaSave, "Save Alpha Mask", out));
+    std::vector<uint8_t> got;
+    ui::WaitUntil([&] { return ui::FileExists(out) && !(got = GreyByNetpbm(out, w, h)).empty(); });
+    return got;
+  };
+  // The saved mask is the picture's alpha.
+  EXPECT_EQ(saveAndRead(), alpha);
+
+  // Each mask file combined into the alpha by its formula, then saved and read back.
+  std::vector<uint8_t> m((size_t)w * h);
+  for (int i = 0; i < w * h; i++) {
+    const int kEdges[] = {0, 255, 128, 200};
+    m[(size_t)i] = i % 5 < 4 ? (uint8_t)kEdges[(i / 5) % 4] : (uint8_t)(i * 37);
+  }
+  const std::string maskFile = ui::JoinPath(r.dir, "m.tga");
+  ASSERT_TRUE(WriteMaskWithNetpbm(m, w, h, maskFile, false));
+  for (int command : {CMD_FileAlphaMerge, CMD_FileAlphaSubtract, CMD_FileAlphaIntersect}) {
+    ASSERT_TRUE(MaskFileDialog(r, command, "Load Alpha Mask", maskFile)) << command;
+    for (size_t i = 0; i < alpha.size(); i++) alpha[i] = (uint8_t)Combine(command, m[i], alpha[i]);
+    EXPECT_EQ(saveAndRead(), alpha) << command;
+  }
+
+  // A colour mask file larger than the picture loads its grey over the
+  // overlapping rows and columns only.
+  const int bw = w + 9, bh = h + 4;
+  std::vector<uint8_t> big((size_t)bw * bh);
+  for (size_t i = 0; i < big.size(); i++) big[i] = (uint8_t)(i * 13 + 5);
+  const std::string bigFile = ui::JoinPath(r.dir, "big.tga");
+  ASSERT_TRUE(WriteMaskWithNetpbm(big, bw, bh, bigFile, true));
+  ASSERT_TRUE(MaskFileDialog(r, CMD_FileAlphaLoad, "Load Alpha Mask", bigFile));
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) alpha[(size_t)y * w + x] = big[(size_t)y * bw + x];
+  EXPECT_EQ(saveAndRead(), alpha);
+  Exit(r);
+}
+
 }  // namespace

@@ -1,0 +1,11 @@
+// Alpha masks: the handlers of the mask file and mask edit commands, and the
+// rule by which a mask file's byte m combines with an alpha byte a.
+#pragma once
+#include "core/commands/commandtable.h"
+
+// Load gives m; merge, subtract and intersect their formulas.
+int CombineMaskByte(int command, int m, int a);
+// File > Alpha Save, Load, Merge, Subtract and Intersect.
+int FileAlphaCmd(CommandCall &call);
+// Invert, Wipe (to the image's mask level), Erase and Show.
+int MaskEditCmd(CommandCall &call);

@@ -1,0 +1,23 @@
+// The masks and effects subsystem's menu commands, reached through the
+// command table: each to its handler, the rest still not available.
+#include "effects/effects.h"
+#include "effects/alphamask.h"
+#include "core/commands/commandprocs.h"
+
+int EffectsCommand(CommandCall &call) {
+  switch (call.command) {
+    case CMD_FileAlphaSave:
+    case CMD_FileAlphaLoad:
+    case CMD_FileAlphaMerge:
+    case CMD_FileAlphaSubtract:
+    case CMD_FileAlphaIntersect:
+      return FileAlphaCmd(call);
+    case CMD_MaskInvert:
+    case CMD_MaskWipe:
+    case CMD_MaskErase:
+    case CMD_MaskShow:
+      return MaskEditCmd(call);
+    default:
+      return CmdOwnerStandIn(call);
+  }
+}
