@@ -2,6 +2,7 @@
 // command table: each to its handler, the rest still not available.
 #include "effects/effects.h"
 #include "effects/alphamask.h"
+#include "effects/colorplane.h"
 #include "core/commands/commandprocs.h"
 
 int EffectsCommand(CommandCall &call) {
@@ -17,6 +18,8 @@ int EffectsCommand(CommandCall &call) {
     case CMD_MaskErase:
     case CMD_MaskShow:
       return MaskEditCmd(call);
+    case CMD_ImageColorPlane:
+      return ColorPlaneCmd(call);
     default:
       return CmdOwnerStandIn(call);
   }

@@ -306,12 +306,6 @@ int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord)
   return 1;
 }
 
-uint32_t ImagePlaneLocks(const ImageRecord *) { return 0; }
-bool ImageNoiseAmounts(const ImageRecord *, int32_t amounts[4]) {
-  amounts[0] = amounts[1] = amounts[2] = amounts[3] = 0;
-  return false;
-}
-
 int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, bool previous) {
   return UndoReadRowsBack(window, dest, x0, x1, y, flags, previous ? 1 : 0);
 }

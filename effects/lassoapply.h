@@ -10,9 +10,8 @@ enum : int32_t { COLORMODEL_HLS = 31002 };
 // edge's box average when the lasso has softness): 1, or 0 when the lasso
 // renderer failed.
 int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord);
-// The image's colour-plane locks as pixel lock bits, and its noise amounts
-// (true when any is non-zero). No image has a colour-plane record yet: no
-// locks, no noise.
+// The image's colour-plane locks as pixel lock bits, and its randomize
+// amounts in plane order (true when any is non-zero).
 uint32_t ImagePlaneLocks(const ImageRecord *record);
 bool ImageNoiseAmounts(const ImageRecord *record, int32_t amounts[4]);
 // The linked source laid over row (window links): 0, or the source read's code.

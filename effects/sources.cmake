@@ -4,6 +4,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 list(APPEND ZADIRI_WIN_SOURCES
   effects/alphamask.cpp
   effects/applyrows.cpp
+  effects/colorplane.cpp
   effects/commands.cpp
   effects/effecttable.cpp
   effects/lassoapply.cpp

@@ -349,5 +349,6 @@
 // The image and file information sheet.
 #define IDD_IMAGEINFO 9900
 #define IDD_TGAINFOPAGE 15900
+#define IDD_COLORPLANE 31000
 
 #endif

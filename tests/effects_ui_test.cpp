@@ -289,6 +289,34 @@ TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
   }
 }
 
+TEST(EffectsUi, ColourPlaneWithGreenOffLeavesGreenUntouched) {
+  const Picture start = Noise(45, 27, 3144);
+  Running r = StartOn("efx_plane", start, "ProcessorsInSystem, 2\nWarningFlags, 0\n");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  ASSERT_TRUE(WaitIdle(r));
+  HWND dlg = CommandOpens(r, CMD_ImageColorPlane);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Color Plane Options");
+  HWND green = ui::FindChild(dlg, {.id = 31011});
+  ASSERT_TRUE(green);
+  EXPECT_EQ(ui::Text(green), "&Grn");
+  EXPECT_EQ(SendMessageA(green, BM_GETCHECK, 0, 0), BST_CHECKED);  // every plane on at first
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_colorplane.bmp"));
+  ASSERT_TRUE(ui::PressButton(dlg, 31011));
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(green, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  Picture want = start;
+  for (size_t i = 0; i < want.px.size(); i += 4) want.px[i] = kColour[0], want.px[i + 2] = kColour[2];
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(SaveAs(r, out));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), want));
+  Exit(r);
+}
+
 // ---- Alpha masks
 
 // A picture with alpha as netpbm's pamtotga writes it (32 bits, top row first).
