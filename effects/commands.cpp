@@ -3,6 +3,7 @@
 #include "effects/effects.h"
 #include "effects/alphamask.h"
 #include "effects/colorplane.h"
+#include "effects/links.h"
 #include "core/commands/commandprocs.h"
 
 int EffectsCommand(CommandCall &call) {
@@ -18,6 +19,9 @@ int EffectsCommand(CommandCall &call) {
     case CMD_MaskErase:
     case CMD_MaskShow:
       return MaskEditCmd(call);
+    case CMD_WindowLink:
+    case CMD_WindowUnlink:
+      return WindowLinkCmd(call);
     case CMD_ImageColorPlane:
       return ColorPlaneCmd(call);
     default:

@@ -14,8 +14,6 @@ int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord)
 // amounts in plane order (true when any is non-zero).
 uint32_t ImagePlaneLocks(const ImageRecord *record);
 bool ImageNoiseAmounts(const ImageRecord *record, int32_t amounts[4]);
-// The linked source laid over row (window links): 0, or the source read's code.
-int GetLinkedSourceRow(HWND target, uint8_t *row, int x0, int x1, int y, unsigned flags);
 // Reads rows of the step before the current one when `previous`, else of the current one.
 int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, bool previous);
 // A cancelled apply puts rows rect->top..yEnd back as the open undo step

@@ -8,5 +8,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/commands.cpp
   effects/effecttable.cpp
   effects/lassoapply.cpp
+  effects/links.cpp
   effects/noeffects.cpp
 )

@@ -4,6 +4,8 @@
 // level), single-threaded and in bands that do not divide the rows, and
 // Apply Undo Full giving back the earlier picture.
 #include "effects/effects.h"
+#include "effects/links.h"
+#include "effects/alphamask.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <algorithm>
@@ -145,6 +147,64 @@ TEST_F(Effects, ApplyUndoFullGivesBackTheEarlierPicture) {
     ApplyFull(im, CMD_EditApplyUndo);
     EXPECT_EQ(Pixels(im), before) << levels;
   }
+}
+
+TEST(WindowLinks, KindsFollowTheTable) {
+  // Source pixel: colour 10, 200, 30 and alpha 77; target: 1, 2, 3, 4.
+  const uint8_t src[4] = {10, 200, 30, 77};
+  struct Case {
+    int kind;
+    bool inverted;
+    std::vector<uint8_t> want;
+  } kCases[] = {
+      {15, false, {10, 200, 30, 77}}, {5, false, {10, 200, 30, 4}},  {13, false, {10, 200, 30, 4}},
+      {10, false, {1, 2, 3, 77}},     {14, false, {1, 2, 3, 77}},     {6, false, {1, 2, 3, 200}},
+      {6, true, {1, 2, 3, 10}},       {9, false, {77, 77, 77, 4}},    {9, true, {178, 178, 178, 4}},
+      {12, false, {1, 2, 3, 4}},      {3, false, {1, 2, 3, 4}},
+  };
+  for (const Case &c : kCases) {
+    std::vector<uint8_t> row = {1, 2, 3, 4};
+    OverlayLinkedRow(row.data(), src, 1, 4, c.kind, c.inverted);
+    EXPECT_EQ(row, c.want) << c.kind << " " << c.inverted;
+  }
+}
+
+TEST_F(Effects, TiledLinkWrapsItsOffsets) {
+  Image &src = Add(100, 3, 1), &dst = Add(100, 3, 1);
+  for (int y = 0; y < 3; y++) {
+    std::vector<uint8_t> row(400);
+    for (int x = 0; x < 100; x++) row[(size_t)x * 4] = (uint8_t)x, row[(size_t)x * 4 + 1] = (uint8_t)y;
+    ASSERT_EQ(PutImageRows(src.pane, row.data(), 0, 99, y, 0), 0);
+  }
+  struct Case {
+    int dx, dy;
+    int firstColumn, rowOfY0;
+  } kCases[] = {{10, 0, 10, 0}, {-5, 0, 95, 0}, {0, 1, 0, 1}, {250, -1, 50, 2}};
+  for (const Case &c : kCases) {
+    WindowLinkRecord link = {};
+    link.mode = LINK_DEFAULT, link.resize = LINK_TILE, link.offsetX = c.dx, link.offsetY = c.dy;
+    link.source = src.pane, link.target = dst.pane;
+    ASSERT_EQ(SetWindowLink(&link, 1), 0);
+    ASSERT_TRUE(dst.r->Link);
+    std::vector<uint8_t> row(400, 9);
+    ASSERT_EQ(GetLinkedSourceRow(dst.pane, row.data(), 0, 99, 0, 0), 0);
+    for (int x = 0; x < 100; x++) {
+      EXPECT_EQ(row[(size_t)x * 4], (c.firstColumn + x) % 100) << c.dx << " " << x;
+      EXPECT_EQ(row[(size_t)x * 4 + 1], c.rowOfY0);
+    }
+    SetWindowLink(dst.r->Link, 0);
+    EXPECT_EQ(dst.r->Link, nullptr);
+  }
+}
+
+TEST(AlphaMasks, CombineRulesOfTheMaskFile) {
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaMerge, 128, 128), 192);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaSubtract, 128, 200), 100);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaIntersect, 128, 200), 100);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaLoad, 17, 200), 17);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaMerge, 0, 99), 99);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaSubtract, 255, 99), 0);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaIntersect, 0, 99), 0);
 }
 
 }  // namespace

@@ -317,6 +317,57 @@ TEST(EffectsUi, ColourPlaneWithGreenOffLeavesGreenUntouched) {
   Exit(r);
 }
 
+TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
+  const Picture source = Noise(39, 21, 3106), target = Noise(39, 21, 61);
+  Running r;
+  r.dir = ui::MakeZadiriFolder("efx_link");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
+                                                  << kColourSetting;
+  ASSERT_TRUE(WriteWithNetpbm(source, ui::JoinPath(r.dir, "source.tga")));
+  ASSERT_TRUE(WriteWithNetpbm(target, ui::JoinPath(r.dir, "target.tga")));
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "source.tga target.tga", r.dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  ASSERT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "source.tga (", .visible = true}, ui::kStartWait));
+  r.child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "target.tga (", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(r.child);
+  r.pane = ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, target); }));
+  ASSERT_TRUE(WaitIdle(r));
+
+  // Window > Link: the other picture offered as the source, Image->Image.
+  HWND dlg = CommandOpens(r, CMD_WindowLink);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Link Options");
+  EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = 31307})), "target.tga");
+  EXPECT_EQ(ui::ListItems(ui::FindChild(dlg, {.id = 31312})), std::vector<std::string>{"source.tga"});
+  ASSERT_TRUE(ui::PressButton(dlg, 31302));
+  HWND imageToImage = ui::FindChild(dlg, {.id = 31302});
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(imageToImage, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_link.bmp"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r.child).find("<source.tga>") != std::string::npos; }))
+      << ui::Text(r.child);
+
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, source); }));
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(SaveAs(r, out));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), source));
+
+  // Unlinked, the colour applies again.
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowUnlink));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r.child).find("<source.tga>") == std::string::npos; }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, Applied(source, CMD_CalculateNormal)); }));
+  Exit(r);
+}
+
 // ---- Alpha masks
 
 // A picture with alpha as netpbm's pamtotga writes it (32 bits, top row first).
