@@ -132,6 +132,9 @@ int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const 
   const int pb = s.pb, width = s.width;
   const size_t rowBytes = (size_t)width * (size_t)pb;
   const bool hls = r->ColorModel == COLORMODEL_HLS && pb == 4;
+  // HLS planes kept from change come back from the image when the colour
+  // row is turned back into RGB (bit 0 hue, 1 lightness, 2 saturation).
+  const uint32_t hlsKeep = ImagePlaneLocks(r) & 7;
   uint32_t lock = PlaneLocks(s);
   if (s.maskMode == MASK_USE) lock |= 1u << (pb - 1);
   if (s.maskMode == MASK_BUILD)
@@ -172,7 +175,7 @@ int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const 
       TransferRowAlpha(work.data(), coverage.data(), width, 1, pb);
     if (s.maskMode != MASK_BUILD) {
       if (noisy) NoiseRow(work.data(), work.data(), width, noise, (uint32_t)rand(), pb);
-      if (hls) CombineRowsHLS(work.data(), in.data(), width, ~lock & 7);
+      if (hls) CombineRowsHLS(work.data(), in.data(), width, hlsKeep);
       CalculateRow(work.data(), in.data(), width, pb, s.calc);
     }
     uint8_t *src = work.data(), *dst = in.data();

@@ -335,6 +335,13 @@ TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
   r.child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "target.tga (", .visible = true}, ui::kStartWait);
   ASSERT_TRUE(r.child);
   r.pane = ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"});
+  // The two loads run at once, so either window may end up in front: Window >
+  // Next Window until the target is the active one, as a user would.
+  for (int tries = 0; tries < 10 && (HWND)SendMessageA(mdi, WM_MDIGETACTIVE, 0, 0) != r.child; tries++) {
+    ui::PostCommand(r.frame, CMD_WindowNext);
+    ui::WaitUntil([&] { return (HWND)SendMessageA(mdi, WM_MDIGETACTIVE, 0, 0) == r.child; }, ui::kShortWait);
+  }
+  ASSERT_EQ((HWND)SendMessageA(mdi, WM_MDIGETACTIVE, 0, 0), r.child);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, target); }));
   ASSERT_TRUE(WaitIdle(r));
 
@@ -531,6 +538,23 @@ TEST(EffectsUi, AlphaMaskFilesSaveAsNetpbmReadsAndCombineByTheirFormulas) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) alpha[(size_t)y * w + x] = big[(size_t)y * bw + x];
   EXPECT_EQ(saveAndRead(), alpha);
+
+  // Invert gives 255 minus each alpha, twice the alpha again; Erase clears
+  // it and Wipe sets it to the mask level (255, as an image starts).
+  auto edit = [&](int command) {
+    EXPECT_TRUE(WaitIdle(r));
+    EXPECT_TRUE(ui::PostCommand(r.frame, command));
+  };
+  edit(CMD_MaskInvert);
+  std::vector<uint8_t> inverted = alpha;
+  for (uint8_t &a : inverted) a = (uint8_t)(255 - a);
+  EXPECT_EQ(saveAndRead(), inverted);
+  edit(CMD_MaskInvert);
+  EXPECT_EQ(saveAndRead(), alpha);
+  edit(CMD_MaskErase);
+  EXPECT_EQ(saveAndRead(), std::vector<uint8_t>(alpha.size(), 0));
+  edit(CMD_MaskWipe);
+  EXPECT_EQ(saveAndRead(), std::vector<uint8_t>(alpha.size(), 255));
   Exit(r);
 }
 
