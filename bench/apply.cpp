@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -88,11 +89,15 @@ int main() {
   r->Width = kW, r->Height = kH, r->PixelBytes = 4, r->Pane = pane;
   r->AspectX = r->AspectY = 100;
   if (CreateImageMemory(r, 1) != 0) Fail("no image memory");
+  memset(r->Store.RowFlags, RF_BLANK, (size_t)kH);
   SetWindowLongPtrA(pane, GWLP_RECORD, (LONG_PTR)r);
   std::vector<uint8_t> row((size_t)kW * 4);
   for (int y = 0; y < kH; y++) {
     for (int x = 0; x < kW * 4; x++) row[(size_t)x] = (uint8_t)(x * 7 + y * 3);
-    if (PutImageRows(pane, row.data(), 0, kW - 1, y, PR_NOSCREEN)) Fail("cannot fill the image");
+    if (const int rc = PutImageRows(pane, row.data(), 0, kW - 1, y, PR_NOSCREEN)) {
+      fprintf(stderr, "apply: row %d: %d\n", y, rc);
+      Fail("cannot fill the image");
+    }
   }
   SYSTEM_INFO si;
   GetSystemInfo(&si);

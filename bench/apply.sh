@@ -18,6 +18,19 @@ RUNS=${RUNS:-3}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zadiri-apply-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 cores=$(nproc)
+# Debian's ImageMagick policy caps memory and disk far below a 10000 x 10000
+# picture: a policy of the bench's own lifts the caps for this run.
+cat > "$tmp/policy.xml" <<'POLICY'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+POLICY
+export MAGICK_CONFIGURE_PATH=$tmp
 
 # Best wall time in seconds of $RUNS runs, and the peak resident memory of the last in MB.
 best() {
@@ -40,7 +53,8 @@ oursN=$(sed -n 's/.* bands \([0-9]*\) ms.*/\1/p' "$tmp/ours")
 # The same picture and colour for the other tools, read from their own fast formats.
 convert -size ${W}x${H} gradient:red-blue -depth 8 "$tmp/base.mpc"
 vips black "$tmp/black.v" $W $H --bands 3
-vips linear "$tmp/black.v" "$tmp/base.v" "1 1 1" "224 160 48" --uchar
+vips linear "$tmp/black.v" "$tmp/lin.v" "1 1 1" "224 160 48" --uchar
+vips copy "$tmp/lin.v" "$tmp/base.v" --interpretation srgb
 vips bandjoin_const "$tmp/base.v" "$tmp/over.v" 128
 read -r im1 im1m < <(best convert -limit thread 1 "$tmp/base.mpc" \( -size ${W}x${H} xc:'rgba(224,160,48,0.5)' \) \
   -compose Multiply -composite "$tmp/out1.mpc")

@@ -32,6 +32,24 @@ struct ApplySetup {
   unsigned readFlags, writeFlags;
 };
 
+// Polls for Esc and steps the progress meter every few rows: each poll is a
+// round trip to the window system, which all band threads share.
+struct RowPacer {
+  enum { kRows = 8 };
+  HWND window;
+  int done = 0;
+  explicit RowPacer(HWND w) : window(w) {}
+  ~RowPacer() {
+    if (done % kRows) StatusProgress(window, -(done % kRows));
+  }
+  bool Cancelled() const { return done % kRows == 0 && EscapePressed(nullptr); }
+  void Row() {
+    if (++done % kRows == 0) StatusProgress(window, -kRows);
+  }
+  RowPacer(const RowPacer &) = delete;
+  RowPacer &operator=(const RowPacer &) = delete;
+};
+
 static void Settle(ApplySetup &s, HWND window, ImageRecord *r, const PixelRect *rect, uint32_t flags) {
   s.window = window;
   s.r = r;
@@ -158,8 +176,9 @@ int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const 
 
   LoopBracket bracket(s, "Applying Color,", rect->bottom - rect->top + 1, true);
   int rc = ZE_OK;
+  RowPacer pace(window);
   for (int y = rect->top; y <= rect->bottom && rc == ZE_OK; y++) {
-    if (EscapePressed(nullptr)) {
+    if (pace.Cancelled()) {
       rc = ZE_CANCELLED;
       break;
     }
@@ -189,7 +208,7 @@ int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const 
     else
       BlendRowByAlpha(src, dst, width, lock, table, pb);
     if ((rc = PutImageRows(window, dst, rect->left, rect->right, y, s.writeFlags)) != ZE_OK) break;
-    StatusProgress(window, -1);
+    pace.Row();
   }
   if (rc == ZE_CANCELLED && !s.band) RollBackRows(window, rect, rect->bottom);
   return rc;
