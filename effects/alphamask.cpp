@@ -21,6 +21,9 @@
 #include "formats/imagefile.h"
 #include "formats/registry.h"
 #include "panels/panels.h"
+#include "platform/zaraz/zaraz.h"
+#include "core/app/frame.h"
+#include "core/commands/command.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -259,6 +262,7 @@ void MaskTaskDone(TaskRecord *t) {
     ImageRecord *r = WindowRecord(t->Window);
     if (r && r->Pane && !InDrawMode(r)) ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
   }
+  if (t->CommandId != CMD_FileAlphaSave && IsWindow(t->Window)) SyncAlphaMaskDialog(WindowRecord(t->Window));
   MemFree(t->Data);
   MemFree(t);
 }
@@ -335,6 +339,147 @@ int MaskEditCmd(CommandCall &c) {
     return 0;
   }
   StartMaskTask(c.pane, MaskEditWorker, c.command, nullptr, c.record->MaskLevel);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+// ---- Alpha Mask Options
+
+namespace {
+
+enum {
+  ID_OFF = 30901, ID_BUILD = 30902, ID_USE = 30903, ID_INSIDE = 30904, ID_OUTSIDE = 30905,
+  ID_INVERT = 30906, ID_WIPE = 30907, ID_ERASE = 30908, ID_LEVEL = 30909, ID_LEVELTEXT = 30910,
+  ID_SHOW = 30911, ID_HELP = 6820,
+};
+
+struct MaskDialog {
+  HWND pane;
+  int32_t state, place, level;
+  int32_t startState;  // what Cancel puts back after Show
+  bool shown;
+};
+HWND s_maskDialog;  // the open dialog (user-interface thread), for SyncAlphaMaskDialog
+
+int StateOfButton(int id) { return id == ID_BUILD ? MASK_BUILD : id == ID_USE ? MASK_USE : MASK_OFF; }
+int ButtonOfState(int state) { return state == MASK_BUILD ? ID_BUILD : state == MASK_USE ? ID_USE : ID_OFF; }
+
+void ShowMaskState(HWND dlg, const MaskDialog &d) {
+  CheckRadioButton(dlg, ID_OFF, ID_USE, ButtonOfState(d.state));
+  CheckRadioButton(dlg, ID_INSIDE, ID_OUTSIDE, d.place == MASK_OUTSIDE ? ID_OUTSIDE : ID_INSIDE);
+  const bool build = d.state == MASK_BUILD;
+  SetDlgItemTextA(dlg, ID_INSIDE, build ? "&Add" : "&Inside");
+  SetDlgItemTextA(dlg, ID_OUTSIDE, build ? "&Remove" : "&Outside");
+  EnableWindow(GetDlgItem(dlg, ID_INSIDE), d.state != MASK_OFF);
+  EnableWindow(GetDlgItem(dlg, ID_OUTSIDE), d.state != MASK_OFF);
+  EnableWindow(GetDlgItem(dlg, ID_SHOW), !build && !d.shown);
+}
+
+void SetLevel(HWND dlg, int level, bool slider, bool text) {
+  int32_t v = level;
+  if (slider) SendDlgItemMessageA(dlg, ID_LEVEL, NCM_SETVALUE, 4, (LPARAM)&v);
+  if (text) SetDlgItemInt(dlg, ID_LEVELTEXT, (UINT)level, FALSE);
+}
+
+INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  MaskDialog *d = (MaskDialog *)GetWindowLongPtrA(dlg, DWLP_USER);
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dlg, DWLP_USER, lParam);
+      d = (MaskDialog *)lParam;
+      int32_t range[2] = {0, 255};
+      SendDlgItemMessageA(dlg, ID_LEVEL, NCM_WHOLE, 4, (LPARAM)range);
+      SetLevel(dlg, d->level, true, true);
+      ShowMaskState(dlg, *d);
+      s_maskDialog = dlg;
+      return TRUE;
+    }
+    case WM_DESTROY:
+      s_maskDialog = nullptr;
+      return FALSE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id >= ID_OFF && id <= ID_USE) {
+        d->state = StateOfButton(id);
+        ShowMaskState(dlg, *d);
+        return TRUE;
+      }
+      if (id == ID_INSIDE || id == ID_OUTSIDE) {
+        d->place = id;
+        return TRUE;
+      }
+      if (id == ID_LEVEL && HIWORD(wParam) == NCN_CHANGED) {
+        const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_LEVEL, NCM_GETVALUE, 4, 0);
+        d->level = v ? *v : d->level;
+        SetLevel(dlg, d->level, false, true);
+        return TRUE;
+      }
+      if (id == ID_LEVELTEXT && HIWORD(wParam) == EN_CHANGE) {
+        BOOL ok = FALSE;
+        const UINT v = GetDlgItemInt(dlg, ID_LEVELTEXT, &ok, FALSE);
+        if (ok) d->level = (int32_t)std::min<UINT>(v, 255), SetLevel(dlg, d->level, true, false);
+        return TRUE;
+      }
+      if (id == ID_INVERT || id == ID_WIPE || id == ID_ERASE || id == ID_SHOW) {
+        ImageRecord *r = WindowRecord(d->pane);
+        if (!r || ImageHeldByTask(r)) return TRUE;
+        if (id == ID_SHOW) {
+          d->shown = true;
+          d->state = MASK_BUILD;
+          r->MaskMode = MASK_BUILD;
+          ShowMaskState(dlg, *d);
+        }
+        r->MaskLevel = d->level;  // wipe writes the slider's level
+        for (int b : {(int)ID_INVERT, (int)ID_WIPE, (int)ID_ERASE}) EnableWindow(GetDlgItem(dlg, b), FALSE);
+        DoCommand(d->pane, WM_COMMAND, (WPARAM)id, 0);
+        if (id == ID_SHOW) SyncAlphaMaskDialog(r);
+        return TRUE;
+      }
+      if (id == IDOK) {
+        EndDialog(dlg, 1);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        ImageRecord *r = WindowRecord(d->pane);
+        if (d->shown && r && !ImageHeldByTask(r)) r->MaskMode = d->startState;
+        EndDialog(dlg, 2);
+        return TRUE;
+      }
+      if (id == ID_HELP) {
+        ShowHelpContext(IDD_ALPHAMASK);
+        return TRUE;
+      }
+      break;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void SyncAlphaMaskDialog(ImageRecord *) {
+  HWND dlg = s_maskDialog;
+  if (!dlg) return;
+  MaskDialog *d = (MaskDialog *)GetWindowLongPtrA(dlg, DWLP_USER);
+  for (int b : {(int)ID_INVERT, (int)ID_WIPE, (int)ID_ERASE}) EnableWindow(GetDlgItem(dlg, b), TRUE);
+  if (d) ShowMaskState(dlg, *d);
+}
+
+int AlphaMaskDialogCmd(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  ImageRecord *r = c.record;
+  MaskDialog d = {c.pane, r->MaskMode ? r->MaskMode : MASK_OFF, r->MaskPlace ? r->MaskPlace : MASK_INSIDE,
+                  r->MaskLevel, r->MaskMode ? r->MaskMode : MASK_OFF, false};
+  if (!QueueSkipsDialog()) {
+    Locked<CritSec> lock(g_dialogLock);
+    if (RunDialogParam(g_instance, IDD_ALPHAMASK, c.pane, AlphaMaskProc, (LPARAM)&d) != 1) return 0;
+  }
+  ClearShowDialog();
+  if (d.state != r->MaskMode) DoCommand(c.window, WM_COMMAND, (WPARAM)d.state, 0);
+  r->MaskMode = d.state;
+  r->MaskPlace = d.place;
+  r->MaskLevel = d.level;
+  NotifyImageChanged(c.window);
   RecordCommand(c, c.command);
   return 0;
 }

@@ -9,3 +9,7 @@ int CombineMaskByte(int command, int m, int a);
 int FileAlphaCmd(CommandCall &call);
 // Invert, Wipe (to the image's mask level), Erase and Show.
 int MaskEditCmd(CommandCall &call);
+// Image > Alpha Mask: the Alpha Mask Options dialog over the image's mask mode.
+int AlphaMaskDialogCmd(CommandCall &call);
+// Brings an open Alpha Mask Options dialog up to date after a mask task.
+void SyncAlphaMaskDialog(ImageRecord *record);

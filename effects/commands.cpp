@@ -22,6 +22,8 @@ int EffectsCommand(CommandCall &call) {
     case CMD_WindowLink:
     case CMD_WindowUnlink:
       return WindowLinkCmd(call);
+    case CMD_ImageAlphaMask:
+      return AlphaMaskDialogCmd(call);
     case CMD_ImageColorPlane:
       return ColorPlaneCmd(call);
     default:

@@ -558,4 +558,60 @@ TEST(EffectsUi, AlphaMaskFilesSaveAsNetpbmReadsAndCombineByTheirFormulas) {
   Exit(r);
 }
 
+TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
+  const int w = 33, h = 17;
+  Picture p = Noise(w, h, 30900);
+  for (size_t i = 0; i < p.px.size(); i += 4) {
+    const uint8_t kEdges[] = {0, 255, 128};
+    if ((i / 4) % 4 < 3) p.px[i + 3] = kEdges[(i / 4) % 4];
+  }
+  Running r;
+  r.dir = ui::MakeZadiriFolder("efx_maskdlg");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
+                                                  << kColourSetting;
+  const std::string in = ui::JoinPath(r.dir, "in.tga");
+  ASSERT_TRUE(WriteAlphaWithNetpbm(p, in));
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "in.tga", r.dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  r.child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "in.tga (", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(r.child);
+  ASSERT_TRUE(WaitIdle(r));
+
+  HWND dlg = CommandOpens(r, CMD_ImageAlphaMask);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Alpha Mask Options");
+  HWND outside = ui::FindChild(dlg, {.id = 30905});
+  EXPECT_FALSE(ui::IsEnabled(outside));  // no placement while the mask is off
+  ASSERT_TRUE(ui::PressButton(dlg, 30903));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(outside); }));
+  ASSERT_TRUE(ui::PressButton(dlg, 30905));
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(outside, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_alphamask.bmp"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  // Outside the mask: the colour by 255 minus each alpha; the mask unchanged.
+  Picture want = p;
+  for (size_t i = 0; i < want.px.size(); i += 4) {
+    const int k = 255 - p.px[i + 3];
+    for (int b = 0; b < 3; b++)
+      want.px[i + b] = (uint8_t)(k == 0 ? p.px[i + b] : k == 255 ? kColour[b]
+                                                                 : (p.px[i + b] * (255 - k) + kColour[b] * k + 255) >> 8);
+  }
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(SaveAs(r, out));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), want));
+  std::vector<uint8_t> alpha((size_t)w * h);
+  for (int i = 0; i < w * h; i++) alpha[(size_t)i] = p.px[(size_t)i * 4 + 3];
+  EXPECT_EQ(AlphaByNetpbm(out, w, h), alpha);
+  Exit(r);
+}
+
 }  // namespace
