@@ -32,6 +32,15 @@ struct ApplySetup {
   unsigned readFlags, writeFlags;
 };
 
+bool EscapeWaiting() {
+  MSG m;
+  bool escape = false;
+  do {
+    escape = EscapePressed(nullptr) != 0 || escape;  // also where a paused task waits
+  } while (!escape && PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  return escape;
+}
+
 // Polls for Esc and steps the progress meter every few rows: each poll is a
 // round trip to the window system, which all band threads share.
 struct RowPacer {
@@ -42,7 +51,7 @@ struct RowPacer {
   ~RowPacer() {
     if (done % kRows) StatusProgress(window, -(done % kRows));
   }
-  bool Cancelled() const { return done % kRows == 0 && EscapePressed(nullptr); }
+  bool Cancelled() const { return done % kRows == 0 && EscapeWaiting(); }
   void Row() {
     if (++done % kRows == 0) StatusProgress(window, -kRows);
   }
@@ -239,7 +248,7 @@ int ApplyUndoInLasso(HWND window, const PixelRect *rect, uint32_t flags, const P
   LoopBracket bracket(s, "Applying Undo,", rect->bottom - rect->top + 1, newStep);
   int rc = ZE_OK;
   for (int y = rect->top; y <= rect->bottom && rc == ZE_OK; y++) {
-    if (EscapePressed(nullptr)) {
+    if (EscapeWaiting()) {
       rc = ZE_CANCELLED;
       break;
     }

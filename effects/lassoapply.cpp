@@ -223,9 +223,24 @@ int BandMasterWorker(TaskRecord *t) {
   mine.coverage = whole;
   mine.flags = job->flags | ApplyWorkerBand;
   rc = ApplyJobRows(mine);
-  const bool escaped = rc == ZE_CANCELLED;
-  if (rc != ZE_OK)
+  bool escaped = rc == ZE_CANCELLED;
+  auto stopBands = [&] {
     for (const Band &b : bands) PostThreadMessageA(b.id, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001u);
+  };
+  if (rc != ZE_OK) stopBands();
+  // Esc pressed after the master's own band still stops the others: the
+  // master goes on polling while it waits for them.
+  std::vector<HANDLE> running;
+  for (const Band &b : bands) running.push_back(b.thread);
+  while (!running.empty()) {
+    const DWORD w = WaitForMultipleObjects((DWORD)running.size(), running.data(), TRUE, 20);
+    if (w != WAIT_TIMEOUT) break;
+    if (!escaped && EscapeWaiting()) {
+      escaped = true;
+      if (rc == ZE_OK) rc = ZE_CANCELLED;
+      stopBands();
+    }
+  }
   for (const Band &b : bands) {
     WaitForSingleObject(b.thread, INFINITE);
     DWORD code = 0;

@@ -20,3 +20,6 @@ int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsi
 // holds them, so that Esc leaves the image as it was (without undo the rows
 // stay as written). 0 or an error code.
 int RollBackRows(HWND window, const PixelRect *rect, int yEnd);
+// Takes every key message waiting for the calling thread (keys for a busy
+// image window come to its task); true when one was the release of Esc.
+bool EscapeWaiting();

@@ -262,7 +262,7 @@ TEST(EffectsUi, EveryBandCountWritesTheSingleThreadBytes) {
 }
 
 TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
-  const Picture start = Noise(2400, 1500, 7);
+  const Picture start = Noise(4000, 2500, 7);
   for (int processors : {1, 3}) {
     char folder[32], ini[64];
     snprintf(folder, sizeof folder, "efx_esc%d", processors);
@@ -277,14 +277,17 @@ TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
     // Esc pressed again and again on the window while the apply runs: keys
     // for a busy window go to its task.
-    for (int i = 0; i < 150; i++) {
+    for (int i = 0; i < 300; i++) {
       ui::PostKey(r.child, VK_ESCAPE);
-      ui::Pause(10);
+      ui::Pause(5);
     }
     const std::string out = ui::JoinPath(r.dir, "out.tga");
     ASSERT_TRUE(SaveAs(r, out));
     const Picture back = ReadWithNetpbm(out);
-    EXPECT_TRUE(tgafiles::SameColours(back, start)) << processors;
+    int changed = 0;
+    for (int y = 0; y < back.h && back.w == start.w; y++)
+      changed += memcmp(back.row(y), start.row(y), (size_t)start.w * 4) != 0;
+    EXPECT_TRUE(tgafiles::SameColours(back, start)) << processors << " processors: " << changed << " rows changed";
     Exit(r);
   }
 }
