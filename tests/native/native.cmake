@@ -52,3 +52,7 @@ fuzz_target(pcdcurves_fuzz ${CMAKE_CURRENT_LIST_DIR}/pcdcurves_fuzz.cpp tests/co
 # Metafile import: the placeable header and the sizes and strips of a rendering.
 native_test(metaplan_test ${CMAKE_CURRENT_LIST_DIR}/metaplan_test.cpp)
 fuzz_target(metaplan_fuzz ${CMAKE_CURRENT_LIST_DIR}/metaplan_fuzz.cpp tests/corpus/metaplan)
+# The row combiners and compose kernels, beside ImageMagick's composite.
+native_test(rowkernels_test ${CMAKE_CURRENT_LIST_DIR}/rowkernels_test.cpp)
+# The banding rule, band rows and the lasso's soft edge.
+native_test(bands_test ${CMAKE_CURRENT_LIST_DIR}/bands_test.cpp)
