@@ -60,6 +60,7 @@ struct OptionBlock {
   // 3. Tool and new-image settings.
   ColorSwatch primary, secondary, canvas;
   int32_t newImageWidth, newImageHeight, newImageDpi, newImagePreset;
+  int32_t cmykBlackThreshold;  // RGB to CMYK generates black only above this common ink
   // 4. Filter parameter blocks and the pointer to the chosen one.
   FilterParams filters[FILTER_BLOCKS];
   FilterParams *currentFilter;

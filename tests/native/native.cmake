@@ -23,3 +23,7 @@ endforeach()
 # The resampling engine against its plain reference and ImageMagick.
 native_test(resample_test ${CMAKE_CURRENT_LIST_DIR}/resample_test.cpp)
 target_compile_definitions(resample_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
+
+# The CMYK tables and the monitor calibration, and their files.
+native_test(colortables_test ${CMAKE_CURRENT_LIST_DIR}/colortables_test.cpp)
+fuzz_target(colorfiles_fuzz ${CMAKE_CURRENT_LIST_DIR}/colorfiles_fuzz.cpp tests/corpus/colorfiles)
