@@ -27,3 +27,6 @@ target_compile_definitions(resample_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINA
 # The CMYK tables and the monitor calibration, and their files.
 native_test(colortables_test ${CMAKE_CURRENT_LIST_DIR}/colortables_test.cpp)
 fuzz_target(colorfiles_fuzz ${CMAKE_CURRENT_LIST_DIR}/colorfiles_fuzz.cpp tests/corpus/colorfiles)
+
+# Colour swatches.
+native_test(swatch_test ${CMAKE_CURRENT_LIST_DIR}/swatch_test.cpp)
