@@ -7,12 +7,8 @@
 #include "core/commands/notavailable.h"
 #include "resources/resource.h"
 
-ColorSwatch g_defaultPalette[256];
-ColorSwatch *g_currentPalette[2] = {g_defaultPalette, g_defaultPalette};
-
 void ShowSplash(HWND, int) {}
 void SetSplashText(const char *, ...) {}
-void ExpandRGBPalette(ColorSwatch *) {}
 void InstallTipHook(int) {}
 void RefreshColorBar() {}
 void ShowHideToolbar(HMENU) {}

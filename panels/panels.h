@@ -8,9 +8,12 @@
 extern ColorSwatch g_defaultPalette[256];
 extern ColorSwatch *g_currentPalette[2];  // the palette tools and dialogs show
 
+struct ImageRecord;
+// The swatch's HLS bytes for the colour model of the image (none: RGB).
+void UpdateSwatchHLS(ColorSwatch *swatch, const ImageRecord *record);
+
 void ShowSplash(HWND frame, int mode);
 void SetSplashText(const char *format, ...);
-void ExpandRGBPalette(ColorSwatch *palette);
 void InstallTipHook(int install);
 void RefreshColorBar();
 void ShowHideToolbar(HMENU mainMenu);

@@ -20,6 +20,7 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include "geometry/geometry.h"
 #include <algorithm>
 #include <commdlg.h>
 #include <cstring>
@@ -172,7 +173,7 @@ int LoadImageTask(TaskRecord *t) {
   if (g_RulerState) r->ImageState |= IS_RULERS;
   if (g_GridState) r->ImageState |= IS_GRIDSNAP;
   r->PixelBytes = (r->ImageFlags & IF_CMYK) ? 5 : 4;
-  r->RowCallback = nullptr;
+  r->RowCallback = (r->ImageFlags & IF_CMYK) ? CMYKRowCallback : nullptr;
 
   InitViewGeometry(r, 1);
   if (CreateImageMemory(r, 1) != ZE_OK) return refuse();

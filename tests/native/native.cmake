@@ -56,3 +56,9 @@ fuzz_target(metaplan_fuzz ${CMAKE_CURRENT_LIST_DIR}/metaplan_fuzz.cpp tests/corp
 native_test(rowkernels_test ${CMAKE_CURRENT_LIST_DIR}/rowkernels_test.cpp)
 # The banding rule, band rows and the lasso's soft edge.
 native_test(bands_test ${CMAKE_CURRENT_LIST_DIR}/bands_test.cpp)
+# The CMYK tables and the monitor calibration, and their files.
+native_test(colortables_test ${CMAKE_CURRENT_LIST_DIR}/colortables_test.cpp)
+fuzz_target(colorfiles_fuzz ${CMAKE_CURRENT_LIST_DIR}/colorfiles_fuzz.cpp tests/corpus/colorfiles)
+
+# Colour swatches.
+native_test(swatch_test ${CMAKE_CURRENT_LIST_DIR}/swatch_test.cpp)
