@@ -302,7 +302,7 @@ bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
   const OptionBlock &o = ThreadOptions();
   if (QueueSkipsDialog() && o.fileName[0]) {
     CopyText(job->path, sizeof job->path, o.fileName);
-  } else if (!AskFileName(c.pane, save, save ? "Save Alpha Mask" : "Load Alpha Mask", "", job->path, &index)) {
+  } else if (!AskFileName(c.pane, save, save ? "Save Alpha Mask" : "Load Alpha Mask", nullptr, job->path, &index)) {
     return false;
   }
   const int id = CheckFileFormat(job->path, index, FF_ALPHAMASK);

@@ -113,7 +113,7 @@ HPALETTE CreateMetafilePalette(HENHMETAFILE e) {
 }
 
 HENHMETAFILE GetMetafileSize(const char *path, MetafileOptions *o) {
-  SIZE placeable;
+  SIZE placeable = {};  // stays empty unless the file has a placeable header
   HENHMETAFILE e = LoadMetafile(path, g_frame, &placeable);
   if (!e) return nullptr;
   ENHMETAHEADER h;

@@ -4,6 +4,7 @@
 // the file Save As writes (read back by netpbm's tgatoppm): the calculate
 // modes' formulas, undo and redo, the same bytes from every band count, and
 // Esc leaving the picture as it was.
+#include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
@@ -169,16 +170,7 @@ bool SaveAs(const Running &r, const std::string &name) {
     ui::PostCommand(r.frame, CMD_FileSaveAs);
     dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait);
   }
-  if (!dlg) return false;
-  HWND edit = nullptr;
-  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
-    if (ui::IsShown(w)) {
-      edit = w;
-      break;
-    }
-  if (!edit) return false;
-  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) &&
+  return dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
          ui::WaitUntil([&] { return ui::FileExists(name) && ReadWithNetpbm(name).w > 0; });
 }
 
