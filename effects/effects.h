@@ -10,27 +10,46 @@
 
 // ---- Window links
 
+// A target image window fed by a source: whenever rows of the target are
+// read for an apply, the source's matching row is laid over them. Owned by
+// the target's ImageRecord (Link); read and changed only under the
+// image-memory lock.
+enum : int32_t {
+  LINK_DEFAULT = 31301, LINK_IMAGETOIMAGE = 31302, LINK_IMAGETOALPHA = 31303, LINK_ALPHATOALPHA = 31304,
+  LINK_ALPHATOIMAGE = 31305, LINK_ZOOM = 31308, LINK_TILE = 31309,
+};
+struct WindowLinkRecord {
+  int32_t mode;          // LINK_DEFAULT .. LINK_ALPHATOIMAGE
+  int32_t sizeDiffers;   // 1 when the source's width or height differs from the target's
+  int32_t resize;        // LINK_ZOOM or LINK_TILE
+  int32_t offsetX, offsetY;
+  HWND source, target;   // image panes
+  uint32_t *columnMap;   // zoom: the source column of each target column
+  uint32_t *rowMap;      // zoom: the source row of each target row
+  int32_t sourceWidth, sourceHeight;
+  int32_t kind;          // 15 Default, 5 Image->Image, 6 Image->Alpha, 10 Alpha->Alpha, 9 Alpha->Image
+  uint8_t *sourceRow;    // a whole source row, for zoom and tile
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(WindowLinkRecord) == 52, "thirteen 32-bit fields");
+#endif
+
 // Window links: on 1 makes or updates the link the record describes; on 0
 // removes it (frees the record and retitles the target window).
 int SetWindowLink(WindowLinkRecord *link, int on);
 // The pane of the link's source image, or null.
 HWND WindowLinkSource(const WindowLinkRecord *link);
+// Lays the linked source's pixels for target pixels x0..x1 of row y over row
+// by the link's kind (flags with LinkedOverlay keep the row's colour); 0 and
+// the row untouched without a link, else 0 or the source read's code. Any
+// thread: the link is read under the image-memory lock.
+int GetLinkedSourceRow(HWND target, uint8_t *row, int x0, int x1, int y, unsigned flags);
 
 // ---- Options dialogs
 
 // The options dialog of an effect or filter command over an image pane: 1 on
 // OK, anything else leaves the current effect as it was.
 int EffectOptionsDialog(HWND pane, int command);
-
-// ---- Applying
-
-// Starts applying a command (a colour or ramp apply mode, an effect, an edit
-// such as cut or copy, an apply-undo) inside the lasso as a background task,
-// or over the rectangle given (inclusive edges; DoCommand passes the whole
-// image); both return at once: 0 when started, else a result code after
-// their own message.
-int StartLassoApply(HWND window, int command, int flags);
-int StartLassoApplyRect(HWND window, const PixelRect *rect, int reserved, int command, int reserved2);
 
 // ---- The effect engine's interface
 //
@@ -125,6 +144,43 @@ struct EffectProcs {
   EffectRowProc row;
   EffectFreeProc free;
 };
+
+// ---- The engine and the lasso apply
+
+// Runs the effect `command` over rect (inclusive, image pixels) of the image
+// in window, row by row, through the coverage of flags (ApplyFlags) and the
+// image's mask mode, calculate mode, noise and plane locks; coverage is the
+// rectangle the coverage spans (null: rect). 0, ZE_CANCELLED (-1) when the
+// abort test stopped it, ZE_NOMEM, or a reader's, writer's or init's code.
+// A command without procedures leaves the image alone and answers 0.
+// Buffer mode (CoverageBuffer) takes its rows and parameters from `buffer`
+// and never writes the image record's fields.
+struct ApplyBuffer {
+  RowReadProc read, readUndo, readLinked;
+  RowWriteProc write;
+  AbortTestProc abort;
+  void *params;
+  uint32_t flags;  // 64 progress meter, 128 caption
+};
+int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command, const PixelRect *coverage,
+                const ApplyBuffer *buffer = nullptr);
+// The current colour (the primary colour) over rect; results as ApplyEffect.
+int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverage);
+// The image before its last step, over rect; results as ApplyEffect.
+int ApplyUndoInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverage);
+// Starts the lasso apply task of command (ApplyColor, ApplyRamps, ApplyEfx,
+// EditApplyUndo or an effect) inside the lasso, or over rect: 0 when started,
+// ZE_REPORTED otherwise. Runs in bands over the processors as BandingRule says.
+int StartLassoApply(HWND window, int command, intptr_t extra);
+int StartLassoApplyRect(HWND window, const PixelRect *rect, uint32_t flags, int command, intptr_t extra);
+// "Applying ... Effect" for the status bar; empty for other commands.
+void GetApplyCaption(int command, int filterCommand, char *text, size_t size);
+// The question before an apply or clipboard edit over the whole image
+// (OK and Cancel), asked only when the confirm-full warning is on and no
+// queue plays: true to go on.
+bool ConfirmFullImage(HWND pane, const char *question);
+// The handler of Edit's Apply Tool, Apply Full, Apply Undo and Apply Undo Full.
+int CmdEditApply(CommandCall &call);
 
 // The owner of this subsystem's menu commands in the command table.
 int EffectsCommand(CommandCall &call);

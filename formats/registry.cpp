@@ -40,7 +40,7 @@ FileFormatRecord g_formatRegistry[FORMAT_RECORDS] = {
     Builtin("CAL", FMT_CALS, 1, 0, FF_LIBRARY | FF_NOSAVE, "DLA Cals (*.CAL)"),
     Builtin("CLP", FMT_CLP, 24, 1, FF_LIBRARY, "ClipBoard (*.CLP)"),
     Builtin("CUT", FMT_CUT, 8, 1, FF_LIBRARY, "Halo (*.CUT)"),
-    Builtin("DCX", FMT_DCX, 24, 1, FF_LIBRARY, "Mutiple PCX (*.DCX)"),
+    Builtin("DCX", FMT_DCX, 24, 1, FF_LIBRARY, "Multiple PCX (*.DCX)"),
     Builtin("DRA", FMT_DRAS, 32, 1, FF_OWNDRIVER, "Dicomed DRAS (*.DRA)"),
     Builtin("EPS", FMT_EPS, 24, 1, FF_LIBRARY, "PostScript (*.EPS)"),
     Builtin("GIF", FMT_GIF, 8, 1, FF_LIBRARY, "CompuServe (*.GIF)"),

@@ -23,9 +23,13 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/dib.cpp
   formats/iffdriver.cpp
   formats/lpdrivers.cpp
-  formats/noimportlib.cpp
+  formats/importlib.cpp
+  formats/importpages.cpp
+  formats/importread.cpp
   formats/nometafile.cpp
   formats/nophotocd.cpp
   formats/noplugins.cpp
-  formats/noprintdialog.cpp
+  formats/filedlg.cpp
+  formats/choosedlg.cpp
+  formats/saveopts.cpp
 )

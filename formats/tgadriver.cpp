@@ -151,6 +151,21 @@ void GetTgaTemplate(TgaHeaderBlock *b) {
   b->extFlag = g_TGAextInfoFlag ? 1 : 0;
 }
 
+void SetTgaTemplate(const TgaHeaderBlock *b) {
+  CopyText(g_TGAextInfoAuthor, sizeof g_TGAextInfoAuthor, b->author);
+  CopyText(g_TGAextInfoComment1, sizeof g_TGAextInfoComment1, b->comments[0]);
+  CopyText(g_TGAextInfoComment2, sizeof g_TGAextInfoComment2, b->comments[1]);
+  CopyText(g_TGAextInfoComment3, sizeof g_TGAextInfoComment3, b->comments[2]);
+  CopyText(g_TGAextInfoComment4, sizeof g_TGAextInfoComment4, b->comments[3]);
+  CopyText(g_TGAextInfoJobID, sizeof g_TGAextInfoJobID, b->jobName);
+  g_TGAextInfoFlag = b->extFlag ? 1 : 0;
+}
+
+TgaHeaderBlock *TgaImageBlock(ImageRecord *r) {
+  auto *s = OwnDriver<TgaTraits>::StateOf(r);
+  return s ? &s->rd.block : nullptr;
+}
+
 void FillTgaStamp(TgaStamp *stamp, int aspectNum, int aspectDen) {
   *stamp = TgaStamp{};
   SYSTEMTIME t;

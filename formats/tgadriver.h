@@ -7,12 +7,20 @@
 #include "formats/tgacodec.h"
 
 struct FormatDriver;
+struct ImageRecord;
 extern const FormatDriver g_tgaDriver;
 
 // The program-wide header block that every new Targa file starts from: the
 // TGAextInfo settings (author, four comment lines, job name, the
 // extension-area flag). On the user-interface thread or under the dialog lock.
 void GetTgaTemplate(TgaHeaderBlock *block);
+// The template takes a sheet's texts and extension-area flag (and with them
+// the TGAextInfo settings). Same thread rules.
+void SetTgaTemplate(const TgaHeaderBlock *block);
+// The header block in an open Targa image's driver state, or null. Touched
+// on the user-interface thread under the image-memory lock, while no task
+// holds the image.
+TgaHeaderBlock *TgaImageBlock(ImageRecord *record);
 
 // A save-options block's last word (Extra) may carry a header block of the
 // Targa save options sheet: allocated with new, taken over and freed by the

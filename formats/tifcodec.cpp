@@ -418,7 +418,28 @@ int TiffReadHeader(TiffReader *r, const CodecIO &io) {
   }
   TiffImage &im = r->image;
   im.bigEndian = be;
-  const uint32_t ifd = Get32(h + 4, be);
+  uint32_t ifd = Get32(h + 4, be);
+  // Later images: their directories follow the chain from the first, each
+  // checked before it is followed (a loop ends at the step limit).
+  for (int32_t d = 0; d < r->directory && ifd >= 8; d++) {
+    if (d >= kTifMaxDirectories || (r->fileSize >= 0 && (uint64_t)ifd + 2 > (uint64_t)r->fileSize)) {
+      ifd = 0;
+      break;
+    }
+    uint8_t c[4];
+    r->in.seek(ifd);
+    r->in.read(c, 2);
+    const uint64_t after = (uint64_t)ifd + 2 + 12ull * Get16(c, be);
+    if (!r->in.seek((int64_t)after) || r->in.read(c, 4) < 4) {
+      ifd = 0;
+      break;
+    }
+    ifd = Get32(c, be);
+  }
+  if (r->in.failed || (r->directory > 0 && ifd < 8)) {
+    CodecSetError("the file has no image %d", r->directory + 1);
+    return ZE_UNSUPPORTED;
+  }
   if (ifd < 8) {
     CodecSetError("the first image directory's offset %u is not valid", ifd);
     return ZE_UNSUPPORTED;
@@ -725,6 +746,30 @@ int TiffSetupRead(TiffReader *r) {
   r->readFailed = false;
   r->ready = true;
   return ZE_OK;
+}
+
+int TiffCountDirectories(const CodecIO &io) {
+  CodecReader in;
+  in.init(io, 512);
+  uint8_t h[8];
+  bool be = false;
+  if (in.read(h, 8) < 8 || !TiffCheckHeader(h, 8, &be)) return 0;
+  const int64_t size = in.fileSize();
+  uint32_t ifd = Get32(h + 4, be);
+  int n = 0;
+  while (ifd >= 8 && n < kTifMaxDirectories && (size < 0 || (uint64_t)ifd + 2 <= (uint64_t)size)) {
+    uint8_t c[4];
+    in.seek(ifd);
+    in.read(c, 2);
+    const uint64_t after = (uint64_t)ifd + 2 + 12ull * Get16(c, be);
+    if (in.failed || !in.seek((int64_t)after) || in.read(c, 4) < 4) {
+      n++;  // a last directory without its link still holds an image
+      break;
+    }
+    n++;
+    ifd = Get32(c, be);
+  }
+  return n;
 }
 
 int TiffOpenRead(TiffReader *r, const CodecIO &io) {

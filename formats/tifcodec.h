@@ -139,6 +139,7 @@ struct TiffStripCursor {
 // thread, one at a time) and does not move it while reading. Nothing is
 // shared between readers, so several threads read several files at once.
 struct TiffReader {
+  int32_t directory = 0;  // which image TiffReadHeader reads, by position: 0 the first
   CodecReader in;
   int64_t fileSize = -1;
   TiffImage image;
@@ -157,8 +158,14 @@ struct TiffReader {
   bool readFailed = false;  // a strip fetch came up short
 };
 
-// Reads the header and the first directory (chosen by position, whatever its
-// NewSubfileType says) and fills r->image. Enough for file information.
+// The most image directories a file's chain is followed through.
+constexpr int32_t kTifMaxDirectories = 65535;
+// Image directories in the file's chain (0 when it is not a TIFF file).
+int TiffCountDirectories(const CodecIO &io);
+
+// Reads the header and the directory r->directory (chosen by position,
+// whatever its NewSubfileType says) and fills r->image. Enough for file
+// information. A directory the chain does not reach: ZE_UNSUPPORTED.
 // ZE_OK; ZE_UNSUPPORTED when it is not a TIFF file (TiffCheckHeader fails),
 // the directory is bad or ImageWidth/ImageLength are missing; ZE_EOF when the
 // file ends early. Detail in CodecErrorText.

@@ -1,3 +1,9 @@
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  geometry/colortables.cpp
+  geometry/resample.cpp
+)
 list(APPEND ZADIRI_WIN_SOURCES
+  geometry/colorwin.cpp
   geometry/nogeometry.cpp
+  geometry/resamplebuffer.cpp
 )

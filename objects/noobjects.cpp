@@ -33,3 +33,7 @@ void ObjFreeLayer(ImageRecord *) {}
 
 // Until the subsystem is built its commands say so.
 int ObjectsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }
+// No image has a lasso yet: nothing to render.
+int ObjMaskBegin(PixelRect *, ImageRecord *) { return 0; }
+int ObjMaskRow(uint8_t *, ImageRecord *) { return 0; }
+void ObjMaskEnd(ImageRecord *) {}

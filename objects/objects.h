@@ -3,6 +3,7 @@
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
+#include "core/util/pixels.h"
 
 struct ImageRecord;
 
@@ -41,3 +42,11 @@ int LassoLastAvailable(ImageRecord *record);
 
 // The owner of this subsystem's menu commands in the command table.
 int ObjectsCommand(CommandCall &call);
+
+// The lasso as coverage rows, one byte a pixel of the mask extent (which the
+// begin reports in *extent, grown by the lasso softness on every side). Not
+// re-entrant: every caller holds the options lock. Begin and Row answer 0 on
+// failure (and when the image has no lasso); End frees what Begin took.
+int ObjMaskBegin(PixelRect *extent, ImageRecord *record);
+int ObjMaskRow(uint8_t *row, ImageRecord *record);
+void ObjMaskEnd(ImageRecord *record);

@@ -2,3 +2,10 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
   paint/nopaint.cpp
 )
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  paint/combine.cpp
+  paint/compose.cpp
+)
+# The row kernels run over every pixel of every apply: let the compiler widen them.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/paint/combine.cpp ${CMAKE_SOURCE_DIR}/paint/compose.cpp
+  PROPERTIES COMPILE_OPTIONS "-ftree-vectorize;-fvect-cost-model=dynamic")

@@ -6,16 +6,9 @@
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 #include "resources/resource.h"
-#include "core/memory/imagerec.h"
-#include "core/util/pixels.h"
-#include <algorithm>
-
-ColorSwatch g_defaultPalette[256];
-ColorSwatch *g_currentPalette[2] = {g_defaultPalette, g_defaultPalette};
 
 void ShowSplash(HWND, int) {}
 void SetSplashText(const char *, ...) {}
-void ExpandRGBPalette(ColorSwatch *) {}
 void InstallTipHook(int) {}
 void RefreshColorBar() {}
 void ShowHideToolbar(HMENU) {}
@@ -68,25 +61,6 @@ int PickColor(HWND, ColorSwatch *swatch, ColorSwatch *) {
   return CommandNotAvailable(well);
 }
 
-// The swatch rule of the colour model needs no panel: it is done here until
-// the swatches module takes it over.
-void UpdateSwatchHLS(ColorSwatch *swatch, ImageRecord *record) {
-  if (!swatch) return;
-  const OptionBlock *o = Options();
-  const bool cmyk = record ? record->ColorModel == COLORMODEL_CMYK : o && o->words[OB_COLORMODEL] == COLORMODEL_CMYK;
-  int red = swatch->red, green = swatch->green, blue = swatch->blue;
-  if (cmyk) {
-    red = 255 - std::max(swatch->cyan, swatch->black);
-    green = 255 - std::max(swatch->magenta, swatch->black);
-    blue = 255 - std::max(swatch->yellow, swatch->black);
-  }
-  int hue, lightness, saturation;
-  RGBtoHLS(red, green, blue, &hue, &lightness, &saturation);
-  if (hue >= 0) swatch->hue = (uint8_t)((hue * 255 + 768) / 1536);  // a grey keeps its hue
-  swatch->saturation = (uint8_t)saturation;
-  swatch->lightness = (uint8_t)lightness;
-  swatch->alpha2 = swatch->alpha;
-}
 // No toolbar, so no queue buttons name anything yet.
 const char *ToolbarCommandText(int, int) { return ""; }
 

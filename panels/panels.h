@@ -8,9 +8,12 @@
 extern ColorSwatch g_defaultPalette[256];
 extern ColorSwatch *g_currentPalette[2];  // the palette tools and dialogs show
 
+struct ImageRecord;
+// The swatch's HLS bytes for the colour model of the image (none: RGB).
+void UpdateSwatchHLS(ColorSwatch *swatch, const ImageRecord *record);
+
 void ShowSplash(HWND frame, int mode);
 void SetSplashText(const char *format, ...);
-void ExpandRGBPalette(ColorSwatch *palette);
 void InstallTipHook(int install);
 void RefreshColorBar();
 void ShowHideToolbar(HMENU mainMenu);
@@ -52,10 +55,6 @@ void OpenPreferences(HWND window, int command);
 int IsAutoApplyOn();
 // The colour chooser over a swatch: 1 on OK.
 int PickColor(HWND owner, ColorSwatch *swatch, ColorSwatch *palette);
-// Recomputes a swatch's hue, lightness and saturation bytes (and byte 7) from
-// its colour in the colour model of the record (else of the options); its
-// RGB and CMYK bytes stay as they are.
-void UpdateSwatchHLS(ColorSwatch *swatch, struct ImageRecord *record);
 // The name (part 1) or help (part 2) text of a toolbar command; the toolbar's
 // queue buttons 4100-4299 name their queue files this way. "" for none.
 const char *ToolbarCommandText(int command, int part);

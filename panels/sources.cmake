@@ -1,3 +1,7 @@
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  panels/swatch.cpp
+)
 list(APPEND ZADIRI_WIN_SOURCES
   panels/nopanels.cpp
+  panels/palette.cpp
 )

@@ -645,15 +645,18 @@ TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
     SCOPED_TRACE(c.question);
     if (c.mode) o->words[OB_APPLYMODE] = c.mode;
     {
-      // Cancel: nothing starts.
+      // Cancel: nothing starts. The question is the program's, not the image's.
       BoxCatcher cancel(IDCANCEL);
       DoCommand(im.child, WM_COMMAND, c.command, 0);
       ASSERT_EQ(cancel.boxes().size(), 1u);
       EXPECT_EQ(cancel.boxes()[0].text, c.question);
-      EXPECT_EQ(cancel.boxes()[0].caption, "test image");
+      EXPECT_EQ(cancel.boxes()[0].caption, "ZAN");
     }
+    // OK on an apply starts the apply task (the effects tests see its
+    // pixels); OK on a clipboard edit goes on to the clipboard, which is not
+    // built yet and says so.
+    if (c.command == CMD_EditApplyFull) continue;
     {
-      // OK: the apply starts, and its owner, not built yet, says so.
       BoxCatcher ok(IDOK);
       DoCommand(im.child, WM_COMMAND, c.command, 0);
       ASSERT_EQ(ok.boxes().size(), 2u);
@@ -665,9 +668,9 @@ TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
   g_WarningFlags &= ~2;
   {
     BoxCatcher boxes;
-    DoCommand(im.child, WM_COMMAND, CMD_EditApplyFull, 0);
+    DoCommand(im.child, WM_COMMAND, CMD_EditCut, 0);
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_NE(boxes.boxes()[0].text.find("is not available yet."), std::string::npos);
+    EXPECT_EQ(boxes.boxes()[0].text, "EditCut is not available yet.");
   }
   g_WarningFlags |= 2;
   QueueContext *q = TC().queue;

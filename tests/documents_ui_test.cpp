@@ -3,6 +3,7 @@
 // its pixels, Save As and Save through the common dialogs and the backup,
 // images refused with their messages, and the recent-file list kept in the
 // settings file.
+#include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
@@ -63,9 +64,6 @@ int MismatchedSamples(HWND pane, const tgafiles::Picture &p) {
 // The file types an open or save dialog offers, as its type list shows them.
 std::vector<std::string> OfferedTypes(HWND dlg) { return ui::ListItems(ui::FindChild(dlg, {.id = cmb1})); }
 
-// Types a name into the open or save dialog and presses OK: with `type`, the
-// type list's entry of that number is chosen first; with `replace`, the
-// question whether to replace the existing file is answered Yes.
 // Posts a command that opens a dialog titled title, as a user picks it from
 // the menu. A picture's pixels show while its load still holds the image, and
 // the command is refused until the load lets go: as a user would, pick it
@@ -78,31 +76,10 @@ bool CommandOpensDialog(const Running &r, int command, const char *title) {
   return false;
 }
 
+bool AcceptSaveOptions(const Running &r) { return filedialogs::AcceptSaveOptions(r.app.pid); }
 bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name, int type = -1,
                       bool replace = false) {
-  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
-  if (!dlg) return false;
-  if (type >= 0) {
-    HWND types = ui::FindChild(dlg, {.id = cmb1});
-    if (!types || SendMessageA(types, CB_SETCURSEL, type, 0) != type) return false;
-    // What the list tells its dialog when the user picks an entry.
-    for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
-      SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
-  }
-  HWND edit = nullptr;
-  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
-    if (ui::IsShown(w)) {
-      edit = w;
-      break;
-    }
-  if (!edit) return false;
-  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  if (!ui::PressButton(dlg, IDOK)) return false;
-  if (replace) {
-    HWND ask = ui::WaitDialog(r.app.pid, dlg);
-    if (!ask || !ui::PressButton(ask, IDYES)) return false;
-  }
-  return ui::WaitGone(dlg);
+  return filedialogs::AnswerFileDialog(r.app.pid, title, name, type, replace);
 }
 
 std::vector<ui::MessageBoxInfo> AnswerBoxes(const Running &r, int count, DWORD timeoutMs = ui::kWait) {
@@ -388,9 +365,10 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   EXPECT_TRUE(copyChild && ui::IsShown(copyChild));
 
   // Released, the same save writes the file in place, keeps the previous one
-  // under the backup name and closes the window.
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveClose));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(backup); }));
+  // under the backup name and closes the window. The failed save may hold the
+  // image a moment after its message is answered: the save is asked until
+  // it is taken.
+  ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_FileSaveClose, [&] { return ui::FileExists(backup); }));
   EXPECT_TRUE(ui::WaitGone(copyChild));
   EXPECT_EQ(ReadAll(backup), saved);
   EXPECT_EQ(tgafiles::Decode(tgafiles::ReadFile(copy)).px, back.px);
@@ -437,10 +415,15 @@ TEST(DocumentsUi, TooWideAndBrokenFilesSayWhyAndLeaveNoWindow) {
 TEST(DocumentsUi, ASaveThatCannotSwapKeepsThePictureAndTheNextOneWritesIt) {
   const std::string dir = ui::MakeZadiriFolder("docs_heldsave");
   tgafiles::Picture p = tgafiles::MakePicture(2600, 2000, 8);  // over twice as tall as the rows shown
-  const std::string path = ui::JoinPath(dir, "big.tga");
+  const std::string path = ui::JoinPath(dir, "big.tga"), held = ui::JoinPath(dir, "held.tga");
   ASSERT_TRUE(tgafiles::WriteFile(path, tgafiles::Encode(p, {})));
+  ASSERT_TRUE(tgafiles::WriteFile(held, tgafiles::Encode(tgafiles::MakePicture(8, 8, 1), {})));
+  // Another program holds both: the picture opens read-only, and the file
+  // Save As is to replace cannot be swapped.
   HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  HANDLE heldLock = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(heldLock, INVALID_HANDLE_VALUE);
   Running r = StartIn(dir, "big.tga");
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "big.tga (P)", ui::kStartWait);
@@ -449,22 +432,24 @@ TEST(DocumentsUi, ASaveThatCannotSwapKeepsThePictureAndTheNextOneWritesIt) {
   ASSERT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }, ui::kStartWait));
 
   ASSERT_TRUE(CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File"));
-  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", path, -1, true));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", held, -1, true));
   std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1, ui::kStartWait);
-  CloseHandle(lock);
+  CloseHandle(heldLock);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].caption.find("big.tga"), std::string::npos) << boxes[0].caption << ": " << boxes[0].text;
+  EXPECT_NE(boxes[0].caption.find("held.tga"), std::string::npos) << boxes[0].caption << ": " << boxes[0].text;
   EXPECT_TRUE(ui::IsShown(child));
+  EXPECT_EQ(ui::Text(child), "big.tga (P)");
   InvalidateRect(pane, nullptr, TRUE);
   EXPECT_TRUE(ui::WaitUntil([&] { return MismatchedSamples(pane, p) == 0; }));
 
   // Save and close: the image was opened read-only, so it asks for the name.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveClose));
-  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", path, -1, true));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", held, -1, true));
   EXPECT_TRUE(ui::WaitGone(child, ui::kStartWait));
   HWND box = ui::FindDialog(r.app.pid);
   EXPECT_FALSE(box) << ui::ReadMessageBox(box).caption << ": " << ui::ReadMessageBox(box).text;
-  EXPECT_TRUE(tgafiles::SameColours(ReadWithTgatoppm(path), p));
+  CloseHandle(lock);
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithTgatoppm(held), p));
 }
 
 // While a picture is open its file cannot be replaced or written by anyone
@@ -489,10 +474,15 @@ TEST(DocumentsUi, AnOpenPicturesFileCannotBeReplacedUnderIt) {
                               0, nullptr);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
   if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
-  HANDLE writer = CreateFileA(pathA.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  // The program holds its file from the end of the load, which may be a
+  // moment after the pixels show.
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    HANDLE writer = CreateFileA(pathA.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(writer);
+    return false;
+  })) << "another program could still write the open picture's file";
   const std::string other = ui::JoinPath(dir, "other.tga");
   ASSERT_TRUE(tgafiles::WriteFile(other, tgafiles::Encode(b, {})));
   EXPECT_FALSE(MoveFileExA(other.c_str(), pathA.c_str(), MOVEFILE_REPLACE_EXISTING));
@@ -523,10 +513,11 @@ TEST(DocumentsUi, AnOpenPicturesFileCannotBeReplacedUnderIt) {
   EXPECT_TRUE(ui::WaitUntil([&] { return MoveFileExA(other.c_str(), pathA.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; }));
 }
 
-// Save As offers the formats the program can write, and no others; a name
-// typed with the extension of one of them chooses it, whatever type the list
-// shows, and a name without one takes the chosen type's. The files written
-// are read by netpbm.
+// Save As offers the formats the program can write, and no others. Under
+// "All Images" a typed extension chooses the format; a name without one takes
+// the chosen type's first extension; an extension the chosen type does not
+// use is asked about, and on OK the chosen type is written under that name.
+// The files written are read by netpbm.
 TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
   std::string dir;
   tgafiles::Picture p = tgafiles::MakePicture(33, 21, 6);
@@ -538,13 +529,16 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
   // holds the image).
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
   const std::vector<std::string> offered = {
-      "Windows Bitmap (*.BMP)", "Dicomed DRAS (*.DRA)", "Amiga (*.IFF)", "Mask (*.MSK)", "Scitex CT (*.SCT)",
-      "Targa (*.TGA)", "Tiff (*.TIF)", "All Images", "All Files (*.*)"};
+      "Windows Bitmap (*.BMP)", "Multiple PCX (*.DCX)", "Dicomed DRAS (*.DRA)", "CompuServe (*.GIF)", "Amiga (*.IFF)",
+      "JPEG (*.JPG,JPEG)", "Mask (*.MSK)", "ZSoft (*.PCX)", "PhotoShop (*.PSD)", "Sun Raster (*.RAS)", "Scitex CT (*.SCT)", "Targa (*.TGA)",
+      "Tiff (*.TIF)", "X Window Dump (*.XWD)", "All Images", "All Files (*.*)"};
   struct Case {
-    const char *typed, *written, *tool;
+    const char *type, *typed, *written, *tool;
+    bool asked;  // the extension question comes first
   } cases[] = {
-      {"x.bmp", "x.bmp", "bmptoppm"},
-      {"y", "y.TIF", "tifftopnm"},
+      {"All Images", "x.bmp", "x.bmp", "bmptoppm", false},
+      {"Tiff", "y", "y.tif", "tifftopnm", false},
+      {"Tiff", "z.bmp", "z.bmp", "tifftopnm", true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.typed);
@@ -555,17 +549,38 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
     std::string shown;
     for (const std::string &t : types) shown += t + " | ";
     EXPECT_EQ(types, offered) << shown;
-    int tiff = -1;
+    int entry = -1;
     for (size_t i = 0; i < types.size(); i++)
-      if (types[i].rfind("Tiff", 0) == 0) tiff = (int)i;
-    ASSERT_GE(tiff, 0) << shown;
+      if (types[i].rfind(c.type, 0) == 0) entry = (int)i;
+    ASSERT_GE(entry, 0) << shown;
     if (&c == &cases[0]) ui::Screenshot(dlg, "documents_saveas_types.bmp");
-    ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", ui::JoinPath(dir, c.typed), tiff));
+    if (c.asked) {
+      HWND types = ui::FindChild(dlg, {.id = cmb1});
+      SendMessageA(types, CB_SETCURSEL, entry, 0);
+      for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
+        SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
+      HWND edit = nullptr;
+      for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
+        if (ui::IsShown(w) && !edit) edit = w;
+      ASSERT_TRUE(edit);
+      SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)ui::JoinPath(dir, c.typed).c_str());
+      ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+      HWND ask = ui::WaitDialog(r.app.pid, dlg);
+      ASSERT_TRUE(ask);
+      EXPECT_EQ(ui::ReadMessageBox(ask).text,
+                "The File Extension 'bmp' Is Normally Not\nUsed With 'Tiff (*.TIF)' Files.\n\nClick OK to Save the "
+                "File With This Extension, else CANCEL.");
+      ASSERT_TRUE(ui::PressButton(ask, IDOK));
+      ASSERT_TRUE(ui::WaitGone(dlg));
+      ASSERT_TRUE(AcceptSaveOptions(r));
+    } else {
+      ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", ui::JoinPath(dir, c.typed), entry));
+    }
     const std::string written = ui::JoinPath(dir, c.written);
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child).rfind(std::string(c.written) + " (", 0) == 0; }))
         << ui::Text(child);
     EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(written, c.tool), p));
-    EXPECT_FALSE(ui::FileExists(written + ".TIF"));
+    EXPECT_FALSE(ui::FileExists(written + ".tif"));
   }
 }
 

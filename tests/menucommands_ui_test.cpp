@@ -231,10 +231,10 @@ TEST(ViewMenuUi, WheelAndPageKeysScrollThePicture) {
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "scroll.tga (P)");
   ASSERT_TRUE(child);
-  // Zoom commands wait for the load: the picture shows once it is done.
+  // Zoom commands wait for the load, which may hold the image a moment after
+  // the picture shows: 1:1 is asked until it is taken.
   ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }, ui::kStartWait));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_View1to1));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "scroll.tga (1:1)"; }));
+  ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_View1to1, [&] { return ui::Text(child) == "scroll.tga (1:1)"; }));
   HWND pane = PaneOf(child);
   ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }));
   const RECT c = ui::ClientRect(pane);
@@ -404,7 +404,6 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
       {CMD_QueueKeyFirst + 12, "Playing queue 'Macro CF1.QUE' is not available yet."},
       // Printing sets up the page first.
       {CMD_FilePrint, "Page Setup... is not available yet."},
-      {CMD_FilePrintSetup, "Print Setup... is not available yet."},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
@@ -412,6 +411,13 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
     ASSERT_EQ(texts.size(), 1u) << c.command;
     EXPECT_EQ(texts[0], c.text);
   }
+  // Print Setup goes to the print dialog: wine, without printers, first says
+  // to install one; the program adds no message of its own after it.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FilePrintSetup));
+  std::vector<std::string> printer = BoxTexts(r, 1);
+  ASSERT_EQ(printer.size(), 1u);
+  EXPECT_NE(printer[0].find("you need to install a printer"), std::string::npos) << printer[0];
+  EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 500));
   // F1 asks for help that cannot be shown: it says so.
   ASSERT_TRUE(ui::Foreground(r.frame));
   ASSERT_TRUE(ui::SendKey(VK_F1));
@@ -449,7 +455,7 @@ TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
   ScreenshotOnceDrawn(box, "menus_applyfull.bmp");
   ui::MessageBoxInfo asked = ui::ReadMessageBox(box);
   EXPECT_EQ(asked.text, "Apply Color to Full Image?");
-  EXPECT_EQ(asked.caption, "f.tga");
+  EXPECT_EQ(asked.caption, "ZAN");
   ui::PressButton(box, IDCANCEL);
   ASSERT_TRUE(ui::WaitGone(box));
   EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 500));

@@ -405,7 +405,7 @@ TEST_F(RowStoreTest, BlankRowsReadAsThePaperColourAndStayBlank) {
   for (int x = 0; x < 7; x++) EXPECT_EQ(std::vector<uint8_t>(&row[x * 4], &row[x * 4 + 4]), (std::vector<uint8_t>{10, 20, 30, 0}));
   row = ReadRow(cmyk, 29);
   for (int x = 0; x < 5; x++)
-    EXPECT_EQ(std::vector<uint8_t>(&row[x * 5], &row[x * 5 + 5]), (std::vector<uint8_t>{60, 50, 40, 70, 0}));  // cyan, magenta, yellow, black
+    EXPECT_EQ(std::vector<uint8_t>(&row[x * 5], &row[x * 5 + 5]), (std::vector<uint8_t>{40, 50, 60, 70, 0}));  // yellow, magenta, cyan, black, as CMYK pixels are held
   EXPECT_EQ(GetImageRows(rgb.w, nullptr, 0, 6, 3, 0), 0);
   EXPECT_EQ(rgb.r->Store.RowFlags[12], RF_BLANK);
   EXPECT_EQ(cmyk.r->Store.RowFlags[29], RF_BLANK);

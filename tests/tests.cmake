@@ -22,3 +22,18 @@ zadiri_test(documents_ui_test UI documents_ui_test.cpp)
 zadiri_test(commands_test UI commands_test.cpp)
 zadiri_test(viewer_ui_test UI viewer_ui_test.cpp)
 zadiri_test(menucommands_ui_test UI menucommands_ui_test.cpp)
+zadiri_test(importlib_ui_test UI importlib_ui_test.cpp)
+zadiri_test(importlib_test importlib_test.cpp)
+# A stand-in image-format library that hands the front end rows no sound
+# library would (tests/tools/fakeaccu.cpp), in a folder of its own.
+add_library(fakeaccu SHARED tools/fakeaccu.cpp tools/fakeaccu.def)
+set_target_properties(fakeaccu PROPERTIES PREFIX "" OUTPUT_NAME accuimr5 SUFFIX .dll
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fakeaccu)
+target_link_libraries(fakeaccu PRIVATE kernel32 ${ZADIRI_STATIC} -Wl,--enable-stdcall-fixup)
+add_dependencies(importlib_ui_test fakeaccu)
+zadiri_test(filedialogs_ui_test UI filedialogs_ui_test.cpp)
+zadiri_test(choosedlg_test UI choosedlg_test.cpp)
+zadiri_test(saveopts_test UI saveopts_test.cpp)
+zadiri_test(effects_ui_test UI effects_ui_test.cpp)
+zadiri_test(effects_test effects_test.cpp)
+zadiri_test(colour_ui_test UI colour_ui_test.cpp)

@@ -119,10 +119,12 @@ bool ZoomTo(Viewer &v, int num, int den) {
     if (n == num && d == den) return true;
     if (n) in = (int64_t)n * den < (int64_t)num * d;  // the page ratio: on the way we were going
     // Near the middle, never twice at one place (that would be a double
-    // click); a click the window missed while it settled is given again.
+    // click); a click the window missed while it settled, or while the load
+    // still held the picture, is given again.
     const std::string before = ui::Text(v.child);
     bool changed = false;
-    for (int tries = 0; tries < 3 && !changed; tries++) {
+    const DWORD start = GetTickCount();
+    while (!changed && GetTickCount() - start < ui::kStartWait) {
       const RECT c = ui::ClientRect(v.pane);
       const int off = ++clicks % 2 ? 8 : -8;
       ui::Click(v.pane, c.right / 2, c.bottom / 2 + off, in ? ui::kLeft : ui::kRight);

@@ -10,12 +10,10 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
 struct Fd {
   int fd = -1;
 };
-size_t FdRead(void *c, void *b, size_t n) {
+inline size_t FdRead(void *c, void *b, size_t n) {
   size_t done = 0;
   while (done < n) {
     ssize_t r = read(((Fd *)c)->fd, (char *)b + done, n - done);
@@ -24,7 +22,7 @@ size_t FdRead(void *c, void *b, size_t n) {
   }
   return done;
 }
-size_t FdWrite(void *c, const void *b, size_t n) {
+inline size_t FdWrite(void *c, const void *b, size_t n) {
   size_t done = 0;
   while (done < n) {
     ssize_t r = write(((Fd *)c)->fd, (const char *)b + done, n - done);
@@ -33,19 +31,19 @@ size_t FdWrite(void *c, const void *b, size_t n) {
   }
   return done;
 }
-int FdSeek(void *c, int64_t pos) { return lseek(((Fd *)c)->fd, pos, SEEK_SET) < 0; }
-int64_t FdTell(void *c) { return lseek(((Fd *)c)->fd, 0, SEEK_CUR); }
-int64_t FdSize(void *c) {
+inline int FdSeek(void *c, int64_t pos) { return lseek(((Fd *)c)->fd, pos, SEEK_SET) < 0; }
+inline int64_t FdTell(void *c) { return lseek(((Fd *)c)->fd, 0, SEEK_CUR); }
+inline int64_t FdSize(void *c) {
   struct stat s;
   return fstat(((Fd *)c)->fd, &s) == 0 ? (int64_t)s.st_size : -1;
 }
-CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, FdSize, 0}; }
+inline CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, FdSize, 0}; }
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+inline double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // A binary P6 file with maxval 255 as 3-byte blue-green-red rows, top row
 // first, or bottom row first when bottomFirst.
-bool ReadPpm(const char *path, int *w, int *h, std::vector<uint8_t> *bgr, bool bottomFirst) {
+inline bool ReadPpm(const char *path, int *w, int *h, std::vector<uint8_t> *bgr, bool bottomFirst) {
   FILE *f = fopen(path, "rb");
   if (!f) return false;
   int maxval = 0;
@@ -63,4 +61,3 @@ bool ReadPpm(const char *path, int *w, int *h, std::vector<uint8_t> *bgr, bool b
   return ok;
 }
 
-}  // namespace

@@ -55,7 +55,6 @@ int CmdPhotoCDImport(CommandCall &call);
 int CmdFilePrint(CommandCall &call);    // paint mode
 // Edit commands (core/commands/editcmds.cpp).
 int CmdUndoFlush(CommandCall &call);
-int CmdApplyFull(CommandCall &call);      // paint mode
 int CmdClipboardEdit(CommandCall &call);  // paint mode: cut, copy, duplicate, clear
 int CmdLassoCommand(CommandCall &call);   // paint mode: lasso edits through the objects hook
 int CmdRefresh(CommandCall &call);

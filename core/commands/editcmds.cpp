@@ -1,6 +1,6 @@
 // Handlers of Edit commands with logic of their own beyond the operation
-// they call: the full-image apply and the clipboard edits with their
-// questions, freeing an image's undo steps and the lasso edit commands.
+// they call: the clipboard edits with their full-image question, freeing an
+// image's undo steps and the lasso edit commands.
 // User-interface thread.
 #include "core/commands/command.h"
 #include "core/commands/commandprocs.h"
@@ -10,50 +10,11 @@
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
-#include "formats/plugins.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
 #include "resources/resource.h"
 
-enum { WARN_CONFIRMFULL = 2 };  // WarningFlags: confirm a full-image apply, cut, copy or clear
-
-// The question before a command acts on the whole image: true to go on.
-static bool ConfirmFullImage(CommandCall &c, UINT question) {
-  if (!(g_WarningFlags & WARN_CONFIRMFULL) || QueuePlaying()) return true;
-  return ErrorBox(c.pane, c.record->FileName, MB_OKCANCEL | MB_ICONQUESTION, "%s", GetResString(question)) == IDOK;
-}
-
 static PixelRect WholeImage(const ImageRecord *r) { return PixelRect{0, 0, r->Width - 1, r->Height - 1}; }
-
-int CmdApplyFull(CommandCall &c) {
-  if (!CommandGate(c) || !c.record) return 0;
-  const bool lasso = LassoToolInUse();
-  if (lasso) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
-  const OptionBlock &o = *Options();
-  // An apply mode not set yet applies the colour, as the status bar shows it.
-  const int mode = o.words[OB_APPLYMODE] == CMD_ApplyEfx || o.words[OB_APPLYMODE] == CMD_ApplyRamps
-                       ? o.words[OB_APPLYMODE]
-                       : CMD_ApplyColor;
-  const UINT question = mode == CMD_ApplyColor   ? IDS_ASK_APPLYCOLORFULL
-                        : mode == CMD_ApplyRamps ? IDS_ASK_APPLYRAMPFULL
-                                                 : IDS_ASK_APPLYEFFECTFULL;
-  if (ConfirmFullImage(c, question)) {
-    const PixelRect all = WholeImage(c.record);
-    const int effect = o.words[OB_EFFECT];
-    const int filter = effect == CMD_EfxFilter && o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
-    if (mode != CMD_ApplyEfx)
-      StartLassoApplyRect(c.pane, &all, 0, mode, 0);
-    else if (filter >= CMD_ExecPlugin && filter <= CMD_PluginLast)
-      RunPlugin(c.child, filter, 0, nullptr, nullptr);  // a plug-in filter applies itself
-    else
-      StartLassoApplyRect(c.pane, &all, 0, effect, 0);
-  } else if (lasso) {
-    ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
-  }
-  // Recorded even when the question was refused: the queue's replay never asks.
-  RecordCommand(c, c.command);
-  return 0;
-}
 
 int CmdClipboardEdit(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
@@ -70,7 +31,7 @@ int CmdClipboardEdit(CommandCall &c) {
   const UINT question = c.command == CMD_EditCut     ? IDS_ASK_CUTFULL
                         : c.command == CMD_EditClear ? IDS_ASK_CLEARFULL
                                                      : IDS_ASK_COPYFULL;
-  if (!ConfirmFullImage(c, question)) return 0;
+  if (!ConfirmFullImage(c.pane, GetResString(question))) return 0;
   const PixelRect all = WholeImage(c.record);
   StartLassoApplyRect(c.pane, &all, 0, c.command, 0);
   RecordCommand(c, c.command);

@@ -114,14 +114,6 @@ int ReadZoomedSpan(HWND pane, ImageRecord *r, const ZoomedColumns &z, int iy, un
   return shown ? GetImageRowsMapped(pane, shown, z.columns, iy, readFlags, r) : ZE_OK;
 }
 
-// What every display row passes before the cache: the row callback (CMYK to
-// RGB) and, while the mask is built, the mask overlay; 4 bytes a pixel after.
-void FinishDisplayRow(ImageRecord *r, uint8_t *row, int count) {
-  if (r->RowCallback) r->RowCallback(r, row, count);
-  else if (r->PixelBytes == 5) ConvertPixelRow(row, count, PIX_CMYKA, PIX_BGRA);
-  if (r->MaskMode == MASK_BUILD) BlendRowOverColor(r, row, count);
-}
-
 // The image row shown at view row `row`, or -1 outside the image.
 int ImageRowAt(const ImageRecord *r, int row) {
   if (row < r->OriginY || row > r->ImageY1 || !r->MapY) return -1;
@@ -131,6 +123,15 @@ int ImageRowAt(const ImageRecord *r, int row) {
 }
 
 }  // namespace
+
+// What every display row passes before the cache: the row callback (CMYK to
+// RGB; a CMYK image always goes through the CMYK tables) and, while the mask
+// is built, the mask overlay; 4 bytes a pixel after.
+void FinishDisplayRow(ImageRecord *r, uint8_t *row, int count) {
+  if (r->RowCallback) r->RowCallback(r, row, count);
+  else if (r->PixelBytes == 5) CMYKRowCallback(r, row, count);
+  if (r->MaskMode == MASK_BUILD) BlendRowOverColor(r, row, count);
+}
 
 // ---- Lifetime
 

@@ -62,6 +62,10 @@ int AllocBandCache(ImageRecord *record, int rows);
 int UpdateScreenCache(ImageRecord *record, unsigned flags, HDC dc, int value);
 // Stores 32-bit pixels x0..x1 of view row `row` (0 = the pane's bottom row);
 // inside an update counts it and flushes when due, outside paints it at once.
+// A display row made ready for the cache: the row callback (CMYK to RGB)
+// and the mask overlay; row holds count pixels of the image's size, 4 bytes
+// a pixel after.
+void FinishDisplayRow(ImageRecord *r, uint8_t *row, int count);
 int WriteScreenCacheRow(ImageRecord *record, const uint8_t *pixels, int x0, int x1, int row, int ignored);
 // The 32-bit display pixels of view row `row`, columns x0..x1: from the cache,
 // or read from the image and zoomed. 1, or 0 when the image row cannot be read.

@@ -32,7 +32,7 @@ void FillPaperColor(const ImageRecord *r, uint8_t *dest, int pixels) {
   uint8_t pixel[8] = {};
   int n = r->PixelBytes > 0 && r->PixelBytes <= 8 ? r->PixelBytes : 4;
   if (r->ImageFlags & IF_CMYK) {
-    pixel[0] = c.cyan, pixel[1] = c.magenta, pixel[2] = c.yellow, pixel[3] = c.black;
+    pixel[0] = c.yellow, pixel[1] = c.magenta, pixel[2] = c.cyan, pixel[3] = c.black;  // as CMYK pixels are held
   } else {
     pixel[0] = c.blue, pixel[1] = c.green, pixel[2] = c.red;  // fourth byte 0
   }
@@ -236,8 +236,7 @@ void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y) {
   thread_local std::vector<uint8_t> line;
   line.resize((size_t)count * (pb > 4 ? pb : 4));
   for (int i = 0; i < count; i++) memcpy(&line[(size_t)i * pb], src + (size_t)(mx[sx0 + i] - x0) * pb, (size_t)pb);
-  if (r->RowCallback) r->RowCallback(r, line.data(), count);
-  if (r->MaskMode == MASK_BUILD) BlendRowOverColor(r, line.data(), count);
+  FinishDisplayRow(r, line.data(), count);
   for (int j = yLo; j <= yHi; j++) WriteScreenCacheRow(r, line.data(), sx0, sx1, j, 0);
 }
 

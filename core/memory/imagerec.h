@@ -124,6 +124,11 @@ struct ImageRecord {
   GridRecord *Grid;
   GuidesRecord *Guides;
   PageSetupRecord *PageSetup;
+  // The colour plane beside ColorModel (the effects' Color Plane dialog):
+  // planes kept from change (a set bit per plane, as the blends' lock bits)
+  // and the randomize amount of each plane.
+  uint32_t PlaneLocks;
+  int32_t PlaneRandom[4];
 };
 
 // The layout, pinned for each pointer size: a field that moves breaks the build.
@@ -133,14 +138,14 @@ static_assert(offsetof(ImageRecord, FileHandle) == 552 && offsetof(ImageRecord, 
                   offsetof(ImageRecord, Undo) == 656 && offsetof(ImageRecord, MapX) == 728 &&
                   offsetof(ImageRecord, ImageState) == 740 && offsetof(ImageRecord, Pane) == 796 &&
                   offsetof(ImageRecord, PixelBytes) == 804 && offsetof(ImageRecord, Mutex) == 812 &&
-                  offsetof(ImageRecord, PaperColor) == 832 && sizeof(ImageRecord) == 868,
+                  offsetof(ImageRecord, PaperColor) == 832 && sizeof(ImageRecord) == 888,
               "32-bit ImageRecord layout");
 #else
 static_assert(offsetof(ImageRecord, FileHandle) == 552 && offsetof(ImageRecord, Store) == 616 &&
                   offsetof(ImageRecord, Undo) == 688 && offsetof(ImageRecord, MapX) == 768 &&
                   offsetof(ImageRecord, ImageState) == 792 && offsetof(ImageRecord, Pane) == 872 &&
                   offsetof(ImageRecord, PixelBytes) == 888 && offsetof(ImageRecord, Mutex) == 904 &&
-                  offsetof(ImageRecord, PaperColor) == 944 && sizeof(ImageRecord) == 1000,
+                  offsetof(ImageRecord, PaperColor) == 944 && sizeof(ImageRecord) == 1024,
               "64-bit ImageRecord layout");
 #endif
 

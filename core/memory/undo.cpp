@@ -90,11 +90,15 @@ int UndoSaveRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
 }
 
 int UndoReadRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags) {
+  return UndoReadRowsBack(window, dest, x0, x1, y, flags, 0);
+}
+
+int UndoReadRowsBack(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, int back) {
   ImageRecord *r = WindowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!HasRing(r)) return ZE_OK;
   Locked<CritSec> lock(g_imageMemoryLock);
-  RowStore &s = r->Undo[r->UndoCurrent].Store;
+  RowStore &s = r->Undo[Wrap(r->UndoCurrent - back, r->UndoLevels)].Store;
   if (!dest || !SpanValid(s, x0, x1, y)) return ZE_UNSUPPORTED;
   uint8_t rf = s.RowFlags[y];
   if (!(rf & RF_PRESENT)) return ZE_UNDOROW;
@@ -275,4 +279,12 @@ int StartUndoTask(HWND window, int redo) {
     return ZE_REPORTED;
   }
   return ZE_OK;
+}
+
+int UndoStepsHeld(const ImageRecord *r) {
+  if (!HasRing(r)) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  int n = 0;
+  for (int i = 0; i < r->UndoLevels; i++) n += InUse(r, i) ? 1 : 0;
+  return n;
 }

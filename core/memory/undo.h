@@ -34,6 +34,11 @@ int UndoSaveRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
 // ZE_REPORTED without a record; or an allocation or file error. Safe from
 // band threads: takes the lock for the row.
 int UndoReadRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags);
+// The same from the step `back` steps before the current one (wrapping round
+// the ring), for the read only.
+int UndoReadRowsBack(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, int back);
+// How many steps the ring holds.
+int UndoStepsHeld(const ImageRecord *record);
 // Frees the entry at index, or all entries when index < 0 (then nothing is
 // left to undo or redo).
 void FreeUndoEntries(ImageRecord *record, int index);

@@ -64,6 +64,7 @@ int InitThreadOptions(int create) {
     }
     for (int i = 0; i < FILTER_BLOCKS - 1; i++) b->filters[i].words[FP_COMMAND] = FILTER_FIRST + i;
     b->currentFilter = &b->filters[0];
+    b->words[OB_TRANSPARENCY] = 255;  // opaque until the toolbox's transparency panel sets it
     g_optionBlock = b;
     g_queueContext = q;
     tc.options = b;

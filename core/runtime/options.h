@@ -4,18 +4,11 @@
 // Code reads current options only through TC().options.
 #pragma once
 #include "core/runtime/runtime.h"
+#include "panels/swatch.h"
 #include <cstdint>
 
 struct QueueContext;
 
-// 16-byte colour record; byte positions are stored in palette files.
-struct ColorSwatch {
-  uint8_t blue, green, red, alpha;
-  uint8_t saturation, lightness, hue, alpha2;
-  uint8_t yellow, magenta, cyan, black, alpha3;
-  uint8_t reserved[3];
-};
-static_assert(sizeof(ColorSwatch) == 16, "ColorSwatch is a 16-byte record");
 
 // One filter's parameter block: ten 32-bit words, word 6 the filter's command.
 struct FilterParams {
@@ -60,6 +53,7 @@ struct OptionBlock {
   // 3. Tool and new-image settings.
   ColorSwatch primary, secondary, canvas;
   int32_t newImageWidth, newImageHeight, newImageDpi, newImagePreset;
+  int32_t cmykBlackThreshold;  // RGB to CMYK generates black only above this common ink
   // 4. Filter parameter blocks and the pointer to the chosen one.
   FilterParams filters[FILTER_BLOCKS];
   FilterParams *currentFilter;

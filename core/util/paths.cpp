@@ -37,3 +37,17 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
+
+int CompleteFileName(char *path, size_t room, std::string_view pattern) {
+  std::string_view name(path);
+  if (name.empty() || ExtensionDot(name) != std::string_view::npos || NameStart(name) == name.size()) return 0;
+  std::string_view first = pattern.substr(0, pattern.find(';'));
+  if (first.substr(0, 2) == "*.") first.remove_prefix(2);
+  if (first.empty() || first.find_first_of("*?") != std::string_view::npos) return 0;
+  const size_t length = name.size();
+  if (room == 0 || length + 1 + first.size() + 1 > room) return -1;
+  path[length] = '.';
+  for (size_t i = 0; i < first.size(); i++) path[length + 1 + i] = Lower(first[i]);
+  path[length + 1 + first.size()] = 0;
+  return 1;
+}

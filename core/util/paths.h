@@ -3,6 +3,7 @@
 // of the file-name part. Portable: no windows.h.
 #pragma once
 #include <string>
+#include <cstddef>
 #include <string_view>
 
 // The folder with its closing separator ("C:\a\" of "C:\a\b.tga", "C:" of
@@ -20,3 +21,9 @@ std::string PathWithoutExtension(std::string_view path);
 // Whether two texts are equal when ASCII letters are compared without regard
 // to case, as the file system compares names.
 bool SameNoCase(std::string_view a, std::string_view b);
+// Completes a name without extension in path (room bytes, NUL included) with
+// the first extension of a dialog filter's pattern ("*.TGA;*.BPX" gives
+// ".tga"), in lower case. 1 when appended, 0 when nothing was to be done (the
+// name has an extension, or the pattern offers none but wildcards), -1 when
+// the completed name would not fit (path unchanged).
+int CompleteFileName(char *path, size_t room, std::string_view pattern);

@@ -1,5 +1,5 @@
-// The document commands' dialogs and messages: the plain common dialogs
-// stand in for the image file dialogs, with the format registry's filters.
+// The document commands' dialogs and messages: the image file dialog as the
+// open and save commands ask it, and the message of a record that failed.
 #include "core/windows/document.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
@@ -11,6 +11,7 @@
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "core/display/view.h"
+#include "formats/filedialogs.h"
 #include "formats/imagefile.h"
 #include "formats/importlib.h"
 #include "formats/plugins.h"
@@ -24,7 +25,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <commdlg.h>
 
 void NoStructBox(HWND owner) {
   ErrorBox(owner, nullptr, MB_OK | MB_ICONSTOP, "%s %s", GetResString(IDS_ERR_NOIMAGESTRUCT),
@@ -33,56 +33,23 @@ void NoStructBox(HWND owner) {
 
 int RegistryIndex(int format) { return format >= 0 ? FindFormatById(format) : -1; }
 
-// Whether the program itself can write files of the registry record: an
-// own driver with a write path.
-static bool CanWriteFormat(const FileFormatRecord &f) {
-  return (f.Flags & FF_OWNDRIVER) && !(f.Flags & FF_NOSAVE) &&
-         GetFormatDriver(f.FormatId).createWrite != DefaultFormatDriver().createWrite;
-}
 
-// The plain common dialogs stand in for the image file dialogs: the chosen
-// path and its format's registry index, or false when cancelled.
-bool AskFileName(HWND owner, bool save, const char *title, const char *initial, char *path, int *index) {
-  // Save offers only the formats that can be written today.
-  std::vector<FileFormatRecord> offered;
-  {
-    Locked<CritSec> lock(g_optionsLock);
-    offered.assign(g_formatRegistry, g_formatRegistry + FORMAT_RECORDS);
-  }
-  int count = g_formatCount;
-  if (save)
-    for (int i = 0; i < count; i++)
-      if (!CanWriteFormat(offered[i])) offered[i].Flags |= FF_NOSAVE;
-  std::vector<int> indexes(count + 1, -1);
-  char *filter = BuildFormatFilter(offered.data(), &count, indexes.data(), save ? FF_NOSAVE : FF_NOOPEN,
-                                   save ? (uint32_t)FF_OWNDRIVER : (uint32_t)FF_OPENABLE);
+// The image file dialog for the document commands: the chosen path and its
+// format's registry index, or false when cancelled. Open offers every format
+// something can read; save what the program can write.
+bool AskFileName(HWND owner, bool save, const char *title, ImageRecord *image, char *path, int *index) {
   path[0] = 0;
-  if (initial) CopyText(path, MAX_PATH, initial);
-  OPENFILENAMEA of = {};
-  of.lStructSize = sizeof of;
-  of.hwndOwner = owner ? owner : g_frame;
-  of.lpstrFilter = filter;
-  of.nFilterIndex = save ? 1 : (DWORD)count + 1;  // open: "All Images"
-  if (save && index && *index >= 0)
-    for (int i = 0; i < count; i++)
-      if (indexes[i] == *index) of.nFilterIndex = i + 1;
-  of.lpstrFile = path;
-  of.nMaxFile = MAX_PATH;
-  of.lpstrTitle = title;
-  of.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  BOOL ok = save ? GetSaveFileNameA(&of) : GetOpenFileNameA(&of);
-  int chosen = of.nFilterIndex >= 1 && (int)of.nFilterIndex <= count ? indexes[of.nFilterIndex - 1] : -1;
-  MemFree(filter);
-  if (!ok) return false;
-  int byName = FindFormatByExtension(PathExtension(path).c_str());
-  // A typed extension of a format that can be written chooses that format.
-  if (!save || chosen < 0 || (byName >= 0 && CanWriteFormat(offered[byName]))) chosen = byName;
-  if (save && chosen >= 0 && byName != chosen && offered[chosen].Extensions) {
-    // The name gets the chosen format's first extension.
-    std::string ext = offered[chosen].Extensions;
-    ext = ext.substr(0, ext.find(';'));
-    CopyText(path, MAX_PATH, (std::string(path) + "." + ext).c_str());
-  }
+  if (image && (image->ImageState & IS_HASFILE)) CopyText(path, MAX_PATH, image->FilePath);
+  // The folder images were last taken from, else the current one (not the
+  // system's memory of some other program's last folder).
+  char folder[MAX_PATH] = "";
+  CopyText(folder, sizeof folder, g_ImageFilePath);
+  if (!folder[0]) GetCurrentDirectoryA(sizeof folder, folder);
+  int entry = 0, chosen = -1;
+  const uint32_t required = FF_LIBRARY | FF_PLUGIN | FF_OWNDRIVER | FF_PHOTOCD | FF_METAFILE;
+  if (ImageFileDialog(owner, path, image, folder, save ? FDLG_SAVE : FDLG_OPEN, title, &entry, &chosen, required) != 1)
+    return false;
+  CopyText(g_ImageFilePath, sizeof g_ImageFilePath, folder);
   if (index) *index = chosen;
   return true;
 }

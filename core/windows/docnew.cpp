@@ -18,6 +18,7 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include "geometry/geometry.h"
 #include <algorithm>
 #include <commdlg.h>
 #include <cstring>
@@ -55,7 +56,7 @@ HWND MakeImageWindow(const NewImageRequest *q, int noWait, bool fileNew, HWND st
   r->FileHandle = INVALID_HANDLE_VALUE;
   r->ColorModel = cmyk ? COLORMODEL_CMYK : COLORMODEL_RGB;
   r->FormatId = fileNew ? (cmyk ? FMT_TIFF : FMT_TARGA) : q->FormatId;
-  if (cmyk) r->ImageFlags |= IF_CMYK;
+  if (cmyk) r->ImageFlags |= IF_CMYK, r->RowCallback = CMYKRowCallback;
   r->PixelBytes = pb;
   const int aspect = q->AspectX > 0 ? q->AspectX : 100;
   r->AspectX = (int16_t)aspect;

@@ -18,6 +18,7 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include "geometry/geometry.h"
 #include <algorithm>
 #include <commdlg.h>
 #include <cstring>
@@ -79,9 +80,7 @@ int FileOpenCommand(HWND window, int command) {
 }
 
 int StartLoadTask(HWND window, const char *path, int format, int command) {
-  int at = RegistryIndex(format);
-  bool library = at >= 0 && (g_formatRegistry[at].Flags & FF_LIBRARY);
-  if (format == FMT_METAFILE || format == FMT_PHOTOCD || library) {
+  if (format == FMT_METAFILE || format == FMT_PHOTOCD) {
     // Their readers are not part of the program yet.
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Opening '%s' is not available yet.", path);
     return 2;
@@ -90,7 +89,7 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
   char full[MAX_PATH];
   if (GetFullPathNameA(path, sizeof full, full, nullptr) - 1u < sizeof full - 1u) path = full;
   int page = 0;
-  ChooseImagePage(path, &page, 0);
+  if (ChooseImagePage(path, &page, QueueSkipsDialog() ? 0 : 1) < 0) return 2;
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
   char *copy = t ? (char *)MemCalloc(1, strlen(path) + 1) : nullptr;
   if (!t || !copy) {
@@ -105,6 +104,7 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
   t->Data = copy;
   t->FormatOrOptions = format;
   t->Page = page;
+  t->Mode = ImportLibReadsFile(path, format, page) ? 1 : 0;
   t->Finish = FinishLoadTask;
   t->Flags = TF_CHANGEDAFTERFINISH;
   UniqueHandle h(StartTask(nullptr, 0, 0, TaskThreadProc, t, 0, nullptr));
@@ -118,6 +118,15 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
 }
 
 int LoadImageTask(TaskRecord *t) {
+  if (t->Mode) {
+    // The whole load is the outside image-format library's.
+    int rc = ImportLibOpenFile(t);
+    MemFree(t->Data);
+    t->Data = nullptr;
+    if (rc == ZE_OK) SetLoadFinishPending(t->Image, true);
+    else if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
+    return rc;
+  }
   std::string path = (const char *)t->Data;
   MemFree(t->Data);
   t->Data = nullptr;
@@ -165,7 +174,7 @@ int LoadImageTask(TaskRecord *t) {
   if (g_RulerState) r->ImageState |= IS_RULERS;
   if (g_GridState) r->ImageState |= IS_GRIDSNAP;
   r->PixelBytes = (r->ImageFlags & IF_CMYK) ? 5 : 4;
-  r->RowCallback = nullptr;
+  r->RowCallback = (r->ImageFlags & IF_CMYK) ? CMYKRowCallback : nullptr;
 
   InitViewGeometry(r, 1);
   if (CreateImageMemory(r, 1) != ZE_OK) return refuse();

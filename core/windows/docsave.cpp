@@ -13,6 +13,7 @@
 #include "core/tasks/tasks.h"
 #include "core/display/view.h"
 #include "formats/imagefile.h"
+#include "formats/saveopts.h"
 #include "formats/importlib.h"
 #include "formats/plugins.h"
 #include "paint/paint.h"
@@ -48,15 +49,45 @@ const char *SaveNeedsSaveAs(const ImageRecord *r) {
   return why;
 }
 
-// Words of the save options this module reads and writes besides the
-// registry record's own: depth (MaxBits), colour kind (Color), compression
-// bits (Reserved[0]: 1 compressed, 2 LZW) and the extra option (Reserved[1]).
+// The save options' words from the image: depth, colour kind, compression
+// bits (Quality: 1 compressed, 2 LZW) and dithering (the extra option).
 void FillSaveOptionsFromImage(const ImageRecord *r, FileFormatRecord *so) {
   so->MaxBits = std::max<int32_t>(r->BitsPerPixel, 8);
   so->Color = (r->ImageFlags & (IF_MONOCHROME | IF_GREY)) ? 0 : (r->ImageFlags & IF_CMYK) ? 2 : 1;
-  so->Reserved[0] = ((r->ImageFlags & IF_COMPRESSED) ? 1 : 0) | ((r->ImageFlags & IF_LZW) ? 2 : 0);
-  so->Reserved[1] = (r->ImageFlags & IF_EXTRASAVEOPT) ? 1 : 0;
+  so->Quality = ((r->ImageFlags & IF_COMPRESSED) ? SO_COMPRESSED : 0) | ((r->ImageFlags & IF_LZW) ? SO_LZW : 0);
+  SaveDithering(*so) = (r->ImageFlags & IF_EXTRASAVEOPT) ? 1 : 0;
+  so->Extra = nullptr;
 }
+
+namespace {
+
+// Save As: the image file dialog, then the format's save options; the
+// choices stay in the registry entry for the next Save As. The registry index
+// and the options, or false when cancelled.
+bool SaveAsDialog(HWND pane, ImageRecord *r, char *name, FileFormatRecord *so) {
+  int at = RegistryIndex(r->FormatId);
+  if (!AskFileName(pane, true, "Save Image File", r, name, &at) || at < 0) return false;
+  {
+    Locked<CritSec> lock(g_optionsLock);
+    *so = g_formatRegistry[at];
+  }
+  FillSaveOptionsFromImage(r, so);
+  if (so->FormatId < FMT_PLUGINSLOT) {
+    if (ImageSaveOptions(r, so) != 1) return false;
+    Locked<CritSec> lock(g_optionsLock);
+    SaveJpegQuality(g_formatRegistry[at]) = SaveJpegQuality(*so);
+    SaveDithering(g_formatRegistry[at]) = SaveDithering(*so);
+  }
+  return true;
+}
+
+// Frees a Targa header block the save options handed over and nobody took.
+void DropSaveOptions(FileFormatRecord *so) {
+  delete (TgaHeaderBlock *)so->Extra;
+  so->Extra = nullptr;
+}
+
+}  // namespace
 
 int FileSaveCommand(HWND pane, int command) {
   ImageRecord *r = WindowRecord(pane);
@@ -79,6 +110,12 @@ int FileSaveCommand(HWND pane, int command) {
     }
     FillSaveOptionsFromImage(r, &so);
     CopyText(name, sizeof name, r->FilePath);
+    // Colour-mapped images and JPEG files ask their options again.
+    if (!QueueSkipsDialog() && so.FormatId < FMT_PLUGINSLOT &&
+        ((r->ImageFlags & IF_COLORMAPPED) || so.FormatId == FMT_JPEG)) {
+      if (ImageSaveOptions(r, &so) != 1) return 2;
+      so.FormatId = r->FormatId;
+    }
   } else if (QueueSkipsDialog()) {
     OptionBlock *o = Options();
     CopyText(name, sizeof name, o ? o->fileName : "");
@@ -90,14 +127,7 @@ int FileSaveCommand(HWND pane, int command) {
     so = g_formatRegistry[at];
     FillSaveOptionsFromImage(r, &so);
   } else {
-    int at = RegistryIndex(r->FormatId);
-    const char *start = (r->ImageState & IS_HASFILE) ? r->FilePath : "";
-    if (!AskFileName(pane, true, "Save Image File", start, name, &at) || at < 0) return 2;
-    {
-      Locked<CritSec> lock(g_optionsLock);
-      so = g_formatRegistry[at];
-    }
-    FillSaveOptionsFromImage(r, &so);
+    if (!SaveAsDialog(pane, r, name, &so)) return 2;
     OptionBlock *o = Options();
     if (o) CopyText(o->fileName, sizeof o->fileName, name);
   }
@@ -105,9 +135,11 @@ int FileSaveCommand(HWND pane, int command) {
     // Its rows may still be read from that file: replacing it would change
     // the other image.
     ErrorBox(pane, name, MB_OK | MB_ICONEXCLAMATION, "%s", kBacksAnother);
+    DropSaveOptions(&so);
     return 2;
   }
   if (so.FormatId >= FMT_PLUGINSLOT) {
+    DropSaveOptions(&so);
     RunPlugin(g_frame, so.PluginCommand, 1, name, nullptr);
     return 1;
   }
@@ -116,6 +148,7 @@ int FileSaveCommand(HWND pane, int command) {
   char *path = (char *)MemCalloc(1, strlen(name) + 1);
   if (!t || !copy || !path) {
     MemFree(t), MemFree(copy), MemFree(path);
+    DropSaveOptions(&so);
     ReportError(ZE_NOMEM, r->FileName);
     return 2;
   }
@@ -131,6 +164,7 @@ int FileSaveCommand(HWND pane, int command) {
   t->Finish = FinishSaveTask;
   UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
   if (!h && !QueuePlaying()) {
+    DropSaveOptions(copy);
     MemFree(t), MemFree(copy), MemFree(path);
     ReportError(ZE_NOMEM, r->FileName);
     return 2;
@@ -183,16 +217,23 @@ int SaveImageTask(TaskRecord *t) {
   ImageRecord *saved = nullptr;
   std::string written;
 
-  if (so->Flags & FF_LIBRARY) {
-    ReportError(ZE_UNSUPPORTED, target.c_str());  // the outside library is not part of the program yet
+  if (ImportLibWritesFile(so)) {
+    // The outside image-format library writes it, reading the task's words.
+    t->Data = (void *)target.c_str();
+    t->FormatOrOptions = (intptr_t)so;
+    int rc = ImportLibSaveFile(t);
+    t->Data = nullptr;
+    t->FormatOrOptions = 0;
+    DropSaveOptions(so);
     MemFree(so);
-    return ZE_REPORTED;
+    return rc;
   }
   if (!saveAs && saveMode == 1 && hasFile && !(img->ImageFlags & IF_NOINPLACE)) {
     ReleaseImageFileHold(img);  // the rows go into the held file itself
     int rc = WriteImageRows(pane, img, WIR_INPLACE);
     HoldImageFile(img);
     if (rc == ZE_OK) img->ImageState |= IS_HASFILE | IS_SAVEDONCE;
+    DropSaveOptions(so);
     MemFree(so);
     return rc == ZE_OK ? ZE_OK : ZE_REPORTED;  // the rows reported their own failure
   }
@@ -202,6 +243,7 @@ int SaveImageTask(TaskRecord *t) {
     saved = NewImageRecord();
     if (!saved) {
       NoStructBox(pane);
+      DropSaveOptions(so);
       MemFree(so);
       return ZE_REPORTED;
     }
@@ -241,9 +283,9 @@ int SaveImageTask(TaskRecord *t) {
     if (saveAs) {
       saved->ImageFlags &= ~(IF_MONOCHROME | IF_GREY | IF_COLORMAPPED | IF_COMPRESSED | IF_LZW);
       if (saved->BitsPerPixel == 8) saved->ImageFlags |= so->Color == 1 ? IF_COLORMAPPED : IF_GREY;
-      if (so->Reserved[0] & 1) saved->ImageFlags |= IF_COMPRESSED;
-      if (so->Reserved[0] & 2) saved->ImageFlags |= IF_LZW;
-      if (so->Reserved[1]) saved->ImageFlags |= IF_EXTRASAVEOPT;
+      if (so->Quality & SO_COMPRESSED) saved->ImageFlags |= IF_COMPRESSED;
+      if (so->Quality & SO_LZW) saved->ImageFlags |= IF_LZW;
+      if (SaveDithering(*so)) saved->ImageFlags |= IF_EXTRASAVEOPT;
       else saved->ImageFlags &= ~IF_EXTRASAVEOPT;
       if (g_FileSaveOrgVert == 1) saved->ImageFlags &= ~IF_TOPFIRST;
       if (g_FileSaveOrgVert == 2) saved->ImageFlags |= IF_TOPFIRST;
@@ -366,6 +408,7 @@ int SaveImageTask(TaskRecord *t) {
   if (!written.empty()) ReserveName(written, false);
   StatusPrintf(status, "%s", "");
   if (saved && saved != img) MemFree(saved);
+  DropSaveOptions(so);
   MemFree(so);
   return result;
 }

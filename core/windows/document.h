@@ -1,5 +1,5 @@
-// What the document modules (open, save, new images, names) share: the file
-// dialogs that stand in for the image file dialogs, the names saves are
+// What the document modules (open, save, new images, names) share: the image
+// file dialog as they ask it, the names saves are
 // writing through, and the messages they give alike. Internal to core/windows.
 #pragma once
 #include "core/memory/imagerec.h"
@@ -18,6 +18,6 @@ bool IsOpenImageFile(const std::string &name, const ImageRecord *except = nullpt
 std::string TemporaryBeside(const std::string &path);
 // The registry index of a format id, -1 for none.
 int RegistryIndex(int format);
-// The plain common dialogs stand in for the image file dialogs: the chosen
+// The image file dialog (save: of image, starting on its file): the chosen
 // path and its format's registry index, or false when cancelled.
-bool AskFileName(HWND owner, bool save, const char *title, const char *initial, char *path, int *index);
+bool AskFileName(HWND owner, bool save, const char *title, ImageRecord *image, char *path, int *index);

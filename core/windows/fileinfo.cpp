@@ -8,11 +8,14 @@
 #include "core/windows/imagewin.h"
 #include "formats/drivers.h"
 #include "formats/fileio.h"
+#include "formats/saveopts.h"
+#include "formats/tgadriver.h"
 #include "formats/tgacodec.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -99,18 +102,10 @@ INT_PTR CALLBACK InfoDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK InfoPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
   if (message != WM_INITDIALOG) return FALSE;
   FillRows(page, (const SheetData *)((const PROPSHEETPAGEA *)lParam)->lParam);
-  ShowWindow(GetDlgItem(page, IDOK), SW_HIDE);
-  ShowWindow(GetDlgItem(page, kHelp), SW_HIDE);
-  return TRUE;
-}
-
-// The Information page of a Targa file: its extension-area texts, read only.
-INT_PTR CALLBACK TgaInfoPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  if (message != WM_INITDIALOG) return FALSE;
-  const TgaHeaderBlock *b = (const TgaHeaderBlock *)((const PROPSHEETPAGEA *)lParam)->lParam;
-  for (const InfoRow &t : TgaInfoPageTexts(*b)) SetDlgItemTextA(page, atoi(t.label.c_str()), t.value.c_str());
-  // Nothing here is edited: the sheet closes.
-  PostMessageA(GetParent(page), PSM_CANCELTOCLOSE, 0, 0);
+  // The sheet's own OK and Help serve: the page's are removed, not hidden, so
+  // that the sheet's buttons are the only ones of their ids.
+  DestroyWindow(GetDlgItem(page, IDOK));
+  DestroyWindow(GetDlgItem(page, kHelp));
   return TRUE;
 }
 
@@ -192,7 +187,20 @@ void ShowImageInfo(const ImageFileInfo *info, const char *path, HWND owner, int 
   d.title = kind == 1 ? "Image Information" : "File Information";
   Locked<CritSec> lock(g_dialogLock);
   std::unique_ptr<TgaHeaderBlock> tga;
-  if ((info->Flags & IF_MOREINFO) && info->FormatId == FMT_TARGA) tga = ReadTgaBlock(path);
+  // An open Targa image's texts come from its driver state and can be
+  // edited; a file's are read from it and only shown.
+  ImageRecord *image = kind == 1 ? WindowRecord(owner) : nullptr;
+  bool editable = false;
+  if ((info->Flags & IF_MOREINFO) && info->FormatId == FMT_TARGA) {
+    if (image && !IsMutexBusy(image->Mutex)) {
+      Locked<CritSec> memory(g_imageMemoryLock);
+      if (const TgaHeaderBlock *own = TgaImageBlock(image)) {
+        tga.reset(new (std::nothrow) TgaHeaderBlock(*own));
+        editable = tga != nullptr;
+      }
+    }
+    if (!tga) tga = ReadTgaBlock(path);
+  }
   if (!(info->Flags & IF_MOREINFO)) {
     RunDialogParam(g_instance, IDD_IMAGEINFO, owner, InfoDialogProc, (LPARAM)&d);
     return;
@@ -205,8 +213,9 @@ void ShowImageInfo(const ImageFileInfo *info, const char *path, HWND owner, int 
   pages[0].lParam = (LPARAM)&d;
   pages[1].pszTemplate = MAKEINTRESOURCEA(IDD_TGAINFOPAGE);
   pages[1].pszTitle = "Information";
-  pages[1].pfnDlgProc = TgaInfoPageProc;
-  pages[1].lParam = (LPARAM)tga.get();
+  pages[1].pfnDlgProc = ImageInfoPageProc;
+  TgaInfoPageData page{tga.get(), editable ? 0 : 1, 0, nullptr};
+  pages[1].lParam = (LPARAM)&page;
   PROPSHEETHEADERA h = {};
   h.dwSize = sizeof h;
   h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
@@ -216,6 +225,18 @@ void ShowImageInfo(const ImageFileInfo *info, const char *path, HWND owner, int 
   h.nPages = tga ? 2 : 1;
   h.ppsp = pages;
   RunPropertySheet(&h, CMD_WindowShowImageInfo);
+  if (editable && page.changed && IsWindow(owner) && WindowRecord(owner) == image) {
+    // The texts go with the image's next save; the image counts as changed.
+    SetTgaTemplate(tga.get());
+    Locked<CritSec> memory(g_imageMemoryLock);
+    if (TgaHeaderBlock *own = TgaImageBlock(image)) {
+      CopyText(own->author, sizeof own->author, tga->author);
+      for (int i = 0; i < 4; i++) CopyText(own->comments[i], sizeof own->comments[i], tga->comments[i]);
+      CopyText(own->jobName, sizeof own->jobName, tga->jobName);
+      own->extFlag = 1;
+      image->ImageState |= IS_CHANGED;
+    }
+  }
 }
 
 std::vector<InfoRow> TgaInfoPageTexts(const TgaHeaderBlock &b) {

@@ -19,3 +19,36 @@ foreach(files tgafiles ownfiles)
   native_test(${files}_test ${CMAKE_CURRENT_LIST_DIR}/${files}_test.cpp)
   target_compile_definitions(${files}_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
 endforeach()
+
+# The resampling engine against its plain reference and ImageMagick.
+native_test(resample_test ${CMAKE_CURRENT_LIST_DIR}/resample_test.cpp)
+target_compile_definitions(resample_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
+
+# The image-format library's readers: Sun raster, XBM, XPM, XWD, ICO,
+# MacPaint, GEM IMG, PICT, PSD and CALS; corpus tests/corpus/<reader>.
+foreach(reader sunras xbm xpm xwd ico macpaint gemimg pict psd cals)
+  native_test(${reader}_test ${CMAKE_CURRENT_LIST_DIR}/${reader}_test.cpp)
+  fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
+endforeach()
+# Their probes, over those corpora.
+native_test(libprobe_test ${CMAKE_CURRENT_LIST_DIR}/libprobe_test.cpp)
+
+# The image-format library's codecs (GIF, PCX, DCX, TIFF pages) through its
+# portable core, beside netpbm and ImageMagick, and a fuzz target each.
+native_test(libformats_test ${CMAKE_CURRENT_LIST_DIR}/libformats_test.cpp)
+foreach(reader gif pcx dcx tiflib)
+  fuzz_target(${reader}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${reader}_fuzz.cpp tests/corpus/${reader})
+endforeach()
+# The JPEG codec of the image-format library, beside cjpeg, djpeg and ImageMagick.
+native_test(jpeg_test ${CMAKE_CURRENT_LIST_DIR}/jpeg_test.cpp)
+fuzz_target(jpeg_fuzz ${CMAKE_CURRENT_LIST_DIR}/jpeg_fuzz.cpp tests/corpus/jpeg)
+# The row combiners and compose kernels, beside ImageMagick's composite.
+native_test(rowkernels_test ${CMAKE_CURRENT_LIST_DIR}/rowkernels_test.cpp)
+# The banding rule, band rows and the lasso's soft edge.
+native_test(bands_test ${CMAKE_CURRENT_LIST_DIR}/bands_test.cpp)
+# The CMYK tables and the monitor calibration, and their files.
+native_test(colortables_test ${CMAKE_CURRENT_LIST_DIR}/colortables_test.cpp)
+fuzz_target(colorfiles_fuzz ${CMAKE_CURRENT_LIST_DIR}/colorfiles_fuzz.cpp tests/corpus/colorfiles)
+
+# Colour swatches.
+native_test(swatch_test ${CMAKE_CURRENT_LIST_DIR}/swatch_test.cpp)

@@ -1,7 +1,10 @@
 // The parts of file paths: bare names, drive letters, both slashes, dots in
-// folder names, trailing dots; and names compared without regard to case.
+// folder names, trailing dots; names compared without regard to case, and
+// completing a name with a dialog filter's extension.
 #include "core/util/paths.h"
 #include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
 
 TEST(Paths, FolderNameExtensionAndStem) {
   struct Case {
@@ -49,5 +52,38 @@ TEST(Paths, SameNoCaseFoldsOnlyAsciiLetters) {
   for (const Case &c : cases) {
     EXPECT_EQ(SameNoCase(c.a, c.b), c.same) << c.a << " / " << c.b;
     EXPECT_EQ(SameNoCase(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+
+// A name typed without extension gets the chosen type's first extension, in
+// lower case, only when the whole name still fits in the dialog's 260-byte
+// buffer; otherwise the name is left as it was and the caller refuses it.
+TEST(Paths, CompleteFileNameAppendsTheFirstExtensionOnlyWhenItFits) {
+  struct Case {
+    std::string path;
+    const char *pattern;
+    size_t room;
+    int result;
+    std::string after;
+  } cases[] = {
+      {"C:\\a\\y", "*.TIF", 260, 1, "C:\\a\\y.tif"},
+      {"C:\\a\\y", "*.TGA;*.BPX;*.PIX", 260, 1, "C:\\a\\y.tga"},
+      {"C:\\a\\y", "*.JPG;*.JPEG", 260, 1, "C:\\a\\y.jpg"},
+      {"C:\\a\\y.bmp", "*.TIF", 260, 0, "C:\\a\\y.bmp"},
+      {"C:\\a.d\\y", "*.TIF", 260, 1, "C:\\a.d\\y.tif"},
+      {"C:\\a\\y", "*.*", 260, 0, "C:\\a\\y"},
+      {"C:\\a\\", "*.TIF", 260, 0, "C:\\a\\"},
+      {"", "*.TIF", 260, 0, ""},
+      // 255 characters + ".tif" + NUL = 260: fits exactly.
+      {std::string(255, 'n'), "*.TIF", 260, 1, std::string(255, 'n') + ".tif"},
+      {std::string(256, 'n'), "*.TIF", 260, -1, std::string(256, 'n')},
+      {std::string(259, 'n'), "*.TIF", 260, -1, std::string(259, 'n')},
+  };
+  for (const Case &c : cases) {
+    std::vector<char> buffer(c.room + 8, 'X');  // guard bytes past the room
+    memcpy(buffer.data(), c.path.c_str(), c.path.size() + 1);
+    EXPECT_EQ(CompleteFileName(buffer.data(), c.room, c.pattern), c.result) << c.path.size();
+    EXPECT_EQ(std::string(buffer.data()), c.after);
+    for (size_t i = c.room; i < buffer.size(); i++) ASSERT_EQ(buffer[i], 'X') << "written past the room";
   }
 }

@@ -9,12 +9,14 @@
 #include "formats/codec.h"
 #include "formats/imagefile.h"
 #include "formats/registry.h"
+#include "geometry/resample.h"
 #include "resources/resource.h"
 #include "tests/support/spillfolder.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,7 +33,9 @@ const char kUsage[] =
     "  -cube      8 bits as colours of the 6x6x6 cube (ordered dither; with -dither\n"
     "             error diffusion) instead of grey, where the format keeps a palette\n"
     "  -fast      allow fast open (only displayed rows are read; the file backs the rest)\n"
-    "  -budget MB image memory (default 1024); below the image's size rows spill\n";
+    "  -budget MB image memory (default 1024); below the image's size rows spill\n"
+    "  -resize W H  scale to W x H pixels through the resampling engine, banded over\n"
+    "             every processor (PPM and PGM output only)\n";
 
 // Messages go to the standard error stream: the tool runs without a user.
 int ToStderr(const char *caption, UINT style, const char *text) {
@@ -47,6 +51,7 @@ struct Args {
   int compress = -1;     // -1 as read, 0 plain, 1 run-length
   bool top = false, dither = false, fast = false, cube = false;
   int64_t budgetMB = 1024;
+  int resizeW = 0, resizeH = 0;  // 0: as read
 };
 
 bool ParseArgs(int argc, char **argv, Args *o) {
@@ -54,6 +59,7 @@ bool ParseArgs(int argc, char **argv, Args *o) {
     std::string a = argv[i];
     if (a == "-depth" && i + 1 < argc) o->depth = atoi(argv[++i]);
     else if (a == "-budget" && i + 1 < argc) o->budgetMB = atoll(argv[++i]);
+    else if (a == "-resize" && i + 2 < argc) o->resizeW = atoi(argv[++i]), o->resizeH = atoi(argv[++i]);
     else if (a == "-rle") o->compress = 1;
     else if (a == "-plain") o->compress = 0;
     else if (a == "-top") o->top = true;
@@ -66,7 +72,7 @@ bool ParseArgs(int argc, char **argv, Args *o) {
     else return false;
   }
   return o->in && o->out && (o->depth == 0 || o->depth == 8 || o->depth == 16 || o->depth == 24 || o->depth == 32) &&
-         o->budgetMB > 0;
+         o->budgetMB > 0 && (o->resizeW == 0) == (o->resizeH == 0) && o->resizeW >= 0 && o->resizeH >= 0;
 }
 
 // The codec's detail of the last failure, when it has one.
@@ -93,19 +99,46 @@ std::string MakeRunFolder() {
 
 enum class PixelOut { Ppm, Pgm, Cmyk };
 
+// The image's pixels (PixelBytes each), top row first, scaled to the size
+// asked through the resampling engine.
+int ResizedPixels(HWND window, const ImageRecord *r, const Args &o, std::vector<uint8_t> *out) {
+  const int pb = r->PixelBytes;
+  const size_t row = (size_t)r->Width * pb;
+  std::vector<uint8_t> src;
+  try {
+    src.resize(row * (size_t)r->Height);
+    out->resize((size_t)o.resizeW * pb * (size_t)o.resizeH);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  for (int y = 0; y < r->Height; y++) {
+    const int rc = GetImageRows(window, src.data() + row * (size_t)(r->Height - 1 - y), 0, r->Width - 1, y, GR_NOUNDO);
+    if (rc != ZE_OK) return rc;
+  }
+  const ResampleSize from{r->Width, r->Height}, to{o.resizeW, o.resizeH};
+  return ResampleBlock(g_VizadEvadFactor, from, src.data(), to, out->data(), pb,
+                       (int)std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // The image as binary PPM (colour) or PGM (grey), or raw CMYK bytes, top row first.
-int WritePnm(HWND window, const ImageRecord *r, const char *path, PixelOut form) {
+int WritePnm(HWND window, const ImageRecord *r, const char *path, PixelOut form, const Args &o) {
   const bool grey = form == PixelOut::Pgm, cmyk = form == PixelOut::Cmyk;
+  const int pb = r->PixelBytes, W = o.resizeW ? o.resizeW : r->Width, H = o.resizeW ? o.resizeH : r->Height;
+  std::vector<uint8_t> resized;
+  if (o.resizeW) {
+    const int rc = ResizedPixels(window, r, o, &resized);
+    if (rc != ZE_OK) return ReportError(rc, path);
+  }
   HANDLE h = OpenFileHandle(path, ZF_WRONLY | ZF_CREAT, 0);
   if (h == INVALID_HANDLE_VALUE) return ReportError(SaveLastError(ZE_SYSTEM), path);
   char head[64];
-  int n = cmyk ? 0 : FormatText(head, sizeof head, "P%c\n%d %d\n255\n", grey ? '5' : '6', r->Width, r->Height);
-  const int pb = r->PixelBytes, W = r->Width;
+  int n = cmyk ? 0 : FormatText(head, sizeof head, "P%c\n%d %d\n255\n", grey ? '5' : '6', W, H);
   std::vector<uint8_t> row((size_t)W * pb), out((size_t)W * 4);
   int rc = WriteFileBytes(h, head, (DWORD)n) == (DWORD)n ? ZE_OK : SaveLastError(ZE_SYSTEM);
-  for (int y = r->Height - 1; rc == ZE_OK && y >= 0; y--) {
-    if ((rc = GetImageRows(window, row.data(), 0, W - 1, y, GR_NOUNDO)) != ZE_OK) break;
+  for (int i = 0; rc == ZE_OK && i < H; i++) {
     const uint8_t *p = row.data();
+    if (o.resizeW) p = resized.data() + (size_t)i * W * pb;
+    else if ((rc = GetImageRows(window, row.data(), 0, W - 1, H - 1 - i, GR_NOUNDO)) != ZE_OK) break;
     size_t k = 0;
     for (int x = 0; x < W; x++, p += pb) {
       if (cmyk) {  // the pixel holds yellow, magenta, cyan, black
@@ -210,7 +243,9 @@ int WriteOutput(HWND window, ImageRecord *r, const Args &o) {
   int rc;
   if (HasExtension(o.out, "ppm") || HasExtension(o.out, "pgm") || HasExtension(o.out, "cmyk"))
     rc = WritePnm(window, r, written.c_str(),
-                  HasExtension(o.out, "pgm") ? PixelOut::Pgm : HasExtension(o.out, "cmyk") ? PixelOut::Cmyk : PixelOut::Ppm);
+                  HasExtension(o.out, "pgm") ? PixelOut::Pgm : HasExtension(o.out, "cmyk") ? PixelOut::Cmyk : PixelOut::Ppm, o);
+  else if (o.resizeW)
+    rc = ReportError(ZE_UNSUPPORTED, o.out);  // scaling writes PPM and PGM only
   else
     rc = WriteThroughDriver(window, r, o.out, written.c_str(), o);
   if (rc == ZE_OK) {

@@ -284,6 +284,8 @@ std::string MakeProgramFolder(const std::string &name, const std::vector<std::st
 std::string MakeZadiriFolder(const std::string &name, bool withDll) {
   std::vector<std::string> files{ProgramPath()};
   if (withDll) files.push_back(JoinPath(BinDir(), "ZARAZ.DLL"));
+  // The image-format library goes beside the program as it does beside the product's.
+  if (withDll && FileExists(JoinPath(BinDir(), "accuimr5.dll"))) files.push_back(JoinPath(BinDir(), "accuimr5.dll"));
   return MakeProgramFolder(name, files);
 }
 
@@ -565,6 +567,15 @@ int ListSelection(HWND w) {
 // ---- Input
 
 bool PostCommand(HWND w, int id) { return PostMessageA(w, WM_COMMAND, MAKEWPARAM(id, 0), 0) != 0; }
+
+bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs, DWORD retryMs) {
+  const DWORD start = GetTickCount();
+  do {
+    if (!PostCommand(w, id)) return false;
+    if (WaitUntil(done, retryMs)) return true;
+  } while (GetTickCount() - start < timeoutMs);
+  return done();
+}
 
 bool PostKey(HWND w, UINT vk, unsigned mods) {
   bool alt = mods & kAlt;

@@ -117,6 +117,12 @@ int ListSelection(HWND w);  // LB_ERR (-1) when none
 
 // A menu or accelerator command, as the frame receives it (WM_COMMAND, notify 0).
 bool PostCommand(HWND w, int id);
+// Posts the command again every retryMs until done() holds (or timeoutMs has
+// passed): for a command the program refuses without a word while the image
+// is busy, as it may still be for a moment after its pixels show. Only for
+// commands that change nothing once they have taken effect.
+bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs = kWait,
+                      DWORD retryMs = 1000);
 
 enum : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
 // Posts key down and up (WM_SYSKEY* with kAlt) with the lParam a keyboard

@@ -1,0 +1,485 @@
+// Alpha masks: the image's alpha bytes saved to and loaded from 8-bit mask
+// files through the format driver table (load, merge, subtract, intersect),
+// and inverted, wiped to the mask level or erased in place, each as a task.
+#include "effects/effects.h"
+#include "effects/alphamask.h"
+#include "effects/lassoapply.h"
+#include "paint/rowkernels.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/display/screencache.h"
+#include "core/memory/imagemem.h"
+#include "core/memory/undo.h"
+#include "core/memory/vimem.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/windows/document.h"
+#include "core/windows/imagewin.h"
+#include "objects/objects.h"
+#include "formats/drivers.h"
+#include "formats/imagefile.h"
+#include "formats/registry.h"
+#include "panels/panels.h"
+#include "platform/zaraz/zaraz.h"
+#include "core/app/frame.h"
+#include "core/commands/command.h"
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+int CombineMaskByte(int command, int m, int a) {
+  switch (command) {
+    case CMD_FileAlphaMerge:
+      if (a == 0) return m;
+      if (m == 255 || a == 255) return 255;
+      if (m == 0) return a;
+      return 255 - (((255 - m) * (255 - a) + 127) >> 8);
+    case CMD_FileAlphaSubtract:
+      if (m == 255) return 0;
+      if (m == 0) return a;
+      return (a * (255 - m) + 255) >> 8;
+    case CMD_FileAlphaIntersect:
+      if (m == 0) return 0;
+      if (m == 255) return a;
+      return (a * m + 255) >> 8;
+    default:
+      return m;  // load
+  }
+}
+
+namespace {
+
+const char kEscText[] = "Press <Esc> Key to Cancel...";
+
+// A mask file's task: the path and its format; freed by the finish routine.
+struct MaskFileJob {
+  char path[MAX_PATH];
+  int format;
+};
+
+// A record describing the mask file, freed with FreeMaskRecord.
+struct MaskRecord {
+  ImageRecord *r = nullptr;
+  ~MaskRecord() {
+    if (!r) return;
+    FreeDriverState(r);
+    MemFree(r);
+  }
+};
+
+const char *BaseName(const char *path) {
+  const char *name = path;
+  for (const char *p = path; *p; p++)
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  return name;
+}
+
+void ReportTaskError(int rc, const char *name) {
+  if (rc != ZE_OK && rc != ZE_CANCELLED && rc != ZE_REPORTED) ReportError(rc, name);
+}
+
+int AlphaSaveWorker(TaskRecord *t) {
+  const MaskFileJob *job = (const MaskFileJob *)t->Data;
+  HWND window = t->Window;
+  ImageRecord *img = WindowRecord(window);
+  if (!job || !img) return ZE_REPORTED;
+  const int idx = RegistryIndex(job->format);
+  if (idx < 0) return ZE_REPORTED;
+  MaskRecord mask;
+  mask.r = NewImageRecord();
+  if (!mask.r) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Virtual Image Struct");
+    return ZE_REPORTED;
+  }
+  ImageRecord *m = mask.r;
+  CopyText(m->FilePath, sizeof m->FilePath, job->path);
+  CopyText(m->FileName, sizeof m->FileName, BaseName(job->path));
+  m->Width = img->Width, m->Height = img->Height;
+  m->BitsPerPixel = 8, m->PixelBytes = 1;
+  m->FormatId = job->format;
+  m->Resolution[0] = img->Resolution[0], m->Resolution[1] = img->Resolution[1];
+  m->AspectX = img->AspectX, m->AspectY = img->AspectY;
+  m->SavePair[0] = m->SavePair[1] = 100;
+  uint32_t flags = IF_GREY | (img->ImageFlags & (IF_TOPFIRST | IF_RIGHTORIGIN));
+  if (g_FileSaveOrgVert == 1) flags &= ~IF_TOPFIRST;
+  if (g_FileSaveOrgVert == 2) flags |= IF_TOPFIRST;
+  if (g_FileSaveOrgHorz == 1) flags &= ~IF_RIGHTORIGIN;
+  if (g_FileSaveOrgHorz == 2) flags |= IF_RIGHTORIGIN;
+  m->ImageFlags = flags;
+  FileFormatRecord options = g_formatRegistry[idx];
+  options.MaxBits = 8, options.Color = 0, options.Reserved[0] = options.Reserved[1] = 0;
+
+  const FormatDriver &drv = GetFormatDriver(job->format);
+  int rc = drv.createWrite(m->FilePath, m, 1, &options);
+  if (rc != ZE_OK) {
+    DeleteFileA(job->path);
+    ReportError(rc, job->path);
+    return ZE_REPORTED;
+  }
+  StatusPrintf(window, "Saving '%s' %s...", m->FileName, "(Alpha Mask)");
+  const int pb = img->PixelBytes > 0 ? img->PixelBytes : 4, w = img->Width, h = img->Height;
+  std::vector<uint8_t> pixels((size_t)w * pb);
+  uint8_t *out = nullptr;
+  rc = drv.beginWrite(m, &out);
+  const unsigned readFlags = GR_NOUNDO | (g_SpillFileNoSwap ? (unsigned)GR_DIRECTSPILL : 0u);
+  StatusProgress(window, h);
+  for (int i = 0; i < h && rc == ZE_OK; i++) {
+    if (EscapePressed(nullptr)) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    const int y = (flags & IF_TOPFIRST) ? h - 1 - i : i;
+    if ((rc = GetImageRows(window, pixels.data(), 0, w - 1, y, readFlags)) != ZE_OK) break;
+    if (flags & IF_RIGHTORIGIN) MirrorPixelRow(pixels.data(), pixels.data(), w, pb);
+    if (!out) {
+      rc = ZE_UNSUPPORTED;
+      break;
+    }
+    TransferRowAlpha(out, pixels.data(), w, 0, pb);
+    rc = drv.writeNextRow(m, &out);
+    StatusProgress(window, -1);
+  }
+  StatusProgress(window, 0);
+  StatusPrintf(window, "%s", "");
+  if (rc == ZE_OK) {
+    rc = drv.finishWrite(m);
+  } else {
+    drv.close(m);
+  }
+  if (rc != ZE_OK) {
+    DeleteFileA(job->path);  // no partly written mask file stays
+    ReportTaskError(rc, job->path);
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
+int AlphaLoadWorker(TaskRecord *t) {
+  const MaskFileJob *job = (const MaskFileJob *)t->Data;
+  HWND window = t->Window;
+  ImageRecord *img = WindowRecord(window);
+  if (!job || !img) return ZE_REPORTED;
+  const int command = (int)t->CommandId;
+  MaskRecord mask;
+  mask.r = NewImageRecord();
+  if (!mask.r) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Virtual Image Struct");
+    return ZE_REPORTED;
+  }
+  ImageRecord *m = mask.r;
+  CopyText(m->FilePath, sizeof m->FilePath, job->path);
+  CopyText(m->FileName, sizeof m->FileName, BaseName(job->path));
+  m->FormatId = job->format;
+  const FormatDriver &drv = GetFormatDriver(job->format);
+  // One byte a pixel whatever the file holds: the driver turns colour into grey.
+  int rc = drv.openRead(job->path, m, 1, OPEN_BUFFERED);
+  if (rc == ZE_OK && m->PixelBytes != 1) rc = ZE_UNSUPPORTED;
+  if (rc == ZE_OK) rc = drv.beginRead(m);
+  if (rc != ZE_OK) {
+    drv.close(m);
+    ReportError(rc, job->path);
+    return ZE_REPORTED;
+  }
+  StatusPrintf(window, "%s '%s' %s", "Loading...", job->path, "(Alpha Mask)");
+  UndoBeginEdit(window);
+  const int pb = img->PixelBytes > 0 ? img->PixelBytes : 4;
+  const int fileW = m->Width, fileH = m->Height;
+  const int w = std::min(fileW, img->Width), h = std::min(fileH, img->Height);
+  const unsigned readFlags = g_SpillFileNoSwap ? (unsigned)GR_DIRECTSPILL : 0u;
+  std::vector<uint8_t> pixels((size_t)w * pb), fileRow((size_t)fileW);
+  StatusProgress(window, h);
+  UpdateScreenCache(img, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+  for (int i = 0; i < fileH && rc == ZE_OK; i++) {
+    if (EscapePressed(nullptr)) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    uint8_t *row = nullptr;
+    if ((rc = drv.readNextRow(m, &row)) != ZE_OK) break;
+    const int y = (m->ImageFlags & IF_TOPFIRST) ? fileH - 1 - i : i;
+    if (y >= h || !row) continue;  // rows beyond the image: read past
+    // The row as the file's width gives it; its right-to-left order undone.
+    memcpy(fileRow.data(), row, (size_t)fileW);
+    if (m->ImageFlags & IF_RIGHTORIGIN) MirrorPixelRow(fileRow.data(), fileRow.data(), fileW, 1);
+    if ((rc = GetImageRows(window, pixels.data(), 0, w - 1, y, readFlags)) != ZE_OK) break;
+    for (int x = 0; x < w; x++) {
+      uint8_t &a = pixels[(size_t)x * pb + pb - 1];
+      a = (uint8_t)CombineMaskByte(command, fileRow[(size_t)x], a);
+    }
+    if ((rc = PutImageRows(window, pixels.data(), 0, w - 1, y, 0)) != ZE_OK) break;
+    StatusProgress(window, -1);
+  }
+  UpdateScreenCache(img, SCU_END, nullptr, 0);
+  StatusProgress(window, 0);
+  StatusPrintf(window, "%s", "");
+  drv.close(m);
+  ReportTaskError(rc, img->FileName[0] ? img->FileName : nullptr);
+  return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
+}
+
+int MaskEditWorker(TaskRecord *t) {
+  HWND window = t->Window;
+  ImageRecord *img = WindowRecord(window);
+  if (!img) return ZE_REPORTED;
+  const int command = (int)t->CommandId;
+  const int level = (int)t->CallerWord & 255;
+  UndoBeginEdit(window);
+  const char *caption = command == CMD_MaskInvert ? "Inverting Alpha," : command == CMD_MaskWipe ? "Wiping Alpha,"
+                                                                                                 : "Erasing Alpha,";
+  StatusPrintf(window, "%s %s", caption, kEscText);
+  const int pb = img->PixelBytes > 0 ? img->PixelBytes : 4, w = img->Width, h = img->Height;
+  const unsigned readFlags = g_SpillFileNoSwap ? (unsigned)GR_DIRECTSPILL : 0u;
+  const unsigned writeFlags = g_SpillFileNoSwap ? (unsigned)PR_DIRECTSPILL : 0u;
+  std::vector<uint8_t> row((size_t)w * pb);
+  int rc = ZE_OK;
+  StatusProgress(window, h);
+  UpdateScreenCache(img, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+  for (int y = h - 1; y >= 0 && rc == ZE_OK; y--) {
+    if (EscapePressed(nullptr)) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    if ((rc = GetImageRows(window, row.data(), 0, w - 1, y, readFlags)) != ZE_OK) break;
+    for (int x = 0; x < w; x++) {
+      uint8_t &a = row[(size_t)x * pb + pb - 1];
+      a = (uint8_t)(command == CMD_MaskInvert ? 255 - a : command == CMD_MaskWipe ? level : 0);
+    }
+    rc = PutImageRows(window, row.data(), 0, w - 1, y, writeFlags);
+    StatusProgress(window, -1);
+  }
+  UpdateScreenCache(img, SCU_END, nullptr, 0);
+  StatusProgress(window, 0);
+  StatusPrintf(window, "%s", "");
+  ReportTaskError(rc, img->FileName[0] ? img->FileName : nullptr);
+  return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
+}
+
+void MaskTaskDone(TaskRecord *t) {
+  PlayWarningSound();
+  if (t->CommandId != CMD_FileAlphaSave && IsWindow(t->Window) && LassoToolInUse()) {
+    ImageRecord *r = WindowRecord(t->Window);
+    if (r && r->Pane && !InDrawMode(r)) ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
+  }
+  if (t->CommandId != CMD_FileAlphaSave && IsWindow(t->Window)) SyncAlphaMaskDialog(WindowRecord(t->Window));
+  MemFree(t->Data);
+  MemFree(t);
+}
+
+int StartMaskTask(HWND window, TaskWorkerProc worker, int command, void *data, intptr_t word) {
+  ImageRecord *r = WindowRecord(window);
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  if (!r || !t) {
+    MemFree(data);
+    MemFree(t);
+    ReportError(ZE_NOMEM, nullptr);
+    return ZE_REPORTED;
+  }
+  t->Worker = worker;
+  t->Window = window;
+  t->Image = r;
+  t->CommandId = command;
+  t->CallerWord = word;
+  t->Data = data;
+  t->Finish = MaskTaskDone;
+  bool inline_ = QueuePlaying();
+  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !inline_) {
+    MemFree(t->Data);
+    MemFree(t);
+    ReportError(ZE_SYSTEM, nullptr);
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
+// The mask file's path and format: asked for (unless a queue gives the name),
+// the format by the dialog's type or the name's extension, and refused with
+// the registry's message unless it can hold an alpha mask through a driver.
+bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
+  int index = -1;
+  const OptionBlock &o = ThreadOptions();
+  if (QueueSkipsDialog() && o.fileName[0]) {
+    CopyText(job->path, sizeof job->path, o.fileName);
+  } else if (!AskFileName(c.pane, save, save ? "Save Alpha Mask" : "Load Alpha Mask", nullptr, job->path, &index)) {
+    return false;
+  }
+  const int id = CheckFileFormat(job->path, index, FF_ALPHAMASK);
+  if (id < 0) return false;
+  if (!FormatSupports(id, FF_OWNDRIVER)) return false;
+  job->format = id;
+  return true;
+}
+
+}  // namespace
+
+int FileAlphaCmd(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  MaskFileJob *job = (MaskFileJob *)MemCalloc(1, sizeof(MaskFileJob));
+  if (!job) {
+    ReportError(ZE_NOMEM, nullptr);
+    return 0;
+  }
+  const bool save = c.command == CMD_FileAlphaSave;
+  if (!AskMaskFile(c, save, job)) {
+    MemFree(job);
+    return 0;
+  }
+  StartMaskTask(c.pane, save ? AlphaSaveWorker : AlphaLoadWorker, c.command, job, 0);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int MaskEditCmd(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  if (c.command == CMD_MaskShow) {
+    InvalidateScreenCache(c.record);
+    RedrawWindow(c.pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    return 0;
+  }
+  StartMaskTask(c.pane, MaskEditWorker, c.command, nullptr, c.record->MaskLevel);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+// ---- Alpha Mask Options
+
+namespace {
+
+enum {
+  ID_OFF = 30901, ID_BUILD = 30902, ID_USE = 30903, ID_INSIDE = 30904, ID_OUTSIDE = 30905,
+  ID_INVERT = 30906, ID_WIPE = 30907, ID_ERASE = 30908, ID_LEVEL = 30909, ID_LEVELTEXT = 30910,
+  ID_SHOW = 30911, ID_HELP = 6820,
+};
+
+struct MaskDialog {
+  HWND pane;
+  int32_t state, place, level;
+  int32_t startState;  // what Cancel puts back after Show
+  bool shown;
+};
+HWND s_maskDialog;  // the open dialog (user-interface thread), for SyncAlphaMaskDialog
+
+int StateOfButton(int id) { return id == ID_BUILD ? MASK_BUILD : id == ID_USE ? MASK_USE : MASK_OFF; }
+int ButtonOfState(int state) { return state == MASK_BUILD ? ID_BUILD : state == MASK_USE ? ID_USE : ID_OFF; }
+
+void ShowMaskState(HWND dlg, const MaskDialog &d) {
+  CheckRadioButton(dlg, ID_OFF, ID_USE, ButtonOfState(d.state));
+  CheckRadioButton(dlg, ID_INSIDE, ID_OUTSIDE, d.place == MASK_OUTSIDE ? ID_OUTSIDE : ID_INSIDE);
+  const bool build = d.state == MASK_BUILD;
+  SetDlgItemTextA(dlg, ID_INSIDE, build ? "&Add" : "&Inside");
+  SetDlgItemTextA(dlg, ID_OUTSIDE, build ? "&Remove" : "&Outside");
+  EnableWindow(GetDlgItem(dlg, ID_INSIDE), d.state != MASK_OFF);
+  EnableWindow(GetDlgItem(dlg, ID_OUTSIDE), d.state != MASK_OFF);
+  EnableWindow(GetDlgItem(dlg, ID_SHOW), !build && !d.shown);
+}
+
+void SetLevel(HWND dlg, int level, bool slider, bool text) {
+  int32_t v = level;
+  if (slider) SendDlgItemMessageA(dlg, ID_LEVEL, NCM_SETVALUE, 4, (LPARAM)&v);
+  if (text) SetDlgItemInt(dlg, ID_LEVELTEXT, (UINT)level, FALSE);
+}
+
+INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  MaskDialog *d = (MaskDialog *)GetWindowLongPtrA(dlg, DWLP_USER);
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dlg, DWLP_USER, lParam);
+      d = (MaskDialog *)lParam;
+      int32_t range[2] = {0, 255};
+      SendDlgItemMessageA(dlg, ID_LEVEL, NCM_WHOLE, 4, (LPARAM)range);
+      SetLevel(dlg, d->level, true, true);
+      ShowMaskState(dlg, *d);
+      s_maskDialog = dlg;
+      return TRUE;
+    }
+    case WM_DESTROY:
+      s_maskDialog = nullptr;
+      return FALSE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id >= ID_OFF && id <= ID_USE) {
+        d->state = StateOfButton(id);
+        ShowMaskState(dlg, *d);
+        return TRUE;
+      }
+      if (id == ID_INSIDE || id == ID_OUTSIDE) {
+        d->place = id;
+        return TRUE;
+      }
+      if (id == ID_LEVEL && HIWORD(wParam) == NCN_CHANGED) {
+        const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_LEVEL, NCM_GETVALUE, 4, 0);
+        d->level = v ? *v : d->level;
+        SetLevel(dlg, d->level, false, true);
+        return TRUE;
+      }
+      if (id == ID_LEVELTEXT && HIWORD(wParam) == EN_CHANGE) {
+        BOOL ok = FALSE;
+        const UINT v = GetDlgItemInt(dlg, ID_LEVELTEXT, &ok, FALSE);
+        if (ok) d->level = (int32_t)std::min<UINT>(v, 255), SetLevel(dlg, d->level, true, false);
+        return TRUE;
+      }
+      if (id == ID_INVERT || id == ID_WIPE || id == ID_ERASE || id == ID_SHOW) {
+        ImageRecord *r = WindowRecord(d->pane);
+        if (!r || ImageHeldByTask(r)) return TRUE;
+        if (id == ID_SHOW) {
+          d->shown = true;
+          d->state = MASK_BUILD;
+          r->MaskMode = MASK_BUILD;
+          ShowMaskState(dlg, *d);
+        }
+        r->MaskLevel = d->level;  // wipe writes the slider's level
+        for (int b : {(int)ID_INVERT, (int)ID_WIPE, (int)ID_ERASE}) EnableWindow(GetDlgItem(dlg, b), FALSE);
+        DoCommand(d->pane, WM_COMMAND, (WPARAM)id, 0);
+        if (id == ID_SHOW) SyncAlphaMaskDialog(r);
+        return TRUE;
+      }
+      if (id == IDOK) {
+        EndDialog(dlg, 1);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        ImageRecord *r = WindowRecord(d->pane);
+        if (d->shown && r && !ImageHeldByTask(r)) r->MaskMode = d->startState;
+        EndDialog(dlg, 2);
+        return TRUE;
+      }
+      if (id == ID_HELP) {
+        ShowHelpContext(IDD_ALPHAMASK);
+        return TRUE;
+      }
+      break;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void SyncAlphaMaskDialog(ImageRecord *) {
+  HWND dlg = s_maskDialog;
+  if (!dlg) return;
+  MaskDialog *d = (MaskDialog *)GetWindowLongPtrA(dlg, DWLP_USER);
+  for (int b : {(int)ID_INVERT, (int)ID_WIPE, (int)ID_ERASE}) EnableWindow(GetDlgItem(dlg, b), TRUE);
+  if (d) ShowMaskState(dlg, *d);
+}
+
+int AlphaMaskDialogCmd(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  ImageRecord *r = c.record;
+  MaskDialog d = {c.pane, r->MaskMode ? r->MaskMode : MASK_OFF, r->MaskPlace ? r->MaskPlace : MASK_INSIDE,
+                  r->MaskLevel, r->MaskMode ? r->MaskMode : MASK_OFF, false};
+  if (!QueueSkipsDialog()) {
+    Locked<CritSec> lock(g_dialogLock);
+    if (RunDialogParam(g_instance, IDD_ALPHAMASK, c.pane, AlphaMaskProc, (LPARAM)&d) != 1) return 0;
+  }
+  ClearShowDialog();
+  if (d.state != r->MaskMode) DoCommand(c.window, WM_COMMAND, (WPARAM)d.state, 0);
+  r->MaskMode = d.state;
+  r->MaskPlace = d.place;
+  r->MaskLevel = d.level;
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  return 0;
+}

@@ -1,0 +1,155 @@
+// The colour plane: the image's colour model, the planes kept from change and
+// each plane's randomize amount, edited in the Color Plane Options dialog
+// (Image > Color Plane), and read by the blends of every apply.
+#include "effects/effects.h"
+#include "effects/colorplane.h"
+#include "effects/lassoapply.h"
+#include "core/app/app.h"
+#include "core/app/frame.h"
+#include "core/commands/commandprocs.h"
+#include "platform/zaraz/zaraz.h"
+#include <cstring>
+
+uint32_t ImagePlaneLocks(const ImageRecord *r) { return r ? r->PlaneLocks : 0; }
+
+bool ImageNoiseAmounts(const ImageRecord *r, int32_t amounts[4]) {
+  bool any = false;
+  for (int i = 0; i < 4; i++) {
+    amounts[i] = r ? r->PlaneRandom[i] : 0;
+    any = any || amounts[i] != 0;
+  }
+  return any;
+}
+
+void GetColorPlane(const ImageRecord *r, ColorPlaneRecord *plane) {
+  memset(plane, 0, sizeof *plane);
+  plane->model = r->ColorModel ? r->ColorModel : COLORMODEL_RGB;
+  plane->locks = r->PlaneLocks;
+  for (int i = 0; i < 4; i++) plane->randomize[i] = r->PlaneRandom[i];
+}
+
+void SetColorPlane(ImageRecord *r, const ColorPlaneRecord *plane) {
+  r->ColorModel = plane->model;
+  r->PlaneLocks = plane->locks;
+  for (int i = 0; i < 4; i++) r->PlaneRandom[i] = plane->randomize[i] < 0 ? 0 : plane->randomize[i] > 255 ? 255 : plane->randomize[i];
+}
+
+namespace {
+
+RECT s_place;  // where the dialog last was since the program started (user-interface thread)
+
+enum {
+  ID_RGB = 31001, ID_HLS = 31002, ID_CMYK = 31003,
+  ID_PLANE1 = 31010, ID_BLACK = 31013, ID_ALPHA = 31014,
+  ID_SPIN1 = 31020, ID_LABEL1 = 31030, ID_HELP = 6820,
+};
+
+// The lock bit of each check box by model: the three colour planes, black, alpha.
+int CheckBit(int model, int id) {
+  if (model == COLORMODEL_CMYK) {
+    switch (id) {
+      case ID_PLANE1: return 1;      // cyan
+      case ID_PLANE1 + 1: return 2;  // magenta
+      case ID_PLANE1 + 2: return 3;  // yellow
+      case ID_BLACK: return 0;
+      default: return 4;             // alpha
+    }
+  }
+  return id == ID_ALPHA ? 3 : id - ID_PLANE1;
+}
+
+void ShowModel(HWND dlg, const ColorPlaneRecord &p) {
+  static const char *const kBoxes[3][3] = {{"R&ed", "&Grn", "&Blu"}, {"H&ue", "&Lit", "&Sat"}, {"Cy&a", "&Mag", "&Yel"}};
+  static const char *const kLabels[3][4] = {
+      {"Red", "Grn", "Blu", ""}, {"Hue", "Lit", "Sat", ""}, {"Cya", "Mag", "Yel", "Blk"}};
+  const int m = p.model == COLORMODEL_HLS ? 1 : p.model == COLORMODEL_CMYK ? 2 : 0;
+  CheckRadioButton(dlg, ID_RGB, ID_CMYK, p.model == COLORMODEL_HLS ? ID_HLS : p.model == COLORMODEL_CMYK ? ID_CMYK : ID_RGB);
+  for (int i = 0; i < 3; i++) SetDlgItemTextA(dlg, ID_PLANE1 + i, kBoxes[m][i]);
+  for (int i = 0; i < 4; i++) SetDlgItemTextA(dlg, ID_LABEL1 + i, kLabels[m][i]);
+  const bool cmyk = m == 2;
+  // The dialog moves between RGB and HLS, never into or out of CMYK.
+  EnableWindow(GetDlgItem(dlg, ID_CMYK), cmyk);
+  EnableWindow(GetDlgItem(dlg, ID_RGB), !cmyk);
+  EnableWindow(GetDlgItem(dlg, ID_HLS), !cmyk);
+  for (int id : {(int)ID_BLACK, ID_SPIN1 + 3, ID_LABEL1 + 3}) EnableWindow(GetDlgItem(dlg, id), cmyk);
+  for (int id = ID_PLANE1; id <= ID_ALPHA; id++)
+    CheckDlgButton(dlg, id, (p.locks >> CheckBit(p.model, id)) & 1 ? BST_UNCHECKED : BST_CHECKED);
+}
+
+INT_PTR CALLBACK ColorPlaneProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  ColorPlaneRecord *p = (ColorPlaneRecord *)GetWindowLongPtrA(dlg, DWLP_USER);
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dlg, DWLP_USER, lParam);
+      p = (ColorPlaneRecord *)lParam;
+      for (int i = 0; i < 4; i++) {
+        HWND spin = GetDlgItem(dlg, ID_SPIN1 + i);
+        int32_t range[2] = {0, 255}, value = p->randomize[i];
+        SendMessageA(spin, NCM_WHOLE, 4, (LPARAM)range);
+        SendMessageA(spin, NCM_SETVALUE, 4, (LPARAM)&value);
+      }
+      ShowModel(dlg, *p);
+      if (s_place.right > s_place.left)
+        SetWindowPos(dlg, nullptr, s_place.left, s_place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      return TRUE;
+    }
+    case WM_MOVE:
+      GetWindowRect(dlg, &s_place);
+      return FALSE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == ID_RGB || id == ID_HLS || id == ID_CMYK) {
+        if (HIWORD(wParam) == BN_CLICKED && p->model != id) {
+          p->model = id;
+          p->locks = 0;  // another model: every plane free again
+          ShowModel(dlg, *p);
+        }
+        return TRUE;
+      }
+      if (id >= ID_PLANE1 && id <= ID_ALPHA) {
+        if (HIWORD(wParam) == BN_CLICKED) p->locks ^= 1u << CheckBit(p->model, id);
+        return TRUE;
+      }
+      if (id == IDOK) {
+        for (int i = 0; i < 4; i++) {
+          const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_SPIN1 + i, NCM_GETVALUE, 4, 0);
+          p->randomize[i] = v ? *v : 0;
+        }
+        EndDialog(dlg, 1);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dlg, 2);
+        return TRUE;
+      }
+      if (id == ID_HELP) {
+        ShowHelpContext(IDD_COLORPLANE);
+        return TRUE;
+      }
+      break;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int ImageColorPlaneDialog(HWND window, ColorPlaneRecord *plane) {
+  Locked<CritSec> lock(g_dialogLock);
+  ColorPlaneRecord copy = *plane;
+  if (RunDialogParam(g_instance, IDD_COLORPLANE, window, ColorPlaneProc, (LPARAM)&copy) != 1) return 0;
+  *plane = copy;
+  return 1;
+}
+
+int ColorPlaneCmd(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  ColorPlaneRecord plane;
+  GetColorPlane(c.record, &plane);
+  if (!QueueSkipsDialog() && ImageColorPlaneDialog(c.pane, &plane) != 1) return 0;
+  ClearShowDialog();
+  SetColorPlane(c.record, &plane);
+  RefreshToolWindows(c.record);
+  RecordCommand(c, c.command);
+  return 0;
+}

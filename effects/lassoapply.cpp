@@ -1,0 +1,431 @@
+// The lasso apply: Edit's Apply commands start a task that applies the
+// current colour, effect or earlier image inside the lasso or over a
+// rectangle, split into bands over the processors when allowed. A band runs
+// on a thread of a hidden phantom window and holds only that window's mutex;
+// the master holds the image's, opens the one undo step, runs the last band
+// itself and waits for the others.
+#include "effects/effects.h"
+#include "effects/bands.h"
+#include "effects/lassoapply.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/commands/notavailable.h"
+#include "core/memory/vimem.h"
+#include "core/display/screencache.h"
+#include "core/memory/undo.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/windows/imagewin.h"
+#include "objects/objects.h"
+#include "panels/panels.h"
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char kEscText[] = "Press <Esc> Key to Cancel...";
+
+// One apply's work, owned by its task record (Data) and freed by the worker
+// that ends it. A band's job names the real image; its record's window is
+// the band's phantom.
+struct ApplyJob {
+  HWND image;            // the image window the rows belong to
+  ImageRecord *lasso;    // the record whose lasso is rendered (null: a rectangle)
+  PixelRect rect;        // the rows and columns to apply
+  PixelRect coverage;    // the rectangle the coverage spans
+  uint32_t flags;        // ApplyFlags
+  int command;
+};
+
+// The calling thread's lasso rendering and soft edge.
+thread_local LassoCoverageRing t_ring;
+thread_local std::vector<uint8_t> t_scratch;
+
+int RunApplier(const ApplyJob &job, int command) {
+  if (command == CMD_ApplyColor) return ApplyColorInLasso(job.image, &job.rect, job.flags, &job.coverage);
+  if (command == CMD_EditApplyUndo) return ApplyUndoInLasso(job.image, &job.rect, job.flags, &job.coverage);
+  if (command == CMD_ApplyRamps || (command >= CMD_EfxGlow && command <= CMD_EfxMotion))
+    return ApplyEffect(job.image, &job.rect, job.flags, command, &job.coverage);
+  return ZE_OK;  // the edit commands' appliers belong to the clipboard
+}
+
+const char *ImageName(HWND window) {
+  ImageRecord *r = WindowRecord(window);
+  return r && r->FileName[0] ? r->FileName : nullptr;
+}
+
+// The lasso renderer is not re-entrant: every thread renders inside the options lock.
+struct LassoRendering {
+  ImageRecord *r;
+  bool on = false;
+  PixelRect extent{};
+  explicit LassoRendering(ImageRecord *record) : r(record) {
+    Locked<CritSec> lock(g_optionsLock);
+    on = ObjMaskBegin(&extent, r) != 0;
+  }
+  ~LassoRendering() {
+    t_ring = LassoCoverageRing();
+    if (!on) return;
+    Locked<CritSec> lock(g_optionsLock);
+    ObjMaskEnd(r);
+  }
+  LassoRendering(const LassoRendering &) = delete;
+  LassoRendering &operator=(const LassoRendering &) = delete;
+};
+
+// Shrinks the extent by the softness, clips it to the image and fills the
+// ring's first rows. 0, or ZE_REPORTED after the message.
+int StartCoverage(LassoRendering &lasso, const ImageRecord *image, PixelRect *out) {
+  const int s = g_LassoSoftness;
+  PixelRect e = lasso.extent;
+  const int maskWidth = e.right - e.left + 1;
+  e.left += s, e.top += s, e.right -= s, e.bottom -= s;
+  e.left = e.left < 0 ? 0 : e.left, e.top = e.top < 0 ? 0 : e.top;
+  e.right = e.right > image->Width - 1 ? image->Width - 1 : e.right;
+  e.bottom = e.bottom > image->Height - 1 ? image->Height - 1 : e.bottom;
+  *out = e;
+  if (s <= 0) return ZE_OK;
+  if (InitCoverageRing(t_ring, s, maskWidth) != 0) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Lasso 'Softness' Is Too Large");
+    return ZE_REPORTED;
+  }
+  Locked<CritSec> lock(g_optionsLock);
+  for (int i = 0; i < t_ring.k - 1; i++)
+    if (!ObjMaskRow(t_ring.rows[(size_t)i].data(), lasso.r)) return ZE_REPORTED;
+  return ZE_OK;
+}
+
+// Coverage rows from the extent's top down to the band's are rendered and dropped.
+int SkipCoverageRows(const ApplyJob &job, const PixelRect &extent) {
+  const int width = extent.right - extent.left + 1;
+  if (t_scratch.size() < (size_t)width) t_scratch.resize((size_t)width);
+  for (int y = extent.top; y < job.rect.top; y++)
+    if (!NextLassoCoverageRow(t_scratch.data(), width, job.lasso)) return ZE_REPORTED;
+  return ZE_OK;
+}
+
+void ReportFailure(const ApplyJob &job, int rc) {
+  if (rc != ZE_OK && rc != ZE_CANCELLED && rc != ZE_REPORTED) ReportError(rc, ImageName(job.image));
+}
+
+// One thread's (or one band's) apply. The lasso is rendered from the job's
+// lasso record.
+int ApplyJobRows(ApplyJob &job) {
+  if (!job.lasso) return RunApplier(job, job.command);
+  LassoRendering lasso(job.lasso);
+  if (!lasso.on) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Init Lasso Scan Conversion");
+    return ZE_REPORTED;
+  }
+  PixelRect extent;
+  int rc = StartCoverage(lasso, WindowRecord(job.image), &extent);
+  if (rc != ZE_OK) return rc;
+  if (job.flags & ApplyWorkerBand) {
+    if ((rc = SkipCoverageRows(job, extent)) != ZE_OK) return rc;
+    job.rect.left = extent.left, job.rect.right = extent.right;
+  } else {
+    job.rect = extent;
+  }
+  job.coverage = extent;
+  return RunApplier(job, job.command);
+}
+
+int ApplyTaskWorker(TaskRecord *t) {
+  ApplyJob *job = (ApplyJob *)t->Data;
+  t->Data = nullptr;
+  if (!job) return ZE_OK;
+  const bool band = job->flags & ApplyWorkerBand;
+  int rc = ApplyJobRows(*job);
+  if (!band) ReportFailure(*job, rc);
+  MemFree(job);
+  return rc == ZE_OK ? 0 : 1;
+}
+
+struct Band {
+  HWND phantom = nullptr;
+  HANDLE thread = nullptr;
+  DWORD id = 0;
+};
+
+// The band master: splits the rows, starts a band on a phantom window for
+// each but the last, applies the last itself, and waits for all.
+int BandMasterWorker(TaskRecord *t) {
+  ApplyJob *job = (ApplyJob *)t->Data;
+  t->Data = nullptr;
+  if (!job) return ZE_OK;
+  ImageRecord *r = WindowRecord(job->image);
+  int rc = ZE_OK;
+  PixelRect whole = job->rect;
+  std::vector<Band> bands;
+  {
+    // The master renders the lasso once to learn its extent.
+    if (job->lasso) {
+      LassoRendering lasso(job->lasso);
+      if (!lasso.on) {
+        ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Init Lasso Scan Conversion");
+        MemFree(job);
+        return 1;
+      }
+      if ((rc = StartCoverage(lasso, r, &whole)) != ZE_OK) {
+        MemFree(job);
+        return 1;
+      }
+    }
+  }
+  UndoBeginEdit(job->image);
+  std::vector<int> first, last;
+  const int n = SplitBands(whole.top, whole.bottom, g_ProcessorsInSystem, first, last);
+  char caption[128];
+  if (job->command == CMD_ApplyColor)
+    CopyText(caption, sizeof caption, "Applying Color,");
+  else
+    GetApplyCaption(job->command, 0, caption, sizeof caption);
+  StatusPrintf(job->image, "%s (%d threads), %s", caption, n, kEscText);
+  StatusProgress(job->image, whole.bottom - whole.top + 1);
+  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+  const int saveMode = r->MaskMode, savePlace = r->MaskPlace;
+  int masterFirst = first.empty() ? whole.top : first.back();
+  for (int i = 0; i + 1 < n; i++) {
+    Band b;
+    b.phantom = CreatePhantomWindow(HWND_MESSAGE);
+    ImageRecord *pr = b.phantom ? WindowRecord(b.phantom) : nullptr;
+    ApplyJob *bj = pr ? (ApplyJob *)MemCalloc(1, sizeof(ApplyJob)) : nullptr;
+    TaskRecord *bt = bj ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
+    if (!bt) {
+      if (pr) ReportAssert();
+      MemFree(bj);
+      if (b.phantom) DestroyWindow(b.phantom);
+      masterFirst = first[(size_t)i];  // the master covers the rows from here on
+      break;
+    }
+    pr->Width = r->Width, pr->Height = r->Height, pr->PixelBytes = r->PixelBytes;
+    *bj = *job;
+    bj->rect.top = first[(size_t)i], bj->rect.bottom = last[(size_t)i];
+    bj->coverage = whole;
+    bj->flags = job->flags | ApplyWorkerBand;
+    bt->Worker = ApplyTaskWorker;
+    bt->Window = b.phantom;  // the band waits for the phantom's mutex, never the image's
+    bt->Image = r;
+    bt->CommandId = job->command;
+    bt->Data = bj;
+    b.thread = StartLassoTask(b.phantom, 0, 0, LassoTaskThreadProc, bt, 0, &b.id);
+    if (!b.thread) {
+      MemFree(bj), MemFree(bt);
+      DestroyWindow(b.phantom);
+      masterFirst = first[(size_t)i];
+      break;
+    }
+    bands.push_back(b);
+  }
+  ApplyJob mine = *job;
+  mine.rect.top = masterFirst, mine.rect.bottom = whole.bottom;
+  mine.coverage = whole;
+  mine.flags = job->flags | ApplyWorkerBand;
+  rc = ApplyJobRows(mine);
+  bool escaped = rc == ZE_CANCELLED;
+  auto stopBands = [&] {
+    for (const Band &b : bands) PostThreadMessageA(b.id, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001u);
+  };
+  if (rc != ZE_OK) stopBands();
+  // Esc pressed after the master's own band still stops the others: the
+  // master goes on polling while it waits for them.
+  std::vector<HANDLE> running;
+  for (const Band &b : bands) running.push_back(b.thread);
+  while (!running.empty()) {
+    const DWORD w = WaitForMultipleObjects((DWORD)running.size(), running.data(), TRUE, 20);
+    if (w != WAIT_TIMEOUT) break;
+    if (!escaped && EscapeWaiting()) {
+      escaped = true;
+      if (rc == ZE_OK) rc = ZE_CANCELLED;
+      stopBands();
+    }
+  }
+  for (const Band &b : bands) {
+    WaitForSingleObject(b.thread, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeThread(b.thread, &code) && code != 0 && rc == ZE_OK) rc = ZE_REPORTED;
+    CloseHandle(b.thread);
+    DestroyWindow(b.phantom);
+  }
+  if (escaped) RollBackRows(job->image, &whole, whole.bottom);
+  UpdateScreenCache(r, SCU_END, nullptr, 0);
+  StatusProgress(job->image, 0);
+  StatusPrintf(job->image, "%s", "");
+  r->MaskMode = saveMode, r->MaskPlace = savePlace;
+  ReportFailure(*job, rc);
+  MemFree(job);
+  return rc == ZE_OK ? 0 : 1;
+}
+
+void ApplyDone(TaskRecord *t) {
+  PlayWarningSound();
+  if (IsWindow(t->Window)) {
+    ImageRecord *r = WindowRecord(t->Window);
+    if (r && r->Pane) {
+      if (t->Mode == 1)
+        ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjRemoveAllLassos, 0);
+      else if (LassoToolInUse() || InDrawMode(r))
+        ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
+    }
+  }
+  MemFree(t->Data);
+  MemFree(t);
+}
+
+// Starts the task of a job: banded as the rule says.
+int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
+  ImageRecord *r = WindowRecord(window);
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  if (!t) {
+    MemFree(job);
+    ReportError(ZE_NOMEM, ImageName(window));
+    return ZE_REPORTED;
+  }
+  const bool undoOn = g_UndoEnabled && r->Undo && r->UndoLevels > 0 && !(r->ImageState & IS_UNDOOFF);
+  int rule = BandingRule(job->command, g_ProcessorsInSystem, 0, undoOn);
+  if (rule == BAND_NEEDSUNDO)
+    ErrorBox(window, nullptr, MB_OK | MB_ICONINFORMATION, "%s",
+             "Undo Must be Enabled for Multi-Processor Support.\nProcedure Will be Applied Using 1 Processor Only.");
+  if (QueuePlaying()) rule = BAND_NO;  // inline in the queue's thread: one thread
+  t->Worker = rule == BAND_YES ? BandMasterWorker : ApplyTaskWorker;
+  t->Window = window;
+  t->Image = r;
+  t->CommandId = job->command;
+  t->Data = job;
+  t->Mode = kind;
+  t->Finish = ApplyDone;
+  bool inline_ = QueuePlaying();
+  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !inline_) {
+    MemFree(t->Data);
+    MemFree(t);
+    ReportError(ZE_SYSTEM, ImageName(window));
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
+// Cut, copy, duplicate and clear: their appliers belong to the clipboard,
+// which is not built yet, so they say so rather than run an empty task.
+bool IsClipboardEdit(int command) {
+  return (command >= CMD_EditCut && command <= CMD_EditClear && command != CMD_EditPaste) ||
+         command == CMD_EditCopySystem || command == CMD_EditCopyInternal;
+}
+int ClipboardEditNotAvailable(int command) {
+  CommandNotAvailable(command);
+  return ZE_REPORTED;
+}
+
+int ResolveCommand(int command) {
+  if (command == CMD_ApplyEfx) return ThreadOptions().words[OB_EFFECT];
+  return command;
+}
+
+}  // namespace
+
+int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord) {
+  Locked<CritSec> lock(g_optionsLock);
+  if (t_ring.k == 0) return ObjMaskRow(coverage, lassoRecord);
+  if (!ObjMaskRow(t_ring.rows[(size_t)t_ring.write].data(), lassoRecord)) return 0;
+  BoxAverageRow(t_ring, coverage, width);
+  return 1;
+}
+
+int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, bool previous) {
+  return UndoReadRowsBack(window, dest, x0, x1, y, flags, previous ? 1 : 0);
+}
+
+int StartLassoApply(HWND window, int command, intptr_t) {
+  ImageRecord *r = WindowRecord(window);
+  if (!window || !r) return ZE_REPORTED;
+  if (IsClipboardEdit(command)) return ClipboardEditNotAvailable(command);
+  ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
+  ApplyJob *job = (ApplyJob *)MemCalloc(1, sizeof(ApplyJob));
+  if (!job) {
+    ReportError(ZE_NOMEM, ImageName(window));
+    return ZE_REPORTED;
+  }
+  job->image = window;
+  job->lasso = r;
+  job->flags = CoverageLasso;
+  job->command = ResolveCommand(command);
+  return StartApplyTask(window, job, 1);
+}
+
+int StartLassoApplyRect(HWND window, const PixelRect *rect, uint32_t flags, int command, intptr_t) {
+  ImageRecord *r = WindowRecord(window);
+  if (!window || !r || !rect) return ZE_REPORTED;
+  if (IsClipboardEdit(command)) return ClipboardEditNotAvailable(command);
+  ApplyJob *job = (ApplyJob *)MemCalloc(1, sizeof(ApplyJob));
+  if (!job) {
+    ReportError(ZE_NOMEM, ImageName(window));
+    return ZE_REPORTED;
+  }
+  job->image = window;
+  job->rect = *rect;
+  job->coverage = *rect;
+  job->flags = flags & 3;
+  job->command = ResolveCommand(command);
+  return StartApplyTask(window, job, 8);
+}
+
+void GetApplyCaption(int command, int filterCommand, char *text, size_t size) {
+  static const char *const kEffects[] = {"Glow", "Emboss", "Shadow", nullptr, "Image Ctrl", "Remap", "Hi-Con",
+                                         "Posterize", "Monochrome", "Pixellate", "Pointillize", "Mosaic",
+                                         "Displace", "Motion Blur"};
+  static const char *const kFilters[] = {"Blur", "Sharpen", "Unsharp", "Explode", "Smear",
+                                         "Edges", "Oil", "Relief", "Custom"};
+  if (command == CMD_EfxFilter && filterCommand >= FILTER_FIRST && filterCommand <= FILTER_LAST)
+    FormatText(text, size, "%s %s%s", "Applying", kFilters[filterCommand - FILTER_FIRST], " Filter");
+  else if (command >= CMD_EfxGlow && command <= CMD_EfxMotion && kEffects[command - CMD_EfxGlow])
+    FormatText(text, size, "%s %s %s", "Applying", kEffects[command - CMD_EfxGlow], "Effect");
+  else if (command == CMD_ApplyRamps)
+    FormatText(text, size, "%s %s", "Applying", "Ramps");
+  else if (command == 6395)
+    CopyText(text, size, "Applying Softness");
+}
+
+bool ConfirmFullImage(HWND pane, const char *question) {
+  if (!(g_WarningFlags & 2) || QueuePlaying()) return true;
+  return ErrorBox(pane, nullptr, MB_OKCANCEL | MB_ICONQUESTION, "%s", question) == IDOK;
+}
+
+int CmdEditApply(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  ImageRecord *r = c.record;
+  OptionBlock &o = ThreadOptions();
+  const int mode = o.words[OB_APPLYMODE] ? o.words[OB_APPLYMODE] : CMD_ApplyColor;
+  const PixelRect whole = {0, 0, r->Width - 1, r->Height - 1};
+  const int filter = o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
+  const bool plugin = mode == CMD_ApplyEfx && o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 && filter <= 7000;
+  switch (c.command) {
+    case CMD_EditApplyTool:
+      if (plugin) return CommandNotAvailable(filter);
+      StartLassoApply(c.pane, mode, 0);
+      break;
+    case CMD_EditApplyFull: {
+      const char *q = mode == CMD_ApplyColor   ? "Apply Color to Full Image?"
+                      : mode == CMD_ApplyRamps ? "Apply Ramp to Full Image?"
+                                               : "Apply Effect to Full Image?";
+      if (!ConfirmFullImage(c.pane, q)) {
+        if (LassoToolInUse()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
+        return 0;
+      }
+      if (plugin) return CommandNotAvailable(filter);
+      StartLassoApplyRect(c.pane, &whole, CoverageWhole, mode, 0);
+      break;
+    }
+    case CMD_EditApplyUndo:
+      StartLassoApply(c.pane, CMD_EditApplyUndo, 0);
+      break;
+    case CMD_EditApplyUndoFull:
+      if (LassoToolInUse()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
+      StartLassoApplyRect(c.pane, &whole, CoverageWhole, CMD_EditApplyUndo, 0);
+      break;
+    default:
+      return 0;
+  }
+  RecordCommand(c, c.command);
+  return 0;
+}

@@ -1,0 +1,527 @@
+// The resampling engine. Every pixel loop is integer: 8-bit shares and
+// phases, 16-bit weights, sums of 32 bits (64 where a huge reduction needs
+// them); floating point only derives the steps. Both paths are written as a
+// walk over the target rows whose counters (source row, share, phase, error)
+// cost nothing to advance, so a band of rows can start anywhere: it walks the
+// counters to its first row and only then reads pixels. That is what makes
+// the banded result equal the one-thread result byte for byte.
+#include "geometry/resample.h"
+#include "core/runtime/results.h"
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// ---------------------------------------------------------------- weights
+
+void BuildResampleWeights(uint16_t *table, double a, int count, int step) {
+  const double c = -a;
+  int32_t t[4][256];
+  for (int i = 0; i < count; i++) {
+    const double x = 2.0 - (double)i / step;
+    t[0][i] = (int32_t)std::abs(std::trunc((((x - 5) * x + 8) * x - 4) * c * 256 + 0.5));
+  }
+  // The inner lobe's g steps down by (c + 2) / 256 an entry, as x does.
+  double g = (c + 2) * 1.0 - (c + 3);
+  for (int i = 0; i < count; i++) {
+    const double x = 1.0 - (double)i / step;
+    t[1][i] = (int32_t)std::abs(std::trunc((x * g * x + 1) * 256 + 0.5));
+    g -= (c + 2) / step;
+  }
+  for (int r = 0; r < 2; r++)
+    for (int i = 0; i < count; i++) t[r][i] = std::min(t[r][i], 256);
+  for (int i = 0; i < count; i++) t[2][i] = t[1][count - 1 - i], t[3][i] = t[0][count - 1 - i];
+  // Unit gain: each phase's signed sum brought to 256, one unit at a time,
+  // never twice running on the same tap (the memory carries across phases).
+  int last = 3;
+  for (int k = 0; k < count; k++) {
+    for (;;) {
+      const int s = -t[0][k] + t[1][k] + t[2][k] - t[3][k];
+      int tap = -1, d = 0;
+      if (s > 256) {
+        if (last != 0 && t[0][k] < 256) tap = 0, d = 1;
+        else if (last != 3 && t[3][k] < 256) tap = 3, d = 1;
+        else if (last != 2 && t[2][k] > 0) tap = 2, d = -1;
+        else if (last != 1 && t[1][k] > 0) tap = 1, d = -1;
+      } else if (s < 256) {
+        if (last != 0 && t[0][k] > 0) tap = 0, d = -1;
+        else if (last != 3 && t[3][k] > 0) tap = 3, d = -1;
+        else if (last != 2 && t[2][k] < 256) tap = 2, d = 1;
+        else if (last != 1 && t[1][k] < 256) tap = 1, d = 1;
+      }
+      if (tap < 0) break;
+      t[tap][k] += d;
+      last = tap;
+    }
+  }
+  for (int r = 0; r < 4; r++)
+    for (int i = 0; i < count; i++) table[r * step + i] = (uint16_t)t[r][i];
+}
+
+namespace {
+
+// One table per setting value (0-100), published once and kept: a thread
+// filtering with one value's table never sees it change.
+std::atomic<uint16_t *> g_tables[101];
+std::atomic<int> g_builds{0};
+
+}  // namespace
+
+const uint16_t *ResampleWeights(int factor) {
+  if (factor < 0) factor = 75;
+  factor = std::min(factor, 100);
+  uint16_t *t = g_tables[factor].load(std::memory_order_acquire);
+  if (!t) {
+    uint16_t *fresh = new uint16_t[kResampleTableSize];
+    BuildResampleWeights(fresh, factor * 0.01, 256, 256);
+    if (g_tables[factor].compare_exchange_strong(t, fresh, std::memory_order_acq_rel)) {
+      t = fresh;
+      g_builds++;
+    } else {
+      delete[] fresh;  // another thread published the same table first
+    }
+  }
+  return t + kResampleRow3;
+}
+
+int ResampleWeightBuilds() { return g_builds.load(); }
+
+// ---------------------------------------------------------------- steps
+
+AreaStep AreaStepFor(double scale) {
+  const double t = 1.0 / scale;
+  AreaStep s;
+  s.whole = (int)std::trunc(t);
+  s.frac = (int)std::trunc((t - std::trunc(t)) * 256 + 0.5);
+  s.divisor = (int)std::min(std::trunc(t * 256 + 0.5), 2147483647.0);
+  return s;
+}
+
+CubicStep CubicStepFor(double scale) {
+  CubicStep s;
+  s.phase = (int)std::trunc(256 / scale);
+  s.limit = (int)std::min(std::trunc(scale * 256), 2147483647.0);
+  s.increment = (int)std::trunc((256 - s.phase * scale) * 256);
+  return s;
+}
+
+// ---------------------------------------------------------------- rows
+
+namespace {
+
+inline uint8_t Cubic(int prev, int cur, int next, int next2, const uint16_t *w, int p) {
+  const int v = cur * w[p - 256] + next * w[p - 512] - prev * w[p] - next2 * w[p - 768];
+  return v < 0 ? 0 : (uint8_t)std::min(v >> 8, 255);
+}
+
+// Calls out(j, pixel index of prev, cur, next, next2, phase) for every output
+// j >= 1 of a cubic stretch, or copy(j, cur) where the phase falls on a
+// source pixel; output 0 is pixel 0 and is the caller's.
+template <class Filter, class Copy>
+void WalkCubicRow(int srcW, int dstW, int phaseStep, int increment, int limit, Filter filter, Copy copy) {
+  const int last = srcW - 1;
+  int prev = 0, cur = 0, next = std::min(1, last), next2 = std::min(2, last), look = std::min(3, last);
+  int p = phaseStep;
+  int64_t err = increment;
+  for (int j = 1; j < dstW; j++) {
+    filter(j, prev, cur, next, next2, p);
+    p += phaseStep, err += increment;
+    if (err > limit) p++, err -= limit;
+    if (p >= 256) {
+      p -= 256;
+      prev = cur, cur = next, next = next2, next2 = look;
+      if (look < last) look++;
+      if (p == 0) {
+        if (++j < dstW) copy(j, cur);
+        p = phaseStep;
+      }
+    }
+  }
+}
+
+template <class Sum>
+void StretchCubicAdd(const uint8_t *src, Sum *sums, int srcW, int dstW, int phaseStep, int increment, int limit,
+                     const uint16_t *w, int bpp) {
+  if (phaseStep == 256) {  // 1:1
+    const size_t n = (size_t)std::min(srcW, dstW) * bpp;
+    for (size_t i = 0; i < n; i++) sums[i] += src[i];
+    return;
+  }
+  for (int c = 0; c < bpp; c++) sums[c] += src[c];
+  WalkCubicRow(
+      srcW, dstW, phaseStep, increment, limit,
+      [&](int j, int a, int b, int n, int n2, int p) {
+        for (int c = 0; c < bpp; c++)
+          sums[(size_t)j * bpp + c] += Cubic(src[(size_t)a * bpp + c], src[(size_t)b * bpp + c],
+                                             src[(size_t)n * bpp + c], src[(size_t)n2 * bpp + c], w, p);
+      },
+      [&](int j, int b) {
+        for (int c = 0; c < bpp; c++) sums[(size_t)j * bpp + c] += src[(size_t)b * bpp + c];
+      });
+}
+
+// The area walk of one row: emit(j, c, carry + part) for every output j and
+// channel c. BPP > 0 fixes the pixel size at compile time.
+template <int BPP, class Emit>
+void WalkShrinkRow(const uint8_t *src, int srcW, int dstW, int whole1, int frac, int bppRun, Emit emit) {
+  const int bpp = BPP > 0 ? BPP : bppRun;
+  uint32_t carry[BPP > 0 ? BPP : 16];
+  std::vector<uint32_t> carryBig;
+  uint32_t *cy = carry;
+  if (BPP == 0 && bpp > 16) carryBig.assign((size_t)bpp, 0), cy = carryBig.data();
+  for (int c = 0; c < bpp; c++) cy[c] = 0;
+  const int last = srcW - 1;
+  int x = 0;
+  int s = frac + 256;
+  for (int j = 0; j < dstW; j++) {
+    int n = whole1;
+    if (s > 256) s -= 256, n++;
+    // n whole pixels, never past the last one.
+    const int run = std::min(n, last - x);
+    const uint8_t *px = src + (size_t)x * bpp;
+    for (int k = 0; k < run; k++, px += bpp)
+      for (int c = 0; c < bpp; c++) cy[c] += px[c];
+    x += run;
+    for (int k = run; k < n; k++)
+      for (int c = 0; c < bpp; c++) cy[c] += px[c];
+    for (int c = 0; c < bpp; c++) {
+      const uint32_t v = px[c], part = ((uint32_t)s * v + 128) >> 8;
+      emit(j, c, cy[c] + part);
+      cy[c] = v - part;
+    }
+    if (x < last) x++;
+    s += frac;
+  }
+}
+
+template <int BPP>
+void ShrinkBytes(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int whole1, int frac, int divisor, int bpp) {
+  const uint64_t d = (uint64_t)std::max(divisor, 1), half = d / 2;
+  const int n = BPP > 0 ? BPP : bpp;
+  WalkShrinkRow<BPP>(src, srcW, dstW, whole1, frac, bpp, [&](int j, int c, uint32_t sum) {
+    dst[(size_t)j * n + c] = (uint8_t)std::min<uint64_t>(255, ((uint64_t)sum * 256 + half) / d);
+  });
+}
+
+template <int BPP, class Sum>
+void ShrinkAdd(const uint8_t *src, Sum *sums, int srcW, int dstW, int whole1, int frac, int bpp) {
+  const int n = BPP > 0 ? BPP : bpp;
+  WalkShrinkRow<BPP>(src, srcW, dstW, whole1, frac, bpp,
+                     [&](int j, int c, uint32_t sum) { sums[(size_t)j * n + c] += sum; });
+}
+
+template <class Sum>
+void ShrinkAddAny(const uint8_t *src, Sum *sums, int srcW, int dstW, int whole1, int frac, int bpp) {
+  switch (bpp) {
+    case 1: return ShrinkAdd<1>(src, sums, srcW, dstW, whole1, frac, 1);
+    case 3: return ShrinkAdd<3>(src, sums, srcW, dstW, whole1, frac, 3);
+    case 4: return ShrinkAdd<4>(src, sums, srcW, dstW, whole1, frac, 4);
+    default: return ShrinkAdd<0>(src, sums, srcW, dstW, whole1, frac, bpp);
+  }
+}
+
+template <class Sum>
+void EmitShrunk(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int share, int64_t divisor) {
+  const uint64_t d = (uint64_t)std::max<int64_t>(divisor, 1), half = d / 2, a = (uint64_t)share;
+  for (size_t i = 0; i < count; i++) {
+    const uint64_t b = cur[i], v = ((uint64_t)acc[i] * 256 + a * b + half) / d;
+    dst[i] = (uint8_t)std::min<uint64_t>(v, 255);
+    acc[i] = (Sum)(b - ((a * b + 128) >> 8));
+  }
+}
+
+}  // namespace
+
+void StretchRowLinear(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int whole, int frac, int bpp) {
+  int q = 0, out = 0;
+  for (int x = 0; x < srcW && out < dstW; x++) {
+    q += frac;
+    int n = whole;
+    if (q > 256) q -= 256, n++;
+    const uint8_t *a = src + (size_t)x * bpp, *b = x + 1 < srcW ? a + bpp : a;
+    for (int k = 0; k < n && out < dstW; k++, out++)
+      for (int c = 0; c < bpp; c++)
+        dst[(size_t)out * bpp + c] = k == 0 ? a[c] : (uint8_t)((a[c] * (n - k) + b[c] * k + n / 2) / n);
+  }
+}
+
+void StretchRowLinearAdd(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int whole, int frac, int bpp) {
+  int q = 0, out = 0;
+  for (int x = 0; x < srcW && out < dstW; x++) {
+    q += frac;
+    int n = whole;
+    if (q > 256) q -= 256, n++;
+    const uint8_t *a = src + (size_t)x * bpp, *b = x + 1 < srcW ? a + bpp : a;
+    for (int k = 0; k < n && out < dstW; k++, out++)
+      for (int c = 0; c < bpp; c++)
+        sums[(size_t)out * bpp + c] += k == 0 ? a[c] : (uint32_t)((a[c] * (n - k) + b[c] * k + n / 2) / n);
+  }
+}
+
+void BlendRowPair(const uint8_t *a, const uint8_t *b, uint8_t *dst, size_t count, int wa, int wb, int divisor) {
+  const int d = std::max(divisor, 1), half = d / 2;
+  for (size_t i = 0; i < count; i++) dst[i] = (uint8_t)std::min((a[i] * wa + b[i] * wb + half) / d, 255);
+}
+
+void ShrinkRowAverage(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int whole1, int frac, int divisor,
+                      int bpp) {
+  if (whole1 == 0 && frac == 0) {  // 1:1
+    memcpy(dst, src, (size_t)std::min(srcW, dstW) * bpp);
+    return;
+  }
+  switch (bpp) {
+    case 1: return ShrinkBytes<1>(src, dst, srcW, dstW, whole1, frac, divisor, 1);
+    case 3: return ShrinkBytes<3>(src, dst, srcW, dstW, whole1, frac, divisor, 3);
+    case 4: return ShrinkBytes<4>(src, dst, srcW, dstW, whole1, frac, divisor, 4);
+    default: return ShrinkBytes<0>(src, dst, srcW, dstW, whole1, frac, divisor, bpp);
+  }
+}
+
+void ShrinkRowAverageAdd(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int whole1, int frac, int bpp) {
+  ShrinkAddAny(src, sums, srcW, dstW, whole1, frac, bpp);
+}
+void ShrinkRowAverageAdd(const uint8_t *src, uint64_t *sums, int srcW, int dstW, int whole1, int frac, int bpp) {
+  ShrinkAddAny(src, sums, srcW, dstW, whole1, frac, bpp);
+}
+
+void EmitShrunkRow(const uint32_t *cur, uint32_t *acc, uint8_t *dst, size_t count, int share, int64_t divisor) {
+  EmitShrunk(cur, acc, dst, count, share, divisor);
+}
+void EmitShrunkRow(const uint64_t *cur, uint64_t *acc, uint8_t *dst, size_t count, int share, int64_t divisor) {
+  EmitShrunk(cur, acc, dst, count, share, divisor);
+}
+
+void StretchRowCubic(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int phaseStep, int errorIncrement,
+                     int errorLimit, const uint16_t *w, int bpp) {
+  if (dstW <= 0 || srcW <= 0) return;
+  memcpy(dst, src, (size_t)bpp);
+  WalkCubicRow(
+      srcW, dstW, phaseStep, errorIncrement, errorLimit,
+      [&](int j, int a, int b, int n, int n2, int p) {
+        for (int c = 0; c < bpp; c++)
+          dst[(size_t)j * bpp + c] = Cubic(src[(size_t)a * bpp + c], src[(size_t)b * bpp + c],
+                                           src[(size_t)n * bpp + c], src[(size_t)n2 * bpp + c], w, p);
+      },
+      [&](int j, int b) { memcpy(dst + (size_t)j * bpp, src + (size_t)b * bpp, (size_t)bpp); });
+}
+
+void StretchRowCubicAdd(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int phaseStep, int errorIncrement,
+                        int errorLimit, const uint16_t *w, int bpp) {
+  if (dstW > 0 && srcW > 0) StretchCubicAdd(src, sums, srcW, dstW, phaseStep, errorIncrement, errorLimit, w, bpp);
+}
+void StretchRowCubicAdd(const uint8_t *src, uint64_t *sums, int srcW, int dstW, int phaseStep, int errorIncrement,
+                        int errorLimit, const uint16_t *w, int bpp) {
+  if (dstW > 0 && srcW > 0) StretchCubicAdd(src, sums, srcW, dstW, phaseStep, errorIncrement, errorLimit, w, bpp);
+}
+
+void BlendRowsCubic(const uint8_t *prev, const uint8_t *cur, const uint8_t *next, const uint8_t *next2, uint8_t *dst,
+                    size_t count, int phase, const uint16_t *w) {
+  const int wp = w[phase], wc = w[phase - 256], wn = w[phase - 512], wn2 = w[phase - 768];
+  for (size_t i = 0; i < count; i++) {
+    const int v = cur[i] * wc + next[i] * wn - prev[i] * wp - next2[i] * wn2;
+    dst[i] = v < 0 ? 0 : (uint8_t)std::min(v >> 8, 255);
+  }
+}
+
+// ---------------------------------------------------------------- paths
+
+namespace {
+
+struct Job {
+  const uint8_t *src;
+  uint8_t *dst;
+  int srcW, srcH, dstW, dstH, bpp;
+  double hs, vs;
+  const uint16_t *w;
+  size_t srcRow() const { return (size_t)srcW * bpp; }
+  size_t dstRow() const { return (size_t)dstW * bpp; }
+  const uint8_t *row(int64_t y) const { return src + srcRow() * (size_t)std::min<int64_t>(y, srcH - 1); }
+};
+
+// Vertical reduction over target rows [r0, r1).
+template <class Sum>
+int DownBand(const Job &j, int r0, int r1) {
+  const bool shrinkX = j.hs < 1.0;
+  const AreaStep ax = AreaStepFor(shrinkX ? j.hs : 1.0);
+  const CubicStep cx = CubicStepFor(shrinkX ? 1.0 : j.hs);
+  const AreaStep ay = AreaStepFor(j.vs);
+  const double vstep = 1.0 / j.vs, hstep = 1.0 / j.hs;
+  const int64_t divisor = (int64_t)std::trunc((shrinkX ? vstep * hstep : vstep) * 256 + 0.5);
+  const size_t n = j.dstRow();
+  std::vector<Sum> acc, cur;
+  try {
+    acc.assign(n, 0), cur.assign(n, 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  auto add = [&](int64_t y, Sum *into) {
+    if (shrinkX) ShrinkAddAny(j.row(y), into, j.srcW, j.dstW, ax.whole - 1, ax.frac, j.bpp);
+    else StretchCubicAdd(j.row(y), into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
+  };
+  // The counters before target row r: the next source row and the share.
+  int64_t y = 1;
+  int a = ay.frac;
+  int splitShare = 0;
+  int64_t splitRow = -1;
+  for (int r = 0; r < r0; r++) {
+    y += ay.whole - 1;
+    if (a > 256) {
+      const int k = (a - 1) / 256;
+      y += k, a -= k * 256;
+    }
+    splitRow = y++, splitShare = a;
+    a += ay.frac;
+  }
+  // The accumulator: source row 0, or what the last split row left over.
+  if (r0 == 0) {
+    add(0, acc.data());
+  } else {
+    add(splitRow, acc.data());
+    const uint64_t s = (uint64_t)splitShare;
+    for (size_t i = 0; i < n; i++) acc[i] = (Sum)(acc[i] - ((s * acc[i] + 128) >> 8));
+  }
+  for (int r = r0; r < r1; r++) {
+    for (int k = 1; k < ay.whole; k++) add(y++, acc.data());
+    if (a > 256) {
+      const int k = (a - 1) / 256;
+      for (int i = 0; i < k; i++) add(y++, acc.data());
+      a -= k * 256;
+    }
+    std::fill(cur.begin(), cur.end(), 0);
+    add(y++, cur.data());
+    EmitShrunk(cur.data(), acc.data(), j.dst + n * (size_t)r, n, a, divisor);
+    a += ay.frac;
+  }
+  return ZE_OK;
+}
+
+// Vertical enlargement (or 1:1) over target rows [r0, r1).
+int UpBand(const Job &j, int r0, int r1) {
+  const bool shrinkX = j.hs <= 1.0;
+  const AreaStep ax = AreaStepFor(shrinkX ? j.hs : 1.0);
+  const CubicStep cx = CubicStepFor(shrinkX ? 1.0 : j.hs);
+  const CubicStep cy = CubicStepFor(j.vs);
+  const size_t n = j.dstRow();
+  std::vector<uint8_t> ring;
+  try {
+    ring.assign(n * 4, 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  auto slot = [&](int i) { return ring.data() + n * (size_t)(i & 3); };
+  auto scaled = [&](int64_t y, uint8_t *into) {
+    if (shrinkX) ShrinkRowAverage(j.row(y), into, j.srcW, j.dstW, ax.whole - 1, ax.frac, ax.divisor, j.bpp);
+    else StretchRowCubic(j.row(y), into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
+  };
+  auto out = [&](int t) { return j.dst + n * (size_t)t; };
+  // Which source row each slot holds; the slots are read only once the walk
+  // reaches the band.
+  int64_t held[4] = {0, 0, 1, 2}, nextRow = 3;
+  bool live = false;
+  auto goLive = [&] {
+    if (live) return;
+    for (int i = 0; i < 4; i++) scaled(held[i], slot(i));
+    live = true;
+  };
+  int t = 0;
+  if (r0 == 0) goLive(), memcpy(out(0), slot(0), n);
+  t = 1;
+  int p = cy.phase, prev = 0;
+  int64_t err = cy.increment;
+  while (t < r1) {
+    if (p != 256) {
+      if (t >= r0) {
+        goLive();
+        BlendRowsCubic(slot(prev), slot(prev + 1), slot(prev + 2), slot(prev + 3), out(t), n, p, j.w);
+      }
+      t++;
+      p += cy.phase, err += cy.increment;
+      if (err >= cy.limit) p++, err -= cy.limit;
+    }
+    if (p >= 256) {
+      p -= 256;
+      const int refill = prev;  // the old top row makes way for the next source row
+      prev = (prev + 1) & 3;
+      held[refill] = nextRow++;
+      if (live) scaled(held[refill], slot(refill));
+      if (p == 0) {
+        if (t < r1) {
+          if (t >= r0) goLive(), memcpy(out(t), slot(prev + 1), n);
+          t++;
+        }
+        p = cy.phase;
+      }
+    }
+  }
+  return ZE_OK;
+}
+
+// The bound of a down-path sum: whether 32 bits hold it.
+bool DownFitsIn32(const Job &j) {
+  const double rows = 1.0 / j.vs + 2, cols = j.hs < 1.0 ? 1.0 / j.hs + 2 : 1.0;
+  return rows * cols * 255 < 4294967295.0;
+}
+
+int RunBand(const Job &j, bool down, int r0, int r1) {
+  if (!down) return UpBand(j, r0, r1);
+  return DownFitsIn32(j) ? DownBand<uint32_t>(j, r0, r1) : DownBand<uint64_t>(j, r0, r1);
+}
+
+int RunPath(const Job &j, bool down, int bands) {
+  bands = std::max(1, std::min(bands, j.dstH));
+  if (bands == 1) return RunBand(j, down, 0, j.dstH);
+  std::vector<std::thread> threads;
+  std::vector<int> results((size_t)bands, ZE_OK);
+  for (int b = 0; b < bands; b++) {
+    const int r0 = (int)((int64_t)j.dstH * b / bands), r1 = (int)((int64_t)j.dstH * (b + 1) / bands);
+    if (b == bands - 1) {
+      results[(size_t)b] = RunBand(j, down, r0, r1);
+    } else {
+      try {
+        threads.emplace_back([&j, down, r0, r1, &results, b] { results[(size_t)b] = RunBand(j, down, r0, r1); });
+      } catch (const std::system_error &) {
+        results[(size_t)b] = RunBand(j, down, r0, r1);  // no thread to be had: do it here
+      }
+    }
+  }
+  for (auto &t : threads) t.join();
+  for (int r : results)
+    if (r != ZE_OK) return r;
+  return ZE_OK;
+}
+
+Job MakeJob(const uint8_t *src, uint8_t *dst, int srcW, int srcH, int dstW, int dstH, double hs, double vs, int bpp,
+            const uint16_t *w) {
+  return Job{src, dst, srcW, srcH, dstW, dstH, bpp, hs, vs, w};
+}
+
+}  // namespace
+
+int ResampleBufferDown(const uint8_t *src, uint8_t *dst, int srcW, int srcH, int dstW, int dstH, double hs, double vs,
+                       int bpp, const uint16_t *weights) {
+  if (dstH < 1) return ZE_OK;
+  return RunPath(MakeJob(src, dst, srcW, srcH, dstW, dstH, hs, vs, bpp, weights), true, 1);
+}
+
+int ResampleBufferUp(const uint8_t *src, uint8_t *dst, int srcW, int srcH, int dstW, int dstH, double hs, double vs,
+                     int bpp, const uint16_t *weights) {
+  if (dstH < 1) return ZE_OK;
+  return RunPath(MakeJob(src, dst, srcW, srcH, dstW, dstH, hs, vs, bpp, weights), false, 1);
+}
+
+int ResampleBlock(int factor, const ResampleSize &srcSize, const uint8_t *src, const ResampleSize &dstSize,
+                  uint8_t *dst, int bpp, int bands) {
+  if (!src || !dst) return ZE_OK;
+  // A size below one pixel has no scale.
+  if (srcSize.width < 1 || srcSize.height < 1 || dstSize.width < 1 || dstSize.height < 1 || bpp < 1)
+    return ZE_UNSUPPORTED;
+  const double hs = std::abs((double)dstSize.width / srcSize.width);
+  const double vs = std::abs((double)dstSize.height / srcSize.height);
+  const Job j = MakeJob(src, dst, srcSize.width, srcSize.height, dstSize.width, dstSize.height, hs, vs, bpp,
+                        ResampleWeights(factor));
+  return RunPath(j, vs < 1.0, bands);
+}

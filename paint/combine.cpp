@@ -1,0 +1,226 @@
+// The row combiners: blends by alpha and by mask rows, alpha moves between
+// rows, signed adds, noise and the HLS row form, and the calculate modes'
+// row form. Integer arithmetic, weights out of 255, shifts by 8.
+#include "paint/rowkernels.h"
+#include "core/util/pixels.h"
+
+static inline int Mix(int old, int now, int w) { return (old * (255 - w) + now * w + 255) >> 8; }
+static inline uint8_t Clamp(int v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// One mode over whole rows of pb-byte pixels: the mode is fixed per loop, so
+// the compiler sees a plain loop over bytes.
+template <int Mode, bool Cmyk>
+static void CalcLoop(uint8_t *out, const uint8_t *image, int count, int pb) {
+  const int colour = pb - 1;
+  for (int p = 0; p < count; p++) {
+    uint8_t *e = out + (size_t)p * pb;
+    const uint8_t *t = image + (size_t)p * pb;
+    for (int k = 0; k < colour; k++) {
+      if (Cmyk)
+        e[k] = (uint8_t)(255 - CalcModeByte(Mode, 255 - e[k], 255 - t[k]));
+      else
+        e[k] = (uint8_t)CalcModeByte(Mode, e[k], t[k]);
+    }
+  }
+}
+
+template <bool Cmyk>
+static void CalcDispatch(uint8_t *out, const uint8_t *image, int count, int pb, int mode) {
+  switch (mode) {
+    case CALC_ADD: CalcLoop<CALC_ADD, Cmyk>(out, image, count, pb); break;
+    case CALC_DARKER: CalcLoop<CALC_DARKER, Cmyk>(out, image, count, pb); break;
+    case CALC_DIFFERENCE: CalcLoop<CALC_DIFFERENCE, Cmyk>(out, image, count, pb); break;
+    case CALC_DOUBLE: CalcLoop<CALC_DOUBLE, Cmyk>(out, image, count, pb); break;
+    case CALC_LIGHTER: CalcLoop<CALC_LIGHTER, Cmyk>(out, image, count, pb); break;
+    case CALC_MULTIPLY: CalcLoop<CALC_MULTIPLY, Cmyk>(out, image, count, pb); break;
+    case CALC_SUBSOURCE: CalcLoop<CALC_SUBSOURCE, Cmyk>(out, image, count, pb); break;
+    case CALC_SUBTARGET: CalcLoop<CALC_SUBTARGET, Cmyk>(out, image, count, pb); break;
+    default: break;
+  }
+}
+
+void CalculateRow(uint8_t *out, const uint8_t *image, int count, int pixelBytes, int mode) {
+  if (mode == CALC_NORMAL || pixelBytes <= 1) return;
+  if (pixelBytes == 5)
+    CalcDispatch<true>(out, image, count, 5, mode);
+  else if (pixelBytes == 4)
+    CalcDispatch<false>(out, image, count, 4, mode);
+  else
+    CalcDispatch<false>(out, image, count, pixelBytes, mode);
+}
+
+static inline int Bytes(int pb) { return pb < 1 ? 4 : pb; }
+
+void BlendRowByAlpha(const uint8_t *src, uint8_t *dst, int count, uint32_t lockMode, const uint8_t *table,
+                     int pixelBytes) {
+  const int pb = Bytes(pixelBytes), colour = pb - 1;
+  const bool alphaLocked = lockMode & (1u << (pb - 1));
+  const int v = (int)((lockMode >> 16) & 255);
+  for (int p = 0; p < count; p++) {
+    const uint8_t *s = src + (size_t)p * pb;
+    uint8_t *d = dst + (size_t)p * pb;
+    int a = s[colour];
+    if (table) a = table[a];
+    if (a == 0) continue;
+    for (int k = 0; k < colour; k++) {
+      if (lockMode & (1u << (pb - 2 - k))) continue;
+      d[k] = a == 255 ? s[k] : (uint8_t)Mix(d[k], s[k], a);
+    }
+    if (alphaLocked) continue;
+    int t = d[colour];
+    if (lockMode & BLEND_TOWARD)
+      t = a == 255 ? v : (t * (255 - a) + v * a + 255) >> 8;
+    else if (lockMode & BLEND_ERASE)
+      t = a == 255 ? 0 : (t * (255 - a) + 255) >> 8;  // the product, then the rounding, as every other rule
+    else if (t == 0)
+      t = a;
+    else if (t != 255)
+      t = 255 - (((255 - t) * (255 - a) + 128) >> 8);
+    d[colour] = (uint8_t)t;
+  }
+}
+
+void BlendRowMaskedPlanes(const uint8_t *src, uint8_t *dst, const uint8_t *mask, int count, uint32_t lock,
+                          const uint8_t *table, int pixelBytes) {
+  const int pb = Bytes(pixelBytes);
+  if (lock == 0 && !table) {
+    // The common case: no locks, so one byte loop the compiler can widen.
+    for (int p = 0; p < count; p++) {
+      const int m = mask[p];
+      const uint8_t *s = src + (size_t)p * pb;
+      uint8_t *d = dst + (size_t)p * pb;
+      for (int k = 0; k < pb; k++) d[k] = (uint8_t)(m == 0 ? d[k] : m == 255 ? s[k] : Mix(d[k], s[k], m));
+    }
+    return;
+  }
+  for (int p = 0; p < count; p++) {
+    int m = mask[p];
+    if (table) m = table[m];
+    if (m == 0) continue;
+    const uint8_t *s = src + (size_t)p * pb;
+    uint8_t *d = dst + (size_t)p * pb;
+    for (int k = 0; k < pb; k++) {
+      const int bit = k == pb - 1 ? pb - 1 : pb - 2 - k;
+      if (lock & (1u << bit)) continue;
+      d[k] = m == 255 ? s[k] : (uint8_t)Mix(d[k], s[k], m);
+    }
+  }
+}
+
+void CopyPixelAlpha(const uint8_t *src, uint8_t *dst, int count, int invert, int pixelBytes) {
+  const int pb = Bytes(pixelBytes), a = pb - 1;
+  for (int p = 0; p < count; p++) {
+    const uint8_t v = src[(size_t)p * pb + a];
+    dst[(size_t)p * pb + a] = invert ? (uint8_t)(255 - v) : v;
+  }
+}
+
+void SetRowAlpha(uint8_t *row, int count, int value, int pixelBytes) {
+  const int pb = Bytes(pixelBytes);
+  for (int p = 0; p < count; p++) row[(size_t)p * pb + pb - 1] = (uint8_t)value;
+}
+
+void MultiplyRowAlpha(const uint8_t *src, uint8_t *dst, int count, int complement, int pixelBytes) {
+  const int pb = Bytes(pixelBytes), i = pb - 1;
+  for (int p = 0; p < count; p++) {
+    const int a = src[(size_t)p * pb + i];
+    uint8_t &t = dst[(size_t)p * pb + i];
+    if (complement) {
+      if (a == 255)
+        t = 0;
+      else if (a > 0)
+        t = (uint8_t)((t * (255 - a) + 255) >> 8);
+    } else {
+      if (a == 0)
+        t = 0;
+      else if (a < 255)
+        t = (uint8_t)((t * a + 255) >> 8);
+    }
+  }
+}
+
+void TransferRowAlpha(uint8_t *target, const uint8_t *source, int count, int toPixels, int pixelBytes) {
+  const int pb = Bytes(pixelBytes), i = pb - 1;
+  if (toPixels)
+    for (int p = 0; p < count; p++) target[(size_t)p * pb + i] = source[p];
+  else
+    for (int p = 0; p < count; p++) target[p] = source[(size_t)p * pb + i];
+}
+
+void AddToRowBytes(uint8_t *row, int count, int amount, int planeModel, uint32_t lock, int pixelBytes) {
+  const int pb = Bytes(pixelBytes);
+  for (int p = 0; p < count; p++) {
+    uint8_t *d = row + (size_t)p * pb;
+    for (int k = 0; k < pb; k++) {
+      const int bit = k == pb - 1 ? pb - 1 : pb - 2 - k;
+      if (lock & (1u << bit)) continue;
+      const int v = d[k] + amount;
+      if (planeModel == 31002 && k == 2 && pb == 4)
+        d[k] = (uint8_t)(v < 0 ? 255 : v > 255 ? 0 : v);
+      else
+        d[k] = Clamp(v);
+    }
+  }
+}
+
+void NoiseRow(const uint8_t *src, uint8_t *dst, int count, const int32_t *amounts, uint32_t seed, int pixelBytes) {
+  const int pb = Bytes(pixelBytes);
+  uint16_t s = (uint16_t)seed;
+  for (int p = 0; p < count; p++) {
+    const uint8_t *a = src + (size_t)p * pb;
+    uint8_t *d = dst + (size_t)p * pb;
+    for (int k = 0; k < pb - 1; k++) {
+      const int A = amounts[pb - 2 - k];
+      if (A <= 0) {
+        d[k] = a[k];
+        continue;
+      }
+      s = LfsrStep(s);
+      const int n = (int)(s % (unsigned)(2 * A));
+      d[k] = Clamp(a[k] + n - A);
+    }
+    d[pb - 1] = a[pb - 1];
+  }
+}
+
+static inline int ExpandHue(int b) { return b ? b * 6 + ((b * 6) >> 8) : 0; }
+
+void ConvertRowToHLS(uint8_t *row, int count) {
+  for (int p = 0; p < count; p++) {
+    uint8_t *d = row + (size_t)p * 4;
+    int h, l, s;
+    RGBtoHLS(d[2], d[1], d[0], &h, &l, &s);
+    d[0] = (uint8_t)s, d[1] = (uint8_t)l, d[2] = (uint8_t)(h < 0 ? 0 : h / 6);
+  }
+}
+
+void ConvertRowFromHLS(uint8_t *row, int count) {
+  for (int p = 0; p < count; p++) {
+    uint8_t *d = row + (size_t)p * 4;
+    int r, g, b;
+    HLStoRGB(&r, &g, &b, ExpandHue(d[2]), d[1], d[0]);
+    d[0] = (uint8_t)b, d[1] = (uint8_t)g, d[2] = (uint8_t)r;
+  }
+}
+
+void CombineRowsHLS(uint8_t *target, const uint8_t *source, int count, uint32_t flags) {
+  for (int p = 0; p < count; p++) {
+    uint8_t *t = target + (size_t)p * 4;
+    const uint8_t *s = source + (size_t)p * 4;
+    int H = 0, L = 0, S = 0;
+    if (flags & 7) RGBtoHLS(s[2], s[1], s[0], &H, &L, &S);
+    if (!(flags & 4)) S = t[0];
+    if (!(flags & 2)) L = t[1];
+    if (!(flags & 1)) {
+      if (t[2] == 0 && t[0] == 0) {
+        S = 0;
+        H = -1;
+      } else {
+        H = ExpandHue(t[2]);
+      }
+    }
+    int r, g, b;
+    HLStoRGB(&r, &g, &b, H, L, S);
+    t[0] = (uint8_t)b, t[1] = (uint8_t)g, t[2] = (uint8_t)r;
+  }
+}

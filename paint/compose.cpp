@@ -1,0 +1,162 @@
+// The compose kernels: a source row with alpha laid over a target row,
+// premultiplied or straight, with or without a calculate mode, under plane
+// locks; the constant blend, the mask weighting of a source row, and the
+// ComposeFlags converters.
+#include "paint/rowkernels.h"
+
+static inline int Min255(int v) { return v > 255 ? 255 : v; }
+static inline int AlphaMerge(int t, int a) {
+  if (t == 0) return a;
+  if (t == 255) return 255;
+  return 255 - (((255 - t) * (255 - a) + 128) >> 8);
+}
+
+// The four lock-aware kernels share their pixel loop; Form picks the colour
+// formula (0 premultiplied, 1 straight; with Calc a mode result m in place of s).
+enum { PREMUL = 0, STRAIGHT = 1 };
+template <int Form, bool Calc, bool Cmyk>
+static void Compose(const uint8_t *src, uint8_t *dst, int count, int pb, uint32_t lock, int mode) {
+  const int colour = pb - 1;
+  const bool alphaLocked = lock & (1u << (pb - 1));
+  for (int p = 0; p < count; p++) {
+    const uint8_t *s = src + (size_t)p * pb;
+    uint8_t *d = dst + (size_t)p * pb;
+    const int a = s[colour];
+    if (a == 0) continue;
+    uint32_t bit = 1u << (pb - 2);
+    for (int k = 0; k < colour; k++, bit >>= 1) {
+      if (lock & bit) continue;
+      const int t = d[k];
+      int v;
+      if (!Calc) {
+        if (a == 255)
+          v = s[k];
+        else if (Form == PREMUL)
+          v = Min255(s[k] + ((t * (256 - a) + 128) >> 8));
+        else
+          v = (t * (255 - a) + s[k] * a + 255) >> 8;
+      } else if (Cmyk) {
+        // Inks combine as light: the mode on complements, weighted in that
+        // one space, turned back into ink.
+        const int tl = 255 - t, ml = CalcModeByte(mode, 255 - s[k], tl);
+        v = 255 - (a == 255 ? ml : ((255 - a) * tl + a * ml + 255) >> 8);
+      } else {
+        const int m = CalcModeByte(mode, s[k], t);
+        if (a == 255)
+          v = m;  // exact: the weighted form would add (t + 128) >> 8 here
+        else if (Form == PREMUL)
+          v = Min255(m + (((256 - a) * t + 128) >> 8));
+        else
+          v = ((255 - a) * t + a * m + 255) >> 8;
+      }
+      d[k] = (uint8_t)v;
+    }
+    if (!alphaLocked) d[colour] = (uint8_t)AlphaMerge(d[colour], a);
+  }
+}
+
+void CompositeRowPremultiplied(const uint8_t *src, uint8_t *dst, int count, int pixelBytes, uint32_t lock) {
+  Compose<PREMUL, false, false>(src, dst, count, pixelBytes, lock, CALC_NORMAL);
+}
+
+void CompositeRowStraight(const uint8_t *src, uint8_t *dst, int count, int pixelBytes, uint32_t lock) {
+  Compose<STRAIGHT, false, false>(src, dst, count, pixelBytes, lock, CALC_NORMAL);
+}
+
+void CompositeRowPremultipliedCalc(const uint8_t *src, uint8_t *dst, int count, int pixelBytes, uint32_t lock,
+                                   uint32_t flags, int forceNormal) {
+  const int mode = CalcModeFromFlags(flags, forceNormal);
+  if (pixelBytes == 5)
+    Compose<PREMUL, true, true>(src, dst, count, 5, lock, mode);
+  else
+    Compose<PREMUL, true, false>(src, dst, count, pixelBytes, lock, mode);
+}
+
+void CompositeRowStraightCalc(const uint8_t *src, uint8_t *dst, int count, int pixelBytes, uint32_t lock,
+                              uint32_t flags, int forceNormal) {
+  const int mode = CalcModeFromFlags(flags, forceNormal);
+  if (pixelBytes == 5)
+    Compose<STRAIGHT, true, true>(src, dst, count, 5, lock, mode);
+  else
+    Compose<STRAIGHT, true, false>(src, dst, count, pixelBytes, lock, mode);
+}
+
+void CompositeRowAlpha(const uint8_t *src, uint8_t *dst, int count, int pb, uint32_t flags) {
+  const int colour = pb - 1;
+  const bool straight = flags & 1, keepAlpha = flags & 2;
+  for (int p = 0; p < count; p++) {
+    const uint8_t *s = src + (size_t)p * pb;
+    uint8_t *d = dst + (size_t)p * pb;
+    const int a = s[colour];
+    if (a == 0) continue;
+    if (a == 255) {
+      for (int k = 0; k < colour; k++) d[k] = s[k];
+      if (!keepAlpha) d[colour] = 255;
+      continue;
+    }
+    for (int k = 0; k < colour; k++)
+      d[k] = (uint8_t)(straight ? (s[k] * a + d[k] * (255 - a) + 255) >> 8
+                                : Min255(s[k] + ((d[k] * (256 - a) + 128) >> 8)));
+    if (!keepAlpha) d[colour] = (uint8_t)AlphaMerge(d[colour], a);
+  }
+}
+
+void BlendRowConstant(uint8_t *a, const uint8_t *b, int weight, int count, int pixelBytes) {
+  const size_t n = (size_t)count * (size_t)pixelBytes;
+  const int w = weight, u = 255 - weight;
+  for (size_t i = 0; i < n; i++) a[i] = (uint8_t)((a[i] * w + b[i] * u + 255) >> 8);
+}
+
+void ApplyMaskToSourceRow(uint8_t *src, const uint8_t *dst, int count, int pb, int mode) {
+  const int ai = pb - 1;
+  for (int p = 0; p < count; p++) {
+    uint8_t *s = src + (size_t)p * pb;
+    int k = dst[(size_t)p * pb + ai];
+    if (mode & 1) k = 255 - k;
+    if (k == 255) continue;
+    if (mode & 2) {
+      s[ai] = k == 0 ? 0 : (uint8_t)((s[ai] * k + 255) >> 8);
+    } else if (k == 0) {
+      s[ai] = 0;
+    } else {
+      for (int i = 0; i < pb; i++) s[i] = (uint8_t)((s[i] * k + 255) >> 8);
+    }
+  }
+}
+
+uint32_t CalcModeFlags(int command, uint32_t *flags) {
+  uint32_t f = *flags & ~(uint32_t)CF_CALCANY;
+  switch (command) {
+    case CALC_ADD: f |= 0x20; break;
+    case CALC_DARKER: f |= 0x40; break;
+    case CALC_DIFFERENCE: f |= 0x80; break;
+    case CALC_DOUBLE: case 31207: f |= 0x104; break;
+    case CALC_LIGHTER: f |= 0x200; break;
+    case CALC_MULTIPLY: case 31208: f |= 0x408; break;
+    case CALC_SUBSOURCE: f |= 0x800; break;
+    case CALC_SUBTARGET: f |= 0x1000; break;
+    default: break;
+  }
+  *flags = f;
+  return f;
+}
+
+int CalcModeFromFlags(uint32_t flags, int forceNormal) {
+  if (forceNormal) return CALC_NORMAL;
+  if (flags & CF_MODEBITS) {
+    int id = CALC_ADD;
+    for (uint32_t bit = 0x20; bit <= 0x1000; bit <<= 1, id++)
+      if (flags & bit) return id;
+  }
+  if (flags & 0x4) return CALC_DOUBLE;
+  if (flags & 0x8) return CALC_MULTIPLY;
+  return CALC_NORMAL;
+}
+
+uint32_t NormalizeCalcFlags(uint32_t attributes, int forceNormal) {
+  uint32_t f = attributes & ~(uint32_t)0x1F;
+  if (!(attributes & 1)) f |= CF_STRAIGHT;
+  if (forceNormal) return f & ~(uint32_t)CF_MODEBITS;
+  if (attributes & 8) f |= (attributes & 0x10) ? 0x400 : 0x100;
+  return f;
+}

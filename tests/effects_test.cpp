@@ -1,0 +1,210 @@
+// The colour apply's arithmetic over real row stores, against the formulas
+// written out plainly here: transparencies and calculate modes on pixels of
+// every alpha, the mask modes (use inside and outside, build toward the
+// level), single-threaded and in bands that do not divide the rows, and
+// Apply Undo Full giving back the earlier picture.
+#include "effects/effects.h"
+#include "effects/links.h"
+#include "effects/alphamask.h"
+#include "resources/resource.h"
+#include "tests/support/taskimages.h"
+#include <algorithm>
+#include <deque>
+#include <random>
+
+using namespace taskimages;
+
+namespace {
+
+const uint8_t kColour[3] = {48, 160, 224};  // blue, green, red
+
+int Mode(int mode, int e, int t) {
+  switch (mode) {
+    case CMD_CalculateAdd: return std::min(255, e + t);
+    case CMD_CalculateMultiply: return t - (((255 - e) * t + 255) >> 8);
+    case CMD_CalculateSubtractTarget: return std::max(e - t, 0);
+    default: return e;
+  }
+}
+int Mix(int t, int s, int a) { return (t * (255 - a) + s * a + 255) >> 8; }
+int Union(int t, int a) { return t == 0 ? a : t == 255 ? 255 : 255 - (((255 - t) * (255 - a) + 128) >> 8); }
+
+class Effects : public ::testing::Test {
+ protected:
+  SpillSetup spill_{"effects_spill"};
+  std::deque<Image> images_;
+  int32_t processors_ = g_ProcessorsInSystem;
+  void SetUp() override { ASSERT_EQ(InitThreadOptions(1), 1); }
+  void TearDown() override {
+    ui::Pause(50);
+    for (Image &im : images_) DestroyImage(im);
+    g_ProcessorsInSystem = processors_;
+    InitThreadOptions(0);
+  }
+  Image &Add(int width, int height, int levels) {
+    images_.push_back(MakeImage(width, height, levels));
+    return images_.back();
+  }
+  // Random pixels, alpha 0, 255 and between.
+  std::vector<uint8_t> Fill(Image &im, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> all((size_t)im.width * im.height * 4);
+    for (size_t i = 0; i < all.size(); i++) all[i] = (uint8_t)rng();
+    for (size_t p = 0; p < all.size() / 4; p++)
+      if (p % 5 == 0) all[p * 4 + 3] = 0;
+      else if (p % 5 == 1) all[p * 4 + 3] = 255;
+    for (int y = 0; y < im.height; y++)
+      EXPECT_EQ(PutImageRows(im.pane, &all[(size_t)y * im.width * 4], 0, im.width - 1, y, 0), 0);
+    return all;
+  }
+  void ApplyFull(Image &im, int command = CMD_ApplyColor) {
+    const PixelRect whole = {0, 0, im.width - 1, im.height - 1};
+    ASSERT_EQ(StartLassoApplyRect(im.child, &whole, CoverageWhole, command, 0), 0);
+    EXPECT_TRUE(ui::WaitUntil([&] { return IsMutexBusy(im.r->Mutex) == 0 && im.r->TaskThreadId == 0; }));
+    ui::Pause(50);  // the finish routine
+  }
+};
+
+TEST_F(Effects, ColourByTransparencyAndModeOnEveryAlpha) {
+  OptionBlock &o = ThreadOptions();
+  o.primary.blue = kColour[0], o.primary.green = kColour[1], o.primary.red = kColour[2];
+  for (int processors : {1, 3})
+    for (int transparency : {0, 1, 128, 200, 255})
+      for (int mode : {CMD_CalculateNormal, CMD_CalculateAdd, CMD_CalculateMultiply, CMD_CalculateSubtractTarget}) {
+        g_ProcessorsInSystem = processors;
+        Image &im = Add(19, 23, 1);
+        const std::vector<uint8_t> before = Fill(im, (uint32_t)(transparency * 31 + mode));
+        o.words[OB_TRANSPARENCY] = transparency;
+        o.words[OB_CALCMODE] = mode;
+        ApplyFull(im);
+        std::vector<uint8_t> want = before;
+        const int a = (255 + 255 * transparency) >> 8;  // the opacity table's entry for full coverage
+        for (size_t p = 0; p < want.size(); p += 4) {
+          for (int k = 0; k < 3; k++) {
+            const int m = Mode(mode, kColour[k], before[p + k]);
+            want[p + k] = (uint8_t)(transparency == 255 ? m : a == 0 ? before[p + k] : Mix(before[p + k], m, a));
+          }
+          want[p + 3] = (uint8_t)(transparency == 255 ? 255 : a == 0 ? before[p + 3] : Union(before[p + 3], a));
+        }
+        EXPECT_EQ(Pixels(im), want) << "processors " << processors << " transparency " << transparency << " mode "
+                                    << mode;
+      }
+}
+
+TEST_F(Effects, MaskModesLimitTheColourOrBuildTheMask) {
+  OptionBlock &o = ThreadOptions();
+  o.primary.blue = kColour[0], o.primary.green = kColour[1], o.primary.red = kColour[2];
+  o.words[OB_CALCMODE] = CMD_CalculateNormal;
+  struct Case {
+    int mask, place, transparency, level;
+  } kCases[] = {
+      {MASK_USE, MASK_INSIDE, 255, 0},   {MASK_USE, MASK_OUTSIDE, 255, 0}, {MASK_USE, MASK_INSIDE, 100, 0},
+      {MASK_BUILD, MASK_INSIDE, 255, 77}, {MASK_BUILD, MASK_INSIDE, 128, 0}, {MASK_BUILD, MASK_OUTSIDE, 128, 0},
+  };
+  for (const Case &c : kCases)
+    for (int processors : {1, 4}) {
+      g_ProcessorsInSystem = processors;
+      Image &im = Add(17, 13, 1);
+      const std::vector<uint8_t> before = Fill(im, (uint32_t)(c.mask + c.place + c.transparency));
+      im.r->MaskMode = c.mask, im.r->MaskPlace = c.place, im.r->MaskLevel = c.level;
+      o.words[OB_TRANSPARENCY] = c.transparency;
+      ApplyFull(im);
+      const int T = (255 + 255 * c.transparency) >> 8;
+      std::vector<uint8_t> want = before;
+      for (size_t p = 0; p < want.size(); p += 4) {
+        const int alpha = before[p + 3];
+        if (c.mask == MASK_USE) {
+          // The colour through the mask's alpha (or its complement), then by
+          // the transparency; the mask itself never changes.
+          const int k = c.place == MASK_OUTSIDE ? 255 - alpha : alpha;
+          for (int b = 0; b < 3; b++) {
+            const int through = k == 0 ? before[p + b] : k == 255 ? kColour[b] : Mix(before[p + b], kColour[b], k);
+            want[p + b] = (uint8_t)(T == 255 ? through : T == 0 ? before[p + b] : Mix(before[p + b], through, T));
+          }
+        } else {
+          // Building: the colour stays, the alpha moves toward the level
+          // (inside) or toward 0 (outside) by the transparency.
+          const int v = c.place == MASK_OUTSIDE ? 0 : c.level;
+          want[p + 3] = (uint8_t)(T == 255 ? v : (alpha * (255 - T) + v * T + 255) >> 8);
+        }
+      }
+      EXPECT_EQ(Pixels(im), want) << c.mask << " " << c.place << " " << c.transparency << " processors "
+                                  << processors;
+    }
+}
+
+TEST_F(Effects, ApplyUndoFullGivesBackTheEarlierPicture) {
+  OptionBlock &o = ThreadOptions();
+  o.words[OB_TRANSPARENCY] = 255;
+  o.words[OB_CALCMODE] = CMD_CalculateDifference;
+  o.primary.blue = 200;
+  g_ProcessorsInSystem = 1;
+  for (int levels : {1, 3}) {
+    Image &im = Add(21, 11, levels);
+    const std::vector<uint8_t> before = Fill(im, 5);
+    ApplyFull(im);
+    ASSERT_NE(Pixels(im), before);
+    ApplyFull(im, CMD_EditApplyUndo);
+    EXPECT_EQ(Pixels(im), before) << levels;
+  }
+}
+
+TEST(WindowLinks, KindsFollowTheTable) {
+  // Source pixel: colour 10, 200, 30 and alpha 77; target: 1, 2, 3, 4.
+  const uint8_t src[4] = {10, 200, 30, 77};
+  struct Case {
+    int kind;
+    bool inverted;
+    std::vector<uint8_t> want;
+  } kCases[] = {
+      {15, false, {10, 200, 30, 77}}, {5, false, {10, 200, 30, 4}},  {13, false, {10, 200, 30, 4}},
+      {10, false, {1, 2, 3, 77}},     {14, false, {1, 2, 3, 77}},     {6, false, {1, 2, 3, 200}},
+      {6, true, {1, 2, 3, 10}},       {9, false, {77, 77, 77, 4}},    {9, true, {178, 178, 178, 4}},
+      {12, false, {1, 2, 3, 4}},      {3, false, {1, 2, 3, 4}},
+  };
+  for (const Case &c : kCases) {
+    std::vector<uint8_t> row = {1, 2, 3, 4};
+    OverlayLinkedRow(row.data(), src, 1, 4, c.kind, c.inverted);
+    EXPECT_EQ(row, c.want) << c.kind << " " << c.inverted;
+  }
+}
+
+TEST_F(Effects, TiledLinkWrapsItsOffsets) {
+  Image &src = Add(100, 3, 1), &dst = Add(100, 3, 1);
+  for (int y = 0; y < 3; y++) {
+    std::vector<uint8_t> row(400);
+    for (int x = 0; x < 100; x++) row[(size_t)x * 4] = (uint8_t)x, row[(size_t)x * 4 + 1] = (uint8_t)y;
+    ASSERT_EQ(PutImageRows(src.pane, row.data(), 0, 99, y, 0), 0);
+  }
+  struct Case {
+    int dx, dy;
+    int firstColumn, rowOfY0;
+  } kCases[] = {{10, 0, 10, 0}, {-5, 0, 95, 0}, {0, 1, 0, 1}, {250, -1, 50, 2}};
+  for (const Case &c : kCases) {
+    WindowLinkRecord link = {};
+    link.mode = LINK_DEFAULT, link.resize = LINK_TILE, link.offsetX = c.dx, link.offsetY = c.dy;
+    link.source = src.pane, link.target = dst.pane;
+    ASSERT_EQ(SetWindowLink(&link, 1), 0);
+    ASSERT_TRUE(dst.r->Link);
+    std::vector<uint8_t> row(400, 9);
+    ASSERT_EQ(GetLinkedSourceRow(dst.pane, row.data(), 0, 99, 0, 0), 0);
+    for (int x = 0; x < 100; x++) {
+      EXPECT_EQ(row[(size_t)x * 4], (c.firstColumn + x) % 100) << c.dx << " " << x;
+      EXPECT_EQ(row[(size_t)x * 4 + 1], c.rowOfY0);
+    }
+    SetWindowLink(dst.r->Link, 0);
+    EXPECT_EQ(dst.r->Link, nullptr);
+  }
+}
+
+TEST(AlphaMasks, CombineRulesOfTheMaskFile) {
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaMerge, 128, 128), 192);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaSubtract, 128, 200), 100);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaIntersect, 128, 200), 100);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaLoad, 17, 200), 17);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaMerge, 0, 99), 99);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaSubtract, 255, 99), 0);
+  EXPECT_EQ(CombineMaskByte(CMD_FileAlphaIntersect, 0, 99), 0);
+}
+
+}  // namespace

@@ -1,0 +1,595 @@
+// The colour apply as a user reaches it: pictures made by netpbm opened from
+// the command line, the calculate mode picked from the menu, Edit > Apply
+// Full answered at its question, and the result read from the screen and from
+// the file Save As writes (read back by netpbm's tgatoppm): the calculate
+// modes' formulas, undo and redo, the same bytes from every band count, and
+// Esc leaving the picture as it was.
+#include "tests/support/filedialogs.h"
+#include "tests/support/hostcmd.h"
+#include "tests/support/tgafiles.h"
+#include "resources/resource.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tgafiles::Picture;
+
+struct Running {
+  ui::Process app;
+  HWND frame = nullptr, child = nullptr, pane = nullptr;
+  std::string dir;
+};
+
+// The primary colour of the tests: red 224, green 160, blue 48.
+const uint8_t kColour[3] = {48, 160, 224};  // blue, green, red
+const char kColourSetting[] = "PrimaryColor, 30A0E0FF000000000000000000000000\n";
+
+// Seeded colours, every byte value likely somewhere.
+Picture Noise(int w, int h, uint32_t seed) {
+  Picture p;
+  p.w = w, p.h = h;
+  p.px.resize((size_t)w * h * 4);
+  uint32_t s = seed;
+  for (size_t i = 0; i < p.px.size(); i++) {
+    s = s * 1664525u + 1013904223u;
+    p.px[i] = (i % 4 == 3) ? 255 : (uint8_t)(s >> 24);
+  }
+  return p;
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The picture as a 24-bit Targa file written by netpbm's ppmtotga.
+bool WriteWithNetpbm(const Picture &p, const std::string &path) {
+  const std::string ppm = path + ".ppm";
+  {
+    std::ofstream f(ppm, std::ios::binary | std::ios::trunc);
+    f << "P6\n" << p.w << " " << p.h << "\n255\n";
+    std::vector<char> row((size_t)p.w * 3);
+    for (int y = p.h - 1; y >= 0; y--) {  // PPM is top row first
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t *s = p.row(y) + x * 4;
+        row[(size_t)x * 3] = (char)s[2], row[(size_t)x * 3 + 1] = (char)s[1], row[(size_t)x * 3 + 2] = (char)s[0];
+      }
+      f.write(row.data(), (std::streamsize)row.size());
+    }
+    if (!f) return false;
+  }
+  const bool made = hostcmd::Run("ppmtotga -rgb '" + hostcmd::HostPath(ppm) + "'", path);
+  DeleteFileA(ppm.c_str());
+  return made;
+}
+
+// A Targa file as netpbm's tgatoppm reads it (w 0 when it cannot).
+Picture ReadWithNetpbm(const std::string &file) {
+  const std::string out = file + ".read.ppm";
+  Picture p;
+  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(file) + "'", out, ui::kWait)) return p;
+  const std::string ppm = ReadAll(out);
+  int w = 0, h = 0, max = 0, used = 0;
+  if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
+  const size_t start = (size_t)used + 1;
+  if (ppm.size() < start + (size_t)w * h * 3) return p;
+  p.w = w, p.h = h;
+  p.px.resize((size_t)w * h * 4);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const unsigned char *s = (const unsigned char *)ppm.data() + start + ((size_t)(h - 1 - y) * w + x) * 3;
+      uint8_t *d = p.row(y) + x * 4;
+      d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
+    }
+  return p;
+}
+
+// The calculate modes' formulas, with e the colour's byte and t the image's.
+int Formula(int mode, int e, int t) {
+  switch (mode) {
+    case CMD_CalculateAdd: return std::min(255, e + t);
+    case CMD_CalculateDarker: return std::min(e, t);
+    case CMD_CalculateDifference: return std::abs(e - t);
+    case CMD_CalculateDouble: return (((255 - t) * e + 255) >> 8) + t;
+    case CMD_CalculateLighter: return std::max(e, t);
+    case CMD_CalculateMultiply: return t - (((255 - e) * t + 255) >> 8);
+    case CMD_CalculateSubtractSource: return std::max(t - e, 0);
+    case CMD_CalculateSubtractTarget: return std::max(e - t, 0);
+    default: return e;
+  }
+}
+
+Picture Applied(const Picture &before, int mode) {
+  Picture p = before;
+  for (size_t i = 0; i < p.px.size(); i += 4)
+    for (int k = 0; k < 3; k++) p.px[i + k] = (uint8_t)Formula(mode, kColour[k], before.px[i + k]);
+  return p;
+}
+
+// ZADIRI started on a picture made by netpbm, in a folder of its own.
+Running StartOn(const char *folder, const Picture &p, const std::string &ini) {
+  Running r;
+  r.dir = ui::MakeZadiriFolder(folder);
+  if (r.dir.empty()) return r;
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << ini << "FileOpenMode, 1\nUndoEnabled, 1\n" << kColourSetting;
+  if (!WriteWithNetpbm(p, ui::JoinPath(r.dir, "picture.tga"))) return r;
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "picture.tga", r.dir);
+  if (!r.app) return r;
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  HWND mdi = r.frame ? ui::FindChild(r.frame, {.cls = "MDICLIENT"}) : nullptr;
+  r.child = mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "picture.tga (", .visible = true}, ui::kStartWait)
+                : nullptr;
+  r.pane = r.child ? ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
+  return r;
+}
+
+// Picks a command until the window it opens (a dialog or message box) comes:
+// a command is refused while a task still holds the image, as a user sees.
+HWND CommandOpens(const Running &r, int command) {
+  for (int tries = 0; tries < 20; tries++) {
+    if (!ui::PostCommand(r.frame, command)) return nullptr;
+    if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) return box;
+  }
+  return nullptr;
+}
+
+// Waits until no task holds the picture, as a user sees it: Save As opens
+// its dialog only then. The dialog is cancelled.
+bool WaitIdle(const Running &r) {
+  for (int tries = 0; tries < 20; tries++) {
+    ui::PostCommand(r.frame, CMD_FileSaveAs);
+    if (HWND dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait))
+      return ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg);
+  }
+  return false;
+}
+
+// Edit > Apply Full, its question answered OK; the box's text in *question.
+bool ApplyFull(const Running &r, std::string *question = nullptr, const std::string &shot = "") {
+  HWND box = CommandOpens(r, CMD_EditApplyFull);
+  if (!box) return false;
+  ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
+  if (question) *question = ui::ReadMessageBox(box).text;
+  if (!shot.empty()) ui::Screenshot(box, shot);
+  return ui::PressButton(box, IDOK) && ui::WaitGone(box);
+}
+
+// Save As to name (a Targa file), the dialog answered as a user types.
+bool SaveAs(const Running &r, const std::string &name) {
+  HWND dlg = nullptr;
+  for (int tries = 0; tries < 20 && !dlg; tries++) {
+    ui::PostCommand(r.frame, CMD_FileSaveAs);
+    dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait);
+  }
+  return dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
+         ui::WaitUntil([&] { return ui::FileExists(name) && ReadWithNetpbm(name).w > 0; });
+}
+
+void Exit(Running &r) {
+  ui::PostCommand(r.frame, CMD_FileExit);
+  // Leaving asks whether to save the changed picture: No.
+  if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) ui::PressButton(box, IDNO);
+  r.app.WaitExit();
+}
+
+TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
+  const Picture start = Noise(41, 29, 2110);
+  Running r = StartOn("efx_calc", start, "ProcessorsInSystem, 1\n");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+
+  Picture now = start, before = start;
+  const int kModes[] = {CMD_CalculateNormal,     CMD_CalculateAdd,    CMD_CalculateDarker,
+                        CMD_CalculateDifference, CMD_CalculateDouble, CMD_CalculateLighter,
+                        CMD_CalculateMultiply,   CMD_CalculateSubtractSource, CMD_CalculateSubtractTarget};
+  for (int mode : kModes) {
+    // The mode is taken only while no task holds the picture.
+    ASSERT_TRUE(WaitIdle(r));
+    ASSERT_TRUE(ui::PostCommand(r.frame, mode));
+    std::string question;
+    const std::string shot = mode == CMD_CalculateNormal ? ui::JoinPath(ui::TestsDir(), "efx_question.bmp") : "";
+    ASSERT_TRUE(ApplyFull(r, &question, shot)) << mode;
+    EXPECT_EQ(question, "Apply Color to Full Image?");
+    before = now;
+    now = Applied(now, mode);
+    if (!ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, now); })) {
+      const Picture seen = tgafiles::FromCapture(ui::Capture(r.pane, true));
+      int bad = 0, first = -1;
+      for (size_t i = 0; i < now.px.size() && seen.px.size() == now.px.size(); i += 4)
+        if (memcmp(&seen.px[i], &now.px[i], 3)) {
+          if (first < 0) first = (int)i;
+          bad++;
+        }
+      ADD_FAILURE() << mode << " " << bad << " pixels differ, first " << first << " seen " << (int)seen.px[first]
+                    << "," << (int)seen.px[first + 1] << "," << (int)seen.px[first + 2] << " want "
+                    << (int)now.px[first] << "," << (int)now.px[first + 1] << "," << (int)now.px[first + 2]
+                    << " was " << (int)before.px[first] << "," << (int)before.px[first + 1] << ","
+                    << (int)before.px[first + 2] << " size " << seen.w << "x" << seen.h;
+    }
+  }
+  // Undo gives back the picture before the last apply exactly; redo the one after it.
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, before); }));
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditRedo));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, now); }));
+
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(SaveAs(r, out));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), now));
+  Exit(r);
+}
+
+TEST(EffectsUi, EveryBandCountWritesTheSingleThreadBytes) {
+  // 101 rows: no band count above 1 divides them.
+  const Picture start = Noise(53, 101, 21);
+  const Picture want = Applied(start, CMD_CalculateMultiply);
+  for (int processors : {1, 2, 3, 4, 8}) {
+    char folder[32], ini[64];
+    snprintf(folder, sizeof folder, "efx_bands%d", processors);
+    snprintf(ini, sizeof ini, "ProcessorsInSystem, %d\nWarningFlags, 0\n", processors);
+    Running r = StartOn(folder, start, ini);
+    ASSERT_TRUE(r.pane) << processors;
+    ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+    ASSERT_TRUE(WaitIdle(r));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_CalculateMultiply));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+    EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); })) << processors;
+    const std::string out = ui::JoinPath(r.dir, "out.tga");
+    ASSERT_TRUE(SaveAs(r, out)) << processors;
+    const Picture back = ReadWithNetpbm(out);
+    EXPECT_TRUE(tgafiles::SameColours(back, want)) << processors;
+    Exit(r);
+  }
+}
+
+TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
+  const Picture start = Noise(4000, 2500, 7);
+  for (int processors : {1, 3}) {
+    char folder[32], ini[64];
+    snprintf(folder, sizeof folder, "efx_esc%d", processors);
+    snprintf(ini, sizeof ini, "ProcessorsInSystem, %d\nWarningFlags, 0\n", processors);
+    Running r = StartOn(folder, start, ini);
+    ASSERT_TRUE(r.pane);
+    // The picture is read whole before the apply (Save As comes once it is).
+    const std::string first = ui::JoinPath(r.dir, "first.tga");
+    ASSERT_TRUE(SaveAs(r, first));
+    ASSERT_TRUE(WaitIdle(r));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_CalculateDifference));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+    // Esc pressed again and again on the window while the apply runs: keys
+    // for a busy window go to its task.
+    for (int i = 0; i < 300; i++) {
+      ui::PostKey(r.child, VK_ESCAPE);
+      ui::Pause(5);
+    }
+    const std::string out = ui::JoinPath(r.dir, "out.tga");
+    ASSERT_TRUE(SaveAs(r, out));
+    const Picture back = ReadWithNetpbm(out);
+    int changed = 0;
+    for (int y = 0; y < back.h && back.w == start.w; y++)
+      changed += memcmp(back.row(y), start.row(y), (size_t)start.w * 4) != 0;
+    EXPECT_TRUE(tgafiles::SameColours(back, start)) << processors << " processors: " << changed << " rows changed";
+    Exit(r);
+  }
+}
+
+TEST(EffectsUi, ColourPlaneWithGreenOffLeavesGreenUntouched) {
+  const Picture start = Noise(45, 27, 3144);
+  Running r = StartOn("efx_plane", start, "ProcessorsInSystem, 2\nWarningFlags, 0\n");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  ASSERT_TRUE(WaitIdle(r));
+  HWND dlg = CommandOpens(r, CMD_ImageColorPlane);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Color Plane Options");
+  HWND green = ui::FindChild(dlg, {.id = 31011});
+  ASSERT_TRUE(green);
+  EXPECT_EQ(ui::Text(green), "&Grn");
+  EXPECT_EQ(SendMessageA(green, BM_GETCHECK, 0, 0), BST_CHECKED);  // every plane on at first
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_colorplane.bmp"));
+  ASSERT_TRUE(ui::PressButton(dlg, 31011));
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(green, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  Picture want = start;
+  for (size_t i = 0; i < want.px.size(); i += 4) want.px[i] = kColour[0], want.px[i + 2] = kColour[2];
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(SaveAs(r, out));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), want));
+  Exit(r);
+}
+
+TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
+  const Picture source = Noise(39, 21, 3106), target = Noise(39, 21, 61);
+  Running r;
+  r.dir = ui::MakeZadiriFolder("efx_link");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
+                                                  << kColourSetting;
+  ASSERT_TRUE(WriteWithNetpbm(source, ui::JoinPath(r.dir, "source.tga")));
+  ASSERT_TRUE(WriteWithNetpbm(target, ui::JoinPath(r.dir, "target.tga")));
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "source.tga target.tga", r.dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  ASSERT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "source.tga (", .visible = true}, ui::kStartWait));
+  r.child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "target.tga (", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(r.child);
+  r.pane = ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"});
+  // The two loads run at once, so either window may end up in front: Window >
+  // Next Window until the target is the active one, as a user would.
+  for (int tries = 0; tries < 10 && (HWND)SendMessageA(mdi, WM_MDIGETACTIVE, 0, 0) != r.child; tries++) {
+    ui::PostCommand(r.frame, CMD_WindowNext);
+    ui::WaitUntil([&] { return (HWND)SendMessageA(mdi, WM_MDIGETACTIVE, 0, 0) == r.child; }, ui::kShortWait);
+  }
+  ASSERT_EQ((HWND)SendMessageA(mdi, WM_MDIGETACTIVE, 0, 0), r.child);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, target); }));
+  ASSERT_TRUE(WaitIdle(r));
+
+  // Window > Link: the other picture offered as the source, Image->Image.
+  HWND dlg = CommandOpens(r, CMD_WindowLink);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Link Options");
+  EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = 31307})), "target.tga");
+  EXPECT_EQ(ui::ListItems(ui::FindChild(dlg, {.id = 31312})), std::vector<std::string>{"source.tga"});
+  ASSERT_TRUE(ui::PressButton(dlg, 31302));
+  HWND imageToImage = ui::FindChild(dlg, {.id = 31302});
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(imageToImage, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_link.bmp"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r.child).find("<source.tga>") != std::string::npos; }))
+      << ui::Text(r.child);
+
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, source); }));
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(SaveAs(r, out));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), source));
+
+  // Unlinked, the colour applies again.
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowUnlink));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r.child).find("<source.tga>") == std::string::npos; }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, Applied(source, CMD_CalculateNormal)); }));
+  Exit(r);
+}
+
+// ---- Alpha masks
+
+// A picture with alpha as netpbm's pamtotga writes it (32 bits, top row first).
+bool WriteAlphaWithNetpbm(const Picture &p, const std::string &path) {
+  const std::string pam = path + ".pam";
+  {
+    std::ofstream f(pam, std::ios::binary | std::ios::trunc);
+    f << "P7\nWIDTH " << p.w << "\nHEIGHT " << p.h << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    for (int y = p.h - 1; y >= 0; y--)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t *s = p.row(y) + x * 4;
+        const char px[4] = {(char)s[2], (char)s[1], (char)s[0], (char)s[3]};
+        f.write(px, 4);
+      }
+    if (!f) return false;
+  }
+  const bool made = hostcmd::Run("pamtotga '" + hostcmd::HostPath(pam) + "'", path);
+  DeleteFileA(pam.c_str());
+  return made;
+}
+
+// w x h bytes, row 0 the bottom row, written by netpbm: as an 8-bit grey
+// Targa file (ppmtotga -mono) or as a 24-bit colour one of grey pixels.
+bool WriteMaskWithNetpbm(const std::vector<uint8_t> &m, int w, int h, const std::string &path, bool colour) {
+  const std::string pgm = path + ".pgm";
+  {
+    std::ofstream f(pgm, std::ios::binary | std::ios::trunc);
+    f << "P5\n" << w << " " << h << "\n255\n";
+    for (int y = h - 1; y >= 0; y--) f.write((const char *)&m[(size_t)y * w], w);
+    if (!f) return false;
+  }
+  const std::string cmd = colour ? "pgmtoppm white '" + hostcmd::HostPath(pgm) + "' | ppmtotga -rgb"
+                                 : "ppmtotga -mono '" + hostcmd::HostPath(pgm) + "'";
+  const bool made = hostcmd::Run(cmd, path);
+  DeleteFileA(pgm.c_str());
+  return made;
+}
+
+// The bytes of a grey picture or of a Targa file's alpha as netpbm reads
+// them, row 0 the bottom row (empty when it cannot).
+std::vector<uint8_t> ReadPgm(const std::string &pgmPath, int w, int h) {
+  const std::string pgm = ReadAll(pgmPath);
+  int fw = 0, fh = 0, max = 0, used = 0;
+  if (sscanf(pgm.c_str(), "P5 %d %d %d%n", &fw, &fh, &max, &used) != 3 || fw != w || fh != h || max != 255) return {};
+  const size_t start = (size_t)used + 1;
+  if (pgm.size() < start + (size_t)w * h) return {};
+  std::vector<uint8_t> m((size_t)w * h);
+  for (int y = 0; y < h; y++) memcpy(&m[(size_t)y * w], pgm.data() + start + (size_t)(h - 1 - y) * w, (size_t)w);
+  return m;
+}
+std::vector<uint8_t> AlphaByNetpbm(const std::string &tga, int w, int h) {
+  const std::string out = tga + ".alpha.pgm", sink = tga + ".sink";
+  if (!hostcmd::Run("tgatoppm -alphaout='" + hostcmd::HostPath(out) + "' '" + hostcmd::HostPath(tga) +
+                        "' > /dev/null && cat '" + hostcmd::HostPath(out) + "'",
+                    sink))
+    return {};
+  return ReadPgm(sink, w, h);
+}
+std::vector<uint8_t> GreyByNetpbm(const std::string &tga, int w, int h) {
+  const std::string out = tga + ".grey.pgm";
+  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(tga) + "' | ppmtopgm", out)) return {};
+  return ReadPgm(out, w, h);
+}
+
+// A mask command's file dialog answered: the Targa type chosen when saving,
+// the name typed, OK.
+bool MaskFileDialog(const Running &r, int command, const char *title, const std::string &name) {
+  HWND dlg = nullptr;
+  for (int tries = 0; tries < 20 && !dlg; tries++) {
+    ui::PostCommand(r.frame, command);
+    dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait);
+  }
+  if (!dlg) return false;
+  if (command == CMD_FileAlphaSave && !filedialogs::ChooseType(dlg, "Targa")) return false;
+  return filedialogs::TypeNameAndOk(dlg, name) && ui::WaitGone(dlg);
+}
+
+int Combine(int command, int m, int a) {
+  switch (command) {
+    case CMD_FileAlphaMerge:
+      return a == 0 ? m : (m == 255 || a == 255) ? 255 : m == 0 ? a : 255 - (((255 - m) * (255 - a) + 127) >> 8);
+    case CMD_FileAlphaSubtract: return m == 255 ? 0 : m == 0 ? a : (a * (255 - m) + 255) >> 8;
+    case CMD_FileAlphaIntersect: return m == 0 ? 0 : m == 255 ? a : (a * m + 255) >> 8;
+    default: return m;
+  }
+}
+
+TEST(EffectsUi, AlphaMaskFilesSaveAsNetpbmReadsAndCombineByTheirFormulas) {
+  const int w = 37, h = 19;
+  Picture p = Noise(w, h, 3105);
+  std::vector<uint8_t> alpha((size_t)w * h);
+  for (int i = 0; i < w * h; i++) {
+    const int kEdges[] = {0, 255, 128, 1};
+    const uint8_t a = i % 7 < 4 ? (uint8_t)kEdges[i % 7] : p.px[(size_t)i * 4];
+    p.px[(size_t)i * 4 + 3] = alpha[(size_t)i] = a;
+  }
+  Running r;
+  r.dir = ui::MakeZadiriFolder("efx_alpha");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\n";
+  const std::string in = ui::JoinPath(r.dir, "in.tga");
+  ASSERT_TRUE(WriteAlphaWithNetpbm(p, in));
+  ASSERT_EQ(AlphaByNetpbm(in, w, h), alpha);  // the fixture's alpha as netpbm reads it
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "in.tga", r.dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  ASSERT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "in.tga (", .visible = true}, ui::kStartWait));
+
+  int n = 0;
+  auto saveAndRead = [&]() {
+    const std::string out = ui::JoinPath(r.dir, "saved" + std::to_string(n++) + ".tga");
+    EXPECT_TRUE(MaskFileDialog(r, CMD_FileAlphaSave, "Save Alpha Mask", out));
+    std::vector<uint8_t> got;
+    ui::WaitUntil([&] { return ui::FileExists(out) && !(got = GreyByNetpbm(out, w, h)).empty(); });
+    return got;
+  };
+  // The saved mask is the picture's alpha.
+  EXPECT_EQ(saveAndRead(), alpha);
+
+  // Each mask file combined into the alpha by its formula, then saved and read back.
+  std::vector<uint8_t> m((size_t)w * h);
+  for (int i = 0; i < w * h; i++) {
+    const int kEdges[] = {0, 255, 128, 200};
+    m[(size_t)i] = i % 5 < 4 ? (uint8_t)kEdges[(i / 5) % 4] : (uint8_t)(i * 37);
+  }
+  const std::string maskFile = ui::JoinPath(r.dir, "m.tga");
+  ASSERT_TRUE(WriteMaskWithNetpbm(m, w, h, maskFile, false));
+  for (int command : {CMD_FileAlphaMerge, CMD_FileAlphaSubtract, CMD_FileAlphaIntersect}) {
+    ASSERT_TRUE(MaskFileDialog(r, command, "Load Alpha Mask", maskFile)) << command;
+    for (size_t i = 0; i < alpha.size(); i++) alpha[i] = (uint8_t)Combine(command, m[i], alpha[i]);
+    EXPECT_EQ(saveAndRead(), alpha) << command;
+  }
+
+  // A colour mask file larger than the picture loads its grey over the
+  // overlapping rows and columns only.
+  const int bw = w + 9, bh = h + 4;
+  std::vector<uint8_t> big((size_t)bw * bh);
+  for (size_t i = 0; i < big.size(); i++) big[i] = (uint8_t)(i * 13 + 5);
+  const std::string bigFile = ui::JoinPath(r.dir, "big.tga");
+  ASSERT_TRUE(WriteMaskWithNetpbm(big, bw, bh, bigFile, true));
+  ASSERT_TRUE(MaskFileDialog(r, CMD_FileAlphaLoad, "Load Alpha Mask", bigFile));
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) alpha[(size_t)y * w + x] = big[(size_t)y * bw + x];
+  EXPECT_EQ(saveAndRead(), alpha);
+
+  // Invert gives 255 minus each alpha, twice the alpha again; Erase clears
+  // it and Wipe sets it to the mask level (255, as an image starts).
+  auto edit = [&](int command) {
+    EXPECT_TRUE(WaitIdle(r));
+    EXPECT_TRUE(ui::PostCommand(r.frame, command));
+  };
+  edit(CMD_MaskInvert);
+  std::vector<uint8_t> inverted = alpha;
+  for (uint8_t &a : inverted) a = (uint8_t)(255 - a);
+  EXPECT_EQ(saveAndRead(), inverted);
+  edit(CMD_MaskInvert);
+  EXPECT_EQ(saveAndRead(), alpha);
+  edit(CMD_MaskErase);
+  EXPECT_EQ(saveAndRead(), std::vector<uint8_t>(alpha.size(), 0));
+  edit(CMD_MaskWipe);
+  EXPECT_EQ(saveAndRead(), std::vector<uint8_t>(alpha.size(), 255));
+  Exit(r);
+}
+
+TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
+  const int w = 33, h = 17;
+  Picture p = Noise(w, h, 30900);
+  for (size_t i = 0; i < p.px.size(); i += 4) {
+    const uint8_t kEdges[] = {0, 255, 128};
+    if ((i / 4) % 4 < 3) p.px[i + 3] = kEdges[(i / 4) % 4];
+  }
+  Running r;
+  r.dir = ui::MakeZadiriFolder("efx_maskdlg");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
+                                                  << kColourSetting;
+  const std::string in = ui::JoinPath(r.dir, "in.tga");
+  ASSERT_TRUE(WriteAlphaWithNetpbm(p, in));
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "in.tga", r.dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  r.child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "in.tga (", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(r.child);
+  ASSERT_TRUE(WaitIdle(r));
+
+  HWND dlg = CommandOpens(r, CMD_ImageAlphaMask);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Alpha Mask Options");
+  HWND outside = ui::FindChild(dlg, {.id = 30905});
+  EXPECT_FALSE(ui::IsEnabled(outside));  // no placement while the mask is off
+  ASSERT_TRUE(ui::PressButton(dlg, 30903));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(outside); }));
+  ASSERT_TRUE(ui::PressButton(dlg, 30905));
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(outside, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_alphamask.bmp"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  // Outside the mask: the colour by 255 minus each alpha; the mask unchanged.
+  Picture want = p;
+  for (size_t i = 0; i < want.px.size(); i += 4) {
+    const int k = 255 - p.px[i + 3];
+    for (int b = 0; b < 3; b++)
+      want.px[i + b] = (uint8_t)(k == 0 ? p.px[i + b] : k == 255 ? kColour[b]
+                                                                 : (p.px[i + b] * (255 - k) + kColour[b] * k + 255) >> 8);
+  }
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(SaveAs(r, out));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), want));
+  std::vector<uint8_t> alpha((size_t)w * h);
+  for (int i = 0; i < w * h; i++) alpha[(size_t)i] = p.px[(size_t)i * 4 + 3];
+  EXPECT_EQ(AlphaByNetpbm(out, w, h), alpha);
+  Exit(r);
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// Files of the outside image-format library in the whole program, driven as
+// a user would: files that netpbm and ImageMagick write open from the command
+// line and show the pixels those tools read, table-driven over the formats
+// (a format that joins the library adds a row); multi-page files ask for the
+// page; Save As writes library files the tools read back exactly; broken
+// files end with the library's status text and leave no window.
+#include "resources/resource.h"
+#include "tests/support/filedialogs.h"
+#include "tests/support/libfiles.h"
+#include "tests/uidriver/uidriver.h"
+#include <dlgs.h>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using tgafiles::Picture;
+using tgafiles::ShowsAtFullSize;
+
+struct Running {
+  ui::Process app;
+  HWND frame = nullptr;
+};
+
+Running StartIn(const std::string &dir, const std::string &args) {
+  Running r;
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
+  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
+  return r;
+}
+
+HWND WaitImageChild(const Running &r, const std::string &title, DWORD timeoutMs = ui::kWait) {
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title.c_str(), .visible = true}, timeoutMs) : nullptr;
+}
+
+HWND PaneOf(HWND child) { return ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}); }
+
+struct OpenCase {
+  const char *name;    // the file
+  const char *make;    // host command writing it from SRC
+  const char *reader;  // host command reading it ("IN")
+  int colours;         // of the source picture (0: every pixel random)
+};
+
+// One row per format and kind the library reads.
+const OpenCase kOpenCases[] = {
+    {"netpbm.gif", "pamtogif SRC", "giftopnm IN", 40},
+    {"interlaced.gif", "/usr/bin/convert SRC -interlace GIF gif:-", "giftopnm IN", 12},
+    {"palette.pcx", "ppmtopcx -8bit SRC", "pcxtoppm IN", 30},
+    {"colour.pcx", "ppmtopcx -24bit SRC", "pcxtoppm IN", 0},
+    {"sixteen.pcx", "ppmtopcx SRC", "pcxtoppm IN", 9},
+    {"one.dcx", "/usr/bin/convert SRC dcx:-", "/usr/bin/convert 'IN[0]' ppm:-", 0},
+};
+
+TEST(ImportLibUi, LibraryFilesOpenFromTheCommandLineAndShowTheirPixels) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_open");
+  ASSERT_FALSE(dir.empty());
+  int seed = 1;
+  for (const OpenCase &c : kOpenCases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = ui::JoinPath(dir, c.name);
+    ASSERT_TRUE(libfiles::MakeWithTool(c.make, libfiles::MakeColours(53, 37, c.colours, seed++), file));
+    Picture want = libfiles::ReadWithTool(c.reader, file);
+    ASSERT_EQ(want.w, 53);
+    Running r = StartIn(dir, c.name);
+    ASSERT_TRUE(r.frame);
+    HWND child = WaitImageChild(r, std::string(c.name) + " (1:1)");
+    ASSERT_TRUE(child) << "no window for " << c.name;
+    // A one-page file asks nothing.
+    EXPECT_FALSE(ui::FindDialog(r.app.pid));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), want); }));
+    r.app.Kill();
+  }
+}
+
+struct PageCase {
+  const char *name, *make;
+  int page;  // the page typed into the dialog (1-based)
+};
+
+TEST(ImportLibUi, ThreePageFilesAskForThePageAndOpenIt) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_pages");
+  ASSERT_FALSE(dir.empty());
+  const PageCase cases[] = {
+      {"three.dcx", "/usr/bin/convert SRC SRC2 SRC3 dcx:-", 2},
+      {"three.tif", "/usr/bin/convert SRC SRC2 SRC3 -compress lzw tif:-", 3},
+      {"three2.tif", "/usr/bin/convert SRC SRC2 SRC3 tif:-", 2},
+  };
+  bool shot = false;
+  for (const PageCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = ui::JoinPath(dir, c.name);
+    std::string make = c.make;
+    for (int k : {3, 2}) {
+      const std::string src = file + ".p" + std::to_string(k) + ".ppm";
+      ASSERT_TRUE(libfiles::WritePpm(src, libfiles::MakeColours(41 + k, 29 + k, 0, 10 * k)));
+      make.replace(make.find("SRC" + std::to_string(k)), 4, "'" + hostcmd::HostPath(src) + "'");
+    }
+    ASSERT_TRUE(libfiles::MakeWithTool(make, libfiles::MakeColours(41, 29, 0, 7), file));
+    Picture want = libfiles::ReadWithTool("/usr/bin/convert 'IN[" + std::to_string(c.page - 1) + "]' ppm:-", file);
+    ASSERT_GT(want.w, 0);
+    Running r = StartIn(dir, c.name);
+    ASSERT_TRUE(r.frame);
+    HWND dlg = ui::WaitTop({.title = "Multiple Page Image", .pid = r.app.pid, .visible = true});
+    ASSERT_TRUE(dlg) << "no page question";
+    EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = 32162})),
+              "The Selected Image Contains 3 Image Pages. Which Page Do You Want to Open?");
+    if (!shot) {
+      ui::Screenshot(dlg, "importlib_pages.bmp");
+      shot = true;
+    }
+    HWND spin = ui::FindChild(dlg, {.id = 32161});
+    ASSERT_TRUE(spin);
+    SendMessageA(spin, WM_SETTEXT, 0, (LPARAM)std::to_string(c.page).c_str());
+    ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+    HWND child = WaitImageChild(r, std::string(c.name) + " (1:1)");
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), want); }));
+    r.app.Kill();
+  }
+}
+
+
+// Picks Save As until its dialog comes (the command is refused while the load
+// still holds the image).
+HWND OpenSaveAs(const Running &r) {
+  for (int tries = 0; tries < 10; tries++) {
+    ui::PostCommand(r.frame, CMD_FileSaveAs);
+    if (HWND d = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait)) return d;
+  }
+  return nullptr;
+}
+
+TEST(ImportLibUi, SaveAsWritesLibraryFilesTheToolsReadBackExactly) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_save");
+  ASSERT_FALSE(dir.empty());
+  // Colours of the 216-colour cube: the palette image written is the picture itself.
+  Picture p = libfiles::MakeColours(47, 31, 60, 5, true);
+  const std::string src = ui::JoinPath(dir, "source.gif");
+  ASSERT_TRUE(libfiles::MakeWithTool("pamtogif SRC", p, src));
+  Running r = StartIn(dir, "source.gif");
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "source.gif (1:1)");
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), p); }));
+  const struct {
+    const char *name, *reader, *type;
+  } saves[] = {{"out.gif", "giftopnm IN", "CompuServe (*.GIF)"},
+               {"out.pcx", "pcxtoppm IN", "ZSoft (*.PCX)"},
+               {"out.dcx", "/usr/bin/convert 'IN[0]' ppm:-", "Multiple PCX (*.DCX)"},
+               // A colour-mapped Targa, which the own driver does not write.
+               {"out.tga", "tgatoppm IN", "Targa (*.TGA)"}};
+  for (const auto &s : saves) {
+    SCOPED_TRACE(s.name);
+    HWND dlg = OpenSaveAs(r);
+    ASSERT_TRUE(dlg);
+    std::vector<std::string> types = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
+    const auto type = std::find(types.begin(), types.end(), s.type);
+    ASSERT_NE(type, types.end()) << "not offered";
+    const std::string out = ui::JoinPath(dir, s.name);
+    // The type is chosen as well: a name whose extension is not the chosen
+    // type's brings the question which one is meant.
+    ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", out, (int)(type - types.begin())));
+    ASSERT_TRUE(WaitImageChild(r, std::string(s.name) + " (1:1)")) << ui::Text(child);
+    EXPECT_TRUE(tgafiles::SameColours(libfiles::ReadWithTool(s.reader, out), p));
+  }
+  // A second Save As over an existing file replaces it whole and leaves no
+  // temporary file behind.
+  HWND dlg = OpenSaveAs(r);
+  ASSERT_TRUE(dlg);
+  const std::string again = ui::JoinPath(dir, "out.gif");
+  std::vector<std::string> types = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
+  const auto gif = std::find(types.begin(), types.end(), "CompuServe (*.GIF)");
+  ASSERT_NE(gif, types.end());
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", again, (int)(gif - types.begin()), true));
+  ASSERT_TRUE(WaitImageChild(r, "out.gif (1:1)"));
+  EXPECT_TRUE(tgafiles::SameColours(libfiles::ReadWithTool("giftopnm IN", again), p));
+  r.app.Kill();
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(ui::JoinPath(dir, "*.tmp").c_str(), &fd);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE) << "left behind: " << fd.cFileName;
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+
+TEST(ImportLibUi, BrokenFilesEndWithTheLibraryStatusAndLeaveNoWindow) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_broken");
+  ASSERT_FALSE(dir.empty());
+  const std::string good = ui::JoinPath(dir, "good.gif");
+  ASSERT_TRUE(libfiles::MakeWithTool("pamtogif SRC", libfiles::MakeColours(64, 48, 200, 3), good));
+  const std::string gif = libfiles::ReadAll(good);
+  const std::string pcxFile = ui::JoinPath(dir, "good.pcx");
+  ASSERT_TRUE(libfiles::MakeWithTool("ppmtopcx -24bit SRC", libfiles::MakeColours(64, 48, 0, 4), pcxFile));
+  const std::string pcx = libfiles::ReadAll(pcxFile);
+  const struct {
+    const char *name;
+    std::string bytes;
+  } broken[] = {
+      {"cut.gif", gif.substr(0, gif.size() / 2)},
+      {"header.gif", gif.substr(0, 20)},
+      {"cut.pcx", pcx.substr(0, pcx.size() / 3)},
+      {"notapicture.gif", std::string(300, 'x')},
+  };
+  for (const auto &b : broken) {
+    SCOPED_TRACE(b.name);
+    const std::string file = ui::JoinPath(dir, b.name);
+    std::ofstream(file, std::ios::binary) << b.bytes;
+    Running r = StartIn(dir, b.name);
+    ASSERT_TRUE(r.frame);
+    HWND box = ui::WaitDialog(r.app.pid);
+    ASSERT_TRUE(box);
+    ui::MessageBoxInfo info = ui::ReadMessageBox(box);
+    if (std::string(b.name) == "notapicture.gif") {
+      EXPECT_EQ(info.text, "Format Not Supported\n" + file);
+    } else {
+      EXPECT_EQ(info.caption, "Import Library Error");
+      EXPECT_EQ(info.text, "Corrupted File\n" + file);
+    }
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+    HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty(); }));
+    EXPECT_TRUE(r.app.Running());
+    r.app.Kill();
+  }
+}
+
+TEST(ImportLibUi, RowsOutsideThePictureOrLongerThanTheBufferAreACorruptFile) {
+  // A library that hands a row index outside the picture, or more bytes than
+  // any row holds: the program says the file is corrupt, keeps running and
+  // leaves no window.
+  const std::string dir = ui::MakeProgramFolder(
+      "importlib_fake", {ui::ProgramPath(), ui::JoinPath(ui::BinDir(), "ZARAZ.DLL"),
+                         ui::JoinPath(ui::JoinPath(ui::TestsDir(), "fakeaccu"), "accuimr5.dll")});
+  ASSERT_FALSE(dir.empty());
+  for (const char *name : {"index.gif", "bytes.gif"}) {
+    SCOPED_TRACE(name);
+    const std::string file = ui::JoinPath(dir, name);
+    std::ofstream(file, std::ios::binary) << (name[0] == 'i' ? "I" : "B") << std::string(100, '-');
+    Running r = StartIn(dir, name);
+    ASSERT_TRUE(r.frame);
+    HWND box = ui::WaitDialog(r.app.pid);
+    ASSERT_TRUE(box);
+    ui::MessageBoxInfo info = ui::ReadMessageBox(box);
+    EXPECT_EQ(info.caption, "Import Library Error");
+    EXPECT_EQ(info.text, "Corrupted File\n" + file);
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+    HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty(); }));
+    EXPECT_TRUE(r.app.Running());
+    r.app.Kill();
+  }
+}
+
+TEST(ImportLibUi, TheInformationSheetDescribesALibraryImage) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_info");
+  ASSERT_FALSE(dir.empty());
+  const std::string file = ui::JoinPath(dir, "info.gif");
+  ASSERT_TRUE(libfiles::MakeWithTool("pamtogif SRC", libfiles::MakeColours(61, 27, 100, 8), file));
+  Running r = StartIn(dir, "info.gif");
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "info.gif (1:1)");
+  ASSERT_TRUE(child);
+  Picture want = libfiles::ReadWithTool("giftopnm IN", file);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), want); }));
+  // The sheet of an image still loading has no file yet: as a user would,
+  // look again until the load is done.
+  std::map<std::string, std::string> rows;
+  for (int tries = 0; tries < 10 && rows["File Name:"].empty(); tries++) {
+    ui::PostCommand(r.frame, CMD_WindowShowImageInfo);
+    HWND sheet = ui::WaitTop({.title = "Image Information", .pid = r.app.pid, .visible = true}, ui::kShortWait);
+    if (!sheet) continue;
+    rows.clear();
+    for (int i = 0; i < 14; i++) {
+      HWND label = ui::FindChild(sheet, {.id = 9901 + i}), value = ui::FindChild(sheet, {.id = 9931 + i});
+      if (label && value && ui::IsShown(label)) rows[ui::Text(label)] = ui::Text(value);
+    }
+    ui::PressButton(sheet, IDOK);
+    ui::WaitGone(sheet);
+  }
+  EXPECT_EQ(rows["File Name:"], file);
+  EXPECT_EQ(rows["Dimensions:"], "61 cols, 27 rows");
+  EXPECT_EQ(rows["Bit Depth:"], "8 bits");
+  EXPECT_EQ(rows["File Size:"], std::to_string(libfiles::ReadAll(file).size()) + " bytes");
+  r.app.Kill();
+}
+
+TEST(ImportLibUi, APictureWiderThanTheMaximumSaysSoOnceAndLeavesNoWindow) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_wide");
+  ASSERT_FALSE(dir.empty());
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "MaxImageWidth, 40\n";
+  const std::string file = ui::JoinPath(dir, "wide.gif");
+  ASSERT_TRUE(libfiles::MakeWithTool("pamtogif SRC", libfiles::MakeColours(41, 9, 30, 2), file));
+  Running r = StartIn(dir, "wide.gif");
+  ASSERT_TRUE(r.frame);
+  HWND box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "File '" + file + "' Image Width Exceeds the Maximum Allowed");
+  ui::PressButton(box, IDOK);
+  ui::WaitGone(box);
+  // No library status follows it.
+  HWND second = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
+  EXPECT_FALSE(second) << ui::ReadMessageBox(second).text;
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  EXPECT_TRUE(ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty());
+  r.app.Kill();
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+// Fuzz target of the library's icon reader.
+#include "tests/native/libcodec_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  FuzzLibCodec(kLibIco, data, size);
+  return 0;
+}

@@ -1,0 +1,369 @@
+// The row combiners and compose kernels: tables of single pixels worked out
+// by hand from the formulas, whole rows against plain per-byte formulas, and
+// the calculate modes against ImageMagick's composite on opaque rows.
+#include "paint/rowkernels.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<uint8_t> Row;
+
+// ---- CalculateRow
+
+struct CalcCase {
+  int mode;
+  int e, t, want;
+};
+const CalcCase kCalc[] = {
+    {CALC_ADD, 200, 100, 255},       {CALC_ADD, 10, 20, 30},
+    {CALC_DARKER, 10, 20, 10},       {CALC_DIFFERENCE, 10, 200, 190},
+    {CALC_DOUBLE, 255, 0, 255},      {CALC_DOUBLE, 100, 100, ((155 * 100 + 255) >> 8) + 100},
+    {CALC_LIGHTER, 10, 20, 20},      {CALC_MULTIPLY, 128, 200, 200 - ((127 * 200 + 255) >> 8)},
+    {CALC_MULTIPLY, 255, 77, 77},    {CALC_SUBSOURCE, 30, 20, 0},
+    {CALC_SUBSOURCE, 20, 30, 10},    {CALC_SUBTARGET, 10, 20, 0},
+    {CALC_SUBTARGET, 20, 10, 10},    {CALC_NORMAL, 1, 2, 1},
+};
+
+TEST(CalculateRow, EveryModeOnColourBytesAlphaKept) {
+  for (const CalcCase &c : kCalc) {
+    Row out = {(uint8_t)c.e, (uint8_t)c.e, (uint8_t)c.e, 17};
+    const Row image = {(uint8_t)c.t, (uint8_t)c.t, (uint8_t)c.t, 99};
+    CalculateRow(out.data(), image.data(), 1, 4, c.mode);
+    EXPECT_EQ(out, (Row{(uint8_t)c.want, (uint8_t)c.want, (uint8_t)c.want, 17})) << c.mode;
+  }
+}
+
+TEST(CalculateRow, OneBytePixelsUnchanged) {
+  Row out = {10, 20, 30};
+  const Row image = {200, 200, 200};
+  for (int mode = CALC_NORMAL; mode <= CALC_SUBTARGET; mode++) {
+    CalculateRow(out.data(), image.data(), 3, 1, mode);
+    EXPECT_EQ(out, (Row{10, 20, 30}));
+  }
+}
+
+TEST(CalculateRow, CmykDarkerKeepsTheLargerInk) {
+  Row out = {10, 200, 50, 90, 7};
+  const Row image = {100, 20, 50, 255, 8};
+  CalculateRow(out.data(), image.data(), 1, 5, CALC_DARKER);
+  EXPECT_EQ(out, (Row{100, 200, 50, 255, 7}));
+  Row add = {100, 0, 0, 0, 1};
+  const Row img2 = {200, 0, 0, 0, 2};
+  // Add of light: 155 + 55 = 210 of light is ink 45.
+  CalculateRow(add.data(), img2.data(), 1, 5, CALC_ADD);
+  EXPECT_EQ(add, (Row{45, 0, 0, 0, 1}));
+}
+
+// ---- ImageMagick's composite as the reference for the modes
+
+bool WritePpm(const std::string &path, int w, int h, const Row &rgb) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << "P6\n" << w << " " << h << "\n255\n";
+  f.write((const char *)rgb.data(), (std::streamsize)rgb.size());
+  return (bool)f;
+}
+bool ReadPpm(const std::string &path, int w, int h, Row &rgb) {
+  std::ifstream f(path, std::ios::binary);
+  std::string magic;
+  int fw = 0, fh = 0, max = 0;
+  f >> magic >> fw >> fh >> max;
+  f.get();
+  if (magic != "P6" || fw != w || fh != h || max != 255) return false;
+  rgb.resize((size_t)w * h * 3);
+  f.read((char *)rgb.data(), (std::streamsize)rgb.size());
+  return (bool)f;
+}
+
+TEST(CalculateRow, MatchesImageMagickCompose) {
+  const int w = 64, h = 64;
+  std::mt19937 gen(21);
+  Row src((size_t)w * h * 3), dst(src.size());
+  for (auto &b : src) b = (uint8_t)gen();
+  for (auto &b : dst) b = (uint8_t)gen();
+  // Corners of the byte square too.
+  const uint8_t edge[] = {0, 1, 127, 128, 254, 255};
+  for (int i = 0; i < 36; i++) src[(size_t)i] = edge[i % 6], dst[(size_t)i] = edge[i / 6];
+  char dir[] = "/tmp/rowkernelsXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string s = std::string(dir) + "/s.ppm", d = std::string(dir) + "/d.ppm", o = std::string(dir) + "/o.ppm";
+  ASSERT_TRUE(WritePpm(s, w, h, src) && WritePpm(d, w, h, dst));
+  const struct {
+    const char *compose;
+    int mode;
+  } kModes[] = {{"Plus", CALC_ADD},         {"Darken", CALC_DARKER},       {"Lighten", CALC_LIGHTER},
+                {"Difference", CALC_DIFFERENCE}, {"Screen", CALC_DOUBLE},      {"Multiply", CALC_MULTIPLY},
+                {"MinusSrc", CALC_SUBSOURCE}, {"MinusDst", CALC_SUBTARGET}};
+  for (const auto &m : kModes) {
+    const std::string cmd = std::string("composite -compose ") + m.compose + " " + s + " " + d + " -depth 8 " + o;
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    Row want;
+    ASSERT_TRUE(ReadPpm(o, w, h, want)) << m.compose;
+    // Ours on 4-byte pixels: source (applied) bytes as e, destination as t.
+    Row e((size_t)w * h * 4), t(e.size());
+    for (size_t p = 0; p < (size_t)w * h; p++)
+      for (int k = 0; k < 3; k++) e[p * 4 + k] = src[p * 3 + 2 - k], t[p * 4 + k] = dst[p * 3 + 2 - k];
+    CalculateRow(e.data(), t.data(), w * h, 4, m.mode);
+    int worst = 0;
+    for (size_t p = 0; p < (size_t)w * h; p++)
+      for (int k = 0; k < 3; k++) worst = std::max(worst, std::abs(e[p * 4 + k] - want[p * 3 + 2 - k]));
+    EXPECT_LE(worst, 1) << m.compose;
+  }
+  std::remove(s.c_str()), std::remove(d.c_str()), std::remove(o.c_str()), rmdir(dir);
+}
+
+// ---- Combiners
+
+TEST(BlendRowByAlpha, RulesOfTheAlphaByte) {
+  struct Case {
+    uint32_t mode;
+    int a, t, want;
+  } kCases[] = {
+      {0, 255, 255, 255}, {0, 255, 0, 255}, {0, 128, 128, 192}, {0, 77, 0, 77},
+      {BLEND_TOWARD | (0u << 16), 128, 200, 100},
+      {BLEND_TOWARD | (200u << 16), 255, 3, 200},
+      // Erase: the whole product then the rounding: (200 x 127 + 255) >> 8.
+      {BLEND_ERASE, 128, 200, 100}, {BLEND_ERASE, 255, 200, 0}, {BLEND_ERASE, 1, 255, 254},
+  };
+  for (const Case &c : kCases) {
+    const Row src = {50, 60, 70, (uint8_t)c.a};
+    Row dst = {10, 20, 30, (uint8_t)c.t};
+    BlendRowByAlpha(src.data(), dst.data(), 1, c.mode, nullptr, 4);
+    EXPECT_EQ(dst[3], c.want) << c.mode << " " << c.a << " " << c.t;
+    const int mix = c.a == 255 ? 50 : (10 * (255 - c.a) + 50 * c.a + 255) >> 8;
+    EXPECT_EQ(dst[0], mix);
+  }
+}
+
+TEST(BlendRowByAlpha, ZeroAlphaAndLocks) {
+  const Row src = {50, 60, 70, 0, 50, 60, 70, 255};
+  Row dst = {1, 2, 3, 4, 1, 2, 3, 4};
+  BlendRowByAlpha(src.data(), dst.data(), 2, 0x1 /* red */, nullptr, 4);
+  EXPECT_EQ(dst, (Row{1, 2, 3, 4, 50, 60, 3, 255}));
+  const uint8_t table[256] = {};  // every alpha through the table is 0: nothing moves
+  Row d2 = {1, 2, 3, 4};
+  BlendRowByAlpha(src.data() + 4, d2.data(), 1, 0, table, 4);
+  EXPECT_EQ(d2, (Row{1, 2, 3, 4}));
+}
+
+TEST(BlendRowMaskedPlanes, ByMaskIncludingAlpha) {
+  const Row src = {200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200};
+  Row dst = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+  const Row mask = {0, 255, 128};
+  BlendRowMaskedPlanes(src.data(), dst.data(), mask.data(), 3, 0, nullptr, 4);
+  const uint8_t m = (uint8_t)((100 * 127 + 200 * 128 + 255) >> 8);
+  EXPECT_EQ(dst, (Row{100, 100, 100, 100, 200, 200, 200, 200, m, m, m, m}));
+  Row locked = {100, 100, 100, 100};
+  BlendRowMaskedPlanes(src.data(), locked.data(), mask.data() + 1, 1, 0x2 | 0x8, nullptr, 4);  // green, alpha
+  EXPECT_EQ(locked, (Row{200, 100, 200, 100}));
+}
+
+TEST(AlphaMoves, CopyMultiplySetTransfer) {
+  const Row src = {0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0, 255};
+  Row dst = {9, 9, 9, 200, 9, 9, 9, 200, 9, 9, 9, 200};
+  Row m = dst;
+  MultiplyRowAlpha(src.data(), m.data(), 3, 0, 4);
+  EXPECT_EQ(m[3], 0);
+  EXPECT_EQ(m[7], (200 * 128 + 255) >> 8);
+  EXPECT_EQ(m[11], 200);
+  m = dst;
+  MultiplyRowAlpha(src.data(), m.data(), 3, 1, 4);
+  EXPECT_EQ(m[3], 200);
+  EXPECT_EQ(m[7], (200 * 127 + 255) >> 8);
+  EXPECT_EQ(m[11], 0);
+  Row c = dst;
+  CopyPixelAlpha(src.data(), c.data(), 3, 1, 4);
+  EXPECT_EQ(c[3], 255);
+  EXPECT_EQ(c[7], 127);
+  EXPECT_EQ(c[11], 0);
+  EXPECT_EQ(c[0], 9);
+  Row bytes(3);
+  TransferRowAlpha(bytes.data(), src.data(), 3, 0, 4);
+  EXPECT_EQ(bytes, (Row{0, 128, 255}));
+  Row back = dst;
+  TransferRowAlpha(back.data(), bytes.data(), 3, 1, 4);
+  EXPECT_EQ(back[7], 128);
+  EXPECT_EQ(back[6], 9);
+  SetRowAlpha(back.data(), 3, 5, 4);
+  EXPECT_EQ(back[3], 5);
+  EXPECT_EQ(back[11], 5);
+}
+
+TEST(AddToRowBytes, ClampsAndWrapsTheHue) {
+  Row rgb = {250, 250, 250, 250};
+  AddToRowBytes(rgb.data(), 1, 10, 31001, 0x8, 4);
+  EXPECT_EQ(rgb, (Row{255, 255, 255, 250}));
+  Row hls = {250, 250, 250, 250};
+  AddToRowBytes(hls.data(), 1, 10, 31002, 0, 4);
+  EXPECT_EQ(hls, (Row{255, 255, 0, 255}));
+  Row low = {5, 5, 5, 5};
+  AddToRowBytes(low.data(), 1, -10, 31002, 0, 4);
+  EXPECT_EQ(low, (Row{0, 0, 255, 0}));
+}
+
+TEST(NoiseRow, ShiftRegisterNoiseWithinAmounts) {
+  Row src(400);
+  for (size_t i = 0; i < src.size(); i++) src[i] = (uint8_t)(100 + i % 7);
+  Row dst(src.size());
+  const int32_t zero[4] = {0, 0, 0, 0};
+  NoiseRow(src.data(), dst.data(), 100, zero, 1234, 4);
+  EXPECT_EQ(dst, src);
+  const int32_t amounts[4] = {10, 0, 3, 0};  // red, green, blue
+  NoiseRow(src.data(), dst.data(), 100, amounts, 1234, 4);
+  uint16_t s = 1234;
+  for (int p = 0; p < 100; p++) {
+    for (int k = 0; k < 3; k++) {
+      const int A = amounts[2 - k];
+      int want = src[p * 4 + k];
+      if (A) {
+        s = (s & 1) ? (uint16_t)((s >> 1) ^ 0xB400) : (uint16_t)(s >> 1);
+        want = std::min(255, std::max(0, want + (int)(s % (2 * A)) - A));
+      }
+      EXPECT_EQ(dst[p * 4 + k], want);
+    }
+    EXPECT_EQ(dst[p * 4 + 3], src[p * 4 + 3]);
+  }
+}
+
+TEST(HlsRowForm, GreyRoundTripAndCombine) {
+  Row grey = {90, 90, 90, 33};
+  ConvertRowToHLS(grey.data(), 1);
+  EXPECT_EQ(grey[0], 0);
+  EXPECT_EQ(grey[2], 0);
+  EXPECT_EQ(grey[3], 33);
+  ConvertRowFromHLS(grey.data(), 1);
+  EXPECT_EQ(grey, (Row{90, 90, 90, 33}));
+  // Lightness alone from the source, (max + min) / 2, onto a grey target;
+  // with no flag the target alone comes back.
+  const Row src = {0, 0, 255, 1};  // pure red
+  Row t = {0, 128, 0, 2};          // HLS form of mid grey
+  CombineRowsHLS(t.data(), src.data(), 1, 2);
+  EXPECT_EQ(t, (Row{127, 127, 127, 2}));
+  Row t2 = {0, 128, 0, 2};
+  CombineRowsHLS(t2.data(), src.data(), 1, 0);
+  EXPECT_EQ(t2, (Row{128, 128, 128, 2}));
+}
+
+// ---- Compose kernels
+
+TEST(Compose, EdgeCasesOfTheKernels) {
+  // Premultiplied a = 128, s = 100, t = 200 gives 200; straight gives 150.
+  Row s = {100, 100, 100, 128}, t = {200, 200, 200, 0};
+  Row p = t;
+  CompositeRowPremultiplied(s.data(), p.data(), 1, 4, 0);
+  EXPECT_EQ(p, (Row{200, 200, 200, 128}));
+  Row st = t;
+  st[3] = 255;
+  CompositeRowStraight(s.data(), st.data(), 1, 4, 0);
+  EXPECT_EQ(st, (Row{150, 150, 150, 255}));
+  // Alpha 0 touches nothing in every kernel.
+  const Row zero = {1, 2, 3, 0};
+  Row all = {9, 8, 7, 6};
+  CompositeRowPremultiplied(zero.data(), all.data(), 1, 4, 0);
+  CompositeRowStraight(zero.data(), all.data(), 1, 4, 0);
+  CompositeRowPremultipliedCalc(zero.data(), all.data(), 1, 4, 0, 0x20, 0);
+  CompositeRowStraightCalc(zero.data(), all.data(), 1, 4, 0, 0x20, 0);
+  CompositeRowAlpha(zero.data(), all.data(), 1, 4, 0);
+  EXPECT_EQ(all, (Row{9, 8, 7, 6}));
+}
+
+TEST(Compose, PremultipliedCalcAtFullAlphaIsExact) {
+  // At a = 255 the weighted form adds (t + 128) >> 8, one level too high for
+  // t >= 128: the stored value is the mode's result itself.
+  for (int t = 0; t < 256; t += 5)
+    for (int mode = CALC_NORMAL; mode <= CALC_SUBTARGET; mode++) {
+      uint32_t flags = 0;
+      CalcModeFlags(mode, &flags);
+      const Row s = {60, 130, 250, 255};
+      Row d = {(uint8_t)t, (uint8_t)t, (uint8_t)t, 255};
+      CompositeRowPremultipliedCalc(s.data(), d.data(), 1, 4, 0, flags, 0);
+      for (int k = 0; k < 3; k++) EXPECT_EQ(d[k], CalcModeByte(mode, s[k], t)) << mode << " " << t;
+    }
+}
+
+TEST(Compose, StraightCalcWeightsTheModeResult) {
+  const Row s = {200, 10, 128, 100};
+  Row d = {100, 20, 128, 40};
+  uint32_t flags = 0;
+  CalcModeFlags(CALC_ADD, &flags);
+  CompositeRowStraightCalc(s.data(), d.data(), 1, 4, 0x2 /* green locked */, flags, 0);
+  EXPECT_EQ(d[0], (155 * 100 + 100 * 255 + 255) >> 8);
+  EXPECT_EQ(d[1], 20);
+  EXPECT_EQ(d[2], (155 * 128 + 100 * 255 + 255) >> 8);
+  EXPECT_EQ(d[3], 255 - ((215 * 155 + 128) >> 8));
+  // The force-Normal switch makes it the straight kernel.
+  Row n1 = {100, 20, 128, 40}, n2 = n1;
+  CompositeRowStraightCalc(s.data(), n1.data(), 1, 4, 0, flags, 1);
+  CompositeRowStraight(s.data(), n2.data(), 1, 4, 0);
+  EXPECT_EQ(n1, n2);
+}
+
+TEST(Compose, CmykCalcEndsAndContinuity) {
+  uint32_t flags = 0;
+  CalcModeFlags(CALC_DARKER, &flags);
+  const Row s = {10, 200, 50, 90, 255};
+  Row d = {100, 20, 50, 255, 0};
+  CompositeRowStraightCalc(s.data(), d.data(), 1, 5, 0, flags, 0);
+  EXPECT_EQ(d, (Row{100, 200, 50, 255, 255}));
+  Row half = {100, 20, 50, 255, 0};
+  Row s2 = s;
+  s2[4] = 128;
+  CompositeRowPremultipliedCalc(s2.data(), half.data(), 1, 5, 0, flags, 0);
+  EXPECT_EQ(half[0], 100);  // darker of light keeps the larger ink wherever the weight
+  EXPECT_EQ(half[1], 255 - ((127 * 235 + 128 * 55 + 255) >> 8));
+}
+
+TEST(Compose, AlphaKernelAndConstantBlend) {
+  const Row s = {100, 100, 100, 128, 7, 8, 9, 255};
+  Row t = {200, 200, 200, 255, 1, 1, 1, 10};
+  CompositeRowAlpha(s.data(), t.data(), 2, 4, 1 | 2);
+  EXPECT_EQ(t, (Row{150, 150, 150, 255, 7, 8, 9, 10}));
+  Row a = {0, 255, 100}, b = {255, 0, 100};
+  BlendRowConstant(a.data(), b.data(), 0, 3, 1);
+  EXPECT_EQ(a, (Row{255, 0, 100}));
+  Row c = {0, 255, 100};
+  BlendRowConstant(c.data(), b.data(), 255, 3, 1);
+  EXPECT_EQ(c, (Row{0, 255, 100}));
+}
+
+TEST(Compose, MaskWeightsTheSource) {
+  Row s = {200, 200, 200, 200, 200, 200, 200, 200};
+  const Row target = {0, 0, 0, 255, 0, 0, 0, 128};
+  Row out = s;
+  ApplyMaskToSourceRow(out.data(), target.data(), 2, 4, 1);  // outside: 255 removes the pixel
+  EXPECT_EQ(out[3], 0);
+  EXPECT_EQ(out[4], (200 * 127 + 255) >> 8);
+  Row straight = s;
+  ApplyMaskToSourceRow(straight.data(), target.data(), 2, 4, 2);
+  EXPECT_EQ(straight[3], 200);
+  EXPECT_EQ(straight[4], 200);
+  EXPECT_EQ(straight[7], (200 * 128 + 255) >> 8);
+}
+
+TEST(ComposeFlags, Converters) {
+  uint32_t f = 0x20;
+  EXPECT_EQ(CalcModeFlags(CALC_NORMAL, &f), 0u);
+  EXPECT_EQ(CalcModeFlags(CALC_DOUBLE, &f), 0x104u);
+  EXPECT_EQ(CalcModeFromFlags(0x104, 0), CALC_DOUBLE);
+  EXPECT_EQ(CalcModeFromFlags(0x8, 0), CALC_MULTIPLY);
+  EXPECT_EQ(CalcModeFromFlags(0, 0), CALC_NORMAL);
+  EXPECT_EQ(CalcModeFromFlags(0x1000, 1), CALC_NORMAL);
+  for (int m = CALC_NORMAL; m <= CALC_SUBTARGET; m++) {
+    uint32_t g = 0x10001;
+    CalcModeFlags(m, &g);
+    EXPECT_EQ(CalcModeFromFlags(g, 0), m);
+    EXPECT_EQ(g & 0x10001u, 0x10001u);
+  }
+  EXPECT_EQ(NormalizeCalcFlags(0, 0), 1u);
+  EXPECT_EQ(NormalizeCalcFlags(1, 0), 0u);
+  EXPECT_EQ(NormalizeCalcFlags(0x18, 0), 0x401u);
+  EXPECT_EQ(NormalizeCalcFlags(0x08, 0), 0x101u);
+  EXPECT_EQ(NormalizeCalcFlags(0x18 | 0x20, 1), 1u);
+}
+
+}  // namespace

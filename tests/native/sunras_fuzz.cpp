@@ -1,0 +1,7 @@
+// Fuzz target of the library's Sun raster reader.
+#include "tests/native/libcodec_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  FuzzLibCodec(kLibSunRaster, data, size);
+  return 0;
+}

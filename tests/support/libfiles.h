@@ -1,0 +1,97 @@
+// Pictures for the image-format library's tests under wine: written as PPM
+// beside the test, turned into library files by netpbm and ImageMagick on the
+// host, and read back through those tools as the reference. Header only.
+#pragma once
+#include "tests/support/hostcmd.h"
+#include "tests/support/tgafiles.h"
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace libfiles {
+
+inline std::string ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A picture as a binary PPM file.
+inline bool WritePpm(const std::string &path, const tgafiles::Picture &p) {
+  std::string s = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
+  for (int y = p.h - 1; y >= 0; y--)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *c = p.row(y) + x * 4;
+      s += (char)c[2], s += (char)c[1], s += (char)c[0];
+    }
+  std::ofstream f(path, std::ios::binary);
+  f << s;
+  return (bool)f;
+}
+
+// A PPM or PGM text as a picture (empty when it is neither).
+inline tgafiles::Picture ParsePnm(const std::string &pnm) {
+  tgafiles::Picture p;
+  char kind = 0;
+  int w = 0, h = 0, max = 0, used = 0;
+  if (sscanf(pnm.c_str(), "P%c %d %d %d%n", &kind, &w, &h, &max, &used) != 4 || max != 255 ||
+      (kind != '6' && kind != '5'))
+    return p;
+  const int n = kind == '6' ? 3 : 1;
+  const size_t start = (size_t)used + 1;
+  if (pnm.size() < start + (size_t)w * h * n) return p;
+  p.w = w, p.h = h;
+  p.px.resize((size_t)w * h * 4);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const uint8_t *s = (const uint8_t *)pnm.data() + start + ((size_t)y * w + x) * n;
+      uint8_t *d = p.row(h - 1 - y) + x * 4;
+      d[0] = s[n - 1], d[1] = s[n == 3 ? 1 : 0], d[2] = s[0], d[3] = 255;
+    }
+  return p;
+}
+
+// What a host command ("IN" the file) prints as PPM, as a picture; empty on failure.
+inline tgafiles::Picture ReadWithTool(const std::string &command, const std::string &file) {
+  std::string cmd = command;
+  const std::string host = "'" + hostcmd::HostPath(file) + "'";
+  for (size_t at; (at = cmd.find("IN")) != std::string::npos;) cmd.replace(at, 2, host);
+  const std::string out = file + ".ref.ppm";
+  // PBM and PGM come out as PPM, so that one parser serves every reader.
+  if (!hostcmd::Run(cmd + " | ppmtoppm", out, ui::kWait)) return {};
+  return ParsePnm(ReadAll(out));
+}
+
+// Makes `file` from the picture with a host command ("SRC" the PPM source).
+inline bool MakeWithTool(const std::string &command, const tgafiles::Picture &p, const std::string &file) {
+  const std::string src = file + ".src.ppm";
+  if (!WritePpm(src, p)) return false;
+  std::string cmd = command;
+  for (size_t at; (at = cmd.find("SRC")) != std::string::npos;) cmd.replace(at, 3, "'" + hostcmd::HostPath(src) + "'");
+  return hostcmd::Run(cmd, file, 60000);
+}
+
+// A picture of `colours` random colours (0: every pixel random); with cube,
+// every sample a multiple of 51 (the colours of the 216-colour cube).
+inline tgafiles::Picture MakeColours(int w, int h, int colours, uint32_t seed, bool cube = false) {
+  tgafiles::Picture p;
+  p.w = w, p.h = h;
+  p.px.resize((size_t)w * h * 4);
+  uint32_t s = seed * 2654435761u + 11;
+  auto next = [&] { return (uint8_t)((s = s * 1664525u + 1013904223u) >> 24); };
+  std::vector<uint8_t> table((size_t)(colours > 0 ? colours : 1) * 3);
+  for (auto &v : table) v = cube ? (uint8_t)(next() % 6 * 51) : next();
+  for (size_t i = 0; i < (size_t)w * h; i++) {
+    uint8_t *d = &p.px[i * 4];
+    if (colours > 0) {
+      const uint8_t *c = &table[(size_t)(((unsigned)next() << 8 | next()) % (unsigned)colours) * 3];
+      d[0] = c[0], d[1] = c[1], d[2] = c[2];
+    } else {
+      d[0] = next(), d[1] = next(), d[2] = next();
+    }
+    d[3] = 255;
+  }
+  return p;
+}
+
+}  // namespace libfiles
