@@ -10,6 +10,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   formats/tifcompress.cpp
   formats/tifpixels.cpp
   formats/tifwrite.cpp
+  formats/pcdcurves.cpp
+  formats/metaplan.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   formats/drivers.cpp
@@ -26,8 +28,11 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/importlib.cpp
   formats/importpages.cpp
   formats/importread.cpp
-  formats/nometafile.cpp
-  formats/nophotocd.cpp
+  formats/metafile.cpp
+  formats/metafileopen.cpp
+  formats/photocd.cpp
+  formats/pcdopen.cpp
+  formats/pcdcorrect.cpp
   formats/noplugins.cpp
   formats/filedlg.cpp
   formats/choosedlg.cpp

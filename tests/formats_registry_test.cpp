@@ -293,12 +293,32 @@ TEST(ProbeImageFile, RoutesByTheRegistryRecord) {
   ImageFileInfo mask = {};
   EXPECT_EQ(ProbeImageFile(tga.c_str(), FMT_MASK, &mask), 0);
   EXPECT_EQ(mask.FormatId, FMT_MASK);
-  // Library formats, metafiles and unknown names: nothing reads them yet.
+  // Library formats and unknown names: nothing reads them yet.
   ImageFileInfo other = {};
   EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.jpg", -1, &other), ZE_NODRIVER);
   EXPECT_EQ(other.FormatId, FMT_JPEG);
-  EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.wmf", -1, &other), ZE_NODRIVER);
+  // Metafiles go to the metafile importer: a missing one cannot be read, an
+  // enhanced metafile made by GDI has its frame's size in screen pixels.
+  EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.wmf", -1, &other), ZE_UNSUPPORTED);
   EXPECT_EQ(other.FormatId, FMT_METAFILE);
+  {
+    const std::string emf = tga + ".emf";
+    HDC screen = GetDC(nullptr);
+    const double px = GetDeviceCaps(screen, HORZRES) / (GetDeviceCaps(screen, HORZSIZE) * 100.0);
+    const double py = GetDeviceCaps(screen, VERTRES) / (GetDeviceCaps(screen, VERTSIZE) * 100.0);
+    ReleaseDC(nullptr, screen);
+    RECT frame = {0, 0, 4000, 3000};
+    HDC dc = CreateEnhMetaFileA(nullptr, emf.c_str(), &frame, nullptr);
+    Rectangle(dc, 1, 1, 50, 40);
+    DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+    ImageFileInfo m = {};
+    EXPECT_EQ(ProbeImageFile(emf.c_str(), -1, &m), 0);
+    EXPECT_EQ(m.FormatId, FMT_METAFILE);
+    EXPECT_EQ(m.Width, (int)(4000 * px));
+    EXPECT_EQ(m.Height, (int)(3000 * py));
+    EXPECT_GT(m.FileSize, 0);
+    DeleteFileA(emf.c_str());
+  }
   EXPECT_EQ(ProbeImageFile("c:\\nowhere\\x.xyz", -1, &other), ZE_UNSUPPORTED);
   EXPECT_EQ(ProbeImageFile(tga.c_str(), 27, &other), ZE_UNSUPPORTED);
   DeleteFileA(tga.c_str());

@@ -13,6 +13,8 @@
 #include "core/display/view.h"
 #include "formats/imagefile.h"
 #include "formats/importlib.h"
+#include "formats/metafile.h"
+#include "formats/photocd.h"
 #include "formats/plugins.h"
 #include "paint/paint.h"
 #include "panels/panels.h"
@@ -80,11 +82,8 @@ int FileOpenCommand(HWND window, int command) {
 }
 
 int StartLoadTask(HWND window, const char *path, int format, int command) {
-  if (format == FMT_METAFILE || format == FMT_PHOTOCD) {
-    // Their readers are not part of the program yet.
-    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Opening '%s' is not available yet.", path);
-    return 2;
-  }
+  if (format == FMT_PHOTOCD) return StartPhotoCDLoad(window, path, command);
+  if (format == FMT_METAFILE) return OpenMetafileFile(path) ? 1 : 2;
   // The record, the title and the recent list keep the full path.
   char full[MAX_PATH];
   if (GetFullPathNameA(path, sizeof full, full, nullptr) - 1u < sizeof full - 1u) path = full;

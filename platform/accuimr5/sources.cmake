@@ -33,4 +33,4 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   platform/accuimr5/jpegkernels.cpp)
 
 # Photo CD
-list(APPEND ZADIRI_PORTABLE_SOURCES)
+list(APPEND ZADIRI_PORTABLE_SOURCES platform/pcdlib/pcdcodec.cpp platform/pcdlib/libpcd.cpp)

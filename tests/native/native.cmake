@@ -42,6 +42,16 @@ endforeach()
 # The JPEG codec of the image-format library, beside cjpeg, djpeg and ImageMagick.
 native_test(jpeg_test ${CMAKE_CURRENT_LIST_DIR}/jpeg_test.cpp)
 fuzz_target(jpeg_fuzz ${CMAKE_CURRENT_LIST_DIR}/jpeg_fuzz.cpp tests/corpus/jpeg)
+# Photo CD image packs (the Photo CD library's reader and the image-format
+# library's codec 39).
+native_test(pcd_test ${CMAKE_CURRENT_LIST_DIR}/pcd_test.cpp)
+fuzz_target(pcd_fuzz ${CMAKE_CURRENT_LIST_DIR}/pcd_fuzz.cpp tests/corpus/pcd)
+# Photo CD curve files (".PLT" values and ".PLC" control points).
+native_test(pcdcurves_test ${CMAKE_CURRENT_LIST_DIR}/pcdcurves_test.cpp)
+fuzz_target(pcdcurves_fuzz ${CMAKE_CURRENT_LIST_DIR}/pcdcurves_fuzz.cpp tests/corpus/pcdcurves)
+# Metafile import: the placeable header and the sizes and strips of a rendering.
+native_test(metaplan_test ${CMAKE_CURRENT_LIST_DIR}/metaplan_test.cpp)
+fuzz_target(metaplan_fuzz ${CMAKE_CURRENT_LIST_DIR}/metaplan_fuzz.cpp tests/corpus/metaplan)
 # The row combiners and compose kernels, beside ImageMagick's composite.
 native_test(rowkernels_test ${CMAKE_CURRENT_LIST_DIR}/rowkernels_test.cpp)
 # The banding rule, band rows and the lasso's soft edge.
