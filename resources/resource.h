@@ -349,5 +349,9 @@
 // The image and file information sheet.
 #define IDD_IMAGEINFO 9900
 #define IDD_TGAINFOPAGE 15900
+#define IDD_QUEUESUSPENDED 7400
+#define IDC_QUEUESUSPEND_TEXT 7401
+#define IDC_QUEUESUSPEND_HIDE 7402
+#define IDC_QUEUESUSPEND_TITLE 7403
 
 #endif

@@ -19,3 +19,6 @@ foreach(files tgafiles ownfiles)
   native_test(${files}_test ${CMAKE_CURRENT_LIST_DIR}/${files}_test.cpp)
   target_compile_definitions(${files}_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
 endforeach()
+# The queue language: its test and fuzz target.
+native_test(queue_test ${CMAKE_CURRENT_LIST_DIR}/queue_test.cpp)
+fuzz_target(queue_fuzz ${CMAKE_CURRENT_LIST_DIR}/queue_fuzz.cpp tests/corpus/queue)
