@@ -462,6 +462,7 @@ int ParseQueueLine(HWND__ *window, QueueContext *q) {
 int FormatQueueValue(QueueContext *q) {
   const QueueParam *p = q->param;
   if (!p || !p->count || !p->values) return 0;
+  const size_t start = strlen(q->lineBuffer);
   if (!Append(q, " ") || !Append(q, p->keyword)) goto tooLong;
   for (int k = 0; k < p->count; k++) {
     const QueueValue *d = &p->values[k];
@@ -530,6 +531,12 @@ int FormatQueueValue(QueueContext *q) {
         break;
       }
       default: snprintf(text, sizeof text, "%d", (int)ReadNumber(at, d->type)); break;
+    }
+    if (!text[0] && d->type != QV_TEXT && d->type != QV_TEXTPTR) {
+      // A value no choice names: the parameter is left out, since a keyword
+      // without its value would not play back.
+      q->lineBuffer[start] = 0;
+      return 0;
     }
     if (!Append(q, text)) goto tooLong;
   }

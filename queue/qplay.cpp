@@ -505,6 +505,7 @@ int QueueExecute(TaskRecord *t) {
     int result = pending;
     if (pending < 0) {
       const char *line = q->lines[q->currentLine];
+      DebugPrintf("Queue line %d: %s", (int)q->currentLine, line);
       if (q->flags & QF_LOGLINES) QueueLog(q, 1, line);
       size_t n = strlen(line);
       if (n > QUEUE_LINE_MAX) {

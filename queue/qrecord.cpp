@@ -128,6 +128,7 @@ int QueueRecord(HWND window, QueueContext *q, const char *name, int command, int
     ReportError(ZE_NOMEM, GetResString(IDS_QUEUE_RECORDERROR));
     return 0;
   }
+  DebugPrintf("Queue recorded: %s", q->lineBuffer);
   q->flags |= QF_CHANGED;
   q->loaded = 1;
   return 0;

@@ -268,3 +268,77 @@ TEST(QueuePlay, SuspendedQueueResumesOrCancelsFromItsDialog) {
     Exit(r);
   }
 }
+
+namespace {
+
+bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name) {
+  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
+  if (!dlg) return false;
+  HWND edit = nullptr;
+  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
+    if (ui::IsShown(w)) {
+      edit = w;
+      break;
+    }
+  if (!edit) return false;
+  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
+  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+}
+
+}  // namespace
+
+// Recording from menus and keys: Record On (Edit menu) starts it, File Open,
+// F8 (zoom in) and File Save As are recorded, Record Off stops it. Play (Edit menu) plays the
+// recorded lines: the picture opens again, zoomed, and is saved again.
+TEST(QueueRecord, ARecordedSessionPlaysBackItsEffect) {
+  std::string dir = ui::MakeZadiriFolder("queue_record");
+  ASSERT_TRUE(MakeTiffs(dir));
+  std::string in = ui::JoinPath(dir, "b.tif"), saved = ui::JoinPath(dir, "saved copy.bmp");
+  ui::DebugWindow trace;
+  Running r = StartIn(dir);
+  ASSERT_TRUE(r.frame);
+  ui::Foreground(r.frame);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Edit, Queue, Record On
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpen));
+  ASSERT_TRUE(AnswerFileDialog(r, "Open Image File", in));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ImageWindows(r.frame).size() == 1; }));
+  HWND child = ImageWindows(r.frame)[0];
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(child).find("(1:1)") != std::string::npos; })) << ui::Text(child);
+  // The picture is read once the pane shows its first pixel (the load holds the image till then).
+  HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(pane, 0, 0) == RGB(70, 0, 0); })) << std::hex << ui::PixelAt(pane, 0, 0);
+  // F8 zooms in; a press while the load still lets go of the image is
+  // refused, and the user presses again.
+  bool zoomed = false;
+  for (int tries = 0; tries < 20 && !zoomed; tries++) {
+    ui::Foreground(r.frame);
+    ASSERT_TRUE(ui::PostKey(r.frame, VK_F8));
+    zoomed = ui::WaitUntil([&] { return ui::Text(child).find("(1:1)") == std::string::npos; }, 1000);
+  }
+  ASSERT_NE(ui::Text(child).find("(2:1)"), std::string::npos) << ui::Text(child);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", saved));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(child).rfind("saved copy.bmp", 0) == 0; })) << ui::Text(child);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Record Off
+  // The lines the recorder wrote, in the order of the commands.
+  std::vector<std::string> recorded;
+  for (const std::string &line : trace.Lines())
+    if (line.find("] Queue recorded: ") != std::string::npos) recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
+  std::vector<std::string> want = {"FileOpen FILENAME=\"" + in + "\" TYPE=ALL MODE=0", "ViewZoomIn",
+                                   "FileSaveAs FILENAME=\"" + saved + "\""};
+  EXPECT_EQ(recorded, want);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileClose));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ImageWindows(r.frame).empty(); }));
+  ASSERT_TRUE(DeleteFileA(saved.c_str()));
+
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueuePlay));  // Edit, Queue, Play
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(saved); }, 2 * ui::kWait)) << AnswerOneBox(r, -1);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  ASSERT_EQ(ImageWindows(r.frame).size(), 1u);
+  std::string title = ui::Text(ImageWindows(r.frame)[0]);
+  EXPECT_EQ(title.rfind("saved copy.bmp", 0), 0u) << title;
+  EXPECT_NE(title.find("(2:1)"), std::string::npos) << title;
+  ExpectSameBmp(saved, in);
+  Exit(r);
+}

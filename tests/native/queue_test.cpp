@@ -244,3 +244,18 @@ TEST(QueueLines, FileTextKeepsLinesOfAnyLength) {
 }
 
 }  // namespace
+
+namespace {
+// A choice value that no choice names leaves its parameter out of the line.
+TEST(QueueLines, AValueNoChoiceNamesIsLeftOut) {
+  Queue t;
+  strcpy(g.name, "x.tif");
+  g.type = 77;
+  t.q.command = &kRows[0];
+  g_queueHost.useOldNames = 1;
+  ASSERT_EQ(FormatQueueLine(nullptr, &t.q), 0);
+  EXPECT_STREQ(t.q.lineBuffer, "FILE:OPEN FILENAME=\"x.tif\"");
+  std::string line = t.q.lineBuffer;
+  EXPECT_EQ(t.Parse(line), 0);
+}
+}  // namespace
