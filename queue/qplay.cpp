@@ -63,7 +63,7 @@ void UnmarkTarget(QueueContext *q) {
 void LineError(QueueContext *q, UINT id, bool withLine) {
   const char *line = q->currentLine < q->lineCount ? q->lines[q->currentLine] : "";
   if (withLine)
-    ErrorBox(nullptr, GetResString(IDS_QUEUE_ERROR), MB_OK | MB_ICONEXCLAMATION, "%s\n\"%s\"\nQueue Line:\n%s",
+    ErrorBox(nullptr, GetResString(IDS_QUEUE_ERROR), MB_OK | MB_ICONEXCLAMATION, "%s\n\"%s\"\nQueue Line:\n%.200s",
              GetResString(id), q->errorText, line);
   else
     ErrorBox(nullptr, GetResString(IDS_QUEUE_ERROR), MB_OK | MB_ICONEXCLAMATION, "%s\n\"%s\"", GetResString(id),

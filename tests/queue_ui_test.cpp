@@ -2,6 +2,7 @@
 // files on the command line, file loops over folders of TIFF files made by
 // netpbm, [LIST] files, errors with and without a log, Esc, suspension and
 // a recorded session played back. Written files are read by netpbm.
+#include "core/tasks/tasks.h"
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/uidriver/uidriver.h"
@@ -204,13 +205,16 @@ TEST(QueuePlay, ErrorsStopOrAreSkippedAsTheErrorLineSays) {
 TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
   std::string dir = ui::MakeZadiriFolder("queue_log");
   std::string log = ui::JoinPath(dir, "queue log.txt");
+  // A line longer than a queue line may be is reported, not cut into two commands.
+  const std::string longLine = "[ECHO] " + std::string(1100, 'x');
   WriteText(ui::JoinPath(dir, "empty.txt"), "\n\n");
   WriteQueue(dir, "log.que", "[LOG] FILENAME=\"" + log + "\"\n"
                                           "[ERROR] SYNTAX=NO RANGE=NO PROCESS=NO\n"
                                           "[LOOP] TIMES=99999999999\n"
                                           "[SUSPEND] POSN=1,2,3,10000\n"
                                           "[LIST] FILENAME=\"" + ui::JoinPath(dir, "empty.txt") + "\"\n"
-                                          "FILE:OPEN FILENAME=\"" + dir + "\\@.tif\"\n"
+                                          "FILE:OPEN FILENAME=\"" + dir + "\\@.tif\"\n" +
+                                          longLine + "\n"
                                           "BOGUS:COMMAND\n"
                                           "FILE:OPEN FILENAME=never.tif\n");
   Running r = StartIn(dir, "log.que");
@@ -224,11 +228,22 @@ TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
                      "TIMES=99999999999 Queue Error\"\n"
                      "(3) \"Out-of-Range Value in Queue: \"POSN=...,...,...,10000\" Queue Line: [SUSPEND] "
                      "POSN=1,2,3,10000 Queue Error\"\n"
-                     "(6) \"Unknown Command in Queue: \"BOGUS:COMMAND\" Queue Error\"\n";
+                     "(6) \"Syntax Error in Queue: \"[ECHO] " + std::string(33, 'x') +
+                     "... (1107 characters; 1024 at most)\" Queue Line: " + longLine.substr(0, 200) + " Queue Error\"\n"
+                     "(7) \"Unknown Command in Queue: \"BOGUS:COMMAND\" Queue Error\"\n";
   std::string got = ReadAll(log);
   for (size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);  // a text file
   EXPECT_EQ(got, want);
   Exit(r);
+  // A log that cannot be made is reported, and later errors still show.
+  WriteQueue(dir, "nolog.que", "[ERROR] PROCESS=NO\n[LOG] FILENAME=\"" + ui::JoinPath(dir, "no such folder\\q.log") +
+                               "\"\nBOGUS:AFTER\n");
+  Running again = StartIn(dir, "nolog.que");
+  ASSERT_TRUE(again.frame);
+  EXPECT_NE(AnswerOneBox(again, -1).find("no such folder"), std::string::npos);
+  EXPECT_EQ(AnswerOneBox(again), "Unknown Command in Queue:\n\"BOGUS:AFTER\"");
+  ASSERT_TRUE(WaitQueueEnd(again.frame));
+  Exit(again);
 }
 
 // Esc (Edit Cancel) stops a queue between its lines.
@@ -340,5 +355,81 @@ TEST(QueueRecord, ARecordedSessionPlaysBackItsEffect) {
   EXPECT_EQ(title.rfind("saved copy.bmp", 0), 0u) << title;
   EXPECT_NE(title.find("(2:1)"), std::string::npos) << title;
   ExpectSameBmp(saved, in);
+  Exit(r);
+}
+
+// EXEC:USER runs a program whose folder holds blanks: its path goes quoted
+// on the command line (else "my.exe" beside that folder would run instead).
+TEST(QueuePlay, ExecUserRunsTheNamedProgramFromAFolderWithBlanks) {
+  std::string dir = ui::MakeZadiriFolder("queue_exec");
+  std::string tools = ui::JoinPath(dir, "my tools");
+  CreateDirectoryA(tools.c_str(), nullptr);
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, sizeof system);
+  ASSERT_TRUE(CopyFileA(ui::JoinPath(system, "cmd.exe").c_str(), ui::JoinPath(tools, "cmd.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(ui::JoinPath(system, "hostname.exe").c_str(), ui::JoinPath(dir, "my.exe").c_str(), FALSE));
+  WriteQueue(dir, "exec.que", "EXEC:USER PROG=\"" + ui::JoinPath(tools, "cmd.exe") +
+                                  "\" ARGS=\"/c echo ran> ran.txt\" PATH=\"" + dir + "\" FLAGS=W\n");
+  Running r = StartIn(dir, "exec.que");
+  ASSERT_TRUE(r.frame);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "ran.txt")); }, 2 * ui::kWait))
+      << AnswerOneBox(r, -1);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_EQ(ReadAll(ui::JoinPath(dir, "ran.txt")).substr(0, 3), "ran");
+  Exit(r);
+}
+
+// The task manager lists a playing queue; Suspend holds it between lines and
+// Resume lets it go on.
+TEST(QueuePlay, TheTaskManagerSuspendsAndResumesAQueue) {
+  std::string dir = ui::MakeZadiriFolder("queue_taskman");
+  ASSERT_TRUE(MakeTiffs(dir));
+  std::string out = ui::JoinPath(dir, "out");
+  CreateDirectoryA(out.c_str(), nullptr);
+  WriteQueue(dir, "steps.que", "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "c.tif") + "\"\n"
+                               "[LOOP] START=1 TIMES=60\n"
+                               "FILE:SAVE-AS FILENAME=\"" + out + "\\S###.BMP\"\n"
+                               "[SUSPEND] TIME=100\n"
+                               "[LOOPEND]\n");
+  auto saved = [&] {
+    int n = 0;
+    for (int i = 1; i <= 60; i++) {
+      char name[16];
+      snprintf(name, sizeof name, "S%03d.BMP", i);
+      n += ui::FileExists(ui::JoinPath(out, name));
+    }
+    return n;
+  };
+  Running r = StartIn(dir, "steps.que");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::WaitUntil([&] { return saved() >= 2; }, 2 * ui::kWait));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowTaskman));
+  HWND tm = ui::WaitTop({.title = "Task Manager", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(tm);
+  HWND list = ui::FindChild(tm, {.cls = "LISTBOX"});
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    std::vector<std::string> items = ui::ListItems(list);
+    return items.size() == 1 && items[0].find("Q-(") != std::string::npos;
+  })) << (ui::ListItems(list).empty() ? "" : ui::ListItems(list)[0]);
+  int itemHeight = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+  ui::PostClick(list, 20, itemHeight / 2);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(list) == 0; }));
+  ui::Find buttonFind;
+  buttonFind.id = TM_SUSPEND;
+  HWND suspend = ui::FindChild(tm, buttonFind);
+  buttonFind.id = TM_RESUME;
+  HWND resume = ui::FindChild(tm, buttonFind);
+  ASSERT_TRUE(suspend && resume);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(suspend); }));
+  ui::PostClick(suspend, 11, 11);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(resume); }));
+  int held = saved();
+  ui::Pause(800);  // eight steps' time: none may pass while suspended
+  EXPECT_LE(saved(), held + 1);
+  ui::PostClick(resume, 11, 11);
+  EXPECT_TRUE(ui::WaitUntil([&] { return saved() >= held + 3; }, 2 * ui::kWait));
+  ui::PostCommand(r.frame, CMD_EditQueueCancel);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
   Exit(r);
 }
