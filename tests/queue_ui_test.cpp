@@ -215,6 +215,7 @@ TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
                                           "[LIST] FILENAME=\"" + ui::JoinPath(dir, "empty.txt") + "\"\n"
                                           "FILE:OPEN FILENAME=\"" + dir + "\\@.tif\"\n" +
                                           longLine + "\n"
+                                          "FILE:THUMBNAILS\n"
                                           "BOGUS:COMMAND\n"
                                           "FILE:OPEN FILENAME=never.tif\n");
   Running r = StartIn(dir, "log.que");
@@ -230,9 +231,15 @@ TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
                      "POSN=1,2,3,10000 Queue Error\"\n"
                      "(6) \"Syntax Error in Queue: \"[ECHO] " + std::string(33, 'x') +
                      "... (1107 characters; 1024 at most)\" Queue Line: " + longLine.substr(0, 200) + " Queue Error\"\n"
-                     "(7) \"Unknown Command in Queue: \"BOGUS:COMMAND\" Queue Error\"\n";
+                     "(8) \"Unknown Command in Queue: \"BOGUS:COMMAND\" Queue Error\"\n";
   std::string got = ReadAll(log);
   for (size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);  // a text file
+  // A command whose owner is not built yet is a processing error with its owner's words.
+  size_t owner = got.find("(7) \"");
+  ASSERT_NE(owner, std::string::npos) << got;
+  size_t end = got.find('\n', owner);
+  EXPECT_NE(got.substr(owner, end - owner).find("is not available yet."), std::string::npos) << got;
+  got.erase(owner, end - owner + 1);
   EXPECT_EQ(got, want);
   Exit(r);
   // A log that cannot be made is reported, and later errors still show.
