@@ -277,7 +277,20 @@ int QueuePlay(HWND window, QueueContext *queue) {
   t->Data = run;
   t->Finish = QueuePlayDone;
   t->Flags = TF_NOCHANGED;
+  const bool nested = QueuePlaying();  // a queue's command plays another in its own thread
   UniqueHandle h(StartTask(phantom, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !nested) {
+    // No thread: nothing plays, and nothing is left listed.
+    {
+      Locked<CritSec> lock(s_runningLock);
+      s_running.erase(std::remove(s_running.begin(), s_running.end(), run), s_running.end());
+    }
+    FreeRun(run);
+    MemFree(t);
+    DestroyWindow(phantom);
+    ReportError(ZE_NOMEM, nullptr);
+    return ZE_REPORTED;
+  }
   return 0;
 }
 
