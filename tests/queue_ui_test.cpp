@@ -262,6 +262,9 @@ TEST(QueuePlay, EscStopsBetweenLines) {
   Running r = StartIn(dir, "forever.que");
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::WaitUntil([&] { return QueuePlaying(r.frame) && ImageWindows(r.frame).size() == 1; }, 2 * ui::kWait));
+  // The picture's window made the active one, as the user's click on its title would.
+  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  SendMessageA(mdi, WM_MDIACTIVATE, (WPARAM)ImageWindows(r.frame)[0], 0);
   // Esc is refused while the picture's load still lets go of it; the user presses again.
   bool stopped = false;
   for (int tries = 0; tries < 20 && !stopped; tries++) {
