@@ -4,6 +4,7 @@
 // a recorded session played back. Written files are read by netpbm.
 #include "core/tasks/tasks.h"
 #include "resources/resource.h"
+#include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -302,18 +303,19 @@ TEST(QueuePlay, SuspendedQueueResumesOrCancelsFromItsDialog) {
 
 namespace {
 
+// Answers the open or save dialog with name; a save picks the type of the
+// name's extension first (else the dialog asks which one is meant) and takes
+// the save options as offered.
 bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name) {
   HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = r.app.pid, .visible = true});
   if (!dlg) return false;
-  HWND edit = nullptr;
-  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
-    if (ui::IsShown(w)) {
-      edit = w;
-      break;
-    }
-  if (!edit) return false;
-  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+  int type = -1;
+  if (title == "Save Image File") {
+    const std::vector<std::string> types = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
+    for (size_t i = 0; i < types.size(); i++)
+      if (types[i] == "Windows Bitmap (*.BMP)") type = (int)i;
+  }
+  return filedialogs::AnswerFileDialog(r.app.pid, title, name, type);
 }
 
 }  // namespace
