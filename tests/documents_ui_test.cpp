@@ -474,10 +474,15 @@ TEST(DocumentsUi, AnOpenPicturesFileCannotBeReplacedUnderIt) {
                               0, nullptr);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
   if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
-  HANDLE writer = CreateFileA(pathA.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  // The program holds its file from the end of the load, which may be a
+  // moment after the pixels show.
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    HANDLE writer = CreateFileA(pathA.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(writer);
+    return false;
+  })) << "another program could still write the open picture's file";
   const std::string other = ui::JoinPath(dir, "other.tga");
   ASSERT_TRUE(tgafiles::WriteFile(other, tgafiles::Encode(b, {})));
   EXPECT_FALSE(MoveFileExA(other.c_str(), pathA.c_str(), MOVEFILE_REPLACE_EXISTING));

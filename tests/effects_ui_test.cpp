@@ -443,25 +443,8 @@ bool MaskFileDialog(const Running &r, int command, const char *title, const std:
     dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait);
   }
   if (!dlg) return false;
-  if (command == CMD_FileAlphaSave) {
-    HWND types = ui::FindChild(dlg, {.id = cmb1});
-    const std::vector<std::string> items = ui::ListItems(types);
-    int targa = -1;
-    for (size_t i = 0; i < items.size(); i++)
-      if (items[i].rfind("Targa", 0) == 0) targa = (int)i;
-    if (targa < 0 || SendMessageA(types, CB_SETCURSEL, targa, 0) != targa) return false;
-    for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
-      SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
-  }
-  HWND edit = nullptr;
-  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
-    if (ui::IsShown(w)) {
-      edit = w;
-      break;
-    }
-  if (!edit) return false;
-  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+  if (command == CMD_FileAlphaSave && !filedialogs::ChooseType(dlg, "Targa")) return false;
+  return filedialogs::TypeNameAndOk(dlg, name) && ui::WaitGone(dlg);
 }
 
 int Combine(int command, int m, int a) {

@@ -5,6 +5,7 @@
 // question), the TIFF and Targa save options written into the files (read
 // back by libtiff's tiffinfo and a plain Targa footer reader) and shown on
 // the information sheet, and the File Info dialog of a file that is no image.
+#include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
@@ -51,32 +52,7 @@ HWND CommandOpensDialog(const Running &r, int command, const char *title) {
 
 std::vector<std::string> OfferedTypes(HWND dlg) { return ui::ListItems(ui::FindChild(dlg, {.id = cmb1})); }
 
-// Picks the type list's entry whose text starts with `type`, as a user does.
-bool ChooseType(HWND dlg, const std::string &type) {
-  HWND types = ui::FindChild(dlg, {.id = cmb1});
-  std::vector<std::string> items = ui::ListItems(types);
-  for (size_t i = 0; i < items.size(); i++)
-    if (items[i].rfind(type, 0) == 0) {
-      SendMessageA(types, CB_SETCURSEL, i, 0);
-      for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
-        SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
-      return true;
-    }
-  return false;
-}
 
-// Types a name into the file dialog and presses its OK button.
-bool TypeNameAndOk(HWND dlg, const std::string &name) {
-  HWND edit = nullptr;
-  for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
-    if (ui::IsShown(w)) {
-      edit = w;
-      break;
-    }
-  if (!edit) return false;
-  SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  return ui::PressButton(dlg, IDOK);
-}
 
 // The message box the program shows over the file dialog now; answered with button.
 ui::MessageBoxInfo AnswerBox(const Running &r, HWND owner, int button) {
@@ -209,7 +185,7 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   EXPECT_FALSE(ui::IsEnabled(ui::FindChild(dlg, {.id = 2006}))) << "nothing chosen yet";
   ui::Pause(300);
   ui::Screenshot(dlg, "filedialogs_open.bmp");
-  ASSERT_TRUE(ChooseType(dlg, "Targa"));
+  ASSERT_TRUE(filedialogs::ChooseType(dlg, "Targa"));
   // A click on the one Targa file: Fastopen follows the file's probe (a
   // plain file can be read as needed), and Info shows what the file holds.
   HWND list = ui::FindChild(dlg, {.cls = "SysListView32"});
@@ -229,7 +205,7 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   EXPECT_NE(rows.find("Dimensions:|53 cols, 37 rows|"), std::string::npos) << rows;
   ui::PressButton(info, IDOK);
   ASSERT_TRUE(ui::WaitGone(info));
-  ASSERT_TRUE(TypeNameAndOk(dlg, path));
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
   ASSERT_TRUE(ui::WaitGone(dlg));
   HWND child = WaitImageChild(r, "made by netpbm.tga (1:1)");
   ASSERT_TRUE(child);
@@ -273,13 +249,13 @@ TEST(FileDialogsUi, OpenRefusesMissingAndBakFilesAndInfoShowsAPlainFile) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(ChooseType(dlg, c.type));
-    ASSERT_TRUE(TypeNameAndOk(dlg, c.name));
+    ASSERT_TRUE(filedialogs::ChooseType(dlg, c.type));
+    ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, c.name));
     EXPECT_EQ(AnswerBox(r, dlg, IDOK).text, c.said);
     EXPECT_TRUE(ui::IsShown(dlg)) << "the dialog stays";
   }
   // Info on the text file: it is no image, so only its name, date and size.
-  ASSERT_TRUE(ChooseType(dlg, "All Files"));
+  ASSERT_TRUE(filedialogs::ChooseType(dlg, "All Files"));
   HWND edit = nullptr;
   for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
     if (ui::IsShown(w)) edit = w;
@@ -345,8 +321,8 @@ TEST(FileDialogsUi, SaveAsRefusesBakAndItsOwnNameAndAsksBeforeReplacing) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(ChooseType(dlg, c.type));
-    ASSERT_TRUE(TypeNameAndOk(dlg, c.name));
+    ASSERT_TRUE(filedialogs::ChooseType(dlg, c.type));
+    ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, c.name));
     EXPECT_EQ(AnswerBox(r, dlg, c.answer).text, c.said);
     EXPECT_TRUE(ui::IsShown(dlg)) << "the dialog stays";
   }
@@ -382,8 +358,8 @@ TEST(FileDialogsUi, SaveAsTiffAsksBitsAndCompressionAndWritesThem) {
     SCOPED_TRACE(c.typed);
     HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
     ASSERT_TRUE(dlg);
-    ASSERT_TRUE(ChooseType(dlg, "Tiff"));
-    ASSERT_TRUE(TypeNameAndOk(dlg, ui::JoinPath(dir, c.typed)));
+    ASSERT_TRUE(filedialogs::ChooseType(dlg, "Tiff"));
+    ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, ui::JoinPath(dir, c.typed)));
     HWND opts = ui::WaitTop({.title = "TIF Save Options", .pid = r.app.pid, .visible = true});
     ASSERT_TRUE(opts);
     EXPECT_TRUE(ui::WaitGone(dlg, ui::kShortWait));
@@ -433,8 +409,8 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   ASSERT_TRUE(child);
   HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
   ASSERT_TRUE(dlg);
-  ASSERT_TRUE(ChooseType(dlg, "Targa"));
-  ASSERT_TRUE(TypeNameAndOk(dlg, ui::JoinPath(dir, "signed")));
+  ASSERT_TRUE(filedialogs::ChooseType(dlg, "Targa"));
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, ui::JoinPath(dir, "signed")));
   HWND sheet = ui::WaitTop({.title = "TGA Save Options", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(sheet);
   HWND include = ui::WaitChild(sheet, {.id = 15907});
@@ -536,12 +512,12 @@ TEST(FileDialogsUi, OldStyleDialogHasTheSameControlsAndChecks) {
   for (int id : {2006, 2008, 2010, 2012, 2016}) EXPECT_TRUE(ui::IsShown(ui::FindChild(dlg, {.id = id}))) << id;
   ui::Pause(300);
   ui::Screenshot(dlg, "filedialogs_oldstyle.bmp");
-  ASSERT_TRUE(TypeNameAndOk(dlg, bak));
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, bak));
   EXPECT_EQ(AnswerBox(r, dlg, IDOK).text,
             "The Extension 'bak' Is NOT Allowed on Image Names.\nRename This File to Another Name to Open It.");
   EXPECT_TRUE(ui::IsShown(dlg));
-  ASSERT_TRUE(ChooseType(dlg, "Targa"));
-  ASSERT_TRUE(TypeNameAndOk(dlg, path));
+  ASSERT_TRUE(filedialogs::ChooseType(dlg, "Targa"));
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
   ASSERT_TRUE(ui::WaitGone(dlg));
   HWND child = WaitImageChild(r, "old style.tga (1:1)");
   ASSERT_TRUE(child);
@@ -550,7 +526,7 @@ TEST(FileDialogsUi, OldStyleDialogHasTheSameControlsAndChecks) {
   dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
   ASSERT_TRUE(dlg);
   EXPECT_FALSE(ui::IsShown(ui::FindChild(dlg, {.id = 2006}))) << "no Fastopen when saving";
-  ASSERT_TRUE(TypeNameAndOk(dlg, path));
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
   EXPECT_EQ(AnswerBox(r, dlg, IDOK).text,
             "Cannot 'Save As' old style.tga\nTo Same Name As Current Image.\nUse 'Save' Instead.");
   ui::PressButton(dlg, IDCANCEL);

@@ -1,49 +1,10 @@
-// Fuzz target of the image-format library's Tiff reader: every page the
-// file claims (a few), header only and whole, rows checked to lie inside the
-// picture, on any bytes.
-#include "platform/accuimr5/libcodec.h"
-#include "tests/native/fuzz_util.h"
+// Fuzz target of the image-format library's Tiff reader (libpages_fuzz.h).
+#include "tests/native/libpages_fuzz.h"
 // The codec is compiled into this target, so that its branches carry the
 // fuzzer's coverage marks; the library's copy is then never linked in.
 #include "platform/accuimr5/tiflib.cpp"
 
-namespace {
-
-struct Seen {
-  int32_t width = 0, height = 0, rows = 0;
-};
-
-int Header(void *ctx, const LibImageInfo *info) {
-  Seen *s = (Seen *)ctx;
-  if (info->width < 1 || info->height < 1 || info->paletteSize < 0 || info->paletteSize > 256) __builtin_trap();
-  s->width = info->width, s->height = info->height;
-  return ZE_OK;
-}
-
-int Row(void *ctx, int32_t y, const uint8_t *pixels) {
-  Seen *s = (Seen *)ctx;
-  if (y < 0 || y >= s->height || !pixels) __builtin_trap();
-  // Many rows are valid; they only slow the search down.
-  return ++s->rows > kFuzzRows * 16 ? ZE_CANCELLED : ZE_OK;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  MemoryFile m = InputFile(data, size);
-  const LibCodec &c = kLibTiff;
-  int pages = 1;
-  if (c.pageCount) {
-    pages = c.pageCount(m.io());
-    m.pos = 0;
-  }
-  for (int page = 0; page < pages && page < 3; page++)
-    for (int headerOnly : {1, 0}) {
-      Seen s;
-      LibImageSink sink = {&s, Header, Row};
-      LibReadOptions opt = {page, 0, 0, headerOnly};
-      m.pos = 0;
-      c.read(m.io(), &opt, &sink);
-    }
+  FuzzLibPages(kLibTiff, data, size);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <dlgs.h>
 #include <string>
+#include <vector>
 
 namespace filedialogs {
 
@@ -19,21 +20,26 @@ inline bool AcceptSaveOptions(DWORD pid) {
   return options && ui::PressButton(options, IDOK) && ui::WaitGone(options);
 }
 
-// Types a name into the open or save dialog titled `title` and presses OK:
-// with `type`, the type list's entry of that number is chosen first; with
-// `replace`, the question whether to replace the existing file is answered
-// Yes. The save options Save As asks next are taken as offered.
-inline bool AnswerFileDialog(DWORD pid, const std::string &title, const std::string &name, int type = -1,
-                             bool replace = false) {
-  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = pid, .visible = true});
-  if (!dlg) return false;
-  if (type >= 0) {
-    HWND types = ui::FindChild(dlg, {.id = cmb1});
-    if (!types || SendMessageA(types, CB_SETCURSEL, type, 0) != type) return false;
-    // What the list tells its dialog when the user picks an entry.
-    for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
-      SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
-  }
+// Picks entry `index` of the dialog's type list and tells the dialog, as the
+// list does when the user picks it.
+inline bool ChooseTypeAt(HWND dlg, int index) {
+  HWND types = ui::FindChild(dlg, {.id = cmb1});
+  if (!types || SendMessageA(types, CB_SETCURSEL, index, 0) != index) return false;
+  for (int code : {CBN_SELCHANGE, CBN_SELENDOK})
+    SendMessageA(ui::ParentOf(types), WM_COMMAND, MAKEWPARAM(cmb1, code), (LPARAM)types);
+  return true;
+}
+
+// Picks the type list's entry whose text starts with `type`.
+inline bool ChooseType(HWND dlg, const std::string &type) {
+  const std::vector<std::string> items = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
+  for (size_t i = 0; i < items.size(); i++)
+    if (items[i].rfind(type, 0) == 0) return ChooseTypeAt(dlg, (int)i);
+  return false;
+}
+
+// Types a name into the file dialog's name field and presses its OK button.
+inline bool TypeNameAndOk(HWND dlg, const std::string &name) {
   HWND edit = nullptr;
   for (HWND w : ui::ChildWindows(dlg, {.cls = "Edit"}))
     if (ui::IsShown(w)) {
@@ -42,7 +48,17 @@ inline bool AnswerFileDialog(DWORD pid, const std::string &title, const std::str
     }
   if (!edit) return false;
   SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-  if (!ui::PressButton(dlg, IDOK)) return false;
+  return ui::PressButton(dlg, IDOK);
+}
+
+// Types a name into the open or save dialog titled `title` and presses OK:
+// with `type`, the type list's entry of that number is chosen first; with
+// `replace`, the question whether to replace the existing file is answered
+// Yes. The save options Save As asks next are taken as offered.
+inline bool AnswerFileDialog(DWORD pid, const std::string &title, const std::string &name, int type = -1,
+                             bool replace = false) {
+  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = pid, .visible = true});
+  if (!dlg || (type >= 0 && !ChooseTypeAt(dlg, type)) || !TypeNameAndOk(dlg, name)) return false;
   if (replace) {
     HWND ask = ui::WaitDialog(pid, dlg);
     if (!ask || !ui::PressButton(ask, IDYES)) return false;
