@@ -26,6 +26,10 @@ std::vector<QueueContext *> s_running;  // newest last
 struct RunExtra {
   HANDLE thread;
   HANDLE heldMutex;
+  // Set by QueueStop from another thread, read by the executor before each
+  // line: a posted Esc would be taken by the Esc polls of the command the
+  // queue is running (a load, an effect) and cancel that command instead.
+  volatile LONG stopRequested;
 };
 
 RunExtra *Extra(QueueContext *q) { return (RunExtra *)q->runExtra; }
@@ -322,10 +326,11 @@ int QueueStop(ImageRecord *record) {
   if (record && record->QueuePlayback) q = record->QueuePlayback;
   if (!q) q = FindRunningQueue(0);
   if (!q) return 0;
-  ImageRecord *pr = q->phantom && IsWindow(q->phantom) ? WindowRecord(q->phantom) : nullptr;
-  DWORD thread = pr ? pr->TaskThreadId : 0;
-  if (!thread) return 0;
-  return PostThreadMessageA(thread, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001u) ? 1 : 0;
+  RunExtra *x = Extra(q);
+  if (!x) return 0;
+  // The current command completes; the executor stops before the next line.
+  InterlockedExchange(&x->stopRequested, 1);
+  return 1;
 }
 
 void QueueCloseAll() {
@@ -506,7 +511,7 @@ int QueueExecute(TaskRecord *t) {
   int pending = -1;
   while (q->currentLine < q->lineCount) {
     if (stop) break;
-    if (pending < 0 && EscapePressed(nullptr)) break;
+    if (pending < 0 && ((Extra(q) && Extra(q)->stopRequested) || EscapePressed(nullptr))) break;
     Forget(q);
     ImageRecord *r = !inlinePlay && q->target ? WindowRecord(q->target) : nullptr;
     if (r) {

@@ -16,7 +16,8 @@ int QueueOpenAndPlay(HWND target, const char *path);
 // mode 0 reads the file into the queue's lines, mode 1 writes them: 0 or the
 // reported error code.
 int QueueFileIO(QueueContext *queue, const char *path, int mode);
-// Stops the queue playing on the record's image (or the newest): 1 posted.
+// Stops the queue playing on the record's image (or the newest) before its
+// next line, the current command left to complete: 1 asked, 0 none playing.
 int QueueStop(struct ImageRecord *record);
 // 6134 suspend, 6135 resume, 6136 cancel; null names the newest suspended queue.
 int QueueSuspendResume(QueueContext *queue, int command);

@@ -254,28 +254,29 @@ TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
   Exit(again);
 }
 
-// Esc (Edit Cancel) stops a queue between its lines.
+// Esc (Edit Cancel) stops a queue between its lines; pressed while the queue
+// still loads its picture, the load completes first.
 TEST(QueuePlay, EscStopsBetweenLines) {
   std::string dir = ui::MakeZadiriFolder("queue_esc");
   ASSERT_TRUE(MakeTiffs(dir));
-  WriteQueue(dir, "forever.que", "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "a.tif") +
-                                     "\"\n[LOOP]\n[SUSPEND] TIME=50\n[LOOPEND]\n");
-  Running r = StartIn(dir, "forever.que");
-  ASSERT_TRUE(r.frame);
-  ASSERT_TRUE(ui::WaitUntil([&] { return QueuePlaying(r.frame) && ImageWindows(r.frame).size() == 1; }, 2 * ui::kWait));
-  // The picture's window made the active one, as the user's click on its title would.
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  SendMessageA(mdi, WM_MDIACTIVATE, (WPARAM)ImageWindows(r.frame)[0], 0);
-  // Esc is refused while the picture's load still lets go of it; the user presses again.
-  bool stopped = false;
-  for (int tries = 0; tries < 20 && !stopped; tries++) {
+  // A picture big enough that the press comes while its load still runs.
+  ASSERT_TRUE(hostcmd::Run("ppmmake rgb:40/80/c0 2500 2500 | pnmtotiff -lzw", ui::JoinPath(dir, "big.tif")));
+  for (const char *picture : {"a.tif", "big.tif"}) {
+    SCOPED_TRACE(picture);
+    WriteQueue(dir, "forever.que", "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, picture) +
+                                       "\"\n[LOOP]\n[SUSPEND] TIME=50\n[LOOPEND]\n");
+    Running r = StartIn(dir, "forever.que");
+    ASSERT_TRUE(r.frame);
+    ASSERT_TRUE(ui::WaitUntil([&] { return QueuePlaying(r.frame) && ImageWindows(r.frame).size() == 1; }, 2 * ui::kWait));
+    // One press, as soon as the picture's window shows.
     ui::Foreground(r.frame);
     ASSERT_TRUE(ui::PostKey(r.frame, VK_ESCAPE));
-    stopped = ui::WaitUntil([&] { return !QueuePlaying(r.frame); }, 1000);
+    EXPECT_TRUE(WaitQueueEnd(r.frame));
+    // The load the queue was running completed: the picture stays, no message.
+    EXPECT_EQ(ImageWindows(r.frame).size(), 1u);
+    EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));
+    Exit(r);
   }
-  EXPECT_TRUE(stopped);
-  EXPECT_EQ(ImageWindows(r.frame).size(), 1u);  // the picture stays
-  Exit(r);
 }
 
 // [SUSPEND] shows the suspended-queue dialog: Resume goes on with the next
