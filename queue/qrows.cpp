@@ -122,24 +122,24 @@ QueueParam p_FILE_PAGE_SETUP[] = {
     {"RAWCMYK=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_FILE_ALPHA_SAVE[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
     {"TYPE=", 0, 0, nullptr, 0},
     {"COMPRESS=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_FILE_ALPHA_LOAD[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
     {"TYPE=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_FILE_ALPHA_MERGE[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
     {"TYPE=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_FILE_ALPHA_SUBTRACT[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
     {"TYPE=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_FILE_ALPHA_INTERSECT[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
     {"TYPE=", 0, 0, nullptr, 0},
     {}};
 QueueValue v_PREFERENCES_DISPLAY_ASPECT_[] = {{QV_SHORT, 0, (void *)&g_AspectScreen, 0, {0, 0, 200}, {}, nullptr}};
@@ -646,17 +646,23 @@ QueueParam p_APPLY_EDGES[] = {
     {"TRANS=", 0, 0, nullptr, 0},
     {"SOFT=", 0, 0, nullptr, 0},
     {}};
+QueueValue v_COLOR_PRIMARY_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_PRIMARY_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}};
 QueueParam p_COLOR_PRIMARY[] = {
-    {"RGB=", 0, 0, nullptr, 0},
-    {"CMYK=", 0, 0, nullptr, 0},
+    {"RGB=", 0, 3, v_COLOR_PRIMARY_RGB_, 0},
+    {"CMYK=", 0, 4, v_COLOR_PRIMARY_CMYK_, 0},
     {}};
+QueueValue v_COLOR_SECONDARY_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_SECONDARY_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}};
 QueueParam p_COLOR_SECONDARY[] = {
-    {"RGB=", 0, 0, nullptr, 0},
-    {"CMYK=", 0, 0, nullptr, 0},
+    {"RGB=", 0, 3, v_COLOR_SECONDARY_RGB_, 0},
+    {"CMYK=", 0, 4, v_COLOR_SECONDARY_CMYK_, 0},
     {}};
+QueueValue v_COLOR_CANVAS_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_CANVAS_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}};
 QueueParam p_COLOR_CANVAS[] = {
-    {"RGB=", 0, 0, nullptr, 0},
-    {"CMYK=", 0, 0, nullptr, 0},
+    {"RGB=", 0, 3, v_COLOR_CANVAS_RGB_, 0},
+    {"CMYK=", 0, 4, v_COLOR_CANVAS_CMYK_, 0},
     {}};
 QueueParam p_BRUSH_OPTIONS[] = {
     {"PRSURDENSITY=", 0, 0, nullptr, 0},

@@ -9,7 +9,9 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -277,6 +279,58 @@ TEST(QueuePlay, EscStopsBetweenLines) {
     EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));
     Exit(r);
   }
+}
+
+namespace {
+
+// The red, green, blue bytes of a binary PPM file's pixels, as netpbm writes them.
+std::string PpmPixels(const std::string &ppm, int *width, int *height) {
+  std::istringstream in(ppm);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> *width >> *height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || !in) return "";
+  std::string pixels((std::istreambuf_iterator<char>(in)), {});
+  return pixels.size() == (size_t)*width * *height * 3 ? pixels : "";
+}
+
+}  // namespace
+
+// The effect engine's commands played from a queue: the primary colour set by
+// COLOR:PRIMARY, applied over the whole picture by EDIT:APPLY-FULL in the Add
+// mode of CALCULATE:ADD, as the saved file shows (each channel the picture's
+// plus the colour's, at most 255).
+TEST(QueuePlay, ApplyFullPaintsThePrimaryColourInTheCalculateMode) {
+  std::string dir = ui::MakeZadiriFolder("queue_apply");
+  ASSERT_TRUE(MakeTiffs(dir));
+  const std::string tif = ui::JoinPath(dir, "b.tif"), out = ui::JoinPath(dir, "applied.bmp");
+  const int colour[3] = {200, 40, 90};
+  WriteText(ui::JoinPath(dir, "apply.que"),
+            "FILE:OPEN FILENAME=\"" + tif + "\"\n"
+            "COLOR:PRIMARY RGB=" + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
+                std::to_string(colour[2]) + "\n"
+            "APPLY:COLOR\n"
+            "CALCULATE:ADD\n"
+            "EDIT:APPLY-FULL\n"
+            "FILE:SAVE-AS FILENAME=\"" + out + "\"\n");
+  Running r = StartIn(dir, "\"" + ui::JoinPath(dir, "apply.que") + "\"");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));
+  Exit(r);
+  const std::string source = ui::JoinPath(dir, "source.ppm");
+  ASSERT_TRUE(hostcmd::Run("tifftopnm '" + hostcmd::HostPath(tif) + "'", source));
+  int w = 0, h = 0, ow = 0, oh = 0;
+  const std::string before = PpmPixels(ReadAll(source), &w, &h);
+  const std::string after = PpmPixels(BmpPixels(out), &ow, &oh);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  ASSERT_EQ(ow, w);
+  ASSERT_EQ(oh, h);
+  std::string want = before;
+  for (size_t i = 0; i < want.size(); i++) want[i] = (char)std::min(255, (uint8_t)before[i] + colour[i % 3]);
+  EXPECT_TRUE(after == want);
 }
 
 // [SUSPEND] shows the suspended-queue dialog: Resume goes on with the next
