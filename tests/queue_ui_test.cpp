@@ -333,6 +333,36 @@ TEST(QueuePlay, ApplyFullPaintsThePrimaryColourInTheCalculateMode) {
   EXPECT_TRUE(after == want);
 }
 
+// A picture the image-format library fails to read, opened by a queue after
+// another: the queue's later lines act on the picture before it.
+TEST(QueuePlay, AFailedLibraryLoadLeavesTheQueueOnThePictureBefore) {
+  std::string dir = ui::MakeZadiriFolder("queue_libfail");
+  ASSERT_TRUE(MakeTiffs(dir));
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "UseInternalTIFCompressed, 0\n";  // LZW files to the library
+  // netpbm writes the one strip from offset 8, the directory after it: codes
+  // no LZW table holds, behind a sound header.
+  std::string broken = ReadAll(ui::JoinPath(dir, "a.tif"));
+  ASSERT_GT(broken.size(), 40u);
+  std::fill(broken.begin() + 8, broken.begin() + 40, '\xff');
+  WriteText(ui::JoinPath(dir, "broken.tif"), broken);
+  const std::string log = ui::JoinPath(dir, "failed.log"), after = ui::JoinPath(dir, "after.bmp");
+  WriteQueue(dir, "libfail.que", "[LOG] FILENAME=\"" + log + "\"\n"
+                                 "[ERROR] PROCESS=NO\n"
+                                 "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "b.tif") + "\"\n"
+                                 "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "broken.tif") + "\"\n"
+                                 "FILE:SAVE-AS FILENAME=\"" + after + "\"\n");
+  Running r = StartIn(dir, "libfail.que");
+  ASSERT_TRUE(r.frame);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ReadAll(log).find("broken.tif") != std::string::npos; }, 4 * ui::kWait))
+      << ReadAll(log);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  ASSERT_EQ(ImageWindows(r.frame).size(), 1u);
+  // b.tif's window, named after the file it was saved as.
+  EXPECT_EQ(ui::Text(ImageWindows(r.frame)[0]).rfind("after.bmp", 0), 0u) << ui::Text(ImageWindows(r.frame)[0]);
+  Exit(r);
+  ExpectSameBmp(after, ui::JoinPath(dir, "b.tif"));
+}
+
 // [SUSPEND] shows the suspended-queue dialog: Resume goes on with the next
 // line, Cancel stops the queue.
 TEST(QueuePlay, SuspendedQueueResumesOrCancelsFromItsDialog) {
