@@ -500,22 +500,8 @@ SSE2 static uint64_t FdctQuantSse2(const uint8_t *p, ptrdiff_t stride, const Jpe
   return nonzero;
 }
 
-// Sum of two madd products of (a, b) and (c, d) pairs plus e, shifted down
-// 16, for 8 lanes.
-SSE2 static inline __m128i Ycc16(__m128i a, __m128i b, int16_t ka, int16_t kb, __m128i c, __m128i d, int16_t kc,
-                                 int16_t kd, __m128i e) {
-  const __m128i k1 = _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka), k2 = _mm_set_epi16(kd, kc, kd, kc, kd, kc, kd, kc);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i eLo = _mm_unpacklo_epi16(e, _mm_cmpgt_epi16(zero, e)), eHi = _mm_unpackhi_epi16(e, _mm_cmpgt_epi16(zero, e));
-  __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k1),
-                                           _mm_madd_epi16(_mm_unpacklo_epi16(c, d), k2)), eLo);
-  __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k1),
-                                           _mm_madd_epi16(_mm_unpackhi_epi16(c, d), k2)), eHi);
-  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
-}
-
 // The plain form's sums regrouped into 16-bit factors: 38470 G = -27066 G +
-// 65536 G; 32768 B + 8421375 = 32767 B + 514 x 16384 + B - 1, and so for R.
+// 65536 G; 32768 B + 8421375 = 16384 (2 B + 514) - 1, and so for R.
 // Four pixels' bytes in the low three bytes of 32-bit lanes (each load takes
 // a byte past its pixel, so the caller keeps one pixel back).
 SSE2 static inline __m128i FourPixels(const uint8_t *rgb) {
@@ -528,13 +514,24 @@ SSE2 static inline __m128i FourPixels(const uint8_t *rgb) {
 struct Ycc8 {
   __m128i y, cb, cr;
 };
+// (a ka + b kb + c kc + d kd) >> 16 for 8 lanes, the products and sums exact in madd's 32 bits.
+SSE2 static inline __m128i Madd2Shift16(__m128i a, __m128i b, int16_t ka, int16_t kb, __m128i c, __m128i d, int16_t kc,
+                                        int16_t kd) {
+  const __m128i k1 = _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka), k2 = _mm_set_epi16(kd, kc, kd, kc, kd, kc, kd, kc);
+  __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k1), _mm_madd_epi16(_mm_unpacklo_epi16(c, d), k2));
+  __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k1), _mm_madd_epi16(_mm_unpackhi_epi16(c, d), k2));
+  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+}
+
+// The chroma's 32768 x + 8421375 is 16384 (2x + 514) - 1: one madd pair
+// with a lane of -1, so no sum needs a third term.
 SSE2 static inline Ycc8 RgbToYcc8(__m128i r, __m128i g, __m128i b) {
-  const __m128i two = _mm_set1_epi16(2), k514 = _mm_set1_epi16(514), one = _mm_set1_epi16(1);
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i two = _mm_set1_epi16(2), k514 = _mm_set1_epi16(514), minusOne = _mm_set1_epi16(-1);
+  const __m128i b2 = _mm_add_epi16(_mm_add_epi16(b, b), k514), r2 = _mm_add_epi16(_mm_add_epi16(r, r), k514);
   // G << 16 added after the shift is G itself
-  return {_mm_add_epi16(Ycc16(r, g, 19595, -27066, b, two, 7471, 16384, zero), g),
-          Ycc16(r, g, -11059, -21709, b, k514, 32767, 16384, _mm_sub_epi16(b, one)),
-          Ycc16(r, g, 32767, -27439, b, k514, -5329, 16384, _mm_sub_epi16(r, one))};
+  return {_mm_add_epi16(Madd2Shift16(r, g, 19595, -27066, b, two, 7471, 16384), g),
+          Madd2Shift16(r, g, -11059, -21709, b2, minusOne, 16384, 1),
+          Madd2Shift16(g, b, -27439, -5329, r2, minusOne, 16384, 1)};
 }
 
 SSE2 static void RgbToYccSse2(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
