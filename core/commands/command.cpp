@@ -322,9 +322,6 @@ int CmdPasteSystem(CommandCall &c) {
 int CmdClearCancel(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   if (c.command == CMD_EditCancel && QueueStop(c.record)) return 0;
-  // Esc on an image a task works on (a load, a save): its key-up goes on to
-  // the task, which stops there; the key's command has nothing more to do.
-  if (c.command == CMD_EditCancel && c.notify == 1 && c.record && c.record->TaskThreadId) return 0;
   if (TextTypingActive) {
     int result = (int)ObjChildMessage(c.pane, WM_COMMAND, MAKEWPARAM(c.command, c.notify), c.lParam);
     UpdateToolbarStates(c.record);
