@@ -428,22 +428,14 @@ TEST(ImportLibUi, ALargeJpegShowsItsFirstRowsWhileItLoadsAndEscStopsIt) {
     EXPECT_GT(shownRows, 0);
     if (escape) {
       ASSERT_TRUE(ui::PostKey(child, VK_ESCAPE));
-      // The key's command (Esc is Cancel's accelerator) also reaches the
-      // paint subsystem, whose stand-in may say so; the load's own answer is
-      // "Cancelled By User".
-      bool cancelled = false;
-      for (int boxes = 0; boxes < 2 && !cancelled; boxes++) {
-        HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);
-        ASSERT_TRUE(box) << "Esc did not stop the load";
-        const std::string text = ui::ReadMessageBox(box).text;
-        cancelled = text == "Cancelled By User";
-        if (!cancelled) {
-          EXPECT_EQ(text, "Cancel Apply is not available yet.");
-        }
-        ui::PressButton(box, IDOK);
-        ui::WaitGone(box);
-      }
-      EXPECT_TRUE(cancelled);
+      // Esc is also Cancel's accelerator; with no paint operation under way
+      // that must add nothing: the load's own answer is the only box.
+      HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);
+      ASSERT_TRUE(box) << "Esc did not stop the load";
+      EXPECT_EQ(ui::ReadMessageBox(box).text, "Cancelled By User");
+      ui::PressButton(box, IDOK);
+      ui::WaitGone(box);
+      EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 1000)) << "a second box after Esc";
       HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
       EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty(); }));
       EXPECT_TRUE(ui::WaitUntil([&] { return LoadPercent(list) < 0; }));
