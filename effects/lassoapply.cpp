@@ -10,6 +10,7 @@
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
+#include "formats/plugins.h"
 #include "core/memory/vimem.h"
 #include "core/display/screencache.h"
 #include "core/memory/undo.h"
@@ -396,7 +397,7 @@ int CmdEditApply(CommandCall &c) {
           return 0;
         }
       }
-      if (plugin) return CommandNotAvailable(filter);
+      if (plugin) return RunPlugin(c.pane, filter, 0, nullptr, nullptr), 0;
       StartLassoApplyRect(c.pane, &whole, CoverageWhole, mode, 0);
       break;
     }

@@ -1,6 +1,5 @@
 // The plug-in host: the operations other modules call to find and run a
-// plug-in. Until the host is built, formats/noplugins.cpp stands in: no
-// plug-ins are registered and nothing runs.
+// plug-in (formats/pluginreg.cpp, plugintasks.cpp, plugincall.cpp).
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/runtime.h"

@@ -28,7 +28,9 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/importread.cpp
   formats/nometafile.cpp
   formats/nophotocd.cpp
-  formats/noplugins.cpp
+  formats/pluginreg.cpp
+  formats/plugincall.cpp
+  formats/plugintasks.cpp
   formats/filedlg.cpp
   formats/choosedlg.cpp
   formats/saveopts.cpp
