@@ -120,8 +120,14 @@ struct PluginTransport {
   int32_t method;      // PTM_*
   PluginSendProc send;
   int32_t timeout;     // milliseconds
-  char mappingName[260];
+  char mappingName[260];  // PTM_SERVER: the block's file mapping, its file and view
+  HANDLE mappingFile;
+  HANDLE mapping;
+  uint8_t *view;
 };
+// PTM_SERVER: the block at the start of a file mapping, slots after it.
+enum : int32_t { PLUGIN_MAPPINGHEAD = 0x10000 };
+enum : ULONG_PTR { PLUGIN_COPYDATA_TAG = 2024 };
 
 // ---- Registry (pluginreg.cpp)
 PluginRecord *PluginAt(int index);
@@ -133,8 +139,26 @@ const char *PluginErrorText(int code);
 // Clears the busy flag of a plug-in.
 void PluginDone(int index);
 
+// ---- A module in the calling process (pluginmodule.cpp)
+// What the module layer needs of its host: the window plug-ins are handed as
+// their parent, and where progress goes (the run's image window).
+struct PluginModuleHooks {
+  HWND frame;
+  void (*progress)(HWND window, int done, int total);
+};
+extern PluginModuleHooks g_pluginHooks;
+// Requests 2-5 against the module named in the block's record: 0 or a result code.
+int CallPluginModule(PluginRequest *block);
+
 // ---- Transports (plugincall.cpp)
 int SelectPluginTransport(PluginTransport *transport, const char *path, int32_t *flags);
+// The plug-in server: asks to restart it when it has ended (before each run),
+// and stops it (at exit).
+int CheckPluginServer();
+void StopPluginServer();
+// The server's copy of a delivered rectangle: the bytes from the first to
+// the last one the rectangle reaches, 0 when it reaches none.
+int64_t DeliveredReach(const PIRect &rect, int loPlane, int hiPlane, int colBytes, int32_t rowBytes, int32_t planeBytes);
 int SendPluginSubMessage(PluginRequest *block);
 // Runs call(argument) under the exception guard: its result, or the code of
 // the exception caught (30, 38-45, 31).
@@ -149,5 +173,9 @@ int PluginAcquireTask(TaskRecord *task);
 int PluginExportTask(TaskRecord *task);
 int PluginFilterTask(TaskRecord *task);
 int PluginFormatReadTask(TaskRecord *task);
+int PluginFormatWriteTask(TaskRecord *task);
+// File information of the file at task word 5 into the ImageFileInfo at word
+// 7, at once: 1 when filled, 0 otherwise.
+int PluginFormatFileInfo(TaskRecord *task);
 void PluginTaskFinish(TaskRecord *task);
 int PluginFilterSelect(TaskRecord *task);

@@ -11,6 +11,7 @@
 #include "core/runtime/options.h"
 #include "resources/resource.h"
 #include "core/settings/settings.h"
+#include "core/status/status.h"
 #include "core/windows/imagewin.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
@@ -149,13 +150,18 @@ int QueryPluginModule(const char *path) {
   }
   // Registered plug-ins share the module's transport from now on; a module
   // that registered nothing takes its transport with it.
+  FreePluginBlock(block);
   if (last >= 0) transport->timeout = 1800000;
   else MemFree(transport);
-  FreePluginBlock(block);
   return last;
 }
 
+// Progress of a plug-in call goes to its image window's meter.
+static void PluginProgress(HWND pane, int done, int total) { StatusProgressPercent(GetParent(pane), done, total); }
+
 void ScanPlugins(const char *folder) {
+  g_pluginHooks.frame = g_frame;
+  g_pluginHooks.progress = PluginProgress;
   s_incompatibleHost = false;
   const std::string dir = folder ? folder : "";
   const std::string pattern = dir + "*.8B?";
@@ -187,6 +193,7 @@ void ScanPlugins(const char *folder) {
     s_aboutMenu = CreatePopupMenu();
     s_firstScan = false;
     atexit(FreePlugins);
+    atexit(StopPluginServer);
   }
   for (int i = 0; i < s_count; i++) {
     PluginRecord *p = s_registry[i];
@@ -228,14 +235,23 @@ void ScanPlugins(const char *folder) {
              "compatible with this program.");
 }
 
-int RunPlugin(HWND window, int command, int mode, const char *path, void *) {
+int RunPlugin(HWND window, int command, int mode, const char *path, void *extra) {
   const int index = GetPluginIndex(command);
   PluginRecord *p = PluginAt(index);
   if (!p) return 0;
+  CheckPluginServer();
   if (p->flags & PLF_FAILED) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION,
              "The transport mechanism for the plugin '%s - %s' has failed. The plugin is no longer available.",
              p->category, p->name);
+    return 0;
+  }
+  // A module in the server serves one run at a time.
+  if ((p->flags & PLF_BUSY) && p->transport && p->transport->method == PTM_SERVER) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION,
+             "The Win16 plugin module '%s' belongs to another task right now. Wait for that task to finish and try "
+             "again.",
+             p->name);
     return 0;
   }
   p->flags |= PLF_BUSY;
@@ -261,13 +277,22 @@ int RunPlugin(HWND window, int command, int mode, const char *path, void *) {
       withWindow = true;
       break;
     case PLK_FORMAT:
-      if (path && *path && mode == 0) {
+      if (path && *path && (mode == 0 || (mode == 1 && record))) {
         char *copy = (char *)MemCalloc(1, strlen(path) + 1);
         if (copy) {
           strcpy(copy, path);
           t->Data = copy;
-          worker = PluginFormatReadTask;
+          t->Mode = (intptr_t)extra;  // write: bit 0 adopts the new file
+          worker = mode == 0 ? PluginFormatReadTask : PluginFormatWriteTask;
+          withWindow = mode == 1;
         }
+      } else if (path && *path && mode == 2) {
+        t->Data = (void *)path;
+        t->Mode = (intptr_t)extra;
+        const int rc = PluginFormatFileInfo(t);
+        p->flags &= ~PLF_BUSY;
+        MemFree(t);
+        return rc;
       }
       break;
     case PLK_FILTER:

@@ -3,6 +3,7 @@
 // read plug-ins through their selectors, moving pixels between the plug-in's
 // records and the image. Each task runs on its own task thread.
 #include "formats/pluginhost.h"
+#include "formats/drivers.h"
 #include "formats/registry.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
@@ -36,16 +37,48 @@ PluginRequest *AllocPluginBlock(PluginRecord *plugin) {
     }
     plugin->transport = t;
   }
-  PluginRequest *b = (PluginRequest *)MemCalloc(1, sizeof(PluginRequest));
-  if (!b) return nullptr;
+  PluginTransport *t = plugin->transport;
+  PluginRequest *b = nullptr;
+  if (t->method == PTM_SERVER) {
+    // A file mapping the server opens by name: the block at its start, the
+    // slots after it, room for every slot at its largest from the start so
+    // that the block never moves.
+    char folder[MAX_PATH], temp[MAX_PATH];
+    if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "ZAN", 0, temp)) return nullptr;
+    t->mappingFile = CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (t->mappingFile == INVALID_HANDLE_VALUE) return nullptr;
+    CopyText(t->mappingName, sizeof t->mappingName, temp);
+    for (char *c = t->mappingName; *c; c++)
+      if (*c == '\\') *c = '/';
+    const uint64_t size = PLUGIN_MAPPINGHEAD + 4ull * PLUGIN_MAXBUFFER;
+    t->mapping = CreateFileMappingA(t->mappingFile, nullptr, PAGE_READWRITE, (DWORD)(size >> 32), (DWORD)size,
+                                    t->mappingName);
+    t->view = t->mapping ? (uint8_t *)MapViewOfFile(t->mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr;
+    b = (PluginRequest *)t->view;
+    if (!b) {
+      if (t->mapping) CloseHandle(t->mapping);
+      CloseHandle(t->mappingFile);
+      t->mapping = t->mappingFile = nullptr;
+      return nullptr;
+    }
+    memset(b, 0, sizeof *b);
+  } else {
+    b = (PluginRequest *)MemCalloc(1, sizeof(PluginRequest));
+    if (!b) return nullptr;
+  }
   b->size = PLUGIN_BLOCKSIZE;
   b->record = *plugin;
   return b;
 }
 
+static bool ThroughServer(const PluginRequest *b) {
+  return b->record.transport && b->record.transport->method == PTM_SERVER;
+}
+
 void FreePluginBuffers(PluginRequest *b) {
   if (!b) return;
-  const bool owned = b->record.kind == PLK_EXPORT || b->record.kind == PLK_FILTER;
+  const bool owned = (b->record.kind == PLK_EXPORT || b->record.kind == PLK_FILTER) && !ThroughServer(b);
   for (int k = 0; k < 4; k++) {
     if (owned) MemFree(b->slotAddress[k]);
     b->slotAddress[k] = nullptr;
@@ -56,7 +89,16 @@ void FreePluginBuffers(PluginRequest *b) {
 void FreePluginBlock(PluginRequest *b) {
   if (!b) return;
   FreePluginBuffers(b);
-  MemFree(b);
+  if (ThroughServer(b)) {
+    PluginTransport *t = b->record.transport;
+    UnmapViewOfFile(t->view);
+    CloseHandle(t->mapping);
+    CloseHandle(t->mappingFile);  // deletes the file
+    t->view = nullptr;
+    t->mapping = t->mappingFile = nullptr;
+  } else {
+    MemFree(b);
+  }
 }
 
 int AllocPluginBuffers(PluginRequest *b, int32_t size0, int32_t size1, int32_t size2, int32_t size3) {
@@ -65,6 +107,16 @@ int AllocPluginBuffers(PluginRequest *b, int32_t size0, int32_t size1, int32_t s
   for (int32_t s : sizes)
     if (s < 0 || s > PLUGIN_MAXBUFFER) return 27;
   FreePluginBuffers(b);
+  if (ThroughServer(b)) {
+    int32_t offset = PLUGIN_MAPPINGHEAD;
+    for (int k = 0; k < 4; k++) {
+      b->slotSize[k] = sizes[k];
+      b->slotOffset[k] = offset;
+      b->slotAddress[k] = sizes[k] ? b->record.transport->view + offset : nullptr;
+      offset += sizes[k];
+    }
+    return 0;
+  }
   const bool owned = b->record.kind == PLK_EXPORT || b->record.kind == PLK_FILTER;
   for (int k = 0; k < 4; k++) {
     b->slotSize[k] = sizes[k];
@@ -114,6 +166,8 @@ unsigned WriteFlags() { return g_SpillFileNoSwap ? PR_DIRECTSPILL : 0u; }
 
 // The byte of a BGRA(+K) pixel that holds interface plane p of a colour image.
 int ColourPlaneByte(int p) { return p == 0 ? 2 : p == 1 ? 1 : p == 2 ? 0 : p; }
+
+bool EmptyRect(const PIRect &r) { return r.bottom <= r.top || r.right <= r.left; }
 
 // A rectangle of the plug-in clipped to the image; false when nothing is left.
 bool ClipRect(PIRect &r, int width, int height) {
@@ -286,8 +340,11 @@ int DeliverLoop(PluginRequest *b, R &rec, ImageRecord *r, int continueSelector, 
     if (rc) return rc;
     if (!rec.data) return 0;
     if (EscapePressed(nullptr)) return 1;
+    // Through the server the data is its copy in slot 0.
+    const uint8_t *data = ThroughServer(b) ? b->slotAddress[0] : (const uint8_t *)rec.data;
+    if (!data) return 27;
     Delivery d = {rec.imageMode, rec.theRect, rec.loPlane, rec.hiPlane, rec.colBytes, rec.rowBytes,
-                  rec.planeBytes, (const uint8_t *)rec.data, rec.planeMap, {rec.redLUT, rec.greenLUT, rec.blueLUT}};
+                  rec.planeBytes, data, rec.planeMap, {rec.redLUT, rec.greenLUT, rec.blueLUT}};
     rc = StoreDelivered(d, r, b->slotSize[0], row);
     if (rc) return rc;
   }
@@ -388,6 +445,184 @@ int PluginFormatReadTask(TaskRecord *t) {
   return rc ? ZE_REPORTED : ZE_OK;
 }
 
+// ---- Format write
+
+namespace {
+
+// Supplies the requested rectangle into the plug-in's own buffer at its
+// column, row and plane strides; another plane map value than 0-4 ends it.
+int SupplyFormatRect(PluginRequest *b, ImageRecord *r, std::vector<uint8_t> &row) {
+  const PIFormatRecord &f = b->params.format;
+  PIRect rect = f.theRect;
+  if (!ClipRect(rect, r->Width, r->Height)) return 0;
+  uint8_t *data = (uint8_t *)f.data;
+  if (ThroughServer(b)) {
+    // The server copies slot 0 into the plug-in's buffer before the call.
+    const int64_t reach = DeliveredReach(f.theRect, f.loPlane, f.hiPlane, f.colBytes, f.rowBytes, f.planeBytes);
+    if (reach > PLUGIN_MAXBUFFER) return 27;
+    int rc = AllocPluginBuffers(b, (int32_t)reach, 0, 0, 0);
+    if (rc) return rc;
+    data = b->slotAddress[0];
+  }
+  const int planes = f.hiPlane - f.loPlane + 1;
+  if (planes < 1 || planes > 8 || f.colBytes < 0 || f.rowBytes < 0 || f.planeBytes < 0) return 32;
+  for (int y = rect.top; y < rect.bottom; y++) {
+    if (EscapePressed(nullptr)) return 1;
+    if (GetImageRows(r->Pane, row.data(), rect.left, rect.right - 1, r->Height - 1 - y, ReadFlags()) != ZE_OK)
+      return 16;
+    const uint8_t *in = row.data();
+    uint8_t *out = data + (int64_t)(y - f.theRect.top) * f.rowBytes + (int64_t)(rect.left - f.theRect.left) * f.colBytes;
+    for (int x = rect.left; x < rect.right; x++, in += r->PixelBytes, out += f.colBytes)
+      for (int p = 0; p < planes; p++) {
+        const int from = f.planeMap[f.loPlane + p];
+        if (from > 4 || from >= r->PixelBytes) return 34;
+        out[(int64_t)p * f.planeBytes] = in[ColourPlaneByte(from)];
+      }
+  }
+  return 0;
+}
+
+// One phase: prepare, start, continue while the plug-in asks for data, finish.
+int WritePhase(PluginRequest *b, ImageRecord *r, int prepare, std::vector<uint8_t> &row) {
+  PIFormatRecord &f = b->params.format;
+  int rc = Call(b, prepare);
+  if (!rc) rc = Call(b, prepare + 1);
+  while (!rc && f.data && !EmptyRect(f.theRect)) {
+    rc = SupplyFormatRect(b, r, row);
+    if (!rc) rc = Call(b, prepare + 2);
+  }
+  const int finish = Call(b, prepare + 3);
+  return rc ? rc : finish;
+}
+
+// The written file into the target's place: with backups the old file keeps
+// the working name (extension BAK); without, it is deleted.
+int PlaceWrittenFile(const std::string &target, const std::string &working) {
+  char written[MAX_PATH];
+  CopyText(written, sizeof written, working.c_str());
+  const bool exists = GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  OptionBlock *o = Options();
+  const bool backups = (o ? o->fileSaveMode : g_FileSaveMode) == 0;
+  if (!exists) return MoveFileA(working.c_str(), target.c_str()) ? 0 : 37;
+  if (backups) return SafeRenameFile(target.c_str(), written) == ZE_OK ? 0 : 37;
+  if (!DeleteFileA(target.c_str())) return 37;
+  return MoveFileA(working.c_str(), target.c_str()) ? 0 : 37;
+}
+
+}  // namespace
+
+int PluginFormatWriteTask(TaskRecord *t) {
+  PluginRecord *p = PluginAt((int)t->CallerWord);
+  ImageRecord *r = t->Image;
+  if (!p || !r || !t->Data) return ZE_REPORTED;
+  const std::string target = (const char *)t->Data;
+  const size_t dot = target.find_last_of('.'), slash = target.find_last_of("\\/");
+  const std::string working =
+      (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? target : target.substr(0, dot)) + ".BAK";
+  UniqueHandle made(CreateFileA(working.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!made) {
+    ReportError(SaveLastError(ZE_SYSTEM), working.c_str());
+    return ZE_REPORTED;
+  }
+  made.reset();
+  PluginRequest *b = AllocPluginBlock(p);
+  if (!b) {
+    DeleteFileA(working.c_str());
+    return ZE_REPORTED;
+  }
+  CopyText(b->path, sizeof b->path, working.c_str());
+  WindowsOff windows;
+  windows.Disable();
+  b->request = PRQ_LOAD;
+  int rc = SendPluginSubMessage(b);
+  if (!rc) {
+    PIFormatRecord &f = b->params.format;
+    FillDeliveryRecord(f);
+    f.imageSize.v = (int16_t)r->Height, f.imageSize.h = (int16_t)r->Width;
+    f.planes = (int16_t)r->PixelBytes;
+    f.imageHRes = r->Resolution[0] << 16, f.imageVRes = r->Resolution[1] << 16;
+    if (r->ImageFlags & IF_GREY) f.imageMode = PI_MODEGRAY, f.depth = 8;
+    else if (r->ImageFlags & IF_MONOCHROME) f.imageMode = PI_MODEBITMAP, f.depth = 1;
+    else if (r->ImageFlags & IF_CMYK) f.imageMode = PI_MODECMYK, f.depth = 8;
+    else f.imageMode = PI_MODERGB, f.depth = 8;
+    std::vector<uint8_t> row((size_t)r->Width * r->PixelBytes, 0);
+    rc = WritePhase(b, r, FMT_OPTIONSPREPARE, row);
+    if (!rc) rc = WritePhase(b, r, FMT_ESTIMATEPREPARE, row);
+    if (!rc) {
+      windows.Enable();
+      StatusPrintf(GetParent(r->Pane), "Saving '%s' %s...", r->FileName, "");
+      rc = WritePhase(b, r, FMT_WRITEPREPARE, row);
+    }
+    Unload(b);  // closes the working file
+    StatusPrintf(GetParent(r->Pane), "%s", "");
+  }
+  windows.Enable();
+  if (!rc) rc = PlaceWrittenFile(target, working);
+  if (rc) {
+    DeleteFileA(working.c_str());
+    ReportPluginError(rc);
+  } else {
+    // Saved only now that the file is in its place.
+    r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
+    r->ImageState |= IS_HASFILE | IS_SAVEDONCE;
+    if (t->Mode & 1) {
+      CopyText(r->FilePath, sizeof r->FilePath, target.c_str());
+      CopyText(r->FileName, sizeof r->FileName, target.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+      r->FormatId = GetPluginFormatId(p->command);
+    }
+    HWND child = GetParent(r->Pane);
+    SetWindowTextA(child, UpdateImageTitle(child));
+  }
+  FreePluginBlock(b);
+  return rc ? ZE_REPORTED : ZE_OK;
+}
+
+// ---- File information
+
+int PluginFormatFileInfo(TaskRecord *t) {
+  PluginRecord *p = PluginAt((int)t->CallerWord);
+  ImageFileInfo *info = (ImageFileInfo *)t->Mode;
+  const char *path = (const char *)t->Data;
+  if (!p || !info || !path) return 0;
+  UniqueHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return 0;
+  PluginRequest *b = AllocPluginBlock(p);
+  if (!b) return 0;
+  CopyText(b->path, sizeof b->path, path);
+  b->request = PRQ_LOAD;
+  int rc = SendPluginSubMessage(b);
+  if (!rc) {
+    PIFormatRecord &f = b->params.format;
+    FillDeliveryRecord(f);
+    b->record.flags |= PLF_FILEINFO;
+    rc = Call(b, FMT_READPREPARE);
+    const bool started = !rc && (f.imageSize.h == 0 || f.imageSize.v == 0);
+    if (started) rc = Call(b, FMT_READSTART);
+    if (started) Call(b, FMT_READFINISH);
+    Unload(b);
+    if (!rc) {
+      // The same contract as every driver's file information.
+      LARGE_INTEGER size = {};
+      GetFileSizeEx(file.get(), &size);
+      info->FormatId = GetPluginFormatId(p->command);
+      info->FileSize = size.QuadPart;
+      FormatFileTime(file.get(), info->FileTime, sizeof info->FileTime);
+      info->Width = f.imageSize.h, info->Height = f.imageSize.v;
+      info->Origin[0] = info->Origin[1] = 0;
+      info->BitsPerPixel = f.planes * (f.depth ? f.depth : 8);
+      info->Resolution[0] = f.imageHRes ? (f.imageHRes + 0x8000) >> 16 : g_ResolutionDefaultX;
+      info->Resolution[1] = f.imageVRes ? (f.imageVRes + 0x8000) >> 16 : g_ResolutionDefaultY;
+      info->Flags = f.imageMode == PI_MODEBITMAP   ? IF_MONOCHROME
+                    : f.imageMode == PI_MODEGRAY    ? IF_GREY
+                    : f.imageMode == PI_MODEINDEXED ? IF_COLORMAPPED
+                    : f.imageMode == PI_MODECMYK    ? IF_CMYK
+                                                    : 0u;
+    }
+  }
+  FreePluginBlock(b);
+  return rc ? 0 : 1;
+}
+
 // ---- Export
 
 int PluginExportTask(TaskRecord *t) {
@@ -472,7 +707,6 @@ int WriteFilterOutput(ImageRecord *r, const PIRect &asked, int lo, int hi, const
   return 0;
 }
 
-bool EmptyRect(const PIRect &r) { return r.bottom <= r.top || r.right <= r.left; }
 
 }  // namespace
 

@@ -30,6 +30,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/nophotocd.cpp
   formats/pluginreg.cpp
   formats/plugincall.cpp
+  formats/pluginmodule.cpp
   formats/plugintasks.cpp
   formats/filedlg.cpp
   formats/choosedlg.cpp

@@ -1,10 +1,13 @@
-// The plug-in host inside a test program: the scan of a folder holding our
+// The plug-in host inside a test program: Ctrl held at the first scan loads
+// nothing; the scan of a folder holding our
 // test module builds the Acquire, Export and filter category menus with the
-// command numbers from 6901 and enters the file-format plug-in; module
-// headers choose the transport (PE in process, NE refused by name, anything
+// command numbers from 6901 and enters the file-format plug-in, whose file
+// information fills the drivers' record the drivers' way; module headers choose the transport (PE in process, NE refused by name, anything
 // else nothing); the exception guard turns faults into the numbers of the
 // result-code table; the table's messages for mapped and unknown codes.
 #include "formats/pluginhost.h"
+#include "formats/drivers.h"
+#include "formats/imagefile.h"
 #include "formats/registry.h"
 #include "core/app/app.h"
 #include "resources/resource.h"
@@ -49,6 +52,25 @@ void ExpectItems(HMENU menu, const std::vector<Item> &want) {
   }
 }
 
+// First in this program: the first scan of the process.
+TEST(PluginHost, CtrlHeldAtTheFirstScanLoadsNothing) {
+  g_instance = GetModuleHandleA(nullptr);
+  HMENU bar = LoadMenuA(g_instance, RESNAME_MAINMENU);
+  ASSERT_TRUE(bar);
+  g_mainMenu = bar;
+  keybd_event(VK_CONTROL, 0, 0, 0);
+  ASSERT_TRUE(ui::WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }));
+  ScanPlugins((ui::JoinPath(ui::TestsDir(), "plugins") + "\\").c_str());
+  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  ui::WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) >= 0; });
+  EXPECT_EQ(GetPluginIndex(6901), -1);
+  HMENU file = GetSubMenu(bar, MENUPOS_FILE);
+  ExpectItems(GetSubMenu(file, MENUPOS_FILE_ACQUIRE), {{"&Default Source...", CMD_FileAcquire}});
+  ExpectItems(GetSubMenu(file, MENUPOS_FILE_EXPORT), {{"&Default Export...", CMD_FileExport}});
+  DestroyMenu(bar);
+  g_mainMenu = nullptr;
+}
+
 TEST(PluginHost, TheScanBuildsMenusAndEntersTheFormat) {
   g_instance = GetModuleHandleA(nullptr);
   g_mainMenu = LoadMenuA(g_instance, RESNAME_MAINMENU);
@@ -67,7 +89,7 @@ TEST(PluginHost, TheScanBuildsMenusAndEntersTheFormat) {
   ASSERT_EQ(GetMenuItemCount(filters), before + 3);
   EXPECT_EQ(Items(filters)[before].text, "");
   ExpectItems(SubmenuNamed(filters, "Zadiri Tests"), {{"Invert", 6901}, {"Divide By Zero", 6902}});
-  ExpectItems(SubmenuNamed(filters, "Zadiri Faults"), {{"Null Pointer", 6903}});
+  ExpectItems(SubmenuNamed(filters, "Zadiri Faults"), {{"Null Pointer", 6903}, {"Sleeper", 6910}});
   EXPECT_EQ(GetPluginIndex(6901), 0);
   EXPECT_EQ(GetPluginIndex(6900), -1) << "6900 is ExecPlugin";
   EXPECT_EQ(GetPluginKind(GetPluginIndex(6909)), PLK_FORMAT);
@@ -78,6 +100,30 @@ TEST(PluginHost, TheScanBuildsMenusAndEntersTheFormat) {
   ASSERT_GE(at, 0);
   EXPECT_STREQ(g_formatRegistry[at].Description, "PPX Format (*.PPX) Plugin");
   EXPECT_EQ(GetFileFormatId("picture.ppx"), format);
+
+  // File information through the module fills the drivers' record the same
+  // way: a 21x13 binary PPM written here, its write time as the drivers give it.
+  const std::string path = ui::JoinPath(ui::CurrentDir(), "info.ppx");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n21 13\n255\n" << std::string(21 * 13 * 3, '\x40');
+  }
+  ImageFileInfo info = {};
+  ASSERT_EQ(ProbeImageFile(path.c_str(), -1, &info), 0);
+  EXPECT_EQ(info.FormatId, format);
+  EXPECT_EQ(info.FileSize, 13 + 21 * 13 * 3);
+  EXPECT_EQ(info.Width, 21);
+  EXPECT_EQ(info.Height, 13);
+  EXPECT_EQ(info.BitsPerPixel, 24);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME written, local;
+  SYSTEMTIME t;
+  ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
+              FileTimeToSystemTime(&local, &t));
+  CloseHandle(h);
+  char want[64];
+  snprintf(want, sizeof want, "%d/%d/%d (%d:%d:%d)", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
+  EXPECT_STREQ(info.FileTime, want);
 }
 
 // Module headers made here: the DOS header's last word points at the signature.

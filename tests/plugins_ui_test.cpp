@@ -5,8 +5,10 @@
 // file made by netpbm opened through the file-format module, the faulting
 // filters' messages with the program going on, the bad acquire cases refused
 // with their numbers, File > Acquire running the default
-// plug-in, Ctrl at start-up skipping the scan, and a module of 101 filter
-// descriptions whose hundredth runs as command 7000.
+// plug-in, and a module of 101 filter
+// descriptions whose hundredth runs as command 7000; and through the plug-in
+// server: the same runs, the restart question after the server was killed,
+// and a request that times out.
 #include "resources/resource.h"
 #include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
@@ -20,7 +22,8 @@ using tgafiles::ShowsAtFullSize;
 
 // Commands of ZTEST.8BF's plug-ins, in the order of its descriptions.
 enum {
-  kInvert = 6901, kDivideByZero, kNullPointer, kGradient, kTooWide, kPlaneFive, kHugeBuffer, kExport,
+  kInvert = 6901, kDivideByZero, kNullPointer, kGradient, kTooWide, kPlaneFive, kHugeBuffer, kExport, kFormat,
+  kSleeper,
 };
 
 struct Running {
@@ -29,7 +32,8 @@ struct Running {
 };
 
 Running StartWith(const std::string &name, const std::string &module, const std::string &args = "",
-                  const std::function<void(const std::string &)> &prepare = nullptr) {
+                  const std::function<void(const std::string &)> &prepare = nullptr,
+                  const std::vector<std::string> &env = {}) {
   Running r;
   const std::string dir = ui::MakeZadiriFolder(name);
   if (dir.empty()) return r;
@@ -39,7 +43,7 @@ Running StartWith(const std::string &name, const std::string &module, const std:
   if (!CopyFileA(from.c_str(), ui::JoinPath(plugins, module.substr(module.find_last_of("\\/") + 1)).c_str(), FALSE))
     return r;
   if (prepare) prepare(dir);
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir, env);
   if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
   return r;
 }
@@ -65,6 +69,14 @@ Picture Gradient(bool inverted) {
       o[0] = rgb[2], o[1] = rgb[1], o[2] = rgb[0], o[3] = 0;
     }
   return p;
+}
+
+// The same size and colours (alpha aside: PPM has none).
+bool SameRgb(const Picture &a, const Picture &b) {
+  if (a.w != b.w || a.h != b.h) return false;
+  for (size_t i = 0; i < a.px.size(); i++)
+    if (i % 4 != 3 && a.px[i] != b.px[i]) return false;
+  return true;
 }
 
 // The next message box's text, answered with OK; "" when none comes.
@@ -106,16 +118,15 @@ TEST(PluginsUi, AcquireFilterAndExportThroughTheMenusCommands) {
   const std::string exported = ui::JoinPath(ui::JoinPath(dir, "PLUGINS"), "EXPORT.PPM");
   DeleteFileA(exported.c_str());
   ASSERT_TRUE(ui::PostCommand(r.frame, kExport));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(exported); }));
-  Picture want = Gradient(true), got;
+  // Whole once the module has written all of it: a 13-byte header and the rows.
   ASSERT_TRUE(ui::WaitUntil([&] {
-    got = libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", exported);
-    return got.w == want.w;
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    return GetFileAttributesExA(exported.c_str(), GetFileExInfoStandard, &a) && a.nFileSizeLow == 13 + 37 * 23 * 3;
   }));
-  ASSERT_EQ(got.h, want.h);
-  for (int y = 0; y < want.h; y++)
-    for (int x = 0; x < want.w; x++)
-      ASSERT_EQ(0, memcmp(got.row(y) + x * 4, want.row(y) + x * 4, 3)) << x << "," << y;
+  // Read from a copy: the reader's placeholder "IN" is also in "PLUGINS".
+  const std::string copy = ui::JoinPath(dir, "exported.ppm");
+  ASSERT_TRUE(CopyFileA(exported.c_str(), copy.c_str(), FALSE));
+  EXPECT_TRUE(SameRgb(libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", copy), Gradient(true)));
   r.app.Kill();
 }
 
@@ -130,8 +141,8 @@ TEST(PluginsUi, FaultingFiltersSayWhatHappenedAndTheProgramGoesOn) {
     int command;
     const char *text;
   } cases[] = {
-      {kDivideByZero, "An integer divide-by-zero exception occurred while executing the plugin."},
       {kNullPointer, "A memory access violation occurred while executing the plugin."},
+      {kDivideByZero, "An integer divide-by-zero exception occurred while executing the plugin."},
   };
   bool shot = false;
   for (const auto &c : cases) {
@@ -173,45 +184,44 @@ TEST(PluginsUi, BadAcquiresAreRefusedWithTheirNumbers) {
   r.app.Kill();
 }
 
-TEST(PluginsUi, AFormatModuleOpensItsFilesFromTheCommandLine) {
+TEST(PluginsUi, AFormatModuleOpensReadOnlyFilesAndSavesThroughItsWorkingFile) {
   const Picture want = libfiles::MakeColours(29, 17, 0, 3);
+  std::string file;
   Running r = StartWith("plugins_format", "plugins\\ZTEST.8BF", "netpbm.ppx", [&](const std::string &d) {
-    const std::string file = ui::JoinPath(d, "netpbm.ppx");
+    file = ui::JoinPath(d, "netpbm.ppx");
     ASSERT_TRUE(libfiles::MakeWithTool("pamtopnm SRC", want, file));
+    // Reading asks for no more than reading: a read-only file opens.
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
   });
   ASSERT_TRUE(r.frame);
-  HWND child = WaitImageChild(r);
-  ASSERT_TRUE(child) << "the .PPX file did not open";
+  HWND child = WaitImageChild(r, "netpbm.ppx (1:1)");
+  ASSERT_TRUE(child) << "the read-only .PPX file did not open";
   EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), want); }));
+
+  // Inverted and saved: the module writes the working file, which then takes
+  // the file's place; the old file stays as the backup.
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  Picture inverted = want;
+  for (size_t i = 0; i < inverted.px.size(); i++)
+    if (i % 4 != 3) inverted.px[i] = (uint8_t)(255 - inverted.px[i]);
+  ApplyFilter(r, kInvert);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), inverted); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSave));
+  EXPECT_TRUE(ui::WaitUntil([&] { return SameRgb(libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", file), inverted); })) << "the saved file is not the inverted picture";
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "netpbm.ppx (1:1)"; })) << ui::Text(child);
   r.app.Kill();
 }
 
-
-TEST(PluginsUi, FileAcquireRunsTheDefaultAndCtrlAtStartUpSkipsTheScan) {
+TEST(PluginsUi, FileAcquireRunsTheDefaultPlugin) {
   const auto defaultGradient = [](const std::string &d) {
     std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "PluginDefaultAcquire, \"Gradient\"\r\n";
   };
-  {
-    Running r = StartWith("plugins_default", "plugins\\ZTEST.8BF", "", defaultGradient);
-    ASSERT_TRUE(r.frame);
-    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileAcquire));
-    HWND child = WaitImageChild(r);
-    ASSERT_TRUE(child);
-    EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
-    r.app.Kill();
-  }
-  // Ctrl held while the program starts: no module is loaded, and Acquire
-  // keeps its placeholder, which says it cannot run.
-  keybd_event(VK_CONTROL, 0, 0, 0);
-  Running r = StartWith("plugins_ctrl", "plugins\\ZTEST.8BF", "", defaultGradient);
-  if (r.frame) ui::WaitUntil([&] { return ui::FindTop({.cls = "FRAMECLASS", .pid = r.app.pid, .visible = true}); });
-  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  Running r = StartWith("plugins_default", "plugins\\ZTEST.8BF", "", defaultGradient);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileAcquire));
-  const std::string text = NextBoxText(r);
-  EXPECT_NE(text.find("is not available yet."), std::string::npos) << text;
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  EXPECT_TRUE(ui::ChildWindows(mdi, {.cls = "CHILDCLASS", .visible = true}).empty());
+  HWND child = WaitImageChild(r);
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
   r.app.Kill();
 }
 
@@ -229,6 +239,76 @@ TEST(PluginsUi, OfOneHundredAndOneDescriptionsTheHundredthRunsAs7000) {
     if (i % 4 != 3) inverted.px[i] = (uint8_t)(255 - inverted.px[i]);
   ApplyFilter(r, 7000);
   EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), inverted); }));
+  r.app.Kill();
+}
+
+// The plug-in server's process, found by the title the program gives its window.
+DWORD ServerProcess() {
+  HWND w = ui::FindTop({.title = "ZAN 16-bit Plugin Server"});
+  DWORD pid = 0;
+  if (w) GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
+TEST(PluginsUi, ThroughTheServerTheSameRunsAndAKilledServerIsRestarted) {
+  std::string dir;
+  Running r = StartWith(
+      "plugins_server", "plugins\\ZTEST.8BF", "",
+      [&](const std::string &d) {
+        dir = d;
+        ASSERT_TRUE(CopyFileA(ui::JoinPath(ui::BinDir(), "ROVIRA1.DLL").c_str(), ui::JoinPath(d, "ROVIRA1.DLL").c_str(),
+                              FALSE));
+      },
+      {"ZADIRI_PLUGINSERVER=ZTEST.8BF", "ZADIRI_PLUGINSERVER_TIMEOUT=3000"});
+  ASSERT_TRUE(r.frame);
+  // The scan already went through the server.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ServerProcess() != 0; }));
+  EXPECT_NE(ServerProcess(), r.app.pid);
+  ASSERT_TRUE(ui::PostCommand(r.frame, kGradient));
+  HWND child = WaitImageChild(r);
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
+  ApplyFilter(r, kInvert);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(true)); }));
+  const std::string exported = ui::JoinPath(ui::JoinPath(dir, "PLUGINS"), "EXPORT.PPM");
+  ASSERT_TRUE(ui::PostCommand(r.frame, kExport));
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    return GetFileAttributesExA(exported.c_str(), GetFileExInfoStandard, &a) && a.nFileSizeLow == 13 + 37 * 23 * 3;
+  }));
+  const std::string copy = ui::JoinPath(dir, "exported.ppm");
+  ASSERT_TRUE(CopyFileA(exported.c_str(), copy.c_str(), FALSE));
+  EXPECT_TRUE(SameRgb(libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", copy), Gradient(true)));
+  ApplyFilter(r, kDivideByZero);
+  EXPECT_EQ(NextBoxText(r), "An integer divide-by-zero exception occurred while executing the plugin.");
+
+  // The server killed between runs: the next run asks to restart it, and runs.
+  const DWORD server = ServerProcess();
+  HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, server);
+  ASSERT_TRUE(h);
+  TerminateProcess(h, 1);
+  WaitForSingleObject(h, ui::kWait);
+  CloseHandle(h);
+  ASSERT_TRUE(ui::PostCommand(r.frame, kInvert));
+  HWND box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  ui::Screenshot(box, "plugins_restart.bmp");
+  EXPECT_EQ(ui::ReadMessageBox(box).text,
+            "The plugin transport server 'Local Win16' has failed, if you choose OK, the program will attempt to "
+            "restart the transport and restore connections.");
+  ui::PressButton(box, IDOK);
+  ui::WaitGone(box);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ServerProcess() != 0 && ServerProcess() != server; }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  if (HWND q = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) {
+    if (ui::ReadMessageBox(q).text == "Apply Effect to Full Image?") ui::PressButton(q, IDOK);
+  }
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
+
+  // A request the server does not answer within the time-out.
+  ApplyFilter(r, kSleeper);
+  EXPECT_EQ(NextBoxText(r), "An internal error occurred in the plugin16 module.");
+  EXPECT_TRUE(r.app.Running());
   r.app.Kill();
 }
 

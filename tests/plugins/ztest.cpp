@@ -1,10 +1,11 @@
 // Test plug-ins of our own, one module with several descriptions (ztest.rc):
-// an invert filter, filters that divide by zero and write through a null
-// pointer, an acquire module delivering a gradient in bands with its bad
-// cases (too wide, plane map entry 5, a buffer above the limit), an export
-// module writing the rows it receives to EXPORT.PPM beside the module, and a
-// file-format module reading binary PPM files under ".PPX". The many-module
-// build (ZMANY) exports every entry point as the invert filter.
+// an invert filter, filters that divide by zero, write through a null
+// pointer and sleep past a short request time-out, an acquire module
+// delivering a gradient in bands with its bad cases (too wide, plane map
+// entry 5, a buffer above the limit), an export module writing the rows it
+// receives to EXPORT.PPM beside the module, and a file-format module reading
+// and writing binary PPM files under ".PPX". The many-module build (ZMANY)
+// exports every entry point as the invert filter.
 #include "formats/pluginapi.h"
 #include <windows.h>
 #include <cstdio>
@@ -15,6 +16,8 @@
 namespace {
 
 HINSTANCE s_module;
+// Null, and read at run time: a store through it really is made.
+int *volatile s_nowhere;
 std::vector<uint8_t> s_rows;
 int s_nextRow;
 
@@ -135,6 +138,22 @@ void Format(int16_t selector, PIFormatRecord *f, int16_t *result) {
     f->imageSize.h = (int16_t)w, f->imageSize.v = (int16_t)h;
     f->depth = 8, f->planes = 3;
     s_nextRow = 0;
+  } else if (selector == FMT_WRITESTART) {
+    s_rows.assign((size_t)f->imageSize.h * f->imageSize.v * 3, 0);
+    f->theRect = PIRect{0, 0, f->imageSize.v, f->imageSize.h};
+    f->loPlane = 0, f->hiPlane = 2;
+    f->colBytes = 3, f->rowBytes = f->imageSize.h * 3, f->planeBytes = 1;
+    f->data = s_rows.data();
+  } else if (selector == FMT_WRITECONTINUE) {
+    char header[64];
+    const int n = snprintf(header, sizeof header, "P6\n%d %d\n255\n", f->imageSize.h, f->imageSize.v);
+    DWORD put = 0, put2 = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    if (!WriteFile(file, header, (DWORD)n, &put, nullptr) ||
+        !WriteFile(file, s_rows.data(), (DWORD)s_rows.size(), &put2, nullptr) || put2 != s_rows.size())
+      *result = PI_WRITEERR;
+    SetEndOfFile(file);
+    f->data = nullptr;
   } else if (selector == FMT_READCONTINUE) {
     if (s_nextRow) {
       f->data = nullptr;
@@ -178,10 +197,7 @@ ENTRY(2) {
 }
 ENTRY(3) {
   *result = 0;
-  if (selector == FLT_START) {
-    int *volatile nowhere = nullptr;
-    *nowhere = 7;
-  }
+  if (selector == FLT_START) *s_nowhere = 7;
 }
 ENTRY(4) { Acquire(selector, (PIAcquireRecord *)record, result, 0); }
 ENTRY(5) { Acquire(selector, (PIAcquireRecord *)record, result, 1); }
@@ -189,5 +205,10 @@ ENTRY(6) { Acquire(selector, (PIAcquireRecord *)record, result, 2); }
 ENTRY(7) { Acquire(selector, (PIAcquireRecord *)record, result, 3); }
 ENTRY(8) { Export(selector, (PIExportRecord *)record, result); }
 ENTRY(9) { Format(selector, (PIFormatRecord *)record, result); }
+// Takes longer to start than a test's request time-out.
+ENTRY(10) {
+  *result = 0;
+  if (selector == FLT_START) Sleep(8000);
+}
 
 }  // extern "C"
