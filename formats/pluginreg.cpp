@@ -25,6 +25,7 @@ bool s_firstScan = true;
 bool s_incompatibleHost;
 bool s_separatorDone;
 HMENU s_aboutMenu;
+int s_filterBase;  // items the filter menu had before plug-ins were added
 
 bool HostAccepted(const char *sig) { return memcmp(sig, "    ", 4) == 0 || memcmp(sig, "ZAN0", 4) == 0; }
 
@@ -191,6 +192,7 @@ void ScanPlugins(const char *folder) {
     DeleteMenu(acquire, 0, MF_BYPOSITION);
     DeleteMenu(exportMenu, 0, MF_BYPOSITION);
     s_aboutMenu = CreatePopupMenu();
+    s_filterBase = filters ? GetMenuItemCount(filters) : 0;
     s_firstScan = false;
     atexit(FreePlugins);
     atexit(StopPluginServer);
@@ -233,6 +235,40 @@ void ScanPlugins(const char *folder) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s",
              "One or more of the plugin modules required a specific host application. These modules are not "
              "compatible with this program.");
+}
+
+void UpdatePluginMenus(HWND active) {
+  if (!s_count || !g_mainMenu) return;
+  ImageRecord *r = active ? WindowRecord(active) : nullptr;
+  const bool noImage = !r || IsMutexBusy(r->Mutex);
+  const OptionBlock &o = ThreadOptions();
+  const int current = o.words[OB_EFFECT] == CMD_EfxFilter && o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
+  HMENU file = GetSubMenu(g_mainMenu, MENUPOS_FILE);
+  HMENU filters = GetSubMenu(GetSubMenu(g_mainMenu, MENUPOS_EFFECTS), MENUPOS_EFFECTS_FILTERS);
+  bool acquire = false, exporting = false;
+  int currentPosition = -1;
+  for (int i = 0; i < s_count; i++) {
+    const PluginRecord *p = s_registry[i];
+    const bool busy = p->flags & PLF_BUSY;
+    HMENU menu = nullptr;
+    bool grey = busy;
+    switch (p->kind) {
+      case PLK_ACQUIRE: menu = GetSubMenu(file, MENUPOS_FILE_ACQUIRE), acquire = true; break;
+      case PLK_EXPORT: menu = GetSubMenu(file, MENUPOS_FILE_EXPORT), exporting = true, grey = busy || noImage; break;
+      case PLK_FILTER:
+        menu = p->submenu, grey = busy || noImage;
+        CheckMenuItem(menu, (UINT)p->command, MF_BYCOMMAND | (p->command == current ? MF_CHECKED : MF_UNCHECKED));
+        if (p->command == current) currentPosition = p->submenuPosition;
+        break;
+      default: break;
+    }
+    if (menu) EnableMenuItem(menu, (UINT)p->command, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
+  }
+  if (currentPosition >= 0 && filters)
+    for (int at = GetMenuItemCount(filters) - 1; at >= s_filterBase; at--)
+      CheckMenuItem(filters, (UINT)at, MF_BYPOSITION | (at == currentPosition ? MF_CHECKED : MF_UNCHECKED));
+  EnableMenuItem(file, MENUPOS_FILE_ACQUIRE, MF_BYPOSITION | (acquire ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(file, MENUPOS_FILE_EXPORT, MF_BYPOSITION | (exporting ? MF_ENABLED : MF_GRAYED));
 }
 
 int RunPlugin(HWND window, int command, int mode, const char *path, void *extra) {

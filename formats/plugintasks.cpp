@@ -773,11 +773,14 @@ int PluginFilterTask(TaskRecord *t) {
       StatusProgress(GetParent(r->Pane), 0);
     }
     p->parameters = f.parameters;
+    windows.Enable();
+    if (rc) ReportPluginError(rc);
     Unload(b);
     StatusPrintf(GetParent(r->Pane), "%s", "");
+  } else {
+    windows.Enable();
+    ReportPluginError(rc);
   }
-  windows.Enable();
-  if (rc) ReportPluginError(rc);
   FreePluginBlock(b);
   return rc ? ZE_REPORTED : ZE_OK;
 }

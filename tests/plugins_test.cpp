@@ -83,13 +83,21 @@ TEST(PluginHost, TheScanBuildsMenusAndEntersTheFormat) {
   // The placeholders gave way to the modules' plug-ins, numbered from 6901 in
   // the order of the descriptions.
   ExpectItems(GetSubMenu(file, MENUPOS_FILE_ACQUIRE),
-              {{"Gradient", 6904}, {"Too Wide", 6905}, {"Plane Five", 6906}, {"Huge Buffer", 6907}});
+              {{"Gradient", 6904}, {"Too Wide", 6905}, {"Plane Five", 6906}, {"Huge Buffer", 6907}, {"Off Image", 6911},
+               {"Short Buffer", 6912}});
   ExpectItems(GetSubMenu(file, MENUPOS_FILE_EXPORT), {{"PPM Export", 6908}});
   // One separator, then one submenu per category.
   ASSERT_EQ(GetMenuItemCount(filters), before + 3);
   EXPECT_EQ(Items(filters)[before].text, "");
   ExpectItems(SubmenuNamed(filters, "Zadiri Tests"), {{"Invert", 6901}, {"Divide By Zero", 6902}});
   ExpectItems(SubmenuNamed(filters, "Zadiri Faults"), {{"Null Pointer", 6903}, {"Sleeper", 6910}});
+  // Without an image window only the acquire plug-ins can run.
+  UpdatePluginMenus(nullptr);
+  auto greyed = [](HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  EXPECT_FALSE(greyed(GetSubMenu(file, MENUPOS_FILE_ACQUIRE), 6904));
+  EXPECT_TRUE(greyed(GetSubMenu(file, MENUPOS_FILE_EXPORT), 6908));
+  EXPECT_TRUE(greyed(SubmenuNamed(filters, "Zadiri Tests"), 6901));
+  EXPECT_EQ(GetMenuState(file, MENUPOS_FILE_ACQUIRE, MF_BYPOSITION) & MF_GRAYED, 0u);
   EXPECT_EQ(GetPluginIndex(6901), 0);
   EXPECT_EQ(GetPluginIndex(6900), -1) << "6900 is ExecPlugin";
   EXPECT_EQ(GetPluginKind(GetPluginIndex(6909)), PLK_FORMAT);

@@ -23,7 +23,7 @@ using tgafiles::ShowsAtFullSize;
 // Commands of ZTEST.8BF's plug-ins, in the order of its descriptions.
 enum {
   kInvert = 6901, kDivideByZero, kNullPointer, kGradient, kTooWide, kPlaneFive, kHugeBuffer, kExport, kFormat,
-  kSleeper,
+  kSleeper, kOffImage, kShortBuffer,
 };
 
 struct Running {
@@ -90,16 +90,19 @@ std::string NextBoxText(const Running &r) {
 }
 
 // Chooses a plug-in filter and applies it to the whole image, answering the
-// full-image question when the settings ask it.
-void ApplyFilter(const Running &r, int command) {
+// full-image question when the settings ask it, until done() holds or another
+// message box comes (the caller reads it). Apply is asked again while the
+// image is still held by the task before (refused without a word meanwhile).
+bool ApplyFilter(const Running &r, int command, const std::function<bool()> &done = [] { return false; }) {
   ui::PostCommand(r.frame, command);
-  ui::PostCommand(r.frame, CMD_EditApplyFull);
-  if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) {
-    if (ui::ReadMessageBox(box).text == "Apply Effect to Full Image?") {
+  return ui::PostCommandUntil(r.frame, CMD_EditApplyFull, [&] {
+    if (HWND box = ui::FindDialog(r.app.pid)) {
+      if (ui::ReadMessageBox(box).text != "Apply Effect to Full Image?") return true;
       ui::PressButton(box, IDOK);
       ui::WaitGone(box);
     }
-  }
+    return done();
+  }, ui::kStartWait);
 }
 
 TEST(PluginsUi, AcquireFilterAndExportThroughTheMenusCommands) {
@@ -112,8 +115,7 @@ TEST(PluginsUi, AcquireFilterAndExportThroughTheMenusCommands) {
   EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
   ui::Screenshot(r.frame, "plugins_acquire.bmp");
 
-  ApplyFilter(r, kInvert);
-  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(true)); }));
+  EXPECT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(PaneOf(child), Gradient(true)); }));
 
   const std::string exported = ui::JoinPath(ui::JoinPath(dir, "PLUGINS"), "EXPORT.PPM");
   DeleteFileA(exported.c_str());
@@ -127,6 +129,18 @@ TEST(PluginsUi, AcquireFilterAndExportThroughTheMenusCommands) {
   const std::string copy = ui::JoinPath(dir, "exported.ppm");
   ASSERT_TRUE(CopyFileA(exported.c_str(), copy.c_str(), FALSE));
   EXPECT_TRUE(SameRgb(libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", copy), Gradient(true)));
+  r.app.Kill();
+}
+
+TEST(PluginsUi, RectanglesReachingPastTheImageAreClippedToIt) {
+  Running r = StartWith("plugins_clip", "plugins\\ZTEST.8BF");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::PostCommand(r.frame, kOffImage));
+  HWND child = WaitImageChild(r);
+  ASSERT_TRUE(child) << "no acquired image";
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  EXPECT_TRUE(r.app.Running());
   r.app.Kill();
 }
 
@@ -149,15 +163,14 @@ TEST(PluginsUi, FaultingFiltersSayWhatHappenedAndTheProgramGoesOn) {
     ApplyFilter(r, c.command);
     HWND box = ui::WaitDialog(r.app.pid);
     ASSERT_TRUE(box) << c.command;
-    if (!shot) ui::Screenshot(box, "plugins_divzero.bmp"), shot = true;
+    if (!shot) ui::Screenshot(box, "plugins_fault.bmp"), shot = true;
     EXPECT_EQ(ui::ReadMessageBox(box).text, c.text);
     ui::PressButton(box, IDOK);
     ui::WaitGone(box);
     EXPECT_TRUE(r.app.Running());
   }
   // The program goes on: the next filter works on the same image.
-  ApplyFilter(r, kInvert);
-  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(true)); }));
+  EXPECT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(PaneOf(child), Gradient(true)); }));
   r.app.Kill();
 }
 
@@ -172,6 +185,9 @@ TEST(PluginsUi, BadAcquiresAreRefusedWithTheirNumbers) {
       {kPlaneFive, "Invalid plane value returned from plugin."},
       {kHugeBuffer, "The requested data size is too large. If this is a 16-bit plugin, the maximum image size at "
                     "24 bits is 16Mb."},
+      // Rows reaching past the 64 bytes the module asked for.
+      {kShortBuffer, "The requested data size is too large. If this is a 16-bit plugin, the maximum image size at "
+                     "24 bits is 16Mb."},
   };
   for (const auto &c : cases) {
     ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
@@ -204,10 +220,11 @@ TEST(PluginsUi, AFormatModuleOpensReadOnlyFilesAndSavesThroughItsWorkingFile) {
   Picture inverted = want;
   for (size_t i = 0; i < inverted.px.size(); i++)
     if (i % 4 != 3) inverted.px[i] = (uint8_t)(255 - inverted.px[i]);
-  ApplyFilter(r, kInvert);
-  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), inverted); }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSave));
-  EXPECT_TRUE(ui::WaitUntil([&] { return SameRgb(libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", file), inverted); })) << "the saved file is not the inverted picture";
+  ASSERT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(PaneOf(child), inverted); }));
+  // Save is refused until the filter's task has let go of the image: asked again until the file changed.
+  EXPECT_TRUE(ui::PostCommandUntil(r.frame, CMD_FileSave, [&] {
+    return SameRgb(libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", file), inverted);
+  }, ui::kStartWait)) << "the saved file is not the inverted picture";
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "netpbm.ppx (1:1)"; })) << ui::Text(child);
   r.app.Kill();
 }
@@ -237,8 +254,7 @@ TEST(PluginsUi, OfOneHundredAndOneDescriptionsTheHundredthRunsAs7000) {
   Picture inverted = picture;
   for (size_t i = 0; i < inverted.px.size(); i++)
     if (i % 4 != 3) inverted.px[i] = (uint8_t)(255 - inverted.px[i]);
-  ApplyFilter(r, 7000);
-  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), inverted); }));
+  EXPECT_TRUE(ApplyFilter(r, 7000, [&] { return ShowsAtFullSize(PaneOf(child), inverted); }));
   r.app.Kill();
 }
 
@@ -268,8 +284,7 @@ TEST(PluginsUi, ThroughTheServerTheSameRunsAndAKilledServerIsRestarted) {
   HWND child = WaitImageChild(r);
   ASSERT_TRUE(child);
   EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
-  ApplyFilter(r, kInvert);
-  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(true)); }));
+  EXPECT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(PaneOf(child), Gradient(true)); }));
   const std::string exported = ui::JoinPath(ui::JoinPath(dir, "PLUGINS"), "EXPORT.PPM");
   ASSERT_TRUE(ui::PostCommand(r.frame, kExport));
   ASSERT_TRUE(ui::WaitUntil([&] {
@@ -299,15 +314,14 @@ TEST(PluginsUi, ThroughTheServerTheSameRunsAndAKilledServerIsRestarted) {
   ui::PressButton(box, IDOK);
   ui::WaitGone(box);
   ASSERT_TRUE(ui::WaitUntil([&] { return ServerProcess() != 0 && ServerProcess() != server; }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
-  if (HWND q = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) {
-    if (ui::ReadMessageBox(q).text == "Apply Effect to Full Image?") ui::PressButton(q, IDOK);
-  }
-  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
+  EXPECT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
 
   // A request the server does not answer within the time-out.
   ApplyFilter(r, kSleeper);
-  EXPECT_EQ(NextBoxText(r), "An internal error occurred in the plugin16 module.");
+  HWND late = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);  // after a time-out of 3 s and the finish's
+  ASSERT_TRUE(late);
+  EXPECT_EQ(ui::ReadMessageBox(late).text, "An internal error occurred in the plugin16 module.");
+  ui::PressButton(late, IDOK);
   EXPECT_TRUE(r.app.Running());
   r.app.Kill();
 }

@@ -1,8 +1,9 @@
 // Test plug-ins of our own, one module with several descriptions (ztest.rc):
 // an invert filter, filters that divide by zero, write through a null
 // pointer and sleep past a short request time-out, an acquire module
-// delivering a gradient in bands with its bad cases (too wide, plane map
-// entry 5, a buffer above the limit), an export module writing the rows it
+// delivering a gradient in bands, or in rectangles reaching past the image,
+// with its bad cases (too wide, plane map entry 5, a buffer above the limit,
+// rows beyond the buffer it asked for), an export module writing the rows it
 // receives to EXPORT.PPM beside the module, and a file-format module reading
 // and writing binary PPM files under ".PPX". The many-module build (ZMANY)
 // exports every entry point as the invert filter.
@@ -66,8 +67,27 @@ void Acquire(int16_t selector, PIAcquireRecord *a, int16_t *result, int variant)
     a->imageHRes = a->imageVRes = 150 << 16;
     if (variant == 2) a->planeMap[1] = 5;
     if (variant == 3) a->maxData = 0xFF0001;
+    if (variant == 5) a->maxData = 64;
     s_nextRow = 0;
     s_rows.assign((size_t)kGradientWidth * 3 * kBand, 0);
+  } else if (selector == ACQ_CONTINUE && variant == 4) {
+    // The whole gradient in two rectangles that reach past every edge.
+    if (s_nextRow >= kGradientHeight) {
+      a->data = nullptr;
+      return;
+    }
+    const int top = s_nextRow ? 12 : -4, bottom = s_nextRow ? kGradientHeight + 5 : 12, left = -3, right = kGradientWidth + 6;
+    const int width = right - left;
+    s_rows.assign((size_t)width * 3 * (bottom - top), 0);
+    for (int y = top; y < bottom; y++)
+      for (int x = left; x < right; x++)
+        if (y >= 0 && y < kGradientHeight && x >= 0 && x < kGradientWidth)
+          GradientPixel(x, y, &s_rows[((size_t)(y - top) * width + (x - left)) * 3]);
+    a->theRect = PIRect{(int16_t)top, (int16_t)left, (int16_t)bottom, (int16_t)right};
+    a->loPlane = 0, a->hiPlane = 2;
+    a->colBytes = 3, a->rowBytes = width * 3, a->planeBytes = 1;
+    a->data = s_rows.data();
+    s_nextRow = bottom;
   } else if (selector == ACQ_CONTINUE) {
     if (s_nextRow >= kGradientHeight) {
       a->data = nullptr;
@@ -205,6 +225,8 @@ ENTRY(6) { Acquire(selector, (PIAcquireRecord *)record, result, 2); }
 ENTRY(7) { Acquire(selector, (PIAcquireRecord *)record, result, 3); }
 ENTRY(8) { Export(selector, (PIExportRecord *)record, result); }
 ENTRY(9) { Format(selector, (PIFormatRecord *)record, result); }
+ENTRY(11) { Acquire(selector, (PIAcquireRecord *)record, result, 4); }
+ENTRY(12) { Acquire(selector, (PIAcquireRecord *)record, result, 5); }
 // Takes longer to start than a test's request time-out.
 ENTRY(10) {
   *result = 0;
