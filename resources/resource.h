@@ -370,4 +370,8 @@
 #define IDD_WINDOWLINK 31300
 #define IDD_ALPHAMASK 30900
 
+// The densitometer's readout and its options.
+#define IDD_DENSITOMETER 2900
+#define IDD_DENSITOMETEROPTIONS 2930
+
 #endif

@@ -167,7 +167,9 @@ int CmdColorWell(CommandCall &c) {
                     (LPARAM)swatch);
     return CR_GOON;
   }
-  if (!QueueSkipsDialog()) {
+  // The eyedropper and the colour bar have set the colour already.
+  const bool set = c.notify == COLORWELL_SET && !c.lParam;
+  if (!set && !QueueSkipsDialog()) {
     if (PickColor(g_frame, swatch, Opt().palettePtr) != 1) return 0;
   }
   ClearShowDialog();

@@ -52,3 +52,6 @@ fuzz_target(colorfiles_fuzz ${CMAKE_CURRENT_LIST_DIR}/colorfiles_fuzz.cpp tests/
 
 # Colour swatches.
 native_test(swatch_test ${CMAKE_CURRENT_LIST_DIR}/swatch_test.cpp)
+
+# The densitometer's sampling kernels.
+native_test(sample_test ${CMAKE_CURRENT_LIST_DIR}/sample_test.cpp)
