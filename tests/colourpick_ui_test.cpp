@@ -176,6 +176,8 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   }));
   ASSERT_TRUE(ClickHolding(r.pane, 17, 11, ui::kCtrl | ui::kAlt));
   ASSERT_TRUE(ClickHolding(r.pane, 9, 14, ui::kAlt));
+  // A pick sets the colour: no chooser comes up for it.
+  EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait));
   EXPECT_EQ(ChooserShows(r, CMD_ColorCanvas), FileColour(p, 17, 11));
   EXPECT_EQ(ChooserShows(r, CMD_ColorSecondary), FileColour(p, 9, 14));
   // The chooser was cancelled each time and the primary stayed the first pick.
@@ -309,6 +311,11 @@ TEST(ColourPickUi, TheDensitometerReadsUnderThePointerByEachMethod) {
         << ::testing::PrintToString(seen) << " not " << ::testing::PrintToString(expected);
     if (!shot) {
       shot = true;
+      // Without a window manager wine leaves the frame, raised when it
+      // became active, over its owned windows on the screen: bring the
+      // readout up for its picture.
+      SetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      ui::Pause(300);
       ui::Screenshot(dlg, "colourpick_densitometer.bmp");
       HWND options = nullptr;
       for (int tries = 0; tries < 10 && !options; tries++) {
