@@ -26,11 +26,18 @@ int ActiveColorModel() {
 
 }  // namespace
 
-int RunPaletteDialog(HWND, ColorSwatch *, ColorSwatch *, int) {
+int RunPaletteDialog(HWND, ColorSwatch *, ColorSwatch *swatch, int) {
   // The palette editor is not built yet: the lock keeps the one-dialog rule
-  // all the same, and the palette and the swatch stay as they were.
+  // all the same, the palette and the swatch stay as they were, and the
+  // refusal names the well asked for as its menu item shows it.
   Locked<CritSec> lock(g_dialogLock);
-  CommandNotAvailable(CMD_RampColors);
+  const OptionBlock *o = Options();
+  const int well = !o || !swatch                ? CMD_RampColors
+                   : swatch == &o->primary     ? CMD_ColorPrimary
+                   : swatch == &o->secondary   ? CMD_ColorSecondary
+                   : swatch == &o->canvas      ? CMD_ColorCanvas
+                                               : CMD_RampColors;
+  CommandNotAvailable(well);
   return 2;
 }
 

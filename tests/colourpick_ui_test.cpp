@@ -182,9 +182,14 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   EXPECT_EQ(ChooserShows(r, CMD_ColorSecondary), FileColour(p, 9, 14));
   // The chooser was cancelled each time and the primary stayed the first pick.
   EXPECT_EQ(ChooserShows(r, CMD_ColorPrimary), FileColour(p, 5, 3));
+  // Enter picks under the pointer as a click does.
+  const POINT under = ui::ToScreen(r.pane, 20, 6);
+  ASSERT_TRUE(SetCursorPos(under.x, under.y));
+  ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
+  EXPECT_EQ(ChooserShows(r, CMD_ColorPrimary), FileColour(p, 20, 6));
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
-  EXPECT_TRUE(ShowsEverywhere(r.pane, p.w, p.h, FileColour(p, 5, 3), &bad)) << bad;
+  EXPECT_TRUE(ShowsEverywhere(r.pane, p.w, p.h, FileColour(p, 20, 6), &bad)) << bad;
   Exit(r);
 }
 
