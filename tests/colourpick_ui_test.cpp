@@ -174,14 +174,22 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   EXPECT_TRUE(ui::WaitUntil([&] {
     return ClickHolding(r.pane, 5, 3, 0) && ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
   }));
-  ASSERT_TRUE(ClickHolding(r.pane, 17, 11, ui::kCtrl | ui::kAlt));
-  ASSERT_TRUE(ClickHolding(r.pane, 9, 14, ui::kAlt));
+  // Wine now and then misses keys held for a click (it takes the modifiers
+  // of pointer input from the X server, which never saw these): such a click
+  // lands in the primary colour, which Enter picks anew below, and is given
+  // again.
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    return ClickHolding(r.pane, 17, 11, ui::kCtrl | ui::kAlt) && ChooserShows(r, CMD_ColorCanvas) == FileColour(p, 17, 11);
+  }));
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    return ClickHolding(r.pane, 9, 14, ui::kAlt) && ChooserShows(r, CMD_ColorSecondary) == FileColour(p, 9, 14);
+  }));
   // A pick sets the colour: no chooser comes up for it.
+  ASSERT_TRUE(ClickHolding(r.pane, 9, 14, ui::kAlt));
   EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait));
+  // The choosers were cancelled: the wells hold what was picked.
   EXPECT_EQ(ChooserShows(r, CMD_ColorCanvas), FileColour(p, 17, 11));
   EXPECT_EQ(ChooserShows(r, CMD_ColorSecondary), FileColour(p, 9, 14));
-  // The chooser was cancelled each time and the primary stayed the first pick.
-  EXPECT_EQ(ChooserShows(r, CMD_ColorPrimary), FileColour(p, 5, 3));
   // Enter picks under the pointer as a click does.
   const POINT under = ui::ToScreen(r.pane, 20, 6);
   ASSERT_TRUE(SetCursorPos(under.x, under.y));
@@ -414,4 +422,50 @@ TEST(ColourPickUi, AColourWellShowsItsSwatchByModelAndFlags) {
   }
   TC().options = nullptr;
   DestroyWindow(host);
+}
+
+TEST(ColourPickUi, DensitometerOptionsOkTakesTheMethodAtOnce) {
+  const std::string dir = ui::MakeZadiriFolder("colourpick_densitometer_ok");
+  Rgb p;
+  p.w = 5, p.h = 5;
+  p.px.assign((size_t)p.w * p.h * 3, 40);
+  // Around (2, 2) two pixels of one colour, the centre and the rest apart:
+  // the most frequent of the nine is neither the centre nor the average.
+  const uint8_t twice[3] = {200, 10, 90};
+  for (int x : {1, 3}) memcpy(&p.px[((size_t)1 * p.w + x) * 3], twice, 3);
+  for (int i = 0; i < 9; i++) {
+    const int x = 1 + i % 3, y = 1 + i / 3;
+    if (y == 1 && (x == 1 || x == 3)) continue;
+    uint8_t *d = &p.px[((size_t)y * p.w + x) * 3];
+    d[0] = (uint8_t)(20 * i), d[1] = (uint8_t)(250 - 20 * i), d[2] = (uint8_t)(7 * i);
+  }
+  ASSERT_TRUE(WriteTiff(dir, p, "pic.tif"));
+  Running r = Start(dir, "pic.tif",
+                    "DensitometerVisible, 1\nDensitometerDisplayTop, 2932\nDensitometerDisplayBottom, 2938\n"
+                    "DensitometerRadius, 1\nDensitometerMethod, 2945\n");
+  ASSERT_TRUE(r.pane);
+  HWND dlg = ui::WaitTop({.title = "Densitometer", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(dlg);
+  auto shows = [&](int method) {
+    const std::vector<uint8_t> want = Reference(p, 2, 2, 1, method);
+    const std::vector<std::string> expected = Expected(want.data(), 2, 2);
+    return ui::WaitUntil([&] {
+      PostMessageA(r.pane, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+      ui::Pause(50);
+      return Readout(dlg) == expected;
+    });
+  };
+  EXPECT_TRUE(shows(2945));
+  HWND options = nullptr;
+  for (int tries = 0; tries < 10 && !options; tries++) {
+    ui::PostCommand(r.frame, CMD_DensitometerOptions);
+    options = ui::WaitTop({.title = "Densitometer Options", .pid = r.app.pid, .visible = true}, ui::kShortWait);
+  }
+  ASSERT_TRUE(options);
+  EXPECT_TRUE(ui::IsEnabled(GetDlgItem(options, 2947)));
+  ASSERT_TRUE(ui::PressButton(options, 2947));
+  ASSERT_TRUE(ui::PressButton(options, IDOK));
+  ASSERT_TRUE(ui::WaitGone(options));
+  EXPECT_TRUE(shows(2947)) << ::testing::PrintToString(Readout(dlg));
+  Exit(r);
 }
