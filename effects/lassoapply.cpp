@@ -180,7 +180,8 @@ int BandMasterWorker(TaskRecord *t) {
   if (job->command == CMD_ApplyColor)
     CopyText(caption, sizeof caption, "Applying Color,");
   else
-    GetApplyCaption(job->command, 0, caption, sizeof caption);
+    GetApplyCaption(job->command, ThreadOptions().currentFilter ? ThreadOptions().currentFilter->words[FP_COMMAND] : 0,
+                    caption, sizeof caption);
   StatusPrintf(job->image, "%s (%d threads), %s", caption, n, kEscText);
   StatusProgress(job->image, whole.bottom - whole.top + 1);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);

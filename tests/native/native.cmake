@@ -52,3 +52,8 @@ fuzz_target(colorfiles_fuzz ${CMAKE_CURRENT_LIST_DIR}/colorfiles_fuzz.cpp tests/
 
 # Colour swatches.
 native_test(swatch_test ${CMAKE_CURRENT_LIST_DIR}/swatch_test.cpp)
+
+# The neighbourhood filters and erode against plain references and
+# ImageMagick's median; the custom kernel files and their fuzz target.
+native_test(filters_test ${CMAKE_CURRENT_LIST_DIR}/filters_test.cpp)
+fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp tests/corpus/customfilter)
