@@ -741,8 +741,9 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
 
 TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
   const Picture start = Noise(21, 13, 3121);
+  // In bands: the file is said to be invalid once, not by every band.
   Running r = StartOn("efx_badflt", start,
-                      "ProcessorsInSystem, 1\nWarningFlags, 0\nFilterCustomName, \"bad.flt\"\nFilterCustomFlag, 4\n"
+                      "ProcessorsInSystem, 3\nWarningFlags, 0\nFilterCustomName, \"bad.flt\"\nFilterCustomFlag, 4\n"
                       "FilterCustomSize, 1, 1\nFilterCustomDivisor, 1\n");
   ASSERT_TRUE(r.pane);
   // Two values in the header, then half a kernel.
@@ -750,7 +751,8 @@ TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
   ASSERT_TRUE(WaitIdle(r));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FilterCustom));
-  HWND box = CommandOpens(r, CMD_EditApplyFull);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
   ASSERT_TRUE(box);
   ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
   const std::string text = ui::ReadMessageBox(box).text;
@@ -758,6 +760,7 @@ TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
   EXPECT_EQ(ui::Text(box), "Filters");
   ui::Screenshot(box, ui::JoinPath(ui::TestsDir(), "efx_badflt.bmp"));
   ASSERT_TRUE(ui::PressButton(box, IDOK) && ui::WaitGone(box));
+  EXPECT_EQ(ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait), nullptr);
   const std::string out = ui::JoinPath(r.dir, "out.tga");
   ASSERT_TRUE(SaveAs(r, out));
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), start));
