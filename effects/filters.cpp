@@ -169,21 +169,21 @@ int FilterInit(FilterParams *block, CustomFilterRecord *custom) {
 }
 
 int FilterSetup(const FilterParams *block, int width, int pixelBytes, const uint8_t *reliefColour) {
-  FilterSpec spec = {};
-  spec.command = block->words[FP_COMMAND];
-  spec.radiusX = block->words[FP_RADIUSX], spec.radiusY = block->words[FP_RADIUSY];
-  spec.level = block->words[FP_LEVEL];
-  spec.choice1 = block->words[FP_CHOICE1], spec.choice2 = block->words[FP_CHOICE2];
+  FilterOptions options = {};
+  options.command = block->words[FP_COMMAND];
+  options.radiusX = block->words[FP_RADIUSX], options.radiusY = block->words[FP_RADIUSY];
+  options.level = block->words[FP_LEVEL];
+  options.choice1 = block->words[FP_CHOICE1], options.choice2 = block->words[FP_CHOICE2];
   if (!t_filter) return ZE_REPORTED;
   const CustomFilterRecord *custom = t_filter->customRecord;
-  if (spec.command == FILTER_CUSTOM && custom) {
-    spec.kernel = t_filter->customKernel.data();
-    spec.kernelW = custom->width, spec.kernelH = custom->height;
-    spec.divisor = custom->divisor;
-    spec.absolute = custom->flags & CUSTOM_ABSOLUTE;
+  if (options.command == FILTER_CUSTOM && custom) {
+    options.kernel = t_filter->customKernel.data();
+    options.kernelW = custom->width, options.kernelH = custom->height;
+    options.divisor = custom->divisor;
+    options.absolute = custom->flags & CUSTOM_ABSOLUTE;
   }
-  if (reliefColour) memcpy(spec.reliefColour, reliefColour, sizeof spec.reliefColour);
-  if (FilterWorkSetup(t_filter->work, spec, width, pixelBytes) != ZE_OK) {
+  if (reliefColour) memcpy(options.reliefColour, reliefColour, sizeof options.reliefColour);
+  if (FilterWorkSetup(t_filter->work, options, width, pixelBytes) != ZE_OK) {
     ReportTooLarge("Filter Size is Too Large");
     return ZE_REPORTED;
   }
