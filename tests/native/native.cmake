@@ -68,3 +68,8 @@ fuzz_target(queue_fuzz ${CMAKE_CURRENT_LIST_DIR}/queue_fuzz.cpp tests/corpus/que
 
 # The densitometer's sampling kernels.
 native_test(sample_test ${CMAKE_CURRENT_LIST_DIR}/sample_test.cpp)
+
+# The neighbourhood filters and erode against plain references and
+# ImageMagick's median; the custom kernel files and their fuzz target.
+native_test(filters_test ${CMAKE_CURRENT_LIST_DIR}/filters_test.cpp)
+fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp tests/corpus/customfilter)
