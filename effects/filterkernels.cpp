@@ -54,6 +54,7 @@ void BoxRow(FilterWork &w, int y, uint8_t *out) {
   const int64_t *cs = w.columnSums.data();
   const int cmd = w.spec.command;
   const int limit = w.spec.level, percent = w.spec.choice1;
+  const bool small = 255 * A <= INT32_MAX;  // 32-bit division is the cheaper
   const bool unsharpShort = cmd == FILTER_UNSHARP && kw == 3 && w.kh == 3 && limit == 0 && percent == 100;
   for (int b = 0; b < pb; b++) {
     int64_t S = 0;
@@ -64,7 +65,7 @@ void BoxRow(FilterWork &w, int y, uint8_t *out) {
       int v;
       switch (cmd) {
         case FILTER_BLUR:
-          v = (int)(S / A);
+          v = small ? (int)((uint32_t)S / (uint32_t)A) : (int)(S / A);
           break;
         case FILTER_SHARPEN:
           v = Clamp255((c * w.centreWeight - S) >> w.shift);
@@ -120,51 +121,42 @@ void CustomRow(FilterWork &w, int y, uint8_t *out) {
     }
 }
 
-// Smear and Oil: one 256-bin histogram per colour byte, slid along the row.
+// Smear and Oil: a 256-bin histogram per colour byte, slid along the row,
+// one byte position at a time so that its state stays in registers.
 void RankRow(FilterWork &w, int y, uint8_t *out) {
   const int pb = w.pixelBytes, n = w.span, kw = w.kw, kh = w.kh;
   const int bytes = pb - 1;  // the alpha byte keeps the centre's
   if (bytes <= 0) return;
   std::vector<const uint8_t *> rows;
   OrderedRows(w, y, rows);
-  std::vector<int32_t> &hist = w.window;  // bytes x 256 counts
-  std::fill(hist.begin(), hist.end(), 0);
+  int32_t *h = w.window.data();  // 256 counts
   const int k = (int)(((int64_t)kw * kh) / 2);
   const bool smear = w.spec.command == FILTER_SMEAR;
-  std::vector<int> median((size_t)bytes, 0), below((size_t)bytes, 0);
-  for (int a = 0; a < kh; a++)
-    for (int j = 0; j < kw; j++)
-      for (int b = 0; b < bytes; b++) hist[(size_t)b * 256 + rows[(size_t)a][(size_t)j * pb + b]]++;
-  for (int i = 0; i < n; i++) {
-    if (i > 0)
-      for (int a = 0; a < kh; a++) {
-        const uint8_t *leave = rows[(size_t)a] + (size_t)(i - 1) * pb;
-        const uint8_t *enter = rows[(size_t)a] + (size_t)(i + kw - 1) * pb;
-        for (int b = 0; b < bytes; b++) {
-          int32_t *h = &hist[(size_t)b * 256];
-          h[leave[b]]--, h[enter[b]]++;
-          if (smear) {
-            if (leave[b] < median[(size_t)b]) below[(size_t)b]--;
-            if (enter[b] < median[(size_t)b]) below[(size_t)b]++;
-          }
+  for (int b = 0; b < bytes; b++) {
+    std::fill(h, h + 256, 0);
+    for (int a = 0; a < kh; a++)
+      for (int j = 0; j < kw; j++) h[rows[(size_t)a][(size_t)j * pb + b]]++;
+    int m = 0, lt = 0;  // Smear: the median and the count of values below it
+    for (int i = 0; i < n; i++) {
+      if (i > 0)
+        for (int a = 0; a < kh; a++) {
+          const int leave = rows[(size_t)a][(size_t)(i - 1) * pb + b];
+          const int enter = rows[(size_t)a][(size_t)(i + kw - 1) * pb + b];
+          h[leave]--, h[enter]++;
+          lt += (enter < m) - (leave < m);
         }
-      }
-    for (int b = 0; b < bytes; b++) {
-      const int32_t *h = &hist[(size_t)b * 256];
       int v;
       if (smear) {
-        // The median: the value m with below(m) <= k < below(m) + h[m].
-        int m = median[(size_t)b], lt = below[(size_t)b];
+        // The median: the value m with lt <= k < lt + h[m].
         while (lt > k) lt -= h[--m];
         while (lt + h[m] <= k) lt += h[m++];
-        median[(size_t)b] = m, below[(size_t)b] = lt;
         v = m;
       } else {
         // The most frequent; ties go to the smallest on a row's first pixel,
         // to the largest after it.
         int best = 0;
-        for (int m = 1; m < 256; m++)
-          if (i == 0 ? h[m] > h[best] : h[m] >= h[best]) best = m;
+        for (int u = 1; u < 256; u++)
+          if (i == 0 ? h[u] > h[best] : h[u] >= h[best]) best = u;
         v = best;
       }
       out[(size_t)i * pb + b] = (uint8_t)v;
@@ -253,7 +245,7 @@ int FilterWorkSetup(FilterWork &w, const FilterSpec &spec, int n, int pixelBytes
     if (custom) w.kernel.assign(spec.kernel, spec.kernel + kw * kh);
     if (spec.command == FILTER_SMEAR || spec.command == FILTER_OIL) {
       if (A >= 268435455) return ZE_NOMEM;
-      w.window.assign((size_t)pixelBytes * 256, 0);
+      w.window.assign(256, 0);
     }
   } catch (const std::bad_alloc &) {
     w = FilterWork();

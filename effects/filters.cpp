@@ -131,6 +131,14 @@ int GetFilterRows(HWND window, const RowAccessProcs *access, uint8_t *dest, int 
 
 // ---- The filter effect
 
+int FilterKernelReadable() {
+  OptionBlock &o = ThreadOptions();
+  if (!o.currentFilter || o.currentFilter->words[FP_COMMAND] != FILTER_CUSTOM) return 1;
+  CustomFilterRecord copy = o.customFilter;  // the bands read the file again from their own copies
+  std::vector<int32_t> kernel;
+  return ReadCustomFilter(&copy, &kernel);
+}
+
 namespace {
 thread_local std::vector<int32_t> t_customKernel;
 thread_local CustomFilterRecord *t_customRecord;

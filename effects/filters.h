@@ -46,6 +46,11 @@ void ExchangeFilterSettings(OptionBlock *block, int direction);
 // record then as it was except that CUSTOM_READFILE is cleared.
 int ReadCustomFilter(CustomFilterRecord *record, std::vector<int32_t> *kernel);
 
+// Whether the calling thread's chosen filter can run: a Custom filter's
+// kernel is read once here (its message shown when it cannot be), so that a
+// banded apply stops before its bands start instead of every band saying it.
+int FilterKernelReadable();
+
 // The neighbourhood row fetch every row procedure uses: pixels x0 - r ..
 // x1 + r of row y, r the record's margin, edge columns repeated; rows outside
 // the bounds clamped, or zeros with AccessZeroOutside; the linked source laid

@@ -7,6 +7,7 @@
 #include "effects/effects.h"
 #include "effects/bands.h"
 #include "effects/lassoapply.h"
+#include "effects/filters.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
@@ -172,6 +173,10 @@ int BandMasterWorker(TaskRecord *t) {
         return 1;
       }
     }
+  }
+  if (job->command == CMD_EfxFilter && !FilterKernelReadable()) {
+    MemFree(job);
+    return 1;
   }
   UndoBeginEdit(job->image);
   std::vector<int> first, last;
