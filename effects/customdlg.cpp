@@ -204,6 +204,14 @@ INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, L
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       d = (CustomDialog *)lParam;
       FilterDialogTitle(dialog, FILTER_CUSTOM);
+      if ((d->record.flags & CUSTOM_READFILE) && d->record.path[0]) {
+        // A kernel named to be read at the next apply is read now, once, so
+        // that the grid shows it and the preview does not read it again for
+        // every change (an invalid file is said here, and the grid stays).
+        CustomFilterRecord next = d->record;
+        if (ReadCustomFilter(&next, nullptr)) d->record = next;
+        else d->record.flags &= ~CUSTOM_READFILE;
+      }
       SetSpin(dialog, ID_DIVISOR, 1, 10000, d->record.divisor);
       CheckDlgButton(dialog, ID_ABS, (d->record.flags & CUSTOM_ABSOLUTE) ? BST_CHECKED : BST_UNCHECKED);
       SetDlgItemTextA(dialog, ID_PATH, d->record.path);
