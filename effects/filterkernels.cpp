@@ -52,8 +52,8 @@ void BoxRow(FilterWork &w, int y, uint8_t *out) {
   const int64_t A = (int64_t)w.kw * w.kh;
   const uint8_t *centre = w.ring[(size_t)RingSlot(y, w.kh)].data();
   const int64_t *cs = w.columnSums.data();
-  const int cmd = w.spec.command;
-  const int limit = w.spec.level, percent = w.spec.choice1;
+  const int cmd = w.options.command;
+  const int limit = w.options.level, percent = w.options.choice1;
   const bool small = 255 * A <= INT32_MAX;  // 32-bit division is the cheaper
   const bool unsharpShort = cmd == FILTER_UNSHARP && kw == 3 && w.kh == 3 && limit == 0 && percent == 100;
   for (int b = 0; b < pb; b++) {
@@ -131,7 +131,7 @@ void RankRow(FilterWork &w, int y, uint8_t *out) {
   OrderedRows(w, y, rows);
   int32_t *h = w.window.data();  // 256 counts
   const int k = (int)(((int64_t)kw * kh) / 2);
-  const bool smear = w.spec.command == FILTER_SMEAR;
+  const bool smear = w.options.command == FILTER_SMEAR;
   for (int b = 0; b < bytes; b++) {
     std::fill(h, h + 256, 0);
     for (int a = 0; a < kh; a++)
@@ -178,14 +178,14 @@ void ExplodeRow(FilterWork &w, int y, uint8_t *out) {
 }
 
 void ReliefRow(FilterWork &w, int y, uint8_t *out) {
-  const int pb = w.pixelBytes, n = w.span, rx = w.spec.radiusX, ry = w.spec.radiusY;
+  const int pb = w.pixelBytes, n = w.span, rx = w.options.radiusX, ry = w.options.radiusY;
   // Corner: 45 (x-rx, y-ry), 135 (x-rx, y+ry), 225 (x+rx, y+ry), 315 (x+rx, y-ry).
-  const int angle = w.spec.choice1;
+  const int angle = w.options.choice1;
   const int dy = (angle == RELIEF_135 || angle == RELIEF_225) ? ry : -ry;
   const int dx = (angle == RELIEF_225 || angle == RELIEF_315) ? rx : -rx;
   const uint8_t *corner = w.ring[(size_t)RingSlot(y + dy, w.kh)].data();
   const uint8_t *centre = w.ring[(size_t)RingSlot(y, w.kh)].data();
-  const bool palette = w.spec.choice2 == RELIEF_PALETTE;
+  const bool palette = w.options.choice2 == RELIEF_PALETTE;
   for (int i = 0; i < n; i++) {
     const uint8_t *c = centre + (size_t)(i + w.reach) * pb;
     const uint8_t *o = corner + (size_t)(i + w.reach + dx) * pb;
@@ -198,32 +198,32 @@ void ReliefRow(FilterWork &w, int y, uint8_t *out) {
     const int lo = std::max({o[0], o[1], o[2]}) + std::min({o[0], o[1], o[2]});
     int L = lc - lo + 255;
     if (L < 0) L = 0;
-    for (int b = 0; b < pb - 1; b++) d[b] = (uint8_t)std::min(255, (w.spec.reliefColour[b] * L + 255) >> 8);
+    for (int b = 0; b < pb - 1; b++) d[b] = (uint8_t)std::min(255, (w.options.reliefColour[b] * L + 255) >> 8);
     d[pb - 1] = c[pb - 1];
   }
 }
 
 }  // namespace
 
-int FilterWorkSetup(FilterWork &w, const FilterSpec &spec, int n, int pixelBytes) {
+int FilterWorkSetup(FilterWork &w, const FilterOptions &options, int n, int pixelBytes) {
   w = FilterWork();
-  w.spec = spec;
-  w.spec.radiusX = std::max(0, spec.radiusX), w.spec.radiusY = std::max(0, spec.radiusY);
-  const bool custom = spec.command == FILTER_CUSTOM;
-  const int64_t kw = custom ? spec.kernelW : 2 * (int64_t)w.spec.radiusX + 1;
-  const int64_t kh = custom ? spec.kernelH : 2 * (int64_t)w.spec.radiusY + 1;
+  w.options = options;
+  w.options.radiusX = std::max(0, options.radiusX), w.options.radiusY = std::max(0, options.radiusY);
+  const bool custom = options.command == FILTER_CUSTOM;
+  const int64_t kw = custom ? options.kernelW : 2 * (int64_t)w.options.radiusX + 1;
+  const int64_t kh = custom ? options.kernelH : 2 * (int64_t)w.options.radiusY + 1;
   if (n < 1 || pixelBytes < 1 || kw < 1 || kh < 1) return ZE_NOMEM;
-  if (custom && (!spec.kernel || kw * kh > kMaxWorkBytes / 4)) return ZE_NOMEM;
+  if (custom && (!options.kernel || kw * kh > kMaxWorkBytes / 4)) return ZE_NOMEM;
   const int64_t extended = (int64_t)n + 2 * (kw / 2);
   const int64_t rowBytes = extended * pixelBytes;
   if (kw > 65535 || kh > 65535 || rowBytes * kh > kMaxWorkBytes) return ZE_NOMEM;
   w.kw = (int32_t)kw, w.kh = (int32_t)kh, w.reach = (int32_t)(kw / 2);
   w.pixelBytes = pixelBytes, w.span = n;
   const int64_t A = kw * kh;
-  switch (spec.command) {
+  switch (options.command) {
     case FILTER_SHARPEN:
-      if (spec.level == 2) w.centreWeight = (int32_t)std::min<int64_t>(A + 2, INT32_MAX), w.shift = 1;
-      else if (spec.level == 3) w.centreWeight = (int32_t)std::min<int64_t>(A + 1, INT32_MAX), w.shift = 0;
+      if (options.level == 2) w.centreWeight = (int32_t)std::min<int64_t>(A + 2, INT32_MAX), w.shift = 1;
+      else if (options.level == 3) w.centreWeight = (int32_t)std::min<int64_t>(A + 1, INT32_MAX), w.shift = 0;
       else w.centreWeight = (int32_t)std::min<int64_t>(A + 4, INT32_MAX), w.shift = 2;
       break;
     case FILTER_UNSHARP:
@@ -233,17 +233,17 @@ int FilterWorkSetup(FilterWork &w, const FilterSpec &spec, int n, int pixelBytes
       w.absolute = 1;
       break;
     case FILTER_CUSTOM:
-      w.divisor = spec.divisor == 0 ? 1 : spec.divisor;
-      w.absolute = spec.absolute ? 1 : 0;
+      w.divisor = options.divisor == 0 ? 1 : options.divisor;
+      w.absolute = options.absolute ? 1 : 0;
       break;
     default:
       break;
   }
   try {
     w.ring.assign((size_t)kh, std::vector<uint8_t>((size_t)rowBytes));
-    if (UsesSums(spec.command)) w.columnSums.assign((size_t)rowBytes, 0);
-    if (custom) w.kernel.assign(spec.kernel, spec.kernel + kw * kh);
-    if (spec.command == FILTER_SMEAR || spec.command == FILTER_OIL) {
+    if (UsesSums(options.command)) w.columnSums.assign((size_t)rowBytes, 0);
+    if (custom) w.kernel.assign(options.kernel, options.kernel + kw * kh);
+    if (options.command == FILTER_SMEAR || options.command == FILTER_OIL) {
       if (A >= 268435455) return ZE_NOMEM;
       w.window.assign(256, 0);
     }
@@ -257,7 +257,7 @@ int FilterWorkSetup(FilterWork &w, const FilterSpec &spec, int n, int pixelBytes
 
 int FilterComputeRow(FilterWork &w, int y, uint8_t *out, FilterFetchProc fetch, void *context) {
   const int kh = w.kh, top = kh / 2;
-  const bool sums = UsesSums(w.spec.command);
+  const bool sums = UsesSums(w.options.command);
   if (w.first) {
     w.nextRow = y - top;
     for (int i = 0; i < kh - 1; i++, w.nextRow++) {
@@ -282,7 +282,7 @@ int FilterComputeRow(FilterWork &w, int y, uint8_t *out, FilterFetchProc fetch, 
   // The centre row's pixels are the output's start: c for the kernels, and
   // the bytes a kernel leaves (the alpha of Smear, Oil and Relief Palette).
   memcpy(out, w.ring[(size_t)RingSlot(y, kh)].data() + (size_t)w.reach * pb, (size_t)w.span * pb);
-  switch (w.spec.command) {
+  switch (w.options.command) {
     case FILTER_BLUR:
     case FILTER_SHARPEN:
     case FILTER_EDGES:

@@ -68,7 +68,7 @@ std::string FormatCustomFilter(int width, int height, int divisor, int absolute,
 typedef int (*FilterFetchProc)(void *context, uint8_t *dest, int y, int reach);
 
 // What one filter run needs of its parameter block, read once at setup.
-struct FilterSpec {
+struct FilterOptions {
   int32_t command;      // FILTER_*
   int32_t radiusX, radiusY;
   int32_t level;        // Sharpen: 1-3; Unsharp: the limit 0-255
@@ -82,7 +82,7 @@ struct FilterSpec {
 
 // One thread's working state of a filter run.
 struct FilterWork {
-  FilterSpec spec{};
+  FilterOptions options{};
   int32_t kw = 0, kh = 0;       // kernel width and height
   int32_t reach = 0;            // kw / 2: extended rows hold n + 2 reach pixels
   int32_t pixelBytes = 0;
@@ -102,7 +102,7 @@ struct FilterWork {
 // Prepares w for rows of n output pixels: kernel sizes from the radii in 64
 // bits, refused (ZE_NOMEM) when the working memory would not fit. 0 or
 // ZE_NOMEM. The next row computed is then a first row.
-int FilterWorkSetup(FilterWork &w, const FilterSpec &spec, int n, int pixelBytes);
+int FilterWorkSetup(FilterWork &w, const FilterOptions &options, int n, int pixelBytes);
 // Output row y (n pixels) into out: on the first row the ring is primed
 // with rows y - kh/2 ..; later rows must follow one by one. 0 or the fetch's code.
 int FilterComputeRow(FilterWork &w, int y, uint8_t *out, FilterFetchProc fetch, void *context);

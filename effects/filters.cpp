@@ -7,11 +7,19 @@
 #include "core/settings/settings.h"
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
-thread_local FilterWork t_filter;
-thread_local ErodeWork t_erode;
+// The calling thread's run: heap records behind plain pointers, so that no
+// thread-local object has a destructor to run when its thread ends.
+struct FilterRun {
+  FilterWork work;
+  std::vector<int32_t> customKernel;
+  CustomFilterRecord *customRecord = nullptr;
+};
+thread_local FilterRun *t_filter;
+thread_local ErodeWork *t_erode;
 
 // One row fetch's arguments, for the portable kernels' callback.
 struct FetchContext {
@@ -139,19 +147,17 @@ int FilterKernelReadable() {
   return ReadCustomFilter(&copy, &kernel);
 }
 
-namespace {
-thread_local std::vector<int32_t> t_customKernel;
-thread_local CustomFilterRecord *t_customRecord;
-}  // namespace
 
 int FilterInit(FilterParams *block, CustomFilterRecord *custom) {
-  t_customKernel.clear();
-  t_customRecord = custom;
+  FilterFree();
+  t_filter = new (std::nothrow) FilterRun;
+  if (!t_filter) return ZE_NOMEM;
+  t_filter->customRecord = custom;
   if (!block) return ZE_REPORTED;
   const int command = block->words[FP_COMMAND];
   const int64_t rx = std::max(0, block->words[FP_RADIUSX]), ry = std::max(0, block->words[FP_RADIUSY]);
   if (command == FILTER_CUSTOM) {
-    if (!custom || !ReadCustomFilter(custom, &t_customKernel)) return ZE_REPORTED;
+    if (!custom || !ReadCustomFilter(custom, &t_filter->customKernel)) return ZE_REPORTED;
     block->words[FP_KERNELW] = custom->width;
     block->words[FP_KERNELH] = custom->height;
   } else {
@@ -163,19 +169,21 @@ int FilterInit(FilterParams *block, CustomFilterRecord *custom) {
 }
 
 int FilterSetup(const FilterParams *block, int width, int pixelBytes, const uint8_t *reliefColour) {
-  FilterSpec spec = {};
-  spec.command = block->words[FP_COMMAND];
-  spec.radiusX = block->words[FP_RADIUSX], spec.radiusY = block->words[FP_RADIUSY];
-  spec.level = block->words[FP_LEVEL];
-  spec.choice1 = block->words[FP_CHOICE1], spec.choice2 = block->words[FP_CHOICE2];
-  if (spec.command == FILTER_CUSTOM && t_customRecord) {
-    spec.kernel = t_customKernel.data();
-    spec.kernelW = t_customRecord->width, spec.kernelH = t_customRecord->height;
-    spec.divisor = t_customRecord->divisor;
-    spec.absolute = t_customRecord->flags & CUSTOM_ABSOLUTE;
+  FilterOptions options = {};
+  options.command = block->words[FP_COMMAND];
+  options.radiusX = block->words[FP_RADIUSX], options.radiusY = block->words[FP_RADIUSY];
+  options.level = block->words[FP_LEVEL];
+  options.choice1 = block->words[FP_CHOICE1], options.choice2 = block->words[FP_CHOICE2];
+  if (!t_filter) return ZE_REPORTED;
+  const CustomFilterRecord *custom = t_filter->customRecord;
+  if (options.command == FILTER_CUSTOM && custom) {
+    options.kernel = t_filter->customKernel.data();
+    options.kernelW = custom->width, options.kernelH = custom->height;
+    options.divisor = custom->divisor;
+    options.absolute = custom->flags & CUSTOM_ABSOLUTE;
   }
-  if (reliefColour) memcpy(spec.reliefColour, reliefColour, sizeof spec.reliefColour);
-  if (FilterWorkSetup(t_filter, spec, width, pixelBytes) != ZE_OK) {
+  if (reliefColour) memcpy(options.reliefColour, reliefColour, sizeof options.reliefColour);
+  if (FilterWorkSetup(t_filter->work, options, width, pixelBytes) != ZE_OK) {
     ReportTooLarge("Filter Size is Too Large");
     return ZE_REPORTED;
   }
@@ -183,15 +191,15 @@ int FilterSetup(const FilterParams *block, int width, int pixelBytes, const uint
 }
 
 int FilterRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
-  if (access->flags & AccessFirstRow) t_filter.first = true;
+  if (!t_filter) return ZE_REPORTED;
+  if (access->flags & AccessFirstRow) t_filter->work.first = true;
   FetchContext f = {window, access, x0, x1, flags};
-  return FilterComputeRow(t_filter, y, out, FetchRow, &f);
+  return FilterComputeRow(t_filter->work, y, out, FetchRow, &f);
 }
 
 void FilterFree() {
-  t_filter = FilterWork();
-  t_customKernel = std::vector<int32_t>();
-  t_customRecord = nullptr;
+  delete t_filter;
+  t_filter = nullptr;
 }
 
 // ---- Erode
@@ -199,7 +207,10 @@ void FilterFree() {
 int ErodeInit(HWND, void *params, int width, int pixelBytes) {
   static const ErodeParams kBuiltIn = {5, 5, 0};
   const ErodeParams *p = params ? (const ErodeParams *)params : &kBuiltIn;
-  if (ErodeWorkSetup(t_erode, p->soften, p->erode, width, pixelBytes) != ZE_OK) {
+  ErodeFree();
+  t_erode = new (std::nothrow) ErodeWork;
+  if (!t_erode) return ZE_NOMEM;
+  if (ErodeWorkSetup(*t_erode, p->soften, p->erode, width, pixelBytes) != ZE_OK) {
     ReportTooLarge("erode");
     return ZE_REPORTED;
   }
@@ -207,9 +218,13 @@ int ErodeInit(HWND, void *params, int width, int pixelBytes) {
 }
 
 int ErodeRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
-  if (access->flags & AccessFirstRow) t_erode.first = true;
+  if (!t_erode) return ZE_REPORTED;
+  if (access->flags & AccessFirstRow) t_erode->first = true;
   FetchContext f = {window, access, x0, x1, flags};
-  return ErodeComputeRow(t_erode, y, out, FetchRow, &f);
+  return ErodeComputeRow(*t_erode, y, out, FetchRow, &f);
 }
 
-void ErodeFree() { t_erode = ErodeWork(); }
+void ErodeFree() {
+  delete t_erode;
+  t_erode = nullptr;
+}

@@ -44,19 +44,24 @@ int main(int argc, char **argv) {
   const std::string name = argv[3];
   const int radius = atoi(argv[4]);
   const int bands = argc > 5 ? atoi(argv[5]) : (int)std::max(1u, std::thread::hardware_concurrency());
-  FilterSpec spec = {};
-  spec.command = name == "blur" ? FILTER_BLUR : name == "unsharp" ? FILTER_UNSHARP : FILTER_SMEAR;
-  spec.radiusX = spec.radiusY = radius;
-  spec.level = 0, spec.choice1 = 100;
-  int w = 0, h = 0;
-  std::vector<uint8_t> bgr;
-  if (!ReadPpm(argv[1], &w, &h, &bgr, false)) {
+  FilterOptions options = {};
+  options.command = name == "blur" ? FILTER_BLUR : name == "unsharp" ? FILTER_UNSHARP : FILTER_SMEAR;
+  options.radiusX = options.radiusY = radius;
+  options.level = 0, options.choice1 = 100;
+  // The file read whole and turned into 4-byte pixels in one pass.
+  FILE *in = fopen(argv[1], "rb");
+  int w = 0, h = 0, maxval = 0;
+  if (!in || fscanf(in, "P6 %d %d %d", &w, &h, &maxval) != 3 || maxval != 255 || fgetc(in) == EOF || w < 1 || h < 1) {
     fprintf(stderr, "filterbench: cannot read %s\n", argv[1]);
     return 1;
   }
-  std::vector<uint8_t> src((size_t)w * h * 4), dst((size_t)w * h * 4);
+  std::vector<uint8_t> rgb((size_t)w * h * 3);
+  const bool read = fread(rgb.data(), 1, rgb.size(), in) == rgb.size();
+  fclose(in);
+  if (!read) return 1;
+  std::vector<uint8_t> src((size_t)w * h * 4);
   for (size_t i = 0, j = 0; i < src.size(); i += 4, j += 3)
-    src[i] = bgr[j], src[i + 1] = bgr[j + 1], src[i + 2] = bgr[j + 2], src[i + 3] = 255;
+    src[i] = rgb[j + 2], src[i + 1] = rgb[j + 1], src[i + 2] = rgb[j], src[i + 3] = 255;
   const Source source = {w, h, src.data()};
   std::vector<int> first, last;
   const int n = SplitBands(0, h - 1, bands, first, last);
@@ -67,9 +72,14 @@ int main(int argc, char **argv) {
     threads.emplace_back([&, b] {
       FilterWork work;
       Span span = {&source};
-      int rc = FilterWorkSetup(work, spec, w, 4);
-      for (int y = first[(size_t)b]; rc == ZE_OK && y <= last[(size_t)b]; y++)
-        rc = FilterComputeRow(work, y, dst.data() + (size_t)y * w * 4, Fetch, &span);
+      int rc = FilterWorkSetup(work, options, w, 4);
+      // Each row goes straight back into the file's RGB buffer, which no band reads.
+      std::vector<uint8_t> row((size_t)w * 4);
+      for (int y = first[(size_t)b]; rc == ZE_OK && y <= last[(size_t)b]; y++) {
+        rc = FilterComputeRow(work, y, row.data(), Fetch, &span);
+        uint8_t *o = rgb.data() + (size_t)y * w * 3;
+        for (size_t i = 0, j = 0; i < row.size(); i += 4, j += 3) o[j] = row[i + 2], o[j + 1] = row[i + 1], o[j + 2] = row[i];
+      }
       results[(size_t)b] = rc;
     });
   for (std::thread &t : threads) t.join();
@@ -79,8 +89,7 @@ int main(int argc, char **argv) {
   FILE *f = fopen(argv[2], "wb");
   if (!f) return 1;
   fprintf(f, "P6\n%d %d\n255\n", w, h);
-  for (size_t i = 0, j = 0; i < dst.size(); i += 4, j += 3) bgr[j] = dst[i + 2], bgr[j + 1] = dst[i + 1], bgr[j + 2] = dst[i];
-  const bool ok = fwrite(bgr.data(), 1, bgr.size(), f) == bgr.size();
+  const bool ok = fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
   fclose(f);
   printf("%.4f\n", t1 - t0);
   return ok ? 0 : 1;

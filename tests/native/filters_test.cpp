@@ -47,13 +47,13 @@ int FetchRow(void *context, uint8_t *dest, int y, int reach) {
 }
 
 // Our rows y0..y1 over columns x0..x1, each band (rows per band) a fresh run.
-Pic Filtered(const Pic &p, const FilterSpec &spec, int x0, int x1, int y0, int y1, int bandRows = 0) {
+Pic Filtered(const Pic &p, const FilterOptions &options, int x0, int x1, int y0, int y1, int bandRows = 0) {
   const int n = x1 - x0 + 1;
   Pic out{n, y1 - y0 + 1, p.pb, std::vector<uint8_t>((size_t)n * (y1 - y0 + 1) * p.pb)};
   FilterWork w;
   Fetch f{&p, x0, x1};
   for (int y = y0; y <= y1; y++) {
-    if (y == y0 || (bandRows && (y - y0) % bandRows == 0)) EXPECT_EQ(FilterWorkSetup(w, spec, n, p.pb), ZE_OK);
+    if (y == y0 || (bandRows && (y - y0) % bandRows == 0)) EXPECT_EQ(FilterWorkSetup(w, options, n, p.pb), ZE_OK);
     EXPECT_EQ(FilterComputeRow(w, y, &out.px[(size_t)(y - y0) * n * p.pb], FetchRow, &f), ZE_OK);
   }
   return out;
@@ -62,7 +62,7 @@ Pic Filtered(const Pic &p, const FilterSpec &spec, int x0, int x1, int y0, int y
 int Clamp(int64_t v) { return (int)std::clamp<int64_t>(v, 0, 255); }
 
 // The reference: every output byte from its window.
-Pic Reference(const Pic &p, const FilterSpec &s, int x0, int x1, int y0, int y1) {
+Pic Reference(const Pic &p, const FilterOptions &s, int x0, int x1, int y0, int y1) {
   const int n = x1 - x0 + 1;
   Pic out{n, y1 - y0 + 1, p.pb, std::vector<uint8_t>((size_t)n * (y1 - y0 + 1) * p.pb)};
   const int rx = s.radiusX, ry = s.radiusY;
@@ -147,8 +147,8 @@ Pic Reference(const Pic &p, const FilterSpec &s, int x0, int x1, int y0, int y1)
   return out;
 }
 
-FilterSpec Spec(int command, int rx, int ry, int level = 1, int c1 = 100, int c2 = RELIEF_NATURAL) {
-  FilterSpec s = {};
+FilterOptions Options(int command, int rx, int ry, int level = 1, int c1 = 100, int c2 = RELIEF_NATURAL) {
+  FilterOptions s = {};
   s.command = command, s.radiusX = rx, s.radiusY = ry, s.level = level, s.choice1 = c1, s.choice2 = c2;
   s.reliefColour[0] = 40, s.reliefColour[1] = 200, s.reliefColour[2] = 250, s.reliefColour[3] = 255;
   return s;
@@ -168,38 +168,38 @@ TEST(Filters, EveryFilterEqualsItsReferenceEdgesIncluded) {
   static const int32_t kKernel3x2[] = {1, -2, 3, -4, 5, 2};
   static const int32_t kKernel2x2[] = {-1, 1, 2, -1};
   struct Case {
-    FilterSpec spec;
+    FilterOptions options;
     const char *name;
   } cases[] = {
-      {Spec(FILTER_BLUR, 1, 1), "blur 1"},
-      {Spec(FILTER_BLUR, 3, 1), "blur 3x1"},
-      {Spec(FILTER_BLUR, 0, 2), "blur 0x2"},
-      {Spec(FILTER_SHARPEN, 1, 1, 1), "sharpen low"},
-      {Spec(FILTER_SHARPEN, 2, 1, 2), "sharpen medium"},
-      {Spec(FILTER_SHARPEN, 1, 2, 3), "sharpen high"},
-      {Spec(FILTER_UNSHARP, 1, 1, 0, 100), "unsharp shortcut"},
-      {Spec(FILTER_UNSHARP, 2, 2, 10, 100), "unsharp limit 10"},
-      {Spec(FILTER_UNSHARP, 1, 1, 0, 250), "unsharp 250%"},
-      {Spec(FILTER_UNSHARP, 2, 1, 5, 37), "unsharp 37% limit 5"},
-      {Spec(FILTER_EDGES, 1, 1), "edges"},
-      {Spec(FILTER_EDGES, 2, 3), "edges 2x3"},
-      {Spec(FILTER_SMEAR, 1, 1), "smear 1"},
-      {Spec(FILTER_SMEAR, 2, 1), "smear 2x1"},
-      {Spec(FILTER_SMEAR, 3, 3), "smear 3"},
-      {Spec(FILTER_OIL, 1, 1), "oil 1"},
-      {Spec(FILTER_OIL, 2, 2), "oil 2"},
-      {Spec(FILTER_RELIEF, 1, 1, 1, RELIEF_45), "relief 45"},
-      {Spec(FILTER_RELIEF, 2, 1, 1, RELIEF_135), "relief 135"},
-      {Spec(FILTER_RELIEF, 1, 2, 1, RELIEF_225), "relief 225"},
-      {Spec(FILTER_RELIEF, 3, 1, 1, RELIEF_315), "relief 315"},
-      {Spec(FILTER_RELIEF, 2, 2, 1, RELIEF_45, RELIEF_PALETTE), "relief palette"},
-      {Spec(FILTER_RELIEF, 1, 1, 1, RELIEF_225, RELIEF_PALETTE), "relief palette 225"},
+      {Options(FILTER_BLUR, 1, 1), "blur 1"},
+      {Options(FILTER_BLUR, 3, 1), "blur 3x1"},
+      {Options(FILTER_BLUR, 0, 2), "blur 0x2"},
+      {Options(FILTER_SHARPEN, 1, 1, 1), "sharpen low"},
+      {Options(FILTER_SHARPEN, 2, 1, 2), "sharpen medium"},
+      {Options(FILTER_SHARPEN, 1, 2, 3), "sharpen high"},
+      {Options(FILTER_UNSHARP, 1, 1, 0, 100), "unsharp shortcut"},
+      {Options(FILTER_UNSHARP, 2, 2, 10, 100), "unsharp limit 10"},
+      {Options(FILTER_UNSHARP, 1, 1, 0, 250), "unsharp 250%"},
+      {Options(FILTER_UNSHARP, 2, 1, 5, 37), "unsharp 37% limit 5"},
+      {Options(FILTER_EDGES, 1, 1), "edges"},
+      {Options(FILTER_EDGES, 2, 3), "edges 2x3"},
+      {Options(FILTER_SMEAR, 1, 1), "smear 1"},
+      {Options(FILTER_SMEAR, 2, 1), "smear 2x1"},
+      {Options(FILTER_SMEAR, 3, 3), "smear 3"},
+      {Options(FILTER_OIL, 1, 1), "oil 1"},
+      {Options(FILTER_OIL, 2, 2), "oil 2"},
+      {Options(FILTER_RELIEF, 1, 1, 1, RELIEF_45), "relief 45"},
+      {Options(FILTER_RELIEF, 2, 1, 1, RELIEF_135), "relief 135"},
+      {Options(FILTER_RELIEF, 1, 2, 1, RELIEF_225), "relief 225"},
+      {Options(FILTER_RELIEF, 3, 1, 1, RELIEF_315), "relief 315"},
+      {Options(FILTER_RELIEF, 2, 2, 1, RELIEF_45, RELIEF_PALETTE), "relief palette"},
+      {Options(FILTER_RELIEF, 1, 1, 1, RELIEF_225, RELIEF_PALETTE), "relief palette 225"},
   };
-  FilterSpec custom = Spec(FILTER_CUSTOM, 0, 0);
+  FilterOptions custom = Options(FILTER_CUSTOM, 0, 0);
   custom.kernel = kKernel3x2, custom.kernelW = 3, custom.kernelH = 2, custom.divisor = 3, custom.absolute = 0;
-  FilterSpec customAbs = custom;
+  FilterOptions customAbs = custom;
   customAbs.absolute = 1, customAbs.divisor = -2;
-  FilterSpec customEven = Spec(FILTER_CUSTOM, 0, 0);
+  FilterOptions customEven = Options(FILTER_CUSTOM, 0, 0);
   customEven.kernel = kKernel2x2, customEven.kernelW = 2, customEven.kernelH = 2, customEven.divisor = 1;
   customEven.absolute = 1;
   std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -209,36 +209,36 @@ TEST(Filters, EveryFilterEqualsItsReferenceEdgesIncluded) {
   for (int pb : {4, 5})
     for (const Case &c : all) {
       // Few levels make Oil's ties and Smear's equal values common.
-      const Pic p = Random(13, 11, pb, (uint32_t)(pb * 977 + c.spec.command + c.spec.radiusX * 7),
-                           c.spec.command == FILTER_OIL ? 4 : 256);
-      const Pic want = Reference(p, c.spec, 0, p.w - 1, 0, p.h - 1);
-      EXPECT_EQ(Where(Filtered(p, c.spec, 0, p.w - 1, 0, p.h - 1), want), "") << c.name << " pb " << pb;
+      const Pic p = Random(13, 11, pb, (uint32_t)(pb * 977 + c.options.command + c.options.radiusX * 7),
+                           c.options.command == FILTER_OIL ? 4 : 256);
+      const Pic want = Reference(p, c.options, 0, p.w - 1, 0, p.h - 1);
+      EXPECT_EQ(Where(Filtered(p, c.options, 0, p.w - 1, 0, p.h - 1), want), "") << c.name << " pb " << pb;
       // A span inside the row and rows inside the picture read their
       // neighbours from beyond the span.
-      const Pic part = Reference(p, c.spec, 3, 9, 2, 8);
-      EXPECT_EQ(Where(Filtered(p, c.spec, 3, 9, 2, 8), part), "") << c.name << " span, pb " << pb;
+      const Pic part = Reference(p, c.options, 3, 9, 2, 8);
+      EXPECT_EQ(Where(Filtered(p, c.options, 3, 9, 2, 8), part), "") << c.name << " span, pb " << pb;
       // Bands of 4 rows over 11 (a band count that does not divide them).
-      EXPECT_EQ(Where(Filtered(p, c.spec, 0, p.w - 1, 0, p.h - 1, 4), want), "") << c.name << " bands, pb " << pb;
+      EXPECT_EQ(Where(Filtered(p, c.options, 0, p.w - 1, 0, p.h - 1, 4), want), "") << c.name << " bands, pb " << pb;
     }
 }
 
 TEST(Filters, RadiusZeroLeavesThePictureAsItWas) {
   const Pic p = Random(9, 7, 4, 11);
   for (int command : {FILTER_BLUR, FILTER_SHARPEN, FILTER_SMEAR, FILTER_OIL, FILTER_UNSHARP, FILTER_EXPLODE})
-    EXPECT_EQ(Where(Filtered(p, Spec(command, 0, 0, 1, 100), 0, 8, 0, 6), p), "") << command;
+    EXPECT_EQ(Where(Filtered(p, Options(command, 0, 0, 1, 100), 0, 8, 0, 6), p), "") << command;
 }
 
 TEST(Filters, EdgesSaturatesAtWhite) {
   // A dark pixel among bright ones: 9 x 0 - 8 x 250 = -2000, at most 255.
   Pic p{3, 3, 4, std::vector<uint8_t>(36, 250)};
   for (int b = 0; b < 4; b++) p.px[4 * 4 + b] = 0;
-  const Pic out = Filtered(p, Spec(FILTER_EDGES, 1, 1), 1, 1, 1, 1);
+  const Pic out = Filtered(p, Options(FILTER_EDGES, 1, 1), 1, 1, 1, 1);
   EXPECT_EQ(out.px, std::vector<uint8_t>(4, 255));
 }
 
 TEST(Filters, ExplodePicksWholePixelsOfItsWindow) {
   const Pic p = Random(12, 10, 4, 3);
-  const FilterSpec s = Spec(FILTER_EXPLODE, 2, 1);
+  const FilterOptions s = Options(FILTER_EXPLODE, 2, 1);
   const Pic out = Filtered(p, s, 0, 11, 0, 9);
   int moved = 0;
   for (int y = 0; y < 10; y++)
@@ -270,7 +270,7 @@ TEST(Filters, SmearRadiusOneIsImageMagicksMedian) {
             0);
   PnmImage im;
   ASSERT_TRUE(ReadPnm(dir.path("out.ppm"), &im));
-  const Pic ours = Filtered(p, Spec(FILTER_SMEAR, 1, 1), 0, p.w - 1, 0, p.h - 1);
+  const Pic ours = Filtered(p, Options(FILTER_SMEAR, 1, 1), 0, p.w - 1, 0, p.h - 1);
   int differ = 0;
   for (int y = 0; y < p.h; y++)
     for (int x = 0; x < p.w; x++)
@@ -282,11 +282,11 @@ TEST(Filters, LargeKernelsSumInSixtyFourBits) {
   // 255 x 65535 x 131 passes 2^31: white stays white under Blur, and
   // Sharpen of white stays white.
   Pic white{6, 5, 4, std::vector<uint8_t>(120, 255)};
-  EXPECT_EQ(Filtered(white, Spec(FILTER_BLUR, 32767, 65), 0, 5, 0, 1).px, std::vector<uint8_t>(48, 255));
-  EXPECT_EQ(Filtered(white, Spec(FILTER_SHARPEN, 32767, 65, 3), 0, 5, 0, 0).px, std::vector<uint8_t>(24, 255));
+  EXPECT_EQ(Filtered(white, Options(FILTER_BLUR, 32767, 65), 0, 5, 0, 1).px, std::vector<uint8_t>(48, 255));
+  EXPECT_EQ(Filtered(white, Options(FILTER_SHARPEN, 32767, 65, 3), 0, 5, 0, 0).px, std::vector<uint8_t>(24, 255));
   // Custom: coefficient x pixel beyond 32 bits, summed and clamped.
   static const int32_t kHuge[] = {2000000000, 2000000000, -2000000000};
-  FilterSpec s = Spec(FILTER_CUSTOM, 0, 0);
+  FilterOptions s = Options(FILTER_CUSTOM, 0, 0);
   s.kernel = kHuge, s.kernelW = 3, s.kernelH = 1, s.divisor = 1000000000, s.absolute = 0;
   const Pic p = Random(7, 3, 4, 5);
   EXPECT_EQ(Where(Filtered(p, s, 0, 6, 0, 2), Reference(p, s, 0, 6, 0, 2)), "");
@@ -294,9 +294,9 @@ TEST(Filters, LargeKernelsSumInSixtyFourBits) {
 
 TEST(Filters, SizesBeyondMemoryAreRefusedNotWrapped) {
   FilterWork w;
-  EXPECT_EQ(FilterWorkSetup(w, Spec(FILTER_BLUR, 2147483647, 2147483647), 100, 4), ZE_NOMEM);
-  EXPECT_EQ(FilterWorkSetup(w, Spec(FILTER_SMEAR, 32767, 32767), 100, 4), ZE_NOMEM);
-  EXPECT_EQ(FilterWorkSetup(w, Spec(FILTER_BLUR, 2, 2), 100, 4), ZE_OK);
+  EXPECT_EQ(FilterWorkSetup(w, Options(FILTER_BLUR, 2147483647, 2147483647), 100, 4), ZE_NOMEM);
+  EXPECT_EQ(FilterWorkSetup(w, Options(FILTER_SMEAR, 32767, 32767), 100, 4), ZE_NOMEM);
+  EXPECT_EQ(FilterWorkSetup(w, Options(FILTER_BLUR, 2, 2), 100, 4), ZE_OK);
 }
 
 // ---- Erode
