@@ -1,13 +1,10 @@
-// Stand-ins of the parts of masks and effects not built yet: the effects'
-// options dialogs say they are not available yet (the filters take their
-// stored settings).
+// Stand-ins of the parts of masks and effects not built yet: the options
+// dialogs of the effects other than the filters say they are not available
+// yet.
 #include "effects/effects.h"
+#include "effects/filterdlg.h"
 #include "effects/lassoapply.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 
-// The filters run with their stored settings until their dialogs come.
-int EffectOptionsDialog(HWND, int command) {
-  if (command >= FILTER_FIRST && command <= FILTER_LAST) return 1;
-  return CommandNotAvailable(command);
-}
+int OtherEffectOptionsDialog(HWND, int command) { return CommandNotAvailable(command); }

@@ -8,10 +8,14 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/applyrows.cpp
   effects/colorplane.cpp
   effects/commands.cpp
+  effects/customdlg.cpp
   effects/customfile.cpp
   effects/effecttable.cpp
+  effects/filterdlg.cpp
   effects/filters.cpp
   effects/lassoapply.cpp
   effects/links.cpp
   effects/noeffects.cpp
+  effects/preview.cpp
+  effects/previewopts.cpp
 )

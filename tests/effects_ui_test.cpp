@@ -673,6 +673,15 @@ bool ExplodedFrom(const Picture &out, const Picture &p, int rx, int ry) {
   return true;
 }
 
+// The filter's menu command with its options dialog answered OK as it
+// opens: the stored settings unchanged.
+bool ChooseFilter(const Running &r, int command) {
+  if (!ui::PostCommand(r.frame, command)) return false;
+  HWND dlg = ui::WaitDialog(r.app.pid);
+  return dlg && ui::Text(dlg).find("Filter Options") != std::string::npos && ui::PressButton(dlg, IDOK) &&
+         ui::WaitGone(dlg);
+}
+
 TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
   // A 4 x 3 kernel (even: it reaches one column further left) summing to its divisor.
   const std::vector<int> kernel = {0, -1, 0, 0, -2, 9, -1, 1, 0, -1, -2, 0};
@@ -705,7 +714,7 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
     for (int command : {CMD_FilterBlur, CMD_FilterSharpen, CMD_FilterUnsharp, CMD_FilterSmear, CMD_FilterOil,
                         CMD_FilterExplode, CMD_FilterCustom, CMD_FilterEdges, CMD_FilterRelief}) {
       ASSERT_TRUE(WaitIdle(r)) << command;
-      ASSERT_TRUE(ui::PostCommand(r.frame, command));
+      ASSERT_TRUE(ChooseFilter(r, command));
       ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
       Picture want;
       switch (command) {
@@ -750,9 +759,9 @@ TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
   std::ofstream(ui::JoinPath(r.dir, "bad.flt")) << "3 3\n1 2 3\n4 5\n";
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
   ASSERT_TRUE(WaitIdle(r));
+  // The options dialog reads the named kernel as it opens and says it is invalid.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FilterCustom));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
-  HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
+  HWND box = ui::WaitTop({.title = "Filters", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(box);
   ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
   const std::string text = ui::ReadMessageBox(box).text;
@@ -760,7 +769,11 @@ TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
   EXPECT_EQ(ui::Text(box), "Filters");
   ui::Screenshot(box, ui::JoinPath(ui::TestsDir(), "efx_badflt.bmp"));
   ASSERT_TRUE(ui::PressButton(box, IDOK) && ui::WaitGone(box));
-  EXPECT_EQ(ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait), nullptr);
+  // Said once; the dialog, cancelled, leaves the picture as it was.
+  HWND dlg = ui::WaitTop({.title = "Custom Filter Options", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::FindTop({.title = "Filters", .pid = r.app.pid, .visible = true}), nullptr);
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg));
   const std::string out = ui::JoinPath(r.dir, "out.tga");
   ASSERT_TRUE(SaveAs(r, out));
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), start));
