@@ -100,6 +100,7 @@ TEST(CommandState, RulesOverTheirFacts) {
       {CMD_EditCancel, R | D | F, 0},
       {CMD_EditCancel, R | D | SF_TEXTEDIT, 1},
       {CMD_EditCancel, SF_TEXTEDIT, 0},
+      {CMD_EditCancel, R | SF_QRUNNING, 1},  // a playing queue between its tasks
       {CMD_FilePrintSetup, R | B, 1},
       {CMD_FilePrintSetup, R | B | SF_PRINTING, 0},
       {CMD_FilePageSetup, R | B, 1},

@@ -70,7 +70,9 @@ int PasteSystem(const StateFacts &f, int) {
 }
 int Cancel(const StateFacts &f, int) {
   if (!Has(f, R)) return 0;
-  if (Has(f, SF_TASK | B)) return 1;
+  // A playing queue works on its picture between its tasks too: Esc must
+  // reach it at any moment, not only while one of its loads holds the image.
+  if (Has(f, SF_TASK | B) || Has(f, SF_QRUNNING)) return 1;
   if (!Has(f, D)) return Any(f, S | F | SF_TEXTEDIT);
   return Has(f, SF_TEXTEDIT);
 }
