@@ -1,6 +1,7 @@
 list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
   paint/nopaint.cpp
+  paint/putrow.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/combine.cpp
