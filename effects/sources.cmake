@@ -8,6 +8,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/commands.cpp
   effects/effecttable.cpp
   effects/lassoapply.cpp
+  effects/lassoopts.cpp
   effects/links.cpp
   effects/noeffects.cpp
 )
