@@ -635,7 +635,6 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   EXPECT_EQ(SendMessageA(inside, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageA(antiAlias, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(ui::Text(softness), "3");
-  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_lassoopts.bmp"));
 
   // Load... asks the lassos' owner, which says it is not there yet; the
   // dialog comes back.
@@ -650,6 +649,7 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   ASSERT_TRUE(ui::PressButton(box, IDOK));
   ASSERT_TRUE(ui::WaitGone(box));
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(dlg); }));
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_lassoopts.bmp"));  // painted whole by now
 
   ASSERT_TRUE(ui::PressButton(dlg, 31103));
   ASSERT_TRUE(ui::PressButton(dlg, 31104));
