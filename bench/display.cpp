@@ -1,7 +1,8 @@
 // Display benchmark: repainting a whole 1600 x 1200 image pane from the row
 // store (rows read, zoomed, written through the screen cache and blitted) at
 // 1:1, 2:1 and 1:2, beside a bare StretchDIBits of a prepared buffer of the
-// same size into the same device context, in one run; prints both and the ratio.
+// same size into the same device context, in one run; prints both and the ratio,
+// and the same repaint with the monitor calibration on against the same blit.
 // The display record is made to say 1600 x 1200 so that the pane, its index
 // maps and the row section have the size a screen of that size gives them;
 // both paint into a memory device context of the screen's format.
@@ -12,6 +13,7 @@
 #include "core/display/screencache.h"
 #include "core/settings/settings.h"
 #include "core/display/view.h"
+#include "geometry/geometry.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +125,17 @@ int main() {
   info.bmiHeader.biPlanes = 1, info.bmiHeader.biBitCount = 32;
   const RECT all = {0, 0, kPaneW, kPaneH};
 
+  // The monitor calibration the calibrated paints go through: every channel changes.
+  MonitorCalibration calibration;
+  DefaultMonitorCalibration(&calibration);
+  calibration.state = 1;
+  calibration.greyGamma = 140;
+  for (int c = 0; c < 3; c++) calibration.black[c] = 4 + c, calibration.white[c] = 250 - c;
+  for (int c = 0; c < 3; c++) BuildCalibrationLUT(&calibration, c);
+  MonitorCalibration off = calibration;
+  off.state = 0;
+  SetActiveMonitorCalibration(&off);
+
   printf("display benchmark: the twin under wine, a %d x %d pane over a %d x %d image, median of %d paints,\n"
          "flushed every %d rows, beside a bare StretchDIBits of a prepared %d x %d buffer to the same target;\n"
          "ratio: of the two medians; paired: the median ratio of a paint and a blit run one right after the other\n",
@@ -154,11 +167,16 @@ int main() {
         PaintImagePane(pane, t.dc, &all, kReadFlags);
         GdiFlush();
       });
+      SetActiveMonitorCalibration(&calibration);
+      const Paired c = MedianPaired(paint, blit);
+      SetActiveMonitorCalibration(&off);
       if (undone) Fail("a paint left rows undone");
       const double ratio = mine / limit;
       printf("   %d:%d  from the row store %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
              "   paired %.2f   [from a valid cache %.2f ms]\n",
              z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", p.ratio, cached);
+      printf("        calibrated %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s   paired %.2f\n", c.a,
+             c.b, c.a / c.b, c.a / c.b <= 2.0 ? "ok" : "MISSED", c.ratio);
     }
   }
 

@@ -10,6 +10,7 @@
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
+#include "formats/plugins.h"
 #include "core/memory/vimem.h"
 #include "core/display/screencache.h"
 #include "core/memory/undo.h"
@@ -412,7 +413,7 @@ int CmdEditApply(CommandCall &c) {
         if (LassoToolInUse()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
         return 0;
       }
-      if (plugin) return CommandNotAvailable(filter);
+      if (plugin) return RunPlugin(c.pane, filter, 0, nullptr, nullptr), 0;
       StartLassoApplyRect(c.pane, &whole, CoverageWhole, mode, 0);
       break;
     }

@@ -249,6 +249,10 @@ int32_t ACCUAPI ImportLibHeaderProc(const ImportLibHeader *h, void *transfer) {
   q.FormatId = x->Code;
   q.PixelBytes = 4;
   q.ColorModel = COLORMODEL_RGB;
+  // The new window becomes a playing queue's target as it is made: the one
+  // before it is what a failed read gives back.
+  const QueueContext *queue = QueuePlaying() ? TC().queue : nullptr;
+  x->Previous = queue ? queue->target : nullptr;
   HWND child = CreateImageWindow(g_frame, &q, 0);
   ImageRecord *r = child ? WindowRecord(child) : nullptr;
   if (!r) {
@@ -273,7 +277,7 @@ int32_t ACCUAPI ImportLibHeaderProc(const ImportLibHeader *h, void *transfer) {
   DescribeImage(r, desc, 61);
   StatusPrintf(child, GetResString(IDS_STATUS_READING), r->FileName, desc);
   if (!QueuePlaying()) TaskListAdd(child);
-  x->Previous = SetQueueWindow(r->Pane);
+  SetQueueWindow(r->Pane);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, r->PaneDC, g_VICacheRows);
   x->RowFlags = PR_NOMODIFY | (g_SpillFileNoSwap ? PR_DIRECTSPILL : 0u);
   StatusProgress(child, h->height);

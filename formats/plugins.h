@@ -1,6 +1,5 @@
 // The plug-in host: the operations other modules call to find and run a
-// plug-in. Until the host is built, formats/noplugins.cpp stands in: no
-// plug-ins are registered and nothing runs.
+// plug-in (formats/pluginreg.cpp, plugintasks.cpp, plugincall.cpp).
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/runtime.h"
@@ -15,6 +14,9 @@ int RunPlugin(HWND window, int command, int mode, const char *path, void *extra)
 // The index of the plug-in with that command (-1 none) and its kind (3 a filter).
 int GetPluginIndex(int command);
 int GetPluginKind(int index);
+// Greys and checks the plug-ins' menu items for the active image window (or
+// none) when a menu pops up.
+void UpdatePluginMenus(HWND active);
 
 // The owner of this subsystem's menu commands in the command table.
 int PluginsCommand(CommandCall &call);

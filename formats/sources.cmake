@@ -33,7 +33,10 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/photocd.cpp
   formats/pcdopen.cpp
   formats/pcdcorrect.cpp
-  formats/noplugins.cpp
+  formats/pluginreg.cpp
+  formats/plugincall.cpp
+  formats/pluginmodule.cpp
+  formats/plugintasks.cpp
   formats/filedlg.cpp
   formats/choosedlg.cpp
   formats/saveopts.cpp

@@ -40,4 +40,10 @@ int ClipboardMirrorsSystem() { return 0; }
 int IsFillActive(ImageRecord *) { return 0; }
 
 // Until the subsystem is built its commands say so.
-int PaintCommand(CommandCall &call) { return CmdOwnerStandIn(call); }
+int PaintCommand(CommandCall &call) {
+  // No paint operation can be under way without the painting tools, so Esc's
+  // Cancel has nothing to stop: it must not answer a cancelled load or apply
+  // with a second box.
+  if (call.command == CMD_EditCancel) return 0;
+  return CmdOwnerStandIn(call);
+}

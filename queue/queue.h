@@ -1,47 +1,64 @@
-// The macro queue, printing and browsing: the playback record other
-// subsystems consult, and the operations they call. The queue engine itself
-// owns the rest; until it is built, queue/noqueue.cpp answers.
+// The macro queue, printing and browsing: the queue record and the operations
+// other subsystems call. The queue language itself (record types, parsing,
+// formatting) is portable and stands in queue/qlang.h.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
+#include "queue/qlang.h"
+#include <vector>
 
-enum : uint32_t {
-  QF_RECORDING = 0x1,
-  QF_PLAYING = 0x2,          // playing, also with logging
-  QF_TESTMODE = 0x40,
-  QF_NOBOXES = 0x2000,       // message boxes suppressed
-  QF_SHOWDIALOG = 0x20000,   // show this command's dialog although the queue plays
-};
-
-struct QueueCommand;
-
-struct QueueContext {
-  uint32_t flags;
-  int32_t errorFlag;           // set to 1 when a message was logged
-  HWND target;                 // the target window
-  OptionBlock *options;        // the queue's own option block
-  const QueueCommand *command; // the current command
-  char *parseCursor;
-  char *paramEnd;
-  int32_t errorPos;
-  char errorText[256];
-  uint8_t loaded;              // a queue is loaded (EditQueuePlay)
-  int32_t openFileType, saveFileType;
-  char **lines;                // the queue's line strings
-  int32_t lineCount;
-  int32_t lastPluginCommand;   // what ExecPlugin re-runs in this queue
-};
-
-// Operations of the queue subsystem other subsystems call.
-int QueueLog(QueueContext *queue, int mode, const char *text, const char *caption);
-int QueueRecord(HWND window, QueueContext *queue, int reserved, int command, int mode);
-void QueueCloseAll();
-void FreeQueueLines(QueueContext *queue);
+// Playing. QueuePlay copies the queue and plays the copy on window as a task
+// of its own (inline with QF_TESTMODE): 0, or ZE_REPORTED.
+int QueuePlay(HWND window, QueueContext *queue);
+// Reads a .QUE file (a bare name is looked for in the queue folder) and plays
+// it on target: 0 (played, or no such file), 1 out of memory, or the read error.
 int QueueOpenAndPlay(HWND target, const char *path);
+// mode 0 reads the file into the queue's lines, mode 1 writes them: 0 or the
+// reported error code.
+int QueueFileIO(QueueContext *queue, const char *path, int mode);
+// Stops the queue playing on the record's image (or the newest) before its
+// next line, the current command left to complete: 1 asked, 0 none playing.
 int QueueStop(struct ImageRecord *record);
+// 6134 suspend, 6135 resume, 6136 cancel; null names the newest suspended queue.
+int QueueSuspendResume(QueueContext *queue, int command);
 int IsQueueRunning();
 int IsQueueSuspended();
+QueueContext *FindRunningQueue(uint32_t flag);
+void QueueCloseAll();
+// Makes window the playing queue's target (the calling thread's queue):
+// the previous target, whose image the queue lets go.
 HWND SetQueueWindow(HWND window);
+// Appends one line of count texts to the queue's log.
+int QueueLog(QueueContext *queue, int count, ...);
+// The recorder: mode 1 start, 2 stop, 3 record the command (by name, else by
+// id), 4 toggle. 0 or a hook result.
+int QueueRecord(HWND window, QueueContext *queue, const char *name, int command, int mode);
+
+// The program a queue runs (EXEC:USER and the error program).
+struct UserProgram {
+  char program[260], args[260], path[259], flags[48];
+};
+int ExecUserProgram(HWND window, const UserProgram *program);
+extern UserProgram g_userProgram;  // EXEC:USER's options
+
+// File loops and names (queue/qfiles.cpp).
+int ExpandQueueFileName(QueueContext *queue, const QueueParam *param, const char *value, char *out, size_t size);
+// mode 0: the file exists; bit 0: it can be written; bit 2: no replace question.
+int CheckQueueFileAccess(const char *name, int mode);
+struct FileListEntry {
+  uint32_t attributes;
+  char name[260];
+};
+struct FileList {
+  std::vector<FileListEntry> entries;
+  size_t cursor;
+};
+FileList *ListFiles(const char *pattern, int descending);
+int NextListedFile(FileList *list);
+void FreeFileList(FileList *list);
+// Closes the search, the sorted list and the list file of a run.
+void CloseQueueFiles(QueueContext *queue);
+
 extern char g_queueHelpKeyword[256];
 void DefaultCaptionFont(LOGFONTA *font, int decipoints);
 
@@ -55,3 +72,7 @@ int PrintImage(struct ImageRecord *record);
 
 // The owner of this subsystem's menu commands in the command table.
 int PrintQueueCommand(CommandCall &call);
+// The queue command rows (queue/qrows.cpp) and the Windows side of the
+// language: sets g_queueCommandRows and g_queueHost once.
+void InitQueueLanguage();
+extern const QueueCommand g_queueRows[];

@@ -3,13 +3,15 @@
 // line and show the pixels those tools read, table-driven over the formats
 // (a format that joins the library adds a row); multi-page files ask for the
 // page; Save As writes library files the tools read back exactly; broken
-// files end with the library's status text and leave no window.
+// files end with the library's status text and leave no window; a large
+// JPEG shows its first rows while it loads, and Esc stops the load.
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <dlgs.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -308,3 +310,151 @@ TEST(ImportLibUi, APictureWiderThanTheMaximumSaysSoOnceAndLeavesNoWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A photo-like 6000 x 4000 picture as a binary PPM file: smooth gradients,
+// soft stripes and a little noise, which JPEG files of cameras resemble.
+bool WritePhotoPpm(const std::string &path, int w, int h) {
+  std::string s = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  const size_t head = s.size();
+  s.resize(head + (size_t)w * h * 3);
+  uint8_t *d = (uint8_t *)&s[head];
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++, d += 3) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = (int)(seed >> 29);  // 0..7
+      const int stripe = ((x + 2 * y) / 40) % 2 ? 24 : 0;
+      d[0] = (uint8_t)((x * 200 / w + stripe + noise) & 255);
+      d[1] = (uint8_t)((y * 220 / h + (x / 300) * 3 + noise) & 255);
+      d[2] = (uint8_t)((255 - (x + y) * 180 / (w + h) + stripe / 2) & 255);
+    }
+  std::ofstream f(path, std::ios::binary);
+  f << s;
+  return (bool)f;
+}
+
+// The sampled pane pixel at (x, y) shows one of the picture's pixels that
+// it stands for at the page zoom (a sample, not a blend), within a pixel of
+// rounding.
+bool ShowsSampleAt(const ui::Picture &shot, int x, int y, const Picture &p) {
+  const int x0 = (int)((int64_t)x * p.w / shot.width) - 1, x1 = (int)((int64_t)(x + 1) * p.w / shot.width) + 1;
+  const int y0 = (int)((int64_t)y * p.h / shot.height) - 1, y1 = (int)((int64_t)(y + 1) * p.h / shot.height) + 1;
+  for (int cy = std::max(y0, 0); cy <= std::min(y1, p.h - 1); cy++)
+    for (int cx = std::max(x0, 0); cx <= std::min(x1, p.w - 1); cx++) {
+      const uint8_t *s = p.row(p.h - 1 - cy) + cx * 4;
+      if (shot.At(x, y) == RGB(s[2], s[1], s[0])) return true;
+    }
+  return false;
+}
+
+// Where another window (the task manager) covers the pane, in the pane's
+// client coordinates: no sample is taken there.
+RECT CoveredPart(HWND pane, HWND other) {
+  RECT r = ui::WindowRect(other);
+  const POINT o = ui::ToScreen(pane, 0, 0);
+  OffsetRect(&r, -o.x, -o.y);
+  return r;
+}
+
+// Whether every sampled pixel of pane row y not covered shows the picture.
+bool ShowsRow(const ui::Picture &shot, int y, const Picture &p, const RECT &covered) {
+  for (int x = 0; x < shot.width; x += 7) {
+    const POINT at = {x, y};
+    if (!PtInRect(&covered, at) && !ShowsSampleAt(shot, x, y, p)) return false;
+  }
+  return true;
+}
+
+// The percentage of the task manager's line for the load (" (3) 40% Reading
+// ..."), -1 while it lists no task.
+int LoadPercent(HWND list) {
+  const std::vector<std::string> items = ui::ListItems(list);
+  char label = 0;
+  int percent = -1;
+  if (items.size() != 1 || sscanf(items[0].c_str(), " (%c) %d%%", &label, &percent) != 2) return -1;
+  return percent;
+}
+
+}  // namespace
+
+// A 24-megapixel JPEG made by cjpeg opens as its rows are decoded: the first
+// rows show at the page zoom while the load still runs (its line in the task
+// manager with its percentage below 100, before and after the screen is
+// read), Esc then stops it with "Cancelled By User" and leaves no window,
+// and a load left to finish shows djpeg's picture.
+TEST(ImportLibUi, ALargeJpegShowsItsFirstRowsWhileItLoadsAndEscStopsIt) {
+  const std::string dir = ui::MakeZadiriFolder("importlib_bigjpeg");
+  ASSERT_FALSE(dir.empty());
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "TaskManagerVisible, 1\r\n";
+  const std::string ppm = ui::JoinPath(dir, "photo.ppm"), file = ui::JoinPath(dir, "photo.jpg");
+  ASSERT_TRUE(WritePhotoPpm(ppm, 6000, 4000));
+  ASSERT_TRUE(hostcmd::Run("cjpeg -quality 75 -sample 2x2 '" + hostcmd::HostPath(ppm) + "'", file, 120000));
+  DeleteFileA(ppm.c_str());
+  Picture want = libfiles::ReadWithTool("djpeg -dct int IN", file);
+  ASSERT_EQ(want.w, 6000);
+  ASSERT_EQ(want.h, 4000);
+
+  for (bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Esc during the load" : "the load left to finish");
+    Running r = StartIn(dir, "photo.jpg");
+    ASSERT_TRUE(r.frame);
+    HWND tm = ui::WaitTop({.cls = "TM Class", .pid = r.app.pid, .visible = true});
+    ASSERT_TRUE(tm);
+    HWND list = ui::FindChild(tm, {.cls = "LISTBOX"});
+    ASSERT_TRUE(list);
+    HWND child = WaitImageChild(r, "photo.jpg (P)", ui::kStartWait);
+    ASSERT_TRUE(child);
+    HWND pane = PaneOf(child);
+    const RECT covered = CoveredPart(pane, tm);
+    // The first paint: the top rows show the picture while the bottom row
+    // does not yet, and the load is listed as running before and after.
+    int before = -1, after = -1, shownRows = 0;
+    const bool firstPaint = ui::WaitUntil(
+        [&] {
+          before = LoadPercent(list);
+          if (before < 0 || before >= 100) return false;
+          ui::Picture shot = ui::Capture(pane, true);
+          if (shot.width <= 0 || shot.height <= 0 || !ShowsRow(shot, 0, want, covered) ||
+              ShowsRow(shot, shot.height - 1, want, covered))
+            return false;
+          after = LoadPercent(list);
+          for (shownRows = 0; shownRows < shot.height && ShowsRow(shot, shownRows, want, covered);) shownRows++;
+          return after >= 0 && after < 100;
+        },
+        ui::kStartWait, 10);
+    ASSERT_TRUE(firstPaint) << "no first rows while the load ran (" << before << "% / " << after << "%)";
+    EXPECT_GT(shownRows, 0);
+    if (escape) {
+      ASSERT_TRUE(ui::PostKey(child, VK_ESCAPE));
+      // Esc is also Cancel's accelerator; with no paint operation under way
+      // that must add nothing: the load's own answer is the only box.
+      HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);
+      ASSERT_TRUE(box) << "Esc did not stop the load";
+      EXPECT_EQ(ui::ReadMessageBox(box).text, "Cancelled By User");
+      ui::PressButton(box, IDOK);
+      ui::WaitGone(box);
+      EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 1000)) << "a second box after Esc";
+      HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+      EXPECT_TRUE(ui::WaitUntil([&] { return ui::ChildWindows(mdi, {.cls = "CHILDCLASS"}).empty(); }));
+      EXPECT_TRUE(ui::WaitUntil([&] { return LoadPercent(list) < 0; }));
+      EXPECT_TRUE(r.app.Running());
+    } else {
+      ASSERT_TRUE(ui::WaitUntil([&] { return LoadPercent(list) < 0; }, ui::kStartWait)) << "the load did not end";
+      int bad = -1;
+      EXPECT_TRUE(ui::WaitUntil([&] {
+        ui::Picture shot = ui::Capture(pane, true);
+        bad = 0;
+        for (int y = 0; y < shot.height; y += 7)
+          for (int x = 0; x < shot.width; x += 7) {
+            const POINT at = {x, y};
+            bad += !PtInRect(&covered, at) && !ShowsSampleAt(shot, x, y, want);
+          }
+        return shot.width > 0 && bad == 0;
+      })) << bad << " samples differ from djpeg's picture";
+      ui::Screenshot(r.frame, "importlib_bigjpeg.bmp");
+    }
+    r.app.Kill();
+  }
+}

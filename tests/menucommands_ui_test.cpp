@@ -417,7 +417,13 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
   std::vector<std::string> printer = BoxTexts(r, 1);
   ASSERT_EQ(printer.size(), 1u);
   EXPECT_NE(printer[0].find("you need to install a printer"), std::string::npos) << printer[0];
-  EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 500));
+  // Wine's print dialog may flash a window of its own while it gives up; a
+  // box of the program's would stay until answered.
+  for (int flashes = 0; flashes < 3; flashes++) {
+    HWND extra = ui::WaitDialog(r.app.pid, nullptr, 500);
+    if (!extra) break;
+    EXPECT_TRUE(ui::WaitGone(extra, 3000)) << ui::ReadMessageBox(extra).text;
+  }
   // F1 asks for help that cannot be shown: it says so.
   ASSERT_TRUE(ui::Foreground(r.frame));
   ASSERT_TRUE(ui::SendKey(VK_F1));

@@ -176,6 +176,9 @@ TEST(Startup, QueueAndMissingSettingsFileOnTheCommandLine) {
   }
   {
     // OK goes on; the queue named beside it is played at start-up.
+    // A bare queue name is looked for in the queue folder.
+    CreateDirectoryA(ui::JoinPath(dir, "QUEUES").c_str(), nullptr);
+    std::ofstream(ui::JoinPath(dir, "QUEUES\\start.que")) << "BOGUS:START\n";
     ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "my.settings.ini start.que", dir);
     HWND box = ui::WaitDialog(app.pid, nullptr, ui::kStartWait);
     ASSERT_TRUE(box);
@@ -185,7 +188,7 @@ TEST(Startup, QueueAndMissingSettingsFileOnTheCommandLine) {
     ASSERT_TRUE(frame);
     std::vector<std::string> boxes = AnswerBoxes(app, ui::kWait, 1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Playing queue 'start.que' is not available yet.");
+    EXPECT_EQ(boxes[0], "Unknown Command in Queue:\n\"BOGUS:START\"");
     ui::PostCommand(frame, CMD_FileExit);
     ASSERT_TRUE(app.WaitExit());
   }

@@ -73,8 +73,8 @@ int Encode(const char *ppm, const char *out, int quality) {
   int maxval = 0;
   if (!in.f || fscanf(in.f, "P6 %d %d %d", &in.width, &in.height, &maxval) != 3 || maxval != 255 || fgetc(in.f) == EOF)
     return fprintf(stderr, "%s: not a binary PPM\n", ppm), 1;
-  static char buf[1 << 20];
-  setvbuf(in.f, buf, _IOFBF, sizeof buf);
+  // No stdio buffer of our own: reads of whole rows then go straight into
+  // the row, as cjpeg's do.
   in.row.resize((size_t)in.width * 3);
   Fd f{open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644)};
   if (f.fd < 0) return perror(out), 1;

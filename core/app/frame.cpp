@@ -10,6 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
+#include "formats/plugins.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
@@ -175,6 +176,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (UpdateDrawMenuPopup((HMENU)wParam)) return 0;
       }
       UpdatePaintMenuPopup((HMENU)wParam);
+      UpdatePluginMenus(GetActiveImageWindow());
       return 0;
     case WM_MENUSELECT:
       SetMenuHelpContext(wParam, lParam);

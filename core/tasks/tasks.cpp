@@ -95,7 +95,13 @@ void ReleaseHold(ImageRecord *r) {
     } else if (ours) {
       close = r->TaskThread;  // a hold made outside StartTask
     }
-    if (ours) {
+    // A load run inline on a queue's thread ends with the image still the
+    // queue's: the image keeps showing that thread, so Edit Cancel still
+    // reaches the queue between the load and its next line.
+    if (ours && IsQueueTarget(r)) {
+      r->TaskThread = nullptr;
+      ours = false;
+    } else if (ours) {
       r->TaskThread = nullptr;
       r->TaskThreadId = 0;
     }

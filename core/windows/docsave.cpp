@@ -140,7 +140,7 @@ int FileSaveCommand(HWND pane, int command) {
   }
   if (so.FormatId >= FMT_PLUGINSLOT) {
     DropSaveOptions(&so);
-    RunPlugin(g_frame, so.PluginCommand, 1, name, nullptr);
+    RunPlugin(pane, so.PluginCommand, 1, name, (void *)(intptr_t)1);  // the image takes the file
     return 1;
   }
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));

@@ -24,7 +24,11 @@ extern const JpegStdHuffman kJpegStdDc[2], kJpegStdAc[2];
 struct JpegQuant {
   int32_t divisor[64];      // quantiser x 8 (the DCT's scale), natural order
   uint32_t reciprocal[64];  // ceil(2^32 / divisor)
-  float inverse[64];        // 1 / divisor
+  // The same quotient in 16 bits (Granlund and Montgomery's division by a
+  // constant, exact for every dividend below 2^16), l = ceil(log2 divisor):
+  uint16_t half[64];        // divisor / 2, rounded down
+  uint16_t multiplier[64];  // floor(2^16 (2^l - divisor) / divisor) + 1
+  uint16_t scale[64];       // 2^(17 - l): the final shift down by l - 1 as a high product
 };
 void JpegMakeQuant(const uint8_t quantiser[64], JpegQuant *q);
 
@@ -46,8 +50,9 @@ struct JpegKernels {
   // Vertical only (4:4:0): (3 near + far + bias) / 4, n samples.
   void (*fancyV2)(const uint8_t *near, const uint8_t *far, int n, int bias, uint8_t *out);
   // The writer's forward DCT of 8 rows of 8 samples (`stride` apart) and
-  // the quantisation of the results, natural order out.
-  void (*fdctQuant)(const uint8_t *p, ptrdiff_t stride, const struct JpegQuant *q, int16_t *out);
+  // the quantisation of the results, natural order out; returns the mask of
+  // the non-zero results (bit n for out[n]).
+  uint64_t (*fdctQuant)(const uint8_t *p, ptrdiff_t stride, const struct JpegQuant *q, int16_t *out);
   // Red, green, blue (3 bytes a pixel) to Y, Cb, Cr at 16 fraction bits:
   // Y = 0.299 R + 0.587 G + 0.114 B, Cb and Cr centred on 128 and rounded
   // so that they stay below 256.

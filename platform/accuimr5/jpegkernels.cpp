@@ -256,24 +256,31 @@ void JpegMakeQuant(const uint8_t quantiser[64], JpegQuant *q) {
     uint32_t d = (uint32_t)quantiser[i] * 8;
     q->divisor[i] = (int32_t)d;
     q->reciprocal[i] = (uint32_t)((((uint64_t)1 << 32) + d - 1) / d);
-    q->inverse[i] = 1.0f / (float)d;
+    uint32_t l = 0;
+    while ((1u << l) < d) l++;  // 3..11, as 8 <= d <= 2040
+    q->half[i] = (uint16_t)(d >> 1);
+    q->multiplier[i] = (uint16_t)((((uint64_t)1 << 16) * ((1u << l) - d)) / d + 1);
+    q->scale[i] = (uint16_t)(1u << (17 - l));
   }
 }
 
 // The quotient is the product with ceil(2^32/d) shifted down: exact, as
 // |v| + d/2 < 2^16 and d < 2^11.
-static void FdctQuantPlain(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
+static uint64_t FdctQuantPlain(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
   int16_t in[64];
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 8; x++) in[y * 8 + x] = (int16_t)(p[y * stride + x] - 128);
   int32_t c[64];
   JpegFdct8(in, c);
+  uint64_t nonzero = 0;
   for (int n = 0; n < 64; n++) {
     int32_t v = c[n];
     uint32_t a = (uint32_t)((v < 0 ? -v : v) + (q->divisor[n] >> 1));
     int32_t m = (int32_t)(((uint64_t)a * q->reciprocal[n]) >> 32);
     out[n] = (int16_t)(v < 0 ? -m : m);
+    nonzero |= (uint64_t)(m != 0) << n;
   }
+  return nonzero;
 }
 
 static void RgbToYccPlain(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
@@ -463,11 +470,9 @@ SSE2 static inline void Fdct8PassSse2(const __m128i *d, __m128i *o, bool last) {
   o[3] = MulAdd4(tmp5, tmp6, -kC2562, kC3072 - kC2562, z3, z4, kC1175 - kC1961, kC1175, sh);
 }
 
-// The quotient in single precision: (a + 1/4) / d lies at least 1/(4d)
-// above a whole number when a/d is one and 3/(4d) below the next otherwise,
-// and its rounding errors stay far below 1/(4d) for a < 2^16, so the
-// truncation is the integer quotient.
-SSE2 static void FdctQuantSse2(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
+// The quotient in 16-bit lanes: x = |v| + d/2 < 2^16, t = x m >> 16, then
+// (((x - t) >> 1) + t) >> (l - 1), the last shift as a high product.
+SSE2 static uint64_t FdctQuantSse2(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
   __m128i r[8], o[8];
   const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
   for (int i = 0; i < 8; i++)
@@ -476,39 +481,27 @@ SSE2 static void FdctQuantSse2(const uint8_t *p, ptrdiff_t stride, const JpegQua
   Fdct8PassSse2(r, o, false);
   Transpose8(o);  // o[j]: row j's results, lane k = coefficient k
   Fdct8PassSse2(o, r, true);
-  const __m128 quarter = _mm_set1_ps(0.25f);
+  __m128i v[8];
   for (int j = 0; j < 8; j++) {
     __m128i sign = _mm_cmpgt_epi16(zero, r[j]);
     __m128i mag = _mm_sub_epi16(_mm_xor_si128(r[j], sign), sign);  // below 2^15
-    __m128i half[2], res[2];
-    half[0] = _mm_srai_epi32(_mm_loadu_si128((const __m128i *)(q->divisor + 8 * j)), 1);
-    half[1] = _mm_srai_epi32(_mm_loadu_si128((const __m128i *)(q->divisor + 8 * j + 4)), 1);
-    __m128i m[2] = {_mm_unpacklo_epi16(mag, zero), _mm_unpackhi_epi16(mag, zero)};
-    for (int h = 0; h < 2; h++) {
-      __m128 a = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(m[h], half[h])), quarter);
-      res[h] = _mm_cvttps_epi32(_mm_mul_ps(a, _mm_loadu_ps(q->inverse + 8 * j + 4 * h)));
-    }
-    __m128i v = _mm_packs_epi32(res[0], res[1]);
-    _mm_storeu_si128((__m128i *)(out + 8 * j), _mm_sub_epi16(_mm_xor_si128(v, sign), sign));
+    __m128i x = _mm_add_epi16(mag, _mm_loadu_si128((const __m128i *)(q->half + 8 * j)));
+    __m128i t = _mm_mulhi_epu16(x, _mm_loadu_si128((const __m128i *)(q->multiplier + 8 * j)));
+    __m128i u = _mm_add_epi16(_mm_srli_epi16(_mm_sub_epi16(x, t), 1), t);
+    v[j] = _mm_mulhi_epu16(u, _mm_loadu_si128((const __m128i *)(q->scale + 8 * j)));
+    _mm_storeu_si128((__m128i *)(out + 8 * j), _mm_sub_epi16(_mm_xor_si128(v[j], sign), sign));
   }
-}
-
-// Sum of two madd products of (a, b) and (c, d) pairs plus e, shifted down
-// 16, for 8 lanes.
-SSE2 static inline __m128i Ycc16(__m128i a, __m128i b, int16_t ka, int16_t kb, __m128i c, __m128i d, int16_t kc,
-                                 int16_t kd, __m128i e) {
-  const __m128i k1 = _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka), k2 = _mm_set_epi16(kd, kc, kd, kc, kd, kc, kd, kc);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i eLo = _mm_unpacklo_epi16(e, _mm_cmpgt_epi16(zero, e)), eHi = _mm_unpackhi_epi16(e, _mm_cmpgt_epi16(zero, e));
-  __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k1),
-                                           _mm_madd_epi16(_mm_unpacklo_epi16(c, d), k2)), eLo);
-  __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k1),
-                                           _mm_madd_epi16(_mm_unpackhi_epi16(c, d), k2)), eHi);
-  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+  // The quotients are non-negative: saturating them to bytes keeps zero and non-zero apart.
+  uint64_t nonzero = 0;
+  for (int j = 0; j < 8; j += 2) {
+    __m128i zeros = _mm_cmpeq_epi8(_mm_packs_epi16(v[j], v[j + 1]), zero);
+    nonzero |= (uint64_t)(~_mm_movemask_epi8(zeros) & 0xFFFF) << (8 * j);
+  }
+  return nonzero;
 }
 
 // The plain form's sums regrouped into 16-bit factors: 38470 G = -27066 G +
-// 65536 G; 32768 B + 8421375 = 32767 B + 514 x 16384 + B - 1, and so for R.
+// 65536 G; 32768 B + 8421375 = 16384 (2 B + 514) - 1, and so for R.
 // Four pixels' bytes in the low three bytes of 32-bit lanes (each load takes
 // a byte past its pixel, so the caller keeps one pixel back).
 SSE2 static inline __m128i FourPixels(const uint8_t *rgb) {
@@ -517,22 +510,60 @@ SSE2 static inline __m128i FourPixels(const uint8_t *rgb) {
   return _mm_set_epi32((int)v[3], (int)v[2], (int)v[1], (int)v[0]);
 }
 
+// Y, Cb and Cr of 8 pixels whose red, green and blue are 16-bit lanes.
+struct Ycc8 {
+  __m128i y, cb, cr;
+};
+// (a ka + b kb + c kc + d kd) >> 16 for 8 lanes, the products and sums exact in madd's 32 bits.
+SSE2 static inline __m128i Madd2Shift16(__m128i a, __m128i b, int16_t ka, int16_t kb, __m128i c, __m128i d, int16_t kc,
+                                        int16_t kd) {
+  const __m128i k1 = _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka), k2 = _mm_set_epi16(kd, kc, kd, kc, kd, kc, kd, kc);
+  __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k1), _mm_madd_epi16(_mm_unpacklo_epi16(c, d), k2));
+  __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k1), _mm_madd_epi16(_mm_unpackhi_epi16(c, d), k2));
+  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+}
+
+// The chroma's 32768 x + 8421375 is 16384 (2x + 514) - 1: one madd pair
+// with a lane of -1, so no sum needs a third term.
+SSE2 static inline Ycc8 RgbToYcc8(__m128i r, __m128i g, __m128i b) {
+  const __m128i two = _mm_set1_epi16(2), k514 = _mm_set1_epi16(514), minusOne = _mm_set1_epi16(-1);
+  const __m128i b2 = _mm_add_epi16(_mm_add_epi16(b, b), k514), r2 = _mm_add_epi16(_mm_add_epi16(r, r), k514);
+  // G << 16 added after the shift is G itself
+  return {_mm_add_epi16(Madd2Shift16(r, g, 19595, -27066, b, two, 7471, 16384), g),
+          Madd2Shift16(r, g, -11059, -21709, b2, minusOne, 16384, 1),
+          Madd2Shift16(g, b, -27439, -5329, r2, minusOne, 16384, 1)};
+}
+
 SSE2 static void RgbToYccSse2(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
-  const __m128i two = _mm_set1_epi16(2), k514 = _mm_set1_epi16(514), one = _mm_set1_epi16(1);
   const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(0xFF);
   int x = 0;
+  for (; x + 16 <= n; x += 16, rgb += 48) {
+    // 48 bytes of 16 pixels into planes: each round interleaves the 8-byte
+    // halves h0..h5 as (h0 h3) (h1 h4) (h2 h5); four rounds leave the reds
+    // in v0, the greens in v1 and the blues in v2.
+    __m128i v0 = _mm_loadu_si128((const __m128i *)rgb), v1 = _mm_loadu_si128((const __m128i *)(rgb + 16));
+    __m128i v2 = _mm_loadu_si128((const __m128i *)(rgb + 32));
+    for (int round = 0; round < 4; round++) {
+      __m128i a = _mm_unpacklo_epi8(v0, _mm_unpackhi_epi64(v1, v1));
+      __m128i b = _mm_unpacklo_epi8(_mm_unpackhi_epi64(v0, v0), v2);
+      __m128i c = _mm_unpacklo_epi8(v1, _mm_unpackhi_epi64(v2, v2));
+      v0 = a, v1 = b, v2 = c;
+    }
+    Ycc8 lo = RgbToYcc8(_mm_unpacklo_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero), _mm_unpacklo_epi8(v2, zero));
+    Ycc8 hi = RgbToYcc8(_mm_unpackhi_epi8(v0, zero), _mm_unpackhi_epi8(v1, zero), _mm_unpackhi_epi8(v2, zero));
+    _mm_storeu_si128((__m128i *)(y + x), _mm_packus_epi16(lo.y, hi.y));
+    _mm_storeu_si128((__m128i *)(cb + x), _mm_packus_epi16(lo.cb, hi.cb));
+    _mm_storeu_si128((__m128i *)(cr + x), _mm_packus_epi16(lo.cr, hi.cr));
+  }
   for (; x + 9 <= n; x += 8, rgb += 24) {
     __m128i p0 = FourPixels(rgb), p1 = FourPixels(rgb + 12);
     __m128i r = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
     __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low), _mm_and_si128(_mm_srli_epi32(p1, 8), low));
     __m128i b = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), low), _mm_and_si128(_mm_srli_epi32(p1, 16), low));
-    // G << 16 added after the shift is G itself
-    __m128i Y = _mm_add_epi16(Ycc16(r, g, 19595, -27066, b, two, 7471, 16384, zero), g);
-    __m128i Cb = Ycc16(r, g, -11059, -21709, b, k514, 32767, 16384, _mm_sub_epi16(b, one));
-    __m128i Cr = Ycc16(r, g, 32767, -27439, b, k514, -5329, 16384, _mm_sub_epi16(r, one));
-    _mm_storel_epi64((__m128i *)(y + x), _mm_packus_epi16(Y, Y));
-    _mm_storel_epi64((__m128i *)(cb + x), _mm_packus_epi16(Cb, Cb));
-    _mm_storel_epi64((__m128i *)(cr + x), _mm_packus_epi16(Cr, Cr));
+    Ycc8 v = RgbToYcc8(r, g, b);
+    _mm_storel_epi64((__m128i *)(y + x), _mm_packus_epi16(v.y, v.y));
+    _mm_storel_epi64((__m128i *)(cb + x), _mm_packus_epi16(v.cb, v.cb));
+    _mm_storel_epi64((__m128i *)(cr + x), _mm_packus_epi16(v.cr, v.cr));
   }
   RgbToYccPlain(rgb, y + x, cb + x, cr + x, n - x);
 }

@@ -99,9 +99,9 @@ struct BitSink {
     w->write(chunk.data(), used);
     used = 0;
   }
-  // len up to 27 (a code and its value bits)
+  // len up to 27 (a code and its value bits); bits below 2^len
   inline void put(uint32_t bits, int len) {
-    acc = (acc << len) | (bits & ((1u << len) - 1));
+    acc = (acc << len) | bits;
     n += len;
     if (n >= 32) {
       n -= 32;
@@ -128,8 +128,9 @@ struct BitSink {
 
 inline int BitLength(int v) { return v ? 32 - __builtin_clz((unsigned)v) : 0; }
 
-// One quantised block (zig-zag order, bit k of `nonzero` set for each
-// non-zero z[k]) into codes, stepping from one non-zero coefficient to the next.
+// One quantised block (natural order; bit k of `nonzero` set for each
+// non-zero coefficient k in zig-zag order) into codes, stepping from one
+// non-zero coefficient to the next.
 inline void EncodeBlock(BitSink &b, const int16_t *z, uint64_t nonzero, int *pred, const HuffCode &dc,
                         const HuffCode &ac) {
   int diff = z[0] - *pred;
@@ -144,7 +145,7 @@ inline void EncodeBlock(BitSink &b, const int16_t *z, uint64_t nonzero, int *pre
     int r = k - last - 1;
     last = k;
     while (r > 15) b.put(ac.code[0xF0], ac.len[0xF0]), r -= 16;
-    int v = z[k];
+    int v = z[kJpegNatural[k]];
     t = v < 0 ? -v : v;
     nb = BitLength(t);
     int sym = r << 4 | nb;
@@ -159,7 +160,7 @@ inline void CountBlock(const int16_t *z, int *pred, uint32_t *dc, uint32_t *ac) 
   dc[BitLength(diff < 0 ? -diff : diff)]++;
   int r = 0;
   for (int k = 1; k < 64; k++) {
-    int v = z[k];
+    int v = z[kJpegNatural[k]];
     if (!v) {
       r++;
       continue;
@@ -180,6 +181,7 @@ struct Encoder {
   // the MCU row's samples, mcusX * mcuSize a line: Y (mcuSize lines), Cb and
   // Cr (16 lines at full size, then the 8 averaged ones)
   std::vector<uint8_t> plane[3];
+  const JpegKernels *kernels = nullptr;
 };
 
 void QuantTables(Encoder &e, int quality) {
@@ -193,16 +195,36 @@ void QuantTables(Encoder &e, int quality) {
   for (int t = 0; t < 2; t++) JpegMakeQuant(e.qtab[t], &e.quant[t]);
 }
 
-// A block of a plane (8x8 at p) through the forward DCT and the quantiser
-// into zig-zag order, and the mask of its non-zero coefficients.
-inline void QuantBlock(const uint8_t *p, int stride, const JpegQuant *q, int16_t *z, uint64_t *nonzero) {
-  int16_t c[64];
-  JpegKernelsInUse().fdctQuant(p, stride, q, c);
-  uint64_t m = 0;
-  for (int k = 0; k < 64; k++) {
-    z[k] = c[kJpegNatural[k]];
-    m |= (uint64_t)(z[k] != 0) << k;
+// Bit k of ZigZagBits()[j][b]: coefficient k in zig-zag order is at one of
+// the natural positions 8j..8j+7 whose bits are set in b. Turns a mask in
+// natural order into one in zig-zag order, a byte at a time.
+struct ZigZagTables {
+  uint64_t bits[8][256];
+  ZigZagTables() {
+    int zig[64];
+    for (int k = 0; k < 64; k++) zig[kJpegNatural[k]] = k;
+    for (int j = 0; j < 8; j++)
+      for (int b = 0; b < 256; b++) {
+        uint64_t m = 0;
+        for (int i = 0; i < 8; i++)
+          if (b >> i & 1) m |= (uint64_t)1 << zig[8 * j + i];
+        bits[j][b] = m;
+      }
   }
+};
+const ZigZagTables &ZigZag() {
+  static const ZigZagTables t;
+  return t;
+}
+
+// A block of a plane (8x8 at p) through the forward DCT and the quantiser
+// (natural order), and the mask of its non-zero coefficients in zig-zag order.
+inline void QuantBlock(const Encoder &e, const uint8_t *p, int stride, const JpegQuant *q, int16_t *z,
+                       uint64_t *nonzero) {
+  const uint64_t natural = e.kernels->fdctQuant(p, stride, q, z);
+  const ZigZagTables &t = ZigZag();
+  uint64_t m = 0;
+  for (int j = 0; j < 8; j++) m |= t.bits[j][(natural >> (8 * j)) & 0xFF];
   *nonzero = m;
 }
 
@@ -224,7 +246,7 @@ int LoadRows(Encoder &e, LibImageSource *src, int my) {
     } else {
       // Cb and Cr at full size first, in the planes' lower halves
       uint8_t *cb = e.plane[1].data() + (size_t)l * padW, *cr = e.plane[2].data() + (size_t)l * padW;
-      JpegKernelsInUse().rgbToYcc(row, Y, cb, cr, e.width);
+      e.kernels->rgbToYcc(row, Y, cb, cr, e.width);
       for (int x = e.width; x < padW; x++) cb[x] = cb[e.width - 1], cr[x] = cr[e.width - 1];
     }
     for (int x = e.width; x < padW; x++) Y[x] = Y[e.width - 1];
@@ -236,7 +258,7 @@ int LoadRows(Encoder &e, LibImageSource *src, int my) {
       for (int l = 0; l < 8; l++) {
         const uint8_t *a = p + (size_t)(2 * l) * padW, *b = a + padW;
         uint8_t *o = e.plane[c].data() + (size_t)(16 + l) * padW;
-        JpegKernelsInUse().average2x2(a, b, cw, o);
+        e.kernels->average2x2(a, b, cw, o);
       }
     }
   }
@@ -250,16 +272,16 @@ size_t QuantMcuRow(Encoder &e, int16_t *out, uint64_t *nonzero) {
   size_t n = 0;
   for (int mx = 0; mx < e.mcusX; mx++) {
     if (e.ncomp == 1) {
-      QuantBlock(e.plane[0].data() + mx * 8, padW, &e.quant[0], out + 64 * n, nonzero + n);
+      QuantBlock(e, e.plane[0].data() + mx * 8, padW, &e.quant[0], out + 64 * n, nonzero + n);
       n++;
       continue;
     }
     for (int by = 0; by < 2; by++)
       for (int bx = 0; bx < 2; bx++)
-        QuantBlock(e.plane[0].data() + (size_t)(by * 8) * padW + mx * 16 + bx * 8, padW, &e.quant[0],
+        QuantBlock(e, e.plane[0].data() + (size_t)(by * 8) * padW + mx * 16 + bx * 8, padW, &e.quant[0],
                    out + 64 * n, nonzero + n), n++;
     for (int c = 1; c <= 2; c++)
-      QuantBlock(e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, &e.quant[1], out + 64 * n, nonzero + n), n++;
+      QuantBlock(e, e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, &e.quant[1], out + 64 * n, nonzero + n), n++;
   }
   return n;
 }
@@ -323,6 +345,7 @@ int Write(Encoder &e, const LibImageInfo *info, LibImageSource *src, const LibWr
     CodecSetError("picture too large for a JPEG file");
     return ZE_UNSUPPORTED;
   }
+  e.kernels = &JpegKernelsInUse();
   e.width = info->width, e.height = info->height;
   e.ncomp = info->form == LPF_GREY ? 1 : 3;
   e.mcuSize = e.ncomp == 1 ? 8 : 16;

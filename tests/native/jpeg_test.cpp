@@ -526,9 +526,12 @@ TEST(JpegKernels, Sse2FormsGiveThePlainFormsBytes) {
     JpegQuant quant;
     JpegMakeQuant(quantiser, &quant);
     int16_t fa[64], fb[64];
-    plain.fdctQuant(samples, 8, &quant, fa);
-    sse2.fdctQuant(samples, 8, &quant, fb);
+    const uint64_t ma = plain.fdctQuant(samples, 8, &quant, fa), mb = sse2.fdctQuant(samples, 8, &quant, fb);
     ASSERT_EQ(memcmp(fa, fb, sizeof fa), 0) << "forward block " << i;
+    uint64_t nonzero = 0;  // bit n for each non-zero result n
+    for (int n = 0; n < 64; n++) nonzero |= (uint64_t)(fa[n] != 0) << n;
+    ASSERT_EQ(ma, nonzero) << "forward block " << i;
+    ASSERT_EQ(mb, nonzero) << "forward block " << i;
   }
   for (int n = 1; n < 70; n++) {
     std::vector<uint8_t> y(n), cb(n), cr(n), far(n), rgb(3 * n);

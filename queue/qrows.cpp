@@ -1,0 +1,1029 @@
+// The queue command rows: every queue command of the program with its token,
+// command id and keyword parameters, in table order, each value bound to the
+// option variable its command uses. Keywords of commands whose owners are not
+// built yet are recognised and take no value until their owners bind them.
+#include "core/settings/settings.h"
+#include "queue/queue.h"
+#include <climits>
+
+namespace {
+
+constexpr int kMaxSide = 32767;
+const QueueChoice kNoYes[] = {{"NO", 0, 0}, {"YES", 0, 1}, {}};
+const QueueChoice kBackup[] = {{"YES", 0, 0}, {"NO", 0, 1}, {}};
+const QueueChoice kChooser[] = {{"ZAN", 0, 0}, {"WINDOWS", 0, 1}, {}};
+const QueueChoice kWarnType[] = {{"BEEP", 0, 0}, {"WAV", 0, 1}, {}};
+// The file-type keywords of FILE:OPEN and FILE:SAVE-AS: 54 choices.
+const QueueChoice kFileTypes[] = {
+    {"*.*", 0, -4}, {"ALL", 0, -3}, {"???", 0, -1}, {"TGA", 0, 0}, {"TIF", 0, 1}, {"PCX", 0, 2}, {"BMP", 0, 3},
+    {"JPG", 0, 4}, {"GIF", 0, 5}, {"PCD", 0, 28}, {"DRS", 0, 30}, {"SCT", 0, 32}, {"IFF", 0, 19}, {"WMF", 0, 6},
+    {"EPS", 0, 7}, {"PNG", 0, 8}, {"PSD", 0, 9}, {"RAS", 0, 10}, {"PIC", 0, 11}, {"MSP", 0, 12}, {"IMG", 0, 13},
+    {"WPG", 0, 14}, {"DIB", 0, 15}, {"RLE", 0, 16}, {"DCX", 0, 17}, {"CUT", 0, 18}, {"LBM", 0, 20}, {"PBM", 0, 21},
+    {"PGM", 0, 22}, {"PPM", 0, 23}, {"XBM", 0, 24}, {"ICO", 0, 25}, {"EMF", 0, 26}, {"CT", 0, 27},
+    {"PLUGIN", 0, 100}, {"PLUGIN", 0, 101}, {"PLUGIN", 0, 102}, {"PLUGIN", 0, 103}, {"PLUGIN", 0, 104},
+    {"PLUGIN", 0, 105}, {"PLUGIN", 0, 106}, {"PLUGIN", 0, 107}, {"PLUGIN", 0, 108}, {"PLUGIN", 0, 109},
+    {"PLUGIN", 0, 110}, {"PLUGIN", 0, 111}, {"PLUGIN", 0, 112}, {"PLUGIN", 0, 113}, {"PLUGIN", 0, 114},
+    {"PLUGIN", 0, 115}, {"PLUGIN", 0, 116}, {"PLUGIN", 0, 117}, {"PLUGIN", 0, 118}, {"PLUGIN", 0, 119},
+    {},
+};
+static_assert(sizeof kFileTypes / sizeof kFileTypes[0] == 55, "54 file-type choices and the end");
+
+QueueValue v_FILE_NEW_PIXELS_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageWidth), {640, 1, kMaxSide}, {}, nullptr}, {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageHeight), {480, 1, kMaxSide}, {}, nullptr}};
+QueueValue v_FILE_NEW_PRESET_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImagePreset), {0, 0, 99}, {}, nullptr}};
+QueueValue v_FILE_NEW_DPI_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageDpi), {72, 1, 9999}, {}, nullptr}};
+QueueParam p_FILE_NEW[] = {
+    {"PIXELS=", 0, 2, v_FILE_NEW_PIXELS_, 0},
+    {"PRESET=", 0, 1, v_FILE_NEW_PRESET_, 0},
+    {"PROP=", 0, 0, nullptr, 0},
+    {"ORIEN=", 0, 0, nullptr, 0},
+    {"DPI=", 0, 1, v_FILE_NEW_DPI_, 0},
+    {"MODEL=", 0, 0, nullptr, 0},
+    {}};
+QueueValue v_FILE_OPEN_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileName), {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_OPEN_TYPE_[] = {{QV_CHOICE, 0, (void *)&g_FileTypeSelect, 0, {1, 0, 53}, {}, kFileTypes}};
+QueueValue v_FILE_OPEN_MODE_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileOpenMode), {0, 0, 3}, {}, nullptr}};
+QueueParam p_FILE_OPEN[] = {
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
+    {"TYPE=", 0, 1, v_FILE_OPEN_TYPE_, 0},
+    {"MODE=", 0, 1, v_FILE_OPEN_MODE_, 0},
+    {"READONLY=", 0, 0, nullptr, 0},
+    {"SPILL-TO-ORIG=", 0, 0, nullptr, 0},
+    {"IMAGE#=", 0, 0, nullptr, 0},
+    {"PLUGIN=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
+    {"PW=", 0, 0, nullptr, 0},
+    {"WmfSize=", 0, 0, nullptr, 0},
+    {"WmfAA=", 0, 0, nullptr, 0},
+    {}};
+QueueValue v_FILE_SAVE_BACKUP_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileSaveMode), {0, 0, 1}, {}, kBackup}};
+QueueParam p_FILE_SAVE[] = {
+    {"BACKUP=", 0, 1, v_FILE_SAVE_BACKUP_, 0},
+    {}};
+QueueValue v_FILE_SAVE_AS_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileName), {0, 0, 259}, {}, nullptr}};
+QueueParam p_FILE_SAVE_AS[] = {
+    {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"BITS=", 0, 0, nullptr, 0},
+    {"COMPRESS=", 0, 0, nullptr, 0},
+    {"DITHER=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {"QUALITY=", 0, 0, nullptr, 0},
+    {"PLUGIN=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_SAVE_OBJSAS[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_SAVE_SELOBJS[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_OPEN_OBJS[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_MERGE_OBJS[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_IMPORT_AI[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_CLIPBOARD_LOAD[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_CLIPBOARD_SAVE[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"BITS=", 0, 0, nullptr, 0},
+    {"COMPRESS=", 0, 0, nullptr, 0},
+    {"DITHER=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_PAGE_SETUP[] = {
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"MARGINS=", 0, 0, nullptr, 0},
+    {"ASPECT=", 0, 0, nullptr, 0},
+    {"NATURAL=", 0, 0, nullptr, 0},
+    {"PERCENT=", 0, 0, nullptr, 0},
+    {"FITPAGE=", 0, 0, nullptr, 0},
+    {"XCENTER=", 0, 0, nullptr, 0},
+    {"YCENTER=", 0, 0, nullptr, 0},
+    {"CROPMARKS=", 0, 0, nullptr, 0},
+    {"GRAYSCALE=", 0, 0, nullptr, 0},
+    {"BORDER=", 0, 0, nullptr, 0},
+    {"CAPTION=", 0, 0, nullptr, 0},
+    {"STRING=", 0, 0, nullptr, 0},
+    {"HORZALIGN=", 0, 0, nullptr, 0},
+    {"VERTALIGN=", 0, 0, nullptr, 0},
+    {"FONTNAME=", 0, 0, nullptr, 0},
+    {"FONTSIZE=", 0, 0, nullptr, 0},
+    {"FONTWEIGHT=", 0, 0, nullptr, 0},
+    {"FONTITAL=", 0, 0, nullptr, 0},
+    {"FONTUNDERL=", 0, 0, nullptr, 0},
+    {"FONTSTRIKE=", 0, 0, nullptr, 0},
+    {"FONTCOLOR=", 0, 0, nullptr, 0},
+    {"RAWCMYK=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_ALPHA_SAVE[] = {
+    {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"COMPRESS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_ALPHA_LOAD[] = {
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_ALPHA_MERGE[] = {
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_ALPHA_SUBTRACT[] = {
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_ALPHA_INTERSECT[] = {
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {}};
+QueueValue v_PREFERENCES_DISPLAY_ASPECT_[] = {{QV_SHORT, 0, (void *)&g_AspectScreen, 0, {0, 0, 200}, {}, nullptr}};
+QueueValue v_PREFERENCES_DISPLAY_CORRECT1TO1_[] = {{QV_CHOICE, 0, (void *)&g_AspectCorrectAt1to1, 0, {0, 0, 1}, {}, kNoYes}};
+QueueParam p_PREFERENCES_DISPLAY[] = {
+    {"CACHE=", 0, 0, nullptr, 0},
+    {"ROWS=", 0, 0, nullptr, 0},
+    {"THOLD=", 0, 0, nullptr, 0},
+    {"INIT=", 0, 0, nullptr, 0},
+    {"PAINT=", 0, 0, nullptr, 0},
+    {"QTIPS=", 0, 0, nullptr, 0},
+    {"DELAY=", 0, 0, nullptr, 0},
+    {"ASPECT=", 0, 1, v_PREFERENCES_DISPLAY_ASPECT_, 0},
+    {"CORRECT1TO1=", 0, 1, v_PREFERENCES_DISPLAY_CORRECT1TO1_, 0},
+    {"TGAASPECT=", 0, 0, nullptr, 0},
+    {"TIF1TO1=", 0, 0, nullptr, 0},
+    {}};
+QueueValue v_PREFERENCES_SYSTEM_SCROLL_[] = {{QV_INT, 0, (void *)&g_ScrollStep, 0, {8, 1, 524287}, {}, nullptr}};
+QueueParam p_PREFERENCES_SYSTEM[] = {
+    {"MAXEFX=", 0, 0, nullptr, 0},
+    {"MAXSHADOW=", 0, 0, nullptr, 0},
+    {"SZOOMVAL=", 0, 0, nullptr, 0},
+    {"SCROLL=", 0, 1, v_PREFERENCES_SYSTEM_SCROLL_, 0},
+    {"COPYOVER=", 0, 0, nullptr, 0},
+    {"CLIPBDEPTH=", 0, 0, nullptr, 0},
+    {"DEFSIZE=", 0, 0, nullptr, 0},
+    {"DEFRES=", 0, 0, nullptr, 0},
+    {"PREALLOC=", 0, 0, nullptr, 0},
+    {"SAVE=", 0, 0, nullptr, 0},
+    {"CACHE=", 0, 0, nullptr, 0},
+    {"WINTABQ=", 0, 0, nullptr, 0},
+    {"NUDGE=", 0, 0, nullptr, 0},
+    {}};
+QueueValue v_PREFERENCES_VMM_UNDO_[] = {{QV_CHOICE, 0, (void *)&g_UndoEnabled, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_VMM_LEVELS_[] = {{QV_INT, 0, (void *)&g_UndoLevels, 0, {1, 0, 32767}, {}, nullptr}};
+QueueValue v_PREFERENCES_VMM_MAXMEM_[] = {{QV_INT, 0, (void *)&g_MaxImageMemory, 0, {50, 1, 100}, {}, nullptr}};
+QueueValue v_PREFERENCES_VMM_NUMPROCESSORS_[] = {{QV_INT, 0, (void *)&g_ProcessorsInSystem, 0, {1, 1, 64}, {}, nullptr}};
+QueueParam p_PREFERENCES_VMM[] = {
+    {"UNDO=", 0, 1, v_PREFERENCES_VMM_UNDO_, 0},
+    {"LEVELS=", 0, 1, v_PREFERENCES_VMM_LEVELS_, 0},
+    {"MAXMEM=", 0, 1, v_PREFERENCES_VMM_MAXMEM_, 0},
+    {"PHYSICAL=", 0, 0, nullptr, 0},
+    {"PROCESS=", 0, 0, nullptr, 0},
+    {"THREAD=", 0, 0, nullptr, 0},
+    {"NUMPROCESSORS=", 0, 1, v_PREFERENCES_VMM_NUMPROCESSORS_, 0},
+    {}};
+QueueValue v_PREFERENCES_PLUGINS_PATH_[] = {{QV_TEXT, 0, (void *)&g_PluginFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_PREFERENCES_PLUGINS_SEPARATEWOWVDM_[] = {{QV_CHOICE, 0, (void *)&g_PluginSeparateWOWVDM, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PLUGINS_APPLYONSEL_[] = {{QV_CHOICE, 0, (void *)&g_PluginFilterExecOnSelect, 0, {1, 0, 1}, {}, kNoYes}};
+QueueParam p_PREFERENCES_PLUGINS[] = {
+    {"PATH=", 0, 1, v_PREFERENCES_PLUGINS_PATH_, QP_PATH},
+    {"SEPARATEWOWVDM=", 0, 1, v_PREFERENCES_PLUGINS_SEPARATEWOWVDM_, 0},
+    {"APPLYONSEL=", 0, 1, v_PREFERENCES_PLUGINS_APPLYONSEL_, 0},
+    {}};
+QueueValue v_PREFERENCES_COLOR_CHOOSER_[] = {{QV_CHOICE, 0, (void *)&g_ColorPickerType, 0, {0, 0, 1}, {}, kChooser}};
+QueueValue v_PREFERENCES_COLOR_MASKRGB_[] = {{QV_RED, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_GREEN, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLUE, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
+QueueValue v_PREFERENCES_COLOR_MASKCMYK_[] = {{QV_CYAN, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_YELLOW, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLACK, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
+QueueValue v_PREFERENCES_COLOR_MASKTRANS_[] = {{QV_INT, 0, (void *)&g_MaskOverlayTrans, 0, {192, 0, 255}, {}, nullptr}};
+QueueParam p_PREFERENCES_COLOR[] = {
+    {"CHOOSER=", 0, 1, v_PREFERENCES_COLOR_CHOOSER_, 0},
+    {"MASKRGB=", 0, 3, v_PREFERENCES_COLOR_MASKRGB_, 0},
+    {"MASKCMYK=", 0, 4, v_PREFERENCES_COLOR_MASKCMYK_, 0},
+    {"MASKTRANS=", 0, 1, v_PREFERENCES_COLOR_MASKTRANS_, 0},
+    {"FILLRGB=", 0, 0, nullptr, 0},
+    {"FILLCMYK=", 0, 0, nullptr, 0},
+    {"FILLTRANS=", 0, 0, nullptr, 0},
+    {"SCROLL=", 0, 0, nullptr, 0},
+    {}};
+QueueValue v_PREFERENCES_WARN_TYPE_[] = {{QV_CHOICE, 0, (void *)&g_WarningType, 0, {0, 0, 1}, {}, kWarnType}};
+QueueValue v_PREFERENCES_WARN_FREQ_[] = {{QV_INT, 0, (void *)&g_WarnBeepFreq, 0, {100, 40, 9999}, {}, nullptr}};
+QueueValue v_PREFERENCES_WARN_TIME_[] = {{QV_INT, 0, (void *)&g_WarnBeepTime, 0, {100, 50, 999}, {}, nullptr}};
+QueueValue v_PREFERENCES_WARN_WAVFILE_[] = {{QV_TEXT, 0, (void *)&g_WarnBeepFile, 0, {0, 0, 260}, {}, nullptr}};
+QueueParam p_PREFERENCES_WARN[] = {
+    {"COMPLETE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_PREFERENCES_WARN_TYPE_, 0},
+    {"FREQ=", 0, 1, v_PREFERENCES_WARN_FREQ_, 0},
+    {"TIME=", 0, 1, v_PREFERENCES_WARN_TIME_, 0},
+    {"WAVFILE=", 0, 1, v_PREFERENCES_WARN_WAVFILE_, QP_PATH},
+    {"APPLY-FULL=", 0, 0, nullptr, 0},
+    {"SAVE=", 0, 0, nullptr, 0},
+    {"CLOSE=", 0, 0, nullptr, 0},
+    {"CLEARCLIPB=", 0, 0, nullptr, 0},
+    {"NEWCUSTOM=", 0, 0, nullptr, 0},
+    {"UNRENDEROBJS=", 0, 0, nullptr, 0},
+    {"UNSAVEDOBJS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_PREFERENCES_OBJECTS[] = {
+    {"BMOQUAL=", 0, 0, nullptr, 0},
+    {"FIND=", 0, 0, nullptr, 0},
+    {"SPACE=", 0, 0, nullptr, 0},
+    {"MARKER=", 0, 0, nullptr, 0},
+    {"FRMDUPE=", 0, 0, nullptr, 0},
+    {"OBJDUPE=", 0, 0, nullptr, 0},
+    {"DRAW=", 0, 0, nullptr, 0},
+    {"CURSOR=", 0, 0, nullptr, 0},
+    {"DRAG=", 0, 0, nullptr, 0},
+    {"EDIT=", 0, 0, nullptr, 0},
+    {"PROXYQUAL=", 0, 0, nullptr, 0},
+    {"RETURN=", 0, 0, nullptr, 0},
+    {}};
+QueueValue v_PREFERENCES_PERSONALITY_FileMenuNamesCase_[] = {{QV_CHOICE, 0, (void *)&g_FileMenuNamesCase, 0, {1, 0, 1}, {}, kNoYes}};
+QueueParam p_PREFERENCES_PERSONALITY[] = {
+    {"ApplyEfxOnSel=", 0, 0, nullptr, 0},
+    {"RulersEnableOnSel=", 0, 0, nullptr, 0},
+    {"GridEnableOnSel=", 0, 0, nullptr, 0},
+    {"EdgesEnableOnSel=", 0, 0, nullptr, 0},
+    {"ShadowEnableOnSel=", 0, 0, nullptr, 0},
+    {"DragCornerProprtn=", 0, 0, nullptr, 0},
+    {"DelayAntiAliasFill=", 0, 0, nullptr, 0},
+    {"FileMenuNamesCase=", 0, 1, v_PREFERENCES_PERSONALITY_FileMenuNamesCase_, 0},
+    {"MustLoadIfRemovable=", 0, 0, nullptr, 0},
+    {"UseTreeViewInTnDlg=", 0, 0, nullptr, 0},
+    {"UseExporerStyleDlgs=", 0, 0, nullptr, 0},
+    {"RbutnDelLastSeg=", 0, 0, nullptr, 0},
+    {"NamesInFileMenu=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_PREFERENCES_CALIB[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {"STATE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_PREFERENCES_CMYK[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EDIT_PASTE[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {"SOURCE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"IMAGE#=", 0, 0, nullptr, 0},
+    {"PW=", 0, 0, nullptr, 0},
+    {"SCALE=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"LOCATE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"SKEW=", 0, 0, nullptr, 0},
+    {"MASK=", 0, 0, nullptr, 0},
+    {"TRANS=", 0, 0, nullptr, 0},
+    {"CALC=", 0, 0, nullptr, 0},
+    {"QUAL=", 0, 0, nullptr, 0},
+    {"PASTE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_VIEW_GRID[] = {
+    {"STATE=", 0, 0, nullptr, 0},
+    {"UNITS=", 0, 0, nullptr, 0},
+    {"FREQ=", 0, 0, nullptr, 0},
+    {"ORIG=", 0, 0, nullptr, 0},
+    {"YORG=", 0, 0, nullptr, 0},
+    {"BELOW=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {"INVERT=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_VIEW_RULERS[] = {
+    {"STATE=", 0, 0, nullptr, 0},
+    {"UNITS=", 0, 0, nullptr, 0},
+    {"ORIG=", 0, 0, nullptr, 0},
+    {"YORG=", 0, 0, nullptr, 0},
+    {"GUIDES=", 0, 0, nullptr, 0},
+    {"BELOW=", 0, 0, nullptr, 0},
+    {"SNAP=", 0, 0, nullptr, 0},
+    {"LOCK=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {"INVERT=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {"RESIZE=", 0, 0, nullptr, 0},
+    {"COPYGUIDES=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_GLOW[] = {
+    {"SOFT=", 0, 0, nullptr, 0},
+    {"THICK=", 0, 0, nullptr, 0},
+    {"PLACE=", 0, 0, nullptr, 0},
+    {"FILTER=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {"CMYK=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_EMBOSS[] = {
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"PLACE=", 0, 0, nullptr, 0},
+    {"HICOLR=", 0, 0, nullptr, 0},
+    {"HICMYK=", 0, 0, nullptr, 0},
+    {"LOCOLR=", 0, 0, nullptr, 0},
+    {"LOCMYK=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_SHADOW[] = {
+    {"SOFT=", 0, 0, nullptr, 0},
+    {"DROP=", 0, 0, nullptr, 0},
+    {"PLACE=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {"CMYK=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_IMAGE_CONTROL[] = {
+    {"LUTNAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_REMAP[] = {
+    {"HUEIN=", 0, 0, nullptr, 0},
+    {"HUEOUT=", 0, 0, nullptr, 0},
+    {"LITIN=", 0, 0, nullptr, 0},
+    {"LITOUT=", 0, 0, nullptr, 0},
+    {"SATIN=", 0, 0, nullptr, 0},
+    {"SATOUT=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_HI_CON[] = {
+    {"SETPT=", 0, 0, nullptr, 0},
+    {"LOCOLR=", 0, 0, nullptr, 0},
+    {"LOCMYK=", 0, 0, nullptr, 0},
+    {"HICOLR=", 0, 0, nullptr, 0},
+    {"HICMYK=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_POSTERIZE[] = {
+    {"PLANE=", 0, 0, nullptr, 0},
+    {"HUEIN=", 0, 0, nullptr, 0},
+    {"LITIN=", 0, 0, nullptr, 0},
+    {"SATIN=", 0, 0, nullptr, 0},
+    {"RANGE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_MONOCHROME[] = {
+    {"MODE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_PIXELLATE[] = {
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {"ALIGN=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_POINTILLIZE[] = {
+    {"SHAPE=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"VARYSIZE=", 0, 0, nullptr, 0},
+    {"VARYSIZEBY=", 0, 0, nullptr, 0},
+    {"RANDSIZE=", 0, 0, nullptr, 0},
+    {"SIZERANGE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"VARYANGLE=", 0, 0, nullptr, 0},
+    {"VARYANGLEBY=", 0, 0, nullptr, 0},
+    {"RANDANGLE=", 0, 0, nullptr, 0},
+    {"ANGLERANGE=", 0, 0, nullptr, 0},
+    {"OVERLAP=", 0, 0, nullptr, 0},
+    {"RANDPOSN=", 0, 0, nullptr, 0},
+    {"POSNRANGE=", 0, 0, nullptr, 0},
+    {"ANTIALIAS=", 0, 0, nullptr, 0},
+    {"OVERUNDER=", 0, 0, nullptr, 0},
+    {"RANDSHAPE=", 0, 0, nullptr, 0},
+    {"SHAPERANGE=", 0, 0, nullptr, 0},
+    {"BACKGRND=", 0, 0, nullptr, 0},
+    {"RANDTABLE=", 0, 0, nullptr, 0},
+    {"SEEDRAND=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_MOSAIC[] = {
+    {"SHAPE=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"RANDSIZE=", 0, 0, nullptr, 0},
+    {"SIZERANGE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"RANDANGLE=", 0, 0, nullptr, 0},
+    {"ANGLERANGE=", 0, 0, nullptr, 0},
+    {"OFFSETS=", 0, 0, nullptr, 0},
+    {"BORDER=", 0, 0, nullptr, 0},
+    {"RANDPOSN=", 0, 0, nullptr, 0},
+    {"POSNRANGE=", 0, 0, nullptr, 0},
+    {"ANTIALIAS=", 0, 0, nullptr, 0},
+    {"ALIGN=", 0, 0, nullptr, 0},
+    {"FILLIMAGE=", 0, 0, nullptr, 0},
+    {"OVERUNDER=", 0, 0, nullptr, 0},
+    {"RANDSHAPE=", 0, 0, nullptr, 0},
+    {"SHAPERANGE=", 0, 0, nullptr, 0},
+    {"BACKGRND=", 0, 0, nullptr, 0},
+    {"RANDTABLE=", 0, 0, nullptr, 0},
+    {"SEEDRAND=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_DISPLACE[] = {
+    {"PERCENT=", 0, 0, nullptr, 0},
+    {"OFFSET=", 0, 0, nullptr, 0},
+    {"INVERTX=", 0, 0, nullptr, 0},
+    {"INVERTY=", 0, 0, nullptr, 0},
+    {"HMETHOD=", 0, 0, nullptr, 0},
+    {"VMETHOD=", 0, 0, nullptr, 0},
+    {"EDGES=", 0, 0, nullptr, 0},
+    {"ANTIALIAS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EFX_MOTION[] = {
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"DISTANCE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"ACCEL=", 0, 0, nullptr, 0},
+    {"DOUBLEXP=", 0, 0, nullptr, 0},
+    {"INTENSITY=", 0, 0, nullptr, 0},
+    {"MASKED=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_BLUR[] = {
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_SHARPEN[] = {
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {"LEVEL=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_UNSHARP[] = {
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {"LIMIT=", 0, 0, nullptr, 0},
+    {"AMT=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_EXPLODE[] = {
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_SMEAR[] = {
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_EDGES[] = {
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_OIL[] = {
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_RELIEF[] = {
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILTER_CUSTOM[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_IMAGE_ALPHA_MASK[] = {
+    {"STATE=", 0, 0, nullptr, 0},
+    {"MODE=", 0, 0, nullptr, 0},
+    {"VALUE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_IMAGE_COLOR_PLANE[] = {
+    {"MODEL=", 0, 0, nullptr, 0},
+    {"RED=", 0, 0, nullptr, 0},
+    {"GRN=", 0, 0, nullptr, 0},
+    {"BLU=", 0, 0, nullptr, 0},
+    {"ALF=", 0, 0, nullptr, 0},
+    {"CYA=", 0, 0, nullptr, 0},
+    {"MAG=", 0, 0, nullptr, 0},
+    {"YEL=", 0, 0, nullptr, 0},
+    {"BLK=", 0, 0, nullptr, 0},
+    {"CMYKALF=", 0, 0, nullptr, 0},
+    {"RAND=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_IMAGE_RESIZE_ROTATE[] = {
+    {"SOURCE=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"IMAGE#=", 0, 0, nullptr, 0},
+    {"PW=", 0, 0, nullptr, 0},
+    {"WIN=", 0, 0, nullptr, 0},
+    {"SCALE=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"UNITS=", 0, 0, nullptr, 0},
+    {"DPI=", 0, 0, nullptr, 0},
+    {"BORDERS=", 0, 0, nullptr, 0},
+    {"QUAL=", 0, 0, nullptr, 0},
+    {"NEWWIN=", 0, 0, nullptr, 0},
+    {"LOCKPROP=", 0, 0, nullptr, 0},
+    {"PROP=", 0, 0, nullptr, 0},
+    {"LOCKSIZE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_IMAGE_WARP[] = {
+    {"MESHNAME=", 0, 0, nullptr, 0},
+    {"AREA=", 0, 0, nullptr, 0},
+    {"SOURCE=", 0, 0, nullptr, 0},
+    {"HORZ=", 0, 0, nullptr, 0},
+    {"VERT=", 0, 0, nullptr, 0},
+    {"MASK=", 0, 0, nullptr, 0},
+    {"TRANS=", 0, 0, nullptr, 0},
+    {"CALC=", 0, 0, nullptr, 0},
+    {"SHADE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"LIGHT=", 0, 0, nullptr, 0},
+    {"HILIT=", 0, 0, nullptr, 0},
+    {"DEPTH=", 0, 0, nullptr, 0},
+    {"REVERSE=", 0, 0, nullptr, 0},
+    {"SHADEONLY=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_IMAGE_SHADE[] = {
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"LIGHT=", 0, 0, nullptr, 0},
+    {"HILIT=", 0, 0, nullptr, 0},
+    {"DEPTH=", 0, 0, nullptr, 0},
+    {"REVERSE=", 0, 0, nullptr, 0},
+    {"SHADEONLY=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_IMAGE_TRACE[] = {
+    {"METHOD=", 0, 0, nullptr, 0},
+    {"RANGE=", 0, 0, nullptr, 0},
+    {"AREA=", 0, 0, nullptr, 0},
+    {"WIN=", 0, 0, nullptr, 0},
+    {"CURVE=", 0, 0, nullptr, 0},
+    {"TOLERANCE=", 0, 0, nullptr, 0},
+    {"INFLANGLE=", 0, 0, nullptr, 0},
+    {"INFLSEGS=", 0, 0, nullptr, 0},
+    {"MERGEPTS=", 0, 0, nullptr, 0},
+    {"TRACE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_WINDOW_LINK[] = {
+    {"SOURCE=", 0, 0, nullptr, 0},
+    {"MODE=", 0, 0, nullptr, 0},
+    {"RESIZE=", 0, 0, nullptr, 0},
+    {"OFFSET=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_WINDOW_PUNCH[] = {
+    {"PUNCH=", 0, 0, nullptr, 0},
+    {"REGISTER=", 0, 0, nullptr, 0},
+    {"CORNER=", 0, 0, nullptr, 0},
+    {"LINK=", 0, 0, nullptr, 0},
+    {"PASTE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_WINDOW_SELECT[] = {
+    {"WINDOW=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_BRUSHES[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_LASSOEDIT[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_STATUSBAR[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_TOOLBOX[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_TOOLBAR[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_TASKMAN[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_COLORBAR[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_DENSITOMETER[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_SHOW_LAYERS[] = {
+    {"VISIBLE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_HELP_FIND[] = {
+    {"TOPIC=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_TOOLS_MAGIC[] = {
+    {"LIMIT=", 0, 0, nullptr, 0},
+    {"ANTIALIAS=", 0, 0, nullptr, 0},
+    {"DELAYAA=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_TEXT_OPTIONS[] = {
+    {"FONT=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"WIDTH=", 0, 0, nullptr, 0},
+    {"ALIGN=", 0, 0, nullptr, 0},
+    {"TRACK=", 0, 0, nullptr, 0},
+    {"SPACE=", 0, 0, nullptr, 0},
+    {"BOLD=", 0, 0, nullptr, 0},
+    {"ITAL=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_APPLY_TRANSPARENCY[] = {
+    {"TRANS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_APPLY_SOFTNESS[] = {
+    {"SOFT=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_APPLY_SHADOW[] = {
+    {"CAST=", 0, 0, nullptr, 0},
+    {"OFFSET=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"TRANS=", 0, 0, nullptr, 0},
+    {"SOFT=", 0, 0, nullptr, 0},
+    {"COLOR=", 0, 0, nullptr, 0},
+    {"CMYK=", 0, 0, nullptr, 0},
+    {"ANGLEONLY=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_APPLY_RAMPS[] = {
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"MODE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"PATCH1=", 0, 0, nullptr, 0},
+    {"PCMYK1=", 0, 0, nullptr, 0},
+    {"PATCH2=", 0, 0, nullptr, 0},
+    {"PCMYK2=", 0, 0, nullptr, 0},
+    {"PATCH3=", 0, 0, nullptr, 0},
+    {"PCMYK3=", 0, 0, nullptr, 0},
+    {"PATCH4=", 0, 0, nullptr, 0},
+    {"PCMYK4=", 0, 0, nullptr, 0},
+    {"PATCH5=", 0, 0, nullptr, 0},
+    {"PCMYK5=", 0, 0, nullptr, 0},
+    {"CENTER=", 0, 0, nullptr, 0},
+    {"RANGE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_APPLY_BITMAP[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 0, nullptr, 0},
+    {"IMAGE#=", 0, 0, nullptr, 0},
+    {"PW=", 0, 0, nullptr, 0},
+    {"MASK=", 0, 0, nullptr, 0},
+    {"CALC=", 0, 0, nullptr, 0},
+    {"1TO1=", 0, 0, nullptr, 0},
+    {"REFRESH=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_APPLY_EDGES[] = {
+    {"STYLE=", 0, 0, nullptr, 0},
+    {"ANGLE=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 0, nullptr, 0},
+    {"PLACE=", 0, 0, nullptr, 0},
+    {"TRANS=", 0, 0, nullptr, 0},
+    {"SOFT=", 0, 0, nullptr, 0},
+    {}};
+QueueValue v_COLOR_PRIMARY_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_PRIMARY_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}};
+QueueParam p_COLOR_PRIMARY[] = {
+    {"RGB=", 0, 3, v_COLOR_PRIMARY_RGB_, 0},
+    {"CMYK=", 0, 4, v_COLOR_PRIMARY_CMYK_, 0},
+    {}};
+QueueValue v_COLOR_SECONDARY_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_SECONDARY_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}};
+QueueParam p_COLOR_SECONDARY[] = {
+    {"RGB=", 0, 3, v_COLOR_SECONDARY_RGB_, 0},
+    {"CMYK=", 0, 4, v_COLOR_SECONDARY_CMYK_, 0},
+    {}};
+QueueValue v_COLOR_CANVAS_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_CANVAS_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}};
+QueueParam p_COLOR_CANVAS[] = {
+    {"RGB=", 0, 3, v_COLOR_CANVAS_RGB_, 0},
+    {"CMYK=", 0, 4, v_COLOR_CANVAS_CMYK_, 0},
+    {}};
+QueueParam p_BRUSH_OPTIONS[] = {
+    {"PRSURDENSITY=", 0, 0, nullptr, 0},
+    {"DECRDENS=", 0, 0, nullptr, 0},
+    {"DENSRESP=", 0, 0, nullptr, 0},
+    {"PRSURSIZE=", 0, 0, nullptr, 0},
+    {"DECRSIZE=", 0, 0, nullptr, 0},
+    {"SIZERESP=", 0, 0, nullptr, 0},
+    {"LINESPACING=", 0, 0, nullptr, 0},
+    {"MAXSIZE=", 0, 0, nullptr, 0},
+    {"COLORCYCLE=", 0, 0, nullptr, 0},
+    {"ALPHACYCLE=", 0, 0, nullptr, 0},
+    {"SOFTCURSOR=", 0, 0, nullptr, 0},
+    {"HARDCURSOR=", 0, 0, nullptr, 0},
+    {"CUSTCURSOR=", 0, 0, nullptr, 0},
+    {"MINPRESSURE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSH_DODGE[] = {
+    {"VALUE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSH_CUSTOM[] = {
+    {"INDEX=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSH_CONNECT[] = {
+    {"CONNECT=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSH_LINE[] = {
+    {"LINE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSH_SIZE[] = {
+    {"SIZE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSH_APPLY1X[] = {
+    {"ENABLED=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSHES_LOAD[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSHES_APPEND[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_BRUSHES_SAVE[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILLS_SMART[] = {
+    {"LIMIT=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_LASSO_OPTIONS[] = {
+    {"FILL=", 0, 0, nullptr, 0},
+    {"ANTIALIAS=", 0, 0, nullptr, 0},
+    {"SOFTNESS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_LASSO_LOAD[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_LASSO_MERGE[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_LASSO_SAVE[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_LASSO_SAVE_SELECTED[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_DENSITOMETER_OPTIONS[] = {
+    {"TOP=", 0, 0, nullptr, 0},
+    {"BOTTOM=", 0, 0, nullptr, 0},
+    {"COORDS=", 0, 0, nullptr, 0},
+    {"METHOD=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_EXEC_PLUGIN[] = {
+    {"NAME=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
+    {}};
+QueueValue v_EXEC_USER_PROG_[] = {{QV_TEXT, 0, (void *)&g_userProgram.program, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_EXEC_USER_ARGS_[] = {{QV_TEXT, 0, (void *)&g_userProgram.args, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_EXEC_USER_PATH_[] = {{QV_TEXT, 0, (void *)&g_userProgram.path, 0, {0, 0, 258}, {}, nullptr}};
+QueueValue v_EXEC_USER_FLAGS_[] = {{QV_TEXT, 0, (void *)&g_userProgram.flags, 0, {0, 0, 47}, {}, nullptr}};
+QueueParam p_EXEC_USER[] = {
+    {"PROG=", 0, 1, v_EXEC_USER_PROG_, QP_PATH},
+    {"ARGS=", 0, 1, v_EXEC_USER_ARGS_, 0},
+    {"PATH=", 0, 1, v_EXEC_USER_PATH_, QP_PATH},
+    {"FLAGS=", 0, 1, v_EXEC_USER_FLAGS_, 0},
+    {}};
+QueueParam p_RENDER_OBJECTS[] = {
+    {"FILENAME=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_LAYERS_OPTIONS[] = {
+    {"DELETE=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_PATH[] = {
+    {"IMAGES=", 0, 0, nullptr, 0},
+    {"OBJECTS=", 0, 0, nullptr, 0},
+    {"LASSOS=", 0, 0, nullptr, 0},
+    {"IMPORTS=", 0, 0, nullptr, 0},
+    {"LUTS=", 0, 0, nullptr, 0},
+    {"PALETTES=", 0, 0, nullptr, 0},
+    {"BRUSHES=", 0, 0, nullptr, 0},
+    {"MESHES=", 0, 0, nullptr, 0},
+    {"QUEUES=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_THUMBNAILS[] = {
+    {"Type=", 0, 0, nullptr, 0},
+    {"ReadOnly=", 0, 0, nullptr, 0},
+    {"FastOpen=", 0, 0, nullptr, 0},
+    {"AutoUpdate=", 0, 0, nullptr, 0},
+    {"WriteCatalog=", 0, 0, nullptr, 0},
+    {"ReadOnlyBox=", 0, 0, nullptr, 0},
+    {"FastOpenBox=", 0, 0, nullptr, 0},
+    {"UseAsSpillBox=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_TYPE[] = {
+    {"Type=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FLIP_HINGE[] = {
+    {"Horz=", 0, 0, nullptr, 0},
+    {"Vert=", 0, 0, nullptr, 0},
+    {}};
+QueueParam p_FILE_TGAINFO[] = {
+    {"Author=", 0, 0, nullptr, 0},
+    {"JobID=", 0, 0, nullptr, 0},
+    {"Comment1=", 0, 0, nullptr, 0},
+    {"Comment2=", 0, 0, nullptr, 0},
+    {"Comment3=", 0, 0, nullptr, 0},
+    {"Comment4=", 0, 0, nullptr, 0},
+    {"SaveInfo=", 0, 0, nullptr, 0},
+    {}};
+
+}  // namespace
+
+const QueueCommand g_queueRows[] = {
+    {"FILE:NEW", 6000, nullptr, p_FILE_NEW, 0, 0, nullptr},
+    {"FILE:OPEN", 6001, nullptr, p_FILE_OPEN, 0, 0, nullptr},
+    {"FILE:SAVE", 6005, nullptr, p_FILE_SAVE, 0, 0, nullptr},
+    {"FILE:SAVE-AS", 6006, nullptr, p_FILE_SAVE_AS, 0, 0, nullptr},
+    {"FILE:NEW-OBJS", 6049, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:SAVE-OBJS", 6016, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:SAVE-OBJSAS", 6017, nullptr, p_FILE_SAVE_OBJSAS, 0, 0, nullptr},
+    {"FILE:SAVE-SELOBJS", 6046, nullptr, p_FILE_SAVE_SELOBJS, 0, 0, nullptr},
+    {"FILE:OPEN-OBJS", 6002, nullptr, p_FILE_OPEN_OBJS, 0, 0, nullptr},
+    {"FILE:MERGE-OBJS", 6048, nullptr, p_FILE_MERGE_OBJS, 0, 0, nullptr},
+    {"FILE:IMPORT-AI", 6045, nullptr, p_FILE_IMPORT_AI, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-LOAD", 6060, nullptr, p_FILE_CLIPBOARD_LOAD, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-SAVE", 6061, nullptr, p_FILE_CLIPBOARD_SAVE, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-CLEAR", 6062, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-COPYSYS", 6063, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-SYSCOPY", 6064, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:PAGE-SETUP", 6069, nullptr, p_FILE_PAGE_SETUP, 0, 0, nullptr},
+    {"FILE:PRINT", 6010, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:PRINT-SETUP", 6011, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:EXIT", 6013, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:CLOSE", 6003, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:ALPHA-SAVE", 6050, nullptr, p_FILE_ALPHA_SAVE, 0, 0, nullptr},
+    {"FILE:ALPHA-LOAD", 6051, nullptr, p_FILE_ALPHA_LOAD, 0, 0, nullptr},
+    {"FILE:ALPHA-MERGE", 6052, nullptr, p_FILE_ALPHA_MERGE, 0, 0, nullptr},
+    {"FILE:ALPHA-SUBTRACT", 6053, nullptr, p_FILE_ALPHA_SUBTRACT, 0, 0, nullptr},
+    {"FILE:ALPHA-INTERSECT", 6054, nullptr, p_FILE_ALPHA_INTERSECT, 0, 0, nullptr},
+    {"FILE:OPEN-LAST", 9000, nullptr, nullptr, 0, 0, nullptr},
+    {"PREFERENCES:LAST", 6020, nullptr, nullptr, 0, 0, nullptr},
+    {"PREFERENCES:DISPLAY", 6022, nullptr, p_PREFERENCES_DISPLAY, 0, 0, nullptr},
+    {"PREFERENCES:SYSTEM", 6023, nullptr, p_PREFERENCES_SYSTEM, 0, 0, nullptr},
+    {"PREFERENCES:VMM", 6024, nullptr, p_PREFERENCES_VMM, 0, 0, nullptr},
+    {"PREFERENCES:PLUGINS", 6025, nullptr, p_PREFERENCES_PLUGINS, 0, 0, nullptr},
+    {"PREFERENCES:COLOR", 6028, nullptr, p_PREFERENCES_COLOR, 0, 0, nullptr},
+    {"PREFERENCES:WARN", 6031, nullptr, p_PREFERENCES_WARN, 0, 0, nullptr},
+    {"PREFERENCES:OBJECTS", 6027, nullptr, p_PREFERENCES_OBJECTS, 0, 0, nullptr},
+    {"PREFERENCES:PERSONALITY", 6021, nullptr, p_PREFERENCES_PERSONALITY, 0, 0, nullptr},
+    {"PREFERENCES:CALIB", 6030, nullptr, p_PREFERENCES_CALIB, 0, 0, nullptr},
+    {"PREFERENCES:CMYK", 6032, nullptr, p_PREFERENCES_CMYK, 0, 0, nullptr},
+    {"EDIT:UNDO", 6100, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:REDO", 6101, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:UNDO-SUSPEND", 6126, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:UNDO-RESUME", 6128, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:UNDO-FLUSH", 6127, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:CUT", 6102, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:COPY", 6103, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:COPY-SYSTEM", 6140, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:DUPE", 6105, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:CLEAR", 6106, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:CROP", 6107, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:PASTE", 6120, nullptr, p_EDIT_PASTE, 0, 0, nullptr},
+    {"EDIT:APPLY-TOOL", 6109, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:APPLY-FULL", 6110, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:APPLY-UNDO", 6118, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:APPLY-UNDOFULL", 6119, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:CANCEL", 6125, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:SELECT-ALL", 6111, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:DESELECT-ALL", 6112, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:SELECT-NEXT", 6113, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:SELECT-PREV", 6114, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:TEXT", 6115, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:PREVIEW", 6702, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:FINAL", 6703, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:PAGE", 6200, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:1:1", 6201, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:ZOOM-IN", 6235, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:ZOOM-OUT", 6236, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:FULL", 6237, nullptr, nullptr, QC_FRAME, 0, nullptr},
+    {"VIEW:GRID", 6238, nullptr, p_VIEW_GRID, 0, 0, nullptr},
+    {"VIEW:RULERS", 6239, nullptr, p_VIEW_RULERS, QC_FRAME, 0, nullptr},
+    {"VIEW:LAYOUT", 6701, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:OUTLINE", 6700, nullptr, nullptr, 0, 0, nullptr},
+    {"EFX:GLOW", 6300, nullptr, p_EFX_GLOW, 0, 0, nullptr},
+    {"EFX:EMBOSS", 6301, nullptr, p_EFX_EMBOSS, 0, 0, nullptr},
+    {"EFX:SHADOW", 6302, nullptr, p_EFX_SHADOW, 0, 0, nullptr},
+    {"EFX:IMAGE-CONTROL", 6304, nullptr, p_EFX_IMAGE_CONTROL, 0, 0, nullptr},
+    {"EFX:REMAP", 6305, nullptr, p_EFX_REMAP, 0, 0, nullptr},
+    {"EFX:HI-CON", 6306, nullptr, p_EFX_HI_CON, 0, 0, nullptr},
+    {"EFX:POSTERIZE", 6307, nullptr, p_EFX_POSTERIZE, 0, 0, nullptr},
+    {"EFX:MONOCHROME", 6308, nullptr, p_EFX_MONOCHROME, 0, 0, nullptr},
+    {"EFX:PIXELLATE", 6309, nullptr, p_EFX_PIXELLATE, 0, 0, nullptr},
+    {"EFX:POINTILLIZE", 6310, nullptr, p_EFX_POINTILLIZE, 0, 0, nullptr},
+    {"EFX:MOSAIC", 6311, nullptr, p_EFX_MOSAIC, 0, 0, nullptr},
+    {"EFX:DISPLACE", 6312, nullptr, p_EFX_DISPLACE, 0, 0, nullptr},
+    {"EFX:MOTION", 6313, nullptr, p_EFX_MOTION, 0, 0, nullptr},
+    {"FILTER:BLUR", 6320, nullptr, p_FILTER_BLUR, 0, 0, nullptr},
+    {"FILTER:SHARPEN", 6321, nullptr, p_FILTER_SHARPEN, 0, 0, nullptr},
+    {"FILTER:UNSHARP", 6322, nullptr, p_FILTER_UNSHARP, 0, 0, nullptr},
+    {"FILTER:EXPLODE", 6323, nullptr, p_FILTER_EXPLODE, 0, 0, nullptr},
+    {"FILTER:SMEAR", 6324, nullptr, p_FILTER_SMEAR, 0, 0, nullptr},
+    {"FILTER:EDGES", 6325, nullptr, p_FILTER_EDGES, 0, 0, nullptr},
+    {"FILTER:OIL", 6326, nullptr, p_FILTER_OIL, 0, 0, nullptr},
+    {"FILTER:RELIEF", 6327, nullptr, p_FILTER_RELIEF, 0, 0, nullptr},
+    {"FILTER:CUSTOM", 6328, nullptr, p_FILTER_CUSTOM, 0, 0, nullptr},
+    {"IMAGE:ALPHA-MASK", 6400, nullptr, p_IMAGE_ALPHA_MASK, 0, 0, nullptr},
+    {"IMAGE:COLOR-PLANE", 6401, nullptr, p_IMAGE_COLOR_PLANE, 0, 0, nullptr},
+    {"IMAGE:RESIZE/ROTATE", 6402, nullptr, p_IMAGE_RESIZE_ROTATE, 0, 0, nullptr},
+    {"IMAGE:WARP", 6410, nullptr, p_IMAGE_WARP, 0, 0, nullptr},
+    {"IMAGE:SHADE", 6404, nullptr, p_IMAGE_SHADE, 0, 0, nullptr},
+    {"IMAGE:TRACE", 6406, nullptr, p_IMAGE_TRACE, 0, 0, nullptr},
+    {"CALCULATE:NORMAL", 6430, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:ADD", 6431, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:DARKER", 6432, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:DIFFERENCE", 6433, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:DOUBLE", 6434, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:LIGHTER", 6435, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:MULTIPLY", 6436, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:SUBTRACT-SOURCE", 6437, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:SUBTRACT-TARGET", 6438, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:FRONT", 6600, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:BACK", 6601, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:PULL", 6602, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:PUSH", 6603, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:GROUP", 6604, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:UNGROUP", 6605, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:JOIN", 6606, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:BREAK", 6607, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:UNION", 6608, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:CROP", 6609, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:DRILL", 6611, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:UNCROP", 6610, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:LINK", 6500, nullptr, p_WINDOW_LINK, 0, 0, nullptr},
+    {"WINDOW:UN-LINK", 6501, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:PUNCH", 6521, nullptr, p_WINDOW_PUNCH, 0, 0, nullptr},
+    {"WINDOW:TILE", 6502, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:CASCADE", 6503, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:ARRANGE", 6504, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:CLOSEALL", 6505, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:RESTORE", 6516, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:REFRESH", 6160, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:SELECT", 6517, nullptr, p_WINDOW_SELECT, 0, 0, nullptr},
+    {"WINDOW:NEXT", 6519, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:PREVIOUS", 6520, nullptr, nullptr, 0, 0, nullptr},
+    {"SHOW:BRUSHES", 6506, nullptr, p_SHOW_BRUSHES, 0, 0, nullptr},
+    {"SHOW:LASSOEDIT", 6510, nullptr, p_SHOW_LASSOEDIT, 0, 0, nullptr},
+    {"SHOW:STATUSBAR", 6512, nullptr, p_SHOW_STATUSBAR, QC_FRAME, 0, nullptr},
+    {"SHOW:TOOLBOX", 6511, nullptr, p_SHOW_TOOLBOX, 0, 0, nullptr},
+    {"SHOW:TOOLBAR", 6509, nullptr, p_SHOW_TOOLBAR, QC_FRAME, 0, nullptr},
+    {"SHOW:TASKMAN", 6513, nullptr, p_SHOW_TASKMAN, 0, 0, nullptr},
+    {"SHOW:COLORBAR", 6507, nullptr, p_SHOW_COLORBAR, QC_FRAME, 0, nullptr},
+    {"SHOW:DENSITOMETER", 6508, nullptr, p_SHOW_DENSITOMETER, 0, 0, nullptr},
+    {"SHOW:LAYERS", 6518, nullptr, p_SHOW_LAYERS, 0, 0, nullptr},
+    {"SHOW:IMAGEINFO", 6514, nullptr, nullptr, 0, 0, nullptr},
+    {"HELP:ABOUT", 6806, nullptr, nullptr, QC_FRAME, 0, nullptr},
+    {"HELP:CONTENTS", 6801, nullptr, nullptr, 0, 0, nullptr},
+    {"HELP:SEARCH", 6802, nullptr, nullptr, 0, 0, nullptr},
+    {"HELP:FIND", 6804, nullptr, p_HELP_FIND, 0, 0, nullptr},
+    {"HELP:ONHELP", 6803, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:MOVER", 2101, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:ZOOM", 2103, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:EYEDROPPER", 2102, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:BRUSH", 2104, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:MAGIC", 2117, nullptr, p_TOOLS_MAGIC, 0, 0, nullptr},
+    {"TOOLS:FILLS", 2105, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:NODES", 2121, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:PICK", 2120, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:OVAL", 2106, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:DRAW", 2122, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:RECT", 2108, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:TEXT", 2109, nullptr, nullptr, 0, 0, nullptr},
+    {"TEXT:OPTIONS", 2132, nullptr, p_TEXT_OPTIONS, 0, 0, nullptr},
+    {"APPLY:TRANSPARENCY", 2521, nullptr, p_APPLY_TRANSPARENCY, 0, 0, nullptr},
+    {"APPLY:SOFTNESS", 2531, nullptr, p_APPLY_SOFTNESS, 0, 0, nullptr},
+    {"APPLY:SHADOW", 2533, nullptr, p_APPLY_SHADOW, 0, 0, nullptr},
+    {"APPLY:COLOR", 2110, nullptr, nullptr, 0, 0, nullptr},
+    {"APPLY:RAMPS", 2111, nullptr, p_APPLY_RAMPS, 0, 0, nullptr},
+    {"APPLY:EFX", 2112, nullptr, nullptr, 0, 0, nullptr},
+    {"APPLY:BITMAP", 2125, nullptr, p_APPLY_BITMAP, 0, 0, nullptr},
+    {"APPLY:NONE", 2126, nullptr, nullptr, 0, 0, nullptr},
+    {"APPLY:EDGES", 2123, nullptr, p_APPLY_EDGES, 0, 0, nullptr},
+    {"COLOR:PRIMARY", 2115, nullptr, p_COLOR_PRIMARY, 0, 0, nullptr},
+    {"COLOR:SECONDARY", 2116, nullptr, p_COLOR_SECONDARY, 0, 0, nullptr},
+    {"COLOR:CANVAS", 2114, nullptr, p_COLOR_CANVAS, 0, 0, nullptr},
+    {"MASK:INVERT", 30906, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:WIPE", 30907, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:ERASE", 30908, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:USE", 2128, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:BUILD", 2129, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:OFF", 30901, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:INSIDE", 30904, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:OUTSIDE", 30905, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:OPTIONS", 2713, nullptr, p_BRUSH_OPTIONS, 0, 0, nullptr},
+    {"BRUSH:PAINT", 2301, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:CLONE", 2302, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:GET", 2303, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:PULL", 2304, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:SMUDGE", 2309, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:DODGE", 2305, nullptr, p_BRUSH_DODGE, 0, 0, nullptr},
+    {"BRUSH:SOFT", 2703, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:HARD", 2704, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:CUSTOM", 2720, nullptr, p_BRUSH_CUSTOM, 0, 0, nullptr},
+    {"BRUSH:CONNECT", 3300, nullptr, p_BRUSH_CONNECT, 0, 0, nullptr},
+    {"BRUSH:LINE", 3302, nullptr, p_BRUSH_LINE, 0, 0, nullptr},
+    {"BRUSH:SIZE", 2706, nullptr, p_BRUSH_SIZE, 0, 0, nullptr},
+    {"BRUSH:APPLY1X", 2307, nullptr, p_BRUSH_APPLY1X, 0, 0, nullptr},
+    {"BRUSHES:NEW", 2707, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSHES:LOAD", 2708, nullptr, p_BRUSHES_LOAD, 0, 0, nullptr},
+    {"BRUSHES:APPEND", 2712, nullptr, p_BRUSHES_APPEND, 0, 0, nullptr},
+    {"BRUSHES:SAVE", 2709, nullptr, p_BRUSHES_SAVE, 0, 0, nullptr},
+    {"FILLS:SEED", 2501, nullptr, nullptr, 0, 0, nullptr},
+    {"FILLS:BORDER", 2502, nullptr, nullptr, 0, 0, nullptr},
+    {"FILLS:SMART", 2503, nullptr, p_FILLS_SMART, 0, 0, nullptr},
+    {"MAGIC:GROW", 2513, nullptr, nullptr, 0, 0, nullptr},
+    {"MAGIC:SHRINK", 2514, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:OPTIONS", 2601, nullptr, p_LASSO_OPTIONS, 0, 0, nullptr},
+    {"LASSO:LOAD", 31106, nullptr, p_LASSO_LOAD, 0, 0, nullptr},
+    {"LASSO:MERGE", 31108, nullptr, p_LASSO_MERGE, 0, 0, nullptr},
+    {"LASSO:SAVE", 31107, nullptr, p_LASSO_SAVE, 0, 0, nullptr},
+    {"LASSO:SAVE-SELECTED", 31109, nullptr, p_LASSO_SAVE_SELECTED, 0, 0, nullptr},
+    {"LASSO:UNDO", 2605, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:CUT", 2606, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:COPY", 2607, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:PASTE", 2608, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:DUPE", 2609, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:CLEAR", 2610, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:NEW", 2611, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:LAST", 2612, nullptr, nullptr, 0, 0, nullptr},
+    {"DENSITOMETER:OPTIONS", 2926, nullptr, p_DENSITOMETER_OPTIONS, 0, 0, nullptr},
+    {"EXEC:PLUGIN", 6900, nullptr, p_EXEC_PLUGIN, 0, 0, nullptr},
+    {"EXEC:USER", 6150, nullptr, p_EXEC_USER, 0, 0, nullptr},
+    {"RENDER:OBJECTS", 6415, nullptr, p_RENDER_OBJECTS, 0, 0, nullptr},
+    {"LAYERS:OPTIONS", 7310, nullptr, p_LAYERS_OPTIONS, 0, 0, nullptr},
+    {"FILE:DRAW", 6014, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:PAINT", 6015, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:PATH", 0, nullptr, p_FILE_PATH, QC_SECONDNAME, 0, "FilePath"},
+    {"FILE:THUMBNAILS", 6081, nullptr, p_FILE_THUMBNAILS, 0, 0, nullptr},
+    {"FILE:TYPE", 0, nullptr, p_FILE_TYPE, QC_SECONDNAME, 0, "FileType"},
+    {"FLIP:HORZ", 6190, nullptr, nullptr, 0, 0, nullptr},
+    {"FLIP:VERT", 6191, nullptr, nullptr, 0, 0, nullptr},
+    {"FLIP:HINGE", 0, nullptr, p_FLIP_HINGE, QC_SECONDNAME, 0, "FlipHinge"},
+    {"FILE:TGAINFO", 0, nullptr, p_FILE_TGAINFO, QC_SECONDNAME, 0, "FileTgaInfo"},
+    {},
+};
+static_assert(sizeof g_queueRows / sizeof g_queueRows[0] == 231, "230 command rows and the end");

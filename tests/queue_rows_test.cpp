@@ -1,0 +1,163 @@
+// The queue command table as the program holds it: its rows in order, the
+// names lines may use, and a record-then-play round trip of every row whose
+// values are bound to variables.
+#include "core/runtime/options.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Rows() {
+  int n = 0;
+  while (g_queueRows[n].token) n++;
+  return n;
+}
+
+// The value's bytes as the descriptor reads them, for comparing.
+std::string Bytes(QueueContext *q, const QueueValue *d) {
+  char *at = (char *)QueueValueAddress(q, d);
+  switch (d->type) {
+    case QV_TEXT: return at;
+    case QV_TEXTPTR: return *(char **)at;
+    case QV_DOUBLE: case QV_CHOICE64: return std::string(at, 8);
+    case QV_SHORT: return std::string(at, 2);
+    case QV_BYTE: case QV_CHOICEBYTE: return std::string(at, 1);
+    case QV_RED: case QV_GREEN: case QV_BLUE: case QV_ALPHA: case QV_CYAN: case QV_MAGENTA: case QV_YELLOW:
+    case QV_BLACK: return std::string(at, 16);
+    default: return std::string(at, 4);
+  }
+}
+
+// Sets a value to one end of what it may hold (high: the maximum, the last
+// choice, the bit set, a text with blanks, commas and equals signs).
+void SetValue(QueueContext *q, const QueueParam *p, const QueueValue *d, bool high, const std::string &file) {
+  void *at = QueueValueAddress(q, d);
+  double lo = d->number[1], hi = d->number[2];
+  double v = high ? hi : lo;
+  uint8_t *b = (uint8_t *)at;
+  switch (d->type) {
+    case QV_TEXT:
+    case QV_TEXTPTR: {
+      char *to = d->type == QV_TEXT ? (char *)at : *(char **)at;
+      std::string text = (p->flags & (QP_READFILE | QP_WRITEFILE)) ? file : "a b, c=d";
+      if (!high) text = (p->flags & (QP_READFILE | QP_WRITEFILE)) ? file + "x" : "other";
+      text = text.substr(0, (size_t)hi);
+      strcpy(to, text.c_str());
+      return;
+    }
+    case QV_CHOICE:
+    case QV_CHOICEBYTE: {
+      const QueueChoice *c = (const QueueChoice *)d->choices;
+      int32_t w = (int32_t)c[high ? std::min((int)lo + 1, (int)hi) : (int)lo].value;
+      if (d->type == QV_CHOICEBYTE) *b = (uint8_t)w;
+      else memcpy(at, &w, 4);
+      return;
+    }
+    case QV_FLAGBIT: {
+      const QueueChoice *c = (const QueueChoice *)d->choices;
+      uint32_t w;
+      memcpy(&w, at, 4);
+      w = high ? (w | (uint32_t)c[1].value) : (w & (uint32_t)c[0].value);
+      memcpy(at, &w, 4);
+      return;
+    }
+    case QV_DOUBLE: memcpy(at, &v, 8); return;
+    case QV_FLOAT: {
+      float f = (float)v;
+      memcpy(at, &f, 4);
+      return;
+    }
+    case QV_SHORT: {
+      int16_t s = (int16_t)v;
+      memcpy(at, &s, 2);
+      return;
+    }
+    case QV_RED: b[2] = (uint8_t)v; return;
+    case QV_GREEN: b[1] = (uint8_t)v; return;
+    case QV_BLUE: b[0] = (uint8_t)v; return;
+    case QV_CYAN: b[10] = (uint8_t)v; return;
+    case QV_MAGENTA: b[9] = (uint8_t)v; return;
+    case QV_YELLOW: b[8] = (uint8_t)v; return;
+    case QV_BLACK: b[11] = (uint8_t)v; return;
+    default: {
+      int32_t i = (int32_t)v;
+      memcpy(at, &i, 4);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(QueueRows, TheTableHoldsEveryCommandInOrder) {
+  InitQueueLanguage();
+  ASSERT_EQ(Rows(), 230);
+  EXPECT_STREQ(g_queueRows[0].token, "FILE:NEW");
+  EXPECT_EQ(g_queueRows[0].id, 6000);
+  EXPECT_STREQ(g_queueRows[229].token, "FILE:TGAINFO");
+  EXPECT_EQ(g_queueKeywordRows[0].id, 1);
+  EXPECT_STREQ(g_queueKeywordRows[15].token, "[OPTIONS]");
+  // Lines may name a command by its token or by its name, in any case.
+  struct Case {
+    const char *name;
+    int id;
+  } cases[] = {{"FILE:OPEN", 6001}, {"FileOpen", 6001}, {"fileopen", 6001}, {"VIEW:ZOOM-IN", 6235},
+               {"ViewZoomIn", 6235}, {"FilePath", 0}, {"FileTgaInfo", 0}, {"[loop]", 2}, {"EXEC:USER", 6150}};
+  for (const Case &c : cases) {
+    const QueueCommand *row = LookupQueueCommand(c.name);
+    ASSERT_TRUE(row) << c.name;
+    EXPECT_EQ(row->id, c.id) << c.name;
+  }
+  EXPECT_FALSE(LookupQueueCommand("FILE:OPNE"));
+  // Frame commands and commands that dispatch nothing carry their flags.
+  for (const char *frame : {"VIEW:FULL", "VIEW:RULERS", "SHOW:STATUSBAR", "SHOW:TOOLBAR", "SHOW:COLORBAR", "HELP:ABOUT"})
+    EXPECT_TRUE(LookupQueueCommand(frame)->flags & QC_FRAME) << frame;
+  char name[64];
+  EXPECT_STREQ(QueueCommandName(LookupQueueCommand("FILE:SAVE-AS"), 0, name, sizeof name), "FileSaveAs");
+  EXPECT_STREQ(QueueCommandName(LookupQueueCommand("FILE:SAVE-AS"), 1, name, sizeof name), "FILE:SAVE-AS");
+  EXPECT_STREQ(QueueCommandName(LookupQueueCommand("FLIP:HINGE"), 0, name, sizeof name), "FlipHinge");
+}
+
+// Every row whose values are bound: its line, recorded from one set of
+// values and played over another, brings the first set back.
+TEST(QueueRows, EveryBoundRowRecordsAndPlaysBack) {
+  if (!g_optionBlock) {
+    ASSERT_EQ(InitThreadOptions(1), 1);
+  }
+  InitQueueLanguage();
+  QueueContext *q = (QueueContext *)calloc(1, sizeof(QueueContext));
+  InitQueueContext(q);
+  q->options = Options();
+  const std::string file = ui::ProgramPath();  // a file that exists and may be "written" over
+  int bound = 0;
+  for (const QueueCommand *row = g_queueRows; row->token; row++) {
+    if (!row->params) continue;
+    bool any = false;
+    for (const QueueParam *p = row->params; p->keyword; p++)
+      for (int k = 0; k < p->count; k++) SetValue(q, p, &p->values[k], true, file), any = true;
+    if (!any) continue;
+    bound++;
+    q->command = row;
+    ASSERT_EQ(FormatQueueLine(nullptr, q), 0) << row->token;
+    std::string line = q->lineBuffer;
+    std::vector<std::string> want;
+    for (const QueueParam *p = row->params; p->keyword; p++)
+      for (int k = 0; k < p->count; k++) want.push_back(Bytes(q, &p->values[k]));
+    for (const QueueParam *p = row->params; p->keyword; p++)
+      for (int k = 0; k < p->count; k++) SetValue(q, p, &p->values[k], false, file);
+    CopyText(q->lineBuffer, sizeof q->lineBuffer, line.c_str());
+    EXPECT_EQ(ParseQueueLine(nullptr, q), 0) << line << ": " << q->errorText;
+    size_t i = 0;
+    for (const QueueParam *p = row->params; p->keyword; p++)
+      for (int k = 0; k < p->count; k++, i++) EXPECT_EQ(Bytes(q, &p->values[k]), want[i]) << line << " " << p->keyword;
+  }
+  EXPECT_GT(bound, 10);
+  FreeQueueLines(q);
+  free(q);
+}
