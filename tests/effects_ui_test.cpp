@@ -682,4 +682,26 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   EXPECT_EQ(SettingValue(ini, "LassoSoftness"), "12");
 }
 
+TEST(EffectsUi, LassoOptionsQueueLineSetsTheSettings) {
+  Running r;
+  r.dir = ui::MakeZadiriFolder("efx_lassoque");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "WarningFlags, 0\nMaxEfxSize, 40\n";
+  const std::string que = ui::JoinPath(r.dir, "lasso.que");
+  std::ofstream(que) << "LASSO:OPTIONS FILL=OUTSIDE ANTIALIAS=YES SOFTNESS=9\n";
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "\"" + que + "\"", r.dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  // The queue plays while its hidden window lives under the frame.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) == nullptr; }, 4 * ui::kWait));
+  EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));  // no dialog while it plays
+  ui::PostCommand(r.frame, CMD_FileExit);
+  ASSERT_TRUE(r.app.WaitExit());
+  const std::string ini = ui::JoinPath(r.dir, "ZADIRI.INI");
+  EXPECT_EQ(SettingValue(ini, "LassoFillMode"), "1");
+  EXPECT_EQ(SettingValue(ini, "LassoAntiAlias"), "1");
+  EXPECT_EQ(SettingValue(ini, "LassoSoftness"), "9");
+}
+
 }  // namespace
