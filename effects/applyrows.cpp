@@ -24,12 +24,17 @@ struct ApplySetup {
   ImageRecord *r;
   int pb, width;
   bool band;
+  bool buffer;           // buffer mode: the caller's rows, no undo, no screen cache
+  bool progress, caption;
   int source;            // coverage source
   int transparency;      // 255 opaque
   int calc;              // calculate mode
   int maskMode, maskPlace;
   uint8_t opacity[256];  // OpacityTable
   unsigned readFlags, writeFlags;
+  RowReadProc read;      // the image row reader
+  RowWriteProc write;    // the row writer
+  AbortTestProc abort;   // buffer mode's abort test (else Esc)
 };
 
 bool EscapeWaiting() {
@@ -45,15 +50,18 @@ bool EscapeWaiting() {
 // round trip to the window system, which all band threads share.
 struct RowPacer {
   enum { kRows = 8 };
-  HWND window;
+  const ApplySetup &s;
   int done = 0;
-  explicit RowPacer(HWND w) : window(w) {}
+  explicit RowPacer(const ApplySetup &setup) : s(setup) {}
   ~RowPacer() {
-    if (done % kRows) StatusProgress(window, -(done % kRows));
+    if (done % kRows && s.progress) StatusProgress(s.window, -(done % kRows));
   }
-  bool Cancelled() const { return done % kRows == 0 && EscapeWaiting(); }
+  bool Cancelled() const {
+    if (s.abort) return s.abort(0) != 0;
+    return done % kRows == 0 && EscapeWaiting();
+  }
   void Row() {
-    if (++done % kRows == 0) StatusProgress(window, -kRows);
+    if (++done % kRows == 0 && s.progress) StatusProgress(s.window, -kRows);
   }
   RowPacer(const RowPacer &) = delete;
   RowPacer &operator=(const RowPacer &) = delete;
@@ -66,6 +74,8 @@ static void Settle(ApplySetup &s, HWND window, ImageRecord *r, const PixelRect *
   s.width = rect->right - rect->left + 1;
   s.band = flags & ApplyWorkerBand;
   s.source = (int)(flags & 3);
+  s.buffer = false;
+  s.progress = true, s.caption = true;
   const OptionBlock &o = ThreadOptions();
   s.transparency = o.words[OB_TRANSPARENCY] & 255;
   s.calc = o.words[OB_CALCMODE] ? o.words[OB_CALCMODE] : CALC_NORMAL;
@@ -73,11 +83,29 @@ static void Settle(ApplySetup &s, HWND window, ImageRecord *r, const PixelRect *
   s.maskPlace = r->MaskPlace;
   for (int i = 0; i < 256; i++) s.opacity[i] = (uint8_t)((255 + i * s.transparency) >> 8);
   ApplyIoFlags(&s.readFlags, &s.writeFlags);
+  s.read = GetImageRows;
+  s.write = PutImageRows;
+  s.abort = nullptr;
 }
 
 void ApplyIoFlags(unsigned *readFlags, unsigned *writeFlags) {
   *readFlags = (g_SpillFileNoSwap ? SpillFileNoSwap : 0u) | (g_UndoFileNoSwap ? UndoFileNoSwap : 0u);
   *writeFlags = g_SpillFileNoSwap ? (unsigned)PR_DIRECTSPILL : 0u;
+}
+
+// Buffer mode: the caller's readers, writer and abort test; the whole
+// rectangle covered; the mask used only as the call's own copy says (a
+// preview never runs under MaskUse, and never changes the image's mode).
+static void SettleBuffer(ApplySetup &s, const ApplyBuffer &b) {
+  s.buffer = true;
+  s.band = false;
+  s.source = CoverageWhole;
+  s.progress = (b.flags & 64) != 0;
+  s.caption = (b.flags & 128) != 0;
+  if (s.maskMode == MASK_USE) s.maskMode = MASK_OFF;
+  s.read = b.read;
+  s.write = b.write;
+  s.abort = b.abort;
 }
 
 // The image's plane locks as pixel lock bits; HLS images lock no colour plane
@@ -87,12 +115,18 @@ static uint32_t PlaneLocks(const ApplySetup &s) {
 }
 
 // Status, progress, undo and the screen-cache bracket of a loop that is not
-// a band (a band's master does these once for all bands).
+// a band (a band's master does these once for all bands). Buffer mode shows
+// progress and caption only when its flags ask, and keeps no undo or cache.
 struct LoopBracket {
   const ApplySetup &s;
   bool open = false;
   LoopBracket(const ApplySetup &setup, const char *caption, int rows, bool undo) : s(setup) {
     if (s.band) return;
+    if (s.buffer) {
+      if (s.caption) StatusPrintf(s.window, "%s %s", caption, kEscText);
+      if (s.progress) StatusProgress(s.window, rows);
+      return;
+    }
     if (undo) UndoBeginEdit(s.window);
     StatusPrintf(s.window, "%s %s", caption, kEscText);
     StatusProgress(s.window, rows);
@@ -100,11 +134,10 @@ struct LoopBracket {
     open = true;
   }
   ~LoopBracket() {
-    if (open) {
-      UpdateScreenCache(s.r, SCU_END, nullptr, 0);
-      StatusProgress(s.window, 0);
-      StatusPrintf(s.window, "%s", "");
-    }
+    if (open) UpdateScreenCache(s.r, SCU_END, nullptr, 0);
+    if (s.band) return;
+    if (open || s.progress) StatusProgress(s.window, 0);
+    if (open || s.caption) StatusPrintf(s.window, "%s", "");
   }
   LoopBracket(const LoopBracket &) = delete;
   LoopBracket &operator=(const LoopBracket &) = delete;
@@ -152,77 +185,149 @@ int RollBackRows(HWND window, const PixelRect *rect, int yEnd) {
   return ZE_OK;
 }
 
+// What a row loop applies: the current colour, or an effect's row procedure.
+struct RowSource {
+  bool colour;              // the primary colour (its alpha is the coverage)
+  const uint8_t *colourRow; // colour: the colour repeated over the row
+  EffectRowProc row;        // effect: its row procedure
+  RowAccessProcs *access;   // effect: the access record
+  const char *caption;
+};
+
+// The one row loop of every apply: read, make the new row, HLS, noise and
+// calculate mode, the mask, blend by coverage, plane locks and transparency,
+// write; progress and cancel between rows.
+static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
+  ImageRecord *r = s.r;
+  HWND window = s.window;
+  const int pb = s.pb, width = s.width;
+  const size_t rowBytes = (size_t)width * (size_t)pb;
+  const bool hls = r->ColorModel == COLORMODEL_HLS && pb == 4;
+  // HLS planes kept from change come back from the image when the new row
+  // is turned back into RGB (bit 0 hue, 1 lightness, 2 saturation).
+  const uint32_t hlsKeep = ImagePlaneLocks(r) & 7;
+  const uint32_t alphaBit = 1u << (pb - 1);
+  const bool under = !src.colour && (src.access->flags & AccessUnderPlacement);
+  uint32_t lock = PlaneLocks(s);
+  if (s.maskMode == MASK_USE && !under) lock |= alphaBit;
+  if (s.maskMode == MASK_BUILD) {
+    lock |= alphaBit - 1;
+    if (src.colour)
+      lock = (alphaBit - 1) | ((uint32_t)(r->MaskLevel & 255) << 16) |
+             (s.maskPlace == MASK_OUTSIDE ? BLEND_ERASE : BLEND_TOWARD);
+  }
+  const bool skip = s.source == CoverageWhole && s.transparency == 255 && lock == 0 && s.maskMode == MASK_OFF;
+  const uint8_t *table = s.transparency == 255 ? nullptr : s.opacity;
+  int32_t noise[4];
+  const bool noisy = ImageNoiseAmounts(r, noise);
+
+  std::vector<uint8_t> work, in, keep, coverage;
+  try {
+    work.resize(rowBytes), in.resize(rowBytes), keep.resize(rowBytes);
+    coverage.assign((size_t)width, 255);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+
+  LoopBracket bracket(s, src.caption, rect->bottom - rect->top + 1, true);
+  int rc = ZE_OK;
+  RowPacer pace(s);
+  for (int y = rect->top; y <= rect->bottom && rc == ZE_OK; y++) {
+    if (pace.Cancelled()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    if ((rc = s.read(window, in.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK) break;
+    if (s.maskMode == MASK_USE) keep = in;
+    if ((rc = CoverageRow(s, coverage.data())) != ZE_OK) break;
+    if (src.colour) {
+      memcpy(work.data(), src.colourRow, rowBytes);
+      if (r->Link && (rc = GetLinkedSourceRow(window, work.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK)
+        break;
+      if (s.maskMode == MASK_USE)
+        CopyPixelAlpha(in.data(), work.data(), width, s.maskPlace == MASK_OUTSIDE, pb);
+      else
+        TransferRowAlpha(work.data(), coverage.data(), width, 1, pb);
+    } else {
+      if (s.maskMode == MASK_USE && !s.buffer && r->Link &&
+          (rc = GetLinkedSourceRow(window, in.data(), rect->left, rect->right, y, s.readFlags | LinkedOverlay)) !=
+              ZE_OK)
+        break;
+      if ((rc = src.row(window, src.access, work.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK) break;
+      src.access->flags &= ~AccessFirstRow;
+      if (hls && s.maskMode != MASK_BUILD) ConvertRowToHLS(work.data(), width);
+    }
+    if (s.maskMode != MASK_BUILD) {
+      if (noisy) NoiseRow(work.data(), work.data(), width, noise, (uint32_t)rand(), pb);
+      if (hls) CombineRowsHLS(work.data(), in.data(), width, hlsKeep);
+      CalculateRow(work.data(), in.data(), width, pb, s.calc);
+    }
+    uint8_t *from = work.data(), *dst = in.data();
+    if (s.maskMode == MASK_USE) {
+      if (!src.colour) {
+        if (under)
+          MultiplyRowAlpha(in.data(), work.data(), width, s.maskPlace == MASK_OUTSIDE, pb);
+        else
+          CopyPixelAlpha(in.data(), work.data(), width, s.maskPlace == MASK_OUTSIDE, pb);
+      }
+      BlendRowByAlpha(work.data(), in.data(), width, lock, nullptr, pb);
+      if (src.colour) TransferRowAlpha(in.data(), coverage.data(), width, 1, pb);
+      from = in.data(), dst = keep.data();
+    }
+    if (skip)
+      dst = from;
+    else if (src.colour)
+      BlendRowByAlpha(from, dst, width, lock, table, pb);
+    else
+      BlendRowMaskedPlanes(from, dst, coverage.data(), width, lock, table, pb);
+    if ((rc = s.write(window, dst, rect->left, rect->right, y, s.writeFlags)) != ZE_OK) break;
+    pace.Row();
+  }
+  if (rc == ZE_CANCELLED && !s.band && !s.buffer) RollBackRows(window, rect, rect->bottom);
+  return rc;
+}
+
 int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverageRect) {
   (void)coverageRect;
   ImageRecord *r = WindowRecord(window);
   if (!r || !rect) return ZE_OK;
   ApplySetup s;
   Settle(s, window, r, rect, flags);
-  const int pb = s.pb, width = s.width;
-  const size_t rowBytes = (size_t)width * (size_t)pb;
-  const bool hls = r->ColorModel == COLORMODEL_HLS && pb == 4;
-  // HLS planes kept from change come back from the image when the colour
-  // row is turned back into RGB (bit 0 hue, 1 lightness, 2 saturation).
-  const uint32_t hlsKeep = ImagePlaneLocks(r) & 7;
-  uint32_t lock = PlaneLocks(s);
-  if (s.maskMode == MASK_USE) lock |= 1u << (pb - 1);
-  if (s.maskMode == MASK_BUILD)
-    lock = ((1u << (pb - 1)) - 1) | ((uint32_t)(r->MaskLevel & 255) << 16) |
-           (s.maskPlace == MASK_OUTSIDE ? BLEND_ERASE : BLEND_TOWARD);
-  const bool skip = s.source == CoverageWhole && s.transparency == 255 && lock == 0 && s.maskMode == MASK_OFF;
-  const uint8_t *table = s.transparency == 255 ? nullptr : s.opacity;
-  int32_t noise[4];
-  const bool noisy = ImageNoiseAmounts(r, noise);
-
-  std::vector<uint8_t> colour, work, in, keep, coverage;
+  std::vector<uint8_t> colour;
   try {
-    colour.resize(rowBytes), work.resize(rowBytes), in.resize(rowBytes), keep.resize(rowBytes);
-    coverage.assign((size_t)width, 255);
+    colour.resize((size_t)s.width * (size_t)s.pb);
   } catch (const std::bad_alloc &) {
     return ZE_NOMEM;
   }
   uint8_t pixel[8];
-  ColourPixel(r, pb, pixel);
-  for (int x = 0; x < width; x++) memcpy(&colour[(size_t)x * pb], pixel, (size_t)pb);
+  ColourPixel(r, s.pb, pixel);
+  for (int x = 0; x < s.width; x++) memcpy(&colour[(size_t)x * s.pb], pixel, (size_t)s.pb);
+  RowSource src = {true, colour.data(), nullptr, nullptr, "Applying Color,"};
+  return RunRows(s, rect, src);
+}
 
-  LoopBracket bracket(s, "Applying Color,", rect->bottom - rect->top + 1, true);
-  int rc = ZE_OK;
-  RowPacer pace(window);
-  for (int y = rect->top; y <= rect->bottom && rc == ZE_OK; y++) {
-    if (pace.Cancelled()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    if ((rc = GetImageRows(window, in.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK) break;
-    if (s.maskMode == MASK_USE) keep = in;
-    if ((rc = CoverageRow(s, coverage.data())) != ZE_OK) break;
-    memcpy(work.data(), colour.data(), rowBytes);
-    if (r->Link && (rc = GetLinkedSourceRow(window, work.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK)
-      break;
-    if (s.maskMode == MASK_USE)
-      CopyPixelAlpha(in.data(), work.data(), width, s.maskPlace == MASK_OUTSIDE, pb);
-    else
-      TransferRowAlpha(work.data(), coverage.data(), width, 1, pb);
-    if (s.maskMode != MASK_BUILD) {
-      if (noisy) NoiseRow(work.data(), work.data(), width, noise, (uint32_t)rand(), pb);
-      if (hls) CombineRowsHLS(work.data(), in.data(), width, hlsKeep);
-      CalculateRow(work.data(), in.data(), width, pb, s.calc);
-    }
-    uint8_t *src = work.data(), *dst = in.data();
-    if (s.maskMode == MASK_USE) {
-      BlendRowByAlpha(work.data(), in.data(), width, lock, nullptr, pb);
-      TransferRowAlpha(in.data(), coverage.data(), width, 1, pb);
-      src = in.data(), dst = keep.data();
-    }
-    if (skip)
-      dst = src;
-    else
-      BlendRowByAlpha(src, dst, width, lock, table, pb);
-    if ((rc = PutImageRows(window, dst, rect->left, rect->right, y, s.writeFlags)) != ZE_OK) break;
-    pace.Row();
-  }
-  if (rc == ZE_CANCELLED && !s.band) RollBackRows(window, rect, rect->bottom);
-  return rc;
+int ApplyEffectRows(HWND window, const PixelRect *rect, uint32_t flags, const EffectRun &run,
+                    const ApplyBuffer *buffer) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !rect) return ZE_OK;
+  ApplySetup s;
+  Settle(s, window, r, rect, flags);
+  if (buffer) SettleBuffer(s, *buffer);
+  RowAccessProcs access = {};
+  access.flags = run.access | AccessFirstRow;
+  access.bounds = run.bounds;
+  access.readImageRow = s.read;
+  // A band reads its neighbours as they were: other bands change them.
+  access.readNeighbourRow = s.band ? (buffer ? buffer->readUndo : UndoReadRows) : s.read;
+  if (run.undoNeighbours) access.readNeighbourRow = buffer ? buffer->readUndo : UndoReadRows;
+  if (!access.readNeighbourRow) access.readNeighbourRow = s.read;
+  access.margin = 0;
+  access.params = run.params;
+  access.apply = *rect;
+  access.readLinkedSource = buffer ? buffer->readLinked : GetLinkedSourceRow;
+  access.coverage = run.coverage ? *run.coverage : *rect;
+  RowSource src = {false, nullptr, run.row, &access, run.caption};
+  return RunRows(s, rect, src);
 }
 
 int ApplyUndoInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverageRect) {

@@ -184,6 +184,7 @@ struct ApplyBuffer {
   AbortTestProc abort;
   void *params;
   uint32_t flags;  // 64 progress meter, 128 caption
+  void *extra;     // the filter effect (6303): the CustomFilterRecord its Custom filter reads
 };
 int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command, const PixelRect *coverage,
                 const ApplyBuffer *buffer = nullptr);

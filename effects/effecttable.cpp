@@ -1,10 +1,46 @@
 // The effect table: each effect command's init, row and free procedures, its
-// access flags and where its parameters live, for the engine and the brushes.
-// No effect's procedures are built yet: every command is without an entry,
-// and ApplyEffect leaves the image as it is (its result is 0).
+// access flags and where its parameters live, for the engine and the brushes;
+// and ApplyEffect, which settles one run from the table and hands it to the
+// shared row loop (applyrows.cpp).
 #include "effects/effects.h"
+#include "effects/filters.h"
+#include "effects/lassoapply.h"
+#include <cstring>
 
 namespace {
+
+// The bounds rectangle of the calling thread's run: the image, or in buffer
+// mode the caller's rectangle.
+thread_local PixelRect t_bounds;
+
+// The filter's init takes its block and the kernel record its Custom filter reads.
+struct FilterCall {
+  FilterParams *block;
+  CustomFilterRecord *custom;
+  HWND window;
+};
+
+// Relief's Palette colour: the primary colour in the image's colour model.
+void ReliefColour(HWND window, uint8_t *colour) {
+  const ImageRecord *r = WindowRecord(window);
+  const ColorSwatch &c = ThreadOptions().primary;
+  memset(colour, 0, 8);
+  if (!r) return;
+  if (r->ColorModel == 31003) {
+    colour[0] = c.yellow, colour[1] = c.magenta, colour[2] = c.cyan, colour[3] = c.black;
+  } else {
+    colour[0] = c.blue, colour[1] = c.green, colour[2] = c.red, colour[3] = c.alpha;
+  }
+}
+
+int FilterEffectInit(HWND, void *params, int width, int pixelBytes) {
+  FilterCall *call = (FilterCall *)params;
+  int rc = FilterInit(call->block, call->custom);
+  if (rc != ZE_OK) return rc;
+  uint8_t colour[8];
+  ReliefColour(call->window, colour);
+  return FilterSetup(call->block, width, pixelBytes, colour);
+}
 
 struct EffectEntry {
   int command;
@@ -12,17 +48,59 @@ struct EffectEntry {
   uint32_t access;  // RowAccessProcs flags
 };
 
-// Effects add their rows here as their modules land.
-const EffectEntry *FindEffect(int) { return nullptr; }
+const EffectEntry kEffects[] = {
+    {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow},
+    {EFFECT_ERODE, {ErodeInit, ErodeRow, ErodeFree}, AccessFirstRow},
+};
+
+const EffectEntry *FindEffect(int command) {
+  for (const EffectEntry &e : kEffects)
+    if (e.command == command) return &e;
+  return nullptr;
+}
 
 }  // namespace
 
 int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command, const PixelRect *coverage,
                 const ApplyBuffer *buffer) {
-  (void)rect, (void)flags, (void)coverage;
-  if (!WindowRecord(window)) return ZE_OK;
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !rect) return ZE_OK;
+  const bool bufferMode = (flags & 3) == CoverageBuffer;
   // Buffer mode needs the caller's rows; it never touches the image record.
-  if ((flags & 3) == CoverageBuffer && !buffer) return ZE_REPORTED;
-  if (!FindEffect(command)) return ZE_OK;
-  return ZE_OK;
+  if (bufferMode && (!buffer || !buffer->read || !buffer->write)) return ZE_REPORTED;
+  const EffectEntry *e = FindEffect(command);
+  if (!e || !e->procs.row) return ZE_OK;
+  const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  const int width = rect->right - rect->left + 1;
+  t_bounds = bufferMode ? *rect : PixelRect{0, 0, r->Width - 1, r->Height - 1};
+
+  OptionBlock &o = ThreadOptions();
+  void *params = bufferMode ? buffer->params : nullptr;
+  FilterCall filter = {};
+  int filterCommand = 0;
+  if (command == EFFECT_FILTER) {
+    filter.block = bufferMode ? (FilterParams *)buffer->params : o.currentFilter;
+    filter.custom = bufferMode && buffer->extra ? (CustomFilterRecord *)buffer->extra : o.customFilterPtr;
+    filter.window = window;
+    if (!filter.block) return ZE_OK;
+    filterCommand = filter.block->words[FP_COMMAND];
+    params = &filter;
+  }
+  int rc = e->procs.init ? e->procs.init(window, params, width, pb) : ZE_OK;
+  if (rc == ZE_OK) {
+    char caption[128] = "";
+    GetApplyCaption(command, filterCommand, caption, sizeof caption);
+    if (caption[0]) CopyText(caption + strlen(caption), sizeof caption - strlen(caption), ",");
+    EffectRun run = {};
+    run.access = e->access;
+    run.bounds = &t_bounds;
+    run.params = command == EFFECT_FILTER ? (void *)filter.block : params;
+    run.row = e->procs.row;
+    run.coverage = coverage;
+    run.caption = caption;
+    rc = ApplyEffectRows(window, rect, bufferMode ? (uint32_t)CoverageWhole : flags, run,
+                         bufferMode ? buffer : nullptr);
+  }
+  if (e->procs.free) e->procs.free();
+  return rc;
 }

@@ -7,6 +7,7 @@
 #include "effects/effects.h"
 #include "effects/bands.h"
 #include "effects/lassoapply.h"
+#include "effects/filters.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
@@ -174,6 +175,10 @@ int BandMasterWorker(TaskRecord *t) {
       }
     }
   }
+  if (job->command == CMD_EfxFilter && !FilterKernelReadable()) {
+    MemFree(job);
+    return 1;
+  }
   UndoBeginEdit(job->image);
   std::vector<int> first, last;
   const int n = SplitBands(whole.top, whole.bottom, g_ProcessorsInSystem, first, last);
@@ -181,7 +186,8 @@ int BandMasterWorker(TaskRecord *t) {
   if (job->command == CMD_ApplyColor)
     CopyText(caption, sizeof caption, "Applying Color,");
   else
-    GetApplyCaption(job->command, 0, caption, sizeof caption);
+    GetApplyCaption(job->command, ThreadOptions().currentFilter ? ThreadOptions().currentFilter->words[FP_COMMAND] : 0,
+                    caption, sizeof caption);
   StatusPrintf(job->image, "%s (%d threads), %s", caption, n, kEscText);
   StatusProgress(job->image, whole.bottom - whole.top + 1);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);

@@ -20,3 +20,18 @@ int RollBackRows(HWND window, const PixelRect *rect, int yEnd);
 // Takes every key message waiting for the calling thread (keys for a busy
 // image window come to its task); true when one was the release of Esc.
 bool EscapeWaiting();
+
+// One effect's run as the effect table settles it for the row loop.
+struct EffectRun {
+  uint32_t access;          // the table's RowAccessProcs flags
+  const PixelRect *bounds;  // the calling thread's bounds rectangle
+  void *params;             // the parameter block the procedures read
+  EffectRowProc row;
+  const PixelRect *coverage;  // the rectangle the coverage spans, or null
+  const char *caption;        // the status text before "Press <Esc> ..."
+  bool undoNeighbours;        // neighbour rows always from the undo step (displace)
+};
+// The row loop over an effect's row procedure (the colour's loop, shared);
+// results as ApplyEffect. buffer: buffer mode's readers and writer, or null.
+int ApplyEffectRows(HWND window, const PixelRect *rect, uint32_t flags, const EffectRun &run,
+                    const ApplyBuffer *buffer);

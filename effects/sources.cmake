@@ -1,12 +1,16 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/bands.cpp
+  effects/customfilter.cpp
+  effects/filterkernels.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   effects/alphamask.cpp
   effects/applyrows.cpp
   effects/colorplane.cpp
   effects/commands.cpp
+  effects/customfile.cpp
   effects/effecttable.cpp
+  effects/filters.cpp
   effects/lassoapply.cpp
   effects/lassoopts.cpp
   effects/links.cpp

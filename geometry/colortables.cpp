@@ -422,3 +422,35 @@ int WriteCalibrationFile(const MonitorCalibration &m, const char *path) {
   ok = fclose(f.release()) == 0 && ok;
   return ok ? 0 : -2;
 }
+
+void ApplyCMYKRedraw(const CMYKTables &edited, CMYKTables *live, int result) {
+  if (result == 1) {
+    if (edited.flags & 0x1000) live->flags |= CMYK_REDRAW_CURRENT;
+    if (edited.flags & 0x2000) live->flags |= CMYK_REDRAW_ALL;
+  } else if (edited.flags & 0x800) {
+    live->flags |= CMYK_REDRAW_CURRENT;
+  }
+}
+
+void ApplyCalibrationRedraw(int previousState, const MonitorCalibration &edited, MonitorCalibration *live, int result) {
+  const bool before = previousState == 1, now = live->state == 1;
+  const int32_t e = edited.flags;
+  int32_t &f = live->flags;
+  if (now && !before) {
+    // Switched on: every window; the current one too unless its preview
+    // already shows the unchanged tables.
+    f |= CAL_REDRAW_ALL;
+    if (!((e & 2) && !(e & 8))) f |= CAL_REDRAW_CURRENT;
+  } else if (now && before) {
+    if (result == 1) {
+      if (e & 8) f |= CAL_REDRAW_CURRENT;
+      if (e & 32) f |= CAL_REDRAW_ALL;
+    } else if (e & 2) {
+      f |= CAL_REDRAW_CURRENT;
+    }
+  } else if (!now && before) {
+    f |= CAL_REDRAW_CURRENT | CAL_REDRAW_ALL;
+  } else if (e & 2) {
+    f |= CAL_REDRAW_CURRENT;
+  }
+}

@@ -53,6 +53,13 @@ void ConvertCMYKRow(const CMYKTables &t, uint8_t *row, int count, int bytesPerPi
 // The same layouts without tables: complements, black as the common ink.
 void ConvertCMYKBufferPlain(uint8_t *row, int count, int bytesPerPixel, int direction);
 
+// The redraw a change of the tables asks for, into the live flags: with
+// result 1 (OK) 0x1000 in the edited flags asks for the current window
+// (0x400) and 0x2000 for every CMYK window (0x200); otherwise a preview
+// (0x800) asks for the current window.
+enum : int32_t { CMYK_REDRAW_ALL = 0x200, CMYK_REDRAW_CURRENT = 0x400, CMYK_REDRAW_BITS = 0x3e50 };
+void ApplyCMYKRedraw(const CMYKTables &edited, CMYKTables *live, int result);
+
 // The CLC companion of a CLT path: its folder and name with "CLC".
 void CMYKCurvePath(const char *tablePath, char *out, size_t outSize);
 // Reads the table file and its curve file into t. 0, or -2 when the table
@@ -81,6 +88,12 @@ struct MonitorCalibration {
 };
 
 void DefaultMonitorCalibration(MonitorCalibration *m);
+// The redraw a change of the calibration asks for, into the live flags (4
+// the current window, 16 every window), from the state before the change,
+// the edited record's flags and the result (1 OK); the state after is the
+// live record's.
+enum : int32_t { CAL_REDRAW_CURRENT = 4, CAL_REDRAW_ALL = 16, CAL_REDRAW_BITS = 2 | 4 | 8 | 16 | 32 };
+void ApplyCalibrationRedraw(int previousState, const MonitorCalibration &edited, MonitorCalibration *live, int result);
 // One channel's table (0 red, 1 green, 2 blue) from the record's settings.
 void BuildCalibrationLUT(MonitorCalibration *m, int channel);
 // Calibrates count pixels of row in place: byte 0 through the blue table,

@@ -24,9 +24,6 @@ void BuildBrushCurves() {}
 void ShowBrushToolbox() {}
 void HideBrushToolbox() {}
 void DestroyBrushToolbox() {}
-void RestoreDensitometer() {}
-void ShowDensitometer() {}
-void DestroyDensitometer() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
 int FillState(HWND, int) { return 0; }  // no fill tool records exist yet

@@ -39,9 +39,33 @@ void BuildBrushCurves();
 void ShowBrushToolbox();
 void HideBrushToolbox();
 void DestroyBrushToolbox();
+// The densitometer: a floating readout of the colour under the pointer.
+// RestoreDensitometer makes it at start-up (shown when DensitometerVisible);
+// ShowDensitometer shows it when hidden and hides it when shown;
+// DestroyDensitometer keeps its state in the settings and ends it.
 void RestoreDensitometer();
 void ShowDensitometer();
 void DestroyDensitometer();
+
+// How the densitometer and the eyedropper sample: the settings' values and
+// the sample buffer the most frequent method sorts (null: one pixel).
+struct DensitometerParams {
+  int32_t radius;  // 0..255: a square of 2 x radius + 1 pixels
+  int32_t top, bottom, coords, method;
+  uint64_t *samples;
+};
+DensitometerParams CurrentDensitometerParams();
+// The colour under *point (pane client coordinates) into *swatch, the point
+// made image coordinates (row 0 the bottom row): 1, or 0 when the point is
+// not over the image. The square is clipped to the image. User-interface thread.
+int SampleImageColor(ImageRecord *record, const DensitometerParams *params, ColorSwatch *swatch, POINT *point);
+// The readout for a pointer move over the pane (x low word, y high word).
+void UpdateDensitometer(ImageRecord *record, LPARAM position);
+// "Densitometer Options": 1 on OK, 2 on Cancel or while it is already open.
+int DoDensitometerOptions(HWND parent);
+// The commands Show Densitometer (6508) and Densitometer Options (2926).
+int CmdShowDensitometer(CommandCall &call);
+int CmdDensitometerOptions(CommandCall &call);
 int ToolEffectSetup(HWND window, BrushStroke *stroke, int action);
 
 // The table of bitmaps held for bitmap objects, proxies and memory bitmaps.

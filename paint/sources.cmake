@@ -1,11 +1,13 @@
 list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
+  paint/densitometer.cpp
   paint/nopaint.cpp
   paint/putrow.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/combine.cpp
   paint/compose.cpp
+  paint/sample.cpp
 )
 # The row kernels run over every pixel of every apply: let the compiler widen them.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/paint/combine.cpp ${CMAKE_SOURCE_DIR}/paint/compose.cpp

@@ -1,6 +1,6 @@
 // Stand-ins of the panels, palettes and preferences until they are built, and
 // the palettes other subsystems read: no tool window, grid, guide or ruler
-// exists yet; the about box, the preferences and the colour chooser say they
+// exists yet; the about box and the preferences say they
 // are not available yet. The subsystem replaces this file with its own modules.
 #include "panels/panels.h"
 #include "core/commands/commandprocs.h"
@@ -54,13 +54,6 @@ void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
 int IsAutoApplyOn() { return 0; }
 int IsGridShown(ImageRecord *) { return 0; }
 int AreRulersShown(ImageRecord *) { return 0; }
-int PickColor(HWND, ColorSwatch *swatch, ColorSwatch *) {
-  // Named by the well it was asked for, as its menu item shows it.
-  const OptionBlock *o = Options();
-  int well = o && swatch == &o->secondary ? CMD_ColorSecondary : o && swatch == &o->canvas ? CMD_ColorCanvas : CMD_ColorPrimary;
-  return CommandNotAvailable(well);
-}
-
 // No toolbar, so no queue buttons name anything yet.
 const char *ToolbarCommandText(int, int) { return ""; }
 

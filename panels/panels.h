@@ -53,11 +53,27 @@ void ShowAboutBox(HWND frame);
 void OpenPreferences(HWND window, int command);
 // Effects apply as soon as they are chosen (the preference).
 int IsAutoApplyOn();
-// The colour chooser over a swatch: 1 on OK.
+// The colour chooser over a swatch, by the setting ColorPickerType: 0 the
+// palette editor over palette, else the system chooser. 1 when a colour was
+// chosen, 2 when the user cancelled (the swatch untouched).
 int PickColor(HWND owner, ColorSwatch *swatch, ColorSwatch *palette);
 // The name (part 1) or help (part 2) text of a toolbar command; the toolbar's
 // queue buttons 4100-4299 name their queue files this way. "" for none.
 const char *ToolbarCommandText(int command, int part);
+// The palette editor over a palette and a swatch, under the dialog lock: 1 on
+// OK (both copied back), 2 on Cancel.
+int RunPaletteDialog(HWND owner, ColorSwatch *palette, ColorSwatch *swatch, int flags);
+// Paints a colour well ("Picture Box Class") from a swatch: flag 1 a frame,
+// 2 the alpha byte as a grey, 4 RGB even for a CMYK image.
+void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags);
+// The notification code of WM_COMMAND 2114-2116 that says the swatch already
+// holds its new colour (the eyedropper, the colour bar): the wells refresh
+// and the chooser is not asked.
+enum { COLORWELL_SET = 0x2102 };
+// The eyedropper tool (2102) on the image pane: 0 when it handled the message.
+int EyedropperPick(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// The command choosing the eyedropper tool.
+int CmdToolsEyedropper(CommandCall &call);
 
 // Per-image grid and guides records (create 1: 0 or -3; create 0 frees).
 int AllocImageGrid(struct ImageRecord *record, int create);

@@ -128,3 +128,36 @@ void DefaultPaletteTriplets(uint8_t *t) {
   for (int k = 0; k < 11; k++) put(234 + k, kEleven[k], 0, kEleven[k]);
   put(255, 0, 0, 0);
 }
+
+void DrawSwatchFrame(uint32_t *pixels, int pictureWidth, int pictureHeight, int frameWidth, int frameHeight,
+                     int edges, bool cmyk) {
+  if (!pixels || pictureWidth <= 0 || pictureHeight <= 0) return;
+  const int w = frameWidth < pictureWidth ? frameWidth : pictureWidth;
+  const int h = frameHeight < pictureHeight ? frameHeight : pictureHeight;
+  if (w <= 0 || h <= 0) return;
+  const uint32_t light = cmyk ? 0u : 0x00FFFFFFu, dark = cmyk ? 0xFFFFFFFFu : 0u;
+  auto row = [&](int visual) { return pixels + (size_t)(pictureHeight - 1 - visual) * (size_t)pictureWidth; };
+  const bool left = !(edges & 2), right = !(edges & 1);
+  for (int x = 0; x < w; x++) row(0)[x] = light;
+  if (h > 1) {
+    uint32_t *last = row(h - 1);
+    for (int x = 0; x < w; x++) last[x] = light;
+  }
+  if (h > 2) {
+    // Row 1 dark across, the row above the last dark between the side lines.
+    uint32_t *top = row(1), *bottom = row(h - 2);
+    for (int x = 0; x < w; x++) top[x] = dark;
+    for (int x = left ? 1 : 0; x < (right ? w - 1 : w); x++) bottom[x] = dark;
+  }
+  for (int y = 1; y <= h - 2; y++) {
+    uint32_t *p = row(y);
+    if (left) {
+      p[0] = light;
+      if (w > 1) p[1] = dark;
+    }
+    if (right && w > 1) {
+      p[w - 1] = light;
+      if (w > 2) p[w - 2] = dark;
+    }
+  }
+}

@@ -27,3 +27,10 @@ void UpdateSwatchHLSForModel(ColorSwatch *s, bool cmyk);
 void ExpandRGBPalette(ColorSwatch *palette);
 // The built-in palette's 256 triplets (blue, green, red) into 768 bytes.
 void DefaultPaletteTriplets(uint8_t *triplets);
+// A frame of two one-pixel lines into a bottom-up 32-bit picture of
+// pictureWidth x pictureHeight (its first visual row is its last row in
+// memory) over its top-left frameWidth x frameHeight: the outer line light
+// (RGB white, CMYK no ink), the inner dark (RGB black, CMYK full ink). Edge
+// flag 2 leaves out the left side lines, 1 the right ones.
+void DrawSwatchFrame(uint32_t *pixels, int pictureWidth, int pictureHeight, int frameWidth, int frameHeight,
+                     int edges, bool cmyk);

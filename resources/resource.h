@@ -414,4 +414,8 @@
 #define IDC_QUEUESUSPEND_HIDE 7402
 #define IDC_QUEUESUSPEND_TITLE 7403
 
+// The densitometer's readout and its options.
+#define IDD_DENSITOMETER 2900
+#define IDD_DENSITOMETEROPTIONS 2930
+
 #endif

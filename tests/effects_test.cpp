@@ -8,6 +8,7 @@
 #include "effects/alphamask.h"
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
+#include "effects/filters.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <algorithm>
@@ -275,6 +276,103 @@ TEST_F(Effects, PutRowCalculatedComposesThroughTheImagesMaskAndLocks) {
   src = source;
   EXPECT_EQ(PutRowCalculated(a.pane, src.data(), first, last, y, 0, 0, 255, 0), ZE_NOMEM);
   EXPECT_EQ(Pixels(a), wantA);
+}
+
+// ---- The filters through the engine
+
+// Blur of radius r as plain code: the mean of the (2r+1) square, edges repeated.
+std::vector<uint8_t> BoxMean(const std::vector<uint8_t> &px, int w, int h, int r) {
+  std::vector<uint8_t> out(px.size());
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      for (int b = 0; b < 4; b++) {
+        int sum = 0;
+        for (int j = y - r; j <= y + r; j++)
+          for (int i = x - r; i <= x + r; i++)
+            sum += px[((size_t)std::clamp(j, 0, h - 1) * w + std::clamp(i, 0, w - 1)) * 4 + b];
+        out[((size_t)y * w + x) * 4 + b] = (uint8_t)(sum / ((2 * r + 1) * (2 * r + 1)));
+      }
+  return out;
+}
+
+TEST_F(Effects, EveryFilterGivesTheSingleThreadBytesInEveryBandCount) {
+  OptionBlock &o = ThreadOptions();
+  o.words[OB_TRANSPARENCY] = 255;
+  o.words[OB_CALCMODE] = CMD_CalculateNormal;
+  struct Case {
+    int command, rx, ry, level, choice1, choice2;
+  } kCases[] = {
+      {CMD_FilterBlur, 2, 2, 0, 0, 0},      {CMD_FilterSharpen, 1, 2, 2, 0, 0},
+      {CMD_FilterUnsharp, 2, 1, 6, 180, 0}, {CMD_FilterExplode, 2, 2, 0, 0, 0},
+      {CMD_FilterSmear, 2, 2, 0, 0, 0},     {CMD_FilterEdges, 1, 1, 0, 0, 0},
+      {CMD_FilterOil, 1, 2, 0, 0, 0},       {CMD_FilterRelief, 2, 1, 0, 30823, 30825},
+      {CMD_FilterCustom, 0, 0, 0, 0, 0},
+  };
+  CustomFilterRecord &k = o.customFilter;
+  k = CustomFilterRecord{};
+  k.width = 3, k.height = 2, k.divisor = 2, k.flags = CUSTOM_ABSOLUTE;
+  const int32_t grid[6] = {-1, 2, -1, 3, -4, 1};
+  for (int i = 0; i < 6; i++) k.grid[(i / 3) * 7 + i % 3] = grid[i];
+  for (const Case &c : kCases) {
+    FilterParams &f = o.filters[c.command - FILTER_FIRST];
+    f.words[FP_RADIUSX] = c.rx, f.words[FP_RADIUSY] = c.ry, f.words[FP_LEVEL] = c.level;
+    f.words[FP_CHOICE1] = c.choice1, f.words[FP_CHOICE2] = c.choice2, f.words[FP_COMMAND] = c.command;
+    o.currentFilter = &f;
+    std::vector<uint8_t> single;
+    // 37 rows: no band count above 1 divides them.
+    for (int processors : {1, 2, 3, 4, 8}) {
+      g_ProcessorsInSystem = processors;
+      Image &im = Add(23, 37, 1);
+      const std::vector<uint8_t> before = Fill(im, 77);
+      ApplyFull(im, CMD_EfxFilter);
+      const std::vector<uint8_t> now = Pixels(im);
+      EXPECT_NE(now, before) << c.command;
+      if (processors == 1) {
+        single = now;
+        if (c.command == CMD_FilterBlur) {
+          EXPECT_EQ(now, BoxMean(before, 23, 37, 2));
+        }
+      } else {
+        EXPECT_EQ(now, single) << c.command << " with " << processors << " bands";
+      }
+    }
+  }
+}
+
+// Buffer mode's rows: a 6 x 5 buffer standing for image pixels 2..7 of rows 1..5.
+std::vector<uint8_t> g_bufferIn, g_bufferOut;
+int BufferRead(HWND, uint8_t *row, int x0, int x1, int y, unsigned) {
+  memcpy(row, &g_bufferIn[((size_t)(y - 1) * 6 + (x0 - 2)) * 4], (size_t)(x1 - x0 + 1) * 4);
+  return 0;
+}
+int BufferWrite(HWND, const uint8_t *row, int x0, int x1, int y, unsigned) {
+  memcpy(&g_bufferOut[((size_t)(y - 1) * 6 + (x0 - 2)) * 4], row, (size_t)(x1 - x0 + 1) * 4);
+  return 0;
+}
+int NeverAbort(int) { return 0; }
+
+TEST_F(Effects, BufferModeFiltersTheCallersRowsAndLeavesTheImageAlone) {
+  OptionBlock &o = ThreadOptions();
+  o.words[OB_TRANSPARENCY] = 255;
+  o.words[OB_CALCMODE] = CMD_CalculateNormal;
+  Image &im = Add(10, 8, 1);
+  const std::vector<uint8_t> image = Fill(im, 3);
+  im.r->MaskMode = MASK_USE, im.r->MaskPlace = MASK_INSIDE;
+  std::mt19937 rng(8);
+  g_bufferIn.resize(6 * 5 * 4);
+  for (uint8_t &b : g_bufferIn) b = (uint8_t)rng();
+  g_bufferOut.assign(g_bufferIn.size(), 0);
+  FilterParams blur = {};
+  blur.words[FP_COMMAND] = CMD_FilterBlur, blur.words[FP_RADIUSX] = 1, blur.words[FP_RADIUSY] = 1;
+  ApplyBuffer buffer = {BufferRead, nullptr, nullptr, BufferWrite, NeverAbort, &blur, 0, nullptr};
+  const PixelRect rect = {2, 1, 7, 5};
+  EXPECT_EQ(ApplyEffect(im.pane, &rect, CoverageBuffer, CMD_EfxFilter, nullptr, nullptr), ZE_REPORTED);
+  ASSERT_EQ(ApplyEffect(im.pane, &rect, CoverageBuffer, CMD_EfxFilter, nullptr, &buffer), 0);
+  // The buffer's own edges are repeated; the mask does not limit a preview
+  // (MaskUse runs as MaskOff) and stays the image's mode.
+  EXPECT_EQ(g_bufferOut, BoxMean(g_bufferIn, 6, 5, 1));
+  EXPECT_EQ(im.r->MaskMode, MASK_USE);
+  EXPECT_EQ(Pixels(im), image);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -702,6 +703,179 @@ TEST(EffectsUi, LassoOptionsQueueLineSetsTheSettings) {
   EXPECT_EQ(SettingValue(ini, "LassoFillMode"), "1");
   EXPECT_EQ(SettingValue(ini, "LassoAntiAlias"), "1");
   EXPECT_EQ(SettingValue(ini, "LassoSoftness"), "9");
+}
+
+// ---- The filters, from the Filter menu with their stored settings
+
+// A pixel byte of the picture, edges repeated.
+int At(const Picture &p, int x, int y, int b) {
+  x = std::clamp(x, 0, p.w - 1), y = std::clamp(y, 0, p.h - 1);
+  return p.row(y)[x * 4 + b];
+}
+
+// Each filter written out plainly over the whole window of every pixel
+// (rows counted from the bottom as the program counts them).
+Picture Filtered(const Picture &p, int command, int rx, int ry, int level = 0, int choice = 0,
+                 const std::vector<int> &kernel = {}, int kw = 0, int kh = 0, int divisor = 1) {
+  Picture out = p;
+  if (command == CMD_FilterCustom) rx = kw / 2, ry = kh / 2;
+  const int w = command == CMD_FilterCustom ? kw : 2 * rx + 1, h = command == CMD_FilterCustom ? kh : 2 * ry + 1;
+  const int64_t A = (int64_t)w * h;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++)
+      for (int b = 0; b < 4; b++) {
+        const int64_t c = At(p, x, y, b);
+        int64_t S = 0, K = 0;
+        std::vector<int> win;
+        for (int j = 0; j < h; j++)
+          for (int i = 0; i < w; i++) {
+            const int v = At(p, x - w / 2 + i, y - h / 2 + j, b);
+            S += v, win.push_back(v);
+            if (command == CMD_FilterCustom) K += (int64_t)kernel[(size_t)j * kw + i] * v;
+          }
+        int64_t v = c;
+        switch (command) {
+          case CMD_FilterBlur: v = S / A; break;
+          case CMD_FilterSharpen: v = (c * (A + 2) - S) >> 1; break;  // level 2
+          case CMD_FilterUnsharp: {
+            int64_t d = (c * (A + 9) - S) / 9 - c;
+            d = d * choice / 100;
+            d = d > 0 ? std::max<int64_t>(0, d - level) : std::min<int64_t>(0, d + level);
+            v = c + d;
+            break;
+          }
+          case CMD_FilterEdges: v = std::min<int64_t>(255, std::llabs(c * A - S)); break;
+          case CMD_FilterSmear:
+            if (b < 3) std::sort(win.begin(), win.end()), v = win[win.size() / 2];
+            break;
+          case CMD_FilterOil:
+            if (b < 3) {
+              int count[256] = {}, best = 0;
+              for (int u : win) count[u]++;
+              for (int m = 1; m < 256; m++)
+                if (x == 0 ? count[m] > count[best] : count[m] >= count[best]) best = m;
+              v = best;
+            }
+            break;
+          case CMD_FilterRelief:  // 135 degrees, natural: the corner (x - rx, y + ry)
+            v = c - At(p, x - rx, y + ry, b) + 127;
+            break;
+          case CMD_FilterCustom:
+            v = K / divisor;
+            if (v < 0) v = 0;
+            break;
+        }
+        out.row(y)[x * 4 + b] = (uint8_t)std::clamp<int64_t>(v, 0, 255);
+      }
+  return out;
+}
+
+// Every output pixel of Explode is a whole pixel of its window.
+bool ExplodedFrom(const Picture &out, const Picture &p, int rx, int ry) {
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool found = false;
+      for (int j = y - ry; j <= y + ry && !found; j++)
+        for (int i = x - rx; i <= x + rx && !found; i++)
+          found = At(p, i, j, 0) == out.row(y)[x * 4] && At(p, i, j, 1) == out.row(y)[x * 4 + 1] &&
+                  At(p, i, j, 2) == out.row(y)[x * 4 + 2];
+      if (!found) return false;
+    }
+  return true;
+}
+
+TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
+  // A 4 x 3 kernel (even: it reaches one column further left) summing to its divisor.
+  const std::vector<int> kernel = {0, -1, 0, 0, -2, 9, -1, 1, 0, -1, -2, 0};
+  const Picture start = Noise(31, 23, 3120);
+  for (int processors : {1, 3, 8}) {
+    char folder[32], ini[640];
+    snprintf(folder, sizeof folder, "efx_filters%d", processors);
+    // The Blur radius from the file is held to MaxEfxSize (2): 9 by 2 runs as 2 by 2.
+    snprintf(ini, sizeof ini,
+             "ProcessorsInSystem, %d\nWarningFlags, 0\nMaxEfxSize, 2\nFilterBlurRadius, 9, 2\n"
+             "FilterSharpenRadius, 1, 1\nFilterSharpenLevel, 2\nFilterUnsharpRadius, 2, 1\nFilterUnsharpLimit, 4\n"
+             "FilterUnsharpPercent, 150\nFilterSmearRadius, 1, 2\nFilterOilRadius, 1, 1\nFilterExplodeRadius, 2, 1\n"
+             "FilterEdgesRadius, 1, 1\nFilterReliefRadius, 2, 1\nFilterReliefAngle, 30822\nFilterReliefColor, 30825\n"
+             "FilterCustomName, \"kernel.flt\"\nFilterCustomFlag, 4\n",
+             processors);
+    Running r = StartOn(folder, start, ini);
+    ASSERT_TRUE(r.pane) << processors;
+    {
+      std::ofstream k(ui::JoinPath(r.dir, "kernel.flt"));
+      k << "4 3 3 0\n";
+      // The file's first kernel row weighs the window's first row, y - kh/2.
+      for (int j = 0; j < 3; j++) {
+        for (int i = 0; i < 4; i++) k << kernel[(size_t)j * 4 + i] << " ";
+        k << "\n";
+      }
+    }
+    ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+    Picture now = start;
+    int n = 0;
+    for (int command : {CMD_FilterBlur, CMD_FilterSharpen, CMD_FilterUnsharp, CMD_FilterSmear, CMD_FilterOil,
+                        CMD_FilterExplode, CMD_FilterCustom, CMD_FilterEdges, CMD_FilterRelief}) {
+      ASSERT_TRUE(WaitIdle(r)) << command;
+      ASSERT_TRUE(ui::PostCommand(r.frame, command));
+      ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+      Picture want;
+      switch (command) {
+        case CMD_FilterBlur: want = Filtered(now, command, 2, 2); break;
+        case CMD_FilterSharpen: want = Filtered(now, command, 1, 1, 2); break;
+        case CMD_FilterUnsharp: want = Filtered(now, command, 2, 1, 4, 150); break;
+        case CMD_FilterSmear: want = Filtered(now, command, 1, 2); break;
+        case CMD_FilterOil: want = Filtered(now, command, 1, 1); break;
+        case CMD_FilterCustom: want = Filtered(now, command, 0, 0, 0, 0, kernel, 4, 3, 3); break;
+        case CMD_FilterEdges: want = Filtered(now, command, 1, 1); break;
+        case CMD_FilterRelief: want = Filtered(now, command, 2, 1); break;
+        default: break;
+      }
+      if (command == CMD_FilterBlur) {
+        // What the user sees first: the blurred picture on the screen.
+        EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); })) << processors;
+      }
+      const std::string out = ui::JoinPath(r.dir, "out" + std::to_string(n++) + ".tga");
+      ASSERT_TRUE(SaveAs(r, out)) << command;
+      const Picture back = ReadWithNetpbm(out);
+      if (command == CMD_FilterExplode) {
+        EXPECT_TRUE(ExplodedFrom(back, now, 2, 1)) << processors;
+        EXPECT_FALSE(tgafiles::SameColours(back, now));
+        for (size_t i = 0; i < back.px.size(); i += 4) memcpy(&now.px[i], &back.px[i], 3);  // alpha stays 255
+        continue;
+      }
+      EXPECT_TRUE(tgafiles::SameColours(back, want)) << command << " with " << processors << " processors";
+      now = want;
+    }
+    Exit(r);
+  }
+}
+
+TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
+  const Picture start = Noise(21, 13, 3121);
+  // In bands: the file is said to be invalid once, not by every band.
+  Running r = StartOn("efx_badflt", start,
+                      "ProcessorsInSystem, 3\nWarningFlags, 0\nFilterCustomName, \"bad.flt\"\nFilterCustomFlag, 4\n"
+                      "FilterCustomSize, 1, 1\nFilterCustomDivisor, 1\n");
+  ASSERT_TRUE(r.pane);
+  // Two values in the header, then half a kernel.
+  std::ofstream(ui::JoinPath(r.dir, "bad.flt")) << "3 3\n1 2 3\n4 5\n";
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FilterCustom));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
+  ASSERT_TRUE(box);
+  ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
+  const std::string text = ui::ReadMessageBox(box).text;
+  EXPECT_NE(text.find("bad.flt Invalid Custom Filter File"), std::string::npos) << text;
+  EXPECT_EQ(ui::Text(box), "Filters");
+  ui::Screenshot(box, ui::JoinPath(ui::TestsDir(), "efx_badflt.bmp"));
+  ASSERT_TRUE(ui::PressButton(box, IDOK) && ui::WaitGone(box));
+  EXPECT_EQ(ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait), nullptr);
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(SaveAs(r, out));
+  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), start));
+  Exit(r);
 }
 
 }  // namespace

@@ -398,10 +398,6 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
       {CMD_HelpOnHelp, kNoWinHelp},
       {CMD_HelpFind, kNoWinHelp},
       {CMD_HelpWhatsNew, kNoWinHelp},
-      // Queue files by number play their files; playing is not there yet.
-      {CMD_QueueFileFirst, "Playing queue 'Macro_1.QUE' is not available yet."},
-      {CMD_QueueFileLast, "Playing queue 'Macro_Z.QUE' is not available yet."},
-      {CMD_QueueKeyFirst + 12, "Playing queue 'Macro CF1.QUE' is not available yet."},
       // Printing sets up the page first.
       {CMD_FilePrint, "Page Setup... is not available yet."},
   };

@@ -221,10 +221,20 @@ TEST(PluginsUi, AFormatModuleOpensReadOnlyFilesAndSavesThroughItsWorkingFile) {
   for (size_t i = 0; i < inverted.px.size(); i++)
     if (i % 4 != 3) inverted.px[i] = (uint8_t)(255 - inverted.px[i]);
   ASSERT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(PaneOf(child), inverted); }));
-  // Save is refused until the filter's task has let go of the image: asked again until the file changed.
-  EXPECT_TRUE(ui::PostCommandUntil(r.frame, CMD_FileSave, [&] {
+  // Save is refused until the filter's task has let go of the image: asked
+  // again until it asks "Save This Image?" (over its own file), answered OK.
+  bool asked = false;
+  ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_FileSave, [&] {
+    HWND box = ui::FindDialog(r.app.pid);
+    if (!box) return false;
+    asked = ui::ReadMessageBox(box).text == "Save This Image?";
+    ui::PressButton(box, asked ? IDOK : IDCANCEL);
+    ui::WaitGone(box);
+    return asked;
+  }, ui::kStartWait)) << "Save did not ask before writing over the file";
+  EXPECT_TRUE(ui::WaitUntil([&] {
     return SameRgb(libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", file), inverted);
-  }, ui::kStartWait)) << "the saved file is not the inverted picture";
+  })) << "the saved file is not the inverted picture";
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "netpbm.ppx (1:1)"; })) << ui::Text(child);
   r.app.Kill();
 }

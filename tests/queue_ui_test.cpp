@@ -538,3 +538,35 @@ TEST(QueuePlay, TheTaskManagerSuspendsAndResumesAQueue) {
   ASSERT_TRUE(WaitQueueEnd(r.frame));
   Exit(r);
 }
+
+// The numbered queue commands play their file from the queue folder: the
+// menu's Macro_1 and Shift+F1's "Macro SF1.QUE"; one whose file is not there
+// does nothing at all.
+TEST(QueuePlay, NumberedQueueCommandsAndKeysPlayTheirFiles) {
+  std::string dir = ui::MakeZadiriFolder("queue_numbered");
+  std::string in = ui::JoinPath(dir, "in"), out = ui::JoinPath(dir, "out");
+  ASSERT_TRUE(MakeTiffs(in));
+  CreateDirectoryA(out.c_str(), nullptr);
+  const auto saving = [&](const char *tif, const char *bmp) {
+    return "FILE:OPEN FILENAME=\"" + ui::JoinPath(in, tif) + "\"\nFILE:SAVE-AS FILENAME=\"" + ui::JoinPath(out, bmp) +
+           "\"\nFILE:CLOSE\n";
+  };
+  WriteQueue(dir, "Macro_1.QUE", saving("a.tif", "M1.BMP"));
+  WriteQueue(dir, "Macro SF1.QUE", saving("b.tif", "SF1.BMP"));
+  Running r = StartIn(dir);
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_QueueFileLast));  // Macro_Z.QUE is not there
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_QueueFileFirst));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(out, "M1.BMP")); }, 4 * ui::kWait))
+      << AnswerOneBox(r, -1);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  ASSERT_TRUE(ui::Foreground(r.frame));
+  ASSERT_TRUE(ui::SendKey(VK_F1, ui::kShift));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(out, "SF1.BMP")); }, 4 * ui::kWait))
+      << AnswerOneBox(r, -1);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  ExpectSameBmp(ui::JoinPath(out, "M1.BMP"), ui::JoinPath(in, "a.tif"));
+  ExpectSameBmp(ui::JoinPath(out, "SF1.BMP"), ui::JoinPath(in, "b.tif"));
+  Exit(r);
+}

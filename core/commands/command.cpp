@@ -167,10 +167,12 @@ int CmdColorWell(CommandCall &c) {
                     (LPARAM)swatch);
     return CR_GOON;
   }
+  // The eyedropper and the colour bar have set the colour already.
+  const bool set = c.notify == COLORWELL_SET && !c.lParam;
   if (QueueSkipsDialog()) {
     // The queue set the colour's RGB only: its hue, lightness and saturation follow.
     UpdateSwatchHLS(swatch, c.record);
-  } else if (PickColor(g_frame, swatch, Opt().palettePtr) != 1) {
+  } else if (!set && PickColor(g_frame, swatch, Opt().palettePtr) != 1) {
     return 0;
   }
   ClearShowDialog();

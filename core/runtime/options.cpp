@@ -2,6 +2,7 @@
 // thread, snapshots for tasks, copies back, and the exchange with the settings.
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "effects/filters.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include <cstdlib>
@@ -156,6 +157,7 @@ void ExchangeOptionGlobals(int direction) {
     g_SecondaryColor = b->secondary;
     g_CanvasColor = b->canvas;
   }
+  ExchangeFilterSettings(b, direction);
 }
 
 void GetProcessorCount() {

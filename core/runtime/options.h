@@ -5,6 +5,7 @@
 #pragma once
 #include "core/runtime/runtime.h"
 #include "panels/swatch.h"
+#include "effects/filterkernels.h"
 #include <cstdint>
 
 struct QueueContext;
@@ -36,11 +37,8 @@ enum {
 enum { SUBMODE_PASTEFRAME = 2200, SUBMODE_WARP = 2201 };
 enum { NAME_FIELDS = 15, NAME_LEN = 260 };
 
-struct CustomFilterBlock {
-  char name[NAME_LEN];
-  int32_t size, flag, divisor;
-  int32_t coeff[7][7];
-};
+// The custom filter's kernel record belongs to the filters (effects/filterkernels.h).
+typedef CustomFilterRecord CustomFilterBlock;
 
 struct OptionBlock {
   // 1. Mode and tool words, then the file modes.

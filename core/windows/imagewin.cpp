@@ -538,6 +538,8 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_ToolsZoom:
       ZoomToolMessage(pane, r, message, wParam, lParam);
       return 0;
+    case CMD_ToolsEyedropper:
+      return EyedropperPick(pane, message, wParam, lParam);
     default:
       return 1;
   }
@@ -727,6 +729,10 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       if (ScrollByKey(pane, r, wParam, lParam) || MoveKeyboardCursor(pane, (UINT)wParam)) return 0;
       if (!ToolMouseDispatch(pane, message, wParam, lParam)) return 0;
       break;
+    case WM_CHAR:
+      // Enter is a click for the tools that pick (the eyedropper).
+      if (r && !ImageBusyForUser(r) && !ToolMouseDispatch(pane, message, wParam, lParam)) return 0;
+      break;
     case WM_MOUSEWHEEL:
       // Answered here: the default would hand it to the child, which hands it back.
       if (r && !ImageBusyForUser(r)) WheelScroll(pane, wParam);
@@ -753,6 +759,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
     default:
       if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
         if (!r || ImageBusyForUser(r)) break;
+        if (message == WM_MOUSEMOVE) UpdateDensitometer(r, lParam);
         if (!ToolMouseDispatch(pane, message, wParam, lParam)) return 0;
       }
       break;

@@ -310,3 +310,46 @@ TEST(Calibration, FileFormatsRoundTripAndBadFilesLeaveTheRecord) {
   EXPECT_EQ(c.lut[0][5], 255);
   EXPECT_EQ(c.lut[0][6], 0);
 }
+
+// Which windows redraw after a change of the CMYK tables or the calibration:
+// every case of the decision, written out as a table.
+TEST(Redraw, CMYKChangeByResultAndFlags) {
+  struct Case {
+    int32_t edited;
+    int result;
+    int32_t want;  // redraw bits set in the live flags
+  } cases[] = {
+      {0x1000, 1, 0x400}, {0x2000, 1, 0x200}, {0x3000, 1, 0x600}, {0x800, 1, 0},
+      {0x800, 2, 0x400},  {0x3000, 2, 0},     {0, 1, 0},          {0x3800, 2, 0x400},
+  };
+  for (const Case &c : cases) {
+    auto edited = std::make_unique<CMYKTables>(), live = std::make_unique<CMYKTables>();
+    DefaultCMYKTables(edited.get());
+    DefaultCMYKTables(live.get());
+    edited->flags = c.edited, live->flags = 1;
+    ApplyCMYKRedraw(*edited, live.get(), c.result);
+    EXPECT_EQ(live->flags, 1 | c.want) << std::hex << c.edited << " result " << c.result;
+  }
+}
+
+TEST(Redraw, CalibrationChangeByStatesResultAndFlags) {
+  struct Case {
+    int before, after;
+    int32_t edited;
+    int result;
+    int32_t want;
+  } cases[] = {
+      {0, 1, 0, 1, 16 | 4},   {0, 1, 2, 1, 16},       {0, 1, 2 | 8, 1, 16 | 4}, {0, 1, 0, 2, 16 | 4},
+      {1, 1, 8, 1, 4},        {1, 1, 32, 1, 16},      {1, 1, 8 | 32, 1, 20},    {1, 1, 2, 1, 0},
+      {1, 1, 2, 2, 4},        {1, 1, 8 | 32, 2, 0},   {1, 0, 0, 1, 4 | 16},     {1, 0, 0, 2, 4 | 16},
+      {0, 0, 2, 1, 4},        {0, 0, 8 | 32, 1, 0},   {0, 0, 0, 2, 0},
+  };
+  for (const Case &c : cases) {
+    MonitorCalibration edited, live;
+    DefaultMonitorCalibration(&edited);
+    DefaultMonitorCalibration(&live);
+    edited.flags = c.edited, live.flags = 1, live.state = c.after;
+    ApplyCalibrationRedraw(c.before, edited, &live, c.result);
+    EXPECT_EQ(live.flags, 1 | c.want) << c.before << "->" << c.after << " edited " << c.edited << " result " << c.result;
+  }
+}

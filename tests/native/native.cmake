@@ -65,3 +65,11 @@ native_test(swatch_test ${CMAKE_CURRENT_LIST_DIR}/swatch_test.cpp)
 # The queue language: its test and fuzz target.
 native_test(queue_test ${CMAKE_CURRENT_LIST_DIR}/queue_test.cpp)
 fuzz_target(queue_fuzz ${CMAKE_CURRENT_LIST_DIR}/queue_fuzz.cpp tests/corpus/queue)
+
+# The densitometer's sampling kernels.
+native_test(sample_test ${CMAKE_CURRENT_LIST_DIR}/sample_test.cpp)
+
+# The neighbourhood filters and erode against plain references and
+# ImageMagick's median; the custom kernel files and their fuzz target.
+native_test(filters_test ${CMAKE_CURRENT_LIST_DIR}/filters_test.cpp)
+fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp tests/corpus/customfilter)

@@ -111,3 +111,32 @@ TEST(Swatch, TheDefaultPaletteHasItsRows) {
   for (int i = 33; i < 64; i++) EXPECT_GE(std::min({p[i].red, p[i].green, p[i].blue}), 164) << i;
   for (int i = 65; i < 96; i++) EXPECT_LE(std::max({p[i].red, p[i].green, p[i].blue}), 158) << i;
 }
+
+// The swatch frame drawn as the colour wells and palette patches show it:
+// each visual row (top first) of an 8 x 6 picture, frame 6 x 5; L light,
+// D dark, . untouched.
+TEST(Swatch, FrameLinesByEdgeFlags) {
+  struct Case {
+    int edges;
+    const char *rows[6];
+  } cases[] = {
+      {0, {"LLLLLL..", "LDDDDL..", "LD..DL..", "LDDDDL..", "LLLLLL..", "........"}},
+      {2, {"LLLLLL..", "DDDDDL..", "....DL..", "DDDDDL..", "LLLLLL..", "........"}},
+      {1, {"LLLLLL..", "LDDDDD..", "LD......", "LDDDDD..", "LLLLLL..", "........"}},
+      {3, {"LLLLLL..", "DDDDDD..", "........", "DDDDDD..", "LLLLLL..", "........"}},
+  };
+  for (bool cmyk : {false, true}) {
+    const uint32_t light = cmyk ? 0u : 0x00FFFFFFu, dark = cmyk ? 0xFFFFFFFFu : 0u, blank = 0x12345678u;
+    for (const Case &c : cases) {
+      std::vector<uint32_t> px(8 * 6, blank);
+      DrawSwatchFrame(px.data(), 8, 6, 6, 5, c.edges, cmyk);
+      for (int v = 0; v < 6; v++)
+        for (int x = 0; x < 8; x++) {
+          const char k = c.rows[v][x];
+          const uint32_t want = k == 'L' ? light : k == 'D' ? dark : blank;
+          EXPECT_EQ(px[(size_t)(5 - v) * 8 + x], want) << "edges " << c.edges << " cmyk " << cmyk << " row " << v
+                                                        << " column " << x;
+        }
+    }
+  }
+}

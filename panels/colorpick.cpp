@@ -1,0 +1,117 @@
+// Colour picking: the one entry point through which a colour is chosen
+// (PickColor), the palette dialog's launcher, colour wells painted from a
+// swatch, and the eyedropper tool's click.
+#include "panels/panels.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/commands/notavailable.h"
+#include "core/memory/imagerec.h"
+#include "core/settings/settings.h"
+#include "core/windows/imagewin.h"
+#include "core/app/frame.h"
+#include "formats/filedialogs.h"
+#include "paint/paint.h"
+#include "platform/zaraz/zaraz.h"
+#include "resources/resource.h"
+#include <vector>
+
+namespace {
+
+int ActiveColorModel() {
+  const ImageRecord *r = GetActiveImageRecord();
+  if (r) return r->ColorModel;
+  const OptionBlock *o = Options();
+  return o && o->words[OB_COLORMODEL] ? o->words[OB_COLORMODEL] : COLORMODEL_RGB;
+}
+
+}  // namespace
+
+int RunPaletteDialog(HWND, ColorSwatch *, ColorSwatch *swatch, int) {
+  // The palette editor is not built yet: the lock keeps the one-dialog rule
+  // all the same, the palette and the swatch stay as they were, and the
+  // refusal names the well asked for as its menu item shows it.
+  Locked<CritSec> lock(g_dialogLock);
+  const OptionBlock *o = Options();
+  const int well = !o || !swatch                ? CMD_RampColors
+                   : swatch == &o->primary     ? CMD_ColorPrimary
+                   : swatch == &o->secondary   ? CMD_ColorSecondary
+                   : swatch == &o->canvas      ? CMD_ColorCanvas
+                                               : CMD_RampColors;
+  CommandNotAvailable(well);
+  return 2;
+}
+
+int PickColor(HWND owner, ColorSwatch *swatch, ColorSwatch *palette) {
+  if (!swatch) return 2;
+  if (g_ColorPickerType == 0) return RunPaletteDialog(owner, palette, swatch, 0);
+  uint32_t word = (uint32_t)swatch->red << 16 | (uint32_t)swatch->green << 8 | swatch->blue;
+  if (ChooseColorDialog(owner, &word) != 1) return 2;
+  ColorSwatch chosen = *swatch;
+  chosen.blue = (uint8_t)word, chosen.green = (uint8_t)(word >> 8), chosen.red = (uint8_t)(word >> 16);
+  // The HLS bytes from the new colour (a grey keeps its hue), the alpha bytes
+  // as they were, then the inks.
+  const uint8_t alpha2 = chosen.alpha2;
+  ConvertSwatchColor(&chosen, 0);
+  chosen.alpha2 = alpha2;
+  *swatch = chosen;
+  return 1;
+}
+
+void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags) {
+  if (!control || !swatch) return;
+  RECT c;
+  GetClientRect(control, &c);
+  const int w = c.right, h = c.bottom;
+  if (w <= 0 || h <= 0) return;
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.assign((size_t)w * (size_t)h, 0);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  const bool cmyk = !(flags & 2) && !(flags & 4) && ActiveColorModel() == COLORMODEL_CMYK;
+  uint32_t fill;
+  if (flags & 2) fill = swatch->alpha * 0x010101u;
+  else if (cmyk)
+    fill = swatch->yellow | (uint32_t)swatch->magenta << 8 | (uint32_t)swatch->cyan << 16 | (uint32_t)swatch->black << 24;
+  else fill = (uint32_t)swatch->red << 16 | (uint32_t)swatch->green << 8 | swatch->blue;
+  for (uint32_t &p : pixels) p = fill;
+  if (flags & 1) DrawSwatchFrame(pixels.data(), w, h, w, h, 0, cmyk);
+  PictureBoxImage picture = {};
+  picture.flags = PBF_PIXELS | PBF_SCALE | (cmyk ? (uint32_t)PBF_CMYK : 0u);
+  picture.pixels = pixels.data();
+  picture.bitsPerPixel = 32;
+  picture.width = w, picture.height = h;
+  SendMessageA(control, PBM_SETPICTURE, 0, (LPARAM)&picture);
+}
+
+int EyedropperPick(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r) return 1;
+  if (message != WM_LBUTTONDOWN && !(message == WM_CHAR && wParam == 13)) return 1;
+  POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  if (message == WM_CHAR) {
+    // Enter picks under the cursor: the character carries no point.
+    GetCursorPos(&p);
+    ScreenToClient(pane, &p);
+  }
+  ColorSwatch picked = {};
+  DensitometerParams params = CurrentDensitometerParams();
+  if (!SampleImageColor(r, &params, &picked, &p)) return 0;
+  OptionBlock &o = ThreadOptions();
+  // The keyboard as it is now chooses the well; Ctrl wins over Alt.
+  int command = CMD_ColorPrimary;
+  if (GetAsyncKeyState(VK_CONTROL) < 0) command = CMD_ColorCanvas, o.canvas = picked;
+  else if (GetAsyncKeyState(VK_MENU) < 0) command = CMD_ColorSecondary, o.secondary = picked;
+  else o.primary = picked;
+  SendMessageA(g_frame, WM_COMMAND, MAKEWPARAM(command, COLORWELL_SET), 0);
+  return 0;
+}
+
+int CmdToolsEyedropper(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  ThreadOptions().words[OB_TOOL] = c.command;
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  return 0;
+}
