@@ -82,11 +82,15 @@ static void Settle(ApplySetup &s, HWND window, ImageRecord *r, const PixelRect *
   s.maskMode = r->MaskMode ? r->MaskMode : MASK_OFF;
   s.maskPlace = r->MaskPlace;
   for (int i = 0; i < 256; i++) s.opacity[i] = (uint8_t)((255 + i * s.transparency) >> 8);
-  s.readFlags = (g_SpillFileNoSwap ? SpillFileNoSwap : 0u) | (g_UndoFileNoSwap ? UndoFileNoSwap : 0u);
-  s.writeFlags = g_SpillFileNoSwap ? (unsigned)PR_DIRECTSPILL : 0u;
+  ApplyIoFlags(&s.readFlags, &s.writeFlags);
   s.read = GetImageRows;
   s.write = PutImageRows;
   s.abort = nullptr;
+}
+
+void ApplyIoFlags(unsigned *readFlags, unsigned *writeFlags) {
+  *readFlags = (g_SpillFileNoSwap ? SpillFileNoSwap : 0u) | (g_UndoFileNoSwap ? UndoFileNoSwap : 0u);
+  *writeFlags = g_SpillFileNoSwap ? (unsigned)PR_DIRECTSPILL : 0u;
 }
 
 // Buffer mode: the caller's readers, writer and abort test; the whole
@@ -107,9 +111,7 @@ static void SettleBuffer(ApplySetup &s, const ApplyBuffer &b) {
 // The image's plane locks as pixel lock bits; HLS images lock no colour plane
 // here (the HLS recombination does).
 static uint32_t PlaneLocks(const ApplySetup &s) {
-  uint32_t lock = ImagePlaneLocks(s.r);
-  if (s.r->ColorModel == COLORMODEL_HLS) lock &= ~7u;
-  return lock;
+  return ComposePlaneLocks(ImagePlaneLocks(s.r), s.r->ColorModel == COLORMODEL_HLS, 0, s.pb);
 }
 
 // Status, progress, undo and the screen-cache bracket of a loop that is not

@@ -26,6 +26,8 @@ int EffectsCommand(CommandCall &call) {
       return AlphaMaskDialogCmd(call);
     case CMD_ImageColorPlane:
       return ColorPlaneCmd(call);
+    case CMD_LassoOptions:
+      return LassoOptionsCmd(call);
     default:
       return CmdOwnerStandIn(call);
   }

@@ -45,11 +45,34 @@ HWND WindowLinkSource(const WindowLinkRecord *link);
 // thread: the link is read under the image-memory lock.
 int GetLinkedSourceRow(HWND target, uint8_t *row, int x0, int x1, int y, unsigned flags);
 
+// ---- What every row loop settles from the image and the settings
+
+// The image's colour-plane locks as pixel lock bits, and its randomize
+// amounts in plane order (true when any is non-zero).
+uint32_t ImagePlaneLocks(const ImageRecord *record);
+bool ImageNoiseAmounts(const ImageRecord *record, int32_t amounts[4]);
+// The flags of a loop's image row reads (RowReadFlags) and writes
+// (PutImageRows flags) by the SpillFileNoSwap and UndoFileNoSwap settings.
+void ApplyIoFlags(unsigned *readFlags, unsigned *writeFlags);
+
 // ---- Options dialogs
 
 // The options dialog of an effect or filter command over an image pane: 1 on
 // OK, anything else leaves the current effect as it was.
 int EffectOptionsDialog(HWND pane, int command);
+
+// ---- Lasso options
+
+// The lasso settings the dialog edits: LassoFillMode (0 inside, 1 outside),
+// LassoAntiAlias and LassoSoftness (0 to MaxEfxSize).
+struct LassoOptions {
+  int32_t fillMode, antiAlias, softness;
+};
+// Lasso Options over the image pane window (null without an image) under
+// the dialog lock: 1 on OK with *options updated, else 0 and *options as it was.
+int LassoOptionsDialog(HWND window, LassoOptions *options);
+// Lasso > Options: the dialog, then the settings.
+int LassoOptionsCmd(CommandCall &call);
 
 // ---- The effect engine's interface
 //

@@ -11,10 +11,6 @@ enum : int32_t { COLORMODEL_HLS = 31002 };
 // edge's box average when the lasso has softness): 1, or 0 when the lasso
 // renderer failed.
 int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord);
-// The image's colour-plane locks as pixel lock bits, and its randomize
-// amounts in plane order (true when any is non-zero).
-uint32_t ImagePlaneLocks(const ImageRecord *record);
-bool ImageNoiseAmounts(const ImageRecord *record, int32_t amounts[4]);
 // Reads rows of the step before the current one when `previous`, else of the current one.
 int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, bool previous);
 // A cancelled apply puts rows rect->top..yEnd back as the open undo step

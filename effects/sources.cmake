@@ -14,6 +14,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/filterdlg.cpp
   effects/filters.cpp
   effects/lassoapply.cpp
+  effects/lassoopts.cpp
   effects/links.cpp
   effects/noeffects.cpp
   effects/preview.cpp

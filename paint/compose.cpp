@@ -3,6 +3,7 @@
 // locks; the constant blend, the mask weighting of a source row, and the
 // ComposeFlags converters.
 #include "paint/rowkernels.h"
+#include <cstring>
 
 static inline int Min255(int v) { return v > 255 ? 255 : v; }
 static inline int AlphaMerge(int t, int a) {
@@ -159,4 +160,60 @@ uint32_t NormalizeCalcFlags(uint32_t attributes, int forceNormal) {
   if (forceNormal) return f & ~(uint32_t)CF_MODEBITS;
   if (attributes & 8) f |= (attributes & 0x10) ? 0x400 : 0x100;
   return f;
+}
+
+void ApplyPasteAlphaMode(uint8_t *row, int count, int masking, int pb, const uint8_t key[16]) {
+  const int ai = pb - 1;
+  switch (masking) {
+    case PASTEMASK_NONE: case BITMAPMASK_NONE: case WARPMASK_NONE:
+      SetRowAlpha(row, count, 255, pb);
+      return;
+    case PASTEMASK_CLEAR: case BITMAPMASK_CLEAR: case WARPMASK_CLEAR: {
+      if (pb != 4 && pb != 5) return;
+      const uint8_t *k = pb == 4 ? key : key + 8;  // blue, green, red; or the swatch's CMYK bytes
+      for (int p = 0; p < count; p++) {
+        uint8_t *px = row + (size_t)p * pb;
+        px[ai] = memcmp(px, k, (size_t)ai) == 0 ? 0 : 255;
+      }
+      return;
+    }
+    default:
+      return;  // alpha and matte keep the row's own alpha
+  }
+}
+
+uint32_t ComposePlaneLocks(uint32_t planeLocks, int hls, int masked, int pb) {
+  uint32_t lock = planeLocks;
+  if (hls) lock &= ~7u;
+  if (masked) lock |= 1u << (pb - 1);
+  return lock;
+}
+
+const uint8_t *ComposeRowChain(const ComposeChain &c, uint8_t *source, uint8_t *target, uint8_t *saved, int n) {
+  const int pb = c.pixelBytes;
+  // The replace bit writes the source as it stands, unless the straight
+  // kernels compose it (the straight bit is tested first).
+  const bool replace = (c.flags & CF_REPLACE) && !(c.flags & CF_STRAIGHT);
+  const bool blend = c.opacity < 255 && !replace && saved && target;
+  if (blend) memcpy(saved, target, (size_t)n * (size_t)pb);
+  if (c.mask >= 0 && target) ApplyMaskToSourceRow(source, target, n, pb, c.mask);
+  const bool hls = c.hls && pb == 4 && target;
+  if (hls) ConvertRowToHLS(source, n);
+  if (c.noise) NoiseRow(source, source, n, c.noise, c.noiseSeed, pb);
+  if (hls) CombineRowsHLS(source, target, n, c.planeLocks & 7);
+  if (!target) return source;  // nothing read to compose into
+  if (c.flags & CF_STRAIGHT) {
+    if (c.flags & CF_CALCANY)
+      CompositeRowStraightCalc(source, target, n, pb, c.lock, c.flags, c.forceNormal);
+    else
+      CompositeRowStraight(source, target, n, pb, c.lock);
+  } else if (replace) {
+    return source;
+  } else if (c.flags & CF_CALCANY) {
+    CompositeRowPremultipliedCalc(source, target, n, pb, c.lock, c.flags, c.forceNormal);
+  } else {
+    CompositeRowPremultiplied(source, target, n, pb, c.lock);
+  }
+  if (blend) BlendRowConstant(target, saved, c.opacity, n, pb);
+  return target;
 }

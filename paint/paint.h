@@ -95,5 +95,25 @@ int FillState(HWND pane, int operation);
 // The image's fill record is active.
 int IsFillActive(ImageRecord *record);
 
+// ---- Writing composed rows into an image (any thread; the caller holds the
+// image's mutex as a task)
+
+// Lays source, pixels first..last in the image's layout, over image row row
+// of window: reads the target (readFlags), lays the linked source over it,
+// weights the source by the mask, applies the HLS plane model and noise,
+// composes by flags (ComposeFlags), blends by opacity (0..255) with the target
+// as read, and writes the row (writeFlags). source is working space and
+// changes. Uses the calling thread's two task row buffers (ZE_NOMEM without
+// them). 0, or the first non-zero code of the reads and the write.
+int PutRowCalculated(HWND window, uint8_t *source, int first, int last, int row, unsigned readFlags,
+                     unsigned writeFlags, int opacity, uint32_t flags);
+// One pixel at column, row, by a request's opacity and ComposeFlags, through
+// the thread's ComposeRowState (filled here from the image and settings).
+int PutPointCalculated(HWND window, int opacity, uint32_t flags, const uint8_t *pixel, int column, int row);
+// The calling thread's compose state, and its force-Normal switch: while it
+// is non-zero every calculate mode of the thread acts as Normal.
+struct ComposeRowState &ThreadComposeState();
+int32_t &ThreadForceNormal();
+
 // The owner of this subsystem's menu commands in the command table.
 int PaintCommand(CommandCall &call);

@@ -105,3 +105,60 @@ void ApplyMaskToSourceRow(uint8_t *src, const uint8_t *dst, int count, int pixel
 uint32_t CalcModeFlags(int command, uint32_t *flags);
 int CalcModeFromFlags(uint32_t flags, int forceNormal);
 uint32_t NormalizeCalcFlags(uint32_t attributes, int forceNormal);
+
+// The per-thread state of the compose writers (paste strips, resamplers and
+// PutPointCalculated fill it for the row they write).
+struct ComposeRowState {
+  uint32_t readFlags, writeFlags;  // for GetImageRows and PutImageRows
+  int32_t noise;                   // some plane has a randomize amount
+  uint32_t lock;                   // plane-lock mask
+  int32_t opacity;                 // 0..255
+  uint32_t flags;                  // ComposeFlags
+  uint8_t *target;                 // the thread's first task row buffer; null under CF_REPLACE
+};
+
+// The masking ids of ApplyPasteAlphaMode: None and Clear of paste, bitmap
+// objects and warp; every other id keeps the row's alpha.
+enum : int32_t {
+  PASTEMASK_NONE = 31202, PASTEMASK_CLEAR = 31203,
+  BITMAPMASK_NONE = 28203, BITMAPMASK_CLEAR = 28204,
+  WARPMASK_NONE = 31611, WARPMASK_CLEAR = 31612,
+};
+// Sets a pasted row's alpha bytes by the masking: None makes every pixel
+// opaque; Clear makes the pixels of the key colour clear and the rest opaque
+// (4-byte pixels compare blue, green and red with key bytes 0-2, 5-byte pixels
+// their inks with the key's CMYK bytes 8-11; other sizes stay as they are).
+void ApplyPasteAlphaMode(uint8_t *row, int count, int masking, int pixelBytes, const uint8_t key[16]);
+
+// ---- The compose chain of one target row
+//
+// What PutRowCalculated and PutPointCalculated do between reading the target
+// and writing it back, on buffers: the mask weights the source by the
+// target's alpha, the HLS plane model and noise shape the source, a kernel
+// composes it into the target, and the opacity blends the result with the
+// target as it was read.
+struct ComposeChain {
+  int32_t pixelBytes;
+  uint32_t lock;           // plane-lock mask of the kernels (ComposePlaneLocks)
+  uint32_t planeLocks;     // the image's plane-lock bits, for the HLS recombination
+  int32_t hls;             // plane model HLS (4-byte pixels only)
+  int32_t mask;            // -1 mask off, else ApplyMaskToSourceRow's mode
+  const int32_t *noise;    // per-plane randomize amounts, null when none
+  uint32_t noiseSeed;
+  int32_t opacity;         // 0..255, 255 opaque
+  uint32_t flags;          // ComposeFlags
+  int32_t forceNormal;     // the thread's force-Normal switch
+};
+// The kernels' lock mask: the image's plane-lock bits, the colour bits
+// cleared under the HLS model (the recombination keeps those planes), the
+// alpha bit added whenever a mask is in force so that painting through a mask
+// never changes it.
+uint32_t ComposePlaneLocks(uint32_t planeLocks, int hls, int masked, int pixelBytes);
+// Runs the chain over count pixels. source is working space (masked, noised,
+// recombined in place); target holds the image row as read and receives the
+// composed row; saved (count pixels) keeps the target as read when the opacity
+// is below 255. target may be null only under CF_REPLACE with the mask off
+// and the HLS model off. Answers the row to write: source under CF_REPLACE,
+// else target.
+const uint8_t *ComposeRowChain(const ComposeChain &chain, uint8_t *source, uint8_t *target, uint8_t *saved,
+                               int count);

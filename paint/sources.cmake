@@ -2,6 +2,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
   paint/densitometer.cpp
   paint/nopaint.cpp
+  paint/putrow.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/combine.cpp

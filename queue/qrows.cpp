@@ -710,10 +710,15 @@ QueueParam p_BRUSHES_SAVE[] = {
 QueueParam p_FILLS_SMART[] = {
     {"LIMIT=", 0, 0, nullptr, 0},
     {}};
+const QueueChoice kLassoFill[] = {{"INSIDE", 0, 0}, {"OUTSIDE", 0, 1}, {}};
+QueueValue v_LASSO_OPTIONS_FILL_[] = {{QV_CHOICE, 0, (void *)&g_LassoFillMode, 0, {0, 0, 1}, {}, kLassoFill}};
+QueueValue v_LASSO_OPTIONS_ANTIALIAS_[] = {{QV_CHOICE, 0, (void *)&g_LassoAntiAlias, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_LASSO_OPTIONS_SOFTNESS_[] = {
+    {QV_INT, QVF_MAXPTR, (void *)&g_LassoSoftness, 0, {0, 0, 0}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}};
 QueueParam p_LASSO_OPTIONS[] = {
-    {"FILL=", 0, 0, nullptr, 0},
-    {"ANTIALIAS=", 0, 0, nullptr, 0},
-    {"SOFTNESS=", 0, 0, nullptr, 0},
+    {"FILL=", 0, 1, v_LASSO_OPTIONS_FILL_, 0},
+    {"ANTIALIAS=", 0, 1, v_LASSO_OPTIONS_ANTIALIAS_, 0},
+    {"SOFTNESS=", 0, 1, v_LASSO_OPTIONS_SOFTNESS_, 0},
     {}};
 QueueParam p_LASSO_LOAD[] = {
     {"FILENAME=", 0, 0, nullptr, 0},

@@ -6,6 +6,8 @@
 #include "effects/effects.h"
 #include "effects/links.h"
 #include "effects/alphamask.h"
+#include "paint/paint.h"
+#include "paint/rowkernels.h"
 #include "effects/filters.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
@@ -208,6 +210,73 @@ TEST(AlphaMasks, CombineRulesOfTheMaskFile) {
   EXPECT_EQ(CombineMaskByte(CMD_FileAlphaIntersect, 0, 99), 0);
 }
 
+// PutRowCalculated over a real image: the target read from its row store,
+// the image's mask and plane locks applied, the row written back.
+TEST_F(Effects, PutRowCalculatedComposesThroughTheImagesMaskAndLocks) {
+  ThreadContext &tc = TC();
+  std::vector<uint8_t> rows((size_t)g_MaxImageWidth * 5 * 2);
+  tc.taskRow1 = rows.data(), tc.taskRow2 = rows.data() + (size_t)g_MaxImageWidth * 5;
+  const int w = 21, first = 3, last = 17, n = last - first + 1, y = 4;
+  std::mt19937 rng(4101);
+  std::vector<uint8_t> source((size_t)n * 4);
+  for (auto &b : source) b = (uint8_t)rng();
+  for (int p = 0; p < n; p++)
+    if (p % 4 == 0) source[(size_t)p * 4 + 3] = 255;
+
+  // Straight, Add, opacity 255, green kept: the straight calculate formula.
+  Image &a = Add(w, 9, 1);
+  const std::vector<uint8_t> beforeA = Fill(a, 1);
+  a.r->PlaneLocks = 2;  // green
+  std::vector<uint8_t> src = source;
+  ASSERT_EQ(PutRowCalculated(a.pane, src.data(), first, last, y, 0, 0, 255, CF_STRAIGHT | 0x20), 0);
+  std::vector<uint8_t> want = beforeA;
+  for (int p = 0; p < n; p++) {
+    const uint8_t *s = &source[(size_t)p * 4];
+    uint8_t *t = &want[((size_t)y * w + first + p) * 4];
+    const int al = s[3];
+    if (al == 0) continue;
+    for (int k : {0, 2}) t[k] = (uint8_t)(((255 - al) * t[k] + al * Mode(CMD_CalculateAdd, s[k], t[k]) + 255) >> 8);
+    t[3] = (uint8_t)Union(t[3], al);
+  }
+  EXPECT_EQ(Pixels(a), want);
+
+  // Replace under a mask used outside: the source weighted by 255 minus the
+  // image's alpha is written as it stands, with no target to compose into.
+  Image &b = Add(w, 9, 1);
+  const std::vector<uint8_t> beforeB = Fill(b, 2);
+  b.r->MaskMode = MASK_USE, b.r->MaskPlace = MASK_OUTSIDE;
+  src = source;
+  ASSERT_EQ(PutRowCalculated(b.pane, src.data(), first, last, y, 0, 0, 128, CF_REPLACE), 0);
+  want = beforeB;
+  for (int p = 0; p < n; p++) {
+    uint8_t *t = &want[((size_t)y * w + first + p) * 4];
+    const int k = 255 - t[3];
+    for (int i = 0; i < 4; i++) {
+      const int v = source[(size_t)p * 4 + i];
+      t[i] = (uint8_t)(k == 255 ? v : k == 0 ? (i == 3 ? 0 : v) : (v * k + 255) >> 8);
+    }
+  }
+  EXPECT_EQ(Pixels(b), want);
+
+  // One pixel, premultiplied Normal at opacity 0: the target comes back.
+  const uint8_t pixel[4] = {9, 9, 9, 200};
+  const std::vector<uint8_t> keepA = Pixels(a);
+  ASSERT_EQ(PutPointCalculated(a.pane, 0, 0, pixel, 5, 1), 0);
+  EXPECT_EQ(Pixels(a), keepA);
+  ASSERT_EQ(PutPointCalculated(a.pane, 255, 0, pixel, 5, 1), 0);
+  std::vector<uint8_t> wantA = keepA;
+  uint8_t *t = &wantA[((size_t)1 * w + 5) * 4];
+  t[0] = (uint8_t)std::min(255, 9 + ((t[0] * 56 + 128) >> 8));
+  t[2] = (uint8_t)std::min(255, 9 + ((t[2] * 56 + 128) >> 8));
+  t[3] = (uint8_t)Union(t[3], 200);
+  EXPECT_EQ(Pixels(a), wantA);
+
+  // A thread without task rows is told so rather than written through.
+  tc.taskRow1 = tc.taskRow2 = nullptr;
+  src = source;
+  EXPECT_EQ(PutRowCalculated(a.pane, src.data(), first, last, y, 0, 0, 255, 0), ZE_NOMEM);
+  EXPECT_EQ(Pixels(a), wantA);
+}
 
 // ---- The filters through the engine
 

@@ -593,6 +593,117 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
   Exit(r);
 }
 
+// A value of the settings file as the program wrote it ("key, value").
+std::string SettingValue(const std::string &ini, const std::string &key) {
+  std::istringstream in(ReadAll(ini));
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, key.size() + 1, key + ",") == 0) {
+      std::string v = line.substr(key.size() + 1);
+      const size_t a = v.find_first_not_of(" \t"), b = v.find_first_of(" \t\r;/", a);
+      return a == std::string::npos ? "" : v.substr(a, b == std::string::npos ? b : b - a);
+    }
+  return "";
+}
+
+// The spin's edit field, typed into as a user types.
+bool TypeIntoSpin(HWND dlg, int id, const std::string &text) {
+  HWND field = ui::FindChild(ui::FindChild(dlg, {.id = id}), {.cls = "Edit"});
+  if (!field) return false;
+  for (int tries = 0; tries < 4; tries++) {
+    if (!ui::Foreground(dlg)) continue;
+    ui::Click(field, 4, ui::ClientRect(field).bottom / 2);
+    if (!ui::WaitUntil([&] { return ui::FocusOf(dlg) == field; }, ui::kShortWait)) continue;
+    ui::SendKey(VK_HOME);
+    ui::SendKey(VK_END, ui::kShift);
+    ui::SendText(text);
+    if (ui::WaitUntil([&] { return ui::Text(field) == text; }, ui::kShortWait)) return true;
+  }
+  return false;
+}
+
+TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
+  const Picture start = Noise(16, 12, 2601);
+  Running r = StartOn("efx_lassoopts", start, "WarningFlags, 0\nLassoSoftness, 3\nMaxEfxSize, 50\n");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(WaitIdle(r));
+  HWND dlg = CommandOpens(r, CMD_LassoOptions);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Lasso Options");
+  HWND inside = ui::FindChild(dlg, {.id = 31102}), outside = ui::FindChild(dlg, {.id = 31103});
+  HWND antiAlias = ui::FindChild(dlg, {.id = 31104});
+  HWND softness = ui::FindChild(ui::FindChild(dlg, {.id = 31105}), {.cls = "Edit"});
+  ASSERT_TRUE(inside && outside && antiAlias && softness);
+  EXPECT_EQ(SendMessageA(inside, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(antiAlias, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(ui::Text(softness), "3");
+
+  // Load... asks the lassos' owner, which says it is not there yet; the
+  // dialog comes back.
+  ASSERT_TRUE(ui::PressButton(dlg, 31106));
+  HWND box = nullptr;
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
+      if (w != dlg) box = w;
+    return box != nullptr && !ui::ReadMessageBox(box).text.empty();
+  }));
+  EXPECT_NE(ui::ReadMessageBox(box).text.find("not available yet"), std::string::npos) << ui::ReadMessageBox(box).text;
+  ASSERT_TRUE(ui::PressButton(box, IDOK));
+  ASSERT_TRUE(ui::WaitGone(box));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(dlg); }));
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_lassoopts.bmp"));  // painted whole by now
+
+  ASSERT_TRUE(ui::PressButton(dlg, 31103));
+  ASSERT_TRUE(ui::PressButton(dlg, 31104));
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    return SendMessageA(outside, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+           SendMessageA(antiAlias, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }));
+  ASSERT_TRUE(TypeIntoSpin(dlg, 31105, "12"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+
+  // Opened again it shows what OK stored; Cancel throws new choices away.
+  dlg = CommandOpens(r, CMD_LassoOptions);
+  ASSERT_TRUE(dlg);
+  outside = ui::FindChild(dlg, {.id = 31103}), antiAlias = ui::FindChild(dlg, {.id = 31104});
+  softness = ui::FindChild(ui::FindChild(dlg, {.id = 31105}), {.cls = "Edit"});
+  EXPECT_EQ(SendMessageA(outside, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(antiAlias, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(ui::Text(softness), "12");
+  ASSERT_TRUE(ui::PressButton(dlg, 31102));
+  ASSERT_TRUE(ui::PressButton(dlg, 31104));
+  ASSERT_TRUE(TypeIntoSpin(dlg, 31105, "7"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  Exit(r);
+
+  const std::string ini = ui::JoinPath(r.dir, "ZADIRI.INI");
+  EXPECT_EQ(SettingValue(ini, "LassoFillMode"), "1");
+  EXPECT_EQ(SettingValue(ini, "LassoAntiAlias"), "1");
+  EXPECT_EQ(SettingValue(ini, "LassoSoftness"), "12");
+}
+
+TEST(EffectsUi, LassoOptionsQueueLineSetsTheSettings) {
+  Running r;
+  r.dir = ui::MakeZadiriFolder("efx_lassoque");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "WarningFlags, 0\nMaxEfxSize, 40\n";
+  const std::string que = ui::JoinPath(r.dir, "lasso.que");
+  std::ofstream(que) << "LASSO:OPTIONS FILL=OUTSIDE ANTIALIAS=YES SOFTNESS=9\n";
+  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "\"" + que + "\"", r.dir);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  // The queue plays while its hidden window lives under the frame.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) == nullptr; }, 4 * ui::kWait));
+  EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));  // no dialog while it plays
+  ui::PostCommand(r.frame, CMD_FileExit);
+  ASSERT_TRUE(r.app.WaitExit());
+  const std::string ini = ui::JoinPath(r.dir, "ZADIRI.INI");
+  EXPECT_EQ(SettingValue(ini, "LassoFillMode"), "1");
+  EXPECT_EQ(SettingValue(ini, "LassoAntiAlias"), "1");
+  EXPECT_EQ(SettingValue(ini, "LassoSoftness"), "9");
+}
 
 // ---- The filters, from the Filter menu with their stored settings
 

@@ -3,7 +3,9 @@
 // the calculate modes against ImageMagick's composite on opaque rows.
 #include "paint/rowkernels.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -367,3 +369,151 @@ TEST(ComposeFlags, Converters) {
 }
 
 }  // namespace
+
+// ---- The compose chain of PutRowCalculated, against its steps written out
+// per pixel: mask weighting, the kernel's formula, the opacity blend.
+
+namespace chain {
+
+int Mode(int mode, int s, int t) {
+  switch (mode) {
+    case CALC_ADD: return std::min(255, s + t);
+    case CALC_MULTIPLY: return t - (((255 - s) * t + 255) >> 8);
+    case CALC_DIFFERENCE: return std::abs(s - t);
+    default: return s;
+  }
+}
+
+struct Case {
+  uint32_t flags;
+  int mode;  // the mode the flags name
+  int opacity, mask;  // mask -1 off, 0 inside, 1 outside
+  uint32_t planeLocks;
+};
+
+// The row written for one pixel of 4 bytes.
+void Reference(const Case &c, const uint8_t *src0, const uint8_t *t0, uint8_t *out) {
+  uint8_t s[4], t[4];
+  memcpy(s, src0, 4), memcpy(t, t0, 4);
+  const bool straight = c.flags & 1, replace = c.flags & 0x10, calc = c.flags & 0x1FEC;
+  if (c.mask >= 0) {
+    const int k = c.mask ? 255 - t0[3] : t0[3];
+    if (k == 0) s[3] = 0;
+    else if (k < 255 && straight) s[3] = (uint8_t)((s[3] * k + 255) >> 8);
+    else if (k < 255) for (int i = 0; i < 4; i++) s[i] = (uint8_t)((s[i] * k + 255) >> 8);
+  }
+  if (replace && !straight) {
+    memcpy(out, s, 4);
+    return;
+  }
+  const int a = s[3];
+  uint8_t r[4];
+  memcpy(r, t, 4);
+  if (a != 0) {
+    for (int k = 0; k < 3; k++) {
+      if (c.planeLocks & (1u << (2 - k))) continue;  // byte 0 blue is bit 2
+      const int m = calc ? Mode(c.mode, s[k], t[k]) : s[k];
+      int v;
+      if (a == 255) v = m;
+      else if (straight) v = ((255 - a) * t[k] + a * m + 255) >> 8;
+      else v = std::min(255, m + (((256 - a) * t[k] + 128) >> 8));
+      r[k] = (uint8_t)v;
+    }
+    if (c.mask < 0 && !(c.planeLocks & 8))
+      r[3] = (uint8_t)(t[3] == 0 ? a : t[3] == 255 ? 255 : 255 - (((255 - t[3]) * (255 - a) + 128) >> 8));
+  }
+  if (c.opacity < 255)
+    for (int k = 0; k < 4; k++) r[k] = (uint8_t)((r[k] * c.opacity + t0[k] * (255 - c.opacity) + 255) >> 8);
+  memcpy(out, r, 4);
+}
+
+}  // namespace chain
+
+TEST(ComposeRowChain, EveryStepMatchesItsFormulaPixelByPixel) {
+  const chain::Case kCases[] = {
+      {0, CALC_NORMAL, 255, -1, 0},        {1, CALC_NORMAL, 255, -1, 0},
+      {0, CALC_NORMAL, 128, -1, 0},        {1, CALC_NORMAL, 77, -1, 2},
+      {0x21, CALC_ADD, 255, -1, 0},        {0x408, CALC_MULTIPLY, 200, -1, 0},
+      {0x81, CALC_DIFFERENCE, 255, 0, 0},  {0x80, CALC_DIFFERENCE, 128, 1, 1},
+      {0, CALC_NORMAL, 0, -1, 0},          {1, CALC_NORMAL, 255, 1, 8},
+      {0x10, CALC_NORMAL, 255, -1, 0},     {0x10, CALC_NORMAL, 100, 0, 0},
+      {0x11, CALC_NORMAL, 100, -1, 0},     {0, CALC_NORMAL, 255, 0, 4},
+  };
+  std::mt19937 rng(4101);
+  const int n = 257;
+  for (const chain::Case &c : kCases) {
+    Row src((size_t)n * 4), target((size_t)n * 4), saved((size_t)n * 4);
+    for (auto &b : src) b = (uint8_t)rng();
+    for (auto &b : target) b = (uint8_t)rng();
+    for (int p = 0; p < n; p++) {  // the alpha edges 0 and 255 on both sides
+      if (p % 7 == 0) src[(size_t)p * 4 + 3] = 0;
+      if (p % 7 == 1) src[(size_t)p * 4 + 3] = 255;
+      if (p % 5 == 0) target[(size_t)p * 4 + 3] = 255;
+      if (p % 5 == 1) target[(size_t)p * 4 + 3] = 0;
+    }
+    Row want((size_t)n * 4);
+    for (int p = 0; p < n; p++) chain::Reference(c, &src[(size_t)p * 4], &target[(size_t)p * 4], &want[(size_t)p * 4]);
+    const Row before = target;
+    ComposeChain ch = {};
+    ch.pixelBytes = 4;
+    ch.planeLocks = c.planeLocks;
+    ch.lock = ComposePlaneLocks(c.planeLocks, 0, c.mask >= 0, 4);
+    ch.mask = c.mask < 0 ? -1 : (c.mask | (c.flags & 1 ? 2 : 0));
+    ch.opacity = c.opacity;
+    ch.flags = c.flags;
+    const uint8_t *out = ComposeRowChain(ch, src.data(), target.data(), saved.data(), n);
+    Row got(out, out + (size_t)n * 4);
+    EXPECT_EQ(got, want) << "flags " << c.flags << " opacity " << c.opacity << " mask " << c.mask;
+    if (c.mask >= 0 && !(c.flags & 0x10))
+      for (int p = 0; p < n; p++) ASSERT_EQ(got[(size_t)p * 4 + 3], before[(size_t)p * 4 + 3]) << "mask changed";
+    if (c.opacity == 0 && !(c.flags & 0x10)) EXPECT_EQ(got, before);
+  }
+}
+
+TEST(ComposeRowChain, MaskOutsideOverOpaqueTargetRemovesTheSource) {
+  Row src = {10, 20, 30, 255}, target = {100, 110, 120, 255}, saved(4);
+  ComposeChain ch = {};
+  ch.pixelBytes = 4, ch.mask = 1, ch.opacity = 255;
+  ch.lock = ComposePlaneLocks(0, 0, 1, 4);
+  ComposeRowChain(ch, src.data(), target.data(), saved.data(), 1);
+  EXPECT_EQ(target, (Row{100, 110, 120, 255}));
+}
+
+TEST(ComposeRowChain, ReplaceWithoutTargetWritesTheSourceItself) {
+  Row src = {1, 2, 3, 40};
+  ComposeChain ch = {};
+  ch.pixelBytes = 4, ch.mask = -1, ch.opacity = 10, ch.flags = CF_REPLACE;
+  const uint8_t *out = ComposeRowChain(ch, src.data(), nullptr, nullptr, 1);
+  EXPECT_EQ(Row(out, out + 4), (Row{1, 2, 3, 40}));
+}
+
+TEST(ComposePlaneLocks, HlsFreesTheColourBitsAndAMaskLocksAlpha) {
+  EXPECT_EQ(ComposePlaneLocks(0xF, 1, 0, 4), 0x8u);
+  EXPECT_EQ(ComposePlaneLocks(0x2, 0, 1, 4), 0xAu);
+  EXPECT_EQ(ComposePlaneLocks(0x1, 0, 1, 5), 0x11u);
+}
+
+TEST(ApplyPasteAlphaMode, NoneClearAndKeepByMaskingId) {
+  uint8_t key[16] = {};
+  key[0] = 5, key[1] = 6, key[2] = 7;                    // blue, green, red
+  key[8] = 1, key[9] = 2, key[10] = 3, key[11] = 4;     // the CMYK bytes
+  struct Case {
+    int masking, pb;
+    Row in, want;
+  };
+  const Case kCases[] = {
+      {31202, 4, {5, 6, 7, 9, 1, 1, 1, 0}, {5, 6, 7, 255, 1, 1, 1, 255}},
+      {28203, 1, {3, 0}, {255, 255}},
+      {31611, 5, {1, 2, 3, 4, 0}, {1, 2, 3, 4, 255}},
+      {31203, 4, {5, 6, 7, 9, 5, 6, 8, 0}, {5, 6, 7, 0, 5, 6, 8, 255}},
+      {28204, 5, {1, 2, 3, 4, 77, 5, 6, 7, 0, 77}, {1, 2, 3, 4, 0, 5, 6, 7, 0, 255}},
+      {31612, 2, {5, 9}, {5, 9}},
+      {31204, 4, {5, 6, 7, 9}, {5, 6, 7, 9}},
+      {31205, 4, {5, 6, 7, 0}, {5, 6, 7, 0}},
+  };
+  for (const Case &c : kCases) {
+    Row row = c.in;
+    ApplyPasteAlphaMode(row.data(), (int)row.size() / c.pb, c.masking, c.pb, key);
+    EXPECT_EQ(row, c.want) << c.masking << " at " << c.pb << " bytes";
+  }
+}

@@ -1,0 +1,79 @@
+// Laying a prepared source row (or one pixel) over an image row: the target
+// is read from the image, the compose chain of rowkernels.h runs with the
+// image's link, mask, colour plane and noise, and the row is written back.
+// Runs on task and band threads; its state is the calling thread's.
+#include "paint/paint.h"
+#include "paint/rowkernels.h"
+#include "effects/effects.h"
+#include "core/memory/imagemem.h"
+#include "core/settings/settings.h"
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+thread_local ComposeRowState t_compose;
+thread_local int32_t t_forceNormal;
+
+enum : int32_t { kModelHLS = 31002 };
+
+}  // namespace
+
+ComposeRowState &ThreadComposeState() { return t_compose; }
+int32_t &ThreadForceNormal() { return t_forceNormal; }
+
+int PutRowCalculated(HWND window, uint8_t *source, int first, int last, int row, unsigned readFlags,
+                     unsigned writeFlags, int opacity, uint32_t flags) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !source || last < first) return ZE_UNSUPPORTED;
+  ThreadContext &tc = TC();
+  // The two task row buffers (MaxImageWidth pixels of 5 bytes) hold the
+  // target and its saved copy: a thread without them has no room.
+  if (!tc.taskRow1 || !tc.taskRow2) return ZE_NOMEM;
+  if (last - first + 1 > g_MaxImageWidth) return ZE_UNSUPPORTED;
+  const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  const int n = last - first + 1;
+  int32_t noise[4];
+  const bool noisy = ImageNoiseAmounts(r, noise);
+  const bool masked = r->MaskMode && r->MaskMode != MASK_OFF;
+  const bool hls = r->ColorModel == kModelHLS;
+  ComposeChain c;
+  c.pixelBytes = pb;
+  c.planeLocks = ImagePlaneLocks(r);
+  c.lock = ComposePlaneLocks(c.planeLocks, hls, masked, pb);
+  c.hls = hls;
+  c.mask = masked ? ((r->MaskPlace == MASK_OUTSIDE ? 1 : 0) | (flags & CF_STRAIGHT ? 2 : 0)) : -1;
+  c.noise = noisy ? noise : nullptr;
+  c.noiseSeed = (uint32_t)rand();
+  c.opacity = opacity < 0 ? 0 : opacity > 255 ? 255 : opacity;
+  c.flags = flags;
+  c.forceNormal = t_forceNormal;
+  // Replacing needs no target unless the mask or the HLS recombination reads
+  // it; the straight kernels compose whatever the replace bit says.
+  const bool needTarget = !(flags & CF_REPLACE) || (flags & CF_STRAIGHT) || masked || (hls && pb == 4);
+  uint8_t *target = needTarget ? tc.taskRow1 : nullptr;
+  int rc = GetImageRows(window, target, first, last, row, readFlags);
+  if (rc != ZE_OK) return rc;
+  if (r->Link && target && (rc = GetLinkedSourceRow(window, target, first, last, row, readFlags)) != ZE_OK)
+    return rc;
+  const uint8_t *out = ComposeRowChain(c, source, target, tc.taskRow2, n);
+  return PutImageRows(window, out, first, last, row, writeFlags);
+}
+
+int PutPointCalculated(HWND window, int opacity, uint32_t flags, const uint8_t *pixel, int column, int row) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !pixel) return ZE_UNSUPPORTED;
+  const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  ComposeRowState &s = t_compose;
+  ApplyIoFlags(&s.readFlags, &s.writeFlags);
+  int32_t noise[4];
+  s.noise = ImageNoiseAmounts(r, noise);
+  const bool masked = r->MaskMode && r->MaskMode != MASK_OFF;
+  s.lock = ComposePlaneLocks(ImagePlaneLocks(r), r->ColorModel == kModelHLS, masked, pb);
+  s.opacity = opacity;
+  s.flags = flags;
+  s.target = (flags & CF_REPLACE) ? nullptr : TC().taskRow1;
+  uint8_t one[8] = {};
+  memcpy(one, pixel, (size_t)(pb > 8 ? 8 : pb));
+  return PutRowCalculated(window, one, column, column, row, s.readFlags, s.writeFlags, s.opacity, s.flags);
+}
