@@ -225,6 +225,11 @@ TEST(QueueDensitometerRows, OptionsAndVisibilityFollowTheLines) {
   ASSERT_TRUE(WaitQueueEnd(r.frame));
   HWND dlg = ui::WaitTop({.title = "Densitometer", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(dlg);
+  // The readout shows the models and units the options line chose.
+  for (const char *label : {"Cya", "Blk", "Hue", "Sat", "Millim"})
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::FindChild(dlg, {.title = label, .visible = true}) != nullptr; }))
+        << label;
+  EXPECT_FALSE(ui::FindChild(dlg, {.title = "Red", .visible = true}));
   ui::Screenshot(dlg, "queue_densitometer.bmp");
   // Each step played from the File menu's first numbered queue.
   struct Step {
