@@ -5,6 +5,7 @@
 #include "effects/lassoapply.h"
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
+#include "queue/qlang.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -95,6 +96,22 @@ void ExchangeFilterSettings(OptionBlock *b, int direction) {
     g_FilterCustomFlag = c.flags;
     for (int r = 0; r < 7; r++) memcpy(coeff[r], &c.grid[r * 7], 7 * sizeof(int32_t));
   }
+}
+
+int FilterCustomQueueHook(HWND, QueueContext *queue, int mode) {
+  OptionBlock *options = queue ? queue->options : nullptr;
+  if (!options) return QR_DISPATCH;
+  CustomFilterRecord &c = options->customFilter;
+  if (mode == QH_TOKEN) {
+    c.path[0] = 0;
+  } else if (mode == QH_PARSED || mode == QH_PARSEDINLINE) {
+    if (!c.path[0] && (c.width <= 0 || c.height <= 0)) {
+      CopyText(queue->errorText, sizeof queue->errorText, "FILENAME=");
+      return QR_MISSING;
+    }
+    if (mode == QH_PARSED && c.path[0]) c.flags |= CUSTOM_READFILE;
+  }
+  return QR_DISPATCH;
 }
 
 int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y,

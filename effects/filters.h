@@ -39,6 +39,11 @@ const char *FilterName(int command);
 // clamped to 0..MaxEfxSize on the way in.
 void ExchangeFilterSettings(OptionBlock *block, int direction);
 
+// The queue hook of FILTER:CUSTOM: before the keywords the option block
+// record's path is cleared; after them a line with neither a file nor a kernel
+// of its own misses "FILENAME=", and a named file is read at the next apply.
+int FilterCustomQueueHook(HWND window, struct QueueContext *queue, int mode);
+
 // Reads the record's kernel file (or, unless CUSTOM_FILEONLY or
 // CUSTOM_READFILE is set, takes its grid). With kernel: fills it with width x
 // height coefficients row by row. 1 on success; 0 after its own message

@@ -11,6 +11,7 @@
 #include "core/settings/settings.h"
 #include "core/tasks/tasks.h"
 #include "platform/zaraz/zaraz.h"
+#include "queue/qlang.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <memory>
@@ -361,6 +362,11 @@ void RestoreDensitometer() {
   if (g_DensitometerVisible) ShowWindow(g_tools.densitometer, SW_SHOWNOACTIVATE);
 }
 
+static bool DensitometerShown() {
+  HWND dlg = g_tools.densitometer;
+  return dlg && IsWindowVisible(dlg);
+}
+
 void ShowDensitometer() {
   HWND dlg = g_tools.densitometer;
   if (dlg && IsWindowVisible(dlg)) {
@@ -405,7 +411,21 @@ int CmdDensitometerOptions(CommandCall &c) {
   return 0;
 }
 
+int DensitometerShowQueueHook(HWND, QueueContext *, int mode) {
+  if (mode == QH_TOKEN) g_DensitometerVisible = !DensitometerShown();
+  return QR_DISPATCH;
+}
+
 int CmdShowDensitometer(CommandCall &c) {
+  if (QueueSkipsDialog()) {
+    // A queue line asks for a state (its hook made a bare line a toggle). The
+    // readout belongs to the user-interface thread: a queue task has it toggled there.
+    if (DensitometerShown() == (g_DensitometerVisible != 0)) return 0;
+    if (GetWindowThreadProcessId(g_frame, nullptr) != GetCurrentThreadId()) {
+      SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c.command, 0);
+      return 0;
+    }
+  }
   ShowDensitometer();
   RecordCommand(c, c.command);
   return 0;

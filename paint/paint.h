@@ -63,6 +63,9 @@ int SampleImageColor(ImageRecord *record, const DensitometerParams *params, Colo
 void UpdateDensitometer(ImageRecord *record, LPARAM position);
 // "Densitometer Options": 1 on OK, 2 on Cancel or while it is already open.
 int DoDensitometerOptions(HWND parent);
+// The queue hook of SHOW:DENSITOMETER: before the keywords the wanted state
+// is the opposite of the readout's, so that a line without "VISIBLE=" toggles.
+int DensitometerShowQueueHook(HWND window, struct QueueContext *queue, int mode);
 // The commands Show Densitometer (6508) and Densitometer Options (2926).
 int CmdShowDensitometer(CommandCall &call);
 int CmdDensitometerOptions(CommandCall &call);

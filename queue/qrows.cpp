@@ -3,6 +3,8 @@
 // option variable its command uses. Keywords of commands whose owners are not
 // built yet are recognised and take no value until their owners bind them.
 #include "core/settings/settings.h"
+#include "effects/filters.h"
+#include "paint/paint.h"
 #include "queue/queue.h"
 #include <climits>
 
@@ -426,37 +428,64 @@ QueueParam p_EFX_MOTION[] = {
     {"INTENSITY=", 0, 0, nullptr, 0},
     {"MASKED=", 0, 0, nullptr, 0},
     {}};
+// The filters' keywords write their parameter blocks in the option block;
+// a radius may reach the MaxEfxSize setting, as the settings file's radii are held.
+constexpr size_t FilterWord(int filter, int word) {
+  return offsetof(OptionBlock, filters) + (size_t)(filter - FILTER_FIRST) * sizeof(FilterParams) +
+         (size_t)word * sizeof(int32_t);
+}
+#define FILTER_RADIUS(name, filter)                                                                           \
+  QueueValue v_FILTER_##name##_RADIUS_[] = {                                                                  \
+      {QV_INT, QVF_INOPTIONS | QVF_MAXPTR, nullptr, FilterWord(filter, FP_RADIUSX), {1, 0, 127}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}, \
+      {QV_INT, QVF_INOPTIONS | QVF_MAXPTR, nullptr, FilterWord(filter, FP_RADIUSY), {1, 0, 127}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}};
+FILTER_RADIUS(BLUR, FILTER_BLUR)
+FILTER_RADIUS(SHARPEN, FILTER_SHARPEN)
+FILTER_RADIUS(UNSHARP, FILTER_UNSHARP)
+FILTER_RADIUS(EXPLODE, FILTER_EXPLODE)
+FILTER_RADIUS(SMEAR, FILTER_SMEAR)
+FILTER_RADIUS(EDGES, FILTER_EDGES)
+FILTER_RADIUS(OIL, FILTER_OIL)
+FILTER_RADIUS(RELIEF, FILTER_RELIEF)
+#undef FILTER_RADIUS
+const QueueChoice kReliefAngles[] = {{"45", 0, 30821}, {"135", 0, 30822}, {"225", 0, 30823}, {"315", 0, 30824}, {}};
+const QueueChoice kReliefColours[] = {{"NATURAL", 0, 30825}, {"PALETTE", 0, 30826}, {}};
+QueueValue v_FILTER_SHARPEN_LEVEL_[] = {{QV_INT, QVF_INOPTIONS, nullptr, FilterWord(FILTER_SHARPEN, FP_LEVEL), {1, 1, 3}, {}, nullptr}};
+QueueValue v_FILTER_UNSHARP_LIMIT_[] = {{QV_INT, QVF_INOPTIONS, nullptr, FilterWord(FILTER_UNSHARP, FP_LEVEL), {0, 0, 255}, {}, nullptr}};
+QueueValue v_FILTER_UNSHARP_AMT_[] = {{QV_INT, QVF_INOPTIONS, nullptr, FilterWord(FILTER_UNSHARP, FP_CHOICE1), {100, 0, 500}, {}, nullptr}};
+QueueValue v_FILTER_RELIEF_ANGLE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, FilterWord(FILTER_RELIEF, FP_CHOICE1), {0, 0, 3}, {}, kReliefAngles}};
+QueueValue v_FILTER_RELIEF_COLOR_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, FilterWord(FILTER_RELIEF, FP_CHOICE2), {0, 0, 1}, {}, kReliefColours}};
+QueueValue v_FILTER_CUSTOM_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, customFilter) + offsetof(CustomFilterRecord, path), {0, 0, 259}, {}, nullptr}};
 QueueParam p_FILTER_BLUR[] = {
-    {"RADIUS=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 2, v_FILTER_BLUR_RADIUS_, 0},
     {}};
 QueueParam p_FILTER_SHARPEN[] = {
-    {"RADIUS=", 0, 0, nullptr, 0},
-    {"LEVEL=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 2, v_FILTER_SHARPEN_RADIUS_, 0},
+    {"LEVEL=", 0, 1, v_FILTER_SHARPEN_LEVEL_, 0},
     {}};
 QueueParam p_FILTER_UNSHARP[] = {
-    {"RADIUS=", 0, 0, nullptr, 0},
-    {"LIMIT=", 0, 0, nullptr, 0},
-    {"AMT=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 2, v_FILTER_UNSHARP_RADIUS_, 0},
+    {"LIMIT=", 0, 1, v_FILTER_UNSHARP_LIMIT_, 0},
+    {"AMT=", 0, 1, v_FILTER_UNSHARP_AMT_, 0},
     {}};
 QueueParam p_FILTER_EXPLODE[] = {
-    {"RADIUS=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 2, v_FILTER_EXPLODE_RADIUS_, 0},
     {}};
 QueueParam p_FILTER_SMEAR[] = {
-    {"RADIUS=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 2, v_FILTER_SMEAR_RADIUS_, 0},
     {}};
 QueueParam p_FILTER_EDGES[] = {
-    {"RADIUS=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 2, v_FILTER_EDGES_RADIUS_, 0},
     {}};
 QueueParam p_FILTER_OIL[] = {
-    {"RADIUS=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 2, v_FILTER_OIL_RADIUS_, 0},
     {}};
 QueueParam p_FILTER_RELIEF[] = {
-    {"RADIUS=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
+    {"RADIUS=", 0, 2, v_FILTER_RELIEF_RADIUS_, 0},
+    {"ANGLE=", 0, 1, v_FILTER_RELIEF_ANGLE_, 0},
+    {"COLOR=", 0, 1, v_FILTER_RELIEF_COLOR_, 0},
     {}};
 QueueParam p_FILTER_CUSTOM[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILTER_CUSTOM_FILENAME_, QP_READFILE},
     {}};
 QueueParam p_IMAGE_ALPHA_MASK[] = {
     {"STATE=", 0, 0, nullptr, 0},
@@ -571,8 +600,9 @@ QueueParam p_SHOW_TASKMAN[] = {
 QueueParam p_SHOW_COLORBAR[] = {
     {"VISIBLE=", 0, 0, nullptr, 0},
     {}};
+QueueValue v_SHOW_DENSITOMETER_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerVisible, 0, {0, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_DENSITOMETER[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_DENSITOMETER_VISIBLE_, 0},
     {}};
 QueueParam p_SHOW_LAYERS[] = {
     {"VISIBLE=", 0, 0, nullptr, 0},
@@ -732,12 +762,22 @@ QueueParam p_LASSO_SAVE[] = {
 QueueParam p_LASSO_SAVE_SELECTED[] = {
     {"FILENAME=", 0, 0, nullptr, 0},
     {}};
+const QueueChoice kDensTop[] = {{"OFF", 0, 2931}, {"RGB", 0, 2932}, {"HLS", 0, 2933}, {"CMYK", 0, 2934}, {}};
+const QueueChoice kDensBottom[] = {{"OFF", 0, 2935}, {"RGB", 0, 2936}, {"HLS", 0, 2937}, {"CMYK", 0, 2938}, {}};
+const QueueChoice kDensCoords[] = {{"OFF", 0, 2939}, {"PIXELS", 0, 2940}, {"INCHES", 0, 2941}, {"MM", 0, 2942},
+                                   {"POINTS", 0, 2943}, {}};
+const QueueChoice kDensMethod[] = {{"AVERAGE", 0, 2945}, {"MEDIAN", 0, 2946}, {"FREQUENT", 0, 2947}, {}};
+QueueValue v_DENSITOMETER_OPTIONS_TOP_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerDisplayTop, 0, {1, 0, 3}, {}, kDensTop}};
+QueueValue v_DENSITOMETER_OPTIONS_BOTTOM_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerDisplayBottom, 0, {0, 0, 3}, {}, kDensBottom}};
+QueueValue v_DENSITOMETER_OPTIONS_COORDS_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerDisplayCoords, 0, {1, 0, 4}, {}, kDensCoords}};
+QueueValue v_DENSITOMETER_OPTIONS_METHOD_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerMethod, 0, {0, 0, 2}, {}, kDensMethod}};
+QueueValue v_DENSITOMETER_OPTIONS_RADIUS_[] = {{QV_INT, 0, (void *)&g_DensitometerRadius, 0, {0, 0, 255}, {}, nullptr}};
 QueueParam p_DENSITOMETER_OPTIONS[] = {
-    {"TOP=", 0, 0, nullptr, 0},
-    {"BOTTOM=", 0, 0, nullptr, 0},
-    {"COORDS=", 0, 0, nullptr, 0},
-    {"METHOD=", 0, 0, nullptr, 0},
-    {"RADIUS=", 0, 0, nullptr, 0},
+    {"TOP=", 0, 1, v_DENSITOMETER_OPTIONS_TOP_, 0},
+    {"BOTTOM=", 0, 1, v_DENSITOMETER_OPTIONS_BOTTOM_, 0},
+    {"COORDS=", 0, 1, v_DENSITOMETER_OPTIONS_COORDS_, 0},
+    {"METHOD=", 0, 1, v_DENSITOMETER_OPTIONS_METHOD_, 0},
+    {"RADIUS=", 0, 1, v_DENSITOMETER_OPTIONS_RADIUS_, 0},
     {}};
 QueueParam p_EXEC_PLUGIN[] = {
     {"NAME=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
@@ -891,7 +931,7 @@ const QueueCommand g_queueRows[] = {
     {"FILTER:EDGES", 6325, nullptr, p_FILTER_EDGES, 0, 0, nullptr},
     {"FILTER:OIL", 6326, nullptr, p_FILTER_OIL, 0, 0, nullptr},
     {"FILTER:RELIEF", 6327, nullptr, p_FILTER_RELIEF, 0, 0, nullptr},
-    {"FILTER:CUSTOM", 6328, nullptr, p_FILTER_CUSTOM, 0, 0, nullptr},
+    {"FILTER:CUSTOM", 6328, FilterCustomQueueHook, p_FILTER_CUSTOM, 0, 0, nullptr},
     {"IMAGE:ALPHA-MASK", 6400, nullptr, p_IMAGE_ALPHA_MASK, 0, 0, nullptr},
     {"IMAGE:COLOR-PLANE", 6401, nullptr, p_IMAGE_COLOR_PLANE, 0, 0, nullptr},
     {"IMAGE:RESIZE/ROTATE", 6402, nullptr, p_IMAGE_RESIZE_ROTATE, 0, 0, nullptr},
@@ -938,7 +978,7 @@ const QueueCommand g_queueRows[] = {
     {"SHOW:TOOLBAR", 6509, nullptr, p_SHOW_TOOLBAR, QC_FRAME, 0, nullptr},
     {"SHOW:TASKMAN", 6513, nullptr, p_SHOW_TASKMAN, 0, 0, nullptr},
     {"SHOW:COLORBAR", 6507, nullptr, p_SHOW_COLORBAR, QC_FRAME, 0, nullptr},
-    {"SHOW:DENSITOMETER", 6508, nullptr, p_SHOW_DENSITOMETER, 0, 0, nullptr},
+    {"SHOW:DENSITOMETER", 6508, DensitometerShowQueueHook, p_SHOW_DENSITOMETER, 0, 0, nullptr},
     {"SHOW:LAYERS", 6518, nullptr, p_SHOW_LAYERS, 0, 0, nullptr},
     {"SHOW:IMAGEINFO", 6514, nullptr, nullptr, 0, 0, nullptr},
     {"HELP:ABOUT", 6806, nullptr, nullptr, QC_FRAME, 0, nullptr},
