@@ -65,11 +65,13 @@ void Exit(Running &r) {
   r.app.WaitExit();
 }
 
-// Edit > Apply Full, its question answered OK, retried while a task holds the picture.
+// Edit > Apply Full, its question answered OK, retried while a task holds the
+// picture. Each try waits long enough for a slow question to come: a command
+// given again behind one still coming would ask a second time.
 bool ApplyFull(const Running &r) {
-  for (int tries = 0; tries < 20; tries++) {
+  for (int tries = 0; tries < 6; tries++) {
     ui::PostCommand(r.frame, CMD_EditApplyFull);
-    if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) {
+    if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait)) {
       ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
       return ui::PressButton(box, IDOK) && ui::WaitGone(box);
     }
@@ -122,13 +124,11 @@ bool ClickHolding(HWND w, int x, int y, unsigned mods) {
 }
 
 // The colour the system chooser shows for a well's command; the chooser is
-// cancelled.
+// cancelled. The wells' commands are never refused: asked once, as asking
+// again behind a slow chooser would bring up a second one after it.
 COLORREF ChooserShows(const Running &r, int command, const std::string &shot = "") {
-  HWND dlg = nullptr;
-  for (int tries = 0; tries < 20 && !dlg; tries++) {
-    ui::PostCommand(r.frame, command);
-    dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
-  }
+  ui::PostCommand(r.frame, command);
+  HWND dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
   if (!dlg) return CLR_INVALID;
   ui::WaitUntil([&] { return !ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).empty(); });
   const COLORREF c = RGB(atoi(ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).c_str()),
@@ -167,12 +167,12 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   ASSERT_TRUE(r.pane);
   // Clicks count once the picture is there, as a user sees it.
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, p.w - 1, p.h - 1) == FileColour(p, p.w - 1, p.h - 1); }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
   // A plain click: the primary colour; Ctrl (with Alt too): the canvas; Alt: the secondary.
-  // The load may hold the picture a moment after it shows: a user clicks again.
+  // The load may hold the picture a moment after it shows, which refuses the
+  // tool and the click alike: a user chooses the tool and clicks again.
   EXPECT_TRUE(ui::WaitUntil([&] {
-    return ClickHolding(r.pane, 5, 3, 0) && ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
+    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 5, 3, 0) && ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
   }));
   // Wine now and then misses keys held for a click (it takes the modifiers
   // of pointer input from the X server, which never saw these): such a click
@@ -221,11 +221,14 @@ TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
   ConvertCMYKRow(*tables, px, 1, 5, 1, 0);
   const COLORREF shown = RGB(px[2], px[1], px[0]);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 7, 4) == shown; }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
   // The swatch's colour from the inks: 255 - max(ink, black) each.
   const COLORREF inkColour = RGB(255 - std::max(ink[0], ink[3]), 255 - std::max(ink[1], ink[3]), 255 - std::max(ink[2], ink[3]));
-  EXPECT_TRUE(ui::WaitUntil([&] { return ClickHolding(r.pane, 7, 4, 0) && ChooserShows(r, CMD_ColorPrimary) == inkColour; }));
+  // The tool is chosen with each click, as above: the load may refuse it.
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 7, 4, 0) &&
+           ChooserShows(r, CMD_ColorPrimary) == inkColour;
+  }));
   // Every row painted with the picked inks shows their conversion, where it was.
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
