@@ -167,12 +167,12 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   ASSERT_TRUE(r.pane);
   // Clicks count once the picture is there, as a user sees it.
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, p.w - 1, p.h - 1) == FileColour(p, p.w - 1, p.h - 1); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
   // A plain click: the primary colour; Ctrl (with Alt too): the canvas; Alt: the secondary.
-  // The load may hold the picture a moment after it shows, which refuses the
-  // tool and the click alike: a user chooses the tool and clicks again.
+  // The load may hold the picture a moment after it shows: a user clicks again.
   EXPECT_TRUE(ui::WaitUntil([&] {
-    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 5, 3, 0) && ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
+    return ClickHolding(r.pane, 5, 3, 0) && ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
   }));
   // Wine now and then misses keys held for a click (it takes the modifiers
   // of pointer input from the X server, which never saw these): such a click
@@ -221,14 +221,11 @@ TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
   ConvertCMYKRow(*tables, px, 1, 5, 1, 0);
   const COLORREF shown = RGB(px[2], px[1], px[0]);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 7, 4) == shown; }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
   // The swatch's colour from the inks: 255 - max(ink, black) each.
   const COLORREF inkColour = RGB(255 - std::max(ink[0], ink[3]), 255 - std::max(ink[1], ink[3]), 255 - std::max(ink[2], ink[3]));
-  // The tool is chosen with each click, as above: the load may refuse it.
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 7, 4, 0) &&
-           ChooserShows(r, CMD_ColorPrimary) == inkColour;
-  }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ClickHolding(r.pane, 7, 4, 0) && ChooserShows(r, CMD_ColorPrimary) == inkColour; }));
   // Every row painted with the picked inks shows their conversion, where it was.
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
