@@ -65,11 +65,13 @@ void Exit(Running &r) {
   r.app.WaitExit();
 }
 
-// Edit > Apply Full, its question answered OK, retried while a task holds the picture.
+// Edit > Apply Full, its question answered OK, retried while a task holds the
+// picture. Each try waits long enough for a slow question to come: a command
+// given again behind one still coming would ask a second time.
 bool ApplyFull(const Running &r) {
-  for (int tries = 0; tries < 20; tries++) {
+  for (int tries = 0; tries < 6; tries++) {
     ui::PostCommand(r.frame, CMD_EditApplyFull);
-    if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) {
+    if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait)) {
       ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
       return ui::PressButton(box, IDOK) && ui::WaitGone(box);
     }
@@ -122,13 +124,11 @@ bool ClickHolding(HWND w, int x, int y, unsigned mods) {
 }
 
 // The colour the system chooser shows for a well's command; the chooser is
-// cancelled.
+// cancelled. The wells' commands are never refused: asked once, as asking
+// again behind a slow chooser would bring up a second one after it.
 COLORREF ChooserShows(const Running &r, int command, const std::string &shot = "") {
-  HWND dlg = nullptr;
-  for (int tries = 0; tries < 20 && !dlg; tries++) {
-    ui::PostCommand(r.frame, command);
-    dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
-  }
+  ui::PostCommand(r.frame, command);
+  HWND dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
   if (!dlg) return CLR_INVALID;
   ui::WaitUntil([&] { return !ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).empty(); });
   const COLORREF c = RGB(atoi(ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).c_str()),
