@@ -170,20 +170,22 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
   // A plain click: the primary colour; Ctrl (with Alt too): the canvas; Alt: the secondary.
-  // The load may hold the picture a moment after it shows: a user clicks again.
+  // The load may hold the picture a moment after it shows: a user clicks
+  // again. (On a loaded display a real click now and then never reaches the
+  // pane, and each look at the well costs a chooser: give it the start-up wait.)
   EXPECT_TRUE(ui::WaitUntil([&] {
     return ClickHolding(r.pane, 5, 3, 0) && ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
-  }));
+  }, ui::kStartWait));
   // Wine now and then misses keys held for a click (it takes the modifiers
   // of pointer input from the X server, which never saw these): such a click
   // lands in the primary colour, which Enter picks anew below, and is given
   // again.
   EXPECT_TRUE(ui::WaitUntil([&] {
     return ClickHolding(r.pane, 17, 11, ui::kCtrl | ui::kAlt) && ChooserShows(r, CMD_ColorCanvas) == FileColour(p, 17, 11);
-  }));
+  }, ui::kStartWait));
   EXPECT_TRUE(ui::WaitUntil([&] {
     return ClickHolding(r.pane, 9, 14, ui::kAlt) && ChooserShows(r, CMD_ColorSecondary) == FileColour(p, 9, 14);
-  }));
+  }, ui::kStartWait));
   // A pick sets the colour: no chooser comes up for it.
   ASSERT_TRUE(ClickHolding(r.pane, 9, 14, ui::kAlt));
   EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait));
@@ -225,7 +227,8 @@ TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
   ASSERT_TRUE(ui::Foreground(r.frame));
   // The swatch's colour from the inks: 255 - max(ink, black) each.
   const COLORREF inkColour = RGB(255 - std::max(ink[0], ink[3]), 255 - std::max(ink[1], ink[3]), 255 - std::max(ink[2], ink[3]));
-  EXPECT_TRUE(ui::WaitUntil([&] { return ClickHolding(r.pane, 7, 4, 0) && ChooserShows(r, CMD_ColorPrimary) == inkColour; }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ClickHolding(r.pane, 7, 4, 0) && ChooserShows(r, CMD_ColorPrimary) == inkColour; },
+                            ui::kStartWait));
   // Every row painted with the picked inks shows their conversion, where it was.
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
