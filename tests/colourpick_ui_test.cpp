@@ -117,7 +117,9 @@ bool ClickHolding(HWND w, int x, int y, unsigned mods) {
   };
   keys(false);
   if (mods) ui::Pause(300);
-  const bool ok = mods ? ui::PostClick(w, x, y) : ui::Click(w, x, y);
+  // Posted, not real pointer input: on a display shared with other test
+  // programs a real click can land on another program's window.
+  const bool ok = ui::PostClick(w, x, y);
   if (mods) ui::Pause(300);
   keys(true);
   return ok;
