@@ -197,10 +197,21 @@ TEST(ViewMenuUi, ZoomByMenuAndKeysShowsTheRatioInTheTitleAndItsPixels) {
     SCOPED_TRACE(s.title);
     if (s.command) {
       ASSERT_TRUE(ui::PostCommand(r.frame, s.command));
-    } else {
-      ASSERT_TRUE(ui::Foreground(r.frame));
+    } else if (!s.mods) {
+      // Posted: real keys go to whichever window is foreground on the display
+      // the test programs share, and F7/F8 must not be pressed twice.
       CursorOffThePane(r);
-      ASSERT_TRUE(ui::SendKey(s.key, s.mods));
+      HWND focus = ui::FocusOf(r.frame);
+      ASSERT_TRUE(ui::PostKey(focus ? focus : r.frame, s.key));
+    } else {
+      // Ctrl accelerators need real keys; these zooms are idempotent, so a
+      // press taken by another program's window is pressed again.
+      for (int tries = 0; tries < 3 && ui::Text(child) != s.title; tries++) {
+        ASSERT_TRUE(ui::Foreground(r.frame));
+        CursorOffThePane(r);
+        ASSERT_TRUE(ui::SendKey(s.key, s.mods));
+        ui::WaitUntil([&] { return ui::Text(child) == s.title; }, ui::kShortWait);
+      }
     }
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == s.title; })) << ui::Text(child);
     EXPECT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }))
