@@ -20,6 +20,8 @@
 #include "formats/drivers.h"
 #include "formats/imagefile.h"
 #include "formats/registry.h"
+#include "formats/saveopts.h"
+#include "queue/qlang.h"
 #include "panels/panels.h"
 #include "platform/zaraz/zaraz.h"
 #include "core/app/frame.h"
@@ -57,6 +59,7 @@ const char kEscText[] = "Press <Esc> Key to Cancel...";
 struct MaskFileJob {
   char path[MAX_PATH];
   int format;
+  int compress;  // a save: run-length or other compression where the format has it
 };
 
 // A record describing the mask file, freed with FreeMaskRecord.
@@ -102,7 +105,7 @@ int AlphaSaveWorker(TaskRecord *t) {
   m->Resolution[0] = img->Resolution[0], m->Resolution[1] = img->Resolution[1];
   m->AspectX = img->AspectX, m->AspectY = img->AspectY;
   m->SavePair[0] = m->SavePair[1] = 100;
-  uint32_t flags = IF_GREY | (img->ImageFlags & (IF_TOPFIRST | IF_RIGHTORIGIN));
+  uint32_t flags = IF_GREY | (img->ImageFlags & (IF_TOPFIRST | IF_RIGHTORIGIN)) | (job->compress ? IF_COMPRESSED : 0u);
   if (g_FileSaveOrgVert == 1) flags &= ~IF_TOPFIRST;
   if (g_FileSaveOrgVert == 2) flags |= IF_TOPFIRST;
   if (g_FileSaveOrgHorz == 1) flags &= ~IF_RIGHTORIGIN;
@@ -110,6 +113,7 @@ int AlphaSaveWorker(TaskRecord *t) {
   m->ImageFlags = flags;
   FileFormatRecord options = g_formatRegistry[idx];
   options.MaxBits = 8, options.Color = 0, options.Reserved[0] = options.Reserved[1] = 0;
+  options.Quality = job->compress ? SO_COMPRESSED : 0;
 
   const FormatDriver &drv = GetFormatDriver(job->format);
   int rc = drv.createWrite(m->FilePath, m, 1, &options);
@@ -118,6 +122,9 @@ int AlphaSaveWorker(TaskRecord *t) {
     ReportError(rc, job->path);
     return ZE_REPORTED;
   }
+  // The rows go in the order of the file the driver made: it settles the
+  // origin the settings leave open, and the header it wrote says which.
+  flags = m->ImageFlags;
   StatusPrintf(window, "Saving '%s' %s...", m->FileName, "(Alpha Mask)");
   const int pb = img->PixelBytes > 0 ? img->PixelBytes : 4, w = img->Width, h = img->Height;
   std::vector<uint8_t> pixels((size_t)w * pb);
@@ -299,9 +306,12 @@ int StartMaskTask(HWND window, TaskWorkerProc worker, int command, void *data, i
 // the registry's message unless it can hold an alpha mask through a driver.
 bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
   int index = -1;
-  const OptionBlock &o = ThreadOptions();
-  if (QueueSkipsDialog() && o.fileName[0]) {
+  OptionBlock &o = ThreadOptions();
+  if (QueueSkipsDialog()) {
+    // No dialog while a queue plays: a line without a name fails below.
     CopyText(job->path, sizeof job->path, o.fileName);
+    // A format the queue line chose; none (negative) leaves it to the extension.
+    if (o.maskFile.format >= 0) index = RegistryIndex(o.maskFile.format);
   } else if (!AskFileName(c.pane, save, save ? "Save Alpha Mask" : "Load Alpha Mask", nullptr, job->path, &index)) {
     return false;
   }
@@ -309,6 +319,10 @@ bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
   if (id < 0) return false;
   if (!FormatSupports(id, FF_OWNDRIVER)) return false;
   job->format = id;
+  job->compress = save && o.maskFile.compress ? 1 : 0;
+  // What a recorded line names.
+  CopyText(o.fileName, sizeof o.fileName, job->path);
+  o.maskFile.format = id;
   return true;
 }
 
@@ -329,6 +343,31 @@ int FileAlphaCmd(CommandCall &c) {
   StartMaskTask(c.pane, save ? AlphaSaveWorker : AlphaLoadWorker, c.command, job, 0);
   RecordCommand(c, c.command);
   return 0;
+}
+
+int FileAlphaSaveQueueHook(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (o && mode == QH_TOKEN) {
+    o->fileName[0] = 0;
+    o->maskFile.format = -1;
+  }
+  return QR_DISPATCH;
+}
+
+int FileAlphaLoadQueueHook(HWND window, QueueContext *queue, int mode) {
+  return FileAlphaSaveQueueHook(window, queue, mode);
+}
+
+int ImageAlphaMaskQueueHook(HWND window, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  ImageRecord *r = window ? WindowRecord(window) : nullptr;
+  if (o && r && (mode == QH_TOKEN || mode == QH_INSERT)) {
+    o->mask.state = r->MaskMode ? r->MaskMode : MASK_OFF;
+    o->mask.place = r->MaskPlace ? r->MaskPlace : MASK_INSIDE;
+    o->mask.shown = 0;
+    o->mask.level = r->MaskLevel;
+  }
+  return QR_DISPATCH;
 }
 
 int MaskEditCmd(CommandCall &c) {
@@ -470,6 +509,13 @@ int AlphaMaskDialogCmd(CommandCall &c) {
   ImageRecord *r = c.record;
   MaskDialog d = {c.pane, r->MaskMode ? r->MaskMode : MASK_OFF, r->MaskPlace ? r->MaskPlace : MASK_INSIDE,
                   r->MaskLevel, r->MaskMode ? r->MaskMode : MASK_OFF, false};
+  OptionBlock &o = ThreadOptions();
+  if (QueuePlaying()) {
+    // The line's keywords, over the image's fields its hook put in first.
+    d.state = o.mask.state ? o.mask.state : d.state;
+    d.place = o.mask.place ? o.mask.place : d.place;
+    d.level = std::clamp<int32_t>(o.mask.level, 0, 255);
+  }
   if (!QueueSkipsDialog()) {
     Locked<CritSec> lock(g_dialogLock);
     if (RunDialogParam(g_instance, IDD_ALPHAMASK, c.pane, AlphaMaskProc, (LPARAM)&d) != 1) return 0;
@@ -479,6 +525,7 @@ int AlphaMaskDialogCmd(CommandCall &c) {
   r->MaskMode = d.state;
   r->MaskPlace = d.place;
   r->MaskLevel = d.level;
+  o.mask = {d.state, d.place, d.shown ? 1 : 0, d.level};
   NotifyImageChanged(c.window);
   RecordCommand(c, c.command);
   return 0;

@@ -8,6 +8,7 @@
 #include "core/app/frame.h"
 #include "core/commands/commandprocs.h"
 #include "platform/zaraz/zaraz.h"
+#include "queue/qlang.h"
 #include <cstring>
 
 uint32_t ImagePlaneLocks(const ImageRecord *r) { return r ? r->PlaneLocks : 0; }
@@ -29,7 +30,11 @@ void GetColorPlane(const ImageRecord *r, ColorPlaneRecord *plane) {
 }
 
 void SetColorPlane(ImageRecord *r, const ColorPlaneRecord *plane) {
-  r->ColorModel = plane->model;
+  // The model follows the pixels across CMYK: a queue line may name any
+  // model, but an image of blue, green, red and alpha bytes only moves
+  // between RGB and HLS, and a CMYK image stays CMYK.
+  const bool cmyk = (r->ImageFlags & IF_CMYK) || r->PixelBytes == 5;
+  r->ColorModel = cmyk ? (int32_t)COLORMODEL_CMYK : plane->model == COLORMODEL_HLS ? (int32_t)COLORMODEL_HLS : (int32_t)COLORMODEL_RGB;
   r->PlaneLocks = plane->locks;
   for (int i = 0; i < 4; i++) r->PlaneRandom[i] = plane->randomize[i] < 0 ? 0 : plane->randomize[i] > 255 ? 255 : plane->randomize[i];
 }
@@ -146,10 +151,21 @@ int ColorPlaneCmd(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
   ColorPlaneRecord plane;
   GetColorPlane(c.record, &plane);
+  OptionBlock &o = ThreadOptions();
+  // A queue line's keywords, over the image's record its hook put in first.
+  if (QueuePlaying()) plane = o.colorPlane;
   if (!QueueSkipsDialog() && ImageColorPlaneDialog(c.pane, &plane) != 1) return 0;
   ClearShowDialog();
   SetColorPlane(c.record, &plane);
+  GetColorPlane(c.record, &o.colorPlane);  // what a recorded line shows
   RefreshToolWindows(c.record);
   RecordCommand(c, c.command);
   return 0;
+}
+
+int ImageColorPlaneQueueHook(HWND window, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  ImageRecord *r = window ? WindowRecord(window) : nullptr;
+  if (o && r && (mode == QH_TOKEN || mode == QH_INSERT)) GetColorPlane(r, &o->colorPlane);
+  return QR_DISPATCH;
 }

@@ -6,33 +6,10 @@
 #include "core/commands/commandtable.h"
 #include "core/memory/imagerec.h"
 #include "core/util/pixels.h"
+#include "effects/optionrecs.h"
 #include "resources/resource.h"
 
-// ---- Window links
-
-// A target image window fed by a source: whenever rows of the target are
-// read for an apply, the source's matching row is laid over them. Owned by
-// the target's ImageRecord (Link); read and changed only under the
-// image-memory lock.
-enum : int32_t {
-  LINK_DEFAULT = 31301, LINK_IMAGETOIMAGE = 31302, LINK_IMAGETOALPHA = 31303, LINK_ALPHATOALPHA = 31304,
-  LINK_ALPHATOIMAGE = 31305, LINK_ZOOM = 31308, LINK_TILE = 31309,
-};
-struct WindowLinkRecord {
-  int32_t mode;          // LINK_DEFAULT .. LINK_ALPHATOIMAGE
-  int32_t sizeDiffers;   // 1 when the source's width or height differs from the target's
-  int32_t resize;        // LINK_ZOOM or LINK_TILE
-  int32_t offsetX, offsetY;
-  HWND source, target;   // image panes
-  uint32_t *columnMap;   // zoom: the source column of each target column
-  uint32_t *rowMap;      // zoom: the source row of each target row
-  int32_t sourceWidth, sourceHeight;
-  int32_t kind;          // 15 Default, 5 Image->Image, 6 Image->Alpha, 10 Alpha->Alpha, 9 Alpha->Image
-  uint8_t *sourceRow;    // a whole source row, for zoom and tile
-};
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(WindowLinkRecord) == 52, "thirteen 32-bit fields");
-#endif
+// ---- Window links (the record stands in effects/optionrecs.h)
 
 // Window links: on 1 makes or updates the link the record describes; on 0
 // removes it (frees the record and retitles the target window).
@@ -44,6 +21,28 @@ HWND WindowLinkSource(const WindowLinkRecord *link);
 // the row untouched without a link, else 0 or the source read's code. Any
 // thread: the link is read under the image-memory lock.
 int GetLinkedSourceRow(HWND target, uint8_t *row, int x0, int x1, int y, unsigned flags);
+
+// ---- Queue hooks of the mask, colour-plane and link commands
+//
+// Called by the queue parser and recorder (the modes of queue/qlang.h) on the
+// queue's thread; they read and write the queue's option block.
+struct QueueContext;
+// FILE:ALPHA-SAVE and FILE:ALPHA-LOAD (and merge, subtract, intersect): a
+// new line starts with no file name and the format left to the extension.
+int FileAlphaSaveQueueHook(HWND window, QueueContext *queue, int mode);
+int FileAlphaLoadQueueHook(HWND window, QueueContext *queue, int mode);
+// IMAGE:ALPHA-MASK and IMAGE:COLOR-PLANE: a new or inserted line starts from
+// the image's own fields, so that the keywords it leaves out keep them.
+int ImageAlphaMaskQueueHook(HWND window, QueueContext *queue, int mode);
+int ImageColorPlaneQueueHook(HWND window, QueueContext *queue, int mode);
+// WINDOW:LINK: SOURCE= names the source image's file (found among the open
+// windows, the playing one excluded when the name is empty); a line whose
+// source is no open window fails with "Link Source Window Not Found".
+int WindowLinkQueueHook(HWND window, QueueContext *queue, int mode);
+// The pane of the first image window whose file name (with or without its
+// folder) is name, without regard to case; an empty name gives the first
+// image window other than excluded's. Null when none.
+HWND FindImageWindowByName(const char *name, HWND excluded);
 
 // ---- What every row loop settles from the image and the settings
 

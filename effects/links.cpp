@@ -17,7 +17,9 @@
 #include "core/windows/imagewin.h"
 #include "paint/paint.h"
 #include "platform/zaraz/zaraz.h"
+#include "queue/qlang.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -202,9 +204,6 @@ enum {
   ID_OFFX = 31310, ID_OFFY = 31311, ID_SOURCE = 31312, ID_HELP = 6820,
 };
 
-// The link the dialog last made (user-interface thread): its mode, resize and offsets.
-WindowLinkRecord s_options = {LINK_DEFAULT, 0, LINK_ZOOM, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 15, nullptr};
-
 struct LinkDialog {
   WindowLinkRecord *link;
   std::vector<HWND> sources;
@@ -320,22 +319,85 @@ int WindowLinkCmd(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
   if (c.command == CMD_WindowUnlink) {
     if (c.record->Link) SetWindowLink(c.record->Link, 0);
-    if (ThreadOptions().words[OB_TOOL] == CMD_ToolsBrush) s_options.resize = LINK_ZOOM;
+    if (ThreadOptions().words[OB_TOOL] == CMD_ToolsBrush) ThreadOptions().windowLink.resize = LINK_ZOOM;
     NotifyImageChanged(c.window);
     RecordCommand(c, c.command);
     return 0;
   }
-  WindowLinkRecord link = s_options;
+  // The options' link: the one the dialog last made, or what a queue line set.
+  WindowLinkRecord &options = ThreadOptions().windowLink;
+  WindowLinkRecord link = {};
+  link.mode = options.mode ? options.mode : LINK_DEFAULT;
+  link.resize = options.resize ? options.resize : LINK_ZOOM;
+  link.offsetX = options.offsetX, link.offsetY = options.offsetY;
   link.target = c.pane;
-  if (c.record->Link) link.source = c.record->Link->source;
+  if (QueuePlaying()) link.source = options.source;
+  else if (c.record->Link) link.source = c.record->Link->source;
   if (!QueueSkipsDialog() && WindowLinkDialog(c.pane, &link) != 1) return 0;
   ClearShowDialog();
-  if (!link.source) return 0;
-  s_options = link;
-  s_options.source = s_options.target = nullptr;
+  if (!link.source || !WindowRecord(link.source)) return 0;
   SetWindowLink(&link, 1);
   if (ThreadOptions().words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 1);
   NotifyImageChanged(c.window);
+  // Kept without maps or row; the source only while the line is recorded.
+  options = {link.mode, 0, link.resize, link.offsetX, link.offsetY, link.source, nullptr,
+             nullptr, nullptr, 0, 0, 0, nullptr};
   RecordCommand(c, c.command);
+  options.source = nullptr;
   return 0;
+}
+
+// ---- The queue
+
+HWND FindImageWindowByName(const char *name, HWND excluded) {
+  const ImageRecord *skip = excluded ? WindowRecord(excluded) : nullptr;
+  for (HWND w : ListImageWindows()) {
+    ImageRecord *r = WindowRecord(w);
+    if (!r || !r->Pane) continue;
+    if (!name || !name[0]) {
+      if (r != skip) return r->Pane;
+    } else if (!lstrcmpiA(r->FileName, name) || !lstrcmpiA(r->FilePath, name)) {
+      return r->Pane;
+    }
+  }
+  return nullptr;
+}
+
+int WindowLinkQueueHook(HWND window, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o) return QR_DISPATCH;
+  WindowLinkRecord &link = o->windowLink;
+  switch (mode) {
+    case QH_TOKEN:
+      link.source = nullptr;
+      return QR_DISPATCH;
+    case QH_PARAM: {
+      // The parameter token: the keyword, then the name with its opening
+      // quote kept and its closing one gone when it was quoted.
+      const char *text = queue->parseCursor ? strchr(queue->parseCursor, '=') : nullptr;
+      text = text ? text + 1 : "";
+      while (*text == '"') text++;
+      char name[MAX_PATH];
+      CopyText(name, sizeof name, text);
+      if (size_t n = strlen(name); n && name[n - 1] == '"') name[n - 1] = 0;
+      link.source = FindImageWindowByName(name, window);
+      return QR_DISPATCH;
+    }
+    case QH_PARSED:
+      if (!link.source || !IsWindow(link.source) || !WindowRecord(link.source)) {
+        CopyText(queue->errorText, sizeof queue->errorText, "Link Source Window Not Found");
+        return QR_SYNTAX;
+      }
+      return QR_DISPATCH;
+    case QH_FORMAT: {
+      const ImageRecord *r = link.source ? WindowRecord(link.source) : nullptr;
+      const size_t used = strlen(queue->lineBuffer);
+      // A name that cannot be written whole leaves the keyword out.
+      snprintf(queue->lineBuffer + used, sizeof queue->lineBuffer - used, " SOURCE=\"%s\"", r ? r->FileName : "");
+      if (strlen(queue->lineBuffer) >= QUEUE_LINE_MAX) queue->lineBuffer[used] = 0;
+      return QR_DISPATCH;
+    }
+    default:
+      return QR_DISPATCH;
+  }
 }

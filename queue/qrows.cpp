@@ -3,7 +3,9 @@
 // option variable its command uses. Keywords of commands whose owners are not
 // built yet are recognised and take no value until their owners bind them.
 #include "core/settings/settings.h"
+#include "effects/effects.h"
 #include "effects/filters.h"
+#include "effects/lassoapply.h"
 #include "paint/paint.h"
 #include "queue/queue.h"
 #include <climits>
@@ -123,26 +125,29 @@ QueueParam p_FILE_PAGE_SETUP[] = {
     {"FONTCOLOR=", 0, 0, nullptr, 0},
     {"RAWCMYK=", 0, 0, nullptr, 0},
     {}};
+// The mask files' format (none chosen: the extension decides) and compression.
+QueueValue v_FILE_ALPHA_TYPE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, maskFile.format), {-1, 0, 53}, {}, kFileTypes}};
+QueueValue v_FILE_ALPHA_SAVE_COMPRESS_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, maskFile.compress), {0, 0, 1}, {}, kNoYes}};
 QueueParam p_FILE_ALPHA_SAVE[] = {
     {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
-    {"TYPE=", 0, 0, nullptr, 0},
-    {"COMPRESS=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
+    {"COMPRESS=", 0, 1, v_FILE_ALPHA_SAVE_COMPRESS_, 0},
     {}};
 QueueParam p_FILE_ALPHA_LOAD[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
-    {"TYPE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
     {}};
 QueueParam p_FILE_ALPHA_MERGE[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
-    {"TYPE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
     {}};
 QueueParam p_FILE_ALPHA_SUBTRACT[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
-    {"TYPE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
     {}};
 QueueParam p_FILE_ALPHA_INTERSECT[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
-    {"TYPE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
     {}};
 QueueValue v_PREFERENCES_DISPLAY_ASPECT_[] = {{QV_SHORT, 0, (void *)&g_AspectScreen, 0, {0, 0, 200}, {}, nullptr}};
 QueueValue v_PREFERENCES_DISPLAY_CORRECT1TO1_[] = {{QV_CHOICE, 0, (void *)&g_AspectCorrectAt1to1, 0, {0, 0, 1}, {}, kNoYes}};
@@ -487,23 +492,49 @@ QueueParam p_FILTER_RELIEF[] = {
 QueueParam p_FILTER_CUSTOM[] = {
     {"FILENAME=", 0, 1, v_FILTER_CUSTOM_FILENAME_, QP_READFILE},
     {}};
+const QueueChoice kMaskStates[] = {{"OFF", 0, MASK_OFF}, {"BUILD", 0, MASK_BUILD}, {"USE", 0, MASK_USE}, {}};
+const QueueChoice kMaskPlaces[] = {{"IN/ADD", 0, MASK_INSIDE}, {"OUT/REMOVE", 0, MASK_OUTSIDE}, {}};
+QueueValue v_IMAGE_ALPHA_MASK_STATE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, mask.state), {MASK_OFF, 0, 2}, {}, kMaskStates}};
+QueueValue v_IMAGE_ALPHA_MASK_MODE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, mask.place), {MASK_INSIDE, 0, 1}, {}, kMaskPlaces}};
+QueueValue v_IMAGE_ALPHA_MASK_VALUE_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, mask.level), {255, 0, 255}, {}, nullptr}};
 QueueParam p_IMAGE_ALPHA_MASK[] = {
-    {"STATE=", 0, 0, nullptr, 0},
-    {"MODE=", 0, 0, nullptr, 0},
-    {"VALUE=", 0, 0, nullptr, 0},
+    {"STATE=", 0, 1, v_IMAGE_ALPHA_MASK_STATE_, 0},
+    {"MODE=", 0, 1, v_IMAGE_ALPHA_MASK_MODE_, 0},
+    {"VALUE=", 0, 1, v_IMAGE_ALPHA_MASK_VALUE_, 0},
     {}};
+const QueueChoice kPlaneModels[] = {{"RGB", 0, COLORMODEL_RGB}, {"HLS", 0, COLORMODEL_HLS}, {"CMYK", 0, COLORMODEL_CMYK}, {}};
+// ON clears a plane's lock bit (the AND mask), OFF sets it.
+#define PLANE_LOCK(bit) {{"ON", 0, (int64_t)(uint32_t)~(1u << (bit))}, {"OFF", 0, 1u << (bit)}, {}}
+const QueueChoice kPlaneBit0[] = PLANE_LOCK(0), kPlaneBit1[] = PLANE_LOCK(1), kPlaneBit2[] = PLANE_LOCK(2),
+                  kPlaneBit3[] = PLANE_LOCK(3), kPlaneBit4[] = PLANE_LOCK(4);
+#undef PLANE_LOCK
+#define PLANE_VALUE(choices) {{QV_FLAGBIT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, colorPlane.locks), {0, 0, 1}, {}, choices}}
+QueueValue v_IMAGE_COLOR_PLANE_MODEL_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, colorPlane.model), {COLORMODEL_RGB, 0, 2}, {}, kPlaneModels}};
+// Red and black, green and cyan, blue and magenta, alpha and yellow share
+// their bits: which plane a bit locks follows the image's model.
+QueueValue v_IMAGE_COLOR_PLANE_BIT0_[] = PLANE_VALUE(kPlaneBit0);
+QueueValue v_IMAGE_COLOR_PLANE_BIT1_[] = PLANE_VALUE(kPlaneBit1);
+QueueValue v_IMAGE_COLOR_PLANE_BIT2_[] = PLANE_VALUE(kPlaneBit2);
+QueueValue v_IMAGE_COLOR_PLANE_BIT3_[] = PLANE_VALUE(kPlaneBit3);
+QueueValue v_IMAGE_COLOR_PLANE_BIT4_[] = PLANE_VALUE(kPlaneBit4);
+#undef PLANE_VALUE
+QueueValue v_IMAGE_COLOR_PLANE_RAND_[] = {
+    {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, colorPlane.randomize[0]), {0, 0, 255}, {}, nullptr},
+    {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, colorPlane.randomize[1]), {0, 0, 255}, {}, nullptr},
+    {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, colorPlane.randomize[2]), {0, 0, 255}, {}, nullptr},
+    {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, colorPlane.randomize[3]), {0, 0, 255}, {}, nullptr}};
 QueueParam p_IMAGE_COLOR_PLANE[] = {
-    {"MODEL=", 0, 0, nullptr, 0},
-    {"RED=", 0, 0, nullptr, 0},
-    {"GRN=", 0, 0, nullptr, 0},
-    {"BLU=", 0, 0, nullptr, 0},
-    {"ALF=", 0, 0, nullptr, 0},
-    {"CYA=", 0, 0, nullptr, 0},
-    {"MAG=", 0, 0, nullptr, 0},
-    {"YEL=", 0, 0, nullptr, 0},
-    {"BLK=", 0, 0, nullptr, 0},
-    {"CMYKALF=", 0, 0, nullptr, 0},
-    {"RAND=", 0, 0, nullptr, 0},
+    {"MODEL=", 0, 1, v_IMAGE_COLOR_PLANE_MODEL_, 0},
+    {"RED=", 0, 1, v_IMAGE_COLOR_PLANE_BIT0_, 0},
+    {"GRN=", 0, 1, v_IMAGE_COLOR_PLANE_BIT1_, 0},
+    {"BLU=", 0, 1, v_IMAGE_COLOR_PLANE_BIT2_, 0},
+    {"ALF=", 0, 1, v_IMAGE_COLOR_PLANE_BIT3_, 0},
+    {"CYA=", 0, 1, v_IMAGE_COLOR_PLANE_BIT1_, 0},
+    {"MAG=", 0, 1, v_IMAGE_COLOR_PLANE_BIT2_, 0},
+    {"YEL=", 0, 1, v_IMAGE_COLOR_PLANE_BIT3_, 0},
+    {"BLK=", 0, 1, v_IMAGE_COLOR_PLANE_BIT0_, 0},
+    {"CMYKALF=", 0, 1, v_IMAGE_COLOR_PLANE_BIT4_, 0},
+    {"RAND=", 0, 4, v_IMAGE_COLOR_PLANE_RAND_, 0},
     {}};
 QueueParam p_IMAGE_RESIZE_ROTATE[] = {
     {"SOURCE=", 0, 0, nullptr, 0},
@@ -563,11 +594,20 @@ QueueParam p_IMAGE_TRACE[] = {
     {"MERGEPTS=", 0, 0, nullptr, 0},
     {"TRACE=", 0, 0, nullptr, 0},
     {}};
+const QueueChoice kLinkModes[] = {{"DEFAULT", 0, LINK_DEFAULT}, {"IMAGETOIMAGE", 0, LINK_IMAGETOIMAGE},
+                                   {"IMAGETOALPHA", 0, LINK_IMAGETOALPHA}, {"ALPHATOALPHA", 0, LINK_ALPHATOALPHA},
+                                   {"ALPHATOIMAGE", 0, LINK_ALPHATOIMAGE}, {}};
+const QueueChoice kLinkResize[] = {{"ZOOM", 0, LINK_ZOOM}, {"TILE", 0, LINK_TILE}, {}};
+QueueValue v_WINDOW_LINK_MODE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, windowLink.mode), {LINK_DEFAULT, 0, 4}, {}, kLinkModes}};
+QueueValue v_WINDOW_LINK_RESIZE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, windowLink.resize), {LINK_ZOOM, 0, 1}, {}, kLinkResize}};
+QueueValue v_WINDOW_LINK_OFFSET_[] = {
+    {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, windowLink.offsetX), {0, -16384, 16384}, {}, nullptr},
+    {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, windowLink.offsetY), {0, -16384, 16384}, {}, nullptr}};
 QueueParam p_WINDOW_LINK[] = {
-    {"SOURCE=", 0, 0, nullptr, 0},
-    {"MODE=", 0, 0, nullptr, 0},
-    {"RESIZE=", 0, 0, nullptr, 0},
-    {"OFFSET=", 0, 0, nullptr, 0},
+    {"SOURCE=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
+    {"MODE=", 0, 1, v_WINDOW_LINK_MODE_, 0},
+    {"RESIZE=", 0, 1, v_WINDOW_LINK_RESIZE_, 0},
+    {"OFFSET=", 0, 2, v_WINDOW_LINK_OFFSET_, 0},
     {}};
 QueueParam p_WINDOW_PUNCH[] = {
     {"PUNCH=", 0, 0, nullptr, 0},
@@ -860,11 +900,11 @@ const QueueCommand g_queueRows[] = {
     {"FILE:PRINT-SETUP", 6011, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:EXIT", 6013, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:CLOSE", 6003, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:ALPHA-SAVE", 6050, nullptr, p_FILE_ALPHA_SAVE, 0, 0, nullptr},
-    {"FILE:ALPHA-LOAD", 6051, nullptr, p_FILE_ALPHA_LOAD, 0, 0, nullptr},
-    {"FILE:ALPHA-MERGE", 6052, nullptr, p_FILE_ALPHA_MERGE, 0, 0, nullptr},
-    {"FILE:ALPHA-SUBTRACT", 6053, nullptr, p_FILE_ALPHA_SUBTRACT, 0, 0, nullptr},
-    {"FILE:ALPHA-INTERSECT", 6054, nullptr, p_FILE_ALPHA_INTERSECT, 0, 0, nullptr},
+    {"FILE:ALPHA-SAVE", 6050, FileAlphaSaveQueueHook, p_FILE_ALPHA_SAVE, 0, 0, nullptr},
+    {"FILE:ALPHA-LOAD", 6051, FileAlphaLoadQueueHook, p_FILE_ALPHA_LOAD, 0, 0, nullptr},
+    {"FILE:ALPHA-MERGE", 6052, FileAlphaLoadQueueHook, p_FILE_ALPHA_MERGE, 0, 0, nullptr},
+    {"FILE:ALPHA-SUBTRACT", 6053, FileAlphaLoadQueueHook, p_FILE_ALPHA_SUBTRACT, 0, 0, nullptr},
+    {"FILE:ALPHA-INTERSECT", 6054, FileAlphaLoadQueueHook, p_FILE_ALPHA_INTERSECT, 0, 0, nullptr},
     {"FILE:OPEN-LAST", 9000, nullptr, nullptr, 0, 0, nullptr},
     {"PREFERENCES:LAST", 6020, nullptr, nullptr, 0, 0, nullptr},
     {"PREFERENCES:DISPLAY", 6022, nullptr, p_PREFERENCES_DISPLAY, 0, 0, nullptr},
@@ -932,8 +972,8 @@ const QueueCommand g_queueRows[] = {
     {"FILTER:OIL", 6326, nullptr, p_FILTER_OIL, 0, 0, nullptr},
     {"FILTER:RELIEF", 6327, nullptr, p_FILTER_RELIEF, 0, 0, nullptr},
     {"FILTER:CUSTOM", 6328, FilterCustomQueueHook, p_FILTER_CUSTOM, 0, 0, nullptr},
-    {"IMAGE:ALPHA-MASK", 6400, nullptr, p_IMAGE_ALPHA_MASK, 0, 0, nullptr},
-    {"IMAGE:COLOR-PLANE", 6401, nullptr, p_IMAGE_COLOR_PLANE, 0, 0, nullptr},
+    {"IMAGE:ALPHA-MASK", 6400, ImageAlphaMaskQueueHook, p_IMAGE_ALPHA_MASK, 0, 0, nullptr},
+    {"IMAGE:COLOR-PLANE", 6401, ImageColorPlaneQueueHook, p_IMAGE_COLOR_PLANE, 0, 0, nullptr},
     {"IMAGE:RESIZE/ROTATE", 6402, nullptr, p_IMAGE_RESIZE_ROTATE, 0, 0, nullptr},
     {"IMAGE:WARP", 6410, nullptr, p_IMAGE_WARP, 0, 0, nullptr},
     {"IMAGE:SHADE", 6404, nullptr, p_IMAGE_SHADE, 0, 0, nullptr},
@@ -959,7 +999,7 @@ const QueueCommand g_queueRows[] = {
     {"ARRANGE:CROP", 6609, nullptr, nullptr, 0, 0, nullptr},
     {"ARRANGE:DRILL", 6611, nullptr, nullptr, 0, 0, nullptr},
     {"ARRANGE:UNCROP", 6610, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:LINK", 6500, nullptr, p_WINDOW_LINK, 0, 0, nullptr},
+    {"WINDOW:LINK", 6500, WindowLinkQueueHook, p_WINDOW_LINK, 0, 0, nullptr},
     {"WINDOW:UN-LINK", 6501, nullptr, nullptr, 0, 0, nullptr},
     {"WINDOW:PUNCH", 6521, nullptr, p_WINDOW_PUNCH, 0, 0, nullptr},
     {"WINDOW:TILE", 6502, nullptr, nullptr, 0, 0, nullptr},

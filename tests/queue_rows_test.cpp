@@ -2,8 +2,12 @@
 // names lines may use, and a record-then-play round trip of every row whose
 // values are bound to variables.
 #include "core/runtime/options.h"
+#include "effects/colorplane.h"
+#include "effects/effects.h"
+#include "effects/lassoapply.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include "tests/support/taskimages.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -152,12 +156,128 @@ TEST(QueueRows, EveryBoundRowRecordsAndPlaysBack) {
     for (const QueueParam *p = row->params; p->keyword; p++)
       for (int k = 0; k < p->count; k++) SetValue(q, p, &p->values[k], false, file);
     CopyText(q->lineBuffer, sizeof q->lineBuffer, line.c_str());
-    EXPECT_EQ(ParseQueueLine(nullptr, q), 0) << line << ": " << q->errorText;
+    // A link line plays only while its source is open: here none is.
+    const bool noSource = row->hook == WindowLinkQueueHook && !FindImageWindowByName("", nullptr);
+    EXPECT_EQ(ParseQueueLine(nullptr, q), noSource ? QR_SYNTAX : 0) << line << ": " << q->errorText;
+    if (noSource) {
+      EXPECT_STREQ(q->errorText, "Link Source Window Not Found");
+    }
     size_t i = 0;
     for (const QueueParam *p = row->params; p->keyword; p++)
       for (int k = 0; k < p->count; k++, i++) EXPECT_EQ(Bytes(q, &p->values[k]), want[i]) << line << " " << p->keyword;
   }
   EXPECT_GT(bound, 10);
+  FreeQueueLines(q);
+  free(q);
+}
+
+// The lines of the mask, colour-plane and link rows over open images: a new
+// line starts from the image's own colour plane and mask fields, and a link
+// line names its source by the image's file name, recorded from a link to
+// one image and played on another it finds that image again.
+TEST(QueueRows, PlaneMaskAndLinkLinesStartFromTheImageAndFindTheirSource) {
+  if (!g_optionBlock) {
+    ASSERT_EQ(InitThreadOptions(1), 1);
+  }
+  InitQueueLanguage();
+  taskimages::SpillSetup spill("queue_rows_spill");
+  taskimages::Image src = taskimages::MakeImage(8, 4, 0, "Source Pic.tga");
+  taskimages::Image dst = taskimages::MakeImage(6, 3, 0, "target.tga");
+  QueueContext *q = (QueueContext *)calloc(1, sizeof(QueueContext));
+  InitQueueContext(q);
+  q->options = Options();
+  OptionBlock *o = q->options;
+  auto parse = [&](const std::string &line) {
+    CopyText(q->lineBuffer, sizeof q->lineBuffer, line.c_str());
+    return ParseQueueLine(dst.pane, q);
+  };
+
+  // The image keeps blue (bit 2); the line adds green, or on the CMYK model
+  // RED= names bit 0, which locks black there.
+  dst.r->ColorModel = COLORMODEL_RGB;
+  dst.r->PlaneLocks = 4;
+  dst.r->PlaneRandom[1] = 9;
+  o->colorPlane = {};
+  ASSERT_EQ(parse("IMAGE:COLOR-PLANE GRN=OFF"), 0) << q->errorText;
+  EXPECT_EQ(o->colorPlane.model, COLORMODEL_RGB);
+  EXPECT_EQ(o->colorPlane.locks, 6u);
+  EXPECT_EQ(o->colorPlane.randomize[1], 9);
+  ASSERT_EQ(parse("IMAGE:COLOR-PLANE MODEL=CMYK BLU=ON RED=OFF RAND=1,2,3,4"), 0) << q->errorText;
+  EXPECT_EQ(o->colorPlane.model, COLORMODEL_CMYK);
+  EXPECT_EQ(o->colorPlane.locks, 1u);
+  EXPECT_EQ(o->colorPlane.randomize[3], 4);
+  // Put into the image, the model stays on its side of CMYK: an image of
+  // blue, green, red and alpha bytes moves between RGB and HLS only.
+  struct ModelCase {
+    int pixelBytes, model, kept;
+  } models[] = {{4, COLORMODEL_CMYK, COLORMODEL_RGB}, {4, COLORMODEL_HLS, COLORMODEL_HLS},
+                {5, COLORMODEL_RGB, COLORMODEL_CMYK}, {5, COLORMODEL_HLS, COLORMODEL_CMYK}};
+  for (const ModelCase &m : models) {
+    ImageRecord copy = *dst.r;
+    copy.PixelBytes = m.pixelBytes;
+    copy.ImageFlags = m.pixelBytes == 5 ? (uint32_t)IF_CMYK : 0u;
+    ColorPlaneRecord plane = o->colorPlane;
+    plane.model = m.model;
+    SetColorPlane(&copy, &plane);
+    EXPECT_EQ(copy.ColorModel, m.kept) << m.pixelBytes << " " << m.model;
+    EXPECT_EQ(copy.PlaneLocks, 1u);
+  }
+
+  dst.r->MaskMode = MASK_USE, dst.r->MaskPlace = MASK_OUTSIDE, dst.r->MaskLevel = 40;
+  o->mask = {};
+  ASSERT_EQ(parse("IMAGE:ALPHA-MASK VALUE=9"), 0) << q->errorText;
+  EXPECT_EQ(o->mask.state, MASK_USE);
+  EXPECT_EQ(o->mask.place, MASK_OUTSIDE);
+  EXPECT_EQ(o->mask.level, 9);
+  ASSERT_EQ(parse("IMAGE:ALPHA-MASK STATE=B MODE=IN"), 0) << q->errorText;
+  EXPECT_EQ(o->mask.state, MASK_BUILD);
+  EXPECT_EQ(o->mask.place, MASK_INSIDE);
+  EXPECT_EQ(o->mask.level, 40);
+
+  // A mask file line starts with no name and the format left to the extension.
+  o->maskFile = {4, 1};
+  ASSERT_EQ(parse("FILE:ALPHA-SAVE COMPRESS=NO"), 0) << q->errorText;
+  EXPECT_EQ(o->maskFile.format, -1);
+  EXPECT_EQ(o->maskFile.compress, 0);
+  EXPECT_STREQ(o->fileName, "");
+
+  // Recorded: the source by its file name in quotes, then the values.
+  o->windowLink = {};
+  o->windowLink.mode = LINK_ALPHATOIMAGE, o->windowLink.resize = LINK_TILE;
+  o->windowLink.offsetX = -7, o->windowLink.offsetY = 12, o->windowLink.source = src.pane;
+  q->command = LookupQueueCommand("WINDOW:LINK");
+  ASSERT_EQ(FormatQueueLine(dst.pane, q), 0);
+  const std::string recorded = q->lineBuffer;
+  EXPECT_NE(recorded.find(" SOURCE=\"Source Pic.tga\" MODE=ALPHATOIMAGE RESIZE=TILE OFFSET=-7,12"), std::string::npos)
+      << recorded;
+  struct Case {
+    std::string line;
+    int result;
+    HWND source;
+  } cases[] = {
+      {recorded, 0, src.pane},
+      {"window:link sou=\"SOURCE PIC.TGA\"", 0, src.pane},  // case and abbreviations
+      {"WINDOW:LINK SOURCE=\"\"", 0, src.pane},            // the first image but the playing one
+      {"WINDOW:LINK SOURCE=\"elsewhere.tga\"", QR_SYNTAX, nullptr},
+      {"WINDOW:LINK MODE=IMAGETOIMAGE", QR_SYNTAX, nullptr},  // each line names its source anew
+  };
+  for (const Case &c : cases) {
+    o->windowLink = {};
+    o->windowLink.source = dst.pane;
+    EXPECT_EQ(parse(c.line), c.result) << c.line << ": " << q->errorText;
+    EXPECT_EQ(o->windowLink.source, c.source) << c.line;
+    if (c.result) {
+      EXPECT_STREQ(q->errorText, "Link Source Window Not Found") << c.line;
+    }
+  }
+  EXPECT_EQ(parse(recorded), 0);
+  EXPECT_EQ(o->windowLink.mode, LINK_ALPHATOIMAGE);
+  EXPECT_EQ(o->windowLink.resize, LINK_TILE);
+  EXPECT_EQ(o->windowLink.offsetX, -7);
+  EXPECT_EQ(o->windowLink.offsetY, 12);
+  o->windowLink = {};
+  taskimages::DestroyImage(src);
+  taskimages::DestroyImage(dst);
   FreeQueueLines(q);
   free(q);
 }

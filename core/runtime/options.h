@@ -6,6 +6,7 @@
 #include "core/runtime/runtime.h"
 #include "panels/swatch.h"
 #include "effects/filterkernels.h"
+#include "effects/optionrecs.h"
 #include <cstdint>
 
 struct QueueContext;
@@ -63,6 +64,12 @@ struct OptionBlock {
   ColorSwatch *palettePtr2;
   // 7. Custom filter block and the remaining parameter groups.
   CustomFilterBlock customFilter;
+  // The colour plane, alpha mask, mask file and window link a queue line
+  // sets and a recorded line shows (the link's maps and row stay null here).
+  ColorPlaneRecord colorPlane;
+  MaskOptions mask;
+  MaskFileOptions maskFile;
+  WindowLinkRecord windowLink;
 };
 
 // Per-thread context: thread-local, zero at thread start.
