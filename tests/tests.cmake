@@ -42,6 +42,7 @@ add_dependencies(metafile_ui_test ZADIRI)
 zadiri_test(effects_ui_test UI effects_ui_test.cpp)
 zadiri_test(effects_test effects_test.cpp)
 zadiri_test(colour_ui_test UI colour_ui_test.cpp)
+zadiri_test(colourprefs_ui_test UI colourprefs_ui_test.cpp)
 zadiri_test(queue_ui_test UI queue_ui_test.cpp queue_rows_test.cpp)
 zadiri_test(queue_effect_rows_test UI queue_effect_rows_test.cpp)
 # Test plug-ins of our own (tests/plugins): ZTEST.8BF holds one plug-in of
