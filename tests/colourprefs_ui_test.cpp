@@ -262,7 +262,8 @@ bool Activate(const Shown &s, HWND pane) {
 
 // New CMYK tables from a queue change the colours a CMYK picture shows, also
 // when an RGB picture is the current one; a curve file with a bad point and
-// a missing table file are reported and leave the tables in use.
+// a missing table file are reported and leave the tables in use. Calibration
+// switched on then shows on both pictures.
 TEST(ColourPrefsUi, CmykTablesFromAQueueShowOnTheCmykPicture) {
   const int w = 48, h = 32;
   const std::string dir = ui::MakeZadiriFolder("colourprefs_cmyk");
@@ -327,6 +328,16 @@ TEST(ColourPrefsUi, CmykTablesFromAQueueShowOnTheCmykPicture) {
     EXPECT_EQ(Shows(cmykPane, w, h, shown(true)), "");
   }
   EXPECT_EQ(Shows(rgbPane, pic.w, pic.h, file), "");
+
+  // Calibration on top: both pictures through its tables once, the CMYK one
+  // after its conversion; the current window and the other alike.
+  const Tables gamma = Gamma200();
+  WriteBytes(ui::JoinPath(dir, "gamma.zcp"), ZcpFile(200, gamma));
+  ASSERT_TRUE(PlayMacro(s, dir, "PREFERENCES:CALIB FILENAME=\"" + ui::JoinPath(dir, "gamma.zcp") + "\" STATE=ON\n"));
+  const auto inverted = shown(true);
+  EXPECT_EQ(Shows(cmykPane, w, h, [&](int x, int y) { return gamma.Of(inverted(x, y)); }), "");
+  EXPECT_EQ(Shows(rgbPane, pic.w, pic.h, [&](int x, int y) { return gamma.Of(pic.At(x, y)); }), "");
+  EXPECT_FALSE(ui::FindDialog(s.app.pid));
   ui::PostCommand(s.frame, CMD_FileExit);
   EXPECT_TRUE(s.app.WaitExit());
 }
