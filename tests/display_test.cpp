@@ -9,6 +9,7 @@
 #include "core/util/dither.h"
 #include "core/display/screencache.h"
 #include "core/display/view.h"
+#include "geometry/geometry.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>
@@ -623,6 +624,31 @@ TEST(ZStretchDIBits, SourcesOfEveryDepthDrawAsTheSystemDraws) {
       EXPECT_EQ(memcmp(calibrated.bits, ours.bits, 40 * 20 * 4), 0) << bpp;
     }
   }
+}
+
+// With the monitor calibration on, each channel is drawn through its table;
+// flag 0x200 draws the source as the system does.
+TEST(ZStretchDIBits, CalibratesUnlessFlag0x200) {
+  MonitorCalibration m;
+  DefaultMonitorCalibration(&m);
+  m.state = 1;
+  for (int i = 0; i < 256; i++) m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)i;
+  SetActiveMonitorCalibration(&m);
+  Source src(13, 7, 24);
+  Target asIs(13, 7), calibrated(13, 7), theirs(13, 7);
+  EXPECT_EQ(ZStretchDIBits(asIs.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY,
+                           ZSD_NOCALIBRATE), 7);
+  EXPECT_EQ(ZStretchDIBits(calibrated.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY, 0),
+            7);
+  SetActiveMonitorCalibration(nullptr);
+  StretchDIBits(theirs.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY);
+  GdiFlush();
+  for (int y = 0; y < 7; y++)
+    for (int x = 0; x < 13; x++) {
+      const uint32_t t = theirs.At(x, y), r = t >> 16, g = t >> 8 & 255, b = t & 255;
+      EXPECT_EQ(asIs.At(x, y), t) << x << "," << y;
+      EXPECT_EQ(calibrated.At(x, y), (255 - r) << 16 | (g / 2) << 8 | b) << x << "," << y;
+    }
 }
 
 TEST(ZStretchDIBits, RectanglesOutsideTheSourceAreRefused) {
