@@ -437,6 +437,36 @@ TEST_F(Display, ScrollingTheCacheMovesItsPixels) {
   }
 }
 
+// The cache keeps the pixels as the screen shows them, calibrated once as they
+// enter; read back, from the cache or without one, they are the calibrated ones.
+TEST_F(Display, TheCacheHoldsCalibratedPixels) {
+  Image &im = Open(300, 200, 200, 150);
+  Zoom(im, 1, 1);
+  ImageRecord *r = im.r;
+  MonitorCalibration m;
+  DefaultMonitorCalibration(&m);
+  m.state = 1;
+  for (int i = 0; i < 256; i++) m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)i;
+  const int n = r->VisX1 + 1, row = r->VisY1 / 2;
+  std::vector<uint8_t> cached((size_t)n * 4), read((size_t)n * 4), raw((size_t)n * 4);
+  SetActiveMonitorCalibration(&m);
+  InvalidateScreenCache(r);
+  InvalidateRect(im.pane, nullptr, FALSE);
+  UpdateWindow(im.pane);
+  ASSERT_EQ(SetScreenCacheState(r, SCS_ASK), (int)SC_VALID);
+  ASSERT_EQ(ReadScreenPixels(r, cached.data(), 0, n - 1, row, 0), 1);
+  FreeScreenCache(r);
+  ASSERT_EQ(ReadScreenPixels(r, read.data(), 0, n - 1, row, 0), 1);
+  SetActiveMonitorCalibration(nullptr);
+  ASSERT_EQ(ReadScreenPixels(r, raw.data(), 0, n - 1, row, 0), 1);
+  for (int x = 0; x < n; x++) {
+    const uint8_t *p = &raw[(size_t)x * 4];
+    const uint8_t want[3] = {p[0], (uint8_t)(p[1] / 2), (uint8_t)(255 - p[2])};
+    ASSERT_EQ(memcmp(&cached[(size_t)x * 4], want, 3), 0) << "cached, column " << x;
+    ASSERT_EQ(memcmp(&read[(size_t)x * 4], want, 3), 0) << "read, column " << x;
+  }
+}
+
 // A task writing display rows reads the maps under the image-memory lock:
 // while one holds it, a scroll's rebuild of the maps waits for it.
 TEST_F(Display, ZoomMapsAreRebuiltUnderTheImageMemoryLock) {
