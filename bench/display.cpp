@@ -2,7 +2,8 @@
 // store (rows read, zoomed, written through the screen cache and blitted) at
 // 1:1, 2:1 and 1:2, beside a bare StretchDIBits of a prepared buffer of the
 // same size into the same device context, in one run; prints both and the ratio,
-// and the same repaint with the monitor calibration on against the same blit.
+// and the same repaints with the monitor calibration on against the same blit:
+// the pane rendered from the row store, and repainted from a valid cache.
 // The display record is made to say 1600 x 1200 so that the pane, its index
 // maps and the row section have the size a screen of that size gives them;
 // both paint into a memory device context of the screen's format.
@@ -169,6 +170,14 @@ int main() {
       });
       SetActiveMonitorCalibration(&calibration);
       const Paired c = MedianPaired(paint, blit);
+      // The repaint a user waits for most (an uncovered or refreshed pane):
+      // the cache valid, calibration on.
+      const Paired cc = MedianPaired(
+          [&] {
+            PaintImagePane(pane, t.dc, &all, kReadFlags);
+            GdiFlush();
+          },
+          blit);
       SetActiveMonitorCalibration(&off);
       if (undone) Fail("a paint left rows undone");
       const double ratio = mine / limit;
@@ -177,6 +186,9 @@ int main() {
              z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", p.ratio, cached);
       printf("        calibrated %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s   paired %.2f\n", c.a,
              c.b, c.a / c.b, c.a / c.b <= 2.0 ? "ok" : "MISSED", c.ratio);
+      printf("        calibrated from a valid cache %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
+             "   paired %.2f\n",
+             cc.a, cc.b, cc.a / cc.b, cc.a / cc.b <= 2.0 ? "ok" : "MISSED", cc.ratio);
     }
   }
 

@@ -32,6 +32,7 @@ struct CMYKTables {
   int32_t tableCount;
   int32_t flags;         // 1 loaded; 0x200 redraw all CMYK windows; 0x400 the current one; 0x800 preview; 0x1000, 0x2000 changed
   int32_t dialogRects[8];
+  char queueFile[260];   // the table file PREFERENCES:CMYK reads (FILENAME=)
 };
 
 // Defaults: settings 30, 15, 30, 0, 0, 0, 22, 100, 100 and the tables and
@@ -85,6 +86,8 @@ struct MonitorCalibration {
   size_t scratchSize;
   int32_t fileFormat;
   int32_t flags;        // 1 tables valid; 2 preview; 4 redraw current; 8, 32 changed; 16 redraw all; 64 previewing
+  char queueFile[260];  // the file PREFERENCES:CALIB reads (FILENAME=)
+  int32_t queueState;   // the state before PREFERENCES:CALIB's parameters, for its redraw
 };
 
 void DefaultMonitorCalibration(MonitorCalibration *m);

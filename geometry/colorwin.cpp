@@ -11,11 +11,11 @@
 #include <vector>
 
 int32_t MonitorGammaPercent = 100;
+CMYKTables g_cmykTables;
+MonitorCalibration g_monitorCalibration;
 
 namespace {
 
-CMYKTables g_cmykTables;
-MonitorCalibration g_calibration;
 thread_local CMYKTables *t_cmykTables;
 thread_local MonitorCalibration *t_calibration;
 
@@ -36,7 +36,7 @@ void CalibrationToSettings(const MonitorCalibration &m, MonitorCalibrationSettin
 
 CMYKTables &ActiveCMYKTables() { return t_cmykTables ? *t_cmykTables : g_cmykTables; }
 void SetActiveCMYKTables(CMYKTables *t) { t_cmykTables = t; }
-MonitorCalibration &ActiveMonitorCalibration() { return t_calibration ? *t_calibration : g_calibration; }
+MonitorCalibration &ActiveMonitorCalibration() { return t_calibration ? *t_calibration : g_monitorCalibration; }
 void SetActiveMonitorCalibration(MonitorCalibration *m) { t_calibration = m; }
 
 void ConvertCMYKBuffer(const CMYKTables *, uint8_t *row, int count, int bytesPerPixel, int direction) {
@@ -74,7 +74,7 @@ uint8_t *WINAPI CalibrateBuffer(uint8_t *row, int count, int bytesPerPixel, int 
 }
 
 void InitMonitorCalibration(int start) {
-  MonitorCalibration &m = g_calibration;
+  MonitorCalibration &m = g_monitorCalibration;
   const std::string path = ProgramFile("DEFAULT.ZCP");
   if (start) {
     if (!(m.flags & 1)) {
@@ -103,6 +103,7 @@ void InitCMYKTables(int start) {
     DefaultCMYKTables(&t);
     ReadCMYKFiles(table.c_str(), curves.c_str(), &t);  // without the pair the settings' tables stay
     t.flags |= 1;
+    CopyText(t.queueFile, sizeof t.queueFile, table.c_str());
     return;
   }
   if (WriteCMYKFiles(table.c_str(), curves.c_str(), t) != 0) ReportError(SaveLastError(ZE_SYSTEM), table.c_str());

@@ -7,6 +7,7 @@
 #include "geometry/resample.h"
 
 struct ImageRecord;
+struct QueueContext;
 
 void InitMonitorCalibration(int direction);
 void InitCMYKTables(int direction);
@@ -17,6 +18,12 @@ int IsCalibrationOn();
 extern "C" __declspec(dllexport) uint8_t *WINAPI CalibrateBuffer(uint8_t *row, int count, int bytesPerPixel, int flags);
 // The grey gamma in percent, as the Targa writer stores it.
 extern int32_t MonitorGammaPercent;
+
+// The program's colour records. Threads reach them through their active
+// pointers below; the queue rows bind PREFERENCES:CALIB's and
+// PREFERENCES:CMYK's values to these.
+extern MonitorCalibration g_monitorCalibration;
+extern CMYKTables g_cmykTables;
 
 // The calling thread's active colour records: the global ones unless a
 // dialog set its working copy (null sets the global one back).
@@ -32,6 +39,28 @@ void ConvertCMYKBuffer(const CMYKTables *, uint8_t *row, int count, int bytesPer
 extern "C" __declspec(dllexport) void WINAPI PBConvertCMYKtoRGB(uint8_t *row, int count, int bytesPerPixel);
 // The row callback of CMYK images: their rows shown as RGB.
 void CMYKRowCallback(ImageRecord *record, uint8_t *row, int count);
+
+// Repaints after a change of the calibration: with all = 1 every image
+// window but window's own, then the toolbox and the colour bar; with 0
+// window's image only. The screen caches hold calibrated pixels, so each
+// image's cache is rendered again. Any thread; invalidates without erasing.
+void RedrawCalibratedWindows(HWND window, int all);
+// Repaints after a change of the CMYK tables the image windows shown in CMYK:
+// with all = 1 every one but window's, then the toolbox and the colour bar;
+// with 0 window's image when it is shown in CMYK. Any thread.
+void RedrawCMYKWindows(HWND window, int all);
+// The repaints the live record's redraw flags ask for (window: the current
+// image window), then those flags cleared.
+void RedrawAfterCalibrationChange(HWND window);
+void RedrawAfterCMYKChange(HWND window);
+// The queue hooks of PREFERENCES:CALIB (6030) and PREFERENCES:CMYK (6032).
+int QueuePreferencesCalib(HWND window, QueueContext *queue, int mode);
+int QueuePreferencesCMYK(HWND window, QueueContext *queue, int mode);
+// The commands Monitor Calibration (6030) and CMYK Calibration (6032): from a
+// queue playing without their dialogs they repaint what the queue line
+// changed and count as done; their dialogs are not available yet.
+int CmdPreferencesCalib(CommandCall &call);
+int CmdPreferencesCMYK(CommandCall &call);
 
 // Scales a block of pixels (bytesPerPixel each, rows packed, row 0 first) to
 // the target size with the "VizadEvad" quality: cubic where it grows, area

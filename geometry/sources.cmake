@@ -4,6 +4,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 list(APPEND ZADIRI_WIN_SOURCES
   geometry/colorwin.cpp
+  geometry/colorprefs.cpp
   geometry/nogeometry.cpp
   geometry/resamplebuffer.cpp
 )

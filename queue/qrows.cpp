@@ -6,6 +6,7 @@
 #include "effects/effects.h"
 #include "effects/filters.h"
 #include "effects/lassoapply.h"
+#include "geometry/geometry.h"
 #include "paint/paint.h"
 #include "queue/queue.h"
 #include <climits>
@@ -17,6 +18,7 @@ const QueueChoice kNoYes[] = {{"NO", 0, 0}, {"YES", 0, 1}, {}};
 const QueueChoice kBackup[] = {{"YES", 0, 0}, {"NO", 0, 1}, {}};
 const QueueChoice kChooser[] = {{"ZAN", 0, 0}, {"WINDOWS", 0, 1}, {}};
 const QueueChoice kWarnType[] = {{"BEEP", 0, 0}, {"WAV", 0, 1}, {}};
+const QueueChoice kOffOn[] = {{"OFF", 0, 0}, {"ON", 0, 1}, {}};
 // The file-type keywords of FILE:OPEN and FILE:SAVE-AS: 54 choices.
 const QueueChoice kFileTypes[] = {
     {"*.*", 0, -4}, {"ALL", 0, -3}, {"???", 0, -1}, {"TGA", 0, 0}, {"TIF", 0, 1}, {"PCX", 0, 2}, {"BMP", 0, 3},
@@ -263,12 +265,15 @@ QueueParam p_PREFERENCES_PERSONALITY[] = {
     {"RbutnDelLastSeg=", 0, 0, nullptr, 0},
     {"NamesInFileMenu=", 0, 0, nullptr, 0},
     {}};
+QueueValue v_PREFERENCES_CALIB_FILENAME_[] = {{QV_TEXT, 0, (void *)g_monitorCalibration.queueFile, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_PREFERENCES_CALIB_STATE_[] = {{QV_CHOICE, 0, (void *)&g_monitorCalibration.state, 0, {0, 0, 1}, {}, kOffOn}};
 QueueParam p_PREFERENCES_CALIB[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
-    {"STATE=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_PREFERENCES_CALIB_FILENAME_, QP_READFILE},
+    {"STATE=", 0, 1, v_PREFERENCES_CALIB_STATE_, 0},
     {}};
+QueueValue v_PREFERENCES_CMYK_FILENAME_[] = {{QV_TEXT, 0, (void *)g_cmykTables.queueFile, 0, {0, 0, 259}, {}, nullptr}};
 QueueParam p_PREFERENCES_CMYK[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_PREFERENCES_CMYK_FILENAME_, QP_READFILE},
     {}};
 QueueParam p_EDIT_PASTE[] = {
     {"FILENAME=", 0, 0, nullptr, 0},
@@ -915,8 +920,8 @@ const QueueCommand g_queueRows[] = {
     {"PREFERENCES:WARN", 6031, nullptr, p_PREFERENCES_WARN, 0, 0, nullptr},
     {"PREFERENCES:OBJECTS", 6027, nullptr, p_PREFERENCES_OBJECTS, 0, 0, nullptr},
     {"PREFERENCES:PERSONALITY", 6021, nullptr, p_PREFERENCES_PERSONALITY, 0, 0, nullptr},
-    {"PREFERENCES:CALIB", 6030, nullptr, p_PREFERENCES_CALIB, 0, 0, nullptr},
-    {"PREFERENCES:CMYK", 6032, nullptr, p_PREFERENCES_CMYK, 0, 0, nullptr},
+    {"PREFERENCES:CALIB", 6030, QueuePreferencesCalib, p_PREFERENCES_CALIB, 0, 0, nullptr},
+    {"PREFERENCES:CMYK", 6032, QueuePreferencesCMYK, p_PREFERENCES_CMYK, 0, 0, nullptr},
     {"EDIT:UNDO", 6100, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:REDO", 6101, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:UNDO-SUSPEND", 6126, nullptr, nullptr, 0, 0, nullptr},

@@ -9,6 +9,7 @@
 #include "core/util/dither.h"
 #include "core/display/screencache.h"
 #include "core/display/view.h"
+#include "geometry/geometry.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>
@@ -436,6 +437,36 @@ TEST_F(Display, ScrollingTheCacheMovesItsPixels) {
   }
 }
 
+// The cache keeps the pixels as the screen shows them, calibrated once as they
+// enter; read back, from the cache or without one, they are the calibrated ones.
+TEST_F(Display, TheCacheHoldsCalibratedPixels) {
+  Image &im = Open(300, 200, 200, 150);
+  Zoom(im, 1, 1);
+  ImageRecord *r = im.r;
+  MonitorCalibration m;
+  DefaultMonitorCalibration(&m);
+  m.state = 1;
+  for (int i = 0; i < 256; i++) m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)i;
+  const int n = r->VisX1 + 1, row = r->VisY1 / 2;
+  std::vector<uint8_t> cached((size_t)n * 4), read((size_t)n * 4), raw((size_t)n * 4);
+  SetActiveMonitorCalibration(&m);
+  InvalidateScreenCache(r);
+  InvalidateRect(im.pane, nullptr, FALSE);
+  UpdateWindow(im.pane);
+  ASSERT_EQ(SetScreenCacheState(r, SCS_ASK), (int)SC_VALID);
+  ASSERT_EQ(ReadScreenPixels(r, cached.data(), 0, n - 1, row, 0), 1);
+  FreeScreenCache(r);
+  ASSERT_EQ(ReadScreenPixels(r, read.data(), 0, n - 1, row, 0), 1);
+  SetActiveMonitorCalibration(nullptr);
+  ASSERT_EQ(ReadScreenPixels(r, raw.data(), 0, n - 1, row, 0), 1);
+  for (int x = 0; x < n; x++) {
+    const uint8_t *p = &raw[(size_t)x * 4];
+    const uint8_t want[3] = {p[0], (uint8_t)(p[1] / 2), (uint8_t)(255 - p[2])};
+    ASSERT_EQ(memcmp(&cached[(size_t)x * 4], want, 3), 0) << "cached, column " << x;
+    ASSERT_EQ(memcmp(&read[(size_t)x * 4], want, 3), 0) << "read, column " << x;
+  }
+}
+
 // A task writing display rows reads the maps under the image-memory lock:
 // while one holds it, a scroll's rebuild of the maps waits for it.
 TEST_F(Display, ZoomMapsAreRebuiltUnderTheImageMemoryLock) {
@@ -623,6 +654,31 @@ TEST(ZStretchDIBits, SourcesOfEveryDepthDrawAsTheSystemDraws) {
       EXPECT_EQ(memcmp(calibrated.bits, ours.bits, 40 * 20 * 4), 0) << bpp;
     }
   }
+}
+
+// With the monitor calibration on, each channel is drawn through its table;
+// flag 0x200 draws the source as the system does.
+TEST(ZStretchDIBits, CalibratesUnlessFlag0x200) {
+  MonitorCalibration m;
+  DefaultMonitorCalibration(&m);
+  m.state = 1;
+  for (int i = 0; i < 256; i++) m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)i;
+  SetActiveMonitorCalibration(&m);
+  Source src(13, 7, 24);
+  Target asIs(13, 7), calibrated(13, 7), theirs(13, 7);
+  EXPECT_EQ(ZStretchDIBits(asIs.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY,
+                           ZSD_NOCALIBRATE), 7);
+  EXPECT_EQ(ZStretchDIBits(calibrated.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY, 0),
+            7);
+  SetActiveMonitorCalibration(nullptr);
+  StretchDIBits(theirs.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY);
+  GdiFlush();
+  for (int y = 0; y < 7; y++)
+    for (int x = 0; x < 13; x++) {
+      const uint32_t t = theirs.At(x, y), r = t >> 16, g = t >> 8 & 255, b = t & 255;
+      EXPECT_EQ(asIs.At(x, y), t) << x << "," << y;
+      EXPECT_EQ(calibrated.At(x, y), (255 - r) << 16 | (g / 2) << 8 | b) << x << "," << y;
+    }
 }
 
 TEST(ZStretchDIBits, RectanglesOutsideTheSourceAreRefused) {

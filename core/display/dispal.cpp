@@ -1,10 +1,9 @@
 // Display palettes of screens of 256 colours or fewer: the shared colour-cube
 // palette, each image's display-palette record, the one remembered palette
-// selection, and the calibrated ordered dither of display rows to cube indices.
+// selection, and the ordered dither of display rows to cube indices.
 #include "core/display/dispal.h"
 #include "core/util/dither.h"
 #include "core/memory/vimem.h"
-#include "geometry/geometry.h"
 #include <cstdlib>
 
 namespace {
@@ -104,12 +103,11 @@ int SelectDisplayPalette(ImageRecord *r, HDC dc, int restore) {
   return (int)RealizePalette(dc);
 }
 
-void DitherCalibratedRows(const uint8_t *src, uint8_t *dst, int bytesPerPixel, int x0, int count, int rows, int y0) {
+void DitherDisplayRows(const uint8_t *src, uint8_t *dst, int bytesPerPixel, int x0, int count, int rows, int y0) {
   if (!src || !dst || count <= 0 || bytesPerPixel < 3) return;
   const int pad = (4 - count % 4) % 4;
   for (int r = 0; r < rows; r++) {
-    const uint8_t *row = CalibrateBuffer(const_cast<uint8_t *>(src), count, bytesPerPixel, 1);
-    DitherRowToCube(row, bytesPerPixel, dst, count, r == 0 ? x0 : 0, y0 + r);
+    DitherRowToCube(src, bytesPerPixel, dst, count, r == 0 ? x0 : 0, y0 + r);
     src += (size_t)count * bytesPerPixel;
     dst += count + pad;
   }

@@ -34,8 +34,8 @@ HPALETTE GetDisplayPalette(ImageRecord *record);
 // old palette back when dc is the remembered one (0), else forgets it (-1).
 int SelectDisplayPalette(ImageRecord *record, HDC dc, int restore);
 
-// Converts `rows` rows of `count` pixels (bytesPerPixel apart, rows
-// `count` x bytesPerPixel apart) to cube indices after monitor calibration;
-// output rows are padded to a multiple of 4. Row r uses threshold row y0 + r;
-// x starts at x0 on the first row and at 0 on the others.
-void DitherCalibratedRows(const uint8_t *src, uint8_t *dst, int bytesPerPixel, int x0, int count, int rows, int y0);
+// Converts `rows` rows of `count` display pixels (bytesPerPixel apart, rows
+// `count` x bytesPerPixel apart), monitor calibration already applied, to
+// cube indices; output rows are padded to a multiple of 4. Row r uses
+// threshold row y0 + r; x starts at x0 on the first row and at 0 on the others.
+void DitherDisplayRows(const uint8_t *src, uint8_t *dst, int bytesPerPixel, int x0, int count, int rows, int y0);

@@ -1,6 +1,6 @@
 // Display output: the shared header and row DIB section, the blit of cached
-// rows to a window (straight from the cache, or through the section when
-// monitor calibration changes the rows), and the exported ZStretchDIBits.
+// rows (calibrated already) to a window, and the exported ZStretchDIBits,
+// which calibrates what other programs hand it.
 #include "core/display/screenblit.h"
 #include "core/display/display.h"
 #include "core/util/dither.h"
@@ -100,30 +100,16 @@ uint8_t *RowSectionRows(int width, int rows, int *stride) {
 }
 
 int BlitCacheRows(HDC dc, int left, int top, int w, int rows, const uint8_t *pixels, const uint8_t *pixels8, int width,
-                  int pad, int column, bool noCalibrate) {
+                  int pad, int column) {
   if (!dc || w <= 0 || rows <= 0) return 0;
   if (PaletteDisplay() && pixels8) {
     BITMAPINFO *info = HeaderFor(width + pad, -rows, 8);
     return StretchDIBits(dc, left, top, w, rows, column, 0, w, rows, pixels8, info, DIB_PAL_COLORS, SRCCOPY) ? rows : 0;
   }
   if (!pixels) return 0;
-  if (noCalibrate || !IsCalibrationOn()) {
-    // Nothing changes the rows on their way: straight from the cache.
-    BITMAPINFO *info = HeaderFor(width, -rows, 32);
-    return StretchDIBits(dc, left, top, w, rows, column, 0, w, rows, pixels, info, DIB_RGB_COLORS, SRCCOPY) ? rows : 0;
-  }
-  int stride = 0;
-  uint8_t *section = PaletteDisplay() ? nullptr : RowSectionRows(w, rows, &stride);
-  if (!section) return ZStretchDIBits(dc, left, top, w, rows, column, 0, w, rows, pixels, HeaderFor(width, -rows, 32),
-                                      DIB_RGB_COLORS, SRCCOPY, 0);
-  for (int y = 0; y < rows; y++) {
-    uint8_t *dst = section + (size_t)y * stride;
-    memcpy(dst, pixels + ((size_t)y * width + column) * 4, (size_t)w * 4);
-    CalibrateBuffer(dst, w, 4, 0);
-  }
-  const BOOL ok = BitBlt(dc, left, top, w, rows, s.sectionDC, 0, 0, SRCCOPY);
-  GdiFlush();
-  return ok ? rows : 0;
+  // The cache's pixels are calibrated already: straight from it.
+  BITMAPINFO *info = HeaderFor(width, -rows, 32);
+  return StretchDIBits(dc, left, top, w, rows, column, 0, w, rows, pixels, info, DIB_RGB_COLORS, SRCCOPY) ? rows : 0;
 }
 
 // ---- ZStretchDIBits

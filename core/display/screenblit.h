@@ -12,8 +12,8 @@ uint8_t *RowSectionRows(int width, int rows, int *stride);
 bool PaletteDisplay();  // 8 bits per pixel or fewer
 
 // Draws cached rows to dc at (left, top): `rows` rows of w pixels starting at
-// column `column` of the top-down buffers (32-bit pixels of `width` per row;
-// the 8-bit copy with rows of width + pad). Calibrates the 32-bit rows unless
-// noCalibrate. Returns the rows drawn.
+// column `column` of the top-down buffers (32-bit pixels of `width` per row,
+// monitor calibration applied; the 8-bit copy with rows of width + pad), as
+// they are. Returns the rows drawn.
 int BlitCacheRows(HDC dc, int left, int top, int w, int rows, const uint8_t *pixels, const uint8_t *pixels8,
-                  int width, int pad, int column, bool noCalibrate);
+                  int width, int pad, int column);

@@ -47,12 +47,12 @@ int BlitFromCache(ImageRecord *r, ScreenCache *c, HDC given, const RECT &rect, i
   if (!pc.dc) return 0;
   SelectDisplayPalette(r, pc.dc, 0);
   if (c->pixels8 && (c->flags & (SC_LAG8 | SC_LAG8SCROLL))) {
-    DitherCalibratedRows(c->pixels, c->pixels8, 4, 0, c->width, c->height, 0);
+    DitherDisplayRows(c->pixels, c->pixels8, 4, 0, c->width, c->height, 0);
     c->flags &= ~(SC_LAG8 | SC_LAG8SCROLL);
   }
   const uint8_t *pixels = c->pixels + (size_t)cacheTop * c->width * 4;
   const uint8_t *pixels8 = c->pixels8 ? c->pixels8 + (size_t)cacheTop * (c->width + c->rowPad) : nullptr;
-  const int drawn = BlitCacheRows(pc.dc, rect.left, rect.top, w, rows, pixels, pixels8, c->width, c->rowPad, rect.left, false);
+  const int drawn = BlitCacheRows(pc.dc, rect.left, rect.top, w, rows, pixels, pixels8, c->width, c->rowPad, rect.left);
   SelectDisplayPalette(r, pc.dc, 1);
   return drawn;
 }
@@ -264,8 +264,8 @@ uint8_t *CacheSpan(ImageRecord *r, int y, int first, int last) {
 void CommitCacheSpan(ImageRecord *r, ScreenCache *c, int first, int last, int y, int cacheRow) {
   const uint8_t *span = c->pixels + ((size_t)cacheRow * c->width + first) * 4;
   if (c->pixels8)
-    DitherCalibratedRows(span, c->pixels8 + (size_t)cacheRow * (c->width + c->rowPad) + first, 4, first, last - first + 1,
-                         1, y);
+    DitherDisplayRows(span, c->pixels8 + (size_t)cacheRow * (c->width + c->rowPad) + first, 4, first, last - first + 1, 1,
+                      y);
   else
     c->flags |= SC_LAG8;
   if (c->flags & SC_UPDATING) {
@@ -294,16 +294,17 @@ int WriteScreenCacheRow(ImageRecord *r, const uint8_t *pixels, int x0, int x1, i
   const uint8_t *span = pixels + (size_t)(first - x0) * 4;
   const int n = last - first + 1;
   if (!c) {
-    // No cache: the span goes straight to the window.
+    // No cache: the span, calibrated, goes straight to the window.
     PaneDrawDC pc(r, nullptr);
     if (!pc.dc) return 0;
     SelectDisplayPalette(r, pc.dc, 0);
-    std::vector<uint8_t> indices;
+    std::vector<uint8_t> shown(span, span + (size_t)n * 4), indices;
+    CalibrateBuffer(shown.data(), n, 4, 0);
     if (PaletteDisplay()) {
       indices.resize((size_t)n + 4);
-      DitherCalibratedRows(span, indices.data(), 4, first, n, 1, y);
+      DitherDisplayRows(shown.data(), indices.data(), 4, first, n, 1, y);
     }
-    BlitCacheRows(pc.dc, first, y, n, 1, span, indices.empty() ? nullptr : indices.data(), n, (4 - n % 4) % 4, 0, false);
+    BlitCacheRows(pc.dc, first, y, n, 1, shown.data(), indices.empty() ? nullptr : indices.data(), n, (4 - n % 4) % 4, 0);
     SelectDisplayPalette(r, pc.dc, 1);
     return 1;
   }
@@ -316,21 +317,21 @@ int WriteScreenCacheRow(ImageRecord *r, const uint8_t *pixels, int x0, int x1, i
   } else if (y >= c->height) {
     return 0;
   }
-  memcpy(c->pixels + ((size_t)cacheRow * c->width + first) * 4, span, (size_t)n * 4);
+  // Calibrated once, as the row enters the cache.
+  uint8_t *into = c->pixels + ((size_t)cacheRow * c->width + first) * 4;
+  memcpy(into, span, (size_t)n * 4);
+  CalibrateBuffer(into, n, 4, 0);
   CommitCacheSpan(r, c, first, last, y, cacheRow);
   return 1;
 }
 
-int ReadScreenPixels(ImageRecord *r, uint8_t *out, int x0, int x1, int row, int) {
-  if (!r || !out || x1 < x0) return 0;
-  Locked<CritSec> lock(g_imageMemoryLock);
+namespace {
+
+// View row `row`, window columns x0..x1, as the image and the display row's
+// steps make it, before monitor calibration. 1, or 0 when the image row
+// cannot be read. Under the lock.
+int ReadDisplayRow(ImageRecord *r, uint8_t *out, int x0, int x1, int row) {
   const int n = x1 - x0 + 1;
-  ScreenCache *c = r->Cache;
-  const int y = r->VisY1 - row;
-  if (c && !(c->flags & SC_BANDED) && c->pixels && y >= 0 && y < c->height && x0 >= 0 && x1 < c->width) {
-    memcpy(out, c->pixels + ((size_t)y * c->width + x0) * 4, (size_t)n * 4);
-    return 1;
-  }
   const int iy = ImageRowAt(r, row);
   const ZoomedColumns z = ColumnsOf(r, x0, x1);
   if (iy < 0 || !z.shown) {
@@ -347,6 +348,24 @@ int ReadScreenPixels(ImageRecord *r, uint8_t *out, int x0, int x1, int row, int)
     FinishDisplayRow(r, wide.data(), n);
     memcpy(out, wide.data(), (size_t)n * 4);
   }
+  return 1;
+}
+
+}  // namespace
+
+int ReadScreenPixels(ImageRecord *r, uint8_t *out, int x0, int x1, int row, int) {
+  if (!r || !out || x1 < x0) return 0;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  const int n = x1 - x0 + 1;
+  ScreenCache *c = r->Cache;
+  const int y = r->VisY1 - row;
+  if (c && !(c->flags & SC_BANDED) && c->pixels && y >= 0 && y < c->height && x0 >= 0 && x1 < c->width) {
+    memcpy(out, c->pixels + ((size_t)y * c->width + x0) * 4, (size_t)n * 4);
+    return 1;
+  }
+  // Without the cache's, the pixels the cache would hold: calibrated too.
+  if (!ReadDisplayRow(r, out, x0, x1, row)) return 0;
+  CalibrateBuffer(out, n, 4, 0);
   return 1;
 }
 
@@ -415,7 +434,7 @@ int PaintFromScreenCache(HWND pane, ImageRecord *r, HDC dc, const RECT *rect) {
     int done = 0;
     for (int y = rc.top; y < rc.bottom; y++, done++) {
       const int row = r->VisY1 - y;
-      if (!ReadScreenPixels(r, line.data(), rc.left, rc.right - 1, row, 0)) break;
+      if (!ReadDisplayRow(r, line.data(), rc.left, rc.right - 1, row)) break;
       WriteScreenCacheRow(r, line.data(), rc.left, rc.right - 1, row, 0);
     }
     UpdateScreenCache(r, SCU_END, dc, 0);
@@ -491,6 +510,8 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags, int 
     } else if (const int rc = ReadZoomedSpan(pane, r, z, iy, readFlags, cached); rc != ZE_OK) {
       if (readError) *readError = rc;
       break;
+    } else {
+      CalibrateBuffer(cached, n, 4, 0);
     }
     built = iy, builtRow = cached;
     CommitCacheSpan(r, r->Cache, area.left, area.right - 1, y, y);

@@ -1,4 +1,5 @@
 // Each image window's screen cache: the pane's pixels at 4 bytes per pixel
+// as the screen shows them, monitor calibration applied once as they enter
 // (and a dithered 8-bit copy on palette displays), the update bracket that
 // work changing pixels writes display rows through, painting from the cache,
 // and ZStretchDIBits, the calibrated StretchDIBits other programs call.
@@ -29,7 +30,7 @@ struct ScreenCache {
   int32_t width, height;    // pane size (banded: band height)
   int32_t bytesPerPixel;    // 4
   int32_t rowPad;           // pads each 8-bit row to a multiple of 4
-  uint8_t *pixels;          // width x height x 4, row 0 the pane's top row
+  uint8_t *pixels;          // width x height x 4, row 0 the pane's top row, calibrated
   uint8_t *pixels8;         // palette indices, only on displays of 8 bits or fewer
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -60,15 +61,17 @@ int AllocBandCache(ImageRecord *record, int rows);
 // rows when the window has none; end flushes the rows pending through dc (or
 // the pane's held or own device context). 1 when something began or flushed.
 int UpdateScreenCache(ImageRecord *record, unsigned flags, HDC dc, int value);
-// Stores 32-bit pixels x0..x1 of view row `row` (0 = the pane's bottom row);
-// inside an update counts it and flushes when due, outside paints it at once.
+// Stores 32-bit pixels x0..x1 of view row `row` (0 = the pane's bottom row),
+// calibrating them as they enter the cache; inside an update counts it and
+// flushes when due, outside paints it at once.
 // A display row made ready for the cache: the row callback (CMYK to RGB)
 // and the mask overlay; row holds count pixels of the image's size, 4 bytes
 // a pixel after.
 void FinishDisplayRow(ImageRecord *r, uint8_t *row, int count);
 int WriteScreenCacheRow(ImageRecord *record, const uint8_t *pixels, int x0, int x1, int row, int ignored);
-// The 32-bit display pixels of view row `row`, columns x0..x1: from the cache,
-// or read from the image and zoomed. 1, or 0 when the image row cannot be read.
+// The 32-bit display pixels of view row `row`, columns x0..x1, as the screen
+// shows them (calibrated): from the cache, or read from the image, zoomed and
+// calibrated. 1, or 0 when the image row cannot be read.
 int ReadScreenPixels(ImageRecord *record, uint8_t *out, int x0, int x1, int row, int ignored);
 // Paints a window rectangle of the pane from the cache (or, without one,
 // renders it from the image through a banded cache), then the grid and
@@ -76,7 +79,8 @@ int ReadScreenPixels(ImageRecord *record, uint8_t *out, int x0, int x1, int row,
 int PaintFromScreenCache(HWND pane, ImageRecord *record, HDC dc, const RECT *rect);
 // Moves the cached pixels with a scroll of the view; 1 when contents were kept.
 int ScrollScreenCache(ImageRecord *record, int dx, int dy);
-// The whole cache must be rendered again.
+// The whole cache must be rendered again (also after the monitor calibration
+// changed: the cache holds calibrated pixels).
 void InvalidateScreenCache(ImageRecord *record);
 // SetScreenCacheState requests: mark the cache valid (either bit), stale, or
 // neither (the 8-bit copy then no longer lags); SCS_ASK only asks.

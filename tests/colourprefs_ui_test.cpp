@@ -1,0 +1,343 @@
+// The colour preferences played from queues, as a user plays them with the
+// first macro queue command: PREFERENCES:CALIB loads a calibration file and
+// switches calibration on and off, PREFERENCES:CMYK loads CMYK tables; the
+// open pictures (made by netpbm and ImageMagick) show each change on screen
+// at once, bad files and names are reported and change nothing.
+#include "resources/resource.h"
+#include "tests/support/hostcmd.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <random>
+
+namespace {
+
+struct Shown {
+  ui::Process app;
+  HWND frame = nullptr, mdi = nullptr;
+};
+
+Shown StartOn(const std::string &dir, const std::string &files) {
+  Shown s;
+  s.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), files, dir);
+  if (!s.app) return s;
+  s.frame = s.app.WaitFrame("FRAMECLASS");
+  s.mdi = s.frame ? ui::FindChild(s.frame, {.cls = "MDICLIENT"}) : nullptr;
+  return s;
+}
+
+// The pane of the picture `file` once its window shows.
+HWND PaneOf(const Shown &s, const std::string &file) {
+  const std::string title = file + " (1:1)";
+  HWND child = s.mdi ? ui::WaitChild(s.mdi, {.cls = "CHILDCLASS", .title = title.c_str(), .visible = true}, ui::kStartWait)
+                     : nullptr;
+  return child ? ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
+}
+
+void WriteBytes(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Plays `text` as the first macro queue (QUEUES\Macro_1.QUE) on the active
+// picture, once the queue played before has ended (its hidden window gone).
+bool PlayMacro(const Shown &s, const std::string &dir, const std::string &text) {
+  if (!ui::WaitUntil([&] { return !ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait)) return false;
+  const std::string folder = ui::JoinPath(dir, "QUEUES");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  WriteBytes(ui::JoinPath(folder, "Macro_1.QUE"), text);
+  return ui::PostCommand(s.frame, CMD_QueueFileFirst);
+}
+
+// The box a line raised, as "caption: text", answered; "" when none came.
+std::string AnswerBox(const Shown &s) {
+  HWND box = ui::WaitDialog(s.app.pid, nullptr, ui::kWait);
+  if (!box) return "";
+  ui::MessageBoxInfo info = ui::ReadMessageBox(box);
+  ui::PressButton(box, IDOK);
+  ui::WaitGone(box);
+  return info.caption + ": " + info.text;
+}
+
+// The first pane pixel (x, y) of w x h that is not want(x, y); "" when all are.
+std::string Mismatch(HWND pane, int w, int h, const std::function<COLORREF(int, int)> &want) {
+  const ui::Picture p = ui::Capture(pane, true);
+  if (p.width < w || p.height < h) return "the pane is smaller than the picture";
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (p.At(x, y) != want(x, y)) {
+        char text[120];
+        snprintf(text, sizeof text, "(%d,%d) shows %06lx, not %06lx", x, y, (unsigned long)p.At(x, y),
+                 (unsigned long)want(x, y));
+        return text;
+      }
+  return "";
+}
+
+// The pane comes to show want; the mismatch left when it does not.
+std::string Shows(HWND pane, int w, int h, const std::function<COLORREF(int, int)> &want) {
+  std::string bad;
+  ui::WaitUntil([&] { return (bad = Mismatch(pane, w, h, want)).empty(); });
+  return bad;
+}
+
+// A 40 x 24 RGB picture, every channel its own ramp, as a TIFF file made by netpbm.
+struct RgbPicture {
+  int w = 40, h = 24;
+  std::vector<uint8_t> rgb;
+  COLORREF At(int x, int y) const {
+    const uint8_t *p = &rgb[((size_t)y * w + x) * 3];
+    return RGB(p[0], p[1], p[2]);
+  }
+};
+
+bool MakeRgbPicture(const std::string &dir, RgbPicture *pic) {
+  pic->rgb.resize((size_t)pic->w * pic->h * 3);
+  for (int y = 0; y < pic->h; y++)
+    for (int x = 0; x < pic->w; x++)
+      for (int c = 0; c < 3; c++) pic->rgb[((size_t)y * pic->w + x) * 3 + c] = (uint8_t)((x * 6 + y * 3 + c * 40) & 255);
+  std::string ppm = "P6\n" + std::to_string(pic->w) + " " + std::to_string(pic->h) + "\n255\n";
+  ppm.append((const char *)pic->rgb.data(), pic->rgb.size());
+  WriteBytes(ui::JoinPath(dir, "pic.ppm"), ppm);
+  return hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'", ui::JoinPath(dir, "pic.tif"));
+}
+
+// Three look-up tables, red, green and blue.
+struct Tables {
+  uint8_t t[3][256];
+  COLORREF Of(COLORREF c) const { return RGB(t[0][GetRValue(c)], t[1][GetGValue(c)], t[2][GetBValue(c)]); }
+};
+
+// Grey gamma 200: 255 x (i / 255)^0.5, rounded.
+Tables Gamma200() {
+  Tables g;
+  for (int c = 0; c < 3; c++)
+    for (int i = 0; i < 256; i++) g.t[c][i] = (uint8_t)std::floor(255.0 * std::sqrt(i / 255.0) + 0.5);
+  return g;
+}
+
+// Each channel its own: red inverted, green halved, blue squared.
+Tables ChannelTables() {
+  Tables g;
+  for (int i = 0; i < 256; i++) g.t[0][i] = (uint8_t)(255 - i), g.t[1][i] = (uint8_t)(i / 2), g.t[2][i] = (uint8_t)(i * i / 255);
+  return g;
+}
+
+// The table file: grey gamma, three gamma offsets (floats), white and black
+// levels (words), then the red, green and blue tables.
+std::string ZcpFile(int greyGamma, const Tables &g) {
+  std::string f;
+  auto word = [&](int v) { f += (char)(v & 255), f += (char)(v >> 8 & 255); };
+  word(greyGamma);
+  f.append(12, '\0');  // three offsets of 0.0f
+  for (int i = 0; i < 3; i++) word(255);
+  for (int i = 0; i < 3; i++) word(0);
+  for (int c = 0; c < 3; c++) f.append((const char *)g.t[c], 256);
+  return f;
+}
+
+// The text form: 768 numbers, red, green, blue.
+std::string LutFile(const Tables &g, int count = 768) {
+  std::string f;
+  for (int i = 0; i < count; i++) f += std::to_string(g.t[i / 256][i % 256]) + (i % 20 == 19 ? "\n" : " ");
+  return f;
+}
+
+}  // namespace
+
+// Calibration switched on and off, and its tables replaced, from queues: the
+// open picture shows each change at once (never a stale screen), through the
+// tables as the files give them; bad files and names are reported and leave
+// the tables in use.
+TEST(ColourPrefsUi, CalibrationFromAQueueShowsOnTheOpenPicture) {
+  const std::string dir = ui::MakeZadiriFolder("colourprefs_calib");
+  RgbPicture pic;
+  ASSERT_TRUE(MakeRgbPicture(dir, &pic));
+  const Tables gamma = Gamma200(), channels = ChannelTables();
+  WriteBytes(ui::JoinPath(dir, "gamma 200.zcp"), ZcpFile(200, gamma));
+  WriteBytes(ui::JoinPath(dir, "channels.lut"), LutFile(channels));
+  WriteBytes(ui::JoinPath(dir, "short.zcp"), ZcpFile(200, gamma).substr(0, 26 + 700));
+  WriteBytes(ui::JoinPath(dir, "short.lut"), LutFile(gamma, 700));
+  Shown s = StartOn(dir, "pic.tif");
+  HWND pane = PaneOf(s, "pic.tif");
+  ASSERT_TRUE(pane);
+  const auto file = [&](int x, int y) { return pic.At(x, y); };
+  EXPECT_EQ(Shows(pane, pic.w, pic.h, file), "");
+
+  struct Step {
+    const char *command, *file, *rest;  // the line: command, the file's path when given, the rest
+    const Tables *shown;                // null: the file's own pixels
+    const char *box;                    // what the box's caption holds, null when none
+  } steps[] = {
+      {"PREFERENCES:CALIB", "gamma 200.zcp", " STATE=ON", &gamma, nullptr},
+      {"PREFERENCES:CALIB", nullptr, " STATE=OFF", nullptr, nullptr},
+      // The extension says the form, whatever the last file was.
+      {"preferences:calib", "channels.LUT", " state=on", &channels, nullptr},
+      // New tables while calibration stays on: the screen drops what it showed.
+      {"PREFERENCES:CALIB", "gamma 200.zcp", "", &gamma, nullptr},
+      {"PREFERENCES:CALIB", "short.zcp", "", &gamma, "short.zcp"},
+      {"PREFERENCES:CALIB", "short.lut", " STATE=ON", &gamma, "short.lut"},
+      {"PREFERENCES:CALIB", "missing.zcp", "", &gamma, "missing.zcp"},
+      {"PREFERENCES:CALIB", nullptr, " STATE=OFF", nullptr, nullptr},
+  };
+  for (const Step &step : steps) {
+    std::string line = step.command;
+    if (step.file) line += " FILENAME=\"" + ui::JoinPath(dir, step.file) + "\"";
+    line += step.rest;
+    SCOPED_TRACE(line);
+    ASSERT_TRUE(PlayMacro(s, dir, line + "\n"));
+    if (step.box) {
+      const std::string box = AnswerBox(s);
+      EXPECT_NE(box.find(step.box), std::string::npos) << box;
+      if (std::string(step.box) == "short.zcp") {
+        EXPECT_NE(box.find("Unexpected End of File"), std::string::npos) << box;
+      }
+    }
+    const Tables *t = step.shown;
+    EXPECT_EQ(Shows(pane, pic.w, pic.h, [&](int x, int y) { return t ? t->Of(pic.At(x, y)) : pic.At(x, y); }), "");
+    EXPECT_FALSE(ui::FindDialog(s.app.pid));
+  }
+  ui::PostCommand(s.frame, CMD_FileExit);
+  EXPECT_TRUE(s.app.WaitExit());
+}
+
+namespace {
+
+// A CMYK picture: stripes of paper, the inks and a grey of them, then random
+// inks; as the file holds them (cyan, magenta, yellow, black), written by ImageMagick.
+std::vector<uint8_t> Inks(int w, int h) {
+  static const uint8_t kStripes[][4] = {{0, 0, 0, 0},   {255, 0, 0, 0}, {0, 255, 0, 0},
+                                        {0, 0, 255, 0}, {0, 0, 0, 255}, {60, 60, 60, 60}};
+  std::vector<uint8_t> px((size_t)w * h * 4);
+  std::mt19937 rng(5);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t *p = &px[((size_t)y * w + x) * 4];
+      if (y < h / 2) memcpy(p, kStripes[x * 6 / w], 4);
+      else for (int c = 0; c < 4; c++) p[c] = (uint8_t)rng();
+    }
+  return px;
+}
+
+// A table file of the CMYK tables: no hue errors and no colour balance, the
+// black table the identity, the gain table the identity or its inverse;
+// nine settings after the tables.
+std::string PlainClt(bool invertGain) {
+  std::string f;
+  char v[8];
+  for (int k = 0; k < 9; k++) {
+    for (int i = 0; i < 256; i++) {
+      if (i && i % 20 == 0) f += "\n";
+      snprintf(v, sizeof v, "%4d", k == 7 ? i : k == 8 ? (invertGain ? 255 - i : i) : 0);
+      f += v;
+    }
+    f += "\n";
+  }
+  for (int k = 0; k < 9; k++) f += k >= 7 ? "   100" : "     0";
+  return f + "\n";
+}
+
+// What those tables show for file inks (cyan, magenta, yellow, black): each
+// ink darkened by the black, v + ((255 - v) x k + 255) / 256, through the
+// gain table, and its complement.
+COLORREF PlainShown(const uint8_t *cmyk, bool invertGain) {
+  const int k = cmyk[3];
+  int out[3];
+  for (int i = 0; i < 3; i++) {
+    const int v = cmyk[i] + ((255 - cmyk[i]) * k + 255) / 256;
+    out[i] = 255 - (invertGain ? 255 - v : v);
+  }
+  return RGB(out[0], out[1], out[2]);
+}
+
+// Makes the picture's window the active one, as the Window menu does.
+bool Activate(const Shown &s, HWND pane) {
+  HWND child = ui::ParentOf(pane);
+  SendMessageA(s.mdi, WM_MDIACTIVATE, (WPARAM)child, 0);
+  return ui::WaitUntil([&] { return (HWND)SendMessageA(s.mdi, WM_MDIGETACTIVE, 0, 0) == child; });
+}
+
+}  // namespace
+
+// New CMYK tables from a queue change the colours a CMYK picture shows, also
+// when an RGB picture is the current one; a curve file with a bad point and
+// a missing table file are reported and leave the tables in use. Calibration
+// switched on then shows on both pictures.
+TEST(ColourPrefsUi, CmykTablesFromAQueueShowOnTheCmykPicture) {
+  const int w = 48, h = 32;
+  const std::string dir = ui::MakeZadiriFolder("colourprefs_cmyk");
+  const std::vector<uint8_t> inks = Inks(w, h);
+  WriteBytes(ui::JoinPath(dir, "inks.cmyk"), std::string((const char *)inks.data(), inks.size()));
+  ASSERT_TRUE(hostcmd::Run("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 'cmyk:" +
+                               hostcmd::HostPath(ui::JoinPath(dir, "inks.cmyk")) + "' -compress none tif:-",
+                           ui::JoinPath(dir, "inks.tif")));
+  RgbPicture pic;
+  ASSERT_TRUE(MakeRgbPicture(dir, &pic));
+  WriteBytes(ui::JoinPath(dir, "plain.clt"), PlainClt(false));
+  WriteBytes(ui::JoinPath(dir, "inverted.clt"), PlainClt(true));
+  WriteBytes(ui::JoinPath(dir, "bad.clt"), PlainClt(false));
+  // The curve file: a line a point, x and y of each of the nine curves; x 300 is no table index.
+  std::string clc;
+  for (int j = 0; j < 3; j++) {
+    for (int k = 0; k < 9; k++) {
+      char v[16];
+      snprintf(v, sizeof v, "%4d%4d", j == 1 && k == 4 ? 300 : j * 127, j * 127);
+      clc += v;
+    }
+    clc += "\n";
+  }
+  WriteBytes(ui::JoinPath(dir, "bad.clc"), clc);
+
+  Shown s = StartOn(dir, "inks.tif pic.tif");
+  HWND rgbPane = PaneOf(s, "pic.tif"), cmykPane = PaneOf(s, "inks.tif");
+  ASSERT_TRUE(rgbPane && cmykPane);
+  // Side by side, so that the screen shows both whichever is active.
+  const auto apart = [&] {
+    RECT a = ui::WindowRect(ui::ParentOf(rgbPane)), b = ui::WindowRect(ui::ParentOf(cmykPane)), both;
+    return !IntersectRect(&both, &a, &b);
+  };
+  ASSERT_TRUE(ui::PostCommandUntil(s.frame, CMD_WindowTile, apart));
+  const auto shown = [&](bool inverted) {
+    return [&inks, inverted](int x, int y) { return PlainShown(&inks[((size_t)y * w + x) * 4], inverted); };
+  };
+  const auto file = [&](int x, int y) { return pic.At(x, y); };
+  // The tables it starts with are not these: a change is there to see.
+  EXPECT_NE(Mismatch(cmykPane, w, h, shown(false)), "");
+
+  // The RGB picture current: the CMYK one shows the new tables all the same.
+  ASSERT_TRUE(Activate(s, rgbPane));
+  ASSERT_TRUE(PlayMacro(s, dir, "PREFERENCES:CMYK FILENAME=\"" + ui::JoinPath(dir, "plain.clt") + "\"\n"));
+  EXPECT_EQ(Shows(cmykPane, w, h, shown(false)), "");
+  EXPECT_EQ(Shows(rgbPane, pic.w, pic.h, file), "");
+  EXPECT_FALSE(ui::FindDialog(s.app.pid));
+
+  ASSERT_TRUE(Activate(s, cmykPane));
+  ASSERT_TRUE(PlayMacro(s, dir, "PREFERENCES:CMYK FILENAME=\"" + ui::JoinPath(dir, "inverted.clt") + "\"\n"));
+  EXPECT_EQ(Shows(cmykPane, w, h, shown(true)), "");
+  EXPECT_FALSE(ui::FindDialog(s.app.pid));
+  ui::Screenshot(ui::ParentOf(cmykPane), "colourprefs_cmyk.bmp", true);
+
+  for (const char *bad : {"bad.clt", "missing.clt"}) {
+    SCOPED_TRACE(bad);
+    ASSERT_TRUE(PlayMacro(s, dir, "PREFERENCES:CMYK FILENAME=\"" + ui::JoinPath(dir, bad) + "\"\n"));
+    const std::string box = AnswerBox(s);
+    // The curve file beside the table file is the one at fault.
+    const std::string named = std::string(bad) == "bad.clt" ? "bad.CLC" : "missing.clt";
+    EXPECT_NE(box.find(named), std::string::npos) << box;
+    EXPECT_EQ(Shows(cmykPane, w, h, shown(true)), "");
+  }
+  EXPECT_EQ(Shows(rgbPane, pic.w, pic.h, file), "");
+
+  // Calibration on top: both pictures through its tables once, the CMYK one
+  // after its conversion; the current window and the other alike.
+  const Tables gamma = Gamma200();
+  WriteBytes(ui::JoinPath(dir, "gamma.zcp"), ZcpFile(200, gamma));
+  ASSERT_TRUE(PlayMacro(s, dir, "PREFERENCES:CALIB FILENAME=\"" + ui::JoinPath(dir, "gamma.zcp") + "\" STATE=ON\n"));
+  const auto inverted = shown(true);
+  EXPECT_EQ(Shows(cmykPane, w, h, [&](int x, int y) { return gamma.Of(inverted(x, y)); }), "");
+  EXPECT_EQ(Shows(rgbPane, pic.w, pic.h, [&](int x, int y) { return gamma.Of(pic.At(x, y)); }), "");
+  EXPECT_FALSE(ui::FindDialog(s.app.pid));
+  ui::PostCommand(s.frame, CMD_FileExit);
+  EXPECT_TRUE(s.app.WaitExit());
+}
