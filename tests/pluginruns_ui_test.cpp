@@ -19,7 +19,7 @@ using tgafiles::Picture;
 using tgafiles::ShowsAtFullSize;
 
 // Commands of ZTEST.8BF's plug-ins, in the order of its descriptions.
-enum { kInvert = 6901, kGradient = 6904, kSlowGradient = 6913, kSlowStart = 6914 };
+enum { kInvert = 6901, kGradient = 6904, kSlowGradient = 6913, kSlowStart = 6914, kSlowInvert = 6915 };
 
 struct Running {
   ui::Process app;
@@ -193,6 +193,41 @@ TEST(PluginRunsUi, TheFilterAppliesThroughTheMaskAndCalculateModeAndUndoes) {
     EXPECT_EQ(ReadColoursAndAlpha(undone).px, p.px);
   }
   ui::Screenshot(r.frame, "pluginruns_mask.bmp");
+  r.app.Kill();
+}
+
+TEST(PluginRunsUi, EscDuringTheFilterLeavesThePictureAsItWasWithoutAMessage) {
+  const int w = 23, h = 40;
+  Picture p = libfiles::MakeColours(w, h, 0, 1915);
+  for (int i = 0; i < w * h; i++) p.px[(size_t)i * 4 + 3] = (uint8_t)(i * 7);
+  Running r = StartWith("plugruns_esc", "plugins\\ZTEST.8BF", "in.tga", [&](const std::string &d) {
+    // The display follows every row written.
+    std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\nVICacheRows, 1\n";
+    ASSERT_TRUE(WriteWithNetpbm(p, ui::JoinPath(d, "in.tga")));
+  });
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "in.tga (");
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(WaitIdle(r));
+  const std::vector<BYTE> before = ui::Capture(PaneOf(child), true).bgr;
+  ASSERT_TRUE(ui::PostCommand(r.frame, kSlowInvert));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
+  // Once the first rows show inverted, Esc pressed again and again on the
+  // window while the filter goes on (a row a quarter of a second): keys for
+  // a busy window go to its task.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Capture(PaneOf(child), true).bgr != before; }));
+  for (int i = 0; i < 300; i++) {
+    ui::PostKey(child, VK_ESCAPE);
+    ui::Pause(5);
+  }
+  const std::string out = ui::JoinPath(r.dir, "out.tga");
+  ASSERT_TRUE(SaveAs(r, out));
+  const Picture back = ReadColoursAndAlpha(out);
+  ASSERT_EQ(back.px.size(), p.px.size());
+  int changed = 0;
+  for (size_t i = 0; i < p.px.size(); i++) changed += back.px[i] != p.px[i];
+  EXPECT_EQ(changed, 0) << "bytes changed";
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
   r.app.Kill();
 }
 

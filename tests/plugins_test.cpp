@@ -90,7 +90,7 @@ TEST(PluginHost, TheScanBuildsMenusAndEntersTheFormat) {
   ASSERT_EQ(GetMenuItemCount(filters), before + 3);
   EXPECT_EQ(Items(filters)[before].text, "");
   ExpectItems(SubmenuNamed(filters, "Zadiri Tests"), {{"Invert", 6901}, {"Divide By Zero", 6902}});
-  ExpectItems(SubmenuNamed(filters, "Zadiri Faults"), {{"Null Pointer", 6903}, {"Sleeper", 6910}});
+  ExpectItems(SubmenuNamed(filters, "Zadiri Faults"), {{"Null Pointer", 6903}, {"Sleeper", 6910}, {"Slow Invert", 6915}});
   // Without an image window only the acquire plug-ins can run.
   UpdatePluginMenus(nullptr);
   auto greyed = [](HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };

@@ -34,8 +34,9 @@ void GradientPixel(int x, int y, uint8_t *rgb) {
 // Invert in bands of 5 rows, so that the host's continue loop runs. A fourth
 // plane (the mask, handed over while it is being built) gets a gradient
 // from 0 at the left edge to 255 at the right instead.
-void Invert(int16_t selector, PIFilterRecord *f, int16_t *result) {
+void Invert(int16_t selector, PIFilterRecord *f, int16_t *result, int bandRows = 5, int pauseMs = 0) {
   *result = 0;
+  if (selector == FLT_CONTINUE && pauseMs) Sleep(pauseMs);
   if (selector == FLT_START) s_nextRow = f->filterRect.top;
   if (selector == FLT_CONTINUE && f->outData) {
     const int rows = f->outRect.bottom - f->outRect.top, bytes = f->outRowBytes;
@@ -55,7 +56,7 @@ void Invert(int16_t selector, PIFilterRecord *f, int16_t *result) {
     }
     PIRect band = f->filterRect;
     band.top = (int16_t)s_nextRow;
-    band.bottom = (int16_t)(s_nextRow + 5 < f->filterRect.bottom ? s_nextRow + 5 : f->filterRect.bottom);
+    band.bottom = (int16_t)(s_nextRow + bandRows < f->filterRect.bottom ? s_nextRow + bandRows : f->filterRect.bottom);
     s_nextRow = band.bottom;
     f->inRect = f->outRect = band;
     f->inLoPlane = f->outLoPlane = 0;
@@ -249,6 +250,8 @@ ENTRY(11) { Acquire(selector, (PIAcquireRecord *)record, result, 4); }
 ENTRY(12) { Acquire(selector, (PIAcquireRecord *)record, result, 5); }
 ENTRY(13) { Acquire(selector, (PIAcquireRecord *)record, result, 6); }
 ENTRY(14) { Acquire(selector, (PIAcquireRecord *)record, result, 7); }
+// Inverts one row at a time, a quarter of a second each: time to press Esc.
+ENTRY(15) { Invert(selector, (PIFilterRecord *)record, result, 1, 250); }
 // Takes longer to start than a test's request time-out.
 ENTRY(10) {
   *result = 0;
