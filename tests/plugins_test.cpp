@@ -170,6 +170,8 @@ TEST(PluginHost, TheAboutPopupChoosesAPluginWhoseAboutBoxShows) {
   // A plug-in without an about box of its own shows nothing and says so by its result.
   EXPECT_EQ(ShowPluginAbout(owner, 6904), 0);
   EXPECT_EQ(boxes.boxes().size(), 1u);
+  // An about box that faults says so, though the module unloads fine.
+  EXPECT_EQ(ShowPluginAbout(owner, 6903), 30);
   EXPECT_EQ(ShowPluginAbout(owner, 6999), 6) << "no such plug-in";
   DestroyWindow(owner);
 }

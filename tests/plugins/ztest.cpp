@@ -238,7 +238,7 @@ ENTRY(2) {
 }
 ENTRY(3) {
   *result = 0;
-  if (selector == FLT_START) *s_nowhere = 7;
+  if (selector == FLT_START || selector == PI_ABOUT) *s_nowhere = 7;
 }
 ENTRY(4) { Acquire(selector, (PIAcquireRecord *)record, result, 0); }
 ENTRY(5) { Acquire(selector, (PIAcquireRecord *)record, result, 1); }
