@@ -187,6 +187,20 @@ struct ApplyBuffer {
 };
 int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command, const PixelRect *coverage,
                 const ApplyBuffer *buffer = nullptr);
+// Rows that a row procedure of the caller computes (a plug-in filter's
+// output), applied over rect as ApplyEffect applies an effect's rows: the
+// same mask modes, calculate mode, noise, plane locks, coverage and
+// transparency. row receives params in its access record. The call is one
+// part of a larger apply whose caller opens the one undo step, shows the
+// status, starts the progress meter (each row steps it), brackets the
+// screen-cache update and, after a cancel (ZE_CANCELLED), puts the rows back
+// with RollBackRows. Results as ApplyEffect.
+int ApplyRowProc(HWND window, const PixelRect *rect, uint32_t flags, EffectRowProc row, void *params,
+                 const PixelRect *coverage);
+// A cancelled apply puts rows rect->top..yEnd back as the open undo step
+// holds them, so that Esc leaves the image as it was (without undo the rows
+// stay as written). 0 or an error code.
+int RollBackRows(HWND window, const PixelRect *rect, int yEnd);
 // The current colour (the primary colour) over rect; results as ApplyEffect.
 int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverage);
 // The image before its last step, over rect; results as ApplyEffect.

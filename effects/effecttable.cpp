@@ -104,3 +104,18 @@ int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command,
   if (e->procs.free) e->procs.free();
   return rc;
 }
+
+int ApplyRowProc(HWND window, const PixelRect *rect, uint32_t flags, EffectRowProc row, void *params,
+                 const PixelRect *coverage) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !rect || !row || (flags & 3) == CoverageBuffer) return ZE_OK;
+  t_bounds = PixelRect{0, 0, r->Width - 1, r->Height - 1};
+  EffectRun run = {};
+  run.bounds = &t_bounds;
+  run.params = params;
+  run.row = row;
+  run.coverage = coverage;
+  run.caption = "";
+  // One part of the caller's apply, as a band is of its master's.
+  return ApplyEffectRows(window, rect, flags | ApplyWorkerBand, run, nullptr);
+}

@@ -65,6 +65,12 @@ struct PIPlatformData {
   intptr_t hwnd;
 };
 
+// What selector 0 (about) receives: the platform data, as every record's
+// platformData field holds it.
+struct PIAboutRecord {
+  void *platformData;
+};
+
 struct PIAcquireRecord {
   int32_t serialNumber;
   PITestAbortProc abortProc;

@@ -73,6 +73,7 @@ enum : int32_t { PRQ_LOAD = 2, PRQ_UNLOAD = 3, PRQ_NEXTDESCRIPTION = 4, PRQ_CALL
 
 // The record of a run, in the published layout of the plug-in's kind.
 union PluginParams {
+  PIAboutRecord about;
   PIAcquireRecord acquire;
   PIExportRecord exportRecord;
   PIFilterRecord filter;

@@ -308,7 +308,9 @@ int CallPluginModule(PluginRequest *b) {
       InitPluginCallbacks(b);
       EntryCall c = {p.entryPoint, (int16_t)b->selector, nullptr, &b->data, 0};
       if (b->selector == PI_ABOUT) {
-        c.record = &s_platform;
+        // The record's first word points at the platform data.
+        b->params.about.platformData = &s_platform;
+        c.record = &b->params;
       } else {
         c.record = &b->params;
         switch (p.kind) {

@@ -115,7 +115,7 @@ int QueryPluginModule(const char *path) {
   CopyText(probe.path, sizeof probe.path, path);
   PluginRequest *block = AllocPluginBlock(&probe);
   if (!block) return -1;
-  PluginTransport *transport = block->record.transport;
+  PluginTransport *transport = probe.transport;  // the module's, shared by its plug-ins
   int last = -1;
   block->request = PRQ_LOAD;
   if (SendPluginSubMessage(block) == 0) {
@@ -128,6 +128,7 @@ int QueryPluginModule(const char *path) {
         PluginRecord *p = (PluginRecord *)MemCalloc(1, sizeof(PluginRecord));
         if (!p) break;
         *p = d;
+        p->transport = transport;
         p->entryPoint = nullptr;
         p->module = nullptr;
         p->instance = g_instance;
@@ -358,6 +359,32 @@ int RunPlugin(HWND window, int command, int mode, const char *path, void *extra)
   MemFree(t->Data);
   MemFree(t);
   return 0;
+}
+
+void TrackPluginAboutMenu(HWND owner) {
+  if (!s_aboutMenu) return;
+  const DWORD at = GetMessagePos();
+  TrackPopupMenu(s_aboutMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, (short)LOWORD(at), (short)HIWORD(at), 0, owner,
+                 nullptr);
+}
+
+int ShowPluginAbout(HWND, int command) {
+  PluginRecord *p = PluginAt(GetPluginIndex(command));
+  PluginRequest *b = p ? AllocPluginBlock(p) : nullptr;
+  if (!b) return 6;
+  b->request = PRQ_LOAD;
+  int rc = SendPluginSubMessage(b);
+  if (rc == 0) {
+    b->request = PRQ_CALL;
+    b->selector = PI_ABOUT;
+    rc = SendPluginSubMessage(b);
+    b->request = PRQ_UNLOAD;
+    // A failed about box is not hidden behind a good unload.
+    const int unloaded = SendPluginSubMessage(b);
+    if (rc == 0) rc = unloaded;
+  }
+  FreePluginBlock(b);
+  return rc;
 }
 
 // File > Acquire and File > Export run the default plug-in of their kind.

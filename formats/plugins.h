@@ -18,5 +18,13 @@ int GetPluginKind(int index);
 // none) when a menu pops up.
 void UpdatePluginMenus(HWND active);
 
+// The about popup (every plug-in, file formats included) at the position of
+// the last message; the chosen command goes to owner as WM_COMMAND. The about
+// box's plug-ins button calls it. User-interface thread.
+void TrackPluginAboutMenu(HWND owner);
+// Asks the plug-in with that command to show its about box: 0, or the result
+// code of the load, call or unload (6 without such a plug-in). Reports nothing.
+int ShowPluginAbout(HWND owner, int command);
+
 // The owner of this subsystem's menu commands in the command table.
 int PluginsCommand(CommandCall &call);

@@ -17,6 +17,7 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/windows/imagewin.h"
+#include "effects/effects.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include <algorithm>
@@ -42,12 +43,26 @@ PluginRequest *AllocPluginBlock(PluginRecord *plugin) {
   if (t->method == PTM_SERVER) {
     // A file mapping the server opens by name: the block at its start, the
     // slots after it, room for every slot at its largest from the start so
-    // that the block never moves.
+    // that the block never moves. Each block has a mapping and a transport
+    // copy of its own: runs of several plug-ins of one module may overlap,
+    // and one run's end must not unmap another's block.
+    PluginTransport *own = (PluginTransport *)MemCalloc(1, sizeof(PluginTransport));
+    if (!own) return nullptr;
+    *own = *t;
+    own->mappingFile = own->mapping = nullptr;
+    own->view = nullptr;
+    t = own;
     char folder[MAX_PATH], temp[MAX_PATH];
-    if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "ZAN", 0, temp)) return nullptr;
+    if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "ZAN", 0, temp)) {
+      MemFree(own);
+      return nullptr;
+    }
     t->mappingFile = CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (t->mappingFile == INVALID_HANDLE_VALUE) return nullptr;
+    if (t->mappingFile == INVALID_HANDLE_VALUE) {
+      MemFree(own);
+      return nullptr;
+    }
     CopyText(t->mappingName, sizeof t->mappingName, temp);
     for (char *c = t->mappingName; *c; c++)
       if (*c == '\\') *c = '/';
@@ -59,7 +74,7 @@ PluginRequest *AllocPluginBlock(PluginRecord *plugin) {
     if (!b) {
       if (t->mapping) CloseHandle(t->mapping);
       CloseHandle(t->mappingFile);
-      t->mapping = t->mappingFile = nullptr;
+      MemFree(own);
       return nullptr;
     }
     memset(b, 0, sizeof *b);
@@ -69,6 +84,7 @@ PluginRequest *AllocPluginBlock(PluginRecord *plugin) {
   }
   b->size = PLUGIN_BLOCKSIZE;
   b->record = *plugin;
+  b->record.transport = t;
   return b;
 }
 
@@ -90,12 +106,12 @@ void FreePluginBlock(PluginRequest *b) {
   if (!b) return;
   FreePluginBuffers(b);
   if (ThroughServer(b)) {
-    PluginTransport *t = b->record.transport;
-    UnmapViewOfFile(t->view);
-    CloseHandle(t->mapping);
-    CloseHandle(t->mappingFile);  // deletes the file
-    t->view = nullptr;
-    t->mapping = t->mappingFile = nullptr;
+    PluginTransport *t = b->record.transport;  // the block's own copy
+    HANDLE mapping = t->mapping, file = t->mappingFile;
+    UnmapViewOfFile(t->view);  // the block itself
+    CloseHandle(mapping);
+    CloseHandle(file);  // deletes the file
+    MemFree(t);
   } else {
     MemFree(b);
   }
@@ -335,6 +351,12 @@ int CheckDelivered(int width, int height, int depth, int planes, int mode, int s
 // data pointer is null.
 template <typename R>
 int DeliverLoop(PluginRequest *b, R &rec, ImageRecord *r, int continueSelector, std::vector<uint8_t> &row) {
+  // The server copies what the plug-in delivers into slot 0: it needs room
+  // there even when the plug-in keeps its rows in its own memory.
+  if (ThroughServer(b) && !b->slotSize[0]) {
+    const int rc = AllocPluginBuffers(b, rec.maxData > 0 ? rec.maxData : 0x600000, 0, 0, 0);
+    if (rc) return rc;
+  }
   for (;;) {
     int rc = Call(b, continueSelector);
     if (rc) return rc;
@@ -688,25 +710,44 @@ int PluginFilterSelect(TaskRecord *t) {
 
 namespace {
 
-// Writes the planes lo..hi of the output rectangle over the image rows.
+// One output rectangle of the plug-in: the engine applies its rows as an
+// effect's, through the mask mode, calculate mode, plane locks and transparency.
+struct FilterOutput {
+  const uint8_t *data;  // the rectangle's rows, top row first, planes interleaved
+  PIRect rect;          // as the plug-in asked (its rows counted from the top)
+  int lo, planes;
+  int32_t rowBytes;
+  int height, pixelBytes;
+};
+
+// The image row with the plug-in's planes laid over it.
+int FilterOutputRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  const FilterOutput *o = (const FilterOutput *)access->params;
+  const int rc = access->readImageRow(window, out, x0, x1, y, flags);
+  if (rc != ZE_OK) return rc;
+  const uint8_t *in =
+      o->data + (int64_t)(o->height - 1 - y - o->rect.top) * o->rowBytes + (int64_t)(x0 - o->rect.left) * o->planes;
+  for (int x = x0; x <= x1; x++, out += o->pixelBytes)
+    for (int p = 0; p < o->planes; p++) out[ColourPlaneByte(o->lo + p)] = *in++;
+  return ZE_OK;
+}
+
+// Applies the output rectangle (clipped to the image) through the engine.
 int WriteFilterOutput(ImageRecord *r, const PIRect &asked, int lo, int hi, const uint8_t *src, int32_t rowBytes,
-                      std::vector<uint8_t> &row) {
+                      int32_t slotSize) {
   PIRect rect = asked;
   if (!ClipRect(rect, r->Width, r->Height)) return 0;
   const int planes = hi - lo + 1;
-  if (planes < 1 || planes > r->PixelBytes) return 32;
-  for (int y = rect.top; y < rect.bottom; y++) {
-    const int imageRow = r->Height - 1 - y;
-    if (GetImageRows(r->Pane, row.data(), rect.left, rect.right - 1, imageRow, ReadFlags(true)) != ZE_OK) return 16;
-    const uint8_t *in = src + (int64_t)(y - asked.top) * rowBytes + (int64_t)(rect.left - asked.left) * planes;
-    uint8_t *out = row.data();
-    for (int x = rect.left; x < rect.right; x++, out += r->PixelBytes)
-      for (int p = 0; p < planes; p++) out[ColourPlaneByte(lo + p)] = *in++;
-    if (PutImageRows(r->Pane, row.data(), rect.left, rect.right - 1, imageRow, WriteFlags()) != ZE_OK) return 16;
-  }
-  return 0;
+  if (planes < 1 || lo < 0 || hi >= r->PixelBytes || !src) return 32;
+  // The rows the plug-in says it wrote must lie in the buffer it was given.
+  if (rowBytes < (asked.right - asked.left) * planes ||
+      (int64_t)rowBytes * (asked.bottom - asked.top) > (int64_t)slotSize)
+    return 27;
+  FilterOutput o = {src, asked, lo, planes, rowBytes, r->Height, r->PixelBytes};
+  const PixelRect rows = {rect.left, r->Height - rect.bottom, rect.right - 1, r->Height - 1 - rect.top};
+  const int rc = ApplyRowProc(r->Pane, &rows, CoverageWhole, FilterOutputRow, &o, nullptr);
+  return rc == ZE_CANCELLED ? 1 : rc == ZE_OK ? 0 : rc == ZE_NOMEM ? 17 : 16;
 }
-
 
 }  // namespace
 
@@ -726,7 +767,8 @@ int PluginFilterTask(TaskRecord *t) {
     PIFilterRecord &f = b->params.filter;
     FillCommonValues(f.serialNumber, f.hostSig);
     f.imageSize.v = (int16_t)r->Height, f.imageSize.h = (int16_t)r->Width;
-    f.planes = (int16_t)(r->PixelBytes - 1);
+    // The alpha byte is handed over only while the mask is being built.
+    f.planes = (int16_t)(r->PixelBytes - (r->MaskMode == MASK_BUILD ? 0 : 1));
     f.filterRect = {0, 0, (int16_t)r->Height, (int16_t)r->Width};
     f.wholeSize = f.imageSize;
     f.maxSpace = 0x7FFFFFF0;
@@ -740,6 +782,7 @@ int PluginFilterTask(TaskRecord *t) {
     if (!rc) {
       UndoBeginEdit(r->Pane);
       StatusPrintf(GetParent(r->Pane), "Applying plugin filter '%s' to %d image rows...", p->name, r->Height);
+      StatusProgress(r->Pane, r->Height);
       UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, r->PaneDC, g_VICacheRows);
       rc = Call(b, FLT_START);
       windows.Enable();
@@ -764,11 +807,14 @@ int PluginFilterTask(TaskRecord *t) {
         const int32_t outRowBytes = f.outRowBytes;
         if (!rc) rc = Call(b, FLT_CONTINUE);
         if (!rc && EscapePressed(nullptr)) rc = 1;
-        if (!rc && !EmptyRect(out)) rc = WriteFilterOutput(r, out, lo, hi, b->slotAddress[1], outRowBytes, row);
-        if (!rc) StatusProgressPercent(GetParent(r->Pane), std::max<int>(out.bottom, 0), r->Height);
+        if (!rc && !EmptyRect(out))
+          rc = WriteFilterOutput(r, out, lo, hi, b->slotAddress[1], outRowBytes, b->slotSize[1]);
       }
       FreePluginBuffers(b);
       Call(b, FLT_FINISH);
+      // Esc leaves the image as it was, as it does for every effect.
+      const PixelRect whole = {0, 0, r->Width - 1, r->Height - 1};
+      if (rc == 1) RollBackRows(r->Pane, &whole, whole.bottom);
       UpdateScreenCache(r, SCU_END, r->PaneDC, 0);
       StatusProgress(GetParent(r->Pane), 0);
     }

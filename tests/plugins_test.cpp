@@ -84,13 +84,13 @@ TEST(PluginHost, TheScanBuildsMenusAndEntersTheFormat) {
   // the order of the descriptions.
   ExpectItems(GetSubMenu(file, MENUPOS_FILE_ACQUIRE),
               {{"Gradient", 6904}, {"Too Wide", 6905}, {"Plane Five", 6906}, {"Huge Buffer", 6907}, {"Off Image", 6911},
-               {"Short Buffer", 6912}});
+               {"Short Buffer", 6912}, {"Slow Gradient", 6913}, {"Slow Start", 6914}});
   ExpectItems(GetSubMenu(file, MENUPOS_FILE_EXPORT), {{"PPM Export", 6908}});
   // One separator, then one submenu per category.
   ASSERT_EQ(GetMenuItemCount(filters), before + 3);
   EXPECT_EQ(Items(filters)[before].text, "");
   ExpectItems(SubmenuNamed(filters, "Zadiri Tests"), {{"Invert", 6901}, {"Divide By Zero", 6902}});
-  ExpectItems(SubmenuNamed(filters, "Zadiri Faults"), {{"Null Pointer", 6903}, {"Sleeper", 6910}});
+  ExpectItems(SubmenuNamed(filters, "Zadiri Faults"), {{"Null Pointer", 6903}, {"Sleeper", 6910}, {"Slow Invert", 6915}});
   // Without an image window only the acquire plug-ins can run.
   UpdatePluginMenus(nullptr);
   auto greyed = [](HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
@@ -132,6 +132,48 @@ TEST(PluginHost, TheScanBuildsMenusAndEntersTheFormat) {
   char want[64];
   snprintf(want, sizeof want, "%d/%d/%d (%d:%d:%d)", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
   EXPECT_STREQ(info.FileTime, want);
+}
+
+// The about popup (after the scan above): every plug-in, file formats too,
+// in registry order; a choice comes back to the owner as its command, and
+// that plug-in's about box is shown through the about record's platform data.
+LRESULT CALLBACK AboutOwnerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_COMMAND) SetWindowLongPtrA(w, GWLP_USERDATA, (LONG_PTR)LOWORD(wp));
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST(PluginHost, TheAboutPopupChoosesAPluginWhoseAboutBoxShows) {
+  ASSERT_EQ(GetPluginIndex(6901), 0) << "runs after the scan";
+  WNDCLASSA c = {};
+  c.lpfnWndProc = AboutOwnerProc;
+  c.hInstance = GetModuleHandleA(nullptr);
+  c.lpszClassName = "PluginAboutOwner";
+  RegisterClassA(&c);
+  HWND owner = CreateWindowA(c.lpszClassName, "about owner", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr,
+                             c.hInstance, nullptr);
+  ASSERT_TRUE(owner);
+  ShowWindow(owner, SW_SHOW);
+  SetForegroundWindow(owner);
+  // The menu loop takes the keys waiting in the queue: down to the second
+  // item, then Enter.
+  for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageA(owner, WM_KEYDOWN, key, 0);
+  TrackPluginAboutMenu(owner);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  EXPECT_EQ(GetWindowLongPtrA(owner, GWLP_USERDATA), 6902);
+
+  BoxCatcher boxes;
+  EXPECT_EQ(ShowPluginAbout(owner, 6901), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "About Invert");
+  EXPECT_EQ(boxes.boxes()[0].text, "Invert: a test filter of ZADIRI");
+  // A plug-in without an about box of its own shows nothing and says so by its result.
+  EXPECT_EQ(ShowPluginAbout(owner, 6904), 0);
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+  // An about box that faults says so, though the module unloads fine.
+  EXPECT_EQ(ShowPluginAbout(owner, 6903), 30);
+  EXPECT_EQ(ShowPluginAbout(owner, 6999), 6) << "no such plug-in";
+  DestroyWindow(owner);
 }
 
 // Module headers made here: the DOS header's last word points at the signature.

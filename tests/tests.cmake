@@ -72,5 +72,13 @@ zadiri_test(plugins_ui_test UI plugins_ui_test.cpp)
 add_dependencies(plugins_ui_test zplugtest zplugmany)
 zadiri_test(plugins_test plugins_test.cpp)
 add_dependencies(plugins_test zplugtest)
+# ZHOST.8BF: one plug-in that asks for another host.
+add_library(zplughost SHARED plugins/ztest.cpp plugins/zhost.rc)
+set_target_properties(zplughost PROPERTIES PREFIX "" OUTPUT_NAME ZHOST SUFFIX .8BF
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/host)
+target_include_directories(zplughost PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(zplughost PRIVATE ${ZADIRI_STATIC})
+zadiri_test(pluginruns_ui_test UI pluginruns_ui_test.cpp)
+add_dependencies(pluginruns_ui_test zplugtest zplughost)
 zadiri_test(colourpick_ui_test UI colourpick_ui_test.cpp)
 zadiri_test(filters_ui_test UI filters_ui_test.cpp)

@@ -31,15 +31,23 @@ void GradientPixel(int x, int y, uint8_t *rgb) {
   rgb[2] = (uint8_t)((x + y) * 3 & 255);
 }
 
-// Invert in bands of 5 rows, so that the host's continue loop runs.
-void Invert(int16_t selector, PIFilterRecord *f, int16_t *result) {
+// Invert in bands of 5 rows, so that the host's continue loop runs. A fourth
+// plane (the mask, handed over while it is being built) gets a gradient
+// from 0 at the left edge to 255 at the right instead.
+void Invert(int16_t selector, PIFilterRecord *f, int16_t *result, int bandRows = 5, int pauseMs = 0) {
   *result = 0;
+  if (selector == FLT_CONTINUE && pauseMs) Sleep(pauseMs);
   if (selector == FLT_START) s_nextRow = f->filterRect.top;
   if (selector == FLT_CONTINUE && f->outData) {
     const int rows = f->outRect.bottom - f->outRect.top, bytes = f->outRowBytes;
+    const int planes = f->outHiPlane - f->outLoPlane + 1, last = f->imageSize.h > 1 ? f->imageSize.h - 1 : 1;
     const uint8_t *in = (const uint8_t *)f->inData;
     uint8_t *out = (uint8_t *)f->outData;
-    for (int i = 0; i < rows * bytes; i++) out[i] = (uint8_t)(255 - in[i]);
+    for (int y = 0; y < rows; y++)
+      for (int i = 0; i < bytes; i++) {
+        const int x = f->outRect.left + i / planes;
+        out[y * bytes + i] = (uint8_t)(f->outLoPlane + i % planes == 3 ? x * 255 / last : 255 - in[y * bytes + i]);
+      }
   }
   if (selector == FLT_START || selector == FLT_CONTINUE) {
     if (s_nextRow >= f->filterRect.bottom) {
@@ -48,7 +56,7 @@ void Invert(int16_t selector, PIFilterRecord *f, int16_t *result) {
     }
     PIRect band = f->filterRect;
     band.top = (int16_t)s_nextRow;
-    band.bottom = (int16_t)(s_nextRow + 5 < f->filterRect.bottom ? s_nextRow + 5 : f->filterRect.bottom);
+    band.bottom = (int16_t)(s_nextRow + bandRows < f->filterRect.bottom ? s_nextRow + bandRows : f->filterRect.bottom);
     s_nextRow = band.bottom;
     f->inRect = f->outRect = band;
     f->inLoPlane = f->outLoPlane = 0;
@@ -59,6 +67,7 @@ void Invert(int16_t selector, PIFilterRecord *f, int16_t *result) {
 void Acquire(int16_t selector, PIAcquireRecord *a, int16_t *result, int variant) {
   *result = 0;
   if (selector == ACQ_START) {
+    if (variant == 7) Sleep(8000);  // holds the plug-in server longer than the slow gradient runs
     a->imageMode = PI_MODERGB;
     a->imageSize.h = (int16_t)(variant == 1 ? 16385 : kGradientWidth);
     a->imageSize.v = kGradientHeight;
@@ -93,7 +102,10 @@ void Acquire(int16_t selector, PIAcquireRecord *a, int16_t *result, int variant)
       a->data = nullptr;
       return;
     }
-    const int top = s_nextRow, bottom = top + kBand < kGradientHeight ? top + kBand : kGradientHeight;
+    // The slow gradient: one row a call, a quarter of a second each.
+    const int band = variant == 6 ? 1 : kBand;
+    if (variant == 6) Sleep(250);
+    const int top = s_nextRow, bottom = top + band < kGradientHeight ? top + band : kGradientHeight;
     for (int y = top; y < bottom; y++)
       for (int x = 0; x < kGradientWidth; x++) GradientPixel(x, y, &s_rows[((size_t)(y - top) * kGradientWidth + x) * 3]);
     a->theRect = PIRect{(int16_t)top, 0, (int16_t)bottom, kGradientWidth};
@@ -206,7 +218,16 @@ void ManyEntry(int16_t selector, void *record, intptr_t *, int16_t *result) {
 #define ENTRY(n) __declspec(dllexport) void ENTRYPOINT##n(int16_t selector, [[maybe_unused]] void *record, intptr_t *, int16_t *result)
 #endif
 
-ENTRY(1) { Invert(selector, (PIFilterRecord *)record, result); }
+ENTRY(1) {
+  if (selector == PI_ABOUT) {
+    // The about record's first word points at the platform data.
+    const PIPlatformData *platform = (const PIPlatformData *)((PIAboutRecord *)record)->platformData;
+    MessageBoxA((HWND)platform->hwnd, "Invert: a test filter of ZADIRI", "About Invert", MB_OK);
+    *result = 0;
+    return;
+  }
+  Invert(selector, (PIFilterRecord *)record, result);
+}
 ENTRY(2) {
   *result = 0;
   if (selector == FLT_START) {
@@ -217,7 +238,7 @@ ENTRY(2) {
 }
 ENTRY(3) {
   *result = 0;
-  if (selector == FLT_START) *s_nowhere = 7;
+  if (selector == FLT_START || selector == PI_ABOUT) *s_nowhere = 7;
 }
 ENTRY(4) { Acquire(selector, (PIAcquireRecord *)record, result, 0); }
 ENTRY(5) { Acquire(selector, (PIAcquireRecord *)record, result, 1); }
@@ -227,6 +248,10 @@ ENTRY(8) { Export(selector, (PIExportRecord *)record, result); }
 ENTRY(9) { Format(selector, (PIFormatRecord *)record, result); }
 ENTRY(11) { Acquire(selector, (PIAcquireRecord *)record, result, 4); }
 ENTRY(12) { Acquire(selector, (PIAcquireRecord *)record, result, 5); }
+ENTRY(13) { Acquire(selector, (PIAcquireRecord *)record, result, 6); }
+ENTRY(14) { Acquire(selector, (PIAcquireRecord *)record, result, 7); }
+// Inverts one row at a time, a quarter of a second each: time to press Esc.
+ENTRY(15) { Invert(selector, (PIFilterRecord *)record, result, 1, 250); }
 // Takes longer to start than a test's request time-out.
 ENTRY(10) {
   *result = 0;
