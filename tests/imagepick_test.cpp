@@ -189,13 +189,16 @@ TEST_F(ImagePick, OverTheDialogsPreviewTheFractionOfThePictureChoosesThePixel) {
     MapWindowPoints(picture, dialog_, &p, 1);
     return p;
   };
-  // A third across and half down; then left of and above the picture,
-  // where the negative fractions count as 0.
+  // A third across and half down; left of and above the picture, where the
+  // negative fractions count as 0; right of and below it, where fractions
+  // past 1 would read beyond the picture's pixels: its last column and row.
   Send(WM_LBUTTONDOWN, inDialog(shown.left + 13, shown.top + 15));
   Send(WM_LBUTTONDOWN, inDialog(shown.left - 3, shown.top - 2));
-  ASSERT_EQ(g_told.picks.size(), 2u);
+  Send(WM_LBUTTONDOWN, inDialog(shown.right + 20, shown.bottom + 20));
+  ASSERT_EQ(g_told.picks.size(), 3u);
   ExpectPixel(g_told.picks[0].second, 13, kH - 1 - 15);
   ExpectPixel(g_told.picks[1].second, 0, kH - 1);
+  ExpectPixel(g_told.picks[2].second, kW - 1, 0);
   Send(WM_RBUTTONUP, POINT{0, 0});
 }
 

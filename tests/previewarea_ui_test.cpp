@@ -132,6 +132,15 @@ HWND OpenDialog(const Running &r, int command, const char *title) {
 
 void Post(HWND w, UINT message, WPARAM keys, POINT p) { PostMessageA(w, message, keys, MAKELPARAM(p.x, p.y)); }
 
+// The cursor put at a point of the pane, as a hand on the mouse would, and
+// the move posted: a move the system makes up itself (a window moved under
+// the cursor) then comes from the same point.
+void MoveTo(HWND pane, POINT p, WPARAM keys = 0) {
+  const POINT s = ui::ToScreen(pane, p.x, p.y);
+  SetCursorPos(s.x, s.y);
+  Post(pane, WM_MOUSEMOVE, keys, p);
+}
+
 // A press on the preview picture starts the choice: the dialog goes out of sight.
 bool StartChoice(HWND dlg, HWND box) {
   Post(box, WM_LBUTTONDOWN, MK_LBUTTON, POINT{20, 20});
@@ -188,7 +197,7 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
   // A box the preview's size over the middle, across all four quadrants.
   ASSERT_TRUE(StartChoice(dlg, box));
   const POINT centre{start.w / 2 + 17, start.h / 2 - 9};
-  Post(r.pane, WM_MOUSEMOVE, 0, centre);
+  MoveTo(r.pane, centre);
   const RECT first = BoxAround(start, centre.x, centre.y, bw, bh);
   // Its frame is drawn in XOR on the image window.
   EXPECT_TRUE(ui::WaitUntil([&] {
@@ -210,7 +219,7 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
   const POINT corner{8, 8};
   for (bool esc : {true, false}) {
     ASSERT_TRUE(StartChoice(dlg, box)) << esc;
-    Post(r.pane, WM_MOUSEMOVE, 0, corner);
+    MoveTo(r.pane, corner);
     const RECT there = BoxAround(start, corner.x, corner.y, bw, bh);
     ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, there.right - 1, 3) == Inverted(start, there.right - 1, 3); }));
     HWND focus = ui::FocusOf(dlg);
@@ -223,17 +232,24 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
     EXPECT_TRUE(PreviewShows(box, chosen)) << esc;
   }
 
+  // The mouse taken away by another window during a choice (the capture
+  // lost) ends it too: the dialog is not left out of sight.
+  ASSERT_TRUE(StartChoice(dlg, box));
+  PostMessageA(r.pane, WM_CAPTURECHANGED, 0, 0);
+  ASSERT_TRUE(DialogBack(dlg, place));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  EXPECT_TRUE(PreviewShows(box, chosen));
+
   // The right button re-sizes: a box dragged open in the bottom right
   // quadrant, then clicked where the drag ended.
   ASSERT_TRUE(StartChoice(dlg, box));
   const POINT from{start.w - 120, start.h - 70}, to{start.w - 40, start.h - 20};
-  Post(r.pane, WM_MOUSEMOVE, 0, from);
+  MoveTo(r.pane, from);
   Post(r.pane, WM_RBUTTONDOWN, MK_RBUTTON, from);
   Post(r.pane, WM_RBUTTONUP, 0, from);
   Post(r.pane, WM_LBUTTONDOWN, MK_LBUTTON, from);
   for (int i = 1; i <= 4; i++)
-    Post(r.pane, WM_MOUSEMOVE, MK_LBUTTON,
-         POINT{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    MoveTo(r.pane, POINT{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4}, MK_LBUTTON);
   const RECT dragged{from.x, from.y, to.x, to.y};
   EXPECT_TRUE(ui::WaitUntil([&] {
     return ui::PixelAt(r.pane, dragged.left, dragged.top + 10) == Inverted(start, dragged.left, dragged.top + 10) &&
