@@ -264,6 +264,18 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
   EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, small); }));
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
 
+  // OK during a choice takes the box, as Enter does, and leaves the dialog
+  // open: here a box pushed into the top left corner.
+  ASSERT_TRUE(StartChoice(dlg, box));
+  MoveTo(r.pane, corner);
+  const RECT cornerBox = BoxAround(start, corner.x, corner.y, bw, bh);
+  ASSERT_EQ(cornerBox.left, 0);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, cornerBox.right - 1, 3) == Inverted(start, cornerBox.right - 1, 3); }));
+  PostMessageA(dlg, WM_COMMAND, IDOK, (LPARAM)ui::FindChild(dlg, {.id = IDOK}));
+  ASSERT_TRUE(DialogBack(dlg, place));
+  EXPECT_TRUE(IsWindow(dlg));
+  EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, Blur1(Crop(start, cornerBox))); }));
+
   // The right button on the preview, when it opens no dialog, goes back to
   // the whole first area.
   Post(box, WM_RBUTTONDOWN, MK_RBUTTON, POINT{20, 20});
