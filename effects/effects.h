@@ -60,6 +60,34 @@ void ApplyIoFlags(unsigned *readFlags, unsigned *writeFlags);
 // OK, anything else leaves the current effect as it was.
 int EffectOptionsDialog(HWND pane, int command);
 
+// ---- The preview area chosen on the image window, and image picking
+
+// While an effect dialog's preview area is chosen on the image window, the
+// tool word (OB_TOOL) holds PreviewAreaMode and the image pane hands its
+// mouse, key and capture messages here with the point in lParam, and its
+// paint (message WM_PAINT, the paint's DC and rectangle) so that the XOR box
+// is drawn again. 0 when the message was taken. User-interface thread.
+enum : int32_t { PreviewAreaMode = 7500 };
+struct PreviewTrackBlock {
+  ImageRecord *record;
+  HDC dc;       // WM_PAINT: the paint's DC
+  RECT paint;   // WM_PAINT: the rectangle painted
+  LPARAM lParam;
+};
+int TrackPreviewArea(HWND pane, UINT message, WPARAM wParam, const PreviewTrackBlock *block);
+
+// Pick mode of an options dialog, entered from its button (message
+// WM_COMMAND, wParam the button's id, lParam the button): the dialog captures
+// the mouse; over the active image window the densitometer reads the pixel
+// under the cursor, over the dialog's own preview picture the preview's
+// source pixel at the cursor's fraction of the picture; a left click sends
+// the dialog UM_IMAGEPICKED (wParam the button's id, lParam the picked
+// ColorSwatch, valid during the message); a right button, a key or another
+// command ends the mode and sends the button BBM_RELEASE. 1 when the mode
+// started. User-interface thread.
+enum : UINT { UM_IMAGEPICKED = 1530 };
+int DlgImagePickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- Lasso options
 
 // The lasso settings the dialog edits: LassoFillMode (0 inside, 1 outside),

@@ -59,21 +59,13 @@ void FitSize(int aw, int ah, int cw, int ch, int *w, int *h) {
 // 8.8 fixed-point step from n source pixels to m buffer pixels.
 int32_t Step(int n, int m) { return (int32_t)(((int64_t)n * 256 + m / 2) / m); }
 
-// The picture's inner size (the box draws a two-pixel sunken frame).
-void ControlSize(HWND picture, int *w, int *h) {
-  RECT rc{};
-  GetClientRect(picture, &rc);
-  *w = std::max(1L, rc.right - rc.left - 4);
-  *h = std::max(1L, rc.bottom - rc.top - 4);
-}
-
 // Reads area (image coordinates, row 0 the bottom row) scaled into a buffer
 // of the control's size; linked: through the window link instead.
 int ReadArea(PreviewInfo *p, const PixelRect &area, bool linked, std::vector<uint8_t> &out, int *ow, int *oh) {
   const int aw = area.right - area.left + 1, ah = area.bottom - area.top + 1;
   if (aw < 1 || ah < 1) return ZE_REPORTED;
   int cw, ch, w, h;
-  ControlSize(p->picture, &cw, &ch);
+  PreviewControlSize(p->picture, &cw, &ch);
   FitSize(aw, ah, cw, ch, &w, &h);
   const int pb = p->pixelBytes;
   std::vector<uint8_t> buffer, row;
@@ -311,18 +303,21 @@ LRESULT CALLBACK PreviewDlgSubclassProc(HWND dialog, UINT message, WPARAM wParam
       break;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_PREVIEW && (HWND)lParam == p->picture) {
-        // The idle confirms of the preview: the right button opens Preview
-        // Options (when so set), a double click or Enter shows the whole area.
-        const UINT code = HIWORD(wParam);
-        if (code == PBN_CONTEXT && g_PopupPvoDlgOnRButn && !PreviewOptionsWindow()) {
-          OpenPreviewOptions(dialog);
-          return 0;
-        }
-        if (code == PBN_CONTEXT || code == PBN_DOUBLE || code == PBN_ENTER) {
-          UpdatePreview(p, 2);
+        // The picture's mouse and key notifications drive the area choice.
+        const int code = HIWORD(wParam);
+        if (code == PBN_PRESS || code == PBN_RELEASE || code == PBN_CONTEXT || code == PBN_DOUBLE ||
+            code == PBN_ENTER || code == PBN_KEY) {
+          const int key = code == PBN_KEY ? (int)SendMessageA(p->picture, PBM_GETKEY, 0, 0) : 0;
+          TrackPreviewArea(dialog, code, key, p);
           return 0;
         }
         break;
+      }
+      if (PreviewAreaDialog() == dialog && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        // Held back while the area is chosen: OK takes it as Enter would,
+        // Cancel ends the choice as Esc would.
+        TrackPreviewArea(dialog, PBN_KEY, LOWORD(wParam) == IDOK ? VK_RETURN : VK_ESCAPE, p);
+        return 0;
       }
       if (LOWORD(wParam) == IDCANCEL) {
         // Cancel leaves the options as they were when the dialog opened.
@@ -334,6 +329,7 @@ LRESULT CALLBACK PreviewDlgSubclassProc(HWND dialog, UINT message, WPARAM wParam
       }
       break;
     case WM_DESTROY: {
+      if (PreviewAreaDialog() == dialog) EndPreviewArea();
       if (PreviewOptionsWindow() && GetWindow(PreviewOptionsWindow(), GW_OWNER) == dialog) ClosePreviewOptions();
       if (p->placeKey && !IsIconic(dialog)) {
         RECT r{};
@@ -373,6 +369,13 @@ void PreviewSetDisabled(HWND dialog, bool disabled) {
   ModifyMenuA(GetSystemMenu(dialog, FALSE), IDM_PREVIEWTOGGLE, MF_BYCOMMAND | MF_STRING, IDM_PREVIEWTOGGLE,
               disabled ? "Enable &Preview" : "Disable &Preview");
   UpdatePreview(p, 4);
+}
+
+void PreviewControlSize(HWND picture, int *w, int *h) {
+  RECT rc{};
+  GetClientRect(picture, &rc);
+  *w = std::max(1L, rc.right - rc.left - 4);
+  *h = std::max(1L, rc.bottom - rc.top - 4);
 }
 
 PreviewInfo *DialogPreview(HWND dialog) { return dialog ? (PreviewInfo *)GetPropA(dialog, PREVIEW_PROP) : nullptr; }

@@ -101,3 +101,46 @@ int PreviewGetLinkedRows(HWND window, uint8_t *row, int x0, int x1, int y, unsig
 int PreviewPutRows(HWND window, const uint8_t *row, int x0, int x1, int y, unsigned flags);
 // 1 when a left-button press waits, or a released Esc key was taken.
 int PreviewAbortCheck(int progress);
+
+// The picture's inner size (inside the box's two-pixel sunken frame).
+void PreviewControlSize(HWND picture, int *w, int *h);
+
+// The choice of the preview area on the image window: a state machine kept
+// once for the program (0 idle, 1 choosing a point, 2 moving a box, 3
+// dragging a box open), fed by the preview picture's notifications (event a
+// PBN_ code: PBN_PRESS starts, PBN_CONTEXT, PBN_DOUBLE and PBN_ENTER confirm,
+// PBN_RELEASE cancels) and by the image pane's messages. While it runs the
+// effect dialog is out of sight and the box is drawn in XOR on the image
+// window. 0, 2 when the preview was refreshed, 3 without an image.
+int TrackPreviewArea(HWND dialog, int event, int key, PreviewInfo *preview);
+// The dialog whose area is being chosen, or null.
+HWND PreviewAreaDialog();
+// Ends a choice under way without taking a new area.
+void EndPreviewArea();
+
+// ---- Picture-box strips of the hue, lightness and saturation range dialogs
+
+// Drag-to-set on a picture box that shows a range's strip (events as the
+// box's notifications): PBN_PRESS focuses and captures the box and chooses
+// the spin control nearer the cursor (lowSpin or highSpin, both showing
+// values in low..high across the box's width), noting Shift; PBN_RELEASE
+// releases the capture; PBN_DOUBLE sets the chosen spin to its limit;
+// PBN_MOVE adds the cursor's horizontal movement to the chosen spin, clamped,
+// and sends the dialog WM_COMMAND(spin, NCN_CHANGED). With Shift held and
+// PickCompanion set, the companion spin (spin - 2 with PickCompanionBelow,
+// else spin + 2) moves by the same amount.
+enum : unsigned { PickCompanion = 1, PickCompanionBelow = 2 };
+void PreviewPickColor(HWND dialog, int event, int boxId, POINT cursor, int lowSpin, int highSpin, int low, int high,
+                      unsigned flags);
+// Fills the picture box with a strip as wide as the box: mode 0 hues across
+// at lightness 128 and saturation 255 (128 when not full), mode 1 greys of
+// lightness 0 to 256 (64 to 192 when not full), mode 2 saturations 0 to 256
+// (64 to 192 when not full) at hue 0 and lightness 128.
+void FillHLSStrip(HWND box, int mode, bool full);
+// Draws the two 6-pixel-wide range markers at columns first and last of a
+// strip of 32-bit pixels (w x h, rows packed) in XOR, from one of two
+// patterns (pattern 0 points up, 1 points down); drawing again erases.
+void DrawRangeMarkers(uint32_t *pixels, int w, int h, int first, int last, int pattern);
+// Moves a marker control onto the top edge (flags bit 1) or the bottom edge
+// of the picture box boxId: 10 pixels high and width + 10 wide.
+void PlaceRangeMarker(HWND dialog, int control, int boxId, int width, unsigned flags);

@@ -13,10 +13,13 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/effecttable.cpp
   effects/filterdlg.cpp
   effects/filters.cpp
+  effects/imagepick.cpp
   effects/lassoapply.cpp
   effects/lassoopts.cpp
   effects/links.cpp
   effects/noeffects.cpp
   effects/preview.cpp
+  effects/previewarea.cpp
   effects/previewopts.cpp
+  effects/previewstrips.cpp
 )

@@ -540,6 +540,10 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case CMD_ToolsEyedropper:
       return EyedropperPick(pane, message, wParam, lParam);
+    case PreviewAreaMode: {
+      const PreviewTrackBlock block = {r, nullptr, {}, lParam};
+      return TrackPreviewArea(pane, message, wParam, &block);
+    }
     default:
       return 1;
   }
@@ -679,7 +683,14 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       }
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(pane, &ps);
-      if (dc && !(r->ImageState & IS_LAYOUT)) PaintImageView(pane, &ps);
+      if (dc && !(r->ImageState & IS_LAYOUT)) {
+        PaintImageView(pane, &ps);
+        // The current mode's feedback over what was painted.
+        if (CurrentTool() == PreviewAreaMode) {
+          const PreviewTrackBlock block = {r, dc, ps.rcPaint, 0};
+          TrackPreviewArea(pane, WM_PAINT, 0, &block);
+        }
+      }
       EndPaint(pane, &ps);
       return 0;
     }
