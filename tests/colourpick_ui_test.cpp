@@ -7,6 +7,7 @@
 #include "core/settings/settings.h"
 #include "geometry/colortables.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <fstream>
@@ -18,15 +19,10 @@
 namespace {
 
 enum {
-  CMD_ToolsEyedropper = 2102, CMD_ColorCanvas = 2114, CMD_ColorPrimary = 2115, CMD_ColorSecondary = 2116,
-  CMD_DensitometerOptions = 2926, CMD_EditApplyFull = 6110, CMD_FileExit = 6013,
   COLOR_RED_EDIT = 706, COLOR_GREEN_EDIT = 707, COLOR_BLUE_EDIT = 708,  // the system chooser's fields
 };
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr, child = nullptr, pane = nullptr;
-};
+using program::Running;
 
 // A picture as red, green, blue bytes, top row first.
 struct Rgb {
@@ -47,22 +43,10 @@ bool WriteTiff(const std::string &dir, const Rgb &p, const std::string &name) {
 
 Running Start(const std::string &dir, const char *file, const std::string &ini) {
   std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\n" << ini;
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), file, dir);
-  if (!r.app) return r;
-  r.frame = r.app.WaitFrame("FRAMECLASS");
-  HWND mdi = r.frame ? ui::FindChild(r.frame, {.cls = "MDICLIENT"}) : nullptr;
-  const std::string title = std::string(file) + " (1:1)";
-  r.child = mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title.c_str(), .visible = true}, ui::kStartWait)
-                : nullptr;
-  r.pane = r.child ? ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
+  Running r = program::StartIn(dir, file);
+  r.child = program::WaitImageChild(r, std::string(file) + " (1:1)");
+  r.pane = program::PaneOf(r.child);
   return r;
-}
-
-void Exit(Running &r) {
-  ui::PostCommand(r.frame, CMD_FileExit);
-  if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) ui::PressButton(box, IDNO);
-  r.app.WaitExit();
 }
 
 // Edit > Apply Full, its question answered OK, retried while a task holds the
@@ -202,7 +186,7 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
   EXPECT_TRUE(ShowsEverywhere(r.pane, p.w, p.h, FileColour(p, 20, 6), &bad)) << bad;
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
@@ -235,7 +219,7 @@ TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
   EXPECT_TRUE(ShowsEverywhere(r.pane, w, h, shown, &bad)) << bad;
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 namespace {
@@ -348,7 +332,7 @@ TEST(ColourPickUi, TheDensitometerReadsUnderThePointerByEachMethod) {
       ui::PressButton(options, IDCANCEL);
       ui::WaitGone(options);
     }
-    Exit(r);
+    program::ExitDiscarding(r);
   }
 }
 
@@ -472,5 +456,5 @@ TEST(ColourPickUi, DensitometerOptionsOkTakesTheMethodAtOnce) {
   ASSERT_TRUE(ui::PressButton(options, IDOK));
   ASSERT_TRUE(ui::WaitGone(options));
   EXPECT_TRUE(shows(2947)) << ::testing::PrintToString(Readout(dlg));
-  Exit(r);
+  program::ExitDiscarding(r);
 }
