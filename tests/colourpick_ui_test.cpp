@@ -7,6 +7,7 @@
 #include "core/settings/settings.h"
 #include "geometry/colortables.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/colourwell.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@
 
 namespace {
 
-enum {
-  COLOR_RED_EDIT = 706, COLOR_GREEN_EDIT = 707, COLOR_BLUE_EDIT = 708,  // the system chooser's fields
-};
+using colourwell::ChooserShows;
 
 using program::Running;
 
@@ -107,23 +106,6 @@ bool ClickHolding(HWND w, int x, int y, unsigned mods) {
   if (mods) ui::Pause(300);
   keys(true);
   return ok;
-}
-
-// The colour the system chooser shows for a well's command; the chooser is
-// cancelled. The wells' commands are never refused: asked once, as asking
-// again behind a slow chooser would bring up a second one after it.
-COLORREF ChooserShows(const Running &r, int command, const std::string &shot = "") {
-  ui::PostCommand(r.frame, command);
-  HWND dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
-  if (!dlg) return CLR_INVALID;
-  ui::WaitUntil([&] { return !ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).empty(); });
-  const COLORREF c = RGB(atoi(ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).c_str()),
-                         atoi(ui::Text(GetDlgItem(dlg, COLOR_GREEN_EDIT)).c_str()),
-                         atoi(ui::Text(GetDlgItem(dlg, COLOR_BLUE_EDIT)).c_str()));
-  if (!shot.empty()) ui::Screenshot(dlg, shot);
-  ui::PressButton(dlg, IDCANCEL);
-  ui::WaitGone(dlg);
-  return c;
 }
 
 Rgb Stripes(int w, int h) {

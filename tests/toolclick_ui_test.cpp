@@ -6,6 +6,7 @@
 // system chooser shows the colour); the zoom tool zooms in twice (the title
 // shows the ratio).
 #include "resources/resource.h"
+#include "tests/support/colourwell.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
@@ -13,8 +14,6 @@
 #include <fstream>
 
 namespace {
-
-enum { COLOR_RED_EDIT = 706, COLOR_GREEN_EDIT = 707, COLOR_BLUE_EDIT = 708 };  // the system chooser's fields
 
 const int kW = 24, kH = 16;
 
@@ -31,20 +30,6 @@ bool WriteTiff(const std::string &dir, const std::string &name) {
   const std::string src = ui::JoinPath(dir, name + ".ppm");
   std::ofstream(src, std::ios::binary) << ppm;
   return hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(src) + "'", ui::JoinPath(dir, name));
-}
-
-// The colour the system chooser shows for the primary colour; the chooser is cancelled.
-COLORREF PrimaryShown(const program::Running &r) {
-  ui::PostCommand(r.frame, CMD_ColorPrimary);
-  HWND dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
-  if (!dlg) return CLR_INVALID;
-  ui::WaitUntil([&] { return !ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).empty(); });
-  const COLORREF c = RGB(atoi(ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).c_str()),
-                         atoi(ui::Text(GetDlgItem(dlg, COLOR_GREEN_EDIT)).c_str()),
-                         atoi(ui::Text(GetDlgItem(dlg, COLOR_BLUE_EDIT)).c_str()));
-  ui::PressButton(dlg, IDCANCEL);
-  ui::WaitGone(dlg);
-  return c;
 }
 
 // The second of two quick clicks, as the system hands it on: a double click
@@ -69,12 +54,12 @@ TEST(ToolClickUi, TheSecondOfTwoQuickClicksPicksAndZoomsToo) {
 
   // The eyedropper: a first pick, given again until the load no longer holds the picture.
   ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_ToolsEyedropper, [&] {
-    return ui::PostClick(r.pane, 2, 1) && PrimaryShown(r) == FileColour(2, 1);
+    return ui::PostClick(r.pane, 2, 1) && colourwell::ChooserShows(r, CMD_ColorPrimary) == FileColour(2, 1);
   }, ui::kStartWait, ui::kShortWait));
   // Two quick clicks a pixel apart: the colour under the second is picked.
   ASSERT_TRUE(ui::PostClick(r.pane, 5, 3));
   ASSERT_TRUE(PostSecondClick(r.pane, 6, 3));
-  EXPECT_EQ(PrimaryShown(r), FileColour(6, 3));
+  EXPECT_EQ(colourwell::ChooserShows(r, CMD_ColorPrimary), FileColour(6, 3));
 
   // The zoom tool: two quick clicks zoom in two steps, 1:1 to 2:1 to 4:1.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsZoom));
