@@ -422,7 +422,8 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   EXPECT_TRUE(ui::WaitUntil([&] { return Size(dlg) == "Size:3x3"; }));
   EXPECT_TRUE(ui::IsEnabled(Cell(dlg, 0, 0)));
   EXPECT_EQ(ui::Text(Cell(dlg, 2, 2)), "77");
-  EXPECT_EQ(ui::ListSelection(files), 0);
+  // The list goes back to its first entry just after the grid is loaded.
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(files) == 0; })) << ui::ListSelection(files);
 
   // A header of two values: the message, and the grid as it was.
   ASSERT_TRUE(ui::PressButton(dlg, 7606));
