@@ -135,14 +135,15 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   ASSERT_TRUE(r.pane);
   // Clicks count once the picture is there, as a user sees it.
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, p.w - 1, p.h - 1) == FileColour(p, p.w - 1, p.h - 1); }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
   // A plain click: the primary colour; Ctrl (with Alt too): the canvas; Alt: the secondary.
-  // The load may hold the picture a moment after it shows: a user clicks
-  // again. (On a loaded display a real click now and then never reaches the
-  // pane, and each look at the well costs a chooser: give it the start-up wait.)
+  // The load may hold the picture a moment after it shows, which refuses
+  // the tool (its command is not taken while a task holds the picture) and
+  // the click alike: a user chooses the tool and clicks again. Each look at
+  // the well costs a chooser: give it the start-up wait.
   EXPECT_TRUE(ui::WaitUntil([&] {
-    return ClickHolding(r.pane, 5, 3, 0) && ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
+    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 5, 3, 0) &&
+           ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
   }, ui::kStartWait));
   // Wine now and then misses keys held for a click (it takes the modifiers
   // of pointer input from the X server, which never saw these): such a click
@@ -191,12 +192,14 @@ TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
   ConvertCMYKRow(*tables, px, 1, 5, 1, 0);
   const COLORREF shown = RGB(px[2], px[1], px[0]);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 7, 4) == shown; }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
-  // The swatch's colour from the inks: 255 - max(ink, black) each.
+  // The swatch's colour from the inks: 255 - max(ink, black) each. The tool
+  // is chosen with each click, as above: the load may refuse it.
   const COLORREF inkColour = RGB(255 - std::max(ink[0], ink[3]), 255 - std::max(ink[1], ink[3]), 255 - std::max(ink[2], ink[3]));
-  EXPECT_TRUE(ui::WaitUntil([&] { return ClickHolding(r.pane, 7, 4, 0) && ChooserShows(r, CMD_ColorPrimary) == inkColour; },
-                            ui::kStartWait));
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 7, 4, 0) &&
+           ChooserShows(r, CMD_ColorPrimary) == inkColour;
+  }, ui::kStartWait));
   // Every row painted with the picked inks shows their conversion, where it was.
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
