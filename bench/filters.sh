@@ -9,42 +9,13 @@
 #   bench/filters.sh BUILD     (./zadiri bench filters)
 set -euo pipefail
 B=${1:?usage: filters.sh BUILD}
+BENCH=filters RUNS=${RUNS:-3} ROW_WIDTH=38
+. "$(dirname "$0")/lib/frame.sh"
 ours=$B/native-bench/filterbench
 make=$B/native-bench/tgabench
-for need in "$ours" "$make"; do
-  [ -x "$need" ] || { echo "filters: $need is missing (./zadiri bench builds it)" >&2; exit 1; }
-done
-for tool in convert vips /usr/bin/time bc; do
-  command -v "$tool" >/dev/null || { echo "filters: $tool is missing" >&2; exit 1; }
-done
-RUNS=${RUNS:-3}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zadiri-filters-XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-
-# "seconds peak-KiB" of a command: the best time of $RUNS runs, the memory of that run.
-measure() {
-  local best="" mem="" t0 t1 t m
-  for _ in $(seq "$RUNS"); do
-    t0=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$tmp/mem" sh -c "$1" >/dev/null 2>&1 || { echo "filters: '$1' failed" >&2; exit 1; }
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l); m=$(cat "$tmp/mem")
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; mem=$m; fi
-  done
-  echo "$best $mem"
-}
-row() { # name seconds KiB
-  printf "   %-38s %7.3f s %7d MiB\n" "$1" "$2" "$(( $3 / 1024 ))"
-}
-# Our filtering alone, inside the process: the best of $RUNS runs.
-inner() {
-  local b="" t
-  for _ in $(seq "$RUNS"); do
-    t=$(sh -c "$1" | tail -1)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
+bench_built "$ours" "$make"
+bench_tools convert vips /usr/bin/time bc
+bench_scratch
 
 "$make" make 5000 5000 "$tmp/in.ppm"
 in=$tmp/in.ppm

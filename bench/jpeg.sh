@@ -8,29 +8,15 @@
 #   bench/jpeg.sh BUILD     (./zadiri bench jpeg)
 set -euo pipefail
 B=${1:?usage: jpeg.sh BUILD}
+BENCH=jpeg RUNS=${RUNS:-5}
+. "$(dirname "$0")/lib/frame.sh"
 jpegbench=$B/native-bench/jpegbench
 magick=/usr/bin/convert
-[ -x "$jpegbench" ] || { echo "jpeg: $jpegbench is missing (./zadiri bench builds it)" >&2; exit 1; }
-for tool in cjpeg djpeg "$magick"; do
-  command -v "$tool" >/dev/null || { echo "jpeg: $tool is missing" >&2; exit 1; }
-done
+bench_built "$jpegbench"
+bench_tools cjpeg djpeg "$magick"
 W=6000 H=4000
-RUNS=${RUNS:-5}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zadiri-jpeg-XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+bench_scratch
 
-# Wall time of a shell command in seconds, the best of $RUNS runs.
-best() {
-  local b="" t0 t1 t
-  for _ in $(seq "$RUNS"); do
-    t0=$(date +%s.%N)
-    sh -c "$1" >/dev/null 2>&1 || { echo "jpeg: '$1' failed" >&2; exit 1; }
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
 line() { # what, ours, theirs, their name
   printf "   %-40s %7.3f s  vs %7.3f s %-12s ratio %5.2f %s\n" "$1" "$2" "$3" "$4" "$(echo "$3 / $2" | bc -l)" \
     "$( [ "$(echo "$2 < $3" | bc -l)" = 1 ] && echo "(ours faster)" || echo "(ours SLOWER)")"

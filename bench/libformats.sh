@@ -8,28 +8,16 @@
 #   bench/libformats.sh BUILD     (./zadiri bench libformats)
 set -euo pipefail
 B=${1:?usage: libformats.sh BUILD}
+BENCH=libformats RUNS=${RUNS:-5}
+. "$(dirname "$0")/lib/frame.sh"
 lib=$B/native-bench/libbench
 magick=/usr/bin/convert
-[ -x "$lib" ] || { echo "libformats: $lib is missing (./zadiri bench builds it)" >&2; exit 1; }
-for tool in giftopnm pamtogif pcxtoppm ppmtopcx "$magick"; do
-  command -v "$tool" >/dev/null || { echo "libformats: $tool is missing" >&2; exit 1; }
-done
+bench_built "$lib"
+bench_tools giftopnm pamtogif pcxtoppm ppmtopcx "$magick"
 W=5000 H=5000
-RUNS=${RUNS:-5}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zadiri-libformats-XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+bench_scratch
 
-best() {
-  local b="" t0 t1 t
-  for _ in $(seq "$RUNS"); do
-    t0=$(date +%s.%N)
-    sh -c "$1" >/dev/null 2>&1 || { echo "libformats: '$1' failed" >&2; exit 1; }
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
+# The codec's own figure (the first word the program prints), the best of $RUNS runs.
 inner() {
   local b="" t
   for _ in $(seq "$RUNS"); do

@@ -7,45 +7,13 @@
 #   bench/resample.sh BUILD     (./zadiri bench resample)
 set -euo pipefail
 B=${1:?usage: resample.sh BUILD}
+BENCH=resample RUNS=${RUNS:-3} ROW_WIDTH=34
+. "$(dirname "$0")/lib/frame.sh"
 ours=$B/native-bench/resamplebench
 make=$B/native-bench/tgabench
-for need in "$ours" "$make"; do
-  [ -x "$need" ] || { echo "resample: $need is missing (./zadiri bench builds it)" >&2; exit 1; }
-done
-if ! command -v vips >/dev/null; then
-  echo "resample: installing libvips-tools"
-  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update -qq || true
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends libvips-tools >/dev/null
-fi
-RUNS=${RUNS:-3}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zadiri-resample-XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-
-# "seconds peak-KiB" of a command: the best time of $RUNS runs, the memory of that run.
-measure() {
-  local best="" mem="" t0 t1 t m
-  for _ in $(seq "$RUNS"); do
-    t0=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$tmp/mem" sh -c "$1" >/dev/null 2>&1 || { echo "resample: '$1' failed" >&2; exit 1; }
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l); m=$(cat "$tmp/mem")
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; mem=$m; fi
-  done
-  echo "$best $mem"
-}
-row() { # name seconds KiB
-  printf "   %-34s %7.3f s %7d MiB\n" "$1" "$2" "$(( $3 / 1024 ))"
-}
-# The scaling alone, inside our process: the best of $RUNS runs.
-inner() {
-  local b="" t
-  for _ in $(seq "$RUNS"); do
-    t=$(sh -c "$1" | tail -1)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
+bench_built "$ours" "$make"
+bench_install_vips
+bench_scratch
 
 "$make" make 10000 10000 "$tmp/big.ppm"
 "$make" make 2500 2500 "$tmp/small.ppm"

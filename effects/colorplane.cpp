@@ -46,7 +46,7 @@ RECT s_place;  // where the dialog last was since the program started (user-inte
 enum {
   ID_RGB = 31001, ID_HLS = 31002, ID_CMYK = 31003,
   ID_PLANE1 = 31010, ID_BLACK = 31013, ID_ALPHA = 31014,
-  ID_SPIN1 = 31020, ID_LABEL1 = 31030, ID_HELP = 6820,
+  ID_SPIN1 = 31020, ID_LABEL1 = 31030,
 };
 
 // The lock bit of each check box by model: the three colour planes, black, alpha.
@@ -120,17 +120,8 @@ INT_PTR CALLBACK ColorPlaneProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
           const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_SPIN1 + i, NCM_GETVALUE, 4, 0);
           p->randomize[i] = v ? *v : 0;
         }
-        EndDialog(dlg, 1);
-        return TRUE;
       }
-      if (id == IDCANCEL) {
-        EndDialog(dlg, 2);
-        return TRUE;
-      }
-      if (id == ID_HELP) {
-        ShowHelpContext(IDD_COLORPLANE);
-        return TRUE;
-      }
+      if (OptionsDialogButton(dlg, id, IDD_COLORPLANE)) return TRUE;
       break;
     }
   }

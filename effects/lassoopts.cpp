@@ -14,7 +14,7 @@ namespace {
 
 enum {
   ID_INSIDE = 31102, ID_OUTSIDE = 31103, ID_ANTIALIAS = 31104, ID_SOFTNESS = 31105,
-  ID_LOAD = 31106, ID_SAVE = 31107, ID_MERGE = 31108, ID_SAVESELECTED = 31109, ID_HELP = 6820,
+  ID_LOAD = 31106, ID_SAVE = 31107, ID_MERGE = 31108, ID_SAVESELECTED = 31109,
 };
 const int kFileButtons[] = {ID_LOAD, ID_MERGE, ID_SAVE, ID_SAVESELECTED};
 
@@ -59,17 +59,8 @@ INT_PTR CALLBACK LassoOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
         d->options.antiAlias = IsDlgButtonChecked(dlg, ID_ANTIALIAS) == BST_CHECKED ? 1 : 0;
         const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_SOFTNESS, NCM_GETVALUE, 4, 0);
         if (v) d->options.softness = *v < 0 ? 0 : *v > g_MaxEfxSize ? g_MaxEfxSize : *v;
-        EndDialog(dlg, 1);
-        return TRUE;
       }
-      if (id == IDCANCEL) {
-        EndDialog(dlg, 2);
-        return TRUE;
-      }
-      if (id == ID_HELP) {
-        ShowHelpContext(IDD_LASSOOPTIONS);
-        return TRUE;
-      }
+      if (OptionsDialogButton(dlg, id, IDD_LASSOOPTIONS)) return TRUE;
       break;
     }
   }

@@ -201,7 +201,7 @@ namespace {
 
 enum {
   ID_MODE1 = 31301, ID_MODE5 = 31305, ID_TARGET = 31307, ID_ZOOM = 31308, ID_TILE = 31309,
-  ID_OFFX = 31310, ID_OFFY = 31311, ID_SOURCE = 31312, ID_HELP = 6820,
+  ID_OFFX = 31310, ID_OFFY = 31311, ID_SOURCE = 31312,
 };
 
 struct LinkDialog {
@@ -287,17 +287,8 @@ INT_PTR CALLBACK LinkDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
           const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, spin, NCM_GETVALUE, 4, 0);
           (spin == ID_OFFX ? l.offsetX : l.offsetY) = v ? *v : 0;
         }
-        EndDialog(dlg, 1);
-        return TRUE;
       }
-      if (id == IDCANCEL) {
-        EndDialog(dlg, 2);
-        return TRUE;
-      }
-      if (id == ID_HELP) {
-        ShowHelpContext(IDD_WINDOWLINK);
-        return TRUE;
-      }
+      if (OptionsDialogButton(dlg, id, IDD_WINDOWLINK)) return TRUE;
       break;
     }
   }

@@ -284,21 +284,10 @@ INT_PTR CALLBACK DirectoryProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
         FillDirectory(dlg);
         return TRUE;
       }
-      if (LOWORD(wParam) == IDOK) {
+      if (LOWORD(wParam) == IDOK)
         GetDlgItemTextA(dlg, kDirFolder, (char *)GetWindowLongPtrA(dlg, DWLP_USER), MAX_PATH);
-        GetWindowRect(dlg, &s_dirRect);
-        EndDialog(dlg, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        GetWindowRect(dlg, &s_dirRect);
-        EndDialog(dlg, 2);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == kHelp) {
-        ShowHelpContext(g_helpContext);
-        return TRUE;
-      }
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) GetWindowRect(dlg, &s_dirRect);
+      if (OptionsDialogButton(dlg, LOWORD(wParam), g_helpContext)) return TRUE;
       break;
     }
   }
@@ -334,15 +323,9 @@ INT_PTR CALLBACK FileInfoProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPar
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == kHelp) {
-        ShowHelpContext(CMD_WindowShowImageInfo);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        GetWindowRect(dlg, &s_infoRect);
-        EndDialog(dlg, LOWORD(wParam));
-        return TRUE;
-      }
+      // Closed either way, it comes back where it was.
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) GetWindowRect(dlg, &s_infoRect);
+      if (OptionsDialogButton(dlg, LOWORD(wParam), CMD_WindowShowImageInfo)) return TRUE;
       break;
   }
   return FALSE;

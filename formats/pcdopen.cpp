@@ -97,29 +97,5 @@ int StartPhotoCDLoad(HWND window, const char *path, int command) {
   if (GetFullPathNameA(path, sizeof full, full, nullptr) - 1u < sizeof full - 1u) path = full;
   PhotoCDOptions options{path, 0};
   if (!QueueSkipsDialog() && PhotoCDOptionsDialog(g_frame, &options) != IDOK) return 2;
-  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
-  char *copy = t ? (char *)MemCalloc(1, strlen(path) + 1) : nullptr;
-  if (!t || !copy) {
-    MemFree(t);
-    ReportError(ZE_NOMEM, path);
-    return 2;
-  }
-  strcpy(copy, path);
-  t->Worker = PhotoCDLoadTask;
-  t->Window = window;
-  t->CommandId = command;
-  t->Data = copy;
-  t->FormatOrOptions = FMT_PHOTOCD;
-  t->Mode = 1;
-  t->Page = options.index;
-  t->Finish = FinishLoadTask;
-  t->Flags = TF_CHANGEDAFTERFINISH;
-  UniqueHandle h(StartTask(nullptr, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !QueuePlaying()) {
-    MemFree(copy);
-    MemFree(t);
-    ReportError(ZE_NOMEM, path);
-    return 2;
-  }
-  return 1;
+  return StartLoadTaskWith(PhotoCDLoadTask, window, path, FMT_PHOTOCD, command, options.index, 1);
 }

@@ -21,7 +21,7 @@ namespace {
 
 enum {
   ID_LABEL = 2901, ID_FIELD = 2911, ID_XLABEL = 2921, ID_YLABEL = 2922, ID_XFIELD = 2923, ID_YFIELD = 2924,
-  ID_UNITS = 2929, ID_ROLLUP = 2950, ID_RADIUS = 2944, ID_HELP = 6820,
+  ID_UNITS = 2929, ID_ROLLUP = 2950, ID_RADIUS = 2944,
   TOP_OFF = 2931, TOP_RGB = 2932, TOP_HLS = 2933, TOP_CMYK = 2934, BOTTOM_OFF = 2935,
   COORDS_OFF = 2939, COORDS_PIXELS = 2940, COORDS_INCHES = 2941, COORDS_MM = 2942, COORDS_POINTS = 2943,
   ROW_DLU = 10,
@@ -253,17 +253,8 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
           for (int b = g.first; b <= g.last; b++)
             if (IsDlgButtonChecked(dlg, b) == BST_CHECKED) p->*g.field = b;
         p->radius = SpinValue(dlg);
-        EndDialog(dlg, 1);
-        return TRUE;
       }
-      if (id == IDCANCEL) {
-        EndDialog(dlg, 2);
-        return TRUE;
-      }
-      if (id == ID_HELP) {
-        ShowHelpContext(IDD_DENSITOMETEROPTIONS);
-        return TRUE;
-      }
+      if (OptionsDialogButton(dlg, id, IDD_DENSITOMETEROPTIONS)) return TRUE;
       break;
     }
   }

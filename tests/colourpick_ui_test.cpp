@@ -7,6 +7,8 @@
 #include "core/settings/settings.h"
 #include "geometry/colortables.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/colourwell.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <fstream>
@@ -17,16 +19,9 @@
 
 namespace {
 
-enum {
-  CMD_ToolsEyedropper = 2102, CMD_ColorCanvas = 2114, CMD_ColorPrimary = 2115, CMD_ColorSecondary = 2116,
-  CMD_DensitometerOptions = 2926, CMD_EditApplyFull = 6110, CMD_FileExit = 6013,
-  COLOR_RED_EDIT = 706, COLOR_GREEN_EDIT = 707, COLOR_BLUE_EDIT = 708,  // the system chooser's fields
-};
+using colourwell::ChooserShows;
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr, child = nullptr, pane = nullptr;
-};
+using program::Running;
 
 // A picture as red, green, blue bytes, top row first.
 struct Rgb {
@@ -47,22 +42,10 @@ bool WriteTiff(const std::string &dir, const Rgb &p, const std::string &name) {
 
 Running Start(const std::string &dir, const char *file, const std::string &ini) {
   std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\n" << ini;
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), file, dir);
-  if (!r.app) return r;
-  r.frame = r.app.WaitFrame("FRAMECLASS");
-  HWND mdi = r.frame ? ui::FindChild(r.frame, {.cls = "MDICLIENT"}) : nullptr;
-  const std::string title = std::string(file) + " (1:1)";
-  r.child = mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title.c_str(), .visible = true}, ui::kStartWait)
-                : nullptr;
-  r.pane = r.child ? ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
+  Running r = program::StartIn(dir, file);
+  r.child = program::WaitImageChild(r, std::string(file) + " (1:1)");
+  r.pane = program::PaneOf(r.child);
   return r;
-}
-
-void Exit(Running &r) {
-  ui::PostCommand(r.frame, CMD_FileExit);
-  if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) ui::PressButton(box, IDNO);
-  r.app.WaitExit();
 }
 
 // Edit > Apply Full, its question answered OK, retried while a task holds the
@@ -125,23 +108,6 @@ bool ClickHolding(HWND w, int x, int y, unsigned mods) {
   return ok;
 }
 
-// The colour the system chooser shows for a well's command; the chooser is
-// cancelled. The wells' commands are never refused: asked once, as asking
-// again behind a slow chooser would bring up a second one after it.
-COLORREF ChooserShows(const Running &r, int command, const std::string &shot = "") {
-  ui::PostCommand(r.frame, command);
-  HWND dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
-  if (!dlg) return CLR_INVALID;
-  ui::WaitUntil([&] { return !ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).empty(); });
-  const COLORREF c = RGB(atoi(ui::Text(GetDlgItem(dlg, COLOR_RED_EDIT)).c_str()),
-                         atoi(ui::Text(GetDlgItem(dlg, COLOR_GREEN_EDIT)).c_str()),
-                         atoi(ui::Text(GetDlgItem(dlg, COLOR_BLUE_EDIT)).c_str()));
-  if (!shot.empty()) ui::Screenshot(dlg, shot);
-  ui::PressButton(dlg, IDCANCEL);
-  ui::WaitGone(dlg);
-  return c;
-}
-
 Rgb Stripes(int w, int h) {
   Rgb p;
   p.w = w, p.h = h;
@@ -169,14 +135,15 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   ASSERT_TRUE(r.pane);
   // Clicks count once the picture is there, as a user sees it.
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, p.w - 1, p.h - 1) == FileColour(p, p.w - 1, p.h - 1); }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
   // A plain click: the primary colour; Ctrl (with Alt too): the canvas; Alt: the secondary.
-  // The load may hold the picture a moment after it shows: a user clicks
-  // again. (On a loaded display a real click now and then never reaches the
-  // pane, and each look at the well costs a chooser: give it the start-up wait.)
+  // The load may hold the picture a moment after it shows, which refuses
+  // the tool (its command is not taken while a task holds the picture) and
+  // the click alike: a user chooses the tool and clicks again. Each look at
+  // the well costs a chooser: give it the start-up wait.
   EXPECT_TRUE(ui::WaitUntil([&] {
-    return ClickHolding(r.pane, 5, 3, 0) && ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
+    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 5, 3, 0) &&
+           ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
   }, ui::kStartWait));
   // Wine now and then misses keys held for a click (it takes the modifiers
   // of pointer input from the X server, which never saw these): such a click
@@ -202,7 +169,7 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
   EXPECT_TRUE(ShowsEverywhere(r.pane, p.w, p.h, FileColour(p, 20, 6), &bad)) << bad;
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
@@ -225,17 +192,19 @@ TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
   ConvertCMYKRow(*tables, px, 1, 5, 1, 0);
   const COLORREF shown = RGB(px[2], px[1], px[0]);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 7, 4) == shown; }));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsEyedropper));
   ASSERT_TRUE(ui::Foreground(r.frame));
-  // The swatch's colour from the inks: 255 - max(ink, black) each.
+  // The swatch's colour from the inks: 255 - max(ink, black) each. The tool
+  // is chosen with each click, as above: the load may refuse it.
   const COLORREF inkColour = RGB(255 - std::max(ink[0], ink[3]), 255 - std::max(ink[1], ink[3]), 255 - std::max(ink[2], ink[3]));
-  EXPECT_TRUE(ui::WaitUntil([&] { return ClickHolding(r.pane, 7, 4, 0) && ChooserShows(r, CMD_ColorPrimary) == inkColour; },
-                            ui::kStartWait));
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 7, 4, 0) &&
+           ChooserShows(r, CMD_ColorPrimary) == inkColour;
+  }, ui::kStartWait));
   // Every row painted with the picked inks shows their conversion, where it was.
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
   EXPECT_TRUE(ShowsEverywhere(r.pane, w, h, shown, &bad)) << bad;
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 namespace {
@@ -348,7 +317,7 @@ TEST(ColourPickUi, TheDensitometerReadsUnderThePointerByEachMethod) {
       ui::PressButton(options, IDCANCEL);
       ui::WaitGone(options);
     }
-    Exit(r);
+    program::ExitDiscarding(r);
   }
 }
 
@@ -472,5 +441,5 @@ TEST(ColourPickUi, DensitometerOptionsOkTakesTheMethodAtOnce) {
   ASSERT_TRUE(ui::PressButton(options, IDOK));
   ASSERT_TRUE(ui::WaitGone(options));
   EXPECT_TRUE(shows(2947)) << ::testing::PrintToString(Readout(dlg));
-  Exit(r);
+  program::ExitDiscarding(r);
 }

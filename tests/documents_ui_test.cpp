@@ -4,7 +4,8 @@
 // images refused with their messages, and the recent-file list kept in the
 // settings file.
 #include "tests/support/filedialogs.h"
-#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
@@ -15,27 +16,11 @@
 
 namespace {
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
-
-Running StartIn(const std::string &dir, const std::string &args) {
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
-}
-
-HWND WaitImageChild(const Running &r, const char *title, DWORD timeoutMs = ui::kWait) {
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title, .visible = true}, timeoutMs) : nullptr;
-}
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using libfiles::ReadAll;
+using libfiles::ReadWithNetpbm;
+using program::Running;
+using program::StartIn;
+using program::WaitImageChild;
 
 using tgafiles::ShowsAtFullSize;
 
@@ -92,29 +77,6 @@ std::vector<ui::MessageBoxInfo> AnswerBoxes(const Running &r, int count, DWORD t
     ui::WaitGone(box);
   }
   return texts;
-}
-
-// The picture a netpbm converter to PPM (tgatoppm, bmptoppm, tifftopnm)
-// reads from a file (empty when it cannot): run on the host through wine's
-// start, the result left in a file.
-tgafiles::Picture ReadWithNetpbm(const std::string &file, const char *tool) {
-  const std::string out = file + ".ppm";
-  tgafiles::Picture p;
-  if (!hostcmd::Run(std::string(tool) + " '" + hostcmd::HostPath(file) + "'", out, ui::kWait)) return p;
-  std::string ppm = ReadAll(out);
-  int w = 0, h = 0, max = 0, used = 0;
-  if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
-  const size_t start = (size_t)used + 1;
-  if (ppm.size() < start + (size_t)w * h * 3) return p;
-  p.w = w, p.h = h;
-  p.px.resize((size_t)w * h * 4);
-  for (int y = 0; y < h; y++)  // top row first in the PPM, bottom row first in the picture
-    for (int x = 0; x < w; x++) {
-      const uint8_t *s = (const uint8_t *)ppm.data() + start + ((size_t)y * w + x) * 3;
-      uint8_t *d = p.row(h - 1 - y) + x * 4;
-      d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
-    }
-  return p;
 }
 
 tgafiles::Picture ReadWithTgatoppm(const std::string &tga) { return ReadWithNetpbm(tga, "tgatoppm"); }

@@ -5,8 +5,8 @@
 // modes' formulas, undo and redo, the same bytes from every band count, and
 // Esc leaving the picture as it was.
 #include "tests/support/filedialogs.h"
-#include "tests/support/hostcmd.h"
-#include "tests/support/tgafiles.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -20,13 +20,10 @@
 
 namespace {
 
+using libfiles::ReadAll;
+using libfiles::ReadWithNetpbm;
+using program::Running;
 using tgafiles::Picture;
-
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr, child = nullptr, pane = nullptr;
-  std::string dir;
-};
 
 // The primary colour of the tests: red 224, green 160, blue 48.
 const uint8_t kColour[3] = {48, 160, 224};  // blue, green, red
@@ -42,55 +39,6 @@ Picture Noise(int w, int h, uint32_t seed) {
     s = s * 1664525u + 1013904223u;
     p.px[i] = (i % 4 == 3) ? 255 : (uint8_t)(s >> 24);
   }
-  return p;
-}
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-// The picture as a 24-bit Targa file written by netpbm's ppmtotga.
-bool WriteWithNetpbm(const Picture &p, const std::string &path) {
-  const std::string ppm = path + ".ppm";
-  {
-    std::ofstream f(ppm, std::ios::binary | std::ios::trunc);
-    f << "P6\n" << p.w << " " << p.h << "\n255\n";
-    std::vector<char> row((size_t)p.w * 3);
-    for (int y = p.h - 1; y >= 0; y--) {  // PPM is top row first
-      for (int x = 0; x < p.w; x++) {
-        const uint8_t *s = p.row(y) + x * 4;
-        row[(size_t)x * 3] = (char)s[2], row[(size_t)x * 3 + 1] = (char)s[1], row[(size_t)x * 3 + 2] = (char)s[0];
-      }
-      f.write(row.data(), (std::streamsize)row.size());
-    }
-    if (!f) return false;
-  }
-  const bool made = hostcmd::Run("ppmtotga -rgb '" + hostcmd::HostPath(ppm) + "'", path);
-  DeleteFileA(ppm.c_str());
-  return made;
-}
-
-// A Targa file as netpbm's tgatoppm reads it (w 0 when it cannot).
-Picture ReadWithNetpbm(const std::string &file) {
-  const std::string out = file + ".read.ppm";
-  Picture p;
-  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(file) + "'", out, ui::kWait)) return p;
-  const std::string ppm = ReadAll(out);
-  int w = 0, h = 0, max = 0, used = 0;
-  if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
-  const size_t start = (size_t)used + 1;
-  if (ppm.size() < start + (size_t)w * h * 3) return p;
-  p.w = w, p.h = h;
-  p.px.resize((size_t)w * h * 4);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const unsigned char *s = (const unsigned char *)ppm.data() + start + ((size_t)(h - 1 - y) * w + x) * 3;
-      uint8_t *d = p.row(y) + x * 4;
-      d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
-    }
   return p;
 }
 
@@ -122,15 +70,8 @@ Running StartOn(const char *folder, const Picture &p, const std::string &ini) {
   r.dir = ui::MakeZadiriFolder(folder);
   if (r.dir.empty()) return r;
   std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << ini << "FileOpenMode, 1\nUndoEnabled, 1\n" << kColourSetting;
-  if (!WriteWithNetpbm(p, ui::JoinPath(r.dir, "picture.tga"))) return r;
-  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "picture.tga", r.dir);
-  if (!r.app) return r;
-  r.frame = r.app.WaitFrame("FRAMECLASS");
-  HWND mdi = r.frame ? ui::FindChild(r.frame, {.cls = "MDICLIENT"}) : nullptr;
-  r.child = mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "picture.tga (", .visible = true}, ui::kStartWait)
-                : nullptr;
-  r.pane = r.child ? ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
-  return r;
+  if (!libfiles::MakeTarga(p, ui::JoinPath(r.dir, "picture.tga"))) return r;
+  return program::StartOnFile(r.dir, "picture.tga");
 }
 
 // Picks a command until the window it opens (a dialog or message box) comes:
@@ -173,13 +114,6 @@ bool SaveAs(const Running &r, const std::string &name) {
   }
   return dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
          ui::WaitUntil([&] { return ui::FileExists(name) && ReadWithNetpbm(name).w > 0; });
-}
-
-void Exit(Running &r) {
-  ui::PostCommand(r.frame, CMD_FileExit);
-  // Leaving asks whether to save the changed picture: No.
-  if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) ui::PressButton(box, IDNO);
-  r.app.WaitExit();
 }
 
 TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
@@ -228,7 +162,7 @@ TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
   const std::string out = ui::JoinPath(r.dir, "out.tga");
   ASSERT_TRUE(SaveAs(r, out));
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), now));
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 TEST(EffectsUi, EveryBandCountWritesTheSingleThreadBytes) {
@@ -250,7 +184,7 @@ TEST(EffectsUi, EveryBandCountWritesTheSingleThreadBytes) {
     ASSERT_TRUE(SaveAs(r, out)) << processors;
     const Picture back = ReadWithNetpbm(out);
     EXPECT_TRUE(tgafiles::SameColours(back, want)) << processors;
-    Exit(r);
+    program::ExitDiscarding(r);
   }
 }
 
@@ -281,7 +215,7 @@ TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
     for (int y = 0; y < back.h && back.w == start.w; y++)
       changed += memcmp(back.row(y), start.row(y), (size_t)start.w * 4) != 0;
     EXPECT_TRUE(tgafiles::SameColours(back, start)) << processors << " processors: " << changed << " rows changed";
-    Exit(r);
+    program::ExitDiscarding(r);
   }
 }
 
@@ -310,7 +244,7 @@ TEST(EffectsUi, ColourPlaneWithGreenOffLeavesGreenUntouched) {
   const std::string out = ui::JoinPath(r.dir, "out.tga");
   ASSERT_TRUE(SaveAs(r, out));
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), want));
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
@@ -320,13 +254,11 @@ TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
   ASSERT_FALSE(r.dir.empty());
   std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
                                                   << kColourSetting;
-  ASSERT_TRUE(WriteWithNetpbm(source, ui::JoinPath(r.dir, "source.tga")));
-  ASSERT_TRUE(WriteWithNetpbm(target, ui::JoinPath(r.dir, "target.tga")));
-  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "source.tga target.tga", r.dir);
-  ASSERT_TRUE(r.app);
-  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(libfiles::MakeTarga(source, ui::JoinPath(r.dir, "source.tga")));
+  ASSERT_TRUE(libfiles::MakeTarga(target, ui::JoinPath(r.dir, "target.tga")));
+  r = program::StartIn(r.dir, "source.tga target.tga");
   ASSERT_TRUE(r.frame);
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  HWND mdi = r.mdi;
   ASSERT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "source.tga (", .visible = true}, ui::kStartWait));
   r.child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "target.tga (", .visible = true}, ui::kStartWait);
   ASSERT_TRUE(r.child);
@@ -368,7 +300,7 @@ TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r.child).find("<source.tga>") == std::string::npos; }));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, Applied(source, CMD_CalculateNormal)); }));
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 // ---- Alpha masks
@@ -474,11 +406,9 @@ TEST(EffectsUi, AlphaMaskFilesSaveAsNetpbmReadsAndCombineByTheirFormulas) {
   const std::string in = ui::JoinPath(r.dir, "in.tga");
   ASSERT_TRUE(WriteAlphaWithNetpbm(p, in));
   ASSERT_EQ(AlphaByNetpbm(in, w, h), alpha);  // the fixture's alpha as netpbm reads it
-  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "in.tga", r.dir);
-  ASSERT_TRUE(r.app);
-  r.frame = r.app.WaitFrame("FRAMECLASS");
+  r = program::StartIn(r.dir, "in.tga");
   ASSERT_TRUE(r.frame);
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  HWND mdi = r.mdi;
   ASSERT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "in.tga (", .visible = true}, ui::kStartWait));
 
   int n = 0;
@@ -534,7 +464,7 @@ TEST(EffectsUi, AlphaMaskFilesSaveAsNetpbmReadsAndCombineByTheirFormulas) {
   EXPECT_EQ(saveAndRead(), std::vector<uint8_t>(alpha.size(), 0));
   edit(CMD_MaskWipe);
   EXPECT_EQ(saveAndRead(), std::vector<uint8_t>(alpha.size(), 255));
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
@@ -551,11 +481,9 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
                                                   << kColourSetting;
   const std::string in = ui::JoinPath(r.dir, "in.tga");
   ASSERT_TRUE(WriteAlphaWithNetpbm(p, in));
-  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "in.tga", r.dir);
-  ASSERT_TRUE(r.app);
-  r.frame = r.app.WaitFrame("FRAMECLASS");
+  r = program::StartIn(r.dir, "in.tga");
   ASSERT_TRUE(r.frame);
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  HWND mdi = r.mdi;
   r.child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "in.tga (", .visible = true}, ui::kStartWait);
   ASSERT_TRUE(r.child);
   ASSERT_TRUE(WaitIdle(r));
@@ -590,7 +518,7 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
   std::vector<uint8_t> alpha((size_t)w * h);
   for (int i = 0; i < w * h; i++) alpha[(size_t)i] = p.px[(size_t)i * 4 + 3];
   EXPECT_EQ(AlphaByNetpbm(out, w, h), alpha);
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 // A value of the settings file as the program wrote it ("key, value").
@@ -675,7 +603,7 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   ASSERT_TRUE(TypeIntoSpin(dlg, 31105, "7"));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
-  Exit(r);
+  program::ExitDiscarding(r);
 
   const std::string ini = ui::JoinPath(r.dir, "ZADIRI.INI");
   EXPECT_EQ(SettingValue(ini, "LassoFillMode"), "1");
@@ -690,9 +618,7 @@ TEST(EffectsUi, LassoOptionsQueueLineSetsTheSettings) {
   std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "WarningFlags, 0\nMaxEfxSize, 40\n";
   const std::string que = ui::JoinPath(r.dir, "lasso.que");
   std::ofstream(que) << "LASSO:OPTIONS FILL=OUTSIDE ANTIALIAS=YES SOFTNESS=9\n";
-  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "\"" + que + "\"", r.dir);
-  ASSERT_TRUE(r.app);
-  r.frame = r.app.WaitFrame("FRAMECLASS");
+  r = program::StartIn(r.dir, "\"" + que + "\"");
   ASSERT_TRUE(r.frame);
   // The queue plays while its hidden window lives under the frame.
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) == nullptr; }, 4 * ui::kWait));
@@ -855,7 +781,7 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
       EXPECT_TRUE(tgafiles::SameColours(back, want)) << command << " with " << processors << " processors";
       now = want;
     }
-    Exit(r);
+    program::ExitDiscarding(r);
   }
 }
 
@@ -888,7 +814,7 @@ TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
   const std::string out = ui::JoinPath(r.dir, "out.tga");
   ASSERT_TRUE(SaveAs(r, out));
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), start));
-  Exit(r);
+  program::ExitDiscarding(r);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // back by libtiff's tiffinfo and a plain Targa footer reader) and shown on
 // the information sheet, and the File Info dialog of a file that is no image.
 #include "tests/support/filedialogs.h"
-#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
@@ -18,27 +19,11 @@
 
 namespace {
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
-
-Running StartIn(const std::string &dir, const std::string &args) {
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
-}
-
-HWND WaitImageChild(const Running &r, const char *title) {
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title, .visible = true}) : nullptr;
-}
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using libfiles::ReadAll;
+using libfiles::ReadWithNetpbm;
+using program::Running;
+using program::StartIn;
+using program::WaitImageChild;
 
 // Posts a command that opens a dialog titled title, again while a load still
 // holds the image and the command is refused, as a user would.
@@ -63,41 +48,6 @@ ui::MessageBoxInfo AnswerBox(const Running &r, HWND owner, int button) {
     ui::WaitGone(box);
   }
   return said;
-}
-
-// The picture as netpbm's tgatoppm or tifftopnm reads a file (empty when it cannot).
-tgafiles::Picture ReadWithNetpbm(const std::string &file, const char *tool) {
-  const std::string out = file + ".ppm";
-  tgafiles::Picture p;
-  if (!hostcmd::Run(std::string(tool) + " '" + hostcmd::HostPath(file) + "'", out, ui::kWait)) return p;
-  std::string ppm = ReadAll(out);
-  int w = 0, h = 0, max = 0, used = 0;
-  if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
-  const size_t start = (size_t)used + 1;
-  if (ppm.size() < start + (size_t)w * h * 3) return p;
-  p.w = w, p.h = h;
-  p.px.resize((size_t)w * h * 4);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const uint8_t *s = (const uint8_t *)ppm.data() + start + ((size_t)y * w + x) * 3;
-      uint8_t *d = p.row(h - 1 - y) + x * 4;
-      d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
-    }
-  return p;
-}
-
-// A PPM of the picture written by the test, turned into a Targa file by
-// netpbm's ppmtotga (run-length packed unless plain).
-bool WriteTgaWithNetpbm(const tgafiles::Picture &p, const std::string &path, bool plain = false) {
-  const std::string ppm = path + ".in.ppm";
-  std::string bytes = "P6 " + std::to_string(p.w) + " " + std::to_string(p.h) + " 255\n";
-  for (int y = p.h - 1; y >= 0; y--)
-    for (int x = 0; x < p.w; x++) {
-      const uint8_t *s = p.row(y) + x * 4;
-      bytes += (char)s[2], bytes += (char)s[1], bytes += (char)s[0];
-    }
-  std::ofstream(ppm, std::ios::binary) << bytes;
-  return hostcmd::Run(std::string("ppmtotga -rgb ") + (plain ? "-norle '" : "'") + hostcmd::HostPath(ppm) + "'", path);
 }
 
 // What a Targa 2.0 file's extension area says, read by plain code from its
@@ -133,7 +83,7 @@ std::string TiffInfo(const std::string &file) {
 Running StartOnTga(const char *folder, const char *name, const tgafiles::Picture &p, std::string *dir,
                    HWND *child) {
   *dir = ui::MakeZadiriFolder(folder);
-  if (!WriteTgaWithNetpbm(p, ui::JoinPath(*dir, name))) return {};
+  if (!libfiles::MakeTarga(p, ui::JoinPath(*dir, name))) return {};
   Running r = StartIn(*dir, name);
   if (!r.frame) return r;
   *child = WaitImageChild(r, (std::string(name) + " (1:1)").c_str());
@@ -154,7 +104,7 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   const std::string dir = ui::MakeZadiriFolder("fdlg_open");
   tgafiles::Picture p = tgafiles::MakePicture(53, 37, 4);
   const std::string path = ui::JoinPath(dir, "made by netpbm.tga");
-  ASSERT_TRUE(WriteTgaWithNetpbm(p, path, true));  // plain: its rows can be read from it as needed
+  ASSERT_TRUE(libfiles::MakeTarga(p, path, true));  // plain: its rows can be read from it as needed
   Running r = StartIn(dir, "");
   ASSERT_TRUE(r.frame);
   HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
@@ -232,7 +182,7 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
 TEST(FileDialogsUi, OpenRefusesMissingAndBakFilesAndInfoShowsAPlainFile) {
   const std::string dir = ui::MakeZadiriFolder("fdlg_refuse");
   const std::string bak = ui::JoinPath(dir, "old.bak"), text = ui::JoinPath(dir, "notes.txt");
-  ASSERT_TRUE(WriteTgaWithNetpbm(tgafiles::MakePicture(9, 7, 1), bak));
+  ASSERT_TRUE(libfiles::MakeTarga(tgafiles::MakePicture(9, 7, 1), bak));
   std::ofstream(text, std::ios::binary) << std::string(1234, 'x');
   Running r = StartIn(dir, "");
   ASSERT_TRUE(r.frame);
@@ -298,7 +248,7 @@ TEST(FileDialogsUi, SaveAsRefusesBakAndItsOwnNameAndAsksBeforeReplacing) {
   Running r = StartOnTga("fdlg_saveas", "pic.tga", p, &dir, &child);
   ASSERT_TRUE(child);
   const std::string other = ui::JoinPath(dir, "other.tga");
-  ASSERT_TRUE(WriteTgaWithNetpbm(tgafiles::MakePicture(5, 4, 9), other));
+  ASSERT_TRUE(libfiles::MakeTarga(tgafiles::MakePicture(5, 4, 9), other));
   const std::string before = ReadAll(other);
   HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
   ASSERT_TRUE(dlg);
@@ -507,8 +457,8 @@ TEST(FileDialogsUi, OldStyleDialogHasTheSameControlsAndChecks) {
   std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "ExplorerStyleDlgs, 0\n";
   tgafiles::Picture p = tgafiles::MakePicture(23, 15, 8);
   const std::string path = ui::JoinPath(dir, "old style.tga"), bak = ui::JoinPath(dir, "old style.bak");
-  ASSERT_TRUE(WriteTgaWithNetpbm(p, path, true));
-  ASSERT_TRUE(WriteTgaWithNetpbm(p, bak, true));
+  ASSERT_TRUE(libfiles::MakeTarga(p, path, true));
+  ASSERT_TRUE(libfiles::MakeTarga(p, bak, true));
   Running r = StartIn(dir, "");
   ASSERT_TRUE(r.frame);
   HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");

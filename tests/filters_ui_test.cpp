@@ -6,8 +6,8 @@
 // and options, and the Custom dialog's kernel grid, .FLT files and the
 // 9 by 9 kernel that only lives in its file.
 #include "tests/support/filedialogs.h"
-#include "tests/support/hostcmd.h"
-#include "tests/support/tgafiles.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -21,13 +21,10 @@
 
 namespace {
 
+using libfiles::ReadAll;
+using libfiles::ReadWithNetpbm;
+using program::Running;
 using tgafiles::Picture;
-
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr, child = nullptr, pane = nullptr;
-  std::string dir;
-};
 
 Picture Noise(int w, int h, uint32_t seed) {
   Picture p;
@@ -41,53 +38,10 @@ Picture Noise(int w, int h, uint32_t seed) {
   return p;
 }
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 bool WriteAll(const std::string &path, const std::string &bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << bytes;
   return (bool)f;
-}
-
-// The picture as a 24-bit Targa file written by netpbm's ppmtotga.
-bool WriteWithNetpbm(const Picture &p, const std::string &path) {
-  const std::string ppm = path + ".ppm";
-  std::string bytes = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
-  for (int y = p.h - 1; y >= 0; y--)  // PPM is top row first
-    for (int x = 0; x < p.w; x++) {
-      const uint8_t *s = p.row(y) + x * 4;
-      bytes += (char)s[2], bytes += (char)s[1], bytes += (char)s[0];
-    }
-  if (!WriteAll(ppm, bytes)) return false;
-  const bool made = hostcmd::Run("ppmtotga -rgb '" + hostcmd::HostPath(ppm) + "'", path);
-  DeleteFileA(ppm.c_str());
-  return made;
-}
-
-// A Targa file as netpbm's tgatoppm reads it (w 0 when it cannot).
-Picture ReadWithNetpbm(const std::string &file) {
-  const std::string out = file + ".read.ppm";
-  Picture p;
-  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(file) + "'", out, ui::kWait)) return p;
-  const std::string ppm = ReadAll(out);
-  int w = 0, h = 0, max = 0, used = 0;
-  if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
-  const size_t start = (size_t)used + 1;
-  if (ppm.size() < start + (size_t)w * h * 3) return p;
-  p.w = w, p.h = h;
-  p.px.resize((size_t)w * h * 4);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const unsigned char *s = (const unsigned char *)ppm.data() + start + ((size_t)(h - 1 - y) * w + x) * 3;
-      uint8_t *d = p.row(y) + x * 4;
-      d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
-    }
-  return p;
 }
 
 // The box blur written out plainly: the mean of the (2rx+1) x (2ry+1)
@@ -161,15 +115,8 @@ Running StartOn(const char *folder, const Picture &p, const std::string &ini) {
   if (r.dir.empty()) return r;
   std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << ini << "FileOpenMode, 1\nUndoEnabled, 1\nProcessorsInSystem, 1\n";
   CreateDirectoryA(ui::JoinPath(r.dir, "FILTERS").c_str(), nullptr);
-  if (!WriteWithNetpbm(p, ui::JoinPath(r.dir, "picture.tga"))) return r;
-  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "picture.tga", r.dir);
-  if (!r.app) return r;
-  r.frame = r.app.WaitFrame("FRAMECLASS");
-  HWND mdi = r.frame ? ui::FindChild(r.frame, {.cls = "MDICLIENT"}) : nullptr;
-  r.child = mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "picture.tga (", .visible = true}, ui::kStartWait)
-                : nullptr;
-  r.pane = r.child ? ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
-  return r;
+  if (!libfiles::MakeTarga(p, ui::JoinPath(r.dir, "picture.tga"))) return r;
+  return program::StartOnFile(r.dir, "picture.tga");
 }
 
 // Picks a command until the dialog titled title comes (a command is refused
@@ -209,12 +156,6 @@ bool SaveAs(const Running &r, const std::string &name) {
   }
   return dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
          ui::WaitUntil([&] { return ui::FileExists(name) && ReadWithNetpbm(name).w > 0; });
-}
-
-void Exit(Running &r) {
-  ui::PostCommand(r.frame, CMD_FileExit);
-  if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) ui::PressButton(box, IDNO);
-  r.app.WaitExit();
 }
 
 // A key's value as the settings file holds it, blanks taken out.
@@ -323,7 +264,7 @@ TEST(FiltersUi, BlurPreviewShowsTheBufferModeResultAndOkAppliesIt) {
   const std::string saved = ui::JoinPath(r.dir, "blurred.tga");
   ASSERT_TRUE(SaveAs(r, saved));
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(saved), blurred));
-  Exit(r);
+  program::ExitDiscarding(r);
   EXPECT_EQ(IniValue(r.dir, "FilterBlurRadius"), "2,0");
 }
 
@@ -371,7 +312,7 @@ TEST(FiltersUi, CancelLeavesThePictureTheOptionsAndTheCalculateMode) {
     ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
     ASSERT_TRUE(ui::WaitGone(dlg));
   }
-  Exit(r);
+  program::ExitDiscarding(r);
   EXPECT_EQ(IniValue(r.dir, "FilterSharpenRadius"), "1,1");
   EXPECT_EQ(IniValue(r.dir, "FilterSharpenLevel"), "1");
 }
@@ -481,7 +422,8 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   EXPECT_TRUE(ui::WaitUntil([&] { return Size(dlg) == "Size:3x3"; }));
   EXPECT_TRUE(ui::IsEnabled(Cell(dlg, 0, 0)));
   EXPECT_EQ(ui::Text(Cell(dlg, 2, 2)), "77");
-  EXPECT_EQ(ui::ListSelection(files), 0);
+  // The list goes back to its first entry just after the grid is loaded.
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(files) == 0; })) << ui::ListSelection(files);
 
   // A header of two values: the message, and the grid as it was.
   ASSERT_TRUE(ui::PressButton(dlg, 7606));
@@ -499,7 +441,7 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   ASSERT_TRUE(TypeInto(Cell(dlg, 4, 4), "9"));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
-  Exit(r);
+  program::ExitDiscarding(r);
   EXPECT_EQ(IniValue(r.dir, "FilterCustomSize"), "3,3");
   EXPECT_EQ(IniValue(r.dir, "FilterCustomDivisor"), "10000");
 }

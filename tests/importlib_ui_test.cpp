@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -18,25 +19,10 @@ namespace {
 
 using tgafiles::Picture;
 using tgafiles::ShowsAtFullSize;
-
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
-
-Running StartIn(const std::string &dir, const std::string &args) {
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
-}
-
-HWND WaitImageChild(const Running &r, const std::string &title, DWORD timeoutMs = ui::kWait) {
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title.c_str(), .visible = true}, timeoutMs) : nullptr;
-}
-
-HWND PaneOf(HWND child) { return ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}); }
+using program::PaneOf;
+using program::Running;
+using program::StartIn;
+using program::WaitImageChild;
 
 struct OpenCase {
   const char *name;    // the file

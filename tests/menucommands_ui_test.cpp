@@ -6,6 +6,7 @@
 // messages of commands whose feature is not there yet.
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -16,10 +17,9 @@
 
 namespace {
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
+using program::PaneOf;
+using program::Running;
+using program::WaitImageChild;
 
 // Every pixel names its own place: blue the column's low byte, green the
 // row's (row 0 the bottom row), red the high bits of both.
@@ -47,18 +47,10 @@ Running StartOn(const char *folder, const std::vector<std::pair<std::string, tga
     if (!tgafiles::WriteFile(ui::JoinPath(dir, name), tgafiles::Encode(p, {}))) return {};
     args += (args.empty() ? "" : " ") + name;
   }
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
+  return program::StartIn(dir, args);
 }
 
 HWND MdiClient(const Running &r) { return ui::FindChild(r.frame, {.cls = "MDICLIENT"}); }
-HWND WaitImageChild(const Running &r, const char *title, DWORD timeoutMs = ui::kStartWait) {
-  HWND mdi = MdiClient(r);
-  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title, .visible = true}, timeoutMs) : nullptr;
-}
-HWND PaneOf(HWND child) { return ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}); }
 HWND ActiveChild(const Running &r) { return (HWND)SendMessageA(MdiClient(r), WM_MDIGETACTIVE, 0, 0); }
 
 // The image column a view position shows at num:den, the view's first

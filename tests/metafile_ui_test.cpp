@@ -6,6 +6,7 @@
 // the size averaged 4 x 4, in one strip and in many; files that are no
 // metafiles refused with their message.
 #include "resources/resource.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -96,23 +97,12 @@ std::vector<uint8_t> PlaceableHeader(int w, int h, int units) {
   return b;
 }
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr, mdi = nullptr;
-};
+using program::Running;
 
 std::string MakeFolder(const char *name, const std::string &ini) {
   const std::string dir = ui::MakeZadiriFolder(name);
   if (!dir.empty()) std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << ini;
   return dir;
-}
-
-Running Start(const std::string &dir, const std::string &file) {
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), file, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  if (r.frame) r.mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  return r;
 }
 
 // The spin's edit field.
@@ -145,7 +135,7 @@ int SpinValue(HWND dlg, int id) { return std::atoi(ui::Text(SpinField(dlg, id)).
 // with antiAlias checked. The image pane, or null.
 HWND OpenThrough(Running &r, const std::string &dir, const std::string &file, int width, bool antiAlias,
                  int *shownHeight = nullptr, const std::string &shot = "") {
-  r = Start(dir, file);
+  r = program::StartIn(dir, file);
   if (!r.mdi) return nullptr;
   HWND dlg = ui::WaitTop({.title = "Open Metafile", .pid = r.app.pid, .visible = true});
   if (!dlg) return ADD_FAILURE() << "no dialog", nullptr;
@@ -342,7 +332,7 @@ TEST(Metafile, FilesThatAreNoMetafilesAreRefused) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
     ASSERT_TRUE(WriteBytes(ui::JoinPath(dir, k.name), k.bytes));
-    Running r = Start(dir, k.name);
+    Running r = program::StartIn(dir, k.name);
     ASSERT_TRUE(r.mdi);
     HWND box = ui::WaitDialog(r.app.pid);
     ASSERT_TRUE(box);
@@ -365,7 +355,7 @@ TEST(Metafile, AspectFieldTakesItsSettingsWholeRange) {
   ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(WriteEmf(ui::JoinPath(dir, "shapes.emf")));
   const SIZE natural = EmfPixels();
-  Running r = Start(dir, "shapes.emf");
+  Running r = program::StartIn(dir, "shapes.emf");
   ASSERT_TRUE(r.mdi);
   HWND dlg = ui::WaitTop({.title = "Open Metafile", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(dlg);

@@ -4,6 +4,7 @@
 // pack without the resolution asked for; Esc between bands.
 #include "tests/support/hostcmd.h"
 #include "resources/resource.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -57,24 +58,13 @@ Rgb ImageMagickDecode(const std::string &pack, int scene) {
   return ParsePpm(ReadAll(out));
 }
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr, mdi = nullptr;
-};
+using program::Running;
 
 std::string MakeFolder(const char *name, const std::string &ini) {
   const std::string dir = ui::MakeProgramFolder(
       name, {ui::ProgramPath(), ui::JoinPath(ui::BinDir(), "ZARAZ.DLL"), ui::JoinPath(ui::BinDir(), "PCDLIB32.DLL")});
   if (!dir.empty()) std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << ini;
   return dir;
-}
-
-Running Start(const std::string &dir, const std::string &args) {
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  if (r.frame) r.mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  return r;
 }
 
 // The PhotoCD Options dialog: picks the radio button and presses OK.
@@ -117,7 +107,7 @@ TEST(PhotoCD, EachBaseResolutionShowsImageMagicksPicture) {
     const Rgb want = ImageMagickDecode(ui::JoinPath(dir, "pack.pcd"), k.scene);
     ASSERT_EQ(want.w, k.w);
     ASSERT_EQ(want.h, k.h);
-    Running r = Start(dir, "pack.pcd");
+    Running r = program::StartIn(dir, "pack.pcd");
     ASSERT_TRUE(r.mdi);
     ASSERT_TRUE(ChooseResolution(r, k.radio, shot ? "" : ui::JoinPath(dir, "photocd_options.bmp")));
     shot = true;
@@ -144,7 +134,7 @@ TEST(PhotoCD, MissingResolutionSaysSoAndLeavesNoWindow) {
   const std::string bytes = ReadAll(ui::JoinPath(dir, "whole.pcd"));
   ASSERT_GT(bytes.size(), 45056u);
   std::ofstream(ui::JoinPath(dir, "cut.pcd"), std::ios::binary).write(bytes.data(), 45056);
-  Running r = Start(dir, "cut.pcd");
+  Running r = program::StartIn(dir, "cut.pcd");
   ASSERT_TRUE(r.mdi);
   HWND dlg = ui::WaitTop({.title = "PhotoCD Options", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(dlg);
@@ -172,7 +162,7 @@ TEST(PhotoCD, EscBetweenBandsCancelsAndLeavesNoWindow) {
   const std::string dir = MakeFolder("pcd_esc", "PhotoCDuseKodakDLL, 127\nPhotoCDrowsPerStrip, 1\n");
   ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(MakePack(dir, "pack.pcd"));
-  Running r = Start(dir, "pack.pcd");
+  Running r = program::StartIn(dir, "pack.pcd");
   ASSERT_TRUE(r.mdi);
   ASSERT_TRUE(ChooseResolution(r, IDC_PCD_RES512));
   HWND child = ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "pack.pcd", .visible = true}, ui::kStartWait);
@@ -238,7 +228,7 @@ TEST(PhotoCD, ColourCorrectionCurveLoadedAndTakenChangesThePixels) {
     }
     f << "\n";
   }
-  Running r = Start(dir, "quarters.pcd");
+  Running r = program::StartIn(dir, "quarters.pcd");
   ASSERT_TRUE(r.mdi);
   HWND options = ui::WaitTop({.title = "PhotoCD Options", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(options);
@@ -294,7 +284,7 @@ TEST(PhotoCD, CurveEditorDragIsUndoneByARightClick) {
   const std::string dir = MakeFolder("pcd_graph", "");
   ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(MakeQuartersPack(dir, "quarters.pcd"));
-  Running r = Start(dir, "quarters.pcd");
+  Running r = program::StartIn(dir, "quarters.pcd");
   ASSERT_TRUE(r.mdi);
   HWND options = ui::WaitTop({.title = "PhotoCD Options", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(options);

@@ -11,6 +11,7 @@
 // and a request that times out.
 #include "resources/resource.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,10 +27,9 @@ enum {
   kSleeper, kOffImage, kShortBuffer,
 };
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
+using program::PaneOf;
+using program::Running;
+using program::WaitImageChild;
 
 Running StartWith(const std::string &name, const std::string &module, const std::string &args = "",
                   const std::function<void(const std::string &)> &prepare = nullptr,
@@ -48,11 +48,6 @@ Running StartWith(const std::string &name, const std::string &module, const std:
   return r;
 }
 
-HWND WaitImageChild(const Running &r, const char *title = nullptr) {
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title, .visible = true}) : nullptr;
-}
-HWND PaneOf(HWND child) { return ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}); }
 
 // The module's gradient by its formula (rows bottom first, as Picture keeps them).
 Picture Gradient(bool inverted) {

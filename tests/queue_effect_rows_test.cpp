@@ -3,6 +3,7 @@
 // read back by netpbm and compared with plain formulas over the source pixels.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -13,22 +14,9 @@
 
 namespace {
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
-
-Running StartIn(const std::string &dir, const std::string &args) {
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
-}
-
-void Exit(Running &r) {
-  ui::PostCommand(r.frame, CMD_FileExit);
-  EXPECT_TRUE(r.app.WaitExit());
-}
+using program::Exit;
+using program::Running;
+using program::StartIn;
 
 std::string ReadAll(const std::string &path) {
   std::ifstream f(path, std::ios::binary);

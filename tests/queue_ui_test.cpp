@@ -6,6 +6,7 @@
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <fstream>
@@ -15,22 +16,10 @@
 
 namespace {
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
-
-Running StartIn(const std::string &dir, const std::string &args = "") {
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
-}
-
-void Exit(Running &r) {
-  ui::PostCommand(r.frame, CMD_FileExit);
-  EXPECT_TRUE(r.app.WaitExit());
-}
+using program::Exit;
+using program::ImageWindows;
+using program::Running;
+using program::StartIn;
 
 std::string ReadAll(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
@@ -51,8 +40,6 @@ bool QueuePlaying(HWND frame) { return ui::FindChild(frame, {.cls = "PHANTOMCLAS
 bool WaitQueueEnd(HWND frame) {
   return ui::WaitUntil([&] { return !QueuePlaying(frame); }, 4 * ui::kWait);
 }
-
-std::vector<HWND> ImageWindows(HWND frame) { return ui::ChildWindows(frame, {.cls = "CHILDCLASS"}); }
 
 // Three RGB TIFF files of odd sizes, every pixel its own colour, made by netpbm.
 bool MakeTiffs(const std::string &folder) {

@@ -2,7 +2,8 @@
 // frame and its title, File Exit and closing the frame, one instance handing
 // its command line to another, command-line names, the missing control
 // library, the end of the session, and saved places off the screen.
-#include "tests/support/tgafiles.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -15,18 +16,9 @@ namespace {
 
 const char kTitle[] = "ZAN for Windows NT";
 
-// A started program with its frame; the trace window must exist first.
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
-
-Running StartIn(const std::string &dir, const std::string &args = "") {
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
-}
+using libfiles::ReadAll;
+using program::Running;
+using program::StartIn;
 
 // Answers every message box of the process with OK, collecting their texts,
 // until the process ends or timeoutMs passes.
@@ -43,11 +35,6 @@ std::vector<std::string> AnswerBoxes(const ui::Process &app, DWORD timeoutMs, in
 }
 
 void Touch(const std::string &path) { std::ofstream(path) << "x"; }
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // What the system sends to a program's top-level window as the session ends.
 LRESULT SendSessionMessage(HWND frame, UINT message, WPARAM wParam) {

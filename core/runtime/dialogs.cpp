@@ -3,6 +3,7 @@
 #include "core/runtime/runtime.h"
 #include "core/app/app.h"
 #include "core/app/ctllib.h"
+#include "core/app/frame.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "core/tasks/tasks.h"
@@ -43,6 +44,21 @@ INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC 
   EnableToolWindows(1);
   g_helpContext = keep;
   return r;
+}
+
+bool OptionsDialogButton(HWND dlg, int id, UINT helpContext) {
+  switch (id) {
+    case IDOK:
+      EndDialog(dlg, 1);
+      return true;
+    case IDCANCEL:
+      EndDialog(dlg, 2);
+      return true;
+    case kHelpButton:
+      ShowHelpContext(helpContext);
+      return true;
+  }
+  return false;
 }
 
 INT_PTR RunPropertySheet(PROPSHEETHEADERA *header, UINT helpContext) {

@@ -62,6 +62,12 @@ int EscapePressed(HWND window);
 // Dialogs and windows.
 INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR RunPropertySheet(PROPSHEETHEADERA *header, UINT helpContext);
+// The Help button of the program's dialogs.
+constexpr int kHelpButton = 6820;
+// The closing buttons of an options dialog run by RunDialogParam, for its
+// WM_COMMAND: OK ends it with 1 (the caller has taken its fields before),
+// Cancel with 2, Help shows helpContext. True when id was one of them.
+bool OptionsDialogButton(HWND dlg, int id, UINT helpContext);
 void EnableToolWindows(int enable);
 void PlaceWindow(HWND window, RECT *rect);
 

@@ -89,6 +89,12 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
   if (GetFullPathNameA(path, sizeof full, full, nullptr) - 1u < sizeof full - 1u) path = full;
   int page = 0;
   if (ChooseImagePage(path, &page, QueueSkipsDialog() ? 0 : 1) < 0) return 2;
+  const int mode = ImportLibReadsFile(path, format, page) ? 1 : 0;
+  return StartLoadTaskWith(LoadImageTask, window, path, format, command, page, mode);
+}
+
+int StartLoadTaskWith(TaskWorkerProc worker, HWND window, const char *path, int format, int command, int page,
+                      int mode) {
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
   char *copy = t ? (char *)MemCalloc(1, strlen(path) + 1) : nullptr;
   if (!t || !copy) {
@@ -97,13 +103,13 @@ int StartLoadTask(HWND window, const char *path, int format, int command) {
     return 2;
   }
   strcpy(copy, path);
-  t->Worker = LoadImageTask;
+  t->Worker = worker;
   t->Window = window;
   t->CommandId = command;
   t->Data = copy;
   t->FormatOrOptions = format;
   t->Page = page;
-  t->Mode = ImportLibReadsFile(path, format, page) ? 1 : 0;
+  t->Mode = mode;
   t->Finish = FinishLoadTask;
   t->Flags = TF_CHANGEDAFTERFINISH;
   UniqueHandle h(StartTask(nullptr, 0, 0, TaskThreadProc, t, 0, nullptr));

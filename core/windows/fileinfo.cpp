@@ -84,15 +84,9 @@ INT_PTR CALLBACK InfoDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == kHelp) {
-        ShowHelpContext(CMD_WindowShowImageInfo);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        GetWindowRect(dlg, &s_lastRect);
-        EndDialog(dlg, LOWORD(wParam));
-        return TRUE;
-      }
+      // Closed either way, it comes back where it was.
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) GetWindowRect(dlg, &s_lastRect);
+      if (OptionsDialogButton(dlg, LOWORD(wParam), CMD_WindowShowImageInfo)) return TRUE;
       break;
   }
   return FALSE;

@@ -531,15 +531,20 @@ HWND CreatePhantomWindow(HWND parent) {
 int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   ImageRecord *r = WindowRecord(pane);
   if (!r) return 1;
+  // The pane's class asks for double clicks, so the system turns the second
+  // of two quick clicks into one. The mover, the zoom tool and the
+  // eyedropper have no use for it: to them it is a press like the first,
+  // else a quick second drag, zoom or pick would be lost.
+  const UINT press = message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message;
   switch (CurrentTool()) {
     case CMD_ToolsMover:
-      MoverMessage(pane, r, message, wParam, lParam);
+      MoverMessage(pane, r, press, wParam, lParam);
       return 0;
     case CMD_ToolsZoom:
-      ZoomToolMessage(pane, r, message, wParam, lParam);
+      ZoomToolMessage(pane, r, press, wParam, lParam);
       return 0;
     case CMD_ToolsEyedropper:
-      return EyedropperPick(pane, message, wParam, lParam);
+      return EyedropperPick(pane, press, wParam, lParam);
     case PreviewAreaMode: {
       const PreviewTrackBlock block = {r, nullptr, {}, lParam};
       return TrackPreviewArea(pane, message, wParam, &block);

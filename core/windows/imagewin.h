@@ -4,6 +4,7 @@
 // information sheet. User-interface thread unless said otherwise.
 #pragma once
 #include "core/memory/imagerec.h"
+#include "core/tasks/tasks.h"
 #include "formats/registry.h"
 #include <string>
 #include <vector>
@@ -92,6 +93,11 @@ int RepaintFromScreenCache(ImageRecord *record, const RECT *rect);
 // or handed on, 2 cancelled or refused.
 int FileOpenCommand(HWND window, int command);
 int StartLoadTask(HWND window, const char *path, int format, int command);
+// The load task of a file whose full path, page and mode (the task's Mode)
+// the caller has settled, read by worker and finished as every load is: 1
+// started, 2 refused (and told).
+int StartLoadTaskWith(TaskWorkerProc worker, HWND window, const char *path, int format, int command, int page,
+                      int mode);
 int LoadImageTask(TaskRecord *task);
 void FinishLoadTask(TaskRecord *task);
 // True from the end of a successful load until its finish routine has run

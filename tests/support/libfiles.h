@@ -1,6 +1,6 @@
-// Pictures for the image-format library's tests under wine: written as PPM
-// beside the test, turned into library files by netpbm and ImageMagick on the
-// host, and read back through those tools as the reference. Header only.
+// Pictures made and read by other tools for the tests under wine: written as
+// PPM beside the test, turned into image files by netpbm and ImageMagick on
+// the host, and read back through those tools as the reference. Header only.
 #pragma once
 #include "tests/support/hostcmd.h"
 #include "tests/support/tgafiles.h"
@@ -69,6 +69,20 @@ inline bool MakeWithTool(const std::string &command, const tgafiles::Picture &p,
   std::string cmd = command;
   for (size_t at; (at = cmd.find("SRC")) != std::string::npos;) cmd.replace(at, 3, "'" + hostcmd::HostPath(src) + "'");
   return hostcmd::Run(cmd, file, 60000);
+}
+
+// The picture as a 24-bit Targa file written by netpbm's ppmtotga (run-length
+// packed unless plain); its PPM source is not left beside it.
+inline bool MakeTarga(const tgafiles::Picture &p, const std::string &file, bool plain = false) {
+  const bool made = MakeWithTool(plain ? "ppmtotga -rgb -norle SRC" : "ppmtotga -rgb SRC", p, file);
+  DeleteFileA((file + ".src.ppm").c_str());
+  return made;
+}
+
+// The picture a netpbm converter to PPM (tgatoppm, bmptoppm, tifftopnm) reads
+// from a file; empty (w 0) when it cannot.
+inline tgafiles::Picture ReadWithNetpbm(const std::string &file, const char *tool = "tgatoppm") {
+  return ReadWithTool(std::string(tool) + " IN", file);
 }
 
 // A picture of `colours` random colours (0: every pixel random); with cube,

@@ -1,0 +1,102 @@
+// The closing buttons of the options dialogs as a user meets them, on two
+// pictures made by netpbm opened from the command line: Help tells that the
+// help cannot be shown and leaves the dialog open, Cancel closes it and keeps
+// nothing of what was changed in it (the dialog opened again shows the old
+// state), OK closes it. One row per dialog.
+#include "resources/resource.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <fstream>
+
+namespace {
+
+struct DialogCase {
+  int command;
+  const char *title;  // null: the image information, titled by its image
+  int changed;        // a check box or radio button clicked before Cancel; 0: none
+};
+
+const DialogCase kDialogs[] = {
+    {CMD_LassoOptions, "Lasso Options", 31104},                // Anti-alias
+    {CMD_ImageColorPlane, "Color Plane Options", 31011},       // the green plane
+    {CMD_DensitometerOptions, "Densitometer Options", 2934},   // top display CMYK
+    {CMD_WindowLink, "Link Options", 31302},                   // Image->Image
+    {CMD_WindowShowImageInfo, nullptr, 0},
+};
+
+const char kNoHelp[] = "Help Cannot Be Shown.\nThe Help Files Need WinHelp, Which This System Does Not Have.";
+
+// Picks the command until its dialog comes (a command is refused while the
+// load still holds the picture).
+HWND Opens(const program::Running &r, const DialogCase &c) {
+  for (int tries = 0; tries < 20; tries++) {
+    if (!ui::PostCommand(r.frame, c.command)) return nullptr;
+    HWND dlg = c.title ? ui::WaitTop({.title = c.title, .pid = r.app.pid, .visible = true}, ui::kShortWait)
+                       : ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
+    if (dlg) return dlg;
+  }
+  return nullptr;
+}
+
+// The message box the program shows over dlg, read and answered OK.
+std::string BoxOver(const program::Running &r, HWND dlg) {
+  HWND box = nullptr;
+  ui::WaitUntil([&] {
+    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
+      if (w != dlg) box = w;
+    return box && !ui::ReadMessageBox(box).text.empty();
+  });
+  if (!box) return "";
+  const std::string text = ui::ReadMessageBox(box).text;
+  ui::PressButton(box, IDOK);
+  ui::WaitGone(box);
+  return text;
+}
+
+LRESULT Check(HWND dlg, int id) { return SendMessageA(ui::FindChild(dlg, {.id = id}), BM_GETCHECK, 0, 0); }
+
+}  // namespace
+
+TEST(DialogButtonsUi, HelpTellsCancelKeepsNothingOkCloses) {
+  const std::string dir = ui::MakeZadiriFolder("dlgbuttons");
+  ASSERT_FALSE(dir.empty());
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "FileOpenMode, 1\nWarningFlags, 0\n";
+  ASSERT_TRUE(libfiles::MakeTarga(libfiles::MakeColours(21, 13, 0, 1), ui::JoinPath(dir, "a.tga")));
+  ASSERT_TRUE(libfiles::MakeTarga(libfiles::MakeColours(21, 13, 0, 2), ui::JoinPath(dir, "b.tga")));
+  program::Running r = program::StartIn(dir, "a.tga b.tga");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(program::WaitImageChild(r, "a.tga (1:1)"));
+  ASSERT_TRUE(program::WaitImageChild(r, "b.tga (1:1)"));
+  for (const DialogCase &c : kDialogs) {
+    SCOPED_TRACE(c.title ? c.title : "image information");
+    HWND dlg = Opens(r, c);
+    ASSERT_TRUE(dlg);
+    LRESULT before = 0;
+    if (c.changed) {
+      before = Check(dlg, c.changed);
+      ASSERT_TRUE(ui::PressButton(dlg, c.changed));
+      ASSERT_TRUE(ui::WaitUntil([&] { return Check(dlg, c.changed) != before; }));
+    }
+    // Help: the box says why no help comes; the dialog stays.
+    ASSERT_TRUE(ui::PressButton(dlg, kHelpButton));
+    EXPECT_EQ(BoxOver(r, dlg), kNoHelp);
+    EXPECT_TRUE(ui::IsShown(dlg));
+    if (!c.changed) {
+      // Only OK closes the information.
+      ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+      EXPECT_TRUE(ui::WaitGone(dlg));
+      continue;
+    }
+    ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+    ASSERT_TRUE(ui::WaitGone(dlg));
+    // Opened again it shows what it showed before the change.
+    dlg = Opens(r, c);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(Check(dlg, c.changed), before);
+    ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+    EXPECT_TRUE(ui::WaitGone(dlg));
+  }
+  program::ExitDiscarding(r);
+}

@@ -1,0 +1,77 @@
+// The whole program started for a test under wine: ZADIRI.EXE in a folder of
+// the test's own, its frame, its image windows and their panes, and File
+// Exit at the end. Header only.
+#pragma once
+#include "resources/resource.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace program {
+
+// A started program; child and pane are those of the picture it was started
+// on, when it was.
+struct Running {
+  ui::Process app;
+  HWND frame = nullptr, mdi = nullptr, child = nullptr, pane = nullptr;
+  std::string dir;
+};
+
+// ZADIRI.EXE of the folder dir started there with args on its command line;
+// frame and MDI client once the frame shows (both null when it never does).
+inline Running StartIn(const std::string &dir, const std::string &args = "") {
+  Running r;
+  r.dir = dir;
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
+  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
+  if (r.frame) r.mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  return r;
+}
+
+// The shown image window whose title is title (any, when null). Loading
+// under wine on a shared machine takes as long as starting: the start-up wait.
+inline HWND WaitImageChild(HWND frame, const char *title, DWORD timeoutMs = ui::kStartWait) {
+  HWND mdi = frame ? ui::FindChild(frame, {.cls = "MDICLIENT"}) : nullptr;
+  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .title = title, .visible = true}, timeoutMs) : nullptr;
+}
+inline HWND WaitImageChild(const Running &r, const char *title = nullptr, DWORD timeoutMs = ui::kStartWait) {
+  return WaitImageChild(r.frame, title, timeoutMs);
+}
+inline HWND WaitImageChild(const Running &r, const std::string &title, DWORD timeoutMs = ui::kStartWait) {
+  return WaitImageChild(r.frame, title.c_str(), timeoutMs);
+}
+
+// The pane of an image window, which shows the picture.
+inline HWND PaneOf(HWND child) { return child ? ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}) : nullptr; }
+
+// Every image window under the frame, shown or not.
+inline std::vector<HWND> ImageWindows(HWND frame) { return ui::ChildWindows(frame, {.cls = "CHILDCLASS"}); }
+
+// Started in dir on the one file named: also that file's image window (its
+// title begins with the name and the zoom follows) and pane.
+inline Running StartOnFile(const std::string &dir, const std::string &file) {
+  Running r = StartIn(dir, file);
+  const std::string prefix = file + " (";
+  r.child = r.mdi ? ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = prefix.c_str(), .visible = true},
+                                  ui::kStartWait)
+                  : nullptr;
+  r.pane = PaneOf(r.child);
+  return r;
+}
+
+// File Exit; the program must end.
+inline void Exit(Running &r) {
+  ui::PostCommand(r.frame, CMD_FileExit);
+  EXPECT_TRUE(r.app.WaitExit());
+}
+
+// File Exit after changes that are not kept: the question whether to save
+// them is answered No; the program must end.
+inline void ExitDiscarding(Running &r) {
+  ui::PostCommand(r.frame, CMD_FileExit);
+  if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) ui::PressButton(box, IDNO);
+  EXPECT_TRUE(r.app.WaitExit());
+}
+
+}  // namespace program
