@@ -63,6 +63,8 @@ struct OptionBlock {
   ColorSwatch *palettePtr2;
   // 7. Custom filter block and the remaining parameter groups.
   CustomFilterBlock customFilter;
+  // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
+  int32_t saveQuality;
 };
 
 // Per-thread context: thread-local, zero at thread start.

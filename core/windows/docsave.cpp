@@ -116,6 +116,7 @@ int FileSaveCommand(HWND pane, int command) {
       if (ImageSaveOptions(r, &so) != 1) return 2;
       so.FormatId = r->FormatId;
     }
+    if (SaveJpegQuality(so) == 0) SaveJpegQuality(so) = 100;
   } else if (QueueSkipsDialog()) {
     OptionBlock *o = Options();
     CopyText(name, sizeof name, o ? o->fileName : "");
@@ -126,6 +127,8 @@ int FileSaveCommand(HWND pane, int command) {
     }
     so = g_formatRegistry[at];
     FillSaveOptionsFromImage(r, &so);
+    // A queue writes JPEG at its QUALITY=, at 100 before any line set it.
+    SaveJpegQuality(so) = o && o->saveQuality >= 1 && o->saveQuality <= 100 ? o->saveQuality : 100;
   } else {
     if (!SaveAsDialog(pane, r, name, &so)) return 2;
     OptionBlock *o = Options();
