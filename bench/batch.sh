@@ -112,8 +112,9 @@ measure() {
   echo "$best $mem"
 }
 # Our program on a queue: the wall time of the whole process, and its peak memory.
+# A run that hangs (a message box, a stuck load) ends the bench after 15 minutes.
 ours() { # queue file
-  measure "cd '$tmp/prog' && wine ./ZADIRI.EXE '$(wpath "$1")'"
+  measure "cd '$tmp/prog' && timeout 900 wine ./ZADIRI.EXE '$(wpath "$1")'"
 }
 
 # The peers' loops: the same pictures in the same order, the same numbered names.
