@@ -30,7 +30,7 @@ if [ ${#need_pkgs[@]} -gt 0 ]; then
   $sudo apt-get update -qq || true
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need_pkgs[@]}" >/dev/null
 fi
-for tool in "$magick" compare gm vips cjpeg pnmtotiff winepath wine bc; do
+for tool in "$magick" compare gm vips cjpeg pnmtotiff ppmtotga winepath wine bc; do
   command -v "$tool" >/dev/null || { echo "batch: $tool is missing" >&2; exit 1; }
 done
 RUNS=${RUNS:-1}
@@ -199,21 +199,30 @@ for i in 1 2; do
   [ "$n" = 0 ] || agree=0
 done
 
-# Where our time goes: wine's start-up (a queue that only exits), the loop
-# with open and close alone, with open and save, and with each step added.
+# Where our time goes: wine's start-up (a queue that only exits), the
+# TIFF pictures read alone through the driver table (zconv IN -, one process
+# each, less a start-up each; zconv does not read through the image-format
+# library, so not the JPEG ones), then the queue with open and save, with the filter
+# added, and the whole work. (A queue of open and close alone is left out: its
+# close, given while the load still runs, can leave the queue waiting.)
 echo "profile of our run (whole processes under wine, best of $RUNS):"
 printf 'FILE:EXIT\r\n' > "$tmp/prog/exit.QUE"
 read -r t_start _ < <(ours "$tmp/prog/exit.QUE")
-write_queue "" "$tmp/prog/openclose.QUE"
-read -r t_open _ < <(ours "$tmp/prog/openclose.QUE")
+printf 'P6\n1 1\n255\n\0\0\0' | ppmtotga -rgb -norle > "$tmp/tiny.tga"
+read -r t_zstart _ < <(measure "wine '$win/zconv.exe' '$(wpath "$tmp/tiny.tga")' - > /dev/null")
+zlist="" ntif=0
+for f in "$cache"/*.tif; do zlist+="wine '$win/zconv.exe' '$(wpath "$f")' - > /dev/null; "; ntif=$((ntif + 1)); done
+read -r t_zconv _ < <(measure "$zlist")
+t_decode=$(echo "($t_zconv - $ntif * $t_zstart) / $ntif" | bc -l)
 write_queue "$save_line" "$tmp/prog/opensave.QUE"
 read -r t_save _ < <(ours "$tmp/prog/opensave.QUE")
 write_queue "$filter_lines$save_line" "$tmp/prog/filter.QUE"
 read -r t_filter _ < <(ours "$tmp/prog/filter.QUE")
 step() { printf "   %-52s %7.2f s %s\n" "$1" "$2" "$3"; }
 step "wine start-up and exit (a queue of FILE:EXIT)" "$t_start" ""
-step "+ open and close $N pictures" "$t_open" "($(echo "($t_open - $t_start) * 1000 / $N" | bc) ms a picture to decode)"
-step "+ save each as JPEG q85" "$t_save" "($(echo "($t_save - $t_open) * 1000 / $N" | bc) ms a picture to encode)"
+step "zconv reading each TIFF ($ntif processes)" "$t_zconv" \
+  "($(printf %.0f "$(echo "$t_decode * 1000" | bc -l)") ms a picture to decode, $(printf %.0f "$(echo "$t_zstart * 1000" | bc -l)") ms a start-up)"
+step "queue: open and save each as JPEG q85" "$t_save" "($(echo "($t_save - $t_start) * 1000 / $N" | bc) ms a picture)"
 step "+ Unsharp before the save" "$t_filter" "($(echo "($t_filter - $t_save) * 1000 / $N" | bc) ms a picture)"
 step "+ the colour in Multiply (the whole work)" "$t_ours" "($(echo "($t_ours - $t_filter) * 1000 / $N" | bc) ms a picture)"
 [ $agree = 1 ]
