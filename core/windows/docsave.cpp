@@ -133,6 +133,9 @@ int FileSaveCommand(HWND pane, int command) {
     if (!SaveAsDialog(pane, r, name, &so)) return 2;
     OptionBlock *o = Options();
     if (o) CopyText(o->fileName, sizeof o->fileName, name);
+    // What a recorder writes as QUALITY=: the quality chosen, 100 when none was
+    // (a queue line sets it too).
+    if (o) o->saveQuality = SaveJpegQuality(so) >= 1 && SaveJpegQuality(so) <= 100 ? SaveJpegQuality(so) : 100;
   }
   if (IsOpenImageFile(name, r)) {
     // Its rows may still be read from that file: replacing it would change
