@@ -8,8 +8,9 @@
 # of ImageMagick convert (with its threads), of GraphicsMagick gm convert and
 # of vips commands. Wall time and peak memory of each, ratios, the outputs
 # compared picture by picture (PSNR and mean difference by ImageMagick's
-# compare), then a profile of our run: wine's start-up, open and save alone,
-# open and close alone, the filter and the apply each.
+# compare, and before JPEG on two pictures), then a profile of our run:
+# wine's start-up, the TIFF reads alone (zconv), open and save alone, the
+# filter and the apply each.
 #   bench/batch.sh BUILD     (./zadiri bench batch)
 # RUNS (default 1) runs of each, the best kept; PICTURES (default 40).
 set -euo pipefail
