@@ -19,6 +19,7 @@
 #include "core/windows/imagewin.h"
 #include "formats/fileio.h"
 #include "formats/imagefile.h"
+#include "formats/saveopts.h"
 #include "formats/tifcodec.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -173,7 +174,7 @@ bool ImportLibWritesFile(const FileFormatRecord *so) {
   const int bits = std::max<int32_t>(so->MaxBits, 8);
   if (bits == 8 && so->Color == 1 && !(so->Flags & FF_WRITESMAPPED) && GetImportLibFormat(so->FormatId) >= 0)
     return true;
-  return so->FormatId == FMT_TIFF && (so->Reserved[0] & 1) && bits <= 24 && !(g_UseInternalTIFCompressed & 2);
+  return so->FormatId == FMT_TIFF && (so->Quality & SO_COMPRESSED) && bits <= 24 && !(g_UseInternalTIFCompressed & 2);
 }
 
 // ---- Reading into a new window ----
@@ -499,10 +500,11 @@ int ImportLibSaveFile(TaskRecord *t) {
       ErrorBox(g_frame, nullptr, MB_OKCANCEL | MB_ICONQUESTION, "%s", GetResString(IDS_ASK_BUSYSAVE)) == IDCANCEL)
     return ZE_REPORTED;
   if (!WaitForImportLib(mutex)) return ZE_REPORTED;
-  const bool compressed = (so->Reserved[0] & 1) != 0;
+  // Word 4 holds the compression bits, word 5 the JPEG quality (formats/saveopts.h).
+  const bool compressed = (so->Quality & SO_COMPRESSED) != 0;
   if (code == LC_TIFF && compressed) code = LC_TIFFCOMPRESSED;
   if (code == LC_BMP && compressed) code = LC_BMPCOMPRESSED;
-  if (code == LC_JPEG) lib->quality(so->Quality);
+  if (code == LC_JPEG) lib->quality(SaveJpegQuality(*so));
 
   HWND pane = img->Pane ? img->Pane : t->Window;
   HWND child = GetParent(pane);

@@ -21,6 +21,7 @@ struct ImageRecord;
 enum : uint32_t { SO_MASKFILE = 0x8 };
 enum : int32_t { SO_COMPRESSED = 1, SO_LZW = 2 };
 inline int32_t &SaveJpegQuality(FileFormatRecord &so) { return so.Reserved[0]; }
+inline int32_t SaveJpegQuality(const FileFormatRecord &so) { return so.Reserved[0]; }
 inline int32_t &SaveDithering(FileFormatRecord &so) { return so.Reserved[1]; }
 
 // Fits the block to its format and asks what the format's dialog asks: 1 when

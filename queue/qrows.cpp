@@ -65,6 +65,7 @@ QueueParam p_FILE_SAVE[] = {
     {"BACKUP=", 0, 1, v_FILE_SAVE_BACKUP_, 0},
     {}};
 QueueValue v_FILE_SAVE_AS_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileName), {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_SAVE_AS_QUALITY_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, saveQuality), {100, 1, 100}, {}, nullptr}};
 QueueParam p_FILE_SAVE_AS[] = {
     {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
     {"TYPE=", 0, 0, nullptr, 0},
@@ -72,7 +73,7 @@ QueueParam p_FILE_SAVE_AS[] = {
     {"COMPRESS=", 0, 0, nullptr, 0},
     {"DITHER=", 0, 0, nullptr, 0},
     {"COLOR=", 0, 0, nullptr, 0},
-    {"QUALITY=", 0, 0, nullptr, 0},
+    {"QUALITY=", 0, 1, v_FILE_SAVE_AS_QUALITY_, 0},
     {"PLUGIN=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_FILE_SAVE_OBJSAS[] = {

@@ -11,6 +11,7 @@
 #include "core/tasks/tasks.h"
 #include "formats/imagefile.h"
 #include "formats/importlib.h"
+#include "formats/saveopts.h"
 #include "formats/tifcodec.h"
 #include "platform/accuimr5/accuimr5.h"
 #include "resources/resource.h"
@@ -311,9 +312,9 @@ TEST(ImportLib, UseInternalTIFCompressedSendsCompressedTiffThroughTheLibrary) {
     EXPECT_EQ(ImportLibReadsFile(lzw.c_str(), FMT_TIFF, 0), !(setting & 1));
     EXPECT_FALSE(ImportLibReadsFile(plain.c_str(), FMT_TIFF, 0));
     EXPECT_TRUE(ImportLibReadsFile(plain.c_str(), FMT_TIFF, 1));  // later pages always
-    so.Reserved[0] = 1;
+    so.Quality = SO_COMPRESSED;
     EXPECT_EQ(ImportLibWritesFile(&so), !(setting & 2));
-    so.Reserved[0] = 0;
+    so.Quality = 0;
     EXPECT_FALSE(ImportLibWritesFile(&so));
   }
   // Read and written by the library: the same pixels as the tools see, and a
@@ -325,7 +326,7 @@ TEST(ImportLib, UseInternalTIFCompressedSendsCompressedTiffThroughTheLibrary) {
   EXPECT_TRUE(tgafiles::SameColours(RowsOf(r), libfiles::ReadWithTool("tifftopnm IN", lzw)));
   EXPECT_TRUE(r->ImageFlags & IF_COMPRESSED);
   const std::string out = dir.path("out.tif");
-  so.Reserved[0] = 1;
+  so.Quality = SO_COMPRESSED;
   TaskRecord t = {};
   t.Window = r->Pane;
   t.Image = r;

@@ -70,6 +70,8 @@ struct OptionBlock {
   MaskOptions mask;
   MaskFileOptions maskFile;
   WindowLinkRecord windowLink;
+  // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
+  int32_t saveQuality;
 };
 
 // Per-thread context: thread-local, zero at thread start.

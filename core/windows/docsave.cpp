@@ -116,6 +116,7 @@ int FileSaveCommand(HWND pane, int command) {
       if (ImageSaveOptions(r, &so) != 1) return 2;
       so.FormatId = r->FormatId;
     }
+    if (SaveJpegQuality(so) == 0) SaveJpegQuality(so) = 100;
   } else if (QueueSkipsDialog()) {
     OptionBlock *o = Options();
     CopyText(name, sizeof name, o ? o->fileName : "");
@@ -126,10 +127,15 @@ int FileSaveCommand(HWND pane, int command) {
     }
     so = g_formatRegistry[at];
     FillSaveOptionsFromImage(r, &so);
+    // A queue writes JPEG at its QUALITY=, at 100 before any line set it.
+    SaveJpegQuality(so) = o && o->saveQuality >= 1 && o->saveQuality <= 100 ? o->saveQuality : 100;
   } else {
     if (!SaveAsDialog(pane, r, name, &so)) return 2;
     OptionBlock *o = Options();
     if (o) CopyText(o->fileName, sizeof o->fileName, name);
+    // What a recorder writes as QUALITY=: the quality chosen, 100 when none was
+    // (a queue line sets it too).
+    if (o) o->saveQuality = SaveJpegQuality(so) >= 1 && SaveJpegQuality(so) <= 100 ? SaveJpegQuality(so) : 100;
   }
   if (IsOpenImageFile(name, r)) {
     // Its rows may still be read from that file: replacing it would change
