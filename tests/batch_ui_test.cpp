@@ -133,3 +133,32 @@ TEST(BatchQueue, AFolderLoopSharpensMultipliesAndWritesJpegAtTheQueuesQuality) {
     EXPECT_LE(worst, 16);
   }
 }
+
+// A queue that only opens and closes each picture of a folder ends, every
+// time. The close it sends reaches the frame while the new picture's pane is
+// still painting its strips; the paint must not go on with the closed
+// image's record (it hung the program, its image lock held for ever).
+TEST(BatchQueue, OpeningAndClosingEveryPictureOfAFolderEndsTheQueue) {
+  const std::string dir = ui::MakeZadiriFolder("batch_openclose");
+  const std::string in = ui::JoinPath(dir, "in");
+  CreateDirectoryA(in.c_str(), nullptr);
+  // Uncompressed 24-bit Targa files, bottom row first, large enough for a
+  // paint in many strips.
+  const int W = 900, H = 600;
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = (char)(W & 255), tga[13] = (char)(W >> 8), tga[14] = (char)(H & 255),
+  tga[15] = (char)(H >> 8), tga[16] = 24;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) tga += (char)(x * 255 / W), tga += (char)(y * 255 / H), tga += (char)((x ^ y) & 255);
+  for (int i = 1; i <= 24; i++) WriteText(ui::JoinPath(in, "p" + std::to_string(100 + i) + ".tga"), tga);
+  const std::string que = ui::JoinPath(dir, "openclose.QUE");
+  WriteText(que, "[LOOP] START=1\r\nFILE:OPEN FILENAME=\"" + in + "\\*.*\"\r\nFILE:CLOSE\r\n[LOOPEND]\r\nFILE:EXIT\r\n");
+  for (int run = 0; run < 3; run++) {
+    SCOPED_TRACE(run);
+    ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
+    ASSERT_TRUE(app);
+    const bool ended = app.WaitExit(6 * ui::kWait);
+    if (!ended) app.Kill();
+    ASSERT_TRUE(ended) << "the queue did not end";
+  }
+}

@@ -93,6 +93,12 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
     RECT strip = {rc.left, top, rc.right, std::min<LONG>(top + step, rc.bottom)};
     if (top > rc.top) {
       int key = PaintKey();
+      // Peeking delivers messages other threads send, a queue's close among
+      // them: the image may be gone, and with it the record.
+      if (WindowRecord(pane) != r) {
+        loan.r = nullptr;
+        return;
+      }
       if (key == VK_SPACE) flags |= GR_DIRECTSPILL | GR_DIRECTFILE;
       if (key == VK_ESCAPE) {
         RECT rest = {rc.left, top, rc.right, rc.bottom};
