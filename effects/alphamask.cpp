@@ -320,6 +320,23 @@ bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
   if (!FormatSupports(id, FF_OWNDRIVER)) return false;
   job->format = id;
   job->compress = save && o.maskFile.compress ? 1 : 0;
+  if (save && !QueueSkipsDialog()) {
+    // The mask file's own options (8-bit grey, compression where the format
+    // has it), offered from the last choice; Cancel writes nothing.
+    const int at = RegistryIndex(id);
+    if (at < 0) return false;
+    FileFormatRecord so;
+    {
+      Locked<CritSec> lock(g_optionsLock);
+      so = g_formatRegistry[at];
+    }
+    so.MaxBits = 8, so.Color = 0, so.Extra = nullptr;
+    so.Quality = job->compress ? SO_COMPRESSED : 0;
+    so.Flags |= SO_MASKFILE;
+    if (ImageSaveOptions(WindowRecord(c.pane), &so) != 1) return false;
+    job->compress = (so.Quality & SO_COMPRESSED) ? 1 : 0;
+    o.maskFile.compress = job->compress;
+  }
   // What a recorded line names.
   CopyText(o.fileName, sizeof o.fileName, job->path);
   o.maskFile.format = id;

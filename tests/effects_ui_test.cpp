@@ -377,7 +377,8 @@ bool MaskFileDialog(const Running &r, int command, const char *title, const std:
   }
   if (!dlg) return false;
   if (command == CMD_FileAlphaSave && !filedialogs::ChooseType(dlg, "Targa")) return false;
-  return filedialogs::TypeNameAndOk(dlg, name) && ui::WaitGone(dlg);
+  return filedialogs::TypeNameAndOk(dlg, name) && ui::WaitGone(dlg) &&
+         (command != CMD_FileAlphaSave || filedialogs::AcceptSaveOptions(r.app.pid));
 }
 
 int Combine(int command, int m, int a) {

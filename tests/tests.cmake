@@ -47,6 +47,7 @@ zadiri_test(queue_ui_test UI queue_ui_test.cpp queue_rows_test.cpp)
 zadiri_test(queue_effect_rows_test UI queue_effect_rows_test.cpp)
 zadiri_test(queue_masks_ui_test UI queue_masks_ui_test.cpp)
 zadiri_test(batch_ui_test UI batch_ui_test.cpp)
+zadiri_test(alphasave_ui_test UI alphasave_ui_test.cpp)
 # Test plug-ins of our own (tests/plugins): ZTEST.8BF holds one plug-in of
 # each kind and the faulty filters; ZMANY.8BF holds 101 filter descriptions,
 # every entry point the same invert filter.
