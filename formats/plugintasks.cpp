@@ -183,6 +183,14 @@ unsigned WriteFlags() { return g_SpillFileNoSwap ? PR_DIRECTSPILL : 0u; }
 // The byte of a BGRA(+K) pixel that holds interface plane p of a colour image.
 int ColourPlaneByte(int p) { return p == 0 ? 2 : p == 1 ? 1 : p == 2 ? 0 : p; }
 
+// A colour as a plug-in record carries it: 16-bit RGB, and one byte for
+// each of the image's colour planes in plane order.
+void PutRecordColour(const ColorSwatch &c, bool cmyk, PIRGBColor &rgb, uint8_t planes[4]) {
+  rgb = {(uint16_t)(c.red * 257), (uint16_t)(c.green * 257), (uint16_t)(c.blue * 257)};
+  if (cmyk) planes[0] = c.cyan, planes[1] = c.magenta, planes[2] = c.yellow, planes[3] = c.black;
+  else planes[0] = c.red, planes[1] = c.green, planes[2] = c.blue, planes[3] = 0;
+}
+
 bool EmptyRect(const PIRect &r) { return r.bottom <= r.top || r.right <= r.left; }
 
 // A rectangle of the plug-in clipped to the image; false when nothing is left.
@@ -774,7 +782,13 @@ int PluginFilterTask(TaskRecord *t) {
     f.maxSpace = 0x7FFFFFF0;
     f.autoMask = 1;
     f.imageMode = r->ColorModel == COLORMODEL_CMYK ? PI_MODECMYK : PI_MODERGB;
-    f.imageHRes = f.imageVRes = 72 << 16;
+    f.imageHRes = r->Resolution[0] << 16, f.imageVRes = r->Resolution[1] << 16;
+    // The two colour wells: the primary as the foreground, the secondary as
+    // the background, in the image's own planes (CMYK as inks).
+    const OptionBlock &o = ThreadOptions();
+    const bool cmyk = f.imageMode == PI_MODECMYK;
+    PutRecordColour(o.primary, cmyk, f.foreground, f.foreColor);
+    PutRecordColour(o.secondary, cmyk, f.background, f.backColor);
     f.parameters = p->parameters;
     std::vector<uint8_t> row((size_t)r->Width * r->PixelBytes, 0);
     rc = Call(b, FLT_PARAMETERS);

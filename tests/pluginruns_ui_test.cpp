@@ -378,3 +378,28 @@ TEST(PluginRunsUi, AModuleForAnotherHostIsPassedOverWithAMessageUnlessTurnedOff)
 }
 
 }  // namespace
+
+// A filter is told the picture's resolution and the two colour wells: the
+// test Invert writes what its record said beside itself, on a 150 x 120 dpi
+// TIFF made by ImageMagick, with the wells set in the settings file.
+TEST(PluginRunsUi, AFilterIsToldThePicturesResolutionAndTheColourWells) {
+  Running r = StartWith("plugruns_record", "plugins\\ZTEST.8BF", "in.tif", [&](const std::string &d) {
+    std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "PrimaryColor, 1E140AFF000000000000000000000000\n"
+                                                   "SecondaryColor, 6496C8FF000000000000000000000000\n";
+    ASSERT_TRUE(hostcmd::Run("/usr/bin/convert -size 12x8 xc:gray60 -depth 8 -type TrueColor -units PixelsPerInch "
+                             "-density 150x120 -compress none tif:-",
+                             ui::JoinPath(d, "in.tif")));
+  });
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(WaitImageChild(r, "in.tif ("));
+  const std::string told = ui::JoinPath(r.dir, "PLUGINS\\FILTER.TXT");
+  std::string line;
+  const auto said = [&] {
+    std::ifstream f(told);
+    return std::getline(f, line) && line.find(" rgb ") != std::string::npos;
+  };
+  ASSERT_TRUE(ApplyFilter(r, kInvert, said));
+  // 16.16 fixed resolutions; plane bytes red, green, blue; 16-bit RGB.
+  EXPECT_EQ(line, "res 9830400 7864320 fore 10 20 30 0 back 200 150 100 0 rgb 2570 5140 7710 51400 38550 25700");
+  r.app.Kill();
+}

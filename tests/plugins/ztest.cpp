@@ -226,6 +226,17 @@ ENTRY(1) {
     *result = 0;
     return;
   }
+  if (selector == FLT_START) {
+    // What the host said of the image and the colours, for the test to read.
+    const PIFilterRecord *f = (const PIFilterRecord *)record;
+    if (FILE *out = fopen(BesideModule("FILTER.TXT").c_str(), "w")) {
+      fprintf(out, "res %ld %ld fore %d %d %d %d back %d %d %d %d rgb %u %u %u %u %u %u\n", (long)f->imageHRes,
+              (long)f->imageVRes, f->foreColor[0], f->foreColor[1], f->foreColor[2], f->foreColor[3], f->backColor[0],
+              f->backColor[1], f->backColor[2], f->backColor[3], f->foreground.red, f->foreground.green,
+              f->foreground.blue, f->background.red, f->background.green, f->background.blue);
+      fclose(out);
+    }
+  }
   Invert(selector, (PIFilterRecord *)record, result);
 }
 ENTRY(2) {
