@@ -5,6 +5,7 @@
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cctype>
@@ -15,41 +16,7 @@
 
 namespace {
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// The samples of a binary grey netpbm picture ("P5", maxval 255), header
-// comments skipped; empty when it is not w by h.
-std::vector<uint8_t> ReadPgm(const std::string &bytes, int w, int h) {
-  size_t at = 0;
-  auto field = [&]() {
-    for (;;) {
-      while (at < bytes.size() && isspace((unsigned char)bytes[at])) at++;
-      if (at < bytes.size() && bytes[at] == '#') {
-        at = bytes.find('\n', at);
-        if (at == std::string::npos) at = bytes.size();
-        continue;
-      }
-      const size_t from = at;
-      while (at < bytes.size() && !isspace((unsigned char)bytes[at])) at++;
-      return bytes.substr(from, at - from);
-    }
-  };
-  const std::string m = field(), fw = field(), fh = field(), max = field();
-  if (m != "P5" || fw != std::to_string(w) || fh != std::to_string(h) || max != "255") return {};
-  const size_t n = (size_t)w * h, start = at + 1;
-  if (bytes.size() < start + n) return {};
-  return std::vector<uint8_t>(bytes.begin() + (ptrdiff_t)start, bytes.begin() + (ptrdiff_t)(start + n));
-}
-
-// A grey Targa file's samples as netpbm reads them.
-std::vector<uint8_t> TgaGrey(const std::string &tga, int w, int h) {
-  const std::string out = tga + ".pgm";
-  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(tga) + "' | ppmtopgm", out)) return {};
-  return ReadPgm(ReadAll(out), w, h);
-}
+using libfiles::ReadAll;
 
 // A 32-bit Targa with alpha written by ImageMagick from a netpbm PAM picture,
 // its rows top first with a header that says so (every reader agrees on it).
@@ -124,7 +91,7 @@ TEST(AlphaSaveUi, OptionsDialogChoosesCompressionAndCancelWritesNothing) {
   ASSERT_TRUE(WriteRgbaTga(w, h, rgba, in));
   const std::string extracted = ui::JoinPath(dir, "extract.pgm");
   ASSERT_TRUE(hostcmd::Run("convert '" + hostcmd::HostPath(in) + "' -alpha extract -depth 8 pgm:-", extracted));
-  const std::vector<uint8_t> alpha = ReadPgm(ReadAll(extracted), w, h);
+  const std::vector<uint8_t> alpha = libfiles::PnmSamples(ReadAll(extracted), "P5", w, h);
   ASSERT_EQ(alpha.size(), (size_t)w * h);
   for (int i = 0; i < w * h; i++) ASSERT_EQ(alpha[(size_t)i], rgba[(size_t)i * 4 + 3]) << i;  // the fixture as made
 
@@ -146,7 +113,7 @@ TEST(AlphaSaveUi, OptionsDialogChoosesCompressionAndCancelWritesNothing) {
   std::string bytes;
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(packed) && (bytes = ReadAll(packed)).size() > 18; }));
   EXPECT_EQ(bytes[2], 11);
-  EXPECT_EQ(TgaGrey(packed, w, h), alpha);
+  EXPECT_EQ(libfiles::TgaGrey(packed, w, h), alpha);
 
   // Cancel in the options: no file; then a save with No compression, done
   // once its file is there, still finds none under the cancelled name.
@@ -161,7 +128,7 @@ TEST(AlphaSaveUi, OptionsDialogChoosesCompressionAndCancelWritesNothing) {
   ASSERT_TRUE(ChooseCompressionAndOk(options, 32116));
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(plain) && (bytes = ReadAll(plain)).size() > 18; }));
   EXPECT_EQ(bytes[2], 3);
-  EXPECT_EQ(TgaGrey(plain, w, h), alpha);
+  EXPECT_EQ(libfiles::TgaGrey(plain, w, h), alpha);
   EXPECT_FALSE(ui::FileExists(cancelled));
   EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));  // no message left up
   EXPECT_EQ(ui::Text(child), title);  // the picture not marked changed

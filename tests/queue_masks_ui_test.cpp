@@ -5,6 +5,7 @@
 // queue with the parser's message.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cctype>
@@ -26,10 +27,7 @@ struct Running {
   HWND frame = nullptr;
 };
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using libfiles::ReadAll;
 
 void WriteText(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -87,40 +85,11 @@ bool WriteTga(const Pic &p, const std::string &path, bool withAlpha) {
   return true;
 }
 
-// A netpbm picture's samples after its header ("P5" one, "P6" three a
-// pixel); comment lines in the header (ImageMagick writes one) are skipped.
-std::vector<uint8_t> ReadPnm(const std::string &bytes, const char *magic, int w, int h) {
-  size_t at = 0;
-  auto field = [&]() {
-    for (;;) {
-      while (at < bytes.size() && isspace((unsigned char)bytes[at])) at++;
-      if (at < bytes.size() && bytes[at] == '#') {
-        at = bytes.find('\n', at);
-        if (at == std::string::npos) at = bytes.size();
-        continue;
-      }
-      const size_t from = at;
-      while (at < bytes.size() && !isspace((unsigned char)bytes[at])) at++;
-      return bytes.substr(from, at - from);
-    }
-  };
-  const std::string m = field(), fw = field(), fh = field(), max = field();
-  if (m != magic || fw != std::to_string(w) || fh != std::to_string(h) || max != "255") return {};
-  const size_t n = (size_t)w * h * (magic[1] == '6' ? 3 : 1), start = at + 1;
-  if (bytes.size() < start + n) return {};
-  return std::vector<uint8_t>(bytes.begin() + (ptrdiff_t)start, bytes.begin() + (ptrdiff_t)(start + n));
-}
-
 // A Targa file's colours (red, green, blue) and its grey as netpbm reads them.
 std::vector<uint8_t> TgaColours(const std::string &tga, int w, int h) {
   const std::string out = tga + ".ppm";
   if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(tga) + "'", out)) return {};
-  return ReadPnm(ReadAll(out), "P6", w, h);
-}
-std::vector<uint8_t> TgaGrey(const std::string &tga, int w, int h) {
-  const std::string out = tga + ".pgm";
-  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(tga) + "' | ppmtopgm", out)) return {};
-  return ReadPnm(ReadAll(out), "P5", w, h);
+  return libfiles::PnmSamples(ReadAll(out), "P6", w, h);
 }
 
 std::vector<uint8_t> Colours(const Pic &p) {
@@ -273,14 +242,14 @@ TEST(QueueMaskRows, AlphaFilesSaveAndCombineByTheirFormulas) {
   // The first mask is the alpha as ImageMagick extracts it.
   const std::string extracted = name("extract.pgm");
   ASSERT_TRUE(hostcmd::Run("convert '" + hostcmd::HostPath(tga) + "' -alpha extract -depth 8 pgm:-", extracted));
-  std::vector<uint8_t> alpha = ReadPnm(ReadAll(extracted), "P5", w, h);
+  std::vector<uint8_t> alpha = libfiles::PnmSamples(ReadAll(extracted), "P5", w, h);
   ASSERT_EQ(alpha.size(), (size_t)w * h);
   for (int i = 0; i < w * h; i++) ASSERT_EQ(alpha[(size_t)i], in.at(i, 3)) << i;  // the fixture as made
-  EXPECT_EQ(TgaGrey(name("a0.msk"), w, h), alpha);
+  EXPECT_EQ(libfiles::TgaGrey(name("a0.msk"), w, h), alpha);
   int (*const rules[])(int, int) = {Merge, Subtract, Intersect};
   for (int k = 0; k < 3; k++) {
     for (size_t i = 0; i < alpha.size(); i++) alpha[i] = (uint8_t)rules[k](m[i], alpha[i]);
-    EXPECT_EQ(TgaGrey(name(("a" + std::to_string(k + 1) + ".tga").c_str()), w, h), alpha) << k;
+    EXPECT_EQ(libfiles::TgaGrey(name(("a" + std::to_string(k + 1) + ".tga").c_str()), w, h), alpha) << k;
   }
   // Targa image types: 3 plain grey, 11 run-length grey.
   const std::string unpacked = ReadAll(name("a3.tga")), packed = ReadAll(name("a4.tga"));
@@ -288,7 +257,7 @@ TEST(QueueMaskRows, AlphaFilesSaveAndCombineByTheirFormulas) {
   ASSERT_GT(packed.size(), 18u);
   EXPECT_EQ(unpacked[2], 3);
   EXPECT_EQ(packed[2], 11);
-  EXPECT_EQ(TgaGrey(name("a4.tga"), w, h), alpha);
+  EXPECT_EQ(libfiles::TgaGrey(name("a4.tga"), w, h), alpha);
 }
 
 // IMAGE:ALPHA-MASK STATE=USE MODE=OUT/REMOVE, or MASK:USE and MASK:OUTSIDE:
@@ -323,7 +292,7 @@ TEST(QueueMaskRows, AlphaMaskLinesLimitTheApplyAndSetTheLevel) {
   }
   for (size_t i = 0; i < std::size(ways); i++)
     EXPECT_EQ(TgaColours(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), w, h), want) << ways[i];
-  EXPECT_EQ(TgaGrey(wiped, w, h), std::vector<uint8_t>((size_t)w * h, 77));
+  EXPECT_EQ(libfiles::TgaGrey(wiped, w, h), std::vector<uint8_t>((size_t)w * h, 77));
 }
 
 // A value no keyword of the row names, and a link to a picture that is not

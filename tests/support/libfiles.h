@@ -4,10 +4,12 @@
 #pragma once
 #include "tests/support/hostcmd.h"
 #include "tests/support/tgafiles.h"
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace libfiles {
 
@@ -106,6 +108,38 @@ inline tgafiles::Picture MakeColours(int w, int h, int colours, uint32_t seed, b
     d[3] = 255;
   }
   return p;
+}
+
+// A netpbm picture's samples after its header ("P5" one, "P6" three a pixel,
+// maxval 255), top row first; comment lines in the header (ImageMagick
+// writes one) are skipped. Empty when it is not that kind, w by h.
+inline std::vector<uint8_t> PnmSamples(const std::string &bytes, const char *magic, int w, int h) {
+  size_t at = 0;
+  auto field = [&]() {
+    for (;;) {
+      while (at < bytes.size() && isspace((unsigned char)bytes[at])) at++;
+      if (at < bytes.size() && bytes[at] == '#') {
+        at = bytes.find('\n', at);
+        if (at == std::string::npos) at = bytes.size();
+        continue;
+      }
+      const size_t from = at;
+      while (at < bytes.size() && !isspace((unsigned char)bytes[at])) at++;
+      return bytes.substr(from, at - from);
+    }
+  };
+  const std::string m = field(), fw = field(), fh = field(), max = field();
+  if (m != magic || fw != std::to_string(w) || fh != std::to_string(h) || max != "255") return {};
+  const size_t n = (size_t)w * h * (magic[1] == '6' ? 3 : 1), start = at + 1;
+  if (bytes.size() < start + n) return {};
+  return std::vector<uint8_t>(bytes.begin() + (ptrdiff_t)start, bytes.begin() + (ptrdiff_t)(start + n));
+}
+
+// A Targa file's grey samples as netpbm reads them.
+inline std::vector<uint8_t> TgaGrey(const std::string &tga, int w, int h) {
+  const std::string out = tga + ".pgm";
+  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(tga) + "' | ppmtopgm", out)) return {};
+  return PnmSamples(ReadAll(out), "P5", w, h);
 }
 
 }  // namespace libfiles
