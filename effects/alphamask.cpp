@@ -311,7 +311,7 @@ bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
     // No dialog while a queue plays: a line without a name fails below.
     CopyText(job->path, sizeof job->path, o.fileName);
     // A format the queue line chose; none (negative) leaves it to the extension.
-    if (o.maskFile.format >= 0) index = RegistryIndex(o.maskFile.format);
+    if (o.saveType.format >= 0) index = RegistryIndex(o.saveType.format);
   } else if (!AskFileName(c.pane, save, save ? "Save Alpha Mask" : "Load Alpha Mask", nullptr, job->path, &index)) {
     return false;
   }
@@ -319,7 +319,7 @@ bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
   if (id < 0) return false;
   if (!FormatSupports(id, FF_OWNDRIVER)) return false;
   job->format = id;
-  job->compress = save && o.maskFile.compress ? 1 : 0;
+  job->compress = save && o.saveType.compress > 0 ? 1 : 0;
   if (save && !QueueSkipsDialog()) {
     // The mask file's own options (8-bit grey, compression where the format
     // has it), offered from the last choice; Cancel writes nothing.
@@ -335,11 +335,11 @@ bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
     so.Flags |= SO_MASKFILE;
     if (ImageSaveOptions(WindowRecord(c.pane), &so) != 1) return false;
     job->compress = (so.Quality & SO_COMPRESSED) ? 1 : 0;
-    o.maskFile.compress = job->compress;
+    o.saveType.compress = job->compress;
   }
   // What a recorded line names.
   CopyText(o.fileName, sizeof o.fileName, job->path);
-  o.maskFile.format = id;
+  o.saveType.format = id;
   return true;
 }
 
@@ -362,13 +362,10 @@ int FileAlphaCmd(CommandCall &c) {
   return 0;
 }
 
-int FileAlphaSaveQueueHook(HWND, QueueContext *queue, int mode) {
-  OptionBlock *o = queue ? queue->options : nullptr;
-  if (o && mode == QH_TOKEN) {
-    o->fileName[0] = 0;
-    o->maskFile.format = -1;
-  }
-  return QR_DISPATCH;
+// A mask file line starts as a Save As line does: no name, the format left to
+// the extension, no compression.
+int FileAlphaSaveQueueHook(HWND window, QueueContext *queue, int mode) {
+  return FileSaveAsQueueHook(window, queue, mode);
 }
 
 int FileAlphaLoadQueueHook(HWND window, QueueContext *queue, int mode) {

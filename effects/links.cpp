@@ -371,6 +371,13 @@ int WindowLinkQueueHook(HWND window, QueueContext *queue, int mode) {
       char name[MAX_PATH];
       CopyText(name, sizeof name, text);
       if (size_t n = strlen(name); n && name[n - 1] == '"') name[n - 1] = 0;
+      // Wildcards, loop numbers and list entries name the source as they
+      // name a file: the window whose file is the current match.
+      if (name[0] && g_queueHost.expandName) {
+        char expanded[MAX_PATH];
+        if (int r = g_queueHost.expandName(queue, queue->param, name, expanded, sizeof expanded)) return r;
+        CopyText(name, sizeof name, expanded);
+      }
       link.source = FindImageWindowByName(name, window);
       return QR_DISPATCH;
     }

@@ -27,14 +27,6 @@ struct MaskOptions {
 };
 static_assert(sizeof(MaskOptions) == 16, "four 32-bit fields");
 
-// What a mask file command was given besides its name: the format (a
-// FileFormatId, or negative for "the name's extension decides") and, for a
-// save, whether to compress.
-struct MaskFileOptions {
-  int32_t format;
-  int32_t compress;  // 0 or 1
-};
-static_assert(sizeof(MaskFileOptions) == 8, "two 32-bit fields");
 
 // A target image window fed by a source: whenever rows of the target are
 // read for an apply, the source's matching row is laid over them. Owned by

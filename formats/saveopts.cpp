@@ -398,11 +398,8 @@ int TgaSaveOptionsSheet(ImageRecord *image, FileFormatRecord *so) {
   return rc;
 }
 
-int ImageSaveOptions(ImageRecord *image, FileFormatRecord *so) {
-  if (!so) return 2;
-  Locked<CritSec> lock(g_dialogLock);
-  s_work = *so;
-  FileFormatRecord &w = s_work;
+int FitSaveOptions(FileFormatRecord *so) {
+  FileFormatRecord &w = *so;
   const int format = (w.Flags & SO_MASKFILE) ? FMT_MASK : w.FormatId;
   int dialog = kNoDialog;
   auto plain24 = [&w]() { w.Color = 1, w.Quality = 0, w.Reserved[1] = 0; };
@@ -458,6 +455,15 @@ int ImageSaveOptions(ImageRecord *image, FileFormatRecord *so) {
       plain24();
       break;
   }
+  return dialog;
+}
+
+int ImageSaveOptions(ImageRecord *image, FileFormatRecord *so) {
+  if (!so) return 2;
+  Locked<CritSec> lock(g_dialogLock);
+  s_work = *so;
+  FileFormatRecord &w = s_work;
+  const int dialog = FitSaveOptions(&w);
   int rc = 1;
   if (dialog == IDD_TGASAVEOPTIONS) {
     rc = TgaSaveOptionsSheet(image, &w);

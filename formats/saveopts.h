@@ -23,6 +23,11 @@ enum : int32_t { SO_COMPRESSED = 1, SO_LZW = 2 };
 inline int32_t &SaveJpegQuality(FileFormatRecord &so) { return so.Reserved[0]; }
 inline int32_t SaveJpegQuality(const FileFormatRecord &so) { return so.Reserved[0]; }
 inline int32_t &SaveDithering(FileFormatRecord &so) { return so.Reserved[1]; }
+inline int32_t SaveDithering(const FileFormatRecord &so) { return so.Reserved[1]; }
+
+// Fits the block to what its format can hold, as the format's dialog would
+// before showing it; the dialog the format asks with (0 none).
+int FitSaveOptions(FileFormatRecord *so);
 
 // Fits the block to its format and asks what the format's dialog asks: 1 when
 // accepted (also when nothing was asked), 2 when the user cancelled; the

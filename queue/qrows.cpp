@@ -3,6 +3,7 @@
 // option variable its command uses. Keywords of commands whose owners are not
 // built yet are recognised and take no value until their owners bind them.
 #include "core/settings/settings.h"
+#include "core/windows/imagewin.h"
 #include "effects/effects.h"
 #include "effects/filters.h"
 #include "effects/lassoapply.h"
@@ -65,14 +66,22 @@ QueueParam p_FILE_SAVE[] = {
     {"BACKUP=", 0, 1, v_FILE_SAVE_BACKUP_, 0},
     {}};
 QueueValue v_FILE_SAVE_AS_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileName), {0, 0, 259}, {}, nullptr}};
+// The save-type values Save As, Clipboard Save and Alpha Save share: unset
+// (the format by the extension, the rest as the image is) until a line says.
+const QueueChoice kGreyColor[] = {{"GRAY", 0, 0}, {"COLOR", 0, 1}, {}};
+QueueValue v_SAVE_TYPE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, saveType.format), {-1, 0, 53}, {}, kFileTypes}};
+QueueValue v_SAVE_BITS_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, saveType.bits), {0, 0, 40}, {}, nullptr}};
+QueueValue v_SAVE_COMPRESS_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, saveType.compress), {-1, 0, 1}, {}, kNoYes}};
+QueueValue v_SAVE_DITHER_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, saveType.dither), {-1, 0, 1}, {}, kNoYes}};
+QueueValue v_SAVE_COLOR_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, saveType.color), {-1, 0, 1}, {}, kGreyColor}};
 QueueValue v_FILE_SAVE_AS_QUALITY_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, saveQuality), {100, 1, 100}, {}, nullptr}};
 QueueParam p_FILE_SAVE_AS[] = {
     {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
-    {"TYPE=", 0, 0, nullptr, 0},
-    {"BITS=", 0, 0, nullptr, 0},
-    {"COMPRESS=", 0, 0, nullptr, 0},
-    {"DITHER=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_SAVE_TYPE_, 0},
+    {"BITS=", 0, 1, v_SAVE_BITS_, 0},
+    {"COMPRESS=", 0, 1, v_SAVE_COMPRESS_, 0},
+    {"DITHER=", 0, 1, v_SAVE_DITHER_, 0},
+    {"COLOR=", 0, 1, v_SAVE_COLOR_, 0},
     {"QUALITY=", 0, 1, v_FILE_SAVE_AS_QUALITY_, 0},
     {"PLUGIN=", 0, 0, nullptr, 0},
     {}};
@@ -96,12 +105,12 @@ QueueParam p_FILE_CLIPBOARD_LOAD[] = {
     {"TYPE=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_FILE_CLIPBOARD_SAVE[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
-    {"TYPE=", 0, 0, nullptr, 0},
-    {"BITS=", 0, 0, nullptr, 0},
-    {"COMPRESS=", 0, 0, nullptr, 0},
-    {"DITHER=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
+    {"TYPE=", 0, 1, v_SAVE_TYPE_, 0},
+    {"BITS=", 0, 1, v_SAVE_BITS_, 0},
+    {"COMPRESS=", 0, 1, v_SAVE_COMPRESS_, 0},
+    {"DITHER=", 0, 1, v_SAVE_DITHER_, 0},
+    {"COLOR=", 0, 1, v_SAVE_COLOR_, 0},
     {}};
 QueueParam p_FILE_PAGE_SETUP[] = {
     {"SIZE=", 0, 0, nullptr, 0},
@@ -128,29 +137,26 @@ QueueParam p_FILE_PAGE_SETUP[] = {
     {"FONTCOLOR=", 0, 0, nullptr, 0},
     {"RAWCMYK=", 0, 0, nullptr, 0},
     {}};
-// The mask files' format (none chosen: the extension decides) and compression.
-QueueValue v_FILE_ALPHA_TYPE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, maskFile.format), {-1, 0, 53}, {}, kFileTypes}};
-QueueValue v_FILE_ALPHA_SAVE_COMPRESS_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, maskFile.compress), {0, 0, 1}, {}, kNoYes}};
 QueueParam p_FILE_ALPHA_SAVE[] = {
     {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
-    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
-    {"COMPRESS=", 0, 1, v_FILE_ALPHA_SAVE_COMPRESS_, 0},
+    {"TYPE=", 0, 1, v_SAVE_TYPE_, 0},
+    {"COMPRESS=", 0, 1, v_SAVE_COMPRESS_, 0},
     {}};
 QueueParam p_FILE_ALPHA_LOAD[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
-    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
+    {"TYPE=", 0, 1, v_SAVE_TYPE_, 0},
     {}};
 QueueParam p_FILE_ALPHA_MERGE[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
-    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
+    {"TYPE=", 0, 1, v_SAVE_TYPE_, 0},
     {}};
 QueueParam p_FILE_ALPHA_SUBTRACT[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
-    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
+    {"TYPE=", 0, 1, v_SAVE_TYPE_, 0},
     {}};
 QueueParam p_FILE_ALPHA_INTERSECT[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
-    {"TYPE=", 0, 1, v_FILE_ALPHA_TYPE_, 0},
+    {"TYPE=", 0, 1, v_SAVE_TYPE_, 0},
     {}};
 QueueValue v_PREFERENCES_DISPLAY_ASPECT_[] = {{QV_SHORT, 0, (void *)&g_AspectScreen, 0, {0, 0, 200}, {}, nullptr}};
 QueueValue v_PREFERENCES_DISPLAY_CORRECT1TO1_[] = {{QV_CHOICE, 0, (void *)&g_AspectCorrectAt1to1, 0, {0, 0, 1}, {}, kNoYes}};
@@ -888,7 +894,7 @@ const QueueCommand g_queueRows[] = {
     {"FILE:NEW", 6000, nullptr, p_FILE_NEW, 0, 0, nullptr},
     {"FILE:OPEN", 6001, nullptr, p_FILE_OPEN, 0, 0, nullptr},
     {"FILE:SAVE", 6005, nullptr, p_FILE_SAVE, 0, 0, nullptr},
-    {"FILE:SAVE-AS", 6006, nullptr, p_FILE_SAVE_AS, 0, 0, nullptr},
+    {"FILE:SAVE-AS", 6006, FileSaveAsQueueHook, p_FILE_SAVE_AS, 0, 0, nullptr},
     {"FILE:NEW-OBJS", 6049, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:SAVE-OBJS", 6016, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:SAVE-OBJSAS", 6017, nullptr, p_FILE_SAVE_OBJSAS, 0, 0, nullptr},
@@ -897,7 +903,7 @@ const QueueCommand g_queueRows[] = {
     {"FILE:MERGE-OBJS", 6048, nullptr, p_FILE_MERGE_OBJS, 0, 0, nullptr},
     {"FILE:IMPORT-AI", 6045, nullptr, p_FILE_IMPORT_AI, 0, 0, nullptr},
     {"FILE:CLIPBOARD-LOAD", 6060, nullptr, p_FILE_CLIPBOARD_LOAD, 0, 0, nullptr},
-    {"FILE:CLIPBOARD-SAVE", 6061, nullptr, p_FILE_CLIPBOARD_SAVE, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-SAVE", 6061, FileSaveAsQueueHook, p_FILE_CLIPBOARD_SAVE, 0, 0, nullptr},
     {"FILE:CLIPBOARD-CLEAR", 6062, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:CLIPBOARD-COPYSYS", 6063, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:CLIPBOARD-SYSCOPY", 6064, nullptr, nullptr, 0, 0, nullptr},

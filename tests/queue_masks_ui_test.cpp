@@ -1,5 +1,5 @@
-// The colour-plane, window-link, alpha-mask and mask-file lines of a queue
-// played by the real program from the command line: pictures made by netpbm,
+// The colour-plane, window-link, alpha-mask, mask-file and save-type lines of
+// a queue played by the real program from the command line: pictures made by netpbm,
 // results written by the queue and read back by netpbm and ImageMagick,
 // compared with plain formulas over the source pixels; bad values stop the
 // queue with the parser's message.
@@ -197,6 +197,34 @@ TEST(QueueMaskRows, WindowLinkToAnotherOpenPictureGivesItsPixels) {
   EXPECT_EQ(TgaColours(out, target.w, target.h), Colours(source));
 }
 
+// SOURCE= takes wildcards as a file name does: in a loop over a folder, each
+// pass links the target to the picture that pass opened from it.
+TEST(QueueMaskRows, AWildcardSourceLinksEachPassToItsOwnPicture) {
+  const std::string dir = ui::MakeZadiriFolder("qmask_linkloop");
+  ASSERT_FALSE(dir.empty());
+  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  const std::string in = ui::JoinPath(dir, "in");
+  CreateDirectoryA(in.c_str(), nullptr);
+  const Pic sources[] = {Noise(23, 13, 71, false), Noise(23, 13, 72, false)}, target = Noise(23, 13, 73, false);
+  ASSERT_TRUE(WriteTga(sources[0], ui::JoinPath(in, "s1.tga"), false));
+  ASSERT_TRUE(WriteTga(sources[1], ui::JoinPath(in, "s2.tga"), false));
+  const std::string dst = ui::JoinPath(dir, "target.tga");
+  ASSERT_TRUE(WriteTga(target, dst, false));
+  const std::string wild = Quoted(ui::JoinPath(in, "*.tga"));
+  Running r = Play(dir, "[LOOP] START=1\nFILE:OPEN FILENAME=" + wild + "\nFILE:OPEN FILENAME=" + Quoted(dst) +
+                            "\nWINDOW:LINK SOURCE=" + wild + " MODE=IMAGETOIMAGE\nEDIT:APPLY-FULL\n"
+                            "FILE:SAVE-AS FILENAME=" + Quoted(ui::JoinPath(dir, "out#.tga")) +
+                            "\nFILE:CLOSE\nFILE:CLOSE\n[LOOPEND]\n");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "out2.tga")); }, 4 * ui::kWait))
+      << BoxLeft(r);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_EQ(BoxLeft(r), "");
+  Exit(r);
+  EXPECT_EQ(TgaColours(ui::JoinPath(dir, "out1.tga"), 23, 13), Colours(sources[0]));
+  EXPECT_EQ(TgaColours(ui::JoinPath(dir, "out2.tga"), 23, 13), Colours(sources[1]));
+}
+
 // FILE:ALPHA-SAVE writes the picture's alpha (as ImageMagick extracts it);
 // FILE:ALPHA-MERGE, -SUBTRACT and -INTERSECT combine a mask file made by
 // netpbm into it by their formulas; TYPE= names the format where the name's
@@ -313,6 +341,8 @@ TEST(QueueMaskRows, BadValuesStopTheQueueWithTheParsersMessage) {
       {"FILE:ALPHA-SAVE FILENAME=\"x.tga\" COMPRESS=PERHAPS", "Syntax Error in Queue:", "COMPRESS=PERHAPS"},
       {"WINDOW:LINK SOURCE=\"elsewhere.tga\" MODE=IMAGETOIMAGE", "Syntax Error in Queue:",
        "Link Source Window Not Found"},
+      {"FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=12", "Out-of-Range Value in Queue:", "BITS=12 (8, 16, 24, 32 or 40)"},
+      {"FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=8 COLOR=PURPLE", "Syntax Error in Queue:", "COLOR=PURPLE"},
   };
   for (const Case &c : cases) {
     Running r = Play(dir, "FILE:OPEN FILENAME=" + Quoted(tga) + "\n" + c.line + "\n");
@@ -328,4 +358,81 @@ TEST(QueueMaskRows, BadValuesStopTheQueueWithTheParsersMessage) {
     ASSERT_TRUE(WaitQueueEnd(r.frame));
     Exit(r);
   }
+}
+
+// FILE:SAVE-AS's save type: TYPE= names the format where the name's extension
+// names none, BITS= and COLOR= write 8-bit grey or colour-mapped files,
+// DITHER= spreads the colour error, COMPRESS= writes LZW TIFF and run-length
+// Targa files. Each picture is opened afresh (a Save As takes the picture
+// over in its new kind) and the files are read back by netpbm and libtiff.
+TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven) {
+  const std::string dir = ui::MakeZadiriFolder("qmask_savetype");
+  ASSERT_FALSE(dir.empty());
+  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  const int w = 41, h = 27;
+  const Pic in = Noise(w, h, 4242, false);
+  const std::string tga = ui::JoinPath(dir, "in.tga");
+  ASSERT_TRUE(WriteTga(in, tga, false));
+  auto name = [&](const char *n) { return ui::JoinPath(dir, n); };
+  const char *lines[] = {
+      "FILENAME=\"grey.bmp\" BITS=8 COLOR=GRAY",
+      "FILENAME=\"fixed.bmp\" BITS=8 COLOR=COLOR DITHER=NO",
+      "FILENAME=\"spread.bmp\" BITS=8 COLOR=COLOR DITHER=YES",
+      "FILENAME=\"lzw.tif\" COMPRESS=YES",
+      "FILENAME=\"plain.tif\" TYPE=TIF COMPRESS=NO BITS=24",
+      "FILENAME=\"rle.dat\" TYPE=TGA COMPRESS=YES",
+      "FILENAME=\"last.tga\"",
+  };
+  std::string que;
+  for (const char *line : lines) {
+    std::string l = line;
+    const size_t q1 = l.find('"') + 1, q2 = l.find('"', q1);
+    l.replace(q1, q2 - q1, name(l.substr(q1, q2 - q1).c_str()));
+    que += "FILE:OPEN FILENAME=" + Quoted(tga) + "\nFILE:SAVE-AS " + l + "\nFILE:CLOSE\n";
+  }
+  Running r = Play(dir, que);
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(WaitPlayed(r, name("last.tga"))) << BoxLeft(r);
+  EXPECT_EQ(BoxLeft(r), "");
+  Exit(r);
+
+  const std::vector<uint8_t> colours = Colours(in);
+  // A BMP's bits per pixel (the info header's word at 28).
+  auto bmpBits = [&](const char *n) {
+    const std::string b = ReadAll(name(n));
+    return b.size() > 30 ? (uint8_t)b[28] | (uint8_t)b[29] << 8 : -1;
+  };
+  auto bmpPnm = [&](const char *n, const char *magic) {
+    const std::string out = name(n) + std::string(".pnm");
+    if (!hostcmd::Run("bmptopnm '" + hostcmd::HostPath(name(n)) + "'", out)) return std::vector<uint8_t>();
+    return libfiles::PnmSamples(ReadAll(out), magic, w, h);
+  };
+  // Grey: 8 bits, netpbm reads a grey picture, each pixel the program's grey
+  // of the colour, (red + green + blue + 2) / 3.
+  EXPECT_EQ(bmpBits("grey.bmp"), 8);
+  std::vector<uint8_t> luma;
+  for (int i = 0; i < w * h; i++) luma.push_back((uint8_t)((in.at(i, 0) + in.at(i, 1) + in.at(i, 2) + 2) / 3));
+  EXPECT_EQ(bmpPnm("grey.bmp", "P5"), luma);
+  // Colour-mapped: 8 bits in colour, and the dithered file's pixels differ
+  // from the fixed one's.
+  EXPECT_EQ(bmpBits("fixed.bmp"), 8);
+  EXPECT_EQ(bmpBits("spread.bmp"), 8);
+  const std::vector<uint8_t> fixed = bmpPnm("fixed.bmp", "P6"), spread = bmpPnm("spread.bmp", "P6");
+  ASSERT_EQ(fixed.size(), colours.size());
+  ASSERT_EQ(spread.size(), colours.size());
+  EXPECT_NE(fixed, spread);
+  // TIFF: LZW or none as asked, the pixels whole.
+  for (const char *n : {"lzw.tif", "plain.tif"}) {
+    const std::string info = name(n) + std::string(".info"), out = name(n) + std::string(".ppm");
+    ASSERT_TRUE(hostcmd::Run("tiffinfo '" + hostcmd::HostPath(name(n)) + "'", info));
+    EXPECT_NE(ReadAll(info).find(n[0] == 'l' ? "Compression Scheme: LZW" : "Compression Scheme: None"),
+              std::string::npos) << ReadAll(info);
+    ASSERT_TRUE(hostcmd::Run("tifftopnm '" + hostcmd::HostPath(name(n)) + "'", out));
+    EXPECT_EQ(libfiles::PnmSamples(ReadAll(out), "P6", w, h), colours) << n;
+  }
+  // A Targa file under a name of no format: run-length true colour (type 10).
+  const std::string rle = ReadAll(name("rle.dat"));
+  ASSERT_GT(rle.size(), 18u);
+  EXPECT_EQ(rle[2], 10);
+  EXPECT_EQ(TgaColours(name("rle.dat"), w, h), colours);
 }

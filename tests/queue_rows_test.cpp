@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -234,12 +235,40 @@ TEST(QueueRows, PlaneMaskAndLinkLinesStartFromTheImageAndFindTheirSource) {
   EXPECT_EQ(o->mask.place, MASK_INSIDE);
   EXPECT_EQ(o->mask.level, 40);
 
-  // A mask file line starts with no name and the format left to the extension.
-  o->maskFile = {4, 1};
-  ASSERT_EQ(parse("FILE:ALPHA-SAVE COMPRESS=NO"), 0) << q->errorText;
-  EXPECT_EQ(o->maskFile.format, -1);
-  EXPECT_EQ(o->maskFile.compress, 0);
-  EXPECT_STREQ(o->fileName, "");
+  // Save As, Clipboard Save and mask file lines share one save type: each
+  // starts with no name, the format left to the extension and the rest to
+  // the image, then takes what it says; BITS= must be a depth.
+  struct SaveCase {
+    const char *line;
+    int result;
+    SaveTypeOptions want;
+    const char *error;
+  } saves[] = {
+      {"FILE:ALPHA-SAVE COMPRESS=NO", 0, {-1, 0, 0, -1, -1}, nullptr},
+      {"FILE:ALPHA-LOAD TYPE=BMP", 0, {3, 0, -1, -1, -1}, nullptr},
+      {"FILE:SAVE-AS TYPE=TIF BITS=8 COMPRESS=YES DITHER=YES COLOR=GRAY", 0, {1, 8, 1, 1, 0}, nullptr},
+      {"file:save-as ty=tga bi=16 col=c", 0, {0, 16, -1, -1, 1}, nullptr},
+      {"FILE:CLIPBOARD-SAVE BITS=40 DITHER=NO", 0, {-1, 40, -1, 0, -1}, nullptr},
+      {"FILE:SAVE-AS", 0, kSaveTypeUnset, nullptr},
+      {"FILE:SAVE-AS BITS=12", QR_RANGE, kSaveTypeUnset, "BITS=12 (8, 16, 24, 32 or 40)"},
+      {"FILE:SAVE-AS BITS=48", QR_RANGE, kSaveTypeUnset, nullptr},
+      {"FILE:SAVE-AS COLOR=PURPLE", QR_SYNTAX, kSaveTypeUnset, nullptr},
+      {"FILE:SAVE-AS COMPRESS=LZW", QR_SYNTAX, kSaveTypeUnset, nullptr},
+      {"FILE:SAVE-AS TYPE=XYZ", QR_SYNTAX, kSaveTypeUnset, nullptr},
+  };
+  for (const SaveCase &c : saves) {
+    o->saveType = {4, 8, 1, 1, 0};
+    CopyText(o->fileName, sizeof o->fileName, "old.tga");
+    ASSERT_EQ(parse(c.line), c.result) << c.line << ": " << q->errorText;
+    const SaveTypeOptions &t = o->saveType;
+    EXPECT_EQ(std::vector<int>({t.format, t.bits, t.compress, t.dither, t.color}),
+              std::vector<int>({c.want.format, c.want.bits, c.want.compress, c.want.dither, c.want.color}))
+        << c.line;
+    EXPECT_STREQ(o->fileName, "") << c.line;
+    if (c.error) {
+      EXPECT_STREQ(q->errorText, c.error) << c.line;
+    }
+  }
 
   // Recorded: the source by its file name in quotes, then the values.
   o->windowLink = {};

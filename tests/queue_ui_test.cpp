@@ -436,7 +436,8 @@ TEST(QueueRecord, ARecordedSessionPlaysBackItsEffect) {
   for (const std::string &line : trace.Lines())
     if (line.find("] Queue recorded: ") != std::string::npos) recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
   std::vector<std::string> want = {"FileOpen FILENAME=\"" + in + "\" TYPE=ALL MODE=0", "ViewZoomIn",
-                                   "FileSaveAs FILENAME=\"" + saved + "\" QUALITY=100"};
+                                   "FileSaveAs FILENAME=\"" + saved +
+                                       "\" TYPE=BMP BITS=24 DITHER=NO COLOR=COLOR QUALITY=100"};
   EXPECT_EQ(recorded, want);
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileClose));
   ASSERT_TRUE(ui::WaitUntil([&] { return ImageWindows(r.frame).empty(); }));

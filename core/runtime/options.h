@@ -11,6 +11,22 @@
 
 struct QueueContext;
 
+// What a queue line gives Save As, Clipboard Save and Alpha Save alike (one
+// set of variables, so a value one of them sets is the others' too): the
+// format (a FileFormatId; negative: the name's extension decides), then depth,
+// compression, dithering and grey or colour, each left to the image's own
+// (bits 0, the others negative) where the line does not say. Every line of
+// those commands starts with all of them so left.
+struct SaveTypeOptions {
+  int32_t format;
+  int32_t bits;      // 0, 8, 16, 24, 32 or 40
+  int32_t compress;  // -1, 0 or 1
+  int32_t dither;    // -1, 0 or 1 (diffusion)
+  int32_t color;     // -1, 0 grey or 1 colour
+};
+static_assert(sizeof(SaveTypeOptions) == 20, "five 32-bit fields");
+constexpr SaveTypeOptions kSaveTypeUnset = {-1, 0, -1, -1, -1};
+
 
 // One filter's parameter block: ten 32-bit words, word 6 the filter's command.
 struct FilterParams {
@@ -68,7 +84,7 @@ struct OptionBlock {
   // sets and a recorded line shows (the link's maps and row stay null here).
   ColorPlaneRecord colorPlane;
   MaskOptions mask;
-  MaskFileOptions maskFile;
+  SaveTypeOptions saveType;
   WindowLinkRecord windowLink;
   // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
   int32_t saveQuality;

@@ -59,6 +59,42 @@ void FillSaveOptionsFromImage(const ImageRecord *r, FileFormatRecord *so) {
   so->Extra = nullptr;
 }
 
+void ApplySaveType(const SaveTypeOptions &t, FileFormatRecord *so) {
+  const bool cmyk = so->Color == 2;
+  if (t.bits > 0) so->MaxBits = cmyk ? std::max<int32_t>(t.bits, 32) : std::min<int32_t>(t.bits, 32);
+  // A CMYK image stays CMYK: grey or colour is a choice of RGB pictures.
+  if (t.color >= 0 && !cmyk) so->Color = t.color;
+  if (t.dither >= 0) SaveDithering(*so) = t.dither;
+  // Only Targa and TIFF files choose compression (TIFF's is LZW).
+  if (t.compress >= 0 && so->FormatId == FMT_TARGA) so->Quality = t.compress ? SO_COMPRESSED : 0;
+  if (t.compress >= 0 && so->FormatId == FMT_TIFF) so->Quality = t.compress ? SO_COMPRESSED | SO_LZW : 0;
+}
+
+SaveTypeOptions SaveTypeOf(const FileFormatRecord &so) {
+  SaveTypeOptions t = kSaveTypeUnset;
+  t.format = so.FormatId;
+  t.bits = so.MaxBits;
+  t.color = so.Color == 2 ? -1 : so.Color;
+  t.dither = SaveDithering(so) ? 1 : 0;
+  // Only the formats whose options choose it say whether they compress.
+  if (so.FormatId == FMT_TARGA || so.FormatId == FMT_TIFF) t.compress = (so.Quality & SO_COMPRESSED) ? 1 : 0;
+  return t;
+}
+
+int FileSaveAsQueueHook(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o) return QR_DISPATCH;
+  if (mode == QH_TOKEN) {
+    o->fileName[0] = 0;
+    o->saveType = kSaveTypeUnset;
+  } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && o->saveType.bits % 8) {
+    snprintf(queue->errorText, sizeof queue->errorText, "BITS=%d (8, 16, 24, 32 or 40)", o->saveType.bits);
+    o->saveType.bits = 0;
+    return QR_RANGE;
+  }
+  return QR_DISPATCH;
+}
+
 namespace {
 
 // Save As: the image file dialog, then the format's save options; the
@@ -120,19 +156,29 @@ int FileSaveCommand(HWND pane, int command) {
   } else if (QueueSkipsDialog()) {
     OptionBlock *o = Options();
     CopyText(name, sizeof name, o ? o->fileName : "");
-    int at = RegistryIndex(GetFileFormatId(name));
+    const SaveTypeOptions type = o ? o->saveType : kSaveTypeUnset;
+    // TYPE= chooses the format; without it the name's extension does.
+    int at = RegistryIndex(type.format >= 0 ? type.format : GetFileFormatId(name));
     if (!name[0] || at < 0) {
       ErrorBox(pane, r->FilePath, MB_OK | MB_ICONEXCLAMATION, "%s", missing);
       return 2;
     }
-    so = g_formatRegistry[at];
+    {
+      Locked<CritSec> lock(g_optionsLock);
+      so = g_formatRegistry[at];
+    }
     FillSaveOptionsFromImage(r, &so);
+    ApplySaveType(type, &so);
     // A queue writes JPEG at its QUALITY=, at 100 before any line set it.
     SaveJpegQuality(so) = o && o->saveQuality >= 1 && o->saveQuality <= 100 ? o->saveQuality : 100;
+    // What the format's dialog would have let through.
+    if (so.FormatId < FMT_PLUGINSLOT) FitSaveOptions(&so);
   } else {
     if (!SaveAsDialog(pane, r, name, &so)) return 2;
     OptionBlock *o = Options();
     if (o) CopyText(o->fileName, sizeof o->fileName, name);
+    // What a recorder writes as TYPE=, BITS=, COMPRESS=, DITHER= and COLOR=.
+    if (o) o->saveType = SaveTypeOf(so);
     // What a recorder writes as QUALITY=: the quality chosen, 100 when none was
     // (a queue line sets it too).
     if (o) o->saveQuality = SaveJpegQuality(so) >= 1 && SaveJpegQuality(so) <= 100 ? SaveJpegQuality(so) : 100;

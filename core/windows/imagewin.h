@@ -4,6 +4,7 @@
 // information sheet. User-interface thread unless said otherwise.
 #pragma once
 #include "core/memory/imagerec.h"
+#include "core/runtime/options.h"
 #include "core/tasks/tasks.h"
 #include "formats/registry.h"
 #include <string>
@@ -111,6 +112,13 @@ int FileSaveCommand(HWND pane, int command);
 // Null when Save may write the image's own file, else why it must be Save As.
 const char *SaveNeedsSaveAs(const ImageRecord *record);
 void FillSaveOptionsFromImage(const ImageRecord *record, FileFormatRecord *options);
+// A queue line's save-type values laid over options filled from the image, and
+// the values that options chosen in the dialogs give a recorded line.
+void ApplySaveType(const SaveTypeOptions &type, FileFormatRecord *options);
+SaveTypeOptions SaveTypeOf(const FileFormatRecord &options);
+// The queue hook of FILE:SAVE-AS and FILE:CLIPBOARD-SAVE: each line starts
+// with no name and the save type left to the image; BITS= must be a depth.
+int FileSaveAsQueueHook(HWND window, struct QueueContext *queue, int mode);
 int SaveImageTask(TaskRecord *task);
 void FinishSaveTask(TaskRecord *task);
 // Swaps a freshly written file into the final path: afterwards writtenPath
