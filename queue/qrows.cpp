@@ -2,6 +2,7 @@
 // command id and keyword parameters, in table order, each value bound to the
 // option variable its command uses. Keywords of commands whose owners are not
 // built yet are recognised and take no value until their owners bind them.
+#include "core/commands/commandprocs.h"
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
@@ -158,48 +159,89 @@ QueueParam p_FILE_ALPHA_INTERSECT[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
     {"TYPE=", 0, 1, v_SAVE_TYPE_, 0},
     {}};
-QueueValue v_PREFERENCES_DISPLAY_ASPECT_[] = {{QV_SHORT, 0, (void *)&g_AspectScreen, 0, {0, 0, 200}, {}, nullptr}};
+// The Preferences pages' keywords set the settings themselves.
+const QueueChoice kCacheRows[] = {{"ALL", 0, 4}, {"TOP", 0, 2}, {"NONE", 0, 1}, {}};
+const QueueChoice kPaintWindows[] = {{"TOP", 0, 0}, {"ALL", 0, 1}, {}};
+const QueueChoice kClipboardDepth[] = {{"24", 0, 3}, {"32", 0, 4}, {}};
+const QueueChoice kSaveMode[] = {{"TO-.BAK", 0, 0}, {"TO-ORIG", 0, 1}, {}};
+const QueueChoice kWriteCache[] = {{"YES", 0, 0}, {"NO", 0, 1}, {}};
+const QueueChoice kProcessPriority[] = {{"HIGH", 0, 128}, {"NORMAL", 0, 32}, {}};
+const QueueChoice kThreadPriority[] = {{"HIGH", 0, 0}, {"NORMAL", 0, -1}, {"LOW", 0, -2}, {"IDLE", 0, -15}, {}};
+const QueueChoice kDrawMode[] = {{"FREEHAND", 0, 0}, {"BEZIER", 0, 1}, {}};
+const QueueChoice kDrawCursor[] = {{"PENCIL", 0, 0}, {"CROSS1", 0, 1}, {"CROSS2", 0, 2}, {"POINT", 0, 3}, {}};
+const QueueChoice kDragDisplay[] = {{"OUTLINE", 0, 0}, {"FRAME", 0, 1}, {}};
+const QueueChoice kEditMode[] = {{"OUTLINE", 0, 0}, {"LAYOUT", 0, 1}, {}};
+// YES sets a warning's bit, NO clears it (the AND mask).
+#define WARN_BIT(bit) {{"NO", 0, (int64_t)(uint32_t)~(1u << (bit))}, {"YES", 0, 1u << (bit)}, {}}
+const QueueChoice kWarnBit0[] = WARN_BIT(0), kWarnBit1[] = WARN_BIT(1), kWarnBit2[] = WARN_BIT(2), kWarnBit3[] = WARN_BIT(3),
+                  kWarnBit4[] = WARN_BIT(4), kWarnBit5[] = WARN_BIT(5), kWarnBit6[] = WARN_BIT(6), kWarnBit7[] = WARN_BIT(7);
+#undef WARN_BIT
+QueueValue v_PREFERENCES_DISPLAY_CACHE_[] = {{QV_CHOICE, 0, (void *)&g_VICacheFlags, 0, {4, 0, 2}, {}, kCacheRows}};
+QueueValue v_PREFERENCES_DISPLAY_ROWS_[] = {{QV_INT, 0, (void *)&g_VICacheRows, 0, {50, 1, 16384}, {}, nullptr}};
+QueueValue v_PREFERENCES_DISPLAY_THOLD_[] = {{QV_INT, 0, (void *)&g_VICacheThold, 0, {0, 0, 9999}, {}, nullptr}};
+QueueValue v_PREFERENCES_DISPLAY_INIT_[] = {{QV_INT, 0, (void *)&g_ProxyInitPercent, 0, {90, 10, 100}, {}, nullptr}};
+QueueValue v_PREFERENCES_DISPLAY_PAINT_[] = {{QV_CHOICE, 0, (void *)&g_UpdateNonTopVIW, 0, {1, 0, 1}, {}, kPaintWindows}};
+QueueValue v_PREFERENCES_DISPLAY_QTIPS_[] = {{QV_CHOICE, 0, (void *)&g_QuickTipsShow, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_DISPLAY_DELAY_[] = {{QV_INT, 0, (void *)&g_QuickTipsDelay, 0, {2, 0, 60}, {}, nullptr}};
+QueueValue v_PREFERENCES_DISPLAY_ASPECT_[] = {{QV_SHORT, 0, (void *)&g_AspectImage, 0, {100, 50, 200}, {}, nullptr}, {QV_SHORT, 0, (void *)&g_AspectScreen, 0, {0, 0, 200}, {}, nullptr}};
 QueueValue v_PREFERENCES_DISPLAY_CORRECT1TO1_[] = {{QV_CHOICE, 0, (void *)&g_AspectCorrectAt1to1, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_DISPLAY_TGAASPECT_[] = {{QV_INT, 0, (void *)&g_AspectDefault, 0, {100, 50, 200}, {}, nullptr}};
+QueueValue v_PREFERENCES_DISPLAY_TIF1TO1_[] = {{QV_CHOICE, 0, (void *)&g_AssumeTIFAspect1to1, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_PREFERENCES_DISPLAY[] = {
-    {"CACHE=", 0, 0, nullptr, 0},
-    {"ROWS=", 0, 0, nullptr, 0},
-    {"THOLD=", 0, 0, nullptr, 0},
-    {"INIT=", 0, 0, nullptr, 0},
-    {"PAINT=", 0, 0, nullptr, 0},
-    {"QTIPS=", 0, 0, nullptr, 0},
-    {"DELAY=", 0, 0, nullptr, 0},
-    {"ASPECT=", 0, 1, v_PREFERENCES_DISPLAY_ASPECT_, 0},
+    {"CACHE=", 0, 1, v_PREFERENCES_DISPLAY_CACHE_, 0},
+    {"ROWS=", 0, 1, v_PREFERENCES_DISPLAY_ROWS_, 0},
+    {"THOLD=", 0, 1, v_PREFERENCES_DISPLAY_THOLD_, 0},
+    {"INIT=", 0, 1, v_PREFERENCES_DISPLAY_INIT_, 0},
+    {"PAINT=", 0, 1, v_PREFERENCES_DISPLAY_PAINT_, 0},
+    {"QTIPS=", 0, 1, v_PREFERENCES_DISPLAY_QTIPS_, 0},
+    {"DELAY=", 0, 1, v_PREFERENCES_DISPLAY_DELAY_, 0},
+    {"ASPECT=", 0, 2, v_PREFERENCES_DISPLAY_ASPECT_, 0},
     {"CORRECT1TO1=", 0, 1, v_PREFERENCES_DISPLAY_CORRECT1TO1_, 0},
-    {"TGAASPECT=", 0, 0, nullptr, 0},
-    {"TIF1TO1=", 0, 0, nullptr, 0},
+    {"TGAASPECT=", 0, 1, v_PREFERENCES_DISPLAY_TGAASPECT_, 0},
+    {"TIF1TO1=", 0, 1, v_PREFERENCES_DISPLAY_TIF1TO1_, 0},
     {}};
+QueueValue v_PREFERENCES_SYSTEM_MAXEFX_[] = {{QV_INT, 0, (void *)&g_MaxEfxSize, 0, {127, 0, 32767}, {}, nullptr}};
+QueueValue v_PREFERENCES_SYSTEM_MAXSHADOW_[] = {{QV_INT, 0, (void *)&g_MaxShadowDrop, 0, {999, 1, 32767}, {}, nullptr}};
+QueueValue v_PREFERENCES_SYSTEM_SZOOMVAL_[] = {{QV_INT, 0, (void *)&g_VizadEvadFactor, 0, {75, 1, 100}, {}, nullptr}};
 QueueValue v_PREFERENCES_SYSTEM_SCROLL_[] = {{QV_INT, 0, (void *)&g_ScrollStep, 0, {8, 1, 524287}, {}, nullptr}};
+QueueValue v_PREFERENCES_SYSTEM_COPYOVER_[] = {{QV_CHOICE, 0, (void *)&g_CopyOverCanvasColor, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_SYSTEM_CLIPBDEPTH_[] = {{QV_CHOICE, 0, (void *)&g_SystemClipboardDepth, 0, {3, 0, 1}, {}, kClipboardDepth}};
+QueueValue v_PREFERENCES_SYSTEM_DEFSIZE_[] = {{QV_INT, 0, (void *)&g_NewImageDefaultX, 0, {1024, 1, 32767}, {}, nullptr}, {QV_INT, 0, (void *)&g_NewImageDefaultY, 0, {768, 1, 32767}, {}, nullptr}};
+QueueValue v_PREFERENCES_SYSTEM_DEFRES_[] = {{QV_INT, 0, (void *)&g_ResolutionDefaultX, 0, {300, 1, 9999}, {}, nullptr}, {QV_INT, 0, (void *)&g_ResolutionDefaultY, 0, {300, 1, 9999}, {}, nullptr}};
+QueueValue v_PREFERENCES_SYSTEM_PREALLOC_[] = {{QV_CHOICE, 0, (void *)&g_FileSavePreAlloc, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_SYSTEM_SAVE_[] = {{QV_CHOICE, 0, (void *)&g_FileSaveMode, 0, {0, 0, 1}, {}, kSaveMode}};
+QueueValue v_PREFERENCES_SYSTEM_CACHE_[] = {{QV_CHOICE, 0, (void *)&g_FileSaveWriteThrough, 0, {0, 0, 1}, {}, kWriteCache}};
+QueueValue v_PREFERENCES_SYSTEM_WINTABQ_[] = {{QV_INT, 0, (void *)&g_TabletPacketQueueSize, 0, {1, 1, 999}, {}, nullptr}};
+QueueValue v_PREFERENCES_SYSTEM_NUDGE_[] = {{QV_INT, 0, (void *)&g_KeyRepeatTimes, 0, {10, 1, 999}, {}, nullptr}};
 QueueParam p_PREFERENCES_SYSTEM[] = {
-    {"MAXEFX=", 0, 0, nullptr, 0},
-    {"MAXSHADOW=", 0, 0, nullptr, 0},
-    {"SZOOMVAL=", 0, 0, nullptr, 0},
+    {"MAXEFX=", 0, 1, v_PREFERENCES_SYSTEM_MAXEFX_, 0},
+    {"MAXSHADOW=", 0, 1, v_PREFERENCES_SYSTEM_MAXSHADOW_, 0},
+    {"SZOOMVAL=", 0, 1, v_PREFERENCES_SYSTEM_SZOOMVAL_, 0},
     {"SCROLL=", 0, 1, v_PREFERENCES_SYSTEM_SCROLL_, 0},
-    {"COPYOVER=", 0, 0, nullptr, 0},
-    {"CLIPBDEPTH=", 0, 0, nullptr, 0},
-    {"DEFSIZE=", 0, 0, nullptr, 0},
-    {"DEFRES=", 0, 0, nullptr, 0},
-    {"PREALLOC=", 0, 0, nullptr, 0},
-    {"SAVE=", 0, 0, nullptr, 0},
-    {"CACHE=", 0, 0, nullptr, 0},
-    {"WINTABQ=", 0, 0, nullptr, 0},
-    {"NUDGE=", 0, 0, nullptr, 0},
+    {"COPYOVER=", 0, 1, v_PREFERENCES_SYSTEM_COPYOVER_, 0},
+    {"CLIPBDEPTH=", 0, 1, v_PREFERENCES_SYSTEM_CLIPBDEPTH_, 0},
+    {"DEFSIZE=", 0, 2, v_PREFERENCES_SYSTEM_DEFSIZE_, 0},
+    {"DEFRES=", 0, 2, v_PREFERENCES_SYSTEM_DEFRES_, 0},
+    {"PREALLOC=", 0, 1, v_PREFERENCES_SYSTEM_PREALLOC_, 0},
+    {"SAVE=", 0, 1, v_PREFERENCES_SYSTEM_SAVE_, 0},
+    {"CACHE=", 0, 1, v_PREFERENCES_SYSTEM_CACHE_, 0},
+    {"WINTABQ=", 0, 1, v_PREFERENCES_SYSTEM_WINTABQ_, 0},
+    {"NUDGE=", 0, 1, v_PREFERENCES_SYSTEM_NUDGE_, 0},
     {}};
-QueueValue v_PREFERENCES_VMM_UNDO_[] = {{QV_CHOICE, 0, (void *)&g_UndoEnabled, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_VMM_UNDO_[] = {{QV_CHOICE, 0, (void *)&g_UndoEnabled, 0, {1, 0, 1}, {}, kOffOn}};
 QueueValue v_PREFERENCES_VMM_LEVELS_[] = {{QV_INT, 0, (void *)&g_UndoLevels, 0, {1, 0, 32767}, {}, nullptr}};
 QueueValue v_PREFERENCES_VMM_MAXMEM_[] = {{QV_INT, 0, (void *)&g_MaxImageMemory, 0, {50, 1, 100}, {}, nullptr}};
+QueueValue v_PREFERENCES_VMM_PHYSICAL_[] = {{QV_CHOICE, 0, (void *)&g_ImageMemoryFromTotal, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_VMM_PROCESS_[] = {{QV_CHOICE, 0, (void *)&g_PriorityDefaultProcess, 0, {32, 0, 1}, {}, kProcessPriority}};
+QueueValue v_PREFERENCES_VMM_THREAD_[] = {{QV_CHOICE, 0, (void *)&g_PriorityDefaultThread, 0, {-1, 0, 3}, {}, kThreadPriority}};
 QueueValue v_PREFERENCES_VMM_NUMPROCESSORS_[] = {{QV_INT, 0, (void *)&g_ProcessorsInSystem, 0, {1, 1, 64}, {}, nullptr}};
 QueueParam p_PREFERENCES_VMM[] = {
     {"UNDO=", 0, 1, v_PREFERENCES_VMM_UNDO_, 0},
     {"LEVELS=", 0, 1, v_PREFERENCES_VMM_LEVELS_, 0},
     {"MAXMEM=", 0, 1, v_PREFERENCES_VMM_MAXMEM_, 0},
-    {"PHYSICAL=", 0, 0, nullptr, 0},
-    {"PROCESS=", 0, 0, nullptr, 0},
-    {"THREAD=", 0, 0, nullptr, 0},
+    {"PHYSICAL=", 0, 1, v_PREFERENCES_VMM_PHYSICAL_, 0},
+    {"PROCESS=", 0, 1, v_PREFERENCES_VMM_PROCESS_, 0},
+    {"THREAD=", 0, 1, v_PREFERENCES_VMM_THREAD_, 0},
     {"NUMPROCESSORS=", 0, 1, v_PREFERENCES_VMM_NUMPROCESSORS_, 0},
     {}};
 QueueValue v_PREFERENCES_PLUGINS_PATH_[] = {{QV_TEXT, 0, (void *)&g_PluginFilePath, 0, {0, 0, 259}, {}, nullptr}};
@@ -214,63 +256,99 @@ QueueValue v_PREFERENCES_COLOR_CHOOSER_[] = {{QV_CHOICE, 0, (void *)&g_ColorPick
 QueueValue v_PREFERENCES_COLOR_MASKRGB_[] = {{QV_RED, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_GREEN, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLUE, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
 QueueValue v_PREFERENCES_COLOR_MASKCMYK_[] = {{QV_CYAN, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_YELLOW, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLACK, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
 QueueValue v_PREFERENCES_COLOR_MASKTRANS_[] = {{QV_INT, 0, (void *)&g_MaskOverlayTrans, 0, {192, 0, 255}, {}, nullptr}};
+QueueValue v_PREFERENCES_COLOR_FILLRGB_[] = {{QV_RED, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_GREEN, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLUE, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
+QueueValue v_PREFERENCES_COLOR_FILLCMYK_[] = {{QV_CYAN, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_YELLOW, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLACK, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
+QueueValue v_PREFERENCES_COLOR_FILLTRANS_[] = {{QV_INT, 0, (void *)&g_FillOverlayTrans, 0, {128, 0, 255}, {}, nullptr}};
+QueueValue v_PREFERENCES_COLOR_SCROLL_[] = {{QV_INT, 0, (void *)&g_StatusPalettePatchIncr, 0, {8, 1, 255}, {}, nullptr}};
 QueueParam p_PREFERENCES_COLOR[] = {
     {"CHOOSER=", 0, 1, v_PREFERENCES_COLOR_CHOOSER_, 0},
     {"MASKRGB=", 0, 3, v_PREFERENCES_COLOR_MASKRGB_, 0},
     {"MASKCMYK=", 0, 4, v_PREFERENCES_COLOR_MASKCMYK_, 0},
     {"MASKTRANS=", 0, 1, v_PREFERENCES_COLOR_MASKTRANS_, 0},
-    {"FILLRGB=", 0, 0, nullptr, 0},
-    {"FILLCMYK=", 0, 0, nullptr, 0},
-    {"FILLTRANS=", 0, 0, nullptr, 0},
-    {"SCROLL=", 0, 0, nullptr, 0},
+    {"FILLRGB=", 0, 3, v_PREFERENCES_COLOR_FILLRGB_, 0},
+    {"FILLCMYK=", 0, 4, v_PREFERENCES_COLOR_FILLCMYK_, 0},
+    {"FILLTRANS=", 0, 1, v_PREFERENCES_COLOR_FILLTRANS_, 0},
+    {"SCROLL=", 0, 1, v_PREFERENCES_COLOR_SCROLL_, 0},
     {}};
+QueueValue v_PREFERENCES_WARN_COMPLETE_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit0}};
 QueueValue v_PREFERENCES_WARN_TYPE_[] = {{QV_CHOICE, 0, (void *)&g_WarningType, 0, {0, 0, 1}, {}, kWarnType}};
 QueueValue v_PREFERENCES_WARN_FREQ_[] = {{QV_INT, 0, (void *)&g_WarnBeepFreq, 0, {100, 40, 9999}, {}, nullptr}};
 QueueValue v_PREFERENCES_WARN_TIME_[] = {{QV_INT, 0, (void *)&g_WarnBeepTime, 0, {100, 50, 999}, {}, nullptr}};
-QueueValue v_PREFERENCES_WARN_WAVFILE_[] = {{QV_TEXT, 0, (void *)&g_WarnBeepFile, 0, {0, 0, 260}, {}, nullptr}};
+QueueValue v_PREFERENCES_WARN_WAVFILE_[] = {{QV_TEXT, 0, (void *)&g_WarnBeepFile, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_PREFERENCES_WARN_APPLY_FULL_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit1}};
+QueueValue v_PREFERENCES_WARN_SAVE_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit2}};
+QueueValue v_PREFERENCES_WARN_CLOSE_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit3}};
+QueueValue v_PREFERENCES_WARN_CLEARCLIPB_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit4}};
+QueueValue v_PREFERENCES_WARN_NEWCUSTOM_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit7}};
+QueueValue v_PREFERENCES_WARN_UNRENDEROBJS_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit5}};
+QueueValue v_PREFERENCES_WARN_UNSAVEDOBJS_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit6}};
 QueueParam p_PREFERENCES_WARN[] = {
-    {"COMPLETE=", 0, 0, nullptr, 0},
+    {"COMPLETE=", 0, 1, v_PREFERENCES_WARN_COMPLETE_, 0},
     {"TYPE=", 0, 1, v_PREFERENCES_WARN_TYPE_, 0},
     {"FREQ=", 0, 1, v_PREFERENCES_WARN_FREQ_, 0},
     {"TIME=", 0, 1, v_PREFERENCES_WARN_TIME_, 0},
     {"WAVFILE=", 0, 1, v_PREFERENCES_WARN_WAVFILE_, QP_PATH},
-    {"APPLY-FULL=", 0, 0, nullptr, 0},
-    {"SAVE=", 0, 0, nullptr, 0},
-    {"CLOSE=", 0, 0, nullptr, 0},
-    {"CLEARCLIPB=", 0, 0, nullptr, 0},
-    {"NEWCUSTOM=", 0, 0, nullptr, 0},
-    {"UNRENDEROBJS=", 0, 0, nullptr, 0},
-    {"UNSAVEDOBJS=", 0, 0, nullptr, 0},
+    {"APPLY-FULL=", 0, 1, v_PREFERENCES_WARN_APPLY_FULL_, 0},
+    {"SAVE=", 0, 1, v_PREFERENCES_WARN_SAVE_, 0},
+    {"CLOSE=", 0, 1, v_PREFERENCES_WARN_CLOSE_, 0},
+    {"CLEARCLIPB=", 0, 1, v_PREFERENCES_WARN_CLEARCLIPB_, 0},
+    {"NEWCUSTOM=", 0, 1, v_PREFERENCES_WARN_NEWCUSTOM_, 0},
+    {"UNRENDEROBJS=", 0, 1, v_PREFERENCES_WARN_UNRENDEROBJS_, 0},
+    {"UNSAVEDOBJS=", 0, 1, v_PREFERENCES_WARN_UNSAVEDOBJS_, 0},
     {}};
+QueueValue v_PREFERENCES_OBJECTS_BMOQUAL_[] = {{QV_INT, 0, (void *)&g_ObjectBitmapScaleMethod, 0, {2, 1, 3}, {}, nullptr}, {QV_INT, 0, (void *)&g_ObjectBitmapRotateMethod, 0, {2, 1, 3}, {}, nullptr}};
+QueueValue v_PREFERENCES_OBJECTS_FIND_[] = {{QV_INT, 0, (void *)&g_ObjectMinFindRadius, 0, {5, 0, 100}, {}, nullptr}};
+QueueValue v_PREFERENCES_OBJECTS_SPACE_[] = {{QV_INT, 0, (void *)&g_ObjectMinNodeDistance, 0, {10, 1, 99}, {}, nullptr}};
+QueueValue v_PREFERENCES_OBJECTS_MARKER_[] = {{QV_INT, 0, (void *)&g_ObjectNodeMarkerRadius, 0, {3, 1, 9}, {}, nullptr}};
+QueueValue v_PREFERENCES_OBJECTS_FRMDUPE_[] = {{QV_INT, 0, (void *)&g_DupeHorzOffset, 0, {10, -32768, 32767}, {}, nullptr}, {QV_INT, 0, (void *)&g_DupeVertOffset, 0, {10, -32768, 32767}, {}, nullptr}};
+QueueValue v_PREFERENCES_OBJECTS_OBJDUPE_[] = {{QV_INT, 0, (void *)&g_ObjectDupeOffsetX, 0, {10, -32768, 32767}, {}, nullptr}, {QV_INT, 0, (void *)&g_ObjectDupeOffsetY, 0, {10, -32768, 32767}, {}, nullptr}};
+QueueValue v_PREFERENCES_OBJECTS_DRAW_[] = {{QV_CHOICE, 0, (void *)&g_ObjectDrawMode, 0, {1, 0, 1}, {}, kDrawMode}};
+QueueValue v_PREFERENCES_OBJECTS_CURSOR_[] = {{QV_CHOICE, 0, (void *)&g_ObjectDrawCursor, 0, {0, 0, 3}, {}, kDrawCursor}};
+QueueValue v_PREFERENCES_OBJECTS_DRAG_[] = {{QV_CHOICE, 0, (void *)&g_ObjectDragDisplay, 0, {1, 0, 1}, {}, kDragDisplay}};
+QueueValue v_PREFERENCES_OBJECTS_EDIT_[] = {{QV_CHOICE, 0, (void *)&g_ObjectEditMode, 0, {1, 0, 1}, {}, kEditMode}};
+QueueValue v_PREFERENCES_OBJECTS_PROXYQUAL_[] = {{QV_INT, 0, (void *)&g_FrameProxyQuality, 0, {50, 1, 100}, {}, nullptr}};
+QueueValue v_PREFERENCES_OBJECTS_RETURN_[] = {{QV_CHOICE, 0, (void *)&g_ReturnToPaintAfterRender, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_PREFERENCES_OBJECTS[] = {
-    {"BMOQUAL=", 0, 0, nullptr, 0},
-    {"FIND=", 0, 0, nullptr, 0},
-    {"SPACE=", 0, 0, nullptr, 0},
-    {"MARKER=", 0, 0, nullptr, 0},
-    {"FRMDUPE=", 0, 0, nullptr, 0},
-    {"OBJDUPE=", 0, 0, nullptr, 0},
-    {"DRAW=", 0, 0, nullptr, 0},
-    {"CURSOR=", 0, 0, nullptr, 0},
-    {"DRAG=", 0, 0, nullptr, 0},
-    {"EDIT=", 0, 0, nullptr, 0},
-    {"PROXYQUAL=", 0, 0, nullptr, 0},
-    {"RETURN=", 0, 0, nullptr, 0},
+    {"BMOQUAL=", 0, 2, v_PREFERENCES_OBJECTS_BMOQUAL_, 0},
+    {"FIND=", 0, 1, v_PREFERENCES_OBJECTS_FIND_, 0},
+    {"SPACE=", 0, 1, v_PREFERENCES_OBJECTS_SPACE_, 0},
+    {"MARKER=", 0, 1, v_PREFERENCES_OBJECTS_MARKER_, 0},
+    {"FRMDUPE=", 0, 2, v_PREFERENCES_OBJECTS_FRMDUPE_, 0},
+    {"OBJDUPE=", 0, 2, v_PREFERENCES_OBJECTS_OBJDUPE_, 0},
+    {"DRAW=", 0, 1, v_PREFERENCES_OBJECTS_DRAW_, 0},
+    {"CURSOR=", 0, 1, v_PREFERENCES_OBJECTS_CURSOR_, 0},
+    {"DRAG=", 0, 1, v_PREFERENCES_OBJECTS_DRAG_, 0},
+    {"EDIT=", 0, 1, v_PREFERENCES_OBJECTS_EDIT_, 0},
+    {"PROXYQUAL=", 0, 1, v_PREFERENCES_OBJECTS_PROXYQUAL_, 0},
+    {"RETURN=", 0, 1, v_PREFERENCES_OBJECTS_RETURN_, 0},
     {}};
+QueueValue v_PREFERENCES_PERSONALITY_ApplyEfxOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityApplyEfxOnSel, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_RulersEnableOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityRulersEnableOnSel, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_GridEnableOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityGridEnableOnSel, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_EdgesEnableOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityEdgesEnableOnSel, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_ShadowEnableOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityShadowEnableOnSel, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_DragCornerProprtn_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityDragCornerProprtn, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_DelayAntiAliasFill_[] = {{QV_CHOICE, 0, (void *)&g_AntiAliasDelayApply, 0, {1, 0, 1}, {}, kNoYes}};
 QueueValue v_PREFERENCES_PERSONALITY_FileMenuNamesCase_[] = {{QV_CHOICE, 0, (void *)&g_FileMenuNamesCase, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_MustLoadIfRemovable_[] = {{QV_CHOICE, 0, (void *)&g_NoFastOpenOnRemovable, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_UseTreeViewInTnDlg_[] = {{QV_CHOICE, 0, (void *)&g_ThumbnailTreeView, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_UseExporerStyleDlgs_[] = {{QV_CHOICE, 0, (void *)&g_ExplorerStyleDlgs, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_RbutnDelLastSeg_[] = {{QV_CHOICE, 0, (void *)&g_RightButnDelLastDrawSeg, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PERSONALITY_NamesInFileMenu_[] = {{QV_INT, 0, (void *)&g_FileMenuMaxNames, 0, {5, 0, 10}, {}, nullptr}};
 QueueParam p_PREFERENCES_PERSONALITY[] = {
-    {"ApplyEfxOnSel=", 0, 0, nullptr, 0},
-    {"RulersEnableOnSel=", 0, 0, nullptr, 0},
-    {"GridEnableOnSel=", 0, 0, nullptr, 0},
-    {"EdgesEnableOnSel=", 0, 0, nullptr, 0},
-    {"ShadowEnableOnSel=", 0, 0, nullptr, 0},
-    {"DragCornerProprtn=", 0, 0, nullptr, 0},
-    {"DelayAntiAliasFill=", 0, 0, nullptr, 0},
+    {"ApplyEfxOnSel=", 0, 1, v_PREFERENCES_PERSONALITY_ApplyEfxOnSel_, 0},
+    {"RulersEnableOnSel=", 0, 1, v_PREFERENCES_PERSONALITY_RulersEnableOnSel_, 0},
+    {"GridEnableOnSel=", 0, 1, v_PREFERENCES_PERSONALITY_GridEnableOnSel_, 0},
+    {"EdgesEnableOnSel=", 0, 1, v_PREFERENCES_PERSONALITY_EdgesEnableOnSel_, 0},
+    {"ShadowEnableOnSel=", 0, 1, v_PREFERENCES_PERSONALITY_ShadowEnableOnSel_, 0},
+    {"DragCornerProprtn=", 0, 1, v_PREFERENCES_PERSONALITY_DragCornerProprtn_, 0},
+    {"DelayAntiAliasFill=", 0, 1, v_PREFERENCES_PERSONALITY_DelayAntiAliasFill_, 0},
     {"FileMenuNamesCase=", 0, 1, v_PREFERENCES_PERSONALITY_FileMenuNamesCase_, 0},
-    {"MustLoadIfRemovable=", 0, 0, nullptr, 0},
-    {"UseTreeViewInTnDlg=", 0, 0, nullptr, 0},
-    {"UseExporerStyleDlgs=", 0, 0, nullptr, 0},
-    {"RbutnDelLastSeg=", 0, 0, nullptr, 0},
-    {"NamesInFileMenu=", 0, 0, nullptr, 0},
+    {"MustLoadIfRemovable=", 0, 1, v_PREFERENCES_PERSONALITY_MustLoadIfRemovable_, 0},
+    {"UseTreeViewInTnDlg=", 0, 1, v_PREFERENCES_PERSONALITY_UseTreeViewInTnDlg_, 0},
+    {"UseExporerStyleDlgs=", 0, 1, v_PREFERENCES_PERSONALITY_UseExporerStyleDlgs_, 0},
+    {"RbutnDelLastSeg=", 0, 1, v_PREFERENCES_PERSONALITY_RbutnDelLastSeg_, 0},
+    {"NamesInFileMenu=", 0, 1, v_PREFERENCES_PERSONALITY_NamesInFileMenu_, 0},
     {}};
 QueueValue v_PREFERENCES_CALIB_FILENAME_[] = {{QV_TEXT, 0, (void *)g_monitorCalibration.queueFile, 0, {0, 0, 259}, {}, nullptr}};
 QueueValue v_PREFERENCES_CALIB_STATE_[] = {{QV_CHOICE, 0, (void *)&g_monitorCalibration.state, 0, {0, 0, 1}, {}, kOffOn}};
@@ -637,8 +715,9 @@ QueueParam p_SHOW_BRUSHES[] = {
 QueueParam p_SHOW_LASSOEDIT[] = {
     {"VISIBLE=", 0, 0, nullptr, 0},
     {}};
+QueueValue v_SHOW_STATUSBAR_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_StatusWindowVisible, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_STATUSBAR[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_STATUSBAR_VISIBLE_, 0},
     {}};
 QueueParam p_SHOW_TOOLBOX[] = {
     {"VISIBLE=", 0, 0, nullptr, 0},
@@ -646,8 +725,9 @@ QueueParam p_SHOW_TOOLBOX[] = {
 QueueParam p_SHOW_TOOLBAR[] = {
     {"VISIBLE=", 0, 0, nullptr, 0},
     {}};
+QueueValue v_SHOW_TASKMAN_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_TaskManagerVisible, 0, {0, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_TASKMAN[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_TASKMAN_VISIBLE_, 0},
     {}};
 QueueParam p_SHOW_COLORBAR[] = {
     {"VISIBLE=", 0, 0, nullptr, 0},
@@ -1025,10 +1105,10 @@ const QueueCommand g_queueRows[] = {
     {"WINDOW:PREVIOUS", 6520, nullptr, nullptr, 0, 0, nullptr},
     {"SHOW:BRUSHES", 6506, nullptr, p_SHOW_BRUSHES, 0, 0, nullptr},
     {"SHOW:LASSOEDIT", 6510, nullptr, p_SHOW_LASSOEDIT, 0, 0, nullptr},
-    {"SHOW:STATUSBAR", 6512, nullptr, p_SHOW_STATUSBAR, QC_FRAME, 0, nullptr},
+    {"SHOW:STATUSBAR", 6512, ShowStatusbarQueueHook, p_SHOW_STATUSBAR, QC_FRAME, 0, nullptr},
     {"SHOW:TOOLBOX", 6511, nullptr, p_SHOW_TOOLBOX, 0, 0, nullptr},
     {"SHOW:TOOLBAR", 6509, nullptr, p_SHOW_TOOLBAR, QC_FRAME, 0, nullptr},
-    {"SHOW:TASKMAN", 6513, nullptr, p_SHOW_TASKMAN, 0, 0, nullptr},
+    {"SHOW:TASKMAN", 6513, ShowTaskmanQueueHook, p_SHOW_TASKMAN, 0, 0, nullptr},
     {"SHOW:COLORBAR", 6507, nullptr, p_SHOW_COLORBAR, QC_FRAME, 0, nullptr},
     {"SHOW:DENSITOMETER", 6508, DensitometerShowQueueHook, p_SHOW_DENSITOMETER, 0, 0, nullptr},
     {"SHOW:LAYERS", 6518, nullptr, p_SHOW_LAYERS, 0, 0, nullptr},

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -563,4 +564,43 @@ TEST(QueuePlay, NumberedQueueCommandsAndKeysPlayTheirFiles) {
   ExpectSameBmp(ui::JoinPath(out, "M1.BMP"), ui::JoinPath(in, "a.tif"));
   ExpectSameBmp(ui::JoinPath(out, "SF1.BMP"), ui::JoinPath(in, "b.tif"));
   Exit(r);
+}
+
+// The Preferences lines set the settings their pages show and the SHOW lines
+// show or hide the status bar and task manager as they ask (asked twice, the
+// task manager stays shown); the program keeps it all (its settings file
+// holds them after FILE:EXIT), and no window or message interrupts the queue.
+TEST(QueuePlay, PreferencesAndShowLinesSetTheSettingsTheProgramKeeps) {
+  std::string dir = ui::MakeZadiriFolder("queue_prefs");
+  const std::string ini = ui::JoinPath(dir, "ZADIRI.INI");
+  WriteText(ini, "WarningFlags, 214\nVICacheFlags, 4\nFileSaveMode, 0\nStatusWindowVisible, 1\nTaskManagerVisible, 0\n");
+  const std::string que = ui::JoinPath(dir, "prefs.QUE");
+  WriteText(que, "PREFERENCES:SYSTEM DEFSIZE=321,123 SAVE=TO-ORIG\r\n"
+                 "PREFERENCES:WARN APPLY-FULL=NO CLOSE=YES\r\n"
+                 "PREFERENCES:DISPLAY CACHE=TOP ASPECT=120,0\r\n"
+                 "PREFERENCES:VMM THREAD=LOW\r\n"
+                 "PREFERENCES:PERSONALITY NamesInFileMenu=7\r\n"
+                 "SHOW:STATUSBAR VISIBLE=NO\r\n"
+                 "SHOW:TASKMAN VISIBLE=YES\r\n"
+                 "SHOW:TASKMAN VISIBLE=YES\r\n"
+                 "FILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(app.WaitExit(4 * ui::kWait)) << "the queue did not end the program";
+  // Each line of the settings file: "Key, value ;comment".
+  std::map<std::string, std::string> kept;
+  std::istringstream lines(ReadAll(ini));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    std::istringstream rest(line.substr(comma + 1));
+    rest >> kept[line.substr(0, comma)];
+  }
+  // 214 with "Apply Full" (bit 1) off and "Close" (bit 3) on is 220.
+  const std::map<std::string, std::string> want = {
+      {"NewImageDefaultX", "321"}, {"NewImageDefaultY", "123"}, {"FileSaveMode", "1"},
+      {"WarningFlags", "220"},     {"VICacheFlags", "2"},       {"AspectImage", "120"},
+      {"AspectScreen", "0"},       {"PriorityDefaultThread", "-2"}, {"FileMenuMaxNames", "7"},
+      {"StatusWindowVisible", "0"}, {"TaskManagerVisible", "1"}};
+  for (const auto &[key, value] : want) EXPECT_EQ(kept[key], value) << key;
 }

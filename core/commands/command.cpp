@@ -371,9 +371,32 @@ int CmdMdi(CommandCall &c) {
   return 0;
 }
 
+namespace {
+bool TaskManagerShown() { return g_tools.taskManager && IsWindowVisible(g_tools.taskManager); }
+bool StatusBarShown() { return g_tools.statusBar && IsWindowVisible(g_tools.statusBar); }
+}  // namespace
+
+int ShowTaskmanQueueHook(HWND, QueueContext *, int mode) {
+  if (mode == QH_TOKEN) g_TaskManagerVisible = !TaskManagerShown();
+  return QR_DISPATCH;
+}
+
+int ShowStatusbarQueueHook(HWND, QueueContext *, int mode) {
+  if (mode == QH_TOKEN) g_StatusWindowVisible = !StatusBarShown();
+  return QR_DISPATCH;
+}
+
 int CmdTaskman(CommandCall &c) {
+  if (QueueSkipsDialog()) {
+    // A queue line asks for a state; the window belongs to the user-interface thread.
+    if (TaskManagerShown() == (g_TaskManagerVisible != 0)) return 0;
+    if (GetWindowThreadProcessId(g_frame, nullptr) != GetCurrentThreadId()) {
+      SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c.command, 0);
+      return 0;
+    }
+  }
   // The command toggles the window; showing it makes it shown at start too.
-  if (g_tools.taskManager && IsWindowVisible(g_tools.taskManager)) {
+  if (TaskManagerShown()) {
     HideTaskManager();
   } else {
     g_TaskManagerVisible = 1;
@@ -384,8 +407,15 @@ int CmdTaskman(CommandCall &c) {
 }
 
 int CmdStatusbar(CommandCall &c) {
+  if (QueueSkipsDialog()) {
+    if (StatusBarShown() == (g_StatusWindowVisible != 0)) return 0;
+    if (GetWindowThreadProcessId(g_frame, nullptr) != GetCurrentThreadId()) {
+      SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c.command, 0);
+      return 0;
+    }
+  }
   // The command toggles the bar; the frame is laid out again around it.
-  g_StatusWindowVisible = !(g_tools.statusBar && IsWindowVisible(g_tools.statusBar));
+  g_StatusWindowVisible = !StatusBarShown();
   ToggleStatusBar();
   RECT client;
   if (g_frame && GetClientRect(g_frame, &client))
@@ -529,6 +559,17 @@ int CmdViewFull(CommandCall &c) {
 }
 
 int CmdPreferences(CommandCall &c) {
+  if (QueueSkipsDialog()) {
+    // A queue's line has set the page's settings itself: no window to open.
+    // The save mode also lives in the option blocks, which would put the old
+    // one back: the queue's and the user-interface thread's take the new one.
+    if (c.command == CMD_PreferencesSystem) {
+      Locked<CritSec> lock(g_optionsLock);
+      if (g_optionBlock) g_optionBlock->fileSaveMode = g_FileSaveMode;
+      if (OptionBlock *o = Options()) o->fileSaveMode = g_FileSaveMode;
+    }
+    return 0;
+  }
   OpenPreferences(g_frame, c.command);
   return 0;
 }

@@ -39,6 +39,10 @@ int CmdCloseAll(CommandCall &call);
 int CmdMdi(CommandCall &call);
 int CmdTaskman(CommandCall &call);
 int CmdStatusbar(CommandCall &call);
+// SHOW:TASKMAN and SHOW:STATUSBAR: a bare line toggles the window, VISIBLE=
+// asks for a state, which the command then gives it.
+int ShowTaskmanQueueHook(HWND window, struct QueueContext *queue, int mode);
+int ShowStatusbarQueueHook(HWND window, struct QueueContext *queue, int mode);
 int CmdImageInfo(CommandCall &call);
 int CmdOpenNamed(CommandCall &call);
 // Image documents: new, open, close, save (also save as and save and close), recent files.
