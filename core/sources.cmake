@@ -53,6 +53,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/windows/docnames.cpp
   core/windows/docnew.cpp
   core/windows/docopen.cpp
+  core/windows/docqueue.cpp
   core/windows/docsave.cpp
   core/windows/fileinfo.cpp
   core/windows/imagewin.cpp

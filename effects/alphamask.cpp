@@ -365,7 +365,7 @@ int FileAlphaCmd(CommandCall &c) {
 // A mask file line starts as a Save As line does: no name, the format left to
 // the extension, no compression.
 int FileAlphaSaveQueueHook(HWND window, QueueContext *queue, int mode) {
-  return FileSaveAsQueueHook(window, queue, mode);
+  return QueueFileSave(window, queue, mode);
 }
 
 int FileAlphaLoadQueueHook(HWND window, QueueContext *queue, int mode) {

@@ -707,7 +707,7 @@ QueueParam p_WINDOW_PUNCH[] = {
     {"PASTE=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_WINDOW_SELECT[] = {
-    {"WINDOW=", 0, 0, nullptr, 0},
+    {"WINDOW=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
     {}};
 QueueParam p_SHOW_BRUSHES[] = {
     {"VISIBLE=", 0, 0, nullptr, 0},
@@ -973,8 +973,8 @@ QueueParam p_FILE_TGAINFO[] = {
 const QueueCommand g_queueRows[] = {
     {"FILE:NEW", 6000, nullptr, p_FILE_NEW, 0, 0, nullptr},
     {"FILE:OPEN", 6001, nullptr, p_FILE_OPEN, 0, 0, nullptr},
-    {"FILE:SAVE", 6005, nullptr, p_FILE_SAVE, 0, 0, nullptr},
-    {"FILE:SAVE-AS", 6006, FileSaveAsQueueHook, p_FILE_SAVE_AS, 0, 0, nullptr},
+    {"FILE:SAVE", 6005, QueueFileSave, p_FILE_SAVE, 0, 0, nullptr},
+    {"FILE:SAVE-AS", 6006, QueueFileSave, p_FILE_SAVE_AS, 0, 0, nullptr},
     {"FILE:NEW-OBJS", 6049, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:SAVE-OBJS", 6016, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:SAVE-OBJSAS", 6017, nullptr, p_FILE_SAVE_OBJSAS, 0, 0, nullptr},
@@ -983,7 +983,7 @@ const QueueCommand g_queueRows[] = {
     {"FILE:MERGE-OBJS", 6048, nullptr, p_FILE_MERGE_OBJS, 0, 0, nullptr},
     {"FILE:IMPORT-AI", 6045, nullptr, p_FILE_IMPORT_AI, 0, 0, nullptr},
     {"FILE:CLIPBOARD-LOAD", 6060, nullptr, p_FILE_CLIPBOARD_LOAD, 0, 0, nullptr},
-    {"FILE:CLIPBOARD-SAVE", 6061, FileSaveAsQueueHook, p_FILE_CLIPBOARD_SAVE, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-SAVE", 6061, QueueFileSave, p_FILE_CLIPBOARD_SAVE, 0, 0, nullptr},
     {"FILE:CLIPBOARD-CLEAR", 6062, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:CLIPBOARD-COPYSYS", 6063, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:CLIPBOARD-SYSCOPY", 6064, nullptr, nullptr, 0, 0, nullptr},
@@ -1100,9 +1100,9 @@ const QueueCommand g_queueRows[] = {
     {"WINDOW:CLOSEALL", 6505, nullptr, nullptr, 0, 0, nullptr},
     {"WINDOW:RESTORE", 6516, nullptr, nullptr, 0, 0, nullptr},
     {"WINDOW:REFRESH", 6160, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:SELECT", 6517, nullptr, p_WINDOW_SELECT, 0, 0, nullptr},
-    {"WINDOW:NEXT", 6519, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:PREVIOUS", 6520, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:SELECT", 6517, QueueWindowSelect, p_WINDOW_SELECT, 0, 0, nullptr},
+    {"WINDOW:NEXT", 6519, QueueWindowNextPrev, nullptr, 0, 0, nullptr},
+    {"WINDOW:PREVIOUS", 6520, QueueWindowNextPrev, nullptr, 0, 0, nullptr},
     {"SHOW:BRUSHES", 6506, nullptr, p_SHOW_BRUSHES, 0, 0, nullptr},
     {"SHOW:LASSOEDIT", 6510, nullptr, p_SHOW_LASSOEDIT, 0, 0, nullptr},
     {"SHOW:STATUSBAR", 6512, ShowStatusbarQueueHook, p_SHOW_STATUSBAR, QC_FRAME, 0, nullptr},

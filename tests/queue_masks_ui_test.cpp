@@ -225,6 +225,31 @@ TEST(QueueMaskRows, AWildcardSourceLinksEachPassToItsOwnPicture) {
   EXPECT_EQ(TgaColours(ui::JoinPath(dir, "out2.tga"), 23, 13), Colours(sources[1]));
 }
 
+// WINDOW:SELECT makes the named picture the queue's, WINDOW:NEXT and
+// WINDOW:PREVIOUS move the queue with the window they activate: each Save As
+// writes the picture the line before chose.
+TEST(QueueMaskRows, SelectNextAndPreviousMoveTheQueueToTheirPicture) {
+  const std::string dir = ui::MakeZadiriFolder("qmask_select");
+  ASSERT_FALSE(dir.empty());
+  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  const Pic first = Noise(19, 11, 501, false), second = Noise(19, 11, 502, false);
+  const std::string one = ui::JoinPath(dir, "one.tga"), two = ui::JoinPath(dir, "two.tga");
+  ASSERT_TRUE(WriteTga(first, one, false));
+  ASSERT_TRUE(WriteTga(second, two, false));
+  auto name = [&](const char *n) { return ui::JoinPath(dir, n); };
+  Running r = Play(dir, "FILE:OPEN FILENAME=" + Quoted(one) + "\nFILE:OPEN FILENAME=" + Quoted(two) +
+                            "\nWINDOW:SELECT WINDOW=\"one.tga\"\nFILE:SAVE-AS FILENAME=" + Quoted(name("s1.tga")) +
+                            "\nWINDOW:NEXT\nFILE:SAVE-AS FILENAME=" + Quoted(name("s2.tga")) +
+                            "\nWINDOW:PREVIOUS\nFILE:SAVE-AS FILENAME=" + Quoted(name("s3.tga")) + "\n");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(WaitPlayed(r, name("s3.tga"))) << BoxLeft(r);
+  EXPECT_EQ(BoxLeft(r), "");
+  Exit(r);
+  EXPECT_EQ(TgaColours(name("s1.tga"), 19, 11), Colours(first));
+  EXPECT_EQ(TgaColours(name("s2.tga"), 19, 11), Colours(second));
+  EXPECT_EQ(TgaColours(name("s3.tga"), 19, 11), Colours(first));
+}
+
 // FILE:ALPHA-SAVE writes the picture's alpha (as ImageMagick extracts it);
 // FILE:ALPHA-MERGE, -SUBTRACT and -INTERSECT combine a mask file made by
 // netpbm into it by their formulas; TYPE= names the format where the name's
@@ -341,6 +366,7 @@ TEST(QueueMaskRows, BadValuesStopTheQueueWithTheParsersMessage) {
       {"FILE:ALPHA-SAVE FILENAME=\"x.tga\" COMPRESS=PERHAPS", "Syntax Error in Queue:", "COMPRESS=PERHAPS"},
       {"WINDOW:LINK SOURCE=\"elsewhere.tga\" MODE=IMAGETOIMAGE", "Syntax Error in Queue:",
        "Link Source Window Not Found"},
+      {"WINDOW:SELECT WINDOW=\"elsewhere.tga\"", "Syntax Error in Queue:", "Image Window Not Found"},
       {"FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=12", "Out-of-Range Value in Queue:", "BITS=12 (8, 16, 24, 32 or 40)"},
       {"FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=8 COLOR=PURPLE", "Syntax Error in Queue:", "COLOR=PURPLE"},
   };

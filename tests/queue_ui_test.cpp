@@ -2,6 +2,7 @@
 // files on the command line, file loops over folders of TIFF files made by
 // netpbm, [LIST] files, errors with and without a log, Esc, suspension and
 // a recorded session played back. Written files are read by netpbm.
+#include "core/app/app.h"
 #include "core/tasks/tasks.h"
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
@@ -453,6 +454,63 @@ TEST(QueueRecord, ARecordedSessionPlaysBackItsEffect) {
   EXPECT_EQ(title.rfind("saved copy.bmp", 0), 0u) << title;
   EXPECT_NE(title.find("(2:1)"), std::string::npos) << title;
   ExpectSameBmp(saved, in);
+  Exit(r);
+}
+
+// Choosing another window while recording: a window chosen from the Window
+// menu's list is recorded by its file name (under the token: the selection
+// has no command name of its own), Next Window as itself; played
+// back, the queue works on the windows they chose (Save As writes b.tif's
+// picture: a chosen, then the next).
+TEST(QueueRecord, ChosenWindowsAreRecordedAndPlayedBack) {
+  std::string dir = ui::MakeZadiriFolder("queue_record_windows");
+  ASSERT_TRUE(MakeTiffs(dir));
+  const std::string a = ui::JoinPath(dir, "a.tif"), b = ui::JoinPath(dir, "b.tif"),
+                    saved = ui::JoinPath(dir, "chosen.bmp");
+  ui::DebugWindow trace;
+  Running r = StartIn(dir);
+  ASSERT_TRUE(r.frame);
+  ui::Foreground(r.frame);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Record On
+  for (const std::string &file : {a, b}) {
+    const size_t before = ImageWindows(r.frame).size();
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpen));
+    ASSERT_TRUE(AnswerFileDialog(r, "Open Image File", file));
+    ASSERT_TRUE(ui::WaitUntil([&] { return ImageWindows(r.frame).size() == before + 1; }));
+  }
+  // Both pictures read (their windows' titles show the zoom once loaded).
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    for (HWND w : ImageWindows(r.frame))
+      if (ui::Text(w).find(":1)") == std::string::npos) return false;
+    return true;
+  }));
+  auto active = [&] { return ui::Text((HWND)SendMessageA(ui::FindChild(r.frame, {.cls = "MDICLIENT"}), WM_MDIGETACTIVE, 0, 0)); };
+  // Window menu, first entry: a.tif (the windows are listed in the order they were made).
+  ASSERT_TRUE(ui::PostCommandUntil(r.frame, FIRST_MDI_CHILD_ID, [&] { return active().rfind("a.tif", 0) == 0; }))
+      << active();
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowNext));
+  ASSERT_TRUE(ui::WaitUntil([&] { return active().rfind("b.tif", 0) == 0; })) << active();
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));
+  ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", saved));
+  ASSERT_TRUE(ui::WaitUntil([&] { return active().rfind("chosen.bmp", 0) == 0; })) << active();
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Record Off
+  std::vector<std::string> recorded;
+  for (const std::string &line : trace.Lines())
+    if (line.find("] Queue recorded: ") != std::string::npos) recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
+  const std::vector<std::string> want = {
+      "FileOpen FILENAME=\"" + a + "\" TYPE=ALL MODE=0", "FileOpen FILENAME=\"" + b + "\" TYPE=ALL MODE=0",
+      "WINDOW:SELECT WINDOW=\"" + a + "\"", "WindowNext",
+      "FileSaveAs FILENAME=\"" + saved + "\" TYPE=BMP BITS=24 DITHER=NO COLOR=COLOR QUALITY=100"};
+  EXPECT_EQ(recorded, want);
+  // Played back over the same two pictures opened afresh.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowCloseAll));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ImageWindows(r.frame).empty(); })) << AnswerOneBox(r, -1);
+  ASSERT_TRUE(DeleteFileA(saved.c_str()));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueuePlay));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(saved); }, 2 * ui::kWait)) << AnswerOneBox(r, -1);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  ExpectSameBmp(saved, b);
   Exit(r);
 }
 

@@ -364,8 +364,13 @@ int CmdMdi(CommandCall &c) {
     case CMD_WindowCascade: SendMessageA(g_mdiClient, WM_MDICASCADE, 0, 0); break;
     case CMD_WindowArrange: SendMessageA(g_mdiClient, WM_MDIICONARRANGE, 0, 0); break;
     case CMD_WindowRestore: if (c.child) SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)c.child, 0); break;
-    case CMD_WindowNext: SendMessageA(g_mdiClient, WM_MDINEXT, 0, 0); break;
-    case CMD_WindowPrevious: SendMessageA(g_mdiClient, WM_MDINEXT, 0, 1); break;
+    case CMD_WindowNext:
+    case CMD_WindowPrevious:
+      // Recorded as the command itself, not as the window it activates.
+      QuietWindowSelect(true);
+      SendMessageA(g_mdiClient, WM_MDINEXT, 0, c.command == CMD_WindowPrevious);
+      QuietWindowSelect(false);
+      break;
   }
   RecordCommand(c, c.command);
   return 0;

@@ -81,20 +81,6 @@ SaveTypeOptions SaveTypeOf(const FileFormatRecord &so) {
   return t;
 }
 
-int FileSaveAsQueueHook(HWND, QueueContext *queue, int mode) {
-  OptionBlock *o = queue ? queue->options : nullptr;
-  if (!o) return QR_DISPATCH;
-  if (mode == QH_TOKEN) {
-    o->fileName[0] = 0;
-    o->saveType = kSaveTypeUnset;
-  } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && o->saveType.bits % 8) {
-    snprintf(queue->errorText, sizeof queue->errorText, "BITS=%d (8, 16, 24, 32 or 40)", o->saveType.bits);
-    o->saveType.bits = 0;
-    return QR_RANGE;
-  }
-  return QR_DISPATCH;
-}
-
 namespace {
 
 // Save As: the image file dialog, then the format's save options; the

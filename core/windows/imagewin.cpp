@@ -329,6 +329,7 @@ void OnChildActivate(HWND child, ImageRecord *r, bool gaining) {
     RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
   }
   NotifyImageChanged(pane);
+  RecordWindowSelect(pane);
   RenewFrameTitle();
 }
 

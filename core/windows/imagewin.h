@@ -116,9 +116,20 @@ void FillSaveOptionsFromImage(const ImageRecord *record, FileFormatRecord *optio
 // the values that options chosen in the dialogs give a recorded line.
 void ApplySaveType(const SaveTypeOptions &type, FileFormatRecord *options);
 SaveTypeOptions SaveTypeOf(const FileFormatRecord &options);
-// The queue hook of FILE:SAVE-AS and FILE:CLIPBOARD-SAVE: each line starts
-// with no name and the save type left to the image; BITS= must be a depth.
-int FileSaveAsQueueHook(HWND window, struct QueueContext *queue, int mode);
+// The queue hooks of the image windows' commands (docqueue.cpp).
+// FILE:SAVE, FILE:SAVE-AS and the other save-type lines: each starts with no
+// name and the save type left to the image; BITS= must be a depth.
+int QueueFileSave(HWND window, struct QueueContext *queue, int mode);
+// WINDOW:SELECT WINDOW=: the image window of that file name (expanded as a
+// queue file name) becomes the active window and the queue's.
+int QueueWindowSelect(HWND window, struct QueueContext *queue, int mode);
+// WINDOW:NEXT and WINDOW:PREVIOUS: the queue follows the window activated.
+int QueueWindowNextPrev(HWND window, struct QueueContext *queue, int mode);
+// An image window the user made active, recorded as WINDOW:SELECT while a
+// queue records (not while a command that records itself activates it).
+void RecordWindowSelect(HWND pane);
+// Next and Previous record themselves: the activation they cause is quiet.
+void QuietWindowSelect(bool on);
 int SaveImageTask(TaskRecord *task);
 void FinishSaveTask(TaskRecord *task);
 // Swaps a freshly written file into the final path: afterwards writtenPath

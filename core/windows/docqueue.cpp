@@ -1,0 +1,105 @@
+// The queue hooks of the image windows' commands: saving, and choosing the
+// window a queue works on.
+#include "core/app/frame.h"
+#include "core/commands/commandprocs.h"
+#include "core/runtime/options.h"
+#include "core/windows/imagewin.h"
+#include "effects/effects.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// WINDOW:SELECT's window, found while its line is parsed.
+thread_local HWND t_foundWindow;
+int s_quietSelects;
+
+}  // namespace
+
+int QueueFileSave(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o) return QR_DISPATCH;
+  if (mode == QH_TOKEN) {
+    o->fileName[0] = 0;
+    o->saveType = kSaveTypeUnset;
+  } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && o->saveType.bits % 8) {
+    snprintf(queue->errorText, sizeof queue->errorText, "BITS=%d (8, 16, 24, 32 or 40)", o->saveType.bits);
+    o->saveType.bits = 0;
+    return QR_RANGE;
+  }
+  return QR_DISPATCH;
+}
+
+int QueueWindowSelect(HWND window, QueueContext *queue, int mode) {
+  if (!queue) return QR_DISPATCH;
+  switch (mode) {
+    case QH_TOKEN:
+      t_foundWindow = nullptr;
+      return QR_DISPATCH;
+    case QH_PARAM: {
+      // The parameter token: the keyword, then the name with its opening
+      // quote kept and its closing one gone when it was quoted.
+      const char *text = queue->parseCursor ? strchr(queue->parseCursor, '=') : nullptr;
+      text = text ? text + 1 : "";
+      while (*text == '"') text++;
+      char name[MAX_PATH];
+      CopyText(name, sizeof name, text);
+      if (size_t n = strlen(name); n && name[n - 1] == '"') name[n - 1] = 0;
+      if (name[0] && g_queueHost.expandName) {
+        char expanded[MAX_PATH];
+        if (int r = g_queueHost.expandName(queue, queue->param, name, expanded, sizeof expanded)) return r;
+        CopyText(name, sizeof name, expanded);
+      }
+      t_foundWindow = name[0] ? FindImageWindowByName(name, nullptr) : nullptr;
+      return QR_DISPATCH;
+    }
+    case QH_PARSED:
+    case QH_PARSEDINLINE:
+      if (!t_foundWindow || !IsWindow(t_foundWindow) || !WindowRecord(t_foundWindow)) {
+        CopyText(queue->errorText, sizeof queue->errorText, "Image Window Not Found");
+        return QR_SYNTAX;
+      }
+      if (mode == QH_PARSED) {
+        SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)GetParent(t_foundWindow), 0);
+        SetQueueWindow(t_foundWindow);
+      }
+      return QR_DONE;
+    case QH_FORMAT: {
+      const ImageRecord *r = window ? WindowRecord(window) : nullptr;
+      const size_t used = strlen(queue->lineBuffer);
+      // A name that cannot be written whole leaves the keyword out.
+      snprintf(queue->lineBuffer + used, sizeof queue->lineBuffer - used, " WINDOW=\"%s\"", r ? r->FilePath : "");
+      if (strlen(queue->lineBuffer) >= QUEUE_LINE_MAX) queue->lineBuffer[used] = 0;
+      return QR_DISPATCH;
+    }
+    default:
+      return QR_DISPATCH;
+  }
+}
+
+int QueueWindowNextPrev(HWND, QueueContext *queue, int mode) {
+  if (!queue || mode != QH_PARSED || !queue->target || ListImageWindows().size() < 2) return QR_DISPATCH;
+  const bool previous = queue->command && queue->command->id == CMD_WindowPrevious;
+  HWND child = GetParent(queue->target);
+  // The image it leaves is let go before the activation, the one it comes to
+  // is held after it.
+  SetQueueWindow(nullptr);
+  SendMessageA(g_mdiClient, WM_MDINEXT, (WPARAM)child, previous ? 1 : 0);
+  const ImageRecord *r = WindowRecord(GetActiveImageWindow());
+  SetQueueWindow(r ? r->Pane : nullptr);
+  return QR_DONE;
+}
+
+void QuietWindowSelect(bool on) { s_quietSelects += on ? 1 : -1; }
+
+void RecordWindowSelect(HWND pane) {
+  QueueContext *q = TC().queue;
+  if (!q || !(q->flags & QF_RECORDING) || s_quietSelects > 0) return;
+  // Only a picture that is there by its file name (a window being opened or
+  // made new is the open's or the new's to record).
+  const ImageRecord *r = WindowRecord(pane);
+  if (!r || !(r->ImageState & IS_HASFILE) || !r->FilePath[0] || r->TaskThreadId || LoadFinishPending(r)) return;
+  QueueRecord(pane, q, nullptr, CMD_WindowSelect, 3);
+}
