@@ -48,7 +48,7 @@ QueueParam p_FILE_NEW[] = {
     {"MODEL=", 0, 0, nullptr, 0},
     {}};
 QueueValue v_FILE_OPEN_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileName), {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_OPEN_TYPE_[] = {{QV_CHOICE, 0, (void *)&g_FileTypeSelect, 0, {1, 0, 53}, {}, kFileTypes}};
+QueueValue v_FILE_OPEN_TYPE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, openFormat), {-1, 0, 53}, {}, kFileTypes}};
 QueueValue v_FILE_OPEN_MODE_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileOpenMode), {0, 0, 3}, {}, nullptr}};
 QueueParam p_FILE_OPEN[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
@@ -84,7 +84,7 @@ QueueParam p_FILE_SAVE_AS[] = {
     {"DITHER=", 0, 1, v_SAVE_DITHER_, 0},
     {"COLOR=", 0, 1, v_SAVE_COLOR_, 0},
     {"QUALITY=", 0, 1, v_FILE_SAVE_AS_QUALITY_, 0},
-    {"PLUGIN=", 0, 0, nullptr, 0},
+    {"PLUGIN=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
     {}};
 QueueParam p_FILE_SAVE_OBJSAS[] = {
     {"FILENAME=", 0, 0, nullptr, 0},
@@ -972,7 +972,7 @@ QueueParam p_FILE_TGAINFO[] = {
 
 const QueueCommand g_queueRows[] = {
     {"FILE:NEW", 6000, nullptr, p_FILE_NEW, 0, 0, nullptr},
-    {"FILE:OPEN", 6001, nullptr, p_FILE_OPEN, 0, 0, nullptr},
+    {"FILE:OPEN", 6001, QueueFileOpen, p_FILE_OPEN, 0, 0, nullptr},
     {"FILE:SAVE", 6005, QueueFileSave, p_FILE_SAVE, 0, 0, nullptr},
     {"FILE:SAVE-AS", 6006, QueueFileSave, p_FILE_SAVE_AS, 0, 0, nullptr},
     {"FILE:NEW-OBJS", 6049, nullptr, nullptr, 0, 0, nullptr},

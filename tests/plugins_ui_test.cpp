@@ -15,6 +15,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
 namespace {
 
@@ -332,3 +333,26 @@ TEST(PluginsUi, ThroughTheServerTheSameRunsAndAKilledServerIsRestarted) {
 }
 
 }  // namespace
+
+// A queue reads and writes through a plug-in's format named by its
+// description (PLUGIN=), under names whose extensions name no format.
+TEST(PluginsUi, AQueueOpensAndSavesThroughThePluginFormatItNames) {
+  const Picture want = libfiles::MakeColours(23, 13, 0, 5);
+  std::string dir;
+  Running r = StartWith("plugins_queue_format", "plugins\\ZTEST.8BF", "plugin.QUE", [&](const std::string &d) {
+    dir = d;
+    ASSERT_TRUE(libfiles::MakeWithTool("pamtopnm SRC", want, ui::JoinPath(d, "in.dat")));
+    CreateDirectoryA(ui::JoinPath(d, "QUEUES").c_str(), nullptr);
+    const std::string plugin = " TYPE=PLUGIN PLUGIN=\"PPX Format (*.PPX) Plugin\"\r\n";
+    std::ofstream(ui::JoinPath(ui::JoinPath(d, "QUEUES"), "plugin.QUE"), std::ios::binary)
+        << "FILE:OPEN FILENAME=\"" << ui::JoinPath(d, "in.dat") << "\"" << plugin
+        << "FILE:SAVE-AS FILENAME=\"" << ui::JoinPath(d, "out.dat") << "\"" << plugin
+        << "FILE:SAVE-AS FILENAME=\"" << ui::JoinPath(d, "end.tga") << "\"\r\n";
+  });
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "end.tga")); }, 4 * ui::kWait))
+      << NextBoxText(r);
+  EXPECT_TRUE(SameRgb(libfiles::ReadWithTool("/usr/bin/convert ppm:IN ppm:-", ui::JoinPath(dir, "out.dat")), want));
+  EXPECT_TRUE(SameRgb(libfiles::ReadWithTool("tgatoppm IN", ui::JoinPath(dir, "end.tga")), want));
+  r.app.Kill();
+}

@@ -389,7 +389,7 @@ TEST(QueueMaskRows, BadValuesStopTheQueueWithTheParsersMessage) {
 // FILE:SAVE-AS's save type: TYPE= names the format where the name's extension
 // names none, BITS= and COLOR= write 8-bit grey or colour-mapped files,
 // DITHER= spreads the colour error, COMPRESS= writes LZW TIFF and run-length
-// Targa files. Each picture is opened afresh (a Save As takes the picture
+// Targa files; FILE:OPEN's TYPE= reads such a file back. Each picture is opened afresh (a Save As takes the picture
 // over in its new kind) and the files are read back by netpbm and libtiff.
 TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven) {
   const std::string dir = ui::MakeZadiriFolder("qmask_savetype");
@@ -407,6 +407,7 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
       "FILENAME=\"lzw.tif\" COMPRESS=YES",
       "FILENAME=\"plain.tif\" TYPE=TIF COMPRESS=NO BITS=24",
       "FILENAME=\"rle.dat\" TYPE=TGA COMPRESS=YES",
+      "FILENAME=\"raw.dat\" TYPE=TGA COMPRESS=NO",
       "FILENAME=\"last.tga\"",
   };
   std::string que;
@@ -416,9 +417,11 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
     l.replace(q1, q2 - q1, name(l.substr(q1, q2 - q1).c_str()));
     que += "FILE:OPEN FILENAME=" + Quoted(tga) + "\nFILE:SAVE-AS " + l + "\nFILE:CLOSE\n";
   }
+  // And opened again: TYPE= reads the file whose name names no format.
+  que += "FILE:OPEN FILENAME=" + Quoted(name("raw.dat")) + " TYPE=TGA\nFILE:SAVE-AS FILENAME=" + Quoted(name("back.tga")) + "\n";
   Running r = Play(dir, que);
   ASSERT_TRUE(r.frame);
-  ASSERT_TRUE(WaitPlayed(r, name("last.tga"))) << BoxLeft(r);
+  ASSERT_TRUE(WaitPlayed(r, name("back.tga"))) << BoxLeft(r);
   EXPECT_EQ(BoxLeft(r), "");
   Exit(r);
 
@@ -461,4 +464,5 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
   ASSERT_GT(rle.size(), 18u);
   EXPECT_EQ(rle[2], 10);
   EXPECT_EQ(TgaColours(name("rle.dat"), w, h), colours);
+  EXPECT_EQ(TgaColours(name("back.tga"), w, h), colours);
 }

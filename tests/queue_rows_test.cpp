@@ -255,6 +255,9 @@ TEST(QueueRows, PlaneMaskAndLinkLinesStartFromTheImageAndFindTheirSource) {
       {"FILE:SAVE-AS COLOR=PURPLE", QR_SYNTAX, kSaveTypeUnset, nullptr},
       {"FILE:SAVE-AS COMPRESS=LZW", QR_SYNTAX, kSaveTypeUnset, nullptr},
       {"FILE:SAVE-AS TYPE=XYZ", QR_SYNTAX, kSaveTypeUnset, nullptr},
+      // A plug-in's format is named by its description; none here has that one.
+      {"FILE:SAVE-AS PLUGIN=\"No Such Format (*.NSF) Plugin\"", QR_UNKNOWN, kSaveTypeUnset,
+       "No Such Format (*.NSF) Plugin"},
   };
   for (const SaveCase &c : saves) {
     o->saveType = {4, 8, 1, 1, 0};

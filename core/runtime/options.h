@@ -86,6 +86,8 @@ struct OptionBlock {
   MaskOptions mask;
   SaveTypeOptions saveType;
   WindowLinkRecord windowLink;
+  // The format a queue's FILE:OPEN line names (negative: the extension decides).
+  int32_t openFormat;
   // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
   int32_t saveQuality;
 };

@@ -64,10 +64,13 @@ int FileOpenCommand(HWND window, int command) {
   int at = -1;
   if (command == CMD_FileOpenNamed || QueueSkipsDialog()) {
     CopyText(path, sizeof path, o->fileName);
-    at = RegistryIndex(GetFileFormatId(path));
+    // A queue line's TYPE= or PLUGIN= chooses the format; without them the extension does.
+    const bool named = command != CMD_FileOpenNamed && o->openFormat >= 0;
+    at = RegistryIndex(named ? o->openFormat : GetFileFormatId(path));
   } else {
     if (!AskFileName(g_frame, false, "Open Image File", nullptr, path, &at)) return 2;
     CopyText(o->fileName, sizeof o->fileName, path);
+    o->openFormat = g_FileTypeSelect;  // what a recorded line names
   }
   if (at < 0) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", GetResString(IDS_ERR_UNKNOWNTYPE));

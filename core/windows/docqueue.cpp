@@ -3,8 +3,10 @@
 #include "core/app/frame.h"
 #include "core/commands/commandprocs.h"
 #include "core/runtime/options.h"
+#include "core/windows/document.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
+#include "formats/registry.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include <cstdio>
@@ -18,9 +20,53 @@ int s_quietSelects;
 
 }  // namespace
 
+namespace {
+
+// PLUGIN=: a plug-in's format named by its description; its FormatId, or
+// QR_UNKNOWN with the name as the error. The description is taken as it
+// stands: expanded as a file name, its "(*.EXT)" would be a wildcard.
+int ParsePluginFormat(QueueContext *queue, int32_t *format) {
+  const char *text = queue->parseCursor ? strchr(queue->parseCursor, '=') : nullptr;
+  text = text ? text + 1 : "";
+  while (*text == '"') text++;
+  char name[MAX_PATH];
+  CopyText(name, sizeof name, text);
+  if (size_t n = strlen(name); n && name[n - 1] == '"') name[n - 1] = 0;
+  const int at = FindFormatByName(name);
+  if (at < 0 || g_formatRegistry[at].FormatId < FMT_PLUGINSLOT) {
+    CopyText(queue->errorText, sizeof queue->errorText, name);
+    return QR_UNKNOWN;
+  }
+  *format = g_formatRegistry[at].FormatId;
+  return QR_DISPATCH;
+}
+
+// Written for a plug-in's format only: its description.
+void FormatPluginFormat(QueueContext *queue, int32_t format) {
+  const int at = format >= FMT_PLUGINSLOT ? RegistryIndex(format) : -1;
+  if (at < 0 || !g_formatRegistry[at].Description) return;
+  const size_t used = strlen(queue->lineBuffer);
+  snprintf(queue->lineBuffer + used, sizeof queue->lineBuffer - used, " %s\"%s\"", queue->param->keyword,
+           g_formatRegistry[at].Description);
+  if (strlen(queue->lineBuffer) >= QUEUE_LINE_MAX) queue->lineBuffer[used] = 0;
+}
+
+}  // namespace
+
+int QueueFileOpen(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o) return QR_DISPATCH;
+  if (mode == QH_TOKEN) o->openFormat = -1;
+  if (mode == QH_PARAM) return ParsePluginFormat(queue, &o->openFormat);
+  if (mode == QH_FORMAT) FormatPluginFormat(queue, o->openFormat);
+  return QR_DISPATCH;
+}
+
 int QueueFileSave(HWND, QueueContext *queue, int mode) {
   OptionBlock *o = queue ? queue->options : nullptr;
   if (!o) return QR_DISPATCH;
+  if (mode == QH_PARAM) return ParsePluginFormat(queue, &o->saveType.format);
+  if (mode == QH_FORMAT) FormatPluginFormat(queue, o->saveType.format);
   if (mode == QH_TOKEN) {
     o->fileName[0] = 0;
     o->saveType = kSaveTypeUnset;

@@ -117,6 +117,9 @@ void FillSaveOptionsFromImage(const ImageRecord *record, FileFormatRecord *optio
 void ApplySaveType(const SaveTypeOptions &type, FileFormatRecord *options);
 SaveTypeOptions SaveTypeOf(const FileFormatRecord &options);
 // The queue hooks of the image windows' commands (docqueue.cpp).
+// FILE:OPEN: each line starts with the format left to the extension; TYPE=
+// names one, PLUGIN= a plug-in's format by its description.
+int QueueFileOpen(HWND window, struct QueueContext *queue, int mode);
 // FILE:SAVE, FILE:SAVE-AS and the other save-type lines: each starts with no
 // name and the save type left to the image; BITS= must be a depth.
 int QueueFileSave(HWND window, struct QueueContext *queue, int mode);
