@@ -407,7 +407,6 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
       "FILENAME=\"lzw.tif\" COMPRESS=YES",
       "FILENAME=\"plain.tif\" TYPE=TIF COMPRESS=NO BITS=24",
       "FILENAME=\"rle.dat\" TYPE=TGA COMPRESS=YES",
-      "FILENAME=\"raw.dat\" TYPE=TGA COMPRESS=NO",
       "FILENAME=\"last.tga\"",
   };
   std::string que;
@@ -417,8 +416,11 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
     l.replace(q1, q2 - q1, name(l.substr(q1, q2 - q1).c_str()));
     que += "FILE:OPEN FILENAME=" + Quoted(tga) + "\nFILE:SAVE-AS " + l + "\nFILE:CLOSE\n";
   }
-  // And opened again: TYPE= reads the file whose name names no format.
-  que += "FILE:OPEN FILENAME=" + Quoted(name("raw.dat")) + " TYPE=TGA\nFILE:SAVE-AS FILENAME=" + Quoted(name("back.tga")) + "\n";
+  // And opened again: TYPE= reads the run-length file whose name names no
+  // format. The pane must not paint from the file while the queue's load is
+  // still reading it: rows not loaded yet would be fetched at random, which
+  // a run-length file cannot give ("Image Type Is Not Supported").
+  que += "FILE:OPEN FILENAME=" + Quoted(name("rle.dat")) + " TYPE=TGA\nFILE:SAVE-AS FILENAME=" + Quoted(name("back.tga")) + "\n";
   Running r = Play(dir, que);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitPlayed(r, name("back.tga"))) << BoxLeft(r);

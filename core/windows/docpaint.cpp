@@ -76,8 +76,14 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   GetClientRect(pane, &client);
   if (!IntersectRect(&rc, &rc, &client)) return;
 
+  // A queue holds its image's mutex between its lines, so its paints go ahead
+  // without it; but not while the queue's own load is still reading the rows:
+  // rows not there yet would be read from the file under the loader's feet
+  // (and a run-length file cannot be read at random at all).
   const bool queue = r->QueuePlayback != nullptr;
-  if (!queue && !TakeMutex(r->Mutex)) {
+  const bool loading = r->TaskThread && !(r->ImageState & IS_HASFILE);
+  const bool take = !queue || loading;
+  if (take && !TakeMutex(r->Mutex)) {
     // A task holds the image: paint it when the task is done.
     UnionInto(r->PendingPaint, rc);
     return;
@@ -120,7 +126,7 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   // (the strips scrolls uncovered) is rendered now.
   if (whole) SetScreenCacheState(r, SC_VALID);
   loan.end();  // before another thread may take the image
-  if (!queue && r->Mutex) ReleaseMutex(r->Mutex);
+  if (take && r->Mutex) ReleaseMutex(r->Mutex);
   // Said once for a failure, not at every paint that meets it again; a whole
   // paint ends it.
   if (whole) {
