@@ -11,6 +11,8 @@ uint32_t g_toolControllerState;
 HWND g_clipboardWindow;
 BitmapEntry *g_bitmapTable;
 int32_t g_bitmapCount;
+int32_t g_customBrushSlot;
+char g_brushFileName[260];
 
 void InitClipboard(HWND *, int) {}
 void ReleaseSystemClipboard(HWND) {}

@@ -120,3 +120,11 @@ int32_t &ThreadForceNormal();
 
 // The owner of this subsystem's menu commands in the command table.
 int PaintCommand(CommandCall &call);
+
+// The brushes' state a queue line sets: the current custom brush slot
+// (0..99) and the brush file BRUSHES:LOAD, APPEND and SAVE use.
+extern int32_t g_customBrushSlot;
+extern char g_brushFileName[260];
+// The queue hook of FILE:CLIPBOARD-LOAD: before its keywords the file name is
+// empty and the format unknown (-1).
+int ClipboardFileQueueHook(HWND window, struct QueueContext *queue, int mode);

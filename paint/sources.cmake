@@ -1,5 +1,6 @@
 list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
+  paint/clipqueue.cpp
   paint/densitometer.cpp
   paint/nopaint.cpp
   paint/putrow.cpp

@@ -102,8 +102,8 @@ QueueParam p_FILE_IMPORT_AI[] = {
     {"FILENAME=", 0, 0, nullptr, 0},
     {}};
 QueueParam p_FILE_CLIPBOARD_LOAD[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
-    {"TYPE=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
+    {"TYPE=", 0, 1, v_FILE_OPEN_TYPE_, 0},
     {}};
 QueueParam p_FILE_CLIPBOARD_SAVE[] = {
     {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
@@ -699,12 +699,23 @@ QueueParam p_WINDOW_LINK[] = {
     {"RESIZE=", 0, 1, v_WINDOW_LINK_RESIZE_, 0},
     {"OFFSET=", 0, 2, v_WINDOW_LINK_OFFSET_, 0},
     {}};
+const QueueChoice kPunchSource[] = {{"PUNCH", 0, PUNCH_AT_POINT}, {"CENTER", 0, PUNCH_AT_CENTER}, {"CORNER", 0, PUNCH_AT_CORNER}, {}};
+const QueueChoice kPunchCorner[] = {{"ULC", 0, PUNCH_UPPERLEFT}, {"URC", 0, PUNCH_UPPERRIGHT}, {"LRC", 0, PUNCH_LOWERRIGHT}, {"LLC", 0, PUNCH_LOWERLEFT}, {}};
+const QueueChoice kPunchLinks[] = {{"NO", 0, (int64_t)(uint32_t)~PUNCH_LINKS}, {"YES", 0, PUNCH_LINKS}, {}};
+const QueueChoice kPunchPaste[] = {{"NO", 0, (int64_t)(uint32_t)~PUNCH_PASTE}, {"YES", 0, PUNCH_PASTE}, {}};
+QueueValue v_WINDOW_PUNCH_PUNCH_[] = {
+    {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, punch.x), {0, INT_MIN, INT_MAX}, {}, nullptr},
+    {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, punch.y), {0, INT_MIN, INT_MAX}, {}, nullptr}};
+QueueValue v_WINDOW_PUNCH_REGISTER_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, punch.source), {PUNCH_AT_POINT, 0, 2}, {}, kPunchSource}};
+QueueValue v_WINDOW_PUNCH_CORNER_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, punch.corner), {PUNCH_LOWERLEFT, 0, 3}, {}, kPunchCorner}};
+QueueValue v_WINDOW_PUNCH_LINK_[] = {{QV_FLAGBIT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, punch.flags), {0, 0, 1}, {}, kPunchLinks}};
+QueueValue v_WINDOW_PUNCH_PASTE_[] = {{QV_FLAGBIT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, punch.flags), {0, 0, 1}, {}, kPunchPaste}};
 QueueParam p_WINDOW_PUNCH[] = {
-    {"PUNCH=", 0, 0, nullptr, 0},
-    {"REGISTER=", 0, 0, nullptr, 0},
-    {"CORNER=", 0, 0, nullptr, 0},
-    {"LINK=", 0, 0, nullptr, 0},
-    {"PASTE=", 0, 0, nullptr, 0},
+    {"PUNCH=", 0, 2, v_WINDOW_PUNCH_PUNCH_, 0},
+    {"REGISTER=", 0, 1, v_WINDOW_PUNCH_REGISTER_, 0},
+    {"CORNER=", 0, 1, v_WINDOW_PUNCH_CORNER_, 0},
+    {"LINK=", 0, 1, v_WINDOW_PUNCH_LINK_, 0},
+    {"PASTE=", 0, 1, v_WINDOW_PUNCH_PASTE_, 0},
     {}};
 QueueParam p_WINDOW_SELECT[] = {
     {"WINDOW=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
@@ -790,15 +801,27 @@ QueueParam p_APPLY_RAMPS[] = {
     {"CENTER=", 0, 0, nullptr, 0},
     {"RANGE=", 0, 0, nullptr, 0},
     {}};
+const QueueChoice kBitmapMask[] = {{"NONE", 0, BITMAP_MASK_NONE}, {"CLEAR", 0, BITMAP_MASK_CLEAR}, {"ALPHA", 0, BITMAP_MASK_ALPHA}, {"MATTE", 0, BITMAP_MASK_MATTE}, {}};
+// BLEND is another word for NORMAL.
+const QueueChoice kBitmapCalc[] = {{"NORMAL", 0, 6430}, {"ADD", 0, 6431}, {"DARKER", 0, 6432}, {"DIFF", 0, 6433}, {"DOUBLE", 0, 6434}, {"LIGHTER", 0, 6435}, {"MULTIPLY", 0, 6436}, {"SUB-S", 0, 6437}, {"SUB-T", 0, 6438}, {"BLEND", 0, 6430}, {}};
+const QueueChoice kBitmapOneToOne[] = {{"NO", 0, (int64_t)(uint32_t)~BITMAP_ONETOONE}, {"YES", 0, BITMAP_ONETOONE}, {}};
+const QueueChoice kBitmapRefresh[] = {{"NO", 0, (int64_t)(uint32_t)~BITMAP_REFRESH}, {"YES", 0, BITMAP_REFRESH}, {}};
+QueueValue v_APPLY_BITMAP_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.fileName), {0, 0, 259}, {}, nullptr}};
+QueueValue v_APPLY_BITMAP_TYPE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.format), {-1, 0, 53}, {}, kFileTypes}};
+QueueValue v_APPLY_BITMAP_IMAGE_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.page), {0, 0, INT_MAX}, {}, nullptr}};
+QueueValue v_APPLY_BITMAP_MASK_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.mask), {BITMAP_MASK_NONE, 0, 3}, {}, kBitmapMask}};
+QueueValue v_APPLY_BITMAP_CALC_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.calc), {6430, 0, 9}, {}, kBitmapCalc}};
+QueueValue v_APPLY_BITMAP_1TO1_[] = {{QV_FLAGBIT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.flags), {0, 0, 1}, {}, kBitmapOneToOne}};
+QueueValue v_APPLY_BITMAP_REFRESH_[] = {{QV_FLAGBIT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.flags), {0, 0, 1}, {}, kBitmapRefresh}};
 QueueParam p_APPLY_BITMAP[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
-    {"TYPE=", 0, 0, nullptr, 0},
-    {"IMAGE#=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_APPLY_BITMAP_FILENAME_, QP_READFILE},
+    {"TYPE=", 0, 1, v_APPLY_BITMAP_TYPE_, 0},
+    {"IMAGE#=", 0, 1, v_APPLY_BITMAP_IMAGE_, 0},
     {"PW=", 0, 0, nullptr, 0},
-    {"MASK=", 0, 0, nullptr, 0},
-    {"CALC=", 0, 0, nullptr, 0},
-    {"1TO1=", 0, 0, nullptr, 0},
-    {"REFRESH=", 0, 0, nullptr, 0},
+    {"MASK=", 0, 1, v_APPLY_BITMAP_MASK_, 0},
+    {"CALC=", 0, 1, v_APPLY_BITMAP_CALC_, 0},
+    {"1TO1=", 0, 1, v_APPLY_BITMAP_1TO1_, 0},
+    {"REFRESH=", 0, 1, v_APPLY_BITMAP_REFRESH_, 0},
     {}};
 QueueParam p_APPLY_EDGES[] = {
     {"STYLE=", 0, 0, nullptr, 0},
@@ -826,51 +849,79 @@ QueueParam p_COLOR_CANVAS[] = {
     {"RGB=", 0, 3, v_COLOR_CANVAS_RGB_, 0},
     {"CMYK=", 0, 4, v_COLOR_CANVAS_CMYK_, 0},
     {}};
+// Brush option flags: NO clears just the keyword's bits, YES sets them.
+#define BRUSH_FLAG(bits) {{"NO", 0, (int64_t)(uint32_t)~(uint32_t)(bits)}, {"YES", 0, (bits)}, {}}
+const QueueChoice kBrushPrsurDens[] = BRUSH_FLAG(0x80), kBrushDecrDens[] = BRUSH_FLAG(0x800),
+                  kBrushPrsurSize[] = BRUSH_FLAG(0x100), kBrushDecrSize[] = BRUSH_FLAG(0x400),
+                  kBrushColorCycle[] = BRUSH_FLAG(7), kBrushAlphaCycle[] = BRUSH_FLAG(8);
+#undef BRUSH_FLAG
+const QueueChoice kBrushCursor[] = {{"SHAPE", 0, 1}, {"CROSS", 0, 2}, {"RECT", 0, 3}, {}};
+QueueValue v_BRUSH_OPTIONS_PRSURDENSITY_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushOptionsFlag, 0, {0, 0, 1}, {}, kBrushPrsurDens}};
+QueueValue v_BRUSH_OPTIONS_DECRDENS_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushOptionsFlag, 0, {0, 0, 1}, {}, kBrushDecrDens}};
+QueueValue v_BRUSH_OPTIONS_DENSRESP_[] = {{QV_INT, 0, (void *)&g_BrushPrsurDensResp, 0, {100, 1, 999}, {}, nullptr}};
+QueueValue v_BRUSH_OPTIONS_PRSURSIZE_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushOptionsFlag, 0, {0, 0, 1}, {}, kBrushPrsurSize}};
+QueueValue v_BRUSH_OPTIONS_DECRSIZE_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushOptionsFlag, 0, {0, 0, 1}, {}, kBrushDecrSize}};
+QueueValue v_BRUSH_OPTIONS_SIZERESP_[] = {{QV_INT, 0, (void *)&g_BrushPrsurSizeResp, 0, {100, 1, 999}, {}, nullptr}};
+QueueValue v_BRUSH_OPTIONS_LINESPACING_[] = {{QV_INT, 0, (void *)&g_BrushLineSpacing, 0, {5, 0, 10000}, {}, nullptr}};
+QueueValue v_BRUSH_OPTIONS_MAXSIZE_[] = {{QV_INT, 0, (void *)&g_MaxBrushRadius, 0, {63, 0, 10000}, {}, nullptr}};
+QueueValue v_BRUSH_OPTIONS_COLORCYCLE_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushCycle, 0, {0, 0, 1}, {}, kBrushColorCycle}};
+QueueValue v_BRUSH_OPTIONS_ALPHACYCLE_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushCycle, 0, {0, 0, 1}, {}, kBrushAlphaCycle}};
+QueueValue v_BRUSH_OPTIONS_SOFTCURSOR_[] = {{QV_CHOICE, 0, (void *)&g_BrushCursorSoft, 0, {1, 0, 2}, {}, kBrushCursor}};
+QueueValue v_BRUSH_OPTIONS_HARDCURSOR_[] = {{QV_CHOICE, 0, (void *)&g_BrushCursorHard, 0, {1, 0, 2}, {}, kBrushCursor}};
 QueueParam p_BRUSH_OPTIONS[] = {
-    {"PRSURDENSITY=", 0, 0, nullptr, 0},
-    {"DECRDENS=", 0, 0, nullptr, 0},
-    {"DENSRESP=", 0, 0, nullptr, 0},
-    {"PRSURSIZE=", 0, 0, nullptr, 0},
-    {"DECRSIZE=", 0, 0, nullptr, 0},
-    {"SIZERESP=", 0, 0, nullptr, 0},
-    {"LINESPACING=", 0, 0, nullptr, 0},
-    {"MAXSIZE=", 0, 0, nullptr, 0},
-    {"COLORCYCLE=", 0, 0, nullptr, 0},
-    {"ALPHACYCLE=", 0, 0, nullptr, 0},
-    {"SOFTCURSOR=", 0, 0, nullptr, 0},
-    {"HARDCURSOR=", 0, 0, nullptr, 0},
+    {"PRSURDENSITY=", 0, 1, v_BRUSH_OPTIONS_PRSURDENSITY_, 0},
+    {"DECRDENS=", 0, 1, v_BRUSH_OPTIONS_DECRDENS_, 0},
+    {"DENSRESP=", 0, 1, v_BRUSH_OPTIONS_DENSRESP_, 0},
+    {"PRSURSIZE=", 0, 1, v_BRUSH_OPTIONS_PRSURSIZE_, 0},
+    {"DECRSIZE=", 0, 1, v_BRUSH_OPTIONS_DECRSIZE_, 0},
+    {"SIZERESP=", 0, 1, v_BRUSH_OPTIONS_SIZERESP_, 0},
+    {"LINESPACING=", 0, 1, v_BRUSH_OPTIONS_LINESPACING_, 0},
+    {"MAXSIZE=", 0, 1, v_BRUSH_OPTIONS_MAXSIZE_, 0},
+    {"COLORCYCLE=", 0, 1, v_BRUSH_OPTIONS_COLORCYCLE_, 0},
+    {"ALPHACYCLE=", 0, 1, v_BRUSH_OPTIONS_ALPHACYCLE_, 0},
+    {"SOFTCURSOR=", 0, 1, v_BRUSH_OPTIONS_SOFTCURSOR_, 0},
+    {"HARDCURSOR=", 0, 1, v_BRUSH_OPTIONS_HARDCURSOR_, 0},
     {"CUSTCURSOR=", 0, 0, nullptr, 0},
     {"MINPRESSURE=", 0, 0, nullptr, 0},
     {}};
+QueueValue v_BRUSH_DODGE_VALUE_[] = {{QV_INT, 0, (void *)&g_DodgeLimit, 0, {10, -255, 255}, {}, nullptr}};
 QueueParam p_BRUSH_DODGE[] = {
-    {"VALUE=", 0, 0, nullptr, 0},
+    {"VALUE=", 0, 1, v_BRUSH_DODGE_VALUE_, 0},
     {}};
+QueueValue v_BRUSH_CUSTOM_INDEX_[] = {{QV_INT, 0, (void *)&g_customBrushSlot, 0, {0, 0, 99}, {}, nullptr}};
 QueueParam p_BRUSH_CUSTOM[] = {
-    {"INDEX=", 0, 0, nullptr, 0},
+    {"INDEX=", 0, 1, v_BRUSH_CUSTOM_INDEX_, 0},
     {}};
+QueueValue v_BRUSH_CONNECT_CONNECT_[] = {{QV_CHOICE, 0, (void *)&g_BrushConnect, 0, {0, 0, 1}, {}, kNoYes}};
 QueueParam p_BRUSH_CONNECT[] = {
-    {"CONNECT=", 0, 0, nullptr, 0},
+    {"CONNECT=", 0, 1, v_BRUSH_CONNECT_CONNECT_, 0},
     {}};
+QueueValue v_BRUSH_LINE_LINE_[] = {{QV_CHOICE, 0, (void *)&g_BrushLine, 0, {0, 0, 1}, {}, kNoYes}};
 QueueParam p_BRUSH_LINE[] = {
-    {"LINE=", 0, 0, nullptr, 0},
+    {"LINE=", 0, 1, v_BRUSH_LINE_LINE_, 0},
     {}};
+QueueValue v_BRUSH_SIZE_SIZE_[] = {
+    {QV_INT, QVF_MAXPTR, (void *)&g_BrushSize, 0, {7, 0, 0}, {nullptr, nullptr, &g_MaxBrushRadius}, nullptr}};
 QueueParam p_BRUSH_SIZE[] = {
-    {"SIZE=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 1, v_BRUSH_SIZE_SIZE_, 0},
     {}};
+QueueValue v_BRUSH_APPLY1X_ENABLED_[] = {{QV_CHOICE, 0, (void *)&g_ApplyBrushOneTime, 0, {0, 0, 1}, {}, kNoYes}};
 QueueParam p_BRUSH_APPLY1X[] = {
-    {"ENABLED=", 0, 0, nullptr, 0},
+    {"ENABLED=", 0, 1, v_BRUSH_APPLY1X_ENABLED_, 0},
     {}};
+QueueValue v_BRUSHES_FILENAME_[] = {{QV_TEXT, 0, (void *)g_brushFileName, 0, {0, 0, 259}, {}, nullptr}};
 QueueParam p_BRUSHES_LOAD[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_BRUSHES_FILENAME_, QP_READFILE},
     {}};
 QueueParam p_BRUSHES_APPEND[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_BRUSHES_FILENAME_, QP_READFILE},
     {}};
 QueueParam p_BRUSHES_SAVE[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_BRUSHES_FILENAME_, QP_WRITEFILE},
     {}};
+QueueValue v_FILLS_SMART_LIMIT_[] = {{QV_INT, 0, (void *)&g_SmartLimit, 0, {40, 0, 255}, {}, nullptr}};
 QueueParam p_FILLS_SMART[] = {
-    {"LIMIT=", 0, 0, nullptr, 0},
+    {"LIMIT=", 0, 1, v_FILLS_SMART_LIMIT_, 0},
     {}};
 const QueueChoice kLassoFill[] = {{"INSIDE", 0, 0}, {"OUTSIDE", 0, 1}, {}};
 QueueValue v_LASSO_OPTIONS_FILL_[] = {{QV_CHOICE, 0, (void *)&g_LassoFillMode, 0, {0, 0, 1}, {}, kLassoFill}};
@@ -882,17 +933,18 @@ QueueParam p_LASSO_OPTIONS[] = {
     {"ANTIALIAS=", 0, 1, v_LASSO_OPTIONS_ANTIALIAS_, 0},
     {"SOFTNESS=", 0, 1, v_LASSO_OPTIONS_SOFTNESS_, 0},
     {}};
+QueueValue v_LASSO_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, lassoFileName), {0, 0, 259}, {}, nullptr}};
 QueueParam p_LASSO_LOAD[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_LASSO_FILENAME_, QP_READFILE},
     {}};
 QueueParam p_LASSO_MERGE[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_LASSO_FILENAME_, QP_READFILE},
     {}};
 QueueParam p_LASSO_SAVE[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_LASSO_FILENAME_, QP_WRITEFILE},
     {}};
 QueueParam p_LASSO_SAVE_SELECTED[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_LASSO_FILENAME_, QP_WRITEFILE},
     {}};
 const QueueChoice kDensTop[] = {{"OFF", 0, 2931}, {"RGB", 0, 2932}, {"HLS", 0, 2933}, {"CMYK", 0, 2934}, {}};
 const QueueChoice kDensBottom[] = {{"OFF", 0, 2935}, {"RGB", 0, 2936}, {"HLS", 0, 2937}, {"CMYK", 0, 2938}, {}};
@@ -982,7 +1034,7 @@ const QueueCommand g_queueRows[] = {
     {"FILE:OPEN-OBJS", 6002, nullptr, p_FILE_OPEN_OBJS, 0, 0, nullptr},
     {"FILE:MERGE-OBJS", 6048, nullptr, p_FILE_MERGE_OBJS, 0, 0, nullptr},
     {"FILE:IMPORT-AI", 6045, nullptr, p_FILE_IMPORT_AI, 0, 0, nullptr},
-    {"FILE:CLIPBOARD-LOAD", 6060, nullptr, p_FILE_CLIPBOARD_LOAD, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-LOAD", 6060, ClipboardFileQueueHook, p_FILE_CLIPBOARD_LOAD, 0, 0, nullptr},
     {"FILE:CLIPBOARD-SAVE", 6061, QueueFileSave, p_FILE_CLIPBOARD_SAVE, 0, 0, nullptr},
     {"FILE:CLIPBOARD-CLEAR", 6062, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:CLIPBOARD-COPYSYS", 6063, nullptr, nullptr, 0, 0, nullptr},

@@ -8,6 +8,7 @@
 #include "effects/filterkernels.h"
 #include "effects/optionrecs.h"
 #include <cstdint>
+#include "paint/paintrecs.h"
 
 struct QueueContext;
 
@@ -90,6 +91,13 @@ struct OptionBlock {
   int32_t openFormat;
   // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
   int32_t saveQuality;
+  // The punch point and registration a queue's WINDOW:PUNCH sets.
+  PunchParams punch;
+  // The lasso file LASSO:LOAD, MERGE, SAVE and SAVE-SELECTED read or write
+  // (the lasso commands share it; the object commands have their own).
+  char lassoFileName[NAME_LEN];
+  // The bitmap fill APPLY:BITMAP chooses.
+  BitmapOptions bitmap;
 };
 
 // Per-thread context: thread-local, zero at thread start.
