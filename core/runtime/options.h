@@ -8,6 +8,7 @@
 #include "effects/filterkernels.h"
 #include "effects/optionrecs.h"
 #include <cstdint>
+#include "queue/pagesetup.h"
 
 struct QueueContext;
 
@@ -90,6 +91,11 @@ struct OptionBlock {
   int32_t openFormat;
   // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
   int32_t saveQuality;
+  // The page-setup options: what FILE:PAGE-SETUP sets and new images' page setups copy.
+  PageSetupInfo pageSetup;
+  // The New Image dialog's proportion (0 none, 1 35mm, 2 4x5, 3 square),
+  // orientation (1970 portrait, 1971 landscape) and colour model.
+  int32_t newImageProportion, newImageOrientation, newImageModel;
 };
 
 // Per-thread context: thread-local, zero at thread start.
