@@ -1,11 +1,32 @@
 // Stand-ins of the panels, palettes and preferences until they are built, and
 // the palettes other subsystems read: no tool window, grid, guide or ruler
-// exists yet; the about box and the preferences say they
+// exists yet (queue lines set the options they will use); the about box and the preferences say they
 // are not available yet. The subsystem replaces this file with its own modules.
 #include "panels/panels.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 #include "resources/resource.h"
+#include "core/memory/imagerec.h"
+#include "core/settings/settings.h"
+#include "queue/queue.h"
+
+char g_guidesFileName[260];
+
+int FileNewQueueHook(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (o && mode == QH_TOKEN) o->newImagePreset = o->newImageWidth = o->newImageHeight = 0;
+  return QR_DISPATCH;
+}
+
+void ExchangeNewImageSettings(OptionBlock *b, int direction) {
+  if (!direction) {
+    g_NewImageProportion = b->newImageProportion;
+    return;
+  }
+  b->newImageProportion = g_NewImageProportion;
+  b->newImageOrientation = g_NewImagePixels[0] > g_NewImagePixels[1] ? 1971 : 1970;
+  b->newImageModel = COLORMODEL_RGB;
+}
 
 void ShowSplash(HWND, int) {}
 void SetSplashText(const char *, ...) {}

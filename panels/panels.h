@@ -91,5 +91,18 @@ int PixelToRulerUnits(struct ImageRecord *record, int *value, int isPosition);
 int IsGridShown(struct ImageRecord *record);
 int AreRulersShown(struct ImageRecord *record);
 
+// Moves the New Image dialog's words between the option block and their
+// settings: direction 1 fills the block (the orientation from the size, RGB),
+// 0 stores the proportion back.
+void ExchangeNewImageSettings(OptionBlock *block, int direction);
+
+// FILE:NEW's queue hook: a line starts with no preset and no size, so it
+// creates only what it says.
+int FileNewQueueHook(HWND window, struct QueueContext *queue, int mode);
+
+// The guides file a VIEW:RULERS line loads into the ruler defaults ("" none);
+// the Ruler Options dialog keeps the name of the file it loaded or saved here.
+extern char g_guidesFileName[260];
+
 // The owner of this subsystem's menu commands in the command table.
 int PanelsCommand(CommandCall &call);

@@ -12,6 +12,7 @@
 #include "paint/paint.h"
 #include "queue/queue.h"
 #include <climits>
+#include "panels/panels.h"
 
 namespace {
 
@@ -39,13 +40,20 @@ static_assert(sizeof kFileTypes / sizeof kFileTypes[0] == 55, "54 file-type choi
 QueueValue v_FILE_NEW_PIXELS_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageWidth), {640, 1, kMaxSide}, {}, nullptr}, {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageHeight), {480, 1, kMaxSide}, {}, nullptr}};
 QueueValue v_FILE_NEW_PRESET_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImagePreset), {0, 0, 99}, {}, nullptr}};
 QueueValue v_FILE_NEW_DPI_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageDpi), {72, 1, 9999}, {}, nullptr}};
+// The New Image dialog's proportion names (strings 1995-1998) and models; the
+// orientation is its number (1970 portrait, 1971 landscape), having no words.
+const QueueChoice kNewProportion[] = {{"Default", 0, 0}, {"35mm", 0, 1}, {"4x5", 0, 2}, {"Square", 0, 3}, {}};
+const QueueChoice kNewModel[] = {{"RGB", 0, COLORMODEL_RGB}, {"CMYK", 0, COLORMODEL_CMYK}, {}};
+QueueValue v_FILE_NEW_PROP_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageProportion), {0, 0, 3}, {}, kNewProportion}};
+QueueValue v_FILE_NEW_ORIEN_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageOrientation), {1970, 1970, 1971}, {}, nullptr}};
+QueueValue v_FILE_NEW_MODEL_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageModel), {COLORMODEL_RGB, 0, 1}, {}, kNewModel}};
 QueueParam p_FILE_NEW[] = {
     {"PIXELS=", 0, 2, v_FILE_NEW_PIXELS_, 0},
     {"PRESET=", 0, 1, v_FILE_NEW_PRESET_, 0},
-    {"PROP=", 0, 0, nullptr, 0},
-    {"ORIEN=", 0, 0, nullptr, 0},
+    {"PROP=", 0, 1, v_FILE_NEW_PROP_, 0},
+    {"ORIEN=", 0, 1, v_FILE_NEW_ORIEN_, 0},
     {"DPI=", 0, 1, v_FILE_NEW_DPI_, 0},
-    {"MODEL=", 0, 0, nullptr, 0},
+    {"MODEL=", 0, 1, v_FILE_NEW_MODEL_, 0},
     {}};
 QueueValue v_FILE_OPEN_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, fileName), {0, 0, 259}, {}, nullptr}};
 QueueValue v_FILE_OPEN_TYPE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, openFormat), {-1, 0, 53}, {}, kFileTypes}};
@@ -113,30 +121,67 @@ QueueParam p_FILE_CLIPBOARD_SAVE[] = {
     {"DITHER=", 0, 1, v_SAVE_DITHER_, 0},
     {"COLOR=", 0, 1, v_SAVE_COLOR_, 0},
     {}};
+// The page-setup lines fill the thread's page-setup options (their float
+// limits come from InitQueueParamLimits).
+#define PAGE_FIELD(field) QVF_INOPTIONS, nullptr, offsetof(OptionBlock, pageSetup.field)
+#define PAGE_BIT(bit) {{"NO", 0, (int64_t)(uint32_t)~(bit)}, {"YES", 0, (bit)}, {}}
+const QueueChoice kPageNatural[] = PAGE_BIT(PAGE_NATURAL), kPageFitPage[] = PAGE_BIT(PAGE_FITPAGE),
+                  kPageCenterX[] = PAGE_BIT(PAGE_CENTERX), kPageCenterY[] = PAGE_BIT(PAGE_CENTERY),
+                  kPageCropMarks[] = PAGE_BIT(PAGE_CROPMARKS), kPageGrayScale[] = PAGE_BIT(PAGE_GRAYSCALE),
+                  kPageBorder[] = PAGE_BIT(PAGE_BORDER), kPageCaption[] = PAGE_BIT(PAGE_CAPTION),
+                  kPageRawCmyk[] = PAGE_BIT(PAGE_RAWCMYK);
+#undef PAGE_BIT
+const QueueChoice kPageVertAlign[] = {{"BELOW", 0, (int64_t)(uint32_t)~PAGE_CAPTIONABOVE}, {"ABOVE", 0, PAGE_CAPTIONABOVE}, {}};
+const QueueChoice kPageHorzAlign[] = {{"LEFT", 0, PAGE_ALIGNLEFT}, {"CENTER", 0, PAGE_ALIGNCENTER}, {"RIGHT", 0, PAGE_ALIGNRIGHT}, {}};
+QueueValue v_FILE_PAGE_SETUP_SIZE_[] = {{QV_DOUBLE, PAGE_FIELD(size[0]), {}, {}, nullptr}, {QV_DOUBLE, PAGE_FIELD(size[1]), {}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_MARGINS_[] = {{QV_DOUBLE, PAGE_FIELD(margins[0]), {}, {}, nullptr}, {QV_DOUBLE, PAGE_FIELD(margins[1]), {}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_ASPECT_[] = {{QV_SHORT, PAGE_FIELD(aspect[0]), {100, 1, 999}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_NATURAL_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageNatural}};
+QueueValue v_FILE_PAGE_SETUP_PERCENT_[] = {{QV_DOUBLE, PAGE_FIELD(percent), {}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_FITPAGE_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageFitPage}};
+QueueValue v_FILE_PAGE_SETUP_XCENTER_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageCenterX}};
+QueueValue v_FILE_PAGE_SETUP_YCENTER_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageCenterY}};
+QueueValue v_FILE_PAGE_SETUP_CROPMARKS_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageCropMarks}};
+QueueValue v_FILE_PAGE_SETUP_GRAYSCALE_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageGrayScale}};
+QueueValue v_FILE_PAGE_SETUP_BORDER_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageBorder}};
+QueueValue v_FILE_PAGE_SETUP_CAPTION_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageCaption}};
+QueueValue v_FILE_PAGE_SETUP_STRING_[] = {{QV_TEXT, PAGE_FIELD(caption), {0, 0, 255}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_HORZALIGN_[] = {{QV_CHOICE, PAGE_FIELD(align), {PAGE_ALIGNCENTER, 0, 2}, {}, kPageHorzAlign}};
+QueueValue v_FILE_PAGE_SETUP_VERTALIGN_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageVertAlign}};
+QueueValue v_FILE_PAGE_SETUP_FONTNAME_[] = {{QV_TEXT, PAGE_FIELD(font.lfFaceName), {0, 0, 31}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_FONTSIZE_[] = {{QV_INT, PAGE_FIELD(fontSize), {120, 1, 9999}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_FONTWEIGHT_[] = {{QV_INT, PAGE_FIELD(font.lfWeight), {400, 0, 1000}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_FONTITAL_[] = {{QV_CHOICEBYTE, PAGE_FIELD(font.lfItalic), {0, 0, 1}, {}, kNoYes}};
+QueueValue v_FILE_PAGE_SETUP_FONTUNDERL_[] = {{QV_CHOICEBYTE, PAGE_FIELD(font.lfUnderline), {0, 0, 1}, {}, kNoYes}};
+QueueValue v_FILE_PAGE_SETUP_FONTSTRIKE_[] = {{QV_CHOICEBYTE, PAGE_FIELD(font.lfStrikeOut), {0, 0, 1}, {}, kNoYes}};
+// A 0x00BBGGRR colour: red in the low byte.
+QueueValue v_FILE_PAGE_SETUP_FONTCOLOR_[] = {{QV_WORDBLUE, PAGE_FIELD(color), {0, 0, 255}, {}, nullptr}, {QV_WORDGREEN, PAGE_FIELD(color), {0, 0, 255}, {}, nullptr}, {QV_WORDRED, PAGE_FIELD(color), {0, 0, 255}, {}, nullptr}};
+QueueValue v_FILE_PAGE_SETUP_RAWCMYK_[] = {{QV_FLAGBIT, PAGE_FIELD(flags), {0, 0, 1}, {}, kPageRawCmyk}};
+#undef PAGE_FIELD
 QueueParam p_FILE_PAGE_SETUP[] = {
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"MARGINS=", 0, 0, nullptr, 0},
-    {"ASPECT=", 0, 0, nullptr, 0},
-    {"NATURAL=", 0, 0, nullptr, 0},
-    {"PERCENT=", 0, 0, nullptr, 0},
-    {"FITPAGE=", 0, 0, nullptr, 0},
-    {"XCENTER=", 0, 0, nullptr, 0},
-    {"YCENTER=", 0, 0, nullptr, 0},
-    {"CROPMARKS=", 0, 0, nullptr, 0},
-    {"GRAYSCALE=", 0, 0, nullptr, 0},
-    {"BORDER=", 0, 0, nullptr, 0},
-    {"CAPTION=", 0, 0, nullptr, 0},
-    {"STRING=", 0, 0, nullptr, 0},
-    {"HORZALIGN=", 0, 0, nullptr, 0},
-    {"VERTALIGN=", 0, 0, nullptr, 0},
-    {"FONTNAME=", 0, 0, nullptr, 0},
-    {"FONTSIZE=", 0, 0, nullptr, 0},
-    {"FONTWEIGHT=", 0, 0, nullptr, 0},
-    {"FONTITAL=", 0, 0, nullptr, 0},
-    {"FONTUNDERL=", 0, 0, nullptr, 0},
-    {"FONTSTRIKE=", 0, 0, nullptr, 0},
-    {"FONTCOLOR=", 0, 0, nullptr, 0},
-    {"RAWCMYK=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 2, v_FILE_PAGE_SETUP_SIZE_, 0},
+    {"MARGINS=", 0, 2, v_FILE_PAGE_SETUP_MARGINS_, 0},
+    {"ASPECT=", 0, 1, v_FILE_PAGE_SETUP_ASPECT_, 0},
+    {"NATURAL=", 0, 1, v_FILE_PAGE_SETUP_NATURAL_, 0},
+    {"PERCENT=", 0, 1, v_FILE_PAGE_SETUP_PERCENT_, 0},
+    {"FITPAGE=", 0, 1, v_FILE_PAGE_SETUP_FITPAGE_, 0},
+    {"XCENTER=", 0, 1, v_FILE_PAGE_SETUP_XCENTER_, 0},
+    {"YCENTER=", 0, 1, v_FILE_PAGE_SETUP_YCENTER_, 0},
+    {"CROPMARKS=", 0, 1, v_FILE_PAGE_SETUP_CROPMARKS_, 0},
+    {"GRAYSCALE=", 0, 1, v_FILE_PAGE_SETUP_GRAYSCALE_, 0},
+    {"BORDER=", 0, 1, v_FILE_PAGE_SETUP_BORDER_, 0},
+    {"CAPTION=", 0, 1, v_FILE_PAGE_SETUP_CAPTION_, 0},
+    {"STRING=", 0, 1, v_FILE_PAGE_SETUP_STRING_, 0},
+    {"HORZALIGN=", 0, 1, v_FILE_PAGE_SETUP_HORZALIGN_, 0},
+    {"VERTALIGN=", 0, 1, v_FILE_PAGE_SETUP_VERTALIGN_, 0},
+    {"FONTNAME=", 0, 1, v_FILE_PAGE_SETUP_FONTNAME_, 0},
+    {"FONTSIZE=", 0, 1, v_FILE_PAGE_SETUP_FONTSIZE_, 0},
+    {"FONTWEIGHT=", 0, 1, v_FILE_PAGE_SETUP_FONTWEIGHT_, 0},
+    {"FONTITAL=", 0, 1, v_FILE_PAGE_SETUP_FONTITAL_, 0},
+    {"FONTUNDERL=", 0, 1, v_FILE_PAGE_SETUP_FONTUNDERL_, 0},
+    {"FONTSTRIKE=", 0, 1, v_FILE_PAGE_SETUP_FONTSTRIKE_, 0},
+    {"FONTCOLOR=", 0, 3, v_FILE_PAGE_SETUP_FONTCOLOR_, 0},
+    {"RAWCMYK=", 0, 1, v_FILE_PAGE_SETUP_RAWCMYK_, 0},
     {}};
 QueueParam p_FILE_ALPHA_SAVE[] = {
     {"FILENAME=", 0, 1, v_FILE_SAVE_AS_FILENAME_, QP_WRITEFILE},
@@ -377,30 +422,63 @@ QueueParam p_EDIT_PASTE[] = {
     {"QUAL=", 0, 0, nullptr, 0},
     {"PASTE=", 0, 0, nullptr, 0},
     {}};
+// The grid and ruler lines edit the program-wide defaults, which are their settings.
+const QueueChoice kGridState[] = {{"ON", 0, 31401}, {"OFF", 0, 31402}, {}};
+const QueueChoice kGridUnits[] = {{"PIXEL", 0, 31405}, {"IN", 0, 31406}, {"MM", 0, 31407}, {"PT", 0, 31408}, {}};
+const QueueChoice kRulerState[] = {{"ON", 0, 31501}, {"OFF", 0, 31502}, {}};
+const QueueChoice kRulerUnits[] = {{"PIXEL", 0, 31505}, {"IN", 0, 31506}, {"MM", 0, 31507}, {"PT", 0, 31508}, {}};
+const QueueChoice kGridYOrigin[] = {{"BOT", 0, 0}, {"TOP", 0, 1}, {}};
+const QueueChoice kShowGuides[] = {{"YES", 0, 1}, {"NO", 0, 0}, {}};
+// NO clears the flag's bit (the AND mask), YES sets it.
+#define PANEL_BIT(bit) {{"NO", 0, (int64_t)(uint32_t)~(1u << (bit))}, {"YES", 0, 1u << (bit)}, {}}
+const QueueChoice kPanelBit0[] = PANEL_BIT(0), kPanelBit1[] = PANEL_BIT(1), kPanelBit2[] = PANEL_BIT(2), kPanelBit3[] = PANEL_BIT(3),
+                  kPanelBit5[] = PANEL_BIT(5), kPanelBit6[] = PANEL_BIT(6);
+#undef PANEL_BIT
+QueueValue v_VIEW_GRID_STATE_[] = {{QV_CHOICE, 0, (void *)&g_GridState, 0, {31402, 0, 1}, {}, kGridState}};
+QueueValue v_VIEW_GRID_UNITS_[] = {{QV_CHOICE, 0, (void *)&g_GridUnits, 0, {31405, 0, 3}, {}, kGridUnits}};
+QueueValue v_VIEW_GRID_FREQ_[] = {{QV_INT, 0, (void *)&g_GridFrequency[0], 0, {100, 0, 99999}, {}, nullptr}, {QV_INT, 0, (void *)&g_GridFrequency[1], 0, {100, 0, 99999}, {}, nullptr}};
+QueueValue v_VIEW_GRID_ORIG_[] = {{QV_INT, 0, (void *)&g_GridOrigin[0], 0, {0, 0, 99999}, {}, nullptr}, {QV_INT, 0, (void *)&g_GridOrigin[1], 0, {0, 0, 99999}, {}, nullptr}};
+QueueValue v_VIEW_GRID_YORG_[] = {{QV_CHOICE, 0, (void *)&g_GridTopOrigin, 0, {0, 0, 1}, {}, kGridYOrigin}};
+QueueValue v_VIEW_GRID_BELOW_[] = {{QV_FLAGBIT, 0, (void *)&g_GridFlag, 0, {0, 0, 1}, {}, kPanelBit1}};
+QueueValue v_VIEW_GRID_COLOR_[] = {{QV_WORDRED, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}, {QV_WORDGREEN, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}, {QV_WORDBLUE, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}};
+QueueValue v_VIEW_GRID_INVERT_[] = {{QV_FLAGBIT, 0, (void *)&g_GridFlag, 0, {0, 0, 1}, {}, kPanelBit0}};
 QueueParam p_VIEW_GRID[] = {
-    {"STATE=", 0, 0, nullptr, 0},
-    {"UNITS=", 0, 0, nullptr, 0},
-    {"FREQ=", 0, 0, nullptr, 0},
-    {"ORIG=", 0, 0, nullptr, 0},
-    {"YORG=", 0, 0, nullptr, 0},
-    {"BELOW=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
-    {"INVERT=", 0, 0, nullptr, 0},
+    {"STATE=", 0, 1, v_VIEW_GRID_STATE_, 0},
+    {"UNITS=", 0, 1, v_VIEW_GRID_UNITS_, 0},
+    {"FREQ=", 0, 2, v_VIEW_GRID_FREQ_, 0},
+    {"ORIG=", 0, 2, v_VIEW_GRID_ORIG_, 0},
+    {"YORG=", 0, 1, v_VIEW_GRID_YORG_, 0},
+    {"BELOW=", 0, 1, v_VIEW_GRID_BELOW_, 0},
+    {"COLOR=", 0, 3, v_VIEW_GRID_COLOR_, 0},
+    {"INVERT=", 0, 1, v_VIEW_GRID_INVERT_, 0},
     {}};
+QueueValue v_VIEW_RULERS_STATE_[] = {{QV_CHOICE, 0, (void *)&g_RulerState, 0, {31502, 0, 1}, {}, kRulerState}};
+QueueValue v_VIEW_RULERS_UNITS_[] = {{QV_CHOICE, 0, (void *)&g_RulerUnits, 0, {31505, 0, 3}, {}, kRulerUnits}};
+QueueValue v_VIEW_RULERS_ORIG_[] = {{QV_INT, 0, (void *)&g_RulerOrigin[0], 0, {0, 0, 99999}, {}, nullptr}, {QV_INT, 0, (void *)&g_RulerOrigin[1], 0, {0, 0, 99999}, {}, nullptr}};
+QueueValue v_VIEW_RULERS_YORG_[] = {{QV_CHOICE, 0, (void *)&g_RulerTopOrigin, 0, {0, 0, 1}, {}, kGridYOrigin}};
+QueueValue v_VIEW_RULERS_GUIDES_[] = {{QV_CHOICE, 0, (void *)&g_RulerShowGuides, 0, {1, 0, 1}, {}, kShowGuides}};
+QueueValue v_VIEW_RULERS_BELOW_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit1}};
+QueueValue v_VIEW_RULERS_SNAP_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit3}};
+QueueValue v_VIEW_RULERS_LOCK_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit2}};
+QueueValue v_VIEW_RULERS_COLOR_[] = {{QV_WORDRED, 0, (void *)&g_RulerGuidesColor, 0, {0, 0, 255}, {}, nullptr}, {QV_WORDGREEN, 0, (void *)&g_RulerGuidesColor, 0, {0, 0, 255}, {}, nullptr}, {QV_WORDBLUE, 0, (void *)&g_RulerGuidesColor, 0, {255, 0, 255}, {}, nullptr}};
+QueueValue v_VIEW_RULERS_INVERT_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit0}};
+QueueValue v_VIEW_RULERS_FILENAME_[] = {{QV_TEXT, 0, (void *)g_guidesFileName, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_VIEW_RULERS_RESIZE_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit5}};
+QueueValue v_VIEW_RULERS_COPYGUIDES_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit6}};
 QueueParam p_VIEW_RULERS[] = {
-    {"STATE=", 0, 0, nullptr, 0},
-    {"UNITS=", 0, 0, nullptr, 0},
-    {"ORIG=", 0, 0, nullptr, 0},
-    {"YORG=", 0, 0, nullptr, 0},
-    {"GUIDES=", 0, 0, nullptr, 0},
-    {"BELOW=", 0, 0, nullptr, 0},
-    {"SNAP=", 0, 0, nullptr, 0},
-    {"LOCK=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
-    {"INVERT=", 0, 0, nullptr, 0},
-    {"FILENAME=", 0, 0, nullptr, 0},
-    {"RESIZE=", 0, 0, nullptr, 0},
-    {"COPYGUIDES=", 0, 0, nullptr, 0},
+    {"STATE=", 0, 1, v_VIEW_RULERS_STATE_, 0},
+    {"UNITS=", 0, 1, v_VIEW_RULERS_UNITS_, 0},
+    {"ORIG=", 0, 2, v_VIEW_RULERS_ORIG_, 0},
+    {"YORG=", 0, 1, v_VIEW_RULERS_YORG_, 0},
+    {"GUIDES=", 0, 1, v_VIEW_RULERS_GUIDES_, 0},
+    {"BELOW=", 0, 1, v_VIEW_RULERS_BELOW_, 0},
+    {"SNAP=", 0, 1, v_VIEW_RULERS_SNAP_, 0},
+    {"LOCK=", 0, 1, v_VIEW_RULERS_LOCK_, 0},
+    {"COLOR=", 0, 3, v_VIEW_RULERS_COLOR_, 0},
+    {"INVERT=", 0, 1, v_VIEW_RULERS_INVERT_, 0},
+    {"FILENAME=", 0, 1, v_VIEW_RULERS_FILENAME_, QP_READFILE},
+    {"RESIZE=", 0, 1, v_VIEW_RULERS_RESIZE_, 0},
+    {"COPYGUIDES=", 0, 1, v_VIEW_RULERS_COPYGUIDES_, 0},
     {}};
 QueueParam p_EFX_GLOW[] = {
     {"SOFT=", 0, 0, nullptr, 0},
@@ -720,35 +798,41 @@ QueueParam p_WINDOW_PUNCH[] = {
 QueueParam p_WINDOW_SELECT[] = {
     {"WINDOW=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
     {}};
+QueueValue v_SHOW_BRUSHES_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_BrushToolboxVisible, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_BRUSHES[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_BRUSHES_VISIBLE_, 0},
     {}};
+QueueValue v_SHOW_LASSOEDIT_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_LassoEditVisible, 0, {0, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_LASSOEDIT[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_LASSOEDIT_VISIBLE_, 0},
     {}};
 QueueValue v_SHOW_STATUSBAR_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_StatusWindowVisible, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_STATUSBAR[] = {
     {"VISIBLE=", 0, 1, v_SHOW_STATUSBAR_VISIBLE_, 0},
     {}};
+QueueValue v_SHOW_TOOLBOX_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_ToolboxVisible, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_TOOLBOX[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_TOOLBOX_VISIBLE_, 0},
     {}};
+QueueValue v_SHOW_TOOLBAR_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_ToolbarActive, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_TOOLBAR[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_TOOLBAR_VISIBLE_, 0},
     {}};
 QueueValue v_SHOW_TASKMAN_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_TaskManagerVisible, 0, {0, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_TASKMAN[] = {
     {"VISIBLE=", 0, 1, v_SHOW_TASKMAN_VISIBLE_, 0},
     {}};
+QueueValue v_SHOW_COLORBAR_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_PaletteWindowVisible, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_COLORBAR[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_COLORBAR_VISIBLE_, 0},
     {}};
 QueueValue v_SHOW_DENSITOMETER_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerVisible, 0, {0, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_DENSITOMETER[] = {
     {"VISIBLE=", 0, 1, v_SHOW_DENSITOMETER_VISIBLE_, 0},
     {}};
+QueueValue v_SHOW_LAYERS_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_LayersToolboxVisible, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_SHOW_LAYERS[] = {
-    {"VISIBLE=", 0, 0, nullptr, 0},
+    {"VISIBLE=", 0, 1, v_SHOW_LAYERS_VISIBLE_, 0},
     {}};
 QueueParam p_HELP_FIND[] = {
     {"TOPIC=", 0, 0, nullptr, 0},
@@ -1023,7 +1107,7 @@ QueueParam p_FILE_TGAINFO[] = {
 }  // namespace
 
 const QueueCommand g_queueRows[] = {
-    {"FILE:NEW", 6000, nullptr, p_FILE_NEW, 0, 0, nullptr},
+    {"FILE:NEW", 6000, FileNewQueueHook, p_FILE_NEW, 0, 0, nullptr},
     {"FILE:OPEN", 6001, QueueFileOpen, p_FILE_OPEN, 0, 0, nullptr},
     {"FILE:SAVE", 6005, QueueFileSave, p_FILE_SAVE, 0, 0, nullptr},
     {"FILE:SAVE-AS", 6006, QueueFileSave, p_FILE_SAVE_AS, 0, 0, nullptr},
@@ -1039,7 +1123,7 @@ const QueueCommand g_queueRows[] = {
     {"FILE:CLIPBOARD-CLEAR", 6062, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:CLIPBOARD-COPYSYS", 6063, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:CLIPBOARD-SYSCOPY", 6064, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:PAGE-SETUP", 6069, nullptr, p_FILE_PAGE_SETUP, 0, 0, nullptr},
+    {"FILE:PAGE-SETUP", 6069, PageSetupQueueHook, p_FILE_PAGE_SETUP, 0, 0, nullptr},
     {"FILE:PRINT", 6010, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:PRINT-SETUP", 6011, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:EXIT", 6013, nullptr, nullptr, 0, 0, nullptr},

@@ -62,6 +62,13 @@ void CloseQueueFiles(QueueContext *queue);
 extern char g_queueHelpKeyword[256];
 void DefaultCaptionFont(LOGFONTA *font, int decipoints);
 
+// Moves the page-setup options between the option block and their settings:
+// direction 1 fills the block (the pixel aspect 100 by 100, which no setting
+// keeps), 0 stores it back.
+void ExchangePageSetupSettings(OptionBlock *block, int direction);
+// FILE:PAGE-SETUP's queue hook: a line starts with no caption and centred both
+// ways, so it states every option it wants; an empty caption is not printed.
+int PageSetupQueueHook(HWND window, QueueContext *queue, int mode);
 // The image's page-setup record: create 1 makes it, 0 frees it.
 int AllocPageSetup(struct ImageRecord *record, int create);
 // The image is being printed.

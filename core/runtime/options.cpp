@@ -158,6 +158,8 @@ void ExchangeOptionGlobals(int direction) {
     g_CanvasColor = b->canvas;
   }
   ExchangeFilterSettings(b, direction);
+  ExchangePageSetupSettings(b, direction);
+  ExchangeNewImageSettings(b, direction);
 }
 
 void GetProcessorCount() {

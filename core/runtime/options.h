@@ -9,6 +9,7 @@
 #include "effects/optionrecs.h"
 #include <cstdint>
 #include "paint/paintrecs.h"
+#include "queue/pagesetup.h"
 
 struct QueueContext;
 
@@ -98,6 +99,11 @@ struct OptionBlock {
   char lassoFileName[NAME_LEN];
   // The bitmap fill APPLY:BITMAP chooses.
   BitmapOptions bitmap;
+  // The page-setup options: what FILE:PAGE-SETUP sets and new images' page setups copy.
+  PageSetupInfo pageSetup;
+  // The New Image dialog's proportion (0 none, 1 35mm, 2 4x5, 3 square),
+  // orientation (1970 portrait, 1971 landscape) and colour model.
+  int32_t newImageProportion, newImageOrientation, newImageModel;
 };
 
 // Per-thread context: thread-local, zero at thread start.
