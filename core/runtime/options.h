@@ -8,6 +8,8 @@
 #include "effects/filterkernels.h"
 #include "effects/optionrecs.h"
 #include <cstdint>
+#include "objects/objectrecs.h"
+#include "geometry/geometryrecs.h"
 
 struct QueueContext;
 
@@ -90,6 +92,15 @@ struct OptionBlock {
   int32_t openFormat;
   // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
   int32_t saveQuality;
+  // The objects' shadow and edge blocks, the objects file path (the object
+  // file commands and Render Objects share it) and the Illustrator import path.
+  ShadowSettings shadow;
+  EdgeOptions edges;
+  char objectsName[NAME_LEN];
+  char aiName[NAME_LEN];
+  // Geometry's trace settings and warp mesh.
+  TraceSettings trace;
+  WarpMesh warp;
 };
 
 // Per-thread context: thread-local, zero at thread start.
