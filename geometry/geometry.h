@@ -74,3 +74,13 @@ int IsWarpReady();
 
 // The owner of this subsystem's menu commands in the command table.
 int GeometryCommand(CommandCall &call);
+
+// A new option block's trace settings and warp mesh: the program's defaults
+// (TraceSettings, WarpMesh in geometry/geometryrecs.h).
+void InitGeometryOptions(OptionBlock *block);
+// The trace settings the settings file keeps: direction 1 into the block,
+// 0 back to the settings.
+void ExchangeTraceSettings(OptionBlock *block, int direction);
+// The queue hook of IMAGE:TRACE (6406): each line starts without the order
+// to trace, which TRACE=YES gives.
+int QueueImageTrace(HWND window, QueueContext *queue, int mode);

@@ -5,6 +5,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 list(APPEND ZADIRI_WIN_SOURCES
   geometry/colorwin.cpp
   geometry/colorprefs.cpp
+  geometry/geomoptions.cpp
   geometry/nogeometry.cpp
   geometry/resamplebuffer.cpp
 )

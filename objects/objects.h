@@ -50,3 +50,7 @@ int ObjectsCommand(CommandCall &call);
 int ObjMaskBegin(PixelRect *extent, ImageRecord *record);
 int ObjMaskRow(uint8_t *row, ImageRecord *record);
 void ObjMaskEnd(ImageRecord *record);
+
+// A new option block's object shadow settings and edge options: the
+// program's defaults (ShadowSettings, EdgeOptions in objects/objectrecs.h).
+void InitObjectOptions(OptionBlock *block);

@@ -229,11 +229,16 @@ const QueueParam *FindParam(const QueueCommand *c, const char *token) {
   if (!c->params) return nullptr;
   size_t given = strcspn(token, "=");
   if (!given) return nullptr;
-  for (const QueueParam *p = c->params; p->keyword; p++) {
-    size_t own = strlen(p->keyword);
-    if (own && p->keyword[own - 1] == '=') own--;
-    size_t n = given < own ? given : own;
-    if (strncasecmp(token, p->keyword, n) == 0) return p;
+  // A keyword named whole wins over an earlier one that begins it (ANGLE= and
+  // ANGLEONLY= of one line); else the first keyword the name abbreviates.
+  for (int whole = 1; whole >= 0; whole--) {
+    for (const QueueParam *p = c->params; p->keyword; p++) {
+      size_t own = strlen(p->keyword);
+      if (own && p->keyword[own - 1] == '=') own--;
+      if (whole && own != given) continue;
+      size_t n = given < own ? given : own;
+      if (strncasecmp(token, p->keyword, n) == 0) return p;
+    }
   }
   return nullptr;
 }

@@ -94,20 +94,23 @@ QueueParam p_FILE_SAVE_AS[] = {
     {"QUALITY=", 0, 1, v_FILE_SAVE_AS_QUALITY_, 0},
     {"PLUGIN=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
     {}};
+// The object file commands and Render Objects share one path.
+QueueValue v_OBJECTS_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, objectsName), {0, 0, 259}, {}, nullptr}};
 QueueParam p_FILE_SAVE_OBJSAS[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_OBJECTS_FILENAME_, QP_WRITEFILE},
     {}};
 QueueParam p_FILE_SAVE_SELOBJS[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_OBJECTS_FILENAME_, QP_WRITEFILE},
     {}};
 QueueParam p_FILE_OPEN_OBJS[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_OBJECTS_FILENAME_, QP_READFILE},
     {}};
 QueueParam p_FILE_MERGE_OBJS[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_OBJECTS_FILENAME_, QP_READFILE},
     {}};
+QueueValue v_FILE_IMPORT_AI_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, aiName), {0, 0, 259}, {}, nullptr}};
 QueueParam p_FILE_IMPORT_AI[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_IMPORT_AI_FILENAME_, QP_READFILE},
     {}};
 QueueParam p_FILE_CLIPBOARD_LOAD[] = {
     {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE},
@@ -723,23 +726,56 @@ QueueParam p_IMAGE_RESIZE_ROTATE[] = {
     {"PROP=", 0, 0, nullptr, 0},
     {"LOCKSIZE=", 0, 0, nullptr, 0},
     {}};
+const QueueChoice kWarpAreas[] = {{"FULL", 0, WARP_FULL}, {"WINDOW", 0, WARP_WINDOW}, {"CLIPBOARD", 0, WARP_CLIPBOARD}, {}};
+const QueueChoice kWarpMasks[] = {{"NONE", 0, WARP_MASKNONE}, {"CLEAR", 0, WARP_MASKCLEAR}, {"ALPHA", 0, WARP_MASKALPHA},
+                                  {"MATTE", 0, WARP_MASKMATTE}, {}};
+const QueueChoice kWarpCalc[] = {{"NORMAL", 0, 6430}, {"ADD", 0, 6431}, {"DARKER", 0, 6432}, {"DIFF", 0, 6433},
+                                 {"DOUBLE", 0, 6434}, {"LIGHTER", 0, 6435}, {"MULTIPLY", 0, 6436}, {"SUB-S", 0, 6437},
+                                 {"SUB-T", 0, 6438}, {"BLEND", 0, 6430}, {}};
+const QueueChoice kWarpShades[] = {{"FLAT", 0, WARP_FLAT}, {"GOURAUD", 0, WARP_GOURAUD}, {"PHONG", 0, WARP_PHONG}, {}};
+#define WARP_FLAG(no, yes, bit) {{no, 0, (int64_t)(uint32_t)~(bit)}, {yes, 0, (bit)}, {}}
+const QueueChoice kWarpHorz[] = WARP_FLAG("OFF", "ON", WARP_HORZ), kWarpVert[] = WARP_FLAG("OFF", "ON", WARP_VERT),
+                  kWarpShade[] = WARP_FLAG("OFF", "ON", WARP_SHADE),
+                  kWarpReverse[] = WARP_FLAG("NO", "YES", WARP_SHADEREVERSE),
+                  kWarpShadeOnly[] = WARP_FLAG("NO", "YES", WARP_SHADEONLY);
+#undef WARP_FLAG
+#define WARP_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, warp.field), {def, min, max}, {}, choices}
+QueueValue v_IMAGE_WARP_AREA_[] = {WARP_VALUE(QV_CHOICE, area, WARP_FULL, 0, 2, kWarpAreas)};
+QueueValue v_IMAGE_WARP_HORZ_[] = {WARP_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kWarpHorz)};
+QueueValue v_IMAGE_WARP_VERT_[] = {WARP_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kWarpVert)};
+QueueValue v_IMAGE_WARP_MASK_[] = {WARP_VALUE(QV_CHOICE, masking, WARP_MASKNONE, 0, 3, kWarpMasks)};
+QueueValue v_IMAGE_WARP_TRANS_[] = {WARP_VALUE(QV_INT, transparency, 255, 0, 255, nullptr)};
+QueueValue v_IMAGE_WARP_CALC_[] = {WARP_VALUE(QV_CHOICE, calculateMode, 6430, 0, 9, kWarpCalc)};
+QueueValue v_IMAGE_WARP_SHADE_[] = {WARP_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kWarpShade)};
+QueueValue v_IMAGE_WARP_TYPE_[] = {WARP_VALUE(QV_CHOICE, shadeType, WARP_PHONG, 0, 2, kWarpShades)};
+QueueValue v_IMAGE_WARP_ANGLE_[] = {WARP_VALUE(QV_INT, lightAngleH, 20, -90, 90, nullptr),
+                                    WARP_VALUE(QV_INT, lightAngleV, 0, -90, 90, nullptr)};
+QueueValue v_IMAGE_WARP_LIGHT_[] = {WARP_VALUE(QV_INT, fill, 30, 0, 999, nullptr), WARP_VALUE(QV_INT, main, 70, 0, 999, nullptr)};
+QueueValue v_IMAGE_WARP_HILIT_[] = {WARP_VALUE(QV_INT, highlightValue, 20, 0, 999, nullptr),
+                                    WARP_VALUE(QV_INT, gloss, 500, 10, 999, nullptr)};
+QueueValue v_IMAGE_WARP_DEPTH_[] = {WARP_VALUE(QV_INT, depthHigh, 100, 0, 999, nullptr),
+                                    WARP_VALUE(QV_INT, depthLow, 100, 0, 999, nullptr)};
+QueueValue v_IMAGE_WARP_REVERSE_[] = {WARP_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kWarpReverse)};
+QueueValue v_IMAGE_WARP_SHADEONLY_[] = {WARP_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kWarpShadeOnly)};
+#undef WARP_VALUE
+// MESHNAME= and SOURCE= are the warp hook's to parse (and SOURCE= to write).
 QueueParam p_IMAGE_WARP[] = {
-    {"MESHNAME=", 0, 0, nullptr, 0},
-    {"AREA=", 0, 0, nullptr, 0},
-    {"SOURCE=", 0, 0, nullptr, 0},
-    {"HORZ=", 0, 0, nullptr, 0},
-    {"VERT=", 0, 0, nullptr, 0},
-    {"MASK=", 0, 0, nullptr, 0},
-    {"TRANS=", 0, 0, nullptr, 0},
-    {"CALC=", 0, 0, nullptr, 0},
-    {"SHADE=", 0, 0, nullptr, 0},
-    {"TYPE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"LIGHT=", 0, 0, nullptr, 0},
-    {"HILIT=", 0, 0, nullptr, 0},
-    {"DEPTH=", 0, 0, nullptr, 0},
-    {"REVERSE=", 0, 0, nullptr, 0},
-    {"SHADEONLY=", 0, 0, nullptr, 0},
+    {"MESHNAME=", 0, 0, nullptr, QP_HOOKPARSES},
+    {"AREA=", 0, 1, v_IMAGE_WARP_AREA_, 0},
+    {"SOURCE=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
+    {"HORZ=", 0, 1, v_IMAGE_WARP_HORZ_, 0},
+    {"VERT=", 0, 1, v_IMAGE_WARP_VERT_, 0},
+    {"MASK=", 0, 1, v_IMAGE_WARP_MASK_, 0},
+    {"TRANS=", 0, 1, v_IMAGE_WARP_TRANS_, 0},
+    {"CALC=", 0, 1, v_IMAGE_WARP_CALC_, 0},
+    {"SHADE=", 0, 1, v_IMAGE_WARP_SHADE_, 0},
+    {"TYPE=", 0, 1, v_IMAGE_WARP_TYPE_, 0},
+    {"ANGLE=", 0, 2, v_IMAGE_WARP_ANGLE_, 0},
+    {"LIGHT=", 0, 2, v_IMAGE_WARP_LIGHT_, 0},
+    {"HILIT=", 0, 2, v_IMAGE_WARP_HILIT_, 0},
+    {"DEPTH=", 0, 2, v_IMAGE_WARP_DEPTH_, 0},
+    {"REVERSE=", 0, 1, v_IMAGE_WARP_REVERSE_, 0},
+    {"SHADEONLY=", 0, 1, v_IMAGE_WARP_SHADEONLY_, 0},
     {}};
 QueueParam p_IMAGE_SHADE[] = {
     {"TYPE=", 0, 0, nullptr, 0},
@@ -750,17 +786,41 @@ QueueParam p_IMAGE_SHADE[] = {
     {"REVERSE=", 0, 0, nullptr, 0},
     {"SHADEONLY=", 0, 0, nullptr, 0},
     {}};
+const QueueChoice kTraceMethods[] = {
+    {"MAX", 0, TRACE_MAX}, {"AVG", 0, TRACE_AVERAGE}, {"LUM", 0, TRACE_LUMINANCE}, {"RED", 0, TRACE_RED},
+    {"GRN", 0, TRACE_GREEN}, {"BLU", 0, TRACE_BLUE}, {"HUE", 0, TRACE_HUE}, {"LIT", 0, TRACE_LIGHTNESS},
+    {"SAT", 0, TRACE_SATURATION}, {"CYA", 0, TRACE_CYAN}, {"MAG", 0, TRACE_MAGENTA}, {"YEL", 0, TRACE_YELLOW},
+    {"BLK", 0, TRACE_BLACK}, {"ALPHA", 0, TRACE_ALPHA}, {}};
+const QueueChoice kTraceAreas[] = {{"FULL", 0, TRACE_FULL}, {"WINDOW", 0, TRACE_WINDOW}, {}};
+const QueueChoice kTraceCurves[] = {{"LINE", 0, TRACE_LINE}, {"BEZIER", 0, TRACE_BEZIER}, {}};
+const QueueChoice kTraceMerge[] = {{"NO", 0, (int64_t)(uint32_t)~TRACE_MERGEPOINTS}, {"YES", 0, TRACE_MERGEPOINTS}, {}};
+const QueueChoice kTraceStart[] = {{"NO", 0, (int64_t)(uint32_t)~TRACE_START}, {"YES", 0, TRACE_START}, {}};
+#define TRACE_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, trace.field), {def, min, max}, {}, choices}
+QueueValue v_IMAGE_TRACE_METHOD_[] = {TRACE_VALUE(QV_CHOICE, method, TRACE_ALPHA, 0, 13, kTraceMethods)};
+QueueValue v_IMAGE_TRACE_RANGE_[] = {TRACE_VALUE(QV_INT, low, 127, 0, 255, nullptr), TRACE_VALUE(QV_INT, high, 255, 0, 255, nullptr)};
+QueueValue v_IMAGE_TRACE_AREA_[] = {TRACE_VALUE(QV_CHOICE, area, TRACE_FULL, 0, 1, kTraceAreas)};
+QueueValue v_IMAGE_TRACE_WIN_[] = {
+    TRACE_VALUE(QV_INT, window[0], -1, 0, 32768, nullptr), TRACE_VALUE(QV_INT, window[1], -1, 0, 32768, nullptr),
+    TRACE_VALUE(QV_INT, window[2], -1, 0, 32768, nullptr), TRACE_VALUE(QV_INT, window[3], -1, 0, 32768, nullptr)};
+QueueValue v_IMAGE_TRACE_CURVE_[] = {TRACE_VALUE(QV_CHOICE, curve, TRACE_LINE, 0, 1, kTraceCurves)};
+// The tolerance's limits are set with the other real numbers' (InitQueueParamLimits).
+QueueValue v_IMAGE_TRACE_TOLERANCE_[] = {TRACE_VALUE(QV_DOUBLE, tolerance, 0, 0, 0, nullptr)};
+QueueValue v_IMAGE_TRACE_INFLANGLE_[] = {TRACE_VALUE(QV_INT, inflectionAngle, 45, 0, 359, nullptr)};
+QueueValue v_IMAGE_TRACE_INFLSEGS_[] = {TRACE_VALUE(QV_INT, inflectionSegments, 3, 0, 999, nullptr)};
+QueueValue v_IMAGE_TRACE_MERGEPTS_[] = {TRACE_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kTraceMerge)};
+QueueValue v_IMAGE_TRACE_TRACE_[] = {TRACE_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kTraceStart)};
+#undef TRACE_VALUE
 QueueParam p_IMAGE_TRACE[] = {
-    {"METHOD=", 0, 0, nullptr, 0},
-    {"RANGE=", 0, 0, nullptr, 0},
-    {"AREA=", 0, 0, nullptr, 0},
-    {"WIN=", 0, 0, nullptr, 0},
-    {"CURVE=", 0, 0, nullptr, 0},
-    {"TOLERANCE=", 0, 0, nullptr, 0},
-    {"INFLANGLE=", 0, 0, nullptr, 0},
-    {"INFLSEGS=", 0, 0, nullptr, 0},
-    {"MERGEPTS=", 0, 0, nullptr, 0},
-    {"TRACE=", 0, 0, nullptr, 0},
+    {"METHOD=", 0, 1, v_IMAGE_TRACE_METHOD_, 0},
+    {"RANGE=", 0, 2, v_IMAGE_TRACE_RANGE_, 0},
+    {"AREA=", 0, 1, v_IMAGE_TRACE_AREA_, 0},
+    {"WIN=", 0, 4, v_IMAGE_TRACE_WIN_, 0},
+    {"CURVE=", 0, 1, v_IMAGE_TRACE_CURVE_, 0},
+    {"TOLERANCE=", 0, 1, v_IMAGE_TRACE_TOLERANCE_, 0},
+    {"INFLANGLE=", 0, 1, v_IMAGE_TRACE_INFLANGLE_, 0},
+    {"INFLSEGS=", 0, 1, v_IMAGE_TRACE_INFLSEGS_, 0},
+    {"MERGEPTS=", 0, 1, v_IMAGE_TRACE_MERGEPTS_, 0},
+    {"TRACE=", 0, 1, v_IMAGE_TRACE_TRACE_, 0},
     {}};
 const QueueChoice kLinkModes[] = {{"DEFAULT", 0, LINK_DEFAULT}, {"IMAGETOIMAGE", 0, LINK_IMAGETOIMAGE},
                                    {"IMAGETOALPHA", 0, LINK_IMAGETOALPHA}, {"ALPHATOALPHA", 0, LINK_ALPHATOALPHA},
@@ -858,15 +918,31 @@ QueueParam p_APPLY_TRANSPARENCY[] = {
 QueueParam p_APPLY_SOFTNESS[] = {
     {"SOFT=", 0, 0, nullptr, 0},
     {}};
+const QueueChoice kShadowCast[] = {{"NONE", 0, SHADOW_NONE}, {"BACK", 0, SHADOW_BACK}, {"OBJECTS", 0, SHADOW_OBJECTS}, {}};
+const QueueChoice kShadowAngleOnly[] = {
+    {"NO", 0, (int64_t)(uint32_t)~SHADOW_ANGLEONLY}, {"YES", 0, SHADOW_ANGLEONLY}, {}};
+#define SHADOW_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, shadow.field), {def, min, max}, {}, choices}
+QueueValue v_APPLY_SHADOW_CAST_[] = {SHADOW_VALUE(QV_CHOICE, cast, SHADOW_NONE, 0, 2, kShadowCast)};
+QueueValue v_APPLY_SHADOW_OFFSET_[] = {SHADOW_VALUE(QV_INT, offset, 10, 0, 9999, nullptr)};
+// The angle's limits are set with the other real numbers' (InitQueueParamLimits).
+QueueValue v_APPLY_SHADOW_ANGLE_[] = {SHADOW_VALUE(QV_DOUBLE, angle, 0, 0, 0, nullptr)};
+QueueValue v_APPLY_SHADOW_TRANS_[] = {SHADOW_VALUE(QV_INT, transparency, 255, 0, 255, nullptr)};
+QueueValue v_APPLY_SHADOW_SOFT_[] = {SHADOW_VALUE(QV_INT, softness, 2, 0, 127, nullptr)};
+QueueValue v_APPLY_SHADOW_COLOR_[] = {SHADOW_VALUE(QV_RED, color, 0, 0, 255, nullptr), SHADOW_VALUE(QV_GREEN, color, 0, 0, 255, nullptr),
+                                      SHADOW_VALUE(QV_BLUE, color, 0, 0, 255, nullptr)};
+QueueValue v_APPLY_SHADOW_CMYK_[] = {SHADOW_VALUE(QV_CYAN, color, 0, 0, 255, nullptr), SHADOW_VALUE(QV_MAGENTA, color, 0, 0, 255, nullptr),
+                                     SHADOW_VALUE(QV_YELLOW, color, 0, 0, 255, nullptr), SHADOW_VALUE(QV_BLACK, color, 0, 0, 255, nullptr)};
+QueueValue v_APPLY_SHADOW_ANGLEONLY_[] = {SHADOW_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kShadowAngleOnly)};
+#undef SHADOW_VALUE
 QueueParam p_APPLY_SHADOW[] = {
-    {"CAST=", 0, 0, nullptr, 0},
-    {"OFFSET=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"TRANS=", 0, 0, nullptr, 0},
-    {"SOFT=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
-    {"CMYK=", 0, 0, nullptr, 0},
-    {"ANGLEONLY=", 0, 0, nullptr, 0},
+    {"CAST=", 0, 1, v_APPLY_SHADOW_CAST_, 0},
+    {"OFFSET=", 0, 1, v_APPLY_SHADOW_OFFSET_, 0},
+    {"ANGLE=", 0, 1, v_APPLY_SHADOW_ANGLE_, 0},
+    {"TRANS=", 0, 1, v_APPLY_SHADOW_TRANS_, 0},
+    {"SOFT=", 0, 1, v_APPLY_SHADOW_SOFT_, 0},
+    {"COLOR=", 0, 3, v_APPLY_SHADOW_COLOR_, 0},
+    {"CMYK=", 0, 4, v_APPLY_SHADOW_CMYK_, 0},
+    {"ANGLEONLY=", 0, 1, v_APPLY_SHADOW_ANGLEONLY_, 0},
     {}};
 QueueParam p_APPLY_RAMPS[] = {
     {"TYPE=", 0, 0, nullptr, 0},
@@ -907,13 +983,25 @@ QueueParam p_APPLY_BITMAP[] = {
     {"1TO1=", 0, 1, v_APPLY_BITMAP_1TO1_, 0},
     {"REFRESH=", 0, 1, v_APPLY_BITMAP_REFRESH_, 0},
     {}};
+const QueueChoice kEdgeStyles[] = {{"NONE", 0, EDGE_NONE}, {"OVAL", 0, EDGE_OVAL}, {"RECT", 0, EDGE_RECT}, {}};
+const QueueChoice kEdgePlaces[] = {{"OVER", 0, EDGE_OVER}, {"UNDER", 0, EDGE_UNDER}, {}};
+#define EDGE_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, edges.field), {def, min, max}, {}, choices}
+QueueValue v_APPLY_EDGES_STYLE_[] = {EDGE_VALUE(QV_CHOICE, style, EDGE_OVAL, 0, 2, kEdgeStyles)};
+QueueValue v_APPLY_EDGES_ANGLE_[] = {EDGE_VALUE(QV_INT, angle, 0, 0, 359, nullptr)};
+QueueValue v_APPLY_EDGES_SIZE_[] = {EDGE_VALUE(QV_INT, sizeX, 2, 1, 9999, nullptr), EDGE_VALUE(QV_INT, sizeY, 2, 1, 9999, nullptr)};
+QueueValue v_APPLY_EDGES_PLACE_[] = {EDGE_VALUE(QV_CHOICE, place, EDGE_OVER, 0, 1, kEdgePlaces)};
+QueueValue v_APPLY_EDGES_TRANS_[] = {EDGE_VALUE(QV_INT, transparency, 255, 0, 255, nullptr)};
+// The softness reaches the largest effect size the preferences allow.
+QueueValue v_APPLY_EDGES_SOFT_[] = {
+    {QV_INT, QVF_MAXPTR | QVF_INOPTIONS, nullptr, offsetof(OptionBlock, edges.softness), {0, 0, 127}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}};
+#undef EDGE_VALUE
 QueueParam p_APPLY_EDGES[] = {
-    {"STYLE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"PLACE=", 0, 0, nullptr, 0},
-    {"TRANS=", 0, 0, nullptr, 0},
-    {"SOFT=", 0, 0, nullptr, 0},
+    {"STYLE=", 0, 1, v_APPLY_EDGES_STYLE_, 0},
+    {"ANGLE=", 0, 1, v_APPLY_EDGES_ANGLE_, 0},
+    {"SIZE=", 0, 2, v_APPLY_EDGES_SIZE_, 0},
+    {"PLACE=", 0, 1, v_APPLY_EDGES_PLACE_, 0},
+    {"TRANS=", 0, 1, v_APPLY_EDGES_TRANS_, 0},
+    {"SOFT=", 0, 1, v_APPLY_EDGES_SOFT_, 0},
     {}};
 QueueValue v_COLOR_PRIMARY_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}};
 QueueValue v_COLOR_PRIMARY_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}};
@@ -1061,10 +1149,12 @@ QueueParam p_EXEC_USER[] = {
     {"FLAGS=", 0, 1, v_EXEC_USER_FLAGS_, 0},
     {}};
 QueueParam p_RENDER_OBJECTS[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_OBJECTS_FILENAME_, QP_READFILE},
     {}};
+const QueueChoice kLayersDelete[] = {{"ASK", 0, 7351}, {"YES", 0, 7352}, {"NO", 0, 7353}, {}};
+QueueValue v_LAYERS_OPTIONS_DELETE_[] = {{QV_CHOICE, 0, (void *)&g_LayersDeleteOption, 0, {7351, 0, 2}, {}, kLayersDelete}};
 QueueParam p_LAYERS_OPTIONS[] = {
-    {"DELETE=", 0, 0, nullptr, 0},
+    {"DELETE=", 0, 1, v_LAYERS_OPTIONS_DELETE_, 0},
     {}};
 QueueParam p_FILE_PATH[] = {
     {"IMAGES=", 0, 0, nullptr, 0},
@@ -1205,7 +1295,7 @@ const QueueCommand g_queueRows[] = {
     {"IMAGE:RESIZE/ROTATE", 6402, nullptr, p_IMAGE_RESIZE_ROTATE, 0, 0, nullptr},
     {"IMAGE:WARP", 6410, nullptr, p_IMAGE_WARP, 0, 0, nullptr},
     {"IMAGE:SHADE", 6404, nullptr, p_IMAGE_SHADE, 0, 0, nullptr},
-    {"IMAGE:TRACE", 6406, nullptr, p_IMAGE_TRACE, 0, 0, nullptr},
+    {"IMAGE:TRACE", 6406, QueueImageTrace, p_IMAGE_TRACE, 0, 0, nullptr},
     {"CALCULATE:NORMAL", 6430, nullptr, nullptr, 0, 0, nullptr},
     {"CALCULATE:ADD", 6431, nullptr, nullptr, 0, 0, nullptr},
     {"CALCULATE:DARKER", 6432, nullptr, nullptr, 0, 0, nullptr},

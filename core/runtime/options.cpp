@@ -7,6 +7,8 @@
 #include "queue/queue.h"
 #include <cstdlib>
 #include <cstring>
+#include "objects/objects.h"
+#include "geometry/geometry.h"
 
 OptionBlock *g_optionBlock;
 QueueContext *g_queueContext;
@@ -66,6 +68,8 @@ int InitThreadOptions(int create) {
     for (int i = 0; i < FILTER_BLOCKS - 1; i++) b->filters[i].words[FP_COMMAND] = FILTER_FIRST + i;
     b->currentFilter = &b->filters[0];
     b->words[OB_TRANSPARENCY] = 255;  // opaque until the toolbox's transparency panel sets it
+    InitObjectOptions(b);
+    InitGeometryOptions(b);
     g_optionBlock = b;
     g_queueContext = q;
     tc.options = b;
@@ -160,6 +164,7 @@ void ExchangeOptionGlobals(int direction) {
   ExchangeFilterSettings(b, direction);
   ExchangePageSetupSettings(b, direction);
   ExchangeNewImageSettings(b, direction);
+  ExchangeTraceSettings(b, direction);
 }
 
 void GetProcessorCount() {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include "paint/paintrecs.h"
 #include "queue/pagesetup.h"
+#include "objects/objectrecs.h"
+#include "geometry/geometryrecs.h"
 
 struct QueueContext;
 
@@ -104,6 +106,15 @@ struct OptionBlock {
   // The New Image dialog's proportion (0 none, 1 35mm, 2 4x5, 3 square),
   // orientation (1970 portrait, 1971 landscape) and colour model.
   int32_t newImageProportion, newImageOrientation, newImageModel;
+  // The objects' shadow and edge blocks, the objects file path (the object
+  // file commands and Render Objects share it) and the Illustrator import path.
+  ShadowSettings shadow;
+  EdgeOptions edges;
+  char objectsName[NAME_LEN];
+  char aiName[NAME_LEN];
+  // Geometry's trace settings and warp mesh.
+  TraceSettings trace;
+  WarpMesh warp;
 };
 
 // Per-thread context: thread-local, zero at thread start.

@@ -259,3 +259,30 @@ TEST(QueueLines, AValueNoChoiceNamesIsLeftOut) {
   EXPECT_EQ(t.Parse(line), 0);
 }
 }  // namespace
+
+// A keyword that begins a later keyword of the same line still reaches it
+// when named whole, and abbreviations still take the first keyword.
+TEST(QueueLines, AKeywordNamedWholeWinsOverAnEarlierOneThatBeginsIt) {
+  static int32_t angle, angleOnly;
+  static QueueValue vAngle[] = {{QV_INT, 0, &angle, 0, {0, 0, 359}, {}, nullptr}};
+  static QueueValue vAngleOnly[] = {{QV_INT, 0, &angleOnly, 0, {0, 0, 1}, {}, nullptr}};
+  static QueueParam pShadow[] = {{"ANGLE=", 0, 1, vAngle, 0}, {"ANGLEONLY=", 0, 1, vAngleOnly, 0}, {}};
+  static const QueueCommand rows[] = {{"APPLY:SHADOW", 2533, nullptr, pShadow, 0, 0, nullptr}, {}};
+  struct Case {
+    const char *line;
+    int32_t angle, angleOnly;
+  } cases[] = {
+      {"APPLY:SHADOW ANGLEONLY=1", 0, 1},
+      {"APPLY:SHADOW angleonly=1 ANGLE=45", 45, 1},
+      {"APPLY:SHADOW ANGLE=45", 45, 0},
+      {"APPLY:SHADOW ANG=45", 45, 0},  // an abbreviation takes the first keyword it begins
+  };
+  for (const Case &c : cases) {
+    Queue t;
+    g_queueCommandRows = rows;
+    angle = angleOnly = 0;
+    EXPECT_EQ(t.Parse(c.line), 0) << c.line << ": " << t.q.errorText;
+    EXPECT_EQ(angle, c.angle) << c.line;
+    EXPECT_EQ(angleOnly, c.angleOnly) << c.line;
+  }
+}

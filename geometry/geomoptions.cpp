@@ -1,0 +1,70 @@
+// Geometry's option records in a new option block: the warp mesh settings
+// start from the program's defaults and the trace settings from the settings
+// file, to which they go back at exit; and the trace line's hook.
+#include "geometry/geometry.h"
+#include "core/settings/settings.h"
+#include "queue/qlang.h"
+
+namespace {
+// The flags the settings keep: the rest are a run's working bits.
+constexpr uint32_t kTraceSavedFlags = TRACE_MERGEPOINTS | TRACE_START;
+}  // namespace
+
+void InitGeometryOptions(OptionBlock *block) {
+  TraceSettings &t = block->trace;
+  t = {};
+  t.method = TRACE_ALPHA;
+  t.area = TRACE_FULL;
+  t.low = 127;
+  t.high = 255;
+  t.curve = TRACE_LINE;
+  t.tolerance = 4.0;
+  t.inflectionAngle = 45;
+  t.inflectionSegments = 3;
+  t.reserved2 = 5.0;
+  for (int32_t &w : t.window) w = -1;
+  WarpMesh &m = block->warp;
+  m = {};
+  m.area = WARP_FULL;
+  m.columns = m.rows = 5;
+  m.frameEdges[4] = m.frameEdges[5] = 100;
+  m.masking = WARP_MASKNONE;
+  m.transparency = 255;
+  m.calculateMode = 6430;  // CalculateNormal
+  m.depthHigh = m.depthLow = 100;
+  m.lightAngleH = 20;
+  m.fill = 30;
+  m.main = 70;
+  m.highlightValue = 20;
+  m.gloss = 500;
+  m.shadeType = WARP_PHONG;
+  m.flags = WARP_HORZ | WARP_VERT;
+}
+
+void ExchangeTraceSettings(OptionBlock *block, int direction) {
+  TraceSettings &t = block->trace;
+  auto word = [direction](int32_t &field, int32_t &setting) {
+    if (direction) field = setting;
+    else setting = field;
+  };
+  word(t.method, g_TraceLassoMethod);
+  word(t.low, g_TraceLassoMinThold);
+  word(t.high, g_TraceLassoMaxThold);
+  word(t.curve, g_TraceLassoCurve);
+  word(t.inflectionAngle, g_TraceLassoInflAngle);
+  word(t.inflectionSegments, g_TraceLassoInflSegs);
+  if (direction) {
+    t.tolerance = g_TraceLassoTolerance;
+    t.flags = (t.flags & ~kTraceSavedFlags) | ((uint32_t)g_TraceLassoFlag & kTraceSavedFlags);
+  } else {
+    g_TraceLassoTolerance = t.tolerance;
+    g_TraceLassoFlag = (int32_t)(t.flags & kTraceSavedFlags);
+  }
+}
+
+int QueueImageTrace(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  // A line traces only when it says TRACE=YES.
+  if (o && mode == QH_TOKEN) o->trace.flags &= ~TRACE_START;
+  return QR_DISPATCH;
+}

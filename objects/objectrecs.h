@@ -1,0 +1,37 @@
+// The vector objects' records that the option block carries, so that a
+// dialog and a queue line edit the same values: the object shadow settings
+// (APPLY:SHADOW) and the edge options (APPLY:EDGES). Plain records of 32-bit
+// words; each thread's option block holds its own.
+#pragma once
+#include "panels/swatch.h"
+#include <cstdint>
+
+// Shadow cast modes: the radio buttons of the Object Shadow Options dialog.
+enum : int32_t { SHADOW_NONE = 7702, SHADOW_BACK = 7703, SHADOW_OBJECTS = 7704 };
+enum : uint32_t { SHADOW_ANGLEONLY = 0x1 };  // apply only the angle to the selected objects
+
+struct ShadowSettings {
+  int32_t cast;          // SHADOW_NONE, SHADOW_BACK (behind all objects), SHADOW_OBJECTS
+  int32_t offset;        // 0..9999 image pixels
+  double angle;          // degrees, 0..359.9
+  int32_t softness;      // 0..127 image pixels
+  int32_t transparency;  // the shadow's opacity, 0..255 (255 opaque)
+  ColorSwatch color;
+  uint32_t flags;        // SHADOW_ANGLEONLY
+  int32_t reserved;
+};
+static_assert(sizeof(ShadowSettings) == 48, "twelve 32-bit words");
+
+// Edge styles and placements: the Edge Options dialog's buttons.
+enum : int32_t { EDGE_OVAL = 28001, EDGE_RECT = 28002, EDGE_NONE = 28003, EDGE_UNDER = 28008, EDGE_OVER = 28009 };
+
+struct EdgeOptions {
+  int32_t style;         // EDGE_OVAL, EDGE_RECT, EDGE_NONE
+  int32_t angle;         // degrees 0..359
+  int32_t sizeX, sizeY;  // 1..9999
+  int32_t place;         // EDGE_UNDER, EDGE_OVER
+  int32_t transparency;  // 0..255
+  int32_t softness;      // 0..MaxEfxSize
+  int32_t unused[4];     // copied with the block
+};
+static_assert(sizeof(EdgeOptions) == 44, "eleven 32-bit words");

@@ -1,0 +1,20 @@
+// The objects' option records in a new option block: the object shadow
+// settings and the edge options start from the program's defaults.
+#include "objects/objects.h"
+
+void InitObjectOptions(OptionBlock *block) {
+  ShadowSettings &s = block->shadow;
+  s.cast = SHADOW_NONE;
+  s.offset = 10;
+  s.angle = 135.0;
+  s.softness = 2;
+  s.transparency = 255;
+  s.color = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, {}};  // black
+  s.flags = 0;
+  EdgeOptions &e = block->edges;
+  e = {};
+  e.style = EDGE_OVAL;
+  e.sizeX = e.sizeY = 2;
+  e.place = EDGE_OVER;
+  e.transparency = 255;
+}
