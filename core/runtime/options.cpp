@@ -158,6 +158,7 @@ void ExchangeOptionGlobals(int direction) {
     g_CanvasColor = b->canvas;
   }
   ExchangeFilterSettings(b, direction);
+  ExchangeEffectSettings(b, direction);
 }
 
 void GetProcessorCount() {

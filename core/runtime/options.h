@@ -8,6 +8,7 @@
 #include "effects/filterkernels.h"
 #include "effects/optionrecs.h"
 #include <cstdint>
+#include "effects/effectparams.h"
 
 struct QueueContext;
 
@@ -90,6 +91,21 @@ struct OptionBlock {
   int32_t openFormat;
   // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
   int32_t saveQuality;
+  // The effects' parameter blocks (effects/effectparams.h) and the image
+  // control's LUT file (LUTNAME=, the Load and Save LUT buttons' path).
+  GlowParams glow;
+  EmbossParams emboss;
+  ShadowParams shadow;
+  RemapParams remap;
+  HiConParams hiCon;
+  PosterizeParams posterize;
+  MonochromeParams monochrome;
+  PixellateParams pixellate;
+  PointillizeParams pointillize;
+  MosaicParams mosaic;
+  DisplaceParams displace;
+  MotionParams motion;
+  char lutName[NAME_LEN];
 };
 
 // Per-thread context: thread-local, zero at thread start.
