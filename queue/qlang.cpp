@@ -229,6 +229,12 @@ const QueueParam *FindParam(const QueueCommand *c, const char *token) {
   if (!c->params) return nullptr;
   size_t given = strcspn(token, "=");
   if (!given) return nullptr;
+  // A keyword given whole is that keyword, even where an earlier one is its
+  // beginning (SIZE= before SIZERANGE=): else the later could never be named.
+  for (const QueueParam *p = c->params; p->keyword; p++) {
+    size_t own = strcspn(p->keyword, "=");
+    if (own == given && strncasecmp(token, p->keyword, own) == 0) return p;
+  }
   for (const QueueParam *p = c->params; p->keyword; p++) {
     size_t own = strlen(p->keyword);
     if (own && p->keyword[own - 1] == '=') own--;

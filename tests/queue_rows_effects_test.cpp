@@ -87,6 +87,15 @@ TEST(QueueRowsEffects, KeywordsTakeTheirWordsAndRanges) {
       {"EFX:MOSAIC FILLIMAGE=MAYBE", QR_SYNTAX, 0, 0, 0},
       {"EFX:MOSAIC BORDER=-100,20", QR_RANGE, 0, 0, 0},
       {"EFX:MOSAIC BACKGRND=IMAGE", QR_DISPATCH, AT(mosaic.background), 0, 9516},
+      // A keyword whose beginning is an earlier keyword is still its own;
+      // an abbreviation still takes the first keyword it begins.
+      {"EFX:MOSAIC SIZERANGE=90,110", QR_DISPATCH, AT(mosaic.sizeMax), 0, 110},
+      {"EFX:MOSAIC SIZE=7,8", QR_DISPATCH, AT(mosaic.height), 0, 8},
+      {"EFX:MOSAIC SIZ=9,10", QR_DISPATCH, AT(mosaic.height), 0, 10},
+      {"EFX:MOSAIC ANGLERANGE=-5,5", QR_DISPATCH, AT(mosaic.angleMin), 0, -5},
+      {"EFX:MOSAIC SHAPERANGE=3", QR_DISPATCH, AT(mosaic.shapeRange), 0, 3},
+      {"EFX:POINTILLIZE VARYSIZEBY=HUE", QR_DISPATCH, AT(pointillize.varySizeBy), 0, 9406},
+      {"EFX:POINTILLIZE VARYSIZE=YES", QR_DISPATCH, AT(pointillize.sizeOptions), 2, 3},
       {"EFX:DISPLACE HMETHOD=CYA", QR_DISPATCH, AT(displace.method[0]), 0, 5},
       {"EFX:DISPLACE VMETHOD=BLK", QR_DISPATCH, AT(displace.method[1]), 0, 8},
       {"EFX:DISPLACE VMETHOD=PINK", QR_SYNTAX, 0, 0, 0},
