@@ -249,3 +249,10 @@ int CmdEditApply(CommandCall &call);
 
 // The owner of this subsystem's menu commands in the command table.
 int EffectsCommand(CommandCall &call);
+
+// ---- Queue hooks of the effect commands
+//
+// EFX:IMAGE-CONTROL: a line starts with no LUT file. EFX:DISPLACE: for a
+// CMYK image, HMETHOD= and VMETHOD= write methods 5-7 as "CYA", "MAG", "YEL".
+int EfxImageControlQueueHook(HWND window, QueueContext *queue, int mode);
+int EfxDisplaceQueueHook(HWND window, QueueContext *queue, int mode);

@@ -10,6 +10,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/commands.cpp
   effects/customdlg.cpp
   effects/customfile.cpp
+  effects/effectparams.cpp
+  effects/effectqueue.cpp
   effects/effecttable.cpp
   effects/filterdlg.cpp
   effects/filters.cpp

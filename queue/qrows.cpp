@@ -483,127 +483,274 @@ QueueParam p_VIEW_RULERS[] = {
     {"RESIZE=", 0, 1, v_VIEW_RULERS_RESIZE_, 0},
     {"COPYGUIDES=", 0, 1, v_VIEW_RULERS_COPYGUIDES_, 0},
     {}};
+// The effects' keywords write their parameter blocks in the option block
+// (effects/effectparams.h); a reach may go up to the MaxEfxSize setting.
+#define EFX_WORD(field) offsetof(OptionBlock, field)
+#define EFX_REACH(field, def) {QV_INT, QVF_INOPTIONS | QVF_MAXPTR, nullptr, EFX_WORD(field), {def, 0, 127}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}
+#define EFX_INT(field, def, lo, hi) {QV_INT, QVF_INOPTIONS, nullptr, EFX_WORD(field), {def, lo, hi}, {}, nullptr}
+#define EFX_CHOICE(field, def, last, choices) {{QV_CHOICE, QVF_INOPTIONS, nullptr, EFX_WORD(field), {def, 0, last}, {}, choices}}
+#define EFX_FLAG(field, choices) {{QV_FLAGBIT, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 1}, {}, choices}}
+#define EFX_RGB(field) {{QV_RED, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}}
+#define EFX_CMYK(field) {{QV_CYAN, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}}
+#define EFX_PAIR(first, second, def1, def2, lo, hi) {EFX_INT(first, def1, lo, hi), EFX_INT(second, def2, lo, hi)}
+// YES sets the value's bits, NO clears them (the AND mask).
+#define EFX_YES(bits) {{"NO", 0, (int64_t)(uint32_t)~(uint32_t)(bits)}, {"YES", 0, (bits)}, {}}
+const QueueChoice kGlowPlace[] = {{"OVER", 0, GLOW_OVER}, {"UNDER", 0, GLOW_UNDER}, {}};
+const QueueChoice kGlowFilter[] = {{"BOX", 0, GLOW_BOX}, {"ROUND", 0, GLOW_ROUND}, {}};
+QueueValue v_EFX_GLOW_SOFT_[] = {EFX_REACH(glow.softness, 0)};
+QueueValue v_EFX_GLOW_THICK_[] = {EFX_REACH(glow.thickness, 0)};
+QueueValue v_EFX_GLOW_PLACE_[] = EFX_CHOICE(glow.placement, GLOW_UNDER, 1, kGlowPlace);
+QueueValue v_EFX_GLOW_FILTER_[] = EFX_CHOICE(glow.filter, GLOW_BOX, 1, kGlowFilter);
+QueueValue v_EFX_GLOW_COLOR_[] = EFX_RGB(glow.color);
+QueueValue v_EFX_GLOW_CMYK_[] = EFX_CMYK(glow.color);
 QueueParam p_EFX_GLOW[] = {
-    {"SOFT=", 0, 0, nullptr, 0},
-    {"THICK=", 0, 0, nullptr, 0},
-    {"PLACE=", 0, 0, nullptr, 0},
-    {"FILTER=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
-    {"CMYK=", 0, 0, nullptr, 0},
+    {"SOFT=", 0, 1, v_EFX_GLOW_SOFT_, 0},
+    {"THICK=", 0, 1, v_EFX_GLOW_THICK_, 0},
+    {"PLACE=", 0, 1, v_EFX_GLOW_PLACE_, 0},
+    {"FILTER=", 0, 1, v_EFX_GLOW_FILTER_, 0},
+    {"COLOR=", 0, 3, v_EFX_GLOW_COLOR_, 0},
+    {"CMYK=", 0, 4, v_EFX_GLOW_CMYK_, 0},
     {}};
+const QueueChoice kEmbossPlace[] = {{"OVER", 0, EMBOSS_OVER}, {"UNDER", 0, EMBOSS_UNDER}, {}};
+QueueValue v_EFX_EMBOSS_SIZE_[] = {EFX_REACH(emboss.size, 2)};
+QueueValue v_EFX_EMBOSS_ANGLE_[] = {EFX_INT(emboss.angle, 45, 0, 359)};
+QueueValue v_EFX_EMBOSS_PLACE_[] = EFX_CHOICE(emboss.placement, EMBOSS_UNDER, 1, kEmbossPlace);
+QueueValue v_EFX_EMBOSS_HICOLR_[] = EFX_RGB(emboss.highlight);
+QueueValue v_EFX_EMBOSS_HICMYK_[] = EFX_CMYK(emboss.highlight);
+QueueValue v_EFX_EMBOSS_LOCOLR_[] = EFX_RGB(emboss.shadow);
+QueueValue v_EFX_EMBOSS_LOCMYK_[] = EFX_CMYK(emboss.shadow);
 QueueParam p_EFX_EMBOSS[] = {
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"PLACE=", 0, 0, nullptr, 0},
-    {"HICOLR=", 0, 0, nullptr, 0},
-    {"HICMYK=", 0, 0, nullptr, 0},
-    {"LOCOLR=", 0, 0, nullptr, 0},
-    {"LOCMYK=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 1, v_EFX_EMBOSS_SIZE_, 0},
+    {"ANGLE=", 0, 1, v_EFX_EMBOSS_ANGLE_, 0},
+    {"PLACE=", 0, 1, v_EFX_EMBOSS_PLACE_, 0},
+    {"HICOLR=", 0, 3, v_EFX_EMBOSS_HICOLR_, 0},
+    {"HICMYK=", 0, 4, v_EFX_EMBOSS_HICMYK_, 0},
+    {"LOCOLR=", 0, 3, v_EFX_EMBOSS_LOCOLR_, 0},
+    {"LOCMYK=", 0, 4, v_EFX_EMBOSS_LOCMYK_, 0},
     {}};
+const QueueChoice kShadowPlace[] = {{"OVER", 0, SHADOW_OVER}, {"UNDER", 0, SHADOW_UNDER}, {}};
+QueueValue v_EFX_SHADOW_SOFT_[] = {EFX_REACH(dropShadow.softness, 2)};
+QueueValue v_EFX_SHADOW_DROP_[] = EFX_PAIR(dropShadow.dropX, dropShadow.dropY, 10, 10, -32768, 32768);
+QueueValue v_EFX_SHADOW_PLACE_[] = EFX_CHOICE(dropShadow.placement, SHADOW_UNDER, 1, kShadowPlace);
+QueueValue v_EFX_SHADOW_COLOR_[] = EFX_RGB(dropShadow.color);
+QueueValue v_EFX_SHADOW_CMYK_[] = EFX_CMYK(dropShadow.color);
 QueueParam p_EFX_SHADOW[] = {
-    {"SOFT=", 0, 0, nullptr, 0},
-    {"DROP=", 0, 0, nullptr, 0},
-    {"PLACE=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
-    {"CMYK=", 0, 0, nullptr, 0},
+    {"SOFT=", 0, 1, v_EFX_SHADOW_SOFT_, 0},
+    {"DROP=", 0, 2, v_EFX_SHADOW_DROP_, 0},
+    {"PLACE=", 0, 1, v_EFX_SHADOW_PLACE_, 0},
+    {"COLOR=", 0, 3, v_EFX_SHADOW_COLOR_, 0},
+    {"CMYK=", 0, 4, v_EFX_SHADOW_CMYK_, 0},
     {}};
+QueueValue v_EFX_IMAGE_CONTROL_LUTNAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, EFX_WORD(lutName), {0, 0, 259}, {}, nullptr}};
 QueueParam p_EFX_IMAGE_CONTROL[] = {
-    {"LUTNAME=", 0, 0, nullptr, 0},
+    {"LUTNAME=", 0, 1, v_EFX_IMAGE_CONTROL_LUTNAME_, QP_READFILE},
     {}};
+QueueValue v_EFX_REMAP_HUEIN_[] = EFX_PAIR(remap.hueIn[0], remap.hueIn[1], 0, 255, 0, 255);
+QueueValue v_EFX_REMAP_HUEOUT_[] = EFX_PAIR(remap.hueOut[0], remap.hueOut[1], 0, 255, 0, 255);
+QueueValue v_EFX_REMAP_LITIN_[] = EFX_PAIR(remap.litIn[0], remap.litIn[1], 0, 255, 0, 255);
+QueueValue v_EFX_REMAP_LITOUT_[] = EFX_PAIR(remap.litOut[0], remap.litOut[1], 0, 255, 0, 255);
+QueueValue v_EFX_REMAP_SATIN_[] = EFX_PAIR(remap.satIn[0], remap.satIn[1], 0, 255, 0, 255);
+QueueValue v_EFX_REMAP_SATOUT_[] = EFX_PAIR(remap.satOut[0], remap.satOut[1], 0, 255, 0, 255);
 QueueParam p_EFX_REMAP[] = {
-    {"HUEIN=", 0, 0, nullptr, 0},
-    {"HUEOUT=", 0, 0, nullptr, 0},
-    {"LITIN=", 0, 0, nullptr, 0},
-    {"LITOUT=", 0, 0, nullptr, 0},
-    {"SATIN=", 0, 0, nullptr, 0},
-    {"SATOUT=", 0, 0, nullptr, 0},
+    {"HUEIN=", 0, 2, v_EFX_REMAP_HUEIN_, 0},
+    {"HUEOUT=", 0, 2, v_EFX_REMAP_HUEOUT_, 0},
+    {"LITIN=", 0, 2, v_EFX_REMAP_LITIN_, 0},
+    {"LITOUT=", 0, 2, v_EFX_REMAP_LITOUT_, 0},
+    {"SATIN=", 0, 2, v_EFX_REMAP_SATIN_, 0},
+    {"SATOUT=", 0, 2, v_EFX_REMAP_SATOUT_, 0},
     {}};
+QueueValue v_EFX_HI_CON_SETPT_[] = EFX_PAIR(hiCon.setPoint[0], hiCon.setPoint[1], 0, 255, 0, 255);
+QueueValue v_EFX_HI_CON_LOCOLR_[] = EFX_RGB(hiCon.low);
+QueueValue v_EFX_HI_CON_LOCMYK_[] = EFX_CMYK(hiCon.low);
+QueueValue v_EFX_HI_CON_HICOLR_[] = EFX_RGB(hiCon.high);
+QueueValue v_EFX_HI_CON_HICMYK_[] = EFX_CMYK(hiCon.high);
 QueueParam p_EFX_HI_CON[] = {
-    {"SETPT=", 0, 0, nullptr, 0},
-    {"LOCOLR=", 0, 0, nullptr, 0},
-    {"LOCMYK=", 0, 0, nullptr, 0},
-    {"HICOLR=", 0, 0, nullptr, 0},
-    {"HICMYK=", 0, 0, nullptr, 0},
+    {"SETPT=", 0, 2, v_EFX_HI_CON_SETPT_, 0},
+    {"LOCOLR=", 0, 3, v_EFX_HI_CON_LOCOLR_, 0},
+    {"LOCMYK=", 0, 4, v_EFX_HI_CON_LOCMYK_, 0},
+    {"HICOLR=", 0, 3, v_EFX_HI_CON_HICOLR_, 0},
+    {"HICMYK=", 0, 4, v_EFX_HI_CON_HICMYK_, 0},
     {}};
+const QueueChoice kPosterizePlane[] = {{"HUE", 0, POSTERIZE_HUE}, {"LIT", 0, POSTERIZE_LIT}, {"SAT", 0, POSTERIZE_SAT}, {}};
+QueueValue v_EFX_POSTERIZE_PLANE_[] = EFX_CHOICE(posterize.plane, POSTERIZE_LIT, 2, kPosterizePlane);
+QueueValue v_EFX_POSTERIZE_HUEIN_[] = EFX_PAIR(posterize.hueIn[0], posterize.hueIn[1], 0, 255, 0, 255);
+QueueValue v_EFX_POSTERIZE_LITIN_[] = EFX_PAIR(posterize.litIn[0], posterize.litIn[1], 0, 255, 0, 255);
+QueueValue v_EFX_POSTERIZE_SATIN_[] = EFX_PAIR(posterize.satIn[0], posterize.satIn[1], 0, 255, 0, 255);
+QueueValue v_EFX_POSTERIZE_RANGE_[] = EFX_PAIR(posterize.range[0], posterize.range[1], 1, 31, 0, 255);
 QueueParam p_EFX_POSTERIZE[] = {
-    {"PLANE=", 0, 0, nullptr, 0},
-    {"HUEIN=", 0, 0, nullptr, 0},
-    {"LITIN=", 0, 0, nullptr, 0},
-    {"SATIN=", 0, 0, nullptr, 0},
-    {"RANGE=", 0, 0, nullptr, 0},
+    {"PLANE=", 0, 1, v_EFX_POSTERIZE_PLANE_, 0},
+    {"HUEIN=", 0, 2, v_EFX_POSTERIZE_HUEIN_, 0},
+    {"LITIN=", 0, 2, v_EFX_POSTERIZE_LITIN_, 0},
+    {"SATIN=", 0, 2, v_EFX_POSTERIZE_SATIN_, 0},
+    {"RANGE=", 0, 2, v_EFX_POSTERIZE_RANGE_, 0},
     {}};
+// MODE= gives the method for RGB images, then (optional) the one for CMYK images.
+const QueueChoice kMonoMethods[] = {
+    {"MAX", 0, 30601}, {"AVG", 0, 30602}, {"LUM", 0, 30603}, {"RED", 0, 30604}, {"GRN", 0, 30605},
+    {"BLU", 0, 30606}, {"HUE", 0, 30607}, {"LIT", 0, 30608}, {"SAT", 0, 30609}, {"CYA", 0, 30610},
+    {"MAG", 0, 30611}, {"YEL", 0, 30612}, {"BLK", 0, 30613}, {"ALPHA", 0, 30614}, {}};
+QueueValue v_EFX_MONOCHROME_MODE_[] = {
+    {QV_CHOICE, QVF_INOPTIONS, nullptr, EFX_WORD(monochrome.methodRGB), {MONO_AVG, 0, 13}, {}, kMonoMethods},
+    {QV_CHOICE, QVF_INOPTIONS | QVF_OPTIONAL, nullptr, EFX_WORD(monochrome.methodCMYK), {MONO_AVG, 0, 13}, {}, kMonoMethods}};
 QueueParam p_EFX_MONOCHROME[] = {
-    {"MODE=", 0, 0, nullptr, 0},
+    {"MODE=", 0, 2, v_EFX_MONOCHROME_MODE_, 0},
     {}};
+const QueueChoice kPixellateColor[] = {{"SAMPLE", 0, PIXELLATE_SAMPLE}, {"AVERAGE", 0, PIXELLATE_AVERAGE}, {}};
+const QueueChoice kYes1[] = EFX_YES(1), kYes2[] = EFX_YES(2), kYes4[] = EFX_YES(4), kYes8[] = EFX_YES(8),
+                  kYes16[] = EFX_YES(16), kYes32[] = EFX_YES(32), kYes64[] = EFX_YES(64), kYes128[] = EFX_YES(128),
+                  kYes256[] = EFX_YES(256);
+QueueValue v_EFX_PIXELLATE_SIZE_[] = EFX_PAIR(pixellate.width, pixellate.height, 10, 10, 1, 8192);
+QueueValue v_EFX_PIXELLATE_COLOR_[] = EFX_CHOICE(pixellate.method, PIXELLATE_AVERAGE, 1, kPixellateColor);
+QueueValue v_EFX_PIXELLATE_ALIGN_[] = EFX_FLAG(pixellate.flags, kYes1);
 QueueParam p_EFX_PIXELLATE[] = {
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"COLOR=", 0, 0, nullptr, 0},
-    {"ALIGN=", 0, 0, nullptr, 0},
+    {"SIZE=", 0, 2, v_EFX_PIXELLATE_SIZE_, 0},
+    {"COLOR=", 0, 1, v_EFX_PIXELLATE_COLOR_, 0},
+    {"ALIGN=", 0, 1, v_EFX_PIXELLATE_ALIGN_, 0},
     {}};
+const QueueChoice kDotShape[] = {{"OVAL", 0, POINTILLIZE_OVAL}, {"RECT", 0, POINTILLIZE_RECT}, {}};
+const QueueChoice kDotSizeBy[] = {{"HUE", 0, 9406}, {"LIT", 0, 9407}, {"SAT", 0, 9408}, {}};
+const QueueChoice kDotAngleBy[] = {{"HUE", 0, 9414}, {"LIT", 0, 9415}, {"SAT", 0, 9416}, {}};
+const QueueChoice kDotBackground[] = {{"IMAGE", 0, POINTILLIZE_IMAGE}, {"CANVAS", 0, POINTILLIZE_CANVAS}, {}};
+QueueValue v_EFX_POINTILLIZE_SHAPE_[] = EFX_CHOICE(pointillize.shape, POINTILLIZE_OVAL, 1, kDotShape);
+QueueValue v_EFX_POINTILLIZE_SIZE_[] = EFX_PAIR(pointillize.width, pointillize.height, 10, 10, 1, 8192);
+QueueValue v_EFX_POINTILLIZE_VARYSIZE_[] = EFX_FLAG(pointillize.sizeOptions, kYes1);
+QueueValue v_EFX_POINTILLIZE_VARYSIZEBY_[] = EFX_CHOICE(pointillize.varySizeBy, 9406, 2, kDotSizeBy);
+QueueValue v_EFX_POINTILLIZE_RANDSIZE_[] = EFX_FLAG(pointillize.sizeOptions, kYes2);
+QueueValue v_EFX_POINTILLIZE_SIZERANGE_[] = EFX_PAIR(pointillize.sizeMin, pointillize.sizeMax, 50, 150, 0, 999);
+QueueValue v_EFX_POINTILLIZE_ANGLE_[] = {EFX_INT(pointillize.angle, 0, 0, 359)};
+QueueValue v_EFX_POINTILLIZE_VARYANGLE_[] = EFX_FLAG(pointillize.angleOptions, kYes1);
+QueueValue v_EFX_POINTILLIZE_VARYANGLEBY_[] = EFX_CHOICE(pointillize.varyAngleBy, 9414, 2, kDotAngleBy);
+QueueValue v_EFX_POINTILLIZE_RANDANGLE_[] = EFX_FLAG(pointillize.angleOptions, kYes2);
+QueueValue v_EFX_POINTILLIZE_ANGLERANGE_[] = EFX_PAIR(pointillize.angleMin, pointillize.angleMax, -45, 45, -359, 359);
+QueueValue v_EFX_POINTILLIZE_OVERLAP_[] = EFX_PAIR(pointillize.overlap[0], pointillize.overlap[1], 50, 50, -99, 99);
+QueueValue v_EFX_POINTILLIZE_RANDPOSN_[] = EFX_FLAG(pointillize.positionOptions, kYes2);
+QueueValue v_EFX_POINTILLIZE_POSNRANGE_[] = {EFX_INT(pointillize.positionRange, 1, 1, 999)};
+QueueValue v_EFX_POINTILLIZE_ANTIALIAS_[] = EFX_FLAG(pointillize.flags, kYes2);
+QueueValue v_EFX_POINTILLIZE_OVERUNDER_[] = EFX_FLAG(pointillize.flags, kYes1);
+QueueValue v_EFX_POINTILLIZE_RANDSHAPE_[] = EFX_FLAG(pointillize.flags, kYes4);
+QueueValue v_EFX_POINTILLIZE_SHAPERANGE_[] = {EFX_INT(pointillize.shapeRange, 1, 1, 999)};
+QueueValue v_EFX_POINTILLIZE_BACKGRND_[] = EFX_CHOICE(pointillize.background, POINTILLIZE_CANVAS, 1, kDotBackground);
+QueueValue v_EFX_POINTILLIZE_RANDTABLE_[] = EFX_FLAG(pointillize.flags, kYes8);
+QueueValue v_EFX_POINTILLIZE_SEEDRAND_[] = EFX_FLAG(pointillize.flags, kYes16);
 QueueParam p_EFX_POINTILLIZE[] = {
-    {"SHAPE=", 0, 0, nullptr, 0},
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"VARYSIZE=", 0, 0, nullptr, 0},
-    {"VARYSIZEBY=", 0, 0, nullptr, 0},
-    {"RANDSIZE=", 0, 0, nullptr, 0},
-    {"SIZERANGE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"VARYANGLE=", 0, 0, nullptr, 0},
-    {"VARYANGLEBY=", 0, 0, nullptr, 0},
-    {"RANDANGLE=", 0, 0, nullptr, 0},
-    {"ANGLERANGE=", 0, 0, nullptr, 0},
-    {"OVERLAP=", 0, 0, nullptr, 0},
-    {"RANDPOSN=", 0, 0, nullptr, 0},
-    {"POSNRANGE=", 0, 0, nullptr, 0},
-    {"ANTIALIAS=", 0, 0, nullptr, 0},
-    {"OVERUNDER=", 0, 0, nullptr, 0},
-    {"RANDSHAPE=", 0, 0, nullptr, 0},
-    {"SHAPERANGE=", 0, 0, nullptr, 0},
-    {"BACKGRND=", 0, 0, nullptr, 0},
-    {"RANDTABLE=", 0, 0, nullptr, 0},
-    {"SEEDRAND=", 0, 0, nullptr, 0},
+    {"SHAPE=", 0, 1, v_EFX_POINTILLIZE_SHAPE_, 0},
+    {"SIZE=", 0, 2, v_EFX_POINTILLIZE_SIZE_, 0},
+    {"VARYSIZE=", 0, 1, v_EFX_POINTILLIZE_VARYSIZE_, 0},
+    {"VARYSIZEBY=", 0, 1, v_EFX_POINTILLIZE_VARYSIZEBY_, 0},
+    {"RANDSIZE=", 0, 1, v_EFX_POINTILLIZE_RANDSIZE_, 0},
+    {"SIZERANGE=", 0, 2, v_EFX_POINTILLIZE_SIZERANGE_, 0},
+    {"ANGLE=", 0, 1, v_EFX_POINTILLIZE_ANGLE_, 0},
+    {"VARYANGLE=", 0, 1, v_EFX_POINTILLIZE_VARYANGLE_, 0},
+    {"VARYANGLEBY=", 0, 1, v_EFX_POINTILLIZE_VARYANGLEBY_, 0},
+    {"RANDANGLE=", 0, 1, v_EFX_POINTILLIZE_RANDANGLE_, 0},
+    {"ANGLERANGE=", 0, 2, v_EFX_POINTILLIZE_ANGLERANGE_, 0},
+    {"OVERLAP=", 0, 2, v_EFX_POINTILLIZE_OVERLAP_, 0},
+    {"RANDPOSN=", 0, 1, v_EFX_POINTILLIZE_RANDPOSN_, 0},
+    {"POSNRANGE=", 0, 1, v_EFX_POINTILLIZE_POSNRANGE_, 0},
+    {"ANTIALIAS=", 0, 1, v_EFX_POINTILLIZE_ANTIALIAS_, 0},
+    {"OVERUNDER=", 0, 1, v_EFX_POINTILLIZE_OVERUNDER_, 0},
+    {"RANDSHAPE=", 0, 1, v_EFX_POINTILLIZE_RANDSHAPE_, 0},
+    {"SHAPERANGE=", 0, 1, v_EFX_POINTILLIZE_SHAPERANGE_, 0},
+    {"BACKGRND=", 0, 1, v_EFX_POINTILLIZE_BACKGRND_, 0},
+    {"RANDTABLE=", 0, 1, v_EFX_POINTILLIZE_RANDTABLE_, 0},
+    {"SEEDRAND=", 0, 1, v_EFX_POINTILLIZE_SEEDRAND_, 0},
     {}};
+const QueueChoice kTileShape[] = {{"TRIA", 0, 9531}, {"RECT", 0, 9532}, {"PENT", 0, 9533}, {"HEXA", 0, 9534},
+                                  {"OCTA", 0, 9535}, {"OVAL", 0, 9536}, {}};
+const QueueChoice kTileBackground[] = {{"IMAGE", 0, MOSAIC_IMAGE}, {"CANVAS", 0, MOSAIC_CANVAS}, {}};
+QueueValue v_EFX_MOSAIC_SHAPE_[] = EFX_CHOICE(mosaic.shape, MOSAIC_RECTANGLE, 5, kTileShape);
+QueueValue v_EFX_MOSAIC_SIZE_[] = EFX_PAIR(mosaic.width, mosaic.height, 10, 10, 1, 8192);
+QueueValue v_EFX_MOSAIC_RANDSIZE_[] = EFX_FLAG(mosaic.sizeOptions, kYes1);
+QueueValue v_EFX_MOSAIC_SIZERANGE_[] = EFX_PAIR(mosaic.sizeMin, mosaic.sizeMax, 95, 105, 0, 999);
+QueueValue v_EFX_MOSAIC_ANGLE_[] = {EFX_INT(mosaic.angle, 0, 0, 359)};
+QueueValue v_EFX_MOSAIC_RANDANGLE_[] = EFX_FLAG(mosaic.angleOptions, kYes1);
+QueueValue v_EFX_MOSAIC_ANGLERANGE_[] = EFX_PAIR(mosaic.angleMin, mosaic.angleMax, -30, 30, -359, 359);
+QueueValue v_EFX_MOSAIC_OFFSETS_[] = EFX_PAIR(mosaic.offset[0], mosaic.offset[1], 0, 0, -100, 100);
+QueueValue v_EFX_MOSAIC_BORDER_[] = EFX_PAIR(mosaic.border[0], mosaic.border[1], 20, 20, -99, 999);
+QueueValue v_EFX_MOSAIC_RANDPOSN_[] = EFX_FLAG(mosaic.positionOptions, kYes1);
+QueueValue v_EFX_MOSAIC_POSNRANGE_[] = {EFX_INT(mosaic.positionRange, 1, 1, 999)};
+QueueValue v_EFX_MOSAIC_ANTIALIAS_[] = EFX_FLAG(mosaic.flags, kYes1);
+QueueValue v_EFX_MOSAIC_ALIGN_[] = EFX_FLAG(mosaic.flags, kYes4);
+QueueValue v_EFX_MOSAIC_FILLIMAGE_[] = EFX_FLAG(mosaic.flags, kYes128);
+QueueValue v_EFX_MOSAIC_OVERUNDER_[] = EFX_FLAG(mosaic.flags, kYes256);
+QueueValue v_EFX_MOSAIC_RANDSHAPE_[] = EFX_FLAG(mosaic.flags, kYes2);
+QueueValue v_EFX_MOSAIC_SHAPERANGE_[] = {EFX_INT(mosaic.shapeRange, 1, 1, 999)};
+QueueValue v_EFX_MOSAIC_BACKGRND_[] = EFX_CHOICE(mosaic.background, MOSAIC_CANVAS, 1, kTileBackground);
+QueueValue v_EFX_MOSAIC_RANDTABLE_[] = EFX_FLAG(mosaic.flags, kYes32);
+QueueValue v_EFX_MOSAIC_SEEDRAND_[] = EFX_FLAG(mosaic.flags, kYes64);
 QueueParam p_EFX_MOSAIC[] = {
-    {"SHAPE=", 0, 0, nullptr, 0},
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"RANDSIZE=", 0, 0, nullptr, 0},
-    {"SIZERANGE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"RANDANGLE=", 0, 0, nullptr, 0},
-    {"ANGLERANGE=", 0, 0, nullptr, 0},
-    {"OFFSETS=", 0, 0, nullptr, 0},
-    {"BORDER=", 0, 0, nullptr, 0},
-    {"RANDPOSN=", 0, 0, nullptr, 0},
-    {"POSNRANGE=", 0, 0, nullptr, 0},
-    {"ANTIALIAS=", 0, 0, nullptr, 0},
-    {"ALIGN=", 0, 0, nullptr, 0},
-    {"FILLIMAGE=", 0, 0, nullptr, 0},
-    {"OVERUNDER=", 0, 0, nullptr, 0},
-    {"RANDSHAPE=", 0, 0, nullptr, 0},
-    {"SHAPERANGE=", 0, 0, nullptr, 0},
-    {"BACKGRND=", 0, 0, nullptr, 0},
-    {"RANDTABLE=", 0, 0, nullptr, 0},
-    {"SEEDRAND=", 0, 0, nullptr, 0},
+    {"SHAPE=", 0, 1, v_EFX_MOSAIC_SHAPE_, 0},
+    {"SIZE=", 0, 2, v_EFX_MOSAIC_SIZE_, 0},
+    {"RANDSIZE=", 0, 1, v_EFX_MOSAIC_RANDSIZE_, 0},
+    {"SIZERANGE=", 0, 2, v_EFX_MOSAIC_SIZERANGE_, 0},
+    {"ANGLE=", 0, 1, v_EFX_MOSAIC_ANGLE_, 0},
+    {"RANDANGLE=", 0, 1, v_EFX_MOSAIC_RANDANGLE_, 0},
+    {"ANGLERANGE=", 0, 2, v_EFX_MOSAIC_ANGLERANGE_, 0},
+    {"OFFSETS=", 0, 2, v_EFX_MOSAIC_OFFSETS_, 0},
+    {"BORDER=", 0, 2, v_EFX_MOSAIC_BORDER_, 0},
+    {"RANDPOSN=", 0, 1, v_EFX_MOSAIC_RANDPOSN_, 0},
+    {"POSNRANGE=", 0, 1, v_EFX_MOSAIC_POSNRANGE_, 0},
+    {"ANTIALIAS=", 0, 1, v_EFX_MOSAIC_ANTIALIAS_, 0},
+    {"ALIGN=", 0, 1, v_EFX_MOSAIC_ALIGN_, 0},
+    {"FILLIMAGE=", 0, 1, v_EFX_MOSAIC_FILLIMAGE_, 0},
+    {"OVERUNDER=", 0, 1, v_EFX_MOSAIC_OVERUNDER_, 0},
+    {"RANDSHAPE=", 0, 1, v_EFX_MOSAIC_RANDSHAPE_, 0},
+    {"SHAPERANGE=", 0, 1, v_EFX_MOSAIC_SHAPERANGE_, 0},
+    {"BACKGRND=", 0, 1, v_EFX_MOSAIC_BACKGRND_, 0},
+    {"RANDTABLE=", 0, 1, v_EFX_MOSAIC_RANDTABLE_, 0},
+    {"SEEDRAND=", 0, 1, v_EFX_MOSAIC_SEEDRAND_, 0},
     {}};
+// "CYA", "MAG" and "YEL" read as the red, green and blue methods, which are
+// a CMYK image's cyan, magenta and yellow (the hook writes them so there).
+const QueueChoice kDisplaceMethods[] = {
+    {"AVG", 0, 0}, {"MAX", 0, 1}, {"LUM", 0, 2}, {"LIT", 0, 3}, {"ALPHA", 0, 4}, {"RED", 0, 5},
+    {"GRN", 0, 6}, {"BLU", 0, 7}, {"BLK", 0, 8}, {"CYA", 0, 5}, {"MAG", 0, 6}, {"YEL", 0, 7}, {}};
+const QueueChoice kDisplaceEdges[] = {{"WRAP", 0, 0}, {"REPEAT", 0, 1}, {"CANVAS", 0, 2}, {}};
+QueueValue v_EFX_DISPLACE_PERCENT_[] = EFX_PAIR(displace.percent[0], displace.percent[1], 100, 100, 0, 9999);
+QueueValue v_EFX_DISPLACE_OFFSET_[] = EFX_PAIR(displace.offset[0], displace.offset[1], 128, 128, 0, 255);
+QueueValue v_EFX_DISPLACE_INVERTX_[] = EFX_FLAG(displace.flags, kYes1);
+QueueValue v_EFX_DISPLACE_INVERTY_[] = EFX_FLAG(displace.flags, kYes2);
+QueueValue v_EFX_DISPLACE_HMETHOD_[] = EFX_CHOICE(displace.method[0], 0, 11, kDisplaceMethods);
+QueueValue v_EFX_DISPLACE_VMETHOD_[] = EFX_CHOICE(displace.method[1], 0, 11, kDisplaceMethods);
+QueueValue v_EFX_DISPLACE_EDGES_[] = EFX_CHOICE(displace.edges, 0, 2, kDisplaceEdges);
+QueueValue v_EFX_DISPLACE_ANTIALIAS_[] = EFX_FLAG(displace.flags, kYes4);
 QueueParam p_EFX_DISPLACE[] = {
-    {"PERCENT=", 0, 0, nullptr, 0},
-    {"OFFSET=", 0, 0, nullptr, 0},
-    {"INVERTX=", 0, 0, nullptr, 0},
-    {"INVERTY=", 0, 0, nullptr, 0},
-    {"HMETHOD=", 0, 0, nullptr, 0},
-    {"VMETHOD=", 0, 0, nullptr, 0},
-    {"EDGES=", 0, 0, nullptr, 0},
-    {"ANTIALIAS=", 0, 0, nullptr, 0},
+    {"PERCENT=", 0, 2, v_EFX_DISPLACE_PERCENT_, 0},
+    {"OFFSET=", 0, 2, v_EFX_DISPLACE_OFFSET_, 0},
+    {"INVERTX=", 0, 1, v_EFX_DISPLACE_INVERTX_, 0},
+    {"INVERTY=", 0, 1, v_EFX_DISPLACE_INVERTY_, 0},
+    {"HMETHOD=", 0, 1, v_EFX_DISPLACE_HMETHOD_, QP_HOOKFORMATS},
+    {"VMETHOD=", 0, 1, v_EFX_DISPLACE_VMETHOD_, QP_HOOKFORMATS},
+    {"EDGES=", 0, 1, v_EFX_DISPLACE_EDGES_, 0},
+    {"ANTIALIAS=", 0, 1, v_EFX_DISPLACE_ANTIALIAS_, 0},
     {}};
+const QueueChoice kMotionTypes[] = {{"LINEAR", 0, 0}, {"RADIALIN", 0, 1}, {"RADIALOUT", 0, 2}, {"ZOOMIN", 0, 3},
+                                    {"ZOOMOUT", 0, 4}, {"SPINRIGHT", 0, 5}, {"SPINLEFT", 0, 6}, {}};
+QueueValue v_EFX_MOTION_TYPE_[] = EFX_CHOICE(motion.type, 0, 6, kMotionTypes);
+QueueValue v_EFX_MOTION_DISTANCE_[] = {EFX_INT(motion.distance, 10, 1, 9999)};
+QueueValue v_EFX_MOTION_ANGLE_[] = {EFX_INT(motion.angle, 90, 0, 359)};
+QueueValue v_EFX_MOTION_ACCEL_[] = {EFX_INT(motion.accel, 100, 1, 999)};
+QueueValue v_EFX_MOTION_DOUBLEXP_[] = EFX_FLAG(motion.flags, kYes1);
+QueueValue v_EFX_MOTION_INTENSITY_[] = {EFX_INT(motion.intensity, 100, 0, 100)};
+QueueValue v_EFX_MOTION_MASKED_[] = EFX_FLAG(motion.flags, kYes4);
 QueueParam p_EFX_MOTION[] = {
-    {"TYPE=", 0, 0, nullptr, 0},
-    {"DISTANCE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"ACCEL=", 0, 0, nullptr, 0},
-    {"DOUBLEXP=", 0, 0, nullptr, 0},
-    {"INTENSITY=", 0, 0, nullptr, 0},
-    {"MASKED=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_EFX_MOTION_TYPE_, 0},
+    {"DISTANCE=", 0, 1, v_EFX_MOTION_DISTANCE_, 0},
+    {"ANGLE=", 0, 1, v_EFX_MOTION_ANGLE_, 0},
+    {"ACCEL=", 0, 1, v_EFX_MOTION_ACCEL_, 0},
+    {"DOUBLEXP=", 0, 1, v_EFX_MOTION_DOUBLEXP_, 0},
+    {"INTENSITY=", 0, 1, v_EFX_MOTION_INTENSITY_, 0},
+    {"MASKED=", 0, 1, v_EFX_MOTION_MASKED_, 0},
     {}};
+#undef EFX_YES
+#undef EFX_PAIR
+#undef EFX_CMYK
+#undef EFX_RGB
+#undef EFX_FLAG
+#undef EFX_CHOICE
+#undef EFX_INT
+#undef EFX_REACH
+#undef EFX_WORD
 // The filters' keywords write their parameter blocks in the option block;
 // a radius may reach the MaxEfxSize setting, as the settings file's radii are held.
 constexpr size_t FilterWord(int filter, int word) {
@@ -777,14 +924,15 @@ QueueParam p_IMAGE_WARP[] = {
     {"REVERSE=", 0, 1, v_IMAGE_WARP_REVERSE_, 0},
     {"SHADEONLY=", 0, 1, v_IMAGE_WARP_SHADEONLY_, 0},
     {}};
+// The shading settings live in the warp mesh: IMAGE:SHADE edits the values IMAGE:WARP's shading keywords do.
 QueueParam p_IMAGE_SHADE[] = {
-    {"TYPE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"LIGHT=", 0, 0, nullptr, 0},
-    {"HILIT=", 0, 0, nullptr, 0},
-    {"DEPTH=", 0, 0, nullptr, 0},
-    {"REVERSE=", 0, 0, nullptr, 0},
-    {"SHADEONLY=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_IMAGE_WARP_TYPE_, 0},
+    {"ANGLE=", 0, 2, v_IMAGE_WARP_ANGLE_, 0},
+    {"LIGHT=", 0, 2, v_IMAGE_WARP_LIGHT_, 0},
+    {"HILIT=", 0, 2, v_IMAGE_WARP_HILIT_, 0},
+    {"DEPTH=", 0, 2, v_IMAGE_WARP_DEPTH_, 0},
+    {"REVERSE=", 0, 1, v_IMAGE_WARP_REVERSE_, 0},
+    {"SHADEONLY=", 0, 1, v_IMAGE_WARP_SHADEONLY_, 0},
     {}};
 const QueueChoice kTraceMethods[] = {
     {"MAX", 0, TRACE_MAX}, {"AVG", 0, TRACE_AVERAGE}, {"LUM", 0, TRACE_LUMINANCE}, {"RED", 0, TRACE_RED},
@@ -1271,7 +1419,7 @@ const QueueCommand g_queueRows[] = {
     {"EFX:GLOW", 6300, nullptr, p_EFX_GLOW, 0, 0, nullptr},
     {"EFX:EMBOSS", 6301, nullptr, p_EFX_EMBOSS, 0, 0, nullptr},
     {"EFX:SHADOW", 6302, nullptr, p_EFX_SHADOW, 0, 0, nullptr},
-    {"EFX:IMAGE-CONTROL", 6304, nullptr, p_EFX_IMAGE_CONTROL, 0, 0, nullptr},
+    {"EFX:IMAGE-CONTROL", 6304, EfxImageControlQueueHook, p_EFX_IMAGE_CONTROL, 0, 0, nullptr},
     {"EFX:REMAP", 6305, nullptr, p_EFX_REMAP, 0, 0, nullptr},
     {"EFX:HI-CON", 6306, nullptr, p_EFX_HI_CON, 0, 0, nullptr},
     {"EFX:POSTERIZE", 6307, nullptr, p_EFX_POSTERIZE, 0, 0, nullptr},
@@ -1279,7 +1427,7 @@ const QueueCommand g_queueRows[] = {
     {"EFX:PIXELLATE", 6309, nullptr, p_EFX_PIXELLATE, 0, 0, nullptr},
     {"EFX:POINTILLIZE", 6310, nullptr, p_EFX_POINTILLIZE, 0, 0, nullptr},
     {"EFX:MOSAIC", 6311, nullptr, p_EFX_MOSAIC, 0, 0, nullptr},
-    {"EFX:DISPLACE", 6312, nullptr, p_EFX_DISPLACE, 0, 0, nullptr},
+    {"EFX:DISPLACE", 6312, EfxDisplaceQueueHook, p_EFX_DISPLACE, 0, 0, nullptr},
     {"EFX:MOTION", 6313, nullptr, p_EFX_MOTION, 0, 0, nullptr},
     {"FILTER:BLUR", 6320, nullptr, p_FILTER_BLUR, 0, 0, nullptr},
     {"FILTER:SHARPEN", 6321, nullptr, p_FILTER_SHARPEN, 0, 0, nullptr},

@@ -165,6 +165,7 @@ void ExchangeOptionGlobals(int direction) {
   ExchangePageSetupSettings(b, direction);
   ExchangeNewImageSettings(b, direction);
   ExchangeTraceSettings(b, direction);
+  ExchangeEffectSettings(b, direction);
 }
 
 void GetProcessorCount() {

@@ -12,6 +12,7 @@
 #include "queue/pagesetup.h"
 #include "objects/objectrecs.h"
 #include "geometry/geometryrecs.h"
+#include "effects/effectparams.h"
 
 struct QueueContext;
 
@@ -115,6 +116,21 @@ struct OptionBlock {
   // Geometry's trace settings and warp mesh.
   TraceSettings trace;
   WarpMesh warp;
+  // The effects' parameter blocks (effects/effectparams.h) and the image
+  // control's LUT file (LUTNAME=, the Load and Save LUT buttons' path).
+  GlowParams glow;
+  EmbossParams emboss;
+  ShadowParams dropShadow;  // EFX:SHADOW's (APPLY:SHADOW's objects block is shadow)
+  RemapParams remap;
+  HiConParams hiCon;
+  PosterizeParams posterize;
+  MonochromeParams monochrome;
+  PixellateParams pixellate;
+  PointillizeParams pointillize;
+  MosaicParams mosaic;
+  DisplaceParams displace;
+  MotionParams motion;
+  char lutName[NAME_LEN];
 };
 
 // Per-thread context: thread-local, zero at thread start.

@@ -1,0 +1,33 @@
+// Queue hooks of the effect commands whose lines need more than their
+// keywords' variables: the image control's LUT file name and the
+// displacement's colour words of CMYK images.
+#include "effects/effects.h"
+#include "core/runtime/options.h"
+#include "queue/queue.h"
+#include <cstring>
+
+int EfxImageControlQueueHook(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  // A line loads only the LUT file it names itself.
+  if (o && mode == QH_TOKEN) o->lutName[0] = 0;
+  return QR_DISPATCH;
+}
+
+int EfxDisplaceQueueHook(HWND window, QueueContext *queue, int mode) {
+  const QueueParam *p = queue ? queue->param : nullptr;
+  if (mode != QH_FORMAT || !p || !p->count || !p->values) return QR_DISPATCH;
+  const ImageRecord *r = window ? WindowRecord(window) : nullptr;
+  int32_t method = 0;
+  if (const void *at = QueueValueAddress(queue, p->values)) memcpy(&method, at, sizeof method);
+  if (!r || r->ColorModel != COLORMODEL_CMYK || method < 5 || method > 7) return FormatQueueValue(queue);
+  // On a CMYK image methods 5-7 read cyan, magenta and yellow: written by
+  // those words, which stand four places after red, green and blue.
+  QueueValue value = p->values[0];
+  value.number[1] = value.number[2] = method + 4;
+  QueueParam param = *p;
+  param.values = &value;
+  queue->param = &param;
+  int result = FormatQueueValue(queue);
+  queue->param = p;
+  return result;
+}
