@@ -18,6 +18,7 @@
 #include "paint/paint.h"
 #include "platform/zaraz/zaraz.h"
 #include "queue/qlang.h"
+#include "queue/queue.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -363,21 +364,10 @@ int WindowLinkQueueHook(HWND window, QueueContext *queue, int mode) {
       link.source = nullptr;
       return QR_DISPATCH;
     case QH_PARAM: {
-      // The parameter token: the keyword, then the name with its opening
-      // quote kept and its closing one gone when it was quoted.
-      const char *text = queue->parseCursor ? strchr(queue->parseCursor, '=') : nullptr;
-      text = text ? text + 1 : "";
-      while (*text == '"') text++;
+      // The source by its file name, which wildcards, loop numbers and list
+      // entries name as they name a file: the window of the current match.
       char name[MAX_PATH];
-      CopyText(name, sizeof name, text);
-      if (size_t n = strlen(name); n && name[n - 1] == '"') name[n - 1] = 0;
-      // Wildcards, loop numbers and list entries name the source as they
-      // name a file: the window whose file is the current match.
-      if (name[0] && g_queueHost.expandName) {
-        char expanded[MAX_PATH];
-        if (int r = g_queueHost.expandName(queue, queue->param, name, expanded, sizeof expanded)) return r;
-        CopyText(name, sizeof name, expanded);
-      }
+      if (int r = QueueHookParamName(queue, name, sizeof name, true)) return r;
       link.source = FindImageWindowByName(name, window);
       return QR_DISPATCH;
     }

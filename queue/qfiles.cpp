@@ -272,6 +272,21 @@ int ExpandQueueFileName(QueueContext *q, const QueueParam *param, const char *va
   return 0;
 }
 
+int QueueHookParamName(QueueContext *q, char *out, size_t size, bool expand) {
+  // The parameter token: the keyword, then the name with its opening quote
+  // kept and its closing one gone when it was quoted.
+  const char *text = q->parseCursor ? strchr(q->parseCursor, '=') : nullptr;
+  text = text ? text + 1 : "";
+  while (*text == '"') text++;
+  CopyText(out, size, text);
+  if (size_t n = strlen(out); n && out[n - 1] == '"') out[n - 1] = 0;
+  if (!expand || !out[0]) return 0;
+  char expanded[QUEUE_NAME];
+  if (int r = ExpandQueueFileName(q, q->param, out, expanded, sizeof expanded)) return r;
+  CopyText(out, size, expanded);
+  return 0;
+}
+
 // ---- Queue files
 
 int QueueFileIO(QueueContext *q, const char *path, int mode) {

@@ -43,6 +43,10 @@ extern UserProgram g_userProgram;  // EXEC:USER's options
 
 // File loops and names (queue/qfiles.cpp).
 int ExpandQueueFileName(QueueContext *queue, const QueueParam *param, const char *value, char *out, size_t size);
+// A parameter its command's hook parses (mode 4): the name after the
+// keyword, its quotes gone, expanded as a file name when asked (wildcards,
+// loop numbers, list entries). 0, or the expansion's QR_PROCESS or QR_LEAVELOOP.
+int QueueHookParamName(QueueContext *queue, char *out, size_t size, bool expand);
 // mode 0: the file exists; bit 0: it can be written; bit 2: no replace question.
 int CheckQueueFileAccess(const char *name, int mode);
 struct FileListEntry {

@@ -6,6 +6,7 @@
 #include "core/settings/settings.h"
 #include "effects/effects.h"
 #include "queue/queue.h"
+#include "tests/support/queueparse.h"
 #include "tests/support/taskimages.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -16,23 +17,8 @@
 
 namespace {
 
-struct Queue {
-  QueueContext *q;
-  Queue() {
-    if (!g_optionBlock) InitThreadOptions(1);
-    InitQueueLanguage();
-    q = (QueueContext *)calloc(1, sizeof(QueueContext));
-    InitQueueContext(q);
-    q->options = Options();
-  }
-  ~Queue() {
-    FreeQueueLines(q);
-    free(q);
-  }
-  int Parse(const std::string &line, HWND window = nullptr) {
-    CopyText(q->lineBuffer, sizeof q->lineBuffer, line.c_str());
-    return ParseQueueLine(window, q);
-  }
+// The options' 32-bit word at an offset.
+struct Queue : QueueParser {
   int32_t Word(size_t offset) const {
     int32_t w;
     memcpy(&w, (const char *)q->options + offset, sizeof w);

@@ -7,6 +7,7 @@
 #include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "queue/queue.h"
+#include "tests/support/queueparse.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
@@ -97,13 +98,8 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(QueueRowsObjects, ChoiceWordsAndRangesOfTheObjectAndGeometryLines) {
-  if (!g_optionBlock) {
-    ASSERT_EQ(InitThreadOptions(1), 1);
-  }
-  InitQueueLanguage();
-  QueueContext *q = (QueueContext *)calloc(1, sizeof(QueueContext));
-  InitQueueContext(q);
-  q->options = Options();
+  QueueParser parser;
+  QueueContext *q = parser.q;
   OptionBlock *o = q->options;
   const int32_t maxEfx = g_MaxEfxSize, layersDelete = g_LayersDeleteOption;
   g_MaxEfxSize = 127;
@@ -128,6 +124,4 @@ TEST(QueueRowsObjects, ChoiceWordsAndRangesOfTheObjectAndGeometryLines) {
   EXPECT_EQ(o->trace.flags, (uint32_t)TRACE_MERGEPOINTS);
   g_MaxEfxSize = maxEfx;
   g_LayersDeleteOption = layersDelete;
-  FreeQueueLines(q);
-  free(q);
 }

@@ -7,6 +7,7 @@
 #include "core/settings/settings.h"
 #include "paint/paint.h"
 #include "queue/queue.h"
+#include "tests/support/queueparse.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -50,14 +51,8 @@ int32_t *BitmapFlags(OptionBlock *o) { return (int32_t *)&o->bitmap.flags; }
 }  // namespace
 
 TEST(QueueRowsPaint, ChoiceWordsAndRangesOfTheBrushFillPunchAndClipboardLines) {
-  if (!g_optionBlock) {
-    ASSERT_EQ(InitThreadOptions(1), 1);
-  }
-  InitQueueLanguage();
-  QueueContext *q = (QueueContext *)calloc(1, sizeof(QueueContext));
-  ASSERT_TRUE(q);
-  InitQueueContext(q);
-  q->options = Options();
+  QueueParser parser;
+  QueueContext *q = parser.q;
   OptionBlock *o = q->options;
   int32_t *settings[] = {&g_BrushOptionsFlag, &g_BrushCycle, &g_BrushPrsurDensResp, &g_BrushPrsurSizeResp,
                          &g_BrushLineSpacing, &g_MaxBrushRadius, &g_BrushCursorSoft, &g_BrushCursorHard,
@@ -154,6 +149,4 @@ TEST(QueueRowsPaint, ChoiceWordsAndRangesOfTheBrushFillPunchAndClipboardLines) {
   EXPECT_STREQ(o->fileName, "");
 
   for (size_t i = 0; i < sizeof settings / sizeof settings[0]; i++) *settings[i] = kept[i];
-  FreeQueueLines(q);
-  free(q);
 }

@@ -7,6 +7,7 @@
 #include "core/settings/settings.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
+#include "tests/support/queueparse.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -15,24 +16,7 @@
 
 namespace {
 
-struct Parser {
-  QueueContext *q;
-  Parser() {
-    if (!g_optionBlock) InitThreadOptions(1);
-    InitQueueLanguage();
-    q = (QueueContext *)calloc(1, sizeof(QueueContext));
-    InitQueueContext(q);
-    q->options = Options();
-  }
-  ~Parser() {
-    FreeQueueLines(q);
-    free(q);
-  }
-  int operator()(const std::string &line) {
-    CopyText(q->lineBuffer, sizeof q->lineBuffer, line.c_str());
-    return ParseQueueLine(nullptr, q);
-  }
-};
+using Parser = QueueParser;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "effects/lassoapply.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include "tests/support/queueparse.h"
 #include "tests/support/taskimages.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -132,13 +133,8 @@ TEST(QueueRows, TheTableHoldsEveryCommandInOrder) {
 // Every row whose values are bound: its line, recorded from one set of
 // values and played over another, brings the first set back.
 TEST(QueueRows, EveryBoundRowRecordsAndPlaysBack) {
-  if (!g_optionBlock) {
-    ASSERT_EQ(InitThreadOptions(1), 1);
-  }
-  InitQueueLanguage();
-  QueueContext *q = (QueueContext *)calloc(1, sizeof(QueueContext));
-  InitQueueContext(q);
-  q->options = Options();
+  QueueParser parser;
+  QueueContext *q = parser.q;
   const std::string file = ui::ProgramPath();  // a file that exists and may be "written" over
   int bound = 0;
   for (const QueueCommand *row = g_queueRows; row->token; row++) {
@@ -168,8 +164,6 @@ TEST(QueueRows, EveryBoundRowRecordsAndPlaysBack) {
       for (int k = 0; k < p->count; k++, i++) EXPECT_EQ(Bytes(q, &p->values[k]), want[i]) << line << " " << p->keyword;
   }
   EXPECT_GT(bound, 10);
-  FreeQueueLines(q);
-  free(q);
 }
 
 // The lines of the mask, colour-plane and link rows over open images: a new
@@ -184,9 +178,8 @@ TEST(QueueRows, PlaneMaskAndLinkLinesStartFromTheImageAndFindTheirSource) {
   taskimages::SpillSetup spill("queue_rows_spill");
   taskimages::Image src = taskimages::MakeImage(8, 4, 0, "Source Pic.tga");
   taskimages::Image dst = taskimages::MakeImage(6, 3, 0, "target.tga");
-  QueueContext *q = (QueueContext *)calloc(1, sizeof(QueueContext));
-  InitQueueContext(q);
-  q->options = Options();
+  QueueParser parser;
+  QueueContext *q = parser.q;
   OptionBlock *o = q->options;
   auto parse = [&](const std::string &line) {
     CopyText(q->lineBuffer, sizeof q->lineBuffer, line.c_str());
@@ -310,6 +303,4 @@ TEST(QueueRows, PlaneMaskAndLinkLinesStartFromTheImageAndFindTheirSource) {
   o->windowLink = {};
   taskimages::DestroyImage(src);
   taskimages::DestroyImage(dst);
-  FreeQueueLines(q);
-  free(q);
 }

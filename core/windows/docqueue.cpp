@@ -26,12 +26,8 @@ namespace {
 // QR_UNKNOWN with the name as the error. The description is taken as it
 // stands: expanded as a file name, its "(*.EXT)" would be a wildcard.
 int ParsePluginFormat(QueueContext *queue, int32_t *format) {
-  const char *text = queue->parseCursor ? strchr(queue->parseCursor, '=') : nullptr;
-  text = text ? text + 1 : "";
-  while (*text == '"') text++;
   char name[MAX_PATH];
-  CopyText(name, sizeof name, text);
-  if (size_t n = strlen(name); n && name[n - 1] == '"') name[n - 1] = 0;
+  QueueHookParamName(queue, name, sizeof name, false);
   const int at = FindFormatByName(name);
   if (at < 0 || g_formatRegistry[at].FormatId < FMT_PLUGINSLOT) {
     CopyText(queue->errorText, sizeof queue->errorText, name);
@@ -85,19 +81,8 @@ int QueueWindowSelect(HWND window, QueueContext *queue, int mode) {
       t_foundWindow = nullptr;
       return QR_DISPATCH;
     case QH_PARAM: {
-      // The parameter token: the keyword, then the name with its opening
-      // quote kept and its closing one gone when it was quoted.
-      const char *text = queue->parseCursor ? strchr(queue->parseCursor, '=') : nullptr;
-      text = text ? text + 1 : "";
-      while (*text == '"') text++;
       char name[MAX_PATH];
-      CopyText(name, sizeof name, text);
-      if (size_t n = strlen(name); n && name[n - 1] == '"') name[n - 1] = 0;
-      if (name[0] && g_queueHost.expandName) {
-        char expanded[MAX_PATH];
-        if (int r = g_queueHost.expandName(queue, queue->param, name, expanded, sizeof expanded)) return r;
-        CopyText(name, sizeof name, expanded);
-      }
+      if (int r = QueueHookParamName(queue, name, sizeof name, true)) return r;
       t_foundWindow = name[0] ? FindImageWindowByName(name, nullptr) : nullptr;
       return QR_DISPATCH;
     }
