@@ -288,9 +288,14 @@ TEST(ViewMenuUi, TheZoomToolsBandZoomsToTheRatioThatShowsIt) {
   HWND pane = PaneOf(child);
   ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsZoom));
-  ASSERT_TRUE(ui::Foreground(r.frame));
   // A band a third of the pane each way: 2:1 shows it whole, 4:1 would not.
-  ASSERT_TRUE(ui::Drag(pane, POINT{40, 40}, POINT{120, 100}));
+  // The display is shared with other tests' windows, which can take a real
+  // drag meant for this one: a drag that changed nothing is made again.
+  for (int tries = 0; tries < 5 && ui::Text(child) == "band.tga (1:1)"; tries++) {
+    ASSERT_TRUE(ui::Foreground(r.frame));
+    ASSERT_TRUE(ui::Drag(pane, POINT{40, 40}, POINT{120, 100}));
+    ui::WaitUntil([&] { return ui::Text(child) != "band.tga (1:1)"; }, 3000);
+  }
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "band.tga (2:1)"; })) << ui::Text(child);
   EXPECT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; })) << WrongForTitle(child, w, h);
   ui::Screenshot(r.frame, "menus_zoomtool.bmp");
