@@ -25,7 +25,13 @@ inline bool Run(const std::string &command, const std::string &result, DWORD tim
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  // Starting a process can fail for a moment on a loaded machine: tried a few times.
+  bool started = false;
+  for (int tries = 0; tries < 5 && !started; tries++) {
+    started = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    if (!started) Sleep(200);
+  }
+  if (!started) return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return ui::WaitUntil([&] { return ui::FileExists(result); }, timeoutMs, 50);

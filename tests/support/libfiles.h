@@ -28,7 +28,8 @@ inline bool WritePpm(const std::string &path, const tgafiles::Picture &p) {
     }
   std::ofstream f(path, std::ios::binary);
   f << s;
-  return (bool)f;
+  f.close();
+  return !f.fail();
 }
 
 // A PPM or PGM text as a picture (empty when it is neither).
