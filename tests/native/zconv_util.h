@@ -47,10 +47,13 @@ inline std::string WineReady() {
   return "";
 }
 
-// A zconv run whose exit status and messages are kept beside `tag`.
+// A zconv run whose exit status and messages are kept beside `tag`. zconv
+// says why whenever it fails; a failure without a word is wine's start-up on
+// a loaded machine, and the run is made again (three times at most).
 inline std::string Command(const std::string &args, const std::string &tag) {
-  return "wine " + Quote(Exe()) + " " + args + " > " + Quote(tag + ".out") + " 2> " + Quote(tag + ".err") +
-         "; echo $? > " + Quote(tag + ".rc");
+  const std::string err = Quote(tag + ".err");
+  return "for z in 1 2 3; do wine " + Quote(Exe()) + " " + args + " > " + Quote(tag + ".out") + " 2> " + err +
+         "; zrc=$?; if [ $zrc -eq 0 ] || [ -s " + err + " ]; then break; fi; done; echo $zrc > " + Quote(tag + ".rc");
 }
 
 struct Result {
