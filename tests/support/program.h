@@ -60,10 +60,11 @@ inline Running StartOnFile(const std::string &dir, const std::string &file) {
   return r;
 }
 
-// File Exit; the program must end.
+// File Exit; the program must end (given the start-up's time: on a loaded
+// machine wine takes seconds to take its windows down).
 inline void Exit(Running &r) {
   ui::PostCommand(r.frame, CMD_FileExit);
-  EXPECT_TRUE(r.app.WaitExit());
+  EXPECT_TRUE(r.app.WaitExit(ui::kStartWait));
 }
 
 // File Exit after changes that are not kept: the question whether to save
@@ -71,7 +72,7 @@ inline void Exit(Running &r) {
 inline void ExitDiscarding(Running &r) {
   ui::PostCommand(r.frame, CMD_FileExit);
   if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) ui::PressButton(box, IDNO);
-  EXPECT_TRUE(r.app.WaitExit());
+  EXPECT_TRUE(r.app.WaitExit(ui::kStartWait));
 }
 
 }  // namespace program
