@@ -379,10 +379,7 @@ int WindowLinkQueueHook(HWND window, QueueContext *queue, int mode) {
       return QR_DISPATCH;
     case QH_FORMAT: {
       const ImageRecord *r = link.source ? WindowRecord(link.source) : nullptr;
-      const size_t used = strlen(queue->lineBuffer);
-      // A name that cannot be written whole leaves the keyword out.
-      snprintf(queue->lineBuffer + used, sizeof queue->lineBuffer - used, " SOURCE=\"%s\"", r ? r->FileName : "");
-      if (strlen(queue->lineBuffer) >= QUEUE_LINE_MAX) queue->lineBuffer[used] = 0;
+      QueueHookFormatText(queue, "SOURCE=", r ? r->FileName : "");
       return QR_DISPATCH;
     }
     default:

@@ -287,6 +287,12 @@ int QueueHookParamName(QueueContext *q, char *out, size_t size, bool expand) {
   return 0;
 }
 
+void QueueHookFormatText(QueueContext *q, const char *keyword, const char *text) {
+  const size_t used = strlen(q->lineBuffer);
+  snprintf(q->lineBuffer + used, sizeof q->lineBuffer - used, " %s\"%s\"", keyword, text ? text : "");
+  if (strlen(q->lineBuffer) >= QUEUE_LINE_MAX) q->lineBuffer[used] = 0;
+}
+
 // ---- Queue files
 
 int QueueFileIO(QueueContext *q, const char *path, int mode) {

@@ -47,6 +47,10 @@ int ExpandQueueFileName(QueueContext *queue, const QueueParam *param, const char
 // keyword, its quotes gone, expanded as a file name when asked (wildcards,
 // loop numbers, list entries). 0, or the expansion's QR_PROCESS or QR_LEAVELOOP.
 int QueueHookParamName(QueueContext *queue, char *out, size_t size, bool expand);
+// What a hook writes for such a parameter (mode 5): a blank, the keyword and
+// the text in double quotes; a text that cannot be written whole leaves the
+// keyword out.
+void QueueHookFormatText(QueueContext *queue, const char *keyword, const char *text);
 // mode 0: the file exists; bit 0: it can be written; bit 2: no replace question.
 int CheckQueueFileAccess(const char *name, int mode);
 struct FileListEntry {

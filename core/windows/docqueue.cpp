@@ -40,11 +40,8 @@ int ParsePluginFormat(QueueContext *queue, int32_t *format) {
 // Written for a plug-in's format only: its description.
 void FormatPluginFormat(QueueContext *queue, int32_t format) {
   const int at = format >= FMT_PLUGINSLOT ? RegistryIndex(format) : -1;
-  if (at < 0 || !g_formatRegistry[at].Description) return;
-  const size_t used = strlen(queue->lineBuffer);
-  snprintf(queue->lineBuffer + used, sizeof queue->lineBuffer - used, " %s\"%s\"", queue->param->keyword,
-           g_formatRegistry[at].Description);
-  if (strlen(queue->lineBuffer) >= QUEUE_LINE_MAX) queue->lineBuffer[used] = 0;
+  if (at >= 0 && g_formatRegistry[at].Description)
+    QueueHookFormatText(queue, queue->param->keyword, g_formatRegistry[at].Description);
 }
 
 }  // namespace
@@ -99,10 +96,7 @@ int QueueWindowSelect(HWND window, QueueContext *queue, int mode) {
       return QR_DONE;
     case QH_FORMAT: {
       const ImageRecord *r = window ? WindowRecord(window) : nullptr;
-      const size_t used = strlen(queue->lineBuffer);
-      // A name that cannot be written whole leaves the keyword out.
-      snprintf(queue->lineBuffer + used, sizeof queue->lineBuffer - used, " WINDOW=\"%s\"", r ? r->FilePath : "");
-      if (strlen(queue->lineBuffer) >= QUEUE_LINE_MAX) queue->lineBuffer[used] = 0;
+      QueueHookFormatText(queue, "WINDOW=", r ? r->FilePath : "");
       return QR_DISPATCH;
     }
     default:
