@@ -4,6 +4,7 @@
 // library, the end of the session, and saved places off the screen.
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/tgafiles.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -118,6 +119,39 @@ TEST(Startup, SecondStartHandsItsNamesToTheFirst) {
 
   ui::PostCommand(first.frame, CMD_FileExit);
   ASSERT_TRUE(first.app.WaitExit());
+}
+
+// The first instance is found while a maximised image window lengthens the
+// frame's title; and a start that finds the instance's mark but never its
+// frame (that instance ending, or hung before its frame shows) waits a
+// little, then starts itself with its names rather than doing nothing.
+TEST(Startup, ASecondStartIsNeverLost) {
+  ui::DebugWindow trace;
+  std::string dir = ui::MakeZadiriFolder("startup_handover");
+  tgafiles::Picture p = tgafiles::MakePicture(30, 20, 5);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "one.tga"), tgafiles::Encode(p, {})));
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "two.tga"), tgafiles::Encode(p, {})));
+  Running first = program::StartOnFile(dir, "one.tga");
+  ASSERT_TRUE(first.child);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(first.pane, p); }, ui::kStartWait));
+  SendMessageA(first.mdi, WM_MDIMAXIMIZE, (WPARAM)first.child, 0);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(first.frame) != kTitle; }));
+  ui::Process second = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "two.tga", dir);
+  ASSERT_TRUE(second.WaitExit(ui::kStartWait));
+  EXPECT_NE(trace.WaitLine("Command line handed over: two.tga"), "");
+  EXPECT_TRUE(program::WaitImageChild(first, "two.tga (1:1)"));
+  program::Exit(first);
+
+  // The mark held by this test, with no frame behind it.
+  HANDLE mark = CreateSemaphoreA(nullptr, 0, 1, "DEREZERAD");
+  ASSERT_TRUE(mark);
+  ASSERT_NE(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  Running alone = program::StartOnFile(dir, "two.tga");
+  CloseHandle(mark);
+  ASSERT_TRUE(alone.frame);
+  EXPECT_TRUE(alone.child);
+  EXPECT_NE(trace.WaitLine("No running instance answered: starting anew"), "");
+  program::Exit(alone);
 }
 
 TEST(Startup, CommandLineNames) {

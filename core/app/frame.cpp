@@ -166,8 +166,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return 0;
     }
     case WM_COPYDATA:
-      HandleCopyData(wParam, (const COPYDATASTRUCT *)lParam);
-      return 0;
+      return HandleCopyData(wParam, (const COPYDATASTRUCT *)lParam);
     case WM_COMMAND:
       if (DoCommand(GetActiveImageWindow(), WM_COMMAND, wParam, lParam) == 0) return 0;
       break;

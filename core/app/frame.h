@@ -15,7 +15,7 @@ int ActivatePreviousInstance(const char *semaphore, const char *className, const
 int ParseCommandLine(const char *text, int handedOver = 0);
 void OpenCommandLineFiles();
 const std::vector<std::string> &CommandLineNames();
-void HandleCopyData(WPARAM wParam, const COPYDATASTRUCT *data);
+int HandleCopyData(WPARAM wParam, const COPYDATASTRUCT *data);  // 1 when the command line was taken
 void HandleDroppedFiles(HWND window, HDROP drop);
 
 void ToggleFullScreen(HWND imageWindow);

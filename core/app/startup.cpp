@@ -68,23 +68,59 @@ void UpdateFrameTitle(char *out, size_t size) {
   if (out) CopyText(out, size, title);
 }
 
-int ActivatePreviousInstance(const char *semaphore, const char *className, const char *title, const char *commandLine) {
-  HANDLE sem = CreateSemaphoreA(nullptr, 0, 1, semaphore);
-  if (!sem || GetLastError() != ERROR_ALREADY_EXISTS) return 0;  // first instance: the handle stays open
-  CloseHandle(sem);
-  HWND frame = FindWindowA(className, title);
-  if (!frame) return 1;
+// The running instance's frame: its class, and the bare title or that title
+// extended by a maximised image window (" : name", or the system's " - [name]").
+struct FrameLook {
+  const char *cls, *title;
+  HWND found;
+};
+static BOOL CALLBACK MatchRunningFrame(HWND w, LPARAM lp) {
+  FrameLook &l = *(FrameLook *)lp;
+  char cls[64], text[512];
+  if (!GetClassNameA(w, cls, sizeof cls) || strcmp(cls, l.cls)) return TRUE;
+  GetWindowTextA(w, text, sizeof text);
+  size_t n = strlen(l.title);
+  if (strncmp(text, l.title, n) || (text[n] && text[n] != ' ')) return TRUE;
+  l.found = w;
+  return FALSE;
+}
+static HWND FindRunningFrame(const char *className, const char *title) {
+  FrameLook look = {className, title, nullptr};
+  EnumWindows(MatchRunningFrame, (LPARAM)&look);
+  return look.found;
+}
+
+// 1 once the frame has the command line (or there is none to give).
+static int HandOver(HWND frame, const char *commandLine) {
   SetForegroundWindow(frame);
   if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
-  if (commandLine && *commandLine) {
-    COPYDATASTRUCT cd;
-    cd.dwData = kCopyDataTag;
-    cd.cbData = (DWORD)strlen(commandLine);
-    cd.lpData = (void *)commandLine;
-    DWORD_PTR r;
-    SendMessageTimeoutA(frame, WM_COPYDATA, 0, (LPARAM)&cd, SMTO_ABORTIFHUNG, 30000, &r);
+  if (!commandLine || !*commandLine) return 1;
+  COPYDATASTRUCT cd;
+  cd.dwData = kCopyDataTag;
+  cd.cbData = (DWORD)strlen(commandLine);
+  cd.lpData = (void *)commandLine;
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutA(frame, WM_COPYDATA, 0, (LPARAM)&cd, SMTO_ABORTIFHUNG, 30000, &r) && r;
+}
+
+int ActivatePreviousInstance(const char *semaphore, const char *className, const char *title, const char *commandLine) {
+  // The other instance may still be starting (no frame yet) or be ending
+  // (frame gone, semaphore not yet): wait a little for either. Should it
+  // neither show a frame nor end, this one starts: a start that does nothing
+  // would lose the names it was given.
+  const DWORD kWait = 5000, started = GetTickCount();
+  for (;;) {
+    HANDLE sem = CreateSemaphoreA(nullptr, 0, 1, semaphore);
+    if (!sem || GetLastError() != ERROR_ALREADY_EXISTS) return 0;  // first instance: the handle stays open
+    CloseHandle(sem);
+    HWND frame = FindRunningFrame(className, title);
+    if (frame && HandOver(frame, commandLine)) return 1;
+    if (GetTickCount() - started >= kWait) {
+      DebugPrintf("No running instance answered: starting anew");
+      return 0;
+    }
+    Sleep(100);
   }
-  return 1;
 }
 
 const std::vector<std::string> &CommandLineNames() { return s_names; }
@@ -163,10 +199,11 @@ static void OpenHandedOver(void *record) {
   OpenCommandLineFiles();
 }
 
-void HandleCopyData(WPARAM, const COPYDATASTRUCT *data) {
-  if (!data || data->dwData != kCopyDataTag || data->cbData == 0 || !data->lpData) return;
+int HandleCopyData(WPARAM, const COPYDATASTRUCT *data) {
+  if (!data || data->dwData != kCopyDataTag || data->cbData == 0 || !data->lpData) return 0;
   std::string *text = new std::string((const char *)data->lpData, data->cbData);
   if (!g_frame || !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)text, (LPARAM)OpenHandedOver)) OpenHandedOver(text);
+  return 1;
 }
 
 // The image window under a screen point: the pane, the child, or its parent.

@@ -14,27 +14,41 @@ inline std::string HostPath(const std::string &path) {
   return p;
 }
 
-// Runs a shell command on the host whose output goes to the file `result`
-// (a Windows path): the file appears whole, only once the command succeeded.
-// False when it did not appear within timeoutMs.
-inline bool Run(const std::string &command, const std::string &result, DWORD timeoutMs = 60000) {
-  DeleteFileA(result.c_str());
-  const std::string out = HostPath(result);
-  std::string cmd = "start.exe /unix /bin/sh -c \"(" + command + ") > '" + out + ".part' 2>/dev/null && mv '" + out +
-                    ".part' '" + out + "'\"";
+// Starts the command once, its output going to part and then renamed to out.
+inline bool StartOnHost(const std::string &command, const std::string &part, const std::string &out) {
+  std::string cmd = "start.exe /unix /bin/sh -c \"(" + command + ") > '" + part + "' 2>/dev/null && mv '" + part +
+                    "' '" + out + "'\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   // Starting a process can fail for a moment on a loaded machine: tried a few times.
-  bool started = false;
-  for (int tries = 0; tries < 5 && !started; tries++) {
-    started = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    if (!started) Sleep(200);
+  for (int tries = 0; tries < 5; tries++) {
+    if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+      return true;
+    }
+    Sleep(200);
   }
-  if (!started) return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return ui::WaitUntil([&] { return ui::FileExists(result); }, timeoutMs, 50);
+  return false;
+}
+
+// Runs a shell command on the host whose output goes to the file `result`
+// (a Windows path): the file appears whole, only once the command succeeded.
+// False when it did not appear within timeoutMs. Under load wine's start.exe
+// now and then starts nothing at all: a command whose output has not come
+// after a third of the time is started again, each run writing a part file
+// of its own so that runs never mix their bytes.
+inline bool Run(const std::string &command, const std::string &result, DWORD timeoutMs = 60000) {
+  DeleteFileA(result.c_str());
+  const std::string out = HostPath(result);
+  const int kRuns = 3;
+  for (int run = 0; run < kRuns; run++) {
+    const std::string part = out + ".part" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(run);
+    if (!StartOnHost(command, part, out)) continue;
+    if (ui::WaitUntil([&] { return ui::FileExists(result); }, timeoutMs / kRuns, 50)) return true;
+  }
+  return ui::FileExists(result);
 }
 
 }  // namespace hostcmd
