@@ -7,21 +7,13 @@
 
 namespace {
 
+// A value, or a pair of the block's values kept in one two-word setting.
 struct Exchange {
   int toBlock;
-  void operator()(int32_t &block, int32_t &global) const {
-    if (toBlock) block = global; else global = block;
-  }
-  void operator()(int32_t (&block)[2], int32_t (&global)[2]) const {
-    (*this)(block[0], global[0]);
-    (*this)(block[1], global[1]);
-  }
-  void operator()(int32_t &first, int32_t &second, int32_t (&global)[2]) const {
-    (*this)(first, global[0]);
-    (*this)(second, global[1]);
-  }
-  void operator()(ColorSwatch &block, ColorSwatch &global) const {
-    if (toBlock) block = global; else global = block;
+  template <class T> void operator()(T &block, T &setting) const { ExchangeValue(toBlock, block, setting); }
+  void operator()(int32_t &first, int32_t &second, int32_t (&setting)[2]) const {
+    ExchangeValue(toBlock, first, setting[0]);
+    ExchangeValue(toBlock, second, setting[1]);
   }
 };
 

@@ -43,10 +43,7 @@ void InitGeometryOptions(OptionBlock *block) {
 
 void ExchangeTraceSettings(OptionBlock *block, int direction) {
   TraceSettings &t = block->trace;
-  auto word = [direction](int32_t &field, int32_t &setting) {
-    if (direction) field = setting;
-    else setting = field;
-  };
+  auto word = [direction](int32_t &field, int32_t &setting) { ExchangeValue(direction, field, setting); };
   word(t.method, g_TraceLassoMethod);
   word(t.low, g_TraceLassoMinThold);
   word(t.high, g_TraceLassoMaxThold);

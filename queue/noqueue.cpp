@@ -13,39 +13,25 @@ char g_queueHelpKeyword[256];
 
 void ExchangePageSetupSettings(OptionBlock *b, int direction) {
   PageSetupInfo &p = b->pageSetup;
+  ExchangeValue(direction, p.margins, g_PageSetupMargins);
+  ExchangeValue(direction, p.size, g_PageSetupSize);
+  ExchangeValue(direction, p.units, g_PageSetupUnits);
+  ExchangeValue(direction, p.spacing, g_PageSetupSpacing);
+  ExchangeValue(direction, p.align, g_PageSetupAlign);
+  ExchangeValue(direction, p.font, g_PageSetupFontStruct);
+  ExchangeValue(direction, p.fontSize, g_PageSetupFontSize);
+  ExchangeValue(direction, p.cropMarks, g_PageSetupCropMarks);
+  ExchangeValue(direction, p.grayScale, g_PageSetupGrayScale);
+  ExchangeValue(direction, p.graySteps, g_PageSetupGraySteps);
+  ExchangeValue(direction, p.borderWidth, g_PageSetupBorderWidth);
+  ExchangeValue(direction, p.color, g_PageSetupColor);
+  ExchangeValue(direction, p.percent, g_PageSetupPercent);
+  ExchangeValue(direction, p.flags, g_PageSetupFlag);
   if (direction) {
-    memcpy(p.margins, g_PageSetupMargins, sizeof p.margins);
-    memcpy(p.size, g_PageSetupSize, sizeof p.size);
-    p.units = g_PageSetupUnits;
     p.aspect[0] = p.aspect[1] = 100;
     CopyText(p.caption, sizeof p.caption, g_PageSetupCaption);
-    p.spacing = g_PageSetupSpacing;
-    p.align = g_PageSetupAlign;
-    p.font = g_PageSetupFontStruct;
-    p.fontSize = g_PageSetupFontSize;
-    memcpy(p.cropMarks, g_PageSetupCropMarks, sizeof p.cropMarks);
-    memcpy(p.grayScale, g_PageSetupGrayScale, sizeof p.grayScale);
-    p.graySteps = g_PageSetupGraySteps;
-    p.borderWidth = g_PageSetupBorderWidth;
-    p.color = g_PageSetupColor;
-    p.percent = g_PageSetupPercent;
-    p.flags = g_PageSetupFlag;
   } else {
-    memcpy(g_PageSetupMargins, p.margins, sizeof p.margins);
-    memcpy(g_PageSetupSize, p.size, sizeof p.size);
-    g_PageSetupUnits = p.units;
     CopyText(g_PageSetupCaption, sizeof g_PageSetupCaption, p.caption);
-    g_PageSetupSpacing = p.spacing;
-    g_PageSetupAlign = p.align;
-    g_PageSetupFontStruct = p.font;
-    g_PageSetupFontSize = p.fontSize;
-    memcpy(g_PageSetupCropMarks, p.cropMarks, sizeof p.cropMarks);
-    memcpy(g_PageSetupGrayScale, p.grayScale, sizeof p.grayScale);
-    g_PageSetupGraySteps = p.graySteps;
-    g_PageSetupBorderWidth = p.borderWidth;
-    g_PageSetupColor = p.color;
-    g_PageSetupPercent = p.percent;
-    g_PageSetupFlag = p.flags;
   }
 }
 

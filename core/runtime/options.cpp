@@ -146,21 +146,12 @@ void CloneOptionBlock(OptionBlock *block) {
 void ExchangeOptionGlobals(int direction) {
   OptionBlock *b = TC().options;
   if (!b) return;
-  auto word = [direction](int32_t &block, int32_t &global) {
-    if (direction) block = global; else global = block;
-  };
-  word(b->fileOpenMode, g_FileOpenMode);
-  word(b->fileSaveMode, g_FileSaveMode);
-  if (direction) {
-    b->primary = g_PrimaryColor;
-    b->secondary = g_SecondaryColor;
-    b->canvas = g_CanvasColor;
-    memcpy(b->palette, g_defaultPalette, sizeof b->palette);
-  } else {
-    g_PrimaryColor = b->primary;
-    g_SecondaryColor = b->secondary;
-    g_CanvasColor = b->canvas;
-  }
+  ExchangeValue(direction, b->fileOpenMode, g_FileOpenMode);
+  ExchangeValue(direction, b->fileSaveMode, g_FileSaveMode);
+  ExchangeValue(direction, b->primary, g_PrimaryColor);
+  ExchangeValue(direction, b->secondary, g_SecondaryColor);
+  ExchangeValue(direction, b->canvas, g_CanvasColor);
+  if (direction) memcpy(b->palette, g_defaultPalette, sizeof b->palette);
   ExchangeFilterSettings(b, direction);
   ExchangePageSetupSettings(b, direction);
   ExchangeNewImageSettings(b, direction);

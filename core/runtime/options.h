@@ -174,4 +174,13 @@ int SnapshotQueueOptions(int create, QueueContext *queue);
 void RestoreOptions(OptionBlock *block);
 void CloneOptionBlock(OptionBlock *block);
 void ExchangeOptionGlobals(int direction);
+
+// One value of an option block and the setting it persists in: toBlock
+// nonzero fills the block from the setting, zero writes the block back.
+template <class T> void ExchangeValue(int toBlock, T &block, T &setting) {
+  if (toBlock) block = setting; else setting = block;
+}
+template <class T, size_t N> void ExchangeValue(int toBlock, T (&block)[N], T (&setting)[N]) {
+  for (size_t i = 0; i < N; i++) ExchangeValue(toBlock, block[i], setting[i]);
+}
 void GetProcessorCount();
