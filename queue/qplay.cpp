@@ -230,6 +230,7 @@ void PlayDone(TaskRecord *t) {
   MemFree(t);
   if (phantom && IsWindow(phantom)) DestroyWindow(phantom);
   StatusPrintf(nullptr, "%s", "");
+  StatusRefresh(nullptr);  // the queue pane says no queue plays any more
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/taskimages.h"
 #include "tests/support/tgafiles.h"
 #include <gtest/gtest.h>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -506,6 +507,23 @@ TEST(StatusBarInTheProgram, PanesShowTheActiveImageInWholeTexts) {
   };
   EXPECT_TRUE(ui::WaitUntil(showsAll)) << why;
   ui::Screenshot(bar, "statusbar_panes.bmp", true);
+
+  // A queue handed over by another start: the queue pane shows it playing
+  // while its error is on the screen, and that no queue plays once it ends.
+  const std::string que = ui::JoinPath(dir, "bad.QUE");
+  { std::ofstream(que) << "FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=12\r\n"; }
+  ui::Process third = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(third.WaitExit());
+  HWND box = ui::WaitDialog(app.pid, nullptr, ui::kStartWait);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::Text(box), "Queue Error");
+  auto paneShows = [&](const char *word, COLORREF colour) {
+    return ShowsWhole(ui::Capture(bar, true), record.panes[7].rect, {{word, colour}}, &why);
+  };
+  EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Play", RGB(0, 0xC0, 0)); })) << why;
+  ui::PressButton(box, IDOK);
+  EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Off", grey); })) << why;
 
   ASSERT_TRUE(ui::PostCommand(frame, 6013));  // FileExit
   EXPECT_TRUE(app.WaitExit());
