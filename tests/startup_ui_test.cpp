@@ -113,6 +113,16 @@ TEST(Startup, SecondStartHandsItsNamesToTheFirst) {
   EXPECT_NE(trace.WaitLine("Command line handed over: \"my picture.tga\" other.ini"), "");
   EXPECT_NE(trace.WaitLine("Settings file 'other.ini' of another start ignored"), "");
   EXPECT_NE(trace.WaitLine("Open 'my picture.tga'"), "");
+  // A further start brings the box the first is waiting on forward with it.
+  HWND box = ui::WaitDialog(first.app.pid, nullptr, ui::kWait);
+  ASSERT_TRUE(box);
+  ui::Process third = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
+  ASSERT_TRUE(third.WaitExit(ui::kStartWait));
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    for (HWND w = GetWindow(first.frame, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+      if (w == box) return true;
+    return false;
+  }));
   std::vector<std::string> boxes = AnswerBoxes(first.app, ui::kWait, 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxes[0].empty());  // the system's text for a missing file: there is no such picture

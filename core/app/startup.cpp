@@ -92,7 +92,9 @@ static HWND FindRunningFrame(const char *className, const char *title) {
 
 // 1 once the frame has the command line (or there is none to give).
 static int HandOver(HWND frame, const char *commandLine) {
-  SetForegroundWindow(frame);
+  // A box the instance is waiting on comes forward with it, not under it.
+  HWND popup = GetLastActivePopup(frame);
+  SetForegroundWindow(popup ? popup : frame);
   if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
   if (!commandLine || !*commandLine) return 1;
   COPYDATASTRUCT cd;
