@@ -225,6 +225,7 @@ int PrintQueueCommand(CommandCall &c) {
   switch (c.command) {
     case CMD_EditQueueRecord:
       QueueRecord(c.window, q, nullptr, 0, 4);
+      StatusRefresh(nullptr);  // the queue pane says whether it records
       return 0;
     case CMD_EditQueuePlay:
       if (q && q->lineCount) QueuePlay(c.window, q);

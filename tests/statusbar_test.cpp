@@ -524,6 +524,11 @@ TEST(StatusBarInTheProgram, PanesShowTheActiveImageInWholeTexts) {
   EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Play", RGB(0, 0xC0, 0)); })) << why;
   ui::PressButton(box, IDOK);
   EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Off", grey); })) << why;
+  // Recording, from the menu command, is shown at once, and so is its end.
+  ASSERT_TRUE(ui::PostCommand(frame, CMD_EditQueueRecord));
+  EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Rec", RGB(0xC0, 0, 0)); })) << why;
+  ASSERT_TRUE(ui::PostCommand(frame, CMD_EditQueueRecord));
+  EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Off", grey); })) << why;
 
   ASSERT_TRUE(ui::PostCommand(frame, 6013));  // FileExit
   EXPECT_TRUE(app.WaitExit());
