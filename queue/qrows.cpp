@@ -1304,16 +1304,26 @@ QueueValue v_LAYERS_OPTIONS_DELETE_[] = {{QV_CHOICE, 0, (void *)&g_LayersDeleteO
 QueueParam p_LAYERS_OPTIONS[] = {
     {"DELETE=", 0, 1, v_LAYERS_OPTIONS_DELETE_, 0},
     {}};
+// The folders the file dialogs of each kind start in.
+QueueValue v_FILE_PATH_IMAGES_[] = {{QV_TEXT, 0, (void *)&g_ImageFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_OBJECTS_[] = {{QV_TEXT, 0, (void *)&g_ObjectFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_LASSOS_[] = {{QV_TEXT, 0, (void *)&g_LassoFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_IMPORTS_[] = {{QV_TEXT, 0, (void *)&g_ImportFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_LUTS_[] = {{QV_TEXT, 0, (void *)&g_LutFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_PALETTES_[] = {{QV_TEXT, 0, (void *)&g_PaletteFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_BRUSHES_[] = {{QV_TEXT, 0, (void *)&g_BrushFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_MESHES_[] = {{QV_TEXT, 0, (void *)&g_WarpFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_QUEUES_[] = {{QV_TEXT, 0, (void *)&g_QueueFilePath, 0, {0, 0, 259}, {}, nullptr}};
 QueueParam p_FILE_PATH[] = {
-    {"IMAGES=", 0, 0, nullptr, 0},
-    {"OBJECTS=", 0, 0, nullptr, 0},
-    {"LASSOS=", 0, 0, nullptr, 0},
-    {"IMPORTS=", 0, 0, nullptr, 0},
-    {"LUTS=", 0, 0, nullptr, 0},
-    {"PALETTES=", 0, 0, nullptr, 0},
-    {"BRUSHES=", 0, 0, nullptr, 0},
-    {"MESHES=", 0, 0, nullptr, 0},
-    {"QUEUES=", 0, 0, nullptr, 0},
+    {"IMAGES=", 0, 1, v_FILE_PATH_IMAGES_, QP_PATH},
+    {"OBJECTS=", 0, 1, v_FILE_PATH_OBJECTS_, QP_PATH},
+    {"LASSOS=", 0, 1, v_FILE_PATH_LASSOS_, QP_PATH},
+    {"IMPORTS=", 0, 1, v_FILE_PATH_IMPORTS_, QP_PATH},
+    {"LUTS=", 0, 1, v_FILE_PATH_LUTS_, QP_PATH},
+    {"PALETTES=", 0, 1, v_FILE_PATH_PALETTES_, QP_PATH},
+    {"BRUSHES=", 0, 1, v_FILE_PATH_BRUSHES_, QP_PATH},
+    {"MESHES=", 0, 1, v_FILE_PATH_MESHES_, QP_PATH},
+    {"QUEUES=", 0, 1, v_FILE_PATH_QUEUES_, QP_PATH},
     {}};
 QueueParam p_FILE_THUMBNAILS[] = {
     {"Type=", 0, 0, nullptr, 0},
@@ -1325,21 +1335,31 @@ QueueParam p_FILE_THUMBNAILS[] = {
     {"FastOpenBox=", 0, 0, nullptr, 0},
     {"UseAsSpillBox=", 0, 0, nullptr, 0},
     {}};
+// The type the image file dialogs offer first.
+QueueValue v_FILE_TYPE_TYPE_[] = {{QV_CHOICE, 0, (void *)&g_FileTypeSelect, 0, {-3, 0, 53}, {}, kFileTypes}};
 QueueParam p_FILE_TYPE[] = {
-    {"Type=", 0, 0, nullptr, 0},
+    {"Type=", 0, 1, v_FILE_TYPE_TYPE_, 0},
     {}};
 QueueParam p_FLIP_HINGE[] = {
     {"Horz=", 0, 0, nullptr, 0},
     {"Vert=", 0, 0, nullptr, 0},
     {}};
+// The Targa extension area that new Targa files are written with.
+QueueValue v_FILE_TGAINFO_AUTHOR_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoAuthor, 0, {0, 0, 40}, {}, nullptr}};
+QueueValue v_FILE_TGAINFO_JOBID_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoJobID, 0, {0, 0, 40}, {}, nullptr}};
+QueueValue v_FILE_TGAINFO_COMMENT1_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoComment1, 0, {0, 0, 80}, {}, nullptr}};
+QueueValue v_FILE_TGAINFO_COMMENT2_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoComment2, 0, {0, 0, 80}, {}, nullptr}};
+QueueValue v_FILE_TGAINFO_COMMENT3_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoComment3, 0, {0, 0, 80}, {}, nullptr}};
+QueueValue v_FILE_TGAINFO_COMMENT4_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoComment4, 0, {0, 0, 80}, {}, nullptr}};
+QueueValue v_FILE_TGAINFO_SAVEINFO_[] = {{QV_CHOICE, 0, (void *)&g_TGAextInfoFlag, 0, {1, 0, 1}, {}, kNoYes}};
 QueueParam p_FILE_TGAINFO[] = {
-    {"Author=", 0, 0, nullptr, 0},
-    {"JobID=", 0, 0, nullptr, 0},
-    {"Comment1=", 0, 0, nullptr, 0},
-    {"Comment2=", 0, 0, nullptr, 0},
-    {"Comment3=", 0, 0, nullptr, 0},
-    {"Comment4=", 0, 0, nullptr, 0},
-    {"SaveInfo=", 0, 0, nullptr, 0},
+    {"Author=", 0, 1, v_FILE_TGAINFO_AUTHOR_, 0},
+    {"JobID=", 0, 1, v_FILE_TGAINFO_JOBID_, 0},
+    {"Comment1=", 0, 1, v_FILE_TGAINFO_COMMENT1_, 0},
+    {"Comment2=", 0, 1, v_FILE_TGAINFO_COMMENT2_, 0},
+    {"Comment3=", 0, 1, v_FILE_TGAINFO_COMMENT3_, 0},
+    {"Comment4=", 0, 1, v_FILE_TGAINFO_COMMENT4_, 0},
+    {"SaveInfo=", 0, 1, v_FILE_TGAINFO_SAVEINFO_, 0},
     {}};
 
 }  // namespace

@@ -468,3 +468,44 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
   EXPECT_EQ(TgaColours(name("rle.dat"), w, h), colours);
   EXPECT_EQ(TgaColours(name("back.tga"), w, h), colours);
 }
+
+// FILE:TGAINFO sets the Targa extension area new Targa files are written
+// with: the author, the job and the comment lines land in the file's
+// extension area (read here by its published layout), and SaveInfo=NO writes
+// none. The picture comes from a BMP, so that no Targa file's own area is kept.
+TEST(QueueMaskRows, TargaInfoLinesNameTheAuthorJobAndCommentsOfNewTargaFiles) {
+  const std::string dir = ui::MakeZadiriFolder("qmask_tgainfo");
+  ASSERT_FALSE(dir.empty());
+  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  ASSERT_TRUE(WriteTga(Noise(12, 9, 77, false), ui::JoinPath(dir, "in.tga"), false));
+  auto name = [&](const char *n) { return ui::JoinPath(dir, n); };
+  const std::string que =
+      "FILE:OPEN FILENAME=" + Quoted(name("in.tga")) + "\nFILE:SAVE-AS FILENAME=" + Quoted(name("in.bmp")) +
+      "\nFILE:CLOSE\nFILE:TGAINFO Author=\"Ada Byron\" JobID=\"night run\" Comment1=\"first, line\" "
+      "Comment4=\"last\" SaveInfo=YES\nFILE:OPEN FILENAME=" + Quoted(name("in.bmp")) +
+      "\nFILE:SAVE-AS FILENAME=" + Quoted(name("info.tga")) + "\nFILE:CLOSE\nFILE:TGAINFO SaveInfo=NO\n" +
+      "FILE:OPEN FILENAME=" + Quoted(name("in.bmp")) + "\nFILE:SAVE-AS FILENAME=" + Quoted(name("plain.tga")) + "\n";
+  Running r = Play(dir, que);
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(WaitPlayed(r, name("plain.tga"))) << BoxLeft(r);
+  EXPECT_EQ(BoxLeft(r), "");
+  Exit(r);
+
+  // The footer's first word is the extension area's offset; in the area the
+  // author (41 bytes) is at 2, four comment lines of 81 at 43, the job at 379.
+  auto field = [](const std::string &f, size_t at, size_t size) {
+    const size_t n = f.size() >= 26 ? (uint8_t)f[f.size() - 26] | (uint8_t)f[f.size() - 25] << 8 |
+                                          (uint8_t)f[f.size() - 24] << 16 | (uint32_t)(uint8_t)f[f.size() - 23] << 24
+                                    : 0;
+    if (!n || n + at + size > f.size()) return std::string("(no extension area)");
+    std::string s = f.substr(n + at, size);
+    return s.substr(0, s.find('\0'));
+  };
+  const std::string info = ReadAll(name("info.tga"));
+  EXPECT_EQ(field(info, 2, 41), "Ada Byron");
+  EXPECT_EQ(field(info, 43, 81), "first, line");
+  EXPECT_EQ(field(info, 43 + 81, 81), "");
+  EXPECT_EQ(field(info, 43 + 3 * 81, 81), "last");
+  EXPECT_EQ(field(info, 379, 41), "night run");
+  EXPECT_EQ(field(ReadAll(name("plain.tga")), 2, 41), "(no extension area)");
+}
