@@ -479,9 +479,12 @@ int ImageFileDialog(HWND owner, char *path, ImageRecord *image, char *folder, in
   of.nMaxFile = MAX_PATH;
   of.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
   of.lpstrTitle = title;
-  of.Flags = OFN_HIDEREADONLY;  // the program keeps no read-only choice of its own
+  // Open shows the thread's read-only choice and keeps what the user leaves in it.
+  OptionBlock *o = Options();
+  if (mode == FDLG_OPEN && o && o->openReadOnly) of.Flags |= OFN_READONLY;
   const int rc = RunFileDialog(&of, &h, save ? CMD_FileSave : CMD_FileOpen);
   if (rc == 1) {
+    if (mode == FDLG_OPEN && o) o->openReadOnly = (of.Flags & OFN_READONLY) ? 1 : 0;
     const int chosen = (int)of.nFilterIndex;
     if (filterIndex) *filterIndex = chosen;
     if (format) *format = h.format;

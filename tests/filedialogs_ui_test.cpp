@@ -50,28 +50,6 @@ ui::MessageBoxInfo AnswerBox(const Running &r, HWND owner, int button) {
   return said;
 }
 
-// What a Targa 2.0 file's extension area says, read by plain code from its
-// 26-byte footer: author (41 bytes at 2), comments (4 x 81 at 43), the date
-// and time (6 x 2 at 367), job (41 at 379).
-struct TgaTexts {
-  bool found = false;
-  std::string author, comments[4], job;
-};
-TgaTexts ReadTgaTexts(const std::string &bytes) {
-  TgaTexts t;
-  if (bytes.size() < 26 || bytes.compare(bytes.size() - 18, 18, std::string("TRUEVISION-XFILE.\0", 18)) != 0)
-    return t;
-  const uint8_t *f = (const uint8_t *)bytes.data() + bytes.size() - 26;
-  const size_t at = f[0] | f[1] << 8 | f[2] << 16 | (size_t)f[3] << 24;
-  if (!at || at + 495 > bytes.size()) return t;
-  auto text = [&](size_t offset, size_t size) { return std::string(bytes.c_str() + at + offset, strnlen(bytes.c_str() + at + offset, size)); };
-  t.found = true;
-  t.author = text(2, 41);
-  for (int i = 0; i < 4; i++) t.comments[i] = text(43 + 81 * i, 81);
-  t.job = text(379, 41);
-  return t;
-}
-
 // What tiffinfo says about a file.
 std::string TiffInfo(const std::string &file) {
   const std::string out = file + ".info";
@@ -179,6 +157,47 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
 // there, and a file named with the extension BAK whatever the type chosen.
 // Info on a file that is no image shows the File Info dialog with its name,
 // date and size.
+// Open's "Read only" box: a picture opened with it ticked is read-only (the
+// information sheet says so; a change could only be saved with Save As), and
+// the next Open starts with the box as it was left.
+TEST(FileDialogsUi, OpenReadOnlyKeepsTheFileAndSaveBecomesSaveAs) {
+  const std::string dir = ui::MakeZadiriFolder("fdlg_readonly");
+  const std::string path = ui::JoinPath(dir, "kept.tga");
+  const tgafiles::Picture p = tgafiles::MakePicture(21, 13, 8);
+  ASSERT_TRUE(libfiles::MakeTarga(p, path, true));
+  const std::string before = ReadAll(path);
+  Running r = StartIn(dir, "");
+  ASSERT_TRUE(r.frame);
+  HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
+  ASSERT_TRUE(dlg);
+  HWND box = ui::FindChild(dlg, {.id = chx1});
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(ui::IsShown(box));
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  PostMessageA(box, BM_CLICK, 0, 0);
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  HWND child = WaitImageChild(r, "kept.tga (1:1)");
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(program::PaneOf(child), p); }));
+  // The information sheet says so (the load may still hold the picture at first).
+  HWND sheet = CommandOpensDialog(r, CMD_WindowShowImageInfo, "Image Information");
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9931})), path);
+  EXPECT_EQ(ui::Text(ui::FindChild(sheet, {.id = 9932})), "Read Only");
+  ui::PressButton(sheet, IDOK);
+  EXPECT_TRUE(ui::WaitGone(sheet));
+  EXPECT_EQ(ReadAll(path), before);
+
+  dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(SendMessageA(ui::FindChild(dlg, {.id = chx1}), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ui::PressButton(dlg, IDCANCEL);
+  EXPECT_TRUE(ui::WaitGone(dlg));
+  program::Exit(r);
+}
+
 TEST(FileDialogsUi, OpenRefusesMissingAndBakFilesAndInfoShowsAPlainFile) {
   const std::string dir = ui::MakeZadiriFolder("fdlg_refuse");
   const std::string bak = ui::JoinPath(dir, "old.bak"), text = ui::JoinPath(dir, "notes.txt");
@@ -387,7 +406,7 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   const std::string bytes = ReadAll(written);
   ASSERT_GT(bytes.size(), 18u);
   EXPECT_EQ(bytes[2], 10) << "run-length colour image";
-  TgaTexts t = ReadTgaTexts(bytes);
+  tgafiles::TgaTexts t = tgafiles::ReadTgaTexts(bytes);
   ASSERT_TRUE(t.found);
   EXPECT_EQ(t.author, "Ada Lovelace");
   EXPECT_EQ(t.comments[0], "first comment line");
@@ -418,9 +437,9 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   EXPECT_EQ(asked.text, "Save This Image?");
   EXPECT_EQ(_stricmp(asked.caption.c_str(), written.c_str()), 0) << asked.caption;
   const std::string backup = ui::JoinPath(dir, "signed.BAK");
-  ASSERT_TRUE(ui::WaitUntil([&] { return ReadTgaTexts(ReadAll(written)).author == "Grace Hopper"; }))
-      << ReadTgaTexts(ReadAll(written)).author;
-  t = ReadTgaTexts(ReadAll(written));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ReadTgaTexts(ReadAll(written)).author == "Grace Hopper"; }))
+      << tgafiles::ReadTgaTexts(ReadAll(written)).author;
+  t = tgafiles::ReadTgaTexts(ReadAll(written));
   EXPECT_EQ(t.comments[0], "first comment line");
   EXPECT_EQ(t.job, "job 42");
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(written, "tgatoppm"), p));

@@ -6,6 +6,7 @@
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cctype>
@@ -491,21 +492,40 @@ TEST(QueueMaskRows, TargaInfoLinesNameTheAuthorJobAndCommentsOfNewTargaFiles) {
   EXPECT_EQ(BoxLeft(r), "");
   Exit(r);
 
-  // The footer's first word is the extension area's offset; in the area the
-  // author (41 bytes) is at 2, four comment lines of 81 at 43, the job at 379.
-  auto field = [](const std::string &f, size_t at, size_t size) {
-    const size_t n = f.size() >= 26 ? (uint8_t)f[f.size() - 26] | (uint8_t)f[f.size() - 25] << 8 |
-                                          (uint8_t)f[f.size() - 24] << 16 | (uint32_t)(uint8_t)f[f.size() - 23] << 24
-                                    : 0;
-    if (!n || n + at + size > f.size()) return std::string("(no extension area)");
-    std::string s = f.substr(n + at, size);
-    return s.substr(0, s.find('\0'));
-  };
-  const std::string info = ReadAll(name("info.tga"));
-  EXPECT_EQ(field(info, 2, 41), "Ada Byron");
-  EXPECT_EQ(field(info, 43, 81), "first, line");
-  EXPECT_EQ(field(info, 43 + 81, 81), "");
-  EXPECT_EQ(field(info, 43 + 3 * 81, 81), "last");
-  EXPECT_EQ(field(info, 379, 41), "night run");
-  EXPECT_EQ(field(ReadAll(name("plain.tga")), 2, 41), "(no extension area)");
+  const tgafiles::TgaTexts info = tgafiles::ReadTgaTexts(ReadAll(name("info.tga")));
+  EXPECT_TRUE(info.found);
+  EXPECT_EQ(info.author, "Ada Byron");
+  EXPECT_EQ(info.comments[0], "first, line");
+  EXPECT_EQ(info.comments[1], "");
+  EXPECT_EQ(info.comments[3], "last");
+  EXPECT_EQ(info.job, "night run");
+  EXPECT_FALSE(tgafiles::ReadTgaTexts(ReadAll(name("plain.tga"))).found);
+}
+
+// FILE:OPEN READONLY=YES opens the picture read-only: a changed picture is
+// not written over its file by FILE:SAVE (it asks for Save As), and the next
+// FILE:OPEN line, which does not say READONLY=, opens for writing again.
+TEST(QueueMaskRows, AReadOnlyOpenIsNeverSavedOverItsFile) {
+  const std::string dir = ui::MakeZadiriFolder("qmask_readonly");
+  ASSERT_FALSE(dir.empty());
+  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  const std::string tga = ui::JoinPath(dir, "in.tga"), other = ui::JoinPath(dir, "other.tga");
+  ASSERT_TRUE(WriteTga(Noise(14, 10, 91, false), tga, false));
+  ASSERT_TRUE(WriteTga(Noise(14, 10, 92, false), other, false));
+  const std::string before = ReadAll(tga), otherBefore = ReadAll(other);
+  Running r = Play(dir, "FILE:OPEN FILENAME=" + Quoted(other) + "\nFILTER:BLUR RADIUS=2,2\nEDIT:APPLY-FULL\n" +
+                            "FILE:SAVE\nFILE:CLOSE\nFILE:OPEN FILENAME=" + Quoted(tga) + " READONLY=YES\n" +
+                            "FILTER:BLUR RADIUS=2,2\nEDIT:APPLY-FULL\nFILE:SAVE\n");
+  ASSERT_TRUE(r.frame);
+  HWND box = ui::WaitDialog(r.app.pid, nullptr, 4 * ui::kWait);
+  ASSERT_TRUE(box);
+  EXPECT_NE(ui::ReadMessageBox(box).text.find("Image Must Be Saved Using The 'Save As' Command."), std::string::npos)
+      << ui::ReadMessageBox(box).text;
+  ui::PressButton(box, IDOK);
+  EXPECT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_EQ(ReadAll(tga), before);
+  EXPECT_NE(ReadAll(other), otherBefore);  // the line without READONLY= wrote its file
+  ui::PostCommand(r.frame, CMD_FileExit);
+  if (HWND ask = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) ui::PressButton(ask, IDNO);
+  EXPECT_TRUE(r.app.WaitExit());
 }

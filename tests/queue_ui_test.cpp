@@ -437,7 +437,7 @@ TEST(QueueRecord, ARecordedSessionPlaysBackItsEffect) {
   std::vector<std::string> recorded;
   for (const std::string &line : trace.Lines())
     if (line.find("] Queue recorded: ") != std::string::npos) recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
-  std::vector<std::string> want = {"FileOpen FILENAME=\"" + in + "\" TYPE=ALL MODE=0", "ViewZoomIn",
+  std::vector<std::string> want = {"FileOpen FILENAME=\"" + in + "\" TYPE=ALL MODE=0 READONLY=NO", "ViewZoomIn",
                                    "FileSaveAs FILENAME=\"" + saved +
                                        "\" TYPE=BMP BITS=24 DITHER=NO COLOR=COLOR QUALITY=100"};
   EXPECT_EQ(recorded, want);
@@ -498,7 +498,7 @@ TEST(QueueRecord, ChosenWindowsAreRecordedAndPlayedBack) {
   for (const std::string &line : trace.Lines())
     if (line.find("] Queue recorded: ") != std::string::npos) recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
   const std::vector<std::string> want = {
-      "FileOpen FILENAME=\"" + a + "\" TYPE=ALL MODE=0", "FileOpen FILENAME=\"" + b + "\" TYPE=ALL MODE=0",
+      "FileOpen FILENAME=\"" + a + "\" TYPE=ALL MODE=0 READONLY=NO", "FileOpen FILENAME=\"" + b + "\" TYPE=ALL MODE=0 READONLY=NO",
       "WINDOW:SELECT WINDOW=\"" + a + "\"", "WindowNext",
       "FileSaveAs FILENAME=\"" + saved + "\" TYPE=BMP BITS=24 DITHER=NO COLOR=COLOR QUALITY=100"};
   EXPECT_EQ(recorded, want);

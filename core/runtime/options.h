@@ -93,6 +93,8 @@ struct OptionBlock {
   WindowLinkRecord windowLink;
   // The format a queue's FILE:OPEN line names (negative: the extension decides).
   int32_t openFormat;
+  // Open's read-only choice (the Open dialog's box, FILE:OPEN READONLY=).
+  int32_t openReadOnly;
   // 8. The JPEG quality a queue's Save As writes (QUALITY=, 1-100; 0 until a line sets it).
   int32_t saveQuality;
   // The punch point and registration a queue's WINDOW:PUNCH sets.

@@ -37,7 +37,7 @@ int RegistryIndex(int format) { return format >= 0 ? FindFormatById(format) : -1
 // The image file dialog for the document commands: the chosen path and its
 // format's registry index, or false when cancelled. Open offers every format
 // something can read; save what the program can write.
-bool AskFileName(HWND owner, bool save, const char *title, ImageRecord *image, char *path, int *index) {
+bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, char *path, int *index) {
   path[0] = 0;
   if (image && (image->ImageState & IS_HASFILE)) CopyText(path, MAX_PATH, image->FilePath);
   // The folder images were last taken from, else the current one (not the
@@ -47,7 +47,7 @@ bool AskFileName(HWND owner, bool save, const char *title, ImageRecord *image, c
   if (!folder[0]) GetCurrentDirectoryA(sizeof folder, folder);
   int entry = 0, chosen = -1;
   const uint32_t required = FF_LIBRARY | FF_PLUGIN | FF_OWNDRIVER | FF_PHOTOCD | FF_METAFILE;
-  if (ImageFileDialog(owner, path, image, folder, save ? FDLG_SAVE : FDLG_OPEN, title, &entry, &chosen, required) != 1)
+  if (ImageFileDialog(owner, path, image, folder, mode, title, &entry, &chosen, required) != 1)
     return false;
   CopyText(g_ImageFilePath, sizeof g_ImageFilePath, folder);
   if (index) *index = chosen;

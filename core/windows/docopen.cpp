@@ -68,7 +68,7 @@ int FileOpenCommand(HWND window, int command) {
     const bool named = command != CMD_FileOpenNamed && o->openFormat >= 0;
     at = RegistryIndex(named ? o->openFormat : GetFileFormatId(path));
   } else {
-    if (!AskFileName(g_frame, false, "Open Image File", nullptr, path, &at)) return 2;
+    if (!AskFileName(g_frame, FDLG_OPEN, "Open Image File", nullptr, path, &at)) return 2;
     CopyText(o->fileName, sizeof o->fileName, path);
     o->openFormat = g_FileTypeSelect;  // what a recorded line names
   }
@@ -158,12 +158,19 @@ int LoadImageTask(TaskRecord *t) {
   r->FormatId = format;
   r->FileHandle = INVALID_HANDLE_VALUE;
   const FormatDriver &drv = GetFormatDriver(format);
-  int rc = drv.openRead(path.c_str(), r, 4, (openMode & 2) ? 7u : (unsigned)OPEN_BUFFERED);
+  // Read-only at once when the user asked (the driver otherwise falls back to
+  // it only when the file cannot be written): the file is then never written
+  // in place, and Save becomes Save As.
+  const bool readOnly = o && o->openReadOnly;
+  unsigned driverMode = (openMode & 2) ? 7u : (unsigned)OPEN_BUFFERED;
+  if (readOnly) driverMode |= OPEN_READONLY;
+  int rc = drv.openRead(path.c_str(), r, 4, driverMode);
   if (rc != ZE_OK) {
     ReportError(rc, path.c_str());
     FreeUnopenedRecord(r);
     return ZE_REPORTED;
   }
+  if (readOnly) r->ImageFlags |= IF_READONLY | IF_NOINPLACE;
   auto refuse = [&]() {
     drv.close(r);
     FreeUnopenedRecord(r);

@@ -49,7 +49,7 @@ void FormatPluginFormat(QueueContext *queue, int32_t format) {
 int QueueFileOpen(HWND, QueueContext *queue, int mode) {
   OptionBlock *o = queue ? queue->options : nullptr;
   if (!o) return QR_DISPATCH;
-  if (mode == QH_TOKEN) o->openFormat = -1;
+  if (mode == QH_TOKEN) o->openFormat = -1, o->openReadOnly = 0;
   if (mode == QH_PARAM) return ParsePluginFormat(queue, &o->openFormat);
   if (mode == QH_FORMAT) FormatPluginFormat(queue, o->openFormat);
   return QR_DISPATCH;

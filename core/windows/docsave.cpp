@@ -88,7 +88,7 @@ namespace {
 // and the options, or false when cancelled.
 bool SaveAsDialog(HWND pane, ImageRecord *r, char *name, FileFormatRecord *so) {
   int at = RegistryIndex(r->FormatId);
-  if (!AskFileName(pane, true, "Save Image File", r, name, &at) || at < 0) return false;
+  if (!AskFileName(pane, FDLG_SAVE, "Save Image File", r, name, &at) || at < 0) return false;
   {
     Locked<CritSec> lock(g_optionsLock);
     *so = g_formatRegistry[at];

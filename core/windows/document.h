@@ -4,6 +4,7 @@
 #pragma once
 #include "core/memory/imagerec.h"
 #include "core/util/paths.h"
+#include "formats/filedialogs.h"
 #include <string>
 
 void NoStructBox(HWND owner);
@@ -20,4 +21,5 @@ std::string TemporaryBeside(const std::string &path);
 int RegistryIndex(int format);
 // The image file dialog (save: of image, starting on its file): the chosen
 // path and its format's registry index, or false when cancelled.
-bool AskFileName(HWND owner, bool save, const char *title, ImageRecord *image, char *path, int *index);
+// mode: FDLG_OPEN (with the read-only choice), FDLG_SAVE or FDLG_OPENNOREADONLY.
+bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, char *path, int *index);

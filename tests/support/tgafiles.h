@@ -168,4 +168,26 @@ inline bool ShowsAtFullSize(HWND pane, const Picture &p) {
   return true;
 }
 
+// What a Targa 2.0 file's extension area says, read by plain code from its
+// 26-byte footer: author (41 bytes at 2), comments (4 x 81 at 43), the date
+// and time (6 x 2 at 367), job (41 at 379).
+struct TgaTexts {
+  bool found = false;
+  std::string author, comments[4], job;
+};
+inline TgaTexts ReadTgaTexts(const std::string &bytes) {
+  TgaTexts t;
+  if (bytes.size() < 26 || bytes.compare(bytes.size() - 18, 18, std::string("TRUEVISION-XFILE.\0", 18)) != 0)
+    return t;
+  const uint8_t *f = (const uint8_t *)bytes.data() + bytes.size() - 26;
+  const size_t at = f[0] | f[1] << 8 | f[2] << 16 | (size_t)f[3] << 24;
+  if (!at || at + 495 > bytes.size()) return t;
+  auto text = [&](size_t offset, size_t size) { return std::string(bytes.c_str() + at + offset, strnlen(bytes.c_str() + at + offset, size)); };
+  t.found = true;
+  t.author = text(2, 41);
+  for (int i = 0; i < 4; i++) t.comments[i] = text(43 + 81 * i, 81);
+  t.job = text(379, 41);
+  return t;
+}
+
 }  // namespace tgafiles
