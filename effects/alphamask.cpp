@@ -312,7 +312,8 @@ bool AskMaskFile(CommandCall &c, bool save, MaskFileJob *job) {
     CopyText(job->path, sizeof job->path, o.fileName);
     // A format the queue line chose; none (negative) leaves it to the extension.
     if (o.saveType.format >= 0) index = RegistryIndex(o.saveType.format);
-  } else if (!AskFileName(c.pane, save ? FDLG_SAVE : FDLG_OPENNOREADONLY, save ? "Save Alpha Mask" : "Load Alpha Mask", nullptr, job->path, &index)) {
+  } else if (!AskFileName(c.pane, save ? FDLG_SAVE : FDLG_OPENNOREADONLY, save ? "Save Alpha Mask" : "Load Alpha Mask",
+                          nullptr, job->path, &index)) {
     return false;
   }
   const int id = CheckFileFormat(job->path, index, FF_ALPHAMASK);
