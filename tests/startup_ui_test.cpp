@@ -132,9 +132,10 @@ TEST(Startup, SecondStartHandsItsNamesToTheFirst) {
 }
 
 // The first instance is found while a maximised image window lengthens the
-// frame's title; and a start that finds the instance's mark but never its
-// frame (that instance ending, or hung before its frame shows) waits a
-// little, then starts itself with its names rather than doing nothing.
+// frame's title (maximised while it loads, the window keeps its name there);
+// and a start that finds the instance's mark but never its frame (that
+// instance ending, or hung before its frame shows) waits a little, then
+// starts itself with its names rather than doing nothing.
 TEST(Startup, ASecondStartIsNeverLost) {
   ui::DebugWindow trace;
   std::string dir = ui::MakeZadiriFolder("startup_handover");
@@ -143,9 +144,14 @@ TEST(Startup, ASecondStartIsNeverLost) {
   ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "two.tga"), tgafiles::Encode(p, {})));
   Running first = program::StartOnFile(dir, "one.tga");
   ASSERT_TRUE(first.child);
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(first.pane, p); }, ui::kStartWait));
+  // Maximised as soon as it shows, while it may still load: the load lays
+  // the window out before it reads the rows, and the frame's title must keep
+  // the maximised picture's name after that.
   SendMessageA(first.mdi, WM_MDIMAXIMIZE, (WPARAM)first.child, 0);
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(first.frame) != kTitle; }));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(first.pane, p); }, ui::kStartWait));
+  ui::Pause(300);
+  ASSERT_TRUE(IsZoomed(first.child));
+  ASSERT_NE(ui::Text(first.frame), kTitle);
   ui::Process second = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "two.tga", dir);
   ASSERT_TRUE(second.WaitExit(ui::kStartWait));
   EXPECT_NE(trace.WaitLine("Command line handed over: two.tga"), "");

@@ -585,6 +585,10 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
       break;
     }
     case WM_SIZE:
+      // A layout asked for by the program (a new window given its record) says
+      // "restored"; a window maximised meanwhile must not be taken for
+      // restored by the MDI client, which would drop its name from the frame.
+      if (wParam == SIZE_RESTORED && IsZoomed(child)) wParam = SIZE_MAXIMIZED;
       if (!r) break;
       if (wParam == SIZE_MINIMIZED) {
         r->WindowState |= WST_MINIMISED;
