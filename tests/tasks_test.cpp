@@ -5,6 +5,7 @@
 // the busy-image test.
 #include "queue/queue.h"
 #include "tests/support/taskimages.h"
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -192,7 +193,12 @@ TEST_F(Tasks, TasksOnOneImageTakeTurnsAndOnTwoImagesRunTogether) {
     EXPECT_EQ(IsMutexBusy(a.r->Mutex), 1);
     SetEvent(first.go);
     ASSERT_TRUE(WaitFinished(first) && WaitFinished(second));
-    EXPECT_EQ(Events(), (std::vector<std::string>{"finish first", "finish second"}));
+    // Both finish; their order is not the turn order: the first task's thread
+    // lets go of the image before it posts its finish, so the second, quick
+    // one may post its own first.
+    std::vector<std::string> events = Events();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"finish first", "finish second"}));
     EXPECT_NE(firstId, secondId);
     EXPECT_EQ(a.r->TaskThread, nullptr);
     EXPECT_EQ(a.r->TaskThreadId, 0u);
