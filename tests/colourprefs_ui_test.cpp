@@ -306,7 +306,9 @@ TEST(ColourPrefsUi, CmykTablesFromAQueueShowOnTheCmykPicture) {
   EXPECT_NE(Mismatch(cmykPane, w, h, shown(false)), "");
 
   // The RGB picture current: the CMYK one shows the new tables all the same.
+  // The macro plays once the current picture has loaded, as a user would see it.
   ASSERT_TRUE(Activate(s, rgbPane));
+  ASSERT_EQ(Shows(rgbPane, pic.w, pic.h, file), "");
   ASSERT_TRUE(PlayMacro(s, dir, "PREFERENCES:CMYK FILENAME=\"" + ui::JoinPath(dir, "plain.clt") + "\"\n"));
   EXPECT_EQ(Shows(cmykPane, w, h, shown(false)), "");
   EXPECT_EQ(Shows(rgbPane, pic.w, pic.h, file), "");
