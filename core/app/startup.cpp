@@ -70,24 +70,14 @@ void UpdateFrameTitle(char *out, size_t size) {
 
 // The running instance's frame: its class, and the bare title or that title
 // extended by a maximised image window (" : name", or the system's " - [name]").
-struct FrameLook {
-  const char *cls, *title;
-  HWND found;
-};
-static BOOL CALLBACK MatchRunningFrame(HWND w, LPARAM lp) {
-  FrameLook &l = *(FrameLook *)lp;
-  char cls[64], text[512];
-  if (!GetClassNameA(w, cls, sizeof cls) || strcmp(cls, l.cls)) return TRUE;
-  GetWindowTextA(w, text, sizeof text);
-  size_t n = strlen(l.title);
-  if (strncmp(text, l.title, n) || (text[n] && text[n] != ' ')) return TRUE;
-  l.found = w;
-  return FALSE;
-}
 static HWND FindRunningFrame(const char *className, const char *title) {
-  FrameLook look = {className, title, nullptr};
-  EnumWindows(MatchRunningFrame, (LPARAM)&look);
-  return look.found;
+  const size_t n = strlen(title);
+  for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, className, nullptr)) != nullptr;) {
+    char text[512];
+    GetWindowTextA(w, text, sizeof text);
+    if (!strncmp(text, title, n) && (!text[n] || text[n] == ' ')) return w;
+  }
+  return nullptr;
 }
 
 // 1 once the frame has the command line (or there is none to give).
