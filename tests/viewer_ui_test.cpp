@@ -110,7 +110,6 @@ bool TitleRatio(const Viewer &v, int *num, int *den) {
 // Zooms to num:den with the zoom tool (a click zooms in, a right click out,
 // about the pane's middle), reading the ratio from the title.
 bool ZoomTo(Viewer &v, int num, int den) {
-  ui::PostCommand(v.frame, 2103);  // Tools > Zoom
   bool in = true;
   int clicks = 0;
   for (int step = 0; step < 12; step++) {
@@ -125,6 +124,9 @@ bool ZoomTo(Viewer &v, int num, int den) {
     bool changed = false;
     const DWORD start = GetTickCount();
     while (!changed && GetTickCount() - start < ui::kStartWait) {
+      // Tools > Zoom, again with each try: the pick is refused while the
+      // load still holds the picture, as every tool's is.
+      ui::PostCommand(v.frame, 2103);
       const RECT c = ui::ClientRect(v.pane);
       const int off = ++clicks % 2 ? 8 : -8;
       ui::Click(v.pane, c.right / 2, c.bottom / 2 + off, in ? ui::kLeft : ui::kRight);

@@ -665,6 +665,15 @@ bool Drag(HWND w, POINT from, POINT to, int steps) {
     Pause(10);
     ok = MoveTo(ToScreen(w, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps));
   }
+  // The end point once more after a moment, so it is the last move the
+  // window sees before the release: under wine a busy window's thread can
+  // still report an earlier point of the drag after the last one (a scroll
+  // bar's thumb then comes to rest one step short).
+  if (ok) {
+    Pause(20);
+    ok = MoveTo(ToScreen(w, to.x, to.y));
+    Pause(10);
+  }
   // Release even after a failure: a button left down confuses every later test.
   return SendButton(kLeft, true) && ok;
 }
