@@ -207,6 +207,7 @@ int QueueSuspendResume(QueueContext *q, int command) {
       InvalidateRect(q->target, nullptr, FALSE);
     }
     if (HANDLE t = QueueThread(q)) SuspendThread(t);
+    StatusRefresh(nullptr);  // the queue pane says it is suspended
     return 1;
   }
   if (!(q->flags & QF_SUSPENDED)) return 1;
@@ -215,6 +216,7 @@ int QueueSuspendResume(QueueContext *q, int command) {
   q->flags &= ~QF_SUSPENDED;
   if (command == CMD_EditQueueCancel) q->flags |= QF_SHOWDIALOG;
   if (HANDLE t = QueueThread(q)) ResumeThread(t);
+  StatusRefresh(nullptr);
   return 1;
 }
 

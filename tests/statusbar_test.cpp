@@ -529,6 +529,18 @@ TEST(StatusBarInTheProgram, PanesShowTheActiveImageInWholeTexts) {
   EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Rec", RGB(0xC0, 0, 0)); })) << why;
   ASSERT_TRUE(ui::PostCommand(frame, CMD_EditQueueRecord));
   EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Off", grey); })) << why;
+  // A queue suspended by its own line shows so while its box waits, and
+  // plays on when resumed, to its end.
+  const std::string pause = ui::JoinPath(dir, "pause.QUE");
+  { std::ofstream(pause) << "[SUSPEND] MSGBOX=YES TITLE=\"Held\"\n"; }
+  ui::Process fourth = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + pause + "\"", dir);
+  ASSERT_TRUE(fourth);
+  EXPECT_TRUE(fourth.WaitExit());
+  HWND held = ui::WaitTop({.title = "Held", .pid = app.pid, .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Susp", RGB(0xC0, 0xC0, 0)); })) << why;
+  ui::PressButton(held, IDOK);
+  EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Off", grey); })) << why;
 
   ASSERT_TRUE(ui::PostCommand(frame, 6013));  // FileExit
   EXPECT_TRUE(app.WaitExit());
