@@ -151,7 +151,8 @@ TEST(Startup, ASecondStartIsNeverLost) {
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(first.pane, p); }, ui::kStartWait));
   ui::Pause(300);
   ASSERT_TRUE(IsZoomed(first.child));
-  ASSERT_NE(ui::Text(first.frame), kTitle);
+  // The picture named once, by the frame's MDI text.
+  ASSERT_EQ(ui::Text(first.frame), std::string(kTitle) + " - [one.tga (1:1)]");
   ui::Process second = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "two.tga", dir);
   ASSERT_TRUE(second.WaitExit(ui::kStartWait));
   EXPECT_NE(trace.WaitLine("Command line handed over: two.tga"), "");

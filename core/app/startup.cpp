@@ -56,20 +56,14 @@ void UpdateFrameTitle(char *out, size_t size) {
   char title[512];
   const char *suffix = IsWindowsNT() ? " for Windows NT" : IsNewShell() ? " for Windows 95" : " for Windows";
   FormatText(title, sizeof title, "%s%s", GetResString(IDS_PROGRAMNAME), suffix);
-  HWND active = GetActiveImageWindow();
-  if (active && IsZoomed(GetParent(active) ? GetParent(active) : active)) {
-    char child[256];
-    HWND childWnd = GetParent(active) ? GetParent(active) : active;
-    GetWindowTextA(childWnd, child, sizeof child);
-    size_t n = strlen(title);
-    FormatText(title + n, sizeof title - n, " : %s", child);
-  }
+  // A maximised image window's title is not appended here: the MDI frame
+  // shows it itself (" - [name]"), and both would name the picture twice.
   if (g_frame) SetWindowTextA(g_frame, title);
   if (out) CopyText(out, size, title);
 }
 
 // The running instance's frame: its class, and the bare title or that title
-// extended by a maximised image window (" : name", or the system's " - [name]").
+// followed by what the system adds for a maximised image window (" - [name]").
 static HWND FindRunningFrame(const char *className, const char *title) {
   const size_t n = strlen(title);
   for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, className, nullptr)) != nullptr;) {
