@@ -175,6 +175,32 @@ TEST(DocumentsUi, ExitDuringALoadEndsOnceTheLoadIsDone) {
   }
 }
 
+// The information sheet asked for while a large picture still loads names
+// the file, its size and its access as it does once the load is done.
+TEST(DocumentsUi, InformationDuringALoadNamesTheFileAndItsSize) {
+  tgafiles::Picture p = tgafiles::MakePicture(2600, 2000, 5);
+  std::string dir;
+  Running r = StartOnPicture("docs_infoload", "big.tga", p, &dir);
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(WaitImageChild(r, "big.tga (P)", ui::kStartWait));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowImageInfo));
+  HWND sheet = ui::WaitTop({.title = "Image Information", .pid = r.app.pid, .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(sheet);
+  const std::string path = ui::JoinPath(dir, "big.tga");
+  std::map<std::string, std::string> rows;
+  for (int i = 0; i < 30; i++)
+    if (HWND label = ui::FindChild(sheet, {.id = 9901 + i}); label && ui::IsShown(label))
+      rows[ui::Text(label)] = ui::Text(ui::FindChild(sheet, {.id = 9931 + i}));
+  EXPECT_EQ(rows["File Name:"], path);
+  EXPECT_EQ(rows["File Access:"], "Read and Write");
+  EXPECT_EQ(rows["File Size:"], std::to_string(ReadAll(path).size()) + " bytes");
+  EXPECT_NE(rows["File Date/Time:"], "");
+  ui::PressButton(sheet, IDOK);
+  EXPECT_TRUE(ui::WaitGone(sheet));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+  EXPECT_TRUE(r.app.WaitExit(ui::kStartWait));
+}
+
 namespace {
 
 void Put16(std::vector<uint8_t> &v, unsigned x) { v.push_back((uint8_t)x), v.push_back((uint8_t)(x >> 8)); }

@@ -255,6 +255,8 @@ void FinishOpenedImage(ImageRecord *r) {
   InvalidateRect(r->Pane, nullptr, FALSE);
 }
 
+bool ImageBeingLoaded(const ImageRecord *r) { return r && r->TaskThread && !(r->ImageState & IS_HASFILE); }
+
 bool LoadFinishPending(const ImageRecord *r) {
   Locked<CritSec> lock(s_finishLock);
   return r && std::find(s_finishPending.begin(), s_finishPending.end(), r) != s_finishPending.end();

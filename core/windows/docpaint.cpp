@@ -81,7 +81,7 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   // rows not there yet would be read from the file under the loader's feet
   // (and a run-length file cannot be read at random at all).
   const bool queue = r->QueuePlayback != nullptr;
-  const bool loading = r->TaskThread && !(r->ImageState & IS_HASFILE);
+  const bool loading = ImageBeingLoaded(r);
   const bool take = !queue || loading;
   if (take && !TakeMutex(r->Mutex)) {
     // A task holds the image: paint it when the task is done.

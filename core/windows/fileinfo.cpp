@@ -261,13 +261,15 @@ void ShowFileInfo(ImageRecord *r) {
   info.Resolution[0] = r->Resolution[0], info.Resolution[1] = r->Resolution[1];
   info.BitsPerPixel = r->BitsPerPixel;
   info.Flags = r->ImageFlags;
-  const bool hasFile = (r->ImageState & IS_HASFILE) != 0;
+  // A picture still being read has its file already, though not yet the mark of it.
+  const bool loading = ImageBeingLoaded(r) && r->FilePath[0];
+  const bool hasFile = (r->ImageState & IS_HASFILE) || loading;
   if (hasFile) {
     DWORD a = GetFileAttributesA(r->FilePath);
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) info.Flags |= IF_READONLY;
     UniqueHandle f(OpenFileHandle(r->FilePath, 0, ZS_DENYNONE_READ | ZS_DENYNONE_WRITE));
     if (!f) {
-      ReportError(SaveLastError(ZE_SYSTEM), r->FilePath);
+      if (!loading) ReportError(SaveLastError(ZE_SYSTEM), r->FilePath);
     } else {
       LARGE_INTEGER size = {};
       GetFileSizeEx(f.get(), &size);

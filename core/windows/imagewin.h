@@ -105,6 +105,9 @@ void FinishLoadTask(TaskRecord *task);
 // (which adds the file to the recent list): closing the window in between
 // would lose that.
 bool LoadFinishPending(const ImageRecord *record);
+// True while a load task still reads the image's rows from its file (the
+// image has its file name but not yet its file).
+bool ImageBeingLoaded(const ImageRecord *record);
 void FinishOpenedImage(ImageRecord *record);
 // File Save (6005), Save As (6006) and Save-then-close (6047) of a pane: 1
 // started, 2 refused or cancelled.
