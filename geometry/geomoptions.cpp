@@ -43,20 +43,16 @@ void InitGeometryOptions(OptionBlock *block) {
 
 void ExchangeTraceSettings(OptionBlock *block, int direction) {
   TraceSettings &t = block->trace;
-  auto word = [direction](int32_t &field, int32_t &setting) { ExchangeValue(direction, field, setting); };
-  word(t.method, g_TraceLassoMethod);
-  word(t.low, g_TraceLassoMinThold);
-  word(t.high, g_TraceLassoMaxThold);
-  word(t.curve, g_TraceLassoCurve);
-  word(t.inflectionAngle, g_TraceLassoInflAngle);
-  word(t.inflectionSegments, g_TraceLassoInflSegs);
-  if (direction) {
-    t.tolerance = g_TraceLassoTolerance;
-    t.flags = (t.flags & ~kTraceSavedFlags) | ((uint32_t)g_TraceLassoFlag & kTraceSavedFlags);
-  } else {
-    g_TraceLassoTolerance = t.tolerance;
-    g_TraceLassoFlag = (int32_t)(t.flags & kTraceSavedFlags);
-  }
+  ExchangeValue(direction, t.method, g_TraceLassoMethod);
+  ExchangeValue(direction, t.low, g_TraceLassoMinThold);
+  ExchangeValue(direction, t.high, g_TraceLassoMaxThold);
+  ExchangeValue(direction, t.curve, g_TraceLassoCurve);
+  ExchangeValue(direction, t.inflectionAngle, g_TraceLassoInflAngle);
+  ExchangeValue(direction, t.inflectionSegments, g_TraceLassoInflSegs);
+  ExchangeValue(direction, t.tolerance, g_TraceLassoTolerance);
+  // Only the saved bits persist; the others are the line's own.
+  if (direction) t.flags = (t.flags & ~kTraceSavedFlags) | ((uint32_t)g_TraceLassoFlag & kTraceSavedFlags);
+  else g_TraceLassoFlag = (int32_t)(t.flags & kTraceSavedFlags);
 }
 
 int QueueImageTrace(HWND, QueueContext *queue, int mode) {
