@@ -153,10 +153,6 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   EXPECT_TRUE(r.app.WaitExit());
 }
 
-// Open refuses, each with its message, and stays open: a file that is not
-// there, and a file named with the extension BAK whatever the type chosen.
-// Info on a file that is no image shows the File Info dialog with its name,
-// date and size.
 // Open's "Read only" box: a picture opened with it ticked is read-only (the
 // information sheet says so; a change could only be saved with Save As), and
 // the next Open starts with the box as it was left.
@@ -198,6 +194,10 @@ TEST(FileDialogsUi, OpenReadOnlyKeepsTheFileAndSaveBecomesSaveAs) {
   program::Exit(r);
 }
 
+// Open refuses, each with its message, and stays open: a file that is not
+// there, and a file named with the extension BAK whatever the type chosen.
+// Info on a file that is no image shows the File Info dialog with its name,
+// date and size.
 TEST(FileDialogsUi, OpenRefusesMissingAndBakFilesAndInfoShowsAPlainFile) {
   const std::string dir = ui::MakeZadiriFolder("fdlg_refuse");
   const std::string bak = ui::JoinPath(dir, "old.bak"), text = ui::JoinPath(dir, "notes.txt");

@@ -508,13 +508,17 @@ TEST(StatusBarInTheProgram, PanesShowTheActiveImageInWholeTexts) {
   EXPECT_TRUE(ui::WaitUntil(showsAll)) << why;
   ui::Screenshot(bar, "statusbar_panes.bmp", true);
 
-  // A queue handed over by another start: the queue pane shows it playing
-  // while its error is on the screen, and that no queue plays once it ends.
-  const std::string que = ui::JoinPath(dir, "bad.QUE");
-  { std::ofstream(que) << "FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=12\r\n"; }
-  ui::Process third = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
-  ASSERT_TRUE(third);
-  EXPECT_TRUE(third.WaitExit());
+  // A queue file handed over by another start (a text stream: each line
+  // ends in CR LF on the disk).
+  auto handOver = [&](const char *name, const char *lines) {
+    const std::string que = ui::JoinPath(dir, name);
+    { std::ofstream(que) << lines; }
+    ui::Process other = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
+    return other && other.WaitExit();
+  };
+  // The queue pane shows it playing while its error is on the screen, and
+  // that no queue plays once it ends.
+  ASSERT_TRUE(handOver("bad.QUE", "FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=12\n"));
   HWND box = ui::WaitDialog(app.pid, nullptr, ui::kStartWait);
   ASSERT_TRUE(box);
   EXPECT_EQ(ui::Text(box), "Queue Error");
@@ -531,11 +535,7 @@ TEST(StatusBarInTheProgram, PanesShowTheActiveImageInWholeTexts) {
   EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Off", grey); })) << why;
   // A queue suspended by its own line shows so while its box waits, and
   // plays on when resumed, to its end.
-  const std::string pause = ui::JoinPath(dir, "pause.QUE");
-  { std::ofstream(pause) << "[SUSPEND] MSGBOX=YES TITLE=\"Held\"\n"; }
-  ui::Process fourth = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + pause + "\"", dir);
-  ASSERT_TRUE(fourth);
-  EXPECT_TRUE(fourth.WaitExit());
+  ASSERT_TRUE(handOver("pause.QUE", "[SUSPEND] MSGBOX=YES TITLE=\"Held\"\n"));
   HWND held = ui::WaitTop({.title = "Held", .pid = app.pid, .visible = true}, ui::kStartWait);
   ASSERT_TRUE(held);
   EXPECT_TRUE(ui::WaitUntil([&] { return paneShows("Q-Susp", RGB(0xC0, 0xC0, 0)); })) << why;
