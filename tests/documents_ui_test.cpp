@@ -18,6 +18,7 @@ namespace {
 
 using libfiles::ReadAll;
 using libfiles::ReadWithNetpbm;
+using program::CommandOpensDialog;
 using program::Running;
 using program::StartIn;
 using program::WaitImageChild;
@@ -48,18 +49,6 @@ int MismatchedSamples(HWND pane, const tgafiles::Picture &p) {
 
 // The file types an open or save dialog offers, as its type list shows them.
 std::vector<std::string> OfferedTypes(HWND dlg) { return ui::ListItems(ui::FindChild(dlg, {.id = cmb1})); }
-
-// Posts a command that opens a dialog titled title, as a user picks it from
-// the menu. A picture's pixels show while its load still holds the image, and
-// the command is refused until the load lets go: as a user would, pick it
-// again when nothing came up.
-bool CommandOpensDialog(const Running &r, int command, const char *title) {
-  for (int tries = 0; tries < 10; tries++) {
-    if (!ui::PostCommand(r.frame, command)) return false;
-    if (ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) return true;
-  }
-  return false;
-}
 
 bool AcceptSaveOptions(const Running &r) { return filedialogs::AcceptSaveOptions(r.app.pid); }
 bool AnswerFileDialog(const Running &r, const std::string &title, const std::string &name, int type = -1,
@@ -183,8 +172,7 @@ TEST(DocumentsUi, InformationDuringALoadNamesTheFileAndItsSize) {
   Running r = StartOnPicture("docs_infoload", "big.tga", p, &dir);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitImageChild(r, "big.tga (P)", ui::kStartWait));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowImageInfo));
-  HWND sheet = ui::WaitTop({.title = "Image Information", .pid = r.app.pid, .visible = true}, ui::kStartWait);
+  HWND sheet = CommandOpensDialog(r, CMD_WindowShowImageInfo, "Image Information");
   ASSERT_TRUE(sheet);
   const std::string path = ui::JoinPath(dir, "big.tga");
   std::map<std::string, std::string> rows;

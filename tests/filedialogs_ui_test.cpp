@@ -21,23 +21,12 @@ namespace {
 
 using libfiles::ReadAll;
 using libfiles::ReadWithNetpbm;
+using program::CommandOpensDialog;
 using program::Running;
 using program::StartIn;
 using program::WaitImageChild;
 
-// Posts a command that opens a dialog titled title, again while a load still
-// holds the image and the command is refused, as a user would.
-HWND CommandOpensDialog(const Running &r, int command, const char *title) {
-  for (int tries = 0; tries < 10; tries++) {
-    if (!ui::PostCommand(r.frame, command)) return nullptr;
-    if (HWND dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) return dlg;
-  }
-  return nullptr;
-}
-
 std::vector<std::string> OfferedTypes(HWND dlg) { return ui::ListItems(ui::FindChild(dlg, {.id = cmb1})); }
-
-
 
 // The message box the program shows over the file dialog now; answered with button.
 ui::MessageBoxInfo AnswerBox(const Running &r, HWND owner, int button) {

@@ -43,6 +43,18 @@ inline HWND WaitImageChild(const Running &r, const std::string &title, DWORD tim
 }
 
 // The pane of an image window, which shows the picture.
+// Posts a command that opens a dialog titled title, as a user picks it from
+// the menu, and gives the dialog. The command is refused without a word while
+// a load still holds the picture (or before its window has the picture), so
+// it is picked again, as a user would, when nothing came up.
+inline HWND CommandOpensDialog(const Running &r, int command, const char *title) {
+  for (int tries = 0; tries < 10; tries++) {
+    if (!ui::PostCommand(r.frame, command)) return nullptr;
+    if (HWND dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) return dlg;
+  }
+  return nullptr;
+}
+
 inline HWND PaneOf(HWND child) { return child ? ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}) : nullptr; }
 
 // Every image window under the frame, shown or not.
