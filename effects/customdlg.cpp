@@ -6,7 +6,7 @@
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/settings/settings.h"
-#include "formats/filedialogs.h"
+#include "formats/dialogs/filedialogs.h"
 #include "platform/zaraz/zaraz.h"
 #include <cstdlib>
 #include <cstring>

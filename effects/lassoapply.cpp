@@ -11,7 +11,7 @@
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
-#include "formats/plugins.h"
+#include "formats/plugins/plugins.h"
 #include "core/memory/vimem.h"
 #include "core/display/screencache.h"
 #include "core/memory/undo.h"

@@ -1,43 +1,9 @@
-list(APPEND ZADIRI_PORTABLE_SOURCES
-  formats/codec.cpp
-  formats/bmpcodec.cpp
-  formats/iffcodec.cpp
-  formats/lineplanar.cpp
-  formats/drascodec.cpp
-  formats/sctcodec.cpp
-  formats/tgacodec.cpp
-  formats/tifcodec.cpp
-  formats/tifcompress.cpp
-  formats/tifpixels.cpp
-  formats/tifwrite.cpp
-  formats/pcdcurves.cpp
-  formats/metaplan.cpp
-)
-list(APPEND ZADIRI_WIN_SOURCES
-  formats/drivers.cpp
-  formats/fileio.cpp
-  formats/imagefile.cpp
-  formats/registry.cpp
-  formats/tgadriver.cpp
-  formats/ownglue.cpp
-  formats/tifdriver.cpp
-  formats/bmpdriver.cpp
-  formats/dib.cpp
-  formats/iffdriver.cpp
-  formats/lpdrivers.cpp
-  formats/importlib.cpp
-  formats/importpages.cpp
-  formats/importread.cpp
-  formats/metafile.cpp
-  formats/metafileopen.cpp
-  formats/photocd.cpp
-  formats/pcdopen.cpp
-  formats/pcdcorrect.cpp
-  formats/pluginreg.cpp
-  formats/plugincall.cpp
-  formats/pluginmodule.cpp
-  formats/plugintasks.cpp
-  formats/filedlg.cpp
-  formats/choosedlg.cpp
-  formats/saveopts.cpp
-)
+# The formats subsystem: the image-file layer, the own drivers and the front
+# ends of the image-format library, plug-ins, Photo CD and metafiles.
+include(formats/files/sources.cmake)
+include(formats/drivers/sources.cmake)
+include(formats/library/sources.cmake)
+include(formats/plugins/sources.cmake)
+include(formats/photocd/sources.cmake)
+include(formats/metafiles/sources.cmake)
+include(formats/dialogs/sources.cmake)

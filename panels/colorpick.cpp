@@ -9,7 +9,7 @@
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
 #include "core/app/frame.h"
-#include "formats/filedialogs.h"
+#include "formats/dialogs/filedialogs.h"
 #include "paint/paint.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"

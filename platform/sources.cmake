@@ -1,2 +1,3 @@
-# The platform layer: the image-format library's portable codecs.
-include(platform/accuimr5/sources.cmake)
+# The platform layer: Windows headers, the plug-in interface and the plug-in
+# module layer the program shares with its plug-in server.
+include(platform/plugins/sources.cmake)

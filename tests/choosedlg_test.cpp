@@ -5,7 +5,7 @@
 // for byte; the chooser starts on the caller's colour; the folder chooser in
 // both styles gives the folder with its backslash; without printers the print
 // dialog ends in the error message, spelt right.
-#include "formats/filedialogs.h"
+#include "formats/dialogs/filedialogs.h"
 #include "core/app/app.h"
 #include "core/settings/settings.h"
 #include "resources/resource.h"

@@ -3,10 +3,10 @@
 // dialogs' filter text, plug-in formats entering free slots, the default
 // cells of formats without a driver, and the routes of ProbeImageFile.
 #include "core/memory/vimem.h"
-#include "formats/drivers.h"
-#include "formats/imagefile.h"
-#include "formats/registry.h"
-#include "formats/tgadriver.h"
+#include "formats/files/drivers.h"
+#include "formats/files/imagefile.h"
+#include "formats/files/registry.h"
+#include "formats/drivers/tgadriver.h"
 #include "tests/support/boxcatcher.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -2,12 +2,12 @@
 // driver table, changed rows written back into the image's own Targa file in
 // place, the reopen that makes room by closing other images' files, and the
 // file-time text each information record keeps.
-#include "formats/imagefile.h"
+#include "formats/files/imagefile.h"
 #include "core/display/view.h"
-#include "formats/fileio.h"
-#include "formats/tgacodec.h"
-#include "formats/tifcodec.h"
-#include "formats/tgadriver.h"
+#include "formats/files/fileio.h"
+#include "codecs/tgacodec.h"
+#include "codecs/tifcodec.h"
+#include "formats/drivers/tgadriver.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "core/memory/imagerec.h"
 #include "core/memory/vimem.h"
 #include "core/settings/settings.h"
-#include "formats/dib.h"
-#include "formats/drivers.h"
-#include "formats/fileio.h"
+#include "formats/files/dib.h"
+#include "formats/files/drivers.h"
+#include "formats/files/fileio.h"
 #include "tests/support/tgafiles.h"
 #include <gtest/gtest.h>
 #include <cstring>

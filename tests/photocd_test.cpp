@@ -1,7 +1,7 @@
 // Photo CD reading's checks: a band's DIB is used only when it has the depth,
 // size and length asked for; resolution indexes map to the library's codes;
 // the open never waits for the library's mutex on the user-interface thread.
-#include "formats/photocd.h"
+#include "formats/photocd/photocd.h"
 #include "core/runtime/runtime.h"
 #include "tests/support/docframe.h"
 #include "tests/support/taskimages.h"

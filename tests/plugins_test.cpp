@@ -5,10 +5,10 @@
 // information fills the drivers' record the drivers' way; module headers choose the transport (PE in process, NE refused by name, anything
 // else nothing); the exception guard turns faults into the numbers of the
 // result-code table; the table's messages for mapped and unknown codes.
-#include "formats/pluginhost.h"
-#include "formats/drivers.h"
-#include "formats/imagefile.h"
-#include "formats/registry.h"
+#include "formats/plugins/pluginhost.h"
+#include "formats/files/drivers.h"
+#include "formats/files/imagefile.h"
+#include "formats/files/registry.h"
 #include "core/app/app.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"

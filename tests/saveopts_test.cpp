@@ -3,7 +3,7 @@
 // it hands back on OK, and that Cancel leaves the caller's block as it was.
 // The dialogs run on the test's thread as the program runs them; a driver
 // thread answers them as a user would.
-#include "formats/saveopts.h"
+#include "formats/dialogs/saveopts.h"
 #include "core/app/app.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>

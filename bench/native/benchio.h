@@ -2,7 +2,7 @@
 // descriptor (whole reads and writes, seek, tell and size), a clock, and a
 // PPM reader. Header only.
 #pragma once
-#include "formats/codec.h"
+#include "codecs/codec.h"
 #include <sys/stat.h>
 #include <unistd.h>
 #include <chrono>

@@ -2,8 +2,8 @@
 // encodes a PPM at a quality (4:2:0), and makes the benchmark's photo-like
 // picture. Timed inside; bench/jpeg.sh times it beside djpeg, cjpeg and
 // ImageMagick on the same files.
-#include "platform/accuimr5/jpegcodec.h"
-#include "platform/accuimr5/jpegint.h"
+#include "codecs/library/jpegcodec.h"
+#include "codecs/library/jpegint.h"
 #include "bench/native/benchio.h"
 #include <fcntl.h>
 #include <unistd.h>

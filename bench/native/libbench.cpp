@@ -4,7 +4,7 @@
 // 256) or 24-bit PCX, and makes the benchmark's picture (colours in runs, as
 // drawings and scans reduced to a palette have them). Timed inside;
 // bench/libformats.sh times it beside netpbm and ImageMagick.
-#include "platform/accuimr5/libcore.h"
+#include "codecs/library/libcore.h"
 #include "bench/native/benchio.h"
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // rows, encodes a PPM's pixels into a Targa file (plain or run-length), and
 // makes the benchmark's test picture. Timed inside; bench/formats.sh times it
 // beside netpbm and ImageMagick on the same files.
-#include "formats/tgacodec.h"
+#include "codecs/tgacodec.h"
 #include "bench/native/benchio.h"
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,8 +3,8 @@
 // or LZW) or a 24-bit bitmap, or copies a TIFF file as tiffcp does. Timed
 // inside; bench/formats.sh times it beside libtiff-tools, netpbm and
 // ImageMagick on the same files.
-#include "formats/bmpcodec.h"
-#include "formats/tifcodec.h"
+#include "codecs/bmpcodec.h"
+#include "codecs/tifcodec.h"
 #include "bench/native/benchio.h"
 #include <fcntl.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
-#include "formats/plugins.h"
+#include "formats/plugins/plugins.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "paint/paint.h"

@@ -16,7 +16,7 @@
 #include "core/tasks/tasks.h"
 #include "core/memory/undo.h"
 #include "effects/effects.h"
-#include "formats/plugins.h"
+#include "formats/plugins/plugins.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
 #include "panels/panels.h"

@@ -5,7 +5,7 @@
 #include "core/commands/commandtable.h"
 #include "core/commands/commandprocs.h"
 #include "effects/effects.h"
-#include "formats/plugins.h"
+#include "formats/plugins/plugins.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "paint/paint.h"

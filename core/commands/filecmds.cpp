@@ -6,7 +6,7 @@
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/windows/imagewin.h"
-#include "formats/filedialogs.h"
+#include "formats/dialogs/filedialogs.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"

@@ -8,7 +8,7 @@
 #include "core/status/status.h"
 #include "core/memory/undo.h"
 #include "effects/effects.h"
-#include "formats/imagefile.h"
+#include "formats/files/imagefile.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
 #include "panels/panels.h"

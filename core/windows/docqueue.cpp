@@ -6,7 +6,7 @@
 #include "core/windows/document.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
-#include "formats/registry.h"
+#include "formats/files/registry.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include <cstdio>

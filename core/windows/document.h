@@ -4,7 +4,7 @@
 #pragma once
 #include "core/memory/imagerec.h"
 #include "core/util/paths.h"
-#include "formats/filedialogs.h"
+#include "formats/dialogs/filedialogs.h"
 #include <string>
 
 void NoStructBox(HWND owner);

@@ -6,11 +6,11 @@
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/windows/imagewin.h"
-#include "formats/drivers.h"
-#include "formats/fileio.h"
-#include "formats/saveopts.h"
-#include "formats/tgadriver.h"
-#include "formats/tgacodec.h"
+#include "formats/files/drivers.h"
+#include "formats/files/fileio.h"
+#include "formats/dialogs/saveopts.h"
+#include "formats/drivers/tgadriver.h"
+#include "codecs/tgacodec.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "core/memory/imagerec.h"
 #include "core/runtime/options.h"
 #include "core/tasks/tasks.h"
-#include "formats/registry.h"
+#include "formats/files/registry.h"
 #include <string>
 #include <vector>
 

@@ -3,7 +3,7 @@
 // library's Win32 glue (which exports them) and the program's front end
 // (which binds them at run time). Records and statuses: librecord.h.
 #pragma once
-#include "platform/accuimr5/librecord.h"
+#include "codecs/library/librecord.h"
 #include "platform/win.h"
 
 #define ACCUIMR5_DLL_NAME "accuimr5.dll"

@@ -3,7 +3,7 @@
 // (libcore.h). Settings for the next load (size, progress callback) and the
 // JPEG quality belong to the calling thread; loaded images to the process.
 #include "platform/accuimr5/accuimr5.h"
-#include "platform/accuimr5/libcore.h"
+#include "codecs/library/libcore.h"
 #include <cstring>
 #include <mutex>
 #include <new>

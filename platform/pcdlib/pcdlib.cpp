@@ -3,7 +3,7 @@
 // curve, with abort and progress callbacks, and converts preview pixels.
 // The pack reading itself is the portable reader of pcdcodec.cpp.
 #include "platform/pcdlib/pcdlib.h"
-#include "platform/pcdlib/pcdcodec.h"
+#include "codecs/photocd/pcdcodec.h"
 #include <algorithm>
 #include <cstring>
 #include <new>

@@ -7,7 +7,7 @@
 // the result code. Data slots lie in the mapping at their offsets; data a
 // plug-in keeps in its own memory (acquire and format rows) is copied
 // through slot 0. It quits on WM_QUIT.
-#include "formats/pluginhost.h"
+#include "platform/plugins/pluginwire.h"
 #include <cstring>
 
 namespace {

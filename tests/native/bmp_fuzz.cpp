@@ -1,7 +1,7 @@
 // Fuzz target of the bitmap reader: header checks, sequential and random row
 // reading at every delivered size, in-place writes and the packed DIB, on any
 // bytes (with or without a file header).
-#include "formats/bmpcodec.h"
+#include "codecs/bmpcodec.h"
 #include "tests/native/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

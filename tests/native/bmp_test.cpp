@@ -2,7 +2,7 @@
 // and ImageMagick read them, our files read back exactly by those tools,
 // headerless and packed DIBs, random access and in-place updates, the colour
 // cube and its dithers, and broken files that must end in an error code.
-#include "formats/bmpcodec.h"
+#include "codecs/bmpcodec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <functional>

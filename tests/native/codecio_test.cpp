@@ -1,6 +1,6 @@
 // The codecs' buffered reader and writer: byte order, seeking inside and
 // outside the buffer, and failure that stays once a read came up short.
-#include "formats/codec.h"
+#include "codecs/codec.h"
 #include <gtest/gtest.h>
 
 TEST(CodecReader, ByteOrderSeekAndStickyFailure) {

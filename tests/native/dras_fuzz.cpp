@@ -1,7 +1,7 @@
 // Fuzz target of the "DRAS A" reader and the line-planar engine: header
 // checks, sequential rows at every delivered size, narrow and wide random
 // spans, in-place writes and a reopen, on any bytes.
-#include "formats/drascodec.h"
+#include "codecs/drascodec.h"
 #include "tests/native/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

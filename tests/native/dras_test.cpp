@@ -2,7 +2,7 @@
 // layout byte by byte, round trips at every depth and pixel size, header
 // errors with the format's own codes, the end of the file, random access and
 // in-place writes against a model, and truncated files.
-#include "formats/drascodec.h"
+#include "codecs/drascodec.h"
 #include "tests/native/lineplanar_util.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Shared steps of the fuzz targets of the row readers. Header only.
 #pragma once
-#include "formats/codec.h"
+#include "codecs/codec.h"
 #include "core/runtime/results.h"
 
 // Rows a pass reads at most: enough for every branch of a row reader, while a

@@ -2,7 +2,7 @@
 #include "tests/native/libpages_fuzz.h"
 // The codec is compiled into this target, so that its branches carry the
 // fuzzer's coverage marks; the library's copy is then never linked in.
-#include "platform/accuimr5/gifcodec.cpp"
+#include "codecs/library/gifcodec.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzLibPages(kLibGif, data, size);

@@ -1,6 +1,6 @@
 // Fuzz target of the IFF ILBM reader: the chunk walk, ByteRun1 and plane
 // conversion at every delivered size, and random row access, on any bytes.
-#include "formats/iffcodec.h"
+#include "codecs/iffcodec.h"
 #include "tests/native/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -2,7 +2,7 @@
 // them, hand-made files of the kinds ppmtoilbm does not write (no colour map,
 // a mask plane, short maps, odd chunks), ByteRun1, our files read back exactly
 // by ilbmtoppm, random access, and broken files ending in an error code.
-#include "formats/iffcodec.h"
+#include "codecs/iffcodec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Fuzz target of the JPEG reader: the header, then the whole picture at full
 // size and through the scaled decode, on any bytes.
-#include "platform/accuimr5/jpegcodec.h"
+#include "codecs/library/jpegcodec.h"
 #include "tests/native/fuzz_util.h"
 // The codec is compiled into this target, so that its branches carry the
 // fuzzer's coverage marks; the library's copies are then never linked in.
-#include "platform/accuimr5/jpegkernels.cpp"
-#include "platform/accuimr5/jpegread.cpp"
+#include "codecs/library/jpegkernels.cpp"
+#include "codecs/library/jpegread.cpp"
 
 namespace {
 struct Seen {

@@ -4,8 +4,8 @@
 // read them, through both kernel forms; the scaled decode beside djpeg -scale;
 // our files read by djpeg without a warning, their quality and size beside
 // cjpeg's; truncated and corrupt files refused.
-#include "platform/accuimr5/jpegcodec.h"
-#include "platform/accuimr5/jpegint.h"
+#include "codecs/library/jpegcodec.h"
+#include "codecs/library/jpegint.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // page count, a header-only read and a read stopped by the sink after
 // kFuzzRows rows, the rows checked against the header's size. Header only.
 #pragma once
-#include "platform/accuimr5/libcodec.h"
+#include "codecs/library/libcodec.h"
 #include "tests/native/fuzz_util.h"
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // contract, a write from a picture, the outside tools' reading, and the
 // truncation sweep. Header only; native tests only.
 #pragma once
-#include "platform/accuimr5/libcodec.h"
+#include "codecs/library/libcodec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/accuimr5/libcore.h"
+#include "codecs/library/libcore.h"
 #include "pnm_util.h"
 
 namespace {

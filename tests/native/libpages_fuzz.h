@@ -3,7 +3,7 @@
 // checked to lie inside the picture, on any bytes. Header only; the target
 // compiles its codec in beside it for the fuzzer's coverage marks.
 #pragma once
-#include "platform/accuimr5/libcodec.h"
+#include "codecs/library/libcodec.h"
 #include "tests/native/fuzz_util.h"
 
 namespace libpages_fuzz {

@@ -1,7 +1,7 @@
 // The library recognises formats by content: every saved corpus file of the
 // library's readers is claimed first, in the order of the codec list, by its
 // own codec's probe, whatever its name.
-#include "platform/accuimr5/libcodec.h"
+#include "codecs/library/libcodec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -10,7 +10,7 @@ namespace {
 
 #define LIB_CODEC(name) &name,
 const LibCodec *const kCodecs[] = {
-#include "platform/accuimr5/libcodecs.inc"
+#include "codecs/library/libcodecs.inc"
 };
 #undef LIB_CODEC
 

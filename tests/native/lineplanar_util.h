@@ -2,7 +2,7 @@
 // whole picture through a started writer, reading a file's rows in order, and
 // seeded noise for pictures. Header only; native tests only.
 #pragma once
-#include "formats/lineplanar.h"
+#include "codecs/lineplanar.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>

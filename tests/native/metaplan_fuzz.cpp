@@ -1,6 +1,6 @@
 // Fuzz target of the placeable metafile header and the sizes taken from it.
-#include "formats/metaplan.h"
-#include "formats/metaplan.cpp"
+#include "formats/metafiles/metaplan.h"
+#include "formats/metafiles/metaplan.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   PlaceableHeader h;

@@ -2,7 +2,7 @@
 // and 0 units per inch), target sizes in percent and by the aspect rule, the
 // strips of an anti-aliased rendering and the 4 x 4 mean, each against plain
 // formulas.
-#include "formats/metaplan.h"
+#include "formats/metafiles/metaplan.h"
 #include <gtest/gtest.h>
 #include <vector>
 

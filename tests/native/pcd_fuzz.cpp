@@ -1,8 +1,8 @@
 // Fuzz target of the Photo CD pack reader: the resolution mask, rows of every
 // base resolution and their conversion, on any bytes.
-#include "platform/pcdlib/pcdcodec.h"
+#include "codecs/photocd/pcdcodec.h"
 #include "tests/native/fuzz_util.h"
-#include "platform/pcdlib/pcdcodec.cpp"
+#include "codecs/photocd/pcdcodec.cpp"
 
 namespace {
 int Convert(void *ctx, int32_t y, const uint8_t *ycc) {

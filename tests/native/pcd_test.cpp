@@ -2,8 +2,8 @@
 // resolution and compared with ImageMagick's own decode; the resolutions a
 // cut pack still holds; the tone curve and the adjustments against the
 // published PhotoYCC formulas; the image-format library's codec 39.
-#include "platform/accuimr5/libcodec.h"
-#include "platform/pcdlib/pcdcodec.h"
+#include "codecs/library/libcodec.h"
+#include "codecs/photocd/pcdcodec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Fuzz target of the Photo CD curve files: the values text and, after the
 // first NUL byte, the companion's control points; then the editor's curve
 // over whatever points were kept.
-#include "formats/pcdcurves.h"
+#include "formats/photocd/pcdcurves.h"
 #include <cstring>
-#include "formats/pcdcurves.cpp"
+#include "formats/photocd/pcdcurves.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const char *text = (const char *)data;

@@ -1,7 +1,7 @@
 // Photo CD tone curves: the stock curves' stated values, the editor's Hermite
 // segments against the curves they must reproduce, and the ".PLT"/".PLC"
 // curve files: exact text, round trips, short and broken files.
-#include "formats/pcdcurves.h"
+#include "formats/photocd/pcdcurves.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <cmath>

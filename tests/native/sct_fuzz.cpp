@@ -1,6 +1,6 @@
 // Fuzz target of the Scitex CT reader: the header's text fields, sequential
 // rows, random spans and in-place writes, on any bytes.
-#include "formats/sctcodec.h"
+#include "codecs/sctcodec.h"
 #include "tests/native/fuzz_util.h"
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // layout, resolutions, our files and hand-made ones read by ImageMagick as we
 // read them, header faults with the format's own codes, zero and negative
 // sizes, the end of the file, and random access.
-#include "formats/sctcodec.h"
+#include "codecs/sctcodec.h"
 #include "tests/native/lineplanar_util.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Fuzz target of the Targa reader: whole-image decoding at several pixel
 // forms, random row access, header and footer reading and the caption text,
 // on any bytes.
-#include "formats/tgacodec.h"
+#include "codecs/tgacodec.h"
 #include "tests/native/fuzz_util.h"
 #include <cstring>
 // The codec is compiled into this target, so that its branches carry the
 // fuzzer's coverage marks (the shared portable library is built without them);
 // the library's copy is then never linked in.
-#include "formats/tgacodec.cpp"
+#include "codecs/tgacodec.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MemoryFile m = InputFile(data, size);

@@ -1,7 +1,7 @@
 // Targa codec: files of netpbm, ImageMagick and a small builder of every type,
 // origin and colour-map entry size, read as tgatoppm reads them; our files read
 // back by tgatoppm; round trips; the extension area; broken and cut files.
-#include "formats/tgacodec.h"
+#include "codecs/tgacodec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <cstring>

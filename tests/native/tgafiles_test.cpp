@@ -4,7 +4,7 @@
 // tgatoppm gives; tgatoppm must read back what zconv writes at every depth;
 // broken files end with a message; a picture several times the image memory
 // goes through a spilling row store, fast open and file backing unchanged.
-#include "formats/tgacodec.h"
+#include "codecs/tgacodec.h"
 #include "tests/native/pnm_util.h"
 #include "tests/native/zconv_util.h"
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/tifcodec.h"
+#include "codecs/tifcodec.h"
 #include "tests/native/fuzz_util.h"
 
 // The coders' tables are megabytes: built once and reused, as the driver

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <random>
 
-#include "formats/tifcodec.h"
+#include "codecs/tifcodec.h"
 #include "pnm_util.h"
 
 namespace {

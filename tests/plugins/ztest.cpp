@@ -7,7 +7,7 @@
 // receives to EXPORT.PPM beside the module, and a file-format module reading
 // and writing binary PPM files under ".PPX". The many-module build (ZMANY)
 // exports every entry point as the invert filter.
-#include "formats/pluginapi.h"
+#include "platform/plugins/pluginapi.h"
 #include <windows.h>
 #include <cstdio>
 #include <cstring>

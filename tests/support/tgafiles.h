@@ -4,7 +4,7 @@
 // Header only.
 #pragma once
 #include "core/runtime/runtime.h"
-#include "formats/tgacodec.h"
+#include "codecs/tgacodec.h"
 #include "tests/uidriver/uidriver.h"
 #include <cstring>
 #include <string>
