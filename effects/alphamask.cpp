@@ -26,6 +26,7 @@
 #include "platform/zaraz/zaraz.h"
 #include "core/app/frame.h"
 #include "core/commands/command.h"
+#include "core/util/paths.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -53,8 +54,6 @@ int CombineMaskByte(int command, int m, int a) {
 
 namespace {
 
-const char kEscText[] = "Press <Esc> Key to Cancel...";
-
 // A mask file's task: the path and its format; freed by the finish routine.
 struct MaskFileJob {
   char path[MAX_PATH];
@@ -65,19 +64,24 @@ struct MaskFileJob {
 // A record describing the mask file, freed with FreeMaskRecord.
 struct MaskRecord {
   ImageRecord *r = nullptr;
+  // A record naming the job's file and format; false (told) when none could be made.
+  bool Make(const MaskFileJob &job) {
+    r = NewImageRecord();
+    if (!r) {
+      ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Virtual Image Struct");
+      return false;
+    }
+    CopyText(r->FilePath, sizeof r->FilePath, job.path);
+    CopyText(r->FileName, sizeof r->FileName, PathFileName(job.path).c_str());
+    r->FormatId = job.format;
+    return true;
+  }
   ~MaskRecord() {
     if (!r) return;
     FreeDriverState(r);
     MemFree(r);
   }
 };
-
-const char *BaseName(const char *path) {
-  const char *name = path;
-  for (const char *p = path; *p; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name;
-}
 
 void ReportTaskError(int rc, const char *name) {
   if (rc != ZE_OK && rc != ZE_CANCELLED && rc != ZE_REPORTED) ReportError(rc, name);
@@ -91,17 +95,10 @@ int AlphaSaveWorker(TaskRecord *t) {
   const int idx = RegistryIndex(job->format);
   if (idx < 0) return ZE_REPORTED;
   MaskRecord mask;
-  mask.r = NewImageRecord();
-  if (!mask.r) {
-    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Virtual Image Struct");
-    return ZE_REPORTED;
-  }
+  if (!mask.Make(*job)) return ZE_REPORTED;
   ImageRecord *m = mask.r;
-  CopyText(m->FilePath, sizeof m->FilePath, job->path);
-  CopyText(m->FileName, sizeof m->FileName, BaseName(job->path));
   m->Width = img->Width, m->Height = img->Height;
   m->BitsPerPixel = 8, m->PixelBytes = 1;
-  m->FormatId = job->format;
   m->Resolution[0] = img->Resolution[0], m->Resolution[1] = img->Resolution[1];
   m->AspectX = img->AspectX, m->AspectY = img->AspectY;
   m->SavePair[0] = m->SavePair[1] = 100;
@@ -132,8 +129,9 @@ int AlphaSaveWorker(TaskRecord *t) {
   rc = drv.beginWrite(m, &out);
   const unsigned readFlags = GR_NOUNDO | (g_SpillFileNoSwap ? (unsigned)GR_DIRECTSPILL : 0u);
   StatusProgress(window, h);
+  EscapePoll escape;
   for (int i = 0; i < h && rc == ZE_OK; i++) {
-    if (EscapePressed(nullptr)) {
+    if (escape()) {
       rc = ZE_CANCELLED;
       break;
     }
@@ -170,15 +168,8 @@ int AlphaLoadWorker(TaskRecord *t) {
   if (!job || !img) return ZE_REPORTED;
   const int command = (int)t->CommandId;
   MaskRecord mask;
-  mask.r = NewImageRecord();
-  if (!mask.r) {
-    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Virtual Image Struct");
-    return ZE_REPORTED;
-  }
+  if (!mask.Make(*job)) return ZE_REPORTED;
   ImageRecord *m = mask.r;
-  CopyText(m->FilePath, sizeof m->FilePath, job->path);
-  CopyText(m->FileName, sizeof m->FileName, BaseName(job->path));
-  m->FormatId = job->format;
   const FormatDriver &drv = GetFormatDriver(job->format);
   // One byte a pixel whatever the file holds: the driver turns colour into grey.
   int rc = drv.openRead(job->path, m, 1, OPEN_BUFFERED);
@@ -198,8 +189,9 @@ int AlphaLoadWorker(TaskRecord *t) {
   std::vector<uint8_t> pixels((size_t)w * pb), fileRow((size_t)fileW);
   StatusProgress(window, h);
   UpdateScreenCache(img, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+  EscapePoll escape;
   for (int i = 0; i < fileH && rc == ZE_OK; i++) {
-    if (EscapePressed(nullptr)) {
+    if (escape()) {
       rc = ZE_CANCELLED;
       break;
     }
@@ -243,8 +235,9 @@ int MaskEditWorker(TaskRecord *t) {
   int rc = ZE_OK;
   StatusProgress(window, h);
   UpdateScreenCache(img, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+  EscapePoll escape;
   for (int y = h - 1; y >= 0 && rc == ZE_OK; y--) {
-    if (EscapePressed(nullptr)) {
+    if (escape()) {
       rc = ZE_CANCELLED;
       break;
     }

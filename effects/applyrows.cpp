@@ -11,12 +11,11 @@
 #include "core/memory/undo.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
+#include "core/tasks/tasks.h"
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
-
-static const char kEscText[] = "Press <Esc> Key to Cancel...";
 
 // What every loop settles once per call.
 struct ApplySetup {
@@ -37,28 +36,19 @@ struct ApplySetup {
   AbortTestProc abort;   // buffer mode's abort test (else Esc)
 };
 
-bool EscapeWaiting() {
-  MSG m;
-  bool escape = false;
-  do {
-    escape = EscapePressed(nullptr) != 0 || escape;  // also where a paused task waits
-  } while (!escape && PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
-  return escape;
-}
-
-// Polls for Esc and steps the progress meter every few rows: each poll is a
-// round trip to the window system, which all band threads share.
+// Polls for Esc (EscapePoll) and steps the progress meter every few rows.
 struct RowPacer {
   enum { kRows = 8 };
   const ApplySetup &s;
   int done = 0;
+  mutable EscapePoll escape;
   explicit RowPacer(const ApplySetup &setup) : s(setup) {}
   ~RowPacer() {
     if (done % kRows && s.progress) StatusProgress(s.window, -(done % kRows));
   }
   bool Cancelled() const {
     if (s.abort) return s.abort(0) != 0;
-    return done % kRows == 0 && EscapeWaiting();
+    return escape();
   }
   void Row() {
     if (++done % kRows == 0 && s.progress) StatusProgress(s.window, -kRows);
@@ -67,7 +57,10 @@ struct RowPacer {
   RowPacer &operator=(const RowPacer &) = delete;
 };
 
-static void Settle(ApplySetup &s, HWND window, ImageRecord *r, const PixelRect *rect, uint32_t flags) {
+// False when there is nothing to apply to (no image, no rectangle).
+static bool Settle(ApplySetup &s, HWND window, const PixelRect *rect, uint32_t flags) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !rect) return false;
   s.window = window;
   s.r = r;
   s.pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
@@ -86,6 +79,7 @@ static void Settle(ApplySetup &s, HWND window, ImageRecord *r, const PixelRect *
   s.read = GetImageRows;
   s.write = PutImageRows;
   s.abort = nullptr;
+  return true;
 }
 
 void ApplyIoFlags(unsigned *readFlags, unsigned *writeFlags) {
@@ -185,19 +179,33 @@ int RollBackRows(HWND window, const PixelRect *rect, int yEnd) {
   return ZE_OK;
 }
 
-// What a row loop applies: the current colour, or an effect's row procedure.
+// What a row loop applies: the current colour, an effect's row procedure, or
+// the earlier image (apply undo: the rows of the undo step before the last
+// edit, laid as they were, with no mask, noise or calculate mode).
 struct RowSource {
-  bool colour;              // the primary colour (its alpha is the coverage)
+  enum Kind { Colour, Effect, Earlier } kind;
   const uint8_t *colourRow; // colour: the colour repeated over the row
   EffectRowProc row;        // effect: its row procedure
   RowAccessProcs *access;   // effect: the access record
   const char *caption;
+  bool openStep;            // a new undo step is opened for the apply (earlier: reads go one step back)
 };
+
+// Row y of the earlier image: from the undo step, or the image's own row when
+// the step never saved it (never changed since).
+static int EarlierRow(const ApplySetup &s, const RowSource &src, uint8_t *row, const PixelRect *rect, int y) {
+  int rc = UndoReadPreviousRows(s.window, row, rect->left, rect->right, y, s.readFlags, src.openStep);
+  if (rc == ZE_UNDOROW) rc = s.read(s.window, row, rect->left, rect->right, y, s.readFlags);
+  return rc;
+}
 
 // The one row loop of every apply: read, make the new row, HLS, noise and
 // calculate mode, the mask, blend by coverage, plane locks and transparency,
 // write; progress and cancel between rows.
 static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
+  // The colour and the earlier image are laid by their alpha (the coverage).
+  const bool byAlpha = src.kind != RowSource::Effect;
+  const bool earlier = src.kind == RowSource::Earlier;
   ImageRecord *r = s.r;
   HWND window = s.window;
   const int pb = s.pb, width = s.width;
@@ -207,19 +215,19 @@ static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
   // is turned back into RGB (bit 0 hue, 1 lightness, 2 saturation).
   const uint32_t hlsKeep = ImagePlaneLocks(r) & 7;
   const uint32_t alphaBit = 1u << (pb - 1);
-  const bool under = !src.colour && (src.access->flags & AccessUnderPlacement);
+  const bool under = !byAlpha && (src.access->flags & AccessUnderPlacement);
   uint32_t lock = PlaneLocks(s);
   if (s.maskMode == MASK_USE && !under) lock |= alphaBit;
   if (s.maskMode == MASK_BUILD) {
     lock |= alphaBit - 1;
-    if (src.colour)
+    if (byAlpha)
       lock = (alphaBit - 1) | ((uint32_t)(r->MaskLevel & 255) << 16) |
              (s.maskPlace == MASK_OUTSIDE ? BLEND_ERASE : BLEND_TOWARD);
   }
   const bool skip = s.source == CoverageWhole && s.transparency == 255 && lock == 0 && s.maskMode == MASK_OFF;
   const uint8_t *table = s.transparency == 255 ? nullptr : s.opacity;
   int32_t noise[4];
-  const bool noisy = ImageNoiseAmounts(r, noise);
+  const bool noisy = !earlier && ImageNoiseAmounts(r, noise);
 
   std::vector<uint8_t> work, in, keep, coverage;
   try {
@@ -229,7 +237,7 @@ static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
     return ZE_NOMEM;
   }
 
-  LoopBracket bracket(s, src.caption, rect->bottom - rect->top + 1, true);
+  LoopBracket bracket(s, src.caption, rect->bottom - rect->top + 1, src.openStep);
   int rc = ZE_OK;
   RowPacer pace(s);
   for (int y = rect->top; y <= rect->bottom && rc == ZE_OK; y++) {
@@ -237,10 +245,15 @@ static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
       rc = ZE_CANCELLED;
       break;
     }
+    // The earlier row first: reading the image's row may save it into the step it comes from.
+    if (earlier && (rc = EarlierRow(s, src, work.data(), rect, y)) != ZE_OK) break;
     if ((rc = s.read(window, in.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK) break;
     if (s.maskMode == MASK_USE) keep = in;
     if ((rc = CoverageRow(s, coverage.data())) != ZE_OK) break;
-    if (src.colour) {
+    if (earlier) {
+      // Copied whole, the earlier row keeps its own alpha.
+      if (!skip) TransferRowAlpha(work.data(), coverage.data(), width, 1, pb);
+    } else if (byAlpha) {
       memcpy(work.data(), src.colourRow, rowBytes);
       if (r->Link && (rc = GetLinkedSourceRow(window, work.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK)
         break;
@@ -257,42 +270,41 @@ static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
       src.access->flags &= ~AccessFirstRow;
       if (hls && s.maskMode != MASK_BUILD) ConvertRowToHLS(work.data(), width);
     }
-    if (s.maskMode != MASK_BUILD) {
+    if (s.maskMode != MASK_BUILD && !earlier) {
       if (noisy) NoiseRow(work.data(), work.data(), width, noise, (uint32_t)rand(), pb);
       if (hls) CombineRowsHLS(work.data(), in.data(), width, hlsKeep);
       CalculateRow(work.data(), in.data(), width, pb, s.calc);
     }
     uint8_t *from = work.data(), *dst = in.data();
     if (s.maskMode == MASK_USE) {
-      if (!src.colour) {
+      if (!byAlpha) {
         if (under)
           MultiplyRowAlpha(in.data(), work.data(), width, s.maskPlace == MASK_OUTSIDE, pb);
         else
           CopyPixelAlpha(in.data(), work.data(), width, s.maskPlace == MASK_OUTSIDE, pb);
       }
       BlendRowByAlpha(work.data(), in.data(), width, lock, nullptr, pb);
-      if (src.colour) TransferRowAlpha(in.data(), coverage.data(), width, 1, pb);
+      if (byAlpha) TransferRowAlpha(in.data(), coverage.data(), width, 1, pb);
       from = in.data(), dst = keep.data();
     }
     if (skip)
       dst = from;
-    else if (src.colour)
+    else if (byAlpha)
       BlendRowByAlpha(from, dst, width, lock, table, pb);
     else
       BlendRowMaskedPlanes(from, dst, coverage.data(), width, lock, table, pb);
     if ((rc = s.write(window, dst, rect->left, rect->right, y, s.writeFlags)) != ZE_OK) break;
     pace.Row();
   }
-  if (rc == ZE_CANCELLED && !s.band && !s.buffer) RollBackRows(window, rect, rect->bottom);
+  // The earlier image's rows stay as far as they came: the step they came from may be the one to roll back from.
+  if (rc == ZE_CANCELLED && !s.band && !s.buffer && !earlier) RollBackRows(window, rect, rect->bottom);
   return rc;
 }
 
 int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverageRect) {
   (void)coverageRect;
-  ImageRecord *r = WindowRecord(window);
-  if (!r || !rect) return ZE_OK;
   ApplySetup s;
-  Settle(s, window, r, rect, flags);
+  if (!Settle(s, window, rect, flags)) return ZE_OK;
   std::vector<uint8_t> colour;
   try {
     colour.resize((size_t)s.width * (size_t)s.pb);
@@ -300,18 +312,16 @@ int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const 
     return ZE_NOMEM;
   }
   uint8_t pixel[8];
-  ColourPixel(r, s.pb, pixel);
+  ColourPixel(s.r, s.pb, pixel);
   for (int x = 0; x < s.width; x++) memcpy(&colour[(size_t)x * s.pb], pixel, (size_t)s.pb);
-  RowSource src = {true, colour.data(), nullptr, nullptr, "Applying Color,"};
+  RowSource src = {RowSource::Colour, colour.data(), nullptr, nullptr, "Applying Color,", true};
   return RunRows(s, rect, src);
 }
 
 int ApplyEffectRows(HWND window, const PixelRect *rect, uint32_t flags, const EffectRun &run,
                     const ApplyBuffer *buffer) {
-  ImageRecord *r = WindowRecord(window);
-  if (!r || !rect) return ZE_OK;
   ApplySetup s;
-  Settle(s, window, r, rect, flags);
+  if (!Settle(s, window, rect, flags)) return ZE_OK;
   if (buffer) SettleBuffer(s, *buffer);
   RowAccessProcs access = {};
   access.flags = run.access | AccessFirstRow;
@@ -326,53 +336,18 @@ int ApplyEffectRows(HWND window, const PixelRect *rect, uint32_t flags, const Ef
   access.apply = *rect;
   access.readLinkedSource = buffer ? buffer->readLinked : GetLinkedSourceRow;
   access.coverage = run.coverage ? *run.coverage : *rect;
-  RowSource src = {false, nullptr, run.row, &access, run.caption};
+  RowSource src = {RowSource::Effect, nullptr, run.row, &access, run.caption, true};
   return RunRows(s, rect, src);
 }
 
 int ApplyUndoInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverageRect) {
   (void)coverageRect;
-  ImageRecord *r = WindowRecord(window);
-  if (!r || !rect) return ZE_OK;
   ApplySetup s;
-  Settle(s, window, r, rect, flags);
-  const int pb = s.pb, width = s.width;
-  const size_t rowBytes = (size_t)width * (size_t)pb;
-  const uint32_t lock = PlaneLocks(s);
-  const bool skip = s.source == CoverageWhole && s.transparency == 255 && lock == 0;
-  const uint8_t *table = s.transparency == 255 ? nullptr : s.opacity;
-  std::vector<uint8_t> undo, in, coverage;
-  try {
-    undo.resize(rowBytes), in.resize(rowBytes);
-    coverage.assign((size_t)width, 255);
-  } catch (const std::bad_alloc &) {
-    return ZE_NOMEM;
-  }
+  if (!Settle(s, window, rect, flags)) return ZE_OK;
+  s.maskMode = MASK_OFF;
   // The step to read from: the one holding the image before the last edit.
   // A new step is opened (for this apply's own undo) only when the ring holds
   // more than one; the read then goes one back.
-  const bool newStep = UndoStepsHeld(r) > 1;
-  LoopBracket bracket(s, "Applying Undo,", rect->bottom - rect->top + 1, newStep);
-  int rc = ZE_OK;
-  for (int y = rect->top; y <= rect->bottom && rc == ZE_OK; y++) {
-    if (EscapeWaiting()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    rc = UndoReadPreviousRows(window, undo.data(), rect->left, rect->right, y, s.readFlags, newStep);
-    if (rc == ZE_UNDOROW) rc = GetImageRows(window, undo.data(), rect->left, rect->right, y, s.readFlags);
-    if (rc != ZE_OK) break;
-    if ((rc = GetImageRows(window, in.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK) break;
-    if ((rc = CoverageRow(s, coverage.data())) != ZE_OK) break;
-    // Copied whole, the earlier row keeps its own alpha.
-    const uint8_t *out = undo.data();
-    if (!skip) {
-      TransferRowAlpha(undo.data(), coverage.data(), width, 1, pb);
-      BlendRowByAlpha(undo.data(), in.data(), width, lock, table, pb);
-      out = in.data();
-    }
-    if ((rc = PutImageRows(window, out, rect->left, rect->right, y, s.writeFlags)) != ZE_OK) break;
-    StatusProgress(window, -1);
-  }
-  return rc;
+  RowSource src = {RowSource::Earlier, nullptr, nullptr, nullptr, "Applying Undo,", UndoStepsHeld(s.r) > 1};
+  return RunRows(s, rect, src);
 }

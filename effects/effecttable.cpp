@@ -26,7 +26,7 @@ void ReliefColour(HWND window, uint8_t *colour) {
   const ColorSwatch &c = ThreadOptions().primary;
   memset(colour, 0, 8);
   if (!r) return;
-  if (r->ColorModel == 31003) {
+  if (r->ColorModel == COLORMODEL_CMYK) {
     colour[0] = c.yellow, colour[1] = c.magenta, colour[2] = c.cyan, colour[3] = c.black;
   } else {
     colour[0] = c.blue, colour[1] = c.green, colour[2] = c.red, colour[3] = c.alpha;

@@ -26,8 +26,6 @@
 
 namespace {
 
-const char kEscText[] = "Press <Esc> Key to Cancel...";
-
 // One apply's work, owned by its task record (Data) and freed by the worker
 // that ends it. A band's job names the real image; its record's window is
 // the band's phantom.
@@ -239,10 +237,11 @@ int BandMasterWorker(TaskRecord *t) {
   // master goes on polling while it waits for them.
   std::vector<HANDLE> running;
   for (const Band &b : bands) running.push_back(b.thread);
+  EscapePoll escape;
   while (!running.empty()) {
     const DWORD w = WaitForMultipleObjects((DWORD)running.size(), running.data(), TRUE, 20);
     if (w != WAIT_TIMEOUT) break;
-    if (!escaped && EscapeWaiting()) {
+    if (!escaped && escape()) {
       escaped = true;
       if (rc == ZE_OK) rc = ZE_CANCELLED;
       stopBands();

@@ -5,7 +5,6 @@
 #include "core/util/pixels.h"
 #include "effects/effects.h"
 
-enum : int32_t { COLORMODEL_HLS = 31002 };
 
 // The next coverage row of the calling thread's lasso rendering (the soft
 // edge's box average when the lasso has softness): 1, or 0 when the lasso
@@ -13,9 +12,6 @@ enum : int32_t { COLORMODEL_HLS = 31002 };
 int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord);
 // Reads rows of the step before the current one when `previous`, else of the current one.
 int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, bool previous);
-// Takes every key message waiting for the calling thread (keys for a busy
-// image window come to its task); true when one was the release of Esc.
-bool EscapeWaiting();
 
 // One effect's run as the effect table settles it for the row loop.
 struct EffectRun {

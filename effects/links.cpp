@@ -152,6 +152,26 @@ int SetWindowLink(WindowLinkRecord *link, int on) {
 
 HWND WindowLinkSource(const WindowLinkRecord *link) { return link ? link->source : nullptr; }
 
+namespace {
+
+// A closing image ends its own link and every link that reads from its pane.
+void EndLinksOfClosingImage(ImageRecord *r, HWND pane) {
+  if (r->Link) SetWindowLink(r->Link, 0);
+  r->Link = nullptr;
+  for (HWND w : ImageWindows()) {
+    ImageRecord *other = WindowRecord(w);
+    if (other && other != r && other->Link && WindowLinkSource(other->Link) == pane) {
+      SetWindowLink(other->Link, 0);
+      other->Link = nullptr;
+    }
+  }
+}
+
+const ImageHooks kImageHooks = {nullptr, nullptr, EndLinksOfClosingImage};
+[[maybe_unused]] const bool s_hooksRegistered = (RegisterImageHooks(&kImageHooks), true);
+
+}  // namespace
+
 int GetLinkedSourceRow(HWND target, uint8_t *row, int x0, int x1, int y, unsigned flags) {
   // The whole read under the image-memory lock: the link (and the source's
   // record) cannot go away meanwhile.

@@ -90,20 +90,23 @@ void RedrawCMYKWindows(HWND window, int all) {
   SetCursor(previous);
 }
 
+// Takes the redraw requests out of flags and redraws as they asked: every
+// window (all) and the current one.
+static void RedrawAsAsked(HWND window, int32_t &flags, int32_t bits, int32_t all, int32_t current,
+                          void (*redraw)(HWND, int)) {
+  const int32_t asked = flags;
+  flags &= ~bits;
+  if (asked & all) redraw(window, 1);
+  if (asked & current) redraw(window, 0);
+}
+
 void RedrawAfterCalibrationChange(HWND window) {
-  MonitorCalibration &m = g_monitorCalibration;
-  const int32_t flags = m.flags;
-  m.flags &= ~CAL_REDRAW_BITS;
-  if (flags & CAL_REDRAW_ALL) RedrawCalibratedWindows(window, 1);
-  if (flags & CAL_REDRAW_CURRENT) RedrawCalibratedWindows(window, 0);
+  RedrawAsAsked(window, g_monitorCalibration.flags, CAL_REDRAW_BITS, CAL_REDRAW_ALL, CAL_REDRAW_CURRENT,
+                RedrawCalibratedWindows);
 }
 
 void RedrawAfterCMYKChange(HWND window) {
-  CMYKTables &t = g_cmykTables;
-  const int32_t flags = t.flags;
-  t.flags &= ~CMYK_REDRAW_BITS;
-  if (flags & CMYK_REDRAW_ALL) RedrawCMYKWindows(window, 1);
-  if (flags & CMYK_REDRAW_CURRENT) RedrawCMYKWindows(window, 0);
+  RedrawAsAsked(window, g_cmykTables.flags, CMYK_REDRAW_BITS, CMYK_REDRAW_ALL, CMYK_REDRAW_CURRENT, RedrawCMYKWindows);
 }
 
 int QueuePreferencesCalib(HWND window, QueueContext *q, int mode) {

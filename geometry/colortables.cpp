@@ -2,6 +2,7 @@
 // converting rows with them, and their files. Every reader works on a copy
 // and commits it only when the whole file was good.
 #include "geometry/colortables.h"
+#include "core/util/paths.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -163,10 +164,7 @@ void ConvertCMYKBufferPlain(uint8_t *row, int count, int bpp, int direction) {
 }
 
 void CMYKCurvePath(const char *tablePath, char *out, size_t outSize) {
-  std::string p = tablePath ? tablePath : "";
-  const size_t slash = p.find_last_of("\\/:"), dot = p.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
-  p += ".CLC";
+  const std::string p = PathWithoutExtension(tablePath ? tablePath : "") + ".CLC";
   if (outSize) snprintf(out, outSize, "%s", p.c_str());
 }
 
@@ -302,20 +300,13 @@ void CalibrateRow(const MonitorCalibration &m, uint8_t *row, int count, int bpp)
 }
 
 int32_t CalibrationFormatFromName(const char *path, int32_t otherwise) {
-  const char *name = path ? path : "";
-  const char *slash = std::max(strrchr(name, '\\'), strrchr(name, '/'));
-  const char *dot = strrchr(slash ? slash : name, '.');
-  if (!dot) return otherwise;
-  while (*dot == '.') dot++;
+  const std::string ext = PathExtension(path ? path : "");
   static const struct {
     const char *ext;
     int32_t format;
   } kinds[] = {{"ZCP", CAL_FORMAT_TABLE}, {"LUT", CAL_FORMAT_TEXT}, {"AGP", CAL_FORMAT_CONVERTED}};
-  for (const auto &k : kinds) {
-    size_t i = 0;
-    while (k.ext[i] && dot[i] && toupper((unsigned char)dot[i]) == k.ext[i]) i++;
-    if (!k.ext[i] && !dot[i]) return k.format;
-  }
+  for (const auto &k : kinds)
+    if (SameNoCase(ext, k.ext)) return k.format;
   return otherwise;
 }
 

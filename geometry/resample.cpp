@@ -236,7 +236,13 @@ void EmitShrunk(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int share,
 
 }  // namespace
 
-void StretchRowLinear(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int whole, int frac, int bpp) {
+namespace {
+
+// The linear stretch of one row: source pixel x covers `whole` outputs (one
+// more when the fraction carries), blending from it towards the next pixel;
+// put(i, v) takes sample v of output byte i.
+template <class Put>
+void StretchLinear(const uint8_t *src, int srcW, int dstW, int whole, int frac, int bpp, Put put) {
   int q = 0, out = 0;
   for (int x = 0; x < srcW && out < dstW; x++) {
     q += frac;
@@ -245,21 +251,18 @@ void StretchRowLinear(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int 
     const uint8_t *a = src + (size_t)x * bpp, *b = x + 1 < srcW ? a + bpp : a;
     for (int k = 0; k < n && out < dstW; k++, out++)
       for (int c = 0; c < bpp; c++)
-        dst[(size_t)out * bpp + c] = k == 0 ? a[c] : (uint8_t)((a[c] * (n - k) + b[c] * k + n / 2) / n);
+        put((size_t)out * bpp + c, k == 0 ? a[c] : (uint32_t)((a[c] * (n - k) + b[c] * k + n / 2) / n));
   }
 }
 
+}  // namespace
+
+void StretchRowLinear(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int whole, int frac, int bpp) {
+  StretchLinear(src, srcW, dstW, whole, frac, bpp, [dst](size_t i, uint32_t v) { dst[i] = (uint8_t)v; });
+}
+
 void StretchRowLinearAdd(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int whole, int frac, int bpp) {
-  int q = 0, out = 0;
-  for (int x = 0; x < srcW && out < dstW; x++) {
-    q += frac;
-    int n = whole;
-    if (q > 256) q -= 256, n++;
-    const uint8_t *a = src + (size_t)x * bpp, *b = x + 1 < srcW ? a + bpp : a;
-    for (int k = 0; k < n && out < dstW; k++, out++)
-      for (int c = 0; c < bpp; c++)
-        sums[(size_t)out * bpp + c] += k == 0 ? a[c] : (uint32_t)((a[c] * (n - k) + b[c] * k + n / 2) / n);
-  }
+  StretchLinear(src, srcW, dstW, whole, frac, bpp, [sums](size_t i, uint32_t v) { sums[i] += v; });
 }
 
 void BlendRowPair(const uint8_t *a, const uint8_t *b, uint8_t *dst, size_t count, int wa, int wb, int divisor) {

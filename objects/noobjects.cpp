@@ -28,8 +28,6 @@ int IsOutlineView(ImageRecord *) { return 0; }
 int LassoCanUndo(ImageRecord *) { return 0; }
 int LassoClipboardHasPaths(ImageRecord *) { return 0; }
 int LassoLastAvailable(ImageRecord *) { return 0; }
-int InitImageLayers(ImageRecord *, int) { return 1; }  // no object layers yet: nothing to make
-void ObjFreeLayer(ImageRecord *) {}
 
 // Until the subsystem is built its commands say so.
 int ObjectsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

@@ -14,10 +14,8 @@ void DestroyLayersPalette();
 LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 extern int TextTypingActive;
 
-// The image's object layers: create 1 allocates them (0 on failure), 0 frees.
-int InitImageLayers(ImageRecord *record, int create);
-// Frees the image's object-layer record; nothing when it has none.
-void ObjFreeLayer(ImageRecord *record);
+// The image's object layers are made and freed through image hooks
+// (core/memory/imagemem.h) that the subsystem registers once it has layers.
 
 // Predicates over the image's object layer, for the command state.
 int ObjAnySelected(ImageRecord *record);

@@ -408,15 +408,8 @@ int DensitometerShowQueueHook(HWND, QueueContext *, int mode) {
 }
 
 int CmdShowDensitometer(CommandCall &c) {
-  if (QueueSkipsDialog()) {
-    // A queue line asks for a state (its hook made a bare line a toggle). The
-    // readout belongs to the user-interface thread: a queue task has it toggled there.
-    if (DensitometerShown() == (g_DensitometerVisible != 0)) return 0;
-    if (GetWindowThreadProcessId(g_frame, nullptr) != GetCurrentThreadId()) {
-      SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c.command, 0);
-      return 0;
-    }
-  }
+  // A queue line asks for a state (its hook made a bare line a toggle).
+  if (QueueStateSettled(c, DensitometerShown(), g_DensitometerVisible != 0)) return 0;
   ShowDensitometer();
   RecordCommand(c, c.command);
   return 0;

@@ -57,8 +57,6 @@ void DestroyTransparencyPanel() {}
 void DestroySoftnessPanel() {}
 void LoadSaveDefaultGuides(int) {}
 void InitGridAndGuideDefaults() {}
-int AllocImageGrid(ImageRecord *, int) { return 0; }    // no grid record until the grid exists
-int AllocImageGuides(ImageRecord *, int) { return 0; }  // no guides record until the rulers exist
 void CommitPrefsEdits(int) {}
 void ClearPrefsEdits() {}
 void PlayWarningSound() {}

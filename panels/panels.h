@@ -75,9 +75,8 @@ int EyedropperPick(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 // The command choosing the eyedropper tool.
 int CmdToolsEyedropper(CommandCall &call);
 
-// Per-image grid and guides records (create 1: 0 or -3; create 0 frees).
-int AllocImageGrid(struct ImageRecord *record, int create);
-int AllocImageGuides(struct ImageRecord *record, int create);
+// Per-image grid and guides records are made and freed through image hooks
+// (core/memory/imagemem.h) that the subsystem registers once they exist.
 
 // Rulers and grid as the view and the display see them: the ruler thickness
 // added to both sizes when the image's rulers are shown (1, else 0); the grid

@@ -6,6 +6,7 @@
 // Every owner is move-only: a copy would give its handle back twice.
 #pragma once
 #include "platform/win.h"
+#include <atomic>
 
 // One handle, given back by Closer::Close when the owner ends or is reset.
 // Closer::Adopt turns a failure value other than null into null (kernel and
@@ -54,6 +55,7 @@ template <class T> using Gdi = By<T, DeleteObject>;
 using Menu = By<HMENU, DestroyMenu>;
 using Module = By<HMODULE, FreeLibrary>;
 using Key = By<HKEY, RegCloseKey>;
+using View = By<void *, UnmapViewOfFile>;
 }  // namespace closers
 
 using UniqueHandle = Owned<closers::Kernel>;   // CloseHandle
@@ -62,6 +64,7 @@ template <class T> using GdiObject = Owned<closers::Gdi<T>>;  // DeleteObject
 using MenuHandle = Owned<closers::Menu>;       // DestroyMenu
 using ModuleHandle = Owned<closers::Module>;   // FreeLibrary
 using RegistryKey = Owned<closers::Key>;       // RegCloseKey
+using MappedView = Owned<closers::View>;       // UnmapViewOfFile
 
 // Selects an object into a DC and puts the previous one back. A null DC or
 // object selects nothing.
@@ -127,17 +130,32 @@ struct MemoryDC {
   operator HDC() const { return dc; }
 };
 
-// A critical section with a scoped lock.
+// A critical section with a scoped lock (re-entrant, as the section is). It
+// records its owner itself: the thread id on the first enter, cleared on the
+// last leave, so any thread can ask whether it holds it without reading the
+// system's private fields.
 struct CritSec {
   CRITICAL_SECTION cs;
   CritSec() { InitializeCriticalSection(&cs); }
   ~CritSec() { DeleteCriticalSection(&cs); }
   CritSec(const CritSec &) = delete;
   CritSec &operator=(const CritSec &) = delete;
-  void lock() { EnterCriticalSection(&cs); }
-  void unlock() { LeaveCriticalSection(&cs); }
-  // Whether the calling thread holds it: the owner field names the thread inside.
-  bool heldHere() const { return (DWORD)(ULONG_PTR)cs.OwningThread == GetCurrentThreadId(); }
+  void lock() {
+    EnterCriticalSection(&cs);
+    if (depth_++ == 0) owner_.store(GetCurrentThreadId(), std::memory_order_relaxed);
+  }
+  void unlock() {
+    if (--depth_ == 0) owner_.store(0, std::memory_order_relaxed);
+    LeaveCriticalSection(&cs);
+  }
+  // Whether the calling thread holds it. Only the owner writes the id while
+  // it holds the section, so a thread reads its own id there exactly when it
+  // is the owner.
+  bool heldHere() const { return owner_.load(std::memory_order_relaxed) == GetCurrentThreadId(); }
+
+ private:
+  std::atomic<DWORD> owner_{0};
+  int depth_ = 0;  // changed by the owner only
 };
 template <class L> struct Locked {
   L &l;

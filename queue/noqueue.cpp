@@ -51,7 +51,3 @@ int PageSetupQueueHook(HWND, QueueContext *queue, int mode) {
 int IsImagePrinting(ImageRecord *) { return 0; }
 int PrintImage(ImageRecord *) { return CommandNotAvailable(CMD_FilePrint); }
 void DefaultCaptionFont(LOGFONTA *, int) {}
-int AllocPageSetup(ImageRecord *record, int create) {
-  if (!create && record) record->PageSetup = nullptr;
-  return 0;
-}

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <vector>
 
 namespace {
@@ -24,22 +25,27 @@ std::vector<QueueContext *> s_running;  // newest last
 // What the executor keeps beside the run copy: the queue thread and the
 // duplicate of the target's mutex it holds (valid after the window is gone).
 struct RunExtra {
-  HANDLE thread;
-  HANDLE heldMutex;
+  UniqueHandle thread;
+  UniqueHandle heldMutex;
   // Set by QueueStop from another thread, read by the executor before each
   // line: a posted Esc would be taken by the Esc polls of the command the
   // queue is running (a load, an effect) and cancel that command instead.
-  volatile LONG stopRequested;
+  volatile LONG stopRequested = 0;
 };
 
 RunExtra *Extra(QueueContext *q) { return (RunExtra *)q->runExtra; }
 
+}  // namespace
+
+HANDLE QueueThread(QueueContext *q) { return q && q->runExtra ? Extra(q)->thread.get() : nullptr; }
+
+namespace {
+
 void ReleaseTarget(QueueContext *q) {
   RunExtra *x = Extra(q);
   if (x && x->heldMutex) {
-    ReleaseMutex(x->heldMutex);
-    CloseHandle(x->heldMutex);
-    x->heldMutex = nullptr;
+    ReleaseMutex(x->heldMutex.get());
+    x->heldMutex.reset();
   }
 }
 
@@ -51,8 +57,9 @@ void HoldTarget(QueueContext *q) {
   if (!DuplicateHandle(GetCurrentProcess(), r->Mutex, GetCurrentProcess(), &dup, SYNCHRONIZE | MUTEX_MODIFY_STATE,
                        FALSE, 0))
     return;
-  WaitForSingleObject(dup, INFINITE);
-  x->heldMutex = dup;
+  UniqueHandle held(dup);
+  WaitForSingleObject(held.get(), INFINITE);
+  x->heldMutex = std::move(held);
   // The image shows as held by the queue's thread (Edit Cancel then reaches it).
   r->TaskThreadId = GetCurrentThreadId();
 }
@@ -192,7 +199,7 @@ namespace {
 
 void FreeRun(QueueContext *q) {
   FreeQueueLines(q);
-  free(q->runExtra);
+  delete Extra(q);
   free(q);
 }
 
@@ -202,7 +209,7 @@ QueueContext *CopyRun(const QueueContext *from) {
   memcpy(q, from, sizeof *q);
   q->lines = nullptr;
   q->lineCount = q->lineCapacity = 0;
-  q->runExtra = calloc(1, sizeof(RunExtra));
+  q->runExtra = new (std::nothrow) RunExtra();
   if (!q->runExtra) {
     free(q);
     return nullptr;
@@ -225,7 +232,6 @@ void PlayDone(TaskRecord *t) {
   HWND show = q->target && IsWindow(q->target) ? q->target : GetActiveImageWindow();
   if (show) InvalidateRect(show, nullptr, FALSE);
   HWND phantom = q->phantom;
-  if (Extra(q) && Extra(q)->thread) CloseHandle(Extra(q)->thread);
   FreeRun(q);
   MemFree(t);
   if (phantom && IsWindow(phantom)) DestroyWindow(phantom);
@@ -490,9 +496,11 @@ int QueueExecute(TaskRecord *t) {
   const bool inlinePlay = q->flags & QF_TESTMODE;
   q->options = tc.options;
   tc.queue = q;
-  if (!inlinePlay && Extra(q))
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &Extra(q)->thread,
-                    THREAD_SUSPEND_RESUME, FALSE, 0);
+  HANDLE self = nullptr;
+  if (!inlinePlay && Extra(q) &&
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_SUSPEND_RESUME,
+                      FALSE, 0))
+    Extra(q)->thread.reset(self);
   MSG m;
   PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // Esc is posted to this thread
   q->flags |= QF_PLAYING | QF_STOPPROCESS | QF_STOPCOMMAND | QF_STOPSYNTAX | QF_STOPRANGE | QF_NEWSEARCH |
@@ -580,8 +588,7 @@ int ExecUserProgram(HWND window, const UserProgram *p) {
     ReportError(ZE_SYSTEM, "EXEC:USER");
     return 0;
   }
-  if (strchr(p->flags, 'W')) WaitForSingleObject(pi.hProcess, INFINITE);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  if (strchr(p->flags, 'W')) WaitForSingleObject(process.get(), INFINITE);
   return 1;
 }

@@ -187,8 +187,6 @@ INT_PTR CALLBACK SuspendedProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-HANDLE QueueThread(QueueContext *q) { return q && q->runExtra ? *(HANDLE *)q->runExtra : nullptr; }
-
 }  // namespace
 
 int QueueSuspendResume(QueueContext *q, int command) {

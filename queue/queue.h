@@ -24,6 +24,9 @@ int QueueSuspendResume(QueueContext *queue, int command);
 int IsQueueRunning();
 int IsQueueSuspended();
 QueueContext *FindRunningQueue(uint32_t flag);
+// The thread that plays a run copy (suspended and resumed through it); null
+// while it has none (inline play, or not started yet).
+HANDLE QueueThread(QueueContext *queue);
 void QueueCloseAll();
 // Makes window the playing queue's target (the calling thread's queue):
 // the previous target, whose image the queue lets go.
@@ -77,8 +80,8 @@ void ExchangePageSetupSettings(OptionBlock *block, int direction);
 // FILE:PAGE-SETUP's queue hook: a line starts with no caption and centred both
 // ways, so it states every option it wants; an empty caption is not printed.
 int PageSetupQueueHook(HWND window, QueueContext *queue, int mode);
-// The image's page-setup record: create 1 makes it, 0 frees it.
-int AllocPageSetup(struct ImageRecord *record, int create);
+// An image's page-setup record, once printing keeps one, is freed through an
+// image hook (core/memory/imagemem.h) that printing registers.
 // The image is being printed.
 int IsImagePrinting(struct ImageRecord *record);
 // Prints the image with the device context the print dialog left in its

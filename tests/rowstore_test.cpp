@@ -946,6 +946,58 @@ TEST_F(RowStoreTest, ImageMemoryIsMadeAndGivenBackWhole) {
   EXPECT_EQ(ListResidentBands(nullptr, 0), 0);
 }
 
+// ---- Image hooks
+
+// What the test's hooks saw, in order. A registered record stays for the
+// program's life: the hooks act only while armed.
+struct HookLog {
+  bool armed = false, failOpening = false;
+  std::vector<std::string> calls;
+  HWND closingPane = nullptr;
+};
+HookLog s_hookLog;
+int LogOpening(ImageRecord *) {
+  if (!s_hookLog.armed) return ZE_OK;
+  s_hookLog.calls.push_back("opening");
+  return s_hookLog.failOpening ? ZE_NOMEM : ZE_OK;
+}
+void LogFreeing(ImageRecord *) {
+  if (s_hookLog.armed) s_hookLog.calls.push_back("freeing");
+}
+void LogClosing(ImageRecord *, HWND pane) {
+  if (!s_hookLog.armed) return;
+  s_hookLog.calls.push_back("closing");
+  s_hookLog.closingPane = pane;
+}
+const ImageHooks kLogHooks = {LogOpening, LogFreeing, LogClosing};
+
+TEST(ImageHooks, ASubsystemSeesEachImageMadeFreedAndClosedOnce) {
+  RegisterImageHooks(&kLogHooks);
+  RegisterImageHooks(&kLogHooks);  // kept once
+  s_hookLog = HookLog{};
+  s_hookLog.armed = true;
+  Image im = MakeImage(16, 8, 4);
+  const HWND pane = im.w;
+  DestroyImage(im);
+  EXPECT_EQ(s_hookLog.calls, (std::vector<std::string>{"opening", "freeing", "closing"}));
+  EXPECT_EQ(s_hookLog.closingPane, pane);
+
+  // An opening that fails makes the creation fail (told), and what was made is freed.
+  s_hookLog.calls.clear();
+  s_hookLog.failOpening = true;
+  ImageRecord *r = NewImageRecord();
+  r->Width = 16, r->Height = 8, r->PixelBytes = 4;
+  {
+    BoxCatcher boxes;
+    EXPECT_EQ(CreateImageMemory(r, 1), ZE_NOMEM);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+  }
+  EXPECT_EQ(s_hookLog.calls, (std::vector<std::string>{"opening", "freeing"}));
+  EXPECT_EQ(r->Mutex, nullptr);
+  MemFree(r);
+  s_hookLog = HookLog{};
+}
+
 TEST(ZoomTable, BisectionFindsOrReportsTheNearestProbe) {
   const uint32_t t[] = {0, 0, 1, 1, 2, 4, 4, 4, 9};
   struct Case {

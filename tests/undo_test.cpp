@@ -287,7 +287,7 @@ TEST_F(Undo, CancellingAnUndoHalfWayPutsEveryRowBack) {
   std::vector<uint8_t> s1 = Pixels(im);
   int current = im.r->UndoCurrent;
   // The task waits for the image while ten other keys and then Esc queue up:
-  // it sees Esc at its eleventh row, after swapping ten.
+  // it finds the Esc behind them and stops.
   ASSERT_EQ(WaitForSingleObject(im.r->Mutex, 0), WAIT_OBJECT_0);
   ASSERT_EQ(StartUndoTask(im.pane, 0), 0);
   DWORD id = im.r->TaskThreadId;

@@ -14,11 +14,6 @@ namespace {
 // Largest coefficient store of a progressive or multi-scan file.
 constexpr uint64_t kMaxCoefBytes = (uint64_t)1 << 30;
 
-enum : int {
-  M_SOF0 = 0xC0, M_SOF1 = 0xC1, M_SOF2 = 0xC2, M_DHT = 0xC4, M_RST0 = 0xD0, M_SOI = 0xD8, M_EOI = 0xD9,
-  M_SOS = 0xDA, M_DQT = 0xDB, M_DNL = 0xDC, M_DRI = 0xDD, M_APP0 = 0xE0, M_APP14 = 0xEE, M_COM = 0xFE,
-};
-
 struct Huffman {
   bool defined = false;
   uint16_t fast[512];  // next 9 bits: length << 8 | symbol; 0 for longer codes
@@ -380,6 +375,26 @@ int Restart(Decoder &d, int count) {
   return ZE_OK;
 }
 
+// Before each MCU: the restart due after every restartInterval MCUs.
+int RestartIfDue(Decoder &d, int &count, int &restarts) {
+  if (!d.restartInterval || count != d.restartInterval) return ZE_OK;
+  count = 0;
+  return Restart(d, restarts++);
+}
+
+// The blocks of MCU (mx, my) of an interleaved scan in the file's order:
+// block(c, column, row) for each, placed in blocks of its component; false
+// as soon as one answers false.
+template <class Block> bool ForEachBlockOfMcu(Decoder &d, int mx, int my, Block block) {
+  for (int i = 0; i < d.scanN; i++) {
+    Component &c = d.comp[d.scanComp[i]];
+    for (int v = 0; v < c.v; v++)
+      for (int h = 0; h < c.h; h++)
+        if (!block(c, mx * c.h + h, my * c.v + v)) return false;
+  }
+  return true;
+}
+
 int DataEnded(const Decoder &d) {
   return d.ended ? Fail(ZE_EOF, "unexpected end of the JPEG file")
                  : Fail(ZE_UNSUPPORTED, "corrupt JPEG data: the entropy-coded data ends early");
@@ -677,11 +692,7 @@ int DecodeBufferedScan(Decoder &d) {
     Component &c = d.comp[d.scanComp[0]];
     for (int by = 0; by < c.hBlocks; by++) {
       for (int bx = 0; bx < c.wBlocks; bx++) {
-        if (d.restartInterval && count == d.restartInterval) {
-          int rc = Restart(d, restarts++);
-          if (rc) return rc;
-          count = 0;
-        }
+        if (int rc = RestartIfDue(d, count, restarts)) return rc;
         if (!ScanBlock(d, c, &c.coefs[((size_t)by * c.bw + bx) * 64])) return Fail(ZE_UNSUPPORTED, kBadData);
         count++;
       }
@@ -690,19 +701,11 @@ int DecodeBufferedScan(Decoder &d) {
   } else {
     for (int my = 0; my < d.mcusY; my++) {
       for (int mx = 0; mx < d.mcusX; mx++) {
-        if (d.restartInterval && count == d.restartInterval) {
-          int rc = Restart(d, restarts++);
-          if (rc) return rc;
-          count = 0;
-        }
-        for (int i = 0; i < d.scanN; i++) {
-          Component &c = d.comp[d.scanComp[i]];
-          for (int v = 0; v < c.v; v++)
-            for (int h = 0; h < c.h; h++) {
-              size_t at = ((size_t)(my * c.v + v) * c.bw + (size_t)mx * c.h + h) * 64;
-              if (!ScanBlock(d, c, &c.coefs[at])) return Fail(ZE_UNSUPPORTED, kBadData);
-            }
-        }
+        if (int rc = RestartIfDue(d, count, restarts)) return rc;
+        if (!ForEachBlockOfMcu(d, mx, my, [&](Component &c, int column, int row) {
+              return ScanBlock(d, c, &c.coefs[((size_t)row * c.bw + column) * 64]);
+            }))
+          return Fail(ZE_UNSUPPORTED, kBadData);
         count++;
       }
       if (Overran(d)) return DataEnded(d);
@@ -720,20 +723,14 @@ int DecodeStreamingScan(Decoder &d) {
   alignas(16) int16_t blk[64];
   for (int my = 0; my < d.mcusY; my++) {
     for (int mx = 0; mx < d.mcusX; mx++) {
-      if (d.restartInterval && count == d.restartInterval) {
-        int rc = Restart(d, restarts++);
-        if (rc) return rc;
-        count = 0;
-      }
-      for (int i = 0; i < d.scanN; i++) {
-        Component &c = d.comp[d.scanComp[i]];
-        for (int v = 0; v < c.v; v++)
-          for (int h = 0; h < c.h; h++) {
+      if (int rc = RestartIfDue(d, count, restarts)) return rc;
+      if (!ForEachBlockOfMcu(d, mx, my, [&](Component &c, int column, int row) {
             memset(blk, 0, sizeof blk);
-            if (!DecodeBlock(d, c, blk)) return Fail(ZE_UNSUPPORTED, kBadData);
-            PutBlock(d, c, blk, mx * c.h + h, (my * c.v + v) * c.scale);
-          }
-      }
+            if (!DecodeBlock(d, c, blk)) return false;
+            PutBlock(d, c, blk, column, row * c.scale);
+            return true;
+          }))
+        return Fail(ZE_UNSUPPORTED, kBadData);
       count++;
     }
     if (Overran(d)) return DataEnded(d);
@@ -791,11 +788,11 @@ int Read(Decoder &d, const LibReadOptions *opt) {
     if (rc) return rc;
     if (m == M_SOF0 || m == M_SOF1 || m == M_SOF2) {
       if ((rc = ReadSof(d, m, len)) != 0) return rc;
-    } else if ((m >= 0xC3 && m <= 0xCF) && m != M_DHT && m != 0xC8 && m != 0xCC) {
-      return Fail(ZE_UNSUPPORTED, m >= 0xC9 ? "arithmetic-coded JPEG files are not supported"
-                                  : m == 0xC3 || m == 0xC7 ? "lossless JPEG files are not supported"
+    } else if ((m >= M_SOF3 && m <= M_SOF15) && m != M_DHT && m != M_JPG && m != M_DAC) {
+      return Fail(ZE_UNSUPPORTED, m >= M_SOF9 ? "arithmetic-coded JPEG files are not supported"
+                                  : m == M_SOF3 || m == M_SOF7 ? "lossless JPEG files are not supported"
                                                            : "hierarchical JPEG files are not supported");
-    } else if (m == 0xCC) {
+    } else if (m == M_DAC) {
       return Fail(ZE_UNSUPPORTED, "arithmetic-coded JPEG files are not supported");
     } else if (m == M_DQT) {
       if ((rc = ReadDqt(d, len)) != 0) return rc;
@@ -804,7 +801,7 @@ int Read(Decoder &d, const LibReadOptions *opt) {
     } else if (m == M_DRI) {
       if (len != 2) return Fail(ZE_UNSUPPORTED, "corrupt JPEG data: bad restart interval");
       d.restartInterval = d.r.be16();
-    } else if ((m >= M_APP0 && m <= 0xEF) || m == M_COM) {
+    } else if ((m >= M_APP0 && m <= M_APP15) || m == M_COM) {
       if ((rc = ReadApp(d, m, len)) != 0) return rc;
     } else if (m == M_SOS) {
       if (!d.frame) return Fail(ZE_UNSUPPORTED, "corrupt JPEG data: scan before the frame header");

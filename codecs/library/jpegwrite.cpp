@@ -293,8 +293,8 @@ void Marker(CodecWriter &w, int m, int len) {
 
 void WriteHeaders(Encoder &e, const LibImageInfo *info, const TableSpec dcT[2], const TableSpec acT[2]) {
   CodecWriter &w = e.w;
-  Marker(w, 0xD8, -1);
-  Marker(w, 0xE0, 14);
+  Marker(w, M_SOI, -1);
+  Marker(w, M_APP0, 14);
   w.write("JFIF\0\1\1", 7);
   bool dpi = info->xDpi > 0 && info->yDpi > 0 && info->xDpi < 65536 && info->yDpi < 65536;
   w.u8(dpi ? 1 : 0);
@@ -302,12 +302,12 @@ void WriteHeaders(Encoder &e, const LibImageInfo *info, const TableSpec dcT[2], 
   w.be16((uint16_t)(dpi ? info->yDpi : 1));
   w.u8(0), w.u8(0);
   int tables = e.ncomp == 1 ? 1 : 2;
-  Marker(w, 0xDB, 65 * tables);
+  Marker(w, M_DQT, 65 * tables);
   for (int t = 0; t < tables; t++) {
     w.u8((uint8_t)t);
     for (int k = 0; k < 64; k++) w.u8(e.qtab[t][kJpegNatural[k]]);
   }
-  Marker(w, 0xC0, 6 + 3 * e.ncomp);
+  Marker(w, M_SOF0, 6 + 3 * e.ncomp);
   w.u8(8), w.be16((uint16_t)e.height), w.be16((uint16_t)e.width), w.u8((uint8_t)e.ncomp);
   for (int c = 0; c < e.ncomp; c++) {
     w.u8((uint8_t)(c + 1));
@@ -316,7 +316,7 @@ void WriteHeaders(Encoder &e, const LibImageInfo *info, const TableSpec dcT[2], 
   }
   int len = 0;
   for (int t = 0; t < tables; t++) len += 17 + dcT[t].nsymbols + 17 + acT[t].nsymbols;
-  Marker(w, 0xC4, len);
+  Marker(w, M_DHT, len);
   for (int t = 0; t < tables; t++)
     for (int cls = 0; cls < 2; cls++) {
       const TableSpec &s = cls ? acT[t] : dcT[t];
@@ -324,7 +324,7 @@ void WriteHeaders(Encoder &e, const LibImageInfo *info, const TableSpec dcT[2], 
       w.write(s.counts, 16);
       w.write(s.symbols, (size_t)s.nsymbols);
     }
-  Marker(w, 0xDA, 4 + 2 * e.ncomp);
+  Marker(w, M_SOS, 4 + 2 * e.ncomp);
   w.u8((uint8_t)e.ncomp);
   for (int c = 0; c < e.ncomp; c++) w.u8((uint8_t)(c + 1)), w.u8(c ? 0x11 : 0x00);
   w.u8(0), w.u8(63), w.u8(0);
@@ -418,7 +418,7 @@ int Write(Encoder &e, const LibImageInfo *info, LibImageSource *src, const LibWr
     if (e.w.failed) break;
   }
   bits.finish();
-  Marker(e.w, 0xD9, -1);
+  Marker(e.w, M_EOI, -1);
   if (!e.w.flush() || e.w.failed) {
     CodecSetError("the JPEG file could not be written");
     return ZE_DISKFULL;

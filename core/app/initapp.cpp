@@ -22,6 +22,7 @@ int InitApplication() {
   // 1-2. Display row cache, screen cache, image memory.
   SetCCRowCacheLimit(g_VICacheRows);
   InitScreenCache();
+  SetSplashText("%s", GetResString(IDS_SPLASH_MEMORY));
   if (!AllocVIHeap()) {
     ReportError(ZE_NOMEM, nullptr);
     return 0;

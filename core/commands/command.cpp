@@ -48,6 +48,14 @@ bool QueueShowsDialog() {
 
 bool QueueSkipsDialog() { return QueuePlaying() && !QueueShowsDialog(); }
 
+bool QueueStateSettled(CommandCall &c, bool shown, bool wanted) {
+  if (!QueueSkipsDialog()) return false;
+  if (shown == wanted) return true;
+  if (GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId()) return false;
+  SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c.command, 0);
+  return true;
+}
+
 void ClearShowDialog() {
   if (QueueContext *q = TC().queue) q->flags &= ~QF_SHOWDIALOG;
 }
@@ -392,14 +400,7 @@ int ShowStatusbarQueueHook(HWND, QueueContext *, int mode) {
 }
 
 int CmdTaskman(CommandCall &c) {
-  if (QueueSkipsDialog()) {
-    // A queue line asks for a state; the window belongs to the user-interface thread.
-    if (TaskManagerShown() == (g_TaskManagerVisible != 0)) return 0;
-    if (GetWindowThreadProcessId(g_frame, nullptr) != GetCurrentThreadId()) {
-      SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c.command, 0);
-      return 0;
-    }
-  }
+  if (QueueStateSettled(c, TaskManagerShown(), g_TaskManagerVisible != 0)) return 0;
   // The command toggles the window; showing it makes it shown at start too.
   if (TaskManagerShown()) {
     HideTaskManager();
@@ -412,13 +413,7 @@ int CmdTaskman(CommandCall &c) {
 }
 
 int CmdStatusbar(CommandCall &c) {
-  if (QueueSkipsDialog()) {
-    if (StatusBarShown() == (g_StatusWindowVisible != 0)) return 0;
-    if (GetWindowThreadProcessId(g_frame, nullptr) != GetCurrentThreadId()) {
-      SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c.command, 0);
-      return 0;
-    }
-  }
+  if (QueueStateSettled(c, StatusBarShown(), g_StatusWindowVisible != 0)) return 0;
   // The command toggles the bar; the frame is laid out again around it.
   g_StatusWindowVisible = !StatusBarShown();
   ToggleStatusBar();

@@ -8,6 +8,15 @@
 // and in draw mode the objects hook's result.
 LRESULT DoCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Starts the undo (redo 0) or redo (redo 1) task: ZE_OK when started or when
+// the image has no ring, ZE_REPORTED when it could not be.
+int StartUndoTask(HWND window, int redo);
+// The task's worker (task thread, image mutex held) and finish routine (user-
+// interface thread). Word 4 of the record is the redo flag.
+struct TaskRecord;
+int UndoTaskWorker(TaskRecord *task);
+void UndoTaskFinish(TaskRecord *task);
+
 // Plug-in commands: the first plug-in found is 6901, so ExecPlugin (6900, the
 // form a queue records) never names a plug-in itself.
 enum { PLUGIN_COMMAND_BASE = 6901, PLUGIN_COMMAND_COUNT = 100 };

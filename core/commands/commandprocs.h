@@ -10,6 +10,10 @@ int CommandGate(CommandCall &call);      // GetCommandState for the call
 bool QueueShowsDialog();                 // ... and asked to show this command's dialog
 bool QueueSkipsDialog();                 // plays and did not ask: options come from the queue
 void ClearShowDialog();
+// A queue line that asks a tool window for a state (shown or hidden): true
+// when nothing is left to do here, because the window already is so or the
+// command went to the user-interface thread, which owns the window.
+bool QueueStateSettled(CommandCall &call, bool shown, bool wanted);
 void RecordCommand(CommandCall &call, int command);
 int AutoApplyCurrentEffect(ImageRecord *record, HWND window);
 

@@ -1,17 +1,21 @@
 // Handlers of Edit commands with logic of their own beyond the operation
 // they call: the clipboard edits with their full-image question, freeing an
-// image's undo steps and the lasso edit commands.
+// image's undo steps, the undo and redo task with what the tools learn when
+// it ends, and the lasso edit commands.
 // User-interface thread.
 #include "core/commands/command.h"
 #include "core/commands/commandprocs.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/memory/undo.h"
+#include "core/memory/vimem.h"
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
+#include "core/tasks/tasks.h"
 #include "effects/effects.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
+#include "panels/panels.h"
 #include "resources/resource.h"
 
 static PixelRect WholeImage(const ImageRecord *r) { return PixelRect{0, 0, r->Width - 1, r->Height - 1}; }
@@ -47,6 +51,62 @@ int CmdUndoFlush(CommandCall &c) {
   RecordCommand(c, c.command);
   NotifyImageChanged(c.window);
   return 0;
+}
+
+int UndoTaskWorker(TaskRecord *t) {
+  HWND w = t->Window;
+  ImageRecord *r = t->Image ? t->Image : WindowRecord(w);
+  if (!HasUndoRing(r)) return 0;
+  // The finish routine reads the tools of the options the task ran with.
+  if (OptionBlock *o = Options()) {
+    t->FormatOrOptions = o->words[OB_TOOL];
+    t->Mode = o->words[OB_LASSOTOOL];
+    t->Page = o->words[OB_SUBMODE];
+  }
+  int rc = SwapUndoStep(w, r, t->CallerWord != 0);
+  if (rc < 0) return rc;
+  // The tools learn that the image changed under them (the fill tool's
+  // record takes the same mark once fill records exist).
+  if (rc > 0) g_toolControllerState |= TCS_UNDONE;
+  return 0;
+}
+
+void UndoTaskFinish(TaskRecord *t) {
+  PlayWarningSound();
+  ImageRecord *r = IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
+  HWND pane = r ? r->Pane : nullptr;
+  if (pane) {
+    int tool = (int)t->FormatOrOptions, lasso = (int)t->Mode, sub = (int)t->Page;
+    if (tool == CMD_ToolsFills || tool == CMD_ToolsMagic) FillState(pane, FILL_UNDONE);
+    bool objectTool = lasso == CMD_ToolsPick || lasso == CMD_ToolsNodes || lasso == CMD_ToolsDraw ||
+                      lasso == CMD_ToolsOval || lasso == CMD_ToolsRect || lasso == CMD_ToolsText;
+    if (objectTool || sub == SUBMODE_PASTEFRAME) ObjChildMessage(pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
+  }
+  MemFree(t);
+}
+
+int StartUndoTask(HWND window, int redo) {
+  ImageRecord *r = WindowRecord(window);
+  if (!HasUndoRing(r)) return ZE_OK;
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  if (!t) {
+    ReportError(ZE_NOMEM, nullptr);
+    return ZE_REPORTED;
+  }
+  t->Worker = UndoTaskWorker;
+  t->Window = window;
+  t->Image = r;
+  t->CommandId = redo ? CMD_EditRedo : CMD_EditUndo;
+  t->CallerWord = redo ? 1 : 0;
+  t->Finish = UndoTaskFinish;
+  bool inline_ = QueuePlaying();
+  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !inline_) {
+    MemFree(t);
+    ReportError(ZE_SYSTEM, nullptr);
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
 }
 
 int CmdLassoCommand(CommandCall &c) {

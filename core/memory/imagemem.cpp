@@ -7,17 +7,39 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/memory/undo.h"
-#include "effects/effects.h"
-#include "formats/files/imagefile.h"
-#include "objects/objects.h"
-#include "paint/paint.h"
-#include "panels/panels.h"
-#include "queue/queue.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// ---- Hooks of the subsystems ----
+
+namespace {
+
+// Registered at start-up (static initialisation), read afterwards: plain
+// arrays, zero before any registration runs.
+constexpr int kMaxImageHooks = 16;
+const ImageHooks *s_hooks[kMaxImageHooks];
+int s_hookCount;
+const ImageFileAccess *s_fileAccess;
+
+int NoFile(ImageRecord *) { return ZE_NODRIVER; }
+int NoFileRows(ImageRecord *, uint8_t *, int, int, int) { return ZE_NODRIVER; }
+const ImageFileAccess kNoFileAccess = {NoFile, NoFile, NoFileRows};
+
+const ImageFileAccess &FileAccess() { return s_fileAccess ? *s_fileAccess : kNoFileAccess; }
+
+}  // namespace
+
+void RegisterImageHooks(const ImageHooks *hooks) {
+  if (!hooks) return;
+  for (int i = 0; i < s_hookCount; i++)
+    if (s_hooks[i] == hooks) return;
+  if (s_hookCount < kMaxImageHooks) s_hooks[s_hookCount++] = hooks;
+}
+
+void RegisterImageFileAccess(const ImageFileAccess *access) { s_fileAccess = access; }
 
 ImageRecord *NewImageRecord() {
   ImageRecord *r = (ImageRecord *)MemCalloc(1, sizeof(ImageRecord));
@@ -71,7 +93,7 @@ static int CaptureRow(HWND window, ImageRecord *r, const uint8_t *row, int y, Ba
 // has too many open.
 static int ReopenImageFile(ImageRecord *r) {
   int rc;
-  while ((rc = DriverReopen(r)) == ZE_SYSTEM && TC().lastError == ERROR_TOO_MANY_OPEN_FILES &&
+  while ((rc = FileAccess().reopen(r)) == ZE_SYSTEM && TC().lastError == ERROR_TOO_MANY_OPEN_FILES &&
          CloseOneImageFileHandle(r->Pane)) {
   }
   return rc;
@@ -129,16 +151,16 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
     if ((rc = ReopenImageFile(r)) != ZE_OK) return rc;
     if (flags & (GR_DIRECTFILE | GR_FIXEDBLOCK)) {
       // Straight from the file: the band is neither loaded nor changed.
-      if (!capture) return dest ? DriverReadRows(r, dest, x0, x1, y) : ZE_OK;
+      if (!capture) return dest ? FileAccess().readRows(r, dest, x0, x1, y) : ZE_OK;
       uint8_t *row = ScratchRow((size_t)s->RowBytes);
-      if ((rc = DriverReadRows(r, row, 0, r->Width - 1, y)) != ZE_OK) return rc;
+      if ((rc = FileAccess().readRows(r, row, 0, r->Width - 1, y)) != ZE_OK) return rc;
       if ((rc = CaptureRow(window, r, row, y, nullptr)) != ZE_OK) return rc;
       if (dest) memcpy(dest, row + (size_t)x0 * s->PixelBytes, n);
       return ZE_OK;
     }
     if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
     BandWillChange(s, &b);
-    if ((rc = DriverReadRows(r, b.data + rowAt, 0, r->Width - 1, y)) != ZE_OK) return rc;
+    if ((rc = FileAccess().readRows(r, b.data + rowAt, 0, r->Width - 1, y)) != ZE_OK) return rc;
     rf |= RF_PRESENT;
   } else if (!b.data) {
     if (flags & (GR_DIRECTSPILL | GR_FIXEDBLOCK)) {
@@ -184,7 +206,7 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
     uint8_t *row = b.data + rowAt;
     if (blank)
       FillPaperColor(r, row, r->Width);
-    else if ((rc = DriverReadRows(r, row, 0, r->Width - 1, y)) != ZE_OK)
+    else if ((rc = FileAccess().readRows(r, row, 0, r->Width - 1, y)) != ZE_OK)
       return rc;
     memcpy(b.data + at, src, n);
     rf |= RF_PRESENT;
@@ -255,10 +277,8 @@ void ResetRowBlockFlags(ImageRecord *r) {
 int CreateImageMemory(ImageRecord *r, int create) {
   if (!r) return ZE_NOMEM;
   if (!create) {
-    InitImageLayers(r, 0);
-    if (r->Grid) AllocImageGrid(r, 0);
-    if (r->Guides) AllocImageGuides(r, 0);
-    if (r->PageSetup) AllocPageSetup(r, 0);
+    for (int i = 0; i < s_hookCount; i++)
+      if (s_hooks[i]->freeing) s_hooks[i]->freeing(r);
     if (r->Mutex) CloseHandle(r->Mutex);
     r->Mutex = nullptr;
     MemFree(r->Status);
@@ -286,7 +306,7 @@ int CreateImageMemory(ImageRecord *r, int create) {
   r->PixelBytes = pb;
   r->ImageState |= IS_NOUNDO | IS_NOREDO;
   OptionBlock *o = Options();
-  r->MaskMode = (o && o->words[OB_TOOL] == 2117) ? MASK_BUILD : MASK_OFF;  // the magic wand builds a mask
+  r->MaskMode = (o && o->words[OB_TOOL] == CMD_ToolsMagic) ? MASK_BUILD : MASK_OFF;  // the magic wand builds a mask
   r->MaskPlace = MASK_INSIDE;
   r->MaskLevel = 255;
   r->ColorModel = (r->ImageFlags & IF_CMYK) ? COLORMODEL_CMYK : COLORMODEL_RGB;
@@ -312,9 +332,8 @@ int CreateImageMemory(ImageRecord *r, int create) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     ok = (r->Mutex = CreateMutexA(&sa, FALSE, nullptr)) != nullptr;
   }
-  if (ok && (r->ImageState & IS_RULERS)) ok = AllocImageGuides(r, 1) == 0;
-  if (ok && (r->ImageState & IS_GRIDSNAP)) ok = AllocImageGrid(r, 1) == 0;
-  if (ok) ok = InitImageLayers(r, 1) != 0;
+  for (int i = 0; ok && i < s_hookCount; i++)
+    if (s_hooks[i]->opening) ok = s_hooks[i]->opening(r) == ZE_OK;
   if (ok) return ZE_OK;
   CreateImageMemory(r, 0);
   ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s %s", GetResString(IDS_ERR_OUTOFMEMORY),
@@ -329,13 +348,10 @@ static BOOL CALLBACK CollectImageWindow(HWND w, LPARAM lp) {
   return TRUE;
 }
 
-// Calls fn for every image window (CHILDCLASS) of the MDI client until it answers false.
-template <class Fn> static void ForEachImageWindow(Fn fn) {
-  if (!g_mdiClient) return;
+std::vector<HWND> ImageWindows() {
   std::vector<HWND> windows;
-  EnumChildWindows(g_mdiClient, CollectImageWindow, (LPARAM)&windows);
-  for (HWND w : windows)
-    if (!fn(w)) return;
+  if (g_mdiClient) EnumChildWindows(g_mdiClient, CollectImageWindow, (LPARAM)&windows);
+  return windows;
 }
 
 int CloseOneImageFileHandle(HWND window) {
@@ -345,17 +361,17 @@ int CloseOneImageFileHandle(HWND window) {
   // its task under the image's mutex: a file is closed only while neither
   // can be using it, and through its driver, which then reopens it itself.
   Locked<CritSec> lock(g_imageMemoryLock);
-  ForEachImageWindow([&](HWND w) {
+  for (HWND w : ImageWindows()) {
     ImageRecord *r = WindowRecord(w);
-    if (!r || r == self || !r->FileHandle || r->FileHandle == INVALID_HANDLE_VALUE) return true;
-    if (!r->Mutex || WaitForSingleObject(r->Mutex, 0) != WAIT_OBJECT_0) return true;
-    DriverClose(r);
+    if (!r || r == self || !r->FileHandle || r->FileHandle == INVALID_HANDLE_VALUE) continue;
+    if (!r->Mutex || WaitForSingleObject(r->Mutex, 0) != WAIT_OBJECT_0) continue;
+    FileAccess().close(r);
     if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);  // no driver's
     r->FileHandle = INVALID_HANDLE_VALUE;
     ReleaseMutex(r->Mutex);
     closed = 1;
-    return false;
-  });
+    break;
+  }
   return closed;
 }
 
@@ -403,24 +419,13 @@ void DestroyImageMemory(HWND window) {
   }
   CreateImageMemory(r, 0);
   ReleaseImageFileHold(r);
-  if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) DriverClose(r);
+  DropPaneDC(r);
+  HWND pane = r->Pane ? r->Pane : window;
+  for (int i = 0; i < s_hookCount; i++)
+    if (s_hooks[i]->closing) s_hooks[i]->closing(r, pane);
+  // The file is the driver's to close; one no driver closed is closed here.
   if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);
   r->FileHandle = INVALID_HANDLE_VALUE;
-  FreeDriverState(r);
-  DropPaneDC(r);
-  if (r->Link) SetWindowLink(r->Link, 0);
-  r->Link = nullptr;
-  HWND pane = r->Pane ? r->Pane : window;
-  ForEachImageWindow([&](HWND w) {
-    ImageRecord *other = WindowRecord(w);
-    if (other && other != r && other->Link && WindowLinkSource(other->Link) == pane) {
-      SetWindowLink(other->Link, 0);
-      other->Link = nullptr;
-    }
-    return true;
-  });
-  if (r->FillRecord) FillState(pane, FILL_END);
-  ObjFreeLayer(r);
   HWND parent = GetParent(window);
   SetWindowLongPtrA(window, GWLP_RECORD, 0);
   if (parent && WindowRecord(parent) == r) SetWindowLongPtrA(parent, GWLP_RECORD, 0);

@@ -6,6 +6,7 @@
 #include "core/memory/rowstore.h"
 #include "core/memory/spill.h"
 #include "core/memory/vimem.h"
+#include <vector>
 
 // GetImageRows flags: GR_DIRECTFILE, GR_DIRECTSPILL, GR_NOUNDO, GR_UNDOBLANK,
 // GR_FIXEDBLOCK (rowstore.h). PutImageRows flags:
@@ -25,12 +26,43 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags);
 
 // create 1: the image's store, row flags, band table, undo ring (UndoLevels
-// entries), zoom tables, palette, screen cache, status record, mutex, grid,
-// guides and object layers; 0 or -3 (shown), ZE_REPORTED for a refused
-// geometry. create 0 frees all of it. Not called under the image-memory lock.
+// entries), zoom tables, palette, screen cache, status record, mutex, then
+// each registered hook's opening (grid, guides, object layers ...); 0 or -3
+// (shown), ZE_REPORTED for a refused geometry. create 0 frees all of it, each
+// hook's freeing first. Not called under the image-memory lock.
 int CreateImageMemory(ImageRecord *record, int create);
-// The image pane's teardown: frees everything the record holds and the record.
+// The image pane's teardown: frees everything the record holds, calls each
+// registered hook's closing, and frees the record.
 void DestroyImageMemory(HWND window);
+
+// Image hooks: a subsystem that keeps state of its own on an image (its file
+// and driver, links, grid, object layers, fill records ...) registers one
+// record, and the image memory calls it, so that this layer never names a
+// subsystem. Any member may be null. opening runs after CreateImageMemory has
+// made the memory (ZE_OK, or a failure that makes the creation fail); freeing
+// when the memory is freed (also after a failed creation); closing when the
+// image's pane is destroyed, before the record is freed (pane: the pane).
+// A subsystem registers at start-up from its own module (a static
+// registration, so test programs that link the module get it too); the same
+// record registered again is kept once. Hooks run in the order registered
+// and must not depend on one another.
+struct ImageHooks {
+  int (*opening)(ImageRecord *record);
+  void (*freeing)(ImageRecord *record);
+  void (*closing)(ImageRecord *record, HWND pane);
+};
+void RegisterImageHooks(const ImageHooks *hooks);
+// The image's own file, for rows kept there (IS_HASFILE): the subsystem that
+// gives images their files supplies these, each 0 or an error code; without
+// them rows cannot be read from files (ZE_NODRIVER).
+struct ImageFileAccess {
+  int (*reopen)(ImageRecord *record);
+  int (*close)(ImageRecord *record);
+  int (*readRows)(ImageRecord *record, uint8_t *dest, int x0, int x1, int row);
+};
+void RegisterImageFileAccess(const ImageFileAccess *access);
+// The image windows (CHILDCLASS) of the MDI client, in its order.
+std::vector<HWND> ImageWindows();
 // Every band of the image's own store back to empty.
 void FreeImageBands(ImageRecord *record);
 // After a save to the image's file: no band dirty, no row modified, image unchanged.

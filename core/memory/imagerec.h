@@ -57,7 +57,7 @@ enum : uint32_t {
   WST_PAINTREADREPORTED = 0x2000,  // a paint could not read its rows and said so; cleared by a whole paint
 };
 
-enum : int32_t { COLORMODEL_RGB = 31001, COLORMODEL_CMYK = 31003 };
+enum : int32_t { COLORMODEL_RGB = 31001, COLORMODEL_HLS = 31002, COLORMODEL_CMYK = 31003 };
 enum : int32_t { MASK_OFF = 30901, MASK_INSIDE = 30904, MASK_OUTSIDE = 30905, MASK_USE = 2128, MASK_BUILD = 2129 };
 
 struct ImageRecord {

@@ -9,7 +9,6 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/memory/vimem.h"
-#include "paint/paint.h"
 #include <cstdlib>
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The undo store: the ring of steps of each image, saving rows into the
-// current step and reading them back, and the undo and redo task that swaps a
-// step's rows with the image's so that one step serves both directions.
+// current step and reading them back, and the swap of a step's rows with the
+// image's, so that one step serves both undo and redo.
 #include "core/memory/undo.h"
 #include "core/app/app.h"
 #include "core/memory/imagemem.h"
@@ -8,17 +8,13 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
-#include "objects/objects.h"
-#include "paint/paint.h"
-#include "panels/panels.h"
-#include "resources/resource.h"
 #include <cstring>
 #include <new>
 #include <vector>
 
-namespace {
+bool HasUndoRing(const ImageRecord *r) { return r && r->Undo && r->UndoLevels > 0; }
 
-bool HasRing(const ImageRecord *r) { return r && r->Undo && r->UndoLevels > 0; }
+namespace {
 
 int Wrap(int index, int levels) { return index < 0 ? levels - 1 : index >= levels ? 0 : index; }
 
@@ -34,7 +30,7 @@ bool SpanValid(const RowStore &s, int x0, int x1, int y) {
 
 int UndoBeginEdit(HWND window) {
   ImageRecord *r = WindowRecord(window);
-  if (!g_UndoEnabled || !HasRing(r) || (r->ImageState & IS_UNDOOFF)) return 0;
+  if (!g_UndoEnabled || !HasUndoRing(r) || (r->ImageState & IS_UNDOOFF)) return 0;
   Locked<CritSec> lock(g_imageMemoryLock);
   RowStore &image = r->Store;
   for (int y = 0; image.RowFlags && y < image.Height; y++) image.RowFlags[y] &= (uint8_t)~RF_UNDOSAVED;
@@ -59,7 +55,7 @@ int UndoBeginEdit(HWND window) {
 int UndoSaveRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags) {
   ImageRecord *r = WindowRecord(window);
   if (!r) return ZE_REPORTED;
-  if (!HasRing(r)) return ZE_OK;
+  if (!HasUndoRing(r)) return ZE_OK;
   Locked<CritSec> lock(g_imageMemoryLock);
   UndoEntry &e = r->Undo[r->UndoCurrent];
   RowStore &s = e.Store;
@@ -96,7 +92,7 @@ int UndoReadRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
 int UndoReadRowsBack(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, int back) {
   ImageRecord *r = WindowRecord(window);
   if (!r) return ZE_REPORTED;
-  if (!HasRing(r)) return ZE_OK;
+  if (!HasUndoRing(r)) return ZE_OK;
   Locked<CritSec> lock(g_imageMemoryLock);
   RowStore &s = r->Undo[Wrap(r->UndoCurrent - back, r->UndoLevels)].Store;
   if (!dest || !SpanValid(s, x0, x1, y)) return ZE_UNSUPPORTED;
@@ -119,7 +115,7 @@ int UndoReadRowsBack(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned
 }
 
 void FreeUndoEntries(ImageRecord *r, int index) {
-  if (!HasRing(r) || index >= r->UndoLevels) return;
+  if (!HasUndoRing(r) || index >= r->UndoLevels) return;
   Locked<CritSec> lock(g_imageMemoryLock);
   int first = index < 0 ? 0 : index, last = index < 0 ? r->UndoLevels - 1 : index;
   for (int i = first; i <= last; i++) {
@@ -176,9 +172,10 @@ int SwapStep(HWND w, ImageRecord *r, int idx) {
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
   std::vector<int> swapped;
   int rc = ZE_OK;
+  EscapePoll escape;
   for (int y = 0; y < height && rc == ZE_OK; y++) {
     StatusProgress(pane, -1);
-    if (EscapePressed(nullptr)) {
+    if (escape()) {
       rc = ZE_CANCELLED;
       break;
     }
@@ -200,17 +197,8 @@ int SwapStep(HWND w, ImageRecord *r, int idx) {
 
 }  // namespace
 
-int UndoTaskWorker(TaskRecord *t) {
-  HWND w = t->Window;
-  ImageRecord *r = t->Image ? t->Image : WindowRecord(w);
-  if (!HasRing(r)) return 0;
-  bool redo = t->CallerWord != 0;
-  // The finish routine reads the tools of the options the task ran with.
-  if (OptionBlock *o = Options()) {
-    t->FormatOrOptions = o->words[OB_TOOL];
-    t->Mode = o->words[OB_LASSOTOOL];
-    t->Page = o->words[OB_SUBMODE];
-  }
+int SwapUndoStep(HWND w, ImageRecord *r, int redo) {
+  if (!HasUndoRing(r)) return 0;
   int levels = r->UndoLevels, idx;
   {
     Locked<CritSec> lock(g_imageMemoryLock);
@@ -225,9 +213,6 @@ int UndoTaskWorker(TaskRecord *t) {
     ReportError(rc, r->FileName[0] ? r->FileName : nullptr);
     return ZE_REPORTED;
   }
-  // The tools learn that the image changed under them (the fill tool's
-  // record takes the same mark once fill records exist).
-  g_toolControllerState |= TCS_UNDONE;
   Locked<CritSec> lock(g_imageMemoryLock);
   if (redo) {
     r->ImageState &= ~IS_NOUNDO;
@@ -240,49 +225,11 @@ int UndoTaskWorker(TaskRecord *t) {
       r->ImageState |= IS_NOUNDO;
     r->ImageState &= ~IS_NOREDO;
   }
-  return 0;
-}
-
-void UndoTaskFinish(TaskRecord *t) {
-  PlayWarningSound();
-  ImageRecord *r = IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
-  HWND pane = r ? r->Pane : nullptr;
-  if (pane) {
-    int tool = (int)t->FormatOrOptions, lasso = (int)t->Mode, sub = (int)t->Page;
-    if (tool == CMD_ToolsFills || tool == CMD_ToolsMagic) FillState(pane, FILL_UNDONE);
-    bool objectTool = lasso == CMD_ToolsPick || lasso == CMD_ToolsNodes || lasso == CMD_ToolsDraw ||
-                      lasso == CMD_ToolsOval || lasso == CMD_ToolsRect || lasso == CMD_ToolsText;
-    if (objectTool || sub == SUBMODE_PASTEFRAME) ObjChildMessage(pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
-  }
-  MemFree(t);
-}
-
-int StartUndoTask(HWND window, int redo) {
-  ImageRecord *r = WindowRecord(window);
-  if (!HasRing(r)) return ZE_OK;
-  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
-  if (!t) {
-    ReportError(ZE_NOMEM, nullptr);
-    return ZE_REPORTED;
-  }
-  t->Worker = UndoTaskWorker;
-  t->Window = window;
-  t->Image = r;
-  t->CommandId = redo ? CMD_EditRedo : CMD_EditUndo;
-  t->CallerWord = redo ? 1 : 0;
-  t->Finish = UndoTaskFinish;
-  bool inline_ = QueuePlaying();
-  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !inline_) {
-    MemFree(t);
-    ReportError(ZE_SYSTEM, nullptr);
-    return ZE_REPORTED;
-  }
-  return ZE_OK;
+  return 1;
 }
 
 int UndoStepsHeld(const ImageRecord *r) {
-  if (!HasRing(r)) return 0;
+  if (!HasUndoRing(r)) return 0;
   Locked<CritSec> lock(g_imageMemoryLock);
   int n = 0;
   for (int i = 0; i < r->UndoLevels; i++) n += InUse(r, i) ? 1 : 0;

@@ -43,10 +43,10 @@ int UndoStepsHeld(const ImageRecord *record);
 // left to undo or redo).
 void FreeUndoEntries(ImageRecord *record, int index);
 
-// Starts the undo (redo 0) or redo (redo 1) task: ZE_OK when started or when
-// the image has no ring, ZE_REPORTED when it could not be.
-int StartUndoTask(HWND window, int redo);
-// The task's worker (task thread, image mutex held) and finish routine (user-
-// interface thread). Word 4 of the record is the redo flag.
-int UndoTaskWorker(TaskRecord *task);
-void UndoTaskFinish(TaskRecord *task);
+// Whether the image has an undo ring.
+bool HasUndoRing(const ImageRecord *record);
+// Undoes (redo 0) or redoes (redo 1) one step of window's image r by swapping
+// the step's rows with the image's: 1 when a step was swapped, 0 when there
+// was none to swap, ZE_REPORTED when the swap failed (reported). On the task
+// thread that holds the image's mutex.
+int SwapUndoStep(HWND window, ImageRecord *r, int redo);

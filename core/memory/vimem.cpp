@@ -5,7 +5,6 @@
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/settings/settings.h"
-#include "panels/panels.h"
 #include "resources/resource.h"
 #include <cstdlib>
 #include <cstring>
@@ -203,7 +202,6 @@ static void ShowReserveRightsNotice() {
 // ---- Start-up ----
 
 int64_t AllocVIHeap() {
-  SetSplashText("%s", GetResString(IDS_SPLASH_MEMORY));
   int64_t available = GetVIMemory();
   int64_t budget = available;
   DebugPrintf("GetVIMemory() = %lld", (long long)available);

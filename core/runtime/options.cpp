@@ -55,6 +55,14 @@ static void CopyBlock(OptionBlock *to, const OptionBlock *from) {
   RepointOptionBlock(to);  // reads the command through the source, still alive here
 }
 
+// The shared block and queue record, and the calling thread's use of them.
+static void UseSharedBlock(ThreadContext &tc, OptionBlock *b, QueueContext *q) {
+  g_optionBlock = b;
+  g_queueContext = q;
+  tc.options = b;
+  tc.queue = q;
+}
+
 int InitThreadOptions(int create) {
   ThreadContext &tc = TC();
   if (create) {
@@ -70,10 +78,7 @@ int InitThreadOptions(int create) {
     b->words[OB_TRANSPARENCY] = 255;  // opaque until the toolbox's transparency panel sets it
     InitObjectOptions(b);
     InitGeometryOptions(b);
-    g_optionBlock = b;
-    g_queueContext = q;
-    tc.options = b;
-    tc.queue = q;
+    UseSharedBlock(tc, b, q);
     ExchangeOptionGlobals(1);
     RepointOptionBlock(b);
     g_currentPalette[0] = g_currentPalette[1] = b->palette;
@@ -86,10 +91,7 @@ int InitThreadOptions(int create) {
   g_currentPalette[0] = g_currentPalette[1] = g_defaultPalette;
   free(g_optionBlock);
   free(g_queueContext);
-  g_optionBlock = nullptr;
-  g_queueContext = nullptr;
-  tc.options = nullptr;
-  tc.queue = nullptr;
+  UseSharedBlock(tc, nullptr, nullptr);
   return 1;
 }
 

@@ -235,8 +235,6 @@ void FinishTask(TaskRecord *t, bool threaded, uintptr_t flags) {
   if (!g_frame || !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)t, (LPARAM)(UiThreadRoutine)RunFinish)) t->Finish(t);
 }
 
-bool HoldsLock(CritSec &c) { return c.cs.OwningThread == (HANDLE)(ULONG_PTR)GetCurrentThreadId(); }
-
 }  // namespace
 
 // ---- Starting tasks ----
@@ -440,7 +438,7 @@ void TaskPausePoint() {
   if (!e || !e->paused.load()) return;
   // Never stop while holding a lock that other threads, the user interface
   // among them, wait for; the next poll comes soon enough.
-  if (HoldsLock(g_imageMemoryLock) || HoldsLock(g_optionsLock) || HoldsLock(g_dialogLock)) return;
+  if (g_imageMemoryLock.heldHere() || g_optionsLock.heldHere() || g_dialogLock.heldHere()) return;
   for (;;) {
     HANDLE resume = e->resume.get();
     DWORD r = MsgWaitForMultipleObjects(1, &resume, FALSE, INFINITE, QS_SENDMESSAGE);
@@ -448,6 +446,19 @@ void TaskPausePoint() {
     MSG m;
     PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers what was sent
   }
+}
+
+bool EscapePoll::operator()() {
+  DWORD now = GetTickCount();
+  if (polled_ && now - last_ < (DWORD)kEscapePollMs) return false;
+  polled_ = true;
+  last_ = now;
+  MSG m;
+  bool escape = false;
+  do {
+    escape = EscapePressed(nullptr) != 0;
+  } while (!escape && PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  return escape;
 }
 
 // ---- Holds seen by close all ----

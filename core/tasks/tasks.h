@@ -92,6 +92,23 @@ int IsAnyImageBusy(ImageRecord *except);
 int SuspendTask(ImageRecord *image);
 int ResumeTask(ImageRecord *image);
 int KillTask(ImageRecord *image);
+// Esc for a row loop: true when Esc was pressed. The probe (EscapePressed)
+// is a trip through the thread's message queue, which costs as much as
+// reading a row and which band threads share, so a poll asks it at the
+// loop's first row and then at most every kEscapePollMs; each time it reads
+// every key message waiting, so an Esc typed behind other keys is found (and
+// a paused task waits there). One per loop and thread.
+enum { kEscapePollMs = 10 };
+// What a status caption adds while Esc can cancel.
+inline constexpr char kEscText[] = "Press <Esc> Key to Cancel...";
+class EscapePoll {
+ public:
+  bool operator()();
+
+ private:
+  bool polled_ = false;
+  DWORD last_ = 0;
+};
 // Called by EscapePressed: waits here while the calling task is paused
 // (answering messages sent to the thread's windows). Returns at once on
 // other threads and while the thread holds one of the program's locks.

@@ -4,6 +4,7 @@
 #include "codecs/drascodec.h"
 #include "formats/drivers/ownglue.h"
 #include "codecs/sctcodec.h"
+#include "core/util/paths.h"
 
 namespace {
 
@@ -89,11 +90,9 @@ struct SctTraits : LinePlanarTraits<SctInfo> {
     r->ImageFlags |= IF_TOPFIRST;
     if (g_FileSaveOrgHorz == 0) r->ImageFlags &= ~IF_RIGHTORIGIN;
     r->BitsPerPixel = 32;
-    const char *name = path;
-    for (const char *p = path; *p; p++)
-      if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    const std::string name = PathFileName(path);
     SctWriteParams p;
-    p.name = name;
+    p.name = name.c_str();
     p.width = r->Width;
     p.height = r->Height;
     p.callerBytes = callerBytes;

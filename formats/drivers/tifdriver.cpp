@@ -5,6 +5,7 @@
 // whole and turned upright in memory: their rows cannot come from the file one by one.
 #include "codecs/tifcodec.h"
 #include "formats/drivers/ownglue.h"
+#include "core/tasks/tasks.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -61,8 +62,9 @@ int Turn(TifRead *s) {
     return ZE_NOMEM;
   }
   std::vector<uint8_t> &line = s->row;  // a file row has H pixels: the row buffer's size
+  EscapePoll escape;
   for (int32_t r = 0; r < im.height; r++) {
-    if ((r & 63) == 0 && EscapePressed(nullptr)) return ZE_CANCELLED;
+    if (escape()) return ZE_CANCELLED;
     if (int rc = RowsResult(TiffReadPixelRows(&s->tr, r, 1, line.data(), s->wantBytes))) return rc;
     const size_t x = (size_t)(mirrorX ? W - 1 - r : r);
     for (int32_t c = 0; c < H; c++) {

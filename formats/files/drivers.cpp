@@ -4,6 +4,8 @@
 #include "formats/files/drivers.h"
 #include "formats/drivers/tgadriver.h"
 #include "formats/drivers/ownglue.h"
+#include "core/memory/imagemem.h"
+#include "formats/files/imagefile.h"
 
 static_assert(sizeof(FormatDriver) == (size_t)FormatDriverOp::Count * sizeof(void *), "one procedure per operation");
 
@@ -56,6 +58,26 @@ void FreeDriverState(ImageRecord *record) {
   record->DriverState = nullptr;
   head->destroy(head);
 }
+
+// ---- The image memory's hooks ----
+
+namespace {
+
+// A closing image lets its file go through its driver, then the driver's state.
+void CloseImageFile(ImageRecord *r, HWND) {
+  if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) DriverClose(r);
+  if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);
+  r->FileHandle = INVALID_HANDLE_VALUE;
+  FreeDriverState(r);
+}
+
+const ImageHooks kImageHooks = {nullptr, nullptr, CloseImageFile};
+const ImageFileAccess kImageFileAccess = {DriverReopen, DriverClose, DriverReadRows};
+// Static registration: every program that links the driver table (the only
+// way an image gets a file) has the hooks before its first image.
+[[maybe_unused]] const bool s_hooksRegistered = (RegisterImageHooks(&kImageHooks), RegisterImageFileAccess(&kImageFileAccess), true);
+
+}  // namespace
 
 void *CopyDriverState(const ImageRecord *record) {
   if (!record || !record->DriverState) return nullptr;

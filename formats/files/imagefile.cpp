@@ -8,6 +8,7 @@
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
+#include "core/tasks/tasks.h"
 #include "core/util/paths.h"
 #include "formats/library/importlib.h"
 #include "formats/metafiles/metafile.h"
@@ -55,27 +56,6 @@ void BuildDisplayRow(ImageRecord *r, const uint8_t *row, uint8_t *line, int firs
 
 static const char *NameOf(const ImageRecord *r) { return r->FileName[0] ? r->FileName : r->FilePath; }
 
-namespace {
-
-// Esc between rows, looked for at the first row and then at most every 10 ms:
-// a trip through the message queue for every row cost as much as reading
-// the rows themselves.
-class EscapePoll {
- public:
-  bool operator()() {
-    DWORD now = GetTickCount();
-    if (polled_ && now - last_ < 10) return false;
-    polled_ = true;
-    last_ = now;
-    return EscapePressed(nullptr) != 0;
-  }
-
- private:
-  bool polled_ = false;
-  DWORD last_ = 0;
-};
-
-}  // namespace
 
 // ---- Reading ----
 

@@ -196,20 +196,10 @@ struct ImportLibTransfer {
   DitherTables *Dither;
   uint32_t Status;         // LT_*
   HWND Previous;           // the queue's window before the new image took its place
-  DWORD EscapeTick;
-  bool EscapePolled;
+  EscapePoll Escape;
   std::vector<uint8_t> Row;  // one row at 4 bytes a pixel
 };
 enum : uint32_t { LT_PALETTE = 1, LT_CANCELLED = 2, LT_ROWFAILED = 4, LT_ORDERED = 8, LT_DIFFUSED = 16 };
-
-// Esc between rows, looked at the first row and then every 10 ms at most.
-bool EscapeNow(ImportLibTransfer *x) {
-  DWORD now = GetTickCount();
-  if (x->EscapePolled && now - x->EscapeTick < 10) return false;
-  x->EscapePolled = true;
-  x->EscapeTick = now;
-  return EscapePressed(nullptr) != 0;
-}
 
 int32_t Resolution(int32_t perMetre, int32_t fallback) {
   const int32_t dpi = (int32_t)(perMetre * 0.0254 + 0.5);
@@ -287,7 +277,7 @@ int32_t ACCUAPI ImportLibHeaderProc(const ImportLibHeader *h, void *transfer) {
 
 int32_t ACCUAPI ImportLibRowProc(const uint8_t *row, void *transfer, int32_t index, int32_t bytes) {
   ImportLibTransfer *x = (ImportLibTransfer *)transfer;
-  if (EscapeNow(x)) {
+  if (x->Escape()) {
     x->Status |= LT_CANCELLED;
     return -1;
   }
@@ -435,7 +425,7 @@ namespace {
 
 int32_t ACCUAPI ImportLibSaveRowProc(void *transfer, uint8_t *buffer, int32_t index, int32_t bytes) {
   ImportLibTransfer *x = (ImportLibTransfer *)transfer;
-  if (EscapeNow(x)) {
+  if (x->Escape()) {
     x->Status |= LT_CANCELLED;
     return -1;
   }

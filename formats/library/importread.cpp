@@ -7,6 +7,7 @@
 #include "core/util/paths.h"
 #include "formats/library/importlibcalls.h"
 #include "resources/resource.h"
+#include "core/tasks/tasks.h"
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -32,11 +33,12 @@ namespace {
 struct ReadProgress {
   HWND window;
   bool started;
+  EscapePoll escape;
 };
 
 int32_t ACCUAPI ImportLibProgressProc(void *transfer, int32_t value) {
   ReadProgress *p = (ReadProgress *)transfer;
-  if (EscapePressed(nullptr)) return -1;
+  if (p->escape()) return -1;
   if (!p->started) {
     p->started = true;
     StatusProgress(p->window, value);
@@ -67,7 +69,7 @@ int ImportLibReadImage(HWND window, const char *path, const SIZE *wanted, Decode
     return 0;
   }
   StatusPrintf(window, GetResString(IDS_STATUS_READING), PathFileName(path).c_str(), GetResString(IDS_STATUS_PRESSESC));
-  ReadProgress progress = {window, false};
+  ReadProgress progress = {window, false, {}};
   lib->progress(&progress, ImportLibProgressProc, 1);
   const int32_t image = lib->loadPage(file.get(), 0, d->Page);
   lib->progress(nullptr, nullptr, 0);

@@ -16,6 +16,7 @@
 #include "core/util/paths.h"
 #include "core/util/pixels.h"
 #include "core/windows/imagewin.h"
+#include "core/tasks/tasks.h"
 #include "panels/panels.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
@@ -202,8 +203,9 @@ int ReadMetafileTask(TaskRecord *t) {
     const uint8_t *px = (const uint8_t *)RenderMetafile(e, w, h, bits, &play, fill, false);
     const size_t stride = ((size_t)w * p + 3) & ~(size_t)3;
     if (!px) rc = ZE_REPORTED;
+    EscapePoll escape;
     for (int y = 0; y < h && rc == ZE_OK; y++) {
-      if (EscapePressed(nullptr)) {
+      if (escape()) {
         rc = ZE_CANCELLED;
         break;
       }
@@ -224,8 +226,9 @@ int ReadMetafileTask(TaskRecord *t) {
       const RECT play = {0, -done, 4 * fw, 4 * fh - done};
       const uint8_t *px = (const uint8_t *)RenderMetafile(e, 4 * w, rows, bits, &play, fill, false);
       if (!px) rc = ZE_REPORTED;
+      EscapePoll escape;
       for (int k = 0; k < rows / 4 && rc == ZE_OK; k++) {
-        if (EscapePressed(nullptr)) {
+        if (escape()) {
           rc = ZE_CANCELLED;
           break;
         }

@@ -2,6 +2,7 @@
 // editor's Hermite segments through its control points, and the ".PLT" and
 // ".PLC" curve files.
 #include "formats/photocd/pcdcurves.h"
+#include "core/util/paths.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -128,10 +129,7 @@ void RecomputePCDCurve(PcdCurveBlock *b, int lo, int hi, int channel) {
 
 void PcdCompanionPath(const char *path, char *out, size_t size) {
   if (!size) return;
-  std::string s = path;
-  const size_t slash = s.find_last_of("\\/:"), dot = s.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) s.resize(dot);
-  s += ".PLC";
+  const std::string s = PathWithoutExtension(path) + ".PLC";
   snprintf(out, size, "%s", s.c_str());
 }
 

@@ -10,6 +10,7 @@
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
+#include "core/tasks/tasks.h"
 #include "core/util/paths.h"
 #include "core/util/pixels.h"
 #include "core/windows/imagewin.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 PCDAdjustments g_pcdSavedAdjust = {};
@@ -71,9 +73,17 @@ struct BandProgress {
   int rows, steps;
 };
 
+// The library's abort test gets the address of `aborted`, the first member.
+struct PCDAbort {
+  int aborted;
+  EscapePoll escape;
+};
+static_assert(std::is_standard_layout_v<PCDAbort>, "the flag's address is the record's");
+
 int PCDAbortProc(int *flag) {
-  if (!EscapePressed(nullptr)) return 0;
-  *flag = 1;
+  PCDAbort *a = reinterpret_cast<PCDAbort *>(flag);
+  if (!a->escape()) return 0;
+  a->aborted = 1;
   return 1;
 }
 
@@ -205,16 +215,16 @@ HGLOBAL PCDReadBand(HWND window, PCDHANDLE handle, int, int first, int count) {
   if (first >= height || count < 1) return nullptr;
   r.top = (int16_t)first;
   r.bottom = (int16_t)std::min(first + count, height);
-  int aborted = 0;
+  PCDAbort abort = {};
   BandProgress progress{window, r.bottom - r.top, 0};
-  lib->PCDSetAbort(handle, PCDAbortProc, &aborted);
+  lib->PCDSetAbort(handle, PCDAbortProc, &abort.aborted);
   lib->PCDSetProgress(handle, PCDProgressProc, &progress);
   HGLOBAL dib = nullptr;
   const int16_t status = lib->PCDReadToDib(handle, &r, &dib);
   lib->PCDSetAbort(handle, nullptr, nullptr);
   lib->PCDSetProgress(handle, nullptr, nullptr);
   if (status != 0 || !dib) {
-    PCDReportError(aborted == 1 ? 11 : 9);
+    PCDReportError(abort.aborted == 1 ? 11 : 9);
     return nullptr;
   }
   return dib;
@@ -304,8 +314,9 @@ int PCDOpenImage(TaskRecord *t) {
   // A band of fewer than one row would never move on.
   const int perBand = std::max<int>(g_PhotoCDrowsPerStrip, 1);
   int rowsLeft = height, first = 0;
+  EscapePoll escape;
   while (rowsLeft > 0 && rc == ZE_OK) {
-    if (EscapePressed(nullptr)) {
+    if (escape()) {
       rc = ZE_CANCELLED;
       break;
     }

@@ -10,12 +10,13 @@
 #include "core/status/status.h"
 #include "core/settings/settings.h"
 #include "panels/panels.h"
+#include "core/util/paths.h"
 #include <string>
 #include <cstdio>
 #include <cstring>
 
 // The 16-bit server cannot run on this system: no module of that kind runs.
-static int RefuseWin16(PluginRequest *) { return 9; }
+static int RefuseWin16(PluginRequest *) { return PLR_UNSUPPORTEDMETHOD; }
 
 // ---- The plug-in server (method 3)
 
@@ -28,9 +29,9 @@ const char kServerName[] = "Local Win16";
 // the server mutex serialises the requests.
 struct PluginServer {
   HWND window;
-  HANDLE process, thread;
+  UniqueHandle process, thread;
   DWORD processId;
-  HANDLE mutex;
+  UniqueHandle mutex;
 };
 PluginServer s_server;
 
@@ -41,8 +42,7 @@ bool RoutedToServer(const char *path) {
   char name[MAX_PATH];
   DWORD n = GetEnvironmentVariableA("ZADIRI_PLUGINSERVER", name, sizeof name);
   if (!n || n >= sizeof name) return false;
-  const char *file = strrchr(path, '\\');
-  return lstrcmpiA(file ? file + 1 : path, name) == 0;
+  return SameNoCase(PathFileName(path), name);
 }
 
 int TestTimeout(int timeout) {
@@ -52,14 +52,13 @@ int TestTimeout(int timeout) {
 }
 
 bool StartPluginServer() {
-  s_server.mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  s_server.mutex.reset(CreateMutexA(nullptr, FALSE, nullptr));
   if (!s_server.mutex) return false;
   char folder[MAX_PATH], unique[MAX_PATH];
   if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "ZANPI", 0, unique)) return false;
   DeleteFileA(unique);  // only the name serves: the server window's first title
   DWORD n = GetModuleFileNameA(nullptr, folder, sizeof folder);
-  std::string program(folder, n);
-  program.resize(program.find_last_of('\\') + 1);
+  const std::string program = PathFolder(std::string_view(folder, n));
   char command[3 * MAX_PATH];
   FormatText(command, sizeof command, "%s%s %lu %s", program.c_str(), "ROVIRA1.DLL", (unsigned long)GetVersion(),
              unique);
@@ -70,8 +69,8 @@ bool StartPluginServer() {
                       NORMAL_PRIORITY_CLASS | (g_PluginSeparateWOWVDM ? CREATE_SEPARATE_WOW_VDM : 0), nullptr, nullptr,
                       &si, &pi))
     return false;
-  s_server.process = pi.hProcess;
-  s_server.thread = pi.hThread;
+  s_server.process.reset(pi.hProcess);
+  s_server.thread.reset(pi.hThread);
   s_server.processId = pi.dwProcessId;
   for (int waited = 0; waited <= 30000; waited += 500) {
     if (HWND w = FindWindowA(kServerClass, unique)) {
@@ -92,24 +91,24 @@ int SendToPluginServer(PluginRequest *b) {
       StopPluginServer();
       ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", "Unable to start plugin transport layer.");
       Sleep(1000);
-      return 10;
+      return PLR_TRANSPORTFAILED;
     }
   }
-  DWORD wait = WaitForSingleObject(s_server.mutex, b->selector == 2 ? 0 : INFINITE);
+  DWORD wait = WaitForSingleObject(s_server.mutex.get(), b->selector == 2 ? 0 : INFINITE);
   while (wait == WAIT_TIMEOUT) {
     if (ErrorBox(nullptr, "Plugin Transport Layer", MB_RETRYCANCEL | MB_ICONQUESTION,
                  "The plugin transport server '%s' is busy, click 'Retry' to wait another %d seconds.", kServerName,
                  5) == IDCANCEL)
-      return 1;
-    wait = WaitForSingleObject(s_server.mutex, 5000);
+      return PLR_CANCELLED;
+    wait = WaitForSingleObject(s_server.mutex.get(), 5000);
   }
   COPYDATASTRUCT data = {PLUGIN_COPYDATA_TAG, (DWORD)strlen(t->mappingName) + 1, t->mappingName};
   DWORD_PTR result = 0;
   const DWORD started = GetTickCount();
   LRESULT sent = SendMessageTimeoutA(s_server.window, WM_COPYDATA, (WPARAM)g_frame, (LPARAM)&data,
                                      SMTO_NORMAL | SMTO_ABORTIFHUNG, (UINT)TestTimeout(t->timeout), &result);
-  int rc = sent && GetTickCount() - started <= (DWORD)TestTimeout(t->timeout) ? (int)(intptr_t)result : 28;
-  ReleaseMutex(s_server.mutex);
+  int rc = sent && GetTickCount() - started <= (DWORD)TestTimeout(t->timeout) ? (int)(intptr_t)result : PLR_TRANSPORTINTERNAL;
+  ReleaseMutex(s_server.mutex.get());
   // The server wrote its own addresses: the slots are ours again.
   for (int k = 0; k < 4; k++) b->slotAddress[k] = b->slotSize[k] ? t->view + b->slotOffset[k] : nullptr;
   return rc;
@@ -120,14 +119,13 @@ int SendToPluginServer(PluginRequest *b) {
 void StopPluginServer() {
   if (s_server.window) PostMessageA(s_server.window, WM_QUIT, 0, 0);
   s_server.window = nullptr;
-  if (s_server.process) CloseHandle(s_server.process);
-  if (s_server.thread) CloseHandle(s_server.thread);
-  if (s_server.mutex) CloseHandle(s_server.mutex);
-  s_server.process = s_server.thread = s_server.mutex = nullptr;
+  s_server.process.reset();
+  s_server.thread.reset();
+  s_server.mutex.reset();
 }
 
 int CheckPluginServer() {
-  if (!s_server.process || WaitForSingleObject(s_server.process, 0) != WAIT_OBJECT_0) return 0;
+  if (!s_server.process || WaitForSingleObject(s_server.process.get(), 0) != WAIT_OBJECT_0) return 0;
   auto serverPlugins = [](auto act) {
     for (int i = 0; PluginRecord *p = PluginAt(i); i++)
       if (p->transport && p->transport->method == PTM_SERVER) act(p);
@@ -140,7 +138,7 @@ int CheckPluginServer() {
   StopPluginServer();
   if (answer == IDOK) {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    const bool started = StartPluginServer() && WaitForSingleObject(s_server.process, 0) != WAIT_OBJECT_0;
+    const bool started = StartPluginServer() && WaitForSingleObject(s_server.process.get(), 0) != WAIT_OBJECT_0;
     SetCursor(previous);
     if (!started) {
       StopPluginServer();
@@ -190,6 +188,6 @@ int SelectPluginTransport(PluginTransport *t, const char *path, int32_t *flags) 
 }
 
 int SendPluginSubMessage(PluginRequest *block) {
-  if (!block || !block->record.transport || !block->record.transport->send) return 6;
+  if (!block || !block->record.transport || !block->record.transport->send) return PLR_NULLPOINTER;
   return block->record.transport->send(block);
 }

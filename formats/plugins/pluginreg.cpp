@@ -371,7 +371,7 @@ void TrackPluginAboutMenu(HWND owner) {
 int ShowPluginAbout(HWND, int command) {
   PluginRecord *p = PluginAt(GetPluginIndex(command));
   PluginRequest *b = p ? AllocPluginBlock(p) : nullptr;
-  if (!b) return 6;
+  if (!b) return PLR_NULLPOINTER;
   b->request = PRQ_LOAD;
   int rc = SendPluginSubMessage(b);
   if (rc == 0) {
@@ -448,12 +448,14 @@ const char *const kPluginMessages[] = {
     "A floating-point underflow exception occurred while executing the plugin.",
     "An integer divide-by-zero exception occurred while executing the plugin.",
 };
-static_assert(sizeof kPluginMessages / sizeof kPluginMessages[0] == 46, "codes 0-45");
+static_assert(sizeof kPluginMessages / sizeof kPluginMessages[0] == PLR_COUNT, "one message a code");
 
 const struct {
   int from, to;
-} kCodeMap[] = {{-30501, 35}, {-30500, 36}, {-30201, 24}, {-30200, 23}, {-30101, 26}, {-30100, 25}, {-30002, 22},
-                {-30001, 21}, {-30000, 20}, {-108, 17},   {-23, 18},    {-20, 16},    {1, 0}};
+} kCodeMap[] = {{-30501, PLR_CANNOTREAD},  {-30500, PLR_BADFORMAT},    {-30201, PLR_BADEXPORTMODE}, {-30200, PLR_BADEXPORT},
+                {-30101, PLR_BADFILTERMODE}, {-30100, PLR_BADFILTER}, {-30002, PLR_SCANNER},       {-30001, PLR_NOSCANNER},
+                {-30000, PLR_BADACQUIRE}, {-108, PLR_OUTOFMEMORY},   {-23, PLR_CANNOTOPEN},       {-20, PLR_FILEIO},
+                {PLR_CANCELLED, PLR_OK}};
 
 int MapPluginCode(int code) {
   for (const auto &m : kCodeMap)
@@ -466,7 +468,7 @@ int MapPluginCode(int code) {
 const char *PluginErrorText(int code) {
   code = MapPluginCode(code);
   if (code >= -15 && code <= -1) return nullptr;
-  if (code < 0 || code > 45) code = 31;
+  if (code < 0 || code >= PLR_COUNT) code = PLR_UNKNOWN;
   return code ? kPluginMessages[code] : nullptr;
 }
 

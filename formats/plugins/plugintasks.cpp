@@ -16,10 +16,12 @@
 #include "resources/resource.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
+#include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
+#include "core/util/paths.h"
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -57,9 +59,9 @@ PluginRequest *AllocPluginBlock(PluginRecord *plugin) {
       MemFree(own);
       return nullptr;
     }
-    t->mappingFile = CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (t->mappingFile == INVALID_HANDLE_VALUE) {
+    UniqueHandle file(CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file) {
       MemFree(own);
       return nullptr;
     }
@@ -67,16 +69,18 @@ PluginRequest *AllocPluginBlock(PluginRecord *plugin) {
     for (char *c = t->mappingName; *c; c++)
       if (*c == '\\') *c = '/';
     const uint64_t size = PLUGIN_MAPPINGHEAD + 4ull * PLUGIN_MAXBUFFER;
-    t->mapping = CreateFileMappingA(t->mappingFile, nullptr, PAGE_READWRITE, (DWORD)(size >> 32), (DWORD)size,
-                                    t->mappingName);
-    t->view = t->mapping ? (uint8_t *)MapViewOfFile(t->mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr;
-    b = (PluginRequest *)t->view;
-    if (!b) {
-      if (t->mapping) CloseHandle(t->mapping);
-      CloseHandle(t->mappingFile);
+    UniqueHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READWRITE, (DWORD)(size >> 32), (DWORD)size,
+                                            t->mappingName));
+    MappedView view(mapping ? MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr);
+    if (!view) {
       MemFree(own);
       return nullptr;
     }
+    // The block's transport copy owns them from here; FreePluginBlock gives them back.
+    t->mappingFile = file.release();
+    t->mapping = mapping.release();
+    t->view = (uint8_t *)view.release();
+    b = (PluginRequest *)t->view;
     memset(b, 0, sizeof *b);
   } else {
     b = (PluginRequest *)MemCalloc(1, sizeof(PluginRequest));
@@ -107,10 +111,8 @@ void FreePluginBlock(PluginRequest *b) {
   FreePluginBuffers(b);
   if (ThroughServer(b)) {
     PluginTransport *t = b->record.transport;  // the block's own copy
-    HANDLE mapping = t->mapping, file = t->mappingFile;
-    UnmapViewOfFile(t->view);  // the block itself
-    CloseHandle(mapping);
-    CloseHandle(file);  // deletes the file
+    UniqueHandle file(t->mappingFile), mapping(t->mapping);  // closing the file deletes it
+    MappedView view(t->view);                                 // the block itself
     MemFree(t);
   } else {
     MemFree(b);
@@ -118,10 +120,10 @@ void FreePluginBlock(PluginRequest *b) {
 }
 
 int AllocPluginBuffers(PluginRequest *b, int32_t size0, int32_t size1, int32_t size2, int32_t size3) {
-  if (!b) return 32;
+  if (!b) return PLR_INTERNAL;
   const int32_t sizes[4] = {size0, size1, size2, size3};
   for (int32_t s : sizes)
-    if (s < 0 || s > PLUGIN_MAXBUFFER) return 27;
+    if (s < 0 || s > PLUGIN_MAXBUFFER) return PLR_TOOLARGE;
   FreePluginBuffers(b);
   if (ThroughServer(b)) {
     int32_t offset = PLUGIN_MAPPINGHEAD;
@@ -138,7 +140,7 @@ int AllocPluginBuffers(PluginRequest *b, int32_t size0, int32_t size1, int32_t s
     b->slotSize[k] = sizes[k];
     if (owned && sizes[k]) {
       b->slotAddress[k] = (uint8_t *)MemCalloc(1, (size_t)sizes[k]);
-      if (!b->slotAddress[k]) return 17;
+      if (!b->slotAddress[k]) return PLR_OUTOFMEMORY;
     }
   }
   return 0;
@@ -220,18 +222,19 @@ int StoreDelivered(const Delivery &d, ImageRecord *r, int32_t slotSize, std::vec
   const PIRect asked = rect;
   if (!ClipRect(rect, r->Width, r->Height)) return 0;
   const int planes = d.hiPlane - d.loPlane + 1;
-  if (planes < 1 || planes > 8 || d.colBytes < 0 || d.rowBytes < 0 || d.planeBytes < 0) return 32;
+  if (planes < 1 || planes > 8 || d.colBytes < 0 || d.rowBytes < 0 || d.planeBytes < 0) return PLR_INTERNAL;
   // Every byte the rows reach must lie in the plug-in's buffer.
   const int64_t reach = (int64_t)(rect.bottom - 1 - asked.top) * d.rowBytes +
                         (int64_t)(rect.right - 1 - asked.left) * d.colBytes + (int64_t)(planes - 1) * d.planeBytes + 1;
-  if (slotSize > 0 && reach > slotSize) return 27;
+  if (slotSize > 0 && reach > slotSize) return PLR_TOOLARGE;
   const int pb = r->PixelBytes;
   const bool whole = rect.left == 0 && rect.right == r->Width;
+  EscapePoll escape;
   for (int y = rect.top; y < rect.bottom; y++) {
-    if (EscapePressed(nullptr)) return 1;
+    if (escape()) return PLR_CANCELLED;
     const int imageRow = fromBottom ? y : r->Height - 1 - y;
     uint8_t *out = row.data();
-    if (GetImageRows(r->Pane, out, rect.left, rect.right - 1, imageRow, ReadFlags()) != ZE_OK) return 16;
+    if (GetImageRows(r->Pane, out, rect.left, rect.right - 1, imageRow, ReadFlags()) != ZE_OK) return PLR_FILEIO;
     const uint8_t *src = d.data + (int64_t)(y - asked.top) * d.rowBytes + (int64_t)(rect.left - asked.left) * d.colBytes;
     for (int x = rect.left; x < rect.right; x++, src += d.colBytes, out += pb) {
       switch (d.mode) {
@@ -248,13 +251,13 @@ int StoreDelivered(const Delivery &d, ImageRecord *r, int32_t slotSize, std::vec
         default:
           for (int p = 0; p < planes; p++) {
             const int to = d.planeMap[d.loPlane + p];
-            if (to > 4 || (to == 4 && pb < 5)) return 34;
+            if (to > 4 || (to == 4 && pb < 5)) return PLR_BADPLANE;
             out[ColourPlaneByte(to)] = src[(int64_t)p * d.planeBytes];
           }
           break;
       }
     }
-    if (PutImageRows(r->Pane, row.data(), rect.left, rect.right - 1, imageRow, WriteFlags()) != ZE_OK) return 16;
+    if (PutImageRows(r->Pane, row.data(), rect.left, rect.right - 1, imageRow, WriteFlags()) != ZE_OK) return PLR_FILEIO;
     if (whole) StatusProgress(GetParent(r->Pane), -1);
   }
   return 0;
@@ -266,13 +269,14 @@ int SupplyRect(ImageRecord *r, const PIRect &asked, int lo, int hi, uint8_t *des
   PIRect rect = asked;
   if (!ClipRect(rect, r->Width, r->Height)) return 0;
   const int planes = hi - lo + 1;
-  if (planes < 1 || planes > r->PixelBytes) return 32;
+  if (planes < 1 || planes > r->PixelBytes) return PLR_INTERNAL;
   const int64_t rowBytes = (int64_t)(asked.right - asked.left) * planes;
-  if ((int64_t)(asked.bottom - asked.top) * rowBytes > destSize) return 27;
+  if ((int64_t)(asked.bottom - asked.top) * rowBytes > destSize) return PLR_TOOLARGE;
+  EscapePoll escape;
   for (int y = rect.top; y < rect.bottom; y++) {
-    if (EscapePressed(nullptr)) return 1;
+    if (escape()) return PLR_CANCELLED;
     if (GetImageRows(r->Pane, row.data(), rect.left, rect.right - 1, r->Height - 1 - y, ReadFlags()) != ZE_OK)
-      return 16;
+      return PLR_FILEIO;
     uint8_t *out = dest + (y - asked.top) * rowBytes + (int64_t)(rect.left - asked.left) * planes;
     const uint8_t *in = row.data();
     for (int x = rect.left; x < rect.right; x++, in += r->PixelBytes)
@@ -365,14 +369,15 @@ int DeliverLoop(PluginRequest *b, R &rec, ImageRecord *r, int continueSelector, 
     const int rc = AllocPluginBuffers(b, rec.maxData > 0 ? rec.maxData : 0x600000, 0, 0, 0);
     if (rc) return rc;
   }
+  EscapePoll escape;
   for (;;) {
     int rc = Call(b, continueSelector);
     if (rc) return rc;
     if (!rec.data) return 0;
-    if (EscapePressed(nullptr)) return 1;
+    if (escape()) return PLR_CANCELLED;
     // Through the server the data is its copy in slot 0.
     const uint8_t *data = ThroughServer(b) ? b->slotAddress[0] : (const uint8_t *)rec.data;
-    if (!data) return 27;
+    if (!data) return PLR_TOOLARGE;
     Delivery d = {rec.imageMode, rec.theRect, rec.loPlane, rec.hiPlane, rec.colBytes, rec.rowBytes,
                   rec.planeBytes, data, rec.planeMap, {rec.redLUT, rec.greenLUT, rec.blueLUT}};
     rc = StoreDelivered(d, r, b->slotSize[0], row);
@@ -452,7 +457,7 @@ int PluginFormatReadTask(TaskRecord *t) {
     ImageRecord *r = nullptr;
     if (!rc) rc = CheckDelivered(f.imageSize.h, f.imageSize.v, f.depth, f.planes, f.imageMode, f.depth * f.planes);
     if (!rc) {
-      const std::string name = path.substr(path.find_last_of("\\/") + 1);
+      const std::string name = PathFileName(path);
       r = MakePluginImage(f.imageSize.h, f.imageSize.v, f.imageMode, f.imageHRes, f.imageVRes, name.c_str());
       if (!r) rc = ZE_REPORTED;
     }
@@ -489,23 +494,24 @@ int SupplyFormatRect(PluginRequest *b, ImageRecord *r, std::vector<uint8_t> &row
   if (ThroughServer(b)) {
     // The server copies slot 0 into the plug-in's buffer before the call.
     const int64_t reach = DeliveredReach(f.theRect, f.loPlane, f.hiPlane, f.colBytes, f.rowBytes, f.planeBytes);
-    if (reach > PLUGIN_MAXBUFFER) return 27;
+    if (reach > PLUGIN_MAXBUFFER) return PLR_TOOLARGE;
     int rc = AllocPluginBuffers(b, (int32_t)reach, 0, 0, 0);
     if (rc) return rc;
     data = b->slotAddress[0];
   }
   const int planes = f.hiPlane - f.loPlane + 1;
-  if (planes < 1 || planes > 8 || f.colBytes < 0 || f.rowBytes < 0 || f.planeBytes < 0) return 32;
+  if (planes < 1 || planes > 8 || f.colBytes < 0 || f.rowBytes < 0 || f.planeBytes < 0) return PLR_INTERNAL;
+  EscapePoll escape;
   for (int y = rect.top; y < rect.bottom; y++) {
-    if (EscapePressed(nullptr)) return 1;
+    if (escape()) return PLR_CANCELLED;
     if (GetImageRows(r->Pane, row.data(), rect.left, rect.right - 1, r->Height - 1 - y, ReadFlags()) != ZE_OK)
-      return 16;
+      return PLR_FILEIO;
     const uint8_t *in = row.data();
     uint8_t *out = data + (int64_t)(y - f.theRect.top) * f.rowBytes + (int64_t)(rect.left - f.theRect.left) * f.colBytes;
     for (int x = rect.left; x < rect.right; x++, in += r->PixelBytes, out += f.colBytes)
       for (int p = 0; p < planes; p++) {
         const int from = f.planeMap[f.loPlane + p];
-        if (from > 4 || from >= r->PixelBytes) return 34;
+        if (from > 4 || from >= r->PixelBytes) return PLR_BADPLANE;
         out[(int64_t)p * f.planeBytes] = in[ColourPlaneByte(from)];
       }
   }
@@ -533,10 +539,10 @@ int PlaceWrittenFile(const std::string &target, const std::string &working) {
   const bool exists = GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES;
   OptionBlock *o = Options();
   const bool backups = (o ? o->fileSaveMode : g_FileSaveMode) == 0;
-  if (!exists) return MoveFileA(working.c_str(), target.c_str()) ? 0 : 37;
-  if (backups) return SafeRenameFile(target.c_str(), written) == ZE_OK ? 0 : 37;
-  if (!DeleteFileA(target.c_str())) return 37;
-  return MoveFileA(working.c_str(), target.c_str()) ? 0 : 37;
+  if (!exists) return MoveFileA(working.c_str(), target.c_str()) ? PLR_OK : PLR_RENAME;
+  if (backups) return SafeRenameFile(target.c_str(), written) == ZE_OK ? PLR_OK : PLR_RENAME;
+  if (!DeleteFileA(target.c_str())) return PLR_RENAME;
+  return MoveFileA(working.c_str(), target.c_str()) ? PLR_OK : PLR_RENAME;
 }
 
 }  // namespace
@@ -546,9 +552,7 @@ int PluginFormatWriteTask(TaskRecord *t) {
   ImageRecord *r = t->Image;
   if (!p || !r || !t->Data) return ZE_REPORTED;
   const std::string target = (const char *)t->Data;
-  const size_t dot = target.find_last_of('.'), slash = target.find_last_of("\\/");
-  const std::string working =
-      (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? target : target.substr(0, dot)) + ".BAK";
+  const std::string working = PathWithoutExtension(target) + ".BAK";
   UniqueHandle made(CreateFileA(working.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!made) {
     ReportError(SaveLastError(ZE_SYSTEM), working.c_str());
@@ -597,7 +601,7 @@ int PluginFormatWriteTask(TaskRecord *t) {
     r->ImageState |= IS_HASFILE | IS_SAVEDONCE;
     if (t->Mode & 1) {
       CopyText(r->FilePath, sizeof r->FilePath, target.c_str());
-      CopyText(r->FileName, sizeof r->FileName, target.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+      CopyText(r->FileName, sizeof r->FileName, PathFileName(target).c_str());
       r->FormatId = GetPluginFormatId(p->command);
     }
     HWND child = GetParent(r->Pane);
@@ -681,6 +685,7 @@ int PluginExportTask(TaskRecord *t) {
     if (!rc) rc = Call(b, EXP_START);
     StatusPrintf(GetParent(r->Pane), "Export: %s '%s' (%dx%dx%d)...", p->name, r->FileName, r->Width, r->Height,
                  r->PixelBytes * 8);
+    EscapePoll escape;
     while (!rc) {
       if (e.theRect.bottom <= e.theRect.top || e.theRect.right <= e.theRect.left) break;
       const int planes = e.hiPlane - e.loPlane + 1;
@@ -689,7 +694,7 @@ int PluginExportTask(TaskRecord *t) {
       if (!rc) rc = SupplyRect(r, e.theRect, e.loPlane, e.hiPlane, b->slotAddress[0], b->slotSize[0], row);
       e.rowBytes = (e.theRect.right - e.theRect.left) * planes;
       if (!rc) rc = Call(b, EXP_CONTINUE);
-      if (!rc && EscapePressed(nullptr)) rc = 1;
+      if (!rc && escape()) rc = PLR_CANCELLED;
     }
     FreePluginBuffers(b);
     Call(b, EXP_FINISH);
@@ -746,15 +751,15 @@ int WriteFilterOutput(ImageRecord *r, const PIRect &asked, int lo, int hi, const
   PIRect rect = asked;
   if (!ClipRect(rect, r->Width, r->Height)) return 0;
   const int planes = hi - lo + 1;
-  if (planes < 1 || lo < 0 || hi >= r->PixelBytes || !src) return 32;
+  if (planes < 1 || lo < 0 || hi >= r->PixelBytes || !src) return PLR_INTERNAL;
   // The rows the plug-in says it wrote must lie in the buffer it was given.
   if (rowBytes < (asked.right - asked.left) * planes ||
       (int64_t)rowBytes * (asked.bottom - asked.top) > (int64_t)slotSize)
-    return 27;
+    return PLR_TOOLARGE;
   FilterOutput o = {src, asked, lo, planes, rowBytes, r->Height, r->PixelBytes};
   const PixelRect rows = {rect.left, r->Height - rect.bottom, rect.right - 1, r->Height - 1 - rect.top};
   const int rc = ApplyRowProc(r->Pane, &rows, CoverageWhole, FilterOutputRow, &o, nullptr);
-  return rc == ZE_CANCELLED ? 1 : rc == ZE_OK ? 0 : rc == ZE_NOMEM ? 17 : 16;
+  return rc == ZE_CANCELLED ? PLR_CANCELLED : rc == ZE_OK ? PLR_OK : rc == ZE_NOMEM ? PLR_OUTOFMEMORY : PLR_FILEIO;
 }
 
 }  // namespace
@@ -800,6 +805,7 @@ int PluginFilterTask(TaskRecord *t) {
       UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, r->PaneDC, g_VICacheRows);
       rc = Call(b, FLT_START);
       windows.Enable();
+      EscapePoll escape;
       while (!rc) {
         if (EmptyRect(f.inRect) && EmptyRect(f.outRect)) break;
         const int inPlanes = f.inHiPlane - f.inLoPlane + 1, outPlanes = f.outHiPlane - f.outLoPlane + 1;
@@ -820,7 +826,7 @@ int PluginFilterTask(TaskRecord *t) {
         const int lo = f.outLoPlane, hi = f.outHiPlane;
         const int32_t outRowBytes = f.outRowBytes;
         if (!rc) rc = Call(b, FLT_CONTINUE);
-        if (!rc && EscapePressed(nullptr)) rc = 1;
+        if (!rc && escape()) rc = PLR_CANCELLED;
         if (!rc && !EmptyRect(out))
           rc = WriteFilterOutput(r, out, lo, hi, b->slotAddress[1], outRowBytes, b->slotSize[1]);
       }
@@ -828,7 +834,7 @@ int PluginFilterTask(TaskRecord *t) {
       Call(b, FLT_FINISH);
       // Esc leaves the image as it was, as it does for every effect.
       const PixelRect whole = {0, 0, r->Width - 1, r->Height - 1};
-      if (rc == 1) RollBackRows(r->Pane, &whole, whole.bottom);
+      if (rc == PLR_CANCELLED) RollBackRows(r->Pane, &whole, whole.bottom);
       UpdateScreenCache(r, SCU_END, r->PaneDC, 0);
       StatusProgress(GetParent(r->Pane), 0);
     }

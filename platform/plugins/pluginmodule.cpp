@@ -27,19 +27,19 @@ thread_local GuardFrame *t_guard;
 
 int ExceptionCode(DWORD code) {
   switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return 30;
-    case EXCEPTION_FLT_DENORMAL_OPERAND: return 38;
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return 39;
-    case EXCEPTION_FLT_INEXACT_RESULT: return 40;
-    case EXCEPTION_FLT_INVALID_OPERATION: return 41;
-    case EXCEPTION_FLT_OVERFLOW: return 42;
-    case EXCEPTION_FLT_STACK_CHECK: return 43;
-    case EXCEPTION_FLT_UNDERFLOW: return 44;
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return 45;
+    case EXCEPTION_ACCESS_VIOLATION: return PLR_ACCESSVIOLATION;
+    case EXCEPTION_FLT_DENORMAL_OPERAND: return PLR_FLTDENORMAL;
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return PLR_FLTDIVIDEBYZERO;
+    case EXCEPTION_FLT_INEXACT_RESULT: return PLR_FLTINEXACT;
+    case EXCEPTION_FLT_INVALID_OPERATION: return PLR_FLTINVALID;
+    case EXCEPTION_FLT_OVERFLOW: return PLR_FLTOVERFLOW;
+    case EXCEPTION_FLT_STACK_CHECK: return PLR_FLTSTACKCHECK;
+    case EXCEPTION_FLT_UNDERFLOW: return PLR_FLTUNDERFLOW;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return PLR_INTDIVIDEBYZERO;
     case EXCEPTION_INT_OVERFLOW:
     case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
     case EXCEPTION_PRIV_INSTRUCTION:
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return 31;
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return PLR_UNKNOWN;
     default: return 0;  // not ours: breakpoints, C++ throws, stack overflow
   }
 }
@@ -214,19 +214,19 @@ int ReadDescription(void *argument) {
   const uint8_t *data = nullptr;
   int kind = 0;
   for (; kind < 4 && !data; kind++) data = ModuleResource(p.module, name, kTypes[kind], &size);
-  if (!data || size < 3) return 12;
+  if (!data || size < 3) return PLR_NOMOREINFO;
   kind--;
   int16_t version;
   memcpy(&version, data, 2);
-  if (version != 3 || TakeText(data + 2, size - 2, p.name, sizeof p.name) < 0) return 12;
+  if (version != 3 || TakeText(data + 2, size - 2, p.name, sizeof p.name) < 0) return PLR_NOMOREINFO;
   p.kind = (int16_t)kind;
   const uint8_t *info = ModuleResource(p.module, name, "PiMI", &size);
-  if (!info || size < 3) return 12;
+  if (!info || size < 3) return PLR_NOMOREINFO;
   memcpy(&version, info, 2);
-  if (version != 3) return 12;
+  if (version != 3) return PLR_NOMOREINFO;
   const DWORD limit = size < 2046 ? size : 2046;
   const int taken = TakeText(info + 2, limit - 2, p.category, sizeof p.category);
-  if (taken < 0) return 12;
+  if (taken < 0) return PLR_NOMOREINFO;
   const uint8_t *rest = info + 2 + taken;
   const DWORD left = limit - 2 - (DWORD)taken;
   p.kindPartSize = 0;
@@ -246,7 +246,7 @@ int ReadDescription(void *argument) {
   }
   if (kind == PLK_FILTER) p.kindPart[0] = p.kindPartSize ? (p.kindPart[0] ? 1 : 0) : 1;
   snprintf(p.entryName, sizeof p.entryName, "ENTRYPOINT%d", n);
-  return GetProcAddress(p.module, p.entryName) ? 0 : 12;
+  return GetProcAddress(p.module, p.entryName) ? PLR_OK : PLR_NOMOREINFO;
 }
 
 struct EntryCall {
@@ -280,12 +280,12 @@ static void OpenFormatFile(PluginRequest *b) {
 }
 
 int CallPluginModule(PluginRequest *b) {
-  if (!b) return 6;
+  if (!b) return PLR_NULLPOINTER;
   PluginRecord &p = b->record;
   switch (b->request) {
     case PRQ_LOAD:
       p.module = LoadLibraryA(p.path);
-      if (!p.module) return 4;
+      if (!p.module) return PLR_LOADFAILED;
       p.entryPoint = p.entryName[0] ? (PIEntryProc)(void *)GetProcAddress(p.module, p.entryName) : nullptr;
       return 0;
     case PRQ_UNLOAD:
@@ -298,13 +298,13 @@ int CallPluginModule(PluginRequest *b) {
       p.entryPoint = nullptr;
       return 0;
     case PRQ_NEXTDESCRIPTION: {
-      if (!p.module) return 12;
+      if (!p.module) return PLR_NOMOREINFO;
       Description d = {b};
       int rc = RunGuarded(ReadDescription, &d);
-      return rc ? 12 : 0;
+      return rc ? PLR_NOMOREINFO : PLR_OK;
     }
     case PRQ_CALL: {
-      if (!p.entryPoint) return 14;
+      if (!p.entryPoint) return PLR_NOENTRYPOINT;
       InitPluginCallbacks(b);
       EntryCall c = {p.entryPoint, (int16_t)b->selector, nullptr, &b->data, 0};
       if (b->selector == PI_ABOUT) {
@@ -334,7 +334,7 @@ int CallPluginModule(PluginRequest *b) {
       }
       return c.result;
     }
-    default: return 13;
+    default: return PLR_UNKNOWNMESSAGE;
   }
 }
 

@@ -7,6 +7,59 @@
 #include "platform/win.h"
 #include "platform/plugins/pluginapi.h"
 
+// The host's own result codes of a plug-in run: each names one message of
+// PluginErrorText. A plug-in's own codes (its API's negative errors) map
+// onto these; the program's ZE_ codes (-1 to -15) pass through to ReportError.
+enum PluginResult : int {
+  PLR_OK = 0,
+  PLR_CANCELLED = 1,
+  PLR_BADCOMMANDLINE = 2,
+  PLR_BADWINDOW = 3,
+  PLR_LOADFAILED = 4,
+  PLR_BADMODULE = 5,
+  PLR_NULLPOINTER = 6,
+  PLR_BADSUBMESSAGE = 7,
+  PLR_UNKNOWNMETHOD = 8,
+  PLR_UNSUPPORTEDMETHOD = 9,
+  PLR_TRANSPORTFAILED = 10,
+  PLR_WINDOWFAILED = 11,
+  PLR_NOMOREINFO = 12,
+  PLR_UNKNOWNMESSAGE = 13,
+  PLR_NOENTRYPOINT = 14,
+  PLR_TEMPFILE = 15,
+  PLR_FILEIO = 16,
+  PLR_OUTOFMEMORY = 17,
+  PLR_CANNOTOPEN = 18,
+  PLR_NOHOSTWINDOW = 19,
+  PLR_BADACQUIRE = 20,
+  PLR_NOSCANNER = 21,
+  PLR_SCANNER = 22,
+  PLR_BADEXPORT = 23,
+  PLR_BADEXPORTMODE = 24,
+  PLR_BADFILTER = 25,
+  PLR_BADFILTERMODE = 26,
+  PLR_TOOLARGE = 27,
+  PLR_TRANSPORTINTERNAL = 28,
+  PLR_LASSO = 29,
+  PLR_ACCESSVIOLATION = 30,
+  PLR_UNKNOWN = 31,
+  PLR_INTERNAL = 32,
+  PLR_SAVEDATA = 33,
+  PLR_BADPLANE = 34,
+  PLR_CANNOTREAD = 35,
+  PLR_BADFORMAT = 36,
+  PLR_RENAME = 37,
+  PLR_FLTDENORMAL = 38,
+  PLR_FLTDIVIDEBYZERO = 39,
+  PLR_FLTINEXACT = 40,
+  PLR_FLTINVALID = 41,
+  PLR_FLTOVERFLOW = 42,
+  PLR_FLTSTACKCHECK = 43,
+  PLR_FLTUNDERFLOW = 44,
+  PLR_INTDIVIDEBYZERO = 45,
+  PLR_COUNT
+};
+
 enum { PLUGIN_MAX = 100, PLUGIN_BLOCKSIZE = 2948, PLUGIN_MAXBUFFER = 0xFF0000 };
 
 // PluginRecord state flags.

@@ -34,7 +34,7 @@ int Serve(PluginRequest *b) {
        b->selector == FMT_WRITECONTINUE) &&
       b->slotAddress[0]) {
     const int64_t reach = Reach(b->params.format);
-    if (reach > b->slotSize[0]) return 27;
+    if (reach > b->slotSize[0]) return PLR_TOOLARGE;
     memcpy(b->params.format.data, b->slotAddress[0], (size_t)reach);
   }
   int rc = CallPluginModule(b);
@@ -45,7 +45,7 @@ int Serve(PluginRequest *b) {
   const bool delivering = p.kind == PLK_ACQUIRE || (p.kind == PLK_FORMAT && b->selector == FMT_READCONTINUE);
   if (delivering && data) {
     const int64_t reach = p.kind == PLK_ACQUIRE ? Reach(b->params.acquire) : Reach(b->params.format);
-    if (!b->slotAddress[0] || reach > b->slotSize[0]) return 27;
+    if (!b->slotAddress[0] || reach > b->slotSize[0]) return PLR_TOOLARGE;
     memcpy(b->slotAddress[0], data, (size_t)reach);
   }
   return 0;
@@ -54,16 +54,14 @@ int Serve(PluginRequest *b) {
 LRESULT CALLBACK ServerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA) {
     const COPYDATASTRUCT *data = (const COPYDATASTRUCT *)lParam;
-    if (!data || data->dwData != PLUGIN_COPYDATA_TAG || !data->lpData || !data->cbData) return 13;
+    if (!data || data->dwData != PLUGIN_COPYDATA_TAG || !data->lpData || !data->cbData) return PLR_UNKNOWNMESSAGE;
     char name[MAX_PATH] = "";
     memcpy(name, data->lpData, data->cbData < sizeof name ? data->cbData : sizeof name - 1);
-    HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name);
-    if (!mapping) return 10;
-    PluginRequest *b = (PluginRequest *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-    int rc = b && b->size == PLUGIN_BLOCKSIZE ? Serve(b) : 6;
-    if (b) UnmapViewOfFile(b);
-    CloseHandle(mapping);
-    return rc;
+    UniqueHandle mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name));
+    if (!mapping) return PLR_TRANSPORTFAILED;
+    MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    PluginRequest *b = (PluginRequest *)view.get();
+    return b && b->size == PLUGIN_BLOCKSIZE ? Serve(b) : PLR_NULLPOINTER;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -74,14 +72,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   // "<version> <name>": the name is the last word.
   const char *name = strrchr(commandLine, ' ');
   name = name ? name + 1 : commandLine;
-  if (!*name) return 2;
+  if (!*name) return PLR_BADCOMMANDLINE;
   WNDCLASSA c = {};
   c.lpfnWndProc = ServerProc;
   c.hInstance = instance;
   c.lpszClassName = "ZANPluginTransportLayerClass";
-  if (!RegisterClassA(&c)) return 11;
+  if (!RegisterClassA(&c)) return PLR_WINDOWFAILED;
   HWND window = CreateWindowA(c.lpszClassName, name, WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-  if (!window) return 11;
+  if (!window) return PLR_WINDOWFAILED;
   g_pluginHooks.frame = window;
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0) > 0) {
