@@ -394,12 +394,6 @@ int MaskEditCmd(CommandCall &c) {
 
 namespace {
 
-enum {
-  ID_OFF = 30901, ID_BUILD = 30902, ID_USE = 30903, ID_INSIDE = 30904, ID_OUTSIDE = 30905,
-  ID_INVERT = 30906, ID_WIPE = 30907, ID_ERASE = 30908, ID_LEVEL = 30909, ID_LEVELTEXT = 30910,
-  ID_SHOW = 30911, ID_HELP = 6820,
-};
-
 struct MaskDialog {
   HWND pane;
   int32_t state, place, level;
@@ -408,24 +402,24 @@ struct MaskDialog {
 };
 HWND s_maskDialog;  // the open dialog (user-interface thread), for SyncAlphaMaskDialog
 
-int StateOfButton(int id) { return id == ID_BUILD ? MASK_BUILD : id == ID_USE ? MASK_USE : MASK_OFF; }
-int ButtonOfState(int state) { return state == MASK_BUILD ? ID_BUILD : state == MASK_USE ? ID_USE : ID_OFF; }
+int StateOfButton(int id) { return id == IDC_MASK_BUILD ? MASK_BUILD : id == IDC_MASK_USE ? MASK_USE : MASK_OFF; }
+int ButtonOfState(int state) { return state == MASK_BUILD ? IDC_MASK_BUILD : state == MASK_USE ? IDC_MASK_USE : IDC_MASK_OFF; }
 
 void ShowMaskState(HWND dlg, const MaskDialog &d) {
-  CheckRadioButton(dlg, ID_OFF, ID_USE, ButtonOfState(d.state));
-  CheckRadioButton(dlg, ID_INSIDE, ID_OUTSIDE, d.place == MASK_OUTSIDE ? ID_OUTSIDE : ID_INSIDE);
+  CheckRadioButton(dlg, IDC_MASK_OFF, IDC_MASK_USE, ButtonOfState(d.state));
+  CheckRadioButton(dlg, IDC_MASK_INSIDE, IDC_MASK_OUTSIDE, d.place == MASK_OUTSIDE ? IDC_MASK_OUTSIDE : IDC_MASK_INSIDE);
   const bool build = d.state == MASK_BUILD;
-  SetDlgItemTextA(dlg, ID_INSIDE, build ? "&Add" : "&Inside");
-  SetDlgItemTextA(dlg, ID_OUTSIDE, build ? "&Remove" : "&Outside");
-  EnableWindow(GetDlgItem(dlg, ID_INSIDE), d.state != MASK_OFF);
-  EnableWindow(GetDlgItem(dlg, ID_OUTSIDE), d.state != MASK_OFF);
-  EnableWindow(GetDlgItem(dlg, ID_SHOW), !build && !d.shown);
+  SetDlgItemTextA(dlg, IDC_MASK_INSIDE, build ? "&Add" : "&Inside");
+  SetDlgItemTextA(dlg, IDC_MASK_OUTSIDE, build ? "&Remove" : "&Outside");
+  EnableWindow(GetDlgItem(dlg, IDC_MASK_INSIDE), d.state != MASK_OFF);
+  EnableWindow(GetDlgItem(dlg, IDC_MASK_OUTSIDE), d.state != MASK_OFF);
+  EnableWindow(GetDlgItem(dlg, IDC_MASK_SHOW), !build && !d.shown);
 }
 
 void SetLevel(HWND dlg, int level, bool slider, bool text) {
   int32_t v = level;
-  if (slider) SendDlgItemMessageA(dlg, ID_LEVEL, NCM_SETVALUE, 4, (LPARAM)&v);
-  if (text) SetDlgItemInt(dlg, ID_LEVELTEXT, (UINT)level, FALSE);
+  if (slider) SendDlgItemMessageA(dlg, IDC_MASK_LEVEL, NCM_SETVALUE, 4, (LPARAM)&v);
+  if (text) SetDlgItemInt(dlg, IDC_MASK_LEVELTEXT, (UINT)level, FALSE);
 }
 
 INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -435,7 +429,7 @@ INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (MaskDialog *)lParam;
       int32_t range[2] = {0, 255};
-      SendDlgItemMessageA(dlg, ID_LEVEL, NCM_WHOLE, 4, (LPARAM)range);
+      SendDlgItemMessageA(dlg, IDC_MASK_LEVEL, NCM_WHOLE, 4, (LPARAM)range);
       SetLevel(dlg, d->level, true, true);
       ShowMaskState(dlg, *d);
       s_maskDialog = dlg;
@@ -446,40 +440,40 @@ INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
       return FALSE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (id >= ID_OFF && id <= ID_USE) {
+      if (id >= IDC_MASK_OFF && id <= IDC_MASK_USE) {
         d->state = StateOfButton(id);
         ShowMaskState(dlg, *d);
         return TRUE;
       }
-      if (id == ID_INSIDE || id == ID_OUTSIDE) {
+      if (id == IDC_MASK_INSIDE || id == IDC_MASK_OUTSIDE) {
         d->place = id;
         return TRUE;
       }
-      if (id == ID_LEVEL && HIWORD(wParam) == NCN_CHANGED) {
-        const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_LEVEL, NCM_GETVALUE, 4, 0);
+      if (id == IDC_MASK_LEVEL && HIWORD(wParam) == NCN_CHANGED) {
+        const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, IDC_MASK_LEVEL, NCM_GETVALUE, 4, 0);
         d->level = v ? *v : d->level;
         SetLevel(dlg, d->level, false, true);
         return TRUE;
       }
-      if (id == ID_LEVELTEXT && HIWORD(wParam) == EN_CHANGE) {
+      if (id == IDC_MASK_LEVELTEXT && HIWORD(wParam) == EN_CHANGE) {
         BOOL ok = FALSE;
-        const UINT v = GetDlgItemInt(dlg, ID_LEVELTEXT, &ok, FALSE);
+        const UINT v = GetDlgItemInt(dlg, IDC_MASK_LEVELTEXT, &ok, FALSE);
         if (ok) d->level = (int32_t)std::min<UINT>(v, 255), SetLevel(dlg, d->level, true, false);
         return TRUE;
       }
-      if (id == ID_INVERT || id == ID_WIPE || id == ID_ERASE || id == ID_SHOW) {
+      if (id == IDC_MASK_INVERT || id == IDC_MASK_WIPE || id == IDC_MASK_ERASE || id == IDC_MASK_SHOW) {
         ImageRecord *r = WindowRecord(d->pane);
         if (!r || ImageHeldByTask(r)) return TRUE;
-        if (id == ID_SHOW) {
+        if (id == IDC_MASK_SHOW) {
           d->shown = true;
           d->state = MASK_BUILD;
           r->MaskMode = MASK_BUILD;
           ShowMaskState(dlg, *d);
         }
         r->MaskLevel = d->level;  // wipe writes the slider's level
-        for (int b : {(int)ID_INVERT, (int)ID_WIPE, (int)ID_ERASE}) EnableWindow(GetDlgItem(dlg, b), FALSE);
+        for (int b : {(int)IDC_MASK_INVERT, (int)IDC_MASK_WIPE, (int)IDC_MASK_ERASE}) EnableWindow(GetDlgItem(dlg, b), FALSE);
         DoCommand(d->pane, WM_COMMAND, (WPARAM)id, 0);
-        if (id == ID_SHOW) SyncAlphaMaskDialog(r);
+        if (id == IDC_MASK_SHOW) SyncAlphaMaskDialog(r);
         return TRUE;
       }
       if (id == IDOK) {
@@ -492,7 +486,7 @@ INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
         EndDialog(dlg, 2);
         return TRUE;
       }
-      if (id == ID_HELP) {
+      if (id == kHelpButton) {
         ShowHelpContext(IDD_ALPHAMASK);
         return TRUE;
       }
@@ -508,7 +502,7 @@ void SyncAlphaMaskDialog(ImageRecord *) {
   HWND dlg = s_maskDialog;
   if (!dlg) return;
   MaskDialog *d = (MaskDialog *)GetWindowLongPtrA(dlg, DWLP_USER);
-  for (int b : {(int)ID_INVERT, (int)ID_WIPE, (int)ID_ERASE}) EnableWindow(GetDlgItem(dlg, b), TRUE);
+  for (int b : {(int)IDC_MASK_INVERT, (int)IDC_MASK_WIPE, (int)IDC_MASK_ERASE}) EnableWindow(GetDlgItem(dlg, b), TRUE);
   if (d) ShowMaskState(dlg, *d);
 }
 

@@ -43,24 +43,19 @@ namespace {
 
 RECT s_place;  // where the dialog last was since the program started (user-interface thread)
 
-enum {
-  ID_RGB = 31001, ID_HLS = 31002, ID_CMYK = 31003,
-  ID_PLANE1 = 31010, ID_BLACK = 31013, ID_ALPHA = 31014,
-  ID_SPIN1 = 31020, ID_LABEL1 = 31030,
-};
 
 // The lock bit of each check box by model: the three colour planes, black, alpha.
 int CheckBit(int model, int id) {
   if (model == COLORMODEL_CMYK) {
     switch (id) {
-      case ID_PLANE1: return 1;      // cyan
-      case ID_PLANE1 + 1: return 2;  // magenta
-      case ID_PLANE1 + 2: return 3;  // yellow
-      case ID_BLACK: return 0;
+      case IDC_PLANE_CHECK1: return 1;      // cyan
+      case IDC_PLANE_CHECK1 + 1: return 2;  // magenta
+      case IDC_PLANE_CHECK1 + 2: return 3;  // yellow
+      case IDC_PLANE_BLACK: return 0;
       default: return 4;             // alpha
     }
   }
-  return id == ID_ALPHA ? 3 : id - ID_PLANE1;
+  return id == IDC_PLANE_ALPHA ? 3 : id - IDC_PLANE_CHECK1;
 }
 
 void ShowModel(HWND dlg, const ColorPlaneRecord &p) {
@@ -68,16 +63,16 @@ void ShowModel(HWND dlg, const ColorPlaneRecord &p) {
   static const char *const kLabels[3][4] = {
       {"Red", "Grn", "Blu", ""}, {"Hue", "Lit", "Sat", ""}, {"Cya", "Mag", "Yel", "Blk"}};
   const int m = p.model == COLORMODEL_HLS ? 1 : p.model == COLORMODEL_CMYK ? 2 : 0;
-  CheckRadioButton(dlg, ID_RGB, ID_CMYK, p.model == COLORMODEL_HLS ? ID_HLS : p.model == COLORMODEL_CMYK ? ID_CMYK : ID_RGB);
-  for (int i = 0; i < 3; i++) SetDlgItemTextA(dlg, ID_PLANE1 + i, kBoxes[m][i]);
-  for (int i = 0; i < 4; i++) SetDlgItemTextA(dlg, ID_LABEL1 + i, kLabels[m][i]);
+  CheckRadioButton(dlg, IDC_PLANE_RGB, IDC_PLANE_CMYK, p.model == COLORMODEL_HLS ? IDC_PLANE_HLS : p.model == COLORMODEL_CMYK ? IDC_PLANE_CMYK : IDC_PLANE_RGB);
+  for (int i = 0; i < 3; i++) SetDlgItemTextA(dlg, IDC_PLANE_CHECK1 + i, kBoxes[m][i]);
+  for (int i = 0; i < 4; i++) SetDlgItemTextA(dlg, IDC_PLANE_LABEL1 + i, kLabels[m][i]);
   const bool cmyk = m == 2;
   // The dialog moves between RGB and HLS, never into or out of CMYK.
-  EnableWindow(GetDlgItem(dlg, ID_CMYK), cmyk);
-  EnableWindow(GetDlgItem(dlg, ID_RGB), !cmyk);
-  EnableWindow(GetDlgItem(dlg, ID_HLS), !cmyk);
-  for (int id : {(int)ID_BLACK, ID_SPIN1 + 3, ID_LABEL1 + 3}) EnableWindow(GetDlgItem(dlg, id), cmyk);
-  for (int id = ID_PLANE1; id <= ID_ALPHA; id++)
+  EnableWindow(GetDlgItem(dlg, IDC_PLANE_CMYK), cmyk);
+  EnableWindow(GetDlgItem(dlg, IDC_PLANE_RGB), !cmyk);
+  EnableWindow(GetDlgItem(dlg, IDC_PLANE_HLS), !cmyk);
+  for (int id : {(int)IDC_PLANE_BLACK, IDC_PLANE_SPIN1 + 3, IDC_PLANE_LABEL1 + 3}) EnableWindow(GetDlgItem(dlg, id), cmyk);
+  for (int id = IDC_PLANE_CHECK1; id <= IDC_PLANE_ALPHA; id++)
     CheckDlgButton(dlg, id, (p.locks >> CheckBit(p.model, id)) & 1 ? BST_UNCHECKED : BST_CHECKED);
 }
 
@@ -88,7 +83,7 @@ INT_PTR CALLBACK ColorPlaneProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       p = (ColorPlaneRecord *)lParam;
       for (int i = 0; i < 4; i++) {
-        HWND spin = GetDlgItem(dlg, ID_SPIN1 + i);
+        HWND spin = GetDlgItem(dlg, IDC_PLANE_SPIN1 + i);
         int32_t range[2] = {0, 255}, value = p->randomize[i];
         SendMessageA(spin, NCM_WHOLE, 4, (LPARAM)range);
         SendMessageA(spin, NCM_SETVALUE, 4, (LPARAM)&value);
@@ -103,7 +98,7 @@ INT_PTR CALLBACK ColorPlaneProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       return FALSE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (id == ID_RGB || id == ID_HLS || id == ID_CMYK) {
+      if (id == IDC_PLANE_RGB || id == IDC_PLANE_HLS || id == IDC_PLANE_CMYK) {
         if (HIWORD(wParam) == BN_CLICKED && p->model != id) {
           p->model = id;
           p->locks = 0;  // another model: every plane free again
@@ -111,13 +106,13 @@ INT_PTR CALLBACK ColorPlaneProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
         }
         return TRUE;
       }
-      if (id >= ID_PLANE1 && id <= ID_ALPHA) {
+      if (id >= IDC_PLANE_CHECK1 && id <= IDC_PLANE_ALPHA) {
         if (HIWORD(wParam) == BN_CLICKED) p->locks ^= 1u << CheckBit(p->model, id);
         return TRUE;
       }
       if (id == IDOK) {
         for (int i = 0; i < 4; i++) {
-          const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_SPIN1 + i, NCM_GETVALUE, 4, 0);
+          const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, IDC_PLANE_SPIN1 + i, NCM_GETVALUE, 4, 0);
           p->randomize[i] = v ? *v : 0;
         }
       }

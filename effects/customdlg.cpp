@@ -14,10 +14,6 @@
 
 namespace {
 
-enum {
-  ID_DIVISOR = 7601, ID_ABS = 7602, ID_BROWSE = 7603, ID_FILES = 7604, ID_SAVE = 7605, ID_LOAD = 7606,
-  ID_PATH = 7607, ID_SIZE = 7608, ID_CELL0 = 7620, ID_CELLLAST = 7668, ID_HELP = 6820,
-};
 const char kFilesFilter[] = "Filters (*.FLT)\0*.FLT\0";
 const char kNoFile[] = "...";
 
@@ -38,7 +34,7 @@ void FillGrid(HWND dialog, CustomDialog *d, int except = 0) {
   d->filling = true;
   for (int row = 0; row < 7; row++)
     for (int column = 0; column < 7; column++) {
-      const int id = ID_CELL0 + row * 7 + column;
+      const int id = IDC_CUSTOM_CELL0 + row * 7 + column;
       HWND cell = GetDlgItem(dialog, id);
       EnableWindow(cell, enabled);
       if (id == except) continue;
@@ -52,12 +48,12 @@ void FillGrid(HWND dialog, CustomDialog *d, int except = 0) {
 void ShowSize(HWND dialog, const CustomFilterRecord &r) {
   char text[32];
   FormatText(text, sizeof text, "Size:%dx%d", (int)r.width, (int)r.height);
-  SetDlgItemTextA(dialog, ID_SIZE, text);
+  SetDlgItemTextA(dialog, IDC_CUSTOM_SIZE, text);
 }
 
 void ShowDivisor(HWND dialog, const CustomFilterRecord &r) {
   int32_t v = r.divisor;
-  SendDlgItemMessageA(dialog, ID_DIVISOR, NCM_SETVALUE, 4, (LPARAM)&v);
+  SendDlgItemMessageA(dialog, IDC_CUSTOM_DIVISOR, NCM_SETVALUE, 4, (LPARAM)&v);
 }
 
 // The browse folder with its closing backslash.
@@ -68,7 +64,7 @@ std::string BrowseFolder() {
 }
 
 void FillFiles(HWND dialog, const CustomFilterRecord &r) {
-  HWND combo = GetDlgItem(dialog, ID_FILES);
+  HWND combo = GetDlgItem(dialog, IDC_CUSTOM_FILES);
   SendMessageA(combo, CB_RESETCONTENT, 0, 0);
   SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)kNoFile);
   const std::string folder = BrowseFolder();
@@ -91,9 +87,9 @@ void FillFiles(HWND dialog, const CustomFilterRecord &r) {
 // The record after a file was read into it: grid, path, divisor and size shown.
 void ShowRecord(HWND dialog, CustomDialog *d) {
   FillGrid(dialog, d);
-  SetDlgItemTextA(dialog, ID_PATH, d->record.path);
+  SetDlgItemTextA(dialog, IDC_CUSTOM_PATH, d->record.path);
   ShowDivisor(dialog, d->record);
-  CheckDlgButton(dialog, ID_ABS, (d->record.flags & CUSTOM_ABSOLUTE) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_CUSTOM_ABS, (d->record.flags & CUSTOM_ABSOLUTE) ? BST_CHECKED : BST_UNCHECKED);
   ShowSize(dialog, d->record);
   UpdatePreview(DialogPreview(dialog), 4);
 }
@@ -152,7 +148,7 @@ bool SaveFile(HWND dialog, CustomDialog *d, const char *path) {
     return false;
   }
   CopyText(d->record.path, sizeof d->record.path, path);
-  SetDlgItemTextA(dialog, ID_PATH, path);
+  SetDlgItemTextA(dialog, IDC_CUSTOM_PATH, path);
   return true;
 }
 
@@ -160,7 +156,7 @@ bool SaveFile(HWND dialog, CustomDialog *d, const char *path) {
 // their sum.
 void CellEdited(HWND dialog, CustomDialog *d, int id) {
   CustomFilterRecord &r = d->record;
-  const int row = (id - ID_CELL0) / 7, column = (id - ID_CELL0) % 7;
+  const int row = (id - IDC_CUSTOM_CELL0) / 7, column = (id - IDC_CUSTOM_CELL0) % 7;
   char text[32] = "";
   GetDlgItemTextA(dialog, id, text, sizeof text);
   const int32_t value = (int32_t)strtol(text, nullptr, 10);
@@ -197,6 +193,18 @@ void CellEdited(HWND dialog, CustomDialog *d, int id) {
   UpdatePreview(DialogPreview(dialog), 4);
 }
 
+// Load... and Save...: the file the user picks, then the list back at its
+// first entry (no named file of the folder).
+void LoadOrSaveChosen(HWND dialog, CustomDialog *d, bool save) {
+  char path[MAX_PATH] = "";
+  int index = 1;
+  if (FileDialog(dialog, path, g_FilterFilePath, "FLT", save ? FDLG_SAVE : FDLG_OPEN,
+                 GetResString(save ? IDS_SAVECUSTOMFILTER : IDS_LOADCUSTOMFILTER), kFilesFilter, &index) != 1)
+    return;
+  if (save ? SaveFile(dialog, d, path) : LoadFile(dialog, d, path))
+    SendDlgItemMessageA(dialog, IDC_CUSTOM_FILES, CB_SETCURSEL, 0, 0);
+}
+
 INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   CustomDialog *d = (CustomDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
   switch (message) {
@@ -212,9 +220,9 @@ INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         if (ReadCustomFilter(&next, nullptr)) d->record = next;
         else d->record.flags &= ~CUSTOM_READFILE;
       }
-      SetSpin(dialog, ID_DIVISOR, 1, 10000, d->record.divisor);
-      CheckDlgButton(dialog, ID_ABS, (d->record.flags & CUSTOM_ABSOLUTE) ? BST_CHECKED : BST_UNCHECKED);
-      SetDlgItemTextA(dialog, ID_PATH, d->record.path);
+      SetSpin(dialog, IDC_CUSTOM_DIVISOR, 1, 10000, d->record.divisor);
+      CheckDlgButton(dialog, IDC_CUSTOM_ABS, (d->record.flags & CUSTOM_ABSOLUTE) ? BST_CHECKED : BST_UNCHECKED);
+      SetDlgItemTextA(dialog, IDC_CUSTOM_PATH, d->record.path);
       FillGrid(dialog, d);
       FillFiles(dialog, d->record);
       ShowSize(dialog, d->record);
@@ -230,26 +238,26 @@ INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_COMMAND: {
       if (!d) break;
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id >= ID_CELL0 && id <= ID_CELLLAST) {
+      if (id >= IDC_CUSTOM_CELL0 && id <= IDC_CUSTOM_CELLLAST) {
         if (code == EN_CHANGE && !d->filling) CellEdited(dialog, d, id);
         return TRUE;
       }
       switch (id) {
-        case ID_DIVISOR:
+        case IDC_CUSTOM_DIVISOR:
           if (code == NCN_CHANGED) {
-            d->record.divisor = SpinValue(dialog, ID_DIVISOR);
+            d->record.divisor = SpinValue(dialog, IDC_CUSTOM_DIVISOR);
             UpdatePreview(DialogPreview(dialog), 4);
           }
           return TRUE;
-        case ID_ABS:
+        case IDC_CUSTOM_ABS:
           if (code == BN_CLICKED) {
             d->record.flags ^= CUSTOM_ABSOLUTE;
             UpdatePreview(DialogPreview(dialog), 4);
           }
           return TRUE;
-        case ID_FILES:
+        case IDC_CUSTOM_FILES:
           if (code == CBN_SELCHANGE) {
-            HWND combo = GetDlgItem(dialog, ID_FILES);
+            HWND combo = GetDlgItem(dialog, IDC_CUSTOM_FILES);
             const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
             char name[MAX_PATH] = "";
             if (at > 0 && SendMessageA(combo, CB_GETLBTEXTLEN, (WPARAM)at, 0) < MAX_PATH - 5) {
@@ -259,25 +267,11 @@ INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             }
           }
           return TRUE;
-        case ID_LOAD: {
-          char path[MAX_PATH] = "";
-          int index = 1;
-          if (FileDialog(dialog, path, g_FilterFilePath, "FLT", FDLG_OPEN, GetResString(IDS_LOADCUSTOMFILTER),
-                         kFilesFilter, &index) == 1 &&
-              LoadFile(dialog, d, path))
-            SendDlgItemMessageA(dialog, ID_FILES, CB_SETCURSEL, 0, 0);
+        case IDC_CUSTOM_LOAD:
+        case IDC_CUSTOM_SAVE:
+          LoadOrSaveChosen(dialog, d, id == IDC_CUSTOM_SAVE);
           return TRUE;
-        }
-        case ID_SAVE: {
-          char path[MAX_PATH] = "";
-          int index = 1;
-          if (FileDialog(dialog, path, g_FilterFilePath, "FLT", FDLG_SAVE, GetResString(IDS_SAVECUSTOMFILTER),
-                         kFilesFilter, &index) == 1 &&
-              SaveFile(dialog, d, path))
-            SendDlgItemMessageA(dialog, ID_FILES, CB_SETCURSEL, 0, 0);
-          return TRUE;
-        }
-        case ID_BROWSE: {
+        case IDC_CUSTOM_BROWSE: {
           char folder[MAX_PATH] = "";
           EnableWindow(dialog, FALSE);
           const int chosen = ChooseDirectory(g_FilterBrowsePath, folder, sizeof folder);
@@ -295,7 +289,7 @@ INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         case IDCANCEL:
           EndDialog(dialog, 2);
           return TRUE;
-        case ID_HELP:
+        case kHelpButton:
           ShowHelpContext(FILTER_CUSTOM);
           return TRUE;
       }

@@ -42,15 +42,49 @@ int FilterEffectInit(HWND, void *params, int width, int pixelBytes) {
   return FilterSetup(call->block, width, pixelBytes, colour);
 }
 
+// Where one run's parameters come from: the block the init procedure takes,
+// the block the row procedure reads, and the sub-command the caption names.
+struct EffectParams {
+  void *init;
+  void *rows;
+  int subCommand;
+  FilterCall filter;  // the filters' init block
+};
+// Fills p for a run; buffer is the caller's in buffer mode, else null. 0 when
+// there is nothing to run.
+typedef int (*EffectParamSource)(HWND window, const ApplyBuffer *buffer, EffectParams *p);
+
+// The caller's block in buffer mode, else none (the init takes its built-in values).
+int CallerParams(HWND, const ApplyBuffer *buffer, EffectParams *p) {
+  p->init = p->rows = buffer ? buffer->params : nullptr;
+  return 1;
+}
+
+// The chosen filter's block and the Custom filter's record: the thread's
+// options, or the caller's in buffer mode.
+int FilterParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
+  OptionBlock &o = ThreadOptions();
+  FilterCall &f = p->filter;
+  f.block = buffer ? (FilterParams *)buffer->params : o.currentFilter;
+  f.custom = buffer && buffer->extra ? (CustomFilterRecord *)buffer->extra : o.customFilterPtr;
+  f.window = window;
+  if (!f.block) return 0;
+  p->init = &f;
+  p->rows = f.block;
+  p->subCommand = f.block->words[FP_COMMAND];
+  return 1;
+}
+
 struct EffectEntry {
   int command;
   EffectProcs procs;
   uint32_t access;  // RowAccessProcs flags
+  EffectParamSource params;
 };
 
 const EffectEntry kEffects[] = {
-    {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow},
-    {EFFECT_ERODE, {ErodeInit, ErodeRow, ErodeFree}, AccessFirstRow},
+    {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow, FilterParamsOf},
+    {EFFECT_ERODE, {ErodeInit, ErodeRow, ErodeFree}, AccessFirstRow, CallerParams},
 };
 
 const EffectEntry *FindEffect(int command) {
@@ -74,27 +108,17 @@ int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command,
   const int width = rect->right - rect->left + 1;
   t_bounds = bufferMode ? *rect : PixelRect{0, 0, r->Width - 1, r->Height - 1};
 
-  OptionBlock &o = ThreadOptions();
-  void *params = bufferMode ? buffer->params : nullptr;
-  FilterCall filter = {};
-  int filterCommand = 0;
-  if (command == EFFECT_FILTER) {
-    filter.block = bufferMode ? (FilterParams *)buffer->params : o.currentFilter;
-    filter.custom = bufferMode && buffer->extra ? (CustomFilterRecord *)buffer->extra : o.customFilterPtr;
-    filter.window = window;
-    if (!filter.block) return ZE_OK;
-    filterCommand = filter.block->words[FP_COMMAND];
-    params = &filter;
-  }
-  int rc = e->procs.init ? e->procs.init(window, params, width, pb) : ZE_OK;
+  EffectParams params = {};
+  if (!e->params(window, bufferMode ? buffer : nullptr, &params)) return ZE_OK;
+  int rc = e->procs.init ? e->procs.init(window, params.init, width, pb) : ZE_OK;
   if (rc == ZE_OK) {
     char caption[128] = "";
-    GetApplyCaption(command, filterCommand, caption, sizeof caption);
+    GetApplyCaption(command, params.subCommand, caption, sizeof caption);
     if (caption[0]) CopyText(caption + strlen(caption), sizeof caption - strlen(caption), ",");
     EffectRun run = {};
     run.access = e->access;
     run.bounds = &t_bounds;
-    run.params = command == EFFECT_FILTER ? (void *)filter.block : params;
+    run.params = params.rows;
     run.row = e->procs.row;
     run.coverage = coverage;
     run.caption = caption;

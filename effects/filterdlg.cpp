@@ -13,14 +13,6 @@
 
 namespace {
 
-enum {
-  ID_RADIUSX = 30801, ID_RADIUSY = 30802,
-  ID_SHARP1 = 30811, ID_SHARP3 = 30813,
-  ID_ANGLE1 = 30821, ID_ANGLE4 = 30824, ID_NATURAL = 30825, ID_PALETTE = 30826,
-  ID_LIMIT = 30831, ID_PERCENT = 30832,
-  ID_HELP = 6820,
-};
-
 struct FilterDialog {
   FilterParams block;  // the dialog's working copy
   HWND pane;           // the image previewed
@@ -76,16 +68,16 @@ INT_PTR CALLBACK FilterOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       int32_t *w = d->block.words;
       const int command = w[FP_COMMAND];
       FilterDialogTitle(dialog, command);
-      SetSpin(dialog, ID_RADIUSX, 0, g_MaxEfxSize, w[FP_RADIUSX]);
-      SetSpin(dialog, ID_RADIUSY, 0, g_MaxEfxSize, w[FP_RADIUSY]);
-      if (command == FILTER_SHARPEN) CheckRadioButton(dialog, ID_SHARP1, ID_SHARP3, ID_SHARP1 - 1 + w[FP_LEVEL]);
+      SetSpin(dialog, IDC_FILTER_RADIUSX, 0, g_MaxEfxSize, w[FP_RADIUSX]);
+      SetSpin(dialog, IDC_FILTER_RADIUSY, 0, g_MaxEfxSize, w[FP_RADIUSY]);
+      if (command == FILTER_SHARPEN) CheckRadioButton(dialog, IDC_SHARPEN_LOW, IDC_SHARPEN_HIGH, IDC_SHARPEN_LOW - 1 + w[FP_LEVEL]);
       if (command == FILTER_UNSHARP) {
-        SetSpin(dialog, ID_LIMIT, 0, 255, w[FP_LEVEL]);
-        SetSpin(dialog, ID_PERCENT, 0, 500, w[FP_CHOICE1]);
+        SetSpin(dialog, IDC_UNSHARP_LIMIT, 0, 255, w[FP_LEVEL]);
+        SetSpin(dialog, IDC_UNSHARP_PERCENT, 0, 500, w[FP_CHOICE1]);
       }
       if (command == FILTER_RELIEF) {
-        CheckRadioButton(dialog, ID_ANGLE1, ID_ANGLE4, w[FP_CHOICE1]);
-        CheckRadioButton(dialog, ID_NATURAL, ID_PALETTE, w[FP_CHOICE2]);
+        CheckRadioButton(dialog, IDC_RELIEF_45, IDC_RELIEF_315, w[FP_CHOICE1]);
+        CheckRadioButton(dialog, IDC_RELIEF_NATURAL, IDC_RELIEF_PALETTE, w[FP_CHOICE2]);
       }
       PreviewAttach attach{};
       attach.pane = d->pane;
@@ -100,28 +92,28 @@ INT_PTR CALLBACK FilterOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       int32_t *w = d ? d->block.words : nullptr;
       if (!w) break;
       bool changed = false;
-      if (id == ID_RADIUSX && code == NCN_CHANGED) {
-        w[FP_RADIUSX] = w[FP_RADIUSY] = SpinValue(dialog, ID_RADIUSX);
+      if (id == IDC_FILTER_RADIUSX && code == NCN_CHANGED) {
+        w[FP_RADIUSX] = w[FP_RADIUSY] = SpinValue(dialog, IDC_FILTER_RADIUSX);
         int32_t y = w[FP_RADIUSY];
-        SendDlgItemMessageA(dialog, ID_RADIUSY, NCM_SETVALUE, 4, (LPARAM)&y);
+        SendDlgItemMessageA(dialog, IDC_FILTER_RADIUSY, NCM_SETVALUE, 4, (LPARAM)&y);
         changed = true;
-      } else if (id == ID_RADIUSY && code == NCN_CHANGED) {
-        w[FP_RADIUSY] = SpinValue(dialog, ID_RADIUSY);
+      } else if (id == IDC_FILTER_RADIUSY && code == NCN_CHANGED) {
+        w[FP_RADIUSY] = SpinValue(dialog, IDC_FILTER_RADIUSY);
         changed = true;
-      } else if (id >= ID_SHARP1 && id <= ID_SHARP3 && code == BN_CLICKED) {
-        w[FP_LEVEL] = id - ID_SHARP1 + 1;
+      } else if (id >= IDC_SHARPEN_LOW && id <= IDC_SHARPEN_HIGH && code == BN_CLICKED) {
+        w[FP_LEVEL] = id - IDC_SHARPEN_LOW + 1;
         changed = true;
-      } else if (id >= ID_ANGLE1 && id <= ID_ANGLE4 && code == BN_CLICKED) {
+      } else if (id >= IDC_RELIEF_45 && id <= IDC_RELIEF_315 && code == BN_CLICKED) {
         w[FP_CHOICE1] = id;
         changed = true;
-      } else if ((id == ID_NATURAL || id == ID_PALETTE) && code == BN_CLICKED) {
+      } else if ((id == IDC_RELIEF_NATURAL || id == IDC_RELIEF_PALETTE) && code == BN_CLICKED) {
         w[FP_CHOICE2] = id;
         changed = true;
-      } else if (id == ID_LIMIT && code == NCN_CHANGED) {
-        w[FP_LEVEL] = SpinValue(dialog, ID_LIMIT);
+      } else if (id == IDC_UNSHARP_LIMIT && code == NCN_CHANGED) {
+        w[FP_LEVEL] = SpinValue(dialog, IDC_UNSHARP_LIMIT);
         changed = true;
-      } else if (id == ID_PERCENT && code == NCN_CHANGED) {
-        w[FP_CHOICE1] = SpinValue(dialog, ID_PERCENT);
+      } else if (id == IDC_UNSHARP_PERCENT && code == NCN_CHANGED) {
+        w[FP_CHOICE1] = SpinValue(dialog, IDC_UNSHARP_PERCENT);
         changed = true;
       } else if (id == IDOK) {
         EndDialog(dialog, 1);
@@ -129,7 +121,7 @@ INT_PTR CALLBACK FilterOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       } else if (id == IDCANCEL) {
         EndDialog(dialog, 2);
         return TRUE;
-      } else if (id == ID_HELP) {
+      } else if (id == kHelpButton) {
         ShowHelpContext((UINT)w[FP_COMMAND]);
         return TRUE;
       }

@@ -51,27 +51,17 @@ const char *FilterName(int command) {
 
 void ExchangeFilterSettings(OptionBlock *b, int direction) {
   if (!b) return;
-  int32_t *const radii[] = {g_FilterBlurRadius,  g_FilterSharpenRadius, g_FilterUnsharpRadius,
-                            g_FilterExplodeRadius, g_FilterSmearRadius, g_FilterEdgesRadius,
-                            g_FilterOilRadius,   g_FilterReliefRadius};
   FilterParams *f = b->filters;
-  FilterParams &sharpen = f[(int)FILTER_SHARPEN - FILTER_FIRST], &unsharp = f[(int)FILTER_UNSHARP - FILTER_FIRST];
-  FilterParams &relief = f[(int)FILTER_RELIEF - FILTER_FIRST];
   int32_t *const coeff[7] = {g_FilterCustomCoeff1, g_FilterCustomCoeff2, g_FilterCustomCoeff3, g_FilterCustomCoeff4,
                              g_FilterCustomCoeff5, g_FilterCustomCoeff6, g_FilterCustomCoeff7};
   CustomFilterRecord &c = b->customFilter;
   if (direction) {
     // A radius from the file is held to MaxEfxSize before any size is made of it.
     for (int i = 0; i < 8; i++) {
-      f[i].words[FP_RADIUSX] = ClampRadius(radii[i][0]);
-      f[i].words[FP_RADIUSY] = ClampRadius(radii[i][1]);
+      f[i].words[FP_RADIUSX] = ClampRadius(f[i].words[FP_RADIUSX]);
+      f[i].words[FP_RADIUSY] = ClampRadius(f[i].words[FP_RADIUSY]);
       f[i].words[FP_COMMAND] = FILTER_FIRST + i;
     }
-    sharpen.words[FP_LEVEL] = g_FilterSharpenLevel;
-    unsharp.words[FP_LEVEL] = g_FilterUnsharpLimit;
-    unsharp.words[FP_CHOICE1] = g_FilterUnsharpPercent;
-    relief.words[FP_CHOICE1] = g_FilterReliefAngle;
-    relief.words[FP_CHOICE2] = g_FilterReliefColor;
     f[(int)FILTER_CUSTOM - FILTER_FIRST].words[FP_COMMAND] = FILTER_CUSTOM;
     memset(&c, 0, sizeof c);
     CopyText(c.path, sizeof c.path, g_FilterCustomName);
@@ -81,15 +71,6 @@ void ExchangeFilterSettings(OptionBlock *b, int direction) {
     c.flags = g_FilterCustomFlag;
     for (int r = 0; r < 7; r++) memcpy(&c.grid[r * 7], coeff[r], 7 * sizeof(int32_t));
   } else {
-    for (int i = 0; i < 8; i++) {
-      radii[i][0] = f[i].words[FP_RADIUSX];
-      radii[i][1] = f[i].words[FP_RADIUSY];
-    }
-    g_FilterSharpenLevel = sharpen.words[FP_LEVEL];
-    g_FilterUnsharpLimit = unsharp.words[FP_LEVEL];
-    g_FilterUnsharpPercent = unsharp.words[FP_CHOICE1];
-    g_FilterReliefAngle = relief.words[FP_CHOICE1];
-    g_FilterReliefColor = relief.words[FP_CHOICE2];
     CopyText(g_FilterCustomName, sizeof g_FilterCustomName, c.path);
     g_FilterCustomSize[0] = c.width, g_FilterCustomSize[1] = c.height;
     g_FilterCustomDivisor = c.divisor;

@@ -33,10 +33,10 @@ enum {
 // The filter's upper-case name ("BLUR" .. "CUSTOM"), or "" for another command.
 const char *FilterName(int command);
 
-// Moves the filters' settings (radii, Sharpen level, Unsharp limit and
-// percent, Relief angle and colour, the custom kernel) between the settings'
-// variables and a block: direction 1 into the block, 0 back. Radii are
-// clamped to 0..MaxEfxSize on the way in.
+// What the parameter list (effectparamlist.h) cannot exchange for the
+// filters: direction 1 sets each block's command and holds its radii to
+// 0..MaxEfxSize (after the list filled them), and fills the Custom filter's
+// kernel record from its settings; direction 0 writes the record back.
 void ExchangeFilterSettings(OptionBlock *block, int direction);
 
 // The queue hook of FILTER:CUSTOM: before the keywords the option block

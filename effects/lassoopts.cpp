@@ -12,11 +12,7 @@
 
 namespace {
 
-enum {
-  ID_INSIDE = 31102, ID_OUTSIDE = 31103, ID_ANTIALIAS = 31104, ID_SOFTNESS = 31105,
-  ID_LOAD = 31106, ID_SAVE = 31107, ID_MERGE = 31108, ID_SAVESELECTED = 31109,
-};
-const int kFileButtons[] = {ID_LOAD, ID_MERGE, ID_SAVE, ID_SAVESELECTED};
+const int kFileButtons[] = {IDC_LASSO_LOAD, IDC_LASSO_MERGE, IDC_LASSO_SAVE, IDC_LASSO_SAVESELECTED};
 
 struct LassoDialog {
   HWND pane;  // the image pane the file buttons act on, or null
@@ -35,17 +31,17 @@ INT_PTR CALLBACK LassoOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (LassoDialog *)lParam;
-      CheckRadioButton(dlg, ID_INSIDE, ID_OUTSIDE, d->options.fillMode ? ID_OUTSIDE : ID_INSIDE);
-      CheckDlgButton(dlg, ID_ANTIALIAS, d->options.antiAlias ? BST_CHECKED : BST_UNCHECKED);
+      CheckRadioButton(dlg, IDC_LASSO_INSIDE, IDC_LASSO_OUTSIDE, d->options.fillMode ? IDC_LASSO_OUTSIDE : IDC_LASSO_INSIDE);
+      CheckDlgButton(dlg, IDC_LASSO_ANTIALIAS, d->options.antiAlias ? BST_CHECKED : BST_UNCHECKED);
       int32_t range[2] = {0, g_MaxEfxSize}, value = d->options.softness;
-      SendDlgItemMessageA(dlg, ID_SOFTNESS, NCM_WHOLE, 4, (LPARAM)range);
-      SendDlgItemMessageA(dlg, ID_SOFTNESS, NCM_SETVALUE, 4, (LPARAM)&value);
+      SendDlgItemMessageA(dlg, IDC_LASSO_SOFTNESS, NCM_WHOLE, 4, (LPARAM)range);
+      SendDlgItemMessageA(dlg, IDC_LASSO_SOFTNESS, NCM_SETVALUE, 4, (LPARAM)&value);
       EnableFileButtons(dlg, *d);
       return TRUE;
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (id == ID_LOAD || id == ID_MERGE || id == ID_SAVE || id == ID_SAVESELECTED) {
+      if (id == IDC_LASSO_LOAD || id == IDC_LASSO_MERGE || id == IDC_LASSO_SAVE || id == IDC_LASSO_SAVESELECTED) {
         // The dialog waits while the command asks for its file.
         EnableWindow(dlg, FALSE);
         DoCommand(d->pane, WM_COMMAND, (WPARAM)id, 0);
@@ -55,9 +51,9 @@ INT_PTR CALLBACK LassoOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
       }
       if (id == IDOK) {
-        d->options.fillMode = IsDlgButtonChecked(dlg, ID_OUTSIDE) == BST_CHECKED ? 1 : 0;
-        d->options.antiAlias = IsDlgButtonChecked(dlg, ID_ANTIALIAS) == BST_CHECKED ? 1 : 0;
-        const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_SOFTNESS, NCM_GETVALUE, 4, 0);
+        d->options.fillMode = IsDlgButtonChecked(dlg, IDC_LASSO_OUTSIDE) == BST_CHECKED ? 1 : 0;
+        d->options.antiAlias = IsDlgButtonChecked(dlg, IDC_LASSO_ANTIALIAS) == BST_CHECKED ? 1 : 0;
+        const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, IDC_LASSO_SOFTNESS, NCM_GETVALUE, 4, 0);
         if (v) d->options.softness = *v < 0 ? 0 : *v > g_MaxEfxSize ? g_MaxEfxSize : *v;
       }
       if (OptionsDialogButton(dlg, id, IDD_LASSOOPTIONS)) return TRUE;

@@ -220,11 +220,6 @@ int GetLinkedSourceRow(HWND target, uint8_t *row, int x0, int x1, int y, unsigne
 
 namespace {
 
-enum {
-  ID_MODE1 = 31301, ID_MODE5 = 31305, ID_TARGET = 31307, ID_ZOOM = 31308, ID_TILE = 31309,
-  ID_OFFX = 31310, ID_OFFY = 31311, ID_SOURCE = 31312,
-};
-
 struct LinkDialog {
   WindowLinkRecord *link;
   std::vector<HWND> sources;
@@ -235,19 +230,19 @@ void FillControls(HWND dlg, LinkDialog &d) {
   const int limit = g_MaxImageWidth;
   if (l.offsetX < -limit || l.offsetX > limit) l.offsetX = 0;
   if (l.offsetY < -limit || l.offsetY > limit) l.offsetY = 0;
-  for (int id : {(int)ID_OFFX, (int)ID_OFFY}) {
-    int32_t range[2] = {-16384, 16384}, value = id == ID_OFFX ? l.offsetX : l.offsetY;
+  for (int id : {(int)IDC_LINK_OFFSETX, (int)IDC_LINK_OFFSETY}) {
+    int32_t range[2] = {-16384, 16384}, value = id == IDC_LINK_OFFSETX ? l.offsetX : l.offsetY;
     SendDlgItemMessageA(dlg, id, NCM_WHOLE, 4, (LPARAM)range);
     SendDlgItemMessageA(dlg, id, NCM_SETVALUE, 4, (LPARAM)&value);
   }
   ImageRecord *sr = WindowRecord(l.source), *tr = WindowRecord(l.target);
   l.sizeDiffers = sr && tr && (sr->Width != tr->Width || sr->Height != tr->Height);
-  EnableWindow(GetDlgItem(dlg, ID_ZOOM), l.sizeDiffers);
-  EnableWindow(GetDlgItem(dlg, ID_TILE), l.sizeDiffers);
+  EnableWindow(GetDlgItem(dlg, IDC_LINK_ZOOM), l.sizeDiffers);
+  EnableWindow(GetDlgItem(dlg, IDC_LINK_TILE), l.sizeDiffers);
   const bool offsets = l.resize == LINK_TILE || !l.sizeDiffers;
-  EnableWindow(GetDlgItem(dlg, ID_OFFX), offsets);
-  EnableWindow(GetDlgItem(dlg, ID_OFFY), offsets);
-  SetDlgItemTextA(dlg, ID_TARGET, tr ? tr->FileName : "");
+  EnableWindow(GetDlgItem(dlg, IDC_LINK_OFFSETX), offsets);
+  EnableWindow(GetDlgItem(dlg, IDC_LINK_OFFSETY), offsets);
+  SetDlgItemTextA(dlg, IDC_LINK_TARGET, tr ? tr->FileName : "");
 }
 
 void ChooseSource(HWND dlg, LinkDialog &d, int index) {
@@ -267,9 +262,9 @@ INT_PTR CALLBACK LinkDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (LinkDialog *)lParam;
       WindowLinkRecord &l = *d->link;
-      CheckRadioButton(dlg, ID_MODE1, ID_MODE5, std::clamp<int>(l.mode, ID_MODE1, ID_MODE5));
-      CheckRadioButton(dlg, ID_ZOOM, ID_TILE, l.resize == LINK_TILE ? ID_TILE : ID_ZOOM);
-      HWND combo = GetDlgItem(dlg, ID_SOURCE);
+      CheckRadioButton(dlg, IDC_LINK_DEFAULT, IDC_LINK_ALPHATOIMAGE, std::clamp<int>(l.mode, IDC_LINK_DEFAULT, IDC_LINK_ALPHATOIMAGE));
+      CheckRadioButton(dlg, IDC_LINK_ZOOM, IDC_LINK_TILE, l.resize == LINK_TILE ? IDC_LINK_TILE : IDC_LINK_ZOOM);
+      HWND combo = GetDlgItem(dlg, IDC_LINK_SOURCE);
       int selected = -1;
       for (HWND w : ListImageWindows()) {
         ImageRecord *r = WindowRecord(w);
@@ -290,23 +285,23 @@ INT_PTR CALLBACK LinkDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       WindowLinkRecord &l = *d->link;
-      if (id >= ID_MODE1 && id <= ID_MODE5) {
+      if (id >= IDC_LINK_DEFAULT && id <= IDC_LINK_ALPHATOIMAGE) {
         l.mode = id;
         return TRUE;
       }
-      if (id == ID_SOURCE && HIWORD(wParam) == CBN_SELCHANGE) {
-        ChooseSource(dlg, *d, (int)SendDlgItemMessageA(dlg, ID_SOURCE, CB_GETCURSEL, 0, 0));
+      if (id == IDC_LINK_SOURCE && HIWORD(wParam) == CBN_SELCHANGE) {
+        ChooseSource(dlg, *d, (int)SendDlgItemMessageA(dlg, IDC_LINK_SOURCE, CB_GETCURSEL, 0, 0));
         return TRUE;
       }
-      if (id == ID_ZOOM || id == ID_TILE) {
+      if (id == IDC_LINK_ZOOM || id == IDC_LINK_TILE) {
         l.resize = id;
         FillControls(dlg, *d);
         return TRUE;
       }
       if (id == IDOK) {
-        for (int spin : {(int)ID_OFFX, (int)ID_OFFY}) {
+        for (int spin : {(int)IDC_LINK_OFFSETX, (int)IDC_LINK_OFFSETY}) {
           const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, spin, NCM_GETVALUE, 4, 0);
-          (spin == ID_OFFX ? l.offsetX : l.offsetY) = v ? *v : 0;
+          (spin == IDC_LINK_OFFSETX ? l.offsetX : l.offsetY) = v ? *v : 0;
         }
       }
       if (OptionsDialogButton(dlg, id, IDD_WINDOWLINK)) return TRUE;

@@ -4,6 +4,7 @@
 // window link. Plain records; the link names its windows.
 #pragma once
 #include "platform/win.h"
+#include "resources/resource.h"
 #include <cstdint>
 
 // The colour plane record: the image's colour model, plane locks and
@@ -33,9 +34,11 @@ static_assert(sizeof(MaskOptions) == 16, "four 32-bit fields");
 // the target's ImageRecord (Link); read and changed only under the
 // image-memory lock. The option block's copy carries only the first seven
 // fields (what the dialog and the queue edit).
+// A mode and a resize are their Link Options buttons' ids.
 enum : int32_t {
-  LINK_DEFAULT = 31301, LINK_IMAGETOIMAGE = 31302, LINK_IMAGETOALPHA = 31303, LINK_ALPHATOALPHA = 31304,
-  LINK_ALPHATOIMAGE = 31305, LINK_ZOOM = 31308, LINK_TILE = 31309,
+  LINK_DEFAULT = IDC_LINK_DEFAULT, LINK_IMAGETOIMAGE = IDC_LINK_IMAGETOIMAGE, LINK_IMAGETOALPHA = IDC_LINK_IMAGETOALPHA,
+  LINK_ALPHATOALPHA = IDC_LINK_ALPHATOALPHA, LINK_ALPHATOIMAGE = IDC_LINK_ALPHATOIMAGE, LINK_ZOOM = IDC_LINK_ZOOM,
+  LINK_TILE = IDC_LINK_TILE,
 };
 struct WindowLinkRecord {
   int32_t mode;          // LINK_DEFAULT .. LINK_ALPHATOIMAGE

@@ -1,4 +1,4 @@
-// The live preview of an effect dialog: a picture box (control 7500) that
+// The live preview of an effect dialog: a picture box (IDC_PREVIEW) that
 // shows the effect, with the dialog's not yet accepted parameters, applied by
 // the engine's buffer mode to an area of the image read into a buffer. The
 // dialog carries its PreviewInfo as the window property "ZAN_PREV_DLG".
@@ -9,7 +9,8 @@
 
 #define PREVIEW_PROP "ZAN_PREV_DLG"
 
-enum : int { IDC_PREVIEW = 7500, IDM_PREVIEWTOGGLE = 7501, IDM_PREVIEWOPTIONS = 7502 };
+// The preview box's menu items (the box is IDC_PREVIEW of resource.h).
+enum : int { IDM_PREVIEWTOGGLE = 7501, IDM_PREVIEWOPTIONS = 7502 };
 
 // PreviewInfo flags.
 enum : uint32_t {

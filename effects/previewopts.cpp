@@ -9,9 +9,6 @@
 
 namespace {
 
-enum {
-  ID_DISABLE = 9601, ID_SLIDER = 9603, ID_VALUE = 9604, ID_CALC = 9605, ID_MENUONLY = 9606, ID_HELP = 6820,
-};
 const char *const kModes[9] = {"Normal",  "Add",      "Darker",          "Difference",      "Double Expose",
                                "Lighter", "Multiply", "Subtract Source", "Subtract Target"};
 
@@ -23,9 +20,9 @@ void ShowTransparency(HWND dlg, int value, bool slider, bool edit) {
   s_setting = true;
   if (slider) {
     int32_t v = value;
-    SendDlgItemMessageA(dlg, ID_SLIDER, NCM_SETVALUE, 4, (LPARAM)&v);
+    SendDlgItemMessageA(dlg, IDC_PREVIEW_SLIDER, NCM_SETVALUE, 4, (LPARAM)&v);
   }
-  if (edit) SetDlgItemInt(dlg, ID_VALUE, (UINT)value, FALSE);
+  if (edit) SetDlgItemInt(dlg, IDC_PREVIEW_VALUE, (UINT)value, FALSE);
   s_setting = false;
 }
 
@@ -34,7 +31,7 @@ INT_PTR CALLBACK PreviewOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG: {
       const PreviewInfo *p = DialogPreview(s_effect);
       const OptionBlock &o = ThreadOptions();
-      HWND combo = GetDlgItem(dlg, ID_CALC);
+      HWND combo = GetDlgItem(dlg, IDC_PREVIEW_CALC);
       int current = 0;
       for (int i = 0; i < 9; i++) {
         SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)kModes[i]);
@@ -42,34 +39,34 @@ INT_PTR CALLBACK PreviewOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARA
       }
       SendMessageA(combo, CB_SETCURSEL, (WPARAM)current, 0);
       int32_t range[2] = {0, 255};
-      SendDlgItemMessageA(dlg, ID_SLIDER, NCM_WHOLE, 4, (LPARAM)range);
+      SendDlgItemMessageA(dlg, IDC_PREVIEW_SLIDER, NCM_WHOLE, 4, (LPARAM)range);
       ShowTransparency(dlg, o.words[OB_TRANSPARENCY] & 255, true, true);
-      CheckDlgButton(dlg, ID_DISABLE, p && (p->flags & PV_DISABLED) ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dlg, ID_MENUONLY, g_PopupPvoDlgOnRButn ? BST_UNCHECKED : BST_CHECKED);
+      CheckDlgButton(dlg, IDC_PREVIEW_DISABLE, p && (p->flags & PV_DISABLED) ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dlg, IDC_PREVIEW_MENUONLY, g_PopupPvoDlgOnRButn ? BST_UNCHECKED : BST_CHECKED);
       return TRUE;
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam), code = HIWORD(wParam);
       switch (id) {
-        case ID_CALC:
+        case IDC_PREVIEW_CALC:
           if (code == CBN_SELCHANGE) {
-            const LRESULT at = SendDlgItemMessageA(dlg, ID_CALC, CB_GETCURSEL, 0, 0);
+            const LRESULT at = SendDlgItemMessageA(dlg, IDC_PREVIEW_CALC, CB_GETCURSEL, 0, 0);
             if (at >= 0 && at < 9) PreviewSetCalcMode(s_effect, CalculateNormal + (int)at);
           }
           return TRUE;
-        case ID_SLIDER:
+        case IDC_PREVIEW_SLIDER:
           if (code == NCN_CHANGED && !s_setting) {
-            const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, ID_SLIDER, NCM_GETVALUE, 4, 0);
+            const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, IDC_PREVIEW_SLIDER, NCM_GETVALUE, 4, 0);
             if (v) {
               ShowTransparency(dlg, *v, false, true);
               PreviewSetTransparency(s_effect, *v);
             }
           }
           return TRUE;
-        case ID_VALUE:
+        case IDC_PREVIEW_VALUE:
           if (code == EN_CHANGE && !s_setting) {
             BOOL ok = FALSE;
-            const UINT v = GetDlgItemInt(dlg, ID_VALUE, &ok, FALSE);
+            const UINT v = GetDlgItemInt(dlg, IDC_PREVIEW_VALUE, &ok, FALSE);
             if (ok) {
               const int clamped = v > 255 ? 255 : (int)v;
               ShowTransparency(dlg, clamped, true, false);
@@ -77,17 +74,17 @@ INT_PTR CALLBACK PreviewOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARA
             }
           }
           return TRUE;
-        case ID_DISABLE:
-          if (code == BN_CLICKED) PreviewSetDisabled(s_effect, IsDlgButtonChecked(dlg, ID_DISABLE) == BST_CHECKED);
+        case IDC_PREVIEW_DISABLE:
+          if (code == BN_CLICKED) PreviewSetDisabled(s_effect, IsDlgButtonChecked(dlg, IDC_PREVIEW_DISABLE) == BST_CHECKED);
           return TRUE;
-        case ID_MENUONLY:
-          if (code == BN_CLICKED) g_PopupPvoDlgOnRButn = IsDlgButtonChecked(dlg, ID_MENUONLY) == BST_CHECKED ? 0 : 1;
+        case IDC_PREVIEW_MENUONLY:
+          if (code == BN_CLICKED) g_PopupPvoDlgOnRButn = IsDlgButtonChecked(dlg, IDC_PREVIEW_MENUONLY) == BST_CHECKED ? 0 : 1;
           return TRUE;
         case IDOK:
         case IDCANCEL:
           ClosePreviewOptions();
           return TRUE;
-        case ID_HELP:
+        case kHelpButton:
           ShowHelpContext(IDD_PREVIEWOPTIONS);
           return TRUE;
       }

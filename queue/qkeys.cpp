@@ -11,8 +11,7 @@ namespace {
 #define QINT(field, lo, hi) {QV_INT, QVF_INQUEUE, nullptr, QOFF(field), {0, lo, hi}, {}, nullptr}
 #define QTEXT(field, chars, extra) {QV_TEXT, QVF_INQUEUE | (extra), nullptr, QOFF(field), {0, 0, chars}, {}, nullptr}
 #define QFLAG(choices) {QV_FLAGBIT, QVF_INQUEUE, nullptr, QOFF(flags), {0, 0, 1}, {}, choices}
-#define FLAGCHOICES(name, bit, off, on) \
-  const QueueChoice name[] = {{off, 0, (int64_t)(uint32_t)~(uint32_t)(bit)}, {on, 0, (int64_t)(bit)}, {nullptr, 0, 0}};
+#define FLAGCHOICES(name, bit, off, on) const QueueChoice name[] = QUEUE_FLAG_WORDS(off, on, bit);
 
 FLAGCHOICES(kTimestamp, QF_TIMESTAMP, "NO", "YES")
 FLAGCHOICES(kLogLines, QF_LOGLINES, "NO", "YES")

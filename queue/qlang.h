@@ -78,6 +78,10 @@ struct QueueChoice {
   int32_t reserved;
   int64_t value;
 };
+// The two words of a flag-bit value (QV_FLAGBIT): the first clears the bits
+// (its value is the AND mask), the second sets them; then the end.
+#define QUEUE_FLAG_WORDS(clearWord, setWord, bits) \
+  {{clearWord, 0, (int64_t)(uint32_t)~(uint32_t)(bits)}, {setWord, 0, (int64_t)(uint32_t)(bits)}, {}}
 
 struct QueueValue {
   int32_t type;

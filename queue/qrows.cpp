@@ -3,7 +3,7 @@
 // option variable its command uses. Keywords of commands whose owners are not
 // built yet are recognised and take no value until their owners bind them.
 #include "core/commands/commandprocs.h"
-#include "core/settings/settings.h"
+#include "core/settings/settingbounds.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
 #include "effects/filters.h"
@@ -17,6 +17,36 @@
 namespace {
 
 constexpr int kMaxSide = 32767;
+
+// A value that sets a setting names it: its default and limits are the
+// setting's (core/settings/settingbounds.h), a choice's limits the indexes of
+// its words, a text's length the variable's.
+#define CHOICE_LAST(choices) (sizeof choices / sizeof choices[0] - 2)
+// A number's setting must have limits: a setting without them reads 0 and -1.
+template <class Bounds> constexpr double SettingMin() {
+  static_assert(Bounds::min <= Bounds::max, "a queue number's setting has no limits");
+  return Bounds::min;
+}
+#define SETTING_NUMBERS(var, initial) \
+  {(double)SettingBounds::var::initial, SettingMin<SettingBounds::var>(), (double)SettingBounds::var::max}
+#define SETTING_INT(var) {QV_INT, 0, (void *)&var, 0, SETTING_NUMBERS(var, initial), {}, nullptr}
+#define SETTING_SHORT(var) {QV_SHORT, 0, (void *)&var, 0, SETTING_NUMBERS(var, initial), {}, nullptr}
+#define SETTING_INT_AT(var, i) {QV_INT, 0, (void *)&var[i], 0, SETTING_NUMBERS(var, initial[i]), {}, nullptr}
+// A reach: at most the limit variable's value.
+#define SETTING_REACH(var, limit) {QV_INT, QVF_MAXPTR, (void *)&var, 0, SETTING_NUMBERS(var, initial), {nullptr, nullptr, &limit}, nullptr}
+#define SETTING_CHOICE(var, choices) {QV_CHOICE, 0, (void *)&var, 0, {(double)SettingBounds::var::initial, 0, CHOICE_LAST(choices)}, {}, choices}
+// A keyword whose own range differs from its setting's names its numbers.
+#define SETTING_INT_OWN(var, def, min, max) {QV_INT, 0, (void *)&var, 0, {def, min, max}, {}, nullptr}
+#define SETTING_TEXT(var) {QV_TEXT, 0, (void *)var, 0, {0, 0, sizeof var - 1}, {}, nullptr}
+// A colour's channels, each 0..255, at an absolute variable or an option block field.
+#define COLOR_CHANNEL(type, ...) {type, __VA_ARGS__, {0, 0, 255}, {}, nullptr}
+#define COLOR_RGB(...) \
+  {COLOR_CHANNEL(QV_RED, __VA_ARGS__), COLOR_CHANNEL(QV_GREEN, __VA_ARGS__), COLOR_CHANNEL(QV_BLUE, __VA_ARGS__)}
+#define COLOR_CMYK(...)                                                                                \
+  {COLOR_CHANNEL(QV_CYAN, __VA_ARGS__), COLOR_CHANNEL(QV_MAGENTA, __VA_ARGS__), COLOR_CHANNEL(QV_YELLOW, __VA_ARGS__), \
+   COLOR_CHANNEL(QV_BLACK, __VA_ARGS__)}
+#define AT_VARIABLE(var) 0, (void *)&var, 0
+#define AT_OPTIONS(field) QVF_INOPTIONS, nullptr, offsetof(OptionBlock, field)
 const QueueChoice kNoYes[] = {{"NO", 0, 0}, {"YES", 0, 1}, {}};
 const QueueChoice kBackup[] = {{"YES", 0, 0}, {"NO", 0, 1}, {}};
 const QueueChoice kChooser[] = {{"ZAN", 0, 0}, {"WINDOWS", 0, 1}, {}};
@@ -128,14 +158,14 @@ QueueParam p_FILE_CLIPBOARD_SAVE[] = {
 // The page-setup lines fill the thread's page-setup options (their float
 // limits come from InitQueueParamLimits).
 #define PAGE_FIELD(field) QVF_INOPTIONS, nullptr, offsetof(OptionBlock, pageSetup.field)
-#define PAGE_BIT(bit) {{"NO", 0, (int64_t)(uint32_t)~(bit)}, {"YES", 0, (bit)}, {}}
+#define PAGE_BIT(bit) QUEUE_FLAG_WORDS("NO", "YES", bit)
 const QueueChoice kPageNatural[] = PAGE_BIT(PAGE_NATURAL), kPageFitPage[] = PAGE_BIT(PAGE_FITPAGE),
                   kPageCenterX[] = PAGE_BIT(PAGE_CENTERX), kPageCenterY[] = PAGE_BIT(PAGE_CENTERY),
                   kPageCropMarks[] = PAGE_BIT(PAGE_CROPMARKS), kPageGrayScale[] = PAGE_BIT(PAGE_GRAYSCALE),
                   kPageBorder[] = PAGE_BIT(PAGE_BORDER), kPageCaption[] = PAGE_BIT(PAGE_CAPTION),
                   kPageRawCmyk[] = PAGE_BIT(PAGE_RAWCMYK);
 #undef PAGE_BIT
-const QueueChoice kPageVertAlign[] = {{"BELOW", 0, (int64_t)(uint32_t)~PAGE_CAPTIONABOVE}, {"ABOVE", 0, PAGE_CAPTIONABOVE}, {}};
+const QueueChoice kPageVertAlign[] = QUEUE_FLAG_WORDS("BELOW", "ABOVE", PAGE_CAPTIONABOVE);
 const QueueChoice kPageHorzAlign[] = {{"LEFT", 0, PAGE_ALIGNLEFT}, {"CENTER", 0, PAGE_ALIGNCENTER}, {"RIGHT", 0, PAGE_ALIGNRIGHT}, {}};
 QueueValue v_FILE_PAGE_SETUP_SIZE_[] = {{QV_DOUBLE, PAGE_FIELD(size[0]), {}, {}, nullptr}, {QV_DOUBLE, PAGE_FIELD(size[1]), {}, {}, nullptr}};
 QueueValue v_FILE_PAGE_SETUP_MARGINS_[] = {{QV_DOUBLE, PAGE_FIELD(margins[0]), {}, {}, nullptr}, {QV_DOUBLE, PAGE_FIELD(margins[1]), {}, {}, nullptr}};
@@ -221,21 +251,24 @@ const QueueChoice kDrawCursor[] = {{"PENCIL", 0, 0}, {"CROSS1", 0, 1}, {"CROSS2"
 const QueueChoice kDragDisplay[] = {{"OUTLINE", 0, 0}, {"FRAME", 0, 1}, {}};
 const QueueChoice kEditMode[] = {{"OUTLINE", 0, 0}, {"LAYOUT", 0, 1}, {}};
 // YES sets a warning's bit, NO clears it (the AND mask).
-#define WARN_BIT(bit) {{"NO", 0, (int64_t)(uint32_t)~(1u << (bit))}, {"YES", 0, 1u << (bit)}, {}}
+#define WARN_BIT(bit) QUEUE_FLAG_WORDS("NO", "YES", 1u << (bit))
 const QueueChoice kWarnBit0[] = WARN_BIT(0), kWarnBit1[] = WARN_BIT(1), kWarnBit2[] = WARN_BIT(2), kWarnBit3[] = WARN_BIT(3),
                   kWarnBit4[] = WARN_BIT(4), kWarnBit5[] = WARN_BIT(5), kWarnBit6[] = WARN_BIT(6), kWarnBit7[] = WARN_BIT(7);
 #undef WARN_BIT
-QueueValue v_PREFERENCES_DISPLAY_CACHE_[] = {{QV_CHOICE, 0, (void *)&g_VICacheFlags, 0, {4, 0, 2}, {}, kCacheRows}};
-QueueValue v_PREFERENCES_DISPLAY_ROWS_[] = {{QV_INT, 0, (void *)&g_VICacheRows, 0, {50, 1, 16384}, {}, nullptr}};
-QueueValue v_PREFERENCES_DISPLAY_THOLD_[] = {{QV_INT, 0, (void *)&g_VICacheThold, 0, {0, 0, 9999}, {}, nullptr}};
-QueueValue v_PREFERENCES_DISPLAY_INIT_[] = {{QV_INT, 0, (void *)&g_ProxyInitPercent, 0, {90, 10, 100}, {}, nullptr}};
-QueueValue v_PREFERENCES_DISPLAY_PAINT_[] = {{QV_CHOICE, 0, (void *)&g_UpdateNonTopVIW, 0, {1, 0, 1}, {}, kPaintWindows}};
-QueueValue v_PREFERENCES_DISPLAY_QTIPS_[] = {{QV_CHOICE, 0, (void *)&g_QuickTipsShow, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_DISPLAY_DELAY_[] = {{QV_INT, 0, (void *)&g_QuickTipsDelay, 0, {2, 0, 60}, {}, nullptr}};
-QueueValue v_PREFERENCES_DISPLAY_ASPECT_[] = {{QV_SHORT, 0, (void *)&g_AspectImage, 0, {100, 50, 200}, {}, nullptr}, {QV_SHORT, 0, (void *)&g_AspectScreen, 0, {0, 0, 200}, {}, nullptr}};
-QueueValue v_PREFERENCES_DISPLAY_CORRECT1TO1_[] = {{QV_CHOICE, 0, (void *)&g_AspectCorrectAt1to1, 0, {0, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_DISPLAY_TGAASPECT_[] = {{QV_INT, 0, (void *)&g_AspectDefault, 0, {100, 50, 200}, {}, nullptr}};
-QueueValue v_PREFERENCES_DISPLAY_TIF1TO1_[] = {{QV_CHOICE, 0, (void *)&g_AssumeTIFAspect1to1, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_DISPLAY_CACHE_[] = {SETTING_CHOICE(g_VICacheFlags, kCacheRows)};
+QueueValue v_PREFERENCES_DISPLAY_ROWS_[] = {SETTING_INT(g_VICacheRows)};
+QueueValue v_PREFERENCES_DISPLAY_THOLD_[] = {SETTING_INT(g_VICacheThold)};
+QueueValue v_PREFERENCES_DISPLAY_INIT_[] = {SETTING_INT(g_ProxyInitPercent)};
+QueueValue v_PREFERENCES_DISPLAY_PAINT_[] = {SETTING_CHOICE(g_UpdateNonTopVIW, kPaintWindows)};
+QueueValue v_PREFERENCES_DISPLAY_QTIPS_[] = {SETTING_CHOICE(g_QuickTipsShow, kNoYes)};
+QueueValue v_PREFERENCES_DISPLAY_DELAY_[] = {SETTING_INT(g_QuickTipsDelay)};
+// The screen's aspect may be 0, which asks the display for it (the setting
+// keeps that value below its minimum).
+QueueValue v_PREFERENCES_DISPLAY_ASPECT_[] = {
+    SETTING_SHORT(g_AspectImage), {QV_SHORT, 0, (void *)&g_AspectScreen, 0, {0, 0, SettingBounds::g_AspectScreen::max}, {}, nullptr}};
+QueueValue v_PREFERENCES_DISPLAY_CORRECT1TO1_[] = {SETTING_CHOICE(g_AspectCorrectAt1to1, kNoYes)};
+QueueValue v_PREFERENCES_DISPLAY_TGAASPECT_[] = {SETTING_INT(g_AspectDefault)};
+QueueValue v_PREFERENCES_DISPLAY_TIF1TO1_[] = {SETTING_CHOICE(g_AssumeTIFAspect1to1, kNoYes)};
 QueueParam p_PREFERENCES_DISPLAY[] = {
     {"CACHE=", 0, 1, v_PREFERENCES_DISPLAY_CACHE_, 0},
     {"ROWS=", 0, 1, v_PREFERENCES_DISPLAY_ROWS_, 0},
@@ -249,19 +282,22 @@ QueueParam p_PREFERENCES_DISPLAY[] = {
     {"TGAASPECT=", 0, 1, v_PREFERENCES_DISPLAY_TGAASPECT_, 0},
     {"TIF1TO1=", 0, 1, v_PREFERENCES_DISPLAY_TIF1TO1_, 0},
     {}};
-QueueValue v_PREFERENCES_SYSTEM_MAXEFX_[] = {{QV_INT, 0, (void *)&g_MaxEfxSize, 0, {127, 0, 32767}, {}, nullptr}};
-QueueValue v_PREFERENCES_SYSTEM_MAXSHADOW_[] = {{QV_INT, 0, (void *)&g_MaxShadowDrop, 0, {999, 1, 32767}, {}, nullptr}};
-QueueValue v_PREFERENCES_SYSTEM_SZOOMVAL_[] = {{QV_INT, 0, (void *)&g_VizadEvadFactor, 0, {75, 1, 100}, {}, nullptr}};
-QueueValue v_PREFERENCES_SYSTEM_SCROLL_[] = {{QV_INT, 0, (void *)&g_ScrollStep, 0, {8, 1, 524287}, {}, nullptr}};
-QueueValue v_PREFERENCES_SYSTEM_COPYOVER_[] = {{QV_CHOICE, 0, (void *)&g_CopyOverCanvasColor, 0, {0, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_SYSTEM_CLIPBDEPTH_[] = {{QV_CHOICE, 0, (void *)&g_SystemClipboardDepth, 0, {3, 0, 1}, {}, kClipboardDepth}};
-QueueValue v_PREFERENCES_SYSTEM_DEFSIZE_[] = {{QV_INT, 0, (void *)&g_NewImageDefaultX, 0, {1024, 1, 32767}, {}, nullptr}, {QV_INT, 0, (void *)&g_NewImageDefaultY, 0, {768, 1, 32767}, {}, nullptr}};
-QueueValue v_PREFERENCES_SYSTEM_DEFRES_[] = {{QV_INT, 0, (void *)&g_ResolutionDefaultX, 0, {300, 1, 9999}, {}, nullptr}, {QV_INT, 0, (void *)&g_ResolutionDefaultY, 0, {300, 1, 9999}, {}, nullptr}};
-QueueValue v_PREFERENCES_SYSTEM_PREALLOC_[] = {{QV_CHOICE, 0, (void *)&g_FileSavePreAlloc, 0, {0, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_SYSTEM_SAVE_[] = {{QV_CHOICE, 0, (void *)&g_FileSaveMode, 0, {0, 0, 1}, {}, kSaveMode}};
-QueueValue v_PREFERENCES_SYSTEM_CACHE_[] = {{QV_CHOICE, 0, (void *)&g_FileSaveWriteThrough, 0, {0, 0, 1}, {}, kWriteCache}};
-QueueValue v_PREFERENCES_SYSTEM_WINTABQ_[] = {{QV_INT, 0, (void *)&g_TabletPacketQueueSize, 0, {1, 1, 999}, {}, nullptr}};
-QueueValue v_PREFERENCES_SYSTEM_NUDGE_[] = {{QV_INT, 0, (void *)&g_KeyRepeatTimes, 0, {10, 1, 999}, {}, nullptr}};
+QueueValue v_PREFERENCES_SYSTEM_MAXEFX_[] = {SETTING_INT(g_MaxEfxSize)};
+QueueValue v_PREFERENCES_SYSTEM_MAXSHADOW_[] = {SETTING_INT(g_MaxShadowDrop)};
+QueueValue v_PREFERENCES_SYSTEM_SZOOMVAL_[] = {SETTING_INT(g_VizadEvadFactor)};
+QueueValue v_PREFERENCES_SYSTEM_SCROLL_[] = {SETTING_INT(g_ScrollStep)};
+QueueValue v_PREFERENCES_SYSTEM_COPYOVER_[] = {SETTING_CHOICE(g_CopyOverCanvasColor, kNoYes)};
+QueueValue v_PREFERENCES_SYSTEM_CLIPBDEPTH_[] = {SETTING_CHOICE(g_SystemClipboardDepth, kClipboardDepth)};
+QueueValue v_PREFERENCES_SYSTEM_DEFSIZE_[] = {SETTING_INT(g_NewImageDefaultX), SETTING_INT(g_NewImageDefaultY)};
+// Resolutions, node spacing, markers and the proxy quality keep the keywords'
+// own narrower ranges, which recorded lines were written against.
+QueueValue v_PREFERENCES_SYSTEM_DEFRES_[] = {SETTING_INT_OWN(g_ResolutionDefaultX, 300, 1, 9999),
+                                             SETTING_INT_OWN(g_ResolutionDefaultY, 300, 1, 9999)};
+QueueValue v_PREFERENCES_SYSTEM_PREALLOC_[] = {SETTING_CHOICE(g_FileSavePreAlloc, kNoYes)};
+QueueValue v_PREFERENCES_SYSTEM_SAVE_[] = {SETTING_CHOICE(g_FileSaveMode, kSaveMode)};
+QueueValue v_PREFERENCES_SYSTEM_CACHE_[] = {SETTING_CHOICE(g_FileSaveWriteThrough, kWriteCache)};
+QueueValue v_PREFERENCES_SYSTEM_WINTABQ_[] = {SETTING_INT(g_TabletPacketQueueSize)};
+QueueValue v_PREFERENCES_SYSTEM_NUDGE_[] = {SETTING_INT(g_KeyRepeatTimes)};
 QueueParam p_PREFERENCES_SYSTEM[] = {
     {"MAXEFX=", 0, 1, v_PREFERENCES_SYSTEM_MAXEFX_, 0},
     {"MAXSHADOW=", 0, 1, v_PREFERENCES_SYSTEM_MAXSHADOW_, 0},
@@ -277,13 +313,13 @@ QueueParam p_PREFERENCES_SYSTEM[] = {
     {"WINTABQ=", 0, 1, v_PREFERENCES_SYSTEM_WINTABQ_, 0},
     {"NUDGE=", 0, 1, v_PREFERENCES_SYSTEM_NUDGE_, 0},
     {}};
-QueueValue v_PREFERENCES_VMM_UNDO_[] = {{QV_CHOICE, 0, (void *)&g_UndoEnabled, 0, {1, 0, 1}, {}, kOffOn}};
-QueueValue v_PREFERENCES_VMM_LEVELS_[] = {{QV_INT, 0, (void *)&g_UndoLevels, 0, {1, 0, 32767}, {}, nullptr}};
-QueueValue v_PREFERENCES_VMM_MAXMEM_[] = {{QV_INT, 0, (void *)&g_MaxImageMemory, 0, {50, 1, 100}, {}, nullptr}};
-QueueValue v_PREFERENCES_VMM_PHYSICAL_[] = {{QV_CHOICE, 0, (void *)&g_ImageMemoryFromTotal, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_VMM_PROCESS_[] = {{QV_CHOICE, 0, (void *)&g_PriorityDefaultProcess, 0, {32, 0, 1}, {}, kProcessPriority}};
-QueueValue v_PREFERENCES_VMM_THREAD_[] = {{QV_CHOICE, 0, (void *)&g_PriorityDefaultThread, 0, {-1, 0, 3}, {}, kThreadPriority}};
-QueueValue v_PREFERENCES_VMM_NUMPROCESSORS_[] = {{QV_INT, 0, (void *)&g_ProcessorsInSystem, 0, {1, 1, 64}, {}, nullptr}};
+QueueValue v_PREFERENCES_VMM_UNDO_[] = {SETTING_CHOICE(g_UndoEnabled, kOffOn)};
+QueueValue v_PREFERENCES_VMM_LEVELS_[] = {SETTING_INT(g_UndoLevels)};
+QueueValue v_PREFERENCES_VMM_MAXMEM_[] = {SETTING_INT(g_MaxImageMemory)};
+QueueValue v_PREFERENCES_VMM_PHYSICAL_[] = {SETTING_CHOICE(g_ImageMemoryFromTotal, kNoYes)};
+QueueValue v_PREFERENCES_VMM_PROCESS_[] = {SETTING_CHOICE(g_PriorityDefaultProcess, kProcessPriority)};
+QueueValue v_PREFERENCES_VMM_THREAD_[] = {SETTING_CHOICE(g_PriorityDefaultThread, kThreadPriority)};
+QueueValue v_PREFERENCES_VMM_NUMPROCESSORS_[] = {SETTING_INT(g_ProcessorsInSystem)};
 QueueParam p_PREFERENCES_VMM[] = {
     {"UNDO=", 0, 1, v_PREFERENCES_VMM_UNDO_, 0},
     {"LEVELS=", 0, 1, v_PREFERENCES_VMM_LEVELS_, 0},
@@ -293,22 +329,22 @@ QueueParam p_PREFERENCES_VMM[] = {
     {"THREAD=", 0, 1, v_PREFERENCES_VMM_THREAD_, 0},
     {"NUMPROCESSORS=", 0, 1, v_PREFERENCES_VMM_NUMPROCESSORS_, 0},
     {}};
-QueueValue v_PREFERENCES_PLUGINS_PATH_[] = {{QV_TEXT, 0, (void *)&g_PluginFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_PREFERENCES_PLUGINS_SEPARATEWOWVDM_[] = {{QV_CHOICE, 0, (void *)&g_PluginSeparateWOWVDM, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PLUGINS_APPLYONSEL_[] = {{QV_CHOICE, 0, (void *)&g_PluginFilterExecOnSelect, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_PLUGINS_PATH_[] = {SETTING_TEXT(g_PluginFilePath)};
+QueueValue v_PREFERENCES_PLUGINS_SEPARATEWOWVDM_[] = {SETTING_CHOICE(g_PluginSeparateWOWVDM, kNoYes)};
+QueueValue v_PREFERENCES_PLUGINS_APPLYONSEL_[] = {SETTING_CHOICE(g_PluginFilterExecOnSelect, kNoYes)};
 QueueParam p_PREFERENCES_PLUGINS[] = {
     {"PATH=", 0, 1, v_PREFERENCES_PLUGINS_PATH_, QP_PATH},
     {"SEPARATEWOWVDM=", 0, 1, v_PREFERENCES_PLUGINS_SEPARATEWOWVDM_, 0},
     {"APPLYONSEL=", 0, 1, v_PREFERENCES_PLUGINS_APPLYONSEL_, 0},
     {}};
-QueueValue v_PREFERENCES_COLOR_CHOOSER_[] = {{QV_CHOICE, 0, (void *)&g_ColorPickerType, 0, {0, 0, 1}, {}, kChooser}};
-QueueValue v_PREFERENCES_COLOR_MASKRGB_[] = {{QV_RED, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_GREEN, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLUE, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
-QueueValue v_PREFERENCES_COLOR_MASKCMYK_[] = {{QV_CYAN, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_YELLOW, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLACK, 0, (void *)&g_MaskOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
-QueueValue v_PREFERENCES_COLOR_MASKTRANS_[] = {{QV_INT, 0, (void *)&g_MaskOverlayTrans, 0, {192, 0, 255}, {}, nullptr}};
-QueueValue v_PREFERENCES_COLOR_FILLRGB_[] = {{QV_RED, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_GREEN, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLUE, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
-QueueValue v_PREFERENCES_COLOR_FILLCMYK_[] = {{QV_CYAN, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_YELLOW, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}, {QV_BLACK, 0, (void *)&g_FillOverlayColor, 0, {0, 0, 255}, {}, nullptr}};
-QueueValue v_PREFERENCES_COLOR_FILLTRANS_[] = {{QV_INT, 0, (void *)&g_FillOverlayTrans, 0, {128, 0, 255}, {}, nullptr}};
-QueueValue v_PREFERENCES_COLOR_SCROLL_[] = {{QV_INT, 0, (void *)&g_StatusPalettePatchIncr, 0, {8, 1, 255}, {}, nullptr}};
+QueueValue v_PREFERENCES_COLOR_CHOOSER_[] = {SETTING_CHOICE(g_ColorPickerType, kChooser)};
+QueueValue v_PREFERENCES_COLOR_MASKRGB_[] = COLOR_RGB(AT_VARIABLE(g_MaskOverlayColor));
+QueueValue v_PREFERENCES_COLOR_MASKCMYK_[] = COLOR_CMYK(AT_VARIABLE(g_MaskOverlayColor));
+QueueValue v_PREFERENCES_COLOR_MASKTRANS_[] = {SETTING_INT(g_MaskOverlayTrans)};
+QueueValue v_PREFERENCES_COLOR_FILLRGB_[] = COLOR_RGB(AT_VARIABLE(g_FillOverlayColor));
+QueueValue v_PREFERENCES_COLOR_FILLCMYK_[] = COLOR_CMYK(AT_VARIABLE(g_FillOverlayColor));
+QueueValue v_PREFERENCES_COLOR_FILLTRANS_[] = {SETTING_INT(g_FillOverlayTrans)};
+QueueValue v_PREFERENCES_COLOR_SCROLL_[] = {SETTING_INT(g_StatusPalettePatchIncr)};
 QueueParam p_PREFERENCES_COLOR[] = {
     {"CHOOSER=", 0, 1, v_PREFERENCES_COLOR_CHOOSER_, 0},
     {"MASKRGB=", 0, 3, v_PREFERENCES_COLOR_MASKRGB_, 0},
@@ -320,10 +356,10 @@ QueueParam p_PREFERENCES_COLOR[] = {
     {"SCROLL=", 0, 1, v_PREFERENCES_COLOR_SCROLL_, 0},
     {}};
 QueueValue v_PREFERENCES_WARN_COMPLETE_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit0}};
-QueueValue v_PREFERENCES_WARN_TYPE_[] = {{QV_CHOICE, 0, (void *)&g_WarningType, 0, {0, 0, 1}, {}, kWarnType}};
-QueueValue v_PREFERENCES_WARN_FREQ_[] = {{QV_INT, 0, (void *)&g_WarnBeepFreq, 0, {100, 40, 9999}, {}, nullptr}};
-QueueValue v_PREFERENCES_WARN_TIME_[] = {{QV_INT, 0, (void *)&g_WarnBeepTime, 0, {100, 50, 999}, {}, nullptr}};
-QueueValue v_PREFERENCES_WARN_WAVFILE_[] = {{QV_TEXT, 0, (void *)&g_WarnBeepFile, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_PREFERENCES_WARN_TYPE_[] = {SETTING_CHOICE(g_WarningType, kWarnType)};
+QueueValue v_PREFERENCES_WARN_FREQ_[] = {SETTING_INT(g_WarnBeepFreq)};
+QueueValue v_PREFERENCES_WARN_TIME_[] = {SETTING_INT(g_WarnBeepTime)};
+QueueValue v_PREFERENCES_WARN_WAVFILE_[] = {SETTING_TEXT(g_WarnBeepFile)};
 QueueValue v_PREFERENCES_WARN_APPLY_FULL_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit1}};
 QueueValue v_PREFERENCES_WARN_SAVE_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit2}};
 QueueValue v_PREFERENCES_WARN_CLOSE_[] = {{QV_FLAGBIT, 0, (void *)&g_WarningFlags, 0, {0, 0, 1}, {}, kWarnBit3}};
@@ -345,18 +381,18 @@ QueueParam p_PREFERENCES_WARN[] = {
     {"UNRENDEROBJS=", 0, 1, v_PREFERENCES_WARN_UNRENDEROBJS_, 0},
     {"UNSAVEDOBJS=", 0, 1, v_PREFERENCES_WARN_UNSAVEDOBJS_, 0},
     {}};
-QueueValue v_PREFERENCES_OBJECTS_BMOQUAL_[] = {{QV_INT, 0, (void *)&g_ObjectBitmapScaleMethod, 0, {2, 1, 3}, {}, nullptr}, {QV_INT, 0, (void *)&g_ObjectBitmapRotateMethod, 0, {2, 1, 3}, {}, nullptr}};
-QueueValue v_PREFERENCES_OBJECTS_FIND_[] = {{QV_INT, 0, (void *)&g_ObjectMinFindRadius, 0, {5, 0, 100}, {}, nullptr}};
-QueueValue v_PREFERENCES_OBJECTS_SPACE_[] = {{QV_INT, 0, (void *)&g_ObjectMinNodeDistance, 0, {10, 1, 99}, {}, nullptr}};
-QueueValue v_PREFERENCES_OBJECTS_MARKER_[] = {{QV_INT, 0, (void *)&g_ObjectNodeMarkerRadius, 0, {3, 1, 9}, {}, nullptr}};
-QueueValue v_PREFERENCES_OBJECTS_FRMDUPE_[] = {{QV_INT, 0, (void *)&g_DupeHorzOffset, 0, {10, -32768, 32767}, {}, nullptr}, {QV_INT, 0, (void *)&g_DupeVertOffset, 0, {10, -32768, 32767}, {}, nullptr}};
-QueueValue v_PREFERENCES_OBJECTS_OBJDUPE_[] = {{QV_INT, 0, (void *)&g_ObjectDupeOffsetX, 0, {10, -32768, 32767}, {}, nullptr}, {QV_INT, 0, (void *)&g_ObjectDupeOffsetY, 0, {10, -32768, 32767}, {}, nullptr}};
-QueueValue v_PREFERENCES_OBJECTS_DRAW_[] = {{QV_CHOICE, 0, (void *)&g_ObjectDrawMode, 0, {1, 0, 1}, {}, kDrawMode}};
-QueueValue v_PREFERENCES_OBJECTS_CURSOR_[] = {{QV_CHOICE, 0, (void *)&g_ObjectDrawCursor, 0, {0, 0, 3}, {}, kDrawCursor}};
-QueueValue v_PREFERENCES_OBJECTS_DRAG_[] = {{QV_CHOICE, 0, (void *)&g_ObjectDragDisplay, 0, {1, 0, 1}, {}, kDragDisplay}};
-QueueValue v_PREFERENCES_OBJECTS_EDIT_[] = {{QV_CHOICE, 0, (void *)&g_ObjectEditMode, 0, {1, 0, 1}, {}, kEditMode}};
-QueueValue v_PREFERENCES_OBJECTS_PROXYQUAL_[] = {{QV_INT, 0, (void *)&g_FrameProxyQuality, 0, {50, 1, 100}, {}, nullptr}};
-QueueValue v_PREFERENCES_OBJECTS_RETURN_[] = {{QV_CHOICE, 0, (void *)&g_ReturnToPaintAfterRender, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_PREFERENCES_OBJECTS_BMOQUAL_[] = {SETTING_INT(g_ObjectBitmapScaleMethod), SETTING_INT(g_ObjectBitmapRotateMethod)};
+QueueValue v_PREFERENCES_OBJECTS_FIND_[] = {SETTING_INT(g_ObjectMinFindRadius)};
+QueueValue v_PREFERENCES_OBJECTS_SPACE_[] = {SETTING_INT_OWN(g_ObjectMinNodeDistance, 10, 1, 99)};
+QueueValue v_PREFERENCES_OBJECTS_MARKER_[] = {SETTING_INT_OWN(g_ObjectNodeMarkerRadius, 3, 1, 9)};
+QueueValue v_PREFERENCES_OBJECTS_FRMDUPE_[] = {SETTING_INT(g_DupeHorzOffset), SETTING_INT(g_DupeVertOffset)};
+QueueValue v_PREFERENCES_OBJECTS_OBJDUPE_[] = {SETTING_INT(g_ObjectDupeOffsetX), SETTING_INT(g_ObjectDupeOffsetY)};
+QueueValue v_PREFERENCES_OBJECTS_DRAW_[] = {SETTING_CHOICE(g_ObjectDrawMode, kDrawMode)};
+QueueValue v_PREFERENCES_OBJECTS_CURSOR_[] = {SETTING_CHOICE(g_ObjectDrawCursor, kDrawCursor)};
+QueueValue v_PREFERENCES_OBJECTS_DRAG_[] = {SETTING_CHOICE(g_ObjectDragDisplay, kDragDisplay)};
+QueueValue v_PREFERENCES_OBJECTS_EDIT_[] = {SETTING_CHOICE(g_ObjectEditMode, kEditMode)};
+QueueValue v_PREFERENCES_OBJECTS_PROXYQUAL_[] = {SETTING_INT_OWN(g_FrameProxyQuality, 50, 1, 100)};
+QueueValue v_PREFERENCES_OBJECTS_RETURN_[] = {SETTING_CHOICE(g_ReturnToPaintAfterRender, kNoYes)};
 QueueParam p_PREFERENCES_OBJECTS[] = {
     {"BMOQUAL=", 0, 2, v_PREFERENCES_OBJECTS_BMOQUAL_, 0},
     {"FIND=", 0, 1, v_PREFERENCES_OBJECTS_FIND_, 0},
@@ -371,19 +407,19 @@ QueueParam p_PREFERENCES_OBJECTS[] = {
     {"PROXYQUAL=", 0, 1, v_PREFERENCES_OBJECTS_PROXYQUAL_, 0},
     {"RETURN=", 0, 1, v_PREFERENCES_OBJECTS_RETURN_, 0},
     {}};
-QueueValue v_PREFERENCES_PERSONALITY_ApplyEfxOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityApplyEfxOnSel, 0, {0, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_RulersEnableOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityRulersEnableOnSel, 0, {0, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_GridEnableOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityGridEnableOnSel, 0, {0, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_EdgesEnableOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityEdgesEnableOnSel, 0, {0, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_ShadowEnableOnSel_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityShadowEnableOnSel, 0, {0, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_DragCornerProprtn_[] = {{QV_CHOICE, 0, (void *)&g_PersonalityDragCornerProprtn, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_DelayAntiAliasFill_[] = {{QV_CHOICE, 0, (void *)&g_AntiAliasDelayApply, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_FileMenuNamesCase_[] = {{QV_CHOICE, 0, (void *)&g_FileMenuNamesCase, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_MustLoadIfRemovable_[] = {{QV_CHOICE, 0, (void *)&g_NoFastOpenOnRemovable, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_UseTreeViewInTnDlg_[] = {{QV_CHOICE, 0, (void *)&g_ThumbnailTreeView, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_UseExporerStyleDlgs_[] = {{QV_CHOICE, 0, (void *)&g_ExplorerStyleDlgs, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_RbutnDelLastSeg_[] = {{QV_CHOICE, 0, (void *)&g_RightButnDelLastDrawSeg, 0, {1, 0, 1}, {}, kNoYes}};
-QueueValue v_PREFERENCES_PERSONALITY_NamesInFileMenu_[] = {{QV_INT, 0, (void *)&g_FileMenuMaxNames, 0, {5, 0, 10}, {}, nullptr}};
+QueueValue v_PREFERENCES_PERSONALITY_ApplyEfxOnSel_[] = {SETTING_CHOICE(g_PersonalityApplyEfxOnSel, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_RulersEnableOnSel_[] = {SETTING_CHOICE(g_PersonalityRulersEnableOnSel, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_GridEnableOnSel_[] = {SETTING_CHOICE(g_PersonalityGridEnableOnSel, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_EdgesEnableOnSel_[] = {SETTING_CHOICE(g_PersonalityEdgesEnableOnSel, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_ShadowEnableOnSel_[] = {SETTING_CHOICE(g_PersonalityShadowEnableOnSel, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_DragCornerProprtn_[] = {SETTING_CHOICE(g_PersonalityDragCornerProprtn, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_DelayAntiAliasFill_[] = {SETTING_CHOICE(g_AntiAliasDelayApply, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_FileMenuNamesCase_[] = {SETTING_CHOICE(g_FileMenuNamesCase, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_MustLoadIfRemovable_[] = {SETTING_CHOICE(g_NoFastOpenOnRemovable, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_UseTreeViewInTnDlg_[] = {SETTING_CHOICE(g_ThumbnailTreeView, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_UseExporerStyleDlgs_[] = {SETTING_CHOICE(g_ExplorerStyleDlgs, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_RbutnDelLastSeg_[] = {SETTING_CHOICE(g_RightButnDelLastDrawSeg, kNoYes)};
+QueueValue v_PREFERENCES_PERSONALITY_NamesInFileMenu_[] = {SETTING_INT(g_FileMenuMaxNames)};
 QueueParam p_PREFERENCES_PERSONALITY[] = {
     {"ApplyEfxOnSel=", 0, 1, v_PREFERENCES_PERSONALITY_ApplyEfxOnSel_, 0},
     {"RulersEnableOnSel=", 0, 1, v_PREFERENCES_PERSONALITY_RulersEnableOnSel_, 0},
@@ -434,15 +470,15 @@ const QueueChoice kRulerUnits[] = {{"PIXEL", 0, 31505}, {"IN", 0, 31506}, {"MM",
 const QueueChoice kGridYOrigin[] = {{"BOT", 0, 0}, {"TOP", 0, 1}, {}};
 const QueueChoice kShowGuides[] = {{"YES", 0, 1}, {"NO", 0, 0}, {}};
 // NO clears the flag's bit (the AND mask), YES sets it.
-#define PANEL_BIT(bit) {{"NO", 0, (int64_t)(uint32_t)~(1u << (bit))}, {"YES", 0, 1u << (bit)}, {}}
+#define PANEL_BIT(bit) QUEUE_FLAG_WORDS("NO", "YES", 1u << (bit))
 const QueueChoice kPanelBit0[] = PANEL_BIT(0), kPanelBit1[] = PANEL_BIT(1), kPanelBit2[] = PANEL_BIT(2), kPanelBit3[] = PANEL_BIT(3),
                   kPanelBit5[] = PANEL_BIT(5), kPanelBit6[] = PANEL_BIT(6);
 #undef PANEL_BIT
-QueueValue v_VIEW_GRID_STATE_[] = {{QV_CHOICE, 0, (void *)&g_GridState, 0, {31402, 0, 1}, {}, kGridState}};
-QueueValue v_VIEW_GRID_UNITS_[] = {{QV_CHOICE, 0, (void *)&g_GridUnits, 0, {31405, 0, 3}, {}, kGridUnits}};
-QueueValue v_VIEW_GRID_FREQ_[] = {{QV_INT, 0, (void *)&g_GridFrequency[0], 0, {100, 0, 99999}, {}, nullptr}, {QV_INT, 0, (void *)&g_GridFrequency[1], 0, {100, 0, 99999}, {}, nullptr}};
-QueueValue v_VIEW_GRID_ORIG_[] = {{QV_INT, 0, (void *)&g_GridOrigin[0], 0, {0, 0, 99999}, {}, nullptr}, {QV_INT, 0, (void *)&g_GridOrigin[1], 0, {0, 0, 99999}, {}, nullptr}};
-QueueValue v_VIEW_GRID_YORG_[] = {{QV_CHOICE, 0, (void *)&g_GridTopOrigin, 0, {0, 0, 1}, {}, kGridYOrigin}};
+QueueValue v_VIEW_GRID_STATE_[] = {SETTING_CHOICE(g_GridState, kGridState)};
+QueueValue v_VIEW_GRID_UNITS_[] = {SETTING_CHOICE(g_GridUnits, kGridUnits)};
+QueueValue v_VIEW_GRID_FREQ_[] = {SETTING_INT_AT(g_GridFrequency, 0), SETTING_INT_AT(g_GridFrequency, 1)};
+QueueValue v_VIEW_GRID_ORIG_[] = {SETTING_INT_AT(g_GridOrigin, 0), SETTING_INT_AT(g_GridOrigin, 1)};
+QueueValue v_VIEW_GRID_YORG_[] = {SETTING_CHOICE(g_GridTopOrigin, kGridYOrigin)};
 QueueValue v_VIEW_GRID_BELOW_[] = {{QV_FLAGBIT, 0, (void *)&g_GridFlag, 0, {0, 0, 1}, {}, kPanelBit1}};
 QueueValue v_VIEW_GRID_COLOR_[] = {{QV_WORDRED, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}, {QV_WORDGREEN, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}, {QV_WORDBLUE, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}};
 QueueValue v_VIEW_GRID_INVERT_[] = {{QV_FLAGBIT, 0, (void *)&g_GridFlag, 0, {0, 0, 1}, {}, kPanelBit0}};
@@ -456,11 +492,11 @@ QueueParam p_VIEW_GRID[] = {
     {"COLOR=", 0, 3, v_VIEW_GRID_COLOR_, 0},
     {"INVERT=", 0, 1, v_VIEW_GRID_INVERT_, 0},
     {}};
-QueueValue v_VIEW_RULERS_STATE_[] = {{QV_CHOICE, 0, (void *)&g_RulerState, 0, {31502, 0, 1}, {}, kRulerState}};
-QueueValue v_VIEW_RULERS_UNITS_[] = {{QV_CHOICE, 0, (void *)&g_RulerUnits, 0, {31505, 0, 3}, {}, kRulerUnits}};
-QueueValue v_VIEW_RULERS_ORIG_[] = {{QV_INT, 0, (void *)&g_RulerOrigin[0], 0, {0, 0, 99999}, {}, nullptr}, {QV_INT, 0, (void *)&g_RulerOrigin[1], 0, {0, 0, 99999}, {}, nullptr}};
-QueueValue v_VIEW_RULERS_YORG_[] = {{QV_CHOICE, 0, (void *)&g_RulerTopOrigin, 0, {0, 0, 1}, {}, kGridYOrigin}};
-QueueValue v_VIEW_RULERS_GUIDES_[] = {{QV_CHOICE, 0, (void *)&g_RulerShowGuides, 0, {1, 0, 1}, {}, kShowGuides}};
+QueueValue v_VIEW_RULERS_STATE_[] = {SETTING_CHOICE(g_RulerState, kRulerState)};
+QueueValue v_VIEW_RULERS_UNITS_[] = {SETTING_CHOICE(g_RulerUnits, kRulerUnits)};
+QueueValue v_VIEW_RULERS_ORIG_[] = {SETTING_INT_AT(g_RulerOrigin, 0), SETTING_INT_AT(g_RulerOrigin, 1)};
+QueueValue v_VIEW_RULERS_YORG_[] = {SETTING_CHOICE(g_RulerTopOrigin, kGridYOrigin)};
+QueueValue v_VIEW_RULERS_GUIDES_[] = {SETTING_CHOICE(g_RulerShowGuides, kShowGuides)};
 QueueValue v_VIEW_RULERS_BELOW_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit1}};
 QueueValue v_VIEW_RULERS_SNAP_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit3}};
 QueueValue v_VIEW_RULERS_LOCK_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit2}};
@@ -484,26 +520,49 @@ QueueParam p_VIEW_RULERS[] = {
     {"RESIZE=", 0, 1, v_VIEW_RULERS_RESIZE_, 0},
     {"COPYGUIDES=", 0, 1, v_VIEW_RULERS_COPYGUIDES_, 0},
     {}};
-// The effects' keywords write their parameter blocks in the option block
-// (effects/effectparams.h); a reach may go up to the MaxEfxSize setting.
-#define EFX_WORD(field) offsetof(OptionBlock, field)
-#define EFX_REACH(field, def) {QV_INT, QVF_INOPTIONS | QVF_MAXPTR, nullptr, EFX_WORD(field), {def, 0, 127}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}
-#define EFX_INT(field, def, lo, hi) {QV_INT, QVF_INOPTIONS, nullptr, EFX_WORD(field), {def, lo, hi}, {}, nullptr}
-#define EFX_CHOICE(field, def, last, choices) {{QV_CHOICE, QVF_INOPTIONS, nullptr, EFX_WORD(field), {def, 0, last}, {}, choices}}
-#define EFX_FLAG(field, choices) {{QV_FLAGBIT, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 1}, {}, choices}}
-#define EFX_RGB(field) {{QV_RED, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}}
-#define EFX_CMYK(field) {{QV_CYAN, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, EFX_WORD(field), {0, 0, 255}, {}, nullptr}}
-#define EFX_PAIR(first, second, def1, def2, lo, hi) {EFX_INT(first, def1, lo, hi), EFX_INT(second, def2, lo, hi)}
+// The effects' and filters' keywords write their parameter blocks in the
+// option block. Each names its setting in the parameter list
+// (effects/effectparamlist.h), which gives the field it writes; a reach may
+// go up to the MaxEfxSize setting.
+namespace EffectField {
+#define EFFECT_SETTING(name, field, ...) \
+  struct g_##name {                       \
+    static constexpr size_t at = offsetof(OptionBlock, field), at2 = at + sizeof(int32_t); \
+  };
+#define EFFECT_SETTING_PAIR(name, first, second, ...) \
+  struct g_##name {                                    \
+    static constexpr size_t at = offsetof(OptionBlock, first), at2 = offsetof(OptionBlock, second); \
+  };
+#include "effects/effectparamlist.h"
+#undef EFFECT_SETTING_PAIR
+#undef EFFECT_SETTING
+}  // namespace EffectField
+#define EFX_AT(var, at) QVF_INOPTIONS, nullptr, EffectField::var::at
+#define EFX_INT(var) {{QV_INT, EFX_AT(var, at), SETTING_NUMBERS(var, initial), {}, nullptr}}
+#define EFX_REACH_AT(var, at, initial) \
+  {QV_INT, QVF_MAXPTR | EFX_AT(var, at), SETTING_NUMBERS(var, initial), {nullptr, nullptr, &g_MaxEfxSize}, nullptr}
+#define EFX_REACH(var) {EFX_REACH_AT(var, at, initial)}
+#define EFX_REACH_PAIR(var) {EFX_REACH_AT(var, at, initial[0]), EFX_REACH_AT(var, at2, initial[1])}
+#define EFX_PAIR(var)                                                    \
+  {{QV_INT, EFX_AT(var, at), SETTING_NUMBERS(var, initial[0]), {}, nullptr}, \
+   {QV_INT, EFX_AT(var, at2), SETTING_NUMBERS(var, initial[1]), {}, nullptr}}
+#define EFX_CHOICE_VALUE(var, at, initial, choices) \
+  {QV_CHOICE, EFX_AT(var, at), {(double)SettingBounds::var::initial, 0, CHOICE_LAST(choices)}, {}, choices}
+#define EFX_CHOICE(var, choices) {EFX_CHOICE_VALUE(var, at, initial, choices)}
+#define EFX_FLAG(var, choices) {{QV_FLAGBIT, EFX_AT(var, at), {0, 0, 1}, {}, choices}}
 // YES sets the value's bits, NO clears them (the AND mask).
-#define EFX_YES(bits) {{"NO", 0, (int64_t)(uint32_t)~(uint32_t)(bits)}, {"YES", 0, (bits)}, {}}
+#define EFX_YES(bits) QUEUE_FLAG_WORDS("NO", "YES", bits)
 const QueueChoice kGlowPlace[] = {{"OVER", 0, GLOW_OVER}, {"UNDER", 0, GLOW_UNDER}, {}};
 const QueueChoice kGlowFilter[] = {{"BOX", 0, GLOW_BOX}, {"ROUND", 0, GLOW_ROUND}, {}};
-QueueValue v_EFX_GLOW_SOFT_[] = {EFX_REACH(glow.softness, 0)};
-QueueValue v_EFX_GLOW_THICK_[] = {EFX_REACH(glow.thickness, 0)};
-QueueValue v_EFX_GLOW_PLACE_[] = EFX_CHOICE(glow.placement, GLOW_UNDER, 1, kGlowPlace);
-QueueValue v_EFX_GLOW_FILTER_[] = EFX_CHOICE(glow.filter, GLOW_BOX, 1, kGlowFilter);
-QueueValue v_EFX_GLOW_COLOR_[] = EFX_RGB(glow.color);
-QueueValue v_EFX_GLOW_CMYK_[] = EFX_CMYK(glow.color);
+// A Glow line's bad softness or thickness falls back to none (0), not to the setting's default.
+QueueValue v_EFX_GLOW_SOFT_[] = {
+    {QV_INT, QVF_MAXPTR | EFX_AT(g_GlowSoftness, at), {0, 0, 0}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}};
+QueueValue v_EFX_GLOW_THICK_[] = {
+    {QV_INT, QVF_MAXPTR | EFX_AT(g_GlowThickness, at), {0, 0, 0}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}};
+QueueValue v_EFX_GLOW_PLACE_[] = EFX_CHOICE(g_GlowPlacement, kGlowPlace);
+QueueValue v_EFX_GLOW_FILTER_[] = EFX_CHOICE(g_GlowFilter, kGlowFilter);
+QueueValue v_EFX_GLOW_COLOR_[] = COLOR_RGB(AT_OPTIONS(glow.color));
+QueueValue v_EFX_GLOW_CMYK_[] = COLOR_CMYK(AT_OPTIONS(glow.color));
 QueueParam p_EFX_GLOW[] = {
     {"SOFT=", 0, 1, v_EFX_GLOW_SOFT_, 0},
     {"THICK=", 0, 1, v_EFX_GLOW_THICK_, 0},
@@ -513,13 +572,13 @@ QueueParam p_EFX_GLOW[] = {
     {"CMYK=", 0, 4, v_EFX_GLOW_CMYK_, 0},
     {}};
 const QueueChoice kEmbossPlace[] = {{"OVER", 0, EMBOSS_OVER}, {"UNDER", 0, EMBOSS_UNDER}, {}};
-QueueValue v_EFX_EMBOSS_SIZE_[] = {EFX_REACH(emboss.size, 2)};
-QueueValue v_EFX_EMBOSS_ANGLE_[] = {EFX_INT(emboss.angle, 45, 0, 359)};
-QueueValue v_EFX_EMBOSS_PLACE_[] = EFX_CHOICE(emboss.placement, EMBOSS_UNDER, 1, kEmbossPlace);
-QueueValue v_EFX_EMBOSS_HICOLR_[] = EFX_RGB(emboss.highlight);
-QueueValue v_EFX_EMBOSS_HICMYK_[] = EFX_CMYK(emboss.highlight);
-QueueValue v_EFX_EMBOSS_LOCOLR_[] = EFX_RGB(emboss.shadow);
-QueueValue v_EFX_EMBOSS_LOCMYK_[] = EFX_CMYK(emboss.shadow);
+QueueValue v_EFX_EMBOSS_SIZE_[] = EFX_REACH(g_EmbossSize);
+QueueValue v_EFX_EMBOSS_ANGLE_[] = EFX_INT(g_EmbossAngle);
+QueueValue v_EFX_EMBOSS_PLACE_[] = EFX_CHOICE(g_EmbossPlacement, kEmbossPlace);
+QueueValue v_EFX_EMBOSS_HICOLR_[] = COLOR_RGB(AT_OPTIONS(emboss.highlight));
+QueueValue v_EFX_EMBOSS_HICMYK_[] = COLOR_CMYK(AT_OPTIONS(emboss.highlight));
+QueueValue v_EFX_EMBOSS_LOCOLR_[] = COLOR_RGB(AT_OPTIONS(emboss.shadow));
+QueueValue v_EFX_EMBOSS_LOCMYK_[] = COLOR_CMYK(AT_OPTIONS(emboss.shadow));
 QueueParam p_EFX_EMBOSS[] = {
     {"SIZE=", 0, 1, v_EFX_EMBOSS_SIZE_, 0},
     {"ANGLE=", 0, 1, v_EFX_EMBOSS_ANGLE_, 0},
@@ -530,11 +589,14 @@ QueueParam p_EFX_EMBOSS[] = {
     {"LOCMYK=", 0, 4, v_EFX_EMBOSS_LOCMYK_, 0},
     {}};
 const QueueChoice kShadowPlace[] = {{"OVER", 0, SHADOW_OVER}, {"UNDER", 0, SHADOW_UNDER}, {}};
-QueueValue v_EFX_SHADOW_SOFT_[] = {EFX_REACH(dropShadow.softness, 2)};
-QueueValue v_EFX_SHADOW_DROP_[] = EFX_PAIR(dropShadow.dropX, dropShadow.dropY, 10, 10, -32768, 32768);
-QueueValue v_EFX_SHADOW_PLACE_[] = EFX_CHOICE(dropShadow.placement, SHADOW_UNDER, 1, kShadowPlace);
-QueueValue v_EFX_SHADOW_COLOR_[] = EFX_RGB(dropShadow.color);
-QueueValue v_EFX_SHADOW_CMYK_[] = EFX_CMYK(dropShadow.color);
+QueueValue v_EFX_SHADOW_SOFT_[] = EFX_REACH(g_ShadowSoftness);
+// A line's drop reaches one pixel further each way than the setting keeps
+// (-32768..32768), with 10 for a bad value.
+QueueValue v_EFX_SHADOW_DROP_[] = {{QV_INT, EFX_AT(g_ShadowDrop, at), {10, -32768, 32768}, {}, nullptr},
+                                   {QV_INT, EFX_AT(g_ShadowDrop, at2), {10, -32768, 32768}, {}, nullptr}};
+QueueValue v_EFX_SHADOW_PLACE_[] = EFX_CHOICE(g_ShadowPlacement, kShadowPlace);
+QueueValue v_EFX_SHADOW_COLOR_[] = COLOR_RGB(AT_OPTIONS(dropShadow.color));
+QueueValue v_EFX_SHADOW_CMYK_[] = COLOR_CMYK(AT_OPTIONS(dropShadow.color));
 QueueParam p_EFX_SHADOW[] = {
     {"SOFT=", 0, 1, v_EFX_SHADOW_SOFT_, 0},
     {"DROP=", 0, 2, v_EFX_SHADOW_DROP_, 0},
@@ -542,16 +604,16 @@ QueueParam p_EFX_SHADOW[] = {
     {"COLOR=", 0, 3, v_EFX_SHADOW_COLOR_, 0},
     {"CMYK=", 0, 4, v_EFX_SHADOW_CMYK_, 0},
     {}};
-QueueValue v_EFX_IMAGE_CONTROL_LUTNAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, EFX_WORD(lutName), {0, 0, 259}, {}, nullptr}};
+QueueValue v_EFX_IMAGE_CONTROL_LUTNAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, lutName), {0, 0, 259}, {}, nullptr}};
 QueueParam p_EFX_IMAGE_CONTROL[] = {
     {"LUTNAME=", 0, 1, v_EFX_IMAGE_CONTROL_LUTNAME_, QP_READFILE},
     {}};
-QueueValue v_EFX_REMAP_HUEIN_[] = EFX_PAIR(remap.hueIn[0], remap.hueIn[1], 0, 255, 0, 255);
-QueueValue v_EFX_REMAP_HUEOUT_[] = EFX_PAIR(remap.hueOut[0], remap.hueOut[1], 0, 255, 0, 255);
-QueueValue v_EFX_REMAP_LITIN_[] = EFX_PAIR(remap.litIn[0], remap.litIn[1], 0, 255, 0, 255);
-QueueValue v_EFX_REMAP_LITOUT_[] = EFX_PAIR(remap.litOut[0], remap.litOut[1], 0, 255, 0, 255);
-QueueValue v_EFX_REMAP_SATIN_[] = EFX_PAIR(remap.satIn[0], remap.satIn[1], 0, 255, 0, 255);
-QueueValue v_EFX_REMAP_SATOUT_[] = EFX_PAIR(remap.satOut[0], remap.satOut[1], 0, 255, 0, 255);
+QueueValue v_EFX_REMAP_HUEIN_[] = EFX_PAIR(g_RemapHueIn);
+QueueValue v_EFX_REMAP_HUEOUT_[] = EFX_PAIR(g_RemapHueOut);
+QueueValue v_EFX_REMAP_LITIN_[] = EFX_PAIR(g_RemapLitIn);
+QueueValue v_EFX_REMAP_LITOUT_[] = EFX_PAIR(g_RemapLitOut);
+QueueValue v_EFX_REMAP_SATIN_[] = EFX_PAIR(g_RemapSatIn);
+QueueValue v_EFX_REMAP_SATOUT_[] = EFX_PAIR(g_RemapSatOut);
 QueueParam p_EFX_REMAP[] = {
     {"HUEIN=", 0, 2, v_EFX_REMAP_HUEIN_, 0},
     {"HUEOUT=", 0, 2, v_EFX_REMAP_HUEOUT_, 0},
@@ -560,11 +622,11 @@ QueueParam p_EFX_REMAP[] = {
     {"SATIN=", 0, 2, v_EFX_REMAP_SATIN_, 0},
     {"SATOUT=", 0, 2, v_EFX_REMAP_SATOUT_, 0},
     {}};
-QueueValue v_EFX_HI_CON_SETPT_[] = EFX_PAIR(hiCon.setPoint[0], hiCon.setPoint[1], 0, 255, 0, 255);
-QueueValue v_EFX_HI_CON_LOCOLR_[] = EFX_RGB(hiCon.low);
-QueueValue v_EFX_HI_CON_LOCMYK_[] = EFX_CMYK(hiCon.low);
-QueueValue v_EFX_HI_CON_HICOLR_[] = EFX_RGB(hiCon.high);
-QueueValue v_EFX_HI_CON_HICMYK_[] = EFX_CMYK(hiCon.high);
+QueueValue v_EFX_HI_CON_SETPT_[] = EFX_PAIR(g_HiConLitIn);
+QueueValue v_EFX_HI_CON_LOCOLR_[] = COLOR_RGB(AT_OPTIONS(hiCon.low));
+QueueValue v_EFX_HI_CON_LOCMYK_[] = COLOR_CMYK(AT_OPTIONS(hiCon.low));
+QueueValue v_EFX_HI_CON_HICOLR_[] = COLOR_RGB(AT_OPTIONS(hiCon.high));
+QueueValue v_EFX_HI_CON_HICMYK_[] = COLOR_CMYK(AT_OPTIONS(hiCon.high));
 QueueParam p_EFX_HI_CON[] = {
     {"SETPT=", 0, 2, v_EFX_HI_CON_SETPT_, 0},
     {"LOCOLR=", 0, 3, v_EFX_HI_CON_LOCOLR_, 0},
@@ -573,11 +635,11 @@ QueueParam p_EFX_HI_CON[] = {
     {"HICMYK=", 0, 4, v_EFX_HI_CON_HICMYK_, 0},
     {}};
 const QueueChoice kPosterizePlane[] = {{"HUE", 0, POSTERIZE_HUE}, {"LIT", 0, POSTERIZE_LIT}, {"SAT", 0, POSTERIZE_SAT}, {}};
-QueueValue v_EFX_POSTERIZE_PLANE_[] = EFX_CHOICE(posterize.plane, POSTERIZE_LIT, 2, kPosterizePlane);
-QueueValue v_EFX_POSTERIZE_HUEIN_[] = EFX_PAIR(posterize.hueIn[0], posterize.hueIn[1], 0, 255, 0, 255);
-QueueValue v_EFX_POSTERIZE_LITIN_[] = EFX_PAIR(posterize.litIn[0], posterize.litIn[1], 0, 255, 0, 255);
-QueueValue v_EFX_POSTERIZE_SATIN_[] = EFX_PAIR(posterize.satIn[0], posterize.satIn[1], 0, 255, 0, 255);
-QueueValue v_EFX_POSTERIZE_RANGE_[] = EFX_PAIR(posterize.range[0], posterize.range[1], 1, 31, 0, 255);
+QueueValue v_EFX_POSTERIZE_PLANE_[] = EFX_CHOICE(g_PosterizePlane, kPosterizePlane);
+QueueValue v_EFX_POSTERIZE_HUEIN_[] = EFX_PAIR(g_PosterizeHueIn);
+QueueValue v_EFX_POSTERIZE_LITIN_[] = EFX_PAIR(g_PosterizeLitIn);
+QueueValue v_EFX_POSTERIZE_SATIN_[] = EFX_PAIR(g_PosterizeSatIn);
+QueueValue v_EFX_POSTERIZE_RANGE_[] = EFX_PAIR(g_PosterizeRange);
 QueueParam p_EFX_POSTERIZE[] = {
     {"PLANE=", 0, 1, v_EFX_POSTERIZE_PLANE_, 0},
     {"HUEIN=", 0, 2, v_EFX_POSTERIZE_HUEIN_, 0},
@@ -590,9 +652,8 @@ const QueueChoice kMonoMethods[] = {
     {"MAX", 0, 30601}, {"AVG", 0, 30602}, {"LUM", 0, 30603}, {"RED", 0, 30604}, {"GRN", 0, 30605},
     {"BLU", 0, 30606}, {"HUE", 0, 30607}, {"LIT", 0, 30608}, {"SAT", 0, 30609}, {"CYA", 0, 30610},
     {"MAG", 0, 30611}, {"YEL", 0, 30612}, {"BLK", 0, 30613}, {"ALPHA", 0, 30614}, {}};
-QueueValue v_EFX_MONOCHROME_MODE_[] = {
-    {QV_CHOICE, QVF_INOPTIONS, nullptr, EFX_WORD(monochrome.methodRGB), {MONO_AVG, 0, 13}, {}, kMonoMethods},
-    {QV_CHOICE, QVF_INOPTIONS | QVF_OPTIONAL, nullptr, EFX_WORD(monochrome.methodCMYK), {MONO_AVG, 0, 13}, {}, kMonoMethods}};
+QueueValue v_EFX_MONOCHROME_MODE_[] = {EFX_CHOICE_VALUE(g_MonoMethod1, at, initial, kMonoMethods),
+                                       {QV_CHOICE, QVF_OPTIONAL | EFX_AT(g_MonoMethod2, at), {(double)SettingBounds::g_MonoMethod2::initial, 0, CHOICE_LAST(kMonoMethods)}, {}, kMonoMethods}};
 QueueParam p_EFX_MONOCHROME[] = {
     {"MODE=", 0, 2, v_EFX_MONOCHROME_MODE_, 0},
     {}};
@@ -600,9 +661,9 @@ const QueueChoice kPixellateColor[] = {{"SAMPLE", 0, PIXELLATE_SAMPLE}, {"AVERAG
 const QueueChoice kYes1[] = EFX_YES(1), kYes2[] = EFX_YES(2), kYes4[] = EFX_YES(4), kYes8[] = EFX_YES(8),
                   kYes16[] = EFX_YES(16), kYes32[] = EFX_YES(32), kYes64[] = EFX_YES(64), kYes128[] = EFX_YES(128),
                   kYes256[] = EFX_YES(256);
-QueueValue v_EFX_PIXELLATE_SIZE_[] = EFX_PAIR(pixellate.width, pixellate.height, 10, 10, 1, 8192);
-QueueValue v_EFX_PIXELLATE_COLOR_[] = EFX_CHOICE(pixellate.method, PIXELLATE_AVERAGE, 1, kPixellateColor);
-QueueValue v_EFX_PIXELLATE_ALIGN_[] = EFX_FLAG(pixellate.flags, kYes1);
+QueueValue v_EFX_PIXELLATE_SIZE_[] = EFX_PAIR(g_PixellateSize);
+QueueValue v_EFX_PIXELLATE_COLOR_[] = EFX_CHOICE(g_PixellateMethod, kPixellateColor);
+QueueValue v_EFX_PIXELLATE_ALIGN_[] = EFX_FLAG(g_PixellateFlag, kYes1);
 QueueParam p_EFX_PIXELLATE[] = {
     {"SIZE=", 0, 2, v_EFX_PIXELLATE_SIZE_, 0},
     {"COLOR=", 0, 1, v_EFX_PIXELLATE_COLOR_, 0},
@@ -612,27 +673,27 @@ const QueueChoice kDotShape[] = {{"OVAL", 0, POINTILLIZE_OVAL}, {"RECT", 0, POIN
 const QueueChoice kDotSizeBy[] = {{"HUE", 0, 9406}, {"LIT", 0, 9407}, {"SAT", 0, 9408}, {}};
 const QueueChoice kDotAngleBy[] = {{"HUE", 0, 9414}, {"LIT", 0, 9415}, {"SAT", 0, 9416}, {}};
 const QueueChoice kDotBackground[] = {{"IMAGE", 0, POINTILLIZE_IMAGE}, {"CANVAS", 0, POINTILLIZE_CANVAS}, {}};
-QueueValue v_EFX_POINTILLIZE_SHAPE_[] = EFX_CHOICE(pointillize.shape, POINTILLIZE_OVAL, 1, kDotShape);
-QueueValue v_EFX_POINTILLIZE_SIZE_[] = EFX_PAIR(pointillize.width, pointillize.height, 10, 10, 1, 8192);
-QueueValue v_EFX_POINTILLIZE_VARYSIZE_[] = EFX_FLAG(pointillize.sizeOptions, kYes1);
-QueueValue v_EFX_POINTILLIZE_VARYSIZEBY_[] = EFX_CHOICE(pointillize.varySizeBy, 9406, 2, kDotSizeBy);
-QueueValue v_EFX_POINTILLIZE_RANDSIZE_[] = EFX_FLAG(pointillize.sizeOptions, kYes2);
-QueueValue v_EFX_POINTILLIZE_SIZERANGE_[] = EFX_PAIR(pointillize.sizeMin, pointillize.sizeMax, 50, 150, 0, 999);
-QueueValue v_EFX_POINTILLIZE_ANGLE_[] = {EFX_INT(pointillize.angle, 0, 0, 359)};
-QueueValue v_EFX_POINTILLIZE_VARYANGLE_[] = EFX_FLAG(pointillize.angleOptions, kYes1);
-QueueValue v_EFX_POINTILLIZE_VARYANGLEBY_[] = EFX_CHOICE(pointillize.varyAngleBy, 9414, 2, kDotAngleBy);
-QueueValue v_EFX_POINTILLIZE_RANDANGLE_[] = EFX_FLAG(pointillize.angleOptions, kYes2);
-QueueValue v_EFX_POINTILLIZE_ANGLERANGE_[] = EFX_PAIR(pointillize.angleMin, pointillize.angleMax, -45, 45, -359, 359);
-QueueValue v_EFX_POINTILLIZE_OVERLAP_[] = EFX_PAIR(pointillize.overlap[0], pointillize.overlap[1], 50, 50, -99, 99);
-QueueValue v_EFX_POINTILLIZE_RANDPOSN_[] = EFX_FLAG(pointillize.positionOptions, kYes2);
-QueueValue v_EFX_POINTILLIZE_POSNRANGE_[] = {EFX_INT(pointillize.positionRange, 1, 1, 999)};
-QueueValue v_EFX_POINTILLIZE_ANTIALIAS_[] = EFX_FLAG(pointillize.flags, kYes2);
-QueueValue v_EFX_POINTILLIZE_OVERUNDER_[] = EFX_FLAG(pointillize.flags, kYes1);
-QueueValue v_EFX_POINTILLIZE_RANDSHAPE_[] = EFX_FLAG(pointillize.flags, kYes4);
-QueueValue v_EFX_POINTILLIZE_SHAPERANGE_[] = {EFX_INT(pointillize.shapeRange, 1, 1, 999)};
-QueueValue v_EFX_POINTILLIZE_BACKGRND_[] = EFX_CHOICE(pointillize.background, POINTILLIZE_CANVAS, 1, kDotBackground);
-QueueValue v_EFX_POINTILLIZE_RANDTABLE_[] = EFX_FLAG(pointillize.flags, kYes8);
-QueueValue v_EFX_POINTILLIZE_SEEDRAND_[] = EFX_FLAG(pointillize.flags, kYes16);
+QueueValue v_EFX_POINTILLIZE_SHAPE_[] = EFX_CHOICE(g_PointillizeShapeId, kDotShape);
+QueueValue v_EFX_POINTILLIZE_SIZE_[] = EFX_PAIR(g_PointillizeSizeVal);
+QueueValue v_EFX_POINTILLIZE_VARYSIZE_[] = EFX_FLAG(g_PointillizeSizeOpts, kYes1);
+QueueValue v_EFX_POINTILLIZE_VARYSIZEBY_[] = EFX_CHOICE(g_PointillizeVarySizeBy, kDotSizeBy);
+QueueValue v_EFX_POINTILLIZE_RANDSIZE_[] = EFX_FLAG(g_PointillizeSizeOpts, kYes2);
+QueueValue v_EFX_POINTILLIZE_SIZERANGE_[] = EFX_PAIR(g_PointillizeSizeMinMax);
+QueueValue v_EFX_POINTILLIZE_ANGLE_[] = EFX_INT(g_PointillizeAngleVal);
+QueueValue v_EFX_POINTILLIZE_VARYANGLE_[] = EFX_FLAG(g_PointillizeAngleOpts, kYes1);
+QueueValue v_EFX_POINTILLIZE_VARYANGLEBY_[] = EFX_CHOICE(g_PointillizeVaryAngleBy, kDotAngleBy);
+QueueValue v_EFX_POINTILLIZE_RANDANGLE_[] = EFX_FLAG(g_PointillizeAngleOpts, kYes2);
+QueueValue v_EFX_POINTILLIZE_ANGLERANGE_[] = EFX_PAIR(g_PointillizeAngleMinMax);
+QueueValue v_EFX_POINTILLIZE_OVERLAP_[] = EFX_PAIR(g_PointillizeOverlapVal);
+QueueValue v_EFX_POINTILLIZE_RANDPOSN_[] = EFX_FLAG(g_PointillizeOverlapOpts, kYes2);
+QueueValue v_EFX_POINTILLIZE_POSNRANGE_[] = EFX_INT(g_PointillizeOverlapRange);
+QueueValue v_EFX_POINTILLIZE_ANTIALIAS_[] = EFX_FLAG(g_PointillizeFlag, kYes2);
+QueueValue v_EFX_POINTILLIZE_OVERUNDER_[] = EFX_FLAG(g_PointillizeFlag, kYes1);
+QueueValue v_EFX_POINTILLIZE_RANDSHAPE_[] = EFX_FLAG(g_PointillizeFlag, kYes4);
+QueueValue v_EFX_POINTILLIZE_SHAPERANGE_[] = EFX_INT(g_PointillizeShapeRange);
+QueueValue v_EFX_POINTILLIZE_BACKGRND_[] = EFX_CHOICE(g_PointillizeBackgType, kDotBackground);
+QueueValue v_EFX_POINTILLIZE_RANDTABLE_[] = EFX_FLAG(g_PointillizeFlag, kYes8);
+QueueValue v_EFX_POINTILLIZE_SEEDRAND_[] = EFX_FLAG(g_PointillizeFlag, kYes16);
 QueueParam p_EFX_POINTILLIZE[] = {
     {"SHAPE=", 0, 1, v_EFX_POINTILLIZE_SHAPE_, 0},
     {"SIZE=", 0, 2, v_EFX_POINTILLIZE_SIZE_, 0},
@@ -659,26 +720,26 @@ QueueParam p_EFX_POINTILLIZE[] = {
 const QueueChoice kTileShape[] = {{"TRIA", 0, 9531}, {"RECT", 0, 9532}, {"PENT", 0, 9533}, {"HEXA", 0, 9534},
                                   {"OCTA", 0, 9535}, {"OVAL", 0, 9536}, {}};
 const QueueChoice kTileBackground[] = {{"IMAGE", 0, MOSAIC_IMAGE}, {"CANVAS", 0, MOSAIC_CANVAS}, {}};
-QueueValue v_EFX_MOSAIC_SHAPE_[] = EFX_CHOICE(mosaic.shape, MOSAIC_RECTANGLE, 5, kTileShape);
-QueueValue v_EFX_MOSAIC_SIZE_[] = EFX_PAIR(mosaic.width, mosaic.height, 10, 10, 1, 8192);
-QueueValue v_EFX_MOSAIC_RANDSIZE_[] = EFX_FLAG(mosaic.sizeOptions, kYes1);
-QueueValue v_EFX_MOSAIC_SIZERANGE_[] = EFX_PAIR(mosaic.sizeMin, mosaic.sizeMax, 95, 105, 0, 999);
-QueueValue v_EFX_MOSAIC_ANGLE_[] = {EFX_INT(mosaic.angle, 0, 0, 359)};
-QueueValue v_EFX_MOSAIC_RANDANGLE_[] = EFX_FLAG(mosaic.angleOptions, kYes1);
-QueueValue v_EFX_MOSAIC_ANGLERANGE_[] = EFX_PAIR(mosaic.angleMin, mosaic.angleMax, -30, 30, -359, 359);
-QueueValue v_EFX_MOSAIC_OFFSETS_[] = EFX_PAIR(mosaic.offset[0], mosaic.offset[1], 0, 0, -100, 100);
-QueueValue v_EFX_MOSAIC_BORDER_[] = EFX_PAIR(mosaic.border[0], mosaic.border[1], 20, 20, -99, 999);
-QueueValue v_EFX_MOSAIC_RANDPOSN_[] = EFX_FLAG(mosaic.positionOptions, kYes1);
-QueueValue v_EFX_MOSAIC_POSNRANGE_[] = {EFX_INT(mosaic.positionRange, 1, 1, 999)};
-QueueValue v_EFX_MOSAIC_ANTIALIAS_[] = EFX_FLAG(mosaic.flags, kYes1);
-QueueValue v_EFX_MOSAIC_ALIGN_[] = EFX_FLAG(mosaic.flags, kYes4);
-QueueValue v_EFX_MOSAIC_FILLIMAGE_[] = EFX_FLAG(mosaic.flags, kYes128);
-QueueValue v_EFX_MOSAIC_OVERUNDER_[] = EFX_FLAG(mosaic.flags, kYes256);
-QueueValue v_EFX_MOSAIC_RANDSHAPE_[] = EFX_FLAG(mosaic.flags, kYes2);
-QueueValue v_EFX_MOSAIC_SHAPERANGE_[] = {EFX_INT(mosaic.shapeRange, 1, 1, 999)};
-QueueValue v_EFX_MOSAIC_BACKGRND_[] = EFX_CHOICE(mosaic.background, MOSAIC_CANVAS, 1, kTileBackground);
-QueueValue v_EFX_MOSAIC_RANDTABLE_[] = EFX_FLAG(mosaic.flags, kYes32);
-QueueValue v_EFX_MOSAIC_SEEDRAND_[] = EFX_FLAG(mosaic.flags, kYes64);
+QueueValue v_EFX_MOSAIC_SHAPE_[] = EFX_CHOICE(g_MosaicShapeId, kTileShape);
+QueueValue v_EFX_MOSAIC_SIZE_[] = EFX_PAIR(g_MosaicSizeVal);
+QueueValue v_EFX_MOSAIC_RANDSIZE_[] = EFX_FLAG(g_MosaicSizeOpts, kYes1);
+QueueValue v_EFX_MOSAIC_SIZERANGE_[] = EFX_PAIR(g_MosaicSizeMinMax);
+QueueValue v_EFX_MOSAIC_ANGLE_[] = EFX_INT(g_MosaicAngleVal);
+QueueValue v_EFX_MOSAIC_RANDANGLE_[] = EFX_FLAG(g_MosaicAngleOpts, kYes1);
+QueueValue v_EFX_MOSAIC_ANGLERANGE_[] = EFX_PAIR(g_MosaicAngleMinMax);
+QueueValue v_EFX_MOSAIC_OFFSETS_[] = EFX_PAIR(g_MosaicOffsetVal);
+QueueValue v_EFX_MOSAIC_BORDER_[] = EFX_PAIR(g_MosaicBorderVal);
+QueueValue v_EFX_MOSAIC_RANDPOSN_[] = EFX_FLAG(g_MosaicBorderOpts, kYes1);
+QueueValue v_EFX_MOSAIC_POSNRANGE_[] = EFX_INT(g_MosaicPosnRange);
+QueueValue v_EFX_MOSAIC_ANTIALIAS_[] = EFX_FLAG(g_MosaicFlag, kYes1);
+QueueValue v_EFX_MOSAIC_ALIGN_[] = EFX_FLAG(g_MosaicFlag, kYes4);
+QueueValue v_EFX_MOSAIC_FILLIMAGE_[] = EFX_FLAG(g_MosaicFlag, kYes128);
+QueueValue v_EFX_MOSAIC_OVERUNDER_[] = EFX_FLAG(g_MosaicFlag, kYes256);
+QueueValue v_EFX_MOSAIC_RANDSHAPE_[] = EFX_FLAG(g_MosaicFlag, kYes2);
+QueueValue v_EFX_MOSAIC_SHAPERANGE_[] = EFX_INT(g_MosaicShapeRange);
+QueueValue v_EFX_MOSAIC_BACKGRND_[] = EFX_CHOICE(g_MosaicBackgType, kTileBackground);
+QueueValue v_EFX_MOSAIC_RANDTABLE_[] = EFX_FLAG(g_MosaicFlag, kYes32);
+QueueValue v_EFX_MOSAIC_SEEDRAND_[] = EFX_FLAG(g_MosaicFlag, kYes64);
 QueueParam p_EFX_MOSAIC[] = {
     {"SHAPE=", 0, 1, v_EFX_MOSAIC_SHAPE_, 0},
     {"SIZE=", 0, 2, v_EFX_MOSAIC_SIZE_, 0},
@@ -707,14 +768,14 @@ const QueueChoice kDisplaceMethods[] = {
     {"AVG", 0, 0}, {"MAX", 0, 1}, {"LUM", 0, 2}, {"LIT", 0, 3}, {"ALPHA", 0, 4}, {"RED", 0, 5},
     {"GRN", 0, 6}, {"BLU", 0, 7}, {"BLK", 0, 8}, {"CYA", 0, 5}, {"MAG", 0, 6}, {"YEL", 0, 7}, {}};
 const QueueChoice kDisplaceEdges[] = {{"WRAP", 0, 0}, {"REPEAT", 0, 1}, {"CANVAS", 0, 2}, {}};
-QueueValue v_EFX_DISPLACE_PERCENT_[] = EFX_PAIR(displace.percent[0], displace.percent[1], 100, 100, 0, 9999);
-QueueValue v_EFX_DISPLACE_OFFSET_[] = EFX_PAIR(displace.offset[0], displace.offset[1], 128, 128, 0, 255);
-QueueValue v_EFX_DISPLACE_INVERTX_[] = EFX_FLAG(displace.flags, kYes1);
-QueueValue v_EFX_DISPLACE_INVERTY_[] = EFX_FLAG(displace.flags, kYes2);
-QueueValue v_EFX_DISPLACE_HMETHOD_[] = EFX_CHOICE(displace.method[0], 0, 11, kDisplaceMethods);
-QueueValue v_EFX_DISPLACE_VMETHOD_[] = EFX_CHOICE(displace.method[1], 0, 11, kDisplaceMethods);
-QueueValue v_EFX_DISPLACE_EDGES_[] = EFX_CHOICE(displace.edges, 0, 2, kDisplaceEdges);
-QueueValue v_EFX_DISPLACE_ANTIALIAS_[] = EFX_FLAG(displace.flags, kYes4);
+QueueValue v_EFX_DISPLACE_PERCENT_[] = EFX_PAIR(g_DisplacePercent);
+QueueValue v_EFX_DISPLACE_OFFSET_[] = EFX_PAIR(g_DisplaceOffset);
+QueueValue v_EFX_DISPLACE_INVERTX_[] = EFX_FLAG(g_DisplaceFlag, kYes1);
+QueueValue v_EFX_DISPLACE_INVERTY_[] = EFX_FLAG(g_DisplaceFlag, kYes2);
+QueueValue v_EFX_DISPLACE_HMETHOD_[] = {EFX_CHOICE_VALUE(g_DisplaceMethod, at, initial[0], kDisplaceMethods)};
+QueueValue v_EFX_DISPLACE_VMETHOD_[] = {EFX_CHOICE_VALUE(g_DisplaceMethod, at2, initial[1], kDisplaceMethods)};
+QueueValue v_EFX_DISPLACE_EDGES_[] = EFX_CHOICE(g_DisplaceEdges, kDisplaceEdges);
+QueueValue v_EFX_DISPLACE_ANTIALIAS_[] = EFX_FLAG(g_DisplaceFlag, kYes4);
 QueueParam p_EFX_DISPLACE[] = {
     {"PERCENT=", 0, 2, v_EFX_DISPLACE_PERCENT_, 0},
     {"OFFSET=", 0, 2, v_EFX_DISPLACE_OFFSET_, 0},
@@ -727,13 +788,13 @@ QueueParam p_EFX_DISPLACE[] = {
     {}};
 const QueueChoice kMotionTypes[] = {{"LINEAR", 0, 0}, {"RADIALIN", 0, 1}, {"RADIALOUT", 0, 2}, {"ZOOMIN", 0, 3},
                                     {"ZOOMOUT", 0, 4}, {"SPINRIGHT", 0, 5}, {"SPINLEFT", 0, 6}, {}};
-QueueValue v_EFX_MOTION_TYPE_[] = EFX_CHOICE(motion.type, 0, 6, kMotionTypes);
-QueueValue v_EFX_MOTION_DISTANCE_[] = {EFX_INT(motion.distance, 10, 1, 9999)};
-QueueValue v_EFX_MOTION_ANGLE_[] = {EFX_INT(motion.angle, 90, 0, 359)};
-QueueValue v_EFX_MOTION_ACCEL_[] = {EFX_INT(motion.accel, 100, 1, 999)};
-QueueValue v_EFX_MOTION_DOUBLEXP_[] = EFX_FLAG(motion.flags, kYes1);
-QueueValue v_EFX_MOTION_INTENSITY_[] = {EFX_INT(motion.intensity, 100, 0, 100)};
-QueueValue v_EFX_MOTION_MASKED_[] = EFX_FLAG(motion.flags, kYes4);
+QueueValue v_EFX_MOTION_TYPE_[] = EFX_CHOICE(g_MotionType, kMotionTypes);
+QueueValue v_EFX_MOTION_DISTANCE_[] = EFX_INT(g_MotionDistance);
+QueueValue v_EFX_MOTION_ANGLE_[] = EFX_INT(g_MotionAngle);
+QueueValue v_EFX_MOTION_ACCEL_[] = EFX_INT(g_MotionAccel);
+QueueValue v_EFX_MOTION_DOUBLEXP_[] = EFX_FLAG(g_MotionFlag, kYes1);
+QueueValue v_EFX_MOTION_INTENSITY_[] = EFX_INT(g_MotionIntensity);
+QueueValue v_EFX_MOTION_MASKED_[] = EFX_FLAG(g_MotionFlag, kYes4);
 QueueParam p_EFX_MOTION[] = {
     {"TYPE=", 0, 1, v_EFX_MOTION_TYPE_, 0},
     {"DISTANCE=", 0, 1, v_EFX_MOTION_DISTANCE_, 0},
@@ -743,41 +804,31 @@ QueueParam p_EFX_MOTION[] = {
     {"INTENSITY=", 0, 1, v_EFX_MOTION_INTENSITY_, 0},
     {"MASKED=", 0, 1, v_EFX_MOTION_MASKED_, 0},
     {}};
-#undef EFX_YES
-#undef EFX_PAIR
-#undef EFX_CMYK
-#undef EFX_RGB
-#undef EFX_FLAG
-#undef EFX_CHOICE
-#undef EFX_INT
-#undef EFX_REACH
-#undef EFX_WORD
-// The filters' keywords write their parameter blocks in the option block;
-// a radius may reach the MaxEfxSize setting, as the settings file's radii are held.
-constexpr size_t FilterWord(int filter, int word) {
-  return offsetof(OptionBlock, filters) + (size_t)(filter - FILTER_FIRST) * sizeof(FilterParams) +
-         (size_t)word * sizeof(int32_t);
-}
-#define FILTER_RADIUS(name, filter)                                                                           \
-  QueueValue v_FILTER_##name##_RADIUS_[] = {                                                                  \
-      {QV_INT, QVF_INOPTIONS | QVF_MAXPTR, nullptr, FilterWord(filter, FP_RADIUSX), {1, 0, 127}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}, \
-      {QV_INT, QVF_INOPTIONS | QVF_MAXPTR, nullptr, FilterWord(filter, FP_RADIUSY), {1, 0, 127}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}};
-FILTER_RADIUS(BLUR, FILTER_BLUR)
-FILTER_RADIUS(SHARPEN, FILTER_SHARPEN)
-FILTER_RADIUS(UNSHARP, FILTER_UNSHARP)
-FILTER_RADIUS(EXPLODE, FILTER_EXPLODE)
-FILTER_RADIUS(SMEAR, FILTER_SMEAR)
-FILTER_RADIUS(EDGES, FILTER_EDGES)
-FILTER_RADIUS(OIL, FILTER_OIL)
-FILTER_RADIUS(RELIEF, FILTER_RELIEF)
-#undef FILTER_RADIUS
+QueueValue v_FILTER_BLUR_RADIUS_[] = EFX_REACH_PAIR(g_FilterBlurRadius);
+QueueValue v_FILTER_SHARPEN_RADIUS_[] = EFX_REACH_PAIR(g_FilterSharpenRadius);
+QueueValue v_FILTER_UNSHARP_RADIUS_[] = EFX_REACH_PAIR(g_FilterUnsharpRadius);
+QueueValue v_FILTER_EXPLODE_RADIUS_[] = EFX_REACH_PAIR(g_FilterExplodeRadius);
+QueueValue v_FILTER_SMEAR_RADIUS_[] = EFX_REACH_PAIR(g_FilterSmearRadius);
+QueueValue v_FILTER_EDGES_RADIUS_[] = EFX_REACH_PAIR(g_FilterEdgesRadius);
+QueueValue v_FILTER_OIL_RADIUS_[] = EFX_REACH_PAIR(g_FilterOilRadius);
+QueueValue v_FILTER_RELIEF_RADIUS_[] = EFX_REACH_PAIR(g_FilterReliefRadius);
 const QueueChoice kReliefAngles[] = {{"45", 0, 30821}, {"135", 0, 30822}, {"225", 0, 30823}, {"315", 0, 30824}, {}};
 const QueueChoice kReliefColours[] = {{"NATURAL", 0, 30825}, {"PALETTE", 0, 30826}, {}};
-QueueValue v_FILTER_SHARPEN_LEVEL_[] = {{QV_INT, QVF_INOPTIONS, nullptr, FilterWord(FILTER_SHARPEN, FP_LEVEL), {1, 1, 3}, {}, nullptr}};
-QueueValue v_FILTER_UNSHARP_LIMIT_[] = {{QV_INT, QVF_INOPTIONS, nullptr, FilterWord(FILTER_UNSHARP, FP_LEVEL), {0, 0, 255}, {}, nullptr}};
-QueueValue v_FILTER_UNSHARP_AMT_[] = {{QV_INT, QVF_INOPTIONS, nullptr, FilterWord(FILTER_UNSHARP, FP_CHOICE1), {100, 0, 500}, {}, nullptr}};
-QueueValue v_FILTER_RELIEF_ANGLE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, FilterWord(FILTER_RELIEF, FP_CHOICE1), {0, 0, 3}, {}, kReliefAngles}};
-QueueValue v_FILTER_RELIEF_COLOR_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, FilterWord(FILTER_RELIEF, FP_CHOICE2), {0, 0, 1}, {}, kReliefColours}};
+QueueValue v_FILTER_SHARPEN_LEVEL_[] = EFX_INT(g_FilterSharpenLevel);
+QueueValue v_FILTER_UNSHARP_LIMIT_[] = EFX_INT(g_FilterUnsharpLimit);
+QueueValue v_FILTER_UNSHARP_AMT_[] = EFX_INT(g_FilterUnsharpPercent);
+QueueValue v_FILTER_RELIEF_ANGLE_[] = EFX_CHOICE(g_FilterReliefAngle, kReliefAngles);
+QueueValue v_FILTER_RELIEF_COLOR_[] = EFX_CHOICE(g_FilterReliefColor, kReliefColours);
+#undef EFX_YES
+#undef EFX_FLAG
+#undef EFX_CHOICE
+#undef EFX_CHOICE_VALUE
+#undef EFX_PAIR
+#undef EFX_REACH_PAIR
+#undef EFX_REACH
+#undef EFX_REACH_AT
+#undef EFX_INT
+#undef EFX_AT
 QueueValue v_FILTER_CUSTOM_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, customFilter) + offsetof(CustomFilterRecord, path), {0, 0, 259}, {}, nullptr}};
 QueueParam p_FILTER_BLUR[] = {
     {"RADIUS=", 0, 2, v_FILTER_BLUR_RADIUS_, 0},
@@ -823,7 +874,7 @@ QueueParam p_IMAGE_ALPHA_MASK[] = {
     {}};
 const QueueChoice kPlaneModels[] = {{"RGB", 0, COLORMODEL_RGB}, {"HLS", 0, COLORMODEL_HLS}, {"CMYK", 0, COLORMODEL_CMYK}, {}};
 // ON clears a plane's lock bit (the AND mask), OFF sets it.
-#define PLANE_LOCK(bit) {{"ON", 0, (int64_t)(uint32_t)~(1u << (bit))}, {"OFF", 0, 1u << (bit)}, {}}
+#define PLANE_LOCK(bit) QUEUE_FLAG_WORDS("ON", "OFF", 1u << (bit))
 const QueueChoice kPlaneBit0[] = PLANE_LOCK(0), kPlaneBit1[] = PLANE_LOCK(1), kPlaneBit2[] = PLANE_LOCK(2),
                   kPlaneBit3[] = PLANE_LOCK(3), kPlaneBit4[] = PLANE_LOCK(4);
 #undef PLANE_LOCK
@@ -881,7 +932,7 @@ const QueueChoice kWarpCalc[] = {{"NORMAL", 0, 6430}, {"ADD", 0, 6431}, {"DARKER
                                  {"DOUBLE", 0, 6434}, {"LIGHTER", 0, 6435}, {"MULTIPLY", 0, 6436}, {"SUB-S", 0, 6437},
                                  {"SUB-T", 0, 6438}, {"BLEND", 0, 6430}, {}};
 const QueueChoice kWarpShades[] = {{"FLAT", 0, WARP_FLAT}, {"GOURAUD", 0, WARP_GOURAUD}, {"PHONG", 0, WARP_PHONG}, {}};
-#define WARP_FLAG(no, yes, bit) {{no, 0, (int64_t)(uint32_t)~(bit)}, {yes, 0, (bit)}, {}}
+#define WARP_FLAG(no, yes, bit) QUEUE_FLAG_WORDS(no, yes, bit)
 const QueueChoice kWarpHorz[] = WARP_FLAG("OFF", "ON", WARP_HORZ), kWarpVert[] = WARP_FLAG("OFF", "ON", WARP_VERT),
                   kWarpShade[] = WARP_FLAG("OFF", "ON", WARP_SHADE),
                   kWarpReverse[] = WARP_FLAG("NO", "YES", WARP_SHADEREVERSE),
@@ -942,8 +993,8 @@ const QueueChoice kTraceMethods[] = {
     {"BLK", 0, TRACE_BLACK}, {"ALPHA", 0, TRACE_ALPHA}, {}};
 const QueueChoice kTraceAreas[] = {{"FULL", 0, TRACE_FULL}, {"WINDOW", 0, TRACE_WINDOW}, {}};
 const QueueChoice kTraceCurves[] = {{"LINE", 0, TRACE_LINE}, {"BEZIER", 0, TRACE_BEZIER}, {}};
-const QueueChoice kTraceMerge[] = {{"NO", 0, (int64_t)(uint32_t)~TRACE_MERGEPOINTS}, {"YES", 0, TRACE_MERGEPOINTS}, {}};
-const QueueChoice kTraceStart[] = {{"NO", 0, (int64_t)(uint32_t)~TRACE_START}, {"YES", 0, TRACE_START}, {}};
+const QueueChoice kTraceMerge[] = QUEUE_FLAG_WORDS("NO", "YES", TRACE_MERGEPOINTS);
+const QueueChoice kTraceStart[] = QUEUE_FLAG_WORDS("NO", "YES", TRACE_START);
 #define TRACE_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, trace.field), {def, min, max}, {}, choices}
 QueueValue v_IMAGE_TRACE_METHOD_[] = {TRACE_VALUE(QV_CHOICE, method, TRACE_ALPHA, 0, 13, kTraceMethods)};
 QueueValue v_IMAGE_TRACE_RANGE_[] = {TRACE_VALUE(QV_INT, low, 127, 0, 255, nullptr), TRACE_VALUE(QV_INT, high, 255, 0, 255, nullptr)};
@@ -988,8 +1039,8 @@ QueueParam p_WINDOW_LINK[] = {
     {}};
 const QueueChoice kPunchSource[] = {{"PUNCH", 0, PUNCH_AT_POINT}, {"CENTER", 0, PUNCH_AT_CENTER}, {"CORNER", 0, PUNCH_AT_CORNER}, {}};
 const QueueChoice kPunchCorner[] = {{"ULC", 0, PUNCH_UPPERLEFT}, {"URC", 0, PUNCH_UPPERRIGHT}, {"LRC", 0, PUNCH_LOWERRIGHT}, {"LLC", 0, PUNCH_LOWERLEFT}, {}};
-const QueueChoice kPunchLinks[] = {{"NO", 0, (int64_t)(uint32_t)~PUNCH_LINKS}, {"YES", 0, PUNCH_LINKS}, {}};
-const QueueChoice kPunchPaste[] = {{"NO", 0, (int64_t)(uint32_t)~PUNCH_PASTE}, {"YES", 0, PUNCH_PASTE}, {}};
+const QueueChoice kPunchLinks[] = QUEUE_FLAG_WORDS("NO", "YES", PUNCH_LINKS);
+const QueueChoice kPunchPaste[] = QUEUE_FLAG_WORDS("NO", "YES", PUNCH_PASTE);
 QueueValue v_WINDOW_PUNCH_PUNCH_[] = {
     {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, punch.x), {0, INT_MIN, INT_MAX}, {}, nullptr},
     {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, punch.y), {0, INT_MIN, INT_MAX}, {}, nullptr}};
@@ -1007,39 +1058,39 @@ QueueParam p_WINDOW_PUNCH[] = {
 QueueParam p_WINDOW_SELECT[] = {
     {"WINDOW=", 0, 0, nullptr, QP_HOOKPARSES | QP_HOOKFORMATS},
     {}};
-QueueValue v_SHOW_BRUSHES_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_BrushToolboxVisible, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_BRUSHES_VISIBLE_[] = {SETTING_CHOICE(g_BrushToolboxVisible, kNoYes)};
 QueueParam p_SHOW_BRUSHES[] = {
     {"VISIBLE=", 0, 1, v_SHOW_BRUSHES_VISIBLE_, 0},
     {}};
-QueueValue v_SHOW_LASSOEDIT_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_LassoEditVisible, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_LASSOEDIT_VISIBLE_[] = {SETTING_CHOICE(g_LassoEditVisible, kNoYes)};
 QueueParam p_SHOW_LASSOEDIT[] = {
     {"VISIBLE=", 0, 1, v_SHOW_LASSOEDIT_VISIBLE_, 0},
     {}};
-QueueValue v_SHOW_STATUSBAR_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_StatusWindowVisible, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_STATUSBAR_VISIBLE_[] = {SETTING_CHOICE(g_StatusWindowVisible, kNoYes)};
 QueueParam p_SHOW_STATUSBAR[] = {
     {"VISIBLE=", 0, 1, v_SHOW_STATUSBAR_VISIBLE_, 0},
     {}};
-QueueValue v_SHOW_TOOLBOX_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_ToolboxVisible, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_TOOLBOX_VISIBLE_[] = {SETTING_CHOICE(g_ToolboxVisible, kNoYes)};
 QueueParam p_SHOW_TOOLBOX[] = {
     {"VISIBLE=", 0, 1, v_SHOW_TOOLBOX_VISIBLE_, 0},
     {}};
-QueueValue v_SHOW_TOOLBAR_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_ToolbarActive, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_TOOLBAR_VISIBLE_[] = {SETTING_CHOICE(g_ToolbarActive, kNoYes)};
 QueueParam p_SHOW_TOOLBAR[] = {
     {"VISIBLE=", 0, 1, v_SHOW_TOOLBAR_VISIBLE_, 0},
     {}};
-QueueValue v_SHOW_TASKMAN_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_TaskManagerVisible, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_TASKMAN_VISIBLE_[] = {SETTING_CHOICE(g_TaskManagerVisible, kNoYes)};
 QueueParam p_SHOW_TASKMAN[] = {
     {"VISIBLE=", 0, 1, v_SHOW_TASKMAN_VISIBLE_, 0},
     {}};
-QueueValue v_SHOW_COLORBAR_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_PaletteWindowVisible, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_COLORBAR_VISIBLE_[] = {SETTING_CHOICE(g_PaletteWindowVisible, kNoYes)};
 QueueParam p_SHOW_COLORBAR[] = {
     {"VISIBLE=", 0, 1, v_SHOW_COLORBAR_VISIBLE_, 0},
     {}};
-QueueValue v_SHOW_DENSITOMETER_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerVisible, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_DENSITOMETER_VISIBLE_[] = {SETTING_CHOICE(g_DensitometerVisible, kNoYes)};
 QueueParam p_SHOW_DENSITOMETER[] = {
     {"VISIBLE=", 0, 1, v_SHOW_DENSITOMETER_VISIBLE_, 0},
     {}};
-QueueValue v_SHOW_LAYERS_VISIBLE_[] = {{QV_CHOICE, 0, (void *)&g_LayersToolboxVisible, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_SHOW_LAYERS_VISIBLE_[] = {SETTING_CHOICE(g_LayersToolboxVisible, kNoYes)};
 QueueParam p_SHOW_LAYERS[] = {
     {"VISIBLE=", 0, 1, v_SHOW_LAYERS_VISIBLE_, 0},
     {}};
@@ -1068,8 +1119,7 @@ QueueParam p_APPLY_SOFTNESS[] = {
     {"SOFT=", 0, 0, nullptr, 0},
     {}};
 const QueueChoice kShadowCast[] = {{"NONE", 0, SHADOW_NONE}, {"BACK", 0, SHADOW_BACK}, {"OBJECTS", 0, SHADOW_OBJECTS}, {}};
-const QueueChoice kShadowAngleOnly[] = {
-    {"NO", 0, (int64_t)(uint32_t)~SHADOW_ANGLEONLY}, {"YES", 0, SHADOW_ANGLEONLY}, {}};
+const QueueChoice kShadowAngleOnly[] = QUEUE_FLAG_WORDS("NO", "YES", SHADOW_ANGLEONLY);
 #define SHADOW_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, shadow.field), {def, min, max}, {}, choices}
 QueueValue v_APPLY_SHADOW_CAST_[] = {SHADOW_VALUE(QV_CHOICE, cast, SHADOW_NONE, 0, 2, kShadowCast)};
 QueueValue v_APPLY_SHADOW_OFFSET_[] = {SHADOW_VALUE(QV_INT, offset, 10, 0, 9999, nullptr)};
@@ -1077,10 +1127,8 @@ QueueValue v_APPLY_SHADOW_OFFSET_[] = {SHADOW_VALUE(QV_INT, offset, 10, 0, 9999,
 QueueValue v_APPLY_SHADOW_ANGLE_[] = {SHADOW_VALUE(QV_DOUBLE, angle, 0, 0, 0, nullptr)};
 QueueValue v_APPLY_SHADOW_TRANS_[] = {SHADOW_VALUE(QV_INT, transparency, 255, 0, 255, nullptr)};
 QueueValue v_APPLY_SHADOW_SOFT_[] = {SHADOW_VALUE(QV_INT, softness, 2, 0, 127, nullptr)};
-QueueValue v_APPLY_SHADOW_COLOR_[] = {SHADOW_VALUE(QV_RED, color, 0, 0, 255, nullptr), SHADOW_VALUE(QV_GREEN, color, 0, 0, 255, nullptr),
-                                      SHADOW_VALUE(QV_BLUE, color, 0, 0, 255, nullptr)};
-QueueValue v_APPLY_SHADOW_CMYK_[] = {SHADOW_VALUE(QV_CYAN, color, 0, 0, 255, nullptr), SHADOW_VALUE(QV_MAGENTA, color, 0, 0, 255, nullptr),
-                                     SHADOW_VALUE(QV_YELLOW, color, 0, 0, 255, nullptr), SHADOW_VALUE(QV_BLACK, color, 0, 0, 255, nullptr)};
+QueueValue v_APPLY_SHADOW_COLOR_[] = COLOR_RGB(AT_OPTIONS(shadow.color));
+QueueValue v_APPLY_SHADOW_CMYK_[] = COLOR_CMYK(AT_OPTIONS(shadow.color));
 QueueValue v_APPLY_SHADOW_ANGLEONLY_[] = {SHADOW_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kShadowAngleOnly)};
 #undef SHADOW_VALUE
 QueueParam p_APPLY_SHADOW[] = {
@@ -1113,8 +1161,8 @@ QueueParam p_APPLY_RAMPS[] = {
 const QueueChoice kBitmapMask[] = {{"NONE", 0, BITMAP_MASK_NONE}, {"CLEAR", 0, BITMAP_MASK_CLEAR}, {"ALPHA", 0, BITMAP_MASK_ALPHA}, {"MATTE", 0, BITMAP_MASK_MATTE}, {}};
 // BLEND is another word for NORMAL.
 const QueueChoice kBitmapCalc[] = {{"NORMAL", 0, 6430}, {"ADD", 0, 6431}, {"DARKER", 0, 6432}, {"DIFF", 0, 6433}, {"DOUBLE", 0, 6434}, {"LIGHTER", 0, 6435}, {"MULTIPLY", 0, 6436}, {"SUB-S", 0, 6437}, {"SUB-T", 0, 6438}, {"BLEND", 0, 6430}, {}};
-const QueueChoice kBitmapOneToOne[] = {{"NO", 0, (int64_t)(uint32_t)~BITMAP_ONETOONE}, {"YES", 0, BITMAP_ONETOONE}, {}};
-const QueueChoice kBitmapRefresh[] = {{"NO", 0, (int64_t)(uint32_t)~BITMAP_REFRESH}, {"YES", 0, BITMAP_REFRESH}, {}};
+const QueueChoice kBitmapOneToOne[] = QUEUE_FLAG_WORDS("NO", "YES", BITMAP_ONETOONE);
+const QueueChoice kBitmapRefresh[] = QUEUE_FLAG_WORDS("NO", "YES", BITMAP_REFRESH);
 QueueValue v_APPLY_BITMAP_FILENAME_[] = {{QV_TEXT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.fileName), {0, 0, 259}, {}, nullptr}};
 QueueValue v_APPLY_BITMAP_TYPE_[] = {{QV_CHOICE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.format), {-1, 0, 53}, {}, kFileTypes}};
 QueueValue v_APPLY_BITMAP_IMAGE_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, bitmap.page), {0, 0, INT_MAX}, {}, nullptr}};
@@ -1152,26 +1200,26 @@ QueueParam p_APPLY_EDGES[] = {
     {"TRANS=", 0, 1, v_APPLY_EDGES_TRANS_, 0},
     {"SOFT=", 0, 1, v_APPLY_EDGES_SOFT_, 0},
     {}};
-QueueValue v_COLOR_PRIMARY_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}};
-QueueValue v_COLOR_PRIMARY_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, primary), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_PRIMARY_RGB_[] = COLOR_RGB(AT_OPTIONS(primary));
+QueueValue v_COLOR_PRIMARY_CMYK_[] = COLOR_CMYK(AT_OPTIONS(primary));
 QueueParam p_COLOR_PRIMARY[] = {
     {"RGB=", 0, 3, v_COLOR_PRIMARY_RGB_, 0},
     {"CMYK=", 0, 4, v_COLOR_PRIMARY_CMYK_, 0},
     {}};
-QueueValue v_COLOR_SECONDARY_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}};
-QueueValue v_COLOR_SECONDARY_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, secondary), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_SECONDARY_RGB_[] = COLOR_RGB(AT_OPTIONS(secondary));
+QueueValue v_COLOR_SECONDARY_CMYK_[] = COLOR_CMYK(AT_OPTIONS(secondary));
 QueueParam p_COLOR_SECONDARY[] = {
     {"RGB=", 0, 3, v_COLOR_SECONDARY_RGB_, 0},
     {"CMYK=", 0, 4, v_COLOR_SECONDARY_CMYK_, 0},
     {}};
-QueueValue v_COLOR_CANVAS_RGB_[] = {{QV_RED, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_GREEN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_BLUE, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}};
-QueueValue v_COLOR_CANVAS_CMYK_[] = {{QV_CYAN, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_MAGENTA, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_YELLOW, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}, {QV_BLACK, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, canvas), {0, 0, 255}, {}, nullptr}};
+QueueValue v_COLOR_CANVAS_RGB_[] = COLOR_RGB(AT_OPTIONS(canvas));
+QueueValue v_COLOR_CANVAS_CMYK_[] = COLOR_CMYK(AT_OPTIONS(canvas));
 QueueParam p_COLOR_CANVAS[] = {
     {"RGB=", 0, 3, v_COLOR_CANVAS_RGB_, 0},
     {"CMYK=", 0, 4, v_COLOR_CANVAS_CMYK_, 0},
     {}};
 // Brush option flags: NO clears just the keyword's bits, YES sets them.
-#define BRUSH_FLAG(bits) {{"NO", 0, (int64_t)(uint32_t)~(uint32_t)(bits)}, {"YES", 0, (bits)}, {}}
+#define BRUSH_FLAG(bits) QUEUE_FLAG_WORDS("NO", "YES", bits)
 const QueueChoice kBrushPrsurDens[] = BRUSH_FLAG(0x80), kBrushDecrDens[] = BRUSH_FLAG(0x800),
                   kBrushPrsurSize[] = BRUSH_FLAG(0x100), kBrushDecrSize[] = BRUSH_FLAG(0x400),
                   kBrushColorCycle[] = BRUSH_FLAG(7), kBrushAlphaCycle[] = BRUSH_FLAG(8);
@@ -1179,16 +1227,17 @@ const QueueChoice kBrushPrsurDens[] = BRUSH_FLAG(0x80), kBrushDecrDens[] = BRUSH
 const QueueChoice kBrushCursor[] = {{"SHAPE", 0, 1}, {"CROSS", 0, 2}, {"RECT", 0, 3}, {}};
 QueueValue v_BRUSH_OPTIONS_PRSURDENSITY_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushOptionsFlag, 0, {0, 0, 1}, {}, kBrushPrsurDens}};
 QueueValue v_BRUSH_OPTIONS_DECRDENS_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushOptionsFlag, 0, {0, 0, 1}, {}, kBrushDecrDens}};
-QueueValue v_BRUSH_OPTIONS_DENSRESP_[] = {{QV_INT, 0, (void *)&g_BrushPrsurDensResp, 0, {100, 1, 999}, {}, nullptr}};
+QueueValue v_BRUSH_OPTIONS_DENSRESP_[] = {SETTING_INT(g_BrushPrsurDensResp)};
 QueueValue v_BRUSH_OPTIONS_PRSURSIZE_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushOptionsFlag, 0, {0, 0, 1}, {}, kBrushPrsurSize}};
 QueueValue v_BRUSH_OPTIONS_DECRSIZE_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushOptionsFlag, 0, {0, 0, 1}, {}, kBrushDecrSize}};
-QueueValue v_BRUSH_OPTIONS_SIZERESP_[] = {{QV_INT, 0, (void *)&g_BrushPrsurSizeResp, 0, {100, 1, 999}, {}, nullptr}};
-QueueValue v_BRUSH_OPTIONS_LINESPACING_[] = {{QV_INT, 0, (void *)&g_BrushLineSpacing, 0, {5, 0, 10000}, {}, nullptr}};
-QueueValue v_BRUSH_OPTIONS_MAXSIZE_[] = {{QV_INT, 0, (void *)&g_MaxBrushRadius, 0, {63, 0, 10000}, {}, nullptr}};
+QueueValue v_BRUSH_OPTIONS_SIZERESP_[] = {SETTING_INT(g_BrushPrsurSizeResp)};
+// The spacing and the largest brush take 0..10000 in a line, their keywords' own range.
+QueueValue v_BRUSH_OPTIONS_LINESPACING_[] = {SETTING_INT_OWN(g_BrushLineSpacing, 5, 0, 10000)};
+QueueValue v_BRUSH_OPTIONS_MAXSIZE_[] = {SETTING_INT_OWN(g_MaxBrushRadius, 63, 0, 10000)};
 QueueValue v_BRUSH_OPTIONS_COLORCYCLE_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushCycle, 0, {0, 0, 1}, {}, kBrushColorCycle}};
 QueueValue v_BRUSH_OPTIONS_ALPHACYCLE_[] = {{QV_FLAGBIT, 0, (void *)&g_BrushCycle, 0, {0, 0, 1}, {}, kBrushAlphaCycle}};
-QueueValue v_BRUSH_OPTIONS_SOFTCURSOR_[] = {{QV_CHOICE, 0, (void *)&g_BrushCursorSoft, 0, {1, 0, 2}, {}, kBrushCursor}};
-QueueValue v_BRUSH_OPTIONS_HARDCURSOR_[] = {{QV_CHOICE, 0, (void *)&g_BrushCursorHard, 0, {1, 0, 2}, {}, kBrushCursor}};
+QueueValue v_BRUSH_OPTIONS_SOFTCURSOR_[] = {SETTING_CHOICE(g_BrushCursorSoft, kBrushCursor)};
+QueueValue v_BRUSH_OPTIONS_HARDCURSOR_[] = {SETTING_CHOICE(g_BrushCursorHard, kBrushCursor)};
 QueueParam p_BRUSH_OPTIONS[] = {
     {"PRSURDENSITY=", 0, 1, v_BRUSH_OPTIONS_PRSURDENSITY_, 0},
     {"DECRDENS=", 0, 1, v_BRUSH_OPTIONS_DECRDENS_, 0},
@@ -1205,7 +1254,7 @@ QueueParam p_BRUSH_OPTIONS[] = {
     {"CUSTCURSOR=", 0, 0, nullptr, 0},
     {"MINPRESSURE=", 0, 0, nullptr, 0},
     {}};
-QueueValue v_BRUSH_DODGE_VALUE_[] = {{QV_INT, 0, (void *)&g_DodgeLimit, 0, {10, -255, 255}, {}, nullptr}};
+QueueValue v_BRUSH_DODGE_VALUE_[] = {SETTING_INT(g_DodgeLimit)};
 QueueParam p_BRUSH_DODGE[] = {
     {"VALUE=", 0, 1, v_BRUSH_DODGE_VALUE_, 0},
     {}};
@@ -1213,20 +1262,20 @@ QueueValue v_BRUSH_CUSTOM_INDEX_[] = {{QV_INT, 0, (void *)&g_customBrushSlot, 0,
 QueueParam p_BRUSH_CUSTOM[] = {
     {"INDEX=", 0, 1, v_BRUSH_CUSTOM_INDEX_, 0},
     {}};
-QueueValue v_BRUSH_CONNECT_CONNECT_[] = {{QV_CHOICE, 0, (void *)&g_BrushConnect, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_BRUSH_CONNECT_CONNECT_[] = {SETTING_CHOICE(g_BrushConnect, kNoYes)};
 QueueParam p_BRUSH_CONNECT[] = {
     {"CONNECT=", 0, 1, v_BRUSH_CONNECT_CONNECT_, 0},
     {}};
-QueueValue v_BRUSH_LINE_LINE_[] = {{QV_CHOICE, 0, (void *)&g_BrushLine, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_BRUSH_LINE_LINE_[] = {SETTING_CHOICE(g_BrushLine, kNoYes)};
 QueueParam p_BRUSH_LINE[] = {
     {"LINE=", 0, 1, v_BRUSH_LINE_LINE_, 0},
     {}};
 QueueValue v_BRUSH_SIZE_SIZE_[] = {
-    {QV_INT, QVF_MAXPTR, (void *)&g_BrushSize, 0, {7, 0, 0}, {nullptr, nullptr, &g_MaxBrushRadius}, nullptr}};
+    SETTING_REACH(g_BrushSize, g_MaxBrushRadius)};
 QueueParam p_BRUSH_SIZE[] = {
     {"SIZE=", 0, 1, v_BRUSH_SIZE_SIZE_, 0},
     {}};
-QueueValue v_BRUSH_APPLY1X_ENABLED_[] = {{QV_CHOICE, 0, (void *)&g_ApplyBrushOneTime, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_BRUSH_APPLY1X_ENABLED_[] = {SETTING_CHOICE(g_ApplyBrushOneTime, kNoYes)};
 QueueParam p_BRUSH_APPLY1X[] = {
     {"ENABLED=", 0, 1, v_BRUSH_APPLY1X_ENABLED_, 0},
     {}};
@@ -1240,15 +1289,15 @@ QueueParam p_BRUSHES_APPEND[] = {
 QueueParam p_BRUSHES_SAVE[] = {
     {"FILENAME=", 0, 1, v_BRUSHES_FILENAME_, QP_WRITEFILE},
     {}};
-QueueValue v_FILLS_SMART_LIMIT_[] = {{QV_INT, 0, (void *)&g_SmartLimit, 0, {40, 0, 255}, {}, nullptr}};
+QueueValue v_FILLS_SMART_LIMIT_[] = {SETTING_INT(g_SmartLimit)};
 QueueParam p_FILLS_SMART[] = {
     {"LIMIT=", 0, 1, v_FILLS_SMART_LIMIT_, 0},
     {}};
 const QueueChoice kLassoFill[] = {{"INSIDE", 0, 0}, {"OUTSIDE", 0, 1}, {}};
-QueueValue v_LASSO_OPTIONS_FILL_[] = {{QV_CHOICE, 0, (void *)&g_LassoFillMode, 0, {0, 0, 1}, {}, kLassoFill}};
-QueueValue v_LASSO_OPTIONS_ANTIALIAS_[] = {{QV_CHOICE, 0, (void *)&g_LassoAntiAlias, 0, {0, 0, 1}, {}, kNoYes}};
+QueueValue v_LASSO_OPTIONS_FILL_[] = {SETTING_CHOICE(g_LassoFillMode, kLassoFill)};
+QueueValue v_LASSO_OPTIONS_ANTIALIAS_[] = {SETTING_CHOICE(g_LassoAntiAlias, kNoYes)};
 QueueValue v_LASSO_OPTIONS_SOFTNESS_[] = {
-    {QV_INT, QVF_MAXPTR, (void *)&g_LassoSoftness, 0, {0, 0, 0}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}};
+    SETTING_REACH(g_LassoSoftness, g_MaxEfxSize)};
 QueueParam p_LASSO_OPTIONS[] = {
     {"FILL=", 0, 1, v_LASSO_OPTIONS_FILL_, 0},
     {"ANTIALIAS=", 0, 1, v_LASSO_OPTIONS_ANTIALIAS_, 0},
@@ -1272,11 +1321,11 @@ const QueueChoice kDensBottom[] = {{"OFF", 0, 2935}, {"RGB", 0, 2936}, {"HLS", 0
 const QueueChoice kDensCoords[] = {{"OFF", 0, 2939}, {"PIXELS", 0, 2940}, {"INCHES", 0, 2941}, {"MM", 0, 2942},
                                    {"POINTS", 0, 2943}, {}};
 const QueueChoice kDensMethod[] = {{"AVERAGE", 0, 2945}, {"MEDIAN", 0, 2946}, {"FREQUENT", 0, 2947}, {}};
-QueueValue v_DENSITOMETER_OPTIONS_TOP_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerDisplayTop, 0, {1, 0, 3}, {}, kDensTop}};
-QueueValue v_DENSITOMETER_OPTIONS_BOTTOM_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerDisplayBottom, 0, {0, 0, 3}, {}, kDensBottom}};
-QueueValue v_DENSITOMETER_OPTIONS_COORDS_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerDisplayCoords, 0, {1, 0, 4}, {}, kDensCoords}};
-QueueValue v_DENSITOMETER_OPTIONS_METHOD_[] = {{QV_CHOICE, 0, (void *)&g_DensitometerMethod, 0, {0, 0, 2}, {}, kDensMethod}};
-QueueValue v_DENSITOMETER_OPTIONS_RADIUS_[] = {{QV_INT, 0, (void *)&g_DensitometerRadius, 0, {0, 0, 255}, {}, nullptr}};
+QueueValue v_DENSITOMETER_OPTIONS_TOP_[] = {SETTING_CHOICE(g_DensitometerDisplayTop, kDensTop)};
+QueueValue v_DENSITOMETER_OPTIONS_BOTTOM_[] = {SETTING_CHOICE(g_DensitometerDisplayBottom, kDensBottom)};
+QueueValue v_DENSITOMETER_OPTIONS_COORDS_[] = {SETTING_CHOICE(g_DensitometerDisplayCoords, kDensCoords)};
+QueueValue v_DENSITOMETER_OPTIONS_METHOD_[] = {SETTING_CHOICE(g_DensitometerMethod, kDensMethod)};
+QueueValue v_DENSITOMETER_OPTIONS_RADIUS_[] = {SETTING_INT(g_DensitometerRadius)};
 QueueParam p_DENSITOMETER_OPTIONS[] = {
     {"TOP=", 0, 1, v_DENSITOMETER_OPTIONS_TOP_, 0},
     {"BOTTOM=", 0, 1, v_DENSITOMETER_OPTIONS_BOTTOM_, 0},
@@ -1301,20 +1350,20 @@ QueueParam p_RENDER_OBJECTS[] = {
     {"FILENAME=", 0, 1, v_OBJECTS_FILENAME_, QP_READFILE},
     {}};
 const QueueChoice kLayersDelete[] = {{"ASK", 0, 7351}, {"YES", 0, 7352}, {"NO", 0, 7353}, {}};
-QueueValue v_LAYERS_OPTIONS_DELETE_[] = {{QV_CHOICE, 0, (void *)&g_LayersDeleteOption, 0, {7351, 0, 2}, {}, kLayersDelete}};
+QueueValue v_LAYERS_OPTIONS_DELETE_[] = {SETTING_CHOICE(g_LayersDeleteOption, kLayersDelete)};
 QueueParam p_LAYERS_OPTIONS[] = {
     {"DELETE=", 0, 1, v_LAYERS_OPTIONS_DELETE_, 0},
     {}};
 // The folders the file dialogs of each kind start in.
-QueueValue v_FILE_PATH_IMAGES_[] = {{QV_TEXT, 0, (void *)&g_ImageFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_PATH_OBJECTS_[] = {{QV_TEXT, 0, (void *)&g_ObjectFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_PATH_LASSOS_[] = {{QV_TEXT, 0, (void *)&g_LassoFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_PATH_IMPORTS_[] = {{QV_TEXT, 0, (void *)&g_ImportFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_PATH_LUTS_[] = {{QV_TEXT, 0, (void *)&g_LutFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_PATH_PALETTES_[] = {{QV_TEXT, 0, (void *)&g_PaletteFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_PATH_BRUSHES_[] = {{QV_TEXT, 0, (void *)&g_BrushFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_PATH_MESHES_[] = {{QV_TEXT, 0, (void *)&g_WarpFilePath, 0, {0, 0, 259}, {}, nullptr}};
-QueueValue v_FILE_PATH_QUEUES_[] = {{QV_TEXT, 0, (void *)&g_QueueFilePath, 0, {0, 0, 259}, {}, nullptr}};
+QueueValue v_FILE_PATH_IMAGES_[] = {SETTING_TEXT(g_ImageFilePath)};
+QueueValue v_FILE_PATH_OBJECTS_[] = {SETTING_TEXT(g_ObjectFilePath)};
+QueueValue v_FILE_PATH_LASSOS_[] = {SETTING_TEXT(g_LassoFilePath)};
+QueueValue v_FILE_PATH_IMPORTS_[] = {SETTING_TEXT(g_ImportFilePath)};
+QueueValue v_FILE_PATH_LUTS_[] = {SETTING_TEXT(g_LutFilePath)};
+QueueValue v_FILE_PATH_PALETTES_[] = {SETTING_TEXT(g_PaletteFilePath)};
+QueueValue v_FILE_PATH_BRUSHES_[] = {SETTING_TEXT(g_BrushFilePath)};
+QueueValue v_FILE_PATH_MESHES_[] = {SETTING_TEXT(g_WarpFilePath)};
+QueueValue v_FILE_PATH_QUEUES_[] = {SETTING_TEXT(g_QueueFilePath)};
 QueueParam p_FILE_PATH[] = {
     {"IMAGES=", 0, 1, v_FILE_PATH_IMAGES_, QP_PATH},
     {"OBJECTS=", 0, 1, v_FILE_PATH_OBJECTS_, QP_PATH},
@@ -1337,7 +1386,7 @@ QueueParam p_FILE_THUMBNAILS[] = {
     {"UseAsSpillBox=", 0, 0, nullptr, 0},
     {}};
 // The type the image file dialogs offer first.
-QueueValue v_FILE_TYPE_TYPE_[] = {{QV_CHOICE, 0, (void *)&g_FileTypeSelect, 0, {-3, 0, 53}, {}, kFileTypes}};
+QueueValue v_FILE_TYPE_TYPE_[] = {SETTING_CHOICE(g_FileTypeSelect, kFileTypes)};
 QueueParam p_FILE_TYPE[] = {
     {"Type=", 0, 1, v_FILE_TYPE_TYPE_, 0},
     {}};
@@ -1346,13 +1395,13 @@ QueueParam p_FLIP_HINGE[] = {
     {"Vert=", 0, 0, nullptr, 0},
     {}};
 // The Targa extension area that new Targa files are written with.
-QueueValue v_FILE_TGAINFO_AUTHOR_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoAuthor, 0, {0, 0, 40}, {}, nullptr}};
-QueueValue v_FILE_TGAINFO_JOBID_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoJobID, 0, {0, 0, 40}, {}, nullptr}};
-QueueValue v_FILE_TGAINFO_COMMENT1_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoComment1, 0, {0, 0, 80}, {}, nullptr}};
-QueueValue v_FILE_TGAINFO_COMMENT2_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoComment2, 0, {0, 0, 80}, {}, nullptr}};
-QueueValue v_FILE_TGAINFO_COMMENT3_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoComment3, 0, {0, 0, 80}, {}, nullptr}};
-QueueValue v_FILE_TGAINFO_COMMENT4_[] = {{QV_TEXT, 0, (void *)&g_TGAextInfoComment4, 0, {0, 0, 80}, {}, nullptr}};
-QueueValue v_FILE_TGAINFO_SAVEINFO_[] = {{QV_CHOICE, 0, (void *)&g_TGAextInfoFlag, 0, {1, 0, 1}, {}, kNoYes}};
+QueueValue v_FILE_TGAINFO_AUTHOR_[] = {SETTING_TEXT(g_TGAextInfoAuthor)};
+QueueValue v_FILE_TGAINFO_JOBID_[] = {SETTING_TEXT(g_TGAextInfoJobID)};
+QueueValue v_FILE_TGAINFO_COMMENT1_[] = {SETTING_TEXT(g_TGAextInfoComment1)};
+QueueValue v_FILE_TGAINFO_COMMENT2_[] = {SETTING_TEXT(g_TGAextInfoComment2)};
+QueueValue v_FILE_TGAINFO_COMMENT3_[] = {SETTING_TEXT(g_TGAextInfoComment3)};
+QueueValue v_FILE_TGAINFO_COMMENT4_[] = {SETTING_TEXT(g_TGAextInfoComment4)};
+QueueValue v_FILE_TGAINFO_SAVEINFO_[] = {SETTING_CHOICE(g_TGAextInfoFlag, kNoYes)};
 QueueParam p_FILE_TGAINFO[] = {
     {"Author=", 0, 1, v_FILE_TGAINFO_AUTHOR_, 0},
     {"JobID=", 0, 1, v_FILE_TGAINFO_JOBID_, 0},
@@ -1366,234 +1415,234 @@ QueueParam p_FILE_TGAINFO[] = {
 }  // namespace
 
 const QueueCommand g_queueRows[] = {
-    {"FILE:NEW", 6000, FileNewQueueHook, p_FILE_NEW, 0, 0, nullptr},
-    {"FILE:OPEN", 6001, QueueFileOpen, p_FILE_OPEN, 0, 0, nullptr},
-    {"FILE:SAVE", 6005, QueueFileSave, p_FILE_SAVE, 0, 0, nullptr},
-    {"FILE:SAVE-AS", 6006, QueueFileSave, p_FILE_SAVE_AS, 0, 0, nullptr},
-    {"FILE:NEW-OBJS", 6049, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:SAVE-OBJS", 6016, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:SAVE-OBJSAS", 6017, nullptr, p_FILE_SAVE_OBJSAS, 0, 0, nullptr},
-    {"FILE:SAVE-SELOBJS", 6046, nullptr, p_FILE_SAVE_SELOBJS, 0, 0, nullptr},
-    {"FILE:OPEN-OBJS", 6002, nullptr, p_FILE_OPEN_OBJS, 0, 0, nullptr},
-    {"FILE:MERGE-OBJS", 6048, nullptr, p_FILE_MERGE_OBJS, 0, 0, nullptr},
-    {"FILE:IMPORT-AI", 6045, nullptr, p_FILE_IMPORT_AI, 0, 0, nullptr},
-    {"FILE:CLIPBOARD-LOAD", 6060, ClipboardFileQueueHook, p_FILE_CLIPBOARD_LOAD, 0, 0, nullptr},
-    {"FILE:CLIPBOARD-SAVE", 6061, QueueFileSave, p_FILE_CLIPBOARD_SAVE, 0, 0, nullptr},
-    {"FILE:CLIPBOARD-CLEAR", 6062, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:CLIPBOARD-COPYSYS", 6063, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:CLIPBOARD-SYSCOPY", 6064, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:PAGE-SETUP", 6069, PageSetupQueueHook, p_FILE_PAGE_SETUP, 0, 0, nullptr},
-    {"FILE:PRINT", 6010, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:PRINT-SETUP", 6011, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:EXIT", 6013, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:CLOSE", 6003, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:ALPHA-SAVE", 6050, FileAlphaSaveQueueHook, p_FILE_ALPHA_SAVE, 0, 0, nullptr},
-    {"FILE:ALPHA-LOAD", 6051, FileAlphaLoadQueueHook, p_FILE_ALPHA_LOAD, 0, 0, nullptr},
-    {"FILE:ALPHA-MERGE", 6052, FileAlphaLoadQueueHook, p_FILE_ALPHA_MERGE, 0, 0, nullptr},
-    {"FILE:ALPHA-SUBTRACT", 6053, FileAlphaLoadQueueHook, p_FILE_ALPHA_SUBTRACT, 0, 0, nullptr},
-    {"FILE:ALPHA-INTERSECT", 6054, FileAlphaLoadQueueHook, p_FILE_ALPHA_INTERSECT, 0, 0, nullptr},
-    {"FILE:OPEN-LAST", 9000, nullptr, nullptr, 0, 0, nullptr},
-    {"PREFERENCES:LAST", 6020, nullptr, nullptr, 0, 0, nullptr},
-    {"PREFERENCES:DISPLAY", 6022, nullptr, p_PREFERENCES_DISPLAY, 0, 0, nullptr},
-    {"PREFERENCES:SYSTEM", 6023, nullptr, p_PREFERENCES_SYSTEM, 0, 0, nullptr},
-    {"PREFERENCES:VMM", 6024, nullptr, p_PREFERENCES_VMM, 0, 0, nullptr},
-    {"PREFERENCES:PLUGINS", 6025, nullptr, p_PREFERENCES_PLUGINS, 0, 0, nullptr},
-    {"PREFERENCES:COLOR", 6028, nullptr, p_PREFERENCES_COLOR, 0, 0, nullptr},
-    {"PREFERENCES:WARN", 6031, nullptr, p_PREFERENCES_WARN, 0, 0, nullptr},
-    {"PREFERENCES:OBJECTS", 6027, nullptr, p_PREFERENCES_OBJECTS, 0, 0, nullptr},
-    {"PREFERENCES:PERSONALITY", 6021, nullptr, p_PREFERENCES_PERSONALITY, 0, 0, nullptr},
-    {"PREFERENCES:CALIB", 6030, QueuePreferencesCalib, p_PREFERENCES_CALIB, 0, 0, nullptr},
-    {"PREFERENCES:CMYK", 6032, QueuePreferencesCMYK, p_PREFERENCES_CMYK, 0, 0, nullptr},
-    {"EDIT:UNDO", 6100, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:REDO", 6101, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:UNDO-SUSPEND", 6126, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:UNDO-RESUME", 6128, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:UNDO-FLUSH", 6127, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:CUT", 6102, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:COPY", 6103, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:COPY-SYSTEM", 6140, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:DUPE", 6105, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:CLEAR", 6106, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:CROP", 6107, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:PASTE", 6120, nullptr, p_EDIT_PASTE, 0, 0, nullptr},
-    {"EDIT:APPLY-TOOL", 6109, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:APPLY-FULL", 6110, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:APPLY-UNDO", 6118, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:APPLY-UNDOFULL", 6119, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:CANCEL", 6125, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:SELECT-ALL", 6111, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:DESELECT-ALL", 6112, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:SELECT-NEXT", 6113, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:SELECT-PREV", 6114, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:TEXT", 6115, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:PREVIEW", 6702, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:FINAL", 6703, nullptr, nullptr, 0, 0, nullptr},
-    {"VIEW:PAGE", 6200, nullptr, nullptr, 0, 0, nullptr},
-    {"VIEW:1:1", 6201, nullptr, nullptr, 0, 0, nullptr},
-    {"VIEW:ZOOM-IN", 6235, nullptr, nullptr, 0, 0, nullptr},
-    {"VIEW:ZOOM-OUT", 6236, nullptr, nullptr, 0, 0, nullptr},
-    {"VIEW:FULL", 6237, nullptr, nullptr, QC_FRAME, 0, nullptr},
-    {"VIEW:GRID", 6238, nullptr, p_VIEW_GRID, 0, 0, nullptr},
-    {"VIEW:RULERS", 6239, nullptr, p_VIEW_RULERS, QC_FRAME, 0, nullptr},
-    {"VIEW:LAYOUT", 6701, nullptr, nullptr, 0, 0, nullptr},
-    {"VIEW:OUTLINE", 6700, nullptr, nullptr, 0, 0, nullptr},
-    {"EFX:GLOW", 6300, nullptr, p_EFX_GLOW, 0, 0, nullptr},
-    {"EFX:EMBOSS", 6301, nullptr, p_EFX_EMBOSS, 0, 0, nullptr},
-    {"EFX:SHADOW", 6302, nullptr, p_EFX_SHADOW, 0, 0, nullptr},
-    {"EFX:IMAGE-CONTROL", 6304, EfxImageControlQueueHook, p_EFX_IMAGE_CONTROL, 0, 0, nullptr},
-    {"EFX:REMAP", 6305, nullptr, p_EFX_REMAP, 0, 0, nullptr},
-    {"EFX:HI-CON", 6306, nullptr, p_EFX_HI_CON, 0, 0, nullptr},
-    {"EFX:POSTERIZE", 6307, nullptr, p_EFX_POSTERIZE, 0, 0, nullptr},
-    {"EFX:MONOCHROME", 6308, nullptr, p_EFX_MONOCHROME, 0, 0, nullptr},
-    {"EFX:PIXELLATE", 6309, nullptr, p_EFX_PIXELLATE, 0, 0, nullptr},
-    {"EFX:POINTILLIZE", 6310, nullptr, p_EFX_POINTILLIZE, 0, 0, nullptr},
-    {"EFX:MOSAIC", 6311, nullptr, p_EFX_MOSAIC, 0, 0, nullptr},
-    {"EFX:DISPLACE", 6312, EfxDisplaceQueueHook, p_EFX_DISPLACE, 0, 0, nullptr},
-    {"EFX:MOTION", 6313, nullptr, p_EFX_MOTION, 0, 0, nullptr},
-    {"FILTER:BLUR", 6320, nullptr, p_FILTER_BLUR, 0, 0, nullptr},
-    {"FILTER:SHARPEN", 6321, nullptr, p_FILTER_SHARPEN, 0, 0, nullptr},
-    {"FILTER:UNSHARP", 6322, nullptr, p_FILTER_UNSHARP, 0, 0, nullptr},
-    {"FILTER:EXPLODE", 6323, nullptr, p_FILTER_EXPLODE, 0, 0, nullptr},
-    {"FILTER:SMEAR", 6324, nullptr, p_FILTER_SMEAR, 0, 0, nullptr},
-    {"FILTER:EDGES", 6325, nullptr, p_FILTER_EDGES, 0, 0, nullptr},
-    {"FILTER:OIL", 6326, nullptr, p_FILTER_OIL, 0, 0, nullptr},
-    {"FILTER:RELIEF", 6327, nullptr, p_FILTER_RELIEF, 0, 0, nullptr},
-    {"FILTER:CUSTOM", 6328, FilterCustomQueueHook, p_FILTER_CUSTOM, 0, 0, nullptr},
-    {"IMAGE:ALPHA-MASK", 6400, ImageAlphaMaskQueueHook, p_IMAGE_ALPHA_MASK, 0, 0, nullptr},
-    {"IMAGE:COLOR-PLANE", 6401, ImageColorPlaneQueueHook, p_IMAGE_COLOR_PLANE, 0, 0, nullptr},
-    {"IMAGE:RESIZE/ROTATE", 6402, nullptr, p_IMAGE_RESIZE_ROTATE, 0, 0, nullptr},
-    {"IMAGE:WARP", 6410, nullptr, p_IMAGE_WARP, 0, 0, nullptr},
-    {"IMAGE:SHADE", 6404, nullptr, p_IMAGE_SHADE, 0, 0, nullptr},
-    {"IMAGE:TRACE", 6406, QueueImageTrace, p_IMAGE_TRACE, 0, 0, nullptr},
-    {"CALCULATE:NORMAL", 6430, nullptr, nullptr, 0, 0, nullptr},
-    {"CALCULATE:ADD", 6431, nullptr, nullptr, 0, 0, nullptr},
-    {"CALCULATE:DARKER", 6432, nullptr, nullptr, 0, 0, nullptr},
-    {"CALCULATE:DIFFERENCE", 6433, nullptr, nullptr, 0, 0, nullptr},
-    {"CALCULATE:DOUBLE", 6434, nullptr, nullptr, 0, 0, nullptr},
-    {"CALCULATE:LIGHTER", 6435, nullptr, nullptr, 0, 0, nullptr},
-    {"CALCULATE:MULTIPLY", 6436, nullptr, nullptr, 0, 0, nullptr},
-    {"CALCULATE:SUBTRACT-SOURCE", 6437, nullptr, nullptr, 0, 0, nullptr},
-    {"CALCULATE:SUBTRACT-TARGET", 6438, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:FRONT", 6600, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:BACK", 6601, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:PULL", 6602, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:PUSH", 6603, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:GROUP", 6604, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:UNGROUP", 6605, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:JOIN", 6606, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:BREAK", 6607, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:UNION", 6608, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:CROP", 6609, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:DRILL", 6611, nullptr, nullptr, 0, 0, nullptr},
-    {"ARRANGE:UNCROP", 6610, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:LINK", 6500, WindowLinkQueueHook, p_WINDOW_LINK, 0, 0, nullptr},
-    {"WINDOW:UN-LINK", 6501, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:PUNCH", 6521, nullptr, p_WINDOW_PUNCH, 0, 0, nullptr},
-    {"WINDOW:TILE", 6502, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:CASCADE", 6503, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:ARRANGE", 6504, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:CLOSEALL", 6505, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:RESTORE", 6516, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:REFRESH", 6160, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:SELECT", 6517, QueueWindowSelect, p_WINDOW_SELECT, 0, 0, nullptr},
-    {"WINDOW:NEXT", 6519, QueueWindowNextPrev, nullptr, 0, 0, nullptr},
-    {"WINDOW:PREVIOUS", 6520, QueueWindowNextPrev, nullptr, 0, 0, nullptr},
-    {"SHOW:BRUSHES", 6506, nullptr, p_SHOW_BRUSHES, 0, 0, nullptr},
-    {"SHOW:LASSOEDIT", 6510, nullptr, p_SHOW_LASSOEDIT, 0, 0, nullptr},
-    {"SHOW:STATUSBAR", 6512, ShowStatusbarQueueHook, p_SHOW_STATUSBAR, QC_FRAME, 0, nullptr},
-    {"SHOW:TOOLBOX", 6511, nullptr, p_SHOW_TOOLBOX, 0, 0, nullptr},
-    {"SHOW:TOOLBAR", 6509, nullptr, p_SHOW_TOOLBAR, QC_FRAME, 0, nullptr},
-    {"SHOW:TASKMAN", 6513, ShowTaskmanQueueHook, p_SHOW_TASKMAN, 0, 0, nullptr},
-    {"SHOW:COLORBAR", 6507, nullptr, p_SHOW_COLORBAR, QC_FRAME, 0, nullptr},
-    {"SHOW:DENSITOMETER", 6508, DensitometerShowQueueHook, p_SHOW_DENSITOMETER, 0, 0, nullptr},
-    {"SHOW:LAYERS", 6518, nullptr, p_SHOW_LAYERS, 0, 0, nullptr},
-    {"SHOW:IMAGEINFO", 6514, nullptr, nullptr, 0, 0, nullptr},
-    {"HELP:ABOUT", 6806, nullptr, nullptr, QC_FRAME, 0, nullptr},
-    {"HELP:CONTENTS", 6801, nullptr, nullptr, 0, 0, nullptr},
-    {"HELP:SEARCH", 6802, nullptr, nullptr, 0, 0, nullptr},
-    {"HELP:FIND", 6804, nullptr, p_HELP_FIND, 0, 0, nullptr},
-    {"HELP:ONHELP", 6803, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:MOVER", 2101, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:ZOOM", 2103, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:EYEDROPPER", 2102, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:BRUSH", 2104, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:MAGIC", 2117, nullptr, p_TOOLS_MAGIC, 0, 0, nullptr},
-    {"TOOLS:FILLS", 2105, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:NODES", 2121, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:PICK", 2120, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:OVAL", 2106, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:DRAW", 2122, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:RECT", 2108, nullptr, nullptr, 0, 0, nullptr},
-    {"TOOLS:TEXT", 2109, nullptr, nullptr, 0, 0, nullptr},
-    {"TEXT:OPTIONS", 2132, nullptr, p_TEXT_OPTIONS, 0, 0, nullptr},
-    {"APPLY:TRANSPARENCY", 2521, nullptr, p_APPLY_TRANSPARENCY, 0, 0, nullptr},
-    {"APPLY:SOFTNESS", 2531, nullptr, p_APPLY_SOFTNESS, 0, 0, nullptr},
-    {"APPLY:SHADOW", 2533, nullptr, p_APPLY_SHADOW, 0, 0, nullptr},
-    {"APPLY:COLOR", 2110, nullptr, nullptr, 0, 0, nullptr},
-    {"APPLY:RAMPS", 2111, nullptr, p_APPLY_RAMPS, 0, 0, nullptr},
-    {"APPLY:EFX", 2112, nullptr, nullptr, 0, 0, nullptr},
-    {"APPLY:BITMAP", 2125, nullptr, p_APPLY_BITMAP, 0, 0, nullptr},
-    {"APPLY:NONE", 2126, nullptr, nullptr, 0, 0, nullptr},
-    {"APPLY:EDGES", 2123, nullptr, p_APPLY_EDGES, 0, 0, nullptr},
-    {"COLOR:PRIMARY", 2115, nullptr, p_COLOR_PRIMARY, 0, 0, nullptr},
-    {"COLOR:SECONDARY", 2116, nullptr, p_COLOR_SECONDARY, 0, 0, nullptr},
-    {"COLOR:CANVAS", 2114, nullptr, p_COLOR_CANVAS, 0, 0, nullptr},
-    {"MASK:INVERT", 30906, nullptr, nullptr, 0, 0, nullptr},
-    {"MASK:WIPE", 30907, nullptr, nullptr, 0, 0, nullptr},
-    {"MASK:ERASE", 30908, nullptr, nullptr, 0, 0, nullptr},
-    {"MASK:USE", 2128, nullptr, nullptr, 0, 0, nullptr},
-    {"MASK:BUILD", 2129, nullptr, nullptr, 0, 0, nullptr},
-    {"MASK:OFF", 30901, nullptr, nullptr, 0, 0, nullptr},
-    {"MASK:INSIDE", 30904, nullptr, nullptr, 0, 0, nullptr},
-    {"MASK:OUTSIDE", 30905, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSH:OPTIONS", 2713, nullptr, p_BRUSH_OPTIONS, 0, 0, nullptr},
-    {"BRUSH:PAINT", 2301, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSH:CLONE", 2302, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSH:GET", 2303, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSH:PULL", 2304, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSH:SMUDGE", 2309, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSH:DODGE", 2305, nullptr, p_BRUSH_DODGE, 0, 0, nullptr},
-    {"BRUSH:SOFT", 2703, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSH:HARD", 2704, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSH:CUSTOM", 2720, nullptr, p_BRUSH_CUSTOM, 0, 0, nullptr},
-    {"BRUSH:CONNECT", 3300, nullptr, p_BRUSH_CONNECT, 0, 0, nullptr},
-    {"BRUSH:LINE", 3302, nullptr, p_BRUSH_LINE, 0, 0, nullptr},
-    {"BRUSH:SIZE", 2706, nullptr, p_BRUSH_SIZE, 0, 0, nullptr},
-    {"BRUSH:APPLY1X", 2307, nullptr, p_BRUSH_APPLY1X, 0, 0, nullptr},
-    {"BRUSHES:NEW", 2707, nullptr, nullptr, 0, 0, nullptr},
-    {"BRUSHES:LOAD", 2708, nullptr, p_BRUSHES_LOAD, 0, 0, nullptr},
-    {"BRUSHES:APPEND", 2712, nullptr, p_BRUSHES_APPEND, 0, 0, nullptr},
-    {"BRUSHES:SAVE", 2709, nullptr, p_BRUSHES_SAVE, 0, 0, nullptr},
-    {"FILLS:SEED", 2501, nullptr, nullptr, 0, 0, nullptr},
-    {"FILLS:BORDER", 2502, nullptr, nullptr, 0, 0, nullptr},
-    {"FILLS:SMART", 2503, nullptr, p_FILLS_SMART, 0, 0, nullptr},
-    {"MAGIC:GROW", 2513, nullptr, nullptr, 0, 0, nullptr},
-    {"MAGIC:SHRINK", 2514, nullptr, nullptr, 0, 0, nullptr},
-    {"LASSO:OPTIONS", 2601, nullptr, p_LASSO_OPTIONS, 0, 0, nullptr},
-    {"LASSO:LOAD", 31106, nullptr, p_LASSO_LOAD, 0, 0, nullptr},
-    {"LASSO:MERGE", 31108, nullptr, p_LASSO_MERGE, 0, 0, nullptr},
-    {"LASSO:SAVE", 31107, nullptr, p_LASSO_SAVE, 0, 0, nullptr},
-    {"LASSO:SAVE-SELECTED", 31109, nullptr, p_LASSO_SAVE_SELECTED, 0, 0, nullptr},
-    {"LASSO:UNDO", 2605, nullptr, nullptr, 0, 0, nullptr},
-    {"LASSO:CUT", 2606, nullptr, nullptr, 0, 0, nullptr},
-    {"LASSO:COPY", 2607, nullptr, nullptr, 0, 0, nullptr},
-    {"LASSO:PASTE", 2608, nullptr, nullptr, 0, 0, nullptr},
-    {"LASSO:DUPE", 2609, nullptr, nullptr, 0, 0, nullptr},
-    {"LASSO:CLEAR", 2610, nullptr, nullptr, 0, 0, nullptr},
-    {"LASSO:NEW", 2611, nullptr, nullptr, 0, 0, nullptr},
-    {"LASSO:LAST", 2612, nullptr, nullptr, 0, 0, nullptr},
-    {"DENSITOMETER:OPTIONS", 2926, nullptr, p_DENSITOMETER_OPTIONS, 0, 0, nullptr},
-    {"EXEC:PLUGIN", 6900, nullptr, p_EXEC_PLUGIN, 0, 0, nullptr},
-    {"EXEC:USER", 6150, nullptr, p_EXEC_USER, 0, 0, nullptr},
-    {"RENDER:OBJECTS", 6415, nullptr, p_RENDER_OBJECTS, 0, 0, nullptr},
-    {"LAYERS:OPTIONS", 7310, nullptr, p_LAYERS_OPTIONS, 0, 0, nullptr},
-    {"FILE:DRAW", 6014, nullptr, nullptr, 0, 0, nullptr},
-    {"FILE:PAINT", 6015, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:NEW", CMD_FileNew, FileNewQueueHook, p_FILE_NEW, 0, 0, nullptr},
+    {"FILE:OPEN", CMD_FileOpen, QueueFileOpen, p_FILE_OPEN, 0, 0, nullptr},
+    {"FILE:SAVE", CMD_FileSave, QueueFileSave, p_FILE_SAVE, 0, 0, nullptr},
+    {"FILE:SAVE-AS", CMD_FileSaveAs, QueueFileSave, p_FILE_SAVE_AS, 0, 0, nullptr},
+    {"FILE:NEW-OBJS", CMD_FileNewObjs, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:SAVE-OBJS", CMD_FileSaveObjs, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:SAVE-OBJSAS", CMD_FileSaveObjsAs, nullptr, p_FILE_SAVE_OBJSAS, 0, 0, nullptr},
+    {"FILE:SAVE-SELOBJS", CMD_FileSaveSelObjs, nullptr, p_FILE_SAVE_SELOBJS, 0, 0, nullptr},
+    {"FILE:OPEN-OBJS", CMD_FileOpenObjs, nullptr, p_FILE_OPEN_OBJS, 0, 0, nullptr},
+    {"FILE:MERGE-OBJS", CMD_FileMergeObjs, nullptr, p_FILE_MERGE_OBJS, 0, 0, nullptr},
+    {"FILE:IMPORT-AI", CMD_FileImportAI, nullptr, p_FILE_IMPORT_AI, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-LOAD", CMD_FileClipboardLoad, ClipboardFileQueueHook, p_FILE_CLIPBOARD_LOAD, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-SAVE", CMD_FileClipboardSave, QueueFileSave, p_FILE_CLIPBOARD_SAVE, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-CLEAR", CMD_FileClipboardClear, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-COPYSYS", CMD_FileClipboardCopySys, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:CLIPBOARD-SYSCOPY", CMD_FileClipboardSysCopy, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:PAGE-SETUP", CMD_FilePageSetup, PageSetupQueueHook, p_FILE_PAGE_SETUP, 0, 0, nullptr},
+    {"FILE:PRINT", CMD_FilePrint, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:PRINT-SETUP", CMD_FilePrintSetup, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:EXIT", CMD_FileExit, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:CLOSE", CMD_FileClose, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:ALPHA-SAVE", CMD_FileAlphaSave, FileAlphaSaveQueueHook, p_FILE_ALPHA_SAVE, 0, 0, nullptr},
+    {"FILE:ALPHA-LOAD", CMD_FileAlphaLoad, FileAlphaLoadQueueHook, p_FILE_ALPHA_LOAD, 0, 0, nullptr},
+    {"FILE:ALPHA-MERGE", CMD_FileAlphaMerge, FileAlphaLoadQueueHook, p_FILE_ALPHA_MERGE, 0, 0, nullptr},
+    {"FILE:ALPHA-SUBTRACT", CMD_FileAlphaSubtract, FileAlphaLoadQueueHook, p_FILE_ALPHA_SUBTRACT, 0, 0, nullptr},
+    {"FILE:ALPHA-INTERSECT", CMD_FileAlphaIntersect, FileAlphaLoadQueueHook, p_FILE_ALPHA_INTERSECT, 0, 0, nullptr},
+    {"FILE:OPEN-LAST", CMD_FileOpenLast, nullptr, nullptr, 0, 0, nullptr},
+    {"PREFERENCES:LAST", CMD_PreferencesLast, nullptr, nullptr, 0, 0, nullptr},
+    {"PREFERENCES:DISPLAY", CMD_PreferencesDisplay, nullptr, p_PREFERENCES_DISPLAY, 0, 0, nullptr},
+    {"PREFERENCES:SYSTEM", CMD_PreferencesSystem, nullptr, p_PREFERENCES_SYSTEM, 0, 0, nullptr},
+    {"PREFERENCES:VMM", CMD_PreferencesVMM, nullptr, p_PREFERENCES_VMM, 0, 0, nullptr},
+    {"PREFERENCES:PLUGINS", CMD_PreferencesPlugins, nullptr, p_PREFERENCES_PLUGINS, 0, 0, nullptr},
+    {"PREFERENCES:COLOR", CMD_PreferencesColor, nullptr, p_PREFERENCES_COLOR, 0, 0, nullptr},
+    {"PREFERENCES:WARN", CMD_PreferencesWarn, nullptr, p_PREFERENCES_WARN, 0, 0, nullptr},
+    {"PREFERENCES:OBJECTS", CMD_PreferencesObjects, nullptr, p_PREFERENCES_OBJECTS, 0, 0, nullptr},
+    {"PREFERENCES:PERSONALITY", CMD_PreferencesPersonality, nullptr, p_PREFERENCES_PERSONALITY, 0, 0, nullptr},
+    {"PREFERENCES:CALIB", CMD_PreferencesCalib, QueuePreferencesCalib, p_PREFERENCES_CALIB, 0, 0, nullptr},
+    {"PREFERENCES:CMYK", CMD_PreferencesCMYK, QueuePreferencesCMYK, p_PREFERENCES_CMYK, 0, 0, nullptr},
+    {"EDIT:UNDO", CMD_EditUndo, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:REDO", CMD_EditRedo, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:UNDO-SUSPEND", CMD_EditUndoSuspend, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:UNDO-RESUME", CMD_EditUndoResume, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:UNDO-FLUSH", CMD_EditUndoFlush, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:CUT", CMD_EditCut, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:COPY", CMD_EditCopy, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:COPY-SYSTEM", CMD_EditCopySystem, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:DUPE", CMD_EditDupe, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:CLEAR", CMD_EditClear, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:CROP", CMD_EditCrop, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:PASTE", CMD_EditPasteInternal, nullptr, p_EDIT_PASTE, 0, 0, nullptr},
+    {"EDIT:APPLY-TOOL", CMD_EditApplyTool, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:APPLY-FULL", CMD_EditApplyFull, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:APPLY-UNDO", CMD_EditApplyUndo, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:APPLY-UNDOFULL", CMD_EditApplyUndoFull, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:CANCEL", CMD_EditCancel, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:SELECT-ALL", CMD_EditSelectAll, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:DESELECT-ALL", CMD_EditDeselectAll, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:SELECT-NEXT", CMD_EditSelectNext, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:SELECT-PREV", CMD_EditSelectPrev, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:TEXT", CMD_EditText, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:PREVIEW", CMD_EditPreviewRender, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:FINAL", CMD_EditFinalRender, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:PAGE", CMD_ViewPage, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:1:1", CMD_View1to1, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:ZOOM-IN", CMD_ViewZoomIn, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:ZOOM-OUT", CMD_ViewZoomOut, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:FULL", CMD_ViewFull, nullptr, nullptr, QC_FRAME, 0, nullptr},
+    {"VIEW:GRID", CMD_ViewGrid, nullptr, p_VIEW_GRID, 0, 0, nullptr},
+    {"VIEW:RULERS", CMD_ViewRulers, nullptr, p_VIEW_RULERS, QC_FRAME, 0, nullptr},
+    {"VIEW:LAYOUT", CMD_ViewLayout, nullptr, nullptr, 0, 0, nullptr},
+    {"VIEW:OUTLINE", CMD_ViewOutline, nullptr, nullptr, 0, 0, nullptr},
+    {"EFX:GLOW", CMD_EfxGlow, nullptr, p_EFX_GLOW, 0, 0, nullptr},
+    {"EFX:EMBOSS", CMD_EfxEmboss, nullptr, p_EFX_EMBOSS, 0, 0, nullptr},
+    {"EFX:SHADOW", CMD_EfxShadow, nullptr, p_EFX_SHADOW, 0, 0, nullptr},
+    {"EFX:IMAGE-CONTROL", CMD_EfxImageControl, EfxImageControlQueueHook, p_EFX_IMAGE_CONTROL, 0, 0, nullptr},
+    {"EFX:REMAP", CMD_EfxRemap, nullptr, p_EFX_REMAP, 0, 0, nullptr},
+    {"EFX:HI-CON", CMD_EfxHiCon, nullptr, p_EFX_HI_CON, 0, 0, nullptr},
+    {"EFX:POSTERIZE", CMD_EfxPosterize, nullptr, p_EFX_POSTERIZE, 0, 0, nullptr},
+    {"EFX:MONOCHROME", CMD_EfxMonochrome, nullptr, p_EFX_MONOCHROME, 0, 0, nullptr},
+    {"EFX:PIXELLATE", CMD_EfxPixellate, nullptr, p_EFX_PIXELLATE, 0, 0, nullptr},
+    {"EFX:POINTILLIZE", CMD_EfxPointillize, nullptr, p_EFX_POINTILLIZE, 0, 0, nullptr},
+    {"EFX:MOSAIC", CMD_EfxMosaic, nullptr, p_EFX_MOSAIC, 0, 0, nullptr},
+    {"EFX:DISPLACE", CMD_EfxDisplace, EfxDisplaceQueueHook, p_EFX_DISPLACE, 0, 0, nullptr},
+    {"EFX:MOTION", CMD_EfxMotion, nullptr, p_EFX_MOTION, 0, 0, nullptr},
+    {"FILTER:BLUR", CMD_FilterBlur, nullptr, p_FILTER_BLUR, 0, 0, nullptr},
+    {"FILTER:SHARPEN", CMD_FilterSharpen, nullptr, p_FILTER_SHARPEN, 0, 0, nullptr},
+    {"FILTER:UNSHARP", CMD_FilterUnsharp, nullptr, p_FILTER_UNSHARP, 0, 0, nullptr},
+    {"FILTER:EXPLODE", CMD_FilterExplode, nullptr, p_FILTER_EXPLODE, 0, 0, nullptr},
+    {"FILTER:SMEAR", CMD_FilterSmear, nullptr, p_FILTER_SMEAR, 0, 0, nullptr},
+    {"FILTER:EDGES", CMD_FilterEdges, nullptr, p_FILTER_EDGES, 0, 0, nullptr},
+    {"FILTER:OIL", CMD_FilterOil, nullptr, p_FILTER_OIL, 0, 0, nullptr},
+    {"FILTER:RELIEF", CMD_FilterRelief, nullptr, p_FILTER_RELIEF, 0, 0, nullptr},
+    {"FILTER:CUSTOM", CMD_FilterCustom, FilterCustomQueueHook, p_FILTER_CUSTOM, 0, 0, nullptr},
+    {"IMAGE:ALPHA-MASK", CMD_ImageAlphaMask, ImageAlphaMaskQueueHook, p_IMAGE_ALPHA_MASK, 0, 0, nullptr},
+    {"IMAGE:COLOR-PLANE", CMD_ImageColorPlane, ImageColorPlaneQueueHook, p_IMAGE_COLOR_PLANE, 0, 0, nullptr},
+    {"IMAGE:RESIZE/ROTATE", CMD_ImageResizeRotate, nullptr, p_IMAGE_RESIZE_ROTATE, 0, 0, nullptr},
+    {"IMAGE:WARP", CMD_ImageWarpApply, nullptr, p_IMAGE_WARP, 0, 0, nullptr},
+    {"IMAGE:SHADE", CMD_ImageShade, nullptr, p_IMAGE_SHADE, 0, 0, nullptr},
+    {"IMAGE:TRACE", CMD_ImageTrace, QueueImageTrace, p_IMAGE_TRACE, 0, 0, nullptr},
+    {"CALCULATE:NORMAL", CMD_CalculateNormal, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:ADD", CMD_CalculateAdd, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:DARKER", CMD_CalculateDarker, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:DIFFERENCE", CMD_CalculateDifference, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:DOUBLE", CMD_CalculateDouble, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:LIGHTER", CMD_CalculateLighter, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:MULTIPLY", CMD_CalculateMultiply, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:SUBTRACT-SOURCE", CMD_CalculateSubtractSource, nullptr, nullptr, 0, 0, nullptr},
+    {"CALCULATE:SUBTRACT-TARGET", CMD_CalculateSubtractTarget, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:FRONT", CMD_ArrangeFront, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:BACK", CMD_ArrangeBack, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:PULL", CMD_ArrangePull, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:PUSH", CMD_ArrangePush, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:GROUP", CMD_ArrangeGroup, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:UNGROUP", CMD_ArrangeUngroup, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:JOIN", CMD_ArrangeJoin, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:BREAK", CMD_ArrangeBreak, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:UNION", CMD_ArrangeUnion, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:CROP", CMD_ArrangeCrop, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:DRILL", CMD_ArrangeDrill, nullptr, nullptr, 0, 0, nullptr},
+    {"ARRANGE:UNCROP", CMD_ArrangeUncrop, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:LINK", CMD_WindowLink, WindowLinkQueueHook, p_WINDOW_LINK, 0, 0, nullptr},
+    {"WINDOW:UN-LINK", CMD_WindowUnlink, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:PUNCH", CMD_WindowPunch, nullptr, p_WINDOW_PUNCH, 0, 0, nullptr},
+    {"WINDOW:TILE", CMD_WindowTile, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:CASCADE", CMD_WindowCascade, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:ARRANGE", CMD_WindowArrange, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:CLOSEALL", CMD_WindowCloseAll, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:RESTORE", CMD_WindowRestore, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:REFRESH", CMD_WindowRefresh, nullptr, nullptr, 0, 0, nullptr},
+    {"WINDOW:SELECT", CMD_WindowSelect, QueueWindowSelect, p_WINDOW_SELECT, 0, 0, nullptr},
+    {"WINDOW:NEXT", CMD_WindowNext, QueueWindowNextPrev, nullptr, 0, 0, nullptr},
+    {"WINDOW:PREVIOUS", CMD_WindowPrevious, QueueWindowNextPrev, nullptr, 0, 0, nullptr},
+    {"SHOW:BRUSHES", CMD_WindowShowBrushes, nullptr, p_SHOW_BRUSHES, 0, 0, nullptr},
+    {"SHOW:LASSOEDIT", CMD_WindowShowLassoEdit, nullptr, p_SHOW_LASSOEDIT, 0, 0, nullptr},
+    {"SHOW:STATUSBAR", CMD_WindowShowStatusbar, ShowStatusbarQueueHook, p_SHOW_STATUSBAR, QC_FRAME, 0, nullptr},
+    {"SHOW:TOOLBOX", CMD_WindowShowToolbox, nullptr, p_SHOW_TOOLBOX, 0, 0, nullptr},
+    {"SHOW:TOOLBAR", CMD_WindowShowToolbar, nullptr, p_SHOW_TOOLBAR, QC_FRAME, 0, nullptr},
+    {"SHOW:TASKMAN", CMD_WindowShowTaskman, ShowTaskmanQueueHook, p_SHOW_TASKMAN, 0, 0, nullptr},
+    {"SHOW:COLORBAR", CMD_WindowShowColorBar, nullptr, p_SHOW_COLORBAR, QC_FRAME, 0, nullptr},
+    {"SHOW:DENSITOMETER", CMD_WindowShowDensitometer, DensitometerShowQueueHook, p_SHOW_DENSITOMETER, 0, 0, nullptr},
+    {"SHOW:LAYERS", CMD_WindowShowLayers, nullptr, p_SHOW_LAYERS, 0, 0, nullptr},
+    {"SHOW:IMAGEINFO", CMD_WindowShowImageInfo, nullptr, nullptr, 0, 0, nullptr},
+    {"HELP:ABOUT", CMD_HelpAbout, nullptr, nullptr, QC_FRAME, 0, nullptr},
+    {"HELP:CONTENTS", CMD_HelpContents, nullptr, nullptr, 0, 0, nullptr},
+    {"HELP:SEARCH", CMD_HelpSearch, nullptr, nullptr, 0, 0, nullptr},
+    {"HELP:FIND", CMD_HelpFind, nullptr, p_HELP_FIND, 0, 0, nullptr},
+    {"HELP:ONHELP", CMD_HelpOnHelp, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:MOVER", CMD_ToolsMover, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:ZOOM", CMD_ToolsZoom, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:EYEDROPPER", CMD_ToolsEyedropper, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:BRUSH", CMD_ToolsBrush, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:MAGIC", CMD_ToolsMagic, nullptr, p_TOOLS_MAGIC, 0, 0, nullptr},
+    {"TOOLS:FILLS", CMD_ToolsFills, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:NODES", CMD_ToolsNodes, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:PICK", CMD_ToolsPick, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:OVAL", CMD_ToolsOval, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:DRAW", CMD_ToolsDraw, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:RECT", CMD_ToolsRect, nullptr, nullptr, 0, 0, nullptr},
+    {"TOOLS:TEXT", CMD_ToolsText, nullptr, nullptr, 0, 0, nullptr},
+    {"TEXT:OPTIONS", CMD_TextOptions, nullptr, p_TEXT_OPTIONS, 0, 0, nullptr},
+    {"APPLY:TRANSPARENCY", CMD_ApplyTransparency, nullptr, p_APPLY_TRANSPARENCY, 0, 0, nullptr},
+    {"APPLY:SOFTNESS", CMD_ApplySoftness, nullptr, p_APPLY_SOFTNESS, 0, 0, nullptr},
+    {"APPLY:SHADOW", CMD_ApplyShadow, nullptr, p_APPLY_SHADOW, 0, 0, nullptr},
+    {"APPLY:COLOR", CMD_ApplyColor, nullptr, nullptr, 0, 0, nullptr},
+    {"APPLY:RAMPS", CMD_ApplyRamps, nullptr, p_APPLY_RAMPS, 0, 0, nullptr},
+    {"APPLY:EFX", CMD_ApplyEfx, nullptr, nullptr, 0, 0, nullptr},
+    {"APPLY:BITMAP", CMD_ApplyBitmap, nullptr, p_APPLY_BITMAP, 0, 0, nullptr},
+    {"APPLY:NONE", CMD_ApplyNone, nullptr, nullptr, 0, 0, nullptr},
+    {"APPLY:EDGES", CMD_ApplyEdges, nullptr, p_APPLY_EDGES, 0, 0, nullptr},
+    {"COLOR:PRIMARY", CMD_ColorPrimary, nullptr, p_COLOR_PRIMARY, 0, 0, nullptr},
+    {"COLOR:SECONDARY", CMD_ColorSecondary, nullptr, p_COLOR_SECONDARY, 0, 0, nullptr},
+    {"COLOR:CANVAS", CMD_ColorCanvas, nullptr, p_COLOR_CANVAS, 0, 0, nullptr},
+    {"MASK:INVERT", CMD_MaskInvert, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:WIPE", CMD_MaskWipe, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:ERASE", CMD_MaskErase, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:USE", CMD_MaskUse, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:BUILD", CMD_MaskBuild, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:OFF", CMD_MaskOff, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:INSIDE", CMD_MaskInside, nullptr, nullptr, 0, 0, nullptr},
+    {"MASK:OUTSIDE", CMD_MaskOutside, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:OPTIONS", CMD_BrushOptions, nullptr, p_BRUSH_OPTIONS, 0, 0, nullptr},
+    {"BRUSH:PAINT", CMD_BrushPaint, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:CLONE", CMD_BrushClone, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:GET", CMD_BrushGet, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:PULL", CMD_BrushPull, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:SMUDGE", CMD_BrushSmudge, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:DODGE", CMD_BrushDodge, nullptr, p_BRUSH_DODGE, 0, 0, nullptr},
+    {"BRUSH:SOFT", CMD_BrushSoft, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:HARD", CMD_BrushHard, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSH:CUSTOM", CMD_BrushCustom, nullptr, p_BRUSH_CUSTOM, 0, 0, nullptr},
+    {"BRUSH:CONNECT", CMD_BrushConnect, nullptr, p_BRUSH_CONNECT, 0, 0, nullptr},
+    {"BRUSH:LINE", CMD_BrushLine, nullptr, p_BRUSH_LINE, 0, 0, nullptr},
+    {"BRUSH:SIZE", CMD_BrushSize, nullptr, p_BRUSH_SIZE, 0, 0, nullptr},
+    {"BRUSH:APPLY1X", CMD_BrushApply1X, nullptr, p_BRUSH_APPLY1X, 0, 0, nullptr},
+    {"BRUSHES:NEW", CMD_BrushesNew, nullptr, nullptr, 0, 0, nullptr},
+    {"BRUSHES:LOAD", CMD_BrushesLoad, nullptr, p_BRUSHES_LOAD, 0, 0, nullptr},
+    {"BRUSHES:APPEND", CMD_BrushesAppend, nullptr, p_BRUSHES_APPEND, 0, 0, nullptr},
+    {"BRUSHES:SAVE", CMD_BrushesSave, nullptr, p_BRUSHES_SAVE, 0, 0, nullptr},
+    {"FILLS:SEED", CMD_FillsSeed, nullptr, nullptr, 0, 0, nullptr},
+    {"FILLS:BORDER", CMD_FillsBorder, nullptr, nullptr, 0, 0, nullptr},
+    {"FILLS:SMART", CMD_FillsSmart, nullptr, p_FILLS_SMART, 0, 0, nullptr},
+    {"MAGIC:GROW", CMD_MagicGrow, nullptr, nullptr, 0, 0, nullptr},
+    {"MAGIC:SHRINK", CMD_MagicShrink, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:OPTIONS", CMD_LassoOptions, nullptr, p_LASSO_OPTIONS, 0, 0, nullptr},
+    {"LASSO:LOAD", CMD_LassoLoad, nullptr, p_LASSO_LOAD, 0, 0, nullptr},
+    {"LASSO:MERGE", CMD_LassoMerge, nullptr, p_LASSO_MERGE, 0, 0, nullptr},
+    {"LASSO:SAVE", CMD_LassoSave, nullptr, p_LASSO_SAVE, 0, 0, nullptr},
+    {"LASSO:SAVE-SELECTED", CMD_LassoSaveSelected, nullptr, p_LASSO_SAVE_SELECTED, 0, 0, nullptr},
+    {"LASSO:UNDO", CMD_LassoUndo, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:CUT", CMD_LassoCut, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:COPY", CMD_LassoCopy, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:PASTE", CMD_LassoPaste, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:DUPE", CMD_LassoDupe, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:CLEAR", CMD_LassoClear, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:NEW", CMD_LassoNew, nullptr, nullptr, 0, 0, nullptr},
+    {"LASSO:LAST", CMD_LassoLast, nullptr, nullptr, 0, 0, nullptr},
+    {"DENSITOMETER:OPTIONS", CMD_DensitometerOptions, nullptr, p_DENSITOMETER_OPTIONS, 0, 0, nullptr},
+    {"EXEC:PLUGIN", CMD_ExecPlugin, nullptr, p_EXEC_PLUGIN, 0, 0, nullptr},
+    {"EXEC:USER", CMD_ExecUser, nullptr, p_EXEC_USER, 0, 0, nullptr},
+    {"RENDER:OBJECTS", CMD_RenderObjects, nullptr, p_RENDER_OBJECTS, 0, 0, nullptr},
+    {"LAYERS:OPTIONS", CMD_LayersOptions, nullptr, p_LAYERS_OPTIONS, 0, 0, nullptr},
+    {"FILE:DRAW", CMD_FileDraw, nullptr, nullptr, 0, 0, nullptr},
+    {"FILE:PAINT", CMD_FilePaint, nullptr, nullptr, 0, 0, nullptr},
     {"FILE:PATH", 0, nullptr, p_FILE_PATH, QC_SECONDNAME, 0, "FilePath"},
-    {"FILE:THUMBNAILS", 6081, nullptr, p_FILE_THUMBNAILS, 0, 0, nullptr},
+    {"FILE:THUMBNAILS", CMD_FileThumbnails, nullptr, p_FILE_THUMBNAILS, 0, 0, nullptr},
     {"FILE:TYPE", 0, nullptr, p_FILE_TYPE, QC_SECONDNAME, 0, "FileType"},
-    {"FLIP:HORZ", 6190, nullptr, nullptr, 0, 0, nullptr},
-    {"FLIP:VERT", 6191, nullptr, nullptr, 0, 0, nullptr},
+    {"FLIP:HORZ", CMD_FlipHorz, nullptr, nullptr, 0, 0, nullptr},
+    {"FLIP:VERT", CMD_FlipVert, nullptr, nullptr, 0, 0, nullptr},
     {"FLIP:HINGE", 0, nullptr, p_FLIP_HINGE, QC_SECONDNAME, 0, "FlipHinge"},
     {"FILE:TGAINFO", 0, nullptr, p_FILE_TGAINFO, QC_SECONDNAME, 0, "FileTgaInfo"},
     {},

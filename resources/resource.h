@@ -410,6 +410,102 @@
 #define IDD_WINDOWLINK 31300
 #define IDD_ALPHAMASK 30900
 #define IDD_LASSOOPTIONS 31100
+// The controls of the masks, effects and filters dialogs. Where a dialog's
+// choice is stored as its control's id (a colour model, a link mode, a
+// Relief angle), the value is this id too.
+#define IDC_HELPBUTTON 6820  // every dialog's Help button
+// The effect preview's picture box, at the left of each filter dialog.
+#define IDC_PREVIEW 7500
+
+// Filter Options, Sharpen, Relief and Unsharp Options.
+#define IDC_FILTER_RADIUSX 30801
+#define IDC_FILTER_RADIUSY 30802
+#define IDC_SHARPEN_LOW 30811  // .. 30813 high
+#define IDC_SHARPEN_MEDIUM 30812
+#define IDC_SHARPEN_HIGH 30813
+#define IDC_RELIEF_45 30821  // .. 30824 the 315 degrees
+#define IDC_RELIEF_135 30822
+#define IDC_RELIEF_225 30823
+#define IDC_RELIEF_315 30824
+#define IDC_RELIEF_NATURAL 30825
+#define IDC_RELIEF_PALETTE 30826
+#define IDC_UNSHARP_LIMIT 30831
+#define IDC_UNSHARP_PERCENT 30832
+
+// Custom Filter Options: the 7 by 7 kernel grid is 7620 + 7 x row + column.
+#define IDC_CUSTOM_DIVISOR 7601
+#define IDC_CUSTOM_ABS 7602
+#define IDC_CUSTOM_BROWSE 7603
+#define IDC_CUSTOM_FILES 7604
+#define IDC_CUSTOM_SAVE 7605
+#define IDC_CUSTOM_LOAD 7606
+#define IDC_CUSTOM_PATH 7607
+#define IDC_CUSTOM_SIZE 7608
+#define IDC_CUSTOM_CELL0 7620
+#define IDC_CUSTOM_CELLLAST 7668
+
+// Preview Options.
+#define IDC_PREVIEW_DISABLE 9601
+#define IDC_PREVIEW_SLIDER 9603
+#define IDC_PREVIEW_VALUE 9604
+#define IDC_PREVIEW_CALC 9605
+#define IDC_PREVIEW_MENUONLY 9606
+
+// Alpha Mask Options.
+#define IDC_MASK_OFF 30901
+#define IDC_MASK_BUILD 30902
+#define IDC_MASK_USE 30903
+#define IDC_MASK_INSIDE 30904
+#define IDC_MASK_OUTSIDE 30905
+#define IDC_MASK_INVERT 30906
+#define IDC_MASK_WIPE 30907
+#define IDC_MASK_ERASE 30908
+#define IDC_MASK_LEVEL 30909
+#define IDC_MASK_LEVELTEXT 30910
+#define IDC_MASK_SHOW 30911
+
+// Color Plane Options: the model, the five plane checks (first to alpha), and
+// per plane a spin button and its label.
+#define IDC_PLANE_RGB 31001
+#define IDC_PLANE_HLS 31002
+#define IDC_PLANE_CMYK 31003
+#define IDC_PLANE_CHECK1 31010
+#define IDC_PLANE_CHECK2 31011
+#define IDC_PLANE_CHECK3 31012
+#define IDC_PLANE_BLACK 31013
+#define IDC_PLANE_ALPHA 31014
+#define IDC_PLANE_SPIN1 31020
+#define IDC_PLANE_SPIN2 31021
+#define IDC_PLANE_SPIN3 31022
+#define IDC_PLANE_SPIN4 31023
+#define IDC_PLANE_LABEL1 31030
+#define IDC_PLANE_LABEL2 31031
+#define IDC_PLANE_LABEL3 31032
+#define IDC_PLANE_LABEL4 31033
+
+// Lasso Options.
+#define IDC_LASSO_INSIDE 31102
+#define IDC_LASSO_OUTSIDE 31103
+#define IDC_LASSO_ANTIALIAS 31104
+#define IDC_LASSO_SOFTNESS 31105
+#define IDC_LASSO_LOAD 31106
+#define IDC_LASSO_SAVE 31107
+#define IDC_LASSO_MERGE 31108
+#define IDC_LASSO_SAVESELECTED 31109
+
+// Link Options: the five modes, the target's name, zoom or tile, the offsets
+// and the source list.
+#define IDC_LINK_DEFAULT 31301
+#define IDC_LINK_IMAGETOIMAGE 31302
+#define IDC_LINK_IMAGETOALPHA 31303
+#define IDC_LINK_ALPHATOALPHA 31304
+#define IDC_LINK_ALPHATOIMAGE 31305
+#define IDC_LINK_TARGET 31307
+#define IDC_LINK_ZOOM 31308
+#define IDC_LINK_TILE 31309
+#define IDC_LINK_OFFSETX 31310
+#define IDC_LINK_OFFSETY 31311
+#define IDC_LINK_SOURCE 31312
 #define IDD_QUEUESUSPENDED 7400
 #define IDC_QUEUESUSPEND_TEXT 7401
 #define IDC_QUEUESUSPEND_HIDE 7402

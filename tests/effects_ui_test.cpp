@@ -228,12 +228,12 @@ TEST(EffectsUi, ColourPlaneWithGreenOffLeavesGreenUntouched) {
   HWND dlg = CommandOpens(r, CMD_ImageColorPlane);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Color Plane Options");
-  HWND green = ui::FindChild(dlg, {.id = 31011});
+  HWND green = ui::FindChild(dlg, {.id = IDC_PLANE_CHECK2});
   ASSERT_TRUE(green);
   EXPECT_EQ(ui::Text(green), "&Grn");
   EXPECT_EQ(SendMessageA(green, BM_GETCHECK, 0, 0), BST_CHECKED);  // every plane on at first
   ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_colorplane.bmp"));
-  ASSERT_TRUE(ui::PressButton(dlg, 31011));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_PLANE_CHECK2));
   ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(green, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
@@ -277,10 +277,10 @@ TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
   HWND dlg = CommandOpens(r, CMD_WindowLink);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Link Options");
-  EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = 31307})), "target.tga");
-  EXPECT_EQ(ui::ListItems(ui::FindChild(dlg, {.id = 31312})), std::vector<std::string>{"source.tga"});
-  ASSERT_TRUE(ui::PressButton(dlg, 31302));
-  HWND imageToImage = ui::FindChild(dlg, {.id = 31302});
+  EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = IDC_LINK_TARGET})), "target.tga");
+  EXPECT_EQ(ui::ListItems(ui::FindChild(dlg, {.id = IDC_LINK_SOURCE})), std::vector<std::string>{"source.tga"});
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_LINK_IMAGETOIMAGE));
+  HWND imageToImage = ui::FindChild(dlg, {.id = IDC_LINK_IMAGETOIMAGE});
   ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(imageToImage, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_link.bmp"));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
@@ -492,11 +492,11 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
   HWND dlg = CommandOpens(r, CMD_ImageAlphaMask);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Alpha Mask Options");
-  HWND outside = ui::FindChild(dlg, {.id = 30905});
+  HWND outside = ui::FindChild(dlg, {.id = IDC_MASK_OUTSIDE});
   EXPECT_FALSE(ui::IsEnabled(outside));  // no placement while the mask is off
-  ASSERT_TRUE(ui::PressButton(dlg, 30903));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_MASK_USE));
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(outside); }));
-  ASSERT_TRUE(ui::PressButton(dlg, 30905));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_MASK_OUTSIDE));
   ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(outside, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_alphamask.bmp"));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
@@ -558,9 +558,9 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   HWND dlg = CommandOpens(r, CMD_LassoOptions);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Lasso Options");
-  HWND inside = ui::FindChild(dlg, {.id = 31102}), outside = ui::FindChild(dlg, {.id = 31103});
-  HWND antiAlias = ui::FindChild(dlg, {.id = 31104});
-  HWND softness = ui::FindChild(ui::FindChild(dlg, {.id = 31105}), {.cls = "Edit"});
+  HWND inside = ui::FindChild(dlg, {.id = IDC_LASSO_INSIDE}), outside = ui::FindChild(dlg, {.id = IDC_LASSO_OUTSIDE});
+  HWND antiAlias = ui::FindChild(dlg, {.id = IDC_LASSO_ANTIALIAS});
+  HWND softness = ui::FindChild(ui::FindChild(dlg, {.id = IDC_LASSO_SOFTNESS}), {.cls = "Edit"});
   ASSERT_TRUE(inside && outside && antiAlias && softness);
   EXPECT_EQ(SendMessageA(inside, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageA(antiAlias, BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -568,7 +568,7 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
 
   // Load... asks the lassos' owner, which says it is not there yet; the
   // dialog comes back.
-  ASSERT_TRUE(ui::PressButton(dlg, 31106));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_LASSO_LOAD));
   HWND box = nullptr;
   ASSERT_TRUE(ui::WaitUntil([&] {
     for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
@@ -581,27 +581,27 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(dlg); }));
   ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_lassoopts.bmp"));  // painted whole by now
 
-  ASSERT_TRUE(ui::PressButton(dlg, 31103));
-  ASSERT_TRUE(ui::PressButton(dlg, 31104));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_LASSO_OUTSIDE));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_LASSO_ANTIALIAS));
   ASSERT_TRUE(ui::WaitUntil([&] {
     return SendMessageA(outside, BM_GETCHECK, 0, 0) == BST_CHECKED &&
            SendMessageA(antiAlias, BM_GETCHECK, 0, 0) == BST_CHECKED;
   }));
-  ASSERT_TRUE(TypeIntoSpin(dlg, 31105, "12"));
+  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_LASSO_SOFTNESS, "12"));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
 
   // Opened again it shows what OK stored; Cancel throws new choices away.
   dlg = CommandOpens(r, CMD_LassoOptions);
   ASSERT_TRUE(dlg);
-  outside = ui::FindChild(dlg, {.id = 31103}), antiAlias = ui::FindChild(dlg, {.id = 31104});
-  softness = ui::FindChild(ui::FindChild(dlg, {.id = 31105}), {.cls = "Edit"});
+  outside = ui::FindChild(dlg, {.id = IDC_LASSO_OUTSIDE}), antiAlias = ui::FindChild(dlg, {.id = IDC_LASSO_ANTIALIAS});
+  softness = ui::FindChild(ui::FindChild(dlg, {.id = IDC_LASSO_SOFTNESS}), {.cls = "Edit"});
   EXPECT_EQ(SendMessageA(outside, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageA(antiAlias, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(ui::Text(softness), "12");
-  ASSERT_TRUE(ui::PressButton(dlg, 31102));
-  ASSERT_TRUE(ui::PressButton(dlg, 31104));
-  ASSERT_TRUE(TypeIntoSpin(dlg, 31105, "7"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_LASSO_INSIDE));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_LASSO_ANTIALIAS));
+  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_LASSO_SOFTNESS, "7"));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
   program::ExitDiscarding(r);

@@ -175,7 +175,7 @@ std::string IniValue(const std::string &dir, const std::string &key) {
 // A screenshot of the window once its Help button (the last control) shows
 // its text: more than one colour in it.
 void Shot(HWND w, const char *name) {
-  HWND help = ui::FindChild(w, {.id = 6820});
+  HWND help = ui::FindChild(w, {.id = IDC_HELPBUTTON});
   ui::WaitUntil([&] {
     const ui::Picture p = ui::Capture(help, true);
     for (size_t i = 3; i < p.bgr.size(); i += 3)
@@ -193,17 +193,17 @@ TEST(FiltersUi, BlurPreviewShowsTheBufferModeResultAndOkAppliesIt) {
 
   HWND dlg = OpenDialog(r, CMD_FilterBlur, "Blur Filter Options");
   ASSERT_TRUE(dlg);
-  HWND box = Control(dlg, 7500);
+  HWND box = Control(dlg, IDC_PREVIEW);
   ASSERT_TRUE(box);
   // The settings' radius 1 by 1 first.
   EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, BoxBlur(start, 1, 1)); }));
   Shot(dlg, "filter_options.bmp");
 
   // Horizontal 2 sets the vertical radius too; vertical 0 then alone.
-  ASSERT_TRUE(TypeInto(Control(dlg, 30801), "2"));
-  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(Control(dlg, 30802)) == "2"; }));
+  ASSERT_TRUE(TypeInto(Control(dlg, IDC_FILTER_RADIUSX), "2"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(Control(dlg, IDC_FILTER_RADIUSY)) == "2"; }));
   EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, BoxBlur(start, 2, 2)); }));
-  ASSERT_TRUE(TypeInto(Control(dlg, 30802), "0"));
+  ASSERT_TRUE(TypeInto(Control(dlg, IDC_FILTER_RADIUSY), "0"));
   const Picture blurred = BoxBlur(start, 2, 0);
   EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, blurred); }));
 
@@ -228,14 +228,14 @@ TEST(FiltersUi, BlurPreviewShowsTheBufferModeResultAndOkAppliesIt) {
   HWND options = ui::WaitTop({.title = "Preview Options", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(options);
   Shot(options, "preview_options.bmp");
-  HWND calc = Control(options, 9605);
+  HWND calc = Control(options, IDC_PREVIEW_CALC);
   EXPECT_EQ(ui::ListItems(calc).size(), 9u);
   SendMessageA(calc, CB_SETCURSEL, 3, 0);  // Difference
-  SendMessageA(options, WM_COMMAND, MAKEWPARAM(9605, CBN_SELCHANGE), (LPARAM)calc);
+  SendMessageA(options, WM_COMMAND, MAKEWPARAM(IDC_PREVIEW_CALC, CBN_SELCHANGE), (LPARAM)calc);
   EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, Difference(blurred, start)); }));
-  ASSERT_TRUE(ui::PressButton(options, 9601));
+  ASSERT_TRUE(ui::PressButton(options, IDC_PREVIEW_DISABLE));
   EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, nothing); }));
-  ASSERT_TRUE(ui::PressButton(options, 9601));
+  ASSERT_TRUE(ui::PressButton(options, IDC_PREVIEW_DISABLE));
   EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, Difference(blurred, start)); }));
   ASSERT_TRUE(ui::PressButton(options, IDOK));
   ASSERT_TRUE(ui::WaitGone(options));
@@ -277,10 +277,10 @@ TEST(FiltersUi, CancelLeavesThePictureTheOptionsAndTheCalculateMode) {
   HWND dlg = OpenDialog(r, CMD_FilterSharpen, "Sharpen Filter Options");
   ASSERT_TRUE(dlg);
   Shot(dlg, "filter_sharpen.bmp");
-  ASSERT_TRUE(TypeInto(Control(dlg, 30801), "3"));
-  ASSERT_TRUE(ui::PressButton(dlg, 30813));
+  ASSERT_TRUE(TypeInto(Control(dlg, IDC_FILTER_RADIUSX), "3"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_SHARPEN_HIGH));
   PostMessageA(dlg, WM_SYSCOMMAND, CMD_CalculateDifference, 0);
-  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(Control(dlg, 30813), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(Control(dlg, IDC_SHARPEN_HIGH), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
   EXPECT_TRUE(tgafiles::ShowsAtFullSize(r.pane, start));
@@ -288,17 +288,17 @@ TEST(FiltersUi, CancelLeavesThePictureTheOptionsAndTheCalculateMode) {
   // Opened again, the dialog shows the options as they were.
   dlg = OpenDialog(r, CMD_FilterSharpen, "Sharpen Filter Options");
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(ui::Text(Control(dlg, 30801)), "1");
-  EXPECT_EQ(ui::Text(Control(dlg, 30802)), "1");
-  EXPECT_EQ(SendMessageA(Control(dlg, 30811), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageA(Control(dlg, 30813), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(ui::Text(Control(dlg, IDC_FILTER_RADIUSX)), "1");
+  EXPECT_EQ(ui::Text(Control(dlg, IDC_FILTER_RADIUSY)), "1");
+  EXPECT_EQ(SendMessageA(Control(dlg, IDC_SHARPEN_LOW), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(Control(dlg, IDC_SHARPEN_HIGH), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
 
   // The calculate mode chosen in the cancelled dialog is gone: Normal again.
   dlg = OpenDialog(r, CMD_FilterBlur, "Blur Filter Options");
   ASSERT_TRUE(dlg);
-  EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(Control(dlg, 7500), BoxBlur(start, 1, 1)); }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(Control(dlg, IDC_PREVIEW), BoxBlur(start, 1, 1)); }));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
 
@@ -307,7 +307,7 @@ TEST(FiltersUi, CancelLeavesThePictureTheOptionsAndTheCalculateMode) {
                                       std::tuple{CMD_FilterUnsharp, "Unsharp Filter Options", "filter_unsharp.bmp"}}) {
     dlg = OpenDialog(r, command, title);
     ASSERT_TRUE(dlg) << title;
-    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Capture(Control(dlg, 7500), true).width > 0; }));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Capture(Control(dlg, IDC_PREVIEW), true).width > 0; }));
     Shot(dlg, shot);
     ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
     ASSERT_TRUE(ui::WaitGone(dlg));
@@ -317,10 +317,10 @@ TEST(FiltersUi, CancelLeavesThePictureTheOptionsAndTheCalculateMode) {
   EXPECT_EQ(IniValue(r.dir, "FilterSharpenLevel"), "1");
 }
 
-HWND Cell(HWND dlg, int row, int column) { return Control(dlg, 7620 + 7 * row + column); }
+HWND Cell(HWND dlg, int row, int column) { return Control(dlg, IDC_CUSTOM_CELL0 + 7 * row + column); }
 
-std::string Divisor(HWND dlg) { return ui::Text(Control(dlg, 7601)); }
-std::string Size(HWND dlg) { return ui::Text(Control(dlg, 7608)); }
+std::string Divisor(HWND dlg) { return ui::Text(Control(dlg, IDC_CUSTOM_DIVISOR)); }
+std::string Size(HWND dlg) { return ui::Text(Control(dlg, IDC_CUSTOM_SIZE)); }
 
 TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   const Picture start = Noise(32, 24, 2205);
@@ -365,15 +365,15 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   for (int y = 0; y < 3; y++)
     for (int x = 0; x < 3; x++) ASSERT_TRUE(TypeInto(Cell(dlg, y, x), std::to_string(kKernel[y][x])));
   ASSERT_TRUE(ui::WaitUntil([&] { return Size(dlg) == "Size:3x3"; }));
-  ASSERT_TRUE(TypeInto(Control(dlg, 7601), "10000"));
-  ASSERT_TRUE(ui::PressButton(dlg, 7602));  // Abs value
-  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(Control(dlg, 7602), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ASSERT_TRUE(TypeInto(Control(dlg, IDC_CUSTOM_DIVISOR), "10000"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_CUSTOM_ABS));  // Abs value
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(Control(dlg, IDC_CUSTOM_ABS), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   Shot(dlg, "filter_custom.bmp");
 
   const std::string saved = ui::JoinPath(ui::JoinPath(r.dir, "FILTERS"), "ROUND.FLT");
-  ASSERT_TRUE(ui::PressButton(dlg, 7605));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_CUSTOM_SAVE));
   ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Custom Filter", saved));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(Control(dlg, 7607)) == saved; }));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(Control(dlg, IDC_CUSTOM_PATH)) == saved; }));
   // The file as the format says: "%4d" header of width, height, divisor and
   // the absolute flag, then a row a line of "%4d" cells, each line ended as a
   // text file's. The cells have a blank between them: "%4d" alone would run
@@ -398,7 +398,7 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   EXPECT_EQ(Size(dlg), "Size:3x3");
   EXPECT_EQ(ui::Text(Cell(dlg, 0, 0)), "-1234");
   EXPECT_EQ(Divisor(dlg), "10000");
-  HWND files = Control(dlg, 7604);
+  HWND files = Control(dlg, IDC_CUSTOM_FILES);
   std::vector<std::string> names = ui::ListItems(files);
   EXPECT_EQ(names.size(), 3u);
   EXPECT_EQ(names.empty() ? "" : names[0], "...");
@@ -409,7 +409,7 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
 
   // The 9 by 9 file chosen from the list: its flag greys the grid.
   SendMessageA(files, CB_SETCURSEL, (WPARAM)(big9 - names.begin()), 0);
-  SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(7604, CBN_SELCHANGE), (LPARAM)files);
+  SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CUSTOM_FILES, CBN_SELCHANGE), (LPARAM)files);
   EXPECT_TRUE(ui::WaitUntil([&] { return Size(dlg) == "Size:9x9"; }));
   EXPECT_FALSE(ui::IsEnabled(Cell(dlg, 0, 0)));
   EXPECT_FALSE(ui::IsEnabled(Cell(dlg, 6, 6)));
@@ -417,7 +417,7 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   EXPECT_EQ(Divisor(dlg), "81");
 
   // Loading ROUND.FLT again through Load brings the grid back.
-  ASSERT_TRUE(ui::PressButton(dlg, 7606));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_CUSTOM_LOAD));
   ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Load Custom Filter", saved));
   EXPECT_TRUE(ui::WaitUntil([&] { return Size(dlg) == "Size:3x3"; }));
   EXPECT_TRUE(ui::IsEnabled(Cell(dlg, 0, 0)));
@@ -426,7 +426,7 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(files) == 0; })) << ui::ListSelection(files);
 
   // A header of two values: the message, and the grid as it was.
-  ASSERT_TRUE(ui::PressButton(dlg, 7606));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_CUSTOM_LOAD));
   ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Load Custom Filter", ui::JoinPath(r.dir, "BAD.FLT")));
   HWND box = ui::WaitTop({.title = "Filters", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(box);
@@ -435,7 +435,7 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   ASSERT_TRUE(ui::WaitGone(box));
   EXPECT_EQ(Size(dlg), "Size:3x3");
   EXPECT_EQ(ui::Text(Cell(dlg, 1, 1)), "10000");
-  EXPECT_EQ(ui::Text(Control(dlg, 7607)), saved);
+  EXPECT_EQ(ui::Text(Control(dlg, IDC_CUSTOM_PATH)), saved);
 
   // Cancel keeps the record as OK left it.
   ASSERT_TRUE(TypeInto(Cell(dlg, 4, 4), "9"));

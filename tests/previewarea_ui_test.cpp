@@ -175,7 +175,7 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
 
   HWND dlg = OpenDialog(r, CMD_FilterBlur, "Blur Filter Options");
   ASSERT_TRUE(dlg);
-  HWND box = ui::FindChild(dlg, {.id = 7500});
+  HWND box = ui::FindChild(dlg, {.id = IDC_PREVIEW});
   ASSERT_TRUE(box);
   // Moved aside, as a user would, so that the whole image window shows.
   const RECT image = ui::WindowRect(r.child);

@@ -2,6 +2,7 @@
 // names lines may use, and a record-then-play round trip of every row whose
 // values are bound to variables.
 #include "core/runtime/options.h"
+#include "core/settings/settings.h"
 #include "effects/colorplane.h"
 #include "effects/effects.h"
 #include "effects/lassoapply.h"
@@ -128,6 +129,51 @@ TEST(QueueRows, TheTableHoldsEveryCommandInOrder) {
   EXPECT_STREQ(QueueCommandName(LookupQueueCommand("FILE:SAVE-AS"), 0, name, sizeof name), "FileSaveAs");
   EXPECT_STREQ(QueueCommandName(LookupQueueCommand("FILE:SAVE-AS"), 1, name, sizeof name), "FILE:SAVE-AS");
   EXPECT_STREQ(QueueCommandName(LookupQueueCommand("FLIP:HINGE"), 0, name, sizeof name), "FlipHinge");
+}
+
+// A number a line writes into a setting keeps to that setting's limits, and
+// a bad one falls back to the setting's default, except for the keywords
+// whose own ranges are listed here.
+TEST(QueueRows, NumbersThatSetASettingTakeItsLimits) {
+  InitQueueLanguage();
+  const char *const ownRange[] = {"PREFERENCES:DISPLAY ASPECT=", "PREFERENCES:SYSTEM DEFRES=",
+                                  "PREFERENCES:OBJECTS SPACE=", "PREFERENCES:OBJECTS MARKER=",
+                                  "PREFERENCES:OBJECTS PROXYQUAL=", "BRUSH:OPTIONS LINESPACING=",
+                                  "BRUSH:OPTIONS MAXSIZE="};
+  int checked = 0;
+  for (int r = 0; g_queueRows[r].token; r++) {
+    const QueueCommand &row = g_queueRows[r];
+    for (const QueueParam *p = row.params; p && p->keyword; p++) {
+      const std::string name = std::string(row.token) + " " + p->keyword;
+      if (std::find(std::begin(ownRange), std::end(ownRange), name) != std::end(ownRange)) continue;
+      for (int k = 0; k < p->count; k++) {
+        const QueueValue &d = p->values[k];
+        if ((d.type != QV_INT && d.type != QV_SHORT) || (d.flags & (QVF_INOPTIONS | QVF_INQUEUE))) continue;
+        const SettingsRecord *setting = nullptr;
+        for (size_t i = 0; i < g_settingsCount; i++) {
+          const SettingsRecord &t = g_settingsTable[i];
+          // A pair's second value lies one word into its setting.
+          if (d.variable == t.variable || (t.type == ST_PAIR && d.variable == (int32_t *)t.variable + 1)) setting = &t;
+        }
+        if (!setting) continue;
+        checked++;
+        EXPECT_EQ(d.number[1], setting->minimum) << name;
+        if (!(d.flags & QVF_MAXPTR)) {
+          EXPECT_EQ(d.number[2], setting->maximum) << name;
+        }
+      }
+    }
+  }
+  EXPECT_GE(checked, 30);
+  // A bad number leaves the setting at its default, not at a copy of it.
+  QueueParser parse;
+  const int32_t savedRows = g_VICacheRows, savedOrigin = g_GridOrigin[0];
+  g_VICacheRows = 7;
+  EXPECT_EQ(parse("PREFERENCES:DISPLAY ROWS=99999"), QR_RANGE);
+  EXPECT_EQ(g_VICacheRows, 50);
+  EXPECT_EQ(parse("VIEW:GRID ORIG=-20,0"), QR_DISPATCH);
+  EXPECT_EQ(g_GridOrigin[0], -20);
+  g_VICacheRows = savedRows, g_GridOrigin[0] = savedOrigin;
 }
 
 // Every row whose values are bound: its line, recorded from one set of

@@ -116,7 +116,7 @@ static void *TakeSpareBlock(size_t size) {
 
 // ---- The Reserve Memory Rights notice, built in memory ----
 
-enum { IDD_RESERVERIGHTS = 7850, IDC_RIGHTSTEXT = 7851, IDC_RIGHTSNOSHOW = 7852, IDC_HELPBUTTON = 6820 };
+enum { IDD_RESERVERIGHTS = 7850, IDC_RIGHTSTEXT = 7851, IDC_RIGHTSNOSHOW = 7852 };
 
 // A dialog template assembled word by word (DLGTEMPLATE and its items).
 struct DialogTemplate {

@@ -2,7 +2,6 @@
 // thread, snapshots for tasks, copies back, and the exchange with the settings.
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
-#include "effects/filters.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include <cstdlib>
@@ -154,7 +153,6 @@ void ExchangeOptionGlobals(int direction) {
   ExchangeValue(direction, b->secondary, g_SecondaryColor);
   ExchangeValue(direction, b->canvas, g_CanvasColor);
   if (direction) memcpy(b->palette, g_defaultPalette, sizeof b->palette);
-  ExchangeFilterSettings(b, direction);
   ExchangePageSetupSettings(b, direction);
   ExchangeNewImageSettings(b, direction);
   ExchangeTraceSettings(b, direction);
