@@ -25,20 +25,37 @@ int main() {
   std::string line = p;
   char name[32];
   std::snprintf(name, sizeof name, "ztest%lu", GetCurrentProcessId());
+  char path[48];
+  std::snprintf(path, sizeof path, "WinSta0\\%s", name);
   HDESK desk = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   if (!desk) {
     std::fprintf(stderr, "deskrun: no desktop (error %lu)\n", GetLastError());
     return 3;
   }
+  // Started from a thread on that desktop, every thread of the program is on
+  // it, not only its first one.
+  if (!SetThreadDesktop(desk)) {
+    std::fprintf(stderr, "deskrun: cannot use the desktop (error %lu)\n", GetLastError());
+    return 3;
+  }
   STARTUPINFOA si{};
   si.cb = sizeof si;
-  si.lpDesktop = name;
+  si.lpDesktop = path;
+  // The program ends with us (when ctest stops us at its time limit): a job
+  // that is killed when its last handle, ours, closes. What the program
+  // starts may go into a job of its own.
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+  if (job) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi)) {
     std::fprintf(stderr, "deskrun: cannot start %s (error %lu)\n", line.c_str(), GetLastError());
     CloseDesktop(desk);
     return 4;
   }
+  if (job) AssignProcessToJobObject(job, pi.hProcess);
+  ResumeThread(pi.hThread);
   CloseHandle(pi.hThread);
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 1;

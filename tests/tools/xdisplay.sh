@@ -1,4 +1,12 @@
-# Sourced by ./zadiri and tests/tools/winrun: starts a private X server.
+# Sourced by ./zadiri and tests/tools/winrun: wine's settings for the tests and
+# private X servers.
+
+# wine_env prefix: the wine prefix, and wine quiet, with no crash debugger,
+# no browser or .NET installer, and no menu entries made on the host.
+wine_env() {
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEARCH=win64
+  export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d,winedbg.exe=d"
+}
 
 # new_display display-file: starts an Xvfb and prints its display number; the
 # number goes to display-file, the server's pid to display-file.pid and its
