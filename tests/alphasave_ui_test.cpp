@@ -6,6 +6,7 @@
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cctype>
@@ -43,19 +44,12 @@ bool WriteRgbaTga(int w, int h, const std::vector<uint8_t> &rgba, const std::str
   return true;
 }
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
+using program::Running;
 
 // File > Save Alpha Mask: the Targa type and the name given, OK; then the
 // options dialog that follows (null when none came up).
 HWND SaveMaskUpToOptions(const Running &r, const std::string &name) {
-  HWND dlg = nullptr;
-  for (int tries = 0; tries < 20 && !dlg; tries++) {
-    ui::PostCommand(r.frame, CMD_FileAlphaSave);
-    dlg = ui::WaitTop({.title = "Save Alpha Mask", .pid = r.app.pid, .visible = true}, ui::kShortWait);
-  }
+  HWND dlg = program::CommandOpensDialog(r, CMD_FileAlphaSave, "Save Alpha Mask");
   if (!dlg || !filedialogs::ChooseType(dlg, "Targa") || !filedialogs::TypeNameAndOk(dlg, name) || !ui::WaitGone(dlg))
     return nullptr;
   return ui::WaitTop({.title = "Alpha Save Options", .pid = r.app.pid, .visible = true});
@@ -95,13 +89,10 @@ TEST(AlphaSaveUi, OptionsDialogChoosesCompressionAndCancelWritesNothing) {
   ASSERT_EQ(alpha.size(), (size_t)w * h);
   for (int i = 0; i < w * h; i++) ASSERT_EQ(alpha[(size_t)i], rgba[(size_t)i * 4 + 3]) << i;  // the fixture as made
 
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "in.tga", dir);
+  Running r = program::StartOnFile(dir, "in.tga");
   ASSERT_TRUE(r.app);
-  r.frame = r.app.WaitFrame("FRAMECLASS");
   ASSERT_TRUE(r.frame);
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  HWND child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "in.tga (", .visible = true}, ui::kStartWait);
+  HWND child = r.child;
   ASSERT_TRUE(child);
   const std::string title = ui::Text(child);
 
@@ -132,6 +123,5 @@ TEST(AlphaSaveUi, OptionsDialogChoosesCompressionAndCancelWritesNothing) {
   EXPECT_FALSE(ui::FileExists(cancelled));
   EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));  // no message left up
   EXPECT_EQ(ui::Text(child), title);  // the picture not marked changed
-  ui::PostCommand(r.frame, CMD_FileExit);
-  EXPECT_TRUE(r.app.WaitExit());
+  program::Exit(r);
 }

@@ -4,6 +4,7 @@
 // QUALITY= under a numbered name and ends the program with FILE:EXIT. The
 // files written are read back by ImageMagick and djpeg.
 #include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -14,34 +15,9 @@
 
 namespace {
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void WriteText(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
-
-struct Pic {
-  int w = 0, h = 0;
-  std::string rgb;
-  int at(int x, int y, int b) const {
-    x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
-    return (uint8_t)rgb[((size_t)y * w + x) * 3 + b];
-  }
-};
-
-Pic ReadPpm(const std::string &bytes) {
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxval = 0;
-  Pic p;
-  in >> magic >> p.w >> p.h >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255 || !in) return {};
-  p.rgb.assign(std::istreambuf_iterator<char>(in), {});
-  if (p.rgb.size() != (size_t)p.w * p.h * 3) return {};
-  return p;
-}
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+using Pic = libfiles::Rgb;
 
 // A host tool's output for one file: "TOOL 'FILE'" run on the host.
 std::string HostOutput(const std::string &tool, const std::string &file) {
@@ -84,13 +60,13 @@ TEST(BatchQueue, AFolderLoopSharpensMultipliesAndWritesJpegAtTheQueuesQuality) {
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) ppm += (char)(40 + x * 3), ppm += (char)(60 + y * 4), ppm += (char)(150 + x - y);
   const std::string source = ui::JoinPath(dir, "source.ppm");
-  WriteText(source, ppm);
+  WriteAll(source, ppm);
   const std::string tif = ui::JoinPath(in, "p01.tif"), jpg = ui::JoinPath(in, "p02.jpg");
   ASSERT_TRUE(hostcmd::Run("pnmtotiff -lzw '" + hostcmd::HostPath(source) + "'", tif));
   ASSERT_TRUE(hostcmd::Run("cjpeg -quality 90 '" + hostcmd::HostPath(source) + "'", jpg));
   const int colour[3] = {240, 220, 190};
   const std::string que = ui::JoinPath(dir, "batch.QUE");
-  WriteText(que, "[LOOP] START=1\r\n"
+  WriteAll(que, "[LOOP] START=1\r\n"
                  "FILE:OPEN FILENAME=\"" + in + "\\*.*\"\r\n"
                  "CALCULATE:NORMAL\r\n"
                  "FILTER:UNSHARP RADIUS=2,2 AMT=50\r\n"
@@ -110,7 +86,7 @@ TEST(BatchQueue, AFolderLoopSharpensMultipliesAndWritesJpegAtTheQueuesQuality) {
   ASSERT_TRUE(app.WaitExit(6 * ui::kWait));
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(out, "B003.JPG")));
   // The JPEG decoder of ours matches djpeg -dct int: the JPEG source's pixels as the program saw them.
-  const Pic sources[] = {ReadPpm(HostOutput("tifftopnm", tif)), ReadPpm(HostOutput("djpeg -dct int", jpg))};
+  const Pic sources[] = {libfiles::ParsePpmRgb(HostOutput("tifftopnm", tif)), libfiles::ParsePpmRgb(HostOutput("djpeg -dct int", jpg))};
   for (int i = 0; i < 2; i++) {
     const std::string written = ui::JoinPath(out, "B00" + std::to_string(i + 1) + ".JPG");
     SCOPED_TRACE(written);
@@ -118,7 +94,7 @@ TEST(BatchQueue, AFolderLoopSharpensMultipliesAndWritesJpegAtTheQueuesQuality) {
     // ImageMagick reads the quality back from the file's quantisation tables.
     EXPECT_EQ(HostOutput("identify -format %Q", written), "85");
     ASSERT_EQ(sources[i].w, W);
-    const Pic got = ReadPpm(HostOutput("djpeg -dct int", written));
+    const Pic got = libfiles::ParsePpmRgb(HostOutput("djpeg -dct int", written));
     ASSERT_EQ(got.w, W);
     ASSERT_EQ(got.h, H);
     const Pic want = Expected(sources[i], colour);
@@ -150,9 +126,9 @@ TEST(BatchQueue, OpeningAndClosingEveryPictureOfAFolderEndsTheQueue) {
   tga[15] = (char)(H >> 8), tga[16] = 24;
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) tga += (char)(x * 255 / W), tga += (char)(y * 255 / H), tga += (char)((x ^ y) & 255);
-  for (int i = 1; i <= 24; i++) WriteText(ui::JoinPath(in, "p" + std::to_string(100 + i) + ".tga"), tga);
+  for (int i = 1; i <= 24; i++) WriteAll(ui::JoinPath(in, "p" + std::to_string(100 + i) + ".tga"), tga);
   const std::string que = ui::JoinPath(dir, "openclose.QUE");
-  WriteText(que, "[LOOP] START=1\r\nFILE:OPEN FILENAME=\"" + in + "\\*.*\"\r\nFILE:CLOSE\r\n[LOOPEND]\r\nFILE:EXIT\r\n");
+  WriteAll(que, "[LOOP] START=1\r\nFILE:OPEN FILENAME=\"" + in + "\\*.*\"\r\nFILE:CLOSE\r\n[LOOPEND]\r\nFILE:EXIT\r\n");
   for (int run = 0; run < 3; run++) {
     SCOPED_TRACE(run);
     ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);

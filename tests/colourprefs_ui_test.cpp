@@ -5,6 +5,8 @@
 // at once, bad files and names are reported and change nothing.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -14,39 +16,21 @@
 
 namespace {
 
-struct Shown {
-  ui::Process app;
-  HWND frame = nullptr, mdi = nullptr;
-};
-
-Shown StartOn(const std::string &dir, const std::string &files) {
-  Shown s;
-  s.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), files, dir);
-  if (!s.app) return s;
-  s.frame = s.app.WaitFrame("FRAMECLASS");
-  s.mdi = s.frame ? ui::FindChild(s.frame, {.cls = "MDICLIENT"}) : nullptr;
-  return s;
-}
+using Shown = program::Running;
+using libfiles::WriteAll;
 
 // The pane of the picture `file` once its window shows.
 HWND PaneOf(const Shown &s, const std::string &file) {
-  const std::string title = file + " (1:1)";
-  HWND child = s.mdi ? ui::WaitChild(s.mdi, {.cls = "CHILDCLASS", .title = title.c_str(), .visible = true}, ui::kStartWait)
-                     : nullptr;
-  return child ? ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
-}
-
-void WriteBytes(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  return program::PaneOf(program::WaitImageChild(s, file + " (1:1)"));
 }
 
 // Plays `text` as the first macro queue (QUEUES\Macro_1.QUE) on the active
 // picture, once the queue played before has ended (its hidden window gone).
 bool PlayMacro(const Shown &s, const std::string &dir, const std::string &text) {
-  if (!ui::WaitUntil([&] { return !ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait)) return false;
+  if (!program::WaitQueueEnd(s.frame)) return false;
   const std::string folder = ui::JoinPath(dir, "QUEUES");
   CreateDirectoryA(folder.c_str(), nullptr);
-  WriteBytes(ui::JoinPath(folder, "Macro_1.QUE"), text);
+  WriteAll(ui::JoinPath(folder, "Macro_1.QUE"), text);
   return ui::PostCommand(s.frame, CMD_QueueFileFirst);
 }
 
@@ -99,7 +83,7 @@ bool MakeRgbPicture(const std::string &dir, RgbPicture *pic) {
       for (int c = 0; c < 3; c++) pic->rgb[((size_t)y * pic->w + x) * 3 + c] = (uint8_t)((x * 6 + y * 3 + c * 40) & 255);
   std::string ppm = "P6\n" + std::to_string(pic->w) + " " + std::to_string(pic->h) + "\n255\n";
   ppm.append((const char *)pic->rgb.data(), pic->rgb.size());
-  WriteBytes(ui::JoinPath(dir, "pic.ppm"), ppm);
+  WriteAll(ui::JoinPath(dir, "pic.ppm"), ppm);
   return hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'", ui::JoinPath(dir, "pic.tif"));
 }
 
@@ -155,11 +139,11 @@ TEST(ColourPrefsUi, CalibrationFromAQueueShowsOnTheOpenPicture) {
   RgbPicture pic;
   ASSERT_TRUE(MakeRgbPicture(dir, &pic));
   const Tables gamma = Gamma200(), channels = ChannelTables();
-  WriteBytes(ui::JoinPath(dir, "gamma 200.zcp"), ZcpFile(200, gamma));
-  WriteBytes(ui::JoinPath(dir, "channels.lut"), LutFile(channels));
-  WriteBytes(ui::JoinPath(dir, "short.zcp"), ZcpFile(200, gamma).substr(0, 26 + 700));
-  WriteBytes(ui::JoinPath(dir, "short.lut"), LutFile(gamma, 700));
-  Shown s = StartOn(dir, "pic.tif");
+  WriteAll(ui::JoinPath(dir, "gamma 200.zcp"), ZcpFile(200, gamma));
+  WriteAll(ui::JoinPath(dir, "channels.lut"), LutFile(channels));
+  WriteAll(ui::JoinPath(dir, "short.zcp"), ZcpFile(200, gamma).substr(0, 26 + 700));
+  WriteAll(ui::JoinPath(dir, "short.lut"), LutFile(gamma, 700));
+  Shown s = program::StartIn(dir, "pic.tif");
   HWND pane = PaneOf(s, "pic.tif");
   ASSERT_TRUE(pane);
   const auto file = [&](int x, int y) { return pic.At(x, y); };
@@ -198,8 +182,7 @@ TEST(ColourPrefsUi, CalibrationFromAQueueShowsOnTheOpenPicture) {
     EXPECT_EQ(Shows(pane, pic.w, pic.h, [&](int x, int y) { return t ? t->Of(pic.At(x, y)) : pic.At(x, y); }), "");
     EXPECT_FALSE(ui::FindDialog(s.app.pid));
   }
-  ui::PostCommand(s.frame, CMD_FileExit);
-  EXPECT_TRUE(s.app.WaitExit());
+  program::Exit(s);
 }
 
 namespace {
@@ -268,15 +251,15 @@ TEST(ColourPrefsUi, CmykTablesFromAQueueShowOnTheCmykPicture) {
   const int w = 48, h = 32;
   const std::string dir = ui::MakeZadiriFolder("colourprefs_cmyk");
   const std::vector<uint8_t> inks = Inks(w, h);
-  WriteBytes(ui::JoinPath(dir, "inks.cmyk"), std::string((const char *)inks.data(), inks.size()));
+  WriteAll(ui::JoinPath(dir, "inks.cmyk"), std::string((const char *)inks.data(), inks.size()));
   ASSERT_TRUE(hostcmd::Run("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 'cmyk:" +
                                hostcmd::HostPath(ui::JoinPath(dir, "inks.cmyk")) + "' -compress none tif:-",
                            ui::JoinPath(dir, "inks.tif")));
   RgbPicture pic;
   ASSERT_TRUE(MakeRgbPicture(dir, &pic));
-  WriteBytes(ui::JoinPath(dir, "plain.clt"), PlainClt(false));
-  WriteBytes(ui::JoinPath(dir, "inverted.clt"), PlainClt(true));
-  WriteBytes(ui::JoinPath(dir, "bad.clt"), PlainClt(false));
+  WriteAll(ui::JoinPath(dir, "plain.clt"), PlainClt(false));
+  WriteAll(ui::JoinPath(dir, "inverted.clt"), PlainClt(true));
+  WriteAll(ui::JoinPath(dir, "bad.clt"), PlainClt(false));
   // The curve file: a line a point, x and y of each of the nine curves; x 300 is no table index.
   std::string clc;
   for (int j = 0; j < 3; j++) {
@@ -287,9 +270,9 @@ TEST(ColourPrefsUi, CmykTablesFromAQueueShowOnTheCmykPicture) {
     }
     clc += "\n";
   }
-  WriteBytes(ui::JoinPath(dir, "bad.clc"), clc);
+  WriteAll(ui::JoinPath(dir, "bad.clc"), clc);
 
-  Shown s = StartOn(dir, "inks.tif pic.tif");
+  Shown s = program::StartIn(dir, "inks.tif pic.tif");
   HWND rgbPane = PaneOf(s, "pic.tif"), cmykPane = PaneOf(s, "inks.tif");
   ASSERT_TRUE(rgbPane && cmykPane);
   // Side by side, so that the screen shows both whichever is active.
@@ -334,12 +317,11 @@ TEST(ColourPrefsUi, CmykTablesFromAQueueShowOnTheCmykPicture) {
   // Calibration on top: both pictures through its tables once, the CMYK one
   // after its conversion; the current window and the other alike.
   const Tables gamma = Gamma200();
-  WriteBytes(ui::JoinPath(dir, "gamma.zcp"), ZcpFile(200, gamma));
+  WriteAll(ui::JoinPath(dir, "gamma.zcp"), ZcpFile(200, gamma));
   ASSERT_TRUE(PlayMacro(s, dir, "PREFERENCES:CALIB FILENAME=\"" + ui::JoinPath(dir, "gamma.zcp") + "\" STATE=ON\n"));
   const auto inverted = shown(true);
   EXPECT_EQ(Shows(cmykPane, w, h, [&](int x, int y) { return gamma.Of(inverted(x, y)); }), "");
   EXPECT_EQ(Shows(rgbPane, pic.w, pic.h, [&](int x, int y) { return gamma.Of(pic.At(x, y)); }), "");
   EXPECT_FALSE(ui::FindDialog(s.app.pid));
-  ui::PostCommand(s.frame, CMD_FileExit);
-  EXPECT_TRUE(s.app.WaitExit());
+  program::Exit(s);
 }

@@ -9,6 +9,7 @@
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,29 +22,22 @@ using tgafiles::ShowsAtFullSize;
 // Commands of ZTEST.8BF's plug-ins, in the order of its descriptions.
 enum { kInvert = 6901, kGradient = 6904, kSlowGradient = 6913, kSlowStart = 6914, kSlowInvert = 6915 };
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-  std::string dir;
-};
+using program::Running;
 
 // The program in a folder of its own with `module` in PLUGINS; prepare makes
 // the test's files there before the start.
 Running StartWith(const std::string &name, const std::string &module, const std::string &args = "",
                   const std::function<void(const std::string &)> &prepare = nullptr,
                   const std::vector<std::string> &env = {}) {
-  Running r;
-  r.dir = ui::MakeZadiriFolder(name);
-  if (r.dir.empty()) return r;
-  const std::string plugins = ui::JoinPath(r.dir, "PLUGINS");
+  const std::string dir = ui::MakeZadiriFolder(name);
+  if (dir.empty()) return {};
+  const std::string plugins = ui::JoinPath(dir, "PLUGINS");
   CreateDirectoryA(plugins.c_str(), nullptr);
   const std::string from = ui::JoinPath(ui::TestsDir(), module);
   if (!CopyFileA(from.c_str(), ui::JoinPath(plugins, module.substr(module.find_last_of("\\/") + 1)).c_str(), FALSE))
-    return r;
-  if (prepare) prepare(r.dir);
-  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), args, r.dir, env);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
+    return {};
+  if (prepare) prepare(dir);
+  return program::StartIn(dir, args, env);
 }
 
 // Plug-ins run in the server program instead of in the program.
@@ -51,12 +45,6 @@ const std::vector<std::string> kThroughServer = {"ZADIRI_PLUGINSERVER=ZTEST.8BF"
 bool CopyServer(const std::string &dir) {
   return CopyFileA(ui::JoinPath(ui::BinDir(), "ROVIRA1.DLL").c_str(), ui::JoinPath(dir, "ROVIRA1.DLL").c_str(), FALSE);
 }
-
-HWND WaitImageChild(const Running &r, const char *prefix = nullptr) {
-  HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  return mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = prefix, .visible = true}, ui::kStartWait) : nullptr;
-}
-HWND PaneOf(HWND child) { return ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}); }
 
 // Chooses a plug-in filter and applies it to the whole image. Apply is
 // asked again while the image is still held by the task before (refused
@@ -73,31 +61,6 @@ bool ApplyFilter(const Running &r, int command, const std::function<bool()> &don
   }, ui::kStartWait);
 }
 
-Picture ReadColoursAndAlpha(const std::string &tga);
-
-// Waits until no task holds the picture, as a user sees it: Save As opens
-// its dialog only then. The dialog is cancelled.
-bool WaitIdle(const Running &r) {
-  for (int tries = 0; tries < 20; tries++) {
-    ui::PostCommand(r.frame, CMD_FileSaveAs);
-    if (HWND dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait))
-      return ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg);
-  }
-  return false;
-}
-
-// Save As to a Targa file, asked until the image is free, the dialog and the
-// save options answered as a user would; true once netpbm reads the file.
-bool SaveAs(const Running &r, const std::string &name) {
-  HWND dlg = nullptr;
-  for (int tries = 0; tries < 20 && !dlg; tries++) {
-    ui::PostCommand(r.frame, CMD_FileSaveAs);
-    dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait);
-  }
-  return dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
-         ui::WaitUntil([&] { return ui::FileExists(name) && ReadColoursAndAlpha(name).w > 0; });
-}
-
 // A Targa file's colours and alpha as netpbm reads them (alpha in byte 3).
 Picture ReadColoursAndAlpha(const std::string &tga) {
   Picture p = libfiles::ReadWithTool("tgatoppm IN", tga);
@@ -107,21 +70,10 @@ Picture ReadColoursAndAlpha(const std::string &tga) {
   return p;
 }
 
-// A picture with alpha as netpbm's pamtotga writes it.
-bool WriteWithNetpbm(const Picture &p, const std::string &path) {
-  const std::string pam = path + ".pam";
-  {
-    std::ofstream f(pam, std::ios::binary | std::ios::trunc);
-    f << "P7\nWIDTH " << p.w << "\nHEIGHT " << p.h << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    for (int y = p.h - 1; y >= 0; y--)
-      for (int x = 0; x < p.w; x++) {
-        const uint8_t *s = p.row(y) + x * 4;
-        const char px[4] = {(char)s[2], (char)s[1], (char)s[0], (char)s[3]};
-        f.write(px, 4);
-      }
-    if (!f) return false;
-  }
-  return hostcmd::Run("pamtotga '" + hostcmd::HostPath(pam) + "'", path);
+// Save As to a Targa file once the image is free; true once netpbm reads the file.
+bool SaveAs(const Running &r, const std::string &name) {
+  return program::SaveAsWhenFree(r, name) &&
+         ui::WaitUntil([&] { return ui::FileExists(name) && ReadColoursAndAlpha(name).w > 0; });
 }
 
 int Mix(int old, int now, int w) { return w == 0 ? old : w == 255 ? now : (old * (255 - w) + now * w + 255) >> 8; }
@@ -135,10 +87,10 @@ TEST(PluginRunsUi, TheFilterAppliesThroughTheMaskAndCalculateModeAndUndoes) {
   }
   Running r = StartWith("plugruns_mask", "plugins\\ZTEST.8BF", "in.tga", [&](const std::string &d) {
     std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n";
-    ASSERT_TRUE(WriteWithNetpbm(p, ui::JoinPath(d, "in.tga")));
+    ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, ui::JoinPath(d, "in.tga")));
   });
   ASSERT_TRUE(r.frame);
-  HWND child = WaitImageChild(r, "in.tga (");
+  HWND child = program::WaitFileChild(r, "in.tga");
   ASSERT_TRUE(child);
   ASSERT_EQ(ReadColoursAndAlpha(ui::JoinPath(r.dir, "in.tga")).px, p.px) << "the fixture as netpbm reads it";
 
@@ -163,7 +115,7 @@ TEST(PluginRunsUi, TheFilterAppliesThroughTheMaskAndCalculateModeAndUndoes) {
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(WaitIdle(r));
+    ASSERT_TRUE(program::WaitPictureFree(r));
     for (int command : c.commands) ASSERT_TRUE(ui::PostCommand(r.frame, command));
     Picture want = p;
     for (int y = 0; y < h; y++)
@@ -186,7 +138,7 @@ TEST(PluginRunsUi, TheFilterAppliesThroughTheMaskAndCalculateModeAndUndoes) {
     EXPECT_EQ(wrong, 0) << "bytes differing from the formula";
 
     // Undo gives the picture back exactly.
-    ASSERT_TRUE(WaitIdle(r));
+    ASSERT_TRUE(program::WaitPictureFree(r));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
     const std::string undone = ui::JoinPath(r.dir, name + "-undone.tga");
     ASSERT_TRUE(SaveAs(r, undone));
@@ -203,19 +155,19 @@ TEST(PluginRunsUi, EscDuringTheFilterLeavesThePictureAsItWasWithoutAMessage) {
   Running r = StartWith("plugruns_esc", "plugins\\ZTEST.8BF", "in.tga", [&](const std::string &d) {
     // The display follows every row written.
     std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\nVICacheRows, 1\n";
-    ASSERT_TRUE(WriteWithNetpbm(p, ui::JoinPath(d, "in.tga")));
+    ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, ui::JoinPath(d, "in.tga")));
   });
   ASSERT_TRUE(r.frame);
-  HWND child = WaitImageChild(r, "in.tga (");
+  HWND child = program::WaitFileChild(r, "in.tga");
   ASSERT_TRUE(child);
-  ASSERT_TRUE(WaitIdle(r));
-  const std::vector<BYTE> before = ui::Capture(PaneOf(child), true).bgr;
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  const std::vector<BYTE> before = ui::Capture(program::PaneOf(child), true).bgr;
   ASSERT_TRUE(ui::PostCommand(r.frame, kSlowInvert));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
   // Once the first rows show inverted, Esc pressed again and again on the
   // window while the filter goes on (a row a quarter of a second): keys for
   // a busy window go to its task.
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Capture(PaneOf(child), true).bgr != before; }));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Capture(program::PaneOf(child), true).bgr != before; }));
   for (int i = 0; i < 300; i++) {
     ui::PostKey(child, VK_ESCAPE);
     ui::Pause(5);
@@ -262,7 +214,7 @@ TEST(PluginRunsUi, ARunFindingTheServerBusyAsksAndCancelShowsNothingMore) {
   // start takes the server for seconds: the gradient's next request (one
   // that does not wait, selector 2) finds it busy and asks.
   ASSERT_TRUE(ui::PostCommand(r.frame, kSlowGradient));
-  HWND slow = WaitImageChild(r);
+  HWND slow = program::WaitImageChild(r);
   ASSERT_TRUE(slow);
   ASSERT_TRUE(ui::PostCommand(r.frame, kSlowStart));
   HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);
@@ -296,7 +248,7 @@ TEST(PluginRunsUi, ARunFindingTheServerBusyAsksAndCancelShowsNothingMore) {
     }
     HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
     started = ui::FindChild(mdi, {.cls = "CHILDCLASS", .visible = true});
-    return started && ShowsAtFullSize(PaneOf(started), Gradient());
+    return started && ShowsAtFullSize(program::PaneOf(started), Gradient());
   }, ui::kStartWait));
   EXPECT_TRUE(others.empty()) << others.front();
   EXPECT_TRUE(r.app.Running());
@@ -314,14 +266,14 @@ TEST(PluginRunsUi, AFormatModuleInTheServerWritesAFileImageMagickReads) {
                         },
                         kThroughServer);
   ASSERT_TRUE(r.frame);
-  HWND child = WaitImageChild(r, "netpbm.ppx (1:1)");
+  HWND child = program::WaitImageChild(r, "netpbm.ppx (1:1)");
   ASSERT_TRUE(child) << "the .PPX file did not open through the server";
-  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), want); }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(program::PaneOf(child), want); }));
   EXPECT_NE(ServerProcess(), 0u);
   Picture inverted = want;
   for (size_t i = 0; i < inverted.px.size(); i++)
     if (i % 4 != 3) inverted.px[i] = (uint8_t)(255 - inverted.px[i]);
-  ASSERT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(PaneOf(child), inverted); }));
+  ASSERT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(program::PaneOf(child), inverted); }));
   bool asked = false;
   ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_FileSave, [&] {
     HWND box = ui::FindDialog(r.app.pid);
@@ -391,7 +343,7 @@ TEST(PluginRunsUi, AFilterIsToldThePicturesResolutionAndTheColourWells) {
                              ui::JoinPath(d, "in.tif")));
   });
   ASSERT_TRUE(r.frame);
-  ASSERT_TRUE(WaitImageChild(r, "in.tif ("));
+  ASSERT_TRUE(program::WaitFileChild(r, "in.tif"));
   const std::string told = ui::JoinPath(r.dir, "PLUGINS\\FILTER.TXT");
   std::string line;
   const auto said = [&] {

@@ -5,7 +5,8 @@
 // then compared with the test's own blur of that area. Esc and Cancel during
 // the choice leave the earlier area, and the right button on the preview
 // goes back to the whole area.
-#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/support/tgafiles.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
@@ -19,11 +20,7 @@ namespace {
 
 using tgafiles::Picture;
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr, child = nullptr, pane = nullptr;
-  std::string dir;
-};
+using program::Running;
 
 // Noise whose range differs by quadrant, so that any area shows where it lies.
 Picture Quadrants(int w, int h) {
@@ -42,21 +39,6 @@ Picture Quadrants(int w, int h) {
       d[3] = 255;
     }
   return p;
-}
-
-// The picture as a Targa file written by netpbm's ppmtotga.
-bool WriteWithNetpbm(const Picture &p, const std::string &path) {
-  const std::string ppm = path + ".ppm";
-  std::string bytes = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
-  for (int y = p.h - 1; y >= 0; y--)  // PPM is top row first
-    for (int x = 0; x < p.w; x++) {
-      const uint8_t *s = p.row(y) + x * 4;
-      bytes += (char)s[2], bytes += (char)s[1], bytes += (char)s[0];
-    }
-  { std::ofstream(ppm, std::ios::binary) << bytes; }
-  const bool made = hostcmd::Run("ppmtotga -rgb '" + hostcmd::HostPath(ppm) + "'", path);
-  DeleteFileA(ppm.c_str());
-  return made;
 }
 
 // The part of p inside a window rectangle (window row y is picture row h-1-y).
@@ -107,27 +89,12 @@ bool SameShot(const ui::Picture &a, const ui::Picture &b) {
 }
 
 Running StartOn(const char *folder, const Picture &p, const std::string &ini) {
-  Running r;
-  r.dir = ui::MakeZadiriFolder(folder);
-  if (r.dir.empty()) return r;
-  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << ini << "FileOpenMode, 1\nUndoEnabled, 1\nProcessorsInSystem, 1\n";
-  if (!WriteWithNetpbm(p, ui::JoinPath(r.dir, "quads.tga"))) return r;
-  r.app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "quads.tga", r.dir);
-  if (!r.app) return r;
-  r.frame = r.app.WaitFrame("FRAMECLASS");
-  HWND mdi = r.frame ? ui::FindChild(r.frame, {.cls = "MDICLIENT"}) : nullptr;
-  r.child = mdi ? ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "quads.tga (", .visible = true}, ui::kStartWait)
-                : nullptr;
-  r.pane = r.child ? ui::FindChild(r.child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
-  return r;
-}
-
-HWND OpenDialog(const Running &r, int command, const char *title) {
-  for (int tries = 0; tries < 20; tries++) {
-    if (!ui::PostCommand(r.frame, command)) return nullptr;
-    if (HWND dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) return dlg;
-  }
-  return nullptr;
+  const std::string dir = ui::MakeZadiriFolder(folder);
+  if (dir.empty() ||
+      !libfiles::WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), ini + "FileOpenMode, 1\nUndoEnabled, 1\nProcessorsInSystem, 1\n") ||
+      !libfiles::MakeTarga(p, ui::JoinPath(dir, "quads.tga")))
+    return {};
+  return program::StartOnFile(dir, "quads.tga");
 }
 
 void Post(HWND w, UINT message, WPARAM keys, POINT p) { PostMessageA(w, message, keys, MAKELPARAM(p.x, p.y)); }
@@ -173,7 +140,7 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
 
-  HWND dlg = OpenDialog(r, CMD_FilterBlur, "Blur Filter Options");
+  HWND dlg = program::CommandOpensDialog(r, CMD_FilterBlur, "Blur Filter Options");
   ASSERT_TRUE(dlg);
   HWND box = ui::FindChild(dlg, {.id = IDC_PREVIEW});
   ASSERT_TRUE(box);

@@ -3,6 +3,7 @@
 // read back by netpbm and compared with plain formulas over the source pixels.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -18,44 +19,14 @@ using program::Exit;
 using program::Running;
 using program::StartIn;
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void WriteText(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
-
-bool WaitQueueEnd(HWND frame) {
-  return ui::WaitUntil([&] { return !ui::FindChild(frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait);
-}
-
-// An RGB picture; reads outside it take the nearest edge pixel.
-struct Pic {
-  int w = 0, h = 0;
-  std::string rgb;
-  int at(int x, int y, int b) const {
-    x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
-    return (uint8_t)rgb[((size_t)y * w + x) * 3 + b];
-  }
-};
-
-// A binary PPM's pixels.
-Pic ReadPpm(const std::string &bytes) {
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxval = 0;
-  Pic p;
-  in >> magic >> p.w >> p.h >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255 || !in) return {};
-  p.rgb.assign(std::istreambuf_iterator<char>(in), {});
-  if (p.rgb.size() != (size_t)p.w * p.h * 3) return {};
-  return p;
-}
+using program::WaitQueueEnd;
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+using Pic = libfiles::Rgb;
 
 Pic ReadBmp(const std::string &bmp) {
   if (!hostcmd::Run("bmptopnm '" + hostcmd::HostPath(bmp) + "'", bmp + ".ppm")) return {};
-  return ReadPpm(ReadAll(bmp + ".ppm"));
+  return libfiles::ParsePpmRgb(ReadAll(bmp + ".ppm"));
 }
 
 // The kernel's window of the source around (x, y): its sum and the centre.
@@ -87,10 +58,10 @@ TEST(QueueFilterRows, FilterLinesApplyWithTheirKeywords) {
     ppm += (char)((seed >> 16) & 0xff);
   }
   const std::string source = ui::JoinPath(dir, "source.ppm"), tif = ui::JoinPath(dir, "source.tif");
-  WriteText(source, ppm);
+  WriteAll(source, ppm);
   ASSERT_TRUE(hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(source) + "'", tif));
   const std::string flt = ui::JoinPath(dir, "row.flt");
-  WriteText(flt, "3 2 6 0\n1 2 -1\n0 3 1\n");
+  WriteAll(flt, "3 2 6 0\n1 2 -1\n0 3 1\n");
   const FilterCase cases[] = {
       {"FILTER:BLUR RADIUS=2,2",
        [](const Pic &p, int x, int y, int b) { return (int)(WindowSum(p, x, y, b, 2, 2) / 25); }},
@@ -129,13 +100,13 @@ TEST(QueueFilterRows, FilterLinesApplyWithTheirKeywords) {
   for (size_t i = 0; i < std::size(cases); i++)
     que += "FILE:OPEN FILENAME=\"" + tif + "\"\n" + cases[i].line + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"" +
            ui::JoinPath(dir, "out" + std::to_string(i) + ".bmp") + "\"\nFILE:CLOSE\n";
-  WriteText(ui::JoinPath(dir, "filters.que"), que);
+  WriteAll(ui::JoinPath(dir, "filters.que"), que);
   Running r = StartIn(dir, "\"" + ui::JoinPath(dir, "filters.que") + "\"");
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitQueueEnd(r.frame));
   EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));
   Exit(r);
-  const Pic src = ReadPpm(ppm);
+  const Pic src = libfiles::ParsePpmRgb(ppm);
   ASSERT_EQ(src.w, 29);
   for (size_t i = 0; i < std::size(cases); i++) {
     const Pic out = ReadBmp(ui::JoinPath(dir, "out" + std::to_string(i) + ".bmp"));
@@ -161,7 +132,7 @@ TEST(QueueFilterRows, ARadiusAboveTheLimitOrACustomLineWithoutFileIsRefused) {
   } cases[] = {{"FILTER:BLUR RADIUS=128,1", "Out-of-Range Value in Queue:"},
                {"FILTER:CUSTOM", "Argument Value Blank or Missing:\n\"FILENAME=\""}};
   for (const Case &c : cases) {
-    WriteText(ui::JoinPath(dir, "bad.que"), c.line + "\n");
+    WriteAll(ui::JoinPath(dir, "bad.que"), c.line + "\n");
     Running r = StartIn(dir, "\"" + ui::JoinPath(dir, "bad.que") + "\"");
     ASSERT_TRUE(r.frame);
     HWND box = ui::WaitDialog(r.app.pid, nullptr, 2 * ui::kWait);
@@ -202,7 +173,7 @@ bool Shown(HWND w) { return w && IsWindowVisible(w); }
 // without it toggling.
 TEST(QueueDensitometerRows, OptionsAndVisibilityFollowTheLines) {
   const std::string dir = ui::MakeZadiriFolder("queue_densitometer");
-  WriteText(ui::JoinPath(dir, "show.que"),
+  WriteAll(ui::JoinPath(dir, "show.que"),
             "DENSITOMETER:OPTIONS TOP=CMYK BOTTOM=HLS COORDS=MM METHOD=MEDIAN RADIUS=3\n"
             "SHOW:DENSITOMETER VISIBLE=YES\n"
             "SHOW:DENSITOMETER VISIBLE=YES\n");
@@ -227,7 +198,7 @@ TEST(QueueDensitometerRows, OptionsAndVisibilityFollowTheLines) {
                {"SHOW:DENSITOMETER\n", true},
                {"SHOW:DENSITOMETER\n", false}};
   for (const Step &s : steps) {
-    WriteText(macro, s.queue);
+    WriteAll(macro, s.queue);
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_QueueFileFirst));
     ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait) ||
                 Shown(dlg) == s.shown)

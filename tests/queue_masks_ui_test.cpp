@@ -6,6 +6,7 @@
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -23,14 +24,10 @@ const int kColour[3] = {224, 160, 48};  // red, green, blue
 const char kSettings[] = "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
                          "PrimaryColor, 30A0E0FF000000000000000000000000\n";
 
-struct Running {
-  ui::Process app;
-  HWND frame = nullptr;
-};
+using program::Running;
 
 using libfiles::ReadAll;
-
-void WriteText(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+using libfiles::WriteAll;
 
 // Red, green, blue and alpha per pixel, the top row first (as netpbm has it).
 struct Pic {
@@ -82,7 +79,7 @@ bool WriteTga(const Pic &p, const std::string &path, bool withAlpha) {
     for (int y = p.h - 1; y >= 0; y--) top += b.substr(head + row * y, row);
     b = top + b.substr(head + row * p.h);
   }
-  WriteText(path, b);
+  WriteAll(path, b);
   return true;
 }
 
@@ -103,11 +100,8 @@ std::vector<uint8_t> Colours(const Pic &p) {
 // Plays the queue file given on the command line and waits for it to end
 // with no message left up.
 Running Play(const std::string &dir, const std::string &que) {
-  WriteText(ui::JoinPath(dir, "play.que"), que);
-  Running r;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + ui::JoinPath(dir, "play.que") + "\"", dir);
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  return r;
+  WriteAll(ui::JoinPath(dir, "play.que"), que);
+  return program::StartIn(dir, "\"" + ui::JoinPath(dir, "play.que") + "\"");
 }
 
 // The text of a message box the program left up ("" when none).
@@ -116,9 +110,7 @@ std::string BoxLeft(const Running &r) {
   return box ? ui::Text(box) + ": " + ui::ReadMessageBox(box).text : "";
 }
 
-bool WaitQueueEnd(HWND frame) {
-  return ui::WaitUntil([&] { return !ui::FindChild(frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait);
-}
+using program::WaitQueueEnd;
 
 // The queue has written its last file and ended (before it starts, no queue
 // window is up either).
@@ -126,10 +118,7 @@ bool WaitPlayed(const Running &r, const std::string &last) {
   return ui::WaitUntil([&] { return ui::FileExists(last); }, 4 * ui::kWait) && WaitQueueEnd(r.frame);
 }
 
-void Exit(Running &r) {
-  ui::PostCommand(r.frame, CMD_FileExit);
-  EXPECT_TRUE(r.app.WaitExit());
-}
+using program::Exit;
 
 std::string Quoted(const std::string &path) { return "\"" + path + "\""; }
 
@@ -144,7 +133,7 @@ int Intersect(int m, int a) { return m == 0 ? 0 : m == 255 ? a : (a * m + 255) >
 TEST(QueueMaskRows, ColourPlaneKeepsThePlanesSwitchedOff) {
   const std::string dir = ui::MakeZadiriFolder("qmask_plane");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const Pic in = Noise(31, 17, 3144, false);
   const std::string tga = ui::JoinPath(dir, "in.tga");
   ASSERT_TRUE(WriteTga(in, tga, false));
@@ -177,7 +166,7 @@ TEST(QueueMaskRows, ColourPlaneKeepsThePlanesSwitchedOff) {
 TEST(QueueMaskRows, WindowLinkToAnotherOpenPictureGivesItsPixels) {
   const std::string dir = ui::MakeZadiriFolder("qmask_link");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const Pic source = Noise(29, 19, 3106, false), target = Noise(29, 19, 61, false);
   const std::string src = ui::JoinPath(dir, "source.tga"), dst = ui::JoinPath(dir, "target.tga");
   ASSERT_TRUE(WriteTga(source, src, false));
@@ -203,7 +192,7 @@ TEST(QueueMaskRows, WindowLinkToAnotherOpenPictureGivesItsPixels) {
 TEST(QueueMaskRows, AWildcardSourceLinksEachPassToItsOwnPicture) {
   const std::string dir = ui::MakeZadiriFolder("qmask_linkloop");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const std::string in = ui::JoinPath(dir, "in");
   CreateDirectoryA(in.c_str(), nullptr);
   const Pic sources[] = {Noise(23, 13, 71, false), Noise(23, 13, 72, false)}, target = Noise(23, 13, 73, false);
@@ -232,7 +221,7 @@ TEST(QueueMaskRows, AWildcardSourceLinksEachPassToItsOwnPicture) {
 TEST(QueueMaskRows, SelectNextAndPreviousMoveTheQueueToTheirPicture) {
   const std::string dir = ui::MakeZadiriFolder("qmask_select");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const Pic first = Noise(19, 11, 501, false), second = Noise(19, 11, 502, false);
   const std::string one = ui::JoinPath(dir, "one.tga"), two = ui::JoinPath(dir, "two.tga");
   ASSERT_TRUE(WriteTga(first, one, false));
@@ -258,7 +247,7 @@ TEST(QueueMaskRows, SelectNextAndPreviousMoveTheQueueToTheirPicture) {
 TEST(QueueMaskRows, AlphaFilesSaveAndCombineByTheirFormulas) {
   const std::string dir = ui::MakeZadiriFolder("qmask_alpha");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const int w = 37, h = 19;
   const Pic in = Noise(w, h, 3105, true);
   const std::string tga = ui::JoinPath(dir, "in.tga");
@@ -320,7 +309,7 @@ TEST(QueueMaskRows, AlphaFilesSaveAndCombineByTheirFormulas) {
 TEST(QueueMaskRows, AlphaMaskLinesLimitTheApplyAndSetTheLevel) {
   const std::string dir = ui::MakeZadiriFolder("qmask_use");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const int w = 23, h = 13;
   const Pic in = Noise(w, h, 30900, true);
   const std::string tga = ui::JoinPath(dir, "in.tga");
@@ -354,7 +343,7 @@ TEST(QueueMaskRows, AlphaMaskLinesLimitTheApplyAndSetTheLevel) {
 TEST(QueueMaskRows, BadValuesStopTheQueueWithTheParsersMessage) {
   const std::string dir = ui::MakeZadiriFolder("qmask_bad");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const Pic in = Noise(31, 17, 5, false);
   const std::string tga = ui::JoinPath(dir, "in.tga");
   ASSERT_TRUE(WriteTga(in, tga, false));
@@ -395,7 +384,7 @@ TEST(QueueMaskRows, BadValuesStopTheQueueWithTheParsersMessage) {
 TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven) {
   const std::string dir = ui::MakeZadiriFolder("qmask_savetype");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const int w = 41, h = 27;
   const Pic in = Noise(w, h, 4242, false);
   const std::string tga = ui::JoinPath(dir, "in.tga");
@@ -477,7 +466,7 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
 TEST(QueueMaskRows, TargaInfoLinesNameTheAuthorJobAndCommentsOfNewTargaFiles) {
   const std::string dir = ui::MakeZadiriFolder("qmask_tgainfo");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   ASSERT_TRUE(WriteTga(Noise(12, 9, 77, false), ui::JoinPath(dir, "in.tga"), false));
   auto name = [&](const char *n) { return ui::JoinPath(dir, n); };
   const std::string que =
@@ -508,7 +497,7 @@ TEST(QueueMaskRows, TargaInfoLinesNameTheAuthorJobAndCommentsOfNewTargaFiles) {
 TEST(QueueMaskRows, AReadOnlyOpenIsNeverSavedOverItsFile) {
   const std::string dir = ui::MakeZadiriFolder("qmask_readonly");
   ASSERT_FALSE(dir.empty());
-  WriteText(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
+  WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), kSettings);
   const std::string tga = ui::JoinPath(dir, "in.tga"), other = ui::JoinPath(dir, "other.tga");
   ASSERT_TRUE(WriteTga(Noise(14, 10, 91, false), tga, false));
   ASSERT_TRUE(WriteTga(Noise(14, 10, 92, false), other, false));

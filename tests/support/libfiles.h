@@ -4,10 +4,12 @@
 #pragma once
 #include "tests/support/hostcmd.h"
 #include "tests/support/tgafiles.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,39 @@ namespace libfiles {
 inline std::string ReadAll(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Bytes as the whole of a file; false when they could not be written.
+inline bool WriteAll(const std::string &path, const std::string &bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+  f.close();
+  return !f.fail();
+}
+
+// An RGB picture as PPM has it, top row first; reads outside it take the
+// nearest edge pixel.
+struct Rgb {
+  int w = 0, h = 0;
+  std::string rgb;
+  int at(int x, int y, int b) const {
+    x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+    return (uint8_t)rgb[((size_t)y * w + x) * 3 + b];
+  }
+};
+
+// A binary PPM's pixels (empty when it is none or holds more than 8 bits).
+inline Rgb ParsePpmRgb(const std::string &bytes) {
+  std::istringstream in(bytes);
+  std::string magic;
+  int maxval = 0;
+  Rgb p;
+  in >> magic >> p.w >> p.h >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || !in) return {};
+  p.rgb.assign(std::istreambuf_iterator<char>(in), {});
+  if (p.rgb.size() != (size_t)p.w * p.h * 3) return {};
+  return p;
 }
 
 // A picture as a binary PPM file.
@@ -79,6 +114,22 @@ inline bool MakeWithTool(const std::string &command, const tgafiles::Picture &p,
 inline bool MakeTarga(const tgafiles::Picture &p, const std::string &file, bool plain = false) {
   const bool made = MakeWithTool(plain ? "ppmtotga -rgb -norle SRC" : "ppmtotga -rgb SRC", p, file);
   DeleteFileA((file + ".src.ppm").c_str());
+  return made;
+}
+
+// The picture with its alpha as a 32-bit Targa file written by netpbm's
+// pamtotga; its PAM source is not left beside it.
+inline bool MakeTargaWithAlpha(const tgafiles::Picture &p, const std::string &file) {
+  const std::string pam = file + ".pam";
+  std::string s = "P7\nWIDTH " + std::to_string(p.w) + "\nHEIGHT " + std::to_string(p.h) +
+                  "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  for (int y = p.h - 1; y >= 0; y--)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *c = p.row(y) + x * 4;
+      s += (char)c[2], s += (char)c[1], s += (char)c[0], s += (char)c[3];
+    }
+  const bool made = WriteAll(pam, s) && hostcmd::Run("pamtotga '" + hostcmd::HostPath(pam) + "'", file);
+  DeleteFileA(pam.c_str());
   return made;
 }
 

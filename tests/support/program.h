@@ -3,6 +3,7 @@
 // Exit at the end. Header only.
 #pragma once
 #include "resources/resource.h"
+#include "tests/support/filedialogs.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -18,12 +19,14 @@ struct Running {
   std::string dir;
 };
 
-// ZADIRI.EXE of the folder dir started there with args on its command line;
-// frame and MDI client once the frame shows (both null when it never does).
-inline Running StartIn(const std::string &dir, const std::string &args = "") {
+// ZADIRI.EXE of the folder dir started there with args on its command line
+// (and env added to its environment); frame and MDI client once the frame
+// shows (both null when it never does).
+inline Running StartIn(const std::string &dir, const std::string &args = "",
+                       const std::vector<std::string> &env = {}) {
   Running r;
   r.dir = dir;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir);
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir, env);
   if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
   if (r.frame) r.mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
   return r;
@@ -42,19 +45,27 @@ inline HWND WaitImageChild(const Running &r, const std::string &title, DWORD tim
   return WaitImageChild(r.frame, title.c_str(), timeoutMs);
 }
 
-// The pane of an image window, which shows the picture.
+// The shown image window of the file named file, at any zoom (its title
+// begins with the name and the zoom follows).
+inline HWND WaitFileChild(const Running &r, const std::string &file) {
+  const std::string prefix = file + " (";
+  return r.mdi ? ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = prefix.c_str(), .visible = true}, ui::kStartWait)
+               : nullptr;
+}
+
 // Posts a command that opens a dialog titled title, as a user picks it from
 // the menu, and gives the dialog. The command is refused without a word while
 // a load still holds the picture (or before its window has the picture), so
 // it is picked again, as a user would, when nothing came up.
 inline HWND CommandOpensDialog(const Running &r, int command, const char *title) {
-  for (int tries = 0; tries < 10; tries++) {
+  for (int tries = 0; tries < 20; tries++) {
     if (!ui::PostCommand(r.frame, command)) return nullptr;
     if (HWND dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) return dlg;
   }
   return nullptr;
 }
 
+// The pane of an image window, which shows the picture.
 inline HWND PaneOf(HWND child) { return child ? ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}) : nullptr; }
 
 // Every image window under the frame, shown or not.
@@ -64,12 +75,29 @@ inline std::vector<HWND> ImageWindows(HWND frame) { return ui::ChildWindows(fram
 // title begins with the name and the zoom follows) and pane.
 inline Running StartOnFile(const std::string &dir, const std::string &file) {
   Running r = StartIn(dir, file);
-  const std::string prefix = file + " (";
-  r.child = r.mdi ? ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = prefix.c_str(), .visible = true},
-                                  ui::kStartWait)
-                  : nullptr;
+  r.child = WaitFileChild(r, file);
   r.pane = PaneOf(r.child);
   return r;
+}
+
+// Waits until no task holds the picture, as a user sees it: Save As opens
+// its dialog only then. The dialog is cancelled.
+inline bool WaitPictureFree(const Running &r) {
+  HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
+  return dlg && ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg);
+}
+
+// Save As to name, asked again until the picture is free, the dialog and the
+// save options answered as a user would.
+inline bool SaveAsWhenFree(const Running &r, const std::string &name) {
+  return CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File") &&
+         filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name);
+}
+
+// A played queue has ended: its hidden window is gone (before a queue
+// starts, none is up either).
+inline bool WaitQueueEnd(HWND frame) {
+  return ui::WaitUntil([&] { return !ui::FindChild(frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait);
 }
 
 // File Exit; the program must end (given the start-up's time: on a loaded
