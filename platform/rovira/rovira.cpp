@@ -8,6 +8,7 @@
 // plug-in keeps in its own memory (acquire and format rows) is copied
 // through slot 0. It quits on WM_QUIT.
 #include "platform/plugins/pluginwire.h"
+#include "platform/handles.h"
 #include <cstring>
 
 namespace {
