@@ -669,14 +669,15 @@ TEST(DocumentsUi, SaveAsOverAReadOnlyFileIsRefusedByEveryWriter) {
     const std::string path = ui::JoinPath(pics, t);
     HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
     ASSERT_TRUE(dlg);
-    if (std::string(t) == "kept.ppx") {
-      // A plug-in's format asks no save options.
-      ASSERT_TRUE(filedialogs::ChooseType(dlg, "PPX"));
-      ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
-      HWND ask = ui::WaitDialog(r.app.pid, dlg);
-      ASSERT_TRUE(ask && ui::PressButton(ask, IDYES));
-    } else {
-      ASSERT_TRUE(AnswerFileDialog(r, "Save Image File", path, -1, true));
+    const std::string ext = path.substr(path.size() - 3);
+    ASSERT_TRUE(filedialogs::ChooseType(dlg, ext == "tga" ? "Targa" : ext == "gif" ? "CompuServe" : "PPX"));
+    ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
+    HWND ask = ui::WaitDialog(r.app.pid, dlg);
+    ASSERT_TRUE(ask && ui::PressButton(ask, IDYES)) << "no question whether to replace it";
+    ASSERT_TRUE(ui::WaitGone(dlg));
+    // A plug-in's format asks no save options.
+    if (ext != "ppx") {
+      ASSERT_TRUE(AcceptSaveOptions(r));
     }
     std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1, ui::kStartWait);
     ASSERT_EQ(boxes.size(), 1u);
