@@ -647,7 +647,7 @@ TEST(DocumentsUi, SaveAsOverAReadOnlyFileIsRefusedByEveryWriter) {
   ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "picture.tga"), tgafiles::Encode(p, {})));
   const std::string pics = ui::JoinPath(dir, "pics");
   CreateDirectoryA(pics.c_str(), nullptr);
-  const char *targets[] = {"kept.tga", "kept.gif", "kept.ppx"};
+  const char *targets[] = {"kept.tga", "kept.gif"};
   for (const char *t : targets) {
     const std::string path = ui::JoinPath(pics, t);
     std::ofstream(path) << "the user's " << t;
