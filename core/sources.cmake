@@ -51,6 +51,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/windows/docpaint.cpp
   core/windows/docdialogs.cpp
   core/windows/docnames.cpp
+  core/windows/saveswap.cpp
+  core/windows/delivered.cpp
   core/windows/docnew.cpp
   core/windows/docopen.cpp
   core/windows/docqueue.cpp

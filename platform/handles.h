@@ -164,3 +164,20 @@ template <class L> struct Locked {
   Locked(const Locked &) = delete;
   Locked &operator=(const Locked &) = delete;
 };
+
+// Gives a mutex back at the end of its scope: adopt it once a wait for it
+// succeeded. Empty when default-made.
+struct MutexOwnership {
+  HANDLE m = nullptr;
+  MutexOwnership() = default;
+  explicit MutexOwnership(HANDLE owned) : m(owned) {}
+  MutexOwnership(const MutexOwnership &) = delete;
+  MutexOwnership &operator=(const MutexOwnership &) = delete;
+  ~MutexOwnership() {
+    if (m) ReleaseMutex(m);
+  }
+  void adopt(HANDLE owned) {
+    if (m) ReleaseMutex(m);
+    m = owned;
+  }
+};

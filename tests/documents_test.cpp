@@ -360,6 +360,74 @@ TEST(Documents, TemporaryNamesBesideATargetAreCreatedAndDistinct) {
   }
 }
 
+// A temporary carries the process id, so that what a run ended during a save
+// left is known for a leftover: a later save into that folder removes those
+// of processes that no longer run, and nothing else.
+TEST(Documents, ASaveRemovesTheTemporariesOfEndedRunsBesideItsTarget) {
+  taskimages::SpillSetup spill("docs_spill_leftovers");
+  tgafiles::Folder dir("docs_leftovers");
+  char own[32], ended[32];
+  snprintf(own, sizeof own, "zan%lX-", (unsigned long)GetCurrentProcessId());
+  const std::string name = TemporaryBeside(dir.path("picture.tga"));
+  EXPECT_EQ(PathFileName(name).rfind(own, 0), 0u) << name;
+  DeleteFileA(name.c_str());
+
+  // Process id FFFFFFF0 is never given out: its run has ended.
+  snprintf(ended, sizeof ended, "zanFFFFFFF0-%04X.tga", 0x1A2B);
+  struct Case {
+    std::string name;
+    bool stays;
+  } cases[] = {{ended, false},
+               {"zanFFFFFFF0-0001", false},
+               {std::string(own) + "0001.tga", true},  // this process is still running
+               {"zan1A2B.tga", true},                  // not one this program names
+               {"zanzibar.tga", true},
+               {"zanFFFFFFF0-12345.tga", true}};
+  for (const Case &c : cases) WriteAll(dir.path(c.name.c_str()), "left");
+  tgafiles::Picture p = tgafiles::MakePicture(9, 7, 2);
+  HWND child = MakeWindow(p);
+  ASSERT_TRUE(child);
+  {
+    BoxCatcher boxes;
+    ASSERT_EQ(RunSave(child, CMD_FileSaveAs, dir.path("picture.tga")), 0);
+  }
+  for (const Case &c : cases) EXPECT_EQ(ui::FileExists(dir.path(c.name.c_str())), c.stays) << c.name;
+  Destroy(child);
+}
+
+// A Save As over a file with the read-only mark, in a folder that would let
+// it be replaced, is refused with a message: the file keeps its bytes and its
+// mark, and nothing is left beside it.
+TEST(Documents, SaveAsOverAReadOnlyFileIsRefusedAndLeavesNothingBehind) {
+  taskimages::SpillSetup spill("docs_spill_readonly");
+  tgafiles::Folder dir("docs_readonly");
+  const std::string target = dir.path("kept.tga");
+  WriteAll(target, "the user's file");
+  ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  tgafiles::Picture p = tgafiles::MakePicture(9, 7, 3);
+  HWND child = MakeWindow(p);
+  ASSERT_TRUE(child);
+  {
+    BoxCatcher boxes;
+    EXPECT_EQ(RunSave(child, CMD_FileSaveAs, target), ZE_REPORTED);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The File Is Read-Only. Save Under Another Name.");
+  }
+  EXPECT_EQ(ReadAll(target), "the user's file");
+  EXPECT_TRUE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY);
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA(dir.path("*").c_str(), &fd);
+  std::vector<std::string> files;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(fd.cFileName);
+  } while (FindNextFileA(f, &fd));
+  FindClose(f);
+  EXPECT_EQ(files, std::vector<std::string>{"kept.tga"});
+  EXPECT_FALSE(WindowRecord(child)->ImageState & IS_HASFILE);
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  Destroy(child);
+}
+
 // Too many open files: another image's file is closed to make room, but never
 // one that its task is using at that moment; the closed image reads its rows
 // again on its own.

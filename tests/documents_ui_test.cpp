@@ -11,6 +11,8 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <dlgs.h>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -598,4 +600,94 @@ TEST(DocumentsUi, RefusedFilesNameTheirReason) {
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
     EXPECT_TRUE(r.app.WaitExit());
   }
+}
+
+namespace {
+
+// The names in a folder, sorted (folders too, without "." and "..").
+std::vector<std::string> FolderNames(const std::string &dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(ui::JoinPath(dir, "*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, "..")) names.push_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Save As over a file the user made read-only is refused, whichever writer
+// the format has (our own Targa driver, the outside library's GIF, the test
+// plug-in's PPX): the file keeps its bytes and its mark, and nothing new is
+// left beside it. And a temporary that a run of the program ended during a
+// save left beside a file of the recent list is gone once the program has
+// started, while one of a process still running stays.
+TEST(DocumentsUi, SaveAsOverAReadOnlyFileIsRefusedByEveryWriter) {
+  const std::string dir = ui::MakeZadiriFolder("docs_readonly");
+  ASSERT_FALSE(dir.empty());
+  const std::string plugins = ui::JoinPath(dir, "PLUGINS");
+  CreateDirectoryA(plugins.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(ui::JoinPath(ui::TestsDir(), "plugins\\ZTEST.8BF").c_str(),
+                        ui::JoinPath(plugins, "ZTEST.8BF").c_str(), FALSE));
+  const std::string old = ui::JoinPath(dir, "old");
+  CreateDirectoryA(old.c_str(), nullptr);
+  // Process id FFFFFFF0 is never given out: its run has ended.
+  const std::string leftover = ui::JoinPath(old, "zanFFFFFFF0-1A2B.tga");
+  char running[32];
+  snprintf(running, sizeof running, "zan%lX-0001.tga", (unsigned long)GetCurrentProcessId());
+  for (const std::string &name : {leftover, ui::JoinPath(old, running), ui::JoinPath(old, "zanzibar.tga")})
+    std::ofstream(name) << "left";
+  WriteIni(dir, "FileMenuImageName1, \"" + ui::JoinPath(old, "earlier.tga") + "\"\r\n");
+
+  tgafiles::Picture p = tgafiles::MakePicture(23, 17, 4);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "picture.tga"), tgafiles::Encode(p, {})));
+  const std::string pics = ui::JoinPath(dir, "pics");
+  CreateDirectoryA(pics.c_str(), nullptr);
+  const char *targets[] = {"kept.tga", "kept.gif"};
+  for (const char *t : targets) {
+    const std::string path = ui::JoinPath(pics, t);
+    std::ofstream(path) << "the user's " << t;
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+  const std::vector<std::string> before = FolderNames(pics);
+
+  Running r = StartIn(dir, "picture.tga");
+  ASSERT_TRUE(r.frame);
+  HWND child = WaitImageChild(r, "picture.tga (1:1)");
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(program::PaneOf(child), p); }));
+  EXPECT_FALSE(ui::FileExists(leftover)) << "the ended run's temporary is still there";
+  EXPECT_TRUE(ui::FileExists(ui::JoinPath(old, running)));
+  EXPECT_TRUE(ui::FileExists(ui::JoinPath(old, "zanzibar.tga")));
+
+  for (const char *t : targets) {
+    SCOPED_TRACE(t);
+    const std::string path = ui::JoinPath(pics, t);
+    HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
+    ASSERT_TRUE(dlg);
+    const std::string ext = path.substr(path.size() - 3);
+    ASSERT_TRUE(filedialogs::ChooseType(dlg, ext == "tga" ? "Targa" : ext == "gif" ? "CompuServe" : "PPX"));
+    ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
+    HWND ask = ui::WaitDialog(r.app.pid, dlg);
+    ASSERT_TRUE(ask && ui::PressButton(ask, IDYES)) << "no question whether to replace it";
+    ASSERT_TRUE(ui::WaitGone(dlg));
+    // A plug-in's format asks no save options.
+    if (ext != "ppx") {
+      ASSERT_TRUE(AcceptSaveOptions(r));
+    }
+    std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1, ui::kStartWait);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The File Is Read-Only. Save Under Another Name.");
+    EXPECT_NE(boxes[0].caption.find(t), std::string::npos) << boxes[0].caption;
+    EXPECT_EQ(ReadAll(path), std::string("the user's ") + t);
+    EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(FolderNames(pics), before);
+    EXPECT_EQ(ui::Text(child), "picture.tga (1:1)");
+  }
+  r.app.Kill();
+  for (const char *t : targets) SetFileAttributesA(ui::JoinPath(pics, t).c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -120,6 +120,7 @@ int InitApplication() {
   // 16-17. Tips, recent files, objects, processors.
   if (g_QuickTipsShow == 1) InstallTipHook(1);
   BuildRecentFileMenus();
+  RemoveLeftoversBesideRecentFiles();
   SetSplashText("%s", "");
   ObjApplyPreferences();
   GetProcessorCount();

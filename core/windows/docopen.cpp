@@ -6,6 +6,7 @@
 #include "core/app/frame.h"
 #include "core/memory/imagemem.h"
 #include "core/windows/imagewin.h"
+#include "core/windows/delivered.h"
 #include "core/display/screencache.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
@@ -29,14 +30,6 @@
 #include <string>
 
 namespace {
-
-// Releases what the load task holds of a record it made: the window DC, its
-// own entry as the image's task thread and the mutex.
-void ReleaseLoadHold(ImageRecord *r) {
-  DropPaneDC(r);
-  ReleaseTaskHold(r);
-  if (r->Mutex) ReleaseMutex(r->Mutex);
-}
 
 // Loads done whose finish routine is still to run (compared, never read).
 CritSec s_finishLock;
@@ -84,9 +77,25 @@ int FileOpenCommand(HWND window, int command) {
   return StartLoadTask(window, path, f.FormatId, command);
 }
 
+namespace {
+
+int StartMetafileOpen(HWND, const char *path, int) { return OpenMetafileFile(path) ? 1 : 2; }
+
+// The formats whose readers take a file from the open path themselves; the
+// load task reads every other one (through its driver or the outside library).
+const struct {
+  int format;
+  int (*start)(HWND window, const char *path, int command);  // 1 started, 2 cancelled or failed
+} kOwnOpeners[] = {
+    {FMT_PHOTOCD, StartPhotoCDLoad},
+    {FMT_METAFILE, StartMetafileOpen},
+};
+
+}  // namespace
+
 int StartLoadTask(HWND window, const char *path, int format, int command) {
-  if (format == FMT_PHOTOCD) return StartPhotoCDLoad(window, path, command);
-  if (format == FMT_METAFILE) return OpenMetafileFile(path) ? 1 : 2;
+  for (const auto &o : kOwnOpeners)
+    if (o.format == format) return o.start(window, path, command);
   // The record, the title and the recent list keep the full path.
   char full[MAX_PATH];
   if (GetFullPathNameA(path, sizeof full, full, nullptr) - 1u < sizeof full - 1u) path = full;
@@ -139,16 +148,12 @@ int LoadImageTask(TaskRecord *t) {
   MemFree(t->Data);
   t->Data = nullptr;
   const int format = (int)t->FormatOrOptions;
-  const bool inline_ = QueuePlaying();
   ImageRecord *r = NewImageRecord();
   if (!r) {
     NoStructBox(g_frame);
     return ZE_REPORTED;
   }
-  HANDLE self = nullptr;
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_ALL_ACCESS, TRUE, 0);
-  r->TaskThread = self;
-  r->TaskThreadId = GetCurrentThreadId();
+  RecordTaskThread(r);
   CopyText(r->FilePath, sizeof r->FilePath, path.c_str());
   CopyText(r->FileName, sizeof r->FileName, PathFileName(path).c_str());
   r->UndoLevels = g_UndoLevels;
@@ -209,41 +214,27 @@ int LoadImageTask(TaskRecord *t) {
   HoldPaneDC(r);
   SetWindowLongPtrA(child, GWLP_RECORD, (LONG_PTR)r);
   SetWindowLongPtrA(pane, GWLP_RECORD, (LONG_PTR)r);
-  NotifyImageChanged(pane);
   // Lay the child out on its own thread now that it has its record.
   RECT c;
   GetClientRect(child, &c);
   SendMessageA(child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
-  if (!inline_) TaskListAdd(child);
-  HWND previous = SetQueueWindow(pane);
   BuildZoomMaps(r);
   BuildZoomMenu(pane, g_mainMenu);
-  SetWindowTextA(child, UpdateImageTitle(child));
-  char desc[64];
-  DescribeImage(r, desc, sizeof desc);
-  StatusPrintf(child, GetResString(IDS_STATUS_READING), r->FileName, desc);
+  DeliveredImage delivery;
+  BeginDelivery(&delivery, child, DI_READING, 0);
 
   rc = ReadImageRows(child, r, readFlags);
-  StatusPrintf(child, "%s", "");
-  if (!inline_) TaskListRemove(child);
+  drv.close(r);  // a fast-open driver keeps what it needs
   if (rc != ZE_OK) {
-    drv.close(r);
-    ReleaseLoadHold(r);
-    SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);  // frees the record
-    SetQueueWindow(previous);
-    t->Window = nullptr;
-    t->Image = nullptr;
+    EndDeliveredImage(&delivery, false, t);
     if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
     return ZE_REPORTED;
   }
   r->ImageState |= IS_HASFILE;
   r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
-  t->Window = pane;
-  t->Image = r;
-  drv.close(r);
   HoldImageFile(r);  // its rows are read from it again whenever they are not in memory
   SetLoadFinishPending(r, true);
-  ReleaseLoadHold(r);
+  EndDeliveredImage(&delivery, true, t);
   return ZE_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "core/app/frame.h"
 #include "core/memory/imagemem.h"
 #include "core/windows/imagewin.h"
+#include "core/windows/saveswap.h"
 #include "core/display/screencache.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
@@ -32,8 +33,6 @@ namespace {
 const char kNameMissing[] = "The Image Name is Blank or Missing.";
 const char kMustSaveAs[] = "Image Must Be Saved Using The 'Save As' Command.";
 const char kCannotSave[] = "Image Type Is Unknown or Cannot Be Saved.";
-const char kBacksAnother[] =
-    "The File Is Open In Another Image Window. Close That Window Or Save Under Another Name.";
 
 }  // namespace
 
@@ -169,10 +168,7 @@ int FileSaveCommand(HWND pane, int command) {
     // (a queue line sets it too).
     if (o) o->saveQuality = SaveJpegQuality(so) >= 1 && SaveJpegQuality(so) <= 100 ? SaveJpegQuality(so) : 100;
   }
-  if (IsOpenImageFile(name, r)) {
-    // Its rows may still be read from that file: replacing it would change
-    // the other image.
-    ErrorBox(pane, name, MB_OK | MB_ICONEXCLAMATION, "%s", kBacksAnother);
+  if (!SaveTargetAllowed(pane, name, r)) {
     DropSaveOptions(&so);
     return 2;
   }
@@ -253,7 +249,6 @@ int SaveImageTask(TaskRecord *t) {
   const int saveMode = o ? o->fileSaveMode : g_FileSaveMode;
   int result = ZE_REPORTED;
   ImageRecord *saved = nullptr;
-  std::string written;
 
   if (ImportLibWritesFile(so)) {
     // The outside image-format library writes it, reading the task's words.
@@ -300,22 +295,14 @@ int SaveImageTask(TaskRecord *t) {
   const int32_t oldFormat = img->FormatId, oldBits = img->BitsPerPixel;
   // Written under a name of its own and swapped in afterwards: the user's
   // file stays whole until the new one is complete.
-  written = saveAs ? TemporaryBeside(target) : ChooseBackupName(img->FilePath);
-  if (written.empty()) {
-    SaveLastError(ZE_SYSTEM);
-    ReportError(ZE_SYSTEM, target.c_str());
-  } else {
-    ReserveName(written, true);
-  }
+  SaveSwap swap;
+  BeginSaveSwap(&swap, target, !saveAs, !saveAs && saveMode == 0);
+  const std::string &written = swap.written;
   char finalName[MAX_PATH];
   CopyText(finalName, sizeof finalName, PathFileName(target).c_str());
   if (!written.empty()) {
-    if (saveAs) {
-      CopyText(saved->FilePath, sizeof saved->FilePath, written.c_str());
-      CopyText(saved->FileName, sizeof saved->FileName, finalName);
-    } else {
-      CopyText(saved->FilePath, sizeof saved->FilePath, written.c_str());
-    }
+    CopyText(saved->FilePath, sizeof saved->FilePath, written.c_str());
+    if (saveAs) CopyText(saved->FileName, sizeof saved->FileName, finalName);
     saved->FormatId = so->FormatId;
     saved->BitsPerPixel = std::max<int32_t>(so->MaxBits, 8);
     if (saveAs) {
@@ -382,23 +369,7 @@ int SaveImageTask(TaskRecord *t) {
       Locked<CritSec> lock(g_imageMemoryLock);
       DriverClose(img);
     }
-    char name[MAX_PATH];
-    CopyText(name, sizeof name, written.c_str());
-    const bool replaces = GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (replaces) {
-      rc = SafeRenameFile(target.c_str(), name);
-      if (rc != ZE_OK) {
-        ReportError(rc, name);
-        rc = ZE_REPORTED;
-        // Both files are where they were when the name given back is the
-        // target's: the written one is ours to remove. Else keep everything.
-        if (!SameNoCase(name, target)) written.clear();
-      } else if (saveAs || saveMode == 1) {
-        DeleteFileA(written.c_str());  // the previous file, under the written name now
-      }
-    } else if (!MoveFileA(written.c_str(), target.c_str())) {
-      rc = ReportError(SaveLastError(ZE_SYSTEM), target.c_str());
-    }
+    rc = CompleteSaveSwap(&swap);
     swapped = rc == ZE_OK;
   }
   ImageRecord *fresh = swapped ? ReadBackSaved(img, target.c_str(), saved->FormatId) : nullptr;
@@ -410,25 +381,9 @@ int SaveImageTask(TaskRecord *t) {
     if (fresh->BitsPerPixel == 8) flags |= so->Color == 1 ? IF_COLORMAPPED : IF_GREY;
     if (OnRemovableDrive(target.c_str())) flags |= IF_NOBACKING;
     if (fresh->BitsPerPixel < ((flags & IF_CMYK) ? 40 : 32)) flags |= IF_SAVEDNOBACKING;
-    {
-      Locked<CritSec> lock(g_imageMemoryLock);
-      DriverClose(img);
-      FreeDriverState(img);
-      img->DriverState = fresh->DriverState;
-      img->FileHandle = INVALID_HANDLE_VALUE;
-      img->ImageFlags = flags;
-      img->BitsPerPixel = fresh->BitsPerPixel;
-      img->Offset[0] = fresh->Offset[0], img->Offset[1] = fresh->Offset[1];
-      img->FormatId = fresh->FormatId;
-      CopyText(img->FilePath, sizeof img->FilePath, target.c_str());
-      if (saveAs) CopyText(img->FileName, sizeof img->FileName, finalName);
-      img->ImageState |= IS_HASFILE | IS_SAVEDONCE;
-    }
+    AdoptSavedFile(img, SavedFile{target.c_str(), saveAs ? finalName : nullptr, fresh->FormatId,
+                                  fresh->BitsPerPixel, flags, true, fresh->DriverState, fresh->Offset});
     MemFree(fresh);
-    // Only now is every row in the image's own file.
-    ResetRowBlockFlags(img);
-    HWND child = GetParent(pane);
-    SetWindowTextA(child, UpdateImageTitle(child));
     result = ZE_OK;
   }
   if (result != ZE_OK) {
@@ -440,10 +395,9 @@ int SaveImageTask(TaskRecord *t) {
       CopyText(img->FilePath, sizeof img->FilePath, oldPath);
       CopyText(img->FileName, sizeof img->FileName, oldName);
     }
-    if (!written.empty() && !swapped) DeleteFileA(written.c_str());
   }
+  EndSaveSwap(&swap);
   HoldImageFile(img);  // the new file, or the old one again
-  if (!written.empty()) ReserveName(written, false);
   StatusPrintf(status, "%s", "");
   if (saved && saved != img) MemFree(saved);
   DropSaveOptions(so);

@@ -172,6 +172,8 @@ int CheckNewImageGeometry(int width, int height, int pixelBytes, const char *nam
 // ---- Recent files (recent.cpp)
 
 void BuildRecentFileMenus();
+// Removes what saves of ended runs left in the folders of the recent files.
+void RemoveLeftoversBesideRecentFiles();
 void InitMRUMenus();
 void UpdateMRUMenu(ImageRecord *record);
 // Entry index (0-9) of the paint-mode (objects 0) or draw-mode (1) list; ""

@@ -4,12 +4,15 @@
 // User-interface thread only.
 #include "core/app/app.h"
 #include "core/windows/imagewin.h"
+#include "core/windows/saveswap.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "core/util/paths.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +98,20 @@ void InitMRUMenus() {
 }
 
 void BuildRecentFileMenus() { InitMRUMenus(); }
+
+void RemoveLeftoversBesideRecentFiles() {
+  std::vector<std::string> done;
+  for (const RecentList *l : {&s_image, &s_draw})
+    for (int k = 0; k < l->count; k++) {
+      std::string folder = PathFolder(l->names[k]);
+      if (folder.empty()) continue;
+      bool seen = false;
+      for (const std::string &d : done) seen = seen || SameNoCase(d, folder);
+      if (seen) continue;
+      RemoveSaveLeftovers(folder);
+      done.push_back(folder);
+    }
+}
 
 int RecentFileCount(int objects) { return (objects ? s_draw : s_image).count; }
 

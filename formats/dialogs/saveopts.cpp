@@ -9,6 +9,7 @@
 #include "core/memory/imagerec.h"
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
+#include "core/windows/saveswap.h"
 #include "formats/files/fileio.h"
 #include "formats/drivers/tgadriver.h"
 #include "resources/resource.h"
@@ -58,6 +59,7 @@ struct SheetState {
   TgaInfoPageData info;
   bool dras = false;
   bool applied = false;  // OK reached the Options page
+  bool fromState = false;  // the block is the open image's own
 };
 
 void Show(HWND dlg, int id, bool on) { EnableWindow(GetDlgItem(dlg, id), on); }
@@ -368,11 +370,13 @@ int TgaSaveOptionsSheet(ImageRecord *image, FileFormatRecord *so) {
   // The image's own Targa block when it came from a Targa file, else the template.
   GetTgaTemplate(&s->block);
   const bool targa = image && image->FormatId == FMT_TARGA;
-  bool fromState = false;
-  if (targa && !IsMutexBusy(image->Mutex)) {
-    Locked<CritSec> memory(g_imageMemoryLock);
-    if (const TgaHeaderBlock *own = TgaImageBlock(image)) s->block = *own, fromState = true;
+  if (targa) {
+    WithIdleImage(image, [](ImageRecord *r, void *c) {
+      SheetState *st = (SheetState *)c;
+      if (const TgaHeaderBlock *own = TgaImageBlock(r)) st->block = *own, st->fromState = true;
+    }, s);
   }
+  const bool fromState = s->fromState;
   if (targa && !fromState && (image->ImageState & IS_HASFILE)) {
     TgaHeaderBlock own{};
     if (ReadFileBlock(image->FilePath, &own)) s->block = own;
@@ -380,16 +384,16 @@ int TgaSaveOptionsSheet(ImageRecord *image, FileFormatRecord *so) {
   int rc = RunTgaSheet(image, s);
   if (rc == 1) {
     SetTgaTemplate(&s->block);
-    if (fromState && !IsMutexBusy(image->Mutex)) {
-      // The image's own block keeps the texts for its next save.
-      Locked<CritSec> memory(g_imageMemoryLock);
-      if (TgaHeaderBlock *own = TgaImageBlock(image)) {
-        CopyText(own->author, sizeof own->author, s->block.author);
-        for (int i = 0; i < 4; i++) CopyText(own->comments[i], sizeof own->comments[i], s->block.comments[i]);
-        CopyText(own->jobName, sizeof own->jobName, s->block.jobName);
-        own->extFlag = s->block.extFlag;
+    // The image's own block keeps the texts for its next save.
+    if (fromState) WithIdleImage(image, [](ImageRecord *r, void *c) {
+      const TgaHeaderBlock &edited = ((SheetState *)c)->block;
+      if (TgaHeaderBlock *own = TgaImageBlock(r)) {
+        CopyText(own->author, sizeof own->author, edited.author);
+        for (int i = 0; i < 4; i++) CopyText(own->comments[i], sizeof own->comments[i], edited.comments[i]);
+        CopyText(own->jobName, sizeof own->jobName, edited.jobName);
+        own->extFlag = edited.extFlag;
       }
-    }
+    }, s);
     TgaHeaderBlock *edited = new (std::nothrow) TgaHeaderBlock(s->block);
     *so = s->so;
     so->Extra = edited;

@@ -17,6 +17,8 @@
 #include "core/util/pixels.h"
 #include "core/windows/document.h"
 #include "core/windows/imagewin.h"
+#include "core/windows/delivered.h"
+#include "core/windows/saveswap.h"
 #include "formats/files/fileio.h"
 #include "formats/files/imagefile.h"
 #include "formats/dialogs/saveopts.h"
@@ -181,6 +183,22 @@ bool ImportLibWritesFile(const FileFormatRecord *so) {
 
 namespace {
 
+// The library bound and its mutex held for one read or write; while another
+// task uses it the user is asked (askBusy) whether to wait. ZE_OK, or
+// ZE_REPORTED after saying why or when the user would not wait.
+int TakeImportLib(int askBusy, const AccuCalls **lib, MutexOwnership *held) {
+  *lib = BindImportLib();
+  if (!*lib) return ImportLibMissing();
+  HANDLE mutex = CreateImportLibMutex(nullptr);
+  if (!mutex) return ZE_REPORTED;
+  if (IsMutexBusy(mutex) &&
+      ErrorBox(g_frame, nullptr, MB_OKCANCEL | MB_ICONQUESTION, "%s", GetResString(askBusy)) == IDCANCEL)
+    return ZE_REPORTED;
+  if (!WaitForImportLib(mutex)) return ZE_REPORTED;
+  held->adopt(mutex);
+  return ZE_OK;
+}
+
 // What a read or write shares with its callbacks.
 struct ImportLibTransfer {
   int32_t Code;            // the library's format code (reads: the FileFormatId)
@@ -195,7 +213,7 @@ struct ImportLibTransfer {
   int32_t PaletteSize;
   DitherTables *Dither;
   uint32_t Status;         // LT_*
-  HWND Previous;           // the queue's window before the new image took its place
+  DeliveredImage Delivery; // the new window of a read
   EscapePoll Escape;
   std::vector<uint8_t> Row;  // one row at 4 bytes a pixel
 };
@@ -240,38 +258,18 @@ int32_t ACCUAPI ImportLibHeaderProc(const ImportLibHeader *h, void *transfer) {
   q.FormatId = x->Code;
   q.PixelBytes = 4;
   q.ColorModel = COLORMODEL_RGB;
-  // The new window becomes a playing queue's target as it is made: the one
-  // before it is what a failed read gives back.
-  const QueueContext *queue = QueuePlaying() ? TC().queue : nullptr;
-  x->Previous = queue ? queue->target : nullptr;
-  HWND child = CreateImageWindow(g_frame, &q, 0);
-  ImageRecord *r = child ? WindowRecord(child) : nullptr;
+  uint32_t flags = IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST;
+  if (h->bitsPerPixel == 1) flags |= IF_MONOCHROME;
+  else if (h->bitsPerPixel <= 8) flags |= IF_COLORMAPPED;
+  if (h->compressed) flags |= IF_COMPRESSED;
+  ImageRecord *r = BeginDeliveredImage(&x->Delivery, q, x->Path, x->Name, flags, DI_READING | DI_FILLCACHE, h->height);
   if (!r) {
     x->Status |= LT_ROWFAILED;
     return -1;
   }
-  CopyText(r->FilePath, sizeof r->FilePath, x->Path);
-  CopyText(r->FileName, sizeof r->FileName, x->Name);
-  r->ImageFlags |= IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST;
-  if (h->bitsPerPixel == 1) r->ImageFlags |= IF_MONOCHROME;
-  else if (h->bitsPerPixel <= 8) r->ImageFlags |= IF_COLORMAPPED;
-  if (h->compressed) r->ImageFlags |= IF_COMPRESSED;
-  HANDLE self = nullptr;
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_ALL_ACCESS, TRUE, 0);
-  r->TaskThread = self;
-  r->TaskThreadId = GetCurrentThreadId();
   x->Window = r->Pane;
   x->Image = r;
-  NotifyImageChanged(r->Pane);
-  SetWindowTextA(child, UpdateImageTitle(child));
-  char desc[64];
-  DescribeImage(r, desc, 61);
-  StatusPrintf(child, GetResString(IDS_STATUS_READING), r->FileName, desc);
-  if (!QueuePlaying()) TaskListAdd(child);
-  SetQueueWindow(r->Pane);
-  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, r->PaneDC, g_VICacheRows);
   x->RowFlags = PR_NOMODIFY | (g_SpillFileNoSwap ? PR_DIRECTSPILL : 0u);
-  StatusProgress(child, h->height);
   return 0;
 }
 
@@ -311,19 +309,13 @@ int ImportLibOpenFile(TaskRecord *t) {
   if (!t) return ZE_REPORTED;
   const std::string path = t->Data ? (const char *)t->Data : "";
   const std::string name = PathFileName(path);
-  const AccuCalls *lib = BindImportLib();
-  if (!lib) return ImportLibMissing();
-  HANDLE mutex = CreateImportLibMutex(nullptr);
-  if (!mutex) return ZE_REPORTED;
-  if (IsMutexBusy(mutex) &&
-      ErrorBox(g_frame, nullptr, MB_OKCANCEL | MB_ICONQUESTION, "%s", GetResString(IDS_ASK_BUSYOPEN)) == IDCANCEL)
-    return ZE_REPORTED;
-  if (!WaitForImportLib(mutex)) return ZE_REPORTED;
+  const AccuCalls *lib = nullptr;
+  MutexOwnership held;
+  if (TakeImportLib(IDS_ASK_BUSYOPEN, &lib, &held) != ZE_OK) return ZE_REPORTED;
   UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     ReportError(SaveLastError(ZE_SYSTEM), path.c_str());
-    ReleaseMutex(mutex);
     return ZE_REPORTED;
   }
   ImportLibTransfer x = {};
@@ -333,35 +325,15 @@ int ImportLibOpenFile(TaskRecord *t) {
   const int32_t status = lib->read(file.get(), 0, (int32_t)t->Page, ImportLibRowProc, &x, ImportLibHeaderProc);
   ImageRecord *r = x.Image;
   if (status == 0 && r) {
-    UpdateScreenCache(r, SCU_END, r->PaneDC, 0);
     r->ImageState |= IS_HASFILE;
     r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
-    t->Window = r->Pane;
-    t->Image = r;
   } else if (x.Status & LT_CANCELLED) {
     ReportError(ZE_CANCELLED, path.c_str());
   } else if (!(x.Status & LT_ROWFAILED)) {
     ReportLibraryStatus(status ? status : LS_CORRUPT, path.c_str(), true);
   }
   const bool ok = status == 0 && r;
-  if (r) {
-    HWND child = GetParent(r->Pane);
-    StatusProgress(child, 0);
-    StatusPrintf(child, "%s", "");
-    if (!ok) UpdateScreenCache(r, SCU_END, r->PaneDC, 0);
-    DropPaneDC(r);
-    if (!QueuePlaying()) TaskListRemove(child);
-    ReleaseTaskHold(r);
-    if (r->Mutex) ReleaseMutex(r->Mutex);
-    if (!ok) {
-      SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);  // frees the record
-      SetQueueWindow(x.Previous);
-      t->Window = nullptr;
-      t->Image = nullptr;
-    }
-  }
-  file.reset();
-  ReleaseMutex(mutex);
+  EndDeliveredImage(&x.Delivery, ok, t);
   return ok ? ZE_OK : (x.Status & LT_CANCELLED) ? ZE_CANCELLED : ZE_REPORTED;
 }
 
@@ -482,14 +454,9 @@ int ImportLibSaveFile(TaskRecord *t) {
     ReportError(ZE_UNSUPPORTED, PathExtension(target).c_str());
     return ZE_REPORTED;
   }
-  const AccuCalls *lib = BindImportLib();
-  if (!lib) return ImportLibMissing();
-  HANDLE mutex = CreateImportLibMutex(nullptr);
-  if (!mutex) return ZE_REPORTED;
-  if (IsMutexBusy(mutex) &&
-      ErrorBox(g_frame, nullptr, MB_OKCANCEL | MB_ICONQUESTION, "%s", GetResString(IDS_ASK_BUSYSAVE)) == IDCANCEL)
-    return ZE_REPORTED;
-  if (!WaitForImportLib(mutex)) return ZE_REPORTED;
+  const AccuCalls *lib = nullptr;
+  MutexOwnership held;
+  if (TakeImportLib(IDS_ASK_BUSYSAVE, &lib, &held) != ZE_OK) return ZE_REPORTED;
   // Word 4 holds the compression bits, word 5 the JPEG quality (formats/dialogs/saveopts.h).
   const bool compressed = (so->Quality & SO_COMPRESSED) != 0;
   if (code == LC_TIFF && compressed) code = LC_TIFFCOMPRESSED;
@@ -505,7 +472,6 @@ int ImportLibSaveFile(TaskRecord *t) {
     x.Row.assign((size_t)img->Width * 4, 0);
   } catch (const std::bad_alloc &) {
     ReportError(ZE_NOMEM, img->FileName);
-    ReleaseMutex(mutex);
     return ZE_REPORTED;
   }
   x.Bits = SaveDepth(so);
@@ -537,7 +503,6 @@ int ImportLibSaveFile(TaskRecord *t) {
       if (so->Reserved[1] > 0) {
         if (int rc = BuildDitherLevels(&dither, img->Width, 6); rc != ZE_OK) {
           ReportError(rc, img->FileName);
-          ReleaseMutex(mutex);
           return ZE_REPORTED;
         }
         x.Status |= LT_DIFFUSED;
@@ -552,18 +517,18 @@ int ImportLibSaveFile(TaskRecord *t) {
   }
   // Written under a name of its own and swapped in afterwards: the user's
   // file stays whole until the new one is complete.
-  const std::string written = saveAs ? TemporaryBeside(target) : ChooseBackupName(target.c_str());
+  OptionBlock *o = Options();
+  const int saveMode = o ? o->fileSaveMode : g_FileSaveMode;
+  SaveSwap swap;
+  const std::string &written = swap.written;
   std::string name = PathFileName(target);
   x.Name = name.c_str();
   UniqueHandle file;
-  if (!written.empty()) {
-    ReserveName(written, true);
-    DeleteFileA(written.c_str());
+  if (BeginSaveSwap(&swap, target, !saveAs, !saveAs && saveMode == 0) == ZE_OK)
     file.reset(CreateFileA(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  }
-  if (!file) {
-    ReportError(SaveLastError(ZE_SYSTEM), written.empty() ? target.c_str() : written.c_str());
-  } else {
+  if (!file && !written.empty()) {
+    ReportError(SaveLastError(ZE_SYSTEM), written.c_str());
+  } else if (file) {
     // What the saved file is, for the status line and, after a Save As, the image.
     ImageRecord saved = *img;
     saved.FormatId = so->FormatId;
@@ -594,48 +559,20 @@ int ImportLibSaveFile(TaskRecord *t) {
     bool swapped = false;
     if (rc == ZE_OK) {
       ReleaseImageFileHold(img);
-      char moved[MAX_PATH];
-      CopyText(moved, sizeof moved, written.c_str());
-      if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (SafeRenameFile(target.c_str(), moved) != ZE_OK) {
-          ReportError(ZE_SYSTEM, moved);
-        } else {
-          swapped = true;
-          OptionBlock *o = Options();
-          if (saveAs || (o ? o->fileSaveMode : g_FileSaveMode) == 1) DeleteFileA(written.c_str());
-        }
-      } else if (MoveFileA(written.c_str(), target.c_str())) {
-        swapped = true;
-      } else {
-        ReportError(SaveLastError(ZE_SYSTEM), target.c_str());
-      }
+      swapped = CompleteSaveSwap(&swap) == ZE_OK;
     }
     if (swapped) {
-      {
-        Locked<CritSec> lock(g_imageMemoryLock);
-        if (saveAs || img->FormatId != so->FormatId) {
-          DriverClose(img);
-          FreeDriverState(img);
-        }
-        img->FormatId = so->FormatId;
-        img->BitsPerPixel = x.Bits;
-        img->ImageFlags = saved.ImageFlags | IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST | IF_SAVEDNOBACKING;
-        img->ImageFlags &= ~IF_FASTOPEN;
-        CopyText(img->FilePath, sizeof img->FilePath, target.c_str());
-        CopyText(img->FileName, sizeof img->FileName, name.c_str());
-        img->ImageState |= IS_HASFILE | IS_SAVEDONCE;
-      }
-      ResetRowBlockFlags(img);
-      SetWindowTextA(child, UpdateImageTitle(child));
+      // The library's files are read back never: the rows stay in memory.
+      const uint32_t flags = (saved.ImageFlags | IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST | IF_SAVEDNOBACKING) & ~IF_FASTOPEN;
+      AdoptSavedFile(img, SavedFile{target.c_str(), name.c_str(), so->FormatId, x.Bits, flags,
+                                    saveAs || img->FormatId != so->FormatId, nullptr, nullptr});
       result = ZE_OK;
     } else {
       HoldImageFile(img);
-      DeleteFileA(written.c_str());
     }
   }
-  if (!written.empty()) ReserveName(written, false);
+  EndSaveSwap(&swap);
   StatusProgress(child, 0);
   StatusPrintf(child, "%s", "");
-  ReleaseMutex(mutex);
   return result;
 }

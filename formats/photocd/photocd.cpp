@@ -14,6 +14,7 @@
 #include "core/util/paths.h"
 #include "core/util/pixels.h"
 #include "core/windows/imagewin.h"
+#include "core/windows/delivered.h"
 #include "codecs/checked.h"
 #include "formats/photocd/pcdcurves.h"
 #include "formats/files/registry.h"
@@ -55,18 +56,6 @@ const PcdLibrary *PCDLibrary() {
 }
 
 namespace {
-
-// Holds the Photo CD mutex from Wait() to the end of its scope.
-struct MutexHold {
-  HANDLE mutex = nullptr;
-  void Wait(HANDLE m) {
-    WaitForSingleObject(m, INFINITE);
-    mutex = m;
-  }
-  ~MutexHold() {
-    if (mutex) ReleaseMutex(mutex);
-  }
-};
 
 struct BandProgress {
   HWND window;
@@ -141,8 +130,8 @@ int PCDCheckImage(const char *path, int code) {
   if (!m || IsMutexBusy(m)) return result;
   const PcdLibrary *lib = result ? PCDLibrary() : nullptr;
   if (!lib) return result;
-  MutexHold hold;
-  hold.Wait(m);
+  WaitForSingleObject(m, INFINITE);
+  MutexOwnership hold(m);
   PCDHANDLE h = nullptr;
   if (lib->PCDOpen(path, &h) != 0) {
     PCDReportError(1);
@@ -241,8 +230,8 @@ int PCDGetImageInfo(const char *path) {
   if (!m || IsMutexBusy(m)) return -1;
   const PcdLibrary *lib = PCDLibrary();
   if (!lib) return -1;
-  MutexHold hold;
-  hold.Wait(m);
+  WaitForSingleObject(m, INFINITE);
+  MutexOwnership hold(m);
   PCDHANDLE h = nullptr;
   if (lib->PCDOpen(path, &h) != 0) {
     PCDReportError(1);
@@ -269,8 +258,8 @@ int PCDOpenImage(TaskRecord *t) {
   if (IsMutexBusy(m) &&
       ErrorBox(g_frame, nullptr, MB_OKCANCEL | MB_ICONQUESTION, "%s", GetResString(IDS_ASK_BUSYOPEN)) == IDCANCEL)
     return 1;
-  MutexHold hold;
-  hold.Wait(m);
+  WaitForSingleObject(m, INFINITE);
+  MutexOwnership hold(m);
   PCDRect size;
   PCDHANDLE h = PCDOpenAtResolution(path, PCDResolutionCode((int)t->Page), PCD_FORMAT_RGB, &size, 1);
   if (!h) return ZE_REPORTED;
@@ -284,30 +273,15 @@ int PCDOpenImage(TaskRecord *t) {
   q.PixelBytes = 4;
   q.ColorModel = COLORMODEL_RGB;
   if (OptionBlock *o = Options()) q.Paper = o->canvas;
-  const bool inline_ = QueuePlaying();
-  HWND source = t->Window;
-  HWND child = CreateImageWindow(g_frame, &q, 0);
-  ImageRecord *r = child ? WindowRecord(child) : nullptr;
+  DeliveredImage delivery;
+  ImageRecord *r = BeginDeliveredImage(&delivery, q, path, name.c_str(), IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST,
+                                       DI_READING | DI_FILLCACHE, 2 * height);
   if (!r) {
     PCDCloseImageAndData(h, nullptr);
     return ZE_REPORTED;
   }
-  CopyText(r->FilePath, sizeof r->FilePath, path);
-  CopyText(r->FileName, sizeof r->FileName, name.c_str());
-  r->ImageFlags |= IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST;
-  HANDLE self = nullptr;
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_ALL_ACCESS, TRUE, 0);
-  r->TaskThread = self;
-  r->TaskThreadId = GetCurrentThreadId();
-  NotifyImageChanged(r->Pane);
-  SetWindowTextA(child, UpdateImageTitle(child));
-  char desc[64];
-  DescribeImage(r, desc, sizeof desc);
-  StatusPrintf(child, GetResString(IDS_STATUS_READING), r->FileName, desc);
-  if (!inline_) TaskListAdd(child);
-  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+  HWND child = delivery.child;
   const unsigned flags = PR_NOMODIFY | (g_SpillFileNoSwap ? PR_DIRECTSPILL : 0u);
-  StatusProgress(child, 2 * height);
 
   int rc = ZE_OK;
   std::vector<uint8_t> row((size_t)width * 4);
@@ -347,22 +321,9 @@ int PCDOpenImage(TaskRecord *t) {
     s_lib.PCDFreeDib(dib);
   }
 
-  UpdateScreenCache(r, SCU_END, nullptr, 0);
   r->ImageState |= IS_CHANGED;
-  StatusProgress(child, 0);
-  StatusPrintf(child, "%s", "");
   if (rc != ZE_REPORTED) ReportError(rc, path);
-  if (!inline_) TaskListRemove(child);
-  DropPaneDC(r);
-  ReleaseTaskHold(r);
-  if (r->Mutex) ReleaseMutex(r->Mutex);
-  if (rc != ZE_OK) {
-    SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);  // frees the record
-    SetQueueWindow(source);
-    t->Window = nullptr, t->Image = nullptr;
-  } else {
-    t->Window = r->Pane, t->Image = r;
-  }
+  EndDeliveredImage(&delivery, rc == ZE_OK, t);
   PCDCloseImageAndData(h, nullptr);
   return rc == ZE_OK ? ZE_OK : rc == ZE_CANCELLED ? ZE_CANCELLED : ZE_REPORTED;
 }

@@ -18,6 +18,9 @@
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
+#include "core/windows/delivered.h"
+#include "core/windows/saveswap.h"
+#include "core/util/paths.h"
 #include "effects/effects.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
@@ -296,53 +299,20 @@ void FillCommonValues(int32_t &serial, uint32_t &hostSig) {
   memcpy(&hostSig, "0NAZ", 4);  // 'ZAN0' as a big-endian four-character code
 }
 
-// Makes the window of a delivered image and holds it as an opener does.
-ImageRecord *MakePluginImage(int width, int height, int mode, PIFixed hres, PIFixed vres, const char *name) {
+// Makes the window of a delivered image (a read file: path and format) and
+// begins delivering into it.
+ImageRecord *MakePluginImage(DeliveredImage *d, int width, int height, int mode, PIFixed hres, PIFixed vres,
+                             const char *path, int format) {
   NewImageRequest q = {};
   q.Width = width, q.Height = height;
   q.AspectX = 100, q.AspectY = 100;
   q.Resolution[0] = hres && vres ? (hres + 0x8000) >> 16 : g_ResolutionDefaultX;
   q.Resolution[1] = hres && vres ? (vres + 0x8000) >> 16 : g_ResolutionDefaultY;
-  q.FormatId = FMT_TARGA;
+  q.FormatId = format;
   q.PixelBytes = mode == PI_MODECMYK ? 5 : 4;
   q.BitsPerPixel = mode == PI_MODECMYK ? 40 : 32;
   q.ColorModel = mode == PI_MODECMYK ? COLORMODEL_CMYK : COLORMODEL_RGB;
-  HWND child = CreateImageWindow(g_frame, &q, 0);
-  ImageRecord *r = child ? WindowRecord(child) : nullptr;
-  if (!r) return nullptr;
-  if (name) CopyText(r->FileName, sizeof r->FileName, name);
-  HANDLE self = nullptr;
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_ALL_ACCESS, TRUE, 0);
-  r->TaskThread = self;
-  r->TaskThreadId = GetCurrentThreadId();
-  NotifyImageChanged(r->Pane);
-  SetWindowTextA(child, UpdateImageTitle(child));
-  if (!QueuePlaying()) TaskListAdd(child);
-  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, r->PaneDC, g_VICacheRows);
-  StatusProgress(child, height);
-  return r;
-}
-
-// Ends the hold on a delivered image; a failed one's window goes.
-void ReleasePluginImage(ImageRecord *r, bool ok, bool fromFile, TaskRecord *t) {
-  HWND child = GetParent(r->Pane);
-  UpdateScreenCache(r, SCU_END, r->PaneDC, 0);
-  StatusProgress(child, 0);
-  StatusPrintf(child, "%s", "");
-  DropPaneDC(r);
-  if (!QueuePlaying()) TaskListRemove(child);
-  ReleaseTaskHold(r);
-  if (r->Mutex) ReleaseMutex(r->Mutex);
-  if (ok) {
-    // An acquired image is new work; a read one is its file.
-    if (fromFile) r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
-    t->Window = r->Pane;
-    t->Image = r;
-  } else {
-    SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)child, 0);
-    t->Window = nullptr;
-    t->Image = nullptr;
-  }
+  return BeginDeliveredImage(d, q, path, nullptr, 0, DI_FILLCACHE | (path ? DI_READING : 0u), height);
 }
 
 // The size check of an acquired or read image.
@@ -407,6 +377,7 @@ int PluginAcquireTask(TaskRecord *t) {
   b->request = PRQ_LOAD;
   int rc = SendPluginSubMessage(b);
   ImageRecord *r = nullptr;
+  DeliveredImage delivery;
   std::vector<uint8_t> row;
   if (!rc) {
     PIAcquireRecord &a = b->params.acquire;
@@ -418,7 +389,9 @@ int PluginAcquireTask(TaskRecord *t) {
     if (!rc) {
       windows.Enable();
       rc = CheckDelivered(a.imageSize.h, a.imageSize.v, a.depth, a.planes, a.imageMode, a.depth);
-      if (!rc) r = MakePluginImage(a.imageSize.h, a.imageSize.v, a.imageMode, a.imageHRes, a.imageVRes, nullptr);
+      if (!rc)
+        r = MakePluginImage(&delivery, a.imageSize.h, a.imageSize.v, a.imageMode, a.imageHRes, a.imageVRes, nullptr,
+                            FMT_TARGA);
       if (!rc && !r) rc = ZE_REPORTED;
       if (r) {
         row.assign((size_t)r->Width * r->PixelBytes, 0);
@@ -426,7 +399,7 @@ int PluginAcquireTask(TaskRecord *t) {
                      r->PixelBytes * 8);
         if (a.maxData) rc = AllocPluginBuffers(b, a.maxData, 0, 0, 0);
         if (!rc) rc = DeliverLoop(b, a, r, ACQ_CONTINUE, row);
-        ReleasePluginImage(r, rc == 0, false, t);
+        EndDeliveredImage(&delivery, rc == 0, t);  // an acquired image is new work
       }
     }
     FreePluginBuffers(b);
@@ -455,22 +428,20 @@ int PluginFormatReadTask(TaskRecord *t) {
     rc = Call(b, FMT_READPREPARE);
     if (!rc) rc = Call(b, FMT_READSTART);
     ImageRecord *r = nullptr;
+    DeliveredImage delivery;
     if (!rc) rc = CheckDelivered(f.imageSize.h, f.imageSize.v, f.depth, f.planes, f.imageMode, f.depth * f.planes);
     if (!rc) {
-      const std::string name = PathFileName(path);
-      r = MakePluginImage(f.imageSize.h, f.imageSize.v, f.imageMode, f.imageHRes, f.imageVRes, name.c_str());
+      r = MakePluginImage(&delivery, f.imageSize.h, f.imageSize.v, f.imageMode, f.imageHRes, f.imageVRes, path.c_str(),
+                          GetPluginFormatId(p->command));
       if (!r) rc = ZE_REPORTED;
     }
     if (r) {
-      CopyText(r->FilePath, sizeof r->FilePath, path.c_str());
-      r->FormatId = GetPluginFormatId(p->command);
-      SetWindowTextA(GetParent(r->Pane), UpdateImageTitle(GetParent(r->Pane)));
       std::vector<uint8_t> row((size_t)r->Width * r->PixelBytes, 0);
-      StatusPrintf(GetParent(r->Pane), "Reading '%s' %s...", r->FileName, "");
       rc = DeliverLoop(b, f, r, FMT_READCONTINUE, row);
       if (!rc) rc = Call(b, FMT_READFINISH);
-      if (!rc) r->ImageState |= IS_HASFILE;
-      ReleasePluginImage(r, rc == 0, true, t);
+      // A read image is its file, unchanged.
+      if (!rc) r->ImageState = (r->ImageState | IS_HASFILE) & ~(IS_CHANGED | IS_PIXELSCHANGED);
+      EndDeliveredImage(&delivery, rc == 0, t);
     }
     FreePluginBuffers(b);
     Unload(b);
@@ -531,20 +502,6 @@ int WritePhase(PluginRequest *b, ImageRecord *r, int prepare, std::vector<uint8_
   return rc ? rc : finish;
 }
 
-// The written file into the target's place: with backups the old file keeps
-// the working name (extension BAK); without, it is deleted.
-int PlaceWrittenFile(const std::string &target, const std::string &working) {
-  char written[MAX_PATH];
-  CopyText(written, sizeof written, working.c_str());
-  const bool exists = GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-  OptionBlock *o = Options();
-  const bool backups = (o ? o->fileSaveMode : g_FileSaveMode) == 0;
-  if (!exists) return MoveFileA(working.c_str(), target.c_str()) ? PLR_OK : PLR_RENAME;
-  if (backups) return SafeRenameFile(target.c_str(), written) == ZE_OK ? PLR_OK : PLR_RENAME;
-  if (!DeleteFileA(target.c_str())) return PLR_RENAME;
-  return MoveFileA(working.c_str(), target.c_str()) ? PLR_OK : PLR_RENAME;
-}
-
 }  // namespace
 
 int PluginFormatWriteTask(TaskRecord *t) {
@@ -552,16 +509,15 @@ int PluginFormatWriteTask(TaskRecord *t) {
   ImageRecord *r = t->Image;
   if (!p || !r || !t->Data) return ZE_REPORTED;
   const std::string target = (const char *)t->Data;
-  const std::string working = PathWithoutExtension(target) + ".BAK";
-  UniqueHandle made(CreateFileA(working.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!made) {
-    ReportError(SaveLastError(ZE_SYSTEM), working.c_str());
-    return ZE_REPORTED;
-  }
-  made.reset();
+  // The module writes the backup name, swapped in afterwards: with backups
+  // kept the old file stays under it.
+  OptionBlock *o = Options();
+  SaveSwap swap;
+  if (BeginSaveSwap(&swap, target, true, (o ? o->fileSaveMode : g_FileSaveMode) == 0) != ZE_OK) return ZE_REPORTED;
+  const std::string &working = swap.written;
   PluginRequest *b = AllocPluginBlock(p);
   if (!b) {
-    DeleteFileA(working.c_str());
+    EndSaveSwap(&swap);
     return ZE_REPORTED;
   }
   CopyText(b->path, sizeof b->path, working.c_str());
@@ -591,21 +547,18 @@ int PluginFormatWriteTask(TaskRecord *t) {
     StatusPrintf(GetParent(r->Pane), "%s", "");
   }
   windows.Enable();
-  if (!rc) rc = PlaceWrittenFile(target, working);
-  if (rc) {
-    DeleteFileA(working.c_str());
-    ReportPluginError(rc);
-  } else {
-    // Saved only now that the file is in its place.
-    r->ImageState &= ~(IS_CHANGED | IS_PIXELSCHANGED);
-    r->ImageState |= IS_HASFILE | IS_SAVEDONCE;
-    if (t->Mode & 1) {
-      CopyText(r->FilePath, sizeof r->FilePath, target.c_str());
-      CopyText(r->FileName, sizeof r->FileName, PathFileName(target).c_str());
-      r->FormatId = GetPluginFormatId(p->command);
-    }
-    HWND child = GetParent(r->Pane);
-    SetWindowTextA(child, UpdateImageTitle(child));
+  if (rc) ReportPluginError(rc);
+  else if (CompleteSaveSwap(&swap) != ZE_OK) rc = ZE_REPORTED;
+  EndSaveSwap(&swap);
+  if (!rc) {
+    // Saved only now that the file is in its place; a plug-in's file is never
+    // read back, so it cannot back the image's rows.
+    const bool adopt = (t->Mode & 1) != 0;
+    const std::string name = PathFileName(target);
+    AdoptSavedFile(r, SavedFile{adopt ? target.c_str() : r->FilePath, adopt ? name.c_str() : nullptr,
+                                adopt ? GetPluginFormatId(p->command) : r->FormatId, r->BitsPerPixel,
+                                r->ImageFlags | IF_SAVEDNOBACKING,
+                                false, nullptr, nullptr});
   }
   FreePluginBlock(b);
   return rc ? ZE_REPORTED : ZE_OK;
