@@ -33,10 +33,14 @@ template <class Bounds> constexpr double SettingMin() {
 #define SETTING_SHORT(var) {QV_SHORT, 0, (void *)&var, 0, SETTING_NUMBERS(var, initial), {}, nullptr}
 #define SETTING_INT_AT(var, i) {QV_INT, 0, (void *)&var[i], 0, SETTING_NUMBERS(var, initial[i]), {}, nullptr}
 // A reach: at most the limit variable's value.
-#define SETTING_REACH(var, limit) {QV_INT, QVF_MAXPTR, (void *)&var, 0, SETTING_NUMBERS(var, initial), {nullptr, nullptr, &limit}, nullptr}
+// A reach: at most the limit setting's value (its default stands as the maximum number).
+#define SETTING_REACH(var, limit)                                                                           \
+  {QV_INT, QVF_MAXPTR, (void *)&var, 0, {(double)SettingBounds::var::initial, SettingMin<SettingBounds::var>(), \
+                                         (double)SettingBounds::limit::initial}, {nullptr, nullptr, &limit}, nullptr}
 #define SETTING_CHOICE(var, choices) {QV_CHOICE, 0, (void *)&var, 0, {(double)SettingBounds::var::initial, 0, CHOICE_LAST(choices)}, {}, choices}
 // A keyword whose own range differs from its setting's names its numbers.
 #define SETTING_INT_OWN(var, def, min, max) {QV_INT, 0, (void *)&var, 0, {def, min, max}, {}, nullptr}
+#define SETTING_INT_OWN_AT(var, i, def, min, max) {QV_INT, 0, (void *)&var[i], 0, {def, min, max}, {}, nullptr}
 #define SETTING_TEXT(var) {QV_TEXT, 0, (void *)var, 0, {0, 0, sizeof var - 1}, {}, nullptr}
 // A colour's channels, each 0..255, at an absolute variable or an option block field.
 #define COLOR_CHANNEL(type, ...) {type, __VA_ARGS__, {0, 0, 255}, {}, nullptr}
@@ -477,7 +481,8 @@ const QueueChoice kPanelBit0[] = PANEL_BIT(0), kPanelBit1[] = PANEL_BIT(1), kPan
 QueueValue v_VIEW_GRID_STATE_[] = {SETTING_CHOICE(g_GridState, kGridState)};
 QueueValue v_VIEW_GRID_UNITS_[] = {SETTING_CHOICE(g_GridUnits, kGridUnits)};
 QueueValue v_VIEW_GRID_FREQ_[] = {SETTING_INT_AT(g_GridFrequency, 0), SETTING_INT_AT(g_GridFrequency, 1)};
-QueueValue v_VIEW_GRID_ORIG_[] = {SETTING_INT_AT(g_GridOrigin, 0), SETTING_INT_AT(g_GridOrigin, 1)};
+// An origin a line gives lies on the image (0..99999), unlike the settings' values.
+QueueValue v_VIEW_GRID_ORIG_[] = {SETTING_INT_OWN_AT(g_GridOrigin, 0, 0, 0, 99999), SETTING_INT_OWN_AT(g_GridOrigin, 1, 0, 0, 99999)};
 QueueValue v_VIEW_GRID_YORG_[] = {SETTING_CHOICE(g_GridTopOrigin, kGridYOrigin)};
 QueueValue v_VIEW_GRID_BELOW_[] = {{QV_FLAGBIT, 0, (void *)&g_GridFlag, 0, {0, 0, 1}, {}, kPanelBit1}};
 QueueValue v_VIEW_GRID_COLOR_[] = {{QV_WORDRED, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}, {QV_WORDGREEN, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}, {QV_WORDBLUE, 0, (void *)&g_GridColor, 0, {128, 0, 255}, {}, nullptr}};
@@ -494,7 +499,7 @@ QueueParam p_VIEW_GRID[] = {
     {}};
 QueueValue v_VIEW_RULERS_STATE_[] = {SETTING_CHOICE(g_RulerState, kRulerState)};
 QueueValue v_VIEW_RULERS_UNITS_[] = {SETTING_CHOICE(g_RulerUnits, kRulerUnits)};
-QueueValue v_VIEW_RULERS_ORIG_[] = {SETTING_INT_AT(g_RulerOrigin, 0), SETTING_INT_AT(g_RulerOrigin, 1)};
+QueueValue v_VIEW_RULERS_ORIG_[] = {SETTING_INT_OWN_AT(g_RulerOrigin, 0, 0, 0, 99999), SETTING_INT_OWN_AT(g_RulerOrigin, 1, 0, 0, 99999)};
 QueueValue v_VIEW_RULERS_YORG_[] = {SETTING_CHOICE(g_RulerTopOrigin, kGridYOrigin)};
 QueueValue v_VIEW_RULERS_GUIDES_[] = {SETTING_CHOICE(g_RulerShowGuides, kShowGuides)};
 QueueValue v_VIEW_RULERS_BELOW_[] = {{QV_FLAGBIT, 0, (void *)&g_RulerFlag, 0, {0, 0, 1}, {}, kPanelBit1}};
@@ -539,8 +544,9 @@ namespace EffectField {
 }  // namespace EffectField
 #define EFX_AT(var, at) QVF_INOPTIONS, nullptr, EffectField::var::at
 #define EFX_INT(var) {{QV_INT, EFX_AT(var, at), SETTING_NUMBERS(var, initial), {}, nullptr}}
-#define EFX_REACH_AT(var, at, initial) \
-  {QV_INT, QVF_MAXPTR | EFX_AT(var, at), SETTING_NUMBERS(var, initial), {nullptr, nullptr, &g_MaxEfxSize}, nullptr}
+#define EFX_REACH_AT(var, at, value)                                                                        \
+  {QV_INT, QVF_MAXPTR | EFX_AT(var, at), {(double)SettingBounds::var::value, SettingMin<SettingBounds::var>(),       \
+                                          (double)SettingBounds::g_MaxEfxSize::initial}, {nullptr, nullptr, &g_MaxEfxSize}, nullptr}
 #define EFX_REACH(var) {EFX_REACH_AT(var, at, initial)}
 #define EFX_REACH_PAIR(var) {EFX_REACH_AT(var, at, initial[0]), EFX_REACH_AT(var, at2, initial[1])}
 #define EFX_PAIR(var)                                                    \

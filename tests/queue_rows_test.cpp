@@ -139,7 +139,7 @@ TEST(QueueRows, NumbersThatSetASettingTakeItsLimits) {
   const char *const ownRange[] = {"PREFERENCES:DISPLAY ASPECT=", "PREFERENCES:SYSTEM DEFRES=",
                                   "PREFERENCES:OBJECTS SPACE=", "PREFERENCES:OBJECTS MARKER=",
                                   "PREFERENCES:OBJECTS PROXYQUAL=", "BRUSH:OPTIONS LINESPACING=",
-                                  "BRUSH:OPTIONS MAXSIZE="};
+                                  "BRUSH:OPTIONS MAXSIZE=", "VIEW:GRID ORIG=", "VIEW:RULERS ORIG="};
   int checked = 0;
   for (int r = 0; g_queueRows[r].token; r++) {
     const QueueCommand &row = g_queueRows[r];
@@ -167,13 +167,14 @@ TEST(QueueRows, NumbersThatSetASettingTakeItsLimits) {
   EXPECT_GE(checked, 30);
   // A bad number leaves the setting at its default, not at a copy of it.
   QueueParser parse;
-  const int32_t savedRows = g_VICacheRows, savedOrigin = g_GridOrigin[0];
+  const int32_t savedRows = g_VICacheRows, savedCpus = g_ProcessorsInSystem;
   g_VICacheRows = 7;
   EXPECT_EQ(parse("PREFERENCES:DISPLAY ROWS=99999"), QR_RANGE);
   EXPECT_EQ(g_VICacheRows, 50);
-  EXPECT_EQ(parse("VIEW:GRID ORIG=-20,0"), QR_DISPATCH);
-  EXPECT_EQ(g_GridOrigin[0], -20);
-  g_VICacheRows = savedRows, g_GridOrigin[0] = savedOrigin;
+  // The processor count's default is 0, which asks the system.
+  EXPECT_EQ(parse("PREFERENCES:VMM NUMPROCESSORS=65"), QR_RANGE);
+  EXPECT_EQ(g_ProcessorsInSystem, 0);
+  g_VICacheRows = savedRows, g_ProcessorsInSystem = savedCpus;
 }
 
 // Every row whose values are bound: its line, recorded from one set of
