@@ -17,6 +17,7 @@
 // without a preferences control that applies at once. No include guard: every
 // includer defines both kinds of entry, includes this and undefines them.
 
+// clang-format off
 // The filters.
 EFFECT_SETTING_PAIR(FilterBlurRadius, filters[(int)FILTER_BLUR - FILTER_FIRST].words[FP_RADIUSX], filters[(int)FILTER_BLUR - FILTER_FIRST].words[FP_RADIUSY], (1, 1), (0, 32767), "Blur filter radius (x, y)", SR_CLAMP)
 EFFECT_SETTING_PAIR(FilterSharpenRadius, filters[(int)FILTER_SHARPEN - FILTER_FIRST].words[FP_RADIUSX], filters[(int)FILTER_SHARPEN - FILTER_FIRST].words[FP_RADIUSY], (1, 1), (0, 32767), "Sharpen filter radius (x, y)", SR_CLAMP)
@@ -130,3 +131,4 @@ EFFECT_SETTING(MotionType, motion.type, int32_t, (), ST_CHOICE, (0, 6), "Motion 
 EFFECT_SETTING(MotionAccel, motion.accel, int32_t, (100), ST_COUNT, (1, 999), "Motion blur acceleration in %", SR_CLAMP)
 EFFECT_SETTING(MotionIntensity, motion.intensity, int32_t, (100), ST_COUNT, (0, 100), "Motion blur double exposure intensity in %", SR_CLAMP)
 EFFECT_SETTING(MotionFlag, motion.flags, int32_t, (), ST_INT, NO_LIMITS, "Motion blur flags (1 double exposure, 2 punch point, 4 masked only)", SR_CLAMP)
+// clang-format on

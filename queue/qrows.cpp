@@ -14,6 +14,8 @@
 #include <climits>
 #include "panels/panels.h"
 
+// The rows read as a table, one keyword a line, laid out by hand.
+// clang-format off
 namespace {
 
 constexpr int kMaxSide = 32767;
@@ -1654,3 +1656,4 @@ const QueueCommand g_queueRows[] = {
     {},
 };
 static_assert(sizeof g_queueRows / sizeof g_queueRows[0] == 231, "230 command rows and the end");
+// clang-format on

@@ -16,6 +16,7 @@
 //   out of range  SR_CLAMP or SR_KEEP
 // The order here is free: the table is sorted when it is compiled.
 
+// clang-format off
 // Application core.
 SETTING("AspectCorrectAt1to1", 3151, int32_t, g_AspectCorrectAt1to1, (), ST_SWITCH, (0, 1), 0, "Correct the pixel aspect at 1:1 zoom", SR_CLAMP)
 SETTING("AspectScreen", 3154, int16_t, g_AspectScreen, (), ST_SHORTCOUNT, (50, 200), 0, "Aspect ratio of display screen x100 (0 = from the display)", SR_KEEP)
@@ -394,3 +395,4 @@ SETTING("WarnBeepFile", 3593, char[261], g_WarnBeepFile, (), ST_TEXT, NO_LIMITS,
 SETTING("WarnBeepFreq", 3591, int32_t, g_WarnBeepFreq, (100), ST_COUNT, (40, 9999), 0, "Beep frequency in hertz", SR_CLAMP)
 SETTING("WarnBeepTime", 3592, int32_t, g_WarnBeepTime, (100), ST_COUNT, (50, 999), 0, "Beep length in milliseconds", SR_CLAMP)
 SETTING("WarningType", 3590, int32_t, g_WarningType, (), ST_SWITCH, (0, 1), 0, "Play .WAV sound instead of a beep", SR_CLAMP)
+// clang-format on
