@@ -104,8 +104,10 @@ int main() {
   const int cores = (int)si.dwNumberOfProcessors;
   const double one = Best(pane, 1), all = Best(pane, cores);
   const double mp = (double)kW * kH / 1e6;
-  printf("apply %dx%d Multiply 50%%: 1 band %.0f ms (%.0f Mpx/s); %d bands %.0f ms (%.0f Mpx/s); speed-up %.2f (%.2f per core)\n",
-         kW, kH, one, mp / one * 1000.0, cores, all, mp / all * 1000.0, one / all, one / all / cores);
+  printf(
+      "apply %dx%d Multiply 50%%: 1 band %.0f ms (%.0f Mpx/s); %d bands %.0f ms (%.0f Mpx/s); speed-up %.2f (%.2f per "
+      "core)\n",
+      kW, kH, one, mp / one * 1000.0, cores, all, mp / all * 1000.0, one / all, one / all / cores);
   PROCESS_MEMORY_COUNTERS pmc = {};
   pmc.cb = sizeof pmc;
   if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))

@@ -17,7 +17,8 @@ constexpr int kSide = 10000, kRounds = 7;
 constexpr size_t kRowBytes = (size_t)kSide * 4, kBytes = kRowBytes * kSide;
 
 // The best of kRounds runs, in milliseconds.
-template <class F> double Best(F run) {
+template <class F>
+double Best(F run) {
   double best = 1e30;
   for (int i = 0; i < kRounds; i++) {
     const double t0 = Now();
@@ -62,9 +63,10 @@ int main() {
   DefaultCMYKTables(&tables);
   SetActiveCMYKTables(&tables);
 
-  printf("colour benchmark: the twin under wine, a %d x %d image of 4-byte pixels (%zu MB), row by row,\n"
-         "best of %d runs each; share of memcpy: memcpy's time for the same bytes / the conversion's\n",
-         kSide, kSide, kBytes >> 20, kRounds);
+  printf(
+      "colour benchmark: the twin under wine, a %d x %d image of 4-byte pixels (%zu MB), row by row,\n"
+      "best of %d runs each; share of memcpy: memcpy's time for the same bytes / the conversion's\n",
+      kSide, kSide, kBytes >> 20, kRounds);
   const double limit = Best([&] { memcpy(copy.data(), image.data(), kBytes); });
   printf("   %-44s %8.1f ms  %6.0f MB/s\n", "memcpy of the image", limit, kBytes / 1e3 / limit);
   const double inPlace = Best([&] {

@@ -33,7 +33,8 @@ double MedianOf(std::vector<double> v) {
 }
 
 // The median of kRounds runs, in milliseconds.
-template <class F> double Median(F run) {
+template <class F>
+double Median(F run) {
   std::vector<double> ms;
   for (int i = 0; i < kRounds; i++) {
     const double t0 = Now();
@@ -49,7 +50,8 @@ template <class F> double Median(F run) {
 struct Paired {
   double a, b, ratio;
 };
-template <class A, class B> Paired MedianPaired(A runA, B runB) {
+template <class A, class B>
+Paired MedianPaired(A runA, B runB) {
   std::vector<double> a, b, ratios;
   for (int i = 0; i < kRounds; i++) {
     double t0 = Now();
@@ -137,10 +139,11 @@ int main() {
   off.state = 0;
   SetActiveMonitorCalibration(&off);
 
-  printf("display benchmark: the twin under wine, a %d x %d pane over a %d x %d image, median of %d paints,\n"
-         "flushed every %d rows, beside a bare StretchDIBits of a prepared %d x %d buffer to the same target;\n"
-         "ratio: of the two medians; paired: the median ratio of a paint and a blit run one right after the other\n",
-         kPaneW, kPaneH, kImageW, kImageH, kRounds, g_VICacheRows, kPaneW, kPaneH);
+  printf(
+      "display benchmark: the twin under wine, a %d x %d pane over a %d x %d image, median of %d paints,\n"
+      "flushed every %d rows, beside a bare StretchDIBits of a prepared %d x %d buffer to the same target;\n"
+      "ratio: of the two medians; paired: the median ratio of a paint and a blit run one right after the other\n",
+      kPaneW, kPaneH, kImageW, kImageH, kRounds, g_VICacheRows, kPaneW, kPaneH);
   struct Zoom {
     int num, den;
   } zooms[] = {{1, 1}, {2, 1}, {1, 2}};
@@ -154,7 +157,8 @@ int main() {
       SetView(r, z.num, z.den);
       int undone = 0;
       auto blit = [&] {
-        StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS,
+                      SRCCOPY);
         GdiFlush();
       };
       auto paint = [&] {
@@ -181,14 +185,16 @@ int main() {
       SetActiveMonitorCalibration(&off);
       if (undone) Fail("a paint left rows undone");
       const double ratio = mine / limit;
-      printf("   %d:%d  from the row store %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
-             "   paired %.2f   [from a valid cache %.2f ms]\n",
-             z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", p.ratio, cached);
+      printf(
+          "   %d:%d  from the row store %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
+          "   paired %.2f   [from a valid cache %.2f ms]\n",
+          z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", p.ratio, cached);
       printf("        calibrated %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s   paired %.2f\n", c.a,
              c.b, c.a / c.b, c.a / c.b <= 2.0 ? "ok" : "MISSED", c.ratio);
-      printf("        calibrated from a valid cache %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
-             "   paired %.2f\n",
-             cc.a, cc.b, cc.a / cc.b, cc.a / cc.b <= 2.0 ? "ok" : "MISSED", cc.ratio);
+      printf(
+          "        calibrated from a valid cache %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
+          "   paired %.2f\n",
+          cc.a, cc.b, cc.a / cc.b, cc.a / cc.b <= 2.0 ? "ok" : "MISSED", cc.ratio);
     }
   }
 

@@ -155,7 +155,8 @@ Pass PlainFileRun(int64_t size, bool inPlace) {
 }
 
 // The faster of several runs, phase by phase (timing noise only slows runs down).
-template <class Run> Pass Best(int runs, Run run) {
+template <class Run>
+Pass Best(int runs, Run run) {
   Pass best = run();
   for (int i = 1; i < runs; i++) {
     Pass p = run();
@@ -177,9 +178,10 @@ void Spilled() {
   });
   Pass plainInPlace = Best(3, [&] { return PlainFileRun(size, true); });
   DeleteFileA(plain.c_str());
-  printf("2. spilled: a 256 MB image under a 64 MB budget, written top to bottom and read back,\n"
-         "   vs a plain 256 MB file written and read in 256 KB pieces through the same file wrappers\n"
-         "   first run in a fresh process (the budget's 64 MB faulted in at this machine's first-touch speed):\n");
+  printf(
+      "2. spilled: a 256 MB image under a 64 MB budget, written top to bottom and read back,\n"
+      "   vs a plain 256 MB file written and read in 256 KB pieces through the same file wrappers\n"
+      "   first run in a fresh process (the budget's 64 MB faulted in at this machine's first-touch speed):\n");
   Line("write and read", MBs(2 * size, first.write + first.read), MBs(2 * size, plainFirst.write + plainFirst.read),
        "MB/s", 0, true);
   printf("   steady state (best of 3; the memory is already the program's), vs a new plain file:\n");

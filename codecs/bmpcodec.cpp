@@ -100,8 +100,8 @@ void WidenInPlace(uint8_t *row, int fromBytes, size_t n) {
 
 bool SpanOk(const BmpReader *s, int first, int last, int row) {
   if (first < 0 || first > last || last >= s->info.width || row < 0 || row >= s->info.height) {
-    CodecSetError("Columns %d..%d of row %d lie outside the %dx%d bitmap.", first, last, row,
-                  s->info.width, s->info.height);
+    CodecSetError("Columns %d..%d of row %d lie outside the %dx%d bitmap.", first, last, row, s->info.width,
+                  s->info.height);
     return false;
   }
   return true;
@@ -150,8 +150,7 @@ int BmpReadHeader(CodecReader &in, BmpInfo *info) {
     bh.clrUsed = Le32(h + 32);
     bh.clrImportant = Le32(h + 36);
   } else {
-    CodecSetError("%s: its header size %u is not one of a Windows or OS/2 bitmap.", kBmpNotBmpText,
-                  (unsigned)size);
+    CodecSetError("%s: its header size %u is not one of a Windows or OS/2 bitmap.", kBmpNotBmpText, (unsigned)size);
     return ZE_UNSUPPORTED;
   }
   if (in.failed) return ReadFailed("header");
@@ -247,8 +246,10 @@ int BmpReadHeader(CodecReader &in, BmpInfo *info) {
   }
   uint32_t flags = 0;
   if (bits <= 8) {
-    if (info->colors > 0) flags |= IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE;
-    else if (bits == 8) flags |= IF_GREY;
+    if (info->colors > 0)
+      flags |= IF_COLORMAPPED | IF_NOBACKING | IF_NOINPLACE;
+    else if (bits == 8)
+      flags |= IF_GREY;
     if (bits < 8) flags |= IF_NOBACKING | IF_NOINPLACE;
     if (bits == 1) flags = (flags | IF_MONOCHROME) & ~(uint32_t)IF_GREY;
   }
@@ -419,8 +420,8 @@ int BmpReadPackedDib(const CodecIO &io, std::vector<uint8_t> *dib) {
     }
     // A file that cannot hold the rows is refused before the memory is taken.
     const int64_t fileSize = in.fileSize();
-    if (fileSize >= 0 && (info.dataOffset > fileSize ||
-                          (uint64_t)info.fileRowBytes * (uint64_t)info.height > (uint64_t)(fileSize - info.dataOffset))) {
+    if (fileSize >= 0 && (info.dataOffset > fileSize || (uint64_t)info.fileRowBytes * (uint64_t)info.height >
+                                                            (uint64_t)(fileSize - info.dataOffset))) {
       CodecSetError("The bitmap's pixel data end before its last row.");
       return ZE_EOF;
     }

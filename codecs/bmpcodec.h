@@ -11,31 +11,31 @@ constexpr const char *kBmpNotBmpText = "This Is Not a BMP Type Image";
 
 // The information header in its 40-byte form, whatever form the file holds.
 struct BmpHeader {
-  uint32_t size;            // as stored: 12 (OS/2 core), 40, 52, 56, 64, 108 or 124
-  int32_t width, height;    // as stored: a negative height means top row first
+  uint32_t size;          // as stored: 12 (OS/2 core), 40, 52, 56, 64, 108 or 124
+  int32_t width, height;  // as stored: a negative height means top row first
   uint16_t planes, bits;
-  uint32_t compression;     // 0, or 3 (bit fields) for 32-bit rows laid out as 0
-  uint32_t imageSize;       // filled when the file has 0: row bytes x height
+  uint32_t compression;  // 0, or 3 (bit fields) for 32-bit rows laid out as 0
+  uint32_t imageSize;    // filled when the file has 0: row bytes x height
   int32_t xPelsPerMeter, yPelsPerMeter;
-  uint32_t clrUsed;         // filled when the file has 0: the colour count
+  uint32_t clrUsed;  // filled when the file has 0: the colour count
   uint32_t clrImportant;
 };
 
 // What a bitmap holds, as the driver's open and file-information entries report it.
 struct BmpInfo {
   BmpHeader header;
-  bool fileHeader;          // the DIB began with "BM"
-  bool core;                // 12-byte header with 3-byte colour entries
-  int32_t width, height;    // height positive
-  int bits;                 // 1, 4, 8, 24 or 32
-  int colors;               // colour-table entries (DibNumColors), 0 above 8 bits
-  uint32_t imageFlags;      // IF_ bits of the image record
-  int32_t resolution[2];    // dots per inch, horizontal first; 0 when the file has none
-  int32_t aspect[2];        // aspect pair (numerator, 100); 0, 0 when the file has none
-  int64_t start;            // position of the DIB: its file header or information header
-  int64_t dataOffset;       // position of the first pixel byte
-  size_t fileRowBytes;      // ((width x bits + 31) / 32) x 4
-  uint8_t palette[256 * 4]; // blue, green, red, 0; entries from `colors` on are black
+  bool fileHeader;           // the DIB began with "BM"
+  bool core;                 // 12-byte header with 3-byte colour entries
+  int32_t width, height;     // height positive
+  int bits;                  // 1, 4, 8, 24 or 32
+  int colors;                // colour-table entries (DibNumColors), 0 above 8 bits
+  uint32_t imageFlags;       // IF_ bits of the image record
+  int32_t resolution[2];     // dots per inch, horizontal first; 0 when the file has none
+  int32_t aspect[2];         // aspect pair (numerator, 100); 0, 0 when the file has none
+  int64_t start;             // position of the DIB: its file header or information header
+  int64_t dataOffset;        // position of the first pixel byte
+  size_t fileRowBytes;       // ((width x bits + 31) / 32) x 4
+  uint8_t palette[256 * 4];  // blue, green, red, 0; entries from `colors` on are black
 };
 
 // Reads and checks the headers and colour table of the DIB at the reader's
@@ -52,10 +52,10 @@ struct BmpReader {
   CodecIO io{};
   CodecReader in;
   CodecPatchWriter out;
-  int wantBytes = 0;        // bytes per pixel delivered: 1, 3 or 4
-  int nextRow = 0;          // next row of sequential reading, in file order
-  bool wrote = false;       // in-place writes since the reader's buffer was filled
-  int64_t fileSize = -1;    // at open, -1 when unknown; in-place writes stay within it
+  int wantBytes = 0;      // bytes per pixel delivered: 1, 3 or 4
+  int nextRow = 0;        // next row of sequential reading, in file order
+  bool wrote = false;     // in-place writes since the reader's buffer was filled
+  int64_t fileSize = -1;  // at open, -1 when unknown; in-place writes stay within it
   std::vector<uint8_t> fileRow, outRow;
   uint8_t colors[256 * 4];  // the palette in the delivered bytes per pixel
 };
@@ -98,11 +98,11 @@ void DibDefaultPalette(uint8_t *table);
 // What the writer is asked to write.
 struct BmpWriteParams {
   int32_t width = 0, height = 0;
-  int bits = 24;              // 8, 24 or 32
-  int callerBytes = 4;        // bytes per pixel of the rows passed: 1, 3 or 4
-  bool grey = false;          // 8 bits: the grey ramp instead of the colour cube
-  bool diffuse = false;       // 8-bit colour: error diffusion instead of the ordered dither
-  bool topFirst = false;      // rows come top row first: a top-down file
+  int bits = 24;                   // 8, 24 or 32
+  int callerBytes = 4;             // bytes per pixel of the rows passed: 1, 3 or 4
+  bool grey = false;               // 8 bits: the grey ramp instead of the colour cube
+  bool diffuse = false;            // 8-bit colour: error diffusion instead of the ordered dither
+  bool topFirst = false;           // rows come top row first: a top-down file
   int32_t resolution[2] = {0, 0};  // dots per inch; 0 writes 0 pixels per metre
 };
 
@@ -112,7 +112,7 @@ struct BmpWriter {
   DitherTables dither;
   std::vector<uint8_t> row, fileRow;
   size_t fileRowBytes = 0;
-  uint64_t fileSize = 0;      // the final size, for reserving room
+  uint64_t fileSize = 0;  // the final size, for reserving room
   int rowsWritten = 0;
 };
 

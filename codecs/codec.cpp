@@ -201,8 +201,7 @@ void CodecConvertPixels(const uint8_t *src, int fromBytes, uint8_t *dst, int toB
   if (fromBytes == toBytes) {
     memcpy(dst, src, count * (size_t)fromBytes);
   } else if (toBytes == 1) {
-    for (size_t i = 0; i < count; i++, src += fromBytes)
-      dst[i] = (uint8_t)((src[0] + src[1] + src[2] + 2) / 3);
+    for (size_t i = 0; i < count; i++, src += fromBytes) dst[i] = (uint8_t)((src[0] + src[1] + src[2] + 2) / 3);
   } else if (fromBytes == 1) {
     for (size_t i = 0; i < count; i++, dst += toBytes) {
       dst[0] = dst[1] = dst[2] = src[i];
@@ -226,8 +225,7 @@ void CodecPatchWriter::init(const CodecIO &sink, size_t bufferSize) {
 
 bool CodecPatchWriter::flush() {
   if (used && !failed) {
-    if (!io.seek || !io.write || io.seek(io.ctx, pos) != 0 || io.write(io.ctx, buf.data(), used) != used)
-      failed = true;
+    if (!io.seek || !io.write || io.seek(io.ctx, pos) != 0 || io.write(io.ctx, buf.data(), used) != used) failed = true;
   }
   used = 0;
   return !failed;

@@ -17,8 +17,8 @@ struct CodecIO {
   size_t (*write)(void *ctx, const void *buf, size_t n);  // bytes written
   int (*seek)(void *ctx, int64_t pos);                    // 0, or non-zero on failure
   int64_t (*tell)(void *ctx);
-  int64_t (*size)(void *ctx);                             // -1 when unknown
-  size_t bufferSize = 0;  // the buffer readers and writers over it take by default; 0: kCodecBufferMax
+  int64_t (*size)(void *ctx);  // -1 when unknown
+  size_t bufferSize = 0;       // the buffer readers and writers over it take by default; 0: kCodecBufferMax
 };
 
 // Memory-backed I/O for tests, fuzzing and in-memory files.
@@ -81,7 +81,6 @@ struct CodecWriter {
   int64_t tell() const;
   bool seek(int64_t pos);  // flushes first
 };
-
 
 // Converts `count` pixels between the program's pixel sizes (bytes per pixel:
 // 1 grey; 3 blue, green, red; 4 with a fourth byte; 5 CMYK with alpha): colour

@@ -110,8 +110,8 @@ void DrasMakeHeader(int32_t width, int32_t height, int channels, uint8_t *h) {
   }
 }
 
-int DrasCreateWrite(LinePlanarWriter *w, const CodecIO &io, int32_t width, int32_t height, int bits,
-                    int callerBytes, uint64_t *fileSize) {
+int DrasCreateWrite(LinePlanarWriter *w, const CodecIO &io, int32_t width, int32_t height, int bits, int callerBytes,
+                    uint64_t *fileSize) {
   if (bits != 24 && bits != 32) {
     CodecSetError("DRAS files hold 24 or 32 bits per pixel, not %d.", bits);
     return ZE_UNSUPPORTED;

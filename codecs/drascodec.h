@@ -5,15 +5,15 @@
 #pragma once
 #include "codecs/lineplanar.h"
 
-constexpr int kDrasHeaderBytes = 141;      // data start with 3 channels
-constexpr int kDrasAlphaHeaderBytes = 145; // with 4 channels
+constexpr int kDrasHeaderBytes = 141;       // data start with 3 channels
+constexpr int kDrasAlphaHeaderBytes = 145;  // with 4 channels
 
 struct DrasInfo {
   int32_t width = 0, height = 0;
-  int channels = 0;           // 3 or 4
-  int bits = 0;               // 24 or 32
-  uint32_t imageFlags = 0;    // IF_TOPFIRST
-  LinePlanarLayout layout;    // rows of the file
+  int channels = 0;         // 3 or 4
+  int bits = 0;             // 24 or 32
+  uint32_t imageFlags = 0;  // IF_TOPFIRST
+  LinePlanarLayout layout;  // rows of the file
 };
 
 // Reads and checks the header at the reader's position: the signature "DRAS A"
@@ -30,8 +30,8 @@ void DrasMakeHeader(int32_t width, int32_t height, int channels, uint8_t *header
 // CreateWrite: writes the header for a 24- or 32-bit image (rows passed at
 // `callerBytes` 1, 3 or 4, top row first) and prepares the writer. `fileSize`
 // receives the final size for reserving room.
-int DrasCreateWrite(LinePlanarWriter *w, const CodecIO &io, int32_t width, int32_t height, int bits,
-                    int callerBytes, uint64_t *fileSize);
+int DrasCreateWrite(LinePlanarWriter *w, const CodecIO &io, int32_t width, int32_t height, int bits, int callerBytes,
+                    uint64_t *fileSize);
 
 // The line converters: pixel byte 0 (blue) = blue line, 1 = green line, 2 =
 // red line, 3 = alpha line (0 when the file has 3 lines); one byte per pixel

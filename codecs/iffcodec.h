@@ -16,16 +16,16 @@ struct IffInfo {
   int transparent = 0;
   int xAspect = 0, yAspect = 0;
   int pageWidth = 0, pageHeight = 0;
-  uint32_t camg = 0;              // viewport mode, 0 when there is no CAMG
-  int cmapEntries = 0;            // whole entries of the CMAP chunk (0: none)
-  std::vector<uint8_t> cmap;      // red, green, blue per entry (at most 65,536 entries kept)
-  bool colorMapped = false;       // pixels are indices into the colour map
-  uint32_t imageFlags = 0;        // IF_ bits of the image record
-  int32_t aspect[2] = {0, 0};     // aspect pair (y aspect x 100 / x aspect, 100); 0, 0: none
-  int64_t bodyPos = 0;            // first byte of the BODY data
+  uint32_t camg = 0;           // viewport mode, 0 when there is no CAMG
+  int cmapEntries = 0;         // whole entries of the CMAP chunk (0: none)
+  std::vector<uint8_t> cmap;   // red, green, blue per entry (at most 65,536 entries kept)
+  bool colorMapped = false;    // pixels are indices into the colour map
+  uint32_t imageFlags = 0;     // IF_ bits of the image record
+  int32_t aspect[2] = {0, 0};  // aspect pair (y aspect x 100 / x aspect, 100); 0, 0: none
+  int64_t bodyPos = 0;         // first byte of the BODY data
   uint32_t bodySize = 0;
-  size_t planeRowBytes = 0;       // 2 x ((width + 15) / 16)
-  size_t fileRowBytes = 0;        // plane rows of one image row, the mask plane included
+  size_t planeRowBytes = 0;  // 2 x ((width + 15) / 16)
+  size_t fileRowBytes = 0;   // plane rows of one image row, the mask plane included
 };
 
 // IffReadChunks and the checks of the open and file-information entries: walks
@@ -41,9 +41,9 @@ struct IffReader {
   IffInfo info;
   CodecIO io{};
   CodecReader in;
-  int wantBytes = 0;              // bytes per pixel delivered: 1, 3 or 4
-  int nextRow = 0;                // next file row (top row first)
-  int64_t seqPos = 0;             // where the next compressed row starts
+  int wantBytes = 0;   // bytes per pixel delivered: 1, 3 or 4
+  int nextRow = 0;     // next file row (top row first)
+  int64_t seqPos = 0;  // where the next compressed row starts
   std::vector<uint8_t> fileRow, outRow;
   std::vector<uint8_t> chunky;    // blue, green, red per pixel of a 24-plane row
   std::vector<uint16_t> indices;  // one colour index per pixel of a row
@@ -78,12 +78,12 @@ void IffPlanarToBgr(const uint8_t *planar, size_t planeRowBytes, int width, uint
 // What the writer is asked to write.
 struct IffWriteParams {
   int32_t width = 0, height = 0;
-  int bits = 24;                  // 8 (colour map) or 24
-  int callerBytes = 4;            // bytes per pixel of the rows passed: 1, 3 or 4
-  bool grey = false;              // 8 bits: the grey ramp instead of the colour cube
-  bool diffuse = false;           // 8-bit colour: error diffusion instead of the ordered dither
+  int bits = 24;         // 8 (colour map) or 24
+  int callerBytes = 4;   // bytes per pixel of the rows passed: 1, 3 or 4
+  bool grey = false;     // 8 bits: the grey ramp instead of the colour cube
+  bool diffuse = false;  // 8-bit colour: error diffusion instead of the ordered dither
   int32_t origin[2] = {0, 0};
-  int32_t aspect[2] = {100, 100}; // the image's aspect pair
+  int32_t aspect[2] = {100, 100};  // the image's aspect pair
 };
 
 struct IffWriter {
@@ -92,7 +92,7 @@ struct IffWriter {
   DitherTables dither;
   std::vector<uint8_t> row, chunky, planar;
   size_t planeRowBytes = 0;
-  uint64_t fileSize = 0;          // the final size, for reserving room
+  uint64_t fileSize = 0;  // the final size, for reserving room
   int rowsWritten = 0;
 };
 

@@ -13,14 +13,14 @@ typedef void (*PixelsToLinesProc)(const uint8_t *pixels, int pixelBytes, int n, 
                                   int lineCount);
 
 struct LinePlanarLayout {
-  const char *format = "";        // the format's name, for messages
+  const char *format = "";  // the format's name, for messages
   int32_t width = 0, height = 0;
-  int lines = 0;                  // channel lines per row
-  size_t lineBytes = 0;           // bytes of a line: the pixels and what follows them
-  size_t rowBytes = 0;            // lines x lineBytes
-  int64_t dataStart = 0;          // file position of the first row
-  size_t endSlack = 0;            // bytes the last row may lack at the end of the file (never pixels)
-  bool topFirst = true;           // the first row of the file is the top row
+  int lines = 0;          // channel lines per row
+  size_t lineBytes = 0;   // bytes of a line: the pixels and what follows them
+  size_t rowBytes = 0;    // lines x lineBytes
+  int64_t dataStart = 0;  // file position of the first row
+  size_t endSlack = 0;    // bytes the last row may lack at the end of the file (never pixels)
+  bool topFirst = true;   // the first row of the file is the top row
   LinesToPixelsProc toPixels = nullptr;
   PixelsToLinesProc toLines = nullptr;
 };
@@ -31,10 +31,10 @@ struct LinePlanarFile {
   CodecIO io{};
   CodecReader in;
   CodecPatchWriter out;
-  bool wrote = false;             // in-place writes since the reader's buffer was filled
-  int64_t fileSize = -1;          // at open, -1 when unknown; in-place writes stay within it
-  int wantBytes = 0;              // bytes per pixel delivered and taken
-  int nextRow = 0;                // next row of sequential reading, in file order
+  bool wrote = false;     // in-place writes since the reader's buffer was filled
+  int64_t fileSize = -1;  // at open, -1 when unknown; in-place writes stay within it
+  int wantBytes = 0;      // bytes per pixel delivered and taken
+  int nextRow = 0;        // next row of sequential reading, in file order
   std::vector<uint8_t> fileRow, outRow;
 };
 

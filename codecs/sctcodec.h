@@ -10,15 +10,15 @@ constexpr int kSctPixelBytes = 5;  // delivered CMYK pixels with their fifth (al
 constexpr int kSctDefaultResolution = 300;
 
 struct SctInfo {
-  char name[81] = {};          // the name field, blanks kept
-  int units = 0;               // 0 millimetres, 1 inches
-  int separations = 0;         // 4
+  char name[81] = {};   // the name field, blanks kept
+  int units = 0;        // 0 millimetres, 1 inches
+  int separations = 0;  // 4
   int mask = 0;
   double physicalHeight = 0, physicalWidth = 0;
   int32_t width = 0, height = 0;
   int32_t resolution[2] = {0, 0};  // dots per inch, horizontal first; 0 when unknown
   int bits = 32;
-  uint32_t imageFlags = 0;     // IF_CMYK | IF_TOPFIRST
+  uint32_t imageFlags = 0;  // IF_CMYK | IF_TOPFIRST
   LinePlanarLayout layout;
 };
 
@@ -35,9 +35,9 @@ int SctOpenRead(LinePlanarFile *f, SctInfo *info, const CodecIO &io, int wantByt
 void FormatScitexNumber(double value, char out[15]);
 
 struct SctWriteParams {
-  const char *name = "";       // the file's name and extension
+  const char *name = "";  // the file's name and extension
   int32_t width = 0, height = 0;
-  int callerBytes = 5;         // 4 or 5
+  int callerBytes = 5;             // 4 or 5
   int32_t resolution[2] = {0, 0};  // dots per inch; 0 or less is taken as kSctDefaultResolution
 };
 

@@ -10,12 +10,12 @@ namespace {
 
 // Pixel forms of file rows and of caller rows.
 enum Form : int {
-  kBits1,       // packed, most significant bit first, 0 black 1 white
-  kBits2,       // packed grey levels
+  kBits1,  // packed, most significant bit first, 0 black 1 white
+  kBits2,  // packed grey levels
   kBits4,
   kGrey8,
-  kRgb15,       // 5-5-5, bit 15 not used
-  kRgb16,       // 5-5-5 and bit 15 a transparency mark
+  kRgb15,  // 5-5-5, bit 15 not used
+  kRgb16,  // 5-5-5 and bit 15 a transparency mark
   kBgr24,
   kBgra32,
   kFormCount
@@ -221,12 +221,8 @@ void FormatFooter(const TgaHeaderBlock &b, uint8_t *p) {
   memcpy(p, kTgaSignature, 18);
 }
 
-bool IoReadAll(const CodecIO &io, void *buf, size_t n) {
-  return io.read && io.read(io.ctx, buf, n) == n;
-}
-bool IoWriteAll(const CodecIO &io, const void *buf, size_t n) {
-  return io.write && io.write(io.ctx, buf, n) == n;
-}
+bool IoReadAll(const CodecIO &io, void *buf, size_t n) { return io.read && io.read(io.ctx, buf, n) == n; }
+bool IoWriteAll(const CodecIO &io, const void *buf, size_t n) { return io.write && io.write(io.ctx, buf, n) == n; }
 bool IoSeek(const CodecIO &io, int64_t pos) { return io.seek && io.seek(io.ctx, pos) == 0; }
 
 // The reader's buffer no longer matches the file after a write through its io.
@@ -369,9 +365,8 @@ int TgaCheckHeader(const TgaHeader &h) {
   else if (!DimensionsOk(h.width, h.height))
     why = "image width";
   if (!why) return ZE_OK;
-  CodecSetError("%s: %s (type %d, %dx%d, %d bits, colour map type %d, %d entries of %d bits)",
-                kTgaNotTgaText, why, type, h.width, h.height, h.pixelDepth, h.colorMapType,
-                h.mapLength, h.mapEntryBits);
+  CodecSetError("%s: %s (type %d, %dx%d, %d bits, colour map type %d, %d entries of %d bits)", kTgaNotTgaText, why,
+                type, h.width, h.height, h.pixelDepth, h.colorMapType, h.mapLength, h.mapEntryBits);
   return ZE_UNSUPPORTED;
 }
 
@@ -800,8 +795,8 @@ namespace {
 int FlushLoad(TgaEncoder *e) {
   if (e->rle && e->rowsInLoad) {
     // The driver passes no depth hint: a run starts at the first repeat.
-    size_t n = TgaEncodeRleRow(e->load.data(), e->packets.data(), e->fileRowBytes * e->rowsInLoad,
-                               e->fileBytes, e->fileBytes, -1);
+    size_t n = TgaEncodeRleRow(e->load.data(), e->packets.data(), e->fileRowBytes * e->rowsInLoad, e->fileBytes,
+                               e->fileBytes, -1);
     e->out.write(e->packets.data(), n);
   }
   e->rowsInLoad = 0;

@@ -16,7 +16,6 @@ constexpr int kTgaHeaderSize = 18;
 constexpr int kTgaExtensionSize = 495;
 constexpr int kTgaFooterSize = 26;
 
-
 // The 18-byte file header, one field each (little-endian on disk).
 struct TgaHeader {
   uint8_t idLength;
@@ -60,13 +59,13 @@ struct TgaHeaderBlock {
 
 // What the caller supplies for the extension area when it is written.
 struct TgaStamp {
-  uint16_t dateTime[6];     // now, local time: month 1-12, day, year with century, hour, minute, second
-  const char *frameTitle;   // software id: at most 39 characters, cut at the first ':' (null: empty)
-  uint16_t version[2];      // the program's file version as GetOwnFileVersion gives it (1.2.3: 1 and 23);
-                            // stored as major * 100 + minor
-  uint8_t keyColor[4];      // blue, green, red, alpha
+  uint16_t dateTime[6];    // now, local time: month 1-12, day, year with century, hour, minute, second
+  const char *frameTitle;  // software id: at most 39 characters, cut at the first ':' (null: empty)
+  uint16_t version[2];     // the program's file version as GetOwnFileVersion gives it (1.2.3: 1 and 23);
+                           // stored as major * 100 + minor
+  uint8_t keyColor[4];     // blue, green, red, alpha
   uint16_t aspectNum, aspectDen;
-  uint16_t gammaPercent;    // MonitorGammaPercent when calibration is on, else 100
+  uint16_t gammaPercent;  // MonitorGammaPercent when calibration is on, else 100
 };
 
 // Reading state of one open file: allocate it with new TgaDecoder() (it holds
@@ -77,9 +76,9 @@ struct TgaDecoder {
   CodecReader in;
   int width, height;
   int fileBits, fileBytes, wantedBytes;
-  int form;         // the file's pixel form (internal)
+  int form;  // the file's pixel form (internal)
   bool colorMapped, rle;
-  uint8_t origin;   // descriptor bits 0x20 and 0x10
+  uint8_t origin;  // descriptor bits 0x20 and 0x10
   uint32_t imageFlags;
   size_t rowUnits;  // pixels of a file row; bytes for depths below 8
   size_t fileRowBytes, wantedRowBytes;
@@ -119,11 +118,11 @@ struct TgaEncoder {
 
 struct TgaWriteParams {
   int width, height;
-  int bitsPerPixel;     // 8 (grey), 16, 24 or 32
-  int callerBytes;      // bytes per pixel of the rows passed: 1 grey, 2 5-5-5, 3 BGR, 4 BGRA
-  bool rle;             // types 10 and 11 (ImageFlags 0x1)
-  bool topFirst;        // ImageFlags 0x8 after the save-origin settings: rows are passed top first
-  bool rightToLeft;     // ImageFlags 0x4: rows are passed mirrored
+  int bitsPerPixel;  // 8 (grey), 16, 24 or 32
+  int callerBytes;   // bytes per pixel of the rows passed: 1 grey, 2 5-5-5, 3 BGR, 4 BGRA
+  bool rle;          // types 10 and 11 (ImageFlags 0x1)
+  bool topFirst;     // ImageFlags 0x8 after the save-origin settings: rows are passed top first
+  bool rightToLeft;  // ImageFlags 0x4: rows are passed mirrored
   uint16_t xOrigin, yOrigin;
 };
 
@@ -173,12 +172,11 @@ int TgaWriteRows(TgaDecoder *d, const uint8_t *src, int firstCol, int lastCol, i
 
 // Whole image, row 0 the bottom row, columns left to right, at wantedBytes
 // (0: as stored; the actual count goes to *bytesPerPixel).
-int TgaReadImage(const CodecIO &io, int wantedBytes, std::vector<uint8_t> *pixels, int *width,
-                 int *height, int *bytesPerPixel);
+int TgaReadImage(const CodecIO &io, int wantedBytes, std::vector<uint8_t> *pixels, int *width, int *height,
+                 int *bytesPerPixel);
 
 // Writing: header at once; rows in the order they are to be stored.
-int TgaCreateWrite(TgaEncoder *e, const CodecIO &io, const TgaWriteParams &p,
-                   const TgaHeaderBlock *block);
+int TgaCreateWrite(TgaEncoder *e, const CodecIO &io, const TgaWriteParams &p, const TgaHeaderBlock *block);
 // The driver contract's pair: *row receives the buffer the caller fills.
 int TgaBeginWrite(TgaEncoder *e, uint8_t **row);
 int TgaWriteNextRow(TgaEncoder *e, uint8_t **row);
@@ -196,8 +194,7 @@ uint64_t TgaPlainFileBytes(const TgaEncoder *e);
 // the existing extension area in place (update 1; nothing when the file has no
 // valid footer, whose fields are then cleared in the block). The file position
 // is restored. fileBytes decides the attributes type.
-int TgaWriteFooter(const CodecIO &io, TgaHeaderBlock *b, const TgaStamp &s, int fileBytes,
-                   int update);
+int TgaWriteFooter(const CodecIO &io, TgaHeaderBlock *b, const TgaStamp &s, int fileBytes, int update);
 // Appends author, job name and comment lines 1-4 of the file's extension area,
 // each non-empty one followed by "\n", to text (NUL-terminated, room bytes in
 // all); never writes past room. A null source appends nothing. Returns the
@@ -208,8 +205,7 @@ size_t GetTgaInfoText(const CodecIO *source, char *text, size_t room);
 // stride bytes apart from srcBytes bytes of source; a run starts after one
 // repeat, or two when depthHint is 8. dst needs pixels * (pixelBytes + 1)
 // bytes. Returns the bytes written.
-size_t TgaEncodeRleRow(const uint8_t *src, uint8_t *dst, size_t srcBytes, size_t stride,
-                       int pixelBytes, int depthHint);
+size_t TgaEncodeRleRow(const uint8_t *src, uint8_t *dst, size_t srcBytes, size_t stride, int pixelBytes, int depthHint);
 // Replaces each index byte by its palette entry (stride 4 in the table) of
 // bytesPerPixel bytes, from the last pixel back so that it works in place.
 void TgaExpandPalette(uint8_t *row, const uint8_t *palette, size_t pixels, int bytesPerPixel);

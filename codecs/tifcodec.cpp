@@ -8,9 +8,7 @@
 
 namespace {
 
-uint16_t Get16(const uint8_t *b, bool be) {
-  return be ? (uint16_t)(b[0] << 8 | b[1]) : (uint16_t)(b[0] | b[1] << 8);
-}
+uint16_t Get16(const uint8_t *b, bool be) { return be ? (uint16_t)(b[0] << 8 | b[1]) : (uint16_t)(b[0] | b[1] << 8); }
 uint32_t Get32(const uint8_t *b, bool be) {
   return be ? (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3]
             : (uint32_t)b[3] << 24 | (uint32_t)b[2] << 16 | (uint32_t)b[1] << 8 | b[0];
@@ -18,10 +16,19 @@ uint32_t Get32(const uint8_t *b, bool be) {
 
 size_t TypeSize(uint16_t type) {
   switch (type) {
-    case 1: case 2: case 6: case 7: return 1;   // BYTE, ASCII, SBYTE, UNDEFINED
-    case 3: case 8: return 2;                   // SHORT, SSHORT
-    case 4: case 9: case 11: case 13: return 4; // LONG, SLONG, FLOAT, IFD
-    case 5: case 10: case 12: return 8;         // RATIONAL, SRATIONAL, DOUBLE
+    case 1:
+    case 2:
+    case 6:
+    case 7: return 1;  // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3:
+    case 8: return 2;  // SHORT, SSHORT
+    case 4:
+    case 9:
+    case 11:
+    case 13: return 4;  // LONG, SLONG, FLOAT, IFD
+    case 5:
+    case 10:
+    case 12: return 8;  // RATIONAL, SRATIONAL, DOUBLE
     default: return 0;
   }
 }
@@ -57,9 +64,10 @@ int EntryFits(TiffReader *r, const TiffEntry &e, uint32_t n) {
   if ((uint64_t)e.count * TypeSize(e.type) <= 4 || r->fileSize < 0) return ZE_OK;
   const uint32_t at = Get32(e.value, r->image.bigEndian);
   if ((uint64_t)at + want <= (uint64_t)r->fileSize) return ZE_OK;
-  CodecSetError("the values of tag %u (%llu bytes at %u) lie past the end of the file "
-                "(%lld bytes)",
-                e.tag, (unsigned long long)want, at, (long long)r->fileSize);
+  CodecSetError(
+      "the values of tag %u (%llu bytes at %u) lie past the end of the file "
+      "(%lld bytes)",
+      e.tag, (unsigned long long)want, at, (long long)r->fileSize);
   return ZE_EOF;
 }
 
@@ -109,9 +117,7 @@ int EntryInts(TiffReader *r, const TiffEntry &e, uint32_t n, uint32_t *out) {
 int TagUint(TiffReader *r, uint16_t tag, uint32_t def, uint32_t *v) {
   *v = def;
   const TiffEntry *e = FindEntry(r, tag);
-  if (!e || e->count == 0 ||
-      (e->type != kTifByte && e->type != kTifShort && e->type != kTifLong))
-    return ZE_OK;
+  if (!e || e->count == 0 || (e->type != kTifByte && e->type != kTifShort && e->type != kTifLong)) return ZE_OK;
   return EntryInts(r, *e, 1, v);
 }
 
@@ -143,7 +149,9 @@ uint32_t FlagsOf(const TiffImage &im) {
   uint32_t f = 0;
   if (im.bitsPerPixel < 8) f |= IF_NOBACKING | IF_NOINPLACE;
   switch (im.photometric) {
-    case 0: case 1: case 4: f |= IF_MONOCHROME; break;
+    case 0:
+    case 1:
+    case 4: f |= IF_MONOCHROME; break;
     case 3: f |= IF_COLORMAPPED | IF_NOINPLACE; break;
     case 5: f |= IF_CMYK | IF_NOINPLACE; break;
   }
@@ -167,11 +175,11 @@ struct CompressionName {
   const char *name;
 };
 constexpr CompressionName kCompressionNames[] = {
-    {1, "None"},         {2, "Huffman"},      {3, "Fax Group 3"}, {4, "Fax Group 4"},
-    {5, "LZW"},          {6, "Old JPEG"},     {7, "JPEG"},        {8, "Deflate"},
-    {32946, "Deflate"},  {32773, "PackBits"}, {32766, "NeXT"},    {32809, "ThunderScan"},
-    {34661, "JBIG"},     {34676, "SGI Log"},  {34677, "SGI Log24"}, {34712, "JPEG 2000"},
-    {34887, "LERC"},     {34925, "LZMA"},     {50000, "Zstandard"}, {50001, "WebP"},
+    {1, "None"},        {2, "Huffman"},      {3, "Fax Group 3"},   {4, "Fax Group 4"},
+    {5, "LZW"},         {6, "Old JPEG"},     {7, "JPEG"},          {8, "Deflate"},
+    {32946, "Deflate"}, {32773, "PackBits"}, {32766, "NeXT"},      {32809, "ThunderScan"},
+    {34661, "JBIG"},    {34676, "SGI Log"},  {34677, "SGI Log24"}, {34712, "JPEG 2000"},
+    {34887, "LERC"},    {34925, "LZMA"},     {50000, "Zstandard"}, {50001, "WebP"},
 };
 
 bool RefillStrip(ByteSource *src) {
@@ -218,9 +226,7 @@ void UndoDifferencing(uint8_t *p, size_t n, size_t step) {
   }
 }
 
-size_t PredictorStep(const TiffReader *r) {
-  return r->form.planar ? 1 : (size_t)r->form.samples;
-}
+size_t PredictorStep(const TiffReader *r) { return r->form.planar ? 1 : (size_t)r->form.samples; }
 
 // LZW strips up to this size (decoded, and compressed) are decoded whole.
 constexpr uint64_t kWholeStripMax = 4u << 20;
@@ -242,8 +248,8 @@ int DecodeWholeStrip(TiffReader *r, TiffStripCursor *c, uint32_t strip, size_t s
   if (r->in.seek((int64_t)r->stripOffsets[strip])) got = r->in.read(c->in.data(), count);
   if (got < count) r->readFailed = true;
   if (r->image.fillOrder == 2) ReverseBits(c->in.data(), got);
-  c->wholeStatus = LzwDecodeStrip(c->table.get(), c->in.data(), got, c->whole.data(), stripBytes,
-                                  &c->wholeGot, &c->badCode);
+  c->wholeStatus =
+      LzwDecodeStrip(c->table.get(), c->in.data(), got, c->whole.data(), stripBytes, &c->wholeGot, &c->badCode);
   if (r->image.predictor == 2) {
     uint8_t *row = c->whole.data() + kLzwStripLead;
     for (size_t k = c->wholeGot / r->rowBytes; k > 0; k--, row += r->rowBytes)
@@ -258,10 +264,9 @@ int StartStrip(TiffReader *r, TiffStripCursor *c, uint32_t strip) {
   c->nextRow = 0;
   const uint32_t rps = r->image.rowsPerStrip;
   const uint32_t first = (strip % r->stripsPerPlane) * rps;
-  const uint64_t stripBytes =
-      (uint64_t)std::min<uint32_t>(rps, (uint32_t)r->image.height - first) * r->rowBytes;
-  c->isWhole = r->image.compression == kTifLzw && stripBytes <= kWholeStripMax &&
-               r->stripByteCounts[strip] <= kWholeStripMax;
+  const uint64_t stripBytes = (uint64_t)std::min<uint32_t>(rps, (uint32_t)r->image.height - first) * r->rowBytes;
+  c->isWhole =
+      r->image.compression == kTifLzw && stripBytes <= kWholeStripMax && r->stripByteCounts[strip] <= kWholeStripMax;
   if (c->isWhole) {
     int rc = DecodeWholeStrip(r, c, strip, (size_t)stripBytes);
     if (rc != ZE_OK) c->strip = -1;
@@ -286,8 +291,10 @@ int StripFailure(TiffReader *r, TiffStripCursor *c, int st, size_t rows, size_t 
   const long long strip = c->strip;
   c->strip = -1;  // the decoder cannot go on from here
   if (st == kDecodeBadCode) {
-    CodecSetError("strip %lld: LZW code %u is neither in the table nor the next free code",
-                  strip, c->isWhole ? c->badCode : c->lzw ? c->lzw->badCode : 0u);
+    CodecSetError("strip %lld: LZW code %u is neither in the table nor the next free code", strip,
+                  c->isWhole ? c->badCode
+                  : c->lzw   ? c->lzw->badCode
+                             : 0u);
     return ZE_UNSUPPORTED;
   }
   if (r->readFailed) {
@@ -302,9 +309,8 @@ int StripFailure(TiffReader *r, TiffStripCursor *c, int st, size_t rows, size_t 
 // The next row of a strip decoded row by row into dest.
 int DecodeRow(TiffReader *r, TiffStripCursor *c, uint8_t *dest) {
   size_t got = 0;
-  int st = c->lzw && r->image.compression == kTifLzw
-               ? LzwDecode(c->lzw.get(), &c->src, dest, r->rowBytes, &got)
-               : PackBitsDecode(&c->packBits, &c->src, dest, r->rowBytes, &got);
+  int st = c->lzw && r->image.compression == kTifLzw ? LzwDecode(c->lzw.get(), &c->src, dest, r->rowBytes, &got)
+                                                     : PackBitsDecode(&c->packBits, &c->src, dest, r->rowBytes, &got);
   if (st == kDecodeOk) {
     c->nextRow++;
     return ZE_OK;
@@ -380,9 +386,12 @@ int SetupFailure(TiffReader *r, int rc) {
 int TiffCheckHeader(const uint8_t *h, size_t n, bool *bigEndian) {
   if (n < 8) return 0;
   bool be;
-  if (h[0] == 'I' && h[1] == 'I') be = false;
-  else if (h[0] == 'M' && h[1] == 'M') be = true;
-  else return 0;
+  if (h[0] == 'I' && h[1] == 'I')
+    be = false;
+  else if (h[0] == 'M' && h[1] == 'M')
+    be = true;
+  else
+    return 0;
   if (Get16(h + 2, be) != 42) return 0;
   if (bigEndian) *bigEndian = be;
   return 8;
@@ -445,8 +454,8 @@ int TiffReadHeader(TiffReader *r, const CodecIO &io) {
     return ZE_UNSUPPORTED;
   }
   if (r->fileSize >= 0 && (uint64_t)ifd + 2 > (uint64_t)r->fileSize) {
-    CodecSetError("the first image directory (at %u) lies past the end of the file (%lld bytes)",
-                  ifd, (long long)r->fileSize);
+    CodecSetError("the first image directory (at %u) lies past the end of the file (%lld bytes)", ifd,
+                  (long long)r->fileSize);
     return ZE_EOF;
   }
   uint8_t c[2];
@@ -462,9 +471,10 @@ int TiffReadHeader(TiffReader *r, const CodecIO &io) {
     return ZE_UNSUPPORTED;
   }
   if (r->fileSize >= 0 && (uint64_t)ifd + 2 + 12ull * n > (uint64_t)r->fileSize) {
-    CodecSetError("the image directory at %u (%u entries) runs past the end of the file "
-                  "(%lld bytes)",
-                  ifd, n, (long long)r->fileSize);
+    CodecSetError(
+        "the image directory at %u (%u entries) runs past the end of the file "
+        "(%lld bytes)",
+        ifd, n, (long long)r->fileSize);
     return ZE_EOF;
   }
   std::vector<uint8_t> raw(12 * (size_t)n);
@@ -485,8 +495,7 @@ int TiffReadHeader(TiffReader *r, const CodecIO &io) {
 
   uint32_t width, height, v;
   if (!FindEntry(r, kTagImageWidth) || !FindEntry(r, kTagImageLength)) {
-    CodecSetError("the image has no %s",
-                  FindEntry(r, kTagImageWidth) ? "ImageLength" : "ImageWidth");
+    CodecSetError("the image has no %s", FindEntry(r, kTagImageWidth) ? "ImageLength" : "ImageWidth");
     return ZE_UNSUPPORTED;
   }
   if (int rc = TagUint(r, kTagImageWidth, 0, &width); rc != ZE_OK) return rc;
@@ -501,8 +510,7 @@ int TiffReadHeader(TiffReader *r, const CodecIO &io) {
   im.bitsPerSample = (uint16_t)std::min<uint32_t>(v, 65535);
   if (int rc = TagUint(r, kTagSamplesPerPixel, 1, &v); rc != ZE_OK) return rc;
   im.samplesPerPixel = (uint16_t)std::min<uint32_t>(v, 65535);
-  if (int rc = TagUint(r, kTagPhotometric, im.samplesPerPixel >= 3 ? 2 : 1, &v); rc != ZE_OK)
-    return rc;
+  if (int rc = TagUint(r, kTagPhotometric, im.samplesPerPixel >= 3 ? 2 : 1, &v); rc != ZE_OK) return rc;
   im.photometric = (uint16_t)std::min<uint32_t>(v, 65535);
   if (int rc = TagUint(r, kTagCompression, kTifNone, &v); rc != ZE_OK) return rc;
   im.compression = (uint16_t)std::min<uint32_t>(v, 65535);
@@ -521,8 +529,7 @@ int TiffReadHeader(TiffReader *r, const CodecIO &io) {
   if (int rc = TagUint(r, kTagResolutionUnit, 2, &unit); rc != ZE_OK) return rc;
   if (int rc = TagResolution(r, kTagXResolution, unit, &im.xResolution); rc != ZE_OK) return rc;
   if (int rc = TagResolution(r, kTagYResolution, unit, &im.yResolution); rc != ZE_OK) return rc;
-  im.bitsPerPixel = (int32_t)std::min<int64_t>((int64_t)im.bitsPerSample * im.samplesPerPixel,
-                                                INT32_MAX);
+  im.bitsPerPixel = (int32_t)std::min<int64_t>((int64_t)im.bitsPerSample * im.samplesPerPixel, INT32_MAX);
   im.imageFlags = FlagsOf(im);
   return ZE_OK;
 }
@@ -540,8 +547,7 @@ int TiffSetupRead(TiffReader *r) {
     return ZE_UNSUPPORTED;
   }
   if (!TiffCompressionSupported(im.compression)) {
-    CodecSetError("compression \"%s\" (%u) is not supported", TiffCompressionName(im.compression),
-                  im.compression);
+    CodecSetError("compression \"%s\" (%u) is not supported", TiffCompressionName(im.compression), im.compression);
     return ZE_UNSUPPORTED;
   }
   const uint32_t spp = im.samplesPerPixel;
@@ -555,9 +561,12 @@ int TiffSetupRead(TiffReader *r) {
     if (int rc = EntryInts(r, *e, n, values); rc != ZE_OK) return rc;
     for (uint32_t i = 0; i < n; i++) {
       if (values[i] == 1 || values[i] == 4) continue;  // unsigned, or unspecified
-      if (values[i] == 2) CodecSetError("signed integer samples are not supported");
-      else if (values[i] == 3) CodecSetError("floating-point samples are not supported");
-      else CodecSetError("sample format %u is not supported", values[i]);
+      if (values[i] == 2)
+        CodecSetError("signed integer samples are not supported");
+      else if (values[i] == 3)
+        CodecSetError("floating-point samples are not supported");
+      else
+        CodecSetError("sample format %u is not supported", values[i]);
       return ZE_UNSUPPORTED;
     }
   }
@@ -567,8 +576,7 @@ int TiffSetupRead(TiffReader *r) {
     if (int rc = EntryInts(r, *e, n, values); rc != ZE_OK) return rc;
     for (uint32_t i = 1; i < n; i++)
       if (values[i] != bits) {
-        CodecSetError("samples of different sizes (%u and %u bits) are not supported", bits,
-                      values[i]);
+        CodecSetError("samples of different sizes (%u and %u bits) are not supported", bits, values[i]);
         return ZE_UNSUPPORTED;
       }
   }
@@ -579,11 +587,16 @@ int TiffSetupRead(TiffReader *r) {
   TiffPixelForm f;
   int colour = 1;
   switch (im.photometric) {
-    case 0: case 1: case 4:
+    case 0:
+    case 1:
+    case 4:
       f.kind = kTifGrey;
       f.whiteIsZero = im.photometric == 0;
       break;
-    case 2: f.kind = kTifRgb; colour = 3; break;
+    case 2:
+      f.kind = kTifRgb;
+      colour = 3;
+      break;
     case 3: f.kind = kTifPalette; break;
     case 5: {
       f.kind = kTifCmyk;
@@ -597,16 +610,13 @@ int TiffSetupRead(TiffReader *r) {
       break;
     }
     case 6: CodecSetError("YCbCr images are not supported"); return ZE_UNSUPPORTED;
-    case 8: case 9: case 10:
-      CodecSetError("CIE L*a*b* images are not supported");
-      return ZE_UNSUPPORTED;
-    default:
-      CodecSetError("photometric interpretation %u is not supported", im.photometric);
-      return ZE_UNSUPPORTED;
+    case 8:
+    case 9:
+    case 10: CodecSetError("CIE L*a*b* images are not supported"); return ZE_UNSUPPORTED;
+    default: CodecSetError("photometric interpretation %u is not supported", im.photometric); return ZE_UNSUPPORTED;
   }
   if (spp < (uint32_t)colour) {
-    CodecSetError("%s image needs %d samples per pixel; this one has %u", KindName(f.kind), colour,
-                  spp);
+    CodecSetError("%s image needs %d samples per pixel; this one has %u", KindName(f.kind), colour, spp);
     return ZE_UNSUPPORTED;
   }
   if (f.kind == kTifPalette && spp != 1) {
@@ -614,8 +624,8 @@ int TiffSetupRead(TiffReader *r) {
     return ZE_UNSUPPORTED;
   }
   if (bits != 8 && spp != 1) {
-    CodecSetError("%u bits per sample are not supported for %s image with %u samples per pixel",
-                  bits, KindName(f.kind), spp);
+    CodecSetError("%u bits per sample are not supported for %s image with %u samples per pixel", bits, KindName(f.kind),
+                  spp);
     return ZE_UNSUPPORTED;
   }
   if (im.planar != 1 && im.planar != 2) {
@@ -637,8 +647,8 @@ int TiffSetupRead(TiffReader *r) {
     }
   }
   if (!DimensionsOk(im.width, im.height)) {
-    CodecSetError("the image is %d x %d pixels; at most %d x %d are read", im.width, im.height,
-                  kMaxCodecWidth, kMaxCodecHeight);
+    CodecSetError("the image is %d x %d pixels; at most %d x %d are read", im.width, im.height, kMaxCodecWidth,
+                  kMaxCodecHeight);
     return ZE_UNSUPPORTED;
   }
   f.bits = (int)bits;
@@ -664,8 +674,7 @@ int TiffSetupRead(TiffReader *r) {
     return ZE_UNSUPPORTED;
   }
   if (offs->count < needed) {
-    CodecSetError("the image has %u strips where %llu are needed", offs->count,
-                  (unsigned long long)needed);
+    CodecSetError("the image has %u strips where %llu are needed", offs->count, (unsigned long long)needed);
     return ZE_UNSUPPORTED;
   }
   const bool compressed = im.compression != kTifNone;
@@ -693,16 +702,15 @@ int TiffSetupRead(TiffReader *r) {
   }
   // The arrays were sized only after their place in the file was checked, so
   // a count from the file never sizes more than the file holds.
-  if (int rc = EntryInts(r, *offs, (uint32_t)needed, r->stripOffsets.data()); rc != ZE_OK)
-    return SetupFailure(r, rc);
+  if (int rc = EntryInts(r, *offs, (uint32_t)needed, r->stripOffsets.data()); rc != ZE_OK) return SetupFailure(r, rc);
   if (compressed) {
     if (counts) {
       if (int rc = EntryInts(r, *counts, (uint32_t)needed, r->stripByteCounts.data()); rc != ZE_OK)
         return SetupFailure(r, rc);
     } else {
       // One strip without a byte count runs to the end of the file.
-      r->stripByteCounts[0] = (uint32_t)std::min<int64_t>(
-          std::max<int64_t>(r->fileSize - (int64_t)r->stripOffsets[0], 0), UINT32_MAX);
+      r->stripByteCounts[0] =
+          (uint32_t)std::min<int64_t>(std::max<int64_t>(r->fileSize - (int64_t)r->stripOffsets[0], 0), UINT32_MAX);
     }
   }
   for (uint64_t s = 0; s < needed; s++) {
@@ -716,9 +724,8 @@ int TiffSetupRead(TiffReader *r) {
       r->stripByteCounts[s] = (uint32_t)std::min<uint64_t>(bytes, UINT32_MAX);
     }
     if (r->fileSize >= 0 && (uint64_t)r->stripOffsets[s] + bytes > (uint64_t)r->fileSize) {
-      CodecSetError("strip %llu (%llu bytes at %u) runs past the end of the file (%lld bytes)",
-                    (unsigned long long)s, (unsigned long long)bytes, r->stripOffsets[s],
-                    (long long)r->fileSize);
+      CodecSetError("strip %llu (%llu bytes at %u) runs past the end of the file (%lld bytes)", (unsigned long long)s,
+                    (unsigned long long)bytes, r->stripOffsets[s], (long long)r->fileSize);
       return SetupFailure(r, ZE_EOF);
     }
   }
@@ -822,55 +829,47 @@ size_t TiffGetTag(TiffReader *r, uint16_t tag, void *dest, size_t room) {
   return (size_t)total;
 }
 
-int TiffReadRows(TiffReader *r, int plane, int32_t firstRow, int32_t count, uint8_t *dest,
-                 size_t room) {
+int TiffReadRows(TiffReader *r, int plane, int32_t firstRow, int32_t count, uint8_t *dest, size_t room) {
   size_t need;
   if (!r->ready || plane < 0 || plane >= r->planes || firstRow < 0 || count < 0 ||
-      (int64_t)firstRow + count > r->image.height ||
-      !CheckedMul((size_t)count, r->rowBytes, &need) || need > room) {
-    CodecSetError("rows %d to %d of plane %d cannot be read here", firstRow, firstRow + count - 1,
-                  plane);
+      (int64_t)firstRow + count > r->image.height || !CheckedMul((size_t)count, r->rowBytes, &need) || need > room) {
+    CodecSetError("rows %d to %d of plane %d cannot be read here", firstRow, firstRow + count - 1, plane);
     return ZE_UNSUPPORTED;
   }
   for (int32_t i = 0; i < count; i++)
-    if (int rc = ReadPlaneRow(r, plane, (uint32_t)(firstRow + i), dest + (size_t)i * r->rowBytes);
-        rc != ZE_OK)
+    if (int rc = ReadPlaneRow(r, plane, (uint32_t)(firstRow + i), dest + (size_t)i * r->rowBytes); rc != ZE_OK)
       return rc;
   return count;
 }
 
-int TiffReadPixelRows(TiffReader *r, int32_t firstRow, int32_t count, uint8_t *dest,
-                      int outBytes) {
+int TiffReadPixelRows(TiffReader *r, int32_t firstRow, int32_t count, uint8_t *dest, int outBytes) {
   if (!r->ready || firstRow < 0 || count < 0 || (int64_t)firstRow + count > r->image.height ||
       (outBytes != 1 && outBytes != 3 && outBytes != 4 && outBytes != 5)) {
-    CodecSetError("rows %d to %d at %d bytes per pixel cannot be read here", firstRow,
-                  firstRow + count - 1, outBytes);
+    CodecSetError("rows %d to %d at %d bytes per pixel cannot be read here", firstRow, firstRow + count - 1, outBytes);
     return ZE_UNSUPPORTED;
   }
   const uint8_t *planes[8];
   const size_t outRow = (size_t)r->image.width * (size_t)outBytes;
   for (int32_t i = 0; i < count; i++) {
     for (int p = 0; p < r->usedPlanes; p++)
-      if (int rc = FetchPlaneRow(r, p, (uint32_t)(firstRow + i),
-                                 r->planeRows.data() + (size_t)p * r->rowBytes, &planes[p]);
+      if (int rc =
+              FetchPlaneRow(r, p, (uint32_t)(firstRow + i), r->planeRows.data() + (size_t)p * r->rowBytes, &planes[p]);
           rc != ZE_OK)
         return rc;
-    TiffConvertRow(r->form, planes, r->image.width, dest + (size_t)i * outRow, outBytes,
-                   r->scratch.data());
+    TiffConvertRow(r->form, planes, r->image.width, dest + (size_t)i * outRow, outBytes, r->scratch.data());
   }
   return count;
 }
 
-int TiffWritePixelRows(TiffReader *r, int32_t firstRow, int32_t count, const uint8_t *pixels,
-                       int inBytes) {
+int TiffWritePixelRows(TiffReader *r, int32_t firstRow, int32_t count, const uint8_t *pixels, int inBytes) {
   const TiffImage &im = r->image;
   if (!r->ready || firstRow < 0 || count < 0 || (int64_t)firstRow + count > im.height ||
       (inBytes != 1 && inBytes != 3 && inBytes != 4 && inBytes != 5)) {
     CodecSetError("rows %d to %d cannot be written here", firstRow, firstRow + count - 1);
     return ZE_UNSUPPORTED;
   }
-  if (im.compression != kTifNone || im.fillOrder != 1 || r->form.bits != 8 ||
-      r->form.kind == kTifPalette || !r->in.io.write || !r->in.io.seek) {
+  if (im.compression != kTifNone || im.fillOrder != 1 || r->form.bits != 8 || r->form.kind == kTifPalette ||
+      !r->in.io.write || !r->in.io.seek) {
     CodecSetError("this file's rows cannot be written in place");
     return ZE_UNSUPPORTED;
   }
@@ -888,8 +887,7 @@ int TiffWritePixelRows(TiffReader *r, int32_t firstRow, int32_t count, const uin
     TiffPackRow(r->form, pixels + (size_t)i * inRow, inBytes, im.width, planes);
     for (int p = 0; p < r->usedPlanes && rc == ZE_OK; p++) {
       const uint32_t strip = (uint32_t)p * r->stripsPerPlane + row / im.rowsPerStrip;
-      const int64_t pos = (int64_t)r->stripOffsets[strip] +
-                          (int64_t)(row % im.rowsPerStrip) * (int64_t)r->rowBytes;
+      const int64_t pos = (int64_t)r->stripOffsets[strip] + (int64_t)(row % im.rowsPerStrip) * (int64_t)r->rowBytes;
       if (io.seek(io.ctx, pos) != 0 || io.write(io.ctx, planes[p], r->rowBytes) != r->rowBytes) {
         CodecSetError("writing row %u in place failed", row);
         rc = ZE_SYSTEM;

@@ -13,9 +13,7 @@
 // Shown with the path ("%s %s") when a file is not a TIFF file.
 constexpr char kTifNotTifText[] = "This Is Not a TIF Type Image";
 // Shown with the compression's name ("%s '%s'", TiffCompressionName).
-constexpr char kTifCompressionText[] =
-    "Unable To Open File\nThis Type of Compression is Not Supported";
-
+constexpr char kTifCompressionText[] = "Unable To Open File\nThis Type of Compression is Not Supported";
 
 enum : uint16_t {
   kTagNewSubfileType = 254,
@@ -68,11 +66,11 @@ enum TiffKind : uint8_t { kTifGrey, kTifPalette, kTifRgb, kTifCmyk };
 // How a row of file samples is laid out, for the conversions below.
 struct TiffPixelForm {
   TiffKind kind = kTifGrey;
-  int bits = 8;             // per sample: 1, 2, 4 or 8 (below 8 only with one sample)
-  int samples = 1;          // samples per pixel in the file
-  bool planar = false;      // one row per sample instead of interleaved samples
-  bool whiteIsZero = false; // grey or bilevel with photometric 0: inverted
-  bool alpha = false;       // the sample after the colour samples is alpha
+  int bits = 8;                      // per sample: 1, 2, 4 or 8 (below 8 only with one sample)
+  int samples = 1;                   // samples per pixel in the file
+  bool planar = false;               // one row per sample instead of interleaved samples
+  bool whiteIsZero = false;          // grey or bilevel with photometric 0: inverted
+  bool alpha = false;                // the sample after the colour samples is alpha
   const uint8_t *palette = nullptr;  // 256 entries blue, green, red, 0
 };
 
@@ -81,13 +79,12 @@ struct TiffPixelForm {
 // magenta, cyan, black, alpha for CMYK files (other files: 4 bytes and a 0).
 // planes[0] is the chunky row, or planes[s] the row of sample s. scratch needs
 // width bytes when bits < 8. One pass over the row; no calls per pixel.
-void TiffConvertRow(const TiffPixelForm &f, const uint8_t *const *planes, int32_t width,
-                    uint8_t *dest, int outBytes, uint8_t *scratch);
+void TiffConvertRow(const TiffPixelForm &f, const uint8_t *const *planes, int32_t width, uint8_t *dest, int outBytes,
+                    uint8_t *scratch);
 // Program pixels of inBytes (1, 3, 4 or 5, as above) to file samples; the
 // reverse of TiffConvertRow. Palette forms are not written; samples after
 // the alpha are left untouched.
-void TiffPackRow(const TiffPixelForm &f, const uint8_t *pixels, int inBytes, int32_t width,
-                 uint8_t *const *planes);
+void TiffPackRow(const TiffPixelForm &f, const uint8_t *pixels, int inBytes, int32_t width, uint8_t *const *planes);
 
 // What the first image of a file is, from its directory.
 struct TiffImage {
@@ -101,10 +98,10 @@ struct TiffImage {
   uint16_t planar = 1;
   uint16_t orientation = 1;
   uint16_t fillOrder = 1;
-  uint32_t rowsPerStrip = 0;   // limited to the height
+  uint32_t rowsPerStrip = 0;                 // limited to the height
   int32_t xResolution = 0, yResolution = 0;  // dots per inch; 0 when the file has none
-  int32_t bitsPerPixel = 0;    // bits per sample x samples per pixel
-  uint32_t imageFlags = 0;     // IF_ bits the file implies
+  int32_t bitsPerPixel = 0;                  // bits per sample x samples per pixel
+  uint32_t imageFlags = 0;                   // IF_ bits the file implies
 };
 
 struct TiffEntry {
@@ -118,10 +115,10 @@ struct TiffReader;
 // Decoding position in the strips of one plane.
 struct TiffStripCursor {
   TiffReader *reader = nullptr;
-  int64_t strip = -1;       // strip being decoded, -1 none
-  uint32_t nextRow = 0;     // row of the strip that decodes next
+  int64_t strip = -1;              // strip being decoded, -1 none
+  uint32_t nextRow = 0;            // row of the strip that decodes next
   uint64_t inPos = 0, inLeft = 0;  // file position and bytes of the strip not yet fetched
-  std::vector<uint8_t> in;  // fetched compressed bytes
+  std::vector<uint8_t> in;         // fetched compressed bytes
   ByteSource src;
   std::unique_ptr<LzwDecoder> lzw;
   PackBitsDecoder packBits;
@@ -190,31 +187,28 @@ size_t TiffGetTag(TiffReader *r, uint16_t tag, void *dest, size_t room);
 // first row. room: bytes at dest. Rows read, or a negative code: ZE_EOF when
 // the data ends early (a truncated file, or a strip that decodes short),
 // ZE_UNSUPPORTED for corrupt data or a bad request.
-int TiffReadRows(TiffReader *r, int plane, int32_t firstRow, int32_t count, uint8_t *dest,
-                 size_t room);
+int TiffReadRows(TiffReader *r, int plane, int32_t firstRow, int32_t count, uint8_t *dest, size_t room);
 // Rows firstRow.. (file order) as program pixels of outBytes (see
 // TiffConvertRow); dest holds count x width x outBytes bytes. Sequential calls
 // continue decoding where the last stopped. Rows read, or a negative code.
-int TiffReadPixelRows(TiffReader *r, int32_t firstRow, int32_t count, uint8_t *dest,
-                      int outBytes);
+int TiffReadPixelRows(TiffReader *r, int32_t firstRow, int32_t count, uint8_t *dest, int outBytes);
 // Writes program pixels over rows of an uncompressed file in place (io needs
 // write). ZE_OK; ZE_UNSUPPORTED when the file's form cannot be written in place
 // (IF_NOINPLACE); ZE_SYSTEM when a write fails.
-int TiffWritePixelRows(TiffReader *r, int32_t firstRow, int32_t count, const uint8_t *pixels,
-                       int inBytes);
+int TiffWritePixelRows(TiffReader *r, int32_t firstRow, int32_t count, const uint8_t *pixels, int inBytes);
 
 // ---- writing ----
 
 struct TiffWriteParams {
   int32_t width = 0, height = 0;
-  int bitsPerPixel = 24;   // 1, 2, 4, 8 grey; 16 and 24 RGB (three samples); 32 RGB
-                           // with alpha, or CMYK; 40 CMYK with alpha
+  int bitsPerPixel = 24;  // 1, 2, 4, 8 grey; 16 and 24 RGB (three samples); 32 RGB
+                          // with alpha, or CMYK; 40 CMYK with alpha
   bool cmyk = false;
-  int callerBytes = 4;     // bytes per pixel of rows given to TiffWritePixelRows: 1, 3, 4, 5
-  uint16_t compression = kTifNone;  // kTifNone, kTifLzw or kTifPackBits
-  uint32_t rowsPerStrip = 0;        // 0: TiffSaveRowsPerStrip's choice
-  bool topFirst = true;      // rows come top row first (else bottom first)
-  bool rightToLeft = false;  // rows come mirrored
+  int callerBytes = 4;                       // bytes per pixel of rows given to TiffWritePixelRows: 1, 3, 4, 5
+  uint16_t compression = kTifNone;           // kTifNone, kTifLzw or kTifPackBits
+  uint32_t rowsPerStrip = 0;                 // 0: TiffSaveRowsPerStrip's choice
+  bool topFirst = true;                      // rows come top row first (else bottom first)
+  bool rightToLeft = false;                  // rows come mirrored
   int32_t xResolution = 0, yResolution = 0;  // dots per inch; 0 writes none
 };
 

@@ -73,9 +73,8 @@ int LzwDecode(LzwDecoder *d, ByteSource *src, uint8_t *out, size_t n, size_t *pr
     if (bitCount < codeBits) {
       if (end - p >= 8) {
         // Whole bytes to fill the accumulator from one big-endian load.
-        const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 |
-                           (uint64_t)p[3] << 32 | (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 |
-                           (uint64_t)p[6] << 8 | p[7];
+        const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 | (uint64_t)p[3] << 32 |
+                           (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 | (uint64_t)p[6] << 8 | p[7];
         const int take = (63 - bitCount) >> 3;
         bits = bits << (take * 8) | w >> (64 - take * 8);
         bitCount += take * 8;
@@ -218,8 +217,8 @@ void LzwStripBufferInit(uint8_t *buf) {
   for (int i = 0; i < 256; i++) buf[i] = (uint8_t)i;
 }
 
-int LzwDecodeStrip(LzwStripTable *t, const uint8_t *in, size_t inLen, uint8_t *buf, size_t n,
-                   size_t *produced, uint32_t *badCode) {
+int LzwDecodeStrip(LzwStripTable *t, const uint8_t *in, size_t inLen, uint8_t *buf, size_t n, size_t *produced,
+                   uint32_t *badCode) {
   LzwStripEntry *const e = t->e;
   for (uint32_t i = 0; i < 256; i++) e[i] = {i, 1};
   const uint8_t *p = in;
@@ -240,9 +239,8 @@ int LzwDecodeStrip(LzwStripTable *t, const uint8_t *in, size_t inLen, uint8_t *b
     if (end - p >= 8) {
       // As many whole bytes as fit, from one big-endian load: 56 to 63 bits,
       // four codes of 12 bits at least.
-      const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 |
-                         (uint64_t)p[3] << 32 | (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 |
-                         (uint64_t)p[6] << 8 | p[7];
+      const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 | (uint64_t)p[3] << 32 |
+                         (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 | (uint64_t)p[6] << 8 | p[7];
       acc |= w >> cnt;
       p += (63 - cnt) >> 3;
       cnt |= 56;
@@ -363,8 +361,7 @@ size_t LzwEncodeBound(size_t n) {
 
 // Codes gather in a 64-bit word and leave it four bytes at a time; at most 31
 // bits wait there between codes.
-static inline uint8_t *PutCode(uint64_t &bits, int &bitCount, int codeBits, uint32_t code,
-                               uint8_t *out) {
+static inline uint8_t *PutCode(uint64_t &bits, int &bitCount, int codeBits, uint32_t code, uint8_t *out) {
   bits = bits << codeBits | code;
   bitCount += codeBits;
   if (bitCount >= 32) {

@@ -65,8 +65,8 @@ void LzwStripBufferInit(uint8_t *buf);
 // past in + inLen. *produced: bytes that came out. kDecodeOk when n came out,
 // kDecodeEnd when End or the data's end came first, kDecodeBadCode with
 // *badCode for a code that is neither in the table nor the next free one.
-int LzwDecodeStrip(LzwStripTable *t, const uint8_t *in, size_t inLen, uint8_t *buf, size_t n,
-                   size_t *produced, uint32_t *badCode);
+int LzwDecodeStrip(LzwStripTable *t, const uint8_t *in, size_t inLen, uint8_t *buf, size_t n, size_t *produced,
+                   uint32_t *badCode);
 
 // PackBits decoding state: a literal or a run may continue into the next row.
 struct PackBitsDecoder {

@@ -38,8 +38,7 @@ void PutGrey(const uint8_t *g, const uint8_t *a, size_t st, int32_t w, uint8_t f
 }
 
 template <int OUT>
-void PutRgb(const uint8_t *r, const uint8_t *g, const uint8_t *b, const uint8_t *a, size_t st,
-            int32_t w, uint8_t *d) {
+void PutRgb(const uint8_t *r, const uint8_t *g, const uint8_t *b, const uint8_t *a, size_t st, int32_t w, uint8_t *d) {
   for (int32_t x = 0; x < w; x++, d += OUT) {
     size_t i = x * st;
     if constexpr (OUT == 1) {
@@ -72,8 +71,7 @@ void PutPalette(const uint8_t *idx, const uint8_t *pal, int32_t w, uint8_t *d) {
 
 // CMYK to RGB for callers that ask CMYK files for RGB pixels: each colour is
 // what its ink and the black leave of white.
-inline void CmykToRgb(unsigned c, unsigned m, unsigned y, unsigned k, unsigned *r, unsigned *g,
-                      unsigned *b) {
+inline void CmykToRgb(unsigned c, unsigned m, unsigned y, unsigned k, unsigned *r, unsigned *g, unsigned *b) {
   *r = 255 - std::max(c, k);
   *g = 255 - std::max(m, k);
   *b = 255 - std::max(y, k);
@@ -145,31 +143,33 @@ void ByOut(int out, A... args) {
     default: Fn<5>::run(args...); break;
   }
 }
-template <int OUT> struct GreyFn {
-  static void run(const uint8_t *g, const uint8_t *a, size_t st, int32_t w, uint8_t flip,
-                  uint8_t *d) {
+template <int OUT>
+struct GreyFn {
+  static void run(const uint8_t *g, const uint8_t *a, size_t st, int32_t w, uint8_t flip, uint8_t *d) {
     PutGrey<OUT>(g, a, st, w, flip, d);
   }
 };
-template <int OUT> struct RgbFn {
-  static void run(const uint8_t *r, const uint8_t *g, const uint8_t *b, const uint8_t *a, size_t st,
-                  int32_t w, uint8_t *d) {
+template <int OUT>
+struct RgbFn {
+  static void run(const uint8_t *r, const uint8_t *g, const uint8_t *b, const uint8_t *a, size_t st, int32_t w,
+                  uint8_t *d) {
     PutRgb<OUT>(r, g, b, a, st, w, d);
   }
 };
-template <int OUT> struct PaletteFn {
-  static void run(const uint8_t *idx, const uint8_t *pal, int32_t w, uint8_t *d) {
-    PutPalette<OUT>(idx, pal, w, d);
-  }
+template <int OUT>
+struct PaletteFn {
+  static void run(const uint8_t *idx, const uint8_t *pal, int32_t w, uint8_t *d) { PutPalette<OUT>(idx, pal, w, d); }
 };
-template <int OUT> struct CmykFn {
+template <int OUT>
+struct CmykFn {
   static void run(const uint8_t *const *s, const uint8_t *a, size_t st, int32_t w, uint8_t *d) {
     PutCmyk<OUT>(s, a, st, w, d);
   }
 };
 
 // Program pixels of IN bytes read as grey, RGB or CMYK and alpha.
-template <int IN> inline void GetRgb(const uint8_t *p, unsigned *r, unsigned *g, unsigned *b) {
+template <int IN>
+inline void GetRgb(const uint8_t *p, unsigned *r, unsigned *g, unsigned *b) {
   if constexpr (IN == 1) {
     *r = *g = *b = p[0];
   } else if constexpr (IN == 5) {
@@ -180,13 +180,15 @@ template <int IN> inline void GetRgb(const uint8_t *p, unsigned *r, unsigned *g,
     *b = p[0];
   }
 }
-template <int IN> inline unsigned GetGrey(const uint8_t *p) {
+template <int IN>
+inline unsigned GetGrey(const uint8_t *p) {
   if constexpr (IN == 1) return p[0];
   unsigned r, g, b;
   GetRgb<IN>(p, &r, &g, &b);
   return (r + g + b + 2) / 3;
 }
-template <int IN> inline uint8_t GetAlpha(const uint8_t *p) {
+template <int IN>
+inline uint8_t GetAlpha(const uint8_t *p) {
   if constexpr (IN == 4) return p[3];
   if constexpr (IN == 5) return p[4];
   return 0;
@@ -245,8 +247,8 @@ void PackRow(const TiffPixelForm &f, const uint8_t *px, int32_t w, uint8_t *cons
 
 }  // namespace
 
-void TiffConvertRow(const TiffPixelForm &f, const uint8_t *const *planes, int32_t width,
-                    uint8_t *dest, int outBytes, uint8_t *scratch) {
+void TiffConvertRow(const TiffPixelForm &f, const uint8_t *const *planes, int32_t width, uint8_t *dest, int outBytes,
+                    uint8_t *scratch) {
   const uint8_t *s[8];
   const int n = std::min(f.samples, 8);
   size_t st = f.planar ? 1 : (size_t)f.samples;
@@ -263,24 +265,16 @@ void TiffConvertRow(const TiffPixelForm &f, const uint8_t *const *planes, int32_
     flip = 0;
   }
   switch (f.kind) {
-    case kTifGrey:
-      ByOut<GreyFn>(outBytes, s[0], f.alpha && n > 1 ? s[1] : nullptr, st, width, flip, dest);
-      break;
-    case kTifPalette:
-      ByOut<PaletteFn>(outBytes, s[0], f.palette, width, dest);
-      break;
-    case kTifRgb:
-      ByOut<RgbFn>(outBytes, s[0], s[1], s[2], f.alpha && n > 3 ? s[3] : nullptr, st, width, dest);
-      break;
+    case kTifGrey: ByOut<GreyFn>(outBytes, s[0], f.alpha && n > 1 ? s[1] : nullptr, st, width, flip, dest); break;
+    case kTifPalette: ByOut<PaletteFn>(outBytes, s[0], f.palette, width, dest); break;
+    case kTifRgb: ByOut<RgbFn>(outBytes, s[0], s[1], s[2], f.alpha && n > 3 ? s[3] : nullptr, st, width, dest); break;
     case kTifCmyk:
-      ByOut<CmykFn>(outBytes, (const uint8_t *const *)s, f.alpha && n > 4 ? s[4] : nullptr, st,
-                    width, dest);
+      ByOut<CmykFn>(outBytes, (const uint8_t *const *)s, f.alpha && n > 4 ? s[4] : nullptr, st, width, dest);
       break;
   }
 }
 
-void TiffPackRow(const TiffPixelForm &f, const uint8_t *pixels, int inBytes, int32_t width,
-                 uint8_t *const *planes) {
+void TiffPackRow(const TiffPixelForm &f, const uint8_t *pixels, int inBytes, int32_t width, uint8_t *const *planes) {
   if (f.kind == kTifPalette) return;
   if (inBytes == 3 && PlainRgb(f)) {
     SwapOuterBytes(pixels, planes[0], width);

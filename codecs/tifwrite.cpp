@@ -14,22 +14,19 @@ struct TagType {
 };
 // The field type of each tag the writer knows; other tags are refused.
 constexpr TagType kTagTypes[] = {
-    {254, kTifLong},     {255, kTifShort},    {256, kTifLong},     {257, kTifLong},
-    {258, kTifShort},    {259, kTifShort},    {262, kTifShort},    {263, kTifShort},
-    {264, kTifShort},    {265, kTifShort},    {266, kTifShort},    {269, kTifAscii},
-    {270, kTifAscii},    {271, kTifAscii},    {272, kTifAscii},    {273, kTifLong},
-    {274, kTifShort},    {277, kTifShort},    {278, kTifLong},     {279, kTifLong},
-    {280, kTifShort},    {281, kTifShort},    {282, kTifRational}, {283, kTifRational},
-    {284, kTifShort},    {285, kTifAscii},    {286, kTifRational}, {287, kTifRational},
-    {288, kTifLong},     {289, kTifLong},     {290, kTifShort},    {291, kTifShort},
-    {292, kTifLong},     {293, kTifLong},     {296, kTifShort},    {297, kTifShort},
-    {301, kTifShort},    {305, kTifAscii},    {306, kTifAscii},    {315, kTifAscii},
-    {316, kTifAscii},    {317, kTifShort},    {320, kTifShort},    {338, kTifShort},
+    {254, kTifLong},  {255, kTifShort},    {256, kTifLong},     {257, kTifLong},     {258, kTifShort},
+    {259, kTifShort}, {262, kTifShort},    {263, kTifShort},    {264, kTifShort},    {265, kTifShort},
+    {266, kTifShort}, {269, kTifAscii},    {270, kTifAscii},    {271, kTifAscii},    {272, kTifAscii},
+    {273, kTifLong},  {274, kTifShort},    {277, kTifShort},    {278, kTifLong},     {279, kTifLong},
+    {280, kTifShort}, {281, kTifShort},    {282, kTifRational}, {283, kTifRational}, {284, kTifShort},
+    {285, kTifAscii}, {286, kTifRational}, {287, kTifRational}, {288, kTifLong},     {289, kTifLong},
+    {290, kTifShort}, {291, kTifShort},    {292, kTifLong},     {293, kTifLong},     {296, kTifShort},
+    {297, kTifShort}, {301, kTifShort},    {305, kTifAscii},    {306, kTifAscii},    {315, kTifAscii},
+    {316, kTifAscii}, {317, kTifShort},    {320, kTifShort},    {338, kTifShort},
 };
 // Tags the writer sets from the parameters, or that would contradict them.
-constexpr uint16_t kOwnTags[] = {254, 255, 256, 257, 258, 259, 262, 266, 273, 274, 277,
-                                 278, 279, 282, 283, 284, 288, 289, 292, 293, 296, 317,
-                                 320, 338};
+constexpr uint16_t kOwnTags[] = {254, 255, 256, 257, 258, 259, 262, 266, 273, 274, 277, 278,
+                                 279, 282, 283, 284, 288, 289, 292, 293, 296, 317, 320, 338};
 
 uint16_t TypeOf(uint16_t tag) {
   for (const TagType &t : kTagTypes)
@@ -37,9 +34,7 @@ uint16_t TypeOf(uint16_t tag) {
   return 0;
 }
 
-size_t SizeOf(uint16_t type) {
-  return type == kTifShort ? 2 : type == kTifLong ? 4 : type == kTifRational ? 8 : 1;
-}
+size_t SizeOf(uint16_t type) { return type == kTifShort ? 2 : type == kTifLong ? 4 : type == kTifRational ? 8 : 1; }
 
 void Put16(std::vector<uint8_t> *d, uint32_t v) {
   d->push_back((uint8_t)v);
@@ -58,18 +53,17 @@ void AddTag(TiffWriter *w, uint16_t tag, uint16_t type, const uint32_t *values, 
     t.data.assign(text, text + count);
   } else {
     const uint32_t n = type == kTifRational ? 2 * count : count;
-    for (uint32_t i = 0; i < n; i++)
-      type == kTifShort ? Put16(&t.data, values[i]) : Put32(&t.data, values[i]);
+    for (uint32_t i = 0; i < n; i++) type == kTifShort ? Put16(&t.data, values[i]) : Put32(&t.data, values[i]);
   }
-  auto at = std::lower_bound(w->tags.begin(), w->tags.end(), tag,
-                             [](const TiffTagOut &a, uint16_t b) { return a.tag < b; });
-  if (at != w->tags.end() && at->tag == tag) *at = std::move(t);
-  else w->tags.insert(at, std::move(t));
+  auto at =
+      std::lower_bound(w->tags.begin(), w->tags.end(), tag, [](const TiffTagOut &a, uint16_t b) { return a.tag < b; });
+  if (at != w->tags.end() && at->tag == tag)
+    *at = std::move(t);
+  else
+    w->tags.insert(at, std::move(t));
 }
 
-void AddValue(TiffWriter *w, uint16_t tag, uint32_t value) {
-  AddTag(w, tag, TypeOf(tag), &value, 1);
-}
+void AddValue(TiffWriter *w, uint16_t tag, uint32_t value) { AddTag(w, tag, TypeOf(tag), &value, 1); }
 
 void Align(CodecWriter *out) {
   if (out->tell() & 1) out->u8(0);
@@ -100,15 +94,9 @@ int WriteFileRow(TiffWriter *w, const uint8_t *row) {
     if (w->lzw) out.write(packed, (size_t)(LzwEncodeBegin(w->lzw.get(), packed) - packed));
   }
   switch (w->p.compression) {
-    case kTifPackBits:
-      out.write(packed, PackBitsEncodeRow(row, w->rowBytes, packed));
-      break;
-    case kTifLzw:
-      out.write(packed, (size_t)(LzwEncodeBytes(w->lzw.get(), row, w->rowBytes, packed) - packed));
-      break;
-    default:
-      out.write(row, w->rowBytes);
-      break;
+    case kTifPackBits: out.write(packed, PackBitsEncodeRow(row, w->rowBytes, packed)); break;
+    case kTifLzw: out.write(packed, (size_t)(LzwEncodeBytes(w->lzw.get(), row, w->rowBytes, packed) - packed)); break;
+    default: out.write(row, w->rowBytes); break;
   }
   w->rowsWritten++;
   if (w->rowsWritten % w->rowsPerStrip == 0 || w->rowsWritten == (uint32_t)w->p.height) {
@@ -132,8 +120,7 @@ uint16_t TiffSaveCompression(int bitsPerPixel, bool compressed) {
 }
 
 uint32_t TiffSaveRowsPerStrip(size_t rowBytes, int32_t height, uint16_t compression) {
-  if (compression != kTifNone || rowBytes == 0 || rowBytes > kCodecBufferMax || height < 1)
-    return 1;
+  if (compression != kTifNone || rowBytes == 0 || rowBytes > kCodecBufferMax || height < 1) return 1;
   return (uint32_t)std::clamp<size_t>(kCodecBufferMax / rowBytes, 1, (size_t)height);
 }
 
@@ -149,19 +136,22 @@ int TiffCreateWrite(TiffWriter *w, const CodecIO &io, const TiffWriteParams &p) 
     return ZE_UNSUPPORTED;
   }
   if (p.compression != kTifNone && p.compression != kTifLzw && p.compression != kTifPackBits) {
-    CodecSetError("compression \"%s\" (%u) is not written", TiffCompressionName(p.compression),
-                  p.compression);
+    CodecSetError("compression \"%s\" (%u) is not written", TiffCompressionName(p.compression), p.compression);
     return ZE_UNSUPPORTED;
   }
   TiffPixelForm &f = w->form;
   uint32_t photometric = 1;
   switch (p.bitsPerPixel) {
-    case 1: case 2: case 4: case 8:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
       f.kind = kTifGrey;
       f.bits = p.bitsPerPixel;
       f.samples = 1;
       break;
-    case 16: case 24:
+    case 16:
+    case 24:
       // A 16-bit image has 5 bits per colour: it is written as three 8-bit samples.
       f.kind = kTifRgb;
       f.samples = 3;
@@ -179,13 +169,10 @@ int TiffCreateWrite(TiffWriter *w, const CodecIO &io, const TiffWriteParams &p) 
       f.alpha = true;
       photometric = 5;
       break;
-    default:
-      f.samples = 0;
-      break;
+    default: f.samples = 0; break;
   }
   if (f.samples == 0 || (p.cmyk && f.kind != kTifCmyk)) {
-    CodecSetError("%s images of %d bits per pixel are not written", p.cmyk ? "CMYK" : "RGB",
-                  p.bitsPerPixel);
+    CodecSetError("%s images of %d bits per pixel are not written", p.cmyk ? "CMYK" : "RGB", p.bitsPerPixel);
     return ZE_UNSUPPORTED;
   }
   RowBytes(p.width, (int64_t)f.bits * f.samples, &w->rowBytes);
@@ -240,8 +227,8 @@ int TiffCreateWrite(TiffWriter *w, const CodecIO &io, const TiffWriteParams &p) 
 int TiffSetTag(TiffWriter *w, uint16_t tag, const void *data, size_t byteCount) {
   const uint16_t type = TypeOf(tag);
   const size_t size = SizeOf(type);
-  if (!type || std::find(std::begin(kOwnTags), std::end(kOwnTags), tag) != std::end(kOwnTags) ||
-      byteCount == 0 || byteCount % size != 0 || byteCount > 65536) {
+  if (!type || std::find(std::begin(kOwnTags), std::end(kOwnTags), tag) != std::end(kOwnTags) || byteCount == 0 ||
+      byteCount % size != 0 || byteCount > 65536) {
     CodecSetError("tag %u cannot be set", tag);
     return ZE_UNSUPPORTED;
   }
@@ -315,8 +302,10 @@ int TiffFinishWrite(TiffWriter *w) {
     out.le16(t.type);
     out.le32(t.count);
     uint8_t value[4] = {0, 0, 0, 0};
-    if (t.data.size() <= 4) memcpy(value, t.data.data(), t.data.size());
-    else for (int k = 0; k < 4; k++) value[k] = (uint8_t)(where[i] >> 8 * k);
+    if (t.data.size() <= 4)
+      memcpy(value, t.data.data(), t.data.size());
+    else
+      for (int k = 0; k < 4; k++) value[k] = (uint8_t)(where[i] >> 8 * k);
     out.write(value, 4);
   }
   out.le32(0);

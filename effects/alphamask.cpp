@@ -47,8 +47,7 @@ int CombineMaskByte(int command, int m, int a) {
       if (m == 0) return 0;
       if (m == 255) return a;
       return (a * m + 255) >> 8;
-    default:
-      return m;  // load
+    default: return m;  // load
   }
 }
 
@@ -225,8 +224,9 @@ int MaskEditWorker(TaskRecord *t) {
   const int command = (int)t->CommandId;
   const int level = (int)t->CallerWord & 255;
   UndoBeginEdit(window);
-  const char *caption = command == CMD_MaskInvert ? "Inverting Alpha," : command == CMD_MaskWipe ? "Wiping Alpha,"
-                                                                                                 : "Erasing Alpha,";
+  const char *caption = command == CMD_MaskInvert ? "Inverting Alpha,"
+                        : command == CMD_MaskWipe ? "Wiping Alpha,"
+                                                  : "Erasing Alpha,";
   StatusPrintf(window, "%s %s", caption, kEscText);
   const int pb = img->PixelBytes > 0 ? img->PixelBytes : 4, w = img->Width, h = img->Height;
   const unsigned readFlags = g_SpillFileNoSwap ? (unsigned)GR_DIRECTSPILL : 0u;
@@ -358,9 +358,7 @@ int FileAlphaCmd(CommandCall &c) {
 
 // A mask file line starts as a Save As line does: no name, the format left to
 // the extension, no compression.
-int FileAlphaSaveQueueHook(HWND window, QueueContext *queue, int mode) {
-  return QueueFileSave(window, queue, mode);
-}
+int FileAlphaSaveQueueHook(HWND window, QueueContext *queue, int mode) { return QueueFileSave(window, queue, mode); }
 
 int FileAlphaLoadQueueHook(HWND window, QueueContext *queue, int mode) {
   return FileAlphaSaveQueueHook(window, queue, mode);
@@ -403,11 +401,14 @@ struct MaskDialog {
 HWND s_maskDialog;  // the open dialog (user-interface thread), for SyncAlphaMaskDialog
 
 int StateOfButton(int id) { return id == IDC_MASK_BUILD ? MASK_BUILD : id == IDC_MASK_USE ? MASK_USE : MASK_OFF; }
-int ButtonOfState(int state) { return state == MASK_BUILD ? IDC_MASK_BUILD : state == MASK_USE ? IDC_MASK_USE : IDC_MASK_OFF; }
+int ButtonOfState(int state) {
+  return state == MASK_BUILD ? IDC_MASK_BUILD : state == MASK_USE ? IDC_MASK_USE : IDC_MASK_OFF;
+}
 
 void ShowMaskState(HWND dlg, const MaskDialog &d) {
   CheckRadioButton(dlg, IDC_MASK_OFF, IDC_MASK_USE, ButtonOfState(d.state));
-  CheckRadioButton(dlg, IDC_MASK_INSIDE, IDC_MASK_OUTSIDE, d.place == MASK_OUTSIDE ? IDC_MASK_OUTSIDE : IDC_MASK_INSIDE);
+  CheckRadioButton(dlg, IDC_MASK_INSIDE, IDC_MASK_OUTSIDE,
+                   d.place == MASK_OUTSIDE ? IDC_MASK_OUTSIDE : IDC_MASK_INSIDE);
   const bool build = d.state == MASK_BUILD;
   SetDlgItemTextA(dlg, IDC_MASK_INSIDE, build ? "&Add" : "&Inside");
   SetDlgItemTextA(dlg, IDC_MASK_OUTSIDE, build ? "&Remove" : "&Outside");
@@ -435,9 +436,7 @@ INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
       s_maskDialog = dlg;
       return TRUE;
     }
-    case WM_DESTROY:
-      s_maskDialog = nullptr;
-      return FALSE;
+    case WM_DESTROY: s_maskDialog = nullptr; return FALSE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id >= IDC_MASK_OFF && id <= IDC_MASK_USE) {
@@ -471,7 +470,8 @@ INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
           ShowMaskState(dlg, *d);
         }
         r->MaskLevel = d->level;  // wipe writes the slider's level
-        for (int b : {(int)IDC_MASK_INVERT, (int)IDC_MASK_WIPE, (int)IDC_MASK_ERASE}) EnableWindow(GetDlgItem(dlg, b), FALSE);
+        for (int b : {(int)IDC_MASK_INVERT, (int)IDC_MASK_WIPE, (int)IDC_MASK_ERASE})
+          EnableWindow(GetDlgItem(dlg, b), FALSE);
         DoCommand(d->pane, WM_COMMAND, (WPARAM)id, 0);
         if (id == IDC_MASK_SHOW) SyncAlphaMaskDialog(r);
         return TRUE;
@@ -509,7 +509,7 @@ void SyncAlphaMaskDialog(ImageRecord *) {
 int AlphaMaskDialogCmd(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
   ImageRecord *r = c.record;
-  MaskDialog d = {c.pane, r->MaskMode ? r->MaskMode : MASK_OFF, r->MaskPlace ? r->MaskPlace : MASK_INSIDE,
+  MaskDialog d = {c.pane,       r->MaskMode ? r->MaskMode : MASK_OFF, r->MaskPlace ? r->MaskPlace : MASK_INSIDE,
                   r->MaskLevel, r->MaskMode ? r->MaskMode : MASK_OFF, false};
   OptionBlock &o = ThreadOptions();
   if (QueuePlaying()) {

@@ -23,17 +23,17 @@ struct ApplySetup {
   ImageRecord *r;
   int pb, width;
   bool band;
-  bool buffer;           // buffer mode: the caller's rows, no undo, no screen cache
+  bool buffer;  // buffer mode: the caller's rows, no undo, no screen cache
   bool progress, caption;
-  int source;            // coverage source
-  int transparency;      // 255 opaque
-  int calc;              // calculate mode
+  int source;        // coverage source
+  int transparency;  // 255 opaque
+  int calc;          // calculate mode
   int maskMode, maskPlace;
   uint8_t opacity[256];  // OpacityTable
   unsigned readFlags, writeFlags;
-  RowReadProc read;      // the image row reader
-  RowWriteProc write;    // the row writer
-  AbortTestProc abort;   // buffer mode's abort test (else Esc)
+  RowReadProc read;     // the image row reader
+  RowWriteProc write;   // the row writer
+  AbortTestProc abort;  // buffer mode's abort test (else Esc)
 };
 
 // Polls for Esc (EscapePoll) and steps the progress meter every few rows.
@@ -172,7 +172,7 @@ int RollBackRows(HWND window, const PixelRect *rect, int yEnd) {
     const int rc = UndoReadRows(window, row.data(), rect->left, rect->right, y, flags);
     if (rc == ZE_UNDOROW) continue;  // never saved: never changed
     if (rc != ZE_OK) return rc;
-    if (!r->Undo) return ZE_OK;      // no undo: the rows stay as written
+    if (!r->Undo) return ZE_OK;  // no undo: the rows stay as written
     const int wc = PutImageRows(window, row.data(), rect->left, rect->right, y, 0);
     if (wc != ZE_OK) return wc;
   }
@@ -184,11 +184,11 @@ int RollBackRows(HWND window, const PixelRect *rect, int yEnd) {
 // edit, laid as they were, with no mask, noise or calculate mode).
 struct RowSource {
   enum Kind { Colour, Effect, Earlier } kind;
-  const uint8_t *colourRow; // colour: the colour repeated over the row
-  EffectRowProc row;        // effect: its row procedure
-  RowAccessProcs *access;   // effect: the access record
+  const uint8_t *colourRow;  // colour: the colour repeated over the row
+  EffectRowProc row;         // effect: its row procedure
+  RowAccessProcs *access;    // effect: the access record
   const char *caption;
-  bool openStep;            // a new undo step is opened for the apply (earlier: reads go one step back)
+  bool openStep;  // a new undo step is opened for the apply (earlier: reads go one step back)
 };
 
 // Row y of the earlier image: from the undo step, or the image's own row when

@@ -12,7 +12,7 @@ enum : int32_t {
   APPLY_RAMPS = 2111,
   APPLY_EFX = 2112,
   APPLY_UNDO = 6118,
-  EFFECT_FIRST = 6300,  // glow, emboss, shadow, filters: 6300-6303
+  EFFECT_FIRST = 6300,      // glow, emboss, shadow, filters: 6300-6303
   EFFECT_POINTWISE = 6304,  // 6304-6308 read only their own row
   EFFECT_LAST = 6313,
 };
@@ -33,11 +33,11 @@ int SplitBands(int y0, int y1, int n, std::vector<int> &first, std::vector<int> 
 // The soft edge: a ring of k = 2s + 1 mask rows of n = width + 2s bytes and
 // running column sums.
 struct LassoCoverageRing {
-  std::vector<uint32_t> sums;        // one per mask column, plus one
-  int write = 0;                     // slot that receives the next mask row
-  int oldest = 0;                    // slot of the oldest row
-  int first = 1;                     // until the first coverage row
-  int k = 0;                         // 2s + 1, 0 without softness
+  std::vector<uint32_t> sums;  // one per mask column, plus one
+  int write = 0;               // slot that receives the next mask row
+  int oldest = 0;              // slot of the oldest row
+  int first = 1;               // until the first coverage row
+  int k = 0;                   // 2s + 1, 0 without softness
   std::vector<std::vector<uint8_t>> rows;
   std::vector<const uint8_t *> ordered;
 };

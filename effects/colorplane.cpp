@@ -34,15 +34,17 @@ void SetColorPlane(ImageRecord *r, const ColorPlaneRecord *plane) {
   // model, but an image of blue, green, red and alpha bytes only moves
   // between RGB and HLS, and a CMYK image stays CMYK.
   const bool cmyk = (r->ImageFlags & IF_CMYK) || r->PixelBytes == 5;
-  r->ColorModel = cmyk ? (int32_t)COLORMODEL_CMYK : plane->model == COLORMODEL_HLS ? (int32_t)COLORMODEL_HLS : (int32_t)COLORMODEL_RGB;
+  r->ColorModel = cmyk                             ? (int32_t)COLORMODEL_CMYK
+                  : plane->model == COLORMODEL_HLS ? (int32_t)COLORMODEL_HLS
+                                                   : (int32_t)COLORMODEL_RGB;
   r->PlaneLocks = plane->locks;
-  for (int i = 0; i < 4; i++) r->PlaneRandom[i] = plane->randomize[i] < 0 ? 0 : plane->randomize[i] > 255 ? 255 : plane->randomize[i];
+  for (int i = 0; i < 4; i++)
+    r->PlaneRandom[i] = plane->randomize[i] < 0 ? 0 : plane->randomize[i] > 255 ? 255 : plane->randomize[i];
 }
 
 namespace {
 
 RECT s_place;  // where the dialog last was since the program started (user-interface thread)
-
 
 // The lock bit of each check box by model: the three colour planes, black, alpha.
 int CheckBit(int model, int id) {
@@ -52,18 +54,22 @@ int CheckBit(int model, int id) {
       case IDC_PLANE_CHECK1 + 1: return 2;  // magenta
       case IDC_PLANE_CHECK1 + 2: return 3;  // yellow
       case IDC_PLANE_BLACK: return 0;
-      default: return 4;             // alpha
+      default: return 4;  // alpha
     }
   }
   return id == IDC_PLANE_ALPHA ? 3 : id - IDC_PLANE_CHECK1;
 }
 
 void ShowModel(HWND dlg, const ColorPlaneRecord &p) {
-  static const char *const kBoxes[3][3] = {{"R&ed", "&Grn", "&Blu"}, {"H&ue", "&Lit", "&Sat"}, {"Cy&a", "&Mag", "&Yel"}};
+  static const char *const kBoxes[3][3] = {
+      {"R&ed", "&Grn", "&Blu"}, {"H&ue", "&Lit", "&Sat"}, {"Cy&a", "&Mag", "&Yel"}};
   static const char *const kLabels[3][4] = {
       {"Red", "Grn", "Blu", ""}, {"Hue", "Lit", "Sat", ""}, {"Cya", "Mag", "Yel", "Blk"}};
   const int m = p.model == COLORMODEL_HLS ? 1 : p.model == COLORMODEL_CMYK ? 2 : 0;
-  CheckRadioButton(dlg, IDC_PLANE_RGB, IDC_PLANE_CMYK, p.model == COLORMODEL_HLS ? IDC_PLANE_HLS : p.model == COLORMODEL_CMYK ? IDC_PLANE_CMYK : IDC_PLANE_RGB);
+  CheckRadioButton(dlg, IDC_PLANE_RGB, IDC_PLANE_CMYK,
+                   p.model == COLORMODEL_HLS    ? IDC_PLANE_HLS
+                   : p.model == COLORMODEL_CMYK ? IDC_PLANE_CMYK
+                                                : IDC_PLANE_RGB);
   for (int i = 0; i < 3; i++) SetDlgItemTextA(dlg, IDC_PLANE_CHECK1 + i, kBoxes[m][i]);
   for (int i = 0; i < 4; i++) SetDlgItemTextA(dlg, IDC_PLANE_LABEL1 + i, kLabels[m][i]);
   const bool cmyk = m == 2;
@@ -71,7 +77,8 @@ void ShowModel(HWND dlg, const ColorPlaneRecord &p) {
   EnableWindow(GetDlgItem(dlg, IDC_PLANE_CMYK), cmyk);
   EnableWindow(GetDlgItem(dlg, IDC_PLANE_RGB), !cmyk);
   EnableWindow(GetDlgItem(dlg, IDC_PLANE_HLS), !cmyk);
-  for (int id : {(int)IDC_PLANE_BLACK, IDC_PLANE_SPIN1 + 3, IDC_PLANE_LABEL1 + 3}) EnableWindow(GetDlgItem(dlg, id), cmyk);
+  for (int id : {(int)IDC_PLANE_BLACK, IDC_PLANE_SPIN1 + 3, IDC_PLANE_LABEL1 + 3})
+    EnableWindow(GetDlgItem(dlg, id), cmyk);
   for (int id = IDC_PLANE_CHECK1; id <= IDC_PLANE_ALPHA; id++)
     CheckDlgButton(dlg, id, (p.locks >> CheckBit(p.model, id)) & 1 ? BST_UNCHECKED : BST_CHECKED);
 }
@@ -93,9 +100,7 @@ INT_PTR CALLBACK ColorPlaneProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
         SetWindowPos(dlg, nullptr, s_place.left, s_place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       return TRUE;
     }
-    case WM_MOVE:
-      GetWindowRect(dlg, &s_place);
-      return FALSE;
+    case WM_MOVE: GetWindowRect(dlg, &s_place); return FALSE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id == IDC_PLANE_RGB || id == IDC_PLANE_HLS || id == IDC_PLANE_CMYK) {

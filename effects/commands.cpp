@@ -12,23 +12,16 @@ int EffectsCommand(CommandCall &call) {
     case CMD_FileAlphaLoad:
     case CMD_FileAlphaMerge:
     case CMD_FileAlphaSubtract:
-    case CMD_FileAlphaIntersect:
-      return FileAlphaCmd(call);
+    case CMD_FileAlphaIntersect: return FileAlphaCmd(call);
     case CMD_MaskInvert:
     case CMD_MaskWipe:
     case CMD_MaskErase:
-    case CMD_MaskShow:
-      return MaskEditCmd(call);
+    case CMD_MaskShow: return MaskEditCmd(call);
     case CMD_WindowLink:
-    case CMD_WindowUnlink:
-      return WindowLinkCmd(call);
-    case CMD_ImageAlphaMask:
-      return AlphaMaskDialogCmd(call);
-    case CMD_ImageColorPlane:
-      return ColorPlaneCmd(call);
-    case CMD_LassoOptions:
-      return LassoOptionsCmd(call);
-    default:
-      return CmdOwnerStandIn(call);
+    case CMD_WindowUnlink: return WindowLinkCmd(call);
+    case CMD_ImageAlphaMask: return AlphaMaskDialogCmd(call);
+    case CMD_ImageColorPlane: return ColorPlaneCmd(call);
+    case CMD_LassoOptions: return LassoOptionsCmd(call);
+    default: return CmdOwnerStandIn(call);
   }
 }

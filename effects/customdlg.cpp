@@ -21,7 +21,7 @@ struct CustomDialog {
   FilterParams block;
   CustomFilterRecord record;  // the dialog's copy, read by the preview
   HWND pane;
-  bool filling;               // the grid is being filled: its edits are ours
+  bool filling;  // the grid is being filled: its edits are ours
 };
 
 int32_t &Cell(CustomFilterRecord &r, int row, int column) { return r.grid[row * 7 + column]; }
@@ -39,7 +39,8 @@ void FillGrid(HWND dialog, CustomDialog *d, int except = 0) {
       EnableWindow(cell, enabled);
       if (id == except) continue;
       char text[16] = "";
-      if (enabled && row < r.height && column < r.width) FormatText(text, sizeof text, "%d", (int)r.grid[row * 7 + column]);
+      if (enabled && row < r.height && column < r.width)
+        FormatText(text, sizeof text, "%d", (int)r.grid[row * 7 + column]);
       SetWindowTextA(cell, text);
     }
   d->filling = false;
@@ -217,8 +218,10 @@ INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         // that the grid shows it and the preview does not read it again for
         // every change (an invalid file is said here, and the grid stays).
         CustomFilterRecord next = d->record;
-        if (ReadCustomFilter(&next, nullptr)) d->record = next;
-        else d->record.flags &= ~CUSTOM_READFILE;
+        if (ReadCustomFilter(&next, nullptr))
+          d->record = next;
+        else
+          d->record.flags &= ~CUSTOM_READFILE;
       }
       SetSpin(dialog, IDC_CUSTOM_DIVISOR, 1, 10000, d->record.divisor);
       CheckDlgButton(dialog, IDC_CUSTOM_ABS, (d->record.flags & CUSTOM_ABSOLUTE) ? BST_CHECKED : BST_UNCHECKED);
@@ -268,9 +271,7 @@ INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, L
           }
           return TRUE;
         case IDC_CUSTOM_LOAD:
-        case IDC_CUSTOM_SAVE:
-          LoadOrSaveChosen(dialog, d, id == IDC_CUSTOM_SAVE);
-          return TRUE;
+        case IDC_CUSTOM_SAVE: LoadOrSaveChosen(dialog, d, id == IDC_CUSTOM_SAVE); return TRUE;
         case IDC_CUSTOM_BROWSE: {
           char folder[MAX_PATH] = "";
           EnableWindow(dialog, FALSE);
@@ -283,15 +284,9 @@ INT_PTR CALLBACK FilterCustomDlgProc(HWND dialog, UINT message, WPARAM wParam, L
           }
           return TRUE;
         }
-        case IDOK:
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 2);
-          return TRUE;
-        case kHelpButton:
-          ShowHelpContext(FILTER_CUSTOM);
-          return TRUE;
+        case IDOK: EndDialog(dialog, 1); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 2); return TRUE;
+        case kHelpButton: ShowHelpContext(FILTER_CUSTOM); return TRUE;
       }
       break;
     }

@@ -9,12 +9,12 @@
 #include <utility>
 
 // Each field holds its setting's type, so that the exchange copies the value whole.
-template <class Field, class Setting> constexpr bool kSameType =
-    std::is_same_v<std::remove_reference_t<Field>, std::type_identity_t<Setting>>;
+template <class Field, class Setting>
+constexpr bool kSameType = std::is_same_v<std::remove_reference_t<Field>, std::type_identity_t<Setting>>;
 #define EFFECT_FIELD(field) decltype(std::declval<OptionBlock &>().field)
 #define EFFECT_SETTING(name, field, ctype, ...) \
   static_assert(kSameType<EFFECT_FIELD(field), ctype>, "the field does not hold its setting's type: " #name);
-#define EFFECT_SETTING_PAIR(name, first, second, ...)                                      \
+#define EFFECT_SETTING_PAIR(name, first, second, ...)                                                \
   static_assert(kSameType<EFFECT_FIELD(first), int32_t> && kSameType<EFFECT_FIELD(second), int32_t>, \
                 "a pair's fields are 32-bit words: " #name);
 #include "effects/effectparamlist.h"

@@ -8,16 +8,31 @@
 
 // Placements, filters, shapes and choices are the ids of their dialog controls.
 enum : int32_t {
-  GLOW_UNDER = 30003, GLOW_OVER = 30004, GLOW_BOX = 30005, GLOW_ROUND = 30006,
-  SHADOW_UNDER = 30104, SHADOW_OVER = 30105,
-  EMBOSS_UNDER = 30210, EMBOSS_OVER = 30211,
-  POSTERIZE_HUE = 30515, POSTERIZE_LIT = 30516, POSTERIZE_SAT = 30517,
-  MONO_MAX = 30601, MONO_AVG = 30602, MONO_ALPHA = 30614,
-  PIXELLATE_SAMPLE = 9304, PIXELLATE_AVERAGE = 9305,
-  POINTILLIZE_OVAL = 9401, POINTILLIZE_RECT = 9402,
-  POINTILLIZE_IMAGE = 9426, POINTILLIZE_CANVAS = 9427,
-  MOSAIC_TRIANGLE = 9531, MOSAIC_RECTANGLE = 9532, MOSAIC_OVAL = 9536,
-  MOSAIC_IMAGE = 9516, MOSAIC_CANVAS = 9517,
+  GLOW_UNDER = 30003,
+  GLOW_OVER = 30004,
+  GLOW_BOX = 30005,
+  GLOW_ROUND = 30006,
+  SHADOW_UNDER = 30104,
+  SHADOW_OVER = 30105,
+  EMBOSS_UNDER = 30210,
+  EMBOSS_OVER = 30211,
+  POSTERIZE_HUE = 30515,
+  POSTERIZE_LIT = 30516,
+  POSTERIZE_SAT = 30517,
+  MONO_MAX = 30601,
+  MONO_AVG = 30602,
+  MONO_ALPHA = 30614,
+  PIXELLATE_SAMPLE = 9304,
+  PIXELLATE_AVERAGE = 9305,
+  POINTILLIZE_OVAL = 9401,
+  POINTILLIZE_RECT = 9402,
+  POINTILLIZE_IMAGE = 9426,
+  POINTILLIZE_CANVAS = 9427,
+  MOSAIC_TRIANGLE = 9531,
+  MOSAIC_RECTANGLE = 9532,
+  MOSAIC_OVAL = 9536,
+  MOSAIC_IMAGE = 9516,
+  MOSAIC_CANVAS = 9517,
 };
 
 struct GlowParams {
@@ -37,10 +52,10 @@ struct EmbossParams {
 static_assert(sizeof(EmbossParams) == 44, "eleven 32-bit words");
 
 struct ShadowParams {
-  int32_t softness;  // 0 to MaxEfxSize
-  int32_t dropX;     // positive: to the right
-  int32_t dropY;     // positive: toward higher rows (up, rows count from the bottom)
-  int32_t placement; // SHADOW_OVER or SHADOW_UNDER
+  int32_t softness;   // 0 to MaxEfxSize
+  int32_t dropX;      // positive: to the right
+  int32_t dropY;      // positive: toward higher rows (up, rows count from the bottom)
+  int32_t placement;  // SHADOW_OVER or SHADOW_UNDER
   ColorSwatch color;
 };
 static_assert(sizeof(ShadowParams) == 32, "eight 32-bit words");
@@ -81,47 +96,58 @@ static_assert(sizeof(PixellateParams) == 16, "four 32-bit words");
 
 // Pointillize flags.
 enum : int32_t {
-  PT_OVERUNDER = 1, PT_ANTIALIAS = 2, PT_RANDSHAPE = 4, PT_RANDTABLE = 8, PT_SEEDRAND = 16,
+  PT_OVERUNDER = 1,
+  PT_ANTIALIAS = 2,
+  PT_RANDSHAPE = 4,
+  PT_RANDTABLE = 8,
+  PT_SEEDRAND = 16,
 };
 struct PointillizeParams {
-  int32_t shape;            // POINTILLIZE_OVAL or POINTILLIZE_RECT
-  int32_t width, height;    // dot size, 1..8192
-  int32_t sizeOptions;      // 1 vary by a plane, 2 random
-  int32_t varySizeBy;       // 9406 hue, 9407 lightness, 9408 saturation
-  int32_t sizeMin, sizeMax; // percent, 0..999
-  int32_t angle;            // 0..359
-  int32_t angleOptions;     // 1 vary by a plane, 2 random
-  int32_t varyAngleBy;      // 9414 hue, 9415 lightness, 9416 saturation
+  int32_t shape;               // POINTILLIZE_OVAL or POINTILLIZE_RECT
+  int32_t width, height;       // dot size, 1..8192
+  int32_t sizeOptions;         // 1 vary by a plane, 2 random
+  int32_t varySizeBy;          // 9406 hue, 9407 lightness, 9408 saturation
+  int32_t sizeMin, sizeMax;    // percent, 0..999
+  int32_t angle;               // 0..359
+  int32_t angleOptions;        // 1 vary by a plane, 2 random
+  int32_t varyAngleBy;         // 9414 hue, 9415 lightness, 9416 saturation
   int32_t angleMin, angleMax;  // -359..359
-  int32_t overlap[2];       // horizontal, vertical percent of the dot, -99..99
-  int32_t positionOptions;  // 2 random position
-  int32_t positionRange;    // 1..999
-  int32_t shapeRange;       // 1..999
-  int32_t background;       // POINTILLIZE_IMAGE or POINTILLIZE_CANVAS
-  int32_t flags;            // PT_*
+  int32_t overlap[2];          // horizontal, vertical percent of the dot, -99..99
+  int32_t positionOptions;     // 2 random position
+  int32_t positionRange;       // 1..999
+  int32_t shapeRange;          // 1..999
+  int32_t background;          // POINTILLIZE_IMAGE or POINTILLIZE_CANVAS
+  int32_t flags;               // PT_*
 };
 static_assert(sizeof(PointillizeParams) == 76, "nineteen 32-bit words");
 
 // Mosaic flags (16 is the row procedure's own working bit).
 enum : int32_t {
-  MZ_ANTIALIAS = 1, MZ_RANDSHAPE = 2, MZ_ALIGN = 4, MZ_ODDTURN = 8, MZ_ODDROW = 16, MZ_RANDTABLE = 32,
-  MZ_SEEDRAND = 64, MZ_FILLIMAGE = 128, MZ_OVERUNDER = 256,
+  MZ_ANTIALIAS = 1,
+  MZ_RANDSHAPE = 2,
+  MZ_ALIGN = 4,
+  MZ_ODDTURN = 8,
+  MZ_ODDROW = 16,
+  MZ_RANDTABLE = 32,
+  MZ_SEEDRAND = 64,
+  MZ_FILLIMAGE = 128,
+  MZ_OVERUNDER = 256,
 };
 struct MosaicParams {
-  int32_t shape;             // MOSAIC_TRIANGLE .. MOSAIC_OVAL
-  int32_t width, height;     // tile size, 1..8192
-  int32_t sizeOptions;       // 1 random size
-  int32_t sizeMin, sizeMax;  // percent, 0..999
-  int32_t angle;             // 0..359
-  int32_t angleOptions;      // 1 random angle
+  int32_t shape;               // MOSAIC_TRIANGLE .. MOSAIC_OVAL
+  int32_t width, height;       // tile size, 1..8192
+  int32_t sizeOptions;         // 1 random size
+  int32_t sizeMin, sizeMax;    // percent, 0..999
+  int32_t angle;               // 0..359
+  int32_t angleOptions;        // 1 random angle
   int32_t angleMin, angleMax;  // -359..359
-  int32_t offset[2];         // even and odd cell rows, percent of the tile step, -100..100
-  int32_t border[2];         // horizontal, vertical, percent of the tile, -99..999
-  int32_t positionOptions;   // 1 random position
-  int32_t positionRange;     // 1..999
-  int32_t shapeRange;        // 1..999
-  int32_t background;        // MOSAIC_IMAGE or MOSAIC_CANVAS
-  int32_t flags;             // MZ_*
+  int32_t offset[2];           // even and odd cell rows, percent of the tile step, -100..100
+  int32_t border[2];           // horizontal, vertical, percent of the tile, -99..999
+  int32_t positionOptions;     // 1 random position
+  int32_t positionRange;       // 1..999
+  int32_t shapeRange;          // 1..999
+  int32_t background;          // MOSAIC_IMAGE or MOSAIC_CANVAS
+  int32_t flags;               // MZ_*
 };
 static_assert(sizeof(MosaicParams) == 76, "nineteen 32-bit words");
 
@@ -139,10 +165,10 @@ static_assert(sizeof(DisplaceParams) == 32, "eight 32-bit words");
 
 enum : int32_t { MOTION_DOUBLEEXPOSE = 1, MOTION_PUNCHCENTRE = 2, MOTION_MASKED = 4 };
 struct MotionParams {
-  int32_t distance;   // 1-9999 pixels
-  int32_t angle;      // 0-359, Linear only
-  int32_t type;       // 0 Linear, 1 Radial In, 2 Radial Out, 3 Zoom In, 4 Zoom Out, 5 Spin Right, 6 Spin Left
-  int32_t accel;      // 1-999 percent
+  int32_t distance;  // 1-9999 pixels
+  int32_t angle;     // 0-359, Linear only
+  int32_t type;      // 0 Linear, 1 Radial In, 2 Radial Out, 3 Zoom In, 4 Zoom Out, 5 Spin Right, 6 Spin Left
+  int32_t accel;     // 1-999 percent
   int32_t centreX, centreY, radius;  // working
   int32_t unused;
   double cos, sin;    // working: the spin step

@@ -70,8 +70,8 @@ int EffectOptionsDialog(HWND pane, int command);
 enum : int32_t { PreviewAreaMode = 7500 };
 struct PreviewTrackBlock {
   ImageRecord *record;
-  HDC dc;       // WM_PAINT: the paint's DC
-  RECT paint;   // WM_PAINT: the rectangle painted
+  HDC dc;      // WM_PAINT: the paint's DC
+  RECT paint;  // WM_PAINT: the rectangle painted
   LPARAM lParam;
 };
 int TrackPreviewArea(HWND pane, UINT message, WPARAM wParam, const PreviewTrackBlock *block);

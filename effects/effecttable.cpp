@@ -122,8 +122,8 @@ int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command,
     run.row = e->procs.row;
     run.coverage = coverage;
     run.caption = caption;
-    rc = ApplyEffectRows(window, rect, bufferMode ? (uint32_t)CoverageWhole : flags, run,
-                         bufferMode ? buffer : nullptr);
+    rc =
+        ApplyEffectRows(window, rect, bufferMode ? (uint32_t)CoverageWhole : flags, run, bufferMode ? buffer : nullptr);
   }
   if (e->procs.free) e->procs.free();
   return rc;

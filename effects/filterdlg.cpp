@@ -70,7 +70,8 @@ INT_PTR CALLBACK FilterOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       FilterDialogTitle(dialog, command);
       SetSpin(dialog, IDC_FILTER_RADIUSX, 0, g_MaxEfxSize, w[FP_RADIUSX]);
       SetSpin(dialog, IDC_FILTER_RADIUSY, 0, g_MaxEfxSize, w[FP_RADIUSY]);
-      if (command == FILTER_SHARPEN) CheckRadioButton(dialog, IDC_SHARPEN_LOW, IDC_SHARPEN_HIGH, IDC_SHARPEN_LOW - 1 + w[FP_LEVEL]);
+      if (command == FILTER_SHARPEN)
+        CheckRadioButton(dialog, IDC_SHARPEN_LOW, IDC_SHARPEN_HIGH, IDC_SHARPEN_LOW - 1 + w[FP_LEVEL]);
       if (command == FILTER_UNSHARP) {
         SetSpin(dialog, IDC_UNSHARP_LIMIT, 0, 255, w[FP_LEVEL]);
         SetSpin(dialog, IDC_UNSHARP_PERCENT, 0, 500, w[FP_CHOICE1]);

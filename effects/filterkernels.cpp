@@ -26,8 +26,7 @@ int RingSlot(int row, int k) {
 }
 
 bool UsesSums(int command) {
-  return command == FILTER_BLUR || command == FILTER_SHARPEN || command == FILTER_EDGES ||
-         command == FILTER_UNSHARP;
+  return command == FILTER_BLUR || command == FILTER_SHARPEN || command == FILTER_EDGES || command == FILTER_UNSHARP;
 }
 
 // Msvcrt's rand, seeded per row so that a row's choices do not depend on
@@ -64,12 +63,8 @@ void BoxRow(FilterWork &w, int y, uint8_t *out) {
       const int64_t c = centre[(size_t)(i + r) * pb + b];
       int v;
       switch (cmd) {
-        case FILTER_BLUR:
-          v = small ? (int)((uint32_t)S / (uint32_t)A) : (int)(S / A);
-          break;
-        case FILTER_SHARPEN:
-          v = Clamp255((c * w.centreWeight - S) >> w.shift);
-          break;
+        case FILTER_BLUR: v = small ? (int)((uint32_t)S / (uint32_t)A) : (int)(S / A); break;
+        case FILTER_SHARPEN: v = Clamp255((c * w.centreWeight - S) >> w.shift); break;
         case FILTER_EDGES: {
           int64_t e = c * A - S;
           if (e < 0) e = -e;
@@ -222,22 +217,20 @@ int FilterWorkSetup(FilterWork &w, const FilterOptions &options, int n, int pixe
   const int64_t A = kw * kh;
   switch (options.command) {
     case FILTER_SHARPEN:
-      if (options.level == 2) w.centreWeight = (int32_t)std::min<int64_t>(A + 2, INT32_MAX), w.shift = 1;
-      else if (options.level == 3) w.centreWeight = (int32_t)std::min<int64_t>(A + 1, INT32_MAX), w.shift = 0;
-      else w.centreWeight = (int32_t)std::min<int64_t>(A + 4, INT32_MAX), w.shift = 2;
+      if (options.level == 2)
+        w.centreWeight = (int32_t)std::min<int64_t>(A + 2, INT32_MAX), w.shift = 1;
+      else if (options.level == 3)
+        w.centreWeight = (int32_t)std::min<int64_t>(A + 1, INT32_MAX), w.shift = 0;
+      else
+        w.centreWeight = (int32_t)std::min<int64_t>(A + 4, INT32_MAX), w.shift = 2;
       break;
-    case FILTER_UNSHARP:
-      w.divisor = 9;
-      break;
-    case FILTER_EDGES:
-      w.absolute = 1;
-      break;
+    case FILTER_UNSHARP: w.divisor = 9; break;
+    case FILTER_EDGES: w.absolute = 1; break;
     case FILTER_CUSTOM:
       w.divisor = options.divisor == 0 ? 1 : options.divisor;
       w.absolute = options.absolute ? 1 : 0;
       break;
-    default:
-      break;
+    default: break;
   }
   try {
     w.ring.assign((size_t)kh, std::vector<uint8_t>((size_t)rowBytes));
@@ -286,24 +279,13 @@ int FilterComputeRow(FilterWork &w, int y, uint8_t *out, FilterFetchProc fetch, 
     case FILTER_BLUR:
     case FILTER_SHARPEN:
     case FILTER_EDGES:
-    case FILTER_UNSHARP:
-      BoxRow(w, y, out);
-      break;
-    case FILTER_CUSTOM:
-      CustomRow(w, y, out);
-      break;
+    case FILTER_UNSHARP: BoxRow(w, y, out); break;
+    case FILTER_CUSTOM: CustomRow(w, y, out); break;
     case FILTER_SMEAR:
-    case FILTER_OIL:
-      RankRow(w, y, out);
-      break;
-    case FILTER_EXPLODE:
-      ExplodeRow(w, y, out);
-      break;
-    case FILTER_RELIEF:
-      ReliefRow(w, y, out);
-      break;
-    default:
-      break;
+    case FILTER_OIL: RankRow(w, y, out); break;
+    case FILTER_EXPLODE: ExplodeRow(w, y, out); break;
+    case FILTER_RELIEF: ReliefRow(w, y, out); break;
+    default: break;
   }
   if (sums) AddRow(w.columnSums, w.ring[(size_t)RingSlot(y - top, kh)].data(), -1);
   w.first = false;

@@ -34,9 +34,9 @@ enum : int32_t {
 // A custom kernel as the options keep it and a ".FLT" file gives it; 480
 // bytes, the same on every build.
 enum : int32_t {
-  CUSTOM_ABSOLUTE = 1,    // negative sums count as their absolute value
-  CUSTOM_FILEONLY = 2,    // larger than 7 by 7: the kernel lives only in its file
-  CUSTOM_READFILE = 4,    // read the kernel from the file at the next apply
+  CUSTOM_ABSOLUTE = 1,  // negative sums count as their absolute value
+  CUSTOM_FILEONLY = 2,  // larger than 7 by 7: the kernel lives only in its file
+  CUSTOM_READFILE = 4,  // read the kernel from the file at the next apply
 };
 struct CustomFilterRecord {
   char path[260];
@@ -69,11 +69,11 @@ typedef int (*FilterFetchProc)(void *context, uint8_t *dest, int y, int reach);
 
 // What one filter run needs of its parameter block, read once at setup.
 struct FilterOptions {
-  int32_t command;      // FILTER_*
+  int32_t command;  // FILTER_*
   int32_t radiusX, radiusY;
-  int32_t level;        // Sharpen: 1-3; Unsharp: the limit 0-255
-  int32_t choice1;      // Relief: the angle; Unsharp: the percent 0-500
-  int32_t choice2;      // Relief: the colour
+  int32_t level;    // Sharpen: 1-3; Unsharp: the limit 0-255
+  int32_t choice1;  // Relief: the angle; Unsharp: the percent 0-500
+  int32_t choice2;  // Relief: the colour
   // Custom: the kernel (kernelW x kernelH, row by row), its divisor and flags.
   const int32_t *kernel;
   int32_t kernelW, kernelH, divisor, absolute;
@@ -83,20 +83,20 @@ struct FilterOptions {
 // One thread's working state of a filter run.
 struct FilterWork {
   FilterOptions options{};
-  int32_t kw = 0, kh = 0;       // kernel width and height
-  int32_t reach = 0;            // kw / 2: extended rows hold n + 2 reach pixels
+  int32_t kw = 0, kh = 0;  // kernel width and height
+  int32_t reach = 0;       // kw / 2: extended rows hold n + 2 reach pixels
   int32_t pixelBytes = 0;
-  int32_t span = 0;             // n, output pixels a row
+  int32_t span = 0;  // n, output pixels a row
   int32_t centreWeight = 0, shift = 0, divisor = 1, absolute = 0;
   std::vector<int32_t> kernel;  // Custom
   std::vector<int64_t> columnSums;
   std::vector<std::vector<uint8_t>> ring;  // kh extended rows
-  int32_t ringStart = 0;        // slot of row y - kh/2
-  int32_t nextRow = 0;          // the image row the next read fetches
+  int32_t ringStart = 0;                   // slot of row y - kh/2
+  int32_t nextRow = 0;                     // the image row the next read fetches
   bool first = true;
-  std::vector<int32_t> window, sorted;   // Smear, Oil: per byte, kw x kh values
-  std::vector<uint8_t> explode;          // Explode
-  uint32_t randState = 1;                // Explode's rand
+  std::vector<int32_t> window, sorted;  // Smear, Oil: per byte, kw x kh values
+  std::vector<uint8_t> explode;         // Explode
+  uint32_t randState = 1;               // Explode's rand
 };
 
 // Prepares w for rows of n output pixels: kernel sizes from the radii in 64

@@ -37,15 +37,13 @@ int FetchRow(void *context, uint8_t *dest, int y, int reach) {
 
 int ClampRadius(int32_t r) { return std::max(0, std::min(r, g_MaxEfxSize)); }
 
-void ReportTooLarge(const char *caption) {
-  ErrorBox(nullptr, caption, MB_OK | MB_ICONSTOP, "%s", "Out Of Memory");
-}
+void ReportTooLarge(const char *caption) { ErrorBox(nullptr, caption, MB_OK | MB_ICONSTOP, "%s", "Out Of Memory"); }
 
 }  // namespace
 
 const char *FilterName(int command) {
-  static const char *const kNames[] = {"BLUR", "SHARPEN", "UNSHARP", "EXPLODE", "SMEAR",
-                                       "EDGES", "OIL", "RELIEF", "CUSTOM"};
+  static const char *const kNames[] = {"BLUR",  "SHARPEN", "UNSHARP", "EXPLODE", "SMEAR",
+                                       "EDGES", "OIL",     "RELIEF",  "CUSTOM"};
   return command >= FILTER_FIRST && command <= FILTER_LAST ? kNames[command - FILTER_FIRST] : "";
 }
 
@@ -95,8 +93,8 @@ int FilterCustomQueueHook(HWND, QueueContext *queue, int mode) {
   return QR_DISPATCH;
 }
 
-int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y,
-                       unsigned flags, int r) {
+int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y, unsigned flags,
+                       int r) {
   const PixelRect &b = *access->bounds;
   ImageRecord *rec = WindowRecord(window);
   const int pb = rec && rec->PixelBytes > 0 ? rec->PixelBytes : 4;
@@ -130,8 +128,7 @@ int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest,
   return ZE_OK;
 }
 
-int GetFilterRows(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y,
-                  unsigned flags) {
+int GetFilterRows(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y, unsigned flags) {
   return GetFilterRowsReach(window, access, dest, x0, x1, y, flags, access->margin);
 }
 
@@ -144,7 +141,6 @@ int FilterKernelReadable() {
   std::vector<int32_t> kernel;
   return ReadCustomFilter(&copy, &kernel);
 }
-
 
 int FilterInit(FilterParams *block, CustomFilterRecord *custom) {
   FilterFree();

@@ -21,12 +21,12 @@ enum {
   FP_NAME = 0,
   FP_RADIUSX = 1,
   FP_RADIUSY = 2,
-  FP_KERNELW = 3,    // set by FilterInit
-  FP_KERNELH = 4,    // set by FilterInit
-  FP_LEVEL = 5,      // Sharpen 1-3; Unsharp: the limit 0-255
+  FP_KERNELW = 3,  // set by FilterInit
+  FP_KERNELH = 4,  // set by FilterInit
+  FP_LEVEL = 5,    // Sharpen 1-3; Unsharp: the limit 0-255
   /* FP_COMMAND = 6 (options.h): FILTER_BLUR .. FILTER_CUSTOM */
-  FP_CHOICE1 = 7,    // Relief: RELIEF_45 .. RELIEF_315; Unsharp: the percent 0-500
-  FP_CHOICE2 = 8,    // Relief: RELIEF_NATURAL or RELIEF_PALETTE
+  FP_CHOICE1 = 7,  // Relief: RELIEF_45 .. RELIEF_315; Unsharp: the percent 0-500
+  FP_CHOICE2 = 8,  // Relief: RELIEF_NATURAL or RELIEF_PALETTE
   FP_CUSTOM = 9,
 };
 
@@ -60,11 +60,10 @@ int FilterKernelReadable();
 // x1 + r of row y, r the record's margin, edge columns repeated; rows outside
 // the bounds clamped, or zeros with AccessZeroOutside; the linked source laid
 // over unless in buffer mode. 0 or a reader's code.
-int GetFilterRows(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y,
-                  unsigned flags);
+int GetFilterRows(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y, unsigned flags);
 // The same with the reach given instead of the record's margin.
-int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y,
-                       unsigned flags, int reach);
+int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y, unsigned flags,
+                       int reach);
 
 // The filter effect's triple (the engine calls FilterInit, then FilterSetup).
 // custom: the record the Custom filter reads. 0 or ZE_REPORTED after the message.

@@ -92,9 +92,7 @@ LRESULT CALLBACK ImagePickSubclassProc(HWND dialog, UINT message, WPARAM wParam,
   if (!s_pick.dialog) return CallWindowProcA(old, dialog, message, wParam, lParam);
   const POINT point{(short)LOWORD(lParam), (short)HIWORD(lParam)};
   switch (message) {
-    case WM_SETCURSOR:
-      SetCursor(LoadCursorA(nullptr, IDC_CROSS));
-      return TRUE;
+    case WM_SETCURSOR: SetCursor(LoadCursorA(nullptr, IDC_CROSS)); return TRUE;
     case WM_MOUSEMOVE: {
       SetCursor(LoadCursorA(nullptr, IDC_CROSS));
       ColorSwatch s;
@@ -108,13 +106,10 @@ LRESULT CALLBACK ImagePickSubclassProc(HWND dialog, UINT message, WPARAM wParam,
       return 0;
     }
     case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-      return 0;
+    case WM_RBUTTONDOWN: return 0;
     case WM_RBUTTONUP:
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      EndPick();
-      return 0;
+    case WM_SYSKEYDOWN: EndPick(); return 0;
     case WM_COMMAND:
       EndPick();
       // OK and Cancel (Enter and Esc in a dialog) only end the pick.
@@ -123,9 +118,7 @@ LRESULT CALLBACK ImagePickSubclassProc(HWND dialog, UINT message, WPARAM wParam,
     case WM_CAPTURECHANGED:
       if ((HWND)lParam != dialog) EndPick();
       break;
-    case WM_DESTROY:
-      EndPick();
-      break;
+    case WM_DESTROY: EndPick(); break;
   }
   return CallWindowProcA(old, dialog, message, wParam, lParam);
 }

@@ -30,11 +30,11 @@ namespace {
 // that ends it. A band's job names the real image; its record's window is
 // the band's phantom.
 struct ApplyJob {
-  HWND image;            // the image window the rows belong to
-  ImageRecord *lasso;    // the record whose lasso is rendered (null: a rectangle)
-  PixelRect rect;        // the rows and columns to apply
-  PixelRect coverage;    // the rectangle the coverage spans
-  uint32_t flags;        // ApplyFlags
+  HWND image;          // the image window the rows belong to
+  ImageRecord *lasso;  // the record whose lasso is rendered (null: a rectangle)
+  PixelRect rect;      // the rows and columns to apply
+  PixelRect coverage;  // the rectangle the coverage spans
+  uint32_t flags;      // ApplyFlags
   int command;
 };
 
@@ -377,11 +377,11 @@ int StartLassoApplyRect(HWND window, const PixelRect *rect, uint32_t flags, int 
 }
 
 void GetApplyCaption(int command, int filterCommand, char *text, size_t size) {
-  static const char *const kEffects[] = {"Glow", "Emboss", "Shadow", nullptr, "Image Ctrl", "Remap", "Hi-Con",
-                                         "Posterize", "Monochrome", "Pixellate", "Pointillize", "Mosaic",
-                                         "Displace", "Motion Blur"};
-  static const char *const kFilters[] = {"Blur", "Sharpen", "Unsharp", "Explode", "Smear",
-                                         "Edges", "Oil", "Relief", "Custom"};
+  static const char *const kEffects[] = {"Glow",        "Emboss", "Shadow",    nullptr,      "Image Ctrl",
+                                         "Remap",       "Hi-Con", "Posterize", "Monochrome", "Pixellate",
+                                         "Pointillize", "Mosaic", "Displace",  "Motion Blur"};
+  static const char *const kFilters[] = {"Blur",  "Sharpen", "Unsharp", "Explode", "Smear",
+                                         "Edges", "Oil",     "Relief",  "Custom"};
   if (command == CMD_EfxFilter && filterCommand >= FILTER_FIRST && filterCommand <= FILTER_LAST)
     FormatText(text, size, "%s %s%s", "Applying", kFilters[filterCommand - FILTER_FIRST], " Filter");
   else if (command >= CMD_EfxGlow && command <= CMD_EfxMotion && kEffects[command - CMD_EfxGlow])
@@ -422,15 +422,12 @@ int CmdEditApply(CommandCall &c) {
       StartLassoApplyRect(c.pane, &whole, CoverageWhole, mode, 0);
       break;
     }
-    case CMD_EditApplyUndo:
-      StartLassoApply(c.pane, CMD_EditApplyUndo, 0);
-      break;
+    case CMD_EditApplyUndo: StartLassoApply(c.pane, CMD_EditApplyUndo, 0); break;
     case CMD_EditApplyUndoFull:
       if (LassoToolInUse()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
       StartLassoApplyRect(c.pane, &whole, CoverageWhole, CMD_EditApplyUndo, 0);
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   RecordCommand(c, c.command);
   return 0;

@@ -5,7 +5,6 @@
 #include "core/util/pixels.h"
 #include "effects/effects.h"
 
-
 // The next coverage row of the calling thread's lasso rendering (the soft
 // edge's box average when the lasso has softness): 1, or 0 when the lasso
 // renderer failed.

@@ -31,7 +31,8 @@ INT_PTR CALLBACK LassoOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (LassoDialog *)lParam;
-      CheckRadioButton(dlg, IDC_LASSO_INSIDE, IDC_LASSO_OUTSIDE, d->options.fillMode ? IDC_LASSO_OUTSIDE : IDC_LASSO_INSIDE);
+      CheckRadioButton(dlg, IDC_LASSO_INSIDE, IDC_LASSO_OUTSIDE,
+                       d->options.fillMode ? IDC_LASSO_OUTSIDE : IDC_LASSO_INSIDE);
       CheckDlgButton(dlg, IDC_LASSO_ANTIALIAS, d->options.antiAlias ? BST_CHECKED : BST_UNCHECKED);
       int32_t range[2] = {0, g_MaxEfxSize}, value = d->options.softness;
       SendDlgItemMessageA(dlg, IDC_LASSO_SOFTNESS, NCM_WHOLE, 4, (LPARAM)range);
@@ -68,8 +69,7 @@ INT_PTR CALLBACK LassoOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
 int LassoOptionsDialog(HWND window, LassoOptions *options) {
   Locked<CritSec> lock(g_dialogLock);
   LassoDialog d = {window, *options};
-  if (RunDialogParam(g_instance, IDD_LASSOOPTIONS, window ? window : g_frame, LassoOptionsProc,
-                     (LPARAM)&d) != 1)
+  if (RunDialogParam(g_instance, IDD_LASSOOPTIONS, window ? window : g_frame, LassoOptionsProc, (LPARAM)&d) != 1)
     return 0;
   *options = d.options;
   return 1;

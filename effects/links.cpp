@@ -262,7 +262,8 @@ INT_PTR CALLBACK LinkDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (LinkDialog *)lParam;
       WindowLinkRecord &l = *d->link;
-      CheckRadioButton(dlg, IDC_LINK_DEFAULT, IDC_LINK_ALPHATOIMAGE, std::clamp<int>(l.mode, IDC_LINK_DEFAULT, IDC_LINK_ALPHATOIMAGE));
+      CheckRadioButton(dlg, IDC_LINK_DEFAULT, IDC_LINK_ALPHATOIMAGE,
+                       std::clamp<int>(l.mode, IDC_LINK_DEFAULT, IDC_LINK_ALPHATOIMAGE));
       CheckRadioButton(dlg, IDC_LINK_ZOOM, IDC_LINK_TILE, l.resize == LINK_TILE ? IDC_LINK_TILE : IDC_LINK_ZOOM);
       HWND combo = GetDlgItem(dlg, IDC_LINK_SOURCE);
       int selected = -1;
@@ -338,8 +339,10 @@ int WindowLinkCmd(CommandCall &c) {
   link.resize = options.resize ? options.resize : LINK_ZOOM;
   link.offsetX = options.offsetX, link.offsetY = options.offsetY;
   link.target = c.pane;
-  if (QueuePlaying()) link.source = options.source;
-  else if (c.record->Link) link.source = c.record->Link->source;
+  if (QueuePlaying())
+    link.source = options.source;
+  else if (c.record->Link)
+    link.source = c.record->Link->source;
   if (!QueueSkipsDialog() && WindowLinkDialog(c.pane, &link) != 1) return 0;
   ClearShowDialog();
   if (!link.source || !WindowRecord(link.source)) return 0;
@@ -347,8 +350,8 @@ int WindowLinkCmd(CommandCall &c) {
   if (ThreadOptions().words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 1);
   NotifyImageChanged(c.window);
   // Kept without maps or row; the source only while the line is recorded.
-  options = {link.mode, 0, link.resize, link.offsetX, link.offsetY, link.source, nullptr,
-             nullptr, nullptr, 0, 0, 0, nullptr};
+  options = {link.mode, 0, link.resize, link.offsetX, link.offsetY, link.source, nullptr, nullptr, nullptr,
+             0,         0, 0,           nullptr};
   RecordCommand(c, c.command);
   options.source = nullptr;
   return 0;
@@ -375,9 +378,7 @@ int WindowLinkQueueHook(HWND window, QueueContext *queue, int mode) {
   if (!o) return QR_DISPATCH;
   WindowLinkRecord &link = o->windowLink;
   switch (mode) {
-    case QH_TOKEN:
-      link.source = nullptr;
-      return QR_DISPATCH;
+    case QH_TOKEN: link.source = nullptr; return QR_DISPATCH;
     case QH_PARAM: {
       // The source by its file name, which wildcards, loop numbers and list
       // entries name as they name a file: the window of the current match.
@@ -397,7 +398,6 @@ int WindowLinkQueueHook(HWND window, QueueContext *queue, int mode) {
       QueueHookFormatText(queue, "SOURCE=", r ? r->FileName : "");
       return QR_DISPATCH;
     }
-    default:
-      return QR_DISPATCH;
+    default: return QR_DISPATCH;
   }
 }

@@ -28,7 +28,6 @@ struct MaskOptions {
 };
 static_assert(sizeof(MaskOptions) == 16, "four 32-bit fields");
 
-
 // A target image window fed by a source: whenever rows of the target are
 // read for an apply, the source's matching row is laid over them. Owned by
 // the target's ImageRecord (Link); read and changed only under the
@@ -36,21 +35,25 @@ static_assert(sizeof(MaskOptions) == 16, "four 32-bit fields");
 // fields (what the dialog and the queue edit).
 // A mode and a resize are their Link Options buttons' ids.
 enum : int32_t {
-  LINK_DEFAULT = IDC_LINK_DEFAULT, LINK_IMAGETOIMAGE = IDC_LINK_IMAGETOIMAGE, LINK_IMAGETOALPHA = IDC_LINK_IMAGETOALPHA,
-  LINK_ALPHATOALPHA = IDC_LINK_ALPHATOALPHA, LINK_ALPHATOIMAGE = IDC_LINK_ALPHATOIMAGE, LINK_ZOOM = IDC_LINK_ZOOM,
+  LINK_DEFAULT = IDC_LINK_DEFAULT,
+  LINK_IMAGETOIMAGE = IDC_LINK_IMAGETOIMAGE,
+  LINK_IMAGETOALPHA = IDC_LINK_IMAGETOALPHA,
+  LINK_ALPHATOALPHA = IDC_LINK_ALPHATOALPHA,
+  LINK_ALPHATOIMAGE = IDC_LINK_ALPHATOIMAGE,
+  LINK_ZOOM = IDC_LINK_ZOOM,
   LINK_TILE = IDC_LINK_TILE,
 };
 struct WindowLinkRecord {
-  int32_t mode;          // LINK_DEFAULT .. LINK_ALPHATOIMAGE
-  int32_t sizeDiffers;   // 1 when the source's width or height differs from the target's
-  int32_t resize;        // LINK_ZOOM or LINK_TILE
+  int32_t mode;         // LINK_DEFAULT .. LINK_ALPHATOIMAGE
+  int32_t sizeDiffers;  // 1 when the source's width or height differs from the target's
+  int32_t resize;       // LINK_ZOOM or LINK_TILE
   int32_t offsetX, offsetY;
-  HWND source, target;   // image panes
-  uint32_t *columnMap;   // zoom: the source column of each target column
-  uint32_t *rowMap;      // zoom: the source row of each target row
+  HWND source, target;  // image panes
+  uint32_t *columnMap;  // zoom: the source column of each target column
+  uint32_t *rowMap;     // zoom: the source row of each target row
   int32_t sourceWidth, sourceHeight;
-  int32_t kind;          // 15 Default, 5 Image->Image, 6 Image->Alpha, 10 Alpha->Alpha, 9 Alpha->Image
-  uint8_t *sourceRow;    // a whole source row, for zoom and tile
+  int32_t kind;        // 15 Default, 5 Image->Image, 6 Image->Alpha, 10 Alpha->Alpha, 9 Alpha->Image
+  uint8_t *sourceRow;  // a whole source row, for zoom and tile
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(WindowLinkRecord) == 52, "thirteen 32-bit fields");

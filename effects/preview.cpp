@@ -19,11 +19,11 @@ namespace {
 // user-interface thread, one at a time.
 PreviewInfo *s_rendering;
 
-const int kCalcModes[9] = {CalculateNormal,    CalculateAdd,      CalculateDarker,
-                           CalculateDifference, CalculateDouble,   CalculateLighter,
-                           CalculateMultiply,   CalculateSubtractSource, CalculateSubtractTarget};
-const char *const kCalcNames[9] = {"&Normal",      "&Add",      "&Darker",         "Di&fference",      "Dou&ble Expose",
-                                   "&Lighter",     "&Multiply", "&Subtract Source", "Subtract &Target"};
+const int kCalcModes[9] = {CalculateNormal,        CalculateAdd,     CalculateDarker,   CalculateDifference,
+                           CalculateDouble,        CalculateLighter, CalculateMultiply, CalculateSubtractSource,
+                           CalculateSubtractTarget};
+const char *const kCalcNames[9] = {"&Normal",  "&Add",      "&Darker",          "Di&fference",     "Dou&ble Expose",
+                                   "&Lighter", "&Multiply", "&Subtract Source", "Subtract &Target"};
 
 PreviewInfo *Rendering(HWND window) {
   ImageRecord *r = WindowRecord(window);
@@ -242,7 +242,8 @@ void BuildSystemMenu(HWND dialog, const PreviewInfo *p) {
 void TickCalcMode(HWND dialog) {
   HMENU menu = GetSystemMenu(dialog, FALSE);
   const int current = ThreadOptions().words[OB_CALCMODE];
-  for (int mode : kCalcModes) CheckMenuItem(menu, (UINT)mode, MF_BYCOMMAND | (mode == current ? MF_CHECKED : MF_UNCHECKED));
+  for (int mode : kCalcModes)
+    CheckMenuItem(menu, (UINT)mode, MF_BYCOMMAND | (mode == current ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // Grows the picture by the dialog's growth and moves the controls right of
@@ -431,9 +432,7 @@ int UpdatePreview(PreviewInfo *p, int mode) {
   if (!p) return ZE_OK;
   int rc = ZE_OK;
   switch (mode) {
-    case 1:
-      rc = ReadSource(p, FirstArea(p), false);
-      break;
+    case 1: rc = ReadSource(p, FirstArea(p), false); break;
     case 2:
       if (p->flags & PV_AREACURRENT) {
         p->source = p->area.data();
@@ -445,9 +444,7 @@ int UpdatePreview(PreviewInfo *p, int mode) {
         rc = ReadSource(p, p->chosen, false);
       }
       break;
-    case 3:
-      rc = ReadSource(p, p->shown, true);
-      break;
+    case 3: rc = ReadSource(p, p->shown, true); break;
     case 5: {
       // The image may have changed size: keep the area inside it.
       const ImageRecord *r = p->image;
@@ -469,8 +466,7 @@ int UpdatePreview(PreviewInfo *p, int mode) {
       p->width = p->height = 0;
       p->flags &= ~(PV_AREACURRENT | PV_SOURCENEW);
       return ZE_OK;
-    default:
-      break;
+    default: break;
   }
   // A failed read leaves the previous picture shown.
   if (rc != ZE_OK && rc != ZE_CANCELLED) return rc;

@@ -20,16 +20,16 @@ struct AreaTrack {
   HWND dialog, pane;
   PreviewInfo *preview;
   ImageRecord *record;
-  RECT box;        // pane client coordinates, right and bottom exclusive
-  RECT before;     // the box before a drag opened a new one
-  RECT bounds;     // where the box may go: the client area over the image
-  POINT anchor;    // the corner a drag opens the box from
-  POINT grip;      // the cursor's offset from the box's centre while it moves
-  bool drawn;      // the box is on the screen
-  bool held;       // the left button is down since a press of the choice
-  bool closing;    // ended; the capture waits for that button to come up
-  int32_t tool;    // the tool current before
-  RECT place;      // the dialog's place on the screen
+  RECT box;      // pane client coordinates, right and bottom exclusive
+  RECT before;   // the box before a drag opened a new one
+  RECT bounds;   // where the box may go: the client area over the image
+  POINT anchor;  // the corner a drag opens the box from
+  POINT grip;    // the cursor's offset from the box's centre while it moves
+  bool drawn;    // the box is on the screen
+  bool held;     // the left button is down since a press of the choice
+  bool closing;  // ended; the capture waits for that button to come up
+  int32_t tool;  // the tool current before
+  RECT place;    // the dialog's place on the screen
 } s_track;
 
 bool InBox(const RECT &r) { return r.right > r.left && r.bottom > r.top; }
@@ -107,8 +107,9 @@ int Finish(bool take, bool pressed = false) {
   if (!have || !preview) return 0;
   const PixelRect shown{(int32_t)std::min(area.left, area.right), (int32_t)std::min(area.top, area.bottom),
                         (int32_t)std::max(area.left, area.right), (int32_t)std::max(area.top, area.bottom)};
-  preview->shown = PixelRect{std::max(0, shown.left), std::max(0, shown.top), std::min(preview->image->Width - 1, shown.right),
-                             std::min(preview->image->Height - 1, shown.bottom)};
+  preview->shown =
+      PixelRect{std::max(0, shown.left), std::max(0, shown.top), std::min(preview->image->Width - 1, shown.right),
+                std::min(preview->image->Height - 1, shown.bottom)};
   UpdatePreview(preview, 3);
   return 2;
 }
@@ -166,7 +167,8 @@ void MoveTo(POINT p) {
   } else if (t.state == DraggingBox && t.held) {
     const POINT q = Clamped(p);
     ShowBox(false);
-    t.box = RECT{std::min(t.anchor.x, q.x), std::min(t.anchor.y, q.y), std::max(t.anchor.x, q.x), std::max(t.anchor.y, q.y)};
+    t.box = RECT{std::min(t.anchor.x, q.x), std::min(t.anchor.y, q.y), std::max(t.anchor.x, q.x),
+                 std::max(t.anchor.y, q.y)};
     ShowBox(true);
   }
 }
@@ -196,8 +198,7 @@ int Confirm(HWND dialog, PreviewInfo *p) {
       ShowBox(true);
       Prompt(IDS_STATUS_MOVECURSOR);
       return 0;
-    default:
-      return Finish(false);
+    default: return Finish(false);
   }
 }
 
@@ -207,17 +208,14 @@ int Press(POINT p) {
   t.held = true;
   switch (t.state) {
     case MovingBox:
-    case ChoosingPoint:
-      MoveTo(p);
-      return Finish(true, true);
+    case ChoosingPoint: MoveTo(p); return Finish(true, true);
     case DraggingBox:
       ShowBox(false);
       if (InBox(t.box)) t.before = t.box;
       t.anchor = Clamped(p);
       t.box = RECT{t.anchor.x, t.anchor.y, t.anchor.x, t.anchor.y};
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -273,13 +271,13 @@ int TrackPreviewArea(HWND dialog, int event, int key, PreviewInfo *preview) {
       return event == PBN_ENTER ? Key(VK_RETURN) : Confirm(dialog, preview);
     case PBN_RELEASE:
       // The release of the press that started the choice.
-      if (t.state != Idle) t.held = false;
-      else Released();
+      if (t.state != Idle)
+        t.held = false;
+      else
+        Released();
       return 0;
-    case PBN_KEY:
-      return t.state == Idle ? 0 : Key(key);
-    default:
-      return 0;
+    case PBN_KEY: return t.state == Idle ? 0 : Key(key);
+    default: return 0;
   }
 }
 
@@ -302,23 +300,14 @@ int TrackPreviewArea(HWND pane, UINT message, WPARAM wParam, const PreviewTrackB
       MoveTo(p);
       return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      Press(p);
-      return 0;
-    case WM_LBUTTONUP:
-      Release(p);
-      return 0;
-    case WM_RBUTTONUP:
-      Confirm(t.dialog, t.preview);
-      return 0;
-    case WM_KEYDOWN:
-      Key((int)wParam);
-      return 0;
+    case WM_LBUTTONDBLCLK: Press(p); return 0;
+    case WM_LBUTTONUP: Release(p); return 0;
+    case WM_RBUTTONUP: Confirm(t.dialog, t.preview); return 0;
+    case WM_KEYDOWN: Key((int)wParam); return 0;
     case WM_CAPTURECHANGED:
       Finish(false);
       Released();
       return 0;
-    default:
-      return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? 0 : 1;
+    default: return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? 0 : 1;
   }
 }

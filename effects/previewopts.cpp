@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *const kModes[9] = {"Normal",  "Add",      "Darker",          "Difference",      "Double Expose",
+const char *const kModes[9] = {"Normal",  "Add",      "Darker",          "Difference",     "Double Expose",
                                "Lighter", "Multiply", "Subtract Source", "Subtract Target"};
 
 HWND s_window;   // the dialog, or null
@@ -75,18 +75,16 @@ INT_PTR CALLBACK PreviewOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARA
           }
           return TRUE;
         case IDC_PREVIEW_DISABLE:
-          if (code == BN_CLICKED) PreviewSetDisabled(s_effect, IsDlgButtonChecked(dlg, IDC_PREVIEW_DISABLE) == BST_CHECKED);
+          if (code == BN_CLICKED)
+            PreviewSetDisabled(s_effect, IsDlgButtonChecked(dlg, IDC_PREVIEW_DISABLE) == BST_CHECKED);
           return TRUE;
         case IDC_PREVIEW_MENUONLY:
-          if (code == BN_CLICKED) g_PopupPvoDlgOnRButn = IsDlgButtonChecked(dlg, IDC_PREVIEW_MENUONLY) == BST_CHECKED ? 0 : 1;
+          if (code == BN_CLICKED)
+            g_PopupPvoDlgOnRButn = IsDlgButtonChecked(dlg, IDC_PREVIEW_MENUONLY) == BST_CHECKED ? 0 : 1;
           return TRUE;
         case IDOK:
-        case IDCANCEL:
-          ClosePreviewOptions();
-          return TRUE;
-        case kHelpButton:
-          ShowHelpContext(IDD_PREVIEWOPTIONS);
-          return TRUE;
+        case IDCANCEL: ClosePreviewOptions(); return TRUE;
+        case kHelpButton: ShowHelpContext(IDD_PREVIEWOPTIONS); return TRUE;
       }
       break;
     }

@@ -54,7 +54,8 @@ void PreviewPickColor(HWND dialog, int event, int boxId, POINT cursor, int lowSp
   // The spin whose marker lies nearer the cursor; the upper one on a tie
   // when the cursor is right of both.
   auto nearer = [&] {
-    const int a = Column(SpinValue(dialog, lowSpin), low, high, w), b = Column(SpinValue(dialog, highSpin), low, high, w);
+    const int a = Column(SpinValue(dialog, lowSpin), low, high, w),
+              b = Column(SpinValue(dialog, highSpin), low, high, w);
     const int da = std::abs(cursor.x - a), db = std::abs(cursor.x - b);
     return da < db || (da == db && cursor.x < a) ? lowSpin : highSpin;
   };
@@ -102,8 +103,10 @@ void FillHLSStrip(HWND box, int mode, bool full) {
       hue = (int)((x * hueStep) >> 16), saturation = full ? 255 : 128;
     } else {
       const int level = full ? (int)((int64_t)x * 256 / w) : 64 + (int)((int64_t)x * 128 / w);
-      if (mode == 1) lightness = level;
-      else saturation = level;
+      if (mode == 1)
+        lightness = level;
+      else
+        saturation = level;
     }
     int r, g, b;
     HLStoRGB(&r, &g, &b, hue, std::min(lightness, 255), std::min(saturation, 255));

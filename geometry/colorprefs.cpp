@@ -41,7 +41,8 @@ void RepaintToolWindows() {
 }
 
 // Every image window but the one of `except`, that `want` accepts.
-template <class Want> void RepaintImages(const ImageRecord *except, Want want) {
+template <class Want>
+void RepaintImages(const ImageRecord *except, Want want) {
   for (HWND w : ListImageWindows()) {
     ImageRecord *r = IsImageChild(w) ? WindowRecord(w) : nullptr;
     if (r && r != except && want(r)) Repaint(r);

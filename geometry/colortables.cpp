@@ -46,7 +46,8 @@ void BuildCMYKCurve(CMYKTables *t, int k) {
     CMYKCurvePoint &p = t->curves[k][j];
     p.x = std::clamp(p.x, 0, 255);
     p.y = T[p.x];
-    p.slope = (j == 0 || j == t->pointCount - 1) ? 0.0f : (float)(T[std::min(p.x + 1, 255)] - T[std::max(p.x - 1, 0)]) / 2;
+    p.slope =
+        (j == 0 || j == t->pointCount - 1) ? 0.0f : (float)(T[std::min(p.x + 1, 255)] - T[std::max(p.x - 1, 0)]) / 2;
   }
 }
 
@@ -77,20 +78,26 @@ void ConvertCMYKRow(const CMYKTables &t, uint8_t *row, int count, int bpp, int d
       // other two in proportion to their distance.
       m += T[0][c0] + T[5][y0];
       if (m > 255) {
-        if (c > y) c += (y - c) * (m - 255) / (m - y);
-        else y += (c - y) * (m - 255) / (m - c);
+        if (c > y)
+          c += (y - c) * (m - 255) / (m - y);
+        else
+          y += (c - y) * (m - 255) / (m - c);
         m = 255;
       }
       y += T[1][c0] + T[2][m0];
       if (y > 255) {
-        if (c > m) c += (m - c) * (y - 255) / (y - m);
-        else m += (c - m) * (y - 255) / (y - c);
+        if (c > m)
+          c += (m - c) * (y - 255) / (y - m);
+        else
+          m += (c - m) * (y - 255) / (y - c);
         y = 255;
       }
       c += T[3][m0] + T[4][y0];
       if (c > 255) {
-        if (y > m) y += (m - y) * (c - 255) / (c - m);
-        else m += (y - m) * (c - 255) / (c - y);
+        if (y > m)
+          y += (m - y) * (c - 255) / (c - m);
+        else
+          m += (y - m) * (c - 255) / (c - y);
         c = 255;
       }
       const int b = T[7][k];
@@ -121,20 +128,26 @@ void ConvertCMYKRow(const CMYKTables &t, uint8_t *row, int count, int bpp, int d
     const int y0 = y, m0 = m, c0 = c;
     m -= T[0][c0] + T[5][y0];
     if (m < 0) {
-      if (c < y) c += (c - y) * m / (y - m);
-      else y += (y - c) * m / (c - m);
+      if (c < y)
+        c += (c - y) * m / (y - m);
+      else
+        y += (y - c) * m / (c - m);
       m = 0;
     }
     y -= T[2][m0] + T[1][c0];
     if (y < 0) {
-      if (c < m) c += (c - m) * y / (m - y);
-      else m += (m - c) * y / (c - y);
+      if (c < m)
+        c += (c - m) * y / (m - y);
+      else
+        m += (m - c) * y / (c - y);
       y = 0;
     }
     c -= T[3][m0] + T[4][y0];
     if (c < 0) {
-      if (y < m) y += (y - m) * c / (m - c);
-      else m += (m - y) * c / (y - c);
+      if (y < m)
+        y += (y - m) * c / (m - c);
+      else
+        m += (m - y) * c / (y - c);
       c = 0;
     }
     uint8_t *d = row + (size_t)i * bpp;

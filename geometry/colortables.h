@@ -20,19 +20,20 @@ struct CMYKCurvePoint {
 // 3 Magenta: C, 4 Yellow: C, 5 Yellow: M (hue errors), 6 colour balance,
 // 7 black, 8 gain; each with its setting and the curve it is edited as.
 struct CMYKTables {
-  int32_t curveMask;    // bit k: curve k is the one shown in the curve editor
-  int32_t curve;        // that curve's index
+  int32_t curveMask;  // bit k: curve k is the one shown in the curve editor
+  int32_t curve;      // that curve's index
   int32_t dialogSetting;
-  int32_t sample[3];    // the dialog's last sample
+  int32_t sample[3];  // the dialog's last sample
   int32_t settings[kCMYKTableCount];
-  int32_t pointCount;   // control points in every curve
+  int32_t pointCount;  // control points in every curve
   uint8_t tables[kCMYKTableCount][256];
   CMYKCurvePoint curves[kCMYKTableCount][kCMYKMaxPoints];
   int32_t *settingsPtr;  // the settings words the dialog's sliders bind to
   int32_t tableCount;
-  int32_t flags;         // 1 loaded; 0x200 redraw all CMYK windows; 0x400 the current one; 0x800 preview; 0x1000, 0x2000 changed
+  int32_t
+      flags;  // 1 loaded; 0x200 redraw all CMYK windows; 0x400 the current one; 0x800 preview; 0x1000, 0x2000 changed
   int32_t dialogRects[8];
-  char queueFile[260];   // the table file PREFERENCES:CMYK reads (FILENAME=)
+  char queueFile[260];  // the table file PREFERENCES:CMYK reads (FILENAME=)
 };
 
 // Defaults: settings 30, 15, 30, 0, 0, 0, 22, 100, 100 and the tables and
@@ -49,8 +50,7 @@ void BuildCMYKCurve(CMYKTables *t, int k);
 // forward; direction 0: RGB to CMYK, backward so the row may grow in place
 // (it must hold count x bytesPerPixel bytes). blackThreshold: black is
 // generated only where the common ink exceeds it.
-void ConvertCMYKRow(const CMYKTables &t, uint8_t *row, int count, int bytesPerPixel, int direction,
-                    int blackThreshold);
+void ConvertCMYKRow(const CMYKTables &t, uint8_t *row, int count, int bytesPerPixel, int direction, int blackThreshold);
 // The same layouts without tables: complements, black as the common ink.
 void ConvertCMYKBufferPlain(uint8_t *row, int count, int bytesPerPixel, int direction);
 
@@ -75,14 +75,14 @@ int WriteCMYKFiles(const char *tablePath, const char *curvePath, const CMYKTable
 enum : int32_t { CAL_FORMAT_TABLE = 32419, CAL_FORMAT_TEXT = 32420, CAL_FORMAT_CONVERTED = 32421 };
 
 struct MonitorCalibration {
-  int32_t state;        // 1 on
-  int32_t selection;    // 32411 black, 32412 midtone, 32413 white
-  int32_t greyGamma;    // 1-500, 100 linear
-  int32_t black[3];     // red, green, blue: 0-255
+  int32_t state;           // 1 on
+  int32_t selection;       // 32411 black, 32412 midtone, 32413 white
+  int32_t greyGamma;       // 1-500, 100 linear
+  int32_t black[3];        // red, green, blue: 0-255
   int32_t gammaOffset[3];  // -255..255
-  int32_t white[3];     // 0-255
-  uint8_t lut[3][256];  // red, green, blue
-  uint8_t *scratch;     // the copy callers' row, allocated on first need
+  int32_t white[3];        // 0-255
+  uint8_t lut[3][256];     // red, green, blue
+  uint8_t *scratch;        // the copy callers' row, allocated on first need
   size_t scratchSize;
   int32_t fileFormat;
   int32_t flags;        // 1 tables valid; 2 preview; 4 redraw current; 8, 32 changed; 16 redraw all; 64 previewing

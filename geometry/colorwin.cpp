@@ -40,7 +40,8 @@ MonitorCalibration &ActiveMonitorCalibration() { return t_calibration ? *t_calib
 void SetActiveMonitorCalibration(MonitorCalibration *m) { t_calibration = m; }
 
 void ConvertCMYKBuffer(const CMYKTables *, uint8_t *row, int count, int bytesPerPixel, int direction) {
-  if (row && count > 0) ConvertCMYKRow(ActiveCMYKTables(), row, count, bytesPerPixel, direction, ThreadOptions().cmykBlackThreshold);
+  if (row && count > 0)
+    ConvertCMYKRow(ActiveCMYKTables(), row, count, bytesPerPixel, direction, ThreadOptions().cmykBlackThreshold);
 }
 
 void WINAPI PBConvertCMYKtoRGB(uint8_t *row, int count, int bytesPerPixel) {

@@ -12,10 +12,25 @@ struct RowStore;
 
 // Trace channels, areas and curves: the Trace Options dialog's buttons.
 enum : int32_t {
-  TRACE_FULL = 9103, TRACE_WINDOW = 9104, TRACE_POLYGON = 9105, TRACE_LINE = 9106, TRACE_BEZIER = 9107,
-  TRACE_MAX = 9110, TRACE_AVERAGE = 9111, TRACE_LUMINANCE = 9112, TRACE_RED = 9113, TRACE_GREEN = 9114,
-  TRACE_BLUE = 9115, TRACE_HUE = 9116, TRACE_LIGHTNESS = 9117, TRACE_SATURATION = 9118, TRACE_CYAN = 9119,
-  TRACE_MAGENTA = 9120, TRACE_YELLOW = 9121, TRACE_BLACK = 9122, TRACE_ALPHA = 9123,
+  TRACE_FULL = 9103,
+  TRACE_WINDOW = 9104,
+  TRACE_POLYGON = 9105,
+  TRACE_LINE = 9106,
+  TRACE_BEZIER = 9107,
+  TRACE_MAX = 9110,
+  TRACE_AVERAGE = 9111,
+  TRACE_LUMINANCE = 9112,
+  TRACE_RED = 9113,
+  TRACE_GREEN = 9114,
+  TRACE_BLUE = 9115,
+  TRACE_HUE = 9116,
+  TRACE_LIGHTNESS = 9117,
+  TRACE_SATURATION = 9118,
+  TRACE_CYAN = 9119,
+  TRACE_MAGENTA = 9120,
+  TRACE_YELLOW = 9121,
+  TRACE_BLACK = 9122,
+  TRACE_ALPHA = 9123,
 };
 // Trace flags: 0x1-0x4 are the contour follower's working bits.
 enum : uint32_t { TRACE_MERGEPOINTS = 0x8, TRACE_START = 0x10 };
@@ -32,28 +47,28 @@ struct TraceRunRow {
 };
 
 struct TraceSettings {
-  int32_t method;            // TRACE_MAX .. TRACE_ALPHA
-  int32_t area;              // TRACE_FULL, TRACE_WINDOW, TRACE_POLYGON
-  int32_t low, high;         // 0..255
-  int32_t curve;             // TRACE_LINE, TRACE_BEZIER
+  int32_t method;     // TRACE_MAX .. TRACE_ALPHA
+  int32_t area;       // TRACE_FULL, TRACE_WINDOW, TRACE_POLYGON
+  int32_t low, high;  // 0..255
+  int32_t curve;      // TRACE_LINE, TRACE_BEZIER
   int32_t reserved1;
-  double tolerance;          // the curve fitter's error bound
-  int32_t inflectionAngle;   // degrees 0..359
+  double tolerance;            // the curve fitter's error bound
+  int32_t inflectionAngle;     // degrees 0..359
   int32_t inflectionSegments;  // 0..999
   double reserved2;
-  int32_t window[4];         // the box: left, top, right, bottom in image pixels (-1 each when none)
+  int32_t window[4];  // the box: left, top, right, bottom in image pixels (-1 each when none)
   // Working words of a trace run.
   TraceRunRow *runs;
   int32_t currentRun, currentRow;
-  int32_t *points;           // pairs of x, y
+  int32_t *points;  // pairs of x, y
   int32_t pointCount, pointBlocks;
   PathPoint *nodes;
   int32_t nodeCount, nodeBlocks;
   int32_t keptControl[2];
-  uint32_t flags;            // TRACE_MERGEPOINTS, TRACE_START and the working bits
-  int32_t *polygon;          // the clicked polygon's image points, pairs of x, y
+  uint32_t flags;    // TRACE_MERGEPOINTS, TRACE_START and the working bits
+  int32_t *polygon;  // the clicked polygon's image points, pairs of x, y
   int32_t polygonCount;
-  uint8_t *maskBits;         // the polygon mask's bottom-up one-bit rows
+  uint8_t *maskBits;  // the polygon mask's bottom-up one-bit rows
   int32_t reserved3;
   int32_t maskStride;
   int32_t reserved4;
@@ -66,32 +81,50 @@ static_assert(sizeof(TraceSettings) == 136, "34 32-bit words");
 // positions (likewise).
 #pragma pack(push, 1)
 struct WarpPointInfo {
-  int32_t x, y;        // position in image pixels
-  int32_t u, v;        // grid position: the curves' parameters
+  int32_t x, y;                       // position in image pixels
+  int32_t u, v;                       // grid position: the curves' parameters
   float columnSlope, columnCoeff[4];  // direction 0, down a column
   float rowSlope, rowCoeff[4];        // direction 1, along a row
-  uint8_t column, row;  // modulo 256
-  uint8_t flags;        // 0x01 selected, 0x02 left column, 0x04 right column, 0x08 bottom row, 0x10 top row
+  uint8_t column, row;                // modulo 256
+  uint8_t flags;  // 0x01 selected, 0x02 left column, 0x04 right column, 0x08 bottom row, 0x10 top row
   uint8_t zero;
 };
 #pragma pack(pop)
 static_assert(sizeof(WarpPointInfo) == 60, "the mesh file's 60-byte point record");
 struct WarpMeshPoint {
-  int32_t x, y;            // in mesh space, moved by point drags
+  int32_t x, y;              // in mesh space, moved by point drags
   int32_t scaledX, scaledY;  // rescaled with the first pair when the mesh space grows
 };
 static_assert(sizeof(WarpMeshPoint) == 16, "the mesh file's 16-byte point");
 
 // Warp source areas, masking and shading: the Warp Options dialog's buttons.
 enum : int32_t {
-  WARP_FULL = 31601, WARP_WINDOW = 31602, WARP_CLIPBOARD = 31603,
-  WARP_MASKNONE = 31611, WARP_MASKCLEAR = 31612, WARP_MASKALPHA = 31613, WARP_MASKMATTE = 31614,
-  WARP_FLAT = 31709, WARP_GOURAUD = 31710, WARP_PHONG = 31711,
+  WARP_FULL = 31601,
+  WARP_WINDOW = 31602,
+  WARP_CLIPBOARD = 31603,
+  WARP_MASKNONE = 31611,
+  WARP_MASKCLEAR = 31612,
+  WARP_MASKALPHA = 31613,
+  WARP_MASKMATTE = 31614,
+  WARP_FLAT = 31709,
+  WARP_GOURAUD = 31710,
+  WARP_PHONG = 31711,
 };
 enum : uint32_t {
-  WARP_ONWINDOW = 0x1, WARP_POINTSSET = 0x2, WARP_CURVES = 0x4, WARP_TOOLSTATE = 0x8, WARP_TRANSPARENTPROXY = 0x10,
-  WARP_HORZ = 0x20, WARP_VERT = 0x40, WARP_NOPOINTS = 0x100, WARP_LASTMESH = 0x200, WARP_PLACING = 0x400,
-  WARP_SHADE = 0x800, WARP_SHADEREVERSE = 0x1000, WARP_SHADEONLY = 0x2000, WARP_SLOTHEIGHTS = 0x4000,
+  WARP_ONWINDOW = 0x1,
+  WARP_POINTSSET = 0x2,
+  WARP_CURVES = 0x4,
+  WARP_TOOLSTATE = 0x8,
+  WARP_TRANSPARENTPROXY = 0x10,
+  WARP_HORZ = 0x20,
+  WARP_VERT = 0x40,
+  WARP_NOPOINTS = 0x100,
+  WARP_LASTMESH = 0x200,
+  WARP_PLACING = 0x400,
+  WARP_SHADE = 0x800,
+  WARP_SHADEREVERSE = 0x1000,
+  WARP_SHADEONLY = 0x2000,
+  WARP_SLOTHEIGHTS = 0x4000,
   WARP_CMYK = 0x8000,
 };
 
@@ -101,9 +134,9 @@ struct WarpMesh {
   WarpPointInfo *pointInfo;  // (columns + 1) x (rows + 1), row-major
   WarpPointInfo **selection;
   WarpMeshPoint *points;
-  int32_t frame[8];          // the perspective frame's corners: top-left, bottom-left, bottom-right, top-right
+  int32_t frame[8];  // the perspective frame's corners: top-left, bottom-left, bottom-right, top-right
   int32_t frameStart[8];
-  int32_t target[4];         // left, top, right, bottom (inclusive) in target pixels
+  int32_t target[4];  // left, top, right, bottom (inclusive) in target pixels
   int32_t targetStart[4];
   int32_t source[4];
   int32_t sourceWidth, sourceHeight;
@@ -112,20 +145,20 @@ struct WarpMesh {
   HWND sourceWindow;
   RowStore *sourceStore;
   int32_t proxyEntry, proxyId;
-  int32_t masking;           // WARP_MASKNONE .. WARP_MASKMATTE
+  int32_t masking;  // WARP_MASKNONE .. WARP_MASKMATTE
   ColorSwatch colour;
-  int32_t transparency;      // 0..255
-  int32_t calculateMode;     // 6430..6438
-  int32_t depthHigh, depthLow;        // 0..999
-  int32_t lightAngleH, lightAngleV;   // degrees -90..90
-  int32_t fill, main;                 // hundredths, 0..999
-  int32_t highlightValue, gloss;      // 0..999 hundredths; 10..999, the exponent gloss x 0.1
-  int32_t shadeType;                  // WARP_FLAT, WARP_GOURAUD, WARP_PHONG
+  int32_t transparency;              // 0..255
+  int32_t calculateMode;             // 6430..6438
+  int32_t depthHigh, depthLow;       // 0..999
+  int32_t lightAngleH, lightAngleV;  // degrees -90..90
+  int32_t fill, main;                // hundredths, 0..999
+  int32_t highlightValue, gloss;     // 0..999 hundredths; 10..999, the exponent gloss x 0.1
+  int32_t shadeType;                 // WARP_FLAT, WARP_GOURAUD, WARP_PHONG
   // Working words of a warp run.
   void *shadeProc;
   int32_t shadeSlots[4];
   int32_t *phongTable;
-  uint32_t flags;            // WARP_*
+  uint32_t flags;  // WARP_*
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(WarpMesh) == 280, "70 32-bit words");

@@ -51,8 +51,10 @@ void ExchangeTraceSettings(OptionBlock *block, int direction) {
   ExchangeValue(direction, t.inflectionSegments, g_TraceLassoInflSegs);
   ExchangeValue(direction, t.tolerance, g_TraceLassoTolerance);
   // Only the saved bits persist; the others are the line's own.
-  if (direction) t.flags = (t.flags & ~kTraceSavedFlags) | ((uint32_t)g_TraceLassoFlag & kTraceSavedFlags);
-  else g_TraceLassoFlag = (int32_t)(t.flags & kTraceSavedFlags);
+  if (direction)
+    t.flags = (t.flags & ~kTraceSavedFlags) | ((uint32_t)g_TraceLassoFlag & kTraceSavedFlags);
+  else
+    g_TraceLassoFlag = (int32_t)(t.flags & kTraceSavedFlags);
 }
 
 int QueueImageTrace(HWND, QueueContext *queue, int mode) {

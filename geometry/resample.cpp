@@ -43,15 +43,23 @@ void BuildResampleWeights(uint16_t *table, double a, int count, int step) {
       const int s = -t[0][k] + t[1][k] + t[2][k] - t[3][k];
       int tap = -1, d = 0;
       if (s > 256) {
-        if (last != 0 && t[0][k] < 256) tap = 0, d = 1;
-        else if (last != 3 && t[3][k] < 256) tap = 3, d = 1;
-        else if (last != 2 && t[2][k] > 0) tap = 2, d = -1;
-        else if (last != 1 && t[1][k] > 0) tap = 1, d = -1;
+        if (last != 0 && t[0][k] < 256)
+          tap = 0, d = 1;
+        else if (last != 3 && t[3][k] < 256)
+          tap = 3, d = 1;
+        else if (last != 2 && t[2][k] > 0)
+          tap = 2, d = -1;
+        else if (last != 1 && t[1][k] > 0)
+          tap = 1, d = -1;
       } else if (s < 256) {
-        if (last != 0 && t[0][k] > 0) tap = 0, d = -1;
-        else if (last != 3 && t[3][k] > 0) tap = 3, d = -1;
-        else if (last != 2 && t[2][k] < 256) tap = 2, d = 1;
-        else if (last != 1 && t[1][k] < 256) tap = 1, d = 1;
+        if (last != 0 && t[0][k] > 0)
+          tap = 0, d = -1;
+        else if (last != 3 && t[3][k] > 0)
+          tap = 3, d = -1;
+        else if (last != 2 && t[2][k] < 256)
+          tap = 2, d = 1;
+        else if (last != 1 && t[1][k] < 256)
+          tap = 1, d = 1;
       }
       if (tap < 0) break;
       t[tap][k] += d;
@@ -306,8 +314,8 @@ void StretchRowCubic(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int p
       srcW, dstW, phaseStep, errorIncrement, errorLimit,
       [&](int j, int a, int b, int n, int n2, int p) {
         for (int c = 0; c < bpp; c++)
-          dst[(size_t)j * bpp + c] = Cubic(src[(size_t)a * bpp + c], src[(size_t)b * bpp + c],
-                                           src[(size_t)n * bpp + c], src[(size_t)n2 * bpp + c], w, p);
+          dst[(size_t)j * bpp + c] = Cubic(src[(size_t)a * bpp + c], src[(size_t)b * bpp + c], src[(size_t)n * bpp + c],
+                                           src[(size_t)n2 * bpp + c], w, p);
       },
       [&](int j, int b) { memcpy(dst + (size_t)j * bpp, src + (size_t)b * bpp, (size_t)bpp); });
 }
@@ -362,8 +370,10 @@ int DownBand(const Job &j, int r0, int r1) {
     return ZE_NOMEM;
   }
   auto add = [&](int64_t y, Sum *into) {
-    if (shrinkX) ShrinkAddAny(j.row(y), into, j.srcW, j.dstW, ax.whole - 1, ax.frac, j.bpp);
-    else StretchCubicAdd(j.row(y), into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
+    if (shrinkX)
+      ShrinkAddAny(j.row(y), into, j.srcW, j.dstW, ax.whole - 1, ax.frac, j.bpp);
+    else
+      StretchCubicAdd(j.row(y), into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
   };
   // The counters before target row r: the next source row and the share.
   int64_t y = 1;
@@ -417,8 +427,10 @@ int UpBand(const Job &j, int r0, int r1) {
   }
   auto slot = [&](int i) { return ring.data() + n * (size_t)(i & 3); };
   auto scaled = [&](int64_t y, uint8_t *into) {
-    if (shrinkX) ShrinkRowAverage(j.row(y), into, j.srcW, j.dstW, ax.whole - 1, ax.frac, ax.divisor, j.bpp);
-    else StretchRowCubic(j.row(y), into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
+    if (shrinkX)
+      ShrinkRowAverage(j.row(y), into, j.srcW, j.dstW, ax.whole - 1, ax.frac, ax.divisor, j.bpp);
+    else
+      StretchRowCubic(j.row(y), into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
   };
   auto out = [&](int t) { return j.dst + n * (size_t)t; };
   // Which source row each slot holds; the slots are read only once the walk

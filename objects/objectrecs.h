@@ -17,7 +17,7 @@ struct ShadowSettings {
   int32_t softness;      // 0..127 image pixels
   int32_t transparency;  // the shadow's opacity, 0..255 (255 opaque)
   ColorSwatch color;
-  uint32_t flags;        // SHADOW_ANGLEONLY
+  uint32_t flags;  // SHADOW_ANGLEONLY
   int32_t reserved;
 };
 static_assert(sizeof(ShadowSettings) == 48, "twelve 32-bit words");

@@ -131,9 +131,11 @@ uint32_t CalcModeFlags(int command, uint32_t *flags) {
     case CALC_ADD: f |= 0x20; break;
     case CALC_DARKER: f |= 0x40; break;
     case CALC_DIFFERENCE: f |= 0x80; break;
-    case CALC_DOUBLE: case 31207: f |= 0x104; break;
+    case CALC_DOUBLE:
+    case 31207: f |= 0x104; break;
     case CALC_LIGHTER: f |= 0x200; break;
-    case CALC_MULTIPLY: case 31208: f |= 0x408; break;
+    case CALC_MULTIPLY:
+    case 31208: f |= 0x408; break;
     case CALC_SUBSOURCE: f |= 0x800; break;
     case CALC_SUBTARGET: f |= 0x1000; break;
     default: break;
@@ -165,10 +167,12 @@ uint32_t NormalizeCalcFlags(uint32_t attributes, int forceNormal) {
 void ApplyPasteAlphaMode(uint8_t *row, int count, int masking, int pb, const uint8_t key[16]) {
   const int ai = pb - 1;
   switch (masking) {
-    case PASTEMASK_NONE: case BITMAPMASK_NONE: case WARPMASK_NONE:
-      SetRowAlpha(row, count, 255, pb);
-      return;
-    case PASTEMASK_CLEAR: case BITMAPMASK_CLEAR: case WARPMASK_CLEAR: {
+    case PASTEMASK_NONE:
+    case BITMAPMASK_NONE:
+    case WARPMASK_NONE: SetRowAlpha(row, count, 255, pb); return;
+    case PASTEMASK_CLEAR:
+    case BITMAPMASK_CLEAR:
+    case WARPMASK_CLEAR: {
       if (pb != 4 && pb != 5) return;
       const uint8_t *k = pb == 4 ? key : key + 8;  // blue, green, red; or the swatch's CMYK bytes
       for (int p = 0; p < count; p++) {
@@ -177,8 +181,7 @@ void ApplyPasteAlphaMode(uint8_t *row, int count, int masking, int pb, const uin
       }
       return;
     }
-    default:
-      return;  // alpha and matte keep the row's own alpha
+    default: return;  // alpha and matte keep the row's own alpha
   }
 }
 

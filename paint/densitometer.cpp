@@ -20,10 +20,25 @@
 namespace {
 
 enum {
-  ID_LABEL = 2901, ID_FIELD = 2911, ID_XLABEL = 2921, ID_YLABEL = 2922, ID_XFIELD = 2923, ID_YFIELD = 2924,
-  ID_UNITS = 2929, ID_ROLLUP = 2950, ID_RADIUS = 2944,
-  TOP_OFF = 2931, TOP_RGB = 2932, TOP_HLS = 2933, TOP_CMYK = 2934, BOTTOM_OFF = 2935,
-  COORDS_OFF = 2939, COORDS_PIXELS = 2940, COORDS_INCHES = 2941, COORDS_MM = 2942, COORDS_POINTS = 2943,
+  ID_LABEL = 2901,
+  ID_FIELD = 2911,
+  ID_XLABEL = 2921,
+  ID_YLABEL = 2922,
+  ID_XFIELD = 2923,
+  ID_YFIELD = 2924,
+  ID_UNITS = 2929,
+  ID_ROLLUP = 2950,
+  ID_RADIUS = 2944,
+  TOP_OFF = 2931,
+  TOP_RGB = 2932,
+  TOP_HLS = 2933,
+  TOP_CMYK = 2934,
+  BOTTOM_OFF = 2935,
+  COORDS_OFF = 2939,
+  COORDS_PIXELS = 2940,
+  COORDS_INCHES = 2941,
+  COORDS_MM = 2942,
+  COORDS_POINTS = 2943,
   ROW_DLU = 10,
 };
 
@@ -79,8 +94,10 @@ void SetField(HWND dlg, int id, const char *text) {
 // One group's values (model 1-3) into fields first.. first+4.
 void WriteGroup(HWND dlg, int model, int first, const ColorSwatch *s) {
   int v[5] = {0, 0, 0, 0, 0}, n = 4;
-  if (model == 1) v[0] = s->red, v[1] = s->green, v[2] = s->blue, v[3] = s->alpha;
-  else if (model == 2) v[0] = s->hue, v[1] = s->lightness, v[2] = s->saturation, v[3] = s->alpha;
+  if (model == 1)
+    v[0] = s->red, v[1] = s->green, v[2] = s->blue, v[3] = s->alpha;
+  else if (model == 2)
+    v[0] = s->hue, v[1] = s->lightness, v[2] = s->saturation, v[3] = s->alpha;
   else {
     const uint8_t inks[4] = {s->cyan, s->magenta, s->yellow, s->black};
     for (int i = 0; i < 4; i++) v[i] = (inks[i] * 100 + 127) / 255;
@@ -105,9 +122,10 @@ void Place(HWND dlg, int id, int x, int y, int w, int h, bool show) {
 // The labels, fields and coordinate rows for the models shown, and the
 // window's height ending under the last visible row.
 void Layout(HWND dlg) {
-  static const char *const kLabels[4][5] = {
-      {"", "", "", "", ""}, {"Red", "Grn", "Blu", "Alpha", ""}, {"Hue", "Lit", "Sat", "Alpha", ""},
-      {"Cya", "Mag", "Yel", "Blk", "Alpha"}};
+  static const char *const kLabels[4][5] = {{"", "", "", "", ""},
+                                            {"Red", "Grn", "Blu", "Alpha", ""},
+                                            {"Hue", "Lit", "Sat", "Alpha", ""},
+                                            {"Cya", "Mag", "Yel", "Blk", "Alpha"}};
   const int models[2] = {TopModel(), BottomModel()};
   int y = 3, group = 0;
   for (int m : models) {
@@ -190,16 +208,14 @@ INT_PTR CALLBACK DensitometerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM)
         return TRUE;
       }
       break;
-    case WM_MOUSEACTIVATE:
-      SetWindowLongPtrA(dlg, DWLP_MSGRESULT, MA_NOACTIVATE);
-      return TRUE;
+    case WM_MOUSEACTIVATE: SetWindowLongPtrA(dlg, DWLP_MSGRESULT, MA_NOACTIVATE); return TRUE;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) g_modelessDialog = dlg;
-      else if (g_modelessDialog == dlg) g_modelessDialog = nullptr;
+      if (LOWORD(wParam) != WA_INACTIVE)
+        g_modelessDialog = dlg;
+      else if (g_modelessDialog == dlg)
+        g_modelessDialog = nullptr;
       break;
-    case WM_CLOSE:
-      ShowDensitometer();
-      return TRUE;
+    case WM_CLOSE: ShowDensitometer(); return TRUE;
     case WM_DESTROY:
       SavePosition(dlg);
       if (g_modelessDialog == dlg) g_modelessDialog = nullptr;
@@ -235,7 +251,8 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       p = (DensitometerParams *)lParam;
-      for (const RadioGroup &g : kGroups) CheckRadioButton(dlg, g.first, g.last, std::clamp(p->*g.field, g.first, g.last));
+      for (const RadioGroup &g : kGroups)
+        CheckRadioButton(dlg, g.first, g.last, std::clamp(p->*g.field, g.first, g.last));
       int32_t range[2] = {0, 255}, value = p->radius;
       SendDlgItemMessageA(dlg, ID_RADIUS, NCM_WHOLE, 4, (LPARAM)range);
       SendDlgItemMessageA(dlg, ID_RADIUS, NCM_SETVALUE, 4, (LPARAM)&value);
@@ -264,8 +281,8 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 DensitometerParams CurrentDensitometerParams() {
-  DensitometerParams p = {g_DensitometerRadius, g_DensitometerDisplayTop, g_DensitometerDisplayBottom,
-                          g_DensitometerDisplayCoords, g_DensitometerMethod, nullptr};
+  DensitometerParams p = {g_DensitometerRadius,        g_DensitometerDisplayTop, g_DensitometerDisplayBottom,
+                          g_DensitometerDisplayCoords, g_DensitometerMethod,     nullptr};
   if (!s_samples.empty()) p.samples = s_samples.data();
   return p;
 }
@@ -324,12 +341,14 @@ void UpdateDensitometer(ImageRecord *r, LPARAM position) {
   if (over) {
     const int units = g_DensitometerDisplayCoords;
     const double rx = r->Resolution[0] > 0 ? r->Resolution[0] : 72, ry = r->Resolution[1] > 0 ? r->Resolution[1] : 72;
-    if (units == COORDS_INCHES) FormatText(x, sizeof x, "%.2f", p.x / rx), FormatText(y, sizeof y, "%.2f", p.y / ry);
+    if (units == COORDS_INCHES)
+      FormatText(x, sizeof x, "%.2f", p.x / rx), FormatText(y, sizeof y, "%.2f", p.y / ry);
     else if (units == COORDS_MM)
       FormatText(x, sizeof x, "%.1f", p.x / rx * 25.4), FormatText(y, sizeof y, "%.1f", p.y / ry * 25.4);
     else if (units == COORDS_POINTS)
       FormatText(x, sizeof x, "%.1f", p.x / rx * 72), FormatText(y, sizeof y, "%.1f", p.y / ry * 72);
-    else FormatText(x, sizeof x, "%d", (int)p.x), FormatText(y, sizeof y, "%d", (int)p.y);
+    else
+      FormatText(x, sizeof x, "%d", (int)p.x), FormatText(y, sizeof y, "%d", (int)p.y);
   }
   SetField(dlg, ID_XFIELD, x);
   SetField(dlg, ID_YFIELD, y);

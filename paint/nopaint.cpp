@@ -28,7 +28,7 @@ void HideBrushToolbox() {}
 void DestroyBrushToolbox() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
-int FillState(HWND, int) { return 0; }  // no fill tool records exist yet
+int FillState(HWND, int) { return 0; }           // no fill tool records exist yet
 int CurrentFillKind() { return CMD_FillsSeed; }  // seed fill until the fill tool keeps its kind
 // No paste floats and the internal clipboard stays empty until painting exists.
 int GetFloatingState(ImageRecord *) { return 0; }

@@ -54,8 +54,7 @@ int PutRowCalculated(HWND window, uint8_t *source, int first, int last, int row,
   uint8_t *target = needTarget ? tc.taskRow1 : nullptr;
   int rc = GetImageRows(window, target, first, last, row, readFlags);
   if (rc != ZE_OK) return rc;
-  if (r->Link && target && (rc = GetLinkedSourceRow(window, target, first, last, row, readFlags)) != ZE_OK)
-    return rc;
+  if (r->Link && target && (rc = GetLinkedSourceRow(window, target, first, last, row, readFlags)) != ZE_OK) return rc;
   const uint8_t *out = ComposeRowChain(c, source, target, tc.taskRow2, n);
   return PutImageRows(window, out, first, last, row, writeFlags);
 }

@@ -82,9 +82,9 @@ void CombineRowsHLS(uint8_t *target, const uint8_t *source, int count, uint32_t 
 // ---- Compose kernels and their flags
 
 enum : uint32_t {
-  CF_STRAIGHT = 0x1,   // source colours are not premultiplied
-  CF_REPLACE = 0x10,   // the source row is written as it stands
-  CF_CALCANY = 0x1FEC, // a calculate mode is in force
+  CF_STRAIGHT = 0x1,    // source colours are not premultiplied
+  CF_REPLACE = 0x10,    // the source row is written as it stands
+  CF_CALCANY = 0x1FEC,  // a calculate mode is in force
   CF_MODEBITS = 0x1FE0,
 };
 // Source composed into target in place; lock as above; flags ComposeFlags.
@@ -120,9 +120,12 @@ struct ComposeRowState {
 // The masking ids of ApplyPasteAlphaMode: None and Clear of paste, bitmap
 // objects and warp; every other id keeps the row's alpha.
 enum : int32_t {
-  PASTEMASK_NONE = 31202, PASTEMASK_CLEAR = 31203,
-  BITMAPMASK_NONE = 28203, BITMAPMASK_CLEAR = 28204,
-  WARPMASK_NONE = 31611, WARPMASK_CLEAR = 31612,
+  PASTEMASK_NONE = 31202,
+  PASTEMASK_CLEAR = 31203,
+  BITMAPMASK_NONE = 28203,
+  BITMAPMASK_CLEAR = 28204,
+  WARPMASK_NONE = 31611,
+  WARPMASK_CLEAR = 31612,
 };
 // Sets a pasted row's alpha bytes by the masking: None makes every pixel
 // opaque; Clear makes the pixels of the key colour clear and the rest opaque
@@ -139,15 +142,15 @@ void ApplyPasteAlphaMode(uint8_t *row, int count, int masking, int pixelBytes, c
 // target as it was read.
 struct ComposeChain {
   int32_t pixelBytes;
-  uint32_t lock;           // plane-lock mask of the kernels (ComposePlaneLocks)
-  uint32_t planeLocks;     // the image's plane-lock bits, for the HLS recombination
-  int32_t hls;             // plane model HLS (4-byte pixels only)
-  int32_t mask;            // -1 mask off, else ApplyMaskToSourceRow's mode
-  const int32_t *noise;    // per-plane randomize amounts, null when none
+  uint32_t lock;         // plane-lock mask of the kernels (ComposePlaneLocks)
+  uint32_t planeLocks;   // the image's plane-lock bits, for the HLS recombination
+  int32_t hls;           // plane model HLS (4-byte pixels only)
+  int32_t mask;          // -1 mask off, else ApplyMaskToSourceRow's mode
+  const int32_t *noise;  // per-plane randomize amounts, null when none
   uint32_t noiseSeed;
-  int32_t opacity;         // 0..255, 255 opaque
-  uint32_t flags;          // ComposeFlags
-  int32_t forceNormal;     // the thread's force-Normal switch
+  int32_t opacity;      // 0..255, 255 opaque
+  uint32_t flags;       // ComposeFlags
+  int32_t forceNormal;  // the thread's force-Normal switch
 };
 // The kernels' lock mask: the image's plane-lock bits, the colour bits
 // cleared under the HLS model (the recombination keeps those planes), the
@@ -160,5 +163,4 @@ uint32_t ComposePlaneLocks(uint32_t planeLocks, int hls, int masked, int pixelBy
 // is below 255. target may be null only under CF_REPLACE with the mask off
 // and the HLS model off. Answers the row to write: source under CF_REPLACE,
 // else target.
-const uint8_t *ComposeRowChain(const ComposeChain &chain, uint8_t *source, uint8_t *target, uint8_t *saved,
-                               int count);
+const uint8_t *ComposeRowChain(const ComposeChain &chain, uint8_t *source, uint8_t *target, uint8_t *saved, int count);

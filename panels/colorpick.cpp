@@ -32,11 +32,11 @@ int RunPaletteDialog(HWND, ColorSwatch *, ColorSwatch *swatch, int) {
   // refusal names the well asked for as its menu item shows it.
   Locked<CritSec> lock(g_dialogLock);
   const OptionBlock *o = Options();
-  const int well = !o || !swatch                ? CMD_RampColors
-                   : swatch == &o->primary     ? CMD_ColorPrimary
-                   : swatch == &o->secondary   ? CMD_ColorSecondary
-                   : swatch == &o->canvas      ? CMD_ColorCanvas
-                                               : CMD_RampColors;
+  const int well = !o || !swatch             ? CMD_RampColors
+                   : swatch == &o->primary   ? CMD_ColorPrimary
+                   : swatch == &o->secondary ? CMD_ColorSecondary
+                   : swatch == &o->canvas    ? CMD_ColorCanvas
+                                             : CMD_RampColors;
   CommandNotAvailable(well);
   return 2;
 }
@@ -71,10 +71,13 @@ void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags) {
   }
   const bool cmyk = !(flags & 2) && !(flags & 4) && ActiveColorModel() == COLORMODEL_CMYK;
   uint32_t fill;
-  if (flags & 2) fill = swatch->alpha * 0x010101u;
+  if (flags & 2)
+    fill = swatch->alpha * 0x010101u;
   else if (cmyk)
-    fill = swatch->yellow | (uint32_t)swatch->magenta << 8 | (uint32_t)swatch->cyan << 16 | (uint32_t)swatch->black << 24;
-  else fill = (uint32_t)swatch->red << 16 | (uint32_t)swatch->green << 8 | swatch->blue;
+    fill =
+        swatch->yellow | (uint32_t)swatch->magenta << 8 | (uint32_t)swatch->cyan << 16 | (uint32_t)swatch->black << 24;
+  else
+    fill = (uint32_t)swatch->red << 16 | (uint32_t)swatch->green << 8 | swatch->blue;
   for (uint32_t &p : pixels) p = fill;
   if (flags & 1) DrawSwatchFrame(pixels.data(), w, h, w, h, 0, cmyk);
   PictureBoxImage picture = {};
@@ -101,9 +104,12 @@ int EyedropperPick(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   OptionBlock &o = ThreadOptions();
   // The keyboard as it is now chooses the well; Ctrl wins over Alt.
   int command = CMD_ColorPrimary;
-  if (GetAsyncKeyState(VK_CONTROL) < 0) command = CMD_ColorCanvas, o.canvas = picked;
-  else if (GetAsyncKeyState(VK_MENU) < 0) command = CMD_ColorSecondary, o.secondary = picked;
-  else o.primary = picked;
+  if (GetAsyncKeyState(VK_CONTROL) < 0)
+    command = CMD_ColorCanvas, o.canvas = picked;
+  else if (GetAsyncKeyState(VK_MENU) < 0)
+    command = CMD_ColorSecondary, o.secondary = picked;
+  else
+    o.primary = picked;
   SendMessageA(g_frame, WM_COMMAND, MAKEWPARAM(command, COLORWELL_SET), 0);
   return 0;
 }

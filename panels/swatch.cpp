@@ -14,8 +14,10 @@ int FullHue(uint8_t b) { return (b * 1535 + 128) / 255; }
 void HlsInto(ColorSwatch *s, const ColorSwatch &from, int greyHue) {
   int h, l, sat;
   RGBtoHLS(from.red, from.green, from.blue, &h, &l, &sat);
-  if (h >= 0) s->hue = ScaledHue(h);
-  else if (greyHue >= 0) s->hue = (uint8_t)greyHue;
+  if (h >= 0)
+    s->hue = ScaledHue(h);
+  else if (greyHue >= 0)
+    s->hue = (uint8_t)greyHue;
   s->saturation = (uint8_t)sat, s->lightness = (uint8_t)l;
 }
 
@@ -53,8 +55,7 @@ void ConvertSwatchColor(ColorSwatch *s, int mode) {
       HlsInto(s, *s, -1);
       s->alpha2 = s->alpha;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -129,8 +130,8 @@ void DefaultPaletteTriplets(uint8_t *t) {
   put(255, 0, 0, 0);
 }
 
-void DrawSwatchFrame(uint32_t *pixels, int pictureWidth, int pictureHeight, int frameWidth, int frameHeight,
-                     int edges, bool cmyk) {
+void DrawSwatchFrame(uint32_t *pixels, int pictureWidth, int pictureHeight, int frameWidth, int frameHeight, int edges,
+                     bool cmyk) {
   if (!pixels || pictureWidth <= 0 || pictureHeight <= 0) return;
   const int w = frameWidth < pictureWidth ? frameWidth : pictureWidth;
   const int h = frameHeight < pictureHeight ? frameHeight : pictureHeight;

@@ -32,5 +32,5 @@ void DefaultPaletteTriplets(uint8_t *triplets);
 // memory) over its top-left frameWidth x frameHeight: the outer line light
 // (RGB white, CMYK no ink), the inner dark (RGB black, CMYK full ink). Edge
 // flag 2 leaves out the left side lines, 1 the right ones.
-void DrawSwatchFrame(uint32_t *pixels, int pictureWidth, int pictureHeight, int frameWidth, int frameHeight,
-                     int edges, bool cmyk);
+void DrawSwatchFrame(uint32_t *pixels, int pictureWidth, int pictureHeight, int frameWidth, int frameHeight, int edges,
+                     bool cmyk);

@@ -11,7 +11,8 @@
 // One handle, given back by Closer::Close when the owner ends or is reset.
 // Closer::Adopt turns a failure value other than null into null (kernel and
 // find handles fail with INVALID_HANDLE_VALUE), so "no handle" is always null.
-template <class Closer> struct Owned {
+template <class Closer>
+struct Owned {
   using Type = typename Closer::Type;
   Type h = nullptr;
   Owned() = default;
@@ -41,30 +42,35 @@ template <class Closer> struct Owned {
 namespace closers {
 // A handle given back by `close`; failsInvalid for the kinds that fail with
 // INVALID_HANDLE_VALUE rather than null.
-template <class T, auto close, bool failsInvalid = false> struct By {
+template <class T, auto close, bool failsInvalid = false>
+struct By {
   using Type = T;
   static T Adopt(T v) {
-    if constexpr (failsInvalid) return v == INVALID_HANDLE_VALUE ? nullptr : v;
-    else return v;
+    if constexpr (failsInvalid)
+      return v == INVALID_HANDLE_VALUE ? nullptr : v;
+    else
+      return v;
   }
   static void Close(T v) { close(v); }
 };
 using Kernel = By<HANDLE, CloseHandle, true>;
 using Find = By<HANDLE, FindClose, true>;
-template <class T> using Gdi = By<T, DeleteObject>;
+template <class T>
+using Gdi = By<T, DeleteObject>;
 using Menu = By<HMENU, DestroyMenu>;
 using Module = By<HMODULE, FreeLibrary>;
 using Key = By<HKEY, RegCloseKey>;
 using View = By<void *, UnmapViewOfFile>;
 }  // namespace closers
 
-using UniqueHandle = Owned<closers::Kernel>;   // CloseHandle
-using FindHandle = Owned<closers::Find>;       // FindClose
-template <class T> using GdiObject = Owned<closers::Gdi<T>>;  // DeleteObject
-using MenuHandle = Owned<closers::Menu>;       // DestroyMenu
-using ModuleHandle = Owned<closers::Module>;   // FreeLibrary
-using RegistryKey = Owned<closers::Key>;       // RegCloseKey
-using MappedView = Owned<closers::View>;       // UnmapViewOfFile
+using UniqueHandle = Owned<closers::Kernel>;  // CloseHandle
+using FindHandle = Owned<closers::Find>;      // FindClose
+template <class T>
+using GdiObject = Owned<closers::Gdi<T>>;     // DeleteObject
+using MenuHandle = Owned<closers::Menu>;      // DestroyMenu
+using ModuleHandle = Owned<closers::Module>;  // FreeLibrary
+using RegistryKey = Owned<closers::Key>;      // RegCloseKey
+using MappedView = Owned<closers::View>;      // UnmapViewOfFile
 
 // Selects an object into a DC and puts the previous one back. A null DC or
 // object selects nothing.
@@ -157,7 +163,8 @@ struct CritSec {
   std::atomic<DWORD> owner_{0};
   int depth_ = 0;  // changed by the owner only
 };
-template <class L> struct Locked {
+template <class L>
+struct Locked {
   L &l;
   explicit Locked(L &x) : l(x) { l.lock(); }
   ~Locked() { l.unlock(); }

@@ -154,10 +154,11 @@ FileList *ListFiles(const char *pattern, int descending) {
     delete list;
     return nullptr;
   }
-  std::stable_sort(list->entries.begin(), list->entries.end(), [descending](const FileListEntry &a, const FileListEntry &b) {
-    int c = strcasecmp(a.name, b.name);
-    return descending ? c > 0 : c < 0;
-  });
+  std::stable_sort(list->entries.begin(), list->entries.end(),
+                   [descending](const FileListEntry &a, const FileListEntry &b) {
+                     int c = strcasecmp(a.name, b.name);
+                     return descending ? c > 0 : c < 0;
+                   });
   list->cursor = 1;  // the first entry is current at once
   return list;
 }
@@ -338,8 +339,10 @@ int QueueOpenAndPlay(HWND target, const char *path) {
   InitQueueLanguage();
   if (!path || !*path) return 0;
   char full[MAX_PATH];
-  if (PathFolder(path).empty()) FormatText(full, sizeof full, "%s%s", g_QueueFilePath, path);
-  else CopyText(full, sizeof full, path);
+  if (PathFolder(path).empty())
+    FormatText(full, sizeof full, "%s%s", g_QueueFilePath, path);
+  else
+    CopyText(full, sizeof full, path);
   DWORD a = GetFileAttributesA(full);
   if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   QueueContext *q = (QueueContext *)calloc(1, sizeof(QueueContext));

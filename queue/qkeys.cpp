@@ -8,9 +8,12 @@
 namespace {
 
 #define QOFF(field) offsetof(QueueContext, field)
-#define QINT(field, lo, hi) {QV_INT, QVF_INQUEUE, nullptr, QOFF(field), {0, lo, hi}, {}, nullptr}
-#define QTEXT(field, chars, extra) {QV_TEXT, QVF_INQUEUE | (extra), nullptr, QOFF(field), {0, 0, chars}, {}, nullptr}
-#define QFLAG(choices) {QV_FLAGBIT, QVF_INQUEUE, nullptr, QOFF(flags), {0, 0, 1}, {}, choices}
+#define QINT(field, lo, hi) \
+  { QV_INT, QVF_INQUEUE, nullptr, QOFF(field), {0, lo, hi}, {}, nullptr }
+#define QTEXT(field, chars, extra) \
+  { QV_TEXT, QVF_INQUEUE | (extra), nullptr, QOFF(field), {0, 0, chars}, {}, nullptr }
+#define QFLAG(choices) \
+  { QV_FLAGBIT, QVF_INQUEUE, nullptr, QOFF(flags), {0, 0, 1}, {}, choices }
 #define FLAGCHOICES(name, bit, off, on) const QueueChoice name[] = QUEUE_FLAG_WORDS(off, on, bit);
 
 FLAGCHOICES(kTimestamp, QF_TIMESTAMP, "NO", "YES")
@@ -30,7 +33,8 @@ FLAGCHOICES(kSortOrder, QF_SORTDOWN, "UP", "DOWN")
 QueueValue vLoopStart[] = {QINT(loopStart, INT_MIN, INT_MAX)};
 QueueValue vLoopIncr[] = {QINT(loopIncrement, INT_MIN, INT_MAX)};
 QueueValue vLoopTimes[] = {QINT(loopTimes, 0, INT_MAX)};
-QueueParam pLoop[] = {{"START=", 0, 1, vLoopStart, 0}, {"INCR=", 0, 1, vLoopIncr, 0}, {"TIMES=", 0, 1, vLoopTimes, 0}, {}};
+QueueParam pLoop[] = {
+    {"START=", 0, 1, vLoopStart, 0}, {"INCR=", 0, 1, vLoopIncr, 0}, {"TIMES=", 0, 1, vLoopTimes, 0}, {}};
 
 QueueValue vLogName[] = {QTEXT(logName, 259, 0)};
 QueueValue vTimestamp[] = {QFLAG(kTimestamp)};
@@ -63,10 +67,8 @@ QueueParam pError[] = {{"PROCESS=", 0, 1, vProcess, 0},
 QueueValue vNumberChar[] = {QTEXT(numberChar, 1, 0)};
 QueueValue vFillChar[] = {QTEXT(fillChar, 1, 0)};
 QueueValue vListChar[] = {QTEXT(listChar, 1, 0)};
-QueueParam pFileChar[] = {{"NUMBERCHAR=", 0, 1, vNumberChar, 0},
-                          {"FILLCHAR=", 0, 1, vFillChar, 0},
-                          {"LISTCHAR=", 0, 1, vListChar, 0},
-                          {}};
+QueueParam pFileChar[] = {
+    {"NUMBERCHAR=", 0, 1, vNumberChar, 0}, {"FILLCHAR=", 0, 1, vFillChar, 0}, {"LISTCHAR=", 0, 1, vListChar, 0}, {}};
 
 QueueValue vWildcards[] = {QFLAG(kWildcards)};
 QueueValue vListRestart[] = {QFLAG(kListRestart)};
@@ -86,18 +88,19 @@ QueueValue vPosn[] = {
 };
 QueueValue vTitle[] = {QTEXT(suspendTitle, 511, QVF_OPTIONAL)};
 QueueValue vMessage[] = {QTEXT(suspendMessage, 511, QVF_OPTIONAL)};
-QueueParam pSuspend[] = {{"TIME=", 0, 1, vSuspendTime, 0}, {"UPDATE=", 0, 1, vSuspendUpdate, 0},
-                         {"MSGBOX=", 0, 1, vSuspendBox, 0}, {"POSN=", 0, 4, vPosn, 0},
-                         {"TITLE=", 0, 1, vTitle, 0},      {"MESSAGE=", 0, 1, vMessage, 0},
+QueueParam pSuspend[] = {{"TIME=", 0, 1, vSuspendTime, 0},
+                         {"UPDATE=", 0, 1, vSuspendUpdate, 0},
+                         {"MSGBOX=", 0, 1, vSuspendBox, 0},
+                         {"POSN=", 0, 4, vPosn, 0},
+                         {"TITLE=", 0, 1, vTitle, 0},
+                         {"MESSAGE=", 0, 1, vMessage, 0},
                          {}};
 
 QueueValue vWildCopy[] = {QFLAG(kWildCopy)};
 QueueValue vWildSort[] = {QFLAG(kWildSort)};
 QueueValue vSortOrder[] = {QFLAG(kSortOrder)};
-QueueParam pOptions[] = {{"WILDCOPY=", 0, 1, vWildCopy, 0},
-                         {"WILDSORT=", 0, 1, vWildSort, 0},
-                         {"SORTORDER=", 0, 1, vSortOrder, 0},
-                         {}};
+QueueParam pOptions[] = {
+    {"WILDCOPY=", 0, 1, vWildCopy, 0}, {"WILDSORT=", 0, 1, vWildSort, 0}, {"SORTORDER=", 0, 1, vSortOrder, 0}, {}};
 
 bool Parsed(int mode) { return mode == QH_PARSED || mode == QH_PARSEDINLINE; }
 
@@ -121,9 +124,7 @@ int HookLoop(HWND__ *, QueueContext *q, int mode) {
   }
   return Parsed(mode) ? QR_LOOP : QR_DONE;
 }
-int HookLoopEnd(HWND__ *, QueueContext *, int mode) {
-  return mode == QH_TOKEN || Parsed(mode) ? QR_LOOPEND : QR_DONE;
-}
+int HookLoopEnd(HWND__ *, QueueContext *, int mode) { return mode == QH_TOKEN || Parsed(mode) ? QR_LOOPEND : QR_DONE; }
 int HookLog(HWND__ *, QueueContext *q, int mode) {
   if (mode == QH_TOKEN) {
     q->logName[0] = 0;

@@ -134,10 +134,14 @@ double ReadNumber(const void *at, int type) {
     }
     case QV_SHORT: return *(const int16_t *)at;
     case QV_BYTE: return b[0];
-    case QV_WORDRED: case QV_RED: return b[2];
-    case QV_WORDGREEN: case QV_GREEN: return b[1];
-    case QV_WORDBLUE: case QV_BLUE: return b[0];
-    case QV_WORDALPHA: case QV_ALPHA: return b[3];
+    case QV_WORDRED:
+    case QV_RED: return b[2];
+    case QV_WORDGREEN:
+    case QV_GREEN: return b[1];
+    case QV_WORDBLUE:
+    case QV_BLUE: return b[0];
+    case QV_WORDALPHA:
+    case QV_ALPHA: return b[3];
     case QV_CYAN: return b[10];
     case QV_MAGENTA: return b[9];
     case QV_YELLOW: return b[8];
@@ -184,8 +188,10 @@ int ConvertValue(QueueContext *q, const QueueParam *p, const QueueValue *d, char
       int k = MatchChoice(d, text, (int)Limit(d, 1), (int)Limit(d, 2));
       if (k < 0) return QR_SYNTAX;
       int64_t v = Choices(d)[k].value;
-      if (d->type == QV_CHOICE64) memcpy(at, &v, sizeof v);
-      else if (d->type == QV_CHOICEBYTE) *(uint8_t *)at = (uint8_t)v;
+      if (d->type == QV_CHOICE64)
+        memcpy(at, &v, sizeof v);
+      else if (d->type == QV_CHOICEBYTE)
+        *(uint8_t *)at = (uint8_t)v;
       else {
         int32_t w = (int32_t)v;
         memcpy(at, &w, sizeof w);
@@ -334,7 +340,8 @@ const char *QueueCommandName(const QueueCommand *row, int useOld, char *out, siz
 }
 
 namespace {
-template <class F> const QueueCommand *EachRow(F want) {
+template <class F>
+const QueueCommand *EachRow(F want) {
   for (const QueueCommand *c = g_queueCommandRows; c && c->token; c++)
     if (want(c)) return c;
   for (int k = 0; k < QUEUE_KEYWORD_ROWS; k++)
@@ -511,8 +518,10 @@ int FormatQueueValue(QueueContext *q) {
       case QV_CHOICE64:
       case QV_CHOICEBYTE: {
         int64_t v;
-        if (d->type == QV_CHOICE64) memcpy(&v, at, sizeof v);
-        else if (d->type == QV_CHOICEBYTE) v = *(const uint8_t *)at;
+        if (d->type == QV_CHOICE64)
+          memcpy(&v, at, sizeof v);
+        else if (d->type == QV_CHOICEBYTE)
+          v = *(const uint8_t *)at;
         else {
           int32_t w;
           memcpy(&w, at, sizeof w);
@@ -520,8 +529,10 @@ int FormatQueueValue(QueueContext *q) {
         }
         for (int i = (int)Limit(d, 1); d->choices && i <= (int)Limit(d, 2) && Choices(d)[i].text; i++) {
           int64_t c = Choices(d)[i].value;
-          if (d->type == QV_CHOICEBYTE) c &= 0xFF;
-          else if (d->type == QV_CHOICE) c = (int32_t)c;
+          if (d->type == QV_CHOICEBYTE)
+            c &= 0xFF;
+          else if (d->type == QV_CHOICE)
+            c = (int32_t)c;
           if (c == v) {
             snprintf(text, sizeof text, "%s", Choices(d)[i].text);
             break;
@@ -532,7 +543,8 @@ int FormatQueueValue(QueueContext *q) {
       case QV_FLAGBIT: {
         uint32_t w;
         memcpy(&w, at, sizeof w);
-        snprintf(text, sizeof text, "%s", (w & (uint32_t)Choices(d)[1].value) ? Choices(d)[1].text : Choices(d)[0].text);
+        snprintf(text, sizeof text, "%s",
+                 (w & (uint32_t)Choices(d)[1].value) ? Choices(d)[1].text : Choices(d)[0].text);
         break;
       }
       default: snprintf(text, sizeof text, "%d", (int)ReadNumber(at, d->type)); break;

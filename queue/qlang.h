@@ -14,24 +14,24 @@ struct QueueContext;
 enum : uint32_t {
   QF_RECORDING = 0x1,
   QF_PLAYING = 0x2,
-  QF_STOPPROCESS = 0x4,      // [ERROR] PROCESS=
-  QF_STOPCOMMAND = 0x8,      // [ERROR] COMMAND=
-  QF_STOPSYNTAX = 0x10,      // [ERROR] SYNTAX=
-  QF_STOPRANGE = 0x20,       // [ERROR] RANGE=
-  QF_TESTMODE = 0x40,        // inline: plays in the caller's thread without dispatching
-  QF_NEWSEARCH = 0x80,       // the next wildcard name starts a new search
-  QF_NEWNUMBER = 0x100,      // the next numbered name rebuilds the number template
-  QF_LISTREOPEN = 0x200,     // the next listed name reopens the list file
-  QF_NEXTMATCH = 0x400,      // the next wildcard name advances (set at each loop step)
-  QF_NEXTNUMBER = 0x800,     // the next numbered name rebuilds (set at each loop step)
-  QF_NEXTLIST = 0x1000,      // the next listed name reads the next entry (each loop step)
-  QF_NOBOXES = 0x2000,       // a log file is open: message boxes go to it only
-  QF_TIMESTAMP = 0x4000,     // log lines carry a time stamp
-  QF_CHANGED = 0x8000,       // lines were recorded
-  QF_LOGLINES = 0x10000,     // every line is logged before it runs
-  QF_SHOWDIALOG = 0x20000,   // dialog or cancel pending
+  QF_STOPPROCESS = 0x4,     // [ERROR] PROCESS=
+  QF_STOPCOMMAND = 0x8,     // [ERROR] COMMAND=
+  QF_STOPSYNTAX = 0x10,     // [ERROR] SYNTAX=
+  QF_STOPRANGE = 0x20,      // [ERROR] RANGE=
+  QF_TESTMODE = 0x40,       // inline: plays in the caller's thread without dispatching
+  QF_NEWSEARCH = 0x80,      // the next wildcard name starts a new search
+  QF_NEWNUMBER = 0x100,     // the next numbered name rebuilds the number template
+  QF_LISTREOPEN = 0x200,    // the next listed name reopens the list file
+  QF_NEXTMATCH = 0x400,     // the next wildcard name advances (set at each loop step)
+  QF_NEXTNUMBER = 0x800,    // the next numbered name rebuilds (set at each loop step)
+  QF_NEXTLIST = 0x1000,     // the next listed name reads the next entry (each loop step)
+  QF_NOBOXES = 0x2000,      // a log file is open: message boxes go to it only
+  QF_TIMESTAMP = 0x4000,    // log lines carry a time stamp
+  QF_CHANGED = 0x8000,      // lines were recorded
+  QF_LOGLINES = 0x10000,    // every line is logged before it runs
+  QF_SHOWDIALOG = 0x20000,  // dialog or cancel pending
   QF_SUSPENDED = 0x40000,
-  QF_SUSPENDBOX = 0x80000,   // [SUSPEND] MSGBOX=
+  QF_SUSPENDBOX = 0x80000,      // [SUSPEND] MSGBOX=
   QF_SUSPENDUPDATE = 0x100000,  // [SUSPEND] UPDATE=
   QF_WILDCOPY = 0x200000,
   QF_WILDSORT = 0x400000,
@@ -40,30 +40,75 @@ enum : uint32_t {
 
 // Line results (the executor's reactions stand in qplay.cpp).
 enum {
-  QR_DISPATCH = 0, QR_DONE = 1, QR_RESTART = 2, QR_LOOP = 3, QR_STOP = 4, QR_PROCESS = 5, QR_UNKNOWN = 6,
-  QR_SYNTAX = 7, QR_RANGE = 8, QR_LOOPEND = 9, QR_LEAVELOOP = 10, QR_DIALOG = 11, QR_MISSING = 12,
-  QR_UPDATE = 13, QR_SUSPEND = 14,
+  QR_DISPATCH = 0,
+  QR_DONE = 1,
+  QR_RESTART = 2,
+  QR_LOOP = 3,
+  QR_STOP = 4,
+  QR_PROCESS = 5,
+  QR_UNKNOWN = 6,
+  QR_SYNTAX = 7,
+  QR_RANGE = 8,
+  QR_LOOPEND = 9,
+  QR_LEAVELOOP = 10,
+  QR_DIALOG = 11,
+  QR_MISSING = 12,
+  QR_UPDATE = 13,
+  QR_SUSPEND = 14,
 };
 
 // Hook modes.
 enum {
-  QH_RECORD = 1, QH_TOKEN = 2, QH_PARSED = 3, QH_PARAM = 4, QH_FORMAT = 5, QH_INSERT = 6, QH_PARSEDINLINE = 7,
+  QH_RECORD = 1,
+  QH_TOKEN = 2,
+  QH_PARSED = 3,
+  QH_PARAM = 4,
+  QH_FORMAT = 5,
+  QH_INSERT = 6,
+  QH_PARSEDINLINE = 7,
 };
 
 // Value types.
 enum {
-  QV_INT = 0, QV_INT1 = 1, QV_FLOAT = 2, QV_DOUBLE = 3, QV_TEXT = 4, QV_TEXTPTR = 5, QV_HEX = 6, QV_SHORT = 7,
-  QV_INDEX = 8, QV_CHOICE = 9, QV_CHOICE64 = 10, QV_WORDRED = 11, QV_WORDGREEN = 12, QV_WORDBLUE = 13,
-  QV_WORDALPHA = 14, QV_RED = 15, QV_GREEN = 16, QV_BLUE = 17, QV_ALPHA = 18, QV_CYAN = 19, QV_MAGENTA = 20,
-  QV_YELLOW = 21, QV_BLACK = 22, QV_BYTE = 28, QV_CHOICEBYTE = 29, QV_FLAGBIT = 30,
+  QV_INT = 0,
+  QV_INT1 = 1,
+  QV_FLOAT = 2,
+  QV_DOUBLE = 3,
+  QV_TEXT = 4,
+  QV_TEXTPTR = 5,
+  QV_HEX = 6,
+  QV_SHORT = 7,
+  QV_INDEX = 8,
+  QV_CHOICE = 9,
+  QV_CHOICE64 = 10,
+  QV_WORDRED = 11,
+  QV_WORDGREEN = 12,
+  QV_WORDBLUE = 13,
+  QV_WORDALPHA = 14,
+  QV_RED = 15,
+  QV_GREEN = 16,
+  QV_BLUE = 17,
+  QV_ALPHA = 18,
+  QV_CYAN = 19,
+  QV_MAGENTA = 20,
+  QV_YELLOW = 21,
+  QV_BLACK = 22,
+  QV_BYTE = 28,
+  QV_CHOICEBYTE = 29,
+  QV_FLAGBIT = 30,
 };
 
 // Value flags: 2, 4, 8 the numbers are pointers; 16 may be absent; 32 absent
 // empties the text. Where the variable lives: absolute (none of the two),
 // or an offset into the playing thread's option block or into the queue record.
 enum : uint32_t {
-  QVF_DEFPTR = 2, QVF_MINPTR = 4, QVF_MAXPTR = 8, QVF_OPTIONAL = 16, QVF_EMPTIES = 32,
-  QVF_INOPTIONS = 0x100, QVF_INQUEUE = 0x200,
+  QVF_DEFPTR = 2,
+  QVF_MINPTR = 4,
+  QVF_MAXPTR = 8,
+  QVF_OPTIONAL = 16,
+  QVF_EMPTIES = 32,
+  QVF_INOPTIONS = 0x100,
+  QVF_INQUEUE = 0x200,
 };
 
 // Parameter flags.
@@ -80,21 +125,23 @@ struct QueueChoice {
 };
 // The two words of a flag-bit value (QV_FLAGBIT): the first clears the bits
 // (its value is the AND mask), the second sets them; then the end.
-#define QUEUE_FLAG_WORDS(clearWord, setWord, bits) \
-  {{clearWord, 0, (int64_t)(uint32_t)~(uint32_t)(bits)}, {setWord, 0, (int64_t)(uint32_t)(bits)}, {}}
+#define QUEUE_FLAG_WORDS(clearWord, setWord, bits)                                                     \
+  {                                                                                                    \
+    {clearWord, 0, (int64_t)(uint32_t) ~(uint32_t)(bits)}, {setWord, 0, (int64_t)(uint32_t)(bits)}, {} \
+  }
 
 struct QueueValue {
   int32_t type;
   uint32_t flags;
-  void *variable;           // absolute, or null with QVF_INOPTIONS / QVF_INQUEUE
-  size_t offset;            // into the option block or the queue record
-  double number[3];         // default, minimum, maximum (text types: maximum = characters)
-  const void *numberPtr[3]; // with QVF_DEFPTR / MINPTR / MAXPTR: an int32_t or double to read
-  const void *choices;      // QueueChoice[] for 9, 10, 29, 30; int32_t[] for 8
+  void *variable;            // absolute, or null with QVF_INOPTIONS / QVF_INQUEUE
+  size_t offset;             // into the option block or the queue record
+  double number[3];          // default, minimum, maximum (text types: maximum = characters)
+  const void *numberPtr[3];  // with QVF_DEFPTR / MINPTR / MAXPTR: an int32_t or double to read
+  const void *choices;       // QueueChoice[] for 9, 10, 29, 30; int32_t[] for 8
 };
 
 struct QueueParam {
-  const char *keyword;      // with its "="
+  const char *keyword;  // with its "="
   int32_t reserved;
   int32_t count;
   QueueValue *values;
@@ -105,10 +152,10 @@ struct QueueCommand {
   const char *token;
   int32_t id;
   QueueHook hook;
-  QueueParam *params;       // ended by a null keyword, or null
+  QueueParam *params;  // ended by a null keyword, or null
   uint32_t flags;
   int32_t reserved;
-  const char *secondName;   // with QC_SECONDNAME
+  const char *secondName;  // with QC_SECONDNAME
 };
 
 enum { QUEUE_LINE_MAX = 1024, QUEUE_LOOPS = 10, QUEUE_NAME = 260 };
@@ -127,11 +174,11 @@ struct QueueContext {
   char *parseCursor;
   char lineBuffer[QUEUE_LINE_MAX + 1];
   char *paramEnd;
-  int32_t errorFlag;           // set to 1 when a message box was raised while playing
+  int32_t errorFlag;  // set to 1 when a message box was raised while playing
   char errorText[QUEUE_LINE_MAX + 1];
   int32_t loopStart, loopTimes, loopIncrement;
-  void *search;                // the operating system's search handle
-  char match[QUEUE_NAME];      // the current wildcard match
+  void *search;            // the operating system's search handle
+  char match[QUEUE_NAME];  // the current wildcard match
   char numberChar[2], fillChar[2], listChar[2];
   char numberTemplate[512];
   char listName[QUEUE_NAME];
@@ -151,9 +198,9 @@ struct QueueContext {
   OptionBlock *options;
   struct FileList *fileList;
   // The program's own.
-  uint8_t loaded;               // the record holds a queue to play (EditQueuePlay)
-  int32_t lastPluginCommand;    // what ExecPlugin re-runs in this queue
-  void *runExtra;               // the executor's own state of a run copy
+  uint8_t loaded;             // the record holds a queue to play (EditQueuePlay)
+  int32_t lastPluginCommand;  // what ExecPlugin re-runs in this queue
+  void *runExtra;             // the executor's own state of a run copy
 };
 
 // What the Windows side lends the parser: the options lock, command names
@@ -167,9 +214,9 @@ struct QueueHost {
   int (*expandName)(QueueContext *queue, const QueueParam *param, const char *value, char *out, size_t size);
   int (*pause)(HWND__ *window, QueueContext *queue, const char *text);  // 1 OK, QR_STOP on Cancel
   void (*echo)(HWND__ *window, QueueContext *queue, const char *text);
-  int (*openLog)(QueueContext *queue);                                  // 0, QR_PROCESS
-  int useOldNames;                                                      // QueueUseOldCmdNames
-  int noThreads;                                                        // the old subsystem
+  int (*openLog)(QueueContext *queue);  // 0, QR_PROCESS
+  int useOldNames;                      // QueueUseOldCmdNames
+  int noThreads;                        // the old subsystem
 };
 extern QueueHost g_queueHost;
 

@@ -361,8 +361,10 @@ int Handle(HWND__ *&, QueueContext *q, int result, bool &stop) {
     case QR_DISPATCH: {
       const QueueCommand *c = q->command;
       if (!inlinePlay && c && c->id && !(c->flags & QC_KEYWORD)) {
-        if (c->flags & QC_FRAME) SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c->id, (LPARAM)q);
-        else DoCommand(q->target, WM_COMMAND, (WPARAM)c->id, 0);
+        if (c->flags & QC_FRAME)
+          SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c->id, (LPARAM)q);
+        else
+          DoCommand(q->target, WM_COMMAND, (WPARAM)c->id, 0);
         Forget(q);
         if (q->errorFlag) return Handle(q->target, q, QR_PROCESS, stop);
         if (q->flags & QF_SHOWDIALOG) {
@@ -498,8 +500,8 @@ int QueueExecute(TaskRecord *t) {
   tc.queue = q;
   HANDLE self = nullptr;
   if (!inlinePlay && Extra(q) &&
-      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_SUSPEND_RESUME,
-                      FALSE, 0))
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_SUSPEND_RESUME, FALSE,
+                      0))
     Extra(q)->thread.reset(self);
   MSG m;
   PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // Esc is posted to this thread

@@ -16,8 +16,10 @@ int QueueOpenLog(QueueContext *queue);
 namespace {
 
 void LockOptions(int enter) {
-  if (enter) g_optionsLock.lock();
-  else g_optionsLock.unlock();
+  if (enter)
+    g_optionsLock.lock();
+  else
+    g_optionsLock.unlock();
 }
 
 int CommandNameFromStrings(int id, char *out, size_t size) {
@@ -52,12 +54,16 @@ void InitQueueParamLimits() {
     int value;
     double def, min, max;
   } const limits[] = {
-      {"EDIT:PASTE", "SCALE=", 0, 100.0, -9999.9, 9999.9},      {"EDIT:PASTE", "SCALE=", 1, 100.0, -9999.9, 9999.9},
+      {"EDIT:PASTE", "SCALE=", 0, 100.0, -9999.9, 9999.9},
+      {"EDIT:PASTE", "SCALE=", 1, 100.0, -9999.9, 9999.9},
       {"IMAGE:RESIZE/ROTATE", "SCALE=", 0, 100.0, -9999.9, 9999.9},
       {"IMAGE:RESIZE/ROTATE", "SCALE=", 1, 100.0, -9999.9, 9999.9},
-      {"FILE:PAGE-SETUP", "MARGINS=", 0, 0.0, 0.0, 9999.9},   {"FILE:PAGE-SETUP", "MARGINS=", 1, 0.0, 0.0, 9999.9},
-      {"FILE:PAGE-SETUP", "SIZE=", 0, 4.0, 0.0, 9999.9},      {"FILE:PAGE-SETUP", "SIZE=", 1, 0.0, 0.0, 9999.9},
-      {"FILE:PAGE-SETUP", "PERCENT=", 0, 100.0, 0.1, 9999.9}, {"APPLY:SHADOW", "ANGLE=", 0, 135.0, 0.0, 359.9},
+      {"FILE:PAGE-SETUP", "MARGINS=", 0, 0.0, 0.0, 9999.9},
+      {"FILE:PAGE-SETUP", "MARGINS=", 1, 0.0, 0.0, 9999.9},
+      {"FILE:PAGE-SETUP", "SIZE=", 0, 4.0, 0.0, 9999.9},
+      {"FILE:PAGE-SETUP", "SIZE=", 1, 0.0, 0.0, 9999.9},
+      {"FILE:PAGE-SETUP", "PERCENT=", 0, 100.0, 0.1, 9999.9},
+      {"APPLY:SHADOW", "ANGLE=", 0, 135.0, 0.0, 359.9},
       {"IMAGE:TRACE", "TOLERANCE=", 0, 4.0, 0.5, 25.0},
   };
   for (const Limit &l : limits) {
@@ -172,13 +178,18 @@ INT_PTR CALLBACK SuspendedProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE) g_modelessDialog = dlg;
-      else if (g_modelessDialog == dlg) g_modelessDialog = nullptr;
+      if (LOWORD(wp) != WA_INACTIVE)
+        g_modelessDialog = dlg;
+      else if (g_modelessDialog == dlg)
+        g_modelessDialog = nullptr;
       return FALSE;
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) QueueSuspendResume(q, CMD_EditQueueResume);
-      else if (LOWORD(wp) == IDCANCEL) QueueSuspendResume(q, CMD_EditQueueCancel);
-      else if (LOWORD(wp) == IDC_QUEUESUSPEND_HIDE) ShowWindow(dlg, SW_HIDE);
+      if (LOWORD(wp) == IDOK)
+        QueueSuspendResume(q, CMD_EditQueueResume);
+      else if (LOWORD(wp) == IDCANCEL)
+        QueueSuspendResume(q, CMD_EditQueueCancel);
+      else if (LOWORD(wp) == IDC_QUEUESUSPEND_HIDE)
+        ShowWindow(dlg, SW_HIDE);
       return TRUE;
     case WM_DESTROY:
       if (g_modelessDialog == dlg) g_modelessDialog = nullptr;
@@ -230,15 +241,13 @@ int PrintQueueCommand(CommandCall &c) {
     case CMD_EditQueuePlay:
       if (q && q->lineCount) QueuePlay(c.window, q);
       return 0;
-    case CMD_EditQueueSuspend:
-      QueueSuspendResume((QueueContext *)c.lParam, CMD_EditQueueSuspend);
-      return 0;
-    case CMD_EditQueueResume:
-      QueueSuspendResume(nullptr, CMD_EditQueueResume);
-      return 0;
+    case CMD_EditQueueSuspend: QueueSuspendResume((QueueContext *)c.lParam, CMD_EditQueueSuspend); return 0;
+    case CMD_EditQueueResume: QueueSuspendResume(nullptr, CMD_EditQueueResume); return 0;
     case CMD_EditQueueCancel:
-      if (IsQueueSuspended()) QueueSuspendResume(nullptr, CMD_EditQueueCancel);
-      else QueueStop(c.record);
+      if (IsQueueSuspended())
+        QueueSuspendResume(nullptr, CMD_EditQueueCancel);
+      else
+        QueueStop(c.record);
       return 0;
     case CMD_ExecUser:
       if (ExecUserProgram(c.window, &g_userProgram) && q && (q->flags & QF_RECORDING))

@@ -2,6 +2,4 @@
 #include "core/runtime/options.h"
 #include "queue/qtok.h"
 
-char *QuotedStrTok(char *text, const char *delimiters) {
-  return QuotedStrTokR(text, delimiters, &TC().tokenCursor);
-}
+char *QuotedStrTok(char *text, const char *delimiters) { return QuotedStrTokR(text, delimiters, &TC().tokenCursor); }

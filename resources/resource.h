@@ -14,19 +14,19 @@
 #endif
 
 // Positions (from 0, separators counted) that code finds by position.
-#define MENUPOS_FILE 0          // both menus
+#define MENUPOS_FILE 0  // both menus
 #define MENUPOS_EDIT 1
 #define MENUPOS_VIEW 2
-#define MENUPOS_EFFECTS 3       // paint menu; Arrange in the draw menu
-#define MENUPOS_IMAGE 4         // paint menu; Objects in the draw menu
+#define MENUPOS_EFFECTS 3  // paint menu; Arrange in the draw menu
+#define MENUPOS_IMAGE 4    // paint menu; Objects in the draw menu
 #define MENUPOS_TOOLS 5
-#define MENUPOS_WINDOW 6        // MDI window list is appended here
+#define MENUPOS_WINDOW 6  // MDI window list is appended here
 #define MENUPOS_HELP 7
-#define MENUPOS_FILE_ACQUIRE 14 // paint File menu: acquire plug-ins
-#define MENUPOS_FILE_EXPORT 15  // paint File menu: export plug-ins
+#define MENUPOS_FILE_ACQUIRE 14  // paint File menu: acquire plug-ins
+#define MENUPOS_FILE_EXPORT 15   // paint File menu: export plug-ins
 #define MENUPOS_EFFECTS_FILTERS 4
 #define MENUPOS_IMAGE_CALCULATE 2
-#define MENUPOS_VIEW_ZOOM 2     // both menus
+#define MENUPOS_VIEW_ZOOM 2  // both menus
 
 // ---- Commands: the numbers of the command list, commands.inc. Code gets them as
 // constants; windres reads macros only, so the build writes them out as
@@ -46,29 +46,29 @@
 
 // Messages that the dispatcher and the panels send to the objects hook as
 // WM_COMMAND: not commands, so no name and no row.
-#define CMD_ObjTakeFillColor 2140       // primary colour from the selected object's fill
-#define CMD_ObjTakeEdgeColor 2141       // secondary colour from the selected object's edge
-#define CMD_ObjTakeTransparency 2142    // transparency from the selected object
-#define CMD_ObjGetEdges 2143            // edge options of the selected object into lParam
-#define CMD_ObjTakeTextOptions 2144     // text settings from the selected text object
-#define CMD_ObjTakeRamp 2145            // ramp settings from the selected object
-#define CMD_ObjAskBitmapFill 2146       // may the bitmap fill options run
-#define CMD_ObjSyncEditMode 2147        // edit mode from the layer's outline state
-#define CMD_ObjTakeSoftness 2149        // softness from the selected object
-#define CMD_ObjTakeShadow 2150          // shadow settings from the selected object
-#define CMD_ObjOverlayShown 6180        // overlay shown again
-#define CMD_ObjOverlayHidden 6181       // overlay hidden for an image operation
-#define CMD_ObjRemoveAllLassos 6185     // remove all lassos
-#define CMD_ObjLeaveSelection 6186      // finish or drop the selection
-#define CMD_ObjShowOverlay 6187         // show the overlay, tool from the options
-#define CMD_ObjHideOverlay 6188         // hide the overlay, tool from the options
-#define CMD_ObjFollowDrawMode 6189      // follow the image's draw-mode flag
-#define CMD_ObjLayersChanged 7320       // a layer's visibility changed
-#define CMD_ObjLayerAdded 7321          // a layer was added
-#define CMD_ObjLayerDeleted 7322        // a layer and its objects were deleted (lParam layer id)
-#define CMD_ObjLayerMerged 7323         // a layer was deleted, its objects kept (lParam layer id)
-#define CMD_ObjLayersReordered 7324     // layer order or visibility changed
-#define CMD_ObjLayerUnusable 7325       // a layer's editing state changed
+#define CMD_ObjTakeFillColor 2140     // primary colour from the selected object's fill
+#define CMD_ObjTakeEdgeColor 2141     // secondary colour from the selected object's edge
+#define CMD_ObjTakeTransparency 2142  // transparency from the selected object
+#define CMD_ObjGetEdges 2143          // edge options of the selected object into lParam
+#define CMD_ObjTakeTextOptions 2144   // text settings from the selected text object
+#define CMD_ObjTakeRamp 2145          // ramp settings from the selected object
+#define CMD_ObjAskBitmapFill 2146     // may the bitmap fill options run
+#define CMD_ObjSyncEditMode 2147      // edit mode from the layer's outline state
+#define CMD_ObjTakeSoftness 2149      // softness from the selected object
+#define CMD_ObjTakeShadow 2150        // shadow settings from the selected object
+#define CMD_ObjOverlayShown 6180      // overlay shown again
+#define CMD_ObjOverlayHidden 6181     // overlay hidden for an image operation
+#define CMD_ObjRemoveAllLassos 6185   // remove all lassos
+#define CMD_ObjLeaveSelection 6186    // finish or drop the selection
+#define CMD_ObjShowOverlay 6187       // show the overlay, tool from the options
+#define CMD_ObjHideOverlay 6188       // hide the overlay, tool from the options
+#define CMD_ObjFollowDrawMode 6189    // follow the image's draw-mode flag
+#define CMD_ObjLayersChanged 7320     // a layer's visibility changed
+#define CMD_ObjLayerAdded 7321        // a layer was added
+#define CMD_ObjLayerDeleted 7322      // a layer and its objects were deleted (lParam layer id)
+#define CMD_ObjLayerMerged 7323       // a layer was deleted, its objects kept (lParam layer id)
+#define CMD_ObjLayersReordered 7324   // layer order or visibility changed
+#define CMD_ObjLayerUnusable 7325     // a layer's editing state changed
 
 // ---- Strings that are not commands.
 
@@ -334,9 +334,9 @@
 #define IDS_WMF_FROMBITS 11218
 #define IDS_WMF_INVALID 11219
 #define IDS_WMF_CREATEDIB 11220
-#define IDS_LIBSTATUS_BASE 11221              // outside image-format library: base + status, at most 11244
+#define IDS_LIBSTATUS_BASE 11221  // outside image-format library: base + status, at most 11244
 #define IDS_LIBSTATUS_LAST 11244
-#define IDS_PCDSTATUS_BASE 11133              // Photo CD library: base + status 1..11
+#define IDS_PCDSTATUS_BASE 11133  // Photo CD library: base + status 1..11
 
 // Task manager: toolbar bitmaps (numeric resources) and the tips of its buttons,
 // each the string of the button's command number.

@@ -122,6 +122,6 @@ TEST(AlphaSaveUi, OptionsDialogChoosesCompressionAndCancelWritesNothing) {
   EXPECT_EQ(libfiles::TgaGrey(plain, w, h), alpha);
   EXPECT_FALSE(ui::FileExists(cancelled));
   EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));  // no message left up
-  EXPECT_EQ(ui::Text(child), title);  // the picture not marked changed
+  EXPECT_EQ(ui::Text(child), title);                                                // the picture not marked changed
   program::Exit(r);
 }

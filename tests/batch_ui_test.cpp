@@ -66,27 +66,33 @@ TEST(BatchQueue, AFolderLoopSharpensMultipliesAndWritesJpegAtTheQueuesQuality) {
   ASSERT_TRUE(hostcmd::Run("cjpeg -quality 90 '" + hostcmd::HostPath(source) + "'", jpg));
   const int colour[3] = {240, 220, 190};
   const std::string que = ui::JoinPath(dir, "batch.QUE");
-  WriteAll(que, "[LOOP] START=1\r\n"
-                 "FILE:OPEN FILENAME=\"" + in + "\\*.*\"\r\n"
-                 "CALCULATE:NORMAL\r\n"
-                 "FILTER:UNSHARP RADIUS=2,2 AMT=50\r\n"
-                 "EDIT:APPLY-FULL\r\n"
-                 "COLOR:PRIMARY RGB=240,220,190\r\n"
-                 "APPLY:COLOR\r\n"
-                 "CALCULATE:MULTIPLY\r\n"
-                 "EDIT:APPLY-FULL\r\n"
-                 "APPLY:EFX\r\n"
-                 "FILE:SAVE-AS FILENAME=\"" + out + "\\B###.JPG\" QUALITY=85\r\n"
-                 "FILE:CLOSE\r\n"
-                 "[LOOPEND]\r\n"
-                 "FILE:EXIT\r\n");
+  WriteAll(que,
+           "[LOOP] START=1\r\n"
+           "FILE:OPEN FILENAME=\"" +
+               in +
+               "\\*.*\"\r\n"
+               "CALCULATE:NORMAL\r\n"
+               "FILTER:UNSHARP RADIUS=2,2 AMT=50\r\n"
+               "EDIT:APPLY-FULL\r\n"
+               "COLOR:PRIMARY RGB=240,220,190\r\n"
+               "APPLY:COLOR\r\n"
+               "CALCULATE:MULTIPLY\r\n"
+               "EDIT:APPLY-FULL\r\n"
+               "APPLY:EFX\r\n"
+               "FILE:SAVE-AS FILENAME=\"" +
+               out +
+               "\\B###.JPG\" QUALITY=85\r\n"
+               "FILE:CLOSE\r\n"
+               "[LOOPEND]\r\n"
+               "FILE:EXIT\r\n");
   ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
   ASSERT_TRUE(app);
   // The queue's last line ends the program: nothing is left to answer.
   ASSERT_TRUE(app.WaitExit(6 * ui::kWait));
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(out, "B003.JPG")));
   // The JPEG decoder of ours matches djpeg -dct int: the JPEG source's pixels as the program saw them.
-  const Pic sources[] = {libfiles::ParsePpmRgb(HostOutput("tifftopnm", tif)), libfiles::ParsePpmRgb(HostOutput("djpeg -dct int", jpg))};
+  const Pic sources[] = {libfiles::ParsePpmRgb(HostOutput("tifftopnm", tif)),
+                         libfiles::ParsePpmRgb(HostOutput("djpeg -dct int", jpg))};
   for (int i = 0; i < 2; i++) {
     const std::string written = ui::JoinPath(out, "B00" + std::to_string(i + 1) + ".JPG");
     SCOPED_TRACE(written);
@@ -122,8 +128,8 @@ TEST(BatchQueue, OpeningAndClosingEveryPictureOfAFolderEndsTheQueue) {
   // paint in many strips.
   const int W = 900, H = 600;
   std::string tga(18, '\0');
-  tga[2] = 2, tga[12] = (char)(W & 255), tga[13] = (char)(W >> 8), tga[14] = (char)(H & 255),
-  tga[15] = (char)(H >> 8), tga[16] = 24;
+  tga[2] = 2, tga[12] = (char)(W & 255), tga[13] = (char)(W >> 8), tga[14] = (char)(H & 255), tga[15] = (char)(H >> 8),
+  tga[16] = 24;
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) tga += (char)(x * 255 / W), tga += (char)(y * 255 / H), tga += (char)((x ^ y) & 255);
   for (int i = 1; i <= 24; i++) WriteAll(ui::JoinPath(in, "p" + std::to_string(100 + i) + ".tga"), tga);

@@ -110,42 +110,43 @@ TEST(ChooseDialogs, ColourChooserReadsAndWritesPaletteFiles) {
   bool driven = false;
   uint32_t colour = 0x112233;
   int rc = -1;
-  WithUser([&] { rc = ChooseColorDialog(nullptr, &colour); }, [&] {
-    step = "chooser";
-    HWND chooser = WaitOwnTop("Color");
-    if (!chooser) return false;
-    red = ui::Text(ui::FindChild(chooser, {.id = 706}));
-    step = "menu";
-    if (!PickPaletteMenu(chooser, 0)) {
-      ui::Screenshot(nullptr, "choose_dbg.bmp");
-      return false;
-    }
-    step = "open";
-    if (!AnswerFileDialog("Open Palette", in)) {
-      ui::Screenshot(nullptr, "choose_dbg.bmp");
-      return false;
-    }
-    // The chooser starts again on the colours read.
-    step = "again";
-    ui::WaitGone(chooser);
-    chooser = WaitOwnTop("Color");
-    if (!chooser) return false;
-    for (HWND w : ui::ChildWindows(chooser, {.id = 731}))
-      if (ui::IsShown(w)) shownPath = ui::Text(w);
-    ui::Pause(300);
-    ui::Screenshot(chooser, "choose_colour.bmp");
-    step = "save as";
-    if (!PickPaletteMenu(chooser, 2) || !AnswerFileDialog("Save Palette As", out)) return false;
-    // A short file: nothing changes, and the chooser stays.
-    step = "short";
-    if (!PickPaletteMenu(chooser, 0) || !AnswerFileDialog("Open Palette", shortFile)) return false;
-    ui::Pause(300);
-    step = "save again";
-    chooser = WaitOwnTop("Color");
-    if (!chooser || !PickPaletteMenu(chooser, 2) || !AnswerFileDialog("Save Palette As", again)) return false;
-    driven = ui::PressButton(chooser, IDOK);
-    return driven;
-  });
+  WithUser([&] { rc = ChooseColorDialog(nullptr, &colour); },
+           [&] {
+             step = "chooser";
+             HWND chooser = WaitOwnTop("Color");
+             if (!chooser) return false;
+             red = ui::Text(ui::FindChild(chooser, {.id = 706}));
+             step = "menu";
+             if (!PickPaletteMenu(chooser, 0)) {
+               ui::Screenshot(nullptr, "choose_dbg.bmp");
+               return false;
+             }
+             step = "open";
+             if (!AnswerFileDialog("Open Palette", in)) {
+               ui::Screenshot(nullptr, "choose_dbg.bmp");
+               return false;
+             }
+             // The chooser starts again on the colours read.
+             step = "again";
+             ui::WaitGone(chooser);
+             chooser = WaitOwnTop("Color");
+             if (!chooser) return false;
+             for (HWND w : ui::ChildWindows(chooser, {.id = 731}))
+               if (ui::IsShown(w)) shownPath = ui::Text(w);
+             ui::Pause(300);
+             ui::Screenshot(chooser, "choose_colour.bmp");
+             step = "save as";
+             if (!PickPaletteMenu(chooser, 2) || !AnswerFileDialog("Save Palette As", out)) return false;
+             // A short file: nothing changes, and the chooser stays.
+             step = "short";
+             if (!PickPaletteMenu(chooser, 0) || !AnswerFileDialog("Open Palette", shortFile)) return false;
+             ui::Pause(300);
+             step = "save again";
+             chooser = WaitOwnTop("Color");
+             if (!chooser || !PickPaletteMenu(chooser, 2) || !AnswerFileDialog("Save Palette As", again)) return false;
+             driven = ui::PressButton(chooser, IDOK);
+             return driven;
+           });
   ASSERT_TRUE(driven) << step;
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(colour, 0x112233u);
@@ -163,8 +164,7 @@ TEST(ChooseDialogs, FolderChooserInBothStylesEndsInABackslash) {
   Ensure();
   const std::string dir = ui::MakeProgramFolder("choose_dir", {});
   ASSERT_FALSE(dir.empty());
-  ASSERT_TRUE(CreateDirectoryA(ui::JoinPath(dir, "inner").c_str(), nullptr) ||
-              GetLastError() == ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(CreateDirectoryA(ui::JoinPath(dir, "inner").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   char small[100];
   EXPECT_EQ(ChooseDirectory(dir.c_str(), small, sizeof small), 0);
   const std::string before = ui::CurrentDir();
@@ -173,22 +173,24 @@ TEST(ChooseDialogs, FolderChooserInBothStylesEndsInABackslash) {
   bool driven = false;
   char result[MAX_PATH] = "";
   int rc = -1;
-  WithUser([&] { rc = ChooseDirectory(dir.c_str(), result, sizeof result); }, [&] {
-    HWND dlg = WaitOwnTop("Select Directory");
-    if (!dlg) return false;
-    ui::Pause(300);
-    ui::Screenshot(dlg, "choose_directory.bmp");
-    HWND list = ui::FindChild(dlg, {.id = 32502});
-    std::vector<std::string> items = ui::ListItems(list);
-    for (size_t i = 0; i < items.size(); i++)
-      if (items[i] == "[inner]") {
-        SendMessageA(list, LB_SETCURSEL, i, 0);
-        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(32502, LBN_DBLCLK), (LPARAM)list);
-      }
-    driven = ui::WaitUntil([&] { return ui::Text(ui::FindChild(dlg, {.id = 32501})) == ui::JoinPath(dir, "inner"); }) &&
-             ui::PressButton(dlg, IDOK);
-    return driven;
-  });
+  WithUser([&] { rc = ChooseDirectory(dir.c_str(), result, sizeof result); },
+           [&] {
+             HWND dlg = WaitOwnTop("Select Directory");
+             if (!dlg) return false;
+             ui::Pause(300);
+             ui::Screenshot(dlg, "choose_directory.bmp");
+             HWND list = ui::FindChild(dlg, {.id = 32502});
+             std::vector<std::string> items = ui::ListItems(list);
+             for (size_t i = 0; i < items.size(); i++)
+               if (items[i] == "[inner]") {
+                 SendMessageA(list, LB_SETCURSEL, i, 0);
+                 SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(32502, LBN_DBLCLK), (LPARAM)list);
+               }
+             driven = ui::WaitUntil(
+                          [&] { return ui::Text(ui::FindChild(dlg, {.id = 32501})) == ui::JoinPath(dir, "inner"); }) &&
+                      ui::PressButton(dlg, IDOK);
+             return driven;
+           });
   ASSERT_TRUE(driven);
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(std::string(result), ui::JoinPath(dir, "inner") + "\\");
@@ -197,14 +199,15 @@ TEST(ChooseDialogs, FolderChooserInBothStylesEndsInABackslash) {
   g_ExplorerStyleDlgs = 1;
   driven = false;
   result[0] = 0;
-  WithUser([&] { rc = ChooseDirectory(dir.c_str(), result, sizeof result); }, [&] {
-    HWND dlg = ui::WaitDialog(GetCurrentProcessId());
-    if (!dlg) return false;
-    ui::Pause(500);
-    ui::Screenshot(dlg, "choose_folder.bmp");
-    driven = ui::PressButton(dlg, IDOK);
-    return driven;
-  });
+  WithUser([&] { rc = ChooseDirectory(dir.c_str(), result, sizeof result); },
+           [&] {
+             HWND dlg = ui::WaitDialog(GetCurrentProcessId());
+             if (!dlg) return false;
+             ui::Pause(500);
+             ui::Screenshot(dlg, "choose_folder.bmp");
+             driven = ui::PressButton(dlg, IDOK);
+             return driven;
+           });
   ASSERT_TRUE(driven);
   EXPECT_EQ(rc, 1);
   // Wine's browser does not start on the folder given: what it gives is a
@@ -230,7 +233,8 @@ TEST(ChooseDialogs, CommonDialogErrorsAreSpeltRight) {
   }
   for (DWORD code = 1; code <= 0x3003; code++) {
     const std::string text = CommDlgErrorText(code);
-    for (const char *wrong : {"do to", "Invalide", "accomodate"}) EXPECT_EQ(text.find(wrong), std::string::npos) << text;
+    for (const char *wrong : {"do to", "Invalide", "accomodate"})
+      EXPECT_EQ(text.find(wrong), std::string::npos) << text;
   }
   EXPECT_STREQ(CommDlgErrorText(0x3003), "Buffer passed to CD too small to accommodate string");
   EXPECT_STREQ(CommDlgErrorText(0x4242), "Unknown error.");
@@ -260,19 +264,20 @@ TEST(ChooseDialogs, LassoDialogsCompleteTheNameAndCheckIt) {
   std::string asked;
   char path[MAX_PATH] = "";
   int rc = -1;
-  WithUser([&] { rc = ObjectsFileDialog(path, CMD_LassoSave); }, [&] {
-    HWND dlg = WaitOwnTop("Save Lasso File");
-    if (!dlg) return false;
-    types = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
-    ui::Pause(300);
-    ui::Screenshot(dlg, "choose_lasso.bmp");
-    if (!typeAndOk(dlg, "old")) return false;
-    HWND box = ui::WaitDialog(GetCurrentProcessId(), dlg);
-    if (!box) return false;
-    asked = ui::ReadMessageBox(box).text;
-    if (!ui::PressButton(box, IDNO) || !ui::WaitGone(box) || !ui::IsShown(dlg)) return false;
-    return typeAndOk(dlg, "new") && ui::WaitGone(dlg);
-  });
+  WithUser([&] { rc = ObjectsFileDialog(path, CMD_LassoSave); },
+           [&] {
+             HWND dlg = WaitOwnTop("Save Lasso File");
+             if (!dlg) return false;
+             types = ui::ListItems(ui::FindChild(dlg, {.id = cmb1}));
+             ui::Pause(300);
+             ui::Screenshot(dlg, "choose_lasso.bmp");
+             if (!typeAndOk(dlg, "old")) return false;
+             HWND box = ui::WaitDialog(GetCurrentProcessId(), dlg);
+             if (!box) return false;
+             asked = ui::ReadMessageBox(box).text;
+             if (!ui::PressButton(box, IDNO) || !ui::WaitGone(box) || !ui::IsShown(dlg)) return false;
+             return typeAndOk(dlg, "new") && ui::WaitGone(dlg);
+           });
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(types, (std::vector<std::string>{"Lasso Files (*.LSO)", "Object Files (*.ZAO)", "All Files (*.*)"}));
   EXPECT_EQ(asked, "'" + old + "' Already Exists.\nDo You Want To Replace It?");
@@ -281,16 +286,19 @@ TEST(ChooseDialogs, LassoDialogsCompleteTheNameAndCheckIt) {
 
   std::string said;
   rc = -1;
-  WithUser([&] { rc = ObjectsFileDialog(path, CMD_LassoLoad); }, [&] {
-    HWND dlg = WaitOwnTop("Open Lasso File");
-    if (!dlg || !typeAndOk(dlg, "missing")) return false;
-    HWND box = ui::WaitDialog(GetCurrentProcessId(), dlg);
-    if (!box) return false;
-    said = ui::ReadMessageBox(box).text;
-    return ui::PressButton(box, IDOK) && ui::WaitGone(box) && ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg);
-  });
+  WithUser([&] { rc = ObjectsFileDialog(path, CMD_LassoLoad); },
+           [&] {
+             HWND dlg = WaitOwnTop("Open Lasso File");
+             if (!dlg || !typeAndOk(dlg, "missing")) return false;
+             HWND box = ui::WaitDialog(GetCurrentProcessId(), dlg);
+             if (!box) return false;
+             said = ui::ReadMessageBox(box).text;
+             return ui::PressButton(box, IDOK) && ui::WaitGone(box) && ui::PressButton(dlg, IDCANCEL) &&
+                    ui::WaitGone(dlg);
+           });
   EXPECT_EQ(rc, 2);
-  EXPECT_EQ(said, "'" + ui::JoinPath(dir, "missing.lso") + "'\nFile Not Found.\nPlease Verify The Correct File Name Was Given.");
+  EXPECT_EQ(said, "'" + ui::JoinPath(dir, "missing.lso") +
+                      "'\nFile Not Found.\nPlease Verify The Correct File Name Was Given.");
 }
 
 // The busy form of File Info says why it shows so little, then the file's
@@ -302,16 +310,18 @@ TEST(ChooseDialogs, BusyFileInfoSaysWhy) {
   const std::string file = ui::JoinPath(dir, "held.tif");
   std::ofstream(file, std::ios::binary) << std::string(77, 'b');
   std::string texts;
-  WithUser([&] { FileInfoDialog(file.c_str(), 1); }, [&] {
-    HWND dlg = WaitOwnTop("Busy File Info");
-    if (!dlg) return false;
-    for (HWND w : ui::ChildWindows(dlg, {.cls = "Static"})) texts += ui::Text(w) + "|";
-    ui::Pause(300);
-    ui::Screenshot(dlg, "choose_busyinfo.bmp");
-    return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
-  });
+  WithUser([&] { FileInfoDialog(file.c_str(), 1); },
+           [&] {
+             HWND dlg = WaitOwnTop("Busy File Info");
+             if (!dlg) return false;
+             for (HWND w : ui::ChildWindows(dlg, {.cls = "Static"})) texts += ui::Text(w) + "|";
+             ui::Pause(300);
+             ui::Screenshot(dlg, "choose_busyinfo.bmp");
+             return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+           });
   EXPECT_NE(texts.find("The Program is Busy Processing Another Image and Can Show Only the Following Information "
-                       "For This Type Image:|File Name:|" + file + "|"),
+                       "For This Type Image:|File Name:|" +
+                       file + "|"),
             std::string::npos)
       << texts;
   EXPECT_NE(texts.find("|77 bytes|"), std::string::npos) << texts;

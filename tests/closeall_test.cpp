@@ -65,9 +65,11 @@ void MakeFrame() {
   wc.cbWndExtra = 16;
   wc.lpszClassName = "ZTESTCHILD";
   RegisterClassA(&wc);
-  g_frame = CreateWindowA("ZTESTFRAME", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  g_frame =
+      CreateWindowA("ZTESTFRAME", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
   CLIENTCREATESTRUCT ccs = {nullptr, 10000};
-  g_mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, g_frame, nullptr, nullptr, &ccs);
+  g_mdiClient =
+      CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, g_frame, nullptr, nullptr, &ccs);
 }
 
 HWND NewChild(ImageRecord *record) {
@@ -141,8 +143,8 @@ TEST(CloseAll, ARefusalKeepsNoCopyOfATaskThreadHandle) {
   ASSERT_EQ(GetWindow(g_mdiClient, GW_CHILD), busyChild);
 
   HANDLE finish = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE task = CreateThread(nullptr, 0, [](void *e) -> DWORD { return WaitForSingleObject((HANDLE)e, INFINITE); },
-                             finish, 0, nullptr);
+  HANDLE task = CreateThread(
+      nullptr, 0, [](void *e) -> DWORD { return WaitForSingleObject((HANDLE)e, INFINITE); }, finish, 0, nullptr);
   ASSERT_TRUE(task);
   busy.TaskThread = task;
 

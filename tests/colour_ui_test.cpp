@@ -38,15 +38,17 @@ Shown Open(const std::string &dir, const char *file, const std::string &ini) {
 // The inks of a 48 x 32 picture: stripes of white paper, cyan, magenta,
 // yellow, black and a grey of every ink, then random pixels.
 std::vector<uint8_t> Inks(int w, int h) {  // cyan, magenta, yellow, black: as the file holds them
-  static const uint8_t kStripes[][4] = {{0, 0, 0, 0},     {255, 0, 0, 0},     {0, 255, 0, 0},
-                                        {0, 0, 255, 0},   {0, 0, 0, 255},     {60, 60, 60, 60}};
+  static const uint8_t kStripes[][4] = {{0, 0, 0, 0},   {255, 0, 0, 0}, {0, 255, 0, 0},
+                                        {0, 0, 255, 0}, {0, 0, 0, 255}, {60, 60, 60, 60}};
   std::vector<uint8_t> px((size_t)w * h * 4);
   std::mt19937 rng(11);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       uint8_t *p = &px[((size_t)y * w + x) * 4];
-      if (y < h / 2) memcpy(p, kStripes[x * 6 / w], 4);
-      else for (int c = 0; c < 4; c++) p[c] = (uint8_t)rng();
+      if (y < h / 2)
+        memcpy(p, kStripes[x * 6 / w], 4);
+      else
+        for (int c = 0; c < 4; c++) p[c] = (uint8_t)rng();
     }
   return px;
 }
@@ -78,8 +80,8 @@ std::string Mismatch(HWND pane, int w, int h, Want want) {
 bool WriteCmykTiff(const std::string &dir, int w, int h, const std::vector<uint8_t> &inks) {
   const std::string raw = ui::JoinPath(dir, "inks.cmyk");
   std::ofstream(raw, std::ios::binary).write((const char *)inks.data(), (std::streamsize)inks.size());
-  return hostcmd::Run("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 'cmyk:" +
-                          hostcmd::HostPath(raw) + "' -compress none tif:-",
+  return hostcmd::Run("convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+                          " -depth 8 'cmyk:" + hostcmd::HostPath(raw) + "' -compress none tif:-",
                       ui::JoinPath(dir, "inks.tif"));
 }
 

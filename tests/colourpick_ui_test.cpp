@@ -141,20 +141,27 @@ TEST(ColourPickUi, TheEyedropperPicksUnderTheClickIntoTheWellItsKeysChoose) {
   // the tool (its command is not taken while a task holds the picture) and
   // the click alike: a user chooses the tool and clicks again. Each look at
   // the well costs a chooser: give it the start-up wait.
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 5, 3, 0) &&
-           ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
-  }, ui::kStartWait));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 5, 3, 0) &&
+               ChooserShows(r, CMD_ColorPrimary, "colourpick_chooser.bmp") == FileColour(p, 5, 3);
+      },
+      ui::kStartWait));
   // Wine now and then misses keys held for a click (it takes the modifiers
   // of pointer input from the X server, which never saw these): such a click
   // lands in the primary colour, which Enter picks anew below, and is given
   // again.
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    return ClickHolding(r.pane, 17, 11, ui::kCtrl | ui::kAlt) && ChooserShows(r, CMD_ColorCanvas) == FileColour(p, 17, 11);
-  }, ui::kStartWait));
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    return ClickHolding(r.pane, 9, 14, ui::kAlt) && ChooserShows(r, CMD_ColorSecondary) == FileColour(p, 9, 14);
-  }, ui::kStartWait));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        return ClickHolding(r.pane, 17, 11, ui::kCtrl | ui::kAlt) &&
+               ChooserShows(r, CMD_ColorCanvas) == FileColour(p, 17, 11);
+      },
+      ui::kStartWait));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        return ClickHolding(r.pane, 9, 14, ui::kAlt) && ChooserShows(r, CMD_ColorSecondary) == FileColour(p, 9, 14);
+      },
+      ui::kStartWait));
   // A pick sets the colour: no chooser comes up for it.
   ASSERT_TRUE(ClickHolding(r.pane, 9, 14, ui::kAlt));
   EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait));
@@ -180,8 +187,8 @@ TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
   for (uint8_t &v : inks) v = (uint8_t)rng();
   const std::string raw = ui::JoinPath(dir, "inks.cmyk");
   std::ofstream(raw, std::ios::binary).write((const char *)inks.data(), (std::streamsize)inks.size());
-  ASSERT_TRUE(hostcmd::Run("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 'cmyk:" +
-                               hostcmd::HostPath(raw) + "' -compress none tif:-",
+  ASSERT_TRUE(hostcmd::Run("convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+                               " -depth 8 'cmyk:" + hostcmd::HostPath(raw) + "' -compress none tif:-",
                            ui::JoinPath(dir, "inks.tif")));
   Running r = Start(dir, "inks.tif", "ColorPickerType, 1\n");
   ASSERT_TRUE(r.pane);
@@ -195,11 +202,14 @@ TEST(ColourPickUi, TheEyedropperOnACmykPictureAndTheRowsPaintedInPlace) {
   ASSERT_TRUE(ui::Foreground(r.frame));
   // The swatch's colour from the inks: 255 - max(ink, black) each. The tool
   // is chosen with each click, as above: the load may refuse it.
-  const COLORREF inkColour = RGB(255 - std::max(ink[0], ink[3]), 255 - std::max(ink[1], ink[3]), 255 - std::max(ink[2], ink[3]));
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 7, 4, 0) &&
-           ChooserShows(r, CMD_ColorPrimary) == inkColour;
-  }, ui::kStartWait));
+  const COLORREF inkColour =
+      RGB(255 - std::max(ink[0], ink[3]), 255 - std::max(ink[1], ink[3]), 255 - std::max(ink[2], ink[3]));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        return ui::PostCommand(r.frame, CMD_ToolsEyedropper) && ClickHolding(r.pane, 7, 4, 0) &&
+               ChooserShows(r, CMD_ColorPrimary) == inkColour;
+      },
+      ui::kStartWait));
   // Every row painted with the picked inks shows their conversion, where it was.
   ASSERT_TRUE(ApplyFull(r));
   std::string bad;
@@ -224,7 +234,7 @@ int Percent(int v) { return (v * 100 + 127) / 255; }
 // byte of a picture read without alpha is 0.
 std::vector<std::string> Expected(const uint8_t *rgb, int x, int y) {
   const int c = 255 - rgb[0], m = 255 - rgb[1], ye = 255 - rgb[2], k = std::min({c, m, ye});
-  return {Num(rgb[0]),  Num(rgb[1]),  Num(rgb[2]),   "0",       "",   Num(Percent(c)),
+  return {Num(rgb[0]),     Num(rgb[1]),      Num(rgb[2]),     "0", "",     Num(Percent(c)),
           Num(Percent(m)), Num(Percent(ye)), Num(Percent(k)), "0", Num(x), Num(y)};
 }
 
@@ -273,17 +283,14 @@ TEST(ColourPickUi, TheDensitometerReadsUnderThePointerByEachMethod) {
   } cases[] = {
       {0, 2946, 4, 3},  // radius 0 reads one pixel whatever the method
       {2, 2945, 0, 6},  // the bottom-left corner: nine pixels averaged
-      {2, 2945, 4, 3},
-      {2, 2946, 4, 3},
-      {1, 2946, 1, 1},
-      {2, 2947, 4, 3},
-      {1, 2947, 7, 5},
+      {2, 2945, 4, 3}, {2, 2946, 4, 3}, {1, 2946, 1, 1}, {2, 2947, 4, 3}, {1, 2947, 7, 5},
   };
   bool shot = false;
   for (const Case &c : cases) {
     Running r = Start(dir, "pic.tif",
                       "DensitometerVisible, 1\nDensitometerDisplayTop, 2932\nDensitometerDisplayBottom, 2938\n"
-                      "DensitometerRadius, " + Num(c.radius) + "\nDensitometerMethod, " + Num(c.method) + "\n");
+                      "DensitometerRadius, " +
+                          Num(c.radius) + "\nDensitometerMethod, " + Num(c.method) + "\n");
     ASSERT_TRUE(r.pane);
     HWND dlg = ui::WaitTop({.title = "Densitometer", .pid = r.app.pid, .visible = true});
     ASSERT_TRUE(dlg);
@@ -294,7 +301,8 @@ TEST(ColourPickUi, TheDensitometerReadsUnderThePointerByEachMethod) {
       PostMessageA(r.pane, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
       ui::Pause(50);
       return (seen = Readout(dlg)) == expected;
-    })) << "radius " << c.radius << " method " << c.method << " at " << c.x << "," << c.y << ": shows "
+    })) << "radius "
+        << c.radius << " method " << c.method << " at " << c.x << "," << c.y << ": shows "
         << ::testing::PrintToString(seen) << " not " << ::testing::PrintToString(expected);
     if (!shot) {
       shot = true;
@@ -369,13 +377,11 @@ TEST(ColourPickUi, AColourWellShowsItsSwatchByModelAndFlags) {
     uint32_t fill;
     bool framed;
   } cases[] = {
-      {COLORMODEL_RGB, 0, 0x0A141E, false},
-      {COLORMODEL_RGB, 1, 0x0A141E, true},
-      {COLORMODEL_RGB, 2, 0x4D4D4D, false},  // the alpha byte as a grey
-      {COLORMODEL_CMYK, 0, 0xA5A5A5, false},  // 255 - max(ink, black 90) each
-      {COLORMODEL_CMYK, 1, 0xA5A5A5, true},
-      {COLORMODEL_CMYK, 4, 0x0A141E, false},  // RGB forced
-      {COLORMODEL_CMYK, 2, 0x4D4D4D, false},  // grey whatever the model
+      {COLORMODEL_RGB, 0, 0x0A141E, false},  {COLORMODEL_RGB, 1, 0x0A141E, true},
+      {COLORMODEL_RGB, 2, 0x4D4D4D, false},                                          // the alpha byte as a grey
+      {COLORMODEL_CMYK, 0, 0xA5A5A5, false},                                         // 255 - max(ink, black 90) each
+      {COLORMODEL_CMYK, 1, 0xA5A5A5, true},  {COLORMODEL_CMYK, 4, 0x0A141E, false},  // RGB forced
+      {COLORMODEL_CMYK, 2, 0x4D4D4D, false},                                         // grey whatever the model
   };
   for (const Case &c : cases) {
     block->words[OB_COLORMODEL] = c.model;
@@ -388,10 +394,13 @@ TEST(ColourPickUi, AColourWellShowsItsSwatchByModelAndFlags) {
           // The outer line light, the inner dark: white and black on screen in either model.
           const bool outer = x == 0 || y == 0 || x == w - 1 || y == h - 1;
           const bool inner = !outer && (x == 1 || y == 1 || x == w - 2 || y == h - 2);
-          if (outer) want = 0xFFFFFF;
-          else if (inner) want = 0;
+          if (outer)
+            want = 0xFFFFFF;
+          else if (inner)
+            want = 0;
         }
-        ASSERT_EQ(px[(size_t)y * w + x], want) << "model " << c.model << " flags " << c.flags << " at " << x << "," << y;
+        ASSERT_EQ(px[(size_t)y * w + x], want)
+            << "model " << c.model << " flags " << c.flags << " at " << x << "," << y;
       }
   }
   TC().options = nullptr;

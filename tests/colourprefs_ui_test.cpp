@@ -80,11 +80,13 @@ bool MakeRgbPicture(const std::string &dir, RgbPicture *pic) {
   pic->rgb.resize((size_t)pic->w * pic->h * 3);
   for (int y = 0; y < pic->h; y++)
     for (int x = 0; x < pic->w; x++)
-      for (int c = 0; c < 3; c++) pic->rgb[((size_t)y * pic->w + x) * 3 + c] = (uint8_t)((x * 6 + y * 3 + c * 40) & 255);
+      for (int c = 0; c < 3; c++)
+        pic->rgb[((size_t)y * pic->w + x) * 3 + c] = (uint8_t)((x * 6 + y * 3 + c * 40) & 255);
   std::string ppm = "P6\n" + std::to_string(pic->w) + " " + std::to_string(pic->h) + "\n255\n";
   ppm.append((const char *)pic->rgb.data(), pic->rgb.size());
   WriteAll(ui::JoinPath(dir, "pic.ppm"), ppm);
-  return hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'", ui::JoinPath(dir, "pic.tif"));
+  return hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+                      ui::JoinPath(dir, "pic.tif"));
 }
 
 // Three look-up tables, red, green and blue.
@@ -104,7 +106,8 @@ Tables Gamma200() {
 // Each channel its own: red inverted, green halved, blue squared.
 Tables ChannelTables() {
   Tables g;
-  for (int i = 0; i < 256; i++) g.t[0][i] = (uint8_t)(255 - i), g.t[1][i] = (uint8_t)(i / 2), g.t[2][i] = (uint8_t)(i * i / 255);
+  for (int i = 0; i < 256; i++)
+    g.t[0][i] = (uint8_t)(255 - i), g.t[1][i] = (uint8_t)(i / 2), g.t[2][i] = (uint8_t)(i * i / 255);
   return g;
 }
 
@@ -197,8 +200,10 @@ std::vector<uint8_t> Inks(int w, int h) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       uint8_t *p = &px[((size_t)y * w + x) * 4];
-      if (y < h / 2) memcpy(p, kStripes[x * 6 / w], 4);
-      else for (int c = 0; c < 4; c++) p[c] = (uint8_t)rng();
+      if (y < h / 2)
+        memcpy(p, kStripes[x * 6 / w], 4);
+      else
+        for (int c = 0; c < 4; c++) p[c] = (uint8_t)rng();
     }
   return px;
 }

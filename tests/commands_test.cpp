@@ -218,8 +218,8 @@ TEST(CommandState, RulesOverTheirFacts) {
   };
   for (const Case &c : cases) {
     StateFacts f = {c.facts, 0, 0};
-    EXPECT_EQ(EvaluateCommandState(f, c.command), c.enabled) << "command " << c.command << " facts 0x" << std::hex
-                                                              << c.facts;
+    EXPECT_EQ(EvaluateCommandState(f, c.command), c.enabled)
+        << "command " << c.command << " facts 0x" << std::hex << c.facts;
   }
 }
 
@@ -229,7 +229,7 @@ TEST(CommandState, RecentFilesCountTheirMenu) {
     uint64_t facts;
     int images, objects, enabled;
   } cases[] = {
-      {CMD_FileOpenLast, 0, 1, 0, 1},      {CMD_FileOpenLast + 1, 0, 1, 5, 0},
+      {CMD_FileOpenLast, 0, 1, 0, 1},         {CMD_FileOpenLast + 1, 0, 1, 5, 0},
       {CMD_FileOpenLast + 2, D | R, 0, 3, 1}, {CMD_FileOpenLast + 2, D | R | B, 0, 3, 0},
       {CMD_FileOpenLast, D, 0, 3, 0},
   };
@@ -284,8 +284,7 @@ class Commands : public ::testing::Test {
       ASSERT_TRUE(InitThreadOptions(1));
     }
     EnsureFrame();
-    if (!g_testFrameProc)
-      g_testFrameProc = (WNDPROC)SetWindowLongPtrA(g_frame, GWLP_WNDPROC, (LONG_PTR)MenuFrameProc);
+    if (!g_testFrameProc) g_testFrameProc = (WNDPROC)SetWindowLongPtrA(g_frame, GWLP_WNDPROC, (LONG_PTR)MenuFrameProc);
     g_AcceleratorKeys[0] = 0;
     LoadAccelerators();
     saved_ = *Options();
@@ -377,14 +376,17 @@ TEST_F(Commands, PaintMenusGreyAndEnableByState) {
     UINT id;
     bool enabled[3];
   } cases[] = {
-      {CMD_FileNew, {1, 1, 1}},           {CMD_FileClose, {0, 1, 0}},       {CMD_FileSave, {0, 1, 0}},
-      {CMD_FileSaveAs, {0, 1, 0}},        {CMD_FilePrintSetup, {0, 1, 1}},  {CMD_FileDraw, {0, 1, 0}},
-      {CMD_EditUndo, {0, 1, 0}},          {CMD_EditRedo, {0, 0, 0}},        {CMD_EditCut, {0, 1, 0}},
-      {CMD_EditCancel, {0, 0, 1}},        {CMD_EditUndoSuspend, {0, 1, 0}}, {CMD_EditPaste, {0, 0, 0}},
-      {CMD_ViewGrid, {1, 1, 0}},          {CMD_ViewPage, {0, 1, 0}},        {CMD_EfxGlow, {0, 1, 0}},
-      {CMD_FilterBlur, {0, 1, 0}},        {CMD_CalculateAdd, {0, 1, 0}},    {CMD_ImageAlphaMask, {0, 1, 0}},
-      {CMD_WindowTile, {0, 1, 0}},        {CMD_WindowShowImageInfo, {0, 1, 1}},
-      {CMD_HelpContents, {1, 1, 1}},      {CMD_ExecUser, {1, 1, 1}},
+      {CMD_FileNew, {1, 1, 1}},         {CMD_FileClose, {0, 1, 0}},
+      {CMD_FileSave, {0, 1, 0}},        {CMD_FileSaveAs, {0, 1, 0}},
+      {CMD_FilePrintSetup, {0, 1, 1}},  {CMD_FileDraw, {0, 1, 0}},
+      {CMD_EditUndo, {0, 1, 0}},        {CMD_EditRedo, {0, 0, 0}},
+      {CMD_EditCut, {0, 1, 0}},         {CMD_EditCancel, {0, 0, 1}},
+      {CMD_EditUndoSuspend, {0, 1, 0}}, {CMD_EditPaste, {0, 0, 0}},
+      {CMD_ViewGrid, {1, 1, 0}},        {CMD_ViewPage, {0, 1, 0}},
+      {CMD_EfxGlow, {0, 1, 0}},         {CMD_FilterBlur, {0, 1, 0}},
+      {CMD_CalculateAdd, {0, 1, 0}},    {CMD_ImageAlphaMask, {0, 1, 0}},
+      {CMD_WindowTile, {0, 1, 0}},      {CMD_WindowShowImageInfo, {0, 1, 1}},
+      {CMD_HelpContents, {1, 1, 1}},    {CMD_ExecUser, {1, 1, 1}},
   };
   Bar bar(RESNAME_MAINMENU);
   auto check = [&](int state, const char *what) {
@@ -530,8 +532,10 @@ TEST_F(Commands, ModesToolsAndCalculateAreStoredOnlyWhenAllowed) {
   struct Case {
     int command, word, value;
   } cases[] = {
-      {CMD_ApplyEfx, OB_APPLYMODE, CMD_ApplyEfx},   {CMD_ApplyColor, OB_APPLYMODE, CMD_ApplyColor},
-      {CMD_CalculateLighter, OB_CALCMODE, CMD_CalculateLighter}, {CMD_ToolsZoom, OB_TOOL, CMD_ToolsZoom},
+      {CMD_ApplyEfx, OB_APPLYMODE, CMD_ApplyEfx},
+      {CMD_ApplyColor, OB_APPLYMODE, CMD_ApplyColor},
+      {CMD_CalculateLighter, OB_CALCMODE, CMD_CalculateLighter},
+      {CMD_ToolsZoom, OB_TOOL, CMD_ToolsZoom},
       {CMD_ToolsRect, OB_LASSOTOOL, CMD_ToolsRect},
   };
   for (const Case &c : cases) {
@@ -724,7 +728,7 @@ TEST_F(Commands, AWellColourLeavesEffectModeUnlessTheEffectUsesIt) {
   struct Case {
     int effect, filter;  // filter: the chosen filter of the filter effect
     int well;
-    int mode;            // the apply mode afterwards
+    int mode;  // the apply mode afterwards
   } cases[] = {
       {CMD_EfxFilter, CMD_FilterBlur, CMD_ColorPrimary, CMD_ApplyColor},
       {CMD_EfxFilter, CMD_FilterOil, CMD_ColorSecondary, CMD_ApplyColor},
@@ -855,10 +859,14 @@ TEST_F(Commands, TheStandardTableAndItsTextsInTheMenus) {
   struct Case {
     int command;
     const char *text;
-  } cases[] = {{CMD_FileOpen, "Ctrl+O"},        {CMD_EditApplyUndo, "Ctrl+Shift+A"},
-               {CMD_ColorSecondary, "Ctrl+Alt+U"}, {CMD_EditQueueCancel, "Ctrl+Alt+F1"},
-               {CMD_WindowTile, "Shift+F4"},    {CMD_EditCancel, "Esc"},
-               {CMD_EditClear, "Del"},          {CMD_FileNew, ""}};
+  } cases[] = {{CMD_FileOpen, "Ctrl+O"},
+               {CMD_EditApplyUndo, "Ctrl+Shift+A"},
+               {CMD_ColorSecondary, "Ctrl+Alt+U"},
+               {CMD_EditQueueCancel, "Ctrl+Alt+F1"},
+               {CMD_WindowTile, "Shift+F4"},
+               {CMD_EditCancel, "Esc"},
+               {CMD_EditClear, "Del"},
+               {CMD_FileNew, ""}};
   for (const Case &c : cases) EXPECT_STREQ(GetAcceleratorText(c.command), c.text) << c.command;
   AccelKey key = {AK_CTRL, 'O', 0};
   EXPECT_STREQ(GetAcceleratorCommandText(&key), "FileOpen");
@@ -909,9 +917,9 @@ TEST_F(Commands, AUserTableReplacesTheStandardOne) {
 TEST_F(Commands, BrokenUserTablesChangeNothingAndLoseNothing) {
   std::string user = HexOf({{AK_VIRTKEY | AK_CTRL, 'G', CMD_FileOpen}});
   const std::string broken[] = {
-      user + "0900ZZ007117",                                             // not hex
-      user + HexOf({{AK_VIRTKEY | AK_CTRL, 'G', CMD_FileSave}}),         // a key bound twice
-      "09014F007117",                                                    // padding not zero
+      user + "0900ZZ007117",                                      // not hex
+      user + HexOf({{AK_VIRTKEY | AK_CTRL, 'G', CMD_FileSave}}),  // a key bound twice
+      "09014F007117",                                             // padding not zero
   };
   for (const std::string &text : broken) {
     SetUserTable(text);

@@ -49,7 +49,8 @@ TEST(Messages, EveryResultCodeHasItsText) {
       {ZE_UNSUPPORTED, "Image Type Is Not Supported or Is Unknown"},
       {ZE_SPILLFULL, "Virtual Image Spill File Is Full"},
       {ZE_VMFULL,
-       "Out of Virtual Memory.\nPossible Causes:\n1. Your System May Have Too Little Memory.\n2. The Swap File May Be Full."},
+       "Out of Virtual Memory.\nPossible Causes:\n1. Your System May Have Too Little Memory.\n2. The Swap File May Be "
+       "Full."},
       {ZE_UNDOROW, "UNDO Row Not Found"},
       {ZE_UNDOFULL, "UNDO Spill File Is Full"},
       {ZE_CLIPFULL, "Clipboard Spill File Is Full"},
@@ -225,8 +226,7 @@ TEST_F(Files, PreallocateChecksSpaceOrExtends) {
 
 TEST(Input, EscapeNeedsOnePollPerQueuedKey) {
   MSG m;
-  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-  }
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {}
   PostThreadMessageA(GetCurrentThreadId(), WM_KEYDOWN, 'A', 0);
   PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
   EXPECT_EQ(EscapePressed(nullptr), 0);
@@ -411,7 +411,8 @@ TEST(RandomNumbers, EachThreadStepsItsOwnRegisterAndTheTableIsReadInTurn) {
   std::vector<uint16_t> table(kRandomTableSize);
   FillRandomTable(table.data(), 0x2468);
   int index = kRandomTableSize - 2;
-  for (int at : {kRandomTableSize - 2, kRandomTableSize - 1, 0, 1}) EXPECT_EQ(GetRandom(1, &index, 0, 0), table[at]) << at;
+  for (int at : {kRandomTableSize - 2, kRandomTableSize - 1, 0, 1})
+    EXPECT_EQ(GetRandom(1, &index, 0, 0), table[at]) << at;
   EXPECT_EQ(index, 2);
   index = 5;
   EXPECT_EQ(GetRandom(1, &index, 10, 0), table[5] % 10);

@@ -19,10 +19,10 @@ struct DialogCase {
 };
 
 const DialogCase kDialogs[] = {
-    {CMD_LassoOptions, "Lasso Options", IDC_LASSO_ANTIALIAS},    // Anti-alias
+    {CMD_LassoOptions, "Lasso Options", IDC_LASSO_ANTIALIAS},        // Anti-alias
     {CMD_ImageColorPlane, "Color Plane Options", IDC_PLANE_CHECK2},  // the green plane
-    {CMD_DensitometerOptions, "Densitometer Options", 2934},   // top display CMYK
-    {CMD_WindowLink, "Link Options", IDC_LINK_IMAGETOIMAGE},     // Image->Image
+    {CMD_DensitometerOptions, "Densitometer Options", 2934},         // top display CMYK
+    {CMD_WindowLink, "Link Options", IDC_LINK_IMAGETOIMAGE},         // Image->Image
     {CMD_WindowShowImageInfo, nullptr, 0},
 };
 

@@ -48,12 +48,9 @@ LRESULT CALLBACK PaneProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       EndPaint(w, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_HSCROLL:
-    case WM_VSCROLL:
-      ScrollImageView(w, m, LOWORD(wp), HIWORD(wp));
-      return 0;
+    case WM_VSCROLL: ScrollImageView(w, m, LOWORD(wp), HIWORD(wp)); return 0;
   }
   return DefWindowProcA(w, m, wp, lp);
 }
@@ -205,7 +202,7 @@ TEST_F(Display, LineAndPageCodesStopAtTheImageEdges) {
     UINT message;
     int code, originX, originY;
   } steps[] = {
-      {WM_HSCROLL, SB_LINEUP, 0, 0},  // nothing left of column 0
+      {WM_HSCROLL, SB_LINEUP, 0, 0},    // nothing left of column 0
       {WM_VSCROLL, SB_LINEDOWN, 0, 0},  // nothing below row 0
       {WM_HSCROLL, SB_LINEDOWN, -lx, 0},
       {WM_HSCROLL, SB_PAGEDOWN, -lx - W, 0},
@@ -308,7 +305,8 @@ TEST_F(Display, ThumbPositionsPast16Bits) {
   const int down = -60000;  // the thumb 60,000 pixels below the top
   SetScrollPos(tall.pane, SB_VERT, tall.r->OriginY + down - tall.r->OriginY, FALSE);
   const int before = tall.r->OriginY;
-  SendMessageA(tall.pane, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, (unsigned)GetScrollPos(tall.pane, SB_VERT) & 0xFFFF), 0);
+  SendMessageA(tall.pane, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, (unsigned)GetScrollPos(tall.pane, SB_VERT) & 0xFFFF),
+               0);
   EXPECT_NE(tall.r->OriginY, before);
   EXPECT_EQ(tall.r->OriginY, GetScrollPos(tall.pane, SB_VERT));
   EXPECT_EQ(CompareScreen(tall, "vertical thumb"), 0);
@@ -446,7 +444,8 @@ TEST_F(Display, TheCacheHoldsCalibratedPixels) {
   MonitorCalibration m;
   DefaultMonitorCalibration(&m);
   m.state = 1;
-  for (int i = 0; i < 256; i++) m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)i;
+  for (int i = 0; i < 256; i++)
+    m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)i;
   const int n = r->VisX1 + 1, row = r->VisY1 / 2;
   std::vector<uint8_t> cached((size_t)n * 4), read((size_t)n * 4), raw((size_t)n * 4);
   SetActiveMonitorCalibration(&m);
@@ -509,8 +508,10 @@ TEST_F(Display, PaletteDisplayShowsTheDitheredCube) {
   std::vector<uint8_t> row(96 * 4);
   for (int x = 0; x < 96; x++) {
     uint8_t *p = &row[(size_t)x * 4];
-    if (x < 48) p[0] = 153, p[1] = 102, p[2] = 51;
-    else p[0] = p[1] = p[2] = 128;
+    if (x < 48)
+      p[0] = 153, p[1] = 102, p[2] = 51;
+    else
+      p[0] = p[1] = p[2] = 128;
   }
   for (int y = 0; y < 64; y++) PutImageRows(im.pane, row.data(), 0, 95, y, PR_NOSCREEN);
   SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)im.child, 0);
@@ -634,14 +635,15 @@ TEST(ZStretchDIBits, SourcesOfEveryDepthDrawAsTheSystemDraws) {
     Target ours(40, 20), theirs(40, 20);
     struct Blit {
       int xd, yd, wd, hd, xs, ys, ws, hs;
-    } blits[] = {{0, 0, 13, 7, 0, 0, 13, 7}, {3, 2, 9, 4, 2, 1, 9, 4}, {0, 0, 26, 14, 0, 0, 13, 7}, {1, 1, 5, 3, 5, 3, 8, 4}};
+    } blits[] = {
+        {0, 0, 13, 7, 0, 0, 13, 7}, {3, 2, 9, 4, 2, 1, 9, 4}, {0, 0, 26, 14, 0, 0, 13, 7}, {1, 1, 5, 3, 5, 3, 8, 4}};
     for (const Blit &b : blits) {
       ours.Clear(), theirs.Clear();
-      const int rows = ZStretchDIBits(ours.dc, b.xd, b.yd, b.wd, b.hd, b.xs, b.ys, b.ws, b.hs, src.bits.data(), &src.info,
-                                      DIB_RGB_COLORS, SRCCOPY, ZSD_NOCALIBRATE);
+      const int rows = ZStretchDIBits(ours.dc, b.xd, b.yd, b.wd, b.hd, b.xs, b.ys, b.ws, b.hs, src.bits.data(),
+                                      &src.info, DIB_RGB_COLORS, SRCCOPY, ZSD_NOCALIBRATE);
       EXPECT_EQ(rows, b.hs) << bpp;
-      StretchDIBits(theirs.dc, b.xd, b.yd, b.wd, b.hd, b.xs, b.ys, b.ws, b.hs, src.bits.data(), &src.info, DIB_RGB_COLORS,
-                    SRCCOPY);
+      StretchDIBits(theirs.dc, b.xd, b.yd, b.wd, b.hd, b.xs, b.ys, b.ws, b.hs, src.bits.data(), &src.info,
+                    DIB_RGB_COLORS, SRCCOPY);
       GdiFlush();
       int wrong = 0;
       for (int y = 0; y < 20; y++)
@@ -662,14 +664,17 @@ TEST(ZStretchDIBits, CalibratesUnlessFlag0x200) {
   MonitorCalibration m;
   DefaultMonitorCalibration(&m);
   m.state = 1;
-  for (int i = 0; i < 256; i++) m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)i;
+  for (int i = 0; i < 256; i++)
+    m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)i;
   SetActiveMonitorCalibration(&m);
   Source src(13, 7, 24);
   Target asIs(13, 7), calibrated(13, 7), theirs(13, 7);
   EXPECT_EQ(ZStretchDIBits(asIs.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY,
-                           ZSD_NOCALIBRATE), 7);
-  EXPECT_EQ(ZStretchDIBits(calibrated.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY, 0),
+                           ZSD_NOCALIBRATE),
             7);
+  EXPECT_EQ(
+      ZStretchDIBits(calibrated.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY, 0),
+      7);
   SetActiveMonitorCalibration(nullptr);
   StretchDIBits(theirs.dc, 0, 0, 13, 7, 0, 0, 13, 7, src.bits.data(), &src.info, DIB_RGB_COLORS, SRCCOPY);
   GdiFlush();
@@ -687,9 +692,12 @@ TEST(ZStretchDIBits, RectanglesOutsideTheSourceAreRefused) {
   struct Bad {
     int wd, hd, xs, ys, ws, hs;
     const char *why;
-  } bad[] = {{13, 7, 0, 0, 14, 7, "wider than the source"},   {13, 7, 1, 0, 13, 7, "shifted past its right edge"},
-             {13, 7, 0, 1, 13, 7, "past its top"},           {13, 7, -1, 0, 5, 5, "left of it"},
-             {0, 7, 0, 0, 13, 7, "zero destination"},        {13, 7, 0, 0, 0, 7, "zero source"},
+  } bad[] = {{13, 7, 0, 0, 14, 7, "wider than the source"},
+             {13, 7, 1, 0, 13, 7, "shifted past its right edge"},
+             {13, 7, 0, 1, 13, 7, "past its top"},
+             {13, 7, -1, 0, 5, 5, "left of it"},
+             {0, 7, 0, 0, 13, 7, "zero destination"},
+             {13, 7, 0, 0, 0, 7, "zero source"},
              {13, 7, 0x7FFFFFF0, 0, 0x20, 7, "overflowing x"}};
   for (const Bad &b : bad) {
     t.Clear();

@@ -76,7 +76,9 @@ struct ActiveWindow {
   HWND child;
   ImageRecord *r;
   ActiveWindow(const char *spillFolder, int w, int h, int seed)
-      : spill(spillFolder), picture(tgafiles::MakePicture(w, h, seed)), child(MakeWindow(picture)),
+      : spill(spillFolder),
+        picture(tgafiles::MakePicture(w, h, seed)),
+        child(MakeWindow(picture)),
         r(WindowRecord(child)) {
     SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)child, 0);
     Pump();
@@ -97,14 +99,10 @@ std::string ReadAll(const std::string &path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-void WriteAll(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteAll(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The pixels of a Targa file as our decoder reads them (alpha forced opaque).
-tgafiles::Picture ReadTarga(const std::string &path) {
-  return tgafiles::Decode(tgafiles::ReadFile(path));
-}
+tgafiles::Picture ReadTarga(const std::string &path) { return tgafiles::Decode(tgafiles::ReadFile(path)); }
 
 // A task's hold on an image: its mutex taken on a thread of its own, from
 // construction until Release().
@@ -288,9 +286,12 @@ TEST(Documents, SaveKeepsThePreviousFileUnderABackupNameThatIsNeverTheImagesOwn)
     ASSERT_TRUE(child);
     ASSERT_EQ(RunSave(child, CMD_FileSaveAs, path), 0);
     const std::string previous = ReadAll(path);
-    for (int y = 0; y < second.h; y++) PutImageRows(WindowRecord(child)->Pane, second.row(y), 0, second.w - 1, y, PR_NOSCREEN);
-    if (c.inPlace) WindowRecord(child)->ImageFlags &= ~IF_NOINPLACE;
-    else WindowRecord(child)->ImageFlags |= IF_NOINPLACE;  // through the backup name, whatever the mode
+    for (int y = 0; y < second.h; y++)
+      PutImageRows(WindowRecord(child)->Pane, second.row(y), 0, second.w - 1, y, PR_NOSCREEN);
+    if (c.inPlace)
+      WindowRecord(child)->ImageFlags &= ~IF_NOINPLACE;
+    else
+      WindowRecord(child)->ImageFlags |= IF_NOINPLACE;  // through the backup name, whatever the mode
     ASSERT_EQ(RunSave(child, CMD_FileSave, path), 0);
     EXPECT_TRUE(tgafiles::SameColours(ReadTarga(path), second));
     if (c.backup[0]) {
@@ -457,8 +458,7 @@ TEST(Documents, ClosingAnotherImagesFileSparesOneItsTaskIsUsing) {
   EXPECT_EQ(DriverReadRows(o, row.data(), 0, 11, 3), ZE_SYSTEM);  // closed through the driver
   EXPECT_EQ(DriverReopen(o), 0);
   EXPECT_EQ(DriverReadRows(o, row.data(), 0, 11, 3), 0);
-  for (int x = 0; x < 12; x++)
-    EXPECT_EQ(memcmp(&row[(size_t)x * 4], p.row(3) + x * 4, 3), 0) << x;
+  for (int x = 0; x < 12; x++) EXPECT_EQ(memcmp(&row[(size_t)x * 4], p.row(3) + x * 4, 3), 0) << x;
   DriverClose(o);
   Destroy(asking);
   Destroy(other);
@@ -562,8 +562,8 @@ TEST(Documents, ClosingAChangedImageAsksAndCancelKeepsIt) {
   } cases[] = {{true, IDCANCEL, false, 1}, {true, IDNO, true, 1}, {false, IDOK, true, 0}};
   for (const Case &c : cases) {
     HWND child = MakeWindow(p);
-    WindowRecord(child)->ImageState = c.changed ? (WindowRecord(child)->ImageState | IS_CHANGED)
-                                                : (WindowRecord(child)->ImageState & ~IS_CHANGED);
+    WindowRecord(child)->ImageState =
+        c.changed ? (WindowRecord(child)->ImageState | IS_CHANGED) : (WindowRecord(child)->ImageState & ~IS_CHANGED);
     BoxCatcher boxes(c.answer);
     SendMessageA(child, WM_CLOSE, 0, 0);
     Pump();
@@ -773,7 +773,8 @@ TEST(Documents, ZoomToolAndMoverToolActOnThePane) {
 // there. GetGuiResources is compared too where it answers (not under wine).
 TEST(Documents, PaintScrollZoomAndStatusLeaveNoGdiObjectBehind) {
   const std::set<std::string> patched = gdicount::PatchImports(GetModuleHandleA(nullptr));
-  for (const char *name : {"GetDC", "ReleaseDC", "CreateCompatibleDC", "DeleteDC", "CreateCompatibleBitmap", "DeleteObject"})
+  for (const char *name :
+       {"GetDC", "ReleaseDC", "CreateCompatibleDC", "DeleteDC", "CreateCompatibleBitmap", "DeleteObject"})
     ASSERT_TRUE(patched.count(name)) << name << " is not imported by the test program";
   taskimages::SpillSetup spill("docs_spill_gdi", 65536);
   ASSERT_EQ(InitThreadOptions(1), 1);
@@ -961,9 +962,7 @@ TEST(Documents, OwnFileVersionSplitsTheVersionText) {
 TEST(Documents, MaximisedWindowsModeIsFollowedByNewAndRestoredWindows) {
   taskimages::SpillSetup spill("docs_spill_maxmode");
   tgafiles::Picture p = tgafiles::MakePicture(20, 16, 15);
-  auto bordered = [](HWND child) {
-    return (GetWindowLongPtrA(WindowRecord(child)->Pane, GWL_STYLE) & WS_BORDER) != 0;
-  };
+  auto bordered = [](HWND child) { return (GetWindowLongPtrA(WindowRecord(child)->Pane, GWL_STYLE) & WS_BORDER) != 0; };
   HWND a = MakeWindow(p);
   MoveWindow(a, 0, 0, 200, 200, TRUE);
   Pump();
@@ -1097,4 +1096,3 @@ TEST(Documents, ATargaFileWithExtensionTextsGetsTheInformationPage) {
     }
   }
 }
-

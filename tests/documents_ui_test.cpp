@@ -203,15 +203,18 @@ std::vector<uint8_t> DamagedLzwTiff() {
   const struct {
     uint16_t tag, type;
     uint32_t value;
-  } entries[] = {{256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 5}, {262, 3, 1},
-                 {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 3, 2}, {279, 4, sizeof strip}};
+  } entries[] = {{256, 3, 4}, {257, 3, 2}, {258, 3, 8},
+                 {259, 3, 5}, {262, 3, 1}, {273, 4, 8 + 2 + 9 * 12 + 4},
+                 {277, 3, 1}, {278, 3, 2}, {279, 4, sizeof strip}};
   std::vector<uint8_t> f = {'I', 'I', 42, 0};
   Put32(f, 8);
   Put16(f, 9);
   for (const auto &e : entries) {
     Put16(f, e.tag), Put16(f, e.type), Put32(f, 1);
-    if (e.type == 3) Put16(f, e.value), Put16(f, 0);
-    else Put32(f, e.value);
+    if (e.type == 3)
+      Put16(f, e.value), Put16(f, 0);
+    else
+      Put32(f, e.value);
   }
   Put32(f, 0);
   f.insert(f.end(), strip, strip + sizeof strip);
@@ -224,16 +227,24 @@ std::vector<uint8_t> PlainTiff(const tgafiles::Picture &p) {
   const struct {
     uint16_t tag, type;
     uint32_t count, value;
-  } entries[] = {{256, 4, 1, (uint32_t)p.w}, {257, 4, 1, (uint32_t)p.h}, {258, 3, 3, bps}, {259, 3, 1, 1},
-                 {262, 3, 1, 2}, {273, 4, 1, data}, {277, 3, 1, 3}, {278, 4, 1, (uint32_t)p.h},
+  } entries[] = {{256, 4, 1, (uint32_t)p.w},
+                 {257, 4, 1, (uint32_t)p.h},
+                 {258, 3, 3, bps},
+                 {259, 3, 1, 1},
+                 {262, 3, 1, 2},
+                 {273, 4, 1, data},
+                 {277, 3, 1, 3},
+                 {278, 4, 1, (uint32_t)p.h},
                  {279, 4, 1, (uint32_t)(p.w * p.h * 3)}};
   std::vector<uint8_t> f = {'I', 'I', 42, 0};
   Put32(f, 8);
   Put16(f, 9);
   for (const auto &e : entries) {
     Put16(f, e.tag), Put16(f, e.type), Put32(f, e.count);
-    if (e.type == 3 && e.count == 1) Put16(f, e.value), Put16(f, 0);
-    else Put32(f, e.value);
+    if (e.type == 3 && e.count == 1)
+      Put16(f, e.value), Put16(f, 0);
+    else
+      Put32(f, e.value);
   }
   Put32(f, 0);
   Put16(f, 8), Put16(f, 8), Put16(f, 8);
@@ -448,8 +459,8 @@ TEST(DocumentsUi, AnOpenPicturesFileCannotBeReplacedUnderIt) {
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(paneA, a); }));
 
   // Another program: reading works, writing and replacing do not.
-  HANDLE reader = CreateFileA(pathA.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+  HANDLE reader =
+      CreateFileA(pathA.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
   if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
   // The program holds its file from the end of the load, which may be a
@@ -507,9 +518,10 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
   // holds the image).
   ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
   const std::vector<std::string> offered = {
-      "Windows Bitmap (*.BMP)", "Multiple PCX (*.DCX)", "Dicomed DRAS (*.DRA)", "CompuServe (*.GIF)", "Amiga (*.IFF)",
-      "JPEG (*.JPG,JPEG)", "Mask (*.MSK)", "ZSoft (*.PCX)", "PhotoShop (*.PSD)", "Sun Raster (*.RAS)", "Scitex CT (*.SCT)", "Targa (*.TGA)",
-      "Tiff (*.TIF)", "X Window Dump (*.XWD)", "All Images", "All Files (*.*)"};
+      "Windows Bitmap (*.BMP)", "Multiple PCX (*.DCX)",  "Dicomed DRAS (*.DRA)", "CompuServe (*.GIF)",
+      "Amiga (*.IFF)",          "JPEG (*.JPG,JPEG)",     "Mask (*.MSK)",         "ZSoft (*.PCX)",
+      "PhotoShop (*.PSD)",      "Sun Raster (*.RAS)",    "Scitex CT (*.SCT)",    "Targa (*.TGA)",
+      "Tiff (*.TIF)",           "X Window Dump (*.XWD)", "All Images",           "All Files (*.*)"};
   struct Case {
     const char *type, *typed, *written, *tool;
     bool asked;  // the extension question comes first

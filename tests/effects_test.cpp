@@ -54,8 +54,10 @@ class Effects : public ::testing::Test {
     std::vector<uint8_t> all((size_t)im.width * im.height * 4);
     for (size_t i = 0; i < all.size(); i++) all[i] = (uint8_t)rng();
     for (size_t p = 0; p < all.size() / 4; p++)
-      if (p % 5 == 0) all[p * 4 + 3] = 0;
-      else if (p % 5 == 1) all[p * 4 + 3] = 255;
+      if (p % 5 == 0)
+        all[p * 4 + 3] = 0;
+      else if (p % 5 == 1)
+        all[p * 4 + 3] = 255;
     for (int y = 0; y < im.height; y++)
       EXPECT_EQ(PutImageRows(im.pane, &all[(size_t)y * im.width * 4], 0, im.width - 1, y, 0), 0);
     return all;
@@ -101,7 +103,7 @@ TEST_F(Effects, MaskModesLimitTheColourOrBuildTheMask) {
   struct Case {
     int mask, place, transparency, level;
   } kCases[] = {
-      {MASK_USE, MASK_INSIDE, 255, 0},   {MASK_USE, MASK_OUTSIDE, 255, 0}, {MASK_USE, MASK_INSIDE, 100, 0},
+      {MASK_USE, MASK_INSIDE, 255, 0},    {MASK_USE, MASK_OUTSIDE, 255, 0},  {MASK_USE, MASK_INSIDE, 100, 0},
       {MASK_BUILD, MASK_INSIDE, 255, 77}, {MASK_BUILD, MASK_INSIDE, 128, 0}, {MASK_BUILD, MASK_OUTSIDE, 128, 0},
   };
   for (const Case &c : kCases)
@@ -131,8 +133,7 @@ TEST_F(Effects, MaskModesLimitTheColourOrBuildTheMask) {
           want[p + 3] = (uint8_t)(T == 255 ? v : (alpha * (255 - T) + v * T + 255) >> 8);
         }
       }
-      EXPECT_EQ(Pixels(im), want) << c.mask << " " << c.place << " " << c.transparency << " processors "
-                                  << processors;
+      EXPECT_EQ(Pixels(im), want) << c.mask << " " << c.place << " " << c.transparency << " processors " << processors;
     }
 }
 
@@ -160,9 +161,9 @@ TEST(WindowLinks, KindsFollowTheTable) {
     bool inverted;
     std::vector<uint8_t> want;
   } kCases[] = {
-      {15, false, {10, 200, 30, 77}}, {5, false, {10, 200, 30, 4}},  {13, false, {10, 200, 30, 4}},
-      {10, false, {1, 2, 3, 77}},     {14, false, {1, 2, 3, 77}},     {6, false, {1, 2, 3, 200}},
-      {6, true, {1, 2, 3, 10}},       {9, false, {77, 77, 77, 4}},    {9, true, {178, 178, 178, 4}},
+      {15, false, {10, 200, 30, 77}}, {5, false, {10, 200, 30, 4}}, {13, false, {10, 200, 30, 4}},
+      {10, false, {1, 2, 3, 77}},     {14, false, {1, 2, 3, 77}},   {6, false, {1, 2, 3, 200}},
+      {6, true, {1, 2, 3, 10}},       {9, false, {77, 77, 77, 4}},  {9, true, {178, 178, 178, 4}},
       {12, false, {1, 2, 3, 4}},      {3, false, {1, 2, 3, 4}},
   };
   for (const Case &c : kCases) {

@@ -123,9 +123,10 @@ TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
 
   Picture now = start, before = start;
-  const int kModes[] = {CMD_CalculateNormal,     CMD_CalculateAdd,    CMD_CalculateDarker,
-                        CMD_CalculateDifference, CMD_CalculateDouble, CMD_CalculateLighter,
-                        CMD_CalculateMultiply,   CMD_CalculateSubtractSource, CMD_CalculateSubtractTarget};
+  const int kModes[] = {
+      CMD_CalculateNormal,        CMD_CalculateAdd,     CMD_CalculateDarker,   CMD_CalculateDifference,
+      CMD_CalculateDouble,        CMD_CalculateLighter, CMD_CalculateMultiply, CMD_CalculateSubtractSource,
+      CMD_CalculateSubtractTarget};
   for (int mode : kModes) {
     // The mode is taken only while no task holds the picture.
     ASSERT_TRUE(WaitIdle(r));
@@ -144,11 +145,11 @@ TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
           if (first < 0) first = (int)i;
           bad++;
         }
-      ADD_FAILURE() << mode << " " << bad << " pixels differ, first " << first << " seen " << (int)seen.px[first]
-                    << "," << (int)seen.px[first + 1] << "," << (int)seen.px[first + 2] << " want "
-                    << (int)now.px[first] << "," << (int)now.px[first + 1] << "," << (int)now.px[first + 2]
-                    << " was " << (int)before.px[first] << "," << (int)before.px[first + 1] << ","
-                    << (int)before.px[first + 2] << " size " << seen.w << "x" << seen.h;
+      ADD_FAILURE() << mode << " " << bad << " pixels differ, first " << first << " seen " << (int)seen.px[first] << ","
+                    << (int)seen.px[first + 1] << "," << (int)seen.px[first + 2] << " want " << (int)now.px[first]
+                    << "," << (int)now.px[first + 1] << "," << (int)now.px[first + 2] << " was "
+                    << (int)before.px[first] << "," << (int)before.px[first + 1] << "," << (int)before.px[first + 2]
+                    << " size " << seen.w << "x" << seen.h;
     }
   }
   // Undo gives back the picture before the last apply exactly; redo the one after it.
@@ -253,7 +254,7 @@ TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
   r.dir = ui::MakeZadiriFolder("efx_link");
   ASSERT_FALSE(r.dir.empty());
   std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
-                                                  << kColourSetting;
+                                                   << kColourSetting;
   ASSERT_TRUE(libfiles::MakeTarga(source, ui::JoinPath(r.dir, "source.tga")));
   ASSERT_TRUE(libfiles::MakeTarga(target, ui::JoinPath(r.dir, "target.tga")));
   r = program::StartIn(r.dir, "source.tga target.tga");
@@ -479,7 +480,7 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
   r.dir = ui::MakeZadiriFolder("efx_maskdlg");
   ASSERT_FALSE(r.dir.empty());
   std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
-                                                  << kColourSetting;
+                                                   << kColourSetting;
   const std::string in = ui::JoinPath(r.dir, "in.tga");
   ASSERT_TRUE(WriteAlphaWithNetpbm(p, in));
   r = program::StartIn(r.dir, "in.tga");
@@ -509,8 +510,9 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
   for (size_t i = 0; i < want.px.size(); i += 4) {
     const int k = 255 - p.px[i + 3];
     for (int b = 0; b < 3; b++)
-      want.px[i + b] = (uint8_t)(k == 0 ? p.px[i + b] : k == 255 ? kColour[b]
-                                                                 : (p.px[i + b] * (255 - k) + kColour[b] * k + 255) >> 8);
+      want.px[i + b] = (uint8_t)(k == 0     ? p.px[i + b]
+                                 : k == 255 ? kColour[b]
+                                            : (p.px[i + b] * (255 - k) + kColour[b] * k + 255) >> 8);
   }
   const std::string out = ui::JoinPath(r.dir, "out.tga");
   ASSERT_TRUE(WaitIdle(r));

@@ -47,8 +47,7 @@ std::string TiffInfo(const std::string &file) {
 }
 
 // Opens the picture's window from the command line and waits for its pixels.
-Running StartOnTga(const char *folder, const char *name, const tgafiles::Picture &p, std::string *dir,
-                   HWND *child) {
+Running StartOnTga(const char *folder, const char *name, const tgafiles::Picture &p, std::string *dir, HWND *child) {
   *dir = ui::MakeZadiriFolder(folder);
   if (!libfiles::MakeTarga(p, ui::JoinPath(*dir, name))) return {};
   Running r = StartIn(*dir, name);
@@ -89,8 +88,8 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   struct Control {
     int id;
     const char *text;
-  } controls[] = {{2006, "Fastopen"}, {2008, "Use as Spill"}, {2012, "Preview"}, {2016, "Info..."},
-                  {2010, "No Preview Available"}};
+  } controls[] = {
+      {2006, "Fastopen"}, {2008, "Use as Spill"}, {2012, "Preview"}, {2016, "Info..."}, {2010, "No Preview Available"}};
   for (const Control &c : controls) {
     HWND w = ui::FindChild(dlg, {.id = c.id});
     ASSERT_TRUE(w) << c.id;
@@ -126,8 +125,8 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   ASSERT_TRUE(ui::WaitGone(dlg));
   HWND child = WaitImageChild(r, "made by netpbm.tga (1:1)");
   ASSERT_TRUE(child);
-  EXPECT_TRUE(ui::WaitUntil(
-      [&] { return tgafiles::ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
+  EXPECT_TRUE(
+      ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
   // The next Open starts on the type chosen.
   dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
   ASSERT_TRUE(dlg);
@@ -202,8 +201,10 @@ TEST(FileDialogsUi, OpenRefusesMissingAndBakFilesAndInfoShowsAPlainFile) {
   } cases[] = {
       {"All Images", ui::JoinPath(dir, "nothing.tga"),
        "'" + ui::JoinPath(dir, "nothing.tga") + "'\nFile Not Found.\nPlease Verify The Correct File Name Was Given."},
-      {"Targa", bak, "The Extension 'bak' Is NOT Allowed on Image Names.\nRename This File to Another Name to Open It."},
-      {"All Files", bak, "The Extension 'bak' Is NOT Allowed on Image Names.\nRename This File to Another Name to Open It."},
+      {"Targa", bak,
+       "The Extension 'bak' Is NOT Allowed on Image Names.\nRename This File to Another Name to Open It."},
+      {"All Files", bak,
+       "The Extension 'bak' Is NOT Allowed on Image Names.\nRename This File to Another Name to Open It."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -484,8 +485,8 @@ TEST(FileDialogsUi, OldStyleDialogHasTheSameControlsAndChecks) {
   ASSERT_TRUE(ui::WaitGone(dlg));
   HWND child = WaitImageChild(r, "old style.tga (1:1)");
   ASSERT_TRUE(child);
-  EXPECT_TRUE(ui::WaitUntil(
-      [&] { return tgafiles::ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
+  EXPECT_TRUE(
+      ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}), p); }));
   dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
   ASSERT_TRUE(dlg);
   EXPECT_FALSE(ui::IsShown(ui::FindChild(dlg, {.id = 2006}))) << "no Fastopen when saving";

@@ -81,7 +81,8 @@ bool PreviewShows(HWND box, const Picture &p) {
       for (int y = 0; y < p.h && same; y++) {
         const BYTE *s = shot.bgr.data() + ((size_t)(oy + y) * shot.width + ox) * 3;
         const uint8_t *q = p.row(p.h - 1 - y);
-        for (int x = 0; x < p.w && same; x++) same = s[x * 3] == q[x * 4] && s[x * 3 + 1] == q[x * 4 + 1] && s[x * 3 + 2] == q[x * 4 + 2];
+        for (int x = 0; x < p.w && same; x++)
+          same = s[x * 3] == q[x * 4] && s[x * 3 + 1] == q[x * 4 + 1] && s[x * 3 + 2] == q[x * 4 + 2];
       }
       if (same) return true;
     }
@@ -164,8 +165,8 @@ std::string IniValue(const std::string &dir, const std::string &key) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.compare(0, key.size() + 1, key + ",") != 0) continue;
-    std::string value = line.substr(key.size() + 1, line.find(';') == std::string::npos ? std::string::npos
-                                                                                           : line.find(';') - key.size() - 1);
+    std::string value = line.substr(
+        key.size() + 1, line.find(';') == std::string::npos ? std::string::npos : line.find(';') - key.size() - 1);
     value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '\r'; }), value.end());
     return value;
   }
@@ -244,8 +245,10 @@ TEST(FiltersUi, BlurPreviewShowsTheBufferModeResultAndOkAppliesIt) {
 
   // Grown, the dialog gives the preview the room and moves the buttons along;
   // it never shrinks below its first size.
-  const RECT first = ui::WindowRect(dlg), boxBefore = ui::ClientRect(box), okBefore = ui::WindowRect(Control(dlg, IDOK));
-  SetWindowPos(dlg, nullptr, 0, 0, first.right - first.left + 40, first.bottom - first.top + 30, SWP_NOMOVE | SWP_NOZORDER);
+  const RECT first = ui::WindowRect(dlg), boxBefore = ui::ClientRect(box),
+             okBefore = ui::WindowRect(Control(dlg, IDOK));
+  SetWindowPos(dlg, nullptr, 0, 0, first.right - first.left + 40, first.bottom - first.top + 30,
+               SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::ClientRect(box).right == boxBefore.right + 40; }));
   EXPECT_EQ(ui::ClientRect(box).bottom, boxBefore.bottom + 30);
   EXPECT_EQ(ui::WindowRect(Control(dlg, IDOK)).left, okBefore.left + 40);
@@ -270,7 +273,8 @@ TEST(FiltersUi, BlurPreviewShowsTheBufferModeResultAndOkAppliesIt) {
 
 TEST(FiltersUi, CancelLeavesThePictureTheOptionsAndTheCalculateMode) {
   const Picture start = Noise(40, 30, 2204);
-  Running r = StartOn("flt_cancel", start, "FilterSharpenRadius, 1, 1\nFilterSharpenLevel, 1\nFilterBlurRadius, 1, 1\n");
+  Running r =
+      StartOn("flt_cancel", start, "FilterSharpenRadius, 1, 1\nFilterSharpenLevel, 1\nFilterBlurRadius, 1, 1\n");
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
 
@@ -280,7 +284,8 @@ TEST(FiltersUi, CancelLeavesThePictureTheOptionsAndTheCalculateMode) {
   ASSERT_TRUE(TypeInto(Control(dlg, IDC_FILTER_RADIUSX), "3"));
   ASSERT_TRUE(ui::PressButton(dlg, IDC_SHARPEN_HIGH));
   PostMessageA(dlg, WM_SYSCOMMAND, CMD_CalculateDifference, 0);
-  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(Control(dlg, IDC_SHARPEN_HIGH), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ASSERT_TRUE(
+      ui::WaitUntil([&] { return SendMessageA(Control(dlg, IDC_SHARPEN_HIGH), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
   EXPECT_TRUE(tgafiles::ShowsAtFullSize(r.pane, start));
@@ -339,12 +344,11 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
     const char *size, *divisor;
   };
   const Step kSteps[] = {
-      {1, 2, "2", "Size:3x2", "2"},     // a non-zero cell widens and heightens
-      {0, 6, "-5", "Size:7x2", "3"},    // column 6 makes W 7; divisor |2 - 5|
-      {0, 6, "0", "Size:3x2", "2"},     // zero in the last column drops the empty columns
-      {0, 0, "4", "Size:3x2", "6"},
-      {1, 2, "0", "Size:1x1", "4"},     // last row and last column both shrink
-      {0, 0, "0", "Size:0x0", "1"},     // a zero sum gives divisor 1
+      {1, 2, "2", "Size:3x2", "2"},                                 // a non-zero cell widens and heightens
+      {0, 6, "-5", "Size:7x2", "3"},                                // column 6 makes W 7; divisor |2 - 5|
+      {0, 6, "0", "Size:3x2", "2"},                                 // zero in the last column drops the empty columns
+      {0, 0, "4", "Size:3x2", "6"},  {1, 2, "0", "Size:1x1", "4"},  // last row and last column both shrink
+      {0, 0, "0", "Size:0x0", "1"},                                 // a zero sum gives divisor 1
   };
   for (const Step &s : kSteps) {
     ASSERT_TRUE(TypeInto(Cell(dlg, s.row, s.column), s.text))
@@ -367,7 +371,8 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   ASSERT_TRUE(ui::WaitUntil([&] { return Size(dlg) == "Size:3x3"; }));
   ASSERT_TRUE(TypeInto(Control(dlg, IDC_CUSTOM_DIVISOR), "10000"));
   ASSERT_TRUE(ui::PressButton(dlg, IDC_CUSTOM_ABS));  // Abs value
-  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(Control(dlg, IDC_CUSTOM_ABS), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ASSERT_TRUE(
+      ui::WaitUntil([&] { return SendMessageA(Control(dlg, IDC_CUSTOM_ABS), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   Shot(dlg, "filter_custom.bmp");
 
   const std::string saved = ui::JoinPath(ui::JoinPath(r.dir, "FILTERS"), "ROUND.FLT");
@@ -379,8 +384,8 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   // text file's. The cells have a blank between them: "%4d" alone would run
   // "   0" and "10000" together into one value.
   char expected[256];
-  snprintf(expected, sizeof expected, "%4d %4d %4d %4d\r\n%4d %4d %4d\r\n%4d %4d %4d\r\n%4d %4d %4d\r\n", 3, 3, 10000, 1,
-           kKernel[0][0], kKernel[0][1], kKernel[0][2], kKernel[1][0], kKernel[1][1], kKernel[1][2], kKernel[2][0],
+  snprintf(expected, sizeof expected, "%4d %4d %4d %4d\r\n%4d %4d %4d\r\n%4d %4d %4d\r\n%4d %4d %4d\r\n", 3, 3, 10000,
+           1, kKernel[0][0], kKernel[0][1], kKernel[0][2], kKernel[1][0], kKernel[1][1], kKernel[1][2], kKernel[2][0],
            kKernel[2][1], kKernel[2][2]);
   EXPECT_EQ(ReadAll(saved), expected);
 

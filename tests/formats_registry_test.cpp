@@ -63,11 +63,21 @@ TEST(FormatRegistry, LooksUpExtensionsIdsAndDescriptions) {
     const char *path;
     int id;
   } cases[] = {
-      {"PICTURE.TIFF", FMT_TIFF},       {"photo.jpeg", FMT_JPEG},      {"x.PIX", FMT_TARGA},
-      {"c:\\a\\b.bpx", FMT_TARGA},      {"scene.vst", FMT_TARGA},      {"alpha.MSK", FMT_MASK},
-      {"drawing.emf", FMT_METAFILE},    {"d:\\dir.tga\\noext", -1},    {"name.", -1},
-      {"file.xyz", -1},                 {"", -1},                      {"a.t", -1},
-      {"c:\\pics\\x.Sct", FMT_SCITEX},  {"over.bmp", FMT_BMP},         {"x.dra", FMT_DRAS},
+      {"PICTURE.TIFF", FMT_TIFF},
+      {"photo.jpeg", FMT_JPEG},
+      {"x.PIX", FMT_TARGA},
+      {"c:\\a\\b.bpx", FMT_TARGA},
+      {"scene.vst", FMT_TARGA},
+      {"alpha.MSK", FMT_MASK},
+      {"drawing.emf", FMT_METAFILE},
+      {"d:\\dir.tga\\noext", -1},
+      {"name.", -1},
+      {"file.xyz", -1},
+      {"", -1},
+      {"a.t", -1},
+      {"c:\\pics\\x.Sct", FMT_SCITEX},
+      {"over.bmp", FMT_BMP},
+      {"x.dra", FMT_DRAS},
   };
   for (const Case &c : cases) EXPECT_EQ(GetFileFormatId(c.path), c.id) << c.path;
   EXPECT_EQ(FindFormatByExtension("..tga"), FindFormatById(FMT_TARGA));  // leading dots skipped
@@ -141,10 +151,24 @@ TEST(FormatRegistry, FilterTextListsFormatsThenAllImagesAndAllFiles) {
   text = BuildFormatFilter(g_formatRegistry, &count, nullptr, FF_NOSAVE, FF_OWNDRIVER);
   ASSERT_NE(text, nullptr);
   parts = Split(text);
-  std::vector<std::string> want = {"Windows Bitmap (*.BMP)", "*.BMP", "Dicomed DRAS (*.DRA)", "*.DRA", "Amiga (*.IFF)",
-                                   "*.IFF", "Mask (*.MSK)", "*.MSK", "Scitex CT (*.SCT)", "*.SCT", "Targa (*.TGA)",
-                                   "*.TGA;*.BPX;*.PIX;*.VST", "Tiff (*.TIF)", "*.TIF", "All Images",
-                                   "*.BMP;*.DRA;*.IFF;*.MSK;*.SCT;*.TGA;*.BPX;*.PIX;*.VST;*.TIF", "All Files (*.*)", "*.*"};
+  std::vector<std::string> want = {"Windows Bitmap (*.BMP)",
+                                   "*.BMP",
+                                   "Dicomed DRAS (*.DRA)",
+                                   "*.DRA",
+                                   "Amiga (*.IFF)",
+                                   "*.IFF",
+                                   "Mask (*.MSK)",
+                                   "*.MSK",
+                                   "Scitex CT (*.SCT)",
+                                   "*.SCT",
+                                   "Targa (*.TGA)",
+                                   "*.TGA;*.BPX;*.PIX;*.VST",
+                                   "Tiff (*.TIF)",
+                                   "*.TIF",
+                                   "All Images",
+                                   "*.BMP;*.DRA;*.IFF;*.MSK;*.SCT;*.TGA;*.BPX;*.PIX;*.VST;*.TIF",
+                                   "All Files (*.*)",
+                                   "*.*"};
   EXPECT_EQ(parts, want);
   EXPECT_EQ(count, 7);
   MemFree(text);

@@ -239,7 +239,8 @@ TEST(ImageFileInPlace, WritesOnlyTheChangedRowsWhereTheFileKeepsThem) {
     EXPECT_EQ(std::vector<uint8_t>(row.begin() + 12, row.begin() + 15), std::vector<uint8_t>(p, p + 3));
 
     for (int y : {1, 3}) {
-      for (int x = 0; x < W; x++) row[x * 4] = 0xEE, row[x * 4 + 1] = (uint8_t)y, row[x * 4 + 2] = 0x11, row[x * 4 + 3] = 255;
+      for (int x = 0; x < W; x++)
+        row[x * 4] = 0xEE, row[x * 4 + 1] = (uint8_t)y, row[x * 4 + 2] = 0x11, row[x * 4 + 3] = 255;
       ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, W - 1, y, PR_NOSCREEN), 0);
     }
     im.r->ImageState |= IS_CHANGED;
@@ -430,7 +431,8 @@ TEST(ImageFileWrite, MaskFilesAreGreyTargaFilesInTheOrderAsked) {
       for (int y = 0; y < H; y++) {
         ASSERT_EQ(GetImageRows(back.pane, row.data(), 0, W - 1, y, GR_NOUNDO), 0);
         for (int x = 0; x < W; x++)
-          ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]), std::vector<uint8_t>(3, grey(x, y)))
+          ASSERT_EQ(std::vector<uint8_t>(&row[(size_t)x * 4], &row[(size_t)x * 4 + 3]),
+                    std::vector<uint8_t>(3, grey(x, y)))
               << x << "," << y;
       }
       DestroyImage(back);

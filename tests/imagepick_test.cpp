@@ -88,8 +88,8 @@ class ImagePick : public ::testing::Test {
     RegisterClassA(&wc);
     dialog_ = CreateWindowA("ZPICKDIALOG", "Pick", WS_POPUP | WS_VISIBLE, 400, 300, 260, 200, g_frame, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
-    button_ = CreateWindowA("ZPICKBUTTON", "", WS_CHILD | WS_VISIBLE, 200, 10, 20, 20, dialog_, (HMENU)(intptr_t)kButton,
-                            GetModuleHandleA(nullptr), nullptr);
+    button_ = CreateWindowA("ZPICKBUTTON", "", WS_CHILD | WS_VISIBLE, 200, 10, 20, 20, dialog_,
+                            (HMENU)(intptr_t)kButton, GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(dialog_ && button_);
     g_told = Told{};
   }
@@ -209,7 +209,8 @@ struct StripHost {
   StripHost(int w, int h) {
     host = CreateWindowA("ZPICKDIALOG", "", WS_POPUP | WS_VISIBLE, 10, 10, w + 40, h + 60, nullptr, nullptr,
                          GetModuleHandleA(nullptr), nullptr);
-    box = CreateWindowA("Picture Box Class", "", WS_CHILD | WS_VISIBLE, 20, 20, w, h, host, (HMENU)50, nullptr, nullptr);
+    box =
+        CreateWindowA("Picture Box Class", "", WS_CHILD | WS_VISIBLE, 20, 20, w, h, host, (HMENU)50, nullptr, nullptr);
   }
   ~StripHost() { DestroyWindow(host); }
 };
@@ -266,8 +267,10 @@ TEST_F(ImagePick, RangeMarkersAreDrawnInXorAtTheirColumnsAndPlacedOnTheirStrip) 
 
 TEST_F(ImagePick, DraggingOnAStripMovesTheNearerSpinByTheCursorsMovement) {
   StripHost s(256, 10);
-  HWND low = CreateWindowA("Spin Button Class", "", WS_CHILD | WS_VISIBLE, 20, 40, 50, 14, s.host, (HMENU)100, nullptr, nullptr);
-  HWND high = CreateWindowA("Spin Button Class", "", WS_CHILD | WS_VISIBLE, 80, 40, 50, 14, s.host, (HMENU)102, nullptr, nullptr);
+  HWND low = CreateWindowA("Spin Button Class", "", WS_CHILD | WS_VISIBLE, 20, 40, 50, 14, s.host, (HMENU)100, nullptr,
+                           nullptr);
+  HWND high = CreateWindowA("Spin Button Class", "", WS_CHILD | WS_VISIBLE, 80, 40, 50, 14, s.host, (HMENU)102, nullptr,
+                            nullptr);
   ASSERT_TRUE(low && high);
   SetSpin(s.host, 100, 0, 255, 40);
   SetSpin(s.host, 102, 0, 255, 200);

@@ -63,7 +63,8 @@ int RunOpen(const std::string &path, int format, int page, ImageRecord **made) {
 }
 
 void Destroy(ImageRecord *r) {
-  if (r && r->Pane && IsWindow(GetParent(r->Pane))) SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)GetParent(r->Pane), 0);
+  if (r && r->Pane && IsWindow(GetParent(r->Pane)))
+    SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)GetParent(r->Pane), 0);
   docframe::Pump();
 }
 
@@ -235,8 +236,8 @@ TEST(ImportLib, FileInformationAndPagesOfLibraryFiles) {
     FILETIME local, utc;
     SystemTimeToFileTime(&st, &local);
     LocalFileTimeToFileTime(&local, &utc);
-    UniqueHandle h(CreateFileA(files[i].path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                               nullptr));
+    UniqueHandle h(
+        CreateFileA(files[i].path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(h);
     ASSERT_TRUE(SetFileTime(h.get(), nullptr, nullptr, &utc));
   }

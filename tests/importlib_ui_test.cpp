@@ -17,12 +17,12 @@
 
 namespace {
 
-using tgafiles::Picture;
-using tgafiles::ShowsAtFullSize;
 using program::PaneOf;
 using program::Running;
 using program::StartIn;
 using program::WaitImageChild;
+using tgafiles::Picture;
+using tgafiles::ShowsAtFullSize;
 
 struct OpenCase {
   const char *name;    // the file
@@ -108,7 +108,6 @@ TEST(ImportLibUi, ThreePageFilesAskForThePageAndOpenIt) {
     r.app.Kill();
   }
 }
-
 
 // Picks Save As until its dialog comes (the command is refused while the load
 // still holds the image).
@@ -217,9 +216,9 @@ TEST(ImportLibUi, RowsOutsideThePictureOrLongerThanTheBufferAreACorruptFile) {
   // A library that hands a row index outside the picture, or more bytes than
   // any row holds: the program says the file is corrupt, keeps running and
   // leaves no window.
-  const std::string dir = ui::MakeProgramFolder(
-      "importlib_fake", {ui::ProgramPath(), ui::JoinPath(ui::BinDir(), "ZARAZ.DLL"),
-                         ui::JoinPath(ui::JoinPath(ui::TestsDir(), "fakeaccu"), "accuimr5.dll")});
+  const std::string dir =
+      ui::MakeProgramFolder("importlib_fake", {ui::ProgramPath(), ui::JoinPath(ui::BinDir(), "ZARAZ.DLL"),
+                                               ui::JoinPath(ui::JoinPath(ui::TestsDir(), "fakeaccu"), "accuimr5.dll")});
   ASSERT_FALSE(dir.empty());
   for (const char *name : {"index.gif", "bytes.gif"}) {
     SCOPED_TRACE(name);
@@ -438,7 +437,8 @@ TEST(ImportLibUi, ALargeJpegShowsItsFirstRowsWhileItLoadsAndEscStopsIt) {
             bad += !PtInRect(&covered, at) && !ShowsSampleAt(shot, x, y, want);
           }
         return shot.width > 0 && bad == 0;
-      })) << bad << " samples differ from djpeg's picture";
+      })) << bad
+          << " samples differ from djpeg's picture";
       ui::Screenshot(r.frame, "importlib_bigjpeg.bmp");
     }
     r.app.Kill();

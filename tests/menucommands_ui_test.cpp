@@ -111,7 +111,8 @@ int WrongForTitle(HWND child, int w, int h) {
   return WrongPixels(pane, w, h, c.right, w, c.bottom, h);
 }
 
-constexpr const char *kNoWinHelp = "Help Cannot Be Shown.\nThe Help Files Need WinHelp, Which This System Does Not Have.";
+constexpr const char *kNoWinHelp =
+    "Help Cannot Be Shown.\nThe Help Files Need WinHelp, Which This System Does Not Have.";
 
 // The load of the picture in an active window opened at page view (larger
 // than the pane) has ended. Zooming is refused while the load holds the
@@ -173,17 +174,23 @@ TEST(ViewMenuUi, ZoomByMenuAndKeysShowsTheRatioInTheTitleAndItsPixels) {
   ASSERT_TRUE(child);
   ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }, ui::kStartWait));
   struct Step {
-    int command;        // a menu command, or 0 for the key
+    int command;  // a menu command, or 0 for the key
     UINT key;
     unsigned mods;
     const char *title;
   } steps[] = {
-      {CMD_View1to1, 0, 0, "zoom.tga (1:1)"},         {CMD_ViewZoomIn, 0, 0, "zoom.tga (2:1)"},
-      {0, VK_F8, 0, "zoom.tga (4:1)"},                {0, VK_F7, 0, "zoom.tga (2:1)"},
-      {CMD_ViewZoomOut, 0, 0, "zoom.tga (1:1)"},      {0, '0', ui::kCtrl, "zoom.tga (P)"},
-      {0, '1', ui::kCtrl, "zoom.tga (1:1)"},          {CMD_ViewPage, 0, 0, "zoom.tga (P)"},
-      {CMD_ViewZoomFirst + 2, 0, 0, "zoom.tga (2:1)"}, {CMD_ViewZoomFirst + 0, 0, 0, "zoom.tga (8:1)"},
-      {CMD_ViewZoomFirst + 1, 0, 0, "zoom.tga (4:1)"}, {CMD_ViewZoomFirst + 3, 0, 0, "zoom.tga (1:1)"},
+      {CMD_View1to1, 0, 0, "zoom.tga (1:1)"},
+      {CMD_ViewZoomIn, 0, 0, "zoom.tga (2:1)"},
+      {0, VK_F8, 0, "zoom.tga (4:1)"},
+      {0, VK_F7, 0, "zoom.tga (2:1)"},
+      {CMD_ViewZoomOut, 0, 0, "zoom.tga (1:1)"},
+      {0, '0', ui::kCtrl, "zoom.tga (P)"},
+      {0, '1', ui::kCtrl, "zoom.tga (1:1)"},
+      {CMD_ViewPage, 0, 0, "zoom.tga (P)"},
+      {CMD_ViewZoomFirst + 2, 0, 0, "zoom.tga (2:1)"},
+      {CMD_ViewZoomFirst + 0, 0, 0, "zoom.tga (8:1)"},
+      {CMD_ViewZoomFirst + 1, 0, 0, "zoom.tga (4:1)"},
+      {CMD_ViewZoomFirst + 3, 0, 0, "zoom.tga (1:1)"},
   };
   for (const Step &s : steps) {
     SCOPED_TRACE(s.title);
@@ -272,7 +279,8 @@ TEST(ViewMenuUi, WheelAndPageKeysScrollThePicture) {
   EXPECT_TRUE(wait([&](POINT p) { return p.x == end.x && p.y == std::min<LONG>(2 * c.bottom - 1, h - 1); }))
       << corner().x << "," << corner().y;
   ASSERT_TRUE(ui::SendKey(VK_PRIOR, ui::kCtrl));
-  EXPECT_TRUE(wait([&](POINT p) { return p.x == std::max<LONG>(w - 2 * c.right, 0); })) << corner().x << "," << corner().y;
+  EXPECT_TRUE(wait([&](POINT p) { return p.x == std::max<LONG>(w - 2 * c.right, 0); }))
+      << corner().x << "," << corner().y;
 
   // Home: the image's top left corner.
   ASSERT_TRUE(ui::SendKey(VK_HOME));
@@ -302,9 +310,9 @@ TEST(ViewMenuUi, TheZoomToolsBandZoomsToTheRatioThatShowsIt) {
 }
 
 TEST(WindowMenuUi, NewWindowsCascadeTitledAndNextAndPreviousVisitThem) {
-  Running r = StartOn("menus_windows", {{"a.tga", PlacePicture(200, 150)},
-                                        {"b.tga", PlacePicture(210, 140)},
-                                        {"c.tga", PlacePicture(190, 160)}});
+  Running r = StartOn(
+      "menus_windows",
+      {{"a.tga", PlacePicture(200, 150)}, {"b.tga", PlacePicture(210, 140)}, {"c.tga", PlacePicture(190, 160)}});
   ASSERT_TRUE(r.frame);
   HWND a = WaitImageChild(r, "a.tga (1:1)"), b = WaitImageChild(r, "b.tga (1:1)"), c = WaitImageChild(r, "c.tga (1:1)");
   ASSERT_TRUE(a && b && c);

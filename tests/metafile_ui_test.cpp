@@ -187,7 +187,7 @@ TEST(Metafile, EachKindOpensAtItsNaturalSizeAndAtAChosenSize) {
     int natW, natH;  // 0: whatever GDI's conversion gives; only the chosen size is checked
     int width;       // typed in; 0 keeps the natural size
   } cases[] = {
-      {"shapes.emf", emf.cx, emf.cy, 0}, {"shapes.emf", emf.cx, emf.cy, 300}, {"placed.wmf", placedW, placedH, 0},
+      {"shapes.emf", emf.cx, emf.cy, 0},     {"shapes.emf", emf.cx, emf.cy, 300}, {"placed.wmf", placedW, placedH, 0},
       {"placed.wmf", placedW, placedH, 240}, {"shapes.wmf", 0, 0, 240},
   };
   bool shot = false;
@@ -195,7 +195,8 @@ TEST(Metafile, EachKindOpensAtItsNaturalSizeAndAtAChosenSize) {
     SCOPED_TRACE(std::string(k.file) + " " + std::to_string(k.width));
     Running r;
     int height = 0;
-    HWND pane = OpenThrough(r, dir, k.file, k.width, false, &height, shot ? "" : ui::JoinPath(dir, "open_metafile.bmp"));
+    HWND pane =
+        OpenThrough(r, dir, k.file, k.width, false, &height, shot ? "" : ui::JoinPath(dir, "open_metafile.bmp"));
     shot = true;
     ASSERT_TRUE(pane);
     const int w = k.width ? k.width : k.natW;
@@ -263,8 +264,9 @@ TEST(Metafile, AntiAliasedEdgesAreMeansOfSixteenInOneStripOrMany) {
   // strips of four rows at 32.
   for (const char *budget : {"4194304", "1"}) {
     SCOPED_TRACE(budget);
-    const std::string dir = MakeFolder(budget[1] ? "wmf_aa_one" : "wmf_aa_many", std::string(budget[1] ? "MetafileBits, 8\n" : "MetafileBits, 32\n") +
-                                                     "MetafileStripMaxMem, " + budget + "\n");
+    const std::string dir = MakeFolder(
+        budget[1] ? "wmf_aa_one" : "wmf_aa_many",
+        std::string(budget[1] ? "MetafileBits, 8\n" : "MetafileBits, 32\n") + "MetafileStripMaxMem, " + budget + "\n");
     ASSERT_FALSE(dir.empty());
     const std::string path = ui::JoinPath(dir, "shapes.emf");
     ASSERT_TRUE(WriteEmf(path));

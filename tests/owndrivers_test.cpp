@@ -368,8 +368,10 @@ std::vector<uint8_t> SmallBitmap(int bits, bool fileHeader, bool core) {
   for (int y = 0; y < 2; y++) {
     size_t at = b.size();
     for (int x = 0; x < 3; x++) {
-      if (bits == 8) b.push_back((uint8_t)((x + y) % 3));
-      else b.insert(b.end(), table[(x + y) % 3], table[(x + y) % 3] + 3);
+      if (bits == 8)
+        b.push_back((uint8_t)((x + y) % 3));
+      else
+        b.insert(b.end(), table[(x + y) % 3], table[(x + y) % 3] + 3);
     }
     while (b.size() - at < rowBytes) b.push_back(0);
   }
@@ -387,7 +389,9 @@ TEST(DibRoutines, HeadersTablesAndPalettes) {
     const char *what;
     int bits;
     bool fileHeader, core;
-  } cases[] = {{"8 bits", 8, true, false}, {"headerless", 8, false, false}, {"core header", 8, true, true},
+  } cases[] = {{"8 bits", 8, true, false},
+               {"headerless", 8, false, false},
+               {"core header", 8, true, true},
                {"24 bits", 24, true, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -141,7 +141,8 @@ TEST(PhotoCDOpen, BandsOfNoRowsStillMoveOn) {
   run.t.Page = 2;  // 128 x 192
   HANDLE thread = CreateThread(nullptr, 0, OpenOnTaskThread, &run, 0, nullptr);
   const DWORD start = GetTickCount();
-  while (MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0 && GetTickCount() - start < 60000)
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0 &&
+         GetTickCount() - start < 60000)
     docframe::Pump();
   const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
   g_PhotoCDrowsPerStrip = saved;

@@ -89,7 +89,8 @@ int LargestDifference(HWND pane, const Rgb &p) {
     for (int x = 0; x < p.w; x++) {
       const uint8_t *s = &p.px[((size_t)y * p.w + x) * 3];
       const COLORREF c = shot.At(x, y);
-      worst = std::max({worst, std::abs(GetRValue(c) - s[0]), std::abs(GetGValue(c) - s[1]), std::abs(GetBValue(c) - s[2])});
+      worst = std::max(
+          {worst, std::abs(GetRValue(c) - s[0]), std::abs(GetGValue(c) - s[1]), std::abs(GetBValue(c) - s[2])});
     }
   return worst;
 }
@@ -265,11 +266,13 @@ TEST(PhotoCD, ColourCorrectionCurveLoadedAndTakenChangesThePixels) {
     int want[3];
     for (int c = 0; c < 3; c++) want[c] = 255 - std::min(360, std::max(0, (int)std::lround(level[c]))) * 255 / 360;
     COLORREF got = 0;
-    ui::WaitUntil([&] {
-      got = ui::PixelAt(pane, s.x, s.y);
-      return std::abs(GetRValue(got) - want[0]) <= 1 && std::abs(GetGValue(got) - want[1]) <= 1 &&
-             std::abs(GetBValue(got) - want[2]) <= 1;
-    }, ui::kStartWait);
+    ui::WaitUntil(
+        [&] {
+          got = ui::PixelAt(pane, s.x, s.y);
+          return std::abs(GetRValue(got) - want[0]) <= 1 && std::abs(GetGValue(got) - want[1]) <= 1 &&
+                 std::abs(GetBValue(got) - want[2]) <= 1;
+        },
+        ui::kStartWait);
     EXPECT_NEAR(GetRValue(got), want[0], 1);
     EXPECT_NEAR(GetGValue(got), want[1], 1);
     EXPECT_NEAR(GetBValue(got), want[2], 1);
@@ -329,11 +332,13 @@ TEST(PhotoCD, CurveEditorDragIsUndoneByARightClick) {
     int want[3];
     for (int c = 0; c < 3; c++) want[c] = std::min(360, std::max(0, (int)std::lround(level[c]))) * 255 / 360;
     COLORREF got = 0;
-    ui::WaitUntil([&] {
-      got = ui::PixelAt(pane, s.x, s.y);
-      return std::abs(GetRValue(got) - want[0]) <= 1 && std::abs(GetGValue(got) - want[1]) <= 1 &&
-             std::abs(GetBValue(got) - want[2]) <= 1;
-    }, ui::kStartWait);
+    ui::WaitUntil(
+        [&] {
+          got = ui::PixelAt(pane, s.x, s.y);
+          return std::abs(GetRValue(got) - want[0]) <= 1 && std::abs(GetGValue(got) - want[1]) <= 1 &&
+                 std::abs(GetBValue(got) - want[2]) <= 1;
+        },
+        ui::kStartWait);
     EXPECT_NEAR(GetRValue(got), want[0], 1) << s.x;
     EXPECT_NEAR(GetGValue(got), want[1], 1) << s.x;
     EXPECT_NEAR(GetBValue(got), want[2], 1) << s.x;

@@ -51,14 +51,17 @@ bool CopyServer(const std::string &dir) {
 // without a word meanwhile), until done() holds or a message box comes.
 bool ApplyFilter(const Running &r, int command, const std::function<bool()> &done) {
   ui::PostCommand(r.frame, command);
-  return ui::PostCommandUntil(r.frame, CMD_EditApplyFull, [&] {
-    if (HWND box = ui::FindDialog(r.app.pid)) {
-      if (ui::ReadMessageBox(box).text != "Apply Effect to Full Image?") return true;
-      ui::PressButton(box, IDOK);
-      ui::WaitGone(box);
-    }
-    return done();
-  }, ui::kStartWait);
+  return ui::PostCommandUntil(
+      r.frame, CMD_EditApplyFull,
+      [&] {
+        if (HWND box = ui::FindDialog(r.app.pid)) {
+          if (ui::ReadMessageBox(box).text != "Apply Effect to Full Image?") return true;
+          ui::PressButton(box, IDOK);
+          ui::WaitGone(box);
+        }
+        return done();
+      },
+      ui::kStartWait);
 }
 
 // A Targa file's colours and alpha as netpbm reads them (alpha in byte 3).
@@ -101,16 +104,24 @@ TEST(PluginRunsUi, TheFilterAppliesThroughTheMaskAndCalculateModeAndUndoes) {
     std::vector<int> commands;
     std::function<int(int c, int a, int x)> colour, alpha;
   } cases[] = {
-      {"inside the mask", {CMD_MaskUse, CMD_MaskInside},
-       [](int c, int a, int) { return Mix(c, 255 - c, a); }, [](int, int a, int) { return a; }},
-      {"outside the mask", {CMD_MaskOutside},
-       [](int c, int a, int) { return Mix(c, 255 - c, 255 - a); }, [](int, int a, int) { return a; }},
-      {"mask off, darker", {CMD_MaskOff, CMD_CalculateDarker},
-       [](int c, int, int) { return std::min(c, 255 - c); }, [](int, int a, int) { return a; }},
+      {"inside the mask",
+       {CMD_MaskUse, CMD_MaskInside},
+       [](int c, int a, int) { return Mix(c, 255 - c, a); },
+       [](int, int a, int) { return a; }},
+      {"outside the mask",
+       {CMD_MaskOutside},
+       [](int c, int a, int) { return Mix(c, 255 - c, 255 - a); },
+       [](int, int a, int) { return a; }},
+      {"mask off, darker",
+       {CMD_MaskOff, CMD_CalculateDarker},
+       [](int c, int, int) { return std::min(c, 255 - c); },
+       [](int, int a, int) { return a; }},
       // Building the mask, the filter gets the mask as its fourth plane and
       // writes its gradient there; the colours stay.
-      {"building the mask", {CMD_CalculateNormal, CMD_MaskBuild},
-       [](int c, int, int) { return c; }, [&](int, int, int x) { return x * 255 / (w - 1); }},
+      {"building the mask",
+       {CMD_CalculateNormal, CMD_MaskBuild},
+       [](int c, int, int) { return c; },
+       [&](int, int, int x) { return x * 255 / (w - 1); }},
   };
   int n = 0;
   for (const auto &c : cases) {
@@ -154,7 +165,8 @@ TEST(PluginRunsUi, EscDuringTheFilterLeavesThePictureAsItWasWithoutAMessage) {
   for (int i = 0; i < w * h; i++) p.px[(size_t)i * 4 + 3] = (uint8_t)(i * 7);
   Running r = StartWith("plugruns_esc", "plugins\\ZTEST.8BF", "in.tga", [&](const std::string &d) {
     // The display follows every row written.
-    std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\nVICacheRows, 1\n";
+    std::ofstream(ui::JoinPath(d, "ZADIRI.INI"))
+        << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\nVICacheRows, 1\n";
     ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, ui::JoinPath(d, "in.tga")));
   });
   ASSERT_TRUE(r.frame);
@@ -206,8 +218,9 @@ Picture Gradient() {
 }
 
 TEST(PluginRunsUi, ARunFindingTheServerBusyAsksAndCancelShowsNothingMore) {
-  Running r = StartWith("plugruns_busy", "plugins\\ZTEST.8BF", "", [](const std::string &d) { ASSERT_TRUE(CopyServer(d)); },
-                        kThroughServer);
+  Running r = StartWith(
+      "plugruns_busy", "plugins\\ZTEST.8BF", "", [](const std::string &d) { ASSERT_TRUE(CopyServer(d)); },
+      kThroughServer);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::WaitUntil([&] { return ServerProcess() != 0; }));
   // The slow gradient asks for its rows one by one; while it runs, the slow
@@ -235,21 +248,23 @@ TEST(PluginRunsUi, ARunFindingTheServerBusyAsksAndCancelShowsNothingMore) {
   EXPECT_TRUE(ui::WaitUntil([&] { return !IsWindow(slow); }, ui::kStartWait));
   HWND started = nullptr;
   std::vector<std::string> others;
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    if (HWND more = ui::FindDialog(r.app.pid)) {
-      const ui::MessageBoxInfo m = ui::ReadMessageBox(more);
-      if (m.text == info.text) {
-        ui::PressButton(more, IDRETRY);
-      } else {
-        others.push_back(m.text);
-        ui::PressButton(more, IDOK);
-      }
-      ui::WaitGone(more);
-    }
-    HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-    started = ui::FindChild(mdi, {.cls = "CHILDCLASS", .visible = true});
-    return started && ShowsAtFullSize(program::PaneOf(started), Gradient());
-  }, ui::kStartWait));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        if (HWND more = ui::FindDialog(r.app.pid)) {
+          const ui::MessageBoxInfo m = ui::ReadMessageBox(more);
+          if (m.text == info.text) {
+            ui::PressButton(more, IDRETRY);
+          } else {
+            others.push_back(m.text);
+            ui::PressButton(more, IDOK);
+          }
+          ui::WaitGone(more);
+        }
+        HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+        started = ui::FindChild(mdi, {.cls = "CHILDCLASS", .visible = true});
+        return started && ShowsAtFullSize(program::PaneOf(started), Gradient());
+      },
+      ui::kStartWait));
   EXPECT_TRUE(others.empty()) << others.front();
   EXPECT_TRUE(r.app.Running());
   r.app.Kill();
@@ -258,13 +273,14 @@ TEST(PluginRunsUi, ARunFindingTheServerBusyAsksAndCancelShowsNothingMore) {
 TEST(PluginRunsUi, AFormatModuleInTheServerWritesAFileImageMagickReads) {
   const Picture want = libfiles::MakeColours(27, 15, 0, 77);
   std::string file;
-  Running r = StartWith("plugruns_format", "plugins\\ZTEST.8BF", "netpbm.ppx",
-                        [&](const std::string &d) {
-                          ASSERT_TRUE(CopyServer(d));
-                          file = ui::JoinPath(d, "netpbm.ppx");
-                          ASSERT_TRUE(libfiles::MakeWithTool("pamtopnm SRC", want, file));
-                        },
-                        kThroughServer);
+  Running r = StartWith(
+      "plugruns_format", "plugins\\ZTEST.8BF", "netpbm.ppx",
+      [&](const std::string &d) {
+        ASSERT_TRUE(CopyServer(d));
+        file = ui::JoinPath(d, "netpbm.ppx");
+        ASSERT_TRUE(libfiles::MakeWithTool("pamtopnm SRC", want, file));
+      },
+      kThroughServer);
   ASSERT_TRUE(r.frame);
   HWND child = program::WaitImageChild(r, "netpbm.ppx (1:1)");
   ASSERT_TRUE(child) << "the .PPX file did not open through the server";
@@ -275,14 +291,17 @@ TEST(PluginRunsUi, AFormatModuleInTheServerWritesAFileImageMagickReads) {
     if (i % 4 != 3) inverted.px[i] = (uint8_t)(255 - inverted.px[i]);
   ASSERT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(program::PaneOf(child), inverted); }));
   bool asked = false;
-  ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_FileSave, [&] {
-    HWND box = ui::FindDialog(r.app.pid);
-    if (!box) return false;
-    asked = ui::ReadMessageBox(box).text == "Save This Image?";
-    ui::PressButton(box, asked ? IDOK : IDCANCEL);
-    ui::WaitGone(box);
-    return asked;
-  }, ui::kStartWait));
+  ASSERT_TRUE(ui::PostCommandUntil(
+      r.frame, CMD_FileSave,
+      [&] {
+        HWND box = ui::FindDialog(r.app.pid);
+        if (!box) return false;
+        asked = ui::ReadMessageBox(box).text == "Save This Image?";
+        ui::PressButton(box, asked ? IDOK : IDCANCEL);
+        ui::WaitGone(box);
+        return asked;
+      },
+      ui::kStartWait));
   Picture read;
   EXPECT_TRUE(ui::WaitUntil([&] {
     read = libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", file);
@@ -290,7 +309,8 @@ TEST(PluginRunsUi, AFormatModuleInTheServerWritesAFileImageMagickReads) {
     for (size_t i = 0; i < read.px.size(); i++)
       if (i % 4 != 3 && read.px[i] != inverted.px[i]) return false;
     return true;
-  })) << "the file written through the server is not the inverted picture (" << read.w << "x" << read.h << ")";
+  })) << "the file written through the server is not the inverted picture ("
+      << read.w << "x" << read.h << ")";
   EXPECT_FALSE(ui::FindDialog(r.app.pid));
   r.app.Kill();
 }
@@ -302,11 +322,10 @@ TEST(PluginRunsUi, AModuleForAnotherHostIsPassedOverWithAMessageUnlessTurnedOff)
   } cases[] = {{0, true}, {1, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.disable);
-    Running r = StartWith("plugruns_host" + std::to_string(c.disable), "host\\ZHOST.8BF", "",
-                          [&](const std::string &d) {
-                            std::ofstream(ui::JoinPath(d, "ZADIRI.INI"))
-                                << "PluginDisableHostErrorMsg, " << c.disable << "\n";
-                          });
+    Running r =
+        StartWith("plugruns_host" + std::to_string(c.disable), "host\\ZHOST.8BF", "", [&](const std::string &d) {
+          std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "PluginDisableHostErrorMsg, " << c.disable << "\n";
+        });
     ASSERT_TRUE(r.frame);
     if (c.message) {
       HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);
@@ -321,8 +340,8 @@ TEST(PluginRunsUi, AModuleForAnotherHostIsPassedOverWithAMessageUnlessTurnedOff)
     // The first box after start-up is the one Help > About brings: the scan
     // said nothing before it.
     HWND box = nullptr;
-    ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_HelpAbout, [&] { return (box = ui::FindDialog(r.app.pid)) != nullptr; },
-                                     ui::kStartWait));
+    ASSERT_TRUE(ui::PostCommandUntil(
+        r.frame, CMD_HelpAbout, [&] { return (box = ui::FindDialog(r.app.pid)) != nullptr; }, ui::kStartWait));
     EXPECT_NE(ui::ReadMessageBox(box).text.find("not available yet"), std::string::npos)
         << ui::ReadMessageBox(box).text;
     r.app.Kill();
@@ -337,10 +356,11 @@ TEST(PluginRunsUi, AModuleForAnotherHostIsPassedOverWithAMessageUnlessTurnedOff)
 TEST(PluginRunsUi, AFilterIsToldThePicturesResolutionAndTheColourWells) {
   Running r = StartWith("plugruns_record", "plugins\\ZTEST.8BF", "in.tif", [&](const std::string &d) {
     std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "PrimaryColor, 1E140AFF000000000000000000000000\n"
-                                                   "SecondaryColor, 6496C8FF000000000000000000000000\n";
-    ASSERT_TRUE(hostcmd::Run("/usr/bin/convert -size 12x8 xc:gray60 -depth 8 -type TrueColor -units PixelsPerInch "
-                             "-density 150x120 -compress none tif:-",
-                             ui::JoinPath(d, "in.tif")));
+                                                    "SecondaryColor, 6496C8FF000000000000000000000000\n";
+    ASSERT_TRUE(
+        hostcmd::Run("/usr/bin/convert -size 12x8 xc:gray60 -depth 8 -type TrueColor -units PixelsPerInch "
+                     "-density 150x120 -compress none tif:-",
+                     ui::JoinPath(d, "in.tif")));
   });
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(program::WaitFileChild(r, "in.tif"));

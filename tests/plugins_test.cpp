@@ -2,9 +2,9 @@
 // nothing; the scan of a folder holding our
 // test module builds the Acquire, Export and filter category menus with the
 // command numbers from 6901 and enters the file-format plug-in, whose file
-// information fills the drivers' record the drivers' way; module headers choose the transport (PE in process, NE refused by name, anything
-// else nothing); the exception guard turns faults into the numbers of the
-// result-code table; the table's messages for mapped and unknown codes.
+// information fills the drivers' record the drivers' way; module headers choose the transport (PE in process, NE
+// refused by name, anything else nothing); the exception guard turns faults into the numbers of the result-code table;
+// the table's messages for mapped and unknown codes.
 #include "formats/plugins/pluginhost.h"
 #include "formats/files/drivers.h"
 #include "formats/files/imagefile.h"
@@ -82,15 +82,21 @@ TEST(PluginHost, TheScanBuildsMenusAndEntersTheFormat) {
   HMENU file = GetSubMenu(g_mainMenu, MENUPOS_FILE);
   // The placeholders gave way to the modules' plug-ins, numbered from 6901 in
   // the order of the descriptions.
-  ExpectItems(GetSubMenu(file, MENUPOS_FILE_ACQUIRE),
-              {{"Gradient", 6904}, {"Too Wide", 6905}, {"Plane Five", 6906}, {"Huge Buffer", 6907}, {"Off Image", 6911},
-               {"Short Buffer", 6912}, {"Slow Gradient", 6913}, {"Slow Start", 6914}});
+  ExpectItems(GetSubMenu(file, MENUPOS_FILE_ACQUIRE), {{"Gradient", 6904},
+                                                       {"Too Wide", 6905},
+                                                       {"Plane Five", 6906},
+                                                       {"Huge Buffer", 6907},
+                                                       {"Off Image", 6911},
+                                                       {"Short Buffer", 6912},
+                                                       {"Slow Gradient", 6913},
+                                                       {"Slow Start", 6914}});
   ExpectItems(GetSubMenu(file, MENUPOS_FILE_EXPORT), {{"PPM Export", 6908}});
   // One separator, then one submenu per category.
   ASSERT_EQ(GetMenuItemCount(filters), before + 3);
   EXPECT_EQ(Items(filters)[before].text, "");
   ExpectItems(SubmenuNamed(filters, "Zadiri Tests"), {{"Invert", 6901}, {"Divide By Zero", 6902}});
-  ExpectItems(SubmenuNamed(filters, "Zadiri Faults"), {{"Null Pointer", 6903}, {"Sleeper", 6910}, {"Slow Invert", 6915}});
+  ExpectItems(SubmenuNamed(filters, "Zadiri Faults"),
+              {{"Null Pointer", 6903}, {"Sleeper", 6910}, {"Slow Invert", 6915}});
   // Without an image window only the acquire plug-ins can run.
   UpdatePluginMenus(nullptr);
   auto greyed = [](HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
@@ -214,8 +220,8 @@ TEST(PluginHost, TheHeaderChoosesTheTransport) {
     }
     ASSERT_EQ(boxes.boxes().size(), c.message ? 1u : 0u);
     if (c.message) {
-      EXPECT_EQ(boxes.boxes()[0].text, "The plugin module '" + path +
-                                           "' is a 16-bit module; 16-bit plugins cannot run in this program.");
+      EXPECT_EQ(boxes.boxes()[0].text,
+                "The plugin module '" + path + "' is a 16-bit module; 16-bit plugins cannot run in this program.");
     }
   }
 }
@@ -248,8 +254,9 @@ TEST(PluginHost, ResultCodesMapToTheTable) {
       {-108, "The plugin reported it was out of memory."},
       {-30100, "Bad filter paramaters."},
       {-30501, "Unable to read file."},
-      {27, "The requested data size is too large. If this is a 16-bit plugin, the maximum image size at 24 bits is "
-           "16Mb."},
+      {27,
+       "The requested data size is too large. If this is a 16-bit plugin, the maximum image size at 24 bits is "
+       "16Mb."},
       {45, "An integer divide-by-zero exception occurred while executing the plugin."},
       {46, "Unknown plugin error."},
       {-5, nullptr},  // the program's own codes go to ReportError

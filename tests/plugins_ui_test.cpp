@@ -24,8 +24,18 @@ using tgafiles::ShowsAtFullSize;
 
 // Commands of ZTEST.8BF's plug-ins, in the order of its descriptions.
 enum {
-  kInvert = 6901, kDivideByZero, kNullPointer, kGradient, kTooWide, kPlaneFive, kHugeBuffer, kExport, kFormat,
-  kSleeper, kOffImage, kShortBuffer,
+  kInvert = 6901,
+  kDivideByZero,
+  kNullPointer,
+  kGradient,
+  kTooWide,
+  kPlaneFive,
+  kHugeBuffer,
+  kExport,
+  kFormat,
+  kSleeper,
+  kOffImage,
+  kShortBuffer,
 };
 
 using program::PaneOf;
@@ -48,7 +58,6 @@ Running StartWith(const std::string &name, const std::string &module, const std:
   if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
   return r;
 }
-
 
 // The module's gradient by its formula (rows bottom first, as Picture keeps them).
 Picture Gradient(bool inverted) {
@@ -89,16 +98,20 @@ std::string NextBoxText(const Running &r) {
 // full-image question when the settings ask it, until done() holds or another
 // message box comes (the caller reads it). Apply is asked again while the
 // image is still held by the task before (refused without a word meanwhile).
-bool ApplyFilter(const Running &r, int command, const std::function<bool()> &done = [] { return false; }) {
+bool ApplyFilter(
+    const Running &r, int command, const std::function<bool()> &done = [] { return false; }) {
   ui::PostCommand(r.frame, command);
-  return ui::PostCommandUntil(r.frame, CMD_EditApplyFull, [&] {
-    if (HWND box = ui::FindDialog(r.app.pid)) {
-      if (ui::ReadMessageBox(box).text != "Apply Effect to Full Image?") return true;
-      ui::PressButton(box, IDOK);
-      ui::WaitGone(box);
-    }
-    return done();
-  }, ui::kStartWait);
+  return ui::PostCommandUntil(
+      r.frame, CMD_EditApplyFull,
+      [&] {
+        if (HWND box = ui::FindDialog(r.app.pid)) {
+          if (ui::ReadMessageBox(box).text != "Apply Effect to Full Image?") return true;
+          ui::PressButton(box, IDOK);
+          ui::WaitGone(box);
+        }
+        return done();
+      },
+      ui::kStartWait);
 }
 
 TEST(PluginsUi, AcquireFilterAndExportThroughTheMenusCommands) {
@@ -179,11 +192,13 @@ TEST(PluginsUi, BadAcquiresAreRefusedWithTheirNumbers) {
   } cases[] = {
       {kTooWide, "The image size is invalid (16385x23x8)."},
       {kPlaneFive, "Invalid plane value returned from plugin."},
-      {kHugeBuffer, "The requested data size is too large. If this is a 16-bit plugin, the maximum image size at "
-                    "24 bits is 16Mb."},
+      {kHugeBuffer,
+       "The requested data size is too large. If this is a 16-bit plugin, the maximum image size at "
+       "24 bits is 16Mb."},
       // Rows reaching past the 64 bytes the module asked for.
-      {kShortBuffer, "The requested data size is too large. If this is a 16-bit plugin, the maximum image size at "
-                     "24 bits is 16Mb."},
+      {kShortBuffer,
+       "The requested data size is too large. If this is a 16-bit plugin, the maximum image size at "
+       "24 bits is 16Mb."},
   };
   for (const auto &c : cases) {
     ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
@@ -220,14 +235,18 @@ TEST(PluginsUi, AFormatModuleOpensReadOnlyFilesAndSavesThroughItsWorkingFile) {
   // Save is refused until the filter's task has let go of the image: asked
   // again until it asks "Save This Image?" (over its own file), answered OK.
   bool asked = false;
-  ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_FileSave, [&] {
-    HWND box = ui::FindDialog(r.app.pid);
-    if (!box) return false;
-    asked = ui::ReadMessageBox(box).text == "Save This Image?";
-    ui::PressButton(box, asked ? IDOK : IDCANCEL);
-    ui::WaitGone(box);
-    return asked;
-  }, ui::kStartWait)) << "Save did not ask before writing over the file";
+  ASSERT_TRUE(ui::PostCommandUntil(
+      r.frame, CMD_FileSave,
+      [&] {
+        HWND box = ui::FindDialog(r.app.pid);
+        if (!box) return false;
+        asked = ui::ReadMessageBox(box).text == "Save This Image?";
+        ui::PressButton(box, asked ? IDOK : IDCANCEL);
+        ui::WaitGone(box);
+        return asked;
+      },
+      ui::kStartWait))
+      << "Save did not ask before writing over the file";
   EXPECT_TRUE(ui::WaitUntil([&] {
     return SameRgb(libfiles::ReadWithTool("/usr/bin/convert IN ppm:-", file), inverted);
   })) << "the saved file is not the inverted picture";
@@ -274,14 +293,13 @@ DWORD ServerProcess() {
 
 TEST(PluginsUi, ThroughTheServerTheSameRunsAndAKilledServerIsRestarted) {
   std::string dir;
-  Running r = StartWith(
-      "plugins_server", "plugins\\ZTEST.8BF", "",
-      [&](const std::string &d) {
-        dir = d;
-        ASSERT_TRUE(CopyFileA(ui::JoinPath(ui::BinDir(), "ROVIRA1.DLL").c_str(), ui::JoinPath(d, "ROVIRA1.DLL").c_str(),
-                              FALSE));
-      },
-      {"ZADIRI_PLUGINSERVER=ZTEST.8BF", "ZADIRI_PLUGINSERVER_TIMEOUT=3000"});
+  Running r = StartWith("plugins_server", "plugins\\ZTEST.8BF", "",
+                        [&](const std::string &d) {
+                          dir = d;
+                          ASSERT_TRUE(CopyFileA(ui::JoinPath(ui::BinDir(), "ROVIRA1.DLL").c_str(),
+                                                ui::JoinPath(d, "ROVIRA1.DLL").c_str(), FALSE));
+                        },
+                        {"ZADIRI_PLUGINSERVER=ZTEST.8BF", "ZADIRI_PLUGINSERVER_TIMEOUT=3000"});
   ASSERT_TRUE(r.frame);
   // The scan already went through the server.
   ASSERT_TRUE(ui::WaitUntil([&] { return ServerProcess() != 0; }));
@@ -345,9 +363,9 @@ TEST(PluginsUi, AQueueOpensAndSavesThroughThePluginFormatItNames) {
     CreateDirectoryA(ui::JoinPath(d, "QUEUES").c_str(), nullptr);
     const std::string plugin = " TYPE=PLUGIN PLUGIN=\"PPX Format (*.PPX) Plugin\"\r\n";
     std::ofstream(ui::JoinPath(ui::JoinPath(d, "QUEUES"), "plugin.QUE"), std::ios::binary)
-        << "FILE:OPEN FILENAME=\"" << ui::JoinPath(d, "in.dat") << "\"" << plugin
-        << "FILE:SAVE-AS FILENAME=\"" << ui::JoinPath(d, "out.dat") << "\"" << plugin
-        << "FILE:SAVE-AS FILENAME=\"" << ui::JoinPath(d, "end.tga") << "\"\r\n";
+        << "FILE:OPEN FILENAME=\"" << ui::JoinPath(d, "in.dat") << "\"" << plugin << "FILE:SAVE-AS FILENAME=\""
+        << ui::JoinPath(d, "out.dat") << "\"" << plugin << "FILE:SAVE-AS FILENAME=\"" << ui::JoinPath(d, "end.tga")
+        << "\"\r\n";
   });
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "end.tga")); }, 4 * ui::kWait))

@@ -46,8 +46,7 @@ Picture Crop(const Picture &p, const RECT &r) {
   Picture c;
   c.w = r.right - r.left, c.h = r.bottom - r.top;
   c.px.resize((size_t)c.w * c.h * 4);
-  for (int j = 0; j < c.h; j++)
-    memcpy(c.row(c.h - 1 - j), p.row(p.h - 1 - (r.top + j)) + r.left * 4, (size_t)c.w * 4);
+  for (int j = 0; j < c.h; j++) memcpy(c.row(c.h - 1 - j), p.row(p.h - 1 - (r.top + j)) + r.left * 4, (size_t)c.w * 4);
   return c;
 }
 
@@ -91,7 +90,8 @@ bool SameShot(const ui::Picture &a, const ui::Picture &b) {
 Running StartOn(const char *folder, const Picture &p, const std::string &ini) {
   const std::string dir = ui::MakeZadiriFolder(folder);
   if (dir.empty() ||
-      !libfiles::WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), ini + "FileOpenMode, 1\nUndoEnabled, 1\nProcessorsInSystem, 1\n") ||
+      !libfiles::WriteAll(ui::JoinPath(dir, "ZADIRI.INI"),
+                          ini + "FileOpenMode, 1\nUndoEnabled, 1\nProcessorsInSystem, 1\n") ||
       !libfiles::MakeTarga(p, ui::JoinPath(dir, "quads.tga")))
     return {};
   return program::StartOnFile(dir, "quads.tga");
@@ -188,10 +188,13 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
     ASSERT_TRUE(StartChoice(dlg, box)) << esc;
     MoveTo(r.pane, corner);
     const RECT there = BoxAround(start, corner.x, corner.y, bw, bh);
-    ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, there.right - 1, 3) == Inverted(start, there.right - 1, 3); }));
+    ASSERT_TRUE(
+        ui::WaitUntil([&] { return ui::PixelAt(r.pane, there.right - 1, 3) == Inverted(start, there.right - 1, 3); }));
     HWND focus = ui::FocusOf(dlg);
-    if (esc) ASSERT_TRUE(ui::PostKey(focus ? focus : dlg, VK_ESCAPE));
-    else ASSERT_TRUE(PostMessageA(dlg, WM_COMMAND, IDCANCEL, (LPARAM)ui::FindChild(dlg, {.id = IDCANCEL})));
+    if (esc)
+      ASSERT_TRUE(ui::PostKey(focus ? focus : dlg, VK_ESCAPE));
+    else
+      ASSERT_TRUE(PostMessageA(dlg, WM_COMMAND, IDCANCEL, (LPARAM)ui::FindChild(dlg, {.id = IDCANCEL})));
     ASSERT_TRUE(DialogBack(dlg, place)) << esc;
     EXPECT_TRUE(IsWindow(dlg));
     EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); })) << esc;
@@ -220,7 +223,8 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
   const RECT dragged{from.x, from.y, to.x, to.y};
   EXPECT_TRUE(ui::WaitUntil([&] {
     return ui::PixelAt(r.pane, dragged.left, dragged.top + 10) == Inverted(start, dragged.left, dragged.top + 10) &&
-           ui::PixelAt(r.pane, dragged.right - 1, dragged.top + 10) == Inverted(start, dragged.right - 1, dragged.top + 10);
+           ui::PixelAt(r.pane, dragged.right - 1, dragged.top + 10) ==
+               Inverted(start, dragged.right - 1, dragged.top + 10);
   }));
   ui::Screenshot(r.child, ui::JoinPath(ui::TestsDir(), "previewarea_dragging.bmp"), true);
   Post(r.pane, WM_LBUTTONUP, 0, to);
@@ -237,7 +241,8 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
   MoveTo(r.pane, corner);
   const RECT cornerBox = BoxAround(start, corner.x, corner.y, bw, bh);
   ASSERT_EQ(cornerBox.left, 0);
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, cornerBox.right - 1, 3) == Inverted(start, cornerBox.right - 1, 3); }));
+  ASSERT_TRUE(ui::WaitUntil(
+      [&] { return ui::PixelAt(r.pane, cornerBox.right - 1, 3) == Inverted(start, cornerBox.right - 1, 3); }));
   PostMessageA(dlg, WM_COMMAND, IDOK, (LPARAM)ui::FindChild(dlg, {.id = IDOK}));
   ASSERT_TRUE(DialogBack(dlg, place));
   EXPECT_TRUE(IsWindow(dlg));

@@ -19,9 +19,9 @@ using program::Exit;
 using program::Running;
 using program::StartIn;
 
-using program::WaitQueueEnd;
 using libfiles::ReadAll;
 using libfiles::WriteAll;
+using program::WaitQueueEnd;
 using Pic = libfiles::Rgb;
 
 Pic ReadBmp(const std::string &bmp) {
@@ -117,8 +117,8 @@ TEST(QueueFilterRows, FilterLinesApplyWithTheirKeywords) {
       for (int x = 0; x < src.w; x++)
         for (int b = 0; b < 3; b++)
           if (out.at(x, y, b) != cases[i].want(src, x, y, b) && wrong++ < 3)
-            ADD_FAILURE() << cases[i].line << " at " << x << "," << y << " channel " << b << ": "
-                          << out.at(x, y, b) << " want " << cases[i].want(src, x, y, b);
+            ADD_FAILURE() << cases[i].line << " at " << x << "," << y << " channel " << b << ": " << out.at(x, y, b)
+                          << " want " << cases[i].want(src, x, y, b);
     EXPECT_EQ(wrong, 0) << cases[i].line;
   }
 }
@@ -174,9 +174,9 @@ bool Shown(HWND w) { return w && IsWindowVisible(w); }
 TEST(QueueDensitometerRows, OptionsAndVisibilityFollowTheLines) {
   const std::string dir = ui::MakeZadiriFolder("queue_densitometer");
   WriteAll(ui::JoinPath(dir, "show.que"),
-            "DENSITOMETER:OPTIONS TOP=CMYK BOTTOM=HLS COORDS=MM METHOD=MEDIAN RADIUS=3\n"
-            "SHOW:DENSITOMETER VISIBLE=YES\n"
-            "SHOW:DENSITOMETER VISIBLE=YES\n");
+           "DENSITOMETER:OPTIONS TOP=CMYK BOTTOM=HLS COORDS=MM METHOD=MEDIAN RADIUS=3\n"
+           "SHOW:DENSITOMETER VISIBLE=YES\n"
+           "SHOW:DENSITOMETER VISIBLE=YES\n");
   CreateDirectoryA(ui::JoinPath(dir, "QUEUES").c_str(), nullptr);
   const std::string macro = ui::JoinPath(ui::JoinPath(dir, "QUEUES"), "Macro_1.QUE");
   Running r = StartIn(dir, "\"" + ui::JoinPath(dir, "show.que") + "\"");

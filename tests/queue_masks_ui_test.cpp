@@ -21,8 +21,9 @@ namespace {
 
 // The primary colour of the tests: red 224, green 160, blue 48.
 const int kColour[3] = {224, 160, 48};  // red, green, blue
-const char kSettings[] = "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
-                         "PrimaryColor, 30A0E0FF000000000000000000000000\n";
+const char kSettings[] =
+    "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n"
+    "PrimaryColor, 30A0E0FF000000000000000000000000\n";
 
 using program::Running;
 
@@ -45,8 +46,10 @@ Pic Noise(int w, int h, uint32_t seed, bool withAlpha) {
   }
   for (int i = 0; i < w * h; i++) {
     const int kEdges[] = {0, 255, 128, 1};
-    if (!withAlpha) p.at(i, 3) = 255;
-    else if (i % 7 < 4) p.at(i, 3) = (uint8_t)kEdges[i % 7];
+    if (!withAlpha)
+      p.at(i, 3) = 255;
+    else if (i % 7 < 4)
+      p.at(i, 3) = (uint8_t)kEdges[i % 7];
   }
   return p;
 }
@@ -60,8 +63,8 @@ bool WriteTga(const Pic &p, const std::string &path, bool withAlpha) {
   const std::string pam = path + ".pam", plain = path + ".plain";
   {
     std::ofstream f(pam, std::ios::binary | std::ios::trunc);
-    f << "P7\nWIDTH " << p.w << "\nHEIGHT " << p.h << "\nDEPTH " << (withAlpha ? 4 : 3)
-      << "\nMAXVAL 255\nTUPLTYPE " << (withAlpha ? "RGB_ALPHA" : "RGB") << "\nENDHDR\n";
+    f << "P7\nWIDTH " << p.w << "\nHEIGHT " << p.h << "\nDEPTH " << (withAlpha ? 4 : 3) << "\nMAXVAL 255\nTUPLTYPE "
+      << (withAlpha ? "RGB_ALPHA" : "RGB") << "\nENDHDR\n";
     for (int i = 0; i < p.w * p.h; i++) f.write((const char *)&p.rgba[(size_t)i * 4], withAlpha ? 4 : 3);
     if (!f) return false;
   }
@@ -122,7 +125,9 @@ using program::Exit;
 
 std::string Quoted(const std::string &path) { return "\"" + path + "\""; }
 
-int Merge(int m, int a) { return a == 0 ? m : (m == 255 || a == 255) ? 255 : m == 0 ? a : 255 - (((255 - m) * (255 - a) + 127) >> 8); }
+int Merge(int m, int a) {
+  return a == 0 ? m : (m == 255 || a == 255) ? 255 : m == 0 ? a : 255 - (((255 - m) * (255 - a) + 127) >> 8);
+}
 int Subtract(int m, int a) { return m == 255 ? 0 : m == 0 ? a : (a * (255 - m) + 255) >> 8; }
 int Intersect(int m, int a) { return m == 0 ? 0 : m == 255 ? a : (a * m + 255) >> 8; }
 
@@ -174,7 +179,8 @@ TEST(QueueMaskRows, WindowLinkToAnotherOpenPictureGivesItsPixels) {
   const std::string out = ui::JoinPath(dir, "out.tga");
   Running r = Play(dir, "FILE:OPEN FILENAME=" + Quoted(src) + "\nFILE:OPEN FILENAME=" + Quoted(dst) +
                             "\nWINDOW:LINK SOURCE=\"source.tga\" MODE=IMAGETOIMAGE\nEDIT:APPLY-FULL\n"
-                            "FILE:SAVE-AS FILENAME=" + Quoted(out) + "\n");
+                            "FILE:SAVE-AS FILENAME=" +
+                            Quoted(out) + "\n");
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitPlayed(r, out));
   EXPECT_EQ(BoxLeft(r), "");
@@ -202,9 +208,10 @@ TEST(QueueMaskRows, AWildcardSourceLinksEachPassToItsOwnPicture) {
   ASSERT_TRUE(WriteTga(target, dst, false));
   const std::string wild = Quoted(ui::JoinPath(in, "*.tga"));
   Running r = Play(dir, "[LOOP] START=1\nFILE:OPEN FILENAME=" + wild + "\nFILE:OPEN FILENAME=" + Quoted(dst) +
-                            "\nWINDOW:LINK SOURCE=" + wild + " MODE=IMAGETOIMAGE\nEDIT:APPLY-FULL\n"
-                            "FILE:SAVE-AS FILENAME=" + Quoted(ui::JoinPath(dir, "out#.tga")) +
-                            "\nFILE:CLOSE\nFILE:CLOSE\n[LOOPEND]\n");
+                            "\nWINDOW:LINK SOURCE=" + wild +
+                            " MODE=IMAGETOIMAGE\nEDIT:APPLY-FULL\n"
+                            "FILE:SAVE-AS FILENAME=" +
+                            Quoted(ui::JoinPath(dir, "out#.tga")) + "\nFILE:CLOSE\nFILE:CLOSE\n[LOOPEND]\n");
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "out2.tga")); }, 4 * ui::kWait))
       << BoxLeft(r);
@@ -266,16 +273,14 @@ TEST(QueueMaskRows, AlphaFilesSaveAndCombineByTheirFormulas) {
   }
   ASSERT_TRUE(hostcmd::Run("ppmtotga -mono '" + hostcmd::HostPath(pgm) + "'", mask));
   auto name = [&](const char *n) { return ui::JoinPath(dir, n); };
-  const std::string que = "FILE:OPEN FILENAME=" + Quoted(tga) + "\n" +
-                          "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a0.msk")) + " TYPE=TGA COMPRESS=NO\n" +
-                          "FILE:ALPHA-MERGE FILENAME=" + Quoted(mask) + "\n" +
-                          "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a1.tga")) + "\n" +
-                          "FILE:ALPHA-SUBTRACT FILENAME=" + Quoted(mask) + " TYPE=TGA\n" +
-                          "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a2.tga")) + "\n" +
-                          "FILE:ALPHA-INTERSECT FILENAME=" + Quoted(mask) + "\n" +
-                          "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a3.tga")) + "\n" +
-                          "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a4.tga")) + " COMPRESS=YES\n" +
-                          "FILE:SAVE-AS FILENAME=" + Quoted(name("end.tga")) + "\n";
+  const std::string que =
+      "FILE:OPEN FILENAME=" + Quoted(tga) + "\n" + "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a0.msk")) +
+      " TYPE=TGA COMPRESS=NO\n" + "FILE:ALPHA-MERGE FILENAME=" + Quoted(mask) + "\n" +
+      "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a1.tga")) + "\n" + "FILE:ALPHA-SUBTRACT FILENAME=" + Quoted(mask) +
+      " TYPE=TGA\n" + "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a2.tga")) + "\n" +
+      "FILE:ALPHA-INTERSECT FILENAME=" + Quoted(mask) + "\n" + "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a3.tga")) +
+      "\n" + "FILE:ALPHA-SAVE FILENAME=" + Quoted(name("a4.tga")) + " COMPRESS=YES\n" +
+      "FILE:SAVE-AS FILENAME=" + Quoted(name("end.tga")) + "\n";
   Running r = Play(dir, que);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitPlayed(r, name("end.tga")));
@@ -317,12 +322,14 @@ TEST(QueueMaskRows, AlphaMaskLinesLimitTheApplyAndSetTheLevel) {
   const char *const ways[] = {"IMAGE:ALPHA-MASK STATE=USE MODE=OUT", "MASK:USE\nMASK:OUTSIDE"};
   std::string que;
   for (size_t i = 0; i < std::size(ways); i++)
-    que += "FILE:OPEN FILENAME=" + Quoted(tga) + "\n" + ways[i] + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=" +
-           Quoted(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga")) + "\nFILE:CLOSE\n";
+    que += "FILE:OPEN FILENAME=" + Quoted(tga) + "\n" + ways[i] +
+           "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=" + Quoted(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga")) +
+           "\nFILE:CLOSE\n";
   const std::string wiped = ui::JoinPath(dir, "wiped.tga");
-  que += "FILE:OPEN FILENAME=" + Quoted(tga) + "\nIMAGE:ALPHA-MASK STATE=OFF VALUE=77\nMASK:WIPE\n"
-         "FILE:ALPHA-SAVE FILENAME=" + Quoted(wiped) + "\nFILE:SAVE-AS FILENAME=" + Quoted(ui::JoinPath(dir, "end.tga")) +
-         "\n";
+  que += "FILE:OPEN FILENAME=" + Quoted(tga) +
+         "\nIMAGE:ALPHA-MASK STATE=OFF VALUE=77\nMASK:WIPE\n"
+         "FILE:ALPHA-SAVE FILENAME=" +
+         Quoted(wiped) + "\nFILE:SAVE-AS FILENAME=" + Quoted(ui::JoinPath(dir, "end.tga")) + "\n";
   Running r = Play(dir, que);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitPlayed(r, ui::JoinPath(dir, "end.tga")));
@@ -354,8 +361,8 @@ TEST(QueueMaskRows, BadValuesStopTheQueueWithTheParsersMessage) {
       {"WINDOW:LINK MODE=SIDEWAYS", "Syntax Error in Queue:", "MODE=SIDEWAYS"},
       {"IMAGE:ALPHA-MASK VALUE=256", "Out-of-Range Value in Queue:", "VALUE=256"},
       {"FILE:ALPHA-SAVE FILENAME=\"x.tga\" COMPRESS=PERHAPS", "Syntax Error in Queue:", "COMPRESS=PERHAPS"},
-      {"WINDOW:LINK SOURCE=\"elsewhere.tga\" MODE=IMAGETOIMAGE", "Syntax Error in Queue:",
-       "Link Source Window Not Found"},
+      {"WINDOW:LINK SOURCE=\"elsewhere.tga\" MODE=IMAGETOIMAGE",
+       "Syntax Error in Queue:", "Link Source Window Not Found"},
       {"WINDOW:SELECT WINDOW=\"elsewhere.tga\"", "Syntax Error in Queue:", "Image Window Not Found"},
       {"FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=12", "Out-of-Range Value in Queue:", "BITS=12 (8, 16, 24, 32 or 40)"},
       {"FILE:SAVE-AS FILENAME=\"x.bmp\" BITS=8 COLOR=PURPLE", "Syntax Error in Queue:", "COLOR=PURPLE"},
@@ -410,7 +417,8 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
   // format. The pane must not paint from the file while the queue's load is
   // still reading it: rows not loaded yet would be fetched at random, which
   // a run-length file cannot give ("Image Type Is Not Supported").
-  que += "FILE:OPEN FILENAME=" + Quoted(name("rle.dat")) + " TYPE=TGA\nFILE:SAVE-AS FILENAME=" + Quoted(name("back.tga")) + "\n";
+  que += "FILE:OPEN FILENAME=" + Quoted(name("rle.dat")) +
+         " TYPE=TGA\nFILE:SAVE-AS FILENAME=" + Quoted(name("back.tga")) + "\n";
   Running r = Play(dir, que);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitPlayed(r, name("back.tga"))) << BoxLeft(r);
@@ -447,7 +455,8 @@ TEST(QueueMaskRows, SaveAsTakesTheFormatDepthColourDitherAndCompressionItIsGiven
     const std::string info = name(n) + std::string(".info"), out = name(n) + std::string(".ppm");
     ASSERT_TRUE(hostcmd::Run("tiffinfo '" + hostcmd::HostPath(name(n)) + "'", info));
     EXPECT_NE(ReadAll(info).find(n[0] == 'l' ? "Compression Scheme: LZW" : "Compression Scheme: None"),
-              std::string::npos) << ReadAll(info);
+              std::string::npos)
+        << ReadAll(info);
     ASSERT_TRUE(hostcmd::Run("tifftopnm '" + hostcmd::HostPath(name(n)) + "'", out));
     EXPECT_EQ(libfiles::PnmSamples(ReadAll(out), "P6", w, h), colours) << n;
   }
@@ -472,9 +481,10 @@ TEST(QueueMaskRows, TargaInfoLinesNameTheAuthorJobAndCommentsOfNewTargaFiles) {
   const std::string que =
       "FILE:OPEN FILENAME=" + Quoted(name("in.tga")) + "\nFILE:SAVE-AS FILENAME=" + Quoted(name("in.bmp")) +
       "\nFILE:CLOSE\nFILE:TGAINFO Author=\"Ada Byron\" JobID=\"night run\" Comment1=\"first, line\" "
-      "Comment4=\"last\" SaveInfo=YES\nFILE:OPEN FILENAME=" + Quoted(name("in.bmp")) +
-      "\nFILE:SAVE-AS FILENAME=" + Quoted(name("info.tga")) + "\nFILE:CLOSE\nFILE:TGAINFO SaveInfo=NO\n" +
-      "FILE:OPEN FILENAME=" + Quoted(name("in.bmp")) + "\nFILE:SAVE-AS FILENAME=" + Quoted(name("plain.tga")) + "\n";
+      "Comment4=\"last\" SaveInfo=YES\nFILE:OPEN FILENAME=" +
+      Quoted(name("in.bmp")) + "\nFILE:SAVE-AS FILENAME=" + Quoted(name("info.tga")) +
+      "\nFILE:CLOSE\nFILE:TGAINFO SaveInfo=NO\n" + "FILE:OPEN FILENAME=" + Quoted(name("in.bmp")) +
+      "\nFILE:SAVE-AS FILENAME=" + Quoted(name("plain.tga")) + "\n";
   Running r = Play(dir, que);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitPlayed(r, name("plain.tga"))) << BoxLeft(r);

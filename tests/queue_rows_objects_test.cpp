@@ -21,9 +21,13 @@ struct Case {
   int64_t want;
 };
 
-#define FIELD(expr) [](const OptionBlock &o) -> int64_t { (void)o; return (int64_t)(expr); }
+#define FIELD(expr)                     \
+  [](const OptionBlock &o) -> int64_t { \
+    (void)o;                            \
+    return (int64_t)(expr);             \
+  }
 // Real numbers are compared in tenths.
-#define TENTHS(expr) [](const OptionBlock &o) -> int64_t { return (int64_t)std::lround((expr) * 10); }
+#define TENTHS(expr) [](const OptionBlock &o) -> int64_t { return (int64_t)std::lround((expr)*10); }
 
 const Case kCases[] = {
     {"APPLY:SHADOW CAST=BACK", 0, FIELD(o.shadow.cast), 7703},
@@ -36,8 +40,12 @@ const Case kCases[] = {
     {"APPLY:SHADOW TRANS=256", QR_RANGE, FIELD(o.shadow.transparency), 255},
     {"APPLY:SHADOW SOFT=127", 0, FIELD(o.shadow.softness), 127},
     {"APPLY:SHADOW SOFT=128", QR_RANGE, FIELD(o.shadow.softness), 2},
-    {"APPLY:SHADOW COLOR=10,20,30", 0, FIELD(o.shadow.color.red << 16 | o.shadow.color.green << 8 | o.shadow.color.blue), 0x0A141E},
-    {"APPLY:SHADOW CMYK=1,2,3,4", 0, FIELD(o.shadow.color.cyan << 24 | o.shadow.color.magenta << 16 | o.shadow.color.yellow << 8 | o.shadow.color.black), 0x01020304},
+    {"APPLY:SHADOW COLOR=10,20,30", 0,
+     FIELD(o.shadow.color.red << 16 | o.shadow.color.green << 8 | o.shadow.color.blue), 0x0A141E},
+    {"APPLY:SHADOW CMYK=1,2,3,4", 0,
+     FIELD(o.shadow.color.cyan << 24 | o.shadow.color.magenta << 16 | o.shadow.color.yellow << 8 |
+           o.shadow.color.black),
+     0x01020304},
     {"APPLY:SHADOW ANGLEONLY=YES", 0, FIELD(o.shadow.flags), 1},
     {"APPLY:SHADOW ANGLEONLY=MAYBE", QR_SYNTAX, FIELD(o.shadow.flags), 0},
     {"APPLY:EDGES STYLE=RECT", 0, FIELD(o.edges.style), 28002},

@@ -54,10 +54,10 @@ TEST(QueueRowsPaint, ChoiceWordsAndRangesOfTheBrushFillPunchAndClipboardLines) {
   QueueParser parser;
   QueueContext *q = parser.q;
   OptionBlock *o = q->options;
-  int32_t *settings[] = {&g_BrushOptionsFlag, &g_BrushCycle, &g_BrushPrsurDensResp, &g_BrushPrsurSizeResp,
-                         &g_BrushLineSpacing, &g_MaxBrushRadius, &g_BrushCursorSoft, &g_BrushCursorHard,
-                         &g_DodgeLimit, &g_BrushConnect, &g_BrushLine, &g_BrushSize, &g_ApplyBrushOneTime,
-                         &g_SmartLimit, &g_customBrushSlot};
+  int32_t *settings[] = {&g_BrushOptionsFlag,  &g_BrushCycle,     &g_BrushPrsurDensResp, &g_BrushPrsurSizeResp,
+                         &g_BrushLineSpacing,  &g_MaxBrushRadius, &g_BrushCursorSoft,    &g_BrushCursorHard,
+                         &g_DodgeLimit,        &g_BrushConnect,   &g_BrushLine,          &g_BrushSize,
+                         &g_ApplyBrushOneTime, &g_SmartLimit,     &g_customBrushSlot};
   int32_t kept[sizeof settings / sizeof settings[0]];
   for (size_t i = 0; i < sizeof settings / sizeof settings[0]; i++) kept[i] = *settings[i];
   g_MaxBrushRadius = 63;

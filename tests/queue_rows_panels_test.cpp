@@ -87,8 +87,8 @@ TEST(QueueRowsPanels, ShowLinesSetTheWindowsVisibility) {
   struct Row {
     const char *token;
     int32_t *visible;
-  } rows[] = {{"SHOW:BRUSHES", &g_BrushToolboxVisible}, {"SHOW:LASSOEDIT", &g_LassoEditVisible},
-              {"SHOW:TOOLBOX", &g_ToolboxVisible},      {"SHOW:TOOLBAR", &g_ToolbarActive},
+  } rows[] = {{"SHOW:BRUSHES", &g_BrushToolboxVisible},   {"SHOW:LASSOEDIT", &g_LassoEditVisible},
+              {"SHOW:TOOLBOX", &g_ToolboxVisible},        {"SHOW:TOOLBAR", &g_ToolbarActive},
               {"SHOW:COLORBAR", &g_PaletteWindowVisible}, {"SHOW:LAYERS", &g_LayersToolboxVisible}};
   for (const Row &r : rows) {
     const std::string token = r.token;
@@ -135,10 +135,8 @@ TEST(QueueRowsPanels, PageSetupLinesFillTheThreadsPageSetup) {
     int32_t flags;
     const char *caption;
   } flags[] = {
-      {"FILE:PAGE-SETUP HORZ=L", 0x1 | 0x2, ""},
-      {"FILE:PAGE-SETUP XCENTER=NO BORDER=YES", 0x2 | 0x20, ""},
-      {"FILE:PAGE-SETUP CAPTION=YES", 0x1 | 0x2, ""},
-      {"FILE:PAGE-SETUP CAPTION=YES STRING=Hi", 0x1 | 0x2 | 0x8, "Hi"},
+      {"FILE:PAGE-SETUP HORZ=L", 0x1 | 0x2, ""},      {"FILE:PAGE-SETUP XCENTER=NO BORDER=YES", 0x2 | 0x20, ""},
+      {"FILE:PAGE-SETUP CAPTION=YES", 0x1 | 0x2, ""}, {"FILE:PAGE-SETUP CAPTION=YES STRING=Hi", 0x1 | 0x2 | 0x8, "Hi"},
       {"FILE:PAGE-SETUP STRING=Hi", 0x1 | 0x2, "Hi"},
   };
   for (const Flags &f : flags) {

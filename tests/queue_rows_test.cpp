@@ -32,10 +32,18 @@ std::string Bytes(QueueContext *q, const QueueValue *d) {
   switch (d->type) {
     case QV_TEXT: return at;
     case QV_TEXTPTR: return *(char **)at;
-    case QV_DOUBLE: case QV_CHOICE64: return std::string(at, 8);
+    case QV_DOUBLE:
+    case QV_CHOICE64: return std::string(at, 8);
     case QV_SHORT: return std::string(at, 2);
-    case QV_BYTE: case QV_CHOICEBYTE: return std::string(at, 1);
-    case QV_RED: case QV_GREEN: case QV_BLUE: case QV_ALPHA: case QV_CYAN: case QV_MAGENTA: case QV_YELLOW:
+    case QV_BYTE:
+    case QV_CHOICEBYTE: return std::string(at, 1);
+    case QV_RED:
+    case QV_GREEN:
+    case QV_BLUE:
+    case QV_ALPHA:
+    case QV_CYAN:
+    case QV_MAGENTA:
+    case QV_YELLOW:
     case QV_BLACK: return std::string(at, 16);
     default: return std::string(at, 4);
   }
@@ -62,8 +70,10 @@ void SetValue(QueueContext *q, const QueueParam *p, const QueueValue *d, bool hi
     case QV_CHOICEBYTE: {
       const QueueChoice *c = (const QueueChoice *)d->choices;
       int32_t w = (int32_t)c[high ? std::min((int)lo + 1, (int)hi) : (int)lo].value;
-      if (d->type == QV_CHOICEBYTE) *b = (uint8_t)w;
-      else memcpy(at, &w, 4);
+      if (d->type == QV_CHOICEBYTE)
+        *b = (uint8_t)w;
+      else
+        memcpy(at, &w, 4);
       return;
     }
     case QV_FLAGBIT: {
@@ -114,8 +124,9 @@ TEST(QueueRows, TheTableHoldsEveryCommandInOrder) {
   struct Case {
     const char *name;
     int id;
-  } cases[] = {{"FILE:OPEN", 6001}, {"FileOpen", 6001}, {"fileopen", 6001}, {"VIEW:ZOOM-IN", 6235},
-               {"ViewZoomIn", 6235}, {"FilePath", 0}, {"FileTgaInfo", 0}, {"[loop]", 2}, {"EXEC:USER", 6150}};
+  } cases[] = {{"FILE:OPEN", 6001},    {"FileOpen", 6001},   {"fileopen", 6001},
+               {"VIEW:ZOOM-IN", 6235}, {"ViewZoomIn", 6235}, {"FilePath", 0},
+               {"FileTgaInfo", 0},     {"[loop]", 2},        {"EXEC:USER", 6150}};
   for (const Case &c : cases) {
     const QueueCommand *row = LookupQueueCommand(c.name);
     ASSERT_TRUE(row) << c.name;
@@ -123,7 +134,8 @@ TEST(QueueRows, TheTableHoldsEveryCommandInOrder) {
   }
   EXPECT_FALSE(LookupQueueCommand("FILE:OPNE"));
   // Frame commands and commands that dispatch nothing carry their flags.
-  for (const char *frame : {"VIEW:FULL", "VIEW:RULERS", "SHOW:STATUSBAR", "SHOW:TOOLBAR", "SHOW:COLORBAR", "HELP:ABOUT"})
+  for (const char *frame :
+       {"VIEW:FULL", "VIEW:RULERS", "SHOW:STATUSBAR", "SHOW:TOOLBAR", "SHOW:COLORBAR", "HELP:ABOUT"})
     EXPECT_TRUE(LookupQueueCommand(frame)->flags & QC_FRAME) << frame;
   char name[64];
   EXPECT_STREQ(QueueCommandName(LookupQueueCommand("FILE:SAVE-AS"), 0, name, sizeof name), "FileSaveAs");
@@ -136,10 +148,15 @@ TEST(QueueRows, TheTableHoldsEveryCommandInOrder) {
 // whose own ranges are listed here.
 TEST(QueueRows, NumbersThatSetASettingTakeItsLimits) {
   InitQueueLanguage();
-  const char *const ownRange[] = {"PREFERENCES:DISPLAY ASPECT=", "PREFERENCES:SYSTEM DEFRES=",
-                                  "PREFERENCES:OBJECTS SPACE=", "PREFERENCES:OBJECTS MARKER=",
-                                  "PREFERENCES:OBJECTS PROXYQUAL=", "BRUSH:OPTIONS LINESPACING=",
-                                  "BRUSH:OPTIONS MAXSIZE=", "VIEW:GRID ORIG=", "VIEW:RULERS ORIG="};
+  const char *const ownRange[] = {"PREFERENCES:DISPLAY ASPECT=",
+                                  "PREFERENCES:SYSTEM DEFRES=",
+                                  "PREFERENCES:OBJECTS SPACE=",
+                                  "PREFERENCES:OBJECTS MARKER=",
+                                  "PREFERENCES:OBJECTS PROXYQUAL=",
+                                  "BRUSH:OPTIONS LINESPACING=",
+                                  "BRUSH:OPTIONS MAXSIZE=",
+                                  "VIEW:GRID ORIG=",
+                                  "VIEW:RULERS ORIG="};
   int checked = 0;
   for (int r = 0; g_queueRows[r].token; r++) {
     const QueueCommand &row = g_queueRows[r];
@@ -251,8 +268,10 @@ TEST(QueueRows, PlaneMaskAndLinkLinesStartFromTheImageAndFindTheirSource) {
   // blue, green, red and alpha bytes moves between RGB and HLS only.
   struct ModelCase {
     int pixelBytes, model, kept;
-  } models[] = {{4, COLORMODEL_CMYK, COLORMODEL_RGB}, {4, COLORMODEL_HLS, COLORMODEL_HLS},
-                {5, COLORMODEL_RGB, COLORMODEL_CMYK}, {5, COLORMODEL_HLS, COLORMODEL_CMYK}};
+  } models[] = {{4, COLORMODEL_CMYK, COLORMODEL_RGB},
+                {4, COLORMODEL_HLS, COLORMODEL_HLS},
+                {5, COLORMODEL_RGB, COLORMODEL_CMYK},
+                {5, COLORMODEL_HLS, COLORMODEL_CMYK}};
   for (const ModelCase &m : models) {
     ImageRecord copy = *dst.r;
     copy.PixelBytes = m.pixelBytes;
@@ -329,7 +348,7 @@ TEST(QueueRows, PlaneMaskAndLinkLinesStartFromTheImageAndFindTheirSource) {
   } cases[] = {
       {recorded, 0, src.pane},
       {"window:link sou=\"SOURCE PIC.TGA\"", 0, src.pane},  // case and abbreviations
-      {"WINDOW:LINK SOURCE=\"\"", 0, src.pane},            // the first image but the playing one
+      {"WINDOW:LINK SOURCE=\"\"", 0, src.pane},             // the first image but the playing one
       {"WINDOW:LINK SOURCE=\"elsewhere.tga\"", QR_SYNTAX, nullptr},
       {"WINDOW:LINK MODE=IMAGETOIMAGE", QR_SYNTAX, nullptr},  // each line names its source anew
   };

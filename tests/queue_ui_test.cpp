@@ -116,12 +116,17 @@ TEST(QueuePlay, WildcardLoopSavesNumberedBmpsAsNetpbmDoes) {
   CreateDirectoryA(ui::JoinPath(in, "zfolder.tif").c_str(), nullptr);
   CreateDirectoryA(out.c_str(), nullptr);
   std::string que = ui::JoinPath(dir, "tif to bmp.que");
-  WriteText(que, "[REM] every picture of the folder, numbered from 1\n"
-                 "[LOOP] START=1\n"
-                 "FILE:OPEN FILENAME=\"" + in + "\\*.*\"\n"
-                 "FileSaveAs FILENAME=\"" + out + "\\OUT###.BMP\"\n"
-                 "FILE:CLOSE\n"
-                 "[LOOPEND]\n");
+  WriteText(que,
+            "[REM] every picture of the folder, numbered from 1\n"
+            "[LOOP] START=1\n"
+            "FILE:OPEN FILENAME=\"" +
+                in +
+                "\\*.*\"\n"
+                "FileSaveAs FILENAME=\"" +
+                out +
+                "\\OUT###.BMP\"\n"
+                "FILE:CLOSE\n"
+                "[LOOPEND]\n");
   Running r = StartIn(dir, "\"" + que + "\"");
   ASSERT_TRUE(r.frame);
   bool done = ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(out, "OUT003.BMP")); }, 4 * ui::kWait);
@@ -146,18 +151,24 @@ TEST(QueuePlay, ListLoopTakesTheNamesOfTheListFile) {
   WriteText(ui::JoinPath(dir, "pictures.txt"),
             "C:\\elsewhere\\c.tif\n\n" + ui::JoinPath(in, "a.tif") + "\r\n\nZ:\\x\\b.tif\n");
   std::string que = ui::JoinPath(dir, "list.que");
-  WriteText(que, "[LIST] FILENAME=\"" + ui::JoinPath(dir, "pictures.txt") + "\"\n"
-                 "[LOOP] START=7 INCR=3\n"
-                 "FILE:OPEN FILENAME=\"" + in + "\\@.tif\"\n"
-                 "FILE:SAVE-AS FILENAME=\"" + out + "\\L##.BMP\"\n"
-                 "FILE:CLOSE\n"
-                 "[LOOPEND]\n");
+  WriteText(que, "[LIST] FILENAME=\"" + ui::JoinPath(dir, "pictures.txt") +
+                     "\"\n"
+                     "[LOOP] START=7 INCR=3\n"
+                     "FILE:OPEN FILENAME=\"" +
+                     in +
+                     "\\@.tif\"\n"
+                     "FILE:SAVE-AS FILENAME=\"" +
+                     out +
+                     "\\L##.BMP\"\n"
+                     "FILE:CLOSE\n"
+                     "[LOOPEND]\n");
   Running r = StartIn(dir, "\"" + que + "\"");
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(out, "L13.BMP")); }, 4 * ui::kWait));
   ASSERT_TRUE(WaitQueueEnd(r.frame));
   EXPECT_FALSE(ui::FindDialog(r.app.pid));
-  const std::pair<const char *, const char *> want[] = {{"L07.BMP", "c.tif"}, {"L10.BMP", "a.tif"}, {"L13.BMP", "b.tif"}};
+  const std::pair<const char *, const char *> want[] = {
+      {"L07.BMP", "c.tif"}, {"L10.BMP", "a.tif"}, {"L13.BMP", "b.tif"}};
   for (auto [bmp, tif] : want) ExpectSameBmp(ui::JoinPath(out, bmp), ui::JoinPath(in, tif));
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(out, "L16.BMP")));
   Exit(r);
@@ -179,8 +190,7 @@ TEST(QueuePlay, ErrorsStopOrAreSkippedAsTheErrorLineSays) {
     Exit(r);
   }
   {
-    WriteQueue(dir, "skip.que", "[ERROR] SYNTAX=NO\nFILE:OPEN FILENAEM=x.tif\nFILE:OPEN FILENAME=\"" +
-                                                 a + "\"\n");
+    WriteQueue(dir, "skip.que", "[ERROR] SYNTAX=NO\nFILE:OPEN FILENAEM=x.tif\nFILE:OPEN FILENAME=\"" + a + "\"\n");
     Running r = StartIn(dir, "skip.que");
     ASSERT_TRUE(r.frame);
     EXPECT_EQ(AnswerOneBox(r), "Syntax Error in Queue:\n\"FILENAEM=x.tif\"\nQueue Line:\nFILE:OPEN FILENAEM=x.tif");
@@ -200,29 +210,37 @@ TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
   // A line longer than a queue line may be is reported, not cut into two commands.
   const std::string longLine = "[ECHO] " + std::string(1100, 'x');
   WriteText(ui::JoinPath(dir, "empty.txt"), "\n\n");
-  WriteQueue(dir, "log.que", "[LOG] FILENAME=\"" + log + "\"\n"
-                                          "[ERROR] SYNTAX=NO RANGE=NO PROCESS=NO\n"
-                                          "[LOOP] TIMES=99999999999\n"
-                                          "[SUSPEND] POSN=1,2,3,10000\n"
-                                          "[LIST] FILENAME=\"" + ui::JoinPath(dir, "empty.txt") + "\"\n"
-                                          "FILE:OPEN FILENAME=\"" + dir + "\\@.tif\"\n" +
-                                          longLine + "\n"
-                                          "FILE:THUMBNAILS\n"
-                                          "BOGUS:COMMAND\n"
-                                          "FILE:OPEN FILENAME=never.tif\n");
+  WriteQueue(dir, "log.que",
+             "[LOG] FILENAME=\"" + log +
+                 "\"\n"
+                 "[ERROR] SYNTAX=NO RANGE=NO PROCESS=NO\n"
+                 "[LOOP] TIMES=99999999999\n"
+                 "[SUSPEND] POSN=1,2,3,10000\n"
+                 "[LIST] FILENAME=\"" +
+                 ui::JoinPath(dir, "empty.txt") +
+                 "\"\n"
+                 "FILE:OPEN FILENAME=\"" +
+                 dir + "\\@.tif\"\n" + longLine +
+                 "\n"
+                 "FILE:THUMBNAILS\n"
+                 "BOGUS:COMMAND\n"
+                 "FILE:OPEN FILENAME=never.tif\n");
   Running r = StartIn(dir, "log.que");
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::WaitUntil([&] { return ReadAll(log).find("BOGUS") != std::string::npos; }, 4 * ui::kWait));
   ASSERT_TRUE(WaitQueueEnd(r.frame));
   EXPECT_FALSE(ui::FindDialog(r.app.pid));
   EXPECT_TRUE(ImageWindows(r.frame).empty());
-  std::string want = "(0) \"" + log + "\"\n"
+  std::string want = "(0) \"" + log +
+                     "\"\n"
                      "(2) \"Out-of-Range Value in Queue: \"TIMES=99999999999\" Queue Line: [LOOP] "
                      "TIMES=99999999999 Queue Error\"\n"
                      "(3) \"Out-of-Range Value in Queue: \"POSN=...,...,...,10000\" Queue Line: [SUSPEND] "
                      "POSN=1,2,3,10000 Queue Error\"\n"
-                     "(6) \"Syntax Error in Queue: \"[ECHO] " + std::string(33, 'x') +
-                     "... (1107 characters; 1024 at most)\" Queue Line: " + longLine.substr(0, 200) + " Queue Error\"\n"
+                     "(6) \"Syntax Error in Queue: \"[ECHO] " +
+                     std::string(33, 'x') +
+                     "... (1107 characters; 1024 at most)\" Queue Line: " + longLine.substr(0, 200) +
+                     " Queue Error\"\n"
                      "(8) \"Unknown Command in Queue: \"BOGUS:COMMAND\" Queue Error\"\n";
   std::string got = ReadAll(log);
   for (size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);  // a text file
@@ -235,8 +253,9 @@ TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
   EXPECT_EQ(got, want);
   Exit(r);
   // A log that cannot be made is reported, and later errors still show.
-  WriteQueue(dir, "nolog.que", "[ERROR] PROCESS=NO\n[LOG] FILENAME=\"" + ui::JoinPath(dir, "no such folder\\q.log") +
-                               "\"\nBOGUS:AFTER\n");
+  WriteQueue(
+      dir, "nolog.que",
+      "[ERROR] PROCESS=NO\n[LOG] FILENAME=\"" + ui::JoinPath(dir, "no such folder\\q.log") + "\"\nBOGUS:AFTER\n");
   Running again = StartIn(dir, "nolog.que");
   ASSERT_TRUE(again.frame);
   EXPECT_NE(AnswerOneBox(again, -1).find("no such folder"), std::string::npos);
@@ -254,11 +273,12 @@ TEST(QueuePlay, EscStopsBetweenLines) {
   ASSERT_TRUE(hostcmd::Run("ppmmake rgb:40/80/c0 2500 2500 | pnmtotiff -lzw", ui::JoinPath(dir, "big.tif")));
   for (const char *picture : {"a.tif", "big.tif"}) {
     SCOPED_TRACE(picture);
-    WriteQueue(dir, "forever.que", "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, picture) +
-                                       "\"\n[LOOP]\n[SUSPEND] TIME=50\n[LOOPEND]\n");
+    WriteQueue(dir, "forever.que",
+               "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, picture) + "\"\n[LOOP]\n[SUSPEND] TIME=50\n[LOOPEND]\n");
     Running r = StartIn(dir, "forever.que");
     ASSERT_TRUE(r.frame);
-    ASSERT_TRUE(ui::WaitUntil([&] { return QueuePlaying(r.frame) && ImageWindows(r.frame).size() == 1; }, 2 * ui::kWait));
+    ASSERT_TRUE(
+        ui::WaitUntil([&] { return QueuePlaying(r.frame) && ImageWindows(r.frame).size() == 1; }, 2 * ui::kWait));
     // A press as soon as the picture's window shows. Under a heavily loaded
     // machine a press there is now and then lost before it becomes Edit
     // Cancel (not understood yet): a user presses again, so may the test.
@@ -301,14 +321,17 @@ TEST(QueuePlay, ApplyFullPaintsThePrimaryColourInTheCalculateMode) {
   ASSERT_TRUE(MakeTiffs(dir));
   const std::string tif = ui::JoinPath(dir, "b.tif"), out = ui::JoinPath(dir, "applied.bmp");
   const int colour[3] = {200, 40, 90};
-  WriteText(ui::JoinPath(dir, "apply.que"),
-            "FILE:OPEN FILENAME=\"" + tif + "\"\n"
-            "COLOR:PRIMARY RGB=" + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
-                std::to_string(colour[2]) + "\n"
-            "APPLY:COLOR\n"
-            "CALCULATE:ADD\n"
-            "EDIT:APPLY-FULL\n"
-            "FILE:SAVE-AS FILENAME=\"" + out + "\"\n");
+  WriteText(ui::JoinPath(dir, "apply.que"), "FILE:OPEN FILENAME=\"" + tif +
+                                                "\"\n"
+                                                "COLOR:PRIMARY RGB=" +
+                                                std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
+                                                std::to_string(colour[2]) +
+                                                "\n"
+                                                "APPLY:COLOR\n"
+                                                "CALCULATE:ADD\n"
+                                                "EDIT:APPLY-FULL\n"
+                                                "FILE:SAVE-AS FILENAME=\"" +
+                                                out + "\"\n");
   Running r = StartIn(dir, "\"" + ui::JoinPath(dir, "apply.que") + "\"");
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(WaitQueueEnd(r.frame));
@@ -341,11 +364,18 @@ TEST(QueuePlay, AFailedLibraryLoadLeavesTheQueueOnThePictureBefore) {
   std::fill(broken.begin() + 8, broken.begin() + 40, '\xff');
   WriteText(ui::JoinPath(dir, "broken.tif"), broken);
   const std::string log = ui::JoinPath(dir, "failed.log"), after = ui::JoinPath(dir, "after.bmp");
-  WriteQueue(dir, "libfail.que", "[LOG] FILENAME=\"" + log + "\"\n"
-                                 "[ERROR] PROCESS=NO\n"
-                                 "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "b.tif") + "\"\n"
-                                 "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "broken.tif") + "\"\n"
-                                 "FILE:SAVE-AS FILENAME=\"" + after + "\"\n");
+  WriteQueue(dir, "libfail.que",
+             "[LOG] FILENAME=\"" + log +
+                 "\"\n"
+                 "[ERROR] PROCESS=NO\n"
+                 "FILE:OPEN FILENAME=\"" +
+                 ui::JoinPath(dir, "b.tif") +
+                 "\"\n"
+                 "FILE:OPEN FILENAME=\"" +
+                 ui::JoinPath(dir, "broken.tif") +
+                 "\"\n"
+                 "FILE:SAVE-AS FILENAME=\"" +
+                 after + "\"\n");
   Running r = StartIn(dir, "libfail.que");
   ASSERT_TRUE(r.frame);
   EXPECT_TRUE(ui::WaitUntil([&] { return ReadAll(log).find("broken.tif") != std::string::npos; }, 4 * ui::kWait))
@@ -363,8 +393,10 @@ TEST(QueuePlay, AFailedLibraryLoadLeavesTheQueueOnThePictureBefore) {
 TEST(QueuePlay, SuspendedQueueResumesOrCancelsFromItsDialog) {
   std::string dir = ui::MakeZadiriFolder("queue_suspend");
   ASSERT_TRUE(MakeTiffs(dir));
-  std::string que = "[SUSPEND] MSGBOX=YES TITLE=\"Look at it\" MESSAGE=\"Check the picture,\\nthen go on.\"\n"
-                    "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "b.tif") + "\"\n";
+  std::string que =
+      "[SUSPEND] MSGBOX=YES TITLE=\"Look at it\" MESSAGE=\"Check the picture,\\nthen go on.\"\n"
+      "FILE:OPEN FILENAME=\"" +
+      ui::JoinPath(dir, "b.tif") + "\"\n";
   WriteQueue(dir, "pause.que", que);
   for (int button : {IDOK, IDCANCEL}) {
     Running r = StartIn(dir, "pause.que");
@@ -419,7 +451,8 @@ TEST(QueueRecord, ARecordedSessionPlaysBackItsEffect) {
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(child).find("(1:1)") != std::string::npos; })) << ui::Text(child);
   // The picture is read once the pane shows its first pixel (the load holds the image till then).
   HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(pane, 0, 0) == RGB(70, 0, 0); })) << std::hex << ui::PixelAt(pane, 0, 0);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(pane, 0, 0) == RGB(70, 0, 0); }))
+      << std::hex << ui::PixelAt(pane, 0, 0);
   // F8 zooms in; a press while the load still lets go of the image is
   // refused, and the user presses again.
   bool zoomed = false;
@@ -436,10 +469,11 @@ TEST(QueueRecord, ARecordedSessionPlaysBackItsEffect) {
   // The lines the recorder wrote, in the order of the commands.
   std::vector<std::string> recorded;
   for (const std::string &line : trace.Lines())
-    if (line.find("] Queue recorded: ") != std::string::npos) recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
-  std::vector<std::string> want = {"FileOpen FILENAME=\"" + in + "\" TYPE=ALL MODE=0 READONLY=NO", "ViewZoomIn",
-                                   "FileSaveAs FILENAME=\"" + saved +
-                                       "\" TYPE=BMP BITS=24 DITHER=NO COLOR=COLOR QUALITY=100"};
+    if (line.find("] Queue recorded: ") != std::string::npos)
+      recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
+  std::vector<std::string> want = {
+      "FileOpen FILENAME=\"" + in + "\" TYPE=ALL MODE=0 READONLY=NO", "ViewZoomIn",
+      "FileSaveAs FILENAME=\"" + saved + "\" TYPE=BMP BITS=24 DITHER=NO COLOR=COLOR QUALITY=100"};
   EXPECT_EQ(recorded, want);
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileClose));
   ASSERT_TRUE(ui::WaitUntil([&] { return ImageWindows(r.frame).empty(); }));
@@ -484,7 +518,9 @@ TEST(QueueRecord, ChosenWindowsAreRecordedAndPlayedBack) {
       if (ui::Text(w).find(":1)") == std::string::npos) return false;
     return true;
   }));
-  auto active = [&] { return ui::Text((HWND)SendMessageA(ui::FindChild(r.frame, {.cls = "MDICLIENT"}), WM_MDIGETACTIVE, 0, 0)); };
+  auto active = [&] {
+    return ui::Text((HWND)SendMessageA(ui::FindChild(r.frame, {.cls = "MDICLIENT"}), WM_MDIGETACTIVE, 0, 0));
+  };
   // Window menu, first entry: a.tif (the windows are listed in the order they were made).
   ASSERT_TRUE(ui::PostCommandUntil(r.frame, FIRST_MDI_CHILD_ID, [&] { return active().rfind("a.tif", 0) == 0; }))
       << active();
@@ -496,10 +532,11 @@ TEST(QueueRecord, ChosenWindowsAreRecordedAndPlayedBack) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Record Off
   std::vector<std::string> recorded;
   for (const std::string &line : trace.Lines())
-    if (line.find("] Queue recorded: ") != std::string::npos) recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
+    if (line.find("] Queue recorded: ") != std::string::npos)
+      recorded.push_back(line.substr(line.find("Queue recorded: ") + 16));
   const std::vector<std::string> want = {
-      "FileOpen FILENAME=\"" + a + "\" TYPE=ALL MODE=0 READONLY=NO", "FileOpen FILENAME=\"" + b + "\" TYPE=ALL MODE=0 READONLY=NO",
-      "WINDOW:SELECT WINDOW=\"" + a + "\"", "WindowNext",
+      "FileOpen FILENAME=\"" + a + "\" TYPE=ALL MODE=0 READONLY=NO",
+      "FileOpen FILENAME=\"" + b + "\" TYPE=ALL MODE=0 READONLY=NO", "WINDOW:SELECT WINDOW=\"" + a + "\"", "WindowNext",
       "FileSaveAs FILENAME=\"" + saved + "\" TYPE=BMP BITS=24 DITHER=NO COLOR=COLOR QUALITY=100"};
   EXPECT_EQ(recorded, want);
   // Played back over the same two pictures opened afresh.
@@ -524,8 +561,9 @@ TEST(QueuePlay, ExecUserRunsTheNamedProgramFromAFolderWithBlanks) {
   GetSystemDirectoryA(system, sizeof system);
   ASSERT_TRUE(CopyFileA(ui::JoinPath(system, "cmd.exe").c_str(), ui::JoinPath(tools, "cmd.exe").c_str(), FALSE));
   ASSERT_TRUE(CopyFileA(ui::JoinPath(system, "hostname.exe").c_str(), ui::JoinPath(dir, "my.exe").c_str(), FALSE));
-  WriteQueue(dir, "exec.que", "EXEC:USER PROG=\"" + ui::JoinPath(tools, "cmd.exe") +
-                                  "\" ARGS=\"/c echo ran> ran.txt\" PATH=\"" + dir + "\" FLAGS=W\n");
+  WriteQueue(dir, "exec.que",
+             "EXEC:USER PROG=\"" + ui::JoinPath(tools, "cmd.exe") + "\" ARGS=\"/c echo ran> ran.txt\" PATH=\"" + dir +
+                 "\" FLAGS=W\n");
   Running r = StartIn(dir, "exec.que");
   ASSERT_TRUE(r.frame);
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "ran.txt")); }, 2 * ui::kWait))
@@ -542,11 +580,15 @@ TEST(QueuePlay, TheTaskManagerSuspendsAndResumesAQueue) {
   ASSERT_TRUE(MakeTiffs(dir));
   std::string out = ui::JoinPath(dir, "out");
   CreateDirectoryA(out.c_str(), nullptr);
-  WriteQueue(dir, "steps.que", "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "c.tif") + "\"\n"
-                               "[LOOP] START=1 TIMES=60\n"
-                               "FILE:SAVE-AS FILENAME=\"" + out + "\\S###.BMP\"\n"
-                               "[SUSPEND] TIME=100\n"
-                               "[LOOPEND]\n");
+  WriteQueue(dir, "steps.que",
+             "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "c.tif") +
+                 "\"\n"
+                 "[LOOP] START=1 TIMES=60\n"
+                 "FILE:SAVE-AS FILENAME=\"" +
+                 out +
+                 "\\S###.BMP\"\n"
+                 "[SUSPEND] TIME=100\n"
+                 "[LOOPEND]\n");
   auto saved = [&] {
     int n = 0;
     for (int i = 1; i <= 60; i++) {
@@ -631,17 +673,19 @@ TEST(QueuePlay, NumberedQueueCommandsAndKeysPlayTheirFiles) {
 TEST(QueuePlay, PreferencesAndShowLinesSetTheSettingsTheProgramKeeps) {
   std::string dir = ui::MakeZadiriFolder("queue_prefs");
   const std::string ini = ui::JoinPath(dir, "ZADIRI.INI");
-  WriteText(ini, "WarningFlags, 214\nVICacheFlags, 4\nFileSaveMode, 0\nStatusWindowVisible, 1\nTaskManagerVisible, 0\n");
+  WriteText(ini,
+            "WarningFlags, 214\nVICacheFlags, 4\nFileSaveMode, 0\nStatusWindowVisible, 1\nTaskManagerVisible, 0\n");
   const std::string que = ui::JoinPath(dir, "prefs.QUE");
-  WriteText(que, "PREFERENCES:SYSTEM DEFSIZE=321,123 SAVE=TO-ORIG\r\n"
-                 "PREFERENCES:WARN APPLY-FULL=NO CLOSE=YES\r\n"
-                 "PREFERENCES:DISPLAY CACHE=TOP ASPECT=120,0\r\n"
-                 "PREFERENCES:VMM THREAD=LOW\r\n"
-                 "PREFERENCES:PERSONALITY NamesInFileMenu=7\r\n"
-                 "SHOW:STATUSBAR VISIBLE=NO\r\n"
-                 "SHOW:TASKMAN VISIBLE=YES\r\n"
-                 "SHOW:TASKMAN VISIBLE=YES\r\n"
-                 "FILE:EXIT\r\n");
+  WriteText(que,
+            "PREFERENCES:SYSTEM DEFSIZE=321,123 SAVE=TO-ORIG\r\n"
+            "PREFERENCES:WARN APPLY-FULL=NO CLOSE=YES\r\n"
+            "PREFERENCES:DISPLAY CACHE=TOP ASPECT=120,0\r\n"
+            "PREFERENCES:VMM THREAD=LOW\r\n"
+            "PREFERENCES:PERSONALITY NamesInFileMenu=7\r\n"
+            "SHOW:STATUSBAR VISIBLE=NO\r\n"
+            "SHOW:TASKMAN VISIBLE=YES\r\n"
+            "SHOW:TASKMAN VISIBLE=YES\r\n"
+            "FILE:EXIT\r\n");
   ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
   ASSERT_TRUE(app);
   ASSERT_TRUE(app.WaitExit(4 * ui::kWait)) << "the queue did not end the program";
@@ -656,9 +700,9 @@ TEST(QueuePlay, PreferencesAndShowLinesSetTheSettingsTheProgramKeeps) {
   }
   // 214 with "Apply Full" (bit 1) off and "Close" (bit 3) on is 220.
   const std::map<std::string, std::string> want = {
-      {"NewImageDefaultX", "321"}, {"NewImageDefaultY", "123"}, {"FileSaveMode", "1"},
-      {"WarningFlags", "220"},     {"VICacheFlags", "2"},       {"AspectImage", "120"},
-      {"AspectScreen", "0"},       {"PriorityDefaultThread", "-2"}, {"FileMenuMaxNames", "7"},
+      {"NewImageDefaultX", "321"},  {"NewImageDefaultY", "123"},     {"FileSaveMode", "1"},
+      {"WarningFlags", "220"},      {"VICacheFlags", "2"},           {"AspectImage", "120"},
+      {"AspectScreen", "0"},        {"PriorityDefaultThread", "-2"}, {"FileMenuMaxNames", "7"},
       {"StatusWindowVisible", "0"}, {"TaskManagerVisible", "1"}};
   for (const auto &[key, value] : want) EXPECT_EQ(kept[key], value) << key;
 }

@@ -43,9 +43,9 @@ std::string CommandHelp(UINT id) {
 }
 
 struct MenuItem {
-  HMENU popup;      // the popup holding the item
+  HMENU popup;  // the popup holding the item
   int position;
-  UINT id;          // 0 for separators and submenus
+  UINT id;  // 0 for separators and submenus
   bool separator;
   HMENU submenu;
   std::string text;
@@ -102,20 +102,25 @@ std::string ShortcutText(const ACCEL &a) {
   if (a.fVirt & FCONTROL) s += "Ctrl+";
   if (a.fVirt & FSHIFT) s += "Shift+";
   if (a.fVirt & FALT) s += "Alt+";
-  if ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9')) s += char(a.key);
-  else if (a.key >= VK_F1 && a.key <= VK_F12) s += "F" + std::to_string(a.key - VK_F1 + 1);
-  else if (a.key == VK_DELETE) s += "Del";
-  else if (a.key == VK_ESCAPE) s += "Esc";
-  else s += "???";
+  if ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9'))
+    s += char(a.key);
+  else if (a.key >= VK_F1 && a.key <= VK_F12)
+    s += "F" + std::to_string(a.key - VK_F1 + 1);
+  else if (a.key == VK_DELETE)
+    s += "Del";
+  else if (a.key == VK_ESCAPE)
+    s += "Esc";
+  else
+    s += "???";
   return s;
 }
 
 // Draw-mode commands without a key of their own show the key of the paint-mode
 // command the dispatcher turns into them.
 const std::map<UINT, UINT> kBorrowedShortcut = {
-    {CMD_FileOpenObjs, CMD_FileOpen},        {CMD_FileSaveObjs, CMD_FileSave},
+    {CMD_FileOpenObjs, CMD_FileOpen},         {CMD_FileSaveObjs, CMD_FileSave},
     {CMD_EditFinalRender, CMD_EditApplyFull}, {CMD_WindowShowLayers, CMD_WindowShowLassoEdit},
-    {CMD_EditSelectAll, CMD_EditApplyTool},  {CMD_EditSelectNext, CMD_LassoNew},
+    {CMD_EditSelectAll, CMD_EditApplyTool},   {CMD_EditSelectNext, CMD_LassoNew},
     {CMD_EditSelectPrev, CMD_FilePrint},
 };
 
@@ -143,8 +148,8 @@ TEST(Menus, BothBarsHaveTheSameTopLevelPositions) {
     int position;
     const char *text;
   };
-  const Top tops[] = {{MENUPOS_FILE, "&File"},     {MENUPOS_EDIT, "&Edit"},   {MENUPOS_VIEW, "&View"},
-                      {MENUPOS_TOOLS, "&Tools"},   {MENUPOS_WINDOW, "&Window"}, {MENUPOS_HELP, "&Help"}};
+  const Top tops[] = {{MENUPOS_FILE, "&File"},   {MENUPOS_EDIT, "&Edit"},     {MENUPOS_VIEW, "&View"},
+                      {MENUPOS_TOOLS, "&Tools"}, {MENUPOS_WINDOW, "&Window"}, {MENUPOS_HELP, "&Help"}};
   for (const char *name : kMenus) {
     SCOPED_TRACE(name);
     MenuBar bar(name);
@@ -242,8 +247,8 @@ TEST(Menus, ShortcutTextsAgreeWithTheStandardTable) {
 // The draw-menu updater stops at the first item of a popup that is not a draw-mode
 // command, so draw-mode commands must come first in every popup.
 TEST(Menus, DrawModeCommandsLeadEveryDrawPopup) {
-  std::set<UINT> drawSet = {CMD_FileOpenObjs, CMD_FileSaveObjs,   CMD_FileSaveObjsAs, CMD_FileSaveSelObjs,
-                            CMD_FileMergeObjs, CMD_FileNewObjs,   CMD_EditUndo,       CMD_EditPasteSystem,
+  std::set<UINT> drawSet = {CMD_FileOpenObjs,      CMD_FileSaveObjs,   CMD_FileSaveObjsAs, CMD_FileSaveSelObjs,
+                            CMD_FileMergeObjs,     CMD_FileNewObjs,    CMD_EditUndo,       CMD_EditPasteSystem,
                             CMD_EditPreviewRender, CMD_EditFinalRender};
   for (UINT id = CMD_EditCut; id <= CMD_EditClear; id++) drawSet.insert(id);
   for (UINT id = CMD_EditSelectAll; id <= CMD_EditText; id++) drawSet.insert(id);
@@ -264,16 +269,16 @@ TEST(Menus, DrawModeCommandsLeadEveryDrawPopup) {
 TEST(Menus, EachBarCarriesItsModesCommands) {
   MenuBar paint(RESNAME_MAINMENU), draw(RESNAME_DRAWMENU);
   // Draw-only commands would be grey forever in the paint bar.
-  const UINT drawOnly[] = {CMD_FileOpenObjs, CMD_FileSaveObjs, CMD_FileNewObjs,  CMD_FilePaint,   CMD_FileImportAI,
-                           CMD_EditSelectAll, CMD_EditText,    CMD_ArrangeGroup, CMD_EditFinalRender,
-                           CMD_ApplyShadow,  CMD_LayersOptions};
+  const UINT drawOnly[] = {CMD_FileOpenObjs,    CMD_FileSaveObjs,  CMD_FileNewObjs,  CMD_FilePaint,
+                           CMD_FileImportAI,    CMD_EditSelectAll, CMD_EditText,     CMD_ArrangeGroup,
+                           CMD_EditFinalRender, CMD_ApplyShadow,   CMD_LayersOptions};
   for (UINT id : drawOnly) {
     EXPECT_FALSE(MenuHas(paint, id)) << "command " << id;
     EXPECT_TRUE(MenuHas(draw, id)) << "command " << id;
   }
   // Tool windows check these items in both bars.
   const UINT both[] = {CMD_WindowShowLassoEdit, CMD_WindowShowStatusbar, CMD_WindowShowTaskman,
-                       CMD_WindowShowLayers,   CMD_ViewLayout,          CMD_EditCancel};
+                       CMD_WindowShowLayers,    CMD_ViewLayout,          CMD_EditCancel};
   for (UINT id : both) {
     EXPECT_TRUE(MenuHas(paint, id)) << "command " << id;
     EXPECT_TRUE(MenuHas(draw, id)) << "command " << id;
@@ -384,8 +389,9 @@ TEST(Strings, MessagesHaveTheirExactTexts) {
       {11011, "Out Of Memory"},
       {11035, "Image Type Is Not Supported or Is Unknown"},
       {11041, "Virtual Image Spill File Is Full"},
-      {11042, "Out of Virtual Memory.\nPossible Causes:\n1. Your System May Have Too Little Memory.\n"
-              "2. The Swap File May Be Full."},
+      {11042,
+       "Out of Virtual Memory.\nPossible Causes:\n1. Your System May Have Too Little Memory.\n"
+       "2. The Swap File May Be Full."},
       {11047, "UNDO Row Not Found"},
       {11048, "UNDO Spill File Is Full"},
       {11051, "Clipboard Spill File Is Full"},
@@ -556,15 +562,23 @@ TEST(Accelerators, AlternativeTableDiffersOnlyInItsListedRows) {
   const BYTE C = FCONTROL, S = FSHIFT, A = FALT;
   std::multiset<Row> expected;
   for (const ACCEL &a : LoadTable(RESNAME_ACCEL)) expected.insert(RowOf(a));
-  const Row removed[] = {{C, 'O', CMD_FileOpen},       {BYTE(C | S), 'O', CMD_LassoOptions},
-                         {C, 'P', CMD_FilePrint},      {C, 'R', 2130},
-                         {C, 'U', CMD_ColorPrimary},   {BYTE(C | A), 'U', CMD_ColorSecondary},
-                         {BYTE(C | S), 'U', CMD_ColorCanvas}, {C, 'Y', CMD_EditRedo},
+  const Row removed[] = {{C, 'O', CMD_FileOpen},
+                         {BYTE(C | S), 'O', CMD_LassoOptions},
+                         {C, 'P', CMD_FilePrint},
+                         {C, 'R', 2130},
+                         {C, 'U', CMD_ColorPrimary},
+                         {BYTE(C | A), 'U', CMD_ColorSecondary},
+                         {BYTE(C | S), 'U', CMD_ColorCanvas},
+                         {C, 'Y', CMD_EditRedo},
                          {C, 'Z', CMD_EditUndo}};
-  const Row added[] = {{C, 'O', CMD_LassoOptions}, {C, 'P', CMD_EditSelectPrev},
-                       {C, 'R', CMD_EditRedo},     {C, 'U', CMD_EditUndo},
-                       {C, 'Y', CMD_ColorPrimary}, {BYTE(C | A), 'Y', CMD_ColorSecondary},
-                       {BYTE(C | S), 'Y', CMD_ColorCanvas}, {C, 'Z', 2130}};
+  const Row added[] = {{C, 'O', CMD_LassoOptions},
+                       {C, 'P', CMD_EditSelectPrev},
+                       {C, 'R', CMD_EditRedo},
+                       {C, 'U', CMD_EditUndo},
+                       {C, 'Y', CMD_ColorPrimary},
+                       {BYTE(C | A), 'Y', CMD_ColorSecondary},
+                       {BYTE(C | S), 'Y', CMD_ColorCanvas},
+                       {C, 'Z', 2130}};
   for (const Row &r : removed) {
     auto it = expected.find(r);
     ASSERT_NE(it, expected.end()) << "standard row for command " << r.cmd;
@@ -591,8 +605,10 @@ TEST(Icon, ProgramIconHasBothSizes) {
     const BYTE *bits = (const BYTE *)LockResource(LoadResource(Self(), icon));
     ASSERT_TRUE(bits);
     LONG width = 0;
-    if (memcmp(bits, "\x89PNG", 4) == 0) width = (bits[16] << 24) | (bits[17] << 16) | (bits[18] << 8) | bits[19];
-    else width = ((const BITMAPINFOHEADER *)bits)->biWidth;
+    if (memcmp(bits, "\x89PNG", 4) == 0)
+      width = (bits[16] << 24) | (bits[17] << 16) | (bits[18] << 8) | bits[19];
+    else
+      width = ((const BITMAPINFOHEADER *)bits)->biWidth;
     EXPECT_EQ(width, size);
     HICON handle = (HICON)LoadImageA(Self(), RESNAME_ICON, IMAGE_ICON, size, size, 0);
     EXPECT_TRUE(handle) << size;

@@ -310,7 +310,8 @@ TEST_F(RowStoreTest, ModelOfSeveralStoresUnderATinyBudget) {
         // The same row read zoomed, through a column table of its own random stream.
         std::vector<uint32_t> map = RandomColumnMap(zoomRng, x0, x1);
         std::vector<uint8_t> zoomed(map.size() * im.pb);
-        ASSERT_EQ(GetImageRowsMapped(im.w, zoomed.data(), MakeColumnMap(map.data(), (int)map.size()), y, flags), 0) << step;
+        ASSERT_EQ(GetImageRowsMapped(im.w, zoomed.data(), MakeColumnMap(map.data(), (int)map.size()), y, flags), 0)
+            << step;
         ASSERT_EQ(zoomed, Gathered(im.Row(y), map, im.pb)) << "step " << step << " row " << y << " flags " << flags;
       }
       if (wasSpilled && flags & (GR_DIRECTSPILL | GR_FIXEDBLOCK)) {
@@ -380,9 +381,10 @@ TEST_F(RowStoreTest, ModelOfSeveralStoresUnderATinyBudget) {
     }
   }
   // The run really exercised what it is for.
-  printf("reloads %d, spill rises %d, cross-store evictions %d, renormalisations %d, destroyed %d, "
-         "direct spill writes %d, fixed-block reads %d\n",
-         reloads, spillRises, crossStore, renorms, destroys, directSpill, fixedReads);
+  printf(
+      "reloads %d, spill rises %d, cross-store evictions %d, renormalisations %d, destroyed %d, "
+      "direct spill writes %d, fixed-block reads %d\n",
+      reloads, spillRises, crossStore, renorms, destroys, directSpill, fixedReads);
   EXPECT_GT(reloads, 250);
   EXPECT_GT(spillRises, 2000);
   EXPECT_GT(crossStore, 3000);
@@ -402,10 +404,12 @@ TEST_F(RowStoreTest, BlankRowsReadAsThePaperColourAndStayBlank) {
   Image &rgb = Add(MakeImage(7, 30, 4)), &cmyk = Add(MakeImage(5, 30, 5));
   int64_t budget = GetVIMemoryBudget();
   std::vector<uint8_t> row = ReadRow(rgb, 12);
-  for (int x = 0; x < 7; x++) EXPECT_EQ(std::vector<uint8_t>(&row[x * 4], &row[x * 4 + 4]), (std::vector<uint8_t>{10, 20, 30, 0}));
+  for (int x = 0; x < 7; x++)
+    EXPECT_EQ(std::vector<uint8_t>(&row[x * 4], &row[x * 4 + 4]), (std::vector<uint8_t>{10, 20, 30, 0}));
   row = ReadRow(cmyk, 29);
   for (int x = 0; x < 5; x++)
-    EXPECT_EQ(std::vector<uint8_t>(&row[x * 5], &row[x * 5 + 5]), (std::vector<uint8_t>{40, 50, 60, 70, 0}));  // yellow, magenta, cyan, black, as CMYK pixels are held
+    EXPECT_EQ(std::vector<uint8_t>(&row[x * 5], &row[x * 5 + 5]),
+              (std::vector<uint8_t>{40, 50, 60, 70, 0}));  // yellow, magenta, cyan, black, as CMYK pixels are held
   EXPECT_EQ(GetImageRows(rgb.w, nullptr, 0, 6, 3, 0), 0);
   EXPECT_EQ(rgb.r->Store.RowFlags[12], RF_BLANK);
   EXPECT_EQ(cmyk.r->Store.RowFlags[29], RF_BLANK);
@@ -496,7 +500,8 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
   halvingToEdge.push_back(59);
   for (int i = 0; i < 20; i++) doublingToEdge.push_back((uint32_t)(40 + i / 2));
   doublingToEdge.push_back(59);
-  const std::vector<uint32_t> *maps[] = {&straight, &halving, &doubling, &halvingToEdge, &doublingToEdge, &ragged, &single};
+  const std::vector<uint32_t> *maps[] = {&straight,       &halving, &doubling, &halvingToEdge,
+                                         &doublingToEdge, &ragged,  &single};
   for (Image *im : {&rgb, &cmyk})
     for (unsigned flags : {0u, (unsigned)(GR_DIRECTSPILL | GR_NOUNDO), (unsigned)GR_NOUNDO})
       for (const std::vector<uint32_t> *map : maps)
@@ -518,7 +523,7 @@ TEST_F(RowStoreTest, ZoomedReadsEqualPlainReadsOfResidentSpilledAndBlankRows) {
   struct Kind {
     const std::vector<uint32_t> *map;
     int kind, run;
-  } kinds[] = {{&straight, CM_STRAIGHT, 20}, {&halving, CM_HALVE, 30}, {&doubling, CM_DOUBLE, 41},
+  } kinds[] = {{&straight, CM_STRAIGHT, 20},   {&halving, CM_HALVE, 30},         {&doubling, CM_DOUBLE, 41},
                {&halvingToEdge, CM_HALVE, 29}, {&doublingToEdge, CM_DOUBLE, 20}, {&ragged, CM_ANY, 0}};
   for (const Kind &k : kinds) {
     const ColumnMap c = MakeColumnMap(k.map->data(), (int)k.map->size());
@@ -565,7 +570,7 @@ TEST_F(RowStoreTest, SpilledBandSitsAtItsSlotInTheFile) {
   Image &im = Add(MakeImage(100, 40, 4));  // 400-byte rows: 10 rows a band
   ASSERT_EQ(im.r->Store.RowsPerBand, 10);
   for (int y = 0; y < 20; y++) ASSERT_EQ(PutRow(im, y, 100 + y), 0);  // band 1 pushes band 0 out
-  ASSERT_EQ(PutRow(im, 20, 120), 0);                                   // band 2 pushes band 1 out
+  ASSERT_EQ(PutRow(im, 20, 120), 0);                                  // band 2 pushes band 1 out
   const BandRecord &b0 = im.r->Store.Bands[0], &b1 = im.r->Store.Bands[1];
   ASSERT_TRUE(b0.flags & BF_SPILLED);
   ASSERT_TRUE(b1.flags & BF_SPILLED);
@@ -740,7 +745,7 @@ TEST_F(RowStoreTest, PurgeTakesBandsLeastRecentlyUsedFirstAcrossStores) {
   GetRowStoreRows(nullptr, &plain, px.data(), 0, 99, 0, 0);
   ReadRow(a, 0);
   // Expected order of leaving: b0, clip0, a1, b1, plain0, a0.
-  std::vector<const BandRecord *> want = {&b.r->Store.Bands[0], &clip.Bands[0], &a.r->Store.Bands[1],
+  std::vector<const BandRecord *> want = {&b.r->Store.Bands[0], &clip.Bands[0],  &a.r->Store.Bands[1],
                                           &b.r->Store.Bands[1], &plain.Bands[0], &a.r->Store.Bands[0]};
   std::vector<BandRecord *> list(6);
   ASSERT_EQ(ListResidentBands(list.data(), 6), 6);
@@ -883,7 +888,7 @@ TEST_F(RowStoreTest, GeometryWithoutWholeRowsPerBandIsRefused) {
     int width, height, pixelBytes, block;
     int rc, rowBytes, rowsPerBand;
   } cases[] = {
-      {1024, 10, 4, 4096, 0, 4096, 1},   // exactly one row a band
+      {1024, 10, 4, 4096, 0, 4096, 1},            // exactly one row a band
       {1025, 10, 4, 4096, ZE_UNSUPPORTED, 0, 0},  // wider than a block: no rows per band
       {0, 10, 4, 4096, ZE_UNSUPPORTED, 0, 0},     // a corrupt header's zero width
       {10, 0, 4, 4096, ZE_UNSUPPORTED, 0, 0},

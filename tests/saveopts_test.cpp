@@ -51,7 +51,9 @@ int RunWithUser(FileFormatRecord *so, const std::function<bool()> &user) {
   return rc;
 }
 
-bool Checked(HWND dlg, int id) { return SendMessageA(ui::FindChild(dlg, {.id = id}), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool Checked(HWND dlg, int id) {
+  return SendMessageA(ui::FindChild(dlg, {.id = id}), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 bool Enabled(HWND dlg, int id) { return ui::IsEnabled(ui::FindChild(dlg, {.id = id})); }
 
 }  // namespace
@@ -63,17 +65,15 @@ TEST(SaveOptions, EachFormatAsksItsOwnQuestionsAndGivesBackTheChoice) {
   struct Case {
     const char *name;
     FileFormatRecord in;
-    const char *title;  // null: nothing is asked
+    const char *title;              // null: nothing is asked
     std::function<bool(HWND)> act;  // the user's choices before OK
     int bits, color, compression, jpeg;
   } cases[] = {
       {"16-bit image as TIFF offers 24", Block(FMT_TIFF, 16, 1), "TIF Save Options",
        [](HWND d) { return Checked(d, 32105) && ui::PressButton(d, 32102); }, 24, 1, SO_COMPRESSED | SO_LZW, 0},
       {"CMYK TIFF: only the two plane choices", Block(FMT_TIFF, 32, 2), "CMYK Save Options",
-       [](HWND d) {
-         return Checked(d, 32118) && !ui::FindChild(d, {.id = 32103}) && ui::PressButton(d, 32119);
-       },
-       40, 1, 0, 0},
+       [](HWND d) { return Checked(d, 32118) && !ui::FindChild(d, {.id = 32103}) && ui::PressButton(d, 32119); }, 40, 1,
+       0, 0},
       {"BMP at 8 bits: grey", Block(FMT_BMP, 32, 1), "Image Save Options",
        [](HWND d) {
          return Checked(d, 32105) && !Enabled(d, 32107) && ui::PressButton(d, 32103) &&

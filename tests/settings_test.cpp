@@ -22,9 +22,7 @@ namespace {
 uint8_t *Bytes(const SettingsRecord &r) {
   return r.type == ST_TEXTPTR ? *(uint8_t **)r.variable : (uint8_t *)r.variable;
 }
-size_t Size(const SettingsRecord &r) {
-  return r.type == ST_TEXTPTR ? (size_t)r.length + 1 : SettingVariableSize(r);
-}
+size_t Size(const SettingsRecord &r) { return r.type == ST_TEXTPTR ? (size_t)r.length + 1 : SettingVariableSize(r); }
 
 using Snapshot = std::vector<std::vector<uint8_t>>;
 Snapshot TakeSnapshot() {
@@ -158,12 +156,17 @@ void SetTestValues() {
       return now == r.maximum ? r.minimum : r.maximum;
     };
     switch (r.type) {
-      case ST_INT: case ST_LONG: case ST_SWITCH: case ST_CHOICE: case ST_COUNT: {
+      case ST_INT:
+      case ST_LONG:
+      case ST_SWITCH:
+      case ST_CHOICE:
+      case ST_COUNT: {
         int32_t *v = (int32_t *)r.variable;
         *v = pick(*v);
         break;
       }
-      case ST_SHORT: case ST_SHORTCOUNT: {
+      case ST_SHORT:
+      case ST_SHORTCOUNT: {
         int16_t *v = (int16_t *)r.variable;
         *v = (int16_t)pick(*v);
         break;
@@ -177,9 +180,12 @@ void SetTestValues() {
         std::memcpy(r.variable, text.data(), text.size());
         break;
       }
-      case ST_PAIR: case ST_RECT: case ST_QUAD: {
+      case ST_PAIR:
+      case ST_RECT:
+      case ST_QUAD: {
         int32_t *v = (int32_t *)r.variable;
-        for (size_t k = 0; k < SettingVariableSize(r) / 4; k++) v[k] = k & 1 ? pick(v[k]) : (limited ? r.minimum + (int32_t)k : -(int32_t)k);
+        for (size_t k = 0; k < SettingVariableSize(r) / 4; k++)
+          v[k] = k & 1 ? pick(v[k]) : (limited ? r.minimum + (int32_t)k : -(int32_t)k);
         break;
       }
       case ST_DOUBLEPAIR: {
@@ -228,8 +234,8 @@ TEST_F(SettingsFileTest, AUsersFileIsReadAsTheUserMeantIt) {
   EXPECT_EQ(g_MaxImageWidth, 8000);
   EXPECT_EQ(g_MaxImageMemory, 75);
   EXPECT_EQ(g_UndoEnabled, 0);
-  EXPECT_EQ(g_VMReserveBlocks, 4);      // a comment line
-  EXPECT_EQ(g_KeyRepeatTimes, 10);      // a value of only ";"
+  EXPECT_EQ(g_VMReserveBlocks, 4);  // a comment line
+  EXPECT_EQ(g_KeyRepeatTimes, 10);  // a value of only ";"
   EXPECT_EQ(g_BrushLine, 1);
   EXPECT_EQ(g_BrushLineSpacing, 12);
   EXPECT_STREQ(g_SpillFilePathImage, "C:\\My Spill Files\\old, new; 2\\");
@@ -399,12 +405,12 @@ TEST_F(SettingsFileTest, ReadingSetsTheFoldersAndTheDefaultName) {
   EXPECT_NE(g_windowsFolder[0], 0);
   struct Case {
     const char *folder, *sub;
-  } cases[] = {{g_PaletteFilePath, "COLORS\\"},        {g_BrushFilePath, "BRUSHES\\"},
-               {g_FilterFilePath, "FILTERS\\"},        {g_FilterBrowsePath, "FILTERS\\"},
-               {g_PluginFilePath, "PLUGINS\\"},        {g_QueueFilePath, "QUEUES\\"},
-               {g_queueFolder, "QUEUES\\"},            {g_ThumbnailCatalogPath, "TNCATLOG\\"},
-               {g_LassoFilePath, ""},                  {g_LutFilePath, ""},
-               {g_ObjectFilePath, ""},                 {g_WarpFilePath, ""},
+  } cases[] = {{g_PaletteFilePath, "COLORS\\"}, {g_BrushFilePath, "BRUSHES\\"},
+               {g_FilterFilePath, "FILTERS\\"}, {g_FilterBrowsePath, "FILTERS\\"},
+               {g_PluginFilePath, "PLUGINS\\"}, {g_QueueFilePath, "QUEUES\\"},
+               {g_queueFolder, "QUEUES\\"},     {g_ThumbnailCatalogPath, "TNCATLOG\\"},
+               {g_LassoFilePath, ""},           {g_LutFilePath, ""},
+               {g_ObjectFilePath, ""},          {g_WarpFilePath, ""},
                {g_programFileFolder, ""}};
   for (const Case &c : cases) EXPECT_EQ(std::string(c.folder), program + c.sub);
 

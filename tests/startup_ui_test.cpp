@@ -40,8 +40,7 @@ void Touch(const std::string &path) { std::ofstream(path) << "x"; }
 // What the system sends to a program's top-level window as the session ends.
 LRESULT SendSessionMessage(HWND frame, UINT message, WPARAM wParam) {
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutA(frame, message, wParam, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, ui::kWait, &answer))
-    return -1;
+  if (!SendMessageTimeoutA(frame, message, wParam, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, ui::kWait, &answer)) return -1;
   return (LRESULT)answer;
 }
 
@@ -282,11 +281,11 @@ TEST(Startup, TheSessionEndKeepsAllUntilItEndsAndThenWritesTheSettings) {
   EXPECT_EQ(SendSessionMessage(r.frame, WM_ENDSESSION, TRUE), 0);
   const std::string text = ReadAll(ini);
   EXPECT_NE(text.find("VMBlockSize,"), std::string::npos) << "the whole file is written";
-  for (auto [key, value] : {std::pair<std::string, std::string>{"ScrollStep,", "13"},
-                            {"TaskManagerVisible,", "1"},
-                            {"MainWindowPosition,", std::to_string(frame.left) + "," + std::to_string(frame.top) +
-                                                        "," + std::to_string(frame.right) + "," +
-                                                        std::to_string(frame.bottom)}}) {
+  for (auto [key, value] :
+       {std::pair<std::string, std::string>{"ScrollStep,", "13"},
+        {"TaskManagerVisible,", "1"},
+        {"MainWindowPosition,", std::to_string(frame.left) + "," + std::to_string(frame.top) + "," +
+                                    std::to_string(frame.right) + "," + std::to_string(frame.bottom)}}) {
     size_t at = text.find(key);
     ASSERT_NE(at, std::string::npos) << key;
     std::string line = text.substr(at, text.find('\n', at) - at);

@@ -58,7 +58,9 @@ class StatusBar : public ::testing::Test {
       for (int x = p.left + 1; x < p.right; x++) n += shot.At(x, y) == colour;
     return n;
   }
-  int Inner(int pane) const { return (PaneRect(pane).right - PaneRect(pane).left - 1) * (PaneRect(pane).bottom - PaneRect(pane).top - 1); }
+  int Inner(int pane) const {
+    return (PaneRect(pane).right - PaneRect(pane).left - 1) * (PaneRect(pane).bottom - PaneRect(pane).top - 1);
+  }
 
   HWND bar_ = nullptr;
   int32_t savedVisible_ = 1;
@@ -148,8 +150,8 @@ TEST_F(StatusBar, PercentFromCopyDataOnlyForOurImageWindows) {
   fake->record.Status = &fake->status;
   fake->record.WindowState = WST_ACTIVEIMAGE;
   RegisterOnce("ZFOREIGNWINDOW", DefWindowProcA, 16);
-  HWND foreign = CreateWindowA("ZFOREIGNWINDOW", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
-                               nullptr);
+  HWND foreign =
+      CreateWindowA("ZFOREIGNWINDOW", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   SetWindowLongPtrA(foreign, 0, (LONG_PTR)&fake->record);
   EXPECT_EQ(send(foreign, 1, 2), 0);
   EXPECT_EQ(send(g_frame, 1, 2), 0);
@@ -180,8 +182,10 @@ TEST_F(StatusBar, LampsShowTheirStates) {
   for (const Case &c : cases) {
     g_UndoEnabled = c.enabled;
     im.r->Undo = c.ring ? ring : nullptr;
-    if (c.off) im.r->ImageState |= IS_UNDOOFF;
-    else im.r->ImageState &= ~IS_UNDOOFF;
+    if (c.off)
+      im.r->ImageState |= IS_UNDOOFF;
+    else
+      im.r->ImageState &= ~IS_UNDOOFF;
     StatusRefresh(im.r);
     ui::Pause(20);
     EXPECT_EQ(Count(9, c.colour), Inner(9)) << c.enabled << c.ring << c.off;
@@ -237,13 +241,14 @@ TEST_F(StatusBar, EveryPaneHoldsTheWidestTextItCanShow) {
       {2, {"RGBA", "HLSA", "CMYKA"}},
       {3, {"Norm", "Add", "Dark", "Diffr", "Doub", "Light", "Mult", "SubS", "SubT"}},
       {4, {"Use+", "Use-", "Build+", "Build-", "Mask"}},
-      {5, {"Color", "Ramps", "Glow", "Emboss", "Shadow", "Image Ctrl", "Remap", "Hi-Con", "Posterize", "Monochrome",
-           "Pixellate", "Pointillize", "Mosaic", "Displace", "Motion Blur", "Blur Filter", "Sharpen Filter",
-           "Unsharp Filter", "Explode Filter", "Smear Filter", "Edges Filter", "Oil Filter", "Relief Filter",
-           "Custom Filter", "Color, None", "Ramps, None", "Bitmap, None", "Empty, None"}},
-      {6, {"Tool-Mover", "Tool-Eyedr", "Tool-Zoom", "Tool-Oval", "Tool-Rect", "Tool-Text", "Tool-Magic", "Tool-Pick",
-           "Tool-Nodes", "Tool-Draw", "Tool-Frame", "Tool-Warp", "Brush-Paint", "Brush-Clone", "Brush-Get",
-           "Brush-Pull", "Brush-Dodge", "Brush-Smudg", "Fill-Seed", "Fill-Border", "Fill-Smart"}},
+      {5, {"Color",          "Ramps",        "Glow",         "Emboss",      "Shadow",         "Image Ctrl",
+           "Remap",          "Hi-Con",       "Posterize",    "Monochrome",  "Pixellate",      "Pointillize",
+           "Mosaic",         "Displace",     "Motion Blur",  "Blur Filter", "Sharpen Filter", "Unsharp Filter",
+           "Explode Filter", "Smear Filter", "Edges Filter", "Oil Filter",  "Relief Filter",  "Custom Filter",
+           "Color, None",    "Ramps, None",  "Bitmap, None", "Empty, None"}},
+      {6, {"Tool-Mover", "Tool-Eyedr", "Tool-Zoom",   "Tool-Oval",   "Tool-Rect", "Tool-Text",   "Tool-Magic",
+           "Tool-Pick",  "Tool-Nodes", "Tool-Draw",   "Tool-Frame",  "Tool-Warp", "Brush-Paint", "Brush-Clone",
+           "Brush-Get",  "Brush-Pull", "Brush-Dodge", "Brush-Smudg", "Fill-Seed", "Fill-Border", "Fill-Smart"}},
       {7, {"Q-Rec", "Q-Test", "Q-Off", "Q-Play", "Q-Susp"}},
       {8, {"0.0M", "1205.3M", "4095.9M", "65535.9M"}},
   };
@@ -274,8 +279,14 @@ TEST_F(StatusBar, ReadoutsInTheMessagePane) {
     std::function<void()> show;
     const char *want;
   } cases[] = {
-      {[&] { StatusShowCursorInfo(im.r, POINT{10, 20}, 0); }, "Cursor: 10,20"},
-      {[&] { StatusShowCursorInfo(im.r, POINT{10, 20}, SR_WINDOWCOORDS); }, "Cursor: 10,27"},
+      {[&] {
+         StatusShowCursorInfo(im.r, POINT{10, 20}, 0);
+       },
+       "Cursor: 10,20"},
+      {[&] {
+         StatusShowCursorInfo(im.r, POINT{10, 20}, SR_WINDOWCOORDS);
+       },
+       "Cursor: 10,27"},
       {[&] {
          RECT r = {30, 5, 10, 25};
          StatusShowRectInfo(im.r, &r, 0);

@@ -171,13 +171,15 @@ TEST_F(TaskManager, ListsTasksWithProgressAndActsOnTheSelectedOne) {
   ui::Pause(400);
   EXPECT_EQ(job.rows, paused);
   // The paused line is drawn in red.
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    ui::Picture p = ui::Capture(list, true);
-    for (int y = 0; y < p.height; y++)
-      for (int x = 0; x < p.width; x++)
-        if (p.At(x, y) == RGB(192, 0, 0)) return true;
-    return false;
-  }, 3000));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        ui::Picture p = ui::Capture(list, true);
+        for (int y = 0; y < p.height; y++)
+          for (int x = 0; x < p.width; x++)
+            if (p.At(x, y) == RGB(192, 0, 0)) return true;
+        return false;
+      },
+      3000));
 
   Press(tm, TM_RESUME);
   ASSERT_TRUE(ui::WaitUntil([&] { return !(im.r->WindowState & WST_TASKSUSPENDED); }));

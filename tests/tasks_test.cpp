@@ -20,13 +20,13 @@ namespace {
 struct Job {
   std::atomic<int> started{0}, rows{0}, ended{0};
   std::atomic<DWORD> thread{0};
-  std::atomic<DWORD> heldId{0};      // the record's TaskThreadId as the worker saw it
+  std::atomic<DWORD> heldId{0};  // the record's TaskThreadId as the worker saw it
   std::atomic<bool> heldHandle{false};
-  HANDLE go = nullptr;              // a worker that waits for it
-  Job *partner = nullptr;           // a worker that waits for its partner to start
+  HANDLE go = nullptr;     // a worker that waits for it
+  Job *partner = nullptr;  // a worker that waits for its partner to start
   std::atomic<int> sawPartner{0};
   int result = 0;
-  int finished = 0;                 // set by the finish routine (user-interface thread)
+  int finished = 0;  // set by the finish routine (user-interface thread)
   intptr_t finishedResult = 99;
   DWORD finishThread = 0;
   const char *name = "";
@@ -273,9 +273,7 @@ void Touch(Inside where) {
       Locked<CritSec> lock(g_optionsLock);
       break;
     }
-    case Inside::Heap:
-      free(malloc(1000));
-      break;
+    case Inside::Heap: free(malloc(1000)); break;
   }
 }
 
@@ -308,10 +306,13 @@ int LockHeavyWorker(TaskRecord *t) {
 // seconds. The probe runs on a thread of its own so that a stuck one cannot
 // stop the test: it gets through once the task goes on.
 bool OthersGetThrough(Inside where) {
-  HANDLE probe = CreateThread(nullptr, 0, [](void *p) -> DWORD {
-    Touch((Inside)(intptr_t)p);
-    return 0;
-  }, (void *)(intptr_t)where, 0, nullptr);
+  HANDLE probe = CreateThread(
+      nullptr, 0,
+      [](void *p) -> DWORD {
+        Touch((Inside)(intptr_t)p);
+        return 0;
+      },
+      (void *)(intptr_t)where, 0, nullptr);
   if (!probe) return false;
   bool through = WaitForSingleObject(probe, 2000) == WAIT_OBJECT_0;
   CloseHandle(probe);
@@ -339,12 +340,14 @@ TEST_F(Tasks, APausedTaskHoldsNoLockTheUserInterfaceNeeds) {
     for (int cycle = 0; cycle < 5; cycle++) {
       ASSERT_EQ(SuspendTask(im.r), 1);
       int seen = -1;
-      ASSERT_TRUE(ui::WaitUntil([&] {
-        int now = job.rows;
-        bool still = now == seen;
-        seen = now;
-        return still;
-      }, 5000, 100));
+      ASSERT_TRUE(ui::WaitUntil(
+          [&] {
+            int now = job.rows;
+            bool still = now == seen;
+            seen = now;
+            return still;
+          },
+          5000, 100));
       EXPECT_TRUE(OthersGetThrough(c.where)) << "the paused task holds " << c.name << " (cycle " << cycle << ")";
       ASSERT_EQ(ResumeTask(im.r), 1);
       int resumedAt = job.rows;
@@ -361,8 +364,8 @@ TEST_F(Tasks, AKillBeforeTheThreadRunsIsNotLost) {
   Image &im = Add(16, 40);
   Job job;
   DWORD id = 0;
-  HANDLE h = StartTask(im.child, 0, 0, TaskThreadProc, NewTask(RowWorker, im, JobFinish, 0, &job), CREATE_SUSPENDED,
-                       &id);
+  HANDLE h =
+      StartTask(im.child, 0, 0, TaskThreadProc, NewTask(RowWorker, im, JobFinish, 0, &job), CREATE_SUSPENDED, &id);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(im.r->TaskThreadId, id);
   EXPECT_EQ(KillTask(im.r), 1) << "a task that has not run yet has no message queue to post to";
@@ -387,9 +390,9 @@ TEST_F(Tasks, WhileAQueuePlaysInTheCallingThreadTasksRunInline) {
   for (uintptr_t flags : {(uintptr_t)0, (uintptr_t)TF_FINISHINLINE}) {
     Job job;
     EXPECT_TRUE(QueuePlaying());
-    EXPECT_EQ(StartTask(other.child, 0, 0, TaskThreadProc, NewTask(QuickWorker, other, JobFinish, flags, &job), 0,
-                        nullptr),
-              nullptr);
+    EXPECT_EQ(
+        StartTask(other.child, 0, 0, TaskThreadProc, NewTask(QuickWorker, other, JobFinish, flags, &job), 0, nullptr),
+        nullptr);
     EXPECT_EQ(job.thread.load(), GetCurrentThreadId());
     EXPECT_EQ(job.heldId.load(), GetCurrentThreadId()) << "the image shows the queue's thread as its holder";
     EXPECT_EQ(job.finished, flags ? 1 : 0) << "flag 0x4 finishes at once";
@@ -433,7 +436,7 @@ TEST_F(Tasks, ABandRunsOnItsOwnWindowHoldingItsMutex) {
   Image &image = Add(8, 8, "image");
   Image &band = Add(8, 8, "band");
   TaskRecord *rec = NewTask(BandWorker, band, nullptr);
-  rec->Image = image.r;  // the band starts with the real image and works on its own window
+  rec->Image = image.r;                   // the band starts with the real image and works on its own window
   WaitForSingleObject(band.r->Mutex, 0);  // the band waits until its window is free
   DWORD id = 0;
   HANDLE h = StartLassoTask(band.child, 0, 0, LassoTaskThreadProc, rec, 0, &id);
@@ -474,7 +477,8 @@ TEST(TaskPriority, StepsMoveAlongTheLadder) {
       {THREAD_PRIORITY_TIME_CRITICAL, -1, THREAD_PRIORITY_LOWEST},
       {THREAD_PRIORITY_NORMAL, 0, THREAD_PRIORITY_LOWEST},
   };
-  HANDLE t = CreateThread(nullptr, 0, [](void *) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, nullptr);
+  HANDLE t = CreateThread(
+      nullptr, 0, [](void *) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, nullptr);
   ASSERT_NE(t, nullptr);
   for (const Case &c : cases) {
     ASSERT_TRUE(SetThreadPriority(t, c.from));
@@ -512,14 +516,17 @@ struct Holder {
   explicit Holder(HANDLE m) : mutex(m) {
     release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    thread = CreateThread(nullptr, 0, [](void *p) -> DWORD {
-      Holder *h = (Holder *)p;
-      WaitForSingleObject(h->mutex, INFINITE);
-      SetEvent(h->held);
-      WaitForSingleObject(h->release, INFINITE);
-      ReleaseMutex(h->mutex);
-      return 0;
-    }, this, 0, nullptr);
+    thread = CreateThread(
+        nullptr, 0,
+        [](void *p) -> DWORD {
+          Holder *h = (Holder *)p;
+          WaitForSingleObject(h->mutex, INFINITE);
+          SetEvent(h->held);
+          WaitForSingleObject(h->release, INFINITE);
+          ReleaseMutex(h->mutex);
+          return 0;
+        },
+        this, 0, nullptr);
     WaitForSingleObject(held, 5000);
   }
   ~Holder() {

@@ -35,7 +35,8 @@ bool WriteTiff(const std::string &dir, const std::string &name) {
 // The second of two quick clicks, as the system hands it on: a double click
 // where it was (within the double-click distance of the first), then the button up.
 bool PostSecondClick(HWND w, int x, int y) {
-  return PostMessageA(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y)) && PostMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  return PostMessageA(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y)) &&
+         PostMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
 }  // namespace
@@ -53,9 +54,10 @@ TEST(ToolClickUi, TheSecondOfTwoQuickClicksPicksAndZoomsToo) {
   ASSERT_TRUE(ui::Foreground(r.frame));
 
   // The eyedropper: a first pick, given again until the load no longer holds the picture.
-  ASSERT_TRUE(ui::PostCommandUntil(r.frame, CMD_ToolsEyedropper, [&] {
-    return ui::PostClick(r.pane, 2, 1) && colourwell::ChooserShows(r, CMD_ColorPrimary) == FileColour(2, 1);
-  }, ui::kStartWait, ui::kShortWait));
+  ASSERT_TRUE(ui::PostCommandUntil(
+      r.frame, CMD_ToolsEyedropper,
+      [&] { return ui::PostClick(r.pane, 2, 1) && colourwell::ChooserShows(r, CMD_ColorPrimary) == FileColour(2, 1); },
+      ui::kStartWait, ui::kShortWait));
   // Two quick clicks a pixel apart: the colour under the second is picked.
   ASSERT_TRUE(ui::PostClick(r.pane, 5, 3));
   ASSERT_TRUE(PostSecondClick(r.pane, 6, 3));

@@ -61,18 +61,20 @@ class Sample : public testing::Test {
     auto fits = [](const std::string &entry, const std::string &w) {
       return w.ends_with('*') ? entry.starts_with(w.substr(0, w.size() - 1)) : entry == w;
     };
-    bool ok = ui::WaitUntil([&] {
-      last_ = ui::ListItems(log);
-      size_t at = seen_;
-      for (const std::string &w : want) {
-        auto it = std::find_if(last_.begin() + std::min(at, last_.size()), last_.end(),
-                               [&](const std::string &e) { return fits(e, w); });
-        if (it == last_.end()) return false;
-        at = size_t(it - last_.begin()) + 1;
-      }
-      seen_ = at;
-      return true;
-    }, ui::kWait);
+    bool ok = ui::WaitUntil(
+        [&] {
+          last_ = ui::ListItems(log);
+          size_t at = seen_;
+          for (const std::string &w : want) {
+            auto it = std::find_if(last_.begin() + std::min(at, last_.size()), last_.end(),
+                                   [&](const std::string &e) { return fits(e, w); });
+            if (it == last_.end()) return false;
+            at = size_t(it - last_.begin()) + 1;
+          }
+          seen_ = at;
+          return true;
+        },
+        ui::kWait);
     return ok;
   }
   // Waits for an entry logged anywhere since the test began.

@@ -100,8 +100,8 @@ TEST_F(Undo, EditsUndosAndRedosFollowTheModel) {
       {1, 3, 0, 0},  {3, 3, 0, 0},  {5, 4, 1, 1},  {3, 3, 0, 1},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "levels " << c.levels << " budget " << c.budget << " noswap "
-                                    << c.imageNoSwap << c.undoNoSwap);
+    SCOPED_TRACE(testing::Message() << "levels " << c.levels << " budget " << c.budget << " noswap " << c.imageNoSwap
+                                    << c.undoNoSwap);
     g_SpillFileNoSwap = c.imageNoSwap;
     g_UndoFileNoSwap = c.undoNoSwap;
     spill_.Budget(c.budget);
@@ -193,7 +193,8 @@ TEST_F(Undo, BlankRowsComeBackAsThePaperColourAndUnsavedRowsAreNotFound) {
   EXPECT_EQ(UndoReadRows(im.pane, back.data(), 0, im.width - 1, 5, 0), 0);
   EXPECT_EQ(back, paper);
   EXPECT_EQ(UndoReadRows(im.pane, back.data(), 2, 4, 5, 0), 0);
-  EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 12), std::vector<uint8_t>(paper.begin(), paper.begin() + 12));
+  EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 12),
+            std::vector<uint8_t>(paper.begin(), paper.begin() + 12));
   EXPECT_EQ(UndoReadRows(im.pane, back.data(), 0, im.width - 1, 6, 0), ZE_UNDOROW);
   ASSERT_EQ(RunUndo(im, false), 0);
   ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, im.width - 1, 5, GR_NOUNDO), 0);

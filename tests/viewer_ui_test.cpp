@@ -76,14 +76,17 @@ bool OpenCoded(Viewer &v, const char *folder, int width, int height, int clientW
   if (!v.app) return false;
   v.frame = v.app.WaitFrame("FRAMECLASS");
   v.mdi = v.frame ? ui::FindChild(v.frame, {.cls = "MDICLIENT"}) : nullptr;
-  v.child = v.mdi ? ui::WaitChild(v.mdi, {.cls = "CHILDCLASS", .prefix = "coded.tif (", .visible = true}, ui::kStartWait)
-                  : nullptr;
+  v.child = v.mdi
+                ? ui::WaitChild(v.mdi, {.cls = "CHILDCLASS", .prefix = "coded.tif (", .visible = true}, ui::kStartWait)
+                : nullptr;
   v.pane = v.child ? ui::FindChild(v.child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
   if (!v.pane) return false;
   RECT want = {0, 0, clientW, clientH};
-  AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(v.child, GWL_STYLE), FALSE, (DWORD)GetWindowLongA(v.child, GWL_EXSTYLE));
+  AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(v.child, GWL_STYLE), FALSE,
+                     (DWORD)GetWindowLongA(v.child, GWL_EXSTYLE));
   SetWindowPos(v.child, HWND_TOP, 0, 0, want.right - want.left, want.bottom - want.top, 0);
-  if (!ui::Foreground(v.frame) || !ui::WaitUntil([&] { return ui::ClientRect(v.child).right == clientW; })) return false;
+  if (!ui::Foreground(v.frame) || !ui::WaitUntil([&] { return ui::ClientRect(v.child).right == clientW; }))
+    return false;
   // The window has its title from the start: the picture is read once the
   // pane's corners show pixels of the file (the load holds the image till then).
   return ui::WaitUntil(
@@ -91,7 +94,8 @@ bool OpenCoded(Viewer &v, const char *folder, int width, int height, int clientW
         ui::Picture shot = ui::Capture(v.pane, true);
         if (shot.width <= 0 || shot.height <= 0) return false;
         int x, y;
-        for (POINT c : {POINT{0, 0}, POINT{shot.width - 1, 0}, POINT{0, shot.height - 1}, POINT{shot.width - 1, shot.height - 1}})
+        for (POINT c :
+             {POINT{0, 0}, POINT{shot.width - 1, 0}, POINT{0, shot.height - 1}, POINT{shot.width - 1, shot.height - 1}})
           if (!DecodeColour(v.width, v.height, shot.At(c.x, c.y), &x, &y)) return false;
         return true;
       },
@@ -215,15 +219,19 @@ std::string CheckPane(const Viewer &v, int num, int den, Shown *shown) {
 
 // The pane's scroll bars as a user finds them on the screen.
 struct Bars {
-  int cw, ch;        // the pane's client size
+  int cw, ch;          // the pane's client size
   int hThick, hArrow;  // the horizontal bar's height and arrow width
   int vThick, vArrow;  // the vertical bar's width and arrow height
 };
 
 Bars BarsOf(const Viewer &v) {
   const RECT c = ui::ClientRect(v.pane);
-  return Bars{c.right, c.bottom, GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXHSCROLL),
-              GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYVSCROLL)};
+  return Bars{c.right,
+              c.bottom,
+              GetSystemMetrics(SM_CYHSCROLL),
+              GetSystemMetrics(SM_CXHSCROLL),
+              GetSystemMetrics(SM_CXVSCROLL),
+              GetSystemMetrics(SM_CYVSCROLL)};
 }
 
 // The thumb of a bar along its middle line, in pane client coordinates: the
@@ -254,13 +262,36 @@ bool FindThumb(const Viewer &v, bool horizontal, int *from, int *to) {
   return *from >= 0 && *to - *from >= 3;
 }
 
-enum Act { kRightArrow, kLeftArrow, kDownArrow, kUpArrow, kPageRight, kPageLeft, kPageDown, kPageUp,
-           kThumbRight, kThumbLeft, kThumbDown, kThumbUp, kRefresh };
+enum Act {
+  kRightArrow,
+  kLeftArrow,
+  kDownArrow,
+  kUpArrow,
+  kPageRight,
+  kPageLeft,
+  kPageDown,
+  kPageUp,
+  kThumbRight,
+  kThumbLeft,
+  kThumbDown,
+  kThumbUp,
+  kRefresh
+};
 
 const char *ActName(Act a) {
-  static const char *names[] = {"right arrow", "left arrow", "down arrow", "up arrow", "right trough", "left trough",
-                                "lower trough", "upper trough", "thumb dragged right", "thumb dragged left",
-                                "thumb dragged down", "thumb dragged up", "F5"};
+  static const char *names[] = {"right arrow",
+                                "left arrow",
+                                "down arrow",
+                                "up arrow",
+                                "right trough",
+                                "left trough",
+                                "lower trough",
+                                "upper trough",
+                                "thumb dragged right",
+                                "thumb dragged left",
+                                "thumb dragged down",
+                                "thumb dragged up",
+                                "F5"};
   return names[a];
 }
 
@@ -275,11 +306,15 @@ bool DoAct(Viewer &v, Act a) {
     case kDownArrow: return ui::Click(v.pane, vx, b.ch - b.vArrow / 2);
     case kUpArrow: return ui::Click(v.pane, vx, b.vArrow / 2);
     case kPageRight:
-      return FindThumb(v, true, &from, &to) && to + 4 < b.cw - b.hArrow && ui::Click(v.pane, (to + b.cw - b.hArrow) / 2, hy);
-    case kPageLeft: return FindThumb(v, true, &from, &to) && from - 4 > b.hArrow && ui::Click(v.pane, (from + b.hArrow) / 2, hy);
+      return FindThumb(v, true, &from, &to) && to + 4 < b.cw - b.hArrow &&
+             ui::Click(v.pane, (to + b.cw - b.hArrow) / 2, hy);
+    case kPageLeft:
+      return FindThumb(v, true, &from, &to) && from - 4 > b.hArrow && ui::Click(v.pane, (from + b.hArrow) / 2, hy);
     case kPageDown:
-      return FindThumb(v, false, &from, &to) && to + 4 < b.ch - b.vArrow && ui::Click(v.pane, vx, (to + b.ch - b.vArrow) / 2);
-    case kPageUp: return FindThumb(v, false, &from, &to) && from - 4 > b.vArrow && ui::Click(v.pane, vx, (from + b.vArrow) / 2);
+      return FindThumb(v, false, &from, &to) && to + 4 < b.ch - b.vArrow &&
+             ui::Click(v.pane, vx, (to + b.ch - b.vArrow) / 2);
+    case kPageUp:
+      return FindThumb(v, false, &from, &to) && from - 4 > b.vArrow && ui::Click(v.pane, vx, (from + b.vArrow) / 2);
     case kThumbRight:
     case kThumbLeft:
       return FindThumb(v, true, &from, &to) &&
@@ -301,10 +336,14 @@ bool DoAct(Viewer &v, Act a) {
 // Whether the view moved as act should have moved it.
 bool MovedAsAsked(Act a, const Shown &was, const Shown &now, int width, int height) {
   switch (a) {
-    case kRightArrow: case kPageRight: return now.x0 > was.x0 && now.y0 == was.y0;
-    case kLeftArrow: case kPageLeft: return now.x0 < was.x0 && now.y0 == was.y0;
-    case kDownArrow: case kPageDown: return now.y0 > was.y0 && now.x0 == was.x0;
-    case kUpArrow: case kPageUp: return now.y0 < was.y0 && now.x0 == was.x0;
+    case kRightArrow:
+    case kPageRight: return now.x0 > was.x0 && now.y0 == was.y0;
+    case kLeftArrow:
+    case kPageLeft: return now.x0 < was.x0 && now.y0 == was.y0;
+    case kDownArrow:
+    case kPageDown: return now.y0 > was.y0 && now.x0 == was.x0;
+    case kUpArrow:
+    case kPageUp: return now.y0 < was.y0 && now.x0 == was.x0;
     case kThumbRight: return now.x1 == width - 1;
     case kThumbLeft: return now.x0 == 0;
     case kThumbDown: return now.y1 == height - 1;
@@ -317,10 +356,18 @@ bool MovedAsAsked(Act a, const Shown &was, const Shown &now, int width, int heig
 // Whether the view can still move the way act goes.
 bool CanMove(Act a, const Shown &s, int width, int height) {
   switch (a) {
-    case kRightArrow: case kPageRight: case kThumbRight: return s.x1 < width - 1;
-    case kLeftArrow: case kPageLeft: case kThumbLeft: return s.x0 > 0;
-    case kDownArrow: case kPageDown: case kThumbDown: return s.y1 < height - 1;
-    case kUpArrow: case kPageUp: case kThumbUp: return s.y0 > 0;
+    case kRightArrow:
+    case kPageRight:
+    case kThumbRight: return s.x1 < width - 1;
+    case kLeftArrow:
+    case kPageLeft:
+    case kThumbLeft: return s.x0 > 0;
+    case kDownArrow:
+    case kPageDown:
+    case kThumbDown: return s.y1 < height - 1;
+    case kUpArrow:
+    case kPageUp:
+    case kThumbUp: return s.y0 > 0;
     case kRefresh: return true;
   }
   return false;
@@ -365,9 +412,9 @@ int ActAndCompare(Viewer &v, int num, int den, const std::vector<Act> &acts) {
 TEST(ViewerUi, ScrollingShowsTheFilesPixelsAtEveryZoom) {
   Viewer v;
   ASSERT_TRUE(OpenCoded(v, "viewer_scroll", 1600, 1200, 560, 430));
-  const std::vector<Act> acts = {kRightArrow, kRightArrow, kRightArrow, kDownArrow,  kDownArrow, kDownArrow, kPageRight,
-                                 kPageDown,   kLeftArrow,  kUpArrow,    kRefresh,    kPageLeft,  kPageUp,    kThumbRight,
-                                 kThumbDown,  kRefresh,    kUpArrow,    kLeftArrow,  kPageUp,    kPageLeft,  kThumbLeft,
+  const std::vector<Act> acts = {kRightArrow, kRightArrow, kRightArrow, kDownArrow, kDownArrow, kDownArrow, kPageRight,
+                                 kPageDown,   kLeftArrow,  kUpArrow,    kRefresh,   kPageLeft,  kPageUp,    kThumbRight,
+                                 kThumbDown,  kRefresh,    kUpArrow,    kLeftArrow, kPageUp,    kPageLeft,  kThumbLeft,
                                  kThumbUp,    kDownArrow,  kRightArrow, kRefresh};
   struct Zoom {
     int num, den;

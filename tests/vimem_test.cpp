@@ -321,4 +321,3 @@ TEST(SpillFiles, UnusableFolderFallsBackToTheTemporaryFolder) {
   DeleteImageSpillFile();
   EXPECT_FALSE(ui::FileExists(want));
 }
-

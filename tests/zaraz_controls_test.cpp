@@ -14,8 +14,8 @@ TEST_F(Zaraz, ButtonFaceComesFromTheCreatingModuleAndIsFramedIn3D) {
   Shot s = Snap(b);
   // 16x16 face centred in the 36x36 inside: its red square 5..10 lands at 17..22.
   EXPECT_EQ(s.at(20, 20), 0xFF0000u);
-  EXPECT_EQ(s.at(14, 14), 0x000000u);            // the face's black frame
-  EXPECT_EQ(s.at(15, 15), Sys(COLOR_BTNFACE));   // its light grey became the face colour
+  EXPECT_EQ(s.at(14, 14), 0x000000u);           // the face's black frame
+  EXPECT_EQ(s.at(15, 15), Sys(COLOR_BTNFACE));  // its light grey became the face colour
   EXPECT_EQ(s.at(0, 0), Sys(COLOR_BTNHIGHLIGHT));
   EXPECT_EQ(s.at(39, 39), Sys(COLOR_3DDKSHADOW));
   EXPECT_EQ(s.at(38, 38), Sys(COLOR_BTNSHADOW));

@@ -8,8 +8,8 @@ namespace {
 
 // ============================================================== picture box
 
-const uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0,
-               kYellow = 0xFFFF00, kCyan = 0x00FFFF, kMagenta = 0xFF00FF;
+const uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0, kYellow = 0xFFFF00,
+               kCyan = 0x00FFFF, kMagenta = 0xFF00FF;
 
 class Picture : public Zaraz {
  protected:
@@ -137,7 +137,7 @@ TEST_F(Picture, FrameAndPendingLooks) {
 
 TEST_F(Picture, ResourcePictureByNameOrWindowText) {
   PictureBoxImage img{};
-  img.resourceName = "ZTPICTURE";  // 10x6: blue left half, yellow right half
+  img.resourceName = "ZTPICTURE";       // 10x6: blue left half, yellow right half
   img.flags = PBF_PIXELS | PBF_CENTRE;  // pixels flagged but none given: the resource
   EXPECT_TRUE(SendMessageA(box, PBM_SETPICTURE, 0, reinterpret_cast<LPARAM>(&img)));
   Shot s = Snap(box);
@@ -340,9 +340,9 @@ TEST_F(Caption, DraggingTheTitleMovesTheParent) {
 
 TEST_F(Caption, MenuIsThePopupTheTextNames) {
   OpenMenu(PartCentre(0), {VK_DOWN, VK_RETURN});
-  ASSERT_EQ(gInitMenus.size(), 1u);  // tracked with the parent as owner
-  EXPECT_EQ(gInitFirst[0], 2950u);   // popup 4 of ZtCaptionMenus
-  EXPECT_EQ(gMenuCommands, std::vector<UINT>{2950});   // chosen: a command to the parent
+  ASSERT_EQ(gInitMenus.size(), 1u);                   // tracked with the parent as owner
+  EXPECT_EQ(gInitFirst[0], 2950u);                    // popup 4 of ZtCaptionMenus
+  EXPECT_EQ(gMenuCommands, std::vector<UINT>{2950});  // chosen: a command to the parent
 
   gInitMenus.clear();
   OpenMenu(PartCentre(0), {VK_DOWN, VK_DOWN, VK_RETURN});

@@ -28,7 +28,6 @@ namespace {
 
 // ------------------------------------------------------------------ library
 
-
 std::string LibraryPath() {
   std::string dir;
   const char *bin = getenv("ZADIRI_BIN");
@@ -108,16 +107,13 @@ bool Record(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
         gMenuCommands.push_back(LOWORD(wp));
       }
       return true;
-    case WM_SYSCOMMAND:
-      gSysCommands.push_back(static_cast<UINT>(wp & 0xFFF0));
-      return true;
+    case WM_SYSCOMMAND: gSysCommands.push_back(static_cast<UINT>(wp & 0xFFF0)); return true;
     case WM_INITMENUPOPUP:
       gInitMenus.push_back(reinterpret_cast<HMENU>(wp));
       gInitFirst.push_back(GetMenuItemID(reinterpret_cast<HMENU>(wp), 0));
       if (gOnInitMenu) gOnInitMenu(w, reinterpret_cast<HMENU>(wp));
       return true;
-    case WM_MOUSEWHEEL:
-      return handled != FALSE;
+    case WM_MOUSEWHEEL: return handled != FALSE;
   }
   return false;
 }
@@ -207,7 +203,8 @@ TEST_F(Zaraz, CrackCCMessageForwardsColourChangesAndRoutesTheWheel) {
   EXPECT_EQ(ColourChanges(slider), 1);
   EXPECT_EQ(ColourChanges(nested), 1);  // descendants too
   EXPECT_EQ(ColourChanges(plain), 0);   // only the library's controls
-  for (HWND w : {slider, nested, plain}) SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropA(w, "old")));
+  for (HWND w : {slider, nested, plain})
+    SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropA(w, "old")));
 
   RECT r;
   GetWindowRect(slider, &r);
@@ -235,8 +232,9 @@ TEST_F(Zaraz, CrackCCMessageForwardsColourChangesAndRoutesTheWheel) {
 
 TEST_F(Zaraz, UpdateSystemColorsRepaintsWithTheNewColours) {
   HWND b = Make(CC_BITMAPBUTTON, "ZTFACE", 0, 10, 10, 40, 40, 201);
-  HWND controls[] = {b, Make(CC_SPINBUTTON, "", 0, 60, 10, 80, 22, 301), Make(CC_SLIDERBAR, "", 0, 60, 40, 120, 24, 401),
-                     Make(CC_PICTUREBOX, "", 0, 200, 10, 50, 50, 501), Make(CC_CAPTIONBAR, "T", 0, 0, 200, 200, 14, 7007)};
+  HWND controls[] = {b, Make(CC_SPINBUTTON, "", 0, 60, 10, 80, 22, 301),
+                     Make(CC_SLIDERBAR, "", 0, 60, 40, 120, 24, 401), Make(CC_PICTUREBOX, "", 0, 200, 10, 50, 50, 501),
+                     Make(CC_CAPTIONBAR, "T", 0, 0, 200, 200, 14, 7007)};
   UpdateWindow(host);
   for (HWND c : controls) ValidateRect(c, nullptr);
   pUpdateColours();
@@ -300,7 +298,8 @@ std::vector<uint32_t> Gradient(int w, int h) {
   std::vector<uint32_t> px(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      px[static_cast<size_t>(y) * w + x] = (uint32_t(255 * x / (w - 1)) << 16) | (uint32_t(200 * y / (h - 1)) << 8) | 96;
+      px[static_cast<size_t>(y) * w + x] =
+          (uint32_t(255 * x / (w - 1)) << 16) | (uint32_t(200 * y / (h - 1)) << 8) | 96;
   return px;
 }
 
@@ -311,7 +310,8 @@ HWND MakeTestDialog(HWND parent = nullptr) {
   t.Item(CC_CAPTIONBAR, CC_CAPTION_PREFIX "Tools", 0, 0, 0, 236, 9, 2199);
   const char *tools[] = {"ZTFACE", "ZTFACETWO", "ZTFACE", "ZTFACETWO", "ZTFACE", "ZTFACETWO"};
   for (int i = 0; i < 6; ++i)
-    t.Item(CC_BITMAPBUTTON, tools[i], i < 3 ? BBS_RADIO : (i == 3 ? BBS_ARROW : BBS_TOGGLE), 6 + 18 * i, 14, 17, 16, 2101 + i);
+    t.Item(CC_BITMAPBUTTON, tools[i], i < 3 ? BBS_RADIO : (i == 3 ? BBS_ARROW : BBS_TOGGLE), 6 + 18 * i, 14, 17, 16,
+           2101 + i);
   t.Item(CC_BITMAPBUTTON, "ZTFACE", BBS_PUSH | WS_TABSTOP, 6, 32, 35, 14, 2113);
   t.Item(CC_BITMAPBUTTON, "text:OK", BBS_PUSH | BBS_FRAME | WS_TABSTOP, 44, 32, 32, 14, 1);
   t.Item(CC_BITMAPBUTTON, "text:Cancel", BBS_PUSH | WS_TABSTOP, 79, 32, 32, 14, 2);
@@ -382,7 +382,8 @@ HWND MakeTestDialog(HWND parent = nullptr) {
       int i = x / H;
       bool edge = x % H == 0 || y == 0 || y == H - 1;
       patches[static_cast<size_t>(y) * n * H + x] =
-          edge ? 0x404040u : (uint32_t((i * 53) & 255) << 16 | uint32_t((i * 97) & 255) << 8 | uint32_t((i * 31) & 255));
+          edge ? 0x404040u
+               : (uint32_t((i * 53) & 255) << 16 | uint32_t((i * 97) & 255) << 8 | uint32_t((i * 31) & 255));
     }
   picture(7102, patches, n * H, H, 67);
   return d;
@@ -424,7 +425,11 @@ TEST_F(Zaraz, DialogTemplatesNameEveryClass) {
   struct {
     int id;
     const char *cls;
-  } items[] = {{2199, CC_CAPTIONBAR}, {2101, CC_BITMAPBUTTON}, {1951, CC_SPINBUTTON}, {28421, CC_SLIDERBAR}, {15320, CC_PICTUREBOX}};
+  } items[] = {{2199, CC_CAPTIONBAR},
+               {2101, CC_BITMAPBUTTON},
+               {1951, CC_SPINBUTTON},
+               {28421, CC_SLIDERBAR},
+               {15320, CC_PICTUREBOX}};
   for (auto &i : items) {
     char cls[64] = "";
     HWND c = GetDlgItem(d, i.id);

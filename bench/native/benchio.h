@@ -39,7 +39,9 @@ inline int64_t FdSize(void *c) {
 }
 inline CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, FdSize, 0}; }
 
-inline double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+inline double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // A binary P6 file with maxval 255 as 3-byte blue-green-red rows, top row
 // first, or bottom row first when bottomFirst.
@@ -60,4 +62,3 @@ inline bool ReadPpm(const char *path, int *w, int *h, std::vector<uint8_t> *bgr,
   fclose(f);
   return ok;
 }
-

@@ -78,7 +78,8 @@ int main(int argc, char **argv) {
       for (int y = first[(size_t)b]; rc == ZE_OK && y <= last[(size_t)b]; y++) {
         rc = FilterComputeRow(work, y, row.data(), Fetch, &span);
         uint8_t *o = rgb.data() + (size_t)y * w * 3;
-        for (size_t i = 0, j = 0; i < row.size(); i += 4, j += 3) o[j] = row[i + 2], o[j + 1] = row[i + 1], o[j + 2] = row[i];
+        for (size_t i = 0, j = 0; i < row.size(); i += 4, j += 3)
+          o[j] = row[i + 2], o[j + 1] = row[i + 1], o[j + 2] = row[i];
       }
       results[(size_t)b] = rc;
     });

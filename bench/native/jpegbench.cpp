@@ -62,8 +62,10 @@ struct PpmIn {
 const uint8_t *NextRow(void *ctx, int32_t y) {
   PpmIn *in = (PpmIn *)ctx;
   while (in->have < y)
-    if (fread(in->row.data(), 1, in->row.size(), in->f) != in->row.size()) return nullptr;
-    else in->have++;
+    if (fread(in->row.data(), 1, in->row.size(), in->f) != in->row.size())
+      return nullptr;
+    else
+      in->have++;
   return in->row.data();
 }
 

@@ -139,7 +139,8 @@ int main(int argc, char **argv) {
     return Decode(argv[2], argc == 4 && IsTiff(argv[2]) ? argv[3] : nullptr);
   if (argc == 5 && !strcmp(argv[1], "encode")) return Encode(argv[2], argv[3], argv[4]);
   if (argc == 5 && !strcmp(argv[1], "copy")) return Copy(argv[2], argv[3], argv[4]);
-  fprintf(stderr, "usage: tifbmpbench decode FILE.tif [OUT.ppm] | decode FILE.bmp | encode IN.ppm OUT tif|lzw|bmp\n"
+  fprintf(stderr,
+          "usage: tifbmpbench decode FILE.tif [OUT.ppm] | decode FILE.bmp | encode IN.ppm OUT tif|lzw|bmp\n"
           "       | copy IN.tif OUT.tif tif|lzw\n");
   return 2;
 }

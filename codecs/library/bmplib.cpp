@@ -42,7 +42,9 @@ void PutRleRow(std::vector<uint8_t> &o, const uint8_t *p, size_t n) {
   o.push_back(0), o.push_back(0);
 }
 
-void Le32(uint8_t *p, uint32_t v) { p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)(v >> 16), p[3] = (uint8_t)(v >> 24); }
+void Le32(uint8_t *p, uint32_t v) {
+  p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)(v >> 16), p[3] = (uint8_t)(v >> 24);
+}
 
 int BmpLibWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, const LibWriteOptions *opt) {
   if (!DimensionsOk(info->width, info->height)) return ZE_UNSUPPORTED;
@@ -57,8 +59,10 @@ int BmpLibWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src
   bi.resolution[0] = info->xDpi, bi.resolution[1] = info->yDpi;
   for (int i = 0; !colour && i < 256; i++) {
     uint8_t *e = bi.palette + i * 4;
-    if (info->form == LPF_GREY) e[0] = e[1] = e[2] = (uint8_t)i;
-    else if (i < info->paletteSize) e[0] = info->palette[i][2], e[1] = info->palette[i][1], e[2] = info->palette[i][0];
+    if (info->form == LPF_GREY)
+      e[0] = e[1] = e[2] = (uint8_t)i;
+    else if (i < info->paletteSize)
+      e[0] = info->palette[i][2], e[1] = info->palette[i][1], e[2] = info->palette[i][0];
   }
   std::vector<uint8_t> block;
   BmpMakeDibHeader(bi, &block);
@@ -77,7 +81,8 @@ int BmpLibWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src
         continue;
       }
       if (colour)
-        for (int32_t x = 0; x < info->width; x++) row[x * 3] = p[x * 3 + 2], row[x * 3 + 1] = p[x * 3 + 1], row[x * 3 + 2] = p[x * 3];
+        for (int32_t x = 0; x < info->width; x++)
+          row[x * 3] = p[x * 3 + 2], row[x * 3 + 1] = p[x * 3 + 1], row[x * 3 + 2] = p[x * 3];
       else
         memcpy(row.data(), p, (size_t)info->width);
       pixels.insert(pixels.end(), row.begin(), row.end());
@@ -101,5 +106,5 @@ int BmpLibWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src
 
 }  // namespace
 
-extern const LibCodec kLibBmp = {1, "BMP", nullptr, nullptr, nullptr, BmpLibWrite,
-                                 (1u << LPF_INDEX) | (1u << LPF_GREY) | (1u << LPF_RGB)};
+extern const LibCodec kLibBmp = {
+    1, "BMP", nullptr, nullptr, nullptr, BmpLibWrite, (1u << LPF_INDEX) | (1u << LPF_GREY) | (1u << LPF_RGB)};

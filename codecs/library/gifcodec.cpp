@@ -299,9 +299,7 @@ struct CodeTable {
     *found = false;
     return i;
   }
-  void put(uint32_t slot, uint32_t k, uint16_t c) {
-    stamp[slot] = now, key[slot] = k, code[slot] = c;
-  }
+  void put(uint32_t slot, uint32_t k, uint16_t c) { stamp[slot] = now, key[slot] = k, code[slot] = c; }
 };
 
 int GifWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, const LibWriteOptions *) {
@@ -321,8 +319,10 @@ int GifWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
   out.u8(0);
   for (int i = 0; i < (1 << bits); i++) {
     uint8_t rgb[3] = {0, 0, 0};
-    if (info->form == LPF_GREY) rgb[0] = rgb[1] = rgb[2] = (uint8_t)i;
-    else if (i < entries) memcpy(rgb, info->palette[i], 3);
+    if (info->form == LPF_GREY)
+      rgb[0] = rgb[1] = rgb[2] = (uint8_t)i;
+    else if (i < entries)
+      memcpy(rgb, info->palette[i], 3);
     out.write(rgb, 3);
   }
   if (transparent) {

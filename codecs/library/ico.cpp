@@ -243,5 +243,5 @@ int IcoWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
 
 }  // namespace
 
-extern const LibCodec kLibIco = {25, "ICO", IcoProbe, IcoRead, nullptr, IcoWrite,
-                                 1u << LPF_INDEX | 1u << LPF_GREY | 1u << LPF_RGB | 1u << LPF_RGBA};
+extern const LibCodec kLibIco = {
+    25, "ICO", IcoProbe, IcoRead, nullptr, IcoWrite, 1u << LPF_INDEX | 1u << LPF_GREY | 1u << LPF_RGB | 1u << LPF_RGBA};

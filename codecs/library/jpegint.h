@@ -8,9 +8,27 @@
 
 // The markers the codec reads and writes (the byte after 0xFF).
 enum JpegMarker : int {
-  M_SOF0 = 0xC0, M_SOF1 = 0xC1, M_SOF2 = 0xC2, M_SOF3 = 0xC3, M_DHT = 0xC4, M_SOF7 = 0xC7, M_JPG = 0xC8,
-  M_SOF9 = 0xC9, M_DAC = 0xCC, M_SOF15 = 0xCF, M_RST0 = 0xD0, M_SOI = 0xD8, M_EOI = 0xD9, M_SOS = 0xDA,
-  M_DQT = 0xDB, M_DNL = 0xDC, M_DRI = 0xDD, M_APP0 = 0xE0, M_APP14 = 0xEE, M_APP15 = 0xEF, M_COM = 0xFE,
+  M_SOF0 = 0xC0,
+  M_SOF1 = 0xC1,
+  M_SOF2 = 0xC2,
+  M_SOF3 = 0xC3,
+  M_DHT = 0xC4,
+  M_SOF7 = 0xC7,
+  M_JPG = 0xC8,
+  M_SOF9 = 0xC9,
+  M_DAC = 0xCC,
+  M_SOF15 = 0xCF,
+  M_RST0 = 0xD0,
+  M_SOI = 0xD8,
+  M_EOI = 0xD9,
+  M_SOS = 0xDA,
+  M_DQT = 0xDB,
+  M_DNL = 0xDC,
+  M_DRI = 0xDD,
+  M_APP0 = 0xE0,
+  M_APP14 = 0xEE,
+  M_APP15 = 0xEF,
+  M_COM = 0xFE,
 };
 
 // Natural (row-major) position of the k-th coefficient in zig-zag order; 16

@@ -10,15 +10,15 @@
 #define JPEG_X86 1
 #endif
 
-const uint8_t kJpegNatural[64 + 16] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13,
-    6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31,
-    39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+const uint8_t kJpegNatural[64 + 16] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33,
+                                       40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36,
+                                       29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54,
+                                       47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
 
 const uint8_t kJpegStdQuant[2][64] = {
-    {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
-     69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55, 64,
-     81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99},
+    {16, 11,  10,  16, 24, 40, 51, 61, 12,  12,  14,  19,  26, 58, 60, 55,  14,  13,  16,  24, 40, 57,
+     69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
+     81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99},
     {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
      99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
      99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99}};
@@ -45,17 +45,25 @@ static const uint8_t kAcChromaSymbols[162] = {
     0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda,
     0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
-const JpegStdHuffman kJpegStdDc[2] = {
-    {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12},
-    {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, 12}};
-const JpegStdHuffman kJpegStdAc[2] = {
-    {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kAcLumaSymbols, 162},
-    {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChromaSymbols, 162}};
+const JpegStdHuffman kJpegStdDc[2] = {{{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12},
+                                      {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, 12}};
+const JpegStdHuffman kJpegStdAc[2] = {{{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kAcLumaSymbols, 162},
+                                      {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChromaSymbols, 162}};
 
 // The LL&M constants at 13 fraction bits.
 enum : int32_t {
-  kC0298 = 2446, kC0390 = 3196, kC0541 = 4433, kC0765 = 6270, kC0899 = 7373, kC1175 = 9633,
-  kC1501 = 12299, kC1847 = 15137, kC1961 = 16069, kC2053 = 16819, kC2562 = 20995, kC3072 = 25172,
+  kC0298 = 2446,
+  kC0390 = 3196,
+  kC0541 = 4433,
+  kC0765 = 6270,
+  kC0899 = 7373,
+  kC1175 = 9633,
+  kC1501 = 12299,
+  kC1847 = 15137,
+  kC1961 = 16069,
+  kC2053 = 16819,
+  kC2562 = 20995,
+  kC3072 = 25172,
 };
 constexpr int kConstBits = 13, kPass1Bits = 2;
 
@@ -94,8 +102,8 @@ static void Idct8Plain(const int16_t *coef, const uint16_t *q, uint8_t *out, ptr
       continue;
     }
     W t[8];
-    Idct8Core((W)(in[0] * qq[0]), (W)(in[8] * qq[8]), (W)(in[16] * qq[16]), (W)(in[24] * qq[24]),
-              (W)(in[32] * qq[32]), (W)(in[40] * qq[40]), (W)(in[48] * qq[48]), (W)(in[56] * qq[56]), t);
+    Idct8Core((W)(in[0] * qq[0]), (W)(in[8] * qq[8]), (W)(in[16] * qq[16]), (W)(in[24] * qq[24]), (W)(in[32] * qq[32]),
+              (W)(in[40] * qq[40]), (W)(in[48] * qq[48]), (W)(in[56] * qq[56]), t);
     for (int r = 0; r < 8; r++) ws[r * 8 + c] = (W)Descale(t[r], kConstBits - kPass1Bits);
   }
   for (int r = 0; r < 8; r++, out += stride) {
@@ -154,7 +162,8 @@ void JpegIdctScaled(const int16_t *coef, const uint16_t *q, int n, uint8_t *out,
 
 // One 8-point forward transform over lanes: d(k) is input k of each of the
 // 8 lanes, results go to o(k); `last` is the column pass.
-template <class In, class Out> static inline void Fdct8Pass(In d, Out o, bool last) {
+template <class In, class Out>
+static inline void Fdct8Pass(In d, Out o, bool last) {
   const int sh = last ? kConstBits + kPass1Bits : kConstBits - kPass1Bits;
   const int32_t half = 1 << (sh - 1);
   for (int i = 0; i < 8; i++) {
@@ -186,10 +195,10 @@ template <class In, class Out> static inline void Fdct8Pass(In d, Out o, bool la
 void JpegFdct8(const int16_t *in, int32_t *out) {
   int32_t ws[64];
   // rows, then columns
-  Fdct8Pass([&](int k, int i) -> int32_t { return in[i * 8 + k]; }, [&](int k, int i) -> int32_t & { return ws[i * 8 + k]; },
-            false);
-  Fdct8Pass([&](int k, int i) -> int32_t { return ws[k * 8 + i]; }, [&](int k, int i) -> int32_t & { return out[k * 8 + i]; },
-            true);
+  Fdct8Pass([&](int k, int i) -> int32_t { return in[i * 8 + k]; },
+            [&](int k, int i) -> int32_t & { return ws[i * 8 + k]; }, false);
+  Fdct8Pass([&](int k, int i) -> int32_t { return ws[k * 8 + i]; },
+            [&](int k, int i) -> int32_t & { return out[k * 8 + i]; }, true);
 }
 
 // YCbCr to RGB at 16 fraction bits, rounded as the JFIF conversion is
@@ -297,8 +306,8 @@ static void Average2x2Plain(const uint8_t *a, const uint8_t *b, int n, uint8_t *
     out[x] = (uint8_t)((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 1 + (x & 1)) >> 2);
 }
 
-static const JpegKernels kPlain = {Idct8Plain,     YccToRgbPlain, FancyH2Plain, FancyH2V2Plain,
-                                   FancyV2Plain,   FdctQuantPlain, RgbToYccPlain, Average2x2Plain};
+static const JpegKernels kPlain = {Idct8Plain,   YccToRgbPlain,  FancyH2Plain,  FancyH2V2Plain,
+                                   FancyV2Plain, FdctQuantPlain, RgbToYccPlain, Average2x2Plain};
 
 #ifdef JPEG_X86
 #define SSE2 __attribute__((target("sse2")))
@@ -321,10 +330,10 @@ SSE2 static void YccToRgbSse2(const uint8_t *y, const uint8_t *cb, const uint8_t
     __m128i Cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(cr + i)), zero), c128);
     __m128i crLo = _mm_unpacklo_epi16(Cr, two), crHi = _mm_unpackhi_epi16(Cr, two);
     __m128i cbLo = _mm_unpacklo_epi16(Cb, two), cbHi = _mm_unpackhi_epi16(Cb, two);
-    __m128i rAdd = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(crLo, kR), 16),
-                                   _mm_srai_epi32(_mm_madd_epi16(crHi, kR), 16));
-    __m128i bAdd = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cbLo, kB), 16),
-                                   _mm_srai_epi32(_mm_madd_epi16(cbHi, kB), 16));
+    __m128i rAdd =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(crLo, kR), 16), _mm_srai_epi32(_mm_madd_epi16(crHi, kR), 16));
+    __m128i bAdd =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cbLo, kB), 16), _mm_srai_epi32(_mm_madd_epi16(cbHi, kB), 16));
     __m128i gLo = _mm_unpacklo_epi16(Cb, Cr), gHi = _mm_unpackhi_epi16(Cb, Cr);
     __m128i gAdd = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(gLo, kG), half), 16),
                                    _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(gHi, kG), half), 16));
@@ -437,8 +446,10 @@ SSE2 static inline __m128i MulAdd4(__m128i x, __m128i y, int16_t ca, int16_t cb,
                                    int16_t cd, int sh) {
   const __m128i k1 = _mm_set_epi16(cb, ca, cb, ca, cb, ca, cb, ca), k2 = _mm_set_epi16(cd, cc, cd, cc, cd, cc, cd, cc);
   const __m128i r = _mm_set1_epi32(1 << (sh - 1));
-  __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, y), k1), _mm_madd_epi16(_mm_unpacklo_epi16(z, w), k2));
-  __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(x, y), k1), _mm_madd_epi16(_mm_unpackhi_epi16(z, w), k2));
+  __m128i lo =
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, y), k1), _mm_madd_epi16(_mm_unpacklo_epi16(z, w), k2));
+  __m128i hi =
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(x, y), k1), _mm_madd_epi16(_mm_unpackhi_epi16(z, w), k2));
   return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, r), sh), _mm_srai_epi32(_mm_add_epi32(hi, r), sh));
 }
 
@@ -518,8 +529,10 @@ struct Ycc8 {
 SSE2 static inline __m128i Madd2Shift16(__m128i a, __m128i b, int16_t ka, int16_t kb, __m128i c, __m128i d, int16_t kc,
                                         int16_t kd) {
   const __m128i k1 = _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka), k2 = _mm_set_epi16(kd, kc, kd, kc, kd, kc, kd, kc);
-  __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k1), _mm_madd_epi16(_mm_unpacklo_epi16(c, d), k2));
-  __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k1), _mm_madd_epi16(_mm_unpackhi_epi16(c, d), k2));
+  __m128i lo =
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k1), _mm_madd_epi16(_mm_unpacklo_epi16(c, d), k2));
+  __m128i hi =
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k1), _mm_madd_epi16(_mm_unpackhi_epi16(c, d), k2));
   return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
 }
 
@@ -662,11 +675,10 @@ SSE2 static void Average2x2Sse2(const uint8_t *a, const uint8_t *b, int n, uint8
     __m128i v = _mm_packs_epi32(s0, s1);
     _mm_storel_epi64((__m128i *)(out + x), _mm_packus_epi16(v, v));
   }
-  for (; x < n; x++)
-    out[x] = (uint8_t)((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 1 + (x & 1)) >> 2);
+  for (; x < n; x++) out[x] = (uint8_t)((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 1 + (x & 1)) >> 2);
 }
 
-static const JpegKernels kSse2 = {Idct8Sse2,  YccToRgbSse2, FancyH2Sse2,  FancyH2V2Sse2,
+static const JpegKernels kSse2 = {Idct8Sse2,   YccToRgbSse2,  FancyH2Sse2,  FancyH2V2Sse2,
                                   FancyV2Sse2, FdctQuantSse2, RgbToYccSse2, Average2x2Sse2};
 
 bool JpegHaveSse2() {

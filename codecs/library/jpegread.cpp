@@ -66,11 +66,11 @@ bool BuildHuffman(Huffman *h, const uint8_t counts[16], const uint8_t *symbols, 
 struct Component {
   int id = 0, h = 1, v = 1, tq = 0;
   int dcTable = 0, acTable = 0;
-  int bw = 0, bh = 0;          // blocks stored: the MCU grid's
+  int bw = 0, bh = 0;            // blocks stored: the MCU grid's
   int wBlocks = 0, hBlocks = 0;  // blocks holding samples: a one-component scan's grid
-  int outW = 0, outH = 0;       // samples at the output scale
-  int scale = 8;                // output samples of a block's side
-  int rh = 1, rv = 1;           // upsampling ratios
+  int outW = 0, outH = 0;        // samples at the output scale
+  int scale = 8;                 // output samples of a block's side
+  int rh = 1, rv = 1;            // upsampling ratios
   int pred = 0;
   std::vector<int16_t> coefs;  // every block (buffered files)
   std::vector<uint8_t> plane;  // a ring of `cap` lines of `stride` bytes
@@ -121,7 +121,8 @@ int Fail(int rc, const char *what) {
   return rc;
 }
 
-template <class T> bool Allocate(std::vector<T> &v, size_t n) {
+template <class T>
+bool Allocate(std::vector<T> &v, size_t n) {
   try {
     v.assign(n, T());
     return true;
@@ -352,9 +353,7 @@ int NextMarker(Decoder &d) {
   }
 }
 
-void ResetBits(Decoder &d) {
-  d.buf = 0, d.n = 0, d.marker = 0, d.padded = 0;
-}
+void ResetBits(Decoder &d) { d.buf = 0, d.n = 0, d.marker = 0, d.padded = 0; }
 
 // At the end of a restart interval: the expected RSTn, then fresh predictions.
 int Restart(Decoder &d, int count) {
@@ -385,7 +384,8 @@ int RestartIfDue(Decoder &d, int &count, int &restarts) {
 // The blocks of MCU (mx, my) of an interleaved scan in the file's order:
 // block(c, column, row) for each, placed in blocks of its component; false
 // as soon as one answers false.
-template <class Block> bool ForEachBlockOfMcu(Decoder &d, int mx, int my, Block block) {
+template <class Block>
+bool ForEachBlockOfMcu(Decoder &d, int mx, int my, Block block) {
   for (int i = 0; i < d.scanN; i++) {
     Component &c = d.comp[d.scanComp[i]];
     for (int v = 0; v < c.v; v++)
@@ -503,8 +503,8 @@ int EmitRows(Decoder &d, bool all) {
     if (d.ncomp == 1) {
       row = p[0];
     } else if (d.ncomp == 3) {
-      bool rgb = d.adobe ? d.adobeTransform == 0 : (!d.jfif && d.comp[0].id == 'R' && d.comp[1].id == 'G' &&
-                                                    d.comp[2].id == 'B');
+      bool rgb = d.adobe ? d.adobeTransform == 0
+                         : (!d.jfif && d.comp[0].id == 'R' && d.comp[1].id == 'G' && d.comp[2].id == 'B');
       if (rgb)
         for (int x = 0; x < w; x++) o[3 * x] = p[0][x], o[3 * x + 1] = p[1][x], o[3 * x + 2] = p[2][x];
       else
@@ -789,9 +789,9 @@ int Read(Decoder &d, const LibReadOptions *opt) {
     if (m == M_SOF0 || m == M_SOF1 || m == M_SOF2) {
       if ((rc = ReadSof(d, m, len)) != 0) return rc;
     } else if ((m >= M_SOF3 && m <= M_SOF15) && m != M_DHT && m != M_JPG && m != M_DAC) {
-      return Fail(ZE_UNSUPPORTED, m >= M_SOF9 ? "arithmetic-coded JPEG files are not supported"
+      return Fail(ZE_UNSUPPORTED, m >= M_SOF9                  ? "arithmetic-coded JPEG files are not supported"
                                   : m == M_SOF3 || m == M_SOF7 ? "lossless JPEG files are not supported"
-                                                           : "hierarchical JPEG files are not supported");
+                                                               : "hierarchical JPEG files are not supported");
     } else if (m == M_DAC) {
       return Fail(ZE_UNSUPPORTED, "arithmetic-coded JPEG files are not supported");
     } else if (m == M_DQT) {

@@ -176,7 +176,7 @@ struct Encoder {
   CodecWriter w;
   int width = 0, height = 0, ncomp = 0;
   int mcuSize = 8, mcusX = 0, mcusY = 0;
-  uint8_t qtab[2][64];   // natural order
+  uint8_t qtab[2][64];  // natural order
   JpegQuant quant[2];
   // the MCU row's samples, mcusX * mcuSize a line: Y (mcuSize lines), Cb and
   // Cr (16 lines at full size, then the 8 averaged ones)
@@ -278,8 +278,9 @@ size_t QuantMcuRow(Encoder &e, int16_t *out, uint64_t *nonzero) {
     }
     for (int by = 0; by < 2; by++)
       for (int bx = 0; bx < 2; bx++)
-        QuantBlock(e, e.plane[0].data() + (size_t)(by * 8) * padW + mx * 16 + bx * 8, padW, &e.quant[0],
-                   out + 64 * n, nonzero + n), n++;
+        QuantBlock(e, e.plane[0].data() + (size_t)(by * 8) * padW + mx * 16 + bx * 8, padW, &e.quant[0], out + 64 * n,
+                   nonzero + n),
+            n++;
     for (int c = 1; c <= 2; c++)
       QuantBlock(e, e.plane[c].data() + (size_t)16 * padW + mx * 8, padW, &e.quant[1], out + 64 * n, nonzero + n), n++;
   }

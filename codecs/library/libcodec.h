@@ -20,14 +20,14 @@ enum LibPixelForm : int32_t {
 // What a reader found in the file, handed to the sink before the first row.
 struct LibImageInfo {
   int32_t width, height;
-  int32_t form;             // LibPixelForm of the rows delivered
-  int32_t fileBits;         // bits per pixel as stored in the file (1, 4, 8, 24, 32, ...)
-  int32_t paletteSize;      // entries of palette in use (LPF_INDEX; 0 otherwise)
-  uint8_t palette[256][3];  // red, green, blue
-  int32_t transparentIndex; // -1 when none
-  int32_t xDpi, yDpi;       // 0 when the file does not say
-  int32_t pages;            // pages (images) in the file; 1 for single-image formats
-  int32_t compressed;       // non-zero when the file's pixel data is compressed
+  int32_t form;              // LibPixelForm of the rows delivered
+  int32_t fileBits;          // bits per pixel as stored in the file (1, 4, 8, 24, 32, ...)
+  int32_t paletteSize;       // entries of palette in use (LPF_INDEX; 0 otherwise)
+  uint8_t palette[256][3];   // red, green, blue
+  int32_t transparentIndex;  // -1 when none
+  int32_t xDpi, yDpi;        // 0 when the file does not say
+  int32_t pages;             // pages (images) in the file; 1 for single-image formats
+  int32_t compressed;        // non-zero when the file's pixel data is compressed
 };
 
 // Receives a decoded image: header once, then every row exactly once, row y
@@ -43,9 +43,9 @@ struct LibImageSink {
 // Options of a read. A reader may deliver a smaller image when asked (the
 // JPEG reader's scaled decode): the header tells the size delivered.
 struct LibReadOptions {
-  int32_t page;                   // 0-based image of a multi-image file
-  int32_t maxWidth, maxHeight;    // 0: full size; else the smallest size at least this large is enough
-  int32_t headerOnly;             // non-zero: stop after the header callback (returns ZE_OK)
+  int32_t page;                 // 0-based image of a multi-image file
+  int32_t maxWidth, maxHeight;  // 0: full size; else the smallest size at least this large is enough
+  int32_t headerOnly;           // non-zero: stop after the header callback (returns ZE_OK)
 };
 
 // Rows for a writer: row y (top first), width pixels in info->form, valid

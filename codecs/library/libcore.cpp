@@ -52,9 +52,7 @@ void FillHeader(const LibImageInfo &info, int32_t code, ImportLibHeader *h) {
 void ToLibraryRow(int form, const uint8_t *src, int32_t width, uint8_t *out) {
   switch (form) {
     case LPF_INDEX:
-    case LPF_GREY:
-      memcpy(out, src, (size_t)width);
-      break;
+    case LPF_GREY: memcpy(out, src, (size_t)width); break;
     case LPF_RGB:
       for (int32_t x = 0; x < width; x++, src += 3, out += 3) out[0] = src[2], out[1] = src[1], out[2] = src[0];
       break;
@@ -157,7 +155,8 @@ const LibCodec *LibCodecForFile(const CodecIO &io) {
 int32_t LibStatusOf(int rc) {
   switch (rc) {
     case ZE_OK: return LS_OK;
-    case ZE_NOMEM: case ZE_TEMPBUF: return LS_NOMEM;
+    case ZE_NOMEM:
+    case ZE_TEMPBUF: return LS_NOMEM;
     case ZE_CANCELLED: return LS_CANCEL;
     case ZE_SYSTEM: return LS_READERROR;
     case ZE_DISKFULL: return LS_DISKFULL;
@@ -228,7 +227,9 @@ int32_t WholeRow(void *ctx, const uint8_t *row, int32_t index, int32_t bytes) {
   return 0;
 }
 
-void PutLe32(uint8_t *p, uint32_t v) { p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)(v >> 16), p[3] = (uint8_t)(v >> 24); }
+void PutLe32(uint8_t *p, uint32_t v) {
+  p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)(v >> 16), p[3] = (uint8_t)(v >> 24);
+}
 
 }  // namespace
 

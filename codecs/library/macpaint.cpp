@@ -16,7 +16,9 @@ bool MacBinary(const uint8_t *head, size_t n) {
   return n >= kMacBinaryBytes && head[0] == 0 && head[1] >= 1 && head[1] <= 63 && !memcmp(head + 65, "PNTG", 4);
 }
 
-bool VersionOk(const uint8_t *p) { return p[0] == 0 && p[1] == 0 && p[2] == 0 && (p[3] == 0 || p[3] == 2 || p[3] == 3); }
+bool VersionOk(const uint8_t *p) {
+  return p[0] == 0 && p[1] == 0 && p[2] == 0 && (p[3] == 0 || p[3] == 2 || p[3] == 3);
+}
 
 bool MacPaintProbe(const uint8_t *head, size_t n, int64_t fileSize) {
   if (MacBinary(head, n)) return true;

@@ -156,8 +156,7 @@ int ReadPcxAt(CodecReader &in, int64_t base, int64_t end, const LibReadOptions *
         for (int c = 0; c < p.planes; c++) o[(size_t)x * p.planes + c] = l[c * bpl + x];
     } else if (p.planes == 1) {
       const int per = 8 / p.bits, mask = (1 << p.bits) - 1;
-      for (int32_t x = 0; x < p.width; x++)
-        o[x] = (uint8_t)(l[x / per] >> ((per - 1 - x % per) * p.bits) & mask);
+      for (int32_t x = 0; x < p.width; x++) o[x] = (uint8_t)(l[x / per] >> ((per - 1 - x % per) * p.bits) & mask);
     } else {
       for (int32_t x = 0; x < p.width; x++) {
         int v = 0;
@@ -245,7 +244,8 @@ int WritePcx(CodecWriter &out, const LibImageInfo *info, LibImageSource *src) {
   const int xmax = info->width - 1, ymax = info->height - 1;
   h[8] = (uint8_t)xmax, h[9] = (uint8_t)(xmax >> 8);
   h[10] = (uint8_t)ymax, h[11] = (uint8_t)(ymax >> 8);
-  const int xd = info->xDpi > 0 && info->xDpi < 65536 ? info->xDpi : 72, yd = info->yDpi > 0 && info->yDpi < 65536 ? info->yDpi : 72;
+  const int xd = info->xDpi > 0 && info->xDpi < 65536 ? info->xDpi : 72,
+            yd = info->yDpi > 0 && info->yDpi < 65536 ? info->yDpi : 72;
   h[12] = (uint8_t)xd, h[13] = (uint8_t)(xd >> 8), h[14] = (uint8_t)yd, h[15] = (uint8_t)(yd >> 8);
   h[65] = (uint8_t)planes;
   h[66] = (uint8_t)bpl, h[67] = (uint8_t)(bpl >> 8);
@@ -271,8 +271,10 @@ int WritePcx(CodecWriter &out, const LibImageInfo *info, LibImageSource *src) {
     for (int i = 0; i < 256; i++) {
       uint8_t rgb[3] = {(uint8_t)i, (uint8_t)i, (uint8_t)i};
       if (info->form == LPF_INDEX) {
-        if (i < info->paletteSize) memcpy(rgb, info->palette[i], 3);
-        else memset(rgb, 0, 3);
+        if (i < info->paletteSize)
+          memcpy(rgb, info->palette[i], 3);
+        else
+          memset(rgb, 0, 3);
       }
       out.write(rgb, 3);
     }

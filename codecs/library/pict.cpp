@@ -33,7 +33,9 @@ bool VersionAt(const uint8_t *head, size_t n, size_t at) {
 
 // A file with the 512-byte header shows its version opcode at byte 522: a
 // probe shown only 512 bytes cannot tell it from MacPaint's zero header.
-bool PictProbe(const uint8_t *head, size_t n, int64_t) { return VersionAt(head, n, kFileHeader) || VersionAt(head, n, 0); }
+bool PictProbe(const uint8_t *head, size_t n, int64_t) {
+  return VersionAt(head, n, kFileHeader) || VersionAt(head, n, 0);
+}
 
 // PackBits of `unit` bytes (1, or 2 for 16-bit pixels) from memory; false
 // when the data ends before `n` bytes are out. Runs are clamped.
@@ -67,8 +69,8 @@ bool SkipOpcode(CodecReader *in, uint32_t op, bool v2) {
   };
   if (op == 0x11) return in->skip(v2 ? 2 : 1);
   if (op <= 0xff) {
-    static const int8_t kFixed[0x24] = {0, -1, 8, 2, 1, 2, 4, 4, 2, 8, 8, 4, 4, 2, 4, 4, 8,  -2, -3, -3,
-                                        -3, 2, 2, 0, 0, 0, 6, 6, 0, 6, 0, 6, 8, 4, 6, 2};
+    static const int8_t kFixed[0x24] = {0,  -1, 8,  2, 1, 2, 4, 4, 2, 8, 8, 4, 4, 2, 4, 4, 8, -2,
+                                        -3, -3, -3, 2, 2, 0, 0, 0, 6, 6, 0, 6, 0, 6, 8, 4, 6, 2};
     if (op < 0x24) {
       const int k = kFixed[op];
       if (k >= 0) return in->skip((uint64_t)k);
@@ -239,8 +241,7 @@ int PictRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
       CodecSetError("PICT: the picture holds no bitmap");
       return ZE_UNSUPPORTED;
     }
-    if (op >= 0x90 && op <= 0x9b && op != 0x92 && op != 0x93 && op != 0x94 && op != 0x95 && op != 0x96 &&
-        op != 0x97)
+    if (op >= 0x90 && op <= 0x9b && op != 0x92 && op != 0x93 && op != 0x94 && op != 0x95 && op != 0x96 && op != 0x97)
       return ReadBitmap(&in, op, opt, sink);
     if (!SkipOpcode(&in, op, v2)) {
       CodecSetError("PICT: opcode 0x%04x is not supported", op);

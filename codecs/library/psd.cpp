@@ -64,7 +64,8 @@ int PsdRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
     CodecSetError("PSD: the file is shorter than its 26-byte header");
     return ZE_EOF;
   }
-  if (memcmp(sig, "8BPS", 4) || version != 1) return Refuse("not a version 1 Photoshop document", mode, channels, depth);
+  if (memcmp(sig, "8BPS", 4) || version != 1)
+    return Refuse("not a version 1 Photoshop document", mode, channels, depth);
   if (w < 1 || h < 1 || w > (uint32_t)kMaxSide || h > (uint32_t)kMaxSide || channels < 1 || channels > 56)
     return Refuse("bad dimensions or channel count", mode, channels, depth);
   // The channels the composite needs of each mode, and its depth.
@@ -291,5 +292,5 @@ int PsdWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
 
 }  // namespace
 
-extern const LibCodec kLibPsd = {41, "PSD", PsdProbe, PsdRead, nullptr, PsdWrite,
-                                 1u << LPF_INDEX | 1u << LPF_GREY | 1u << LPF_RGB | 1u << LPF_RGBA};
+extern const LibCodec kLibPsd = {
+    41, "PSD", PsdProbe, PsdRead, nullptr, PsdWrite, 1u << LPF_INDEX | 1u << LPF_GREY | 1u << LPF_RGB | 1u << LPF_RGBA};

@@ -113,7 +113,8 @@ int SunRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
   RunState run;
   const bool rgbOrder = h.type == kTypeRgb;
   for (int32_t y = 0; y < ht; y++) {
-    bool ok = h.type == kTypeRle ? ReadRunRow(&in, &run, raw.data(), rowBytes) : in.read(raw.data(), rowBytes) == rowBytes;
+    bool ok =
+        h.type == kTypeRle ? ReadRunRow(&in, &run, raw.data(), rowBytes) : in.read(raw.data(), rowBytes) == rowBytes;
     if (!ok) {
       CodecSetError("Sun raster: the pixel data ends in row %d of %d", y + 1, ht);
       return ZE_EOF;
@@ -195,9 +196,14 @@ int SunWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
   CodecWriter out;
   out.init(io);
   const int64_t start = out.tell();
-  const uint32_t head[8] = {kSunMagic, (uint32_t)w, (uint32_t)ht, depth,
+  const uint32_t head[8] = {kSunMagic,
+                            (uint32_t)w,
+                            (uint32_t)ht,
+                            depth,
                             rle ? 0 : (uint32_t)(plainLength > 0xffffffffu ? 0 : plainLength),
-                            rle ? (uint32_t)kTypeRle : (uint32_t)kTypeStandard, map ? (uint32_t)kMapRgb : (uint32_t)kMapNone, mapLength};
+                            rle ? (uint32_t)kTypeRle : (uint32_t)kTypeStandard,
+                            map ? (uint32_t)kMapRgb : (uint32_t)kMapNone,
+                            mapLength};
   for (uint32_t v : head) out.be32(v);
   if (map)
     for (int c = 0; c < 3; c++)
@@ -249,5 +255,10 @@ int SunWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
 
 }  // namespace
 
-extern const LibCodec kLibSunRaster = {37, "Sun raster", SunProbe, SunRead, nullptr, SunWrite,
+extern const LibCodec kLibSunRaster = {37,
+                                       "Sun raster",
+                                       SunProbe,
+                                       SunRead,
+                                       nullptr,
+                                       SunWrite,
                                        1u << LPF_INDEX | 1u << LPF_GREY | 1u << LPF_RGB | 1u << LPF_RGBA};

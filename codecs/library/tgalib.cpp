@@ -44,5 +44,5 @@ int TgaLibWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src
 
 }  // namespace
 
-extern const LibCodec kLibTarga = {3, "TGA", nullptr, nullptr, nullptr, TgaLibWrite,
-                                   (1u << LPF_INDEX) | (1u << LPF_GREY)};
+extern const LibCodec kLibTarga = {
+    3, "TGA", nullptr, nullptr, nullptr, TgaLibWrite, (1u << LPF_INDEX) | (1u << LPF_GREY)};

@@ -110,6 +110,11 @@ int TifWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
 }  // namespace
 
 extern const LibCodec kLibTiff = {
-    0, "TIFF", TifProbe, TifRead, TifPages, TifWrite,
+    0,
+    "TIFF",
+    TifProbe,
+    TifRead,
+    TifPages,
+    TifWrite,
     (1u << LPF_INDEX) | (1u << LPF_GREY) | (1u << LPF_RGB) | (1u << LPF_RGBA),
 };

@@ -170,7 +170,9 @@ int XbmWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
       done++;
       // Twelve values a line, as the X tools write them.
       n = snprintf(line, sizeof line, "%s0x%02x%s", done % 12 == 1 ? "   " : "", v,
-                   done == total ? "};\n" : done % 12 == 0 ? ",\n" : ", ");
+                   done == total    ? "};\n"
+                   : done % 12 == 0 ? ",\n"
+                                    : ", ");
       text.append(line, (size_t)n);
     }
     out.write(text.data(), text.size());

@@ -89,8 +89,8 @@ bool ParseColour(const std::string &v, uint8_t rgb[3]) {
   for (char ch : v)
     if (ch != ' ' && ch != '\t') key.push_back((char)tolower((unsigned char)ch));
   const NamedColour *end = kNames + sizeof kNames / sizeof kNames[0];
-  const NamedColour *at =
-      std::lower_bound(kNames, end, key, [](const NamedColour &n, const std::string &k) { return strcmp(n.name, k.c_str()) < 0; });
+  const NamedColour *at = std::lower_bound(
+      kNames, end, key, [](const NamedColour &n, const std::string &k) { return strcmp(n.name, k.c_str()) < 0; });
   if (at == end || key != at->name) return false;
   rgb[0] = at->r, rgb[1] = at->g, rgb[2] = at->b;
   return true;
@@ -187,8 +187,14 @@ int XpmRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
 
   const bool indexed = ncolors <= 256;
   LibImageInfo info;
-  LibInfoInit(&info, (int32_t)w, (int32_t)h, indexed ? LPF_INDEX : transparent >= 0 ? LPF_RGBA : LPF_RGB,
-              indexed ? (ncolors <= 2 ? 1 : ncolors <= 16 ? 4 : 8) : 24);
+  LibInfoInit(&info, (int32_t)w, (int32_t)h,
+              indexed            ? LPF_INDEX
+              : transparent >= 0 ? LPF_RGBA
+                                 : LPF_RGB,
+              indexed ? (ncolors <= 2    ? 1
+                         : ncolors <= 16 ? 4
+                                         : 8)
+                      : 24);
   if (indexed) {
     info.paletteSize = (int32_t)ncolors;
     memcpy(info.palette, colours.data(), colours.size());
@@ -260,10 +266,11 @@ int XpmWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
   CodecWriter out;
   out.init(io);
   char line[200];
-  int len = snprintf(line, sizeof line,
-                     "/* XPM */\nstatic char *image[] = {\n/* width height ncolors chars_per_pixel */\n\"%d %d %d %d\",\n"
-                     "/* colors */\n",
-                     w, h, n, cpp);
+  int len =
+      snprintf(line, sizeof line,
+               "/* XPM */\nstatic char *image[] = {\n/* width height ncolors chars_per_pixel */\n\"%d %d %d %d\",\n"
+               "/* colors */\n",
+               w, h, n, cpp);
   out.write(line, (size_t)len);
   for (int i = 0; i < n; i++) {
     char k[2];

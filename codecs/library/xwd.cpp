@@ -20,7 +20,6 @@ struct XwdHeader {
 };
 static_assert(sizeof(XwdHeader) == kHeaderBytes, "25 fields of the file's header");
 
-
 bool XwdProbe(const uint8_t *head, size_t n, int64_t) {
   if (n < kHeaderBytes) return false;
   const uint32_t be = (uint32_t)head[4] << 24 | head[5] << 16 | head[6] << 8 | head[7];
@@ -68,7 +67,8 @@ int XwdRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
   if (h.headerSize < kHeaderBytes || h.headerSize > kHeaderBytes + kMaxName) return Refuse(h, "bad header size");
   if (!DimensionsOk(h.width, h.height)) return Refuse(h, "bad dimensions");
   const uint32_t bpp = h.bitsPerPixel;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return Refuse(h, "unsupported pixel size");
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    return Refuse(h, "unsupported pixel size");
   if (h.format == kXYBitmap || h.format == kXYPixmap) {
     // One bit plane reads as a one-bit Z pixmap.
     if (h.depth != 1) return Refuse(h, "bit planes of more than one bit are not supported");
@@ -149,7 +149,8 @@ int XwdRead(const CodecIO &io, const LibReadOptions *opt, LibImageSink *sink) {
         const int bytes = (int)bpp / 8;
         const uint8_t *p = &raw[px * bytes];
         v = 0;
-        for (int k = 0; k < bytes; k++) v |= (uint32_t)p[h.byteOrder == kMsbFirst ? k : bytes - 1 - k] << 8 * (bytes - 1 - k);
+        for (int k = 0; k < bytes; k++)
+          v |= (uint32_t)p[h.byteOrder == kMsbFirst ? k : bytes - 1 - k] << 8 * (bytes - 1 - k);
       }
       if (info.form == LPF_INDEX) {
         pixels[x] = (uint8_t)(v & (uint32_t)(info.paletteSize - 1));
@@ -242,5 +243,5 @@ int XwdWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
 
 }  // namespace
 
-extern const LibCodec kLibXwd = {36, "XWD", XwdProbe, XwdRead, nullptr, XwdWrite,
-                                 1u << LPF_INDEX | 1u << LPF_GREY | 1u << LPF_RGB};
+extern const LibCodec kLibXwd = {
+    36, "XWD", XwdProbe, XwdRead, nullptr, XwdWrite, 1u << LPF_INDEX | 1u << LPF_GREY | 1u << LPF_RGB};

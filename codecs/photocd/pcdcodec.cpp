@@ -45,9 +45,7 @@ int PcdProbe(const CodecIO &in, uint32_t *mask) {
   return ZE_OK;
 }
 
-void PcdDefaultRender(PcdRender *r) {
-  memset(r, 0, sizeof *r);
-}
+void PcdDefaultRender(PcdRender *r) { memset(r, 0, sizeof *r); }
 
 int PcdReadYcc(const CodecIO &in, int32_t code, int32_t top, int32_t bottom, PcdRowFn row, void *ctx) {
   uint32_t mask = 0;

@@ -25,12 +25,12 @@ extern HWND g_frame;
 extern HWND g_mdiClient;
 extern HMENU g_mainMenu;
 extern HMENU g_drawMenu;
-extern HMENU g_windowMenu;          // the main menu's window submenu
+extern HMENU g_windowMenu;  // the main menu's window submenu
 extern HACCEL g_accelerators;
-extern DWORD g_windowsVersion;      // GetVersion()
-extern int g_newShell;              // Windows major version 4 or more
+extern DWORD g_windowsVersion;  // GetVersion()
+extern int g_newShell;          // Windows major version 4 or more
 extern UINT g_helpContext;
-extern char g_frameTitle[256];      // product name and platform suffix
+extern char g_frameTitle[256];  // product name and platform suffix
 extern char g_helpFile[MAX_PATH];
 extern char g_tutorialHelpFile[MAX_PATH];
 extern char g_settingsFile[MAX_PATH];
@@ -41,11 +41,11 @@ extern char g_undoName[MAX_PATH];
 extern char g_clipName[MAX_PATH];
 extern int g_exitCode;
 extern int g_fullScreen;
-extern HWND g_modelessDialog;       // gets messages first in the loop
+extern HWND g_modelessDialog;  // gets messages first in the loop
 
-extern CritSec g_imageMemoryLock;   // row stores, spill files, undo, caches, window list
-extern CritSec g_objectsLock;       // object layers' paint and view copies
-extern CritSec g_dialogLock;        // one options or file dialog at a time
+extern CritSec g_imageMemoryLock;  // row stores, spill files, undo, caches, window list
+extern CritSec g_objectsLock;      // object layers' paint and view copies
+extern CritSec g_dialogLock;       // one options or file dialog at a time
 
 int IsNewShell();
 

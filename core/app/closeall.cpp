@@ -28,7 +28,7 @@ typedef std::vector<UniqueHandle> TaskHandles;
 struct CloseAllState {
   TaskHandles tasks;
   bool refused;
-  bool exiting;  // tasks were collected up front: every window they may still hold stays
+  bool exiting;        // tasks were collected up front: every window they may still hold stays
   bool finishPending;  // a window stays until its load's finish routine has run
 };
 
@@ -90,9 +90,9 @@ static DWORD WINAPI WaiterThread(void *param) {
       std::rotate(l.begin(), l.begin() + 1, l.end());
       continue;
     }
-    size_t i = (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + (DWORD)n) ? (size_t)(r - WAIT_OBJECT_0)
+    size_t i = (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + (DWORD)n)         ? (size_t)(r - WAIT_OBJECT_0)
                : (r >= WAIT_ABANDONED_0 && r < WAIT_ABANDONED_0 + (DWORD)n) ? (size_t)(r - WAIT_ABANDONED_0)
-                                                                           : 0;  // a failed wait: drop one and go on
+                                                                            : 0;  // a failed wait: drop one and go on
     std::swap(l[i], l.back());
     l.pop_back();
   }

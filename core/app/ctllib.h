@@ -14,7 +14,7 @@ struct ControlLibrary {
 };
 extern ControlLibrary g_controlLibrary;
 
-int LoadControlLibrary();   // 1 loaded, 0 missing (nothing shown)
+int LoadControlLibrary();  // 1 loaded, 0 missing (nothing shown)
 void FreeControlLibrary();
 
 void ZARAZUpdateSystemColors();

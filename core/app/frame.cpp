@@ -61,12 +61,13 @@ static LRESULT OnCreate(HWND window) {
     return false;
   };
   if (!registerClass(ImageChildWndProc,
-                     CreateSolidBrush(RGB(g_MDIWindowColorRed, g_MDIWindowColorGrn, g_MDIWindowColorBlu)), CHILDCLASS) ||
+                     CreateSolidBrush(RGB(g_MDIWindowColorRed, g_MDIWindowColorGrn, g_MDIWindowColorBlu)),
+                     CHILDCLASS) ||
       !registerClass(ImagePaneWndProc, (HBRUSH)GetStockObject(BLACK_BRUSH), CHILDIMAGECLASS))
     return -1;
   CLIENTCREATESTRUCT ccs = {g_windowMenu, FIRST_MDI_CHILD_ID};
-  g_mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | MDIS_ALLCHILDSTYLES,
-                              0, 0, 0, 0, window, nullptr, g_instance, &ccs);
+  g_mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | MDIS_ALLCHILDSTYLES, 0, 0,
+                              0, 0, window, nullptr, g_instance, &ccs);
   if (!g_mdiClient) {
     ErrorBox(window, nullptr, MB_OK | MB_ICONSTOP, "%s", GetResString(IDS_ERR_CREATEWINDOW));
     return -1;
@@ -113,9 +114,7 @@ static void EndSessionNow(HWND window) {
 
 LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      g_frame = window;
-      return OnCreate(window);
+    case WM_CREATE: g_frame = window; return OnCreate(window);
     case WM_DESTROY:
       WinHelpA(window, g_helpFile, HELP_QUIT, 0);
       WinHelpA(window, g_tutorialHelpFile, HELP_QUIT, 0);
@@ -125,18 +124,12 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       g_MainWindowState = IsZoomed(window) ? 1 : 0;
       PostQuitMessage(0);
       return 0;
-    case WM_MOVE:
-      SaveFrameRect(window, g_MainWindowPosition);
-      break;
-    case WM_SIZE:
-      OnSize(window, wParam, LOWORD(lParam), HIWORD(lParam));
-      return 0;
+    case WM_MOVE: SaveFrameRect(window, g_MainWindowPosition); break;
+    case WM_SIZE: OnSize(window, wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_ACTIVE) TabletOverlap();
       return 0;
-    case WM_SETFOCUS:
-      TabletOverlap();
-      break;
+    case WM_SETFOCUS: TabletOverlap(); break;
     case WM_CLOSE:
       if (!CloseAllForExit(window)) return 0;
       // The settings written at exit keep the normal view's tool windows and frame.
@@ -150,12 +143,8 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_ENDSESSION:
       if (wParam) EndSessionNow(window);
       return 0;
-    case WM_QUIT:
-      g_exitCode = (int)wParam;
-      break;
-    case WM_SYSCOLORCHANGE:
-      BroadcastSysColorChange();
-      return 0;
+    case WM_QUIT: g_exitCode = (int)wParam; break;
+    case WM_SYSCOLORCHANGE: BroadcastSysColorChange(); return 0;
     case WM_GETMINMAXINFO: {
       MINMAXINFO *mm = (MINMAXINFO *)lParam;
       int f = GetSystemMetrics(SM_CYFRAME);
@@ -165,8 +154,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       mm->ptMaxTrackSize.y = mm->ptMaxSize.y;
       return 0;
     }
-    case WM_COPYDATA:
-      return HandleCopyData(wParam, (const COPYDATASTRUCT *)lParam);
+    case WM_COPYDATA: return HandleCopyData(wParam, (const COPYDATASTRUCT *)lParam);
     case WM_COMMAND:
       if (DoCommand(GetActiveImageWindow(), WM_COMMAND, wParam, lParam) == 0) return 0;
       break;
@@ -177,16 +165,13 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       UpdatePaintMenuPopup((HMENU)wParam);
       UpdatePluginMenus(GetActiveImageWindow());
       return 0;
-    case WM_MENUSELECT:
-      SetMenuHelpContext(wParam, lParam);
-      return 0;
+    case WM_MENUSELECT: SetMenuHelpContext(wParam, lParam); return 0;
     case WM_DROPFILES:
       SetForegroundWindow(window);
       if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
       HandleDroppedFiles(window, (HDROP)wParam);
       return 0;
-    case WM_QUERYNEWPALETTE:
-      return 0;
+    case WM_QUERYNEWPALETTE: return 0;
     case UM_IMAGECHANGED:
       SetImageCursor((HWND)lParam);
       RefreshToolWindows(WindowRecord((HWND)lParam));
@@ -194,17 +179,13 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case UM_RUNONUITHREAD:
       if (lParam) ((UiThreadRoutine)lParam)((void *)wParam);
       return 0;
-    case UM_HELPKEY:
-      ShowContextHelp();
-      return 0;
+    case UM_HELPKEY: ShowContextHelp(); return 0;
     case UM_POSTCOMMAND: {
       QueueContext *q = (QueueContext *)lParam;
       DoCommand(q ? q->target : nullptr, WM_COMMAND, wParam, lParam);
       return 0;
     }
-    case UM_TABLETINFO:
-      TabletReadCaps();
-      return 0;
+    case UM_TABLETINFO: TabletReadCaps(); return 0;
   }
   return DefFrameProcA(window, g_mdiClient, message, wParam, lParam);
 }

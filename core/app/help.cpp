@@ -87,11 +87,22 @@ void ShowContextHelp() {
   if (c == 0) {
     HWND a = GetActiveWindow();
     const ToolWindows &t = g_tools;
-    const struct { HWND w; UINT ctx; } tools[] = {
-        {t.toolbox, 2100},      {t.lassoBox, 2600},     {t.brushPanel, 2300},
-        {t.fillsPanel, 2500},   {t.magicPanel, 2510},   {t.brushToolbox, 2700},
-        {t.densitometer, 2900}, {t.transparencyPanel, 2520}, {t.softnessPanel, 2530},
-        {t.nodeBox, 28300},     {t.taskManager, CMD_WindowShowTaskman}, {t.layersPalette, 7300},
+    const struct {
+      HWND w;
+      UINT ctx;
+    } tools[] = {
+        {t.toolbox, 2100},
+        {t.lassoBox, 2600},
+        {t.brushPanel, 2300},
+        {t.fillsPanel, 2500},
+        {t.magicPanel, 2510},
+        {t.brushToolbox, 2700},
+        {t.densitometer, 2900},
+        {t.transparencyPanel, 2520},
+        {t.softnessPanel, 2530},
+        {t.nodeBox, 28300},
+        {t.taskManager, CMD_WindowShowTaskman},
+        {t.layersPalette, 7300},
     };
     for (const auto &tw : tools)
       if (a && a == tw.w) c = tw.ctx;
@@ -102,8 +113,8 @@ void ShowContextHelp() {
   } else if (c == CMD_HelpSearch || c == CMD_HelpOnHelp || c == CMD_HelpFind || c == CMD_HelpAbout) {
     DoCommand(nullptr, WM_COMMAND, c, 0);
     return;
-  } else if (InDrawMode(GetActiveImageRecord()) && (c == CMD_EditUndo || (c >= CMD_EditCut && c <= CMD_EditClear) ||
-                                                    c == CMD_EditPasteSystem || c == 6149)) {
+  } else if (InDrawMode(GetActiveImageRecord()) &&
+             (c == CMD_EditUndo || (c >= CMD_EditCut && c <= CMD_EditClear) || c == CMD_EditPasteSystem || c == 6149)) {
     c = 6155;
   } else if (c >= CMD_ViewZoomFirst && c <= CMD_ViewZoomLast) {
     c = CMD_ViewZoomFirst;

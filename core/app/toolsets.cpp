@@ -35,10 +35,16 @@ static bool Shown(HWND w) { return w && IsWindowVisible(w); }
 // ---- Tool-window sets ----
 
 enum : uint32_t {
-  TW_BRUSHES = 0x1, TW_COLORBAR = 0x2, TW_DENSITOMETER = 0x4, TW_LASSOEDIT = 0x8, TW_STATUSBAR = 0x10,
-  TW_TASKMAN = 0x20, TW_TOOLBAR = 0x40, TW_TOOLBOX = 0x80, TW_LAYERS = 0x100,
+  TW_BRUSHES = 0x1,
+  TW_COLORBAR = 0x2,
+  TW_DENSITOMETER = 0x4,
+  TW_LASSOEDIT = 0x8,
+  TW_STATUSBAR = 0x10,
+  TW_TASKMAN = 0x20,
+  TW_TOOLBAR = 0x40,
+  TW_TOOLBOX = 0x80,
+  TW_LAYERS = 0x100,
 };
-
 
 static void RelayoutFrame() {
   RECT r;
@@ -80,7 +86,10 @@ void ApplyToolWindowSet(uint32_t *set, int apply) {
   if (!apply) {
     for (const Item &it : items) {
       if ((it.mode == 1 && draw) || (it.mode == 2 && !draw) || (s_notShown & it.bit)) continue;
-      if (Shown(*it.wnd)) *set |= it.bit; else *set &= ~it.bit;
+      if (Shown(*it.wnd))
+        *set |= it.bit;
+      else
+        *set &= ~it.bit;
     }
     return;
   }
@@ -242,7 +251,8 @@ void ToggleFullScreen(HWND imageWindow) {
       for (HWND w : ImageChildren())
         if (w != active) LeaveFullScreenChild(w, false);
       LeaveFullScreenChild(active, true);
-      BuildZoomMenu((HWND)GetWindowLongPtrA(active, GWLP_PANE), InDrawMode(WindowRecord(active)) ? g_drawMenu : g_mainMenu);
+      BuildZoomMenu((HWND)GetWindowLongPtrA(active, GWLP_PANE),
+                    InDrawMode(WindowRecord(active)) ? g_drawMenu : g_mainMenu);
     }
     RedrawWindow(g_frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }

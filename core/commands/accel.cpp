@@ -77,7 +77,8 @@ static std::vector<AccelKey> &Working() {
     if (n > 0) {
       std::vector<ACCEL> table(n);
       n = CopyAcceleratorTableA(g_accelerators, table.data(), n);
-      for (int i = 0; i < n; i++) s_working.push_back({(uint8_t)(table[i].fVirt & ~AK_LAST), table[i].key, table[i].cmd});
+      for (int i = 0; i < n; i++)
+        s_working.push_back({(uint8_t)(table[i].fVirt & ~AK_LAST), table[i].key, table[i].cmd});
     }
     s_haveWorking = true;
   }

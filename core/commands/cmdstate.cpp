@@ -21,9 +21,12 @@ int LassoToolInUse() {
   const OptionBlock *o = Options();
   if (!o) return 0;
   switch (o->words[OB_LASSOTOOL]) {
-    case CMD_ToolsDraw: case CMD_ToolsNodes: case CMD_ToolsPick:
-    case CMD_ToolsOval: case CMD_ToolsRect: case CMD_ToolsText:
-      return 1;
+    case CMD_ToolsDraw:
+    case CMD_ToolsNodes:
+    case CMD_ToolsPick:
+    case CMD_ToolsOval:
+    case CMD_ToolsRect:
+    case CMD_ToolsText: return 1;
   }
   return o->words[OB_SUBMODE] == SUBMODE_PASTEFRAME;
 }
@@ -34,10 +37,10 @@ struct ObjectFact {
   int (*test)(ImageRecord *record);
 };
 static const ObjectFact kObjectFacts[] = {
-    {SF_A, ObjAnyFillable},          {SF_OSEL, ObjAnySelected},         {SF_OUNDO, ObjCanUndo},
-    {SF_OPASTE, ObjCanPaste},        {SF_OHAS, ObjLayerHasObjects},     {SF_OHASSEL, ObjHasSelection},
-    {SF_OMULTI, ObjMultipleSelected}, {SF_OSINGLE, ObjSingleSelected},  {SF_OTEXT, ObjSelectedIsText},
-    {SF_OGROUP, ObjSelectedIsGroup}, {SF_OJOINED, ObjSelectedIsJoined}, {SF_OCLIPPED, ObjSelectedIsClipped},
+    {SF_A, ObjAnyFillable},           {SF_OSEL, ObjAnySelected},         {SF_OUNDO, ObjCanUndo},
+    {SF_OPASTE, ObjCanPaste},         {SF_OHAS, ObjLayerHasObjects},     {SF_OHASSEL, ObjHasSelection},
+    {SF_OMULTI, ObjMultipleSelected}, {SF_OSINGLE, ObjSingleSelected},   {SF_OTEXT, ObjSelectedIsText},
+    {SF_OGROUP, ObjSelectedIsGroup},  {SF_OJOINED, ObjSelectedIsJoined}, {SF_OCLIPPED, ObjSelectedIsClipped},
     {SF_OCROP, ObjCanCrop},
 };
 
@@ -156,8 +159,7 @@ static HWND ShownToolWindow(int command) {
 }
 
 static const char *CancelText(ImageRecord *r, const StateFacts &f) {
-  if (r && (f.bits & SF_TASK) && (f.bits & SF_B))
-    return (f.bits & SF_PRINTING) ? "Ca&ncel Printing" : "Ca&ncel Apply ";
+  if (r && (f.bits & SF_TASK) && (f.bits & SF_B)) return (f.bits & SF_PRINTING) ? "Ca&ncel Printing" : "Ca&ncel Apply ";
   if (r && (f.bits & (SF_S | SF_F))) return "Ca&ncel Tool  ";
   if (r && (f.bits & SF_TEXTEDIT)) return "Ca&ncel Typing";
   return "Ca&ncel Apply ";
@@ -229,13 +231,20 @@ void UpdatePaintMenuPopup(HMENU menu) {
 // The commands of the draw menu's own set, updated from the top of a popup.
 static bool InDrawSet(int c) {
   switch (c) {
-    case CMD_FileOpenObjs: case CMD_FileSaveObjs: case CMD_FileSaveObjsAs: case CMD_FileSaveSelObjs:
-    case CMD_FileMergeObjs: case CMD_FileNewObjs: case CMD_EditUndo: case CMD_EditPasteSystem:
-    case CMD_EditPreviewRender: case CMD_EditFinalRender:
-      return true;
+    case CMD_FileOpenObjs:
+    case CMD_FileSaveObjs:
+    case CMD_FileSaveObjsAs:
+    case CMD_FileSaveSelObjs:
+    case CMD_FileMergeObjs:
+    case CMD_FileNewObjs:
+    case CMD_EditUndo:
+    case CMD_EditPasteSystem:
+    case CMD_EditPreviewRender:
+    case CMD_EditFinalRender: return true;
   }
   return (c >= CMD_EditCut && c <= CMD_EditClear) || (c >= CMD_EditSelectAll && c <= CMD_EditText) ||
-         (c >= CMD_ArrangeFront && c <= CMD_ArrangeDrill) || (c >= CMD_FileOpenRecentFirst && c <= CMD_FileOpenRecentLast);
+         (c >= CMD_ArrangeFront && c <= CMD_ArrangeDrill) ||
+         (c >= CMD_FileOpenRecentFirst && c <= CMD_FileOpenRecentLast);
 }
 
 int UpdateDrawMenuPopup(HMENU menu) {

@@ -191,10 +191,11 @@ int CmdColorWell(CommandCall &c) {
 
 static bool EffectUsesWellColors(const OptionBlock &o) {
   switch (o.words[OB_EFFECT]) {
-    case CMD_EfxGlow: case CMD_EfxEmboss: case CMD_EfxShadow: case CMD_EfxHiCon:
-      return true;
-    case CMD_EfxFilter:
-      return o.currentFilter && o.currentFilter->words[FP_COMMAND] == CMD_FilterRelief;
+    case CMD_EfxGlow:
+    case CMD_EfxEmboss:
+    case CMD_EfxShadow:
+    case CMD_EfxHiCon: return true;
+    case CMD_EfxFilter: return o.currentFilter && o.currentFilter->words[FP_COMMAND] == CMD_FilterRelief;
   }
   return false;
 }
@@ -207,8 +208,10 @@ int CmdColorWellPaint(CommandCall &c) {
       // The colour effects and the relief filter take the wells' colours;
       // any other effect, other filters too, leaves the effect mode for the colour.
       if (!EffectUsesWellColors(o)) {
-        if (well) Reissue(c, CMD_ApplyColor);
-        else if (c.command == CMD_RampColors && !QueuePlaying()) Reissue(c, CMD_ApplyRamps);
+        if (well)
+          Reissue(c, CMD_ApplyColor);
+        else if (c.command == CMD_RampColors && !QueuePlaying())
+          Reissue(c, CMD_ApplyRamps);
       }
       break;
     case CMD_ApplyRamps:
@@ -217,8 +220,10 @@ int CmdColorWellPaint(CommandCall &c) {
       break;
     default:
       if (c.command == CMD_ColorPrimary) {
-        if (o.words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 6);
-        else g_brushStroke.color = o.primary;
+        if (o.words[OB_TOOL] == CMD_ToolsBrush)
+          ToolEffectSetup(c.pane, &g_brushStroke, 6);
+        else
+          g_brushStroke.color = o.primary;
         if (o.words[OB_TOOL] == CMD_ToolsFills && c.record) FillState(c.pane, FILL_OPTIONSCHANGED);
       }
   }
@@ -325,8 +330,7 @@ int CmdDrawTranslate(CommandCall &c) {
       const CommandEntry *e = FindCommand(c.command);
       return e && e->early ? e->early(c) : 0;
     }
-    case CMD_FileSaveAs:
-      return 0;
+    case CMD_FileSaveAs: return 0;
   }
   return CR_GOON;
 }
@@ -371,7 +375,9 @@ int CmdMdi(CommandCall &c) {
     case CMD_WindowTile: SendMessageA(g_mdiClient, WM_MDITILE, 0, 0); break;
     case CMD_WindowCascade: SendMessageA(g_mdiClient, WM_MDICASCADE, 0, 0); break;
     case CMD_WindowArrange: SendMessageA(g_mdiClient, WM_MDIICONARRANGE, 0, 0); break;
-    case CMD_WindowRestore: if (c.child) SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)c.child, 0); break;
+    case CMD_WindowRestore:
+      if (c.child) SendMessageA(g_mdiClient, WM_MDIRESTORE, (WPARAM)c.child, 0);
+      break;
     case CMD_WindowNext:
     case CMD_WindowPrevious:
       // Recorded as the command itself, not as the window it activates.
@@ -481,8 +487,8 @@ int CmdDocSave(CommandCall &c) {
   // Save over the image's own file asks first; one that must go through
   // Save As asks in its dialog instead.
   if (c.command == CMD_FileSave && !QueuePlaying() && (g_WarningFlags & WARN_ASKSAVE) && !SaveNeedsSaveAs(c.record) &&
-      ErrorBox(c.pane, c.record->FilePath, MB_OKCANCEL | MB_ICONQUESTION, "%s",
-               GetResString(IDS_ASK_SAVEIMAGE)) != IDOK)
+      ErrorBox(c.pane, c.record->FilePath, MB_OKCANCEL | MB_ICONQUESTION, "%s", GetResString(IDS_ASK_SAVEIMAGE)) !=
+          IDOK)
     return 0;
   if (FileSaveCommand(c.pane, c.command) == 1) {
     ClearShowDialog();
@@ -510,8 +516,10 @@ int CmdUndoSuspend(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   // The menu's one item (6126) toggles, its text saying which it does;
   // Resume (6128) only ever resumes.
-  if (c.command == CMD_EditUndoResume || (c.record->ImageState & IS_UNDOOFF)) c.record->ImageState &= ~IS_UNDOOFF;
-  else c.record->ImageState |= IS_UNDOOFF;
+  if (c.command == CMD_EditUndoResume || (c.record->ImageState & IS_UNDOOFF))
+    c.record->ImageState &= ~IS_UNDOOFF;
+  else
+    c.record->ImageState |= IS_UNDOOFF;
   NotifyImageChanged(c.window);
   RecordCommand(c, c.command);
   return 0;
@@ -662,8 +670,10 @@ LRESULT DoCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
   // Finish the current tool's gesture before anything else changes.
   int tool = Opt().words[OB_TOOL];
-  if (c.record && tool == CMD_ToolsBrush) SendMessageA(c.pane, UM_FINISHGESTURE, 0, 0);
-  else if (c.record && tool == CMD_ToolsDraw) ObjChildMessage(c.pane, UM_FINISHGESTURE, 0, 0);
+  if (c.record && tool == CMD_ToolsBrush)
+    SendMessageA(c.pane, UM_FINISHGESTURE, 0, 0);
+  else if (c.record && tool == CMD_ToolsDraw)
+    ObjChildMessage(c.pane, UM_FINISHGESTURE, 0, 0);
 
   c.command = LOWORD(wParam);
   c.notify = HIWORD(wParam);

@@ -6,9 +6,9 @@
 #include "core/commands/commandtable.h"
 
 // Shared steps of handlers.
-int CommandGate(CommandCall &call);      // GetCommandState for the call
-bool QueueShowsDialog();                 // ... and asked to show this command's dialog
-bool QueueSkipsDialog();                 // plays and did not ask: options come from the queue
+int CommandGate(CommandCall &call);  // GetCommandState for the call
+bool QueueShowsDialog();             // ... and asked to show this command's dialog
+bool QueueSkipsDialog();             // plays and did not ask: options come from the queue
 void ClearShowDialog();
 // A queue line that asks a tool window for a state (shown or hidden): true
 // when nothing is left to do here, because the window already is so or the
@@ -57,19 +57,19 @@ int CmdDocSave(CommandCall &call);
 int CmdRecent(CommandCall &call);
 int CmdUndoSuspend(CommandCall &call);
 // File commands (core/commands/filecmds.cpp).
-int CmdQueueFile(CommandCall &call);    // queue files and the toolbar's queue buttons by number
+int CmdQueueFile(CommandCall &call);  // queue files and the toolbar's queue buttons by number
 int CmdPrintSetup(CommandCall &call);
 int CmdPhotoCDImport(CommandCall &call);
-int CmdFilePrint(CommandCall &call);    // paint mode
+int CmdFilePrint(CommandCall &call);  // paint mode
 // Edit commands (core/commands/editcmds.cpp).
 int CmdUndoFlush(CommandCall &call);
 int CmdClipboardEdit(CommandCall &call);  // paint mode: cut, copy, duplicate, clear
 int CmdLassoCommand(CommandCall &call);   // paint mode: lasso edits through the objects hook
 int CmdRefresh(CommandCall &call);
-int CmdZoom(CommandCall &call);       // Page, 1:1, Zoom In and Out
-int CmdZoomSlot(CommandCall &call);   // the ratios of the View menu's Select submenu
+int CmdZoom(CommandCall &call);      // Page, 1:1, Zoom In and Out
+int CmdZoomSlot(CommandCall &call);  // the ratios of the View menu's Select submenu
 int CmdViewFull(CommandCall &call);
-int CmdHelp(CommandCall &call);       // the Help menu's help file commands (core/app/help.cpp)
+int CmdHelp(CommandCall &call);  // the Help menu's help file commands (core/app/help.cpp)
 int CmdPreferences(CommandCall &call);
 int CmdAbout(CommandCall &call);
 

@@ -7,14 +7,14 @@
 
 // One call of the dispatcher as the handlers see it.
 struct CommandCall {
-  HWND window;           // the window given (the active image window or null)
-  HWND pane;             // the record's image pane, else the window given
-  HWND child;            // the pane's parent, the MDI child
-  ImageRecord *record;   // null without an image
-  int command;           // may be changed by a translation of stage 1
-  int notify;            // notification code (1 from an accelerator)
+  HWND window;          // the window given (the active image window or null)
+  HWND pane;            // the record's image pane, else the window given
+  HWND child;           // the pane's parent, the MDI child
+  ImageRecord *record;  // null without an image
+  int command;          // may be changed by a translation of stage 1
+  int notify;           // notification code (1 from an accelerator)
   LPARAM lParam;
-  bool draw;             // draw mode
+  bool draw;  // draw mode
 };
 
 // A handler returns DoCommand's result, or CR_GOON when the call goes on to
@@ -23,10 +23,10 @@ enum { CR_GOON = -0x7fff };
 typedef int (*CommandHandler)(CommandCall &call);
 
 struct CommandEntry {
-  uint16_t first, last;   // the numbers the row covers
+  uint16_t first, last;  // the numbers the row covers
   StateRule rule;
-  CommandHandler early;   // stage 1: either mode (null: not in stage 1)
-  CommandHandler paint;   // stage 2: paint mode only (null: not in stage 2)
+  CommandHandler early;  // stage 1: either mode (null: not in stage 1)
+  CommandHandler paint;  // stage 2: paint mode only (null: not in stage 2)
 };
 
 // The row of a command number, or null when the table does not know it.

@@ -6,7 +6,7 @@
 
 struct DisplayPaletteRecord {
   HPALETTE palette;
-  uint32_t flags;        // DP_SHARED: the cube palette, not freed with the record
+  uint32_t flags;  // DP_SHARED: the cube palette, not freed with the record
   int32_t mode;
   uint16_t entries;
   uint16_t reserved;

@@ -30,7 +30,8 @@ int InitScreenDevice() {
   g_screen = s;
   WindowDC dc(g_frame);
   if (!dc) return Refuse(dc, "Unable to get a Device Context.");
-  if (GetDeviceCaps(dc, DRIVERVERSION) < 0x300) return Refuse(dc, "This Software Needs A Display Driver V3.00 Or Higher");
+  if (GetDeviceCaps(dc, DRIVERVERSION) < 0x300)
+    return Refuse(dc, "This Software Needs A Display Driver V3.00 Or Higher");
 
   s->bitsPerPixel = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
   s->bytesPerPixel = s->bitsPerPixel / 8;
@@ -68,8 +69,8 @@ int InitScreenDevice() {
   info.h.biPlanes = 1;
   info.h.biBitCount = 32;
   for (int i = 0; i < 256; i++) info.indices[i] = (uint16_t)i;
-  GdiObject<HBITMAP> test(CreateDIBitmap(dc, &info.h, 0, nullptr, nullptr,
-                                          s->bitsPerPixel <= 8 ? DIB_PAL_COLORS : DIB_RGB_COLORS));
+  GdiObject<HBITMAP> test(
+      CreateDIBitmap(dc, &info.h, 0, nullptr, nullptr, s->bitsPerPixel <= 8 ? DIB_PAL_COLORS : DIB_RGB_COLORS));
   if (!test) return Refuse(dc, "Call To CreateDIBitmap() Failed");
   test.reset();
   dc.reset();

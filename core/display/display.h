@@ -12,15 +12,15 @@ enum : uint32_t {
 };
 
 struct ScreenRecord {
-  int32_t bytesPerPixel;          // bits per pixel / 8
+  int32_t bytesPerPixel;  // bits per pixel / 8
   int32_t bitsPerPixel;
-  int32_t width, height;          // HORZRES, VERTRES
-  int32_t screenWidth, screenHeight;  // the widths of the shared row section and the conversion row
-  int32_t aspect;                 // display pixel aspect x100: 100
-  uint8_t *row;                   // one-row conversion buffer, width x 4 bytes
-  uint32_t caps;                  // SCR_*
+  int32_t width, height;                                 // HORZRES, VERTRES
+  int32_t screenWidth, screenHeight;                     // the widths of the shared row section and the conversion row
+  int32_t aspect;                                        // display pixel aspect x100: 100
+  uint8_t *row;                                          // one-row conversion buffer, width x 4 bytes
+  uint32_t caps;                                         // SCR_*
   int32_t paletteSize, reservedColors, colorResolution;  // 8-bit palette devices only
-  uint8_t *convert;               // 16384 bytes on displays of 8 bits or fewer
+  uint8_t *convert;                                      // 16384 bytes on displays of 8 bits or fewer
 };
 extern ScreenRecord *g_screen;
 extern int g_hScrollHeight, g_vScrollWidth;  // SM_CYHSCROLL, SM_CXVSCROLL

@@ -114,16 +114,16 @@ int BlitCacheRows(HDC dc, int left, int top, int w, int rows, const uint8_t *pix
 
 // ---- ZStretchDIBits
 
-extern "C" __declspec(dllexport) int WINAPI ZStretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc,
-                                                           int ySrc, int wSrc, int hSrc, const void *bits,
-                                                           const BITMAPINFO *info, UINT usage, DWORD rop, DWORD flags) {
+extern "C" __declspec(dllexport) int WINAPI
+    ZStretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                   const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop, DWORD flags) {
   InitScreenCache();
   if (!dc || !bits || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
   const BITMAPINFOHEADER &h = info->bmiHeader;
   const int64_t width = h.biWidth, height = h.biHeight < 0 ? -(int64_t)h.biHeight : h.biHeight;
   // Other programs hand us this: the source rectangle must lie inside the bitmap.
-  if (width <= 0 || height <= 0 || h.biPlanes != 1 || wSrc <= 0 || hSrc <= 0 || wDest == 0 || hDest == 0 ||
-      xSrc < 0 || ySrc < 0 || xSrc + (int64_t)wSrc > width || ySrc + (int64_t)hSrc > height)
+  if (width <= 0 || height <= 0 || h.biPlanes != 1 || wSrc <= 0 || hSrc <= 0 || wDest == 0 || hDest == 0 || xSrc < 0 ||
+      ySrc < 0 || xSrc + (int64_t)wSrc > width || ySrc + (int64_t)hSrc > height)
     return 0;
   const int bpp = h.biBitCount;
   if (bpp <= 8 || h.biCompression != BI_RGB || (bpp != 16 && bpp != 24 && bpp != 32))

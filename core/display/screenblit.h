@@ -15,5 +15,5 @@ bool PaletteDisplay();  // 8 bits per pixel or fewer
 // column `column` of the top-down buffers (32-bit pixels of `width` per row,
 // monitor calibration applied; the 8-bit copy with rows of width + pad), as
 // they are. Returns the rows drawn.
-int BlitCacheRows(HDC dc, int left, int top, int w, int rows, const uint8_t *pixels, const uint8_t *pixels8,
-                  int width, int pad, int column);
+int BlitCacheRows(HDC dc, int left, int top, int w, int rows, const uint8_t *pixels, const uint8_t *pixels8, int width,
+                  int pad, int column);

@@ -128,8 +128,10 @@ int ImageRowAt(const ImageRecord *r, int row) {
 // RGB; a CMYK image always goes through the CMYK tables) and, while the mask
 // is built, the mask overlay; 4 bytes a pixel after.
 void FinishDisplayRow(ImageRecord *r, uint8_t *row, int count) {
-  if (r->RowCallback) r->RowCallback(r, row, count);
-  else if (r->PixelBytes == 5) CMYKRowCallback(r, row, count);
+  if (r->RowCallback)
+    r->RowCallback(r, row, count);
+  else if (r->PixelBytes == 5)
+    CMYKRowCallback(r, row, count);
   if (r->MaskMode == MASK_BUILD) BlendRowOverColor(r, row, count);
 }
 
@@ -142,12 +144,15 @@ int AllocScreenCache(ImageRecord *r) {
   FreeScreenCache(r);
   int w, h;
   RECT c;
-  if (r->Pane && IsWindow(r->Pane) && GetClientRect(r->Pane, &c)) w = c.right, h = c.bottom;
-  else w = r->PageWidth, h = r->PageHeight;
+  if (r->Pane && IsWindow(r->Pane) && GetClientRect(r->Pane, &c))
+    w = c.right, h = c.bottom;
+  else
+    w = r->PageWidth, h = r->PageHeight;
   if (w <= 0 || h <= 0) return 0;
   const int64_t pixels = (int64_t)r->Width * r->Height;
-  const int64_t imageBytes = r->BitsPerPixel == 1 ? pixels / 8 : r->BitsPerPixel == 4 ? pixels / 2
-                                                                                   : pixels * std::max(r->BitsPerPixel, 8) / 8;
+  const int64_t imageBytes = r->BitsPerPixel == 1   ? pixels / 8
+                             : r->BitsPerPixel == 4 ? pixels / 2
+                                                    : pixels * std::max(r->BitsPerPixel, 8) / 8;
   const bool eight = PaletteDisplay();
   const int64_t cacheBytes = (int64_t)w * h * (eight ? 5 : 4);
   if (g_VICacheThold && (imageBytes / 100) * 20 * 5 / g_VICacheThold < cacheBytes / 100) return 0;
@@ -235,11 +240,15 @@ int UpdateScreenCache(ImageRecord *r, unsigned flags, HDC dc, int value) {
     if (!r->Cache && !AllocBandCache(r, value > 0 ? value : 1)) return result;
     ScreenCache *c = r->Cache;
     c->flags |= SC_UPDATING;
-    if (flags & SCU_FITSECTION) c->flags |= SC_FITSECTION;
-    else c->flags &= ~SC_FITSECTION;
+    if (flags & SCU_FITSECTION)
+      c->flags |= SC_FITSECTION;
+    else
+      c->flags &= ~SC_FITSECTION;
     c->rowsPending = 0;
-    if (flags & SCU_FLUSHEVERY) c->flushRows = std::max(value, 1), c->flags |= SC_FLUSHEVERY;
-    else c->flushRows = 0, c->flags &= ~SC_FLUSHEVERY;
+    if (flags & SCU_FLUSHEVERY)
+      c->flushRows = std::max(value, 1), c->flags |= SC_FLUSHEVERY;
+    else
+      c->flushRows = 0, c->flags &= ~SC_FLUSHEVERY;
     c->dirty = RECT{};
     c->lastBand = -1, c->lastRow = -2;
     result = 1;
@@ -264,8 +273,8 @@ uint8_t *CacheSpan(ImageRecord *r, int y, int first, int last) {
 void CommitCacheSpan(ImageRecord *r, ScreenCache *c, int first, int last, int y, int cacheRow) {
   const uint8_t *span = c->pixels + ((size_t)cacheRow * c->width + first) * 4;
   if (c->pixels8)
-    DitherDisplayRows(span, c->pixels8 + (size_t)cacheRow * (c->width + c->rowPad) + first, 4, first, last - first + 1, 1,
-                      y);
+    DitherDisplayRows(span, c->pixels8 + (size_t)cacheRow * (c->width + c->rowPad) + first, 4, first, last - first + 1,
+                      1, y);
   else
     c->flags |= SC_LAG8;
   if (c->flags & SC_UPDATING) {
@@ -304,7 +313,8 @@ int WriteScreenCacheRow(ImageRecord *r, const uint8_t *pixels, int x0, int x1, i
       indices.resize((size_t)n + 4);
       DitherDisplayRows(shown.data(), indices.data(), 4, first, n, 1, y);
     }
-    BlitCacheRows(pc.dc, first, y, n, 1, shown.data(), indices.empty() ? nullptr : indices.data(), n, (4 - n % 4) % 4, 0);
+    BlitCacheRows(pc.dc, first, y, n, 1, shown.data(), indices.empty() ? nullptr : indices.data(), n, (4 - n % 4) % 4,
+                  0);
     SelectDisplayPalette(r, pc.dc, 1);
     return 1;
   }
@@ -376,9 +386,12 @@ int SetScreenCacheState(ImageRecord *r, int request) {
   Locked<CritSec> lock(g_imageMemoryLock);
   ScreenCache *c = r->Cache;
   if (!c || !c->pixels || (c->flags & SC_BANDED)) return -1;
-  if (request & (SCS_VALID | SCS_VALIDTOO)) c->flags = (c->flags & ~SC_STALE) | SC_VALID;
-  else if (request & SCS_STALE) c->flags = (c->flags & ~SC_VALID) | SC_STALE;
-  else if (request & SCS_NEITHER) c->flags &= ~(SC_VALID | SC_STALE | SC_LAG8 | SC_LAG8SCROLL);
+  if (request & (SCS_VALID | SCS_VALIDTOO))
+    c->flags = (c->flags & ~SC_STALE) | SC_VALID;
+  else if (request & SCS_STALE)
+    c->flags = (c->flags & ~SC_VALID) | SC_STALE;
+  else if (request & SCS_NEITHER)
+    c->flags &= ~(SC_VALID | SC_STALE | SC_LAG8 | SC_LAG8SCROLL);
   if (c->flags & SC_STALE) {
     c->flags |= SC_LAG8;
     return SC_STALE;
@@ -403,8 +416,10 @@ int ScrollScreenCache(ImageRecord *r, int dx, int dy) {
   const int rows = c->height - abs(dy), cols = c->width - abs(dx);
   auto moveRow = [&](int to, int from) {
     uint8_t *d = c->pixels + (size_t)to * stride, *s = c->pixels + (size_t)from * stride;
-    if (dx >= 0) memmove(d + (size_t)dx * 4, s, (size_t)cols * 4);
-    else memmove(d, s + (size_t)(-dx) * 4, (size_t)cols * 4);
+    if (dx >= 0)
+      memmove(d + (size_t)dx * 4, s, (size_t)cols * 4);
+    else
+      memmove(d, s + (size_t)(-dx) * 4, (size_t)cols * 4);
   };
   if (dy > 0)
     for (int k = c->height - 1; k >= c->height - rows; k--) moveRow(k, k - dy);

@@ -23,15 +23,15 @@ enum : uint32_t {
 // was invalidated (the strip a scroll uncovered), which the paint renders.
 struct ScreenCache {
   uint32_t flags;
-  RECT dirty;               // window coordinates, right and bottom exclusive; all 0 = empty
-  int32_t rowsPending;      // rows written since the last flush
+  RECT dirty;           // window coordinates, right and bottom exclusive; all 0 = empty
+  int32_t rowsPending;  // rows written since the last flush
   int32_t flushRows;
   int32_t lastBand, lastRow;
-  int32_t width, height;    // pane size (banded: band height)
-  int32_t bytesPerPixel;    // 4
-  int32_t rowPad;           // pads each 8-bit row to a multiple of 4
-  uint8_t *pixels;          // width x height x 4, row 0 the pane's top row, calibrated
-  uint8_t *pixels8;         // palette indices, only on displays of 8 bits or fewer
+  int32_t width, height;  // pane size (banded: band height)
+  int32_t bytesPerPixel;  // 4
+  int32_t rowPad;         // pads each 8-bit row to a multiple of 4
+  uint8_t *pixels;        // width x height x 4, row 0 the pane's top row, calibrated
+  uint8_t *pixels8;       // palette indices, only on displays of 8 bits or fewer
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(ScreenCache) == 60, "the screen cache record is 60 bytes");
@@ -41,8 +41,8 @@ static_assert(sizeof(ScreenCache) == 60, "the screen cache record is 60 bytes");
 enum : unsigned {
   SCU_BEGIN = 1,
   SCU_END = 2,
-  SCU_FLUSHEVERY = 4,   // with SCU_BEGIN: flush every `value` rows
-  SCU_FITSECTION = 8,   // with SCU_BEGIN: the fit-size section; with SCU_END: keep a banded cache
+  SCU_FLUSHEVERY = 4,  // with SCU_BEGIN: flush every `value` rows
+  SCU_FITSECTION = 8,  // with SCU_BEGIN: the fit-size section; with SCU_END: keep a banded cache
 };
 
 // Once per program (every entry point calls it): the shared header, the 256
@@ -109,6 +109,6 @@ void BlendRowOverColor(ImageRecord *record, uint8_t *row, int pixels);
 // they are. Returns the rows drawn, 0 on failure or for a source rectangle
 // outside the bitmap. Exported by name from ZADIRI.EXE for other programs.
 enum : DWORD { ZSD_NOCALIBRATE = 0x200 };
-extern "C" __declspec(dllexport) int WINAPI ZStretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc,
-                                                           int ySrc, int wSrc, int hSrc, const void *bits,
-                                                           const BITMAPINFO *info, UINT usage, DWORD rop, DWORD flags);
+extern "C" __declspec(dllexport) int WINAPI
+    ZStretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                   const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop, DWORD flags);

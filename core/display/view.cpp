@@ -19,9 +19,9 @@ int g_zoomIndex = 3;  // 1:1
 
 namespace {
 
-constexpr ZoomRatio kRatios[ZOOM_RATIOS] = {{8, 1},  {4, 1},  {2, 1},  {1, 1},  {1, 2},   {1, 3},   {1, 4},
-                                             {1, 6},  {1, 8},  {1, 12}, {1, 16}, {1, 24},  {1, 32},  {1, 48},
-                                             {1, 64}, {1, 96}, {1, 128}, {1, 256}, {1, 512}};
+constexpr ZoomRatio kRatios[ZOOM_RATIOS] = {{8, 1},  {4, 1},  {2, 1},   {1, 1},   {1, 2},  {1, 3},  {1, 4},
+                                            {1, 6},  {1, 8},  {1, 12},  {1, 16},  {1, 24}, {1, 32}, {1, 48},
+                                            {1, 64}, {1, 96}, {1, 128}, {1, 256}, {1, 512}};
 
 int ScreenAspect() { return g_AspectScreen > 0 ? g_AspectScreen : 100; }
 int ImageAspectX(const ImageRecord *r) { return r->AspectX > 0 ? r->AspectX : 100; }
@@ -114,8 +114,9 @@ void InitViewGeometry(ImageRecord *r, int reset) {
   if ((r->ImageState & IS_RULERS) && AddRulerThickness(r, &rw, &rh)) w -= rw, h -= rh;
   // A minimised or tiny frame leaves no room: the page is still one pixel at least.
   w = std::max(w, 1), h = std::max(h, 1);
-  if (fit) FitImageToArea(r->Width, r->Height, &w, &h, ScreenAspect() / 100.0, ImageAspectX(r) / (double)ImageAspectY(r),
-                          nullptr, nullptr);
+  if (fit)
+    FitImageToArea(r->Width, r->Height, &w, &h, ScreenAspect() / 100.0, ImageAspectX(r) / (double)ImageAspectY(r),
+                   nullptr, nullptr);
   w = Clamp(w, 1, r->Width), h = Clamp(h, 1, r->Height);
   r->FitXNum = w, r->FitXDen = r->Width;
   if (r->Width % w == 0 && ImageAspectX(r) == ScreenAspect()) r->FitXNum = 1, r->FitXDen = r->Width / w;
@@ -152,8 +153,10 @@ void BuildZoomMaps(ImageRecord *r) {
   int ratios[4];
   if (IsPageZoom(r)) {
     ratios[0] = r->PageWidth, ratios[1] = r->Width, ratios[2] = r->PageHeight, ratios[3] = r->Height;
-    if (r->FitXNum == 1 || r->FitXDen == 1) r->ImageState |= IS_INTEGRALZOOM;
-    else r->ImageState &= ~IS_INTEGRALZOOM;
+    if (r->FitXNum == 1 || r->FitXDen == 1)
+      r->ImageState |= IS_INTEGRALZOOM;
+    else
+      r->ImageState &= ~IS_INTEGRALZOOM;
   } else {
     ratios[0] = r->ZoomXNum, ratios[1] = r->ZoomXDen, ratios[2] = r->ZoomYNum, ratios[3] = r->ZoomYDen;
     r->ImageState |= IS_INTEGRALZOOM;
@@ -285,15 +288,19 @@ void BuildZoomMenu(HWND pane, HMENU menu) {
       while (k < g_zoomCount && g_zoomTable[k].num > 1) k++;
       if (aspectDiffers) k++;
       while (k < g_zoomCount && g_zoomTable[k].den <= q) k++;
-      if (d % n == 0 && k > 0 && g_zoomTable[k - 1].den == q) g_zoomTable[k - 1] = page;
-      else InsertSlot(k, page);
+      if (d % n == 0 && k > 0 && g_zoomTable[k - 1].den == q)
+        g_zoomTable[k - 1] = page;
+      else
+        InsertSlot(k, page);
     } else {
       const int q = n / d;
       int k = 0;
       while (k < g_zoomCount && g_zoomTable[k].num > q) k++;
       const ZoomRatio at = g_zoomTable[k];
-      if (n % d == 0 && at.num == q && !(aspectDiffers && at.num == 1 && at.den == 1)) g_zoomTable[k] = page;
-      else InsertSlot(k, page);
+      if (n % d == 0 && at.num == q && !(aspectDiffers && at.num == 1 && at.den == 1))
+        g_zoomTable[k] = page;
+      else
+        InsertSlot(k, page);
     }
     // Ratios that would show the image smaller than the smallest useful pane go.
     const bool rulers = r->ImageState & IS_RULERS;
@@ -410,12 +417,16 @@ void ImageToWindowInPlace(const ImageRecord *r, POINT *p) {
 // ---- Row resampling
 
 namespace {
-template <int kBytes> inline void CopyPixel(uint8_t *row, int to, int from, int bytes) {
-  if (kBytes) memmove(row + (size_t)to * kBytes, row + (size_t)from * kBytes, kBytes);
-  else memmove(row + (size_t)to * bytes, row + (size_t)from * bytes, (size_t)bytes);
+template <int kBytes>
+inline void CopyPixel(uint8_t *row, int to, int from, int bytes) {
+  if (kBytes)
+    memmove(row + (size_t)to * kBytes, row + (size_t)from * kBytes, kBytes);
+  else
+    memmove(row + (size_t)to * bytes, row + (size_t)from * bytes, (size_t)bytes);
 }
 
-template <int kBytes> void Shrink(uint8_t *row, int sourceCount, int destCount, int step, int fraction, int bytes) {
+template <int kBytes>
+void Shrink(uint8_t *row, int sourceCount, int destCount, int step, int fraction, int bytes) {
   int acc = fraction, s = 0;
   for (int d = 0; d < destCount; d++) {
     CopyPixel<kBytes>(row, d, s, bytes);
@@ -426,7 +437,8 @@ template <int kBytes> void Shrink(uint8_t *row, int sourceCount, int destCount, 
   }
 }
 
-template <int kBytes> void Stretch(uint8_t *row, int sourceCount, int destCount, int step, int fraction, int bytes) {
+template <int kBytes>
+void Stretch(uint8_t *row, int sourceCount, int destCount, int step, int fraction, int bytes) {
   int acc = fraction, s = sourceCount - 1, d = destCount - 1;
   while (d >= 0) {
     int n = step;
@@ -442,13 +454,17 @@ template <int kBytes> void Stretch(uint8_t *row, int sourceCount, int destCount,
 void ShrinkRow(uint8_t *row, int sourceCount, int destCount, int step, int fraction, int bytesPerPixel) {
   if (!row || sourceCount <= 0 || destCount <= 0) return;
   if (bytesPerPixel < 1) bytesPerPixel = 4;
-  if (bytesPerPixel == 4) Shrink<4>(row, sourceCount, destCount, step, fraction, 4);
-  else Shrink<0>(row, sourceCount, destCount, step, fraction, bytesPerPixel);
+  if (bytesPerPixel == 4)
+    Shrink<4>(row, sourceCount, destCount, step, fraction, 4);
+  else
+    Shrink<0>(row, sourceCount, destCount, step, fraction, bytesPerPixel);
 }
 
 void StretchRow(uint8_t *row, int sourceCount, int destCount, int step, int fraction, int bytesPerPixel) {
   if (!row || sourceCount <= 0 || destCount <= 0) return;
   if (bytesPerPixel < 1) bytesPerPixel = 4;
-  if (bytesPerPixel == 4) Stretch<4>(row, sourceCount, destCount, step, fraction, 4);
-  else Stretch<0>(row, sourceCount, destCount, step, fraction, bytesPerPixel);
+  if (bytesPerPixel == 4)
+    Stretch<4>(row, sourceCount, destCount, step, fraction, 4);
+  else
+    Stretch<0>(row, sourceCount, destCount, step, fraction, bytesPerPixel);
 }

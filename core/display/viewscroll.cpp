@@ -38,8 +38,10 @@ int SetImageHScrollRange(HWND pane, ImageRecord *r) {
   const int zw = r->ImageX1 - r->OriginX + 1, vis = r->VisX1 - r->VisX0 + 1;
   const bool show = !g_fullScreen && (zw > vis || r->OriginX < 0);
   SetBar(pane, SB_HORZ, show, 0, std::max(zw - vis, -r->OriginX), -r->OriginX);
-  if (show) r->ImageState |= IS_HSCROLL;
-  else r->ImageState &= ~IS_HSCROLL;
+  if (show)
+    r->ImageState |= IS_HSCROLL;
+  else
+    r->ImageState &= ~IS_HSCROLL;
   return show;
 }
 
@@ -49,8 +51,10 @@ int SetImageVScrollRange(HWND pane, ImageRecord *r) {
   // View y runs upward: the range lies below 0 and the thumb is at the top
   // when the top of the image is shown.
   SetBar(pane, SB_VERT, show, std::min(vis - zh, r->OriginY), 0, r->OriginY);
-  if (show) r->ImageState |= IS_VSCROLL;
-  else r->ImageState &= ~IS_VSCROLL;
+  if (show)
+    r->ImageState |= IS_VSCROLL;
+  else
+    r->ImageState &= ~IS_VSCROLL;
   return show;
 }
 
@@ -77,16 +81,18 @@ int ScrollImageView(HWND pane, UINT message, int code, int position) {
   // The image's first column or row never moves inside the pane, nor its last.
   const int origin = horizontal ? r->OriginX : r->OriginY;
   const int edge = horizontal ? r->ImageX1 - r->VisX1 : r->ImageY1 - r->VisY1;
-  if (d < 0) d = std::max(d, std::min(origin, 0));
-  else if (d > 0) d = std::min(d, std::max(edge, 0));
+  if (d < 0)
+    d = std::max(d, std::min(origin, 0));
+  else if (d > 0)
+    d = std::min(d, std::max(edge, 0));
   if (d == 0) return 0;
 
   // Scroll the pixels in place only when the cache (or, without one, the
   // window) holds every one of them: a strip still waiting to be drawn
   // would move with them.
   const int state = SetScreenCacheState(r, SCS_ASK);
-  const bool inPlace = (state == SC_VALID || state == -1) && code != SB_THUMBPOSITION &&
-                       abs(d) < (horizontal ? visW : visH);
+  const bool inPlace =
+      (state == SC_VALID || state == -1) && code != SB_THUMBPOSITION && abs(d) < (horizontal ? visW : visH);
   int dx = 0, dy = 0;
   if (horizontal) {
     r->OriginX -= d, r->ImageX1 -= d, r->MapShiftX += d, dx = -d;

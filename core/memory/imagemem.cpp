@@ -94,8 +94,7 @@ static int CaptureRow(HWND window, ImageRecord *r, const uint8_t *row, int y, Ba
 static int ReopenImageFile(ImageRecord *r) {
   int rc;
   while ((rc = FileAccess().reopen(r)) == ZE_SYSTEM && TC().lastError == ERROR_TOO_MANY_OPEN_FILES &&
-         CloseOneImageFileHandle(r->Pane)) {
-  }
+         CloseOneImageFileHandle(r->Pane)) {}
   return rc;
 }
 
@@ -236,7 +235,10 @@ int SearchZoomTable(const uint32_t *table, int count, int value, int *index) {
   while (lo <= hi) {
     mid = lo + (hi - lo) / 2;
     if ((int)table[mid] == value) break;
-    if ((int)table[mid] < value) lo = mid + 1; else hi = mid - 1;
+    if ((int)table[mid] < value)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   if (index) *index = mid;
   return count > 0 ? value - (int)table[mid] : value;
@@ -395,8 +397,8 @@ void HoldImageFile(const ImageRecord *r) {
   if (!r) return;
   ReleaseImageFileHold(r);
   if (!(r->ImageState & IS_HASFILE) || !r->FilePath[0]) return;
-  HANDLE h = CreateFileA(r->FilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h =
+      CreateFileA(r->FilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;  // unheld: the image still works, as before a hold existed
   Locked<CritSec> lock(s_holdsLock);
   s_holds.push_back(FileHold{r, UniqueHandle(h)});

@@ -22,7 +22,6 @@ struct PageSetupRecord;
 struct ImageRecord;
 typedef void (*RowCallbackProc)(ImageRecord *record, uint8_t *row, int pixels);
 
-
 // ImageState: the document's state.
 enum : uint32_t {
   IS_HASFILE = 0x1,
@@ -71,10 +70,10 @@ struct ImageRecord {
   uint32_t ImageFlags;
   int32_t BitsPerPixel;
   int32_t Resolution[2];
-  HANDLE FileHandle;            // INVALID_HANDLE_VALUE when no driver holds the file
+  HANDLE FileHandle;  // INVALID_HANDLE_VALUE when no driver holds the file
   int32_t FormatId;
-  int32_t NewImageWords[4];     // copied from the options for a new image
-  int16_t SavePair[2];          // 100, 100 before every save
+  int32_t NewImageWords[4];  // copied from the options for a new image
+  int16_t SavePair[2];       // 100, 100 before every save
   int16_t AspectX, AspectY;
   // View mapping: zoom ratio pairs and the page zoom pair.
   int32_t ZoomXNum, ZoomXDen, ZoomYNum, ZoomYDen;
@@ -98,9 +97,9 @@ struct ImageRecord {
   WindowLinkRecord *Link;
   uint32_t ImageState;
   void *DriverState;
-  int32_t MaskMode;             // MASK_OFF, MASK_USE or MASK_BUILD
-  int32_t MaskPlace;            // MASK_INSIDE or MASK_OUTSIDE
-  int32_t MaskLevel;            // 0-255
+  int32_t MaskMode;   // MASK_OFF, MASK_USE or MASK_BUILD
+  int32_t MaskPlace;  // MASK_INSIDE or MASK_OUTSIDE
+  int32_t MaskLevel;  // 0-255
   int32_t ColorModel;
   RECT PendingPaint;
   HRGN ClipRegion;
@@ -108,7 +107,7 @@ struct ImageRecord {
   uint32_t WindowState;
   ScreenCache *Cache;
   HWND Pane;
-  HDC PaneDC;                   // HoldPaneDC and DropPaneDC only; a paint lends its own (PaneDCLoan)
+  HDC PaneDC;  // HoldPaneDC and DropPaneDC only; a paint lends its own (PaneDCLoan)
   int32_t PixelBytes;
   StatusBlock *Status;
   HANDLE Mutex;

@@ -19,15 +19,24 @@ static BandRecord *s_lruHead, *s_lruTail;  // resident bands, least recently use
 static BandRecord *s_pinned;               // in use by the running operation: never purged
 
 static void Unlink(BandRecord *b) {
-  if (b->lruPrev) b->lruPrev->lruNext = b->lruNext; else if (s_lruHead == b) s_lruHead = b->lruNext;
-  if (b->lruNext) b->lruNext->lruPrev = b->lruPrev; else if (s_lruTail == b) s_lruTail = b->lruPrev;
+  if (b->lruPrev)
+    b->lruPrev->lruNext = b->lruNext;
+  else if (s_lruHead == b)
+    s_lruHead = b->lruNext;
+  if (b->lruNext)
+    b->lruNext->lruPrev = b->lruPrev;
+  else if (s_lruTail == b)
+    s_lruTail = b->lruPrev;
   b->lruPrev = b->lruNext = nullptr;
 }
 
 static void Append(BandRecord *b) {
   b->lruNext = nullptr;
   b->lruPrev = s_lruTail;
-  if (s_lruTail) s_lruTail->lruNext = b; else s_lruHead = b;
+  if (s_lruTail)
+    s_lruTail->lruNext = b;
+  else
+    s_lruHead = b;
   s_lruTail = b;
 }
 

@@ -29,30 +29,30 @@ enum : uint8_t {
 enum : int32_t { RS_OTHER = 0, RS_IMAGE = 1, RS_UNDO = 2, RS_CLIPBOARD = 3 };
 
 struct BandRecord {
-  uint8_t *data;         // the band's block while resident, else null
-  uint32_t offset;       // its spill slot's byte offset (spilled, or a clean copy); 0 when none
-  uint32_t stamp;        // LRU stamp
-  uint8_t flags;         // BF_*
+  uint8_t *data;    // the band's block while resident, else null
+  uint32_t offset;  // its spill slot's byte offset (spilled, or a clean copy); 0 when none
+  uint32_t stamp;   // LRU stamp
+  uint8_t flags;    // BF_*
   uint8_t reserved[3];
-  BandRecord *lruPrev;   // resident bands in LRU order, least recent first
+  BandRecord *lruPrev;  // resident bands in LRU order, least recent first
   BandRecord *lruNext;
-  RowStore *store;       // the owner, for the purge
+  RowStore *store;  // the owner, for the purge
 };
 
 // A store must stay where it is while it has resident bands (the LRU list
 // points into its band table).
 struct RowStore {
-  int32_t Width;          // pixels per row
-  int32_t Height;         // rows
-  int32_t PixelBytes;     // 0 at InitRowStore time means 4
-  int32_t RowBytes;       // Width x PixelBytes
-  SpillFile *Spill;       // the spill file its bands go to
-  uint8_t *RowFlags;      // one RF_* byte per row
+  int32_t Width;       // pixels per row
+  int32_t Height;      // rows
+  int32_t PixelBytes;  // 0 at InitRowStore time means 4
+  int32_t RowBytes;    // Width x PixelBytes
+  SpillFile *Spill;    // the spill file its bands go to
+  uint8_t *RowFlags;   // one RF_* byte per row
   BandRecord *Bands;
-  int32_t BandCount;      // ceil(Height / RowsPerBand)
-  int32_t RowsPerBand;    // VMBlockSize / RowBytes, never 0
-  int32_t Kind;           // RS_*
-  ImageRecord *Owner;     // image and undo stores: the image
+  int32_t BandCount;    // ceil(Height / RowsPerBand)
+  int32_t RowsPerBand;  // VMBlockSize / RowBytes, never 0
+  int32_t Kind;         // RS_*
+  ImageRecord *Owner;   // image and undo stores: the image
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(BandRecord) == 28 && sizeof(RowStore) == 44, "32-bit row store layout");

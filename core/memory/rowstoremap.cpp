@@ -23,22 +23,23 @@ bool Follows(const uint32_t *map, int count, int kind, int phase) {
 }
 
 // Fixed-size pixels let the compiler turn each copy into one load and store.
-template <int N> void GatherFixed(const uint8_t *src, int first, const uint32_t *map, int count, uint8_t *out) {
+template <int N>
+void GatherFixed(const uint8_t *src, int first, const uint32_t *map, int count, uint8_t *out) {
   for (int i = 0; i < count; i++) memcpy(out + (size_t)i * N, src + (size_t)(map[i] - first) * N, N);
 }
 
 void GatherAny(const uint8_t *src, int first, const uint32_t *map, int count, int pixelBytes, uint8_t *out) {
   switch (pixelBytes) {
-  case 1: GatherFixed<1>(src, first, map, count, out); return;
-  case 2: GatherFixed<2>(src, first, map, count, out); return;
-  case 3: GatherFixed<3>(src, first, map, count, out); return;
-  case 4: GatherFixed<4>(src, first, map, count, out); return;
-  case 5: GatherFixed<5>(src, first, map, count, out); return;
-  case 6: GatherFixed<6>(src, first, map, count, out); return;
-  case 8: GatherFixed<8>(src, first, map, count, out); return;
-  default:
-    for (int i = 0; i < count; i++)
-      memcpy(out + (size_t)i * pixelBytes, src + (size_t)(map[i] - first) * pixelBytes, (size_t)pixelBytes);
+    case 1: GatherFixed<1>(src, first, map, count, out); return;
+    case 2: GatherFixed<2>(src, first, map, count, out); return;
+    case 3: GatherFixed<3>(src, first, map, count, out); return;
+    case 4: GatherFixed<4>(src, first, map, count, out); return;
+    case 5: GatherFixed<5>(src, first, map, count, out); return;
+    case 6: GatherFixed<6>(src, first, map, count, out); return;
+    case 8: GatherFixed<8>(src, first, map, count, out); return;
+    default:
+      for (int i = 0; i < count; i++)
+        memcpy(out + (size_t)i * pixelBytes, src + (size_t)(map[i] - first) * pixelBytes, (size_t)pixelBytes);
   }
 }
 
@@ -72,8 +73,11 @@ ColumnMap MakeColumnMap(const uint32_t *map, int count) {
   // A zoom table may end on the image's last column instead of where the
   // ratio puts it: the last entry is left out of the run then.
   const int d = map[1] - map[0];
-  const int kind = d == 1 && count > 2 && map[2] == map[1] ? CM_DOUBLE : d == 1 ? CM_STRAIGHT : d == 2 ? CM_HALVE
-                   : d == 0 ? CM_DOUBLE : CM_ANY;
+  const int kind = d == 1 && count > 2 && map[2] == map[1] ? CM_DOUBLE
+                   : d == 1                                ? CM_STRAIGHT
+                   : d == 2                                ? CM_HALVE
+                   : d == 0                                ? CM_DOUBLE
+                                                           : CM_ANY;
   const int phase = kind == CM_DOUBLE && d == 1 ? 1 : 0;
   if (kind == CM_ANY) return c;
   for (int run : {count, count - 1})
@@ -100,7 +104,8 @@ void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int p
   GatherAny(src, first, map + run, count - run, pixelBytes, out + (size_t)run * pixelBytes);
 }
 
-int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags, ImageRecord *record) {
+int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags,
+                       ImageRecord *record) {
   ImageRecord *r = record ? record : WindowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!dest || !columns.map || columns.count <= 0) return ZE_UNSUPPORTED;

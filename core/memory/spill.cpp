@@ -98,12 +98,20 @@ void DeleteSpillFile(SpillFile &file, const SpillFileKind &kind) {
 
 static SpillFile s_imageSpill = {g_spillName, INVALID_HANDLE_VALUE, nullptr, 0};
 static SpillFile s_undoSpill = {g_undoName, INVALID_HANDLE_VALUE, nullptr, 0};
-static const SpillFileKind s_imageKind = {
-    "VUKSPILL", g_SpillFilePathImage, &g_SpillFileMinSize, &g_SpillFileMaxSize, &g_SpillFileRemove,
-    "Minimum Image Spill File Size is Too Large", "Unable to Allocate Image Spill File Status Array"};
-static const SpillFileKind s_undoKind = {
-    "VUKUNDO", g_SpillFilePathUndo, &g_UndoFileMinSize, &g_UndoFileMaxSize, &g_UndoFileRemove,
-    "Minimum UNDO Spill File Size is Too Large", "Unable to Allocate UNDO Spill File Status Array"};
+static const SpillFileKind s_imageKind = {"VUKSPILL",
+                                          g_SpillFilePathImage,
+                                          &g_SpillFileMinSize,
+                                          &g_SpillFileMaxSize,
+                                          &g_SpillFileRemove,
+                                          "Minimum Image Spill File Size is Too Large",
+                                          "Unable to Allocate Image Spill File Status Array"};
+static const SpillFileKind s_undoKind = {"VUKUNDO",
+                                         g_SpillFilePathUndo,
+                                         &g_UndoFileMinSize,
+                                         &g_UndoFileMaxSize,
+                                         &g_UndoFileRemove,
+                                         "Minimum UNDO Spill File Size is Too Large",
+                                         "Unable to Allocate UNDO Spill File Status Array"};
 
 int CreateImageSpillFile() {
   Locked<CritSec> lock(g_imageMemoryLock);
@@ -157,7 +165,7 @@ void FreeSpillSlot(RowStore *store, uint32_t offset) {
   if (!f || !f->slotMap || offset < SPILL_HEADER || f->slotSize <= 0) return;
   int64_t slot = ((int64_t)offset - SPILL_HEADER) / f->slotSize;
   if (slot >= f->slotCount) return;
-  f->slotMap[slot / 8] &= (uint8_t)~(0x80 >> (slot % 8));
+  f->slotMap[slot / 8] &= (uint8_t) ~(0x80 >> (slot % 8));
   if (slot < f->freeHint) f->freeHint = (int32_t)slot;
   s_generation++;
 }
@@ -186,7 +194,8 @@ static int SpillIO(SpillFile *f, int64_t at, void *buffer, int64_t count, bool w
   if (SeekFile(h, at, 0) < 0) return SaveLastError(ZE_SYSTEM);
   Lamp(write ? LAMP_WRITING : LAMP_READING);
   DWORD done = 0;
-  BOOL ok = write ? WriteFile(h, buffer, (DWORD)count, &done, nullptr) : ReadFile(h, buffer, (DWORD)count, &done, nullptr);
+  BOOL ok =
+      write ? WriteFile(h, buffer, (DWORD)count, &done, nullptr) : ReadFile(h, buffer, (DWORD)count, &done, nullptr);
   Lamp(LAMP_IDLE);
   if (!ok) return SaveLastError(ZE_SYSTEM);
   if ((int64_t)done != count) {

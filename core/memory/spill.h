@@ -9,9 +9,9 @@
 enum { SPILL_HEADER = 18 };
 
 struct SpillFile {
-  char *name;          // the name buffer (MAX_PATH), full path once created
-  HANDLE handle;       // INVALID_HANDLE_VALUE while closed (re-opened by name on use)
-  uint8_t *slotMap;    // one bit per slot, slot 0 the top bit of byte 0
+  char *name;        // the name buffer (MAX_PATH), full path once created
+  HANDLE handle;     // INVALID_HANDLE_VALUE while closed (re-opened by name on use)
+  uint8_t *slotMap;  // one bit per slot, slot 0 the top bit of byte 0
   int32_t slotCount;
   int32_t slotSize = 0;  // VMBlockSize when the file was created
   int32_t freeHint = 0;  // no slot below this one is free
@@ -19,11 +19,11 @@ struct SpillFile {
 
 // What differs between the three files: base name, settings and messages.
 struct SpillFileKind {
-  const char *baseName;     // "VUKSPILL", "VUKUNDO", "VUKCLIPB"
-  char *folder;             // the folder setting (MAX_PATH), written back
+  const char *baseName;  // "VUKSPILL", "VUKUNDO", "VUKCLIPB"
+  char *folder;          // the folder setting (MAX_PATH), written back
   int32_t *minSize, *maxSize, *removeAtExit;
-  const char *tooLargeText; // shown when the pre-allocated size cannot be set
-  const char *noMapText;    // shown when the slot map cannot be allocated
+  const char *tooLargeText;  // shown when the pre-allocated size cannot be set
+  const char *noMapText;     // shown when the slot map cannot be allocated
 };
 
 // Creates (or re-opens and re-sizes) the file; 0, or an error already shown.
@@ -49,8 +49,8 @@ SpillFile &ClipboardSpillFile();
 // Slot map and band input/output of the spill file a store is bound to.
 // Offsets are byte offsets of slots in the file (18 + slot x slot size).
 struct RowStore;
-int FindFreeSpillSlot(RowStore *store);                 // slot index, -1 when full
-void FreeSpillSlot(RowStore *store, uint32_t offset);   // offsets below 18 are ignored
+int FindFreeSpillSlot(RowStore *store);                // slot index, -1 when full
+void FreeSpillSlot(RowStore *store, uint32_t offset);  // offsets below 18 are ignored
 int SpillBand(RowStore *store, int band);
 int ReadSpillSlot(RowStore *store, uint32_t offset, uint8_t *data, int band, unsigned flags);
 int ReadSpillRows(RowStore *store, uint32_t offset, uint8_t *dest, int x0, int x1, int rowInBand);

@@ -14,8 +14,8 @@ enum : uint32_t { UE_INUSE = 0x04 };
 // step and RF_BLANK (0x08) that it was blank (paper colour) when saved; its
 // band flags are the row store's (BF_DIRTY: the band holds data).
 struct UndoEntry {
-  RowStore Store;   // the image's geometry, bound to the undo spill file
-  uint32_t Flags;   // UE_*
+  RowStore Store;  // the image's geometry, bound to the undo spill file
+  uint32_t Flags;  // UE_*
 };
 
 // Opens a new step before a tool or effect changes the image; every step that

@@ -76,7 +76,10 @@ static void ReleaseSpare(const SpareBlock &b) {
   VIMEMSTRUCT *h = (VIMEMSTRUCT *)(b.data - VIM_HEADER);
   s_spareBytes -= h->dataSize;
   void *base = (void *)(uintptr_t)h->blockAddress;
-  if (b.source == VIS_HEAP) MemFree(base); else GlobalFree(base);
+  if (b.source == VIS_HEAP)
+    MemFree(base);
+  else
+    GlobalFree(base);
 }
 
 static void TrimSpareBlocks() {
@@ -172,13 +175,9 @@ static INT_PTR CALLBACK ReserveRightsProc(HWND dialog, UINT message, WPARAM wPar
         case IDC_RIGHTSNOSHOW:
           g_WarnUserMemRights = IsDlgButtonChecked(dialog, IDC_RIGHTSNOSHOW) == BST_CHECKED ? 0 : 1;
           return TRUE;
-        case IDC_HELPBUTTON:
-          ShowHelpContext(IDD_RESERVERIGHTS);
-          return TRUE;
+        case IDC_HELPBUTTON: ShowHelpContext(IDD_RESERVERIGHTS); return TRUE;
         case IDOK:
-        case IDCANCEL:
-          EndDialog(dialog, IDOK);
-          return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDOK); return TRUE;
       }
       break;
   }
@@ -214,7 +213,8 @@ int64_t AllocVIHeap() {
   if (GlobalMemoryStatusEx(&m)) budget = CapImageBudget(budget, m.ullTotalVirtual, unit);
   budget -= budget % unit;
 
-  DWORD priority = (g_PriorityDefaultProcess == 128 || g_PriorityDefaultProcess == 32) ? (DWORD)g_PriorityDefaultProcess : 128;
+  DWORD priority =
+      (g_PriorityDefaultProcess == 128 || g_PriorityDefaultProcess == 32) ? (DWORD)g_PriorityDefaultProcess : 128;
   SetPriorityClass(GetCurrentProcess(), priority);
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
   typedef BOOL(WINAPI * SetWsProc)(HANDLE, SIZE_T, SIZE_T);
@@ -243,7 +243,8 @@ int64_t AllocVIHeap() {
   if (getWs) {
     SIZE_T lo = 0, hi = 0;
     BOOL ok = getWs(GetCurrentProcess(), &lo, &hi);
-    DebugPrintf("AllocVIHeap(): GetProcessWorkingSetSize(), min=%lld, max=%lld (ret=%d)", (long long)lo, (long long)hi, ok);
+    DebugPrintf("AllocVIHeap(): GetProcessWorkingSetSize(), min=%lld, max=%lld (ret=%d)", (long long)lo, (long long)hi,
+                ok);
   }
   DebugPrintf("Memory: Available=%lld, We will use=%lld", (long long)available, (long long)budget);
   SetVIMemoryBudget(budget);
@@ -307,10 +308,10 @@ static void *MapTemporaryBlock(size_t size, VIMEMSTRUCT &h) {
     DebugPrintf("AllocVIMemory() failed at point 1, GetLastError()=%lu", GetLastError());
     return nullptr;
   }
-  UniqueHandle file(CreateFileA(h.tempName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING |
-                                    FILE_FLAG_DELETE_ON_CLOSE,
-                                nullptr));
+  UniqueHandle file(CreateFileA(
+      h.tempName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING | FILE_FLAG_DELETE_ON_CLOSE,
+      nullptr));
   if (!file) {
     DebugPrintf("AllocVIMemory() failed at point 1, GetLastError()=%lu", GetLastError());
     DeleteFileA(h.tempName);
@@ -351,8 +352,7 @@ void *AllocVIMemory(size_t size, void **out, unsigned flags) {
   if (flags & (VIM_HEAP | VIM_GLOBAL)) {
     tried = true;
     int64_t block = BlockSize(), need = (int64_t)size + VIM_HEADER;
-    bool allowed = (int64_t)size == block ? s_budget >= need
-                                          : (int64_t)g_VMReserveBlocks * block + need <= s_budget;
+    bool allowed = (int64_t)size == block ? s_budget >= need : (int64_t)g_VMReserveBlocks * block + need <= s_budget;
     uint8_t *spare = allowed && (int64_t)size == block ? (uint8_t *)TakeSpareBlock(size) : nullptr;
     if (spare) {
       s_budget -= (int64_t)size;
@@ -387,7 +387,10 @@ int FreeVIMemory(void *data) {
   if (h.source != VIS_MAPPED) {
     s_budget += h.dataSize;
     if (h.dataSize == (uint32_t)BlockSize() && ParkBlock((uint8_t *)data, h.source)) return 1;
-    if (h.source == VIS_HEAP) MemFree(base); else GlobalFree(base);
+    if (h.source == VIS_HEAP)
+      MemFree(base);
+    else
+      GlobalFree(base);
   } else {
     UnmapViewOfFile(base);
     CloseHandle(ToHandle(h.mappingHandle));

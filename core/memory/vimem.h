@@ -34,7 +34,7 @@ struct VIMEMSTRUCT {
   uint32_t reserved;
   uint64_t blockAddress;
 #endif
-  char tempName[260];   // a mapped block's temporary file
+  char tempName[260];  // a mapped block's temporary file
   uint32_t fileHandle, mappingHandle;
 #if UINTPTR_MAX == 0xFFFFFFFFu
   uint8_t zero[8];
@@ -45,10 +45,12 @@ static_assert(sizeof(VIMEMSTRUCT) == VIM_HEADER, "the block header is 292 bytes"
 static_assert(offsetof(VIMEMSTRUCT, dataSize) == 8, "header layout");
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(offsetof(VIMEMSTRUCT, blockAddress) == 12 && offsetof(VIMEMSTRUCT, tempName) == 16 &&
-              offsetof(VIMEMSTRUCT, fileHandle) == 276, "32-bit header layout");
+                  offsetof(VIMEMSTRUCT, fileHandle) == 276,
+              "32-bit header layout");
 #else
 static_assert(offsetof(VIMEMSTRUCT, blockAddress) == 16 && offsetof(VIMEMSTRUCT, tempName) == 24 &&
-              offsetof(VIMEMSTRUCT, fileHandle) == 284, "64-bit header layout");
+                  offsetof(VIMEMSTRUCT, fileHandle) == 284,
+              "64-bit header layout");
 #endif
 
 // Start-up: measures memory, fixes the budget, sizes the working set and sets

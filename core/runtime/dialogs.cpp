@@ -48,15 +48,9 @@ INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC 
 
 bool OptionsDialogButton(HWND dlg, int id, UINT helpContext) {
   switch (id) {
-    case IDOK:
-      EndDialog(dlg, 1);
-      return true;
-    case IDCANCEL:
-      EndDialog(dlg, 2);
-      return true;
-    case kHelpButton:
-      ShowHelpContext(helpContext);
-      return true;
+    case IDOK: EndDialog(dlg, 1); return true;
+    case IDCANCEL: EndDialog(dlg, 2); return true;
+    case kHelpButton: ShowHelpContext(helpContext); return true;
   }
   return false;
 }

@@ -20,8 +20,10 @@
 #include <string>
 
 HANDLE OpenFileHandle(const char *name, unsigned openFlags, unsigned shareFlags) {
-  DWORD access = (openFlags & ZF_WRONLY) ? GENERIC_WRITE : (openFlags & ZF_RDWR) ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-  DWORD disposition = (openFlags & ZF_CREAT) ? CREATE_ALWAYS
+  DWORD access = (openFlags & ZF_WRONLY) ? GENERIC_WRITE
+                 : (openFlags & ZF_RDWR) ? (GENERIC_READ | GENERIC_WRITE)
+                                         : GENERIC_READ;
+  DWORD disposition = (openFlags & ZF_CREAT)                                 ? CREATE_ALWAYS
                       : ((openFlags & ZF_TRUNC) && (access & GENERIC_WRITE)) ? TRUNCATE_EXISTING
                                                                              : OPEN_EXISTING;
   DWORD share = 0;

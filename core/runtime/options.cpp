@@ -105,8 +105,10 @@ int SnapshotOptions(int create) {
   if (!b) return 0;
   {
     Locked<CritSec> lock(g_optionsLock);
-    if (g_optionBlock) CopyBlock(b, g_optionBlock);
-    else RepointOptionBlock(b);
+    if (g_optionBlock)
+      CopyBlock(b, g_optionBlock);
+    else
+      RepointOptionBlock(b);
   }
   tc.options = b;
   tc.queue = g_queueContext;
@@ -122,8 +124,10 @@ int SnapshotQueueOptions(int create, QueueContext *queue) {
   {
     Locked<CritSec> lock(g_optionsLock);
     const OptionBlock *from = (queue && queue->options) ? queue->options : g_optionBlock;
-    if (from) CopyBlock(b, from);
-    else RepointOptionBlock(b);
+    if (from)
+      CopyBlock(b, from);
+    else
+      RepointOptionBlock(b);
   }
   tc.options = b;
   tc.queue = queue;

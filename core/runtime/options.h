@@ -32,7 +32,6 @@ struct SaveTypeOptions {
 static_assert(sizeof(SaveTypeOptions) == 20, "five 32-bit fields");
 constexpr SaveTypeOptions kSaveTypeUnset = {-1, 0, -1, -1, -1};
 
-
 // One filter's parameter block: ten 32-bit words, word 6 the filter's command.
 struct FilterParams {
   int32_t words[10];
@@ -42,12 +41,12 @@ enum { FP_COMMAND = 6, FILTER_BLOCKS = 10, FILTER_FIRST = 6320, FILTER_LAST = 63
 
 // Indexes of the mode and tool words (group 1) other modules name.
 enum {
-  OB_MODE = 0,          // 6014 FileDraw while the frame is in draw mode
-  OB_EFFECT = 1,        // current effect command
-  OB_APPLYMODE = 4,     // 2110 ApplyColor, 2111 ApplyRamps, 2112 ApplyEfx
-  OB_TOOL = 6,          // current tool command 2101-2122
-  OB_LASSOTOOL = 7,     // current lasso tool command
-  OB_SUBMODE = 8,       // SUBMODE_*
+  OB_MODE = 0,       // 6014 FileDraw while the frame is in draw mode
+  OB_EFFECT = 1,     // current effect command
+  OB_APPLYMODE = 4,  // 2110 ApplyColor, 2111 ApplyRamps, 2112 ApplyEfx
+  OB_TOOL = 6,       // current tool command 2101-2122
+  OB_LASSOTOOL = 7,  // current lasso tool command
+  OB_SUBMODE = 8,    // SUBMODE_*
   OB_TRANSPARENCY = 9,
   OB_TRANSPSHOWN = 11,  // displayed copy of the transparency
   OB_CALCMODE = 12,     // current calculate mode 6430-6438
@@ -137,15 +136,15 @@ struct OptionBlock {
 
 // Per-thread context: thread-local, zero at thread start.
 struct ThreadContext {
-  uint8_t *taskRow1;           // MaxImageWidth x 5 bytes scratch rows
+  uint8_t *taskRow1;  // MaxImageWidth x 5 bytes scratch rows
   uint8_t *taskRow2;
-  OptionBlock *options;        // global block on the UI thread, a snapshot in tasks
-  DWORD lastError;             // SaveLastError / ReportError
-  int ringIndex;               // next buffer of the string ring
+  OptionBlock *options;  // global block on the UI thread, a snapshot in tasks
+  DWORD lastError;       // SaveLastError / ReportError
+  int ringIndex;         // next buffer of the string ring
   char ring[4][256];
-  QueueContext *queue;         // the queue this thread plays, or the UI thread's idle one
-  char *tokenCursor;           // QuotedStrTok's position
-  uint32_t randomState;        // GetRandom's shift register
+  QueueContext *queue;   // the queue this thread plays, or the UI thread's idle one
+  char *tokenCursor;     // QuotedStrTok's position
+  uint32_t randomState;  // GetRandom's shift register
   int randomIndex;
   // The fixed block (BindRowBlock): a spilled band read for saving without
   // swapping, valid while store, band, slot and spill generation match.
@@ -153,7 +152,7 @@ struct ThreadContext {
   const struct RowStore *fixedStore;
   int32_t fixedBand;
   uint32_t fixedOffset, fixedGeneration;
-  int previousTool;            // the tool the mover toggles back to, beside this thread's current tool
+  int previousTool;  // the tool the mover toggles back to, beside this thread's current tool
 };
 
 ThreadContext &TC();
@@ -165,8 +164,8 @@ OptionBlock &ThreadOptions();
 // commands take their options from the queue.
 bool QueuePlaying();
 
-extern OptionBlock *g_optionBlock;     // the UI thread's block
-extern QueueContext *g_queueContext;   // the UI thread's idle queue context
+extern OptionBlock *g_optionBlock;    // the UI thread's block
+extern QueueContext *g_queueContext;  // the UI thread's idle queue context
 extern CritSec g_optionsLock;         // guards every copy to or from the global block
 
 void RepointOptionBlock(OptionBlock *block);
@@ -179,10 +178,15 @@ void ExchangeOptionGlobals(int direction);
 
 // One value of an option block and the setting it persists in: toBlock
 // nonzero fills the block from the setting, zero writes the block back.
-template <class T> void ExchangeValue(int toBlock, T &block, T &setting) {
-  if (toBlock) block = setting; else setting = block;
+template <class T>
+void ExchangeValue(int toBlock, T &block, T &setting) {
+  if (toBlock)
+    block = setting;
+  else
+    setting = block;
 }
-template <class T, size_t N> void ExchangeValue(int toBlock, T (&block)[N], T (&setting)[N]) {
+template <class T, size_t N>
+void ExchangeValue(int toBlock, T (&block)[N], T (&setting)[N]) {
   for (size_t i = 0; i < N; i++) ExchangeValue(toBlock, block[i], setting[i]);
 }
 void GetProcessorCount();

@@ -4,14 +4,14 @@
 
 enum : int {
   ZE_OK = 0,
-  ZE_CANCELLED = -1,     // "Cancelled By User"
-  ZE_SYSTEM = -2,        // the saved system error of the thread
-  ZE_NOMEM = -3,         // "Out Of Memory"
-  ZE_REPORTED = -4,      // already reported, show nothing
-  ZE_UNSUPPORTED = -5,   // "Image Type Is Not Supported or Is Unknown"
+  ZE_CANCELLED = -1,    // "Cancelled By User"
+  ZE_SYSTEM = -2,       // the saved system error of the thread
+  ZE_NOMEM = -3,        // "Out Of Memory"
+  ZE_REPORTED = -4,     // already reported, show nothing
+  ZE_UNSUPPORTED = -5,  // "Image Type Is Not Supported or Is Unknown"
   ZE_SPILLFULL = -6,
   ZE_VMFULL = -7,
-  ZE_UNDOROW = -8,       // undo row not saved (readers fall back, no message)
+  ZE_UNDOROW = -8,  // undo row not saved (readers fall back, no message)
   ZE_UNDOFULL = -9,
   ZE_CLIPFULL = -10,
   ZE_TEMPBUF = -11,

@@ -73,7 +73,7 @@ void PlaceWindow(HWND window, RECT *rect);
 
 // System services.
 void BroadcastSysColorChange();
-HBRUSH SysColorBrush(int index);   // 0..20
+HBRUSH SysColorBrush(int index);  // 0..20
 int IsMutexBusy(HANDLE mutex);
 FARPROC GetProcFromModule(const char *module, const char *procedure);
 

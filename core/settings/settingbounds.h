@@ -13,9 +13,9 @@ namespace SettingBounds {
 #define SETTING_BOUNDS_MIN(min, max) min
 #define SETTING_BOUNDS_MAX(min, max) max
 #define NO_LIMITS (SETTING_NO_MIN, SETTING_NO_MAX)
-#define SETTING(key, control, ctype, variable, value, type, limits, ...)           \
-  struct variable {                                                                \
-    static constexpr std::type_identity_t<ctype> initial = {SETTING_BOUNDS_LIST value}; \
+#define SETTING(key, control, ctype, variable, value, type, limits, ...)                       \
+  struct variable {                                                                            \
+    static constexpr std::type_identity_t<ctype> initial = {SETTING_BOUNDS_LIST value};        \
     static constexpr int32_t min = SETTING_BOUNDS_MIN limits, max = SETTING_BOUNDS_MAX limits; \
   };
 #include "core/settings/settingslist.h"

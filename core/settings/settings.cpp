@@ -29,18 +29,12 @@ void SetDefaultFolders(const char *programFolder) {
     char *setting;
     const char *subfolder;
   } kFolders[] = {
-  {g_PluginFilePath, "PLUGINS\\"},
-  {g_FilterBrowsePath, "FILTERS\\"},
-  {g_FilterFilePath, "FILTERS\\"},
-  {g_LutFilePath, ""},
-  {g_BrushFilePath, "BRUSHES\\"},
-  {g_LassoFilePath, ""},
-  {g_ObjectFilePath, ""},
-  {g_WarpFilePath, ""},
-  {g_QueueFilePath, "QUEUES\\"},
-  {g_ThumbnailCatalogPath, "TNCATLOG\\"},
-  {g_PaletteFilePath, "COLORS\\"},
-      {g_queueFolder, "QUEUES\\"},
+      {g_PluginFilePath, "PLUGINS\\"}, {g_FilterBrowsePath, "FILTERS\\"},
+      {g_FilterFilePath, "FILTERS\\"}, {g_LutFilePath, ""},
+      {g_BrushFilePath, "BRUSHES\\"},  {g_LassoFilePath, ""},
+      {g_ObjectFilePath, ""},          {g_WarpFilePath, ""},
+      {g_QueueFilePath, "QUEUES\\"},   {g_ThumbnailCatalogPath, "TNCATLOG\\"},
+      {g_PaletteFilePath, "COLORS\\"}, {g_queueFolder, "QUEUES\\"},
       {g_programFileFolder, ""},
   };
   for (const auto &f : kFolders) FormatText(f.setting, MAX_PATH, "%s%s", programFolder, f.subfolder);
@@ -157,8 +151,10 @@ int WriteSettingsFile(const char *path, const SettingsRecord *table, size_t coun
   const std::string folder = PathFolder(path);
   char temp[MAX_PATH];
   BOOL ok = FALSE;
-  if (folder.size() >= MAX_PATH - 14) SetLastError(ERROR_FILENAME_EXCED_RANGE);
-  else ok = GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "ZAN", 0, temp);  // a bare name: here
+  if (folder.size() >= MAX_PATH - 14)
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  else
+    ok = GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "ZAN", 0, temp);  // a bare name: here
   if (ok) {
     ok = WriteWholeFile(temp, WriteSettingsText(table, count));
     if (ok) {

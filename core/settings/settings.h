@@ -14,11 +14,11 @@ struct ColorSwatch;
 // The persisted part of the monitor calibration: its tables are built from
 // these values at start, and no pointer of the live record reaches the file.
 struct MonitorCalibrationSettings {
-  int32_t state;            // 1 = on
-  int32_t selection;        // 32411 black, 32412 midtone, 32413 white
-  int32_t greyGamma;        // 1-500, 100 linear
+  int32_t state;                               // 1 = on
+  int32_t selection;                           // 32411 black, 32412 midtone, 32413 white
+  int32_t greyGamma;                           // 1-500, 100 linear
   int32_t black[3], gammaOffset[3], white[3];  // red, green, blue
-  int32_t fileFormat;       // 32419 table, 32420 text, 32421 converted table
+  int32_t fileFormat;                          // 32419 table, 32420 text, 32421 converted table
 };
 
 // Every setting's variable, declared from its entry in the list.

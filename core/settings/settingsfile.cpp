@@ -9,7 +9,9 @@
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-int CompareSettingsKey(const char *token, const SettingsRecord *record) { return CompareSettingKeys(token, record->key); }
+int CompareSettingsKey(const char *token, const SettingsRecord *record) {
+  return CompareSettingKeys(token, record->key);
+}
 
 const SettingsRecord *FindSetting(const SettingsRecord *table, size_t count, const char *key) {
   if (!table || !key) return nullptr;
@@ -18,8 +20,10 @@ const SettingsRecord *FindSetting(const SettingsRecord *table, size_t count, con
     size_t mid = lo + (hi - lo) / 2;
     int c = CompareSettingsKey(key, &table[mid]);
     if (c == 0) return &table[mid];
-    if (c < 0) hi = mid;
-    else lo = mid + 1;
+    if (c < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   return nullptr;
 }
@@ -52,14 +56,20 @@ void HexBytes(void *bytes, char *text, int count, int direction) {
 
 size_t SettingVariableSize(const SettingsRecord &r) {
   switch (r.type) {
-    case ST_INT: case ST_LONG: case ST_SWITCH: case ST_CHOICE: case ST_COUNT: return 4;
+    case ST_INT:
+    case ST_LONG:
+    case ST_SWITCH:
+    case ST_CHOICE:
+    case ST_COUNT: return 4;
     case ST_FLOAT: return sizeof(float);
     case ST_DOUBLE: return sizeof(double);
     case ST_TEXT: return r.length > 0 ? (size_t)r.length + 1 : 0;
     case ST_TEXTPTR: return sizeof(char *);
-    case ST_SHORT: case ST_SHORTCOUNT: return 2;
+    case ST_SHORT:
+    case ST_SHORTCOUNT: return 2;
     case ST_PAIR: return 8;
-    case ST_RECT: case ST_QUAD: return 16;
+    case ST_RECT:
+    case ST_QUAD: return 16;
     case ST_DOUBLEPAIR: return 2 * sizeof(double);
     case ST_BYTES: return r.length > 0 ? (size_t)r.length : 0;
     default: return 0;
@@ -74,7 +84,9 @@ namespace {
 struct Cursor {
   const char *p, *end;
   bool done() const { return p >= end; }
-  void skipBlanks() { while (p < end && IsBlank(*p)) p++; }
+  void skipBlanks() {
+    while (p < end && IsBlank(*p)) p++;
+  }
 };
 
 // A decimal integer as the runtime's conversion reads it: optional blanks and
@@ -191,13 +203,18 @@ int ReadText(const SettingsRecord &r, Cursor &c, char *target) {
 
 int ReadValue(const SettingsRecord &r, Cursor &c) {
   switch (r.type) {
-    case ST_INT: case ST_LONG: case ST_SWITCH: case ST_CHOICE: case ST_COUNT: {
+    case ST_INT:
+    case ST_LONG:
+    case ST_SWITCH:
+    case ST_CHOICE:
+    case ST_COUNT: {
       int32_t v = *(int32_t *)r.variable;
       if (!ReadIntegers(r, c, &v, 1, false)) return 0;
       *(int32_t *)r.variable = v;
       return 1;
     }
-    case ST_SHORT: case ST_SHORTCOUNT: {
+    case ST_SHORT:
+    case ST_SHORTCOUNT: {
       const char *s, *e;
       if (!NextToken(c, false, &s, &e)) return 0;
       int32_t v;
@@ -217,7 +234,8 @@ int ReadValue(const SettingsRecord &r, Cursor &c) {
     case ST_TEXT: return ReadText(r, c, (char *)r.variable);
     case ST_TEXTPTR: return ReadText(r, c, *(char **)r.variable);
     case ST_PAIR: return ReadIntegers(r, c, (int32_t *)r.variable, 2, true);
-    case ST_RECT: case ST_QUAD: return ReadIntegers(r, c, (int32_t *)r.variable, 4, true);
+    case ST_RECT:
+    case ST_QUAD: return ReadIntegers(r, c, (int32_t *)r.variable, 4, true);
     case ST_DOUBLEPAIR: return ReadDoubles(r, c, (double *)r.variable, 2, true);
     case ST_BYTES: {
       const char *s, *e;
@@ -321,14 +339,20 @@ static std::string FormatValue(const SettingsRecord &r) {
   const void *v = r.variable;
   if (!v) return std::string();
   switch (r.type) {
-    case ST_INT: case ST_LONG: case ST_SWITCH: case ST_CHOICE: case ST_COUNT: return std::to_string(*(const int32_t *)v);
-    case ST_SHORT: case ST_SHORTCOUNT: return std::to_string(*(const int16_t *)v);
+    case ST_INT:
+    case ST_LONG:
+    case ST_SWITCH:
+    case ST_CHOICE:
+    case ST_COUNT: return std::to_string(*(const int32_t *)v);
+    case ST_SHORT:
+    case ST_SHORTCOUNT: return std::to_string(*(const int16_t *)v);
     case ST_FLOAT: return FormatNumber("%01.2f", *(const float *)v);
     case ST_DOUBLE: return FormatNumber("%01.2f", *(const double *)v);
     case ST_TEXT: return FormatText((const char *)v, r.length);
     case ST_TEXTPTR: return FormatText(*(char *const *)v, r.length);
     case ST_PAIR: return FormatIntegers((const int32_t *)v, 2);
-    case ST_RECT: case ST_QUAD: return FormatIntegers((const int32_t *)v, 4);
+    case ST_RECT:
+    case ST_QUAD: return FormatIntegers((const int32_t *)v, 4);
     case ST_DOUBLEPAIR: {
       const double *d = (const double *)v;
       return FormatNumber("%01.2f", d[0]) + "," + FormatNumber("%01.2f", d[1]);

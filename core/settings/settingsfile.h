@@ -43,14 +43,14 @@ enum : int32_t { SETTING_NO_MIN = 0, SETTING_NO_MAX = -1 };
 // case, a key beginning with "~" last (CompareSettingKeys).
 struct SettingsRecord {
   const char *key;
-  int32_t control;          // preferences control id, 0 = none
-  void *variable;           // the global variable
-  int32_t type;             // SettingType
-  int32_t minimum, maximum; // applied per value when reading, unless minimum > maximum
-  int32_t length;           // texts: characters (the variable holds length + 1); bytes: count; else 1
-  int32_t restart;          // 1 = a change applies from the next start
-  const char *description;  // written after the value as a comment
-  int32_t outOfRange;       // SR_CLAMP or SR_KEEP
+  int32_t control;           // preferences control id, 0 = none
+  void *variable;            // the global variable
+  int32_t type;              // SettingType
+  int32_t minimum, maximum;  // applied per value when reading, unless minimum > maximum
+  int32_t length;            // texts: characters (the variable holds length + 1); bytes: count; else 1
+  int32_t restart;           // 1 = a change applies from the next start
+  const char *description;   // written after the value as a comment
+  int32_t outOfRange;        // SR_CLAMP or SR_KEEP
 };
 
 // A line may be this long (without its line end); longer lines are skipped whole.
@@ -90,15 +90,22 @@ size_t SettingVariableSize(const SettingsRecord &record);
 // variables whose type tells their length: texts are char arrays of length + 1,
 // raw bytes any trivially copyable type but a pointer. A pointer text (its
 // length is not in its type) and an unused key fit no type.
-template <class T> constexpr bool SettingVariableFits(int32_t type) {
+template <class T>
+constexpr bool SettingVariableFits(int32_t type) {
   switch (type) {
-    case ST_INT: case ST_LONG: case ST_SWITCH: case ST_CHOICE: case ST_COUNT: return std::is_same_v<T, int32_t>;
+    case ST_INT:
+    case ST_LONG:
+    case ST_SWITCH:
+    case ST_CHOICE:
+    case ST_COUNT: return std::is_same_v<T, int32_t>;
     case ST_FLOAT: return std::is_same_v<T, float>;
     case ST_DOUBLE: return std::is_same_v<T, double>;
     case ST_TEXT: return std::is_same_v<std::remove_extent_t<T>, char> && std::rank_v<T> == 1 && sizeof(T) >= 2;
-    case ST_SHORT: case ST_SHORTCOUNT: return std::is_same_v<T, int16_t>;
+    case ST_SHORT:
+    case ST_SHORTCOUNT: return std::is_same_v<T, int16_t>;
     case ST_PAIR: return std::is_same_v<T, int32_t[2]>;
-    case ST_RECT: case ST_QUAD: return std::is_same_v<T, int32_t[4]>;
+    case ST_RECT:
+    case ST_QUAD: return std::is_same_v<T, int32_t[4]>;
     case ST_DOUBLEPAIR: return std::is_same_v<T, double[2]>;
     case ST_BYTES: return std::is_trivially_copyable_v<T> && !std::is_pointer_v<std::remove_all_extents_t<T>>;
     default: return false;
@@ -106,7 +113,8 @@ template <class T> constexpr bool SettingVariableFits(int32_t type) {
 }
 
 // The record's length for a variable of C type T that fits the type code.
-template <class T> constexpr int32_t SettingLength(int32_t type) {
+template <class T>
+constexpr int32_t SettingLength(int32_t type) {
   return type == ST_TEXT ? (int32_t)sizeof(T) - 1 : type == ST_BYTES ? (int32_t)sizeof(T) : 1;
 }
 

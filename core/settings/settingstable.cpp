@@ -13,7 +13,7 @@
 // The variables. A variable whose C type cannot hold its type code's values
 // would be read and written with the wrong size: that stops the build.
 #define SETTING(key, control, ctype, variable, value, type, limits, restart, description, outOfRange) \
-  std::type_identity_t<ctype> variable = {SETTING_UNPARENTHESIZE value};                             \
+  std::type_identity_t<ctype> variable = {SETTING_UNPARENTHESIZE value};                              \
   static_assert(SettingVariableFits<ctype>(type), "the variable's C type does not fit its type code: " key);
 #include "core/settings/settingslist.h"
 #undef SETTING
@@ -22,7 +22,8 @@ namespace {
 
 constexpr SettingsRecord kListed[] = {
 #define SETTING(key, control, ctype, variable, value, type, limits, restart, description, outOfRange) \
-  {key, control, &variable, type, SETTING_UNPARENTHESIZE limits, SettingLength<ctype>(type), restart, description, outOfRange},
+  {key,     control,     &variable, type, SETTING_UNPARENTHESIZE limits, SettingLength<ctype>(type),  \
+   restart, description, outOfRange},
 #include "core/settings/settingslist.h"
 #undef SETTING
 };

@@ -24,21 +24,21 @@ enum : int32_t { SP_OWNEDTEXT = 4, SP_BITMAP = 16 };
 
 struct StatusPane {
   int32_t flags;
-  int32_t state;          // a bitmap pane's on/off
-  RECT rect;              // bar client coordinates
-  const char *text;       // or the bitmap resource of a bitmap pane
+  int32_t state;     // a bitmap pane's on/off
+  RECT rect;         // bar client coordinates
+  const char *text;  // or the bitmap resource of a bitmap pane
   HBITMAP bitmap;
   StatusPaintProc paint;
   StatusClickProc click;
 };
 
 struct StatusBarRecord {
-  int32_t height;         // 22
-  int32_t bitmapWidth;    // the screen's width
-  HBITMAP bitmap;         // the panes are composed here and copied to the window
+  int32_t height;       // 22
+  int32_t bitmapWidth;  // the screen's width
+  HBITMAP bitmap;       // the panes are composed here and copied to the window
   HFONT font;
   char message[128];
-  int32_t paneCount;      // 11
+  int32_t paneCount;  // 11
   StatusPane panes[STATUS_PANES];
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -102,7 +102,7 @@ void StatusShowRectInfo(ImageRecord *image, const RECT *rect, int flags);
 // An object tool's transform.
 struct StatusObjectInfo {
   double scaleX, scaleY;
-  int32_t angle, skew;   // tenths of a degree
+  int32_t angle, skew;  // tenths of a degree
   POINT size, location;
   int32_t aspectX, aspectY;
 };

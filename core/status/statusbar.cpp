@@ -35,15 +35,21 @@ constexpr StatusPane Pane(int32_t flags, int left, int right, StatusPaintProc pa
   return StatusPane{flags, 0, RECT{left, 2, right, 18}, nullptr, nullptr, paint, nullptr};
 }
 
-const StatusBarRecord kTemplate = {kBarHeight, 0, nullptr, nullptr, {}, STATUS_PANES,
-                                   {Pane(3, 8, 70, DrawStatusPane), Pane(5, 72, 268, DrawStatusPane),
-                                    Pane(8, 272, 312, DrawStatusPane), Pane(8, 314, 344, DrawStatusPane),
-                                    Pane(8, 346, 386, DrawStatusPane), Pane(8, 388, 458, DrawStatusPane),
-                                    Pane(8, 460, 530, DrawStatusPane), Pane(8, 532, 576, DrawStatusPane),
-                                    Pane(8, 578, 616, DrawStatusPane), Pane(8, 618, 624, DrawUndoLamp),
-                                    Pane(8, 626, 632, DrawDiskLamp)}};
+const StatusBarRecord kTemplate = {
+    kBarHeight,
+    0,
+    nullptr,
+    nullptr,
+    {},
+    STATUS_PANES,
+    {Pane(3, 8, 70, DrawStatusPane), Pane(5, 72, 268, DrawStatusPane), Pane(8, 272, 312, DrawStatusPane),
+     Pane(8, 314, 344, DrawStatusPane), Pane(8, 346, 386, DrawStatusPane), Pane(8, 388, 458, DrawStatusPane),
+     Pane(8, 460, 530, DrawStatusPane), Pane(8, 532, 576, DrawStatusPane), Pane(8, 578, 616, DrawStatusPane),
+     Pane(8, 618, 624, DrawUndoLamp), Pane(8, 626, 632, DrawDiskLamp)}};
 
-StatusBarRecord *Record(HWND bar) { return bar && IsWindow(bar) ? (StatusBarRecord *)GetWindowLongPtrA(bar, 0) : nullptr; }
+StatusBarRecord *Record(HWND bar) {
+  return bar && IsWindow(bar) ? (StatusBarRecord *)GetWindowLongPtrA(bar, 0) : nullptr;
+}
 
 COLORREF Colour(uint32_t rrggbb) { return RGB((rrggbb >> 16) & 255, (rrggbb >> 8) & 255, rrggbb & 255); }
 const COLORREF kLightGrey = RGB(192, 192, 192), kDarkGrey = RGB(128, 128, 128);
@@ -64,8 +70,10 @@ struct Canvas {
   SelectGuard bitmap, font;
   HDC dc;
   explicit Canvas(StatusBarRecord *r)
-      : mem(r && r->bitmap ? MemoryDC(nullptr) : MemoryDC()), bitmap(mem, r ? r->bitmap : nullptr),
-        font(mem, r ? r->font : nullptr), dc(mem) {
+      : mem(r && r->bitmap ? MemoryDC(nullptr) : MemoryDC()),
+        bitmap(mem, r ? r->bitmap : nullptr),
+        font(mem, r ? r->font : nullptr),
+        dc(mem) {
     if (dc) SetBkMode(dc, TRANSPARENT);
   }
 };
@@ -181,9 +189,9 @@ struct Name {
 };
 const char *const kCalcModes[] = {"Norm", "Add", "Dark", "Diffr", "Doub", "Light", "Mult", "SubS", "SubT"};
 const char *const kMaskTexts[] = {"Use+", "Use-", "Build+", "Build-", "Mask"};
-const char *const kEffects[] = {"Glow", "Emboss", "Shadow", nullptr, "Image Ctrl", "Remap", "Hi-Con",
-                                "Posterize", "Monochrome", "Pixellate", "Pointillize", "Mosaic",
-                                "Displace", "Motion Blur"};
+const char *const kEffects[] = {"Glow",        "Emboss", "Shadow",    nullptr,      "Image Ctrl",
+                                "Remap",       "Hi-Con", "Posterize", "Monochrome", "Pixellate",
+                                "Pointillize", "Mosaic", "Displace",  "Motion Blur"};
 const char *const kFilters[] = {"Blur", "Sharpen", "Unsharp", "Explode", "Smear", "Edges", "Oil", "Relief", "Custom"};
 const char *const kFills[] = {"Color", "Ramps", "Bitmap", "Empty"};
 const Name kTools[] = {{CMD_ToolsMover, "Mover"}, {CMD_ToolsEyedropper, "Eyedr"}, {CMD_ToolsZoom, "Zoom"},
@@ -200,7 +208,8 @@ const char *const kRGBLetters[] = {"R", "G", "B", "A"}, *const kHLSLetters[] = {
 // figures are all one width).
 const char kWidestFree[] = "88888.8M";
 
-template <size_t N> const char *Find(const Name (&list)[N], int id) {
+template <size_t N>
+const char *Find(const Name (&list)[N], int id) {
   for (const Name &n : list)
     if (n.id == id) return n.name;
   return nullptr;
@@ -224,9 +233,7 @@ int WidestText(HDC dc, int pane) {
     widest = std::max(widest, w);
   };
   switch (pane) {
-    case 2:
-      letters(kRGBLetters, 4), letters(kHLSLetters, 4), letters(kCMYKLetters, 5);
-      break;
+    case 2: letters(kRGBLetters, 4), letters(kHLSLetters, 4), letters(kCMYKLetters, 5); break;
     case 3:
       for (const char *m : kCalcModes) take(m);
       break;
@@ -247,9 +254,7 @@ int WidestText(HDC dc, int pane) {
     case 7:
       for (const char *q : kQueueWords) FormatText(t, sizeof t, "Q-%s", q), take(t);
       break;
-    case 8:
-      take(kWidestFree), take(s_freeText);
-      break;
+    case 8: take(kWidestFree), take(s_freeText); break;
   }
   return widest;
 }
@@ -335,7 +340,10 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
     case 3: {
       if (other) break;
       const int m = o ? o->words[OB_CALCMODE] : 0;
-      DrawText1(dc, p.rect, m >= CMD_CalculateNormal && m <= CMD_CalculateSubtractTarget ? kCalcModes[m - CMD_CalculateNormal] : kCalcModes[0], image ? text : grey);
+      DrawText1(dc, p.rect,
+                m >= CMD_CalculateNormal && m <= CMD_CalculateSubtractTarget ? kCalcModes[m - CMD_CalculateNormal]
+                                                                             : kCalcModes[0],
+                image ? text : grey);
       break;
     }
     case 4:
@@ -352,8 +360,12 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
       char t[256];
       if (InDrawMode(image)) {
         const int kind = o->words[OB_OBJFILLKIND];
-        FormatText(t, sizeof t, "%s, %s", kFills[kind == CMD_ApplyColor ? 0 : kind == CMD_ApplyRamps ? 1
-                                                 : kind == CMD_ApplyBitmap ? 2 : 3], "None");
+        FormatText(t, sizeof t, "%s, %s",
+                   kFills[kind == CMD_ApplyColor    ? 0
+                          : kind == CMD_ApplyRamps  ? 1
+                          : kind == CMD_ApplyBitmap ? 2
+                                                    : 3],
+                   "None");
       } else if (o->words[OB_APPLYMODE] == CMD_ApplyRamps) {
         CopyText(t, sizeof t, "Ramps");
       } else if (o->words[OB_APPLYMODE] != CMD_ApplyEfx) {
@@ -399,29 +411,34 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
       const QueueContext *q = image && image->QueuePlayback ? image->QueuePlayback : TC().queue;
       const char *word;
       COLORREF c;
-      if (q && (q->flags & QF_RECORDING)) word = kQueueWords[0], c = RGB(0xC0, 0, 0);
-      else if (q && (q->flags & QF_TESTMODE)) word = kQueueWords[1], c = RGB(0, 0, 0xE8);
-      else if (!IsQueueRunning()) word = kQueueWords[2], c = grey;
-      else if (!IsQueueSuspended()) word = kQueueWords[3], c = RGB(0, 0xC0, 0);
-      else word = kQueueWords[4], c = RGB(0xC0, 0xC0, 0);
+      if (q && (q->flags & QF_RECORDING))
+        word = kQueueWords[0], c = RGB(0xC0, 0, 0);
+      else if (q && (q->flags & QF_TESTMODE))
+        word = kQueueWords[1], c = RGB(0, 0, 0xE8);
+      else if (!IsQueueRunning())
+        word = kQueueWords[2], c = grey;
+      else if (!IsQueueSuspended())
+        word = kQueueWords[3], c = RGB(0, 0xC0, 0);
+      else
+        word = kQueueWords[4], c = RGB(0xC0, 0xC0, 0);
       char t[16];
       FormatText(t, sizeof t, "Q-%s", word);
       DrawText1(dc, p.rect, t, c);
       break;
     }
-    case 8:
-      DrawText1(dc, p.rect, s_freeText, text);
-      break;
-    default:
-      break;
+    case 8: DrawText1(dc, p.rect, s_freeText, text); break;
+    default: break;
   }
 }
 
 void DrawUndoLamp(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, int state) {
   int lamp;
-  if (state) lamp = state;
-  else if (image) lamp = (g_UndoEnabled && image->Undo) ? ((image->ImageState & IS_UNDOOFF) ? 2 : 0) : 1;
-  else lamp = g_UndoEnabled ? 0 : 1;
+  if (state)
+    lamp = state;
+  else if (image)
+    lamp = (g_UndoEnabled && image->Undo) ? ((image->ImageState & IS_UNDOOFF) ? 2 : 0) : 1;
+  else
+    lamp = g_UndoEnabled ? 0 : 1;
   if (lamp >= 0 && lamp <= 2) Fill(dc, Inner(bar->panes[pane]), Colour(kLampColours[lamp]));
 }
 
@@ -444,7 +461,8 @@ int CreateStatusBar(HWND frame, const StatusBarRecord *templ) {
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = STATUSBARCLASS;
     if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-      ErrorBox(frame, nullptr, MB_OK | MB_ICONSTOP, "Call to RegisterClass() for class name '%s' failed.", STATUSBARCLASS);
+      ErrorBox(frame, nullptr, MB_OK | MB_ICONSTOP, "Call to RegisterClass() for class name '%s' failed.",
+               STATUSBARCLASS);
       return -1;
     }
     registered = true;
@@ -487,8 +505,10 @@ int CreateStatusBar(HWND frame, const StatusBarRecord *templ) {
 void ToggleStatusBar() {
   HWND bar = g_tools.statusBar;
   if (g_StatusWindowVisible) {
-    if (!bar && g_frame) CreateStatusBar(g_frame, &kTemplate);
-    else if (bar) ShowWindow(bar, SW_SHOW);
+    if (!bar && g_frame)
+      CreateStatusBar(g_frame, &kTemplate);
+    else if (bar)
+      ShowWindow(bar, SW_SHOW);
   } else if (bar) {
     DestroyWindow(bar);
   }
@@ -590,8 +610,7 @@ LRESULT CALLBACK StatusBarWndProc(HWND bar, UINT message, WPARAM wParam, LPARAM 
       InvalidateRect(bar, nullptr, FALSE);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(bar, &ps);
@@ -599,8 +618,8 @@ LRESULT CALLBACK StatusBarWndProc(HWND bar, UINT message, WPARAM wParam, LPARAM 
       StatusBarRecord *r = Record(bar);
       Canvas c(r);
       if (c.dc)
-        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
-               c.dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+               ps.rcPaint.bottom - ps.rcPaint.top, c.dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
       EndPaint(bar, &ps);
       return 0;
     }
@@ -706,7 +725,8 @@ int GetImageStatusText(HWND window, char *buffer, int size) {
 // Runs f(image, bar, record, block, inner width) for the meter of window's
 // image under the status lock; nothing when the image has no status block.
 // The record is null while the bar is not there.
-template <class F> static void WithMeter(HWND window, F f) {
+template <class F>
+static void WithMeter(HWND window, F f) {
   ImageRecord *image = ImageOf(window);
   if (!image || !image->Status) return;
   HWND bar = g_tools.statusBar;
@@ -729,8 +749,10 @@ static void ShowMeter(HWND bar, StatusBarRecord *r, int position, int inner) {
 void StatusProgress(HWND window, int n) {
   WithMeter(window, [n](ImageRecord *image, HWND bar, StatusBarRecord *r, StatusBlock *b, int inner) {
     if (n > 0) {
-      if (n >= inner) b->mode = 1, b->counter = n / inner;
-      else b->mode = 0, b->counter = inner / n;
+      if (n >= inner)
+        b->mode = 1, b->counter = n / inner;
+      else
+        b->mode = 0, b->counter = inner / n;
       b->reload = b->counter;
       b->position = inner;
       b->done = 0;

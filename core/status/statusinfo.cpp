@@ -36,8 +36,10 @@ void AppendPair(char *out, size_t size, Unit a, Unit b) {
   StatusAppendNumberFormats(format, sizeof format, a.kind, 2);
   const size_t n = strnlen(out, size);
   const double scale = a.kind == 1 ? 0.1 : a.kind == 2 ? 0.01 : 1.0;
-  if (a.kind == 0) FormatText(out + n, size - n, format, a.value, b.value);
-  else FormatText(out + n, size - n, format, a.value * scale, b.value * scale);
+  if (a.kind == 0)
+    FormatText(out + n, size - n, format, a.value, b.value);
+  else
+    FormatText(out + n, size - n, format, a.value * scale, b.value * scale);
 }
 
 HWND WindowOf(const ImageRecord *image) { return image ? image->Pane : nullptr; }

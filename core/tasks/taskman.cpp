@@ -259,15 +259,9 @@ LRESULT CALLBACK TaskManagerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kTimer) RefreshList();
       return 0;
-    case WM_MEASUREITEM:
-      ((MEASUREITEMSTRUCT *)lp)->itemHeight = (UINT)TextHeight() + 2;
-      return TRUE;
-    case WM_DRAWITEM:
-      DrawLine((const DRAWITEMSTRUCT *)lp);
-      return TRUE;
-    case WM_SIZE:
-      Layout(w);
-      return 0;
+    case WM_MEASUREITEM: ((MEASUREITEMSTRUCT *)lp)->itemHeight = (UINT)TextHeight() + 2; return TRUE;
+    case WM_DRAWITEM: DrawLine((const DRAWITEMSTRUCT *)lp); return TRUE;
+    case WM_SIZE: Layout(w); return 0;
     case WM_ACTIVATE:
       // The current modeless window gets dialog keys and gives the help context.
       if (LOWORD(wp) != WA_INACTIVE)
@@ -311,9 +305,7 @@ LRESULT CALLBACK TaskManagerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    case WM_PAINT:
-      ValidateRect(w, nullptr);
-      return 0;
+    case WM_PAINT: ValidateRect(w, nullptr); return 0;
     case WM_DESTROY: {
       RECT rc;
       GetWindowRect(w, &rc);
@@ -391,8 +383,8 @@ HWND CreateTaskManagerWindow() {
     char face[16];
     FormatText(face, sizeof face, "#%d", b.bitmap);
     CreateWindowExA(0, CC_BITMAPBUTTON, face, WS_CHILD | WS_VISIBLE | BBS_NOFOCUS, x,
-                    (kToolbarHeight - kButtonSize) / 2, kButtonSize, kButtonSize, s_toolbar,
-                    (HMENU)(INT_PTR)b.command, Instance(), nullptr);
+                    (kToolbarHeight - kButtonSize) / 2, kButtonSize, kButtonSize, s_toolbar, (HMENU)(INT_PTR)b.command,
+                    Instance(), nullptr);
     x += kButtonSize + b.gap;
   }
   s_list = CreateWindowExA(0, "LISTBOX", nullptr,

@@ -23,8 +23,8 @@ struct RunningTask {
   HANDLE holdHandle = nullptr;  // the duplicate put into that record's TaskThread
   UniqueHandle resume;          // manual-reset event, signalled while not paused
   std::atomic<int> paused{0};
-  bool queueReady = false;      // the thread has its message queue (Esc can be posted)
-  bool cancelPending = false;   // a kill came before that
+  bool queueReady = false;     // the thread has its message queue (Esc can be posted)
+  bool cancelPending = false;  // a kill came before that
 };
 
 struct Launch {
@@ -33,7 +33,7 @@ struct Launch {
   RunningTask *entry;
 };
 
-CritSec s_tasksLock;                  // the entries and the records' TaskThread fields
+CritSec s_tasksLock;  // the entries and the records' TaskThread fields
 std::vector<RunningTask *> s_tasks;
 thread_local RunningTask *t_self;
 
@@ -483,7 +483,8 @@ std::vector<UniqueHandle> CopyRunningTaskThreads() {
   Locked<CritSec> lock(s_tasksLock);
   for (RunningTask *e : s_tasks) {
     HANDLE copy = nullptr;
-    if (e->thread && DuplicateHandle(GetCurrentProcess(), e->thread.get(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+    if (e->thread &&
+        DuplicateHandle(GetCurrentProcess(), e->thread.get(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
       copies.emplace_back(copy);
   }
   return copies;

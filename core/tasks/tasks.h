@@ -128,6 +128,12 @@ void TaskListRemove(HWND child);
 enum : UINT { TMM_ADDTASK = 0x464, TMM_REMOVETASK = 0x465 };
 // Task manager control ids: the toolbar commands and the caption bar.
 enum : int {
-  TM_KILL = 7000, TM_SUSPEND = 7001, TM_RESUME = 7002, TM_SHOWHIDE = 7003,
-  TM_PRIOUP = 7004, TM_PRIODOWN = 7005, TM_INFO = 7006, TM_CAPTION = 7007,
+  TM_KILL = 7000,
+  TM_SUSPEND = 7001,
+  TM_RESUME = 7002,
+  TM_SHOWHIDE = 7003,
+  TM_PRIOUP = 7004,
+  TM_PRIODOWN = 7005,
+  TM_INFO = 7006,
+  TM_CAPTION = 7007,
 };

@@ -25,9 +25,9 @@ struct DitherLevel {
 };
 
 struct DitherTables {
-  uint8_t quotient[256];   // v / 51: the cube level at or below v
-  uint8_t remainder[256];  // v - 51 x quotient
-  DitherLevel level[256];  // error diffusion, built by BuildDitherLevels
+  uint8_t quotient[256];        // v / 51: the cube level at or below v
+  uint8_t remainder[256];       // v - 51 x quotient
+  DitherLevel level[256];       // error diffusion, built by BuildDitherLevels
   std::vector<int16_t> errors;  // three errors per pixel carried to the next row
   int count = 0;                // pixels per row of the diffusion
 };

@@ -19,15 +19,18 @@ inline unsigned Pack555(unsigned b, unsigned g, unsigned r) { return (b >> 3) | 
 // A one-bit row expanded pixel by pixel from the last one backwards: pixel i
 // lands at i x size >= i / 8 + 1 for i >= 1, so no source byte still needed is
 // overwritten, and a count that is not a multiple of 8 never reaches outside.
-template <class Put> void ExpandBits(uint8_t *row, int count, int size, Put put) {
+template <class Put>
+void ExpandBits(uint8_t *row, int count, int size, Put put) {
   for (int i = count - 1; i >= 0; i--) put(row + (size_t)i * size, (row[i >> 3] >> (7 - (i & 7))) & 1);
 }
 
 // Expanding conversions run backwards, shrinking ones forwards, so both work in place.
-template <class F> void Backward(uint8_t *row, int count, int from, int to, F f) {
+template <class F>
+void Backward(uint8_t *row, int count, int from, int to, F f) {
   for (int i = count - 1; i >= 0; i--) f(row + (size_t)i * from, row + (size_t)i * to);
 }
-template <class F> void Forward(uint8_t *row, int count, int from, int to, F f) {
+template <class F>
+void Forward(uint8_t *row, int count, int from, int to, F f) {
   for (int i = 0; i < count; i++) f(row + (size_t)i * from, row + (size_t)i * to);
 }
 
@@ -37,9 +40,7 @@ int ConvertPixelRow(uint8_t *row, int count, int from, int to) {
   const int result = to * count;
   if (!row || count <= 0 || from == to) return result;
   switch (from * 8 + to) {
-    case PIX_1BIT * 8 + PIX_GREY:
-      ExpandBits(row, count, 1, [](uint8_t *d, int bit) { d[0] = bit ? 255 : 0; });
-      break;
+    case PIX_1BIT * 8 + PIX_GREY: ExpandBits(row, count, 1, [](uint8_t *d, int bit) { d[0] = bit ? 255 : 0; }); break;
     case PIX_1BIT * 8 + PIX_555:
       ExpandBits(row, count, 2, [](uint8_t *d, int bit) { Store16(d, bit ? 32767 : 0); });
       break;
@@ -93,9 +94,8 @@ int ConvertPixelRow(uint8_t *row, int count, int from, int to) {
       Forward(row, count, 3, 2, [](const uint8_t *s, uint8_t *d) { Store16(d, Pack555(s[0], s[1], s[2])); });
       break;
     case PIX_BGRA * 8 + PIX_555:
-      Forward(row, count, 4, 2, [](const uint8_t *s, uint8_t *d) {
-        Store16(d, Pack555(s[0], s[1], s[2]) | (s[3] ? 0x8000u : 0u));
-      });
+      Forward(row, count, 4, 2,
+              [](const uint8_t *s, uint8_t *d) { Store16(d, Pack555(s[0], s[1], s[2]) | (s[3] ? 0x8000u : 0u)); });
       break;
     case PIX_BGR * 8 + PIX_BGRA:
       Backward(row, count, 3, 4, [](const uint8_t *s, uint8_t *d) {
@@ -114,8 +114,7 @@ int ConvertPixelRow(uint8_t *row, int count, int from, int to) {
     case PIX_CMYKA * 8 + PIX_BGRA:
       Forward(row, count, from, to, [to](const uint8_t *s, uint8_t *d) { memmove(d, s, (size_t)to); });
       break;
-    default:
-      break;  // no conversion for this pair
+    default: break;  // no conversion for this pair
   }
   return result;
 }
@@ -230,8 +229,12 @@ void PixDrawLine(const PixelBuffer *b, const uint8_t *pixel, int x0, int y0, int
     return;
   }
   if (y1 < y0) {
-    int t = x0; x0 = x1; x1 = t;
-    t = y0; y0 = y1; y1 = t;
+    int t = x0;
+    x0 = x1;
+    x1 = t;
+    t = y0;
+    y0 = y1;
+    y1 = t;
   }
   const int sx = x1 > x0 ? 1 : -1, dx = abs(x1 - x0), dy = y1 - y0;
   int x = x0, y = y0;
@@ -267,8 +270,16 @@ void PixGetPixel(const PixelBuffer *b, uint8_t *dest, int x, int y) {
 }
 
 void PixFillRect(const PixelBuffer *b, const uint8_t *pixel, int x0, int y0, int x1, int y1) {
-  if (x1 < x0) { int t = x0; x0 = x1; x1 = t; }
-  if (y1 < y0) { int t = y0; y0 = y1; y1 = t; }
+  if (x1 < x0) {
+    int t = x0;
+    x0 = x1;
+    x1 = t;
+  }
+  if (y1 < y0) {
+    int t = y0;
+    y0 = y1;
+    y1 = t;
+  }
   for (int y = y0; y <= y1; y++)
     for (int x = x0; x <= x1; x++) PixPutPixel(b, pixel, x, y, PIX_COPY);
 }

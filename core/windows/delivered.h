@@ -26,8 +26,8 @@ enum : unsigned {
 // ImageFlags, and begins delivering into
 // it: DI_ flags, a progress meter of progressSteps (0: none). Null after
 // saying why.
-ImageRecord *BeginDeliveredImage(DeliveredImage *d, const NewImageRequest &request, const char *path,
-                                 const char *name, uint32_t flags, unsigned how, int progressSteps);
+ImageRecord *BeginDeliveredImage(DeliveredImage *d, const NewImageRequest &request, const char *path, const char *name,
+                                 uint32_t flags, unsigned how, int progressSteps);
 // Records the calling thread as the image's task: closing its window waits
 // for it (the handle goes with ReleaseTaskHold).
 void RecordTaskThread(ImageRecord *record);

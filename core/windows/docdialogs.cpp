@@ -33,7 +33,6 @@ void NoStructBox(HWND owner) {
 
 int RegistryIndex(int format) { return format >= 0 ? FindFormatById(format) : -1; }
 
-
 // The image file dialog for the document commands: the chosen path and its
 // format's registry index, or false when cancelled. Open offers every format
 // something can read; save what the program can write.
@@ -47,8 +46,7 @@ bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, ch
   if (!folder[0]) GetCurrentDirectoryA(sizeof folder, folder);
   int entry = 0, chosen = -1;
   const uint32_t required = FF_LIBRARY | FF_PLUGIN | FF_OWNDRIVER | FF_PHOTOCD | FF_METAFILE;
-  if (ImageFileDialog(owner, path, image, folder, mode, title, &entry, &chosen, required) != 1)
-    return false;
+  if (ImageFileDialog(owner, path, image, folder, mode, title, &entry, &chosen, required) != 1) return false;
   CopyText(g_ImageFilePath, sizeof g_ImageFilePath, folder);
   if (index) *index = chosen;
   return true;

@@ -48,8 +48,10 @@ void ReserveName(const std::string &name, bool on) {
   std::string key = name;
   for (char &c : key) c = (char)toupper((unsigned char)c);
   std::lock_guard<std::mutex> lock(s_namesLock);
-  if (on) s_namesInUse.insert(key);
-  else s_namesInUse.erase(key);
+  if (on)
+    s_namesInUse.insert(key);
+  else
+    s_namesInUse.erase(key);
 }
 
 bool IsOpenImageFile(const std::string &name, const ImageRecord *except) {

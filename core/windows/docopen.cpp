@@ -140,8 +140,10 @@ int LoadImageTask(TaskRecord *t) {
     int rc = ImportLibOpenFile(t);
     MemFree(t->Data);
     t->Data = nullptr;
-    if (rc == ZE_OK) SetLoadFinishPending(t->Image, true);
-    else if (!ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;
+    if (rc == ZE_OK)
+      SetLoadFinishPending(t->Image, true);
+    else if (!ListImageWindows().empty())
+      t->Flags |= TF_NOCHANGED;
     return rc;
   }
   std::string path = (const char *)t->Data;

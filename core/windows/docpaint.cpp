@@ -183,19 +183,19 @@ const char *RecordTitle(const ImageRecord *r) {
     ImageRecord *src = WindowRecord(WindowLinkSource(r->Link));
     if (src) n += FormatText(title + n, sizeof title - n, " <%s>", src->FileName);
   }
-  if (InDrawMode(r) || r->ObjLayer)
-    FormatText(title + n, sizeof title - n, " [%s]", GetResString(IDS_UNTITLED));
+  if (InDrawMode(r) || r->ObjLayer) FormatText(title + n, sizeof title - n, " [%s]", GetResString(IDS_UNTITLED));
   return title;
 }
 
 void DescribeImage(const ImageRecord *r, char *buffer, size_t size) {
   if (!buffer || !size) return;
-  const char *type = (r->ImageFlags & IF_COLORMAPPED) ? "Color Mapped"
+  const char *type = (r->ImageFlags & IF_COLORMAPPED)  ? "Color Mapped"
                      : (r->ImageFlags & IF_MONOCHROME) ? "Monochrome"
-                     : (r->ImageFlags & IF_GREY)  ? "Grayscale"
+                     : (r->ImageFlags & IF_GREY)       ? "Grayscale"
                      : (r->ImageFlags & IF_CMYK)       ? (r->BitsPerPixel == 40 ? "CMYK+Alpha" : "CMYK")
                                                        : "True Color";
-  const char *compressed = (r->ImageFlags & IF_COMPRESSED) ? ((r->ImageFlags & IF_LZW) ? "LZW Compressed " : "Compressed ") : "";
+  const char *compressed =
+      (r->ImageFlags & IF_COMPRESSED) ? ((r->ImageFlags & IF_LZW) ? "LZW Compressed " : "Compressed ") : "";
   FormatText(buffer, size, "(%dx%dx%d %s%s)", (int)r->Width, (int)r->Height, (int)r->BitsPerPixel, compressed, type);
 }
 
@@ -215,8 +215,10 @@ int BuildIconicPicture(ImageRecord *r, int width, int height, COLORREF back, std
   if (sw <= 0 || sh <= 0) return 0;
   // Fit it keeping its proportions, centred; steps carry an 8-bit fraction.
   int dw = width, dh = height;
-  if ((int64_t)sw * height >= (int64_t)sh * width) dh = std::max<int>((int)((int64_t)sh * width / sw), 1);
-  else dw = std::max<int>((int)((int64_t)sw * height / sh), 1);
+  if ((int64_t)sw * height >= (int64_t)sh * width)
+    dh = std::max<int>((int)((int64_t)sh * width / sw), 1);
+  else
+    dw = std::max<int>((int)((int64_t)sw * height / sh), 1);
   const int ox = (width - dw) / 2, oy = (height - dh) / 2;
   const int64_t stepX = ((int64_t)sw << 8) / dw, stepY = ((int64_t)sh << 8) / dh;
   std::vector<uint8_t> row((size_t)sw * 4);

@@ -74,9 +74,7 @@ int QueueFileSave(HWND, QueueContext *queue, int mode) {
 int QueueWindowSelect(HWND window, QueueContext *queue, int mode) {
   if (!queue) return QR_DISPATCH;
   switch (mode) {
-    case QH_TOKEN:
-      t_foundWindow = nullptr;
-      return QR_DISPATCH;
+    case QH_TOKEN: t_foundWindow = nullptr; return QR_DISPATCH;
     case QH_PARAM: {
       char name[MAX_PATH];
       if (int r = QueueHookParamName(queue, name, sizeof name, true)) return r;
@@ -99,8 +97,7 @@ int QueueWindowSelect(HWND window, QueueContext *queue, int mode) {
       QueueHookFormatText(queue, "WINDOW=", r ? r->FilePath : "");
       return QR_DISPATCH;
     }
-    default:
-      return QR_DISPATCH;
+    default: return QR_DISPATCH;
   }
 }
 

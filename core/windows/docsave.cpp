@@ -206,7 +206,6 @@ int FileSaveCommand(HWND pane, int command) {
   return 1;
 }
 
-
 namespace {
 
 // The written file's header read back into a record of its own: the image
@@ -310,8 +309,10 @@ int SaveImageTask(TaskRecord *t) {
       if (saved->BitsPerPixel == 8) saved->ImageFlags |= so->Color == 1 ? IF_COLORMAPPED : IF_GREY;
       if (so->Quality & SO_COMPRESSED) saved->ImageFlags |= IF_COMPRESSED;
       if (so->Quality & SO_LZW) saved->ImageFlags |= IF_LZW;
-      if (SaveDithering(*so)) saved->ImageFlags |= IF_EXTRASAVEOPT;
-      else saved->ImageFlags &= ~IF_EXTRASAVEOPT;
+      if (SaveDithering(*so))
+        saved->ImageFlags |= IF_EXTRASAVEOPT;
+      else
+        saved->ImageFlags &= ~IF_EXTRASAVEOPT;
       if (g_FileSaveOrgVert == 1) saved->ImageFlags &= ~IF_TOPFIRST;
       if (g_FileSaveOrgVert == 2) saved->ImageFlags |= IF_TOPFIRST;
       if (g_FileSaveOrgHorz == 1) saved->ImageFlags &= ~IF_RIGHTORIGIN;
@@ -356,9 +357,12 @@ int SaveImageTask(TaskRecord *t) {
   }
   if (rc == ZE_OK && (img->ImageFlags & IF_FASTOPEN)) {
     // Rows still paged from the old file come into memory before the file moves.
-    for (int y = 0; y < img->Height && rc == ZE_OK; y++) rc = GetImageRows(pane, nullptr, 0, img->Width - 1, y, GR_NOUNDO);
-    if (rc != ZE_OK) rc = ReportError(rc, img->FileName);
-    else img->ImageFlags &= ~IF_FASTOPEN;
+    for (int y = 0; y < img->Height && rc == ZE_OK; y++)
+      rc = GetImageRows(pane, nullptr, 0, img->Width - 1, y, GR_NOUNDO);
+    if (rc != ZE_OK)
+      rc = ReportError(rc, img->FileName);
+    else
+      img->ImageFlags &= ~IF_FASTOPEN;
   }
   bool swapped = false;
   if (rc == ZE_OK) {
@@ -381,8 +385,8 @@ int SaveImageTask(TaskRecord *t) {
     if (fresh->BitsPerPixel == 8) flags |= so->Color == 1 ? IF_COLORMAPPED : IF_GREY;
     if (OnRemovableDrive(target.c_str())) flags |= IF_NOBACKING;
     if (fresh->BitsPerPixel < ((flags & IF_CMYK) ? 40 : 32)) flags |= IF_SAVEDNOBACKING;
-    AdoptSavedFile(img, SavedFile{target.c_str(), saveAs ? finalName : nullptr, fresh->FormatId,
-                                  fresh->BitsPerPixel, flags, true, fresh->DriverState, fresh->Offset});
+    AdoptSavedFile(img, SavedFile{target.c_str(), saveAs ? finalName : nullptr, fresh->FormatId, fresh->BitsPerPixel,
+                                  flags, true, fresh->DriverState, fresh->Offset});
     MemFree(fresh);
     result = ZE_OK;
   }

@@ -131,7 +131,8 @@ std::vector<InfoRow> BuildInfoRows(const ImageFileInfo *info, const char *path, 
   }
   if (kind != 1) {
     int at = FindFormatById(info->FormatId);
-    rows.push_back({"File Type:", at >= 0 && g_formatRegistry[at].Description ? g_formatRegistry[at].Description : "Unknown"});
+    rows.push_back(
+        {"File Type:", at >= 0 && g_formatRegistry[at].Description ? g_formatRegistry[at].Description : "Unknown"});
   }
   if (kind == 1 && r) {
     if (InDrawMode(r) || r->ObjLayer) rows.push_back({"Objects Name:", GetResString(IDS_UNTITLED)});

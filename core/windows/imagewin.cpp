@@ -65,8 +65,10 @@ void MoverMessage(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM
     s_mover.last = p;
     if (!dx && !dy) return;
     // Scroll through the view's own routine by thumb positions, so the edges clamp there.
-    if (dx && (r->ImageState & IS_HSCROLL)) ScrollImageView(pane, WM_HSCROLL, SB_THUMBPOSITION, GetScrollPos(pane, SB_HORZ) - dx);
-    if (dy && (r->ImageState & IS_VSCROLL)) ScrollImageView(pane, WM_VSCROLL, SB_THUMBPOSITION, GetScrollPos(pane, SB_VERT) - dy);
+    if (dx && (r->ImageState & IS_HSCROLL))
+      ScrollImageView(pane, WM_HSCROLL, SB_THUMBPOSITION, GetScrollPos(pane, SB_HORZ) - dx);
+    if (dy && (r->ImageState & IS_VSCROLL))
+      ScrollImageView(pane, WM_VSCROLL, SB_THUMBPOSITION, GetScrollPos(pane, SB_VERT) - dy);
   } else if (message == WM_LBUTTONUP || message == WM_CAPTURECHANGED) {
     s_mover = MoverState{};
     if (message == WM_LBUTTONUP && GetCapture() == pane) ReleaseCapture();
@@ -194,17 +196,24 @@ int s_keyStep = 1;
 bool MoveKeyboardCursor(HWND pane, UINT vk) {
   int dx = 0, dy = 0;
   switch (vk) {
-    case VK_PRIOR: case VK_NUMPAD9: dx = 1, dy = -1; break;
-    case VK_NEXT: case VK_NUMPAD3: dx = 1, dy = 1; break;
-    case VK_END: case VK_NUMPAD1: dx = -1, dy = 1; break;
-    case VK_HOME: case VK_NUMPAD7: dx = -1, dy = -1; break;
-    case VK_LEFT: case VK_NUMPAD4: dx = -1; break;
-    case VK_UP: case VK_NUMPAD8: dy = -1; break;
-    case VK_RIGHT: case VK_NUMPAD6: dx = 1; break;
-    case VK_DOWN: case VK_NUMPAD2: dy = 1; break;
-    case VK_INSERT: case VK_NUMPAD0:
-      s_keyStep = s_keyStep == 1 ? std::max(g_KeyRepeatTimes, 1) : 1;
-      return true;
+    case VK_PRIOR:
+    case VK_NUMPAD9: dx = 1, dy = -1; break;
+    case VK_NEXT:
+    case VK_NUMPAD3: dx = 1, dy = 1; break;
+    case VK_END:
+    case VK_NUMPAD1: dx = -1, dy = 1; break;
+    case VK_HOME:
+    case VK_NUMPAD7: dx = -1, dy = -1; break;
+    case VK_LEFT:
+    case VK_NUMPAD4: dx = -1; break;
+    case VK_UP:
+    case VK_NUMPAD8: dy = -1; break;
+    case VK_RIGHT:
+    case VK_NUMPAD6: dx = 1; break;
+    case VK_DOWN:
+    case VK_NUMPAD2: dy = 1; break;
+    case VK_INSERT:
+    case VK_NUMPAD0: s_keyStep = s_keyStep == 1 ? std::max(g_KeyRepeatTimes, 1) : 1; return true;
     default: return false;
   }
   const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
@@ -233,7 +242,8 @@ const char PHANTOMIMAGECLASS[] = "PHANTOMIMAGECLASS";
 
 LRESULT CALLBACK PhantomWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_CREATE) {
-    HWND pane = CreateWindowA(PHANTOMIMAGECLASS, "", WS_CHILD | WS_DISABLED, 0, 0, 0, 0, w, nullptr, g_instance, nullptr);
+    HWND pane =
+        CreateWindowA(PHANTOMIMAGECLASS, "", WS_CHILD | WS_DISABLED, 0, 0, 0, 0, w, nullptr, g_instance, nullptr);
     if (!pane) return -1;
     SetWindowLongPtrA(w, GWLP_PANE, (LONG_PTR)pane);
     return 0;
@@ -396,8 +406,10 @@ void UpdateImageCursor(ImageRecord *r, int keysOnly) {
   ScreenToClient(r->Pane, &q);
   const bool over = PtInRect(&c, q);
   if (!ImageBusyForUser(r)) {
-    if (over) SendMessageA(r->Pane, WM_SETCURSOR, (WPARAM)r->Pane, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    else if (!keysOnly) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    if (over)
+      SendMessageA(r->Pane, WM_SETCURSOR, (WPARAM)r->Pane, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    else if (!keysOnly)
+      SetCursor(LoadCursorA(nullptr, IDC_ARROW));
   } else if (!keysOnly) {
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   }
@@ -538,20 +550,14 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   // else a quick second drag, zoom or pick would be lost.
   const UINT press = message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message;
   switch (CurrentTool()) {
-    case CMD_ToolsMover:
-      MoverMessage(pane, r, press, wParam, lParam);
-      return 0;
-    case CMD_ToolsZoom:
-      ZoomToolMessage(pane, r, press, wParam, lParam);
-      return 0;
-    case CMD_ToolsEyedropper:
-      return EyedropperPick(pane, press, wParam, lParam);
+    case CMD_ToolsMover: MoverMessage(pane, r, press, wParam, lParam); return 0;
+    case CMD_ToolsZoom: ZoomToolMessage(pane, r, press, wParam, lParam); return 0;
+    case CMD_ToolsEyedropper: return EyedropperPick(pane, press, wParam, lParam);
     case PreviewAreaMode: {
       const PreviewTrackBlock block = {r, nullptr, {}, lParam};
       return TrackPreviewArea(pane, message, wParam, &block);
     }
-    default:
-      return 1;
+    default: return 1;
   }
 }
 
@@ -564,10 +570,10 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
       SetWindowLongPtrA(child, GWLP_RECORD, 0);
       RECT c;
       GetClientRect(child, &c);
-      HWND pane = CreateWindowA(CHILDIMAGECLASS, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_CLIPSIBLINGS,
-                                0, 0, std::min<int>(c.right, GetSystemMetrics(SM_CXSCREEN)),
-                                std::min<int>(c.bottom, GetSystemMetrics(SM_CYSCREEN)), child, nullptr, g_instance,
-                                nullptr);
+      HWND pane =
+          CreateWindowA(CHILDIMAGECLASS, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_CLIPSIBLINGS, 0, 0,
+                        std::min<int>(c.right, GetSystemMetrics(SM_CXSCREEN)),
+                        std::min<int>(c.bottom, GetSystemMetrics(SM_CYSCREEN)), child, nullptr, g_instance, nullptr);
       if (!pane) return -1;
       SetWindowLongPtrA(child, GWLP_PANE, (LONG_PTR)pane);
       CascadeNewChild(child);
@@ -622,9 +628,7 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
     case WM_KILLFOCUS:
       if (r && !ToolMouseDispatch(r->Pane, message, wParam, lParam)) return 0;
       break;
-    case WM_CLOSE:
-      CloseImageWindow(child);
-      return 0;
+    case WM_CLOSE: CloseImageWindow(child); return 0;
     case WM_SETCURSOR:
       if (ImageBusyForUser(r)) {
         int hit = LOWORD(lParam);
@@ -643,8 +647,10 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
     case WM_CHAR:
       if (!r) break;
       // Keys for a busy image go to its task, so that Esc reaches it.
-      if (r->TaskThreadId) PostThreadMessageA(r->TaskThreadId, message, wParam, lParam);
-      else if (r->Pane) SendMessageA(r->Pane, message, wParam, lParam);
+      if (r->TaskThreadId)
+        PostThreadMessageA(r->TaskThreadId, message, wParam, lParam);
+      else if (r->Pane)
+        SendMessageA(r->Pane, message, wParam, lParam);
       return 0;
     case WM_MOUSEWHEEL:
       // The wheel comes to the focus, the child: it scrolls the pane.
@@ -685,8 +691,10 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         RECT u;
         if (GetUpdateRect(pane, &u, FALSE)) {
           RECT &p = r->PendingPaint;
-          if (p.right <= p.left || p.bottom <= p.top) p = u;
-          else UnionRect(&p, &p, &u);
+          if (p.right <= p.left || p.bottom <= p.top)
+            p = u;
+          else
+            UnionRect(&p, &p, &u);
         }
         ValidateRect(pane, nullptr);
         return 0;
@@ -704,11 +712,9 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       EndPaint(pane, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_CLOSE:
-    case WM_QUERYENDSESSION:
-      return ImageCloseQuestion(pane);
+    case WM_QUERYENDSESSION: return ImageCloseQuestion(pane);
     case WM_NCHITTEST: {
       LRESULT hit = DefWindowProcA(pane, message, wParam, lParam);
       if (hit == HTCLIENT && r && !(r->WindowState & WST_ACTIVEIMAGE) && GetKeyState(VK_LBUTTON) < 0) return 5;

@@ -21,18 +21,22 @@ enum { kMaxNames = 10, kNameLen = 260 };
 struct RecentList {
   char *names[kMaxNames];  // the settings' own buffers
   int count;
-  int first;               // menu position of the first entry
-  HMENU *menu;             // the menu bar whose first popup is the File menu
+  int first;    // menu position of the first entry
+  HMENU *menu;  // the menu bar whose first popup is the File menu
 };
 
-RecentList s_image = {{g_FileMenuImageName1, g_FileMenuImageName2, g_FileMenuImageName3, g_FileMenuImageName4,
-                       g_FileMenuImageName5, g_FileMenuImageName6, g_FileMenuImageName7, g_FileMenuImageName8,
-                       g_FileMenuImageName9, g_FileMenuImageNameA},
-                      0, 0, &g_mainMenu};
-RecentList s_draw = {{g_FileMenuDrawName1, g_FileMenuDrawName2, g_FileMenuDrawName3, g_FileMenuDrawName4,
-                      g_FileMenuDrawName5, g_FileMenuDrawName6, g_FileMenuDrawName7, g_FileMenuDrawName8,
-                      g_FileMenuDrawName9, g_FileMenuDrawNameA},
-                     0, 0, &g_drawMenu};
+RecentList s_image = {
+    {g_FileMenuImageName1, g_FileMenuImageName2, g_FileMenuImageName3, g_FileMenuImageName4, g_FileMenuImageName5,
+     g_FileMenuImageName6, g_FileMenuImageName7, g_FileMenuImageName8, g_FileMenuImageName9, g_FileMenuImageNameA},
+    0,
+    0,
+    &g_mainMenu};
+RecentList s_draw = {
+    {g_FileMenuDrawName1, g_FileMenuDrawName2, g_FileMenuDrawName3, g_FileMenuDrawName4, g_FileMenuDrawName5,
+     g_FileMenuDrawName6, g_FileMenuDrawName7, g_FileMenuDrawName8, g_FileMenuDrawName9, g_FileMenuDrawNameA},
+    0,
+    0,
+    &g_drawMenu};
 
 int MaxNames() { return std::min<int>(g_FileMenuMaxNames, kMaxNames); }
 

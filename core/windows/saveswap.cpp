@@ -17,8 +17,7 @@ namespace {
 
 const char kTempPrefix[] = "zan";
 const char kReadOnlyTarget[] = "The File Is Read-Only. Save Under Another Name.";
-const char kBacksAnother[] =
-    "The File Is Open In Another Image Window. Close That Window Or Save Under Another Name.";
+const char kBacksAnother[] = "The File Is Open In Another Image Window. Close That Window Or Save Under Another Name.";
 
 bool IsReadOnlyFile(const std::string &name) {
   const DWORD a = GetFileAttributesA(name.c_str());
@@ -126,8 +125,10 @@ bool SaveTargetAllowed(HWND owner, const std::string &name, const ImageRecord *s
   const char *why = nullptr;
   // Its rows may still be read from that file: replacing it would change
   // the other image.
-  if (IsOpenImageFile(name, saving)) why = kBacksAnother;
-  else if (IsReadOnlyFile(name)) why = kReadOnlyTarget;
+  if (IsOpenImageFile(name, saving))
+    why = kBacksAnother;
+  else if (IsReadOnlyFile(name))
+    why = kReadOnlyTarget;
   if (why) ErrorBox(owner, name.c_str(), MB_OK | MB_ICONEXCLAMATION, "%s", why);
   return why == nullptr;
 }
@@ -148,7 +149,8 @@ int BeginSaveSwap(SaveSwap *s, const std::string &target, bool throughBackup, bo
   s->written = name;
   if (throughBackup) {
     // A backup of an earlier save goes; the name then holds an empty file of ours.
-    UniqueHandle made(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle made(
+        CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!made) {
       const int rc = ReportError(SaveLastError(ZE_SYSTEM), name.c_str());
       ReserveName(name, false);
@@ -167,7 +169,8 @@ int CompleteSaveSwap(SaveSwap *s) {
     return ZE_REPORTED;
   }
   if (GetFileAttributesA(s->target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (!MoveFileA(s->written.c_str(), s->target.c_str())) return ReportError(SaveLastError(ZE_SYSTEM), s->target.c_str());
+    if (!MoveFileA(s->written.c_str(), s->target.c_str()))
+      return ReportError(SaveLastError(ZE_SYSTEM), s->target.c_str());
     s->swapped = true;
     return ZE_OK;
   }

@@ -44,13 +44,13 @@ void RemoveSaveLeftovers(const std::string &folder);
 // the image-memory lock: readers page rows through the record meanwhile.
 struct SavedFile {
   const char *path;
-  const char *name;          // null: the image keeps its name
+  const char *name;  // null: the image keeps its name
   int32_t format;
   int32_t bits;
-  uint32_t flags;            // the whole ImageFlags word
-  bool replaceDriver;        // close and free the driver state, taking driverState
+  uint32_t flags;      // the whole ImageFlags word
+  bool replaceDriver;  // close and free the driver state, taking driverState
   void *driverState;
-  const int32_t *offset;     // the origin pair, or null to keep it
+  const int32_t *offset;  // the origin pair, or null to keep it
 };
 void AdoptSavedFile(ImageRecord *image, const SavedFile &file);
 

@@ -103,9 +103,7 @@ int AskPaletteName(HWND owner, bool save, char *path) {
 
 // The dialog's custom-colour boxes show the array only when it is handed in
 // again: the chooser is closed and reopened on the new colours.
-void RefreshCustomColors(HWND dlg) {
-  InvalidateRect(dlg, nullptr, TRUE);
-}
+void RefreshCustomColors(HWND dlg) { InvalidateRect(dlg, nullptr, TRUE); }
 
 void SavePalette(HWND dlg, bool asNew) {
   char path[MAX_PATH];
@@ -169,11 +167,11 @@ UINT_PTR CALLBACK ColorHookProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lP
       GetWindowRect(dlg, &w);
       SetWindowPos(dlg, nullptr, 0, 0, w.right - w.left, w.bottom - w.top + extra, SWP_NOMOVE | SWP_NOZORDER);
       HFONT font = (HFONT)SendMessageA(dlg, WM_GETFONT, 0, 0);
-      HWND button = CreateWindowExA(0, "BUTTON", "Load/Save Palette... >>", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                                    8, c.bottom + 4, 180, 22, dlg, (HMENU)(INT_PTR)kPaletteButton, g_instance, nullptr);
-      HWND name = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_PATHELLIPSIS, 8,
-                                  c.bottom + 30, c.right - 16, 16, dlg, (HMENU)(INT_PTR)kPaletteName, g_instance,
-                                  nullptr);
+      HWND button = CreateWindowExA(0, "BUTTON", "Load/Save Palette... >>", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8,
+                                    c.bottom + 4, 180, 22, dlg, (HMENU)(INT_PTR)kPaletteButton, g_instance, nullptr);
+      HWND name =
+          CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_PATHELLIPSIS, 8, c.bottom + 30,
+                          c.right - 16, 16, dlg, (HMENU)(INT_PTR)kPaletteName, g_instance, nullptr);
       s_paletteButton = button, s_paletteName = name;
       SendMessageA(button, WM_SETFONT, (WPARAM)font, 0);
       SendMessageA(name, WM_SETFONT, (WPARAM)font, 0);
@@ -284,8 +282,7 @@ INT_PTR CALLBACK DirectoryProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
         FillDirectory(dlg);
         return TRUE;
       }
-      if (LOWORD(wParam) == IDOK)
-        GetDlgItemTextA(dlg, kDirFolder, (char *)GetWindowLongPtrA(dlg, DWLP_USER), MAX_PATH);
+      if (LOWORD(wParam) == IDOK) GetDlgItemTextA(dlg, kDirFolder, (char *)GetWindowLongPtrA(dlg, DWLP_USER), MAX_PATH);
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) GetWindowRect(dlg, &s_dirRect);
       if (OptionsDialogButton(dlg, LOWORD(wParam), g_helpContext)) return TRUE;
       break;
@@ -312,8 +309,7 @@ INT_PTR CALLBACK FileInfoProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPar
         FileTimeToLocalFileTime(&a.ftLastWriteTime, &local);
         FileTimeToSystemTime(&local, &t);
         char text[64];
-        FormatText(text, sizeof text, "%d/%d/%d (%d:%d:%d)", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute,
-                   t.wSecond);
+        FormatText(text, sizeof text, "%d/%d/%d (%d:%d:%d)", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
         SetDlgItemTextA(dlg, kInfoDate, text);
         const unsigned long long size = ((unsigned long long)a.nFileSizeHigh << 32) | a.nFileSizeLow;
         FormatText(text, sizeof text, "%llu bytes", size);

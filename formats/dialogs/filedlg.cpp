@@ -59,9 +59,9 @@ struct HookRecord {
   const char *title = nullptr;
   char defaultExtension[16] = "";
   ImageRecord *image = nullptr;
-  int format = -1;            // registry index chosen (out)
-  std::vector<int> indexes;   // registry index of each listed entry, in filter order
-  int count = 0;              // formats listed; then "All Images", "All Files"
+  int format = -1;           // registry index chosen (out)
+  std::vector<int> indexes;  // registry index of each listed entry, in filter order
+  int count = 0;             // formats listed; then "All Images", "All Files"
   uint32_t required = 0;
   bool imageDialog = false;
   const char *filter = nullptr;  // the filter text, for the chosen entry's pattern
@@ -338,12 +338,8 @@ UINT_PTR CALLBACK FileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lP
           else
             g_ThumbnailFlag &= ~1;
           return TRUE;
-        case kInfo:
-          ShowSelectedInfo(hook);
-          return TRUE;
-        case kHelp:
-          ShowHelpContext(g_helpContext);
-          return TRUE;
+        case kInfo: ShowSelectedInfo(hook); return TRUE;
+        case kHelp: ShowHelpContext(g_helpContext); return TRUE;
         case lst1:  // the old style's file list
           if (HIWORD(wParam) == LBN_SELCHANGE) FollowSelection(hook, h);
           break;
@@ -352,25 +348,17 @@ UINT_PTR CALLBACK FileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lP
     case WM_NOTIFY: {
       const OFNOTIFYA *n = (const OFNOTIFYA *)lParam;
       switch (n->hdr.code) {
-        case CDN_INITDONE:
-          PlaceDialog(hook, h);
-          break;
-        case CDN_SELCHANGE:
-          FollowSelection(hook, h);
-          break;
+        case CDN_INITDONE: PlaceDialog(hook, h); break;
+        case CDN_SELCHANGE: FollowSelection(hook, h); break;
         case CDN_SHAREVIOLATION:
           ErrorBox(DialogOf(hook), h->title, MB_OK | MB_ICONEXCLAMATION, kSharing, n->pszFile ? n->pszFile : "");
           SetWindowLongPtrA(hook, DWLP_MSGRESULT, OFN_SHAREFALLTHROUGH);
           return TRUE;
-        case CDN_HELP:
-          ShowHelpContext(g_helpContext);
-          break;
+        case CDN_HELP: ShowHelpContext(g_helpContext); break;
       }
       break;
     }
-    case WM_DESTROY:
-      GetWindowRect(DialogOf(hook), h->imageDialog ? &s_imageRect : &s_fileRect);
-      break;
+    case WM_DESTROY: GetWindowRect(DialogOf(hook), h->imageDialog ? &s_imageRect : &s_fileRect); break;
   }
   return FALSE;
 }
@@ -463,8 +451,10 @@ int ImageFileDialog(HWND owner, char *path, ImageRecord *image, char *folder, in
   int last = g_FileTypeSelect;
   if (save && image && (image->ImageState & IS_HASFILE)) last = image->FormatId;
   int entry = filterIndex ? *filterIndex : 0;
-  if (last == FILETYPE_ALLFILES) entry = count + 2;
-  else if (last == FILETYPE_ALLIMAGES || last == -1) entry = count + 1;
+  if (last == FILETYPE_ALLFILES)
+    entry = count + 2;
+  else if (last == FILETYPE_ALLIMAGES || last == -1)
+    entry = count + 1;
   else
     for (int i = 0; i < count; i++)
       if (g_formatRegistry[h.indexes[i]].FormatId == last) entry = i + 1;
@@ -488,7 +478,7 @@ int ImageFileDialog(HWND owner, char *path, ImageRecord *image, char *folder, in
     const int chosen = (int)of.nFilterIndex;
     if (filterIndex) *filterIndex = chosen;
     if (format) *format = h.format;
-    g_FileTypeSelect = chosen == count + 2 ? FILETYPE_ALLFILES
+    g_FileTypeSelect = chosen == count + 2              ? FILETYPE_ALLFILES
                        : chosen >= 1 && chosen <= count ? g_formatRegistry[h.indexes[chosen - 1]].FormatId
                                                         : FILETYPE_ALLIMAGES;
     KeepFolder(folder, path);
@@ -531,16 +521,18 @@ int ObjectsFileDialog(char *path, int command) {
   char *folder = g_ObjectFilePath;
   int mode = FDLG_OPEN;
   switch (command) {
-    case CMD_FileSave: case CMD_FileSaveAs: case CMD_FileSaveObjs: case CMD_FileSaveObjsAs: case CMD_FileSaveSelObjs:
-      title = "Save Object File", mode = FDLG_SAVE;
-      break;
+    case CMD_FileSave:
+    case CMD_FileSaveAs:
+    case CMD_FileSaveObjs:
+    case CMD_FileSaveObjsAs:
+    case CMD_FileSaveSelObjs: title = "Save Object File", mode = FDLG_SAVE; break;
     case CMD_FileImportAI:
       title = "Import Illustrator", filter = kIllustrator, folder = g_ImportFilePath, ext = "ai";
       break;
-    case CMD_LassoLoad: case CMD_LassoMerge:
-      title = "Open Lasso File", filter = kLasso, folder = g_LassoFilePath, ext = "lso";
-      break;
-    case CMD_LassoSave: case CMD_LassoSaveSelected:
+    case CMD_LassoLoad:
+    case CMD_LassoMerge: title = "Open Lasso File", filter = kLasso, folder = g_LassoFilePath, ext = "lso"; break;
+    case CMD_LassoSave:
+    case CMD_LassoSaveSelected:
       title = "Save Lasso File", filter = kLasso, folder = g_LassoFilePath, ext = "lso", mode = FDLG_SAVE;
       break;
   }

@@ -22,14 +22,28 @@
 namespace {
 
 enum {
-  kTifNone = 32101, kTifLzw = 32102,
-  kBits8 = 32103, kBits16 = 32104, kBits24 = 32105, kBits32 = 32106,
-  kGrey = 32107, kColor = 32108,
-  kDitherNone = 32109, kDitherFixed = 32110, kDitherDiffuse = 32111,
-  kQualitySlider = 32112, kTgaNo = 32113, kTgaYes = 32114, kQualityEdit = 32115,
-  kAlphaNo = 32116, kAlphaYes = 32117, kCmykOnly = 32118, kCmykAlpha = 32119,
+  kTifNone = 32101,
+  kTifLzw = 32102,
+  kBits8 = 32103,
+  kBits16 = 32104,
+  kBits24 = 32105,
+  kBits32 = 32106,
+  kGrey = 32107,
+  kColor = 32108,
+  kDitherNone = 32109,
+  kDitherFixed = 32110,
+  kDitherDiffuse = 32111,
+  kQualitySlider = 32112,
+  kTgaNo = 32113,
+  kTgaYes = 32114,
+  kQualityEdit = 32115,
+  kAlphaNo = 32116,
+  kAlphaYes = 32117,
+  kCmykOnly = 32118,
+  kCmykAlpha = 32119,
   kIncludeInfo = 15907,
-  kAuthor = 15901, kJob = 15906,
+  kAuthor = 15901,
+  kJob = 15906,
   kHelp = 6820,
   kNoDialog = 0,
 };
@@ -42,8 +56,8 @@ struct Placed {
   int id;
   RECT rect;
 };
-Placed s_placed[] = {{IDD_SAVEOPTIONS, {}},    {IDD_TIFSAVEOPTIONS, {}},   {IDD_SAVEOPTIONSNOBITS, {}},
-                     {IDD_JPEGQUALITY, {}},    {IDD_TGASAVEOPTIONS, {}},   {IDD_ALPHASAVEOPTIONS, {}},
+Placed s_placed[] = {{IDD_SAVEOPTIONS, {}},     {IDD_TIFSAVEOPTIONS, {}}, {IDD_SAVEOPTIONSNOBITS, {}},
+                     {IDD_JPEGQUALITY, {}},     {IDD_TGASAVEOPTIONS, {}}, {IDD_ALPHASAVEOPTIONS, {}},
                      {IDD_CMYKSAVEOPTIONS, {}}, {IDD_TGAINFOPAGE, {}}};
 
 RECT *PlaceOf(int id) {
@@ -58,7 +72,7 @@ struct SheetState {
   TgaHeaderBlock block;
   TgaInfoPageData info;
   bool dras = false;
-  bool applied = false;  // OK reached the Options page
+  bool applied = false;    // OK reached the Options page
   bool fromState = false;  // the block is the open image's own
 };
 
@@ -77,7 +91,7 @@ void FillControls(HWND dlg, const FileFormatRecord &so, int kind) {
   const bool dither = so.Reserved[1] != 0;
   if (kind == IDD_TGASAVEOPTIONS) {
     // At 8 bits Fixed or Diffusion, at 16 None or Diffusion, above that None.
-    int shown = depth == 8 ? (dither ? kDitherDiffuse : kDitherFixed)
+    int shown = depth == 8    ? (dither ? kDitherDiffuse : kDitherFixed)
                 : depth == 16 ? (dither ? kDitherDiffuse : kDitherNone)
                               : kDitherNone;
     CheckRadioButton(dlg, kDitherNone, kDitherDiffuse, shown);
@@ -98,17 +112,28 @@ void FillControls(HWND dlg, const FileFormatRecord &so, int kind) {
 
 // A click on one of the controls into the block; false when it is none of them.
 bool TakeControl(HWND dlg, int id, FileFormatRecord &so) {
-  if (id >= kBits8 && id <= kBits32) so.MaxBits = 8 * (id - kTifLzw);
-  else if (id == kGrey || id == kColor) so.Color = id - kGrey;
-  else if (id == kDitherNone || id == kDitherFixed) so.Reserved[1] = 0;
-  else if (id == kDitherDiffuse) so.Reserved[1] = 1;
-  else if (id == kTifNone) so.Quality = 0;
-  else if (id == kTifLzw) so.Quality = SO_COMPRESSED | SO_LZW;
-  else if (id == kTgaNo || id == kAlphaNo) so.Quality = 0;
-  else if (id == kTgaYes || id == kAlphaYes) so.Quality = SO_COMPRESSED;
-  else if (id == kCmykOnly) so.MaxBits = 32;
-  else if (id == kCmykAlpha) so.MaxBits = 40;
-  else return false;
+  if (id >= kBits8 && id <= kBits32)
+    so.MaxBits = 8 * (id - kTifLzw);
+  else if (id == kGrey || id == kColor)
+    so.Color = id - kGrey;
+  else if (id == kDitherNone || id == kDitherFixed)
+    so.Reserved[1] = 0;
+  else if (id == kDitherDiffuse)
+    so.Reserved[1] = 1;
+  else if (id == kTifNone)
+    so.Quality = 0;
+  else if (id == kTifLzw)
+    so.Quality = SO_COMPRESSED | SO_LZW;
+  else if (id == kTgaNo || id == kAlphaNo)
+    so.Quality = 0;
+  else if (id == kTgaYes || id == kAlphaYes)
+    so.Quality = SO_COMPRESSED;
+  else if (id == kCmykOnly)
+    so.MaxBits = 32;
+  else if (id == kCmykAlpha)
+    so.MaxBits = 40;
+  else
+    return false;
   (void)dlg;
   return true;
 }
@@ -198,8 +223,8 @@ INT_PTR CALLBACK TgaOptionsPageProc(HWND page, UINT message, WPARAM wParam, LPAR
       FillControls(page, s->so, IDD_TGASAVEOPTIONS);
       CheckDlgButton(page, kIncludeInfo, s->block.extFlag ? BST_CHECKED : BST_UNCHECKED);
       if (s->dras) {
-        for (int id : {kBits8, kBits16, kTgaNo, kTgaYes, kIncludeInfo, kGrey, kColor, kDitherNone, kDitherFixed,
-                       kDitherDiffuse})
+        for (int id :
+             {kBits8, kBits16, kTgaNo, kTgaYes, kIncludeInfo, kGrey, kColor, kDitherNone, kDitherFixed, kDitherDiffuse})
           Show(page, id, false);
       }
       HWND sheet = GetParent(page);
@@ -371,10 +396,13 @@ int TgaSaveOptionsSheet(ImageRecord *image, FileFormatRecord *so) {
   GetTgaTemplate(&s->block);
   const bool targa = image && image->FormatId == FMT_TARGA;
   if (targa) {
-    WithIdleImage(image, [](ImageRecord *r, void *c) {
-      SheetState *st = (SheetState *)c;
-      if (const TgaHeaderBlock *own = TgaImageBlock(r)) st->block = *own, st->fromState = true;
-    }, s);
+    WithIdleImage(
+        image,
+        [](ImageRecord *r, void *c) {
+          SheetState *st = (SheetState *)c;
+          if (const TgaHeaderBlock *own = TgaImageBlock(r)) st->block = *own, st->fromState = true;
+        },
+        s);
   }
   const bool fromState = s->fromState;
   if (targa && !fromState && (image->ImageState & IS_HASFILE)) {
@@ -385,15 +413,19 @@ int TgaSaveOptionsSheet(ImageRecord *image, FileFormatRecord *so) {
   if (rc == 1) {
     SetTgaTemplate(&s->block);
     // The image's own block keeps the texts for its next save.
-    if (fromState) WithIdleImage(image, [](ImageRecord *r, void *c) {
-      const TgaHeaderBlock &edited = ((SheetState *)c)->block;
-      if (TgaHeaderBlock *own = TgaImageBlock(r)) {
-        CopyText(own->author, sizeof own->author, edited.author);
-        for (int i = 0; i < 4; i++) CopyText(own->comments[i], sizeof own->comments[i], edited.comments[i]);
-        CopyText(own->jobName, sizeof own->jobName, edited.jobName);
-        own->extFlag = edited.extFlag;
-      }
-    }, s);
+    if (fromState)
+      WithIdleImage(
+          image,
+          [](ImageRecord *r, void *c) {
+            const TgaHeaderBlock &edited = ((SheetState *)c)->block;
+            if (TgaHeaderBlock *own = TgaImageBlock(r)) {
+              CopyText(own->author, sizeof own->author, edited.author);
+              for (int i = 0; i < 4; i++) CopyText(own->comments[i], sizeof own->comments[i], edited.comments[i]);
+              CopyText(own->jobName, sizeof own->jobName, edited.jobName);
+              own->extFlag = edited.extFlag;
+            }
+          },
+          s);
     TgaHeaderBlock *edited = new (std::nothrow) TgaHeaderBlock(s->block);
     *so = s->so;
     so->Extra = edited;
@@ -422,7 +454,13 @@ int FitSaveOptions(FileFormatRecord *so) {
         dialog = IDD_TIFSAVEOPTIONS;
       }
       break;
-    case FMT_PCX: case FMT_BMP: case FMT_METAFILE: case FMT_DCX: case FMT_IFF: case FMT_CLP: case FMT_XWD:
+    case FMT_PCX:
+    case FMT_BMP:
+    case FMT_METAFILE:
+    case FMT_DCX:
+    case FMT_IFF:
+    case FMT_CLP:
+    case FMT_XWD:
     case FMT_SUNRASTER:
       if (w.MaxBits == 16 || w.MaxBits == 32) w.MaxBits = 24;
       dialog = IDD_SAVEOPTIONS;
@@ -436,11 +474,16 @@ int FitSaveOptions(FileFormatRecord *so) {
       }
       dialog = IDD_JPEGQUALITY;
       break;
-    case FMT_GIF: case FMT_WPG: case FMT_GX2: case FMT_CUT:
+    case FMT_GIF:
+    case FMT_WPG:
+    case FMT_GX2:
+    case FMT_CUT:
       w.MaxBits = 8;
       dialog = IDD_SAVEOPTIONSNOBITS;
       break;
-    case FMT_PICT: case FMT_EPS: case FMT_PSD:
+    case FMT_PICT:
+    case FMT_EPS:
+    case FMT_PSD:
       w.MaxBits = 24;
       plain24();
       break;

@@ -80,8 +80,7 @@ struct SctTraits : LinePlanarTraits<SctInfo> {
     r->Resolution[0] = OwnResolution(s.info.resolution[0], 0);
     r->Resolution[1] = OwnResolution(s.info.resolution[1], 1);
   }
-  static int Create(Writer *w, const CodecIO &io, const char *path, ImageRecord *r, int callerBytes,
-                    uint64_t *plain) {
+  static int Create(Writer *w, const CodecIO &io, const char *path, ImageRecord *r, int callerBytes, uint64_t *plain) {
     // The format holds CMYK only; colour rows would come out as inks.
     if (!(r->ImageFlags & IF_CMYK) || (callerBytes != 4 && callerBytes != 5)) {
       CodecSetError("Scitex CT files hold CMYK images only.");

@@ -84,7 +84,8 @@ void OwnSetImage(ImageRecord *r, int32_t width, int32_t height, uint32_t flags, 
   r->PixelBytes = pixelBytes;
 }
 
-void OwnSetInfo(ImageFileInfo *info, int32_t width, int32_t height, const int32_t *resolution, int bits, uint32_t flags) {
+void OwnSetInfo(ImageFileInfo *info, int32_t width, int32_t height, const int32_t *resolution, int bits,
+                uint32_t flags) {
   info->Width = width;
   info->Height = height;
   info->Resolution[0] = OwnResolution(resolution ? resolution[0] : 0, 0);

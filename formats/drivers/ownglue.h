@@ -46,7 +46,8 @@ int32_t OwnResolution(int32_t fromFile, int axis);
 // What OpenRead fills in the record from the file's header (origin 0).
 void OwnSetImage(ImageRecord *r, int32_t width, int32_t height, uint32_t flags, int bits, int pixelBytes);
 // What FileInfo fills from the header; resolutions of 0 take the settings'.
-void OwnSetInfo(ImageFileInfo *info, int32_t width, int32_t height, const int32_t *resolution, int bits, uint32_t flags);
+void OwnSetInfo(ImageFileInfo *info, int32_t width, int32_t height, const int32_t *resolution, int bits,
+                uint32_t flags);
 // FileInfo's common part: file size, time and the read-only marks.
 void OwnInfoTail(const char *path, HANDLE h, ImageFileInfo *info);
 // Reads a file's header for FileInfo through a buffered reader of `bytes`
@@ -194,7 +195,7 @@ struct OwnDriver {
     State *s = nullptr;
     if (int rc = Ready(r, &s)) return rc;
     int rc = s->file.result(T::WriteRows(&s->rd, src, first, last, row));
-    if constexpr (requires(typename T::Reader *a, const CodecIO &io, const ImageRecord *at) {
+    if constexpr (requires(typename T::Reader * a, const CodecIO &io, const ImageRecord *at) {
                     T::InPlaceDone(a, io, at);
                   })
       if (!src && rc == ZE_OK) T::InPlaceDone(&s->rd, s->file.io(), r);
@@ -216,7 +217,7 @@ struct OwnDriver {
       int rc = Rehearse(path, r, callerBytes, held);
       if (rc != ZE_OK) {
         // What the save options handed over is still the writer's to free.
-        if constexpr (requires(typename T::Writer *w, const typename T::Reader *h, FileFormatRecord *o) {
+        if constexpr (requires(typename T::Writer * w, const typename T::Reader *h, FileFormatRecord *o) {
                         T::Take(w, h, o);
                       }) {
           std::unique_ptr<typename T::Writer> unused(new (std::nothrow) typename T::Writer());
@@ -231,7 +232,7 @@ struct OwnDriver {
       FreeDriverState(r);
       return ZE_NOMEM;
     }
-    if constexpr (requires(typename T::Writer *w, const typename T::Reader *h, FileFormatRecord *o) {
+    if constexpr (requires(typename T::Writer * w, const typename T::Reader *h, FileFormatRecord *o) {
                     T::Take(w, h, o);
                   })
       T::Take(s->wr.get(), held, options);
@@ -257,7 +258,7 @@ struct OwnDriver {
     std::unique_ptr<typename T::Writer> w(new (std::nothrow) typename T::Writer());
     std::unique_ptr<ImageRecord> copy(new (std::nothrow) ImageRecord(*r));
     if (!w || !copy) return ZE_NOMEM;
-    if constexpr (requires(typename T::Writer *a, const typename T::Reader *h, FileFormatRecord *o) {
+    if constexpr (requires(typename T::Writer * a, const typename T::Reader *h, FileFormatRecord *o) {
                     T::Take(a, h, o);
                   })
       T::Take(w.get(), held, nullptr);
@@ -302,8 +303,8 @@ struct OwnDriver {
   }
 
   static constexpr FormatDriver kTable = {
-      OpenRead, Reopen,    Close,     BeginRead, ReadNext, CreateWrite, BeginWrite,
-      WriteNext, FinishWrite, ReadRows, WriteRows, BeginRead, ReadNext,  FileInfo,
+      OpenRead,  Reopen,      Close,    BeginRead, ReadNext,  CreateWrite, BeginWrite,
+      WriteNext, FinishWrite, ReadRows, WriteRows, BeginRead, ReadNext,    FileInfo,
   };
 };
 

@@ -58,9 +58,7 @@ struct TgaTraits {
   static int BeginRead(Reader *d) { return TgaBeginRead(d); }
   static int ReadNext(Reader *d, uint8_t **row) { return TgaReadNextRow(d, row); }
   static int ReadRows(Reader *d, uint8_t *dest, int a, int b, int row) { return TgaReadRows(d, dest, a, b, row); }
-  static int WriteRows(Reader *d, const uint8_t *src, int a, int b, int row) {
-    return TgaWriteRows(d, src, a, b, row);
-  }
+  static int WriteRows(Reader *d, const uint8_t *src, int a, int b, int row) { return TgaWriteRows(d, src, a, b, row); }
   // The extension area is rewritten where it stands; its own failure leaves the rows written.
   static void InPlaceDone(Reader *d, const CodecIO &io, const ImageRecord *r) {
     if (!d->block.extFlag) return;

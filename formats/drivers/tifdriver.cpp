@@ -15,10 +15,10 @@ namespace {
 struct TifRead {
   TiffReader tr;
   int wantBytes = 0;
-  int32_t width = 0, height = 0;         // the picture's, upright
-  int32_t nextRow = 0;                   // file order
-  std::vector<uint8_t> row, randomRow;   // sequential hand-out; random access
-  std::vector<uint8_t> turned;           // Orientation 5 to 8: the upright picture, top row first
+  int32_t width = 0, height = 0;        // the picture's, upright
+  int32_t nextRow = 0;                  // file order
+  std::vector<uint8_t> row, randomRow;  // sequential hand-out; random access
+  std::vector<uint8_t> turned;          // Orientation 5 to 8: the upright picture, top row first
 };
 
 struct TifWrite {

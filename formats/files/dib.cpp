@@ -37,7 +37,9 @@ struct LockedDib {
   explicit LockedDib(HGLOBAL block) : g(block), h(block ? (BITMAPINFOHEADER *)GlobalLock(block) : nullptr) {}
   LockedDib(const LockedDib &) = delete;
   LockedDib &operator=(const LockedDib &) = delete;
-  ~LockedDib() { if (h) GlobalUnlock(g); }
+  ~LockedDib() {
+    if (h) GlobalUnlock(g);
+  }
   // Room for the header and `colors` entries.
   bool holds(size_t colors) const { return h && GlobalSize(g) >= sizeof *h + colors * sizeof(RGBQUAD); }
 };

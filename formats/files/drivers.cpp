@@ -22,8 +22,8 @@ int NoReadRows(ImageRecord *, uint8_t *, int, int, int) { return ZE_UNSUPPORTED;
 int NoWriteRows(ImageRecord *, const uint8_t *, int, int, int) { return ZE_UNSUPPORTED; }
 
 const FormatDriver kDefaults = {
-    NoOpenRead, Nothing, Nothing, Nothing, NoRow, NoCreateWrite, NoRow, NoRow, Nothing,
-    NoReadRows, NoWriteRows, Nothing, NoRow, NoFileInfo,
+    NoOpenRead, Nothing, Nothing,    Nothing,     NoRow,   NoCreateWrite, NoRow,
+    NoRow,      Nothing, NoReadRows, NoWriteRows, Nothing, NoRow,         NoFileInfo,
 };
 
 // Column by FileFormatId.
@@ -32,13 +32,8 @@ struct Column {
   const FormatDriver *driver;
 };
 const Column kColumns[] = {
-    {FMT_TARGA, &g_tgaDriver},
-    {FMT_MASK, &g_tgaDriver},
-    {FMT_TIFF, &g_tifDriver},
-    {FMT_BMP, &g_bmpDriver},
-    {FMT_IFF, &g_iffDriver},
-    {FMT_DRAS, &g_drasDriver},
-    {FMT_SCITEX, &g_sctDriver},
+    {FMT_TARGA, &g_tgaDriver}, {FMT_MASK, &g_tgaDriver},  {FMT_TIFF, &g_tifDriver},   {FMT_BMP, &g_bmpDriver},
+    {FMT_IFF, &g_iffDriver},   {FMT_DRAS, &g_drasDriver}, {FMT_SCITEX, &g_sctDriver},
 };
 
 }  // namespace
@@ -75,7 +70,8 @@ const ImageHooks kImageHooks = {nullptr, nullptr, CloseImageFile};
 const ImageFileAccess kImageFileAccess = {DriverReopen, DriverClose, DriverReadRows};
 // Static registration: every program that links the driver table (the only
 // way an image gets a file) has the hooks before its first image.
-[[maybe_unused]] const bool s_hooksRegistered = (RegisterImageHooks(&kImageHooks), RegisterImageFileAccess(&kImageFileAccess), true);
+[[maybe_unused]] const bool s_hooksRegistered =
+    (RegisterImageHooks(&kImageHooks), RegisterImageFileAccess(&kImageFileAccess), true);
 
 }  // namespace
 

@@ -9,29 +9,42 @@
 // What FileInfo and ProbeImageFile report about a file; zeroed by the caller.
 struct ImageFileInfo {
   int32_t Reserved0;
-  int32_t FormatId;         // set by ProbeImageFile
-  int64_t FileSize;         // bytes
-  char FileTime[32];        // "%d/%d/%d (%d:%d:%d)": month, day, year, hour, minute, second of the last write, local time
+  int32_t FormatId;   // set by ProbeImageFile
+  int64_t FileSize;   // bytes
+  char FileTime[32];  // "%d/%d/%d (%d:%d:%d)": month, day, year, hour, minute, second of the last write, local time
   int32_t Width, Height;
-  int32_t Origin[2];        // horizontal and vertical origin (Targa's fields, else 0)
-  int32_t Resolution[2];    // dots per inch; the ResolutionDefaultX/Y settings when the file has none
+  int32_t Origin[2];      // horizontal and vertical origin (Targa's fields, else 0)
+  int32_t Resolution[2];  // dots per inch; the ResolutionDefaultX/Y settings when the file has none
   int32_t BitsPerPixel;
-  uint32_t Flags;           // ImageFlags bits, with IF_MOREINFO for a Targa extension area
-  int32_t Page;             // in: the page asked for, 0 the first
-  int32_t PageFlags;        // in, for the outside library: bit 0 wait even if it is busy
+  uint32_t Flags;     // ImageFlags bits, with IF_MOREINFO for a Targa extension area
+  int32_t Page;       // in: the page asked for, 0 the first
+  int32_t PageFlags;  // in, for the outside library: bit 0 wait even if it is busy
 };
 
 // Driver operations in table order.
 enum class FormatDriverOp : int {
-  OpenRead, Reopen, Close, BeginRead, ReadNextRow, CreateWrite, BeginWrite, WriteNextRow, FinishWrite, ReadRows,
-  WriteRows, BeginReadRaw, ReadNextRowRaw, FileInfo, Count
+  OpenRead,
+  Reopen,
+  Close,
+  BeginRead,
+  ReadNextRow,
+  CreateWrite,
+  BeginWrite,
+  WriteNextRow,
+  FinishWrite,
+  ReadRows,
+  WriteRows,
+  BeginReadRaw,
+  ReadNextRowRaw,
+  FileInfo,
+  Count
 };
 
 // Open-for-reading mode bits (the open task passes 1, or 7 to open read-only).
 enum : unsigned {
-  OPEN_BUFFERED = 0x1,   // set up buffered sequential reading
-  OPEN_READONLY = 0x2,   // open read-only at once
-  OPEN_KEEPBLOCK = 0x20, // Targa: keep the header and extension fields already in the state
+  OPEN_BUFFERED = 0x1,    // set up buffered sequential reading
+  OPEN_READONLY = 0x2,    // open read-only at once
+  OPEN_KEEPBLOCK = 0x20,  // Targa: keep the header and extension fields already in the state
 };
 
 // Every procedure returns 0 or an error code: -2 file or system error (kept in
@@ -45,8 +58,8 @@ struct FormatDriver {
   // the state when there is none; on failure the state is freed and no file
   // stays open.
   int (*openRead)(const char *path, ImageRecord *record, int wantedBytes, unsigned mode);
-  int (*reopen)(ImageRecord *record);   // -13 without state; 0 at once when open
-  int (*close)(ImageRecord *record);    // buffers freed, file closed; the state stays
+  int (*reopen)(ImageRecord *record);  // -13 without state; 0 at once when open
+  int (*close)(ImageRecord *record);   // buffers freed, file closed; the state stays
   int (*beginRead)(ImageRecord *record);
   // The next row in file order in the wanted bytes per pixel, valid until the
   // next call; a null row skips one.
@@ -80,8 +93,8 @@ const FormatDriver &DefaultFormatDriver();
 // head, so that the record's owner can copy or free the state without
 // knowing its driver. Drivers allocate their state with new.
 struct DriverStateHead {
-  int32_t driver;                                  // the FileFormatId column that made it
-  void (*destroy)(DriverStateHead *state);         // frees everything, the state too
+  int32_t driver;                                          // the FileFormatId column that made it
+  void (*destroy)(DriverStateHead *state);                 // frees everything, the state too
   DriverStateHead *(*copy)(const DriverStateHead *state);  // for a record of the same format; null on failure
 };
 // Frees the record's DriverState (null afterwards).

@@ -56,7 +56,6 @@ void BuildDisplayRow(ImageRecord *r, const uint8_t *row, uint8_t *line, int firs
 
 static const char *NameOf(const ImageRecord *r) { return r->FileName[0] ? r->FileName : r->FilePath; }
 
-
 // ---- Reading ----
 
 namespace {

@@ -69,8 +69,26 @@ FileFormatRecord g_formatRegistry[FORMAT_RECORDS] = {
     Builtin("XPM", FMT_XPM, 1, 0, FF_LIBRARY | FF_NOSAVE, "X Pixmap (*.XPM)"),
     Builtin("XWD", FMT_XWD, 24, 1, FF_LIBRARY, "X Window Dump (*.XWD)"),
 #define SLOT(i) Builtin(s_slotBlank[i], FMT_PLUGINSLOT, 0, 0, FF_PLUGIN, "")
-    SLOT(0), SLOT(1), SLOT(2), SLOT(3), SLOT(4), SLOT(5), SLOT(6), SLOT(7), SLOT(8), SLOT(9),
-    SLOT(10), SLOT(11), SLOT(12), SLOT(13), SLOT(14), SLOT(15), SLOT(16), SLOT(17), SLOT(18), SLOT(19),
+    SLOT(0),
+    SLOT(1),
+    SLOT(2),
+    SLOT(3),
+    SLOT(4),
+    SLOT(5),
+    SLOT(6),
+    SLOT(7),
+    SLOT(8),
+    SLOT(9),
+    SLOT(10),
+    SLOT(11),
+    SLOT(12),
+    SLOT(13),
+    SLOT(14),
+    SLOT(15),
+    SLOT(16),
+    SLOT(17),
+    SLOT(18),
+    SLOT(19),
 #undef SLOT
     FileFormatRecord{},
 };
@@ -120,7 +138,7 @@ static void NotForThisOperation(const FileFormatRecord &r) {
 }
 
 int CheckFileFormat(const char *path, int index, uint32_t required) {
-  int id = index == -1 ? GetFileFormatId(path)
+  int id = index == -1                             ? GetFileFormatId(path)
            : (index >= 0 && index < g_formatCount) ? g_formatRegistry[index].FormatId
                                                    : -1;
   if (id == -1) {
@@ -157,8 +175,8 @@ bool Listed(const FileFormatRecord &r, uint32_t exclude, uint32_t include) {
 }
 
 // The filter text into out (null: only measured); its length with every NUL.
-size_t FormatFilter(const FileFormatRecord *reg, int scan, uint32_t exclude, uint32_t include, char *out,
-                    int *listed, int *indexes) {
+size_t FormatFilter(const FileFormatRecord *reg, int scan, uint32_t exclude, uint32_t include, char *out, int *listed,
+                    int *indexes) {
   size_t n = 0;
   auto put = [&](const char *s) {
     size_t len = strlen(s);

@@ -9,25 +9,53 @@
 // FileFormatId values the program names; 101 upward are plug-in formats in
 // the order they were entered, 100 a free plug-in slot.
 enum : int32_t {
-  FMT_TARGA = 0, FMT_TIFF = 1, FMT_PCX = 2, FMT_BMP = 3, FMT_JPEG = 4, FMT_GIF = 5, FMT_WPG = 6,
-  FMT_METAFILE = 7, FMT_DCX = 8, FMT_PICT = 9, FMT_EPS = 10, FMT_CALS = 11, FMT_LASERVIEW = 12,
-  FMT_XBM = 13, FMT_MACPAINT = 14, FMT_GX2 = 15, FMT_KOFAX = 16, FMT_IOCA = 17, FMT_ICO = 18,
-  FMT_IFF = 19, FMT_CLP = 20, FMT_GEMIMG = 21, FMT_MSP = 22, FMT_CUT = 23, FMT_XPM = 24, FMT_XWD = 25,
-  FMT_SUNRASTER = 26, FMT_PHOTOCD = 28, FMT_PSD = 29, FMT_DRAS = 30, FMT_SCITEX = 32, FMT_MASK = 99,
-  FMT_PLUGINSLOT = 100, FMT_FIRSTPLUGIN = 101,
+  FMT_TARGA = 0,
+  FMT_TIFF = 1,
+  FMT_PCX = 2,
+  FMT_BMP = 3,
+  FMT_JPEG = 4,
+  FMT_GIF = 5,
+  FMT_WPG = 6,
+  FMT_METAFILE = 7,
+  FMT_DCX = 8,
+  FMT_PICT = 9,
+  FMT_EPS = 10,
+  FMT_CALS = 11,
+  FMT_LASERVIEW = 12,
+  FMT_XBM = 13,
+  FMT_MACPAINT = 14,
+  FMT_GX2 = 15,
+  FMT_KOFAX = 16,
+  FMT_IOCA = 17,
+  FMT_ICO = 18,
+  FMT_IFF = 19,
+  FMT_CLP = 20,
+  FMT_GEMIMG = 21,
+  FMT_MSP = 22,
+  FMT_CUT = 23,
+  FMT_XPM = 24,
+  FMT_XWD = 25,
+  FMT_SUNRASTER = 26,
+  FMT_PHOTOCD = 28,
+  FMT_PSD = 29,
+  FMT_DRAS = 30,
+  FMT_SCITEX = 32,
+  FMT_MASK = 99,
+  FMT_PLUGINSLOT = 100,
+  FMT_FIRSTPLUGIN = 101,
 };
 
 // FileFormatFlags. A caller asks with a mask; a format qualifies with any bit.
 enum : uint32_t {
-  FF_LIBRARY = 0x1,       // read and written through the outside image-format library
+  FF_LIBRARY = 0x1,  // read and written through the outside image-format library
   FF_NOOPEN = 0x2,
   FF_NOSAVE = 0x4,
-  FF_PLUGIN = 0x10,       // served by the plug-in named in PluginCommand
-  FF_TARGAJPEG = 0x20,    // set on Targa and JPEG; nothing tests it
-  FF_OWNDRIVER = 0x40,    // the format's column of the driver table holds a driver
-  FF_ALPHAMASK = 0x80,    // can be an alpha-mask file
+  FF_PLUGIN = 0x10,     // served by the plug-in named in PluginCommand
+  FF_TARGAJPEG = 0x20,  // set on Targa and JPEG; nothing tests it
+  FF_OWNDRIVER = 0x40,  // the format's column of the driver table holds a driver
+  FF_ALPHAMASK = 0x80,  // can be an alpha-mask file
   FF_CMYK = 0x100,
-  FF_HIDDEN = 0x200,      // never listed in filters and format lists
+  FF_HIDDEN = 0x200,  // never listed in filters and format lists
   FF_WRITESMAPPED = 0x800,
   FF_PHOTOCD = 0x1000,
   FF_METAFILE = 0x2000,
@@ -38,11 +66,11 @@ enum : uint32_t { FF_OPENABLE = FF_LIBRARY | FF_OWNDRIVER | FF_METAFILE };
 // One format; the save options carry a block of the same eleven fields,
 // filled by copying a record (the reserved words then hold save choices).
 struct FileFormatRecord {
-  const char *Extensions;   // "TGA;*.BPX;*.PIX;*.VST": upper case, no leading "*."; null ends the registry
+  const char *Extensions;  // "TGA;*.BPX;*.PIX;*.VST": upper case, no leading "*."; null ends the registry
   int32_t FormatId;
-  int32_t MaxBits;          // greatest bits per pixel: 1, 4, 8, 24 or 32
-  int32_t Color;            // 1 colour, 0 one-bit or grey only
-  int32_t Quality;          // default quality of a lossy format
+  int32_t MaxBits;  // greatest bits per pixel: 1, 4, 8, 24 or 32
+  int32_t Color;    // 1 colour, 0 one-bit or grey only
+  int32_t Quality;  // default quality of a lossy format
   int32_t Reserved[2];
   int32_t PluginCommand;    // 6900 + index of the serving file-format plug-in; 0 built in
   const char *Description;  // "Targa (*.TGA)"
@@ -85,19 +113,18 @@ int FormatSupports(int id, uint32_t required);
 // in, the records to scan; out, the formats listed. indexes (when given, room
 // for *count) receive their registry indexes. MemFree the text; null when
 // memory fails.
-char *BuildFormatFilter(const FileFormatRecord *registry, int *count, int *indexes, uint32_t exclude,
-                        uint32_t include);
+char *BuildFormatFilter(const FileFormatRecord *registry, int *count, int *indexes, uint32_t exclude, uint32_t include);
 
 // What a file-format plug-in's format information gives (its owner, the
 // plug-in host, reads it from the module): the file types (8 bytes each)
 // followed by the extensions (4 characters each, blank-padded).
 struct PluginFormatInfo {
-  const char *name;        // the plug-in's name
-  int32_t command;         // 6900 + its index
+  const char *name;  // the plug-in's name
+  int32_t command;   // 6900 + its index
   int32_t typeCount, extensionCount;
   int32_t canRead, canWrite, canWriteIfRead;
-  int16_t channels[16];    // channel count per image mode
-  uint32_t modes;          // supported mode bits: 0-2 bitmap, grey, indexed; 3-9 colour modes (PLUGIN_COLORMODES)
+  int16_t channels[16];  // channel count per image mode
+  uint32_t modes;        // supported mode bits: 0-2 bitmap, grey, indexed; 3-9 colour modes (PLUGIN_COLORMODES)
   const uint8_t *list;
 };
 enum : uint32_t { PLUGIN_COLORMODES = 0x3F8 };

@@ -48,16 +48,36 @@ struct LibFormatRow {
   int32_t id, code;
 };
 const LibFormatRow kFormats[] = {
-    {"TIF", FMT_TIFF, LC_TIFF},        {"BMP", FMT_BMP, LC_BMP},           {"PCX", FMT_PCX, LC_PCX},
-    {"TGA", FMT_TARGA, LC_TARGA},      {"GIF", FMT_GIF, LC_GIF},           {"WPG", FMT_WPG, LC_WPG},
-    {"WMF", FMT_METAFILE, LC_WMF},     {"DCX", FMT_DCX, LC_DCX},           {"JPG", FMT_JPEG, LC_JPEG},
-    {"PCT", FMT_PICT, LC_PICT},        {"EPS", FMT_EPS, LC_EPS},           {"CAL", FMT_CALS, LC_CALS},
-    {"LV", FMT_LASERVIEW, LC_LASERVIEW}, {"XBM", FMT_XBM, LC_XBM},        {"MAC", FMT_MACPAINT, LC_MACPAINT},
-    {"GX2", FMT_GX2, LC_GX2},          {"KFX", FMT_KOFAX, LC_KOFAX},       {"ICA", FMT_IOCA, LC_IOCA},
-    {"ICO", FMT_ICO, LC_ICO},          {"IFF", FMT_IFF, LC_IFF},           {"CLP", FMT_CLP, LC_CLP},
-    {"IMG", FMT_GEMIMG, LC_GEMIMG},    {"MSP", FMT_MSP, LC_MSP},           {"CUT", FMT_CUT, LC_CUT},
-    {"XPM", FMT_XPM, LC_XPM},          {"XWD", FMT_XWD, LC_XWD},           {"RAS", FMT_SUNRASTER, LC_SUNRASTER},
-    {"TXT", 27, LC_TXT},               {"PCD", FMT_PHOTOCD, LC_PHOTOCD},   {"PSD", FMT_PSD, LC_PSD},
+    {"TIF", FMT_TIFF, LC_TIFF},
+    {"BMP", FMT_BMP, LC_BMP},
+    {"PCX", FMT_PCX, LC_PCX},
+    {"TGA", FMT_TARGA, LC_TARGA},
+    {"GIF", FMT_GIF, LC_GIF},
+    {"WPG", FMT_WPG, LC_WPG},
+    {"WMF", FMT_METAFILE, LC_WMF},
+    {"DCX", FMT_DCX, LC_DCX},
+    {"JPG", FMT_JPEG, LC_JPEG},
+    {"PCT", FMT_PICT, LC_PICT},
+    {"EPS", FMT_EPS, LC_EPS},
+    {"CAL", FMT_CALS, LC_CALS},
+    {"LV", FMT_LASERVIEW, LC_LASERVIEW},
+    {"XBM", FMT_XBM, LC_XBM},
+    {"MAC", FMT_MACPAINT, LC_MACPAINT},
+    {"GX2", FMT_GX2, LC_GX2},
+    {"KFX", FMT_KOFAX, LC_KOFAX},
+    {"ICA", FMT_IOCA, LC_IOCA},
+    {"ICO", FMT_ICO, LC_ICO},
+    {"IFF", FMT_IFF, LC_IFF},
+    {"CLP", FMT_CLP, LC_CLP},
+    {"IMG", FMT_GEMIMG, LC_GEMIMG},
+    {"MSP", FMT_MSP, LC_MSP},
+    {"CUT", FMT_CUT, LC_CUT},
+    {"XPM", FMT_XPM, LC_XPM},
+    {"XWD", FMT_XWD, LC_XWD},
+    {"RAS", FMT_SUNRASTER, LC_SUNRASTER},
+    {"TXT", 27, LC_TXT},
+    {"PCD", FMT_PHOTOCD, LC_PHOTOCD},
+    {"PSD", FMT_PSD, LC_PSD},
     {nullptr, 0, 0},
 };
 
@@ -161,7 +181,8 @@ bool ImportLibReadsFile(const char *path, int formatId, int page) {
   if (page > 0) return true;
   if (g_UseInternalTIFCompressed & 1) return false;
   // A compressed TIFF file goes to the library when the own driver is not to read it.
-  UniqueHandle f(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle f(
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!f) return false;
   FileIO io;
   io.handle = f.get();
@@ -201,19 +222,19 @@ int TakeImportLib(int askBusy, const AccuCalls **lib, MutexOwnership *held) {
 
 // What a read or write shares with its callbacks.
 struct ImportLibTransfer {
-  int32_t Code;            // the library's format code (reads: the FileFormatId)
+  int32_t Code;  // the library's format code (reads: the FileFormatId)
   int32_t Width, Height, Bits, BytesPerPixel;
   int32_t Compressed;
-  unsigned RowFlags;       // PutImageRows / GetImageRows flags
-  HWND Window;             // the image pane
+  unsigned RowFlags;  // PutImageRows / GetImageRows flags
+  HWND Window;        // the image pane
   ImageRecord *Image;
   const char *Path;
-  const char *Name;        // with extension, no folder
-  uint8_t Palette[256][4]; // the header's palette, kept beyond its callback
+  const char *Name;         // with extension, no folder
+  uint8_t Palette[256][4];  // the header's palette, kept beyond its callback
   int32_t PaletteSize;
   DitherTables *Dither;
-  uint32_t Status;         // LT_*
-  DeliveredImage Delivery; // the new window of a read
+  uint32_t Status;          // LT_*
+  DeliveredImage Delivery;  // the new window of a read
   EscapePoll Escape;
   std::vector<uint8_t> Row;  // one row at 4 bytes a pixel
 };
@@ -259,8 +280,10 @@ int32_t ACCUAPI ImportLibHeaderProc(const ImportLibHeader *h, void *transfer) {
   q.PixelBytes = 4;
   q.ColorModel = COLORMODEL_RGB;
   uint32_t flags = IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST;
-  if (h->bitsPerPixel == 1) flags |= IF_MONOCHROME;
-  else if (h->bitsPerPixel <= 8) flags |= IF_COLORMAPPED;
+  if (h->bitsPerPixel == 1)
+    flags |= IF_MONOCHROME;
+  else if (h->bitsPerPixel <= 8)
+    flags |= IF_COLORMAPPED;
   if (h->compressed) flags |= IF_COMPRESSED;
   ImageRecord *r = BeginDeliveredImage(&x->Delivery, q, x->Path, x->Name, flags, DI_READING | DI_FILLCACHE, h->height);
   if (!r) {
@@ -282,10 +305,10 @@ int32_t ACCUAPI ImportLibRowProc(const uint8_t *row, void *transfer, int32_t ind
   uint8_t *buf = x->Row.data();
   // The index and the byte count come from the file: a row outside the
   // picture or longer than the buffer is a corrupt file.
-  if (!x->Image || index < 0 || index >= x->Height || bytes < 0 || (size_t)bytes > x->Row.size())
-    return LS_CORRUPT;
+  if (!x->Image || index < 0 || index >= x->Height || bytes < 0 || (size_t)bytes > x->Row.size()) return LS_CORRUPT;
   memcpy(buf, row, (size_t)bytes);
-  if ((size_t)bytes < (size_t)x->Width * x->BytesPerPixel) memset(buf + bytes, 0, (size_t)x->Width * x->BytesPerPixel - bytes);
+  if ((size_t)bytes < (size_t)x->Width * x->BytesPerPixel)
+    memset(buf + bytes, 0, (size_t)x->Width * x->BytesPerPixel - bytes);
   if (x->Status & LT_PALETTE) {
     for (int32_t i = x->Width - 1; i >= 0; i--) {
       const uint8_t *c = x->Palette[buf[i]];
@@ -312,8 +335,8 @@ int ImportLibOpenFile(TaskRecord *t) {
   const AccuCalls *lib = nullptr;
   MutexOwnership held;
   if (TakeImportLib(IDS_ASK_BUSYOPEN, &lib, &held) != ZE_OK) return ZE_REPORTED;
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     ReportError(SaveLastError(ZE_SYSTEM), path.c_str());
     return ZE_REPORTED;
@@ -350,8 +373,10 @@ int32_t ACCUAPI ImportLibInfoHeaderProc(const ImportLibHeader *h, void *transfer
   info->Resolution[1] = Resolution(h->yPelsPerMeter, g_ResolutionDefaultY);
   info->BitsPerPixel = h->bitsPerPixel;
   info->Flags = 0x80000 | IF_NOBACKING | IF_NOINPLACE;
-  if (h->bitsPerPixel == 1) info->Flags |= IF_MONOCHROME;
-  else if (h->bitsPerPixel <= 8) info->Flags |= IF_COLORMAPPED;
+  if (h->bitsPerPixel == 1)
+    info->Flags |= IF_MONOCHROME;
+  else if (h->bitsPerPixel <= 8)
+    info->Flags |= IF_COLORMAPPED;
   if (h->compressed) info->Flags |= IF_COMPRESSED;
   return -18;  // no rows
 }
@@ -362,8 +387,8 @@ int32_t ACCUAPI ImportLibInfoHeaderProc(const ImportLibHeader *h, void *transfer
 // library's result (0 or -18 when read).
 int32_t ReadLibraryHeader(const AccuCalls *lib, const char *path, int page, ImageFileInfo *info, int64_t *size,
                           char *fileTime, size_t timeRoom) {
-  UniqueHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+  UniqueHandle file(
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return -1;
   if (size) {
     LARGE_INTEGER s;
@@ -547,13 +572,16 @@ int ImportLibSaveFile(TaskRecord *t) {
     file.reset();
     int rc = ZE_OK;
     if (status != 0) {
-      if (x.Status & LT_CANCELLED) ReportError(ZE_CANCELLED, target.c_str());
-      else if (!(x.Status & LT_ROWFAILED)) ReportLibraryStatus(status, target.c_str(), false);
+      if (x.Status & LT_CANCELLED)
+        ReportError(ZE_CANCELLED, target.c_str());
+      else if (!(x.Status & LT_ROWFAILED))
+        ReportLibraryStatus(status, target.c_str(), false);
       rc = ZE_REPORTED;
     }
     if (rc == ZE_OK && (img->ImageFlags & IF_FASTOPEN)) {
       // Rows still paged from the old file come into memory before it moves.
-      for (int y = 0; y < img->Height && rc == ZE_OK; y++) rc = GetImageRows(pane, nullptr, 0, img->Width - 1, y, GR_NOUNDO);
+      for (int y = 0; y < img->Height && rc == ZE_OK; y++)
+        rc = GetImageRows(pane, nullptr, 0, img->Width - 1, y, GR_NOUNDO);
       if (rc != ZE_OK) rc = ReportError(rc, img->FileName);
     }
     bool swapped = false;
@@ -563,7 +591,8 @@ int ImportLibSaveFile(TaskRecord *t) {
     }
     if (swapped) {
       // The library's files are read back never: the rows stay in memory.
-      const uint32_t flags = (saved.ImageFlags | IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST | IF_SAVEDNOBACKING) & ~IF_FASTOPEN;
+      const uint32_t flags =
+          (saved.ImageFlags | IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST | IF_SAVEDNOBACKING) & ~IF_FASTOPEN;
       AdoptSavedFile(img, SavedFile{target.c_str(), name.c_str(), so->FormatId, x.Bits, flags,
                                     saveAs || img->FormatId != so->FormatId, nullptr, nullptr});
       result = ZE_OK;

@@ -61,12 +61,12 @@ struct DecodedImage {
   HGLOBAL Dib;              // the packed bitmap, locked while filled
   uint8_t *Pixels;          // the first (bottom) row
   int32_t Width, Height, Bits;
-  int32_t Stride;           // row bytes padded to 4
+  int32_t Stride;  // row bytes padded to 4
   int32_t RowBytes;
-  const uint8_t *Palette;   // 4-byte entries, or null
-  uint8_t *RowBuffer;       // max(4 x width, row bytes) zeroed bytes
-  int32_t Page;             // set by the caller
-  uint32_t Flags;           // DI_*
+  const uint8_t *Palette;  // 4-byte entries, or null
+  uint8_t *RowBuffer;      // max(4 x width, row bytes) zeroed bytes
+  int32_t Page;            // set by the caller
+  uint32_t Flags;          // DI_*
 };
 enum : uint32_t { DI_FILLED = 0x2, DI_PHOTOCD = 0x4 };
 // Reads page image->Page of the file at the wanted size (null: its own):

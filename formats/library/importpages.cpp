@@ -36,17 +36,11 @@ INT_PTR CALLBACK MultiPageProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           EndDialog(dlg, IDOK);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dlg, IDCANCEL);
-          return TRUE;
-        case 6820:
-          ShowHelpContext((UINT)-1);
-          return TRUE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
+        case 6820: ShowHelpContext((UINT)-1); return TRUE;
       }
       break;
-    case WM_DESTROY:
-      GetWindowRect(dlg, &s_pageRect);
-      break;
+    case WM_DESTROY: GetWindowRect(dlg, &s_pageRect); break;
   }
   return FALSE;
 }

@@ -60,8 +60,8 @@ int ImportLibReadImage(HWND window, const char *path, const SIZE *wanted, Decode
   HANDLE mutex = CreateImportLibMutex(nullptr);
   if (!mutex || !WaitForImportLib(mutex)) return 0;
   lib->loadSize(wanted ? (int32_t)wanted->cx : 0, wanted ? (int32_t)wanted->cy : 0);
-  UniqueHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+  UniqueHandle file(
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     lib->loadSize(0, 0);
     ReportError(SaveLastError(ZE_SYSTEM), path);

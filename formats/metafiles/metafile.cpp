@@ -31,7 +31,8 @@ HENHMETAFILE FromWindowsBits(const uint8_t *bits, UINT size, int xExt, int yExt)
 }
 
 bool StartsPlaceable(const char *path) {
-  UniqueHandle f(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle f(
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   uint8_t head[4];
   DWORD got = 0;
   PlaceableHeader h;
@@ -65,7 +66,8 @@ HENHMETAFILE LoadMetafile(const char *path, HWND owner, SIZE *placeable) {
     if (!e) LoadError(owner, fail ? fail : IDS_WMF_FROMBITS);
     return e;
   }
-  UniqueHandle f(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle f(
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!f) {
     ReportError(SaveLastError(ZE_SYSTEM), path);
     return nullptr;

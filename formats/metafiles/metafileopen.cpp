@@ -66,7 +66,8 @@ INT_PTR CALLBACK OpenMetafileProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
         } else if (id == IDC_WMF_ASPECT) {
           o->aspect = SpinValue(dlg, id);
           const bool fromHeight = o->height > o->width;
-          if (KeepMetafileAspect(o, !fromHeight)) SetSpin(dlg, fromHeight ? IDC_WMF_WIDTH : IDC_WMF_HEIGHT, fromHeight ? o->width : o->height);
+          if (KeepMetafileAspect(o, !fromHeight))
+            SetSpin(dlg, fromHeight ? IDC_WMF_WIDTH : IDC_WMF_HEIGHT, fromHeight ? o->width : o->height);
         }
         return TRUE;
       }
@@ -81,9 +82,7 @@ INT_PTR CALLBACK OpenMetafileProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
       if (id == IDC_WMF_HELP) ShowHelpContext((UINT)-1);
       return FALSE;
     }
-    case WM_DESTROY:
-      GetWindowRect(dlg, &s_rect);
-      return FALSE;
+    case WM_DESTROY: GetWindowRect(dlg, &s_rect); return FALSE;
   }
   return FALSE;
 }

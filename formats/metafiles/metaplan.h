@@ -7,13 +7,13 @@
 
 // Twelve words, mirrored by the settings at the same places.
 struct MetafileOptions {
-  int32_t width, height;               // target size; negative: percent of the natural size
+  int32_t width, height;  // target size; negative: percent of the natural size
   int32_t naturalWidth, naturalHeight;
-  int32_t frame[4];                    // left, top, right, bottom in display pixels
-  int32_t aspect;                      // percent, 1..500 (MetafileAspect)
-  int32_t bits;                        // MetafileBits
+  int32_t frame[4];  // left, top, right, bottom in display pixels
+  int32_t aspect;    // percent, 1..500 (MetafileAspect)
+  int32_t bits;      // MetafileBits
   int32_t unused;
-  int32_t flags;                       // MetafileFlag: bit 0 anti-alias
+  int32_t flags;  // MetafileFlag: bit 0 anti-alias
 };
 static_assert(sizeof(MetafileOptions) == 48, "twelve 32-bit words");
 enum : int32_t { MFO_ANTIALIAS = 1, kMetafileAspectMin = 1, kMetafileAspectMax = 500 };

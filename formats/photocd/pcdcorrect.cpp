@@ -19,7 +19,8 @@
 namespace {
 
 constexpr int kSliders[5] = {IDC_PCD_BRIGHTNESS, IDC_PCD_RED, IDC_PCD_GREEN, IDC_PCD_BLUE, IDC_PCD_SATURATION};
-constexpr COLORREF kSliderColours[5] = {RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 0, 0)};
+constexpr COLORREF kSliderColours[5] = {RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                                        RGB(0, 0, 0)};
 constexpr int kHitDistance = 33;  // squared, in curve units
 const char kGraphProperty[] = "ZAN_PCD_GRAPH";
 
@@ -27,9 +28,9 @@ const char kGraphProperty[] = "ZAN_PCD_GRAPH";
 struct Correction {
   PCDHANDLE handle = nullptr;
   PCDAdjustments work{};
-  int curve = 0;        // the current curve number
+  int curve = 0;  // the current curve number
   bool initialised = false;
-  bool changed = false; // since the last left press (a right click undoes)
+  bool changed = false;  // since the last left press (a right click undoes)
   PcdCurveBlock snapshot{};
   std::vector<uint8_t> preview;
   int pw = 0, ph = 0;
@@ -135,9 +136,7 @@ GraphSize GraphOf(HWND graph) {
   GetClientRect(graph, &c);
   return {std::max<int>(c.right - 3, 1), std::max<int>(c.bottom - 3, 1)};
 }
-POINT ClientToCurve(GraphSize g, int x, int y) {
-  return {(g.w / 2 + 360 * x) / g.w, 255 - (g.h / 2 + 255 * y) / g.h};
-}
+POINT ClientToCurve(GraphSize g, int x, int y) { return {(g.w / 2 + 360 * x) / g.w, 255 - (g.h / 2 + 255 * y) / g.h}; }
 POINT CurveToClient(GraphSize g, int x, int y) { return {(x * g.w + 180) / 360, g.h - (y * g.h + 127) / 255}; }
 
 int HitTestPCDPoint(POINT c) {
@@ -163,8 +162,9 @@ void AddPCDPoint(POINT c) {
     PcdPoint *p = b->points[ch];
     memmove(p + after + 2, p + after + 1, sizeof(PcdPoint) * (size_t)(b->count - after - 1));
     const int x = (int)c.x;
-    p[after + 1] = {x, b->curve[ch][x],
-                    (float)TwoPointSlope(x - 1, b->curve[ch][std::max(x - 1, 0)], x + 1, b->curve[ch][std::min(x + 1, 360)])};
+    p[after + 1] = {
+        x, b->curve[ch][x],
+        (float)TwoPointSlope(x - 1, b->curve[ch][std::max(x - 1, 0)], x + 1, b->curve[ch][std::min(x + 1, 360)])};
   }
   b->count++;
 }
@@ -378,20 +378,14 @@ INT_PTR CALLBACK PCDColorCorrectDlgProc(HWND dlg, UINT message, WPARAM wParam, L
             PCDResetCurve(dlg);
           }
           return TRUE;
-        case IDC_PCD_SAVE:
-          LoadSavePCDCurveButton(dlg, true);
-          return TRUE;
+        case IDC_PCD_SAVE: LoadSavePCDCurveButton(dlg, true); return TRUE;
         case IDOK:
           g_pcdSavedAdjust = s_c.work;
           g_pcdSavedCurve = s_c.curve;
           EndDialog(dlg, IDOK);
           return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, IDCANCEL);
-          return TRUE;
-        case IDC_PCD_HELP:
-          ShowHelpContext((UINT)-1);
-          return TRUE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
+        case IDC_PCD_HELP: ShowHelpContext((UINT)-1); return TRUE;
       }
       return FALSE;
     }

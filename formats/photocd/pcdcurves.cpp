@@ -21,9 +21,10 @@ struct Knot {
 // 5 and 9 and, between them, a blend; 0 up to the curve's dark end, 255 from
 // the input where it saturates (325 for curve 1 up to 334 for curve 9).
 void MakeStockCurve(int n, uint8_t *out) {
-  static const int tell[4][5] = {{26, 74, 118, 188, 244}, {2, 46, 87, 165, 239}, {0, 39, 78, 159, 238}, {0, 19, 53, 134, 232}};
+  static const int tell[4][5] = {
+      {26, 74, 118, 188, 244}, {2, 46, 87, 165, 239}, {0, 39, 78, 159, 238}, {0, 19, 53, 134, 232}};
   static const int at[5] = {0, 45, 90, 180, 270};
-  const int (*a)[5], (*b)[5];
+  const int(*a)[5], (*b)[5];
   double t;
   if (n <= 4)
     a = &tell[0], b = &tell[1], t = (n - 1) / 3.0;

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdio>
 
-constexpr int kPcdLevels = 361;       // input levels 0..360
-constexpr int kPcdMaxPoints = 128;    // control points per channel
-constexpr int kPcdChannels = 1;       // channels the editor keeps
-constexpr int kPcdCurveCustom = 10;   // the curve number of the editor's curve
+constexpr int kPcdLevels = 361;      // input levels 0..360
+constexpr int kPcdMaxPoints = 128;   // control points per channel
+constexpr int kPcdChannels = 1;      // channels the editor keeps
+constexpr int kPcdCurveCustom = 10;  // the curve number of the editor's curve
 
 struct PcdPoint {
   int32_t x, y;  // 0..360, 0..255

@@ -53,9 +53,7 @@ INT_PTR CALLBACK PhotoCDOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARA
       }
       if (LOWORD(wParam) == IDC_PCD_HELP) ShowHelpContext((UINT)-1);
       return FALSE;
-    case WM_DESTROY:
-      GetWindowRect(dlg, &s_rect);
-      return FALSE;
+    case WM_DESTROY: GetWindowRect(dlg, &s_rect); return FALSE;
   }
   return FALSE;
 }
@@ -67,7 +65,8 @@ void PhotoCDOptionsInit(HWND dlg, PhotoCDOptions *o) {
   const int mask = PCDGetImageInfo(o->path);
   for (int k = 1; k <= 6; k++) EnableWindow(GetDlgItem(dlg, IDC_PCD_RES128 - 1 + k), (mask >> k) & 1);
   if (!((mask >> PCDResolutionCode(o->index)) & 1)) o->index = 0;
-  for (int i = 0; i < 6; i++) CheckDlgButton(dlg, kFirstRadio + i, kRadioIndex[i] == o->index ? BST_CHECKED : BST_UNCHECKED);
+  for (int i = 0; i < 6; i++)
+    CheckDlgButton(dlg, kFirstRadio + i, kRadioIndex[i] == o->index ? BST_CHECKED : BST_UNCHECKED);
 }
 
 bool PhotoCDOptionsCommand(HWND dlg, int id, PhotoCDOptions *o) {

@@ -107,7 +107,8 @@ int SendToPluginServer(PluginRequest *b) {
   const DWORD started = GetTickCount();
   LRESULT sent = SendMessageTimeoutA(s_server.window, WM_COPYDATA, (WPARAM)g_frame, (LPARAM)&data,
                                      SMTO_NORMAL | SMTO_ABORTIFHUNG, (UINT)TestTimeout(t->timeout), &result);
-  int rc = sent && GetTickCount() - started <= (DWORD)TestTimeout(t->timeout) ? (int)(intptr_t)result : PLR_TRANSPORTINTERNAL;
+  int rc = sent && GetTickCount() - started <= (DWORD)TestTimeout(t->timeout) ? (int)(intptr_t)result
+                                                                              : PLR_TRANSPORTINTERNAL;
   ReleaseMutex(s_server.mutex.get());
   // The server wrote its own addresses: the slots are ours again.
   for (int k = 0; k < 4; k++) b->slotAddress[k] = b->slotSize[k] ? t->view + b->slotOffset[k] : nullptr;

@@ -153,8 +153,10 @@ int QueryPluginModule(const char *path) {
   // Registered plug-ins share the module's transport from now on; a module
   // that registered nothing takes its transport with it.
   FreePluginBlock(block);
-  if (last >= 0) transport->timeout = 1800000;
-  else MemFree(transport);
+  if (last >= 0)
+    transport->timeout = 1800000;
+  else
+    MemFree(transport);
   return last;
 }
 
@@ -364,8 +366,7 @@ int RunPlugin(HWND window, int command, int mode, const char *path, void *extra)
 void TrackPluginAboutMenu(HWND owner) {
   if (!s_aboutMenu) return;
   const DWORD at = GetMessagePos();
-  TrackPopupMenu(s_aboutMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, (short)LOWORD(at), (short)HIWORD(at), 0, owner,
-                 nullptr);
+  TrackPopupMenu(s_aboutMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, (short)LOWORD(at), (short)HIWORD(at), 0, owner, nullptr);
 }
 
 int ShowPluginAbout(HWND, int command) {
@@ -452,9 +453,10 @@ static_assert(sizeof kPluginMessages / sizeof kPluginMessages[0] == PLR_COUNT, "
 
 const struct {
   int from, to;
-} kCodeMap[] = {{-30501, PLR_CANNOTREAD},  {-30500, PLR_BADFORMAT},    {-30201, PLR_BADEXPORTMODE}, {-30200, PLR_BADEXPORT},
-                {-30101, PLR_BADFILTERMODE}, {-30100, PLR_BADFILTER}, {-30002, PLR_SCANNER},       {-30001, PLR_NOSCANNER},
-                {-30000, PLR_BADACQUIRE}, {-108, PLR_OUTOFMEMORY},   {-23, PLR_CANNOTOPEN},       {-20, PLR_FILEIO},
+} kCodeMap[] = {{-30501, PLR_CANNOTREAD}, {-30500, PLR_BADFORMAT},     {-30201, PLR_BADEXPORTMODE},
+                {-30200, PLR_BADEXPORT},  {-30101, PLR_BADFILTERMODE}, {-30100, PLR_BADFILTER},
+                {-30002, PLR_SCANNER},    {-30001, PLR_NOSCANNER},     {-30000, PLR_BADACQUIRE},
+                {-108, PLR_OUTOFMEMORY},  {-23, PLR_CANNOTOPEN},       {-20, PLR_FILEIO},
                 {PLR_CANCELLED, PLR_OK}};
 
 int MapPluginCode(int code) {
@@ -478,6 +480,5 @@ void ReportPluginError(int code) {
     ReportError(mapped, "");
     return;
   }
-  if (const char *text = PluginErrorText(code))
-    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", text);
+  if (const char *text = PluginErrorText(code)) ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", text);
 }

@@ -72,8 +72,8 @@ PluginRequest *AllocPluginBlock(PluginRecord *plugin) {
     for (char *c = t->mappingName; *c; c++)
       if (*c == '\\') *c = '/';
     const uint64_t size = PLUGIN_MAPPINGHEAD + 4ull * PLUGIN_MAXBUFFER;
-    UniqueHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READWRITE, (DWORD)(size >> 32), (DWORD)size,
-                                            t->mappingName));
+    UniqueHandle mapping(
+        CreateFileMappingA(file.get(), nullptr, PAGE_READWRITE, (DWORD)(size >> 32), (DWORD)size, t->mappingName));
     MappedView view(mapping ? MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr);
     if (!view) {
       MemFree(own);
@@ -113,9 +113,9 @@ void FreePluginBlock(PluginRequest *b) {
   if (!b) return;
   FreePluginBuffers(b);
   if (ThroughServer(b)) {
-    PluginTransport *t = b->record.transport;  // the block's own copy
+    PluginTransport *t = b->record.transport;                // the block's own copy
     UniqueHandle file(t->mappingFile), mapping(t->mapping);  // closing the file deletes it
-    MappedView view(t->view);                                 // the block itself
+    MappedView view(t->view);                                // the block itself
     MemFree(t);
   } else {
     MemFree(b);
@@ -192,8 +192,10 @@ int ColourPlaneByte(int p) { return p == 0 ? 2 : p == 1 ? 1 : p == 2 ? 0 : p; }
 // each of the image's colour planes in plane order.
 void PutRecordColour(const ColorSwatch &c, bool cmyk, PIRGBColor &rgb, uint8_t planes[4]) {
   rgb = {(uint16_t)(c.red * 257), (uint16_t)(c.green * 257), (uint16_t)(c.blue * 257)};
-  if (cmyk) planes[0] = c.cyan, planes[1] = c.magenta, planes[2] = c.yellow, planes[3] = c.black;
-  else planes[0] = c.red, planes[1] = c.green, planes[2] = c.blue, planes[3] = 0;
+  if (cmyk)
+    planes[0] = c.cyan, planes[1] = c.magenta, planes[2] = c.yellow, planes[3] = c.black;
+  else
+    planes[0] = c.red, planes[1] = c.green, planes[2] = c.blue, planes[3] = 0;
 }
 
 bool EmptyRect(const PIRect &r) { return r.bottom <= r.top || r.right <= r.left; }
@@ -238,7 +240,8 @@ int StoreDelivered(const Delivery &d, ImageRecord *r, int32_t slotSize, std::vec
     const int imageRow = fromBottom ? y : r->Height - 1 - y;
     uint8_t *out = row.data();
     if (GetImageRows(r->Pane, out, rect.left, rect.right - 1, imageRow, ReadFlags()) != ZE_OK) return PLR_FILEIO;
-    const uint8_t *src = d.data + (int64_t)(y - asked.top) * d.rowBytes + (int64_t)(rect.left - asked.left) * d.colBytes;
+    const uint8_t *src =
+        d.data + (int64_t)(y - asked.top) * d.rowBytes + (int64_t)(rect.left - asked.left) * d.colBytes;
     for (int x = rect.left; x < rect.right; x++, src += d.colBytes, out += pb) {
       switch (d.mode) {
         case PI_MODEBITMAP: {
@@ -260,7 +263,8 @@ int StoreDelivered(const Delivery &d, ImageRecord *r, int32_t slotSize, std::vec
           break;
       }
     }
-    if (PutImageRows(r->Pane, row.data(), rect.left, rect.right - 1, imageRow, WriteFlags()) != ZE_OK) return PLR_FILEIO;
+    if (PutImageRows(r->Pane, row.data(), rect.left, rect.right - 1, imageRow, WriteFlags()) != ZE_OK)
+      return PLR_FILEIO;
     if (whole) StatusProgress(GetParent(r->Pane), -1);
   }
   return 0;
@@ -348,8 +352,8 @@ int DeliverLoop(PluginRequest *b, R &rec, ImageRecord *r, int continueSelector, 
     // Through the server the data is its copy in slot 0.
     const uint8_t *data = ThroughServer(b) ? b->slotAddress[0] : (const uint8_t *)rec.data;
     if (!data) return PLR_TOOLARGE;
-    Delivery d = {rec.imageMode, rec.theRect, rec.loPlane, rec.hiPlane, rec.colBytes, rec.rowBytes,
-                  rec.planeBytes, data, rec.planeMap, {rec.redLUT, rec.greenLUT, rec.blueLUT}};
+    Delivery d = {rec.imageMode, rec.theRect,    rec.loPlane, rec.hiPlane,  rec.colBytes,
+                  rec.rowBytes,  rec.planeBytes, data,        rec.planeMap, {rec.redLUT, rec.greenLUT, rec.blueLUT}};
     rc = StoreDelivered(d, r, b->slotSize[0], row);
     if (rc) return rc;
   }
@@ -478,7 +482,8 @@ int SupplyFormatRect(PluginRequest *b, ImageRecord *r, std::vector<uint8_t> &row
     if (GetImageRows(r->Pane, row.data(), rect.left, rect.right - 1, r->Height - 1 - y, ReadFlags()) != ZE_OK)
       return PLR_FILEIO;
     const uint8_t *in = row.data();
-    uint8_t *out = data + (int64_t)(y - f.theRect.top) * f.rowBytes + (int64_t)(rect.left - f.theRect.left) * f.colBytes;
+    uint8_t *out =
+        data + (int64_t)(y - f.theRect.top) * f.rowBytes + (int64_t)(rect.left - f.theRect.left) * f.colBytes;
     for (int x = rect.left; x < rect.right; x++, in += r->PixelBytes, out += f.colBytes)
       for (int p = 0; p < planes; p++) {
         const int from = f.planeMap[f.loPlane + p];
@@ -531,10 +536,14 @@ int PluginFormatWriteTask(TaskRecord *t) {
     f.imageSize.v = (int16_t)r->Height, f.imageSize.h = (int16_t)r->Width;
     f.planes = (int16_t)r->PixelBytes;
     f.imageHRes = r->Resolution[0] << 16, f.imageVRes = r->Resolution[1] << 16;
-    if (r->ImageFlags & IF_GREY) f.imageMode = PI_MODEGRAY, f.depth = 8;
-    else if (r->ImageFlags & IF_MONOCHROME) f.imageMode = PI_MODEBITMAP, f.depth = 1;
-    else if (r->ImageFlags & IF_CMYK) f.imageMode = PI_MODECMYK, f.depth = 8;
-    else f.imageMode = PI_MODERGB, f.depth = 8;
+    if (r->ImageFlags & IF_GREY)
+      f.imageMode = PI_MODEGRAY, f.depth = 8;
+    else if (r->ImageFlags & IF_MONOCHROME)
+      f.imageMode = PI_MODEBITMAP, f.depth = 1;
+    else if (r->ImageFlags & IF_CMYK)
+      f.imageMode = PI_MODECMYK, f.depth = 8;
+    else
+      f.imageMode = PI_MODERGB, f.depth = 8;
     std::vector<uint8_t> row((size_t)r->Width * r->PixelBytes, 0);
     rc = WritePhase(b, r, FMT_OPTIONSPREPARE, row);
     if (!rc) rc = WritePhase(b, r, FMT_ESTIMATEPREPARE, row);
@@ -547,8 +556,10 @@ int PluginFormatWriteTask(TaskRecord *t) {
     StatusPrintf(GetParent(r->Pane), "%s", "");
   }
   windows.Enable();
-  if (rc) ReportPluginError(rc);
-  else if (CompleteSaveSwap(&swap) != ZE_OK) rc = ZE_REPORTED;
+  if (rc)
+    ReportPluginError(rc);
+  else if (CompleteSaveSwap(&swap) != ZE_OK)
+    rc = ZE_REPORTED;
   EndSaveSwap(&swap);
   if (!rc) {
     // Saved only now that the file is in its place; a plug-in's file is never
@@ -557,8 +568,7 @@ int PluginFormatWriteTask(TaskRecord *t) {
     const std::string name = PathFileName(target);
     AdoptSavedFile(r, SavedFile{adopt ? target.c_str() : r->FilePath, adopt ? name.c_str() : nullptr,
                                 adopt ? GetPluginFormatId(p->command) : r->FormatId, r->BitsPerPixel,
-                                r->ImageFlags | IF_SAVEDNOBACKING,
-                                false, nullptr, nullptr});
+                                r->ImageFlags | IF_SAVEDNOBACKING, false, nullptr, nullptr});
   }
   FreePluginBlock(b);
   return rc ? ZE_REPORTED : ZE_OK;
@@ -599,7 +609,7 @@ int PluginFormatFileInfo(TaskRecord *t) {
       info->BitsPerPixel = f.planes * (f.depth ? f.depth : 8);
       info->Resolution[0] = f.imageHRes ? (f.imageHRes + 0x8000) >> 16 : g_ResolutionDefaultX;
       info->Resolution[1] = f.imageVRes ? (f.imageVRes + 0x8000) >> 16 : g_ResolutionDefaultY;
-      info->Flags = f.imageMode == PI_MODEBITMAP   ? IF_MONOCHROME
+      info->Flags = f.imageMode == PI_MODEBITMAP    ? IF_MONOCHROME
                     : f.imageMode == PI_MODEGRAY    ? IF_GREY
                     : f.imageMode == PI_MODEINDEXED ? IF_COLORMAPPED
                     : f.imageMode == PI_MODECMYK    ? IF_CMYK

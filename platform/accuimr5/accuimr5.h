@@ -12,18 +12,18 @@
 
 // The ordinals.
 enum : int {
-  ACCU_RELEASE = 4,      // releases a loaded image and its bitmap
-  ACCU_LOADFILE = 5,     // loads a file by path
-  ACCU_GETDIB = 6,       // a loaded image's packed bitmap
-  ACCU_LOADPAGE = 12,    // loads a page of an open file
-  ACCU_READ = 14,        // reads a file through a header and a row callback
-  ACCU_WRITE = 15,       // writes a file through a row callback; without a file (INVALID_HANDLE_VALUE)
-                         // it answers LS_UNSUPPORTED for a code it writes no file of
-  ACCU_QUALITY = 40,     // JPEG quality of the next save with code 13
-  ACCU_PROGRESS = 51,    // installs or removes the progress callback of the next load
-  ACCU_PAGES = 52,       // pages of a file
-  ACCU_HEADER = 78,      // a file's header record without its pixels
-  ACCU_LOADSIZE = 79,    // the size the next load delivers (0, 0: natural)
+  ACCU_RELEASE = 4,    // releases a loaded image and its bitmap
+  ACCU_LOADFILE = 5,   // loads a file by path
+  ACCU_GETDIB = 6,     // a loaded image's packed bitmap
+  ACCU_LOADPAGE = 12,  // loads a page of an open file
+  ACCU_READ = 14,      // reads a file through a header and a row callback
+  ACCU_WRITE = 15,     // writes a file through a row callback; without a file (INVALID_HANDLE_VALUE)
+                       // it answers LS_UNSUPPORTED for a code it writes no file of
+  ACCU_QUALITY = 40,   // JPEG quality of the next save with code 13
+  ACCU_PROGRESS = 51,  // installs or removes the progress callback of the next load
+  ACCU_PAGES = 52,     // pages of a file
+  ACCU_HEADER = 78,    // a file's header record without its pixels
+  ACCU_LOADSIZE = 79,  // the size the next load delivers (0, 0: natural)
 };
 
 // Callbacks: 0 goes on; anything else stops the call, which returns it.

@@ -92,9 +92,7 @@ struct Loaded {
 std::mutex g_imagesLock;
 std::vector<Loaded *> g_images;
 
-int32_t ProgressStep(void *, int32_t value) {
-  return t_progress && t_progress(t_progressTransfer, value) ? 1 : 0;
-}
+int32_t ProgressStep(void *, int32_t value) { return t_progress && t_progress(t_progressTransfer, value) ? 1 : 0; }
 
 int32_t Load(HANDLE file, int32_t page) {
   const int32_t w = t_loadWidth, h = t_loadHeight;

@@ -230,8 +230,8 @@ __declspec(dllexport) int16_t PCDReadPreview(PCDHANDLE h, int32_t, void *buffer,
   return PcdReadYcc(h->file.io(), h->code, 0, ht, PreviewRow, &fill) == ZE_OK ? ST_OK : ST_FAIL;
 }
 
-__declspec(dllexport) int16_t PCDConvertPixels(PCDHANDLE h, const void *src, int32_t srcPlanes, int32_t srcBytes, void *dst,
-                                               int32_t dstPlanes, int32_t dstBytes, int32_t count) {
+__declspec(dllexport) int16_t PCDConvertPixels(PCDHANDLE h, const void *src, int32_t srcPlanes, int32_t srcBytes,
+                                               void *dst, int32_t dstPlanes, int32_t dstBytes, int32_t count) {
   if (!Valid(h) || !src || !dst) return ST_BADHANDLE;
   if (srcPlanes != 1 || srcBytes != 3 || dstPlanes != 1 || dstBytes != 4 || count < 0) return ST_FAIL;
   PcdYccToColour((const uint8_t *)src, (uint8_t *)dst, 4, (size_t)count, &h->render);

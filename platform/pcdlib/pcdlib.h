@@ -34,22 +34,23 @@ enum : int32_t {
 };
 
 // Ordinals and their signatures.
-#define PCDLIB_ENTRIES(X)                                                                           \
-  X(2, PCDReadPreview, (PCDHANDLE h, int32_t zero, void *buffer, int32_t rowBytes))                 \
-  X(3, PCDReadToDib, (PCDHANDLE h, const PCDRect *rect, HGLOBAL *dib))                              \
-  X(4, PCDSetProgress, (PCDHANDLE h, PCDProgressFn fn, void *record))                              \
-  X(5, PCDOpen, (const char *path, PCDHANDLE *h))                                                   \
-  X(6, PCDClose, (PCDHANDLE h))                                                                     \
-  X(7, PCDPrepareRead, (PCDHANDLE h, int32_t zero))                                                 \
-  X(14, PCDGetResolutions, (PCDHANDLE h, uint32_t *mask, int16_t *highest))                         \
-  X(16, PCDGetSize, (PCDHANDLE h, PCDRect *rect))                                                   \
-  X(17, PCDSetPlaneColumn, (PCDHANDLE h, int32_t plane, int32_t column))                            \
-  X(28, PCDSetResolution, (PCDHANDLE h, int32_t code))                                              \
-  X(30, PCDSetFormat, (PCDHANDLE h, int32_t format))                                                \
-  X(61, PCDFreeDib, (HGLOBAL dib))                                                                  \
-  X(73, PCDSetAbort, (PCDHANDLE h, PCDAbortFn fn, int *flag))                                       \
-  X(114, PCDSetCurve, (PCDHANDLE h, HGLOBAL curve, int32_t count))                                  \
-  X(116, PCDGetCurve, (PCDHANDLE h, HGLOBAL *curve, int16_t *count))                                \
-  X(119, PCDSetAdjustments, (PCDHANDLE h, const PCDAdjustments *adjust))                            \
-  X(123, PCDConvertPixels, (PCDHANDLE h, const void *src, int32_t srcPlanes, int32_t srcBytes, void *dst, \
-                            int32_t dstPlanes, int32_t dstBytes, int32_t count))
+#define PCDLIB_ENTRIES(X)                                                                             \
+  X(2, PCDReadPreview, (PCDHANDLE h, int32_t zero, void *buffer, int32_t rowBytes))                   \
+  X(3, PCDReadToDib, (PCDHANDLE h, const PCDRect *rect, HGLOBAL *dib))                                \
+  X(4, PCDSetProgress, (PCDHANDLE h, PCDProgressFn fn, void *record))                                 \
+  X(5, PCDOpen, (const char *path, PCDHANDLE *h))                                                     \
+  X(6, PCDClose, (PCDHANDLE h))                                                                       \
+  X(7, PCDPrepareRead, (PCDHANDLE h, int32_t zero))                                                   \
+  X(14, PCDGetResolutions, (PCDHANDLE h, uint32_t * mask, int16_t * highest))                         \
+  X(16, PCDGetSize, (PCDHANDLE h, PCDRect * rect))                                                    \
+  X(17, PCDSetPlaneColumn, (PCDHANDLE h, int32_t plane, int32_t column))                              \
+  X(28, PCDSetResolution, (PCDHANDLE h, int32_t code))                                                \
+  X(30, PCDSetFormat, (PCDHANDLE h, int32_t format))                                                  \
+  X(61, PCDFreeDib, (HGLOBAL dib))                                                                    \
+  X(73, PCDSetAbort, (PCDHANDLE h, PCDAbortFn fn, int *flag))                                         \
+  X(114, PCDSetCurve, (PCDHANDLE h, HGLOBAL curve, int32_t count))                                    \
+  X(116, PCDGetCurve, (PCDHANDLE h, HGLOBAL * curve, int16_t * count))                                \
+  X(119, PCDSetAdjustments, (PCDHANDLE h, const PCDAdjustments *adjust))                              \
+  X(123, PCDConvertPixels,                                                                            \
+    (PCDHANDLE h, const void *src, int32_t srcPlanes, int32_t srcBytes, void *dst, int32_t dstPlanes, \
+     int32_t dstBytes, int32_t count))

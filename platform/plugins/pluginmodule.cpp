@@ -44,9 +44,7 @@ int ExceptionCode(DWORD code) {
   }
 }
 
-__attribute__((noinline, noreturn)) void GuardEscape() {
-  __builtin_longjmp(t_guard->jump, 1);
-}
+__attribute__((noinline, noreturn)) void GuardEscape() { __builtin_longjmp(t_guard->jump, 1); }
 
 LONG CALLBACK GuardHandler(EXCEPTION_POINTERS *e) {
   GuardFrame *g = t_guard;
@@ -269,13 +267,12 @@ int CallEntry(void *argument) {
 static void OpenFormatFile(PluginRequest *b) {
   PIFormatRecord &f = b->params.format;
   const int s = b->selector;
-  if (f.dataFork || !(s == FMT_READPREPARE || s == FMT_OPTIONSPREPARE || s == FMT_ESTIMATEPREPARE ||
-                      s == FMT_WRITEPREPARE))
+  if (f.dataFork ||
+      !(s == FMT_READPREPARE || s == FMT_OPTIONSPREPARE || s == FMT_ESTIMATEPREPARE || s == FMT_WRITEPREPARE))
     return;
   const bool reading = s == FMT_READPREPARE;
-  HANDLE h = CreateFileA(b->path, reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
-                         reading ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
-                         reading ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_WRITE_THROUGH, nullptr);
+  HANDLE h = CreateFileA(b->path, reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, reading ? FILE_SHARE_READ : 0,
+                         nullptr, OPEN_EXISTING, reading ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_WRITE_THROUGH, nullptr);
   if (h != INVALID_HANDLE_VALUE) f.dataFork = (intptr_t)h;
 }
 

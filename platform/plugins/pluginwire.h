@@ -75,7 +75,7 @@ struct PluginRecord {
   int32_t command;  // PluginCommand(index)
   int32_t flags;    // PLF_*
   char path[256];
-  int16_t kind;  // PLK_*
+  int16_t kind;            // PLK_*
   int16_t description[4];  // byte 270 (the first) is the interface version
   int16_t kindPartSize;
   int16_t descriptionWord;
@@ -88,12 +88,12 @@ struct PluginRecord {
   PluginTransport *transport;
   int32_t descriptionNumber;  // 1, 2, ... within its module
   int32_t reserved2;
-  HMENU submenu;          // a filter's category submenu
+  HMENU submenu;  // a filter's category submenu
   int32_t submenuPosition;
-  char entryName[24];     // "ENTRYPOINT<n>"
-  PIHandle parameters;    // a filter's parameter handle, kept between runs
+  char entryName[24];   // "ENTRYPOINT<n>"
+  PIHandle parameters;  // a filter's parameter handle, kept between runs
   int32_t reserved3[2];
-  uint8_t *rowBuffers[4]; // run fields
+  uint8_t *rowBuffers[4];  // run fields
   int32_t applyMode;
   PIEntryProc entryPoint;
   HMODULE module;
@@ -134,8 +134,8 @@ union PluginParams {
 
 // The request block of one run (2948 bytes on the 32-bit product).
 struct PluginRequest {
-  int32_t size;      // PLUGIN_BLOCKSIZE
-  int32_t request;   // PRQ_*
+  int32_t size;     // PLUGIN_BLOCKSIZE
+  int32_t request;  // PRQ_*
   int32_t selector;
   intptr_t data;         // the plug-in's private data word
   int32_t globalHandle;  // the server's block on Win32s (not used here)
@@ -171,7 +171,7 @@ struct PluginTransport {
   int32_t moduleType;  // 1 PE, 2 NE
   int32_t method;      // PTM_*
   PluginSendProc send;
-  int32_t timeout;     // milliseconds
+  int32_t timeout;        // milliseconds
   char mappingName[260];  // PTM_SERVER: the block's file mapping, its file and view
   HANDLE mappingFile;
   HANDLE mapping;
@@ -194,7 +194,8 @@ int CallPluginModule(PluginRequest *block);
 
 // The server's copy of a delivered rectangle: the bytes from the first to
 // the last one the rectangle reaches, 0 when it reaches none.
-int64_t DeliveredReach(const PIRect &rect, int loPlane, int hiPlane, int colBytes, int32_t rowBytes, int32_t planeBytes);
+int64_t DeliveredReach(const PIRect &rect, int loPlane, int hiPlane, int colBytes, int32_t rowBytes,
+                       int32_t planeBytes);
 // Runs call(argument) under the exception guard: its result, or the code of
 // the exception caught (30, 38-45, 31).
 int RunGuarded(int (*call)(void *), void *argument);

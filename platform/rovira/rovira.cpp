@@ -15,8 +15,7 @@ namespace {
 
 // The slots as this process sees the mapping.
 void PlaceSlots(PluginRequest *b) {
-  for (int k = 0; k < 4; k++)
-    b->slotAddress[k] = b->slotSize[k] ? (uint8_t *)b + b->slotOffset[k] : nullptr;
+  for (int k = 0; k < 4; k++) b->slotAddress[k] = b->slotSize[k] ? (uint8_t *)b + b->slotOffset[k] : nullptr;
 }
 
 // A plug-in's own buffer of rows, and slot 0 that stands for it in the mapping.
@@ -31,8 +30,7 @@ int Serve(PluginRequest *b) {
   const bool call = b->request == PRQ_CALL && b->selector != PI_ABOUT;
   // A format write's rows go into the plug-in's buffer before it writes them.
   if (call && p.kind == PLK_FORMAT && b->params.format.data &&
-      (b->selector == FMT_OPTIONSCONTINUE || b->selector == FMT_ESTIMATECONTINUE ||
-       b->selector == FMT_WRITECONTINUE) &&
+      (b->selector == FMT_OPTIONSCONTINUE || b->selector == FMT_ESTIMATECONTINUE || b->selector == FMT_WRITECONTINUE) &&
       b->slotAddress[0]) {
     const int64_t reach = Reach(b->params.format);
     if (reach > b->slotSize[0]) return PLR_TOOLARGE;
@@ -42,7 +40,9 @@ int Serve(PluginRequest *b) {
   PlaceSlots(b);
   if (rc || !call) return rc;
   // Delivered rows come back through slot 0.
-  const void *data = p.kind == PLK_ACQUIRE ? b->params.acquire.data : p.kind == PLK_FORMAT ? b->params.format.data : nullptr;
+  const void *data = p.kind == PLK_ACQUIRE  ? b->params.acquire.data
+                     : p.kind == PLK_FORMAT ? b->params.format.data
+                                            : nullptr;
   const bool delivering = p.kind == PLK_ACQUIRE || (p.kind == PLK_FORMAT && b->selector == FMT_READCONTINUE);
   if (delivering && data) {
     const int64_t reach = p.kind == PLK_ACQUIRE ? Reach(b->params.acquire) : Reach(b->params.format);

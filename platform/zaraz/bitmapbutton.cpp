@@ -20,7 +20,7 @@ struct Button {
   bool tracking = false;  // left button held after a press on the button
   bool inside = false;    // the pointer is over the button while tracking
   bool arrowPress = false;
-  bool keyDown = false;   // space held
+  bool keyDown = false;  // space held
   bool rightDown = false;
 };
 
@@ -52,9 +52,12 @@ std::vector<uint32_t> MappedFace(const Pixels &p, bool map, const Colours &c) {
   if (!map) return out;
   uint32_t face = PixelOf(c.face), shadow = PixelOf(c.shadow), light = PixelOf(c.light);
   for (uint32_t &v : out) {
-    if (v == 0xC0C0C0) v = face;
-    else if (v == 0x808080) v = shadow;
-    else if (v == 0xDFDFDF) v = light;
+    if (v == 0xC0C0C0)
+      v = face;
+    else if (v == 0x808080)
+      v = shadow;
+    else if (v == 0xDFDFDF)
+      v = light;
   }
   return out;
 }
@@ -100,8 +103,10 @@ void Paint(HWND w, Button &b, HDC dc, RECT r) {
   } else {
     RaisedEdge(dc, r, c);
   }
-  if (b.checked && !held && enabled) FillDither(dc, r, c);
-  else FillColour(dc, r, c.face);
+  if (b.checked && !held && enabled)
+    FillDither(dc, r, c);
+  else
+    FillColour(dc, r, c.face);
   RECT inner = r;
   if (down) OffsetRect(&inner, 1, 1);
 
@@ -193,14 +198,15 @@ LRESULT CALLBACK BitmapButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   Button *b;
   LRESULT result;
   if (ControlMessage(w, msg, wp, lp, Paint, b, result)) return result;
-  if (TextMessage(w, msg, wp, lp, [&](const char *) { LoadFace(w, *b); }, result)) return result;
+  if (TextMessage(
+          w, msg, wp, lp, [&](const char *) { LoadFace(w, *b); }, result))
+    return result;
   switch (msg) {
     case WM_SETFONT:
       b->font = reinterpret_cast<HFONT>(wp);
       if (lp) InvalidateRect(w, nullptr, FALSE);
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(b->font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(b->font);
     case WM_ENABLE:
       if (!wp) {
         if (b->tracking) EndTracking(w, *b);
@@ -261,9 +267,7 @@ LRESULT CALLBACK BitmapButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         RepeatTick(w, b->tracking && b->inside && (StyleOf(w) & BBS_REPEAT), b->tracking,
                    [&] { return Notify(w, BBN_ARROW); });
       return 0;
-    case WM_RBUTTONDOWN:
-      b->rightDown = IsWindowEnabled(w) != FALSE;
-      return 0;
+    case WM_RBUTTONDOWN: b->rightDown = IsWindowEnabled(w) != FALSE; return 0;
     case WM_RBUTTONUP: {
       bool second = b->rightDown && IsWindowEnabled(w) && InClient(w, lp);
       b->rightDown = false;
@@ -289,21 +293,12 @@ LRESULT CALLBACK BitmapButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case BM_CLICK:
       if (IsWindowEnabled(w)) Click(w);
       return 0;
-    case BM_GETCHECK:
-      return b->checked ? BST_CHECKED : BST_UNCHECKED;
-    case BM_SETCHECK:
-      SetChecked(w, *b, wp == BST_CHECKED);
-      return 0;
-    case BBM_PRESS:
-      return SetChecked(w, *b, true);
-    case BBM_RELEASE:
-      return SetChecked(w, *b, false);
-    case BBM_DISABLE:
-      EnableWindow(w, FALSE);
-      return 0;
-    case BBM_ENABLE:
-      EnableWindow(w, TRUE);
-      return 0;
+    case BM_GETCHECK: return b->checked ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK: SetChecked(w, *b, wp == BST_CHECKED); return 0;
+    case BBM_PRESS: return SetChecked(w, *b, true);
+    case BBM_RELEASE: return SetChecked(w, *b, false);
+    case BBM_DISABLE: EnableWindow(w, FALSE); return 0;
+    case BBM_ENABLE: EnableWindow(w, TRUE); return 0;
     case BBM_SETTEXT:
       b->text = lp ? reinterpret_cast<const char *>(lp) : "";
       InvalidateRect(w, nullptr, FALSE);

@@ -203,18 +203,17 @@ LRESULT CALLBACK CaptionBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   Caption *cap;
   LRESULT result;
   if (ControlMessage(w, msg, wp, lp, Paint, cap, result)) return result;
-  if (TextMessage(w, msg, wp, lp, [&](const char *text) { ParseText(*cap, text); }, result)) return result;
+  if (TextMessage(
+          w, msg, wp, lp, [&](const char *text) { ParseText(*cap, text); }, result))
+    return result;
   switch (msg) {
     case WM_SETTINGCHANGE:
       RefreshColours();
       InvalidateRect(w, nullptr, FALSE);
       return 0;
     case TCM_ROLLUP:
-    case TCM_ROLLDOWN:
-      Roll(w, msg == TCM_ROLLUP);
-      return TRUE;
-    case TCM_ISROLLEDUP:
-      return cap->rolled ? 1 : 0;
+    case TCM_ROLLDOWN: Roll(w, msg == TCM_ROLLUP); return TRUE;
+    case TCM_ISROLLEDUP: return cap->rolled ? 1 : 0;
     case TCM_SETACTIVE:
       cap->look = wp <= 2 ? static_cast<int>(wp) : 2;
       InvalidateRect(w, nullptr, FALSE);
@@ -259,7 +258,8 @@ LRESULT CALLBACK CaptionBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         RECT pr;
         GetWindowRect(parent, &pr);
         cap->parentStart = POINT{pr.left, pr.top};
-        if (GetWindowLongPtrA(parent, GWL_STYLE) & WS_CHILD) MapWindowPoints(nullptr, GetParent(parent), &cap->parentStart, 1);
+        if (GetWindowLongPtrA(parent, GWL_STYLE) & WS_CHILD)
+          MapWindowPoints(nullptr, GetParent(parent), &cap->parentStart, 1);
       }
       SetCapture(w);
       InvalidateRect(w, nullptr, FALSE);
@@ -287,8 +287,10 @@ LRESULT CALLBACK CaptionBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       POINT pt = MousePoint(lp);
       bool inside = PtInRect(&r, pt) != FALSE;
       EndTracking(w, *cap);
-      if (inside && part == PART_ROLL) Roll(w, !cap->rolled);
-      else if (inside && part == PART_CLOSE) SendMessageA(ParentOf(w), WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (inside && part == PART_ROLL)
+        Roll(w, !cap->rolled);
+      else if (inside && part == PART_CLOSE)
+        SendMessageA(ParentOf(w), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     }
     case WM_CAPTURECHANGED:

@@ -28,8 +28,7 @@ bool BitmapHandlePixels(HBITMAP bitmap, Pixels &out) {
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   WindowDC screen(nullptr);
-  if (!screen.dc || GetDIBits(screen, bitmap, 0, h, p.px.data(), &bi, DIB_RGB_COLORS) != h)
-    return false;
+  if (!screen.dc || GetDIBits(screen, bitmap, 0, h, p.px.data(), &bi, DIB_RGB_COLORS) != h) return false;
   for (uint32_t &v : p.px) v &= 0xFFFFFF;
   out = std::move(p);
   return true;
@@ -139,8 +138,8 @@ PaintBuffer::PaintBuffer(HDC t, const RECT &r) : target(t), rect(r), dc(t), mem(
 
 PaintBuffer::~PaintBuffer() {
   if (dc != mem.dc || !mem.dc) return;
-  BitBlt(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, mem.dc, rect.left,
-         rect.top, SRCCOPY);
+  BitBlt(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, mem.dc, rect.left, rect.top,
+         SRCCOPY);
   SelectObject(mem.dc, oldBitmap);
 }
 

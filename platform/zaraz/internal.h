@@ -40,14 +40,18 @@ LRESULT CALLBACK PictureBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK CaptionBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 // Each control keeps a heap record in its first window word.
-template <class T> T *RecordOf(HWND w) { return reinterpret_cast<T *>(GetWindowLongPtrA(w, 0)); }
+template <class T>
+T *RecordOf(HWND w) {
+  return reinterpret_cast<T *>(GetWindowLongPtrA(w, 0));
+}
 inline void SetRecord(HWND w, void *r) { SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(r)); }
 
 // The life of the record, alike for every class: made at WM_NCCREATE (without
 // memory the window is not made), freed at WM_NCDESTROY; a message that comes
 // when there is no record goes to DefWindowProc. Returns true with `result`
 // when the message ends here, else false with `record` set.
-template <class T> bool RecordMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, T *&record, LRESULT &result) {
+template <class T>
+bool RecordMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, T *&record, LRESULT &result) {
   if (msg == WM_NCCREATE) {
     record = new (std::nothrow) T;
     if (!record) {
@@ -77,9 +81,7 @@ template <class T> bool RecordMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, T 
 bool Notify(HWND control, UINT code);
 
 // Signed client coordinates of a mouse message.
-inline POINT MousePoint(LPARAM lp) {
-  return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-}
+inline POINT MousePoint(LPARAM lp) { return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}; }
 
 // 32-bit pixels (blue, green, red, unused), top row first.
 struct Pixels {
@@ -94,9 +96,7 @@ bool BitmapHandlePixels(HBITMAP bitmap, Pixels &out);
 // Draws top-down 32-bit pixels (rows of `stride` pixels) at (x, y).
 void DrawPixels(HDC dc, int x, int y, int w, int h, const uint32_t *px, int stride);
 
-inline uint32_t PixelOf(COLORREF c) {
-  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
+inline uint32_t PixelOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 void FillColour(HDC dc, const RECT &r, COLORREF c);
 // One-pixel lines: top and left in `tl`, bottom and right in `br`; r shrinks by one.
@@ -127,7 +127,8 @@ struct PaintBuffer {
 };
 
 // WM_PAINT and WM_PRINTCLIENT of every control: draw(dc, client rect).
-template <class F> void PaintControl(HWND w, HDC given, F draw) {
+template <class F>
+void PaintControl(HWND w, HDC given, F draw) {
   RECT rc;
   GetClientRect(w, &rc);
   if (given) {
@@ -147,12 +148,11 @@ template <class F> void PaintControl(HWND w, HDC given, F draw) {
 // The messages every control answers alike: no background to erase (the
 // paint covers it all), WM_PAINT and WM_PRINTCLIENT through draw(dc, client
 // rect), and new system colours. Returns true when `msg` was one of them.
-template <class F> bool DrawingMessage(HWND w, UINT msg, WPARAM wp, F draw, LRESULT &result) {
+template <class F>
+bool DrawingMessage(HWND w, UINT msg, WPARAM wp, F draw, LRESULT &result) {
   result = 0;
   switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
+    case WM_ERASEBKGND: result = 1; return true;
     case WM_PAINT:
     case WM_PRINTCLIENT:
       PaintControl(w, msg == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wp) : nullptr, draw);
@@ -170,12 +170,14 @@ template <class T>
 bool ControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, void (*paint)(HWND, T &, HDC, RECT), T *&record,
                     LRESULT &result) {
   if (RecordMessage(w, msg, wp, lp, record, result)) return true;
-  return DrawingMessage(w, msg, wp, [&](HDC dc, const RECT &rc) { paint(w, *record, dc, rc); }, result);
+  return DrawingMessage(
+      w, msg, wp, [&](HDC dc, const RECT &rc) { paint(w, *record, dc, rc); }, result);
 }
 
 // WM_CREATE and WM_SETTEXT of a control whose window text names what it
 // shows: take(text) with the text it is made with or given, then a repaint.
-template <class F> bool TextMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, F take, LRESULT &result) {
+template <class F>
+bool TextMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, F take, LRESULT &result) {
   if (msg == WM_CREATE) {
     take(reinterpret_cast<const CREATESTRUCTA *>(lp)->lpszName);
     result = 0;
@@ -202,7 +204,8 @@ constexpr UINT kRepeatDelay = 400, kRepeatRate = 60;
 
 // One tick of that timer: fire() while the arrow is held (false from fire: the
 // control is gone), then the faster rate; the timer stops once the press ended.
-template <class F> void RepeatTick(HWND w, bool held, bool pressed, F fire) {
+template <class F>
+void RepeatTick(HWND w, bool held, bool pressed, F fire) {
   if (held) {
     if (!fire()) return;
     SetTimer(w, kRepeatTimer, kRepeatRate, nullptr);
@@ -212,8 +215,6 @@ template <class F> void RepeatTick(HWND w, bool held, bool pressed, F fire) {
 }
 
 // The font a control draws with: the one given by WM_SETFONT, else the GUI font.
-inline HFONT ControlFont(HFONT given) {
-  return given ? given : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
+inline HFONT ControlFont(HFONT given) { return given ? given : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 }  // namespace zaraz

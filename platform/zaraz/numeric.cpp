@@ -22,7 +22,7 @@ struct Numeric {
   bool decimal = false;
   int decimals = 0;
   double min = 0, max = 100, value = 0, step = 1;
-  int32_t intValue = 0;   // the value as NCM_GETVALUE hands it out
+  int32_t intValue = 0;  // the value as NCM_GETVALUE hands it out
   double doubleValue = 0;
   // slider
   bool ramp = false;
@@ -61,8 +61,10 @@ double Normalised(const Numeric &n, double v) {
 }
 
 void FormatValue(const Numeric &n, double v, char *out, size_t size) {
-  if (n.decimal) snprintf(out, size, "%.*f", n.decimals, v);
-  else snprintf(out, size, "%lld", static_cast<long long>(std::llround(v)));
+  if (n.decimal)
+    snprintf(out, size, "%.*f", n.decimals, v);
+  else
+    snprintf(out, size, "%lld", static_cast<long long>(std::llround(v)));
 }
 
 // A number filling the whole text (blanks around it allowed).
@@ -186,21 +188,21 @@ bool NumericMessage(HWND w, Numeric &n, UINT msg, WPARAM wp, LPARAM lp, LRESULT 
       result = TRUE;
       return true;
     case NCM_GETVALUE:
-      if (wp == 8 || (wp != 4 && n.decimal)) result = reinterpret_cast<LRESULT>(&n.doubleValue);
-      else result = reinterpret_cast<LRESULT>(&n.intValue);
+      if (wp == 8 || (wp != 4 && n.decimal))
+        result = reinterpret_cast<LRESULT>(&n.doubleValue);
+      else
+        result = reinterpret_cast<LRESULT>(&n.intValue);
       return true;
-    case NCM_DISABLE:
-      EnableWindow(w, FALSE);
-      return true;
-    case NCM_ENABLE:
-      EnableWindow(w, TRUE);
-      return true;
+    case NCM_DISABLE: EnableWindow(w, FALSE); return true;
+    case NCM_ENABLE: EnableWindow(w, TRUE); return true;
     case NCM_WHOLE:
       n.decimal = false;
       n.decimals = 0;
       n.step = std::max(1.0, RoundWhole(n.step));
-      if (ReadPair(wp == 8 ? 8 : 4, lp, lo, hi)) SetLimits(w, n, lo, hi);
-      else SetLimits(w, n, n.min, n.max);
+      if (ReadPair(wp == 8 ? 8 : 4, lp, lo, hi))
+        SetLimits(w, n, lo, hi);
+      else
+        SetLimits(w, n, n.min, n.max);
       ShowValue(n, true);
       result = TRUE;
       return true;
@@ -221,9 +223,7 @@ bool NumericMessage(HWND w, Numeric &n, UINT msg, WPARAM wp, LPARAM lp, LRESULT 
       n.step = n.decimal ? v : std::max(1.0, RoundWhole(v));
       result = TRUE;
       return true;
-    case WM_GETDLGCODE:
-      result = DLGC_WANTARROWS;
-      return true;
+    case WM_GETDLGCODE: result = DLGC_WANTARROWS; return true;
     case WM_MOUSEWHEEL:
       if (IsWindowEnabled(w)) Wheel(w, n, wp);
       return true;
@@ -254,8 +254,10 @@ RECT ArrowRect(HWND w, Part part) {
   RECT in = SpinInner(w);
   int mid = (in.top + in.bottom) / 2;
   RECT r{in.right - ArrowWidth(in), in.top, in.right, in.bottom};
-  if (part == PART_UP) r.bottom = mid;
-  else r.top = mid;
+  if (part == PART_UP)
+    r.bottom = mid;
+  else
+    r.top = mid;
   return r;
 }
 
@@ -335,8 +337,7 @@ LRESULT CALLBACK SpinEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR:
       if (wp == '\r') return 0;  // no beep for the Enter the field took
       break;
-    case WM_MOUSEWHEEL:
-      return SendMessageA(spin, msg, wp, lp);
+    case WM_MOUSEWHEEL: return SendMessageA(spin, msg, wp, lp);
     case WM_NCDESTROY:
       SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
       n->editProc = nullptr;
@@ -350,8 +351,8 @@ bool CreateSpinField(HWND w, Numeric &n) {
   auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w, GWLP_HINSTANCE));
   n.edit = CreateWindowExA(0, "EDIT", "", style, 0, 0, 0, 0, w, reinterpret_cast<HMENU>(1), module, nullptr);
   if (!n.edit) return false;
-  n.editProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(n.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpinEditProc)));
+  n.editProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(n.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpinEditProc)));
   SendMessageA(n.edit, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(nullptr)), FALSE);
   if (!IsWindowEnabled(w)) EnableWindow(n.edit, FALSE);
   return true;
@@ -363,9 +364,9 @@ bool Vertical(const RECT &rc) { return rc.bottom - rc.top > rc.right - rc.left; 
 
 struct Track {
   bool vertical;
-  int from, to;    // pixel positions of the minimum and maximum along the axis
-  int crossMid;    // middle of the control across the axis
-  int cross;       // size across
+  int from, to;  // pixel positions of the minimum and maximum along the axis
+  int crossMid;  // middle of the control across the axis
+  int cross;     // size across
 };
 
 Track TrackOf(HWND w) {
@@ -448,8 +449,7 @@ void PaintSlider(HWND w, Numeric &n, HDC dc, RECT rc) {
     int tw = th.right - th.left, tht = th.bottom - th.top;
     std::vector<uint32_t> px(static_cast<size_t>(tw) * tht);
     for (int y = 0; y < tht; ++y)
-      for (int x = 0; x < tw; ++x)
-        px[static_cast<size_t>(y) * tw + x] = PixelOf(((x + y) & 1) ? c.highlight : c.face);
+      for (int x = 0; x < tw; ++x) px[static_cast<size_t>(y) * tw + x] = PixelOf(((x + y) & 1) ? c.highlight : c.face);
     DrawPixels(dc, th.left, th.top, tw, tht, px.data(), tw);
   }
   if (GetFocus() == w) {
@@ -481,16 +481,13 @@ LRESULT CALLBACK SpinButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       ShowValue(*n, true);
       return 0;
     }
-    case WM_SIZE:
-      LayoutSpin(w, *n);
-      return 0;
+    case WM_SIZE: LayoutSpin(w, *n); return 0;
     case WM_SETFONT:
       n->font = reinterpret_cast<HFONT>(wp);
       if (n->edit) SendMessageA(n->edit, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(n->font)), lp);
       LayoutSpin(w, *n);
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(n->font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(n->font);
     case WM_SETTEXT: {
       double v;
       const char *text = reinterpret_cast<const char *>(lp);
@@ -501,8 +498,7 @@ LRESULT CALLBACK SpinButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     case EM_SETSEL:
-    case EM_GETSEL:
-      return n->edit ? SendMessageA(n->edit, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
+    case EM_GETSEL: return n->edit ? SendMessageA(n->edit, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
     case WM_SETFOCUS:
       if (n->edit) {
         SetFocus(n->edit);
@@ -516,8 +512,10 @@ LRESULT CALLBACK SpinButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_COMMAND:
       if (n->edit && reinterpret_cast<HWND>(lp) == n->edit) {
-        if (HIWORD(wp) == EN_CHANGE && !n->settingText) TakeTypedText(w, *n, false);
-        else if (HIWORD(wp) == EN_KILLFOCUS) TakeTypedText(w, *n, true);
+        if (HIWORD(wp) == EN_CHANGE && !n->settingText)
+          TakeTypedText(w, *n, false);
+        else if (HIWORD(wp) == EN_KILLFOCUS)
+          TakeTypedText(w, *n, true);
       }
       return 0;
     case WM_KEYDOWN:
@@ -594,9 +592,7 @@ LRESULT CALLBACK SliderbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(w, nullptr, FALSE);
       return TRUE;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      InvalidateRect(w, nullptr, FALSE);
-      return 0;
+    case WM_KILLFOCUS: InvalidateRect(w, nullptr, FALSE); return 0;
     case WM_ENABLE:
       if (!wp && n->tracking) EndTracking(w, *n);
       InvalidateRect(w, nullptr, FALSE);

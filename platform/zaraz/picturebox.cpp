@@ -12,10 +12,10 @@ constexpr int kMaxSide = 32767;
 constexpr size_t kMaxPixels = size_t(1) << 26;  // 256 MB of copied pixels at most
 
 struct Picture {
-  Pixels pic;          // converted to blue, green, red; top row first
+  Pixels pic;  // converted to blue, green, red; top row first
   uint32_t flags = 0;
-  POINT last{};        // pointer position of the last event
-  UINT key = 0;        // key of the last key event
+  POINT last{};  // pointer position of the last event
+  UINT key = 0;  // key of the last key event
   bool pressed = false;
 };
 
@@ -209,21 +209,17 @@ LRESULT CALLBACK PictureBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (ControlMessage(w, msg, wp, lp, Paint, p, result)) return result;
   bool enabled = IsWindowEnabled(w) != FALSE;
   switch (msg) {
-    case WM_CREATE:
-      LoadTextPicture(w, *p, reinterpret_cast<const CREATESTRUCTA *>(lp)->lpszName);
-      return 0;
+    case WM_CREATE: LoadTextPicture(w, *p, reinterpret_cast<const CREATESTRUCTA *>(lp)->lpszName); return 0;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(w, msg, wp, lp);
       LoadTextPicture(w, *p, reinterpret_cast<const char *>(lp));
       return r;
     }
-    case PBM_SETPICTURE:
-      return SetPicture(w, *p, reinterpret_cast<const PictureBoxImage *>(lp));
+    case PBM_SETPICTURE: return SetPicture(w, *p, reinterpret_cast<const PictureBoxImage *>(lp));
     case PBM_GETPOINT:
       if (lp) *reinterpret_cast<POINT *>(lp) = p->last;
       return MAKELRESULT(static_cast<WORD>(p->last.x), static_cast<WORD>(p->last.y));
-    case PBM_GETKEY:
-      return p->key;
+    case PBM_GETKEY: return p->key;
     case PBM_GETPICTURERECT: {
       RECT r{};
       BOOL shown = PictureRect(w, *p, r);
@@ -271,11 +267,11 @@ LRESULT CALLBACK PictureBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP: {
       if (!enabled) return 0;
-      UINT code = msg == WM_RBUTTONDOWN   ? PBN_RPRESS
-                  : msg == WM_RBUTTONUP   ? PBN_CONTEXT
+      UINT code = msg == WM_RBUTTONDOWN     ? PBN_RPRESS
+                  : msg == WM_RBUTTONUP     ? PBN_CONTEXT
                   : msg == WM_RBUTTONDBLCLK ? PBN_RDOUBLE
-                  : msg == WM_MBUTTONDOWN ? PBN_MPRESS
-                                          : PBN_MRELEASE;
+                  : msg == WM_MBUTTONDOWN   ? PBN_MPRESS
+                                            : PBN_MRELEASE;
       Event(w, *p, code, lp);
       return 0;
     }

@@ -128,8 +128,7 @@ int RowBandLimit() { return gRowBand.load(); }
 bool Notify(HWND control, UINT code) {
   HWND parent = GetParent(control);
   if (parent) {
-    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
-                 reinterpret_cast<LPARAM>(control));
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
   }
   return IsWindow(control) != FALSE;
 }
@@ -207,8 +206,7 @@ BOOL WINAPI CrackCCMessage(HWND window, UINT *message, WPARAM *wParam, LPARAM *l
     case WM_COMMAND: {
       HWND box = reinterpret_cast<HWND>(*lParam);
       UINT code = HIWORD(*wParam);
-      if (code < PBN_PRESS || code > PBN_SETFOCUS || !box || KindOf(box) != KIND_PICTURE ||
-          GetParent(box) != window)
+      if (code < PBN_PRESS || code > PBN_SETFOCUS || !box || KindOf(box) != KIND_PICTURE || GetParent(box) != window)
         return FALSE;
       if (code == PBN_KEY || code == PBN_ENTER) {
         *lParam = SendMessageA(box, PBM_GETKEY, 0, 0);

@@ -31,9 +31,9 @@
 // numbered one; "text:..." shows that text instead (with & mnemonics).
 // Changing the window text reloads the face. Light grey (192,192,192), dark
 // grey (128,128,128) and (223,223,223) pixels of the bitmap take the
-// button-face, shadow and light system colours unless BBS_NOCOLORMAP. A disabled button shows its face embossed in grey.
-// BM_GETCHECK/BM_SETCHECK report and set the pressed state (BST_CHECKED or
-// BST_UNCHECKED); BM_CLICK clicks it as the mouse would.
+// button-face, shadow and light system colours unless BBS_NOCOLORMAP. A disabled button shows its face embossed in
+// grey. BM_GETCHECK/BM_SETCHECK report and set the pressed state (BST_CHECKED or BST_UNCHECKED); BM_CLICK clicks it as
+// the mouse would.
 enum : UINT {
   BBM_SETBITMAP = 1124,  // wParam 0: lParam names a bitmap resource of the button's module
                          // (or MAKEINTRESOURCE id; null removes the face). wParam BBSB_HANDLE,
@@ -50,25 +50,25 @@ enum : UINT {
 enum : WPARAM { BBSB_HANDLE = 1 };
 // Bitmap button styles (low word of the window style).
 enum : DWORD {
-  BBS_PUSH = 0x0000,      // pops back after a click
-  BBS_TOGGLE = 0x0001,    // stays pressed until released by a message or a click
-  BBS_RADIO = 0x0002,     // stays pressed; EnableGroupButton releases the others
-  BBS_ARROW = 0x0004,     // has a flyout arrow in its lower-right corner: a press there
-                          // sends BBN_ARROW (and no click)
-  BBS_NOFOCUS = 0x0010,   // a click leaves the keyboard focus where it is (toolbars)
-  BBS_FRAME = 0x0200,     // a one-pixel window-frame line around the 3-D edge
-  BBS_REPEAT = 0x1000,    // auto-repeat (scroll arrows): BBN_ARROW at the press, and after
-                          // 0.4 s every 60 ms while held over it; a click also sends
-                          // BBN_CLICK; the button never stays pressed
-  BBS_HBITMAP = 0x2000,   // BBM_SETBITMAP takes an HBITMAP
-  BBS_NOCOLORMAP = 0x8000,// keep the bitmap's own colours (no system-colour mapping)
+  BBS_PUSH = 0x0000,        // pops back after a click
+  BBS_TOGGLE = 0x0001,      // stays pressed until released by a message or a click
+  BBS_RADIO = 0x0002,       // stays pressed; EnableGroupButton releases the others
+  BBS_ARROW = 0x0004,       // has a flyout arrow in its lower-right corner: a press there
+                            // sends BBN_ARROW (and no click)
+  BBS_NOFOCUS = 0x0010,     // a click leaves the keyboard focus where it is (toolbars)
+  BBS_FRAME = 0x0200,       // a one-pixel window-frame line around the 3-D edge
+  BBS_REPEAT = 0x1000,      // auto-repeat (scroll arrows): BBN_ARROW at the press, and after
+                            // 0.4 s every 60 ms while held over it; a click also sends
+                            // BBN_CLICK; the button never stays pressed
+  BBS_HBITMAP = 0x2000,     // BBM_SETBITMAP takes an HBITMAP
+  BBS_NOCOLORMAP = 0x8000,  // keep the bitmap's own colours (no system-colour mapping)
 };
 // Notifications, as WM_COMMAND codes to the parent.
 enum : UINT {
-  BBN_CLICK = 1000,        // left button released over the button, or space/Enter, or BM_CLICK
-  BBN_SECOND = 1001,       // right button pressed and released over the button
-  BBN_PRESSCHANGED = 1002, // a toggle or radio click changed the pressed state (sent before 1000)
-  BBN_ARROW = 1003,        // arrow corner pressed (BBS_ARROW) or repeat tick (BBS_REPEAT)
+  BBN_CLICK = 1000,         // left button released over the button, or space/Enter, or BM_CLICK
+  BBN_SECOND = 1001,        // right button pressed and released over the button
+  BBN_PRESSCHANGED = 1002,  // a toggle or radio click changed the pressed state (sent before 1000)
+  BBN_ARROW = 1003,         // arrow corner pressed (BBS_ARROW) or repeat tick (BBS_REPEAT)
 };
 
 // ---------------------------------------------------------------------------
@@ -92,24 +92,24 @@ enum : UINT {
 // pointer (unless it hit the thumb) and drags it; arrow keys step, Page Up/Down move a tenth of the range, Home/End
 // go to the ends, the wheel steps.
 enum : UINT {
-  NCM_SETMAX = 1323,     // wParam size, lParam address of the maximum; returns TRUE
-  NCM_SETMIN = 1324,     // wParam size, lParam address of the minimum; returns TRUE
-  NCM_SETVALUE = 1325,   // wParam size, lParam address of the value (clamped); returns TRUE
-  NCM_GETVALUE = 1326,   // returns the address of the current value: an int32_t in whole-number
-                         // mode, a double in decimal mode (wParam 4 or 8 asks for that form
-                         // whatever the mode). The address stays valid while the control lives.
-  NCM_DISABLE = 1327,    // EnableWindow(FALSE)
-  NCM_ENABLE = 1328,     // EnableWindow(TRUE)
-  NCM_WHOLE = 1330,      // whole numbers; lParam 0 or the address of {min, max} (int32_t pair,
-                         // double pair when wParam is 8)
-  NCM_DECIMAL = 1331,    // decimal numbers; lParam 0 or the address of double {min, max}
-                         // (int32_t pair when wParam is 4)
-  NCM_DECIMALS = 1332,   // wParam: decimals shown (0-9)
-  NCM_STEP = 1333,       // wParam size, lParam: address of the step (> 0; else ignored)
-  SBM_SETCOLOR = 1424,   // slider: wParam colour of the track's far end (COLORREF),
-                         // lParam colour of its near end (COLORREF); the track shows a ramp
-                         // between them. Near is the minimum end (left, or bottom).
-                         // Returns TRUE.
+  NCM_SETMAX = 1323,    // wParam size, lParam address of the maximum; returns TRUE
+  NCM_SETMIN = 1324,    // wParam size, lParam address of the minimum; returns TRUE
+  NCM_SETVALUE = 1325,  // wParam size, lParam address of the value (clamped); returns TRUE
+  NCM_GETVALUE = 1326,  // returns the address of the current value: an int32_t in whole-number
+                        // mode, a double in decimal mode (wParam 4 or 8 asks for that form
+                        // whatever the mode). The address stays valid while the control lives.
+  NCM_DISABLE = 1327,   // EnableWindow(FALSE)
+  NCM_ENABLE = 1328,    // EnableWindow(TRUE)
+  NCM_WHOLE = 1330,     // whole numbers; lParam 0 or the address of {min, max} (int32_t pair,
+                        // double pair when wParam is 8)
+  NCM_DECIMAL = 1331,   // decimal numbers; lParam 0 or the address of double {min, max}
+                        // (int32_t pair when wParam is 4)
+  NCM_DECIMALS = 1332,  // wParam: decimals shown (0-9)
+  NCM_STEP = 1333,      // wParam size, lParam: address of the step (> 0; else ignored)
+  SBM_SETCOLOR = 1424,  // slider: wParam colour of the track's far end (COLORREF),
+                        // lParam colour of its near end (COLORREF); the track shows a ramp
+                        // between them. Near is the minimum end (left, or bottom).
+                        // Returns TRUE.
 };
 enum : UINT { NCN_CHANGED = 1001 };
 
@@ -120,21 +120,21 @@ enum : UINT { NCN_CHANGED = 1001 };
 // is shown (centred) from creation on. The box takes the keyboard focus only
 // when given it (tab stop, SetFocus); then it reports keys.
 enum : UINT {
-  PBM_SETPICTURE = 1424,     // lParam: const PictureBoxImage * (null clears); returns TRUE
-                             // when the picture was taken, FALSE when refused (the old stays)
-  PBM_GETPOINT = 1425,       // returns MAKELRESULT(x, y) of the last notification's pointer
-                             // position (box client coordinates, signed 16 bits) and fills the
-                             // POINT at lParam when not null
-  PBM_GETKEY = 1426,         // returns the virtual-key code of the last PBN_KEY/PBN_ENTER
-  PBM_GETPICTURERECT = 1427, // fills the RECT at lParam with where the picture is drawn
-                             // (client coordinates); returns FALSE when none is shown
+  PBM_SETPICTURE = 1424,      // lParam: const PictureBoxImage * (null clears); returns TRUE
+                              // when the picture was taken, FALSE when refused (the old stays)
+  PBM_GETPOINT = 1425,        // returns MAKELRESULT(x, y) of the last notification's pointer
+                              // position (box client coordinates, signed 16 bits) and fills the
+                              // POINT at lParam when not null
+  PBM_GETKEY = 1426,          // returns the virtual-key code of the last PBN_KEY/PBN_ENTER
+  PBM_GETPICTURERECT = 1427,  // fills the RECT at lParam with where the picture is drawn
+                              // (client coordinates); returns FALSE when none is shown
 };
 struct PictureBoxImage {
   const char *resourceName;  // bitmap resource of the caller's module, or null
   intptr_t reserved0;
-  uint32_t flags;            // PBF_* below
-  const void *pixels;        // 32-bit pixels, bottom row first
-  int32_t bitsPerPixel;      // 32
+  uint32_t flags;        // PBF_* below
+  const void *pixels;    // 32-bit pixels, bottom row first
+  int32_t bitsPerPixel;  // 32
   int32_t width, height;
   int32_t reserved1, reserved2, reserved3;
 };
@@ -146,33 +146,33 @@ struct PictureBoxImage {
 // box's edges; PBF_CENTRE centres it in each direction in which it is smaller
 // than the box (a longer strip keeps its start visible).
 enum : uint32_t {
-  PBF_PIXELS = 0x001,    // pixels are given
-  PBF_SCALE = 0x002,     // scaled to the box's height, keeping its proportions (a picture as
-                         // high as the box stays 1:1, so a strip keeps its patch positions)
-  PBF_FIT = 0x004,       // scaled to fit inside the box both ways, keeping its proportions
-  PBF_CMYK = 0x010,      // pixels are CMYK (yellow, magenta, cyan, black bytes); shown as
-                         // red = 255 - max(cyan, black), likewise green and blue
-  PBF_CENTRE = 0x040,    // centred in the box
-  PBF_FRAME = 0x080,     // a sunken frame around the box
-  PBF_PENDING = 0x200,   // the picture is still being read: shown faded
+  PBF_PIXELS = 0x001,   // pixels are given
+  PBF_SCALE = 0x002,    // scaled to the box's height, keeping its proportions (a picture as
+                        // high as the box stays 1:1, so a strip keeps its patch positions)
+  PBF_FIT = 0x004,      // scaled to fit inside the box both ways, keeping its proportions
+  PBF_CMYK = 0x010,     // pixels are CMYK (yellow, magenta, cyan, black bytes); shown as
+                        // red = 255 - max(cyan, black), likewise green and blue
+  PBF_CENTRE = 0x040,   // centred in the box
+  PBF_FRAME = 0x080,    // a sunken frame around the box
+  PBF_PENDING = 0x200,  // the picture is still being read: shown faded
 };
 // Notifications (WM_COMMAND codes; lParam is the box). The pointer position
 // of the event is read with PBM_GETPOINT, the key with PBM_GETKEY, or both
 // come cracked into lParam by CrackCCMessage. A left press captures the
 // mouse until the release.
 enum : UINT {
-  PBN_PRESS = 2424,       // left button down
-  PBN_RPRESS = 2426,      // right button down
-  PBN_CONTEXT = 2427,     // right button up (context menu)
-  PBN_RELEASE = 2428,     // left button up after a press
-  PBN_MPRESS = 2429,      // middle button down
-  PBN_MRELEASE = 2430,    // middle button up
-  PBN_DOUBLE = 2431,      // left double click (in place of the second press)
-  PBN_RDOUBLE = 2432,     // right double click
-  PBN_ENTER = 2433,       // Enter pressed while the box has the focus
-  PBN_KEY = 2434,         // another key pressed while the box has the focus
-  PBN_MOVE = 2435,        // pointer moved while the left button is held
-  PBN_CAPTURELOST = 2436, // the capture of a press was taken away before the release
+  PBN_PRESS = 2424,        // left button down
+  PBN_RPRESS = 2426,       // right button down
+  PBN_CONTEXT = 2427,      // right button up (context menu)
+  PBN_RELEASE = 2428,      // left button up after a press
+  PBN_MPRESS = 2429,       // middle button down
+  PBN_MRELEASE = 2430,     // middle button up
+  PBN_DOUBLE = 2431,       // left double click (in place of the second press)
+  PBN_RDOUBLE = 2432,      // right double click
+  PBN_ENTER = 2433,        // Enter pressed while the box has the focus
+  PBN_KEY = 2434,          // another key pressed while the box has the focus
+  PBN_MOVE = 2435,         // pointer moved while the left button is held
+  PBN_CAPTURELOST = 2436,  // the capture of a press was taken away before the release
   PBN_KILLFOCUS = 2437,
   PBN_SETFOCUS = 2438,
 };
@@ -193,16 +193,16 @@ enum : UINT {
 // It looks active while the parent is enabled and a window of its thread is
 // active, unless TCM_SETACTIVE forces a look.
 enum : UINT {
-  TCM_ROLLUP = 1224,     // shrinks the parent to end below the bar, keeping its old height;
-                         // when it was not rolled up, notifies TCN_ROLLEDUP first (TCM_ISROLLEDUP
-                         // already answers 1) and then resizes the parent; returns TRUE
-  TCM_ROLLDOWN = 1225,   // gives the parent its old height back, notifying TCN_UNROLLED first
-  TCM_SETMENU = 1226,    // wParam 0: lParam names a menu resource of the bar's module whose
-                         // first popup becomes the bar's menu; wParam 1: lParam is an HMENU
-                         // popup the caller keeps; lParam 0: back to the text's menu.
-                         // Returns FALSE when the named menu is missing.
-  TCM_ISROLLEDUP = 1227, // returns 1 when rolled up, else 0
-  TCM_SETACTIVE = 1228,  // wParam 0 inactive look, 1 active look, 2 automatic (the default)
+  TCM_ROLLUP = 1224,      // shrinks the parent to end below the bar, keeping its old height;
+                          // when it was not rolled up, notifies TCN_ROLLEDUP first (TCM_ISROLLEDUP
+                          // already answers 1) and then resizes the parent; returns TRUE
+  TCM_ROLLDOWN = 1225,    // gives the parent its old height back, notifying TCN_UNROLLED first
+  TCM_SETMENU = 1226,     // wParam 0: lParam names a menu resource of the bar's module whose
+                          // first popup becomes the bar's menu; wParam 1: lParam is an HMENU
+                          // popup the caller keeps; lParam 0: back to the text's menu.
+                          // Returns FALSE when the named menu is missing.
+  TCM_ISROLLEDUP = 1227,  // returns 1 when rolled up, else 0
+  TCM_SETACTIVE = 1228,   // wParam 0 inactive look, 1 active look, 2 automatic (the default)
 };
 enum : UINT { TCN_ROLLEDUP = 1000, TCN_UNROLLED = 1001 };
 

@@ -22,16 +22,17 @@ std::vector<AccelKey> Decode(const std::string &text) {
   return out;
 }
 
-bool Same(const AccelKey &a, const AccelKey &b) { return a.flags == b.flags && a.key == b.key && a.command == b.command; }
+bool Same(const AccelKey &a, const AccelKey &b) {
+  return a.flags == b.flags && a.key == b.key && a.command == b.command;
+}
 
 // Many distinct keys: letters and digits with every modifier set.
 std::vector<AccelKey> ManyKeys(int count) {
   std::vector<AccelKey> keys;
-  const uint8_t mods[] = {AK_CTRL, AK_SHIFT, AK_ALT, AK_CTRL | AK_SHIFT, AK_CTRL | AK_ALT, AK_SHIFT | AK_ALT,
-                          AK_MODS};
+  const uint8_t mods[] = {AK_CTRL, AK_SHIFT, AK_ALT, AK_CTRL | AK_SHIFT, AK_CTRL | AK_ALT, AK_SHIFT | AK_ALT, AK_MODS};
   for (int i = 0; (int)keys.size() < count; i++)
-    keys.push_back({(uint8_t)(AK_VIRTKEY | mods[i / 36 % 7]), (uint16_t)(i % 36 < 26 ? 'A' + i % 36 : '0' + i % 36 - 26),
-                    (uint16_t)(6000 + i)});
+    keys.push_back({(uint8_t)(AK_VIRTKEY | mods[i / 36 % 7]),
+                    (uint16_t)(i % 36 < 26 ? 'A' + i % 36 : '0' + i % 36 - 26), (uint16_t)(6000 + i)});
   return keys;
 }
 
@@ -45,10 +46,17 @@ TEST(AccelKeys, KeyNamesAndTheirModifiers) {
     uint16_t key;
     const char *name;
     uint8_t mods;
-  } cases[] = {{'A', "A", AK_MODS},      {'9', "9", AK_MODS},        {0x70, "F1", AK_MODS},
-               {0x73, "F4", AK_SHIFT},   {0x75, "F6", AK_SHIFT | AK_ALT}, {0x1B, "Esc", 0},
-               {0x2E, "Del", AK_MODS},   {0x60, "Keypad 0", AK_CTRL | AK_ALT}, {0x6F, "Divide", AK_MODS},
-               {0x22, "Pg Down", AK_MODS}, {0x25, "Lft Arrow", AK_MODS}};
+  } cases[] = {{'A', "A", AK_MODS},
+               {'9', "9", AK_MODS},
+               {0x70, "F1", AK_MODS},
+               {0x73, "F4", AK_SHIFT},
+               {0x75, "F6", AK_SHIFT | AK_ALT},
+               {0x1B, "Esc", 0},
+               {0x2E, "Del", AK_MODS},
+               {0x60, "Keypad 0", AK_CTRL | AK_ALT},
+               {0x6F, "Divide", AK_MODS},
+               {0x22, "Pg Down", AK_MODS},
+               {0x25, "Lft Arrow", AK_MODS}};
   for (const Case &c : cases) {
     EXPECT_STREQ(AcceleratorKeyName(c.key), c.name);
     bool found = false;
@@ -83,7 +91,10 @@ TEST(AccelKeys, ShortcutTextPutsModifiersInOneOrder) {
 TEST(AccelKeys, HexTextRoundTripsWithItsByteLayout) {
   std::vector<AccelKey> keys = {{AK_VIRTKEY | AK_CTRL, 'O', 6001}, {AK_VIRTKEY | AK_SHIFT, 0x73, 6502}};
   // Flags, a zero byte, the key and the command little-endian, "%02X" each.
-  EXPECT_EQ(Hex(keys), "09004F007117" "05007300661" "9");
+  EXPECT_EQ(Hex(keys),
+            "09004F007117"
+            "05007300661"
+            "9");
   std::vector<AccelKey> back = Decode(Hex(keys));
   ASSERT_EQ(back.size(), keys.size());
   for (size_t i = 0; i < keys.size(); i++) EXPECT_TRUE(Same(back[i], keys[i])) << i;

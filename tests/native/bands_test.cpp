@@ -10,13 +10,11 @@ TEST(Bands, RuleByCommandProcessorsAndUndo) {
   struct Case {
     int command, processors, win32s, undo, want;
   } kCases[] = {
-      {APPLY_COLOR, 1, 0, 0, BAND_NO},       {APPLY_COLOR, 4, 0, 0, BAND_YES},
-      {APPLY_COLOR, 4, 1, 1, BAND_NO},       {6304, 2, 0, 0, BAND_YES},
-      {6308, 2, 0, 0, BAND_YES},             {6300, 2, 0, 0, BAND_NEEDSUNDO},
-      {6303, 2, 0, 1, BAND_YES},             {6309, 2, 0, 0, BAND_NEEDSUNDO},  // reads other bands' rows
-      {6313, 8, 0, 0, BAND_NEEDSUNDO},       {6312, 8, 0, 1, BAND_YES},
-      {APPLY_RAMPS, 8, 0, 1, BAND_NO},       {APPLY_UNDO, 8, 0, 1, BAND_NO},
-      {6395, 8, 0, 1, BAND_NO},
+      {APPLY_COLOR, 1, 0, 0, BAND_NO}, {APPLY_COLOR, 4, 0, 0, BAND_YES}, {APPLY_COLOR, 4, 1, 1, BAND_NO},
+      {6304, 2, 0, 0, BAND_YES},       {6308, 2, 0, 0, BAND_YES},        {6300, 2, 0, 0, BAND_NEEDSUNDO},
+      {6303, 2, 0, 1, BAND_YES},       {6309, 2, 0, 0, BAND_NEEDSUNDO},  // reads other bands' rows
+      {6313, 8, 0, 0, BAND_NEEDSUNDO}, {6312, 8, 0, 1, BAND_YES},        {APPLY_RAMPS, 8, 0, 1, BAND_NO},
+      {APPLY_UNDO, 8, 0, 1, BAND_NO},  {6395, 8, 0, 1, BAND_NO},
   };
   for (const Case &c : kCases) EXPECT_EQ(BandingRule(c.command, c.processors, c.win32s, c.undo), c.want) << c.command;
 }

@@ -75,7 +75,7 @@ TEST(BmpRead, PpmtobmpFilesReadAsBmptopnmReadsThem) {
     int colors;
     int bits;
   };
-  const Case cases[] = {{"-windows -bpp 24", 0, 24}, {"-os2 -bpp 24", 0, 24}, {"-windows -bpp 8", 200, 8},
+  const Case cases[] = {{"-windows -bpp 24", 0, 24}, {"-os2 -bpp 24", 0, 24},    {"-windows -bpp 8", 200, 8},
                         {"-os2 -bpp 8", 150, 8},     {"-windows -bpp 4", 12, 4}, {"-os2 -bpp 4", 16, 4},
                         {"-windows -bpp 1", 2, 1},   {"-os2 -bpp 1", 2, 1}};
   TempFolder dir("zadiri-bmp");
@@ -87,8 +87,8 @@ TEST(BmpRead, PpmtobmpFilesReadAsBmptopnmReadsThem) {
       PnmImage src = MakeTestImage(s.w, s.h, 3, c.colors, (uint32_t)n);
       std::string base = dir.path("f" + std::to_string(n));
       ASSERT_TRUE(WritePnm(base + ".ppm", src));
-      commands.push_back("ppmtobmp " + std::string(c.options) + " " + base + ".ppm > " + base + ".bmp 2>/dev/null && bmptopnm " +
-                         base + ".bmp > " + base + ".pnm 2>/dev/null");
+      commands.push_back("ppmtobmp " + std::string(c.options) + " " + base + ".ppm > " + base +
+                         ".bmp 2>/dev/null && bmptopnm " + base + ".bmp > " + base + ".pnm 2>/dev/null");
       sources.push_back(src);
       n++;
     }
@@ -122,10 +122,14 @@ TEST(BmpRead, ImageMagickFilesReadAsImageMagickReadsThem) {
     int bits;
     bool alpha;
   };
-  const Case cases[] = {{"BMP3:", 0, 24, false},          {"BMP2:", 0, 24, false},
-                        {"BMP:", 0, 24, false},           {"-type palette -compress None BMP3:", 200, 8, false},
-                        {"-type palette -compress None BMP3:", 11, 4, false}, {"-type palette -compress None BMP3:", 2, 1, false},
-                        {"-type palette -compress None BMP2:", 100, 8, false}, {"BMP:", 0, 32, true}};
+  const Case cases[] = {{"BMP3:", 0, 24, false},
+                        {"BMP2:", 0, 24, false},
+                        {"BMP:", 0, 24, false},
+                        {"-type palette -compress None BMP3:", 200, 8, false},
+                        {"-type palette -compress None BMP3:", 11, 4, false},
+                        {"-type palette -compress None BMP3:", 2, 1, false},
+                        {"-type palette -compress None BMP2:", 100, 8, false},
+                        {"BMP:", 0, 32, true}};
   TempFolder dir("zadiri-bmp");
   std::vector<std::string> commands;
   int n = 0;
@@ -237,9 +241,10 @@ TEST(BmpRead, FlagsResolutionAndAspect) {
     TempFolder dir("zadiri-bmp");
     ASSERT_TRUE(WritePnm(dir.path("a.ppm"), MakeTestImage(9, 4, 3, 2, 3)));
     ASSERT_TRUE(WritePnm(dir.path("b.ppm"), MakeTestImage(9, 4, 3, 9, 3)));
-    ASSERT_EQ(RunCommand("ppmtobmp -bpp 1 " + dir.path("a.ppm") + " > " + dir.path("a.bmp") + " 2>/dev/null && ppmtobmp -bpp 4 " +
-                         dir.path("b.ppm") + " > " + dir.path("b.bmp") + " 2>/dev/null"),
-              0);
+    ASSERT_EQ(
+        RunCommand("ppmtobmp -bpp 1 " + dir.path("a.ppm") + " > " + dir.path("a.bmp") +
+                   " 2>/dev/null && ppmtobmp -bpp 4 " + dir.path("b.ppm") + " > " + dir.path("b.bmp") + " 2>/dev/null"),
+        0);
     std::vector<uint8_t> a, b;
     ASSERT_TRUE(ReadFileBytes(dir.path("a.bmp"), &a));
     ASSERT_TRUE(ReadFileBytes(dir.path("b.bmp"), &b));
@@ -317,8 +322,8 @@ TEST(BmpPackedDib, HeaderTableAndRowsInWindowsOrder) {
     EXPECT_TRUE(std::equal(dib.begin() + 40, dib.end(), bottomUp.begin() + 54));
   }
   // A core header's three-byte entries are widened to four.
-  std::vector<uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 12, 0, 0, 0, 3, 0, 1, 0, 1, 0, 1, 0,
-                               10, 20, 30, 40, 50, 60, 0x40, 0, 0, 0};
+  std::vector<uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0,  0,  32, 0,  0,  0,  12,   0, 0, 0,
+                               3,   0,   1, 0, 1, 0, 1, 0, 10, 20, 30, 40, 50, 60, 0x40, 0, 0, 0};
   MemoryFile m;
   m.bytes = core;
   std::vector<uint8_t> dib;
@@ -329,8 +334,8 @@ TEST(BmpPackedDib, HeaderTableAndRowsInWindowsOrder) {
             (std::vector<uint8_t>{10, 20, 30, 0, 40, 50, 60, 0, 0x40, 0, 0, 0}));
   uint8_t table[1024];
   DibDefaultPalette(table);
-  EXPECT_EQ(table[4 * 9 + 2], 32);   // red runs fastest
-  EXPECT_EQ(table[4 * 9 + 1], 32);   // then green
+  EXPECT_EQ(table[4 * 9 + 2], 32);  // red runs fastest
+  EXPECT_EQ(table[4 * 9 + 1], 32);  // then green
   EXPECT_EQ(table[4 * 255 + 0], 192);
 }
 
@@ -479,9 +484,9 @@ TEST(BmpWrite, ToolsReadOurFilesExactly) {
     bool grey, diffuse, topFirst;
     int callerBytes;
   };
-  const Case cases[] = {{"24", 24, false, false, false, 4},      {"24-from-3", 24, false, false, false, 3},
-                        {"32", 32, false, false, false, 4},      {"24-topdown", 24, false, false, true, 4},
-                        {"grey", 8, true, false, false, 4},      {"grey-from-1", 8, true, false, false, 1},
+  const Case cases[] = {{"24", 24, false, false, false, 4},          {"24-from-3", 24, false, false, false, 3},
+                        {"32", 32, false, false, false, 4},          {"24-topdown", 24, false, false, true, 4},
+                        {"grey", 8, true, false, false, 4},          {"grey-from-1", 8, true, false, false, 1},
                         {"cube-ordered", 8, false, false, false, 4}, {"cube-diffused", 8, false, true, false, 3}};
   TempFolder dir("zadiri-bmp");
   std::vector<std::string> commands;

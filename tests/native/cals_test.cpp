@@ -29,7 +29,7 @@ TEST(Cals, MagickFilesReadAsImageMagickReadsThem) {
   for (const Fixture &f : fixtures) {
     seed++;
     std::string name = std::string(f.name) + " " + std::to_string(f.w) + "x" + std::to_string(f.h);
-    PnmImage src = f.kind == 0 ? MakeTestImage(f.w, f.h, 1, 2, seed)
+    PnmImage src = f.kind == 0   ? MakeTestImage(f.w, f.h, 1, 2, seed)
                    : f.kind == 1 ? StructuredBitmap(f.w, f.h, seed)
                    : f.kind == 2 ? LongRuns(f.w, f.h)
                                  : PnmImage{f.w, f.h, 1, std::vector<uint8_t>((size_t)f.w * f.h, 255)};

@@ -29,14 +29,18 @@ struct Inks {
 
 void SpillUp(int &over, int &a, int &b) {  // over > 255: the larger of a, b moves towards the smaller
   if (over <= 255) return;
-  if (a > b) a = a + (b - a) * (over - 255) / (over - b);
-  else b = b + (a - b) * (over - 255) / (over - a);
+  if (a > b)
+    a = a + (b - a) * (over - 255) / (over - b);
+  else
+    b = b + (a - b) * (over - 255) / (over - a);
   over = 255;
 }
 void SpillDown(int &under, int &a, int &b) {  // under < 0
   if (under >= 0) return;
-  if (a < b) a = a + (a - b) * under / (b - under);
-  else b = b + (b - a) * under / (a - under);
+  if (a < b)
+    a = a + (a - b) * under / (b - under);
+  else
+    b = b + (b - a) * under / (a - under);
   under = 0;
 }
 
@@ -95,7 +99,8 @@ TEST(CMYK, KnownPixels) {
     uint8_t grey[4] = {(uint8_t)g, (uint8_t)g, (uint8_t)g, 0};
     ConvertCMYKRow(*t, grey, 1, 4, 0, 0);
     const int k = 255 - g;
-    EXPECT_EQ((std::vector<int>{grey[0], grey[1], grey[2], grey[3]}), (std::vector<int>{0, 0, 0, std::min(255, k + k * 25 / 100)}))
+    EXPECT_EQ((std::vector<int>{grey[0], grey[1], grey[2], grey[3]}),
+              (std::vector<int>{0, 0, 0, std::min(255, k + k * 25 / 100)}))
         << "grey " << g;
   }
   // Without hue errors and with the neutral black and gain, full cyan is cyan.
@@ -339,10 +344,9 @@ TEST(Redraw, CalibrationChangeByStatesResultAndFlags) {
     int result;
     int32_t want;
   } cases[] = {
-      {0, 1, 0, 1, 16 | 4},   {0, 1, 2, 1, 16},       {0, 1, 2 | 8, 1, 16 | 4}, {0, 1, 0, 2, 16 | 4},
-      {1, 1, 8, 1, 4},        {1, 1, 32, 1, 16},      {1, 1, 8 | 32, 1, 20},    {1, 1, 2, 1, 0},
-      {1, 1, 2, 2, 4},        {1, 1, 8 | 32, 2, 0},   {1, 0, 0, 1, 4 | 16},     {1, 0, 0, 2, 4 | 16},
-      {0, 0, 2, 1, 4},        {0, 0, 8 | 32, 1, 0},   {0, 0, 0, 2, 0},
+      {0, 1, 0, 1, 16 | 4}, {0, 1, 2, 1, 16},      {0, 1, 2 | 8, 1, 16 | 4}, {0, 1, 0, 2, 16 | 4}, {1, 1, 8, 1, 4},
+      {1, 1, 32, 1, 16},    {1, 1, 8 | 32, 1, 20}, {1, 1, 2, 1, 0},          {1, 1, 2, 2, 4},      {1, 1, 8 | 32, 2, 0},
+      {1, 0, 0, 1, 4 | 16}, {1, 0, 0, 2, 4 | 16},  {0, 0, 2, 1, 4},          {0, 0, 8 | 32, 1, 0}, {0, 0, 0, 2, 0},
   };
   for (const Case &c : cases) {
     MonitorCalibration edited, live;
@@ -350,6 +354,7 @@ TEST(Redraw, CalibrationChangeByStatesResultAndFlags) {
     DefaultMonitorCalibration(&live);
     edited.flags = c.edited, live.flags = 1, live.state = c.after;
     ApplyCalibrationRedraw(c.before, edited, &live, c.result);
-    EXPECT_EQ(live.flags, 1 | c.want) << c.before << "->" << c.after << " edited " << c.edited << " result " << c.result;
+    EXPECT_EQ(live.flags, 1 | c.want) << c.before << "->" << c.after << " edited " << c.edited << " result "
+                                      << c.result;
   }
 }

@@ -52,7 +52,9 @@ TEST(DrasLayout, HeaderAndLinesByteByByte) {
   // Two pixels wide, two high, with alpha: pixel (x, y) = blue 10y+x, green 20+, red 40+, alpha 60+.
   std::vector<uint8_t> px;
   for (int y = 0; y < 2; y++)
-    for (int x = 0; x < 2; x++) px.insert(px.end(), {(uint8_t)(10 * y + x), (uint8_t)(20 + 10 * y + x), (uint8_t)(40 + 10 * y + x), (uint8_t)(60 + 10 * y + x)});
+    for (int x = 0; x < 2; x++)
+      px.insert(px.end(), {(uint8_t)(10 * y + x), (uint8_t)(20 + 10 * y + x), (uint8_t)(40 + 10 * y + x),
+                           (uint8_t)(60 + 10 * y + x)});
   std::vector<uint8_t> f = EncodeDras(2, 2, 32, 4, px);
   ASSERT_EQ(f.size(), 145u + 2 * 12);
   const std::vector<uint8_t> start = {'D', 'R', 'A', 'S', ' ', 'A', 0, 0, 0, 0, 2, 0, 2, 0, 2, 0, 4, 0, 0, 14, 0x61, 0};
@@ -61,7 +63,8 @@ TEST(DrasLayout, HeaderAndLinesByteByByte) {
   const std::vector<uint8_t> tail = {1, 0, 255, 0, 2, 0, 255, 0, 3, 0, 255, 0, 2, 0, 255, 0, 255};
   EXPECT_TRUE(std::equal(tail.begin(), tail.end(), f.begin() + 128));
   // Rows top first: red line, green line, blue line, alpha line, each ending in an unused 0.
-  const std::vector<uint8_t> rows = {40, 41, 0, 20, 21, 0, 0, 1, 0, 60, 61, 0, 50, 51, 0, 30, 31, 0, 10, 11, 0, 70, 71, 0};
+  const std::vector<uint8_t> rows = {40, 41, 0, 20, 21, 0, 0,  1,  0, 60, 61, 0,
+                                     50, 51, 0, 30, 31, 0, 10, 11, 0, 70, 71, 0};
   EXPECT_TRUE(std::equal(rows.begin(), rows.end(), f.begin() + 145));
 
   // Three channels: data at 141, rows of 3 x (width + 1); 100 wide gives 303.
@@ -89,8 +92,8 @@ TEST(DrasRoundTrip, DepthsAndPixelSizes) {
   for (int bits : {24, 32})
     for (int caller : {1, 3, 4})
       for (auto &s : sizes) {
-        SCOPED_TRACE(std::to_string(bits) + " bits from " + std::to_string(caller) + " bytes, " + std::to_string(s[0]) + "x" +
-                     std::to_string(s[1]));
+        SCOPED_TRACE(std::to_string(bits) + " bits from " + std::to_string(caller) + " bytes, " + std::to_string(s[0]) +
+                     "x" + std::to_string(s[1]));
         const int w = s[0], h = s[1];
         std::vector<uint8_t> src = Noise((size_t)w * h * caller, (uint32_t)(w * 31 + bits + caller));
         std::vector<uint8_t> file = EncodeDras(w, h, bits, caller, src);
@@ -179,7 +182,7 @@ TEST(DrasEnd, ShortFilesAndTheClosingByte) {
     ASSERT_EQ(LinePlanarReadNextRow(&lp, &row), ZE_OK);
     EXPECT_EQ(LinePlanarReadNextRow(&lp, &row), ZE_EOF) << cut;
     std::vector<uint8_t> span(4 * w);
-    EXPECT_EQ(LinePlanarReadRows(&lp, span.data(), 0, w - 1, 0), ZE_EOF);  // the file's last row
+    EXPECT_EQ(LinePlanarReadRows(&lp, span.data(), 0, w - 1, 0), ZE_EOF);   // the file's last row
     EXPECT_EQ(LinePlanarWriteRows(&lp, span.data(), 0, w - 1, 0), ZE_EOF);  // is not made by writing
     EXPECT_EQ(LinePlanarWriteRows(&lp, nullptr, 0, 0, 0), ZE_OK);
     EXPECT_EQ(m.bytes.size(), f.size());
@@ -254,7 +257,8 @@ TEST(DrasRandomAccess, ReadsAndWritesAgainstAModel) {
           memcpy(at, span.data(), span.size());
         } else {
           ASSERT_EQ(LinePlanarReadRows(&f, span.data(), a, b, row), ZE_OK);
-          ASSERT_TRUE(std::equal(span.begin(), span.end(), at)) << "step " << step << " row " << row << " " << a << ".." << b;
+          ASSERT_TRUE(std::equal(span.begin(), span.end(), at))
+              << "step " << step << " row " << row << " " << a << ".." << b;
         }
         if (step == 200) {
           // Close and reopen in the middle: what was gathered is written first.

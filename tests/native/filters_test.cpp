@@ -29,8 +29,10 @@ Pic Random(int w, int h, int pb, uint32_t seed, int levels = 256) {
   for (size_t i = 0; i < p.px.size(); i++) p.px[i] = (uint8_t)(levels == 256 ? rng() : (rng() % levels) * 40);
   // Alpha 0, 255 and between.
   for (size_t i = 0; i < p.px.size() / pb; i++)
-    if (i % 7 == 0) p.px[i * pb + pb - 1] = 0;
-    else if (i % 7 == 1) p.px[i * pb + pb - 1] = 255;
+    if (i % 7 == 0)
+      p.px[i * pb + pb - 1] = 0;
+    else if (i % 7 == 1)
+      p.px[i * pb + pb - 1] = 255;
   return p;
 }
 
@@ -92,8 +94,10 @@ Pic Reference(const Pic &p, const FilterOptions &s, int x0, int x1, int y0, int 
           case FILTER_UNSHARP: {
             int64_t d = (c * (A + 9) - S) / 9 - c;
             if (s.choice1 != 100) d = d * s.choice1 / 100;
-            if (d > 0) d = std::max<int64_t>(0, d - s.level);
-            else if (d < 0) d = std::min<int64_t>(0, d + s.level);
+            if (d > 0)
+              d = std::max<int64_t>(0, d - s.level);
+            else if (d < 0)
+              d = std::min<int64_t>(0, d + s.level);
             v = Clamp(c + d);
             break;
           }
@@ -266,8 +270,9 @@ TEST(Filters, SmearRadiusOneIsImageMagicksMedian) {
     for (int x = 0; x < p.w; x++)
       for (int k = 0; k < 3; k++) in.pixels.push_back((uint8_t)p.at(x, y, 2 - k));  // RGB from BGR
   ASSERT_TRUE(WritePnm(dir.path("in.ppm"), in));
-  ASSERT_EQ(RunCommand("convert " + dir.path("in.ppm") + " -virtual-pixel edge -statistic Median 3x3 " + dir.path("out.ppm")),
-            0);
+  ASSERT_EQ(
+      RunCommand("convert " + dir.path("in.ppm") + " -virtual-pixel edge -statistic Median 3x3 " + dir.path("out.ppm")),
+      0);
   PnmImage im;
   ASSERT_TRUE(ReadPnm(dir.path("out.ppm"), &im));
   const Pic ours = Filtered(p, Options(FILTER_SMEAR, 1, 1), 0, p.w - 1, 0, p.h - 1);
@@ -388,14 +393,20 @@ TEST(CustomFilterFile, HeadersAndValues) {
       {"3 3 0\n1 2 3\n4 5 6\n7 8 9\n", 1, 3, 3, 1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"2 1 4 1 99\n-5 6", 1, 2, 1, 4, CUSTOM_ABSOLUTE, {-5, 6}},
       {"1 2 -3 0\n  7\n\n\t-8 trailing", 1, 1, 2, -3, 0, {7, -8}},
-      {"3 3\n1 2 3 4 5 6 7 8 9\n", 0, 0, 0, 0, 0, {}},        // two header values
-      {"", 0, 0, 0, 0, 0, {}},                                  // no line
-      {"2 2 1 0\n1 2 3\n", 0, 0, 0, 0, 0, {}},                  // a value missing
-      {"2 2 1 0\n1 2 x 4\n", 0, 0, 0, 0, 0, {}},                // malformed
-      {"2 1 1 0\n1 4294967296\n", 0, 0, 0, 0, 0, {}},           // beyond 32 bits
-      {"0 3 1 0\n", 0, 0, 0, 0, 0, {}},                         // no area
-      {"100000 100000 1 0\n1 2 3\n", 0, 0, 0, 0, 0, {}},        // more than the file holds
-      {"1 1 1 0                                                                                 \n5\n", 1, 1, 1, 1, 0, {5}},
+      {"3 3\n1 2 3 4 5 6 7 8 9\n", 0, 0, 0, 0, 0, {}},    // two header values
+      {"", 0, 0, 0, 0, 0, {}},                            // no line
+      {"2 2 1 0\n1 2 3\n", 0, 0, 0, 0, 0, {}},            // a value missing
+      {"2 2 1 0\n1 2 x 4\n", 0, 0, 0, 0, 0, {}},          // malformed
+      {"2 1 1 0\n1 4294967296\n", 0, 0, 0, 0, 0, {}},     // beyond 32 bits
+      {"0 3 1 0\n", 0, 0, 0, 0, 0, {}},                   // no area
+      {"100000 100000 1 0\n1 2 3\n", 0, 0, 0, 0, 0, {}},  // more than the file holds
+      {"1 1 1 0                                                                                 \n5\n",
+       1,
+       1,
+       1,
+       1,
+       0,
+       {5}},
   };
   for (const Case &c : cases) {
     CustomFilterRecord r = {};

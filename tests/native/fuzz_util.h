@@ -16,7 +16,8 @@ inline MemoryFile InputFile(const uint8_t *data, size_t size) {
 
 // pass(want) once per pixel size the readers deliver (0 as stored, 1, 3 and 4
 // bytes), each time with the file m back at its first byte.
-template <class F> void EachDeliveredSize(MemoryFile &m, F pass) {
+template <class F>
+void EachDeliveredSize(MemoryFile &m, F pass) {
   for (int want : {0, 1, 3, 4}) {
     m.pos = 0;
     pass(want);
@@ -26,7 +27,8 @@ template <class F> void EachDeliveredSize(MemoryFile &m, F pass) {
 // The first rows in order through next(out), which answers a result code; out
 // is null (the reader may skip the pixels) for every `every`th row from the
 // first. Ends at the first failure.
-template <class F> void ReadFirstRows(int height, int every, F next) {
+template <class F>
+void ReadFirstRows(int height, int every, F next) {
   uint8_t *p;
   for (int row = 0; row < height && row < kFuzzRows; row++)
     if (next(row % every ? &p : nullptr) != ZE_OK) break;

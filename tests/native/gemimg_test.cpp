@@ -44,15 +44,16 @@ TEST(GemImg, EveryKindOfRunAndDamage) {
   // run (two lines), a solid black run then a bit string, a solid run that
   // overruns its line (clamped), and a replication that passes the last row.
   std::vector<uint8_t> f = Header(1, 1, 24, 5);
-  const uint8_t lines[] = {0, 0, 0xff, 2, 0, 3, 0xa5,  // lines 1-2: A5 A5 A5
-                           0x81, 0x80, 2, 0x0f, 0xf0,  // line 3: FF 0F F0
-                           0x7f,                       // line 4: 127 white bytes, clamped to 3
-                           0, 0, 0xff, 9, 0x83};       // line 5 (and beyond): FF FF FF
+  const uint8_t lines[] = {0,    0,    0xff, 2,    0,    3, 0xa5,  // lines 1-2: A5 A5 A5
+                           0x81, 0x80, 2,    0x0f, 0xf0,           // line 3: FF 0F F0
+                           0x7f,                                   // line 4: 127 white bytes, clamped to 3
+                           0,    0,    0xff, 9,    0x83};          // line 5 (and beyond): FF FF FF
   f.insert(f.end(), lines, lines + sizeof lines);
   LibDecoded d = LibDecode(kLibGemImg, f);
   ASSERT_EQ(d.code, 0) << CodecErrorText();
   ASSERT_EQ(d.fault, "");
-  const uint8_t want[5][3] = {{0xa5, 0xa5, 0xa5}, {0xa5, 0xa5, 0xa5}, {0xff, 0x0f, 0xf0}, {0, 0, 0}, {0xff, 0xff, 0xff}};
+  const uint8_t want[5][3] = {
+      {0xa5, 0xa5, 0xa5}, {0xa5, 0xa5, 0xa5}, {0xff, 0x0f, 0xf0}, {0, 0, 0}, {0xff, 0xff, 0xff}};
   for (int y = 0; y < 5; y++)
     for (int x = 0; x < 24; x++) {
       const bool black = want[y][x / 8] >> (7 - x % 8) & 1;

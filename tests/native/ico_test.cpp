@@ -73,9 +73,10 @@ TEST(Ico, ToolFilesReadAsTheToolsReadThem) {
     const char *kind;
     int colors;
   };
-  const Fixture fixtures[] = {{"ppmtowinicon", 2},        {"ppmtowinicon", 12},  {"ppmtowinicon", 100},
-                              {"ppmtowinicon-mask", 9},   {"pamtowinicon", 0},   {"pamtowinicon-alpha", 0},
-                              {"magick", 0},              {"magick-alpha", 0},   {"magick-oblong", 0}};
+  const Fixture fixtures[] = {
+      {"ppmtowinicon", 2}, {"ppmtowinicon", 12},      {"ppmtowinicon", 100}, {"ppmtowinicon-mask", 9},
+      {"pamtowinicon", 0}, {"pamtowinicon-alpha", 0}, {"magick", 0},         {"magick-alpha", 0},
+      {"magick-oblong", 0}};
   int seed = 0;
   for (const Fixture &f : fixtures)
     for (int side : {13, 12, 32}) {  // ppmtowinicon pads the rows of some other sizes wrongly (1, 3, 7, 9)
@@ -88,12 +89,12 @@ TEST(Ico, ToolFilesReadAsTheToolsReadThem) {
       ASSERT_TRUE(WritePnm(in, MakeTestImage(w, h, 3, f.colors, seed)));
       ASSERT_TRUE(WritePnm(mask, MaskPicture(w, h, seed)));
       ASSERT_TRUE(WritePnm(pam, AlphaPicture(w, h, seed)));
-      std::string cmd = kind == "ppmtowinicon"        ? "ppmtowinicon " + in
-                        : kind == "ppmtowinicon-mask" ? "ppmtowinicon -andpgms " + in + " " + mask
-                        : kind == "pamtowinicon"      ? "pamtowinicon " + in
+      std::string cmd = kind == "ppmtowinicon"         ? "ppmtowinicon " + in
+                        : kind == "ppmtowinicon-mask"  ? "ppmtowinicon -andpgms " + in + " " + mask
+                        : kind == "pamtowinicon"       ? "pamtowinicon " + in
                         : kind == "pamtowinicon-alpha" ? "pamtowinicon " + pam
-                        : kind == "magick-alpha"      ? "convert " + pam + " ico:-"
-                                                      : "convert " + in + " ico:-";
+                        : kind == "magick-alpha"       ? "convert " + pam + " ico:-"
+                                                       : "convert " + in + " ico:-";
       ASSERT_EQ(RunCommand(cmd + " > " + out + " 2>/dev/null"), 0) << name;
       std::vector<uint8_t> bytes;
       ASSERT_TRUE(ReadFileBytes(out, &bytes));

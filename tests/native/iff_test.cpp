@@ -53,9 +53,26 @@ struct Bmhd {
   int w, h, planes, masking = 0, compression = 0, xAspect = 1, yAspect = 1;
 };
 std::vector<uint8_t> BmhdData(const Bmhd &b) {
-  return {(uint8_t)(b.w >> 8), (uint8_t)b.w, (uint8_t)(b.h >> 8), (uint8_t)b.h, 0, 3, 0, 4,
-          (uint8_t)b.planes, (uint8_t)b.masking, (uint8_t)b.compression, 0, 0, 0, (uint8_t)b.xAspect, (uint8_t)b.yAspect,
-          (uint8_t)(b.w >> 8), (uint8_t)b.w, (uint8_t)(b.h >> 8), (uint8_t)b.h};
+  return {(uint8_t)(b.w >> 8),
+          (uint8_t)b.w,
+          (uint8_t)(b.h >> 8),
+          (uint8_t)b.h,
+          0,
+          3,
+          0,
+          4,
+          (uint8_t)b.planes,
+          (uint8_t)b.masking,
+          (uint8_t)b.compression,
+          0,
+          0,
+          0,
+          (uint8_t)b.xAspect,
+          (uint8_t)b.yAspect,
+          (uint8_t)(b.w >> 8),
+          (uint8_t)b.w,
+          (uint8_t)(b.h >> 8),
+          (uint8_t)b.h};
 }
 // Plane rows of pixel values (top row first); a mask plane of alternate bits when asked.
 std::vector<uint8_t> Body(const std::vector<int> &pixels, int w, int h, int planes, bool maskPlane = false) {
@@ -140,8 +157,8 @@ TEST(IffRead, PpmtoilbmFilesReadAsIlbmtoppmReadsThem) {
       PnmImage src = MakeTestImage(s.w, s.h, 3, c.colors, (uint32_t)(40 + n));
       std::string base = dir.path("p" + std::to_string(n++));
       ASSERT_TRUE(WritePnm(base + ".ppm", src));
-      commands.push_back("ppmtoilbm " + std::string(c.options) + " " + base + ".ppm > " + base + ".iff 2>/dev/null && ilbmtoppm " +
-                         base + ".iff > " + base + ".pnm 2>/dev/null");
+      commands.push_back("ppmtoilbm " + std::string(c.options) + " " + base + ".ppm > " + base +
+                         ".iff 2>/dev/null && ilbmtoppm " + base + ".iff > " + base + ".pnm 2>/dev/null");
       sources.push_back(src);
     }
   ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));
@@ -175,7 +192,8 @@ TEST(IffRead, HandMadeFilesReadAsIlbmtoppmReadsThem) {
   for (int planes : {1, 2, 3, 4, 6, 8}) {
     SCOPED_TRACE(std::to_string(planes) + " grey planes");
     std::vector<int> px = Pattern(w, h, planes);
-    std::vector<uint8_t> f = Form("ILBM", {Chunk("BMHD", BmhdData({w, h, planes})), Chunk("BODY", Body(px, w, h, planes))});
+    std::vector<uint8_t> f =
+        Form("ILBM", {Chunk("BMHD", BmhdData({w, h, planes})), Chunk("BODY", Body(px, w, h, planes))});
     Decoded d = DecodeIff(f, 1);
     ASSERT_EQ(d.code, ZE_OK) << CodecErrorText();
     const int top = (1 << planes) - 1;
@@ -208,7 +226,8 @@ TEST(IffRead, HandMadeFilesReadAsIlbmtoppmReadsThem) {
     SCOPED_TRACE("short colour map");
     std::vector<int> px = Pattern(w, h, 5);
     std::vector<uint8_t> cmap = {200, 100, 50, 1, 2, 3, 9};  // two entries and a stray byte
-    std::vector<uint8_t> f = Form("ILBM", {Chunk("BMHD", BmhdData({w, h, 5})), Chunk("CMAP", cmap), Chunk("BODY", Body(px, w, h, 5))});
+    std::vector<uint8_t> f =
+        Form("ILBM", {Chunk("BMHD", BmhdData({w, h, 5})), Chunk("CMAP", cmap), Chunk("BODY", Body(px, w, h, 5))});
     Decoded d = DecodeIff(f, 4);
     ASSERT_EQ(d.code, ZE_OK) << CodecErrorText();
     EXPECT_EQ(d.info.cmapEntries, 2);
@@ -230,8 +249,9 @@ TEST(IffRead, ChunkWalk) {
   std::vector<int> px = {0, 1, 1, 1, 0, 1};
   std::vector<uint8_t> cmap = {0, 0, 0, 255, 255, 255};
   auto body = Chunk("BODY", Body(px, w, h, 1));
-  std::vector<uint8_t> f = Form("ILBM", {Chunk("ANNO", {'a', 'b', 'c'}), Chunk("body", {9, 9, 9}), Chunk("bmhd", BmhdData({w, h, 1})),
-                                         Chunk("XTRA", {1}), Chunk("Cmap", cmap), Chunk("CAMG", {0, 0, 0x80, 4}), body});
+  std::vector<uint8_t> f =
+      Form("ILBM", {Chunk("ANNO", {'a', 'b', 'c'}), Chunk("body", {9, 9, 9}), Chunk("bmhd", BmhdData({w, h, 1})),
+                    Chunk("XTRA", {1}), Chunk("Cmap", cmap), Chunk("CAMG", {0, 0, 0x80, 4}), body});
   Decoded d = DecodeIff(f);
   ASSERT_EQ(d.code, ZE_OK) << CodecErrorText();
   EXPECT_EQ(d.info.camg, 0x8004u);
@@ -254,8 +274,8 @@ TEST(IffRead, FlagsAndAspect) {
     int compression;
     uint32_t flags;
   };
-  const Case cases[] = {{1, true, 0, 0x60A},  {1, false, 0, 0x708},  {4, false, 0, 0x20608}, {8, false, 0, 0x20408},
-                        {8, true, 0, 0x60A},  {24, false, 0, 0x408}, {8, true, 1, 0x60B},   {24, false, 1, 0x609}};
+  const Case cases[] = {{1, true, 0, 0x60A}, {1, false, 0, 0x708},  {4, false, 0, 0x20608}, {8, false, 0, 0x20408},
+                        {8, true, 0, 0x60A}, {24, false, 0, 0x408}, {8, true, 1, 0x60B},    {24, false, 1, 0x609}};
   for (const Case &c : cases) {
     const int w = 4, h = 2;
     std::vector<int> px = Pattern(w, h, c.planes == 24 ? 8 : c.planes);
@@ -298,8 +318,8 @@ TEST(IffByteRun1, RowsDecodeAndStayInStep) {
       {{2, 1, 2, 3, 0xFE, 9}, 6, {1, 2, 3, 9, 9, 9}},
       {{0x80, 0x80, 1, 5, 6, 0x80}, 2, {5, 6}},
       {{0xFF, 7, 0, 8}, 3, {7, 7, 8}},
-      {{0xF9, 4, 0xFF, 5}, 3, {4, 4, 4}},                         // a repeat of 8 clamped to the row of 3
-      {{4, 1, 2, 3, 4, 5, 2, 6, 7, 8}, 3, {1, 2, 3, 6, 7, 8}},    // a literal of 5 consumed whole
+      {{0xF9, 4, 0xFF, 5}, 3, {4, 4, 4}},                       // a repeat of 8 clamped to the row of 3
+      {{4, 1, 2, 3, 4, 5, 2, 6, 7, 8}, 3, {1, 2, 3, 6, 7, 8}},  // a literal of 5 consumed whole
       {{5, 1, 2}, 6, {}},
       {{}, 1, {}},
   };
@@ -394,7 +414,8 @@ TEST(IffWrite, HeaderFields) {
   struct Aspect {
     int num, den, x, y;
   };
-  for (const Aspect &a : {Aspect{100, 100, 100, 100}, Aspect{300, 100, 85, 255}, Aspect{1, 1000, 100, 1}, Aspect{0, 0, 100, 100}}) {
+  for (const Aspect &a :
+       {Aspect{100, 100, 100, 100}, Aspect{300, 100, 85, 255}, Aspect{1, 1000, 100, 1}, Aspect{0, 0, 100, 100}}) {
     int x, y;
     IffAspectBytes(a.num, a.den, &x, &y);
     EXPECT_EQ(x, a.x) << a.num << "/" << a.den;
@@ -416,7 +437,8 @@ TEST(IffRandomAccess, SpansMatchSequentialRows) {
   std::vector<int> px = Pattern(w, h, 5);
   std::vector<uint8_t> cmap(96);
   for (size_t i = 0; i < cmap.size(); i++) cmap[i] = (uint8_t)(i * 37);
-  std::vector<uint8_t> f = Form("ILBM", {Chunk("BMHD", BmhdData({w, h, 5})), Chunk("CMAP", cmap), Chunk("BODY", Body(px, w, h, 5))});
+  std::vector<uint8_t> f =
+      Form("ILBM", {Chunk("BMHD", BmhdData({w, h, 5})), Chunk("CMAP", cmap), Chunk("BODY", Body(px, w, h, 5))});
   for (int want : {1, 3, 4}) {
     MemoryFile m;
     m.bytes = f;
@@ -469,7 +491,8 @@ TEST(IffBroken, TruncatedFilesEndWithAnError) {
   Bmhd c{w, h, 3};
   c.compression = 1;
   const std::vector<std::vector<uint8_t>> files = {
-      Form("ILBM", {Chunk("BMHD", BmhdData({w, h, 3})), Chunk("CMAP", cmap), Chunk("CAMG", {0, 0, 0, 0}), Chunk("BODY", data)}),
+      Form("ILBM",
+           {Chunk("BMHD", BmhdData({w, h, 3})), Chunk("CMAP", cmap), Chunk("CAMG", {0, 0, 0, 0}), Chunk("BODY", data)}),
       Form("ILBM", {Chunk("BMHD", BmhdData(c)), Chunk("CMAP", cmap), Chunk("BODY", packed)})};
   for (const auto &whole : files) {
     ASSERT_EQ(DecodeIff(whole).code, ZE_OK) << CodecErrorText();
@@ -533,7 +556,9 @@ TEST(IffBroken, CorruptFieldsAreRefused) {
   // A BMHD shorter than 20 bytes is refused, not read over the next chunk.
   std::vector<uint8_t> shortBmhd = BmhdData({w, h, 1});
   shortBmhd.resize(12);
-  EXPECT_EQ(DecodeIff(Form("ILBM", {Chunk("BMHD", shortBmhd), Chunk("BODY", std::vector<uint8_t>(8))})).code, ZE_UNSUPPORTED);
+  EXPECT_EQ(DecodeIff(Form("ILBM", {Chunk("BMHD", shortBmhd), Chunk("BODY", std::vector<uint8_t>(8))})).code,
+            ZE_UNSUPPORTED);
   // A colour-map-only file (no planes, no BODY), as ppmtoilbm -cmaponly writes.
-  EXPECT_EQ(DecodeIff(Form("ILBM", {Chunk("BMHD", BmhdData({0, 0, 0})), Chunk("CMAP", {1, 2, 3})})).code, ZE_UNSUPPORTED);
+  EXPECT_EQ(DecodeIff(Form("ILBM", {Chunk("BMHD", BmhdData({0, 0, 0})), Chunk("CMAP", {1, 2, 3})})).code,
+            ZE_UNSUPPORTED);
 }

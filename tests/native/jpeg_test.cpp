@@ -128,22 +128,37 @@ TEST(JpegRead, CjpegFilesReadExactlyAsDjpegReadsThem) {
     bool grey;
     const char *options;
   } cases[] = {
-      {301, 203, false, "-sample 1x1"},   {301, 203, false, "-sample 2x1"},
-      {301, 203, false, "-sample 2x2"},   {301, 203, false, "-sample 1x2"},
-      {301, 203, false, "-sample 4x1"},   {301, 203, false, "-sample 2x2,2x1,1x2"},
-      {301, 203, false, "-sample 1x1,2x2,2x2"}, {301, 203, false, "-sample 3x1"},
-      {301, 203, false, "-sample 4x2 -progressive"}, {301, 203, false, "-sample 1x3"},
-      {301, 203, false, "-progressive"},  {301, 203, false, "-progressive -sample 1x1"},
+      {301, 203, false, "-sample 1x1"},
+      {301, 203, false, "-sample 2x1"},
+      {301, 203, false, "-sample 2x2"},
+      {301, 203, false, "-sample 1x2"},
+      {301, 203, false, "-sample 4x1"},
+      {301, 203, false, "-sample 2x2,2x1,1x2"},
+      {301, 203, false, "-sample 1x1,2x2,2x2"},
+      {301, 203, false, "-sample 3x1"},
+      {301, 203, false, "-sample 4x2 -progressive"},
+      {301, 203, false, "-sample 1x3"},
+      {301, 203, false, "-progressive"},
+      {301, 203, false, "-progressive -sample 1x1"},
       {301, 203, false, "-progressive -sample 1x2 -restart 3B"},
-      {301, 203, false, "-restart 1"},    {301, 203, false, "-restart 2B -sample 2x1"},
-      {301, 203, true, "-grayscale"},     {301, 203, true, "-grayscale -progressive"},
-      {301, 203, false, "-optimize"},     {301, 203, false, "-quality 10"},
-      {301, 203, false, "-quality 75"},   {301, 203, false, "-quality 95"},
-      {301, 203, false, "-quality 100"},  {301, 203, false, "-quality 100 -sample 1x1 -progressive"},
-      {1, 1, false, "-sample 2x2"},       {2, 2, false, "-sample 2x2"},
-      {3, 5, false, "-sample 2x1"},       {17, 9, false, "-sample 2x2 -progressive"},
-      {4001, 3, false, "-sample 2x2"},    {4001, 3, false, "-sample 1x2"},
-      {3, 4001, false, "-sample 2x2 -restart 1"}, {1, 1, true, "-grayscale"},
+      {301, 203, false, "-restart 1"},
+      {301, 203, false, "-restart 2B -sample 2x1"},
+      {301, 203, true, "-grayscale"},
+      {301, 203, true, "-grayscale -progressive"},
+      {301, 203, false, "-optimize"},
+      {301, 203, false, "-quality 10"},
+      {301, 203, false, "-quality 75"},
+      {301, 203, false, "-quality 95"},
+      {301, 203, false, "-quality 100"},
+      {301, 203, false, "-quality 100 -sample 1x1 -progressive"},
+      {1, 1, false, "-sample 2x2"},
+      {2, 2, false, "-sample 2x2"},
+      {3, 5, false, "-sample 2x1"},
+      {17, 9, false, "-sample 2x2 -progressive"},
+      {4001, 3, false, "-sample 2x2"},
+      {4001, 3, false, "-sample 1x2"},
+      {3, 4001, false, "-sample 2x2 -restart 1"},
+      {1, 1, true, "-grayscale"},
   };
   std::vector<std::string> commands;
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
@@ -169,8 +184,12 @@ TEST(JpegRead, ImageMagickCmykAndYcckReadAsImageMagickReadsThem) {
   struct Case {
     int w, h;
     const char *options;
-  } cases[] = {{97, 61, ""}, {97, 61, "-define jpeg:colorspace=5"}, {1, 1, ""}, {33, 2, "-define jpeg:colorspace=5"},
-               {97, 61, "-interlace JPEG"}, {97, 61, "-sampling-factor 2x2,1x1,1x1,2x2 -define jpeg:colorspace=5"}};
+  } cases[] = {{97, 61, ""},
+               {97, 61, "-define jpeg:colorspace=5"},
+               {1, 1, ""},
+               {33, 2, "-define jpeg:colorspace=5"},
+               {97, 61, "-interlace JPEG"},
+               {97, 61, "-sampling-factor 2x2,1x1,1x1,2x2 -define jpeg:colorspace=5"}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
     std::string n = tmp.path(std::to_string(i));
     ASSERT_TRUE(WritePnm(n + ".ppm", MakePhoto(cases[i].w, cases[i].h, 3, (uint32_t)i)));
@@ -455,8 +474,7 @@ TEST(JpegRead, TruncatedAndCorruptFilesEndWithAnError) {
     memcpy(bad.data() + c.at, c.bytes.data(), c.bytes.size());
     Decoded d = Decode(bad);
     EXPECT_NE(d.rc, ZE_OK) << c.what;
-    EXPECT_NE(std::string(CodecErrorText()).find(c.message), std::string::npos)
-        << c.what << ": " << CodecErrorText();
+    EXPECT_NE(std::string(CodecErrorText()).find(c.message), std::string::npos) << c.what << ": " << CodecErrorText();
   }
   // A huge declared picture of a progressive file: refused before its store
   // is made, quickly.

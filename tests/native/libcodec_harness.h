@@ -13,7 +13,7 @@
 struct LibDecoded {
   int code = -999;
   LibImageInfo info{};
-  PnmImage image;  // RGB, or RGB and alpha when the rows came as LPF_RGBA
+  PnmImage image;     // RGB, or RGB and alpha when the rows came as LPF_RGBA
   std::string fault;  // a breach of the sink's contract
 };
 

@@ -64,10 +64,10 @@ std::string Sub(std::string cmd, const std::string &in) {
 }
 
 struct ReadCase {
-  const char *name;   // the fixture's file name
-  const char *make;   // the command that writes it (sources: rgb.ppm, c40.ppm, c12.ppm, c4.ppm, grey.pgm, bw.pbm)
-  const char *reader; // the command whose PNM output is the reference ("IN" the fixture)
-  int32_t code;       // the library's format code found by content
+  const char *name;    // the fixture's file name
+  const char *make;    // the command that writes it (sources: rgb.ppm, c40.ppm, c12.ppm, c4.ppm, grey.pgm, bw.pbm)
+  const char *reader;  // the command whose PNM output is the reference ("IN" the fixture)
+  int32_t code;        // the library's format code found by content
   int page;
 };
 
@@ -96,7 +96,8 @@ const ReadCase kReadCases[] = {
     {"magick.dcx", "/usr/bin/convert c40.ppm rgb.ppm c4.ppm dcx:-", "/usr/bin/convert 'IN[0]' ppm:-", LC_DCX, 0},
     {"magick.dcx", "", "/usr/bin/convert 'IN[1]' ppm:-", LC_DCX, 1},
     {"magick.dcx", "", "/usr/bin/convert 'IN[2]' ppm:-", LC_DCX, 2},
-    {"magick.tif", "/usr/bin/convert rgb.ppm grey.pgm c12.ppm -compress lzw tif:-", "/usr/bin/convert 'IN[0]' ppm:-", LC_TIFF, 0},
+    {"magick.tif", "/usr/bin/convert rgb.ppm grey.pgm c12.ppm -compress lzw tif:-", "/usr/bin/convert 'IN[0]' ppm:-",
+     LC_TIFF, 0},
     {"magick.tif", "", "/usr/bin/convert 'IN[1]' ppm:-", LC_TIFF, 1},
     {"magick.tif", "", "/usr/bin/convert 'IN[2]' ppm:-", LC_TIFF, 2},
 };
@@ -218,7 +219,8 @@ int32_t FillRow(void *ctx, uint8_t *buf, int32_t y, int32_t bytes) {
     return 0;
   }
   const uint8_t *p = s->rgb->row(y);
-  for (int32_t x = 0; x < s->rgb->width; x++) buf[x * 3] = p[x * 3 + 2], buf[x * 3 + 1] = p[x * 3 + 1], buf[x * 3 + 2] = p[x * 3];
+  for (int32_t x = 0; x < s->rgb->width; x++)
+    buf[x * 3] = p[x * 3 + 2], buf[x * 3 + 1] = p[x * 3 + 1], buf[x * 3 + 2] = p[x * 3];
   return 0;
 }
 

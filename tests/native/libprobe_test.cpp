@@ -18,9 +18,9 @@ TEST(LibProbe, EachCorpusFileIsClaimedByItsOwnCodec) {
   const struct {
     const char *folder;
     const LibCodec *codec;
-  } corpora[] = {{"sunras", &kLibSunRaster}, {"xbm", &kLibXbm},       {"xpm", &kLibXpm},   {"xwd", &kLibXwd},
-                 {"ico", &kLibIco},          {"macpaint", &kLibMacPaint}, {"gemimg", &kLibGemImg},
-                 {"pict", &kLibPict},        {"psd", &kLibPsd},       {"cals", &kLibCals}};
+  } corpora[] = {{"sunras", &kLibSunRaster}, {"xbm", &kLibXbm},           {"xpm", &kLibXpm},       {"xwd", &kLibXwd},
+                 {"ico", &kLibIco},          {"macpaint", &kLibMacPaint}, {"gemimg", &kLibGemImg}, {"pict", &kLibPict},
+                 {"psd", &kLibPsd},          {"cals", &kLibCals}};
   int files = 0;
   for (auto &c : corpora)
     for (const auto &entry : std::filesystem::directory_iterator(std::string("tests/corpus/") + c.folder)) {

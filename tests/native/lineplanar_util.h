@@ -10,8 +10,7 @@
 // Hands a started writer h rows of w pixels of callerBytes each (top row
 // first) and finishes it; the file in m must come out at the announced size.
 inline std::vector<uint8_t> WriteLinePlanarPicture(LinePlanarWriter *wr, const MemoryFile &m, int w, int h,
-                                                   int callerBytes, const std::vector<uint8_t> &pixels,
-                                                   uint64_t size) {
+                                                   int callerBytes, const std::vector<uint8_t> &pixels, uint64_t size) {
   for (int y = 0; y < h; y++) {
     memcpy(LinePlanarWriteBuffer(wr), &pixels[(size_t)y * w * callerBytes], (size_t)w * callerBytes);
     EXPECT_EQ(LinePlanarWriteNextRow(wr), ZE_OK);

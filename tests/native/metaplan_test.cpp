@@ -46,9 +46,8 @@ TEST(Metaplan, TargetSizes) {
       {100, 0, 300, 150, 100, 100, 50},   // height from width
       {0, 75, 300, 150, 100, 150, 75},    // width from height
       {100, 0, 300, 150, 200, 100, 100},  // aspect 200 doubles the height
-      {0, 100, 300, 150, 200, 100, 100},
-      {-50, 0, 301, 151, 100, 151, 76},
-      {10, 10, 300, 150, 100, 10, 10},    // both given: as given
+      {0, 100, 300, 150, 200, 100, 100}, {-50, 0, 301, 151, 100, 151, 76},
+      {10, 10, 300, 150, 100, 10, 10},  // both given: as given
   };
   for (const Case &k : cases) {
     MetafileOptions o{};
@@ -78,10 +77,10 @@ TEST(Metaplan, Strips) {
     int64_t budget, rowBytes;
     int rows4, rows, count;
   } cases[] = {
-      {4194304, 1200, 400, 400, 1},  // all in one
-      {1200 * 10, 1200, 400, 8, 50}, // 10 rows, cut to 8
-      {100, 1200, 400, 4, 100},      // below four rows: four rows
-      {1200 * 13, 1200, 40, 12, 4},  // the last strip shorter (4 rows)
+      {4194304, 1200, 400, 400, 1},   // all in one
+      {1200 * 10, 1200, 400, 8, 50},  // 10 rows, cut to 8
+      {100, 1200, 400, 4, 100},       // below four rows: four rows
+      {1200 * 13, 1200, 40, 12, 4},   // the last strip shorter (4 rows)
   };
   for (const Case &k : cases) {
     MetafileStrips s{};

@@ -15,8 +15,8 @@ using namespace zconv;
 namespace {
 
 bool HaveTools() {
-  for (const char *t : {"tiffcp", "tifftopnm", "tiffinfo", "pnmtotiff", "ppmtobmp", "bmptopnm", "ppmtoilbm",
-                        "ilbmtoppm", "pamtopnm"})
+  for (const char *t :
+       {"tiffcp", "tifftopnm", "tiffinfo", "pnmtotiff", "ppmtobmp", "bmptopnm", "ppmtoilbm", "ilbmtoppm", "pamtopnm"})
     if (!HaveTool(t)) return false;
   return RunCommand("test -x /usr/bin/convert") == 0;
 }
@@ -209,25 +209,32 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
     Keeps keeps;
   };
   const Out outs[] = {
-      {"plain.tif", "-plain", kNetpbmTiff, kAll},     {"lzw.tif", "-rle", kNetpbmTiff, kAll},
-      {"grey.tif", "-depth 8", kNetpbmTiff, kGrey},   {"packbits.tif", "-depth 8 -rle", kNetpbmTiff, kGrey},
-      {"d16.tif", "-depth 16", kNetpbmTiff, kAll},    {"rgba.tif", "-depth 32", kMagickPnm, kAll},
-      {"b24.bmp", "", kNetpbmBmp, kAll},              {"grey.bmp", "-depth 8", kNetpbmBmp, kGrey},
-      {"top.bmp", "-top", kMagickPnm, kAll},          {"cube.bmp", "-depth 8 -cube", kNetpbmBmp, kCube},
+      {"plain.tif", "-plain", kNetpbmTiff, kAll},
+      {"lzw.tif", "-rle", kNetpbmTiff, kAll},
+      {"grey.tif", "-depth 8", kNetpbmTiff, kGrey},
+      {"packbits.tif", "-depth 8 -rle", kNetpbmTiff, kGrey},
+      {"d16.tif", "-depth 16", kNetpbmTiff, kAll},
+      {"rgba.tif", "-depth 32", kMagickPnm, kAll},
+      {"b24.bmp", "", kNetpbmBmp, kAll},
+      {"grey.bmp", "-depth 8", kNetpbmBmp, kGrey},
+      {"top.bmp", "-top", kMagickPnm, kAll},
+      {"cube.bmp", "-depth 8 -cube", kNetpbmBmp, kCube},
       {"diffuse.bmp", "-depth 8 -cube -dither", kNetpbmBmp, kCube},
-      {"deep.iff", "", kNetpbmIlbm, kAll},            {"grey.iff", "-depth 8", kNetpbmIlbm, kGrey},
+      {"deep.iff", "", kNetpbmIlbm, kAll},
+      {"grey.iff", "-depth 8", kNetpbmIlbm, kGrey},
       {"cube.iff", "-depth 8 -cube", kNetpbmIlbm, kCube},
-      {"d24.dra", "", "", kAll},                      {"d32.dra", "-depth 32", "", kAll},
+      {"d24.dra", "", "", kAll},
+      {"d32.dra", "-depth 32", "", kAll},
   };
   for (auto [w, h] : {std::pair<int, int>{1, 1}, {33, 17}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     std::string stem = t.path(std::to_string(w) + "_");
     PnmImage rgb = MakeTestImage(w, h, 3, 0, (uint32_t)w);
     ASSERT_TRUE(WritePnm(stem + "rgb.ppm", rgb));
-    ASSERT_EQ(RunCommand("ppmtobmp -bpp 24 " + Quote(stem + "rgb.ppm") + " > " + Quote(stem + "src.bmp") + " && " +
-                         kMagick + " " + Quote(stem + "rgb.ppm") + " -colorspace CMYK " + Quote(stem + "cmyk.tif") +
-                         " 2>/dev/null"),
-              0);
+    ASSERT_EQ(
+        RunCommand("ppmtobmp -bpp 24 " + Quote(stem + "rgb.ppm") + " > " + Quote(stem + "src.bmp") + " && " + kMagick +
+                   " " + Quote(stem + "rgb.ppm") + " -colorspace CMYK " + Quote(stem + "cmyk.tif") + " 2>/dev/null"),
+        0);
     std::vector<std::string> commands;
     for (const Out &o : outs) {
       std::string src = stem + o.name + ".src.bmp";
@@ -293,7 +300,10 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
       if (!o.reader.empty()) {
         PnmImage ref;
         ASSERT_TRUE(ReadPnm(f + ".ref.pnm", &ref)) << o.reader;
-        EXPECT_TRUE(SamePicture(o.keeps == kCube ? back : o.keeps == kGrey ? grey : rgb, ref))
+        EXPECT_TRUE(SamePicture(o.keeps == kCube   ? back
+                                : o.keeps == kGrey ? grey
+                                                   : rgb,
+                                ref))
             << o.reader << " reading our file";
       }
       if (o.name.find(".tif") != std::string::npos) {
@@ -325,8 +335,8 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
                        "ppmtobmp -bpp 24 rgb.ppm > b24.bmp && ppmtobmp -bpp 8 c40.ppm > b8.bmp && " +
                        "ppmtoilbm c40.ppm > c.iff && ppmtoilbm -24force -nocompress rgb.ppm > n.iff && " +
                        "ppmtoilbm -ham6 rgb.ppm > ham.iff && " +
-                       "pnmtotiff bw.pbm > bw.tif && tiffcp -c g4 bw.tif g4.tif && tiffcp -c g3 bw.tif g3.tif && " +
-                       m + "rgb.ppm -depth 16 d16.tif && " + m + "rgb.ppm -compress Zip zip.tif && " + m +
+                       "pnmtotiff bw.pbm > bw.tif && tiffcp -c g4 bw.tif g4.tif && tiffcp -c g3 bw.tif g3.tif && " + m +
+                       "rgb.ppm -depth 16 d16.tif && " + m + "rgb.ppm -compress Zip zip.tif && " + m +
                        "c40.ppm -type Palette -compress RLE BMP3:rle.bmp && " + m +
                        "rgb.ppm -colorspace CMYK cmyk.tif 2>/dev/null"),
             0);
@@ -366,14 +376,15 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
   broken.push_back({t.path("g3.tif"), "Group 3 fax", "Fax Group 3"});
   broken.push_back({t.path("zip.tif"), "Deflate", "Not Supported"});
   broken.push_back({t.path("d16.tif"), "16 bits per sample", "16 bits per sample"});
-  broken.push_back({patched("plain.tif", "nottif.tif", 0, {'I', 'X'}), "no TIFF header", "This Is Not a TIF Type Image"});
+  broken.push_back(
+      {patched("plain.tif", "nottif.tif", 0, {'I', 'X'}), "no TIFF header", "This Is Not a TIF Type Image"});
   broken.push_back({patched("b24.bmp", "no.bmp", 14, {99, 0, 0, 0}), "header size 99", "This Is Not a BMP Type Image"});
   broken.push_back({t.path("rle.bmp"), "run-length bitmap", "Run-length compressed bitmaps are not supported"});
   broken.push_back({patched("b24.bmp", "bits.bmp", 28, {13, 0}), "13 bits", "Bitmaps of 13 bits per pixel"});
   broken.push_back({patched("b24.bmp", "b16.bmp", 28, {16, 0}), "16 bits", "Bitmaps of 16 bits per pixel"});
   // The strip's first code stays Clear (256); the next is 511, which a fresh table lacks.
-  broken.push_back({patched("lzw.tif", "badlzw.tif", 9, {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "a corrupt LZW strip",
-                    "LZW code 511"});
+  broken.push_back({patched("lzw.tif", "badlzw.tif", 9, {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+                    "a corrupt LZW strip", "LZW code 511"});
   broken.push_back({t.path("ham.iff"), "hold-and-modify", "Hold-and-modify ILBM pictures are not supported"});
   broken.push_back({patched("c.iff", "form.iff", 8, {'P', 'B', 'M', ' '}), "a PBM form", "No ILBM picture"});
   broken.push_back({patched("x.dra", "sig.dra", 0, {'D', 'R', 'A', 'Z'}), "DRAS signature", "\"DRAS A\""});
@@ -414,10 +425,11 @@ TEST(OwnFilesThroughZconv, LargePicturesThroughASmallBudget) {
                        "ppmtobmp -bpp 24 big.ppm > big.bmp && ppmtoilbm -24force -nocompress big.ppm > big.iff && " +
                        kMagick + " big.ppm -colorspace CMYK cmyk.tif 2>/dev/null && cp cmyk.tif cmyk2.tif"),
             0);
-  ASSERT_TRUE(RunCommandsParallel({Command(Quote(t.path("big.bmp")) + " " + Quote(t.path("big.dra")), t.path("mkdra")),
-                                   Command(Quote(t.path("cmyk.tif")) + " " + Quote(t.path("big.sct")), t.path("mksct")),
-                                   Command(Quote(t.path("cmyk2.tif")) + " " + Quote(t.path("ref.cmyk")), t.path("mkref"))},
-                                  t.dir));
+  ASSERT_TRUE(
+      RunCommandsParallel({Command(Quote(t.path("big.bmp")) + " " + Quote(t.path("big.dra")), t.path("mkdra")),
+                           Command(Quote(t.path("cmyk.tif")) + " " + Quote(t.path("big.sct")), t.path("mksct")),
+                           Command(Quote(t.path("cmyk2.tif")) + " " + Quote(t.path("ref.cmyk")), t.path("mkref"))},
+                          t.dir));
   for (const char *mk : {"mkdra", "mksct", "mkref"}) ASSERT_EQ(ResultOf(t.path(mk)).rc, 0) << ResultOf(t.path(mk)).err;
   const char *files[] = {"plain.tif", "planar.tif", "big.bmp", "big.iff", "big.dra", "big.sct"};
   std::vector<std::string> commands;
@@ -454,11 +466,11 @@ TEST(OwnFilesThroughZconv, AFailedConversionLeavesTheOutputAsItWasAndTheInputMay
   REQUIRE_WINE();
   TempFolder t("zadiri-ownkeep");
   ASSERT_TRUE(WritePnm(t.path("big.ppm"), MakeTestImage(1000, 777, 3, 0, 9)));
-  ASSERT_EQ(RunCommand("cd " + Quote(t.dir) + " && pnmtotiff -truecolor big.ppm > t0.tif && " +
-                       "tiffcp -c none -r 16 t0.tif same.tif && ppmtobmp -bpp 24 big.ppm > same.bmp && " +
-                       "ppmtobmp -bpp 24 big.ppm > rgb.bmp && " + kMagick +
-                       " big.ppm -colorspace CMYK cmyk.tif 2>/dev/null"),
-            0);
+  ASSERT_EQ(
+      RunCommand("cd " + Quote(t.dir) + " && pnmtotiff -truecolor big.ppm > t0.tif && " +
+                 "tiffcp -c none -r 16 t0.tif same.tif && ppmtobmp -bpp 24 big.ppm > same.bmp && " +
+                 "ppmtobmp -bpp 24 big.ppm > rgb.bmp && " + kMagick + " big.ppm -colorspace CMYK cmyk.tif 2>/dev/null"),
+      0);
   const std::vector<uint8_t> older = {'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'f', 'i', 'l', 'e'};
   struct Refused {
     const char *in, *out, *says;
@@ -523,9 +535,9 @@ TEST(OwnFilesThroughZconv, EveryOrientationReadsAsTifftopnmReadsIt) {
       const std::string name = std::string(base) + std::to_string(n) + ".tif", p = t.path(name);
       names.push_back(name);
       commands.push_back("cp " + Quote(t.path(std::string(base) + ".tif")) + " " + Quote(p) + " && tiffset -s 274 " +
-                         std::to_string(n) + " " + Quote(p) + " && tifftopnm -byrow " + Quote(p) + " > " + Quote(p + ".ref") +
-                         " 2>/dev/null && " + Command(Quote(p) + " " + Quote(p + ".ppm"), p) + " && " +
-                         Command("-fast -budget 1 " + Quote(p) + " " + Quote(p + ".fast.ppm"), p + ".fast"));
+                         std::to_string(n) + " " + Quote(p) + " && tifftopnm -byrow " + Quote(p) + " > " +
+                         Quote(p + ".ref") + " 2>/dev/null && " + Command(Quote(p) + " " + Quote(p + ".ppm"), p) +
+                         " && " + Command("-fast -budget 1 " + Quote(p) + " " + Quote(p + ".fast.ppm"), p + ".fast"));
     }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
   for (const std::string &name : names) {

@@ -40,14 +40,10 @@ TEST(Paths, SameNoCaseFoldsOnlyAsciiLetters) {
     const char *a, *b;
     bool same;
   } cases[] = {
-      {"InI", "ini", true},
-      {"C:\\Pictures\\A.TGA", "c:\\pictures\\a.tga", true},
-      {"", "", true},
-      {"in", "ini", false},
-      {"inix", "ini", false},
-      {"a@", "a`", false},  // 0x40 and 0x60 differ by the case bit but are no letters
-      {"[", "{", false},
-      {"a.tga", "a.tgb", false},
+      {"InI", "ini", true},   {"C:\\Pictures\\A.TGA", "c:\\pictures\\a.tga", true},
+      {"", "", true},         {"in", "ini", false},
+      {"inix", "ini", false}, {"a@", "a`", false},  // 0x40 and 0x60 differ by the case bit but are no letters
+      {"[", "{", false},      {"a.tga", "a.tgb", false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(SameNoCase(c.a, c.b), c.same) << c.a << " / " << c.b;

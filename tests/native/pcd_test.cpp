@@ -202,11 +202,19 @@ TEST_F(PcdPack, LibraryCodecPicksTheResolutionAsked) {
   EXPECT_EQ(kLibPcd.code, 39);
   struct Case {
     int32_t maxW, maxH, w, h;
-  } cases[] = {{0, 0, 768, 512}, {100, 100, 192, 128}, {193, 10, 384, 256}, {400, 10, 768, 512}, {5000, 5000, 768, 512}};
+  } cases[] = {
+      {0, 0, 768, 512}, {100, 100, 192, 128}, {193, 10, 384, 256}, {400, 10, 768, 512}, {5000, 5000, 768, 512}};
   for (const Case &k : cases) {
     Sunk s;
-    LibImageSink sink{&s, [](void *c, const LibImageInfo *i) { ((Sunk *)c)->info = *i; return 0; },
-                      [](void *c, int32_t, const uint8_t *) { ((Sunk *)c)->rows++; return 0; }};
+    LibImageSink sink{&s,
+                      [](void *c, const LibImageInfo *i) {
+                        ((Sunk *)c)->info = *i;
+                        return 0;
+                      },
+                      [](void *c, int32_t, const uint8_t *) {
+                        ((Sunk *)c)->rows++;
+                        return 0;
+                      }};
     LibReadOptions opt{0, k.maxW, k.maxH, 0};
     m.pos = 0;
     ASSERT_EQ(kLibPcd.read(m.io(), &opt, &sink), ZE_OK);

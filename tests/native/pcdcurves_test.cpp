@@ -13,7 +13,9 @@ namespace {
 TEST(PcdCurves, StockCurvesKeepTheirStatedValues) {
   struct Tell {
     int curve, v[6];
-  } tells[] = {{1, {26, 74, 118, 188, 244, 255}}, {4, {2, 46, 87, 165, 239, 255}}, {5, {0, 39, 78, 159, 238, 255}},
+  } tells[] = {{1, {26, 74, 118, 188, 244, 255}},
+               {4, {2, 46, 87, 165, 239, 255}},
+               {5, {0, 39, 78, 159, 238, 255}},
                {9, {0, 19, 53, 134, 232, 255}}};
   const int at[6] = {0, 45, 90, 180, 270, 360};
   for (const Tell &t : tells)
@@ -60,7 +62,6 @@ std::string Slurp(const std::string &path) {
   s << f.rdbuf();
   return s.str();
 }
-
 
 TEST(PcdCurves, FilesRoundTripInTheirExactText) {
   TempFolder dir("pcdcurves");

@@ -13,9 +13,14 @@ TEST(Pict, ToolFilesReadAsImageMagickReadsThem) {
     const char *make;
     int channels, colors;
   };
-  const Fixture fixtures[] = {{"ppmtopict %s", 3, 2},   {"ppmtopict %s", 3, 14},          {"ppmtopict %s", 3, 200},
-                              {"ppmtopict %s", 1, 0},   {"convert %s pict:-", 3, 0},     {"convert %s -type palette pict:-", 3, 30},
-                              {"convert %s -type bilevel pict:-", 1, 2}, {"convert %s pict:-", 1, 0}};
+  const Fixture fixtures[] = {{"ppmtopict %s", 3, 2},
+                              {"ppmtopict %s", 3, 14},
+                              {"ppmtopict %s", 3, 200},
+                              {"ppmtopict %s", 1, 0},
+                              {"convert %s pict:-", 3, 0},
+                              {"convert %s -type palette pict:-", 3, 30},
+                              {"convert %s -type bilevel pict:-", 1, 2},
+                              {"convert %s pict:-", 1, 0}};
   const int sizes[][2] = {{13, 7}, {8, 1}, {300, 40}, {61, 33}};  // ppmtopict takes 8 pixels wide or more
   int seed = 0;
   for (const Fixture &f : fixtures)
@@ -55,22 +60,22 @@ TEST(Pict, OpcodesBeforeTheBitmap) {
   w16(0), w16(0), w16(0), w16(2), w16(4);  // size, frame 4 x 2
   w16(0x11), w16(0x2ff);                   // version 2
   w16(0x0c00);
-  for (int i = 0; i < 12; i++) w16(0);     // header opcode: 24 bytes
-  w16(0x1e);                               // DefHilite: nothing
-  w16(0x01), w16(10), w32(0), w32(0);      // clip region of 10 bytes
+  for (int i = 0; i < 12; i++) w16(0);  // header opcode: 24 bytes
+  w16(0x1e);                            // DefHilite: nothing
+  w16(0x01), w16(10), w32(0), w32(0);   // clip region of 10 bytes
   w16(0xa1), w16(100), w16(3), p.push_back(1), p.push_back(2), p.push_back(3), p.push_back(0);  // long comment, padded
-  w16(0x1a), w16(1), w16(2), w16(3);       // RGB foreground colour
+  w16(0x1a), w16(1), w16(2), w16(3);                                                            // RGB foreground colour
   w16(0x8201), w32(5);
-  for (int i = 0; i < 6; i++) p.push_back(9);  // 0x8100 and up: a 32-bit length, then aligned
-  w16(0x90);                               // BitsRect
+  for (int i = 0; i < 6; i++) p.push_back(9);       // 0x8100 and up: a 32-bit length, then aligned
+  w16(0x90);                                        // BitsRect
   w16(0x8000 | 2), w16(0), w16(0), w16(2), w16(4);  // pixel map, 2 bytes a row, 4 x 2
   w16(0), w16(0), w32(0), w32(72 << 16), w32(72 << 16), w16(0), w16(4), w16(1), w16(4), w32(0), w32(0), w32(0);
-  w32(0), w16(0), w16(1);                  // colour table: 2 entries by value
-  w16(3), w16(0xffff), w16(0), w16(0);     // value 3 red
-  w16(9), w16(0), w16(0), w16(0xffff);     // value 9 blue
+  w32(0), w16(0), w16(1);                                                  // colour table: 2 entries by value
+  w16(3), w16(0xffff), w16(0), w16(0);                                     // value 3 red
+  w16(9), w16(0), w16(0), w16(0xffff);                                     // value 9 blue
   w16(0), w16(0), w16(2), w16(4), w16(0), w16(0), w16(2), w16(4), w16(0);  // source, destination, mode
-  p.push_back(0x39), p.push_back(0x93);    // row 0: 3 9 9 3
-  p.push_back(0x00), p.push_back(0x3f);    // row 1: 0 0 3 15
+  p.push_back(0x39), p.push_back(0x93);                                    // row 0: 3 9 9 3
+  p.push_back(0x00), p.push_back(0x3f);                                    // row 1: 0 0 3 15
   w16(0xff);
   LibDecoded d = LibDecode(kLibPict, p);
   ASSERT_EQ(d.code, 0) << CodecErrorText();

@@ -36,8 +36,8 @@ const Pair kPairs[] = {
     {1, 2, {200}, {0x39, 0x67}},  // 200 >> 3 = 25 in every field: 25 | 25 << 5 | 25 << 10
     {1, 3, {77}, {77, 77, 77}},
     {1, 4, {77}, {77, 77, 77, 0}},
-    {2, 1, {0x1F, 0x00}, {90}},          // blue 31 alone: (31 + 2) / 3 = 11, 11 << 3 | 11 >> 2
-    {2, 3, {0x1F, 0x7C}, {255, 0, 255}}, // blue and red full, green 0
+    {2, 1, {0x1F, 0x00}, {90}},           // blue 31 alone: (31 + 2) / 3 = 11, 11 << 3 | 11 >> 2
+    {2, 3, {0x1F, 0x7C}, {255, 0, 255}},  // blue and red full, green 0
     {2, 4, {0x00, 0x80}, {0, 0, 0, 255}},
     {2, 4, {0x10, 0x02}, {132, 132, 0, 0}},  // blue 16, green 16: 16 << 3 | 16 >> 2
     {3, 1, {10, 20, 31}, {21}},
@@ -105,7 +105,8 @@ TEST(ConvertPixelRow, RoundTripsAndPairsWithoutConversion) {
   std::vector<uint8_t> bgra = {10, 20, 30, 40, 50, 60, 70, 80, 0, 0};
   ConvertPixelRow(bgra.data(), 2, 4, 5);
   ConvertPixelRow(bgra.data(), 2, 5, 4);
-  EXPECT_EQ(std::vector<uint8_t>(bgra.begin(), bgra.begin() + 8), (std::vector<uint8_t>{10, 20, 30, 40, 50, 60, 70, 80}));
+  EXPECT_EQ(std::vector<uint8_t>(bgra.begin(), bgra.begin() + 8),
+            (std::vector<uint8_t>{10, 20, 30, 40, 50, 60, 70, 80}));
 
   // Pairs without a conversion change nothing and still answer to x count.
   std::vector<uint8_t> same = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
@@ -178,15 +179,15 @@ TEST(ClipLine, Cases) {
   struct Case {
     int x0, y0, x1, y1, result, cx0, cy0, cx1, cy1;
   } cases[] = {
-      {20, 30, 40, 50, 1, 20, 30, 40, 50},        // inside: unchanged
-      {0, 30, 5, 90, 0, 0, 30, 5, 90},            // wholly left: untouched, 0
-      {0, 0, 200, 0, 0, 0, 0, 200, 0},            // above
-      {0, 70, 200, 70, 1, 10, 70, 110, 70},       // across both sides
-      {60, 0, 60, 500, 1, 60, 20, 60, 120},       // across top and bottom
-      {0, 20, 20, 40, 1, 10, 30, 20, 40},         // enters through the left edge
-      {100, 110, 130, 140, 1, 100, 110, 110, 120},// leaves through the corner
-      {0, 130, 20, 150, 0, 0, 130, 20, 150},      // below and left
-      {5, 135, 25, 115, 1, 20, 120, 25, 115},     // cuts the corner region
+      {20, 30, 40, 50, 1, 20, 30, 40, 50},          // inside: unchanged
+      {0, 30, 5, 90, 0, 0, 30, 5, 90},              // wholly left: untouched, 0
+      {0, 0, 200, 0, 0, 0, 0, 200, 0},              // above
+      {0, 70, 200, 70, 1, 10, 70, 110, 70},         // across both sides
+      {60, 0, 60, 500, 1, 60, 20, 60, 120},         // across top and bottom
+      {0, 20, 20, 40, 1, 10, 30, 20, 40},           // enters through the left edge
+      {100, 110, 130, 140, 1, 100, 110, 110, 120},  // leaves through the corner
+      {0, 130, 20, 150, 0, 0, 130, 20, 150},        // below and left
+      {5, 135, 25, 115, 1, 20, 120, 25, 115},       // cuts the corner region
   };
   for (const Case &c : cases) {
     int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
@@ -230,7 +231,8 @@ TEST(PixDrawLine, LinesCoverTheirEndsOneStepAtATime) {
     for (int i = 0; i <= steps; i++) {
       const bool steep = abs(l.y1 - l.y0) > abs(l.x1 - l.x0);
       int lit = 0;
-      for (int j = 0; j < 20; j++) lit += steep ? c.At(j, std::min(l.y0, l.y1) + i) == 7 : c.At(std::min(l.x0, l.x1) + i, j) == 7;
+      for (int j = 0; j < 20; j++)
+        lit += steep ? c.At(j, std::min(l.y0, l.y1) + i) == 7 : c.At(std::min(l.x0, l.x1) + i, j) == 7;
       EXPECT_EQ(lit, 1);
     }
   }

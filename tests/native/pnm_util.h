@@ -166,10 +166,14 @@ inline bool ParsePnm(const std::vector<uint8_t> &b, PnmImage *img) {
       }
       if (at >= b.size()) return false;
       int v = 0;
-      if (sscanf(line.c_str(), "WIDTH %d", &v) == 1) w = v;
-      else if (sscanf(line.c_str(), "HEIGHT %d", &v) == 1) h = v;
-      else if (sscanf(line.c_str(), "DEPTH %d", &v) == 1) channels = v;
-      else if (sscanf(line.c_str(), "MAXVAL %d", &v) == 1) maxval = v;
+      if (sscanf(line.c_str(), "WIDTH %d", &v) == 1)
+        w = v;
+      else if (sscanf(line.c_str(), "HEIGHT %d", &v) == 1)
+        h = v;
+      else if (sscanf(line.c_str(), "DEPTH %d", &v) == 1)
+        channels = v;
+      else if (sscanf(line.c_str(), "MAXVAL %d", &v) == 1)
+        maxval = v;
     }
     if (channels < 1 || channels > 4) return false;
   } else {
@@ -229,11 +233,9 @@ inline bool WritePnm(const std::string &path, const PnmImage &img, bool bitmap =
     return WriteFileBytes(path, out);
   }
   if (img.channels == 1 || img.channels == 3) {
-    snprintf(buf, sizeof buf, "P%c\n%d %d\n255\n", img.channels == 1 ? '5' : '6', img.width,
-             img.height);
+    snprintf(buf, sizeof buf, "P%c\n%d %d\n255\n", img.channels == 1 ? '5' : '6', img.width, img.height);
   } else {
-    snprintf(buf, sizeof buf,
-             "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n", img.width,
+    snprintf(buf, sizeof buf, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n", img.width,
              img.height, img.channels, img.channels == 2 ? "GRAYSCALE_ALPHA" : "RGB_ALPHA");
   }
   head = buf;
@@ -336,4 +338,3 @@ inline std::string WrittenPicture(const PnmImage &src, const PnmImage &read, boo
   }
   return "";
 }
-

@@ -110,7 +110,8 @@ TEST(Psd, MagickFilesReadAsImageMagickReadsThem) {
           // half alpha comes back as 201): the picture it was given is the
           // reference.
           ASSERT_TRUE(ToolRead("convert " + in + (f.alpha ? " -alpha set -channel A -fx '(i%3)*0.4' +channel " : " ") +
-                                   f.options + " -depth 8 pam:-", "", &magick));
+                                   f.options + " -depth 8 pam:-",
+                               "", &magick));
           EXPECT_EQ(Difference(Rgba(d), ToRgba(magick)), "") << name << " against the picture given";
         } else {
           ASSERT_TRUE(MagickRgba(out, &magick)) << name;
@@ -121,8 +122,8 @@ TEST(Psd, MagickFilesReadAsImageMagickReadsThem) {
   // CMYK comes as CMYK.
   ASSERT_TRUE(WritePnm(dir.path("c.ppm"), MakeTestImage(9, 4, 3, 0, 77)));
   for (const char *compress : {"none", "rle"}) {
-    ASSERT_EQ(RunCommand("convert " + dir.path("c.ppm") + " -colorspace cmyk -compress " + compress + " psd:" +
-                         dir.path("c.psd")),
+    ASSERT_EQ(RunCommand("convert " + dir.path("c.ppm") + " -colorspace cmyk -compress " + compress +
+                         " psd:" + dir.path("c.psd")),
               0);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadFileBytes(dir.path("c.psd"), &bytes));
@@ -137,7 +138,10 @@ TEST(Psd, OurFilesReadBackByImageMagick) {
     const char *name;
     int form, colors;
   };
-  const Case cases[] = {{"palette", LPF_INDEX, 100}, {"grey", LPF_GREY, 0}, {"rgb", LPF_RGB, 0}, {"rgb-runs", LPF_RGB, 3},
+  const Case cases[] = {{"palette", LPF_INDEX, 100},
+                        {"grey", LPF_GREY, 0},
+                        {"rgb", LPF_RGB, 0},
+                        {"rgb-runs", LPF_RGB, 3},
                         {"rgba", LPF_RGBA, 0}};
   int seed = 0;
   for (const Case &c : cases)
@@ -201,7 +205,8 @@ TEST(Psd, ResolutionBothWays) {
   EXPECT_NE(out.find("PixelsPerInch"), std::string::npos) << out;
 }
 
-std::vector<uint8_t> Header(uint16_t version, uint16_t channels, uint32_t h, uint32_t w, uint16_t depth, uint16_t mode) {
+std::vector<uint8_t> Header(uint16_t version, uint16_t channels, uint32_t h, uint32_t w, uint16_t depth,
+                            uint16_t mode) {
   std::vector<uint8_t> b = {'8', 'B', 'P', 'S', (uint8_t)(version >> 8), (uint8_t)version, 0, 0, 0, 0, 0, 0};
   b.push_back((uint8_t)(channels >> 8)), b.push_back((uint8_t)channels);
   for (uint32_t v : {h, w})

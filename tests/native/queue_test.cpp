@@ -30,8 +30,8 @@ QueueValue vRgb[] = {{QV_RED, 0, g.colour, 0, {0, 0, 255}, {}, nullptr},
                      {QV_GREEN, 0, g.colour, 0, {0, 0, 255}, {}, nullptr},
                      {QV_BLUE, 0, g.colour, 0, {0, 0, 255}, {}, nullptr}};
 QueueParam pOpen[] = {{"FILENAME=", 0, 1, vName, QP_READFILE}, {"TYPE=", 0, 1, vType, 0}, {}};
-QueueParam pNum[] = {{"NUMBER=", 0, 1, vNumber, 0}, {"HEX=", 0, 1, vHex, 0},   {"REAL=", 0, 1, vReal, 0},
-                     {"SHORT=", 0, 1, vShort, 0},   {"RGB=", 0, 3, vRgb, 0},   {}};
+QueueParam pNum[] = {{"NUMBER=", 0, 1, vNumber, 0}, {"HEX=", 0, 1, vHex, 0}, {"REAL=", 0, 1, vReal, 0},
+                     {"SHORT=", 0, 1, vShort, 0},   {"RGB=", 0, 3, vRgb, 0}, {}};
 const QueueCommand kRows[] = {
     {"FILE:OPEN", 6001, nullptr, pOpen, 0, 0, nullptr},
     {"TEST:NUMBERS", 6300, nullptr, pNum, 0, 0, nullptr},
@@ -116,8 +116,8 @@ TEST(QueueLines, NumbersAreDecimalAndWhole) {
     int result;
     int32_t value;
   } cases[] = {
-      {"08", 0, 8}, {"010", 0, 10}, {"-42", 0, -42}, {"+5", 0, 5}, {"0x10", QR_SYNTAX, 0}, {"12abc", QR_SYNTAX, 0},
-      {"1.5", QR_SYNTAX, 0}, {"", QR_MISSING, 0},
+      {"08", 0, 8},           {"010", 0, 10},          {"-42", 0, -42},       {"+5", 0, 5},
+      {"0x10", QR_SYNTAX, 0}, {"12abc", QR_SYNTAX, 0}, {"1.5", QR_SYNTAX, 0}, {"", QR_MISSING, 0},
   };
   for (const Case &c : cases) {
     Queue t;

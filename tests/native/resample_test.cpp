@@ -43,8 +43,10 @@ Block Resampled(const Block &src, int w, int h, int bands = 1, int factor = 75, 
   Block out(w, h, src.bpp);
   const int r = ResampleBlock(factor, ResampleSize{src.w, src.h}, src.px.data(), ResampleSize{w, h}, out.px.data(),
                               src.bpp, bands);
-  if (rc) *rc = r;
-  else EXPECT_EQ(r, ZE_OK);
+  if (rc)
+    *rc = r;
+  else
+    EXPECT_EQ(r, ZE_OK);
   return out;
 }
 
@@ -53,8 +55,8 @@ Block Resampled(const Block &src, int w, int h, int bands = 1, int factor = 75, 
 int Clamp(int64_t v, int hi) { return (int)std::max<int64_t>(0, std::min<int64_t>(v, hi)); }
 
 struct Steps {
-  int whole, frac, div;     // area
-  int P, E, e;              // cubic
+  int whole, frac, div;  // area
+  int P, E, e;           // cubic
 };
 Steps StepsOf(double s) {
   Steps r{};
@@ -104,7 +106,8 @@ std::vector<uint8_t> CubicRow(const uint8_t *row, int sw, int tw, int bpp, const
   int p = st.P;
   for (int c = 0; c < bpp; c++) out[c] = row[c];
   for (int j = 1; j < tw; j++) {
-    for (int c = 0; c < bpp; c++) out[(size_t)j * bpp + c] = Filter(w, p, px(k - 1, c), px(k, c), px(k + 1, c), px(k + 2, c));
+    for (int c = 0; c < bpp; c++)
+      out[(size_t)j * bpp + c] = Filter(w, p, px(k - 1, c), px(k, c), px(k + 1, c), px(k + 2, c));
     p += st.P, err += st.e;
     if (err > st.E) p++, err -= st.E;
     if (p >= 256) {
@@ -134,7 +137,8 @@ Block Reference(const Block &src, int tw, int th, const uint16_t *w) {
       if (hs < 1.0) {
         H[y] = AreaRow(r, src.w, tw, src.bpp, sx);
       } else {
-        const std::vector<uint8_t> b = sx.P == 256 ? std::vector<uint8_t>(r, r + n) : CubicRow(r, src.w, tw, src.bpp, sx, w);
+        const std::vector<uint8_t> b =
+            sx.P == 256 ? std::vector<uint8_t>(r, r + n) : CubicRow(r, src.w, tw, src.bpp, sx, w);
         H[y].assign(b.begin(), b.end());
       }
     }
@@ -176,7 +180,8 @@ Block Reference(const Block &src, int tw, int th, const uint16_t *w) {
   int p = sy.P, t = 1;
   while (t < th) {
     if (p != 256) {
-      for (size_t i = 0; i < n; i++) out.px[(size_t)t * n + i] = Filter(w, p, row(k - 1)[i], row(k)[i], row(k + 1)[i], row(k + 2)[i]);
+      for (size_t i = 0; i < n; i++)
+        out.px[(size_t)t * n + i] = Filter(w, p, row(k - 1)[i], row(k)[i], row(k + 1)[i], row(k + 2)[i]);
       t++;
       p += sy.P, err += sy.e;
       if (err >= sy.E) p++, err -= sy.E;
@@ -198,8 +203,8 @@ Block Reference(const Block &src, int tw, int th, const uint16_t *w) {
     for (int x = 0; x < a.w; x++)
       for (int c = 0; c < a.bpp; c++)
         if (a.at(x, y, c) != b.at(x, y, c))
-          return ::testing::AssertionFailure() << "(" << x << "," << y << ") channel " << c << ": " << (int)a.at(x, y, c)
-                                               << " vs " << (int)b.at(x, y, c);
+          return ::testing::AssertionFailure() << "(" << x << "," << y << ") channel " << c << ": "
+                                               << (int)a.at(x, y, c) << " vs " << (int)b.at(x, y, c);
   return ::testing::AssertionSuccess();
 }
 
@@ -286,17 +291,17 @@ TEST(Resample, MatchesThePlainReferenceByteForByte) {
   struct Case {
     int sw, sh, tw, th, bpp;
   } cases[] = {
-      {50, 40, 123, 97, 3},   // up both ways
-      {50, 40, 19, 13, 3},    // down both ways, uneven steps
-      {64, 48, 150, 20, 1},   // wider, shorter
-      {64, 48, 21, 111, 4},   // narrower, taller
-      {30, 30, 30, 71, 3},    // same width, taller
-      {30, 30, 71, 30, 3},    // wider, same height
-      {30, 30, 29, 17, 5},    // just below 1:1, five bytes a pixel
-      {7, 3, 40, 1, 3},       // target height 1 from a one-row band: rows 0 only
-      {9, 1, 25, 1, 3},       // one row enlarged
-      {3, 2, 1000, 700, 1},   // steep enlargement: phase steps of 0 and 1
-      {997, 13, 2, 5, 3},     // steep reduction
+      {50, 40, 123, 97, 3},  // up both ways
+      {50, 40, 19, 13, 3},   // down both ways, uneven steps
+      {64, 48, 150, 20, 1},  // wider, shorter
+      {64, 48, 21, 111, 4},  // narrower, taller
+      {30, 30, 30, 71, 3},   // same width, taller
+      {30, 30, 71, 30, 3},   // wider, same height
+      {30, 30, 29, 17, 5},   // just below 1:1, five bytes a pixel
+      {7, 3, 40, 1, 3},      // target height 1 from a one-row band: rows 0 only
+      {9, 1, 25, 1, 3},      // one row enlarged
+      {3, 2, 1000, 700, 1},  // steep enlargement: phase steps of 0 and 1
+      {997, 13, 2, 5, 3},    // steep reduction
   };
   for (const Case &k : cases) {
     const Block src = Random(k.sw, k.sh, k.bpp, (unsigned)(k.sw * 31 + k.th));
@@ -375,8 +380,11 @@ TEST(Resample, EnlargementsAgreeWithImageMagicksKeysCubic) {
   ASSERT_TRUE(WritePnm(tmp.path("in.ppm"), in));
   for (int s : {3, 5}) {
     const std::string out = tmp.path("im" + std::to_string(s) + ".ppm");
-    ASSERT_EQ(RunCommand("convert '" + tmp.path("in.ppm") + "' -filter Cubic -define filter:b=0 -define filter:c=0.75 "
-                         "-resize " + std::to_string(s * 100) + "% '" + out + "'"), 0);
+    ASSERT_EQ(RunCommand("convert '" + tmp.path("in.ppm") +
+                         "' -filter Cubic -define filter:b=0 -define filter:c=0.75 "
+                         "-resize " +
+                         std::to_string(s * 100) + "% '" + out + "'"),
+              0);
     PnmImage im;
     ASSERT_TRUE(ReadPnm(out, &im));
     ASSERT_EQ(im.width, src.w * s);
@@ -416,7 +424,8 @@ TEST(Resample, ZconvScalesAPictureThroughTheEngine) {
   }
   // a size below one pixel is refused with a message, and nothing is written
   const std::string tag = tmp.path("zero");
-  RunCommand(zconv::Command("-resize 0 5 " + zconv::Quote(tmp.path("in.tif")) + " " + zconv::Quote(tmp.path("z.ppm")), tag));
+  RunCommand(
+      zconv::Command("-resize 0 5 " + zconv::Quote(tmp.path("in.tif")) + " " + zconv::Quote(tmp.path("z.ppm")), tag));
   EXPECT_NE(zconv::ResultOf(tag).rc, 0);
   EXPECT_FALSE(zconv::FileExists(tmp.path("z.ppm")));
 }

@@ -23,13 +23,13 @@ struct CalcCase {
   int e, t, want;
 };
 const CalcCase kCalc[] = {
-    {CALC_ADD, 200, 100, 255},       {CALC_ADD, 10, 20, 30},
-    {CALC_DARKER, 10, 20, 10},       {CALC_DIFFERENCE, 10, 200, 190},
-    {CALC_DOUBLE, 255, 0, 255},      {CALC_DOUBLE, 100, 100, ((155 * 100 + 255) >> 8) + 100},
-    {CALC_LIGHTER, 10, 20, 20},      {CALC_MULTIPLY, 128, 200, 200 - ((127 * 200 + 255) >> 8)},
-    {CALC_MULTIPLY, 255, 77, 77},    {CALC_SUBSOURCE, 30, 20, 0},
-    {CALC_SUBSOURCE, 20, 30, 10},    {CALC_SUBTARGET, 10, 20, 0},
-    {CALC_SUBTARGET, 20, 10, 10},    {CALC_NORMAL, 1, 2, 1},
+    {CALC_ADD, 200, 100, 255},    {CALC_ADD, 10, 20, 30},
+    {CALC_DARKER, 10, 20, 10},    {CALC_DIFFERENCE, 10, 200, 190},
+    {CALC_DOUBLE, 255, 0, 255},   {CALC_DOUBLE, 100, 100, ((155 * 100 + 255) >> 8) + 100},
+    {CALC_LIGHTER, 10, 20, 20},   {CALC_MULTIPLY, 128, 200, 200 - ((127 * 200 + 255) >> 8)},
+    {CALC_MULTIPLY, 255, 77, 77}, {CALC_SUBSOURCE, 30, 20, 0},
+    {CALC_SUBSOURCE, 20, 30, 10}, {CALC_SUBTARGET, 10, 20, 0},
+    {CALC_SUBTARGET, 20, 10, 10}, {CALC_NORMAL, 1, 2, 1},
 };
 
 TEST(CalculateRow, EveryModeOnColourBytesAlphaKept) {
@@ -98,8 +98,9 @@ TEST(CalculateRow, MatchesImageMagickCompose) {
   const struct {
     const char *compose;
     int mode;
-  } kModes[] = {{"Plus", CALC_ADD},         {"Darken", CALC_DARKER},       {"Lighten", CALC_LIGHTER},
-                {"Difference", CALC_DIFFERENCE}, {"Screen", CALC_DOUBLE},      {"Multiply", CALC_MULTIPLY},
+  } kModes[] = {{"Plus", CALC_ADD},           {"Darken", CALC_DARKER},
+                {"Lighten", CALC_LIGHTER},    {"Difference", CALC_DIFFERENCE},
+                {"Screen", CALC_DOUBLE},      {"Multiply", CALC_MULTIPLY},
                 {"MinusSrc", CALC_SUBSOURCE}, {"MinusDst", CALC_SUBTARGET}};
   for (const auto &m : kModes) {
     const std::string cmd = std::string("composite -compose ") + m.compose + " " + s + " " + d + " -depth 8 " + o;
@@ -126,11 +127,16 @@ TEST(BlendRowByAlpha, RulesOfTheAlphaByte) {
     uint32_t mode;
     int a, t, want;
   } kCases[] = {
-      {0, 255, 255, 255}, {0, 255, 0, 255}, {0, 128, 128, 192}, {0, 77, 0, 77},
+      {0, 255, 255, 255},
+      {0, 255, 0, 255},
+      {0, 128, 128, 192},
+      {0, 77, 0, 77},
       {BLEND_TOWARD | (0u << 16), 128, 200, 100},
       {BLEND_TOWARD | (200u << 16), 255, 3, 200},
       // Erase: the whole product then the rounding: (200 x 127 + 255) >> 8.
-      {BLEND_ERASE, 128, 200, 100}, {BLEND_ERASE, 255, 200, 0}, {BLEND_ERASE, 1, 255, 254},
+      {BLEND_ERASE, 128, 200, 100},
+      {BLEND_ERASE, 255, 200, 0},
+      {BLEND_ERASE, 1, 255, 254},
   };
   for (const Case &c : kCases) {
     const Row src = {50, 60, 70, (uint8_t)c.a};
@@ -386,7 +392,7 @@ int Mode(int mode, int s, int t) {
 
 struct Case {
   uint32_t flags;
-  int mode;  // the mode the flags name
+  int mode;           // the mode the flags name
   int opacity, mask;  // mask -1 off, 0 inside, 1 outside
   uint32_t planeLocks;
 };
@@ -398,9 +404,12 @@ void Reference(const Case &c, const uint8_t *src0, const uint8_t *t0, uint8_t *o
   const bool straight = c.flags & 1, replace = c.flags & 0x10, calc = c.flags & 0x1FEC;
   if (c.mask >= 0) {
     const int k = c.mask ? 255 - t0[3] : t0[3];
-    if (k == 0) s[3] = 0;
-    else if (k < 255 && straight) s[3] = (uint8_t)((s[3] * k + 255) >> 8);
-    else if (k < 255) for (int i = 0; i < 4; i++) s[i] = (uint8_t)((s[i] * k + 255) >> 8);
+    if (k == 0)
+      s[3] = 0;
+    else if (k < 255 && straight)
+      s[3] = (uint8_t)((s[3] * k + 255) >> 8);
+    else if (k < 255)
+      for (int i = 0; i < 4; i++) s[i] = (uint8_t)((s[i] * k + 255) >> 8);
   }
   if (replace && !straight) {
     memcpy(out, s, 4);
@@ -414,9 +423,12 @@ void Reference(const Case &c, const uint8_t *src0, const uint8_t *t0, uint8_t *o
       if (c.planeLocks & (1u << (2 - k))) continue;  // byte 0 blue is bit 2
       const int m = calc ? Mode(c.mode, s[k], t[k]) : s[k];
       int v;
-      if (a == 255) v = m;
-      else if (straight) v = ((255 - a) * t[k] + a * m + 255) >> 8;
-      else v = std::min(255, m + (((256 - a) * t[k] + 128) >> 8));
+      if (a == 255)
+        v = m;
+      else if (straight)
+        v = ((255 - a) * t[k] + a * m + 255) >> 8;
+      else
+        v = std::min(255, m + (((256 - a) * t[k] + 128) >> 8));
       r[k] = (uint8_t)v;
     }
     if (c.mask < 0 && !(c.planeLocks & 8))
@@ -431,13 +443,11 @@ void Reference(const Case &c, const uint8_t *src0, const uint8_t *t0, uint8_t *o
 
 TEST(ComposeRowChain, EveryStepMatchesItsFormulaPixelByPixel) {
   const chain::Case kCases[] = {
-      {0, CALC_NORMAL, 255, -1, 0},        {1, CALC_NORMAL, 255, -1, 0},
-      {0, CALC_NORMAL, 128, -1, 0},        {1, CALC_NORMAL, 77, -1, 2},
-      {0x21, CALC_ADD, 255, -1, 0},        {0x408, CALC_MULTIPLY, 200, -1, 0},
-      {0x81, CALC_DIFFERENCE, 255, 0, 0},  {0x80, CALC_DIFFERENCE, 128, 1, 1},
-      {0, CALC_NORMAL, 0, -1, 0},          {1, CALC_NORMAL, 255, 1, 8},
-      {0x10, CALC_NORMAL, 255, -1, 0},     {0x10, CALC_NORMAL, 100, 0, 0},
-      {0x11, CALC_NORMAL, 100, -1, 0},     {0, CALC_NORMAL, 255, 0, 4},
+      {0, CALC_NORMAL, 255, -1, 0},       {1, CALC_NORMAL, 255, -1, 0},       {0, CALC_NORMAL, 128, -1, 0},
+      {1, CALC_NORMAL, 77, -1, 2},        {0x21, CALC_ADD, 255, -1, 0},       {0x408, CALC_MULTIPLY, 200, -1, 0},
+      {0x81, CALC_DIFFERENCE, 255, 0, 0}, {0x80, CALC_DIFFERENCE, 128, 1, 1}, {0, CALC_NORMAL, 0, -1, 0},
+      {1, CALC_NORMAL, 255, 1, 8},        {0x10, CALC_NORMAL, 255, -1, 0},    {0x10, CALC_NORMAL, 100, 0, 0},
+      {0x11, CALC_NORMAL, 100, -1, 0},    {0, CALC_NORMAL, 255, 0, 4},
   };
   std::mt19937 rng(4101);
   const int n = 257;
@@ -495,8 +505,8 @@ TEST(ComposePlaneLocks, HlsFreesTheColourBitsAndAMaskLocksAlpha) {
 
 TEST(ApplyPasteAlphaMode, NoneClearAndKeepByMaskingId) {
   uint8_t key[16] = {};
-  key[0] = 5, key[1] = 6, key[2] = 7;                    // blue, green, red
-  key[8] = 1, key[9] = 2, key[10] = 3, key[11] = 4;     // the CMYK bytes
+  key[0] = 5, key[1] = 6, key[2] = 7;                // blue, green, red
+  key[8] = 1, key[9] = 2, key[10] = 3, key[11] = 4;  // the CMYK bytes
   struct Case {
     int masking, pb;
     Row in, want;

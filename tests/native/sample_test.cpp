@@ -19,7 +19,8 @@ Pixel Sampled(const std::vector<Pixel> &pixels, int bytes, int method, int width
   EXPECT_EQ(SampleBegin(&a, bytes, method, keys.data(), keys.size(), pixels.size()), 0);
   for (size_t i = 0; i < pixels.size(); i += (size_t)width) {
     std::vector<uint8_t> row;
-    for (size_t j = i; j < std::min(pixels.size(), i + (size_t)width); j++) row.insert(row.end(), pixels[j].begin(), pixels[j].end());
+    for (size_t j = i; j < std::min(pixels.size(), i + (size_t)width); j++)
+      row.insert(row.end(), pixels[j].begin(), pixels[j].end());
     SampleAddRow(&a, row.data(), (int)(row.size() / (size_t)bytes));
   }
   Pixel out((size_t)bytes);

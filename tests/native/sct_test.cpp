@@ -57,7 +57,6 @@ std::vector<uint8_t> ShortHeader() {
   return h;
 }
 
-
 }  // namespace
 
 TEST(SctNumber, FourteenCharacters) {
@@ -65,9 +64,9 @@ TEST(SctNumber, FourteenCharacters) {
     double value;
     const char *text;
   };
-  const Case cases[] = {{2.5, "+.25000000E+01"},         {0, "+.00000000E+00"},        {0.01, "+.10000000E-01"},
-                        {-3.25, "-.32500000E+01"},       {1234.5678, "+.12345678E+04"}, {0.999999999, "+.10000000E+01"},
-                        {2.0 / 300, "+.66666667E-02"},   {1e150, "+.99999999E+99"},     {1e-150, "+.00000000E+00"}};
+  const Case cases[] = {{2.5, "+.25000000E+01"},       {0, "+.00000000E+00"},         {0.01, "+.10000000E-01"},
+                        {-3.25, "-.32500000E+01"},     {1234.5678, "+.12345678E+04"}, {0.999999999, "+.10000000E+01"},
+                        {2.0 / 300, "+.66666667E-02"}, {1e150, "+.99999999E+99"},     {1e-150, "+.00000000E+00"}};
   for (const Case &c : cases) {
     char out[15];
     FormatScitexNumber(c.value, out);
@@ -222,10 +221,11 @@ TEST(SctImageMagick, ReadsOurFilesAsWeDo) {
     std::string base = dir.path("s" + std::to_string(n++));
     ASSERT_TRUE(WriteFileBytes(base + ".sct", f));
     // The name field may begin like another format's magic ("PICT"), so the format is named.
-    commands.push_back("convert SCT:" + base + ".sct -depth 8 CMYK:" + base + ".raw && identify -format '%x %y' SCT:" +
-                       base + ".sct > " + base + ".res");
+    commands.push_back("convert SCT:" + base + ".sct -depth 8 CMYK:" + base +
+                       ".raw && identify -format '%x %y' SCT:" + base + ".sct > " + base + ".res");
     std::vector<uint8_t> cmyk;
-    for (size_t i = 0; i < (size_t)w * h; i++) cmyk.insert(cmyk.end(), {src[5 * i + 2], src[5 * i + 1], src[5 * i], src[5 * i + 3]});
+    for (size_t i = 0; i < (size_t)w * h; i++)
+      cmyk.insert(cmyk.end(), {src[5 * i + 2], src[5 * i + 1], src[5 * i], src[5 * i + 3]});
     inks.push_back(cmyk);
   }
   // A hand-made file with an odd width, in millimetres.
@@ -241,7 +241,8 @@ TEST(SctImageMagick, ReadsOurFilesAsWeDo) {
     ASSERT_TRUE(WriteFileBytes(base + ".sct", f));
     commands.push_back("convert SCT:" + base + ".sct -depth 8 CMYK:" + base + ".raw");
     std::vector<uint8_t> cmyk;
-    for (size_t i = 0; i < 20; i++) cmyk.insert(cmyk.end(), {d.pixels[5 * i + 2], d.pixels[5 * i + 1], d.pixels[5 * i], d.pixels[5 * i + 3]});
+    for (size_t i = 0; i < 20; i++)
+      cmyk.insert(cmyk.end(), {d.pixels[5 * i + 2], d.pixels[5 * i + 1], d.pixels[5 * i], d.pixels[5 * i + 3]});
     inks.push_back(cmyk);
   }
   ASSERT_TRUE(RunCommandsParallel(commands, dir.dir));

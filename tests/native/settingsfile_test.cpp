@@ -12,7 +12,9 @@ struct Fixture {
   TestSettings s;
   std::vector<SettingsRecord> table = MakeTestTable(s);
   int read(const std::string &line) { return ReadSettingsLine(table.data(), table.size(), line.data(), line.size()); }
-  int readText(const std::string &text) { return ReadSettingsText(table.data(), table.size(), text.data(), text.size()); }
+  int readText(const std::string &text) {
+    return ReadSettingsText(table.data(), table.size(), text.data(), text.size());
+  }
   const SettingsRecord &record(const char *key) { return *FindSetting(table.data(), table.size(), key); }
   std::string line(const char *key) { return FormatSettingsLine(record(key)); }
   // The value as written: from column 33 (or after the comma of a long key) to the padding.
@@ -33,9 +35,15 @@ TEST(SettingsKeys, OrderIsCaseBlindWithTildeKeysLast) {
     const char *a, *b;
     int sign;
   } cases[] = {
-      {"BrushLine", "brushline", 0},     {"BrushLine", "BrushLineSpacing", -1}, {"brushlinespacing", "BRUSHLINE", 1},
-      {"Zoom", "~Accelerator", -1},      {"~a", "zzzz", 1},                      {"~a", "~B", -1},
-      {"FileMenuName9", "FileMenuNameA", -1}, {"", "A", -1},                     {"ABC", "abd", -1},
+      {"BrushLine", "brushline", 0},
+      {"BrushLine", "BrushLineSpacing", -1},
+      {"brushlinespacing", "BRUSHLINE", 1},
+      {"Zoom", "~Accelerator", -1},
+      {"~a", "zzzz", 1},
+      {"~a", "~B", -1},
+      {"FileMenuName9", "FileMenuNameA", -1},
+      {"", "A", -1},
+      {"ABC", "abd", -1},
   };
   for (const Case &c : cases) {
     int r = CompareSettingKeys(c.a, c.b);
@@ -48,9 +56,15 @@ TEST(SettingsKeys, FindMatchesWholeKeysWithoutCase) {
   struct Case {
     const char *token, *key;
   } cases[] = {
-      {"brushline", "BrushLine"}, {"BRUSHLINESPACING", "BrushLineSpacing"}, {"BrushLin", nullptr},
-      {"BrushLineS", nullptr},     {"~keys", "~Keys"},                       {"Keys", nullptr},
-      {"", nullptr},               {"count", "Count"},                       {"Count ", nullptr},
+      {"brushline", "BrushLine"},
+      {"BRUSHLINESPACING", "BrushLineSpacing"},
+      {"BrushLin", nullptr},
+      {"BrushLineS", nullptr},
+      {"~keys", "~Keys"},
+      {"Keys", nullptr},
+      {"", nullptr},
+      {"count", "Count"},
+      {"Count ", nullptr},
   };
   for (const Case &c : cases) {
     const SettingsRecord *r = FindSetting(f.table.data(), f.table.size(), c.token);
@@ -108,17 +122,17 @@ TEST(SettingsRead, IntegersAreBoundedByTheirLimits) {
       {"COUNT ,   42    ;a comment", 42, 1},
       {"   Count,\t42", 42, 1},
       {"Count, 42, 43", 42, 1},
-      {"Count, 0", 1, 1},             // below the minimum: the minimum
+      {"Count, 0", 1, 1},  // below the minimum: the minimum
       {"Count, -5", 1, 1},
-      {"Count, 5000", 100, 1},        // above the maximum: the maximum
+      {"Count, 5000", 100, 1},  // above the maximum: the maximum
       {"Count, 99999999999999999999999", 100, 1},
-      {"Count, abc", 1, 1},           // not a number reads as 0
-      {"Count, ;a comment", 10, 0},   // a value of only a comment is absent
+      {"Count, abc", 1, 1},          // not a number reads as 0
+      {"Count, ;a comment", 10, 0},  // a value of only a comment is absent
       {"Count, ;", 10, 0},
       {"Count,", 10, 0},
       {"Count", 10, 0},
       {"Count; 42", 10, 0},
-      {"; Count, 42", 10, 0},         // a comment line
+      {"; Count, 42", 10, 0},  // a comment line
       {",Count, 42", 10, 0},
       {"Counter, 42", 10, 0},
   };
@@ -133,7 +147,7 @@ TEST(SettingsRead, ValuesOutsideAChoiceKeepTheDefault) {
   struct Case {
     const char *line;
     int32_t choice;
-  } cases[] = {{"Choice, 30001", 30001}, {"Choice, 30005", 30005}, {"Choice, 0", 30003},
+  } cases[] = {{"Choice, 30001", 30001}, {"Choice, 30005", 30005},  {"Choice, 0", 30003},
                {"Choice, 30006", 30003}, {"Choice, -30001", 30003}, {"Choice, garbage", 30003}};
   for (const Case &c : cases) {
     Fixture f;
@@ -154,9 +168,8 @@ TEST(SettingsRead, SixteenBitValues) {
     const char *line;
     int16_t small, aspect;
   } cases[] = {
-      {"Small, -100", -100, 0}, {"Small, -101", -100, 0}, {"Small, 70000", 100, 0},
-      {"Aspect, 150", -3, 150}, {"Aspect, 0", -3, 0},     {"Aspect, 201", -3, 0},
-      {"Aspect, 70000", -3, 0},
+      {"Small, -100", -100, 0}, {"Small, -101", -100, 0}, {"Small, 70000", 100, 0}, {"Aspect, 150", -3, 150},
+      {"Aspect, 0", -3, 0},     {"Aspect, 201", -3, 0},   {"Aspect, 70000", -3, 0},
   };
   for (const Case &c : cases) {
     Fixture f;
@@ -172,10 +185,10 @@ TEST(SettingsRead, FloatingPointValues) {
     float ratio;
     double scale;
   } cases[] = {
-      {"Ratio, 0.125", 0.125f, 2.25},  {"Ratio, -3.5", -3.5f, 2.25},   {"Ratio, abc", 0.0f, 2.25},
-      {"Ratio, nan", 1.5f, 2.25},      {"Ratio, inf", 1.5f, 2.25},     {"Ratio, 1e39", 1.5f, 2.25},
-      {"Scale, 42.5", 1.5f, 42.5},     {"Scale, 150", 1.5f, 100.0},    {"Scale, -1", 1.5f, 0.0},
-      {"Scale, 1e400", 1.5f, 2.25},    {"Scale, -nan", 1.5f, 2.25},
+      {"Ratio, 0.125", 0.125f, 2.25}, {"Ratio, -3.5", -3.5f, 2.25}, {"Ratio, abc", 0.0f, 2.25},
+      {"Ratio, nan", 1.5f, 2.25},     {"Ratio, inf", 1.5f, 2.25},   {"Ratio, 1e39", 1.5f, 2.25},
+      {"Scale, 42.5", 1.5f, 42.5},    {"Scale, 150", 1.5f, 100.0},  {"Scale, -1", 1.5f, 0.0},
+      {"Scale, 1e400", 1.5f, 2.25},   {"Scale, -nan", 1.5f, 2.25},
   };
   for (const Case &c : cases) {
     Fixture f;
@@ -191,9 +204,9 @@ TEST(SettingsRead, Texts) {
     const char *path;
   } cases[] = {
       {"Path, \"C:\\My Files\\a, b; c\\\"      ;A folder", "C:\\My Files\\a, b; c\\"},
-      {"Path, \"\"          ;A folder", "C:\\Default\\"},            // "" keeps the default
-      {"Path, \"no closing quote  ;x", "no closing quote  ;x"},       // the rest of the line
-      {"Path, C:\\Plain\\Path ;x", "C:\\Plain\\Path"},                // unquoted: up to a blank
+      {"Path, \"\"          ;A folder", "C:\\Default\\"},        // "" keeps the default
+      {"Path, \"no closing quote  ;x", "no closing quote  ;x"},  // the rest of the line
+      {"Path, C:\\Plain\\Path ;x", "C:\\Plain\\Path"},           // unquoted: up to a blank
       {"Path, C:\\Plain;x", "C:\\Plain"},
       {"Path,    ;\"quoted\"", "C:\\Default\\"},
       {"Path, \"", "C:\\Default\\"},
@@ -277,15 +290,17 @@ TEST(SettingsRead, AKeyThatBeginsALongerKeyReadsIntoItsOwn) {
 
 TEST(SettingsText, BrokenLinesNeverStopTheRest) {
   Fixture f;
-  std::string text = "\xEF\xBB\xBF" "Count, 42\r\n";
+  std::string text =
+      "\xEF\xBB\xBF"
+      "Count, 42\r\n";
   text += "Path, \"no closing quote\r\n";
   text += "Flags, ;\n";
   text += "Flags, 1" + std::string(5000, ' ') + "Choice, 30001\n";  // too long: skipped whole
-  text += std::string("Long, 12\0Small, 99\n", 19);                // text after a zero byte is ignored
+  text += std::string("Long, 12\0Small, 99\n", 19);                 // text after a zero byte is ignored
   text += "\x01\x80\xFF\xFE junk ,, ;; \"\"\n";
   text += ",\n;\n\n\r\n   \n";
-  text += "Ratio, 0.5\rScale, 3.5\r";                              // CR alone ends lines too
-  text += "Rect, 5, 6, 7, 8";                                       // no line end at all
+  text += "Ratio, 0.5\rScale, 3.5\r";  // CR alone ends lines too
+  text += "Rect, 5, 6, 7, 8";          // no line end at all
   EXPECT_EQ(f.readText(text), 6);
   EXPECT_EQ(f.s.count, 42);
   EXPECT_STREQ(f.s.path, "no closing quote");
@@ -313,7 +328,8 @@ TEST(SettingsWrite, TheValueStartsAtColumn33AndIsPaddedTo16) {
   EXPECT_EQ(f.line("Count"), "Count," + std::string(26, ' ') + "10" + std::string(14, ' ') + ";A count");
   EXPECT_EQ(f.line("Path"), "Path," + std::string(27, ' ') + "\"C:\\Default\\\"" + std::string(3, ' ') + ";A folder");
   std::strcpy(f.s.path, "C:\\A Longer Folder\\");
-  EXPECT_EQ(f.line("Path"), "Path," + std::string(27, ' ') + "\"C:\\A Longer Folder\\\"" + std::string(8, ' ') + ";A folder");
+  EXPECT_EQ(f.line("Path"),
+            "Path," + std::string(27, ' ') + "\"C:\\A Longer Folder\\\"" + std::string(8, ' ') + ";A folder");
   EXPECT_EQ(f.line("ThirtyCharacterKeyNameForTests"),
             "ThirtyCharacterKeyNameForTests, 30" + std::string(14, ' ') + ";Key of 30 characters");
   EXPECT_EQ(f.line("ThirtyOneCharacterKeyNameForTst"),
@@ -328,11 +344,24 @@ TEST(SettingsWrite, ValuesOfEveryType) {
   struct Case {
     const char *key, *value;
   } cases[] = {
-      {"Count", "10"},        {"Choice", "30003"},      {"Flags", "214"},         {"Long", "-7"},
-      {"Ratio", "1.50"},      {"Scale", "2.25"},        {"Path", "\"C:\\Default\\\""},
-      {"ShortText", "\"abc\""}, {"TextPointer", "\"pointed\""}, {"Small", "-3"}, {"Aspect", "0"},
-      {"Unused", ""},         {"Pair", "-30,30"},       {"Rect", "1,2,3,4"},      {"Quad", "10,20,30,40"},
-      {"Margins", "0.75,0.50"}, {"Color", "0102030405060708090A0B0C0D0E0F10"}, {"Big", ""},
+      {"Count", "10"},
+      {"Choice", "30003"},
+      {"Flags", "214"},
+      {"Long", "-7"},
+      {"Ratio", "1.50"},
+      {"Scale", "2.25"},
+      {"Path", "\"C:\\Default\\\""},
+      {"ShortText", "\"abc\""},
+      {"TextPointer", "\"pointed\""},
+      {"Small", "-3"},
+      {"Aspect", "0"},
+      {"Unused", ""},
+      {"Pair", "-30,30"},
+      {"Rect", "1,2,3,4"},
+      {"Quad", "10,20,30,40"},
+      {"Margins", "0.75,0.50"},
+      {"Color", "0102030405060708090A0B0C0D0E0F10"},
+      {"Big", ""},
       {"~Keys", "\"\""},
   };
   for (const Case &c : cases) EXPECT_EQ(f.value(c.key), c.value) << c.key;
@@ -418,9 +447,10 @@ TEST(SettingsFile, VariableSizes) {
   struct Case {
     const char *key;
     size_t size;
-  } cases[] = {{"Count", 4},      {"Ratio", 4},  {"Scale", 8},  {"Path", 260},  {"ShortText", 9},
-               {"TextPointer", sizeof(char *)}, {"Small", 2},  {"Pair", 8},    {"Rect", 16},
-               {"Margins", 16},   {"Color", 16}, {"Big", 2048}, {"Unused", 0}};
+  } cases[] = {
+      {"Count", 4}, {"Ratio", 4}, {"Scale", 8}, {"Path", 260},   {"ShortText", 9}, {"TextPointer", sizeof(char *)},
+      {"Small", 2}, {"Pair", 8},  {"Rect", 16}, {"Margins", 16}, {"Color", 16},    {"Big", 2048},
+      {"Unused", 0}};
   for (const Case &c : cases) EXPECT_EQ(SettingVariableSize(f.record(c.key)), c.size) << c.key;
 }
 
@@ -439,18 +469,19 @@ struct TypeCase {
   int32_t (*length)(int32_t);
   size_t size;
 };
-#define TYPE_CASE(code, T) {code, #code " " #T, SettingVariableFits<T>, SettingLength<T>, sizeof(T)}
+#define TYPE_CASE(code, T) \
+  { code, #code " " #T, SettingVariableFits<T>, SettingLength<T>, sizeof(T) }
 
 }  // namespace
 
 TEST(SettingsTypes, EachCodeFitsTheCTypeTheReaderAndWriterTouch) {
   const TypeCase cases[] = {
-      TYPE_CASE(ST_INT, int32_t),       TYPE_CASE(ST_LONG, int32_t),       TYPE_CASE(ST_SWITCH, int32_t),
-      TYPE_CASE(ST_CHOICE, int32_t),    TYPE_CASE(ST_COUNT, int32_t),      TYPE_CASE(ST_FLOAT, float),
-      TYPE_CASE(ST_DOUBLE, double),     TYPE_CASE(ST_TEXT, char[9]),       TYPE_CASE(ST_TEXT, char[2402]),
-      TYPE_CASE(ST_SHORT, int16_t),     TYPE_CASE(ST_SHORTCOUNT, int16_t), TYPE_CASE(ST_PAIR, int32_t[2]),
-      TYPE_CASE(ST_RECT, int32_t[4]),   TYPE_CASE(ST_QUAD, int32_t[4]),    TYPE_CASE(ST_DOUBLEPAIR, double[2]),
-      TYPE_CASE(ST_BYTES, Swatch),      TYPE_CASE(ST_BYTES, int32_t[7]),
+      TYPE_CASE(ST_INT, int32_t),     TYPE_CASE(ST_LONG, int32_t),       TYPE_CASE(ST_SWITCH, int32_t),
+      TYPE_CASE(ST_CHOICE, int32_t),  TYPE_CASE(ST_COUNT, int32_t),      TYPE_CASE(ST_FLOAT, float),
+      TYPE_CASE(ST_DOUBLE, double),   TYPE_CASE(ST_TEXT, char[9]),       TYPE_CASE(ST_TEXT, char[2402]),
+      TYPE_CASE(ST_SHORT, int16_t),   TYPE_CASE(ST_SHORTCOUNT, int16_t), TYPE_CASE(ST_PAIR, int32_t[2]),
+      TYPE_CASE(ST_RECT, int32_t[4]), TYPE_CASE(ST_QUAD, int32_t[4]),    TYPE_CASE(ST_DOUBLEPAIR, double[2]),
+      TYPE_CASE(ST_BYTES, Swatch),    TYPE_CASE(ST_BYTES, int32_t[7]),
   };
   for (const TypeCase &c : cases) {
     EXPECT_TRUE(c.fits(c.type)) << c.ctype;
@@ -461,12 +492,15 @@ TEST(SettingsTypes, EachCodeFitsTheCTypeTheReaderAndWriterTouch) {
 
 TEST(SettingsTypes, AVariableOfAnotherTypeDoesNotFit) {
   const TypeCase cases[] = {
-      TYPE_CASE(ST_SWITCH, int16_t),      TYPE_CASE(ST_COUNT, uint32_t),    TYPE_CASE(ST_INT, int64_t),
-      TYPE_CASE(ST_SHORTCOUNT, int32_t),  TYPE_CASE(ST_SHORT, uint16_t),    TYPE_CASE(ST_FLOAT, double),
-      TYPE_CASE(ST_DOUBLE, float),        TYPE_CASE(ST_TEXT, char *),       TYPE_CASE(ST_TEXT, char[1]),
-      TYPE_CASE(ST_TEXT, signed char[16]), TYPE_CASE(ST_TEXT, char[2][8]), TYPE_CASE(ST_PAIR, int32_t[4]),
-      TYPE_CASE(ST_RECT, int32_t[2]),     TYPE_CASE(ST_QUAD, int16_t[4]),   TYPE_CASE(ST_DOUBLEPAIR, double),
-      TYPE_CASE(ST_BYTES, char *),        TYPE_CASE(ST_TEXTPTR, char *),    TYPE_CASE(ST_UNUSED, int32_t),
+      TYPE_CASE(ST_SWITCH, int16_t),    TYPE_CASE(ST_COUNT, uint32_t),
+      TYPE_CASE(ST_INT, int64_t),       TYPE_CASE(ST_SHORTCOUNT, int32_t),
+      TYPE_CASE(ST_SHORT, uint16_t),    TYPE_CASE(ST_FLOAT, double),
+      TYPE_CASE(ST_DOUBLE, float),      TYPE_CASE(ST_TEXT, char *),
+      TYPE_CASE(ST_TEXT, char[1]),      TYPE_CASE(ST_TEXT, signed char[16]),
+      TYPE_CASE(ST_TEXT, char[2][8]),   TYPE_CASE(ST_PAIR, int32_t[4]),
+      TYPE_CASE(ST_RECT, int32_t[2]),   TYPE_CASE(ST_QUAD, int16_t[4]),
+      TYPE_CASE(ST_DOUBLEPAIR, double), TYPE_CASE(ST_BYTES, char *),
+      TYPE_CASE(ST_TEXTPTR, char *),    TYPE_CASE(ST_UNUSED, int32_t),
       TYPE_CASE(99, int32_t),
   };
   for (const TypeCase &c : cases) EXPECT_FALSE(c.fits(c.type)) << c.ctype;

@@ -77,10 +77,10 @@ TEST(SunRaster, OurFilesReadBackByTheTools) {
   ASSERT_TRUE(HaveTools({"rasttopnm", "convert"}));
   TempFolder dir("sunras");
   const WriteCase cases[] = {
-      {"bw", LPF_INDEX, 1, 2, 0},        {"bw-rle", LPF_INDEX, 1, 2, 1},   {"two-colours", LPF_INDEX, 1, 2, 0},
-      {"map", LPF_INDEX, 8, 200, 0},     {"map-rle", LPF_INDEX, 8, 5, 1},  {"grey", LPF_GREY, 8, 0, 0},
-      {"grey-rle", LPF_GREY, 8, 3, 1},   {"rgb", LPF_RGB, 24, 0, 0},       {"rgb-rle", LPF_RGB, 24, 4, 1},
-      {"rgba", LPF_RGBA, 32, 0, 0},      {"rgba-rle", LPF_RGBA, 32, 2, 1},
+      {"bw", LPF_INDEX, 1, 2, 0},      {"bw-rle", LPF_INDEX, 1, 2, 1},   {"two-colours", LPF_INDEX, 1, 2, 0},
+      {"map", LPF_INDEX, 8, 200, 0},   {"map-rle", LPF_INDEX, 8, 5, 1},  {"grey", LPF_GREY, 8, 0, 0},
+      {"grey-rle", LPF_GREY, 8, 3, 1}, {"rgb", LPF_RGB, 24, 0, 0},       {"rgb-rle", LPF_RGB, 24, 4, 1},
+      {"rgba", LPF_RGBA, 32, 0, 0},    {"rgba-rle", LPF_RGBA, 32, 2, 1},
   };
   int seed = 1;
   for (const WriteCase &c : cases)

@@ -21,7 +21,8 @@ std::vector<int> Bytes(const ColorSwatch &s) {
 TEST(Swatch, PureRedThroughEveryForm) {
   ColorSwatch s = Rgb(255, 0, 0, 200);
   ConvertSwatchColor(&s, 0);
-  EXPECT_EQ((std::vector<int>{s.yellow, s.magenta, s.cyan, s.black, s.alpha3}), (std::vector<int>{255, 255, 0, 0, 200}));
+  EXPECT_EQ((std::vector<int>{s.yellow, s.magenta, s.cyan, s.black, s.alpha3}),
+            (std::vector<int>{255, 255, 0, 0, 200}));
   EXPECT_EQ(s.hue, 0);
   EXPECT_EQ(s.saturation, 255);
   EXPECT_EQ(s.alpha2, 200);
@@ -134,8 +135,8 @@ TEST(Swatch, FrameLinesByEdgeFlags) {
         for (int x = 0; x < 8; x++) {
           const char k = c.rows[v][x];
           const uint32_t want = k == 'L' ? light : k == 'D' ? dark : blank;
-          EXPECT_EQ(px[(size_t)(5 - v) * 8 + x], want) << "edges " << c.edges << " cmyk " << cmyk << " row " << v
-                                                        << " column " << x;
+          EXPECT_EQ(px[(size_t)(5 - v) * 8 + x], want)
+              << "edges " << c.edges << " cmyk " << cmyk << " row " << v << " column " << x;
         }
     }
   }

@@ -110,7 +110,8 @@ int ReadFooter(const std::vector<uint8_t> &bytes, TgaHeaderBlock *got, int64_t *
 // (pamflip) to give the picture as it is meant.
 std::string TgatoppmCommand(const std::string &path, bool rightToLeft, bool alpha) {
   std::string out = path + ".ppm", al = path + ".alpha.pgm";
-  std::string cmd = "tgatoppm " + (alpha ? "-alphaout=" + al + " " : std::string()) + path + " > " + out + " 2>/dev/null";
+  std::string cmd =
+      "tgatoppm " + (alpha ? "-alphaout=" + al + " " : std::string()) + path + " > " + out + " 2>/dev/null";
   if (rightToLeft) {
     cmd += " && pamflip -lr " + out + " > " + out + ".lr && mv " + out + ".lr " + out;
     if (alpha) cmd += " && pamflip -lr " + al + " > " + al + ".lr && mv " + al + ".lr " + al;
@@ -150,7 +151,6 @@ int From31(int s) { return (s * 31 + 127) / 255; }
     }
   return ::testing::AssertionSuccess();
 }
-
 
 const std::pair<int, int> kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {257, 3}};
 
@@ -343,12 +343,12 @@ TEST(TgaNetpbm, ReadsEveryModeOfPpmtotgaAsTgatoppmDoes) {
     bool grey;
     int type;  // what the tool must have written
   } modes[] = {
-      {"ppmtotga", "-rgb", false, 10},        {"ppmtotga", "-rgb -norle", false, 2},
-      {"ppmtotga", "-cmap", false, 9},        {"ppmtotga", "-cmap -norle", false, 1},
-      {"ppmtotga", "-mono", false, 11},       {"ppmtotga", "-mono -norle", false, 3},
-      {"ppmtotga", "", true, 11},             {"ppmtotga", "-norle", true, 3},
-      {"pamtotga", "-cmap16", false, 9},      {"pamtotga", "-cmap16 -norle", false, 1},
-      {"pamtotga", "-rgb", false, 10},        {"pamtotga", "-rgb -norle", true, 2},
+      {"ppmtotga", "-rgb", false, 10},   {"ppmtotga", "-rgb -norle", false, 2},
+      {"ppmtotga", "-cmap", false, 9},   {"ppmtotga", "-cmap -norle", false, 1},
+      {"ppmtotga", "-mono", false, 11},  {"ppmtotga", "-mono -norle", false, 3},
+      {"ppmtotga", "", true, 11},        {"ppmtotga", "-norle", true, 3},
+      {"pamtotga", "-cmap16", false, 9}, {"pamtotga", "-cmap16 -norle", false, 1},
+      {"pamtotga", "-rgb", false, 10},   {"pamtotga", "-rgb -norle", true, 2},
   };
   struct Fixture {
     std::string tga, what;
@@ -364,7 +364,8 @@ TEST(TgaNetpbm, ReadsEveryModeOfPpmtotgaAsTgatoppmDoes) {
       ASSERT_TRUE(WritePnm(in, ToPnm(p, m.grey ? 1 : 3)));
       commands.push_back(std::string(m.tool) + " " + m.options + " " + in + " > " + tga + " 2>/dev/null && " +
                          TgatoppmCommand(tga, false, false));
-      fixtures.push_back({tga, std::string(m.tool) + " " + m.options + " " + std::to_string(w) + "x" + std::to_string(h), m.type});
+      fixtures.push_back(
+          {tga, std::string(m.tool) + " " + m.options + " " + std::to_string(w) + "x" + std::to_string(h), m.type});
     }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
   for (const Fixture &f : fixtures) {
@@ -414,14 +415,17 @@ TEST(TgaImageMagick, ReadsItsFilesAsTgatoppmDoes) {
       std::string tga = t.path("m" + n + ".tga");
       ASSERT_TRUE(WritePnm(in, ToPnm(p, v.channels)));
       std::string cmd = "/usr/bin/convert " + in + " " + v.options + " " + tga + " 2>/dev/null && ";
-      if (v.alpha && v.depth == 16)  // tgatoppm gives no alpha of 16-bit files; ImageMagick honours the origin when told to
-        cmd += TgatoppmCommand(tga, false, false) + " && /usr/bin/convert " + tga + " -auto-orient -alpha extract " + tga +
-               ".alpha.pgm";
+      if (v.alpha &&
+          v.depth == 16)  // tgatoppm gives no alpha of 16-bit files; ImageMagick honours the origin when told to
+        cmd += TgatoppmCommand(tga, false, false) + " && /usr/bin/convert " + tga + " -auto-orient -alpha extract " +
+               tga + ".alpha.pgm";
       else
         cmd += TgatoppmCommand(tga, false, v.alpha);
       commands.push_back(cmd);
-      fixtures.push_back({tga, std::string("convert ") + v.options + " " + std::to_string(v.channels) + " channels " +
-                                   std::to_string(w) + "x" + std::to_string(h), &v});
+      fixtures.push_back({tga,
+                          std::string("convert ") + v.options + " " + std::to_string(v.channels) + " channels " +
+                              std::to_string(w) + "x" + std::to_string(h),
+                          &v});
     }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
   for (const Fixture &f : fixtures) {
@@ -498,8 +502,7 @@ TEST(TgaReading, HeaderFooterAndImageFlags) {
   EXPECT_STREQ((const char *)d->block.id, "An image id");
   EXPECT_STREQ(d->block.author, "Builder");
   EXPECT_EQ(d->block.extFlag, 1);
-  EXPECT_EQ(d->imageFlags, IF_COMPRESSED | IF_COLORMAPPED | IF_TOPFIRST | IF_NOBACKING |
-                               IF_NOINPLACE | IF_MOREINFO);
+  EXPECT_EQ(d->imageFlags, IF_COMPRESSED | IF_COLORMAPPED | IF_TOPFIRST | IF_NOBACKING | IF_NOINPLACE | IF_MOREINFO);
   TgaClose(d);
   delete d;
 
@@ -595,8 +598,8 @@ TEST(TgaReading, RowsBelowEightBitsKeepTheirLastPartialByte) {
         std::vector<int> value((size_t)c.width * h);  // file order
         uint32_t seed = (uint32_t)(c.depth * 7 + c.width);
         for (int &v : value) v = (int)(Lcg(&seed) % (levels + 1));
-        std::vector<uint8_t> f = {0, 0, (uint8_t)type, 0, 0, 0, 0, 0, 0, 0, 0, 0, (uint8_t)c.width, 0, (uint8_t)h,
-                                  0, (uint8_t)c.depth, origin};
+        std::vector<uint8_t> f = {0,          0, (uint8_t)type,    0,     0, 0, 0, 0, 0, 0, 0, 0, (uint8_t)c.width, 0,
+                                  (uint8_t)h, 0, (uint8_t)c.depth, origin};
         std::vector<uint8_t> data;
         for (int y = 0; y < h; y++) {
           std::vector<uint8_t> row(rowBytes, 0);
@@ -638,8 +641,24 @@ TEST(TgaReading, ColourMapReachingPastIndex255IsReadWithoutOverrun) {
   } cases[] = {{250, 20}, {255, 2}, {0, 300}, {300, 4}, {200, 56}, {1, 65535}};
   for (const Case &c : cases) {
     const int w = 16, h = 16;
-    std::vector<uint8_t> f = {0, 1, 1, (uint8_t)c.first, (uint8_t)(c.first >> 8), (uint8_t)c.length,
-                              (uint8_t)(c.length >> 8), 24, 0, 0, 0, 0, w, 0, h, 0, 8, 0x20};
+    std::vector<uint8_t> f = {0,
+                              1,
+                              1,
+                              (uint8_t)c.first,
+                              (uint8_t)(c.first >> 8),
+                              (uint8_t)c.length,
+                              (uint8_t)(c.length >> 8),
+                              24,
+                              0,
+                              0,
+                              0,
+                              0,
+                              w,
+                              0,
+                              h,
+                              0,
+                              8,
+                              0x20};
     for (int i = 0; i < c.length; i++) f.insert(f.end(), {(uint8_t)i, (uint8_t)(i >> 8), 0x77});
     for (int i = 0; i < w * h; i++) f.push_back((uint8_t)i);
     Decoded d = Decode(f);
@@ -696,10 +715,8 @@ TEST(TgaReading, CutFilesEndWithAnErrorAtEveryLength) {
   Picture p = MakePicture(9, 7, 77, 6, true);
   const BuildSpec specs[] = {
       {9, 8, 16, 5, 0x00, "cut", true},  // run-length, colour-mapped, id, extension area
-      {10, 32, 0, 0, 0x30, "", true},     // run-length, packets across rows
-      {2, 24, 0, 0, 0x20, "x", false},
-      {1, 8, 24, 0, 0x00, "", false},
-      {11, 8, 0, 0, 0x10, "", false},
+      {10, 32, 0, 0, 0x30, "", true},    // run-length, packets across rows
+      {2, 24, 0, 0, 0x20, "x", false},  {1, 8, 24, 0, 0x00, "", false}, {11, 8, 0, 0, 0x10, "", false},
   };
   for (const BuildSpec &s : specs) {
     size_t dataEnd = 0;
@@ -751,10 +768,10 @@ TEST(TgaReading, CorruptPacketsFootersAndIndexesAreHandled) {
     return f;
   };
   std::vector<uint8_t> broken[] = {
-      patch32(good, foot, 0xFFFFFFF0u),               // extension offset past the end
-      patch32(good, foot, 5),                         // inside the header
-      patch32(good, foot, (uint32_t)good.size() - 30),// overlapping the footer
-      patch32(good, foot - 495 + 486, 0xFFFFFF00u),   // postage stamp offset past the end
+      patch32(good, foot, 0xFFFFFFF0u),                 // extension offset past the end
+      patch32(good, foot, 5),                           // inside the header
+      patch32(good, foot, (uint32_t)good.size() - 30),  // overlapping the footer
+      patch32(good, foot - 495 + 486, 0xFFFFFF00u),     // postage stamp offset past the end
   };
   for (auto &f : broken) {
     MemoryFile m;
@@ -766,7 +783,8 @@ TEST(TgaReading, CorruptPacketsFootersAndIndexesAreHandled) {
   }
 
   // pixel indexes beyond the map read as black with alpha 0
-  std::vector<uint8_t> f = {0, 1, 1, 0, 0, 2, 0, 24, 0, 0, 0, 0, 3, 0, 1, 0, 8, 0x20, 10, 20, 30, 40, 50, 60, 1, 2, 255};
+  std::vector<uint8_t> f = {0, 1, 1, 0,    0,  2,  0,  24, 0,  0,  0, 0, 3,  0,
+                            1, 0, 8, 0x20, 10, 20, 30, 40, 50, 60, 1, 2, 255};
   d = Decode(f);
   ASSERT_EQ(d.rc, ZE_OK);
   EXPECT_EQ(std::vector<uint8_t>(d.px.begin(), d.px.end()),
@@ -888,7 +906,8 @@ TEST(TgaWriting, TgatoppmReadsWhatWeWrite) {
           Picture p = MakePicture(w, h, (uint32_t)(bits * 10 + corner + w), 48, bits == 16);
           std::vector<uint8_t> bytes = WritePicture(p, s, &block, &stamp);
           std::string path = t.path("w" + std::to_string(fixtures.size()) + ".tga");
-          std::string what = path + " bits " + std::to_string(bits) + (rle ? " rle" : "") + " corner " + std::to_string(corner);
+          std::string what =
+              path + " bits " + std::to_string(bits) + (rle ? " rle" : "") + " corner " + std::to_string(corner);
           ASSERT_TRUE(WriteFileBytes(path, bytes));
           EXPECT_EQ(bytes[2], (rle ? 10 : 2) + (bits == 8)) << what;
           EXPECT_EQ(bytes[17], (bits == 32 ? 8 : 0) | (s.top ? 0x20 : 0) | (s.right ? 0x10 : 0)) << what;
@@ -1014,7 +1033,8 @@ TEST(TgaWriting, RunLengthPacketsAsSpecified) {
   EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + n), (std::vector<uint8_t>{0x81, 1, 2, 3, 0x00, 4, 5, 6}));
   // worst case of one header byte per pixel pair fits the stated bound
   std::vector<uint8_t> worst;
-  for (int i = 0; i < 300; i++) worst.insert(worst.end(), {(uint8_t)(3 * i), (uint8_t)(3 * i + 1), (uint8_t)(3 * i + 1)});
+  for (int i = 0; i < 300; i++)
+    worst.insert(worst.end(), {(uint8_t)(3 * i), (uint8_t)(3 * i + 1), (uint8_t)(3 * i + 1)});
   std::vector<uint8_t> big(worst.size() * 2);
   n = TgaEncodeRleRow(worst.data(), big.data(), worst.size(), 1, 1, -1);
   EXPECT_LE(n, worst.size() * 2);

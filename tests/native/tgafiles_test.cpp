@@ -79,10 +79,11 @@ TEST(TgaFilesThroughZconv, ReadsNetpbmFilesAsTgatoppmDoes) {
     const char *tool, *options;
     bool grey;
   } modes[] = {
-      {"ppmtotga", "-rgb", false},   {"ppmtotga", "-rgb -norle", false},  {"ppmtotga", "-cmap", false},
-      {"ppmtotga", "-cmap -norle", false}, {"ppmtotga", "-mono", false}, {"ppmtotga", "-mono -norle", false},
-      {"ppmtotga", "", true},        {"ppmtotga", "-norle", true},        {"pamtotga", "-cmap16", false},
-      {"pamtotga", "-cmap16 -norle", false},
+      {"ppmtotga", "-rgb", false},    {"ppmtotga", "-rgb -norle", false},
+      {"ppmtotga", "-cmap", false},   {"ppmtotga", "-cmap -norle", false},
+      {"ppmtotga", "-mono", false},   {"ppmtotga", "-mono -norle", false},
+      {"ppmtotga", "", true},         {"ppmtotga", "-norle", true},
+      {"pamtotga", "-cmap16", false}, {"pamtotga", "-cmap16 -norle", false},
   };
   std::vector<Fixture> fixtures;
   std::vector<std::string> makers;
@@ -92,8 +93,9 @@ TEST(TgaFilesThroughZconv, ReadsNetpbmFilesAsTgatoppmDoes) {
       std::string in = t.path("in" + n + (m.grey ? ".pgm" : ".ppm")), tga = t.path("n" + n + ".tga");
       ASSERT_TRUE(WritePnm(in, Picture(w, h, m.grey ? 1 : 3, (uint32_t)(w * 31 + h))));
       makers.push_back(std::string(m.tool) + " " + m.options + " " + Quote(in) + " > " + Quote(tga) + " 2>/dev/null");
-      fixtures.push_back({tga, std::string(m.tool) + " " + m.options + " " + std::to_string(w) + "x" +
-                                   std::to_string(h), strstr(m.options, "cmap16") != nullptr});
+      fixtures.push_back({tga,
+                          std::string(m.tool) + " " + m.options + " " + std::to_string(w) + "x" + std::to_string(h),
+                          strstr(m.options, "cmap16") != nullptr});
     }
   ReadAllAsTgatoppmDoes(t, fixtures, makers);
 }
@@ -109,10 +111,16 @@ TEST(TgaFilesThroughZconv, ReadsImageMagickFilesAsTgatoppmDoes) {
     int channels;
     bool bits5;
   } variants[] = {
-      {"", 3, false},           {"-compress RLE", 3, false},   {"-type palette", 3, false},
-      {"-type palette -compress RLE", 3, false}, {"-colorspace gray", 1, false},
-      {"-colorspace gray -compress RLE", 1, false}, {"", 4, false}, {"-compress RLE", 4, false},
-      {"-depth 5", 3, true},    {"-depth 5 -compress RLE", 3, true},
+      {"", 3, false},
+      {"-compress RLE", 3, false},
+      {"-type palette", 3, false},
+      {"-type palette -compress RLE", 3, false},
+      {"-colorspace gray", 1, false},
+      {"-colorspace gray -compress RLE", 1, false},
+      {"", 4, false},
+      {"-compress RLE", 4, false},
+      {"-depth 5", 3, true},
+      {"-depth 5 -compress RLE", 3, true},
   };
   std::vector<Fixture> fixtures;
   std::vector<std::string> makers;
@@ -123,8 +131,10 @@ TEST(TgaFilesThroughZconv, ReadsImageMagickFilesAsTgatoppmDoes) {
       std::string tga = t.path("m" + n + ".tga");
       ASSERT_TRUE(WritePnm(in, Picture(w, h, v.channels, (uint32_t)(w + 7 * h))));
       makers.push_back("/usr/bin/convert " + Quote(in) + " " + v.options + " " + Quote(tga) + " 2>/dev/null");
-      fixtures.push_back({tga, std::string("convert ") + v.options + " " + std::to_string(v.channels) + " channels " +
-                                   std::to_string(w) + "x" + std::to_string(h), v.bits5});
+      fixtures.push_back({tga,
+                          std::string("convert ") + v.options + " " + std::to_string(v.channels) + " channels " +
+                              std::to_string(w) + "x" + std::to_string(h),
+                          v.bits5});
     }
   ReadAllAsTgatoppmDoes(t, fixtures, makers);
 }
@@ -177,8 +187,8 @@ TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
                              Quote(own) + " " + Quote(tga);
           // write, read back by tgatoppm and by zconv, and write again from the file written
           commands.push_back("cp " + Quote(s.tga) + " " + Quote(own) + " && " + zconv::Command(args, tga) +
-                             " && tgatoppm -alphaout=" + Quote(tga + ".alpha.pgm") + " " +
-                             Quote(tga) + " > " + Quote(tga + ".ref.ppm") + " 2>/dev/null; " +
+                             " && tgatoppm -alphaout=" + Quote(tga + ".alpha.pgm") + " " + Quote(tga) + " > " +
+                             Quote(tga + ".ref.ppm") + " 2>/dev/null; " +
                              zconv::Command(Quote(tga) + " " + Quote(tga + ".z.ppm"), tga + ".read") + "; " +
                              zconv::Command(Quote(tga) + " " + Quote(tga + ".again.tga"), tga + ".again"));
         }
@@ -261,8 +271,8 @@ TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
     ASSERT_TRUE(ReadFileBytes(originals[i], &good));
     ASSERT_GT(good.size(), 60u);
     size_t first = 18 + good[0] + (size_t)(good[5] | good[6] << 8) * ((good[7] + 7) / 8);
-    for (size_t cut : {(size_t)0, (size_t)1, (size_t)17, (size_t)18, first - 1, first, first + 1, (first + good.size()) / 2,
-                       good.size() - 1}) {
+    for (size_t cut : {(size_t)0, (size_t)1, (size_t)17, (size_t)18, first - 1, first, first + 1,
+                       (first + good.size()) / 2, good.size() - 1}) {
       if (cut >= good.size()) continue;
       std::string p = t.path("cut" + std::to_string(i) + "_" + std::to_string(cut) + ".tga");
       ASSERT_TRUE(WriteFileBytes(p, std::vector<uint8_t>(good.begin(), good.begin() + cut)));
@@ -274,8 +284,14 @@ TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
   struct Patch {
     int at, value;
     const char *what;
-  } patches[] = {{2, 0, "type 0"}, {2, 4, "type 4"}, {2, 33, "type 33"}, {1, 2, "colour-map type 2"},
-                 {16, 12, "depth 12"}, {16, 0, "depth 0"}, {12, 0, "width 0 (low byte)"}, {14, 0, "height 0 (low byte)"}};
+  } patches[] = {{2, 0, "type 0"},
+                 {2, 4, "type 4"},
+                 {2, 33, "type 33"},
+                 {1, 2, "colour-map type 2"},
+                 {16, 12, "depth 12"},
+                 {16, 0, "depth 0"},
+                 {12, 0, "width 0 (low byte)"},
+                 {14, 0, "height 0 (low byte)"}};
   for (const Patch &p : patches) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadFileBytes(originals[0], &bytes));
@@ -293,7 +309,8 @@ TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     broken.push_back({path, "colour-mapped without entries", true});
   }
-  for (const Broken &b : broken) commands.push_back(zconv::Command(Quote(b.path) + " " + Quote(b.path + ".ppm"), b.path));
+  for (const Broken &b : broken)
+    commands.push_back(zconv::Command(Quote(b.path) + " " + Quote(b.path + ".ppm"), b.path));
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
   for (const Broken &b : broken) {
     SCOPED_TRACE(b.what);
@@ -318,25 +335,26 @@ TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
   TempFolder t("zadiri-tgafiles");
   std::string ppm = t.path("big.ppm"), plain = t.path("plain.tga"), rle = t.path("rle.tga");
   ASSERT_TRUE(WritePnm(ppm, Picture(1000, 777, 3, 11)));  // 3 MB in the row store, budget 1 MB
-  ASSERT_TRUE(RunCommandsParallel({"ppmtotga -rgb -norle " + Quote(ppm) + " > " + Quote(plain),
-                                   "ppmtotga -rgb " + Quote(ppm) + " > " + Quote(rle)},
-                                  t.dir));
+  ASSERT_TRUE(RunCommandsParallel(
+      {"ppmtotga -rgb -norle " + Quote(ppm) + " > " + Quote(plain), "ppmtotga -rgb " + Quote(ppm) + " > " + Quote(rle)},
+      t.dir));
   // Each run reads its own copy: the program holds the files it reads to itself.
   std::vector<std::string> commands;
   for (const std::string &f : {plain, rle}) {
     auto own = [&](const std::string &kind) { return "cp " + Quote(f) + " " + Quote(f + kind + ".src.tga") + " && "; };
     commands.push_back("tgatoppm " + Quote(f) + " > " + Quote(f + ".ref.ppm"));
-    commands.push_back(own(".read") +
-                       zconv::Command("-budget 1 " + Quote(f + ".read.src.tga") + " " + Quote(f + ".z.ppm"), f + ".read"));
-    commands.push_back(own(".fast") + zconv::Command("-budget 1 -fast " + Quote(f + ".fast.src.tga") + " " +
-                                                       Quote(f + ".fast.ppm"),
-                                                   f + ".fast"));
+    commands.push_back(
+        own(".read") +
+        zconv::Command("-budget 1 " + Quote(f + ".read.src.tga") + " " + Quote(f + ".z.ppm"), f + ".read"));
+    commands.push_back(
+        own(".fast") +
+        zconv::Command("-budget 1 -fast " + Quote(f + ".fast.src.tga") + " " + Quote(f + ".fast.ppm"), f + ".fast"));
     for (const char *kind : {".copy", ".fastcopy"}) {
       std::string copy = f + kind + ".tga";
       commands.push_back(own(kind) +
                          zconv::Command(std::string("-budget 1 ") + (kind[1] == 'f' ? "-fast " : "") +
-                                          Quote(f + kind + ".src.tga") + " " + Quote(copy),
-                                      f + kind) +
+                                            Quote(f + kind + ".src.tga") + " " + Quote(copy),
+                                        f + kind) +
                          "; tgatoppm " + Quote(copy) + " > " + Quote(copy + ".ref.ppm") + " 2>/dev/null; true");
     }
   }

@@ -27,24 +27,22 @@ static void CheckCoders(const uint8_t *data, size_t size) {
   LzwDecodeInit(d);
   std::vector<uint8_t> back(size);
   size_t got = 0;
-  if (LzwDecode(d, &src, back.data(), size, &got) != kDecodeOk || got != size ||
-      memcmp(back.data(), data, size) != 0)
+  if (LzwDecode(d, &src, back.data(), size, &got) != kDecodeOk || got != size || memcmp(back.data(), data, size) != 0)
     abort();
   // The whole-strip decoder gives it back too, and on the raw input stops
   // where the row decoder stops, with the same bytes.
   std::vector<uint8_t> strip(kLzwStripLead + size + kLzwStripSlack);
   LzwStripBufferInit(strip.data());
   uint32_t bad = 0;
-  if (LzwDecodeStrip(t, enc.data(), (size_t)(o - enc.data()), strip.data(), size, &got,
-                     &bad) != kDecodeOk ||
+  if (LzwDecodeStrip(t, enc.data(), (size_t)(o - enc.data()), strip.data(), size, &got, &bad) != kDecodeOk ||
       got != size || memcmp(strip.data() + kLzwStripLead, data, size) != 0)
     abort();
   ByteSource raw{data, data + size, nullptr, nullptr};
   LzwDecodeInit(d);
   const int rowSt = LzwDecode(d, &raw, back.data(), size, &got);
   size_t stripGot = 0;
-  if (LzwDecodeStrip(t, data, size, strip.data(), size, &stripGot, &bad) != rowSt ||
-      stripGot != got || memcmp(strip.data() + kLzwStripLead, back.data(), got) != 0)
+  if (LzwDecodeStrip(t, data, size, strip.data(), size, &stripGot, &bad) != rowSt || stripGot != got ||
+      memcmp(strip.data() + kLzwStripLead, back.data(), got) != 0)
     abort();
   std::vector<uint8_t> pb(PackBitsBound(size));
   size_t n = PackBitsEncodeRow(data, size, pb.data());

@@ -64,16 +64,16 @@ std::vector<uint8_t> AsReference(const std::vector<uint8_t> &px, int outBytes, i
 }
 
 // Names the first differing sample, so a failure says where.
-::testing::AssertionResult SameBytes(const std::vector<uint8_t> &want,
-                                     const std::vector<uint8_t> &got, int width, int channels) {
+::testing::AssertionResult SameBytes(const std::vector<uint8_t> &want, const std::vector<uint8_t> &got, int width,
+                                     int channels) {
   if (want.size() != got.size())
     return ::testing::AssertionFailure() << "sizes differ: " << want.size() << " / " << got.size();
   for (size_t i = 0; i < want.size(); i++)
     if (want[i] != got[i]) {
       size_t pixel = i / channels;
       return ::testing::AssertionFailure()
-             << "first difference at x " << pixel % width << " y " << pixel / width << " channel "
-             << i % channels << ": want " << (int)want[i] << " got " << (int)got[i];
+             << "first difference at x " << pixel % width << " y " << pixel / width << " channel " << i % channels
+             << ": want " << (int)want[i] << " got " << (int)got[i];
     }
   return ::testing::AssertionSuccess();
 }
@@ -82,8 +82,7 @@ std::vector<uint8_t> AsReference(const std::vector<uint8_t> &px, int outBytes, i
 // repeats for LZW) and noise.
 uint8_t Sample(int x, int y, int c, uint32_t seed) {
   if ((x / 5 + y) % 4 == 0) return (uint8_t)(40 * c + 30);
-  uint32_t h = (uint32_t)(x * 73856093u) ^ (uint32_t)(y * 19349663u) ^
-               (uint32_t)((c + 1) * 83492791u) ^ seed;
+  uint32_t h = (uint32_t)(x * 73856093u) ^ (uint32_t)(y * 19349663u) ^ (uint32_t)((c + 1) * 83492791u) ^ seed;
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   h ^= h >> 15;
@@ -174,9 +173,7 @@ size_t ValueBytes(const Tag &t) {
   size_t size = t.type == kTifShort ? 2 : t.type == kTifLong ? 4 : t.type == kTifRational ? 4 : 1;
   return size * t.v.size();
 }
-uint32_t CountOf(const Tag &t) {
-  return (uint32_t)(t.type == kTifRational ? t.v.size() / 2 : t.v.size());
-}
+uint32_t CountOf(const Tag &t) { return (uint32_t)(t.type == kTifRational ? t.v.size() / 2 : t.v.size()); }
 
 // Lays out each page as strips, values, directory (as most writers do), or
 // with ifdFirst as directory, values, strips, so that a cut file keeps its
@@ -195,20 +192,16 @@ std::vector<uint8_t> BuildTiff(std::vector<Page> pages, bool be = false, bool if
   size_t link = 4;  // where the offset of the next directory goes
   for (Page &pg : pages) {
     auto has = [&](uint16_t tag) {
-      return std::any_of(pg.tags.begin(), pg.tags.end(),
-                         [&](const Tag &t) { return t.tag == tag; });
+      return std::any_of(pg.tags.begin(), pg.tags.end(), [&](const Tag &t) { return t.tag == tag; });
     };
     const bool ownOffsets = !has(kTagStripOffsets);
     std::vector<uint32_t> counts;
     for (const auto &st : pg.strips) counts.push_back((uint32_t)st.size());
-    if (ownOffsets)
-      pg.tags.push_back({kTagStripOffsets, pg.offsetType, std::vector<uint32_t>(pg.strips.size())});
-    if (pg.byteCounts && !has(kTagStripByteCounts))
-      pg.tags.push_back({kTagStripByteCounts, kTifLong, counts});
-    std::stable_sort(pg.tags.begin(), pg.tags.end(),
-                     [](const Tag &a, const Tag &b) { return a.tag < b.tag; });
-    auto offsetsTag = std::find_if(pg.tags.begin(), pg.tags.end(),
-                                   [](const Tag &t) { return t.tag == kTagStripOffsets; });
+    if (ownOffsets) pg.tags.push_back({kTagStripOffsets, pg.offsetType, std::vector<uint32_t>(pg.strips.size())});
+    if (pg.byteCounts && !has(kTagStripByteCounts)) pg.tags.push_back({kTagStripByteCounts, kTifLong, counts});
+    std::stable_sort(pg.tags.begin(), pg.tags.end(), [](const Tag &a, const Tag &b) { return a.tag < b.tag; });
+    auto offsetsTag =
+        std::find_if(pg.tags.begin(), pg.tags.end(), [](const Tag &t) { return t.tag == kTagStripOffsets; });
     // Positions: the directory, each value longer than four bytes, each strip.
     if (o.b.size() & 1) o.u8(0);
     size_t at = o.b.size();
@@ -407,8 +400,7 @@ class TifTools : public ::testing::Test {
         make.replace(make.find("OUT"), 3, Quote(kd + "/base.tif"));
         stage1 += "cd " + Quote(sd) + " && " + make + " 2>/dev/null && ";
         if (std::string(k.ref) == "pnm")
-          stage1 += "tifftopnm " + Quote(kd + "/base.tif") + " > " + Quote(kd + "/ref.pnm") +
-                    " 2>/dev/null\n";
+          stage1 += "tifftopnm " + Quote(kd + "/base.tif") + " > " + Quote(kd + "/ref.pnm") + " 2>/dev/null\n";
         else
           stage1 += "/usr/bin/convert " + Quote(kd + "/base.tif") + " -depth 8 " + k.ref + ":" +
                     Quote(kd + "/ref.raw") + "\n";
@@ -419,8 +411,7 @@ class TifTools : public ::testing::Test {
           // where it is the reference; the others are compared with the
           // base's decoding, which tiffcp copies without loss.
           if (std::string(k.ref) == "pnm" && s.full)
-            stage2 += " && tifftopnm " + Quote(vf) + " > " + Quote(kd + "/" + v.name + ".pnm") +
-                      " 2>/dev/null";
+            stage2 += " && tifftopnm " + Quote(vf) + " > " + Quote(kd + "/" + v.name + ".pnm") + " 2>/dev/null";
           stage2 += "\n";
         }
       }
@@ -471,8 +462,7 @@ TEST_F(TifTools, ReadsEveryLayoutAsTheToolsDo) {
         ASSERT_TRUE(Reference(kd, k, refName, s.w, s.h, &want)) << "reference missing";
         Decoded d = Decode(bytes, k.outBytes);
         ASSERT_EQ(d.rc, ZE_OK) << d.error;
-        EXPECT_TRUE(
-            SameBytes(want, AsReference(d.px, k.outBytes, k.refChannels), s.w, k.refChannels));
+        EXPECT_TRUE(SameBytes(want, AsReference(d.px, k.outBytes, k.refChannels), s.w, k.refChannels));
         files++;
       }
     }
@@ -486,8 +476,7 @@ TEST_F(TifTools, FlagsAndFormsOfToolFiles) {
     int bitsPerPixel;
   } cases[] = {
       {"rgb", "base", IF_TOPFIRST, IF_COMPRESSED | IF_NOINPLACE, 24},
-      {"rgb", "-c lzw -B -p separate", IF_COMPRESSED | IF_LZW | IF_NOINPLACE,
-       IF_CMYK, 24},
+      {"rgb", "-c lzw -B -p separate", IF_COMPRESSED | IF_LZW | IF_NOINPLACE, IF_CMYK, 24},
       {"rgb", "-c packbits", IF_COMPRESSED | IF_NOBACKING, IF_LZW, 24},
       {"grey", "base", IF_GREY, IF_MONOCHROME, 8},
       {"grey4", "base", IF_MONOCHROME | IF_NOBACKING, IF_GREY, 4},
@@ -504,9 +493,7 @@ TEST_F(TifTools, FlagsAndFormsOfToolFiles) {
     std::string file = Folder(kSizes[2], k) + "/base.tif";
     if (std::string(c.variant) != "base") {
       std::string copy = dir + "/flags.tif";
-      ASSERT_EQ(
-          RunCommand("tiffcp " + std::string(c.variant) + " " + Quote(file) + " " + Quote(copy)),
-          0);
+      ASSERT_EQ(RunCommand("tiffcp " + std::string(c.variant) + " " + Quote(file) + " " + Quote(copy)), 0);
       file = copy;
     }
     ASSERT_TRUE(ReadFileBytes(file, &bytes));
@@ -530,8 +517,7 @@ TEST_F(TifTools, FirstPageOfAMultiPageFileOpens) {
   std::string info;
   RunCapture("tiffinfo " + Quote(f) + " 2>&1", &info);
   ASSERT_NE(info.find("multi-page"), std::string::npos) << info;
-  ASSERT_EQ(
-      RunCommand("tifftopnm " + Quote(f) + " > " + Quote(dir + "/page0.ppm") + " 2>/dev/null"), 0);
+  ASSERT_EQ(RunCommand("tifftopnm " + Quote(f) + " > " + Quote(dir + "/page0.ppm") + " 2>/dev/null"), 0);
   PnmImage want;
   ASSERT_TRUE(ReadPnm(dir + "/page0.ppm", &want));
   std::vector<uint8_t> bytes;
@@ -593,11 +579,10 @@ struct WriteForm {
   int refChannels;
 };
 const WriteForm kWriteForms[] = {
-    {"bilevel", 1, false, 1, "pnm", 1},       {"grey4", 4, false, 1, "pnm", 1},
-    {"grey", 8, false, 1, "pnm", 1},          {"grey-from-bgra", 8, false, 4, "pnm", 1},
-    {"rgb16", 16, false, 4, "pnm", 3},        {"rgb", 24, false, 4, "pnm", 3},
-    {"rgb-from-bgr", 24, false, 3, "pnm", 3}, {"rgba", 32, false, 4, "rgba", 4},
-    {"cmyk", 32, true, 5, "cmyk", 4},         {"cmyka", 40, true, 5, "cmyka", 5},
+    {"bilevel", 1, false, 1, "pnm", 1},        {"grey4", 4, false, 1, "pnm", 1},  {"grey", 8, false, 1, "pnm", 1},
+    {"grey-from-bgra", 8, false, 4, "pnm", 1}, {"rgb16", 16, false, 4, "pnm", 3}, {"rgb", 24, false, 4, "pnm", 3},
+    {"rgb-from-bgr", 24, false, 3, "pnm", 3},  {"rgba", 32, false, 4, "rgba", 4}, {"cmyk", 32, true, 5, "cmyk", 4},
+    {"cmyka", 40, true, 5, "cmyka", 5},
 };
 
 // Program pixels for a form, and what reading the file back must give.
@@ -605,14 +590,12 @@ std::vector<uint8_t> ProgramPixels(const WriteForm &f, int w, int h, uint32_t se
   std::vector<uint8_t> px((size_t)w * h * f.callerBytes);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++)
-      for (int c = 0; c < f.callerBytes; c++)
-        px[((size_t)y * w + x) * f.callerBytes + c] = Sample(x, y, c, seed);
+      for (int c = 0; c < f.callerBytes; c++) px[((size_t)y * w + x) * f.callerBytes + c] = Sample(x, y, c, seed);
   return px;
 }
 
-std::vector<uint8_t> WriteFile(const WriteForm &f, int w, int h, uint16_t compression,
-                               const std::vector<uint8_t> &px, bool topFirst = true,
-                               uint32_t rowsPerStrip = 0) {
+std::vector<uint8_t> WriteFile(const WriteForm &f, int w, int h, uint16_t compression, const std::vector<uint8_t> &px,
+                               bool topFirst = true, uint32_t rowsPerStrip = 0) {
   TiffWriteParams p;
   p.width = w;
   p.height = h;
@@ -661,8 +644,8 @@ TEST_F(TifTools, OurFilesReadBackInTheTools) {
   for (const WriteForm &f : kWriteForms)
     for (uint16_t comp : {kTifNone, kTifPackBits, kTifLzw})
       for (uint32_t rps : {0u, 5u}) {
-        SCOPED_TRACE(std::string(f.name) + " compression " + std::to_string(comp) +
-                     " rows per strip " + std::to_string(rps));
+        SCOPED_TRACE(std::string(f.name) + " compression " + std::to_string(comp) + " rows per strip " +
+                     std::to_string(rps));
         std::vector<uint8_t> px = ProgramPixels(f, w, h, 21);
         std::vector<uint8_t> bytes = WriteFile(f, w, h, comp, px, true, rps);
         std::string file = dir + "/ours" + std::to_string(n++) + ".tif";
@@ -673,9 +656,7 @@ TEST_F(TifTools, OurFilesReadBackInTheTools) {
         std::vector<uint8_t> want = Expected(f, px), got;
         if (std::string(f.ref) == "pnm") {
           PnmImage img;
-          ASSERT_EQ(RunCommand("tifftopnm " + Quote(file) + " > " + Quote(file + ".pnm") +
-                               " 2>/dev/null"),
-                    0);
+          ASSERT_EQ(RunCommand("tifftopnm " + Quote(file) + " > " + Quote(file + ".pnm") + " 2>/dev/null"), 0);
           ASSERT_TRUE(ReadPnm(file + ".pnm", &img));
           ASSERT_EQ(img.channels, f.refChannels);
           EXPECT_TRUE(SameBytes(want, img.pixels, w, f.refChannels)) << "tifftopnm";
@@ -688,8 +669,7 @@ TEST_F(TifTools, OurFilesReadBackInTheTools) {
           EXPECT_TRUE(SameBytes(fromRef, rgb, w, 3)) << "ImageMagick";
         } else {
           std::string raw;
-          ASSERT_TRUE(
-              RunCapture("/usr/bin/convert " + Quote(file) + " -depth 8 " + f.ref + ":-", &raw));
+          ASSERT_TRUE(RunCapture("/usr/bin/convert " + Quote(file) + " -depth 8 " + f.ref + ":-", &raw));
           got.assign(raw.begin(), raw.end());
           EXPECT_TRUE(SameBytes(want, got, w, f.refChannels)) << "ImageMagick";
         }
@@ -702,13 +682,11 @@ TEST_F(TifTools, LongLzwStripsClearTheirTableAsLibtiffExpects) {
   const int w = 257, h = 300;
   const WriteForm &f = kWriteForms[5];  // 24-bit RGB
   std::vector<uint8_t> px = ProgramPixels(f, w, h, 99);
-  for (int y = 100; y < 140; y++)
-    std::fill(px.begin() + (size_t)y * w * 4, px.begin() + (size_t)(y + 1) * w * 4, 7);
+  for (int y = 100; y < 140; y++) std::fill(px.begin() + (size_t)y * w * 4, px.begin() + (size_t)(y + 1) * w * 4, 7);
   std::vector<uint8_t> bytes = WriteFile(f, w, h, kTifLzw, px, true, (uint32_t)h);
   std::string file = dir + "/longlzw.tif";
   ASSERT_TRUE(WriteFileBytes(file, bytes));
-  ASSERT_EQ(RunCommand("tifftopnm " + Quote(file) + " > " + Quote(file + ".pnm") + " 2>/dev/null"),
-            0);
+  ASSERT_EQ(RunCommand("tifftopnm " + Quote(file) + " > " + Quote(file + ".pnm") + " 2>/dev/null"), 0);
   PnmImage img;
   ASSERT_TRUE(ReadPnm(file + ".pnm", &img));
   EXPECT_TRUE(SameBytes(Expected(f, px), img.pixels, w, 3));
@@ -726,14 +704,12 @@ TEST_F(TifTools, BottomFirstRowsAreWrittenWithTheirOrientation) {
   std::vector<uint8_t> bytes = WriteFile(f, w, h, kTifNone, px, false);
   std::string file = dir + "/bottomfirst.tif";
   ASSERT_TRUE(WriteFileBytes(file, bytes));
-  ASSERT_EQ(RunCommand("tifftopnm " + Quote(file) + " > " + Quote(file + ".pgm") + " 2>/dev/null"),
-            0);
+  ASSERT_EQ(RunCommand("tifftopnm " + Quote(file) + " > " + Quote(file + ".pgm") + " 2>/dev/null"), 0);
   PnmImage img;
   ASSERT_TRUE(ReadPnm(file + ".pgm", &img));
   // The rows went in bottom first; the tool shows the picture upright.
   std::vector<uint8_t> upright;
-  for (int y = h - 1; y >= 0; y--)
-    upright.insert(upright.end(), px.begin() + y * w, px.begin() + (y + 1) * w);
+  for (int y = h - 1; y >= 0; y--) upright.insert(upright.end(), px.begin() + y * w, px.begin() + (y + 1) * w);
   EXPECT_TRUE(SameBytes(upright, img.pixels, w, 1));
   MemoryFile m;
   m.bytes = bytes;
@@ -788,8 +764,8 @@ TEST(TifWrite, RoundTripsThroughOurReaderInEveryForm) {
     for (uint16_t comp : {kTifNone, kTifPackBits, kTifLzw})
       for (uint32_t rps : {0u, 1u, 4u, 1000u})
         for (auto [w, h] : {std::pair{1, 1}, {7, 5}, {130, 9}}) {
-          SCOPED_TRACE(std::string(f.name) + " " + std::to_string(comp) + " rps " +
-                       std::to_string(rps) + " " + std::to_string(w) + "x" + std::to_string(h));
+          SCOPED_TRACE(std::string(f.name) + " " + std::to_string(comp) + " rps " + std::to_string(rps) + " " +
+                       std::to_string(w) + "x" + std::to_string(h));
           std::vector<uint8_t> px = ProgramPixels(f, w, h, (uint32_t)(w * h + comp));
           std::vector<uint8_t> bytes = WriteFile(f, w, h, comp, px, true, rps);
           int out = f.cmyk ? 5 : f.bitsPerPixel <= 8 ? 1 : f.bitsPerPixel == 32 ? 4 : 3;
@@ -884,8 +860,7 @@ TEST(TifWrite, AFailingSinkIsReported) {
 
 TEST(TifRead, BigEndianFileWithShortStripOffsets) {
   // 3 x 2 RGB, one row per strip, SHORT offsets in an "MM" file.
-  std::vector<uint8_t> row0 = {1, 2, 3, 4, 5, 6, 7, 8, 9},
-                       row1 = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+  std::vector<uint8_t> row0 = {1, 2, 3, 4, 5, 6, 7, 8, 9}, row1 = {10, 11, 12, 13, 14, 15, 16, 17, 18};
   Page pg{Basic(3, 2, 8, 3, 2, kTifNone, 1), {row0, row1}};
   pg.offsetType = kTifShort;
   Decoded d = Decode(BuildTiff({pg}, true), 3);
@@ -950,8 +925,7 @@ TEST(TifRead, PredictorRowsStandAloneAndRandomAccessMatchesSequential) {
   ASSERT_EQ(seq.rc, ZE_OK) << seq.error;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++)
-      for (int s = 0; s < 3; s++)
-        ASSERT_EQ(seq.px[((size_t)y * w + x) * 3 + 2 - s], plain[s][(size_t)y * w + x]);
+      for (int s = 0; s < 3; s++) ASSERT_EQ(seq.px[((size_t)y * w + x) * 3 + 2 - s], plain[s][(size_t)y * w + x]);
   MemoryFile m;
   m.bytes = file;
   TiffReader r;
@@ -989,8 +963,8 @@ TEST(TifRead, StripsTooBigToHoldWholeReadAsSmallOnes) {
     for (uint32_t rps : {(uint32_t)h, 13u}) {
       std::vector<std::vector<uint8_t>> strips;
       for (int y0 = 0; y0 < h; y0 += (int)rps)
-        strips.push_back(LzwBytes({stored.begin() + (ptrdiff_t)(y0 * row),
-                                   stored.begin() + (ptrdiff_t)(std::min(h, y0 + (int)rps) * row)}));
+        strips.push_back(LzwBytes(
+            {stored.begin() + (ptrdiff_t)(y0 * row), stored.begin() + (ptrdiff_t)(std::min(h, y0 + (int)rps) * row)}));
       std::vector<Tag> tags = Basic(w, h, 8, 3, 2, kTifLzw, rps);
       tags.push_back({kTagPredictor, kTifShort, {predictor}});
       files.push_back(BuildTiff({Page{tags, strips}}));
@@ -1036,9 +1010,12 @@ TEST(TifRead, ResolutionsInInchesAndCentimetres) {
     uint32_t unit, num, den;
     int32_t dpi;
   } cases[] = {
-      {2, 300, 1, 300},   {2, 7201, 10, 720}, {3, 118, 1, 300},
-      {3, 1181, 10, 300}, {2, 300, 0, 0},  // a zero denominator is no resolution, not a division by
-                                           // zero
+      {2, 300, 1, 300},
+      {2, 7201, 10, 720},
+      {3, 118, 1, 300},
+      {3, 1181, 10, 300},
+      {2, 300, 0, 0},  // a zero denominator is no resolution, not a division by
+                       // zero
       {2, 0, 1, 0},
   };
   for (const Case &c : cases) {
@@ -1146,21 +1123,19 @@ std::vector<std::vector<uint8_t>> SmallFiles() {
   std::vector<std::vector<uint8_t>> files;
   std::vector<uint8_t> rgb = Bytes(7 * 5 * 3, 8);
   for (bool ifdFirst : {false, true}) {
-    files.push_back(BuildTiff({Page{Basic(7, 5, 8, 3, 2, kTifNone, 2),
-                                    {{rgb.begin(), rgb.begin() + 42},
-                                     {rgb.begin() + 42, rgb.begin() + 84},
-                                     {rgb.begin() + 84, rgb.end()}}}},
-                              false, ifdFirst));
+    files.push_back(BuildTiff(
+        {Page{Basic(7, 5, 8, 3, 2, kTifNone, 2),
+              {{rgb.begin(), rgb.begin() + 42}, {rgb.begin() + 42, rgb.begin() + 84}, {rgb.begin() + 84, rgb.end()}}}},
+        false, ifdFirst));
     std::vector<Tag> lzw = Basic(7, 5, 8, 3, 2, kTifLzw, 3);
     lzw.push_back({kTagPredictor, kTifShort, {2}});
-    files.push_back(BuildTiff({Page{lzw,
-                                    {LzwBytes({rgb.begin(), rgb.begin() + 63}),
-                                     LzwBytes({rgb.begin() + 63, rgb.end()})}}},
-                              true, ifdFirst));
-    files.push_back(BuildTiff({Page{Basic(7, 5, 8, 1, 1, kTifPackBits),
-                                    {{(uint8_t)-20, 5, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                      13, 14, (uint8_t)-1, 9}}}},
-                              false, ifdFirst));
+    files.push_back(
+        BuildTiff({Page{lzw, {LzwBytes({rgb.begin(), rgb.begin() + 63}), LzwBytes({rgb.begin() + 63, rgb.end()})}}},
+                  true, ifdFirst));
+    files.push_back(
+        BuildTiff({Page{Basic(7, 5, 8, 1, 1, kTifPackBits),
+                        {{(uint8_t)-20, 5, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, (uint8_t)-1, 9}}}},
+                  false, ifdFirst));
     std::vector<Tag> pal = Basic(9, 3, 4, 1, 3);
     std::vector<uint32_t> map(48);
     for (int i = 0; i < 48; i++) map[i] = (uint32_t)i * 1000;
@@ -1185,8 +1160,7 @@ TEST(TifBroken, CutAtEveryLengthFailsCleanly) {
     ASSERT_EQ(full.rc, ZE_OK) << "file " << n << ": " << full.error;
     for (bool sized : {true, false})
       for (size_t len = 0; len < whole.size(); len++) {
-        SCOPED_TRACE("file " + std::to_string(n) + (sized ? "" : " (size unknown)") + " cut at " +
-                     std::to_string(len));
+        SCOPED_TRACE("file " + std::to_string(n) + (sized ? "" : " (size unknown)") + " cut at " + std::to_string(len));
         MemoryFile m;
         m.bytes.assign(whole.begin(), whole.begin() + len);
         TiffReader r;
@@ -1228,63 +1202,49 @@ TEST(TifBroken, CorruptFieldsFailWithTheirReason) {
     int rc;
     const char *detail;
   } cases[] = {
-      {"huge width", BuildTiff({Page{with(base, {kTagImageWidth, kTifLong, {40000}}), strip}}),
-       ZE_UNSUPPORTED, "at most"},
-      {"zero height", BuildTiff({Page{with(base, {kTagImageLength, kTifLong, {0}}), strip}}),
-       ZE_UNSUPPORTED, "not valid"},
-      {"no width", BuildTiff({Page{{base.begin() + 1, base.end()}, strip}}), ZE_UNSUPPORTED,
-       "ImageWidth"},
-      {"16 bits", BuildTiff({Page{with(base, {kTagBitsPerSample, kTifShort, {16}}), strip}}),
-       ZE_UNSUPPORTED, "16 bits per sample are not supported"},
-      {"3 bits", BuildTiff({Page{with(base, {kTagBitsPerSample, kTifShort, {3}}), strip}}),
-       ZE_UNSUPPORTED, "3 bits per sample"},
-      {"mixed bits",
-       BuildTiff(
-           {Page{with(Basic(4, 3, 8, 3, 2), {kTagBitsPerSample, kTifShort, {8, 8, 4}}), strip}}),
+      {"huge width", BuildTiff({Page{with(base, {kTagImageWidth, kTifLong, {40000}}), strip}}), ZE_UNSUPPORTED,
+       "at most"},
+      {"zero height", BuildTiff({Page{with(base, {kTagImageLength, kTifLong, {0}}), strip}}), ZE_UNSUPPORTED,
+       "not valid"},
+      {"no width", BuildTiff({Page{{base.begin() + 1, base.end()}, strip}}), ZE_UNSUPPORTED, "ImageWidth"},
+      {"16 bits", BuildTiff({Page{with(base, {kTagBitsPerSample, kTifShort, {16}}), strip}}), ZE_UNSUPPORTED,
+       "16 bits per sample are not supported"},
+      {"3 bits", BuildTiff({Page{with(base, {kTagBitsPerSample, kTifShort, {3}}), strip}}), ZE_UNSUPPORTED,
+       "3 bits per sample"},
+      {"mixed bits", BuildTiff({Page{with(Basic(4, 3, 8, 3, 2), {kTagBitsPerSample, kTifShort, {8, 8, 4}}), strip}}),
        ZE_UNSUPPORTED, "different sizes"},
-      {"no samples", BuildTiff({Page{with(base, {kTagSamplesPerPixel, kTifShort, {0}}), strip}}),
-       ZE_UNSUPPORTED, "samples per pixel"},
-      {"nine samples", BuildTiff({Page{with(base, {kTagSamplesPerPixel, kTifShort, {9}}), strip}}),
-       ZE_UNSUPPORTED, "9 samples"},
-      {"RGB of 1 sample", BuildTiff({Page{with(base, {kTagPhotometric, kTifShort, {2}}), strip}}),
-       ZE_UNSUPPORTED, "needs 3 samples"},
-      {"YCbCr",
-       BuildTiff({Page{with(Basic(4, 3, 8, 3, 6), {kTagPhotometric, kTifShort, {6}}), strip}}),
-       ZE_UNSUPPORTED, "YCbCr"},
+      {"no samples", BuildTiff({Page{with(base, {kTagSamplesPerPixel, kTifShort, {0}}), strip}}), ZE_UNSUPPORTED,
+       "samples per pixel"},
+      {"nine samples", BuildTiff({Page{with(base, {kTagSamplesPerPixel, kTifShort, {9}}), strip}}), ZE_UNSUPPORTED,
+       "9 samples"},
+      {"RGB of 1 sample", BuildTiff({Page{with(base, {kTagPhotometric, kTifShort, {2}}), strip}}), ZE_UNSUPPORTED,
+       "needs 3 samples"},
+      {"YCbCr", BuildTiff({Page{with(Basic(4, 3, 8, 3, 6), {kTagPhotometric, kTifShort, {6}}), strip}}), ZE_UNSUPPORTED,
+       "YCbCr"},
       {"LZW in 4-bit with predictor",
        BuildTiff({Page{with(with(Basic(4, 3, 4, 1, 1, kTifLzw), {kTagPredictor, kTifShort, {2}}),
                             {kTagCompression, kTifShort, {kTifLzw}}),
                        {LzwBytes(Bytes(6, 1))}}}),
        ZE_UNSUPPORTED, "predictor"},
-      {"JPEG", BuildTiff({Page{with(base, {kTagCompression, kTifShort, {7}}), strip}}),
-       ZE_UNSUPPORTED, "\"JPEG\""},
-      {"planar 3",
-       BuildTiff({Page{with(Basic(4, 3, 8, 3, 2), {kTagPlanarConfig, kTifShort, {3}}), strip}}),
+      {"JPEG", BuildTiff({Page{with(base, {kTagCompression, kTifShort, {7}}), strip}}), ZE_UNSUPPORTED, "\"JPEG\""},
+      {"planar 3", BuildTiff({Page{with(Basic(4, 3, 8, 3, 2), {kTagPlanarConfig, kTifShort, {3}}), strip}}),
        ZE_UNSUPPORTED, "planar configuration 3"},
-      {"palette without map",
-       BuildTiff({Page{with(base, {kTagPhotometric, kTifShort, {3}}), strip}}), ZE_UNSUPPORTED,
+      {"palette without map", BuildTiff({Page{with(base, {kTagPhotometric, kTifShort, {3}}), strip}}), ZE_UNSUPPORTED,
        "ColorMap"},
-      {"no strips", BuildTiff({Page{with(base, {kTagStripOffsets, kTifLong, {}}), strip}}),
-       ZE_UNSUPPORTED, "strips"},
-      {"too few strips", BuildTiff({Page{with(base, {kTagRowsPerStrip, kTifLong, {1}}), strip}}),
-       ZE_UNSUPPORTED, "3 are needed"},
-      {"strip past the end",
-       BuildTiff({Page{with(base, {kTagStripOffsets, kTifLong, {5000}}), strip}}), ZE_EOF,
+      {"no strips", BuildTiff({Page{with(base, {kTagStripOffsets, kTifLong, {}}), strip}}), ZE_UNSUPPORTED, "strips"},
+      {"too few strips", BuildTiff({Page{with(base, {kTagRowsPerStrip, kTifLong, {1}}), strip}}), ZE_UNSUPPORTED,
+       "3 are needed"},
+      {"strip past the end", BuildTiff({Page{with(base, {kTagStripOffsets, kTifLong, {5000}}), strip}}), ZE_EOF,
        "past the end"},
-      {"offset wraps",
-       BuildTiff({Page{with(base, {kTagStripOffsets, kTifLong, {0xFFFFFFF8u}}), strip}}), ZE_EOF,
+      {"offset wraps", BuildTiff({Page{with(base, {kTagStripOffsets, kTifLong, {0xFFFFFFF8u}}), strip}}), ZE_EOF,
        "past the end"},
       {"huge byte count",
-       BuildTiff({Page{
-           with(Basic(4, 3, 8, 1, 1, kTifLzw), {kTagStripByteCounts, kTifLong, {0xFFFFFFF0u}}),
-           {LzwBytes(Bytes(12, 1))}}}),
+       BuildTiff({Page{with(Basic(4, 3, 8, 1, 1, kTifLzw), {kTagStripByteCounts, kTifLong, {0xFFFFFFF0u}}),
+                       {LzwBytes(Bytes(12, 1))}}}),
        ZE_EOF, "past the end"},
-      {"no tiled", BuildTiff({Page{with(base, {kTagTileWidth, kTifLong, {16}}), strip}}),
-       ZE_UNSUPPORTED, "tiled"},
-      {"signed", BuildTiff({Page{with(base, {kTagSampleFormat, kTifShort, {2}}), strip}}),
-       ZE_UNSUPPORTED, "signed"},
-      {"not CMYK inks",
-       BuildTiff({Page{with(Basic(4, 3, 8, 4, 5), {kTagInkSet, kTifShort, {2}}), strip}}),
+      {"no tiled", BuildTiff({Page{with(base, {kTagTileWidth, kTifLong, {16}}), strip}}), ZE_UNSUPPORTED, "tiled"},
+      {"signed", BuildTiff({Page{with(base, {kTagSampleFormat, kTifShort, {2}}), strip}}), ZE_UNSUPPORTED, "signed"},
+      {"not CMYK inks", BuildTiff({Page{with(Basic(4, 3, 8, 4, 5), {kTagInkSet, kTifShort, {2}}), strip}}),
        ZE_UNSUPPORTED, "inks"},
   };
   for (const Case &c : cases) {
@@ -1387,8 +1347,7 @@ std::vector<uint8_t> StripDecode(const std::vector<uint8_t> &codes, size_t n, in
 }
 
 TEST(Lzw, RoundTripsInPiecesOfAnySize) {
-  std::vector<std::vector<uint8_t>> inputs = {
-      {}, {42}, std::vector<uint8_t>(100000, 'a'), Bytes(70000, 1)};
+  std::vector<std::vector<uint8_t>> inputs = {{}, {42}, std::vector<uint8_t>(100000, 'a'), Bytes(70000, 1)};
   std::vector<uint8_t> mixed;
   for (int i = 0; i < 20; i++) {
     auto r = Bytes(3000, 100 + i);
@@ -1417,8 +1376,7 @@ TEST(Lzw, RoundTripsInPiecesOfAnySize) {
         // room given is caught.
         size_t n = std::min(piece, in.size() - at), got = 0;
         std::unique_ptr<uint8_t[]> room(new uint8_t[n]);
-        ASSERT_EQ(LzwDecode(d.get(), &ms.src, room.get(), n, &got), kDecodeOk)
-            << in.size() << " " << piece;
+        ASSERT_EQ(LzwDecode(d.get(), &ms.src, room.get(), n, &got), kDecodeOk) << in.size() << " " << piece;
         ASSERT_EQ(got, n);
         std::copy(room.get(), room.get() + n, out.begin() + (ptrdiff_t)at);
         at += n;
@@ -1460,8 +1418,8 @@ std::vector<uint8_t> Codes(std::initializer_list<std::pair<int, int>> codes) {
 // come out exactly as a fresh encoder writes it in one call, so that no string
 // of an earlier strip or table survives into the next.
 TEST(Lzw, AReusedEncoderForgetsEarlierStrips) {
-  std::vector<std::vector<uint8_t>> strips = {Bytes(5000, 7), std::vector<uint8_t>(3000, 'z'),
-                                              Bytes(40000, 8), {}, Bytes(9000, 7), {9}};
+  std::vector<std::vector<uint8_t>> strips = {
+      Bytes(5000, 7), std::vector<uint8_t>(3000, 'z'), Bytes(40000, 8), {}, Bytes(9000, 7), {9}};
   std::vector<uint8_t> tiled;  // short repeats: many strings, resets every few KB
   for (int i = 0; i < 30000; i++) tiled.push_back((uint8_t)(i * 7 % 251 ^ i / 997));
   strips.push_back(tiled);
@@ -1522,15 +1480,12 @@ TEST(Lzw, CodesBeyondTheNextFreeOneAndMissingDataAreCaught) {
   EXPECT_EQ(run(Codes({{65, 9}, {257, 9}, {66, 9}}), 2, &out), kDecodeEnd);
   // Enough codes to be read a word at a time: 'A', "AA", "AAA", 'B', "AAAB",
   // then 263 (the next free code is 262), then bytes that must not be read.
-  EXPECT_EQ(run(Codes({{256, 9}, {65, 9}, {258, 9}, {259, 9}, {66, 9}, {260, 9}, {263, 9},
-                       {67, 9}, {67, 9}, {67, 9}}),
+  EXPECT_EQ(run(Codes({{256, 9}, {65, 9}, {258, 9}, {259, 9}, {66, 9}, {260, 9}, {263, 9}, {67, 9}, {67, 9}, {67, 9}}),
                 40, &out),
             kDecodeBadCode);
   EXPECT_EQ(out, (std::vector<uint8_t>{65, 65, 65, 65, 65, 65, 66, 65, 65, 65, 66}));
   // The same codes without the bad one run out of data: what came out stays.
-  EXPECT_EQ(run(Codes({{256, 9}, {65, 9}, {258, 9}, {259, 9}, {66, 9}, {260, 9}, {67, 9},
-                       {67, 9}, {67, 9}}),
-                40, &out),
+  EXPECT_EQ(run(Codes({{256, 9}, {65, 9}, {258, 9}, {259, 9}, {66, 9}, {260, 9}, {67, 9}, {67, 9}, {67, 9}}), 40, &out),
             kDecodeEnd);
   EXPECT_EQ(out.size(), 14u);
 }

@@ -17,8 +17,8 @@ size_t LastStringEnd(const std::vector<uint8_t> &f) {
 // name: black, white, red, green, blue, yellow, cyan and grey 127.
 PnmImage NamedPicture(int w, int h, int colors, uint32_t seed) {
   PnmImage img = MakeTestImage(w, h, 3, colors, seed);
-  const uint8_t named[][3] = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0},    {0, 255, 0},
-                              {0, 0, 255},   {255, 255, 0},   {0, 255, 255},  {127, 127, 127}};
+  const uint8_t named[][3] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
+                              {0, 0, 255}, {255, 255, 0},   {0, 255, 255}, {127, 127, 127}};
   for (int i = 0; i < w * h; i += 3) memcpy(&img.pixels[(size_t)i * 3], named[(i / 3 + seed) % 8], 3);
   return img;
 }
@@ -30,16 +30,16 @@ TEST(Xpm, ToolFilesReadAsTheToolsReadThem) {
     const char *make;
     int colors, channels;
   };
-  const Fixture fixtures[] = {{"ppmtoxpm %s", 5, 3},         {"ppmtoxpm %s", 150, 3},  {"ppmtoxpm -hexonly %s", 40, 3},
-                              {"ppmtoxpm %s", 2, 1},         {"convert %s xpm:-", 6, 3}, {"convert %s xpm:-", 120, 3},
+  const Fixture fixtures[] = {{"ppmtoxpm %s", 5, 3},     {"ppmtoxpm %s", 150, 3},    {"ppmtoxpm -hexonly %s", 40, 3},
+                              {"ppmtoxpm %s", 2, 1},     {"convert %s xpm:-", 6, 3}, {"convert %s xpm:-", 120, 3},
                               {"convert %s xpm:-", 0, 1}};
   const int sizes[][2] = {{13, 7}, {1, 1}, {30, 11}};
   int seed = 0;
   for (const Fixture &f : fixtures)
     for (auto &s : sizes) {
       seed++;
-      PnmImage src = f.channels == 1 ? MakeTestImage(s[0], s[1], 1, f.colors, seed)
-                                     : NamedPicture(s[0], s[1], f.colors, seed);
+      PnmImage src =
+          f.channels == 1 ? MakeTestImage(s[0], s[1], 1, f.colors, seed) : NamedPicture(s[0], s[1], f.colors, seed);
       std::string name = std::string(f.make) + " " + std::to_string(f.colors) + " colours " + std::to_string(s[0]) +
                          "x" + std::to_string(s[1]);
       std::string in = dir.path("in.pnm"), out = dir.path("f" + std::to_string(seed) + ".xpm");
@@ -109,9 +109,9 @@ TEST(Xpm, NoneIsTheTransparentIndex) {
 // grey 174 for "Gray", a colour that ppmtoxpm writes for grey 128.
 TEST(Xpm, ColourValuesAsImageMagickReadsThem) {
   ASSERT_TRUE(HaveTools({"convert"}));
-  const char *values[] = {"Gray",     "gray",         "Green",      "maroon",        "orange",  "#abc",
-                          "#123456",  "#123456789abc", "Gray50",     "light goldenrod", "DarkSlateGray", "navy blue",
-                          "WHITE",    "#FfEeDd",      "SkyBlue", "PapayaWhip"};
+  const char *values[] = {"Gray",    "gray",          "Green",   "maroon",          "orange",        "#abc",
+                          "#123456", "#123456789abc", "Gray50",  "light goldenrod", "DarkSlateGray", "navy blue",
+                          "WHITE",   "#FfEeDd",       "SkyBlue", "PapayaWhip"};
   const int n = sizeof values / sizeof values[0];
   std::string text = "/* XPM */\nstatic char *x[] = {\n\"" + std::to_string(n) + " 1 " + std::to_string(n) + " 1\",\n";
   std::string row;
@@ -138,8 +138,11 @@ TEST(Xpm, OurFilesReadBackByTheTools) {
     const char *name;
     int form, colors, transparent;
   };
-  const Case cases[] = {{"two", LPF_INDEX, 2, -1},        {"ninety", LPF_INDEX, 90, -1}, {"full", LPF_INDEX, 256, -1},
-                        {"with-none", LPF_INDEX, 16, 3}, {"grey", LPF_GREY, 0, -1}};
+  const Case cases[] = {{"two", LPF_INDEX, 2, -1},
+                        {"ninety", LPF_INDEX, 90, -1},
+                        {"full", LPF_INDEX, 256, -1},
+                        {"with-none", LPF_INDEX, 16, 3},
+                        {"grey", LPF_GREY, 0, -1}};
   int seed = 0;
   for (const Case &c : cases)
     for (int w : {1, 17, 64}) {

@@ -70,8 +70,11 @@ TEST(Xwd, OurFilesReadBackByTheTools) {
     const char *name;
     int form, fileBits, colors;
   };
-  const Case cases[] = {{"bitmap", LPF_INDEX, 1, 2}, {"palette", LPF_INDEX, 8, 77}, {"palette-full", LPF_INDEX, 8, 256},
-                        {"grey", LPF_GREY, 8, 0},    {"rgb", LPF_RGB, 24, 0}};
+  const Case cases[] = {{"bitmap", LPF_INDEX, 1, 2},
+                        {"palette", LPF_INDEX, 8, 77},
+                        {"palette-full", LPF_INDEX, 8, 256},
+                        {"grey", LPF_GREY, 8, 0},
+                        {"rgb", LPF_RGB, 24, 0}};
   int seed = 0;
   for (const Case &c : cases)
     for (int w : {1, 9, 70}) {
@@ -103,9 +106,31 @@ TEST(Xwd, OurFilesReadBackByTheTools) {
 std::vector<uint8_t> LittleEndianDump(uint32_t bpp, uint32_t depth, uint32_t visual, uint32_t w, uint32_t h,
                                       const std::vector<uint8_t> &pixels, uint32_t ncolors) {
   const uint32_t bpl = (w * bpp + 7) / 8;
-  const uint32_t f[25] = {101, 7, 2, depth, w, h, 0, 0, 32, 0, 32, bpp, bpl, visual,
-                          visual >= 4 ? 0x7c00u : 0, visual >= 4 ? 0x3e0u : 0, visual >= 4 ? 0x1fu : 0, 8, ncolors,
-                          ncolors, w, h, 0, 0, 0};
+  const uint32_t f[25] = {101,
+                          7,
+                          2,
+                          depth,
+                          w,
+                          h,
+                          0,
+                          0,
+                          32,
+                          0,
+                          32,
+                          bpp,
+                          bpl,
+                          visual,
+                          visual >= 4 ? 0x7c00u : 0,
+                          visual >= 4 ? 0x3e0u : 0,
+                          visual >= 4 ? 0x1fu : 0,
+                          8,
+                          ncolors,
+                          ncolors,
+                          w,
+                          h,
+                          0,
+                          0,
+                          0};
   std::vector<uint8_t> b;
   for (uint32_t v : f)
     for (int k = 0; k < 4; k++) b.push_back((uint8_t)(v >> 8 * k));
@@ -150,10 +175,10 @@ TEST(Xwd, DamagedHeaders) {
     int field;
     uint32_t value;
   };
-  const Case cases[] = {{"version 6", 1, 6},        {"header size 50", 0, 50},    {"header size 1 MB", 0, 1u << 20},
-                        {"zero width", 4, 0},       {"3 bits a pixel", 11, 3},    {"depth above bits", 3, 9},
-                        {"rows too short", 12, 1},  {"visual 9", 13, 9},          {"a million colours", 19, 1u << 20},
-                        {"two bit planes", 2, 1},   {"format 7", 2, 7}};
+  const Case cases[] = {{"version 6", 1, 6},       {"header size 50", 0, 50}, {"header size 1 MB", 0, 1u << 20},
+                        {"zero width", 4, 0},      {"3 bits a pixel", 11, 3}, {"depth above bits", 3, 9},
+                        {"rows too short", 12, 1}, {"visual 9", 13, 9},       {"a million colours", 19, 1u << 20},
+                        {"two bit planes", 2, 1},  {"format 7", 2, 7}};
   for (const Case &c : cases) {
     std::vector<uint8_t> bad = good;
     for (int k = 0; k < 4; k++) bad[c.field * 4 + k] = (uint8_t)(c.value >> 8 * k);

@@ -85,16 +85,16 @@ inline ::testing::AssertionResult SamePicture(const PnmImage &ours, const PnmIma
         int r = ref.row(y)[x * ref.channels + (ref.channels >= 3 ? c : 0)];
         if (bits5) o >>= 3, r = From31(r);
         if (o != r)
-          return ::testing::AssertionFailure() << "pixel " << x << "," << y << " channel " << c << ": zconv " << o
-                                               << ", the tool " << r;
+          return ::testing::AssertionFailure()
+                 << "pixel " << x << "," << y << " channel " << c << ": zconv " << o << ", the tool " << r;
       }
   return ::testing::AssertionSuccess();
 }
 
 }  // namespace zconv
 
-#define REQUIRE_WINE()                             \
-  do {                                             \
-    std::string why = zconv::WineReady();          \
-    if (!why.empty()) GTEST_SKIP() << why;         \
+#define REQUIRE_WINE()                     \
+  do {                                     \
+    std::string why = zconv::WineReady();  \
+    if (!why.empty()) GTEST_SKIP() << why; \
   } while (0)

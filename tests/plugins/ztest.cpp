@@ -85,7 +85,8 @@ void Acquire(int16_t selector, PIAcquireRecord *a, int16_t *result, int variant)
       a->data = nullptr;
       return;
     }
-    const int top = s_nextRow ? 12 : -4, bottom = s_nextRow ? kGradientHeight + 5 : 12, left = -3, right = kGradientWidth + 6;
+    const int top = s_nextRow ? 12 : -4, bottom = s_nextRow ? kGradientHeight + 5 : 12, left = -3,
+              right = kGradientWidth + 6;
     const int width = right - left;
     s_rows.assign((size_t)width * 3 * (bottom - top), 0);
     for (int y = top; y < bottom; y++)
@@ -107,7 +108,8 @@ void Acquire(int16_t selector, PIAcquireRecord *a, int16_t *result, int variant)
     if (variant == 6) Sleep(250);
     const int top = s_nextRow, bottom = top + band < kGradientHeight ? top + band : kGradientHeight;
     for (int y = top; y < bottom; y++)
-      for (int x = 0; x < kGradientWidth; x++) GradientPixel(x, y, &s_rows[((size_t)(y - top) * kGradientWidth + x) * 3]);
+      for (int x = 0; x < kGradientWidth; x++)
+        GradientPixel(x, y, &s_rows[((size_t)(y - top) * kGradientWidth + x) * 3]);
     a->theRect = PIRect{(int16_t)top, 0, (int16_t)bottom, kGradientWidth};
     a->loPlane = 0, a->hiPlane = 2;
     a->colBytes = 3, a->rowBytes = kGradientWidth * 3, a->planeBytes = 1;
@@ -213,9 +215,12 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void *) {
 void ManyEntry(int16_t selector, void *record, intptr_t *, int16_t *result) {
   Invert(selector, (PIFilterRecord *)record, result);
 }
-#define ENTRY(n) [[maybe_unused]] static void ENTRYPOINT##n(int16_t selector, [[maybe_unused]] void *record, intptr_t *, int16_t *result)
+#define ENTRY(n)                                                                                          \
+  [[maybe_unused]] static void ENTRYPOINT##n(int16_t selector, [[maybe_unused]] void *record, intptr_t *, \
+                                             int16_t *result)
 #else
-#define ENTRY(n) __declspec(dllexport) void ENTRYPOINT##n(int16_t selector, [[maybe_unused]] void *record, intptr_t *, int16_t *result)
+#define ENTRY(n) \
+  __declspec(dllexport) void ENTRYPOINT##n(int16_t selector, [[maybe_unused]] void *record, intptr_t *, int16_t *result)
 #endif
 
 ENTRY(1) {

@@ -21,7 +21,8 @@ inline COLORREF ChooserShows(const program::Running &r, int command, const std::
   if (!dlg) return CLR_INVALID;
   auto field = [&](int id) { return ui::Text(GetDlgItem(dlg, id)); };
   ui::WaitUntil([&] { return !field(kRedField).empty(); });
-  const COLORREF c = RGB(atoi(field(kRedField).c_str()), atoi(field(kGreenField).c_str()), atoi(field(kBlueField).c_str()));
+  const COLORREF c =
+      RGB(atoi(field(kRedField).c_str()), atoi(field(kGreenField).c_str()), atoi(field(kBlueField).c_str()));
   if (!shot.empty()) ui::Screenshot(dlg, shot);
   ui::PressButton(dlg, IDCANCEL);
   ui::WaitGone(dlg);

@@ -4,12 +4,12 @@
 #pragma once
 
 struct ListedCommand {
-  int first, last;      // one number, or a range
-  const char *id;       // CMD_<id>, or CMD_<id>First..CMD_<id>Last
-  const char *name;     // the name of the string at first; null: no string there
+  int first, last;   // one number, or a range
+  const char *id;    // CMD_<id>, or CMD_<id>First..CMD_<id>Last
+  const char *name;  // the name of the string at first; null: no string there
   const char *help;
-  bool nameOfAnother;   // named as another command is
-  bool row;             // the command table has a row for it
+  bool nameOfAnother;  // named as another command is
+  bool row;            // the command table has a row for it
 };
 
 #define COMMAND(Id, number, rule, early, paint, help) {number, number, #Id, #Id, help, false, true},

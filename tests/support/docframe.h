@@ -12,9 +12,7 @@ inline LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case UM_RUNONUITHREAD:
       if (lp) ((UiThreadRoutine)lp)((void *)wp);
       return 0;
-    case UM_IMAGECHANGED:
-      SetImageCursor((HWND)lp);
-      return 0;
+    case UM_IMAGECHANGED: SetImageCursor((HWND)lp); return 0;
   }
   return DefFrameProcA(w, g_mdiClient, m, wp, lp);
 }

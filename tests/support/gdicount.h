@@ -48,11 +48,11 @@ inline size_t MadeSoFar() {
 }
 
 #define GDICOUNT_HOOK(ret, name, params, args, after) \
-  inline decltype(&name) o##name;                    \
-  inline ret WINAPI h##name params {                 \
-    ret r = o##name args;                            \
-    after;                                           \
-    return r;                                        \
+  inline decltype(&name) o##name;                     \
+  inline ret WINAPI h##name params {                  \
+    ret r = o##name args;                             \
+    after;                                            \
+    return r;                                         \
   }
 GDICOUNT_HOOK(HDC, CreateCompatibleDC, (HDC dc), (dc), Made(r))
 GDICOUNT_HOOK(BOOL, DeleteDC, (HDC dc), (dc), Freed(dc, r))
@@ -60,8 +60,8 @@ GDICOUNT_HOOK(HBITMAP, CreateCompatibleBitmap, (HDC dc, int w, int h), (dc, w, h
 GDICOUNT_HOOK(HBITMAP, CreateBitmap, (int w, int h, UINT p, UINT b, const void *d), (w, h, p, b, d), Made(r))
 GDICOUNT_HOOK(HBITMAP, CreateDIBSection, (HDC dc, const BITMAPINFO *bi, UINT u, void **bits, HANDLE s, DWORD o),
               (dc, bi, u, bits, s, o), Made(r))
-GDICOUNT_HOOK(HBITMAP, CreateDIBitmap, (HDC dc, const BITMAPINFOHEADER *bh, DWORD i, const void *b, const BITMAPINFO *bi,
-                                        UINT u),
+GDICOUNT_HOOK(HBITMAP, CreateDIBitmap,
+              (HDC dc, const BITMAPINFOHEADER *bh, DWORD i, const void *b, const BITMAPINFO *bi, UINT u),
               (dc, bh, i, b, bi, u), Made(r))
 GDICOUNT_HOOK(HBRUSH, CreateSolidBrush, (COLORREF c), (c), Made(r))
 GDICOUNT_HOOK(HBRUSH, CreatePatternBrush, (HBITMAP b), (b), Made(r))
@@ -78,7 +78,8 @@ GDICOUNT_HOOK(BOOL, DeleteObject, (HGDIOBJ o), (o), Freed(o, r))
 GDICOUNT_HOOK(HDC, GetDC, (HWND w), (w), Made(r))
 GDICOUNT_HOOK(HDC, GetWindowDC, (HWND w), (w), Made(r))
 GDICOUNT_HOOK(int, ReleaseDC, (HWND w, HDC dc), (w, dc), Freed(dc, r != 0))
-GDICOUNT_HOOK(HANDLE, LoadImageA, (HINSTANCE m, LPCSTR n, UINT t, int cx, int cy, UINT f), (m, n, t, cx, cy, f), Made(r))
+GDICOUNT_HOOK(HANDLE, LoadImageA, (HINSTANCE m, LPCSTR n, UINT t, int cx, int cy, UINT f), (m, n, t, cx, cy, f),
+              Made(r))
 GDICOUNT_HOOK(HBITMAP, LoadBitmapA, (HINSTANCE m, LPCSTR n), (m, n), Made(r))
 GDICOUNT_HOOK(HMENU, LoadMenuA, (HINSTANCE m, LPCSTR n), (m, n), Made(r))
 GDICOUNT_HOOK(HMENU, CreatePopupMenu, (), (), Made(r))
@@ -91,16 +92,33 @@ struct Hook {
   void *replacement;
   void **original;
 };
-#define GDICOUNT_ENTRY(name) {#name, reinterpret_cast<void *>(h##name), reinterpret_cast<void **>(&o##name)}
+#define GDICOUNT_ENTRY(name) \
+  { #name, reinterpret_cast < void *>(h##name), reinterpret_cast < void **>(&o##name) }
 inline const Hook kHooks[] = {
-    GDICOUNT_ENTRY(CreateCompatibleDC), GDICOUNT_ENTRY(DeleteDC),         GDICOUNT_ENTRY(CreateCompatibleBitmap),
-    GDICOUNT_ENTRY(CreateBitmap),       GDICOUNT_ENTRY(CreateDIBSection), GDICOUNT_ENTRY(CreateDIBitmap),
-    GDICOUNT_ENTRY(CreateSolidBrush),   GDICOUNT_ENTRY(CreatePatternBrush), GDICOUNT_ENTRY(CreatePen),
-    GDICOUNT_ENTRY(CreateFontIndirectA), GDICOUNT_ENTRY(CreateFontA),     GDICOUNT_ENTRY(CreateRectRgn),
-    GDICOUNT_ENTRY(CreateRectRgnIndirect), GDICOUNT_ENTRY(CreatePalette), GDICOUNT_ENTRY(DeleteObject),
-    GDICOUNT_ENTRY(GetDC),              GDICOUNT_ENTRY(GetWindowDC),      GDICOUNT_ENTRY(ReleaseDC),
-    GDICOUNT_ENTRY(LoadImageA),         GDICOUNT_ENTRY(LoadBitmapA),      GDICOUNT_ENTRY(LoadMenuA),
-    GDICOUNT_ENTRY(CreatePopupMenu),    GDICOUNT_ENTRY(CreateMenu),       GDICOUNT_ENTRY(DestroyMenu),
+    GDICOUNT_ENTRY(CreateCompatibleDC),
+    GDICOUNT_ENTRY(DeleteDC),
+    GDICOUNT_ENTRY(CreateCompatibleBitmap),
+    GDICOUNT_ENTRY(CreateBitmap),
+    GDICOUNT_ENTRY(CreateDIBSection),
+    GDICOUNT_ENTRY(CreateDIBitmap),
+    GDICOUNT_ENTRY(CreateSolidBrush),
+    GDICOUNT_ENTRY(CreatePatternBrush),
+    GDICOUNT_ENTRY(CreatePen),
+    GDICOUNT_ENTRY(CreateFontIndirectA),
+    GDICOUNT_ENTRY(CreateFontA),
+    GDICOUNT_ENTRY(CreateRectRgn),
+    GDICOUNT_ENTRY(CreateRectRgnIndirect),
+    GDICOUNT_ENTRY(CreatePalette),
+    GDICOUNT_ENTRY(DeleteObject),
+    GDICOUNT_ENTRY(GetDC),
+    GDICOUNT_ENTRY(GetWindowDC),
+    GDICOUNT_ENTRY(ReleaseDC),
+    GDICOUNT_ENTRY(LoadImageA),
+    GDICOUNT_ENTRY(LoadBitmapA),
+    GDICOUNT_ENTRY(LoadMenuA),
+    GDICOUNT_ENTRY(CreatePopupMenu),
+    GDICOUNT_ENTRY(CreateMenu),
+    GDICOUNT_ENTRY(DestroyMenu),
 };
 #undef GDICOUNT_ENTRY
 

@@ -22,8 +22,7 @@ struct Running {
 // ZADIRI.EXE of the folder dir started there with args on its command line
 // (and env added to its environment); frame and MDI client once the frame
 // shows (both null when it never does).
-inline Running StartIn(const std::string &dir, const std::string &args = "",
-                       const std::vector<std::string> &env = {}) {
+inline Running StartIn(const std::string &dir, const std::string &args = "", const std::vector<std::string> &env = {}) {
   Running r;
   r.dir = dir;
   r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir, env);

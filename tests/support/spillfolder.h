@@ -71,11 +71,11 @@ class SavedSettings {
  private:
   static constexpr int kCount = 16;
   static int32_t *const *Vars() {
-    static int32_t *const v[kCount] = {&g_VMBlockSize, &g_VMMType, &g_VMReserveBlocks, &g_SpillFileMinSize,
-                                       &g_SpillFileMaxSize, &g_UndoFileMinSize, &g_UndoFileMaxSize,
-                                       &g_ClipBoardFileMinSize, &g_ClipBoardFileMaxSize, &g_UndoEnabled,
-                                       &g_SpillFileRemove, &g_UndoFileRemove, &g_SpillFileNoSwap, &g_UndoFileNoSwap,
-                                       &g_MaxImageWidth, &g_VICacheFlags};
+    static int32_t *const v[kCount] = {
+        &g_VMBlockSize,          &g_VMMType,         &g_VMReserveBlocks, &g_SpillFileMinSize,
+        &g_SpillFileMaxSize,     &g_UndoFileMinSize, &g_UndoFileMaxSize, &g_ClipBoardFileMinSize,
+        &g_ClipBoardFileMaxSize, &g_UndoEnabled,     &g_SpillFileRemove, &g_UndoFileRemove,
+        &g_SpillFileNoSwap,      &g_UndoFileNoSwap,  &g_MaxImageWidth,   &g_VICacheFlags};
     return v;
   }
   int32_t saved_[kCount] = {};

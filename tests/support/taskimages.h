@@ -28,9 +28,7 @@ inline std::vector<std::string> &Events() {
 
 inline LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
-    case UM_IMAGECHANGED:
-      Events().push_back("changed");
-      return 0;
+    case UM_IMAGECHANGED: Events().push_back("changed"); return 0;
     case UM_RUNONUITHREAD:
       if (lp) ((UiThreadRoutine)lp)((void *)wp);
       return 0;

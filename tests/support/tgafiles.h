@@ -41,7 +41,7 @@ inline Picture MakePicture(int w, int h, uint32_t seed) {
 }
 
 struct Kind {
-  int bits = 24;       // 8 (grey), 16, 24, 32
+  int bits = 24;  // 8 (grey), 16, 24, 32
   bool rle = false;
   bool topFirst = false;
   bool rightToLeft = false;
@@ -177,12 +177,13 @@ struct TgaTexts {
 };
 inline TgaTexts ReadTgaTexts(const std::string &bytes) {
   TgaTexts t;
-  if (bytes.size() < 26 || bytes.compare(bytes.size() - 18, 18, std::string("TRUEVISION-XFILE.\0", 18)) != 0)
-    return t;
+  if (bytes.size() < 26 || bytes.compare(bytes.size() - 18, 18, std::string("TRUEVISION-XFILE.\0", 18)) != 0) return t;
   const uint8_t *f = (const uint8_t *)bytes.data() + bytes.size() - 26;
   const size_t at = f[0] | f[1] << 8 | f[2] << 16 | (size_t)f[3] << 24;
   if (!at || at + 495 > bytes.size()) return t;
-  auto text = [&](size_t offset, size_t size) { return std::string(bytes.c_str() + at + offset, strnlen(bytes.c_str() + at + offset, size)); };
+  auto text = [&](size_t offset, size_t size) {
+    return std::string(bytes.c_str() + at + offset, strnlen(bytes.c_str() + at + offset, size));
+  };
   t.found = true;
   t.author = text(2, 41);
   for (int i = 0; i < 4; i++) t.comments[i] = text(43 + 81 * i, 81);

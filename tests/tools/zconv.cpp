@@ -47,8 +47,8 @@ int ToStderr(const char *caption, UINT style, const char *text) {
 
 struct Args {
   const char *in = nullptr, *out = nullptr;
-  int depth = 0;         // 0: as read
-  int compress = -1;     // -1 as read, 0 plain, 1 run-length
+  int depth = 0;      // 0: as read
+  int compress = -1;  // -1 as read, 0 plain, 1 run-length
   bool top = false, dither = false, fast = false, cube = false;
   int64_t budgetMB = 1024;
   int resizeW = 0, resizeH = 0;  // 0: as read
@@ -57,19 +57,32 @@ struct Args {
 bool ParseArgs(int argc, char **argv, Args *o) {
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if (a == "-depth" && i + 1 < argc) o->depth = atoi(argv[++i]);
-    else if (a == "-budget" && i + 1 < argc) o->budgetMB = atoll(argv[++i]);
-    else if (a == "-resize" && i + 2 < argc) o->resizeW = atoi(argv[++i]), o->resizeH = atoi(argv[++i]);
-    else if (a == "-rle") o->compress = 1;
-    else if (a == "-plain") o->compress = 0;
-    else if (a == "-top") o->top = true;
-    else if (a == "-dither") o->dither = true;
-    else if (a == "-fast") o->fast = true;
-    else if (a == "-cube") o->cube = true;
-    else if (a.size() > 1 && a[0] == '-') return false;
-    else if (!o->in) o->in = argv[i];
-    else if (!o->out) o->out = argv[i];
-    else return false;
+    if (a == "-depth" && i + 1 < argc)
+      o->depth = atoi(argv[++i]);
+    else if (a == "-budget" && i + 1 < argc)
+      o->budgetMB = atoll(argv[++i]);
+    else if (a == "-resize" && i + 2 < argc)
+      o->resizeW = atoi(argv[++i]), o->resizeH = atoi(argv[++i]);
+    else if (a == "-rle")
+      o->compress = 1;
+    else if (a == "-plain")
+      o->compress = 0;
+    else if (a == "-top")
+      o->top = true;
+    else if (a == "-dither")
+      o->dither = true;
+    else if (a == "-fast")
+      o->fast = true;
+    else if (a == "-cube")
+      o->cube = true;
+    else if (a.size() > 1 && a[0] == '-')
+      return false;
+    else if (!o->in)
+      o->in = argv[i];
+    else if (!o->out)
+      o->out = argv[i];
+    else
+      return false;
   }
   return o->in && o->out && (o->depth == 0 || o->depth == 8 || o->depth == 16 || o->depth == 24 || o->depth == 32) &&
          o->budgetMB > 0 && (o->resizeW == 0) == (o->resizeH == 0) && o->resizeW >= 0 && o->resizeH >= 0;
@@ -137,8 +150,10 @@ int WritePnm(HWND window, const ImageRecord *r, const char *path, PixelOut form,
   int rc = WriteFileBytes(h, head, (DWORD)n) == (DWORD)n ? ZE_OK : SaveLastError(ZE_SYSTEM);
   for (int i = 0; rc == ZE_OK && i < H; i++) {
     const uint8_t *p = row.data();
-    if (o.resizeW) p = resized.data() + (size_t)i * W * pb;
-    else if ((rc = GetImageRows(window, row.data(), 0, W - 1, H - 1 - i, GR_NOUNDO)) != ZE_OK) break;
+    if (o.resizeW)
+      p = resized.data() + (size_t)i * W * pb;
+    else if ((rc = GetImageRows(window, row.data(), 0, W - 1, H - 1 - i, GR_NOUNDO)) != ZE_OK)
+      break;
     size_t k = 0;
     for (int x = 0; x < W; x++, p += pb) {
       if (cmyk) {  // the pixel holds yellow, magenta, cyan, black
@@ -243,14 +258,18 @@ int WriteOutput(HWND window, ImageRecord *r, const Args &o) {
   int rc;
   if (HasExtension(o.out, "ppm") || HasExtension(o.out, "pgm") || HasExtension(o.out, "cmyk"))
     rc = WritePnm(window, r, written.c_str(),
-                  HasExtension(o.out, "pgm") ? PixelOut::Pgm : HasExtension(o.out, "cmyk") ? PixelOut::Cmyk : PixelOut::Ppm, o);
+                  HasExtension(o.out, "pgm")    ? PixelOut::Pgm
+                  : HasExtension(o.out, "cmyk") ? PixelOut::Cmyk
+                                                : PixelOut::Ppm,
+                  o);
   else if (o.resizeW)
     rc = ReportError(ZE_UNSUPPORTED, o.out);  // scaling writes PPM and PGM only
   else
     rc = WriteThroughDriver(window, r, o.out, written.c_str(), o);
   if (rc == ZE_OK) {
     GetFormatDriver(r->FormatId).close(r);  // the input may be the output: its rows are all out
-    if (!MoveFileExA(written.c_str(), o.out, MOVEFILE_REPLACE_EXISTING)) rc = ReportError(SaveLastError(ZE_SYSTEM), o.out);
+    if (!MoveFileExA(written.c_str(), o.out, MOVEFILE_REPLACE_EXISTING))
+      rc = ReportError(SaveLastError(ZE_SYSTEM), o.out);
   }
   if (rc != ZE_OK) DeleteFileA(written.c_str());
   return rc;

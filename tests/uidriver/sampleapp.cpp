@@ -62,10 +62,10 @@ const char *Modifiers() {
 
 const char *AnswerName(int answer) {
   switch (answer) {
-  case IDOK: return "OK";
-  case IDCANCEL: return "CANCEL";
-  case IDYES: return "YES";
-  case IDNO: return "NO";
+    case IDOK: return "OK";
+    case IDCANCEL: return "CANCEL";
+    case IDYES: return "YES";
+    case IDNO: return "NO";
   }
   return "OTHER";
 }
@@ -73,46 +73,48 @@ const char *AnswerName(int answer) {
 LRESULT CALLBACK PadProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   int x = short(LOWORD(lp)), y = short(HIWORD(lp));
   switch (msg) {
-  case WM_KEYDOWN: Log("keydown %02X %08lX%s", unsigned(wp), (unsigned long)(DWORD)lp, Modifiers()); return 0;
-  case WM_KEYUP: Log("keyup %02X %08lX", unsigned(wp), (unsigned long)(DWORD)lp); return 0;
-  case WM_SYSKEYDOWN: Log("syskeydown %02X %08lX", unsigned(wp), (unsigned long)(DWORD)lp); return 0;
-  case WM_SYSKEYUP: Log("syskeyup %02X %08lX", unsigned(wp), (unsigned long)(DWORD)lp); return 0;
-  // Logged and kept from DefWindowProc, which would open the menu bar.
-  case WM_SYSCHAR: Log("syschar %c", char(wp)); return 0;
-  case WM_CHAR:
-    if (wp >= 32 && wp < 127) Log("char %c", char(wp));
-    else Log("char #%u", unsigned(wp));
-    return 0;
-  case WM_LBUTTONDOWN:
-    SetFocus(w);
-    SetCapture(w);
-    g_dragMoves = 0;
-    Log("ldown %d,%d", x, y);
-    return 0;
-  case WM_MOUSEMOVE:
-    if (wp & MK_LBUTTON) g_dragMoves++;
-    return 0;
-  case WM_LBUTTONUP:
-    if (GetCapture() == w) ReleaseCapture();
-    Log("lup %d,%d moves %d", x, y, g_dragMoves);
-    return 0;
-  case WM_LBUTTONDBLCLK: Log("dblclk %d,%d", x, y); return 0;
-  case WM_RBUTTONDOWN: Log("rdown %d,%d", x, y); return 0;
-  case WM_RBUTTONUP: Log("rup %d,%d", x, y); return 0;
-  case WM_PAINT: {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(w, &ps);
-    RECT r;
-    GetClientRect(w, &r);
-    HBRUSH ground = CreateSolidBrush(SAMPLE_GROUND_COLOR), square = CreateSolidBrush(SAMPLE_SQUARE_COLOR);
-    FillRect(dc, &r, ground);
-    RECT s{0, 0, SAMPLE_SQUARE, SAMPLE_SQUARE};
-    FillRect(dc, &s, square);
-    DeleteObject(ground);
-    DeleteObject(square);
-    EndPaint(w, &ps);
-    return 0;
-  }
+    case WM_KEYDOWN: Log("keydown %02X %08lX%s", unsigned(wp), (unsigned long)(DWORD)lp, Modifiers()); return 0;
+    case WM_KEYUP: Log("keyup %02X %08lX", unsigned(wp), (unsigned long)(DWORD)lp); return 0;
+    case WM_SYSKEYDOWN: Log("syskeydown %02X %08lX", unsigned(wp), (unsigned long)(DWORD)lp); return 0;
+    case WM_SYSKEYUP: Log("syskeyup %02X %08lX", unsigned(wp), (unsigned long)(DWORD)lp); return 0;
+    // Logged and kept from DefWindowProc, which would open the menu bar.
+    case WM_SYSCHAR: Log("syschar %c", char(wp)); return 0;
+    case WM_CHAR:
+      if (wp >= 32 && wp < 127)
+        Log("char %c", char(wp));
+      else
+        Log("char #%u", unsigned(wp));
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(w);
+      SetCapture(w);
+      g_dragMoves = 0;
+      Log("ldown %d,%d", x, y);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (wp & MK_LBUTTON) g_dragMoves++;
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == w) ReleaseCapture();
+      Log("lup %d,%d moves %d", x, y, g_dragMoves);
+      return 0;
+    case WM_LBUTTONDBLCLK: Log("dblclk %d,%d", x, y); return 0;
+    case WM_RBUTTONDOWN: Log("rdown %d,%d", x, y); return 0;
+    case WM_RBUTTONUP: Log("rup %d,%d", x, y); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      RECT r;
+      GetClientRect(w, &r);
+      HBRUSH ground = CreateSolidBrush(SAMPLE_GROUND_COLOR), square = CreateSolidBrush(SAMPLE_SQUARE_COLOR);
+      FillRect(dc, &r, ground);
+      RECT s{0, 0, SAMPLE_SQUARE, SAMPLE_SQUARE};
+      FillRect(dc, &s, square);
+      DeleteObject(ground);
+      DeleteObject(square);
+      EndPaint(w, &ps);
+      return 0;
+    }
   }
   return DefWindowProcA(w, msg, wp, lp);
 }
@@ -124,37 +126,38 @@ void Ask(UINT style) {
 
 LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-  case WM_SIZE: {
-    int width = LOWORD(lp), height = HIWORD(lp);
-    MoveWindow(g_log, 0, 0, width, height / 2, TRUE);
-    MoveWindow(g_pad, 0, height / 2, width, height - height / 2, TRUE);
-    return 0;
-  }
-  case WM_SETFOCUS:
-    SetFocus(g_pad);
-    return 0;
-  case WM_COMMAND: {
-    int id = LOWORD(wp);
-    Log("command %d", id);
-    switch (id) {
-    case CMD_ASK_OKCANCEL: Ask(MB_OKCANCEL); break;
-    case CMD_ASK_YESNO: Ask(MB_YESNO); break;
-    case CMD_TRACE: Trace("sample trace %d", ++g_traceCount); break;
-    case CMD_QUIT42: g_exitCode = SAMPLE_QUIT_CODE; DestroyWindow(w); break;
-    case CMD_EXIT: DestroyWindow(w); break;
+    case WM_SIZE: {
+      int width = LOWORD(lp), height = HIWORD(lp);
+      MoveWindow(g_log, 0, 0, width, height / 2, TRUE);
+      MoveWindow(g_pad, 0, height / 2, width, height - height / 2, TRUE);
+      return 0;
     }
-    return 0;
-  }
-  case WM_COPYDATA: {
-    auto *cds = reinterpret_cast<const COPYDATASTRUCT *>(lp);
-    if (cds->dwData != SAMPLE_COPYDATA_TAG || !cds->lpData || !cds->cbData) return FALSE;
-    Log("copydata %.*s", int(cds->cbData), static_cast<const char *>(cds->lpData));
-    return TRUE;
-  }
-  case WM_DESTROY:
-    Trace("Application %s ended.", "UIDSAMPLE");
-    PostQuitMessage(g_exitCode);
-    return 0;
+    case WM_SETFOCUS: SetFocus(g_pad); return 0;
+    case WM_COMMAND: {
+      int id = LOWORD(wp);
+      Log("command %d", id);
+      switch (id) {
+        case CMD_ASK_OKCANCEL: Ask(MB_OKCANCEL); break;
+        case CMD_ASK_YESNO: Ask(MB_YESNO); break;
+        case CMD_TRACE: Trace("sample trace %d", ++g_traceCount); break;
+        case CMD_QUIT42:
+          g_exitCode = SAMPLE_QUIT_CODE;
+          DestroyWindow(w);
+          break;
+        case CMD_EXIT: DestroyWindow(w); break;
+      }
+      return 0;
+    }
+    case WM_COPYDATA: {
+      auto *cds = reinterpret_cast<const COPYDATASTRUCT *>(lp);
+      if (cds->dwData != SAMPLE_COPYDATA_TAG || !cds->lpData || !cds->cbData) return FALSE;
+      Log("copydata %.*s", int(cds->cbData), static_cast<const char *>(cds->lpData));
+      return TRUE;
+    }
+    case WM_DESTROY:
+      Trace("Application %s ended.", "UIDSAMPLE");
+      PostQuitMessage(g_exitCode);
+      return 0;
   }
   return DefWindowProcA(w, msg, wp, lp);
 }
@@ -210,8 +213,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   wc.lpszClassName = SAMPLE_PADCLASS;
   RegisterClassA(&wc);
 
-  g_frame = CreateWindowExA(0, SAMPLE_FRAMECLASS, SAMPLE_TITLE, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 640,
-                            480, nullptr, BuildMenu(), instance, nullptr);
+  g_frame = CreateWindowExA(0, SAMPLE_FRAMECLASS, SAMPLE_TITLE, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 640, 480,
+                            nullptr, BuildMenu(), instance, nullptr);
   g_log = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS, 0, 0, 10, 10,
                           g_frame, reinterpret_cast<HMENU>(SAMPLE_LOG_ID), instance, nullptr);

@@ -19,12 +19,12 @@ enum : int {
   CMD_HOTKEY = 201,      // Ctrl+K
   CMD_REFRESH = 202,     // F5
   CMD_EXIT = 203,
-  CMD_QUIT42 = 204,      // ends with SAMPLE_QUIT_CODE
+  CMD_QUIT42 = 204,  // ends with SAMPLE_QUIT_CODE
   CMD_ASK_OKCANCEL = 211,
   CMD_ASK_YESNO = 212,
-  CMD_TRACE = 213,       // one "sample trace <n>" debug trace line
-  CMD_CHECKED = 214,     // a checked menu item
-  CMD_GRAYED = 215,      // a grayed menu item
+  CMD_TRACE = 213,    // one "sample trace <n>" debug trace line
+  CMD_CHECKED = 214,  // a checked menu item
+  CMD_GRAYED = 215,   // a grayed menu item
 };
 
 enum : int {

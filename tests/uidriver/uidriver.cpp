@@ -25,8 +25,10 @@ bool SendWait(HWND w, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR *result, DWORD t
 std::string StripAmpersands(const std::string &s) {
   std::string out;
   for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] == '&' && i + 1 < s.size()) i++;
-    else if (s[i] == '&') continue;
+    if (s[i] == '&' && i + 1 < s.size())
+      i++;
+    else if (s[i] == '&')
+      continue;
     out += s[i];
   }
   return out;
@@ -66,7 +68,8 @@ bool Matches(HWND w, const Find &f, bool topLevel) {
     if (f.title && !SameText(f.title, t)) return false;
     if (f.prefix) {
       size_t n = strlen(f.prefix);
-      if (t.size() < n || CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, f.prefix, int(n), t.c_str(), int(n)) != CSTR_EQUAL)
+      if (t.size() < n ||
+          CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, f.prefix, int(n), t.c_str(), int(n)) != CSTR_EQUAL)
         return false;
     }
   }
@@ -87,10 +90,24 @@ BOOL CALLBACK EnumMatch(HWND w, LPARAM lp) {
 
 bool IsExtendedKey(UINT vk) {
   switch (vk) {
-  case VK_INSERT: case VK_DELETE: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
-  case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_DIVIDE: case VK_NUMLOCK:
-  case VK_RCONTROL: case VK_RMENU: case VK_LWIN: case VK_RWIN: case VK_APPS: case VK_SNAPSHOT:
-    return true;
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_DIVIDE:
+    case VK_NUMLOCK:
+    case VK_RCONTROL:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_APPS:
+    case VK_SNAPSHOT: return true;
   }
   return false;
 }
@@ -161,7 +178,9 @@ struct DcDeleter {
 using MemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
 struct ScreenDc {
   HDC dc = GetDC(nullptr);
-  ~ScreenDc() { if (dc) ReleaseDC(nullptr, dc); }
+  ~ScreenDc() {
+    if (dc) ReleaseDC(nullptr, dc);
+  }
   ScreenDc() = default;
   ScreenDc(const ScreenDc &) = delete;
   ScreenDc &operator=(const ScreenDc &) = delete;
@@ -312,7 +331,8 @@ struct UnmanagedWineWindows {
   }
   ~UnmanagedWineWindows() {
     HKEY key;
-    if (created && RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    if (created &&
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
       RegDeleteValueA(key, "Managed");
       RegCloseKey(key);
     }
@@ -383,10 +403,12 @@ void Process::Kill() {
 
 HWND Process::WaitFrame(const char *cls, DWORD timeoutMs) const {
   HWND found = nullptr;
-  WaitUntil([&] {
-    found = FindTop({.cls = cls, .pid = pid, .visible = true});
-    return found || !Running();
-  }, timeoutMs, 50);
+  WaitUntil(
+      [&] {
+        found = FindTop({.cls = cls, .pid = pid, .visible = true});
+        return found || !Running();
+      },
+      timeoutMs, 50);
   return found;
 }
 
@@ -582,8 +604,12 @@ bool PostKey(HWND w, UINT vk, unsigned mods) {
   bool sys = (alt && !(mods & kCtrl)) || vk == VK_F10;
   bool ok = true;
   for (auto &m : kModifierKeys)
-    if (mods & m[0]) ok &= PostMessageA(w, m[1] == VK_MENU ? WM_SYSKEYDOWN : sys ? WM_SYSKEYDOWN : WM_KEYDOWN, m[1],
-                                        KeyLParam(m[1], false, alt)) != 0;
+    if (mods & m[0])
+      ok &= PostMessageA(w,
+                         m[1] == VK_MENU ? WM_SYSKEYDOWN
+                         : sys           ? WM_SYSKEYDOWN
+                                         : WM_KEYDOWN,
+                         m[1], KeyLParam(m[1], false, alt)) != 0;
   ok &= PostMessageA(w, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, KeyLParam(vk, false, alt)) != 0;
   ok &= PostMessageA(w, sys ? WM_SYSKEYUP : WM_KEYUP, vk, KeyLParam(vk, true, alt)) != 0;
   for (int i = 2; i >= 0; i--) {
@@ -644,7 +670,8 @@ bool PostDrag(HWND w, POINT from, POINT to, int steps) {
   steps = std::max(steps, 1);
   bool ok = PostMouse(w, WM_MOUSEMOVE, 0, from.x, from.y) && PostMouse(w, WM_LBUTTONDOWN, MK_LBUTTON, from.x, from.y);
   for (int i = 1; i <= steps && ok; i++)
-    ok = PostMouse(w, WM_MOUSEMOVE, MK_LBUTTON, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    ok = PostMouse(w, WM_MOUSEMOVE, MK_LBUTTON, from.x + (to.x - from.x) * i / steps,
+                   from.y + (to.y - from.y) * i / steps);
   return ok && PostMouse(w, WM_LBUTTONUP, 0, to.x, to.y);
 }
 
@@ -653,8 +680,8 @@ bool Click(HWND w, int x, int y, MouseButton b) {
 }
 
 bool DoubleClick(HWND w, int x, int y) {
-  return MoveTo(ToScreen(w, x, y)) && SendButton(kLeft, false) && SendButton(kLeft, true) &&
-         SendButton(kLeft, false) && SendButton(kLeft, true);
+  return MoveTo(ToScreen(w, x, y)) && SendButton(kLeft, false) && SendButton(kLeft, true) && SendButton(kLeft, false) &&
+         SendButton(kLeft, true);
 }
 
 bool Drag(HWND w, POINT from, POINT to, int steps) {
@@ -706,7 +733,9 @@ bool Foreground(HWND w, DWORD timeoutMs) {
 
 // ---- Dialogs and message boxes
 
-HWND FindDialog(DWORD pid, HWND owner) { return FindTop({.cls = "#32770", .pid = pid, .owner = owner, .visible = true}); }
+HWND FindDialog(DWORD pid, HWND owner) {
+  return FindTop({.cls = "#32770", .pid = pid, .owner = owner, .visible = true});
+}
 
 HWND WaitDialog(DWORD pid, HWND owner, DWORD timeoutMs) {
   return WaitTop({.cls = "#32770", .pid = pid, .owner = owner, .visible = true}, timeoutMs);
@@ -781,17 +810,15 @@ const UINT kLineNumberMessage = 0x1400;
 
 LRESULT CALLBACK DebugProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-  case kLineNumberMessage: {
-    LONG_PTR n = GetWindowLongPtrA(w, GWLP_USERDATA) + 1;
-    SetWindowLongPtrA(w, GWLP_USERDATA, n);
-    return n;
-  }
-  case WM_SIZE:
-    if (HWND list = GetWindow(w, GW_CHILD)) MoveWindow(list, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
-    return 0;
-  case WM_DESTROY:
-    PostQuitMessage(0);
-    return 0;
+    case kLineNumberMessage: {
+      LONG_PTR n = GetWindowLongPtrA(w, GWLP_USERDATA) + 1;
+      SetWindowLongPtrA(w, GWLP_USERDATA, n);
+      return n;
+    }
+    case WM_SIZE:
+      if (HWND list = GetWindow(w, GW_CHILD)) MoveWindow(list, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcA(w, msg, wp, lp);
 }
@@ -810,8 +837,9 @@ DebugWindow::DebugWindow() {
     // Hidden: a visible window could cover the program under test.
     HWND w = CreateWindowExA(0, kDebugClass, kDebugTitle, WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
                              wc.hInstance, nullptr);
-    HWND l = w ? CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
-                                 0, 0, 400, 300, w, reinterpret_cast<HMENU>(1), wc.hInstance, nullptr)
+    HWND l = w ? CreateWindowExA(0, "LISTBOX", "",
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, 0, 0, 400,
+                                 300, w, reinterpret_cast<HMENU>(1), wc.hInstance, nullptr)
                : nullptr;
     hwnd = w;
     list = l;
@@ -841,11 +869,13 @@ int DebugWindow::Count() const {
 
 std::string DebugWindow::WaitLine(const std::string &part, DWORD timeoutMs) const {
   std::string found;
-  WaitUntil([&] {
-    for (const std::string &l : Lines())
-      if (l.find(part) != std::string::npos) return found = l, true;
-    return false;
-  }, timeoutMs);
+  WaitUntil(
+      [&] {
+        for (const std::string &l : Lines())
+          if (l.find(part) != std::string::npos) return found = l, true;
+        return false;
+      },
+      timeoutMs);
   return found;
 }
 
@@ -888,7 +918,8 @@ static Picture CaptureRect(RECT r) {
   pic.width = w;
   pic.height = h;
   pic.bgr.resize(size_t(w) * h * 3);
-  for (int y = 0; y < h; y++) memcpy(&pic.bgr[size_t(y) * w * 3], static_cast<BYTE *>(bits) + y * stride, size_t(w) * 3);
+  for (int y = 0; y < h; y++)
+    memcpy(&pic.bgr[size_t(y) * w * 3], static_cast<BYTE *>(bits) + y * stride, size_t(w) * 3);
   return pic;
 }
 

@@ -26,9 +26,9 @@ std::string EnvVar(const char *name);  // empty when unset
 // A host path ("/work/x") as a Windows path ("Z:\work\x"); others unchanged.
 std::string WinPath(const std::string &path);
 std::string JoinPath(const std::string &folder, const std::string &name);
-std::string BinDir();       // ZADIRI_BIN: the folder holding ZADIRI.EXE and ZARAZ.DLL
-std::string SrcDir();       // ZADIRI_SRC: the source tree
-std::string TestsDir();     // the folder of the running test program
+std::string BinDir();    // ZADIRI_BIN: the folder holding ZADIRI.EXE and ZARAZ.DLL
+std::string SrcDir();    // ZADIRI_SRC: the source tree
+std::string TestsDir();  // the folder of the running test program
 std::string CurrentDir();
 std::string ProgramPath();  // BinDir()\ZADIRI.EXE
 bool FileExists(const std::string &path);
@@ -99,12 +99,12 @@ bool WaitGone(HWND w, DWORD timeoutMs = kWait);
 // WM_GETTEXT, which works across processes (also for edit controls).
 std::string Text(HWND w);
 std::string ClassName(HWND w);
-RECT WindowRect(HWND w);  // screen coordinates
-RECT ClientRect(HWND w);  // client coordinates: left and top are 0
+RECT WindowRect(HWND w);               // screen coordinates
+RECT ClientRect(HWND w);               // client coordinates: left and top are 0
 POINT ToScreen(HWND w, int x, int y);  // a client point in screen coordinates
-bool IsShown(HWND w);    // visible, with all its parents
+bool IsShown(HWND w);                  // visible, with all its parents
 bool IsEnabled(HWND w);
-HWND ParentOf(HWND w);   // null for top-level windows
+HWND ParentOf(HWND w);  // null for top-level windows
 HWND OwnerOf(HWND w);
 DWORD ProcessOf(HWND w);
 DWORD ThreadOf(HWND w);
@@ -121,8 +121,7 @@ bool PostCommand(HWND w, int id);
 // passed): for a command the program refuses without a word while the image
 // is busy, as it may still be for a moment after its pixels show. Only for
 // commands that change nothing once they have taken effect.
-bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs = kWait,
-                      DWORD retryMs = 1000);
+bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs = kWait, DWORD retryMs = 1000);
 
 enum : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
 // Posts key down and up (WM_SYSKEY* with kAlt) with the lParam a keyboard
