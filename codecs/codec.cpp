@@ -165,6 +165,12 @@ bool CodecWriter::flush() {
   return !failed;
 }
 
+int CodecWriter::finish(const char *format) {
+  if (flush()) return ZE_OK;
+  CodecSetError("%s: writing the file failed", format);
+  return ZE_DISKFULL;
+}
+
 void CodecWriter::write(const void *data, size_t n) {
   const uint8_t *d = (const uint8_t *)data;
   while (n && !failed) {

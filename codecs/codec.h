@@ -78,6 +78,9 @@ struct CodecWriter {
   void be16(uint16_t v);
   void be32(uint32_t v);
   bool flush();
+  // The last flush of a whole file: ZE_OK, or ZE_DISKFULL with "<format>:
+  // writing the file failed" as the codec error.
+  int finish(const char *format);
   int64_t tell() const;
   bool seek(int64_t pos);  // flushes first
 };

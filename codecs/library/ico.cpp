@@ -234,11 +234,7 @@ int IcoWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
   }
   out.write(colour.data(), colour.size());
   out.write(mask.data(), mask.size());
-  if (!out.flush() || out.failed) {
-    CodecSetError("ICO: writing the file failed");
-    return ZE_DISKFULL;
-  }
-  return ZE_OK;
+  return out.finish("ICO");
 }
 
 }  // namespace

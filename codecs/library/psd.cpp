@@ -283,11 +283,7 @@ int PsdWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
   if (rle)
     for (uint16_t n : lengths) out.be16(n);
   for (const auto &d : data) out.write(d.data(), d.size());
-  if (!out.flush() || out.failed) {
-    CodecSetError("PSD: writing the file failed");
-    return ZE_DISKFULL;
-  }
-  return ZE_OK;
+  return out.finish("PSD");
 }
 
 }  // namespace

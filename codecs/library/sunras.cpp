@@ -246,11 +246,7 @@ int SunWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
     const uint64_t length = (uint64_t)(end - dataStart);
     if (out.seek(start + 16)) out.be32(length > 0xffffffffu ? 0 : (uint32_t)length);
   }
-  if (!out.flush() || out.failed) {
-    CodecSetError("Sun raster: writing the file failed");
-    return ZE_DISKFULL;
-  }
-  return ZE_OK;
+  return out.finish("Sun raster");
 }
 
 }  // namespace

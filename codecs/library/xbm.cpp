@@ -177,11 +177,7 @@ int XbmWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
     }
     out.write(text.data(), text.size());
   }
-  if (!out.flush() || out.failed) {
-    CodecSetError("XBM: writing the file failed");
-    return ZE_DISKFULL;
-  }
-  return ZE_OK;
+  return out.finish("XBM");
 }
 
 }  // namespace

@@ -298,11 +298,7 @@ int XpmWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
     text += y + 1 < h ? "\",\n" : "\"\n};\n";
     out.write(text.data(), text.size());
   }
-  if (!out.flush() || out.failed) {
-    CodecSetError("XPM: writing the file failed");
-    return ZE_DISKFULL;
-  }
-  return ZE_OK;
+  return out.finish("XPM");
 }
 
 }  // namespace

@@ -234,11 +234,7 @@ int XwdWrite(const CodecIO &io, const LibImageInfo *info, LibImageSource *src, c
     }
     out.write(raw.data(), rowBytes);
   }
-  if (!out.flush() || out.failed) {
-    CodecSetError("XWD: writing the file failed");
-    return ZE_DISKFULL;
-  }
-  return ZE_OK;
+  return out.finish("XWD");
 }
 
 }  // namespace

@@ -94,6 +94,20 @@ int InitThreadOptions(int create) {
   return 1;
 }
 
+// A block of a thread's own: a copy of the queue's block when it has one,
+// else of the shared block, else the settings' values; null without memory.
+static OptionBlock *NewBlockFrom(const QueueContext *queue) {
+  OptionBlock *b = NewBlock();
+  if (!b) return nullptr;
+  Locked<CritSec> lock(g_optionsLock);
+  const OptionBlock *from = (queue && queue->options) ? queue->options : g_optionBlock;
+  if (from)
+    CopyBlock(b, from);
+  else
+    RepointOptionBlock(b);
+  return b;
+}
+
 int SnapshotOptions(int create) {
   ThreadContext &tc = TC();
   if (!create) {
@@ -101,15 +115,8 @@ int SnapshotOptions(int create) {
     tc.options = nullptr;
     return 1;
   }
-  OptionBlock *b = NewBlock();
+  OptionBlock *b = NewBlockFrom(nullptr);
   if (!b) return 0;
-  {
-    Locked<CritSec> lock(g_optionsLock);
-    if (g_optionBlock)
-      CopyBlock(b, g_optionBlock);
-    else
-      RepointOptionBlock(b);
-  }
   tc.options = b;
   tc.queue = g_queueContext;
   if (g_queueContext) g_queueContext->flags &= ~QF_PLAYING;
@@ -119,16 +126,8 @@ int SnapshotOptions(int create) {
 int SnapshotQueueOptions(int create, QueueContext *queue) {
   ThreadContext &tc = TC();
   if (!create) return SnapshotOptions(0);
-  OptionBlock *b = NewBlock();
+  OptionBlock *b = NewBlockFrom(queue);
   if (!b) return 0;
-  {
-    Locked<CritSec> lock(g_optionsLock);
-    const OptionBlock *from = (queue && queue->options) ? queue->options : g_optionBlock;
-    if (from)
-      CopyBlock(b, from);
-    else
-      RepointOptionBlock(b);
-  }
   tc.options = b;
   tc.queue = queue;
   return 1;
