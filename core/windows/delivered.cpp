@@ -24,14 +24,15 @@ void Begin(DeliveredImage *d, HWND child, unsigned how, int progressSteps) {
   d->record = r;
   if (!r->TaskThread) RecordTaskThread(r);
   NotifyImageChanged(r->Pane);
-  d->listed = !QueuePlaying();
-  if (d->listed) TaskListAdd(child);
   SetWindowTextA(child, UpdateImageTitle(child));
   if (how & DI_READING) {
     char desc[64];
     DescribeImage(r, desc, 61);
     StatusPrintf(child, GetResString(IDS_STATUS_READING), r->FileName, desc);
   }
+  // After the status: the task manager drops a window that has none.
+  d->listed = !QueuePlaying();
+  if (d->listed) TaskListAdd(child);
   if (how & DI_FILLCACHE) {
     UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, r->PaneDC, g_VICacheRows);
     d->filling = true;
