@@ -200,8 +200,11 @@ TEST(QueueDensitometerRows, OptionsAndVisibilityFollowTheLines) {
   for (const Step &s : steps) {
     WriteAll(macro, s.queue);
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_QueueFileFirst));
-    ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait) ||
-                Shown(dlg) == s.shown)
+    // Started (its phantom shows), or already played: a short queue can end
+    // before the phantom is ever seen.
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) != nullptr || Shown(dlg) == s.shown; },
+        4 * ui::kWait))
         << s.queue;
     ASSERT_TRUE(WaitQueueEnd(r.frame));
     EXPECT_EQ(Shown(dlg), s.shown) << s.queue;
