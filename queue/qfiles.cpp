@@ -32,9 +32,12 @@ Parts Split(const std::string &path) {
 
 bool HasWild(const std::string &s) { return s.find_first_of("*?") != std::string::npos; }
 
-// A match's part merged into a pattern part: "*" takes the rest, "?" one
+// A match's part merged into a pattern part. A pattern that fits the match
+// names it ("p*" and "pp1" give "pp1"); another pattern, as a name to write
+// after the files a loop reads, takes from the match: "*" the rest, "?" one
 // character, a literal stays (and with WILDCOPY also uses one up).
 std::string MergeWildcard(const std::string &pattern, const std::string &match, bool copy) {
+  if (WildcardMatch(pattern, match)) return match;
   std::string out;
   size_t m = 0;
   for (char c : pattern) {
@@ -338,13 +341,26 @@ int QueueFileIO(QueueContext *q, const char *path, int mode) {
 int QueueOpenAndPlay(HWND target, const char *path) {
   InitQueueLanguage();
   if (!path || !*path) return 0;
-  char full[MAX_PATH];
+  char named[MAX_PATH], full[MAX_PATH];
   if (PathFolder(path).empty())
-    FormatText(full, sizeof full, "%s%s", g_QueueFilePath, path);
+    FormatText(named, sizeof named, "%s%s", g_QueueFilePath, path);
   else
-    CopyText(full, sizeof full, path);
+    CopyText(named, sizeof named, path);
+  // The full name: a queue is known by it while it plays.
+  if (!GetFullPathNameA(named, sizeof full, full, nullptr)) CopyText(full, sizeof full, named);
   DWORD a = GetFileAttributesA(full);
-  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) {
+    ErrorBox(nullptr, GetResString(IDS_QUEUE_ERROR), MB_OK | MB_ICONEXCLAMATION, GetResString(IDS_ERR_FILENOTFOUND),
+             path);
+    return ZE_REPORTED;
+  }
+  // A queue that starts the program on itself would otherwise play again
+  // and again, each run starting the next.
+  if (IsQueueFilePlaying(full)) {
+    ErrorBox(nullptr, GetResString(IDS_QUEUE_ERROR), MB_OK | MB_ICONEXCLAMATION, GetResString(IDS_QUEUE_ALREADYPLAYING),
+             full);
+    return ZE_REPORTED;
+  }
   QueueContext *q = (QueueContext *)calloc(1, sizeof(QueueContext));
   if (!q) {
     ReportError(ZE_NOMEM, full);

@@ -5,10 +5,13 @@
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/commands/command.h"
+#include "core/memory/rowstore.h"
 #include "core/memory/vimem.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
+#include "paint/paint.h"
+#include "panels/panels.h"
 #include "resource.h"
 #include <algorithm>
 #include <climits>
@@ -141,6 +144,13 @@ QueueContext *FindRunningQueue(uint32_t flag) {
   return nullptr;
 }
 
+bool IsQueueFilePlaying(const char *fullPath) {
+  Locked<CritSec> lock(s_runningLock);
+  for (const QueueContext *q : s_running)
+    if (!lstrcmpiA(q->name, fullPath)) return true;
+  return false;
+}
+
 int IsQueueSuspended() { return FindRunningQueue(QF_SUSPENDED) != nullptr; }
 
 // ---- Log
@@ -222,6 +232,16 @@ QueueContext *CopyRun(const QueueContext *from) {
   return q;
 }
 
+// The active image window, when no task or queue holds its image.
+HWND ActiveFreeImageWindow() {
+  HWND active = GetActiveImageWindow();
+  ImageRecord *r = WindowRecord(active);
+  if (!r || !r->Mutex) return active;
+  if (WaitForSingleObject(r->Mutex, 0) != WAIT_OBJECT_0) return nullptr;
+  ReleaseMutex(r->Mutex);
+  return active;
+}
+
 void PlayDone(TaskRecord *t) {
   QueueContext *q = (QueueContext *)t->Data;
   {
@@ -229,8 +249,21 @@ void PlayDone(TaskRecord *t) {
     auto at = std::find(s_running.begin(), s_running.end(), q);
     if (at != s_running.end()) s_running.erase(at);
   }
-  HWND show = q->target && IsWindow(q->target) ? q->target : GetActiveImageWindow();
-  if (show) InvalidateRect(show, nullptr, FALSE);
+  HWND show = q->target && IsWindow(q->target) ? q->target : ActiveFreeImageWindow();
+  if (show) {
+    InvalidateRect(show, nullptr, FALSE);
+    // The brush or fill tool starts again on the active image as the queue
+    // left it.
+    ImageRecord *r = WindowRecord(show);
+    if (r && r->Pane && (r->WindowState & WST_ACTIVEIMAGE)) {
+      const int tool = ThreadOptions().words[OB_TOOL];
+      if (tool == CMD_ToolsBrush)
+        ToolEffectSetup(r->Pane, &g_brushStroke, 1);
+      else if (tool == CMD_ToolsFills)
+        FillState(r->Pane, 1);
+    }
+  }
+  PlayWarningSound();
   HWND phantom = q->phantom;
   FreeRun(q);
   MemFree(t);
@@ -577,6 +610,15 @@ int ExecUserProgram(HWND window, const UserProgram *p) {
   if (strchr(p->flags, 'Q') &&
       ErrorBox(window, p->program, MB_OKCANCEL | MB_ICONQUESTION, "%s", GetResString(IDS_ASK_RUNPROGRAM)) != IDOK)
     return 0;
+  // "M" and a number n: n KB of image memory taken and given back at once,
+  // so that the program starts with the image memory purged that far.
+  if (const char *m = strchr(p->flags, 'M')) {
+    const long kb = strtol(m + 1, nullptr, 10);
+    if (kb > 0) {
+      size_t size = (size_t)kb * 1024;
+      if (void *block = AllocImageBlocks(window, &size, nullptr, 0, VIM_GLOBALALT)) FreeVIMemory(block);
+    }
+  }
   // The program path in quotes: a folder with blanks would split it.
   char line[600];
   FormatText(line, sizeof line, "\"%s\" %s", p->program, p->args);

@@ -1640,7 +1640,7 @@ const QueueCommand g_queueRows[] = {
     {"LASSO:NEW", CMD_LassoNew, nullptr, nullptr, 0, 0, nullptr},
     {"LASSO:LAST", CMD_LassoLast, nullptr, nullptr, 0, 0, nullptr},
     {"DENSITOMETER:OPTIONS", CMD_DensitometerOptions, nullptr, p_DENSITOMETER_OPTIONS, 0, 0, nullptr},
-    {"EXEC:PLUGIN", CMD_ExecPlugin, nullptr, p_EXEC_PLUGIN, 0, 0, nullptr},
+    {"EXEC:PLUGIN", CMD_ExecPlugin, QueueExecPlugin, p_EXEC_PLUGIN, 0, 0, nullptr},
     {"EXEC:USER", CMD_ExecUser, nullptr, p_EXEC_USER, 0, 0, nullptr},
     {"RENDER:OBJECTS", CMD_RenderObjects, nullptr, p_RENDER_OBJECTS, 0, 0, nullptr},
     {"LAYERS:OPTIONS", CMD_LayersOptions, nullptr, p_LAYERS_OPTIONS, 0, 0, nullptr},

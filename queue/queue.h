@@ -11,8 +11,11 @@
 // of its own (inline with QF_TESTMODE): 0, or ZE_REPORTED.
 int QueuePlay(HWND window, QueueContext *queue);
 // Reads a .QUE file (a bare name is looked for in the queue folder) and plays
-// it on target: 0 (played, or no such file), 1 out of memory, or the read error.
+// it on target: 0 played, 1 out of memory, the read error, or ZE_REPORTED
+// after saying that the file is not there or that it plays already.
 int QueueOpenAndPlay(HWND target, const char *path);
+// A running queue was read from the file of that full name.
+bool IsQueueFilePlaying(const char *fullPath);
 // mode 0 reads the file into the queue's lines, mode 1 writes them: 0 or the
 // reported error code.
 int QueueFileIO(QueueContext *queue, const char *path, int mode);

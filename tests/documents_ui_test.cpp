@@ -659,13 +659,19 @@ TEST(DocumentsUi, SaveAsOverAReadOnlyFileIsRefusedByEveryWriter) {
   ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "picture.tga"), tgafiles::Encode(p, {})));
   const std::string pics = ui::JoinPath(dir, "pics");
   CreateDirectoryA(pics.c_str(), nullptr);
-  const char *targets[] = {"kept.tga", "kept.gif"};
+  // The plug-in writes only files it has read, so the Save dialog does not
+  // offer it: a queue names it for kept.ppx.
+  const char *targets[] = {"kept.tga", "kept.gif", "kept.ppx"};
   for (const char *t : targets) {
     const std::string path = ui::JoinPath(pics, t);
     std::ofstream(path) << "the user's " << t;
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
   }
   const std::vector<std::string> before = FolderNames(pics);
+  ASSERT_TRUE(libfiles::MakeWithTool("pamtopnm SRC", p, ui::JoinPath(dir, "source.ppx")));
+  std::ofstream(ui::JoinPath(dir, "ppx.QUE"), std::ios::binary)
+      << "FILE:OPEN FILENAME=\"source.ppx\"\r\nFILE:SAVE-AS TYPE=PLUGIN PLUGIN=\"PPX Format (*.PPX) Plugin\" "
+         "FILENAME=\"pics\\kept.ppx\"\r\n";
 
   Running r = StartIn(dir, "picture.tga");
   ASSERT_TRUE(r.frame);
@@ -679,16 +685,20 @@ TEST(DocumentsUi, SaveAsOverAReadOnlyFileIsRefusedByEveryWriter) {
   for (const char *t : targets) {
     SCOPED_TRACE(t);
     const std::string path = ui::JoinPath(pics, t);
-    HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
-    ASSERT_TRUE(dlg);
     const std::string ext = path.substr(path.size() - 3);
-    ASSERT_TRUE(filedialogs::ChooseType(dlg, ext == "tga" ? "Targa" : ext == "gif" ? "CompuServe" : "PPX"));
-    ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
-    HWND ask = ui::WaitDialog(r.app.pid, dlg);
-    ASSERT_TRUE(ask && ui::PressButton(ask, IDYES)) << "no question whether to replace it";
-    ASSERT_TRUE(ui::WaitGone(dlg));
-    // A plug-in's format asks no save options.
-    if (ext != "ppx") {
+    if (ext == "ppx") {
+      // A second start hands the queue, named as typed in its folder, to the program.
+      ui::Process second = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "ppx.QUE", dir);
+      ASSERT_TRUE(second);
+      EXPECT_TRUE(second.WaitExit(ui::kStartWait));
+    } else {
+      HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
+      ASSERT_TRUE(dlg);
+      ASSERT_TRUE(filedialogs::ChooseType(dlg, ext == "tga" ? "Targa" : "CompuServe"));
+      ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, path));
+      HWND ask = ui::WaitDialog(r.app.pid, dlg);
+      ASSERT_TRUE(ask && ui::PressButton(ask, IDYES)) << "no question whether to replace it";
+      ASSERT_TRUE(ui::WaitGone(dlg));
       ASSERT_TRUE(AcceptSaveOptions(r));
     }
     std::vector<ui::MessageBoxInfo> boxes = AnswerBoxes(r, 1, ui::kStartWait);
@@ -700,6 +710,7 @@ TEST(DocumentsUi, SaveAsOverAReadOnlyFileIsRefusedByEveryWriter) {
     EXPECT_EQ(FolderNames(pics), before);
     EXPECT_EQ(ui::Text(child), "picture.tga (1:1)");
   }
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
   r.app.Kill();
   for (const char *t : targets) SetFileAttributesA(ui::JoinPath(pics, t).c_str(), FILE_ATTRIBUTE_NORMAL);
 }

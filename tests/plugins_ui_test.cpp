@@ -114,8 +114,10 @@ bool ApplyFilter(
       ui::kStartWait);
 }
 
+// A filter run while a queue records is recorded with its plug-in's name.
 TEST(PluginsUi, AcquireFilterAndExportThroughTheMenusCommands) {
   std::string dir;
+  ui::DebugWindow trace;
   Running r = StartWith("plugins_run", "plugins\\ZTEST.8BF", "", [&](const std::string &d) { dir = d; });
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::PostCommand(r.frame, kGradient));
@@ -124,7 +126,11 @@ TEST(PluginsUi, AcquireFilterAndExportThroughTheMenusCommands) {
   EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(PaneOf(child), Gradient(false)); }));
   ui::Screenshot(r.frame, "plugins_acquire.bmp");
 
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Edit, Queue, Record On
   EXPECT_TRUE(ApplyFilter(r, kInvert, [&] { return ShowsAtFullSize(PaneOf(child), Gradient(true)); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Record Off
+  const std::string recorded = trace.WaitLine("Queue recorded: ExecPlugin");
+  EXPECT_EQ(recorded.substr(recorded.find("ExecPlugin")), "ExecPlugin NAME=\"Invert\"");
 
   const std::string exported = ui::JoinPath(ui::JoinPath(dir, "PLUGINS"), "EXPORT.PPM");
   DeleteFileA(exported.c_str());
@@ -353,7 +359,9 @@ TEST(PluginsUi, ThroughTheServerTheSameRunsAndAKilledServerIsRestarted) {
 }  // namespace
 
 // A queue reads and writes through a plug-in's format named by its
-// description (PLUGIN=), under names whose extensions name no format.
+// description (PLUGIN=), under names whose extensions name no format, and
+// runs a filter named by its plug-in's name (NAME=, in any case) that no
+// line ran before.
 TEST(PluginsUi, AQueueOpensAndSavesThroughThePluginFormatItNames) {
   const Picture want = libfiles::MakeColours(23, 13, 0, 5);
   std::string dir;
@@ -364,13 +372,16 @@ TEST(PluginsUi, AQueueOpensAndSavesThroughThePluginFormatItNames) {
     const std::string plugin = " TYPE=PLUGIN PLUGIN=\"PPX Format (*.PPX) Plugin\"\r\n";
     std::ofstream(ui::JoinPath(ui::JoinPath(d, "QUEUES"), "plugin.QUE"), std::ios::binary)
         << "FILE:OPEN FILENAME=\"" << ui::JoinPath(d, "in.dat") << "\"" << plugin << "FILE:SAVE-AS FILENAME=\""
-        << ui::JoinPath(d, "out.dat") << "\"" << plugin << "FILE:SAVE-AS FILENAME=\"" << ui::JoinPath(d, "end.tga")
-        << "\"\r\n";
+        << ui::JoinPath(d, "out.dat") << "\"" << plugin << "EXEC:PLUGIN NAME=\"INVERT\"\r\nEDIT:APPLY-FULL\r\n"
+        << "FILE:SAVE-AS FILENAME=\"" << ui::JoinPath(d, "end.tga") << "\"\r\n";
   });
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "end.tga")); }, 4 * ui::kWait))
       << NextBoxText(r);
   EXPECT_TRUE(SameRgb(libfiles::ReadWithTool("/usr/bin/convert ppm:IN ppm:-", ui::JoinPath(dir, "out.dat")), want));
-  EXPECT_TRUE(SameRgb(libfiles::ReadWithTool("tgatoppm IN", ui::JoinPath(dir, "end.tga")), want));
+  Picture inverted = want;
+  for (size_t i = 0; i < inverted.px.size(); i++)
+    if (i % 4 != 3) inverted.px[i] = (uint8_t)(255 - inverted.px[i]);
+  EXPECT_TRUE(SameRgb(libfiles::ReadWithTool("tgatoppm IN", ui::JoinPath(dir, "end.tga")), inverted));
   r.app.Kill();
 }

@@ -1,7 +1,8 @@
 // Queues played and recorded by the real program, as a user would: .QUE
 // files on the command line, file loops over folders of TIFF files made by
-// netpbm, [LIST] files, errors with and without a log, Esc, suspension and
-// a recorded session played back. Written files are read by netpbm.
+// netpbm, [LIST] files, errors with and without a log, Esc, suspension, a
+// recorded session played back, queues named on the command line as users
+// name them and FILE:NEW's lines. Written files are read by netpbm.
 #include "core/app/app.h"
 #include "core/tasks/tasks.h"
 #include "resources/resource.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -106,40 +108,70 @@ std::string AnswerOneBox(const Running &r, int button = IDOK) {
 
 }  // namespace
 
-// The loop over a folder of TIFF files opens each, saves it as a numbered BMP
-// and closes it: exactly the files a shell loop over tifftopnm | ppmtobmp
-// makes. The pattern "*.*" also finds a folder, which is not opened.
-TEST(QueuePlay, WildcardLoopSavesNumberedBmpsAsNetpbmDoes) {
+// A loop over a folder of TIFF files opens each file its pattern matches,
+// saves it as a BMP named after the save line's pattern and closes it:
+// exactly the files a shell loop over tifftopnm | ppmtobmp makes. A pattern
+// with a literal part ("a*", "*c", ".t*") names the files it matches, as the
+// system's own search does; a save pattern takes from the match what its
+// wildcards stand for. The pattern "*.*" also finds a folder, which is not
+// opened.
+struct WildcardLoop {
+  const char *open;  // FILE:OPEN's pattern; "@" stands for the "in" folder's full path
+  const char *save;  // FILE:SAVE-AS's name in the "out" folder
+  std::vector<std::pair<std::string, std::string>> written;  // BMP file, its TIFF source
+};
+
+void PrintTo(const WildcardLoop &c, std::ostream *os) { *os << c.open << " saved as " << c.save; }
+
+class WildcardLoops : public ::testing::TestWithParam<WildcardLoop> {};
+
+TEST_P(WildcardLoops, SaveTheMatchedFilesAsNetpbmDoes) {
+  const WildcardLoop &c = GetParam();
   std::string dir = ui::MakeZadiriFolder("queue_tifloop");
   std::string in = ui::JoinPath(dir, "in"), out = ui::JoinPath(dir, "out");
   ASSERT_TRUE(MakeTiffs(in));
   CreateDirectoryA(ui::JoinPath(in, "zfolder.tif").c_str(), nullptr);
   CreateDirectoryA(out.c_str(), nullptr);
+  std::string open = c.open;
+  if (open[0] == '@') open = in + open.substr(1);
   std::string que = ui::JoinPath(dir, "tif to bmp.que");
   WriteText(que,
-            "[REM] every picture of the folder, numbered from 1\n"
+            "[REM] every picture the pattern matches, numbered from 1\n"
             "[LOOP] START=1\n"
             "FILE:OPEN FILENAME=\"" +
-                in +
-                "\\*.*\"\n"
-                "FileSaveAs FILENAME=\"" +
-                out +
-                "\\OUT###.BMP\"\n"
-                "FILE:CLOSE\n"
-                "[LOOPEND]\n");
+                open + "\"\nFileSaveAs FILENAME=\"out\\" + c.save + "\"\nFILE:CLOSE\n[LOOPEND]\n");
   Running r = StartIn(dir, "\"" + que + "\"");
   ASSERT_TRUE(r.frame);
-  bool done = ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(out, "OUT003.BMP")); }, 4 * ui::kWait);
+  const std::string last = ui::JoinPath(out, c.written.back().first);
+  bool done = ui::WaitUntil([&] { return ui::FileExists(last); }, 4 * ui::kWait);
   ASSERT_TRUE(done) << AnswerOneBox(r, -1);
   ASSERT_TRUE(WaitQueueEnd(r.frame));
   EXPECT_TRUE(ImageWindows(r.frame).empty());
-  EXPECT_FALSE(ui::FindDialog(r.app.pid));
-  const char *const sources[] = {"a.tif", "b.tif", "c.tif"};
-  for (int i = 0; i < 3; i++)
-    ExpectSameBmp(ui::JoinPath(out, "OUT00" + std::to_string(i + 1) + ".BMP"), ui::JoinPath(in, sources[i]));
-  EXPECT_FALSE(ui::FileExists(ui::JoinPath(out, "OUT004.BMP")));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid)) << AnswerOneBox(r, -1);
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(ui::JoinPath(out, "*.BMP").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> want;
+  for (const auto &[bmp, tif] : c.written) want.push_back(bmp);
+  EXPECT_EQ(names, want);
+  for (const auto &[bmp, tif] : c.written) ExpectSameBmp(ui::JoinPath(out, bmp), ui::JoinPath(in, tif));
   Exit(r);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    QueuePlay, WildcardLoops,
+    ::testing::Values(
+        WildcardLoop{
+            "@\\*.*", "OUT###.BMP", {{"OUT001.BMP", "a.tif"}, {"OUT002.BMP", "b.tif"}, {"OUT003.BMP", "c.tif"}}},
+        WildcardLoop{"in\\a*.tif", "*.BMP", {{"a.BMP", "a.tif"}}},
+        WildcardLoop{"in\\?.t*", "X*.BMP", {{"Xa.BMP", "a.tif"}, {"Xb.BMP", "b.tif"}, {"Xc.BMP", "c.tif"}}},
+        WildcardLoop{"@\\*c.tif", "OUT###.BMP", {{"OUT001.BMP", "c.tif"}}}));
 
 // A [LIST] file names the pictures (in its own order, blank lines skipped):
 // the loop takes the name part of each entry and ends after the last.
@@ -636,7 +668,7 @@ TEST(QueuePlay, TheTaskManagerSuspendsAndResumesAQueue) {
 
 // The numbered queue commands play their file from the queue folder: the
 // menu's Macro_1 and Shift+F1's "Macro SF1.QUE"; one whose file is not there
-// does nothing at all.
+// says so with its name, and nothing plays.
 TEST(QueuePlay, NumberedQueueCommandsAndKeysPlayTheirFiles) {
   std::string dir = ui::MakeZadiriFolder("queue_numbered");
   std::string in = ui::JoinPath(dir, "in"), out = ui::JoinPath(dir, "out");
@@ -651,6 +683,9 @@ TEST(QueuePlay, NumberedQueueCommandsAndKeysPlayTheirFiles) {
   Running r = StartIn(dir);
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_QueueFileLast));  // Macro_Z.QUE is not there
+  EXPECT_EQ(AnswerOneBox(r, -1),
+            "Queue Error: 'Macro_Z.QUE'\nFile Not Found.\nPlease Verify The Correct File Name Was Given.");
+  EXPECT_FALSE(QueuePlaying(r.frame));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_QueueFileFirst));
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(out, "M1.BMP")); }, 4 * ui::kWait))
       << AnswerOneBox(r, -1);
@@ -705,4 +740,113 @@ TEST(QueuePlay, PreferencesAndShowLinesSetTheSettingsTheProgramKeeps) {
       {"AspectScreen", "0"},        {"PriorityDefaultThread", "-2"}, {"FileMenuMaxNames", "7"},
       {"StatusWindowVisible", "0"}, {"TaskManagerVisible", "1"}};
   for (const auto &[key, value] : want) EXPECT_EQ(kept[key], value) << key;
+}
+
+// A queue named on the command line as a user names it: a bare name typed in
+// the queue's own folder plays that file, before one of the same name in the
+// queue folder; the queue folder's plays when the current folder has none; a
+// double-clicked full path plays its file. A name that neither holds is
+// reported by its name, and nothing plays. Each queue writes a log of its
+// own name into the current folder.
+struct CommandLineQueue {
+  const char *args;     // "@" stands for the current folder's full path
+  bool here, inQueues;  // where a "batch.QUE" lies
+  const char *played;   // the log the queue that played wrote, or null
+  const char *message;  // the box that says why none played, or null
+};
+
+void PrintTo(const CommandLineQueue &c, std::ostream *os) {
+  *os << c.args << (c.here ? " here" : "") << (c.inQueues ? " in QUEUES" : "");
+}
+
+class CommandLineQueues : public ::testing::TestWithParam<CommandLineQueue> {};
+
+TEST_P(CommandLineQueues, PlayTheFileTheUserMeans) {
+  const CommandLineQueue &c = GetParam();
+  std::string dir = ui::MakeZadiriFolder("queue_cmdline");
+  std::string work = ui::JoinPath(dir, "my work");
+  CreateDirectoryA(work.c_str(), nullptr);
+  if (c.here) WriteText(ui::JoinPath(work, "batch.QUE"), "[LOG] FILENAME=\"here.log\"\r\n");
+  if (c.inQueues) WriteQueue(dir, "batch.QUE", "[LOG] FILENAME=\"queues.log\"\r\n");
+  std::string args = c.args;
+  if (const size_t at = args.find('@'); at != std::string::npos) args.replace(at, 1, work);
+  Running r;
+  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, work);
+  ASSERT_TRUE(r.app);
+  r.frame = r.app.WaitFrame("FRAMECLASS");
+  ASSERT_TRUE(r.frame);
+  if (c.played) {
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(work, c.played)); }, 2 * ui::kWait))
+        << AnswerOneBox(r, -1);
+    ASSERT_TRUE(WaitQueueEnd(r.frame));
+  } else {
+    EXPECT_EQ(AnswerOneBox(r, -1), c.message);
+  }
+  for (const char *log : {"here.log", "queues.log"}) {
+    if (!c.played || strcmp(log, c.played)) {
+      EXPECT_FALSE(ui::FileExists(ui::JoinPath(work, log))) << log;
+    }
+  }
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  Exit(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QueuePlay, CommandLineQueues,
+    ::testing::Values(CommandLineQueue{"batch.QUE", true, false, "here.log", nullptr},
+                      CommandLineQueue{"batch.QUE", true, true, "here.log", nullptr},
+                      CommandLineQueue{"batch.QUE", false, true, "queues.log", nullptr},
+                      CommandLineQueue{"\"@\\batch.QUE\"", true, true, "here.log", nullptr},
+                      CommandLineQueue{"batch.QUE", false, false, nullptr,
+                                       "Queue Error: 'batch.QUE'\nFile Not Found.\nPlease Verify The Correct File "
+                                       "Name Was Given."}));
+
+// A queue that starts the program again on itself (EXEC:USER, the way a user
+// hands work to the running program) is refused while it plays: the second
+// start hands the name over, the running program says the queue plays
+// already, and the queue ends instead of playing again and again.
+TEST(QueuePlay, AQueueHandedToTheProgramWhilePlayingIsRefused) {
+  std::string dir = ui::MakeZadiriFolder("queue_again");
+  WriteText(ui::JoinPath(dir, "again.QUE"), "EXEC:USER PROG=\"" + ui::JoinPath(dir, "ZADIRI.EXE") +
+                                                "\" ARGS=\"again.QUE\" PATH=\"" + dir + "\" FLAGS=W\r\n");
+  Running r = StartIn(dir, "again.QUE");
+  ASSERT_TRUE(r.frame);
+  EXPECT_EQ(AnswerOneBox(r, -1), "Queue Error: The Queue '" + ui::JoinPath(dir, "again.QUE") +
+                                     "' Is Already Playing.\nIt Is Not Started Again.");
+  EXPECT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 2000)) << AnswerOneBox(r, -1);
+  EXPECT_FALSE(QueuePlaying(r.frame));
+  Exit(r);
+}
+
+// FILE:NEW makes the image its line describes, whatever the new-image
+// settings say: its size, its resolution and its colour model (a value the
+// line leaves out stays as the lines before left it). ImageMagick reads the
+// files saved from each.
+TEST(QueuePlay, FileNewMakesTheImageItsLineGives) {
+  const struct {
+    const char *line, *file, *identified;
+  } cases[] = {
+      {"FILE:NEW PIXELS=3,3", "three.tif", "3 3 72 sRGB"},
+      {"FILE:NEW PIXELS=7,5 DPI=300", "seven.tif", "7 5 300 sRGB"},
+      {"FILE:NEW MODEL=CMYK PIXELS=4,6 DPI=150", "cmyk.tif", "4 6 150 CMYK"},
+  };
+  std::string dir = ui::MakeZadiriFolder("queue_filenew");
+  std::string text;
+  for (const auto &c : cases) text += std::string(c.line) + "\r\nFILE:SAVE-AS FILENAME=\"" + c.file + "\"\r\n";
+  WriteQueue(dir, "new.QUE", text);
+  Running r = StartIn(dir, "new.QUE");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, cases[2].file)); }, 4 * ui::kWait))
+      << AnswerOneBox(r, -1);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  for (const auto &c : cases) {
+    const std::string out = ui::JoinPath(dir, std::string(c.file) + ".txt");
+    ASSERT_TRUE(hostcmd::Run("identify -format '%w %h %[fx:int(resolution.x+0.5)] %[colorspace]' '" +
+                                 hostcmd::HostPath(ui::JoinPath(dir, c.file)) + "'",
+                             out));
+    EXPECT_EQ(ReadAll(out), c.identified) << c.line;
+  }
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  Exit(r);
 }

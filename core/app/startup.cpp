@@ -168,6 +168,18 @@ void OpenCommandLineFiles() {
   }
 }
 
+// The queue the command line named. A bare name is the current folder's when
+// it holds it, as the image names beside it are; else the queue folder's.
+static void PlayStartupQueue(HWND target) {
+  g_startupQueueFlag = 0;
+  char full[MAX_PATH];
+  const char *name = g_startupQueue;
+  if (PathFolder(name).empty() && GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES &&
+      GetFullPathNameA(name, sizeof full, full, nullptr))
+    name = full;
+  QueueOpenAndPlay(target, name);
+}
+
 // Runs after WM_COPYDATA has returned, so the other start ends at once instead
 // of waiting while files open and questions are asked.
 static void OpenHandedOver(void *record) {
@@ -177,10 +189,8 @@ static void OpenHandedOver(void *record) {
   ParseCommandLine(text->c_str(), 1);
   delete text;
   if (g_startupQueueFlag) {
-    HWND active = GetActiveImageWindow();
-    ImageRecord *r = WindowRecord(active);
-    QueueOpenAndPlay(r ? r->Pane : nullptr, g_startupQueue);
-    g_startupQueueFlag = 0;
+    ImageRecord *r = WindowRecord(GetActiveImageWindow());
+    PlayStartupQueue(r ? r->Pane : nullptr);
   }
   OpenCommandLineFiles();
 }
@@ -364,7 +374,7 @@ int ZadiriMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   RefreshToolWindows(nullptr);
   RefreshColorBar();
   SetFocus(g_frame);
-  if (g_startupQueueFlag) QueueOpenAndPlay(nullptr, g_startupQueue);
+  if (g_startupQueueFlag) PlayStartupQueue(nullptr);
   OpenCommandLineFiles();
 
   // 15-16. The loop, then what outlives the frame.

@@ -635,11 +635,30 @@ int CmdFilter(CommandCall &c) {
   return FinishEffect(c, CMD_EfxFilter);
 }
 
+int QueueExecPlugin(HWND, QueueContext *queue, int mode) {
+  if (!queue) return QR_DISPATCH;
+  char name[QUEUE_NAME];
+  if (mode == QH_PARAM) {
+    // A plug-in's name is no file name: its "(*.EXT)" is no wildcard.
+    QueueHookParamName(queue, name, sizeof name, false);
+    const int command = FindPluginCommand(name);
+    queue->lastPluginCommand = command < 0 ? 0 : command;
+    if (command < 0) {
+      CopyText(queue->errorText, sizeof queue->errorText, name);
+      return QR_UNKNOWN;
+    }
+  } else if (mode == QH_FORMAT && GetPluginName(queue->lastPluginCommand, name, sizeof name)) {
+    QueueHookFormatText(queue, queue->param->keyword, name);
+  }
+  return QR_DISPATCH;
+}
+
 int CmdPlugin(CommandCall &c) {
   QueueContext *queue = TC().queue;
   int command = c.command;
   if (command == CMD_ExecPlugin) {
-    // ExecPlugin is the recorded form: only a playing queue re-runs with it.
+    // ExecPlugin is the recorded form: only a playing queue runs it, with the
+    // plug-in its line names (or the one it ran last).
     if (!QueuePlaying() || !queue->lastPluginCommand) return 0;
     command = queue->lastPluginCommand;
   }

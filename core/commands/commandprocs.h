@@ -47,6 +47,9 @@ int CmdStatusbar(CommandCall &call);
 // asks for a state, which the command then gives it.
 int ShowTaskmanQueueHook(HWND window, struct QueueContext *queue, int mode);
 int ShowStatusbarQueueHook(HWND window, struct QueueContext *queue, int mode);
+// EXEC:PLUGIN NAME=: the plug-in of that name is the one the line runs; a
+// recorded run names its plug-in.
+int QueueExecPlugin(HWND window, struct QueueContext *queue, int mode);
 int CmdImageInfo(CommandCall &call);
 int CmdOpenNamed(CommandCall &call);
 // Image documents: new, open, close, save (also save as and save and close), recent files.

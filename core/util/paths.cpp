@@ -38,6 +38,24 @@ bool SameNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  // Greedy with one step back to the last "*": linear in both lengths.
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++, resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      p++, n++;
+    } else if (star != std::string_view::npos) {
+      p = star + 1, n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') p++;
+  return p == pattern.size();
+}
+
 int CompleteFileName(char *path, size_t room, std::string_view pattern) {
   std::string_view name(path);
   if (name.empty() || ExtensionDot(name) != std::string_view::npos || NameStart(name) == name.size()) return 0;

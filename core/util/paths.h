@@ -21,6 +21,10 @@ std::string PathWithoutExtension(std::string_view path);
 // Whether two texts are equal when ASCII letters are compared without regard
 // to case, as the file system compares names.
 bool SameNoCase(std::string_view a, std::string_view b);
+// Whether a name fits a pattern part whose "*" stands for any run of
+// characters and "?" for one, the other characters compared without regard
+// to case: "p*" fits "P1" and "pp1", "*c" fits "c" but not "cd".
+bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Completes a name without extension in path (room bytes, NUL included) with
 // the first extension of a dialog filter's pattern ("*.TGA;*.BPX" gives
 // ".tga"), in lower case. 1 when appended, 0 when nothing was to be done (the

@@ -127,7 +127,9 @@ HWND CreateImageWindow(HWND owner, const NewImageRequest *q, int noWait) {
 }
 
 // The new-image request: the new-image settings (NewImagePixels, NewImageDpi)
-// on the canvas colour, in the options' colour model. 1 when there is one.
+// on the canvas colour, in the options' colour model; a queue playing without
+// the dialog gives its FILE:NEW line's size, resolution and colour model
+// instead. 1 when there is one.
 static int AskNewImage(NewImageRequest *q) {
   OptionBlock *o = Options();
   *q = NewImageRequest{};
@@ -137,6 +139,12 @@ static int AskNewImage(NewImageRequest *q) {
   q->Resolution[0] = q->Resolution[1] = g_NewImageDpi > 0 ? g_NewImageDpi : 72;
   q->ColorModel = o && o->words[OB_COLORMODEL] == COLORMODEL_CMYK ? COLORMODEL_CMYK : COLORMODEL_RGB;
   if (o) q->Paper = o->canvas;
+  if (o && QueueSkipsDialog()) {
+    // The line starts with no size: one it does not give keeps the settings'.
+    if (o->newImageWidth > 0 && o->newImageHeight > 0) q->Width = o->newImageWidth, q->Height = o->newImageHeight;
+    if (o->newImageDpi > 0) q->Resolution[0] = q->Resolution[1] = o->newImageDpi;
+    q->ColorModel = o->newImageModel == COLORMODEL_CMYK ? COLORMODEL_CMYK : COLORMODEL_RGB;
+  }
   return 1;
 }
 

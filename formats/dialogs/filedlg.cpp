@@ -39,7 +39,6 @@ enum {
 const char kBakRefused[] = "The Extension '%s' Is NOT Allowed on Image Names.";
 const char kBakOpenRefused[] =
     "The Extension '%s' Is NOT Allowed on Image Names.\nRename This File to Another Name to Open It.";
-const char kNotFound[] = "'%s'\nFile Not Found.\nPlease Verify The Correct File Name Was Given.";
 const char kReplace[] = "'%s' Already Exists.\nDo You Want To Replace It?";
 const char kSameName[] = "Cannot 'Save As' %s\nTo Same Name As Current Image.\nUse 'Save' Instead.";
 const char kLowBits[] = "Images Less Than 8 Bits Must Be Saved\nTo A Name Different From Original.";
@@ -149,7 +148,7 @@ bool CheckImageName(HWND owner, HookRecord *h) {
   const bool listed = entry >= 1 && entry <= h->count;
   if (h->mode != FDLG_SAVE) {
     if (!FileThere(path)) {
-      ErrorBox(owner, h->title, MB_OK | MB_ICONEXCLAMATION, kNotFound, path);
+      ErrorBox(owner, h->title, MB_OK | MB_ICONEXCLAMATION, GetResString(IDS_ERR_FILENOTFOUND), path);
       return false;
     }
     if (SameNoCase(ext, "BAK")) {
@@ -201,7 +200,7 @@ bool CheckFileName(HWND owner, HookRecord *h) {
   if (!CompleteName(owner, h, ChosenEntry(owner, h))) return false;
   const char *path = h->ofn->lpstrFile;
   if (h->mode != FDLG_SAVE && !FileThere(path)) {
-    ErrorBox(owner, h->title, MB_OK | MB_ICONEXCLAMATION, kNotFound, path);
+    ErrorBox(owner, h->title, MB_OK | MB_ICONEXCLAMATION, GetResString(IDS_ERR_FILENOTFOUND), path);
     return false;
   }
   if (h->mode == FDLG_SAVE && FileThere(path) &&

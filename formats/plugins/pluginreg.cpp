@@ -97,10 +97,17 @@ int GetPluginKind(int index) {
   return p ? p->kind : -1;
 }
 
-static int FindPluginByName(const char *name) {
-  for (int i = 0; i < s_count; i++)
-    if (strcmp(s_registry[i]->name, name) == 0) return s_registry[i]->command;
+int FindPluginCommand(const char *name) {
+  for (int i = 0; name && i < s_count; i++)
+    if (!lstrcmpiA(s_registry[i]->name, name)) return s_registry[i]->command;
   return -1;
+}
+
+int GetPluginName(int command, char *buffer, size_t length) {
+  const PluginRecord *p = PluginAt(GetPluginIndex(command));
+  if (!p || !buffer || !length) return 0;
+  CopyText(buffer, length, p->name);
+  return 1;
 }
 
 void PluginDone(int index) {
@@ -391,7 +398,7 @@ int ShowPluginAbout(HWND, int command) {
 // File > Acquire and File > Export run the default plug-in of their kind.
 int PluginsCommand(CommandCall &call) {
   const char *name = call.command == CMD_FileAcquire ? g_PluginDefaultAcquire : g_PluginDefaultExport;
-  const int command = FindPluginByName(name);
+  const int command = FindPluginCommand(name);
   if (command < 0) return CommandNotAvailable(call.command);
   RunPlugin(call.child ? call.child : call.window, command, -1, nullptr, nullptr);
   return 0;

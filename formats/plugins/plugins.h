@@ -14,6 +14,10 @@ int RunPlugin(HWND window, int command, int mode, const char *path, void *extra)
 // The index of the plug-in with that command (-1 none) and its kind (3 a filter).
 int GetPluginIndex(int command);
 int GetPluginKind(int index);
+// The command of the plug-in of that name, compared without regard to case
+// (-1 none), and the name of the plug-in with that command (1, or 0 none).
+int FindPluginCommand(const char *name);
+int GetPluginName(int command, char *buffer, size_t length);
 // Greys and checks the plug-ins' menu items for the active image window (or
 // none) when a menu pops up.
 void UpdatePluginMenus(HWND active);

@@ -83,3 +83,19 @@ TEST(Paths, CompleteFileNameAppendsTheFirstExtensionOnlyWhenItFits) {
     for (size_t i = c.room; i < buffer.size(); i++) ASSERT_EQ(buffer[i], 'X') << "written past the room";
   }
 }
+
+// A pattern part fits a name the way the file system matches it: "*" any run
+// (also none), "?" exactly one character, letters without regard to case.
+TEST(Paths, WildcardMatchFitsAsTheFileSystemMatches) {
+  struct Case {
+    const char *pattern, *name;
+    bool fits;
+  } cases[] = {
+      {"p*", "pp1", true},  {"p*", "P1", true},  {"p*", "p", true},         {"p*", "q1", false},
+      {"p?", "pp", true},   {"p?", "p", false},  {"p?", "p12", false},      {"t*", "tif", true},
+      {"*c", "c", true},    {"*c", "abc", true}, {"*c", "cd", false},       {"*", "", true},
+      {"", "", true},       {"", "a", false},    {"a*b*c", "aXbYbc", true}, {"a*b*c", "aXbYbd", false},
+      {"*.*", "a.b", true}, {"?*?", "ab", true}, {"?*?", "a", false},       {"OUT###", "OUT001", false},
+  };
+  for (const Case &c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.fits) << c.pattern << " / " << c.name;
+}
