@@ -397,6 +397,8 @@ struct MaskDialog {
   int32_t state, place, level;
   int32_t startState;  // what Cancel puts back after Show
   bool shown;
+  bool acting;        // an action button's task runs
+  int32_t keptLevel;  // the image's level while it does
 };
 HWND s_maskDialog;  // the open dialog (user-interface thread), for SyncAlphaMaskDialog
 
@@ -414,7 +416,14 @@ void ShowMaskState(HWND dlg, const MaskDialog &d) {
   SetDlgItemTextA(dlg, IDC_MASK_OUTSIDE, build ? "&Remove" : "&Outside");
   EnableWindow(GetDlgItem(dlg, IDC_MASK_INSIDE), d.state != MASK_OFF);
   EnableWindow(GetDlgItem(dlg, IDC_MASK_OUTSIDE), d.state != MASK_OFF);
-  EnableWindow(GetDlgItem(dlg, IDC_MASK_SHOW), !build && !d.shown);
+  EnableWindow(GetDlgItem(dlg, IDC_MASK_SHOW), !d.acting && !build && !d.shown);
+}
+
+// The action buttons, OK and Show are greyed while an action's task runs.
+void EnableActions(HWND dlg, const MaskDialog &d) {
+  for (int b : {(int)IDC_MASK_INVERT, (int)IDC_MASK_WIPE, (int)IDC_MASK_ERASE, (int)IDOK})
+    EnableWindow(GetDlgItem(dlg, b), !d.acting);
+  ShowMaskState(dlg, d);
 }
 
 void SetLevel(HWND dlg, int level, bool slider, bool text) {
@@ -436,7 +445,12 @@ INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
       s_maskDialog = dlg;
       return TRUE;
     }
-    case WM_DESTROY: s_maskDialog = nullptr; return FALSE;
+    case WM_DESTROY:
+      // Closed while an action's task runs: the task took its level when it
+      // started, so the image's own comes back now.
+      if (d && d->acting) SyncAlphaMaskDialog(nullptr);
+      s_maskDialog = nullptr;
+      return FALSE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id >= IDC_MASK_OFF && id <= IDC_MASK_USE) {
@@ -467,16 +481,19 @@ INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
           d->shown = true;
           d->state = MASK_BUILD;
           r->MaskMode = MASK_BUILD;
-          ShowMaskState(dlg, *d);
         }
-        r->MaskLevel = d->level;  // wipe writes the slider's level
-        for (int b : {(int)IDC_MASK_INVERT, (int)IDC_MASK_WIPE, (int)IDC_MASK_ERASE})
-          EnableWindow(GetDlgItem(dlg, b), FALSE);
+        // Wipe writes the slider's level; the image's own comes back when
+        // the task ends.
+        d->acting = true;
+        d->keptLevel = r->MaskLevel;
+        r->MaskLevel = d->level;
+        EnableActions(dlg, *d);
         DoCommand(d->pane, WM_COMMAND, (WPARAM)id, 0);
         if (id == IDC_MASK_SHOW) SyncAlphaMaskDialog(r);
         return TRUE;
       }
       if (id == IDOK) {
+        if (d->acting) return TRUE;  // greyed: Enter does not end it either
         EndDialog(dlg, 1);
         return TRUE;
       }
@@ -498,19 +515,26 @@ INT_PTR CALLBACK AlphaMaskProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void SyncAlphaMaskDialog(ImageRecord *) {
+void SyncAlphaMaskDialog(ImageRecord *record) {
   HWND dlg = s_maskDialog;
-  if (!dlg) return;
-  MaskDialog *d = (MaskDialog *)GetWindowLongPtrA(dlg, DWLP_USER);
-  for (int b : {(int)IDC_MASK_INVERT, (int)IDC_MASK_WIPE, (int)IDC_MASK_ERASE}) EnableWindow(GetDlgItem(dlg, b), TRUE);
-  if (d) ShowMaskState(dlg, *d);
+  MaskDialog *d = dlg ? (MaskDialog *)GetWindowLongPtrA(dlg, DWLP_USER) : nullptr;
+  if (!d || !d->acting) return;
+  ImageRecord *r = WindowRecord(d->pane);
+  if (record && record != r) return;  // another image's task
+  if (r) r->MaskLevel = d->keptLevel;
+  d->acting = false;
+  EnableActions(dlg, *d);
 }
 
 int AlphaMaskDialogCmd(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
   ImageRecord *r = c.record;
-  MaskDialog d = {c.pane,       r->MaskMode ? r->MaskMode : MASK_OFF, r->MaskPlace ? r->MaskPlace : MASK_INSIDE,
-                  r->MaskLevel, r->MaskMode ? r->MaskMode : MASK_OFF, false};
+  const int32_t mode = r->MaskMode ? r->MaskMode : MASK_OFF;
+  MaskDialog d = {};
+  d.pane = c.pane;
+  d.state = d.startState = mode;
+  d.place = r->MaskPlace ? r->MaskPlace : MASK_INSIDE;
+  d.level = d.keptLevel = r->MaskLevel;
   OptionBlock &o = ThreadOptions();
   if (QueuePlaying()) {
     // The line's keywords, over the image's fields its hook put in first.

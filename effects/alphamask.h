@@ -11,5 +11,8 @@ int FileAlphaCmd(CommandCall &call);
 int MaskEditCmd(CommandCall &call);
 // Image > Alpha Mask: the Alpha Mask Options dialog over the image's mask mode.
 int AlphaMaskDialogCmd(CommandCall &call);
-// Brings an open Alpha Mask Options dialog up to date after a mask task.
+// Brings an open Alpha Mask Options dialog up to date after a mask task on
+// record's image (null: whatever image it shows): the action the dialog
+// started is over, so its buttons come back and the image gets back the mask
+// level it had before the action.
 void SyncAlphaMaskDialog(ImageRecord *record);

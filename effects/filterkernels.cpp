@@ -25,6 +25,10 @@ int RingSlot(int row, int k) {
   return m < 0 ? m + k : m;
 }
 
+// The window's rows below its centre row: kh/2 above it (an even kernel
+// reaches one row further up, toward the picture's top), the rest below.
+inline int RowsBelow(int kh) { return (kh - 1) / 2; }
+
 bool UsesSums(int command) {
   return command == FILTER_BLUR || command == FILTER_SHARPEN || command == FILTER_EDGES || command == FILTER_UNSHARP;
 }
@@ -88,10 +92,11 @@ void BoxRow(FilterWork &w, int y, uint8_t *out) {
   }
 }
 
-// The kh ring rows in row order, oldest first.
+// The kh ring rows in row order (image rows count from the bottom): row
+// y - RowsBelow first.
 void OrderedRows(const FilterWork &w, int y, std::vector<const uint8_t *> &rows) {
   rows.resize((size_t)w.kh);
-  for (int i = 0; i < w.kh; i++) rows[(size_t)i] = w.ring[(size_t)RingSlot(y - w.kh / 2 + i, w.kh)].data();
+  for (int i = 0; i < w.kh; i++) rows[(size_t)i] = w.ring[(size_t)RingSlot(y - RowsBelow(w.kh) + i, w.kh)].data();
 }
 
 void CustomRow(FilterWork &w, int y, uint8_t *out) {
@@ -106,7 +111,9 @@ void CustomRow(FilterWork &w, int y, uint8_t *out) {
     for (int b = 0; b < pb; b++) {
       int64_t v = 0;
       for (int a = 0; a < kh; a++) {
-        const uint8_t *p = rows[(size_t)a] + (size_t)(i + left) * pb + b;
+        // The kernel's first line is the window's top row as the picture
+        // shows it: image row y + kh/2, the last of the ordered rows.
+        const uint8_t *p = rows[(size_t)(kh - 1 - a)] + (size_t)(i + left) * pb + b;
         const int32_t *k = K + (size_t)a * kw;
         for (int j = 0; j < kw; j++) v += (int64_t)k[j] * p[(size_t)j * pb];
       }
@@ -249,17 +256,17 @@ int FilterWorkSetup(FilterWork &w, const FilterOptions &options, int n, int pixe
 }
 
 int FilterComputeRow(FilterWork &w, int y, uint8_t *out, FilterFetchProc fetch, void *context) {
-  const int kh = w.kh, top = kh / 2;
+  const int kh = w.kh, below = RowsBelow(kh);
   const bool sums = UsesSums(w.options.command);
   if (w.first) {
-    w.nextRow = y - top;
+    w.nextRow = y - below;
     for (int i = 0; i < kh - 1; i++, w.nextRow++) {
       const int rc = fetch(context, w.ring[(size_t)RingSlot(w.nextRow, kh)].data(), w.nextRow, w.reach);
       if (rc != ZE_OK) return rc;
     }
     if (sums) std::fill(w.columnSums.begin(), w.columnSums.end(), 0);
   }
-  // The ring's newest row: y - top + kh - 1.
+  // The ring's newest row: y - below + kh - 1.
   const int newest = w.nextRow;
   uint8_t *slot = w.ring[(size_t)RingSlot(newest, kh)].data();
   int rc = fetch(context, slot, newest, w.reach);
@@ -267,7 +274,7 @@ int FilterComputeRow(FilterWork &w, int y, uint8_t *out, FilterFetchProc fetch, 
   w.nextRow++;
   if (sums) {
     if (w.first)
-      for (int i = 0; i < kh; i++) AddRow(w.columnSums, w.ring[(size_t)RingSlot(y - top + i, kh)].data(), 1);
+      for (int i = 0; i < kh; i++) AddRow(w.columnSums, w.ring[(size_t)RingSlot(y - below + i, kh)].data(), 1);
     else
       AddRow(w.columnSums, slot, 1);
   }
@@ -287,7 +294,7 @@ int FilterComputeRow(FilterWork &w, int y, uint8_t *out, FilterFetchProc fetch, 
     case FILTER_RELIEF: ReliefRow(w, y, out); break;
     default: break;
   }
-  if (sums) AddRow(w.columnSums, w.ring[(size_t)RingSlot(y - top, kh)].data(), -1);
+  if (sums) AddRow(w.columnSums, w.ring[(size_t)RingSlot(y - below, kh)].data(), -1);
   w.first = false;
   return ZE_OK;
 }

@@ -91,7 +91,7 @@ struct FilterWork {
   std::vector<int32_t> kernel;  // Custom
   std::vector<int64_t> columnSums;
   std::vector<std::vector<uint8_t>> ring;  // kh extended rows
-  int32_t ringStart = 0;                   // slot of row y - kh/2
+  int32_t ringStart = 0;                   // slot of the window's lowest row
   int32_t nextRow = 0;                     // the image row the next read fetches
   bool first = true;
   std::vector<int32_t> window, sorted;  // Smear, Oil: per byte, kw x kh values
@@ -103,8 +103,12 @@ struct FilterWork {
 // bits, refused (ZE_NOMEM) when the working memory would not fit. 0 or
 // ZE_NOMEM. The next row computed is then a first row.
 int FilterWorkSetup(FilterWork &w, const FilterOptions &options, int n, int pixelBytes);
-// Output row y (n pixels) into out: on the first row the ring is primed
-// with rows y - kh/2 ..; later rows must follow one by one. 0 or the fetch's code.
+// Output row y (n pixels) into out. Rows count from the bottom, so the
+// window of row y spans rows y - (kh-1)/2 .. y + kh/2 (an even kernel reaches
+// one row further toward the picture's top), and a custom kernel's first
+// line weighs row y + kh/2, the top row as the picture shows it. On the first
+// row the ring is primed from the window's lowest row; later rows must
+// follow one by one. 0 or the fetch's code.
 int FilterComputeRow(FilterWork &w, int y, uint8_t *out, FilterFetchProc fetch, void *context);
 
 // ---- Erode

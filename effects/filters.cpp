@@ -3,6 +3,7 @@
 // records, the neighbourhood row fetch, and the filters' settings.
 #include "effects/filters.h"
 #include "effects/lassoapply.h"
+#include "core/app/app.h"
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
 #include "queue/qlang.h"
@@ -33,6 +34,19 @@ struct FetchContext {
 int FetchRow(void *context, uint8_t *dest, int y, int reach) {
   const FetchContext &f = *(const FetchContext *)context;
   return GetFilterRowsReach(f.window, f.access, dest, f.x0, f.x1, y, f.flags, reach);
+}
+
+// A neighbour row as it was before the apply: from the undo step, or from the
+// image while the row is not saved there. A band's neighbour rows belong to
+// other bands, which save a row and then write it: the test and the read are
+// one hold of the image-memory lock, so no band saves and rewrites the row
+// between them.
+int ReadNeighbourRow(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y, unsigned flags) {
+  if (!access->readNeighbourRow || access->readNeighbourRow == access->readImageRow)
+    return access->readImageRow(window, dest, x0, x1, y, flags);
+  Locked<CritSec> lock(g_imageMemoryLock);
+  const int rc = access->readNeighbourRow(window, dest, x0, x1, y, flags);
+  return rc == ZE_UNDOROW ? access->readImageRow(window, dest, x0, x1, y, flags) : rc;
 }
 
 int ClampRadius(int32_t r) { return std::max(0, std::min(r, g_MaxEfxSize)); }
@@ -110,9 +124,7 @@ int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest,
   y = std::max((int)b.top, std::min(y, (int)b.bottom));
   uint8_t *at = dest + (size_t)L * pb;
   if (left <= right) {
-    int rc = ZE_UNDOROW;
-    if (access->readNeighbourRow) rc = access->readNeighbourRow(window, at, left, right, y, flags | NeighbourRows);
-    if (rc == ZE_UNDOROW) rc = access->readImageRow(window, at, left, right, y, flags | NeighbourRows);
+    int rc = ReadNeighbourRow(window, access, at, left, right, y, flags | NeighbourRows);
     if (rc != ZE_OK) return rc;
     if (access->readLinkedSource && rec && rec->Link) {
       rc = access->readLinkedSource(window, at, left, right, y, flags | NeighbourRows);

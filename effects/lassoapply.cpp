@@ -415,8 +415,10 @@ int CmdEditApply(CommandCall &c) {
                       : mode == CMD_ApplyRamps ? "Apply Ramp to Full Image?"
                                                : "Apply Effect to Full Image?";
       if (!ConfirmFullImage(c.pane, q)) {
+        // Refused, the command is recorded all the same: played back, a
+        // queue asks no question.
         if (LassoToolInUse()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
-        return 0;
+        break;
       }
       if (plugin) return RunPlugin(c.pane, filter, 0, nullptr, nullptr), 0;
       StartLassoApplyRect(c.pane, &whole, CoverageWhole, mode, 0);

@@ -15,17 +15,6 @@
 #include "resources/resource.h"
 #include <vector>
 
-namespace {
-
-int ActiveColorModel() {
-  const ImageRecord *r = GetActiveImageRecord();
-  if (r) return r->ColorModel;
-  const OptionBlock *o = Options();
-  return o && o->words[OB_COLORMODEL] ? o->words[OB_COLORMODEL] : COLORMODEL_RGB;
-}
-
-}  // namespace
-
 int RunPaletteDialog(HWND, ColorSwatch *, ColorSwatch *swatch, int) {
   // The palette editor is not built yet: the lock keeps the one-dialog rule
   // all the same, the palette and the swatch stay as they were, and the
@@ -41,9 +30,10 @@ int RunPaletteDialog(HWND, ColorSwatch *, ColorSwatch *swatch, int) {
   return 2;
 }
 
-int PickColor(HWND owner, ColorSwatch *swatch, ColorSwatch *palette) {
+int PickColor(HWND owner, ColorSwatch *swatch, int picker) {
   if (!swatch) return 2;
-  if (g_ColorPickerType == 0) return RunPaletteDialog(owner, palette, swatch, 0);
+  if (picker == PICKER_SETTING) picker = g_ColorPickerType;
+  if (picker == PICKER_PALETTE) return RunPaletteDialog(owner, ThreadOptions().palettePtr, swatch, 0);
   uint32_t word = (uint32_t)swatch->red << 16 | (uint32_t)swatch->green << 8 | swatch->blue;
   if (ChooseColorDialog(owner, &word) != 1) return 2;
   ColorSwatch chosen = *swatch;
@@ -69,7 +59,7 @@ void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags) {
   } catch (const std::bad_alloc &) {
     return;
   }
-  const bool cmyk = !(flags & 2) && !(flags & 4) && ActiveColorModel() == COLORMODEL_CMYK;
+  const bool cmyk = !(flags & 2) && !(flags & 4) && SwatchColorModel(GetActiveImageRecord()) == COLORMODEL_CMYK;
   uint32_t fill;
   if (flags & 2)
     fill = swatch->alpha * 0x010101u;

@@ -18,6 +18,12 @@ ColorSwatch *WithDefaultTriplets(ColorSwatch *palette) {
 ColorSwatch g_defaultPalette[256];
 ColorSwatch *g_currentPalette[2] = {WithDefaultTriplets(g_defaultPalette), g_defaultPalette};
 
+int SwatchColorModel(const ImageRecord *record) {
+  if (record) return record->ColorModel;
+  const OptionBlock *o = Options();
+  return o && o->words[OB_COLORMODEL] ? o->words[OB_COLORMODEL] : COLORMODEL_RGB;
+}
+
 void UpdateSwatchHLS(ColorSwatch *swatch, const ImageRecord *record) {
-  if (swatch) UpdateSwatchHLSForModel(swatch, record && record->ColorModel == COLORMODEL_CMYK);
+  if (swatch) UpdateSwatchHLSForModel(swatch, SwatchColorModel(record) == COLORMODEL_CMYK);
 }

@@ -9,7 +9,10 @@ extern ColorSwatch g_defaultPalette[256];
 extern ColorSwatch *g_currentPalette[2];  // the palette tools and dialogs show
 
 struct ImageRecord;
-// The swatch's HLS bytes for the colour model of the image (none: RGB).
+// The colour model swatches are shown and refreshed in: the image's, or
+// without one the calling thread's options' current model.
+int SwatchColorModel(const ImageRecord *record);
+// The swatch's HLS bytes for the colour model of SwatchColorModel(record).
 void UpdateSwatchHLS(ColorSwatch *swatch, const ImageRecord *record);
 
 void ShowSplash(HWND frame, int mode);
@@ -53,10 +56,12 @@ void ShowAboutBox(HWND frame);
 void OpenPreferences(HWND window, int command);
 // Effects apply as soon as they are chosen (the preference).
 int IsAutoApplyOn();
-// The colour chooser over a swatch, by the setting ColorPickerType: 0 the
-// palette editor over palette, else the system chooser. 1 when a colour was
-// chosen, 2 when the user cancelled (the swatch untouched).
-int PickColor(HWND owner, ColorSwatch *swatch, ColorSwatch *palette);
+// The colour chooser over a swatch: picker 0 the palette editor over the
+// calling thread's palette, another value the system chooser, -1 whichever
+// the setting ColorPickerType names. 1 when a colour was chosen, 2 when the
+// user cancelled (the swatch untouched).
+enum { PICKER_SETTING = -1, PICKER_PALETTE = 0, PICKER_SYSTEM = 1 };
+int PickColor(HWND owner, ColorSwatch *swatch, int picker);
 // The name (part 1) or help (part 2) text of a toolbar command; the toolbar's
 // queue buttons 4100-4299 name their queue files this way. "" for none.
 const char *ToolbarCommandText(int command, int part);

@@ -333,6 +333,8 @@ TEST(ColourPickUi, TheDensitometerReadsUnderThePointerByEachMethod) {
 
 #include "panels/panels.h"
 #include "platform/zaraz/zaraz.h"
+#include "core/app/app.h"
+#include "tests/support/boxcatcher.h"
 
 namespace {
 
@@ -405,6 +407,55 @@ TEST(ColourPickUi, AColourWellShowsItsSwatchByModelAndFlags) {
   }
   TC().options = nullptr;
   DestroyWindow(host);
+}
+
+// Without an image the hue, lightness and saturation follow the options'
+// colour model: of the ink bytes under CMYK (here pure red, hue 0), of the
+// RGB bytes under RGB (here pure blue, hue 170).
+TEST(ColourPickUi, WithoutAnImageTheHlsFollowsTheOptionsColourModel) {
+  auto block = std::make_unique<OptionBlock>();
+  TC().options = block.get();
+  ColorSwatch s = {};
+  s.blue = 255, s.alpha = 255;                   // RGB: pure blue
+  s.yellow = 255, s.magenta = 255, s.black = 0;  // CMYK: pure red
+  for (int model : {COLORMODEL_CMYK, COLORMODEL_RGB}) {
+    block->words[OB_COLORMODEL] = model;
+    ColorSwatch got = s;
+    UpdateSwatchHLS(&got, nullptr);
+    EXPECT_EQ(got.hue, model == COLORMODEL_CMYK ? 0 : 170) << model;
+    EXPECT_EQ(got.saturation, 255) << model;
+    EXPECT_EQ(memcmp(&got, &s, 4), 0) << "the RGB bytes stay";
+    EXPECT_EQ(memcmp(&got.yellow, &s.yellow, 5), 0) << "the CMYK bytes stay";
+  }
+  TC().options = nullptr;
+}
+
+// PickColor's picker: 0 the palette editor (not built: it says so), 1 the
+// system chooser, -1 the one the setting names; the answer given here is
+// Cancel, which leaves the swatch as it was.
+TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
+  if (!g_instance) g_instance = GetModuleHandleA(nullptr);
+  const int keep = g_ColorPickerType;
+  const struct {
+    int picker, setting;
+    bool chooser;
+  } cases[] = {{-1, 0, false}, {-1, 1, true}, {0, 1, false}, {1, 0, true}};
+  for (const auto &c : cases) {
+    g_ColorPickerType = c.setting;
+    ColorSwatch s = {};
+    s.red = 10, s.green = 20, s.blue = 30;
+    const ColorSwatch before = s;
+    BoxCatcher boxes(IDCANCEL);
+    EXPECT_EQ(PickColor(nullptr, &s, c.picker), 2);
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.picker << " " << c.setting;
+    const CaughtBox &b = boxes.boxes()[0];
+    if (c.chooser)
+      EXPECT_EQ(b.caption, "Color") << c.picker << " " << c.setting;
+    else
+      EXPECT_NE(b.text.find("is not available yet."), std::string::npos) << b.caption << ": " << b.text;
+    EXPECT_EQ(memcmp(&s, &before, sizeof s), 0);
+  }
+  g_ColorPickerType = keep;
 }
 
 TEST(ColourPickUi, DensitometerOptionsOkTakesTheMethodAtOnce) {

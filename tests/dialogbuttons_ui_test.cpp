@@ -2,7 +2,8 @@
 // pictures made by netpbm opened from the command line: Help tells that the
 // help cannot be shown and leaves the dialog open, Cancel closes it and keeps
 // nothing of what was changed in it (the dialog opened again shows the old
-// state), OK closes it. One row per dialog.
+// state), OK closes it. One row per dialog. The Alpha Mask dialog's action
+// buttons grey its closing buttons while their task runs.
 #include "resources/resource.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
@@ -98,5 +99,40 @@ TEST(DialogButtonsUi, HelpTellsCancelKeepsNothingOkCloses) {
     ASSERT_TRUE(ui::PressButton(dlg, IDOK));
     EXPECT_TRUE(ui::WaitGone(dlg));
   }
+  program::ExitDiscarding(r);
+}
+
+// The Alpha Mask dialog's action buttons act at once, as a task on the
+// picture: the actions, OK and Show are greyed until it ends. Wipe writes the
+// dialog's level, while the picture keeps its own: cancelled and opened
+// again, the dialog shows the picture's level as it was.
+TEST(DialogButtonsUi, AlphaMaskActionsGreyOkAndShowWhileTheyRunAndKeepThePicturesLevel) {
+  const std::string dir = ui::MakeZadiriFolder("dlgbuttons_mask");
+  ASSERT_FALSE(dir.empty());
+  // Large enough that its wipe is seen running.
+  ASSERT_TRUE(hostcmd::Run("ppmmake rgb:80/40/20 2400 1600 | ppmtotga -rgb", ui::JoinPath(dir, "big.tga")));
+  program::Running r = program::StartIn(dir, "big.tga");  // the settings of a first start
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(program::WaitFileChild(r, "big.tga"));
+  const DialogCase mask = {CMD_ImageAlphaMask, "Alpha Mask Options", 0};
+  HWND dlg = Opens(r, mask);
+  ASSERT_TRUE(dlg);
+  HWND level = ui::FindChild(dlg, {.id = IDC_MASK_LEVELTEXT});
+  HWND ok = ui::FindChild(dlg, {.id = IDOK}), show = ui::FindChild(dlg, {.id = IDC_MASK_SHOW});
+  HWND wipe = ui::FindChild(dlg, {.id = IDC_MASK_WIPE});
+  ASSERT_TRUE(level && ok && show && wipe);
+  EXPECT_EQ(ui::Text(level), "255");
+  SendMessageA(level, WM_SETTEXT, 0, (LPARAM) "100");
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_MASK_WIPE));
+  EXPECT_TRUE(
+      ui::WaitUntil([&] { return !ui::IsEnabled(ok) && !ui::IsEnabled(show) && !ui::IsEnabled(wipe); }, ui::kWait, 1));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(ok) && ui::IsEnabled(show) && ui::IsEnabled(wipe); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  dlg = Opens(r, mask);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = IDC_MASK_LEVELTEXT})), "255");
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
   program::ExitDiscarding(r);
 }

@@ -2,7 +2,8 @@
 // written out plainly here: transparencies and calculate modes on pixels of
 // every alpha, the mask modes (use inside and outside, build toward the
 // level), single-threaded and in bands that do not divide the rows, and
-// Apply Undo Full giving back the earlier picture.
+// Apply Undo Full giving back the earlier picture; a band's neighbour rows
+// read as they were while their own band rewrites them.
 #include "effects/effects.h"
 #include "effects/links.h"
 #include "effects/alphamask.h"
@@ -12,8 +13,11 @@
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <random>
+#include <thread>
 
 using namespace taskimages;
 
@@ -338,6 +342,47 @@ TEST_F(Effects, EveryFilterGivesTheSingleThreadBytesInEveryBandCount) {
       }
     }
   }
+}
+
+// A band's neighbour row that the undo step does not hold yet is read from
+// the image. The band owning the row may save it and rewrite it just then,
+// after the undo step was asked: the neighbour still gets the row as it was.
+std::function<void()> g_afterUndoRead;
+int UndoReadThenOtherBand(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags) {
+  const int rc = UndoReadRows(window, dest, x0, x1, y, flags);
+  if (g_afterUndoRead) g_afterUndoRead();
+  return rc;
+}
+
+TEST_F(Effects, ANeighbourRowIsReadAsItWasWhileItsOwnBandRewritesIt) {
+  Image &im = Add(8, 4, 1);
+  const std::vector<uint8_t> before = Fill(im, 31);
+  ASSERT_EQ(UndoBeginEdit(im.pane), 1);
+  const PixelRect bounds = {0, 0, 7, 3};
+  RowAccessProcs access = {};
+  access.bounds = &bounds;
+  access.readImageRow = GetImageRows;
+  access.readNeighbourRow = UndoReadThenOtherBand;
+  // The other band, on a thread of its own, reads row 2 (saving it for undo)
+  // and writes it anew; this one waits a moment for it to finish.
+  const std::vector<uint8_t> rewritten(32, 0x5A);
+  std::atomic<bool> written{false};
+  std::thread other;
+  g_afterUndoRead = [&] {
+    other = std::thread([&] {
+      std::vector<uint8_t> row(32);
+      GetImageRows(im.pane, row.data(), 0, 7, 2, 0);
+      PutImageRows(im.pane, rewritten.data(), 0, 7, 2, 0);
+      written = true;
+    });
+    ui::WaitUntil([&] { return written.load(); }, 300, 5);
+  };
+  std::vector<uint8_t> got(32);
+  EXPECT_EQ(GetFilterRows(im.pane, &access, got.data(), 0, 7, 2, 0), 0);
+  g_afterUndoRead = nullptr;
+  other.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(got, std::vector<uint8_t>(before.begin() + 64, before.begin() + 96));
 }
 
 // Buffer mode's rows: a 6 x 5 buffer standing for image pixels 2..7 of rows 1..5.

@@ -644,23 +644,20 @@ int At(const Picture &p, int x, int y, int b) {
 
 // Each filter written out plainly over the whole window of every pixel
 // (rows counted from the bottom as the program counts them).
-Picture Filtered(const Picture &p, int command, int rx, int ry, int level = 0, int choice = 0,
-                 const std::vector<int> &kernel = {}, int kw = 0, int kh = 0, int divisor = 1) {
+Picture Filtered(const Picture &p, int command, int rx, int ry, int level = 0, int choice = 0) {
   Picture out = p;
-  if (command == CMD_FilterCustom) rx = kw / 2, ry = kh / 2;
-  const int w = command == CMD_FilterCustom ? kw : 2 * rx + 1, h = command == CMD_FilterCustom ? kh : 2 * ry + 1;
+  const int w = 2 * rx + 1, h = 2 * ry + 1;
   const int64_t A = (int64_t)w * h;
   for (int y = 0; y < p.h; y++)
     for (int x = 0; x < p.w; x++)
       for (int b = 0; b < 4; b++) {
         const int64_t c = At(p, x, y, b);
-        int64_t S = 0, K = 0;
+        int64_t S = 0;
         std::vector<int> win;
         for (int j = 0; j < h; j++)
           for (int i = 0; i < w; i++) {
             const int v = At(p, x - w / 2 + i, y - h / 2 + j, b);
             S += v, win.push_back(v);
-            if (command == CMD_FilterCustom) K += (int64_t)kernel[(size_t)j * kw + i] * v;
           }
         int64_t v = c;
         switch (command) {
@@ -688,10 +685,6 @@ Picture Filtered(const Picture &p, int command, int rx, int ry, int level = 0, i
             break;
           case CMD_FilterRelief:  // 135 degrees, natural: the corner (x - rx, y + ry)
             v = c - At(p, x - rx, y + ry, b) + 127;
-            break;
-          case CMD_FilterCustom:
-            v = K / divisor;
-            if (v < 0) v = 0;
             break;
         }
         out.row(y)[x * 4 + b] = (uint8_t)std::clamp<int64_t>(v, 0, 255);
@@ -723,9 +716,15 @@ bool ChooseFilter(const Running &r, int command) {
 }
 
 TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
-  // A 4 x 3 kernel (even: it reaches one column further left) summing to its divisor.
-  const std::vector<int> kernel = {0, -1, 0, 0, -2, 9, -1, 1, 0, -1, -2, 0};
+  // A 4 x 3 kernel unlike itself upside down or mirrored (even: it reaches
+  // one column further left), summing to its divisor 1.
+  const std::vector<int> kernel = {0, -1, 0, 0, -1, 4, -1, 1, 0, -2, 1, 0};
+  // ImageMagick's Convolve turns its kernel round: the same kernel reversed,
+  // its origin at column 1 and row 1 of the reversed kernel.
+  std::string convolve = "4x3+1+1:";
+  for (auto k = kernel.rbegin(); k != kernel.rend(); ++k) convolve += " " + std::to_string(*k);
   const Picture start = Noise(31, 23, 3120);
+  Picture exploded;  // Explode seeds each row: every band count gives the first count's bytes
   for (int processors : {1, 3, 8}) {
     char folder[32], ini[640];
     snprintf(folder, sizeof folder, "efx_filters%d", processors);
@@ -741,8 +740,7 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
     ASSERT_TRUE(r.pane) << processors;
     {
       std::ofstream k(ui::JoinPath(r.dir, "kernel.flt"));
-      k << "4 3 3 0\n";
-      // The file's first kernel row weighs the window's first row, y - kh/2.
+      k << "4 3 1 0\n";
       for (int j = 0; j < 3; j++) {
         for (int i = 0; i < 4; i++) k << kernel[(size_t)j * 4 + i] << " ";
         k << "\n";
@@ -750,6 +748,7 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
     }
     ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
     Picture now = start;
+    std::string last;  // the file saved after the last filter
     int n = 0;
     for (int command : {CMD_FilterBlur, CMD_FilterSharpen, CMD_FilterUnsharp, CMD_FilterSmear, CMD_FilterOil,
                         CMD_FilterExplode, CMD_FilterCustom, CMD_FilterEdges, CMD_FilterRelief}) {
@@ -763,7 +762,13 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
         case CMD_FilterUnsharp: want = Filtered(now, command, 2, 1, 4, 150); break;
         case CMD_FilterSmear: want = Filtered(now, command, 1, 2); break;
         case CMD_FilterOil: want = Filtered(now, command, 1, 1); break;
-        case CMD_FilterCustom: want = Filtered(now, command, 0, 0, 0, 0, kernel, 4, 3, 3); break;
+        case CMD_FilterCustom:
+          // The kernel's first line on the row above, as ImageMagick applies
+          // it to the last saved file read top row first.
+          want = libfiles::ReadWithTool(
+              "tgatoppm IN | convert ppm:- -virtual-pixel edge -morphology Convolve '" + convolve + "' ppm:-", last);
+          ASSERT_EQ(want.w, start.w);
+          break;
         case CMD_FilterEdges: want = Filtered(now, command, 1, 1); break;
         case CMD_FilterRelief: want = Filtered(now, command, 2, 1); break;
         default: break;
@@ -772,12 +777,17 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
         // What the user sees first: the blurred picture on the screen.
         EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); })) << processors;
       }
-      const std::string out = ui::JoinPath(r.dir, "out" + std::to_string(n++) + ".tga");
-      ASSERT_TRUE(SaveAs(r, out)) << command;
-      const Picture back = ReadWithNetpbm(out);
+      last = ui::JoinPath(r.dir, "out" + std::to_string(n++) + ".tga");
+      ASSERT_TRUE(SaveAs(r, last)) << command;
+      const Picture back = ReadWithNetpbm(last);
       if (command == CMD_FilterExplode) {
-        EXPECT_TRUE(ExplodedFrom(back, now, 2, 1)) << processors;
-        EXPECT_FALSE(tgafiles::SameColours(back, now));
+        if (exploded.w == 0) {
+          EXPECT_TRUE(ExplodedFrom(back, now, 2, 1));
+          EXPECT_FALSE(tgafiles::SameColours(back, now));
+          exploded = back;
+        } else {
+          EXPECT_TRUE(tgafiles::SameColours(back, exploded)) << "Explode with " << processors << " processors";
+        }
         for (size_t i = 0; i < back.px.size(); i += 4) memcpy(&now.px[i], &back.px[i], 3);  // alpha stays 255
         continue;
       }

@@ -461,12 +461,14 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
 }
 
 TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
+  ui::DebugWindow trace;  // the recorder's lines
   Running r = StartOn("menus_fullimage", {{"f.tga", PlacePicture(1600, 1200)}});
   ASSERT_TRUE(r.frame);
   HWND child = WaitImageChild(r, "f.tga (P)");
   ASSERT_TRUE(child);
   ASSERT_TRUE(WaitLoaded(r, child, "f.tga"));
-  // Cancel ends it there.
+  // Cancel ends it there; a queue recording meanwhile records it all the same.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Edit, Queue, Record On
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
   HWND box = ui::WaitDialog(r.app.pid);
   ASSERT_TRUE(box);
@@ -477,6 +479,8 @@ TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
   ui::PressButton(box, IDCANCEL);
   ASSERT_TRUE(ui::WaitGone(box));
   EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 500));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Record Off
+  EXPECT_NE(trace.WaitLine("Queue recorded: EditApplyFull"), "");
   // OK goes on to the cut, which is not there yet.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditCut));
   box = ui::WaitDialog(r.app.pid);
@@ -491,6 +495,7 @@ TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
 
 TEST(MenuMessagesUi, TheTutorialSaysWhereItsFileGoesAndThenThatHelpCannotShow) {
   const std::string dir = ui::MakeZadiriFolder("menus_tutorial");
+  ui::DebugWindow trace;  // the trace keeps what WinHelp would have been asked
   Running r;
   r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
   ASSERT_TRUE(r.app);
@@ -512,4 +517,30 @@ TEST(MenuMessagesUi, TheTutorialSaysWhereItsFileGoesAndThenThatHelpCannotShow) {
   std::vector<std::string> texts = BoxTexts(r, 1);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], kNoWinHelp);
+  EXPECT_NE(trace.WaitLine("WinHelp ZANTUT.HLP: command 11, data 0"), "");  // HELP_FINDER
+  // Each Help menu command, as it would ask WinHelp: Find looks the index up
+  // by keyword (HELP_KEY 257), the keyword kept empty while no queue editor
+  // has given one.
+  const struct {
+    int command;
+    const char *asks;
+  } kHelp[] = {
+      {CMD_HelpContents, "command 11, data 0"},    // HELP_FINDER
+      {CMD_HelpSearch, "command 261, key \"\""},   // HELP_PARTIALKEY
+      {CMD_HelpOnHelp, "command 4, data 0"},       // HELP_HELPONHELP
+      {CMD_HelpFind, "command 257, key \"\""},     // HELP_KEY
+      {CMD_HelpWhatsNew, "command 1, data 6807"},  // HELP_CONTEXT
+  };
+  for (const auto &h : kHelp) {
+    trace.Clear();
+    ASSERT_TRUE(ui::PostCommand(r.frame, h.command));
+    texts = BoxTexts(r, 1);
+    ASSERT_EQ(texts.size(), 1u) << h.command;
+    EXPECT_EQ(texts[0], kNoWinHelp);
+    const std::vector<std::string> lines = trace.Lines();
+    std::string asked;
+    for (const std::string &l : lines)
+      if (l.find("WinHelp ZANHELP.HLP: ") != std::string::npos) asked = l.substr(l.find(": ") + 2);
+    EXPECT_EQ(asked, h.asks) << h.command;
+  }
 }

@@ -90,9 +90,9 @@ TEST(QueueFilterRows, FilterLinesApplyWithTheirKeywords) {
        [](const Pic &p, int x, int y, int b) {
          const int k[2][3] = {{1, 2, -1}, {0, 3, 1}};
          int64_t s = 0;
-         // The kernel's rows run from the bottom as the image's do: its first row lies below.
+         // The file read top row first: the kernel's first line is the row above.
          for (int j = 0; j < 2; j++)
-           for (int i = 0; i < 3; i++) s += k[j][i] * p.at(x - 1 + i, y + 1 - j, b);
+           for (int i = 0; i < 3; i++) s += k[j][i] * p.at(x - 1 + i, y - 1 + j, b);
          return (int)std::clamp<int64_t>(s / 6, 0, 255);
        }},
   };

@@ -48,8 +48,13 @@ void SetMenuHelpContext(WPARAM wParam, LPARAM lParam) {
 
 // Every way into help ends here. The help files are WinHelp files, and this
 // system has no WinHelp to show them: the user is told so, in one box,
-// instead of a help window that never comes.
-static int OpenHelp(const char *, UINT, ULONG_PTR) {
+// instead of a help window that never comes. The trace keeps what WinHelp
+// would have been asked.
+static int OpenHelp(const char *file, UINT command, ULONG_PTR data) {
+  if (command == HELP_KEY || command == HELP_PARTIALKEY)
+    DebugPrintf("WinHelp %s: command %u, key \"%s\"", PathFileName(file).c_str(), command, (const char *)data);
+  else
+    DebugPrintf("WinHelp %s: command %u, data %lu", PathFileName(file).c_str(), command, (unsigned long)data);
   ErrorBox(g_frame, nullptr, MB_OK | MB_ICONINFORMATION, "%s", GetResString(IDS_NOWINHELP));
   return 0;
 }
@@ -75,7 +80,8 @@ int CmdHelp(CommandCall &c) {
     case CMD_HelpContents: return OpenHelp(g_helpFile, HELP_FINDER, 0);
     case CMD_HelpSearch: return OpenHelp(g_helpFile, HELP_PARTIALKEY, (ULONG_PTR) "");
     case CMD_HelpOnHelp: return OpenHelp(g_helpFile, HELP_HELPONHELP, 0);
-    case CMD_HelpFind: return OpenHelp(g_helpFile, HELP_CONTEXT, g_helpContext);
+    // Find looks the help's index up by the keyword the program keeps.
+    case CMD_HelpFind: return OpenHelp(g_helpFile, HELP_KEY, (ULONG_PTR)g_queueHelpKeyword);
     case CMD_HelpWhatsNew: return OpenHelp(g_helpFile, HELP_CONTEXT, CMD_HelpWhatsNew);
     case CMD_HelpTutorial: return OpenTutorial();
   }

@@ -180,7 +180,7 @@ int CmdColorWell(CommandCall &c) {
   if (QueueSkipsDialog()) {
     // The queue set the colour's RGB only: its hue, lightness and saturation follow.
     UpdateSwatchHLS(swatch, c.record);
-  } else if (!set && PickColor(g_frame, swatch, Opt().palettePtr) != 1) {
+  } else if (!set && PickColor(g_frame, swatch, PICKER_SETTING) != 1) {
     return 0;
   }
   ClearShowDialog();

@@ -13,7 +13,8 @@
 
 namespace {
 
-// A picture of pb-byte pixels, row 0 first; reads outside repeat the edges.
+// A picture of pb-byte pixels, row 0 the bottom row as image memory counts
+// them; reads outside repeat the edges.
 struct Pic {
   int w, h, pb;
   std::vector<uint8_t> px;
@@ -78,7 +79,7 @@ Pic Reference(const Pic &p, const FilterOptions &s, int x0, int x1, int y0, int 
         const int64_t c = p.at(x, y, b);
         std::vector<int> win;
         int64_t S = 0;
-        for (int j = y - kh / 2; j < y - kh / 2 + kh; j++)
+        for (int j = y - (kh - 1) / 2; j <= y + kh / 2; j++)
           for (int i = x - kw / 2; i < x - kw / 2 + kw; i++) S += p.at(i, j, b), win.push_back(p.at(i, j, b));
         int v = (int)c;
         const bool colour = b < p.pb - 1;
@@ -103,9 +104,11 @@ Pic Reference(const Pic &p, const FilterOptions &s, int x0, int x1, int y0, int 
           }
           case FILTER_CUSTOM: {
             int64_t sum = 0;
+            // Line j of the kernel, its first line on top: j rows below the
+            // window's top row y + kh/2.
             for (int j = 0; j < kh; j++)
               for (int i = 0; i < kw; i++)
-                sum += (int64_t)s.kernel[j * kw + i] * p.at(x - kw / 2 + i, y - kh / 2 + j, b);
+                sum += (int64_t)s.kernel[j * kw + i] * p.at(x - kw / 2 + i, y + kh / 2 - j, b);
             const int64_t d = s.divisor == 0 ? 1 : s.divisor;
             if (d != 1) sum /= d;
             if (sum < 0) sum = s.absolute ? -sum : 0;
