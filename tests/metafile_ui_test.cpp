@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace {
@@ -43,6 +44,14 @@ double PixelsPerHmm(bool horizontal) {
   HDC s = GetDC(nullptr);
   const double v = horizontal ? (double)GetDeviceCaps(s, HORZRES) / (GetDeviceCaps(s, HORZSIZE) * 100.0)
                               : (double)GetDeviceCaps(s, VERTRES) / (GetDeviceCaps(s, VERTSIZE) * 100.0);
+  ReleaseDC(nullptr, s);
+  return v;
+}
+
+// The screen's pixels per inch.
+int ScreenDpi(bool horizontal) {
+  HDC s = GetDC(nullptr);
+  const int v = GetDeviceCaps(s, horizontal ? LOGPIXELSX : LOGPIXELSY);
   ReleaseDC(nullptr, s);
   return v;
 }
@@ -175,20 +184,25 @@ TEST(Metafile, EachKindOpensAtItsNaturalSizeAndAtAChosenSize) {
   ASSERT_TRUE(WriteEmf(ui::JoinPath(dir, "shapes.emf")));
   const std::vector<uint8_t> wmf = WmfBytes();
   ASSERT_TRUE(WriteBytes(ui::JoinPath(dir, "shapes.wmf"), wmf));
-  // Placeable: 200 x 100 units at 1440 a inch.
-  std::vector<uint8_t> placeable = PlaceableHeader(200, 100, 1440);
+  // Placeable: 2 x 1 inches at 1440 units a inch, and 600 x 400 units at
+  // the screen's own resolution, which must open whole at 600 x 400.
+  const int dpiX = ScreenDpi(true), dpiY = ScreenDpi(false);
+  std::vector<uint8_t> placeable = PlaceableHeader(2880, 1440, 1440);
   placeable.insert(placeable.end(), wmf.begin(), wmf.end());
   ASSERT_TRUE(WriteBytes(ui::JoinPath(dir, "placed.wmf"), placeable));
-  const int placedW = (int)(200 * 2540 / 1440 * PixelsPerHmm(true));
-  const int placedH = (int)(100 * 2540 / 1440 * PixelsPerHmm(false));
+  std::vector<uint8_t> screen = PlaceableHeader(600, 400, dpiX);
+  screen.insert(screen.end(), wmf.begin(), wmf.end());
+  ASSERT_TRUE(WriteBytes(ui::JoinPath(dir, "screen.wmf"), screen));
+  const int placedW = 2 * dpiX, placedH = dpiY;
   const SIZE emf = EmfPixels();
   struct Case {
     const char *file;
     int natW, natH;  // 0: whatever GDI's conversion gives; only the chosen size is checked
     int width;       // typed in; 0 keeps the natural size
   } cases[] = {
-      {"shapes.emf", emf.cx, emf.cy, 0},     {"shapes.emf", emf.cx, emf.cy, 300}, {"placed.wmf", placedW, placedH, 0},
-      {"placed.wmf", placedW, placedH, 240}, {"shapes.wmf", 0, 0, 240},
+      {"shapes.emf", emf.cx, emf.cy, 0},   {"shapes.emf", emf.cx, emf.cy, 300},
+      {"placed.wmf", placedW, placedH, 0}, {"placed.wmf", placedW, placedH, 240},
+      {"shapes.wmf", 0, 0, 240},           {"screen.wmf", 600, (400 * dpiY + dpiX / 2) / dpiX, 0},
   };
   bool shot = false;
   for (const Case &k : cases) {
@@ -219,6 +233,42 @@ TEST(Metafile, EachKindOpensAtItsNaturalSizeAndAtAChosenSize) {
     EXPECT_TRUE(corner != kRed && corner != kBlue && corner != kGreen);
     r.app.Kill();
   }
+}
+
+// A metafile opened by its bare name at the settings a first start writes
+// and left as it is: Image Information gives the file's size and date, and
+// File Exit ends the program without asking to save it.
+TEST(Metafile, AnUntouchedMetafileShowsItsFileAndExitsWithoutAQuestion) {
+  const std::string dir = program::FirstStartFolder("wmf_untouched");
+  ASSERT_FALSE(dir.empty());
+  const std::string path = ui::JoinPath(dir, "shapes.emf");
+  ASSERT_TRUE(WriteEmf(path));
+  Running r;
+  HWND pane = OpenThrough(r, dir, "shapes.emf", 0, false);
+  ASSERT_TRUE(pane);
+  const SIZE size = EmfPixels();
+  const int w = size.cx, h = size.cy;
+  ASSERT_EQ(WaitForPicture(pane, w, h, 60 * w / 200, 35 * h / 100, kRed).width, w);
+  HWND sheet = program::CommandOpensDialog(r, CMD_WindowShowImageInfo, "Image Information");
+  ASSERT_TRUE(sheet);
+  std::map<std::string, std::string> rows;
+  for (int i = 0; i < 30; i++)
+    if (HWND label = ui::FindChild(sheet, {.id = 9901 + i}); label && ui::IsShown(label))
+      rows[ui::Text(label)] = ui::Text(ui::FindChild(sheet, {.id = 9931 + i}));
+  char full[MAX_PATH];
+  GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  EXPECT_EQ(rows["File Name:"], full);
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  EXPECT_EQ(rows["File Size:"], std::to_string((long long)f.tellg()) + " bytes");
+  EXPECT_NE(rows["File Date/Time:"], "");
+  ui::PressButton(sheet, IDOK);
+  EXPECT_TRUE(ui::WaitGone(sheet));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+  if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) {
+    ADD_FAILURE() << "asked at exit: " << ui::ReadMessageBox(box).text;
+    ui::PressButton(box, IDNO);
+  }
+  EXPECT_TRUE(r.app.WaitExit(ui::kStartWait));
 }
 
 // GDI's own rendering of the enhanced metafile at 4w x 4h, averaged 4 x 4 per
@@ -321,6 +371,15 @@ TEST(Metafile, FilesThatAreNoMetafilesAreRefused) {
   emf.resize(emf.size() * 3 / 5);
   std::vector<uint8_t> wmfCut = wmf;
   wmfCut.resize(wmf.size() / 2);
+  // Whole files whose records cannot be played: a record of no length, one
+  // that runs past the end, records without the end record, and a placeable
+  // header over bytes of nothing.
+  std::vector<uint8_t> zeroRecord = wmf, pastEnd = wmf, noEnd = wmf;
+  for (int i = 18; i < 22; i++) zeroRecord[i] = 0;
+  pastEnd[19] = 0x40;
+  noEnd.resize(wmf.size() - 6);
+  std::vector<uint8_t> junk = PlaceableHeader(100, 100, 96);
+  junk.insert(junk.end(), 300, 0xA5);
   struct Case {
     const char *name;
     std::vector<uint8_t> bytes;
@@ -330,6 +389,10 @@ TEST(Metafile, FilesThatAreNoMetafilesAreRefused) {
       {"short.wmf", cut},
       {"cut.emf", emf},
       {"cut.wmf", wmfCut},
+      {"zerorecord.wmf", zeroRecord},
+      {"pastend.wmf", pastEnd},
+      {"noend.wmf", noEnd},
+      {"junk.wmf", junk},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);

@@ -60,9 +60,16 @@ Rgb ImageMagickDecode(const std::string &pack, int scene) {
 
 using program::Running;
 
-std::string MakeFolder(const char *name, const std::string &ini) {
-  const std::string dir = ui::MakeProgramFolder(
-      name, {ui::ProgramPath(), ui::JoinPath(ui::BinDir(), "ZARAZ.DLL"), ui::JoinPath(ui::BinDir(), "PCDLIB32.DLL")});
+const char kEveryResolution[] = "PhotoCDuseKodakDLL, 127\nPhotoCDrowsPerStrip, 50\nFileOpenMode, 1\n";
+
+// The program with the image-format library and the Photo CD library beside
+// it and the settings ini; with ini null, the settings its first start wrote.
+std::string MakeFolder(const char *name, const char *ini) {
+  if (!ini) return program::FirstStartFolder(name);
+  std::string dir = ui::MakeZadiriFolder(name);
+  if (!dir.empty() &&
+      !CopyFileA(ui::JoinPath(ui::BinDir(), "PCDLIB32.DLL").c_str(), ui::JoinPath(dir, "PCDLIB32.DLL").c_str(), FALSE))
+    dir.clear();
   if (!dir.empty()) std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << ini;
   return dir;
 }
@@ -96,15 +103,24 @@ int LargestDifference(HWND pane, const Rgb &p) {
 }
 
 TEST(PhotoCD, EachBaseResolutionShowsImageMagicksPicture) {
-  const std::string dir = MakeFolder("pcd_res", "PhotoCDuseKodakDLL, 127\nPhotoCDrowsPerStrip, 50\nFileOpenMode, 1\n");
-  ASSERT_FALSE(dir.empty());
-  ASSERT_TRUE(MakePack(dir, "pack.pcd"));
+  // At the settings a first start writes, the image-format library reads the
+  // base resolutions; with every resolution handed to the Photo CD library,
+  // that library reads them in bands.
   struct Case {
+    const char *ini;
     int radio, scene, w, h;
-  } cases[] = {{IDC_PCD_RES128, 1, 192, 128}, {IDC_PCD_RES256, 2, 384, 256}, {IDC_PCD_RES512, 3, 768, 512}};
+  } cases[] = {{nullptr, IDC_PCD_RES128, 1, 192, 128},          {nullptr, IDC_PCD_RES256, 2, 384, 256},
+               {nullptr, IDC_PCD_RES512, 3, 768, 512},          {kEveryResolution, IDC_PCD_RES128, 1, 192, 128},
+               {kEveryResolution, IDC_PCD_RES256, 2, 384, 256}, {kEveryResolution, IDC_PCD_RES512, 3, 768, 512}};
+  std::string dir;
   bool shot = false;
   for (const Case &k : cases) {
-    SCOPED_TRACE(k.scene);
+    SCOPED_TRACE(std::to_string(k.scene) + (k.ini ? " every resolution through the Photo CD library" : " first start"));
+    if (&k == cases || k.ini != (&k)[-1].ini) {
+      dir = MakeFolder(k.ini ? "pcd_res" : "pcd_res_first", k.ini);
+      ASSERT_FALSE(dir.empty());
+      ASSERT_TRUE(MakePack(dir, "pack.pcd"));
+    }
     const Rgb want = ImageMagickDecode(ui::JoinPath(dir, "pack.pcd"), k.scene);
     ASSERT_EQ(want.w, k.w);
     ASSERT_EQ(want.h, k.h);
@@ -113,6 +129,8 @@ TEST(PhotoCD, EachBaseResolutionShowsImageMagicksPicture) {
     ASSERT_TRUE(ChooseResolution(r, k.radio, shot ? "" : ui::JoinPath(dir, "photocd_options.bmp")));
     shot = true;
     HWND child = ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "pack.pcd", .visible = true}, ui::kStartWait);
+    if (HWND box = child ? nullptr : ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait))
+      ADD_FAILURE() << "said instead: " << ui::ReadMessageBox(box).text;
     ASSERT_TRUE(child);
     HWND pane = ui::FindChild(child, {.cls = "CHILDIMAGECLASS"});
     ASSERT_TRUE(pane);
@@ -284,7 +302,7 @@ TEST(PhotoCD, ColourCorrectionCurveLoadedAndTakenChangesThePixels) {
 // changes the preview; a right click takes the drag back, leaving the
 // editor's straight curve current, whose levels the opened picture then shows.
 TEST(PhotoCD, CurveEditorDragIsUndoneByARightClick) {
-  const std::string dir = MakeFolder("pcd_graph", "");
+  const std::string dir = MakeFolder("pcd_graph", nullptr);
   ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(MakeQuartersPack(dir, "quarters.pcd"));
   Running r = program::StartIn(dir, "quarters.pcd");

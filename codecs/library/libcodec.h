@@ -65,7 +65,7 @@ struct LibWriteOptions {
 struct LibCodec {
   int32_t code;      // the library's format code
   const char *name;  // short name for messages and tests ("GIF")
-  // Whether the first bytes of a file (n of them, n >= 512 unless the file is
+  // Whether the first bytes of a file (n of them, n >= 4096 unless the file is
   // shorter) are this format's; fileSize -1 when unknown.
   bool (*probe)(const uint8_t *head, size_t n, int64_t fileSize);
   int (*read)(const CodecIO &in, const LibReadOptions *opt, LibImageSink *sink);

@@ -117,7 +117,8 @@ int ReadRow(void *ctx, int32_t y, const uint8_t *pixels) {
 
 // Checks the page against the file's pages: 0 or LS_NOPAGE.
 int32_t CheckPage(const LibCodec *c, const CodecIO &io, int32_t page) {
-  if (page == 0) return 0;
+  // A Photo CD pack's page is the resolution index; its reader checks it.
+  if (page == 0 || c->code == LC_PHOTOCD) return 0;
   if (page < 0 || !c->pageCount) return LS_NOPAGE;
   if (io.seek) io.seek(io.ctx, 0);
   int n = c->pageCount(io);
@@ -136,8 +137,9 @@ const LibCodec *LibCodecForCode(int32_t code) {
 }
 
 const LibCodec *LibCodecForFile(const CodecIO &io) {
-  // 2048 bytes: a PICT's version opcode sits past its 512-byte header.
-  uint8_t head[2048];
+  // 4096 bytes: a PICT's version opcode sits past its 512-byte header, a
+  // Photo CD pack's signature at its second 2048-byte sector.
+  uint8_t head[4096];
   if (!io.read || (io.seek && io.seek(io.ctx, 0) != 0)) return nullptr;
   size_t n = 0;
   while (n < sizeof head) {

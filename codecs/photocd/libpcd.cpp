@@ -1,6 +1,7 @@
 // The image-format library's Photo CD codec (its format code 39): the same
 // reader of image packs as the Photo CD library, delivering colour rows at the
-// smallest base resolution that covers the size asked for (Base without one).
+// resolution index given as the page, or at the smallest base resolution that
+// covers a size asked for.
 #include "codecs/library/libcodec.h"
 #include "codecs/photocd/pcdcodec.h"
 #include <cstring>
@@ -28,13 +29,19 @@ int ReadPcd(const CodecIO &in, const LibReadOptions *opt, LibImageSink *sink) {
   int rc = PcdProbe(in, &mask);
   if (rc != ZE_OK) return rc;
   int32_t code = 0, w = 0, h = 0;
-  for (int32_t c = PCD_BASE16; c <= PCD_BASE && !code; c++) {
-    if (!(mask & (1u << c)) || !PcdResolutionSize(c, &w, &h)) continue;
-    const bool asked = opt && (opt->maxWidth > 0 || opt->maxHeight > 0);
-    if (c == PCD_BASE || (asked && w >= opt->maxWidth && h >= opt->maxHeight)) code = c;
+  if (opt && (opt->maxWidth > 0 || opt->maxHeight > 0)) {
+    // A size asked for: the smallest base resolution that covers it.
+    for (int32_t c = PCD_BASE16; c <= PCD_BASE && !code; c++)
+      if ((mask & (1u << c)) && PcdResolutionSize(c, &w, &h) &&
+          (c == PCD_BASE || (w >= opt->maxWidth && h >= opt->maxHeight)))
+        code = c;
+  } else {
+    // The page is the resolution index the user chose.
+    code = PcdIndexCode(opt ? opt->page : 0);
+    if (!(mask & (1u << code)) || !PcdResolutionSize(code, &w, &h)) code = 0;
   }
   if (!code) {
-    CodecSetError("the pack holds no base resolution");
+    CodecSetError("the pack does not hold the resolution asked for");
     return ZE_UNSUPPORTED;
   }
   LibImageInfo info{};

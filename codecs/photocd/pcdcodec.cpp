@@ -24,6 +24,11 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 }  // namespace
 
+int32_t PcdIndexCode(int32_t index) {
+  static const int32_t codes[] = {PCD_BASE, PCD_BASE4, PCD_BASE16, 4, 5, 6};
+  return index >= 0 && index < 6 ? codes[index] : PCD_BASE;
+}
+
 bool PcdResolutionSize(int32_t code, int32_t *width, int32_t *height) {
   if (code < PCD_BASE16 || code > PCD_BASE) return false;
   *width = kResolutions[code].width, *height = kResolutions[code].height;

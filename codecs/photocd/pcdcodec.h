@@ -13,6 +13,11 @@ enum : int32_t { PCD_BASE16 = 1, PCD_BASE4 = 2, PCD_BASE = 3, PCD_MAXCODE = 6 };
 constexpr int32_t kPcdSector = 2048;
 constexpr int32_t kPcdCurveSize = 361;
 
+// The resolution code of a resolution index, as the PhotoCD Options dialog
+// and a load's page word number them (0 Base, 1 Base/4, 2 Base/16, 3 4Base,
+// 4 16Base, 5 64Base); any other index is Base.
+int32_t PcdIndexCode(int32_t index);
+
 // Width and height of a resolution code's image as stored (landscape);
 // false for codes this reader cannot read.
 bool PcdResolutionSize(int32_t code, int32_t *width, int32_t *height);

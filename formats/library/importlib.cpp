@@ -200,6 +200,35 @@ bool ImportLibWritesFile(const FileFormatRecord *so) {
   return so->FormatId == FMT_TIFF && (so->Quality & SO_COMPRESSED) && bits <= 24 && !(g_UseInternalTIFCompressed & 2);
 }
 
+// ---- Rows between the library and the image ----
+
+void LibraryRowToPixels(uint8_t *buf, int32_t width, int32_t bits, const uint8_t (*palette)[4]) {
+  if (bits <= 8) {
+    for (int32_t i = width - 1; i >= 0; i--) {
+      const uint8_t *c = palette[buf[i]];
+      uint8_t *o = buf + (size_t)i * 4;
+      o[0] = c[0], o[1] = c[1], o[2] = c[2], o[3] = 0;
+    }
+  } else if ((bits + 7) / 8 == 3) {
+    ConvertPixelRow(buf, width, PIX_BGR, PIX_BGRA);
+  }
+}
+
+int LibrarySaveRow(uint8_t *buf, int32_t width, int32_t bits, DitherTables *dither, unsigned eight, int32_t y) {
+  if (bits == 8 && dither && eight == LD_ORDERED) {
+    DitherRowOrdered(dither, buf, width, 0, y);
+    return width;
+  }
+  if (bits == 8 && dither && eight == LD_DIFFUSED) {
+    DitherRowDiffuse(dither, buf, width, 4);
+    MapRowToColorCube(buf, width);
+    return width;
+  }
+  if (bits == 8) return ConvertPixelRow(buf, width, PIX_BGRA, PIX_GREY);
+  if (bits == 24) return ConvertPixelRow(buf, width, PIX_BGRA, PIX_BGR);
+  return width * 4;
+}
+
 // ---- Reading into a new window ----
 
 namespace {
@@ -309,15 +338,7 @@ int32_t ACCUAPI ImportLibRowProc(const uint8_t *row, void *transfer, int32_t ind
   memcpy(buf, row, (size_t)bytes);
   if ((size_t)bytes < (size_t)x->Width * x->BytesPerPixel)
     memset(buf + bytes, 0, (size_t)x->Width * x->BytesPerPixel - bytes);
-  if (x->Status & LT_PALETTE) {
-    for (int32_t i = x->Width - 1; i >= 0; i--) {
-      const uint8_t *c = x->Palette[buf[i]];
-      uint8_t *o = buf + (size_t)i * 4;
-      o[0] = c[0], o[1] = c[1], o[2] = c[2], o[3] = 0;
-    }
-  } else if (x->BytesPerPixel == 3) {
-    ConvertPixelRow(buf, x->Width, PIX_BGR, PIX_BGRA);
-  }
+  LibraryRowToPixels(buf, x->Width, x->Bits, x->Palette);
   if (PutImageRows(x->Window, buf, 0, x->Width - 1, x->Height - index - 1, x->RowFlags) != ZE_OK) {
     x->Status |= LT_ROWFAILED;
     return -1;
@@ -435,21 +456,8 @@ int32_t ACCUAPI ImportLibSaveRowProc(void *transfer, uint8_t *buffer, int32_t in
     x->Status |= LT_ROWFAILED;
     return -1;
   }
-  int produced;
-  if (x->Status & LT_ORDERED) {
-    DitherRowOrdered(x->Dither, buf, x->Width, 0, index);
-    produced = x->Width;
-  } else if (x->Status & LT_DIFFUSED) {
-    DitherRowDiffuse(x->Dither, buf, x->Width, 4);
-    MapRowToColorCube(buf, x->Width);
-    produced = x->Width;
-  } else if (x->Bits == 8) {
-    produced = ConvertPixelRow(buf, x->Width, PIX_BGRA, PIX_GREY);
-  } else if (x->Bits == 24) {
-    produced = ConvertPixelRow(buf, x->Width, PIX_BGRA, PIX_BGR);
-  } else {
-    produced = x->Width * 4;
-  }
+  const unsigned cube = (x->Status & LT_ORDERED) ? LD_ORDERED : (x->Status & LT_DIFFUSED) ? LD_DIFFUSED : LD_GREY;
+  const int produced = LibrarySaveRow(buf, x->Width, x->Bits, x->Dither, cube, index);
   memcpy(buffer, buf, (size_t)std::min(bytes, produced));
   if (bytes > produced) memset(buffer + produced, 0, (size_t)(bytes - produced));
   StatusProgress(GetParent(x->Window), -1);

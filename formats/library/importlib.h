@@ -27,6 +27,22 @@ INT_PTR MultiPageDialog(HWND owner, int *value);
 HANDLE CreateImportLibMutex(HANDLE current);
 void CloseImportLibMutex();
 
+// A row as the library hands it over at bits (palette indexes at 8 bits and
+// less, blue-green-red at 24, and alpha at 32) made 4 bytes a pixel in place:
+// buf holds 4 x width bytes, palette the header's 4-byte entries.
+void LibraryRowToPixels(uint8_t *buf, int32_t width, int32_t bits, const uint8_t (*palette)[4]);
+// An image row of 4 bytes a pixel made, in place, the row the library takes
+// at bits (8, 24 or 32): 8 bits as colours of the 216-colour cube through
+// dither (eight LD_ORDERED or LD_DIFFUSED; y the row, for the ordered
+// pattern), else grey. The bytes made.
+struct DitherTables;
+enum : unsigned { LD_GREY = 0, LD_ORDERED = 1, LD_DIFFUSED = 2 };
+int LibrarySaveRow(uint8_t *buf, int32_t width, int32_t bits, DitherTables *dither, unsigned eight, int32_t y);
+
+// A library status as its text and the file's path (reading: "Import Library
+// Error", else "Export Library Error").
+void ReportLibraryStatus(int32_t status, const char *path, bool reading);
+
 // The library's format code of a FileFormatId; -1 for none.
 int GetImportLibFormat(int formatId);
 // Whether the library is present and writes files of the format.

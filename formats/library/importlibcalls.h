@@ -26,9 +26,6 @@ int ImportLibMissing();
 // Waits for the library's mutex; on the user-interface thread its messages
 // are handled meanwhile. False when the wait failed.
 bool WaitForImportLib(HANDLE mutex);
-// A library status as its text and the file's path (reading: "Import Library
-// Error", else "Export Library Error").
-void ReportLibraryStatus(int32_t status, const char *path, bool reading);
 // A page's header through the library into info, the caller holding the
 // mutex; also the file's size and last-write time when asked. The library's
 // result: 0 or -18 when read, -1 when the file cannot be opened.

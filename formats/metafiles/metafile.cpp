@@ -42,8 +42,8 @@ bool StartsPlaceable(const char *path) {
 
 }  // namespace
 
-HENHMETAFILE LoadMetafile(const char *path, HWND owner, SIZE *placeable) {
-  if (placeable) placeable->cx = placeable->cy = -1;
+HENHMETAFILE LoadMetafile(const char *path, HWND owner, PlaceableHeader *placeable) {
+  if (placeable) *placeable = PlaceableHeader{};
   if (HENHMETAFILE e = GetEnhMetaFileA(path)) return e;
   // A placeable file is read as one below, with its size: some systems'
   // GetMetaFileA would take it and drop the size.
@@ -62,6 +62,11 @@ HENHMETAFILE LoadMetafile(const char *path, HWND owner, SIZE *placeable) {
     }
     if (!fail && GetMetaFileBitsEx(w, n, bits.data()) != n) fail = IDS_WMF_GETBITS;
     DeleteMetaFile(w);
+    // Records that cannot be played would leave a picture of nothing.
+    if (!fail && !WindowsMetafilePlayable(bits.data(), n)) {
+      LoadError(owner, IDS_WMF_INVALID, path);
+      return nullptr;
+    }
     HENHMETAFILE e = fail ? nullptr : FromWindowsBits(bits.data(), n, 1000, 1000);
     if (!e) LoadError(owner, fail ? fail : IDS_WMF_FROMBITS);
     return e;
@@ -90,13 +95,15 @@ HENHMETAFILE LoadMetafile(const char *path, HWND owner, SIZE *placeable) {
     return nullptr;
   }
   // Shorter than its header, or 0 units per inch: not a metafile we can size.
+  // Records that cannot be played: no metafile either.
   PlaceableHeader h;
-  if (ParsePlaceableHeader(data.data(), data.size(), &h) != 1) {
+  if (ParsePlaceableHeader(data.data(), data.size(), &h) != 1 ||
+      !WindowsMetafilePlayable(data.data() + kPlaceableHeaderSize, data.size() - kPlaceableHeaderSize)) {
     LoadError(owner, IDS_WMF_INVALID, path);
     return nullptr;
   }
   const int w = h.right - h.left, ht = h.bottom - h.top;
-  if (placeable) placeable->cx = w, placeable->cy = ht;
+  if (placeable) *placeable = h;
   HENHMETAFILE e = FromWindowsBits(data.data() + kPlaceableHeaderSize, (UINT)(data.size() - kPlaceableHeaderSize),
                                    w * 2540 / h.unitsPerInch, ht * 2540 / h.unitsPerInch);
   if (!e) LoadError(owner, IDS_WMF_FROMBITS);
@@ -115,7 +122,7 @@ HPALETTE CreateMetafilePalette(HENHMETAFILE e) {
 }
 
 HENHMETAFILE GetMetafileSize(const char *path, MetafileOptions *o) {
-  SIZE placeable = {};  // stays empty unless the file has a placeable header
+  PlaceableHeader placeable;
   HENHMETAFILE e = LoadMetafile(path, g_frame, &placeable);
   if (!e) return nullptr;
   ENHMETAHEADER h;
@@ -124,17 +131,22 @@ HENHMETAFILE GetMetafileSize(const char *path, MetafileOptions *o) {
     return nullptr;
   }
   WindowDC screen(nullptr);
+  if (placeable.unitsPerInch > 0) {
+    // The header's box in inches at the screen's resolution: the frame that
+    // went through hundredths of millimetres would lose a pixel to rounding.
+    PlaceablePixels(placeable, GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY), &o->naturalWidth,
+                    &o->naturalHeight);
+    o->frame[0] = o->frame[1] = 0;
+    o->frame[2] = o->naturalWidth, o->frame[3] = o->naturalHeight;
+    return e;
+  }
   const double hres = GetDeviceCaps(screen, HORZRES), vres = GetDeviceCaps(screen, VERTRES);
   const double hsize = GetDeviceCaps(screen, HORZSIZE) * 100.0, vsize = GetDeviceCaps(screen, VERTSIZE) * 100.0;
   o->frame[0] = (int32_t)(h.rclFrame.left / hsize * hres);
   o->frame[1] = (int32_t)(h.rclFrame.top / vsize * vres);
   o->frame[2] = (int32_t)(h.rclFrame.right / hsize * hres);
   o->frame[3] = (int32_t)(h.rclFrame.bottom / vsize * vres);
-  const bool noBounds = h.rclBounds.right - h.rclBounds.left < 1 || h.rclBounds.bottom - h.rclBounds.top < 1;
-  if (noBounds && placeable.cx >= 1 && placeable.cy >= 1)
-    o->naturalWidth = placeable.cx, o->naturalHeight = placeable.cy;
-  else
-    o->naturalWidth = o->frame[2] - o->frame[0], o->naturalHeight = o->frame[3] - o->frame[1];
+  o->naturalWidth = o->frame[2] - o->frame[0], o->naturalHeight = o->frame[3] - o->frame[1];
   return e;
 }
 

@@ -10,9 +10,10 @@
 int MetafileFileInfo(const char *path, ImageFileInfo *info);
 
 // The file as an enhanced metafile (Windows and placeable ones converted), or
-// null after saying why on owner. placeable gets the placeable header's size,
-// (-1, -1) for other files.
-HENHMETAFILE LoadMetafile(const char *path, HWND owner, SIZE *placeable);
+// null after saying why on owner; a Windows metafile whose records cannot be
+// played is no metafile. placeable gets the placeable header (0 units per
+// inch for other files).
+HENHMETAFILE LoadMetafile(const char *path, HWND owner, PlaceableHeader *placeable);
 // The metafile's palette, or null when it has none.
 HPALETTE CreateMetafilePalette(HENHMETAFILE metafile);
 // Loads the file and fills the natural size and the frame in display pixels

@@ -242,7 +242,9 @@ int ReadMetafileTask(TaskRecord *t) {
     }
   }
   UpdateScreenCache(r, SCU_END, nullptr, 0);
-  r->ImageState |= IS_CHANGED;
+  // The picture is its file's, as read: no change to ask about at exit, and
+  // the file's size and date for Image Information.
+  if (rc == ZE_OK) r->ImageState = (r->ImageState | IS_HASFILE) & ~(IS_CHANGED | IS_PIXELSCHANGED);
   r->ImageFlags |= IF_READONLY | IF_NOBACKING | IF_NOINPLACE | IF_TOPFIRST;
   StatusProgress(window, 0);
   StatusPrintf(window, "%s", "");

@@ -14,6 +14,30 @@ int ParsePlaceableHeader(const uint8_t *b, size_t size, PlaceableHeader *h) {
   return h->unitsPerInch ? 1 : -1;
 }
 
+void PlaceablePixels(const PlaceableHeader &h, int32_t dpiX, int32_t dpiY, int32_t *width, int32_t *height) {
+  const int64_t upi = h.unitsPerInch > 0 ? h.unitsPerInch : 1;
+  auto pixels = [&](int64_t units, int64_t dpi) {
+    return (int32_t)std::clamp<int64_t>((units * dpi + upi / 2) / upi, 0, INT32_MAX);
+  };
+  *width = pixels((int64_t)h.right - h.left, dpiX);
+  *height = pixels((int64_t)h.bottom - h.top, dpiY);
+}
+
+bool WindowsMetafilePlayable(const uint8_t *b, size_t size) {
+  constexpr size_t kHeader = 18;
+  if (!b || size < kHeader) return false;
+  auto u16 = [&](size_t at) { return (uint32_t)(b[at] | b[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if ((u16(0) != 1 && u16(0) != 2) || u16(2) != 9 || (u16(4) != 0x100 && u16(4) != 0x300)) return false;
+  for (size_t at = kHeader; size - at >= 6;) {
+    const uint64_t words = u32(at);
+    if (words < 3 || words * 2 > size - at) return false;
+    if (u16(at + 4) == 0) return true;  // the end-of-file record
+    at += (size_t)words * 2;
+  }
+  return false;
+}
+
 int32_t MetafileTargetPixels(int32_t value, int32_t natural) {
   if (value >= 0) return value;
   const int64_t v = ((int64_t)natural * -(int64_t)value + 50) / 100;

@@ -29,6 +29,17 @@ struct PlaceableHeader {
 // shorter than the header or give 0 units per inch.
 int ParsePlaceableHeader(const uint8_t *bytes, size_t size, PlaceableHeader *h);
 
+// The natural size in pixels of a placeable metafile on a screen of dpiX x
+// dpiY pixels per inch: its bounding box in inches, to the nearest pixel, so
+// that a file made at the screen's resolution keeps its size whole.
+void PlaceablePixels(const PlaceableHeader &h, int32_t dpiX, int32_t dpiY, int32_t *width, int32_t *height);
+
+// Whether the bytes of a Windows metafile (behind any placeable header) can
+// be played: an 18-byte header of a memory or disk metafile (9 words, version
+// 0x100 or 0x300), then records of at least 3 words that each lie inside the
+// bytes, up to the end-of-file record (function 0).
+bool WindowsMetafilePlayable(const uint8_t *bytes, size_t size);
+
 // A target word as pixels: negative values are percent of the natural size,
 // (natural * |value| + 50) / 100.
 int32_t MetafileTargetPixels(int32_t value, int32_t natural);

@@ -1,7 +1,8 @@
 // Opening a Photo CD file from File Open: the PhotoCD Options dialog's choice
 // of resolution (its Photo CD half is here for any procedure of that
 // dialog), then the load task, whose worker reads the pack through the Photo
-// CD library when the PhotoCDuseKodakDLL mask names the resolution.
+// CD library when the PhotoCDuseKodakDLL mask names the resolution and
+// through the image-format library otherwise.
 #include "formats/photocd/photocd.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
@@ -20,16 +21,12 @@ namespace {
 const int kRadioIndex[] = {2, 1, 0, 3, 4, 5};
 constexpr int kFirstRadio = IDC_PCD_RES128;
 
-// The worker: the Photo CD library's reading, or the image-format library's
-// for the resolutions the mask leaves to it.
+// The worker: the Photo CD library's reading for the resolutions the mask
+// names, the image-format library's (the load task of any library file) for
+// the rest.
 int PhotoCDLoadTask(TaskRecord *t) {
-  int rc;
-  if (PCDCheckImage((const char *)t->Data, PCDResolutionCode((int)t->Page)))
-    rc = PCDOpenImage(t);
-  else {
-    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Opening '%s' is not available yet.", (const char *)t->Data);
-    rc = ZE_REPORTED;
-  }
+  if (!PCDCheckImage((const char *)t->Data, PCDResolutionCode((int)t->Page))) return LoadImageTask(t);
+  const int rc = PCDOpenImage(t);
   MemFree(t->Data);
   t->Data = nullptr;
   if (rc != ZE_OK && !ListImageWindows().empty()) t->Flags |= TF_NOCHANGED;

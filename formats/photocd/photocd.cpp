@@ -16,6 +16,7 @@
 #include "core/windows/imagewin.h"
 #include "core/windows/delivered.h"
 #include "codecs/checked.h"
+#include "codecs/photocd/pcdcodec.h"
 #include "formats/photocd/pcdcurves.h"
 #include "formats/files/registry.h"
 #include "queue/queue.h"
@@ -99,10 +100,7 @@ const uint8_t *PCDBandPixels(HGLOBAL dib, const BITMAPINFOHEADER *bi, int width,
   return (const uint8_t *)bi + bi->biSize + palette;
 }
 
-int PCDResolutionCode(int index) {
-  static const int codes[] = {3, 2, 1, 4, 5, 6};
-  return index >= 0 && index < 6 ? codes[index] : 3;
-}
+int PCDResolutionCode(int index) { return PcdIndexCode(index); }
 
 HANDLE PCDCreateMutex() {
   Locked<CritSec> lock(s_mutexLock);

@@ -1,8 +1,10 @@
-// Fuzz target of the placeable metafile header and the sizes taken from it.
+// Fuzz target of the placeable metafile header and the sizes taken from it,
+// and of the Windows metafile's record walk.
 #include "formats/metafiles/metaplan.h"
 #include "formats/metafiles/metaplan.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  (void)WindowsMetafilePlayable(data, size);
   PlaceableHeader h;
   if (ParsePlaceableHeader(data, size, &h) != 1) return 0;
   if (h.unitsPerInch == 0 || size < kPlaceableHeaderSize) __builtin_trap();

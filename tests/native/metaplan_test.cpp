@@ -1,7 +1,8 @@
 // Metafile import's arithmetic: the placeable header (refusing short files
 // and 0 units per inch), target sizes in percent and by the aspect rule, the
 // strips of an anti-aliased rendering and the 4 x 4 mean, each against plain
-// formulas.
+// formulas; a placeable file's size in pixels and which Windows metafiles
+// hold records that can be played.
 #include "formats/metafiles/metaplan.h"
 #include <gtest/gtest.h>
 #include <vector>
@@ -105,6 +106,72 @@ TEST(Metaplan, MeanOfSixteen) {
         for (int k = 0; k < 4; k++) sum += rows[r * stride + (x * 4 + k) * p + c];
       EXPECT_EQ(out[x * p + c], sum / 16) << x << "," << c;
     }
+}
+
+// A placeable file's box in inches at the screen's resolution, to the
+// nearest pixel: at its own resolution the box itself.
+TEST(Metaplan, PlaceablePixels) {
+  struct Case {
+    int w, h, units, dpiX, dpiY, wantW, wantH;
+  } cases[] = {{600, 400, 96, 96, 96, 600, 400}, {2880, 1440, 1440, 96, 96, 192, 96},
+               {200, 100, 1440, 96, 96, 13, 7},  {301, 3, 600, 120, 96, 60, 0},
+               {-32768, 0, 1, 96, 96, 0, 0},     {32767, 32767, 1, 4000, 4000, 131068000, 131068000}};
+  for (const Case &k : cases) {
+    PlaceableHeader h{0, 0, k.w, k.h, k.units};
+    int32_t w = -1, ht = -1;
+    PlaceablePixels(h, k.dpiX, k.dpiY, &w, &ht);
+    EXPECT_EQ(w, k.wantW) << k.w << " at " << k.units;
+    EXPECT_EQ(ht, k.wantH) << k.h << " at " << k.units;
+  }
+}
+
+// A Windows metafile: header, records and the end record.
+std::vector<uint8_t> Wmf(const std::vector<std::vector<uint16_t>> &records, uint16_t type = 1,
+                         uint16_t version = 0x300) {
+  std::vector<uint8_t> b;
+  auto put16 = [&](uint32_t v) { b.push_back((uint8_t)v), b.push_back((uint8_t)(v >> 8)); };
+  for (uint32_t v : {(uint32_t)type, 9u, (uint32_t)version, 0u, 0u, 0u, 0u, 0u, 0u}) put16(v);
+  for (const auto &r : records)
+    for (uint16_t v : r) put16(v);
+  return b;
+}
+
+TEST(Metaplan, WindowsMetafileRecords) {
+  const std::vector<uint16_t> rect = {7, 0, 0x041B, 10, 20, 1, 2}, eof = {3, 0, 0};
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    bool playable;
+  } cases[] = {
+      {"whole", Wmf({rect, eof}), true},
+      {"disk metafile of version 1", Wmf({rect, eof}, 2, 0x100), true},
+      {"bytes after the end record",
+       [&] {
+         auto b = Wmf({eof});
+         b.insert(b.end(), 9, 0xEE);
+         return b;
+       }(),
+       true},
+      {"no end record", Wmf({rect}), false},
+      {"record of no length", Wmf({{0, 0, 0x041B}, eof}), false},
+      {"record of two words", Wmf({{2, 0, 0x041B}, eof}), false},
+      {"record past the end", Wmf({{0x4000, 0, 0x041B}, eof}), false},
+      {"record past the end by one word", Wmf({{8, 0, 0x041B, 10, 20, 1, 2}}), false},
+      {"record of 2^31 words", Wmf({{0, 0x8000, 0x041B}, eof}), false},
+      {"end record cut",
+       [&] {
+         auto b = Wmf({rect, eof});
+         b.resize(b.size() - 1);
+         return b;
+       }(),
+       false},
+      {"type 3", Wmf({eof}, 3), false},
+      {"version 0x200", Wmf({eof}, 1, 0x200), false},
+      {"header only", Wmf({}), false},
+      {"shorter than the header", std::vector<uint8_t>(17, 0), false},
+  };
+  for (const Case &k : cases) EXPECT_EQ(WindowsMetafilePlayable(k.bytes.data(), k.bytes.size()), k.playable) << k.name;
+  EXPECT_FALSE(WindowsMetafilePlayable(nullptr, 0));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// TIFF, BMP, IFF ILBM, "DRAS A" and Scitex CT files through the whole program
-// path: the twin's zconv.exe, run under wine, reads files that libtiff-tools,
-// netpbm and ImageMagick write at test time and must give what those tools
-// read; the tools must read back what zconv writes; broken files end with a
-// message; big pictures read through a small image memory by row and span.
+// TIFF, BMP, IFF ILBM, "DRAS A" and Scitex CT files, and the image-format
+// library's GIF, PCX and Sun raster files, through the whole program path: the twin's zconv.exe, run under wine, reads
+// files that libtiff-tools, netpbm and ImageMagick write at test time and must give what those tools read; the tools
+// must read back what zconv writes; broken files end with a message; big pictures read through a small image memory by
+// row and span.
 #include "tests/native/zconv_util.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -135,6 +136,12 @@ void AddFixtures(const std::string &s, bool all, std::vector<Fixture> *out) {
   add("deep.iff", "ppmtoilbm -24force " + q("rgb.ppm") + " > " + q("deep.iff"), kNetpbmIlbm);
   add("deepn.iff", "ppmtoilbm -24force -nocompress " + q("rgb.ppm") + " > " + q("deepn.iff"), kNetpbmIlbm);
   add("grey.iff", "ppmtoilbm " + q("grey.pgm") + " > " + q("grey.iff"), kNetpbmIlbm);
+  // The image-format library's formats, which zconv reads as the program does.
+  add("pal.gif", "pamtogif " + q("c40.ppm") + " > " + q("pal.gif"), "giftopnm IN");
+  add("grey.gif", "pamtogif " + q("grey.pgm") + " > " + q("grey.gif"), "giftopnm IN");
+  add("p24.pcx", "ppmtopcx -24bit " + q("rgb.ppm") + " > " + q("p24.pcx"), "pcxtoppm IN");
+  add("pal.pcx", "ppmtopcx " + q("c40.ppm") + " > " + q("pal.pcx"), "pcxtoppm IN");
+  add("rgb.ras", "pnmtorast " + q("rgb.ppm") + " > " + q("rgb.ras"), "rasttopnm IN");
 }
 
 const std::pair<int, int> kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {61, 3}};
@@ -196,7 +203,9 @@ TEST(OwnFilesThroughZconv, ToolFilesReadAsTheToolsReadThem) {
 
 // What zconv writes, from a bitmap: TIFF plain, LZW and PackBits at 24 and 8
 // bits and a 16-bit image as three samples; bitmaps bottom-up and top-down;
-// ILBM deep and grey; DRAS at 24 and 32 bits; Scitex CT from a CMYK TIFF.
+// ILBM deep and grey; DRAS at 24 and 32 bits; Scitex CT from a CMYK TIFF;
+// through the image-format library GIF grey and in the colour cube, PCX at 24
+// and 8 bits.
 // The tools read exactly the picture (or its grey), tiffinfo has nothing to
 // say, and zconv reads its own files back the same.
 TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
@@ -225,6 +234,10 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
       {"cube.iff", "-depth 8 -cube", kNetpbmIlbm, kCube},
       {"d24.dra", "", "", kAll},
       {"d32.dra", "-depth 32", "", kAll},
+      {"grey.gif", "-depth 8", "giftopnm IN", kGrey},
+      {"cube.gif", "-depth 8 -cube", "giftopnm IN", kCube},
+      {"p24.pcx", "", "pcxtoppm IN", kAll},
+      {"grey.pcx", "-depth 8", "pcxtoppm IN", kGrey},
   };
   for (auto [w, h] : {std::pair<int, int>{1, 1}, {33, 17}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -289,7 +302,7 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
           ASSERT_GT(bytes.size(), 54u);
           EXPECT_EQ(bytes[46] | bytes[47] << 8, 256) << "colours used";
           EXPECT_EQ(bytes[50] | bytes[51] << 8, 216) << "colours important";
-        } else {
+        } else if (o.name.find(".iff") != std::string::npos) {
           EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin("CMAP\0\0\3\0"), std::end("CMAP\0\0\3\0") - 1),
                     bytes.end())
               << "a CMAP of 768 bytes";
@@ -316,6 +329,64 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
     ASSERT_EQ(zs.rc, 0) << zs.err;
     EXPECT_TRUE(SameBytes(sct + ".ref.cmyk", stem + "tif.cmyk")) << "ImageMagick reading our Scitex CT file";
     EXPECT_TRUE(SameBytes(sct + ".back.cmyk", stem + "tif.cmyk")) << "zconv reading its Scitex CT file";
+  }
+}
+
+// The largest difference of a sample between two pictures of one size; -1
+// when their sizes differ.
+int LargestDifference(const PnmImage &a, const PnmImage &b) {
+  if (a.width != b.width || a.height != b.height || a.channels != b.channels) return -1;
+  int worst = 0;
+  for (size_t i = 0; i < a.pixels.size(); i++) worst = std::max(worst, std::abs(a.pixels[i] - b.pixels[i]));
+  return worst;
+}
+
+// The lossy and the rendered formats a user converts with zconv: JPEG read
+// beside djpeg and written for djpeg, and a Photo CD pack at the resolution
+// asked beside ImageMagick's decode; each within a few levels.
+TEST(OwnFilesThroughZconv, JpegAndPhotoCdReadAndWrittenAsTheToolsDo) {
+  if (!HaveTools() || !HaveTool("cjpeg") || !HaveTool("djpeg")) GTEST_SKIP() << "a tool is missing";
+  REQUIRE_WINE();
+  TempFolder t("zadiri-ownlossy");
+  // A smooth picture, as photographs are.
+  PnmImage p;
+  p.width = 768, p.height = 512, p.channels = 3;
+  for (int y = 0; y < p.height; y++)
+    for (int x = 0; x < p.width; x++)
+      for (int c = 0; c < 3; c++)
+        p.pixels.push_back((uint8_t)(c == 0 ? x * 255 / 767 : c == 1 ? y * 255 / 511 : 128 + 100 * std::sin(x / 60.0)));
+  ASSERT_TRUE(WritePnm(t.path("smooth.ppm"), p));
+  auto q = [&](const std::string &n) { return Quote(t.path(n)); };
+  ASSERT_EQ(RunCommand("cjpeg -quality 90 " + q("smooth.ppm") + " > " + q("in.jpg") + " && djpeg -dct int " +
+                       q("in.jpg") + " > " + q("in.jpg.ref.ppm") + " && ppmtobmp " + q("smooth.ppm") + " > " +
+                       q("src.bmp") + " && " + kMagick + " " + q("smooth.ppm") + " PCD:" + q("pack.pcd") + " && " +
+                       kMagick + " " + q("pack.pcd") + "'[3]' " + q("pack.ref.ppm") + " && " + kMagick + " " +
+                       q("pack.pcd") + "'[1]' " + q("small.ref.ppm") + " 2>/dev/null"),
+            0);
+  ASSERT_TRUE(RunCommandsParallel({Command(q("in.jpg") + " " + q("in.jpg.ppm"), t.path("in.jpg")),
+                                   Command("-quality 95 " + q("src.bmp") + " " + q("out.jpg"), t.path("out.jpg")),
+                                   "cp " + q("pack.pcd") + " " + q("pack2.pcd") + " && " +
+                                       Command(q("pack.pcd") + " " + q("pack.ppm"), t.path("pack")) + " && " +
+                                       Command("-page 2 " + q("pack2.pcd") + " " + q("small.ppm"), t.path("small"))},
+                                  t.dir));
+  ASSERT_EQ(RunCommand("djpeg -dct int " + q("out.jpg") + " > " + q("out.jpg.ppm")), 0);
+  struct Case {
+    const char *tag, *ours, *ref;
+    int tolerance;
+  } cases[] = {{"in.jpg", "in.jpg.ppm", "in.jpg.ref.ppm", 2},
+               {"out.jpg", "out.jpg.ppm", "smooth.ppm", 12},
+               {"pack", "pack.ppm", "pack.ref.ppm", 3},
+               {"small", "small.ppm", "small.ref.ppm", 3}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.tag);
+    Result z = ResultOf(t.path(k.tag));
+    ASSERT_EQ(z.rc, 0) << z.err;
+    PnmImage ours, ref;
+    ASSERT_TRUE(ReadPnm(t.path(k.ours), &ours));
+    ASSERT_TRUE(ReadPnm(t.path(k.ref), &ref));
+    const int worst = LargestDifference(ours, ref);
+    EXPECT_GE(worst, 0) << ours.width << "x" << ours.height << " vs " << ref.width << "x" << ref.height;
+    EXPECT_LE(worst, k.tolerance);
   }
 }
 

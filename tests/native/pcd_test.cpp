@@ -2,7 +2,7 @@
 // resolution and compared with ImageMagick's own decode; the resolutions a
 // cut pack still holds; the tone curve and the adjustments against the
 // published PhotoYCC formulas; the image-format library's codec 39.
-#include "codecs/library/libcodec.h"
+#include "codecs/library/libcore.h"
 #include "codecs/photocd/pcdcodec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
@@ -222,6 +222,43 @@ TEST_F(PcdPack, LibraryCodecPicksTheResolutionAsked) {
     EXPECT_EQ(s.info.height, k.h);
     EXPECT_EQ(s.info.form, LPF_RGB);
     EXPECT_EQ(s.rows, k.h);
+  }
+}
+
+// The library's own entry, which finds the codec by the file's content and
+// takes the page as the resolution index the user chose; the resolutions
+// this reader does not decode are refused.
+TEST_F(PcdPack, LibraryReadsThePackAtTheResolutionIndexGivenAsPage) {
+  if (!dir) GTEST_SKIP() << "no ImageMagick";
+  MemoryFile m = Load(dir->path("x.pcd"));
+  struct Case {
+    int32_t page, w, h;
+    bool read;
+  } cases[] = {{0, 768, 512, true}, {1, 384, 256, true}, {2, 192, 128, true}, {3, 0, 0, false}, {5, 0, 0, false}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.page);
+    struct Got {
+      int32_t w = 0, h = 0, rows = 0;
+    } got;
+    LibReadCallbacks cb{&got,
+                        [](void *c, const ImportLibHeader *h) {
+                          ((Got *)c)->w = h->width, ((Got *)c)->h = h->height;
+                          return 0;
+                        },
+                        [](void *c, const uint8_t *, int32_t, int32_t) {
+                          ((Got *)c)->rows++;
+                          return 0;
+                        }};
+    m.pos = 0;
+    const int32_t status = LibReadFile(m.io(), k.page, cb);
+    if (!k.read) {
+      EXPECT_NE(status, 0);
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(got.w, k.w);
+    EXPECT_EQ(got.h, k.h);
+    EXPECT_EQ(got.rows, k.h);
   }
 }
 

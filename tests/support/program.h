@@ -31,6 +31,23 @@ inline Running StartIn(const std::string &dir, const std::string &args = "", con
   return r;
 }
 
+// A folder of the program as a user installs it (ZADIRI.EXE and the modules
+// beside it) that holds the settings file the program wrote itself at its
+// first start and File Exit: the settings a new user has. "" when that start
+// failed.
+inline std::string FirstStartFolder(const std::string &name) {
+  std::vector<std::string> files{ui::ProgramPath()};
+  for (const char *module : {"ZARAZ.DLL", "accuimr5.dll", "PCDLIB32.DLL"}) {
+    const std::string path = ui::JoinPath(ui::BinDir(), module);
+    if (ui::FileExists(path)) files.push_back(path);
+  }
+  const std::string dir = ui::MakeProgramFolder(name, files);
+  if (dir.empty()) return dir;
+  Running r = StartIn(dir);
+  if (!r.frame || !ui::PostCommand(r.frame, CMD_FileExit) || !r.app.WaitExit(ui::kStartWait)) return "";
+  return ui::FileExists(ui::JoinPath(dir, "ZADIRI.INI")) ? dir : "";
+}
+
 // The shown image window whose title is title (any, when null). Loading
 // under wine on a shared machine takes as long as starting: the start-up wait.
 inline HWND WaitImageChild(HWND frame, const char *title, DWORD timeoutMs = ui::kStartWait) {

@@ -1,14 +1,23 @@
-// zconv: a converter for tests and benchmarks, not part of the product. It
-// reads an image file through the format registry and driver table as the
-// program opens one (into a row store) and writes it through the driver of
-// the output's extension, or as binary PPM or PGM for other tools to compare.
+// zconv: a converter for tests, benchmarks and scripts, not part of the
+// product. It reads an image file as the program opens one (into a row
+// store): through the format's own driver, the image-format library's codecs
+// (Photo CD packs among them) or the metafile player; and writes it through
+// the own driver or the library codec of the output's extension, or as
+// binary PPM or PGM for other tools to compare.
+#include "core/app/app.h"
 #include "core/memory/imagemem.h"
+#include "core/memory/rowstore.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "core/util/dither.h"
 #include "core/util/paths.h"
 #include "codecs/codec.h"
+#include "codecs/library/libcore.h"
+#include "formats/files/fileio.h"
 #include "formats/files/imagefile.h"
 #include "formats/files/registry.h"
+#include "formats/library/importlib.h"
+#include "formats/metafiles/metafile.h"
 #include "geometry/resample.h"
 #include "resources/resource.h"
 #include "tests/support/spillfolder.h"
@@ -23,8 +32,11 @@ namespace {
 
 const char kUsage[] =
     "usage: zconv [options] IN OUT\n"
-    "  Reads IN as the program opens a file and writes OUT through the driver of\n"
-    "  its extension; OUT ending in .ppm or .pgm is written as binary PPM or PGM,\n"
+    "  Reads IN as the program opens a file (every format it opens: its own\n"
+    "  drivers, the image-format library's formats, Photo CD packs at their Base\n"
+    "  resolution, metafiles at their natural size) and writes OUT in the format\n"
+    "  of its extension (every format the program saves); OUT ending in .ppm or\n"
+    "  .pgm is written as binary PPM or PGM,\n"
     "  .cmyk as raw cyan, magenta, yellow, black bytes (CMYK images),\n"
     "  OUT \"-\" only reads. Exit status 0 on success, 1 on failure, 2 for usage.\n"
     "  -depth N   bits per pixel to write (8 grey, 16, 24, 32); default as read\n"
@@ -35,7 +47,10 @@ const char kUsage[] =
     "  -fast      allow fast open (only displayed rows are read; the file backs the rest)\n"
     "  -budget MB image memory (default 1024); below the image's size rows spill\n"
     "  -resize W H  scale to W x H pixels through the resampling engine, banded over\n"
-    "             every processor (PPM and PGM output only)\n";
+    "             every processor (PPM and PGM output only)\n"
+    "  -page N    the page (0 the first) of a library file of several; of a Photo CD\n"
+    "             pack, the resolution (0 Base, 1 Base/4, 2 Base/16)\n"
+    "  -quality N JPEG quality, 1-100 (default 75)\n";
 
 // Messages go to the standard error stream: the tool runs without a user.
 int ToStderr(const char *caption, UINT style, const char *text) {
@@ -52,6 +67,8 @@ struct Args {
   bool top = false, dither = false, fast = false, cube = false;
   int64_t budgetMB = 1024;
   int resizeW = 0, resizeH = 0;  // 0: as read
+  int page = 0;
+  int quality = 75;
 };
 
 bool ParseArgs(int argc, char **argv, Args *o) {
@@ -63,6 +80,10 @@ bool ParseArgs(int argc, char **argv, Args *o) {
       o->budgetMB = atoll(argv[++i]);
     else if (a == "-resize" && i + 2 < argc)
       o->resizeW = atoi(argv[++i]), o->resizeH = atoi(argv[++i]);
+    else if (a == "-page" && i + 1 < argc)
+      o->page = atoi(argv[++i]);
+    else if (a == "-quality" && i + 1 < argc)
+      o->quality = atoi(argv[++i]);
     else if (a == "-rle")
       o->compress = 1;
     else if (a == "-plain")
@@ -85,7 +106,8 @@ bool ParseArgs(int argc, char **argv, Args *o) {
       return false;
   }
   return o->in && o->out && (o->depth == 0 || o->depth == 8 || o->depth == 16 || o->depth == 24 || o->depth == 32) &&
-         o->budgetMB > 0 && (o->resizeW == 0) == (o->resizeH == 0) && o->resizeW >= 0 && o->resizeH >= 0;
+         o->budgetMB > 0 && (o->resizeW == 0) == (o->resizeH == 0) && o->resizeW >= 0 && o->resizeH >= 0 &&
+         o->page >= 0 && o->quality >= 1 && o->quality <= 100;
 }
 
 // The codec's detail of the last failure, when it has one.
@@ -174,6 +196,76 @@ int WritePnm(HWND window, const ImageRecord *r, const char *path, PixelOut form,
   return ZE_OK;
 }
 
+// The save task's part for formats the library writes: the rows at the
+// depth asked (8 bits grey, or the colour cube with -cube; 24; 32) through
+// the library's codec of the format into the file `written`.
+struct LibWrite {
+  HWND window;
+  int32_t width, bits;
+  unsigned eight;
+  DitherTables *dither;
+  std::vector<uint8_t> row;
+  int failed;
+};
+
+int32_t LibWriteRow(void *ctx, uint8_t *buffer, int32_t index, int32_t bytes) {
+  LibWrite *x = (LibWrite *)ctx;
+  const int32_t height = WindowRecord(x->window)->Height;
+  if (index < 0 || index >= height || bytes < 0) return LS_CORRUPT;
+  if ((x->failed = GetImageRows(x->window, x->row.data(), 0, x->width - 1, height - 1 - index, GR_NOUNDO)) != ZE_OK)
+    return -1;
+  const int made = LibrarySaveRow(x->row.data(), x->width, x->bits, x->dither, x->eight, index);
+  memcpy(buffer, x->row.data(), (size_t)std::min(bytes, made));
+  if (bytes > made) memset(buffer + made, 0, (size_t)(bytes - made));
+  return 0;
+}
+
+int WriteThroughLibrary(HWND window, const ImageRecord *image, int id, const char *path, const char *written,
+                        const Args &o) {
+  int code = GetImportLibFormat(id);
+  if (code < 0) return ReportError(ZE_UNSUPPORTED, path);
+  const bool compress = o.compress < 0 ? (image->ImageFlags & IF_COMPRESSED) != 0 : o.compress == 1;
+  if (compress && code == LC_TIFF) code = LC_TIFFCOMPRESSED;
+  if (compress && code == LC_BMP) code = LC_BMPCOMPRESSED;
+  const int asked = o.depth ? o.depth : image->BitsPerPixel;
+  LibWrite x{window, image->Width, asked <= 8 ? 8 : asked <= 24 ? 24 : 32, LD_GREY, nullptr, {}, ZE_OK};
+  ImportLibHeader h{};
+  h.size = 40, h.width = image->Width, h.height = image->Height, h.planes = 1, h.bitsPerPixel = (uint16_t)x.bits;
+  h.xPelsPerMeter = (int32_t)(image->Resolution[0] / 0.0254 + 0.5);
+  h.yPelsPerMeter = (int32_t)(image->Resolution[1] / 0.0254 + 0.5);
+  h.transparent = -1;
+  DitherTables dither;
+  if (x.bits == 8 && o.cube) {
+    uint8_t cube[256 * 4] = {};
+    FillCubePalette(cube);
+    memcpy(h.palette, cube, sizeof h.palette);
+    h.colorsUsed = kCubeColors;
+    InitDitherTables(&dither);
+    x.dither = &dither;
+    x.eight = LD_ORDERED;
+    if (o.dither) {
+      if (int rc = BuildDitherLevels(&dither, image->Width, 6); rc != ZE_OK) return ReportError(rc, path);
+      x.eight = LD_DIFFUSED;
+    }
+  } else if (x.bits == 8) {
+    for (int i = 0; i < 256; i++) h.palette[i][0] = h.palette[i][1] = h.palette[i][2] = (uint8_t)i;
+    h.colorsUsed = 256;
+  }
+  x.row.assign((size_t)image->Width * 4, 0);
+  FileIO out;
+  out.handle = OpenFileHandle(written, ZF_WRONLY | ZF_CREAT, 0);
+  if (!out.open()) return ReportError(SaveLastError(ZE_SYSTEM), path);
+  const int32_t status = LibWriteFile(out.io(), code, h, LibWriteCallbacks{&x, LibWriteRow}, o.quality);
+  CloseFileHandle(out.handle);
+  out.handle = INVALID_HANDLE_VALUE;
+  if (x.failed != ZE_OK) return ReportError(x.failed, path);
+  if (status != 0) {
+    ReportLibraryStatus(status, path, false);
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
 // The save task's part: a copy of the image's record becomes the written
 // file's record, its driver creates the file `written`, the rows go through
 // WriteImageRows, the driver finishes it. The output's name `path` gives the
@@ -183,10 +275,11 @@ int WriteThroughDriver(HWND window, ImageRecord *image, const char *path, const 
   if (id < 0) return ReportError(ZE_UNSUPPORTED, path);
   int at = FindFormatById(id);
   const FileFormatRecord &f = g_formatRegistry[at];
-  if (!(f.Flags & FF_OWNDRIVER) || (f.Flags & FF_NOSAVE)) {
-    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Writing %s files is not available yet.", f.Description);
+  if (f.Flags & FF_NOSAVE) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "%s files are never written.", f.Description);
     return ZE_REPORTED;
   }
+  if (!(f.Flags & FF_OWNDRIVER)) return WriteThroughLibrary(window, image, id, path, written, o);
   ImageRecord *saved = NewImageRecord();
   if (!saved) return ReportError(ZE_NOMEM, path);
   *saved = *image;
@@ -275,12 +368,135 @@ int WriteOutput(HWND window, ImageRecord *r, const Args &o) {
   return rc;
 }
 
+// ---- Reading what no own driver reads
+
+// The image's memory for a picture of w x h at bits made on the record,
+// which the window then holds.
+int MakeImageMemory(HWND window, ImageRecord *r, int32_t w, int32_t h, int32_t bits, uint32_t flags) {
+  if (w < 1 || h < 1) return ZE_UNSUPPORTED;
+  if (w > g_MaxImageWidth) {
+    ErrorBox(nullptr, nullptr, MB_OK, "File '%s' %s", r->FilePath, GetResString(IDS_ERR_IMAGETOOWIDE));
+    return ZE_REPORTED;
+  }
+  r->Width = w, r->Height = h, r->BitsPerPixel = bits;
+  r->ImageFlags |= flags | IF_NOBACKING | IF_NOINPLACE;
+  r->PixelBytes = 4;
+  if (r->Resolution[0] <= 0) r->Resolution[0] = g_ResolutionDefaultX;
+  if (r->Resolution[1] <= 0) r->Resolution[1] = g_ResolutionDefaultY;
+  const int rc = CreateImageMemory(r, 1);
+  if (rc != ZE_OK) return rc;
+  {
+    // Every row blank until it is read: none comes from a file of its own.
+    Locked<CritSec> lock(g_imageMemoryLock);
+    memset(r->Store.RowFlags, RF_BLANK, (size_t)h);
+  }
+  r->Pane = window;
+  SetWindowLongPtrA(window, GWLP_RECORD, (LONG_PTR)r);
+  return ZE_OK;
+}
+
+struct LibRead {
+  HWND window;
+  ImageRecord *r;
+  bool made;
+  int32_t bits;
+  uint8_t palette[256][4];
+  std::vector<uint8_t> row;
+  int failed;
+};
+
+int32_t LibReadHeader(void *ctx, const ImportLibHeader *h) {
+  LibRead *x = (LibRead *)ctx;
+  if (h->bitsPerPixel > 32 || h->width < 1 || h->height < 1) return LS_CORRUPT;
+  const int32_t dpi[2] = {(int32_t)(h->xPelsPerMeter * 0.0254 + 0.5), (int32_t)(h->yPelsPerMeter * 0.0254 + 0.5)};
+  x->r->Resolution[0] = dpi[0], x->r->Resolution[1] = dpi[1];
+  uint32_t flags = IF_TOPFIRST | (h->compressed ? IF_COMPRESSED : 0u);
+  if (h->bitsPerPixel == 1)
+    flags |= IF_MONOCHROME;
+  else if (h->bitsPerPixel <= 8)
+    flags |= IF_COLORMAPPED;
+  if ((x->failed = MakeImageMemory(x->window, x->r, h->width, h->height, h->bitsPerPixel, flags)) != ZE_OK) return -1;
+  x->made = true;
+  x->bits = h->bitsPerPixel;
+  memcpy(x->palette, h->palette, sizeof x->palette);
+  x->row.assign((size_t)h->width * 4, 0);
+  return 0;
+}
+
+int32_t LibReadRow(void *ctx, const uint8_t *row, int32_t index, int32_t bytes) {
+  LibRead *x = (LibRead *)ctx;
+  const int32_t w = x->r->Width, h = x->r->Height;
+  if (index < 0 || index >= h || bytes < 0 || (size_t)bytes > x->row.size()) return LS_CORRUPT;
+  memcpy(x->row.data(), row, (size_t)bytes);
+  memset(x->row.data() + bytes, 0, x->row.size() - (size_t)bytes);
+  LibraryRowToPixels(x->row.data(), w, x->bits, x->palette);
+  return (x->failed = PutImageRows(x->window, x->row.data(), 0, w - 1, h - 1 - index, 0)) == ZE_OK ? 0 : -1;
+}
+
+// A file of the image-format library (a Photo CD pack among them): page
+// o.page through its codecs.
+int ReadThroughLibrary(HWND window, ImageRecord *r, const Args &o) {
+  FileIO in;
+  in.handle = OpenFileHandle(o.in, 0, ZS_DENYNONE_READ);
+  if (!in.open()) return ReportError(SaveLastError(ZE_SYSTEM), o.in);
+  LibRead x{window, r, false, 0, {}, {}, ZE_OK};
+  const int32_t status = LibReadFile(in.io(), o.page, LibReadCallbacks{&x, LibReadHeader, LibReadRow});
+  CloseFileHandle(in.handle);
+  in.handle = INVALID_HANDLE_VALUE;
+  if (x.failed != ZE_OK) return x.failed == ZE_REPORTED ? x.failed : ReportError(x.failed, o.in);
+  if (status != 0) {
+    ReportLibraryStatus(status, o.in, true);
+    return ZE_REPORTED;
+  }
+  return x.made ? ZE_OK : ReportError(ZE_UNSUPPORTED, o.in);
+}
+
+// A metafile played at its natural size over white.
+int ReadMetafile(HWND window, ImageRecord *r, const char *path) {
+  MetafileOptions m{};
+  HENHMETAFILE e = GetMetafileSize(path, &m);
+  if (!e) return ZE_REPORTED;
+  int rc = MakeImageMemory(window, r, m.naturalWidth, m.naturalHeight, 24, IF_READONLY);
+  const RECT play = {0, 0, m.frame[2] - m.frame[0], m.frame[3] - m.frame[1]};
+  const uint8_t *px =
+      rc == ZE_OK ? (const uint8_t *)RenderMetafile(e, r->Width, r->Height, 32, &play, 0xFFFFFF, false) : nullptr;
+  if (rc == ZE_OK && !px) rc = ZE_REPORTED;
+  // The rendering's bottom row is image row 0.
+  for (int y = 0; rc == ZE_OK && y < r->Height; y++)
+    rc = PutImageRows(window, px + (size_t)r->Width * 4 * y, 0, r->Width - 1, y, 0);
+  RenderMetafile(nullptr, 0, 0, 0, nullptr, 0, true);
+  FreeMetafile(e);
+  return rc == ZE_OK || rc == ZE_REPORTED ? rc : ReportError(rc, path);
+}
+
+// Reads the file through the format's own driver.
+int ReadThroughDriver(HWND window, ImageRecord *r, const Args &o) {
+  const FormatDriver &drv = GetFormatDriver(r->FormatId);
+  int rc = drv.openRead(o.in, r, 4, OPEN_BUFFERED);
+  if (rc != ZE_OK) return ReportError(rc, o.in);
+  if (r->Width > g_MaxImageWidth) {
+    ErrorBox(nullptr, nullptr, MB_OK, "File '%s' %s", o.in, GetResString(IDS_ERR_IMAGETOOWIDE));
+    drv.close(r);
+    return ZE_REPORTED;
+  }
+  r->PixelBytes = (r->ImageFlags & IF_CMYK) ? 5 : 4;
+  if ((rc = CreateImageMemory(r, 1)) != ZE_OK) {
+    drv.close(r);
+    return rc;
+  }
+  r->Pane = window;
+  SetWindowLongPtrA(window, GWLP_RECORD, (LONG_PTR)r);
+  rc = ReadImageRows(window, r, o.fast ? RIR_FASTOPEN | RIR_STORE : RIR_STORE);
+  if (rc == ZE_OK) drv.close(r);  // rows not read yet come through Reopen
+  return rc;
+}
+
 int Run(const Args &o) {
   int id = GetFileFormatId(o.in);
   if (id < 0) return ReportError(ZE_UNSUPPORTED, o.in);
   const FileFormatRecord &f = g_formatRegistry[FindFormatById(id)];
-  if (!(f.Flags & FF_OWNDRIVER)) {
-    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "Reading %s files is not available yet.", f.Description);
+  if (!(f.Flags & FF_OPENABLE) || (f.Flags & FF_NOOPEN)) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONINFORMATION, "%s files are never read.", f.Description);
     return ZE_REPORTED;
   }
   HWND window = spillfolder::NewRecordWindow("ZCONVIMAGE", 0, 1, 1, HWND_MESSAGE);
@@ -289,36 +505,22 @@ int Run(const Args &o) {
   CopyText(r->FilePath, sizeof r->FilePath, o.in);
   CopyText(r->FileName, sizeof r->FileName, PathFileName(o.in).c_str());
   r->FormatId = id;
-  const FormatDriver &drv = GetFormatDriver(id);
-  int rc = drv.openRead(o.in, r, 4, OPEN_BUFFERED);
-  if (rc != ZE_OK) {
-    ReportError(rc, o.in);
-    MemFree(r);
-    return rc;
-  }
-  if (r->Width > g_MaxImageWidth) {
-    ErrorBox(nullptr, nullptr, MB_OK, "File '%s' %s", o.in, GetResString(IDS_ERR_IMAGETOOWIDE));
-    drv.close(r);
-    FreeDriverState(r);
-    MemFree(r);
-    return ZE_REPORTED;
-  }
-  r->PixelBytes = (r->ImageFlags & IF_CMYK) ? 5 : 4;
-  if ((rc = CreateImageMemory(r, 1)) != ZE_OK) {
-    drv.close(r);
-    FreeDriverState(r);
-    MemFree(r);
-    return rc;
-  }
-  r->Pane = window;
-  SetWindowLongPtrA(window, GWLP_RECORD, (LONG_PTR)r);
-  rc = ReadImageRows(window, r, o.fast ? RIR_FASTOPEN | RIR_STORE : RIR_STORE);
+  r->FileHandle = INVALID_HANDLE_VALUE;
+  // The own driver reads compressed TIFF too (UseInternalTIFCompressed), as the program does.
+  int rc = (f.Flags & FF_OWNDRIVER)  ? ReadThroughDriver(window, r, o)
+           : (f.Flags & FF_METAFILE) ? ReadMetafile(window, r, o.in)
+                                     : ReadThroughLibrary(window, r, o);
+  const bool made = WindowRecord(window) == r;
   if (rc == ZE_OK) {
     r->ImageState |= IS_HASFILE;
-    drv.close(r);  // rows not read yet come through Reopen
     rc = strcmp(o.out, "-") == 0 ? ZE_OK : WriteOutput(window, r, o);
   }
-  DestroyImageMemory(window);  // closes the file and frees the record
+  if (made) {
+    DestroyImageMemory(window);  // closes the file and frees the record
+  } else {
+    FreeDriverState(r);
+    MemFree(r);
+  }
   DestroyWindow(window);
   return rc;
 }
