@@ -54,9 +54,11 @@ HWND MdiClient(const Running &r) { return ui::FindChild(r.frame, {.cls = "MDICLI
 HWND ActiveChild(const Running &r) { return (HWND)SendMessageA(MdiClient(r), WM_MDIGETACTIVE, 0, 0); }
 
 // The image column a view position shows at num:den, the view's first
-// position showing column `start`: the zoom maps' nearest sample.
+// position showing column `start`: enlarged, each column a whole block of num
+// positions from the image's edge; else the nearest sample.
 int Sample(int start, int v, int num, int den, int size) {
-  return std::min((int)(((int64_t)(start + v) * den + num / 2) / num), size - 1);
+  const int64_t at = (int64_t)(start + v) * den;
+  return std::min((int)(num > den ? at / num : (at + num / 2) / num), size - 1);
 }
 
 // Wrong pixels of the pane on the screen against the picture at num:den
