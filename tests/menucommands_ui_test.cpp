@@ -348,6 +348,34 @@ TEST(WindowMenuUi, NewWindowsCascadeTitledAndNextAndPreviousVisitThem) {
     backward.push_back(ActiveChild(r));
   }
   EXPECT_EQ(backward, (std::vector<HWND>{forward[1], forward[0], start}));
+
+  // Pictures larger than the frame open nearly as large as the client area,
+  // and still cascade within it, as Window > Cascade (Shift+F5) puts them.
+  std::string names;
+  for (const char *name : {"d.tga", "e.tga", "f.tga", "g.tga", "h.tga"}) {
+    ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(r.dir, name), tgafiles::Encode(PlacePicture(1600, 1200), {})));
+    names += std::string(names.empty() ? "" : " ") + name;
+  }
+  ui::Process more = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), names, r.dir);
+  ASSERT_TRUE(more.WaitExit(ui::kStartWait));
+  for (const char *title : {"d.tga (P)", "e.tga (P)", "f.tga (P)", "g.tga (P)", "h.tga (P)"})
+    ASSERT_TRUE(WaitImageChild(r, title)) << title;
+  auto outside = [&] {
+    const RECT c = ui::ClientRect(MdiClient(r));
+    std::string off;
+    for (HWND w : program::ImageWindows(r.frame)) {
+      RECT place = ui::WindowRect(w);
+      MapWindowPoints(nullptr, MdiClient(r), (POINT *)&place, 2);
+      if (place.left < 0 || place.top < 0 || place.right > c.right || place.bottom > c.bottom) off += ui::Text(w) + " ";
+    }
+    return off;
+  };
+  EXPECT_EQ(outside(), "") << "run off the client area";
+  ui::Screenshot(r.frame, "menus_windows_cascaded.bmp");
+  ASSERT_TRUE(ui::Foreground(r.frame));
+  ASSERT_TRUE(ui::SendKey(VK_F5, ui::kShift));
+  ui::Pause(500);
+  EXPECT_EQ(outside(), "") << "Window > Cascade ran them off the client area";
 }
 
 // The recent files a.tga (newest) and b.tga, a.tga open: an entry whose file
