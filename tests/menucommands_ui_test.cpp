@@ -433,25 +433,37 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
   ASSERT_TRUE(WaitImageChild(r, "m.tga (1:1)"));
   struct Case {
     int command;
-    const char *text;  // the menu item's text without '&' and shortcut
+    UINT key;          // given by its shortcut when not 0 (with Ctrl)
+    const char *text;  // the menu and the item, as shown without '&' and shortcut
   } cases[] = {
-      {CMD_ColorPrimary, "Primary... is not available yet."},
-      {CMD_ColorSecondary, "Secondary... is not available yet."},
-      {CMD_ColorCanvas, "Canvas... is not available yet."},
-      {CMD_FileThumbnails, "Thumbnails... is not available yet."},
-      {CMD_HelpContents, kNoWinHelp},
-      {CMD_HelpSearch, kNoWinHelp},
-      {CMD_HelpOnHelp, kNoWinHelp},
-      {CMD_HelpFind, kNoWinHelp},
-      {CMD_HelpWhatsNew, kNoWinHelp},
-      // Printing sets up the page first.
-      {CMD_FilePrint, "Page Setup... is not available yet."},
+      {CMD_ColorPrimary, 'U', "Tools > Colors > Primary... is not available yet."},
+      {CMD_ColorSecondary, 0, "Tools > Colors > Secondary... is not available yet."},
+      {CMD_ColorCanvas, 0, "Tools > Colors > Canvas... is not available yet."},
+      {CMD_FileThumbnails, 0, "File > Thumbnails... is not available yet."},
+      {CMD_HelpContents, 0, kNoWinHelp},
+      {CMD_HelpSearch, 0, kNoWinHelp},
+      {CMD_HelpOnHelp, 0, kNoWinHelp},
+      {CMD_HelpFind, 0, kNoWinHelp},
+      {CMD_HelpWhatsNew, 0, kNoWinHelp},
+      // Printing sets up the page first; it is printing that is not there.
+      {CMD_FilePrint, 'P', "File > Print... is not available yet."},
   };
   for (const Case &c : cases) {
-    ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
+    if (c.key) {
+      ASSERT_TRUE(ui::Foreground(r.frame));
+      ASSERT_TRUE(ui::SendKey(c.key, ui::kCtrl));
+    } else {
+      ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
+    }
+    HWND box = ui::WaitDialog(r.app.pid);
+    ASSERT_TRUE(box) << c.command;
+    // Above the frame, which waits for it.
+    EXPECT_EQ(ui::OwnerOf(box), r.frame) << c.text;
+    EXPECT_FALSE(ui::IsEnabled(r.frame)) << c.text;
     std::vector<std::string> texts = BoxTexts(r, 1);
     ASSERT_EQ(texts.size(), 1u) << c.command;
     EXPECT_EQ(texts[0], c.text);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(r.frame); })) << c.text;
   }
   // Print Setup goes to the print dialog: wine, without printers, first says
   // to install one; the program adds no message of its own after it.
@@ -516,7 +528,7 @@ TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
   ASSERT_TRUE(ui::WaitGone(box));
   std::vector<std::string> texts = BoxTexts(r, 1);
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], "Cut is not available yet.");
+  EXPECT_EQ(texts[0], "Edit > Cut is not available yet.");
 }
 
 TEST(MenuMessagesUi, TheTutorialSaysWhereItsFileGoesAndThenThatHelpCannotShow) {
