@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -176,34 +177,41 @@ TEST(ViewMenuUi, ZoomByMenuAndKeysShowsTheRatioInTheTitleAndItsPixels) {
   ASSERT_TRUE(child);
   ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }, ui::kStartWait));
   struct Step {
-    int command;  // a menu command, or 0 for the key
+    const char *menu;  // the keys that choose it in the View menu, or null for the key
     UINT key;
     unsigned mods;
     const char *title;
   } steps[] = {
-      {CMD_View1to1, 0, 0, "zoom.tga (1:1)"},
-      {CMD_ViewZoomIn, 0, 0, "zoom.tga (2:1)"},
-      {0, VK_F8, 0, "zoom.tga (4:1)"},
-      {0, VK_F7, 0, "zoom.tga (2:1)"},
-      {CMD_ViewZoomOut, 0, 0, "zoom.tga (1:1)"},
-      {0, '0', ui::kCtrl, "zoom.tga (P)"},
-      {0, '1', ui::kCtrl, "zoom.tga (1:1)"},
-      {CMD_ViewPage, 0, 0, "zoom.tga (P)"},
-      {CMD_ViewZoomFirst + 2, 0, 0, "zoom.tga (2:1)"},
-      {CMD_ViewZoomFirst + 0, 0, 0, "zoom.tga (8:1)"},
-      {CMD_ViewZoomFirst + 1, 0, 0, "zoom.tga (4:1)"},
-      {CMD_ViewZoomFirst + 3, 0, 0, "zoom.tga (1:1)"},
+      {"1", 0, 0, "zoom.tga (1:1)"},
+      {"I", 0, 0, "zoom.tga (2:1)"},
+      {nullptr, VK_F8, 0, "zoom.tga (4:1)"},
+      {nullptr, VK_F7, 0, "zoom.tga (2:1)"},
+      {"O", 0, 0, "zoom.tga (1:1)"},
+      {nullptr, '0', ui::kCtrl, "zoom.tga (P)"},
+      {nullptr, '1', ui::kCtrl, "zoom.tga (1:1)"},
+      {"P", 0, 0, "zoom.tga (P)"},
+      // Select's ratios, counted down from its first (the page ratio of this
+      // picture lies below 1:1, after them).
+      {"S\x28\x28\r", 0, 0, "zoom.tga (2:1)"},
+      {"S\r", 0, 0, "zoom.tga (8:1)"},
+      {"S\x28\r", 0, 0, "zoom.tga (4:1)"},
+      {"S\x28\x28\x28\r", 0, 0, "zoom.tga (1:1)"},
   };
   for (const Step &s : steps) {
     SCOPED_TRACE(s.title);
-    if (s.command) {
-      ASSERT_TRUE(ui::PostCommand(r.frame, s.command));
-    } else if (!s.mods) {
-      // Posted: real keys go to whichever window is foreground on the display
-      // the test programs share, and F7/F8 must not be pressed twice.
+    if (s.menu) {
+      // Alt+V opens the View menu; letters, Down (0x28) and Enter choose in it.
+      ASSERT_TRUE(ui::Foreground(r.frame));
       CursorOffThePane(r);
-      HWND focus = ui::FocusOf(r.frame);
-      ASSERT_TRUE(ui::PostKey(focus ? focus : r.frame, s.key));
+      ASSERT_TRUE(ui::SendKey('V', ui::kAlt));
+      for (const char *k = s.menu; *k; k++) {
+        ui::Pause(100);
+        ASSERT_TRUE(ui::SendKey(*k == '\r' ? VK_RETURN : (UINT)(unsigned char)*k));
+      }
+    } else if (!s.mods) {
+      ASSERT_TRUE(ui::Foreground(r.frame));
+      CursorOffThePane(r);
+      ASSERT_TRUE(ui::SendKey(s.key));
     } else {
       // Ctrl accelerators need real keys; these zooms are idempotent, so a
       // press taken by another program's window is pressed again.
@@ -217,7 +225,7 @@ TEST(ViewMenuUi, ZoomByMenuAndKeysShowsTheRatioInTheTitleAndItsPixels) {
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == s.title; })) << ui::Text(child);
     EXPECT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }))
         << WrongForTitle(child, w, h) << " wrong pixels";
-    if (s.command == CMD_ViewZoomFirst) ui::Screenshot(r.frame, "menus_zoom_8to1.bmp");
+    if (!strcmp(s.title, "zoom.tga (8:1)")) ui::Screenshot(r.frame, "menus_zoom_8to1.bmp");
   }
 
   // Zoom In with the cursor over the picture keeps the pixel under the
