@@ -38,8 +38,14 @@ void EnableToolWindows(int enable) {
 
 // ---- Modal boxes and sheets
 
-// Modal boxes and sheets up now, on any thread.
-static volatile LONG s_modalDepth;
+// Modal boxes and sheets up now, on any thread, and holds of the frame off
+// (a plug-in's run, whose module may show dialogs of its own).
+static volatile LONG s_modalDepth, s_frameHolds;
+
+void HoldFrameDisabled(int hold) {
+  LONG holds = hold ? InterlockedIncrement(&s_frameHolds) : InterlockedDecrement(&s_frameHolds);
+  if (g_frame && IsWindow(g_frame)) EnableWindow(g_frame, holds <= 0 && s_modalDepth <= 0);
+}
 
 HWND ModalOwner(HWND asked) {
   HWND root = asked && IsWindow(asked) ? GetAncestor(asked, GA_ROOT) : nullptr;
@@ -78,12 +84,18 @@ ModalScope::~ModalScope() {
     EnableToolWindows(1);
     g_helpContext = keepHelp_;
   }
-  if (InterlockedDecrement(&s_modalDepth) <= 0) return;
+  const LONG depth = InterlockedDecrement(&s_modalDepth);
+  HWND frame = g_frame;
+  if (!frame || !IsWindow(frame)) return;
+  if (depth <= 0) {
+    // The last box gone: the frame is enabled unless a hold keeps it off,
+    // also when a hold that began before the box ended under it.
+    EnableWindow(frame, s_frameHolds <= 0);
+    return;
+  }
   // A box or sheet ending enables its owner whatever was up before it (a
   // sheet always does): a box still waiting keeps the frame disabled and
   // comes back above it.
-  HWND frame = g_frame;
-  if (!frame || !IsWindow(frame)) return;
   EnableWindow(frame, FALSE);
   HWND waiting = WaitingBox(frame);
   if (!waiting) return;

@@ -79,6 +79,9 @@ struct ModalScope {
   bool dialog_ = false;
   UINT keepHelp_ = 0;
 };
+// Keeps the frame disabled while held (hold 1, released with 0), for work
+// that may show windows of its own; a box up when the hold ends keeps it off.
+void HoldFrameDisabled(int hold);
 // Both run the box owned by ModalOwner (owner) (the sheet by ModalOwner of
 // its hwndParent), with the tool windows disabled.
 INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param);
