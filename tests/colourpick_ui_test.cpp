@@ -82,9 +82,7 @@ bool ShowsEverywhere(HWND pane, int w, int h, COLORREF colour, std::string *bad)
 
 // A click with modifier keys held down meanwhile (the program asks the
 // keyboard at the click), as a hand does it: the keys go down, a moment
-// later the click, a moment later the keys come up. With keys held the
-// click is the button messages a click gives, posted: wine takes the keys
-// of real pointer input from the X server, which never saw these.
+// later the click, a moment later the keys come up.
 bool ClickHolding(HWND w, int x, int y, unsigned mods) {
   auto keys = [&](bool up) {
     std::vector<INPUT> in;
@@ -100,9 +98,7 @@ bool ClickHolding(HWND w, int x, int y, unsigned mods) {
   };
   keys(false);
   if (mods) ui::Pause(300);
-  // Posted, not real pointer input: on a display shared with other test
-  // programs a real click can land on another program's window.
-  const bool ok = ui::PostClick(w, x, y);
+  const bool ok = ui::Click(w, x, y);
   if (mods) ui::Pause(300);
   keys(true);
   return ok;

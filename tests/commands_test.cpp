@@ -15,7 +15,10 @@
 #include "tests/support/boxcatcher.h"
 #include "tests/support/commandlist.h"
 #include "tests/support/taskimages.h"
+#include <cstring>
 #include <deque>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -501,6 +504,36 @@ TEST_F(Commands, DrawMenuUpdatesItsOwnItemsWithBorrowedShortcuts) {
     MutexHolder busy(im.r->Mutex);
     OpenAll(bar.menu);
     EXPECT_FALSE(Enabled(bar.menu, CMD_FileOpenObjs));
+  }
+}
+
+// Each key shows on one item of a bar, the one it runs: Ctrl+5 shows the lasso
+// box in both bars, and Show Layers, which no key runs, shows none.
+TEST_F(Commands, EachShortcutShowsOnOneItemOfABar) {
+  std::function<void(HMENU, std::map<std::string, std::string> &)> walk = [&](HMENU menu, auto &seen) {
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
+      if (HMENU sub = GetSubMenu(menu, i)) {
+        walk(sub, seen);
+        continue;
+      }
+      char text[256] = "";
+      GetMenuStringA(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+      const char *tab = strchr(text, '\t');
+      if (!tab) continue;
+      auto [at, fresh] = seen.emplace(tab + 1, text);
+      EXPECT_TRUE(fresh) << "\"" << text << "\" and \"" << at->second << "\" show one key";
+    }
+  };
+  Image &im = Add();
+  for (int draw = 0; draw < 2; draw++) {
+    SCOPED_TRACE(draw ? "draw menu" : "paint menu");
+    Bar bar(draw ? RESNAME_DRAWMENU : RESNAME_MAINMENU);
+    if (draw) im.r->WindowState |= WST_DRAWMODE;
+    OpenAll(bar.menu);
+    std::map<std::string, std::string> seen;
+    walk(bar.menu, seen);
+    EXPECT_EQ(ItemText(bar.menu, CMD_WindowShowLassoEdit), "Show La&sso Box\tCtrl+5");
+    EXPECT_EQ(ItemText(bar.menu, CMD_WindowShowLayers), "Show La&yers");
   }
 }
 

@@ -107,10 +107,12 @@ class Display : public ::testing::Test {
   }
 
   // The image column (or row) a view position shows at num:den with the
-  // image's first one at `origin`, and -1 beside the image.
+  // image's first one at `origin`, and -1 beside the image: enlarged, each a
+  // whole block of num positions from the origin; else the nearest sample.
   static int Sample(int v, int origin, int last, int num, int den, int size) {
     if (v < origin || v > last) return -1;
-    return std::min((int)(((int64_t)(v - origin) * den + num / 2) / num), size - 1);
+    const int64_t at = (int64_t)(v - origin) * den;
+    return std::min((int)(num > den ? at / num : (at + num / 2) / num), size - 1);
   }
 
   // Compares the pane on the screen with the nearest samples of the image;

@@ -1005,6 +1005,40 @@ TEST(Documents, MaximisedWindowsModeIsFollowedByNewAndRestoredWindows) {
   for (HWND w : {a, b, c}) Destroy(w);
 }
 
+// A window made untitled and named by its load afterwards (as a metafile's
+// is) shows in the Window menu's list under its name, as every title change does.
+TEST(Documents, TheWindowListNamesAWindowByTheTitleItsLoadGivesIt) {
+  taskimages::SpillSetup spill("docs_spill_windowlist");
+  EnsureDocFrame();
+  HMENU bar = CreateMenu(), list = CreatePopupMenu();
+  AppendMenuA(list, MF_STRING, 100, "&Cascade");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)list, "&Window");  // kept: the client holds it
+  SendMessageA(g_mdiClient, WM_MDISETMENU, 0, (LPARAM)list);
+  auto listed = [&] {
+    std::vector<std::string> names;
+    for (int i = 0, n = GetMenuItemCount(list); i < n; i++) {
+      char text[256] = "";
+      if (GetMenuItemID(list, i) >= FIRST_MDI_CHILD_ID &&
+          GetMenuStringA(list, (UINT)i, text, sizeof text, MF_BYPOSITION))
+        names.push_back(text);
+    }
+    return names;
+  };
+  tgafiles::Picture p = tgafiles::MakePicture(20, 16, 15);
+  HWND a = MakeWindow(p), b = MakeWindow(p);
+  Pump();
+  ImageRecord *r = WindowRecord(b);
+  CopyText(r->FileName, sizeof r->FileName, "late.wmf");
+  SetWindowTextA(b, UpdateImageTitle(b));
+  Pump();
+  const std::vector<std::string> names = listed();
+  // Each entry is "&n title".
+  std::set<std::string> titles;
+  for (const std::string &n : names) titles.insert(n.substr(n.find(' ') + 1));
+  EXPECT_EQ(titles, (std::set<std::string>{"late.wmf (1:1)", UpdateImageTitle(a)}));
+  for (HWND w : {a, b}) Destroy(w);
+}
+
 TEST(Documents, TargaInformationPageTexts) {
   TgaHeaderBlock b{};
   strcpy(b.author, "Ann");

@@ -321,6 +321,7 @@ TEST(FileDialogsUi, SaveAsTiffAsksBitsAndCompressionAndWritesThem) {
     ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, ui::JoinPath(dir, c.typed)));
     HWND opts = ui::WaitTop({.title = "TIF Save Options", .pid = r.app.pid, .visible = true});
     ASSERT_TRUE(opts);
+    program::ExpectAboveDisabledFrame(r, opts, "the TIF Save Options dialog");
     EXPECT_TRUE(ui::WaitGone(dlg, ui::kShortWait));
     HWND bits24 = ui::FindChild(opts, {.id = 32105});
     ASSERT_TRUE(bits24);
@@ -372,6 +373,7 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, ui::JoinPath(dir, "signed")));
   HWND sheet = ui::WaitTop({.title = "TGA Save Options", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(sheet);
+  program::ExpectAboveDisabledFrame(r, sheet, "the TGA Save Options sheet");
   HWND include = ui::WaitChild(sheet, {.id = 15907});
   ASSERT_TRUE(include);
   if (SendMessageA(include, BM_GETCHECK, 0, 0) != BST_CHECKED) {

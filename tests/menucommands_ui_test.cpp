@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -54,9 +55,11 @@ HWND MdiClient(const Running &r) { return ui::FindChild(r.frame, {.cls = "MDICLI
 HWND ActiveChild(const Running &r) { return (HWND)SendMessageA(MdiClient(r), WM_MDIGETACTIVE, 0, 0); }
 
 // The image column a view position shows at num:den, the view's first
-// position showing column `start`: the zoom maps' nearest sample.
+// position showing column `start`: enlarged, each column a whole block of num
+// positions from the image's edge; else the nearest sample.
 int Sample(int start, int v, int num, int den, int size) {
-  return std::min((int)(((int64_t)(start + v) * den + num / 2) / num), size - 1);
+  const int64_t at = (int64_t)(start + v) * den;
+  return std::min((int)(num > den ? at / num : (at + num / 2) / num), size - 1);
 }
 
 // Wrong pixels of the pane on the screen against the picture at num:den
@@ -174,34 +177,41 @@ TEST(ViewMenuUi, ZoomByMenuAndKeysShowsTheRatioInTheTitleAndItsPixels) {
   ASSERT_TRUE(child);
   ASSERT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }, ui::kStartWait));
   struct Step {
-    int command;  // a menu command, or 0 for the key
+    const char *menu;  // the keys that choose it in the View menu, or null for the key
     UINT key;
     unsigned mods;
     const char *title;
   } steps[] = {
-      {CMD_View1to1, 0, 0, "zoom.tga (1:1)"},
-      {CMD_ViewZoomIn, 0, 0, "zoom.tga (2:1)"},
-      {0, VK_F8, 0, "zoom.tga (4:1)"},
-      {0, VK_F7, 0, "zoom.tga (2:1)"},
-      {CMD_ViewZoomOut, 0, 0, "zoom.tga (1:1)"},
-      {0, '0', ui::kCtrl, "zoom.tga (P)"},
-      {0, '1', ui::kCtrl, "zoom.tga (1:1)"},
-      {CMD_ViewPage, 0, 0, "zoom.tga (P)"},
-      {CMD_ViewZoomFirst + 2, 0, 0, "zoom.tga (2:1)"},
-      {CMD_ViewZoomFirst + 0, 0, 0, "zoom.tga (8:1)"},
-      {CMD_ViewZoomFirst + 1, 0, 0, "zoom.tga (4:1)"},
-      {CMD_ViewZoomFirst + 3, 0, 0, "zoom.tga (1:1)"},
+      {"1", 0, 0, "zoom.tga (1:1)"},
+      {"I", 0, 0, "zoom.tga (2:1)"},
+      {nullptr, VK_F8, 0, "zoom.tga (4:1)"},
+      {nullptr, VK_F7, 0, "zoom.tga (2:1)"},
+      {"O", 0, 0, "zoom.tga (1:1)"},
+      {nullptr, '0', ui::kCtrl, "zoom.tga (P)"},
+      {nullptr, '1', ui::kCtrl, "zoom.tga (1:1)"},
+      {"P", 0, 0, "zoom.tga (P)"},
+      // Select's ratios, counted down from its first (the page ratio of this
+      // picture lies below 1:1, after them).
+      {"S\x28\x28\r", 0, 0, "zoom.tga (2:1)"},
+      {"S\r", 0, 0, "zoom.tga (8:1)"},
+      {"S\x28\r", 0, 0, "zoom.tga (4:1)"},
+      {"S\x28\x28\x28\r", 0, 0, "zoom.tga (1:1)"},
   };
   for (const Step &s : steps) {
     SCOPED_TRACE(s.title);
-    if (s.command) {
-      ASSERT_TRUE(ui::PostCommand(r.frame, s.command));
-    } else if (!s.mods) {
-      // Posted: real keys go to whichever window is foreground on the display
-      // the test programs share, and F7/F8 must not be pressed twice.
+    if (s.menu) {
+      // Alt+V opens the View menu; letters, Down (0x28) and Enter choose in it.
+      ASSERT_TRUE(ui::Foreground(r.frame));
       CursorOffThePane(r);
-      HWND focus = ui::FocusOf(r.frame);
-      ASSERT_TRUE(ui::PostKey(focus ? focus : r.frame, s.key));
+      ASSERT_TRUE(ui::SendKey('V', ui::kAlt));
+      for (const char *k = s.menu; *k; k++) {
+        ui::Pause(100);
+        ASSERT_TRUE(ui::SendKey(*k == '\r' ? VK_RETURN : (UINT)(unsigned char)*k));
+      }
+    } else if (!s.mods) {
+      ASSERT_TRUE(ui::Foreground(r.frame));
+      CursorOffThePane(r);
+      ASSERT_TRUE(ui::SendKey(s.key));
     } else {
       // Ctrl accelerators need real keys; these zooms are idempotent, so a
       // press taken by another program's window is pressed again.
@@ -215,7 +225,7 @@ TEST(ViewMenuUi, ZoomByMenuAndKeysShowsTheRatioInTheTitleAndItsPixels) {
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == s.title; })) << ui::Text(child);
     EXPECT_TRUE(ui::WaitUntil([&] { return WrongForTitle(child, w, h) == 0; }))
         << WrongForTitle(child, w, h) << " wrong pixels";
-    if (s.command == CMD_ViewZoomFirst) ui::Screenshot(r.frame, "menus_zoom_8to1.bmp");
+    if (!strcmp(s.title, "zoom.tga (8:1)")) ui::Screenshot(r.frame, "menus_zoom_8to1.bmp");
   }
 
   // Zoom In with the cursor over the picture keeps the pixel under the
@@ -346,6 +356,34 @@ TEST(WindowMenuUi, NewWindowsCascadeTitledAndNextAndPreviousVisitThem) {
     backward.push_back(ActiveChild(r));
   }
   EXPECT_EQ(backward, (std::vector<HWND>{forward[1], forward[0], start}));
+
+  // Pictures larger than the frame open nearly as large as the client area,
+  // and still cascade within it, as Window > Cascade (Shift+F5) puts them.
+  std::string names;
+  for (const char *name : {"d.tga", "e.tga", "f.tga", "g.tga", "h.tga"}) {
+    ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(r.dir, name), tgafiles::Encode(PlacePicture(1600, 1200), {})));
+    names += std::string(names.empty() ? "" : " ") + name;
+  }
+  ui::Process more = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), names, r.dir);
+  ASSERT_TRUE(more.WaitExit(ui::kStartWait));
+  for (const char *title : {"d.tga (P)", "e.tga (P)", "f.tga (P)", "g.tga (P)", "h.tga (P)"})
+    ASSERT_TRUE(WaitImageChild(r, title)) << title;
+  auto outside = [&] {
+    const RECT c = ui::ClientRect(MdiClient(r));
+    std::string off;
+    for (HWND w : program::ImageWindows(r.frame)) {
+      RECT place = ui::WindowRect(w);
+      MapWindowPoints(nullptr, MdiClient(r), (POINT *)&place, 2);
+      if (place.left < 0 || place.top < 0 || place.right > c.right || place.bottom > c.bottom) off += ui::Text(w) + " ";
+    }
+    return off;
+  };
+  EXPECT_EQ(outside(), "") << "run off the client area";
+  ui::Screenshot(r.frame, "menus_windows_cascaded.bmp");
+  ASSERT_TRUE(ui::Foreground(r.frame));
+  ASSERT_TRUE(ui::SendKey(VK_F5, ui::kShift));
+  ui::Pause(500);
+  EXPECT_EQ(outside(), "") << "Window > Cascade ran them off the client area";
 }
 
 // The recent files a.tga (newest) and b.tga, a.tga open: an entry whose file
@@ -403,25 +441,37 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
   ASSERT_TRUE(WaitImageChild(r, "m.tga (1:1)"));
   struct Case {
     int command;
-    const char *text;  // the menu item's text without '&' and shortcut
+    UINT key;          // given by its shortcut when not 0 (with Ctrl)
+    const char *text;  // the menu and the item, as shown without '&' and shortcut
   } cases[] = {
-      {CMD_ColorPrimary, "Primary... is not available yet."},
-      {CMD_ColorSecondary, "Secondary... is not available yet."},
-      {CMD_ColorCanvas, "Canvas... is not available yet."},
-      {CMD_FileThumbnails, "Thumbnails... is not available yet."},
-      {CMD_HelpContents, kNoWinHelp},
-      {CMD_HelpSearch, kNoWinHelp},
-      {CMD_HelpOnHelp, kNoWinHelp},
-      {CMD_HelpFind, kNoWinHelp},
-      {CMD_HelpWhatsNew, kNoWinHelp},
-      // Printing sets up the page first.
-      {CMD_FilePrint, "Page Setup... is not available yet."},
+      {CMD_ColorPrimary, 'U', "Tools > Colors > Primary... is not available yet."},
+      {CMD_ColorSecondary, 0, "Tools > Colors > Secondary... is not available yet."},
+      {CMD_ColorCanvas, 0, "Tools > Colors > Canvas... is not available yet."},
+      {CMD_FileThumbnails, 0, "File > Thumbnails... is not available yet."},
+      {CMD_HelpContents, 0, kNoWinHelp},
+      {CMD_HelpSearch, 0, kNoWinHelp},
+      {CMD_HelpOnHelp, 0, kNoWinHelp},
+      {CMD_HelpFind, 0, kNoWinHelp},
+      {CMD_HelpWhatsNew, 0, kNoWinHelp},
+      // Printing sets up the page first; it is printing that is not there.
+      {CMD_FilePrint, 'P', "File > Print... is not available yet."},
   };
   for (const Case &c : cases) {
-    ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
+    if (c.key) {
+      ASSERT_TRUE(ui::Foreground(r.frame));
+      ASSERT_TRUE(ui::SendKey(c.key, ui::kCtrl));
+    } else {
+      ASSERT_TRUE(ui::PostCommand(r.frame, c.command));
+    }
+    HWND box = ui::WaitDialog(r.app.pid);
+    ASSERT_TRUE(box) << c.command;
+    // Above the frame, which waits for it.
+    EXPECT_EQ(ui::OwnerOf(box), r.frame) << c.text;
+    EXPECT_FALSE(ui::IsEnabled(r.frame)) << c.text;
     std::vector<std::string> texts = BoxTexts(r, 1);
     ASSERT_EQ(texts.size(), 1u) << c.command;
     EXPECT_EQ(texts[0], c.text);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(r.frame); })) << c.text;
   }
   // Print Setup goes to the print dialog: wine, without printers, first says
   // to install one; the program adds no message of its own after it.
@@ -490,7 +540,7 @@ TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
   ASSERT_TRUE(ui::WaitGone(box));
   std::vector<std::string> texts = BoxTexts(r, 1);
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], "Cut is not available yet.");
+  EXPECT_EQ(texts[0], "Edit > Cut is not available yet.");
 }
 
 TEST(MenuMessagesUi, TheTutorialSaysWhereItsFileGoesAndThenThatHelpCannotShow) {

@@ -119,9 +119,8 @@ std::string ShortcutText(const ACCEL &a) {
 // command the dispatcher turns into them.
 const std::map<UINT, UINT> kBorrowedShortcut = {
     {CMD_FileOpenObjs, CMD_FileOpen},         {CMD_FileSaveObjs, CMD_FileSave},
-    {CMD_EditFinalRender, CMD_EditApplyFull}, {CMD_WindowShowLayers, CMD_WindowShowLassoEdit},
-    {CMD_EditSelectAll, CMD_EditApplyTool},   {CMD_EditSelectNext, CMD_LassoNew},
-    {CMD_EditSelectPrev, CMD_FilePrint},
+    {CMD_EditFinalRender, CMD_EditApplyFull}, {CMD_EditSelectAll, CMD_EditApplyTool},
+    {CMD_EditSelectNext, CMD_LassoNew},       {CMD_EditSelectPrev, CMD_FilePrint},
 };
 
 // Items that may stand in a menu without a "Name: help" string of their own.

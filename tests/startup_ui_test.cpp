@@ -130,6 +130,70 @@ TEST(Startup, SecondStartHandsItsNamesToTheFirst) {
   ASSERT_TRUE(first.app.WaitExit());
 }
 
+// A question the first instance waits on ("This Image Has Changed!", the
+// picture's author edited on its information sheet) keeps the frame disabled
+// and stays above it while a second start's name brings an error box up over
+// it and that box is answered: a click on the frame cannot bury the question.
+TEST(Startup, AWaitingQuestionStaysAboveTheDisabledFrameThroughASecondStartsError) {
+  std::string dir = ui::MakeZadiriFolder("startup_question");
+  tgafiles::Picture p = tgafiles::MakePicture(30, 20, 5);
+  ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, "one.tga"), tgafiles::Encode(p, {.extension = true})));
+  Running first = program::StartOnFile(dir, "one.tga");
+  ASSERT_TRUE(first.child);
+  // Once the load has let the picture go, its own texts are on its sheet,
+  // where they can be edited; until then the sheet is asked for again.
+  HWND info = nullptr, author = nullptr;
+  for (int tries = 0; tries < 20 && !author; tries++) {
+    if (info) {
+      ui::PressButton(info, IDCANCEL);
+      ASSERT_TRUE(ui::WaitGone(info));
+      ui::Pause(300);
+    }
+    info = program::CommandOpensDialog(first, CMD_WindowShowImageInfo, "Image Information");
+    ASSERT_TRUE(info);
+    SendMessageA(info, PSM_SETCURSEL, 1, 0);
+    author = ui::WaitChild(info, {.id = 15901, .visible = true}, ui::kShortWait);
+    if (author && (GetWindowLongA(author, GWL_STYLE) & ES_READONLY)) author = nullptr;
+  }
+  ASSERT_TRUE(author);
+  SendMessageA(author, WM_SETTEXT, 0, (LPARAM) "Grace Hopper");
+  ASSERT_TRUE(ui::PressButton(info, IDOK));
+  ASSERT_TRUE(ui::WaitGone(info));
+  ASSERT_TRUE(ui::PostCommand(first.frame, CMD_FileClose));
+  HWND question = ui::WaitDialog(first.app.pid);
+  ASSERT_TRUE(question);
+  ASSERT_EQ(ui::ReadMessageBox(question).text, "This Image Has Changed!\nSave This Image Before Closing Window?");
+  program::ExpectAboveDisabledFrame(first, question, "the question");
+
+  ui::Process second = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "missing.tga", dir);
+  ASSERT_TRUE(second.WaitExit(ui::kStartWait));
+  HWND error = nullptr;
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = first.app.pid, .visible = true}))
+      if (w != question) error = w;
+    return error != nullptr;
+  }));
+  program::ExpectAboveDisabledFrame(first, error, "the error box");
+  ASSERT_TRUE(ui::PressButton(error, IDOK));
+  ASSERT_TRUE(ui::WaitGone(error));
+  ASSERT_TRUE(ui::IsShown(question));
+  program::ExpectAboveDisabledFrame(first, question, "the question after the error box");
+  // A click on the frame's caption leaves the question in front of it.
+  const RECT f = ui::WindowRect(first.frame);
+  const POINT origin = ui::ToScreen(first.frame, 0, 0);
+  ui::Click(first.frame, (f.left + f.right) / 2 - origin.x,
+            f.top + GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2 - origin.y);
+  ui::Pause(300);
+  bool above = false;
+  for (HWND w = GetWindow(first.frame, GW_HWNDPREV); w && !above; w = GetWindow(w, GW_HWNDPREV)) above = w == question;
+  EXPECT_TRUE(above) << "the frame came over the question";
+
+  ASSERT_TRUE(ui::PressButton(question, IDNO));
+  EXPECT_TRUE(ui::WaitGone(first.child));
+  ui::PostCommand(first.frame, CMD_FileExit);
+  ASSERT_TRUE(first.app.WaitExit());
+}
+
 // The first instance is found while a maximised image window lengthens the
 // frame's title (maximised while it loads, the window keeps its name there);
 // and a start that finds the instance's mark but never its frame (that

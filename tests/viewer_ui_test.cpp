@@ -60,6 +60,28 @@ struct Viewer {
   std::string name;
 };
 
+void SizeChild(const Viewer &v, int clientW, int clientH) {
+  RECT want = {0, 0, clientW, clientH};
+  AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(v.child, GWL_STYLE), FALSE,
+                     (DWORD)GetWindowLongA(v.child, GWL_EXSTYLE));
+  SetWindowPos(v.child, HWND_TOP, 0, 0, want.right - want.left, want.bottom - want.top, 0);
+}
+
+// Sizes the image window so that its pane, inside the scroll bars, is
+// width x height pixels.
+bool SizePane(const Viewer &v, int width, int height) {
+  for (int tries = 0; tries < 4; tries++) {
+    const RECT child = ui::ClientRect(v.child), pane = ui::ClientRect(v.pane);
+    if (pane.right == width && pane.bottom == height) return true;
+    SizeChild(v, child.right + width - pane.right, child.bottom + height - pane.bottom);
+    ui::WaitUntil(
+        [&] { return ui::ClientRect(v.child).right != child.right || ui::ClientRect(v.child).bottom != child.bottom; },
+        1000);
+  }
+  const RECT pane = ui::ClientRect(v.pane);
+  return pane.right == width && pane.bottom == height;
+}
+
 // ZADIRI started on a coded picture in a folder of its own; the image
 // window sized to a client of clientW x clientH, so that it scrolls.
 bool OpenCoded(Viewer &v, const char *folder, int width, int height, int clientW, int clientH,
@@ -81,10 +103,7 @@ bool OpenCoded(Viewer &v, const char *folder, int width, int height, int clientW
                 : nullptr;
   v.pane = v.child ? ui::FindChild(v.child, {.cls = "CHILDIMAGECLASS"}) : nullptr;
   if (!v.pane) return false;
-  RECT want = {0, 0, clientW, clientH};
-  AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(v.child, GWL_STYLE), FALSE,
-                     (DWORD)GetWindowLongA(v.child, GWL_EXSTYLE));
-  SetWindowPos(v.child, HWND_TOP, 0, 0, want.right - want.left, want.bottom - want.top, 0);
+  SizeChild(v, clientW, clientH);
   if (!ui::Foreground(v.frame) || !ui::WaitUntil([&] { return ui::ClientRect(v.child).right == clientW; }))
     return false;
   // The window has its title from the start: the picture is read once the
@@ -141,16 +160,26 @@ bool ZoomTo(Viewer &v, int num, int den) {
   return false;
 }
 
-// The file columns and rows that the pane's edges show.
+// The file columns and rows that the pane's edges show, and how many pane
+// columns and rows each of those shows.
 struct Shown {
   int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+  int x0run = 0, y0run = 0, x1run = 0, y1run = 0;
 };
 
+// How many entries at the front (or the back) of s repeat its first (last).
+int EdgeRun(const std::vector<int> &s, bool back) {
+  const int n = (int)s.size();
+  int run = 0;
+  while (run < n && s[back ? n - 1 - run : run] == s[back ? n - 1 : 0]) run++;
+  return run;
+}
+
 // Nearest samples along one axis at num:den (one of them 1): enlarged, each
-// file column shows num times in a row (the runs at the ends may be cut
-// short, or a pixel longer at the file's edge, which the view keeps
-// reachable); reduced, every den-th column shows (the step to the file's
-// edge shorter, or longer up to the edge itself).
+// file column shows num times in a row (the runs at the pane's edges may be
+// cut short); reduced, every den-th column shows (the step to the file's
+// edge shorter, or longer up to the edge itself, which the view keeps
+// reachable).
 std::string CheckSteps(const std::vector<int> &s, int num, int den, int size, const char *axis) {
   const int n = (int)s.size();
   char text[160];
@@ -160,8 +189,7 @@ std::string CheckSteps(const std::vector<int> &s, int num, int den, int size, co
       if (i < n && s[i] == s[i - 1]) continue;
       const int run = i - start;
       const bool first = start == 0, last = i == n;
-      const bool edge = (first && (s[0] == 0 || s[0] == size - 1)) || (last && (s[n - 1] == 0 || s[n - 1] == size - 1));
-      const bool ok = (!first && !last) ? run == num : run <= num + (edge ? 1 : 0);
+      const bool ok = (!first && !last) ? run == num : run <= num;
       if (!ok || (i < n && s[i] != s[i - 1] + 1)) {
         snprintf(text, sizeof text, "%s %d to %d show file %s %d, then %d", axis, start, i - 1, axis, s[start],
                  i < n ? s[i] : -1);
@@ -213,7 +241,8 @@ std::string CheckPane(const Viewer &v, int num, int den, Shown *shown) {
   std::string bad = CheckSteps(cols, num, den, v.width, "column");
   if (bad.empty()) bad = CheckSteps(rows, num, den, v.height, "row");
   if (!bad.empty()) return bad;
-  *shown = Shown{cols.front(), rows.front(), cols.back(), rows.back()};
+  *shown = Shown{cols.front(),         rows.front(),         cols.back(),         rows.back(),
+                 EdgeRun(cols, false), EdgeRun(rows, false), EdgeRun(cols, true), EdgeRun(rows, true)};
   return "";
 }
 
@@ -275,7 +304,9 @@ enum Act {
   kThumbLeft,
   kThumbDown,
   kThumbUp,
-  kRefresh
+  kRefresh,
+  kEnd,
+  kHome
 };
 
 const char *ActName(Act a) {
@@ -291,7 +322,9 @@ const char *ActName(Act a) {
                                 "thumb dragged left",
                                 "thumb dragged down",
                                 "thumb dragged up",
-                                "F5"};
+                                "F5",
+                                "End",
+                                "Home"};
   return names[a];
 }
 
@@ -329,12 +362,16 @@ bool DoAct(Viewer &v, Act a) {
       ui::WaitUntil([&] { return GetUpdateRect(v.pane, nullptr, FALSE) != 0; }, 500);
       UpdateWindow(v.pane);
       return true;
+    case kEnd:
+    case kHome: return ui::SendKey(a == kEnd ? VK_END : VK_HOME);
   }
   return false;
 }
 
-// Whether the view moved as act should have moved it.
-bool MovedAsAsked(Act a, const Shown &was, const Shown &now, int width, int height) {
+// Whether the view moved as act should have moved it. End and Home reach the
+// picture's corner: enlarged, its corner pixel shows whole, num pane pixels
+// each way, like every other.
+bool MovedAsAsked(Act a, const Shown &was, const Shown &now, int width, int height, int num) {
   switch (a) {
     case kRightArrow:
     case kPageRight: return now.x0 > was.x0 && now.y0 == was.y0;
@@ -349,6 +386,9 @@ bool MovedAsAsked(Act a, const Shown &was, const Shown &now, int width, int heig
     case kThumbDown: return now.y1 == height - 1;
     case kThumbUp: return now.y0 == 0;
     case kRefresh: return now.x0 == was.x0 && now.y0 == was.y0;
+    case kEnd:
+      return now.x1 == width - 1 && now.y1 == height - 1 && (num == 1 || (now.x1run == num && now.y1run == num));
+    case kHome: return now.x0 == 0 && now.y0 == 0 && (num == 1 || (now.x0run == num && now.y0run == num));
   }
   return false;
 }
@@ -369,6 +409,8 @@ bool CanMove(Act a, const Shown &s, int width, int height) {
     case kPageUp:
     case kThumbUp: return s.y0 > 0;
     case kRefresh: return true;
+    case kEnd: return s.x1 < width - 1 || s.y1 < height - 1;
+    case kHome: return s.x0 > 0 || s.y0 > 0;
   }
   return false;
 }
@@ -390,7 +432,7 @@ int ActAndCompare(Viewer &v, int num, int den, const std::vector<Act> &acts) {
     if (!DoAct(v, a)) continue;  // no room in the trough beside the thumb
     Shown now;
     const bool ok = ui::WaitUntil([&] {
-      return (problem = CheckPane(v, num, den, &now)).empty() && MovedAsAsked(a, was, now, v.width, v.height);
+      return (problem = CheckPane(v, num, den, &now)).empty() && MovedAsAsked(a, was, now, v.width, v.height, num);
     });
     if (!ok) {
       ui::Screenshot(v.child, "viewer_fault.bmp", true);
@@ -426,6 +468,33 @@ TEST(ViewerUi, ScrollingShowsTheFilesPixelsAtEveryZoom) {
     ASSERT_GE(moves, 0);
     EXPECT_GE(moves, 12) << ratio;
     if (z.num == 2) ui::Screenshot(v.child, "viewer_scroll_2to1.bmp", true);
+  }
+  ui::PostCommand(v.frame, 6013);
+  EXPECT_TRUE(v.app.WaitExit());
+}
+
+// End and Home (the keys) show the picture's corners whole at every zoom, in
+// panes of odd and even sizes: enlarged, the last column and row show as wide
+// as every other, and the first ones too.
+TEST(ViewerUi, EndAndHomeShowThePicturesCornersWholeInOddAndEvenPanes) {
+  Viewer v;
+  ASSERT_TRUE(OpenCoded(v, "viewer_ends", 1600, 1200, 560, 430));
+  const std::vector<Act> acts = {kEnd, kHome, kRightArrow, kDownArrow, kEnd, kHome};
+  struct Pane {
+    int width, height;
+  } panes[] = {{561, 431}, {560, 430}, {563, 428}};
+  struct Zoom {
+    int num, den;
+  } zooms[] = {{1, 1}, {2, 1}, {4, 1}, {8, 1}, {1, 2}};
+  for (const Zoom &z : zooms) {
+    const std::string ratio = std::to_string(z.num) + ":" + std::to_string(z.den);
+    ASSERT_TRUE(ZoomTo(v, z.num, z.den)) << ratio << "; the title reads " << ui::Text(v.child);
+    for (const Pane &p : panes) {
+      ASSERT_TRUE(SizePane(v, p.width, p.height)) << p.width << "x" << p.height;
+      SCOPED_TRACE(ratio + " in a pane of " + std::to_string(p.width) + "x" + std::to_string(p.height));
+      EXPECT_GE(ActAndCompare(v, z.num, z.den, acts), 4);
+      if (z.num == 2 && p.width % 2) ui::Screenshot(v.child, "viewer_end_2to1_odd.bmp", true);
+    }
   }
   ui::PostCommand(v.frame, 6013);
   EXPECT_TRUE(v.app.WaitExit());

@@ -177,7 +177,6 @@ static int BorrowedShortcut(int command) {
     case CMD_FileOpenObjs: return CMD_FileOpen;
     case CMD_FileSaveObjs: return InDrawMode(nullptr) ? CMD_FileSave : 0;
     case CMD_EditFinalRender: return CMD_EditApplyFull;
-    case CMD_WindowShowLayers: return CMD_WindowShowLassoEdit;
     case CMD_EditSelectAll: return CMD_EditApplyTool;
     case CMD_EditSelectNext: return CMD_LassoNew;
     case CMD_EditSelectPrev: return CMD_FilePrint;

@@ -3,6 +3,7 @@
 // number. User-interface thread.
 #include "core/commands/command.h"
 #include "core/commands/commandprocs.h"
+#include "core/commands/notavailable.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/windows/imagewin.h"
@@ -19,7 +20,10 @@ int CmdFilePrint(CommandCall &c) {
   }
   // Printing needs the page set up first.
   if (!c.record->PageSetup) {
-    DoCommand(c.pane, WM_COMMAND, CMD_FilePageSetup, 0);
+    {
+      NotAvailableAs printing(c.command);
+      DoCommand(c.pane, WM_COMMAND, CMD_FilePageSetup, 0);
+    }
     if (!WindowRecord(c.pane) || !c.record->PageSetup) return 0;
   }
   UpdateToolbarStates(c.record);

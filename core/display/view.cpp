@@ -36,10 +36,17 @@ int MapCapacity(int axis) {
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// The ratio formula, used outside the maps' range (division truncates toward zero).
-int FormulaToImage(int v, int origin, int num, int den) {
-  return num > 0 ? (int)(((int64_t)(v - origin) * den + num / 2) / num) : 0;
+// The image column or row at view distance v from the origin (division
+// truncates toward zero). Enlarged, each image pixel is a whole block of num
+// pane pixels starting at the origin, so nothing is rounded: rounding would
+// show the first pixel half as wide and the last one and a half times.
+int64_t ViewToImageSpan(int64_t v, int num, int den) {
+  if (num <= 0) return 0;
+  return num > den ? v * den / num : (v * den + num / 2) / num;
 }
+
+// The ratio formula, used outside the maps' range.
+int FormulaToImage(int v, int origin, int num, int den) { return (int)ViewToImageSpan((int64_t)v - origin, num, den); }
 int FormulaToView(int x, int origin, int num, int den) {
   return den > 0 ? origin + (int)(((int64_t)x * num + den / 2) / den) : origin;
 }
@@ -137,7 +144,7 @@ void ScaleRowSpans(const int counts[2], const int maxima[2], const int ratios[4]
     const int num = ratios[2 * a], den = ratios[2 * a + 1], top = maxima[a];
     if (!map) continue;
     for (int i = 0; i < counts[a]; i++) {
-      int64_t v = num > 0 ? ((int64_t)(starts[a] + i) * den + num / 2) / num : 0;
+      int64_t v = ViewToImageSpan((int64_t)starts[a] + i, num, den);
       // Columns left of the image's first (an origin inside the pane) show column 0.
       map[i] = (uint32_t)(v < 0 ? 0 : v > top ? top : v);
     }

@@ -26,8 +26,9 @@ extern int g_zoomIndex;  // the active window's ratio
 void InitViewGeometry(ImageRecord *record, int reset);
 // Rebuilds MapX and MapY for the visible rectangle; shifts to 0.
 void BuildZoomMaps(ImageRecord *record);
-// For axis a and i < counts[a]: maps[a][i] = min(((starts[a] + i) x den + num / 2) / num, maxima[a]),
-// never below 0. ratios: num and den of x, then of y.
+// For axis a and i < counts[a]: maps[a][i] = min((starts[a] + i) x den / num, maxima[a]),
+// never below 0, rounded to the nearest (+ num / 2) only when not enlarging.
+// ratios: num and den of x, then of y.
 void ScaleRowSpans(const int counts[2], const int maxima[2], const int ratios[4], const int starts[2],
                    uint32_t *maps[2]);
 // The largest w x h not above the given ones with the image's proportions,

@@ -36,14 +36,79 @@ void EnableToolWindows(int enable) {
   s_toolDisable = enable ? 0 : 1;
 }
 
-INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param) {
-  UINT keep = g_helpContext;
-  g_helpContext = templateId;
+// ---- Modal boxes and sheets
+
+// Modal boxes and sheets up now, on any thread, and holds of the frame off
+// (a plug-in's run, whose module may show dialogs of its own).
+static volatile LONG s_modalDepth, s_frameHolds;
+
+void HoldFrameDisabled(int hold) {
+  LONG holds = hold ? InterlockedIncrement(&s_frameHolds) : InterlockedDecrement(&s_frameHolds);
+  if (g_frame && IsWindow(g_frame)) EnableWindow(g_frame, holds <= 0 && s_modalDepth <= 0);
+}
+
+HWND ModalOwner(HWND asked) {
+  HWND root = asked && IsWindow(asked) ? GetAncestor(asked, GA_ROOT) : nullptr;
+  if (root) return root;
+  return g_frame && IsWindow(g_frame) ? g_frame : nullptr;
+}
+
+// The uppermost box still up over the frame: a shown, enabled dialog box
+// (not a tool window) that the frame owns.
+static BOOL CALLBACK FindWaitingBox(HWND w, LPARAM found) {
+  HWND *out = (HWND *)found;
+  char cls[16] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (GetWindow(w, GW_OWNER) != out[1] || strcmp(cls, "#32770") || !IsWindowVisible(w) || !IsWindowEnabled(w))
+    return TRUE;
+  out[0] = w;
+  return FALSE;
+}
+
+static HWND WaitingBox(HWND frame) {
+  HWND found[2] = {nullptr, frame};
+  EnumWindows(FindWaitingBox, (LPARAM)found);
+  return found[0];
+}
+
+ModalScope::ModalScope() { InterlockedIncrement(&s_modalDepth); }
+
+ModalScope::ModalScope(UINT helpContext) : dialog_(true), keepHelp_(g_helpContext) {
+  InterlockedIncrement(&s_modalDepth);
+  g_helpContext = helpContext;
   EnableToolWindows(0);
-  INT_PTR r = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, param);
-  EnableToolWindows(1);
-  g_helpContext = keep;
-  return r;
+}
+
+ModalScope::~ModalScope() {
+  if (dialog_) {
+    EnableToolWindows(1);
+    g_helpContext = keepHelp_;
+  }
+  const LONG depth = InterlockedDecrement(&s_modalDepth);
+  HWND frame = g_frame;
+  if (!frame || !IsWindow(frame)) return;
+  if (depth <= 0) {
+    // The last box gone: the frame is enabled unless a hold keeps it off,
+    // also when a hold that began before the box ended under it.
+    EnableWindow(frame, s_frameHolds <= 0);
+    return;
+  }
+  // A box or sheet ending enables its owner whatever was up before it (a
+  // sheet always does): a box still waiting keeps the frame disabled and
+  // comes back above it.
+  EnableWindow(frame, FALSE);
+  HWND waiting = WaitingBox(frame);
+  if (!waiting) return;
+  SetWindowPos(waiting, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (GetWindowThreadProcessId(waiting, nullptr) == GetCurrentThreadId())
+    SetActiveWindow(waiting);
+  else
+    SetForegroundWindow(waiting);
+}
+
+INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param) {
+  ModalScope modal(templateId);
+  return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), ModalOwner(owner), proc, param);
 }
 
 bool OptionsDialogButton(HWND dlg, int id, UINT helpContext) {
@@ -56,13 +121,9 @@ bool OptionsDialogButton(HWND dlg, int id, UINT helpContext) {
 }
 
 INT_PTR RunPropertySheet(PROPSHEETHEADERA *header, UINT helpContext) {
-  UINT keep = g_helpContext;
-  g_helpContext = helpContext;
-  EnableToolWindows(0);
-  INT_PTR r = PropertySheetA(header);
-  EnableToolWindows(1);
-  g_helpContext = keep;
-  return r;
+  ModalScope modal(helpContext);
+  header->hwndParent = ModalOwner(header->hwndParent);
+  return PropertySheetA(header);
 }
 
 void PlaceWindow(HWND window, RECT *rect) {

@@ -95,8 +95,8 @@ static int ShowBox(HWND owner, const char *caption, UINT style, const char *text
   int result;
   if (LogInsteadOfBox(style, text, caption, &result)) return result;
   if (s_messageSink) return s_messageSink(caption, style, text);
-  if (!owner) owner = (g_frame && IsWindow(g_frame)) ? g_frame : nullptr;
-  return MessageBoxA(owner, text, caption, style);
+  ModalScope modal;
+  return MessageBoxA(ModalOwner(owner), text, caption, style);
 }
 
 int ErrorBoxV(HWND owner, const char *caption, UINT style, const char *format, va_list ap) {

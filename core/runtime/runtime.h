@@ -60,6 +60,30 @@ int PreallocateFile(const char *path, HANDLE h, int64_t size);
 int EscapePressed(HWND window);
 
 // Dialogs and windows.
+// The owner of every modal box, sheet and common dialog: the top-level window
+// of the one asked for (the frame for an image window or its pane), or the
+// frame when none is given. Owned by it, the box disables it and stays above it.
+HWND ModalOwner(HWND asked);
+// Held around every modal loop (any thread): while one is still up when
+// another ends, the frame stays disabled and the waiting box comes forward.
+// A dialog's scope (user-interface thread) also disables the tool windows
+// and sets the help context for its run.
+struct ModalScope {
+  ModalScope();
+  explicit ModalScope(UINT helpContext);
+  ~ModalScope();
+  ModalScope(const ModalScope &) = delete;
+  ModalScope &operator=(const ModalScope &) = delete;
+
+ private:
+  bool dialog_ = false;
+  UINT keepHelp_ = 0;
+};
+// Keeps the frame disabled while held (hold 1, released with 0), for work
+// that may show windows of its own; a box up when the hold ends keeps it off.
+void HoldFrameDisabled(int hold);
+// Both run the box owned by ModalOwner (owner) (the sheet by ModalOwner of
+// its hwndParent), with the tool windows disabled.
 INT_PTR RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR RunPropertySheet(PROPSHEETHEADERA *header, UINT helpContext);
 // The Help button of the program's dialogs.

@@ -292,8 +292,7 @@ bool RegisterPhantomClasses() {
 
 // Placed as MDI cascades: a caption's height right of and below the image
 // window made before, back to the client's top left corner once it would
-// cross the client's edge (a window larger than the client goes on to the
-// client's middle). On the user-interface thread, where every child is made,
+// cross the client's edge. On the user-interface thread, where every child is made,
 // so that windows opened at once by several tasks still follow each other.
 HWND s_lastMade;
 
@@ -311,7 +310,7 @@ void CascadeNewChild(HWND child) {
   GetClientRect(client, &c);
   const int step = GetSystemMetrics(SM_CYCAPTION), w = own.right - own.left, h = own.bottom - own.top;
   int x = before.left + step, y = before.top + step;
-  if (x > std::max<int>(c.right - w, c.right / 2) || y > std::max<int>(c.bottom - h, c.bottom / 2)) x = y = 0;
+  if (x + w > c.right || y + h > c.bottom) x = y = 0;
   SetWindowPos(child, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -621,6 +620,10 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
       break;
     case WM_SETTEXT: {
       LRESULT res = DefMDIChildProcA(child, message, wParam, lParam);
+      // The client's window list keeps the text a window had when it was
+      // listed: a window titled later (a load names it) is listed anew.
+      if (HWND client = GetParent(child)) SendMessageA(client, WM_MDIREFRESHMENU, 0, 0);
+      if (g_frame) DrawMenuBar(g_frame);
       RenewFrameTitle();
       return res;
     }

@@ -85,7 +85,7 @@ void ShowPaletteName(HWND) { SetWindowTextA(s_paletteName, s_paletteFile[0] ? s_
 int AskPaletteName(HWND owner, bool save, char *path) {
   OPENFILENAMEA of = {};
   of.lStructSize = sizeof of;
-  of.hwndOwner = owner;
+  of.hwndOwner = ModalOwner(owner);
   of.lpstrFilter = kPaletteFilter;
   of.nFilterIndex = 1;
   of.lpstrFile = path;
@@ -96,6 +96,7 @@ int AskPaletteName(HWND owner, bool save, char *path) {
   of.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER |
              (save ? (DWORD)OFN_OVERWRITEPROMPT : (DWORD)OFN_FILEMUSTEXIST);
   path[0] = 0;
+  ModalScope modal;
   BOOL ok = save ? GetSaveFileNameA(&of) : GetOpenFileNameA(&of);
   if (!ok) ReportCommDlgError(CommDlgExtendedError(), owner);
   return ok ? 1 : 0;
@@ -227,13 +228,17 @@ int BrowseForFolder(const char *start, char *result) {
   if (!browse || !toPath || !getMalloc) return 2;
   char shown[MAX_PATH] = "";
   BROWSEINFOA bi = {};
-  bi.hwndOwner = g_frame;
+  bi.hwndOwner = ModalOwner(nullptr);
   bi.pszDisplayName = shown;
   bi.lpszTitle = "Choose a Folder";
   bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
   bi.lpfn = BrowseCallback;
   bi.lParam = (LPARAM)(start && start[0] ? start : nullptr);
-  LPITEMIDLIST list = browse(&bi);
+  LPITEMIDLIST list;
+  {
+    ModalScope modal;
+    list = browse(&bi);
+  }
   if (!list) return 2;
   char path[MAX_PATH] = "";
   const bool ok = toPath(list, path) != 0;
@@ -373,17 +378,17 @@ int ChooseColorDialog(HWND owner, uint32_t *color) {
     ColorRun run;
     CHOOSECOLORA cc = {};
     cc.lStructSize = sizeof cc;
-    cc.hwndOwner = owner ? owner : g_frame;
+    cc.hwndOwner = ModalOwner(owner);
     cc.rgbResult = chosen;
     cc.lpCustColors = s_custom;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ENABLEHOOK;
     cc.lpfnHook = ColorHookProc;
     cc.lCustData = (LPARAM)&run;
-    UINT keep = g_helpContext;
-    EnableToolWindows(0);
-    BOOL ok = ChooseColorA(&cc);
-    EnableToolWindows(1);
-    g_helpContext = keep;
+    BOOL ok;
+    {
+      ModalScope modal(g_helpContext);
+      ok = ChooseColorA(&cc);
+    }
     if (run.reopen) continue;  // a palette file was read: show its colours
     if (!ok) {
       ReportCommDlgError(CommDlgExtendedError(), owner);
@@ -430,14 +435,13 @@ int ImagePrintDialog(HWND window, int setup) {
   Locked<CritSec> lock(g_dialogLock);
   PRINTDLGA &pd = s_print;
   pd.lStructSize = sizeof pd;
-  pd.hwndOwner = g_frame;
+  pd.hwndOwner = ModalOwner(window);
   pd.Flags = PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_NOSELECTION | (setup ? PD_PRINTSETUP : PD_RETURNDC);
-  UINT keep = g_helpContext;
-  g_helpContext = setup ? CMD_FilePrintSetup : CMD_FilePrint;
-  EnableToolWindows(0);
-  BOOL ok = PrintDlgA(&pd);
-  EnableToolWindows(1);
-  g_helpContext = keep;
+  BOOL ok;
+  {
+    ModalScope modal(setup ? CMD_FilePrintSetup : CMD_FilePrint);
+    ok = PrintDlgA(&pd);
+  }
   if (!ok) {
     ReportCommDlgError(CommDlgExtendedError(), g_frame);
     if (pd.hDC) DeleteDC(pd.hDC);

@@ -381,12 +381,12 @@ int RunFileDialog(OPENFILENAMEA *of, HookRecord *h, UINT helpContext) {
     of->lpTemplateName = MAKEINTRESOURCEA(kOldImageTemplate);
   }
   if (h->mode != FDLG_OPEN) of->Flags |= OFN_HIDEREADONLY;
-  UINT keep = g_helpContext;
-  g_helpContext = helpContext;
-  EnableToolWindows(0);
-  BOOL ok = h->mode == FDLG_SAVE ? GetSaveFileNameA(of) : GetOpenFileNameA(of);
-  EnableToolWindows(1);
-  g_helpContext = keep;
+  of->hwndOwner = ModalOwner(of->hwndOwner);
+  BOOL ok;
+  {
+    ModalScope modal(helpContext);
+    ok = h->mode == FDLG_SAVE ? GetSaveFileNameA(of) : GetOpenFileNameA(of);
+  }
   if (!ok) {
     ReportCommDlgError(CommDlgExtendedError(), of->hwndOwner);
     return 2;
@@ -461,7 +461,7 @@ int ImageFileDialog(HWND owner, char *path, ImageRecord *image, char *folder, in
 
   const std::string start = StartFolder(folder);
   OPENFILENAMEA of = {};
-  of.hwndOwner = owner ? owner : g_frame;
+  of.hwndOwner = owner;
   of.lpstrFilter = filter;
   of.nFilterIndex = (DWORD)entry;
   of.lpstrFile = path;
@@ -496,7 +496,7 @@ int FileDialog(HWND owner, char *path, char *folder, const char *defaultExtensio
   if (defaultExtension) CopyText(h.defaultExtension, sizeof h.defaultExtension, defaultExtension);
   const std::string start = StartFolder(folder);
   OPENFILENAMEA of = {};
-  of.hwndOwner = owner ? owner : g_frame;
+  of.hwndOwner = owner;
   of.lpstrFilter = filter;
   of.nFilterIndex = filterIndex && *filterIndex > 0 ? (DWORD)*filterIndex : 1;
   of.lpstrFile = path;

@@ -295,7 +295,7 @@ int RunTgaSheet(ImageRecord *image, SheetState *s) {
   PROPSHEETHEADERA h = {};
   h.dwSize = sizeof h;
   h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_HASHELP;
-  h.hwndParent = image && image->Pane ? GetParent(image->Pane) : g_frame;
+  h.hwndParent = image ? image->Pane : nullptr;  // the sheet is owned by the frame above it
   h.hInstance = g_instance;
   h.pszCaption = s->dras ? GetResString(IDS_DRASSAVEOPTIONS) : "TGA Save Options";
   h.nPages = s->dras ? 1 : 2;

@@ -168,13 +168,13 @@ struct WindowsOff {
   void Disable() {
     if (off) return;
     EnableToolWindows(0);
-    if (g_frame) EnableWindow(g_frame, FALSE);
+    HoldFrameDisabled(1);
     off = true;
   }
   void Enable() {
     if (!off) return;
     EnableToolWindows(1);
-    if (g_frame) EnableWindow(g_frame, TRUE);
+    HoldFrameDisabled(0);
     off = false;
   }
   ~WindowsOff() { Enable(); }

@@ -69,14 +69,26 @@ inline HWND WaitFileChild(const Running &r, const std::string &file) {
                : nullptr;
 }
 
+// A modal box or sheet as it must be: owned by the frame, which waits for it
+// disabled, so that the box stays above it and a click on the frame cannot
+// bring the frame over it.
+inline void ExpectAboveDisabledFrame(const Running &r, HWND box, const char *what) {
+  EXPECT_EQ(ui::OwnerOf(box), r.frame) << what << " is not owned by the frame";
+  EXPECT_FALSE(ui::IsEnabled(r.frame)) << "the frame is enabled under " << what;
+}
+
 // Posts a command that opens a dialog titled title, as a user picks it from
-// the menu, and gives the dialog. The command is refused without a word while
-// a load still holds the picture (or before its window has the picture), so
-// it is picked again, as a user would, when nothing came up.
+// the menu, and gives the dialog, which stands above the disabled frame. The
+// command is refused without a word while a load still holds the picture (or
+// before its window has the picture), so it is picked again, as a user would,
+// when nothing came up.
 inline HWND CommandOpensDialog(const Running &r, int command, const char *title) {
   for (int tries = 0; tries < 20; tries++) {
     if (!ui::PostCommand(r.frame, command)) return nullptr;
-    if (HWND dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) return dlg;
+    if (HWND dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) {
+      ExpectAboveDisabledFrame(r, dlg, title);
+      return dlg;
+    }
   }
   return nullptr;
 }
