@@ -593,7 +593,8 @@ TEST(DocumentsUi, RefusedFilesNameTheirReason) {
     ASSERT_TRUE(tgafiles::WriteFile(ui::JoinPath(dir, c.name), c.bytes));
     Running r = StartIn(dir, c.name);
     ASSERT_TRUE(r.frame);
-    HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
+    // The box comes after the load, which on a loaded machine takes as long as a start.
+    HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);
     ASSERT_TRUE(box);
     ui::MessageBoxInfo said = ui::ReadMessageBox(box);
     if (&c == &cases[0]) {
