@@ -91,15 +91,10 @@ zadiri_test(previewarea_ui_test UI previewarea_ui_test.cpp)
 zadiri_test(imagepick_test UI imagepick_test.cpp)
 target_sources(queue_ui_test PRIVATE queue_rows_paint_test.cpp)
 
-# Seconds each longer program took on two processors: ctest starts the
-# longest first, so that a run on few processors does not end waiting on one
-# (the others take under ten; a program not listed starts last).
-set(costs effects_ui_test 238 queue_ui_test 72 pluginruns_ui_test 59 startup_ui_test 51 importlib_ui_test 51
+# Seconds each longer test took on two processors (the longest start first).
+include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
+test_costs(effects_ui_test 238 queue_ui_test 72 pluginruns_ui_test 59 startup_ui_test 51 importlib_ui_test 51
   documents_ui_test 42 viewer_ui_test 41 queue_masks_ui_test 40 metafile_ui_test 40 effects_test 35 rowstore_test 33
   plugins_ui_test 30 photocd_ui_test 30 filedialogs_ui_test 30 taskman_ui_test 28 core_runtime_test 28 plugins_test 22
   colourpick_ui_test 22 undo_test 20 filters_ui_test 20 menucommands_ui_test 18 commands_test 15 queue_effect_rows_test 12
   display_test 12 batch_ui_test 12 tasks_test 11 uidriver_test 10 choosedlg_test 10 alphasave_ui_test 10)
-while(costs)
-  list(POP_FRONT costs name seconds)
-  set_tests_properties(${name} PROPERTIES COST ${seconds})
-endwhile()

@@ -74,11 +74,7 @@ native_test(sample_test ${CMAKE_CURRENT_LIST_DIR}/sample_test.cpp)
 native_test(filters_test ${CMAKE_CURRENT_LIST_DIR}/filters_test.cpp)
 fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp tests/corpus/customfilter)
 
-# Seconds each longer test took on two processors: ctest starts the longest
-# first, so that a run on few processors does not end waiting on one.
-set(costs ownfiles_test 237 tgafiles_test 170 tif_test 71 psd_test 36 libformats_test 33 tga_test 26 pict_test 19
+# Seconds each longer test took on two processors (the longest start first).
+include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
+test_costs(ownfiles_test 237 tgafiles_test 170 tif_test 71 psd_test 36 libformats_test 33 tga_test 26 pict_test 19
   bmp_test 19 xwd_test 17 cals_test 17 sunras_test 16 jpeg_test 16 xbm_test 15 xpm_test 13 ico_test 11)
-while(costs)
-  list(POP_FRONT costs name seconds)
-  set_tests_properties(${name} PROPERTIES COST ${seconds})
-endwhile()
