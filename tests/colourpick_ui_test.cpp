@@ -48,18 +48,12 @@ Running Start(const std::string &dir, const char *file, const std::string &ini) 
   return r;
 }
 
-// Edit > Apply Full, its question answered OK, retried while a task holds the
-// picture. Each try waits long enough for a slow question to come: a command
-// given again behind one still coming would ask a second time.
+// Edit > Apply Full, its question answered OK.
 bool ApplyFull(const Running &r) {
-  for (int tries = 0; tries < 6; tries++) {
-    ui::PostCommand(r.frame, CMD_EditApplyFull);
-    if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait)) {
-      ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
-      return ui::PressButton(box, IDOK) && ui::WaitGone(box);
-    }
-  }
-  return false;
+  HWND box = program::PickUntilDialog(r, CMD_EditApplyFull);
+  if (!box) return false;
+  ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
+  return ui::PressButton(box, IDOK) && ui::WaitGone(box);
 }
 
 // Every pane pixel of the w x h picture shows colour.
@@ -308,11 +302,7 @@ TEST(ColourPickUi, TheDensitometerReadsUnderThePointerByEachMethod) {
       SetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       ui::Pause(300);
       ui::Screenshot(dlg, "colourpick_densitometer.bmp");
-      HWND options = nullptr;
-      for (int tries = 0; tries < 10 && !options; tries++) {
-        ui::PostCommand(r.frame, CMD_DensitometerOptions);
-        options = ui::WaitTop({.title = "Densitometer Options", .pid = r.app.pid, .visible = true}, ui::kShortWait);
-      }
+      HWND options = program::PickUntilDialog(r, CMD_DensitometerOptions, "Densitometer Options");
       ASSERT_TRUE(options);
       // Radius 0 here: the methods are not offered.
       EXPECT_FALSE(ui::IsEnabled(GetDlgItem(options, 2946)));
@@ -486,11 +476,7 @@ TEST(ColourPickUi, DensitometerOptionsOkTakesTheMethodAtOnce) {
     });
   };
   EXPECT_TRUE(shows(2945));
-  HWND options = nullptr;
-  for (int tries = 0; tries < 10 && !options; tries++) {
-    ui::PostCommand(r.frame, CMD_DensitometerOptions);
-    options = ui::WaitTop({.title = "Densitometer Options", .pid = r.app.pid, .visible = true}, ui::kShortWait);
-  }
+  HWND options = program::PickUntilDialog(r, CMD_DensitometerOptions, "Densitometer Options");
   ASSERT_TRUE(options);
   EXPECT_TRUE(ui::IsEnabled(GetDlgItem(options, 2947)));
   ASSERT_TRUE(ui::PressButton(options, 2947));

@@ -31,15 +31,7 @@ const char kNoHelp[] = "Help Cannot Be Shown.\nThe Help Files Need WinHelp, Whic
 
 // Picks the command until its dialog comes (a command is refused while the
 // load still holds the picture).
-HWND Opens(const program::Running &r, const DialogCase &c) {
-  for (int tries = 0; tries < 20; tries++) {
-    if (!ui::PostCommand(r.frame, c.command)) return nullptr;
-    HWND dlg = c.title ? ui::WaitTop({.title = c.title, .pid = r.app.pid, .visible = true}, ui::kShortWait)
-                       : ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
-    if (dlg) return dlg;
-  }
-  return nullptr;
-}
+HWND Opens(const program::Running &r, const DialogCase &c) { return program::PickUntilDialog(r, c.command, c.title); }
 
 // The message box the program shows over dlg, read and answered OK.
 std::string BoxOver(const program::Running &r, HWND dlg) {

@@ -74,30 +74,9 @@ Running StartOn(const char *folder, const Picture &p, const std::string &ini) {
   return program::StartOnFile(r.dir, "picture.tga");
 }
 
-// Picks a command until the window it opens (a dialog or message box) comes:
-// a command is refused while a task still holds the image, as a user sees.
-HWND CommandOpens(const Running &r, int command) {
-  for (int tries = 0; tries < 20; tries++) {
-    if (!ui::PostCommand(r.frame, command)) return nullptr;
-    if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) return box;
-  }
-  return nullptr;
-}
-
-// Waits until no task holds the picture, as a user sees it: Save As opens
-// its dialog only then. The dialog is cancelled.
-bool WaitIdle(const Running &r) {
-  for (int tries = 0; tries < 20; tries++) {
-    ui::PostCommand(r.frame, CMD_FileSaveAs);
-    if (HWND dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait))
-      return ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg);
-  }
-  return false;
-}
-
 // Edit > Apply Full, its question answered OK; the box's text in *question.
 bool ApplyFull(const Running &r, std::string *question = nullptr, const std::string &shot = "") {
-  HWND box = CommandOpens(r, CMD_EditApplyFull);
+  HWND box = program::PickUntilDialog(r, CMD_EditApplyFull);
   if (!box) return false;
   ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
   if (question) *question = ui::ReadMessageBox(box).text;
@@ -107,11 +86,7 @@ bool ApplyFull(const Running &r, std::string *question = nullptr, const std::str
 
 // Save As to name (a Targa file), the dialog answered as a user types.
 bool SaveAs(const Running &r, const std::string &name) {
-  HWND dlg = nullptr;
-  for (int tries = 0; tries < 20 && !dlg; tries++) {
-    ui::PostCommand(r.frame, CMD_FileSaveAs);
-    dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait);
-  }
+  HWND dlg = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
   return dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
          ui::WaitUntil([&] { return ui::FileExists(name) && ReadWithNetpbm(name).w > 0; });
 }
@@ -129,7 +104,7 @@ TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
       CMD_CalculateSubtractTarget};
   for (int mode : kModes) {
     // The mode is taken only while no task holds the picture.
-    ASSERT_TRUE(WaitIdle(r));
+    ASSERT_TRUE(program::WaitPictureFree(r));
     ASSERT_TRUE(ui::PostCommand(r.frame, mode));
     std::string question;
     const std::string shot = mode == CMD_CalculateNormal ? ui::JoinPath(ui::TestsDir(), "efx_question.bmp") : "";
@@ -153,10 +128,10 @@ TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
     }
   }
   // Undo gives back the picture before the last apply exactly; redo the one after it.
-  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, before); }));
-  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditRedo));
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, now); }));
 
@@ -177,7 +152,7 @@ TEST(EffectsUi, EveryBandCountWritesTheSingleThreadBytes) {
     Running r = StartOn(folder, start, ini);
     ASSERT_TRUE(r.pane) << processors;
     ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
-    ASSERT_TRUE(WaitIdle(r));
+    ASSERT_TRUE(program::WaitPictureFree(r));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_CalculateMultiply));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
     EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); })) << processors;
@@ -200,7 +175,7 @@ TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
     // The picture is read whole before the apply (Save As comes once it is).
     const std::string first = ui::JoinPath(r.dir, "first.tga");
     ASSERT_TRUE(SaveAs(r, first));
-    ASSERT_TRUE(WaitIdle(r));
+    ASSERT_TRUE(program::WaitPictureFree(r));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_CalculateDifference));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
     // Esc pressed again and again on the window while the apply runs: keys
@@ -225,8 +200,8 @@ TEST(EffectsUi, ColourPlaneWithGreenOffLeavesGreenUntouched) {
   Running r = StartOn("efx_plane", start, "ProcessorsInSystem, 2\nWarningFlags, 0\n");
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
-  ASSERT_TRUE(WaitIdle(r));
-  HWND dlg = CommandOpens(r, CMD_ImageColorPlane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  HWND dlg = program::PickUntilDialog(r, CMD_ImageColorPlane);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Color Plane Options");
   HWND green = ui::FindChild(dlg, {.id = IDC_PLANE_CHECK2});
@@ -272,10 +247,10 @@ TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
   }
   ASSERT_EQ((HWND)SendMessageA(mdi, WM_MDIGETACTIVE, 0, 0), r.child);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, target); }));
-  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(program::WaitPictureFree(r));
 
   // Window > Link: the other picture offered as the source, Image->Image.
-  HWND dlg = CommandOpens(r, CMD_WindowLink);
+  HWND dlg = program::PickUntilDialog(r, CMD_WindowLink);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Link Options");
   EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = IDC_LINK_TARGET})), "target.tga");
@@ -296,7 +271,7 @@ TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), source));
 
   // Unlinked, the colour applies again.
-  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowUnlink));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r.child).find("<source.tga>") == std::string::npos; }));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
@@ -371,11 +346,7 @@ std::vector<uint8_t> GreyByNetpbm(const std::string &tga, int w, int h) {
 // A mask command's file dialog answered: the Targa type chosen when saving,
 // the name typed, OK.
 bool MaskFileDialog(const Running &r, int command, const char *title, const std::string &name) {
-  HWND dlg = nullptr;
-  for (int tries = 0; tries < 20 && !dlg; tries++) {
-    ui::PostCommand(r.frame, command);
-    dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait);
-  }
+  HWND dlg = program::PickUntilDialog(r, command, title);
   if (!dlg) return false;
   if (command == CMD_FileAlphaSave && !filedialogs::ChooseType(dlg, "Targa")) return false;
   return filedialogs::TypeNameAndOk(dlg, name) && ui::WaitGone(dlg) &&
@@ -453,7 +424,7 @@ TEST(EffectsUi, AlphaMaskFilesSaveAsNetpbmReadsAndCombineByTheirFormulas) {
   // Invert gives 255 minus each alpha, twice the alpha again; Erase clears
   // it and Wipe sets it to the mask level (255, as an image starts).
   auto edit = [&](int command) {
-    EXPECT_TRUE(WaitIdle(r));
+    EXPECT_TRUE(program::WaitPictureFree(r));
     EXPECT_TRUE(ui::PostCommand(r.frame, command));
   };
   edit(CMD_MaskInvert);
@@ -488,9 +459,9 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
   HWND mdi = r.mdi;
   r.child = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "in.tga (", .visible = true}, ui::kStartWait);
   ASSERT_TRUE(r.child);
-  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(program::WaitPictureFree(r));
 
-  HWND dlg = CommandOpens(r, CMD_ImageAlphaMask);
+  HWND dlg = program::PickUntilDialog(r, CMD_ImageAlphaMask);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Alpha Mask Options");
   HWND outside = ui::FindChild(dlg, {.id = IDC_MASK_OUTSIDE});
@@ -503,7 +474,7 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
 
-  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
   // Outside the mask: the colour by 255 minus each alpha; the mask unchanged.
   Picture want = p;
@@ -515,7 +486,7 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
                                             : (p.px[i + b] * (255 - k) + kColour[b] * k + 255) >> 8);
   }
   const std::string out = ui::JoinPath(r.dir, "out.tga");
-  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(SaveAs(r, out));
   EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), want));
   std::vector<uint8_t> alpha((size_t)w * h);
@@ -556,8 +527,8 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   const Picture start = Noise(16, 12, 2601);
   Running r = StartOn("efx_lassoopts", start, "WarningFlags, 0\nLassoSoftness, 3\nMaxEfxSize, 50\n");
   ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(WaitIdle(r));
-  HWND dlg = CommandOpens(r, CMD_LassoOptions);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  HWND dlg = program::PickUntilDialog(r, CMD_LassoOptions);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Lasso Options");
   HWND inside = ui::FindChild(dlg, {.id = IDC_LASSO_INSIDE}), outside = ui::FindChild(dlg, {.id = IDC_LASSO_OUTSIDE});
@@ -594,7 +565,7 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   ASSERT_TRUE(ui::WaitGone(dlg));
 
   // Opened again it shows what OK stored; Cancel throws new choices away.
-  dlg = CommandOpens(r, CMD_LassoOptions);
+  dlg = program::PickUntilDialog(r, CMD_LassoOptions);
   ASSERT_TRUE(dlg);
   outside = ui::FindChild(dlg, {.id = IDC_LASSO_OUTSIDE}), antiAlias = ui::FindChild(dlg, {.id = IDC_LASSO_ANTIALIAS});
   softness = ui::FindChild(ui::FindChild(dlg, {.id = IDC_LASSO_SOFTNESS}), {.cls = "Edit"});
@@ -752,7 +723,7 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
     int n = 0;
     for (int command : {CMD_FilterBlur, CMD_FilterSharpen, CMD_FilterUnsharp, CMD_FilterSmear, CMD_FilterOil,
                         CMD_FilterExplode, CMD_FilterCustom, CMD_FilterEdges, CMD_FilterRelief}) {
-      ASSERT_TRUE(WaitIdle(r)) << command;
+      ASSERT_TRUE(program::WaitPictureFree(r)) << command;
       ASSERT_TRUE(ChooseFilter(r, command));
       ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
       Picture want;
@@ -808,7 +779,7 @@ TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
   // Two values in the header, then half a kernel.
   std::ofstream(ui::JoinPath(r.dir, "bad.flt")) << "3 3\n1 2 3\n4 5\n";
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
-  ASSERT_TRUE(WaitIdle(r));
+  ASSERT_TRUE(program::WaitPictureFree(r));
   // The options dialog reads the named kernel as it opens and says it is invalid.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FilterCustom));
   HWND box = ui::WaitTop({.title = "Filters", .pid = r.app.pid, .visible = true});

@@ -123,11 +123,7 @@ Running StartOn(const char *folder, const Picture &p, const std::string &ini) {
 // Picks a command until the dialog titled title comes (a command is refused
 // while a task still holds the image).
 HWND OpenDialog(const Running &r, int command, const char *title) {
-  for (int tries = 0; tries < 20; tries++) {
-    if (!ui::PostCommand(r.frame, command)) return nullptr;
-    if (HWND dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) return dlg;
-  }
-  return nullptr;
+  return program::PickUntilDialog(r, command, title);
 }
 
 // Types text over the whole content of an edit, or of a spin button's field.
@@ -141,20 +137,12 @@ bool TypeInto(HWND control, const std::string &text) {
 HWND Control(HWND dlg, int id) { return ui::FindChild(dlg, {.id = id}); }
 
 bool ApplyFull(const Running &r) {
-  HWND box = nullptr;
-  for (int tries = 0; tries < 20 && !box; tries++) {
-    ui::PostCommand(r.frame, CMD_EditApplyFull);
-    box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
-  }
+  HWND box = program::PickUntilDialog(r, CMD_EditApplyFull);
   return box && ui::PressButton(box, IDOK) && ui::WaitGone(box);
 }
 
 bool SaveAs(const Running &r, const std::string &name) {
-  HWND dlg = nullptr;
-  for (int tries = 0; tries < 20 && !dlg; tries++) {
-    ui::PostCommand(r.frame, CMD_FileSaveAs);
-    dlg = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait);
-  }
+  HWND dlg = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
   return dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
          ui::WaitUntil([&] { return ui::FileExists(name) && ReadWithNetpbm(name).w > 0; });
 }

@@ -111,13 +111,7 @@ TEST(ImportLibUi, ThreePageFilesAskForThePageAndOpenIt) {
 
 // Picks Save As until its dialog comes (the command is refused while the load
 // still holds the image).
-HWND OpenSaveAs(const Running &r) {
-  for (int tries = 0; tries < 10; tries++) {
-    ui::PostCommand(r.frame, CMD_FileSaveAs);
-    if (HWND d = ui::WaitTop({.title = "Save Image File", .pid = r.app.pid, .visible = true}, ui::kShortWait)) return d;
-  }
-  return nullptr;
-}
+HWND OpenSaveAs(const Running &r) { return program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File"); }
 
 TEST(ImportLibUi, SaveAsWritesLibraryFilesTheToolsReadBackExactly) {
   const std::string dir = ui::MakeZadiriFolder("importlib_save");
@@ -255,8 +249,7 @@ TEST(ImportLibUi, TheInformationSheetDescribesALibraryImage) {
   // look again until the load is done.
   std::map<std::string, std::string> rows;
   for (int tries = 0; tries < 10 && rows["File Name:"].empty(); tries++) {
-    ui::PostCommand(r.frame, CMD_WindowShowImageInfo);
-    HWND sheet = ui::WaitTop({.title = "Image Information", .pid = r.app.pid, .visible = true}, ui::kShortWait);
+    HWND sheet = program::PickUntilDialog(r, CMD_WindowShowImageInfo, "Image Information");
     if (!sheet) continue;
     rows.clear();
     for (int i = 0; i < 14; i++) {

@@ -6,6 +6,8 @@
 #include "tests/support/filedialogs.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,20 +79,53 @@ inline void ExpectAboveDisabledFrame(const Running &r, HWND box, const char *wha
   EXPECT_FALSE(ui::IsEnabled(r.frame)) << "the frame is enabled under " << what;
 }
 
-// Posts a command that opens a dialog titled title, as a user picks it from
-// the menu, and gives the dialog, which stands above the disabled frame. The
-// command is refused without a word while a load still holds the picture (or
-// before its window has the picture), so it is picked again, as a user would,
-// when nothing came up.
-inline HWND CommandOpensDialog(const Running &r, int command, const char *title) {
+// Whether the program took a command just posted to its frame, boxes being
+// the dialogs it had before: after two round trips to the frame's thread (the
+// first lets it fetch the posted command, the second returns once the command
+// is handled or waits in a box of its own), a new dialog exists, if only
+// hidden and half made, or the frame is disabled.
+inline bool TookCommand(const Running &r, const std::vector<HWND> &boxes) {
+  for (int i = 0; i < 2; i++) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(r.frame, WM_NULL, 0, 0, SMTO_NORMAL, ui::kStartWait, &result)) return true;
+  }
+  if (!ui::IsEnabled(r.frame)) return true;
+  for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid}))
+    if (std::find(boxes.begin(), boxes.end(), w) == boxes.end()) return true;
+  return false;
+}
+
+// Picks a command from the menu, as a user does, until the window it opens
+// comes (opened gives it, or null while none): the command is refused
+// without a word while a task holds the picture (or before its window has
+// the picture), so it is picked again when nothing came up. Only then: a
+// file dialog can take seconds to come on a loaded machine, and a second
+// pick behind it would open a second dialog inside the first.
+inline HWND PickUntilOpens(const Running &r, int command, const std::function<HWND()> &opened) {
+  HWND got = nullptr;
+  const auto came = [&] { return (got = opened()) != nullptr; };
   for (int tries = 0; tries < 20; tries++) {
+    const std::vector<HWND> boxes = ui::TopWindows({.cls = "#32770", .pid = r.app.pid});
     if (!ui::PostCommand(r.frame, command)) return nullptr;
-    if (HWND dlg = ui::WaitTop({.title = title, .pid = r.app.pid, .visible = true}, ui::kShortWait)) {
-      ExpectAboveDisabledFrame(r, dlg, title);
-      return dlg;
-    }
+    if (ui::WaitUntil(came, ui::kShortWait)) return got;
+    if (TookCommand(r, boxes)) return ui::WaitUntil(came, ui::kStartWait) ? got : nullptr;
   }
   return nullptr;
+}
+
+// The same for a dialog titled title, or any box when title is null.
+inline HWND PickUntilDialog(const Running &r, int command, const char *title = nullptr) {
+  return PickUntilOpens(r, command, [&] {
+    return title ? ui::FindTop({.title = title, .pid = r.app.pid, .visible = true}) : ui::FindDialog(r.app.pid);
+  });
+}
+
+// A dialog titled title opened by a command, which stands above the disabled
+// frame.
+inline HWND CommandOpensDialog(const Running &r, int command, const char *title) {
+  HWND dlg = PickUntilDialog(r, command, title);
+  if (dlg) ExpectAboveDisabledFrame(r, dlg, title);
+  return dlg;
 }
 
 // The pane of an image window, which shows the picture.
