@@ -39,7 +39,7 @@ zadiri_test(photocd_test photocd_test.cpp)
 add_dependencies(photocd_ui_test ZADIRI PCDLIB32)
 zadiri_test(metafile_ui_test UI metafile_ui_test.cpp)
 add_dependencies(metafile_ui_test ZADIRI)
-zadiri_test(effects_ui_test UI effects_ui_test.cpp)
+zadiri_test(effects_ui_test UI effects_ui_test.cpp SPLIT filters "EffectsUi.EveryFilter*")
 zadiri_test(effects_test effects_test.cpp)
 zadiri_test(colour_ui_test UI colour_ui_test.cpp)
 zadiri_test(colourprefs_ui_test UI colourprefs_ui_test.cpp)
@@ -93,8 +93,12 @@ target_sources(queue_ui_test PRIVATE queue_rows_paint_test.cpp)
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
-test_costs(effects_ui_test 238 queue_ui_test 72 pluginruns_ui_test 59 startup_ui_test 51 importlib_ui_test 51
-  documents_ui_test 42 viewer_ui_test 41 queue_masks_ui_test 40 metafile_ui_test 40 effects_test 35 rowstore_test 33
-  plugins_ui_test 30 photocd_ui_test 30 filedialogs_ui_test 30 taskman_ui_test 28 core_runtime_test 28 plugins_test 22
-  colourpick_ui_test 22 undo_test 20 filters_ui_test 20 menucommands_ui_test 18 commands_test 15 queue_effect_rows_test 12
-  display_test 12 batch_ui_test 12 tasks_test 11 uidriver_test 10 choosedlg_test 10 alphasave_ui_test 10)
+test_costs(effects_ui_test.rest 140 effects_ui_test.filters 105 filters_ui_test 75 taskman_ui_test 68
+  queue_ui_test 62 pluginruns_ui_test 60 importlib_ui_test 58 colourpick_ui_test 58 metafile_ui_test 53
+  menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 41 documents_ui_test 40 plugins_ui_test 39
+  filedialogs_ui_test 37 queue_masks_ui_test 34 photocd_ui_test 33 plugins_test 33 effects_test 32 undo_test 30
+  commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
+  choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
+  colourprefs_ui_test 22 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
+  colour_ui_test 20 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
+  resources_test 17 settings_test 16 formats_registry_test 16 owndrivers_test 16 photocd_test 16 vimem_test 15)
