@@ -491,7 +491,8 @@ TEST(QueueRecord, ARecordedSessionPlaysBackItsEffect) {
   for (int tries = 0; tries < 20 && !zoomed; tries++) {
     ui::Foreground(r.frame);
     ASSERT_TRUE(ui::PostKey(r.frame, VK_F8));
-    zoomed = ui::WaitUntil([&] { return ui::Text(child).find("(1:1)") == std::string::npos; }, 1000);
+    const auto done = [&] { return ui::Text(child).find("(1:1)") == std::string::npos; };
+    zoomed = ui::WaitUntil(done, 1000) || (ui::Settle(r.frame) && ui::WaitUntil(done, 200));
   }
   ASSERT_NE(ui::Text(child).find("(2:1)"), std::string::npos) << ui::Text(child);
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSaveAs));

@@ -80,15 +80,10 @@ inline void ExpectAboveDisabledFrame(const Running &r, HWND box, const char *wha
 }
 
 // Whether the program took a command just posted to its frame, boxes being
-// the dialogs it had before: after two round trips to the frame's thread (the
-// first lets it fetch the posted command, the second returns once the command
-// is handled or waits in a box of its own), a new dialog exists, if only
-// hidden and half made, or the frame is disabled.
+// the dialogs it had before: once the frame's thread has handled it, a new
+// dialog exists, if only hidden and half made, or the frame is disabled.
 inline bool TookCommand(const Running &r, const std::vector<HWND> &boxes) {
-  for (int i = 0; i < 2; i++) {
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(r.frame, WM_NULL, 0, 0, SMTO_NORMAL, ui::kStartWait, &result)) return true;
-  }
+  if (!ui::Settle(r.frame)) return true;
   if (!ui::IsEnabled(r.frame)) return true;
   for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid}))
     if (std::find(boxes.begin(), boxes.end(), w) == boxes.end()) return true;

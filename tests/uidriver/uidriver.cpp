@@ -590,11 +590,21 @@ int ListSelection(HWND w) {
 
 bool PostCommand(HWND w, int id) { return PostMessageA(w, WM_COMMAND, MAKEWPARAM(id, 0), 0) != 0; }
 
+bool Settle(HWND w, DWORD timeoutMs) {
+  for (int i = 0; i < 2; i++) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result)) return false;
+  }
+  return true;
+}
+
 bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs, DWORD retryMs) {
   const DWORD start = GetTickCount();
   do {
     if (!PostCommand(w, id)) return false;
-    if (WaitUntil(done, retryMs)) return true;
+    // Picked again only once the last pick was handled: a loaded machine
+    // can take longer than retryMs to get to it.
+    if (WaitUntil(done, retryMs) || (Settle(w) && WaitUntil(done, 200))) return true;
   } while (GetTickCount() - start < timeoutMs);
   return done();
 }

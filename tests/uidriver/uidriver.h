@@ -122,6 +122,10 @@ bool PostCommand(HWND w, int id);
 // is busy, as it may still be for a moment after its pixels show. Only for
 // commands that change nothing once they have taken effect.
 bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs = kWait, DWORD retryMs = 1000);
+// Two round trips to w's thread: what was posted to it before has been
+// fetched and handled (or waits in a box it opened). False when the thread
+// did not answer in time.
+bool Settle(HWND w, DWORD timeoutMs = kStartWait);
 
 enum : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
 // Posts key down and up (WM_SYSKEY* with kAlt) with the lParam a keyboard
