@@ -76,5 +76,5 @@ fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp te
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
-test_costs(ownfiles_test 237 tgafiles_test 170 tif_test 71 zconvbatch_test 60 psd_test 36 libformats_test 33 tga_test 26 pict_test 19
+test_costs(ownfiles_test 85 tif_test 71 tgafiles_test 60 zconvbatch_test 60 psd_test 36 libformats_test 33 tga_test 26 pict_test 19
   bmp_test 19 xwd_test 17 cals_test 17 sunras_test 16 jpeg_test 16 xbm_test 15 xpm_test 13 ico_test 11)
