@@ -6,6 +6,7 @@
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "tests/support/boxcatcher.h"
+#include "tests/support/settingsnapshot.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -18,27 +19,11 @@
 
 namespace {
 
-// Bytes of a record's variable, or of the text a pointer-text record names.
-uint8_t *Bytes(const SettingsRecord &r) {
-  return r.type == ST_TEXTPTR ? *(uint8_t **)r.variable : (uint8_t *)r.variable;
-}
-size_t Size(const SettingsRecord &r) { return r.type == ST_TEXTPTR ? (size_t)r.length + 1 : SettingVariableSize(r); }
-
-using Snapshot = std::vector<std::vector<uint8_t>>;
-Snapshot TakeSnapshot() {
-  Snapshot s;
-  for (size_t i = 0; i < g_settingsCount; i++) {
-    const SettingsRecord &r = g_settingsTable[i];
-    s.emplace_back(Bytes(r), Bytes(r) + Size(r));
-  }
-  return s;
-}
-void Restore(const Snapshot &s) {
-  for (size_t i = 0; i < g_settingsCount; i++) std::memcpy(Bytes(g_settingsTable[i]), s[i].data(), s[i].size());
-}
+using settingsnapshot::Restore;
+using settingsnapshot::Snapshot;
 // The built-in defaults, taken before any test changes a variable (the
 // variables are constant-initialised, so they are ready before this runs).
-const Snapshot kDefaults = TakeSnapshot();
+const Snapshot kDefaults = settingsnapshot::Take();
 
 std::string Fixture(const char *name) {
   const char *dir = getenv("ZADIRI_FIXTURES");
@@ -210,14 +195,14 @@ TEST_F(SettingsFileTest, EveryKeySurvivesAWriteAndARead) {
   TempFolder folder;
   std::string path = folder.path + "ROUND.INI";
   SetTestValues();
-  Snapshot written = TakeSnapshot();
+  Snapshot written = settingsnapshot::Take();
   for (size_t i = 0; i < g_settingsCount; i++)
     EXPECT_NE(written[i], kDefaults[i]) << "the test value equals the default: " << g_settingsTable[i].key;
   ASSERT_EQ(WriteSettingsFile(path.c_str(), g_settingsTable, g_settingsCount), 0);
 
   Restore(kDefaults);
   ASSERT_EQ(ReadSettingsFile(path.c_str(), g_settingsTable, g_settingsCount), 1);
-  Snapshot read = TakeSnapshot();
+  Snapshot read = settingsnapshot::Take();
   for (size_t i = 0; i < g_settingsCount; i++) {
     const SettingsRecord &r = g_settingsTable[i];
     if (r.type == ST_TEXT || r.type == ST_TEXTPTR) {  // what lies after the terminating zero does not count

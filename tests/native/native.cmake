@@ -14,8 +14,8 @@ foreach(reader accelkeys settingsfile tga tif bmp iff dras sct)
 endforeach()
 # Targa files (tgafiles), and TIFF, BMP, IFF, DRAS and Scitex CT files
 # (ownfiles), through the twin's zconv.exe under wine, beside libtiff-tools,
-# netpbm and ImageMagick.
-foreach(files tgafiles ownfiles)
+# netpbm and ImageMagick; and zconv's batch mode (zconvbatch), which they run.
+foreach(files tgafiles ownfiles zconvbatch)
   native_test(${files}_test ${CMAKE_CURRENT_LIST_DIR}/${files}_test.cpp)
   target_compile_definitions(${files}_test PRIVATE ZADIRI_BUILD_ROOT="${CMAKE_BINARY_DIR}/..")
 endforeach()
@@ -76,5 +76,5 @@ fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp te
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
-test_costs(ownfiles_test 91 tgafiles_test 70 tga_test 45 bmp_test 31 pict_test 24 tif_test 20 sunras_test 11
-  psd_test 10 libformats_test 10 cals_test 10)
+test_costs(tga_test 45 ownfiles_test 35 bmp_test 31 tgafiles_test 28 pict_test 24 tif_test 20 zconvbatch_test 20
+  sunras_test 11 psd_test 10 libformats_test 10 cals_test 10)

@@ -147,23 +147,25 @@ void AddFixtures(const std::string &s, bool all, std::vector<Fixture> *out) {
 const std::pair<int, int> kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {61, 3}};
 
 // Makes the fixtures (in order: later ones start from earlier ones), then runs
-// zconv and the reference reader of each side by side.
+// the reference reader of each, then zconv.
 void MakeAndRead(const TempFolder &t, const std::vector<Fixture> &fixtures) {
   std::string script;
   for (const Fixture &f : fixtures) script += f.make + " || exit 1\n";
   ASSERT_TRUE(WriteFileBytes(t.path("make.sh"), std::vector<uint8_t>(script.begin(), script.end())));
   ASSERT_EQ(RunCommand("sh " + Quote(t.path("make.sh")) + " 2>/dev/null"), 0) << script;
   std::vector<std::string> commands;
+  std::vector<Conversion> reads;
   for (const Fixture &f : fixtures) {
     const char *ext = f.cmyk ? ".cmyk" : ".ppm";
     // Each run reads its own copy: the program holds the files it reads to itself.
     std::string own = f.file + ".own" + f.file.substr(f.file.rfind('.'));
-    commands.push_back("cp " + Quote(f.file) + " " + Quote(own) + " && " +
-                       Command(Quote(own) + " " + Quote(f.file + ".z" + ext), f.file));
+    commands.push_back("cp " + Quote(f.file) + " " + Quote(own));
+    reads.push_back({f.file, {own, f.file + ".z" + ext}});
     commands.push_back(Sub(f.reader, f.file) + " > " + Quote(f.file + ".ref" + (f.cmyk ? ".cmyk" : ".pnm")) +
                        " 2>/dev/null");
   }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  ASSERT_TRUE(RunAll(reads, t.dir));
 }
 
 void ExpectReadAsTheTool(const Fixture &f) {
@@ -214,30 +216,32 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
   TempFolder t("zadiri-ownwrite");
   enum Keeps { kAll, kGrey, kCube };  // the picture, its grey, or colours of the 6x6x6 cube
   struct Out {
-    std::string name, options, reader;
+    std::string name;
+    std::vector<std::string> options;
+    std::string reader;
     Keeps keeps;
   };
   const Out outs[] = {
-      {"plain.tif", "-plain", kNetpbmTiff, kAll},
-      {"lzw.tif", "-rle", kNetpbmTiff, kAll},
-      {"grey.tif", "-depth 8", kNetpbmTiff, kGrey},
-      {"packbits.tif", "-depth 8 -rle", kNetpbmTiff, kGrey},
-      {"d16.tif", "-depth 16", kNetpbmTiff, kAll},
-      {"rgba.tif", "-depth 32", kMagickPnm, kAll},
-      {"b24.bmp", "", kNetpbmBmp, kAll},
-      {"grey.bmp", "-depth 8", kNetpbmBmp, kGrey},
-      {"top.bmp", "-top", kMagickPnm, kAll},
-      {"cube.bmp", "-depth 8 -cube", kNetpbmBmp, kCube},
-      {"diffuse.bmp", "-depth 8 -cube -dither", kNetpbmBmp, kCube},
-      {"deep.iff", "", kNetpbmIlbm, kAll},
-      {"grey.iff", "-depth 8", kNetpbmIlbm, kGrey},
-      {"cube.iff", "-depth 8 -cube", kNetpbmIlbm, kCube},
-      {"d24.dra", "", "", kAll},
-      {"d32.dra", "-depth 32", "", kAll},
-      {"grey.gif", "-depth 8", "giftopnm IN", kGrey},
-      {"cube.gif", "-depth 8 -cube", "giftopnm IN", kCube},
-      {"p24.pcx", "", "pcxtoppm IN", kAll},
-      {"grey.pcx", "-depth 8", "pcxtoppm IN", kGrey},
+      {"plain.tif", {"-plain"}, kNetpbmTiff, kAll},
+      {"lzw.tif", {"-rle"}, kNetpbmTiff, kAll},
+      {"grey.tif", {"-depth", "8"}, kNetpbmTiff, kGrey},
+      {"packbits.tif", {"-depth", "8", "-rle"}, kNetpbmTiff, kGrey},
+      {"d16.tif", {"-depth", "16"}, kNetpbmTiff, kAll},
+      {"rgba.tif", {"-depth", "32"}, kMagickPnm, kAll},
+      {"b24.bmp", {}, kNetpbmBmp, kAll},
+      {"grey.bmp", {"-depth", "8"}, kNetpbmBmp, kGrey},
+      {"top.bmp", {"-top"}, kMagickPnm, kAll},
+      {"cube.bmp", {"-depth", "8", "-cube"}, kNetpbmBmp, kCube},
+      {"diffuse.bmp", {"-depth", "8", "-cube", "-dither"}, kNetpbmBmp, kCube},
+      {"deep.iff", {}, kNetpbmIlbm, kAll},
+      {"grey.iff", {"-depth", "8"}, kNetpbmIlbm, kGrey},
+      {"cube.iff", {"-depth", "8", "-cube"}, kNetpbmIlbm, kCube},
+      {"d24.dra", {}, "", kAll},
+      {"d32.dra", {"-depth", "32"}, "", kAll},
+      {"grey.gif", {"-depth", "8"}, "giftopnm IN", kGrey},
+      {"cube.gif", {"-depth", "8", "-cube"}, "giftopnm IN", kCube},
+      {"p24.pcx", {}, "pcxtoppm IN", kAll},
+      {"grey.pcx", {"-depth", "8"}, "pcxtoppm IN", kGrey},
   };
   for (auto [w, h] : {std::pair<int, int>{1, 1}, {33, 17}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -249,15 +253,18 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
                    " " + Quote(stem + "rgb.ppm") + " -colorspace CMYK " + Quote(stem + "cmyk.tif") + " 2>/dev/null"),
         0);
     std::vector<std::string> commands;
+    std::vector<Conversion> writes, reads;
     for (const Out &o : outs) {
       std::string src = stem + o.name + ".src.bmp";
-      commands.push_back("cp " + Quote(stem + "src.bmp") + " " + Quote(src) + " && " +
-                         Command(o.options + " " + Quote(src) + " " + Quote(stem + o.name), stem + o.name));
+      commands.push_back("cp " + Quote(stem + "src.bmp") + " " + Quote(src));
+      writes.push_back({stem + o.name, o.options});
+      writes.back().args.insert(writes.back().args.end(), {src, stem + o.name});
     }
-    commands.push_back("cp " + Quote(stem + "cmyk.tif") + " " + Quote(stem + "c.tif") + " && " +
-                       Command(Quote(stem + "c.tif") + " " + Quote(stem + "ct.sct"), stem + "ct.sct") + " && " +
-                       Command(Quote(stem + "cmyk.tif") + " " + Quote(stem + "tif.cmyk"), stem + "tif.cmyk"));
+    commands.push_back("cp " + Quote(stem + "cmyk.tif") + " " + Quote(stem + "c.tif"));
+    writes.push_back({stem + "ct.sct", {stem + "c.tif", stem + "ct.sct"}});
+    writes.push_back({stem + "tif.cmyk", {stem + "cmyk.tif", stem + "tif.cmyk"}});
     ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+    ASSERT_TRUE(RunAll(writes, t.dir));
     commands.clear();
     for (const Out &o : outs) {
       std::string f = stem + o.name;
@@ -265,14 +272,15 @@ TEST(OwnFilesThroughZconv, OurFilesReadBackInTheTools) {
       if (o.name.find(".tif") != std::string::npos)
         commands.push_back("tiffinfo " + Quote(f) + " > /dev/null 2> " + Quote(f + ".tiffinfo"));
       const std::string own = f + ".own" + o.name.substr(o.name.rfind('.'));
-      commands.push_back("cp " + Quote(f) + " " + Quote(own) + " && " +
-                         Command(Quote(own) + " " + Quote(f + ".back.ppm"), f + ".back"));
+      commands.push_back("cp " + Quote(f) + " " + Quote(own));
+      reads.push_back({f + ".back", {own, f + ".back.ppm"}});
     }
     std::string sct = stem + "ct.sct";
     commands.push_back(Sub(kMagickCmyk, sct) + " > " + Quote(sct + ".ref.cmyk") + " 2>/dev/null");
-    commands.push_back("cp " + Quote(sct) + " " + Quote(sct + ".own.sct") + " && " +
-                       Command(Quote(sct + ".own.sct") + " " + Quote(sct + ".back.cmyk"), sct + ".back"));
+    commands.push_back("cp " + Quote(sct) + " " + Quote(sct + ".own.sct"));
+    reads.push_back({sct + ".back", {sct + ".own.sct", sct + ".back.cmyk"}});
     ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+    ASSERT_TRUE(RunAll(reads, t.dir));
 
     const PnmImage grey = GreyOf(rgb);
     for (const Out &o : outs) {
@@ -363,12 +371,12 @@ TEST(OwnFilesThroughZconv, JpegAndPhotoCdReadAndWrittenAsTheToolsDo) {
                        kMagick + " " + q("pack.pcd") + "'[3]' " + q("pack.ref.ppm") + " && " + kMagick + " " +
                        q("pack.pcd") + "'[1]' " + q("small.ref.ppm") + " 2>/dev/null"),
             0);
-  ASSERT_TRUE(RunCommandsParallel({Command(q("in.jpg") + " " + q("in.jpg.ppm"), t.path("in.jpg")),
-                                   Command("-quality 95 " + q("src.bmp") + " " + q("out.jpg"), t.path("out.jpg")),
-                                   "cp " + q("pack.pcd") + " " + q("pack2.pcd") + " && " +
-                                       Command(q("pack.pcd") + " " + q("pack.ppm"), t.path("pack")) + " && " +
-                                       Command("-page 2 " + q("pack2.pcd") + " " + q("small.ppm"), t.path("small"))},
-                                  t.dir));
+  ASSERT_EQ(RunCommand("cp " + q("pack.pcd") + " " + q("pack2.pcd")), 0);
+  ASSERT_TRUE(RunAll({{t.path("in.jpg"), {t.path("in.jpg"), t.path("in.jpg.ppm")}},
+                      {t.path("out.jpg"), {"-quality", "95", t.path("src.bmp"), t.path("out.jpg")}},
+                      {t.path("pack"), {t.path("pack.pcd"), t.path("pack.ppm")}},
+                      {t.path("small"), {"-page", "2", t.path("pack2.pcd"), t.path("small.ppm")}}},
+                     t.dir));
   ASSERT_EQ(RunCommand("djpeg -dct int " + q("out.jpg") + " > " + q("out.jpg.ppm")), 0);
   struct Case {
     const char *tag, *ours, *ref;
@@ -398,7 +406,6 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
   REQUIRE_WINE();
   TempFolder t("zadiri-ownbroken");
   MakeSources(t.path(""), 33, 17, 77);
-  auto q = [&](const std::string &n) { return Quote(t.path(n)); };
   const std::string m = kMagick + " ";
   // Good files of each format and layout; DRAS and Scitex CT come from zconv.
   ASSERT_EQ(RunCommand("cd " + Quote(t.dir) + " && pnmtotiff -truecolor rgb.ppm > plain.tif && " +
@@ -411,9 +418,9 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
                        "c40.ppm -type Palette -compress RLE BMP3:rle.bmp && " + m +
                        "rgb.ppm -colorspace CMYK cmyk.tif 2>/dev/null"),
             0);
-  ASSERT_TRUE(RunCommandsParallel({Command(q("b24.bmp") + " " + q("x.dra"), t.path("mkdra")),
-                                   Command(q("cmyk.tif") + " " + q("x.sct"), t.path("mksct"))},
-                                  t.dir));
+  ASSERT_TRUE(RunAll({{t.path("mkdra"), {t.path("b24.bmp"), t.path("x.dra")}},
+                      {t.path("mksct"), {t.path("cmyk.tif"), t.path("x.sct")}}},
+                     t.dir));
   ASSERT_EQ(ResultOf(t.path("mkdra")).rc, 0) << ResultOf(t.path("mkdra")).err;
   ASSERT_EQ(ResultOf(t.path("mksct")).rc, 0) << ResultOf(t.path("mksct")).err;
 
@@ -466,9 +473,9 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
   broken.push_back({patched("x.sct", "neg.sct", 1056, {'-', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1', '7'}),
                     "Scitex height -17", "Scitex CT"});
 
-  std::vector<std::string> commands;
-  for (const Broken &b : broken) commands.push_back(Command(Quote(b.path) + " " + Quote(b.path + ".ppm"), b.path));
-  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  std::vector<Conversion> reads;
+  for (const Broken &b : broken) reads.push_back({b.path, {b.path, b.path + ".ppm"}});
+  ASSERT_TRUE(RunAll(reads, t.dir));
   for (const Broken &b : broken) {
     SCOPED_TRACE(b.what);
     Result z = ResultOf(b.path);
@@ -496,21 +503,22 @@ TEST(OwnFilesThroughZconv, LargePicturesThroughASmallBudget) {
                        "ppmtobmp -bpp 24 big.ppm > big.bmp && ppmtoilbm -24force -nocompress big.ppm > big.iff && " +
                        kMagick + " big.ppm -colorspace CMYK cmyk.tif 2>/dev/null && cp cmyk.tif cmyk2.tif"),
             0);
-  ASSERT_TRUE(
-      RunCommandsParallel({Command(Quote(t.path("big.bmp")) + " " + Quote(t.path("big.dra")), t.path("mkdra")),
-                           Command(Quote(t.path("cmyk.tif")) + " " + Quote(t.path("big.sct")), t.path("mksct")),
-                           Command(Quote(t.path("cmyk2.tif")) + " " + Quote(t.path("ref.cmyk")), t.path("mkref"))},
-                          t.dir));
+  ASSERT_TRUE(RunAll({{t.path("mkdra"), {t.path("big.bmp"), t.path("big.dra")}},
+                      {t.path("mksct"), {t.path("cmyk.tif"), t.path("big.sct")}},
+                      {t.path("mkref"), {t.path("cmyk2.tif"), t.path("ref.cmyk")}}},
+                     t.dir));
   for (const char *mk : {"mkdra", "mksct", "mkref"}) ASSERT_EQ(ResultOf(t.path(mk)).rc, 0) << ResultOf(t.path(mk)).err;
   const char *files[] = {"plain.tif", "planar.tif", "big.bmp", "big.iff", "big.dra", "big.sct"};
   std::vector<std::string> commands;
+  std::vector<Conversion> reads;
   for (const char *f : files) {
     std::string p = t.path(f), ext = std::string(f).substr(std::string(f).rfind('.'));
     std::string out = p + (ext == ".sct" ? ".fast.cmyk" : ".fast.ppm");
-    commands.push_back("cp " + Quote(p) + " " + Quote(p + ".src" + ext) + " && " +
-                       Command("-budget 1 -fast " + Quote(p + ".src" + ext) + " " + Quote(out), p));
+    commands.push_back("cp " + Quote(p) + " " + Quote(p + ".src" + ext));
+    reads.push_back({p, {"-budget", "1", "-fast", p + ".src" + ext, out}});
   }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  ASSERT_TRUE(RunAll(reads, t.dir));
   PnmImage ref;
   ASSERT_TRUE(ReadPnm(t.path("big.ppm"), &ref));
   for (const char *f : files) {
@@ -549,14 +557,14 @@ TEST(OwnFilesThroughZconv, AFailedConversionLeavesTheOutputAsItWasAndTheInputMay
       {"cmyk.tif", "keep.bmp", "Rows of 5 bytes per pixel cannot be written to a bitmap"},
       {"rgb.bmp", "keep.sct", "Scitex CT files hold CMYK images only"},
   };
-  std::vector<std::string> commands;
+  std::vector<Conversion> runs;
   for (const Refused &c : refused) {
     ASSERT_TRUE(WriteFileBytes(t.path(c.out), older));
-    commands.push_back(Command(Quote(t.path(c.in)) + " " + Quote(t.path(c.out)), t.path(c.out)));
+    runs.push_back({t.path(c.out), {t.path(c.in), t.path(c.out)}});
   }
   for (const char *same : {"same.tif", "same.bmp"})
-    commands.push_back(Command("-budget 1 -fast " + Quote(t.path(same)) + " " + Quote(t.path(same)), t.path(same)));
-  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+    runs.push_back({t.path(same), {"-budget", "1", "-fast", t.path(same), t.path(same)}});
+  ASSERT_TRUE(RunAll(runs, t.dir));
 
   for (const Refused &c : refused) {
     SCOPED_TRACE(c.out);
@@ -601,16 +609,20 @@ TEST(OwnFilesThroughZconv, EveryOrientationReadsAsTifftopnmReadsIt) {
                        "tiffcp -c lzw -r 5 rgb.tif lzw.tif && pnmtotiff grey.pgm > grey.tif"),
             0);
   std::vector<std::string> commands, names;
+  std::vector<Conversion> reads;
   for (const char *base : {"rgb", "lzw", "grey"})
     for (int n = 1; n <= 8; n++) {
       const std::string name = std::string(base) + std::to_string(n) + ".tif", p = t.path(name);
       names.push_back(name);
+      // The run with fast open reads a copy of its own: the program holds the files it reads to itself.
       commands.push_back("cp " + Quote(t.path(std::string(base) + ".tif")) + " " + Quote(p) + " && tiffset -s 274 " +
                          std::to_string(n) + " " + Quote(p) + " && tifftopnm -byrow " + Quote(p) + " > " +
-                         Quote(p + ".ref") + " 2>/dev/null && " + Command(Quote(p) + " " + Quote(p + ".ppm"), p) +
-                         " && " + Command("-fast -budget 1 " + Quote(p) + " " + Quote(p + ".fast.ppm"), p + ".fast"));
+                         Quote(p + ".ref") + " 2>/dev/null && cp " + Quote(p) + " " + Quote(p + ".own.tif"));
+      reads.push_back({p, {p, p + ".ppm"}});
+      reads.push_back({p + ".fast", {"-fast", "-budget", "1", p + ".own.tif", p + ".fast.ppm"}});
     }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  ASSERT_TRUE(RunAll(reads, t.dir));
   for (const std::string &name : names) {
     SCOPED_TRACE(name);
     const std::string p = t.path(name);

@@ -409,23 +409,26 @@ TEST(Resample, ZconvScalesAPictureThroughTheEngine) {
   const Block src = Random(83, 57, 3, 77);
   ASSERT_TRUE(WritePnm(tmp.path("in.ppm"), PnmImage{src.w, src.h, 3, src.px}));
   ASSERT_EQ(RunCommand("pnmtotiff -lzw '" + tmp.path("in.ppm") + "' > '" + tmp.path("in.tif") + "' 2>/dev/null"), 0);
-  for (auto [w, h] : {std::pair{200, 131}, std::pair{31, 20}, std::pair{83, 120}}) {
-    const std::string tag = tmp.path("run"), out = tmp.path("out.ppm");
-    RunCommand(zconv::Command("-resize " + std::to_string(w) + " " + std::to_string(h) + " " +
-                                  zconv::Quote(tmp.path("in.tif")) + " " + zconv::Quote(out),
-                              tag));
-    const zconv::Result r = zconv::ResultOf(tag);
+  const std::pair<int, int> sizes[] = {{200, 131}, {31, 20}, {83, 120}};
+  std::vector<zconv::Conversion> runs;
+  for (auto [w, h] : sizes) {
+    const std::string name = "out" + std::to_string(w) + "x" + std::to_string(h);
+    runs.push_back({tmp.path(name),
+                    {"-resize", std::to_string(w), std::to_string(h), tmp.path("in.tif"), tmp.path(name + ".ppm")}});
+  }
+  // a size below one pixel is refused with a message, and nothing is written
+  runs.push_back({tmp.path("zero"), {"-resize", "0", "5", tmp.path("in.tif"), tmp.path("z.ppm")}});
+  ASSERT_TRUE(zconv::RunAll(runs, tmp.dir));
+  for (auto [w, h] : sizes) {
+    const std::string name = "out" + std::to_string(w) + "x" + std::to_string(h);
+    const zconv::Result r = zconv::ResultOf(tmp.path(name));
     ASSERT_EQ(r.rc, 0) << r.err;
     PnmImage got;
-    ASSERT_TRUE(ReadPnm(out, &got));
+    ASSERT_TRUE(ReadPnm(tmp.path(name + ".ppm"), &got));
     Block ours(got.width, got.height, 3);
     ours.px = got.pixels;
     EXPECT_TRUE(SameBlock(ours, Reference(src, w, h, ResampleWeights(75)))) << w << "x" << h;
   }
-  // a size below one pixel is refused with a message, and nothing is written
-  const std::string tag = tmp.path("zero");
-  RunCommand(
-      zconv::Command("-resize 0 5 " + zconv::Quote(tmp.path("in.tif")) + " " + zconv::Quote(tmp.path("z.ppm")), tag));
-  EXPECT_NE(zconv::ResultOf(tag).rc, 0);
+  EXPECT_NE(zconv::ResultOf(tmp.path("zero")).rc, 0);
   EXPECT_FALSE(zconv::FileExists(tmp.path("z.ppm")));
 }

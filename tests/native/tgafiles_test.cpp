@@ -47,17 +47,19 @@ struct Fixture {
   bool bits5 = false;
 };
 
-// Reads every fixture with zconv and with tgatoppm (both run side by side)
-// and compares.
+// Makes every fixture and reads it with tgatoppm, then with zconv, and
+// compares.
 void ReadAllAsTgatoppmDoes(const TempFolder &t, const std::vector<Fixture> &fixtures,
                            const std::vector<std::string> &makers) {
   std::vector<std::string> commands;
+  std::vector<zconv::Conversion> reads;
   for (size_t i = 0; i < fixtures.size(); i++) {
     const std::string &f = fixtures[i].tga;
-    commands.push_back(makers[i] + " && tgatoppm " + Quote(f) + " > " + Quote(f + ".ref.ppm") + " 2>/dev/null && " +
-                       zconv::Command(Quote(f) + " " + Quote(f + ".z.ppm"), f));
+    commands.push_back(makers[i] + " && tgatoppm " + Quote(f) + " > " + Quote(f + ".ref.ppm") + " 2>/dev/null");
+    reads.push_back({f, {f, f + ".z.ppm"}});
   }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  ASSERT_TRUE(zconv::RunAll(reads, t.dir));
   for (const Fixture &f : fixtures) {
     SCOPED_TRACE(f.what);
     zconv::Result z = zconv::ResultOf(f.tga);
@@ -175,6 +177,7 @@ TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
     std::string tga;
   };
   std::vector<Output> outputs;
+  std::vector<zconv::Conversion> writes, reads;
   for (const Source &s : sources)
     for (int depth : {8, 16, 24, 32})
       for (bool rle : {false, true})
@@ -183,16 +186,23 @@ TEST(TgaFilesThroughZconv, WritesEveryDepthThatTgatoppmAndZconvReadBack) {
           outputs.push_back({&s, depth, rle, top, tga});
           // Each run reads its own copy: the program holds the files it reads to itself.
           std::string own = tga + ".src.tga";
-          std::string args = "-depth " + std::to_string(depth) + (rle ? " -rle" : " -plain") + (top ? " -top " : " ") +
-                             Quote(own) + " " + Quote(tga);
-          // write, read back by tgatoppm and by zconv, and write again from the file written
-          commands.push_back("cp " + Quote(s.tga) + " " + Quote(own) + " && " + zconv::Command(args, tga) +
-                             " && tgatoppm -alphaout=" + Quote(tga + ".alpha.pgm") + " " + Quote(tga) + " > " +
-                             Quote(tga + ".ref.ppm") + " 2>/dev/null; " +
-                             zconv::Command(Quote(tga) + " " + Quote(tga + ".z.ppm"), tga + ".read") + "; " +
-                             zconv::Command(Quote(tga) + " " + Quote(tga + ".again.tga"), tga + ".again"));
+          commands.push_back("cp " + Quote(s.tga) + " " + Quote(own));
+          std::vector<std::string> args = {"-depth", std::to_string(depth), rle ? "-rle" : "-plain"};
+          if (top) args.push_back("-top");
+          args.insert(args.end(), {own, tga});
+          writes.push_back({tga, args});
+          // read back by zconv, and written again from the file written
+          reads.push_back({tga + ".read", {tga, tga + ".z.ppm"}});
+          reads.push_back({tga + ".again", {tga, tga + ".again.tga"}});
         }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  ASSERT_TRUE(zconv::RunAll(writes, t.dir));
+  commands.clear();
+  for (const Output &o : outputs)
+    commands.push_back("tgatoppm -alphaout=" + Quote(o.tga + ".alpha.pgm") + " " + Quote(o.tga) + " > " +
+                       Quote(o.tga + ".ref.ppm") + " 2>/dev/null; true");
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  ASSERT_TRUE(zconv::RunAll(reads, t.dir));
 
   for (const Output &o : outputs) {
     SCOPED_TRACE(o.tga + " from " + o.src->tga + " at " + std::to_string(o.depth) + (o.rle ? " run-length" : " plain") +
@@ -309,9 +319,9 @@ TEST(TgaFilesThroughZconv, BrokenFilesEndWithAMessage) {
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     broken.push_back({path, "colour-mapped without entries", true});
   }
-  for (const Broken &b : broken)
-    commands.push_back(zconv::Command(Quote(b.path) + " " + Quote(b.path + ".ppm"), b.path));
-  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  std::vector<zconv::Conversion> reads;
+  for (const Broken &b : broken) reads.push_back({b.path, {b.path, b.path + ".ppm"}});
+  ASSERT_TRUE(zconv::RunAll(reads, t.dir));
   for (const Broken &b : broken) {
     SCOPED_TRACE(b.what);
     zconv::Result z = zconv::ResultOf(b.path);
@@ -340,24 +350,28 @@ TEST(TgaFilesThroughZconv, LargePictureThroughASmallBudget) {
       t.dir));
   // Each run reads its own copy: the program holds the files it reads to itself.
   std::vector<std::string> commands;
+  std::vector<zconv::Conversion> runs;
   for (const std::string &f : {plain, rle}) {
-    auto own = [&](const std::string &kind) { return "cp " + Quote(f) + " " + Quote(f + kind + ".src.tga") + " && "; };
     commands.push_back("tgatoppm " + Quote(f) + " > " + Quote(f + ".ref.ppm"));
-    commands.push_back(
-        own(".read") +
-        zconv::Command("-budget 1 " + Quote(f + ".read.src.tga") + " " + Quote(f + ".z.ppm"), f + ".read"));
-    commands.push_back(
-        own(".fast") +
-        zconv::Command("-budget 1 -fast " + Quote(f + ".fast.src.tga") + " " + Quote(f + ".fast.ppm"), f + ".fast"));
-    for (const char *kind : {".copy", ".fastcopy"}) {
-      std::string copy = f + kind + ".tga";
-      commands.push_back(own(kind) +
-                         zconv::Command(std::string("-budget 1 ") + (kind[1] == 'f' ? "-fast " : "") +
-                                            Quote(f + kind + ".src.tga") + " " + Quote(copy),
-                                        f + kind) +
-                         "; tgatoppm " + Quote(copy) + " > " + Quote(copy + ".ref.ppm") + " 2>/dev/null; true");
+    for (const char *kind : {".read", ".fast", ".copy", ".fastcopy"}) {
+      const std::string own = f + kind + ".src.tga";
+      commands.push_back("cp " + Quote(f) + " " + Quote(own));
+      std::vector<std::string> args = {"-budget", "1"};
+      if (strstr(kind, "fast")) args.push_back("-fast");
+      args.insert(args.end(), {own, f + (strcmp(kind, ".read") == 0   ? ".z.ppm"
+                                         : strcmp(kind, ".fast") == 0 ? ".fast.ppm"
+                                                                      : std::string(kind) + ".tga")});
+      runs.push_back({f + kind, args});
     }
   }
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
+  ASSERT_TRUE(zconv::RunAll(runs, t.dir));
+  commands.clear();
+  for (const std::string &f : {plain, rle})
+    for (const char *kind : {".copy", ".fastcopy"}) {
+      std::string copy = f + kind + ".tga";
+      commands.push_back("tgatoppm " + Quote(copy) + " > " + Quote(copy + ".ref.ppm") + " 2>/dev/null; true");
+    }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
   for (const std::string &f : {plain, rle}) {
     SCOPED_TRACE(f);
@@ -403,8 +417,8 @@ TEST(TgaFilesThroughZconv, RunsReadingOneFileAtOnceAllReadIt) {
   ASSERT_TRUE(RunCommandsParallel({"ppmtotga -rgb -norle " + Quote(ppm) + " > " + Quote(tga)}, t.dir));
   std::vector<std::string> commands;
   for (int i = 0; i < 16; i++)
-    commands.push_back(zconv::Command(Quote(tga) + " " + Quote(t.path("out" + std::to_string(i) + ".ppm")),
-                                      t.path("run" + std::to_string(i))));
+    commands.push_back(
+        zconv::Command({t.path("run" + std::to_string(i)), {tga, t.path("out" + std::to_string(i) + ".ppm")}}));
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir, 16));
   PnmImage ref;
   ASSERT_TRUE(ReadPnm(ppm, &ref));

@@ -5,6 +5,7 @@
 // the own driver or the library codec of the output's extension, or as
 // binary PPM or PGM for other tools to compare.
 #include "core/app/app.h"
+#include "core/app/cmdline.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/rowstore.h"
 #include "core/runtime/options.h"
@@ -20,7 +21,12 @@
 #include "formats/metafiles/metafile.h"
 #include "geometry/resample.h"
 #include "resources/resource.h"
+#include "tests/support/settingsnapshot.h"
 #include "tests/support/spillfolder.h"
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +38,7 @@ namespace {
 
 const char kUsage[] =
     "usage: zconv [options] IN OUT\n"
+    "       zconv -batch LIST\n"
     "  Reads IN as the program opens a file (every format it opens: its own\n"
     "  drivers, the image-format library's formats, Photo CD packs at their Base\n"
     "  resolution, metafiles at their natural size) and writes OUT in the format\n"
@@ -50,7 +57,14 @@ const char kUsage[] =
     "             every processor (PPM and PGM output only)\n"
     "  -page N    the page (0 the first) of a library file of several; of a Photo CD\n"
     "             pack, the resolution (0 Base, 1 Base/4, 2 Base/16)\n"
-    "  -quality N JPEG quality, 1-100 (default 75)\n";
+    "  -quality N JPEG quality, 1-100 (default 75)\n"
+    "  -crash     end with an access violation before reading (a fault for tests)\n"
+    "  -batch LIST  runs the conversions of the file LIST, one a line: a tag, then\n"
+    "             the options, IN and OUT, quoted as on the command line. Each runs\n"
+    "             as a start of its own would; its output, messages and exit status\n"
+    "             go to TAG.out, TAG.err and TAG.rc (written last: a conversion that\n"
+    "             crashes leaves no TAG.rc, nor do the lines after it). Exit status\n"
+    "             0 when every line ran, 1 when a line could not, 2 without LIST.\n";
 
 // Messages go to the standard error stream: the tool runs without a user.
 int ToStderr(const char *caption, UINT style, const char *text) {
@@ -64,7 +78,7 @@ struct Args {
   const char *in = nullptr, *out = nullptr;
   int depth = 0;      // 0: as read
   int compress = -1;  // -1 as read, 0 plain, 1 run-length
-  bool top = false, dither = false, fast = false, cube = false;
+  bool top = false, dither = false, fast = false, cube = false, crash = false;
   int64_t budgetMB = 1024;
   int resizeW = 0, resizeH = 0;  // 0: as read
   int page = 0;
@@ -96,6 +110,8 @@ bool ParseArgs(int argc, char **argv, Args *o) {
       o->fast = true;
     else if (a == "-cube")
       o->cube = true;
+    else if (a == "-crash")
+      o->crash = true;
     else if (a.size() > 1 && a[0] == '-')
       return false;
     else if (!o->in)
@@ -525,21 +541,36 @@ int Run(const Args &o) {
   return rc;
 }
 
-}  // namespace
+// A fault ends the process at once with the exception's code, named on the
+// standard error stream: wine would start its debugger and wait there.
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS *e) {
+  const DWORD code = e->ExceptionRecord->ExceptionCode;
+  fprintf(stderr, "zconv: ended by exception %08lX\n", (unsigned long)code);
+  fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
 
-int main(int argc, char **argv) {
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+// One conversion as a start of zconv makes it, from its arguments (without
+// the program's name): exit status 0, 1 or 2.
+int Convert(const std::vector<std::string> &words) {
+  std::vector<char *> argv = {const_cast<char *>("zconv")};
+  for (const std::string &w : words) argv.push_back(const_cast<char *>(w.c_str()));
   Args o;
-  if (!ParseArgs(argc, argv, &o)) {
+  if (!ParseArgs((int)argv.size(), argv.data(), &o)) {
     fputs(kUsage, stderr);
     return 2;
   }
-  SetMessageSink(ToStderr);
+  if (o.crash) {
+    const ULONG_PTR writeAtZero[2] = {1, 0};  // what a write through a null pointer raises
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 2, writeAtZero);
+  }
   InitThreadOptions(1);
   std::string folder = MakeRunFolder();
   if (folder.empty()) {
     // Without a folder of its own the spill file would be shared with other runs.
     fputs("zconv: cannot make a spill folder in the temporary folder\n", stderr);
+    InitThreadOptions(0);
     return 1;
   }
   CopyText(g_SpillFilePathImage, sizeof g_SpillFilePathImage, folder.c_str());
@@ -550,5 +581,111 @@ int main(int argc, char **argv) {
   if (rc != ZE_OK) Detail();
   DeleteImageSpillFile();
   RemoveDirectoryA(folder.c_str());
+  InitThreadOptions(0);
   return rc == ZE_OK ? 0 : 1;
+}
+
+// The settings' built-in defaults, taken before any conversion (the variables
+// are constant-initialised, so they are ready before this runs).
+const settingsnapshot::Snapshot kDefaults = settingsnapshot::Take();
+
+// Every conversion, alone or one of a batch, starts as a new process would:
+// on a thread of its own (the thread's context, option block, error texts and
+// last error all fresh) with the settings at their built-in defaults.
+int ConvertAfresh(const std::vector<std::string> &words) {
+  settingsnapshot::Restore(kDefaults);
+  int rc = 2;
+  std::thread([&] { rc = Convert(words); }).join();
+  settingsnapshot::Restore(kDefaults);
+  return rc;
+}
+
+// Standard output and error of one conversion into files of its own, put
+// back as they were when it ends.
+class Redirected {
+ public:
+  bool To(const std::string &out, const std::string &err) {
+    fflush(stdout), fflush(stderr);
+    const int o = _open(out.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, _S_IREAD | _S_IWRITE);
+    const int e = o < 0 ? -1 : _open(err.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, _S_IREAD | _S_IWRITE);
+    if (e < 0) {
+      if (o >= 0) _close(o);
+      return false;
+    }
+    saved_[0] = _dup(1), saved_[1] = _dup(2);
+    _dup2(o, 1), _dup2(e, 2);
+    _close(o), _close(e);
+    return true;
+  }
+  ~Redirected() {
+    if (saved_[0] < 0) return;
+    fflush(stdout), fflush(stderr);
+    _dup2(saved_[0], 1), _dup2(saved_[1], 2);
+    _close(saved_[0]), _close(saved_[1]);
+  }
+
+ private:
+  int saved_[2] = {-1, -1};
+};
+
+// The conversions of a list file, one a line: a tag, then the conversion's
+// arguments, written as on the command line. Each runs as a start of its own
+// would and leaves its standard output, its messages and its exit status in
+// TAG.out, TAG.err and TAG.rc; TAG.rc is written last, so a conversion that
+// brings the whole process down leaves no TAG.rc, nor do the lines after it.
+// Exit status 0 when every line ran, 1 when a line could not (its reason on
+// the standard error stream), 2 when the list cannot be read.
+int RunBatch(const char *list) {
+  FILE *f = fopen(list, "rb");
+  if (!f) {
+    fprintf(stderr, "zconv: cannot read the list %s\n", list);
+    return 2;
+  }
+  int status = 0, number = 0;
+  std::string line;
+  for (int c = 0; c != EOF;) {
+    line.clear();
+    while ((c = fgetc(f)) != EOF && c != '\n') line += (char)c;
+    number++;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    auto refuse = [&](const char *why) {
+      fprintf(stderr, "zconv: %s line %d: %s\n", list, number, why);
+      status = 1;
+    };
+    if (std::count(line.begin(), line.end(), '"') % 2) {
+      refuse("a quotation mark is not closed");
+      continue;
+    }
+    std::vector<std::string> words = SplitCommandLine(line.c_str());
+    const std::string tag = words[0];
+    if (tag.empty()) {
+      refuse("the tag is empty");
+      continue;
+    }
+    words.erase(words.begin());
+    int rc;
+    {
+      Redirected r;
+      if (!r.To(tag + ".out", tag + ".err")) {
+        refuse(("cannot write " + tag + ".out and .err").c_str());
+        continue;
+      }
+      rc = ConvertAfresh(words);
+    }
+    FILE *done = fopen((tag + ".rc").c_str(), "w");
+    if (!done || fprintf(done, "%d\n", rc) < 0 || fclose(done) != 0) refuse(("cannot write " + tag + ".rc").c_str());
+  }
+  fclose(f);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(EndOnFault);
+  SetMessageSink(ToStderr);
+  if (argc == 3 && strcmp(argv[1], "-batch") == 0) return RunBatch(argv[2]);
+  return ConvertAfresh(std::vector<std::string>(argv + 1, argv + argc));
 }
