@@ -229,8 +229,10 @@ int LoadBand(HWND window, RowStore *s, int band) {
   BandRecord &b = s->Bands[band];
   if (b.data) return ZE_OK;
   if (BandBytes(s) > BlockSize()) return ZE_VMFULL;  // the block size shrank under the store
-  // A fresh band of a plain store reads as zeros; image rows carry their own flags.
-  bool zero = !(b.flags & BF_SPILLED) && s->Kind != RS_IMAGE;
+  // A fresh band of a plain store reads as zeros. Image and undo rows carry
+  // their own flags, and a row is read only once it was written whole: their
+  // blocks are not cleared (an apply's undo step would clear a picture's worth).
+  bool zero = !(b.flags & BF_SPILLED) && s->Kind != RS_IMAGE && s->Kind != RS_UNDO;
   uint8_t *block = BandBlock(window, zero ? (unsigned)VIM_ZERO : 0u);
   if (!block) return ZE_VMFULL;
   if (b.flags & BF_SPILLED) {
