@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -454,6 +455,46 @@ TEST_F(Tasks, ABandRunsOnItsOwnWindowHoldingItsMutex) {
   EXPECT_EQ(band.r->TaskThread, nullptr);
   EXPECT_EQ(band.r->TaskThreadId, 0u);
   EXPECT_EQ(IsMutexBusy(band.r->Mutex), 0);
+}
+
+// A band thread's own objects (the row scratch of the screen update, the
+// lasso's coverage ring) are destroyed as the thread ends. Destroyed after
+// the runtime had given their storage back, a vector there freed whatever
+// the heap had meanwhile handed another thread: a band starting beside it
+// lost its task record.
+namespace {
+struct Sentinel {
+  uint8_t bytes[64];
+  Sentinel() { memset(bytes, 0xA5, sizeof bytes); }
+  ~Sentinel();
+};
+std::atomic<int> g_sentinelsIntact{0}, g_sentinelsDamaged{0};
+Sentinel::~Sentinel() {
+  const bool intact = std::all_of(std::begin(bytes), std::end(bytes), [](uint8_t b) { return b == 0xA5; });
+  (intact ? g_sentinelsIntact : g_sentinelsDamaged)++;
+}
+thread_local Sentinel t_sentinel;
+int SentinelWorker(TaskRecord *) { return t_sentinel.bytes[0] == 0xA5 ? 0 : 1; }
+}  // namespace
+
+TEST_F(Tasks, ABandThreadsOwnObjectsAreDestroyedWhileTheirStorageIsStillTheirs) {
+  Image &image = Add(8, 8, "image");
+  Image &band = Add(8, 8, "band");
+  const int runs = 4;
+  for (int i = 0; i < runs; i++) {
+    TaskRecord *rec = NewTask(SentinelWorker, band, nullptr);
+    rec->Image = image.r;
+    DWORD id = 0;
+    HANDLE h = StartLassoTask(band.child, 0, 0, LassoTaskThreadProc, rec, 0, &id);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);  // ended: its thread-local objects are gone
+    DWORD code = 1;
+    GetExitCodeThread(h, &code);
+    CloseHandle(h);
+    EXPECT_EQ(code, 0u);
+  }
+  EXPECT_EQ(g_sentinelsDamaged.load(), 0) << "destroyed after its storage was freed";
+  EXPECT_EQ(g_sentinelsIntact.load(), runs);
 }
 
 // ---- Priorities and busy images ----
