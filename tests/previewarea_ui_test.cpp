@@ -198,8 +198,7 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
     ASSERT_TRUE(DialogBack(dlg, place)) << esc;
     EXPECT_TRUE(IsWindow(dlg));
     EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); })) << esc;
-    ui::Pause(300);
-    EXPECT_TRUE(PreviewShows(box, chosen)) << esc;
+    EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, chosen); })) << esc;
   }
 
   // The mouse taken away by another window during a choice (the capture
@@ -208,7 +207,8 @@ TEST(PreviewAreaUi, TheAreaChosenOnTheImageIsWhatThePreviewFilters) {
   PostMessageA(r.pane, WM_CAPTURECHANGED, 0, 0);
   ASSERT_TRUE(DialogBack(dlg, place));
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
-  EXPECT_TRUE(PreviewShows(box, chosen));
+  // The dialog back, its preview is drawn again from the area chosen before.
+  EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(box, chosen); }));
 
   // The right button re-sizes: a box dragged open in the bottom right
   // quadrant, then clicked where the drag ended.
