@@ -437,3 +437,66 @@ TEST(ImportLibUi, ALargeJpegShowsItsFirstRowsWhileItLoadsAndEscStopsIt) {
     r.app.Kill();
   }
 }
+
+namespace {
+
+// A damaged file opened by its bare name at the settings a first start
+// writes: a JPEG cut short (the image-format library reads it) and an LZW TIFF
+// whose strips past the first third are garbage (the own driver reads it). While the error box is up, the rows not
+// read show the canvas (black at a first start), never what lay under the new
+// window.
+TEST(ImportLibUi, WhileADamagedFilesErrorIsUpItsUnreadRowsShowTheCanvas) {
+  const std::string dir = program::FirstStartFolder("importlib_damaged");
+  ASSERT_FALSE(dir.empty());
+  // No black pixel in the picture: only the canvas is black.
+  Picture p = libfiles::MakeColours(240, 180, 0, 17);
+  for (uint8_t &v : p.px) v = (uint8_t)std::max<int>(v, 40);
+  struct Case {
+    const char *name, *make;
+    bool cut;  // else garbage from 2/5 to 3/5 of the file
+  } cases[] = {{"cut.jpg", "cjpeg -quality 90 SRC", true},
+               {"cut.tif", "/usr/bin/convert SRC -compress LZW -define tiff:rows-per-strip=8 tif:-", false}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string whole = ui::JoinPath(dir, std::string("whole") + strrchr(k.name, '.'));
+    ASSERT_TRUE(libfiles::MakeWithTool(k.make, p, whole));
+    std::string bytes = libfiles::ReadAll(whole);
+    if (k.cut)
+      bytes.resize(bytes.size() * 2 / 5);
+    else
+      std::fill(bytes.begin() + (ptrdiff_t)(bytes.size() * 2 / 5), bytes.begin() + (ptrdiff_t)(bytes.size() * 3 / 5),
+                '\xFF');
+    ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(dir, k.name), bytes));
+    Running r = StartIn(dir, k.name);
+    ASSERT_TRUE(r.frame);
+    HWND box = ui::WaitDialog(r.app.pid);
+    ASSERT_TRUE(box);
+    HWND child = program::WaitFileChild(r, k.name);
+    ASSERT_TRUE(child);
+    HWND pane = PaneOf(child);
+    const RECT covered = CoveredPart(pane, box);
+    // The picture's bottom third is past where either file was damaged.
+    ui::Picture shot;
+    int notCanvas = 0, seen = 0;
+    ui::WaitUntil([&] {
+      shot = ui::Capture(pane, true);
+      notCanvas = seen = 0;
+      for (int y = shot.height * 2 / 3; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++)
+          if (const POINT at = {x, y}; !PtInRect(&covered, at)) {
+            seen++;
+            notCanvas += shot.At(x, y) != RGB(0, 0, 0);
+          }
+      return seen > 0 && notCanvas == 0;
+    });
+    ui::Screenshot(r.frame, ui::JoinPath(dir, std::string(k.name) + ".bmp"));
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(notCanvas, 0);
+    ui::PressButton(box, IDOK);
+    EXPECT_TRUE(ui::WaitGone(box));
+    EXPECT_TRUE(ui::WaitGone(child));
+    r.app.Kill();
+  }
+}
+
+}  // namespace

@@ -171,6 +171,9 @@ int AllocScreenCache(ImageRecord *r) {
   sc->width = w, sc->height = h, sc->bytesPerPixel = 4;
   sc->flags = SC_STALE;
   sc->lastBand = -1, sc->lastRow = -2;
+  // The canvas until rows come: what a load shows of the rows it has not read.
+  const uint8_t paper[4] = {r->PaperColor.blue, r->PaperColor.green, r->PaperColor.red, 0};
+  for (size_t i = 0; i < (size_t)w * h; i++) memcpy(sc->pixels + i * 4, paper, 4);
   r->Cache = sc;
   return 1;
 }

@@ -64,6 +64,21 @@ unsigned PaintReadFlags(bool active) {
   return f;
 }
 
+// Rows of a picture a task is still loading: the screen cache, which holds
+// every row read so far over the canvas, or without one the canvas.
+void PaintLoadingRows(HWND pane, ImageRecord *r, HDC dc, const RECT &rc) {
+  {
+    Locked<CritSec> lock(g_imageMemoryLock);
+    const ScreenCache *c = r->Cache;
+    if (c && c->pixels && !(c->flags & SC_BANDED)) {
+      PaintFromScreenCache(pane, r, dc, &rc);
+      return;
+    }
+  }
+  GdiObject<HBRUSH> canvas(CreateSolidBrush(RGB(r->PaperColor.red, r->PaperColor.green, r->PaperColor.blue)));
+  FillRect(dc, &rc, canvas.get());
+}
+
 }  // namespace
 
 void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
@@ -84,8 +99,11 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   const bool loading = ImageBeingLoaded(r);
   const bool take = !queue || loading;
   if (take && !TakeMutex(r->Mutex)) {
-    // A task holds the image: paint it when the task is done.
+    // A task holds the image: paint it when the task is done. Meanwhile a
+    // load shows the rows it has read and the canvas for the rest, never what
+    // lay on the screen before (its error box may stay up for long).
     UnionInto(r->PendingPaint, rc);
+    if (loading) PaintLoadingRows(pane, r, ps->hdc, rc);
     return;
   }
   const bool active = (r->WindowState & WST_ACTIVEIMAGE) != 0;

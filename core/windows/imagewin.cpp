@@ -688,7 +688,9 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_PAINT: {
       if (!r) break;
-      if (!(r->WindowState & WST_ACTIVEIMAGE) && !g_UpdateNonTopVIW) {
+      // A picture still loading is painted as every load shows it, active or
+      // not: its first paint may come before its activation.
+      if (!(r->WindowState & WST_ACTIVEIMAGE) && !g_UpdateNonTopVIW && !ImageBeingLoaded(r)) {
         // Not painted now, but validated: an invalid window would be painted
         // again and again. Activation paints it.
         RECT u;
