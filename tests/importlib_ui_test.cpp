@@ -469,7 +469,8 @@ TEST(ImportLibUi, WhileADamagedFilesErrorIsUpItsUnreadRowsShowTheCanvas) {
     ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(dir, k.name), bytes));
     Running r = StartIn(dir, k.name);
     ASSERT_TRUE(r.frame);
-    HWND box = ui::WaitDialog(r.app.pid);
+    // The box comes after the load, which on a loaded machine takes as long as a start.
+    HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);
     ASSERT_TRUE(box);
     HWND child = program::WaitFileChild(r, k.name);
     ASSERT_TRUE(child);

@@ -22,7 +22,13 @@ void Begin(DeliveredImage *d, HWND child, unsigned how, int progressSteps) {
   ImageRecord *r = WindowRecord(child);
   d->child = child;
   d->record = r;
-  if (!r->TaskThread) RecordTaskThread(r);
+  if (!r->TaskThread) {
+    RecordTaskThread(r);
+    // A paint between the window's record and now found the image held by a
+    // task not yet known as its load, and left the pane unpainted (its rows
+    // wait for the task's end, after any error box): now it paints as a load.
+    InvalidateRect(r->Pane, nullptr, FALSE);
+  }
   NotifyImageChanged(r->Pane);
   SetWindowTextA(child, UpdateImageTitle(child));
   if (how & DI_READING) {
