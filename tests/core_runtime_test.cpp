@@ -147,6 +147,31 @@ TEST(Messages, QueuePlaybackLogsOkBoxesButShowsQuestions) {
   TC().queue = keep;
 }
 
+// Boxes held back while a thread holds a lock the interface needs: those
+// that ask nothing wait for the release, in order; a question comes at once;
+// a hold inside another does not release the outer one's boxes.
+TEST(Messages, HeldBoxesWaitForTheReleaseButQuestionsDoNot) {
+  BoxCatcher boxes(IDNO);
+  {
+    HeldBoxes held;
+    EXPECT_EQ(ErrorBox(nullptr, "one", MB_OK | MB_ICONSTOP, "first %d", 1), IDOK);
+    {
+      HeldBoxes inner;
+      ErrorBox(nullptr, "two", MB_OK, "second");
+    }
+    EXPECT_TRUE(boxes.boxes().empty()) << "shown under the hold";
+    EXPECT_EQ(ErrorBox(nullptr, "ask", MB_YESNO, "Go on?"), IDNO);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    held.Release();
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    EXPECT_EQ(boxes.boxes()[1].text, "first 1");
+    EXPECT_EQ(boxes.boxes()[2].caption, "two");
+    ErrorBox(nullptr, nullptr, MB_OK, "after the release");
+    EXPECT_EQ(boxes.boxes().size(), 4u);
+  }
+  EXPECT_EQ(boxes.boxes().size(), 4u) << "released once";
+}
+
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -90,10 +90,41 @@ static MessageSinkProc s_messageSink;
 
 void SetMessageSink(MessageSinkProc sink) { s_messageSink = sink; }
 
+static thread_local HeldBoxes *t_heldBoxes;
+
+HeldBoxes::HeldBoxes() {
+  if (t_heldBoxes) return;
+  t_heldBoxes = this;
+  active_ = true;
+}
+
+static int ShowBox(HWND owner, const char *caption, UINT style, const char *text);
+
+void HeldBoxes::Release() {
+  if (!active_) return;
+  active_ = false;
+  t_heldBoxes = nullptr;
+  std::vector<Box> boxes;
+  boxes.swap(boxes_);
+  for (const Box &b : boxes) ShowBox(b.owner, b.caption.c_str(), b.style, b.text.c_str());
+}
+
+int HeldBoxes::Keep(HWND owner, const char *caption, UINT style, const char *text) {
+  HeldBoxes *held = t_heldBoxes;
+  if (!held || (style & 0xF) != MB_OK) return 0;
+  try {
+    held->boxes_.push_back({owner, caption, text, style});
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  return IDOK;
+}
+
 static int ShowBox(HWND owner, const char *caption, UINT style, const char *text) {
   if (!caption || !*caption) caption = ProgramName();
   int result;
   if (LogInsteadOfBox(style, text, caption, &result)) return result;
+  if (int held = HeldBoxes::Keep(owner, caption, style, text)) return held;
   if (s_messageSink) return s_messageSink(caption, style, text);
   ModalScope modal;
   return MessageBoxA(ModalOwner(owner), text, caption, style);

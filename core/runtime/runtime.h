@@ -7,6 +7,8 @@
 #include "platform/handles.h"  // the owners of handles, DCs and GDI objects, and the locks
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/runtime/results.h"
 
@@ -32,6 +34,30 @@ int ErrorBoxV(HWND owner, const char *caption, UINT style, const char *format, v
 // Null (the default) shows boxes.
 typedef int (*MessageSinkProc)(const char *caption, UINT style, const char *text);
 void SetMessageSink(MessageSinkProc sink);
+// Holds back this thread's message boxes while it holds a lock that the
+// interface thread needs to paint (a box that cannot be painted could not be
+// answered): boxes that ask nothing (OK alone) are kept and shown in order
+// when the hold is released or ends; a question is shown at once. A hold
+// inside another changes nothing.
+struct HeldBoxes {
+  HeldBoxes();
+  ~HeldBoxes() { Release(); }
+  HeldBoxes(const HeldBoxes &) = delete;
+  HeldBoxes &operator=(const HeldBoxes &) = delete;
+  void Release();
+  // Keeps a box for the thread's hold: IDOK, as its OK would answer; 0 when
+  // the thread holds nothing back or the box asks something.
+  static int Keep(HWND owner, const char *caption, UINT style, const char *text);
+
+ private:
+  struct Box {
+    HWND owner;
+    std::string caption, text;
+    UINT style;
+  };
+  std::vector<Box> boxes_;
+  bool active_ = false;
+};
 int ReportError(int code, const char *name);
 int SaveLastError(int code);
 int ReportAssertAt(const char *file, int line);

@@ -112,6 +112,9 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
   int next = down ? r->MapCountY - 1 : 0;
   // Without file backing, bands that find no memory go straight to the spill file.
   const unsigned storeHow = BFILL_STORE | ((r->ImageFlags & IF_NOBACKING) ? (unsigned)BFILL_SPILLFULL : 0u);
+  // A driver's message about a row waits until the band's lock is let go:
+  // the interface thread takes that lock to paint a loading picture.
+  HeldBoxes held;
   BandFill fill;
   EscapePoll escape;
   int bandRows = 0;
@@ -160,6 +163,7 @@ int ReadImageRows(HWND window, ImageRecord *r, unsigned flags) {
     }
   }
   EndBandFill(&fill);
+  held.Release();
   UpdateScreenCache(r, SCU_END, r->PaneDC, 0);
   DropPaneDC(r);
   StatusProgress(window, 0);
