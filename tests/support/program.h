@@ -76,7 +76,10 @@ inline HWND WaitFileChild(const Running &r, const std::string &file) {
 // bring the frame over it.
 inline void ExpectAboveDisabledFrame(const Running &r, HWND box, const char *what) {
   EXPECT_EQ(ui::OwnerOf(box), r.frame) << what << " is not owned by the frame";
-  EXPECT_FALSE(ui::IsEnabled(r.frame)) << "the frame is enabled under " << what;
+  // A box that just ended under another enabled the frame for a moment; the
+  // box still up disables it again at once.
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(r.frame); }, ui::kShortWait))
+      << "the frame is enabled under " << what;
 }
 
 // Whether the program took a command just posted to its frame, boxes being
