@@ -39,6 +39,12 @@ std::string WithoutWriteTime(std::string bytes) {
   return ::testing::AssertionFailure() << a.size() << " and " << b.size() << " bytes, apart from byte " << at;
 }
 
+// src.bmp in the folder: a small picture netpbm wrote, made from seed.
+bool MakeSourceBmp(const TempFolder &t, int seed) {
+  return WritePnm(t.path("src.ppm"), MakeTestImage(9, 7, 3, 0, seed)) &&
+         RunCommand("ppmtobmp " + Quote(t.path("src.ppm")) + " > " + Quote(t.path("src.bmp")) + " 2>/dev/null") == 0;
+}
+
 }  // namespace
 
 // The same conversions, once each started alone and once all in one batch, in
@@ -118,8 +124,7 @@ TEST(ZconvBatch, ALineThatCannotRunIsNamedAndTheOthersRun) {
   if (!HaveTool("ppmtobmp")) GTEST_SKIP() << "netpbm is missing";
   REQUIRE_WINE();
   TempFolder t("zadiri-zconvlist");
-  ASSERT_TRUE(WritePnm(t.path("src.ppm"), MakeTestImage(9, 7, 3, 0, 5)));
-  ASSERT_EQ(RunCommand("ppmtobmp " + Quote(t.path("src.ppm")) + " > " + Quote(t.path("src.bmp")) + " 2>/dev/null"), 0);
+  ASSERT_TRUE(MakeSourceBmp(t, 5));
   const std::string list = t.path("runs.list"), src = "\"" + t.path("src.bmp") + "\"";
   const std::string text = ListLine({t.path("first"), {t.path("src.bmp"), t.path("first.ppm")}}) +         // 1
                            "\"" + t.path("open") + "\" " + src + " \"" + t.path("open.ppm") + "\n" +       // 2
@@ -157,8 +162,7 @@ TEST(ZconvBatch, ACrashInABatchLeavesEveryOtherResult) {
   if (!HaveTool("ppmtobmp")) GTEST_SKIP() << "netpbm is missing";
   REQUIRE_WINE();
   TempFolder t("zadiri-zconvcrash");
-  ASSERT_TRUE(WritePnm(t.path("src.ppm"), MakeTestImage(9, 7, 3, 0, 6)));
-  ASSERT_EQ(RunCommand("ppmtobmp " + Quote(t.path("src.ppm")) + " > " + Quote(t.path("src.bmp")) + " 2>/dev/null"), 0);
+  ASSERT_TRUE(MakeSourceBmp(t, 6));
   std::vector<Conversion> runs;
   for (const char *tag : {"before", "crash", "after1", "after2"}) {
     runs.push_back({t.path(tag), {t.path("src.bmp"), t.path(std::string(tag) + ".ppm")}});
