@@ -509,18 +509,7 @@ std::string SettingValue(const std::string &ini, const std::string &key) {
 
 // The spin's edit field, typed into as a user types.
 bool TypeIntoSpin(HWND dlg, int id, const std::string &text) {
-  HWND field = ui::FindChild(ui::FindChild(dlg, {.id = id}), {.cls = "Edit"});
-  if (!field) return false;
-  for (int tries = 0; tries < 4; tries++) {
-    if (!ui::Foreground(dlg)) continue;
-    ui::Click(field, 4, ui::ClientRect(field).bottom / 2);
-    if (!ui::WaitUntil([&] { return ui::FocusOf(dlg) == field; }, ui::kShortWait)) continue;
-    ui::SendKey(VK_HOME);
-    ui::SendKey(VK_END, ui::kShift);
-    ui::SendText(text);
-    if (ui::WaitUntil([&] { return ui::Text(field) == text; }, ui::kShortWait)) return true;
-  }
-  return false;
+  return ui::TypeInto(ui::FindChild(ui::FindChild(dlg, {.id = id}), {.cls = "Edit"}), text);
 }
 
 TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {

@@ -117,26 +117,8 @@ std::string MakeFolder(const char *name, const std::string &ini) {
 // The spin's edit field.
 HWND SpinField(HWND dlg, int id) { return ui::FindChild(ui::FindChild(dlg, {.id = id}), {.cls = "Edit"}); }
 
-// Types a value into a spin of the dialog as a user would: a click into its
-// field, everything selected with Home and Shift+End, the digits typed; again
-// when a key went astray. The selection is made by keys, queued behind the
-// click: the field has the focus from the dialog's start, so a selection sent
-// as a message could be handled before the click and the click's caret would
-// then put the digits in front of the old text.
-bool TypeInto(HWND dlg, int id, const std::string &text) {
-  HWND spin = ui::FindChild(dlg, {.id = id}), field = SpinField(dlg, id);
-  if (!spin || !field) return false;
-  for (int tries = 0; tries < 4; tries++) {
-    if (!ui::Foreground(dlg)) continue;
-    ui::Click(field, 4, ui::ClientRect(field).bottom / 2);
-    if (!ui::WaitUntil([&] { return ui::FocusOf(dlg) == field; }, ui::kShortWait)) continue;
-    ui::SendKey(VK_HOME);
-    ui::SendKey(VK_END, ui::kShift);
-    ui::SendText(text);
-    if (ui::WaitUntil([&] { return ui::Text(field) == text; }, ui::kShortWait)) return true;
-  }
-  return false;
-}
+// Types a value into a spin of the dialog as a user would.
+bool TypeInto(HWND dlg, int id, const std::string &text) { return ui::TypeInto(SpinField(dlg, id), text); }
 
 int SpinValue(HWND dlg, int id) { return std::atoi(ui::Text(SpinField(dlg, id)).c_str()); }
 

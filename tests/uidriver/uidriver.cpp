@@ -733,6 +733,21 @@ HWND FocusOf(HWND w) {
   return GetGUIThreadInfo(ThreadOf(w), &gi) ? gi.hwndFocus : nullptr;
 }
 
+bool TypeInto(HWND field, const std::string &text) {
+  HWND dlg = GetAncestor(field, GA_ROOT);
+  if (!field || !dlg) return false;
+  for (int tries = 0; tries < 4; tries++) {
+    if (!Foreground(dlg)) continue;
+    Click(field, 4, ClientRect(field).bottom / 2);
+    if (!WaitUntil([&] { return FocusOf(dlg) == field; }, kShortWait)) continue;
+    SendKey(VK_HOME);
+    SendKey(VK_END, kShift);
+    SendText(text);
+    if (WaitUntil([&] { return Text(field) == text; }, kWait)) return true;
+  }
+  return false;
+}
+
 bool Foreground(HWND w, DWORD timeoutMs) {
   HWND top = GetAncestor(w, GA_ROOT);
   if (!top) return false;

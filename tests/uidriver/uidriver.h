@@ -161,6 +161,13 @@ bool Foreground(HWND w, DWORD timeoutMs = kShortWait);
 // The window with the keyboard focus in w's thread (null when none): where
 // posted keys should go to reach what a user would type into.
 HWND FocusOf(HWND w);
+// Types text into an edit field as a user would: a click into it, everything
+// selected with Home and Shift+End (keys, queued behind the click, so the
+// click's caret cannot land after a selection made first), the text typed.
+// Again only when the field never took the focus or the text never came:
+// typing again goes through other intermediate values, and fields that
+// follow others may depend on that path.
+bool TypeInto(HWND field, const std::string &text);
 
 // ---- Dialogs and message boxes
 
