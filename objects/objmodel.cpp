@@ -173,15 +173,6 @@ void ObjSwitchToLassoSet(ObjLayerRecord *layer, ObjSelectionState *state) {
   ClearSelection(state);
 }
 
-int ObjSetHasObjects(const ObjLayerRecord *layer) { return layer && layer->active.objects.head ? 1 : 0; }
-
-int ObjSetAnySelected(const ObjLayerRecord *layer) {
-  if (!layer) return 0;
-  for (const ObjectNode *node = layer->active.objects.head; node; node = node->next)
-    if (node->selected) return 1;
-  return 0;
-}
-
 int ObjGrowDrawBuffer(ObjSelectionState *state, int32_t needed) {
   if (needed <= state->drawCapacity) return 1;
   int64_t capacity = state->drawCapacity + ((int64_t)needed - state->drawCapacity + 255) / 256 * 256;

@@ -276,7 +276,6 @@ struct ObjPreferences {
   int32_t dragOutline;               // the negation of ObjectDragDisplay
   int32_t drawMode;                  // ObjectDrawMode
   int32_t editMode;                  // ObjectEditMode: 0 outlines, 1 all attributes
-  int32_t flattenDepth;              // the curve flattening depth
 };
 
 // Program-wide draw-mode state, used by the user-interface thread only. The
@@ -293,7 +292,7 @@ struct ObjSelectionState {
   int32_t drawCapacity, drawCount;
   ObjList drawClipboard;   // copied draw objects
   ObjList lassoClipboard;  // copied lasso paths
-  ObjPreferences prefs;    // filled from the settings
+  ObjPreferences prefs;    // copied from the settings by ObjApplyPreferences
 };
 // The program's one draw state.
 extern ObjSelectionState g_objState;
@@ -329,15 +328,32 @@ void ObjFreeSavedLists(ObjLayerRecord *layer);
 // selection. The caller exchanges the image's two user layer lists.
 void ObjSwitchToDrawSet(ObjLayerRecord *layer, ObjSelectionState *state);
 void ObjSwitchToLassoSet(ObjLayerRecord *layer, ObjSelectionState *state);
-// 1 when there is a layer and its active set holds objects.
-int ObjSetHasObjects(const ObjLayerRecord *layer);
-// 1 when there is a layer and an object of its active set is selected.
-int ObjSetAnySelected(const ObjLayerRecord *layer);
-
 // The draw buffer holds at least needed points: grown by the shortfall
 // rounded up to 256 points, the pending points kept. 0 on failure (the old
 // buffer stays).
 int ObjGrowDrawBuffer(ObjSelectionState *state, int32_t needed);
+
+// ---- What a layer allows (objects/objquery.cpp), for the menus, the
+// toolbar and the lasso box. Each answers 0 without a layer. The selection
+// is the draw state's: the active image's.
+
+// The active set holds objects.
+int ObjActiveSetNotEmpty(const ObjLayerRecord *layer);
+// The drawing objects' set holds objects (read from its stored slot while
+// the lasso set is active).
+int ObjDrawSetNotEmpty(const ObjLayerRecord *layer);
+// The selected count (0 without a layer).
+int ObjSelectedCount(const ObjLayerRecord *layer, const ObjSelectionState *state);
+// Something is selected and the primary selected object has the type.
+int ObjPrimaryIs(const ObjLayerRecord *layer, const ObjSelectionState *state, int type);
+// Frame-edit mode is on, or some object of the active set, or member of a
+// compound, is not an open path.
+int ObjSetAnyFillable(const ObjLayerRecord *layer, const ObjSelectionState *state);
+// Exactly two objects are selected and none is or holds (through groups and
+// joined compounds) a clipped compound.
+int ObjSetCanCrop(const ObjLayerRecord *layer, const ObjSelectionState *state);
+// The clipboard of the active set's mode holds objects.
+int ObjSetCanPaste(const ObjLayerRecord *layer, const ObjSelectionState *state);
 
 // ---- Objects
 

@@ -469,22 +469,21 @@ TEST_F(ObjModel, SwitchingSetsMovesEachSetWholeAndResetsTheSelection) {
   EXPECT_EQ((std::vector<int>{layer->lassoSetActive, layer->outlineMode, layer->overlayHidden, layer->geometryFrozen}),
             (std::vector<int>{1, 1, 0, 0}));
   EXPECT_EQ(layer->path[0], 0);
-  EXPECT_FALSE(ObjSetHasObjects(layer));
+  EXPECT_FALSE(ObjActiveSetNotEmpty(layer));
   ObjectNode *lasso = NewPath(Points(1, 3));
   ObjListAppend(&layer->active.objects, lasso);
   ObjListAppend(&layer->active.undo, NewPath(Points(1, 3)));
   layer->active.undoAvailable = 1;
-  EXPECT_TRUE(ObjSetHasObjects(layer));
-  EXPECT_FALSE(ObjSetAnySelected(layer));
+  EXPECT_TRUE(ObjActiveSetNotEmpty(layer));
+  EXPECT_FALSE(ObjDrawSetNotEmpty(layer));
   lasso->selected = 1;
-  EXPECT_TRUE(ObjSetAnySelected(layer));
   state.selectedCount = 1, state.primary = lasso;
 
   ObjSwitchToDrawSet(layer, &state);
   EXPECT_EQ((std::vector<int>{layer->lassoSetActive, layer->outlineMode, state.selectedCount}),
             (std::vector<int>{0, 0, 0}));
   EXPECT_FALSE(state.primary);
-  EXPECT_FALSE(ObjSetHasObjects(layer));
+  EXPECT_FALSE(ObjActiveSetNotEmpty(layer));
   EXPECT_EQ(layer->storedLasso.objects.head, lasso);
   EXPECT_EQ(layer->storedLasso.undoAvailable, 1);
   ObjectNode *drawn = NewPath(Points(2, 3));
@@ -498,6 +497,7 @@ TEST_F(ObjModel, SwitchingSetsMovesEachSetWholeAndResetsTheSelection) {
   EXPECT_EQ((std::vector<int>{layer->lassoSetActive, layer->outlineMode}), (std::vector<int>{1, 1}));
   EXPECT_EQ(layer->active.objects.head, lasso);
   EXPECT_EQ(layer->storedDraw.objects.head, drawn);
+  EXPECT_TRUE(ObjDrawSetNotEmpty(layer));         // from its stored slot
   EXPECT_FALSE(layer->storedLasso.objects.head);  // no second owner of the lasso list
   ObjSwitchToLassoSet(layer, &state);
   EXPECT_EQ(layer->active.objects.head, lasso);
@@ -512,7 +512,8 @@ TEST_F(ObjModel, SwitchingSetsMovesEachSetWholeAndResetsTheSelection) {
   ObjFreeLayer(layer, &state);  // both sets, the undo copies and the removed lassos
   EXPECT_EQ(state.selectedCount, 0);
   ObjFreeLayer(nullptr, &state);
-  EXPECT_FALSE(ObjSetHasObjects(nullptr));
+  EXPECT_FALSE(ObjActiveSetNotEmpty(nullptr));
+  EXPECT_FALSE(ObjDrawSetNotEmpty(nullptr));
 }
 
 TEST_F(ObjModel, ANewLayerOfTheDrawSetShowsAttributesWhenTheEditModeSaysSo) {
@@ -527,6 +528,57 @@ TEST_F(ObjModel, ANewLayerOfTheDrawSetShowsAttributesWhenTheEditModeSaysSo) {
   FailAt(0);
   EXPECT_FALSE(ObjNewLayer(1, &state));
   EXPECT_EQ(s_reports, (std::vector<std::pair<std::string, int>>{{"object.c", 147}}));
+}
+
+TEST_F(ObjModel, TheLayersFactsForMenusFollowItsObjectsAndSelection) {
+  ObjSelectionState state = {};
+  ObjLayerRecord *layer = ObjNewLayer(0, &state);
+  ObjectNode *open = NewPath(Points(1, 3), OBJ_OPENPATH);
+  ObjectNode *openGroup = NewCompound(OBJ_GROUP, {NewPath(Points(2, 3), OBJ_OPENPATH)});
+  ObjListAppend(&layer->active.objects, open);
+  ObjListAppend(&layer->active.objects, openGroup);
+  // Open paths alone, even inside a group, fill nothing; frame-edit mode does.
+  EXPECT_FALSE(ObjSetAnyFillable(layer, &state));
+  state.frameEditMode = 1;
+  EXPECT_TRUE(ObjSetAnyFillable(layer, &state));
+  state.frameEditMode = 0;
+  ObjListAppend(ObjChildren(openGroup), NewCompound(OBJ_JOINED, {NewPath(Points(3, 3))}));
+  EXPECT_TRUE(ObjSetAnyFillable(layer, &state));
+  EXPECT_FALSE(ObjSetAnyFillable(nullptr, &state));
+
+  // Selections by count and primary type; crop needs two without a clipped compound inside.
+  ObjectNode *clipped = NewCompound(OBJ_CLIPPED, {NewPath(Points(4, 3)), NewPath(Points(5, 3))});
+  ObjectNode *holder = NewCompound(OBJ_JOINED, {NewCompound(OBJ_GROUP, {clipped})});
+  ObjListAppend(&layer->active.objects, holder);
+  struct Case {
+    const char *name;
+    std::vector<ObjectNode *> selected;
+    int count, primaryIsGroup, primaryIsJoined, canCrop;
+  };
+  const Case cases[] = {{"none", {}, 0, 0, 0, 0},
+                        {"one group", {openGroup}, 1, 1, 0, 0},
+                        {"two", {open, openGroup}, 2, 1, 0, 1},
+                        {"two, one holding a clipped compound", {open, holder}, 2, 0, 1, 0},
+                        {"three", {open, openGroup, holder}, 3, 0, 1, 0}};
+  for (const Case &c : cases) {
+    for (ObjectNode *n = layer->active.objects.head; n; n = n->next) n->selected = 0;
+    for (ObjectNode *n : c.selected) n->selected = 1;
+    state.selectedCount = (int32_t)c.selected.size();
+    state.primary = c.selected.empty() ? nullptr : c.selected.back();
+    EXPECT_EQ(ObjSelectedCount(layer, &state), c.count) << c.name;
+    EXPECT_EQ(ObjPrimaryIs(layer, &state, OBJ_GROUP), c.primaryIsGroup) << c.name;
+    EXPECT_EQ(ObjPrimaryIs(layer, &state, OBJ_JOINED), c.primaryIsJoined) << c.name;
+    EXPECT_EQ(ObjSetCanCrop(layer, &state), c.canCrop) << c.name;
+  }
+  EXPECT_EQ(ObjSelectedCount(nullptr, &state), 0);
+
+  // Paste reads the clipboard of the active set's mode.
+  ObjListAppend(&state.lassoClipboard, NewPath(Points(6, 3)));
+  EXPECT_FALSE(ObjSetCanPaste(layer, &state));
+  ObjSwitchToLassoSet(layer, &state);
+  EXPECT_TRUE(ObjSetCanPaste(layer, &state));
+  ObjListFree(&state.lassoClipboard);
+  ObjFreeLayer(layer, &state);
 }
 
 // ---- Frames
