@@ -1,5 +1,6 @@
-// Vector objects: the operations and state other subsystems use. Until the
-// subsystem is built, objects/noobjects.cpp answers: no image has objects.
+// Vector objects: the operations and state other subsystems use. The object
+// records are objects/objmodel.h's; what is not built yet stands in
+// objects/noobjects.cpp.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
@@ -7,17 +8,20 @@
 
 struct ImageRecord;
 
-void ObjApplyPreferences();
 void ShowLayersPalette();
 void HideLayersPalette();
 void DestroyLayersPalette();
 LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 extern int TextTypingActive;
 
-// The image's object layers are made and freed through image hooks
-// (core/memory/imagemem.h) that the subsystem registers once it has layers.
+// An image's object layer (ImageRecord::ObjLayer) is freed with the image
+// through an image hook (core/memory/imagemem.h) of objects/objimage.cpp.
 
-// Predicates over the image's object layer, for the command state.
+// The object preferences' working copies from the settings.
+void ObjApplyPreferences();
+
+// Predicates over the image's object layer, for the command state; 0 for an
+// image without a layer (objects/objpredicates.cpp).
 int ObjAnySelected(ImageRecord *record);
 int ObjCanUndo(ImageRecord *record);
 int ObjCanPaste(ImageRecord *record);

@@ -1,4 +1,11 @@
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  objects/objframe.cpp
+  objects/objmodel.cpp
+  objects/objquery.cpp
+)
 list(APPEND ZADIRI_WIN_SOURCES
   objects/noobjects.cpp
+  objects/objimage.cpp
   objects/objoptions.cpp
+  objects/objpredicates.cpp
 )

@@ -10,6 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
 #include "core/status/status.h"
+#include "objects/objmodel.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
@@ -324,6 +325,38 @@ TEST_F(Commands, FactsOfNoImageAnIdleImageABusyImageAndDrawMode) {
   EXPECT_EQ(GetCommandState(im.r, CMD_FileClose), 1);
   im.r->WindowState |= WST_DRAWMODE;
   EXPECT_TRUE(GatherStateFacts(im.r).bits & SF_D);
+}
+
+// The object facts come from the image's object layer and the draw state,
+// and the layer goes with the image.
+TEST_F(Commands, ObjectFactsFollowTheImagesObjectLayer) {
+  const uint64_t facts = SF_A | SF_OSEL | SF_OUNDO | SF_OPASTE | SF_OHAS | SF_OHASSEL | SF_OSINGLE | SF_OGROUP;
+  Image &im = Add();
+  EXPECT_EQ(GatherStateFacts(im.r).bits & facts, 0u) << "no object layer";
+  im.r->ObjLayer = ObjNewLayer(1, &g_objState);
+  ASSERT_TRUE(im.r->ObjLayer);
+  ObjLayerRecord *layer = im.r->ObjLayer;
+  EXPECT_EQ(GatherStateFacts(im.r).bits & facts, 0u) << "an empty layer";
+  // A group of the draw set, while the lasso set is active: objects to save, no lasso to apply.
+  ObjectNode *group = ObjNew();
+  group->type = OBJ_GROUP;
+  group->body = calloc(1, sizeof(ObjList));
+  ObjectNode *path = ObjNew();
+  path->type = OBJ_CLOSEDPATH;
+  ObjListAppend(ObjChildren(group), path);
+  ObjListAppend(&layer->storedDraw.objects, group);
+  EXPECT_EQ(GatherStateFacts(im.r).bits & facts, SF_OHAS);
+  EXPECT_EQ(GetCommandState(im.r, CMD_FileSaveObjs), 1);
+  ObjSwitchToDrawSet(layer, &g_objState);
+  EXPECT_EQ(GatherStateFacts(im.r).bits & facts, SF_OHAS | SF_A);
+  group->selected = 1;
+  g_objState.selectedCount = 1, g_objState.primary = group;
+  layer->active.undoAvailable = 1;
+  EXPECT_EQ(GatherStateFacts(im.r).bits & facts,
+            SF_OHAS | SF_A | SF_OSEL | SF_OHASSEL | SF_OSINGLE | SF_OGROUP | SF_OUNDO);
+  DestroyImage(im);  // frees the layer with its objects and clears the selection
+  EXPECT_EQ(g_objState.selectedCount, 0);
+  EXPECT_FALSE(g_objState.primary);
 }
 
 void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {

@@ -1,0 +1,35 @@
+// The object model on the Windows side: each image's object layer is freed
+// with its memory, the model's allocation failures are reported as every
+// module's are, and the object preferences' working copies come from the
+// settings.
+#include "objects/objects.h"
+#include "objects/objmodel.h"
+#include "core/memory/imagemem.h"
+#include "core/memory/imagerec.h"
+#include "core/runtime/runtime.h"
+#include "core/settings/settings.h"
+
+namespace {
+
+void FreeObjectLayer(ImageRecord *record) {
+  ObjFreeLayer(record->ObjLayer, &g_objState);
+  record->ObjLayer = nullptr;
+}
+
+const ImageHooks kImageHooks = {nullptr, FreeObjectLayer, nullptr};
+const ObjModelHooks kModelHooks = {ReportAssertAt, nullptr, nullptr};
+[[maybe_unused]] const bool s_registered = (RegisterImageHooks(&kImageHooks), SetObjModelHooks(&kModelHooks), true);
+
+}  // namespace
+
+void ObjApplyPreferences() {
+  ObjPreferences &p = g_objState.prefs;
+  p.nodeMarkerRadius = g_ObjectNodeMarkerRadius;
+  p.minFindRadius = g_ObjectMinFindRadius;
+  p.minNodeDistance = g_ObjectMinNodeDistance;
+  p.dupeOffsetX = g_ObjectDupeOffsetX;
+  p.dupeOffsetY = g_ObjectDupeOffsetY;
+  p.dragOutline = !g_ObjectDragDisplay;
+  p.drawMode = g_ObjectDrawMode;
+  p.editMode = g_ObjectEditMode;
+}
