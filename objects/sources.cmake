@@ -2,3 +2,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/noobjects.cpp
   objects/objoptions.cpp
 )
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  objects/layers.cpp
+)
