@@ -1,11 +1,10 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  objects/layers.cpp
+  objects/objfile.cpp
   objects/objframe.cpp
   objects/objmodel.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   objects/noobjects.cpp
   objects/objoptions.cpp
-)
-list(APPEND ZADIRI_PORTABLE_SOURCES
-  objects/layers.cpp
 )

@@ -4,15 +4,17 @@ the native tests of the objects file codec: fixtures of every version 1-8, the
 values a reader must make of them once saved again as version 8, and a
 field-by-field comparison of such a save.
 
-  zaofile.py write VERSION OUT           the fixture of that version
-  zaofile.py check VERSION SAVED [I,J]   SAVED is the fixture read and saved
-                                         again (only its top-level objects
-                                         I, J... when given): prints each
-                                         field that differs, exit status 1
-  zaofile.py empty OUT                   an image's empty set: its default
-                                         layer and no objects
-  zaofile.py nest DEPTH OUT              groups nested DEPTH deep round a
-                                         rectangle
+  zaofile.py fixtures DIR            writes into DIR the fixture of every
+                                     version (vN.zao), an image's empty set
+                                     (its default layer, no objects:
+                                     empty.zao) and groups nested N deep
+                                     round a rectangle (nestN.zao, N 0, 64,
+                                     65 and 3000)
+  zaofile.py check VERSION[:I,J] SAVED ...
+                                     each SAVED is that version's fixture
+                                     read and saved again (only its top-level
+                                     objects I, J... when given): prints each
+                                     field that differs, exit status 1
 """
 import copy
 import struct
@@ -82,7 +84,7 @@ def get_colour(data, pos, version, stop):
 DEFAULT_TAIL = {
     "edgeSoftness": 0, "softness": 0, "byte5": 0, "words": [0, 0, 0],
     "shadowOn": 0, "shadowPlace": 1, "shadow": [5, 450, 3, 255],
-    "colour1": derived(0, 0, 0, 0), "shadowColour": derived(0, 0, 0, 255),
+    "colour1": [0] * 13, "shadowColour": derived(0, 0, 0, 255),
 }
 DEFAULT_LAYER = {"flags": 15, "name": b"A Layer".ljust(256, b"\0")}
 
@@ -460,32 +462,35 @@ def nested(depth):
     return {"version": 8, "layers": [DEFAULT_LAYER], "objects": [inner]}
 
 
+def check(spec, saved):
+    version, _, only = spec.partition(":")
+    want = expected(fixture(int(version)), [int(x) for x in only.split(",")] if only else None)
+    try:
+        got = read_file(open(saved, "rb").read())
+    except ValueError as e:
+        return ["%s: %s" % (saved, e)]
+    return ["%s: %s" % (saved, d) for d in differences(want, got)]
+
+
 def main(argv):
-    if len(argv) >= 4 and argv[1] == "write":
-        data = write_file(fixture(int(argv[2])), int(argv[2]))
-        open(argv[3], "wb").write(data)
+    if len(argv) == 3 and argv[1] == "fixtures":
+        for v in range(1, 9):
+            open("%s/v%d.zao" % (argv[2], v), "wb").write(write_file(fixture(v), v))
+        open(argv[2] + "/empty.zao", "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": []}, 8))
+        for depth in (0, 64, 65, 3000):
+            open("%s/nest%d.zao" % (argv[2], depth), "wb").write(write_file(nested(depth), 8))
         return 0
-    if len(argv) >= 4 and argv[1] == "check":
-        only = [int(x) for x in argv[4].split(",")] if len(argv) > 4 else None
-        want = expected(fixture(int(argv[2])), only)
-        try:
-            got = read_file(open(argv[3], "rb").read())
-        except ValueError as e:
-            print("saved file: %s" % e)
-            return 1
-        diffs = differences(want, got)
+    if len(argv) >= 4 and argv[1] == "check" and len(argv) % 2 == 0:
+        diffs = []
+        for i in range(2, len(argv), 2):
+            diffs += check(argv[i], argv[i + 1])
         for d in diffs[:40]:
             print(d)
         return 1 if diffs else 0
-    if len(argv) >= 3 and argv[1] == "empty":
-        open(argv[2], "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": []}, 8))
-        return 0
-    if len(argv) >= 4 and argv[1] == "nest":
-        open(argv[3], "wb").write(write_file(nested(int(argv[2])), 8))
-        return 0
     sys.stderr.write(__doc__)
     return 2
 
 
 if __name__ == "__main__":
+    sys.setrecursionlimit(50000)
     sys.exit(main(sys.argv))
