@@ -2,7 +2,7 @@
 // and its user layers, read whole from any version 1-8 and written whole as
 // version 8. One format serves the drawing objects and the lasso paths.
 // Portable: bytes in through a CodecReader, out through a CodecWriter; the
-// Windows side (objects/objfileglue.cpp) binds files, messages and the image.
+// Windows side (objects/objfileio.h) binds files, messages and the image.
 //
 // Reading never touches the caller's set or layers: ReadObjFile builds the
 // file's objects and layer table apart, ObjFilePlaceLayers makes the layer

@@ -6,5 +6,6 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 list(APPEND ZADIRI_WIN_SOURCES
   objects/noobjects.cpp
+  objects/objfileio.cpp
   objects/objoptions.cpp
 )
