@@ -70,6 +70,12 @@ fuzz_target(queue_fuzz ${CMAKE_CURRENT_LIST_DIR}/queue_fuzz.cpp tests/corpus/que
 
 # The densitometer's sampling kernels.
 native_test(sample_test ${CMAKE_CURRENT_LIST_DIR}/sample_test.cpp)
+# User layer lists.
+native_test(layers_test ${CMAKE_CURRENT_LIST_DIR}/layers_test.cpp)
+# Objects files: fixtures of every version from tests/tools/zaofile.py, and
+# the reader's fuzz target.
+native_test(objfile_test ${CMAKE_CURRENT_LIST_DIR}/objfile_test.cpp)
+fuzz_target(objfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/objfile_fuzz.cpp tests/corpus/objfile)
 
 # The neighbourhood filters and erode against plain references and
 # ImageMagick's median; the custom kernel files and their fuzz target.
