@@ -1,3 +1,7 @@
+list(APPEND ZADIRI_PORTABLE_SOURCES
+  objects/flatten.cpp
+  objects/scanconv.cpp
+)
 list(APPEND ZADIRI_WIN_SOURCES
   objects/noobjects.cpp
   objects/objoptions.cpp
