@@ -6,12 +6,6 @@
 
 std::atomic<int32_t> FlatnessDepth{FLATNESS_DEFAULT};
 
-void FreePointList(PointList *list) {
-  free(list->points);
-  list->points = nullptr;
-  list->count = 0;
-}
-
 int FlattenDepth() {
   int32_t depth = FlatnessDepth.load(std::memory_order_relaxed);
   if (depth > FLATNESS_MAX) {
@@ -28,7 +22,7 @@ int CurveCapacity(int depth) {
   return 34;
 }
 
-void AppendPoint(int32_t x, int32_t y, PolyPoint *points, int *count) {
+void AppendPoint(int32_t x, int32_t y, ObjPoint *points, int *count) {
   if (*count > 0 && points[*count - 1].x == x && points[*count - 1].y == y) return;
   points[*count].x = x;
   points[*count].y = y;
@@ -39,7 +33,7 @@ namespace {
 
 struct Subdivision {
   int limit, shift;
-  PolyPoint *points;
+  ObjPoint *points;
   int *count;
 };
 
@@ -66,7 +60,7 @@ void Subdivide(const Subdivision &s, int level, const int64_t *px, const int64_t
 
 // A growing list: room grows by 34 points.
 struct Growing {
-  PolyPoint *points = nullptr;
+  ObjPoint *points = nullptr;
   int count = 0, capacity = 0;
 };
 
@@ -74,7 +68,7 @@ bool Reserve(Growing &g, int more) {
   if (g.count + more <= g.capacity) return true;
   int capacity = g.capacity;
   while (capacity < g.count + more) capacity += 34;
-  PolyPoint *grown = (PolyPoint *)realloc(g.points, (size_t)capacity * sizeof(PolyPoint));
+  ObjPoint *grown = (ObjPoint *)realloc(g.points, (size_t)capacity * sizeof(ObjPoint));
   if (!grown) return false;
   g.points = grown;
   g.capacity = capacity;
@@ -82,15 +76,15 @@ bool Reserve(Growing &g, int more) {
 }
 
 // The exact-size copy of a built list into out.
-int Finish(Growing &g, PointList *out) {
+int Finish(Growing &g, ObjContour *out) {
   out->points = nullptr;
   out->count = 0;
-  PolyPoint *exact = (PolyPoint *)malloc((size_t)(g.count > 0 ? g.count : 1) * sizeof(PolyPoint));
+  ObjPoint *exact = (ObjPoint *)malloc((size_t)(g.count > 0 ? g.count : 1) * sizeof(ObjPoint));
   if (!exact) {
     free(g.points);
     return 0;
   }
-  if (g.count > 0) memcpy(exact, g.points, (size_t)g.count * sizeof(PolyPoint));
+  if (g.count > 0) memcpy(exact, g.points, (size_t)g.count * sizeof(ObjPoint));
   free(g.points);
   out->points = exact;
   out->count = g.count;
@@ -100,7 +94,7 @@ int Finish(Growing &g, PointList *out) {
 }  // namespace
 
 void CurveFlatten(int32_t x0, int32_t x1, int32_t x2, int32_t x3, int32_t y0, int32_t y1, int32_t y2, int32_t y3,
-                  int quarter, int depth, PolyPoint *points, int *count) {
+                  int quarter, int depth, ObjPoint *points, int *count) {
   const int32_t scale = quarter ? 4 : 1;
   Subdivision s{depth > FLATNESS_MAX ? FLATNESS_MAX : depth, quarter ? 4 : 6, points, count};
   AppendPoint(x0 * scale, y0 * scale, points, count);
@@ -110,20 +104,57 @@ void CurveFlatten(int32_t x0, int32_t x1, int32_t x2, int32_t x3, int32_t y0, in
   AppendPoint(x3 * scale, y3 * scale, points, count);
 }
 
-int OvalToPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, PointList *out) {
+namespace {
+
+// One segment of a path into the list: a line adds its two nodes, a curve
+// its flattened points (quarter units taken back to whole ones).
+bool AppendSegment(Growing &g, const PathPoint &a, const PathPoint &b, int depth) {
+  if (a.outX == a.x && a.outY == a.y && b.inX == b.x && b.inY == b.y) {
+    if (!Reserve(g, 2)) return false;
+    AppendPoint(a.x, a.y, g.points, &g.count);
+    AppendPoint(b.x, b.y, g.points, &g.count);
+    return true;
+  }
+  ObjPoint curve[258];
+  int k = 0;
+  CurveFlatten(a.x, a.outX, b.inX, b.x, a.y, a.outY, b.inY, b.y, 1, depth, curve, &k);
+  if (!Reserve(g, k)) return false;
+  for (int i = 0; i < k; i++) AppendPoint(curve[i].x >> 2, curve[i].y >> 2, g.points, &g.count);
+  return true;
+}
+
+}  // namespace
+
+int PathToPoints(const PathPoint *nodes, int count, int closed, ObjContour *out) {
+  const int depth = FlattenDepth();  // once for the whole path: it sizes every curve's buffer
+  Growing g;
+  bool ok = Reserve(g, 34);
+  if (ok && count > 0) AppendPoint(nodes[0].x, nodes[0].y, g.points, &g.count);
+  for (int i = 0; ok && i + 1 < count; i++) ok = AppendSegment(g, nodes[i], nodes[i + 1], depth);
+  if (ok && closed && count >= 2) ok = AppendSegment(g, nodes[count - 1], nodes[0], depth);
+  if (!ok) {
+    free(g.points);
+    out->points = nullptr;
+    out->count = 0;
+    return 0;
+  }
+  return Finish(g, out);
+}
+
+int OvalToPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, ObjContour *out) {
   const int32_t cx = (int32_t)(((int64_t)left + right) / 2), cy = (int32_t)(((int64_t)top + bottom) / 2);
   const int32_t rx = (int32_t)(((int64_t)right - left) / 2), ry = (int32_t)(((int64_t)bottom - top) / 2);
   // The control points sit at 0.55 of the radii, truncated.
   const int32_t kx = (int32_t)((int64_t)rx * 55 / 100), ky = (int32_t)((int64_t)ry * 55 / 100);
   const int depth = FlattenDepth();
-  PolyPoint arc[258];
+  ObjPoint arc[258];
   int k = 0;
   CurveFlatten(rx, rx, kx, 0, 0, ky, ry, ry, 1, depth, arc, &k);
   for (int i = 0; i < k; i++) arc[i].x >>= 2, arc[i].y >>= 2;
   out->count = 0;
-  out->points = (PolyPoint *)malloc((size_t)(4 * k + 4) * sizeof(PolyPoint));
+  out->points = (ObjPoint *)malloc((size_t)(4 * k + 4) * sizeof(ObjPoint));
   if (!out->points) return 0;
-  PolyPoint *p = out->points;
+  ObjPoint *p = out->points;
   for (int i = 0; i < k; i++) *p++ = {cx + arc[i].x, cy + arc[i].y};
   for (int i = k - 1; i >= 0; i--) *p++ = {cx - arc[i].x, cy + arc[i].y};
   for (int i = 0; i < k; i++) *p++ = {cx - arc[i].x, cy - arc[i].y};
@@ -132,11 +163,11 @@ int OvalToPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, Point
   return 1;
 }
 
-int RectToPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, PointList *out) {
+int RectToPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, ObjContour *out) {
   out->count = 0;
-  out->points = (PolyPoint *)malloc(5 * sizeof(PolyPoint));
+  out->points = (ObjPoint *)malloc(5 * sizeof(ObjPoint));
   if (!out->points) return 0;
-  const PolyPoint corners[5] = {{left, top}, {left, bottom}, {right, bottom}, {right, top}, {left, top}};
+  const ObjPoint corners[5] = {{left, top}, {left, bottom}, {right, bottom}, {right, top}, {left, top}};
   memcpy(out->points, corners, sizeof corners);
   out->count = 5;
   return 1;

@@ -105,18 +105,19 @@ struct PassWork {
   std::vector<PenRow> rings;  // a pen height of entries a stroke edge
   std::vector<int32_t> freeRings;
   std::vector<Span> spans;
-  PixelRect box;                   // the outline in units
-  int32_t unitTop, unitBottom;     // the units the pass scans
-  int32_t unit;                    // the next unit to scan
-  int32_t rowFirst, rowLast;       // its pixel rows inside the clip
-  std::vector<uint8_t> line;       // pixels of columns lineLeft..
-  int32_t lineRow = INT32_MIN;     // the row the line was shaded for
+  PixelRect box;                // the outline in units
+  int32_t unitTop, unitBottom;  // the units the pass scans
+  int32_t unit;                 // the next unit to scan
+  int32_t rowFirst, rowLast;    // its pixel rows inside the clip
+  std::vector<uint8_t> line;    // pixels of columns lineLeft..
+  int32_t lineRow = INT32_MIN;  // the row the line was shaded for
 };
 
 }  // namespace
 
 struct ScanWork {
-  ScanStyle style;
+  int32_t transparent, penHalfWidth;
+  ColorSwatch fillColor, edgeColor;
   std::vector<PenRow> pen;
   ScanTarget target;
   int antiAlias, perContour;
@@ -157,14 +158,13 @@ inline uint8_t *LineAt(ScanWork &w, PassWork &p, int32_t x) {
 void PrepareLine(ScanWork &w, PassWork &p, int32_t row) {
   if (p.lineRow == row) return;
   p.lineRow = row;
-  if (p.kind == SCANFILL_COLOR) {
+  if (p.kind == FILLKIND_COLOR) {
     if (w.perContour && !p.stroke)
       for (int32_t i = 0; i < w.lineCount; i++) p.line[(size_t)(i + 1) * w.linePixel - 1] = (uint8_t)p.opacity;
     return;
   }
   uint8_t *first = LineAt(w, p, w.clip.left);
-  if (w.target.shadeLine && w.target.shadeLine(w.target.context, p.kind, first, w.clip.left, w.clip.right, row))
-    return;
+  if (w.target.shadeLine && w.target.shadeLine(w.target.context, p.kind, first, w.clip.left, w.clip.right, row)) return;
   // A ramp that could not be shaded shows opaque grey.
   for (int32_t x = w.clip.left; x <= w.clip.right; x++) {
     uint8_t *px = LineAt(w, p, x);
@@ -191,9 +191,9 @@ int OutputSpan(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t x0, int32
   auto *render = t.solidSpan;
   if (p.stroke) {
     if (p.opacity < 255 && !t.rowMode) render = t.transparentSpan;
-  } else if (p.kind == SCANFILL_BITMAP) {
+  } else if (p.kind == FILLKIND_BITMAP) {
     render = t.bitmapSpan;
-  } else if (w.style.transparent) {
+  } else if (w.transparent) {
     render = t.transparentSpan;
   }
   return render ? render(t.context, LineAt(w, p, x0), x0, x1, row) : 0;
@@ -235,8 +235,10 @@ int OutputCoverage(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t row) 
     PrepareLine(w, p, row);
     const ScanTarget &t = w.target;
     auto *render = t.coverageRow;
-    if (!w.antiAlias) render = t.contourRow;
-    else if (!p.stroke && p.kind == SCANFILL_BITMAP) render = t.bitmapCoverageRow;
+    if (!w.antiAlias)
+      render = t.contourRow;
+    else if (!p.stroke && p.kind == FILLKIND_BITMAP)
+      render = t.bitmapCoverageRow;
     if (render) result = render(t.context, LineAt(w, p, x0), cover, x0, x1, row);
   }
   std::fill(cover, cover + (x1 - x0 + 1), (uint8_t)0);
@@ -310,8 +312,10 @@ int FillSpans(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t u) {
       const int32_t l = std::max(std::min(a.left, b.left), c.left);
       const int32_t r = std::min(std::max(a.right, b.right), c.right);
       if (l > r) continue;
-      if (w.antiAlias) AddCoverage(w, l, r);
-      else MarkCoverage(w, l, r);
+      if (w.antiAlias)
+        AddCoverage(w, l, r);
+      else
+        MarkCoverage(w, l, r);
     } else if (w.antiAlias) {
       const int32_t l = std::max(a.left, c.left), r = std::min(c.right, std::max(a.right, b.right));
       if (l > c.right) break;
@@ -383,8 +387,10 @@ int StrokeSpans(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t u) {
     const int32_t l = std::max(s.left, end + 1), r = std::min(s.right, c.right);
     if (l > r) continue;
     end = r;
-    if (w.antiAlias) AddCoverage(w, l, r);
-    else if (int result = OutputSpan(conv, w, p, l, r, u)) return result;
+    if (w.antiAlias)
+      AddCoverage(w, l, r);
+    else if (int result = OutputSpan(conv, w, p, l, r, u))
+      return result;
   }
   return 0;
 }
@@ -414,14 +420,14 @@ int DrawRow(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t row) {
 
 // ---- Setting up
 
-void BuildVertices(PassWork &p, const PolyContour *contours) {
-  for (const PolyContour *c = contours; c->points; c++) {
+void BuildVertices(PassWork &p, const ObjContour *contours) {
+  for (const ObjContour *c = contours; c->points; c++) {
     if (c->count <= 0) continue;
     const int32_t start = (int32_t)p.verts.size(), n = c->count;
     const int32_t number = (int32_t)p.contours.size();
     p.contours.push_back({start, n});
     for (int32_t i = 0; i < n; i++) {
-      const PolyPoint &pt = c->points[i], &next = c->points[(i + 1) % n], &prev = c->points[(i + n - 1) % n];
+      const ObjPoint &pt = c->points[i], &next = c->points[(i + 1) % n], &prev = c->points[(i + n - 1) % n];
       const bool leavesUp = next.y <= pt.y, arrivesUp = pt.y <= prev.y;
       const int32_t cls = leavesUp == arrivesUp ? VX_THROUGH : leavesUp ? VX_MAX : VX_MIN;
       p.verts.push_back({pt.x, pt.y, cls, number});
@@ -453,14 +459,14 @@ int32_t UnitToPixel(const ScanWork &w, int32_t v) { return w.antiAlias ? FloorQu
 
 // Sets up one pass: SCAN_DONE, or SCAN_NOTHING when it has nothing to draw
 // (a flat fill of a whole conversion is drawn here).
-int BeginPass(ScanConversion *conv, ScanWork &w, PassWork &p, const PolyContour *contours, int whole) {
+int BeginPass(ScanConversion *conv, ScanWork &w, PassWork &p, const ObjContour *contours, int whole) {
   BuildVertices(p, contours);
   if (p.verts.size() < 2) return SCAN_NOTHING;
   BoxOf(p);
   const PixelRect &c = w.clipUnits;
   p.line.assign((size_t)w.lineCount * (size_t)w.linePixel, 0);
   if (p.stroke) {
-    const int32_t h = (int32_t)w.pen.size(), half = w.style.pen.halfWidth;
+    const int32_t h = (int32_t)w.pen.size(), half = w.penHalfWidth;
     p.penHalf = h / 2;
     if (p.box.left - half > c.right || p.box.right + half < c.left || p.box.top > c.bottom + p.penHalf ||
         p.box.bottom + h < c.top)
@@ -475,14 +481,14 @@ int BeginPass(ScanConversion *conv, ScanWork &w, PassWork &p, const PolyContour 
                      [&](int32_t a, int32_t b) { return p.segments[(size_t)a].y0 < p.segments[(size_t)b].y0; });
     p.unitTop = p.box.top - p.penHalf;
     p.unitBottom = p.box.bottom - p.penHalf + h - 1;
-    FillLineColor(w, p, w.style.edgeColor, p.opacity);
+    FillLineColor(w, p, w.edgeColor, p.opacity);
   } else {
     if (p.box.left > c.right || p.box.right < c.left || p.box.top > c.bottom || p.box.bottom < c.top)
       return SCAN_NOTHING;
     if (p.box.top == p.box.bottom) {
       // All on one row: only a whole-pixel whole conversion draws it.
       if (whole && !w.antiAlias) {
-        FillLineColor(w, p, w.style.fillColor, p.opacity);
+        FillLineColor(w, p, w.fillColor, p.opacity);
         const int32_t l = std::max(p.box.left, c.left), r = std::min(p.box.right, c.right);
         if (w.target.solidSpan && w.target.solidSpan(w.target.context, LineAt(w, p, l), l, r, p.box.top))
           return SCAN_FAILED;
@@ -495,13 +501,13 @@ int BeginPass(ScanConversion *conv, ScanWork &w, PassWork &p, const PolyContour 
     std::stable_sort(p.starts.begin(), p.starts.end(),
                      [&](int32_t a, int32_t b) { return p.verts[(size_t)a].y < p.verts[(size_t)b].y; });
     p.unitTop = p.box.top, p.unitBottom = p.box.bottom;
-    if (p.kind == SCANFILL_COLOR) FillLineColor(w, p, w.style.fillColor, p.opacity);
+    if (p.kind == FILLKIND_COLOR) FillLineColor(w, p, w.fillColor, p.opacity);
   }
   p.unit = p.unitTop;
   p.rowFirst = std::max(UnitToPixel(w, p.unitTop), w.clip.top);
   p.rowLast = std::min(UnitToPixel(w, p.unitBottom), w.clip.bottom);
   if (p.rowFirst > p.rowLast) return SCAN_NOTHING;
-  const int32_t grow = p.stroke ? w.style.pen.halfWidth : 0;
+  const int32_t grow = p.stroke ? w.penHalfWidth : 0;
   JoinTouched(conv, {std::max(UnitToPixel(w, p.box.left - grow), w.clip.left), p.rowFirst,
                      std::min(UnitToPixel(w, p.box.right + grow), w.clip.right), p.rowLast});
   return SCAN_DONE;
@@ -512,13 +518,15 @@ void FreeWork(ScanConversion *conv) {
   conv->work = nullptr;
 }
 
-int Begin(ScanConversion *conv, const PolyContour *contours, const ScanStyle *style, int antiAlias,
+int Begin(ScanConversion *conv, const ObjContour *contours, const ObjAttributes *a, const ScanPen *pen, int antiAlias,
           const PixelRect *clip, int perContour, const ScanTarget *target, int whole) {
   FreeWork(conv);
   conv->touchedAny = 0;
   conv->firstRow = conv->nextRow = 0, conv->lastRow = -1;
   ScanWork &w = *(conv->work = new ScanWork());
-  w.style = *style;
+  w.transparent = a->blend;
+  w.fillColor = a->stops[0].color, w.edgeColor = a->edgeColor;
+  w.penHalfWidth = pen ? pen->halfWidth : 0;
   w.target = *target;
   w.antiAlias = antiAlias, w.perContour = perContour;
   w.clip = *clip;
@@ -532,11 +540,11 @@ int Begin(ScanConversion *conv, const PolyContour *contours, const ScanStyle *st
   }
   w.coverage.assign((size_t)w.lineCount, 0);
   w.coverMin = INT32_MAX, w.coverMax = INT32_MIN;
-  if (style->pen.height > 0 && style->pen.rows) w.pen.assign(style->pen.rows, style->pen.rows + style->pen.height);
-  const bool fill = !style->edgeOnly && style->fillKind != SCANFILL_NONE && style->fillOpacity != 0;
-  const bool edge = style->edgeStyle != 0 && style->edgeOpacity != 0 && !w.pen.empty();
+  if (pen && pen->height > 0 && pen->rows) w.pen.assign(pen->rows, pen->rows + pen->height);
+  const bool fill = !a->openOutline && a->fillKind != FILLKIND_NONE && a->transparency != 0;
+  const bool edge = a->edgeStyle != OBJEDGE_NONE && a->edgeTransparency != 0 && !w.pen.empty();
   int order[2], count = 0;
-  if (style->fillBeforeEdge) {
+  if (a->edgePlacement) {
     if (fill) order[count++] = 0;
     if (edge) order[count++] = 1;
   } else {
@@ -548,9 +556,9 @@ int Begin(ScanConversion *conv, const PolyContour *contours, const ScanStyle *st
   for (int i = 0; i < count; i++) {
     PassWork &p = w.passes[w.passCount];
     p.stroke = order[i];
-    p.kind = p.stroke ? SCANFILL_COLOR : style->fillKind;
-    p.opacity = p.stroke ? style->edgeOpacity : style->fillOpacity;
-    p.softness = p.stroke ? style->edgeSoftness : style->fillSoftness;
+    p.kind = p.stroke ? FILLKIND_COLOR : a->fillKind;
+    p.opacity = p.stroke ? a->edgeTransparency : a->transparency;
+    p.softness = p.stroke ? a->edgeSoftness : a->softness;
     result = BeginPass(conv, w, p, contours, whole);
     if (result == SCAN_FAILED) break;
     if (result == SCAN_DONE) {
@@ -572,8 +580,8 @@ int Begin(ScanConversion *conv, const PolyContour *contours, const ScanStyle *st
   return SCAN_DONE;
 }
 
-bool HasPoints(const PolyContour *contours) {
-  for (const PolyContour *c = contours; c->points; c++)
+bool HasPoints(const ObjContour *contours) {
+  for (const ObjContour *c = contours; c->points; c++)
     if (c->count > 0) return true;
   return false;
 }
@@ -588,13 +596,14 @@ int NextRow(ScanConversion *conv) {
 
 }  // namespace
 
-int FillPolygonContours(ScanConversion *conv, const PolyContour *contours, const ScanStyle *style, int antiAlias,
-                        const PixelRect *clip, int pass, int perContour, const ScanTarget *target) {
+int FillPolygonContours(ScanConversion *conv, const ObjContour *contours, const ObjAttributes *attributes,
+                        const ScanPen *pen, int antiAlias, const PixelRect *clip, int pass, int perContour,
+                        const ScanTarget *target) {
   try {
     switch (pass) {
       case SCAN_WHOLE: {
         if (!contours || !HasPoints(contours)) return SCAN_DONE;
-        int result = Begin(conv, contours, style, antiAlias, clip, perContour, target, 1);
+        int result = Begin(conv, contours, attributes, pen, antiAlias, clip, perContour, target, 1);
         if (!conv->work) return result;
         while (conv->nextRow <= conv->lastRow && result != SCAN_FAILED)
           if (NextRow(conv) == SCAN_FAILED) result = SCAN_FAILED;
@@ -603,7 +612,7 @@ int FillPolygonContours(ScanConversion *conv, const PolyContour *contours, const
       }
       case SCAN_BEGIN:
         if (!contours) return SCAN_DONE;
-        return Begin(conv, contours, style, antiAlias, clip, perContour, target, 0);
+        return Begin(conv, contours, attributes, pen, antiAlias, clip, perContour, target, 0);
       case SCAN_ROW: {
         if (!conv->work) return SCAN_DONE;
         const int result = NextRow(conv);

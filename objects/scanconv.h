@@ -6,17 +6,12 @@
 // the caller's ScanConversion, so threads convert at once, each with its own.
 #pragma once
 #include "core/util/pixels.h"
-#include "objects/flatten.h"
-#include "panels/swatch.h"
+#include "objects/objmodel.h"
 #include <cstdint>
 
-// One contour of a list: count points in target units (quarter pixels when
-// anti-aliased); a list ends with an entry whose points are null. y counts
-// target rows downward: the first row drawn is the smallest y.
-struct PolyContour {
-  int32_t count;
-  const PolyPoint *points;
-};
+// The contours it takes (ObjContour lists, ended by null points) are in
+// target units, quarter pixels when anti-aliased; y counts target rows
+// downward: the first row drawn is the smallest y.
 
 // The edge pen: height rows, row 0 the top, each the pen's reach left and
 // right of its centre (distances, so both are usually positive); halfWidth
@@ -29,35 +24,16 @@ struct ScanPen {
   const PenRow *rows;
 };
 
-// Fill kinds.
-enum : int32_t {
-  SCANFILL_NONE = 0,
-  SCANFILL_COLOR = 1,
-  SCANFILL_RAMP4 = 2,
-  SCANFILL_RAMP5 = 3,
-  SCANFILL_CIRCULAR = 5,
-  SCANFILL_BITMAP = 6,
-  SCANFILL_LINEAR = 7,
-};
-
-// The attributes the converter reads.
-struct ScanStyle {
-  int32_t fillKind, fillOpacity;
-  ColorSwatch fillColor;
-  int32_t edgeStyle, edgeOpacity;  // style 0: no edge
-  ColorSwatch edgeColor;
-  uint8_t transparent;     // fill spans are blended by their alpha byte
-  uint8_t fillBeforeEdge;  // 1: fill, then edge; 0: edge, then fill
-  uint8_t edgeOnly;        // no fill
-  uint8_t reserved;
-  int32_t fillSoftness, edgeSoftness;  // non-zero: the pass writes the mask row
-  ScanPen pen;                         // the edge pen, in the conversion's units
-};
-
 // The target and its row renderers. Each renderer gets the line buffer's
 // pixels of columns x0..x1 (inclusive, whole pixels) and answers 0, or a
 // negative code that ends the conversion with failure. Coverage rows hold
 // one count a pixel, 0..16, from column x0.
+//
+// The attributes read: fillKind, transparency (the fill's opacity), the
+// fill colour (stop 0), blend (fill spans blended by their alpha byte),
+// edgeStyle, edgeTransparency, edgeColor, edgePlacement (1: fill, then
+// edge), openOutline (edge only), softness and edgeSoftness (non-zero: the
+// pass writes the conversion's mask row instead of drawing).
 struct ScanTarget {
   int32_t pixelBytes;  // the image's bytes a pixel (5: CMYK and alpha)
   int32_t intoImage;   // drawing into the image itself, not the screen preview
@@ -103,13 +79,14 @@ enum : int32_t { SCAN_WHOLE = 0, SCAN_BEGIN = 1, SCAN_ROW = 2, SCAN_END = 3 };
 
 // Converts contours inside clip (whole pixels, inclusive) through the
 // target's renderers: the fill (even-odd, or each contour by itself when
-// perContour), then the edge, or the other way round by the style.
+// perContour), then the edge swept with pen (in the conversion's units;
+// null: no edge), or the other way round by the attributes.
 // antiAlias: points are quarter pixels and rows go out as coverage. Begin and
 // whole conversions read contours, style, clip and target; the row calls
-// and the end use what the begin kept (their other arguments are ignored;
-// the contours and the pen must stay valid until the end). Answers
+// and the end use what the begin copied (their other arguments are ignored). Answers
 // SCAN_FAILED (memory, or a renderer's failure; the state is then freed),
 // SCAN_DONE, or SCAN_NOTHING (fewer than two points, or outside the clip).
 // A null list answers SCAN_DONE at once.
-int FillPolygonContours(ScanConversion *conv, const PolyContour *contours, const ScanStyle *style, int antiAlias,
-                        const PixelRect *clip, int pass, int perContour, const ScanTarget *target);
+int FillPolygonContours(ScanConversion *conv, const ObjContour *contours, const ObjAttributes *attributes,
+                        const ScanPen *pen, int antiAlias, const PixelRect *clip, int pass, int perContour,
+                        const ScanTarget *target);
