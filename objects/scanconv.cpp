@@ -175,17 +175,12 @@ void PrepareLine(ScanWork &w, PassWork &p, int32_t row) {
 
 // ---- Output of whole-pixel spans and coverage
 
-int MaskSpan(ScanConversion *conv, int32_t x0, int32_t x1, const uint8_t *coverage) {
-  if (!conv->maskRow) return 0;
-  for (int32_t x = std::max(x0, conv->maskLeft); x <= x1 && x - conv->maskLeft < conv->maskWidth; x++) {
-    const int c = coverage ? coverage[x - x0] : 16;
-    conv->maskRow[x - conv->maskLeft] = (uint8_t)(c >= 16 ? 255 : c * 16);
-  }
-  return 0;
+int MaskSpan(ScanWork &w, int32_t x0, int32_t x1, const uint8_t *coverage, int32_t row) {
+  return w.target.maskSpan ? w.target.maskSpan(w.target.context, coverage, x0, x1, row) : 0;
 }
 
-int OutputSpan(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t x0, int32_t x1, int32_t row) {
-  if (p.softness) return MaskSpan(conv, x0, x1, nullptr);
+int OutputSpan(ScanWork &w, PassWork &p, int32_t x0, int32_t x1, int32_t row) {
+  if (p.softness) return MaskSpan(w, x0, x1, nullptr, row);
   PrepareLine(w, p, row);
   const ScanTarget &t = w.target;
   auto *render = t.solidSpan;
@@ -224,13 +219,13 @@ void MarkCoverage(ScanWork &w, int32_t a, int32_t b) {
   w.coverMin = std::min(w.coverMin, a), w.coverMax = std::max(w.coverMax, b);
 }
 
-int OutputCoverage(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t row) {
+int OutputCoverage(ScanWork &w, PassWork &p, int32_t row) {
   if (w.coverMin > w.coverMax) return 0;
   const int32_t x0 = w.coverMin, x1 = w.coverMax;
   uint8_t *cover = w.coverage.data() + (x0 - w.lineLeft);
   int result = 0;
   if (p.softness) {
-    result = MaskSpan(conv, x0, x1, cover);
+    result = MaskSpan(w, x0, x1, cover, row);
   } else {
     PrepareLine(w, p, row);
     const ScanTarget &t = w.target;
@@ -296,7 +291,7 @@ void FillStep(PassWork &p, int32_t u) {
   }
 }
 
-int FillSpans(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t u) {
+int FillSpans(ScanWork &w, PassWork &p, int32_t u) {
   if (w.perContour) {
     std::sort(p.fill.begin(), p.fill.end(), [](const FillEdge &a, const FillEdge &b) {
       return a.contour != b.contour ? a.contour < b.contour : a.left < b.left;
@@ -328,7 +323,7 @@ int FillSpans(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t u) {
       if (l > c.right) break;
       l = std::max(l, end + 1), r = std::min(r, c.right);
       if (l > r) continue;
-      if (int result = OutputSpan(conv, w, p, l, r, u)) return result;
+      if (int result = OutputSpan(w, p, l, r, u)) return result;
       end = r;
     }
   }
@@ -367,7 +362,7 @@ void StrokeStep(ScanWork &w, PassWork &p, int32_t u) {
     }
 }
 
-int StrokeSpans(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t u) {
+int StrokeSpans(ScanWork &w, PassWork &p, int32_t u) {
   const int32_t h = (int32_t)w.pen.size(), y = u + p.penHalf;
   p.spans.clear();
   for (const StrokeEdge &e : p.edges) {
@@ -389,7 +384,7 @@ int StrokeSpans(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t u) {
     end = r;
     if (w.antiAlias)
       AddCoverage(w, l, r);
-    else if (int result = OutputSpan(conv, w, p, l, r, u))
+    else if (int result = OutputSpan(w, p, l, r, u))
       return result;
   }
   return 0;
@@ -402,7 +397,7 @@ void AdvanceTo(ScanWork &w, PassWork &p, int32_t u) {
   for (; p.unit < u; p.unit++) p.stroke ? StrokeStep(w, p, p.unit) : FillStep(p, p.unit);
 }
 
-int DrawRow(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t row) {
+int DrawRow(ScanWork &w, PassWork &p, int32_t row) {
   if (row < p.rowFirst || row > p.rowLast) return 0;
   int32_t first = row, last = row;
   if (w.antiAlias) first = 4 * row, last = 4 * row + 3;
@@ -411,11 +406,11 @@ int DrawRow(ScanConversion *conv, ScanWork &w, PassWork &p, int32_t row) {
   AdvanceTo(w, p, first);
   for (int32_t u = first; u <= last; u++, p.unit++) {
     p.stroke ? StrokeStep(w, p, u) : FillStep(p, u);
-    if (int result = p.stroke ? StrokeSpans(conv, w, p, u) : FillSpans(conv, w, p, u)) return result;
+    if (int result = p.stroke ? StrokeSpans(w, p, u) : FillSpans(w, p, u)) return result;
     if (!w.antiAlias && w.perContour && !p.stroke)
-      if (int result = OutputCoverage(conv, w, p, row)) return result;
+      if (int result = OutputCoverage(w, p, row)) return result;
   }
-  return w.antiAlias ? OutputCoverage(conv, w, p, row) : 0;
+  return w.antiAlias ? OutputCoverage(w, p, row) : 0;
 }
 
 // ---- Setting up
@@ -590,7 +585,7 @@ int NextRow(ScanConversion *conv) {
   ScanWork &w = *conv->work;
   const int32_t row = conv->nextRow++;
   for (int i = 0; i < w.passCount; i++)
-    if (DrawRow(conv, w, w.passes[i], row)) return SCAN_FAILED;
+    if (DrawRow(w, w.passes[i], row)) return SCAN_FAILED;
   return SCAN_DONE;
 }
 

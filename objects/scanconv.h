@@ -33,7 +33,7 @@ struct ScanPen {
 // fill colour (stop 0), blend (fill spans blended by their alpha byte),
 // edgeStyle, edgeTransparency, edgeColor, edgePlacement (1: fill, then
 // edge), openOutline (edge only), softness and edgeSoftness (non-zero: the
-// pass writes the conversion's mask row instead of drawing).
+// pass goes to the mask span renderer instead of drawing).
 struct ScanTarget {
   int32_t pixelBytes;  // the image's bytes a pixel (5: CMYK and alpha)
   int32_t intoImage;   // drawing into the image itself, not the screen preview
@@ -48,6 +48,9 @@ struct ScanTarget {
   int (*coverageRow)(void *context, uint8_t *pixels, const uint8_t *coverage, int x0, int x1, int row);
   int (*bitmapCoverageRow)(void *context, uint8_t *pixels, const uint8_t *coverage, int x0, int x1, int row);
   int (*contourRow)(void *context, uint8_t *pixels, const uint8_t *coverage, int x0, int x1, int row);
+  // A soft pass's span or coverage row (coverage null: whole pixels) for
+  // the mask row.
+  int (*maskSpan)(void *context, const uint8_t *coverage, int x0, int x1, int row);
   // Fills columns x0..x1 of the line for a ramp or bitmap fill (kind) on
   // row; 0 when the shading failed (the row then becomes opaque grey).
   int (*shadeLine)(void *context, int kind, uint8_t *pixels, int x0, int x1, int row);
@@ -55,14 +58,12 @@ struct ScanTarget {
 
 struct ScanWork;
 
+// A coverage count (0..16, a count above 16 as 16) as a mask byte.
+inline uint8_t CoverageByte(int count) { return (uint8_t)(count >= 16 ? 255 : count * 16); }
+
 // One conversion's state, owned by its caller (one at a time each).
 struct ScanConversion {
   ScanWork *work;  // null between conversions
-  // The mask row that soft passes write 255 or coverage bytes into: byte 0
-  // is column maskLeft; writes stay within maskWidth bytes. The caller may
-  // change it between rows.
-  uint8_t *maskRow;
-  int32_t maskLeft, maskWidth;
   // After the begin: the rows the passes may draw (clipped), and the next
   // row a row call draws.
   int32_t firstRow, lastRow, nextRow;

@@ -1,5 +1,6 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/flatten.cpp
+  objects/objrender.cpp
   objects/scanconv.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES

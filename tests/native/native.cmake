@@ -77,6 +77,8 @@ fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp te
 # The vector objects: curve flattening and the polygon scan converter.
 native_test(flatten_test ${CMAKE_CURRENT_LIST_DIR}/flatten_test.cpp)
 native_test(scanconv_test ${CMAKE_CURRENT_LIST_DIR}/scanconv_test.cpp)
+# The object row renderers and the lasso mask rows.
+native_test(objrender_test ${CMAKE_CURRENT_LIST_DIR}/objrender_test.cpp)
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)

@@ -457,37 +457,42 @@ TEST(ScanConvert, LineBufferByFillKind) {
   }
 }
 
-TEST(ScanConvert, SoftPassesWriteTheMaskRow) {
-  // A soft fill writes 255, or coverage x 16, into the caller's mask row (byte
-  // 0 is column maskLeft), one row a call, never beyond the mask's width.
+TEST(ScanConvert, SoftPassesGoToTheMaskRenderer) {
+  // A soft fill or edge draws nothing: its spans ('M') or coverage rows go
+  // to the mask renderer, for the soft-edge filter.
+  const PenRow dot[] = {{0, 0}};
+  const ScanPen pen{1, 0, dot};
   struct Case {
-    int antiAlias, maskLeft, maskWidth;
-    std::vector<uint8_t> mask;
+    const char *name;
+    int antiAlias, edge;
+    Contours contours;
+    std::vector<std::string> picture;
   } kCases[] = {
-      {0, 37, 3, {255, 255, 255, 0, 0, 0}},
-      {0, 39, 6, {255, 255, 0, 0, 0, 0}},
-      {1, 39, 6, {255, 128, 0, 0, 0, 0}},  // pixel 40 holds quarters 160 and 161 alone
-      {1, -2, 2, {0, 255, 0, 0, 0, 0}},    // the outline starts at column -1
+      {"fill", 0, 0, kSquare, {"MMMMM", "MMMMM", "MMMMM", "MMMMM", "MMMMM"}},
+      {"edge", 0, 1, kSquare, {"MMMMM", "M...M", "M...M", "M...M", "MMMMM"}},
+      {"anti-aliased fill", 1, 0, {{{2, 0}, {2, 7}, {13, 7}, {13, 0}}}, {"h##h.", "h##h.", ".....", ".....", "....."}},
   };
   for (const Case &c : kCases) {
-    Contours wide = {{{-1, 0}, {-1, 1}, {40, 1}, {40, 0}}};
-    if (c.antiAlias) wide = {{{-4, 0}, {-4, 3}, {161, 3}, {161, 0}}};
-    Canvas canvas(1, 1);
+    Canvas canvas(5, 5);
     ScanTarget target = TargetFor(&canvas);
-    ObjAttributes a = FillOnly();
-    a.softness = 2;
-    List list(wide);
-    const PixelRect clip{-4, 0, 50, 1};
-    ScanConversion conv{};
-    std::vector<uint8_t> mask(6, 0);
-    conv.maskRow = mask.data(), conv.maskLeft = c.maskLeft, conv.maskWidth = c.maskWidth;
-    ASSERT_EQ(FillPolygonContours(&conv, list.entries.data(), &a, nullptr, c.antiAlias, &clip, SCAN_BEGIN, 0, &target),
-              SCAN_DONE);
-    EXPECT_EQ(conv.firstRow, 0);
-    EXPECT_EQ(FillPolygonContours(&conv, nullptr, nullptr, nullptr, 0, nullptr, SCAN_ROW, 0, nullptr), SCAN_DONE);
-    EXPECT_EQ(mask, c.mask) << c.antiAlias << " " << c.maskLeft;
-    FillPolygonContours(&conv, nullptr, nullptr, nullptr, 0, nullptr, SCAN_END, 0, nullptr);
-    EXPECT_EQ(canvas.MostWrites(), 0);
+    target.maskSpan = [](void *context, const uint8_t *coverage, int x0, int x1, int row) {
+      Canvas *canvas = (Canvas *)context;
+      for (int x = x0; x <= x1; x++) canvas->Put(x, row, coverage ? coverage[x - x0] : 'M');
+      return 0;
+    };
+    Job job;
+    job.contours = c.contours;
+    job.antiAlias = c.antiAlias;
+    if (c.edge) {
+      job.attributes = EdgeOnly();
+      job.attributes.edgeSoftness = 3;
+      job.pen = &pen;
+    } else {
+      job.attributes.softness = 2;
+    }
+    EXPECT_EQ(Draw(canvas, job, 0, target), SCAN_DONE) << c.name;
+    EXPECT_EQ(canvas.Picture(), c.picture) << c.name;
+    EXPECT_TRUE(canvas.order.empty()) << c.name;
   }
 }
 
