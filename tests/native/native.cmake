@@ -62,6 +62,8 @@ fuzz_target(colorfiles_fuzz ${CMAKE_CURRENT_LIST_DIR}/colorfiles_fuzz.cpp tests/
 
 # Colour swatches.
 native_test(swatch_test ${CMAKE_CURRENT_LIST_DIR}/swatch_test.cpp)
+# The vector objects' records, their copies and frees, and object frames.
+native_test(objmodel_test ${CMAKE_CURRENT_LIST_DIR}/objmodel_test.cpp)
 # The queue language: its test and fuzz target.
 native_test(queue_test ${CMAKE_CURRENT_LIST_DIR}/queue_test.cpp)
 fuzz_target(queue_fuzz ${CMAKE_CURRENT_LIST_DIR}/queue_fuzz.cpp tests/corpus/queue)
