@@ -4,7 +4,10 @@
 // segment's last pen-height rows. Anti-aliased passes run on quarter rows
 // and fold four of them into one row of coverage counts.
 #include "objects/scanconv.h"
+#include "objects/flatten.h"
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -620,4 +623,59 @@ int FillPolygonContours(ScanConversion *conv, const ObjContour *contours, const 
     FreeWork(conv);
     return SCAN_FAILED;
   }
+}
+
+int MakeDotOutline(int32_t edgeStyle, int32_t sizeX, int32_t sizeY, int32_t angle, ScanPen *pen) {
+  *pen = ScanPen{};
+  if (sizeX < 3 && sizeY < 3) {
+    const int32_t height = sizeY < 2 ? 1 : 2;
+    PenRow *rows = (PenRow *)calloc((size_t)height, sizeof(PenRow));
+    if (!rows) return 0;
+    *pen = ScanPen{height, 0, rows};
+    return 1;
+  }
+  const int32_t hx = sizeX >> 1, hy = sizeY >> 1;
+  ObjContour dot{};
+  if (!(edgeStyle == OBJEDGE_OVAL ? OvalToPoints(-hx, -hy, hx, hy, &dot) : RectToPoints(-hx, -hy, hx, hy, &dot)))
+    return 0;
+  if (angle % 3600) {
+    // Turned the way frames turn, but rounded: truncation would shave a
+    // pixel off a dot turned by a right angle.
+    double sine = 0, cosine = 1;
+    AngleSinCos(angle, &sine, &cosine);
+    for (int32_t i = 0; i < dot.count; i++) {
+      const double x = dot.points[i].x, y = dot.points[i].y;
+      dot.points[i].x = (int32_t)std::lround(x * cosine + y * sine);
+      dot.points[i].y = (int32_t)std::lround(y * cosine - x * sine);
+    }
+  }
+  PixelRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t i = 0; i < dot.count; i++) {
+    box.left = std::min(box.left, dot.points[i].x), box.right = std::max(box.right, dot.points[i].x);
+    box.top = std::min(box.top, dot.points[i].y), box.bottom = std::max(box.bottom, dot.points[i].y);
+  }
+  const int32_t height = box.bottom - box.top + 1;
+  PenRow *rows = (PenRow *)malloc((size_t)height * sizeof(PenRow));
+  if (!rows) {
+    free(dot.points);
+    return 0;
+  }
+  for (int32_t k = 0; k < height; k++) rows[k] = {100000, -100000};
+  // Every side of the dot widens the rows it passes through.
+  for (int32_t i = 0; i < dot.count; i++) {
+    ObjPoint a = dot.points[i], b = dot.points[(i + 1) % dot.count];
+    if (b.y < a.y) std::swap(a, b);
+    Segment seg;
+    SegmentStart(seg, a.x, a.y, b.x, b.y);
+    for (int32_t y = a.y; y <= b.y; y++) {
+      int32_t left, right;
+      SegmentRow(seg, left, right);
+      PenRow &row = rows[y - box.top];
+      row.left = std::min(row.left, left), row.right = std::max(row.right, right);
+    }
+  }
+  for (int32_t k = 0; k < height; k++) rows[k].left = -rows[k].left;
+  free(dot.points);
+  *pen = ScanPen{height, (box.right - box.left + 1) >> 1, rows};
+  return 1;
 }

@@ -24,6 +24,14 @@ struct ScanPen {
   const PenRow *rows;
 };
 
+// The edge pen of an object: its dot (an ellipse for OBJEDGE_OVAL, else a
+// rectangle) of sizeX x sizeY target units centred on its centre pixel,
+// turned by angle (tenths of a degree; the caller negates it for an
+// unflipped y axis), one row a row of the turned dot's box. Sizes both below
+// 3 give one row reaching nowhere, two for a height of 2. pen->rows comes
+// from malloc (the caller frees it); 0 when memory ran out.
+int MakeDotOutline(int32_t edgeStyle, int32_t sizeX, int32_t sizeY, int32_t angle, ScanPen *pen);
+
 // The target and its row renderers. Each renderer gets the line buffer's
 // pixels of columns x0..x1 (inclusive, whole pixels) and answers 0, or a
 // negative code that ends the conversion with failure. Coverage rows hold

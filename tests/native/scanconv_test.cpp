@@ -302,6 +302,43 @@ TEST(ScanConvert, PenStrokes) {
   }
 }
 
+TEST(ScanConvert, DotPens) {
+  struct Case {
+    const char *name;
+    int style, sizeX, sizeY, angle;
+    std::vector<std::pair<int, int>> rows;  // left and right reach, top row first
+    int halfWidth;
+  } kCases[] = {
+      {"one by one", OBJEDGE_OVAL, 1, 1, 0, {{0, 0}}, 0},
+      {"two high", OBJEDGE_RECT, 2, 2, 0, {{0, 0}, {0, 0}}, 0},
+      {"rectangle", OBJEDGE_RECT, 5, 3, 0, {{2, 2}, {2, 2}, {2, 2}}, 2},
+      {"rectangle turned a right angle", OBJEDGE_RECT, 5, 3, 900, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, 1},
+      // A thin rectangle at 45 degrees: a diagonal band, one or two pixels a row.
+      {"turned 45 degrees", OBJEDGE_RECT, 9, 1, 450, {{-3, 3}, {-2, 2}, {-1, 1}, {0, 0}, {1, -1}, {2, -2}, {3, -3}}, 3},
+  };
+  for (const Case &c : kCases) {
+    ScanPen pen;
+    ASSERT_EQ(MakeDotOutline(c.style, c.sizeX, c.sizeY, c.angle, &pen), 1) << c.name;
+    std::vector<std::pair<int, int>> rows;
+    for (int k = 0; k < pen.height; k++) rows.push_back({pen.rows[k].left, pen.rows[k].right});
+    EXPECT_EQ(rows, c.rows) << c.name;
+    EXPECT_EQ(pen.halfWidth, c.halfWidth) << c.name;
+    free((void *)pen.rows);
+  }
+  // A round dot of radius 10 reaches, row by row, as far as the circle (within
+  // a pixel and a half: its oval polygon truncates).
+  ScanPen pen;
+  ASSERT_EQ(MakeDotOutline(OBJEDGE_OVAL, 21, 21, 0, &pen), 1);
+  ASSERT_EQ(pen.height, 21);
+  EXPECT_EQ(pen.halfWidth, 10);
+  for (int k = 0; k < 21; k++) {
+    const double reach = std::sqrt(100.0 - (k - 10) * (k - 10));
+    EXPECT_NEAR(pen.rows[k].left, reach, 1.5) << k;
+    EXPECT_NEAR(pen.rows[k].right, reach, 1.5) << k;
+  }
+  free((void *)pen.rows);
+}
+
 TEST(ScanConvert, PassOrderAndRenderers) {
   // The edge is blended when its opacity is below 255; the edge placement
   // decides which pass comes first.
