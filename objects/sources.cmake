@@ -2,6 +2,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/flatten.cpp
   objects/objframe.cpp
   objects/objmodel.cpp
+  objects/objoutline.cpp
   objects/objrender.cpp
   objects/scanconv.cpp
 )

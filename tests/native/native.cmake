@@ -81,6 +81,8 @@ native_test(flatten_test ${CMAKE_CURRENT_LIST_DIR}/flatten_test.cpp)
 native_test(scanconv_test ${CMAKE_CURRENT_LIST_DIR}/scanconv_test.cpp)
 # The object row renderers and the lasso mask rows.
 native_test(objrender_test ${CMAKE_CURRENT_LIST_DIR}/objrender_test.cpp)
+# Objects as outline contours, through to the lasso mask rows.
+native_test(objoutline_test ${CMAKE_CURRENT_LIST_DIR}/objoutline_test.cpp)
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
