@@ -295,12 +295,18 @@ void FillStep(PassWork &p, int32_t u) {
 }
 
 int FillSpans(ScanWork &w, PassWork &p, int32_t u) {
-  if (w.perContour) {
-    std::sort(p.fill.begin(), p.fill.end(), [](const FillEdge &a, const FillEdge &b) {
-      return a.contour != b.contour ? a.contour < b.contour : a.left < b.left;
-    });
-  } else {
-    std::sort(p.fill.begin(), p.fill.end(), [](const FillEdge &a, const FillEdge &b) { return a.left < b.left; });
+  // From one row to the next the order barely changes: insertion sort.
+  const bool byContour = w.perContour != 0;
+  auto before = [byContour](const FillEdge &a, const FillEdge &b) {
+    if (byContour && a.contour != b.contour) return a.contour < b.contour;
+    return a.left < b.left;
+  };
+  for (size_t i = 1; i < p.fill.size(); i++) {
+    if (!before(p.fill[i], p.fill[i - 1])) continue;
+    FillEdge e = p.fill[i];
+    size_t j = i;
+    for (; j > 0 && before(e, p.fill[j - 1]); j--) p.fill[j] = p.fill[j - 1];
+    p.fill[j] = e;
   }
   const PixelRect &c = w.clipUnits;
   int32_t end = c.left - 1;  // the previous span's end
