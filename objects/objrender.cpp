@@ -104,6 +104,23 @@ int SolidSpan(void *context, uint8_t *pixels, int x0, int x1, int row) {
   return 0;
 }
 
+// A row for the image: as it is, or in the clip mode a copy whose alpha the
+// shape mask scales (columns outside the render rectangle count as outside
+// the mask). Null when memory ran out.
+const uint8_t *ClippedForImage(ObjRowTarget *t, const uint8_t *pixels, int x0, int x1, int row) {
+  if (!t->clip || !t->shape) return pixels;
+  const int pb = LinePixel(t);
+  uint8_t *copy = Scratch(t, pixels, x1 - x0 + 1, pb);
+  if (!copy) return nullptr;
+  for (int x = x0; x <= x1; x++) {
+    int a0 = x, a1 = x;
+    const int w = InRender(t, a0, a1, row) ? ClipWeight(t, x, row) : (t->invertClip ? 255 : 0);
+    uint8_t &alpha = copy[(size_t)(x - x0) * pb + pb - 1];
+    alpha = (uint8_t)((alpha * w) >> 8);
+  }
+  return copy;
+}
+
 int TransparentSpan(void *context, uint8_t *pixels, int x0, int x1, int row) {
   ObjRowTarget *t = (ObjRowTarget *)context;
   const int pb = LinePixel(t);
@@ -112,18 +129,8 @@ int TransparentSpan(void *context, uint8_t *pixels, int x0, int x1, int row) {
     return 0;
   }
   if (t->intoImage) {
-    const uint8_t *src = pixels;
-    if (t->clip && t->shape) {
-      uint8_t *copy = Scratch(t, pixels, x1 - x0 + 1, pb);
-      if (!copy) return OBJROW_NOMEMORY;
-      for (int x = x0; x <= x1; x++) {
-        int a0 = x, a1 = x;
-        const int w = InRender(t, a0, a1, row) ? ClipWeight(t, x, row) : (t->invertClip ? 255 : 0);
-        uint8_t &alpha = copy[(size_t)(x - x0) * pb + pb - 1];
-        alpha = (uint8_t)((alpha * w) >> 8);
-      }
-      src = copy;
-    }
+    const uint8_t *src = ClippedForImage(t, pixels, x0, x1, row);
+    if (!src) return OBJROW_NOMEMORY;
     return t->putRow ? t->putRow(t->writer, src, x0, x1, row, 255, 1 | t->modeBits) : 0;
   }
   int a0 = x0, a1 = x1;
@@ -220,18 +227,8 @@ int BitmapCoverageRow(void *context, uint8_t *pixels, const uint8_t *coverage, i
   const int pb = LinePixel(t);
   ScaleByCoverage(pixels, coverage, x1 - x0 + 1, pb);
   if (t->collect || !t->intoImage) return BitmapSpan(t, pixels, x0, x1, row);
-  const uint8_t *src = pixels;
-  if (t->clip && t->shape) {
-    uint8_t *copy = Scratch(t, pixels, x1 - x0 + 1, pb);
-    if (!copy) return OBJROW_NOMEMORY;
-    for (int x = x0; x <= x1; x++) {
-      int a0 = x, a1 = x;
-      const int w = InRender(t, a0, a1, row) ? ClipWeight(t, x, row) : (t->invertClip ? 255 : 0);
-      uint8_t &alpha = copy[(size_t)(x - x0) * pb + pb - 1];
-      alpha = (uint8_t)((alpha * w) >> 8);
-    }
-    src = copy;
-  }
+  const uint8_t *src = ClippedForImage(t, pixels, x0, x1, row);
+  if (!src) return OBJROW_NOMEMORY;
   const uint32_t flags = NormalizeCalcFlags(t->bitmapFlags, t->forceNormal) | t->modeBits;
   return t->putRow ? t->putRow(t->writer, src, x0, x1, row, t->fillOpacity, flags) : 0;
 }
