@@ -143,7 +143,16 @@ int TransparentSpan(void *context, uint8_t *pixels, int x0, int x1, int row) {
     for (int i = 0; i < n; i++) copy[i * 4 + 3] = (uint8_t)((copy[i * 4 + 3] * ClipWeight(t, a0 + i, row)) >> 8);
     src = copy;
   }
-  CompositeRowAlpha(src, BufferAt(t, a0, row), n, 4, CF_STRAIGHT);
+  // Runs of opaque pixels (an object's inside) are copied; the rest blended.
+  uint8_t *dst = BufferAt(t, a0, row);
+  for (int i = 0, j; i < n; i = j) {
+    const bool opaque = src[i * 4 + 3] == 255;
+    for (j = i + 1; j < n && (src[j * 4 + 3] == 255) == opaque; j++) {}
+    if (opaque)
+      memcpy(dst + i * 4, src + i * 4, (size_t)(j - i) * 4);
+    else
+      CompositeRowAlpha(src + i * 4, dst + i * 4, j - i, 4, CF_STRAIGHT);
+  }
   return 0;
 }
 
@@ -214,6 +223,7 @@ int CoverageRow(void *context, uint8_t *pixels, const uint8_t *coverage, int x0,
   uint8_t *copy = Scratch(t, pixels, x1 - x0 + 1, pb);
   if (!copy) return OBJROW_NOMEMORY;
   ScaleByCoverage(copy, coverage, x1 - x0 + 1, pb);
+  if (!t->clip || !t->shape) return TransparentSpan(t, copy, x0, x1, row);
   // The transparent span copies again when clipped: keep this copy apart.
   ObjRowTarget inner = *t;
   inner.scratch = nullptr, inner.scratchBytes = 0;
