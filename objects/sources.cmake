@@ -1,9 +1,13 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  objects/flatten.cpp
   objects/layers.cpp
   objects/objfile.cpp
   objects/objframe.cpp
   objects/objmodel.cpp
+  objects/objoutline.cpp
   objects/objquery.cpp
+  objects/objrender.cpp
+  objects/scanconv.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   objects/noobjects.cpp

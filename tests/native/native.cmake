@@ -82,6 +82,14 @@ fuzz_target(objfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/objfile_fuzz.cpp tests/corpus
 native_test(filters_test ${CMAKE_CURRENT_LIST_DIR}/filters_test.cpp)
 fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp tests/corpus/customfilter)
 
+# The vector objects: curve flattening and the polygon scan converter.
+native_test(flatten_test ${CMAKE_CURRENT_LIST_DIR}/flatten_test.cpp)
+native_test(scanconv_test ${CMAKE_CURRENT_LIST_DIR}/scanconv_test.cpp)
+# The object row renderers and the lasso mask rows.
+native_test(objrender_test ${CMAKE_CURRENT_LIST_DIR}/objrender_test.cpp)
+# Objects as outline contours, through to the lasso mask rows.
+native_test(objoutline_test ${CMAKE_CURRENT_LIST_DIR}/objoutline_test.cpp)
+
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
 test_costs(tga_test 45 ownfiles_test 35 bmp_test 31 tgafiles_test 28 pict_test 24 tif_test 20 zconvbatch_test 20
