@@ -7,9 +7,6 @@
 int TextTypingActive;
 
 void ObjApplyPreferences() {}
-void ShowLayersPalette() {}
-void HideLayersPalette() {}
-void DestroyLayersPalette() {}
 LRESULT ObjChildMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
 int ObjAnySelected(ImageRecord *) { return 0; }
 int ObjCanUndo(ImageRecord *) { return 0; }

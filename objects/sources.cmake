@@ -1,4 +1,6 @@
 list(APPEND ZADIRI_WIN_SOURCES
+  objects/layerimage.cpp
+  objects/layerspalette.cpp
   objects/noobjects.cpp
   objects/objoptions.cpp
 )
