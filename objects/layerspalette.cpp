@@ -33,7 +33,10 @@ enum {
   kScrollUpTimer = 1,
   kScrollDownTimer = 2,
   kScrollMs = 50,
+  kRaiseTimer = 3,
+  kRaiseMs = 300,
 };
+enum : UINT { kShowPosted = WM_APP + 1 };  // the first show, once start-up is done
 
 // The state bitmaps, in column order: (set, clear) for each column's flag.
 struct Column {
@@ -55,6 +58,23 @@ int s_dragSource = -1;
 POINT s_press;
 RECT s_markerRect;  // in palette client coordinates; empty when none is drawn
 bool s_nameEdited, s_filling;
+
+// Shown on top without taking the activation; while a dialog or box of the
+// program is active only shown, so as not to come over it.
+void ShowOnTop(HWND dlg) {
+  const HWND active = GetActiveWindow();
+  const UINT keep = active && active != g_frame && active != dlg ? SWP_NOZORDER : 0;
+  SetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW | keep);
+}
+
+// The frame activated by the program (the focus given back to the picture,
+// a dialog's end) comes over its own tool windows under wine: the palette
+// goes back on top now and once more when the activation has settled.
+void KeepAbove() {
+  if (!s_palette || !IsWindowVisible(s_palette)) return;
+  ShowOnTop(s_palette);
+  SetTimer(s_palette, kRaiseTimer, kRaiseMs, nullptr);
+}
 
 LayerList *ShownLayers() { return s_shown ? s_shown->Layers : nullptr; }
 
@@ -118,6 +138,7 @@ void FocusImage() {
   ImageRecord *r = GetActiveImageRecord();
   HWND child = r && r->Pane ? GetParent(r->Pane) : nullptr;
   if (child) SetFocus(child);
+  KeepAbove();
 }
 
 // The name typed into the field becomes the selected layer's.
@@ -393,6 +414,7 @@ INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_INITDIALOG:
       s_palette = dlg;
+      SetWindowTextA(dlg, "Layers");  // the title, for the task list; the caption bar shows it
       s_caption = GetDlgItem(dlg, IDC_LAYERS_CAPTION);
       s_list = GetDlgItem(dlg, IDC_LAYERS_LIST);
       s_name = GetDlgItem(dlg, IDC_LAYERS_NAME);
@@ -439,6 +461,17 @@ INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
       }
       break;
     case WM_CLOSE: HideLayersPalette(); return TRUE;
+    case kShowPosted:
+      if (g_LayersToolboxVisible == 1) ShowOnTop(dlg);
+      SetTimer(dlg, kRaiseTimer, kRaiseMs, nullptr);
+      return TRUE;
+    case WM_TIMER:
+      // The frame's first activation may come after the first show, and
+      // wine then stacks the frame over the window it owns: once more.
+      if (wParam != kRaiseTimer) break;
+      KillTimer(dlg, kRaiseTimer);
+      if (IsWindowVisible(dlg)) ShowOnTop(dlg);
+      return TRUE;
     case WM_DESTROY:
       KeepPlace(dlg);
       if (s_caption) g_LayersToolboxRolledUp = SendMessageA(s_caption, TCM_ISROLLEDUP, 0, 0) ? 1 : 0;
@@ -514,8 +547,12 @@ void ShowLayersPalette() {
     g_tools.layersPalette = dlg;
     if (g_LayersToolboxRolledUp == 1 && s_caption) SendMessageA(s_caption, TCM_ROLLUP, 0, 0);
     UpdateLayersPalette(nullptr);
+    // Shown once the messages flow: made at start-up, it would otherwise
+    // come up under the frame that start-up activates after it.
+    PostMessageA(dlg, kShowPosted, 0, 0);
+    return;
   }
-  if (g_LayersToolboxVisible == 1) ShowWindow(s_palette, SW_SHOWNOACTIVATE);
+  if (g_LayersToolboxVisible == 1) ShowOnTop(s_palette);
 }
 
 void HideLayersPalette() {
@@ -542,13 +579,16 @@ void UpdateLayersPalette(ImageRecord *r) {
   if (!s_palette || r == s_shown) return;
   s_shown = r && r->Layers ? r : nullptr;
   FillList(0);
+  KeepAbove();
 }
 
 int LayersOptionsDialog(HWND owner, int32_t *deleteOption) {
   if (!deleteOption) return 2;
   Locked<CritSec> lock(g_dialogLock);
   int32_t choice = *deleteOption;
-  if (RunDialogParam(g_instance, IDD_LAYERSOPTIONS, owner, OptionsProc, (LPARAM)&choice) != 1) return 2;
+  const INT_PTR result = RunDialogParam(g_instance, IDD_LAYERSOPTIONS, owner, OptionsProc, (LPARAM)&choice);
+  KeepAbove();
+  if (result != 1) return 2;
   *deleteOption = choice;
   return 1;
 }
