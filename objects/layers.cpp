@@ -2,6 +2,7 @@
 // file. The current index is recomputed from the active flag after every
 // change, so it can never point at another layer than the active one.
 #include "objects/layers.h"
+#include "objects/objmodel.h"
 #include "core/runtime/results.h"
 #include <cstdio>
 #include <cstdlib>
@@ -217,4 +218,26 @@ int64_t LastUsableLayerId(const LayerList *list) {
   for (int i = list ? list->count - 1 : -1; i >= 0; i--)
     if (LayerIsUsable(list, list->records[i].id)) return list->records[i].id;
   return -1;
+}
+
+void ObjSortByLayer(ObjList *objects, const LayerList *layers) {
+  if (!objects || !layers) return;
+  ObjList sorted = {nullptr, nullptr};
+  auto moveWhere = [&](auto belongs) {
+    for (ObjectNode *n = objects->head, *next; n; n = next) {
+      next = n->next;
+      if (!belongs(n)) continue;
+      // Out of the old list, onto the end of the new one.
+      (n->prev ? n->prev->next : objects->head) = n->next;
+      (n->next ? n->next->prev : objects->tail) = n->prev;
+      n->prev = sorted.tail;
+      n->next = nullptr;
+      (sorted.tail ? sorted.tail->next : sorted.head) = n;
+      sorted.tail = n;
+    }
+  };
+  moveWhere([&](const ObjectNode *n) { return n->layerId < 0 || FindLayerIndex(layers, (uint32_t)n->layerId) < 0; });
+  for (int i = layers->count - 1; i >= 0; i--)
+    moveWhere([&](const ObjectNode *n) { return n->layerId >= 0 && (uint32_t)n->layerId == layers->records[i].id; });
+  *objects = sorted;
 }

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+struct ObjList;
+
 enum : uint32_t {
   LAYER_ACTIVE = 0x1,         // the current layer (one layer of a list)
   LAYER_EDITABLE = 0x2,       // its objects may be selected and changed
@@ -88,3 +90,9 @@ int LayerIsUsable(const LayerList *list, uint32_t id);
 // The id of the first (last) layer that is visible and editable, -1 when none.
 int64_t FirstUsableLayerId(const LayerList *list);
 int64_t LastUsableLayerId(const LayerList *list);
+
+// Reorders an object list by layer: the objects of the list's last layer
+// first, those of its first layer last (on top), each layer's objects in
+// their present order. Objects whose layer is not in the list come first,
+// in their order, rather than getting lost.
+void ObjSortByLayer(ObjList *objects, const LayerList *layers);

@@ -6,9 +6,6 @@
 
 int TextTypingActive;
 
-void ShowLayersPalette() {}
-void HideLayersPalette() {}
-void DestroyLayersPalette() {}
 LRESULT ObjChildMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
 
 // Until the subsystem is built its commands say so.

@@ -8,9 +8,33 @@
 
 struct ImageRecord;
 
+// The Layers palette (one for the program, user-interface thread): Show
+// makes it when needed and shows it while LayersToolboxVisible is set; Hide
+// hides it and clears that setting; Destroy keeps its place and rolled-up
+// state in the settings. Refresh refills it from the image's active layer
+// list (after object code changed the layers); Update does so when the
+// image is not the one it shows (an image window became active). A null
+// record means the active image.
 void ShowLayersPalette();
 void HideLayersPalette();
 void DestroyLayersPalette();
+void RefreshLayersPalette(ImageRecord *record);
+void UpdateLayersPalette(ImageRecord *record);
+// The image's two layer lists (ImageRecord::Layers and OtherLayers, each
+// holding the default layer), or with create 0 both freed. 1, or 0 when
+// memory ran out (nothing is left allocated).
+int InitImageLayers(ImageRecord *record, int create);
+// The same for the active list only (ImageRecord::Layers).
+int InitActiveLayers(ImageRecord *record, int create);
+// The Layers Options dialog over *deleteOption (IDC_LAYERS_ASK,
+// IDC_LAYERS_DELETEOBJECTS, IDC_LAYERS_MOVEOBJECTS): 1 on OK with the choice
+// stored, 2 on Cancel.
+int LayersOptionsDialog(HWND owner, int32_t *deleteOption);
+// The commands of the palette: Show Layers (a toggle; SHOW:LAYERS asks for a
+// state through its hook) and Layers Options.
+int CmdShowLayers(CommandCall &call);
+int LayersShowQueueHook(HWND window, struct QueueContext *queue, int mode);
+int CmdLayersOptions(CommandCall &call);
 LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 extern int TextTypingActive;
 

@@ -10,6 +10,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/scanconv.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
+  objects/layerimage.cpp
+  objects/layerspalette.cpp
   objects/noobjects.cpp
   objects/objfileio.cpp
   objects/objimage.cpp

@@ -422,8 +422,7 @@ int CmdDensitometerOptions(CommandCall &c) {
 }
 
 int DensitometerShowQueueHook(HWND, QueueContext *, int mode) {
-  if (mode == QH_TOKEN) g_DensitometerVisible = !DensitometerShown();
-  return QR_DISPATCH;
+  return ShowLineHook(mode, &g_DensitometerVisible, DensitometerShown());
 }
 
 int CmdShowDensitometer(CommandCall &c) {

@@ -9,6 +9,7 @@
 #include "effects/filters.h"
 #include "effects/lassoapply.h"
 #include "geometry/geometry.h"
+#include "objects/objects.h"
 #include "paint/paint.h"
 #include "queue/queue.h"
 #include <climits>
@@ -1563,7 +1564,7 @@ const QueueCommand g_queueRows[] = {
     {"SHOW:TASKMAN", CMD_WindowShowTaskman, ShowTaskmanQueueHook, p_SHOW_TASKMAN, 0, 0, nullptr},
     {"SHOW:COLORBAR", CMD_WindowShowColorBar, nullptr, p_SHOW_COLORBAR, QC_FRAME, 0, nullptr},
     {"SHOW:DENSITOMETER", CMD_WindowShowDensitometer, DensitometerShowQueueHook, p_SHOW_DENSITOMETER, 0, 0, nullptr},
-    {"SHOW:LAYERS", CMD_WindowShowLayers, nullptr, p_SHOW_LAYERS, 0, 0, nullptr},
+    {"SHOW:LAYERS", CMD_WindowShowLayers, LayersShowQueueHook, p_SHOW_LAYERS, 0, 0, nullptr},
     {"SHOW:IMAGEINFO", CMD_WindowShowImageInfo, nullptr, nullptr, 0, 0, nullptr},
     {"HELP:ABOUT", CMD_HelpAbout, nullptr, nullptr, QC_FRAME, 0, nullptr},
     {"HELP:CONTENTS", CMD_HelpContents, nullptr, nullptr, 0, 0, nullptr},

@@ -523,4 +523,26 @@
 #define IDD_FILTERCUSTOM 7600
 #define IDD_PREVIEWOPTIONS 9600
 
+// The Layers palette (its caption bar, list, name field, add and delete
+// buttons), the state bitmaps of its rows, and its options dialog with the
+// three delete choices (the values of LayersDeleteOption).
+#define IDD_LAYERS 7300
+#define IDC_LAYERS_CAPTION 7301
+#define IDC_LAYERS_LIST 7302
+#define IDC_LAYERS_NAME 7303
+#define IDC_LAYERS_ADD 7304
+#define IDC_LAYERS_DELETE 7305
+#define IDD_LAYERSOPTIONS 7350
+#define IDC_LAYERS_ASK 7351
+#define IDC_LAYERS_DELETEOBJECTS 7352
+#define IDC_LAYERS_MOVEOBJECTS 7353
+#define BMP_LAYERS_ADD 7370
+#define BMP_LAYERS_DEL 7371
+#define BMP_LAYERS_ACTIVE 7372
+#define BMP_LAYERS_INACTIVE 7373
+#define BMP_LAYERS_EDIT 7374
+#define BMP_LAYERS_NOEDIT 7375
+#define BMP_LAYERS_VISIBLE 7376
+#define BMP_LAYERS_INVISIBLE 7377
+
 #endif

@@ -34,15 +34,7 @@ bool PlayMacro(const Shown &s, const std::string &dir, const std::string &text) 
   return ui::PostCommand(s.frame, CMD_QueueFileFirst);
 }
 
-// The box a line raised, as "caption: text", answered; "" when none came.
-std::string AnswerBox(const Shown &s) {
-  HWND box = ui::WaitDialog(s.app.pid, nullptr, ui::kWait);
-  if (!box) return "";
-  ui::MessageBoxInfo info = ui::ReadMessageBox(box);
-  ui::PressButton(box, IDOK);
-  ui::WaitGone(box);
-  return info.caption + ": " + info.text;
-}
+using program::AnswerBox;
 
 // The first pane pixel (x, y) of w x h that is not want(x, y); "" when all are.
 std::string Mismatch(HWND pane, int w, int h, const std::function<COLORREF(int, int)> &want) {

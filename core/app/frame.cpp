@@ -38,6 +38,7 @@ void RefreshToolWindows(ImageRecord *record) {
   if (!record || (record->WindowState & WST_ACTIVEIMAGE)) {
     RefreshColorBar();
     UpdateToolboxColorWells();
+    UpdateLayersPalette(record);
   }
 }
 

@@ -395,27 +395,34 @@ bool TaskManagerShown() { return g_tools.taskManager && IsWindowVisible(g_tools.
 bool StatusBarShown() { return g_tools.statusBar && IsWindowVisible(g_tools.statusBar); }
 }  // namespace
 
-int ShowTaskmanQueueHook(HWND, QueueContext *, int mode) {
-  if (mode == QH_TOKEN) g_TaskManagerVisible = !TaskManagerShown();
+int ShowLineHook(int mode, int32_t *visible, bool shown) {
+  if (mode == QH_TOKEN) *visible = !shown;
   return QR_DISPATCH;
+}
+
+int ShowTaskmanQueueHook(HWND, QueueContext *, int mode) {
+  return ShowLineHook(mode, &g_TaskManagerVisible, TaskManagerShown());
 }
 
 int ShowStatusbarQueueHook(HWND, QueueContext *, int mode) {
-  if (mode == QH_TOKEN) g_StatusWindowVisible = !StatusBarShown();
-  return QR_DISPATCH;
+  return ShowLineHook(mode, &g_StatusWindowVisible, StatusBarShown());
 }
 
-int CmdTaskman(CommandCall &c) {
-  if (QueueStateSettled(c, TaskManagerShown(), g_TaskManagerVisible != 0)) return 0;
+int ToggleToolWindow(CommandCall &c, bool shown, int32_t *visible, void (*show)(), void (*hide)()) {
+  if (QueueStateSettled(c, shown, *visible != 0)) return 0;
   // The command toggles the window; showing it makes it shown at start too.
-  if (TaskManagerShown()) {
-    HideTaskManager();
+  if (shown) {
+    hide();
   } else {
-    g_TaskManagerVisible = 1;
-    ShowTaskManager();
+    *visible = 1;
+    show();
   }
   RecordCommand(c, c.command);
   return 0;
+}
+
+int CmdTaskman(CommandCall &c) {
+  return ToggleToolWindow(c, TaskManagerShown(), &g_TaskManagerVisible, ShowTaskManager, HideTaskManager);
 }
 
 int CmdStatusbar(CommandCall &c) {

@@ -14,6 +14,13 @@ void ClearShowDialog();
 // when nothing is left to do here, because the window already is so or the
 // command went to the user-interface thread, which owns the window.
 bool QueueStateSettled(CommandCall &call, bool shown, bool wanted);
+// A tool window's show command: a queue line asks for the state in *visible
+// (QueueStateSettled); otherwise it toggles the window, and showing it sets
+// *visible so that it is shown at start too.
+int ToggleToolWindow(CommandCall &call, bool shown, int32_t *visible, void (*show)(), void (*hide)());
+// The queue hook of a SHOW: line: a bare line toggles (its VISIBLE= word,
+// read after, asks for a state).
+int ShowLineHook(int mode, int32_t *visible, bool shown);
 void RecordCommand(CommandCall &call, int command);
 int AutoApplyCurrentEffect(ImageRecord *record, HWND window);
 

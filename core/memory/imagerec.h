@@ -19,6 +19,7 @@ struct FillToolRecord;
 struct GridRecord;
 struct GuidesRecord;
 struct PageSetupRecord;
+struct LayerList;
 struct ImageRecord;
 typedef void (*RowCallbackProc)(ImageRecord *record, uint8_t *row, int pixels);
 
@@ -128,6 +129,11 @@ struct ImageRecord {
   // and the randomize amount of each plane.
   uint32_t PlaneLocks;
   int32_t PlaneRandom[4];
+  // The user layers of the active object set and of the other one (draw or
+  // lasso), exchanged when the active set changes; owned by the objects
+  // subsystem (objects/layers.h), made and freed with the image.
+  LayerList *Layers;
+  LayerList *OtherLayers;
 };
 
 // The layout, pinned for each pointer size: a field that moves breaks the build.
@@ -137,14 +143,14 @@ static_assert(offsetof(ImageRecord, FileHandle) == 552 && offsetof(ImageRecord, 
                   offsetof(ImageRecord, Undo) == 656 && offsetof(ImageRecord, MapX) == 728 &&
                   offsetof(ImageRecord, ImageState) == 740 && offsetof(ImageRecord, Pane) == 796 &&
                   offsetof(ImageRecord, PixelBytes) == 804 && offsetof(ImageRecord, Mutex) == 812 &&
-                  offsetof(ImageRecord, PaperColor) == 832 && sizeof(ImageRecord) == 888,
+                  offsetof(ImageRecord, PaperColor) == 832 && sizeof(ImageRecord) == 896,
               "32-bit ImageRecord layout");
 #else
 static_assert(offsetof(ImageRecord, FileHandle) == 552 && offsetof(ImageRecord, Store) == 616 &&
                   offsetof(ImageRecord, Undo) == 688 && offsetof(ImageRecord, MapX) == 768 &&
                   offsetof(ImageRecord, ImageState) == 792 && offsetof(ImageRecord, Pane) == 872 &&
                   offsetof(ImageRecord, PixelBytes) == 888 && offsetof(ImageRecord, Mutex) == 904 &&
-                  offsetof(ImageRecord, PaperColor) == 944 && sizeof(ImageRecord) == 1024,
+                  offsetof(ImageRecord, PaperColor) == 944 && sizeof(ImageRecord) == 1040,
               "64-bit ImageRecord layout");
 #endif
 

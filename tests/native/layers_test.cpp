@@ -2,6 +2,7 @@
 // flags the palette's columns toggle, and copies for the undo snapshot.
 // Lists are written out as "id:flags" from the top, with * at the current one.
 #include "objects/layers.h"
+#include "objects/objmodel.h"
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -227,4 +228,45 @@ TEST(LayerList, InsertAndAppendCutAnUnterminatedName) {
   EXPECT_EQ(Show(l.get()), "9:6 *1:15 9:6");
   EXPECT_EQ(strlen(l->records[0].name), 255u);
   EXPECT_EQ(strlen(l->records[2].name), 255u);
+}
+
+// Objects sorted by layer: the last layer's first, the first layer's last,
+// each layer's in its order; objects of layers not listed stay, first.
+TEST(LayerList, ObjectsSortedByLayer) {
+  const struct {
+    std::vector<uint32_t> layers;  // ids, top first
+    std::vector<int32_t> objects;  // layer id of each object, in list order
+    std::vector<int> sorted;       // the objects (their places in the list before) after sorting
+  } cases[] = {
+      {{1}, {}, {}},
+      {{1}, {1, 1, 1}, {0, 1, 2}},
+      {{2, 1}, {2, 1, 2, 1}, {1, 3, 0, 2}},
+      {{3, 1, 2}, {1, 2, 3, 2, 1, 3}, {1, 3, 0, 4, 2, 5}},
+      {{1, 2}, {7, 1, 2, -1}, {0, 3, 2, 1}},
+  };
+  for (const auto &c : cases) {
+    LayerList layers = {0, 0, nullptr};
+    std::vector<LayerRecord> records;
+    for (uint32_t id : c.layers) records.push_back(Rec(id, 6));
+    layers.count = (int32_t)records.size();
+    layers.records = records.data();
+    std::vector<ObjectNode> nodes(c.objects.size());
+    ObjList list = {nullptr, nullptr};
+    for (size_t i = 0; i < nodes.size(); i++) {
+      nodes[i] = ObjectNode{};
+      nodes[i].layerId = c.objects[i];
+      nodes[i].prev = list.tail;
+      (list.tail ? list.tail->next : list.head) = &nodes[i];
+      list.tail = &nodes[i];
+    }
+    ObjSortByLayer(&list, &layers);
+    std::vector<int> order;
+    const ObjectNode *last = nullptr;
+    for (const ObjectNode *n = list.head; n; last = n, n = n->next) {
+      EXPECT_EQ(n->prev, last);
+      order.push_back((int)(n - nodes.data()));
+    }
+    EXPECT_EQ(list.tail, last);
+    EXPECT_EQ(order, c.sorted) << c.objects.size() << " objects";
+  }
 }

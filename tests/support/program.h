@@ -161,6 +161,17 @@ inline bool WaitQueueEnd(HWND frame) {
   return ui::WaitUntil([&] { return !ui::FindChild(frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait);
 }
 
+// The message box the program raised, as "caption: text", answered with
+// button; "" when none came.
+inline std::string AnswerBox(const Running &r, int button = IDOK) {
+  HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
+  if (!box) return "";
+  ui::MessageBoxInfo info = ui::ReadMessageBox(box);
+  ui::PressButton(box, button);
+  ui::WaitGone(box);
+  return info.caption + ": " + info.text;
+}
+
 // File Exit; the program must end (given the start-up's time: on a loaded
 // machine wine takes seconds to take its windows down).
 inline void Exit(Running &r) {
