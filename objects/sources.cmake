@@ -13,8 +13,10 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/layerimage.cpp
   objects/layerspalette.cpp
   objects/noobjects.cpp
+  objects/objcommands.cpp
   objects/objfileio.cpp
   objects/objimage.cpp
+  objects/objmask.cpp
   objects/objoptions.cpp
   objects/objpredicates.cpp
 )

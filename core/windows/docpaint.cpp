@@ -11,6 +11,7 @@
 #include "core/display/view.h"
 #include "effects/effects.h"
 #include "panels/panels.h"
+#include "objects/objmodel.h"
 #include <algorithm>
 #include <cstring>
 
@@ -201,7 +202,8 @@ const char *RecordTitle(const ImageRecord *r) {
     ImageRecord *src = WindowRecord(WindowLinkSource(r->Link));
     if (src) n += FormatText(title + n, sizeof title - n, " <%s>", src->FileName);
   }
-  if (InDrawMode(r) || r->ObjLayer) FormatText(title + n, sizeof title - n, " [%s]", GetResString(IDS_UNTITLED));
+  if (InDrawMode(r) || ObjDrawSetNotEmpty(r->ObjLayer))
+    FormatText(title + n, sizeof title - n, " [%s]", GetResString(IDS_UNTITLED));
   return title;
 }
 

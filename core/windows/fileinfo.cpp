@@ -11,6 +11,7 @@
 #include "formats/dialogs/saveopts.h"
 #include "formats/drivers/tgadriver.h"
 #include "codecs/tgacodec.h"
+#include "objects/objmodel.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>
@@ -135,7 +136,7 @@ std::vector<InfoRow> BuildInfoRows(const ImageFileInfo *info, const char *path, 
         {"File Type:", at >= 0 && g_formatRegistry[at].Description ? g_formatRegistry[at].Description : "Unknown"});
   }
   if (kind == 1 && r) {
-    if (InDrawMode(r) || r->ObjLayer) rows.push_back({"Objects Name:", GetResString(IDS_UNTITLED)});
+    if (InDrawMode(r) || ObjDrawSetNotEmpty(r->ObjLayer)) rows.push_back({"Objects Name:", GetResString(IDS_UNTITLED)});
     if (IsMaximisedWindowsMode() && r->Pane) rows.push_back({"Window:", UpdateImageTitle(r->Pane)});
     const int64_t memory = (int64_t)r->Width * r->Height * std::max<int32_t>(r->PixelBytes, 4);
     rows.push_back({"Memory Used:", Printf("%lld bytes", (long long)memory)});

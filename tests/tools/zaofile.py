@@ -10,6 +10,12 @@ field-by-field comparison of such a save.
                                      empty.zao) and groups nested N deep
                                      round a rectangle (nestN.zao, N 0, 64,
                                      65 and 3000)
+  zaofile.py lassos OUT "X,Y X,Y ..." ...
+                                     writes OUT, a version-8 file of one
+                                     closed path (straight segments) for each
+                                     argument, its nodes in document units,
+                                     placed by a frame that keeps them where
+                                     they are
   zaofile.py check VERSION[:I,J] SAVED ...
                                      each SAVED is that version's fixture
                                      read and saved again (only its top-level
@@ -472,7 +478,23 @@ def check(spec, saved):
     return ["%s: %s" % (saved, d) for d in differences(want, got)]
 
 
+def lasso(points):
+    xs, ys = [x for x, _ in points], [y for _, y in points]
+    left, top, right, bottom = min(xs), min(ys), max(xs), max(ys)
+    w, h = max(right - left, 1), max(bottom - top, 1)
+    o = node(8, 0, 2, [(x, y, x, y, x, y, 16 | 32) for x, y in points])
+    o.update({"kind": 0, "flags": 0, "extent": [left, top, right, bottom], "bounds": [left, top, right, bottom],
+              "second": [0] * 4, "layer": 0,
+              "frame": [(left + right) // 2, (top + bottom) // 2, 0, w, h, w, h, 0, 0, 0]})
+    o["attrs"].update(copy.deepcopy(DEFAULT_TAIL))
+    return o
+
+
 def main(argv):
+    if len(argv) >= 4 and argv[1] == "lassos":
+        objects = [lasso([tuple(int(v) for v in p.split(",")) for p in arg.split()]) for arg in argv[3:]]
+        open(argv[2], "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": objects}, 8))
+        return 0
     if len(argv) == 3 and argv[1] == "fixtures":
         for v in range(1, 9):
             open("%s/v%d.zao" % (argv[2], v), "wb").write(write_file(fixture(v), v))

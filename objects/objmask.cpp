@@ -1,0 +1,94 @@
+// The image's lassos as the effect engine's mask: the lasso set's outlines,
+// from document units into the image's pixels (quarter pixels when the
+// edges are anti-aliased), converted one mask row a call. The state is the
+// calling thread's own: bands render their masks side by side, each under
+// the options lock the engine holds around every call.
+#include "objects/objects.h"
+#include "core/memory/imagerec.h"
+#include "core/settings/settings.h"
+#include "objects/objmodel.h"
+#include "objects/objoutline.h"
+#include "objects/objrender.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct ThreadMask {
+  LassoMask mask;
+  // 1 rows come from the conversion; 2 no lasso lies inside the image, so
+  // every row is the fill mode's "nowhere" (0 inside, 255 outside).
+  int state;
+  int fillMode;
+  int32_t rowWidth;
+};
+thread_local ThreadMask t_mask;
+
+const ObjList *LassoObjects(const ImageRecord *r) {
+  const ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
+  if (!layer) return nullptr;
+  return layer->lassoSetActive ? &layer->active.objects : &layer->storedLasso.objects;
+}
+
+// Document units (the larger side spans 32768, y up as the rows are kept)
+// into image pixels, times `unit`: p x 4096 / DocScale, rounded half away.
+void ToPixels(ContourList &list, int32_t width, int32_t height, int unit) {
+  const double docScale = (double)((1 << 27) / std::max<int32_t>(std::max(width, height), 1));
+  const double k = 4096.0 * unit / docScale;
+  for (int32_t i = 0; i < list.count; i++) {
+    ObjContour &c = list.entries[i];
+    for (int32_t j = 0; j < c.count; j++) {
+      c.points[j].x = (int32_t)std::lround(c.points[j].x * k);
+      c.points[j].y = (int32_t)std::lround(c.points[j].y * k);
+    }
+  }
+}
+
+}  // namespace
+
+int ObjMaskBegin(PixelRect *extent, ImageRecord *record) {
+  ObjMaskEnd(record);
+  const ObjList *lassos = LassoObjects(record);
+  if (!lassos || !lassos->head) return 0;
+  ContourList closed{};
+  for (const ObjectNode *node = lassos->head; node; node = node->next)
+    if (!ObjCollectContours(node, nullptr, &closed, nullptr)) {
+      ContourListFree(&closed);
+      return 0;
+    }
+  const int antiAlias = g_LassoAntiAlias ? 1 : 0;
+  const int margin = std::max<int32_t>(g_LassoSoftness, 0);
+  const int fillMode = g_LassoFillMode ? LASSO_OUTSIDE : LASSO_INSIDE;
+  ToPixels(closed, record->Width, record->Height, antiAlias ? 4 : 1);
+  ThreadMask &t = t_mask;
+  t.fillMode = fillMode;
+  const int rc = closed.count ? LassoMaskBegin(&t.mask, closed.entries, record->Width, record->Height, margin,
+                                               antiAlias, fillMode, extent)
+                              : SCAN_NOTHING;
+  // The conversion copied what it needs from the outlines.
+  ContourListFree(&closed);
+  if (rc == SCAN_FAILED) return 0;
+  if (rc == SCAN_NOTHING) {
+    *extent = {-margin, -margin, record->Width - 1 + margin, record->Height - 1 + margin};
+    t.rowWidth = extent->right - extent->left + 1;
+    t.state = 2;
+    return SCAN_NOTHING;
+  }
+  t.state = 1;
+  return SCAN_DONE;
+}
+
+int ObjMaskRow(uint8_t *row, ImageRecord *) {
+  ThreadMask &t = t_mask;
+  if (t.state == 1) return LassoMaskRow(&t.mask, row);
+  if (t.state != 2) return 0;
+  memset(row, t.fillMode == LASSO_OUTSIDE ? 255 : 0, (size_t)t.rowWidth);
+  return 1;
+}
+
+void ObjMaskEnd(ImageRecord *) {
+  ThreadMask &t = t_mask;
+  if (t.state == 1) LassoMaskEnd(&t.mask);
+  t.state = 0;
+}

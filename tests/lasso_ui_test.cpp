@@ -1,0 +1,234 @@
+// Lassos from a file limit what a queue applies: LASSO:LOAD reads lasso paths
+// (a file written by the test's own writer of the objects file layout), then
+// EDIT:APPLY-TOOL applies a colour or a filter inside them, or outside, and
+// FILE:SAVE-AS writes the picture, all played by the real program from the
+// command line. The results are read back by netpbm and compared with a
+// reference built top-down from the polygons: inside, the full-image apply;
+// outside, the picture's own bytes; where two lassos overlap, a hole.
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+using Pic = libfiles::Rgb;
+
+const int W = 512, H = 384;
+
+// A polygon in picture pixels, x right and y down from the top-left corner.
+struct Pt {
+  double x, y;
+};
+using Polygon = std::vector<Pt>;
+
+std::string HostOutput(const std::string &tool, const std::string &file) {
+  const std::string out = file + ".out";
+  if (!hostcmd::Run(tool + " '" + hostcmd::HostPath(file) + "'", out)) return "";
+  return ReadAll(out);
+}
+
+// A photo-like picture as an uncompressed 24-bit Targa file, bottom row first.
+Pic Picture(const std::string &path) {
+  Pic p;
+  p.w = W, p.h = H;
+  p.rgb.resize((size_t)W * H * 3);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      char *px = &p.rgb[((size_t)y * W + x) * 3];
+      px[0] = (char)(40 + x * 180 / W + ((x * 7 + y * 13) % 23));
+      px[1] = (char)(30 + y * 200 / H + ((x * 5 ^ y * 3) % 19));
+      px[2] = (char)(120 + ((x + y) % 97));
+    }
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = (char)(W & 255), tga[13] = (char)(W >> 8), tga[14] = (char)(H & 255), tga[15] = (char)(H >> 8),
+  tga[16] = 24;
+  for (int y = H - 1; y >= 0; y--)
+    for (int x = 0; x < W; x++) {
+      const char *px = &p.rgb[((size_t)y * W + x) * 3];
+      tga += px[2], tga += px[1], tga += px[0];
+    }
+  WriteAll(path, tga);
+  return p;
+}
+
+// The lasso file: each polygon's corners in document units (the larger side
+// spans 32768, so 64 a pixel here; y up from the bottom edge).
+bool WriteLassos(const std::string &path, const std::vector<Polygon> &polygons) {
+  std::string command = "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) +
+                        "' lassos '" + hostcmd::HostPath(path) + "'";
+  for (const Polygon &poly : polygons) {
+    command += " '";
+    for (const Pt &p : poly)
+      command += std::to_string((int)std::lround(p.x * 64)) + "," + std::to_string((int)std::lround((H - p.y) * 64)) +
+                 " ";
+    command += "'";
+  }
+  return hostcmd::Run(command, path + ".done") && ui::FileExists(path);
+}
+
+double SegmentDistance(Pt p, Pt a, Pt b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
+  const double t = len > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len, 0.0, 1.0) : 0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Each pixel by its centre: 1 inside an odd number of polygons, 0 outside,
+// -1 within 1.5 pixels of an edge (where the rounding of a boundary may go
+// either way).
+std::vector<int> Classify(const std::vector<Polygon> &polygons) {
+  std::vector<int> out((size_t)W * H);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const Pt c{x + 0.5, y + 0.5};
+      bool inside = false, onEdge = false;
+      for (const Polygon &poly : polygons)
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+          const Pt a = poly[i], b = poly[j];
+          if (SegmentDistance(c, a, b) < 1.5) onEdge = true;
+          if ((a.y > c.y) != (b.y > c.y) && c.x < (b.x - a.x) * (c.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        }
+      out[(size_t)y * W + x] = onEdge ? -1 : inside ? 1 : 0;
+    }
+  return out;
+}
+
+struct Case {
+  std::string dir, source, lassos;
+  Pic start;
+};
+
+Case Prepare(const std::string &name, const std::vector<Polygon> &polygons, const std::string &settings = "") {
+  Case r;
+  r.dir = ui::MakeZadiriFolder(name);
+  if (!settings.empty()) WriteAll(ui::JoinPath(r.dir, "ZADIRI.INI"), settings);
+  r.source = ui::JoinPath(r.dir, "pic.tga");
+  r.start = Picture(r.source);
+  r.lassos = ui::JoinPath(r.dir, "paths.lso");
+  if (!polygons.empty() && !WriteLassos(r.lassos, polygons)) r.dir.clear();
+  return r;
+}
+
+// Plays lines between opening the picture and saving it as out, then reads
+// out back (top row first). Empty when the program did not end by itself.
+Pic Play(const Case &r, const std::string &lines, const std::string &out) {
+  const std::string que = ui::JoinPath(r.dir, out + ".QUE"), written = ui::JoinPath(r.dir, out + ".tga");
+  WriteAll(que, "FILE:OPEN FILENAME=\"" + r.source + "\"\r\n" + lines + "FILE:SAVE-AS FILENAME=\"" + written +
+                    "\"\r\nFILE:CLOSE\r\nFILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "\"" + que + "\"", r.dir);
+  if (!app || !app.WaitExit(6 * ui::kWait)) {
+    if (app) app.Kill();
+    return {};
+  }
+  return libfiles::ParsePpmRgb(HostOutput("tgatoppm", written));
+}
+
+// Pixels inside the lassos are the full apply's, outside the picture's own;
+// boundary pixels are left out. The counts of each kind are returned.
+void ExpectMasked(const Pic &got, const Pic &inside, const Pic &outside, const std::vector<int> &where,
+                  int *in = nullptr, int *out = nullptr) {
+  ASSERT_EQ(got.w, W);
+  ASSERT_EQ(got.h, H);
+  int wrongIn = 0, wrongOut = 0, nIn = 0, nOut = 0;
+  for (size_t i = 0; i < where.size(); i++) {
+    if (where[i] < 0) continue;
+    const Pic &want = where[i] ? inside : outside;
+    (where[i] ? nIn : nOut)++;
+    if (memcmp(&got.rgb[i * 3], &want.rgb[i * 3], 3) != 0) {
+      if (where[i] && wrongIn++ < 3)
+        ADD_FAILURE() << "inside at " << i % W << "," << i / W;
+      else if (!where[i] && wrongOut++ < 3)
+        ADD_FAILURE() << "outside at " << i % W << "," << i / W;
+    }
+  }
+  EXPECT_EQ(wrongIn, 0);
+  EXPECT_EQ(wrongOut, 0);
+  if (in) *in = nIn;
+  if (out) *out = nOut;
+}
+
+// Apply Tool applies inside the lassos while a lasso tool is chosen, as a
+// user's recorded queue has it.
+const char kApplyTool[] = "TOOLS:PICK\r\nEDIT:APPLY-TOOL\r\n";
+
+// A triangle and a quadrangle that overlap, and a square apart.
+const std::vector<Polygon> kLassos = {
+    {{40, 30}, {300, 60}, {120, 250}},
+    {{200, 100}, {420, 90}, {460, 300}, {230, 280}},
+    {{330, 320}, {380, 320}, {380, 370}, {330, 370}},
+};
+
+TEST(LassoQueue, AColourAppliedInsideLoadedLassosLeavesTheRestAndTheirOverlap) {
+  Case r = Prepare("lasso_colour", kLassos);
+  ASSERT_FALSE(r.dir.empty());
+  const std::string colour = "CALCULATE:NORMAL\r\nCOLOR:PRIMARY RGB=250,20,120\r\nAPPLY:COLOR\r\n";
+  Pic full = r.start;
+  for (size_t i = 0; i < full.rgb.size(); i += 3) full.rgb[i] = (char)250, full.rgb[i + 1] = 20, full.rgb[i + 2] = 120;
+  const std::vector<int> where = Classify(kLassos);
+  {
+    SCOPED_TRACE("inside");
+    const Pic got = Play(r, "LASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + colour + kApplyTool, "in");
+    int in = 0, out = 0;
+    ExpectMasked(got, full, r.start, where, &in, &out);
+    EXPECT_GT(in, 20000);
+    // The overlap of the first two is a hole: the picture's own pixels.
+    const size_t hole = (size_t)120 * W + 220;
+    ASSERT_EQ(where[hole], 0);
+    ASSERT_FALSE(got.rgb.empty());
+    EXPECT_EQ(memcmp(&got.rgb[hole * 3], &r.start.rgb[hole * 3], 3), 0);
+  }
+  {
+    SCOPED_TRACE("outside");
+    const Pic got = Play(r,
+                         "LASSO:OPTIONS FILL=OUTSIDE ANTIALIAS=NO SOFTNESS=0\r\nLASSO:LOAD FILENAME=\"" + r.lassos +
+                             "\"\r\n" + colour + kApplyTool,
+                         "out");
+    ExpectMasked(got, r.start, full, where);
+  }
+}
+
+// A filter inside the lassos is the full-image filter there, whatever the
+// number of bands the apply runs in.
+TEST(LassoQueue, AFilterInsideLassosIsTheFullFilterThereInAnyNumberOfBands) {
+  const std::vector<int> where = Classify(kLassos);
+  Pic full;
+  for (int processors : {1, 2, 3, 4, 8}) {
+    SCOPED_TRACE(processors);
+    Case r = Prepare("lasso_blur" + std::to_string(processors), kLassos,
+                    "ProcessorsInSystem, " + std::to_string(processors) + "\n");
+    ASSERT_FALSE(r.dir.empty());
+    const std::string blur = "FILTER:BLUR RADIUS=3,3\r\n";
+    if (full.rgb.empty()) {
+      full = Play(r, blur + "EDIT:APPLY-FULL\r\n", "full");
+      ASSERT_EQ(full.w, W);
+    }
+    const Pic got = Play(r, "LASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + blur + kApplyTool, "in");
+    ExpectMasked(got, full, r.start, where);
+  }
+}
+
+// A file that is no lasso file stops nothing the user had: the message, and
+// the picture saved as it was.
+TEST(LassoQueue, ABrokenLassoFileIsRefusedWithItsMessage) {
+  Case r = Prepare("lasso_broken", {});
+  ASSERT_FALSE(r.dir.empty());
+  WriteAll(r.lassos, std::string("zao\x08\xff\xff\xff\x7f", 8));
+  const std::string que = ui::JoinPath(r.dir, "broken.QUE");
+  WriteAll(que, "FILE:OPEN FILENAME=\"" + r.source + "\"\r\nLASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "\"" + que + "\"", r.dir);
+  ASSERT_TRUE(app);
+  HWND box = ui::WaitDialog(app.pid, nullptr, 3 * ui::kWait);
+  ASSERT_TRUE(box);
+  const ui::MessageBoxInfo m = ui::ReadMessageBox(box);
+  EXPECT_EQ(m.text, "Invalid Object or Lasso File:\n'" + r.lassos + "'");
+  app.Kill();
+}
+
+}  // namespace
