@@ -81,9 +81,9 @@ double SegmentDistance(Pt p, Pt a, Pt b) {
 }
 
 // Each pixel by its centre: 1 inside an odd number of polygons, 0 outside,
-// -1 within 1.5 pixels of an edge (where the rounding of a boundary may go
-// either way).
-std::vector<int> Classify(const std::vector<Polygon> &polygons) {
+// -1 within `band` pixels of an edge (by default where the rounding of a
+// boundary may go either way).
+std::vector<int> Classify(const std::vector<Polygon> &polygons, double band = 1.5) {
   std::vector<int> out((size_t)W * H);
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) {
@@ -92,7 +92,7 @@ std::vector<int> Classify(const std::vector<Polygon> &polygons) {
       for (const Polygon &poly : polygons)
         for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
           const Pt a = poly[i], b = poly[j];
-          if (SegmentDistance(c, a, b) < 1.5) onEdge = true;
+          if (SegmentDistance(c, a, b) < band) onEdge = true;
           if ((a.y > c.y) != (b.y > c.y) && c.x < (b.x - a.x) * (c.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
         }
       out[(size_t)y * W + x] = onEdge ? -1 : inside ? 1 : 0;
@@ -191,6 +191,42 @@ TEST(LassoQueue, AColourAppliedInsideLoadedLassosLeavesTheRestAndTheirOverlap) {
                              "\"\r\n" + colour + kApplyTool,
                          "out");
     ExpectMasked(got, r.start, full, where);
+  }
+}
+
+// Anti-aliased and soft edges lay the colour over the picture by a share:
+// away from the edges the pixels are the colour's or the picture's own, on
+// them every channel lies between the two, and some lie strictly between.
+TEST(LassoQueue, AntiAliasedAndSoftEdgesBlendThePictureAndTheColour) {
+  Case r = Prepare("lasso_soft", kLassos);
+  ASSERT_FALSE(r.dir.empty());
+  Pic full = r.start;
+  for (size_t i = 0; i < full.rgb.size(); i += 3) full.rgb[i] = (char)250, full.rgb[i + 1] = 20, full.rgb[i + 2] = 120;
+  for (int softness : {0, 4}) {
+    SCOPED_TRACE(softness);
+    const Pic got = Play(r,
+                         "LASSO:OPTIONS FILL=INSIDE ANTIALIAS=YES SOFTNESS=" + std::to_string(softness) +
+                             "\r\nLASSO:LOAD FILENAME=\"" + r.lassos +
+                             "\"\r\nCALCULATE:NORMAL\r\nCOLOR:PRIMARY RGB=250,20,120\r\nAPPLY:COLOR\r\n" + kApplyTool,
+                         "soft" + std::to_string(softness));
+    // The softness is a box mean (2s + 1 pixels a side): it reaches s pixels
+    // across an edge along the axes, s times the root of 2 at a slant.
+    const std::vector<int> where = Classify(kLassos, 1.5 + softness * 1.5);
+    ExpectMasked(got, full, r.start, where);
+    int between = 0, outside = 0;
+    for (size_t i = 0; i < where.size(); i++) {
+      if (where[i] >= 0) continue;
+      bool strict = true;
+      for (int b = 0; b < 3; b++) {
+        const int g = (uint8_t)got.rgb[i * 3 + b], p = (uint8_t)r.start.rgb[i * 3 + b],
+                  c = (uint8_t)full.rgb[i * 3 + b];
+        if (g < std::min(p, c) || g > std::max(p, c)) outside++;
+        if (g == p || g == c) strict = false;
+      }
+      between += strict;
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(between, softness ? 2000 : 200);
   }
 }
 
