@@ -39,26 +39,8 @@ N=${PICTURES:-40}
 W=3000 H=2000
 cores=$(nproc)
 
-# The pictures, made once and kept in the build folder: a plasma field
-# (smooth, photo-like tones) with grain, each from its own seed.
-cache=$B/bench-batch/in-${N}x${W}x${H}
-if [ ! -f "$cache.done" ]; then
-  echo "   making $N pictures of ${W} x ${H} in $cache (once)"
-  rm -rf "$cache"; mkdir -p "$cache"
-  make_one() { # index folder W H
-    local i=$1 d=$2 name ppm
-    name=$(printf 'p%02d' "$i")
-    ppm=$d/$name.ppm
-    /usr/bin/convert -seed "$i" -size "$(($3 / 2))x$(($4 / 2))" plasma:fractal -resize "$3x$4!" -blur 0x1.2 \
-      -attenuate 0.6 +noise Gaussian -depth 8 "ppm:$ppm"
-    if [ $((i % 2)) = 1 ]; then pnmtotiff -lzw "$ppm" > "$d/$name.tif" 2>/dev/null
-    else cjpeg -quality 90 "$ppm" > "$d/$name.jpg"; fi
-    rm -f "$ppm"
-  }
-  export -f make_one
-  seq "$N" | xargs -P "$cores" -I{} bash -c "make_one {} '$cache' $W $H"
-  touch "$cache.done"
-fi
+. "$(dirname "$0")/lib/batchwork.sh"
+batch_pictures "$B" "$N" "$W" "$H"
 inputs=()
 for f in "$cache"/p*.*; do inputs+=("$f"); done
 [ ${#inputs[@]} = "$N" ] || { echo "batch: $cache holds ${#inputs[@]} pictures, not $N" >&2; exit 1; }
@@ -68,8 +50,6 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/prog" "$tmp/ours" "$tmp/im" "$tmp/gm" "$tmp/vips"
 cp "$win/ZADIRI.EXE" "$win/ZARAZ.DLL" "$win/accuimr5.dll" "$win/PCDLIB32.DLL" "$tmp/prog/"
 
-# The work's parameters, one place for all four.
-colour=(240 220 190)  # multiplied in: each channel times colour / 255
 # Our Unsharp of radius r at amount a: c + a/100 * ((2r+1)^2 / 9) * (c - box
 # mean), nearest edge pixel outside. At r 2, a 50: c + 25/18 (c - mean), the
 # 5 x 5 kernel 42/18 at the centre and -1/18 elsewhere (sum 1).
@@ -80,24 +60,8 @@ floats=$(for r in 0 1 2 3 4; do kernel_row $r; done | tr ' ' '\n' | awk '{printf
 scale() { echo "scale=9; $1 / 255" | bc -l; }
 cr=$(scale "${colour[0]}") cg=$(scale "${colour[1]}") cb=$(scale "${colour[2]}")
 
-wpath() { winepath -w "$1" 2>/dev/null; }
-# A queue over every picture of the folder, in name order: $1 the lines
-# between the open and the close (with the save), written to $2.
-write_queue() {
-  { echo "[REM] every picture of the folder, the outputs numbered from 1"
-    echo "[LOOP] START=1"
-    echo "FILE:OPEN FILENAME=\"$(wpath "$cache")\\*.*\""
-    printf '%s' "$1"
-    echo "FILE:CLOSE"
-    echo "[LOOPEND]"
-    echo "FILE:EXIT"; } | sed 's/$/\r/' > "$2"
-}
-nl=$'\n'
 save_line="FILE:SAVE-AS FILENAME=\"$(wpath "$tmp/ours")\\B###.JPG\" QUALITY=85$nl"
-filter_lines="CALCULATE:NORMAL${nl}FILTER:UNSHARP RADIUS=2,2 AMT=50${nl}EDIT:APPLY-FULL$nl"
-work_lines="${filter_lines}COLOR:PRIMARY RGB=${colour[0]},${colour[1]},${colour[2]}${nl}APPLY:COLOR$nl"
-work_lines+="CALCULATE:MULTIPLY${nl}EDIT:APPLY-FULL${nl}APPLY:EFX$nl"
-write_queue "$work_lines$save_line" "$tmp/prog/batch.QUE"
+write_queue "$cache" "$work_lines$save_line" "$tmp/prog/batch.QUE"
 
 # "seconds peak-KiB" of a shell command: the best time of $RUNS runs, the memory of that run.
 measure() {
@@ -215,9 +179,9 @@ zlist="" ntif=0
 for f in "$cache"/*.tif; do zlist+="wine '$win/zconv.exe' '$(wpath "$f")' - > /dev/null; "; ntif=$((ntif + 1)); done
 read -r t_zconv _ < <(measure "$zlist")
 t_decode=$(echo "($t_zconv - $ntif * $t_zstart) / $ntif" | bc -l)
-write_queue "$save_line" "$tmp/prog/opensave.QUE"
+write_queue "$cache" "$save_line" "$tmp/prog/opensave.QUE"
 read -r t_save _ < <(ours "$tmp/prog/opensave.QUE")
-write_queue "$filter_lines$save_line" "$tmp/prog/filter.QUE"
+write_queue "$cache" "$filter_lines$save_line" "$tmp/prog/filter.QUE"
 read -r t_filter _ < <(ours "$tmp/prog/filter.QUE")
 step() { printf "   %-52s %7.2f s %s\n" "$1" "$2" "$3"; }
 step "wine start-up and exit (a queue of FILE:EXIT)" "$t_start" ""
