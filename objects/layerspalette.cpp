@@ -9,6 +9,7 @@
 #include "core/app/frame.h"
 #include "core/commands/commandprocs.h"
 #include "core/memory/imagemem.h"
+#include "core/windows/imagewin.h"
 #include "core/settings/settings.h"
 #include "platform/zaraz/zaraz.h"
 #include "queue/qlang.h"
@@ -35,6 +36,7 @@ enum {
   kScrollMs = 50,
   kRaiseTimer = 3,
   kRaiseMs = 300,
+  kRaises = 4,
 };
 enum : UINT { kShowPosted = WM_APP + 1 };  // the first show, once start-up is done
 
@@ -58,6 +60,7 @@ int s_dragSource = -1;
 POINT s_press;
 RECT s_markerRect;  // in palette client coordinates; empty when none is drawn
 bool s_nameEdited, s_filling;
+int s_raisesLeft;
 
 // Shown on top without taking the activation; while a dialog or box of the
 // program is active only shown, so as not to come over it.
@@ -73,6 +76,7 @@ void ShowOnTop(HWND dlg) {
 void KeepAbove() {
   if (!s_palette || !IsWindowVisible(s_palette)) return;
   ShowOnTop(s_palette);
+  s_raisesLeft = kRaises;
   SetTimer(s_palette, kRaiseTimer, kRaiseMs, nullptr);
 }
 
@@ -446,13 +450,7 @@ INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
       if (id == IDC_LAYERS_DELETE && code == BBN_CLICK) DeleteClicked();
       return TRUE;
     }
-    case WM_ACTIVATE:
-      // The current modeless window gets dialog keys and gives the help context.
-      if (LOWORD(wParam) != WA_INACTIVE)
-        g_modelessDialog = dlg;
-      else if (g_modelessDialog == dlg)
-        g_modelessDialog = nullptr;
-      break;
+    case WM_ACTIVATE: TrackModelessDialog(dlg, wParam); break;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) {
         HideLayersPalette();
@@ -462,14 +460,13 @@ INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
       break;
     case WM_CLOSE: HideLayersPalette(); return TRUE;
     case kShowPosted:
-      if (g_LayersToolboxVisible == 1) ShowOnTop(dlg);
-      SetTimer(dlg, kRaiseTimer, kRaiseMs, nullptr);
+      if (g_LayersToolboxVisible == 1) KeepAbove();
       return TRUE;
     case WM_TIMER:
       // The frame's first activation may come after the first show, and
       // wine then stacks the frame over the window it owns: once more.
       if (wParam != kRaiseTimer) break;
-      KillTimer(dlg, kRaiseTimer);
+      if (--s_raisesLeft <= 0) KillTimer(dlg, kRaiseTimer);
       if (IsWindowVisible(dlg)) ShowOnTop(dlg);
       return TRUE;
     case WM_DESTROY:
@@ -547,12 +544,15 @@ void ShowLayersPalette() {
     g_tools.layersPalette = dlg;
     if (g_LayersToolboxRolledUp == 1 && s_caption) SendMessageA(s_caption, TCM_ROLLUP, 0, 0);
     UpdateLayersPalette(nullptr);
-    // Shown once the messages flow: made at start-up, it would otherwise
-    // come up under the frame that start-up activates after it.
-    PostMessageA(dlg, kShowPosted, 0, 0);
+    // Made (at start-up) in paint mode it waits hidden: it serves draw mode,
+    // and its command shows it. In draw mode it is shown once the messages
+    // flow, else it would come up under the frame that start-up activates.
+    if (InDrawMode(GetActiveImageRecord())) PostMessageA(dlg, kShowPosted, 0, 0);
     return;
   }
-  if (g_LayersToolboxVisible == 1) ShowOnTop(s_palette);
+  if (g_LayersToolboxVisible != 1) return;
+  ShowWindow(s_palette, SW_SHOWNOACTIVATE);
+  KeepAbove();
 }
 
 void HideLayersPalette() {

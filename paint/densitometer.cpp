@@ -210,10 +210,7 @@ INT_PTR CALLBACK DensitometerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM)
       break;
     case WM_MOUSEACTIVATE: SetWindowLongPtrA(dlg, DWLP_MSGRESULT, MA_NOACTIVATE); return TRUE;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE)
-        g_modelessDialog = dlg;
-      else if (g_modelessDialog == dlg)
-        g_modelessDialog = nullptr;
+      TrackModelessDialog(dlg, wParam);
       break;
     case WM_CLOSE: ShowDensitometer(); return TRUE;
     case WM_DESTROY:

@@ -178,10 +178,7 @@ INT_PTR CALLBACK SuspendedProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE)
-        g_modelessDialog = dlg;
-      else if (g_modelessDialog == dlg)
-        g_modelessDialog = nullptr;
+      TrackModelessDialog(dlg, wp);
       return FALSE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK)

@@ -115,7 +115,10 @@ Rows StatesCome(HWND list, const Rows &want) {
 // it: the frame given the focus back comes over its tool windows for a
 // moment under wine.
 bool Reachable(HWND w, int x, int y) {
-  return ui::WaitUntil([&] { return WindowFromPoint(ui::ToScreen(w, x, y)) == w; });
+  const auto shows = [&] { return WindowFromPoint(ui::ToScreen(w, x, y)) == w; };
+  if (!ui::WaitUntil(shows)) return false;
+  ui::Pause(400);  // past the moment the frame may still come over it
+  return ui::WaitUntil(shows);
 }
 bool ClickAt(HWND w, int x, int y) { return Reachable(w, x, y) && ui::Click(w, x, y); }
 bool ClickButton(HWND button) { return ClickAt(button, 12, 12); }
@@ -125,13 +128,16 @@ bool ClickRow(HWND list, int row, int column) {
   return ClickAt(list, x, row * kRow + kRow / 2);
 }
 
-// Plays text as the first macro queue on the active picture.
+// Plays text as the first macro queue on the active picture, to its end: the
+// next line's file is written only once this queue has read its own.
 bool PlayMacro(const Shown &s, const std::string &text) {
   if (!program::WaitQueueEnd(s.frame)) return false;
   const std::string folder = ui::JoinPath(s.dir, "QUEUES");
   CreateDirectoryA(folder.c_str(), nullptr);
   WriteAll(ui::JoinPath(folder, "Macro_1.QUE"), text);
-  return ui::PostCommand(s.frame, CMD_QueueFileFirst) && program::WaitQueueEnd(s.frame);
+  if (!ui::PostCommand(s.frame, CMD_QueueFileFirst)) return false;
+  ui::WaitUntil([&] { return ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
+  return program::WaitQueueEnd(s.frame);
 }
 
 std::string IniValue(const std::string &dir, const std::string &key) {
@@ -172,8 +178,12 @@ TEST(LayersUi, ThePaletteEditsThePicturesLayers) {
   EXPECT_EQ(IniValue(dir, "LayersDeleteOption"), "7351");
   Shown s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  Palette p = FindPalette(s);
+  Palette p = FindPalette(s, false);
   ASSERT_TRUE(p.wnd && p.list && p.name && p.add && p.del);
+  ui::Pause(300);
+  EXPECT_FALSE(ui::IsShown(p.wnd)) << "made hidden in paint mode";
+  ASSERT_TRUE(PlayMacro(s, "SHOW:LAYERS VISIBLE=YES\n"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.wnd); }));
   EXPECT_EQ(ListComes(p.list, {"A Layer"}), Rows({"A Layer"}));
   EXPECT_EQ(StatesCome(p.list, {"AEV"}), Rows({"AEV"}));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(p.name) == "A Layer"; }));
@@ -276,6 +286,7 @@ TEST(LayersUi, ItsOptionsPlaceRollUpAndVisibilityAreKept) {
   {
     Shown s = program::StartIn(dir, "pic.tif");
     ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+    ASSERT_TRUE(PlayMacro(s, "SHOW:LAYERS\n"));  // a bare line shows it
     Palette p = FindPalette(s);
     ASSERT_TRUE(p.wnd && p.caption);
     const RECT frame = ui::WindowRect(s.frame), at = ui::WindowRect(p.wnd);
@@ -301,11 +312,13 @@ TEST(LayersUi, ItsOptionsPlaceRollUpAndVisibilityAreKept) {
     program::ExitDiscarding(s);
   }
   EXPECT_EQ(IniValue(dir, "LayersDeleteOption"), "7353");
+  EXPECT_EQ(IniValue(dir, "LayersToolboxVisible"), "1");
   EXPECT_EQ(IniValue(dir, "LayersToolboxRolledUp"), "1");
   EXPECT_EQ(IniValue(dir, "LayersToolboxPosition"), std::to_string(placed.left) + "," + std::to_string(placed.top));
   {
     Shown s = program::StartIn(dir, "pic.tif");
     ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+    ASSERT_TRUE(PlayMacro(s, "SHOW:LAYERS VISIBLE=YES\n"));
     Palette p = FindPalette(s);
     ASSERT_TRUE(p.wnd && p.caption);
     RECT again = ui::WindowRect(p.wnd);
@@ -330,7 +343,8 @@ TEST(LayersUi, ItsOptionsPlaceRollUpAndVisibilityAreKept) {
                  {"SHOW:LAYERS VISIBLE=YES", true}};
     for (const auto &l : lines) {
       ASSERT_TRUE(PlayMacro(s, std::string(l.line) + "\n")) << l.line;
-      EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.wnd) == l.shown; })) << l.line;
+      EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.wnd) == l.shown; }))
+          << l.line << " (line " << &l - lines << ")";
     }
     // The caption's close box hides it for good.
     ASSERT_TRUE(ClickAt(p.caption, bar.right - 1 - (bar.bottom - 2) / 2, bar.bottom / 2));

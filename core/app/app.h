@@ -42,6 +42,9 @@ extern char g_clipName[MAX_PATH];
 extern int g_exitCode;
 extern int g_fullScreen;
 extern HWND g_modelessDialog;  // gets messages first in the loop
+// A modeless window's WM_ACTIVATE (wParam given): the active one is
+// g_modelessDialog, so that it gets the dialog keys and gives the help context.
+void TrackModelessDialog(HWND window, WPARAM activation);
 
 extern CritSec g_imageMemoryLock;  // row stores, spill files, undo, caches, window list
 extern CritSec g_objectsLock;      // object layers' paint and view copies

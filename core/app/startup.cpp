@@ -38,6 +38,13 @@ char g_undoName[MAX_PATH];
 char g_clipName[MAX_PATH];
 int g_exitCode;
 HWND g_modelessDialog;
+
+void TrackModelessDialog(HWND window, WPARAM activation) {
+  if (LOWORD(activation) != WA_INACTIVE)
+    g_modelessDialog = window;
+  else if (g_modelessDialog == window)
+    g_modelessDialog = nullptr;
+}
 ToolWindows g_tools;
 CritSec g_imageMemoryLock;
 CritSec g_objectsLock;

@@ -262,13 +262,7 @@ LRESULT CALLBACK TaskManagerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case WM_MEASUREITEM: ((MEASUREITEMSTRUCT *)lp)->itemHeight = (UINT)TextHeight() + 2; return TRUE;
     case WM_DRAWITEM: DrawLine((const DRAWITEMSTRUCT *)lp); return TRUE;
     case WM_SIZE: Layout(w); return 0;
-    case WM_ACTIVATE:
-      // The current modeless window gets dialog keys and gives the help context.
-      if (LOWORD(wp) != WA_INACTIVE)
-        g_modelessDialog = w;
-      else if (g_modelessDialog == w)
-        g_modelessDialog = nullptr;
-      break;
+    case WM_ACTIVATE: TrackModelessDialog(w, wp); break;
     case WM_SETCURSOR:
       if (s_rolledUp) {
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
