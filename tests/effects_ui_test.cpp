@@ -528,17 +528,11 @@ TEST(EffectsUi, LassoOptionsOkStoresTheSettingsAndCancelChangesNothing) {
   EXPECT_EQ(SendMessageA(antiAlias, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(ui::Text(softness), "3");
 
-  // Load... asks the lassos' owner, which says it is not there yet; the
-  // dialog comes back.
+  // Load... asks for the lasso file; cancelled, the dialog comes back.
   ASSERT_TRUE(ui::PressButton(dlg, IDC_LASSO_LOAD));
-  HWND box = nullptr;
-  ASSERT_TRUE(ui::WaitUntil([&] {
-    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
-      if (w != dlg) box = w;
-    return box != nullptr && !ui::ReadMessageBox(box).text.empty();
-  }));
-  EXPECT_NE(ui::ReadMessageBox(box).text.find("not available yet"), std::string::npos) << ui::ReadMessageBox(box).text;
-  ASSERT_TRUE(ui::PressButton(box, IDOK));
+  HWND box = ui::WaitTop({.title = "Open Lasso File", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(ui::PressButton(box, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(box));
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(dlg); }));
   ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "efx_lassoopts.bmp"));  // painted whole by now
