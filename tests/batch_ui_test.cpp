@@ -16,15 +16,9 @@
 namespace {
 
 using libfiles::ReadAll;
+using libfiles::HostOutput;
 using libfiles::WriteAll;
 using Pic = libfiles::Rgb;
-
-// A host tool's output for one file: "TOOL 'FILE'" run on the host.
-std::string HostOutput(const std::string &tool, const std::string &file) {
-  const std::string out = file + ".out";
-  if (!hostcmd::Run(tool + " '" + hostcmd::HostPath(file) + "'", out)) return "";
-  return ReadAll(out);
-}
 
 // The work the queue does, as plain formulas: Unsharp radius 2 at 50 % (the
 // 5 x 5 box around each pixel, nearest edge pixels outside), then the colour

@@ -17,6 +17,7 @@
 
 namespace {
 
+using libfiles::HostOutput;
 using libfiles::ReadAll;
 using libfiles::WriteAll;
 using Pic = libfiles::Rgb;
@@ -28,12 +29,6 @@ struct Pt {
   double x, y;
 };
 using Polygon = std::vector<Pt>;
-
-std::string HostOutput(const std::string &tool, const std::string &file) {
-  const std::string out = file + ".out";
-  if (!hostcmd::Run(tool + " '" + hostcmd::HostPath(file) + "'", out)) return "";
-  return ReadAll(out);
-}
 
 // A photo-like picture as an uncompressed 24-bit Targa file, bottom row first.
 Pic Picture(const std::string &path) {

@@ -89,6 +89,13 @@ inline tgafiles::Picture ParsePnm(const std::string &pnm) {
   return p;
 }
 
+// What a host tool prints for one file ("TOOL 'FILE'" run on the host); empty on failure.
+inline std::string HostOutput(const std::string &tool, const std::string &file) {
+  const std::string out = file + ".out";
+  if (!hostcmd::Run(tool + " '" + hostcmd::HostPath(file) + "'", out)) return "";
+  return ReadAll(out);
+}
+
 // What a host command ("IN" the file) prints as PPM, as a picture; empty on failure.
 inline tgafiles::Picture ReadWithTool(const std::string &command, const std::string &file) {
   std::string cmd = command;
