@@ -209,9 +209,7 @@ INT_PTR CALLBACK DensitometerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM)
       }
       break;
     case WM_MOUSEACTIVATE: SetWindowLongPtrA(dlg, DWLP_MSGRESULT, MA_NOACTIVATE); return TRUE;
-    case WM_ACTIVATE:
-      TrackModelessDialog(dlg, wParam);
-      break;
+    case WM_ACTIVATE: TrackModelessDialog(dlg, wParam); break;
     case WM_CLOSE: ShowDensitometer(); return TRUE;
     case WM_DESTROY:
       SavePosition(dlg);

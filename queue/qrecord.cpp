@@ -177,9 +177,7 @@ INT_PTR CALLBACK SuspendedProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
       MoveWindow(GetDlgItem(dlg, IDC_QUEUESUSPEND_HIDE), 3 * margin + 2 * bw, top, bw, button, FALSE);
       return TRUE;
     }
-    case WM_ACTIVATE:
-      TrackModelessDialog(dlg, wp);
-      return FALSE;
+    case WM_ACTIVATE: TrackModelessDialog(dlg, wp); return FALSE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK)
         QueueSuspendResume(q, CMD_EditQueueResume);

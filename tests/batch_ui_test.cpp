@@ -15,8 +15,8 @@
 
 namespace {
 
-using libfiles::ReadAll;
 using libfiles::HostOutput;
+using libfiles::ReadAll;
 using libfiles::WriteAll;
 using Pic = libfiles::Rgb;
 

@@ -430,8 +430,8 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   EXPECT_EQ(_stricmp(asked.caption.c_str(), written.c_str()), 0) << asked.caption;
   const std::string backup = ui::JoinPath(dir, "signed.BAK");
   // The save runs as a task: under load it may take longer than a dialog.
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ReadTgaTexts(ReadAll(written)).author == "Grace Hopper"; },
-                            ui::kStartWait))
+  ASSERT_TRUE(
+      ui::WaitUntil([&] { return tgafiles::ReadTgaTexts(ReadAll(written)).author == "Grace Hopper"; }, ui::kStartWait))
       << tgafiles::ReadTgaTexts(ReadAll(written)).author;
   t = tgafiles::ReadTgaTexts(ReadAll(written));
   EXPECT_EQ(t.comments[0], "first comment line");

@@ -62,8 +62,8 @@ bool WriteLassos(const std::string &path, const std::vector<Polygon> &polygons) 
   for (const Polygon &poly : polygons) {
     command += " '";
     for (const Pt &p : poly)
-      command += std::to_string((int)std::lround(p.x * 64)) + "," + std::to_string((int)std::lround((H - p.y) * 64)) +
-                 " ";
+      command +=
+          std::to_string((int)std::lround(p.x * 64)) + "," + std::to_string((int)std::lround((H - p.y) * 64)) + " ";
     command += "'";
   }
   return hostcmd::Run(command, path + ".done") && ui::FileExists(path);
@@ -233,7 +233,7 @@ TEST(LassoQueue, AFilterInsideLassosIsTheFullFilterThereInAnyNumberOfBands) {
   for (int processors : {1, 2, 3, 4, 8}) {
     SCOPED_TRACE(processors);
     Case r = Prepare("lasso_blur" + std::to_string(processors), kLassos,
-                    "ProcessorsInSystem, " + std::to_string(processors) + "\n");
+                     "ProcessorsInSystem, " + std::to_string(processors) + "\n");
     ASSERT_FALSE(r.dir.empty());
     const std::string blur = "FILTER:BLUR RADIUS=3,3\r\n";
     if (full.rgb.empty()) {
