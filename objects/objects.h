@@ -77,6 +77,13 @@ int ObjMaskBegin(PixelRect *extent, ImageRecord *record);
 int ObjMaskRow(uint8_t *row, ImageRecord *record);
 void ObjMaskEnd(ImageRecord *record);
 
+// The final render (command 6703) of the image's objects into its pixels:
+// a task drawing in strips, undoable as one step; any other command does
+// nothing. The StartTask result, or -3 when no task record could be had.
+int StartObjectsRender(ImageRecord *record, int command);
+// The preview render (6702): the objects drawn over the view, not into the
+// image.
+void ObjPreviewRender(ImageRecord *record);
 // A new option block's object shadow settings and edge options: the
 // program's defaults (ShadowSettings, EdgeOptions in objects/objectrecs.h).
 void InitObjectOptions(OptionBlock *block);
