@@ -119,7 +119,9 @@ int SnapshotOptions(int create) {
   if (!b) return 0;
   tc.options = b;
   tc.queue = g_queueContext;
-  if (g_queueContext) g_queueContext->flags &= ~QF_PLAYING;
+  // The interface thread's idle context never plays; writing its flags only
+  // when needed keeps this thread from racing that thread's recording flag.
+  if (g_queueContext && (g_queueContext->flags & QF_PLAYING)) g_queueContext->flags &= ~QF_PLAYING;
   return 1;
 }
 
