@@ -23,6 +23,7 @@ ObjectNode *Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
+  SpillSetup spill("objpixels_spill");
   Image im = MakeImage(300, 40, 4);
   std::vector<uint8_t> row((size_t)im.width * 4);
   for (int y = 0; y < im.height; y++) {

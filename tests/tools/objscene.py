@@ -137,16 +137,16 @@ def scenes():
     tri = [(300, 40), (470, 150), (330, 170)]
     open_line = [(40, 330), (200, 250), (260, 360)]
     out["types"] = (
-        [box(0, 30, 30, 150, 120, attrs(RED, edge=WHITE + (4,))),
+        [box(0, 30, 30, 150, 120, attrs(RED, edge=WHITE + (10,))),
          box(1, 170, 40, 280, 190, attrs(GREEN)),
          path(tri, attrs(BLUE)),
-         path(open_line, attrs(RED, edge=YELLOW + (6,)), closed=False),
+         path(open_line, attrs(RED, edge=YELLOW + (12,)), closed=False),
          box(0, 100, 80, 230, 160, attrs(ORANGE, opacity=128)),
          box(0, 330, 220, 480, 350, attrs(RED, kind=2))],
-        [(RED, 255, WHITE, 4, ("polygon", [(30, 30), (150, 30), (150, 120), (30, 120)])),
+        [(RED, 255, WHITE, 10, ("polygon", [(30, 30), (150, 30), (150, 120), (30, 120)])),
          (GREEN, 255, None, 0, ("ellipse", (170, 40, 280, 190))),
          (BLUE, 255, None, 0, ("polygon", tri)),
-         (None, 255, YELLOW, 6, ("polyline", open_line)),
+         (None, 255, YELLOW, 12, ("polyline", open_line)),
          (ORANGE, 128, None, 0, ("polygon", [(100, 80), (230, 80), (230, 160), (100, 160)])),
          (GREY, 255, None, 0, ("polygon", [(330, 220), (480, 220), (480, 350), (330, 350)]))])
     group_rect, group_tri = [(120, 100), (260, 100), (260, 180), (120, 180)], [(280, 120), (400, 90), (360, 250)]
@@ -269,8 +269,9 @@ def read_ppm(path):
 
 
 def boundary(name, w, h):
-    """Pixels within two of one where the anti-aliased and the plain drawing
-    differ: the outlines, wherever either may round."""
+    """Pixels within two of an outline: where the plain drawing changes from
+    one pixel to the next, and where the anti-aliased one differs from it
+    (wherever either drawing may round)."""
     tmp = tempfile.mkdtemp()
     blank = os.path.join(tmp, "blank.ppm")
     subprocess.check_call(["/usr/bin/convert", "-size", "%dx%d" % (w, h), "xc:rgb(128,128,128)", blank])
@@ -279,13 +280,18 @@ def boundary(name, w, h):
     render(name, blank, plain, False)
     _, _, a = read_ppm(smooth)
     _, _, b = read_ppm(plain)
-    differ = [a[i * 3:i * 3 + 3] != b[i * 3:i * 3 + 3] for i in range(w * h)]
+
+    def px(data, x, y):
+        return data[(y * w + x) * 3:(y * w + x) * 3 + 3]
     out = bytearray(w * h)
-    for i in range(w * h):
-        if differ[i]:
-            x, y = i % w, i // w
-            for yy in range(max(0, y - 2), min(h, y + 3)):
-                out[yy * w + max(0, x - 2):yy * w + min(w, x + 3)] = b"\xff" * (min(w, x + 3) - max(0, x - 2))
+    for y in range(h):
+        for x in range(w):
+            here = px(b, x, y)
+            if not (here != px(a, x, y) or (x + 1 < w and here != px(b, x + 1, y)) or
+                    (y + 1 < h and here != px(b, x, y + 1))):
+                continue
+            for yy in range(max(0, y - 2), min(h, y + 4)):
+                out[yy * w + max(0, x - 2):yy * w + min(w, x + 4)] = b"\xff" * (min(w, x + 4) - max(0, x - 2))
     return b"P5\n%d %d\n255\n" % (w, h) + bytes(out)
 
 
