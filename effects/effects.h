@@ -229,6 +229,12 @@ int ApplyRowProc(HWND window, const PixelRect *rect, uint32_t flags, EffectRowPr
 // holds them, so that Esc leaves the image as it was (without undo the rows
 // stay as written). 0 or an error code.
 int RollBackRows(HWND window, const PixelRect *rect, int yEnd);
+// Shades row y of a ramp-filled object (attributes: its ramp) into row, the
+// pixels of rect's columns (pixelBytes each; convert: CMYK inks to RGB). 1,
+// or 0 when the row could not be shaded (the caller then draws it grey).
+struct ObjAttributes;
+int RenderShadedPolygon(int y, const ObjAttributes *attributes, uint8_t *row, const PixelRect *rect, int pixelBytes,
+                        int convert);
 // The current colour (the primary colour) over rect; results as ApplyEffect.
 int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const PixelRect *coverage);
 // The image before its last step, over rect; results as ApplyEffect.

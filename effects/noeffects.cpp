@@ -1,6 +1,6 @@
 // Stand-ins of the parts of masks and effects not built yet: the options
 // dialogs of the effects other than the filters say they are not available
-// yet.
+// yet; ramp rows cannot be shaded yet.
 #include "effects/effects.h"
 #include "effects/filterdlg.h"
 #include "effects/lassoapply.h"
@@ -8,3 +8,5 @@
 #include "core/commands/notavailable.h"
 
 int OtherEffectOptionsDialog(HWND, int command) { return CommandNotAvailable(command); }
+
+int RenderShadedPolygon(int, const ObjAttributes *, uint8_t *, const PixelRect *, int, int) { return 0; }

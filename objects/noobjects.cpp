@@ -8,8 +8,4 @@ int TextTypingActive;
 
 LRESULT ObjChildMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
 
-int StartObjectsRender(ImageRecord *, int command) {
-  return command == 6703 ? FeatureNotAvailable("Rendering objects") : 0;
-}
-
 void ObjPreviewRender(ImageRecord *) {}

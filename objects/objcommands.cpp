@@ -62,6 +62,7 @@ int ObjectsCommand(CommandCall &c) {
     case CMD_LassoMerge:
     case CMD_LassoSave:
     case CMD_LassoSaveSelected: return LassoFileCommand(c);
+    case CMD_RenderObjects: return CmdRenderObjects(c);
   }
   return CmdOwnerStandIn(c);
 }

@@ -77,10 +77,15 @@ int ObjMaskBegin(PixelRect *extent, ImageRecord *record);
 int ObjMaskRow(uint8_t *row, ImageRecord *record);
 void ObjMaskEnd(ImageRecord *record);
 
-// The final render (command 6703) of the image's objects into its pixels:
-// a task drawing in strips, undoable as one step; any other command does
-// nothing. The StartTask result, or -3 when no task record could be had.
+// The final render (command 6703) of the image's drawing objects into its
+// pixels: a task drawing in strips, undoable as one step, that ends in paint
+// mode when ReturnToPaintAfterRender is on and it succeeded; any other
+// command does nothing. ZE_OK when started (or, in a queue, run), else
+// ZE_REPORTED after the message.
 int StartObjectsRender(ImageRecord *record, int command);
+// RENDER:OBJECTS (6415): an objects file (the queue line's FILENAME=, else
+// the user's choice) rendered into the image's pixels by a task.
+int CmdRenderObjects(CommandCall &call);
 // The preview render (6702): the objects drawn over the view, not into the
 // image.
 void ObjPreviewRender(ImageRecord *record);

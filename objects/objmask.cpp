@@ -10,7 +10,6 @@
 #include "objects/objoutline.h"
 #include "objects/objrender.h"
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -31,20 +30,6 @@ const ObjList *LassoObjects(const ImageRecord *r) {
   return layer->lassoSetActive ? &layer->active.objects : &layer->storedLasso.objects;
 }
 
-// Document units (the larger side spans 32768, y up as the rows are kept)
-// into image pixels, times `unit`: p x 4096 / DocScale, rounded half away.
-void ToPixels(ContourList &list, int32_t width, int32_t height, int unit) {
-  const double docScale = (double)((1 << 27) / std::max<int32_t>(std::max(width, height), 1));
-  const double k = 4096.0 * unit / docScale;
-  for (int32_t i = 0; i < list.count; i++) {
-    ObjContour &c = list.entries[i];
-    for (int32_t j = 0; j < c.count; j++) {
-      c.points[j].x = (int32_t)std::lround(c.points[j].x * k);
-      c.points[j].y = (int32_t)std::lround(c.points[j].y * k);
-    }
-  }
-}
-
 }  // namespace
 
 int ObjMaskBegin(PixelRect *extent, ImageRecord *record) {
@@ -60,7 +45,7 @@ int ObjMaskBegin(PixelRect *extent, ImageRecord *record) {
   const int antiAlias = g_LassoAntiAlias ? 1 : 0;
   const int margin = std::max<int32_t>(g_LassoSoftness, 0);
   const int fillMode = g_LassoFillMode ? LASSO_OUTSIDE : LASSO_INSIDE;
-  ToPixels(closed, record->Width, record->Height, antiAlias ? 4 : 1);
+  ContourListScale(&closed, ObjDocUnitsToPixels(record->Width, record->Height, antiAlias ? 4 : 1));
   ThreadMask &t = t_mask;
   t.fillMode = fillMode;
   const int rc = closed.count ? LassoMaskBegin(&t.mask, closed.entries, record->Width, record->Height, margin,

@@ -1,6 +1,8 @@
 // Outline contours of objects: flatten the body, place it by the frame.
 #include "objects/objoutline.h"
 #include "objects/flatten.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 void ContourListFree(ContourList *list) {
@@ -86,4 +88,20 @@ int ObjCollectContours(const ObjectNode *node, const ObjFrame *outer, ContourLis
   for (int32_t i = 0; i < points.count; i++)
     FrameTransformPoint(&frame, &points.points[i].x, &points.points[i].y, sine, cosine);
   return Append(target, points) ? 1 : 0;
+}
+
+double ObjDocUnitsToPixels(int32_t width, int32_t height, int unit) {
+  // DocScale = 2^27 / the larger side, integer; a pixel is 4096 / DocScale units.
+  const double docScale = (double)((1 << 27) / std::max<int32_t>(std::max(width, height), 1));
+  return 4096.0 * unit / docScale;
+}
+
+void ContourListScale(ContourList *list, double k) {
+  for (int32_t i = 0; i < list->count; i++) {
+    ObjContour &c = list->entries[i];
+    for (int32_t j = 0; j < c.count; j++) {
+      c.points[j].x = (int32_t)std::lround(c.points[j].x * k);
+      c.points[j].y = (int32_t)std::lround(c.points[j].y * k);
+    }
+  }
 }

@@ -35,6 +35,8 @@ struct ObjRowTarget {
   ObjRowWriter putRow;
   void *writer;
   uint32_t modeBits;
+  // The attributes of the object being drawn, for the shading of ramp rows.
+  const ObjAttributes *shading;
   // The object's fill, for bitmap-fill rows.
   int32_t fillKind, fillOpacity;
   uint32_t bitmapFlags;  // the bitmap fill's blend flags

@@ -4,6 +4,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objfile.cpp
   objects/objframe.cpp
   objects/objmodel.cpp
+  objects/objdraw.cpp
   objects/objoutline.cpp
   objects/objquery.cpp
   objects/objrender.cpp
@@ -18,5 +19,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objimage.cpp
   objects/objmask.cpp
   objects/objoptions.cpp
+  objects/objpixels.cpp
   objects/objpredicates.cpp
+  objects/objrendertask.cpp
 )

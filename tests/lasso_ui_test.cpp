@@ -1,10 +1,12 @@
-// Lassos from a file limit what a queue applies: LASSO:LOAD reads lasso paths
-// (a file written by the test's own writer of the objects file layout), then
-// EDIT:APPLY-TOOL applies a colour or a filter inside them, or outside, and
-// FILE:SAVE-AS writes the picture, all played by the real program from the
-// command line. The results are read back by netpbm and compared with a
-// reference built top-down from the polygons: inside, the full-image apply;
-// outside, the picture's own bytes; where two lassos overlap, a hole.
+// Objects files read by the real program, played from the command line:
+// LASSO:LOAD reads lasso paths (a file written by the test's own writer of
+// the objects file layout), then EDIT:APPLY-TOOL applies a colour or a filter
+// inside them, or outside, and FILE:SAVE-AS writes the picture; RENDER:OBJECTS
+// draws a file's objects into the picture. The results are read back by
+// netpbm and compared with references built top-down: for lassos from the
+// polygons (inside, the full-image apply; outside, the picture's own bytes;
+// where two lassos overlap, a hole), for objects ImageMagick's drawing of the
+// same shapes.
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
@@ -260,6 +262,86 @@ TEST(LassoQueue, ABrokenLassoFileIsRefusedWithItsMessage) {
   const ui::MessageBoxInfo m = ui::ReadMessageBox(box);
   EXPECT_EQ(m.text, "Invalid Object or Lasso File:\n'" + r.lassos + "'");
   app.Kill();
+}
+
+// ---- Objects rendered into the picture
+
+// A scene of tests/tools/objscene.py: its objects file, and ImageMagick's
+// drawing of it over the picture with the pixels near outlines (where two
+// drawings may round apart) marked.
+struct Scene {
+  std::string file;
+  Pic reference;
+  std::vector<uint8_t> boundary;
+};
+
+std::string SceneTool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\objscene.py")) + "' ";
+}
+
+Scene MakeScene(const Case &r, const std::string &name) {
+  Scene s;
+  s.file = ui::JoinPath(r.dir, name + ".zao");
+  const std::string ppm = ui::JoinPath(r.dir, "pic.ppm"), ref = ui::JoinPath(r.dir, name + ".ref.ppm"),
+                    edges = ui::JoinPath(r.dir, name + ".edges.pgm");
+  WriteAll(ppm, "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n" + r.start.rgb);
+  if (!hostcmd::Run(SceneTool() + "write '" + name + "' '" + hostcmd::HostPath(s.file) + "' && echo ok",
+                    s.file + ".done") ||
+      !hostcmd::Run(SceneTool() + "reference '" + name + "' '" + hostcmd::HostPath(ppm) + "'", ref) ||
+      !hostcmd::Run(SceneTool() + "boundary '" + name + "' " + std::to_string(W) + " " + std::to_string(H), edges))
+    return {};
+  const std::vector<uint8_t> rgb = libfiles::PnmSamples(ReadAll(ref), "P6", W, H);
+  s.reference.w = W, s.reference.h = H, s.reference.rgb.assign(rgb.begin(), rgb.end());
+  s.boundary = libfiles::PnmSamples(ReadAll(edges), "P5", W, H);
+  return s;
+}
+
+std::string RenderLine(const std::string &file) { return "RENDER:OBJECTS FILENAME=\"" + file + "\"\r\n"; }
+
+// Every type of object, a rotated group, joined compounds filled per contour
+// and even-odd, clipped compounds (one inverted), a text's glyph outlines in
+// the text's colours (a blank left out), and user layers (the first on top,
+// a hidden one not drawn, a shadow behind all) are drawn where ImageMagick
+// draws them, away from the outlines.
+TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
+  Case r = Prepare("objects_render", {});
+  ASSERT_FALSE(r.dir.empty());
+  for (const char *name : {"types", "group", "joined", "clipped", "text", "layers"}) {
+    SCOPED_TRACE(name);
+    const Scene s = MakeScene(r, name);
+    ASSERT_EQ(s.reference.rgb.size(), (size_t)W * H * 3);
+    ASSERT_EQ(s.boundary.size(), (size_t)W * H);
+    const Pic got = Play(r, RenderLine(s.file), name);
+    ASSERT_EQ(got.rgb.size(), (size_t)W * H * 3);
+    int wrong = 0, drawn = 0;
+    for (size_t i = 0; i < (size_t)W * H; i++) {
+      if (s.boundary[i]) continue;
+      if (memcmp(&s.reference.rgb[i * 3], &r.start.rgb[i * 3], 3)) drawn++;
+      for (int b = 0; b < 3; b++) {
+        // Translucent fills blend in 16 bits there, in 8 here.
+        if (std::abs((uint8_t)got.rgb[i * 3 + b] - (uint8_t)s.reference.rgb[i * 3 + b]) <= 2) continue;
+        if (wrong++ < 3)
+          ADD_FAILURE() << "at " << i % W << "," << i / W << " got " << (int)(uint8_t)got.rgb[i * 3] << ","
+                        << (int)(uint8_t)got.rgb[i * 3 + 1] << "," << (int)(uint8_t)got.rgb[i * 3 + 2] << " want "
+                        << (int)(uint8_t)s.reference.rgb[i * 3] << "," << (int)(uint8_t)s.reference.rgb[i * 3 + 1]
+                        << "," << (int)(uint8_t)s.reference.rgb[i * 3 + 2];
+        break;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(drawn, 10000);
+  }
+}
+
+// The render is one step: undone, the picture is its own bytes again.
+TEST(ObjectsQueue, UndoAfterRenderObjectsGivesThePictureBack) {
+  Case r = Prepare("objects_undo", {});
+  ASSERT_FALSE(r.dir.empty());
+  const Scene s = MakeScene(r, "types");
+  ASSERT_FALSE(s.file.empty());
+  const Pic got = Play(r, RenderLine(s.file) + "EDIT:UNDO\r\n", "undone");
+  ASSERT_EQ(got.rgb.size(), r.start.rgb.size());
+  EXPECT_TRUE(got.rgb == r.start.rgb);
 }
 
 }  // namespace

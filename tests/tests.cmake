@@ -49,7 +49,8 @@ zadiri_test(queue_ui_test UI queue_ui_test.cpp queue_rows_test.cpp queue_rows_pa
 target_sources(queue_ui_test PRIVATE queue_rows_effects_test.cpp)
 zadiri_test(queue_effect_rows_test UI queue_effect_rows_test.cpp)
 zadiri_test(queue_masks_ui_test UI queue_masks_ui_test.cpp)
-zadiri_test(lasso_ui_test UI lasso_ui_test.cpp)
+zadiri_test(lasso_ui_test UI lasso_ui_test.cpp SPLIT objects "ObjectsQueue.*")
+zadiri_test(objpixels_test objpixels_test.cpp)
 zadiri_test(batch_ui_test UI batch_ui_test.cpp)
 zadiri_test(alphasave_ui_test UI alphasave_ui_test.cpp)
 # Test plug-ins of our own (tests/plugins): ZTEST.8BF holds one plug-in of
@@ -99,7 +100,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
 test_costs(effects_ui_test.bands 100 effects_ui_test.rest 80 filters_ui_test 75 taskman_ui_test 68
   effects_ui_test.filters 46 queue_ui_test 62 pluginruns_ui_test 60 importlib_ui_test 58 colourpick_ui_test 58 metafile_ui_test 53
   menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 41 documents_ui_test 40 plugins_ui_test 39
-  filedialogs_ui_test 37 queue_masks_ui_test 34 lasso_ui_test 34 photocd_ui_test 33 plugins_test 33 effects_test 32 undo_test 30
+  filedialogs_ui_test 37 queue_masks_ui_test 34 lasso_ui_test.objects 120 lasso_ui_test.rest 34 photocd_ui_test 33 plugins_test 33 effects_test 32 undo_test 30
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20

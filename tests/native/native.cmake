@@ -89,6 +89,8 @@ native_test(scanconv_test ${CMAKE_CURRENT_LIST_DIR}/scanconv_test.cpp)
 native_test(objrender_test ${CMAKE_CURRENT_LIST_DIR}/objrender_test.cpp)
 # Objects as outline contours, through to the lasso mask rows.
 native_test(objoutline_test ${CMAKE_CURRENT_LIST_DIR}/objoutline_test.cpp)
+# Objects drawn into rows: every contour of a joined compound, strips.
+native_test(objdraw_test ${CMAKE_CURRENT_LIST_DIR}/objdraw_test.cpp)
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)

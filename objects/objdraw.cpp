@@ -1,0 +1,193 @@
+// Objects drawn through the scan converter: outlines collected and placed by
+// their frames (objects/objoutline.h), brought into target units, and drawn
+// with their attributes, shadow first. Soft fills, edges and shadows are
+// drawn hard and bitmap fills left out (each noticed once for the caller).
+#include "objects/objdraw.h"
+#include "core/runtime/results.h"
+#include "objects/objoutline.h"
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Owns a contour list for the length of a draw.
+struct Contours {
+  ContourList closed{}, open{};
+  ~Contours() {
+    ContourListFree(&closed);
+    ContourListFree(&open);
+  }
+};
+
+// Owns a pen for the length of a draw.
+struct Pen {
+  ScanPen pen{};
+  ~Pen() { free((void *)pen.rows); }
+};
+
+int Fail(ObjDrawContext *ctx, int code) {
+  if (!ctx->error) ctx->error = code;
+  return 0;
+}
+
+int32_t ToUnits(const ObjDrawContext *ctx, int32_t doc) { return (int32_t)std::lround(doc * ctx->unitsPerDoc); }
+
+// Converts contours (with every point moved by dx, dy target units) through
+// the renderers. 1, or 0 on failure.
+int Convert(ObjDrawContext *ctx, ContourList &list, const ObjAttributes &a, const ScanPen *pen, int perContour,
+            int32_t dx, int32_t dy) {
+  if (!list.count) return 1;
+  if (dx || dy)
+    for (int32_t i = 0; i < list.count; i++)
+      for (int32_t j = 0; j < list.entries[i].count; j++)
+        list.entries[i].points[j].x += dx, list.entries[i].points[j].y += dy;
+  ctx->rows->shading = &a;
+  ScanConversion conv{};
+  const int result =
+      FillPolygonContours(&conv, list.entries, &a, pen, ctx->antiAlias, &ctx->clip, SCAN_WHOLE, perContour, &ctx->scan);
+  ctx->rows->shading = nullptr;
+  if (dx || dy)
+    for (int32_t i = 0; i < list.count; i++)
+      for (int32_t j = 0; j < list.entries[i].count; j++)
+        list.entries[i].points[j].x -= dx, list.entries[i].points[j].y -= dy;
+  return result == SCAN_FAILED ? Fail(ctx, ZE_NOMEM) : 1;
+}
+
+// The hard route of one outline: its shadow (in the pass it belongs to),
+// then the fill and edge in the order of the attributes.
+int DrawPolygon(ObjDrawContext *ctx, ContourList &list, const ObjAttributes &given, int perContour, int openPath) {
+  ObjAttributes a = given;  // a working copy: the object's own block is never changed
+  a.openOutline = openPath ? 1 : 0;
+  if (a.fillKind == FILLKIND_BITMAP) {
+    ctx->notices |= OBJNOTICE_BITMAPFILL;
+    a.fillKind = FILLKIND_NONE;
+  }
+  // A non-zero softness would send the pass to the soft route's mask rows.
+  if (a.softness || (a.edgeStyle != OBJEDGE_NONE && a.edgeSoftness)) ctx->notices |= OBJNOTICE_SOFTNESS;
+  a.softness = a.edgeSoftness = 0;
+  const bool collecting = ctx->rows->collect != 0;
+  const bool casts = a.shadowOn && !openPath && !collecting;
+  if (casts && (ctx->shadowPass ? a.shadowBehind : !a.shadowBehind)) {
+    ObjAttributes s = a;
+    s.fillKind = FILLKIND_COLOR;
+    s.stops[0].color = a.shadowColor;
+    s.transparency = a.shadowTransparency;
+    s.edgeStyle = OBJEDGE_NONE;
+    s.blend = 1;
+    if (a.shadowSoftness) ctx->notices |= OBJNOTICE_SOFTNESS;
+    int32_t dx, dy;
+    PolarOffset(a.shadowAngle, a.shadowOffset, &dx, &dy);
+    if (!Convert(ctx, list, s, nullptr, perContour, ToUnits(ctx, dx), ToUnits(ctx, dy))) return 0;
+  }
+  if (ctx->shadowPass && !collecting) return 1;
+  Pen pen;
+  if (a.edgeStyle != OBJEDGE_NONE &&
+      !MakeDotOutline(a.edgeStyle, ToUnits(ctx, a.edgeSizeX), ToUnits(ctx, a.edgeSizeY), -a.edgeAngle * 10, &pen.pen))
+    return Fail(ctx, ZE_NOMEM);
+  return Convert(ctx, list, a, a.edgeStyle != OBJEDGE_NONE ? &pen.pen : nullptr, perContour, 0, 0);
+}
+
+// The outline of node (a shape, a path, or a joined compound's members) in
+// target units.
+int Outline(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *outer, Contours &c) {
+  if (!ObjCollectContours(node, outer, &c.closed, &c.open)) return Fail(ctx, ZE_NOMEM);
+  ContourListScale(&c.closed, ctx->unitsPerDoc);
+  ContourListScale(&c.open, ctx->unitsPerDoc);
+  return 1;
+}
+
+// Open contours one by one, each an edge alone.
+int DrawOpen(ObjDrawContext *ctx, ContourList &open, const ObjAttributes &a) {
+  for (int32_t i = 0; i < open.count; i++) {
+    ObjContour ends[2] = {open.entries[i], {0, nullptr}};
+    ContourList one{ends, 1, 2};
+    if (!DrawPolygon(ctx, one, a, 0, 1)) return 0;
+  }
+  return 1;
+}
+
+// A clipped compound: its second member collected into the shape mask, its
+// first drawn through it (outside it when bit 1 of the kind is set).
+int DrawClipped(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame &frame, const ObjAttributes *attributes) {
+  const ObjectNode *first = node->body ? ObjChildren(node)->head : nullptr;
+  if (!first) return 1;
+  const ObjectNode *second = first->next;
+  if (!second) return ObjDrawOne(ctx, first, &frame, attributes);
+  // The members' shadows belong to the clipped shape, which has none.
+  if (ctx->shadowPass) return 1;
+  ObjRowTarget &t = *ctx->rows;
+  const PixelRect &r = ctx->clip;
+  const size_t bytes = (size_t)(r.right - r.left + 1) * (size_t)(r.bottom - r.top + 1);
+  uint8_t *shape = (uint8_t *)calloc(bytes ? bytes : 1, 1);
+  if (!shape) return Fail(ctx, ZE_NOMEM);
+  const ObjRowTarget saved = t;
+  t.shape = shape, t.renderRect = r;
+  t.collect = 1, t.clip = 0;
+  int ok = ObjDrawOne(ctx, second, &frame, attributes);
+  t.collect = 0, t.clip = 1, t.invertClip = (node->kind & 2) ? 1 : 0;
+  if (ok) ok = ObjDrawOne(ctx, first, &frame, attributes);
+  t.shape = saved.shape, t.renderRect = saved.renderRect;
+  t.collect = saved.collect, t.clip = saved.clip, t.invertClip = saved.invertClip;
+  free(shape);
+  return ok;
+}
+
+}  // namespace
+
+int ObjDrawOne(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *outer, const ObjAttributes *attributes) {
+  if (!node->body) return 1;
+  ObjFrame frame = *node->frame;
+  if (outer) ComposeFrames(&frame, outer, node->frame);
+  const ObjAttributes &own = attributes ? *attributes : *node->attributes;
+  switch (node->type) {
+    case OBJ_GROUP:
+      for (const ObjectNode *child = ObjChildren(node)->head; child; child = child->next)
+        if (!ObjDrawOne(ctx, child, &frame, attributes)) return 0;
+      return 1;
+    case OBJ_CLIPPED: return DrawClipped(ctx, node, frame, attributes);
+    case OBJ_TEXT: {
+      // Glyphs wear the text's attributes and sit in its frame.
+      const ObjTextBody *text = ObjTextOf(node);
+      for (int32_t i = 0; text->lines && i < text->lineCount; i++)
+        for (const ObjectNode *glyph = text->lines[i].glyphs.head; glyph; glyph = glyph->next) {
+          if (glyph->flags == 32 || (glyph->type == OBJ_JOINED && (!glyph->body || !ObjChildren(glyph)->head)))
+            continue;  // blanks, and joined glyphs without members
+          if (!ObjDrawOne(ctx, glyph, &frame, &own)) return 0;
+        }
+      return 1;
+    }
+    default: break;
+  }
+  // Shapes, paths and joined compounds: their outline at once. A joined
+  // compound's closed members fill as one (each by itself with bit 0 of its
+  // kind), its open members are edges of their own.
+  Contours c;
+  if (!Outline(ctx, node, outer, c)) return 0;
+  if (c.closed.count && !DrawPolygon(ctx, c.closed, own, node->type == OBJ_JOINED ? (node->kind & 1) : 0, 0)) return 0;
+  return DrawOpen(ctx, c.open, own);
+}
+
+int ObjRenderAll(ObjDrawContext *ctx, const ObjList *objects) {
+  const LayerList *layers = ctx->layers;
+  const int32_t layerCount = layers ? layers->count : 1;
+  for (int pass = 1; pass >= 0; pass--) {
+    ctx->shadowPass = pass;
+    for (int32_t li = layerCount - 1; li >= 0; li--) {
+      const LayerRecord *layer = layers ? &layers->records[li] : nullptr;
+      if (layer && !(layer->flags & LAYER_VISIBLE)) continue;
+      for (const ObjectNode *node = objects->head; node; node = node->next) {
+        if (layer && node->layerId != (int32_t)layer->id) continue;
+        if (ctx->cancelled && ctx->cancelled(ctx->cancelContext)) {
+          ctx->shadowPass = 0;
+          return ZE_CANCELLED;
+        }
+        if (!ObjDrawOne(ctx, node, nullptr, nullptr)) {
+          ctx->shadowPass = 0;
+          return ctx->error ? ctx->error : ZE_NOMEM;
+        }
+      }
+    }
+  }
+  ctx->shadowPass = 0;
+  return ZE_OK;
+}

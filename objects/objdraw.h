@@ -1,0 +1,40 @@
+// Drawing objects into a row target: each object by its type (shapes and
+// paths, texts with their glyph outlines, groups, joined and clipped
+// compounds), the shadow pass and the object pass over the user layers, and
+// the hard route of polygon drawing (the scan converter with the object's
+// attributes). Portable: no windows.h. All state is the caller's
+// ObjDrawContext, so threads draw at once, each with its own.
+#pragma once
+#include "objects/layers.h"
+#include "objects/objrender.h"
+
+// Notices of what is drawn plainer than the attributes ask (each given once
+// a render): soft fills, soft edges and soft shadows are drawn hard; bitmap
+// fills are left out.
+enum : uint32_t { OBJNOTICE_SOFTNESS = 0x1, OBJNOTICE_BITMAPFILL = 0x2 };
+
+struct ObjDrawContext {
+  // Where rows go: the renderers' switches (collect and clip are set here
+  // while a clipped compound draws; the shape mask is made and freed here).
+  ObjRowTarget *rows;
+  ScanTarget scan;           // ObjRowRenderers(rows) with the caller's shading
+  int32_t antiAlias;         // target units are quarter pixels, rows go out as coverage
+  double unitsPerDoc;        // target units a document unit spans (y runs up in both)
+  PixelRect clip;            // the render rectangle: whole target pixels, inclusive
+  const LayerList *layers;   // null: every object is drawn
+  int32_t shadowPass;        // set here during the pass of the shadows cast behind
+  int32_t error;             // the first failure (ZE_*), 0 while none
+  uint32_t notices;          // OBJNOTICE_* met
+  int (*cancelled)(void *);  // polled before each object; null: never
+  void *cancelContext;
+};
+
+// Draws one object, placed by its frame seen through outer (null: its own
+// frame alone), with attributes in place of its own (null: its own; texts
+// hand theirs to their glyphs). 1, or 0 on failure (ctx->error set).
+int ObjDrawOne(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *outer, const ObjAttributes *attributes);
+// Every object of the list on a visible layer, the layers from the last to
+// the first (the first on top), each layer's objects in list order: first
+// the shadows cast behind all objects, then the objects. ZE_OK,
+// ZE_CANCELLED, or the failure's code.
+int ObjRenderAll(ObjDrawContext *ctx, const ObjList *objects);
