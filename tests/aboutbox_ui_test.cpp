@@ -1,0 +1,62 @@
+// Help > About in the whole program at the settings of a first start: the
+// picture and the lines in their places, the version from the program file,
+// the memory the system reports, the plug-ins button grey without plug-ins,
+// and the frame disabled until a key closes the box.
+#include "tests/support/program.h"
+#include "resources/resource.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+TEST(AboutBoxUi, ShowsTheVersionAndMemoryUntilAKeyCloses) {
+  const std::string dir = program::FirstStartFolder("about_box");
+  ASSERT_FALSE(dir.empty());
+  program::Running r = program::StartIn(dir);
+  ASSERT_TRUE(r.frame);
+  // The splash is gone once the program is ready.
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::FindTop({.cls = "AboutBoxClass", .pid = r.app.pid}); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_HelpAbout));
+  HWND about = ui::WaitTop({.cls = "AboutBoxClass", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(about);
+  ui::Screenshot(about, "about.bmp");
+  const RECT client = ui::ClientRect(about);
+  EXPECT_EQ(client.right, 500);
+  EXPECT_EQ(client.bottom, 380);
+  const RECT picture = ui::ClientRect(ui::FindChild(about, {.id = 28601}));
+  EXPECT_EQ(picture.right, 500);
+  EXPECT_EQ(picture.bottom, 332);
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(r.frame); }));
+
+  HWND version = ui::FindChild(about, {.id = 28602});
+  EXPECT_TRUE(ui::IsShown(version));
+  EXPECT_EQ(ui::Text(version), "Version 1.0.0.0, Copyright (C) the ZADIRI developers");
+  long physical = 0, available = 0;
+  const std::string memory = ui::Text(ui::FindChild(about, {.id = 28606}));
+  ASSERT_EQ(sscanf(memory.c_str(), "Memory: Physical=%ldk, Available=%ldk", &physical, &available), 2) << memory;
+  MEMORYSTATUSEX m = {};
+  m.dwLength = sizeof m;
+  ASSERT_TRUE(GlobalMemoryStatusEx(&m));
+  EXPECT_NEAR((double)physical, (double)(m.ullTotalPhys / 1024), (double)(m.ullTotalPhys / 1024) / 100.0);
+  EXPECT_GT(available, 0);
+  EXPECT_LE(available, physical);
+  HWND plugins = ui::FindChild(about, {.id = 28607}), windows = ui::FindChild(about, {.id = 28608});
+  EXPECT_TRUE(ui::IsShown(plugins));
+  EXPECT_FALSE(ui::IsEnabled(plugins)) << "no plug-ins";
+  EXPECT_TRUE(ui::IsShown(windows) && ui::IsEnabled(windows));
+
+  ASSERT_TRUE(ui::Foreground(about));
+  ui::SendKey(VK_SPACE);
+  EXPECT_TRUE(ui::WaitGone(about));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(r.frame); }));
+
+  // A click on the picture closes it too.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_HelpAbout));
+  about = ui::WaitTop({.cls = "AboutBoxClass", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(about);
+  ui::Click(ui::FindChild(about, {.id = 28601}), 250, 100);
+  EXPECT_TRUE(ui::WaitGone(about));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+  EXPECT_TRUE(r.app.WaitExit());
+}
