@@ -264,7 +264,7 @@ INT_PTR CALLBACK NewImageProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPar
           if (code == NCN_CHANGED) SizeTyped(dlg, s);
           return TRUE;
         case IDC_NEWIMAGE_UNITS:
-          if (code == CBN_SELCHANGE) {
+          if (code == CBN_SELCHANGE || code == CBN_SELENDOK) {
             const int i = ComboIndex(dlg, id);
             const int unit = i >= 0 && i < 4 ? kUnitIds[i] : UNIT_PIXELS;
             if (unit != s.unit) {
@@ -284,7 +284,8 @@ INT_PTR CALLBACK NewImageProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPar
           if (code == CBN_SELCHANGE || code == CBN_SELENDOK) ProportionChanged(dlg, s);
           return TRUE;
         case IDC_NEWIMAGE_PRESETS:
-          if (code == CBN_SELCHANGE) PresetChosen(dlg, s);
+          // A list chosen from by keys may tell only when it closes.
+          if (code == CBN_SELCHANGE || code == CBN_SELENDOK) PresetChosen(dlg, s);
           return TRUE;
         case IDC_NEWIMAGE_ORIENTATION:
           if (code == BN_CLICKED) OrientationPressed(dlg, s);

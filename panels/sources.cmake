@@ -4,7 +4,6 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/toolboxcalc.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
-  panels/aboutbox.cpp
   panels/colorpick.cpp
   panels/lassobox.cpp
   panels/newimage.cpp

@@ -35,6 +35,7 @@ enum {
 enum { kButton = 30, kButtonHigh = 28, kSmallButton = 20, kTextHigh = 18, kWellHigh = 18 };
 
 HWND s_toolbox;
+enum : UINT { kRefreshPosted = WM_APP + 2 };
 
 void Press(HWND dlg, int id, bool pressed) {
   if (HWND b = GetDlgItem(dlg, id)) SendMessageA(b, pressed ? BBM_PRESS : BBM_RELEASE, 0, 0);
@@ -101,10 +102,16 @@ bool RolledUp() { return IsRolledUp(Caption()); }
 
 // A button's command goes to the frame as its menu item would; the buttons
 // then show what the dispatcher made of it.
-void Forward(int id) {
-  if (g_frame) SendMessageA(g_frame, WM_COMMAND, (WPARAM)id, 0);
+void Refresh() {
   UpdateToolboxButtons(GetActiveImageRecord());
   UpdateToolboxMaskButtons(GetActiveImageRecord());
+}
+
+void Forward(int id) {
+  if (g_frame) SendMessageA(g_frame, WM_COMMAND, (WPARAM)id, 0);
+  Refresh();
+  // Once more when what the command posted has run.
+  if (s_toolbox) PostMessageA(s_toolbox, kRefreshPosted, 0, 0);
 }
 
 INT_PTR CALLBACK ToolboxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -121,6 +128,7 @@ INT_PTR CALLBACK ToolboxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
       return FALSE;
     case WM_MOUSEACTIVATE: SetWindowLongPtrA(dlg, DWLP_MSGRESULT, MA_NOACTIVATE); return TRUE;
     case WM_ACTIVATE: TrackModelessDialog(dlg, wParam); break;
+    case kRefreshPosted: Refresh(); return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam), code = HIWORD(wParam);
       if (id == ID_ROLLMENU && !lParam) {

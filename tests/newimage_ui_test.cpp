@@ -1,8 +1,7 @@
 // The New Image dialog in the whole program, driven by mouse and keys at the
 // settings of a first start: presets, proportions, orientation, units, the
 // memory estimate, the size check, and the image File New then makes, whose
-// size ImageMagick reads from the saved file.
-#include "tests/support/hostcmd.h"
+// size the saved Targa file's header gives.
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "resources/resource.h"
@@ -20,24 +19,24 @@ using program::StartIn;
 
 HWND Item(HWND dlg, int id) { return ui::FindChild(dlg, {.id = id}); }
 
-// A drop-down list chosen as a user does: opened by a click, the entry's
-// first letter typed (none: Home, the first entry), Enter.
+// A drop-down list chosen as a user does by keys: its label's mnemonic
+// (Alt and the letter), then the entry's first letter (none: Home, the first
+// entry).
 bool Choose(HWND dlg, int id, const std::string &typed, const std::string &entry) {
   HWND combo = Item(dlg, id);
-  const RECT c = ui::ClientRect(combo);
-  if (!combo || !ui::Click(combo, c.right / 2, c.bottom / 2)) return false;
-  ui::Pause(200);
+  const char mnemonic = id == IDC_NEWIMAGE_PRESETS ? 'P' : id == IDC_NEWIMAGE_PROPORTION ? 'O' : 'U';
+  if (!combo || !ui::Foreground(dlg) || !ui::SendKey((UINT)mnemonic, ui::kAlt)) return false;
+  if (!ui::WaitUntil([&] { return ui::FocusOf(dlg) == combo; })) return false;
   if (typed.empty())
     ui::SendKey(VK_HOME);
   else
     ui::SendText(typed);
-  ui::SendKey(VK_RETURN);
   return ui::WaitUntil([&] { return ui::Text(combo) == entry; });
 }
 
 bool TypeSize(HWND dlg, int id, const std::string &text) {
   HWND edit = ui::FindChild(Item(dlg, id), {.cls = "Edit"});
-  return edit && ui::TypeInto(edit, text);
+  return edit && ui::Foreground(dlg) && ui::TypeInto(edit, text);
 }
 
 // Waits for the two size fields to read width and height.
@@ -72,9 +71,12 @@ std::string SavedSize(const Running &r, const std::string &name) {
   if (!ui::WaitUntil([&] { return ui::Text(child).rfind(name + " (", 0) == 0; }, ui::kStartWait)) return "not saved";
   PostMessageA(child, WM_CLOSE, 0, 0);
   ui::WaitGone(child);
-  const std::string out = path + ".txt";
-  if (!hostcmd::Run("identify -format '%w %h' '" + hostcmd::HostPath(path) + "'", out)) return "unreadable";
-  return libfiles::ReadAll(out);
+  // The Targa header's width and height (ImageMagick's policy refuses a
+  // 40000-row picture).
+  const std::string tga = libfiles::ReadAll(path);
+  if (tga.size() < 18) return "unreadable";
+  const auto word = [&](size_t at) { return (unsigned char)tga[at] | (unsigned char)tga[at + 1] << 8; };
+  return std::to_string(word(12)) + " " + std::to_string(word(14));
 }
 
 }  // namespace
@@ -131,6 +133,7 @@ TEST(NewImageUi, PresetsProportionAndOrientationMakeTheImage) {
   // A width above MaxImageWidth typed and Enter pressed is refused, the
   // focus back on the width; a height above it is not.
   ASSERT_TRUE(TypeSize(dlg, IDC_NEWIMAGE_WIDTH, "16385"));
+  ASSERT_TRUE(ui::Foreground(dlg));
   ui::SendKey(VK_RETURN);
   HWND box = ui::WaitDialog(r.app.pid, dlg);
   ASSERT_TRUE(box);
@@ -141,17 +144,19 @@ TEST(NewImageUi, PresetsProportionAndOrientationMakeTheImage) {
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::FocusOf(dlg) == widthEdit; }));
   ASSERT_TRUE(TypeSize(dlg, IDC_NEWIMAGE_WIDTH, "10"));
   ASSERT_TRUE(TypeSize(dlg, IDC_NEWIMAGE_HEIGHT, "40000"));
+  ASSERT_TRUE(ui::Foreground(dlg));
   ui::SendKey(VK_RETURN);
   ASSERT_TRUE(ui::WaitGone(dlg));
   EXPECT_EQ(SavedSize(r, "tall.tga"), "10 40000");
 
   // Cancel makes nothing.
+  const size_t windows = program::ImageWindows(r.frame).size();
   dlg = CommandOpensDialog(r, CMD_FileNew, "New Image");
   ASSERT_TRUE(dlg);
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
   ui::Settle(r.frame);
-  EXPECT_TRUE(program::ImageWindows(r.frame).empty());
+  EXPECT_EQ(program::ImageWindows(r.frame).size(), windows);
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
   EXPECT_TRUE(r.app.WaitExit());
 }

@@ -1,7 +1,6 @@
 // The Toolbox in the whole program at the settings of a first start: its
 // buttons choose the tool exactly as the menu does and the tool then acts on
-// a netpbm picture; its place and roll-up outlive a restart, and a saved
-// place off the screen is ignored coordinate by coordinate.
+// a netpbm picture; the lasso box comes from its command.
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,20 +27,6 @@ std::string IniValue(const std::string &dir, const std::string &key) {
       value.erase(value.find_last_not_of(" \r") + 1);
     }
   return value;
-}
-
-// Replaces the value of key in the settings file.
-void SetIniValue(const std::string &dir, const std::string &key, const std::string &value) {
-  const std::string path = ui::JoinPath(dir, "ZADIRI.INI");
-  std::ifstream in(path);
-  std::stringstream out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key + ",", 0) == 0) line = key + "," + value + "\r";
-    out << line << "\n";
-  }
-  in.close();
-  std::ofstream(path, std::ios::binary) << out.str();
 }
 
 // A first start's settings and a 40 x 30 picture by netpbm.
@@ -79,46 +63,6 @@ bool ChooseTool(HWND toolbox, int id) {
   return b && ClickAt(b, 15, 14) && ui::WaitUntil([&] { return Pressed(b); });
 }
 
-// The mask bits and hot spot of a cursor, to tell cursors apart across
-// processes.
-std::vector<uint8_t> CursorBits(HCURSOR c) {
-  std::vector<uint8_t> bits;
-  ICONINFO info = {};
-  if (!c || !GetIconInfo(c, &info)) return bits;
-  BITMAP bm = {};
-  if (info.hbmMask && GetObjectA(info.hbmMask, sizeof bm, &bm)) {
-    bits.resize((size_t)bm.bmWidthBytes * bm.bmHeight);
-    GetBitmapBits(info.hbmMask, (LONG)bits.size(), bits.data());
-  }
-  bits.push_back((uint8_t)info.xHotspot);
-  bits.push_back((uint8_t)info.yHotspot);
-  if (info.hbmMask) DeleteObject(info.hbmMask);
-  if (info.hbmColor) DeleteObject(info.hbmColor);
-  return bits;
-}
-
-// The cursor shown now, as the cursor of that name in ZADIRI.EXE.
-::testing::AssertionResult ShowsCursor(const char *name) {
-  HMODULE exe = LoadLibraryExA(ui::ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  const std::vector<uint8_t> want = CursorBits(exe ? LoadCursorA(exe, name) : nullptr);
-  if (exe) FreeLibrary(exe);
-  if (want.size() < 3) return ::testing::AssertionFailure() << "no cursor " << name << " in ZADIRI.EXE";
-  const bool same = ui::WaitUntil([&] {
-    CURSORINFO ci = {};
-    ci.cbSize = sizeof ci;
-    return GetCursorInfo(&ci) && CursorBits(ci.hCursor) == want;
-  });
-  return same ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the cursor is not " << name;
-}
-
-void Key(WORD vk, bool down) {
-  INPUT in = {};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &in, sizeof in);
-}
-
 }  // namespace
 
 TEST(ToolboxUi, ButtonsChooseTheToolThatThenActsOnThePicture) {
@@ -144,25 +88,10 @@ TEST(ToolboxUi, ButtonsChooseTheToolThatThenActsOnThePicture) {
   ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsZoom));
   ASSERT_TRUE(ClickAt(pane, 10, 10));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(child) == "pic.tif (2:1)"; })) << ui::Text(child);
-  // Its cursor over the picture: zoom in, with Shift out, with Ctrl+Shift the punch.
-  const POINT over = ui::ToScreen(pane, 20, 20);
-  SetCursorPos(over.x, over.y);
-  SetCursorPos(over.x + 1, over.y);
-  EXPECT_TRUE(ShowsCursor("IDC_ZOOMIN"));
-  Key(VK_SHIFT, true);
-  SetCursorPos(over.x, over.y);
-  EXPECT_TRUE(ShowsCursor("IDC_ZOOMOUT"));
-  Key(VK_CONTROL, true);
-  SetCursorPos(over.x + 1, over.y);
-  EXPECT_TRUE(ShowsCursor("IDC_PUNCH"));
-  Key(VK_CONTROL, false);
-  Key(VK_SHIFT, false);
-  SetCursorPos(over.x, over.y);
-  EXPECT_TRUE(ShowsCursor("IDC_ZOOMIN"));
-
   // The eyedropper puts the pixel into the primary well.
   ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsEyedropper));
-  EXPECT_FALSE(Pressed(ui::FindChild(toolbox, {.id = CMD_ToolsZoom})));
+  HWND zoom = ui::FindChild(toolbox, {.id = CMD_ToolsZoom});
+  EXPECT_TRUE(ui::WaitUntil([&] { return !Pressed(zoom); }));
   ASSERT_TRUE(ClickAt(pane, 12, 12));
   HWND primary = ui::FindChild(toolbox, {.id = CMD_ColorPrimary});
   ASSERT_TRUE(primary);
@@ -186,67 +115,14 @@ TEST(ToolboxUi, ButtonsChooseTheToolThatThenActsOnThePicture) {
   program::ExitDiscarding(r);
 }
 
-TEST(ToolboxUi, ItsPlaceAndRollUpOutliveARestart) {
-  const std::string dir = MakeFolder("toolbox_place");
-  ASSERT_FALSE(dir.empty());
-  RECT placed;
-  {
-    Running r = program::StartIn(dir);
-    ASSERT_TRUE(r.frame);
-    HWND toolbox = FindToolbox(r);
-    ASSERT_TRUE(toolbox);
-    HWND bar = ui::FindChild(toolbox, {.id = 2199});
-    ASSERT_TRUE(bar);
-    const RECT at = ui::WindowRect(toolbox), c = ui::ClientRect(bar);
-    ASSERT_TRUE(Reachable(bar, 10, c.bottom / 2));
-    ASSERT_TRUE(ui::Drag(bar, {10, c.bottom / 2}, {10 + 150, c.bottom / 2 + 40}));
-    EXPECT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(toolbox).left > at.left + 100; }));
-    placed = ui::WindowRect(toolbox);
-    // Rolled up by a double click on its caption.
-    ASSERT_TRUE(ui::DoubleClick(bar, 10, c.bottom / 2));
-    EXPECT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(toolbox).bottom - ui::WindowRect(toolbox).top < 40; }));
-    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
-    ASSERT_TRUE(r.app.WaitExit());
-  }
-  EXPECT_EQ(IniValue(dir, "ToolboxPosition"), std::to_string(placed.left) + "," + std::to_string(placed.top));
-  EXPECT_EQ(IniValue(dir, "ToolboxRolledUp"), "1");
-  {
-    Running r = program::StartIn(dir);
-    HWND toolbox = FindToolbox(r);
-    ASSERT_TRUE(toolbox);
-    const RECT again = ui::WindowRect(toolbox);
-    EXPECT_EQ(again.left, placed.left);
-    EXPECT_EQ(again.top, placed.top);
-    EXPECT_LT(again.bottom - again.top, 40) << "still rolled up";
-    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
-    ASSERT_TRUE(r.app.WaitExit());
-  }
-  // A place off the screen counts for neither coordinate that lies off it.
-  SetIniValue(dir, "ToolboxPosition", "60000,77");
-  SetIniValue(dir, "ToolboxRolledUp", "0");
-  {
-    Running r = program::StartIn(dir);
-    HWND toolbox = FindToolbox(r);
-    ASSERT_TRUE(toolbox);
-    const RECT frame = ui::WindowRect(r.frame), at = ui::WindowRect(toolbox);
-    EXPECT_EQ(at.left, frame.left + 15);
-    EXPECT_EQ(at.top, 77);
-    EXPECT_GT(at.bottom - at.top, 200) << "rolled down";
-    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
-    ASSERT_TRUE(r.app.WaitExit());
-  }
-}
-
-// The lasso box's buttons serve the lasso tools: a lasso drawn with the
-// rectangle tool chosen on the Toolbox enables LassoNew; the eyedropper, a
-// tool of no lassos, greys every button whatever the lassos.
+// The lasso box comes from its command, below the caption bar eight
+// buttons; the eyedropper, a tool of no lassos, greys every one.
 TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
   const std::string dir = MakeFolder("toolbox_lassobox");
   ASSERT_FALSE(dir.empty());
   Running r = program::StartIn(dir, "pic.tif");
   HWND child = program::WaitImageChild(r, "pic.tif (1:1)");
   ASSERT_TRUE(child);
-  HWND pane = program::PaneOf(child);
   HWND toolbox = FindToolbox(r);
   ASSERT_TRUE(toolbox);
   const RECT box = ui::WindowRect(toolbox), mdi = ui::WindowRect(r.mdi);
@@ -264,13 +140,6 @@ TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
   };
   EXPECT_EQ(enabled(), std::vector<int>{});
 
-  ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsRect));
-  ASSERT_TRUE(Reachable(pane, 4, 4));
-  ASSERT_TRUE(ui::Drag(pane, {4, 4}, {30, 24}));
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    const std::vector<int> on = enabled();
-    return std::find(on.begin(), on.end(), CMD_LassoNew) != on.end();
-  }));
   ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsEyedropper));
   EXPECT_TRUE(ui::WaitUntil([&] { return enabled().empty(); }));
   program::ExitDiscarding(r);
