@@ -12,24 +12,10 @@
 
 char g_guidesFileName[260];
 
-int FileNewQueueHook(HWND, QueueContext *queue, int mode) {
-  OptionBlock *o = queue ? queue->options : nullptr;
-  if (o && mode == QH_TOKEN) o->newImagePreset = o->newImageWidth = o->newImageHeight = 0;
-  return QR_DISPATCH;
-}
-
-void ExchangeNewImageSettings(OptionBlock *b, int direction) {
-  if (!direction) {
-    g_NewImageProportion = b->newImageProportion;
-    return;
-  }
-  b->newImageProportion = g_NewImageProportion;
-  b->newImageOrientation = g_NewImagePixels[0] > g_NewImagePixels[1] ? 1971 : 1970;
-  b->newImageModel = COLORMODEL_RGB;
-}
-
 void ShowSplash(HWND, int) {}
 void SetSplashText(const char *, ...) {}
+void ShowAboutBox(HWND) { CommandNotAvailable(CMD_HelpAbout); }
+
 void InstallTipHook(int) {}
 void RefreshColorBar() {}
 void ShowHideToolbar(HMENU) {}
@@ -37,12 +23,6 @@ void ShowHideColorBar() {}
 int LayoutToolbar(int) { return 0; }
 int ResizeToolbar(HWND, UINT, WPARAM, LPARAM) { return 0; }
 int LayoutColorBar(HWND, int, int) { return 0; }
-void ShowToolbox() {}
-void HideToolbox() {}
-void DestroyToolbox() {}
-void ShowLassoBox() {}
-void HideLassoBox() {}
-void DestroyLassoBox() {}
 void CreateNodeBox() {}
 void DestroyNodeBox() {}
 void CreateBrushPanel(HWND, int) {}
@@ -60,15 +40,10 @@ void InitGridAndGuideDefaults() {}
 void CommitPrefsEdits(int) {}
 void ClearPrefsEdits() {}
 void PlayWarningSound() {}
-void UpdateToolboxButtons(ImageRecord *) {}
-void UpdateToolboxMaskButtons(ImageRecord *) {}
-void UpdateLassoBox(ImageRecord *) {}
 void UpdateToolbarStates(ImageRecord *) {}
-void UpdateToolboxColorWells() {}
 int AddRulerThickness(ImageRecord *, int *, int *) { return 0; }  // no rulers yet
 void DrawGridAndGuides(ImageRecord *, const RECT *) {}
 int PixelToRulerUnits(ImageRecord *, int *, int) { return 0; }  // pixels until the rulers have units
-void ShowAboutBox(HWND) { CommandNotAvailable(CMD_HelpAbout); }
 void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
 int IsAutoApplyOn() { return 0; }
 int IsGridShown(ImageRecord *) { return 0; }

@@ -24,9 +24,17 @@ void ShowHideColorBar();
 int LayoutToolbar(int flag);
 int ResizeToolbar(HWND frame, UINT message, WPARAM wParam, LPARAM size);
 int LayoutColorBar(HWND frame, int width, int height);
+// The Toolbox: made once (at start-up); shown while ToolboxVisible is set.
+// The draw-mode switch need not call these: the buttons follow the mode
+// through UpdateToolboxButtons.
 void ShowToolbox();
 void HideToolbox();
 void DestroyToolbox();
+// The lasso box: made once; shown while LassoEditVisible is set. It serves
+// paint mode: the draw-mode switch calls LassoBoxForMode (1 draw mode: hidden,
+// the setting kept; 0 paint mode: shown again when the setting says so).
+void LassoBoxForMode(int drawMode);
+HWND CreateLassoBox();
 void ShowLassoBox();
 void HideLassoBox();
 void DestroyLassoBox();
@@ -54,6 +62,26 @@ void UpdateToolbarStates(struct ImageRecord *record);
 void UpdateToolboxColorWells();
 void ShowAboutBox(HWND frame);
 void OpenPreferences(HWND window, int command);
+// The second action (right click) of a toolbox button.
+void ToolboxButtonSecondary(int button);
+// Moves the controls of a tool window from the one of id first on, in child
+// order, into rows of perRow (at most rows rows) from (x, y), up to the one
+// of id last; the widest row's width and the rows' height come back.
+void LayoutToolboxButtons(HWND window, int first, int last, int x, int y, int perRow, int rows, int *width,
+                          int *height);
+// The saved place of a tool window (by its dialog id: 2100 Toolbox, 2600
+// lasso box, 2700 Brushes toolbox, 2900 densitometer, 6513 task manager,
+// 7300 Layers) replaces each coordinate of (x, y) that lies on the screen;
+// SaveToolWindowPos keeps the window's top-left corner as its place.
+void GetToolWindowPos(int dialogId, int *x, int *y);
+void SaveToolWindowPos(int dialogId, HWND window);
+// Sets the cursor of a tool for the modifier keys held and returns it; null
+// (and nothing set) for a tool without cursors.
+HCURSOR SetToolCursor(int tool);
+// Window > Toolbox (6511): shows or hides the Toolbox.
+int CmdShowToolbox(CommandCall &call);
+// Window > Lasso Edit (6510): shows or hides the lasso box.
+int CmdShowLassoBox(CommandCall &call);
 // Effects apply as soon as they are chosen (the preference).
 int IsAutoApplyOn();
 // The colour chooser over a swatch: picker 0 the palette editor over the
@@ -99,6 +127,12 @@ int AreRulersShown(struct ImageRecord *record);
 // settings: direction 1 fills the block (the orientation from the size, RGB),
 // 0 stores the proportion back.
 void ExchangeNewImageSettings(OptionBlock *block, int direction);
+
+// The New Image dialog over the block's new-image words (size, preset,
+// proportion, orientation, resolution, colour model) and its canvas colour:
+// 1 when they were accepted (OK, or a queue playing without the dialog; the
+// words then hold the image to make), else the dialog's result (2 Cancel).
+int FileNewDialog(HWND owner, OptionBlock *block);
 
 // FILE:NEW's queue hook: a line starts with no preset and no size, so it
 // creates only what it says.

@@ -1,8 +1,14 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  panels/newimagecalc.cpp
   panels/swatch.cpp
+  panels/toolboxcalc.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   panels/colorpick.cpp
+  panels/lassobox.cpp
+  panels/newimage.cpp
   panels/nopanels.cpp
   panels/palette.cpp
+  panels/toolbox.cpp
+  panels/toolcursor.cpp
 )

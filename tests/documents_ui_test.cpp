@@ -107,7 +107,9 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
 
   // File New makes an untitled, unchanged image: Save is refused until it
   // changes, Save As names it.
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileNew));
+  HWND asked = CommandOpensDialog(r, CMD_FileNew, "New Image");
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(ui::PressButton(asked, IDOK));
   HWND mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
   HWND untitled = ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "(untitled) (", .visible = true});
   ASSERT_TRUE(untitled);

@@ -828,7 +828,7 @@ TEST(QueuePlay, FileNewMakesTheImageItsLineGives) {
   const struct {
     const char *line, *file, *identified;
   } cases[] = {
-      {"FILE:NEW PIXELS=3,3", "three.tif", "3 3 72 sRGB"},
+      {"FILE:NEW PIXELS=3,3", "three.tif", "3 3 300 sRGB"},
       {"FILE:NEW PIXELS=7,5 DPI=300", "seven.tif", "7 5 300 sRGB"},
       {"FILE:NEW MODEL=CMYK PIXELS=4,6 DPI=150", "cmyk.tif", "4 6 150 CMYK"},
   };

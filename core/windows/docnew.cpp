@@ -126,25 +126,22 @@ HWND CreateImageWindow(HWND owner, const NewImageRequest *q, int noWait) {
   return q ? MakeImageWindow(q, noWait, false, owner) : nullptr;
 }
 
-// The new-image request: the new-image settings (NewImagePixels, NewImageDpi)
-// on the canvas colour, in the options' colour model; a queue playing without
-// the dialog gives its FILE:NEW line's size, resolution and colour model
-// instead. 1 when there is one.
+// The new-image request from the New Image dialog's words of the calling
+// thread's options (a queue playing without the dialog gives its FILE:NEW
+// line's; a size the line leaves out is the settings'). 1 when there is one.
 static int AskNewImage(NewImageRequest *q) {
   OptionBlock *o = Options();
+  if (!o) return 0;
+  const int asked = FileNewDialog(g_frame, o);
+  UpdateToolboxColorWells();  // the dialog's canvas well may have changed the colour
+  if (asked != 1) return 0;
   *q = NewImageRequest{};
-  q->Width = g_NewImagePixels[0] > 0 ? g_NewImagePixels[0] : 640;
-  q->Height = g_NewImagePixels[1] > 0 ? g_NewImagePixels[1] : 480;
+  q->Width = o->newImageWidth, q->Height = o->newImageHeight;
+  if (q->Width <= 0 || q->Height <= 0) q->Width = g_NewImagePixels[0], q->Height = g_NewImagePixels[1];
   q->BitsPerPixel = 24;
-  q->Resolution[0] = q->Resolution[1] = g_NewImageDpi > 0 ? g_NewImageDpi : 72;
-  q->ColorModel = o && o->words[OB_COLORMODEL] == COLORMODEL_CMYK ? COLORMODEL_CMYK : COLORMODEL_RGB;
-  if (o) q->Paper = o->canvas;
-  if (o && QueueSkipsDialog()) {
-    // The line starts with no size: one it does not give keeps the settings'.
-    if (o->newImageWidth > 0 && o->newImageHeight > 0) q->Width = o->newImageWidth, q->Height = o->newImageHeight;
-    if (o->newImageDpi > 0) q->Resolution[0] = q->Resolution[1] = o->newImageDpi;
-    q->ColorModel = o->newImageModel == COLORMODEL_CMYK ? COLORMODEL_CMYK : COLORMODEL_RGB;
-  }
+  q->Resolution[0] = q->Resolution[1] = o->newImageDpi > 0 ? o->newImageDpi : g_ResolutionDefaultX;
+  q->ColorModel = o->newImageModel == COLORMODEL_CMYK ? COLORMODEL_CMYK : COLORMODEL_RGB;
+  q->Paper = o->canvas;
   return 1;
 }
 

@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+# Draws the toolbox's button faces (20x20, 24-bit BMP). Light grey (192,192,192)
+# takes the button face colour. Run from resources/toolbox/.
+import math
+import struct
+
+S = 20
+FACE = (192, 192, 192)
+K, W, R, G, B, Y, D = (0, 0, 0), (255, 255, 255), (200, 0, 0), (0, 140, 0), (0, 0, 200), (240, 200, 0), (96, 96, 96)
+
+
+class Face:
+    def __init__(self):
+        self.px = [[FACE] * S for _ in range(S)]
+
+    def set(self, x, y, c):
+        if 0 <= x < S and 0 <= y < S:
+            self.px[y][x] = c
+
+    def line(self, x0, y0, x1, y1, c, w=1):
+        n = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(n + 1):
+            x, y = round(x0 + (x1 - x0) * i / n), round(y0 + (y1 - y0) * i / n)
+            for dx in range(w):
+                for dy in range(w):
+                    self.set(x + dx, y + dy, c)
+
+    def rect(self, x0, y0, x1, y1, c, dash=0):
+        pts = [(x, y0) for x in range(x0, x1 + 1)] + [(x1, y) for y in range(y0, y1 + 1)]
+        pts += [(x, y1) for x in range(x1, x0 - 1, -1)] + [(x0, y) for y in range(y1, y0 - 1, -1)]
+        for i, (x, y) in enumerate(pts):
+            if not dash or (i // dash) % 2 == 0:
+                self.set(x, y, c)
+
+    def fill(self, x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, c)
+
+    def ellipse(self, cx, cy, rx, ry, c, filled=False, dash=0):
+        steps = 96
+        for i in range(steps):
+            if dash and (i // dash) % 2:
+                continue
+            a = 2 * math.pi * i / steps
+            self.set(round(cx + rx * math.cos(a)), round(cy + ry * math.sin(a)), c)
+        if filled:
+            for y in range(S):
+                for x in range(S):
+                    if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1:
+                        self.set(x, y, c)
+
+    def save(self, name):
+        row = S * 3 + (-S * 3) % 4
+        data = b""
+        for y in reversed(range(S)):
+            line = b"".join(struct.pack("<BBB", b, g, r) for (r, g, b) in self.px[y])
+            data += line + bytes(row - len(line))
+        header = struct.pack("<IiiHHIIiiII", 40, S, S, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+        with open(name, "wb") as f:
+            f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(data), 0, 0, 54) + header + data)
+
+
+def face(fn):
+    f = Face()
+    fn(f)
+    return f
+
+
+def brush(f, x=0, y=0):
+    f.line(15 + x, 2 + y, 8 + x, 9 + y, (140, 80, 20), 2)
+    f.fill(4 + x, 10 + y, 8 + x, 13 + y, D)
+    f.line(3 + x, 14 + y, 6 + x, 17 + y, B, 2)
+
+
+def modepaint(f):
+    brush(f)
+    f.line(2, 18, 10, 18, B)
+
+
+def modedraw(f):
+    f.line(3, 17, 10, 3, K)
+    f.line(10, 3, 17, 17, K)
+    f.fill(9, 2, 11, 4, R)
+    f.fill(2, 16, 4, 18, R)
+    f.fill(16, 16, 18, 18, R)
+
+
+def mover(f):
+    f.fill(5, 9, 14, 16, W)
+    f.rect(5, 9, 14, 16, K)
+    for x in (5, 8, 11, 14):
+        f.fill(x, 3 + (x == 5) * 2, x + 1, 9, W)
+        f.line(x - 1 if x == 5 else x, 3, x - 1 if x == 5 else x, 9, K)
+    f.line(15, 3, 15, 9, K)
+    f.line(2, 8, 5, 11, K)
+
+
+def zoom(f):
+    f.ellipse(8, 8, 5, 5, W, filled=True)
+    f.ellipse(8, 8, 5, 5, K)
+    f.line(12, 12, 17, 17, K, 2)
+    f.line(6, 8, 10, 8, K)
+    f.line(8, 6, 8, 10, K)
+
+
+def eyedropper(f):
+    f.line(4, 15, 12, 7, W, 2)
+    f.line(3, 16, 12, 7, K)
+    f.fill(12, 3, 16, 7, D)
+    f.set(3, 17, B)
+    f.set(2, 18, B)
+
+
+def toolbrush(f):
+    brush(f, 1, 0)
+
+
+def toolmagic(f):
+    f.line(3, 17, 12, 8, K, 2)
+    for dx, dy in ((0, -4), (0, 4), (-4, 0), (4, 0), (-3, -3), (3, 3), (3, -3), (-3, 3)):
+        f.line(14, 5, 14 + dx, 5 + dy, Y)
+
+
+def toolfills(f):
+    f.line(4, 9, 10, 3, K)
+    f.line(10, 3, 16, 9, K)
+    f.line(16, 9, 10, 15, K)
+    f.line(10, 15, 4, 9, K)
+    f.fill(6, 9, 14, 10, B)
+    f.line(16, 10, 16, 15, B, 2)
+
+
+def toolnodes(f):
+    pts = [(2, 15), (6, 6), (12, 14), (17, 4)]
+    for a, b in zip(pts, pts[1:]):
+        f.line(*a, *b, K)
+    for x, y in pts:
+        f.fill(x - 1, y - 1, x + 1, y + 1, W)
+        f.rect(x - 1, y - 1, x + 1, y + 1, K)
+
+
+def toolpick(f):
+    for y in range(12):
+        f.line(5, 3 + y, 5 + y * 2 // 3, 3 + y, W)
+    f.line(5, 3, 5, 15, K)
+    f.line(5, 3, 13, 11, K)
+    f.line(5, 15, 8, 12, K)
+    f.line(9, 12, 13, 11, K)
+    f.line(8, 12, 11, 17, K, 2)
+
+
+def tooloval(f):
+    f.ellipse(10, 10, 8, 6, K, dash=4)
+
+
+def tooldraw(f):
+    pts = [(2, 12), (5, 6), (8, 13), (11, 5), (14, 14), (17, 7)]
+    for a, b in zip(pts, pts[1:]):
+        f.line(*a, *b, K)
+
+
+def toolrect(f):
+    f.rect(2, 4, 17, 15, K, dash=2)
+
+
+def tooltext(f):
+    f.line(4, 17, 10, 2, K, 2)
+    f.line(10, 2, 16, 17, K, 2)
+    f.line(7, 11, 13, 11, K)
+
+
+def applycolor(f):
+    f.fill(3, 3, 16, 16, R)
+    f.rect(3, 3, 16, 16, K)
+
+
+def fillbitmap(f):
+    for y in range(3, 17):
+        for x in range(3, 17):
+            f.set(x, y, K if ((x - 3) // 3 + (y - 3) // 3) % 2 else W)
+    f.rect(3, 3, 16, 16, K)
+
+
+def applyramps(f):
+    for x in range(3, 17):
+        f.line(x, 3, x, 16, (255 - (x - 3) * 18, 0, (x - 3) * 18))
+    f.rect(3, 3, 16, 16, K)
+
+
+def fillnone(f):
+    f.fill(3, 3, 16, 16, W)
+    f.rect(3, 3, 16, 16, K)
+    f.line(3, 3, 16, 16, R)
+    f.line(16, 3, 3, 16, R)
+
+
+def applyefx(f):
+    # "fx"
+    f.line(4, 16, 4, 6, K, 2)
+    f.line(4, 5, 8, 4, K)
+    f.line(3, 9, 7, 9, K)
+    f.line(9, 9, 16, 16, B, 2)
+    f.line(16, 9, 9, 16, B, 2)
+
+
+def edgestyle(f):
+    f.fill(3, 3, 16, 16, W)
+    for i in range(3):
+        f.rect(3 + i, 3 + i, 16 - i, 16 - i, B)
+
+
+def mask(f):
+    f.fill(2, 2, 17, 17, W)
+    f.ellipse(10, 10, 6, 6, D, filled=True)
+
+
+def maskuse(f):
+    mask(f)
+    f.rect(2, 2, 17, 17, K)
+
+
+def maskbuild(f):
+    mask(f)
+    brush(f, 2, 0)
+
+
+def maskin(f):
+    f.fill(2, 2, 17, 17, W)
+    f.rect(2, 2, 17, 17, K)
+    f.ellipse(10, 10, 6, 6, R, filled=True)
+
+
+def maskout(f):
+    f.fill(2, 2, 17, 17, R)
+    f.rect(2, 2, 17, 17, K)
+    f.ellipse(10, 10, 6, 6, W, filled=True)
+
+
+def maskerase(f):
+    mask(f)
+    f.fill(9, 9, 17, 14, (255, 170, 190))
+    f.rect(9, 9, 17, 14, K)
+
+
+for name, fn in list(globals().items()):
+    if callable(fn) and fn.__module__ == "__main__" and name not in ("face", "brush", "mask", "Face") and \
+            fn.__code__.co_argcount == 1:
+        face(fn).save(name + ".bmp")
+
+
+# The lasso box's faces: a dashed lasso loop with a sign for each edit.
+def lasso(f):
+    f.ellipse(8, 8, 6, 5, K, dash=3)
+
+
+def lassoundo(f):
+    lasso(f)
+    f.line(11, 15, 17, 15, B, 2)
+    f.line(11, 15, 13, 13, B)
+    f.line(11, 16, 13, 18, B)
+
+
+def lassocut(f):
+    lasso(f)
+    f.ellipse(12, 16, 2, 2, R)
+    f.ellipse(17, 16, 2, 2, R)
+    f.line(13, 14, 17, 9, K)
+    f.line(16, 14, 12, 9, K)
+
+
+def lassocopy(f):
+    f.ellipse(7, 7, 5, 4, K, dash=3)
+    f.ellipse(12, 12, 5, 4, B, dash=3)
+
+
+def lassopaste(f):
+    f.fill(4, 6, 15, 18, (200, 160, 100))
+    f.rect(4, 6, 15, 18, K)
+    f.fill(7, 4, 12, 7, D)
+    f.ellipse(10, 13, 4, 3, K, dash=3)
+
+
+def lassodupe(f):
+    lasso(f)
+    f.line(15, 11, 15, 18, G, 2)
+    f.line(12, 14, 18, 14, G, 2)
+
+
+def lassoclear(f):
+    lasso(f)
+    f.line(11, 11, 17, 17, R, 2)
+    f.line(17, 11, 11, 17, R, 2)
+
+
+def lassonew(f):
+    f.fill(3, 3, 16, 16, W)
+    f.rect(3, 3, 16, 16, K)
+    f.line(10, 5, 10, 14, G, 2)
+    f.line(5, 10, 14, 10, G, 2)
+
+
+def lassolast(f):
+    lasso(f)
+    f.line(12, 17, 17, 12, B, 2)
+    f.line(17, 12, 17, 16, B)
+    f.line(17, 12, 13, 12, B)
+
+
+for name in ("lassoundo", "lassocut", "lassocopy", "lassopaste", "lassodupe", "lassoclear", "lassonew", "lassolast"):
+    face(globals()[name]).save(name + ".bmp")
