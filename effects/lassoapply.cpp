@@ -44,10 +44,10 @@ struct ApplyJob {
 thread_local LassoCoverageRing t_ring;
 thread_local std::vector<uint8_t> t_scratch;
 
-// Cut, copy, duplicate and clear fill the clipboard (or clear the image).
+// Cut, copy (to either clipboard), duplicate and clear fill a clipboard (or clear the image).
 bool IsClipboardFill(int command) {
   return command == CMD_EditCut || command == CMD_EditCopy || command == CMD_EditDupe || command == CMD_EditClear ||
-         command == CMD_EditCopyInternal;
+         command == CMD_EditCopyInternal || command == CMD_EditCopySystem;
 }
 
 int RunApplier(const ApplyJob &job, int command) {
@@ -325,12 +325,6 @@ int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
   return ZE_OK;
 }
 
-// Copy to the Windows clipboard is not built yet: it says so rather than run an empty task.
-bool IsClipboardEdit(int command) { return command == CMD_EditCopySystem; }
-int ClipboardEditNotAvailable(int command) {
-  CommandNotAvailable(command);
-  return ZE_REPORTED;
-}
 
 int ResolveCommand(int command) {
   if (command == CMD_ApplyEfx) return ThreadOptions().words[OB_EFFECT];
@@ -354,7 +348,6 @@ int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsi
 int StartLassoApply(HWND window, int command, intptr_t) {
   ImageRecord *r = WindowRecord(window);
   if (!window || !r) return ZE_REPORTED;
-  if (IsClipboardEdit(command)) return ClipboardEditNotAvailable(command);
   ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
   ApplyJob *job = (ApplyJob *)MemCalloc(1, sizeof(ApplyJob));
   if (!job) {
@@ -371,7 +364,6 @@ int StartLassoApply(HWND window, int command, intptr_t) {
 int StartLassoApplyRect(HWND window, const PixelRect *rect, uint32_t flags, int command, intptr_t) {
   ImageRecord *r = WindowRecord(window);
   if (!window || !r || !rect) return ZE_REPORTED;
-  if (IsClipboardEdit(command)) return ClipboardEditNotAvailable(command);
   ApplyJob *job = (ApplyJob *)MemCalloc(1, sizeof(ApplyJob));
   if (!job) {
     ReportError(ZE_NOMEM, ImageName(window));

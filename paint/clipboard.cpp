@@ -3,10 +3,11 @@
 // rectangle, and reading it back row by row. The fill runs in the lasso
 // apply task on the image's task thread; the clipboard's own mutex guards
 // its rows against every other task.
-#include "paint/paint.h"
+#include "paint/sysclip.h"
 #include "paint/rowkernels.h"
 #include "effects/effects.h"
 #include "core/app/app.h"
+#include "core/commands/notavailable.h"
 #include "core/display/screencache.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/undo.h"
@@ -145,6 +146,7 @@ const char *Verb(int command) {
   switch (command) {
     case CMD_EditCut: return "Cutting to Clipboard,";
     case CMD_EditClear: return "Clearing Image,";
+    case CMD_EditCopySystem: return "Copying To System Clipboard";
     default: return "Copying to Clipboard,";
   }
 }
@@ -156,6 +158,7 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   ImageRecord *r = WindowRecord(window);
   if (!r || !rect || rect->right < rect->left || rect->bottom < rect->top) return ZE_OK;
   const bool cut = command == CMD_EditCut, clear = command == CMD_EditClear;
+  const bool system = command == CMD_EditCopySystem;
   const bool changes = cut || clear;
   const int x0 = rect->left, y0 = rect->top, x1 = rect->right, y1 = rect->bottom;
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
@@ -175,7 +178,15 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   CanvasPixel(r, pb, canvas);
   for (int x = 0; x < w; x++) memcpy(&fill[(size_t)x * pb], canvas, (size_t)pb);
 
-  if (!clear) {
+  // The Windows clipboard takes RGB pixels of SystemClipboardDepth bytes.
+  const int depth = g_SystemClipboardDepth == 4 ? 4 : 3;
+  HGLOBAL dib = nullptr;
+  size_t stride = 0;
+  uint8_t *bits = nullptr;
+  if (system) {
+    if (pb != 4) return CommandNotAvailable(command), ZE_REPORTED;
+    if (!(bits = CreateSystemClipboardDIB(w, h, depth, &dib, &stride))) return ZE_REPORTED;
+  } else if (!clear) {
     if (BeginClipboardImage(clip, w, h, pb) != ZE_OK) return ZE_REPORTED;
     clip->originX = x0, clip->originY = y0;
     clip->flags = (clip->flags & ~(uint32_t)(CLIP_FROMFILE | CLIP_CMYK)) | CLIP_HOLDS;
@@ -226,17 +237,23 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
     } else if (masked) {
       if (outside) InvertAlpha(a.data(), w, pb);
       if (changes && maskUse) CopyPixelAlpha(a.data(), fill.data(), w, 0, pb);
-    } else if (!clear) {
+    } else if (!clear && (!system || depth == 3)) {
       SetRowAlpha(a.data(), w, 255, pb);
     }
     if (!clear) {
-      const uint8_t *out = a.data();
-      if (g_CopyOverCanvasColor) {
+      uint8_t *out = a.data();
+      if (g_CopyOverCanvasColor || (system && depth == 3)) {
         memcpy(over.data(), a.data(), rowBytes);
         CompositeOverColor(over.data(), canvas, w, pb);
         out = over.data();
       }
-      if ((rc = PutRowStoreSpan(clip->window, clip->store, out, 0, w - 1, y - y0)) != ZE_OK) break;
+      if (system) {
+        // Bitmap row i is image row i: the DIB holds the bottom row first.
+        ConvertPixelRow(out, w, pb, depth);
+        memcpy(bits + (size_t)(y - y0) * stride, out, (size_t)w * depth);
+      } else if ((rc = PutRowStoreSpan(clip->window, clip->store, out, 0, w - 1, y - y0)) != ZE_OK) {
+        break;
+      }
     }
     if (changes) {
       if ((rc = GetImageRows(window, a.data(), x0, x1, y, readFlags | GR_NOUNDO)) != ZE_OK) break;
@@ -248,7 +265,10 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   if (changes) UpdateScreenCache(r, SCU_END, nullptr, 0);
   StatusProgress(window, 0);
   StatusPrintf(window, "%s", "");
-  if (!clear) {
+  if (system) {
+    if (rc != ZE_OK) GlobalUnlock(dib), GlobalFree(dib), dib = nullptr;
+    FinishSystemClipboardDIB(dib);
+  } else if (!clear) {
     if (rc != ZE_OK) ClipboardClear(clip);
     ReleaseClipboardMutex(clip);
   }

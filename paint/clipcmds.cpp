@@ -1,7 +1,7 @@
 // The clipboard's commands: erase it, save it to a file (a task on the
 // clipboard's phantom window, rows in the file's order), and the paste
 // commands; the owner of painting's menu commands in the command table.
-#include "paint/paint.h"
+#include "paint/sysclip.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
 #include "core/memory/vimem.h"
@@ -176,6 +176,8 @@ int PaintCommand(CommandCall &call) {
     case CMD_EditCancel: return 0;
     case CMD_FileClipboardClear: return CmdClipboardErase(call);
     case CMD_FileClipboardSave: return CmdClipboardSave(call);
+    case CMD_FileClipboardCopySys:
+    case CMD_FileClipboardSysCopy: return CmdClipboardExchange(call);
     case CMD_EditPaste:
     case CMD_EditPasteInternal:
     case CMD_EditPasteAtOffset:

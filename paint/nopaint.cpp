@@ -13,7 +13,6 @@ int32_t g_bitmapCount;
 int32_t g_customBrushSlot;
 char g_brushFileName[260];
 
-void ReleaseSystemClipboard(HWND) {}
 void TabletOpen(HWND) {}
 void TabletClose() {}
 void TabletOverlap() {}

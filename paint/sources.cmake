@@ -7,9 +7,11 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/nopaint.cpp
   paint/paste.cpp
   paint/putrow.cpp
+  paint/sysclip.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/cliprows.cpp
+  paint/heldib.cpp
   paint/combine.cpp
   paint/compose.cpp
   paint/sample.cpp

@@ -71,9 +71,10 @@ Case Prepare(const std::string &name, const std::string &settings = "") {
 // exit) to its end; false when the program did not end by itself. While it
 // plays, `box` (when given) answers the message boxes that come up.
 bool PlayLines(const Case &r, const std::string &name, const std::string &lines,
-               const std::function<void(HWND)> &box = nullptr) {
+               const std::function<void(HWND)> &box = nullptr, bool open = true) {
   const std::string que = ui::JoinPath(r.dir, name + ".QUE");
-  WriteAll(que, "FILE:OPEN FILENAME=pic.tga\r\n" + lines + "FILE:CLOSE\r\nFILE:EXIT\r\n");
+  WriteAll(que, open ? "FILE:OPEN FILENAME=pic.tga\r\n" + lines + "FILE:CLOSE\r\nFILE:EXIT\r\n"
+                     : lines + "FILE:EXIT\r\n");
   ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), name + ".QUE", r.dir);
   if (!app) return false;
   if (box) {
@@ -256,6 +257,228 @@ TEST(ClipboardQueue, APasteWhollyOutsideSaysSoAndChangesNothing) {
   EXPECT_EQ(text, "No Part of Paste Image is Within Target Image");
   EXPECT_EQ(caption, "Compose Error");
   ExpectSame(ReadRgb(r, "out.tga"), r.start);
+}
+
+// ---- The Windows clipboard
+
+void Put16(std::string &b, size_t at, uint32_t v) { b[at] = (char)v, b[at + 1] = (char)(v >> 8); }
+void Put32(std::string &b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[at + i] = (char)(v >> (8 * i));
+}
+
+// A DIB of the picture (RGB top row first) as another program would put it
+// on the clipboard: header of hsize bytes, then masks (after a 40-byte
+// header) or a colour table of `colours` entries, then the rows. Indexed
+// kinds take the picture's pixels by a grey ramp of the table.
+struct DibKind {
+  const char *name;
+  int bits, hsize;
+  uint32_t compression;
+  uint32_t masks[3];
+  bool topDown;
+  uint32_t clrUsed;
+};
+std::string MakeDib(const Pic &p, const DibKind &k) {
+  std::string d((size_t)k.hsize, '\0');
+  Put32(d, 0, (uint32_t)k.hsize);
+  Put32(d, 4, (uint32_t)p.w);
+  Put32(d, 8, (uint32_t)(k.topDown ? -p.h : p.h));
+  Put16(d, 12, 1);
+  Put16(d, 14, (uint32_t)k.bits);
+  Put32(d, 16, k.compression);
+  Put32(d, 32, k.clrUsed);
+  if (k.compression == 3) {
+    std::string m(12, '\0');
+    for (int i = 0; i < 3; i++) Put32(m, (size_t)i * 4, k.masks[i]);
+    if (k.hsize == 40)
+      d += m;
+    else
+      d.replace(40, 12, m);
+  }
+  const int colours = k.bits <= 8 ? (k.clrUsed ? (int)k.clrUsed : 1 << k.bits) : 0;
+  for (int i = 0; i < colours; i++) {
+    const int v = colours > 1 ? i * 255 / (colours - 1) : 0;
+    d += (char)v, d += (char)(255 - v), d += (char)(v / 2), d += '\0';
+  }
+  const size_t stride = ((size_t)k.bits * p.w + 31) / 32 * 4;
+  for (int i = 0; i < p.h; i++) {
+    const int y = k.topDown ? i : p.h - 1 - i;
+    std::string row(stride, '\0');
+    for (int x = 0; x < p.w; x++) {
+      const uint32_t r = (uint8_t)p.at(x, y, 0), g = (uint8_t)p.at(x, y, 1), b = (uint8_t)p.at(x, y, 2);
+      if (k.bits <= 8) {
+        const uint32_t index = ((r + g + b) / 3 * (uint32_t)colours / 256);
+        const int per = 8 / k.bits;
+        row[(size_t)x / per] = (char)(row[(size_t)x / per] | index << ((per - 1 - x % per) * k.bits));
+      } else if (k.bits == 24) {
+        row[(size_t)x * 3] = (char)b, row[(size_t)x * 3 + 1] = (char)g, row[(size_t)x * 3 + 2] = (char)r;
+      } else {
+        // Bit fields (or the plain 32-bit layout): each colour at the top of its mask.
+        const uint32_t masks[3] = {k.compression == 3 ? k.masks[0] : 0xFF0000u,
+                                   k.compression == 3 ? k.masks[1] : 0xFF00u, k.compression == 3 ? k.masks[2] : 0xFFu};
+        uint32_t v = 0;
+        const uint32_t c[3] = {r, g, b};
+        for (int j = 0; j < 3; j++) {
+          int shift = 0, width = 0;
+          uint32_t m = masks[j];
+          while (m && !(m & 1)) m >>= 1, shift++;
+          while (m & 1) m >>= 1, width++;
+          v |= (width >= 8 ? c[j] << (width - 8) : c[j] >> (8 - width)) << shift;
+        }
+        for (int j = 0; j < k.bits / 8; j++) row[(size_t)x * (k.bits / 8) + j] = (char)(v >> (8 * j));
+      }
+    }
+    d += row;
+  }
+  return d;
+}
+
+bool PutOnClipboard(UINT format, HANDLE data) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const bool ok = SetClipboardData(format, data) != nullptr;
+  CloseClipboard();
+  return ok;
+}
+HGLOBAL GlobalOf(const std::string &bytes) {
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  memcpy(GlobalLock(g), bytes.data(), bytes.size());
+  GlobalUnlock(g);
+  return g;
+}
+
+// What ImageMagick reads from the DIB made a bitmap file.
+Pic ImageMagickReads(const Case &r, const std::string &name, const std::string &dib) {
+  std::string file = "BM" + std::string(12, '\0');
+  Put32(file, 2, (uint32_t)(14 + dib.size()));
+  const uint32_t hsize = (uint8_t)dib[0] | (uint8_t)dib[1] << 8;
+  const uint32_t bits = (uint8_t)dib[14], compression = (uint8_t)dib[16], used = (uint8_t)dib[32] | (uint8_t)dib[33] << 8;
+  const uint32_t table = bits <= 8 ? (used ? used : 1u << bits) * 4 : 0;
+  Put32(file, 10, 14 + hsize + (compression == 3 && hsize == 40 ? 12 : 0) + table);
+  const std::string path = ui::JoinPath(r.dir, name + ".bmp");
+  WriteAll(path, file + dib);
+  const std::string out = path + ".ppm";
+  if (!hostcmd::Run("convert '" + hostcmd::HostPath(path) + "' ppm:-", out)) return {};
+  return libfiles::ParsePpmRgb(ReadAll(out));
+}
+
+TEST(ClipboardSystem, EveryDibKindComesInAsImageMagickReadsIt) {
+  Case r = Prepare("clip_sysin");
+  ASSERT_FALSE(r.dir.empty());
+  const DibKind kinds[] = {
+      {"1 bit, no colour count", 1, 40, 0, {}, false, 0},
+      {"4 bits", 4, 40, 0, {}, false, 0},
+      {"8 bits, 200 colours", 8, 40, 0, {}, false, 200},
+      {"24 bits", 24, 40, 0, {}, false, 0},
+      {"24 bits top-down", 24, 40, 0, {}, true, 0},
+      {"24 bits, V5 header", 24, 124, 0, {}, false, 0},
+      {"32 bits", 32, 40, 0, {}, false, 0},
+      {"32-bit bit fields", 32, 40, 3, {0xFF000000u, 0xFF0000u, 0xFF00u}, false, 0},
+      {"16-bit bit fields 5-5-5", 16, 40, 3, {0x7C00u, 0x3E0u, 0x1Fu}, false, 0},
+      {"16 bits, V5 header, 5-6-5", 16, 124, 3, {0xF800u, 0x7E0u, 0x1Fu}, true, 0},
+  };
+  for (const DibKind &k : kinds) {
+    SCOPED_TRACE(k.name);
+    const std::string dib = MakeDib(r.start, k), name = "k" + std::to_string(&k - kinds);
+    const Pic want = ImageMagickReads(r, name, dib);
+    ASSERT_EQ(want.w, W);
+    ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(dib)));
+    ASSERT_TRUE(PlayLines(r, name, "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave(name + ".tga")));
+    ExpectSame(ReadRgb(r, name + ".tga"), want);
+  }
+}
+
+TEST(ClipboardSystem, ABitmapWithItsPaletteComesInWhole) {
+  Case r = Prepare("clip_sysbitmap");
+  ASSERT_FALSE(r.dir.empty());
+  const std::string dib = MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, false, 0});
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateDIBitmap(screen, (const BITMAPINFOHEADER *)dib.data(), CBM_INIT, dib.data() + 40,
+                                  (const BITMAPINFO *)dib.data(), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  ASSERT_TRUE(bitmap);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  ASSERT_TRUE(SetClipboardData(CF_BITMAP, bitmap));
+  CloseClipboard();
+  ASSERT_TRUE(PlayLines(r, "bitmap", "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("bitmap.tga")));
+  ExpectSame(ReadRgb(r, "bitmap.tga"), r.start);
+}
+
+TEST(ClipboardSystem, RunLengthDibsAndShortBlocksAreRefused) {
+  Case r = Prepare("clip_sysbad");
+  ASSERT_FALSE(r.dir.empty());
+  std::string rle = MakeDib(r.start, DibKind{"8", 8, 40, 0, {}, false, 0});
+  Put32(rle, 16, 1);  // BI_RLE8
+  // The rows end before the header says: one row short.
+  std::string shortBlock = MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, false, 0});
+  shortBlock.resize(shortBlock.size() - ((size_t)W * 3 + 3) / 4 * 4);
+  // Wider than the task row buffers (MaxImageWidth 40 here).
+  const std::string wide = MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, false, 0});
+  const struct {
+    const char *what;
+    const std::string &dib;
+    const char *text;
+  } cases[] = {
+      {"rle", rle, "The System Clipboard Format is Unknown or Not Supported."},
+      {"short", shortBlock, "The System Clipboard Format is Unknown or Not Supported."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(c.dib)));
+    std::string text;
+    ASSERT_TRUE(PlayLines(r, c.what, "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave(std::string(c.what) + ".tga"),
+                          [&](HWND dlg) {
+                            text = ui::ReadMessageBox(dlg).text;
+                            ui::PressButton(dlg, IDOK);
+                          }));
+    EXPECT_EQ(text, c.text);
+    EXPECT_FALSE(ui::FileExists(ui::JoinPath(r.dir, std::string(c.what) + ".tga")));
+  }
+  Case narrow = Prepare("clip_sysnarrow", "MaxImageWidth, 40\n");
+  ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(wide)));
+  std::string text;
+  ASSERT_TRUE(PlayLines(
+      narrow, "wide", "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("wide.tga"),
+      [&](HWND dlg) {
+        text = ui::ReadMessageBox(dlg).text;
+        ui::PressButton(dlg, IDOK);
+      },
+      false));
+  EXPECT_EQ(text, "Image Width Exceeds the Maximum Allowed");
+}
+
+// Out to the Windows clipboard as a 24-bit DIB, bottom row first, and back
+// in: the same picture.
+TEST(ClipboardSystem, OutAndBackIsTheSamePictureAndTheDibIsBottomUp) {
+  Case r = Prepare("clip_sysout");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(PlayLines(r, "out",
+                        "EDIT:COPY\r\nFILE:CLIPBOARD-COPYSYS\r\nFILE:CLIPBOARD-CLEAR\r\nFILE:CLIPBOARD-SYSCOPY\r\n" +
+                            ClipSave("back.tga")));
+  ExpectSame(ReadRgb(r, "back.tga"), r.start);
+  // What is left on the clipboard is the program's DIB.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HGLOBAL g = (HGLOBAL)GetClipboardData(CF_DIB);
+  std::string dib;
+  if (g) dib.assign((const char *)GlobalLock(g), GlobalSize(g)), GlobalUnlock(g);
+  CloseClipboard();
+  ASSERT_GE(dib.size(), 40u + (size_t)H * ((W * 3 + 3) / 4 * 4));
+  const BITMAPINFOHEADER *h = (const BITMAPINFOHEADER *)dib.data();
+  EXPECT_EQ(h->biSize, 40u);
+  EXPECT_EQ(h->biWidth, W);
+  EXPECT_EQ(h->biHeight, H);
+  EXPECT_EQ(h->biBitCount, 24);
+  EXPECT_EQ(h->biCompression, (DWORD)BI_RGB);
+  EXPECT_EQ(h->biXPelsPerMeter, 11811);  // 300 dots per inch
+  EXPECT_EQ(h->biClrUsed, 0u);
+  const size_t stride = ((size_t)W * 3 + 3) / 4 * 4;
+  int wrong = 0;
+  for (int i = 0; i < H; i++)
+    for (int x = 0; x < W; x++)
+      for (int b = 0; b < 3; b++)
+        wrong += (uint8_t)dib[40 + (size_t)i * stride + (size_t)x * 3 + (size_t)b] != r.start.at(x, H - 1 - i, 2 - b);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
