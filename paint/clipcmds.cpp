@@ -2,6 +2,7 @@
 // clipboard's phantom window, rows in the file's order), and the paste
 // commands; the owner of painting's menu commands in the command table.
 #include "paint/sysclip.h"
+#include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
 #include "core/memory/vimem.h"
@@ -104,6 +105,116 @@ void ClipboardSaveDone(TaskRecord *t) {
   MemFree(t);
 }
 
+// Reads the file of rec (opened by its driver) into the clipboard, first
+// row read into row 0 and upward, or from the last row down when the file
+// holds its top row first; pixels of files without alpha are opaque.
+int ReadFileIntoClipboard(ClipboardRecord *clip, ImageRecord *rec, const FormatDriver &drv) {
+  const int W = rec->Width, H = rec->Height, pb = rec->PixelBytes > 0 ? rec->PixelBytes : 4;
+  const bool cmyk = (rec->ImageFlags & IF_CMYK) != 0;
+  if (W > g_MaxImageWidth) {
+    // The rows go through the task row buffers, MaxImageWidth wide.
+    ErrorBox(nullptr, nullptr, MB_OK, "File '%s' %s", rec->FilePath, GetResString(IDS_ERR_IMAGETOOWIDE));
+    return ZE_REPORTED;
+  }
+  if (BeginClipboardImage(clip, W, H, pb) != ZE_OK) return ZE_REPORTED;
+  char desc[64];
+  DescribeImage(rec, desc, sizeof desc);
+  StatusPrintf(clip->window, "Reading '%s' %s...", rec->FileName, desc);
+  StatusProgress(clip->window, H);
+  const bool down = (rec->ImageFlags & IF_TOPFIRST) != 0;
+  const bool opaque = rec->BitsPerPixel < (cmyk ? 40 : 32);
+  int rc = drv.beginRead(rec);
+  EscapePoll escape;
+  for (int i = 0; rc == ZE_OK && i < H; i++) {
+    if (escape()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    uint8_t *row = nullptr;
+    if ((rc = drv.readNextRow(rec, &row)) != ZE_OK) break;
+    if (opaque) SetRowAlpha(row, W, 255, pb);
+    rc = PutRowStoreSpan(clip->window, clip->store, row, 0, W - 1, down ? H - 1 - i : i);
+    StatusProgress(clip->window, -1);
+  }
+  StatusProgress(clip->window, 0);
+  StatusPrintf(clip->window, "%s", "");
+  if (rc == ZE_OK) {
+    clip->originX = rec->Offset[0], clip->originY = rec->Offset[1];
+    clip->aspect[0] = rec->AspectX, clip->aspect[1] = rec->AspectY;
+    clip->flags = (clip->flags & ~(uint32_t)CLIP_CMYK) | CLIP_FROMFILE | CLIP_HOLDS | (cmyk ? CLIP_CMYK : 0u);
+  } else {
+    ClipboardClear(clip);
+  }
+  ReleaseClipboardMutex(clip);
+  return rc;
+}
+
+int ClipboardLoadWorker(TaskRecord *t) {
+  ClipboardRecord *clip = &g_clipboard;
+  char *path = (char *)t->Data;
+  ImageRecord *rec = NewImageRecord();
+  if (!rec) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Virtual Image Struct");
+    return 1;
+  }
+  rec->FormatId = (int32_t)t->FormatOrOptions;
+  rec->FileHandle = INVALID_HANDLE_VALUE;
+  CopyText(rec->FilePath, sizeof rec->FilePath, path);
+  CopyText(rec->FileName, sizeof rec->FileName, PathFileName(path).c_str());
+  const FormatDriver &drv = GetFormatDriver(rec->FormatId);
+  int rc = drv.openRead(path, rec, 0, OPEN_BUFFERED | OPEN_READONLY);
+  if (rc == ZE_OK) {
+    rc = ReadFileIntoClipboard(clip, rec, drv);
+    drv.close(rec);
+  }
+  FreeDriverState(rec);
+  MemFree(rec);
+  if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, rc == ZE_CANCELLED ? nullptr : path);
+  return rc == ZE_OK ? 0 : 1;
+}
+
+void ClipboardLoadDone(TaskRecord *t) {
+  PlayWarningSound();
+  UpdateClipboardCommands(nullptr);
+  MemFree(t->Data);
+  MemFree(t);
+}
+
+// Clipboard Load from a queue line: its file and type (the program's own
+// drivers); without a queue the open dialog for the clipboard is not built yet.
+int CmdClipboardLoad(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  if (!QueueSkipsDialog()) return CmdOwnerStandIn(c);
+  ClipboardRecord *clip = &g_clipboard;
+  const OptionBlock &o = ThreadOptions();
+  const int format = o.openFormat >= 0 ? o.openFormat : GetFileFormatId(o.fileName);
+  const int at = RegistryIndex(format);
+  if (!clip->window || !o.fileName[0] || at < 0) return 0;
+  if (!(g_formatRegistry[at].Flags & FF_OWNDRIVER)) return CmdOwnerStandIn(c);
+  char *path = (char *)MemCalloc(1, strlen(o.fileName) + 1);
+  TaskRecord *t = path ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
+  if (!t) {
+    MemFree(path);
+    ReportError(ZE_NOMEM, o.fileName);
+    return 0;
+  }
+  strcpy(path, o.fileName);
+  t->Worker = ClipboardLoadWorker;
+  t->Window = clip->window;
+  t->CommandId = CMD_FileClipboardLoad;
+  t->Data = path;
+  t->FormatOrOptions = g_formatRegistry[at].FormatId;
+  t->Finish = ClipboardLoadDone;
+  UniqueHandle h(StartTask(clip->window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !QueuePlaying()) {
+    MemFree(path), MemFree(t);
+    ReportError(ZE_SYSTEM, nullptr);
+    return 0;
+  }
+  RecordCommand(c, c.command);
+  return 0;
+}
+
 // Clipboard Save from a queue line: the name and type of the line; without
 // a queue the save dialog for the clipboard is not built yet.
 int CmdClipboardSave(CommandCall &c) {
@@ -176,6 +287,7 @@ int PaintCommand(CommandCall &call) {
     case CMD_EditCancel: return 0;
     case CMD_FileClipboardClear: return CmdClipboardErase(call);
     case CMD_FileClipboardSave: return CmdClipboardSave(call);
+    case CMD_FileClipboardLoad: return CmdClipboardLoad(call);
     case CMD_FileClipboardCopySys:
     case CMD_FileClipboardSysCopy: return CmdClipboardExchange(call);
     case CMD_EditPaste:

@@ -133,7 +133,7 @@ int ReadSystemClipboardImage(ClipboardRecord *clip, int *width, int *height) {
   if (rc != ZE_OK) {
     ReleaseSystemClipboard(nullptr);
     if (rc == ZE_TEMPBUF)
-      return Refuse("Image Width Exceeds the Maximum Allowed");
+      return Refuse(GetResString(IDS_ERR_IMAGETOOWIDE));
     return Refuse(kUnknown);
   }
   *width = s_hold.dib.reader.info.width, *height = s_hold.dib.reader.info.height;

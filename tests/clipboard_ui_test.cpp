@@ -6,6 +6,7 @@
 // and compared with references worked out top-down from the file in plain
 // code.
 #include "tests/support/hostcmd.h"
+#include "tests/support/lassofiles.h"
 #include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -167,6 +168,175 @@ TEST(ClipboardQueue, ClearLeavesTheClipboardAndEraseEmptiesIt) {
   ExpectSame(ReadRgb(r, "cleared.tga"), Filled(W, H, kCanvas));
   // An empty clipboard writes no file.
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(r.dir, "erased.tga")));
+}
+
+// A file loaded into the clipboard: opaque, its rows in the file's order
+// whichever corner the file starts from; a file wider than the task rows is
+// refused with the loader's message.
+TEST(ClipboardQueue, ALoadedFileIsOpaqueWithItsRowsInOrder) {
+  Case r = Prepare("clip_load");
+  ASSERT_FALSE(r.dir.empty());
+  // The same picture stored top row first (Targa descriptor bit 5).
+  std::string top = ReadAll(r.source);
+  top[17] = 0x20;
+  const size_t row = (size_t)W * 3;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const char *px = &r.start.rgb[((size_t)y * W + x) * 3];
+      char *to = &top[18 + (size_t)y * row + (size_t)x * 3];
+      to[0] = px[2], to[1] = px[1], to[2] = px[0];
+    }
+  WriteAll(ui::JoinPath(r.dir, "top.tga"), top);
+  ASSERT_TRUE(PlayLines(r, "load",
+                        "FILE:CLIPBOARD-LOAD FILENAME=pic.tga\r\n" + ClipSave("a.tga") +
+                            "FILE:CLIPBOARD-LOAD FILENAME=top.tga TYPE=TGA\r\n" + ClipSave("b.tga"),
+                        nullptr, false));
+  for (const char *name : {"a.tga", "b.tga"}) {
+    SCOPED_TRACE(name);
+    ExpectSame(ReadRgb(r, name), r.start);
+    const std::vector<uint8_t> alpha = ReadAlpha(r, name);
+    ASSERT_EQ(alpha.size(), (size_t)W * H);
+    EXPECT_EQ(std::count(alpha.begin(), alpha.end(), 255), W * H);
+  }
+  Case narrow = Prepare("clip_loadwide", "MaxImageWidth, 40\n");
+  std::string text;
+  ASSERT_TRUE(PlayLines(
+      narrow, "wide", "FILE:CLIPBOARD-LOAD FILENAME=pic.tga\r\n" + ClipSave("wide.tga"),
+      [&](HWND dlg) {
+        text = ui::ReadMessageBox(dlg).text;
+        ui::PressButton(dlg, IDOK);
+      },
+      false));
+  EXPECT_EQ(text.rfind("File '", 0), 0u) << text;
+  EXPECT_NE(text.find("pic.tga' Image Width Exceeds the Maximum Allowed"), std::string::npos) << text;
+  EXPECT_FALSE(ui::FileExists(ui::JoinPath(narrow.dir, "wide.tga")));
+}
+
+// ---- Lassos and masks
+
+// A rectangle lasso over x 10..39, y 8..29 from the top (pixel centres).
+const int kLx0 = 10, kLy0 = 8, kLx1 = 40, kLy1 = 30;
+bool InLasso(int x, int y, int margin) {
+  return x >= kLx0 + margin && x < kLx1 - margin && y >= kLy0 + margin && y < kLy1 - margin;
+}
+std::string LassoLines(const Case &r) {
+  const std::string path = ui::JoinPath(r.dir, "box.lso");
+  if (!lassofiles::WriteLassos(path, {{{kLx0, kLy0}, {kLx1, kLy0}, {kLx1, kLy1}, {kLx0, kLy1}}}, W, H)) return "";
+  return "LASSO:OPTIONS FILL=INSIDE ANTIALIAS=NO SOFTNESS=0\r\nLASSO:LOAD FILENAME=box.lso\r\nTOOLS:PICK\r\n";
+}
+
+TEST(ClipboardQueue, ALassoCutTakesItsInsideAndLeavesTheCanvasThere) {
+  Case r = Prepare("clip_lassocut");
+  ASSERT_FALSE(r.dir.empty());
+  const std::string lasso = LassoLines(r);
+  ASSERT_FALSE(lasso.empty());
+  ASSERT_TRUE(PlayLines(r, "cut", kCanvasLine + lasso + "EDIT:CUT\r\n" + SaveAs("cut.tga") + ClipSave("clip.tga")));
+  const Pic cut = ReadRgb(r, "cut.tga");
+  ASSERT_EQ(cut.w, W);
+  int wrong = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      if (InLasso(x, y, -1) && !InLasso(x, y, 1)) continue;  // the edge may go either way
+      for (int b = 0; b < 3; b++)
+        wrong += cut.at(x, y, b) != (InLasso(x, y, 0) ? kCanvas[b] : r.start.at(x, y, b));
+    }
+  EXPECT_EQ(wrong, 0);
+  // The clipboard spans the lasso: opaque inside with the picture's pixels,
+  // clear outside. Its place in the picture is found from its first opaque pixel.
+  const Pic clip = ReadRgb(r, "clip.tga");
+  const std::vector<uint8_t> alpha = ReadAlpha(r, "clip.tga");
+  ASSERT_EQ(alpha.size(), (size_t)clip.w * clip.h);
+  EXPECT_NEAR(clip.w, kLx1 - kLx0, 2);
+  EXPECT_NEAR(clip.h, kLy1 - kLy0, 2);
+  int ox = -1, oy = -1;
+  for (int y = 0; y < clip.h && oy < 0; y++)
+    for (int x = 0; x < clip.w; x++)
+      if (alpha[(size_t)y * clip.w + x] == 255) {
+        ox = kLx0 - x, oy = kLy0 - y;
+        break;
+      }
+  ASSERT_GE(ox, 0);
+  int opaque = 0, mismatched = 0;
+  for (int y = 0; y < clip.h; y++)
+    for (int x = 0; x < clip.w; x++) {
+      const int a = alpha[(size_t)y * clip.w + x];
+      EXPECT_TRUE(a == 0 || a == 255);
+      if (a != 255) continue;
+      opaque++;
+      for (int b = 0; b < 3; b++) mismatched += clip.at(x, y, b) != r.start.at(x + ox, y + oy, b);
+    }
+  EXPECT_EQ(mismatched, 0);
+  EXPECT_NEAR(opaque, (kLx1 - kLx0) * (kLy1 - kLy0), kLx1 - kLx0 + kLy1 - kLy0);
+}
+
+TEST(ClipboardQueue, ALassoDuplicateIsPastedAtTheDuplicateOffset) {
+  Case r = Prepare("clip_lassodupe");
+  ASSERT_FALSE(r.dir.empty());
+  const std::string lasso = LassoLines(r);
+  ASSERT_FALSE(lasso.empty());
+  ASSERT_TRUE(PlayLines(r, "dupe", lasso + "EDIT:DUPE\r\n" + SaveAs("dupe.tga")));
+  const Pic got = ReadRgb(r, "dupe.tga");
+  ASSERT_EQ(got.w, W);
+  // DupeHorzOffset and DupeVertOffset are 10 at first start: right and down.
+  int wrong = 0, moved = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const bool copy = InLasso(x - 10, y - 10, 1), edge = InLasso(x - 10, y - 10, -1) && !copy;
+      if (edge) continue;
+      moved += copy;
+      for (int b = 0; b < 3; b++)
+        wrong += got.at(x, y, b) != (copy ? r.start.at(x - 10, y - 10, b) : r.start.at(x, y, b));
+    }
+  EXPECT_GT(moved, 300);
+  EXPECT_EQ(wrong, 0);
+}
+
+// Under MASK:USE a copy's alpha is the image's mask (inverted when the mask
+// lies outside); with CopyOverCanvasColor the colours lie over the canvas by it.
+TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
+  struct Way {
+    const char *settings, *lines;
+    bool outside, over;
+  };
+  const Way ways[] = {
+      {"", "MASK:USE\r\nMASK:INSIDE\r\n", false, false},
+      {"", "MASK:USE\r\nMASK:OUTSIDE\r\n", true, false},
+      {"CopyOverCanvasColor, 1\n", "MASK:USE\r\nMASK:INSIDE\r\n", false, true},
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(std::string(way.settings) + way.lines);
+    Case r = Prepare("clip_mask" + std::to_string(&way - ways), way.settings);
+    ASSERT_FALSE(r.dir.empty());
+    // The picture again with an alpha ramp, as a 32-bit Targa file.
+    tgafiles::Picture p;
+    p.w = W, p.h = H;
+    p.px.resize((size_t)W * H * 4);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        uint8_t *c = p.row(H - 1 - y) + (size_t)x * 4;
+        c[0] = (uint8_t)r.start.at(x, y, 2), c[1] = (uint8_t)r.start.at(x, y, 1), c[2] = (uint8_t)r.start.at(x, y, 0);
+        c[3] = (uint8_t)((x * 4 + y * 3) % 256);
+      }
+    ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, r.source));
+    ASSERT_TRUE(PlayLines(r, "mask", kCanvasLine + std::string(way.lines) + "EDIT:COPY\r\n" + ClipSave("clip.tga")));
+    const Pic clip = ReadRgb(r, "clip.tga");
+    const std::vector<uint8_t> alpha = ReadAlpha(r, "clip.tga");
+    ASSERT_EQ(clip.w, W);
+    ASSERT_EQ(alpha.size(), (size_t)W * H);
+    int wrongAlpha = 0, wrongColour = 0;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const int m = (x * 4 + y * 3) % 256, a = way.outside ? 255 - m : m;
+        wrongAlpha += alpha[(size_t)y * W + x] != a;
+        for (int b = 0; b < 3; b++) {
+          const int v = r.start.at(x, y, b);
+          const int want = !way.over || a == 255 ? v : a == 0 ? kCanvas[b] : (kCanvas[b] * (255 - a) + v * a + 255) / 256;
+          wrongColour += clip.at(x, y, b) != want;
+        }
+      }
+    EXPECT_EQ(wrongAlpha, 0);
+    EXPECT_EQ(wrongColour, 0);
+  }
 }
 
 // ---- One-to-one pastes
