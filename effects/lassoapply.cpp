@@ -314,6 +314,9 @@ int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
   t->Data = job;
   t->Mode = kind;
   t->Finish = ApplyDone;
+  // A duplicate's paste follows at once in the queue's own thread, before its next line.
+  if (QueuePlaying() && (job->command == CMD_EditDupe || job->command == CMD_EditCopyInternal))
+    t->Flags |= TF_FINISHINLINE;
   bool inline_ = QueuePlaying();
   UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
   if (!h && !inline_) {

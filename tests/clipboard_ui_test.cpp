@@ -627,6 +627,9 @@ TEST(ClipboardSystem, OutAndBackIsTheSamePictureAndTheDibIsBottomUp) {
                         "EDIT:COPY\r\nFILE:CLIPBOARD-COPYSYS\r\nFILE:CLIPBOARD-CLEAR\r\nFILE:CLIPBOARD-SYSCOPY\r\n" +
                             ClipSave("back.tga")));
   ExpectSame(ReadRgb(r, "back.tga"), r.start);
+  // Copy to the Windows clipboard straight from the picture, and back.
+  ASSERT_TRUE(PlayLines(r, "direct", "EDIT:COPY-SYSTEM\r\nFILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("direct.tga")));
+  ExpectSame(ReadRgb(r, "direct.tga"), r.start);
   // What is left on the clipboard is the program's DIB.
   ASSERT_TRUE(OpenClipboard(nullptr));
   HGLOBAL g = (HGLOBAL)GetClipboardData(CF_DIB);
