@@ -4,6 +4,7 @@
 // and the paste commands. Other sizes, angles and skews are not built yet.
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
+#include "paint/pastesize.h"
 #include "effects/effects.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
@@ -41,35 +42,6 @@ void InitPasteOptions(PasteOptions *p) {
   p->scaleQuality = g_ScaleQuality;
   p->rotateQuality = g_RotateQuality;
   p->sourceWidth = p->sourceHeight = 300;
-}
-
-// A size from a scale: |scale| percent of the source, at least 1.
-static int32_t PercentToSize(double scale, int32_t source) {
-  const int32_t n = (int32_t)(std::fabs(scale * 0.01) * source + 0.5);
-  return n < 1 ? 1 : n;
-}
-// A scale from a size; the sign of the scale held before survives.
-static double SizeToPercent(int32_t size, int32_t source, double before) {
-  if (source <= 0) return before;
-  const double s = std::abs(size) * 100.0 / source;
-  return before < 0 ? -s : s;
-}
-
-// Completes sizes and scales: a size of 0 takes the scale (0 meaning 100
-// percent), a size given sets the scale.
-static void PasteNormalizeScale(PasteOptions *p) {
-  if (p->width < 1) {
-    if (p->scaleX == 0.0) p->scaleX = 100.0;
-    p->width = PercentToSize(p->scaleX, p->sourceWidth);
-  } else {
-    p->scaleX = SizeToPercent(p->width, p->sourceWidth, p->scaleX);
-  }
-  if (p->height < 1) {
-    if (p->scaleY == 0.0) p->scaleY = 100.0;
-    p->height = PercentToSize(p->scaleY, p->sourceHeight);
-  } else {
-    p->scaleY = SizeToPercent(p->height, p->sourceHeight, p->scaleY);
-  }
 }
 
 int PasteMacroHandler(HWND window, QueueContext *queue, int mode) {
@@ -124,7 +96,7 @@ int PasteTask(TaskRecord *t) {
   if (left > r->Width - 1 || right < 0 || top > r->Height - 1 || bottom < 0) {
     ReleaseClipboardMutex(clip);
     if (job->command)
-      ErrorBox(window, "Compose Error", MB_OK | MB_ICONEXCLAMATION, "%s", "No Part of Paste Image is Within Target Image");
+      ErrorBox(window, "Compose Error", MB_OK | MB_ICONEXCLAMATION, "%s", GetResString(IDS_ERR_PASTEOUTSIDE));
     return ZE_REPORTED;
   }
   const int cx0 = left < 0 ? 0 : left, cx1 = right > r->Width - 1 ? r->Width - 1 : right;

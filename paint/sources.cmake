@@ -12,6 +12,7 @@ list(APPEND ZADIRI_WIN_SOURCES
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/cliprows.cpp
   paint/heldib.cpp
+  paint/pastesize.cpp
   paint/combine.cpp
   paint/compose.cpp
   paint/sample.cpp
