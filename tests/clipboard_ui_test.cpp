@@ -503,8 +503,14 @@ std::string MakeDib(const Pic &p, const DibKind &k) {
   return d;
 }
 
+// The test's own clipboard owner: a clipboard opened without a window
+// takes no data.
+HWND Owner() {
+  static HWND owner = CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  return owner;
+}
 bool PutOnClipboard(UINT format, HANDLE data) {
-  if (!OpenClipboard(nullptr)) return false;
+  if (!OpenClipboard(Owner())) return false;
   EmptyClipboard();
   const bool ok = SetClipboardData(format, data) != nullptr;
   CloseClipboard();
@@ -567,10 +573,7 @@ TEST(ClipboardSystem, ABitmapWithItsPaletteComesInWhole) {
                                   (const BITMAPINFO *)dib.data(), DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   ASSERT_TRUE(bitmap);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  ASSERT_TRUE(SetClipboardData(CF_BITMAP, bitmap));
-  CloseClipboard();
+  ASSERT_TRUE(PutOnClipboard(CF_BITMAP, bitmap));
   ASSERT_TRUE(PlayLines(r, "bitmap", "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("bitmap.tga")));
   ExpectSame(ReadRgb(r, "bitmap.tga"), r.start);
 }
