@@ -406,7 +406,8 @@ TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
   };
   std::string lines = "EDIT:COPY\r\n";
   for (size_t i = 0; i < std::size(modes); i++)
-    lines += "EDIT:PASTE LOCATE=9,7 " + std::string(modes[i].keywords) + "\r\n" +
+    // Each line names every mode: the values of a line stay for the next.
+    lines += "EDIT:PASTE LOCATE=9,7 MASK=MATTE TRANS=255 CALC=NORMAL " + std::string(modes[i].keywords) + "\r\n" +
              SaveAs("m" + std::to_string(i) + ".tga") + "EDIT:UNDO\r\n";
   ASSERT_TRUE(PlayLines(r, "modes", lines));
   for (size_t i = 0; i < std::size(modes); i++) {
