@@ -390,28 +390,31 @@ TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
   ASSERT_FALSE(r.dir.empty());
   using Rule = std::function<int(int s, int t, int b, int sx, int sy)>;
   struct Mode {
-    const char *keywords;
+    const char *mask, *trans, *calc;
     Rule rule;
   };
   auto black = [](int sx, int sy) { return sx >= 5 && sx <= 12 && sy >= 4 && sy <= 9; };
   const Mode modes[] = {
       // Clear masking makes the key colour (black) see-through.
-      {"MASK=CLEAR", [&](int s, int t, int, int sx, int sy) { return black(sx, sy) ? t : s; }},
-      {"MASK=NONE", [](int s, int, int, int, int) { return s; }},
+      {"CLEAR", "255", "NORMAL", [&](int s, int t, int, int sx, int sy) { return black(sx, sy) ? t : s; }},
+      {"NONE", "255", "NORMAL", [](int s, int, int, int, int) { return s; }},
       // Transparency blends the paste with the picture under it.
-      {"TRANS=100", [](int s, int t, int, int, int) { return (s * 100 + t * 155 + 255) >> 8; }},
-      {"CALC=DIFF", [](int s, int t, int, int, int) { return std::abs(s - t); }},
-      {"CALC=BLEND", [](int s, int, int, int, int) { return s; }},
-      {"CALC=ADD", [](int s, int t, int, int, int) { return std::min(255, s + t); }},
+      {"MATTE", "100", "NORMAL", [](int s, int t, int, int, int) { return (s * 100 + t * 155 + 255) >> 8; }},
+      {"MATTE", "255", "DIFF", [](int s, int t, int, int, int) { return std::abs(s - t); }},
+      {"MATTE", "255", "BLEND", [](int s, int, int, int, int) { return s; }},
+      {"MATTE", "255", "ADD", [](int s, int t, int, int, int) { return std::min(255, s + t); }},
+  };
+  auto keywords = [](const Mode &m) {
+    return std::string("MASK=") + m.mask + " TRANS=" + m.trans + " CALC=" + m.calc;
   };
   std::string lines = "EDIT:COPY\r\n";
+  // Each line names every mode: the values of a line stay for the next.
   for (size_t i = 0; i < std::size(modes); i++)
-    // Each line names every mode: the values of a line stay for the next.
-    lines += "EDIT:PASTE LOCATE=9,7 MASK=MATTE TRANS=255 CALC=NORMAL " + std::string(modes[i].keywords) + "\r\n" +
-             SaveAs("m" + std::to_string(i) + ".tga") + "EDIT:UNDO\r\n";
+    lines += "EDIT:PASTE LOCATE=9,7 " + keywords(modes[i]) + "\r\n" + SaveAs("m" + std::to_string(i) + ".tga") +
+             "EDIT:UNDO\r\n";
   ASSERT_TRUE(PlayLines(r, "modes", lines));
   for (size_t i = 0; i < std::size(modes); i++) {
-    SCOPED_TRACE(modes[i].keywords);
+    SCOPED_TRACE(keywords(modes[i]));
     ExpectSame(ReadRgb(r, "m" + std::to_string(i) + ".tga"), PastedOver(r.start, 9, 7, false, false, modes[i].rule));
   }
 }
