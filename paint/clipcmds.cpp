@@ -162,7 +162,7 @@ int ClipboardLoadWorker(TaskRecord *t) {
   CopyText(rec->FilePath, sizeof rec->FilePath, path);
   CopyText(rec->FileName, sizeof rec->FileName, PathFileName(path).c_str());
   const FormatDriver &drv = GetFormatDriver(rec->FormatId);
-  int rc = drv.openRead(path, rec, 0, OPEN_BUFFERED | OPEN_READONLY);
+  int rc = drv.openRead(path, rec, 4, OPEN_BUFFERED | OPEN_READONLY);
   if (rc == ZE_OK) {
     rc = ReadFileIntoClipboard(clip, rec, drv);
     drv.close(rec);

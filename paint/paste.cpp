@@ -206,7 +206,8 @@ int CmdPaste(CommandCall &c) {
   OptionBlock &o = ThreadOptions();
   PasteOptions &p = o.paste;
   p.sourceKind = PASTE_FROM_CLIPBOARD;
-  p.masking = p.pasteMasking;
+  // A queue line's MASK= is the masking in force; else the paste's own.
+  if (!QueueSkipsDialog()) p.masking = p.pasteMasking;
   p.sourceWidth = clip->rows.Width, p.sourceHeight = clip->rows.Height;
   if (QueueSkipsDialog() && c.command != CMD_EditPasteAtOffset) {
     PasteNormalizeScale(&p);
