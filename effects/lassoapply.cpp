@@ -328,7 +328,6 @@ int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
   return ZE_OK;
 }
 
-
 int ResolveCommand(int command) {
   if (command == CMD_ApplyEfx) return ThreadOptions().words[OB_EFFECT];
   return command;

@@ -72,7 +72,8 @@ int ClipboardSaveWorker(TaskRecord *t) {
     rec->Width = clip->rows.Width, rec->Height = clip->rows.Height, rec->PixelBytes = clip->pixelBytes;
     rec->FormatId = so->FormatId;
     rec->BitsPerPixel = so->MaxBits < 8 ? 8 : so->MaxBits;
-    rec->AspectX = clip->aspect[0] ? clip->aspect[0] : g_AspectImage, rec->AspectY = clip->aspect[1] ? clip->aspect[1] : 100;
+    rec->AspectX = clip->aspect[0] ? clip->aspect[0] : g_AspectImage,
+    rec->AspectY = clip->aspect[1] ? clip->aspect[1] : 100;
     rec->Resolution[0] = g_ResolutionDefaultX, rec->Resolution[1] = g_ResolutionDefaultY;
     rec->FileHandle = INVALID_HANDLE_VALUE;
     rec->ImageFlags = clip->flags & CLIP_CMYK ? (uint32_t)IF_CMYK : 0u;

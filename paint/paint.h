@@ -39,9 +39,9 @@ enum : uint32_t {
 struct ClipboardRecord {
   RowStore *store;  // &rows while it holds a picture, else null
   RowStore rows;
-  HWND window;          // the phantom window
-  ImageRecord *image;   // its record: mutex, punch point, bytes per pixel
-  int32_t pixelBytes;   // of the picture
+  HWND window;               // the phantom window
+  ImageRecord *image;        // its record: mutex, punch point, bytes per pixel
+  int32_t pixelBytes;        // of the picture
   int32_t originX, originY;  // where it came from in its source (row 0 the bottom)
   int16_t aspect[2];
   uint32_t flags;  // CLIP_*

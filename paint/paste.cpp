@@ -60,8 +60,8 @@ namespace {
 // The compose flags of a masking and calculate mode.
 uint32_t PasteComposeFlags(const PasteOptions &p) {
   uint32_t flags = p.masking == PASTEMASK_CLEAR || p.masking == PASTEMASK_ALPHA ? 0u
-                   : p.masking == PASTEMASK_REPLACE                           ? (uint32_t)CF_REPLACE
-                                                                              : (uint32_t)CF_STRAIGHT;
+                   : p.masking == PASTEMASK_REPLACE                             ? (uint32_t)CF_REPLACE
+                                                                                : (uint32_t)CF_STRAIGHT;
   CalcModeFlags(p.calcMode, &flags);
   return flags;
 }

@@ -54,7 +54,9 @@ HGLOBAL BitmapToDIB(HBITMAP bitmap, DWORD compression, WORD bitCount, HPALETTE p
   bi.biSize = sizeof bi;
   bi.biWidth = bm.bmWidth, bi.biHeight = bm.bmHeight;
   bi.biPlanes = 1, bi.biBitCount = bitCount, bi.biCompression = compression;
-  const size_t table = bitCount <= 8 ? ((size_t)1 << bitCount) * sizeof(RGBQUAD) : bitCount == 16 || bitCount == 32 ? 12 : 0;
+  const size_t table = bitCount <= 8                      ? ((size_t)1 << bitCount) * sizeof(RGBQUAD)
+                       : bitCount == 16 || bitCount == 32 ? 12
+                                                          : 0;
   const size_t image = (((size_t)bitCount * (size_t)bm.bmWidth + 31) / 32) * 4 * (size_t)bm.bmHeight;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof bi + table + image);
   if (!block) return nullptr;
@@ -132,8 +134,7 @@ int ReadSystemClipboardImage(ClipboardRecord *clip, int *width, int *height) {
   const int rc = OpenHeldDib(&s_hold.dib, bits, GlobalSize(block), g_MaxImageWidth);
   if (rc != ZE_OK) {
     ReleaseSystemClipboard(nullptr);
-    if (rc == ZE_TEMPBUF)
-      return Refuse(GetResString(IDS_ERR_IMAGETOOWIDE));
+    if (rc == ZE_TEMPBUF) return Refuse(GetResString(IDS_ERR_IMAGETOOWIDE));
     return Refuse(kUnknown);
   }
   *width = s_hold.dib.reader.info.width, *height = s_hold.dib.reader.info.height;
@@ -309,6 +310,6 @@ int StartExchange(CommandCall &c, TaskWorkerProc worker) {
 
 int CmdClipboardExchange(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  return StartExchange(c, c.command == CMD_FileClipboardCopySys ? CopyClipboardToSystemWorker
-                                                                 : CopySystemToClipboardWorker);
+  return StartExchange(
+      c, c.command == CMD_FileClipboardCopySys ? CopyClipboardToSystemWorker : CopySystemToClipboardWorker);
 }

@@ -75,8 +75,8 @@ Case Prepare(const std::string &name, const std::string &settings = "") {
 bool PlayLines(const Case &r, const std::string &name, const std::string &lines,
                const std::function<void(HWND)> &box = nullptr, bool open = true) {
   const std::string que = ui::JoinPath(r.dir, name + ".QUE");
-  WriteAll(que, open ? "FILE:OPEN FILENAME=pic.tga\r\n" + lines + "FILE:CLOSE\r\nFILE:EXIT\r\n"
-                     : lines + "FILE:EXIT\r\n");
+  WriteAll(que,
+           open ? "FILE:OPEN FILENAME=pic.tga\r\n" + lines + "FILE:CLOSE\r\nFILE:EXIT\r\n" : lines + "FILE:EXIT\r\n");
   ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), name + ".QUE", r.dir);
   if (!app) return false;
   if (box) {
@@ -240,8 +240,7 @@ TEST(ClipboardQueue, ALassoCutTakesItsInsideAndLeavesTheCanvasThere) {
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) {
       if (InLasso(x, y, -1) && !InLasso(x, y, 1)) continue;  // the edge may go either way
-      for (int b = 0; b < 3; b++)
-        wrong += cut.at(x, y, b) != (InLasso(x, y, 0) ? kCanvas[b] : r.start.at(x, y, b));
+      for (int b = 0; b < 3; b++) wrong += cut.at(x, y, b) != (InLasso(x, y, 0) ? kCanvas[b] : r.start.at(x, y, b));
     }
   EXPECT_EQ(wrong, 0);
   // The clipboard spans the lasso: opaque inside with the picture's pixels,
@@ -330,7 +329,9 @@ TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
         wrongAlpha += alpha[(size_t)y * W + x] != a;
         for (int b = 0; b < 3; b++) {
           const int v = r.start.at(x, y, b);
-          const int want = !way.over || a == 255 ? v : a == 0 ? kCanvas[b] : (kCanvas[b] * (255 - a) + v * a + 255) / 256;
+          const int want = !way.over || a == 255 ? v
+                           : a == 0              ? kCanvas[b]
+                                                 : (kCanvas[b] * (255 - a) + v * a + 255) / 256;
           wrongColour += clip.at(x, y, b) != want;
         }
       }
@@ -404,9 +405,7 @@ TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
       {"MATTE", "255", "BLEND", [](int s, int, int, int, int) { return s; }},
       {"MATTE", "255", "ADD", [](int s, int t, int, int, int) { return std::min(255, s + t); }},
   };
-  auto keywords = [](const Mode &m) {
-    return std::string("MASK=") + m.mask + " TRANS=" + m.trans + " CALC=" + m.calc;
-  };
+  auto keywords = [](const Mode &m) { return std::string("MASK=") + m.mask + " TRANS=" + m.trans + " CALC=" + m.calc; };
   std::string lines = "EDIT:COPY\r\n";
   // Each line names every mode: the values of a line stay for the next.
   for (size_t i = 0; i < std::size(modes); i++)
@@ -531,7 +530,8 @@ Pic ImageMagickReads(const Case &r, const std::string &name, const std::string &
   std::string file = "BM" + std::string(12, '\0');
   Put32(file, 2, (uint32_t)(14 + dib.size()));
   const uint32_t hsize = (uint8_t)dib[0] | (uint8_t)dib[1] << 8;
-  const uint32_t bits = (uint8_t)dib[14], compression = (uint8_t)dib[16], used = (uint8_t)dib[32] | (uint8_t)dib[33] << 8;
+  const uint32_t bits = (uint8_t)dib[14], compression = (uint8_t)dib[16],
+                 used = (uint8_t)dib[32] | (uint8_t)dib[33] << 8;
   const uint32_t table = bits <= 8 ? (used ? used : 1u << bits) * 4 : 0;
   Put32(file, 10, 14 + hsize + (compression == 3 && hsize == 40 ? 12 : 0) + table);
   const std::string path = ui::JoinPath(r.dir, name + ".bmp");
@@ -603,11 +603,11 @@ TEST(ClipboardSystem, RunLengthDibsAndShortBlocksAreRefused) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(c.dib)));
     std::string text;
-    ASSERT_TRUE(PlayLines(r, c.what, "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave(std::string(c.what) + ".tga"),
-                          [&](HWND dlg) {
-                            text = ui::ReadMessageBox(dlg).text;
-                            ui::PressButton(dlg, IDOK);
-                          }));
+    ASSERT_TRUE(
+        PlayLines(r, c.what, "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave(std::string(c.what) + ".tga"), [&](HWND dlg) {
+          text = ui::ReadMessageBox(dlg).text;
+          ui::PressButton(dlg, IDOK);
+        }));
     EXPECT_EQ(text, c.text);
   }
   Case narrow = Prepare("clip_sysnarrow", "MaxImageWidth, 40\n");

@@ -25,8 +25,8 @@ using Pic = libfiles::Rgb;
 
 const int W = 512, H = 384;
 
-using lassofiles::Pt;
 using lassofiles::Polygon;
+using lassofiles::Pt;
 
 // A photo-like picture as an uncompressed 24-bit Targa file, bottom row first.
 Pic Picture(const std::string &path) {

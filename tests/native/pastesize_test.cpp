@@ -7,8 +7,8 @@ TEST(PasteSize, PercentToSizeRoundsAndNeverGivesZero) {
     double scale;
     int32_t source, want;
   };
-  const Case cases[] = {{0.4, 100, 1}, {0.0, 100, 1}, {100.0, 61, 61}, {-100.0, 61, 61},
-                        {50.0, 61, 31}, {33.3, 10, 3}, {250.0, 3, 8}, {-0.6, 100, 1}};
+  const Case cases[] = {{0.4, 100, 1},  {0.0, 100, 1}, {100.0, 61, 61}, {-100.0, 61, 61},
+                        {50.0, 61, 31}, {33.3, 10, 3}, {250.0, 3, 8},   {-0.6, 100, 1}};
   for (const Case &c : cases) {
     int32_t sizes[2] = {-7, -7};
     const double scales[2] = {c.scale, c.scale};
