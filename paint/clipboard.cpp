@@ -75,11 +75,8 @@ void ReleaseClipboardMutex(ClipboardRecord *clip) {
 }
 
 int BeginClipboardImage(ClipboardRecord *clip, int width, int height, int pixelBytes) {
-  if (!clip->window) {
-    clip->window = CreatePhantomWindow(HWND_MESSAGE);
-    clip->image = clip->window ? WindowRecord(clip->window) : nullptr;
-    g_clipboardWindow = clip->window;
-  }
+  // The phantom window is made at start-up on the user-interface thread: one
+  // made here would go with the task thread that made it.
   if (!clip->image) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", kNoClipboardMemory);
     return ZE_REPORTED;

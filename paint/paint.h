@@ -49,7 +49,8 @@ struct ClipboardRecord {
 extern ClipboardRecord g_clipboard;
 // Takes the clipboard's mutex and keeps it, empties it and binds its store
 // to width x height pixels of pixelBytes. 0, or the failure after releasing
-// the mutex and saying "Unable to Allocate Memory for Clipboard".
+// the mutex and saying "Unable to Allocate Memory for Clipboard" (also when
+// start-up could not make the clipboard's window).
 int BeginClipboardImage(ClipboardRecord *clip, int width, int height, int pixelBytes);
 // Frees what the clipboard holds (under the image-memory lock); it is empty then.
 void ClipboardClear(ClipboardRecord *clip);
