@@ -52,6 +52,42 @@ void ExpandIndices(const uint8_t *src, int bits, int x0, int n, const uint8_t *t
   }
 }
 
+// One mask's field of a pixel widened to 8 bits: its shift and width are
+// found from the mask; fields narrower than 8 bits repeat their top bits.
+struct Field {
+  int shift = 0, width = 0;
+  explicit Field(uint32_t mask) {
+    if (!mask) return;
+    while (!(mask & 1)) mask >>= 1, shift++;
+    while (mask & 1) mask >>= 1, width++;
+  }
+  uint8_t of(uint32_t value) const {
+    if (!width) return 0;
+    const uint32_t v = (value >> shift) & ((width >= 32 ? 0u : 1u << width) - 1u);
+    if (width >= 8) return (uint8_t)(v >> (width - 8));
+    uint32_t out = 0;
+    int have = 0;
+    for (; have < 8; have += width) out = (out << width) | v;
+    return (uint8_t)(out >> (have - 8));
+  }
+};
+
+// Takes n pixels of 2 or 4 bytes apart by the red, green and blue masks into
+// pixels of toBytes (blue, green, red; a fourth byte 0; 1 byte the grey).
+void ExpandBitFields(const uint8_t *src, int bytes, const uint32_t *masks, int n, uint8_t *dst, int toBytes) {
+  const Field red(masks[0]), green(masks[1]), blue(masks[2]);
+  for (int i = 0; i < n; i++, src += bytes, dst += toBytes) {
+    const uint32_t v = bytes == 2 ? Le16(src) : Le32(src);
+    const uint8_t b = blue.of(v), g = green.of(v), r = red.of(v);
+    if (toBytes == 1) {
+      dst[0] = (uint8_t)((b + g + r + 2) / 3);
+      continue;
+    }
+    dst[0] = b, dst[1] = g, dst[2] = r;
+    if (toBytes == 4) dst[3] = 0;
+  }
+}
+
 // Converts n file pixels starting at pixel x0 of src to delivered pixels.
 void ConvertRow(const BmpReader *s, const uint8_t *src, int x0, int n, uint8_t *dst) {
   const int bits = s->info.bits;
@@ -64,6 +100,10 @@ void ConvertRow(const BmpReader *s, const uint8_t *src, int x0, int n, uint8_t *
     return;
   }
   const int bytes = bits / 8;
+  if (s->info.bitFields) {
+    ExpandBitFields(src + (size_t)x0 * bytes, bytes, s->info.masks, n, dst, s->wantBytes);
+    return;
+  }
   CodecConvertPixels(src + (size_t)x0 * bytes, bytes, dst, s->wantBytes, (size_t)n);
 }
 
@@ -175,7 +215,7 @@ int BmpReadHeader(CodecReader &in, BmpInfo *info) {
   }
 
   const int bits = bh.bits;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
     CodecSetError("Bitmaps of %d bits per pixel are not supported.", bits);
     return ZE_UNSUPPORTED;
   }
@@ -184,11 +224,18 @@ int BmpReadHeader(CodecReader &in, BmpInfo *info) {
     return ZE_UNSUPPORTED;
   }
   if (bh.compression == 3) {
-    // Only masks that describe the plain layout (blue, green, red, fourth byte) are read.
-    if (bits != 32 || masks[0] != 0xFF0000 || masks[1] != 0xFF00 || masks[2] != 0xFF) {
-      CodecSetError("Bitmaps with bit fields other than 8 bits each of red, green and blue are not supported.");
+    if (bits != 16 && bits != 32) {
+      CodecSetError("Bit fields on %d-bit pixels are not supported.", bits);
       return ZE_UNSUPPORTED;
     }
+    // The plain layout (blue, green, red, fourth byte) is read as stored.
+    info->bitFields = bits == 16 || masks[0] != 0xFF0000 || masks[1] != 0xFF00 || masks[2] != 0xFF;
+    memcpy(info->masks, masks, sizeof masks);
+  } else if (bits == 16) {
+    // Without bit fields, 16-bit pixels are 5 bits each of red, green and blue.
+    static const uint32_t k555[3] = {0x7C00, 0x03E0, 0x001F};
+    info->bitFields = true;
+    memcpy(info->masks, k555, sizeof k555);
   } else if (bh.compression != 0) {
     CodecSetError("Bitmaps with compression %u are not supported.", (unsigned)bh.compression);
     return ZE_UNSUPPORTED;
@@ -269,7 +316,7 @@ int BmpOpenRead(BmpReader *s, const CodecIO &io, int wantBytes) {
     int code = BmpReadHeader(s->in, &s->info);
     if (code) return code;
     const BmpInfo &info = s->info;
-    if (wantBytes == 0) wantBytes = info.bits <= 8 ? 4 : info.bits / 8;
+    if (wantBytes == 0) wantBytes = info.bits <= 8 ? 4 : info.bits == 16 ? 3 : info.bits / 8;
     if (wantBytes != 1 && wantBytes != 3 && wantBytes != 4) {
       CodecSetError("Bitmap rows cannot be delivered at %d bytes per pixel.", wantBytes);
       return ZE_UNSUPPORTED;

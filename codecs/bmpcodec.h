@@ -27,7 +27,7 @@ struct BmpInfo {
   bool fileHeader;           // the DIB began with "BM"
   bool core;                 // 12-byte header with 3-byte colour entries
   int32_t width, height;     // height positive
-  int bits;                  // 1, 4, 8, 24 or 32
+  int bits;                  // 1, 4, 8, 16, 24 or 32
   int colors;                // colour-table entries (DibNumColors), 0 above 8 bits
   uint32_t imageFlags;       // IF_ bits of the image record
   int32_t resolution[2];     // dots per inch, horizontal first; 0 when the file has none
@@ -36,12 +36,18 @@ struct BmpInfo {
   int64_t dataOffset;        // position of the first pixel byte
   size_t fileRowBytes;       // ((width x bits + 31) / 32) x 4
   uint8_t palette[256 * 4];  // blue, green, red, 0; entries from `colors` on are black
+  // 16-bit pixels, and 32-bit ones whose bit fields are not the plain byte
+  // layout, are taken apart by these red, green and blue masks.
+  bool bitFields;
+  uint32_t masks[3];
 };
 
 // Reads and checks the headers and colour table of the DIB at the reader's
 // position (ReadDibHeader and GetDibInfo). Supported: header sizes 12, 40, 52,
-// 56, 64, 108 and 124; 1, 4, 8, 24 and 32 bits; compression 0, and bit fields
-// only where they describe the plain 32-bit layout. Run-length bitmaps and
+// 56, 64, 108 and 124 (bit-field masks follow a 40-byte header, and lie
+// inside the longer ones); 1, 4, 8, 16, 24 and 32 bits; compression 0, and
+// bit fields on 16- and 32-bit pixels (16 bits without them are 5-5-5); a
+// negative height (top row first). Run-length bitmaps and
 // other depths give ZE_UNSUPPORTED, a short header ZE_EOF; the detail is in
 // CodecErrorText. Leaves the reader at the first pixel byte.
 int BmpReadHeader(CodecReader &in, BmpInfo *info);
@@ -62,7 +68,7 @@ struct BmpReader {
 
 // OpenRead: reads the header of the file behind `io` (positioned at the DIB)
 // and prepares rows of `wantBytes` bytes per pixel (0: 4 for palette files,
-// else the file's 3 or 4). ZE_NOMEM, ZE_EOF, ZE_UNSUPPORTED.
+// else the file's 3 or 4; 3 for 16-bit files). ZE_NOMEM, ZE_EOF, ZE_UNSUPPORTED.
 int BmpOpenRead(BmpReader *s, const CodecIO &io, int wantBytes);
 // After the file was closed and opened again (Reopen): binds the new handle
 // and restores the buffers Close freed. ZE_NOMEM.

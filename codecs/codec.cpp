@@ -31,6 +31,24 @@ static int64_t MemSize(void *ctx) { return (int64_t)((MemoryFile *)ctx)->bytes.s
 
 CodecIO MemoryFile::io() { return CodecIO{this, MemRead, MemWrite, MemSeek, MemTell, MemSize, 0}; }
 
+static size_t ViewRead(void *ctx, void *buf, size_t n) {
+  MemoryView *m = (MemoryView *)ctx;
+  size_t left = m->pos < m->size ? m->size - m->pos : 0;
+  if (n > left) n = left;
+  if (n) memcpy(buf, m->data + m->pos, n);
+  m->pos += n;
+  return n;
+}
+static size_t ViewWrite(void *, const void *, size_t) { return 0; }
+static int ViewSeek(void *ctx, int64_t pos) {
+  if (pos < 0) return 1;
+  ((MemoryView *)ctx)->pos = (size_t)pos;
+  return 0;
+}
+static int64_t ViewTell(void *ctx) { return (int64_t)((MemoryView *)ctx)->pos; }
+static int64_t ViewSize(void *ctx) { return (int64_t)((MemoryView *)ctx)->size; }
+CodecIO MemoryView::io() { return CodecIO{this, ViewRead, ViewWrite, ViewSeek, ViewTell, ViewSize, 0}; }
+
 // Gives a reader or writer its buffer: the size asked, else the source's,
 // else kCodecBufferMax; at least 16 bytes, at most kCodecBufferLimit.
 static void SizeBuffer(std::vector<uint8_t> &buf, size_t bufferSize, const CodecIO &io) {

@@ -27,6 +27,14 @@ struct MemoryFile {
   size_t pos = 0;
   CodecIO io();
 };
+// Reading bytes someone else holds (a locked clipboard block): never past
+// size, never written.
+struct MemoryView {
+  const uint8_t *data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+  CodecIO io();
+};
 
 // The buffered load of file data where the source names none, and the
 // largest that a buffer may be.

@@ -50,6 +50,10 @@ HWND FindImageWindowByName(const char *name, HWND excluded);
 // amounts in plane order (true when any is non-zero).
 uint32_t ImagePlaneLocks(const ImageRecord *record);
 bool ImageNoiseAmounts(const ImageRecord *record, int32_t amounts[4]);
+// The next coverage row of the calling thread's lasso rendering (the soft
+// edge's box average when the lasso has softness): 1, or 0 when the lasso
+// renderer failed. The lasso apply task's appliers (the clipboard's too) call it.
+int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord);
 // The flags of a loop's image row reads (RowReadFlags) and writes
 // (PutImageRows flags) by the SpillFileNoSwap and UndoFileNoSwap settings.
 void ApplyIoFlags(unsigned *readFlags, unsigned *writeFlags);

@@ -9,6 +9,7 @@
 #include "effects/lassoapply.h"
 #include "effects/filters.h"
 #include "core/app/app.h"
+#include "core/commands/command.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 #include "formats/plugins/plugins.h"
@@ -20,6 +21,7 @@
 #include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
 #include "objects/objects.h"
+#include "paint/paint.h"
 #include "panels/panels.h"
 #include <cstring>
 #include <vector>
@@ -42,12 +44,20 @@ struct ApplyJob {
 thread_local LassoCoverageRing t_ring;
 thread_local std::vector<uint8_t> t_scratch;
 
+// Cut, copy (to either clipboard), duplicate and clear fill a clipboard (or clear the image).
+bool IsClipboardFill(int command) {
+  return command == CMD_EditCut || command == CMD_EditCopy || command == CMD_EditDupe || command == CMD_EditClear ||
+         command == CMD_EditCopyInternal || command == CMD_EditCopySystem;
+}
+
 int RunApplier(const ApplyJob &job, int command) {
   if (command == CMD_ApplyColor) return ApplyColorInLasso(job.image, &job.rect, job.flags, &job.coverage);
   if (command == CMD_EditApplyUndo) return ApplyUndoInLasso(job.image, &job.rect, job.flags, &job.coverage);
   if (command == CMD_ApplyRamps || (command >= CMD_EfxGlow && command <= CMD_EfxMotion))
     return ApplyEffect(job.image, &job.rect, job.flags, command, &job.coverage);
-  return ZE_OK;  // the edit commands' appliers belong to the clipboard
+  if (IsClipboardFill(command))
+    return CutCopyToClipboard(job.image, &g_clipboard, &job.rect, command, job.lasso ? 1 : 0, job.lasso);
+  return ZE_OK;
 }
 
 const char *ImageName(HWND window) {
@@ -266,6 +276,9 @@ int BandMasterWorker(TaskRecord *t) {
 
 void ApplyDone(TaskRecord *t) {
   PlayWarningSound();
+  // A duplicate pastes what it copied at the duplicate offset.
+  const bool dupe = t->Result == 0 && (t->CommandId == CMD_EditDupe || t->CommandId == CMD_EditCopyInternal);
+  if (dupe && IsWindow(t->Window)) DoCommand(t->Window, WM_COMMAND, CMD_EditPasteAtOffset, 0);
   if (IsWindow(t->Window)) {
     ImageRecord *r = WindowRecord(t->Window);
     if (r && r->Pane) {
@@ -301,6 +314,9 @@ int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
   t->Data = job;
   t->Mode = kind;
   t->Finish = ApplyDone;
+  // A duplicate's paste follows at once in the queue's own thread, before its next line.
+  if (QueuePlaying() && (job->command == CMD_EditDupe || job->command == CMD_EditCopyInternal))
+    t->Flags |= TF_FINISHINLINE;
   bool inline_ = QueuePlaying();
   UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
   if (!h && !inline_) {
@@ -310,17 +326,6 @@ int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
     return ZE_REPORTED;
   }
   return ZE_OK;
-}
-
-// Cut, copy, duplicate and clear: their appliers belong to the clipboard,
-// which is not built yet, so they say so rather than run an empty task.
-bool IsClipboardEdit(int command) {
-  return (command >= CMD_EditCut && command <= CMD_EditClear && command != CMD_EditPaste) ||
-         command == CMD_EditCopySystem || command == CMD_EditCopyInternal;
-}
-int ClipboardEditNotAvailable(int command) {
-  CommandNotAvailable(command);
-  return ZE_REPORTED;
 }
 
 int ResolveCommand(int command) {
@@ -345,7 +350,6 @@ int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsi
 int StartLassoApply(HWND window, int command, intptr_t) {
   ImageRecord *r = WindowRecord(window);
   if (!window || !r) return ZE_REPORTED;
-  if (IsClipboardEdit(command)) return ClipboardEditNotAvailable(command);
   ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
   ApplyJob *job = (ApplyJob *)MemCalloc(1, sizeof(ApplyJob));
   if (!job) {
@@ -362,7 +366,6 @@ int StartLassoApply(HWND window, int command, intptr_t) {
 int StartLassoApplyRect(HWND window, const PixelRect *rect, uint32_t flags, int command, intptr_t) {
   ImageRecord *r = WindowRecord(window);
   if (!window || !r || !rect) return ZE_REPORTED;
-  if (IsClipboardEdit(command)) return ClipboardEditNotAvailable(command);
   ApplyJob *job = (ApplyJob *)MemCalloc(1, sizeof(ApplyJob));
   if (!job) {
     ReportError(ZE_NOMEM, ImageName(window));

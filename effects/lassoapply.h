@@ -5,10 +5,6 @@
 #include "core/util/pixels.h"
 #include "effects/effects.h"
 
-// The next coverage row of the calling thread's lasso rendering (the soft
-// edge's box average when the lasso has softness): 1, or 0 when the lasso
-// renderer failed.
-int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord);
 // Reads rows of the step before the current one when `previous`, else of the current one.
 int UndoReadPreviousRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, bool previous);
 

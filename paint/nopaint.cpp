@@ -1,6 +1,6 @@
 // Stand-ins of painting and compositing until they are built, and the state
-// other subsystems read: no brush, tablet, fill, paste or internal clipboard
-// exists yet, so each routine does nothing or answers "none".
+// other subsystems read: no brush, tablet, fill, paste frame or Windows
+// clipboard exchange exists yet, so each routine does nothing or answers "none".
 // The subsystem replaces this file with its own modules.
 #include "paint/paint.h"
 #include "resources/resource.h"
@@ -8,14 +8,11 @@
 
 BrushStroke g_brushStroke;
 uint32_t g_toolControllerState;
-HWND g_clipboardWindow;
 BitmapEntry *g_bitmapTable;
 int32_t g_bitmapCount;
 int32_t g_customBrushSlot;
 char g_brushFileName[260];
 
-void InitClipboard(HWND *, int) {}
-void ReleaseSystemClipboard(HWND) {}
 void TabletOpen(HWND) {}
 void TabletClose() {}
 void TabletOverlap() {}
@@ -30,19 +27,8 @@ int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
 int FillState(HWND, int) { return 0; }           // no fill tool records exist yet
 int CurrentFillKind() { return CMD_FillsSeed; }  // seed fill until the fill tool keeps its kind
-// No paste floats and the internal clipboard stays empty until painting exists.
+// No paste floats until the paste frame exists, and the clipboard never
+// mirrors the Windows clipboard until that exchange exists.
 int GetFloatingState(ImageRecord *) { return 0; }
-int IsClipboardTaskBusy() { return 0; }
-int ClipboardHoldsImage() { return 0; }
-int ClipboardIsEmpty() { return 1; }
 int ClipboardMirrorsSystem() { return 0; }
 int IsFillActive(ImageRecord *) { return 0; }
-
-// Until the subsystem is built its commands say so.
-int PaintCommand(CommandCall &call) {
-  // No paint operation can be under way without the painting tools, so Esc's
-  // Cancel has nothing to stop: it must not answer a cancelled load or apply
-  // with a second box.
-  if (call.command == CMD_EditCancel) return 0;
-  return CmdOwnerStandIn(call);
-}

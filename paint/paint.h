@@ -3,6 +3,9 @@
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
+#include "core/memory/rowstore.h"
+#include "core/memory/imagerec.h"
+#include "core/util/pixels.h"
 
 struct ImageRecord;
 
@@ -16,8 +19,65 @@ extern BrushStroke g_brushStroke;
 // The internal clipboard's hidden phantom window (its spill file is the image
 // memory's, core/memory/spill.h).
 extern HWND g_clipboardWindow;
+// Start-up (create 1) makes the clipboard and its phantom window; shutdown
+// (create 0) frees what it holds and destroys the window. *clipboard names
+// the window.
 void InitClipboard(HWND *clipboard, int create);
 void ReleaseSystemClipboard(HWND clipboard);
+
+// The internal clipboard: one picture of any size, in a row store paged to
+// the clipboard spill file, row 0 the bottom row, every pixel's last byte how
+// much of it was selected. The phantom window's mutex guards it: the task
+// that fills or reads it holds that mutex for its whole loop.
+enum : uint32_t {
+  CLIP_FROMFILE = 0x1,    // loaded from a file: its rows are used as stored
+  CLIP_FROMSYSTEM = 0x4,  // rows are read from the held Windows bitmap
+  CLIP_HOLDS = 0x8,       // holds a picture
+  CLIP_CMYK = 0x10,
+  CLIP_QUIET = 0x40,  // no status line or progress
+};
+struct ClipboardRecord {
+  RowStore *store;  // &rows while it holds a picture, else null
+  RowStore rows;
+  HWND window;               // the phantom window
+  ImageRecord *image;        // its record: mutex, punch point, bytes per pixel
+  int32_t pixelBytes;        // of the picture
+  int32_t originX, originY;  // where it came from in its source (row 0 the bottom)
+  int16_t aspect[2];
+  uint32_t flags;  // CLIP_*
+};
+extern ClipboardRecord g_clipboard;
+// Takes the clipboard's mutex and keeps it, empties it and binds its store
+// to width x height pixels of pixelBytes. 0, or the failure after releasing
+// the mutex and saying "Unable to Allocate Memory for Clipboard" (also when
+// start-up could not make the clipboard's window).
+int BeginClipboardImage(ClipboardRecord *clip, int width, int height, int pixelBytes);
+// Frees what the clipboard holds (under the image-memory lock); it is empty then.
+void ClipboardClear(ClipboardRecord *clip);
+// Waits for the clipboard's mutex; keep 0 gives it back at once. 1 when
+// there is a window to wait on (or, without one, when keep is 0).
+int WaitClipboardMutex(ClipboardRecord *clip, int keep);
+void ReleaseClipboardMutex(ClipboardRecord *clip);
+// Columns first..last of clipboard row `row` (row 0 the bottom) into dest,
+// in the clipboard's bytes per pixel. 0 or an error code.
+int GetClipboardImageRows(ClipboardRecord *clip, uint8_t *dest, int first, int last, int row, unsigned flags);
+// Cut, copy (EditCopy, EditDupe, 6142) and clear of rect's pixels of
+// window's image (inclusive, row 0 the bottom): coverageMode 1 takes the
+// lasso's coverage rows rendered from `lasso`, 0 the whole rectangle. Runs
+// in the lasso apply task. 0, ZE_CANCELLED, or ZE_REPORTED once reported.
+int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect, int command, int coverageMode,
+                       ImageRecord *lasso);
+// The toolbar state of the clipboard commands, after the clipboard changed.
+void UpdateClipboardCommands(HWND window);
+
+// The paste request's defaults, into a new option block.
+void InitPasteOptions(PasteOptions *paste);
+// Starts the paste of opts over window's image (a copy of opts goes with the
+// task). 0, or ZE_REPORTED when nothing started.
+int PasteImage(HWND window, const PasteOptions *opts, int command);
+// The queue hook of EDIT:PASTE: a line starts from no size and no scale, so
+// that a line without them pastes at 100 percent.
+int PasteMacroHandler(HWND window, struct QueueContext *queue, int mode);
 // The internal clipboard as the command state sees it: a clipboard task runs;
 // it holds an image; it is empty; it mirrors the system clipboard.
 int IsClipboardTaskBusy();

@@ -41,3 +41,50 @@ struct BitmapOptions {
   uint32_t flags;  // BITMAP_ONETOONE, BITMAP_REFRESH
 };
 static_assert(sizeof(BitmapOptions) == 280, "five 32-bit fields and a 260-character name");
+
+// The paste request: what a paste places, where and how. One in the option
+// block (what EDIT:PASTE and the paste commands set), and a copy in every
+// paste task. Positions (location, corners) count x from the left and y
+// down from the top edge of the target; sizes are pixels, scales percent
+// (negative mirrors), angles tenths of a degree.
+enum : int32_t {
+  PASTE_FROM_CLIPBOARD = 0,
+  PASTE_FROM_FILE = 1,
+  PASTE_FROM_WINDOW = 2,
+  PASTE_FROM_SYSTEM = 3,
+  PASTEMASK_ALPHA = 31204,
+  PASTEMASK_MATTE = 31205,
+  PASTEMASK_REPLACE = 31230,
+};
+enum : uint32_t {
+  PASTE_PROXYCLEAR = 0x1,
+  PASTE_NOPASTE = 0x4,  // "PASTE=NO"
+  PASTE_READFLAGS = 0x40,
+  PASTE_UNDOOPEN = 0x80,
+  PASTE_QUIET = 0x200,
+  PASTE_FILEOFFSETS = 0x400,
+  PASTE_LOCKPROPORTION = 0x800,
+};
+struct PasteOptions {
+  int32_t bytesPerPixel;  // the target's, set by the paste task
+  int32_t sourceKind;     // PASTE_FROM_*
+  int32_t showFrame;
+  int32_t pasteMasking;   // the masking of every source but a file
+  int32_t bitmapMasking;  // the masking of a file
+  int32_t masking;        // in force: 31202 None, 31203 Clear, 31204 Alpha, 31205 Matte, 31230 replace
+  int32_t calcMode;       // 6430..6438
+  int32_t opacity;        // 0..255, 255 opaque
+  double scaleX, scaleY;
+  int32_t width, height;
+  int32_t angle, skew;
+  int32_t locationX, locationY;
+  int32_t scaleQuality, rotateQuality;  // 1 Low, 2 Med, 3 High
+  int32_t sourceWidth, sourceHeight;
+  uint8_t fillColor[16];  // a ColorSwatch: the key colour of Clear masking
+  int32_t corners[4][2];  // where the source's top-left, bottom-left, bottom-right and top-right land
+  uint32_t composeFlags;
+  uint32_t taskState;
+  uint32_t pasteFlags;  // PASTE_*
+  int32_t reserved;
+};
+static_assert(sizeof(PasteOptions) == 152, "a fixed record of 32-bit fields and two doubles");

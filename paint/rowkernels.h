@@ -164,3 +164,16 @@ uint32_t ComposePlaneLocks(uint32_t planeLocks, int hls, int masked, int pixelBy
 // and the HLS model off. Answers the row to write: source under CF_REPLACE,
 // else target.
 const uint8_t *ComposeRowChain(const ComposeChain &chain, uint8_t *source, uint8_t *target, uint8_t *saved, int count);
+
+// ---- The clipboard's rows
+
+enum : int32_t { SCALE_ALPHAONLY = 1 };
+// Scales each pixel by its coverage byte: coverage 255 keeps the pixel, 0
+// clears its alpha only, anything between scales (v x c + 255) / 256 the
+// alpha byte alone (mode SCALE_ALPHAONLY) or every byte (any other mode).
+// pixelBytes below 1 means 4.
+void ScaleAlphaByCoverage(uint8_t *row, const uint8_t *coverage, int count, int mode, int pixelBytes);
+// Lays each pixel over colour (pixelBytes - 1 colour bytes) by its alpha:
+// alpha 0 takes the colour, 255 keeps the pixel, between mixes
+// (colour x (255 - a) + pixel x a + 255) / 256. Alpha bytes stay.
+void CompositeOverColor(uint8_t *row, const uint8_t *color, int count, int pixelBytes);

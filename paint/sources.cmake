@@ -1,11 +1,18 @@
 list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
+  paint/clipboard.cpp
+  paint/clipcmds.cpp
   paint/clipqueue.cpp
   paint/densitometer.cpp
   paint/nopaint.cpp
+  paint/paste.cpp
   paint/putrow.cpp
+  paint/sysclip.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  paint/cliprows.cpp
+  paint/heldib.cpp
+  paint/pastesize.cpp
   paint/combine.cpp
   paint/compose.cpp
   paint/sample.cpp

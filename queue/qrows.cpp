@@ -11,6 +11,7 @@
 #include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
+#include "paint/rowkernels.h"
 #include "queue/queue.h"
 #include <climits>
 #include "panels/panels.h"
@@ -452,22 +453,40 @@ QueueValue v_PREFERENCES_CMYK_FILENAME_[] = {{QV_TEXT, 0, (void *)g_cmykTables.q
 QueueParam p_PREFERENCES_CMYK[] = {
     {"FILENAME=", 0, 1, v_PREFERENCES_CMYK_FILENAME_, QP_READFILE},
     {}};
+// The paste request of the option block (paint/paintrecs.h). The file
+// keywords wait for pasting from files.
+#define PASTE_FIELD(field) QVF_INOPTIONS, nullptr, offsetof(OptionBlock, paste.field)
+const QueueChoice kPasteSources[] = {{"CLIPBOARD", 0, PASTE_FROM_CLIPBOARD}, {"FILE", 0, PASTE_FROM_FILE}, {"SYSTEM", 0, PASTE_FROM_SYSTEM}, {}};
+const QueueChoice kPasteMasks[] = {{"NONE", 0, PASTEMASK_NONE}, {"CLEAR", 0, PASTEMASK_CLEAR}, {"ALPHA", 0, PASTEMASK_ALPHA}, {"MATTE", 0, PASTEMASK_MATTE}, {}};
+const QueueChoice kPasteCalc[] = {{"NORMAL", 0, CALC_NORMAL}, {"ADD", 0, CALC_ADD}, {"DARKER", 0, CALC_DARKER}, {"DIFF", 0, CALC_DIFFERENCE}, {"DOUBLE", 0, CALC_DOUBLE}, {"LIGHTER", 0, CALC_LIGHTER}, {"MULTIPLY", 0, CALC_MULTIPLY}, {"SUB-S", 0, CALC_SUBSOURCE}, {"SUB-T", 0, CALC_SUBTARGET}, {"BLEND", 0, CALC_NORMAL}, {}};
+const QueueChoice kPasteAtAll[] = QUEUE_FLAG_WORDS("YES", "NO", PASTE_NOPASTE);
+QueueValue v_EDIT_PASTE_SOURCE_[] = {{QV_CHOICE, PASTE_FIELD(sourceKind), {PASTE_FROM_CLIPBOARD, 0, CHOICE_LAST(kPasteSources)}, {}, kPasteSources}};
+QueueValue v_EDIT_PASTE_SCALE_[] = {{QV_DOUBLE, PASTE_FIELD(scaleX), {}, {}, nullptr}, {QV_DOUBLE, PASTE_FIELD(scaleY), {}, {}, nullptr}};
+QueueValue v_EDIT_PASTE_SIZE_[] = {{QV_INT, PASTE_FIELD(width), {0, 0, 32768}, {}, nullptr}, {QV_INT, PASTE_FIELD(height), {0, 0, 32768}, {}, nullptr}};
+QueueValue v_EDIT_PASTE_LOCATE_[] = {{QV_INT, PASTE_FIELD(locationX), {0, -16384, 16384}, {}, nullptr}, {QV_INT, PASTE_FIELD(locationY), {0, -16384, 16384}, {}, nullptr}};
+QueueValue v_EDIT_PASTE_ANGLE_[] = {{QV_INT, PASTE_FIELD(angle), {0, -3599, 3599}, {}, nullptr}};
+QueueValue v_EDIT_PASTE_SKEW_[] = {{QV_INT, PASTE_FIELD(skew), {0, -9999, 9999}, {}, nullptr}};
+QueueValue v_EDIT_PASTE_MASK_[] = {{QV_CHOICE, PASTE_FIELD(masking), {PASTEMASK_MATTE, 0, CHOICE_LAST(kPasteMasks)}, {}, kPasteMasks}};
+QueueValue v_EDIT_PASTE_TRANS_[] = {{QV_INT, PASTE_FIELD(opacity), {255, 0, 255}, {}, nullptr}};
+QueueValue v_EDIT_PASTE_CALC_[] = {{QV_CHOICE, PASTE_FIELD(calcMode), {CALC_NORMAL, 0, CHOICE_LAST(kPasteCalc)}, {}, kPasteCalc}};
+QueueValue v_EDIT_PASTE_QUAL_[] = {{QV_INT, PASTE_FIELD(scaleQuality), {2, 1, 3}, {}, nullptr}, {QV_INT, PASTE_FIELD(rotateQuality), {2, 1, 3}, {}, nullptr}};
+QueueValue v_EDIT_PASTE_PASTE_[] = {{QV_FLAGBIT, PASTE_FIELD(pasteFlags), {0, 0, 1}, {}, kPasteAtAll}};
 QueueParam p_EDIT_PASTE[] = {
     {"FILENAME=", 0, 0, nullptr, 0},
-    {"SOURCE=", 0, 0, nullptr, 0},
+    {"SOURCE=", 0, 1, v_EDIT_PASTE_SOURCE_, 0},
     {"TYPE=", 0, 0, nullptr, 0},
     {"IMAGE#=", 0, 0, nullptr, 0},
     {"PW=", 0, 0, nullptr, 0},
-    {"SCALE=", 0, 0, nullptr, 0},
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"LOCATE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"SKEW=", 0, 0, nullptr, 0},
-    {"MASK=", 0, 0, nullptr, 0},
-    {"TRANS=", 0, 0, nullptr, 0},
-    {"CALC=", 0, 0, nullptr, 0},
-    {"QUAL=", 0, 0, nullptr, 0},
-    {"PASTE=", 0, 0, nullptr, 0},
+    {"SCALE=", 0, 2, v_EDIT_PASTE_SCALE_, 0},
+    {"SIZE=", 0, 2, v_EDIT_PASTE_SIZE_, 0},
+    {"LOCATE=", 0, 2, v_EDIT_PASTE_LOCATE_, 0},
+    {"ANGLE=", 0, 1, v_EDIT_PASTE_ANGLE_, 0},
+    {"SKEW=", 0, 1, v_EDIT_PASTE_SKEW_, 0},
+    {"MASK=", 0, 1, v_EDIT_PASTE_MASK_, 0},
+    {"TRANS=", 0, 1, v_EDIT_PASTE_TRANS_, 0},
+    {"CALC=", 0, 1, v_EDIT_PASTE_CALC_, 0},
+    {"QUAL=", 0, 2, v_EDIT_PASTE_QUAL_, 0},
+    {"PASTE=", 0, 1, v_EDIT_PASTE_PASTE_, 0},
     {}};
 // The grid and ruler lines edit the program-wide defaults, which are their settings.
 const QueueChoice kGridState[] = {{"ON", 0, 31401}, {"OFF", 0, 31402}, {}};
@@ -1473,7 +1492,7 @@ const QueueCommand g_queueRows[] = {
     {"EDIT:DUPE", CMD_EditDupe, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:CLEAR", CMD_EditClear, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:CROP", CMD_EditCrop, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:PASTE", CMD_EditPasteInternal, nullptr, p_EDIT_PASTE, 0, 0, nullptr},
+    {"EDIT:PASTE", CMD_EditPasteInternal, PasteMacroHandler, p_EDIT_PASTE, 0, 0, nullptr},
     {"EDIT:APPLY-TOOL", CMD_EditApplyTool, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:APPLY-FULL", CMD_EditApplyFull, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:APPLY-UNDO", CMD_EditApplyUndo, nullptr, nullptr, 0, 0, nullptr},

@@ -11,10 +11,12 @@
 #include "core/windows/imagewin.h"
 #include "core/status/status.h"
 #include "objects/objmodel.h"
+#include "paint/paint.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/commandlist.h"
+#include "tests/support/docframe.h"
 #include "tests/support/taskimages.h"
 #include <cstring>
 #include <deque>
@@ -694,9 +696,22 @@ TEST_F(Commands, FreeUndoBuffersAsksThenLeavesNothingToUndo) {
   EXPECT_FALSE(AnyUndoStep(im));
 }
 
+// Waits until no task holds the image, running the finish routines they
+// post (a duplicate's finish starts its paste).
+void WaitTasksOf(ImageRecord *r) {
+  for (int i = 0; i < 100; i++) {
+    UniqueHandle thread = CopyTaskThread(r);
+    if (thread) WaitForSingleObject(thread.get(), 10000);
+    docframe::Pump();
+    if (!thread && !ImageHeldByTask(r)) return;
+  }
+}
+
 TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
   OptionBlock *o = Options();
   Image &im = Add();
+  // The clipboard the program makes at start-up, on this thread.
+  InitClipboard(&g_clipboardWindow, 1);
   const int32_t warnings = g_WarningFlags;
   g_WarningFlags |= 2;
   struct Case {
@@ -715,6 +730,9 @@ TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.question);
     if (c.mode) o->words[OB_APPLYMODE] = c.mode;
+    // A duplicate of what the clipboard holds pastes it without a question:
+    // each edit starts from an empty clipboard.
+    ClipboardClear(&g_clipboard);
     {
       // Cancel: nothing starts. The question is the program's, not the image's.
       BoxCatcher cancel(IDCANCEL);
@@ -724,15 +742,15 @@ TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
       EXPECT_EQ(cancel.boxes()[0].caption, "ZAN");
     }
     // OK on an apply starts the apply task (the effects tests see its
-    // pixels); OK on a clipboard edit goes on to the clipboard, which is not
-    // built yet and says so.
+    // pixels); OK on a clipboard edit goes on to it without another word
+    // (the clipboard tests see its pixels).
     if (c.command == CMD_EditApplyFull) continue;
     {
       BoxCatcher ok(IDOK);
       DoCommand(im.child, WM_COMMAND, c.command, 0);
-      ASSERT_EQ(ok.boxes().size(), 2u);
+      WaitTasksOf(im.r);
+      ASSERT_EQ(ok.boxes().size(), 1u);
       EXPECT_EQ(ok.boxes()[0].text, c.question);
-      EXPECT_NE(ok.boxes()[1].text.find("is not available yet."), std::string::npos) << ok.boxes()[1].text;
     }
   }
   // Without the preference, or while a queue plays, nothing is asked.
@@ -740,8 +758,8 @@ TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
   {
     BoxCatcher boxes;
     DoCommand(im.child, WM_COMMAND, CMD_EditCut, 0);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "EditCut is not available yet.");
+    WaitTasksOf(im.r);
+    EXPECT_TRUE(boxes.boxes().empty());
   }
   g_WarningFlags |= 2;
   QueueContext *q = TC().queue;
@@ -761,6 +779,7 @@ TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
     EXPECT_TRUE(boxes.boxes().empty());
   }
   g_WarningFlags = warnings;
+  InitClipboard(&g_clipboardWindow, 0);
 }
 
 TEST_F(Commands, SaveOverTheImagesOwnFileAsksFirst) {

@@ -8,6 +8,7 @@
 // where two lassos overlap, a hole), for objects ImageMagick's drawing of the
 // same shapes.
 #include "tests/support/hostcmd.h"
+#include "tests/support/lassofiles.h"
 #include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -26,11 +27,8 @@ using Pic = libfiles::Rgb;
 
 const int W = 512, H = 384;
 
-// A polygon in picture pixels, x right and y down from the top-left corner.
-struct Pt {
-  double x, y;
-};
-using Polygon = std::vector<Pt>;
+using lassofiles::Polygon;
+using lassofiles::Pt;
 
 // A photo-like picture as an uncompressed 24-bit Targa file, bottom row first.
 Pic Picture(const std::string &path) {
@@ -56,19 +54,8 @@ Pic Picture(const std::string &path) {
   return p;
 }
 
-// The lasso file: each polygon's corners in document units (the larger side
-// spans 32768, so 64 a pixel here; y up from the bottom edge).
 bool WriteLassos(const std::string &path, const std::vector<Polygon> &polygons) {
-  std::string command = "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) +
-                        "' lassos '" + hostcmd::HostPath(path) + "'";
-  for (const Polygon &poly : polygons) {
-    command += " '";
-    for (const Pt &p : poly)
-      command +=
-          std::to_string((int)std::lround(p.x * 64)) + "," + std::to_string((int)std::lround((H - p.y) * 64)) + " ";
-    command += "'";
-  }
-  return hostcmd::Run(command, path + ".done") && ui::FileExists(path);
+  return lassofiles::WriteLassos(path, polygons, W, H);
 }
 
 double SegmentDistance(Pt p, Pt a, Pt b) {

@@ -531,16 +531,14 @@ TEST(MenuMessagesUi, FullImageCommandsAskBeforeTheyAct) {
   EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 500));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));  // Record Off
   EXPECT_NE(trace.WaitLine("Queue recorded: EditApplyFull"), "");
-  // OK goes on to the cut, which is not there yet.
+  // OK goes on to the cut, which takes the picture without another word.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditCut));
   box = ui::WaitDialog(r.app.pid);
   ASSERT_TRUE(box);
   EXPECT_EQ(ui::ReadMessageBox(box).text, "Cut Full Image to Clipboard?");
   ui::PressButton(box, IDOK);
   ASSERT_TRUE(ui::WaitGone(box));
-  std::vector<std::string> texts = BoxTexts(r, 1);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], "Edit > Cut is not available yet.");
+  EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 2000));
 }
 
 TEST(MenuMessagesUi, TheTutorialSaysWhereItsFileGoesAndThenThatHelpCannotShow) {

@@ -53,6 +53,7 @@ zadiri_test(queue_effect_rows_test UI queue_effect_rows_test.cpp)
 zadiri_test(queue_masks_ui_test UI queue_masks_ui_test.cpp)
 zadiri_test(lasso_ui_test UI lasso_ui_test.cpp SPLIT objects "ObjectsQueue.*")
 zadiri_test(objpixels_test objpixels_test.cpp)
+zadiri_test(clipboard_ui_test UI clipboard_ui_test.cpp)
 zadiri_test(batch_ui_test UI batch_ui_test.cpp)
 zadiri_test(alphasave_ui_test UI alphasave_ui_test.cpp)
 # Test plug-ins of our own (tests/plugins): ZTEST.8BF holds one plug-in of

@@ -8,6 +8,7 @@
 #include <cstring>
 #include "objects/objects.h"
 #include "geometry/geometry.h"
+#include "paint/paint.h"
 
 OptionBlock *g_optionBlock;
 QueueContext *g_queueContext;
@@ -77,6 +78,7 @@ int InitThreadOptions(int create) {
     b->words[OB_TRANSPARENCY] = 255;  // opaque until the toolbox's transparency panel sets it
     InitObjectOptions(b);
     InitGeometryOptions(b);
+    InitPasteOptions(&b->paste);
     UseSharedBlock(tc, b, q);
     ExchangeOptionGlobals(1);
     RepointOptionBlock(b);

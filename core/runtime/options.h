@@ -132,6 +132,8 @@ struct OptionBlock {
   DisplaceParams displace;
   MotionParams motion;
   char lutName[NAME_LEN];
+  // Painting's paste request (paint/paintrecs.h).
+  PasteOptions paste;
 };
 
 // Per-thread context: thread-local, zero at thread start.

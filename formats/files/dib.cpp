@@ -55,7 +55,8 @@ HGLOBAL ReadDibHeader(HANDLE file) {
   try {
     CodecReader in;
     in.init(f.io(), 4096);
-    if (BmpReadHeader(in, info.get()) != ZE_OK) return nullptr;
+    // The block keeps the file's own pixels: bit-field layouts are not passed on.
+    if (BmpReadHeader(in, info.get()) != ZE_OK || info->bitFields) return nullptr;
     BmpMakeDibHeader(*info, &block);
   } catch (const std::bad_alloc &) {
     return nullptr;

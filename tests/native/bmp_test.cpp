@@ -129,7 +129,10 @@ TEST(BmpRead, ImageMagickFilesReadAsImageMagickReadsThem) {
                         {"-type palette -compress None BMP3:", 11, 4, false},
                         {"-type palette -compress None BMP3:", 2, 1, false},
                         {"-type palette -compress None BMP2:", 100, 8, false},
-                        {"BMP:", 0, 32, true}};
+                        {"BMP:", 0, 32, true},
+                        // 16-bit pixels by bit fields in a long header.
+                        {"-define bmp:subtype=RGB555 BMP:", 0, 16, false},
+                        {"-define bmp:subtype=RGB565 BMP:", 0, 16, false}};
   TempFolder dir("zadiri-bmp");
   std::vector<std::string> commands;
   int n = 0;
@@ -636,7 +639,6 @@ TEST(BmpBroken, CorruptHeaderFieldsAreRefused) {
   const Case cases[] = {
       {"header size 20", 14, 20, ZE_UNSUPPORTED},
       {"header size 0", 14, 0, ZE_UNSUPPORTED},
-      {"16 bits", 28, 16, ZE_UNSUPPORTED},
       {"2 bits", 28, 2, ZE_UNSUPPORTED},
       {"RLE8", 30, 1, ZE_UNSUPPORTED},
       {"RLE4", 30, 2, ZE_UNSUPPORTED},
@@ -663,18 +665,6 @@ TEST(BmpBroken, CorruptHeaderFieldsAreRefused) {
     EXPECT_EQ(d.code, c.code) << c.what;
     if (c.code) EXPECT_STRNE(CodecErrorText(), "") << c.what;
   }
-  // Bit fields other than the plain layout are refused.
-  BmpWriteParams s32;
-  s32.bits = 32;
-  std::vector<uint8_t> f = EncodeBmp(MakeTestImage(3, 2, 3, 0, 1), s32);
-  std::vector<uint8_t> dib(f.begin() + 14, f.begin() + 54);
-  Put32At(dib, 16, 3);
-  for (uint32_t mask : {0x7C00u, 0x3E0u, 0x1Fu}) {
-    dib.resize(dib.size() + 4);
-    Put32At(dib, dib.size() - 4, mask);
-  }
-  dib.insert(dib.end(), f.begin() + 54, f.end());
-  EXPECT_EQ(DecodeBmp(dib).code, ZE_UNSUPPORTED);
   // Wanted sizes the reader does not deliver.
   MemoryFile m;
   m.bytes = good;
@@ -758,4 +748,57 @@ TEST(ColorCube, DiffusionLevelsAndErrors) {
     }
   }
   EXPECT_NEAR((double)sum / (64 * 64), 128.0, 1.5);
+}
+
+// Bit fields after a 40-byte header are applied, whatever their place in
+// the pixel: 32-bit pixels with red, green and blue in the upper three bytes,
+// 10-bit fields, and 16-bit pixels of 5-6-5 and of 5-5-5 without bit fields.
+TEST(BmpRead, BitFieldsAreApplied) {
+  struct Case {
+    int bits;
+    uint32_t compression, masks[3];
+    uint32_t pixel;
+    uint8_t bgr[3];
+  };
+  const Case cases[] = {
+      {32, 3, {0xFF000000u, 0xFF0000u, 0xFF00u}, 0x11223344u, {0x33, 0x22, 0x11}},
+      {32, 3, {0x3FF00000u, 0xFFC00u, 0x3FFu}, (1023u << 20) | (512u << 10) | 4u, {1, 128, 255}},
+      {16, 3, {0xF800u, 0x07E0u, 0x001Fu}, (31u << 11) | (1u << 5) | 16u, {(16 << 3) | (16 >> 2), (1 << 2), 255}},
+      {16, 0, {0, 0, 0}, (1u << 10) | (30u << 5) | 31u, {255, (30 << 3) | (30 >> 2), (1 << 3)}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " bits, pixel " + std::to_string(c.pixel));
+    const int w = 3, bytes = c.bits / 8, stride = (w * bytes + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40, 0);
+    Put32At(dib, 0, 40);
+    Put32At(dib, 4, (uint32_t)w);
+    Put32At(dib, 8, (uint32_t)-2);  // top row first
+    dib[12] = 1, dib[14] = (uint8_t)c.bits;
+    Put32At(dib, 16, c.compression);
+    if (c.compression == 3)
+      for (uint32_t m : c.masks) {
+        dib.resize(dib.size() + 4);
+        Put32At(dib, dib.size() - 4, m);
+      }
+    // Top row: the pixel three times; bottom row: zeros.
+    std::vector<uint8_t> rows((size_t)stride * 2, 0);
+    for (int x = 0; x < w; x++)
+      for (int k = 0; k < bytes; k++) rows[(size_t)x * bytes + k] = (uint8_t)(c.pixel >> (8 * k));
+    dib.insert(dib.end(), rows.begin(), rows.end());
+    Decoded d = DecodeBmp(dib, 4);
+    ASSERT_EQ(d.code, ZE_OK) << CodecErrorText();
+    ASSERT_EQ(d.img.width, w);
+    for (int x = 0; x < w; x++) {
+      const uint8_t *top = d.img.row(0) + (size_t)x * 4, *bottom = d.img.row(1) + (size_t)x * 4;
+      EXPECT_EQ(top[0], c.bgr[2]);  // the picture is RGB
+      EXPECT_EQ(top[1], c.bgr[1]);
+      EXPECT_EQ(top[2], c.bgr[0]);
+      EXPECT_EQ(bottom[0] | bottom[1] | bottom[2], 0);
+    }
+  }
+  // Bit fields on 24-bit pixels are refused.
+  std::vector<uint8_t> dib(52, 0);
+  Put32At(dib, 0, 40), Put32At(dib, 4, 1), Put32At(dib, 8, 1), dib[12] = 1, dib[14] = 24, Put32At(dib, 16, 3);
+  dib.resize(dib.size() + 4);
+  EXPECT_EQ(DecodeBmp(dib).code, ZE_UNSUPPORTED);
 }

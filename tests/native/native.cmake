@@ -54,6 +54,11 @@ native_test(metaplan_test ${CMAKE_CURRENT_LIST_DIR}/metaplan_test.cpp)
 fuzz_target(metaplan_fuzz ${CMAKE_CURRENT_LIST_DIR}/metaplan_fuzz.cpp tests/corpus/metaplan)
 # The row combiners and compose kernels, beside ImageMagick's composite.
 native_test(rowkernels_test ${CMAKE_CURRENT_LIST_DIR}/rowkernels_test.cpp)
+# The Windows clipboard's held bitmap: its test and fuzz target.
+native_test(heldib_test ${CMAKE_CURRENT_LIST_DIR}/heldib_test.cpp)
+fuzz_target(heldib_fuzz ${CMAKE_CURRENT_LIST_DIR}/heldib_fuzz.cpp tests/corpus/heldib)
+# The paste request's sizes and scales.
+native_test(pastesize_test ${CMAKE_CURRENT_LIST_DIR}/pastesize_test.cpp)
 # The banding rule, band rows and the lasso's soft edge.
 native_test(bands_test ${CMAKE_CURRENT_LIST_DIR}/bands_test.cpp)
 # The CMYK tables and the monitor calibration, and their files.

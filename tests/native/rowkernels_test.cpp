@@ -527,3 +527,54 @@ TEST(ApplyPasteAlphaMode, NoneClearAndKeepByMaskingId) {
     EXPECT_EQ(row, c.want) << c.masking << " at " << c.pb << " bytes";
   }
 }
+
+// ---- The clipboard's rows: ScaleAlphaByCoverage and CompositeOverColor
+
+struct CoverCase {
+  int mode, pb;
+  Row pixel;
+  int coverage;
+  Row want;
+};
+const CoverCase kCover[] = {
+    // Alpha only: 255 keeps, 0 clears, between (a x c + 255) / 256.
+    {SCALE_ALPHAONLY, 4, {10, 20, 30, 200}, 255, {10, 20, 30, 200}},
+    {SCALE_ALPHAONLY, 4, {10, 20, 30, 200}, 0, {10, 20, 30, 0}},
+    {SCALE_ALPHAONLY, 4, {10, 20, 30, 200}, 128, {10, 20, 30, (200 * 128 + 255) / 256}},
+    {SCALE_ALPHAONLY, 3, {10, 20, 255}, 1, {10, 20, (255 * 1 + 255) / 256}},
+    // Every byte: coverage 0 still clears only the alpha byte.
+    {0, 4, {100, 200, 50, 255}, 64, {(100 * 64 + 255) / 256, (200 * 64 + 255) / 256, (50 * 64 + 255) / 256, 64}},
+    {0, 4, {100, 200, 50, 255}, 0, {100, 200, 50, 0}},
+    {0, 5, {1, 2, 3, 4, 9}, 255, {1, 2, 3, 4, 9}},
+    // Bytes per pixel below 1 mean 4.
+    {SCALE_ALPHAONLY, 0, {1, 2, 3, 100}, 0, {1, 2, 3, 0}},
+};
+
+TEST(ClipboardRows, ScaleAlphaByCoverageTable) {
+  for (const CoverCase &c : kCover) {
+    Row p = c.pixel;
+    const uint8_t cov = (uint8_t)c.coverage;
+    ScaleAlphaByCoverage(p.data(), &cov, 1, c.mode, c.pb);
+    EXPECT_EQ(p, c.want) << "mode " << c.mode << " pb " << c.pb << " coverage " << c.coverage;
+  }
+}
+
+TEST(ClipboardRows, CompositeOverColorAgainstFormula) {
+  // Every alpha over one colour, 4- and 5-byte pixels; the alpha byte stays.
+  const uint8_t colour[4] = {250, 5, 128, 77};
+  for (int pb : {4, 5}) {
+    Row row((size_t)256 * pb), want((size_t)256 * pb);
+    for (int a = 0; a < 256; a++)
+      for (int k = 0; k < pb; k++) row[(size_t)a * pb + k] = k == pb - 1 ? (uint8_t)a : (uint8_t)(a * 7 + k * 40);
+    for (int a = 0; a < 256; a++)
+      for (int k = 0; k < pb; k++) {
+        const int v = row[(size_t)a * pb + k];
+        want[(size_t)a * pb + k] = k == pb - 1 ? (uint8_t)a
+                                   : a == 0    ? colour[k]
+                                   : a == 255  ? (uint8_t)v
+                                               : (uint8_t)((colour[k] * (255 - a) + v * a + 255) / 256);
+      }
+    CompositeOverColor(row.data(), colour, 256, pb);
+    EXPECT_EQ(row, want) << pb;
+  }
+}

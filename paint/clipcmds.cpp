@@ -1,0 +1,306 @@
+// The clipboard's commands: erase it, save it to a file (a task on the
+// clipboard's phantom window, rows in the file's order), and the paste
+// commands; the owner of painting's menu commands in the command table.
+#include "paint/sysclip.h"
+#include "paint/rowkernels.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/memory/vimem.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/windows/document.h"
+#include "core/windows/imagewin.h"
+#include "formats/dialogs/saveopts.h"
+#include "formats/files/drivers.h"
+#include "formats/files/registry.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <cstring>
+#include <new>
+#include <vector>
+
+int CmdPaste(CommandCall &call);
+
+namespace {
+
+// Writes the clipboard through the driver into path, bottom row first or,
+// when the driver writes the top row first, from the top. The record is
+// the file's, made for this write.
+int WriteClipboardRows(ClipboardRecord *clip, ImageRecord *rec, const char *path, FileFormatRecord *so) {
+  const FormatDriver &drv = GetFormatDriver(rec->FormatId);
+  int rc = drv.createWrite(path, rec, clip->pixelBytes, so);
+  if (rc != ZE_OK) return rc;
+  const int W = rec->Width, H = rec->Height;
+  const bool down = (rec->ImageFlags & IF_TOPFIRST) != 0;
+  uint8_t *buffer = nullptr;
+  EscapePoll escape;
+  rc = drv.beginWrite(rec, &buffer);
+  for (int i = 0; rc == ZE_OK && i < H; i++) {
+    if (!buffer) {
+      rc = ZE_UNSUPPORTED;
+      break;
+    }
+    if (escape()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    const unsigned flags = g_SpillFileNoSwap ? (unsigned)GR_DIRECTSPILL : 0u;
+    if ((rc = GetClipboardImageRows(clip, buffer, 0, W - 1, down ? H - 1 - i : i, flags)) != ZE_OK) break;
+    rc = drv.writeNextRow(rec, &buffer);
+    StatusProgress(clip->window, -1);
+  }
+  if (rc == ZE_OK) return drv.finishWrite(rec);
+  drv.close(rec);
+  return rc;
+}
+
+int ClipboardSaveWorker(TaskRecord *t) {
+  ClipboardRecord *clip = &g_clipboard;
+  char *path = (char *)t->Data;
+  FileFormatRecord *so = (FileFormatRecord *)t->FormatOrOptions;
+  WaitClipboardMutex(clip, 1);
+  ImageRecord *rec = clip->store ? NewImageRecord() : nullptr;
+  int rc = ZE_OK;
+  if (!clip->store) {
+    rc = ZE_OK;
+  } else if (!rec) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Virtual Image Struct");
+    rc = ZE_REPORTED;
+  } else {
+    rec->Width = clip->rows.Width, rec->Height = clip->rows.Height, rec->PixelBytes = clip->pixelBytes;
+    rec->FormatId = so->FormatId;
+    rec->BitsPerPixel = so->MaxBits < 8 ? 8 : so->MaxBits;
+    rec->AspectX = clip->aspect[0] ? clip->aspect[0] : g_AspectImage,
+    rec->AspectY = clip->aspect[1] ? clip->aspect[1] : 100;
+    rec->Resolution[0] = g_ResolutionDefaultX, rec->Resolution[1] = g_ResolutionDefaultY;
+    rec->FileHandle = INVALID_HANDLE_VALUE;
+    rec->ImageFlags = clip->flags & CLIP_CMYK ? (uint32_t)IF_CMYK : 0u;
+    if (g_FileSaveOrgVert == 2) rec->ImageFlags |= IF_TOPFIRST;
+    CopyText(rec->FilePath, sizeof rec->FilePath, path);
+    CopyText(rec->FileName, sizeof rec->FileName, PathFileName(path).c_str());
+    char desc[64];
+    DescribeImage(rec, desc, sizeof desc);
+    StatusPrintf(clip->window, GetResString(IDS_STATUS_SAVING), rec->FileName, desc);
+    StatusProgress(clip->window, rec->Height);
+    rc = WriteClipboardRows(clip, rec, path, so);
+    StatusProgress(clip->window, 0);
+    StatusPrintf(clip->window, "%s", "");
+    FreeDriverState(rec);
+    if (rc != ZE_OK) {
+      DeleteFileA(path);  // a partly written file is no file
+      ReportError(rc, rc == ZE_CANCELLED ? nullptr : path);
+      rc = ZE_REPORTED;
+    }
+  }
+  MemFree(rec);
+  ReleaseClipboardMutex(clip);
+  return rc == ZE_OK ? 0 : 1;
+}
+
+void ClipboardSaveDone(TaskRecord *t) {
+  PlayWarningSound();
+  MemFree(t->Data);
+  MemFree((void *)t->FormatOrOptions);
+  MemFree(t);
+}
+
+// Reads the file of rec (opened by its driver) into the clipboard, first
+// row read into row 0 and upward, or from the last row down when the file
+// holds its top row first; pixels of files without alpha are opaque.
+int ReadFileIntoClipboard(ClipboardRecord *clip, ImageRecord *rec, const FormatDriver &drv) {
+  const int W = rec->Width, H = rec->Height, pb = rec->PixelBytes > 0 ? rec->PixelBytes : 4;
+  const bool cmyk = (rec->ImageFlags & IF_CMYK) != 0;
+  if (W > g_MaxImageWidth) {
+    // The rows go through the task row buffers, MaxImageWidth wide.
+    ErrorBox(nullptr, nullptr, MB_OK, "File '%s' %s", rec->FilePath, GetResString(IDS_ERR_IMAGETOOWIDE));
+    return ZE_REPORTED;
+  }
+  if (BeginClipboardImage(clip, W, H, pb) != ZE_OK) return ZE_REPORTED;
+  char desc[64];
+  DescribeImage(rec, desc, sizeof desc);
+  StatusPrintf(clip->window, "Reading '%s' %s...", rec->FileName, desc);
+  StatusProgress(clip->window, H);
+  const bool down = (rec->ImageFlags & IF_TOPFIRST) != 0;
+  const bool opaque = rec->BitsPerPixel < (cmyk ? 40 : 32);
+  int rc = drv.beginRead(rec);
+  EscapePoll escape;
+  for (int i = 0; rc == ZE_OK && i < H; i++) {
+    if (escape()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    uint8_t *row = nullptr;
+    if ((rc = drv.readNextRow(rec, &row)) != ZE_OK) break;
+    if (opaque) SetRowAlpha(row, W, 255, pb);
+    rc = PutRowStoreSpan(clip->window, clip->store, row, 0, W - 1, down ? H - 1 - i : i);
+    StatusProgress(clip->window, -1);
+  }
+  StatusProgress(clip->window, 0);
+  StatusPrintf(clip->window, "%s", "");
+  if (rc == ZE_OK) {
+    clip->originX = rec->Offset[0], clip->originY = rec->Offset[1];
+    clip->aspect[0] = rec->AspectX, clip->aspect[1] = rec->AspectY;
+    clip->flags = (clip->flags & ~(uint32_t)CLIP_CMYK) | CLIP_FROMFILE | CLIP_HOLDS | (cmyk ? CLIP_CMYK : 0u);
+  } else {
+    ClipboardClear(clip);
+  }
+  ReleaseClipboardMutex(clip);
+  return rc;
+}
+
+int ClipboardLoadWorker(TaskRecord *t) {
+  ClipboardRecord *clip = &g_clipboard;
+  char *path = (char *)t->Data;
+  ImageRecord *rec = NewImageRecord();
+  if (!rec) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Virtual Image Struct");
+    return 1;
+  }
+  rec->FormatId = (int32_t)t->FormatOrOptions;
+  rec->FileHandle = INVALID_HANDLE_VALUE;
+  CopyText(rec->FilePath, sizeof rec->FilePath, path);
+  CopyText(rec->FileName, sizeof rec->FileName, PathFileName(path).c_str());
+  const FormatDriver &drv = GetFormatDriver(rec->FormatId);
+  int rc = drv.openRead(path, rec, 4, OPEN_BUFFERED | OPEN_READONLY);
+  if (rc == ZE_OK) {
+    rc = ReadFileIntoClipboard(clip, rec, drv);
+    drv.close(rec);
+  }
+  FreeDriverState(rec);
+  MemFree(rec);
+  if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, rc == ZE_CANCELLED ? nullptr : path);
+  return rc == ZE_OK ? 0 : 1;
+}
+
+void ClipboardLoadDone(TaskRecord *t) {
+  PlayWarningSound();
+  UpdateClipboardCommands(nullptr);
+  MemFree(t->Data);
+  MemFree(t);
+}
+
+// Clipboard Load from a queue line: its file and type (the program's own
+// drivers); without a queue the open dialog for the clipboard is not built yet.
+int CmdClipboardLoad(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  if (!QueueSkipsDialog()) return CmdOwnerStandIn(c);
+  ClipboardRecord *clip = &g_clipboard;
+  const OptionBlock &o = ThreadOptions();
+  const int format = o.openFormat >= 0 ? o.openFormat : GetFileFormatId(o.fileName);
+  const int at = RegistryIndex(format);
+  if (!clip->window || !o.fileName[0] || at < 0) return 0;
+  if (!(g_formatRegistry[at].Flags & FF_OWNDRIVER)) return CmdOwnerStandIn(c);
+  char *path = (char *)MemCalloc(1, strlen(o.fileName) + 1);
+  TaskRecord *t = path ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
+  if (!t) {
+    MemFree(path);
+    ReportError(ZE_NOMEM, o.fileName);
+    return 0;
+  }
+  strcpy(path, o.fileName);
+  t->Worker = ClipboardLoadWorker;
+  t->Window = clip->window;
+  t->CommandId = CMD_FileClipboardLoad;
+  t->Data = path;
+  t->FormatOrOptions = g_formatRegistry[at].FormatId;
+  t->Finish = ClipboardLoadDone;
+  UniqueHandle h(StartTask(clip->window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !QueuePlaying()) {
+    MemFree(path), MemFree(t);
+    ReportError(ZE_SYSTEM, nullptr);
+    return 0;
+  }
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+// Clipboard Save from a queue line: the name and type of the line; without
+// a queue the save dialog for the clipboard is not built yet.
+int CmdClipboardSave(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  if (!QueueSkipsDialog()) return CmdOwnerStandIn(c);
+  ClipboardRecord *clip = &g_clipboard;
+  if (!ClipboardHoldsImage() || !clip->window) return 0;
+  const OptionBlock &o = ThreadOptions();
+  const int at = RegistryIndex(o.saveType.format >= 0 ? o.saveType.format : GetFileFormatId(o.fileName));
+  if (!o.fileName[0] || at < 0) {
+    ErrorBox(c.pane, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", "The Image Name is Blank or Missing.");
+    return 0;
+  }
+  FileFormatRecord *so = (FileFormatRecord *)MemCalloc(1, sizeof(FileFormatRecord));
+  char *path = (char *)MemCalloc(1, strlen(o.fileName) + 1);
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  if (!so || !path || !t) {
+    MemFree(so), MemFree(path), MemFree(t);
+    ReportError(ZE_NOMEM, o.fileName);
+    return 0;
+  }
+  {
+    Locked<CritSec> lock(g_optionsLock);
+    *so = g_formatRegistry[at];
+  }
+  // The clipboard's own depth, then what the line asks.
+  so->MaxBits = clip->pixelBytes * 8;
+  so->Color = clip->flags & CLIP_CMYK ? 2 : 1;
+  so->Quality = 0;
+  so->Extra = nullptr;
+  SaveDithering(*so) = 0;
+  ApplySaveType(o.saveType, so);
+  SaveJpegQuality(*so) = o.saveQuality >= 1 && o.saveQuality <= 100 ? o.saveQuality : 100;
+  if (so->FormatId < FMT_PLUGINSLOT) FitSaveOptions(so);
+  strcpy(path, o.fileName);
+  t->Worker = ClipboardSaveWorker;
+  t->Window = clip->window;
+  t->Image = nullptr;
+  t->CommandId = CMD_FileClipboardSave;
+  t->Data = path;
+  t->FormatOrOptions = (intptr_t)so;
+  t->Finish = ClipboardSaveDone;
+  UniqueHandle h(StartTask(clip->window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !QueuePlaying()) {
+    MemFree(so), MemFree(path), MemFree(t);
+    ReportError(ZE_SYSTEM, nullptr);
+    return 0;
+  }
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+int CmdClipboardErase(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  WaitClipboardMutex(&g_clipboard, 1);
+  ClipboardClear(&g_clipboard);
+  ReleaseClipboardMutex(&g_clipboard);
+  RecordCommand(c, c.command);
+  UpdateClipboardCommands(c.window);
+  return 0;
+}
+
+}  // namespace
+
+int PaintCommand(CommandCall &call) {
+  switch (call.command) {
+    // No paint operation can be under way without the painting tools, so
+    // Esc's Cancel has nothing to stop: it must not answer a cancelled load
+    // or apply with a second box.
+    case CMD_EditCancel: return 0;
+    case CMD_FileClipboardClear: return CmdClipboardErase(call);
+    case CMD_FileClipboardSave: return CmdClipboardSave(call);
+    case CMD_FileClipboardLoad: return CmdClipboardLoad(call);
+    case CMD_FileClipboardCopySys:
+    case CMD_FileClipboardSysCopy: return CmdClipboardExchange(call);
+    case CMD_EditPaste:
+    case CMD_EditPasteInternal:
+    case CMD_EditPasteAtOffset:
+    case CMD_EditPasteFrom: return CmdPaste(call);
+    case CMD_EditDupe: {
+      // A duplicate of what the clipboard holds is a paste at the duplicate offset.
+      CommandCall at = call;
+      at.command = CMD_EditPasteAtOffset;
+      return CmdPaste(at);
+    }
+    default: return CmdOwnerStandIn(call);
+  }
+}

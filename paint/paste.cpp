@@ -1,0 +1,225 @@
+// Pasting the internal clipboard one to one: the paste request's defaults
+// and scale completion, the paste task that lays each clipboard row over the
+// target through PutRowCalculated (mirrored or flipped for scales of -100),
+// and the paste commands. Other sizes, angles and skews are not built yet.
+#include "paint/paint.h"
+#include "paint/rowkernels.h"
+#include "paint/pastesize.h"
+#include "effects/effects.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/memory/vimem.h"
+#include "core/commands/notavailable.h"
+#include "core/display/screencache.h"
+#include "core/memory/imagemem.h"
+#include "core/memory/undo.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/util/pixels.h"
+#include "core/windows/imagewin.h"
+#include "formats/files/imagefile.h"
+#include "objects/objects.h"
+#include "panels/panels.h"
+#include "queue/queue.h"
+#include "resources/resource.h"
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+void InitPasteOptions(PasteOptions *p) {
+  *p = PasteOptions();
+  p->bytesPerPixel = 4;
+  p->sourceKind = PASTE_FROM_CLIPBOARD;
+  p->showFrame = 1;
+  p->pasteMasking = p->masking = PASTEMASK_MATTE;
+  p->bitmapMasking = PASTEMASK_NONE;
+  p->calcMode = CALC_NORMAL;
+  p->opacity = 255;
+  p->scaleX = p->scaleY = 100.0;
+  p->width = p->height = 300;
+  p->scaleQuality = g_ScaleQuality;
+  p->rotateQuality = g_RotateQuality;
+  p->sourceWidth = p->sourceHeight = 300;
+}
+
+int PasteMacroHandler(HWND window, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o || mode != QH_TOKEN) return QR_DISPATCH;
+  (void)window;
+  PasteOptions &p = o->paste;
+  p.pasteFlags |= PASTE_NOPASTE;
+  p.width = p.height = 0;
+  p.scaleX = p.scaleY = 0.0;
+  return QR_DISPATCH;
+}
+
+namespace {
+
+// The compose flags of a masking and calculate mode.
+uint32_t PasteComposeFlags(const PasteOptions &p) {
+  uint32_t flags = p.masking == PASTEMASK_CLEAR || p.masking == PASTEMASK_ALPHA ? 0u
+                   : p.masking == PASTEMASK_REPLACE                             ? (uint32_t)CF_REPLACE
+                                                                                : (uint32_t)CF_STRAIGHT;
+  CalcModeFlags(p.calcMode, &flags);
+  return flags;
+}
+
+// One to one only: a scale of exactly 100 or -100 on each axis, no angle or skew.
+bool OneToOne(const PasteOptions &p) {
+  return std::fabs(p.scaleX) == 100.0 && std::fabs(p.scaleY) == 100.0 && p.angle % 3600 == 0 && p.skew == 0;
+}
+
+struct PasteJob {
+  PasteOptions opts;
+  int command;
+};
+
+int PasteTask(TaskRecord *t) {
+  PasteJob *job = (PasteJob *)t->Data;
+  HWND window = t->Window;
+  ImageRecord *r = WindowRecord(window);
+  ClipboardRecord *clip = &g_clipboard;
+  if (!job || !r) return ZE_OK;
+  PasteOptions &p = job->opts;
+  const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  p.bytesPerPixel = pb;
+  WaitClipboardMutex(clip, 1);
+  if (!clip->store) {
+    ReleaseClipboardMutex(clip);
+    return ZE_OK;
+  }
+  const int sw = clip->rows.Width, sh = clip->rows.Height, sb = clip->pixelBytes;
+  // Where the source lands, y down from the top edge; then in image rows.
+  const int left = p.locationX, top = p.locationY, right = left + sw - 1, bottom = top + sh - 1;
+  if (left > r->Width - 1 || right < 0 || top > r->Height - 1 || bottom < 0) {
+    ReleaseClipboardMutex(clip);
+    if (job->command)
+      ErrorBox(window, "Compose Error", MB_OK | MB_ICONEXCLAMATION, "%s", GetResString(IDS_ERR_PASTEOUTSIDE));
+    return ZE_REPORTED;
+  }
+  const int cx0 = left < 0 ? 0 : left, cx1 = right > r->Width - 1 ? r->Width - 1 : right;
+  const int cy0 = top < 0 ? 0 : top, cy1 = bottom > r->Height - 1 ? r->Height - 1 : bottom;
+  const bool mirror = p.scaleX < 0, flip = p.scaleY < 0;
+  const uint32_t flags = PasteComposeFlags(p);
+  p.composeFlags = flags;
+  std::vector<uint8_t> row;
+  try {
+    row.resize((size_t)sw * (size_t)(sb > pb ? sb : pb) + 8);
+  } catch (const std::bad_alloc &) {
+    ReleaseClipboardMutex(clip);
+    ReportError(ZE_NOMEM, "Unable to Paste Image");
+    return ZE_REPORTED;
+  }
+  unsigned readFlags, writeFlags;
+  ApplyIoFlags(&readFlags, &writeFlags);
+  if (p.pasteFlags & PASTE_READFLAGS) readFlags |= GR_NOUNDO;
+  const bool quiet = (p.pasteFlags & PASTE_QUIET) != 0;
+  if (!(p.pasteFlags & PASTE_UNDOOPEN)) UndoBeginEdit(window);
+  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+  if (!quiet) {
+    StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
+    StatusProgress(window, cy1 - cy0 + 1);
+  }
+  const size_t offset = (size_t)(cx0 - left) * (size_t)pb;
+  int rc = ZE_OK;
+  EscapePoll escape;
+  for (int yd = cy0; yd <= cy1 && rc == ZE_OK; yd++) {
+    if (escape()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    // Source row s counted from the source's top; the clipboard counts from its bottom.
+    const int s = flip ? bottom - yd : yd - top;
+    if ((rc = GetClipboardImageRows(clip, row.data(), 0, sw - 1, sh - 1 - s, readFlags & GR_DIRECTSPILL)) != ZE_OK)
+      break;
+    if (sb != pb) ConvertPixelRow(row.data(), sw, sb, pb);
+    ApplyPasteAlphaMode(row.data(), sw, p.masking, pb, p.fillColor);
+    if (mirror) MirrorPixelRow(row.data(), row.data(), sw, pb);
+    rc = PutRowCalculated(window, row.data() + offset, cx0, cx1, r->Height - 1 - yd, readFlags, writeFlags, p.opacity,
+                          flags);
+    if (!quiet) StatusProgress(window, -1);
+  }
+  UpdateScreenCache(r, SCU_END, nullptr, 0);
+  if (!quiet) {
+    StatusProgress(window, 0);
+    StatusPrintf(window, "%s", "");
+  }
+  ReleaseClipboardMutex(clip);
+  if (rc == ZE_OK) return ZE_OK;
+  ReportError(rc, rc == ZE_CANCELLED ? nullptr : "Unable to Paste Image");
+  return ZE_REPORTED;
+}
+
+int PasteTaskWorker(TaskRecord *t) { return PasteTask(t) == ZE_OK ? 0 : 1; }
+
+void PasteTaskDone(TaskRecord *t) {
+  if (!(((PasteJob *)t->Data)->opts.pasteFlags & PASTE_QUIET)) PlayWarningSound();
+  UpdateClipboardCommands(t->Window);
+  MemFree(t->Data);
+  MemFree(t);
+}
+
+}  // namespace
+
+int PasteImage(HWND window, const PasteOptions *opts, int command) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !opts) return ZE_REPORTED;
+  if (!OneToOne(*opts)) {
+    ErrorBox(window, nullptr, MB_OK | MB_ICONINFORMATION, "%s",
+             "Pasting at another size, angle or skew is not available yet.");
+    return ZE_REPORTED;
+  }
+  PasteJob *job = (PasteJob *)MemCalloc(1, sizeof(PasteJob));
+  TaskRecord *t = job ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
+  if (!t) {
+    MemFree(job);
+    ReportError(ZE_NOMEM, r->FileName);
+    return ZE_REPORTED;
+  }
+  job->opts = *opts;
+  job->command = command;
+  t->Worker = PasteTaskWorker;
+  t->Window = window;
+  t->Image = r;
+  t->CommandId = command;
+  t->Data = job;
+  t->Finish = PasteTaskDone;
+  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !QueuePlaying()) {
+    MemFree(job), MemFree(t);
+    ReportError(ZE_SYSTEM, r->FileName);
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
+// Paste from the internal clipboard (6104, 6120, 6122 at the duplicate
+// offset, 6141): the request takes the clipboard's size; a queue line gives
+// the place, else the clipboard's own place in its source (moved by the
+// duplicate offsets for 6122).
+int CmdPaste(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  ClipboardRecord *clip = &g_clipboard;
+  if (!ClipboardHoldsImage()) return 0;
+  OptionBlock &o = ThreadOptions();
+  PasteOptions &p = o.paste;
+  p.sourceKind = PASTE_FROM_CLIPBOARD;
+  // A queue line's MASK= is the masking in force; else the paste's own.
+  if (!QueueSkipsDialog()) p.masking = p.pasteMasking;
+  p.sourceWidth = clip->rows.Width, p.sourceHeight = clip->rows.Height;
+  if (QueueSkipsDialog() && c.command != CMD_EditPasteAtOffset) {
+    PasteNormalizeScale(&p);
+  } else {
+    // Until the paste options dialog and the paste frame exist: one to one
+    // at the clipboard's own place.
+    p.scaleX = p.scaleY = 100.0, p.angle = p.skew = 0;
+    p.width = p.sourceWidth, p.height = p.sourceHeight;
+    p.locationX = clip->originX;
+    p.locationY = c.record->Height - (clip->originY + clip->rows.Height);
+    if (c.command == CMD_EditPasteAtOffset) p.locationX += g_DupeHorzOffset, p.locationY += g_DupeVertOffset;
+  }
+  if (PasteImage(c.pane, &p, CMD_EditPasteInternal) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
+  return 0;
+}

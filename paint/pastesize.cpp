@@ -1,0 +1,35 @@
+// The paste request's sizes and scales.
+#include "paint/pastesize.h"
+#include <cmath>
+
+void PastePercentToSize(int32_t sizes[2], const double scales[2], const int32_t sources[2], int which) {
+  for (int i = 0; i < 2; i++) {
+    if (!(which & (1 << i))) continue;
+    const int32_t n = (int32_t)(std::fabs(scales[i] * 0.01) * sources[i] + 0.5);
+    sizes[i] = n < 1 ? 1 : n;
+  }
+}
+
+void PasteSizeToPercent(double scales[2], const int32_t sizes[2], const int32_t sources[2], int which) {
+  for (int i = 0; i < 2; i++) {
+    if (!(which & (1 << i)) || sources[i] <= 0) continue;
+    const double s = std::abs(sizes[i]) * 100.0 / sources[i];
+    scales[i] = scales[i] < 0 ? -s : s;
+  }
+}
+
+void PasteNormalizeScale(PasteOptions *p) {
+  double scales[2] = {p->scaleX, p->scaleY};
+  int32_t sizes[2] = {p->width, p->height};
+  const int32_t sources[2] = {p->sourceWidth, p->sourceHeight};
+  for (int i = 0; i < 2; i++) {
+    if (sizes[i] < 1) {
+      if (scales[i] == 0.0) scales[i] = 100.0;
+      PastePercentToSize(sizes, scales, sources, 1 << i);
+    } else {
+      PasteSizeToPercent(scales, sizes, sources, 1 << i);
+    }
+  }
+  p->scaleX = scales[0], p->scaleY = scales[1];
+  p->width = sizes[0], p->height = sizes[1];
+}

@@ -1,0 +1,15 @@
+// The paste request's sizes and scales: percent of the source to pixels and
+// back, and completing one from the other. Portable.
+#pragma once
+#include "paint/paintrecs.h"
+
+// For bit 1 of `which` the width, for bit 2 the height: |scale| percent of
+// the source size, rounded, and at least 1.
+void PastePercentToSize(int32_t sizes[2], const double scales[2], const int32_t sources[2], int which);
+// The scale of each size asked for (bits as above) over its source, keeping
+// the sign the scale had (a mirror survives a change of size); a source of 0
+// leaves the scale.
+void PasteSizeToPercent(double scales[2], const int32_t sizes[2], const int32_t sources[2], int which);
+// A size below 1 takes its scale (a scale of exactly 0 meaning 100 percent);
+// a size given sets its scale.
+void PasteNormalizeScale(PasteOptions *paste);

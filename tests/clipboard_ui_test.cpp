@@ -1,0 +1,662 @@
+// The internal clipboard as a queue uses it in the real program: cut, copy,
+// duplicate and clear of the whole picture or of loaded lassos, the
+// clipboard saved to a file, and one-to-one pastes at a place, mirrored,
+// flipped, by masking, transparency and calculate mode. Pictures are Targa
+// files made by the test; what the program writes is read back by netpbm
+// and compared with references worked out top-down from the file in plain
+// code.
+#include "tests/support/hostcmd.h"
+#include "tests/support/lassofiles.h"
+#include "tests/support/libfiles.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using libfiles::HostOutput;
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+using Pic = libfiles::Rgb;
+
+const int W = 61, H = 47;
+// The canvas colour the queues set (COLOR:CANVAS).
+const int kCanvas[3] = {30, 200, 90};
+const char kCanvasLine[] = "COLOR:CANVAS RGB=30,200,90\r\n";
+
+// A picture whose rows and columns all differ, with a black square (for
+// Clear masking) at x 5..12, y 4..9 from the top.
+Pic Picture(const std::string &path) {
+  Pic p;
+  p.w = W, p.h = H;
+  p.rgb.resize((size_t)W * H * 3);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      char *px = &p.rgb[((size_t)y * W + x) * 3];
+      const bool black = x >= 5 && x <= 12 && y >= 4 && y <= 9;
+      px[0] = black ? 0 : (char)(20 + x * 3 + (y % 5));
+      px[1] = black ? 0 : (char)(10 + y * 5);
+      px[2] = black ? 0 : (char)(100 + ((x * 7 + y * 3) % 150));
+    }
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = (char)W, tga[14] = (char)H, tga[16] = 24;
+  for (int y = H - 1; y >= 0; y--)
+    for (int x = 0; x < W; x++) {
+      const char *px = &p.rgb[((size_t)y * W + x) * 3];
+      tga += px[2], tga += px[1], tga += px[0];
+    }
+  WriteAll(path, tga);
+  return p;
+}
+
+struct Case {
+  std::string dir, source;
+  Pic start;
+};
+
+Case Prepare(const std::string &name, const std::string &settings = "") {
+  Case r;
+  r.dir = ui::MakeZadiriFolder(name);
+  if (!settings.empty()) WriteAll(ui::JoinPath(r.dir, "ZADIRI.INI"), settings);
+  r.source = ui::JoinPath(r.dir, "pic.tga");
+  r.start = Picture(r.source);
+  return r;
+}
+
+// Plays the queue `name`.QUE (the picture opened first, then lines, then
+// exit) to its end; false when the program did not end by itself. With
+// `box`, the first message box that comes up is handed to it, answered, and
+// the program (whose queue stops at a reported failure) is ended.
+bool PlayLines(const Case &r, const std::string &name, const std::string &lines,
+               const std::function<void(HWND)> &box = nullptr, bool open = true) {
+  const std::string que = ui::JoinPath(r.dir, name + ".QUE");
+  WriteAll(que,
+           open ? "FILE:OPEN FILENAME=pic.tga\r\n" + lines + "FILE:CLOSE\r\nFILE:EXIT\r\n" : lines + "FILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), name + ".QUE", r.dir);
+  if (!app) return false;
+  if (box) {
+    HWND dlg = ui::WaitDialog(app.pid, nullptr, 3 * ui::kWait);
+    if (!dlg) {
+      ADD_FAILURE() << "no message box";
+      app.Kill();
+      return false;
+    }
+    box(dlg);
+    app.Kill();
+    return true;
+  }
+  if (!app.WaitExit(6 * ui::kWait)) {
+    app.Kill();
+    return false;
+  }
+  return true;
+}
+
+std::string SaveAs(const std::string &name) { return "FILE:SAVE-AS FILENAME=" + name + "\r\n"; }
+std::string ClipSave(const std::string &name) {
+  return "FILE:CLIPBOARD-SAVE FILENAME=" + name + " TYPE=TGA BITS=32\r\n";
+}
+
+Pic ReadRgb(const Case &r, const std::string &name) {
+  return libfiles::ParsePpmRgb(HostOutput("tgatoppm", ui::JoinPath(r.dir, name)));
+}
+// The alpha bytes of a 32-bit Targa file, top row first (empty when it has none).
+std::vector<uint8_t> ReadAlpha(const Case &r, const std::string &name) {
+  const tgafiles::Picture a = libfiles::ReadWithTool("tgatoppm -alphaout=- IN", ui::JoinPath(r.dir, name));
+  std::vector<uint8_t> out;
+  for (int y = 0; y < a.h; y++)
+    for (int x = 0; x < a.w; x++) out.push_back(a.row(a.h - 1 - y)[(size_t)x * 4]);
+  return out;
+}
+
+Pic Filled(int w, int h, const int rgb[3]) {
+  Pic p;
+  p.w = w, p.h = h;
+  p.rgb.resize((size_t)w * h * 3);
+  for (size_t i = 0; i < p.rgb.size(); i += 3)
+    for (int b = 0; b < 3; b++) p.rgb[i + b] = (char)rgb[b];
+  return p;
+}
+
+// The first few differing pixels, named by x, y from the top.
+void ExpectSame(const Pic &got, const Pic &want) {
+  ASSERT_EQ(got.w, want.w);
+  ASSERT_EQ(got.h, want.h);
+  int wrong = 0;
+  for (int y = 0; y < want.h; y++)
+    for (int x = 0; x < want.w; x++)
+      for (int b = 0; b < 3; b++)
+        if (got.at(x, y, b) != want.at(x, y, b)) {
+          if (wrong++ < 4)
+            ADD_FAILURE() << "at " << x << "," << y << " channel " << b << ": " << got.at(x, y, b) << " not "
+                          << want.at(x, y, b);
+          b = 3;
+        }
+  EXPECT_EQ(wrong, 0);
+}
+
+// ---- Cut, copy and clear of the whole picture
+
+TEST(ClipboardQueue, CopySavesThePictureOpaqueAndCutLeavesTheCanvasUntilUndo) {
+  Case r = Prepare("clip_cutcopy");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(PlayLines(r, "copy", "EDIT:COPY\r\n" + ClipSave("copy.tga")));
+  ExpectSame(ReadRgb(r, "copy.tga"), r.start);
+  const std::vector<uint8_t> alpha = ReadAlpha(r, "copy.tga");
+  ASSERT_EQ(alpha.size(), (size_t)W * H);
+  EXPECT_EQ(std::count(alpha.begin(), alpha.end(), 255), W * H);
+
+  // The cut goes to the clipboard whole; the picture is the canvas colour,
+  // and undo gives it back exactly.
+  ASSERT_TRUE(PlayLines(r, "cut",
+                        kCanvasLine + std::string("EDIT:CUT\r\n") + ClipSave("cutclip.tga") + SaveAs("cut.tga") +
+                            "EDIT:UNDO\r\n" + SaveAs("undone.tga")));
+  ExpectSame(ReadRgb(r, "cutclip.tga"), r.start);
+  ExpectSame(ReadRgb(r, "cut.tga"), Filled(W, H, kCanvas));
+  ExpectSame(ReadRgb(r, "undone.tga"), r.start);
+}
+
+TEST(ClipboardQueue, ClearLeavesTheClipboardAndEraseEmptiesIt) {
+  Case r = Prepare("clip_clear");
+  ASSERT_FALSE(r.dir.empty());
+  // What was copied stays through a clear, which paints the canvas colour.
+  ASSERT_TRUE(PlayLines(r, "clear",
+                        kCanvasLine + std::string("EDIT:COPY\r\nEDIT:CLEAR\r\n") + ClipSave("kept.tga") +
+                            SaveAs("cleared.tga") + "FILE:CLIPBOARD-CLEAR\r\n" + ClipSave("erased.tga")));
+  ExpectSame(ReadRgb(r, "kept.tga"), r.start);
+  ExpectSame(ReadRgb(r, "cleared.tga"), Filled(W, H, kCanvas));
+  // An empty clipboard writes no file.
+  EXPECT_FALSE(ui::FileExists(ui::JoinPath(r.dir, "erased.tga")));
+}
+
+// A file loaded into the clipboard: opaque, its rows in the file's order
+// whichever corner the file starts from; a file wider than the task rows is
+// refused with the loader's message.
+TEST(ClipboardQueue, ALoadedFileIsOpaqueWithItsRowsInOrder) {
+  Case r = Prepare("clip_load");
+  ASSERT_FALSE(r.dir.empty());
+  // The same picture stored top row first (Targa descriptor bit 5).
+  std::string top = ReadAll(r.source);
+  top[17] = 0x20;
+  const size_t row = (size_t)W * 3;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const char *px = &r.start.rgb[((size_t)y * W + x) * 3];
+      char *to = &top[18 + (size_t)y * row + (size_t)x * 3];
+      to[0] = px[2], to[1] = px[1], to[2] = px[0];
+    }
+  WriteAll(ui::JoinPath(r.dir, "top.tga"), top);
+  ASSERT_TRUE(PlayLines(r, "load",
+                        "FILE:CLIPBOARD-LOAD FILENAME=pic.tga\r\n" + ClipSave("a.tga") +
+                            "FILE:CLIPBOARD-LOAD FILENAME=top.tga TYPE=TGA\r\n" + ClipSave("b.tga"),
+                        nullptr, false));
+  for (const char *name : {"a.tga", "b.tga"}) {
+    SCOPED_TRACE(name);
+    ExpectSame(ReadRgb(r, name), r.start);
+    const std::vector<uint8_t> alpha = ReadAlpha(r, name);
+    ASSERT_EQ(alpha.size(), (size_t)W * H);
+    EXPECT_EQ(std::count(alpha.begin(), alpha.end(), 255), W * H);
+  }
+  Case narrow = Prepare("clip_loadwide", "MaxImageWidth, 40\n");
+  std::string text;
+  ASSERT_TRUE(PlayLines(
+      narrow, "wide", "FILE:CLIPBOARD-LOAD FILENAME=pic.tga\r\n" + ClipSave("wide.tga"),
+      [&](HWND dlg) {
+        text = ui::ReadMessageBox(dlg).text;
+        ui::PressButton(dlg, IDOK);
+      },
+      false));
+  EXPECT_EQ(text.rfind("File '", 0), 0u) << text;
+  EXPECT_NE(text.find("pic.tga' Image Width Exceeds the Maximum Allowed"), std::string::npos) << text;
+}
+
+// ---- Lassos and masks
+
+// A rectangle lasso over x 10..39, y 8..29 from the top (pixel centres).
+const int kLx0 = 10, kLy0 = 8, kLx1 = 40, kLy1 = 30;
+bool InLasso(int x, int y, int margin) {
+  return x >= kLx0 + margin && x < kLx1 - margin && y >= kLy0 + margin && y < kLy1 - margin;
+}
+std::string LassoLines(const Case &r) {
+  const std::string path = ui::JoinPath(r.dir, "box.lso");
+  if (!lassofiles::WriteLassos(path, {{{kLx0, kLy0}, {kLx1, kLy0}, {kLx1, kLy1}, {kLx0, kLy1}}}, W, H)) return "";
+  return "LASSO:OPTIONS FILL=INSIDE ANTIALIAS=NO SOFTNESS=0\r\nLASSO:LOAD FILENAME=box.lso\r\nTOOLS:PICK\r\n";
+}
+
+TEST(ClipboardQueue, ALassoCutTakesItsInsideAndLeavesTheCanvasThere) {
+  Case r = Prepare("clip_lassocut");
+  ASSERT_FALSE(r.dir.empty());
+  const std::string lasso = LassoLines(r);
+  ASSERT_FALSE(lasso.empty());
+  ASSERT_TRUE(PlayLines(r, "cut", kCanvasLine + lasso + "EDIT:CUT\r\n" + SaveAs("cut.tga") + ClipSave("clip.tga")));
+  const Pic cut = ReadRgb(r, "cut.tga");
+  ASSERT_EQ(cut.w, W);
+  int wrong = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      if (InLasso(x, y, -1) && !InLasso(x, y, 1)) continue;  // the edge may go either way
+      for (int b = 0; b < 3; b++) wrong += cut.at(x, y, b) != (InLasso(x, y, 0) ? kCanvas[b] : r.start.at(x, y, b));
+    }
+  EXPECT_EQ(wrong, 0);
+  // The clipboard spans the lasso: opaque inside with the picture's pixels,
+  // clear outside. Its place in the picture (the lasso's edge may round
+  // either way) is the one where its opaque pixels match the picture.
+  const Pic clip = ReadRgb(r, "clip.tga");
+  const std::vector<uint8_t> alpha = ReadAlpha(r, "clip.tga");
+  ASSERT_EQ(alpha.size(), (size_t)clip.w * clip.h);
+  EXPECT_NEAR(clip.w, kLx1 - kLx0, 2);
+  EXPECT_NEAR(clip.h, kLy1 - kLy0, 2);
+  int opaque = 0, others = 0, fewest = -1;
+  for (size_t i = 0; i < alpha.size(); i++) (alpha[i] == 255 ? opaque : others) += alpha[i] == 255 || alpha[i] == 0;
+  EXPECT_EQ(opaque + others, (int)alpha.size());  // nothing between
+  for (int oy = kLy0 - 2; oy <= kLy0 + 1; oy++)
+    for (int ox = kLx0 - 2; ox <= kLx0 + 1; ox++) {
+      int mismatched = 0;
+      for (int y = 0; y < clip.h; y++)
+        for (int x = 0; x < clip.w; x++)
+          if (alpha[(size_t)y * clip.w + x] == 255)
+            for (int b = 0; b < 3; b++) mismatched += clip.at(x, y, b) != r.start.at(x + ox, y + oy, b);
+      if (fewest < 0 || mismatched < fewest) fewest = mismatched;
+    }
+  EXPECT_EQ(fewest, 0);
+  EXPECT_GE(opaque, (kLx1 - kLx0 - 1) * (kLy1 - kLy0 - 1));
+  EXPECT_LE(opaque, (kLx1 - kLx0 + 1) * (kLy1 - kLy0 + 1));
+}
+
+TEST(ClipboardQueue, ALassoDuplicateIsPastedAtTheDuplicateOffset) {
+  Case r = Prepare("clip_lassodupe");
+  ASSERT_FALSE(r.dir.empty());
+  const std::string lasso = LassoLines(r);
+  ASSERT_FALSE(lasso.empty());
+  ASSERT_TRUE(PlayLines(r, "dupe", lasso + "EDIT:DUPE\r\n" + SaveAs("dupe.tga")));
+  const Pic got = ReadRgb(r, "dupe.tga");
+  ASSERT_EQ(got.w, W);
+  // DupeHorzOffset and DupeVertOffset are 10 at first start: right and down.
+  int wrong = 0, moved = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const bool copy = InLasso(x - 10, y - 10, 1), edge = InLasso(x - 10, y - 10, -1) && !copy;
+      if (edge) continue;
+      moved += copy;
+      for (int b = 0; b < 3; b++)
+        wrong += got.at(x, y, b) != (copy ? r.start.at(x - 10, y - 10, b) : r.start.at(x, y, b));
+    }
+  EXPECT_GT(moved, 300);
+  EXPECT_EQ(wrong, 0);
+}
+
+// Under MASK:USE a copy's alpha is the image's mask (inverted when the mask
+// lies outside); with CopyOverCanvasColor the colours lie over the canvas by it.
+TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
+  struct Way {
+    const char *settings, *lines;
+    bool outside, over;
+  };
+  const Way ways[] = {
+      {"", "MASK:USE\r\nMASK:INSIDE\r\n", false, false},
+      {"", "MASK:USE\r\nMASK:OUTSIDE\r\n", true, false},
+      {"CopyOverCanvasColor, 1\n", "MASK:USE\r\nMASK:INSIDE\r\n", false, true},
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(std::string(way.settings) + way.lines);
+    Case r = Prepare("clip_mask" + std::to_string(&way - ways), way.settings);
+    ASSERT_FALSE(r.dir.empty());
+    // The picture again with an alpha ramp, as a 32-bit Targa file.
+    tgafiles::Picture p;
+    p.w = W, p.h = H;
+    p.px.resize((size_t)W * H * 4);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        uint8_t *c = p.row(H - 1 - y) + (size_t)x * 4;
+        c[0] = (uint8_t)r.start.at(x, y, 2), c[1] = (uint8_t)r.start.at(x, y, 1), c[2] = (uint8_t)r.start.at(x, y, 0);
+        c[3] = (uint8_t)((x * 4 + y * 3) % 256);
+      }
+    ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, r.source));
+    ASSERT_TRUE(PlayLines(r, "mask", kCanvasLine + std::string(way.lines) + "EDIT:COPY\r\n" + ClipSave("clip.tga")));
+    const Pic clip = ReadRgb(r, "clip.tga");
+    const std::vector<uint8_t> alpha = ReadAlpha(r, "clip.tga");
+    ASSERT_EQ(clip.w, W);
+    ASSERT_EQ(alpha.size(), (size_t)W * H);
+    int wrongAlpha = 0, wrongColour = 0;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const int m = (x * 4 + y * 3) % 256, a = way.outside ? 255 - m : m;
+        wrongAlpha += alpha[(size_t)y * W + x] != a;
+        for (int b = 0; b < 3; b++) {
+          const int v = r.start.at(x, y, b);
+          const int want = !way.over || a == 255 ? v
+                           : a == 0              ? kCanvas[b]
+                                                 : (kCanvas[b] * (255 - a) + v * a + 255) / 256;
+          wrongColour += clip.at(x, y, b) != want;
+        }
+      }
+    EXPECT_EQ(wrongAlpha, 0);
+    EXPECT_EQ(wrongColour, 0);
+  }
+}
+
+// ---- One-to-one pastes
+
+// The copied picture pasted over itself at (lx, ly) from the top-left,
+// mirrored and flipped as asked, by a per-pixel rule of source and target.
+Pic PastedOver(const Pic &start, int lx, int ly, bool mirror, bool flip,
+               const std::function<int(int s, int t, int b, int sx, int sy)> &rule) {
+  Pic p = start;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      int sx = x - lx, sy = y - ly;
+      if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
+      if (mirror) sx = W - 1 - sx;
+      if (flip) sy = H - 1 - sy;
+      for (int b = 0; b < 3; b++)
+        p.rgb[((size_t)y * W + x) * 3 + b] = (char)rule(start.at(sx, sy, b), start.at(x, y, b), b, sx, sy);
+    }
+  return p;
+}
+
+TEST(ClipboardQueue, PasteAtOneToOnePutsThePictureAtItsPlaceMirroredOrFlipped) {
+  Case r = Prepare("clip_paste");
+  ASSERT_FALSE(r.dir.empty());
+  struct Shot {
+    const char *line;
+    int lx, ly;
+    bool mirror, flip;
+  };
+  const Shot shots[] = {
+      {"EDIT:PASTE LOCATE=17,9 SCALE=100,100", 17, 9, false, false},
+      {"EDIT:PASTE LOCATE=-20,30", -20, 30, false, false},
+      {"EDIT:PASTE LOCATE=3,-5 SCALE=-100,100", 3, -5, true, false},
+      {"EDIT:PASTE LOCATE=40,2 SCALE=100,-100", 40, 2, false, true},
+      {"EDIT:PASTE LOCATE=0,0 SCALE=-100,-100", 0, 0, true, true},
+  };
+  std::string lines = "EDIT:COPY\r\n";
+  for (size_t i = 0; i < std::size(shots); i++)
+    lines += std::string(shots[i].line) + "\r\n" + SaveAs("p" + std::to_string(i) + ".tga") + "EDIT:UNDO\r\n";
+  ASSERT_TRUE(PlayLines(r, "paste", lines));
+  for (size_t i = 0; i < std::size(shots); i++) {
+    SCOPED_TRACE(shots[i].line);
+    const Shot &s = shots[i];
+    ExpectSame(ReadRgb(r, "p" + std::to_string(i) + ".tga"),
+               PastedOver(r.start, s.lx, s.ly, s.mirror, s.flip, [](int src, int, int, int, int) { return src; }));
+  }
+}
+
+TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
+  Case r = Prepare("clip_pastemodes");
+  ASSERT_FALSE(r.dir.empty());
+  using Rule = std::function<int(int s, int t, int b, int sx, int sy)>;
+  struct Mode {
+    const char *mask, *trans, *calc;
+    Rule rule;
+  };
+  auto black = [](int sx, int sy) { return sx >= 5 && sx <= 12 && sy >= 4 && sy <= 9; };
+  const Mode modes[] = {
+      // Clear masking makes the key colour (black) see-through.
+      {"CLEAR", "255", "NORMAL", [&](int s, int t, int, int sx, int sy) { return black(sx, sy) ? t : s; }},
+      {"NONE", "255", "NORMAL", [](int s, int, int, int, int) { return s; }},
+      // Transparency blends the paste with the picture under it.
+      {"MATTE", "100", "NORMAL", [](int s, int t, int, int, int) { return (s * 100 + t * 155 + 255) >> 8; }},
+      {"MATTE", "255", "DIFF", [](int s, int t, int, int, int) { return std::abs(s - t); }},
+      {"MATTE", "255", "BLEND", [](int s, int, int, int, int) { return s; }},
+      {"MATTE", "255", "ADD", [](int s, int t, int, int, int) { return std::min(255, s + t); }},
+  };
+  auto keywords = [](const Mode &m) { return std::string("MASK=") + m.mask + " TRANS=" + m.trans + " CALC=" + m.calc; };
+  std::string lines = "EDIT:COPY\r\n";
+  // Each line names every mode: the values of a line stay for the next.
+  for (size_t i = 0; i < std::size(modes); i++)
+    lines += "EDIT:PASTE LOCATE=9,7 " + keywords(modes[i]) + "\r\n" + SaveAs("m" + std::to_string(i) + ".tga") +
+             "EDIT:UNDO\r\n";
+  ASSERT_TRUE(PlayLines(r, "modes", lines));
+  for (size_t i = 0; i < std::size(modes); i++) {
+    SCOPED_TRACE(keywords(modes[i]));
+    ExpectSame(ReadRgb(r, "m" + std::to_string(i) + ".tga"), PastedOver(r.start, 9, 7, false, false, modes[i].rule));
+  }
+}
+
+TEST(ClipboardQueue, APasteWhollyOutsideSaysSo) {
+  Case r = Prepare("clip_outside");
+  ASSERT_FALSE(r.dir.empty());
+  std::string text, caption;
+  ASSERT_TRUE(PlayLines(r, "outside", "EDIT:COPY\r\nEDIT:PASTE LOCATE=61,0\r\n", [&](HWND dlg) {
+    const ui::MessageBoxInfo m = ui::ReadMessageBox(dlg);
+    text = m.text, caption = m.caption;
+    ui::PressButton(dlg, IDOK);
+  }));
+  EXPECT_EQ(text, "No Part of Paste Image is Within Target Image");
+  EXPECT_EQ(caption, "Compose Error");
+}
+
+// ---- The Windows clipboard
+
+void Put16(std::string &b, size_t at, uint32_t v) { b[at] = (char)v, b[at + 1] = (char)(v >> 8); }
+void Put32(std::string &b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[at + i] = (char)(v >> (8 * i));
+}
+
+// A DIB of the picture (RGB top row first) as another program would put it
+// on the clipboard: header of hsize bytes, then masks (after a 40-byte
+// header) or a colour table of `colours` entries, then the rows. Indexed
+// kinds take the picture's pixels by a grey ramp of the table.
+struct DibKind {
+  const char *name;
+  int bits, hsize;
+  uint32_t compression;
+  uint32_t masks[3];
+  bool topDown;
+  uint32_t clrUsed;
+};
+std::string MakeDib(const Pic &p, const DibKind &k) {
+  std::string d((size_t)k.hsize, '\0');
+  Put32(d, 0, (uint32_t)k.hsize);
+  Put32(d, 4, (uint32_t)p.w);
+  Put32(d, 8, (uint32_t)(k.topDown ? -p.h : p.h));
+  Put16(d, 12, 1);
+  Put16(d, 14, (uint32_t)k.bits);
+  Put32(d, 16, k.compression);
+  Put32(d, 32, k.clrUsed);
+  if (k.compression == 3) {
+    std::string m(12, '\0');
+    for (int i = 0; i < 3; i++) Put32(m, (size_t)i * 4, k.masks[i]);
+    if (k.hsize == 40)
+      d += m;
+    else
+      d.replace(40, 12, m);
+  }
+  const int colours = k.bits <= 8 ? (k.clrUsed ? (int)k.clrUsed : 1 << k.bits) : 0;
+  for (int i = 0; i < colours; i++) {
+    const int v = colours > 1 ? i * 255 / (colours - 1) : 0;
+    d += (char)v, d += (char)(255 - v), d += (char)(v / 2), d += '\0';
+  }
+  const size_t stride = ((size_t)k.bits * p.w + 31) / 32 * 4;
+  for (int i = 0; i < p.h; i++) {
+    const int y = k.topDown ? i : p.h - 1 - i;
+    std::string row(stride, '\0');
+    for (int x = 0; x < p.w; x++) {
+      const uint32_t r = (uint8_t)p.at(x, y, 0), g = (uint8_t)p.at(x, y, 1), b = (uint8_t)p.at(x, y, 2);
+      if (k.bits <= 8) {
+        const uint32_t index = ((r + g + b) / 3 * (uint32_t)colours / 256);
+        const int per = 8 / k.bits;
+        row[(size_t)x / per] = (char)(row[(size_t)x / per] | index << ((per - 1 - x % per) * k.bits));
+      } else if (k.bits == 24) {
+        row[(size_t)x * 3] = (char)b, row[(size_t)x * 3 + 1] = (char)g, row[(size_t)x * 3 + 2] = (char)r;
+      } else {
+        // Bit fields (or the plain 32-bit layout): each colour at the top of its mask.
+        const uint32_t masks[3] = {k.compression == 3 ? k.masks[0] : 0xFF0000u,
+                                   k.compression == 3 ? k.masks[1] : 0xFF00u, k.compression == 3 ? k.masks[2] : 0xFFu};
+        uint32_t v = 0;
+        const uint32_t c[3] = {r, g, b};
+        for (int j = 0; j < 3; j++) {
+          int shift = 0, width = 0;
+          uint32_t m = masks[j];
+          while (m && !(m & 1)) m >>= 1, shift++;
+          while (m & 1) m >>= 1, width++;
+          v |= (width >= 8 ? c[j] << (width - 8) : c[j] >> (8 - width)) << shift;
+        }
+        for (int j = 0; j < k.bits / 8; j++) row[(size_t)x * (k.bits / 8) + j] = (char)(v >> (8 * j));
+      }
+    }
+    d += row;
+  }
+  return d;
+}
+
+// The test's own clipboard owner: a clipboard opened without a window
+// takes no data.
+HWND Owner() {
+  static HWND owner = CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  return owner;
+}
+bool PutOnClipboard(UINT format, HANDLE data) {
+  if (!OpenClipboard(Owner())) return false;
+  EmptyClipboard();
+  const bool ok = SetClipboardData(format, data) != nullptr;
+  CloseClipboard();
+  return ok;
+}
+HGLOBAL GlobalOf(const std::string &bytes) {
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  memcpy(GlobalLock(g), bytes.data(), bytes.size());
+  GlobalUnlock(g);
+  return g;
+}
+
+// What ImageMagick reads from the DIB made a bitmap file.
+Pic ImageMagickReads(const Case &r, const std::string &name, const std::string &dib) {
+  std::string file = "BM" + std::string(12, '\0');
+  Put32(file, 2, (uint32_t)(14 + dib.size()));
+  const uint32_t hsize = (uint8_t)dib[0] | (uint8_t)dib[1] << 8;
+  const uint32_t bits = (uint8_t)dib[14], compression = (uint8_t)dib[16],
+                 used = (uint8_t)dib[32] | (uint8_t)dib[33] << 8;
+  const uint32_t table = bits <= 8 ? (used ? used : 1u << bits) * 4 : 0;
+  Put32(file, 10, 14 + hsize + (compression == 3 && hsize == 40 ? 12 : 0) + table);
+  const std::string path = ui::JoinPath(r.dir, name + ".bmp");
+  WriteAll(path, file + dib);
+  const std::string out = path + ".ppm";
+  if (!hostcmd::Run("convert '" + hostcmd::HostPath(path) + "' -depth 8 ppm:-", out)) return {};
+  return libfiles::ParsePpmRgb(ReadAll(out));
+}
+
+TEST(ClipboardSystem, EveryDibKindComesInAsImageMagickReadsIt) {
+  Case r = Prepare("clip_sysin");
+  ASSERT_FALSE(r.dir.empty());
+  const DibKind kinds[] = {
+      {"1 bit, no colour count", 1, 40, 0, {}, false, 0},
+      {"4 bits", 4, 40, 0, {}, false, 0},
+      {"8 bits, 200 colours", 8, 40, 0, {}, false, 200},
+      {"24 bits", 24, 40, 0, {}, false, 0},
+      {"24 bits top-down", 24, 40, 0, {}, true, 0},
+      {"24 bits, V5 header", 24, 124, 0, {}, false, 0},
+      {"32 bits", 32, 40, 0, {}, false, 0},
+      {"32-bit bit fields", 32, 40, 3, {0xFF000000u, 0xFF0000u, 0xFF00u}, false, 0},
+      {"16-bit bit fields 5-5-5", 16, 40, 3, {0x7C00u, 0x3E0u, 0x1Fu}, false, 0},
+      {"16 bits, V5 header, 5-6-5", 16, 124, 3, {0xF800u, 0x7E0u, 0x1Fu}, true, 0},
+  };
+  for (const DibKind &k : kinds) {
+    SCOPED_TRACE(k.name);
+    const std::string dib = MakeDib(r.start, k), name = "k" + std::to_string(&k - kinds);
+    const Pic want = ImageMagickReads(r, name, dib);
+    ASSERT_EQ(want.w, W);
+    ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(dib)));
+    ASSERT_TRUE(PlayLines(r, name, "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave(name + ".tga")));
+    ExpectSame(ReadRgb(r, name + ".tga"), want);
+  }
+}
+
+TEST(ClipboardSystem, ABitmapWithItsPaletteComesInWhole) {
+  Case r = Prepare("clip_sysbitmap");
+  ASSERT_FALSE(r.dir.empty());
+  const std::string dib = MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, false, 0});
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateDIBitmap(screen, (const BITMAPINFOHEADER *)dib.data(), CBM_INIT, dib.data() + 40,
+                                  (const BITMAPINFO *)dib.data(), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  ASSERT_TRUE(bitmap);
+  ASSERT_TRUE(PutOnClipboard(CF_BITMAP, bitmap));
+  ASSERT_TRUE(PlayLines(r, "bitmap", "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("bitmap.tga")));
+  ExpectSame(ReadRgb(r, "bitmap.tga"), r.start);
+}
+
+TEST(ClipboardSystem, RunLengthDibsAndShortBlocksAreRefused) {
+  Case r = Prepare("clip_sysbad");
+  ASSERT_FALSE(r.dir.empty());
+  std::string rle = MakeDib(r.start, DibKind{"8", 8, 40, 0, {}, false, 0});
+  Put32(rle, 16, 1);  // BI_RLE8
+  // The rows end before the header says: one row short.
+  std::string shortBlock = MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, false, 0});
+  shortBlock.resize(shortBlock.size() - ((size_t)W * 3 + 3) / 4 * 4);
+  // Wider than the task row buffers (MaxImageWidth 40 here).
+  const std::string wide = MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, false, 0});
+  const struct {
+    const char *what;
+    const std::string &dib;
+    const char *text;
+  } cases[] = {
+      {"rle", rle, "The System Clipboard Format is Unknown or Not Supported."},
+      {"short", shortBlock, "The System Clipboard Format is Unknown or Not Supported."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(c.dib)));
+    std::string text;
+    ASSERT_TRUE(
+        PlayLines(r, c.what, "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave(std::string(c.what) + ".tga"), [&](HWND dlg) {
+          text = ui::ReadMessageBox(dlg).text;
+          ui::PressButton(dlg, IDOK);
+        }));
+    EXPECT_EQ(text, c.text);
+  }
+  Case narrow = Prepare("clip_sysnarrow", "MaxImageWidth, 40\n");
+  ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(wide)));
+  std::string text;
+  ASSERT_TRUE(PlayLines(
+      narrow, "wide", "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("wide.tga"),
+      [&](HWND dlg) {
+        text = ui::ReadMessageBox(dlg).text;
+        ui::PressButton(dlg, IDOK);
+      },
+      false));
+  EXPECT_EQ(text, "Image Width Exceeds the Maximum Allowed");
+}
+
+// Out to the Windows clipboard as a 24-bit DIB, bottom row first, and back
+// in: the same picture.
+TEST(ClipboardSystem, OutAndBackIsTheSamePictureAndTheDibIsBottomUp) {
+  Case r = Prepare("clip_sysout");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(PlayLines(r, "out",
+                        "EDIT:COPY\r\nFILE:CLIPBOARD-COPYSYS\r\nFILE:CLIPBOARD-CLEAR\r\nFILE:CLIPBOARD-SYSCOPY\r\n" +
+                            ClipSave("back.tga")));
+  ExpectSame(ReadRgb(r, "back.tga"), r.start);
+  // Copy to the Windows clipboard straight from the picture, and back.
+  ASSERT_TRUE(PlayLines(r, "direct", "EDIT:COPY-SYSTEM\r\nFILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("direct.tga")));
+  ExpectSame(ReadRgb(r, "direct.tga"), r.start);
+  // What is left on the clipboard is the program's DIB.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HGLOBAL g = (HGLOBAL)GetClipboardData(CF_DIB);
+  std::string dib;
+  if (g) dib.assign((const char *)GlobalLock(g), GlobalSize(g)), GlobalUnlock(g);
+  CloseClipboard();
+  ASSERT_GE(dib.size(), 40u + (size_t)H * ((W * 3 + 3) / 4 * 4));
+  const BITMAPINFOHEADER *h = (const BITMAPINFOHEADER *)dib.data();
+  EXPECT_EQ(h->biSize, 40u);
+  EXPECT_EQ(h->biWidth, W);
+  EXPECT_EQ(h->biHeight, H);
+  EXPECT_EQ(h->biBitCount, 24);
+  EXPECT_EQ(h->biCompression, (DWORD)BI_RGB);
+  EXPECT_EQ(h->biXPelsPerMeter, 11811);  // 300 dots per inch
+  EXPECT_EQ(h->biClrUsed, 0u);
+  const size_t stride = ((size_t)W * 3 + 3) / 4 * 4;
+  int wrong = 0;
+  for (int i = 0; i < H; i++)
+    for (int x = 0; x < W; x++)
+      for (int b = 0; b < 3; b++)
+        wrong += (uint8_t)dib[40 + (size_t)i * stride + (size_t)x * 3 + (size_t)b] != r.start.at(x, H - 1 - i, 2 - b);
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
