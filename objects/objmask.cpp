@@ -4,13 +4,13 @@
 // calling thread's own: bands render their masks side by side, each under
 // the options lock the engine holds around every call.
 #include "objects/objects.h"
+#include "core/display/view.h"
 #include "core/memory/imagerec.h"
 #include "core/settings/settings.h"
 #include "objects/objmodel.h"
 #include "objects/objoutline.h"
 #include "objects/objrender.h"
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -31,16 +31,14 @@ const ObjList *LassoObjects(const ImageRecord *r) {
   return layer->lassoSetActive ? &layer->active.objects : &layer->storedLasso.objects;
 }
 
-// Document units (the larger side spans 32768, y up as the rows are kept)
-// into image pixels, times `unit`: p x 4096 / DocScale, rounded half away.
+// Document units into image pixels, times `unit`.
 void ToPixels(ContourList &list, int32_t width, int32_t height, int unit) {
-  const double docScale = (double)((1 << 27) / std::max<int32_t>(std::max(width, height), 1));
-  const double k = 4096.0 * unit / docScale;
+  const int32_t docScale = DocScaleOf(width, height);
   for (int32_t i = 0; i < list.count; i++) {
     ObjContour &c = list.entries[i];
     for (int32_t j = 0; j < c.count; j++) {
-      c.points[j].x = (int32_t)std::lround(c.points[j].x * k);
-      c.points[j].y = (int32_t)std::lround(c.points[j].y * k);
+      c.points[j].x = DocToImageUnits(c.points[j].x, docScale, unit);
+      c.points[j].y = DocToImageUnits(c.points[j].y, docScale, unit);
     }
   }
 }
