@@ -201,6 +201,8 @@ void DeleteClicked() {
                       "Layer and Keep Objects\n    (objects will move to active layer).");
   if (answer != IDYES && answer != IDNO) return;
   const int64_t id = LayerIdAt(l, row);
+  // Undo gives the layer back with its objects, in one step.
+  if (l->count < 2 || !s_shown || !ObjSaveUndoAll(s_shown)) return;
   if (!DeleteLayer(l, row)) return;
   FillList(std::min(row, l->count - 1));
   NotifyLayerChange(s_shown, answer == IDYES ? CMD_ObjLayerDeleted : CMD_ObjLayerMerged, (LPARAM)id);
@@ -280,6 +282,8 @@ void DragEnd(int source, POINT p) {
     FocusImage();
     return;
   }
+  // The snapshot comes before the move, so that undo puts the layer back.
+  if (target == source || !s_shown || !ObjSaveUndoAll(s_shown)) return;
   if (!MoveLayer(l, source, target)) return;
   FillList(target);
   NotifyLayerChange(s_shown, CMD_ObjLayersReordered, RecordOf(l, target));

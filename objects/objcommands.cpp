@@ -1,11 +1,16 @@
 // The objects' commands in the command table: the lasso files (load, merge,
-// save, save the selected) on the image's lasso set and its user layers.
-// What the subsystem does not do yet says so.
+// save, save the selected) on the image's lasso set and its user layers, and
+// the objects files of draw mode (open, merge, save, save as, save the
+// selected), whose reading and writing the objects hook does. What the
+// subsystem does not do yet says so.
 #include "objects/objects.h"
 #include "core/commands/commandprocs.h"
 #include "core/memory/imagerec.h"
 #include "core/runtime/options.h"
 #include "core/runtime/runtime.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/windows/imagewin.h"
 #include "formats/dialogs/filedialogs.h"
 #include "objects/objfileio.h"
 #include "objects/objmodel.h"
@@ -54,10 +59,68 @@ int LassoFileCommand(CommandCall &c) {
   return 1;
 }
 
+// The objects file a draw-mode file command works on, into path: the draw
+// objects' own file for Save Objects; the one the queue line names, else the
+// one the user chooses, for the others. 0 when there is none.
+int ObjectsFilePath(CommandCall &c, ObjLayerRecord *layer, char *path, size_t size) {
+  OptionBlock &o = ThreadOptions();
+  if (c.command == CMD_FileSaveObjs && layer->path[0]) {
+    CopyText(path, size, layer->path);
+  } else if (QueuePlaying() && c.command != CMD_FileSaveObjs) {
+    CopyText(path, size, o.objectsName);
+  } else if (!QueuePlaying()) {
+    char chosen[MAX_PATH];
+    if (ObjectsFileDialog(chosen, c.command == CMD_FileSaveObjs ? CMD_FileSaveObjsAs : c.command) != 1) return 0;
+    CopyText(o.objectsName, sizeof o.objectsName, chosen);
+    CopyText(path, size, chosen);
+  } else {
+    path[0] = 0;
+  }
+  if (!path[0]) {
+    ErrorBox(nullptr, GetResString(IDS_QUEUE_ERROR), MB_OK | MB_ICONEXCLAMATION, "%s",
+             "Objects File Name is Missing or Blank");
+    return 0;
+  }
+  return 1;
+}
+
+int ObjectsFileCommand(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  ImageRecord *r = c.record;
+  ObjLayerRecord *layer = LayerOf(r, c.draw);
+  if (!layer) return 0;
+  const bool saving =
+      c.command == CMD_FileSaveObjs || c.command == CMD_FileSaveObjsAs || c.command == CMD_FileSaveSelObjs;
+  if (c.command == CMD_FileSaveObjs && layer->path[0] && !QueuePlaying() && (g_WarningFlags & 4)) {
+    const std::string name = ObjectsDisplayName(r);
+    if (ErrorBox(c.pane, name.c_str(), MB_OKCANCEL | MB_ICONQUESTION, "%s", "Save These Objects?") != IDOK) return 0;
+  }
+  char path[MAX_PATH];
+  if (!ObjectsFilePath(c, layer, path, sizeof path)) return 0;
+  int hookCommand = c.command;
+  if (c.command == CMD_FileSaveObjs || c.command == CMD_FileSaveObjsAs) {
+    // Saved under a new name, the objects go by it from now on.
+    CopyText(layer->path, sizeof layer->path, path);
+    hookCommand = CMD_FileSaveObjs;
+  }
+  StatusPrintf(c.pane, saving ? "Saving Objects '%s'..." : "Reading Objects '%s'...", path);
+  const int result = (int)ObjChildMessage(c.pane, WM_COMMAND, (WPARAM)hookCommand, (LPARAM)path);
+  StatusPrintf(c.pane, "%s", "");
+  RetitleImageWindow(c.child);
+  UpdateToolbarStates(r);
+  if (result == 0) RecordCommand(c, c.command);
+  return result;
+}
+
 }  // namespace
 
 int ObjectsCommand(CommandCall &c) {
   switch (c.command) {
+    case CMD_FileOpenObjs:
+    case CMD_FileMergeObjs:
+    case CMD_FileSaveObjs:
+    case CMD_FileSaveObjsAs:
+    case CMD_FileSaveSelObjs: return ObjectsFileCommand(c);
     case CMD_LassoLoad:
     case CMD_LassoMerge:
     case CMD_LassoSave:

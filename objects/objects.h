@@ -69,6 +69,16 @@ int LassoLastAvailable(ImageRecord *record);
 // The owner of this subsystem's menu commands in the command table.
 int ObjectsCommand(CommandCall &call);
 
+// The active object set's undo snapshot before a change: the objects (and,
+// for the draw set, the user layers), with rect (image coordinates) as what
+// is about to change; the draw set's change marks the image's objects
+// changed since their save and their render. 1, or 0 when memory ran out.
+// All covers the whole document. Undo exchanges the set with its snapshot
+// (a second undo gives it back). User-interface thread.
+int ObjSaveUndo(const PixelRect *rect, ImageRecord *record);
+int ObjSaveUndoAll(ImageRecord *record);
+void ObjEditUndo(ImageRecord *record);
+
 // The lasso as coverage rows, one byte a pixel of the mask extent (which the
 // begin reports in *extent, grown by the lasso softness on every side). Not
 // re-entrant: every caller holds the options lock. Begin and Row answer 0 on

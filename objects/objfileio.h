@@ -23,3 +23,15 @@ int LoadObjectsFile(HWND owner, const char *path, int merge, ObjList *objects, L
 // message.
 int SaveObjectsFile(const char *path, const LayerList *layers, const ObjList *objects, int selectedOnly,
                     const ObjFileBitmapFills *fills);
+
+// An objects file into the image's active object set, replacing it (merge
+// 0) or added at its end (merge 1, the merged objects selected in draw mode
+// or with the pick and node tools), with its user layers, as one undo step;
+// replacing the draw set names it after the file. A refused file changes
+// nothing. ZE_OK, or ZE_REPORTED after the message.
+int ReadObjectsFile(struct ImageRecord *record, const char *path, int merge);
+// The image's active set (all objects, or the selected top-level ones) with
+// its user layers as a whole file; an image without an object layer writes
+// the empty set. Writing the whole draw set clears its changed-since-saved
+// mark. ZE_OK, or ZE_REPORTED after the message.
+int WriteObjectsFile(struct ImageRecord *record, const char *path, int selectedOnly);

@@ -3,6 +3,7 @@
 // module's are, and the object preferences' working copies come from the
 // settings.
 #include "objects/objects.h"
+#include "objects/layers.h"
 #include "objects/objmodel.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/imagerec.h"
@@ -17,7 +18,7 @@ void FreeObjectLayer(ImageRecord *record) {
 }
 
 const ImageHooks kImageHooks = {nullptr, FreeObjectLayer, nullptr};
-const ObjModelHooks kModelHooks = {ReportAssertAt, nullptr, nullptr};
+const ObjModelHooks kModelHooks = {ReportAssertAt, nullptr, FreeLayerList};
 [[maybe_unused]] const bool s_registered = (RegisterImageHooks(&kImageHooks), SetObjModelHooks(&kModelHooks), true);
 
 }  // namespace

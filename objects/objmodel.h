@@ -424,3 +424,23 @@ void FrameInverseTransformPoint(const ObjFrame *frame, int32_t *x, int32_t *y, d
 // Exact when outer only rotates and translates; otherwise the rotation comes
 // out in whole degrees.
 void ComposeFrames(ObjFrame *out, const ObjFrame *outer, const ObjFrame *inner);
+
+// ---- Undo snapshots and layer changes (objects/objundo.cpp)
+
+// Takes the active set's undo snapshot: the file path into the undo path,
+// rect as the undo rectangle, an unselected copy of every object as the undo
+// list and, for the draw set (layers given), a copy of its user layers as the
+// saved layers. 1, or 0 when memory ran out (the earlier snapshot then stays
+// whole; undo-available is set only on success).
+int ObjSnapshotSet(ObjLayerRecord *layer, const PixelRect *rect, const LayerList *layers);
+// Exchanges the active set with its snapshot: the objects with the undo list,
+// the path with the undo path and, for the draw set (layers given) with saved
+// layers, *layers with them. A second exchange gives back the first state.
+void ObjExchangeSnapshot(ObjLayerRecord *layer, LayerList **layers);
+// Clears the selected mark of every top-level object of the list.
+void ObjClearSelectedMarks(ObjList *objects);
+// Frees every top-level object of the list in layer layerId; the count freed.
+int ObjDeleteLayerObjects(ObjList *objects, int32_t layerId);
+// Moves every top-level object of layer from (with its children) to layer to;
+// the count moved.
+int ObjMoveLayerObjects(ObjList *objects, int32_t from, int32_t to);

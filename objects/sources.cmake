@@ -1,4 +1,5 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  objects/bitmapfills.cpp
   objects/flatten.cpp
   objects/layers.cpp
   objects/objfile.cpp
@@ -7,6 +8,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objdraw.cpp
   objects/objoutline.cpp
   objects/objquery.cpp
+  objects/objundo.cpp
   objects/objrender.cpp
   objects/scanconv.cpp
 )
@@ -16,6 +18,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/noobjects.cpp
   objects/objcommands.cpp
   objects/objfileio.cpp
+  objects/objhook.cpp
   objects/objimage.cpp
   objects/objmask.cpp
   objects/objoptions.cpp

@@ -277,6 +277,38 @@ TEST(LayersUi, ThePaletteEditsThePicturesLayers) {
   program::ExitDiscarding(s);
 }
 
+// In draw mode a layer deleted or moved in the palette comes back with one
+// undo, and a second undo does it again.
+TEST(LayersUi, UndoTakesBackADeletedOrMovedLayerInOneStep) {
+  const std::string dir = MakeFolder("layers_undo");
+  ASSERT_FALSE(dir.empty());
+  Shown s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\nLAYERS:OPTIONS DELETE=YES\n"));
+  Palette p = FindPalette(s);
+  ASSERT_TRUE(p.wnd && p.list && p.add && p.del);
+  ASSERT_TRUE(ClickButton(p.add));
+  ASSERT_TRUE(ClickButton(p.add));
+  const Rows three = {"C Layer", "B Layer", "A Layer"};
+  ASSERT_EQ(ListComes(p.list, three), three);
+
+  ASSERT_TRUE(ClickRow(p.list, 1, 3));
+  ASSERT_TRUE(ClickButton(p.del));
+  EXPECT_EQ(ListComes(p.list, {"C Layer", "A Layer"}), Rows({"C Layer", "A Layer"}));
+  ASSERT_TRUE(PlayMacro(s, "EDIT:UNDO\n"));
+  EXPECT_EQ(ListComes(p.list, three), three) << "the deleted layer is back";
+
+  ASSERT_TRUE(Reachable(p.list, 80, kRow / 2));
+  ASSERT_TRUE(ui::Drag(p.list, {80, kRow / 2}, {80, 6 * kRow}));
+  const Rows moved = {"B Layer", "A Layer", "C Layer"};
+  EXPECT_EQ(ListComes(p.list, moved), moved);
+  ASSERT_TRUE(PlayMacro(s, "EDIT:UNDO\n"));
+  EXPECT_EQ(ListComes(p.list, three), three) << "the moved layer is back in its place";
+  ASSERT_TRUE(PlayMacro(s, "EDIT:UNDO\n"));
+  EXPECT_EQ(ListComes(p.list, moved), moved) << "undo again redoes";
+  program::ExitDiscarding(s);
+}
+
 // The Layers Options dialog stores its choice; SHOW:LAYERS and the close box
 // hide the palette; its place, roll-up and visibility outlive a restart.
 TEST(LayersUi, ItsOptionsPlaceRollUpAndVisibilityAreKept) {

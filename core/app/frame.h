@@ -20,6 +20,9 @@ void HandleDroppedFiles(HWND window, HDROP drop);
 
 void ToggleFullScreen(HWND imageWindow);
 void ApplyToolWindowSet(uint32_t *set, int apply);
+// The frame's menu bar: the draw menu (draw 1) or the paint menu, with its
+// Window menu as the MDI window list; in full screen the toolbox's menu too.
+void SwitchFrameMenu(int draw);
 void RefreshToolWindows(ImageRecord *record);
 void NotifyImageChanged(HWND window);
 void UpdateFrameTitle(char *out, size_t size);

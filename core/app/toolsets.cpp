@@ -190,6 +190,15 @@ static void LeaveFullScreenChild(HWND w, bool activate) {
   r->WindowState &= ~(WST_FS_RECENTRE | WST_FS_MAXIMISEDBYUS);
 }
 
+void SwitchFrameMenu(int draw) {
+  HMENU menu = draw ? g_drawMenu : g_mainMenu;
+  if (!menu || !g_frame) return;
+  if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDISETMENU, (WPARAM)menu, (LPARAM)GetSubMenu(menu, MENUPOS_WINDOW));
+  DrawMenuBar(g_frame);
+  if (g_fullScreen && g_tools.toolbox)
+    SendDlgItemMessageA(g_tools.toolbox, TOOLBOX_MENU_CONTROL, TBM_SETMENU, 0, (LPARAM)menu);
+}
+
 void ToggleFullScreen(HWND imageWindow) {
   const LONG_PTR captionBits = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   ImageRecord *record = WindowRecord(imageWindow);

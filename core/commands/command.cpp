@@ -354,6 +354,107 @@ int CmdClearCancel(CommandCall &c) {
   return CR_GOON;
 }
 
+// ---- Draw and paint mode
+
+namespace {
+
+// What the user interface shows now (the frame's menu and the tool windows
+// of the mode), and the paint-mode tool windows draw mode hid.
+int s_frameDraw;
+bool s_brushToolboxWasShown, s_lassoBoxWasShown;
+
+// The whole user interface follows the mode: toolbox buttons, menu bar, the
+// tool windows of each mode, the zoom menu, the title and the objects.
+void SwitchUserInterface(CommandCall &c, int draw) {
+  Opt().words[OB_MODE] = draw ? CMD_FileDraw : CMD_FilePaint;
+  if (c.record) {
+    if (draw)
+      c.record->WindowState |= WST_DRAWMODE;
+    else
+      c.record->WindowState &= ~WST_DRAWMODE;
+  }
+  if (g_tools.toolbox && GetDlgItem(g_tools.toolbox, CMD_FileDraw))
+    SetToolboxGroup(CMD_FileDraw, CMD_FilePaint, draw ? CMD_FileDraw : CMD_FilePaint);
+  UpdateLayersPalette(c.record);
+  if (draw != s_frameDraw) {
+    s_frameDraw = draw;
+    SwitchFrameMenu(draw);
+    if (draw) {
+      s_brushToolboxWasShown = g_tools.brushToolbox && IsWindowVisible(g_tools.brushToolbox);
+      s_lassoBoxWasShown = g_tools.lassoBox && IsWindowVisible(g_tools.lassoBox);
+      if (g_tools.brushToolbox) ShowWindow(g_tools.brushToolbox, SW_HIDE);
+      if (g_tools.lassoBox) ShowWindow(g_tools.lassoBox, SW_HIDE);
+      ShowLayersPalette();
+    } else {
+      // The user's choice to show the palette in draw mode stays for the next time.
+      if (g_tools.layersPalette) ShowWindow(g_tools.layersPalette, SW_HIDE);
+      if (s_brushToolboxWasShown) ShowBrushToolbox();
+      if (s_lassoBoxWasShown) ShowLassoBox();
+    }
+  }
+  if (c.record) {
+    BuildZoomMenu(c.pane, draw ? g_drawMenu : g_mainMenu);
+    RetitleImageWindow(c.child);
+    ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjFollowDrawMode, 0);
+  }
+  NotifyImageChanged(c.window);
+}
+
+// Leaving draw mode with objects not rendered since they changed asks first
+// when the user wants to be asked; 0 keeps draw mode.
+bool MayLeaveDrawMode(CommandCall &c) {
+  ImageRecord *r = c.record;
+  if (!r || !(r->WindowState & WST_OBJSUNRENDERED) || !(g_WarningFlags & 0x20) || !ObjLayerHasObjects(r)) return true;
+  const char *caption = r->FileName[0] ? r->FileName : GetResString(IDS_UNTITLED);
+  return ErrorBox(c.pane, caption, MB_OKCANCEL | MB_ICONQUESTION, "%s",
+                  "Objects Have Changed Since Last Render\nLeave Draw Mode Now?") == IDOK;
+}
+
+}  // namespace
+
+int CmdDrawPaintMode(CommandCall &c) {
+  switch (c.command) {
+    case CMD_FileDraw:
+    case CMD_FilePaint: {
+      if (!CommandGate(c)) return 0;
+      const int draw = c.command == CMD_FileDraw;
+      // The active image switches the user interface with it; another one
+      // (a queue's) only changes its own mode.
+      if (!c.record || (c.record->WindowState & WST_ACTIVEIMAGE)) {
+        if (!draw && !MayLeaveDrawMode(c)) return 0;
+        SwitchUserInterface(c, draw);
+        if (!draw) Reissue(c, CMD_ColorPrimary, COLORWELL_SET);  // the well shows the paint colour again, no chooser
+      } else if (InDrawMode(c.record) != (draw != 0)) {
+        if (draw)
+          c.record->WindowState |= WST_DRAWMODE;
+        else
+          c.record->WindowState &= ~WST_DRAWMODE;
+        RetitleImageWindow(c.child);
+        ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjFollowDrawMode, 0);
+      }
+      RecordCommand(c, c.command);
+      return 0;
+    }
+    case CMD_EnterDrawMode:
+    case CMD_LeaveDrawMode: {
+      const int draw = c.command == CMD_EnterDrawMode;
+      // Sent on every activation and open: only a change of mode moves the tool windows.
+      if (draw == s_frameDraw && (!c.record || InDrawMode(c.record) == (draw != 0))) return 0;
+      SwitchUserInterface(c, draw);
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int QueueDrawPaintMode(HWND, QueueContext *queue, int mode) {
+  if (!queue || !queue->command) return QR_DISPATCH;
+  if (mode == QH_PARSEDINLINE) return QR_DONE;
+  if (mode != QH_PARSED) return QR_DISPATCH;
+  DoCommand(queue->target, WM_COMMAND, (WPARAM)queue->command->id, 0);
+  return QR_UPDATE;
+}
+
 // ---- Stage 1: frame, windows and views
 
 int CmdExit(CommandCall &c) {

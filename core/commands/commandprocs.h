@@ -46,6 +46,11 @@ int CmdClearCancel(CommandCall &call);
 int CmdMask(CommandCall &call);
 int CmdCalculate(CommandCall &call);
 int CmdExit(CommandCall &call);
+// File Draw and File Paint, and the whole user interface entering (6071)
+// or leaving (6072) draw mode.
+int CmdDrawPaintMode(CommandCall &call);
+// FILE:DRAW and FILE:PAINT run their command at once.
+int QueueDrawPaintMode(HWND window, struct QueueContext *queue, int mode);
 int CmdCloseAll(CommandCall &call);
 int CmdMdi(CommandCall &call);
 int CmdTaskman(CommandCall &call);

@@ -48,7 +48,8 @@ enum : uint32_t {
   WST_TASKSUSPENDED = 0x8,
   WST_CLOSEREFUSED = 0x10,
   WST_FILLOVERLAY = 0x20,
-  WST_OBJSCHANGED = 0x40,
+  WST_OBJSCHANGED = 0x40,     // the draw objects changed since they were last saved
+  WST_OBJSUNRENDERED = 0x80,  // ... since they were last rendered into the pixels
   WST_FS_ICONIC = 0x100,
   WST_FS_MAXIMISED = 0x200,
   WST_FS_RECENTRE = 0x400,

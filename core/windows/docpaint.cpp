@@ -12,6 +12,7 @@
 #include "effects/effects.h"
 #include "panels/panels.h"
 #include "objects/objmodel.h"
+#include "core/util/paths.h"
 #include <algorithm>
 #include <cstring>
 
@@ -190,6 +191,11 @@ HWND CreateImageChild(ImageRecord *r) {
 
 const char *UpdateImageTitle(HWND window) { return RecordTitle(WindowRecord(window)); }
 
+void RetitleImageWindow(HWND child) {
+  const char *title = UpdateImageTitle(child);
+  if (child && title && *title) SetWindowTextA(child, title);
+}
+
 const char *RecordTitle(const ImageRecord *r) {
   static thread_local char title[600];
   title[0] = 0;
@@ -202,9 +208,16 @@ const char *RecordTitle(const ImageRecord *r) {
     ImageRecord *src = WindowRecord(WindowLinkSource(r->Link));
     if (src) n += FormatText(title + n, sizeof title - n, " <%s>", src->FileName);
   }
-  if (InDrawMode(r) || ObjDrawSetNotEmpty(r->ObjLayer))
-    FormatText(title + n, sizeof title - n, " [%s]", GetResString(IDS_UNTITLED));
+  if (InDrawMode(r) || ObjDrawSetNotEmpty(r->ObjLayer)) {
+    std::string objects = ObjectsDisplayName(r);
+    FormatText(title + n, sizeof title - n, " [%s]", objects.c_str());
+  }
   return title;
+}
+
+std::string ObjectsDisplayName(const ImageRecord *r) {
+  if (r && r->ObjLayer && r->ObjLayer->path[0]) return PathFileName(r->ObjLayer->path);
+  return GetResString(IDS_UNTITLED);
 }
 
 void DescribeImage(const ImageRecord *r, char *buffer, size_t size) {

@@ -5,6 +5,7 @@
 #include "core/app/app.h"
 #include "core/display/display.h"
 #include "core/app/frame.h"
+#include "core/commands/command.h"
 #include "core/memory/imagemem.h"
 #include "core/windows/imagewin.h"
 #include "core/display/screencache.h"
@@ -323,8 +324,10 @@ void OnChildActivate(HWND child, ImageRecord *r, bool gaining) {
     if (!(g_VICacheFlags & 4)) FreeScreenCache(r);
     return;
   }
+  // The user interface takes the mode of the image that became active.
+  DoCommand(pane, WM_COMMAND, InDrawMode(r) ? CMD_EnterDrawMode : CMD_LeaveDrawMode, 0);
   SetFocus(child);
-  BuildZoomMenu(pane, g_mainMenu);
+  BuildZoomMenu(pane, InDrawMode(r) ? g_drawMenu : g_mainMenu);
   r->WindowState |= WST_ACTIVEIMAGE;
   if ((g_VICacheFlags & 6) && !r->Cache) AllocScreenCache(r);
   StatusPaneText(child, 0, "%s", r->Status ? (const char *)r->Status : "");
@@ -583,6 +586,7 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
       for (HWND w : ListImageWindows())
         if (w != child) last = false;
       if (last) {
+        DoCommand(nullptr, WM_COMMAND, CMD_LeaveDrawMode, 0);
         FreeBitmapTable(0);
         NotifyImageChanged(nullptr);
         RenewFrameTitle();

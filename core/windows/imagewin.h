@@ -67,6 +67,10 @@ HWND CreateImageChild(ImageRecord *record);
 const char *UpdateImageTitle(HWND window);
 // The same from the record (before its window holds it).
 const char *RecordTitle(const ImageRecord *record);
+// The image window (the MDI child) titled anew from its record.
+void RetitleImageWindow(HWND child);
+// The name of the image's draw objects: their file's name, or "(untitled)".
+std::string ObjectsDisplayName(const ImageRecord *record);
 // "(%dx%dx%d %s)": size, depth and type.
 void DescribeImage(const ImageRecord *record, char *buffer, size_t size);
 // Blends a display row over the mask colour (MaskBuild shows the mask).

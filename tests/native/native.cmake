@@ -75,6 +75,8 @@ fuzz_target(queue_fuzz ${CMAKE_CURRENT_LIST_DIR}/queue_fuzz.cpp tests/corpus/que
 
 # The densitometer's sampling kernels.
 native_test(sample_test ${CMAKE_CURRENT_LIST_DIR}/sample_test.cpp)
+# The bitmap-fill table, filled from two threads at once.
+native_test(bitmapfills_test ${CMAKE_CURRENT_LIST_DIR}/bitmapfills_test.cpp)
 # User layer lists.
 native_test(layers_test ${CMAKE_CURRENT_LIST_DIR}/layers_test.cpp)
 # Objects files: fixtures of every version from tests/tools/zaofile.py, and

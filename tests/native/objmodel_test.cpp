@@ -4,6 +4,7 @@
 // built, mapped forth and back, composed, and degenerate frames. Leaks show
 // through LeakSanitizer at the end of the run.
 #include "objects/objmodel.h"
+#include "objects/layers.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -804,4 +805,84 @@ TEST(ObjFrames, ZeroSizesMapToTheCentreAndComposeWithoutShear) {
     EXPECT_NEAR(once.first, twice.first, 1);
     EXPECT_NEAR(once.second, twice.second, 1);
   }
+}
+
+// The undo snapshot of a set and its exchange: objects, path and (draw set)
+// user layers go back in one step and come again with a second; a snapshot
+// failing at any allocation keeps the one before whole.
+TEST_F(ObjModel, AnUndoSnapshotExchangesObjectsPathAndLayersAndAFailedOneKeepsTheLast) {
+  static const ObjModelHooks hooks = {TestReport, TestAllocate, FreeLayerList};
+  SetObjModelHooks(&hooks);
+  ObjSelectionState state = {};
+  ObjLayerRecord *layer = ObjNewLayer(0, &state);
+  ASSERT_TRUE(layer);
+  LayerList *layers = NewLayerList();
+  ASSERT_TRUE(layers);
+  ObjectNode *first = NewPath(Points(1, 3));
+  first->selected = 1;
+  ObjListAppend(&layer->active.objects, first);
+  strcpy(layer->path, "C:\\one.zao");
+  const PixelRect rect = {1, 2, 3, 4};
+  ASSERT_EQ(ObjSnapshotSet(layer, &rect, layers), 1);
+  EXPECT_EQ(layer->active.undoAvailable, 1);
+  EXPECT_EQ(layer->active.undoRect.right, 3);
+  ASSERT_TRUE(layer->active.undo.head);
+  EXPECT_NE(layer->active.undo.head, first);
+  EXPECT_EQ(layer->active.undo.head->selected, 0);
+
+  // The change: a second object, a new layer on top, another file name.
+  ObjListAppend(&layer->active.objects, NewPath(Points(2, 4)));
+  ASSERT_EQ(AddLayer(layers, nullptr, LAYER_DEFAULTFLAGS), 0);
+  strcpy(layer->path, "C:\\two.zao");
+  const auto state_of = [&] {
+    int n = 0;
+    for (ObjectNode *o = layer->active.objects.head; o; o = o->next) n++;
+    return std::to_string(n) + " " + layer->path + " " + std::to_string(layers->count);
+  };
+  EXPECT_EQ(state_of(), "2 C:\\two.zao 2");
+  ObjExchangeSnapshot(layer, &layers);
+  EXPECT_EQ(state_of(), "1 C:\\one.zao 1");
+  ObjExchangeSnapshot(layer, &layers);
+  EXPECT_EQ(state_of(), "2 C:\\two.zao 2");
+
+  // Failing at each allocation: the last snapshot (one object, one layer) stays.
+  ObjExchangeSnapshot(layer, &layers);
+  for (int fail = 0;; fail++) {
+    ObjListAppend(&layer->active.objects, NewPath(Points(5, 2)));
+    FailAt(fail);
+    const PixelRect other = {9, 9, 9, 9};
+    const int done = ObjSnapshotSet(layer, &other, layers);
+    if (done) break;
+    EXPECT_EQ(layer->active.undoRect.right, 3) << fail;
+    EXPECT_EQ(layer->savedLayers->count, 2) << fail;
+    int n = 0;
+    for (ObjectNode *o = layer->active.undo.head; o; o = o->next) n++;
+    EXPECT_EQ(n, 2) << fail;
+    ObjectNode *extra = layer->active.objects.tail;
+    ObjListUnlink(&layer->active.objects, extra);
+    ObjFree(extra);
+    ASSERT_LT(fail, 100);
+  }
+  FailAt(-1);
+  FreeLayerList(layers);
+  ObjFreeLayer(layer, &state);
+}
+
+// A deleted layer takes its objects with it; a merged one gives them, and
+// their children, to another layer.
+TEST_F(ObjModel, LayerDeletionFreesOrMovesTheLayersObjects) {
+  ObjList list = {};
+  ObjectNode *group = NewCompound(OBJ_GROUP, {NewPath(Points(1, 3))});
+  ObjSetLayerId(group, 3);
+  ObjectNode *a = NewPath(Points(2, 3)), *b = NewPath(Points(3, 3));
+  ObjSetLayerId(a, 2), ObjSetLayerId(b, 3);
+  ObjListAppend(&list, a), ObjListAppend(&list, group), ObjListAppend(&list, b);
+  EXPECT_EQ(ObjMoveLayerObjects(&list, 3, 5), 2);
+  EXPECT_EQ(group->layerId, 5);
+  EXPECT_EQ(Children(group)[0]->layerId, 5);
+  EXPECT_EQ(ObjDeleteLayerObjects(&list, 5), 2);
+  EXPECT_EQ(list.head, a);
+  EXPECT_EQ(list.tail, a);
+  EXPECT_EQ(ObjDeleteLayerObjects(&list, 7), 0);
+  ObjListFree(&list);
 }

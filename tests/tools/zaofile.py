@@ -16,6 +16,10 @@ field-by-field comparison of such a save.
                                      argument, its nodes in document units,
                                      placed by a frame that keeps them where
                                      they are
+  zaofile.py describe FILE           prints a file's layers (flags and name)
+                                     and its top-level objects (type, layer
+                                     index and node count of a path), one a
+                                     line
   zaofile.py check VERSION[:I,J] SAVED ...
                                      each SAVED is that version's fixture
                                      read and saved again (only its top-level
@@ -501,6 +505,14 @@ def main(argv):
         open(argv[2] + "/empty.zao", "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": []}, 8))
         for depth in (0, 64, 65, 3000):
             open("%s/nest%d.zao" % (argv[2], depth), "wb").write(write_file(nested(depth), 8))
+        return 0
+    if len(argv) == 3 and argv[1] == "describe":
+        model = read_file(open(argv[2], "rb").read())
+        for layer in model["layers"]:
+            print("layer %d %s" % (layer["flags"], layer["name"].split(b"\0")[0].decode("latin-1")))
+        for o in model["objects"]:
+            nodes = len(o["body"]) if o["type"] in (2, 3) else 0
+            print("object %d %d %d" % (o["type"], o["layer"], nodes))
         return 0
     if len(argv) >= 4 and argv[1] == "check" and len(argv) % 2 == 0:
         diffs = []

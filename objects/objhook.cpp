@@ -1,0 +1,290 @@
+// The objects hook's commands: each image's object layer answers the
+// commands that draw mode hands it and the internal ones the image windows,
+// the apply tasks and the Layers palette send (the overlay, the active set
+// following the mode, user layers changed), reads and writes objects files
+// into the active set, and keeps the set's undo snapshot. Drawing the
+// objects on the screen is not done here yet: this hook paints nothing.
+#include "objects/objects.h"
+#include "core/app/frame.h"
+#include "core/commands/cmdstate.h"
+#include "core/memory/imagerec.h"
+#include "core/runtime/options.h"
+#include "core/runtime/runtime.h"
+#include "core/windows/imagewin.h"
+#include "objects/layers.h"
+#include "objects/objfileio.h"
+#include "objects/objmodel.h"
+#include "panels/panels.h"
+#include "resources/resource.h"
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// What every snapshot covers when the whole set may change: the document's
+// extent and more.
+const PixelRect kEverything = {-32768, -32768, 32768, 32768};
+
+ObjLayerRecord *LayerOf(ImageRecord *r) {
+  if (!r->ObjLayer) r->ObjLayer = ObjNewLayer(InDrawMode(r) ? 0 : 1, &g_objState);
+  return r->ObjLayer;
+}
+
+void Repaint(ImageRecord *r) {
+  if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
+}
+
+void Deselect(ObjLayerRecord *layer) {
+  ObjClearSelectedMarks(&layer->active.objects);
+  g_objState.selectedCount = 0;
+  g_objState.primary = nullptr;
+}
+
+// Objects of layers that can no longer be edited leave the selection.
+void DeselectIfUnusable(ImageRecord *r, ObjLayerRecord *layer) {
+  int count = 0;
+  ObjectNode *primary = nullptr;
+  for (ObjectNode *node = layer->active.objects.head; node; node = node->next) {
+    if (node->selected && !LayerIsUsable(r->Layers, (uint32_t)node->layerId)) node->selected = 0;
+    if (node->selected) count++, primary = node;
+  }
+  if (g_objState.primary && !g_objState.primary->selected) g_objState.primary = primary;
+  g_objState.selectedCount = count;
+}
+
+bool ObjectToolCurrent() {
+  const OptionBlock &o = ThreadOptions();
+  switch (o.words[OB_TOOL]) {
+    case CMD_ToolsDraw:
+    case CMD_ToolsNodes:
+    case CMD_ToolsPick:
+    case CMD_ToolsOval:
+    case CMD_ToolsRect:
+    case CMD_ToolsText: return true;
+  }
+  return o.words[OB_SUBMODE] == SUBMODE_PASTEFRAME;
+}
+
+// The active set follows the image's mode: the lasso set in paint mode, the
+// draw set in draw mode, each with its own user layers.
+void FollowDrawMode(ImageRecord *r, ObjLayerRecord *layer) {
+  const int lassoMode = InDrawMode(r) ? 0 : 1;
+  if (layer->geometryFrozen || layer->lassoSetActive == lassoMode) return;
+  Deselect(layer);
+  layer->overlayHidden = 1;
+  std::swap(r->Layers, r->OtherLayers);
+  if (lassoMode)
+    ObjSwitchToLassoSet(layer, &g_objState);
+  else
+    ObjSwitchToDrawSet(layer, &g_objState);
+  RefreshLayersPalette(r);
+  if (!lassoMode || ObjectToolCurrent()) layer->overlayHidden = 0;
+  Repaint(r);
+}
+
+// The draw set's file from the lasso set too: the sets change places for
+// the call, the selection kept.
+int WriteDrawSet(ImageRecord *r, ObjLayerRecord *layer, const char *path, int selectedOnly) {
+  const bool swapped = layer->lassoSetActive != 0;
+  const int32_t count = g_objState.selectedCount;
+  ObjectNode *primary = g_objState.primary;
+  if (swapped) {
+    std::swap(r->Layers, r->OtherLayers);
+    ObjSwitchToDrawSet(layer, &g_objState);
+  }
+  const int rc = WriteObjectsFile(r, path, selectedOnly);
+  if (swapped) {
+    std::swap(r->Layers, r->OtherLayers);
+    ObjSwitchToLassoSet(layer, &g_objState);
+    g_objState.selectedCount = count, g_objState.primary = primary;
+  }
+  return rc;
+}
+
+int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam) {
+  const bool draw = !layer->lassoSetActive;
+  switch (command) {
+    case CMD_FileOpen:
+    case CMD_FileOpenObjs:
+    case CMD_FileMergeObjs:
+      if (!lParam) return 1;
+      return ReadObjectsFile(r, (const char *)lParam, command == CMD_FileMergeObjs) == ZE_OK ? 0 : 1;
+    case CMD_FileSaveObjs:
+    case CMD_FileSaveObjsAs: {
+      char path[sizeof layer->path];
+      CopyText(path, sizeof path, layer->path);
+      return WriteDrawSet(r, layer, path, 0) == ZE_OK ? 0 : 1;
+    }
+    case CMD_FileSaveSelObjs:
+      if (!lParam) return 1;
+      return WriteDrawSet(r, layer, (const char *)lParam, 1) == ZE_OK ? 0 : 1;
+    case CMD_EditUndo:
+      if (layer->active.undoAvailable) ObjEditUndo(r);
+      return 0;
+    case CMD_EditApplyFull:
+    case CMD_EditFinalRender:
+      Deselect(layer);
+      StartObjectsRender(r, CMD_EditFinalRender);
+      return 0;
+    case CMD_EditPreviewRender: ObjPreviewRender(r); return 0;
+    case CMD_ObjOverlayShown:
+      layer->overlayHidden = 0;
+      Repaint(r);
+      UpdateLassoBox(r);
+      return 0;
+    case CMD_ObjOverlayHidden:
+      if (draw) Deselect(layer);
+      layer->overlayHidden = 1;
+      Repaint(r);
+      UpdateLassoBox(r);
+      return 0;
+    case CMD_ObjRemoveAllLassos:
+      if (draw) return 0;
+      ObjFreeSavedLists(layer);
+      layer->removedLassos.objects = layer->active.objects;
+      layer->removedLassos.undo = layer->active.undo;
+      layer->active.objects = {};
+      layer->active.undo = {};
+      layer->active.undoAvailable = 0;
+      Deselect(layer);
+      Repaint(r);
+      UpdateLassoBox(r);
+      return 0;
+    case CMD_ObjLeaveSelection:
+      if (draw) Deselect(layer);
+      UpdateLassoBox(r);
+      return 0;
+    case CMD_ObjShowOverlay:
+    case CMD_ObjHideOverlay:
+      layer->overlayHidden = command == CMD_ObjHideOverlay;
+      UpdateLassoBox(r);
+      g_objState.currentTool = ThreadOptions().words[OB_TOOL];
+      return 0;
+    case CMD_ObjFollowDrawMode:
+      FollowDrawMode(r, layer);
+      UpdateLassoBox(r);
+      g_objState.currentTool = ThreadOptions().words[OB_TOOL];
+      return 0;
+    case CMD_ObjLayersChanged:
+    case CMD_ObjLayerUnusable:
+      DeselectIfUnusable(r, layer);
+      Repaint(r);
+      return 0;
+    case CMD_ObjLayerDeleted:
+      Deselect(layer);
+      ObjDeleteLayerObjects(&layer->active.objects, (int32_t)lParam);
+      Repaint(r);
+      return 0;
+    case CMD_ObjLayerMerged: {
+      const int64_t current = LayerIdAt(r->Layers, ActiveLayerIndex(r->Layers));
+      if (current >= 0) ObjMoveLayerObjects(&layer->active.objects, (int32_t)lParam, (int32_t)current);
+      ObjSortByLayer(&layer->active.objects, r->Layers);
+      Repaint(r);
+      return 0;
+    }
+    case CMD_ObjLayersReordered:
+      ObjSortByLayer(&layer->active.objects, r->Layers);
+      Repaint(r);
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND || !pane) return 1;
+  ImageRecord *r = WindowRecord(pane);
+  if (!r) return 1;
+  ObjLayerRecord *layer = LayerOf(r);
+  if (!layer) return 1;
+  return ObjCommand(r, layer, LOWORD(wParam), lParam);
+}
+
+int ObjSaveUndo(const PixelRect *rect, ImageRecord *r) {
+  ObjLayerRecord *layer = r ? LayerOf(r) : nullptr;
+  if (!layer) return 0;
+  const bool draw = !layer->lassoSetActive;
+  if (!ObjSnapshotSet(layer, rect, draw ? r->Layers : nullptr)) return 0;
+  if (draw) r->WindowState |= WST_OBJSCHANGED | WST_OBJSUNRENDERED;
+  return 1;
+}
+
+int ObjSaveUndoAll(ImageRecord *r) { return ObjSaveUndo(&kEverything, r); }
+
+void ObjEditUndo(ImageRecord *r) {
+  ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
+  if (!layer || !layer->active.undoAvailable) return;
+  Deselect(layer);
+  const bool draw = !layer->lassoSetActive;
+  ObjExchangeSnapshot(layer, draw ? &r->Layers : nullptr);
+  if (draw) {
+    r->WindowState |= WST_OBJSCHANGED | WST_OBJSUNRENDERED;
+    RefreshLayersPalette(r);
+  }
+  Repaint(r);
+  if (r->Pane) RetitleImageWindow(GetParent(r->Pane));
+}
+
+int ReadObjectsFile(ImageRecord *r, const char *path, int merge) {
+  ObjLayerRecord *layer = r ? LayerOf(r) : nullptr;
+  if (!layer || !path) return ZE_REPORTED;
+  const bool draw = !layer->lassoSetActive;
+  // Read beside the set, so that a refused file changes nothing.
+  LayerList *layers = CopyLayerList(r->Layers);
+  if (!layers) {
+    ReportError(ZE_NOMEM, path);
+    return ZE_REPORTED;
+  }
+  ObjList read = {};
+  if (LoadObjectsFile(r->Pane, path, merge, &read, &layers, nullptr) != ZE_OK) {
+    FreeLayerList(layers);
+    if (draw && !merge) layer->path[0] = 0;
+    return ZE_REPORTED;
+  }
+  // One undo step gives back the objects and layers as they were.
+  if (!ObjSaveUndoAll(r)) {
+    ObjListFree(&read);
+    FreeLayerList(layers);
+    if (draw && !merge) layer->path[0] = 0;
+    ReportError(ZE_NOMEM, path);
+    return ZE_REPORTED;
+  }
+  Deselect(layer);
+  FreeLayerList(r->Layers);
+  r->Layers = layers;
+  if (merge) {
+    // Merged objects come selected where they can be picked up at once.
+    const int tool = ThreadOptions().words[OB_TOOL];
+    const bool select = draw || tool == CMD_ToolsPick || tool == CMD_ToolsNodes;
+    while (ObjectNode *node = read.head) {
+      ObjListUnlink(&read, node);
+      ObjListAppend(&layer->active.objects, node);
+      if (select) {
+        node->selected = 1;
+        g_objState.selectedCount++;
+        g_objState.primary = node;
+      }
+    }
+  } else {
+    ObjListFree(&layer->active.objects);
+    layer->active.objects = read;
+    if (draw) {
+      CopyText(layer->path, sizeof layer->path, path);
+      r->WindowState &= ~WST_OBJSCHANGED;
+    }
+  }
+  RefreshLayersPalette(r);
+  Repaint(r);
+  if (r->Pane) RetitleImageWindow(GetParent(r->Pane));
+  UpdateLassoBox(r);
+  return ZE_OK;
+}
+
+int WriteObjectsFile(ImageRecord *r, const char *path, int selectedOnly) {
+  const ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
+  const int rc =
+      SaveObjectsFile(path, r ? r->Layers : nullptr, layer ? &layer->active.objects : nullptr, selectedOnly, nullptr);
+  if (rc == ZE_OK && layer && !layer->lassoSetActive && !selectedOnly) r->WindowState &= ~WST_OBJSCHANGED;
+  return rc;
+}

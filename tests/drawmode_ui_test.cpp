@@ -1,0 +1,161 @@
+// Draw mode in the program, at the settings a first start writes, on a
+// picture made by netpbm: FILE:DRAW and FILE:PAINT from queues switch the
+// menu bar, the Layers palette and the window's title; objects files
+// (written by the test's own writer of the file layout) are merged, and the
+// objects saved whole, selected and again, read back by the same tool; the
+// question on leaving draw mode with objects not rendered comes only when
+// the warning preference asks for it; undo takes back a merge and a layer
+// deleted or moved in the palette, one step each.
+#include "resources/resource.h"
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Shown = program::Running;
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+
+std::string Tool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
+}
+
+// An objects file of one lasso-like closed path per argument ("X,Y X,Y ...").
+bool WriteObjects(const std::string &path, const std::vector<std::string> &paths) {
+  std::string command = Tool() + " lassos '" + hostcmd::HostPath(path) + "'";
+  for (const std::string &p : paths) command += " '" + p + "'";
+  return hostcmd::Run(command, path + ".done") && ui::FileExists(path);
+}
+
+// What the tool reads in a saved objects file: its layers and objects.
+std::string Describe(const std::string &path) {
+  if (!ui::FileExists(path)) return "(no file)";
+  const std::string out = path + ".txt";
+  if (!hostcmd::Run(Tool() + " describe '" + hostcmd::HostPath(path) + "'", out)) return "(unreadable)";
+  return ReadAll(out);
+}
+
+// A first start's settings, a picture by netpbm and two objects files.
+std::string MakeFolder(const char *name) {
+  const std::string dir = program::FirstStartFolder(name);
+  if (dir.empty()) return dir;
+  if (!hostcmd::Run("ppmmake rgb:40/80/c0 64 48", ui::JoinPath(dir, "pic.ppm"))) return "";
+  if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+                    ui::JoinPath(dir, "pic.tif")))
+    return "";
+  if (!WriteObjects(ui::JoinPath(dir, "shapes.zao"), {"100,100 9000,200 4000,7000", "500,500 900,500 900,900 500,900"}) ||
+      !WriteObjects(ui::JoinPath(dir, "one.zao"), {"10,10 20,10 30,30 20,40 10,30"}))
+    return "";
+  return dir;
+}
+
+// Starts a queue of lines as the first macro on the active picture and,
+// unless told not to, waits for its end.
+bool StartMacro(const Shown &s, const std::string &text) {
+  if (!program::WaitQueueEnd(s.frame)) return false;
+  const std::string folder = ui::JoinPath(s.dir, "QUEUES");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  WriteAll(ui::JoinPath(folder, "Macro_1.QUE"), text);
+  if (!ui::PostCommand(s.frame, CMD_QueueFileFirst)) return false;
+  ui::WaitUntil([&] { return ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
+  return true;
+}
+bool PlayMacro(const Shown &s, const std::string &text) { return StartMacro(s, text) && program::WaitQueueEnd(s.frame); }
+
+// The frame's menu bar as the screen shows it: the strip above its client area.
+ui::Picture MenuBar(HWND frame) {
+  const ui::Picture all = ui::Capture(frame);
+  const RECT w = ui::WindowRect(frame);
+  const POINT client = ui::ToScreen(frame, 0, 0);
+  const int bottom = client.y - w.top, top = bottom - GetSystemMetrics(SM_CYMENU) + 2;
+  ui::Picture bar;
+  bar.width = std::min(all.width, 320);
+  for (int y = std::max(top, 0); y < bottom && y < all.height; y++, bar.height++)
+    bar.bgr.insert(bar.bgr.end(), all.bgr.begin() + (size_t)y * all.width * 3,
+                   all.bgr.begin() + ((size_t)y * all.width + bar.width) * 3);
+  return bar;
+}
+
+std::string Title(HWND child) { return ui::Text(child); }
+
+HWND LayersPalette(const Shown &s) {
+  return ui::FindTop({.cls = "Layers Class", .title = "Layers", .pid = s.app.pid, .visible = false});
+}
+
+const char kQuestion[] =
+    "pic.tif: Objects Have Changed Since Last Render\nLeave Draw Mode Now?";
+
+}  // namespace
+
+// The mode switches the user interface; merged objects are saved whole and
+// selected, a second save is the same file; the question on leaving follows
+// the preference; undo takes back the last merge.
+TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
+  const std::string dir = MakeFolder("drawmode_files");
+  ASSERT_FALSE(dir.empty());
+  Shown s = program::StartIn(dir, "pic.tif");
+  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
+  ASSERT_TRUE(child);
+  ui::Pause(500);
+  const ui::Picture paintBar = MenuBar(s.frame);
+  ASSERT_GT(paintBar.height, 4);
+
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\n"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Title(child) == "pic.tif (1:1) [(untitled)]"; })) << Title(child);
+  HWND palette = LayersPalette(s);
+  EXPECT_TRUE(palette && ui::WaitUntil([&] { return ui::IsShown(palette); })) << "draw mode shows the Layers palette";
+  ui::Pause(300);
+  EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr) << "the draw menu is up";
+  ui::Screenshot(s.frame, "drawmode_frame.bmp");
+
+  const std::string shapes = ui::JoinPath(dir, "shapes.zao"), one = ui::JoinPath(dir, "one.zao");
+  const std::string all = ui::JoinPath(dir, "all.zao"), again = ui::JoinPath(dir, "again.zao"),
+                    sel = ui::JoinPath(dir, "sel.zao");
+  ASSERT_TRUE(PlayMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + shapes + "\"\r\nFILE:MERGE-OBJS FILENAME=\"" + one +
+                               "\"\r\nFILE:SAVE-SELOBJS FILENAME=\"" + sel + "\"\r\nFILE:SAVE-OBJSAS FILENAME=\"" +
+                               all + "\"\r\nFILE:SAVE-OBJSAS FILENAME=\"" + again + "\"\r\nFILE:SAVE-OBJS\r\n"));
+  // Each merge puts the file's layers in front; the second merge's objects
+  // are the selection.
+  const std::string layers = "layer 6 A Layer\nlayer 6 A Layer\nlayer 15 A Layer\n";
+  EXPECT_EQ(Describe(all), layers + "object 2 1 3\nobject 2 1 4\nobject 2 0 5\n");
+  EXPECT_EQ(Describe(sel), layers + "object 2 0 5\n");
+  EXPECT_EQ(ReadAll(again), ReadAll(all)) << "a second save is the same file";
+  // Saved under a name, the objects go by it.
+  EXPECT_TRUE(ui::WaitUntil([&] { return Title(child) == "pic.tif (1:1) [again.zao]"; })) << Title(child);
+
+  // Undo takes back the second merge as one step.
+  const std::string undone = ui::JoinPath(dir, "undone.zao");
+  ASSERT_TRUE(PlayMacro(s, "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\n"));
+  EXPECT_EQ(Describe(undone), "layer 6 A Layer\nlayer 15 A Layer\nobject 2 0 3\nobject 2 0 4\n");
+
+  // Back to paint mode without a question at the first start's warnings.
+  ASSERT_TRUE(PlayMacro(s, "FILE:PAINT\r\n"));
+  EXPECT_EQ(ui::FindDialog(s.app.pid), nullptr);
+  ui::Pause(300);
+  EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr) << "the paint menu is back";
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(palette); })) << "the palette serves draw mode";
+  EXPECT_EQ(Title(child), "pic.tif (1:1) [undone.zao]") << "the objects are still there";
+
+  // Back in draw mode the draw objects are back, the lassos' set put aside.
+  // With the warning asked for, leaving asks; Cancel stays in draw mode.
+  const std::string back = ui::JoinPath(dir, "back.zao");
+  ASSERT_TRUE(PlayMacro(s, "PREFERENCES:WARN UNRENDEROBJS=YES\r\nFILE:DRAW\r\nFILE:SAVE-OBJSAS FILENAME=\"" + back +
+                               "\"\r\n"));
+  EXPECT_EQ(Describe(back), Describe(undone));
+  ASSERT_TRUE(StartMacro(s, "FILE:PAINT\r\n"));
+  EXPECT_EQ(program::AnswerBox(s, IDCANCEL), kQuestion);
+  ASSERT_TRUE(program::WaitQueueEnd(s.frame));
+  ui::Pause(300);
+  EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr) << "still in draw mode";
+  ASSERT_TRUE(StartMacro(s, "FILE:PAINT\r\n"));
+  EXPECT_EQ(program::AnswerBox(s, IDOK), kQuestion);
+  ASSERT_TRUE(program::WaitQueueEnd(s.frame));
+  ui::Pause(300);
+  EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr);
+  program::ExitDiscarding(s);
+}
