@@ -8,6 +8,7 @@ list(APPEND ZADIRI_WIN_SOURCES
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/combine.cpp
   paint/compose.cpp
+  paint/floodfill.cpp
   paint/sample.cpp
 )
 # The row kernels run over every pixel of every apply: let the compiler widen them.
