@@ -35,8 +35,7 @@ struct FloodIO {
 // Pixels from column x on, stepping by dir (+1 or -1), that pass the test
 // and are not visited, up to and including column stop. pixels and visited
 // hold the row from column first on.
-int FloodRun(const FloodTest &test, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir,
-             int stop);
+int FloodRun(const FloodTest &test, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir, int stop);
 
 // Floods the 4-connected area of (x, y): 0; -3 (out of memory) when the
 // segment stack cannot grow, the spans filled so far kept; or the first

@@ -1,6 +1,6 @@
 // Stand-ins of painting and compositing until they are built, and the state
 // other subsystems read: no brush, tablet, fill, paste or internal clipboard
-// exists yet, so each routine does nothing or answers "none".
+// exists yet (the fill tools have their module), so each routine does nothing or answers "none".
 // The subsystem replaces this file with its own modules.
 #include "paint/paint.h"
 #include "resources/resource.h"
@@ -28,21 +28,22 @@ void HideBrushToolbox() {}
 void DestroyBrushToolbox() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
-int FillState(HWND, int) { return 0; }           // no fill tool records exist yet
-int CurrentFillKind() { return CMD_FillsSeed; }  // seed fill until the fill tool keeps its kind
-// No paste floats and the internal clipboard stays empty until painting exists.
-int GetFloatingState(ImageRecord *) { return 0; }
+// The internal clipboard stays empty until painting exists.
 int IsClipboardTaskBusy() { return 0; }
 int ClipboardHoldsImage() { return 0; }
 int ClipboardIsEmpty() { return 1; }
 int ClipboardMirrorsSystem() { return 0; }
-int IsFillActive(ImageRecord *) { return 0; }
 
 // Until the subsystem is built its commands say so.
 int PaintCommand(CommandCall &call) {
-  // No paint operation can be under way without the painting tools, so Esc's
-  // Cancel has nothing to stop: it must not answer a cancelled load or apply
+  // Esc's Cancel discards a floating fill overlay; no other paint operation
+  // can be under way yet, so it must not answer a cancelled load or apply
   // with a second box.
-  if (call.command == CMD_EditCancel) return 0;
+  if (call.command == CMD_EditCancel) {
+    const int tool = ThreadOptions().words[OB_TOOL];
+    if ((tool == CMD_ToolsFills || tool == CMD_ToolsMagic) && call.record)
+      FillToolMouse(call.pane, WM_COMMAND, CMD_EditCancel, 0);
+    return 0;
+  }
   return CmdOwnerStandIn(call);
 }

@@ -2,6 +2,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
   paint/clipqueue.cpp
   paint/densitometer.cpp
+  paint/filltool.cpp
   paint/nopaint.cpp
   paint/putrow.cpp
 )

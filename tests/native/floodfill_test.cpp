@@ -72,7 +72,8 @@ struct Harness {
   std::vector<uint8_t> filled;  // what the fill calls covered, one byte a pixel
   int fillCalls = 0, overlap = 0;
   explicit Harness(const Picture &pic)
-      : p(pic), bits((size_t)pic.h, std::vector<uint8_t>((size_t)(pic.w + 7) / 8 + 1, 0)),
+      : p(pic),
+        bits((size_t)pic.h, std::vector<uint8_t>((size_t)(pic.w + 7) / 8 + 1, 0)),
         filled((size_t)pic.w * pic.h, 0) {}
   static int Load(void *c, int y, const uint8_t **pixels, uint8_t **visited) {
     Harness &h = *(Harness *)c;
@@ -125,11 +126,26 @@ TEST(FloodFill, EqualsBreadthFirstOnRandomPictures) {
           Harness h(p);
           ASSERT_EQ(FloodFill(t, h.IO(), x, y), ZE_OK);
           const auto want = Reference(p, t, x, y);
-          ASSERT_EQ(h.Mask(), want) << "kind " << kind << " size " << p.w << "x" << p.h << " pb " << pb << " seed "
-                                    << x << "," << y;
+          ASSERT_EQ(h.Mask(), want) << "kind " << kind << " size " << p.w << "x" << p.h << " pb " << pb << " seed " << x
+                                    << "," << y;
           EXPECT_EQ(h.filled, want);
           EXPECT_EQ(h.overlap, 0) << "a pixel filled twice";
         }
+}
+
+// A large picture of mostly one colour with scattered other pixels: one huge,
+// ragged area. The stack lives on the heap, so depth is no matter.
+TEST(FloodFill, HugeRaggedAreaEqualsBreadthFirst) {
+  std::mt19937 rng(77);
+  const int w = 1201, h = 999;
+  Picture p{w, h, 2, std::vector<uint8_t>((size_t)w * h * 2, 0)};
+  for (size_t i = 0; i < (size_t)w * h; i++) p.pixels[i * 2] = rng() % 100 < 35 ? 9 : 0;
+  p.pixels[0] = 0;
+  const FloodTest t{FLOOD_SEED, 2, 0, {0, 0}};
+  Harness h2(p);
+  ASSERT_EQ(FloodFill(t, h2.IO(), 0, 0), ZE_OK);
+  EXPECT_EQ(h2.Mask(), Reference(p, t, 0, 0));
+  EXPECT_EQ(h2.overlap, 0);
 }
 
 // A seed on the border whose right neighbour lies inside fills from the
