@@ -22,6 +22,8 @@
 #include "resources/resource.h"
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 // Flag bits of the record.
 enum : uint32_t {
@@ -463,16 +465,15 @@ int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y) {
     return ZE_OK;
   }
   // A row buffer of the caller's thread: the display and the engine's bands read at once.
-  thread_local uint8_t *bits = nullptr;
-  thread_local size_t size = 0;
-  if (size < (size_t)f->maskBytes + 1) {
-    free(bits);
-    size = (size_t)f->maskBytes + 1;
-    if (!(bits = (uint8_t *)malloc(size))) {
-      size = 0;
+  thread_local std::vector<uint8_t> buffer;
+  if (buffer.size() < (size_t)f->maskBytes + 1) {
+    try {
+      buffer.resize((size_t)f->maskBytes + 1);
+    } catch (const std::bad_alloc &) {
       return ZE_NOMEM;
     }
   }
+  uint8_t *bits = buffer.data();
   const int rc = ReadMask(window, f->overlay, bits, y);
   if (rc != ZE_OK) return rc;
   for (int x = x0; x <= x1; x++) row[x - x0] = (bits[x >> 3] & (0x80u >> (x & 7))) ? 255 : 0;

@@ -9,6 +9,8 @@
 #include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -239,5 +241,54 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
   for (size_t i = 0; i < area.size(); i++)
     if (area[i]) want.px[i] = full.px[i];
   EXPECT_EQ(Diff(filled, want), "");
+
+  // While the mask is built an effect fill is refused with a box.
+  Choose(r, CMD_MaskBuild);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  EXPECT_EQ(program::AnswerBox(r),
+            "Fills: You Cannot Fill With Effects or Ramps\nWhile Mask Build Option On\nChoose Apply Color Instead");
+  program::ExitDiscarding(r);
+}
+
+// The calculate modes combine the colour with the picture inside the area
+// only: the colour red 224, green 160, blue 48 (a setting added to the first
+// start's).
+TEST(FillUi, CalculateModesCombineTheColourInsideTheArea) {
+  const Grid start = Fixture();
+  Running r;
+  r.dir = program::FirstStartFolder("fill_calc");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << "PrimaryColor, 30A0E0FF000000000000000000000000\n";
+  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "picture.tga")));
+  r = program::StartOnFile(r.dir, "picture.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
+  const Rgb colour = {224, 160, 48};
+  const auto area = Area(start, 3, 1, [](const Rgb &c) { return c == kBack; });
+  const struct {
+    int mode;
+    std::function<int(int e, int t)> f;
+  } kModes[] = {
+      {CMD_CalculateNormal, [](int e, int) { return e; }},
+      {CMD_CalculateDifference, [](int e, int t) { return abs(e - t); }},
+      {CMD_CalculateLighter, [](int e, int t) { return std::max(e, t); }},
+  };
+  Choose(r, CMD_ToolsFills);
+  int n = 0;
+  for (const auto &m : kModes) {
+    SCOPED_TRACE(m.mode);
+    Choose(r, m.mode);
+    ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+    Grid want = start;
+    for (size_t i = 0; i < area.size(); i++)
+      if (area[i]) {
+        Rgb &p = want.px[i];
+        p = {(uint8_t)m.f(colour.r, p.r), (uint8_t)m.f(colour.g, p.g), (uint8_t)m.f(colour.b, p.b)};
+      }
+    EXPECT_EQ(Diff(SaveAndRead(r, "calc" + std::to_string(n++) + ".tga"), want), "");
+    Choose(r, CMD_EditUndo);
+  }
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), start), "");
   program::ExitDiscarding(r);
 }
