@@ -292,3 +292,39 @@ TEST(FillUi, CalculateModesCombineTheColourInsideTheArea) {
   EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), start), "");
   program::ExitDiscarding(r);
 }
+
+// The magic tool builds the mask: the area of similar tone (the smart fill's
+// limit 40) gets alpha 255, the rest keeps its alpha 0 and every colour stays.
+TEST(FillUi, TheMagicToolBuildsTheMaskOfTheArea) {
+  const Grid start = Fixture();
+  Picture clear = ToPicture(start);
+  for (size_t i = 3; i < clear.px.size(); i += 4) clear.px[i] = 0;
+  Running r;
+  r.dir = program::FirstStartFolder("fill_magic");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(libfiles::MakeTargaWithAlpha(clear, ui::JoinPath(r.dir, "picture.tga")));
+  r = program::StartOnFile(r.dir, "picture.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  Choose(r, CMD_ToolsMagic);
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  const auto area = Area(start, 3, 1, [](const Rgb &c) {
+    const int dr = c.r - kBack.r, dg = c.g - kBack.g, db = c.b - kBack.b;
+    return dr * dr + dg * dg + db * db <= 1600;
+  });
+  const std::string path = ui::JoinPath(r.dir, "magic.tga");
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "magic.tga"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(path) && libfiles::ReadWithNetpbm(path).w > 0; }));
+  EXPECT_EQ(Diff(FromPicture(libfiles::ReadWithNetpbm(path)), start), "") << "the colours stay";
+  const Picture a = libfiles::ReadWithTool("tgatoppm -alphaout=IN.alpha.pgm IN > /dev/null && cat IN.alpha.pgm", path);
+  ASSERT_EQ(a.w, start.w);
+  int bad = 0;
+  for (int y = 0; y < start.h; y++)
+    for (int x = 0; x < start.w; x++) {
+      const int want = area[(size_t)y * start.w + x] ? 255 : 0;
+      if (a.row(start.h - 1 - y)[x * 4] != want && bad++ == 0)
+        ADD_FAILURE() << "alpha at (" << x << "," << y << ") is " << (int)a.row(start.h - 1 - y)[x * 4];
+    }
+  EXPECT_EQ(bad, 0);
+  program::ExitDiscarding(r);
+}
