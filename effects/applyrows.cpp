@@ -5,6 +5,7 @@
 // everything it keeps is on its stack or in the calling thread's storage.
 #include "effects/effects.h"
 #include "effects/lassoapply.h"
+#include "paint/paint.h"
 #include "paint/rowkernels.h"
 #include "core/display/screencache.h"
 #include "core/memory/imagemem.h"
@@ -138,13 +139,13 @@ struct LoopBracket {
 };
 
 // The coverage row of image row y for the call's source.
-static int CoverageRow(const ApplySetup &s, uint8_t *coverage) {
+static int CoverageRow(const ApplySetup &s, uint8_t *coverage, const PixelRect *rect, int y) {
   if (s.source == CoverageLasso) return NextLassoCoverageRow(coverage, s.width, s.r) ? ZE_OK : ZE_REPORTED;
+  if (s.source == CoverageFill) return GetFillMaskRow(s.window, coverage, rect->left, rect->right, y);
   return ZE_OK;  // whole rectangle: filled with 255 once
 }
 
-// The primary colour as one pixel of the image's colour model.
-static void ColourPixel(const ImageRecord *r, int pb, uint8_t *pixel) {
+void PrimaryColourPixel(const ImageRecord *r, int pb, uint8_t *pixel) {
   const ColorSwatch &c = ThreadOptions().primary;
   memset(pixel, 255, 8);
   if (pb == 5) {
@@ -249,7 +250,7 @@ static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
     if (earlier && (rc = EarlierRow(s, src, work.data(), rect, y)) != ZE_OK) break;
     if ((rc = s.read(window, in.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK) break;
     if (s.maskMode == MASK_USE) keep = in;
-    if ((rc = CoverageRow(s, coverage.data())) != ZE_OK) break;
+    if ((rc = CoverageRow(s, coverage.data(), rect, y)) != ZE_OK) break;
     if (earlier) {
       // Copied whole, the earlier row keeps its own alpha.
       if (!skip) TransferRowAlpha(work.data(), coverage.data(), width, 1, pb);
@@ -312,7 +313,7 @@ int ApplyColorInLasso(HWND window, const PixelRect *rect, uint32_t flags, const 
     return ZE_NOMEM;
   }
   uint8_t pixel[8];
-  ColourPixel(s.r, s.pb, pixel);
+  PrimaryColourPixel(s.r, s.pb, pixel);
   for (int x = 0; x < s.width; x++) memcpy(&colour[(size_t)x * s.pb], pixel, (size_t)s.pb);
   RowSource src = {RowSource::Colour, colour.data(), nullptr, nullptr, "Applying Color,", true};
   return RunRows(s, rect, src);

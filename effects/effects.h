@@ -57,6 +57,9 @@ int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord)
 // The flags of a loop's image row reads (RowReadFlags) and writes
 // (PutImageRows flags) by the SpillFileNoSwap and UndoFileNoSwap settings.
 void ApplyIoFlags(unsigned *readFlags, unsigned *writeFlags);
+// The primary colour as one pixel of the image's colour model (pixelBytes
+// bytes; the alpha byte 255), from the calling thread's options.
+void PrimaryColourPixel(const ImageRecord *record, int pixelBytes, uint8_t *pixel);
 
 // ---- Options dialogs
 

@@ -40,6 +40,9 @@ struct ApplyJob {
   int command;
 };
 
+// The task kind of an apply through the fill overlay: its finish empties the overlay.
+constexpr intptr_t kApplyFillOverlay = 9;
+
 // The calling thread's lasso rendering and soft edge.
 thread_local LassoCoverageRing t_ring;
 thread_local std::vector<uint8_t> t_scratch;
@@ -281,6 +284,7 @@ void ApplyDone(TaskRecord *t) {
   if (dupe && IsWindow(t->Window)) DoCommand(t->Window, WM_COMMAND, CMD_EditPasteAtOffset, 0);
   if (IsWindow(t->Window)) {
     ImageRecord *r = WindowRecord(t->Window);
+    if (r && t->Mode == kApplyFillOverlay) ResetFillOverlay(r);
     if (r && r->Pane) {
       if (t->Mode == 1)
         ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjRemoveAllLassos, 0);
@@ -376,7 +380,7 @@ int StartLassoApplyRect(HWND window, const PixelRect *rect, uint32_t flags, int 
   job->coverage = *rect;
   job->flags = flags & 3;
   job->command = ResolveCommand(command);
-  return StartApplyTask(window, job, 8);
+  return StartApplyTask(window, job, job->flags == CoverageFill ? kApplyFillOverlay : 8);
 }
 
 void GetApplyCaption(int command, int filterCommand, char *text, size_t size) {
@@ -410,6 +414,11 @@ int CmdEditApply(CommandCall &c) {
   const bool plugin = mode == CMD_ApplyEfx && o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 && filter <= 7000;
   switch (c.command) {
     case CMD_EditApplyTool:
+      // The fill tools apply through their overlay.
+      if (o.words[OB_TOOL] == CMD_ToolsFills || o.words[OB_TOOL] == CMD_ToolsMagic) {
+        FillToolMouse(c.pane, WM_COMMAND, CMD_EditApplyTool, 0);
+        break;
+      }
       if (plugin) return CommandNotAvailable(filter);
       StartLassoApply(c.pane, mode, 0);
       break;

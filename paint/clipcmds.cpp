@@ -282,10 +282,15 @@ int CmdClipboardErase(CommandCall &c) {
 
 int PaintCommand(CommandCall &call) {
   switch (call.command) {
-    // No paint operation can be under way without the painting tools, so
-    // Esc's Cancel has nothing to stop: it must not answer a cancelled load
-    // or apply with a second box.
-    case CMD_EditCancel: return 0;
+    // Esc's Cancel discards a floating fill overlay; no other paint operation
+    // can be under way yet, so it must not answer a cancelled load or apply
+    // with a second box.
+    case CMD_EditCancel: {
+      const int tool = ThreadOptions().words[OB_TOOL];
+      if ((tool == CMD_ToolsFills || tool == CMD_ToolsMagic) && call.record)
+        FillToolMouse(call.pane, WM_COMMAND, CMD_EditCancel, 0);
+      return 0;
+    }
     case CMD_FileClipboardClear: return CmdClipboardErase(call);
     case CMD_FileClipboardSave: return CmdClipboardSave(call);
     case CMD_FileClipboardLoad: return CmdClipboardLoad(call);

@@ -1,6 +1,6 @@
 // Stand-ins of painting and compositing until they are built, and the state
-// other subsystems read: no brush, tablet, fill, paste frame or Windows
-// clipboard exchange exists yet, so each routine does nothing or answers "none".
+// other subsystems read: no brush, tablet or paste frame exists yet (the fill
+// tools and the clipboard have their modules), so each routine does nothing or answers "none".
 // The subsystem replaces this file with its own modules.
 #include "paint/paint.h"
 #include "resources/resource.h"
@@ -25,10 +25,6 @@ void HideBrushToolbox() {}
 void DestroyBrushToolbox() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 void FreeBitmapCallback(int32_t) {}
-int FillState(HWND, int) { return 0; }           // no fill tool records exist yet
-int CurrentFillKind() { return CMD_FillsSeed; }  // seed fill until the fill tool keeps its kind
-// No paste floats until the paste frame exists, and the clipboard never
-// mirrors the Windows clipboard until that exchange exists.
-int GetFloatingState(ImageRecord *) { return 0; }
+// The clipboard never mirrors the Windows clipboard until that exchange
+// keeps track of it.
 int ClipboardMirrorsSystem() { return 0; }
-int IsFillActive(ImageRecord *) { return 0; }

@@ -84,7 +84,8 @@ int IsClipboardTaskBusy();
 int ClipboardHoldsImage();
 int ClipboardIsEmpty();
 int ClipboardMirrorsSystem();
-// The floating paste of the image: 0 none, 1 or 2.
+// The image's floating fill overlay: 0 none; 2 while it waits for Apply Tool
+// to anti-alias the magic mask, else 1.
 int GetFloatingState(ImageRecord *record);
 
 // Tablet.
@@ -150,13 +151,29 @@ extern uint32_t g_toolControllerState;
 int CurrentFillKind();
 // The fill tool's state machine on an image pane, told what happened.
 enum {
-  FILL_UNDONE = 1,          // an undo or redo changed the image under the fill
+  FILL_UNDONE = 1,          // set up anew (an undo or redo changed the image under the fill)
   FILL_OPTIONSCHANGED = 6,  // the colour, apply mode or mask changed
-  FILL_END = 10,            // another tool was chosen or the window goes
+  FILL_OPACITY = 7,         // the tool's opacity changed
+  FILL_END = 10,            // another tool was chosen or the window goes: the record is freed
 };
+// 0, or ZE_NOMEM after "Unable to Allocate Memory for Fill Tool".
 int FillState(HWND pane, int operation);
-// The image's fill record is active.
+// Something is filled (the overlay or the last colour fill's area).
 int IsFillActive(ImageRecord *record);
+// The fill tools' and the magic tool's messages on an image pane (clicks,
+// Esc, Enter, Space, focus, EditCancel and EditApplyTool as WM_COMMAND):
+// 0 handled, 1 not. User-interface thread.
+int FillToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// Starts the flood task from image point (x, y) (row 0 the bottom row) with
+// the record as the click set it up: 0, or ZE_REPORTED.
+int StartFill(HWND pane, int x, int y);
+// Empties the fill overlay and its bounding box.
+void ResetFillOverlay(ImageRecord *record);
+// Columns x0..x1 of row y of the fill overlay as bytes, 255 set and 0 clear.
+// Any thread (the engine's bands and the display read at once). 0 or an error code.
+int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y);
+// The commands of the fill tools: Tools Fills and Magic, and the fill kinds.
+int FillCommand(CommandCall &call);
 
 // ---- Writing composed rows into an image (any thread; the caller holds the
 // image's mutex as a task)

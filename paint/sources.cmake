@@ -4,6 +4,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/clipcmds.cpp
   paint/clipqueue.cpp
   paint/densitometer.cpp
+  paint/filltool.cpp
   paint/nopaint.cpp
   paint/paste.cpp
   paint/putrow.cpp
@@ -15,6 +16,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/pastesize.cpp
   paint/combine.cpp
   paint/compose.cpp
+  paint/floodfill.cpp
   paint/sample.cpp
 )
 # The row kernels run over every pixel of every apply: let the compiler widen them.

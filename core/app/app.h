@@ -5,6 +5,7 @@
 
 // Private frame messages; the numbers are part of the interface.
 enum : UINT {
+  UM_FILLNEWUNDO = 0x5F6,    // 1526: the fill tool begins an undo edit at its next click
   UM_FINISHGESTURE = 0x5F7,  // 1527: finish the current tool's pending stroke
   UM_IMAGECHANGED = 0x5F8,   // 1528: lParam image window
   UM_RUNONUITHREAD = 0x5F9,  // 1529: wParam record, lParam routine

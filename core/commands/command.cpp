@@ -29,7 +29,7 @@ static int Reissue(CommandCall &c, int command, int notify = 0, LPARAM lParam = 
   return (int)DoCommand(c.pane, WM_COMMAND, MAKEWPARAM(command, notify), lParam);
 }
 
-static void SetToolboxGroup(int first, int last, int chosen) {
+void SetToolboxGroup(int first, int last, int chosen) {
   if (!g_tools.toolbox) return;
   HWND button = GetDlgItem(g_tools.toolbox, chosen);
   // Only a button that is up is pressed; one already down stays as it is.

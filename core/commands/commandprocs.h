@@ -22,6 +22,9 @@ int ToggleToolWindow(CommandCall &call, bool shown, int32_t *visible, void (*sho
 // read after, asks for a state).
 int ShowLineHook(int mode, int32_t *visible, bool shown);
 void RecordCommand(CommandCall &call, int command);
+// Presses the toolbox's button chosen of the group first..last (one already
+// down stays as it is) and releases the others.
+void SetToolboxGroup(int first, int last, int chosen);
 int AutoApplyCurrentEffect(ImageRecord *record, HWND window);
 
 // Handlers not built yet: gate, then "... is not available yet.".

@@ -555,6 +555,8 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_ToolsMover: MoverMessage(pane, r, press, wParam, lParam); return 0;
     case CMD_ToolsZoom: ZoomToolMessage(pane, r, press, wParam, lParam); return 0;
     case CMD_ToolsEyedropper: return EyedropperPick(pane, press, wParam, lParam);
+    case CMD_ToolsFills:
+    case CMD_ToolsMagic: return FillToolMouse(pane, message, wParam, lParam);
     case PreviewAreaMode: {
       const PreviewTrackBlock block = {r, nullptr, {}, lParam};
       return TrackPreviewArea(pane, message, wParam, &block);

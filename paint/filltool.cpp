@@ -1,0 +1,597 @@
+// The fill tools and the magic tool: a click floods the area around the
+// pixel clicked, as a task on the image's window. A colour fill writes into
+// the image at once; an effect fill marks the fill overlay, a 1-bit mask the
+// size of the image, which Apply Tool applies the effect through (coverage
+// source 2 of the effect engine) and Esc discards.
+#include "paint/paint.h"
+#include "paint/floodfill.h"
+#include "paint/rowkernels.h"
+#include "core/app/app.h"
+#include "core/app/frame.h"
+#include "core/commands/commandprocs.h"
+#include "core/commands/notavailable.h"
+#include "core/display/screencache.h"
+#include "core/display/view.h"
+#include "core/memory/imagemem.h"
+#include "core/memory/undo.h"
+#include "core/settings/settings.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "core/windows/imagewin.h"
+#include "effects/effects.h"
+#include "resources/resource.h"
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// Flag bits of the record.
+enum : uint32_t {
+  FF_FILLED = 0x01,    // something is filled
+  FF_OVERLAY = 0x02,   // the fill marks the overlay (an effect, or a delayed magic mask)
+  FF_SUBTRACT = 0x04,  // the click removes from the overlay
+  FF_PICK = 0x08,      // the next click picks the border colour
+  FF_UNDO = 0x10,      // begin an undo edit at the next click
+  FF_DELAYAA = 0x20,   // the anti-alias waits for Apply Tool
+};
+
+// The BrushUndoMode bits the fills read.
+enum : int32_t { UNDO_EVERYCLICKS = 1, UNDO_NEWWINDOW = 2, UNDO_NEWTOOL = 4 };
+
+struct FillToolRecord {
+  uint32_t kind;  // 2501 seed, 2502 border, 2503 smart
+  int32_t firstColumn, firstRow, lastColumn, lastRow;
+  uint32_t width, height;
+  uint8_t target[8];  // seed colour or border colour; the last used byte is alpha
+  uint32_t alpha;     // written into the alpha byte of filled pixels
+  uint32_t flags;     // FF_*
+  uint32_t bytesPerPixel;
+  uint32_t rowFlags;  // image row reads
+  uint32_t noise;
+  uint32_t blendFlags;
+  int32_t minX, minY, maxX, maxY;  // what is marked; empty when minX > maxX
+  RowStore visited;                // the pixels the current click filled
+  uint8_t *imageRow, *visitedRow, *colourRow, *workRow;
+  RowStore overlay;  // the fill overlay
+  uint8_t *overlayRow;
+  int32_t maskBytes;     // bytes of a mask row
+  int32_t clicksToUndo;  // clicks left before the next undo edit
+  int32_t seedX, seedY;  // the click the running flood started from
+};
+
+namespace {
+
+int CurrentTool() { return ThreadOptions().words[OB_TOOL]; }
+bool MagicTool() { return CurrentTool() == CMD_ToolsMagic; }
+// The magic tool always builds the mask, whatever mode the image was opened in.
+bool Building(const ImageRecord *r) { return r->MaskMode == MASK_BUILD || MagicTool(); }
+
+int s_fillKind = CMD_FillsSeed;
+
+const char *ImageName(const ImageRecord *r) { return r && r->FileName[0] ? r->FileName : nullptr; }
+
+// ---- The two masks: row stores of one bit a pixel in the image spill file.
+// A row never written reads as zeros.
+
+void BlankMask(RowStore &s) {
+  Locked<CritSec> lock(g_imageMemoryLock);
+  FreeRowStoreBands(&s);
+  if (s.RowFlags) memset(s.RowFlags, RF_BLANK, (size_t)s.Height);
+}
+
+int BindMask(RowStore &s, ImageRecord *r, int rowBytes) {
+  if (CheckRowStoreGeometry(rowBytes, r->Height, 1, g_VMBlockSize > 0 ? g_VMBlockSize : 262144, nullptr, nullptr) !=
+      ZE_OK)
+    return ZE_NOMEM;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  if (AllocRowStoreTables(&s, rowBytes, r->Height, 1, &ImageSpillFile(), RS_OTHER, r) != ZE_OK) return ZE_NOMEM;
+  memset(s.RowFlags, RF_BLANK, (size_t)s.Height);
+  return ZE_OK;
+}
+
+void FreeMask(RowStore &s) {
+  Locked<CritSec> lock(g_imageMemoryLock);
+  if (!s.RowFlags && !s.Bands) return;
+  FreeRowStoreBands(&s);
+  FreeRowStoreTables(&s);
+}
+
+int ReadMask(HWND window, RowStore &s, uint8_t *row, int y) {
+  Locked<CritSec> lock(g_imageMemoryLock);
+  if (s.RowFlags[y] & RF_BLANK) {
+    memset(row, 0, (size_t)s.Width);
+    return ZE_OK;
+  }
+  return GetRowStoreRows(window, &s, row, 0, s.Width - 1, y, 0);
+}
+
+int WriteMask(HWND window, RowStore &s, const uint8_t *row, int x0, int x1, int y) {
+  return PutRowStoreSpan(window, &s, row + (x0 >> 3), x0 >> 3, x1 >> 3, y);
+}
+
+void SetBits(uint8_t *bits, int x0, int x1, bool on) {
+  for (int x = x0; x <= x1; x++) {
+    const uint8_t bit = (uint8_t)(0x80u >> (x & 7));
+    bits[x >> 3] = on ? (uint8_t)(bits[x >> 3] | bit) : (uint8_t)(bits[x >> 3] & ~bit);
+  }
+}
+
+// ---- The record
+
+void EmptyBox(FillToolRecord *f) {
+  f->minX = f->lastColumn, f->minY = f->lastRow, f->maxX = f->firstColumn, f->maxY = f->firstRow;
+}
+bool BoxEmpty(const FillToolRecord *f) { return !(f->flags & FF_FILLED) || f->minX > f->maxX || f->minY > f->maxY; }
+
+void FreeRecord(ImageRecord *r) {
+  FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (!f) return;
+  r->FillRecord = nullptr;
+  FreeMask(f->visited);
+  FreeMask(f->overlay);
+  free(f->imageRow), free(f->visitedRow), free(f->colourRow), free(f->workRow), free(f->overlayRow);
+  free(f);
+}
+
+FillToolRecord *MakeRecord(ImageRecord *r) {
+  FillToolRecord *f = (FillToolRecord *)calloc(1, sizeof(FillToolRecord));
+  if (!f) return nullptr;
+  const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  f->firstColumn = 0, f->firstRow = 0, f->lastColumn = r->Width - 1, f->lastRow = r->Height - 1;
+  f->width = (uint32_t)r->Width, f->height = (uint32_t)r->Height;
+  f->bytesPerPixel = (uint32_t)pb;
+  f->maskBytes = (r->Width + 7) / 8;
+  const size_t pixels = (size_t)r->Width * (size_t)pb;
+  f->imageRow = (uint8_t *)malloc(pixels);
+  f->colourRow = (uint8_t *)malloc(pixels);
+  f->workRow = (uint8_t *)malloc(pixels);
+  f->visitedRow = (uint8_t *)calloc((size_t)f->maskBytes + 1, 1);
+  f->overlayRow = (uint8_t *)calloc((size_t)f->maskBytes + 1, 1);
+  r->FillRecord = f;
+  if (!f->imageRow || !f->colourRow || !f->workRow || !f->visitedRow || !f->overlayRow ||
+      BindMask(f->visited, r, f->maskBytes) != ZE_OK || BindMask(f->overlay, r, f->maskBytes) != ZE_OK) {
+    FreeRecord(r);
+    return nullptr;
+  }
+  return f;
+}
+
+// The colour a colour fill lays, its blend flags, and its alpha.
+void TakeColour(ImageRecord *r, FillToolRecord *f) {
+  f->flags &= ~(FF_OVERLAY | FF_DELAYAA);
+  int32_t amounts[4];
+  f->noise = ImageNoiseAmounts(r, amounts) ? 1 : 0;
+  const int pb = (int)f->bytesPerPixel;
+  uint8_t pixel[8];
+  PrimaryColourPixel(r, pb, pixel);
+  for (uint32_t x = 0; x < f->width; x++) memcpy(f->colourRow + (size_t)x * pb, pixel, (size_t)pb);
+  const uint32_t locks = ImagePlaneLocks(r);
+  f->blendFlags = r->ColorModel == COLORMODEL_HLS ? locks & ~7u : locks;
+  const uint32_t alphaBit = 1u << (pb - 1);
+  if (r->MaskMode == MASK_USE) f->blendFlags |= alphaBit;
+  if (Building(r))
+    f->blendFlags = ((uint32_t)(r->MaskLevel & 255) << 16) | (alphaBit - 1) |
+                    (r->MaskPlace == MASK_OUTSIDE ? BLEND_ERASE : BLEND_TOWARD);
+}
+
+void TakeOpacity(FillToolRecord *f) { f->alpha = (uint32_t)(ThreadOptions().words[OB_TRANSPARENCY] & 255); }
+
+bool ColourFill() {
+  return ThreadOptions().words[OB_APPLYMODE] == CMD_ApplyColor || !ThreadOptions().words[OB_APPLYMODE];
+}
+
+int SetUp(HWND pane, ImageRecord *r) {
+  FillToolRecord *f = r->FillRecord;
+  if (!f && !(f = MakeRecord(r))) {
+    ErrorBox(pane, nullptr, MB_OK | MB_ICONSTOP, "%s", "Unable to Allocate Memory for Fill Tool");
+    return ZE_NOMEM;
+  }
+  f->flags &= ~(FF_FILLED | FF_OVERLAY | FF_SUBTRACT | FF_PICK | FF_DELAYAA);
+  f->noise = 0, f->blendFlags = 0;
+  EmptyBox(f);
+  if (ColourFill()) {
+    TakeColour(r, f);
+    TakeOpacity(f);
+  } else {
+    const int pb = (int)f->bytesPerPixel;
+    uint8_t pixel[8] = {};
+    const ColorSwatch &c = g_FillOverlayColor;
+    if (pb == 5)
+      pixel[0] = c.yellow, pixel[1] = c.magenta, pixel[2] = c.cyan, pixel[3] = c.black;
+    else
+      pixel[0] = c.blue, pixel[1] = c.green, pixel[2] = c.red;
+    for (uint32_t x = 0; x < f->width; x++) memcpy(f->colourRow + (size_t)x * pb, pixel, (size_t)pb);
+    f->alpha = (uint32_t)(g_FillOverlayTrans & 255);
+    f->flags |= FF_OVERLAY;
+  }
+  f->kind = MagicTool() ? CMD_FillsSmart : (uint32_t)s_fillKind;
+  if (f->kind == CMD_FillsBorder && !MagicTool()) f->flags |= FF_PICK;
+  BlankMask(f->visited);
+  BlankMask(f->overlay);
+  if ((g_BrushUndoMode & UNDO_NEWWINDOW) || ((g_BrushUndoMode & UNDO_NEWTOOL) && pane)) f->flags |= FF_UNDO;
+  f->clicksToUndo = 1;
+  return ZE_OK;
+}
+
+void ResetOverlay(ImageRecord *r) {
+  FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (!f) return;
+  EmptyBox(f);
+  BlankMask(f->overlay);
+  f->flags &= ~FF_FILLED;
+  if (MagicTool()) f->flags &= ~(FF_OVERLAY | FF_DELAYAA);
+}
+
+// ---- The flood's binding to the image rows and the masks
+
+struct FloodBinding {
+  HWND pane;
+  ImageRecord *r;
+  FillToolRecord *f;
+  int hls;
+  uint32_t hlsKeep;
+  int32_t noise[4];
+  int calc;
+  unsigned writeFlags;
+  EscapePoll escape;
+};
+
+int LoadRow(void *context, int y, const uint8_t **pixels, uint8_t **visited) {
+  FloodBinding &b = *(FloodBinding *)context;
+  FillToolRecord *f = b.f;
+  int rc = GetImageRows(b.pane, f->imageRow, f->firstColumn, f->lastColumn, y, f->rowFlags);
+  if (rc == ZE_OK) rc = ReadMask(b.pane, f->visited, f->visitedRow, y);
+  if (rc == ZE_OK) rc = ReadMask(b.pane, f->overlay, f->overlayRow, y);
+  *pixels = f->imageRow;
+  *visited = f->visitedRow;
+  return rc;
+}
+
+int FillSpan(void *context, int x0, int x1, int y) {
+  FloodBinding &b = *(FloodBinding *)context;
+  FillToolRecord *f = b.f;
+  ImageRecord *r = b.r;
+  const int pb = (int)f->bytesPerPixel, n = x1 - x0 + 1;
+  const bool overlay = f->flags & FF_OVERLAY;
+  const bool build = Building(r);
+  uint8_t *image = f->imageRow + (size_t)(x0 - f->firstColumn) * pb;
+  uint8_t *work = f->workRow;
+  memcpy(work, f->colourRow, (size_t)n * pb);
+  int rc = ZE_OK;
+  if (r->Link && !overlay && (rc = GetLinkedSourceRow(b.pane, work, x0, x1, y, 0)) != ZE_OK) return rc;
+  if (r->MaskMode == MASK_USE && !overlay && !build)
+    CopyPixelAlpha(image, work, n, r->MaskPlace == MASK_OUTSIDE, pb);
+  else
+    SetRowAlpha(work, n, (int)f->alpha, pb);
+  if (!build && !overlay) {
+    if (f->noise) NoiseRow(work, work, n, b.noise, (uint32_t)rand(), pb);
+    if (b.hls) CombineRowsHLS(work, image, n, b.hlsKeep);
+    CalculateRow(work, image, n, pb, b.calc);
+  }
+  // Removing from the overlay shows the image's own pixels again.
+  if (!(overlay && (f->flags & FF_SUBTRACT))) BlendRowByAlpha(work, image, n, f->blendFlags, nullptr, pb);
+  if ((rc = PutImageRows(b.pane, image, x0, x1, y, b.writeFlags | (overlay ? PR_SHOWONLY : 0u))) != ZE_OK) return rc;
+  if (x0 < f->minX) f->minX = x0;
+  if (x1 > f->maxX) f->maxX = x1;
+  if (y < f->minY) f->minY = y;
+  if (y > f->maxY) f->maxY = y;
+  SetBits(f->overlayRow, x0, x1, !(f->flags & FF_SUBTRACT));
+  if ((rc = WriteMask(b.pane, f->visited, f->visitedRow, x0, x1, y)) != ZE_OK) return rc;
+  if ((rc = WriteMask(b.pane, f->overlay, f->overlayRow, x0, x1, y)) != ZE_OK) return rc;
+  f->flags |= FF_FILLED;
+  return ZE_OK;
+}
+
+int Cancelled(void *context) { return ((FloodBinding *)context)->escape() ? ZE_CANCELLED : ZE_OK; }
+
+int FloodWorker(TaskRecord *t) {
+  HWND pane = t->Window;
+  ImageRecord *r = WindowRecord(pane);
+  FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (!f) return ZE_OK;
+  FloodBinding b{pane, r, f, 0, 0, {}, 0, 0, {}};
+  const int pb = (int)f->bytesPerPixel;
+  b.hls = r->ColorModel == COLORMODEL_HLS && pb == 4;
+  b.hlsKeep = ImagePlaneLocks(r) & 7;
+  ImageNoiseAmounts(r, b.noise);
+  const OptionBlock &o = ThreadOptions();
+  b.calc = o.words[OB_CALCMODE] ? o.words[OB_CALCMODE] : CALC_NORMAL;
+  if (r->Link) b.calc = CALC_NORMAL;  // a link lays its source as it is
+  unsigned readFlags = 0;
+  ApplyIoFlags(&readFlags, &b.writeFlags);
+  FloodTest test{(int32_t)f->kind, pb, (int64_t)g_SmartLimit * g_SmartLimit, {}};
+  memcpy(test.target, f->target, sizeof test.target);
+  const FloodIO io{&b, f->firstColumn, f->lastColumn, f->firstRow, f->lastRow, LoadRow, FillSpan, Cancelled, 0};
+  StatusPrintf(pane, "%s %s", "Fill In Progress...", kEscText);
+  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
+  const int rc = FloodFill(test, io, f->seedX, f->seedY);
+  UpdateScreenCache(r, SCU_END, nullptr, 0);
+  StatusPrintf(pane, "%s", "");
+  if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, ImageName(r));
+  return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
+}
+
+void FloodDone(TaskRecord *t) {
+  HWND pane = t->Window;
+  ImageRecord *r = IsWindow(pane) ? WindowRecord(pane) : nullptr;
+  FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (f) {
+    BlankMask(f->visited);
+    if (!(f->flags & FF_OVERLAY) && !MagicTool()) ResetOverlay(r);
+    if ((f->flags & (FF_OVERLAY | FF_FILLED)) == (FF_OVERLAY | FF_FILLED)) {
+      r->WindowState |= WST_FILLOVERLAY;
+      StatusPrintf(pane, "%s",
+                   (f->flags & FF_DELAYAA) ? "Click Again or Choose 'Apply Tool' to Anti-alias, <Esc> to Cancel"
+                                           : "Fill Again or Choose 'Apply Tool' to Complete Fill, <Esc> to Cancel");
+    }
+    f->flags &= ~FF_SUBTRACT;
+  }
+  MemFree(t);
+}
+
+// ---- The click, Esc and Enter
+
+void BeginClickUndo(HWND pane, FillToolRecord *f) {
+  if (f->flags & (FF_OVERLAY | FF_PICK)) return;
+  if (f->flags & FF_UNDO) {
+    if (UndoBeginEdit(pane) == ZE_OK) f->flags &= ~FF_UNDO;
+    f->clicksToUndo = g_BrushUndoRepeat;
+  } else if ((g_BrushUndoMode & UNDO_EVERYCLICKS) && --f->clicksToUndo <= 0) {
+    UndoBeginEdit(pane);
+    f->clicksToUndo = g_BrushUndoRepeat;
+  }
+}
+
+int Click(HWND pane, ImageRecord *r, WPARAM keys, POINT at) {
+  if (!r->FillRecord && SetUp(pane, r) != ZE_OK) return ZE_REPORTED;
+  FillToolRecord *f = r->FillRecord;
+  const bool build = Building(r);
+  const bool antiAlias = MagicTool() && g_AntiAliasMagicTool;
+  if (build) {
+    if ((f->flags & FF_OVERLAY) && !(f->flags & FF_DELAYAA) && !MagicTool()) {
+      ErrorBox(pane, "Fills", MB_OK | MB_ICONSTOP, "%s",
+               "You Cannot Fill With Effects or Ramps\nWhile Mask Build Option On\nChoose Apply Color Instead");
+      return ZE_REPORTED;
+    }
+    if (MagicTool()) {
+      if (g_AntiAliasMagicTool && g_AntiAliasDelayApply)
+        f->flags |= FF_OVERLAY | FF_DELAYAA;
+      else
+        f->flags &= ~(FF_OVERLAY | FF_DELAYAA);
+    } else {
+      f->flags &= ~FF_DELAYAA;
+    }
+  }
+  if (!(f->flags & FF_OVERLAY)) {
+    // The colour, opacity and mask as they are now: not every change of them tells the tool.
+    TakeColour(r, f);
+    TakeOpacity(f);
+  }
+  BeginClickUndo(pane, f);
+  const int pb = (int)f->bytesPerPixel;
+  uint8_t pixel[8] = {};
+  const int rc = GetImageRows(pane, pixel, (int)at.x, (int)at.x, (int)at.y, f->rowFlags);
+  if (rc != ZE_OK) return rc;
+  if (f->flags & FF_PICK) {
+    memset(f->target, 0, sizeof f->target);
+    if (build && pixel[pb - 1])
+      f->target[pb - 1] = pixel[pb - 1];
+    else
+      memcpy(f->target, pixel, (size_t)pb - 1);
+    f->flags &= ~FF_PICK;
+    return ZE_OK;
+  }
+  if (f->kind != CMD_FillsBorder) {
+    memset(f->target, 0, sizeof f->target);
+    memcpy(f->target, pixel, (size_t)pb - 1);
+  }
+  f->blendFlags &= ~(BLEND_ERASE | BLEND_TOWARD);
+  f->flags &= ~FF_SUBTRACT;
+  const bool shift = (keys & MK_SHIFT) != 0;
+  if (build && !antiAlias) {
+    const bool inside = r->MaskPlace != MASK_OUTSIDE;
+    f->blendFlags |= (shift ? !inside : inside) ? BLEND_TOWARD : BLEND_ERASE;
+    if (shift) f->flags |= FF_SUBTRACT;
+  } else if (shift && (antiAlias || (f->flags & FF_OVERLAY))) {
+    f->flags |= FF_SUBTRACT;
+  }
+  return StartFill(pane, (int)at.x, (int)at.y);
+}
+
+void RedrawWithoutOverlay(HWND pane, ImageRecord *r) {
+  InvalidateScreenCache(r);
+  RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+int Discard(HWND pane, ImageRecord *r) {
+  FillToolRecord *f = r->FillRecord;
+  if (!f || !(f->flags & FF_OVERLAY)) return 1;
+  StatusPrintf(pane, "%s", "");
+  r->WindowState &= ~WST_FILLOVERLAY;
+  if (f->flags & FF_FILLED) {
+    StatusPrintf(pane, "%s", "Removing Fills Overlay...");
+    ResetOverlay(r);
+    RedrawWithoutOverlay(pane, r);
+    StatusPrintf(pane, "%s", "");
+  }
+  ResetOverlay(r);
+  NotifyImageChanged(pane);
+  return 0;
+}
+
+int Apply(HWND pane, ImageRecord *r) {
+  FillToolRecord *f = r->FillRecord;
+  if (!f || !GetFloatingState(r)) return 1;
+  StatusPrintf(pane, "%s", "");
+  r->WindowState &= ~WST_FILLOVERLAY;
+  if (BoxEmpty(f)) return 0;
+  if (f->flags & FF_DELAYAA) {
+    CommandNotAvailable(CMD_ToolsMagic);  // the anti-alias of the magic mask is not built
+    return 0;
+  }
+  // The effect's rows overwrite the overlay's shown colour row by row.
+  const PixelRect box = {f->minX, f->minY, f->maxX, f->maxY};
+  const OptionBlock &o = ThreadOptions();
+  int command = o.words[OB_APPLYMODE] ? o.words[OB_APPLYMODE] : CMD_ApplyColor;
+  const int filter = o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
+  if (command == CMD_ApplyEfx && o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 && filter <= 7000) {
+    CommandNotAvailable(filter);  // plug-in filters through the overlay
+    return 0;
+  }
+  if (StartLassoApplyRect(pane, &box, CoverageFill, command, 0) != ZE_OK) RedrawWithoutOverlay(pane, r);
+  return 0;
+}
+
+}  // namespace
+
+// ---- The interface
+
+int CurrentFillKind() { return s_fillKind; }
+
+int IsFillActive(ImageRecord *r) { return r && r->FillRecord && (r->FillRecord->flags & FF_FILLED) ? 1 : 0; }
+
+int GetFloatingState(ImageRecord *r) {
+  if (!r || !r->FillRecord || !(r->WindowState & WST_FILLOVERLAY)) return 0;
+  return (r->FillRecord->flags & FF_DELAYAA) ? 2 : 1;
+}
+
+void ResetFillOverlay(ImageRecord *r) { ResetOverlay(r); }
+
+int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y) {
+  ImageRecord *r = WindowRecord(window);
+  FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (!f || y < 0 || y >= (int)f->height) {
+    memset(row, 0, (size_t)(x1 - x0 + 1));
+    return ZE_OK;
+  }
+  // A row buffer of the caller's thread: the display and the engine's bands read at once.
+  thread_local std::vector<uint8_t> buffer;
+  if (buffer.size() < (size_t)f->maskBytes + 1) {
+    try {
+      buffer.resize((size_t)f->maskBytes + 1);
+    } catch (const std::bad_alloc &) {
+      return ZE_NOMEM;
+    }
+  }
+  uint8_t *bits = buffer.data();
+  const int rc = ReadMask(window, f->overlay, bits, y);
+  if (rc != ZE_OK) return rc;
+  for (int x = x0; x <= x1; x++) row[x - x0] = (bits[x >> 3] & (0x80u >> (x & 7))) ? 255 : 0;
+  return ZE_OK;
+}
+
+int StartFill(HWND pane, int x, int y) {
+  ImageRecord *r = WindowRecord(pane);
+  FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (!f) return ZE_REPORTED;
+  f->seedX = x, f->seedY = y;
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  if (!t) {
+    ReportError(ZE_NOMEM, ImageName(r));
+    return ZE_REPORTED;
+  }
+  t->Worker = FloodWorker;
+  t->Window = pane;
+  t->Image = r;
+  t->CommandId = CurrentTool();
+  t->Finish = FloodDone;
+  UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !QueuePlaying()) {
+    MemFree(t);
+    ReportError(ZE_SYSTEM, ImageName(r));
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
+int FillState(HWND pane, int operation) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r) return ZE_OK;
+  switch (operation) {
+    case FILL_UNDONE: return SetUp(pane, r);
+    case FILL_OPTIONSCHANGED:
+      if (r->FillRecord && ColourFill()) TakeColour(r, r->FillRecord);
+      return r->FillRecord && !ColourFill() ? SetUp(pane, r) : ZE_OK;
+    case FILL_OPACITY:
+      if (r->FillRecord && ColourFill()) TakeOpacity(r->FillRecord);
+      return ZE_OK;
+    case FILL_END:
+      if (r->WindowState & WST_FILLOVERLAY) {
+        r->WindowState &= ~WST_FILLOVERLAY;
+        RedrawWithoutOverlay(pane, r);
+      }
+      FreeRecord(r);
+      return ZE_OK;
+    default: return ZE_OK;
+  }
+}
+
+int FillToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r) return 1;
+  FillToolRecord *f = r->FillRecord;
+  const bool border = !MagicTool() && s_fillKind == CMD_FillsBorder;
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)}, at;
+      if (!WindowToImagePoint(r, &p, &at) || at.x < 0 || at.y < 0 || at.x >= r->Width || at.y >= r->Height) return 0;
+      Click(pane, r, wParam, at);
+      return 0;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      if (border && (f || SetUp(pane, r) == ZE_OK)) r->FillRecord->flags |= FF_PICK;
+      return 0;
+    case WM_KEYUP:
+      if (wParam != VK_ESCAPE) return 1;
+      return Discard(pane, r);
+    case WM_CHAR:
+      if (wParam == VK_RETURN) return Apply(pane, r);
+      if (wParam == ' ' && border && (f || SetUp(pane, r) == ZE_OK)) {
+        r->FillRecord->flags |= FF_PICK;
+        return 0;
+      }
+      return 1;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == CMD_EditCancel) return Discard(pane, r);
+      if (LOWORD(wParam) == CMD_EditApplyTool) return Apply(pane, r);
+      return 1;
+    case WM_SETFOCUS:
+      if (f && (g_BrushUndoMode & UNDO_NEWWINDOW)) f->flags |= FF_UNDO;
+      return 1;
+    case UM_FILLNEWUNDO:
+      if (f) f->flags |= FF_UNDO;
+      return 0;
+    default: return 1;
+  }
+}
+
+// The fill tools' commands: the tools and the kinds.
+int FillCommand(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  OptionBlock &o = ThreadOptions();
+  switch (c.command) {
+    case CMD_ToolsFills:
+    case CMD_ToolsMagic:
+      if (o.words[OB_TOOL] != c.command && c.record) FillState(c.pane, FILL_END);
+      SetToolboxGroup(CMD_ToolsMover, CMD_ToolsDraw, c.command);
+      o.words[OB_TOOL] = c.command;
+      break;
+    case CMD_FillsSeed:
+    case CMD_FillsBorder:
+    case CMD_FillsSmart: s_fillKind = c.command; break;
+    default: break;
+  }
+  // A kind chosen between clicks sets the tool up for it (a floating overlay stays).
+  if (c.record && c.record->FillRecord && !GetFloatingState(c.record)) SetUp(c.pane, c.record);
+  NotifyImageChanged(c.window);
+  RecordCommand(c, c.command);
+  return 0;
+}
+
+namespace {
+void FreeFillOfImage(ImageRecord *r) { FreeRecord(r); }
+const ImageHooks kImageHooks = {nullptr, FreeFillOfImage, nullptr};
+[[maybe_unused]] const bool s_hooksRegistered = (RegisterImageHooks(&kImageHooks), true);
+}  // namespace

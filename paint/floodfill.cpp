@@ -1,0 +1,167 @@
+// The fill tools' flood: spans found by runs of the inside test over a loaded
+// row, segments of rows to visit kept on a stack that grows by doubling.
+#include "paint/floodfill.h"
+#include "core/runtime/results.h"
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+inline bool Visited(const uint8_t *bits, int i) { return (bits[i >> 3] & (0x80u >> (i & 7))) != 0; }
+
+// One pixel's test, the visited bit aside.
+template <int Kind>
+inline bool Inside(const FloodTest &t, const uint8_t *p) {
+  const int colour = t.pixelBytes - 1;
+  if (Kind == FLOOD_SEED) {
+    for (int k = 0; k < colour; k++)
+      if (p[k] != t.target[k]) return false;
+    return true;
+  } else if (Kind == FLOOD_SMART) {
+    int64_t sum = 0;
+    for (int k = 0; k < colour; k++) {
+      const int d = (int)p[k] - (int)t.target[k];
+      sum += d * d;
+    }
+    return sum <= t.limit2;
+  } else {
+    // A border with alpha is an alpha value: the pixel's colour does not count; else its alpha does not.
+    const bool alphaBorder = t.target[colour] != 0;
+    for (int k = 0; k < colour; k++)
+      if ((alphaBorder ? 0 : p[k]) != t.target[k]) return true;
+    return (alphaBorder ? p[colour] : 0) != t.target[colour];
+  }
+}
+
+// Pixels from x stepping by dir up to stop whose test (with the visited bit) equals want.
+template <int Kind>
+int Scan(const FloodTest &t, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir, int stop,
+         bool want) {
+  const int pb = t.pixelBytes;
+  int n = 0;
+  for (int c = x; dir > 0 ? c <= stop : c >= stop; c += dir, n++) {
+    const int i = c - first;
+    const bool in = !Visited(visited, i) && Inside<Kind>(t, pixels + (size_t)i * (size_t)pb);
+    if (in != want) break;
+  }
+  return n;
+}
+
+int ScanAny(const FloodTest &t, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir, int stop,
+            bool want) {
+  if (dir > 0 ? x > stop : x < stop) return 0;
+  switch (t.kind) {
+    case FLOOD_BORDER: return Scan<FLOOD_BORDER>(t, pixels, visited, first, x, dir, stop, want);
+    case FLOOD_SMART: return Scan<FLOOD_SMART>(t, pixels, visited, first, x, dir, stop, want);
+    default: return Scan<FLOOD_SEED>(t, pixels, visited, first, x, dir, stop, want);
+  }
+}
+
+struct Segment {
+  int32_t left, right, parentLeft, parentRight, row, dir;
+};
+
+// The segments still to visit. Doubling keeps the copies linear in the
+// segments pushed however fragmented the area.
+struct SegmentStack {
+  Segment *items = nullptr;
+  size_t count = 0, capacity = 0, limit = 0;
+  ~SegmentStack() { free(items); }
+  bool Push(const Segment &s) {
+    if (count == capacity) {
+      size_t grown = capacity ? capacity * 2 : 256;
+      if (limit && grown > limit) grown = limit;
+      if (grown <= capacity || grown > SIZE_MAX / sizeof(Segment)) return false;
+      Segment *more = (Segment *)realloc(items, grown * sizeof(Segment));
+      if (!more) return false;
+      items = more, capacity = grown;
+    }
+    items[count++] = s;
+    return true;
+  }
+};
+
+void SetVisited(uint8_t *bits, int i0, int i1) {
+  for (int i = i0; i <= i1; i++) bits[i >> 3] |= (uint8_t)(0x80u >> (i & 7));
+}
+
+struct Flood {
+  const FloodTest &test;
+  const FloodIO &io;
+  SegmentStack stack;
+  const uint8_t *pixels = nullptr;
+  uint8_t *visited = nullptr;
+
+  int Load(int y) { return io.load(io.context, y, &pixels, &visited); }
+  int Run(int x, int dir, int stop, bool want) const {
+    return ScanAny(test, pixels, visited, io.first, x, dir, stop, want);
+  }
+  int Fill(int x0, int x1, int y) {
+    SetVisited(visited, x0 - io.first, x1 - io.first);
+    return io.fill(io.context, x0, x1, y);
+  }
+  // The span [l, r] of row y was reached going dir from the parent span [pl, pr].
+  int PushChildren(int l, int r, int pl, int pr, int y, int dir) {
+    if (!stack.Push({l, r, l, r, y + dir, dir})) return ZE_NOMEM;
+    if (r > pr && !stack.Push({pr + 1, r, l, r, y - dir, -dir})) return ZE_NOMEM;
+    if (l < pl && !stack.Push({l, pl - 1, l, r, y - dir, -dir})) return ZE_NOMEM;
+    return ZE_OK;
+  }
+  int Span(int l, int r, const Segment &s) {
+    int rc = Fill(l, r, s.row);
+    if (rc == ZE_OK) rc = PushChildren(l, r, s.parentLeft, s.parentRight, s.row, s.dir);
+    return rc;
+  }
+  int Visit(const Segment &s) {
+    if (s.row < io.top || s.row > io.bottom) return ZE_OK;
+    int rc = Load(s.row);
+    if (rc != ZE_OK) return rc;
+    int start = s.left;
+    bool inSpan = Run(start, 1, start, true) == 1;
+    if (inSpan) start -= Run(start - 1, -1, io.first, true);
+    int c = s.left + 1;
+    for (;;) {
+      if (inSpan) {
+        c += Run(c, 1, io.last, true);
+        if (c > io.last) break;
+        if ((rc = Span(start, c - 1, s)) != ZE_OK) return rc;
+        inSpan = false;
+        c++;
+      } else {
+        if (c > s.right) break;
+        c += Run(c, 1, s.right, false);
+        if (c > s.right) break;
+        start = c++;
+        inSpan = true;
+      }
+    }
+    return inSpan ? Span(start, c - 1, s) : ZE_OK;
+  }
+};
+
+}  // namespace
+
+int FloodRun(const FloodTest &test, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir,
+             int stop) {
+  return ScanAny(test, pixels, visited, first, x, dir, stop, true);
+}
+
+int FloodFill(const FloodTest &test, const FloodIO &io, int x, int y) {
+  if (y < io.top || y > io.bottom || x < io.first || x > io.last) return ZE_OK;
+  Flood f{test, io, {}, nullptr, nullptr};
+  f.stack.limit = io.stackLimit;
+  int rc = f.Load(y);
+  if (rc != ZE_OK) return rc;
+  const int l = x - f.Run(x, -1, io.first, true) + 1;
+  const int r = x + f.Run(x + 1, 1, io.last, true);
+  if (l > r) return ZE_OK;
+  if ((rc = f.Fill(l, r, y)) != ZE_OK) return rc;
+  if (!f.stack.Push({l, r, l, r, y + 1, 1}) || !f.stack.Push({l, r, l, r, y - 1, -1})) return ZE_NOMEM;
+  int rows = 0;
+  while (f.stack.count) {
+    const Segment s = f.stack.items[--f.stack.count];
+    if ((rc = f.Visit(s)) != ZE_OK) return rc;
+    if (io.cancel && ++rows % 64 == 0 && (rc = io.cancel(io.context)) != 0) return rc;
+  }
+  return ZE_OK;
+}

@@ -1,0 +1,43 @@
+// The flood of the fill tools: a scan-line flood over rows that a caller
+// loads, with the seed, border and smart inside tests run over a whole loaded
+// row at a time. Portable (no windows.h): the program binds it to the image
+// rows and the fill masks, the tests to plain buffers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+enum : int32_t { FLOOD_SEED = 2501, FLOOD_BORDER = 2502, FLOOD_SMART = 2503 };
+
+// Which pixels belong to the area. target: the seed colour (seed, smart) or
+// the border colour (border), pixelBytes bytes, the last one an alpha byte.
+struct FloodTest {
+  int32_t kind;        // FLOOD_*
+  int32_t pixelBytes;  // 1..8
+  int64_t limit2;      // smart: the squared similarity limit
+  uint8_t target[8];
+};
+
+// The rows the flood reads and the spans it fills. load makes row y current:
+// *pixels its pixels from the first column on (pixelBytes each), *visited its
+// visited bits (bit 7 of byte 0 the first column), both valid until the next
+// load; fill is told each span [x0, x1] of the current row after its visited
+// bits were set in *visited. cancel is asked every few rows (null: never).
+// load, fill and cancel return 0 to go on, else the code that ends the flood.
+struct FloodIO {
+  void *context;
+  int32_t first, last, top, bottom;  // the area's columns and rows
+  int (*load)(void *context, int y, const uint8_t **pixels, uint8_t **visited);
+  int (*fill)(void *context, int x0, int x1, int y);
+  int (*cancel)(void *context);
+  size_t stackLimit;  // most segments the stack may hold (0: as memory allows)
+};
+
+// Pixels from column x on, stepping by dir (+1 or -1), that pass the test
+// and are not visited, up to and including column stop. pixels and visited
+// hold the row from column first on.
+int FloodRun(const FloodTest &test, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir, int stop);
+
+// Floods the 4-connected area of (x, y): 0; -3 (out of memory) when the
+// segment stack cannot grow, the spans filled so far kept; or the first
+// non-zero code of load, fill or cancel.
+int FloodFill(const FloodTest &test, const FloodIO &io, int x, int y);

@@ -1,0 +1,330 @@
+// The fill tools as a user works them: ZADIRI started at its first-start
+// settings on a Targa made by netpbm, the tool chosen, the pane clicked,
+// the picture saved and read back by netpbm, and compared with a 4-connected
+// flood written here over the file's rows top row first.
+#include "resources/resource.h"
+#include "tests/support/filedialogs.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/support/tgafiles.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using program::Running;
+using tgafiles::Picture;
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// A picture top row first, as the file and the screen show it.
+struct Grid {
+  int w = 0, h = 0;
+  std::vector<Rgb> px;
+  Rgb &at(int x, int y) { return px[(size_t)y * w + x]; }
+  const Rgb &at(int x, int y) const { return px[(size_t)y * w + x]; }
+};
+
+const Rgb kBack = {200, 180, 40}, kNear = {204, 183, 37}, kWall = {10, 90, 200}, kFar = {90, 30, 160};
+const Rgb kBlack = {0, 0, 0};  // the primary colour of a first start
+
+// A rectangle outlined in the wall colour with patches of a near and a far
+// colour inside, and outside a far line from the top edge and a near row:
+// odd sizes, nothing symmetric.
+Grid Fixture() {
+  Grid g{37, 23, std::vector<Rgb>((size_t)37 * 23, kBack)};
+  for (int x = 8; x <= 28; x++) g.at(x, 5) = g.at(x, 17) = kWall;
+  for (int y = 5; y <= 17; y++) g.at(8, y) = g.at(28, y) = kWall;
+  for (int y = 8; y < 11; y++)
+    for (int x = 12; x < 16; x++) g.at(x, y) = kNear;
+  for (int y = 10; y < 13; y++)
+    for (int x = 20; x < 23; x++) g.at(x, y) = kFar;
+  for (int y = 0; y <= 10; y++) g.at(33, y) = kFar;
+  for (int x = 2; x <= 14; x++) g.at(x, 20) = kNear;
+  g.at(0, 22) = kNear;  // a corner pixel the seed fill must leave
+  return g;
+}
+
+// The 4-connected area of (x, y) under the test, breadth first.
+std::vector<uint8_t> Area(const Grid &g, int x, int y, const std::function<bool(const Rgb &)> &inside) {
+  std::vector<uint8_t> in(g.px.size(), 0);
+  if (!inside(g.at(x, y))) return in;
+  std::deque<std::pair<int, int>> q{{x, y}};
+  in[(size_t)y * g.w + x] = 1;
+  while (!q.empty()) {
+    auto [cx, cy] = q.front();
+    q.pop_front();
+    const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+    for (int k = 0; k < 4; k++) {
+      const int nx = cx + dx[k], ny = cy + dy[k];
+      if (nx < 0 || ny < 0 || nx >= g.w || ny >= g.h || in[(size_t)ny * g.w + nx] || !inside(g.at(nx, ny))) continue;
+      in[(size_t)ny * g.w + nx] = 1;
+      q.push_back({nx, ny});
+    }
+  }
+  return in;
+}
+
+Grid Painted(const Grid &g, const std::vector<uint8_t> &area, Rgb colour) {
+  Grid out = g;
+  for (size_t i = 0; i < area.size(); i++)
+    if (area[i]) out.px[i] = colour;
+  return out;
+}
+
+Picture ToPicture(const Grid &g) {
+  Picture p;
+  p.w = g.w, p.h = g.h;
+  p.px.resize((size_t)g.w * g.h * 4);
+  for (int y = 0; y < g.h; y++)
+    for (int x = 0; x < g.w; x++) {
+      uint8_t *d = p.row(g.h - 1 - y) + x * 4;  // the picture's row 0 is the bottom row
+      const Rgb &c = g.at(x, y);
+      d[0] = c.b, d[1] = c.g, d[2] = c.r, d[3] = 255;
+    }
+  return p;
+}
+
+Grid FromPicture(const Picture &p) {
+  Grid g{p.w, p.h, std::vector<Rgb>((size_t)p.w * p.h)};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *s = p.row(p.h - 1 - y) + x * 4;
+      g.at(x, y) = {s[2], s[1], s[0]};
+    }
+  return g;
+}
+
+// The first differing pixel, or "" when the pictures are equal.
+std::string Diff(const Grid &got, const Grid &want) {
+  if (got.w != want.w || got.h != want.h) return "size " + std::to_string(got.w) + "x" + std::to_string(got.h);
+  int bad = 0;
+  std::string first;
+  for (int y = 0; y < want.h; y++)
+    for (int x = 0; x < want.w; x++)
+      if (!(got.at(x, y) == want.at(x, y)) && bad++ == 0) {
+        const Rgb &a = got.at(x, y), &b = want.at(x, y);
+        first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(a.r) + "," +
+                std::to_string(a.g) + "," + std::to_string(a.b) + " not " + std::to_string(b.r) + "," +
+                std::to_string(b.g) + "," + std::to_string(b.b);
+      }
+  return bad ? std::to_string(bad) + " pixels differ, first " + first : "";
+}
+
+Running StartOn(const char *name, const Grid &g) {
+  Running r;
+  r.dir = program::FirstStartFolder(name);
+  if (r.dir.empty() || !libfiles::MakeTarga(ToPicture(g), ui::JoinPath(r.dir, "picture.tga"))) return r;
+  return program::StartOnFile(r.dir, "picture.tga");
+}
+
+// Save As to a bare name in the program's folder once the picture is free;
+// the file as netpbm reads it.
+Grid SaveAndRead(const Running &r, const std::string &name) {
+  const std::string path = ui::JoinPath(r.dir, name);
+  if (!program::SaveAsWhenFree(r, name) ||
+      !ui::WaitUntil([&] { return ui::FileExists(path) && libfiles::ReadWithNetpbm(path).w > 0; }))
+    return {};
+  return FromPicture(libfiles::ReadWithNetpbm(path));
+}
+
+// A command once no task holds the picture (a held picture refuses it).
+void Choose(const Running &r, int command) {
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, command));
+}
+
+}  // namespace
+
+TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
+  const Grid start = Fixture();
+  Running r = StartOn("fill_kinds", start);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
+  ASSERT_TRUE(ui::Foreground(r.frame));
+
+  // A real click at a pixel of the top rows: the area outside the rectangle
+  // touches all four edges and stops at them.
+  Choose(r, CMD_ToolsFills);
+  ASSERT_TRUE(ui::Click(r.pane, 3, 1));
+  const auto seedArea = Area(start, 3, 1, [](const Rgb &c) { return c == kBack; });
+  const Grid seeded = Painted(start, seedArea, kBlack);
+  EXPECT_EQ(Diff(SaveAndRead(r, "seed.tga"), seeded), "");
+
+  // One click, one undo step: undo gives the picture back exactly.
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), start), "");
+
+  // Smart fill at the first-start limit 40: the near colour joins, squared
+  // distance 34; the far one (and the wall) do not.
+  Choose(r, CMD_FillsSmart);
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  const auto smartArea = Area(start, 3, 1, [](const Rgb &c) {
+    const int dr = c.r - kBack.r, dg = c.g - kBack.g, db = c.b - kBack.b;
+    return dr * dr + dg * dg + db * db <= 1600;
+  });
+  ASSERT_NE(smartArea, seedArea);
+  EXPECT_EQ(Diff(SaveAndRead(r, "smart.tga"), Painted(start, smartArea, kBlack)), "");
+  Choose(r, CMD_EditUndo);
+
+  // Border fill: its first click picks the border colour (the wall); the
+  // next fills inside up to it, over both patches.
+  Choose(r, CMD_FillsBorder);
+  ASSERT_TRUE(ui::PostClick(r.pane, 9, 5));
+  ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
+  const auto borderArea = Area(start, 15, 13, [](const Rgb &c) { return !(c == kWall); });
+  EXPECT_EQ(Diff(SaveAndRead(r, "border.tga"), Painted(start, borderArea, kBlack)), "");
+  program::ExitDiscarding(r);
+}
+
+namespace {
+
+// The filter's menu command with its options dialog answered OK.
+bool ChooseFilter(const Running &r, int command) {
+  if (!program::WaitPictureFree(r) || !ui::PostCommand(r.frame, command)) return false;
+  HWND dlg = ui::WaitDialog(r.app.pid);
+  return dlg && ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg);
+}
+
+}  // namespace
+
+TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) {
+  const Grid start = Fixture();
+  Running r = StartOn("fill_effect", start);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
+  ASSERT_TRUE(ChooseFilter(r, CMD_FilterBlur));
+  Choose(r, CMD_ToolsFills);
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  // The overlay shows white at the first-start transparency 128 over the
+  // area; the picture itself is untouched.
+  const auto area = Area(start, 3, 1, [](const Rgb &c) { return c == kBack; });
+  auto mix = [](int c) { return (c * 127 + 255 * 128 + 127) / 255; };
+  const COLORREF overlay = RGB(mix(kBack.r), mix(kBack.g), mix(kBack.b));
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    const COLORREF c = ui::PixelAt(r.pane, 3, 1);
+    return abs(GetRValue(c) - GetRValue(overlay)) <= 1 && abs(GetGValue(c) - GetGValue(overlay)) <= 1 &&
+           abs(GetBValue(c) - GetBValue(overlay)) <= 1;
+  })) << std::hex
+      << ui::PixelAt(r.pane, 3, 1);
+  EXPECT_EQ(ui::PixelAt(r.pane, 15, 13), RGB(kBack.r, kBack.g, kBack.b)) << "inside the rectangle: no overlay";
+  // Esc: the overlay goes, the picture is as it was.
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostKey(r.pane, VK_ESCAPE));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
+  EXPECT_EQ(Diff(SaveAndRead(r, "escaped.tga"), start), "");
+
+  // Again, and Enter: the blur inside the area, the rest as it was.
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
+  const Grid filled = SaveAndRead(r, "filled.tga");
+  // The same filter over the whole picture from the menu, for the reference.
+  Choose(r, CMD_EditUndo);
+  HWND box = program::PickUntilDialog(r, CMD_EditApplyFull);
+  ASSERT_TRUE(box);
+  ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
+  ASSERT_TRUE(ui::PressButton(box, IDOK) && ui::WaitGone(box));
+  const Grid full = SaveAndRead(r, "full.tga");
+  ASSERT_EQ(Diff(full, start).empty(), false) << "the blur changes the picture";
+  Grid want = start;
+  for (size_t i = 0; i < area.size(); i++)
+    if (area[i]) want.px[i] = full.px[i];
+  EXPECT_EQ(Diff(filled, want), "");
+
+  // While the mask is built an effect fill is refused with a box.
+  Choose(r, CMD_MaskBuild);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  EXPECT_EQ(program::AnswerBox(r),
+            "Fills: You Cannot Fill With Effects or Ramps\nWhile Mask Build Option On\nChoose Apply Color Instead");
+  program::ExitDiscarding(r);
+}
+
+// The calculate modes combine the colour with the picture inside the area
+// only: the colour red 224, green 160, blue 48 (a setting added to the first
+// start's).
+TEST(FillUi, CalculateModesCombineTheColourInsideTheArea) {
+  const Grid start = Fixture();
+  Running r;
+  r.dir = program::FirstStartFolder("fill_calc");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << "PrimaryColor, 30A0E0FF000000000000000000000000\n";
+  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "picture.tga")));
+  r = program::StartOnFile(r.dir, "picture.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
+  const Rgb colour = {224, 160, 48};
+  const auto area = Area(start, 3, 1, [](const Rgb &c) { return c == kBack; });
+  const struct {
+    int mode;
+    std::function<int(int e, int t)> f;
+  } kModes[] = {
+      {CMD_CalculateNormal, [](int e, int) { return e; }},
+      {CMD_CalculateDifference, [](int e, int t) { return abs(e - t); }},
+      {CMD_CalculateLighter, [](int e, int t) { return std::max(e, t); }},
+  };
+  Choose(r, CMD_ToolsFills);
+  int n = 0;
+  for (const auto &m : kModes) {
+    SCOPED_TRACE(m.mode);
+    Choose(r, m.mode);
+    ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+    Grid want = start;
+    for (size_t i = 0; i < area.size(); i++)
+      if (area[i]) {
+        Rgb &p = want.px[i];
+        p = {(uint8_t)m.f(colour.r, p.r), (uint8_t)m.f(colour.g, p.g), (uint8_t)m.f(colour.b, p.b)};
+      }
+    EXPECT_EQ(Diff(SaveAndRead(r, "calc" + std::to_string(n++) + ".tga"), want), "");
+    Choose(r, CMD_EditUndo);
+  }
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), start), "");
+  program::ExitDiscarding(r);
+}
+
+// The magic tool builds the mask: the area of similar tone (the smart fill's
+// limit 40) gets alpha 255, the rest keeps its alpha 0 and every colour stays.
+TEST(FillUi, TheMagicToolBuildsTheMaskOfTheArea) {
+  const Grid start = Fixture();
+  Picture clear = ToPicture(start);
+  for (size_t i = 3; i < clear.px.size(); i += 4) clear.px[i] = 0;
+  Running r;
+  r.dir = program::FirstStartFolder("fill_magic");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(libfiles::MakeTargaWithAlpha(clear, ui::JoinPath(r.dir, "picture.tga")));
+  r = program::StartOnFile(r.dir, "picture.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  Choose(r, CMD_ToolsMagic);
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  const auto area = Area(start, 3, 1, [](const Rgb &c) {
+    const int dr = c.r - kBack.r, dg = c.g - kBack.g, db = c.b - kBack.b;
+    return dr * dr + dg * dg + db * db <= 1600;
+  });
+  const std::string path = ui::JoinPath(r.dir, "magic.tga");
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "magic.tga"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(path) && libfiles::ReadWithNetpbm(path).w > 0; }));
+  EXPECT_EQ(Diff(FromPicture(libfiles::ReadWithNetpbm(path)), start), "") << "the colours stay";
+  const Picture a = libfiles::ReadWithTool("tgatoppm -alphaout=IN.alpha.pgm IN > /dev/null && cat IN.alpha.pgm", path);
+  ASSERT_EQ(a.w, start.w);
+  int bad = 0;
+  for (int y = 0; y < start.h; y++)
+    for (int x = 0; x < start.w; x++) {
+      const int want = area[(size_t)y * start.w + x] ? 255 : 0;
+      if (a.row(start.h - 1 - y)[x * 4] != want && bad++ == 0)
+        ADD_FAILURE() << "alpha at (" << x << "," << y << ") is " << (int)a.row(start.h - 1 - y)[x * 4];
+    }
+  EXPECT_EQ(bad, 0);
+  program::ExitDiscarding(r);
+}
