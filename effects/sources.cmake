@@ -1,5 +1,6 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/bands.cpp
+  effects/colourmaps.cpp
   effects/customfilter.cpp
   effects/filterkernels.cpp
 )
