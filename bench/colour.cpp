@@ -124,13 +124,16 @@ int main() {
       memcpy(dest, s.pixels + (size_t)y * kRowBytes + (size_t)x0 * 4, (size_t)(x1 - x0 + 1) * 4);
       return (int)ZE_OK;
     }
-    for (int x = x0; x <= x1; x++) memcpy(dest + (size_t)(x - x0) * 4, s.pixels + (size_t)y * kRowBytes + (size_t)std::clamp(x, 0, kSide - 1) * 4, 4);
+    for (int x = x0; x <= x1; x++)
+      memcpy(dest + (size_t)(x - x0) * 4, s.pixels + (size_t)y * kRowBytes + (size_t)std::clamp(x, 0, kSide - 1) * 4,
+             4);
     return (int)ZE_OK;
   };
   const double cells = Best([&] {
     PixellateWork w;
     PixellateSetup(w, PixellateParams{8, 8, PIXELLATE_AVERAGE, 0}, 4, 0, 0);
-    for (int y = 0; y < kSide; y++) PixellateComputeRow(w, y, 0, kSide - 1, &copy[(size_t)y * kRowBytes], fetch, &source);
+    for (int y = 0; y < kSide; y++)
+      PixellateComputeRow(w, y, 0, kSide - 1, &copy[(size_t)y * kRowBytes], fetch, &source);
   });
   Line("pixellate 8 x 8 average", cells, limit, 0);
   return 0;

@@ -26,9 +26,12 @@ struct Template {
 };
 
 const Template kTemplates[] = {
-    {CMD_EfxImageControl, IDD_IMAGECONTROL, g_ImageCtrlDlgRect}, {CMD_EfxRemap, IDD_REMAP, g_EfxRemapDlgRect},
-    {CMD_EfxHiCon, IDD_HICON, g_EfxHiConDlgRect},                {CMD_EfxPosterize, IDD_POSTERIZE, g_EfxPosterDlgRect},
-    {CMD_EfxMonochrome, IDD_MONOCHROME, g_EfxMonoDlgRect},       {CMD_EfxPixellate, IDD_PIXELLATE, g_EfxPixellateDlgRect},
+    {CMD_EfxImageControl, IDD_IMAGECONTROL, g_ImageCtrlDlgRect},
+    {CMD_EfxRemap, IDD_REMAP, g_EfxRemapDlgRect},
+    {CMD_EfxHiCon, IDD_HICON, g_EfxHiConDlgRect},
+    {CMD_EfxPosterize, IDD_POSTERIZE, g_EfxPosterDlgRect},
+    {CMD_EfxMonochrome, IDD_MONOCHROME, g_EfxMonoDlgRect},
+    {CMD_EfxPixellate, IDD_PIXELLATE, g_EfxPixellateDlgRect},
 };
 
 const Template *TemplateOf(int command) {
@@ -102,7 +105,8 @@ void InitRangeDialog(HWND dialog, ColourDialog *d) {
       break;
     case CMD_EfxPosterize:
       for (int k = 0; k < 3; k++) FillHLSStrip(GetDlgItem(dialog, IDC_POSTER_RAMP1 + k), k, true);
-      for (int i = 0; i < 8; i++) SetSpin(dialog, IDC_POSTER_SPIN1 + (i < 6 ? i : 9 + i), 0, 255, *PosterValue(d->poster, i));
+      for (int i = 0; i < 8; i++)
+        SetSpin(dialog, IDC_POSTER_SPIN1 + (i < 6 ? i : 9 + i), 0, 255, *PosterValue(d->poster, i));
       if (d->poster.plane < POSTERIZE_HUE || d->poster.plane > POSTERIZE_SAT) d->poster.plane = POSTERIZE_LIT;
       PosterEnables(dialog, d->poster);
       break;
@@ -218,9 +222,11 @@ void Picked(HWND dialog, ColourDialog *d, const ColorSwatch &s) {
     case CMD_EfxHiCon: {
       // The level as the row computes it; a CMYK image's inverted.
       int level = (std::max({s.red, s.green, s.blue}) + std::min({s.red, s.green, s.blue})) >> 1;
-      if (d->cmyk) level = 255 - ((std::max({s.cyan, s.magenta, s.yellow, s.black}) +
-                                   std::min({s.cyan, s.magenta, s.yellow, s.black})) >>
-                                  1);
+      if (d->cmyk)
+        level =
+            255 -
+            ((std::max({s.cyan, s.magenta, s.yellow, s.black}) + std::min({s.cyan, s.magenta, s.yellow, s.black})) >>
+             1);
       SetSpinValue(dialog, IDC_HICON_HIGH, level);
       if (!alt) SetSpinValue(dialog, IDC_HICON_LOW, level);
       break;
@@ -287,7 +293,8 @@ void UpdateImageControlFields(HWND dialog, ImageControlParams &p) {
   Enable(dialog, IDC_IMGCTL_BRIGHTNESS, line);
   const int first = p.model == IC_CMYK ? IDC_IMGCTL_CMYK1 : IDC_IMGCTL_CHANNEL1;
   for (int k = 0; k < Channels(p); k++) SetCheck(dialog, first + k, !AllChannels(p) && p.channel == k);
-  static const char *const kLabels[3][3] = {{"R&ed", "&Grn", "&Blu"}, {"Cy&a", "&Mag", "&Yel"}, {"H&ue", "&Lit", "&Sat"}};
+  static const char *const kLabels[3][3] = {
+      {"R&ed", "&Grn", "&Blu"}, {"Cy&a", "&Mag", "&Yel"}, {"H&ue", "&Lit", "&Sat"}};
   if (p.model != IC_CMYK) {
     const int row = p.model == IC_CMY ? 1 : p.model == IC_HLS ? 2 : 0;
     for (int k = 0; k < 3; k++) SetDlgItemTextA(dialog, IDC_IMGCTL_CHANNEL1 + k, kLabels[row][k]);
@@ -337,7 +344,10 @@ void ShowModel(HWND dialog, const ImageControlParams &p, bool cmyk) {
   for (int k = 0; k < 4; k++) ShowWindow(GetDlgItem(dialog, IDC_IMGCTL_CMYK1 + k), cmyk ? SW_SHOW : SW_HIDE);
   Enable(dialog, IDC_IMGCTL_RGB, !cmyk);
   Enable(dialog, IDC_IMGCTL_HLS, !cmyk);
-  CheckRadioButton(dialog, IDC_IMGCTL_RGB, IDC_IMGCTL_HLS, cmyk || p.model == IC_CMY ? IDC_IMGCTL_CMY : p.model == IC_HLS ? IDC_IMGCTL_HLS : IDC_IMGCTL_RGB);
+  CheckRadioButton(dialog, IDC_IMGCTL_RGB, IDC_IMGCTL_HLS,
+                   cmyk || p.model == IC_CMY ? IDC_IMGCTL_CMY
+                   : p.model == IC_HLS       ? IDC_IMGCTL_HLS
+                                             : IDC_IMGCTL_RGB);
 }
 
 void LoadOrSaveLut(HWND dialog, ImageControlParams &p, bool save) {
@@ -376,7 +386,9 @@ bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
     const int value = SpinValue(dialog, id);
     const CurveSet &set = CurrentSet(p);
     const int c = AllChannels(p) ? 4 : std::clamp(p.channel, 0, 3);
-    const int now = id == IDC_IMGCTL_BRIGHTNESS ? set.brightness[c] : p.curveType == IC_GAMMA ? set.gamma[c] : set.contrast[c];
+    const int now = id == IDC_IMGCTL_BRIGHTNESS ? set.brightness[c]
+                    : p.curveType == IC_GAMMA   ? set.gamma[c]
+                                                : set.contrast[c];
     if (value == now) return false;
     ApplySliderChange(p, id, value);
     DrawGraph(dialog, p);
@@ -430,8 +442,8 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         DlgImagePickProc(dialog, message, wParam, lParam);
         return TRUE;
       }
-      const bool changed =
-          d->command == CMD_EfxImageControl ? ImageControlCommand(dialog, d, id, code) : RangeCommand(dialog, d, id, code);
+      const bool changed = d->command == CMD_EfxImageControl ? ImageControlCommand(dialog, d, id, code)
+                                                             : RangeCommand(dialog, d, id, code);
       if (changed) UpdatePreview(DialogPreview(dialog), 4);
       return changed;
     }

@@ -56,7 +56,8 @@ int ReadTables(Scanner &s, CurveSet &set, int channels, bool repeatLast) {
     for (int i = 0; i < 256; i++) {
       if (!s.Next(&v)) {
         if (repeatLast && count)
-          for (int k = count; k < channels * 256; k++) set.tables[k / 256][k % 256] = set.tables[(count - 1) / 256][(count - 1) % 256];
+          for (int k = count; k < channels * 256; k++)
+            set.tables[k / 256][k % 256] = set.tables[(count - 1) / 256][(count - 1) % 256];
         return count;
       }
       set.tables[c][i] = (uint8_t)(v & 255);
@@ -474,8 +475,8 @@ void RemapPixels(const RemapTables &t, uint8_t *row, int count, int pb, bool mas
     int r, g, b, hue, lit, sat;
     PixelRGB(px, pb, &r, &g, &b);
     RGBtoHLS(r, g, b, &hue, &lit, &sat);
-    const bool outside = (hue >= 0 && t.planes[0][hue / 6] == 65535) || t.planes[1][lit] == 65535 ||
-                         t.planes[2][sat] == 65535;
+    const bool outside =
+        (hue >= 0 && t.planes[0][hue / 6] == 65535) || t.planes[1][lit] == 65535 || t.planes[2][sat] == 65535;
     if (maskBuild) {
       px[pb - 1] = outside ? 0 : 255;
       continue;

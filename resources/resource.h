@@ -525,8 +525,8 @@
 
 // The colour effects' options dialogs (each with the preview box 7500).
 #define IDD_REMAP 30300
-#define IDC_REMAP_RAMP1 30301  // hue, lightness, saturation ramps: 30301-30303
-#define IDC_REMAP_SPIN1 30304  // in first, in last, out first, out last per plane: 30304-30315
+#define IDC_REMAP_RAMP1 30301   // hue, lightness, saturation ramps: 30301-30303
+#define IDC_REMAP_SPIN1 30304   // in first, in last, out first, out last per plane: 30304-30315
 #define IDC_REMAP_CHECK1 30322  // planes remapped: 30322-30324
 #define IDC_REMAP_PICK 30325
 #define IDD_HICON 30400
@@ -554,7 +554,7 @@
 #define IDC_IMGCTL_CMY 30708
 #define IDC_IMGCTL_HLS 30709
 #define IDC_IMGCTL_CHANNEL1 30710  // channels 0-2: 30710-30712
-#define IDC_IMGCTL_VALUE 30720  // contrast, or gamma
+#define IDC_IMGCTL_VALUE 30720     // contrast, or gamma
 #define IDC_IMGCTL_BRIGHTNESS 30721
 #define IDC_IMGCTL_CMYK1 30723  // the CMYK channels: 30723-30726
 #define IDC_IMGCTL_LOADLUT 30730

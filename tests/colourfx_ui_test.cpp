@@ -48,8 +48,7 @@ Pic Noise(int w, int h, uint32_t seed, bool grey) {
 }
 
 std::string Ppm(const Pic &p) {
-  return "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n" +
-         std::string(p.rgb.begin(), p.rgb.end());
+  return "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n" + std::string(p.rgb.begin(), p.rgb.end());
 }
 
 // A 24-bit uncompressed Targa file by netpbm, and the PPM it came from.
@@ -116,11 +115,12 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   for (auto [name, p] : {std::pair{"in", &in}, std::pair{"grey", &grey}, std::pair{"cells", &cells}})
     ASSERT_TRUE(WriteTarga(*p, ui::JoinPath(dir, std::string(name) + ".tga"))) << name;
   auto identity = [](int i) { return i; };
-  WriteAll(ui::JoinPath(dir, "inv.lut"), LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; },
-                                                  [](int i) { return 255 - i; }}));
-  WriteAll(ui::JoinPath(dir, "chan.lut"), LutText({[](int i) { return 255 - i; }, [](int i) { return i / 2; }, identity}));
-  WriteAll(ui::JoinPath(dir, "hls.lut"), LutText({identity, identity, identity, identity, [](int i) { return 255 - i; },
-                                                  identity}));
+  WriteAll(ui::JoinPath(dir, "inv.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; }, [](int i) { return 255 - i; }}));
+  WriteAll(ui::JoinPath(dir, "chan.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return i / 2; }, identity}));
+  WriteAll(ui::JoinPath(dir, "hls.lut"),
+           LutText({identity, identity, identity, identity, [](int i) { return 255 - i; }, identity}));
   // The fifth entry of the palette a first start has.
   uint8_t triplets[768];
   DefaultPaletteTriplets(triplets);
@@ -185,13 +185,15 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   std::vector<Pic> single(std::size(cases));
   for (int processors : {1, 2, 3, 4, 8}) {
     // The settings a first start writes, then the processors and the remap's plane.
-    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), firstStart + "\nProcessorsInSystem, " + std::to_string(processors) +
-                                                  "\nRemapFlag, 2\n");
-    for (size_t i = 0; i < std::size(cases); i++) DeleteFileA(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga").c_str());
+    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"),
+             firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\nRemapFlag, 2\n");
+    for (size_t i = 0; i < std::size(cases); i++)
+      DeleteFileA(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga").c_str());
     Running r = program::StartIn(dir, "colour.que");
     ASSERT_TRUE(r.frame);
-    ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "out" + std::to_string(std::size(cases) - 1) + ".tga")); },
-                              6 * ui::kWait))
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] { return ui::FileExists(ui::JoinPath(dir, "out" + std::to_string(std::size(cases) - 1) + ".tga")); },
+        6 * ui::kWait))
         << processors;
     ASSERT_TRUE(program::WaitQueueEnd(r.frame));
     HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
@@ -292,8 +294,8 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
   ASSERT_FALSE(dir.empty());
   const Pic in = Noise(29, 21, 6308, false);
   ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
-  WriteAll(ui::JoinPath(dir, "inv.lut"), LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; },
-                                                  [](int i) { return 255 - i; }}));
+  WriteAll(ui::JoinPath(dir, "inv.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; }, [](int i) { return 255 - i; }}));
   uint8_t triplets[768];
   DefaultPaletteTriplets(triplets);
   const uint8_t entry5[3] = {triplets[17], triplets[16], triplets[15]};
@@ -307,8 +309,9 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
       // The width typed goes into the height too.
       {CMD_EfxPixellate, "Pixellate Options",
        [&](const Running &, HWND d) {
-         return TypeInto(d, IDC_PIXELLATE_WIDTH, "4") &&
-                ui::WaitUntil([&] { return ui::Text(ui::FindChild(Control(d, IDC_PIXELLATE_HEIGHT), {.cls = "Edit"})) == "4"; }) &&
+         return TypeInto(d, IDC_PIXELLATE_WIDTH, "4") && ui::WaitUntil([&] {
+                  return ui::Text(ui::FindChild(Control(d, IDC_PIXELLATE_HEIGHT), {.cls = "Edit"})) == "4";
+                }) &&
                 press(d, IDC_PIXELLATE_SAMPLE);
        },
        [](const Pic &p, int x, int y, uint8_t *o) {
@@ -342,7 +345,8 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
        [](const Pic &p, int x, int y, uint8_t *o) { InvertLightness(p.at(x, y), o); }},
       {CMD_EfxImageControl, "Image Control",
        [&](const Running &r, HWND d) {
-         return press(d, IDC_IMGCTL_LOADLUT) && filedialogs::AnswerFileDialog(r.app.pid, "Load LUT File", ui::JoinPath(dir, "inv.lut"));
+         return press(d, IDC_IMGCTL_LOADLUT) &&
+                filedialogs::AnswerFileDialog(r.app.pid, "Load LUT File", ui::JoinPath(dir, "inv.lut"));
        },
        [](const Pic &p, int x, int y, uint8_t *o) {
          for (int b = 0; b < 3; b++) o[b] = (uint8_t)(255 - p.at(x, y)[b]);
@@ -366,7 +370,8 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
     const std::string out = ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga");
     HWND save = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
     ASSERT_TRUE(save && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", out)) << c.title;
-    ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(out) && ReadTarga(out, in.w, in.h).rgb.size() == in.rgb.size(); }));
+    ASSERT_TRUE(
+        ui::WaitUntil([&] { return ui::FileExists(out) && ReadTarga(out, in.w, in.h).rgb.size() == in.rgb.size(); }));
     const Pic got = ReadTarga(out, in.w, in.h);
     Pic want = in;
     for (int y = 0; y < in.h; y++)
@@ -386,7 +391,8 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
   HWND dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
   ASSERT_TRUE(dlg);
   ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_LINE + 1));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(ui::FindChild(Control(dlg, IDC_IMGCTL_VALUE), {.cls = "Edit"})) == "100"; }));
+  ASSERT_TRUE(
+      ui::WaitUntil([&] { return ui::Text(ui::FindChild(Control(dlg, IDC_IMGCTL_VALUE), {.cls = "Edit"})) == "100"; }));
   ASSERT_TRUE(TypeInto(dlg, IDC_IMGCTL_VALUE, "200"));
   WriteAll(ui::JoinPath(dir, "gamma.ctl"), "stale");
   ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_SAVELUT));

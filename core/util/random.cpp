@@ -14,7 +14,7 @@
 namespace {
 std::atomic<uint16_t *> s_table;
 std::vector<uint16_t *> s_retired;
-}
+}  // namespace
 
 int LfsrRandom(int n, int sign, uint32_t seed) {
   ThreadContext &tc = TC();

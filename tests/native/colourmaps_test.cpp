@@ -95,7 +95,8 @@ TEST(ImageControlTables, CurveIsTheHermiteCubicThroughItsPoints) {
 
 TEST(ImageControlRows, TablesMapChannelsHlsPassAndMaskBuild) {
   auto p = Fresh();
-  for (int i = 0; i < 256; i++) p->sets[0].tables[0][i] = (uint8_t)(255 - i), p->sets[0].tables[1][i] = (uint8_t)(i / 2);
+  for (int i = 0; i < 256; i++)
+    p->sets[0].tables[0][i] = (uint8_t)(255 - i), p->sets[0].tables[1][i] = (uint8_t)(i / 2);
   const std::vector<uint8_t> in = RandomRow(300, 4, 7);
   std::vector<uint8_t> row = in;
   ImageControlPixels(*p, row.data(), 300, 4, false);
@@ -171,7 +172,8 @@ TEST(LutFiles, HostileTextsAreBoundedAndRefusalsChangeNothing) {
   };
   const std::string full = numbers(768, -1);
   std::string points200;
-  for (int i = 0; i < 200; i++) points200 += std::to_string(i) + " 5 " + std::to_string(i) + " 5 " + std::to_string(i) + " 5\n";
+  for (int i = 0; i < 200; i++)
+    points200 += std::to_string(i) + " 5 " + std::to_string(i) + " 5 " + std::to_string(i) + " 5\n";
   struct Case {
     const char *name;
     std::string lut, ctl;
@@ -198,8 +200,8 @@ TEST(LutFiles, HostileTextsAreBoundedAndRefusalsChangeNothing) {
     auto before = Fresh();
     *before = *p;
     bool curve = true;
-    const int rc = ParseLutText(c.lut.data(), c.lut.size(), c.hasCurve ? c.ctl.data() : nullptr, c.ctl.size(), p.get(),
-                                &curve);
+    const int rc =
+        ParseLutText(c.lut.data(), c.lut.size(), c.hasCurve ? c.ctl.data() : nullptr, c.ctl.size(), p.get(), &curve);
     EXPECT_EQ(rc, c.result) << c.name;
     if (rc != LUT_READ) {
       EXPECT_EQ(0, memcmp(p.get(), before.get(), sizeof *p)) << c.name;
@@ -311,9 +313,9 @@ TEST(Monochrome, MethodsOnPrimariesAndAlpha) {
     int method;
     uint8_t px[4];
     int want;
-  } cases[] = {{MONO_LUM, {0, 0, 255, 1}, 77},   {MONO_LUM, {0, 255, 0, 1}, 150}, {MONO_LUM, {255, 0, 0, 1}, 28},
-               {MONO_AVG, {1, 2, 2, 1}, 2},      {MONO_MAX, {9, 3, 4, 1}, 9},     {MONO_CYA, {0, 0, 55, 1}, 200},
-               {MONO_HUE, {0, 255, 0, 1}, 85},   {MONO_HUE, {60, 60, 60, 1}, 60}, {MONO_RED, {1, 2, 3, 4}, 3},
+  } cases[] = {{MONO_LUM, {0, 0, 255, 1}, 77},  {MONO_LUM, {0, 255, 0, 1}, 150}, {MONO_LUM, {255, 0, 0, 1}, 28},
+               {MONO_AVG, {1, 2, 2, 1}, 2},     {MONO_MAX, {9, 3, 4, 1}, 9},     {MONO_CYA, {0, 0, 55, 1}, 200},
+               {MONO_HUE, {0, 255, 0, 1}, 85},  {MONO_HUE, {60, 60, 60, 1}, 60}, {MONO_RED, {1, 2, 3, 4}, 3},
                {MONO_ALPHA, {1, 2, 3, 77}, 77}, {MONO_BLK, {1, 2, 3, 4}, -1}};  // -1: left as it was
   for (const auto &c : cases) {
     uint8_t px[4];
@@ -394,8 +396,8 @@ TEST(Pixellate, CellsFromTheirOriginInAnyBandCount) {
                   for (int i = cx; i < cx + cw; i++) sum += in.at(i, j)[b];
                 want = (int)(sum / ((uint64_t)cw * ch));
               }
-              ASSERT_EQ(one.at(x, y)[b], want) << method << " " << align << " " << cw << "x" << ch << " at " << x << ","
-                                               << y;
+              ASSERT_EQ(one.at(x, y)[b], want)
+                  << method << " " << align << " " << cw << "x" << ch << " at " << x << "," << y;
             }
           }
         if (cw == 1 && ch == 1) EXPECT_EQ(one.px, in.px);
