@@ -269,12 +269,7 @@ void DrawGraph(HWND dialog, ImageControlParams &p) {
       pixels[(size_t)y * w + x] = colour;
     }
   }
-  PictureBoxImage picture{};
-  picture.flags = PBF_PIXELS;
-  picture.pixels = pixels.data();
-  picture.bitsPerPixel = 32;
-  picture.width = w, picture.height = h;
-  SendMessageA(box, PBM_SETPICTURE, 0, (LPARAM)&picture);
+  ShowBoxPixels(box, pixels.data(), w, h);
 }
 
 // The fields for the curve type and the channel shown: contrast -100..100 or

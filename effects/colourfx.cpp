@@ -56,22 +56,7 @@ int FetchCells(void *context, uint8_t *dest, int x0, int x1, int y) {
   return GetFilterRowsReach(c.window, c.access, dest, x0, x1, y, c.flags, 0);
 }
 
-bool ReadWholeFile(const char *path, std::string &text) {
-  HANDLE h = OpenFileHandle(path, 0, ZS_DENYNONE_READ);
-  if (h == INVALID_HANDLE_VALUE || !h) return false;
-  char chunk[4096];
-  DWORD got;
-  bool ok = true;
-  while ((got = ReadFileBytes(h, chunk, sizeof chunk)) > 0) {
-    text.append(chunk, got);
-    if (text.size() > (16u << 20)) {  // no LUT file is this long
-      ok = false;
-      break;
-    }
-  }
-  CloseFileHandle(h);
-  return ok;
-}
+constexpr size_t kMostLutBytes = 16u << 20;  // no LUT or curve file is this long
 
 int FileError(const char *path, DWORD error) {
   SetLastError(error);
@@ -199,9 +184,10 @@ int LoadSaveImageControlLut(const char *path, int mode, ImageControlParams *p) {
   if (curve.size() >= MAX_PATH) return FileError(path, ERROR_FILENAME_EXCED_RANGE);
   if (mode == 0) {
     std::string lut, points;
-    if (!ReadWholeFile(path, lut)) return FileError(path, GetLastError() ? GetLastError() : ERROR_READ_FAULT);
+    if (!ReadWholeFile(path, lut, kMostLutBytes))
+      return FileError(path, GetLastError() ? GetLastError() : ERROR_READ_FAULT);
     // A curve file that cannot be read is no error: default points instead.
-    const bool haveCurve = ReadWholeFile(curve.c_str(), points);
+    const bool haveCurve = ReadWholeFile(curve.c_str(), points, kMostLutBytes);
     bool curveRead = false;
     if (ParseLutText(lut.data(), lut.size(), haveCurve ? points.data() : nullptr, points.size(), p, &curveRead) !=
         LUT_READ) {

@@ -3,6 +3,7 @@
 #include "effects/colourmaps.h"
 #include "core/runtime/results.h"
 #include "core/util/pixels.h"
+#include "formats/photocd/pcdcurves.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -182,38 +183,22 @@ void RebuildChannelTable(ImageControlParams *p, int value, int brightness, int c
     BuildLineTable(table, ContrastSlope(value), brightness);
 }
 
-double ChordSlope(double x0, double y0, double x1, double y1) { return x1 == x0 ? 1000.0 : (y1 - y0) / (x1 - x0); }
+// The curve maths are the Photo CD tone curves': one implementation over both.
+double ChordSlope(double x0, double y0, double x1, double y1) { return TwoPointSlope(x0, y0, x1, y1); }
 
 double ThreePointSlope(const CurvePoint &p0, const CurvePoint &p1, const CurvePoint &p2) {
-  double a = p0.x - p1.x, b = p1.x - p2.x, d = p0.x - p2.x;
-  if (a == 0) a = 1000;
-  if (b == 0) b = 1000;
-  if (d == 0) d = 1000;
-  return b / (a * d) * p0.y - (b - a) / (b * a) * p1.y - a / (b * d) * p2.y;
+  return ThreePointSlope(PcdPoint{p0.x, p0.y, p0.slope}, PcdPoint{p1.x, p1.y, p1.slope},
+                         PcdPoint{p2.x, p2.y, p2.slope});
 }
 
 void CurveSpanTable(CurveSet *set, int channel, int first, int last) {
   if (!set || channel < 0 || channel > 3) return;
-  const int n = std::min(set->pointCount, (int32_t)IC_MAXPOINTS);
-  if (n < 2) return;
-  first = std::clamp(first, 0, n - 1), last = std::clamp(last, 0, n - 1);
+  const int n = std::clamp(set->pointCount, 0, (int32_t)IC_MAXPOINTS);
+  PcdPoint points[IC_MAXPOINTS];
   CurvePoint *pt = set->points[channel];
-  uint8_t *table = set->tables[channel];
-  if (first < 2) pt[0].slope = (float)ChordSlope(pt[0].x, pt[0].y, pt[1].x, pt[1].y);
-  if (last > n - 2 && last > 0)
-    pt[last].slope = (float)ChordSlope(pt[last - 1].x, pt[last - 1].y, pt[last].x, pt[last].y);
-  for (int i = first; i < last; i++) {
-    if (i < last - 1) pt[i + 1].slope = (float)ThreePointSlope(pt[i], pt[i + 1], pt[i + 2]);
-    double h = pt[i + 1].x - pt[i].x;
-    if (h == 0) h = 1000;
-    const double c0 = pt[i].y, c1 = (pt[i + 1].y - pt[i].y) / h, c2 = (c1 - pt[i].slope) / h,
-                 c3 = (pt[i + 1].slope - c2 * h - c1) / (h * h);
-    for (int x = std::max(0, (int)pt[i].x); x < pt[i + 1].x && x < 256; x++) {
-      const double t = x - pt[i].x;
-      table[x] = Clamp255((int64_t)(c0 + t * (c1 + (x - pt[i + 1].x) * (c2 + c3 * t)) + 0.5));
-    }
-  }
-  if (pt[last].x >= 0 && pt[last].x < 256) table[pt[last].x] = (uint8_t)pt[last].y;
+  for (int i = 0; i < n; i++) points[i] = {pt[i].x, pt[i].y, pt[i].slope};
+  HermiteSpan(points, n, first, last, set->tables[channel], 256);
+  for (int i = 0; i < n; i++) pt[i].slope = points[i].slope;
 }
 
 void DefaultCurvePoints(CurveSet *set, int channel) {
