@@ -11,6 +11,7 @@
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "formats/dialogs/filedialogs.h"
+#include "panels/panels.h"
 #include "platform/zaraz/zaraz.h"
 #include <algorithm>
 #include <cstring>
@@ -160,6 +161,12 @@ bool RangeCommand(HWND dialog, ColourDialog *d, int id, int code) {
       if (spin && (id == IDC_POSTER_RANGE1 || id == IDC_POSTER_RANGE1 + 1)) {
         d->poster.range[id - IDC_POSTER_RANGE1] = SpinValue(dialog, id);
         return true;
+      }
+      if (click && id == IDC_POSTER_PALETTE) {
+        // The palette editor's selection becomes the range once it is built;
+        // until then it says it is not available and nothing changes.
+        RunPaletteDialog(dialog, ThreadOptions().palettePtr, nullptr, 0);
+        return false;
       }
       if (click && id >= IDC_POSTER_HUE && id <= IDC_POSTER_SAT) {
         d->poster.plane = id;

@@ -236,7 +236,7 @@ TEST(ColourEffectRows, ABrokenOrMissingLutFileIsSaidAndChangesNothing) {
   WriteAll(ui::JoinPath(dir, "words.lut"), "no numbers here\r\n");
   struct Bad {
     const char *file, *says;
-  } bad[] = {{"words.lut", "Invalid LUT File"}, {"gone.lut", "gone.lut"}};
+  } bad[] = {{"words.lut", "Invalid LUT File"}, {"gone.lut", "not found"}};
   for (const Bad &b : bad) {
     WriteAll(ui::JoinPath(dir, "bad.que"), std::string("FILE:OPEN FILENAME=\"in.tga\"\nEFX:IMAGE-CONTROL LUTNAME=\"") +
                                                b.file + "\"\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out.tga\"\n");
@@ -245,7 +245,9 @@ TEST(ColourEffectRows, ABrokenOrMissingLutFileIsSaidAndChangesNothing) {
     ASSERT_TRUE(r.frame);
     HWND box = ui::WaitDialog(r.app.pid, nullptr, 2 * ui::kWait);
     ASSERT_TRUE(box) << b.file;
-    const std::string text = ui::ReadMessageBox(box).text;
+    // The file's name, in the text or as the box's caption, and what is wrong.
+    const std::string text = ui::Text(box) + ": " + ui::ReadMessageBox(box).text;
+    EXPECT_NE(text.find(b.file), std::string::npos) << text;
     EXPECT_NE(text.find(b.says), std::string::npos) << text;
     ui::PressButton(box, IDOK);
     ui::WaitGone(box);
@@ -257,8 +259,9 @@ TEST(ColourEffectRows, ABrokenOrMissingLutFileIsSaidAndChangesNothing) {
     ASSERT_TRUE(program::WaitQueueEnd(r.frame));
     program::Exit(r);
     // Whatever the queue went on to do, the image control changed no pixel.
-    if (ui::FileExists(ui::JoinPath(dir, "out.tga")))
+    if (ui::FileExists(ui::JoinPath(dir, "out.tga"))) {
       EXPECT_TRUE(ReadTarga(ui::JoinPath(dir, "out.tga"), in.w, in.h).rgb == in.rgb) << b.file;
+    }
   }
 }
 
