@@ -403,3 +403,16 @@ TEST(Pixellate, CellsFromTheirOriginInAnyBandCount) {
         if (cw == 1 && ch == 1) EXPECT_EQ(one.px, in.px);
       }
 }
+
+// The largest cell's sums pass 32 bits: 8192 x 8192 bytes of 255 average to 255.
+TEST(Pixellate, LargestCellAveragesWithoutWrapping) {
+  PixellateWork w;
+  PixellateSetup(w, PixellateParams{8192, 8192, PIXELLATE_AVERAGE, 0}, 4, 0, 0);
+  auto white = [](void *, uint8_t *dest, int x0, int x1, int) {
+    memset(dest, 255, (size_t)(x1 - x0 + 1) * 4);
+    return (int)ZE_OK;
+  };
+  uint8_t out[8] = {};
+  ASSERT_EQ(PixellateComputeRow(w, 0, 5, 6, out, white, nullptr), ZE_OK);
+  for (uint8_t b : out) EXPECT_EQ(b, 255);
+}
