@@ -1,9 +1,14 @@
-// Colour benchmark: the monitor calibration (CalibrateBuffer) and the CMYK
-// conversion (ConvertCMYKBuffer, to RGB and back) over a 10000 x 10000 image
-// of 4-byte pixels, row by row as the display and the CMYK images call them,
-// beside memcpy of the same bytes, in one run; prints each and its share of
-// memcpy's speed.
+// Colour benchmark: the monitor calibration (CalibrateBuffer), the CMYK
+// conversion (ConvertCMYKBuffer, to RGB and back) and the colour effects'
+// kernels (the image control's tables with and without the HLS pass,
+// monochrome, pixellate 8 x 8) over a 10000 x 10000 image of 4-byte pixels,
+// row by row as the display, the CMYK images and the effect engine call
+// them, beside memcpy of the same bytes, in one run; prints each and its
+// share of memcpy's speed.
 #include "geometry/geometry.h"
+#include "core/runtime/results.h"
+#include "effects/colourmaps.h"
+#include <memory>
 #include "bench/clock.h"
 #include <algorithm>
 #include <cstdio>
@@ -87,5 +92,49 @@ int main() {
   }
   Line("ConvertCMYKBuffer CMYK to RGB", toRgb, limit, 0);
   Line("ConvertCMYKBuffer RGB to CMYK", toCmyk, limit, 0);
+
+  // The colour effects: each row copied out and mapped, as the engine's
+  // reader and the row procedure do.
+  std::unique_ptr<ImageControlParams> control(new ImageControlParams{});
+  InitImageControl(control.get());
+  for (int c = 0; c < 3; c++) BuildGammaTable(150 + 20 * c, control->sets[IC_SET_RGB].tables[c]);
+  auto rows = [&](auto map) {
+    return Best([&] {
+      for (int y = 0; y < kSide; y++) {
+        memcpy(&copy[(size_t)y * kRowBytes], &image[(size_t)y * kRowBytes], kRowBytes);
+        map(&copy[(size_t)y * kRowBytes]);
+      }
+    });
+  };
+  Line("image control tables", rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), limit,
+       0.5);
+  control->hlsInUse = 1;
+  BuildGammaTable(140, control->sets[IC_SET_HLS].tables[1]);
+  Line("image control with the HLS pass",
+       rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), limit, 0);
+  const MonochromeParams mono = {MONO_LUM, MONO_AVG};
+  Line("monochrome luminance", rows([&](uint8_t *row) { MonochromePixels(mono, row, kSide, 4, false); }), limit, 0);
+  struct Source {
+    const uint8_t *pixels;
+  } source = {image.data()};
+  auto fetch = [](void *context, uint8_t *dest, int x0, int x1, int y) {
+    const Source &s = *(const Source *)context;
+    y = std::clamp(y, 0, kSide - 1);
+    if (x0 >= 0 && x1 < kSide) {
+      memcpy(dest, s.pixels + (size_t)y * kRowBytes + (size_t)x0 * 4, (size_t)(x1 - x0 + 1) * 4);
+      return (int)ZE_OK;
+    }
+    for (int x = x0; x <= x1; x++)
+      memcpy(dest + (size_t)(x - x0) * 4, s.pixels + (size_t)y * kRowBytes + (size_t)std::clamp(x, 0, kSide - 1) * 4,
+             4);
+    return (int)ZE_OK;
+  };
+  const double cells = Best([&] {
+    PixellateWork w;
+    PixellateSetup(w, PixellateParams{8, 8, PIXELLATE_AVERAGE, 0}, 4, 0, 0);
+    for (int y = 0; y < kSide; y++)
+      PixellateComputeRow(w, y, 0, kSide - 1, &copy[(size_t)y * kRowBytes], fetch, &source);
+  });
+  Line("pixellate 8 x 8 average", cells, limit, 0);
   return 0;
 }

@@ -5,8 +5,13 @@
 
 namespace {
 
-// The file's bytes; false (the system error saved) when it cannot be read.
-bool ReadKernelFile(const char *path, std::string &text) {
+void Invalid(const char *path) {
+  ErrorBox(nullptr, "Filters", MB_OK | MB_ICONEXCLAMATION, "%s %s", path, "Invalid Custom Filter File");
+}
+
+}  // namespace
+
+bool ReadWholeFile(const char *path, std::string &text, size_t most) {
   HANDLE h = OpenFileHandle(path, 0, ZS_DENYNONE_READ);
   if (h == INVALID_HANDLE_VALUE || !h) return false;
   char chunk[4096];
@@ -14,7 +19,7 @@ bool ReadKernelFile(const char *path, std::string &text) {
   bool ok = true;
   while ((got = ReadFileBytes(h, chunk, sizeof chunk)) > 0) {
     text.append(chunk, got);
-    if (text.size() > (64u << 20)) {  // no kernel file is this long
+    if (text.size() > most) {
       ok = false;
       break;
     }
@@ -22,12 +27,6 @@ bool ReadKernelFile(const char *path, std::string &text) {
   CloseFileHandle(h);
   return ok;
 }
-
-void Invalid(const char *path) {
-  ErrorBox(nullptr, "Filters", MB_OK | MB_ICONEXCLAMATION, "%s %s", path, "Invalid Custom Filter File");
-}
-
-}  // namespace
 
 int ReadCustomFilter(CustomFilterRecord *record, std::vector<int32_t> *kernel) {
   if (!record) return 0;
@@ -44,7 +43,7 @@ int ReadCustomFilter(CustomFilterRecord *record, std::vector<int32_t> *kernel) {
   record->flags &= ~CUSTOM_READFILE;
   if (!record->path[0]) return 0;
   std::string text;
-  if (!ReadKernelFile(record->path, text)) {
+  if (!ReadWholeFile(record->path, text, 64u << 20)) {  // no kernel file is this long
     ReportError(SaveLastError(ZE_SYSTEM), record->path);
     return 0;
   }

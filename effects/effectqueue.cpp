@@ -2,14 +2,31 @@
 // keywords' variables: the image control's LUT file name and the
 // displacement's colour words of CMYK images.
 #include "effects/effects.h"
+#include "effects/colourfx.h"
 #include "core/runtime/options.h"
 #include "queue/queue.h"
 #include <cstring>
 
-int EfxImageControlQueueHook(HWND, QueueContext *queue, int mode) {
+int EfxImageControlQueueHook(HWND window, QueueContext *queue, int mode) {
   OptionBlock *o = queue ? queue->options : nullptr;
   // A line loads only the LUT file it names itself.
   if (o && mode == QH_TOKEN) o->lutName[0] = 0;
+  if (!o || mode != QH_PARSED || !o->lutName[0]) return QR_DISPATCH;
+  const ImageRecord *r = window ? WindowRecord(window) : nullptr;
+  if (!r) return QR_DISPATCH;
+  ImageControlParams &p = o->imageControl;
+  if (!(p.state & IC_TABLESREADY)) InitImageControl(&p);
+  const bool cmyk = r->ColorModel == COLORMODEL_CMYK;
+  p.model = cmyk ? IC_CMYK : IC_RGB;
+  p.currentSet = cmyk ? IC_SET_CMYK : IC_SET_RGB;
+  p.channels = cmyk ? 4 : 3;
+  if (cmyk) p.hlsInUse = 0;
+  if (LoadSaveImageControlLut(o->lutName, 0, &p) != ZE_OK) return QR_PROCESS;
+  p.state |= IC_TABLESREADY;
+  if (p.hlsInUse)
+    p.state |= IC_HLSVALID;
+  else if (!cmyk)
+    p.state &= ~IC_HLSVALID;
   return QR_DISPATCH;
 }
 

@@ -3,6 +3,7 @@
 // and ApplyEffect, which settles one run from the table and hands it to the
 // shared row loop (applyrows.cpp).
 #include "effects/effects.h"
+#include "effects/colourfx.h"
 #include "effects/filters.h"
 #include "effects/lassoapply.h"
 #include <cstring>
@@ -75,6 +76,13 @@ int FilterParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
   return 1;
 }
 
+// The colour effects' blocks: the caller's in buffer mode, else the thread's options.
+template <int command>
+int ColourParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
+  p->init = p->rows = buffer ? buffer->params : ColourEffectBlock(command, window);
+  return p->rows != nullptr;
+}
+
 struct EffectEntry {
   int command;
   EffectProcs procs;
@@ -85,6 +93,13 @@ struct EffectEntry {
 const EffectEntry kEffects[] = {
     {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow, FilterParamsOf},
     {EFFECT_ERODE, {ErodeInit, ErodeRow, ErodeFree}, AccessFirstRow, CallerParams},
+    // The colour effects.
+    {CMD_EfxImageControl, {nullptr, ImageControlRow, nullptr}, 0, ColourParamsOf<CMD_EfxImageControl>},
+    {CMD_EfxRemap, {RemapInit, RemapRow, RemapFree}, 0, ColourParamsOf<CMD_EfxRemap>},
+    {CMD_EfxHiCon, {nullptr, HiConRow, nullptr}, 0, ColourParamsOf<CMD_EfxHiCon>},
+    {CMD_EfxPosterize, {PosterizeInit, PosterizeRow, PosterizeFree}, 0, ColourParamsOf<CMD_EfxPosterize>},
+    {CMD_EfxMonochrome, {nullptr, MonochromeRow, nullptr}, 0, ColourParamsOf<CMD_EfxMonochrome>},
+    {CMD_EfxPixellate, {PixellateInit, PixellateRow, PixellateFree}, AccessFirstRow, ColourParamsOf<CMD_EfxPixellate>},
 };
 
 const EffectEntry *FindEffect(int command) {

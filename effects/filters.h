@@ -8,6 +8,7 @@
 #include "effects/effects.h"
 #include "effects/filterkernels.h"
 #include "core/runtime/options.h"
+#include <string>
 #include <vector>
 
 // The effect commands of the filters and of erode.
@@ -50,6 +51,10 @@ int FilterCustomQueueHook(HWND window, struct QueueContext *queue, int mode);
 // ("Invalid Custom Filter File", the system error, "Out Of Memory"), the
 // record then as it was except that CUSTOM_READFILE is cleared.
 int ReadCustomFilter(CustomFilterRecord *record, std::vector<int32_t> *kernel);
+
+// The bytes of the file at path into text (the effects' own files: kernels,
+// LUTs); false when it cannot be opened or is longer than most bytes.
+bool ReadWholeFile(const char *path, std::string &text, size_t most);
 
 // Whether the calling thread's chosen filter can run: a Custom filter's
 // kernel is read once here (its message shown when it cannot be), so that a

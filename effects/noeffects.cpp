@@ -1,12 +1,16 @@
 // Stand-ins of the parts of masks and effects not built yet: the options
-// dialogs of the effects other than the filters say they are not available
-// yet; ramp rows cannot be shaded yet.
+// dialogs of the effects other than the filters and the colour effects say
+// they are not available yet; ramp rows cannot be shaded yet.
 #include "effects/effects.h"
+#include "effects/colourfx.h"
 #include "effects/filterdlg.h"
 #include "effects/lassoapply.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 
-int OtherEffectOptionsDialog(HWND, int command) { return CommandNotAvailable(command); }
+int OtherEffectOptionsDialog(HWND pane, int command) {
+  if (command >= CMD_EfxImageControl && command <= CMD_EfxPixellate) return ColourEffectDialog(pane, command);
+  return CommandNotAvailable(command);
+}
 
 int RenderShadedPolygon(int, const ObjAttributes *, uint8_t *, const PixelRect *, int, int) { return 0; }

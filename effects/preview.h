@@ -138,6 +138,8 @@ void PreviewPickColor(HWND dialog, int event, int boxId, POINT cursor, int lowSp
 // lightness 0 to 256 (64 to 192 when not full), mode 2 saturations 0 to 256
 // (64 to 192 when not full) at hue 0 and lightness 128.
 void FillHLSStrip(HWND box, int mode, bool full);
+// Shows w x h 32-bit pixels (bottom row first) in the picture box.
+void ShowBoxPixels(HWND box, const uint32_t *pixels, int w, int h);
 // Draws the two 6-pixel-wide range markers at columns first and last of a
 // strip of 32-bit pixels (w x h, rows packed) in XOR, from one of two
 // patterns (pattern 0 points up, 1 points down); drawing again erases.

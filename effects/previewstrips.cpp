@@ -1,5 +1,5 @@
 // Picture-box strips of the hue, lightness and saturation range dialogs: the
-// ramps they show, the range markers drawn over them, the marker controls
+// pixels a box shows, the ramps, the range markers drawn over them, the marker controls
 // placed along them, and setting a range's spin controls by dragging on one.
 #include "effects/preview.h"
 #include "effects/filterdlg.h"
@@ -113,9 +113,13 @@ void FillHLSStrip(HWND box, int mode, bool full) {
     pixels[(size_t)x] = (uint32_t)b | (uint32_t)g << 8 | (uint32_t)r << 16 | 0xFF000000u;
   }
   for (int y = 1; y < h; y++) std::copy(pixels.begin(), pixels.begin() + w, pixels.begin() + (size_t)y * w);
+  ShowBoxPixels(box, pixels.data(), w, h);
+}
+
+void ShowBoxPixels(HWND box, const uint32_t *pixels, int w, int h) {
   PictureBoxImage picture{};
   picture.flags = PBF_PIXELS;
-  picture.pixels = pixels.data();
+  picture.pixels = pixels;
   picture.bitsPerPixel = 32;
   picture.width = w, picture.height = h;
   SendMessageA(box, PBM_SETPICTURE, 0, (LPARAM)&picture);

@@ -1,5 +1,6 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/bands.cpp
+  effects/colourmaps.cpp
   effects/customfilter.cpp
   effects/filterkernels.cpp
 )
@@ -7,6 +8,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/alphamask.cpp
   effects/applyrows.cpp
   effects/colorplane.cpp
+  effects/colourdlg.cpp
+  effects/colourfx.cpp
   effects/commands.cpp
   effects/customdlg.cpp
   effects/customfile.cpp

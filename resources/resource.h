@@ -523,6 +523,49 @@
 #define IDD_FILTERCUSTOM 7600
 #define IDD_PREVIEWOPTIONS 9600
 
+// The colour effects' options dialogs (each with the preview box 7500).
+#define IDD_REMAP 30300
+#define IDC_REMAP_RAMP1 30301   // hue, lightness, saturation ramps: 30301-30303
+#define IDC_REMAP_SPIN1 30304   // in first, in last, out first, out last per plane: 30304-30315
+#define IDC_REMAP_CHECK1 30322  // planes remapped: 30322-30324
+#define IDC_REMAP_PICK 30325
+#define IDD_HICON 30400
+#define IDC_HICON_RAMP 30401
+#define IDC_HICON_LOW 30402
+#define IDC_HICON_HIGH 30403
+#define IDC_HICON_PICK 30407
+#define IDD_POSTERIZE 30500
+#define IDC_POSTER_RAMP1 30501  // hue, lightness, saturation ramps: 30501-30503
+#define IDC_POSTER_SPIN1 30504  // first and last per plane: 30504-30509
+#define IDC_POSTER_PALETTE 30510
+#define IDC_POSTER_HUE 30515
+#define IDC_POSTER_LIT 30516
+#define IDC_POSTER_SAT 30517
+#define IDC_POSTER_PICK 30518
+#define IDC_POSTER_RANGE1 30519  // the palette range: 30519-30520
+#define IDD_MONOCHROME 30600
+#define IDC_MONO_FIRST 30601  // the methods' radio buttons: 30601-30614
+#define IDC_MONO_LAST 30614
+#define IDD_IMAGECONTROL 30700
+#define IDC_IMGCTL_GRAPH 30702
+#define IDC_IMGCTL_LINE 30703  // curve types: 30703-30706
+#define IDC_IMGCTL_FREE 30706
+#define IDC_IMGCTL_RGB 30707
+#define IDC_IMGCTL_CMY 30708
+#define IDC_IMGCTL_HLS 30709
+#define IDC_IMGCTL_CHANNEL1 30710  // channels 0-2: 30710-30712
+#define IDC_IMGCTL_VALUE 30720     // contrast, or gamma
+#define IDC_IMGCTL_BRIGHTNESS 30721
+#define IDC_IMGCTL_CMYK1 30723  // the CMYK channels: 30723-30726
+#define IDC_IMGCTL_LOADLUT 30730
+#define IDC_IMGCTL_SAVELUT 30731
+#define IDD_PIXELLATE 9300
+#define IDC_PIXELLATE_WIDTH 9301
+#define IDC_PIXELLATE_HEIGHT 9302
+#define IDC_PIXELLATE_SAMPLE 9304
+#define IDC_PIXELLATE_AVERAGE 9305
+#define IDC_PIXELLATE_ALIGN 9306
+
 // The Layers palette (its caption bar, list, name field, add and delete
 // buttons), the state bitmaps of its rows, and its options dialog with the
 // three delete choices (the values of LayersDeleteOption).

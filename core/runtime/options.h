@@ -13,6 +13,7 @@
 #include "objects/objectrecs.h"
 #include "geometry/geometryrecs.h"
 #include "effects/effectparams.h"
+#include "effects/colourmaps.h"
 
 struct QueueContext;
 
@@ -131,6 +132,7 @@ struct OptionBlock {
   MosaicParams mosaic;
   DisplaceParams displace;
   MotionParams motion;
+  ImageControlParams imageControl;
   char lutName[NAME_LEN];
   // Painting's paste request (paint/paintrecs.h).
   PasteOptions paste;

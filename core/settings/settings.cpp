@@ -146,7 +146,7 @@ static BOOL WriteWholeFile(const char *name, const std::string &text) {
   return ok;
 }
 
-int WriteSettingsFile(const char *path, const SettingsRecord *table, size_t count) {
+BOOL WriteFileReplacing(const char *path, const std::string &text) {
   // The new file goes into the same folder, so that the replacement is a rename.
   const std::string folder = PathFolder(path);
   char temp[MAX_PATH];
@@ -156,7 +156,7 @@ int WriteSettingsFile(const char *path, const SettingsRecord *table, size_t coun
   else
     ok = GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "ZAN", 0, temp);  // a bare name: here
   if (ok) {
-    ok = WriteWholeFile(temp, WriteSettingsText(table, count));
+    ok = WriteWholeFile(temp, text);
     if (ok) {
       ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
       if (!ok && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) ok = SwapFileIntoPlace(temp, path);
@@ -167,6 +167,11 @@ int WriteSettingsFile(const char *path, const SettingsRecord *table, size_t coun
       SetLastError(error);
     }
   }
+  return ok;
+}
+
+int WriteSettingsFile(const char *path, const SettingsRecord *table, size_t count) {
+  const BOOL ok = WriteFileReplacing(path, WriteSettingsText(table, count));
   if (ok) return 0;
   DWORD error = GetLastError();
   char text[256];

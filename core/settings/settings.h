@@ -7,6 +7,7 @@
 #include "core/settings/settingsfile.h"
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 struct ColorSwatch;
@@ -62,3 +63,7 @@ int WriteSettingsFile(const char *path, const SettingsRecord *table, size_t coun
 // Windows 95): the old file is renamed aside until the new one is in place.
 // TRUE on success; otherwise the old file is back and GetLastError says why.
 BOOL SwapFileIntoPlace(const char *temp, const char *path);
+// Writes text as the whole of path through a new file beside it that
+// replaces the old one only when complete: a failed write leaves the old file
+// as it was. TRUE on success; otherwise GetLastError says why.
+BOOL WriteFileReplacing(const char *path, const std::string &text);

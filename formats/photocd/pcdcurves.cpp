@@ -114,18 +114,19 @@ void SetDefaultPCDPoints(PcdCurveBlock *b, int channel) {
 }
 
 void RecomputePCDCurve(PcdCurveBlock *b, int lo, int hi, int channel) {
-  PcdPoint *p = b->points[channel];
-  const int n = b->count;
+  HermiteSpan(b->points[channel], b->count, lo, hi, b->curve[channel], kPcdLevels);
+}
+
+void HermiteSpan(PcdPoint *p, int n, int lo, int hi, uint8_t *c, int levels) {
   if (n < 2 || lo < 0 || hi >= n || lo >= hi) return;
   if (lo < 2) p[0].slope = (float)TwoPointSlope(p[0].x, p[0].y, p[1].x, p[1].y);
   if (hi > n - 2) p[n - 1].slope = (float)TwoPointSlope(p[n - 2].x, p[n - 2].y, p[n - 1].x, p[n - 1].y);
-  uint8_t *c = b->curve[channel];
   for (int i = lo; i < hi; i++) {
     if (i < hi - 1) p[i + 1].slope = (float)ThreePointSlope(p[i], p[i + 1], p[i + 2]);
-    for (int x = std::max(p[i].x, 0); x < p[i + 1].x && x < kPcdLevels; x++)
+    for (int x = std::max(p[i].x, 0); x < p[i + 1].x && x < levels; x++)
       c[x] = (uint8_t)std::clamp((int)std::trunc(Hermite(p[i], p[i + 1], x) + 0.5), 0, 255);
   }
-  c[std::clamp(p[hi].x, 0, 360)] = (uint8_t)std::clamp(p[hi].y, 0, 255);
+  c[std::clamp(p[hi].x, 0, levels - 1)] = (uint8_t)std::clamp(p[hi].y, 0, 255);
 }
 
 void PcdCompanionPath(const char *path, char *out, size_t size) {

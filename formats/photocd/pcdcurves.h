@@ -37,6 +37,10 @@ void SetLinearPCDCurve(PcdCurveBlock *b, int channel);
 void SetDefaultPCDPoints(PcdCurveBlock *b, int channel);
 // Slopes and the Hermite segments over points lo..hi of channel into its curve.
 void RecomputePCDCurve(PcdCurveBlock *b, int lo, int hi, int channel);
+// The same over any curve of levels entries (the image control's tables too):
+// the end points' slopes from their chords, the inner ones from the parabola
+// through their neighbours, each segment the Hermite cubic of its two ends.
+void HermiteSpan(PcdPoint *points, int count, int lo, int hi, uint8_t *curve, int levels);
 double TwoPointSlope(double x0, double y0, double x1, double y1);
 double ThreePointSlope(const PcdPoint &p, const PcdPoint &q, const PcdPoint &r);
 

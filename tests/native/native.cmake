@@ -87,6 +87,9 @@ fuzz_target(objfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/objfile_fuzz.cpp tests/corpus
 # The neighbourhood filters and erode against plain references and
 # ImageMagick's median; the custom kernel files and their fuzz target.
 native_test(filters_test ${CMAKE_CURRENT_LIST_DIR}/filters_test.cpp)
+# The colour-mapping kernels, the LUT and curve texts and their fuzz target.
+native_test(colourmaps_test ${CMAKE_CURRENT_LIST_DIR}/colourmaps_test.cpp)
+fuzz_target(lut_fuzz ${CMAKE_CURRENT_LIST_DIR}/lut_fuzz.cpp tests/corpus/lut)
 fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp tests/corpus/customfilter)
 
 # The vector objects: curve flattening and the polygon scan converter.

@@ -1,0 +1,503 @@
+// The colour effects' options dialogs: one procedure over the Remap, Hi-Con,
+// Posterize, Monochrome, Pixellate and Image Control templates, each with its
+// live preview, the densitometer picks of the range dialogs and the image
+// control's curve types, channels and LUT files. The dialog edits a working
+// copy of its block and writes it back only on OK.
+#include "effects/colourfx.h"
+#include "effects/filterdlg.h"
+#include "effects/preview.h"
+#include "core/app/app.h"
+#include "core/app/frame.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "formats/dialogs/filedialogs.h"
+#include "panels/panels.h"
+#include "platform/zaraz/zaraz.h"
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Template {
+  int command;
+  UINT id;
+  int32_t *placeKey;
+};
+
+const Template kTemplates[] = {
+    {CMD_EfxImageControl, IDD_IMAGECONTROL, g_ImageCtrlDlgRect},
+    {CMD_EfxRemap, IDD_REMAP, g_EfxRemapDlgRect},
+    {CMD_EfxHiCon, IDD_HICON, g_EfxHiConDlgRect},
+    {CMD_EfxPosterize, IDD_POSTERIZE, g_EfxPosterDlgRect},
+    {CMD_EfxMonochrome, IDD_MONOCHROME, g_EfxMonoDlgRect},
+    {CMD_EfxPixellate, IDD_PIXELLATE, g_EfxPixellateDlgRect},
+};
+
+const Template *TemplateOf(int command) {
+  for (const Template &t : kTemplates)
+    if (t.command == command) return &t;
+  return nullptr;
+}
+
+struct ColourDialog {
+  int command;
+  HWND pane;
+  bool cmyk;  // the image's colour model is CMYK
+  RemapParams remap;
+  HiConParams hiCon;
+  PosterizeParams poster;
+  MonochromeParams mono;
+  PixellateParams pixellate;
+  std::unique_ptr<ImageControlParams> control;
+  void *Block() {
+    switch (command) {
+      case CMD_EfxImageControl: return control.get();
+      case CMD_EfxRemap: return &remap;
+      case CMD_EfxHiCon: return &hiCon;
+      case CMD_EfxPosterize: return &poster;
+      case CMD_EfxMonochrome: return &mono;
+      default: return &pixellate;
+    }
+  }
+};
+
+void SetCheck(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+
+// ---- Remap, hi-con, posterize, monochrome, pixellate
+
+int32_t *RemapValue(RemapParams &p, int index) {
+  int32_t *pairs[6] = {p.hueIn, p.hueOut, p.litIn, p.litOut, p.satIn, p.satOut};
+  return &pairs[index / 2][index % 2];
+}
+int32_t *PosterValue(PosterizeParams &p, int index) {
+  int32_t *pairs[4] = {p.hueIn, p.litIn, p.satIn, p.range};
+  return &pairs[index / 2][index % 2];
+}
+
+void RemapEnables(HWND dialog, const RemapParams &p) {
+  for (int k = 0; k < 3; k++) {
+    SetCheck(dialog, IDC_REMAP_CHECK1 + k, p.flags & (1 << k));
+    for (int i = 0; i < 4; i++) Enable(dialog, IDC_REMAP_SPIN1 + 4 * k + i, p.flags & (1 << k));
+  }
+}
+
+void PosterEnables(HWND dialog, const PosterizeParams &p) {
+  const int plane = p.plane - POSTERIZE_HUE;
+  CheckRadioButton(dialog, IDC_POSTER_HUE, IDC_POSTER_SAT, p.plane);
+  for (int k = 0; k < 3; k++)
+    for (int i = 0; i < 2; i++) Enable(dialog, IDC_POSTER_SPIN1 + 2 * k + i, k == plane);
+}
+
+void InitRangeDialog(HWND dialog, ColourDialog *d) {
+  switch (d->command) {
+    case CMD_EfxRemap:
+      for (int k = 0; k < 3; k++) FillHLSStrip(GetDlgItem(dialog, IDC_REMAP_RAMP1 + k), k, true);
+      for (int i = 0; i < 12; i++) SetSpin(dialog, IDC_REMAP_SPIN1 + i, 0, 255, *RemapValue(d->remap, i));
+      RemapEnables(dialog, d->remap);
+      break;
+    case CMD_EfxHiCon:
+      FillHLSStrip(GetDlgItem(dialog, IDC_HICON_RAMP), 1, true);
+      SetSpin(dialog, IDC_HICON_LOW, 0, 255, d->hiCon.setPoint[0]);
+      SetSpin(dialog, IDC_HICON_HIGH, 0, 255, d->hiCon.setPoint[1]);
+      break;
+    case CMD_EfxPosterize:
+      for (int k = 0; k < 3; k++) FillHLSStrip(GetDlgItem(dialog, IDC_POSTER_RAMP1 + k), k, true);
+      for (int i = 0; i < 8; i++)
+        SetSpin(dialog, IDC_POSTER_SPIN1 + (i < 6 ? i : 9 + i), 0, 255, *PosterValue(d->poster, i));
+      if (d->poster.plane < POSTERIZE_HUE || d->poster.plane > POSTERIZE_SAT) d->poster.plane = POSTERIZE_LIT;
+      PosterEnables(dialog, d->poster);
+      break;
+    case CMD_EfxMonochrome: {
+      int32_t &method = d->cmyk ? d->mono.methodCMYK : d->mono.methodRGB;
+      // An RGB image has no black; a CMYK image no luminance, channels or planes.
+      for (int id = IDC_MONO_FIRST; id <= IDC_MONO_LAST; id++) {
+        const bool rgbOnly = id >= MONO_LUM && id <= MONO_SAT;
+        Enable(dialog, id, d->cmyk ? !rgbOnly : id != MONO_BLK);
+      }
+      if (method < IDC_MONO_FIRST || method > IDC_MONO_LAST) method = MONO_AVG;
+      CheckRadioButton(dialog, IDC_MONO_FIRST, IDC_MONO_LAST, method);
+      break;
+    }
+    case CMD_EfxPixellate:
+      SetSpin(dialog, IDC_PIXELLATE_WIDTH, 1, 8192, d->pixellate.width);
+      SetSpin(dialog, IDC_PIXELLATE_HEIGHT, 1, 8192, d->pixellate.height);
+      CheckRadioButton(dialog, IDC_PIXELLATE_SAMPLE, IDC_PIXELLATE_AVERAGE,
+                       d->pixellate.method == PIXELLATE_SAMPLE ? IDC_PIXELLATE_SAMPLE : IDC_PIXELLATE_AVERAGE);
+      SetCheck(dialog, IDC_PIXELLATE_ALIGN, d->pixellate.flags & 1);
+      break;
+  }
+}
+
+// A control's change into the block: true when the block changed.
+bool RangeCommand(HWND dialog, ColourDialog *d, int id, int code) {
+  const bool spin = code == NCN_CHANGED, click = code == BN_CLICKED;
+  switch (d->command) {
+    case CMD_EfxRemap:
+      if (spin && id >= IDC_REMAP_SPIN1 && id < IDC_REMAP_SPIN1 + 12) {
+        *RemapValue(d->remap, id - IDC_REMAP_SPIN1) = SpinValue(dialog, id);
+        return true;
+      }
+      if (click && id >= IDC_REMAP_CHECK1 && id < IDC_REMAP_CHECK1 + 3) {
+        d->remap.flags ^= 1 << (id - IDC_REMAP_CHECK1);
+        RemapEnables(dialog, d->remap);
+        return true;
+      }
+      return false;
+    case CMD_EfxHiCon:
+      if (spin && (id == IDC_HICON_LOW || id == IDC_HICON_HIGH)) {
+        d->hiCon.setPoint[id - IDC_HICON_LOW] = SpinValue(dialog, id);
+        return true;
+      }
+      return false;
+    case CMD_EfxPosterize:
+      if (spin && id >= IDC_POSTER_SPIN1 && id < IDC_POSTER_SPIN1 + 6) {
+        *PosterValue(d->poster, id - IDC_POSTER_SPIN1) = SpinValue(dialog, id);
+        return true;
+      }
+      if (spin && (id == IDC_POSTER_RANGE1 || id == IDC_POSTER_RANGE1 + 1)) {
+        d->poster.range[id - IDC_POSTER_RANGE1] = SpinValue(dialog, id);
+        return true;
+      }
+      if (click && id == IDC_POSTER_PALETTE) {
+        // The palette editor's selection becomes the range once it is built;
+        // until then it says it is not available and nothing changes.
+        RunPaletteDialog(dialog, ThreadOptions().palettePtr, nullptr, 0);
+        return false;
+      }
+      if (click && id >= IDC_POSTER_HUE && id <= IDC_POSTER_SAT) {
+        d->poster.plane = id;
+        PosterEnables(dialog, d->poster);
+        return true;
+      }
+      return false;
+    case CMD_EfxMonochrome:
+      if (click && id >= IDC_MONO_FIRST && id <= IDC_MONO_LAST) {
+        (d->cmyk ? d->mono.methodCMYK : d->mono.methodRGB) = id;
+        CheckRadioButton(dialog, IDC_MONO_FIRST, IDC_MONO_LAST, id);
+        return true;
+      }
+      return false;
+    case CMD_EfxPixellate:
+      if (spin && id == IDC_PIXELLATE_WIDTH) {
+        // The width is copied into the height too.
+        d->pixellate.width = d->pixellate.height = SpinValue(dialog, id);
+        int32_t h = d->pixellate.height;
+        SendDlgItemMessageA(dialog, IDC_PIXELLATE_HEIGHT, NCM_SETVALUE, 4, (LPARAM)&h);
+        return true;
+      }
+      if (spin && id == IDC_PIXELLATE_HEIGHT) {
+        d->pixellate.height = SpinValue(dialog, id);
+        return true;
+      }
+      if (click && (id == IDC_PIXELLATE_SAMPLE || id == IDC_PIXELLATE_AVERAGE)) {
+        d->pixellate.method = id == IDC_PIXELLATE_SAMPLE ? PIXELLATE_SAMPLE : PIXELLATE_AVERAGE;
+        return true;
+      }
+      if (click && id == IDC_PIXELLATE_ALIGN) {
+        d->pixellate.flags = (d->pixellate.flags & ~1) | (Checked(dialog, id) ? 1 : 0);
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+// A spin set from a pick, as if typed.
+void SetSpinValue(HWND dialog, int id, int32_t value) {
+  HWND spin = GetDlgItem(dialog, id);
+  SendMessageA(spin, NCM_SETVALUE, 4, (LPARAM)&value);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, NCN_CHANGED), (LPARAM)spin);
+}
+
+// The densitometer's pick: each plane's level of the picked colour to the
+// first values, or with Alt held to the last ones.
+void Picked(HWND dialog, ColourDialog *d, const ColorSwatch &s) {
+  const bool alt = GetKeyState(VK_MENU) < 0;
+  const int levels[3] = {s.hue, s.lightness, s.saturation};
+  switch (d->command) {
+    case CMD_EfxRemap:
+      for (int k = 0; k < 3; k++)
+        if (d->remap.flags & (1 << k)) {
+          SetSpinValue(dialog, IDC_REMAP_SPIN1 + 4 * k + (alt ? 1 : 0), levels[k]);
+          SetSpinValue(dialog, IDC_REMAP_SPIN1 + 4 * k + (alt ? 3 : 2), levels[k]);
+        }
+      break;
+    case CMD_EfxHiCon: {
+      // The level as the row computes it; a CMYK image's inverted.
+      int level = (std::max({s.red, s.green, s.blue}) + std::min({s.red, s.green, s.blue})) >> 1;
+      if (d->cmyk)
+        level =
+            255 -
+            ((std::max({s.cyan, s.magenta, s.yellow, s.black}) + std::min({s.cyan, s.magenta, s.yellow, s.black})) >>
+             1);
+      SetSpinValue(dialog, IDC_HICON_HIGH, level);
+      if (!alt) SetSpinValue(dialog, IDC_HICON_LOW, level);
+      break;
+    }
+    case CMD_EfxPosterize: {
+      const int plane = d->poster.plane - POSTERIZE_HUE;
+      SetSpinValue(dialog, IDC_POSTER_SPIN1 + 2 * plane + (alt ? 1 : 0), levels[plane]);
+      break;
+    }
+  }
+}
+
+// ---- Image control
+
+const char kLutFilter[] = "RGB Luts (*.LUT)\0*.LUT\0CMYK Luts (*.LKT)\0*.LKT\0All Files (*.*)\0*.*\0";
+
+CurveSet &CurrentSet(ImageControlParams &p) { return p.sets[std::clamp(p.currentSet, 0, 2)]; }
+int Channels(const ImageControlParams &p) { return p.currentSet == IC_SET_CMYK ? 4 : 3; }
+bool AllChannels(const ImageControlParams &p) { return p.channel == 4 || (p.channelMask & 16); }
+
+// The curves of the current set into the graph: a white field (black for the
+// inverted CMY display), each channel in its colour.
+void DrawGraph(HWND dialog, ImageControlParams &p) {
+  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
+  RECT client{};
+  GetClientRect(box, &client);
+  const int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
+  const bool inverted = p.model == IC_CMY || p.model == IC_CMYK;
+  std::vector<uint32_t> pixels((size_t)w * h, inverted ? 0xFF000000u : 0xFFFFFFFFu);
+  static const uint32_t kRGB[4] = {0xFFFF0000u, 0xFF00A000u, 0xFF0000FFu, 0xFF808080u};
+  static const uint32_t kCMYK[4] = {0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFF00u, 0xFFFFFFFFu};
+  const CurveSet &set = CurrentSet(p);
+  for (int c = 0; c < Channels(p); c++) {
+    const uint32_t colour = inverted ? kCMYK[c] : kRGB[c];
+    for (int x = 0; x < w; x++) {
+      const int level = std::min(255, x * 256 / w);
+      // Inks are 255 minus the level: the inverted display mirrors both axes.
+      const int out = inverted ? 255 - set.tables[c][255 - level] : set.tables[c][level];
+      const int y = std::min(h - 1, out * h / 256);  // row 0 the bottom row
+      pixels[(size_t)y * w + x] = colour;
+    }
+  }
+  ShowBoxPixels(box, pixels.data(), w, h);
+}
+
+// The fields for the curve type and the channel shown: contrast -100..100 or
+// gamma 1..500, brightness (line only).
+void UpdateImageControlFields(HWND dialog, ImageControlParams &p) {
+  const CurveSet &set = CurrentSet(p);
+  const int c = AllChannels(p) ? 4 : std::clamp(p.channel, 0, 3);
+  const bool line = p.curveType == IC_LINE, gamma = p.curveType == IC_GAMMA;
+  SetDlgItemTextA(dialog, 30716, gamma ? "Ga&mma" : "C&ontrast");
+  if (gamma)
+    SetSpin(dialog, IDC_IMGCTL_VALUE, 1, 500, set.gamma[c]);
+  else
+    SetSpin(dialog, IDC_IMGCTL_VALUE, -100, 100, set.contrast[c]);
+  SetSpin(dialog, IDC_IMGCTL_BRIGHTNESS, -255, 255, set.brightness[c]);
+  Enable(dialog, IDC_IMGCTL_VALUE, line || gamma);
+  Enable(dialog, IDC_IMGCTL_BRIGHTNESS, line);
+  const int first = p.model == IC_CMYK ? IDC_IMGCTL_CMYK1 : IDC_IMGCTL_CHANNEL1;
+  for (int k = 0; k < Channels(p); k++) SetCheck(dialog, first + k, !AllChannels(p) && p.channel == k);
+  static const char *const kLabels[3][3] = {
+      {"R&ed", "&Grn", "&Blu"}, {"Cy&a", "&Mag", "&Yel"}, {"H&ue", "&Lit", "&Sat"}};
+  if (p.model != IC_CMYK) {
+    const int row = p.model == IC_CMY ? 1 : p.model == IC_HLS ? 2 : 0;
+    for (int k = 0; k < 3; k++) SetDlgItemTextA(dialog, IDC_IMGCTL_CHANNEL1 + k, kLabels[row][k]);
+  }
+}
+
+// Every channel's table rebuilt for the line or gamma type.
+void RebuildAll(ImageControlParams &p) {
+  CurveSet &set = CurrentSet(p);
+  for (int c = 0; c < Channels(p); c++)
+    RebuildChannelTable(&p, p.curveType == IC_GAMMA ? set.gamma[c] : set.contrast[c], set.brightness[c], c);
+}
+
+void SetCurveType(ImageControlParams &p, int type) {
+  if (type == p.curveType) {
+    ResetImageControl(&p);
+    return;
+  }
+  p.curveType = type;
+  if (type == IC_LINE || type == IC_GAMMA) RebuildAll(p);
+  if (type == IC_CURVE)
+    for (int c = 0; c < Channels(p); c++) DefaultCurvePoints(&CurrentSet(p), c);
+}
+
+// A field's new value: to the one channel edited, or to every channel by its
+// difference from the mean, clamped to the field's range.
+void ApplySliderChange(ImageControlParams &p, int id, int value) {
+  CurveSet &set = CurrentSet(p);
+  const bool gamma = id == IDC_IMGCTL_VALUE && p.curveType == IC_GAMMA;
+  int32_t *values = id == IDC_IMGCTL_BRIGHTNESS ? set.brightness : gamma ? set.gamma : set.contrast;
+  const int low = id == IDC_IMGCTL_BRIGHTNESS ? -255 : gamma ? 1 : -100;
+  const int high = id == IDC_IMGCTL_BRIGHTNESS ? 255 : gamma ? 500 : 100;
+  const int n = Channels(p);
+  if (AllChannels(p)) {
+    const int by = value - values[4];
+    for (int c = 0; c < n; c++) values[c] = std::clamp(values[c] + by, low, high);
+  } else {
+    values[std::clamp(p.channel, 0, 3)] = std::clamp(value, low, high);
+  }
+  ImageControlMeans(&set, n);
+  RebuildAll(p);
+  if (p.model == IC_HLS) p.hlsInUse = 1;
+}
+
+void ShowModel(HWND dialog, const ImageControlParams &p, bool cmyk) {
+  for (int k = 0; k < 3; k++) ShowWindow(GetDlgItem(dialog, IDC_IMGCTL_CHANNEL1 + k), cmyk ? SW_HIDE : SW_SHOW);
+  for (int k = 0; k < 4; k++) ShowWindow(GetDlgItem(dialog, IDC_IMGCTL_CMYK1 + k), cmyk ? SW_SHOW : SW_HIDE);
+  Enable(dialog, IDC_IMGCTL_RGB, !cmyk);
+  Enable(dialog, IDC_IMGCTL_HLS, !cmyk);
+  CheckRadioButton(dialog, IDC_IMGCTL_RGB, IDC_IMGCTL_HLS,
+                   cmyk || p.model == IC_CMY ? IDC_IMGCTL_CMY
+                   : p.model == IC_HLS       ? IDC_IMGCTL_HLS
+                                             : IDC_IMGCTL_RGB);
+}
+
+void LoadOrSaveLut(HWND dialog, ImageControlParams &p, bool save) {
+  OptionBlock &o = ThreadOptions();
+  int index = p.model == IC_CMYK ? 2 : 1;
+  char path[MAX_PATH];
+  CopyText(path, sizeof path, o.lutName);
+  if (FileDialog(dialog, path, g_LutFilePath, p.model == IC_CMYK ? "LKT" : "LUT", save ? FDLG_SAVE : FDLG_OPEN,
+                 save ? "Save LUT File" : "Load LUT File", kLutFilter, &index) != 1)
+    return;
+  // The name chosen stays, whatever becomes of the dialog.
+  CopyText(o.lutName, sizeof o.lutName, path);
+  LoadSaveImageControlLut(path, save ? 1 : 0, &p);
+}
+
+// A control's change into the image control's block: true when the tables changed.
+bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
+  ImageControlParams &p = *d->control;
+  if (code == BN_CLICKED && id >= IDC_IMGCTL_LINE && id <= IDC_IMGCTL_FREE) {
+    SetCurveType(p, id);
+  } else if (code == BN_CLICKED && id >= IDC_IMGCTL_RGB && id <= IDC_IMGCTL_HLS && !d->cmyk) {
+    p.model = id;
+    p.currentSet = id == IDC_IMGCTL_HLS ? IC_SET_HLS : IC_SET_RGB;
+    p.channelMask = 31, p.channel = 4;
+    p.state = id == IDC_IMGCTL_CMY ? (p.state | IC_INVERTED) : (p.state & ~IC_INVERTED);
+    ShowModel(dialog, p, d->cmyk);
+  } else if (code == BN_CLICKED && ((id >= IDC_IMGCTL_CHANNEL1 && id < IDC_IMGCTL_CHANNEL1 + 3) ||
+                                    (id >= IDC_IMGCTL_CMYK1 && id < IDC_IMGCTL_CMYK1 + 4))) {
+    const int c = id - (id >= IDC_IMGCTL_CMYK1 ? IDC_IMGCTL_CMYK1 : IDC_IMGCTL_CHANNEL1);
+    // A channel alone; the same channel again goes back to all of them.
+    if (!AllChannels(p) && p.channel == c)
+      p.channelMask = 31, p.channel = 4;
+    else
+      p.channelMask = 1 << c, p.channel = c;
+  } else if (code == NCN_CHANGED && (id == IDC_IMGCTL_VALUE || id == IDC_IMGCTL_BRIGHTNESS)) {
+    const int value = SpinValue(dialog, id);
+    const CurveSet &set = CurrentSet(p);
+    const int c = AllChannels(p) ? 4 : std::clamp(p.channel, 0, 3);
+    const int now = id == IDC_IMGCTL_BRIGHTNESS ? set.brightness[c]
+                    : p.curveType == IC_GAMMA   ? set.gamma[c]
+                                                : set.contrast[c];
+    if (value == now) return false;
+    ApplySliderChange(p, id, value);
+    DrawGraph(dialog, p);
+    return true;
+  } else if (code == BN_CLICKED && (id == IDC_IMGCTL_LOADLUT || id == IDC_IMGCTL_SAVELUT)) {
+    LoadOrSaveLut(dialog, p, id == IDC_IMGCTL_SAVELUT);
+  } else {
+    return false;
+  }
+  UpdateImageControlFields(dialog, p);
+  DrawGraph(dialog, p);
+  return true;
+}
+
+INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  ColourDialog *d = (ColourDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      d = (ColourDialog *)lParam;
+      if (d->command == CMD_EfxImageControl) {
+        ShowModel(dialog, *d->control, d->cmyk);
+        UpdateImageControlFields(dialog, *d->control);
+        DrawGraph(dialog, *d->control);
+      } else {
+        InitRangeDialog(dialog, d);
+      }
+      PreviewAttach attach{};
+      attach.pane = d->pane;
+      attach.command = d->command;
+      attach.params = d->Block();
+      attach.placeKey = TemplateOf(d->command)->placeKey;
+      if (AttachPreview(dialog, &attach, 1)) UpdatePreview(DialogPreview(dialog), 1);
+      return TRUE;
+    }
+    case UM_IMAGEPICKED:
+      if (d && lParam) Picked(dialog, d, *(const ColorSwatch *)lParam);
+      return TRUE;
+    case WM_COMMAND: {
+      if (!d) break;
+      const int id = LOWORD(wParam), code = HIWORD(wParam);
+      if (id == IDOK || id == IDCANCEL) {
+        EndDialog(dialog, id == IDOK ? 1 : 2);
+        return TRUE;
+      }
+      if (id == IDC_HELPBUTTON) {
+        ShowHelpContext((UINT)d->command);
+        return TRUE;
+      }
+      if (code == BN_CLICKED && (id == IDC_REMAP_PICK || id == IDC_HICON_PICK || id == IDC_POSTER_PICK)) {
+        DlgImagePickProc(dialog, message, wParam, lParam);
+        return TRUE;
+      }
+      const bool changed = d->command == CMD_EfxImageControl ? ImageControlCommand(dialog, d, id, code)
+                                                             : RangeCommand(dialog, d, id, code);
+      if (changed) UpdatePreview(DialogPreview(dialog), 4);
+      return changed;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int ColourEffectDialog(HWND pane, int command) {
+  const Template *t = TemplateOf(command);
+  if (!t) return 2;
+  Locked<CritSec> lock(g_dialogLock);
+  OptionBlock &o = ThreadOptions();
+  const ImageRecord *r = pane ? WindowRecord(pane) : nullptr;
+  ColourDialog d{};
+  d.command = command;
+  d.pane = pane;
+  d.cmyk = r && r->ColorModel == COLORMODEL_CMYK;
+  d.remap = o.remap, d.hiCon = o.hiCon, d.poster = o.posterize, d.mono = o.monochrome, d.pixellate = o.pixellate;
+  if (command == CMD_EfxImageControl) {
+    d.control.reset(new (std::nothrow) ImageControlParams(o.imageControl));
+    if (!d.control) return ReportError(ZE_NOMEM, nullptr), 2;
+    ImageControlParams &p = *d.control;
+    if (!(p.state & IC_TABLESREADY)) InitImageControl(&p);
+    if (d.cmyk) {
+      p.model = IC_CMYK, p.currentSet = IC_SET_CMYK, p.channels = 4, p.hlsInUse = 0;
+    } else {
+      if (p.model == IC_CMYK) p.model = IC_RGB;
+      p.channels = 3;
+      p.hlsInUse = (p.state & IC_HLSVALID) != 0;
+      p.currentSet = p.model == IC_HLS ? IC_SET_HLS : IC_SET_RGB;
+    }
+    p.state = (p.model == IC_CMY || p.model == IC_CMYK) ? (p.state | IC_INVERTED) : (p.state & ~IC_INVERTED);
+    p.state &= ~(IC_CHANGED | 64);
+  }
+  const INT_PTR rc = RunDialogParam(g_instance, t->id, pane, ColourDlgProc, (LPARAM)&d);
+  if (d.control) {
+    ImageControlParams &p = *d.control;
+    if (p.hlsInUse)
+      p.state |= IC_HLSVALID;
+    else if (p.model != IC_CMYK)
+      p.state &= ~IC_HLSVALID;
+  }
+  if (rc != 1) return 2;
+  switch (command) {
+    case CMD_EfxImageControl: o.imageControl = *d.control; break;
+    case CMD_EfxRemap: o.remap = d.remap; break;
+    case CMD_EfxHiCon: o.hiCon = d.hiCon; break;
+    case CMD_EfxPosterize: o.posterize = d.poster; break;
+    case CMD_EfxMonochrome: o.monochrome = d.mono; break;
+    default: o.pixellate = d.pixellate; break;
+  }
+  return 1;
+}

@@ -1,0 +1,419 @@
+// The colour effects' queue lines played by the real program from the
+// command line at first-start settings: Targa files made by netpbm, each
+// line applied by EDIT:APPLY-FULL and saved, read back by netpbm and compared
+// with ImageMagick where it has the same operation, else with plain formulas
+// over the source pixels (top row first, as the files hold them); the same
+// bytes from every processor count; broken LUT files said and refused.
+#include "resources/resource.h"
+#include "effects/effectparams.h"
+#include "core/util/pixels.h"
+#include "panels/swatch.h"
+#include "tests/support/filedialogs.h"
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+using program::Running;
+
+// Red, green, blue per pixel, the top row first.
+struct Pic {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t *at(int x, int y) const {
+    x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+    return &rgb[((size_t)y * w + x) * 3];
+  }
+};
+
+Pic Noise(int w, int h, uint32_t seed, bool grey) {
+  Pic p{w, h, std::vector<uint8_t>((size_t)w * h * 3)};
+  for (size_t i = 0; i < p.rgb.size(); i++) {
+    seed = seed * 1664525u + 1013904223u;
+    p.rgb[i] = (uint8_t)(seed >> 24);
+    if (grey && i % 3) p.rgb[i] = p.rgb[i - i % 3];
+  }
+  return p;
+}
+
+std::string Ppm(const Pic &p) {
+  return "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n" + std::string(p.rgb.begin(), p.rgb.end());
+}
+
+// A 24-bit uncompressed Targa file by netpbm, and the PPM it came from.
+bool WriteTarga(const Pic &p, const std::string &tga) {
+  WriteAll(tga + ".ppm", Ppm(p));
+  return hostcmd::Run("pamtotga -norle -rgb '" + hostcmd::HostPath(tga + ".ppm") + "'", tga);
+}
+
+Pic ReadTarga(const std::string &tga, int w, int h) {
+  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(tga) + "'", tga + ".out.ppm")) return {};
+  return {w, h, libfiles::PnmSamples(ReadAll(tga + ".out.ppm"), "P6", w, h)};
+}
+
+Pic ByMagick(const std::string &ppm, const std::string &ops, int w, int h) {
+  if (!hostcmd::Run("convert '" + hostcmd::HostPath(ppm) + "' " + ops + " ppm:-", ppm + ".magick.ppm")) return {};
+  return {w, h, libfiles::PnmSamples(ReadAll(ppm + ".magick.ppm"), "P6", w, h)};
+}
+
+// A LUT file: each table's 256 entries, 20 to a line.
+std::string LutText(const std::vector<std::function<int(int)>> &tables) {
+  std::string s;
+  char cell[8];
+  for (const auto &t : tables) {
+    for (int i = 0; i < 256; i++) {
+      snprintf(cell, sizeof cell, "%4d", t(i));
+      s += cell;
+      if (i % 20 == 19) s += "\n";
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+// The lightness turned over in hue, lightness and saturation, the hue through
+// its 0..255 scale, a grey with saturation 0.
+void InvertLightness(const uint8_t *in, uint8_t *out) {
+  int h, l, s, r, g, b;
+  RGBtoHLS(in[0], in[1], in[2], &h, &l, &s);
+  if (h >= 0) h = 6 * (h / 6) + ((6 * (h / 6)) >> 8);
+  HLStoRGB(&r, &g, &b, h, 255 - l, h < 0 ? 0 : s);
+  out[0] = (uint8_t)r, out[1] = (uint8_t)g, out[2] = (uint8_t)b;
+}
+
+struct Case {
+  const char *picture;  // "in", "grey" or "cells"
+  std::string line;
+  // The reference: each output pixel from the source picture (x, y from the top).
+  std::function<void(const Pic &, int, int, uint8_t *)> want;
+  std::string magick;  // or ImageMagick's operators on the source
+  int tolerance;
+};
+
+}  // namespace
+
+// Image control through LUT files (per channel, the HLS pass), monochrome,
+// hi-con, posterize, remap and pixellate, each line against its reference,
+// and at 2, 3, 4 and 8 processors byte for byte what one processor writes.
+TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
+  const std::string dir = program::FirstStartFolder("colourfx_rows");
+  ASSERT_FALSE(dir.empty());
+  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  // Heights no band count above 1 divides, and not multiples of the cells.
+  const Pic in = Noise(37, 23, 6304, false), grey = Noise(37, 23, 6306, true), cells = Noise(40, 24, 6309, false);
+  for (auto [name, p] : {std::pair{"in", &in}, std::pair{"grey", &grey}, std::pair{"cells", &cells}})
+    ASSERT_TRUE(WriteTarga(*p, ui::JoinPath(dir, std::string(name) + ".tga"))) << name;
+  auto identity = [](int i) { return i; };
+  WriteAll(ui::JoinPath(dir, "inv.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; }, [](int i) { return 255 - i; }}));
+  WriteAll(ui::JoinPath(dir, "chan.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return i / 2; }, identity}));
+  WriteAll(ui::JoinPath(dir, "hls.lut"),
+           LutText({identity, identity, identity, identity, [](int i) { return 255 - i; }, identity}));
+  // The fifth entry of the palette a first start has.
+  uint8_t triplets[768];
+  DefaultPaletteTriplets(triplets);
+  const uint8_t entry5[3] = {triplets[17], triplets[16], triplets[15]};
+
+  const Case cases[] = {
+      {"in", "EFX:IMAGE-CONTROL LUTNAME=\"inv.lut\"", nullptr, "-channel RGB -negate", 0},
+      {"in", "EFX:IMAGE-CONTROL LUTNAME=\"chan.lut\"",
+       [](const Pic &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         o[0] = (uint8_t)(255 - s[0]), o[1] = (uint8_t)(s[1] / 2), o[2] = s[2];
+       },
+       "", 0},
+      {"in", "EFX:IMAGE-CONTROL LUTNAME=\"hls.lut\"",
+       [](const Pic &p, int x, int y, uint8_t *o) { InvertLightness(p.at(x, y), o); }, "", 0},
+      {"in", "EFX:MONOCHROME MODE=LUM",
+       [](const Pic &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         o[0] = o[1] = o[2] = (uint8_t)((77 * s[0] + 151 * s[1] + 28 * s[2] + 128) >> 8);
+       },
+       "", 0},
+      // Both set points at 128, black and white: ImageMagick's threshold.
+      {"grey", "EFX:HI-CON SETPT=128,128 LOCOLR=0,0,0 HICOLR=255,255,255", nullptr, "-threshold 50.198%", 0},
+      {"in", "EFX:POSTERIZE PLANE=LIT LITIN=100,200 RANGE=5,5",
+       [&entry5](const Pic &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         const int l = (std::max({s[0], s[1], s[2]}) + std::min({s[0], s[1], s[2]})) >> 1;
+         memcpy(o, l >= 100 && l <= 200 ? entry5 : s, 3);
+       },
+       "", 0},
+      {"in", "EFX:REMAP LITIN=0,255 LITOUT=255,0",
+       [](const Pic &p, int x, int y, uint8_t *o) { InvertLightness(p.at(x, y), o); }, "", 0},
+      // Average cells of 8 on sides that are multiples of 8: ImageMagick's box scaling.
+      {"cells", "EFX:PIXELLATE SIZE=8,8 COLOR=AVERAGE ALIGN=NO", nullptr, "-scale 12.5% -scale 800%", 1},
+      // Cells count from the bottom-left corner: the top row of cells is cut
+      // short. A cell samples the pixel half a cell right of its left edge
+      // and half a cell up from its lowest row.
+      {"in", "EFX:PIXELLATE SIZE=5,4 COLOR=SAMPLE ALIGN=NO",
+       [](const Pic &p, int x, int y, uint8_t *o) {
+         const int up = p.h - 1 - y, cellUp = up - up % 4, cellX = x - x % 5;
+         memcpy(o, p.at(cellX + 2, p.h - 1 - (cellUp + 2)), 3);
+       },
+       "", 0},
+      {"in", "EFX:PIXELLATE SIZE=6,6 COLOR=AVERAGE",
+       [](const Pic &p, int x, int y, uint8_t *o) {
+         const int up = p.h - 1 - y, cellUp = up - up % 6, cellX = x - x % 6;
+         for (int b = 0; b < 3; b++) {
+           int sum = 0;
+           for (int j = cellUp; j < cellUp + 6; j++)
+             for (int i = cellX; i < cellX + 6; i++) sum += p.at(i, p.h - 1 - j)[b];  // edges repeated
+           o[b] = (uint8_t)(sum / 36);
+         }
+       },
+       "", 0},
+  };
+  std::string que;
+  for (size_t i = 0; i < std::size(cases); i++)
+    que += "FILE:OPEN FILENAME=\"" + std::string(cases[i].picture) + ".tga\"\n" + cases[i].line +
+           "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" + std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
+  WriteAll(ui::JoinPath(dir, "colour.que"), que);
+  const Pic *pictures[] = {&in, &grey, &cells};
+  std::vector<Pic> single(std::size(cases));
+  for (int processors : {1, 2, 3, 4, 8}) {
+    // The settings a first start writes, then the processors and the remap's plane.
+    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"),
+             firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\nRemapFlag, 2\n");
+    for (size_t i = 0; i < std::size(cases); i++)
+      DeleteFileA(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga").c_str());
+    Running r = program::StartIn(dir, "colour.que");
+    ASSERT_TRUE(r.frame);
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] { return ui::FileExists(ui::JoinPath(dir, "out" + std::to_string(std::size(cases) - 1) + ".tga")); },
+        6 * ui::kWait))
+        << processors;
+    ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+    HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
+    EXPECT_FALSE(box) << ui::ReadMessageBox(box).text;
+    program::Exit(r);
+    for (size_t i = 0; i < std::size(cases); i++) {
+      const Case &c = cases[i];
+      const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : 2];
+      const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), src.w, src.h);
+      ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
+      if (processors > 1) {
+        EXPECT_TRUE(out.rgb == single[i].rgb) << c.line << " at " << processors << " processors";
+        continue;
+      }
+      single[i] = out;
+      Pic want = src;
+      if (!c.magick.empty())
+        want = ByMagick(ui::JoinPath(dir, std::string(c.picture) + ".tga.ppm"), c.magick, src.w, src.h);
+      else
+        for (int y = 0; y < src.h; y++)
+          for (int x = 0; x < src.w; x++) c.want(src, x, y, &want.rgb[((size_t)y * src.w + x) * 3]);
+      ASSERT_EQ(want.rgb.size(), src.rgb.size()) << c.line;
+      int wrong = 0;
+      for (size_t k = 0; k < want.rgb.size(); k++)
+        if (std::abs(out.rgb[k] - want.rgb[k]) > c.tolerance && wrong++ < 3)
+          ADD_FAILURE() << c.line << ": pixel " << k / 3 % src.w << "," << k / 3 / src.w << " byte " << k % 3 << " is "
+                        << (int)out.rgb[k] << ", want " << (int)want.rgb[k];
+      EXPECT_EQ(wrong, 0) << c.line;
+    }
+  }
+}
+
+// A LUT file without a value, or none at all, stops its line with the
+// message naming it; the picture is saved unchanged.
+TEST(ColourEffectRows, ABrokenOrMissingLutFileIsSaidAndChangesNothing) {
+  const std::string dir = program::FirstStartFolder("colourfx_badlut");
+  ASSERT_FALSE(dir.empty());
+  const Pic in = Noise(9, 7, 39, false);
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  WriteAll(ui::JoinPath(dir, "words.lut"), "no numbers here\r\n");
+  struct Bad {
+    const char *file, *says;
+  } bad[] = {{"words.lut", "Invalid LUT File"}, {"gone.lut", "not found"}};
+  for (const Bad &b : bad) {
+    WriteAll(ui::JoinPath(dir, "bad.que"), std::string("FILE:OPEN FILENAME=\"in.tga\"\nEFX:IMAGE-CONTROL LUTNAME=\"") +
+                                               b.file + "\"\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out.tga\"\n");
+    DeleteFileA(ui::JoinPath(dir, "out.tga").c_str());
+    Running r = program::StartIn(dir, "bad.que");
+    ASSERT_TRUE(r.frame);
+    HWND box = ui::WaitDialog(r.app.pid, nullptr, 2 * ui::kWait);
+    ASSERT_TRUE(box) << b.file;
+    // The file's name, in the text or as the box's caption, and what is wrong.
+    const std::string text = ui::Text(box) + ": " + ui::ReadMessageBox(box).text;
+    EXPECT_NE(text.find(b.file), std::string::npos) << text;
+    EXPECT_NE(text.find(b.says), std::string::npos) << text;
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+    // A later box (the queue's own) answered too.
+    if (HWND more = ui::WaitDialog(r.app.pid, nullptr, ui::kWait)) {
+      ui::PressButton(more, IDOK);
+      ui::WaitGone(more);
+    }
+    ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+    program::Exit(r);
+    // Whatever the queue went on to do, the image control changed no pixel.
+    if (ui::FileExists(ui::JoinPath(dir, "out.tga"))) {
+      EXPECT_TRUE(ReadTarga(ui::JoinPath(dir, "out.tga"), in.w, in.h).rgb == in.rgb) << b.file;
+    }
+  }
+}
+
+namespace {
+
+HWND Control(HWND dlg, int id) { return ui::FindChild(dlg, {.id = id}); }
+
+bool TypeInto(HWND dlg, int id, const std::string &text) {
+  HWND control = Control(dlg, id);
+  HWND edit = control ? ui::FindChild(control, {.cls = "Edit"}) : nullptr;
+  if (!edit) return false;
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
+}
+
+struct DialogCase {
+  int command;
+  const char *title;
+  // What the user does in the dialog before OK.
+  std::function<bool(const Running &, HWND)> set;
+  std::function<void(const Pic &, int, int, uint8_t *)> want;
+};
+
+}  // namespace
+
+// Each options dialog at first-start settings, set by keys and clicks as a
+// user sets it, then OK, Edit > Apply Full and Save As: the saved picture is
+// the reference, and Undo gives the picture back for the next. The image
+// control loads its LUT through Load LUT's file dialog, and Save LUT writes
+// the gamma type's table by its formula.
+TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
+  const std::string dir = program::FirstStartFolder("colourfx_dialogs");
+  ASSERT_FALSE(dir.empty());
+  const Pic in = Noise(29, 21, 6308, false);
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  WriteAll(ui::JoinPath(dir, "inv.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; }, [](int i) { return 255 - i; }}));
+  uint8_t triplets[768];
+  DefaultPaletteTriplets(triplets);
+  const uint8_t entry5[3] = {triplets[17], triplets[16], triplets[15]};
+  auto press = [](HWND dlg, int id) { return ui::PressButton(dlg, id); };
+  const DialogCase cases[] = {
+      {CMD_EfxMonochrome, "Monochrome Options", [&](const Running &, HWND d) { return press(d, MONO_LUM); },
+       [](const Pic &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         o[0] = o[1] = o[2] = (uint8_t)((77 * s[0] + 151 * s[1] + 28 * s[2] + 128) >> 8);
+       }},
+      // The width typed goes into the height too.
+      {CMD_EfxPixellate, "Pixellate Options",
+       [&](const Running &, HWND d) {
+         return TypeInto(d, IDC_PIXELLATE_WIDTH, "4") && ui::WaitUntil([&] {
+                  return ui::Text(ui::FindChild(Control(d, IDC_PIXELLATE_HEIGHT), {.cls = "Edit"})) == "4";
+                }) &&
+                press(d, IDC_PIXELLATE_SAMPLE);
+       },
+       [](const Pic &p, int x, int y, uint8_t *o) {
+         const int up = p.h - 1 - y, cellUp = up - up % 4;
+         memcpy(o, p.at(x - x % 4 + 2, p.h - 1 - (cellUp + 2)), 3);
+       }},
+      // The colours black and white a first start has.
+      {CMD_EfxHiCon, "Hi-Con Options",
+       [&](const Running &, HWND d) { return TypeInto(d, IDC_HICON_HIGH, "128") && TypeInto(d, IDC_HICON_LOW, "128"); },
+       [](const Pic &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         const int l = (std::max({s[0], s[1], s[2]}) + std::min({s[0], s[1], s[2]})) >> 1;
+         o[0] = o[1] = o[2] = l > 128 ? 255 : 0;
+       }},
+      {CMD_EfxPosterize, "Posterize Options",
+       [&](const Running &, HWND d) {
+         return press(d, IDC_POSTER_LIT) && TypeInto(d, IDC_POSTER_SPIN1 + 2, "100") &&
+                TypeInto(d, IDC_POSTER_SPIN1 + 3, "200") && TypeInto(d, IDC_POSTER_RANGE1, "5") &&
+                TypeInto(d, IDC_POSTER_RANGE1 + 1, "5");
+       },
+       [&entry5](const Pic &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         const int l = (std::max({s[0], s[1], s[2]}) + std::min({s[0], s[1], s[2]})) >> 1;
+         memcpy(o, l >= 100 && l <= 200 ? entry5 : s, 3);
+       }},
+      {CMD_EfxRemap, "Remap Options",
+       [&](const Running &, HWND d) {
+         return press(d, IDC_REMAP_CHECK1 + 1) && TypeInto(d, IDC_REMAP_SPIN1 + 6, "255") &&
+                TypeInto(d, IDC_REMAP_SPIN1 + 7, "0");
+       },
+       [](const Pic &p, int x, int y, uint8_t *o) { InvertLightness(p.at(x, y), o); }},
+      {CMD_EfxImageControl, "Image Control",
+       [&](const Running &r, HWND d) {
+         return press(d, IDC_IMGCTL_LOADLUT) &&
+                filedialogs::AnswerFileDialog(r.app.pid, "Load LUT File", ui::JoinPath(dir, "inv.lut"));
+       },
+       [](const Pic &p, int x, int y, uint8_t *o) {
+         for (int b = 0; b < 3; b++) o[b] = (uint8_t)(255 - p.at(x, y)[b]);
+       }},
+  };
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const DialogCase &c = cases[i];
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    HWND dlg = program::PickUntilDialog(r, c.command, c.title);
+    ASSERT_TRUE(dlg) << c.title;
+    ASSERT_TRUE(c.set(r, dlg)) << c.title;
+    ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "colourfx_dialog" + std::to_string(i) + ".bmp"));
+    ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+    ASSERT_TRUE(ui::WaitGone(dlg)) << c.title;
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    HWND ask = program::PickUntilDialog(r, CMD_EditApplyFull);
+    ASSERT_TRUE(ask && ui::PressButton(ask, IDOK) && ui::WaitGone(ask)) << c.title;
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    const std::string out = ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga");
+    HWND save = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
+    ASSERT_TRUE(save && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", out)) << c.title;
+    ASSERT_TRUE(
+        ui::WaitUntil([&] { return ui::FileExists(out) && ReadTarga(out, in.w, in.h).rgb.size() == in.rgb.size(); }));
+    const Pic got = ReadTarga(out, in.w, in.h);
+    Pic want = in;
+    for (int y = 0; y < in.h; y++)
+      for (int x = 0; x < in.w; x++) c.want(in, x, y, &want.rgb[((size_t)y * in.w + x) * 3]);
+    int wrong = 0;
+    for (size_t k = 0; k < want.rgb.size(); k++)
+      if (got.rgb[k] != want.rgb[k] && wrong++ < 3)
+        ADD_FAILURE() << c.title << ": pixel " << k / 3 % in.w << "," << k / 3 / in.w << " byte " << k % 3 << " is "
+                      << (int)got.rgb[k] << ", want " << (int)want.rgb[k];
+    EXPECT_EQ(wrong, 0) << c.title;
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
+    ASSERT_TRUE(ui::WaitUntil([&] { return program::WaitPictureFree(r); }));
+  }
+  // Gamma 200 in the image control, written by Save LUT: each table entry
+  // trunc(sqrt(255 i) + 0.5), 20 to a line; no curve file beside it.
+  HWND dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_LINE + 1));
+  ASSERT_TRUE(
+      ui::WaitUntil([&] { return ui::Text(ui::FindChild(Control(dlg, IDC_IMGCTL_VALUE), {.cls = "Edit"})) == "100"; }));
+  ASSERT_TRUE(TypeInto(dlg, IDC_IMGCTL_VALUE, "200"));
+  WriteAll(ui::JoinPath(dir, "gamma.ctl"), "stale");
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_SAVELUT));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save LUT File", ui::JoinPath(dir, "gamma.lut")));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "gamma.lut")); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  program::ExitDiscarding(r);
+  std::string want;
+  for (int c = 0; c < 3; c++) {
+    for (int i = 0; i < 256; i++) {
+      char cell[8];
+      snprintf(cell, sizeof cell, "%4d", i == 0 ? 0 : i == 255 ? 255 : (int)std::trunc(std::sqrt(255.0 * i) + 0.5));
+      if (i && i % 20 == 0) want += "\n";
+      want += cell;
+    }
+    want += "\n";
+  }
+  EXPECT_EQ(ReadAll(ui::JoinPath(dir, "gamma.lut")), want);
+  EXPECT_FALSE(ui::FileExists(ui::JoinPath(dir, "gamma.ctl")));
+}
