@@ -123,6 +123,56 @@ TEST(QueueFilterRows, FilterLinesApplyWithTheirKeywords) {
   }
 }
 
+// A queue's applies run in bands as they do from the menu, the band threads
+// of one apply serving the next: Unsharp and then a colour multiplied in, on
+// two pictures in a row, write the single-thread bytes in every band count.
+TEST(QueueFilterRows, BandedAppliesInARowWriteTheSingleThreadBytes) {
+  // 61 rows: no band count above 1 divides them.
+  std::string ppm = "P6\n37 61\n255\n";
+  uint32_t seed = 777;
+  for (int i = 0; i < 37 * 61 * 3; i++) {
+    seed = seed * 1103515245u + 12345u;
+    ppm += (char)((seed >> 16) & 0xff);
+  }
+  std::string single[2];
+  for (int processors : {1, 3, 4}) {
+    const std::string dir = ui::MakeZadiriFolder("queue_bands" + std::to_string(processors));
+    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), "ProcessorsInSystem, " + std::to_string(processors) + "\n");
+    const std::string source = ui::JoinPath(dir, "source.ppm"), tif = ui::JoinPath(dir, "source.tif");
+    WriteAll(source, ppm);
+    ASSERT_TRUE(hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(source) + "'", tif));
+    std::string que;
+    for (int i = 0; i < 2; i++)
+      que += "FILE:OPEN FILENAME=\"" + tif +
+             "\"\nCALCULATE:NORMAL\nFILTER:UNSHARP RADIUS=2,2 AMT=50\nEDIT:APPLY-FULL\n"
+             "COLOR:PRIMARY RGB=240,220,190\nAPPLY:COLOR\nCALCULATE:MULTIPLY\nEDIT:APPLY-FULL\nAPPLY:EFX\n"
+             "FILE:SAVE-AS FILENAME=\"" +
+             ui::JoinPath(dir, "out" + std::to_string(i) + ".bmp") + "\"\nFILE:CLOSE\n";
+    WriteAll(ui::JoinPath(dir, "bands.que"), que);
+    Running r = StartIn(dir, "\"" + ui::JoinPath(dir, "bands.que") + "\"");
+    ASSERT_TRUE(r.frame);
+    ASSERT_TRUE(WaitQueueEnd(r.frame));
+    EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));
+    Exit(r);
+    for (int i = 0; i < 2; i++) {
+      const std::string out = ReadAll(ui::JoinPath(dir, "out" + std::to_string(i) + ".bmp"));
+      ASSERT_GT(out.size(), (size_t)37 * 61 * 3) << processors;
+      if (processors == 1) {
+        single[i] = out;
+        const Pic src = libfiles::ParsePpmRgb(ppm), back = ReadBmp(ui::JoinPath(dir, "out0.bmp"));
+        ASSERT_EQ(back.w, src.w);
+        ASSERT_EQ(back.h, src.h);
+        int same = 0;  // the work was done
+        for (int y = 0; y < src.h; y++)
+          for (int x = 0; x < src.w; x++) same += back.at(x, y, 0) == src.at(x, y, 0);
+        EXPECT_LT(same, src.w * src.h / 4);
+      } else {
+        EXPECT_TRUE(out == single[i]) << "picture " << i << " in " << processors << " bands";
+      }
+    }
+  }
+}
+
 // A radius beyond the largest effect size, and a custom filter line with no
 // file while no kernel is set, stop the queue with their messages.
 TEST(QueueFilterRows, ARadiusAboveTheLimitOrACustomLineWithoutFileIsRefused) {
