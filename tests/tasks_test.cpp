@@ -12,7 +12,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <set>
 
 using namespace taskimages;
 
@@ -508,7 +507,7 @@ struct BandPlan {
   std::atomic<int> act[4];
   std::atomic<ImageRecord *> seen[4];
   std::atomic<DWORD> thread[4];
-  std::atomic<bool> heldOwnMutex[4];
+  std::atomic<bool> onPhantom[4];
   std::atomic<int> ran{0};
 };
 BandPlan g_plan;
@@ -516,7 +515,7 @@ int PlannedBand(TaskRecord *t) {
   const int i = (int)t->CommandId;
   g_plan.seen[i] = t->Image;
   g_plan.thread[i] = GetCurrentThreadId();
-  g_plan.heldOwnMutex[i] = t->Image && IsMutexBusy(t->Image->Mutex);
+  g_plan.onPhantom[i] = t->Image && (t->Image->WindowState & WST_PHANTOM);
   g_plan.ran++;
   switch (g_plan.act[i].load()) {
     case BAND_FAIL: return 1;
@@ -542,7 +541,7 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
     std::vector<TaskRecord *> bands;
     int i = 0;
     for (int act : acts) {
-      g_plan.act[i] = act, g_plan.seen[i] = nullptr, g_plan.thread[i] = 0, g_plan.heldOwnMutex[i] = false;
+      g_plan.act[i] = act, g_plan.seen[i] = nullptr, g_plan.thread[i] = 0, g_plan.onPhantom[i] = false;
       TaskRecord *t = NewTask(PlannedBand, image, nullptr);
       t->Window = nullptr;
       t->CommandId = i++;
@@ -553,26 +552,25 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
     EXPECT_NE(r, nullptr);
     return r;
   };
-  // Two runs: each band on a phantom of its own, never the image, holding
-  // that phantom's mutex; the second run's threads are the first's.
+  // Two runs: each band on a thread of a phantom window, with that window's
+  // record, never the image's; the second run makes no thread.
   BandRun *r = run({BAND_OK, BAND_OK, BAND_OK});
   ASSERT_TRUE(r);
   EXPECT_EQ(EndBandTasks(r), 0);
   EXPECT_EQ(g_plan.ran.load(), 3);
   const int made = BandWorkersMade();
-  std::set<DWORD> first;
+  EXPECT_GT(made, 0);
   for (int i = 0; i < 3; i++) {
-    first.insert(g_plan.thread[i]);
+    EXPECT_NE(g_plan.thread[i].load(), GetCurrentThreadId()) << i;
     EXPECT_NE(g_plan.seen[i].load(), nullptr);
     EXPECT_NE(g_plan.seen[i].load(), image.r) << i;
-    EXPECT_TRUE(g_plan.heldOwnMutex[i]) << i;
+    EXPECT_TRUE(g_plan.onPhantom[i]) << i;
   }
   EXPECT_EQ(IsMutexBusy(image.r->Mutex), 0);
   r = run({BAND_OK, BAND_OK, BAND_OK});
   ASSERT_TRUE(r);
   EXPECT_EQ(EndBandTasks(r), 0);
   EXPECT_EQ(BandWorkersMade(), made) << "the second apply made threads of its own";
-  for (int i = 0; i < 3; i++) EXPECT_EQ(first.count(g_plan.thread[i]), 1u) << i;
 
   // A failing band and two that run until Esc: stopped, every band counts
   // as failed (run or dropped), and the run ends.
@@ -591,6 +589,15 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
   for (int i = 0; i < 3; i++) g_plan.act[i] = BAND_OK;
   EXPECT_EQ(EndBandTasks(r), 0) << "a stale Esc stopped a band of the next run";
   EXPECT_EQ(g_plan.ran.load(), 3);
+
+  // A band that cannot get its row buffers says so and never runs: it
+  // counts as failed, so its master does not take its rows for done.
+  g_MaxImageWidth = -1;  // restored by the spill setup
+  r = run({BAND_OK});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(AnswerTaskBox(), "Out Of Memory");
+  EXPECT_EQ(EndBandTasks(r), 1);
+  EXPECT_EQ(g_plan.ran.load(), 0);
 }
 
 // ---- Priorities and busy images ----
