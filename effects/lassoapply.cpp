@@ -1,9 +1,9 @@
 // The lasso apply: Edit's Apply commands start a task that applies the
 // current colour, effect or earlier image inside the lasso or over a
 // rectangle, split into bands over the processors when allowed. A band runs
-// on a thread of a hidden phantom window and holds only that window's mutex;
-// the master holds the image's, opens the one undo step, runs the last band
-// itself and waits for the others.
+// on a band worker, a thread with a hidden phantom window of its own, and
+// holds only that window's mutex; the master holds the image's, opens the one
+// undo step, runs the last band itself and waits for the others.
 #include "effects/effects.h"
 #include "effects/bands.h"
 #include "effects/lassoapply.h"
@@ -23,6 +23,7 @@
 #include "objects/objects.h"
 #include "paint/paint.h"
 #include "panels/panels.h"
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -155,12 +156,6 @@ int ApplyTaskWorker(TaskRecord *t) {
   return rc == ZE_OK ? 0 : 1;
 }
 
-struct Band {
-  HWND phantom = nullptr;
-  HANDLE thread = nullptr;
-  DWORD id = 0;
-};
-
 // The band master: splits the rows, starts a band on a phantom window for
 // each but the last, applies the last itself, and waits for all.
 int BandMasterWorker(TaskRecord *t) {
@@ -170,7 +165,6 @@ int BandMasterWorker(TaskRecord *t) {
   ImageRecord *r = WindowRecord(job->image);
   int rc = ZE_OK;
   PixelRect whole = job->rect;
-  std::vector<Band> bands;
   {
     // The master renders the lasso once to learn its extent.
     if (job->lasso) {
@@ -192,7 +186,9 @@ int BandMasterWorker(TaskRecord *t) {
   }
   UndoBeginEdit(job->image);
   std::vector<int> first, last;
-  const int n = SplitBands(whole.top, whole.bottom, g_ProcessorsInSystem, first, last);
+  // No more bands than processors to run them: more would only take turns.
+  const int n =
+      SplitBands(whole.top, whole.bottom, std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable()), first, last);
   char caption[128];
   if (job->command == CMD_ApplyColor)
     CopyText(caption, sizeof caption, "Applying Color,");
@@ -203,70 +199,51 @@ int BandMasterWorker(TaskRecord *t) {
   StatusProgress(job->image, whole.bottom - whole.top + 1);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
   const int saveMode = r->MaskMode, savePlace = r->MaskPlace;
-  int masterFirst = first.empty() ? whole.top : first.back();
+  // The secondary bands' records, handed to the band workers.
+  std::vector<TaskRecord *> records;
   for (int i = 0; i + 1 < n; i++) {
-    Band b;
-    b.phantom = CreatePhantomWindow(HWND_MESSAGE);
-    ImageRecord *pr = b.phantom ? WindowRecord(b.phantom) : nullptr;
-    ApplyJob *bj = pr ? (ApplyJob *)MemCalloc(1, sizeof(ApplyJob)) : nullptr;
+    ApplyJob *bj = (ApplyJob *)MemCalloc(1, sizeof(ApplyJob));
     TaskRecord *bt = bj ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
     if (!bt) {
-      if (pr) ReportAssert();
+      ReportAssert();
       MemFree(bj);
-      if (b.phantom) DestroyWindow(b.phantom);
-      masterFirst = first[(size_t)i];  // the master covers the rows from here on
       break;
     }
-    pr->Width = r->Width, pr->Height = r->Height, pr->PixelBytes = r->PixelBytes;
     *bj = *job;
     bj->rect.top = first[(size_t)i], bj->rect.bottom = last[(size_t)i];
     bj->coverage = whole;
     bj->flags = job->flags | ApplyWorkerBand;
     bt->Worker = ApplyTaskWorker;
-    bt->Window = b.phantom;  // the band waits for the phantom's mutex, never the image's
-    bt->Image = r;
+    bt->Image = r;  // the worker runs it on its phantom, whose mutex it waits for, never the image's
     bt->CommandId = job->command;
     bt->Data = bj;
-    b.thread = StartLassoTask(b.phantom, 0, 0, LassoTaskThreadProc, bt, 0, &b.id);
-    if (!b.thread) {
-      MemFree(bj), MemFree(bt);
-      DestroyWindow(b.phantom);
-      masterFirst = first[(size_t)i];
-      break;
-    }
-    bands.push_back(b);
+    records.push_back(bt);
   }
+  BandRun *run = records.empty() ? nullptr : StartBandTasks(records.data(), (int)records.size());
+  if (!run) {
+    for (TaskRecord *bt : records) MemFree(bt->Data), MemFree(bt);
+    records.clear();
+  }
+  // The master covers the rows from the first band no worker took on.
+  const int masterFirst = first.empty() ? whole.top : first[records.size()];
   ApplyJob mine = *job;
   mine.rect.top = masterFirst, mine.rect.bottom = whole.bottom;
   mine.coverage = whole;
   mine.flags = job->flags | ApplyWorkerBand;
   rc = ApplyJobRows(mine);
   bool escaped = rc == ZE_CANCELLED;
-  auto stopBands = [&] {
-    for (const Band &b : bands) PostThreadMessageA(b.id, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001u);
-  };
-  if (rc != ZE_OK) stopBands();
+  if (rc != ZE_OK) StopBandTasks(run);
   // Esc pressed after the master's own band still stops the others: the
   // master goes on polling while it waits for them.
-  std::vector<HANDLE> running;
-  for (const Band &b : bands) running.push_back(b.thread);
   EscapePoll escape;
-  while (!running.empty()) {
-    const DWORD w = WaitForMultipleObjects((DWORD)running.size(), running.data(), TRUE, 20);
-    if (w != WAIT_TIMEOUT) break;
+  while (!WaitBandTasks(run, 20)) {
     if (!escaped && escape()) {
       escaped = true;
       if (rc == ZE_OK) rc = ZE_CANCELLED;
-      stopBands();
+      StopBandTasks(run);
     }
   }
-  for (const Band &b : bands) {
-    WaitForSingleObject(b.thread, INFINITE);
-    DWORD code = 0;
-    if (GetExitCodeThread(b.thread, &code) && code != 0 && rc == ZE_OK) rc = ZE_REPORTED;
-    CloseHandle(b.thread);
-    DestroyWindow(b.phantom);
-  }
+  if (EndBandTasks(run) != 0 && rc == ZE_OK) rc = ZE_REPORTED;
   if (escaped) RollBackRows(job->image, &whole, whole.bottom);
   UpdateScreenCache(r, SCU_END, nullptr, 0);
   StatusProgress(job->image, 0);
@@ -310,7 +287,6 @@ int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
   if (rule == BAND_NEEDSUNDO)
     ErrorBox(window, nullptr, MB_OK | MB_ICONINFORMATION, "%s",
              "Undo Must be Enabled for Multi-Processor Support.\nProcedure Will be Applied Using 1 Processor Only.");
-  if (QueuePlaying()) rule = BAND_NO;  // inline in the queue's thread: one thread
   t->Worker = rule == BAND_YES ? BandMasterWorker : ApplyTaskWorker;
   t->Window = window;
   t->Image = r;

@@ -344,6 +344,43 @@ TEST_F(Effects, EveryFilterGivesTheSingleThreadBytesInEveryBandCount) {
   }
 }
 
+// Applies one after another, in bands: the threads of the first serve the
+// later ones, and each apply writes the single-thread bytes.
+TEST_F(Effects, BandedAppliesInARowShareTheirThreadsAndKeepTheSingleThreadBytes) {
+  OptionBlock &o = ThreadOptions();
+  o.words[OB_TRANSPARENCY] = 255;
+  o.primary.blue = 190, o.primary.green = 220, o.primary.red = 240;
+  FilterParams &f = o.filters[CMD_FilterUnsharp - FILTER_FIRST];
+  f.words[FP_RADIUSX] = 2, f.words[FP_RADIUSY] = 2, f.words[FP_LEVEL] = 0, f.words[FP_CHOICE1] = 50;
+  f.words[FP_COMMAND] = CMD_FilterUnsharp;
+  o.currentFilter = &f;
+  std::vector<uint8_t> single[2];
+  int made = -1;
+  for (int processors : {1, 4, 4}) {
+    g_ProcessorsInSystem = processors;
+    for (int picture = 0; picture < 2; picture++) {
+      Image &im = Add(31, 43, 1);
+      const std::vector<uint8_t> before = Fill(im, 91 + picture);
+      o.words[OB_CALCMODE] = CMD_CalculateNormal;
+      ApplyFull(im, CMD_EfxFilter);
+      o.words[OB_CALCMODE] = CMD_CalculateMultiply;
+      ApplyFull(im);
+      const std::vector<uint8_t> now = Pixels(im);
+      if (processors == 1) {
+        EXPECT_NE(now, before);
+        single[picture] = now;
+        continue;
+      }
+      EXPECT_EQ(now, single[picture]) << "picture " << picture << " in " << processors << " bands";
+      if (made < 0) made = BandWorkersMade();
+      EXPECT_EQ(BandWorkersMade(), made) << "a later apply started threads of its own";
+    }
+  }
+  if (ProcessorsAvailable() > 1) {
+    EXPECT_GT(made, 0);
+  }
+}
+
 // A band's neighbour row that the undo step does not hold yet is read from
 // the image. The band owning the row may save it and rewrite it just then,
 // after the undo step was asked: the neighbour still gets the row as it was.

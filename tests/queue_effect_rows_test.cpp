@@ -38,6 +38,27 @@ int64_t WindowSum(const Pic &p, int x, int y, int b, int rx, int ry) {
 }
 int Byte(int64_t v) { return (int)std::clamp<int64_t>(v, 0, 255); }
 
+// A picture of w x h bytes from a plain generator: every neighbour differs.
+std::string NoisePpm(int w, int h, uint32_t seed) {
+  std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (int i = 0; i < w * h * 3; i++) {
+    seed = seed * 1103515245u + 12345u;
+    ppm += (char)((seed >> 16) & 0xff);
+  }
+  return ppm;
+}
+
+// The queue written into dir and played by the program started there, to
+// its end, with no box left up.
+void PlayQueue(const std::string &dir, const std::string &name, const std::string &que) {
+  WriteAll(ui::JoinPath(dir, name), que);
+  Running r = StartIn(dir, "\"" + ui::JoinPath(dir, name) + "\"");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));
+  Exit(r);
+}
+
 struct FilterCase {
   std::string line;
   std::function<int(const Pic &, int, int, int)> want;
@@ -51,12 +72,7 @@ struct FilterCase {
 TEST(QueueFilterRows, FilterLinesApplyWithTheirKeywords) {
   const std::string dir = ui::MakeZadiriFolder("queue_filters");
   // Varied pixels with hard edges, so that every neighbour matters.
-  std::string ppm = "P6\n29 21\n255\n";
-  uint32_t seed = 12345;
-  for (int i = 0; i < 29 * 21 * 3; i++) {
-    seed = seed * 1103515245u + 12345u;
-    ppm += (char)((seed >> 16) & 0xff);
-  }
+  const std::string ppm = NoisePpm(29, 21, 12345);
   const std::string source = ui::JoinPath(dir, "source.ppm"), tif = ui::JoinPath(dir, "source.tif");
   WriteAll(source, ppm);
   ASSERT_TRUE(hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(source) + "'", tif));
@@ -100,12 +116,7 @@ TEST(QueueFilterRows, FilterLinesApplyWithTheirKeywords) {
   for (size_t i = 0; i < std::size(cases); i++)
     que += "FILE:OPEN FILENAME=\"" + tif + "\"\n" + cases[i].line + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"" +
            ui::JoinPath(dir, "out" + std::to_string(i) + ".bmp") + "\"\nFILE:CLOSE\n";
-  WriteAll(ui::JoinPath(dir, "filters.que"), que);
-  Running r = StartIn(dir, "\"" + ui::JoinPath(dir, "filters.que") + "\"");
-  ASSERT_TRUE(r.frame);
-  ASSERT_TRUE(WaitQueueEnd(r.frame));
-  EXPECT_FALSE(ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true}));
-  Exit(r);
+  ASSERT_NO_FATAL_FAILURE(PlayQueue(dir, "filters.que", que));
   const Pic src = libfiles::ParsePpmRgb(ppm);
   ASSERT_EQ(src.w, 29);
   for (size_t i = 0; i < std::size(cases); i++) {
@@ -120,6 +131,46 @@ TEST(QueueFilterRows, FilterLinesApplyWithTheirKeywords) {
             ADD_FAILURE() << cases[i].line << " at " << x << "," << y << " channel " << b << ": " << out.at(x, y, b)
                           << " want " << cases[i].want(src, x, y, b);
     EXPECT_EQ(wrong, 0) << cases[i].line;
+  }
+}
+
+// A queue's applies run in bands as they do from the menu, the band threads
+// of one apply serving the next: Unsharp and then a colour multiplied in, on
+// two pictures in a row, write the single-thread bytes in every band count.
+TEST(QueueFilterRows, BandedAppliesInARowWriteTheSingleThreadBytes) {
+  // 61 rows: no band count above 1 divides them.
+  const std::string ppm = NoisePpm(37, 61, 777);
+  std::string single[2];
+  for (int processors : {1, 3, 4}) {
+    const std::string dir = ui::MakeZadiriFolder("queue_bands" + std::to_string(processors));
+    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), "ProcessorsInSystem, " + std::to_string(processors) + "\n");
+    const std::string source = ui::JoinPath(dir, "source.ppm"), tif = ui::JoinPath(dir, "source.tif");
+    WriteAll(source, ppm);
+    ASSERT_TRUE(hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(source) + "'", tif));
+    std::string que;
+    for (int i = 0; i < 2; i++)
+      que += "FILE:OPEN FILENAME=\"" + tif +
+             "\"\nCALCULATE:NORMAL\nFILTER:UNSHARP RADIUS=2,2 AMT=50\nEDIT:APPLY-FULL\n"
+             "COLOR:PRIMARY RGB=240,220,190\nAPPLY:COLOR\nCALCULATE:MULTIPLY\nEDIT:APPLY-FULL\nAPPLY:EFX\n"
+             "FILE:SAVE-AS FILENAME=\"" +
+             ui::JoinPath(dir, "out" + std::to_string(i) + ".bmp") + "\"\nFILE:CLOSE\n";
+    ASSERT_NO_FATAL_FAILURE(PlayQueue(dir, "bands.que", que));
+    for (int i = 0; i < 2; i++) {
+      const std::string out = ReadAll(ui::JoinPath(dir, "out" + std::to_string(i) + ".bmp"));
+      ASSERT_GT(out.size(), (size_t)37 * 61 * 3) << processors;
+      if (processors == 1) {
+        single[i] = out;
+        const Pic src = libfiles::ParsePpmRgb(ppm), back = ReadBmp(ui::JoinPath(dir, "out0.bmp"));
+        ASSERT_EQ(back.w, src.w);
+        ASSERT_EQ(back.h, src.h);
+        int same = 0;  // the work was done
+        for (int y = 0; y < src.h; y++)
+          for (int x = 0; x < src.w; x++) same += back.at(x, y, 0) == src.at(x, y, 0);
+        EXPECT_LT(same, src.w * src.h / 4);
+      } else {
+        EXPECT_TRUE(out == single[i]) << "picture " << i << " in " << processors << " bands";
+      }
+    }
   }
 }
 

@@ -497,6 +497,109 @@ TEST_F(Tasks, ABandThreadsOwnObjectsAreDestroyedWhileTheirStorageIsStillTheirs) 
   EXPECT_EQ(g_sentinelsIntact.load(), runs);
 }
 
+// Band workers: the threads of one apply's bands serve the next apply. A
+// band that fails or is stopped counts against its run, bands not begun are
+// dropped, and an Esc that reaches a worker after its bands have ended stops
+// nothing of the next run.
+namespace {
+enum BandAct { BAND_OK, BAND_FAIL, BAND_UNTILESC, BAND_POLLING };
+struct BandPlan {
+  std::atomic<int> act[4];
+  std::atomic<ImageRecord *> seen[4];
+  std::atomic<DWORD> thread[4];
+  std::atomic<bool> onPhantom[4];
+  std::atomic<int> ran{0};
+};
+BandPlan g_plan;
+int PlannedBand(TaskRecord *t) {
+  const int i = (int)t->CommandId;
+  g_plan.seen[i] = t->Image;
+  g_plan.thread[i] = GetCurrentThreadId();
+  g_plan.onPhantom[i] = t->Image && (t->Image->WindowState & WST_PHANTOM);
+  g_plan.ran++;
+  switch (g_plan.act[i].load()) {
+    case BAND_FAIL: return 1;
+    case BAND_UNTILESC:
+    case BAND_POLLING: {
+      // Polls Esc until it comes, or until the test lets a polling band end.
+      EscapePoll escape;
+      for (int k = 0; k < 1000; k++) {
+        if (escape()) return ZE_CANCELLED;
+        if (g_plan.act[i] == BAND_OK) return 0;
+        Sleep(10);
+      }
+      return 0;
+    }
+    default: return 0;
+  }
+}
+}  // namespace
+
+TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
+  Image &image = Add(8, 8, "image");
+  auto run = [&](std::initializer_list<int> acts) {
+    std::vector<TaskRecord *> bands;
+    int i = 0;
+    for (int act : acts) {
+      g_plan.act[i] = act, g_plan.seen[i] = nullptr, g_plan.thread[i] = 0, g_plan.onPhantom[i] = false;
+      TaskRecord *t = NewTask(PlannedBand, image, nullptr);
+      t->Window = nullptr;
+      t->CommandId = i++;
+      bands.push_back(t);
+    }
+    g_plan.ran = 0;
+    BandRun *r = StartBandTasks(bands.data(), (int)bands.size());
+    EXPECT_NE(r, nullptr);
+    return r;
+  };
+  // Two runs: each band on a thread of a phantom window, with that window's
+  // record, never the image's; the second run makes no thread.
+  BandRun *r = run({BAND_OK, BAND_OK, BAND_OK});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(EndBandTasks(r), 0);
+  EXPECT_EQ(g_plan.ran.load(), 3);
+  const int made = BandWorkersMade();
+  EXPECT_GT(made, 0);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_NE(g_plan.thread[i].load(), GetCurrentThreadId()) << i;
+    EXPECT_NE(g_plan.seen[i].load(), nullptr);
+    EXPECT_NE(g_plan.seen[i].load(), image.r) << i;
+    EXPECT_TRUE(g_plan.onPhantom[i]) << i;
+  }
+  EXPECT_EQ(IsMutexBusy(image.r->Mutex), 0);
+  r = run({BAND_OK, BAND_OK, BAND_OK});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(EndBandTasks(r), 0);
+  EXPECT_EQ(BandWorkersMade(), made) << "the second apply made threads of its own";
+
+  // A failing band and two that run until Esc: stopped, every band counts
+  // as failed (run or dropped), and the run ends.
+  r = run({BAND_FAIL, BAND_UNTILESC, BAND_UNTILESC});
+  ASSERT_TRUE(r);
+  ui::WaitUntil([&] { return g_plan.ran > 1 || WaitBandTasks(r, 0); }, 2000);
+  StopBandTasks(r);
+  EXPECT_TRUE(WaitBandTasks(r, 5000)) << "Esc did not stop the bands";
+  // Esc again, now that every band has ended: it reaches idle workers only.
+  StopBandTasks(r);
+  EXPECT_EQ(EndBandTasks(r), 3);
+  // The next run is not stopped by that Esc: a band that finds none waiting runs on.
+  r = run({BAND_POLLING, BAND_POLLING, BAND_POLLING});
+  ASSERT_TRUE(r);
+  ui::Pause(100);
+  for (int i = 0; i < 3; i++) g_plan.act[i] = BAND_OK;
+  EXPECT_EQ(EndBandTasks(r), 0) << "a stale Esc stopped a band of the next run";
+  EXPECT_EQ(g_plan.ran.load(), 3);
+
+  // A band that cannot get its row buffers says so and never runs: it
+  // counts as failed, so its master does not take its rows for done.
+  g_MaxImageWidth = -1;  // restored by the spill setup
+  r = run({BAND_OK});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(AnswerTaskBox(), "Out Of Memory");
+  EXPECT_EQ(EndBandTasks(r), 1);
+  EXPECT_EQ(g_plan.ran.load(), 0);
+}
+
 // ---- Priorities and busy images ----
 
 TEST(TaskPriority, StepsMoveAlongTheLadder) {

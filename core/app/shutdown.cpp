@@ -36,6 +36,7 @@ void ShutdownSequence() {
   DestroyNodeBox();
   DestroyLayersPalette();
   CloseTaskManager();
+  EndBandWorkers();
   CloseImportLibMutex();
   ClosePhotoCDMutex();
   InitMonitorCalibration(0);

@@ -5,6 +5,7 @@
 #include "core/app/app.h"
 #include "core/settings/settings.h"
 #include "core/memory/vimem.h"
+#include "core/windows/imagewin.h"
 #include "queue/queue.h"
 #include <algorithm>
 #include <atomic>
@@ -331,12 +332,222 @@ DWORD WINAPI LassoTaskThreadProc(void *param) {
     FreeTaskRows();
   } else {
     ReportError(ZE_NOMEM, nullptr);
+    result = ZE_REPORTED;  // the band's rows were not applied: its master must not count it done
   }
   if (options) SnapshotOptions(0);
   if (own) ReleaseHold(own);
   MemFree(band);
   if (mutex) ReleaseMutex(mutex);
   return (DWORD)result;
+}
+
+// ---- Band workers ----
+
+namespace {
+
+struct BandWorker {
+  HANDLE thread = nullptr;
+  DWORD id = 0;
+  HWND phantom = nullptr;  // made and destroyed on the worker's thread
+  UniqueHandle ready;      // the phantom is made (or could not be)
+  UniqueHandle done;       // manual reset: the worker has no band of the run left
+};
+
+// The worker's messages: a run (wParam the worker, lParam the run), the end.
+constexpr UINT kRunBands = WM_APP + 0x3B0, kEndWorker = WM_APP + 0x3B1;
+
+CritSec s_bandLock;  // the idle workers and the count
+std::vector<BandWorker *> s_idleWorkers;
+int s_workersMade;
+
+}  // namespace
+
+int ProcessorsAvailable() {
+  DWORD_PTR process = 0, system = 0;
+  int n = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    for (; process; process &= process - 1) n++;
+  if (n == 0) {
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    n = (int)si.dwNumberOfProcessors;
+  }
+  return n > 0 ? n : 1;
+}
+
+struct BandRun {
+  std::vector<TaskRecord *> bands;
+  std::atomic<int> next{0};
+  std::atomic<int> failed{0};
+  std::atomic<int> stopped{0};
+  std::vector<BandWorker *> workers;
+  std::vector<HANDLE> done;
+};
+
+namespace {
+
+// Takes the run's bands one after another until none is left.
+void RunBands(BandRun *run, BandWorker *w) {
+  ImageRecord *own = WindowRecord(w->phantom);
+  for (;;) {
+    const int i = run->next.fetch_add(1);
+    if (i >= (int)run->bands.size()) return;
+    TaskRecord *band = run->bands[(size_t)i];
+    if (run->stopped.load() || !own) {
+      MemFree(band->Data);
+      MemFree(band);
+      run->failed++;
+      continue;
+    }
+    band->Window = w->phantom;
+    if (const ImageRecord *image = band->Image)
+      own->Width = image->Width, own->Height = image->Height, own->PixelBytes = image->PixelBytes;
+    if (LassoTaskThreadProc(band) != 0) run->failed++;
+  }
+}
+
+DWORD WINAPI BandWorkerProc(void *param) {
+  BandWorker *w = (BandWorker *)param;
+  MSG m;
+  PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // its queue, for runs and Esc
+  w->phantom = CreatePhantomWindow(HWND_MESSAGE);
+  const bool made = w->phantom != nullptr;
+  SetEvent(w->ready.get());  // from here on w may be freed when the phantom could not be made
+  if (!made) return 1;
+  HWND phantom = w->phantom;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0 && !(m.message == kEndWorker && !m.hwnd)) {
+    if (m.hwnd) {
+      DispatchMessageA(&m);
+    } else if (m.message == kRunBands) {
+      BandWorker *self = (BandWorker *)m.wParam;
+      RunBands((BandRun *)m.lParam, self);
+      SetEvent(self->done.get());
+    }
+    // Anything else here, an Esc above all, came after the bands it was meant for.
+  }
+  DestroyWindow(phantom);
+  return 0;
+}
+
+BandWorker *MakeBandWorker() {
+  BandWorker *w = new (std::nothrow) BandWorker;
+  if (!w) return nullptr;
+  w->ready.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  w->done.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (w->ready && w->done) w->thread = CreateThread(nullptr, 0, BandWorkerProc, w, 0, &w->id);
+  if (!w->thread) {
+    SaveLastError(0);
+    delete w;
+    return nullptr;
+  }
+  WaitForSingleObject(w->ready.get(), INFINITE);
+  if (!w->phantom) {
+    WaitForSingleObject(w->thread, INFINITE);
+    CloseHandle(w->thread);
+    delete w;
+    return nullptr;
+  }
+  DebugPrintf("Band worker %lu made", (unsigned long)w->id);
+  Locked<CritSec> lock(s_bandLock);
+  s_workersMade++;
+  return w;
+}
+
+void EndBandWorker(BandWorker *w, bool wait) {
+  PostThreadMessageA(w->id, kEndWorker, 0, 0);
+  if (wait) WaitForSingleObject(w->thread, 5000);
+  CloseHandle(w->thread);
+  delete w;
+}
+
+}  // namespace
+
+BandRun *StartBandTasks(TaskRecord *const *bands, int count) {
+  if (!bands || count <= 0) return nullptr;
+  BandRun *run = new (std::nothrow) BandRun;
+  if (!run) return nullptr;
+  const int want = std::min(count, std::max(1, ProcessorsAvailable() - 1));
+  try {
+    run->bands.assign(bands, bands + count);
+    run->workers.reserve((size_t)want);
+    run->done.reserve((size_t)want);
+  } catch (const std::bad_alloc &) {
+    delete run;
+    return nullptr;
+  }
+  {
+    Locked<CritSec> lock(s_bandLock);
+    while ((int)run->workers.size() < want && !s_idleWorkers.empty()) {
+      run->workers.push_back(s_idleWorkers.back());
+      s_idleWorkers.pop_back();
+    }
+  }
+  while ((int)run->workers.size() < want) {
+    BandWorker *w = MakeBandWorker();
+    if (!w) break;
+    run->workers.push_back(w);
+  }
+  std::vector<BandWorker *> started;
+  for (BandWorker *w : run->workers) {
+    SetTaskPriority(w->thread, 0);
+    ResetEvent(w->done.get());
+    if (PostThreadMessageA(w->id, kRunBands, (WPARAM)w, (LPARAM)run)) {
+      started.push_back(w);
+      run->done.push_back(w->done.get());
+    } else {
+      EndBandWorker(w, true);  // a worker that takes no message is of no more use
+    }
+  }
+  run->workers.swap(started);
+  if (run->workers.empty()) {
+    delete run;
+    return nullptr;
+  }
+  return run;
+}
+
+bool WaitBandTasks(BandRun *run, DWORD ms) {
+  if (!run) return true;
+  return WaitForMultipleObjects((DWORD)run->done.size(), run->done.data(), TRUE, ms) != WAIT_TIMEOUT;
+}
+
+void StopBandTasks(BandRun *run) {
+  if (!run) return;
+  run->stopped.store(1);
+  for (BandWorker *w : run->workers) PostThreadMessageA(w->id, WM_KEYUP, VK_ESCAPE, kEscapeUp);
+}
+
+int EndBandTasks(BandRun *run) {
+  if (!run) return 0;
+  WaitForMultipleObjects((DWORD)run->done.size(), run->done.data(), TRUE, INFINITE);
+  const int failed = run->failed.load();
+  const size_t keep = (size_t)std::max(1, ProcessorsAvailable() - 1);
+  std::vector<BandWorker *> extra;
+  {
+    Locked<CritSec> lock(s_bandLock);
+    for (BandWorker *w : run->workers)
+      if (s_idleWorkers.size() < keep)
+        s_idleWorkers.push_back(w);
+      else
+        extra.push_back(w);
+  }
+  for (BandWorker *w : extra) EndBandWorker(w, false);
+  delete run;
+  return failed;
+}
+
+int BandWorkersMade() {
+  Locked<CritSec> lock(s_bandLock);
+  return s_workersMade;
+}
+
+void EndBandWorkers() {
+  std::vector<BandWorker *> idle;
+  {
+    Locked<CritSec> lock(s_bandLock);
+    idle.swap(s_idleWorkers);
+  }
+  for (BandWorker *w : idle) EndBandWorker(w, true);
 }
 
 // ---- Priorities ----

@@ -58,6 +58,40 @@ HANDLE StartLassoTask(HWND window, intptr_t ignored, SIZE_T stackSize, LPTHREAD_
                       DWORD creationFlags, DWORD *threadId);
 DWORD WINAPI LassoTaskThreadProc(void *band);
 
+// Band workers: the band threads of multi-processor applies, made by the
+// first banded apply and kept for the later ones, since under some systems
+// starting and ending a thread costs as much as a band of a picture. Each
+// worker has a hidden phantom window of its own, made on its thread, and
+// runs each band it is given as a band thread of its own would
+// (LassoTaskThreadProc on its phantom: the phantom's mutex, an options
+// snapshot, row buffers, the band's worker, its result). An apply's bands go
+// to at most one worker fewer than the processors the program may run on (at
+// least one); a worker with several runs them one after another. Between
+// applies a worker waits in its message loop, where an Esc that came after
+// its bands had ended is dropped. At most that many workers are kept idle.
+// An apply asks for no more bands than ProcessorsAvailable.
+struct BandRun;
+// The processors this process may run on: the count of its affinity mask,
+// else the system's.
+int ProcessorsAvailable();
+// Hands count band records (TaskRecord: worker, data, the real image's
+// record, allocated with MemCalloc) to workers; each record is freed once it
+// has run (its worker owns the data) or been dropped (with its data, which is
+// then MemCalloc'd or null). Null when no worker could be had: the records
+// are then still the caller's.
+BandRun *StartBandTasks(TaskRecord *const *bands, int count);
+// Waits up to ms for every band of the run to end; true when they have.
+bool WaitBandTasks(BandRun *run, DWORD ms);
+// Stops the run: bands not begun are dropped, running ones are sent Esc.
+void StopBandTasks(BandRun *run);
+// Waits for every band, gives the workers back and frees the run; the
+// number of bands that failed or were dropped.
+int EndBandTasks(BandRun *run);
+// The workers made so far (kept or ended); for tests.
+int BandWorkersMade();
+// Ends the idle workers (shutdown).
+void EndBandWorkers();
+
 // Priorities on the ladder idle, lowest, below normal, normal: step +1 one rung
 // up, -1 one rung down, 0 the default (PriorityDefaultThread). 1, or 0 for a
 // null handle or an unreadable priority.
