@@ -258,11 +258,11 @@ std::vector<uint8_t> PlainTiff(const tgafiles::Picture &p) {
   return f;
 }
 
-// A 2x2 bitmap of 16 bits per pixel (a form the reader does not take).
-std::vector<uint8_t> SixteenBitBitmap() {
+// A 2x2 bitmap of 13 bits per pixel (a depth no bitmap has).
+std::vector<uint8_t> OddDepthBitmap() {
   std::vector<uint8_t> f = {'B', 'M'};
   Put32(f, 54 + 8), Put32(f, 0), Put32(f, 54);
-  Put32(f, 40), Put32(f, 2), Put32(f, 2), Put16(f, 1), Put16(f, 16);
+  Put32(f, 40), Put32(f, 2), Put32(f, 2), Put16(f, 1), Put16(f, 13);
   for (int i = 0; i < 6; i++) Put32(f, 0);
   f.resize(f.size() + 8, 0x55);
   return f;
@@ -578,7 +578,7 @@ TEST(DocumentsUi, SaveAsOffersWhatCanBeWrittenAndATypedExtensionChooses) {
 
 // A file the reader refuses says why, in its own words, not "Image Type Is
 // Not Supported or Is Unknown": a damaged LZW strip (found while the rows are
-// read) and a bitmap of 16 bits per pixel (found at its header), each named
+// read) and a bitmap of 13 bits per pixel (found at its header), each named
 // on the command line; no window is left.
 TEST(DocumentsUi, RefusedFilesNameTheirReason) {
   struct Case {
@@ -587,7 +587,7 @@ TEST(DocumentsUi, RefusedFilesNameTheirReason) {
     const char *reason;
   } cases[] = {
       {"damaged.tif", DamagedLzwTiff(), "strip 0: LZW code 511 is neither in the table nor the next free code"},
-      {"deep.bmp", SixteenBitBitmap(), "Bitmaps of 16 bits per pixel are not supported."},
+      {"deep.bmp", OddDepthBitmap(), "Bitmaps of 13 bits per pixel are not supported."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,7 +48,8 @@ std::string MakeFolder(const char *name) {
   if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
                     ui::JoinPath(dir, "pic.tif")))
     return "";
-  if (!WriteObjects(ui::JoinPath(dir, "shapes.zao"), {"100,100 9000,200 4000,7000", "500,500 900,500 900,900 500,900"}) ||
+  if (!WriteObjects(ui::JoinPath(dir, "shapes.zao"),
+                    {"100,100 9000,200 4000,7000", "500,500 900,500 900,900 500,900"}) ||
       !WriteObjects(ui::JoinPath(dir, "one.zao"), {"10,10 20,10 30,30 20,40 10,30"}))
     return "";
   return dir;
@@ -65,7 +66,9 @@ bool StartMacro(const Shown &s, const std::string &text) {
   ui::WaitUntil([&] { return ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
   return true;
 }
-bool PlayMacro(const Shown &s, const std::string &text) { return StartMacro(s, text) && program::WaitQueueEnd(s.frame); }
+bool PlayMacro(const Shown &s, const std::string &text) {
+  return StartMacro(s, text) && program::WaitQueueEnd(s.frame);
+}
 
 // The frame's menu bar as the screen shows it: the strip above its client area.
 ui::Picture MenuBar(HWND frame) {
@@ -87,8 +90,7 @@ HWND LayersPalette(const Shown &s) {
   return ui::FindTop({.cls = "Layers Class", .title = "Layers", .pid = s.app.pid, .visible = false});
 }
 
-const char kQuestion[] =
-    "pic.tif: Objects Have Changed Since Last Render\nLeave Draw Mode Now?";
+const char kQuestion[] = "pic.tif: Objects Have Changed Since Last Render\nLeave Draw Mode Now?";
 
 }  // namespace
 
@@ -144,8 +146,8 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   // Back in draw mode the draw objects are back, the lassos' set put aside.
   // With the warning asked for, leaving asks; Cancel stays in draw mode.
   const std::string back = ui::JoinPath(dir, "back.zao");
-  ASSERT_TRUE(PlayMacro(s, "PREFERENCES:WARN UNRENDEROBJS=YES\r\nFILE:DRAW\r\nFILE:SAVE-OBJSAS FILENAME=\"" + back +
-                               "\"\r\n"));
+  ASSERT_TRUE(
+      PlayMacro(s, "PREFERENCES:WARN UNRENDEROBJS=YES\r\nFILE:DRAW\r\nFILE:SAVE-OBJSAS FILENAME=\"" + back + "\"\r\n"));
   EXPECT_EQ(Describe(back), Describe(undone));
   ASSERT_TRUE(StartMacro(s, "FILE:PAINT\r\n"));
   EXPECT_EQ(program::AnswerBox(s, IDCANCEL), kQuestion);

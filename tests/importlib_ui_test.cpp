@@ -365,7 +365,9 @@ int LoadPercent(HWND list) {
 TEST(ImportLibUi, ALargeJpegShowsItsFirstRowsWhileItLoadsAndEscStopsIt) {
   const std::string dir = ui::MakeZadiriFolder("importlib_bigjpeg");
   ASSERT_FALSE(dir.empty());
-  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "TaskManagerVisible, 1\r\n";
+  // The task manager shows the load; the toolbox is put away so that it
+  // covers none of the rows watched.
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << "TaskManagerVisible, 1\r\nToolboxVisible, 0\r\n";
   const std::string ppm = ui::JoinPath(dir, "photo.ppm"), file = ui::JoinPath(dir, "photo.jpg");
   ASSERT_TRUE(WritePhotoPpm(ppm, 6000, 4000));
   ASSERT_TRUE(hostcmd::Run("cjpeg -quality 75 -sample 2x2 '" + hostcmd::HostPath(ppm) + "'", file, 120000));

@@ -337,7 +337,9 @@ TEST(Startup, TheSessionEndKeepsAllUntilItEndsAndThenWritesTheSettings) {
   ui::Screenshot(r.frame, "startup_session_cancelled.bmp");
 
   // The program still works as before: its commands answer.
-  ASSERT_TRUE(ui::PostCommand(r.frame, 6000));  // File New
+  HWND asked = program::CommandOpensDialog(r, 6000, "New Image");  // File New
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(ui::PressButton(asked, IDOK));
   EXPECT_TRUE(ui::WaitChild(mdi, {.cls = "CHILDCLASS", .prefix = "(untitled) (", .visible = true}));
 
   // The session ends: the settings are on disk when the message returns.

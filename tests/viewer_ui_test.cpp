@@ -92,7 +92,8 @@ bool OpenCoded(Viewer &v, const char *folder, int width, int height, int clientW
   // and zooming draw from image memory. (Opened fast, with rows paged from the
   // file as they show, a thumb dragged in six quick steps sometimes leaves the
   // view where it was; that path is the page-zoom test's in documents_ui_test.)
-  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << ini << "FileOpenMode, 1\n";
+  // The toolbox is put away: the pane is compared with the file whole.
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI")) << ini << "FileOpenMode, 1\nToolboxVisible, 0\n";
   if (dir.empty() || !WriteCodedTiff(dir, v.name.c_str(), width, height)) return false;
   v.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), v.name, dir);
   if (!v.app) return false;

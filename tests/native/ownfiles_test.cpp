@@ -459,7 +459,6 @@ TEST(OwnFilesThroughZconv, BrokenFilesEndWithAMessage) {
   broken.push_back({patched("b24.bmp", "no.bmp", 14, {99, 0, 0, 0}), "header size 99", "This Is Not a BMP Type Image"});
   broken.push_back({t.path("rle.bmp"), "run-length bitmap", "Run-length compressed bitmaps are not supported"});
   broken.push_back({patched("b24.bmp", "bits.bmp", 28, {13, 0}), "13 bits", "Bitmaps of 13 bits per pixel"});
-  broken.push_back({patched("b24.bmp", "b16.bmp", 28, {16, 0}), "16 bits", "Bitmaps of 16 bits per pixel"});
   // The strip's first code stays Clear (256); the next is 511, which a fresh table lacks.
   broken.push_back({patched("lzw.tif", "badlzw.tif", 9, {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
                     "a corrupt LZW strip", "LZW code 511"});
