@@ -138,10 +138,12 @@ Grid SaveAndRead(const Running &r, const std::string &name) {
   return FromPicture(libfiles::ReadWithNetpbm(path));
 }
 
-// A command once no task holds the picture (a held picture refuses it).
+// A command once no task holds the picture (a held picture refuses it),
+// sent so that it has run before the next click comes.
 void Choose(const Running &r, int command) {
   ASSERT_TRUE(program::WaitPictureFree(r));
-  ASSERT_TRUE(ui::PostCommand(r.frame, command));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutA(r.frame, WM_COMMAND, (WPARAM)command, 0, SMTO_NORMAL, ui::kWait, &answer));
 }
 
 }  // namespace
@@ -159,6 +161,9 @@ TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
   ASSERT_TRUE(ui::Click(r.pane, 3, 1));
   const auto seedArea = Area(start, 3, 1, [](const Rgb &c) { return c == kBack; });
   const Grid seeded = Painted(start, seedArea, kBlack);
+  // The click's fill starts as its own task: it shows before Save As, which
+  // would otherwise find the picture free before the fill took it.
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(seeded)); }, ui::kStartWait));
   EXPECT_EQ(Diff(SaveAndRead(r, "seed.tga"), seeded), "");
 
   // One click, one undo step: undo gives the picture back exactly.
