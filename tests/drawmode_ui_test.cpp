@@ -42,12 +42,8 @@ std::string Describe(const std::string &path) {
 
 // A first start's settings, a picture by netpbm and two objects files.
 std::string MakeFolder(const char *name) {
-  const std::string dir = program::FirstStartFolder(name);
+  const std::string dir = program::FirstStartWithTiff(name, 64, 48);
   if (dir.empty()) return dir;
-  if (!hostcmd::Run("ppmmake rgb:40/80/c0 64 48", ui::JoinPath(dir, "pic.ppm"))) return "";
-  if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
-                    ui::JoinPath(dir, "pic.tif")))
-    return "";
   if (!WriteObjects(ui::JoinPath(dir, "shapes.zao"),
                     {"100,100 9000,200 4000,7000", "500,500 900,500 900,900 500,900"}) ||
       !WriteObjects(ui::JoinPath(dir, "one.zao"), {"10,10 20,10 30,30 20,40 10,30"}))

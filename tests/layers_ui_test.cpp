@@ -20,6 +20,7 @@ namespace {
 using Shown = program::Running;
 using libfiles::WriteAll;
 using program::AnswerBox;
+using program::IniValue;
 
 constexpr int kRow = 16, kIcon = 14, kIconStep = 15, kIconsLeft = 2;
 
@@ -140,28 +141,8 @@ bool PlayMacro(const Shown &s, const std::string &text) {
   return program::WaitQueueEnd(s.frame);
 }
 
-std::string IniValue(const std::string &dir, const std::string &key) {
-  std::ifstream f(ui::JoinPath(dir, "ZADIRI.INI"));
-  std::string line, value = "(missing)";
-  while (std::getline(f, line))
-    if (line.rfind(key + ",", 0) == 0) {
-      value = line.substr(key.size() + 1, line.find(';') - key.size() - 1);
-      value.erase(0, value.find_first_not_of(' '));
-      value.erase(value.find_last_not_of(" \r") + 1);
-    }
-  return value;
-}
-
 // A first start's settings and a 32 x 24 picture by netpbm.
-std::string MakeFolder(const char *name) {
-  const std::string dir = program::FirstStartFolder(name);
-  if (dir.empty()) return dir;
-  if (!hostcmd::Run("ppmmake rgb:40/80/c0 32 24", ui::JoinPath(dir, "pic.ppm"))) return "";
-  if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
-                    ui::JoinPath(dir, "pic.tif")))
-    return "";
-  return dir;
-}
+std::string MakeFolder(const char *name) { return program::FirstStartWithTiff(name, 32, 24); }
 
 const char kQuestion[] =
     "Object Layers: Delete All Objects in Layer?\n\nClick Yes to Delete Layer and Objects.\nClick No to Delete Layer "

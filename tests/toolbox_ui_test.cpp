@@ -15,30 +15,11 @@
 
 namespace {
 
+using program::IniValue;
 using program::Running;
 
-std::string IniValue(const std::string &dir, const std::string &key) {
-  std::ifstream f(ui::JoinPath(dir, "ZADIRI.INI"));
-  std::string line, value = "(missing)";
-  while (std::getline(f, line))
-    if (line.rfind(key + ",", 0) == 0) {
-      value = line.substr(key.size() + 1, line.find(';') - key.size() - 1);
-      value.erase(0, value.find_first_not_of(' '));
-      value.erase(value.find_last_not_of(" \r") + 1);
-    }
-  return value;
-}
-
 // A first start's settings and a 40 x 30 picture by netpbm.
-std::string MakeFolder(const char *name) {
-  const std::string dir = program::FirstStartFolder(name);
-  if (dir.empty()) return dir;
-  if (!hostcmd::Run("ppmmake rgb:40/80/c0 40 30", ui::JoinPath(dir, "pic.ppm"))) return "";
-  if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
-                    ui::JoinPath(dir, "pic.tif")))
-    return "";
-  return dir;
-}
+std::string MakeFolder(const char *name) { return program::FirstStartWithTiff(name, 40, 30); }
 
 HWND FindToolbox(const Running &r) {
   return ui::WaitTop({.cls = "Toolbox Class", .pid = r.app.pid, .visible = true}, ui::kStartWait);

@@ -4,9 +4,11 @@
 #pragma once
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
+#include "tests/support/hostcmd.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +50,34 @@ inline std::string FirstStartFolder(const std::string &name) {
   Running r = StartIn(dir);
   if (!r.frame || !ui::PostCommand(r.frame, CMD_FileExit) || !r.app.WaitExit(ui::kStartWait)) return "";
   return ui::FileExists(ui::JoinPath(dir, "ZADIRI.INI")) ? dir : "";
+}
+
+// The value of key in the settings file of dir as written, "(missing)"
+// when it has none.
+inline std::string IniValue(const std::string &dir, const std::string &key) {
+  std::ifstream f(ui::JoinPath(dir, "ZADIRI.INI"));
+  std::string line, value = "(missing)";
+  while (std::getline(f, line))
+    if (line.rfind(key + ",", 0) == 0) {
+      value = line.substr(key.size() + 1, line.find(';') - key.size() - 1);
+      value.erase(0, value.find_first_not_of(' '));
+      value.erase(value.find_last_not_of(" \r") + 1);
+    }
+  return value;
+}
+
+// A first start's settings and pic.tif, a width x height picture of one
+// colour by netpbm; "" when either failed.
+inline std::string FirstStartWithTiff(const char *name, int width, int height) {
+  const std::string dir = FirstStartFolder(name);
+  if (dir.empty()) return dir;
+  if (!hostcmd::Run("ppmmake rgb:40/80/c0 " + std::to_string(width) + " " + std::to_string(height),
+                    ui::JoinPath(dir, "pic.ppm")))
+    return "";
+  if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+                    ui::JoinPath(dir, "pic.tif")))
+    return "";
+  return dir;
 }
 
 // The shown image window whose title is title (any, when null). Loading
