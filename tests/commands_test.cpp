@@ -1103,9 +1103,15 @@ struct Program {
   Program &operator=(const Program &) = delete;
   // Presses Ctrl+key; true when the status bar is hidden within wait.
   bool PressHides(UINT key, DWORD wait = ui::kWait) {
-    if (!ui::IsShown(bar) || !ui::Foreground(frame)) return false;
-    ui::SendKey(key, ui::kCtrl);
-    return ui::WaitUntil([&] { return !ui::IsShown(bar); }, wait);
+    for (int attempt = 0; attempt < 2; attempt++) {
+      if (!ui::IsShown(bar) || !ui::Foreground(frame)) return false;
+      ui::SendKey(key, ui::kCtrl);
+      if (ui::WaitUntil([&] { return !ui::IsShown(bar); }, wait)) return true;
+      // Pressed again only when the keys went elsewhere: under load a window
+      // shown during start-up can take the foreground from the frame.
+      if (GetForegroundWindow() == frame) return false;
+    }
+    return false;
   }
   void Close() {
     PostMessageA(frame, WM_CLOSE, 0, 0);
