@@ -18,6 +18,7 @@ namespace {
 struct FilterRun {
   FilterWork work;
   std::vector<int32_t> customKernel;
+  CustomFilterRecord custom = {};
   CustomFilterRecord *customRecord = nullptr;
 };
 thread_local FilterRun *t_filter;
@@ -149,7 +150,7 @@ int GetFilterRows(HWND window, const RowAccessProcs *access, uint8_t *dest, int 
 int FilterKernelReadable() {
   OptionBlock &o = ThreadOptions();
   if (!o.currentFilter || o.currentFilter->words[FP_COMMAND] != FILTER_CUSTOM) return 1;
-  CustomFilterRecord copy = o.customFilter;  // the bands read the file again from their own copies
+  CustomFilterRecord copy = o.customFilter;  // each band reads the file again from its own copy
   std::vector<int32_t> kernel;
   return ReadCustomFilter(&copy, &kernel);
 }
@@ -158,14 +159,17 @@ int FilterInit(FilterParams *block, CustomFilterRecord *custom) {
   FilterFree();
   t_filter = new (std::nothrow) FilterRun;
   if (!t_filter) return ZE_NOMEM;
-  t_filter->customRecord = custom;
+  // The run reads the kernel into its own copy: the record may be the block
+  // of a playing queue, which the bands of this apply copy while it runs.
+  if (custom) t_filter->custom = *custom;
+  t_filter->customRecord = custom ? &t_filter->custom : nullptr;
   if (!block) return ZE_REPORTED;
   const int command = block->words[FP_COMMAND];
   const int64_t rx = std::max(0, block->words[FP_RADIUSX]), ry = std::max(0, block->words[FP_RADIUSY]);
   if (command == FILTER_CUSTOM) {
-    if (!custom || !ReadCustomFilter(custom, &t_filter->customKernel)) return ZE_REPORTED;
-    block->words[FP_KERNELW] = custom->width;
-    block->words[FP_KERNELH] = custom->height;
+    if (!custom || !ReadCustomFilter(&t_filter->custom, &t_filter->customKernel)) return ZE_REPORTED;
+    block->words[FP_KERNELW] = t_filter->custom.width;
+    block->words[FP_KERNELH] = t_filter->custom.height;
   } else {
     // In 64 bits: 2 x 2147483647 + 1 does not fit a word.
     block->words[FP_KERNELW] = (int32_t)std::min<int64_t>(2 * rx + 1, INT32_MAX);
