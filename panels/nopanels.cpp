@@ -12,10 +12,6 @@
 
 char g_guidesFileName[260];
 
-void ShowSplash(HWND, int) {}
-void SetSplashText(const char *, ...) {}
-void ShowAboutBox(HWND) { CommandNotAvailable(CMD_HelpAbout); }
-
 void InstallTipHook(int) {}
 void RefreshColorBar() {}
 void ShowHideToolbar(HMENU) {}

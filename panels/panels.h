@@ -15,8 +15,13 @@ int SwatchColorModel(const ImageRecord *record);
 // The swatch's HLS bytes for the colour model of SwatchColorModel(record).
 void UpdateSwatchHLS(ColorSwatch *swatch, const ImageRecord *record);
 
+// The splash (mode 5 shows it, 0 takes it down) and its progress line: the
+// text's length, 0 without a splash. The about box of Help > About.
 void ShowSplash(HWND frame, int mode);
-void SetSplashText(const char *format, ...);
+int SetSplashText(const char *format, ...);
+// Builds the one about window (details: the version, memory and buttons) or,
+// with create 0, takes it down (reenable: the frame enabled and focused).
+HWND CreateAboutBox(int details, int create, int reenable);
 void InstallTipHook(int install);
 void RefreshColorBar();
 void ShowHideToolbar(HMENU mainMenu);

@@ -4,6 +4,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/toolboxcalc.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
+  panels/aboutbox.cpp
   panels/colorpick.cpp
   panels/lassobox.cpp
   panels/newimage.cpp

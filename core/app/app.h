@@ -52,6 +52,8 @@ extern CritSec g_objectsLock;      // object layers' paint and view copies
 extern CritSec g_dialogLock;       // one options or file dialog at a time
 
 int IsNewShell();
+// The "Windows Version Info" box: the system's platform, version and build.
+void ShowWindowsVersion(HWND owner);
 
 // Tool windows; each is created and destroyed by its own module, null while
 // absent. Kept together because enabling, colour changes and full screen walk them.

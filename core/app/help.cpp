@@ -132,3 +132,54 @@ void ShowContextHelp() {
   }
   DrawMenuBar(g_frame);
 }
+
+// The "Windows Version Info" box: the platform, its version and build, and
+// on Windows NT the product type and the service pack.
+void ShowWindowsVersion(HWND owner) {
+  typedef BOOL(WINAPI * GetVersionExProc)(OSVERSIONINFOA *);
+  auto getVersionEx = (GetVersionExProc)(void *)GetProcFromModule("KERNEL32.DLL", "GetVersionExA");
+  OSVERSIONINFOA v = {};
+  v.dwOSVersionInfoSize = sizeof v;
+  char text[512];
+  if (!getVersionEx || !getVersionEx(&v)) {
+    const DWORD plain = GetVersion();
+    snprintf(text, sizeof text, "??? Windows Version %u.%02u", (unsigned)LOBYTE(LOWORD(plain)),
+             (unsigned)HIBYTE(LOWORD(plain)));
+  } else {
+    char platform[32];
+    switch (v.dwPlatformId) {
+      case VER_PLATFORM_WIN32s: CopyText(platform, sizeof platform, "Win32s"); break;
+      case VER_PLATFORM_WIN32_WINDOWS: CopyText(platform, sizeof platform, "Windows 95"); break;
+      case VER_PLATFORM_WIN32_NT: CopyText(platform, sizeof platform, "Windows NT"); break;
+      default: snprintf(platform, sizeof platform, "Unknown type %lu", (unsigned long)v.dwPlatformId);
+    }
+    int n = snprintf(text, sizeof text, "%s Version %u.%02u Build %u\n%s", platform, (unsigned)v.dwMajorVersion,
+                     (unsigned)v.dwMinorVersion, (unsigned)LOWORD(v.dwBuildNumber), v.szCSDVersion);
+    if (v.dwPlatformId == VER_PLATFORM_WIN32_NT && n > 0 && n < (int)sizeof text) {
+      char type[48] = "( Type Not Known )", pack[96] = "";
+      HKEY key;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\ProductOptions", 0, KEY_READ, &key) ==
+          ERROR_SUCCESS) {
+        char value[64] = "";
+        DWORD kind = 0, size = sizeof value - 1;
+        if (RegQueryValueExA(key, "ProductType", nullptr, &kind, (BYTE *)value, &size) == ERROR_SUCCESS &&
+            kind == REG_SZ) {
+          CopyText(type, sizeof type,
+                   !_stricmp(value, "WinNT")      ? "Workstation"
+                   : !_stricmp(value, "ServerNT") ? "Server"
+                   : !_stricmp(value, "LanManNT") ? "Lan Manager"
+                                                  : "( Unknown Type [Server?] )");
+        }
+        DWORD csd = 0;
+        size = sizeof csd;
+        if (RegQueryValueExA(key, "CSDVersion", nullptr, &kind, (BYTE *)&csd, &size) == ERROR_SUCCESS &&
+            kind == REG_DWORD)
+          snprintf(pack, sizeof pack, "\nService Pack %lu (CSD Version 0x%lX)", (unsigned long)(csd >> 8),
+                   (unsigned long)csd);
+        RegCloseKey(key);
+      }
+      snprintf(text + n, sizeof text - (size_t)n, "\nWindows NT %s%s", type, pack);
+    }
+  }
+  ErrorBox(owner, "Windows Version Info", MB_OK | MB_ICONINFORMATION, "%s", text);
+}
