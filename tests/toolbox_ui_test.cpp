@@ -5,11 +5,13 @@
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "resources/resource.h"
+#include "platform/zaraz/zaraz.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,4 +126,97 @@ TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
   ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsEyedropper));
   EXPECT_TRUE(ui::WaitUntil([&] { return enabled().empty(); }));
   program::ExitDiscarding(r);
+}
+
+namespace {
+
+// The settings file of dir with key's line set to value.
+bool SetIniValue(const std::string &dir, const std::string &key, const std::string &value) {
+  const std::string path = ui::JoinPath(dir, "ZADIRI.INI");
+  std::istringstream in(libfiles::ReadAll(path));
+  std::string line, out;
+  bool found = false;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ",", 0) == 0) line = key + ", " + value, found = true;
+    out += line + "\n";
+  }
+  return found && libfiles::WriteAll(path, out);
+}
+
+// The window's top-left corner as the settings file writes it.
+std::string Corner(HWND w) {
+  const RECT r = ui::WindowRect(w);
+  return std::to_string(r.left) + "," + std::to_string(r.top);
+}
+
+// A point of a caption bar's title, between its menu box and its roll box.
+POINT TitlePoint(HWND caption) {
+  const RECT c = ui::ClientRect(caption);
+  const int s = std::max<int>(4, c.bottom - 2);
+  return {(1 + s + c.right - 3 - 2 * s) / 2, c.bottom / 2};
+}
+
+HWND CaptionOf(HWND box) { return ui::FindChild(box, {.cls = "Tiny Caption Bar Class"}); }
+
+bool RolledUp(HWND toolbox) { return SendMessageA(CaptionOf(toolbox), TCM_ISROLLEDUP, 0, 0) != 0; }
+
+}  // namespace
+
+// Dragged by their captions, the toolbox and the lasso box come back where
+// they were left, the toolbox rolled up as it was; a saved corner off the
+// screen is ignored on its own.
+TEST(ToolboxUi, PlacesAndRollUpOutliveARestart) {
+  const std::string dir = program::FirstStartFolder("toolbox_places");
+  ASSERT_FALSE(dir.empty());
+  Running r = program::StartIn(dir);
+  HWND toolbox = FindToolbox(r);
+  ASSERT_TRUE(toolbox);
+  const RECT first = ui::WindowRect(toolbox);
+  HWND caption = CaptionOf(toolbox);
+  ASSERT_TRUE(caption);
+  const POINT title = TitlePoint(caption);
+  ASSERT_TRUE(Reachable(caption, title.x, title.y));
+  ASSERT_TRUE(ui::Drag(caption, title, {title.x + 120, title.y + 90}));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(toolbox).left == first.left + 120; }));
+  EXPECT_EQ(ui::WindowRect(toolbox).top, first.top + 90);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowLassoEdit));
+  HWND lassos = ui::WaitTop({.cls = "Toolbox Class", .title = "Lassos", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(lassos);
+  const RECT lassoFirst = ui::WindowRect(lassos);
+  HWND lassoCaption = CaptionOf(lassos);
+  ASSERT_TRUE(lassoCaption);
+  const POINT lassoTitle = TitlePoint(lassoCaption);
+  ASSERT_TRUE(Reachable(lassoCaption, lassoTitle.x, lassoTitle.y));
+  ASSERT_TRUE(ui::Drag(lassoCaption, lassoTitle, {lassoTitle.x - 200, lassoTitle.y + 60}));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(lassos).left == lassoFirst.left - 200; }));
+  ASSERT_TRUE(Reachable(caption, title.x, title.y));
+  ASSERT_TRUE(ui::DoubleClick(caption, title.x, title.y));
+  ASSERT_TRUE(ui::WaitUntil([&] { return RolledUp(toolbox); }));
+  const std::string toolboxAt = Corner(toolbox), lassosAt = Corner(lassos);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+  ASSERT_TRUE(r.app.WaitExit());
+  EXPECT_EQ(IniValue(dir, "ToolboxPosition"), toolboxAt);
+  EXPECT_EQ(IniValue(dir, "LassoEditPosition"), lassosAt);
+  EXPECT_EQ(IniValue(dir, "ToolboxRolledUp"), "1");
+
+  r = program::StartIn(dir);
+  toolbox = FindToolbox(r);
+  ASSERT_TRUE(toolbox);
+  EXPECT_EQ(Corner(toolbox), toolboxAt);
+  EXPECT_TRUE(RolledUp(toolbox));
+  lassos = ui::WaitTop({.cls = "Toolbox Class", .title = "Lassos", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(lassos);
+  EXPECT_EQ(Corner(lassos), lassosAt);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+  ASSERT_TRUE(r.app.WaitExit());
+
+  // Past the screen's right edge: the left comes from the first start, the top stays.
+  ASSERT_TRUE(SetIniValue(dir, "ToolboxPosition", "99999," + std::to_string(first.top + 90)));
+  r = program::StartIn(dir);
+  toolbox = FindToolbox(r);
+  ASSERT_TRUE(toolbox);
+  EXPECT_EQ(ui::WindowRect(toolbox).left, first.left);
+  EXPECT_EQ(ui::WindowRect(toolbox).top, first.top + 90);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
+  EXPECT_TRUE(r.app.WaitExit());
 }

@@ -696,11 +696,15 @@ bool DoubleClick(HWND w, int x, int y) {
 
 bool Drag(HWND w, POINT from, POINT to, int steps) {
   steps = std::max(steps, 1);
-  bool ok = MoveTo(ToScreen(w, from.x, from.y)) && SendButton(kLeft, false);
+  // The path is fixed on the screen where the press lands: a window the drag
+  // moves (a caption dragging its box) must not carry the path along.
+  const POINT origin = ToScreen(w, 0, 0);
+  const auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + y}; };
+  bool ok = MoveTo(at(from.x, from.y)) && SendButton(kLeft, false);
   for (int i = 1; i <= steps && ok; i++) {
     // A moment per step, as a hand gives, so that most points are seen.
     Pause(10);
-    ok = MoveTo(ToScreen(w, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps));
+    ok = MoveTo(at(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps));
   }
   // The end point once more after a moment, so it is the last move the
   // window sees before the release: under wine a busy window's thread can
@@ -708,7 +712,7 @@ bool Drag(HWND w, POINT from, POINT to, int steps) {
   // bar's thumb then comes to rest one step short).
   if (ok) {
     Pause(20);
-    ok = MoveTo(ToScreen(w, to.x, to.y));
+    ok = MoveTo(at(to.x, to.y));
     Pause(10);
   }
   // Release even after a failure: a button left down confuses every later test.
