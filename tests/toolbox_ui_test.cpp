@@ -160,6 +160,18 @@ HWND CaptionOf(HWND box) { return ui::FindChild(box, {.cls = "Tiny Caption Bar C
 
 bool RolledUp(HWND toolbox) { return SendMessageA(CaptionOf(toolbox), TCM_ISROLLEDUP, 0, 0) != 0; }
 
+// A tool window dragged by its caption's title: it then lies dx, dy away.
+bool DragBy(HWND box, int dx, int dy) {
+  HWND caption = CaptionOf(box);
+  const RECT before = ui::WindowRect(box);
+  const POINT title = caption ? TitlePoint(caption) : POINT{};
+  return caption && Reachable(caption, title.x, title.y) && ui::Drag(caption, title, {title.x + dx, title.y + dy}) &&
+         ui::WaitUntil([&] {
+           const RECT now = ui::WindowRect(box);
+           return now.left == before.left + dx && now.top == before.top + dy;
+         });
+}
+
 }  // namespace
 
 // Dragged by their captions, the toolbox and the lasso box come back where
@@ -172,25 +184,14 @@ TEST(ToolboxUi, PlacesAndRollUpOutliveARestart) {
   HWND toolbox = FindToolbox(r);
   ASSERT_TRUE(toolbox);
   const RECT first = ui::WindowRect(toolbox);
-  HWND caption = CaptionOf(toolbox);
-  ASSERT_TRUE(caption);
-  const POINT title = TitlePoint(caption);
-  ASSERT_TRUE(Reachable(caption, title.x, title.y));
-  ASSERT_TRUE(ui::Drag(caption, title, {title.x + 120, title.y + 90}));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(toolbox).left == first.left + 120; }));
-  EXPECT_EQ(ui::WindowRect(toolbox).top, first.top + 90);
+  ASSERT_TRUE(DragBy(toolbox, 120, 90));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowLassoEdit));
   HWND lassos = ui::WaitTop({.cls = "Toolbox Class", .title = "Lassos", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(lassos);
-  const RECT lassoFirst = ui::WindowRect(lassos);
-  HWND lassoCaption = CaptionOf(lassos);
-  ASSERT_TRUE(lassoCaption);
-  const POINT lassoTitle = TitlePoint(lassoCaption);
-  ASSERT_TRUE(Reachable(lassoCaption, lassoTitle.x, lassoTitle.y));
-  ASSERT_TRUE(ui::Drag(lassoCaption, lassoTitle, {lassoTitle.x - 200, lassoTitle.y + 60}));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(lassos).left == lassoFirst.left - 200; }));
-  ASSERT_TRUE(Reachable(caption, title.x, title.y));
-  ASSERT_TRUE(ui::DoubleClick(caption, title.x, title.y));
+  ASSERT_TRUE(DragBy(lassos, -200, 60));  // leftward: the box starts near the screen's right edge
+  const POINT title = TitlePoint(CaptionOf(toolbox));
+  ASSERT_TRUE(Reachable(CaptionOf(toolbox), title.x, title.y));
+  ASSERT_TRUE(ui::DoubleClick(CaptionOf(toolbox), title.x, title.y));
   ASSERT_TRUE(ui::WaitUntil([&] { return RolledUp(toolbox); }));
   const std::string toolboxAt = Corner(toolbox), lassosAt = Corner(lassos);
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
