@@ -141,6 +141,11 @@ void InvertAlpha(uint8_t *row, int count, int pb) {
   for (int i = 0; i < count; i++) row[(size_t)i * pb + pb - 1] = (uint8_t)(255 - row[(size_t)i * pb + pb - 1]);
 }
 
+// The next row of a cut, copy or crop: ZE_CANCELLED once Esc was pressed.
+int ReadSourceRow(EscapePoll &escape, HWND window, uint8_t *row, int x0, int x1, int y, unsigned flags) {
+  return escape() ? ZE_CANCELLED : GetImageRows(window, row, x0, x1, y, flags);
+}
+
 const char *Verb(int command) {
   switch (command) {
     case CMD_EditCut: return "Cutting to Clipboard,";
@@ -210,11 +215,7 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   int rc = ZE_OK;
   EscapePoll escape;
   for (int y = y0; y <= y1 && rc == ZE_OK; y++) {
-    if (escape()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    if ((rc = GetImageRows(window, a.data(), x0, x1, y, readFlags)) != ZE_OK) break;
+    if ((rc = ReadSourceRow(escape, window, a.data(), x0, x1, y, readFlags)) != ZE_OK) break;
     if (coverageMode == 1) {
       if (!NextLassoCoverageRow(coverage.data(), w, lasso)) {
         rc = ZE_REPORTED;
@@ -321,11 +322,7 @@ int CropToNewImage(HWND window, const PixelRect *rect, ImageRecord *lasso) {
   int rc = ZE_OK;
   EscapePoll escape;
   for (int y = y0; y <= y1 && rc == ZE_OK; y++) {
-    if (escape()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    if ((rc = GetImageRows(window, a.data(), x0, x1, y, readFlags)) != ZE_OK) break;
+    if ((rc = ReadSourceRow(escape, window, a.data(), x0, x1, y, readFlags)) != ZE_OK) break;
     if (lasso && !NextLassoCoverageRow(coverage.data(), w, lasso)) {
       rc = ZE_REPORTED;
       break;

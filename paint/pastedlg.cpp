@@ -240,8 +240,7 @@ int PasteOptionsDialog(HWND window, PasteOptions *block) {
     s_copy.scaleX = scales[0], s_copy.scaleY = scales[1];
     s_copySource[0] = s_copy.sourceWidth, s_copySource[1] = s_copy.sourceHeight;
   }
-  const INT_PTR answer =
-      RunDialogParam(g_instance, IDD_PASTEOPTIONS, g_frame, PasteOptionsProc, (LPARAM)window);
+  const INT_PTR answer = RunDialogParam(g_instance, IDD_PASTEOPTIONS, g_frame, PasteOptionsProc, (LPARAM)window);
   if (answer != 1) return 2;
   *block = s_copy;
   return 1;
