@@ -49,8 +49,11 @@ queue() { # FILE LINES OUT
 vips black "$tmp/black.v" $W $H --bands 3
 vips linear "$tmp/black.v" "$tmp/lin.v" "1 1 1" "40 120 200" --uchar
 vips copy "$tmp/lin.v" "$tmp/pic.v" --interpretation srgb
-vips copy "$tmp/pic.v" "$tmp/pic.tga"
+# libvips may be built without a Targa writer: the Targa file by ImageMagick.
+vips copy "$tmp/pic.v" "$tmp/pic.ppm"
+convert "$tmp/pic.ppm" "$tmp/pic.tga"
 convert "$tmp/pic.tga" "$tmp/pic.mpc"
+rm -f "$tmp/pic.ppm"
 paste='EDIT:COPY\r\nEDIT:PASTE LOCATE=1,1\r\n'
 queue "$tmp/prog/plain.QUE" "" "$tmp/plain.tga"
 queue "$tmp/prog/paste.QUE" "$(printf "$paste")" "$tmp/ours.tga"
