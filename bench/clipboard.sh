@@ -49,12 +49,17 @@ queue() { # FILE LINES OUT
 vips black "$tmp/black.v" $W $H --bands 3
 vips linear "$tmp/black.v" "$tmp/lin.v" "1 1 1" "40 120 200" --uchar
 vips copy "$tmp/lin.v" "$tmp/pic.v" --interpretation srgb
-vips copy "$tmp/pic.v" "$tmp/pic.tga"
+# libvips may be built without a Targa writer: the Targa file by ImageMagick.
+vips copy "$tmp/pic.v" "$tmp/pic.ppm"
+convert "$tmp/pic.ppm" "$tmp/pic.tga"
 convert "$tmp/pic.tga" "$tmp/pic.mpc"
-paste='EDIT:COPY\r\nEDIT:PASTE LOCATE=1,1\r\n'
+rm -f "$tmp/pic.ppm"
+# The lines as they are: a command substitution would cut the last line's
+# line feed and leave its carriage return to join it to the next.
+paste=$'EDIT:COPY\r\nEDIT:PASTE LOCATE=1,1\r\n'
 queue "$tmp/prog/plain.QUE" "" "$tmp/plain.tga"
-queue "$tmp/prog/paste.QUE" "$(printf "$paste")" "$tmp/ours.tga"
-queue "$tmp/small/paste.QUE" "$(printf "$paste")" "$tmp/small.tga"
+queue "$tmp/prog/paste.QUE" "$paste" "$tmp/ours.tga"
+queue "$tmp/small/paste.QUE" "$paste" "$tmp/small.tga"
 read -r plain plainm < <(best "cd '$tmp/prog' && timeout 900 wine ./ZADIRI.EXE plain.QUE")
 read -r ours oursm < <(best "cd '$tmp/prog' && timeout 900 wine ./ZADIRI.EXE paste.QUE")
 read -r small smallm < <(best "cd '$tmp/small' && timeout 1800 wine ./ZADIRI.EXE paste.QUE")

@@ -61,6 +61,7 @@ int RunApplier(const ApplyJob &job, int command) {
     return ApplyEffect(job.image, &job.rect, job.flags, command, &job.coverage);
   if (IsClipboardFill(command))
     return CutCopyToClipboard(job.image, &g_clipboard, &job.rect, command, job.lasso ? 1 : 0, job.lasso);
+  if (command == CMD_EditCrop) return CropToNewImage(job.image, &job.rect, job.lasso);
   return ZE_OK;
 }
 

@@ -1,8 +1,8 @@
 // The internal clipboard: its record and phantom window, filling it by cut
 // and copy (and clearing the image by cut and clear) inside the lasso or a
-// rectangle, and reading it back row by row. The fill runs in the lasso
-// apply task on the image's task thread; the clipboard's own mutex guards
-// its rows against every other task.
+// rectangle, reading it back row by row, and cropping to a new image. Fill
+// and crop run in the lasso apply task on the image's task thread; the
+// clipboard's own mutex guards its rows against every other task.
 #include "paint/sysclip.h"
 #include "paint/rowkernels.h"
 #include "effects/effects.h"
@@ -15,7 +15,9 @@
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "core/util/pixels.h"
+#include "core/windows/delivered.h"
 #include "core/windows/imagewin.h"
+#include "geometry/geometry.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -139,6 +141,11 @@ void InvertAlpha(uint8_t *row, int count, int pb) {
   for (int i = 0; i < count; i++) row[(size_t)i * pb + pb - 1] = (uint8_t)(255 - row[(size_t)i * pb + pb - 1]);
 }
 
+// The next row of a cut, copy or crop: ZE_CANCELLED once Esc was pressed.
+int ReadSourceRow(EscapePoll &escape, HWND window, uint8_t *row, int x0, int x1, int y, unsigned flags) {
+  return escape() ? ZE_CANCELLED : GetImageRows(window, row, x0, x1, y, flags);
+}
+
 const char *Verb(int command) {
   switch (command) {
     case CMD_EditCut: return "Cutting to Clipboard,";
@@ -181,7 +188,7 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   size_t stride = 0;
   uint8_t *bits = nullptr;
   if (system) {
-    if (pb != 4) return CommandNotAvailable(command), ZE_REPORTED;
+    if (pb != 4 && pb != 5) return CommandNotAvailable(command), ZE_REPORTED;
     if (!(bits = CreateSystemClipboardDIB(w, h, depth, &dib, &stride))) return ZE_REPORTED;
   } else if (!clear) {
     if (BeginClipboardImage(clip, w, h, pb) != ZE_OK) return ZE_REPORTED;
@@ -208,11 +215,7 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   int rc = ZE_OK;
   EscapePoll escape;
   for (int y = y0; y <= y1 && rc == ZE_OK; y++) {
-    if (escape()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    if ((rc = GetImageRows(window, a.data(), x0, x1, y, readFlags)) != ZE_OK) break;
+    if ((rc = ReadSourceRow(escape, window, a.data(), x0, x1, y, readFlags)) != ZE_OK) break;
     if (coverageMode == 1) {
       if (!NextLassoCoverageRow(coverage.data(), w, lasso)) {
         rc = ZE_REPORTED;
@@ -246,7 +249,10 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
       }
       if (system) {
         // Bitmap row i is image row i: the DIB holds the bottom row first.
-        ConvertPixelRow(out, w, pb, depth);
+        if (pb == 5)
+          ConvertCMYKBuffer(nullptr, out, w, 5, 1), ConvertPixelRow(out, w, 4, depth);
+        else
+          ConvertPixelRow(out, w, pb, depth);
         memcpy(bits + (size_t)(y - y0) * stride, out, (size_t)w * depth);
       } else if ((rc = PutRowStoreSpan(clip->window, clip->store, out, 0, w - 1, y - y0)) != ZE_OK) {
         break;
@@ -272,4 +278,69 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   if (rc == ZE_OK) return ZE_OK;
   if (rc != ZE_REPORTED) ReportError(rc, rc == ZE_CANCELLED ? nullptr : r->FileName);
   return ZE_REPORTED;
+}
+
+int CropToNewImage(HWND window, const PixelRect *rect, ImageRecord *lasso) {
+  ImageRecord *r = WindowRecord(window);
+  if (!r || !rect || rect->right < rect->left || rect->bottom < rect->top) return ZE_OK;
+  const int x0 = rect->left, y0 = rect->top, x1 = rect->right, y1 = rect->bottom;
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  const bool masked = r->MaskMode && r->MaskMode != MASK_OFF;
+  const bool outside = r->MaskPlace == MASK_OUTSIDE;
+  const size_t rowBytes = (size_t)w * (size_t)pb;
+  std::vector<uint8_t> a, canvasRow, coverage;
+  try {
+    a.resize(rowBytes), canvasRow.resize(rowBytes), coverage.assign((size_t)w, 255);
+  } catch (const std::bad_alloc &) {
+    return ReportError(ZE_NOMEM, r->FileName), ZE_REPORTED;
+  }
+  uint8_t canvas[8];
+  CanvasPixel(r, pb, canvas);
+  for (int x = 0; x < w; x++) memcpy(&canvasRow[(size_t)x * pb], canvas, (size_t)pb);
+
+  NewImageRequest q{};
+  q.Width = w, q.Height = h;
+  q.Offset[0] = x0, q.Offset[1] = y0;
+  q.FormatId = r->FormatId;
+  q.BitsPerPixel = r->BitsPerPixel;
+  q.AspectX = r->AspectX, q.AspectY = r->AspectY;
+  q.Resolution[0] = r->Resolution[0], q.Resolution[1] = r->Resolution[1];
+  q.PixelBytes = pb;
+  q.ColorModel = r->ColorModel;
+  q.Paper = ThreadOptions().canvas;
+  DeliveredImage d;
+  ImageRecord *crop = BeginDeliveredImage(&d, q, nullptr, nullptr, 0, DI_FILLCACHE, h);
+  if (!crop) return ZE_REPORTED;
+  unsigned readFlags, writeFlags;
+  ApplyIoFlags(&readFlags, &writeFlags);
+  readFlags |= GR_NOUNDO;
+  // The canvas row lies over the pixels outside the selection: its colour
+  // only, the crop keeps the selection's alpha.
+  const uint32_t alphaLock = 1u << (pb - 1);
+  StatusPrintf(d.child, "%s %s", "Cropping Image...", kEscText);
+  int rc = ZE_OK;
+  EscapePoll escape;
+  for (int y = y0; y <= y1 && rc == ZE_OK; y++) {
+    if ((rc = ReadSourceRow(escape, window, a.data(), x0, x1, y, readFlags)) != ZE_OK) break;
+    if (lasso && !NextLassoCoverageRow(coverage.data(), w, lasso)) {
+      rc = ZE_REPORTED;
+      break;
+    }
+    if (!masked) {
+      TransferRowAlpha(canvasRow.data(), coverage.data(), w, 1, pb);
+    } else {
+      CopyPixelAlpha(a.data(), canvasRow.data(), w, outside ? 1 : 0, pb);
+      ScaleAlphaByCoverage(canvasRow.data(), coverage.data(), w, SCALE_ALPHAONLY, pb);
+    }
+    ScaleAlphaByCoverage(a.data(), coverage.data(), w, SCALE_ALPHAONLY, pb);
+    InvertAlpha(canvasRow.data(), w, pb);
+    BlendRowByAlpha(canvasRow.data(), a.data(), w, alphaLock, nullptr, pb);
+    rc = PutImageRows(d.child, a.data(), 0, w - 1, y - y0, writeFlags);
+    StatusProgress(d.child, -1);
+  }
+  crop->ImageState |= IS_CHANGED;
+  if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, rc == ZE_CANCELLED ? nullptr : r->FileName);
+  EndDeliveredImage(&d, rc == ZE_OK, nullptr);
+  return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
 }

@@ -11,6 +11,7 @@
 #include "core/tasks/tasks.h"
 #include "core/windows/document.h"
 #include "core/windows/imagewin.h"
+#include "formats/dialogs/filedialogs.h"
 #include "formats/dialogs/saveopts.h"
 #include "formats/files/drivers.h"
 #include "formats/files/registry.h"
@@ -181,13 +182,22 @@ void ClipboardLoadDone(TaskRecord *t) {
   MemFree(t);
 }
 
-// Clipboard Load from a queue line: its file and type (the program's own
-// drivers); without a queue the open dialog for the clipboard is not built yet.
+// Clipboard Load: the file and type of a queue line, else those chosen in
+// "Open Image File" (which a recorded line then names); read by the
+// program's own drivers.
 int CmdClipboardLoad(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  if (!QueueSkipsDialog()) return CmdOwnerStandIn(c);
   ClipboardRecord *clip = &g_clipboard;
-  const OptionBlock &o = ThreadOptions();
+  OptionBlock &o = ThreadOptions();
+  if (!QueueSkipsDialog()) {
+    char path[MAX_PATH];
+    int index = -1;
+    if (!AskFileName(c.pane, FDLG_OPENNOREADONLY, "Open Image File", nullptr, path, &index)) return 0;
+    const int id = CheckFileFormat(path, index, FF_OWNDRIVER);
+    if (id < 0) return 0;
+    CopyText(o.fileName, sizeof o.fileName, path);
+    o.openFormat = id;
+  }
   const int format = o.openFormat >= 0 ? o.openFormat : GetFileFormatId(o.fileName);
   const int at = RegistryIndex(format);
   if (!clip->window || !o.fileName[0] || at < 0) return 0;
@@ -216,25 +226,34 @@ int CmdClipboardLoad(CommandCall &c) {
   return 0;
 }
 
-// Clipboard Save from a queue line: the name and type of the line; without
-// a queue the save dialog for the clipboard is not built yet.
+// Clipboard Save: the name and type of a queue line, else those chosen in
+// "Save Image File" and the save options that follow it (which a recorded
+// line then names).
 int CmdClipboardSave(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  if (!QueueSkipsDialog()) return CmdOwnerStandIn(c);
   ClipboardRecord *clip = &g_clipboard;
   if (!ClipboardHoldsImage() || !clip->window) return 0;
-  const OptionBlock &o = ThreadOptions();
-  const int at = RegistryIndex(o.saveType.format >= 0 ? o.saveType.format : GetFileFormatId(o.fileName));
-  if (!o.fileName[0] || at < 0) {
+  OptionBlock &o = ThreadOptions();
+  const bool asked = !QueueSkipsDialog();
+  char chosen[MAX_PATH] = "";
+  int chosenId = -1;
+  if (asked) {
+    int index = -1;
+    if (!AskFileName(c.pane, FDLG_SAVE, "Save Image File", nullptr, chosen, &index)) return 0;
+    if ((chosenId = CheckFileFormat(chosen, index, FF_OWNDRIVER)) < 0) return 0;
+  }
+  const char *name = asked ? chosen : o.fileName;
+  const int at = RegistryIndex(asked ? chosenId : o.saveType.format >= 0 ? o.saveType.format : GetFileFormatId(name));
+  if (!name[0] || at < 0) {
     ErrorBox(c.pane, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", "The Image Name is Blank or Missing.");
     return 0;
   }
   FileFormatRecord *so = (FileFormatRecord *)MemCalloc(1, sizeof(FileFormatRecord));
-  char *path = (char *)MemCalloc(1, strlen(o.fileName) + 1);
+  char *path = (char *)MemCalloc(1, strlen(name) + 1);
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
   if (!so || !path || !t) {
     MemFree(so), MemFree(path), MemFree(t);
-    ReportError(ZE_NOMEM, o.fileName);
+    ReportError(ZE_NOMEM, name);
     return 0;
   }
   {
@@ -247,10 +266,18 @@ int CmdClipboardSave(CommandCall &c) {
   so->Quality = 0;
   so->Extra = nullptr;
   SaveDithering(*so) = 0;
-  ApplySaveType(o.saveType, so);
+  if (!asked) ApplySaveType(o.saveType, so);
   SaveJpegQuality(*so) = o.saveQuality >= 1 && o.saveQuality <= 100 ? o.saveQuality : 100;
   if (so->FormatId < FMT_PLUGINSLOT) FitSaveOptions(so);
-  strcpy(path, o.fileName);
+  if (asked) {
+    if (ImageSaveOptions(nullptr, so) != 1) {
+      MemFree(so), MemFree(path), MemFree(t);
+      return 0;
+    }
+    CopyText(o.fileName, sizeof o.fileName, chosen);
+    o.saveType = SaveTypeOf(*so);
+  }
+  strcpy(path, name);
   t->Worker = ClipboardSaveWorker;
   t->Window = clip->window;
   t->Image = nullptr;
@@ -299,7 +326,8 @@ int PaintCommand(CommandCall &call) {
     case CMD_EditPaste:
     case CMD_EditPasteInternal:
     case CMD_EditPasteAtOffset:
-    case CMD_EditPasteFrom: return CmdPaste(call);
+    case CMD_EditPasteFrom:
+    case CMD_EditPasteSystem: return CmdPaste(call);
     case CMD_EditDupe: {
       // A duplicate of what the clipboard holds is a paste at the duplicate offset.
       CommandCall at = call;

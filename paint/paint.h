@@ -67,6 +67,10 @@ int GetClipboardImageRows(ClipboardRecord *clip, uint8_t *dest, int first, int l
 // in the lasso apply task. 0, ZE_CANCELLED, or ZE_REPORTED once reported.
 int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect, int command, int coverageMode,
                        ImageRecord *lasso);
+// Crop (EditCrop): a new image window of rect's pixels, the canvas colour
+// where the lasso rendered from `lasso` (null: the whole rectangle) or the
+// mask leaves them out. Runs in the lasso apply task. 0, or ZE_REPORTED.
+int CropToNewImage(HWND window, const PixelRect *rect, ImageRecord *lasso);
 // The toolbar state of the clipboard commands, after the clipboard changed.
 void UpdateClipboardCommands(HWND window);
 
@@ -75,6 +79,9 @@ void InitPasteOptions(PasteOptions *paste);
 // Starts the paste of opts over window's image (a copy of opts goes with the
 // task). 0, or ZE_REPORTED when nothing started.
 int PasteImage(HWND window, const PasteOptions *opts, int command);
+// "Paste Options" on a copy of block, for a paste over window's image; the
+// copy goes back on OK. 1 on OK, 2 on Cancel.
+int PasteOptionsDialog(HWND window, PasteOptions *block);
 // The queue hook of EDIT:PASTE: a line starts from no size and no scale, so
 // that a line without them pastes at 100 percent.
 int PasteMacroHandler(HWND window, struct QueueContext *queue, int mode);

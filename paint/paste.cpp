@@ -5,6 +5,7 @@
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
 #include "paint/pastesize.h"
+#include "paint/sysclip.h"
 #include "effects/effects.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
@@ -85,16 +86,25 @@ int PasteTask(TaskRecord *t) {
   PasteOptions &p = job->opts;
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
   p.bytesPerPixel = pb;
-  WaitClipboardMutex(clip, 1);
-  if (!clip->store) {
-    ReleaseClipboardMutex(clip);
-    return ZE_OK;
+  // The Windows clipboard's picture is held by this thread for the whole
+  // paste; the internal one under its mutex.
+  const bool system = p.sourceKind == PASTE_FROM_SYSTEM;
+  int sw = 0, sh = 0, sb = 4;
+  if (system) {
+    if (ReadSystemClipboardImage(clip, &sw, &sh) != ZE_OK) return ZE_REPORTED;
+  } else {
+    WaitClipboardMutex(clip, 1);
+    if (!clip->store) {
+      ReleaseClipboardMutex(clip);
+      return ZE_OK;
+    }
+    sw = clip->rows.Width, sh = clip->rows.Height, sb = clip->pixelBytes;
   }
-  const int sw = clip->rows.Width, sh = clip->rows.Height, sb = clip->pixelBytes;
+  auto release = [&] { system ? ReleaseSystemClipboard(nullptr) : ReleaseClipboardMutex(clip); };
   // Where the source lands, y down from the top edge; then in image rows.
   const int left = p.locationX, top = p.locationY, right = left + sw - 1, bottom = top + sh - 1;
   if (left > r->Width - 1 || right < 0 || top > r->Height - 1 || bottom < 0) {
-    ReleaseClipboardMutex(clip);
+    release();
     if (job->command)
       ErrorBox(window, "Compose Error", MB_OK | MB_ICONEXCLAMATION, "%s", GetResString(IDS_ERR_PASTEOUTSIDE));
     return ZE_REPORTED;
@@ -108,7 +118,7 @@ int PasteTask(TaskRecord *t) {
   try {
     row.resize((size_t)sw * (size_t)(sb > pb ? sb : pb) + 8);
   } catch (const std::bad_alloc &) {
-    ReleaseClipboardMutex(clip);
+    release();
     ReportError(ZE_NOMEM, "Unable to Paste Image");
     return ZE_REPORTED;
   }
@@ -132,8 +142,9 @@ int PasteTask(TaskRecord *t) {
     }
     // Source row s counted from the source's top; the clipboard counts from its bottom.
     const int s = flip ? bottom - yd : yd - top;
-    if ((rc = GetClipboardImageRows(clip, row.data(), 0, sw - 1, sh - 1 - s, readFlags & GR_DIRECTSPILL)) != ZE_OK)
-      break;
+    rc = system ? ReadSystemClipboardRow(row.data(), 0, sw - 1, sh - 1 - s)
+                : GetClipboardImageRows(clip, row.data(), 0, sw - 1, sh - 1 - s, readFlags & GR_DIRECTSPILL);
+    if (rc != ZE_OK) break;
     if (sb != pb) ConvertPixelRow(row.data(), sw, sb, pb);
     ApplyPasteAlphaMode(row.data(), sw, p.masking, pb, p.fillColor);
     if (mirror) MirrorPixelRow(row.data(), row.data(), sw, pb);
@@ -146,7 +157,7 @@ int PasteTask(TaskRecord *t) {
     StatusProgress(window, 0);
     StatusPrintf(window, "%s", "");
   }
-  ReleaseClipboardMutex(clip);
+  release();
   if (rc == ZE_OK) return ZE_OK;
   ReportError(rc, rc == ZE_CANCELLED ? nullptr : "Unable to Paste Image");
   return ZE_REPORTED;
@@ -196,29 +207,49 @@ int PasteImage(HWND window, const PasteOptions *opts, int command) {
 }
 
 // Paste from the internal clipboard (6104, 6120, 6122 at the duplicate
-// offset, 6141): the request takes the clipboard's size; a queue line gives
+// offset, 6141) or the Windows clipboard (6123, or a queue line's
+// SOURCE=SYSTEM): the request takes the source's size; a queue line gives
 // the place, else the clipboard's own place in its source (moved by the
-// duplicate offsets for 6122).
+// duplicate offsets for 6122; the top-left corner for the Windows clipboard).
 int CmdPaste(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
   ClipboardRecord *clip = &g_clipboard;
-  if (!ClipboardHoldsImage()) return 0;
   OptionBlock &o = ThreadOptions();
   PasteOptions &p = o.paste;
-  p.sourceKind = PASTE_FROM_CLIPBOARD;
+  const bool system = c.command == CMD_EditPasteSystem || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_SYSTEM);
+  int sw = 0, sh = 0;
+  if (system) {
+    // Only its size here: the paste task holds the picture in its own thread.
+    if (ReadSystemClipboardImage(clip, &sw, &sh) != ZE_OK) return 0;
+    ReleaseSystemClipboard(nullptr);
+  } else {
+    if (!ClipboardHoldsImage()) return 0;
+    sw = clip->rows.Width, sh = clip->rows.Height;
+  }
+  p.sourceKind = system ? PASTE_FROM_SYSTEM : PASTE_FROM_CLIPBOARD;
   // A queue line's MASK= is the masking in force; else the paste's own.
   if (!QueueSkipsDialog()) p.masking = p.pasteMasking;
-  p.sourceWidth = clip->rows.Width, p.sourceHeight = clip->rows.Height;
+  p.sourceWidth = sw, p.sourceHeight = sh;
   if (QueueSkipsDialog() && c.command != CMD_EditPasteAtOffset) {
     PasteNormalizeScale(&p);
   } else {
-    // Until the paste options dialog and the paste frame exist: one to one
-    // at the clipboard's own place.
-    p.scaleX = p.scaleY = 100.0, p.angle = p.skew = 0;
-    p.width = p.sourceWidth, p.height = p.sourceHeight;
-    p.locationX = clip->originX;
-    p.locationY = c.record->Height - (clip->originY + clip->rows.Height);
-    if (c.command == CMD_EditPasteAtOffset) p.locationX += g_DupeHorzOffset, p.locationY += g_DupeVertOffset;
+    // At the clipboard's own place (until the paste frame exists); a
+    // duplicate one to one at its offset, anything else as "Paste Options"
+    // leaves it.
+    p.locationX = system ? 0 : clip->originX;
+    p.locationY = system ? 0 : c.record->Height - (clip->originY + sh);
+    if (c.command == CMD_EditPasteAtOffset) {
+      p.scaleX = p.scaleY = 100.0, p.angle = p.skew = 0;
+      p.locationX += g_DupeHorzOffset, p.locationY += g_DupeVertOffset;
+    }
+    if (p.scaleX == 0.0) p.scaleX = 100.0;
+    if (p.scaleY == 0.0) p.scaleY = 100.0;
+    const double scales[2] = {p.scaleX, p.scaleY};
+    int32_t sizes[2];
+    const int32_t sources[2] = {p.sourceWidth, p.sourceHeight};
+    PastePercentToSize(sizes, scales, sources, 3);
+    p.width = sizes[0], p.height = sizes[1];
+    if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) return 0;
   }
   if (PasteImage(c.pane, &p, CMD_EditPasteInternal) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
   return 0;

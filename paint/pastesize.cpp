@@ -33,3 +33,17 @@ void PasteNormalizeScale(PasteOptions *p) {
   p->scaleX = scales[0], p->scaleY = scales[1];
   p->width = sizes[0], p->height = sizes[1];
 }
+
+void PasteLockProportion(PasteOptions *p, int which) {
+  double scales[2] = {p->scaleX, p->scaleY};
+  int32_t sizes[2] = {p->width, p->height};
+  const int32_t sources[2] = {p->sourceWidth, p->sourceHeight};
+  if (which & 1) scales[1] = scales[0], PastePercentToSize(sizes, scales, sources, 2);
+  if (which & 2) scales[0] = scales[1], PastePercentToSize(sizes, scales, sources, 1);
+  p->scaleX = scales[0], p->scaleY = scales[1];
+  p->width = sizes[0], p->height = sizes[1];
+}
+
+// The spin shows one decimal of a double: 45.06 is held as 45.0599...,
+// which must still give 450, and 45.1 (45.0999...) must give 451.
+int32_t PasteTenths(double degrees) { return (int32_t)(degrees * 10.0 + (degrees < 0 ? -1e-7 : 1e-7)); }

@@ -13,3 +13,8 @@ void PasteSizeToPercent(double scales[2], const int32_t sizes[2], const int32_t 
 // A size below 1 takes its scale (a scale of exactly 0 meaning 100 percent);
 // a size given sets its scale.
 void PasteNormalizeScale(PasteOptions *paste);
+// With the proportion locked: bit 1 gives scale Y the value of scale X and
+// the height its size, bit 2 scale X and the width from scale Y.
+void PasteLockProportion(PasteOptions *paste, int which);
+// An angle or skew typed in degrees as tenths of a degree, cut toward zero.
+int32_t PasteTenths(double degrees);

@@ -7,10 +7,12 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/filltool.cpp
   paint/nopaint.cpp
   paint/paste.cpp
+  paint/pastedlg.cpp
   paint/putrow.cpp
   paint/sysclip.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  paint/bitmaprows.cpp
   paint/cliprows.cpp
   paint/heldib.cpp
   paint/pastesize.cpp

@@ -3,6 +3,7 @@
 // internal clipboard filled from it, and DIBs of 24 or 32 bits put on it
 // from the internal clipboard or straight from an image.
 #include "paint/sysclip.h"
+#include "geometry/geometry.h"
 #include "paint/heldib.h"
 #include "core/commands/notavailable.h"
 #include "paint/rowkernels.h"
@@ -190,7 +191,7 @@ namespace {
 int CopyClipboardToSystemWorker(TaskRecord *) {
   ClipboardRecord *clip = &g_clipboard;
   WaitClipboardMutex(clip, 1);
-  if (!clip->store || clip->pixelBytes < 3 || clip->pixelBytes > 4) {
+  if (!clip->store || clip->pixelBytes < 3 || clip->pixelBytes > 5) {
     ReleaseClipboardMutex(clip);
     return clip->store ? (CommandNotAvailable(CMD_FileClipboardCopySys), 1) : 0;
   }
@@ -203,10 +204,14 @@ int CopyClipboardToSystemWorker(TaskRecord *) {
     ReleaseClipboardMutex(clip);
     return 1;
   }
+  // A CMYK clipboard lies over the canvas in inks and goes out as RGB.
   const ColorSwatch &c = ThreadOptions().canvas;
-  const uint8_t canvas[4] = {c.blue, c.green, c.red, 255};
+  const bool cmyk = pb == 5;
+  const int rb = cmyk ? 5 : 4;
+  const uint8_t canvas[5] = {cmyk ? c.yellow : c.blue, cmyk ? c.magenta : c.green, cmyk ? c.cyan : c.red,
+                             cmyk ? c.black : (uint8_t)255, 255};
   const bool backing = !(clip->flags & CLIP_FROMFILE) && !g_CopyOverCanvasColor;
-  std::vector<uint8_t> row((size_t)w * 4), back((size_t)w * 4);
+  std::vector<uint8_t> row((size_t)w * rb), back((size_t)w * rb);
   StatusPrintf(clip->window, "%s %s", "Copying To System Clipboard", kEscText);
   StatusProgress(clip->window, h);
   int rc = ZE_OK;
@@ -220,10 +225,11 @@ int CopyClipboardToSystemWorker(TaskRecord *) {
     if (pb == 3) ConvertPixelRow(row.data(), w, 3, 4), SetRowAlpha(row.data(), w, 255, 4);
     uint8_t *out = row.data();
     if (backing) {
-      for (int x = 0; x < w; x++) memcpy(&back[(size_t)x * 4], canvas, 4);
-      BlendRowByAlpha(row.data(), back.data(), w, 0, nullptr, 4);
+      for (int x = 0; x < w; x++) memcpy(&back[(size_t)x * rb], canvas, (size_t)rb);
+      BlendRowByAlpha(row.data(), back.data(), w, 0, nullptr, rb);
       out = back.data();
     }
+    if (cmyk) ConvertCMYKBuffer(nullptr, out, w, 5, 1);
     ConvertPixelRow(out, w, 4, depth);
     memcpy(bits + (size_t)i * stride, out, (size_t)w * depth);
     StatusProgress(clip->window, -1);

@@ -5,15 +5,20 @@
 // files made by the test; what the program writes is read back by netpbm
 // and compared with references worked out top-down from the file in plain
 // code.
+#include "geometry/colortables.h"
+#include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/lassofiles.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +295,45 @@ TEST(ClipboardQueue, ALassoDuplicateIsPastedAtTheDuplicateOffset) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A crop makes a new picture of the lassos' extent: the picture inside the
+// lasso, the canvas colour where the extent lies outside it (an L-shaped
+// lasso leaves its lower right corner out).
+TEST(ClipboardQueue, ACropIsANewPictureOfTheLassoExtent) {
+  Case r = Prepare("clip_crop");
+  ASSERT_FALSE(r.dir.empty());
+  const std::string path = ui::JoinPath(r.dir, "ell.lso");
+  ASSERT_TRUE(lassofiles::WriteLassos(path, {{{10, 8}, {40, 8}, {40, 18}, {25, 18}, {25, 30}, {10, 30}}}, W, H));
+  const std::string lasso =
+      "LASSO:OPTIONS FILL=INSIDE ANTIALIAS=NO SOFTNESS=0\r\nLASSO:LOAD FILENAME=ell.lso\r\nTOOLS:PICK\r\n";
+  ASSERT_TRUE(PlayLines(r, "crop", kCanvasLine + lasso + "EDIT:CROP\r\n" + SaveAs("crop.tga")));
+  const Pic crop = ReadRgb(r, "crop.tga");
+  EXPECT_NEAR(crop.w, 30, 1);
+  EXPECT_NEAR(crop.h, 22, 1);
+  // Pixel centres further than a pixel from the lasso's edge go one way.
+  auto inside = [](double x, double y, double m) {
+    return (x > 10 + m && x < 40 - m && y > 8 + m && y < 18 - m) ||
+           (x > 10 + m && x < 25 - m && y > 8 + m && y < 30 - m);
+  };
+  // The crop's place in the picture (its edge may round either way) is the
+  // one where it matches best.
+  int fewest = -1, canvasSeen = 0;
+  for (int oy = 7; oy <= 9; oy++)
+    for (int ox = 9; ox <= 11; ox++) {
+      int wrong = 0, canvas = 0;
+      for (int y = 0; y < crop.h; y++)
+        for (int x = 0; x < crop.w; x++) {
+          const double cx = x + ox + 0.5, cy = y + oy + 0.5;
+          const bool in = inside(cx, cy, 1), out = !inside(cx, cy, -1);
+          if (!in && !out) continue;
+          canvas += out;
+          for (int b = 0; b < 3; b++) wrong += crop.at(x, y, b) != (in ? r.start.at(x + ox, y + oy, b) : kCanvas[b]);
+        }
+      if (fewest < 0 || wrong < fewest) fewest = wrong, canvasSeen = canvas;
+    }
+  EXPECT_EQ(fewest, 0);
+  EXPECT_GT(canvasSeen, 100);
+}
+
 // Under MASK:USE a copy's alpha is the image's mask (inverted when the mask
 // lies outside); with CopyOverCanvasColor the colours lie over the canvas by it.
 TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
@@ -340,6 +384,52 @@ TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
   }
 }
 
+// ---- The clipboard's file menus
+
+// Edit > Copy of the whole picture, once the picture takes it: its question
+// answered OK.
+void CopyWholePicture(const program::Running &app) {
+  HWND box = program::PickUntilDialog(app, CMD_EditCopy);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "Copy Full Image to Clipboard?");
+  ui::PressButton(box, IDOK);
+  EXPECT_TRUE(ui::WaitGone(box));
+}
+
+// From the menus as a user works: the whole picture copied (its question
+// answered), the clipboard saved under a bare name through "Save Image File"
+// and its options, another file loaded through "Open Image File", and that
+// saved again.
+TEST(ClipboardMenus, SaveAndLoadGoThroughTheFileDialogs) {
+  const std::string dir = program::FirstStartFolder("clip_menus");
+  ASSERT_FALSE(dir.empty());
+  Case r{dir, ui::JoinPath(dir, "pic.tga"), {}};
+  r.start = Picture(r.source);
+  ASSERT_TRUE(
+      hostcmd::Run("convert '" + hostcmd::HostPath(r.source) + "' -flip tga:-", ui::JoinPath(dir, "other.tga")));
+  program::Running app = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(app.child);
+  CopyWholePicture(app);
+  auto save = [&](const std::string &name) {
+    HWND dlg = program::CommandOpensDialog(app, CMD_FileClipboardSave, "Save Image File");
+    return dlg && filedialogs::TypeNameAndOk(dlg, name) && ui::WaitGone(dlg) &&
+           filedialogs::AcceptSaveOptions(app.app.pid);
+  };
+  ASSERT_TRUE(save("clip.tga"));
+  // The load is offered once the save no longer holds the clipboard.
+  HWND open = program::CommandOpensDialog(app, CMD_FileClipboardLoad, "Open Image File");
+  ASSERT_TRUE(open);
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(open, "other.tga"));
+  ASSERT_TRUE(ui::WaitGone(open));
+  ASSERT_TRUE(save("back.tga"));
+  program::Exit(app);
+  ExpectSame(ReadRgb(r, "clip.tga"), r.start);
+  Pic flipped = r.start;
+  for (int y = 0; y < H; y++)
+    memcpy(&flipped.rgb[(size_t)y * W * 3], &r.start.rgb[(size_t)(H - 1 - y) * W * 3], (size_t)W * 3);
+  ExpectSame(ReadRgb(r, "back.tga"), flipped);
+}
+
 // ---- One-to-one pastes
 
 // The copied picture pasted over itself at (lx, ly) from the top-left,
@@ -384,6 +474,61 @@ TEST(ClipboardQueue, PasteAtOneToOnePutsThePictureAtItsPlaceMirroredOrFlipped) {
     ExpectSame(ReadRgb(r, "p" + std::to_string(i) + ".tga"),
                PastedOver(r.start, s.lx, s.ly, s.mirror, s.flip, [](int src, int, int, int, int) { return src; }));
   }
+}
+
+// A spin of "Paste Options": its value as shown, and typing into it.
+double SpinShows(HWND dlg, int id) { return std::atof(ui::Text(ui::FindChild(dlg, {.id = id})).c_str()); }
+bool TypeIntoSpin(HWND dlg, int id, const std::string &text) {
+  HWND spin = ui::FindChild(dlg, {.id = id});
+  HWND edit = spin ? ui::FindChild(spin, {.cls = "Edit"}) : nullptr;
+  if (!edit) return false;
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
+}
+
+// Edit > Paste from the menu asks "Paste Options" first: with the proportion
+// locked a new Y% takes X% and the width along, an angle typed as 45.06 is
+// kept as 45.0 (and is refused as not built); Mirror X and a place typed
+// there paste the picture mirrored at that place.
+TEST(ClipboardMenus, PasteOptionsSetWhatIsPasted) {
+  const std::string dir = program::FirstStartFolder("clip_pastedlg");
+  ASSERT_FALSE(dir.empty());
+  Case r{dir, ui::JoinPath(dir, "pic.tga"), {}};
+  r.start = Picture(r.source);
+  program::Running app = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(app.child);
+  CopyWholePicture(app);
+
+  HWND dlg = program::CommandOpensDialog(app, CMD_EditPaste, "Paste Options");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), W);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_PASTE_LOCK));
+  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_SCALEY, "50"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return SpinShows(dlg, IDC_PASTE_SCALEX) == 50.0; }));
+  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), 31);  // 30.5 rounded
+  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_HEIGHT), 24);
+  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_ANGLE, "45.06"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  EXPECT_NE(program::AnswerBox(app).find("not available yet"), std::string::npos);
+
+  dlg = program::CommandOpensDialog(app, CMD_EditPaste, "Paste Options");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_ANGLE), 45.0);
+  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_ANGLE, "0"));
+  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_SCALEX, "100"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return SpinShows(dlg, IDC_PASTE_HEIGHT) == H; }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_PASTE_MIRRORX));
+  EXPECT_TRUE(ui::WaitUntil([&] { return SpinShows(dlg, IDC_PASTE_SCALEX) == -100.0; }));
+  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), W);
+  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_HORZ, "17"));
+  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_VERT, "9"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::SaveAsWhenFree(app, "pasted.tga"));
+  program::ExitDiscarding(app);
+  ExpectSame(ReadRgb(r, "pasted.tga"),
+             PastedOver(r.start, 17, 9, true, false, [](int src, int, int, int, int) { return src; }));
 }
 
 TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
@@ -623,6 +768,20 @@ TEST(ClipboardSystem, RunLengthDibsAndShortBlocksAreRefused) {
   EXPECT_EQ(text, "Image Width Exceeds the Maximum Allowed");
 }
 
+// A paste straight from the Windows clipboard puts its picture at the place
+// asked, mirrored as asked, the picture's top row at the top.
+TEST(ClipboardSystem, APasteFromTheWindowsClipboardLandsAtItsPlace) {
+  Case r = Prepare("clip_syspaste");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, true, 0}))));
+  ASSERT_TRUE(PlayLines(r, "paste",
+                        "EDIT:PASTE SOURCE=SYSTEM LOCATE=17,9\r\n" + SaveAs("a.tga") + "EDIT:UNDO\r\n" +
+                            "EDIT:PASTE SOURCE=SYSTEM LOCATE=3,-5 SCALE=-100,100\r\n" + SaveAs("b.tga")));
+  auto source = [](int s, int, int, int, int) { return s; };
+  ExpectSame(ReadRgb(r, "a.tga"), PastedOver(r.start, 17, 9, false, false, source));
+  ExpectSame(ReadRgb(r, "b.tga"), PastedOver(r.start, 3, -5, true, false, source));
+}
+
 // Out to the Windows clipboard as a 24-bit DIB, bottom row first, and back
 // in: the same picture.
 TEST(ClipboardSystem, OutAndBackIsTheSamePictureAndTheDibIsBottomUp) {
@@ -657,6 +816,42 @@ TEST(ClipboardSystem, OutAndBackIsTheSamePictureAndTheDibIsBottomUp) {
       for (int b = 0; b < 3; b++)
         wrong += (uint8_t)dib[40 + (size_t)i * stride + (size_t)x * 3 + (size_t)b] != r.start.at(x, H - 1 - i, 2 - b);
   EXPECT_EQ(wrong, 0);
+}
+
+// A CMYK picture goes to the Windows clipboard as RGB by the CMYK
+// conversion, straight from the picture and through the clipboard alike.
+TEST(ClipboardSystem, ACmykPictureGoesOutAsItsRgb) {
+  Case r = Prepare("clip_syscmyk");
+  ASSERT_FALSE(r.dir.empty());
+  const int w = 13, h = 9;
+  std::string inks((size_t)w * h * 4, '\0');  // cyan, magenta, yellow, black, top row first
+  std::mt19937 rng(5);
+  for (char &c : inks) c = (char)rng();
+  WriteAll(ui::JoinPath(r.dir, "inks.cmyk"), inks);
+  ASSERT_TRUE(hostcmd::Run("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 'cmyk:" +
+                               hostcmd::HostPath(ui::JoinPath(r.dir, "inks.cmyk")) + "' -compress none tif:-",
+                           ui::JoinPath(r.dir, "inks.tif")));
+  auto tables = std::make_unique<CMYKTables>();
+  DefaultCMYKTables(tables.get());
+  Pic want;
+  want.w = w, want.h = h;
+  want.rgb.resize((size_t)w * h * 3);
+  for (size_t i = 0; i < (size_t)w * h; i++) {
+    const uint8_t *k = (const uint8_t *)&inks[i * 4];
+    uint8_t px[5] = {k[2], k[1], k[0], k[3], 255};  // held as yellow, magenta, cyan, black
+    ConvertCMYKRow(*tables, px, 1, 5, 1, 0);
+    for (int b = 0; b < 3; b++) want.rgb[i * 3 + (size_t)b] = (char)px[2 - b];
+  }
+  const std::string open = "FILE:OPEN FILENAME=inks.tif\r\n";
+  ASSERT_TRUE(PlayLines(r, "direct", open + "EDIT:COPY-SYSTEM\r\nFILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("direct.tga"),
+                        nullptr, false));
+  ExpectSame(ReadRgb(r, "direct.tga"), want);
+  ASSERT_TRUE(
+      PlayLines(r, "through",
+                open + "EDIT:COPY\r\nFILE:CLIPBOARD-COPYSYS\r\nFILE:CLIPBOARD-CLEAR\r\nFILE:CLIPBOARD-SYSCOPY\r\n" +
+                    ClipSave("through.tga"),
+                nullptr, false));
+  ExpectSame(ReadRgb(r, "through.tga"), want);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ int CmdPhotoCDImport(CommandCall &call);
 int CmdFilePrint(CommandCall &call);  // paint mode
 // Edit commands (core/commands/editcmds.cpp).
 int CmdUndoFlush(CommandCall &call);
-int CmdClipboardEdit(CommandCall &call);  // paint mode: cut, copy, duplicate, clear
+int CmdClipboardEdit(CommandCall &call);  // paint mode: cut, copy, duplicate, clear, crop
 int CmdLassoCommand(CommandCall &call);   // paint mode: lasso edits through the objects hook
 int CmdRefresh(CommandCall &call);
 int CmdZoom(CommandCall &call);      // Page, 1:1, Zoom In and Out

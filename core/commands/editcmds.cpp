@@ -32,6 +32,7 @@ int CmdClipboardEdit(CommandCall &c) {
     RecordCommand(c, c.command);
     return 0;
   }
+  if (c.command == CMD_EditCrop) return 0;  // a crop takes the lassos' extent
   const UINT question = c.command == CMD_EditCut     ? IDS_ASK_CUTFULL
                         : c.command == CMD_EditClear ? IDS_ASK_CLEARFULL
                                                      : IDS_ASK_COPYFULL;

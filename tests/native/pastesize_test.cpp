@@ -51,3 +51,22 @@ TEST(PasteSize, NormalizeCompletesSizesAndScales) {
   EXPECT_DOUBLE_EQ(p.scaleX, -200.0);
   EXPECT_DOUBLE_EQ(p.scaleY, 100.0);
 }
+
+TEST(PasteSize, LockedProportionAndTenthsOfADegree) {
+  PasteOptions p{};
+  p.sourceWidth = 200, p.sourceHeight = 50;
+  p.scaleX = -40.0, p.scaleY = 100.0, p.width = 80, p.height = 50;
+  PasteLockProportion(&p, 1);  // a new X% takes Y% and the height along
+  EXPECT_DOUBLE_EQ(p.scaleY, -40.0);
+  EXPECT_EQ(p.height, 20);
+  EXPECT_EQ(p.width, 80);
+  p.scaleY = 300.0;
+  PasteLockProportion(&p, 2);
+  EXPECT_DOUBLE_EQ(p.scaleX, 300.0);
+  EXPECT_EQ(p.width, 600);
+  const struct {
+    double degrees;
+    int32_t tenths;
+  } angles[] = {{45.06, 450}, {45.1, 451}, {-45.06, -450}, {359.9, 3599}, {-0.05, 0}, {0.1, 1}};
+  for (const auto &a : angles) EXPECT_EQ(PasteTenths(a.degrees), a.tenths) << a.degrees;
+}
