@@ -1,4 +1,4 @@
-// Lassos drawn with the real mouse on a 512x384 picture, at the settings a
+// Lassos drawn with the mouse (real input for the paths) on a 512x384 picture, at the settings a
 // first start writes: rectangle and oval drags, freehand clicks closed on the
 // first node and Bezier press-drags, at 1:1, 2:1 (scrolled and not) and 1:2;
 // then LASSO:SAVE, whose file the test's own reader of the objects file
@@ -48,7 +48,8 @@ std::string MakeFolder(const char *name) {
       ppm.append((const char *)px, 3);
     }
   WriteAll(ui::JoinPath(dir, "pic.ppm"), ppm);
-  if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'", ui::JoinPath(dir, "pic.tif")))
+  if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+                    ui::JoinPath(dir, "pic.tif")))
     return "";
   return dir;
 }
@@ -86,7 +87,8 @@ View Look(HWND pane) {
 
 // A window point at fractions of the shown picture.
 POINT At(const View &v, double fx, double fy) {
-  return {v.image.left + (LONG)((v.image.right - v.image.left) * fx), v.image.top + (LONG)((v.image.bottom - v.image.top) * fy)};
+  return {v.image.left + (LONG)((v.image.right - v.image.left) * fx),
+          v.image.top + (LONG)((v.image.bottom - v.image.top) * fy)};
 }
 
 // A window point in document units: the pixel shown there, y up.
@@ -110,7 +112,8 @@ std::vector<Shape> Shapes(const std::string &path) {
   std::vector<Shape> out;
   if (!ui::FileExists(path)) return out;
   const std::string text = path + ".txt";
-  const std::string tool = "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
+  const std::string tool =
+      "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
   if (!hostcmd::Run(tool + " shapes '" + hostcmd::HostPath(path) + "'", text)) return out;
   std::istringstream lines(ReadAll(text));
   std::string line;
@@ -130,7 +133,9 @@ std::vector<Shape> Shapes(const std::string &path) {
   return out;
 }
 
-bool Near(Doc a, Doc b, long tolerance) { return std::labs(a.x - b.x) <= tolerance && std::labs(a.y - b.y) <= tolerance; }
+bool Near(Doc a, Doc b, long tolerance) {
+  return std::labs(a.x - b.x) <= tolerance && std::labs(a.y - b.y) <= tolerance;
+}
 
 std::string Text(Doc d) { return std::to_string(d.x) + "," + std::to_string(d.y); }
 
@@ -139,8 +144,8 @@ void ExpectNodes(const Shape &s, const std::vector<Doc> &want, long tolerance, c
   EXPECT_EQ(s.type, 2) << what;
   ASSERT_EQ(s.nodes.size(), want.size()) << what;
   for (size_t i = 0; i < want.size(); i++)
-    EXPECT_TRUE(Near(s.nodes[i], want[i], tolerance)) << what << " node " << i << ": " << Text(s.nodes[i]) << " for "
-                                                      << Text(want[i]);
+    EXPECT_TRUE(Near(s.nodes[i], want[i], tolerance))
+        << what << " node " << i << ": " << Text(s.nodes[i]) << " for " << Text(want[i]);
 }
 
 // A rectangle or oval's frame: centre (its offset: the body is centred on
@@ -149,7 +154,8 @@ void ExpectBox(const Shape &s, int type, Doc a, Doc b, long tolerance, const std
   EXPECT_EQ(s.type, type) << what;
   ASSERT_EQ(s.frame.size(), 10u) << what;
   const Doc centre = {(std::min(a.x, b.x) + std::max(a.x, b.x)) / 2, (std::min(a.y, b.y) + std::max(a.y, b.y)) / 2};
-  EXPECT_TRUE(Near({s.frame[8], s.frame[9]}, centre, tolerance)) << what << " centre " << s.frame[8] << "," << s.frame[9];
+  EXPECT_TRUE(Near({s.frame[8], s.frame[9]}, centre, tolerance))
+      << what << " centre " << s.frame[8] << "," << s.frame[9];
   EXPECT_TRUE(Near({s.frame[5], s.frame[6]}, {std::labs(a.x - b.x), std::labs(a.y - b.y)}, 2 * tolerance))
       << what << " size " << s.frame[5] << "x" << s.frame[6];
 }
@@ -189,7 +195,9 @@ void RightButton(HWND pane, POINT p, bool ctrl) {
 }
 
 // Posted mouse messages, in order with the posted characters.
-void Post(HWND pane, UINT message, POINT p, WPARAM keys = 0) { PostMessageA(pane, message, keys, MAKELPARAM(p.x, p.y)); }
+void Post(HWND pane, UINT message, POINT p, WPARAM keys = 0) {
+  PostMessageA(pane, message, keys, MAKELPARAM(p.x, p.y));
+}
 
 void PostClicks(HWND pane, std::initializer_list<POINT> points) {
   for (POINT p : points) Post(pane, WM_LBUTTONDOWN, p, MK_LBUTTON), Post(pane, WM_LBUTTONUP, p);
@@ -228,7 +236,15 @@ bool ZoomTo(const Started &r, const std::string &ratio, int command) {
     ui::PostCommand(r.s.frame, command);
     ui::Settle(r.s.frame);
   }
-  ui::Pause(300);
+  // The new view is painted, and the picture free again, once the pane
+  // stops changing.
+  ui::Picture last = ui::Capture(r.pane, true);
+  for (int i = 0; i < 20; i++) {
+    ui::Pause(250);
+    ui::Picture now = ui::Capture(r.pane, true);
+    if (now.bgr == last.bgr) break;
+    last = std::move(now);
+  }
   return ui::Text(r.child).find("(" + ratio + ")") != std::string::npos;
 }
 
@@ -245,8 +261,10 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     int command;
     bool scroll;
   };
-  const Case cases[] = {
-      {"1:1", CMD_View1to1, false}, {"2:1", CMD_ViewZoomIn, false}, {"2:1", CMD_ViewZoomIn, true}, {"1:2", CMD_ViewZoomOut, false}};
+  const Case cases[] = {{"1:1", CMD_View1to1, false},
+                        {"2:1", CMD_ViewZoomIn, false},
+                        {"2:1", CMD_ViewZoomIn, true},
+                        {"1:2", CMD_ViewZoomOut, false}};
   int n = 0;
   for (const Case &c : cases) {
     const std::string what = std::string(c.ratio) + (c.scroll ? " scrolled" : "");
@@ -261,12 +279,16 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     // At 1:2 a window pixel spans two of the picture's.
     const long tolerance = (c.command == CMD_ViewZoomOut ? 2 : 1) * kUnit;
 
+    // A busy picture refuses the tool command; the first click on an
+    // inactive frame only activates it.
+    ASSERT_TRUE(program::WaitPictureFree(r.s)) << what;
     Tool(r.s, CMD_ToolsRect);
+    ASSERT_TRUE(ui::Foreground(r.pane)) << what;
     const POINT r0 = At(v, 0.1, 0.2), r1 = At(v, 0.4, 0.5);
-    ASSERT_TRUE(ui::Drag(r.pane, r0, r1));
+    PostDrag(r.pane, r0, r1, {8, 8});
     Tool(r.s, CMD_ToolsOval);
     const POINT o0 = At(v, 0.6, 0.1), o1 = At(v, 0.9, 0.3);
-    ASSERT_TRUE(ui::Drag(r.pane, o0, o1));
+    PostDrag(r.pane, o0, o1, {8, 8});
 
     ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
     Tool(r.s, CMD_ToolsDraw);
@@ -323,17 +345,54 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   };
   const std::vector<Row> rows = {
       {"Space with one node", "YES", [&] { clicks({a}), Char(r.pane, ' '); }, {}},
-      {"Backspace", "YES", [&] { clicks({a, b, c}), Char(r.pane, '\b'), Char(r.pane, ' '); }, {da, db}},
-      {"Esc, setting on, finishes", "YES", [&] { clicks({a, b, c}), Char(r.pane, 27); }, {da, db, dc}},
-      {"Esc, setting off, removes", "NO", [&] { clicks({a, b, c}), Char(r.pane, 27), Char(r.pane, ' '); }, {da, db}},
-      {"right, setting on, removes", "YES",
-       [&] { clicks({a, b, c}), RightButton(r.pane, c, false), Char(r.pane, ' '); }, {da, db}},
-      {"Ctrl+right, setting on, finishes", "YES", [&] { clicks({a, b, c}), RightButton(r.pane, c, true); }, {da, db, dc}},
-      {"right, setting off, finishes", "NO", [&] { clicks({a, b, c}), RightButton(r.pane, c, false); }, {da, db, dc}},
-      {"Ctrl+right, setting off, removes", "NO",
-       [&] { clicks({a, b, c}), RightButton(r.pane, c, true), Char(r.pane, ' '); }, {da, db}},
-      {"a move within ObjectMinNodeDistance", "YES",
-       [&] { PostDrag(r.pane, a, {a.x + 8, a.y}, {2, 0}), clicks({b, c}), Char(r.pane, ' '); }, {da, db, dc}},
+      {"Backspace",
+       "YES",
+       [&] {
+         clicks({a, b, c}), Char(r.pane, '\b'), Char(r.pane, ' ');
+       },
+       {da, db}},
+      {"Esc, setting on, finishes",
+       "YES",
+       [&] {
+         clicks({a, b, c}), Char(r.pane, 27);
+       },
+       {da, db, dc}},
+      {"Esc, setting off, removes",
+       "NO",
+       [&] {
+         clicks({a, b, c}), Char(r.pane, 27), Char(r.pane, ' ');
+       },
+       {da, db}},
+      {"right, setting on, removes",
+       "YES",
+       [&] {
+         clicks({a, b, c}), RightButton(r.pane, c, false), Char(r.pane, ' ');
+       },
+       {da, db}},
+      {"Ctrl+right, setting on, finishes",
+       "YES",
+       [&] {
+         clicks({a, b, c}), RightButton(r.pane, c, true);
+       },
+       {da, db, dc}},
+      {"right, setting off, finishes",
+       "NO",
+       [&] {
+         clicks({a, b, c}), RightButton(r.pane, c, false);
+       },
+       {da, db, dc}},
+      {"Ctrl+right, setting off, removes",
+       "NO",
+       [&] {
+         clicks({a, b, c}), RightButton(r.pane, c, true), Char(r.pane, ' ');
+       },
+       {da, db}},
+      {"a move within ObjectMinNodeDistance",
+       "YES",
+       [&] {
+         PostDrag(r.pane, a, {a.x + 8, a.y}, {2, 0}), clicks({b, c}), Char(r.pane, ' ');
+       },
+       {da, db, dc}},
   };
   int n = 0;
   for (const Row &row : rows) {
@@ -406,8 +465,9 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
     for (int x = 0; x < plain.width; x++) {
       int column, row;
       if (outlined.At(x, y) == plain.At(x, y) || !Read(plain, x, y, &column, &row)) continue;
-      const bool edge = ((std::abs(column - c0) <= 1 || std::abs(column - c1) <= 1) && row >= r0 - 1 && row <= r1 + 1) ||
-                        ((std::abs(row - r0) <= 1 || std::abs(row - r1) <= 1) && column >= c0 - 1 && column <= c1 + 1);
+      const bool edge =
+          ((std::abs(column - c0) <= 1 || std::abs(column - c1) <= 1) && row >= r0 - 1 && row <= r1 + 1) ||
+          ((std::abs(row - r0) <= 1 || std::abs(row - r1) <= 1) && column >= c0 - 1 && column <= c1 + 1);
       (edge ? on : off)++;
     }
   EXPECT_GT(on, 100) << "the outline shows at 2:1";
@@ -422,18 +482,20 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
   const std::string dir = MakeFolder("lassodraw_apply");
   ASSERT_FALSE(dir.empty());
   const std::string drawn = ui::JoinPath(dir, "drawn.zao"), applied = ui::JoinPath(dir, "applied.tga"),
-                    loaded = ui::JoinPath(dir, "loaded.tga"), before = ui::JoinPath(dir, "before.tga"), objects = ui::JoinPath(dir, "objects.zao");
+                    loaded = ui::JoinPath(dir, "loaded.tga"), before = ui::JoinPath(dir, "before.tga"),
+                    objects = ui::JoinPath(dir, "objects.zao");
   {
     Started r = Start(dir);
     ASSERT_TRUE(r.pane);
     const View v = Look(r.pane);
+    ASSERT_TRUE(ui::Foreground(r.pane));
     Tool(r.s, CMD_ToolsOval);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.2, 0.2), At(v, 0.7, 0.8)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + before + "\"\r\nLASSO:SAVE FILENAME=\"" + drawn +
-                                   "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" +
-                                   applied + "\"\r\n"));
+                                   "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
 
     ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     Tool(r.s, CMD_ToolsRect);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\n"));
@@ -441,12 +503,13 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
   }
   const std::string que = ui::JoinPath(dir, "load.QUE");
   WriteAll(que, "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "pic.tif") + "\"\r\nTOOLS:OVAL\r\nLASSO:LOAD FILENAME=\"" +
-                    drawn + "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + loaded + "\"\r\nFILE:CLOSE\r\nFILE:EXIT\r\n");
+                    drawn + "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + loaded +
+                    "\"\r\nFILE:CLOSE\r\nFILE:EXIT\r\n");
   ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
   ASSERT_TRUE(app && app.WaitExit(6 * ui::kWait));
   const libfiles::Rgb a = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", applied)),
-                     b = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", loaded)),
-                     unapplied = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", before));
+                      b = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", loaded)),
+                      unapplied = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", before));
   ASSERT_EQ(a.rgb.size(), (size_t)W * H * 3);
   EXPECT_TRUE(a.rgb == b.rgb) << "the drawn lasso applies as its file does";
   EXPECT_NE(a.rgb, unapplied.rgb) << "something was applied";
@@ -458,6 +521,7 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
   // A first start's settings: the primary colour filled, an oval edge of
   // 2 x 2 pixels (x 64 units) in the secondary colour; no shadow cast, its
   // offset (10 pixels) and softness (2) in units, its angle in tenths.
-  EXPECT_EQ(ReadAll(text), "type=0 fill=1 colour=0,0,0 trans=255 edge=255,2,128,128,0 edgecolour=255,255,255 "
-                           "edgesoft=0 soft=0 shadow=0,1,640,1350,128,255 shadowcolour=0,0,0\n");
+  EXPECT_EQ(ReadAll(text),
+            "type=0 fill=1 colour=0,0,0 trans=255 edge=255,2,128,128,0 edgecolour=255,255,255 "
+            "edgesoft=0 soft=0 shadow=0,1,640,1350,128,255 shadowcolour=0,0,0\n");
 }
