@@ -5,6 +5,7 @@
 // subsystem does not do yet says so.
 #include "objects/objects.h"
 #include "core/commands/commandprocs.h"
+#include "core/commands/notavailable.h"
 #include "core/memory/imagerec.h"
 #include "core/runtime/options.h"
 #include "core/runtime/runtime.h"
@@ -14,6 +15,7 @@
 #include "formats/dialogs/filedialogs.h"
 #include "objects/objfileio.h"
 #include "objects/objmodel.h"
+#include "objects/objtools.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 
@@ -37,6 +39,7 @@ int LassoFileCommand(CommandCall &c) {
   }
   ObjLayerRecord *layer = LayerOf(r, c.draw);
   if (!layer) return 0;
+  ObjFinishDrawPath(r);
   const bool active = layer->lassoSetActive != 0;
   ObjSetBlock &set = active ? layer->active : layer->storedLasso;
   LayerList **layers = active ? &r->Layers : &r->OtherLayers;
@@ -126,6 +129,14 @@ int ObjectsCommand(CommandCall &c) {
     case CMD_LassoSave:
     case CMD_LassoSaveSelected: return LassoFileCommand(c);
     case CMD_RenderObjects: return CmdRenderObjects(c);
+    case CMD_ApplyEdges:
+    case CMD_ApplyShadow:
+      // A queue's line sets the settings itself; their dialogs are not built yet.
+      if (!CommandGate(c)) return 0;
+      if (!QueueSkipsDialog()) return CommandNotAvailable(c.command);
+      ObjChildMessage(c.pane, WM_COMMAND, (WPARAM)c.command, 0);
+      RecordCommand(c, c.command);
+      return 0;
   }
   return CmdOwnerStandIn(c);
 }

@@ -35,7 +35,14 @@ int LayersOptionsDialog(HWND owner, int32_t *deleteOption);
 int CmdShowLayers(CommandCall &call);
 int LayersShowQueueHook(HWND window, struct QueueContext *queue, int mode);
 int CmdLayersOptions(CommandCall &call);
+// The objects hook of an image pane: WM_COMMAND goes to the objects'
+// commands; WM_PAINT (lParam the pane's PAINTSTRUCT, after the pane painted)
+// draws the XOR overlay; while a draw tool is current the mouse, key, focus,
+// timer and UM_FINISHGESTURE messages go to it. 1 when not handled.
 LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// The view geometry the image's object layer keeps, copied from the view
+// under the object critical section (nothing while its geometry is frozen).
+void ObjSyncViewGeometry(ImageRecord *record);
 extern int TextTypingActive;
 
 // An image's object layer (ImageRecord::ObjLayer) is freed with the image

@@ -5,8 +5,11 @@
 // into the active set, and keeps the set's undo snapshot. Drawing the
 // objects on the screen is not done here yet: this hook paints nothing.
 #include "objects/objects.h"
+#include "core/app/app.h"
 #include "core/app/frame.h"
+#include "core/display/view.h"
 #include "core/commands/cmdstate.h"
+#include "core/commands/notavailable.h"
 #include "core/memory/imagerec.h"
 #include "core/runtime/options.h"
 #include "core/runtime/runtime.h"
@@ -14,6 +17,7 @@
 #include "objects/layers.h"
 #include "objects/objfileio.h"
 #include "objects/objmodel.h"
+#include "objects/objtools.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include <cstring>
@@ -101,9 +105,88 @@ int WriteDrawSet(ImageRecord *r, ObjLayerRecord *layer, const char *path, int se
   return rc;
 }
 
+// The object critical section: the view geometry the layer keeps is written
+// under it and the overlay painted under it, so a render task reading it
+// never meets a half-written copy.
+struct GeometryLock {
+  static CRITICAL_SECTION &Section() {
+    static CRITICAL_SECTION section;
+    static const bool made = (InitializeCriticalSection(&section), true);
+    (void)made;
+    return section;
+  }
+  GeometryLock() { EnterCriticalSection(&Section()); }
+  ~GeometryLock() { LeaveCriticalSection(&Section()); }
+  GeometryLock(const GeometryLock &) = delete;
+  GeometryLock &operator=(const GeometryLock &) = delete;
+};
+
+bool ToolMessage(UINT message) {
+  switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_SETCURSOR:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_TIMER:
+    case WM_CAPTURECHANGED:
+    case UM_FINISHGESTURE: return true;
+  }
+  return message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK;
+}
+
+// LassoNew: the lassos move aside, kept for LassoLast.
+void RemoveAllLassos(ImageRecord *r, ObjLayerRecord *layer) {
+  ObjFreeSavedLists(layer);
+  layer->removedLassos.objects = layer->active.objects;
+  layer->removedLassos.undo = layer->active.undo;
+  layer->active.objects = {};
+  layer->active.undo = {};
+  layer->active.undoAvailable = 0;
+  Deselect(layer);
+  Repaint(r);
+  UpdateLassoBox(r);
+}
+
 int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam) {
   const bool draw = !layer->lassoSetActive;
+  // A pending path is finished before anything else happens to the set.
+  if (g_objState.drawCount > 0) {
+    if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
+    ObjFinishDrawPath(r);
+  }
   switch (command) {
+    case CMD_ToolsOval:
+    case CMD_ToolsRect:
+    case CMD_ToolsDraw:
+    case CMD_ToolsPick:
+    case CMD_ToolsNodes:
+      ObjToolReset(r);
+      if (layer->overlayHidden) {
+        layer->overlayHidden = 0;
+        Repaint(r);
+      }
+      g_objState.currentTool = command;
+      UpdateLassoBox(r);
+      return 0;
+    // The fill new objects take; changing the selected objects' fill is
+    // not built yet.
+    case CMD_ApplyColor:
+    case CMD_ApplyNone:
+    case CMD_ApplyRamps:
+      if (!draw) return 0;
+      if (command == CMD_ApplyRamps || g_objState.selectedCount > 0) return CommandNotAvailable(command);
+      g_objState.fillMode = command == CMD_ApplyColor ? FILLKIND_COLOR : FILLKIND_NONE;
+      return 0;
+    // The settings themselves are the option block's; new objects take
+    // them. Applying them to the selected objects is not built yet.
+    case CMD_ApplyEdges:
+    case CMD_ApplySoftness:
+    case CMD_ApplyShadow:
+    case CMD_ApplyTransparency:
+      if (draw && g_objState.selectedCount > 0) return CommandNotAvailable(command);
+      return 0;
     case CMD_FileOpen:
     case CMD_FileOpenObjs:
     case CMD_FileMergeObjs:
@@ -140,13 +223,32 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
       return 0;
     case CMD_ObjRemoveAllLassos:
       if (draw) return 0;
-      ObjFreeSavedLists(layer);
-      layer->removedLassos.objects = layer->active.objects;
-      layer->removedLassos.undo = layer->active.undo;
-      layer->active.objects = {};
-      layer->active.undo = {};
-      layer->active.undoAvailable = 0;
+      RemoveAllLassos(r, layer);
+      return 0;
+    case CMD_FileNew:
+      // One undo step gives everything back; without it nothing changes.
+      if (!ObjSaveUndoAll(r)) return 0;
+      if (!draw) {
+        RemoveAllLassos(r, layer);
+        return 0;
+      }
       Deselect(layer);
+      ObjListFree(&layer->active.objects);
+      r->WindowState &= ~(WST_OBJSCHANGED | WST_OBJSUNRENDERED);
+      InitActiveLayers(r, 1);
+      RefreshLayersPalette(r);
+      Repaint(r);
+      return 0;
+    case CMD_LassoLast:
+      if (draw || !layer->removedLassos.objects.head) return 0;
+      ObjListFree(&layer->active.objects);
+      ObjListFree(&layer->active.undo);
+      layer->active.objects = layer->removedLassos.objects;
+      layer->active.undo = layer->removedLassos.undo;
+      layer->active.undoAvailable = layer->active.undo.head != nullptr;
+      layer->removedLassos.objects = {};
+      layer->removedLassos.undo = {};
+      layer->overlayHidden = 0;
       Repaint(r);
       UpdateLassoBox(r);
       return 0;
@@ -193,12 +295,38 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
 }  // namespace
 
 LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_COMMAND || !pane) return 1;
+  if (!pane) return 1;
   ImageRecord *r = WindowRecord(pane);
   if (!r) return 1;
   ObjLayerRecord *layer = LayerOf(r);
   if (!layer) return 1;
+  if (message == WM_PAINT) {
+    const PAINTSTRUCT *ps = (const PAINTSTRUCT *)lParam;
+    if (layer->geometryFrozen || !ps) return 1;
+    GeometryLock lock;
+    ObjSyncViewGeometry(r);
+    // Lassos show while a draw tool is current; drawing objects always.
+    if (!layer->lassoSetActive || ObjectToolCurrent()) ObjPaintOverlay(r, ps->hdc, &ps->rcPaint);
+    return 1;
+  }
+  if (ToolMessage(message)) return ObjectToolCurrent() ? ObjToolMouse(pane, message, wParam, lParam) : 1;
+  if (message != WM_COMMAND) return 1;
+  ObjSyncViewGeometry(r);
   return ObjCommand(r, layer, LOWORD(wParam), lParam);
+}
+
+void ObjSyncViewGeometry(ImageRecord *r) {
+  ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
+  if (!layer || layer->geometryFrozen) return;
+  GeometryLock lock;
+  const int32_t scale = DocScaleOf(r->Width, r->Height);
+  layer->visibleRect = {r->VisX0, r->VisY0, r->VisX1, r->VisY1};
+  ObjViewGeometry &v = layer->view;
+  v.imageWidth = r->Width, v.imageHeight = r->Height;
+  v.scrollX = r->OriginX * 4096, v.scrollY = r->OriginY * 4096;
+  v.zoomX = r->ZoomXDen ? (int32_t)((int64_t)r->ZoomXNum * 4096 / r->ZoomXDen) : 4096;
+  v.zoomY = r->ZoomYDen ? (int32_t)((int64_t)r->ZoomYNum * 4096 / r->ZoomYDen) : 4096;
+  v.scale = scale, v.scale4096 = scale / 4096;
 }
 
 int ObjSaveUndo(const PixelRect *rect, ImageRecord *r) {

@@ -19,7 +19,10 @@ void FreeObjectLayer(ImageRecord *record) {
 
 const ImageHooks kImageHooks = {nullptr, FreeObjectLayer, nullptr};
 const ObjModelHooks kModelHooks = {ReportAssertAt, nullptr, FreeLayerList};
-[[maybe_unused]] const bool s_registered = (RegisterImageHooks(&kImageHooks), SetObjModelHooks(&kModelHooks), true);
+// New drawing objects are filled with the primary colour until a fill
+// command says otherwise.
+[[maybe_unused]] const bool s_registered =
+    (RegisterImageHooks(&kImageHooks), SetObjModelHooks(&kModelHooks), g_objState.fillMode = FILLKIND_COLOR, true);
 
 }  // namespace
 

@@ -16,6 +16,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/layerimage.cpp
   objects/layerspalette.cpp
   objects/noobjects.cpp
+  objects/objattrs.cpp
   objects/objcommands.cpp
   objects/objfileio.cpp
   objects/objhook.cpp
@@ -25,4 +26,5 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objpixels.cpp
   objects/objpredicates.cpp
   objects/objrendertask.cpp
+  objects/objtools.cpp
 )

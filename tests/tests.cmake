@@ -55,6 +55,7 @@ target_sources(queue_ui_test PRIVATE queue_rows_effects_test.cpp)
 zadiri_test(queue_effect_rows_test UI queue_effect_rows_test.cpp)
 zadiri_test(queue_masks_ui_test UI queue_masks_ui_test.cpp)
 zadiri_test(lasso_ui_test UI lasso_ui_test.cpp SPLIT objects "ObjectsQueue.*")
+zadiri_test(lassodraw_ui_test UI lassodraw_ui_test.cpp)
 zadiri_test(objpixels_test objpixels_test.cpp)
 zadiri_test(clipboard_ui_test UI clipboard_ui_test.cpp)
 zadiri_test(batch_ui_test UI batch_ui_test.cpp)
@@ -112,5 +113,5 @@ test_costs(effects_ui_test.bands 100 effects_ui_test.rest 80 filters_ui_test 75 
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
   colourfx_ui_test 75 clipboard_ui_test 50 fill_ui_test 45 drawmode_ui_test 30 newimage_ui_test 30 toolbox_ui_test 45
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
-  colour_ui_test 20 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
+  colour_ui_test 20 lassodraw_ui_test 60 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
   resources_test 17 settings_test 16 formats_registry_test 16 owndrivers_test 16 photocd_test 16 vimem_test 15)

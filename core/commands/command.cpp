@@ -684,9 +684,11 @@ int CmdPreferences(CommandCall &c) {
       if (g_optionBlock) g_optionBlock->fileSaveMode = g_FileSaveMode;
       if (OptionBlock *o = Options()) o->fileSaveMode = g_FileSaveMode;
     }
+    if (c.command == CMD_PreferencesObjects) ObjApplyPreferences();
     return 0;
   }
   OpenPreferences(g_frame, c.command);
+  if (c.command == CMD_PreferencesObjects) ObjApplyPreferences();
   return 0;
 }
 

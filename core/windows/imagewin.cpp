@@ -14,6 +14,7 @@
 #include "core/tasks/tasks.h"
 #include "core/display/view.h"
 #include "effects/effects.h"
+#include "objects/objects.h"
 #include "paint/paint.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
@@ -557,6 +558,12 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_ToolsEyedropper: return EyedropperPick(pane, press, wParam, lParam);
     case CMD_ToolsFills:
     case CMD_ToolsMagic: return FillToolMouse(pane, message, wParam, lParam);
+    case CMD_ToolsOval:
+    case CMD_ToolsRect:
+    case CMD_ToolsDraw:
+    case CMD_ToolsPick:
+    case CMD_ToolsNodes:
+    case CMD_ToolsText: return (int)ObjChildMessage(pane, message, wParam, lParam);
     case PreviewAreaMode: {
       const PreviewTrackBlock block = {r, nullptr, {}, lParam};
       return TrackPreviewArea(pane, message, wParam, &block);
@@ -719,6 +726,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
           const PreviewTrackBlock block = {r, dc, ps.rcPaint, 0};
           TrackPreviewArea(pane, WM_PAINT, 0, &block);
         }
+        ObjChildMessage(pane, WM_PAINT, 0, (LPARAM)&ps);
       }
       EndPaint(pane, &ps);
       return 0;
@@ -777,6 +785,10 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       // Answered here: the default would hand it to the child, which hands it back.
       if (r && !ImageBusyForUser(r)) WheelScroll(pane, wParam);
       return 0;
+    case WM_TIMER:
+    case UM_FINISHGESTURE:
+      if (r) ToolMouseDispatch(pane, message, wParam, lParam);
+      break;
     case WM_CAPTURECHANGED:
       // Only a capture lost to another window ends a drag (lParam gains it).
       if (r && (HWND)lParam != pane) ToolMouseDispatch(pane, message, wParam, lParam);

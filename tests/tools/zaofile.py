@@ -20,6 +20,12 @@ field-by-field comparison of such a save.
                                      and its top-level objects (type, layer
                                      index and node count of a path), one a
                                      line
+  zaofile.py shapes FILE             prints each top-level object's type,
+                                     its ten frame values and a path's
+                                     nodes (x,y), one object a line
+  zaofile.py attrs FILE              prints each top-level object's type,
+                                     fill, transparency, edge and shadow
+                                     attributes, one object a line
   zaofile.py check VERSION[:I,J] SAVED ...
                                      each SAVED is that version's fixture
                                      read and saved again (only its top-level
@@ -513,6 +519,24 @@ def main(argv):
         for o in model["objects"]:
             nodes = len(o["body"]) if o["type"] in (2, 3) else 0
             print("object %d %d %d" % (o["type"], o["layer"], nodes))
+        return 0
+    if len(argv) == 3 and argv[1] == "shapes":
+        # One line an object: its type, its frame, then its nodes' x,y.
+        for o in read_file(open(argv[2], "rb").read())["objects"]:
+            nodes = ["%d,%d" % p[:2] for p in o["body"]] if o["type"] in (2, 3) else []
+            print(" ".join([str(o["type"])] + [str(v) for v in o["frame"]] + nodes))
+        return 0
+    if len(argv) == 3 and argv[1] == "attrs":
+        # One line an object: the attributes a tool gives it.
+        def rgb(c):
+            return "%d,%d,%d" % (c[2], c[1], c[0])
+        for o in read_file(open(argv[2], "rb").read())["objects"]:
+            a = o["attrs"]
+            print("type=%d fill=%d colour=%s trans=%d edge=%s edgecolour=%s edgesoft=%d soft=%d shadow=%d,%d,%s "
+                  "shadowcolour=%s" % (o["type"], a["fillKind"], rgb(a["stops"][0][2]), a["transparency"],
+                                       ",".join(map(str, a["edge"])), rgb(a["edgeColour"]), a["edgeSoftness"],
+                                       a["softness"], a["shadowOn"], a["shadowPlace"],
+                                       ",".join(map(str, a["shadow"])), rgb(a["shadowColour"])))
         return 0
     if len(argv) >= 4 and argv[1] == "check" and len(argv) % 2 == 0:
         diffs = []

@@ -1,0 +1,545 @@
+// The draw tools on an image pane: rectangle and oval drags, freehand and
+// Bezier paths, each kept in the draw buffer while its gesture lasts and
+// shown by XOR feedback that a second drawing takes away; their objects go
+// into the active set (lassos in paint mode, drawing objects in draw mode).
+// Points are kept in document units and converted for drawing only, through
+// the view's own conversions, so feedback and outlines follow every scroll
+// and zoom. The pick, nodes and text tools stand in: they draw nothing.
+#include "objects/objtools.h"
+#include "core/app/app.h"
+#include "core/display/view.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "core/windows/imagewin.h"
+#include "objects/flatten.h"
+#include "objects/layers.h"
+#include "objects/objects.h"
+#include "objects/objoutline.h"
+#include "panels/panels.h"
+#include "platform/handles.h"
+#include "resources/resource.h"
+#include <windowsx.h>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const UINT_PTR kLeaveTimer = 2104;
+
+// The gesture in progress: program-wide, as the draw buffer is.
+struct ToolState {
+  HWND pane;           // the pane the pending gesture belongs to
+  int buttonDown;      // the left button went down in a tool handler
+  int constrain;       // Ctrl: squares and circles
+  int rubberShown;     // the line from the last node to the cursor is drawn
+  ObjPoint rubberEnd;  // its cursor end, document units
+  POINT lastSample;    // the last freehand sample, window units
+  int closing;         // the Bezier press is on the first node
+  int timer;           // the leave timer runs
+  int tool;            // the tool the gesture was started with
+} s_tool;
+
+// Ctrl as the message says, or as the keyboard's state says.
+bool CtrlHeld(WPARAM wParam) { return (wParam & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0; }
+
+PathPoint NodeAt(ObjPoint p) { return PathPointAt(p.x, p.y, p.x, p.y, p.x, p.y); }
+
+ObjPoint ToDoc(const ImageRecord *r, POINT w) {
+  WindowToImageInPlace(r, &w);
+  int32_t x = w.x, y = w.y;
+  ZoomPoint(r, &x, &y);
+  return {x, y};
+}
+
+POINT ToWindow(const ImageRecord *r, int32_t x, int32_t y) {
+  UnzoomPoint(r, &x, &y);
+  POINT p = {x, y};
+  ImageToWindowInPlace(r, &p);
+  return p;
+}
+
+POINT MousePoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+// The DC feedback goes to: the overlay's paint DC while the pane paints,
+// else the pane's own; the XOR pen selected, both put back after.
+struct XorSurface {
+  WindowDC own;
+  HDC dc = nullptr;
+  int oldRop = 0;
+  HGDIOBJ oldPen = nullptr, oldBrush = nullptr;
+  explicit XorSurface(const ImageRecord *r) {
+    const ObjLayerRecord *layer = r->ObjLayer;
+    if (layer && layer->paintDC) {
+      dc = (HDC)layer->paintDC;
+    } else if (r->Pane) {
+      own = WindowDC(r->Pane);
+      dc = own;
+    }
+    if (!dc) return;
+    oldRop = SetROP2(dc, R2_XORPEN);
+    oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
+    oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  }
+  XorSurface(const XorSurface &) = delete;
+  XorSurface &operator=(const XorSurface &) = delete;
+  ~XorSurface() {
+    if (!dc) return;
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    SetROP2(dc, oldRop);
+  }
+};
+
+// Document points as one polyline in window units; closed adds the first
+// point at the end.
+void XorPoints(const ImageRecord *r, HDC dc, const ObjPoint *points, int32_t count, bool closed) {
+  if (!dc || count < 2) return;
+  std::vector<POINT> line;
+  line.reserve((size_t)count + 1);
+  for (int32_t i = 0; i < count; i++) line.push_back(ToWindow(r, points[i].x, points[i].y));
+  if (closed) line.push_back(line.front());
+  Polyline(dc, line.data(), (int)line.size());
+}
+
+void XorContours(const ImageRecord *r, HDC dc, const ContourList &list, bool closed) {
+  for (int32_t i = 0; i < list.count; i++) XorPoints(r, dc, list.entries[i].points, list.entries[i].count, closed);
+}
+
+void XorNode(const ImageRecord *r, HDC dc, const ObjectNode *node) {
+  ContourList closed = {}, open = {};
+  if (ObjCollectContours(node, nullptr, &closed, &open)) {
+    XorContours(r, dc, closed, true);
+    XorContours(r, dc, open, false);
+  }
+  ContourListFree(&closed);
+  ContourListFree(&open);
+}
+
+PathPoint *Points() { return g_objState.drawPoints; }
+int32_t &Count() { return g_objState.drawCount; }
+int CurrentTool() { return ThreadOptions().words[OB_TOOL]; }
+bool LassoSet(const ImageRecord *r) { return !r->ObjLayer || r->ObjLayer->lassoSetActive; }
+
+// ---- Rectangle and oval
+
+// The dragged rectangle from point 0 to point 1; with Ctrl a square on the
+// longer side, whose far corner is left in point 2.
+void ShapeCorners(ObjPoint *a, ObjPoint *b) {
+  PathPoint *p = Points();
+  *a = {p[0].x, p[0].y}, *b = {p[1].x, p[1].y};
+  if (s_tool.constrain) {
+    const int32_t dx = b->x - a->x, dy = b->y - a->y;
+    const int32_t side = std::max(std::abs(dx), std::abs(dy));
+    *b = {a->x + (dx < 0 ? -side : side), a->y + (dy < 0 ? -side : side)};
+  }
+  p[2] = NodeAt(*b);
+}
+
+void ShapeFeedback(const ImageRecord *r, HDC dc) {
+  if (!dc || Count() < 1) return;
+  ObjPoint a, b;
+  ShapeCorners(&a, &b);
+  ObjContour outline = {};
+  const int32_t left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+  const int32_t top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  const int ok = s_tool.tool == CMD_ToolsOval ? OvalToPoints(left, top, right, bottom, &outline)
+                                                 : RectToPoints(left, top, right, bottom, &outline);
+  if (ok) XorPoints(r, dc, outline.points, outline.count, false);
+  free(outline.points);
+}
+
+void ShapeToggle(const ImageRecord *r) {
+  XorSurface s(r);
+  ShapeFeedback(r, s.dc);
+}
+
+// ---- Paths
+
+// The pending path as drawn so far (no closing segment).
+void PathFeedback(const ImageRecord *r, HDC dc) {
+  if (!dc || Count() < 2) return;
+  ObjContour line = {};
+  if (PathToPoints(Points(), Count(), 0, &line)) XorPoints(r, dc, line.points, line.count, false);
+  free(line.points);
+}
+
+void RubberFeedback(const ImageRecord *r, HDC dc) {
+  if (!dc || Count() < 1) return;
+  const PathPoint &last = Points()[Count() - 1];
+  const POINT a = ToWindow(r, last.outX, last.outY), b = ToWindow(r, s_tool.rubberEnd.x, s_tool.rubberEnd.y);
+  MoveToEx(dc, a.x, a.y, nullptr);
+  LineTo(dc, b.x, b.y);
+}
+
+void HideRubber(const ImageRecord *r) {
+  if (!s_tool.rubberShown) return;
+  XorSurface s(r);
+  RubberFeedback(r, s.dc);
+  s_tool.rubberShown = 0;
+}
+
+void ShowRubber(const ImageRecord *r, ObjPoint at) {
+  XorSurface s(r);
+  if (s_tool.rubberShown) RubberFeedback(r, s.dc);
+  s_tool.rubberEnd = at;
+  RubberFeedback(r, s.dc);
+  s_tool.rubberShown = 1;
+}
+
+void TogglePath(const ImageRecord *r) {
+  XorSurface s(r);
+  PathFeedback(r, s.dc);
+}
+
+void StopTimer(HWND pane) {
+  if (s_tool.timer && pane) KillTimer(pane, kLeaveTimer);
+  s_tool.timer = 0;
+}
+
+bool Append(ObjPoint p) {
+  if (!ObjGrowDrawBuffer(&g_objState, Count() + 3)) return false;
+  Points()[Count()++] = NodeAt(p);
+  return true;
+}
+
+// Within the find radius of the first node, in window pixels on each axis.
+bool NearFirst(const ImageRecord *r, POINT w) {
+  if (Count() < 1) return false;
+  const POINT first = ToWindow(r, Points()[0].x, Points()[0].y);
+  const int radius = g_objState.prefs.minFindRadius;
+  return std::abs(w.x - first.x) <= radius && std::abs(w.y - first.y) <= radius;
+}
+
+// Ends the pending path: closed as a lasso in the lasso set; in the draw set
+// closed when asked, else open. The feedback goes first.
+void EndPath(ImageRecord *r, bool close) {
+  HideRubber(r);
+  TogglePath(r);
+  if (Count() >= 2 && (close || LassoSet(r))) {
+    const PathPoint first = Points()[0];
+    if (ObjGrowDrawBuffer(&g_objState, Count() + 1)) Points()[Count()++] = NodeAt({first.x, first.y});
+  }
+  const int32_t count = Count();
+  Count() = 0;
+  if (count >= 2) ObjCreateFromTool(Points(), count, CMD_ToolsDraw, LassoSet(r) ? 1 : 0, r);
+  StopTimer(r->Pane);
+}
+
+void RemoveLastNode(ImageRecord *r) {
+  TogglePath(r);
+  if (Count() > 0) Count()--;
+  TogglePath(r);
+  if (Count() == 0) StopTimer(r->Pane);
+}
+
+// Esc and the right button finish or take back a node: with Ctrl (bit 3,
+// set in Esc's code too) they finish while RightButnDelLastDrawSeg is on;
+// without it they finish while it is off.
+void EndOrRemove(ImageRecord *r, bool bit3) {
+  if (bit3 == (g_RightButnDelLastDrawSeg != 0))
+    EndPath(r, false);
+  else
+    RemoveLastNode(r);
+}
+
+LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool bezier = g_objState.prefs.drawMode == 1;
+  if (Count() > 0 && s_tool.pane != pane && message != WM_PAINT) return 1;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const POINT w = MousePoint(lParam);
+      const ObjPoint p = ToDoc(r, w);
+      SetCapture(pane);
+      s_tool.pane = pane;
+      s_tool.constrain = CtrlHeld(wParam);
+      StopTimer(pane);
+      HideRubber(r);
+      s_tool.lastSample = w;
+      s_tool.closing = 0;
+      if (Count() == 0) {
+        s_tool.tool = CMD_ToolsDraw;
+        if (!Append(p)) return 1;
+        s_tool.buttonDown = 1;
+        return 1;
+      }
+      if (NearFirst(r, w)) {
+        if (bezier) {
+          s_tool.closing = 1;
+          s_tool.buttonDown = 1;
+          return 1;
+        }
+        // A click on the first node closes the path.
+        ReleaseCapture();
+        if (Count() > 1) EndPath(r, true);
+        return 1;
+      }
+      XorSurface s(r);
+      PathFeedback(r, s.dc);
+      if (Append(p)) s_tool.buttonDown = 1;
+      PathFeedback(r, s.dc);
+      return 1;
+    }
+    case WM_MOUSEMOVE: {
+      const POINT w = MousePoint(lParam);
+      const ObjPoint p = ToDoc(r, w);
+      if (s_tool.buttonDown && Count() > 0) {
+        if (bezier) {
+          if (s_tool.closing) return 1;
+          // The handle of the last node pulled out, the other side mirrored.
+          XorSurface s(r);
+          PathFeedback(r, s.dc);
+          PathPoint &last = Points()[Count() - 1];
+          last = PathPointAt(last.x, last.y, 2 * last.x - p.x, 2 * last.y - p.y, p.x, p.y);
+          PathFeedback(r, s.dc);
+          return 1;
+        }
+        const int distance = g_objState.prefs.minNodeDistance;
+        if (std::abs(w.x - s_tool.lastSample.x) > distance || std::abs(w.y - s_tool.lastSample.y) > distance) {
+          XorSurface s(r);
+          PathFeedback(r, s.dc);
+          Append(p);
+          PathFeedback(r, s.dc);
+          s_tool.lastSample = w;
+        }
+        return 1;
+      }
+      if (Count() > 0) {
+        ShowRubber(r, p);
+        if (!s_tool.timer && SetTimer(pane, kLeaveTimer, 100, nullptr)) s_tool.timer = 1;
+      }
+      return 1;
+    }
+    case WM_LBUTTONUP: {
+      if (!s_tool.buttonDown) return 1;
+      s_tool.buttonDown = 0;
+      ReleaseCapture();
+      const POINT w = MousePoint(lParam);
+      if (bezier) {
+        if (s_tool.closing) EndPath(r, true);
+        return 1;
+      }
+      if (Count() >= 2 && NearFirst(r, w) && Count() > 2) EndPath(r, true);
+      return 1;
+    }
+    case WM_RBUTTONDOWN:
+      if (Count() > 0 && !s_tool.buttonDown) {
+        HideRubber(r);
+        EndOrRemove(r, CtrlHeld(wParam));
+      }
+      return 1;
+    case WM_CHAR:
+      if (Count() == 0 || s_tool.buttonDown) return 1;
+      if (wParam == ' ' || wParam == 8 || wParam == 27) HideRubber(r);
+      if (wParam == ' ')
+        EndPath(r, false);
+      else if (wParam == 8)
+        RemoveLastNode(r);
+      else if (wParam == 27)
+        EndOrRemove(r, true);
+      return 1;
+    case WM_TIMER:
+      if (wParam == kLeaveTimer) {
+        POINT c;
+        GetCursorPos(&c);
+        if (WindowFromPoint(c) != pane) {
+          HideRubber(r);
+          StopTimer(pane);
+        }
+      }
+      return 1;
+    case UM_FINISHGESTURE: HideRubber(r); return 1;
+    case WM_CAPTURECHANGED: s_tool.buttonDown = 0; return 1;
+  }
+  return 1;
+}
+
+LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (s_tool.buttonDown) return 1;
+      const ObjPoint p = ToDoc(r, MousePoint(lParam));
+      if (!ObjGrowDrawBuffer(&g_objState, 3)) return 1;
+      SetCapture(pane);
+      s_tool.pane = pane;
+      s_tool.tool = CurrentTool();
+      s_tool.buttonDown = 1;
+      s_tool.constrain = CtrlHeld(wParam);
+      Points()[0] = Points()[1] = Points()[2] = NodeAt(p);
+      Count() = 1;
+      ShapeToggle(r);
+      return 1;
+    }
+    case WM_MOUSEMOVE: {
+      if (!s_tool.buttonDown || s_tool.pane != pane) return 1;
+      const ObjPoint p = ToDoc(r, MousePoint(lParam));
+      const int constrain = CtrlHeld(wParam);
+      if (constrain == s_tool.constrain && p.x == Points()[1].x && p.y == Points()[1].y) return 1;
+      XorSurface s(r);
+      ShapeFeedback(r, s.dc);
+      s_tool.constrain = constrain;
+      Points()[1] = NodeAt(p);
+      ShapeFeedback(r, s.dc);
+      return 1;
+    }
+    case WM_LBUTTONUP: {
+      if (!s_tool.buttonDown || s_tool.pane != pane) return 1;
+      const ObjPoint p = ToDoc(r, MousePoint(lParam));
+      XorSurface s(r);
+      ShapeFeedback(r, s.dc);
+      s_tool.constrain = CtrlHeld(wParam);
+      Points()[1] = NodeAt(p);
+      ObjPoint a, b;
+      ShapeCorners(&a, &b);
+      Points()[1] = Points()[2];
+      s_tool.buttonDown = 0;
+      Count() = 0;
+      ReleaseCapture();
+      ObjCreateFromTool(Points(), 2, s_tool.tool, LassoSet(r) ? 1 : 0, r);
+      return 1;
+    }
+    case WM_CAPTURECHANGED:
+      if (s_tool.buttonDown && s_tool.pane == pane) {
+        ShapeToggle(r);
+        s_tool.buttonDown = 0;
+        Count() = 0;
+      }
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+LRESULT ObjToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r || !r->ObjLayer) return 1;
+  switch (CurrentTool()) {
+    case CMD_ToolsOval:
+    case CMD_ToolsRect: return ShapeToolMouse(pane, r, message, wParam, lParam);
+    case CMD_ToolsDraw: return DrawToolMouse(pane, r, message, wParam, lParam);
+  }
+  return 1;
+}
+
+int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLasso, ImageRecord *r) {
+  ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
+  if (!layer || !points) return 0;
+  if (tool == CMD_ToolsDraw && count < 2) return 1;
+  if (asLasso) ObjFreeSavedLists(layer);
+  ObjectNode *node = ObjNew();
+  if (!node) return 0;
+  const int64_t current = LayerIdAt(r->Layers, ActiveLayerIndex(r->Layers));
+  node->layerId = current >= 0 ? (int32_t)current : 0;
+  PixelRect bounds;
+  if (tool == CMD_ToolsDraw) {
+    // A path that ends on its first node is closed; the repeated node goes.
+    const bool closed = count > 1 && points[count - 1].x == points[0].x && points[count - 1].y == points[0].y;
+    const int32_t kept = closed && count > 2 ? count - 1 : count;
+    PathBody *body = (PathBody *)ObjAllocate(sizeof(PathBody), "objdraw.c", 507);
+    PathPoint *copy = body ? (PathPoint *)ObjAllocate((size_t)kept * sizeof(PathPoint), "objdraw.c", 513) : nullptr;
+    if (!copy) {
+      free(body);
+      ObjFree(node);
+      return 0;
+    }
+    bounds = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (int32_t i = 0; i < kept; i++) {
+      const PathPoint &p = points[i];
+      copy[i] = PathPointAt(p.x, p.y, p.inX, p.inY, p.outX, p.outY);
+      bounds.left = std::min(bounds.left, p.x), bounds.right = std::max(bounds.right, p.x);
+      bounds.top = std::min(bounds.top, p.y), bounds.bottom = std::max(bounds.bottom, p.y);
+    }
+    body->points = copy, body->count = kept;
+    node->body = body;
+    node->type = closed ? OBJ_CLOSEDPATH : OBJ_OPENPATH;
+    FrameFromRect(node->frame, &bounds);
+    node->bodyBounds = bounds;
+  } else {
+    bounds = {std::min(points[0].x, points[1].x), std::min(points[0].y, points[1].y),
+              std::max(points[0].x, points[1].x), std::max(points[0].y, points[1].y)};
+    node->type = tool == CMD_ToolsOval ? OBJ_OVAL : OBJ_RECT;
+    if (!ObjSetRectBody(node, &bounds)) {
+      ObjFree(node);
+      return 0;
+    }
+  }
+  node->extent = bounds;
+  if (!asLasso) ObjSetToolAttributes(node, r);
+  const int32_t margin = ObjAttributeMargin(node);
+  const PixelRect changed = {bounds.left - margin, bounds.top - margin, bounds.right + margin, bounds.bottom + margin};
+  if (!ObjSaveUndo(&changed, r)) {
+    ObjFree(node);
+    return 0;
+  }
+  ObjClearSelectedMarks(&layer->active.objects);
+  g_objState.selectedCount = 0, g_objState.primary = nullptr;
+  ObjListAppend(&layer->active.objects, node);
+  ObjSortByLayer(&layer->active.objects, r->Layers);
+  if (!LayerIsUsable(r->Layers, (uint32_t)node->layerId)) {
+    RefreshLayersPalette(r);
+    if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
+  } else if (!layer->overlayHidden) {
+    ObjXorOutline(r, node);
+  }
+  if (!asLasso) {
+    node->selected = 1;
+    g_objState.selectedCount = 1, g_objState.primary = node;
+  }
+  UpdateLassoBox(r);
+  return 1;
+}
+
+void ObjFinishDrawPath(ImageRecord *r) {
+  if (!r || !r->ObjLayer) return;
+  if (s_tool.tool == CMD_ToolsDraw && Count() > 0 && s_tool.pane == r->Pane) {
+    if (Count() >= 2)
+      EndPath(r, false);
+    else
+      ObjToolReset(r);
+  }
+}
+
+void ObjToolReset(ImageRecord *r) {
+  if (r && r->ObjLayer && s_tool.pane == r->Pane && Count() > 0) {
+    HideRubber(r);
+    if (s_tool.tool == CMD_ToolsDraw)
+      TogglePath(r);
+    else if (s_tool.buttonDown)
+      ShapeToggle(r);
+    StopTimer(r->Pane);
+  }
+  if (s_tool.buttonDown) ReleaseCapture();
+  Count() = 0;
+  s_tool.buttonDown = 0, s_tool.rubberShown = 0, s_tool.closing = 0;
+}
+
+void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
+  ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
+  if (!layer || !dc || layer->overlayHidden || !paint) return;
+  layer->paintDC = dc;
+  {
+    // The paint DC is clipped to what the pane just painted.
+    XorSurface s(r);
+    for (const ObjectNode *node = layer->active.objects.head; node; node = node->next)
+      if (LayerIsVisible(r->Layers, (uint32_t)node->layerId)) XorNode(r, dc, node);
+    if (s_tool.pane == r->Pane && Count() > 0) {
+      const int tool = s_tool.tool;
+      if (tool == CMD_ToolsDraw) {
+        PathFeedback(r, dc);
+        if (s_tool.rubberShown) RubberFeedback(r, dc);
+      } else if ((tool == CMD_ToolsRect || tool == CMD_ToolsOval) && s_tool.buttonDown) {
+        ShapeFeedback(r, dc);
+      }
+    }
+  }
+  layer->paintDC = nullptr;
+}
+
+void ObjXorOutline(ImageRecord *r, const ObjectNode *node) {
+  if (!r || !node) return;
+  XorSurface s(r);
+  XorNode(r, s.dc, node);
+}

@@ -1,0 +1,38 @@
+// The draw tools on an image pane (rectangle, oval, freehand and Bezier
+// paths) and the XOR overlay of the active object set: what the objects hook
+// hands the mouse, key, timer and paint messages to. User-interface thread.
+#pragma once
+#include "core/memory/imagerec.h"
+#include "objects/objmodel.h"
+
+// The tool handler of the current draw tool for a pane message (mouse, keys,
+// focus, the leave timer, UM_FINISHGESTURE). 1 always, as a window
+// procedure's "not handled" for the messages it lets through.
+LRESULT ObjToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// The object made from count points of the draw buffer by a tool (CMD_Tools*)
+// into the active set: a lasso (asLasso) or a drawing object with the current
+// attributes. 1, or 0 on failure (nothing is left behind).
+int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLasso, ImageRecord *r);
+// Finishes what the draw tool has pending: two points or more close as a
+// lasso (lasso set) or end as an open path (draw set); fewer are dropped.
+// The buffer is empty afterwards.
+void ObjFinishDrawPath(ImageRecord *r);
+// Drops the pending gesture and its feedback (a tool change).
+void ObjToolReset(ImageRecord *r);
+// The overlay over a rectangle the pane just painted (window units): the
+// objects' outlines, the pending path and a drag's feedback, XOR-drawn on dc.
+void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint);
+// One object's outline, XOR-drawn on the pane (drawn again, it is gone).
+void ObjXorOutline(ImageRecord *r, const ObjectNode *node);
+
+// The attribute converters of the tool settings (objects/objattrs.cpp):
+// edge options with an edge colour, the shadow settings (sizes in image
+// pixels, kept in document units), the fill of a fill mode (FILLKIND_COLOR
+// with the colour, anything else none) with a transparency; and all of them
+// from the current settings for a new drawing object.
+struct EdgeOptions;
+struct ShadowSettings;
+void ObjSetEdges(ObjAttributes *a, const EdgeOptions &edges, const ColorSwatch &color, const ImageRecord *r);
+void ObjSetShadow(ObjAttributes *a, const ShadowSettings &shadow, const ImageRecord *r);
+void ObjSetFill(ObjAttributes *a, int32_t fillMode, const ColorSwatch &primary, int32_t transparency);
+void ObjSetToolAttributes(ObjectNode *node, const ImageRecord *r);

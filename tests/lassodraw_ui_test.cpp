@@ -1,0 +1,527 @@
+// Lassos drawn with the mouse (real input for the paths) on a 512x384 picture, at the settings a
+// first start writes: rectangle and oval drags, freehand clicks closed on the
+// first node and Bezier press-drags, at 1:1, 2:1 (scrolled and not) and 1:2;
+// then LASSO:SAVE, whose file the test's own reader of the objects file
+// layout (tests/tools/zaofile.py) parses. The picture's every pixel spells
+// its column and row, so the test converts each window point it pressed
+// through what the pane shows there: that pixel, y turned up, times 2^27 /
+// 512 / 4096 = 64 document units. A table of gestures follows (Ctrl's
+// square, Space, Backspace, Esc and the right button either way of
+// RightButnDelLastDrawSeg, freehand moves under ObjectMinNodeDistance), and
+// the outline on the screen: XOR pixels where the lasso runs, gone after
+// LASSO:NEW, back after LASSO:LAST, moved with a scroll.
+#include "resources/resource.h"
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+using Shown = program::Running;
+
+const int W = 512, H = 384, kUnit = 64;  // document units a pixel: 2^27 / 512 / 4096
+
+// Red and green hold the column's and row's low bytes; blue their high bits.
+void Spell(int x, int y, unsigned char *rgb) {
+  rgb[0] = (unsigned char)(x & 255), rgb[1] = (unsigned char)(y & 255);
+  rgb[2] = (unsigned char)(40 + 60 * (x >> 8) + 120 * (y >> 8));
+}
+
+// A first start's folder holding pic.tif, the spelled picture by netpbm.
+std::string MakeFolder(const char *name) {
+  const std::string dir = program::FirstStartFolder(name);
+  if (dir.empty()) return dir;
+  std::string ppm = "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n";
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      unsigned char px[3];
+      Spell(x, y, px);
+      ppm.append((const char *)px, 3);
+    }
+  WriteAll(ui::JoinPath(dir, "pic.ppm"), ppm);
+  if (!hostcmd::Run("pnmtotiff '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+                    ui::JoinPath(dir, "pic.tif")))
+    return "";
+  return dir;
+}
+
+// The picture's pixel shown at a window point: column, and row counted from
+// the top. False where the pane shows something else.
+bool Read(const ui::Picture &shot, int x, int y, int *column, int *row) {
+  const COLORREF c = shot.At(x, y);
+  if (c == CLR_INVALID) return false;
+  const int b = GetBValue(c) - 40;
+  if (b < 0 || b % 60 || b / 60 > 3) return false;
+  *column = GetRValue(c) + 256 * ((b / 60) & 1), *row = GetGValue(c) + 256 * (b / 120);
+  return *column < W && *row < H;
+}
+
+// What the pane shows: its capture and the window rectangle the picture covers.
+struct View {
+  ui::Picture shot;
+  RECT image = {};
+};
+
+View Look(HWND pane) {
+  View v;
+  v.shot = ui::Capture(pane, true);
+  v.image = {v.shot.width, v.shot.height, -1, -1};
+  for (int y = 0; y < v.shot.height; y++)
+    for (int x = 0; x < v.shot.width; x++) {
+      int c, r;
+      if (!Read(v.shot, x, y, &c, &r)) continue;
+      v.image.left = std::min<LONG>(v.image.left, x), v.image.right = std::max<LONG>(v.image.right, x);
+      v.image.top = std::min<LONG>(v.image.top, y), v.image.bottom = std::max<LONG>(v.image.bottom, y);
+    }
+  return v;
+}
+
+// A window point at fractions of the shown picture.
+POINT At(const View &v, double fx, double fy) {
+  return {v.image.left + (LONG)((v.image.right - v.image.left) * fx),
+          v.image.top + (LONG)((v.image.bottom - v.image.top) * fy)};
+}
+
+// A window point in document units: the pixel shown there, y up.
+struct Doc {
+  long x, y;
+};
+Doc ToDoc(const View &v, POINT p) {
+  int c = -1000, r = -1000;
+  Read(v.shot, p.x, p.y, &c, &r);
+  return {(long)c * kUnit, (long)(H - 1 - r) * kUnit};
+}
+
+// Each saved object: its type, frame (ten values) and a path's nodes.
+struct Shape {
+  int type = -1;
+  std::vector<long> frame;
+  std::vector<Doc> nodes;
+};
+
+std::vector<Shape> Shapes(const std::string &path) {
+  std::vector<Shape> out;
+  if (!ui::FileExists(path)) return out;
+  const std::string text = path + ".txt";
+  const std::string tool =
+      "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
+  if (!hostcmd::Run(tool + " shapes '" + hostcmd::HostPath(path) + "'", text)) return out;
+  std::istringstream lines(ReadAll(text));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    Shape s;
+    words >> s.type;
+    for (int i = 0; i < 10; i++) {
+      long v = 0;
+      words >> v;
+      s.frame.push_back(v);
+    }
+    std::string node;
+    while (words >> node) s.nodes.push_back({std::atol(node.c_str()), std::atol(node.c_str() + node.find(',') + 1)});
+    out.push_back(s);
+  }
+  return out;
+}
+
+bool Near(Doc a, Doc b, long tolerance) {
+  return std::labs(a.x - b.x) <= tolerance && std::labs(a.y - b.y) <= tolerance;
+}
+
+std::string Text(Doc d) { return std::to_string(d.x) + "," + std::to_string(d.y); }
+
+// The nodes a path should have, each within tolerance.
+void ExpectNodes(const Shape &s, const std::vector<Doc> &want, long tolerance, const std::string &what) {
+  EXPECT_EQ(s.type, 2) << what;
+  ASSERT_EQ(s.nodes.size(), want.size()) << what;
+  for (size_t i = 0; i < want.size(); i++)
+    EXPECT_TRUE(Near(s.nodes[i], want[i], tolerance))
+        << what << " node " << i << ": " << Text(s.nodes[i]) << " for " << Text(want[i]);
+}
+
+// A rectangle or oval's frame: centre (its offset: the body is centred on
+// 0) and size of the dragged box.
+void ExpectBox(const Shape &s, int type, Doc a, Doc b, long tolerance, const std::string &what) {
+  EXPECT_EQ(s.type, type) << what;
+  ASSERT_EQ(s.frame.size(), 10u) << what;
+  const Doc centre = {(std::min(a.x, b.x) + std::max(a.x, b.x)) / 2, (std::min(a.y, b.y) + std::max(a.y, b.y)) / 2};
+  EXPECT_TRUE(Near({s.frame[8], s.frame[9]}, centre, tolerance))
+      << what << " centre " << s.frame[8] << "," << s.frame[9];
+  EXPECT_TRUE(Near({s.frame[5], s.frame[6]}, {std::labs(a.x - b.x), std::labs(a.y - b.y)}, 2 * tolerance))
+      << what << " size " << s.frame[5] << "x" << s.frame[6];
+}
+
+bool PlayMacro(const Shown &s, const std::string &text) {
+  if (!program::WaitQueueEnd(s.frame)) return false;
+  const std::string folder = ui::JoinPath(s.dir, "QUEUES");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  WriteAll(ui::JoinPath(folder, "Macro_1.QUE"), text);
+  if (!ui::PostCommand(s.frame, CMD_QueueFileFirst)) return false;
+  ui::WaitUntil([&] { return ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
+  return program::WaitQueueEnd(s.frame);
+}
+
+// The lassos saved, then removed: the shapes read back.
+std::vector<Shape> SaveAndClear(const Shown &s, const std::string &name) {
+  const std::string path = ui::JoinPath(s.dir, name + ".zao");
+  if (!PlayMacro(s, "LASSO:SAVE FILENAME=\"" + path + "\"\r\nLASSO:NEW\r\n")) return {};
+  return Shapes(path);
+}
+
+void Tool(const Shown &s, int command) {
+  ui::PostCommand(s.frame, command);
+  ui::Settle(s.frame);
+}
+
+void Char(HWND pane, char c) {
+  ui::PostChars(pane, std::string(1, c));
+  ui::Settle(pane);
+}
+
+void RightButton(HWND pane, POINT p, bool ctrl) {
+  const WPARAM keys = MK_RBUTTON | (ctrl ? MK_CONTROL : 0);
+  PostMessageA(pane, WM_RBUTTONDOWN, keys, MAKELPARAM(p.x, p.y));
+  PostMessageA(pane, WM_RBUTTONUP, keys & ~MK_RBUTTON, MAKELPARAM(p.x, p.y));
+  ui::Settle(pane);
+}
+
+// Posted mouse messages, in order with the posted characters.
+void Post(HWND pane, UINT message, POINT p, WPARAM keys = 0) {
+  PostMessageA(pane, message, keys, MAKELPARAM(p.x, p.y));
+}
+
+void PostClicks(HWND pane, std::initializer_list<POINT> points) {
+  for (POINT p : points) Post(pane, WM_LBUTTONDOWN, p, MK_LBUTTON), Post(pane, WM_LBUTTONUP, p);
+}
+
+// A press at from, moves by step to to, a release; keys held throughout.
+void PostDrag(HWND pane, POINT from, POINT to, POINT step, WPARAM keys = 0) {
+  Post(pane, WM_LBUTTONDOWN, from, MK_LBUTTON | keys);
+  POINT p = from;
+  while (p.x != to.x || p.y != to.y) {
+    p.x = step.x > 0 ? std::min(p.x + step.x, to.x) : to.x, p.y = step.y > 0 ? std::min(p.y + step.y, to.y) : to.y;
+    Post(pane, WM_MOUSEMOVE, p, MK_LBUTTON | keys);
+  }
+  Post(pane, WM_LBUTTONUP, to, keys);
+  ui::Settle(pane);
+}
+
+struct Started {
+  Shown s;
+  HWND child = nullptr, pane = nullptr;
+};
+
+Started Start(const std::string &dir) {
+  Started r;
+  r.s = program::StartIn(dir, "pic.tif");
+  r.child = program::WaitImageChild(r.s, "pic.tif (1:1)");
+  r.pane = program::PaneOf(r.child);
+  if (r.pane) ui::Foreground(r.pane);
+  ui::Pause(500);
+  return r;
+}
+
+// Zoom in or out until the title shows the ratio.
+bool ZoomTo(const Started &r, const std::string &ratio, int command) {
+  for (int i = 0; i < 12 && ui::Text(r.child).find("(" + ratio + ")") == std::string::npos; i++) {
+    ui::PostCommand(r.s.frame, command);
+    ui::Settle(r.s.frame);
+  }
+  // The new view is painted, and the picture free again, once the pane
+  // stops changing.
+  ui::Picture last = ui::Capture(r.pane, true);
+  for (int i = 0; i < 20; i++) {
+    ui::Pause(250);
+    ui::Picture now = ui::Capture(r.pane, true);
+    if (now.bgr == last.bgr) break;
+    last = std::move(now);
+  }
+  return ui::Text(r.child).find("(" + ratio + ")") != std::string::npos;
+}
+
+}  // namespace
+
+// Each tool's lasso at every view lands where the pane showed the points.
+TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
+  const std::string dir = MakeFolder("lassodraw_views");
+  ASSERT_FALSE(dir.empty());
+  Started r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  struct Case {
+    const char *ratio;
+    int command;
+    bool scroll;
+  };
+  const Case cases[] = {{"1:1", CMD_View1to1, false},
+                        {"2:1", CMD_ViewZoomIn, false},
+                        {"2:1", CMD_ViewZoomIn, true},
+                        {"1:2", CMD_ViewZoomOut, false}};
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string what = std::string(c.ratio) + (c.scroll ? " scrolled" : "");
+    ASSERT_TRUE(ZoomTo(r, c.ratio, c.command)) << what << ": " << ui::Text(r.child);
+    if (c.scroll) {
+      for (UINT bar : {WM_HSCROLL, WM_VSCROLL}) PostMessageA(r.pane, bar, SB_PAGEDOWN, 0);
+      ui::Settle(r.pane);
+      ui::Pause(300);
+    }
+    const View v = Look(r.pane);
+    ASSERT_GT(v.image.right - v.image.left, 40) << what;
+    // At 1:2 a window pixel spans two of the picture's.
+    const long tolerance = (c.command == CMD_ViewZoomOut ? 2 : 1) * kUnit;
+
+    // A busy picture refuses the tool command; the first click on an
+    // inactive frame only activates it.
+    ASSERT_TRUE(program::WaitPictureFree(r.s)) << what;
+    Tool(r.s, CMD_ToolsRect);
+    ASSERT_TRUE(ui::Foreground(r.pane)) << what;
+    const POINT r0 = At(v, 0.1, 0.2), r1 = At(v, 0.4, 0.5);
+    PostDrag(r.pane, r0, r1, {8, 8});
+    Tool(r.s, CMD_ToolsOval);
+    const POINT o0 = At(v, 0.6, 0.1), o1 = At(v, 0.9, 0.3);
+    PostDrag(r.pane, o0, o1, {8, 8});
+
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
+    Tool(r.s, CMD_ToolsDraw);
+    const POINT f[] = {At(v, 0.1, 0.7), At(v, 0.3, 0.9), At(v, 0.4, 0.6)};
+    for (POINT p : f) ASSERT_TRUE(ui::Click(r.pane, p.x, p.y));
+    ASSERT_TRUE(ui::Click(r.pane, f[0].x + 2, f[0].y - 2)) << "closes within ObjectMinFindRadius";
+
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
+    Tool(r.s, CMD_ToolsRect);
+    Tool(r.s, CMD_ToolsDraw);
+    const POINT b[] = {At(v, 0.6, 0.6), At(v, 0.9, 0.7), At(v, 0.7, 0.9)};
+    for (POINT p : b) ASSERT_TRUE(ui::Drag(r.pane, p, {p.x + 12, p.y + 6}, 3));
+    ASSERT_TRUE(ui::Click(r.pane, b[0].x + 1, b[0].y + 1)) << "a press on the first node closes";
+    ui::Settle(r.pane);
+
+    const std::vector<Shape> got = SaveAndClear(r.s, "view" + std::to_string(n++));
+    ASSERT_EQ(got.size(), 4u) << what;
+    ExpectBox(got[0], 0, ToDoc(v, r0), ToDoc(v, r1), tolerance, what + " rectangle");
+    ExpectBox(got[1], 1, ToDoc(v, o0), ToDoc(v, o1), tolerance, what + " oval");
+    ExpectNodes(got[2], {ToDoc(v, f[0]), ToDoc(v, f[1]), ToDoc(v, f[2])}, tolerance, what + " freehand");
+    ExpectNodes(got[3], {ToDoc(v, b[0]), ToDoc(v, b[1]), ToDoc(v, b[2])}, tolerance, what + " Bezier");
+  }
+  program::ExitDiscarding(r.s);
+}
+
+// The gestures that shape a path while it is drawn, and the outline shown.
+TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
+  const std::string dir = MakeFolder("lassodraw_gestures");
+  ASSERT_FALSE(dir.empty());
+  Started r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  const View v = Look(r.pane);
+  ASSERT_GT(v.image.right - v.image.left, 100);
+  const POINT a = At(v, 0.2, 0.2), b = At(v, 0.6, 0.25), c = At(v, 0.5, 0.7);
+  const Doc da = ToDoc(v, a), db = ToDoc(v, b), dc = ToDoc(v, c);
+
+  // Ctrl makes the rectangle a square on the longer side. The gestures are
+  // posted, so that the characters come after the clicks before them.
+  Tool(r.s, CMD_ToolsRect);
+  PostDrag(r.pane, a, {a.x + 60, a.y + 30}, {10, 5}, MK_CONTROL);
+  std::vector<Shape> got = SaveAndClear(r.s, "square");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(got[0].frame[5], 60 * kUnit, kUnit);
+  EXPECT_NEAR(got[0].frame[6], 60 * kUnit, kUnit) << "Ctrl squares the box";
+
+  ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
+  Tool(r.s, CMD_ToolsDraw);
+  auto clicks = [&](std::initializer_list<POINT> points) { PostClicks(r.pane, points); };
+  struct Row {
+    const char *what;
+    const char *rightButton;  // the RbutnDelLastSeg= setting
+    std::function<void()> gesture;
+    std::vector<Doc> nodes;  // empty: no lasso
+  };
+  const std::vector<Row> rows = {
+      {"Space with one node", "YES", [&] { clicks({a}), Char(r.pane, ' '); }, {}},
+      {"Backspace",
+       "YES",
+       [&] {
+         clicks({a, b, c}), Char(r.pane, '\b'), Char(r.pane, ' ');
+       },
+       {da, db}},
+      {"Esc, setting on, finishes",
+       "YES",
+       [&] {
+         clicks({a, b, c}), Char(r.pane, 27);
+       },
+       {da, db, dc}},
+      {"Esc, setting off, removes",
+       "NO",
+       [&] {
+         clicks({a, b, c}), Char(r.pane, 27), Char(r.pane, ' ');
+       },
+       {da, db}},
+      {"right, setting on, removes",
+       "YES",
+       [&] {
+         clicks({a, b, c}), RightButton(r.pane, c, false), Char(r.pane, ' ');
+       },
+       {da, db}},
+      {"Ctrl+right, setting on, finishes",
+       "YES",
+       [&] {
+         clicks({a, b, c}), RightButton(r.pane, c, true);
+       },
+       {da, db, dc}},
+      {"right, setting off, finishes",
+       "NO",
+       [&] {
+         clicks({a, b, c}), RightButton(r.pane, c, false);
+       },
+       {da, db, dc}},
+      {"Ctrl+right, setting off, removes",
+       "NO",
+       [&] {
+         clicks({a, b, c}), RightButton(r.pane, c, true), Char(r.pane, ' ');
+       },
+       {da, db}},
+      {"a move within ObjectMinNodeDistance",
+       "YES",
+       [&] {
+         PostDrag(r.pane, a, {a.x + 8, a.y}, {2, 0}), clicks({b, c}), Char(r.pane, ' ');
+       },
+       {da, db, dc}},
+  };
+  int n = 0;
+  for (const Row &row : rows) {
+    ASSERT_TRUE(PlayMacro(r.s, std::string("PREFERENCES:PERSONALITY RbutnDelLastSeg=") + row.rightButton + "\r\n"));
+    row.gesture();
+    got = SaveAndClear(r.s, "gesture" + std::to_string(n++));
+    if (row.nodes.empty()) {
+      EXPECT_TRUE(got.empty()) << row.what;
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u) << row.what;
+    ExpectNodes(got[0], row.nodes, kUnit, row.what);
+  }
+
+  // A freehand drag by 4 pixels a move: a node each time the cursor is more
+  // than ObjectMinNodeDistance (10) from the last.
+  PostDrag(r.pane, a, {a.x + 48, a.y}, {4, 0});
+  Char(r.pane, ' ');
+  got = SaveAndClear(r.s, "drag");
+  ASSERT_EQ(got.size(), 1u);
+  std::vector<Doc> samples;
+  for (int dx : {0, 12, 24, 36, 48}) samples.push_back(ToDoc(v, {a.x + dx, a.y}));
+  ExpectNodes(got[0], samples, 0, "freehand drag");
+
+  // On the pane: the rectangle's outline is XOR-drawn along its edges and
+  // nowhere else; LASSO:NEW gives back the picture as it was, LASSO:LAST the
+  // outline; a scroll carries it along.
+  Tool(r.s, CMD_ToolsRect);
+  const ui::Picture before = ui::Capture(r.pane, true);
+  const POINT p0 = At(v, 0.25, 0.3), p1 = At(v, 0.7, 0.6);
+  ui::Drag(r.pane, p0, p1);
+  ui::Settle(r.pane);
+  ui::Pause(300);
+  const ui::Picture drawn = ui::Capture(r.pane, true);
+  ASSERT_EQ(drawn.bgr.size(), before.bgr.size());
+  int off = 0, on = 0;
+  for (int y = 0; y < drawn.height; y++)
+    for (int x = 0; x < drawn.width; x++) {
+      if (drawn.At(x, y) == before.At(x, y)) continue;
+      const bool edge = ((std::abs(x - p0.x) <= 1 || std::abs(x - p1.x) <= 1) && y >= p0.y - 1 && y <= p1.y + 1) ||
+                        ((std::abs(y - p0.y) <= 1 || std::abs(y - p1.y) <= 1) && x >= p0.x - 1 && x <= p1.x + 1);
+      (edge ? on : off)++;
+    }
+  EXPECT_GT(on, 2 * ((p1.x - p0.x) + (p1.y - p0.y)) * 9 / 10) << "the outline runs round the rectangle";
+  EXPECT_EQ(off, 0) << "nothing changes off the outline";
+
+  ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
+  ui::Pause(300);
+  EXPECT_EQ(ui::Capture(r.pane, true).bgr, before.bgr) << "LassoNew leaves the picture as it was";
+  ASSERT_TRUE(PlayMacro(r.s, "LASSO:LAST\r\n"));
+  ui::Pause(300);
+  EXPECT_EQ(ui::Capture(r.pane, true).bgr, drawn.bgr) << "LassoLast brings the outline back";
+
+  // Zoomed in and scrolled, what the outline changes is the rectangle's
+  // edge pixels at the new mapping, read from the pane without it.
+  ASSERT_TRUE(ZoomTo(r, "2:1", CMD_ViewZoomIn));
+  PostMessageA(r.pane, WM_HSCROLL, SB_LINEDOWN, 0);
+  PostMessageA(r.pane, WM_VSCROLL, SB_LINEDOWN, 0);
+  ui::Settle(r.pane);
+  ui::Pause(300);
+  const ui::Picture outlined = ui::Capture(r.pane, true);
+  ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
+  ui::Pause(300);
+  const ui::Picture plain = ui::Capture(r.pane, true);
+  ASSERT_EQ(outlined.bgr.size(), plain.bgr.size());
+  int c0, r0, c1, r1;
+  ASSERT_TRUE(Read(v.shot, p0.x, p0.y, &c0, &r0) && Read(v.shot, p1.x, p1.y, &c1, &r1));
+  on = off = 0;
+  for (int y = 0; y < plain.height; y++)
+    for (int x = 0; x < plain.width; x++) {
+      int column, row;
+      if (outlined.At(x, y) == plain.At(x, y) || !Read(plain, x, y, &column, &row)) continue;
+      const bool edge =
+          ((std::abs(column - c0) <= 1 || std::abs(column - c1) <= 1) && row >= r0 - 1 && row <= r1 + 1) ||
+          ((std::abs(row - r0) <= 1 || std::abs(row - r1) <= 1) && column >= c0 - 1 && column <= c1 + 1);
+      (edge ? on : off)++;
+    }
+  EXPECT_GT(on, 100) << "the outline shows at 2:1";
+  EXPECT_EQ(off, 0) << "every changed pixel lies on the rectangle's edge at the new mapping";
+  program::ExitDiscarding(r.s);
+}
+
+// Apply Tool inside a drawn lasso does what it does inside the same lasso
+// read from its saved file; in draw mode the rectangle tool's object takes
+// the colours, edge and shadow settings, sizes in document units.
+TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
+  const std::string dir = MakeFolder("lassodraw_apply");
+  ASSERT_FALSE(dir.empty());
+  const std::string drawn = ui::JoinPath(dir, "drawn.zao"), applied = ui::JoinPath(dir, "applied.tga"),
+                    loaded = ui::JoinPath(dir, "loaded.tga"), before = ui::JoinPath(dir, "before.tga"),
+                    objects = ui::JoinPath(dir, "objects.zao");
+  {
+    Started r = Start(dir);
+    ASSERT_TRUE(r.pane);
+    const View v = Look(r.pane);
+    ASSERT_TRUE(ui::Foreground(r.pane));
+    Tool(r.s, CMD_ToolsOval);
+    ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.2, 0.2), At(v, 0.7, 0.8)));
+    ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + before + "\"\r\nLASSO:SAVE FILENAME=\"" + drawn +
+                                   "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
+
+    ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
+    ASSERT_TRUE(ui::Foreground(r.pane));
+    Tool(r.s, CMD_ToolsRect);
+    ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
+    ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\n"));
+    program::ExitDiscarding(r.s);
+  }
+  const std::string que = ui::JoinPath(dir, "load.QUE");
+  WriteAll(que, "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "pic.tif") + "\"\r\nTOOLS:OVAL\r\nLASSO:LOAD FILENAME=\"" +
+                    drawn + "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + loaded +
+                    "\"\r\nFILE:CLOSE\r\nFILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
+  ASSERT_TRUE(app && app.WaitExit(6 * ui::kWait));
+  const libfiles::Rgb a = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", applied)),
+                      b = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", loaded)),
+                      unapplied = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", before));
+  ASSERT_EQ(a.rgb.size(), (size_t)W * H * 3);
+  EXPECT_TRUE(a.rgb == b.rgb) << "the drawn lasso applies as its file does";
+  EXPECT_NE(a.rgb, unapplied.rgb) << "something was applied";
+
+  const std::string text = objects + ".txt";
+  ASSERT_TRUE(hostcmd::Run("python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) +
+                               "' attrs '" + hostcmd::HostPath(objects) + "'",
+                           text));
+  // A first start's settings: the primary colour filled, an oval edge of
+  // 2 x 2 pixels (x 64 units) in the secondary colour; no shadow cast, its
+  // offset (10 pixels) and softness (2) in units, its angle in tenths.
+  EXPECT_EQ(ReadAll(text),
+            "type=0 fill=1 colour=0,0,0 trans=255 edge=255,2,128,128,0 edgecolour=255,255,255 "
+            "edgesoft=0 soft=0 shadow=0,1,640,1350,128,255 shadowcolour=0,0,0\n");
+}
