@@ -239,7 +239,7 @@ void ResetOverlay(ImageRecord *r) {
 // ---- Grow, shrink, anti-alias and the alpha mask, from the overlay
 
 // Rows of the image's alpha rebuilt from the overlay over columns x0..x1: the
-// fill's alpha where the overlay is set (smoothed when smooth), merged with
+// fill's alpha where the overlay is set (or smoothed from it), merged with
 // the alpha the rows had before the current undo step.
 struct MaskRows {
   HWND pane;
@@ -408,21 +408,19 @@ void FillTaskDone(TaskRecord *t) {
   MemFree(t);
 }
 
-// The grow, shrink or delayed anti-alias (command EditApplyTool) as a task.
-int StartMaskTask(HWND pane, int command) {
-  ImageRecord *r = WindowRecord(pane);
-  if (!r || !r->FillRecord) return ZE_REPORTED;
+// A task of the fill on the image's window: ZE_OK, or ZE_REPORTED.
+int StartFillWorker(HWND pane, ImageRecord *r, TaskWorkerProc worker, void (*finish)(TaskRecord *), int command) {
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
   if (!t) {
     ReportError(ZE_NOMEM, ImageName(r));
     return ZE_REPORTED;
   }
-  t->Worker = FillTaskWorker;
+  t->Worker = worker;
   t->Window = pane;
   t->Image = r;
   t->Mode = command;
   t->CommandId = command;
-  t->Finish = FillTaskDone;
+  t->Finish = finish;
   UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
   if (!h && !QueuePlaying()) {
     MemFree(t);
@@ -430,6 +428,13 @@ int StartMaskTask(HWND pane, int command) {
     return ZE_REPORTED;
   }
   return ZE_OK;
+}
+
+// The grow, shrink or delayed anti-alias (command EditApplyTool) as a task.
+int StartMaskTask(HWND pane, int command) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r || !r->FillRecord) return ZE_REPORTED;
+  return StartFillWorker(pane, r, FillTaskWorker, FillTaskDone, command);
 }
 
 // ---- The flood's binding to the image rows and the masks
@@ -736,23 +741,7 @@ int StartFill(HWND pane, int x, int y) {
   FillToolRecord *f = r ? r->FillRecord : nullptr;
   if (!f) return ZE_REPORTED;
   f->seedX = x, f->seedY = y;
-  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
-  if (!t) {
-    ReportError(ZE_NOMEM, ImageName(r));
-    return ZE_REPORTED;
-  }
-  t->Worker = FloodWorker;
-  t->Window = pane;
-  t->Image = r;
-  t->CommandId = CurrentTool();
-  t->Finish = FloodDone;
-  UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !QueuePlaying()) {
-    MemFree(t);
-    ReportError(ZE_SYSTEM, ImageName(r));
-    return ZE_REPORTED;
-  }
-  return ZE_OK;
+  return StartFillWorker(pane, r, FloodWorker, FloodDone, CurrentTool());
 }
 
 int FillState(HWND pane, int operation) {

@@ -121,10 +121,15 @@ std::string Diff(const Grid &got, const Grid &want) {
   return bad ? std::to_string(bad) + " pixels differ, first " + first : "";
 }
 
-Running StartOn(const char *name, const Grid &g) {
+// ZADIRI at its first-start settings with settings added, on picture.tga
+// made by netpbm from p (with its alpha channel when alpha).
+Running StartOn(const char *name, const Picture &p, const std::string &settings = "", bool alpha = false) {
   Running r;
   r.dir = program::FirstStartFolder(name);
-  if (r.dir.empty() || !libfiles::MakeTarga(ToPicture(g), ui::JoinPath(r.dir, "picture.tga"))) return r;
+  if (r.dir.empty()) return r;
+  if (!settings.empty()) std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << settings;
+  const std::string path = ui::JoinPath(r.dir, "picture.tga");
+  if (!(alpha ? libfiles::MakeTargaWithAlpha(p, path) : libfiles::MakeTarga(p, path))) return r;
   return program::StartOnFile(r.dir, "picture.tga");
 }
 
@@ -150,7 +155,7 @@ void Choose(const Running &r, int command) {
 
 TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
   const Grid start = Fixture();
-  Running r = StartOn("fill_kinds", start);
+  Running r = StartOn("fill_kinds", ToPicture(start));
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
   ASSERT_TRUE(ui::Foreground(r.frame));
@@ -196,12 +201,7 @@ TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
 // (bit 4) and at every click (bit 1), so one undo takes back the last click only.
 TEST(FillUi, UndoModeBitsGiveEveryClickItsStep) {
   const Grid start = Fixture();
-  Running r;
-  r.dir = program::FirstStartFolder("fill_undo");
-  ASSERT_FALSE(r.dir.empty());
-  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << "BrushUndoMode, 5\n";
-  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "picture.tga")));
-  r = program::StartOnFile(r.dir, "picture.tga");
+  Running r = StartOn("fill_undo", ToPicture(start), "BrushUndoMode, 5\n");
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(program::WaitPictureFree(r));
   Choose(r, CMD_ToolsFills);
@@ -228,7 +228,7 @@ bool ChooseFilter(const Running &r, int command) {
 
 TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) {
   const Grid start = Fixture();
-  Running r = StartOn("fill_effect", start);
+  Running r = StartOn("fill_effect", ToPicture(start));
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
   ASSERT_TRUE(ChooseFilter(r, CMD_FilterBlur));
@@ -289,12 +289,7 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
 // start's).
 TEST(FillUi, CalculateModesCombineTheColourInsideTheArea) {
   const Grid start = Fixture();
-  Running r;
-  r.dir = program::FirstStartFolder("fill_calc");
-  ASSERT_FALSE(r.dir.empty());
-  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << "PrimaryColor, 30A0E0FF000000000000000000000000\n";
-  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "picture.tga")));
-  r = program::StartOnFile(r.dir, "picture.tga");
+  Running r = StartOn("fill_calc", ToPicture(start), "PrimaryColor, 30A0E0FF000000000000000000000000\n");
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
   const Rgb colour = {224, 160, 48};
@@ -398,11 +393,7 @@ std::vector<int> Scaled(const std::vector<uint8_t> &m, int value) {
 // a 3 x 3 maximum and minimum (black beyond the picture's edges) would.
 TEST(FillUi, TheMagicToolBuildsTheMaskOfTheAreaAndGrowsAndShrinksIt) {
   const Grid start = Fixture();
-  Running r;
-  r.dir = program::FirstStartFolder("fill_magic");
-  ASSERT_FALSE(r.dir.empty());
-  ASSERT_TRUE(libfiles::MakeTargaWithAlpha(WithClearAlpha(start), ui::JoinPath(r.dir, "picture.tga")));
-  r = program::StartOnFile(r.dir, "picture.tga");
+  Running r = StartOn("fill_magic", WithClearAlpha(start), "", true);
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(program::WaitPictureFree(r));
   Choose(r, CMD_ToolsMagic);
@@ -447,13 +438,8 @@ TEST(FillUi, TheMagicToolAntiAliasesItsMaskAtOnceOrAtApplyTool) {
     }
   for (const bool delay : {false, true}) {
     SCOPED_TRACE(delay ? "delayed" : "at once");
-    Running r;
-    r.dir = program::FirstStartFolder(delay ? "fill_aa_delay" : "fill_aa");
-    ASSERT_FALSE(r.dir.empty());
-    std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << "AntiAliasMagicTool, 1\n"
-                                                                    << (delay ? "" : "AntiAliasDelayApply, 0\n");
-    ASSERT_TRUE(libfiles::MakeTargaWithAlpha(WithClearAlpha(start), ui::JoinPath(r.dir, "picture.tga")));
-    r = program::StartOnFile(r.dir, "picture.tga");
+    Running r = StartOn(delay ? "fill_aa_delay" : "fill_aa", WithClearAlpha(start),
+                        delay ? "AntiAliasMagicTool, 1\n" : "AntiAliasMagicTool, 1\nAntiAliasDelayApply, 0\n", true);
     ASSERT_TRUE(r.pane);
     ASSERT_TRUE(program::WaitPictureFree(r));
     Choose(r, CMD_ToolsMagic);

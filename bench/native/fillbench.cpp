@@ -72,8 +72,7 @@ int main(int argc, char **argv) {
   }
   Picture p = {w, h, std::vector<uint8_t>((size_t)w * h * 4), {}, (size_t)(w + 7) / 8};
   p.bits.assign(p.maskBytes * h + 1, 0);
-  for (size_t i = 0, j = 0; i < p.px.size(); i += 4, j += 3)
-    memcpy(&p.px[i], &bgr[j], 3), p.px[i + 3] = 255;
+  for (size_t i = 0, j = 0; i < p.px.size(); i += 4, j += 3) memcpy(&p.px[i], &bgr[j], 3), p.px[i + 3] = 255;
   const int x = atoi(argv[3]), y = atoi(argv[4]);
   FloodTest test = {FLOOD_SEED, 4, 0, {}};
   memcpy(test.target, p.px.data() + ((size_t)y * w + x) * 4, 3);
