@@ -120,6 +120,16 @@ void SetRowAlpha(uint8_t *row, int count, int value, int pixelBytes) {
   for (int p = 0; p < count; p++) row[(size_t)p * pb + pb - 1] = (uint8_t)value;
 }
 
+void UnionRowAlpha(const uint8_t *earlier, uint8_t *out, int count, int pixelBytes) {
+  for (int i = 0, k = pixelBytes - 1; i < count; i++, k += pixelBytes) {
+    const int a = out[k], e = earlier[k];
+    if (a == 0)
+      out[k] = (uint8_t)e;
+    else if (a != 255)
+      out[k] = (uint8_t)(255 - (((255 - a) * (255 - e) + 128) / 256));
+  }
+}
+
 void MultiplyRowAlpha(const uint8_t *src, uint8_t *dst, int count, int complement, int pixelBytes) {
   const int pb = Bytes(pixelBytes), i = pb - 1;
   for (int p = 0; p < count; p++) {

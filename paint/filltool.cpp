@@ -19,7 +19,10 @@
 #include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
+#include "formats/plugins/plugins.h"
+#include "panels/panels.h"
 #include "resources/resource.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -109,11 +112,22 @@ int WriteMask(HWND window, RowStore &s, const uint8_t *row, int x0, int x1, int 
   return PutRowStoreSpan(window, &s, row + (x0 >> 3), x0 >> 3, x1 >> 3, y);
 }
 
+inline bool BitSet(const uint8_t *bits, int x) { return (bits[x >> 3] & (0x80u >> (x & 7))) != 0; }
+
 void SetBits(uint8_t *bits, int x0, int x1, bool on) {
   for (int x = x0; x <= x1; x++) {
     const uint8_t bit = (uint8_t)(0x80u >> (x & 7));
     bits[x >> 3] = on ? (uint8_t)(bits[x >> 3] | bit) : (uint8_t)(bits[x >> 3] & ~bit);
   }
+}
+
+// Columns x0..x0 + n - 1 of a bit row as bytes: on where set, else 0.
+void ExpandBits(const uint8_t *bits, int x0, int n, uint8_t *out, uint8_t on) {
+  for (int i = 0; i < n; i++) out[i] = BitSet(bits, x0 + i) ? on : 0;
+}
+// Bytes (non-zero: set) into columns x0..x0 + n - 1 of a bit row.
+void PackBits(const uint8_t *bytes, int x0, int n, uint8_t *bits) {
+  for (int i = 0; i < n; i++) SetBits(bits, x0 + i, x0 + i, bytes[i] != 0);
 }
 
 // ---- The record
@@ -222,6 +236,207 @@ void ResetOverlay(ImageRecord *r) {
   if (MagicTool()) f->flags &= ~(FF_OVERLAY | FF_DELAYAA);
 }
 
+// ---- Grow, shrink, anti-alias and the alpha mask, from the overlay
+
+// Rows of the image's alpha rebuilt from the overlay over columns x0..x1: the
+// fill's alpha where the overlay is set (or smoothed from it), merged with
+// the alpha the rows had before the current undo step.
+struct MaskRows {
+  HWND pane;
+  ImageRecord *r;
+  FillToolRecord *f;
+  int x0, x1;
+  unsigned writeFlags;
+  std::vector<uint8_t> bits, ring[3], out, earlier;
+};
+
+int MakeMaskRows(MaskRows &m, HWND pane, ImageRecord *r, FillToolRecord *f, int x0, int x1) {
+  m.pane = pane, m.r = r, m.f = f, m.x0 = x0, m.x1 = x1;
+  unsigned readFlags = 0;
+  m.writeFlags = 0;
+  ApplyIoFlags(&readFlags, &m.writeFlags);
+  try {
+    m.bits.resize((size_t)f->maskBytes + 1);
+    for (auto &k : m.ring) k.resize((size_t)f->width + 2);
+    m.out.resize((size_t)f->width + 2);
+    m.earlier.resize((size_t)(x1 - x0 + 1) * f->bytesPerPixel);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  return ZE_OK;
+}
+
+// Row y of the image with alpha[i] for column x0 + i, merged with the earlier alpha.
+int WriteMaskRow(MaskRows &m, const uint8_t *alpha, int y) {
+  FillToolRecord *f = m.f;
+  const int pb = (int)f->bytesPerPixel, n = m.x1 - m.x0 + 1;
+  int rc = GetImageRows(m.pane, f->imageRow, m.x0, m.x1, y, f->rowFlags);
+  if (rc != ZE_OK) return rc;
+  // A row the step has not saved yet is still as it was before the step.
+  memcpy(m.earlier.data(), f->imageRow, (size_t)n * pb);
+  rc = UndoReadRows(m.pane, m.earlier.data(), m.x0, m.x1, y, 0);
+  if (rc != ZE_OK && rc != ZE_UNDOROW) return rc;
+  for (int i = 0; i < n; i++) f->imageRow[(size_t)i * pb + pb - 1] = alpha[i];
+  UnionRowAlpha(m.earlier.data(), f->imageRow, n, pb);
+  return PutImageRows(m.pane, f->imageRow, m.x0, m.x1, y, m.writeFlags);
+}
+
+// Overlay row y as bytes (on where set) at out + 1, with one byte each side:
+// outside the area 0, or with edge the edge's byte repeated (rows clamped).
+int OverlayBytes(MaskRows &m, uint8_t *out, int y, uint8_t on, bool edge) {
+  FillToolRecord *f = m.f;
+  const int w = (int)f->width;
+  if (edge) y = std::clamp(y, f->firstRow, f->lastRow);
+  if (y < f->firstRow || y > f->lastRow) {
+    memset(out, 0, (size_t)w + 2);
+    return ZE_OK;
+  }
+  const int rc = ReadMask(m.pane, f->overlay, m.bits.data(), y);
+  if (rc != ZE_OK) return rc;
+  ExpandBits(m.bits.data(), 0, w, out + 1, on);
+  out[0] = edge ? out[1] : 0;
+  out[w + 1] = edge ? out[w] : 0;
+  return ZE_OK;
+}
+
+// The image's alpha from the overlay smoothed by the 1 2 1 kernel over the
+// bounding box grown by one pixel.
+int AntiAlias(HWND pane, ImageRecord *r, FillToolRecord *f) {
+  if (BoxEmpty(f)) return ZE_OK;
+  const int x0 = std::max(f->minX - 1, f->firstColumn), x1 = std::min(f->maxX + 1, f->lastColumn);
+  const int y0 = std::max(f->minY - 1, f->firstRow), y1 = std::min(f->maxY + 1, f->lastRow);
+  MaskRows m;
+  int rc = MakeMaskRows(m, pane, r, f, x0, x1);
+  if (rc != ZE_OK) return rc;
+  StatusPrintf(pane, "%s %s", "Anti-aliasing...", kEscText);
+  EscapePoll escape;
+  const uint8_t alpha = (uint8_t)f->alpha;
+  uint8_t *below = m.ring[0].data(), *row = m.ring[1].data(), *above = m.ring[2].data();
+  if ((rc = OverlayBytes(m, below, y0 - 1, alpha, true)) == ZE_OK) rc = OverlayBytes(m, row, y0, alpha, true);
+  for (int y = y0; rc == ZE_OK && y <= y1; y++) {
+    if (escape()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    if ((rc = OverlayBytes(m, above, y + 1, alpha, true)) != ZE_OK) break;
+    SmoothAlphaRow(above + 1 + x0, row + 1 + x0, below + 1 + x0, m.out.data(), x1 - x0 + 1);
+    rc = WriteMaskRow(m, m.out.data(), y);
+    std::swap(below, row), std::swap(row, above);
+  }
+  StatusPrintf(pane, "%s", "");
+  return rc;
+}
+
+// The image's alpha from the overlay as it stands, over the bounding box.
+int BuildAlphaMask(HWND pane, ImageRecord *r, FillToolRecord *f) {
+  if (BoxEmpty(f)) return ZE_OK;
+  MaskRows m;
+  int rc = MakeMaskRows(m, pane, r, f, f->minX, f->maxX);
+  if (rc != ZE_OK) return rc;
+  StatusPrintf(pane, "%s %s", "Building alpha mask...", kEscText);
+  EscapePoll escape;
+  for (int y = f->minY; rc == ZE_OK && y <= f->maxY; y++) {
+    if (escape()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    if ((rc = ReadMask(pane, f->overlay, m.bits.data(), y)) == ZE_OK) {
+      ExpandBits(m.bits.data(), f->minX, f->maxX - f->minX + 1, m.out.data(), (uint8_t)f->alpha);
+      rc = WriteMaskRow(m, m.out.data(), y);
+    }
+  }
+  StatusPrintf(pane, "%s", "");
+  return rc;
+}
+
+// The overlay grown (any neighbour set) or shrunk (all nine set) by one pixel.
+int GrowShrink(HWND pane, ImageRecord *r, FillToolRecord *f, bool grow) {
+  if (BoxEmpty(f)) return ZE_OK;
+  const int d = grow ? 1 : 0;
+  const int x0 = std::max(f->minX - d, f->firstColumn), x1 = std::min(f->maxX + d, f->lastColumn);
+  const int y0 = std::max(f->minY - d, f->firstRow), y1 = std::min(f->maxY + d, f->lastRow);
+  MaskRows m;
+  int rc = MakeMaskRows(m, pane, r, f, x0, x1);
+  if (rc != ZE_OK) return rc;
+  StatusPrintf(pane, "%s %s", grow ? "Growing fill..." : "Shrinking fill...", kEscText);
+  EscapePoll escape;
+  const int n = x1 - x0 + 1;
+  uint8_t *below = m.ring[0].data(), *row = m.ring[1].data(), *above = m.ring[2].data();
+  if ((rc = OverlayBytes(m, below, y0 - 1, 1, false)) == ZE_OK) rc = OverlayBytes(m, row, y0, 1, false);
+  for (int y = y0; rc == ZE_OK && y <= y1; y++) {
+    if (escape()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    if ((rc = OverlayBytes(m, above, y + 1, 1, false)) != ZE_OK) break;
+    GrowShrinkRow(above + 1 + x0, row + 1 + x0, below + 1 + x0, m.out.data(), n, grow);
+    // The row's bits outside the box stay as they are.
+    PackBits(row + 1, 0, (int)f->width, m.bits.data());
+    PackBits(m.out.data(), x0, n, m.bits.data());
+    if ((rc = WriteMask(pane, f->overlay, m.bits.data(), 0, (int)f->width - 1, y)) != ZE_OK) break;
+    if (grow)
+      for (int i = 0; i < n; i++)
+        if (m.out[(size_t)i]) {
+          f->minX = std::min(f->minX, x0 + i), f->maxX = std::max(f->maxX, x0 + i);
+          f->minY = std::min(f->minY, y), f->maxY = std::max(f->maxY, y);
+        }
+    std::swap(below, row), std::swap(row, above);
+  }
+  StatusPrintf(pane, "%s", "");
+  if (rc != ZE_OK) return rc;
+  return g_AntiAliasMagicTool ? AntiAlias(pane, r, f) : BuildAlphaMask(pane, r, f);
+}
+
+int FillTaskWorker(TaskRecord *t) {
+  HWND pane = t->Window;
+  ImageRecord *r = WindowRecord(pane);
+  FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (!f || !(f->flags & FF_FILLED)) return ZE_OK;
+  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
+  const int rc =
+      t->Mode == CMD_EditApplyTool ? AntiAlias(pane, r, f) : GrowShrink(pane, r, f, t->Mode == CMD_MagicGrow);
+  UpdateScreenCache(r, SCU_END, nullptr, 0);
+  if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, ImageName(r));
+  return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
+}
+
+void FillTaskDone(TaskRecord *t) {
+  HWND pane = t->Window;
+  ImageRecord *r = IsWindow(pane) ? WindowRecord(pane) : nullptr;
+  if (r && r->FillRecord && t->Mode == CMD_EditApplyTool) r->FillRecord->flags &= ~(FF_OVERLAY | FF_DELAYAA);
+  PlayWarningSound();
+  MemFree(t);
+}
+
+// A task of the fill on the image's window: ZE_OK, or ZE_REPORTED.
+int StartFillWorker(HWND pane, ImageRecord *r, TaskWorkerProc worker, void (*finish)(TaskRecord *), int command) {
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  if (!t) {
+    ReportError(ZE_NOMEM, ImageName(r));
+    return ZE_REPORTED;
+  }
+  t->Worker = worker;
+  t->Window = pane;
+  t->Image = r;
+  t->Mode = command;
+  t->CommandId = command;
+  t->Finish = finish;
+  UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (!h && !QueuePlaying()) {
+    MemFree(t);
+    ReportError(ZE_SYSTEM, ImageName(r));
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
+// The grow, shrink or delayed anti-alias (command EditApplyTool) as a task.
+int StartMaskTask(HWND pane, int command) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r || !r->FillRecord) return ZE_REPORTED;
+  return StartFillWorker(pane, r, FillTaskWorker, FillTaskDone, command);
+}
+
 // ---- The flood's binding to the image rows and the masks
 
 struct FloodBinding {
@@ -254,6 +469,7 @@ int FillSpan(void *context, int x0, int x1, int y) {
   const int pb = (int)f->bytesPerPixel, n = x1 - x0 + 1;
   const bool overlay = f->flags & FF_OVERLAY;
   const bool build = Building(r);
+  const bool smoothLater = MagicTool() && g_AntiAliasMagicTool;
   uint8_t *image = f->imageRow + (size_t)(x0 - f->firstColumn) * pb;
   uint8_t *work = f->workRow;
   memcpy(work, f->colourRow, (size_t)n * pb);
@@ -262,7 +478,7 @@ int FillSpan(void *context, int x0, int x1, int y) {
   if (r->MaskMode == MASK_USE && !overlay && !build)
     CopyPixelAlpha(image, work, n, r->MaskPlace == MASK_OUTSIDE, pb);
   else
-    SetRowAlpha(work, n, (int)f->alpha, pb);
+    SetRowAlpha(work, n, smoothLater && (f->flags & FF_SUBTRACT) ? 0 : (int)f->alpha, pb);
   if (!build && !overlay) {
     if (f->noise) NoiseRow(work, work, n, b.noise, (uint32_t)rand(), pb);
     if (b.hls) CombineRowsHLS(work, image, n, b.hlsKeep);
@@ -270,7 +486,9 @@ int FillSpan(void *context, int x0, int x1, int y) {
   }
   // Removing from the overlay shows the image's own pixels again.
   if (!(overlay && (f->flags & FF_SUBTRACT))) BlendRowByAlpha(work, image, n, f->blendFlags, nullptr, pb);
-  if ((rc = PutImageRows(b.pane, image, x0, x1, y, b.writeFlags | (overlay ? PR_SHOWONLY : 0u))) != ZE_OK) return rc;
+  if ((rc = PutImageRows(b.pane, image, x0, x1, y, b.writeFlags | (overlay || smoothLater ? PR_SHOWONLY : 0u))) !=
+      ZE_OK)
+    return rc;
   if (x0 < f->minX) f->minX = x0;
   if (x1 > f->maxX) f->maxX = x1;
   if (y < f->minY) f->minY = y;
@@ -304,7 +522,8 @@ int FloodWorker(TaskRecord *t) {
   const FloodIO io{&b, f->firstColumn, f->lastColumn, f->firstRow, f->lastRow, LoadRow, FillSpan, Cancelled, 0};
   StatusPrintf(pane, "%s %s", "Fill In Progress...", kEscText);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
-  const int rc = FloodFill(test, io, f->seedX, f->seedY);
+  int rc = FloodFill(test, io, f->seedX, f->seedY);
+  if (rc == ZE_OK && MagicTool() && g_AntiAliasMagicTool && !(f->flags & FF_DELAYAA)) rc = AntiAlias(pane, r, f);
   UpdateScreenCache(r, SCU_END, nullptr, 0);
   StatusPrintf(pane, "%s", "");
   if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, ImageName(r));
@@ -426,7 +645,9 @@ int Apply(HWND pane, ImageRecord *r) {
   r->WindowState &= ~WST_FILLOVERLAY;
   if (BoxEmpty(f)) return 0;
   if (f->flags & FF_DELAYAA) {
-    CommandNotAvailable(CMD_ToolsMagic);  // the anti-alias of the magic mask is not built
+    RedrawWithoutOverlay(pane, r);
+    UndoBeginEdit(pane);
+    StartMaskTask(pane, CMD_EditApplyTool);
     return 0;
   }
   // The effect's rows overwrite the overlay's shown colour row by row.
@@ -435,7 +656,8 @@ int Apply(HWND pane, ImageRecord *r) {
   int command = o.words[OB_APPLYMODE] ? o.words[OB_APPLYMODE] : CMD_ApplyColor;
   const int filter = o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
   if (command == CMD_ApplyEfx && o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 && filter <= 7000) {
-    CommandNotAvailable(filter);  // plug-in filters through the overlay
+    RedrawWithoutOverlay(pane, r);
+    if (!RunPlugin(pane, filter, 2, nullptr, nullptr)) ResetOverlay(r);
     return 0;
   }
   if (StartLassoApplyRect(pane, &box, CoverageFill, command, 0) != ZE_OK) RedrawWithoutOverlay(pane, r);
@@ -475,33 +697,51 @@ int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y) {
   }
   uint8_t *bits = buffer.data();
   const int rc = ReadMask(window, f->overlay, bits, y);
-  if (rc != ZE_OK) return rc;
-  for (int x = x0; x <= x1; x++) row[x - x0] = (bits[x >> 3] & (0x80u >> (x & 7))) ? 255 : 0;
-  return ZE_OK;
+  if (rc == ZE_OK) ExpandBits(bits, x0, x1 - x0 + 1, row, 255);
+  return rc;
 }
+
+void LayFillOverlay(ImageRecord *r, uint8_t *pixels, const uint32_t *columns, int count, int y) {
+  FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (!f || !(f->flags & FF_OVERLAY) || y < 0 || y >= (int)f->height || count <= 0) return;
+  const int pb = (int)f->bytesPerPixel;
+  thread_local std::vector<uint8_t> bits, colour;
+  try {
+    bits.resize((size_t)f->maskBytes + 1);
+    colour.resize((size_t)count * pb);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  if (ReadMask(r->Pane, f->overlay, bits.data(), y) != ZE_OK) return;
+  // The colour the flood showed, at the overlay's alpha where the bit is set.
+  for (int i = 0; i < count; i++) {
+    uint8_t *c = colour.data() + (size_t)i * pb;
+    memcpy(c, f->colourRow, (size_t)pb);
+    c[pb - 1] = columns[i] < f->width && BitSet(bits.data(), (int)columns[i]) ? (uint8_t)f->alpha : 0;
+  }
+  BlendRowByAlpha(colour.data(), pixels, count, f->blendFlags, nullptr, pb);
+}
+
+int GetFillBounds(ImageRecord *r, PixelRect *box) {
+  const FillToolRecord *f = r ? r->FillRecord : nullptr;
+  if (!f || BoxEmpty(f)) return 0;
+  *box = {f->minX, f->minY, f->maxX, f->maxY};
+  return 1;
+}
+
+int FillCursorTool(const ImageRecord *r, int tool) {
+  const bool fills = tool == CMD_ToolsFills || tool == CMD_ToolsMagic;
+  return fills && r && r->FillRecord && (r->FillRecord->flags & FF_PICK) ? FILL_BORDERCURSOR : tool;
+}
+
+int StartFillTask(HWND pane, int command) { return StartMaskTask(pane, command); }
 
 int StartFill(HWND pane, int x, int y) {
   ImageRecord *r = WindowRecord(pane);
   FillToolRecord *f = r ? r->FillRecord : nullptr;
   if (!f) return ZE_REPORTED;
   f->seedX = x, f->seedY = y;
-  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
-  if (!t) {
-    ReportError(ZE_NOMEM, ImageName(r));
-    return ZE_REPORTED;
-  }
-  t->Worker = FloodWorker;
-  t->Window = pane;
-  t->Image = r;
-  t->CommandId = CurrentTool();
-  t->Finish = FloodDone;
-  UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !QueuePlaying()) {
-    MemFree(t);
-    ReportError(ZE_SYSTEM, ImageName(r));
-    return ZE_REPORTED;
-  }
-  return ZE_OK;
+  return StartFillWorker(pane, r, FloodWorker, FloodDone, CurrentTool());
 }
 
 int FillState(HWND pane, int operation) {
@@ -570,6 +810,18 @@ int FillToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
 // The fill tools' commands: the tools and the kinds.
 int FillCommand(CommandCall &c) {
   if (!CommandGate(c)) return 0;
+  switch (c.command) {
+    case CMD_MagicGrow:
+    case CMD_MagicShrink:
+      if (c.record && IsFillActive(c.record)) StartFillTask(c.pane, c.command);
+      RecordCommand(c, c.command);
+      return 0;
+    case CMD_FillsLimit:
+      // The panels' limit: recorded with the smart fill, whose row carries it.
+      RecordCommand(c, CMD_FillsSmart);
+      return 0;
+    default: break;
+  }
   OptionBlock &o = ThreadOptions();
   switch (c.command) {
     case CMD_ToolsFills:

@@ -165,3 +165,20 @@ int FloodFill(const FloodTest &test, const FloodIO &io, int x, int y) {
   }
   return ZE_OK;
 }
+
+void GrowShrinkRow(const uint8_t *above, const uint8_t *row, const uint8_t *below, uint8_t *out, int n, int grow) {
+  const int want = grow ? 0 : 9;
+  for (int i = 0; i < n; i++) {
+    const int sum = above[i - 1] + above[i] + above[i + 1] + row[i - 1] + row[i] + row[i + 1] + below[i - 1] +
+                    below[i] + below[i + 1];
+    out[i] = grow ? (uint8_t)(sum > want) : (uint8_t)(sum == want);
+  }
+}
+
+void SmoothAlphaRow(const uint8_t *above, const uint8_t *row, const uint8_t *below, uint8_t *out, int n) {
+  for (int i = 0; i < n; i++) {
+    const int sum = above[i - 1] + 2 * above[i] + above[i + 1] + 2 * (row[i - 1] + 2 * row[i] + row[i + 1]) +
+                    below[i - 1] + 2 * below[i] + below[i + 1];
+    out[i] = (uint8_t)((sum + 8) / 16);
+  }
+}

@@ -41,3 +41,14 @@ int FloodRun(const FloodTest &test, const uint8_t *pixels, const uint8_t *visite
 // segment stack cannot grow, the spans filled so far kept; or the first
 // non-zero code of load, fill or cancel.
 int FloodFill(const FloodTest &test, const FloodIO &io, int x, int y);
+
+// ---- Grow, shrink and smoothing of the fill's mask, one row at a time over
+// three rows of bytes.
+
+// Mask rows as bytes 0 or 1, each with one byte before column 0 and one after
+// column n - 1 (above, row and below point at column 0). out[i] := 1 when the
+// 3 x 3 neighbourhood holds any 1 (grow) or only 1s (shrink), else 0.
+void GrowShrinkRow(const uint8_t *above, const uint8_t *row, const uint8_t *below, uint8_t *out, int n, int grow);
+// Alpha rows of bytes, each with one byte before column 0 and one after
+// column n - 1: out[i] := (the 1 2 1 / 2 4 2 / 1 2 1 weighted sum + 8) / 16.
+void SmoothAlphaRow(const uint8_t *above, const uint8_t *row, const uint8_t *below, uint8_t *out, int n);

@@ -174,11 +174,24 @@ int FillToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 // Starts the flood task from image point (x, y) (row 0 the bottom row) with
 // the record as the click set it up: 0, or ZE_REPORTED.
 int StartFill(HWND pane, int x, int y);
+// Grows (MagicGrow) or shrinks (MagicShrink) the fill overlay by one pixel
+// and rebuilds the alpha mask from it, as a task on the image's window.
+int StartFillTask(HWND pane, int command);
 // Empties the fill overlay and its bounding box.
 void ResetFillOverlay(ImageRecord *record);
 // Columns x0..x1 of row y of the fill overlay as bytes, 255 set and 0 clear.
 // Any thread (the engine's bands and the display read at once). 0 or an error code.
 int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y);
+// The floating overlay laid over display pixels of image row y in the
+// image's layout, pixel i showing image column columns[i].
+void LayFillOverlay(ImageRecord *record, uint8_t *pixels, const uint32_t *columns, int count, int y);
+// The cursor row for tool over the image: the border-picking cursor
+// (FILL_BORDERCURSOR) while the next click picks the border colour.
+enum { FILL_BORDERCURSOR = 2118 };
+int FillCursorTool(const ImageRecord *record, int tool);
+// The fill overlay's bounding box (rows from the bottom): 1, or 0 when
+// nothing is filled.
+int GetFillBounds(ImageRecord *record, PixelRect *box);
 // The commands of the fill tools: Tools Fills and Magic, and the fill kinds.
 int FillCommand(CommandCall &call);
 

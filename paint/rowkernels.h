@@ -60,6 +60,9 @@ void BlendRowMaskedPlanes(const uint8_t *src, uint8_t *dst, const uint8_t *mask,
 // Target alpha := source alpha, or 255 minus it.
 void CopyPixelAlpha(const uint8_t *src, uint8_t *dst, int count, int invert, int pixelBytes);
 void SetRowAlpha(uint8_t *row, int count, int value, int pixelBytes);
+// The two alphas as one mask: an out alpha of 0 takes the earlier one, 255
+// stays, any other a becomes 255 - ((255 - a)(255 - e) + 128) / 256.
+void UnionRowAlpha(const uint8_t *earlier, uint8_t *out, int count, int pixelBytes);
 // Scales the target alpha by the source alpha, or by its complement.
 void MultiplyRowAlpha(const uint8_t *src, uint8_t *dst, int count, int complement, int pixelBytes);
 // toPixels 1: the pixel row's alpha bytes := the byte row's bytes; 0: the

@@ -121,10 +121,15 @@ std::string Diff(const Grid &got, const Grid &want) {
   return bad ? std::to_string(bad) + " pixels differ, first " + first : "";
 }
 
-Running StartOn(const char *name, const Grid &g) {
+// ZADIRI at its first-start settings with settings added, on picture.tga
+// made by netpbm from p (with its alpha channel when alpha).
+Running StartOn(const char *name, const Picture &p, const std::string &settings = "", bool alpha = false) {
   Running r;
   r.dir = program::FirstStartFolder(name);
-  if (r.dir.empty() || !libfiles::MakeTarga(ToPicture(g), ui::JoinPath(r.dir, "picture.tga"))) return r;
+  if (r.dir.empty()) return r;
+  if (!settings.empty()) std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << settings;
+  const std::string path = ui::JoinPath(r.dir, "picture.tga");
+  if (!(alpha ? libfiles::MakeTargaWithAlpha(p, path) : libfiles::MakeTarga(p, path))) return r;
   return program::StartOnFile(r.dir, "picture.tga");
 }
 
@@ -150,7 +155,7 @@ void Choose(const Running &r, int command) {
 
 TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
   const Grid start = Fixture();
-  Running r = StartOn("fill_kinds", start);
+  Running r = StartOn("fill_kinds", ToPicture(start));
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
   ASSERT_TRUE(ui::Foreground(r.frame));
@@ -192,6 +197,24 @@ TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
   program::ExitDiscarding(r);
 }
 
+// BrushUndoMode is a word of bits: 5 begins a step at the tool's first click
+// (bit 4) and at every click (bit 1), so one undo takes back the last click only.
+TEST(FillUi, UndoModeBitsGiveEveryClickItsStep) {
+  const Grid start = Fixture();
+  Running r = StartOn("fill_undo", ToPicture(start), "BrushUndoMode, 5\n");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  Choose(r, CMD_ToolsFills);
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  const Grid first = Painted(start, Area(start, 3, 1, [](const Rgb &c) { return c == kBack; }), kBlack);
+  EXPECT_EQ(Diff(SaveAndRead(r, "first.tga"), first), "");
+  ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
+  EXPECT_NE(Diff(SaveAndRead(r, "second.tga"), first), "");
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), first), "");
+  program::ExitDiscarding(r);
+}
+
 namespace {
 
 // The filter's menu command with its options dialog answered OK.
@@ -205,7 +228,7 @@ bool ChooseFilter(const Running &r, int command) {
 
 TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) {
   const Grid start = Fixture();
-  Running r = StartOn("fill_effect", start);
+  Running r = StartOn("fill_effect", ToPicture(start));
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
   ASSERT_TRUE(ChooseFilter(r, CMD_FilterBlur));
@@ -216,13 +239,18 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
   const auto area = Area(start, 3, 1, [](const Rgb &c) { return c == kBack; });
   auto mix = [](int c) { return (c * 127 + 255 * 128 + 127) / 255; };
   const COLORREF overlay = RGB(mix(kBack.r), mix(kBack.g), mix(kBack.b));
-  EXPECT_TRUE(ui::WaitUntil([&] {
+  auto showsOverlay = [&] {
     const COLORREF c = ui::PixelAt(r.pane, 3, 1);
     return abs(GetRValue(c) - GetRValue(overlay)) <= 1 && abs(GetGValue(c) - GetGValue(overlay)) <= 1 &&
            abs(GetBValue(c) - GetBValue(overlay)) <= 1;
-  })) << std::hex
-      << ui::PixelAt(r.pane, 3, 1);
+  };
+  EXPECT_TRUE(ui::WaitUntil(showsOverlay)) << std::hex << ui::PixelAt(r.pane, 3, 1);
   EXPECT_EQ(ui::PixelAt(r.pane, 15, 13), RGB(kBack.r, kBack.g, kBack.b)) << "inside the rectangle: no overlay";
+  // Drawn anew from the picture (zoomed in and back), the pane shows it still.
+  Choose(r, CMD_ViewZoomIn);
+  Choose(r, CMD_View1to1);
+  EXPECT_TRUE(ui::WaitUntil(showsOverlay)) << "after a zoom " << std::hex << ui::PixelAt(r.pane, 3, 1);
+  EXPECT_EQ(ui::PixelAt(r.pane, 15, 13), RGB(kBack.r, kBack.g, kBack.b));
   // Esc: the overlay goes, the picture is as it was.
   ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostKey(r.pane, VK_ESCAPE));
@@ -261,12 +289,7 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
 // start's).
 TEST(FillUi, CalculateModesCombineTheColourInsideTheArea) {
   const Grid start = Fixture();
-  Running r;
-  r.dir = program::FirstStartFolder("fill_calc");
-  ASSERT_FALSE(r.dir.empty());
-  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << "PrimaryColor, 30A0E0FF000000000000000000000000\n";
-  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "picture.tga")));
-  r = program::StartOnFile(r.dir, "picture.tga");
+  Running r = StartOn("fill_calc", ToPicture(start), "PrimaryColor, 30A0E0FF000000000000000000000000\n");
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
   const Rgb colour = {224, 160, 48};
@@ -298,38 +321,136 @@ TEST(FillUi, CalculateModesCombineTheColourInsideTheArea) {
   program::ExitDiscarding(r);
 }
 
+namespace {
+
+Picture WithClearAlpha(const Grid &g) {
+  Picture p = ToPicture(g);
+  for (size_t i = 3; i < p.px.size(); i += 4) p.px[i] = 0;
+  return p;
+}
+
+// The smart fill's area of the first-start limit 40 around (3, 1).
+std::vector<uint8_t> MagicArea(const Grid &g) {
+  return Area(g, 3, 1, [](const Rgb &c) {
+    const int dr = c.r - kBack.r, dg = c.g - kBack.g, db = c.b - kBack.b;
+    return dr * dr + dg * dg + db * db <= 1600;
+  });
+}
+
+// The alpha of the picture saved under name, top row first, netpbm reading it.
+std::vector<int> SavedAlpha(const Running &r, const std::string &name, int w, int h) {
+  const std::string path = ui::JoinPath(r.dir, name);
+  if (!program::SaveAsWhenFree(r, name) ||
+      !ui::WaitUntil([&] { return ui::FileExists(path) && libfiles::ReadWithNetpbm(path).w > 0; }))
+    return {};
+  const Picture a = libfiles::ReadWithTool("tgatoppm -alphaout=IN.alpha.pgm IN > /dev/null && cat IN.alpha.pgm", path);
+  if (a.w != w || a.h != h) return {};
+  std::vector<int> out((size_t)w * h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) out[(size_t)y * w + x] = a.row(h - 1 - y)[x * 4];
+  return out;
+}
+
+std::string AlphaDiff(const std::vector<int> &got, const std::vector<int> &want, int w) {
+  if (got.size() != want.size()) return "no picture";
+  int bad = 0;
+  std::string first;
+  for (size_t i = 0; i < want.size(); i++)
+    if (got[i] != want[i] && bad++ == 0)
+      first = "(" + std::to_string(i % w) + "," + std::to_string(i / w) + ") is " + std::to_string(got[i]) + " not " +
+              std::to_string(want[i]);
+  return bad ? std::to_string(bad) + " alphas differ, first " + first : "";
+}
+
+// The 3 x 3 maximum (grow) or minimum (shrink, black beyond the edges) of a 0/1 mask.
+std::vector<uint8_t> Morph(const std::vector<uint8_t> &m, int w, int h, bool grow) {
+  std::vector<uint8_t> out(m.size());
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int any = 0, all = 1;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+          const int nx = x + dx, ny = y + dy;
+          const int v = nx >= 0 && ny >= 0 && nx < w && ny < h ? m[(size_t)ny * w + nx] : 0;
+          any |= v, all &= v;
+        }
+      out[(size_t)y * w + x] = (uint8_t)(grow ? any : all);
+    }
+  return out;
+}
+
+std::vector<int> Scaled(const std::vector<uint8_t> &m, int value) {
+  std::vector<int> out(m.size());
+  for (size_t i = 0; i < m.size(); i++) out[i] = m[i] ? value : 0;
+  return out;
+}
+
+}  // namespace
+
 // The magic tool builds the mask: the area of similar tone (the smart fill's
-// limit 40) gets alpha 255, the rest keeps its alpha 0 and every colour stays.
-TEST(FillUi, TheMagicToolBuildsTheMaskOfTheArea) {
+// limit 40) gets alpha 255, the rest keeps its alpha 0 and every colour
+// stays. Grow and Shrink from the menu widen and narrow it by one pixel, as
+// a 3 x 3 maximum and minimum (black beyond the picture's edges) would.
+TEST(FillUi, TheMagicToolBuildsTheMaskOfTheAreaAndGrowsAndShrinksIt) {
   const Grid start = Fixture();
-  Picture clear = ToPicture(start);
-  for (size_t i = 3; i < clear.px.size(); i += 4) clear.px[i] = 0;
-  Running r;
-  r.dir = program::FirstStartFolder("fill_magic");
-  ASSERT_FALSE(r.dir.empty());
-  ASSERT_TRUE(libfiles::MakeTargaWithAlpha(clear, ui::JoinPath(r.dir, "picture.tga")));
-  r = program::StartOnFile(r.dir, "picture.tga");
+  Running r = StartOn("fill_magic", WithClearAlpha(start), "", true);
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(program::WaitPictureFree(r));
   Choose(r, CMD_ToolsMagic);
   ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
-  const auto area = Area(start, 3, 1, [](const Rgb &c) {
-    const int dr = c.r - kBack.r, dg = c.g - kBack.g, db = c.b - kBack.b;
-    return dr * dr + dg * dg + db * db <= 1600;
-  });
-  const std::string path = ui::JoinPath(r.dir, "magic.tga");
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "magic.tga"));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(path) && libfiles::ReadWithNetpbm(path).w > 0; }));
-  EXPECT_EQ(Diff(FromPicture(libfiles::ReadWithNetpbm(path)), start), "") << "the colours stay";
-  const Picture a = libfiles::ReadWithTool("tgatoppm -alphaout=IN.alpha.pgm IN > /dev/null && cat IN.alpha.pgm", path);
-  ASSERT_EQ(a.w, start.w);
-  int bad = 0;
-  for (int y = 0; y < start.h; y++)
-    for (int x = 0; x < start.w; x++) {
-      const int want = area[(size_t)y * start.w + x] ? 255 : 0;
-      if (a.row(start.h - 1 - y)[x * 4] != want && bad++ == 0)
-        ADD_FAILURE() << "alpha at (" << x << "," << y << ") is " << (int)a.row(start.h - 1 - y)[x * 4];
-    }
-  EXPECT_EQ(bad, 0);
+  const auto area = MagicArea(start);
+  const int w = start.w, h = start.h;
+  EXPECT_EQ(AlphaDiff(SavedAlpha(r, "magic.tga", w, h), Scaled(area, 255), w), "");
+  EXPECT_EQ(Diff(FromPicture(libfiles::ReadWithNetpbm(ui::JoinPath(r.dir, "magic.tga"))), start), "")
+      << "the colours stay";
+
+  const auto grown = Morph(area, w, h, true);
+  Choose(r, CMD_MagicGrow);
+  EXPECT_EQ(AlphaDiff(SavedAlpha(r, "grown.tga", w, h), Scaled(grown, 255), w), "");
+  Choose(r, CMD_MagicShrink);
+  Choose(r, CMD_MagicShrink);
+  const auto shrunk = Morph(Morph(grown, w, h, false), w, h, false);
+  ASSERT_NE(shrunk, area);
+  EXPECT_EQ(AlphaDiff(SavedAlpha(r, "shrunk.tga", w, h), Scaled(shrunk, 255), w), "");
   program::ExitDiscarding(r);
+}
+
+// With the anti-alias switch the magic mask is smoothed by the 1 2 1 kernel
+// ((sum + 8) / 16, rows and columns beyond the edges repeating the edge) and
+// merged with the alpha the picture had, at once or, with the delay (its
+// first-start value), only at Apply Tool.
+TEST(FillUi, TheMagicToolAntiAliasesItsMaskAtOnceOrAtApplyTool) {
+  const Grid start = Fixture();
+  const int w = start.w, h = start.h;
+  const auto area = MagicArea(start);
+  std::vector<int> smooth((size_t)w * h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int sum = 0;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+          const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+          sum += (area[(size_t)ny * w + nx] ? 255 : 0) * (2 - abs(dx)) * (2 - abs(dy));
+        }
+      // Merged with the alpha before the click (0): 0 and 255 stay, others rise a little.
+      const int a = (sum + 8) / 16, e = 0;
+      smooth[(size_t)y * w + x] = a == 0 ? e : a == 255 ? 255 : 255 - ((255 - a) * (255 - e) + 128) / 256;
+    }
+  for (const bool delay : {false, true}) {
+    SCOPED_TRACE(delay ? "delayed" : "at once");
+    Running r = StartOn(delay ? "fill_aa_delay" : "fill_aa", WithClearAlpha(start),
+                        delay ? "AntiAliasMagicTool, 1\n" : "AntiAliasMagicTool, 1\nAntiAliasDelayApply, 0\n", true);
+    ASSERT_TRUE(r.pane);
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    Choose(r, CMD_ToolsMagic);
+    ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+    if (delay) {
+      ASSERT_TRUE(program::WaitPictureFree(r));
+      EXPECT_EQ(AlphaDiff(SavedAlpha(r, "waiting.tga", w, h), std::vector<int>((size_t)w * h, 0), w), "");
+      ASSERT_TRUE(program::WaitPictureFree(r));
+      ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
+    }
+    EXPECT_EQ(AlphaDiff(SavedAlpha(r, "smooth.tga", w, h), smooth, w), "");
+    program::ExitDiscarding(r);
+  }
 }

@@ -11,6 +11,7 @@
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -373,5 +374,45 @@ TEST(PluginRunsUi, AFilterIsToldThePicturesResolutionAndTheColourWells) {
   ASSERT_TRUE(ApplyFilter(r, kInvert, said));
   // 16.16 fixed resolutions; plane bytes red, green, blue; 16-bit RGB.
   EXPECT_EQ(line, "res 9830400 7864320 fore 10 20 30 0 back 200 150 100 0 rgb 2570 5140 7710 51400 38550 25700");
+  r.app.Kill();
+}
+
+// A plug-in filter as the effect of a fill: the seed fill marks the area,
+// Enter runs the filter through it, and only the area is inverted.
+TEST(PluginRunsUi, AFilterAppliesThroughTheFillOverlay) {
+  const int w = 23, h = 15;
+  Picture p;
+  p.w = w, p.h = h;
+  p.px.resize((size_t)w * h * 4);
+  const auto inside = [](int x, int ty) { return x >= 5 && x <= 14 && ty >= 3 && ty <= 9; };  // ty from the top
+  for (int ty = 0; ty < h; ty++)
+    for (int x = 0; x < w; x++) {
+      uint8_t *px = p.row(h - 1 - ty) + x * 4;
+      const uint8_t c[4] = {30, 60, (uint8_t)(inside(x, ty) ? 200 : 90), 255};
+      memcpy(px, c, 4);
+    }
+  Running r = StartWith("plugruns_fill", "plugins\\ZTEST.8BF", "in.tga", [&](const std::string &d) {
+    std::ofstream(ui::JoinPath(d, "ZADIRI.INI")) << "FileOpenMode, 1\nUndoEnabled, 1\nWarningFlags, 0\n";
+    ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, ui::JoinPath(d, "in.tga")));
+  });
+  ASSERT_TRUE(r.frame);
+  HWND pane = program::PaneOf(program::WaitFileChild(r, "in.tga"));
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, p); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, kInvert));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsFills));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostClick(pane, 8, 5));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostChars(pane, "\r"));
+  Picture want = p;
+  for (int ty = 0; ty < h; ty++)
+    for (int x = 0; x < w; x++)
+      if (inside(x, ty))
+        for (int k = 0; k < 3; k++) want.row(h - 1 - ty)[x * 4 + k] ^= 255;
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsAtFullSize(pane, want); }, ui::kStartWait));
+  const std::string applied = ui::JoinPath(r.dir, "applied.tga");
+  ASSERT_TRUE(SaveAs(r, applied));
+  EXPECT_EQ(ReadColoursAndAlpha(applied).px, want.px);
   r.app.Kill();
 }

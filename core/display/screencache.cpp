@@ -4,6 +4,7 @@
 // Everything runs under the image-memory lock: tasks write rows while the
 // user-interface thread paints and scrolls.
 #include "core/display/screencache.h"
+#include "paint/paint.h"
 #include "core/display/display.h"
 #include "core/memory/imagemem.h"
 #include "core/util/pixels.h"
@@ -111,7 +112,12 @@ uint8_t *BlackenBeside(const ZoomedColumns &z, uint8_t *out, int pixelBytes) {
 // the row store (the image's pixel size each); GetImageRows' result.
 int ReadZoomedSpan(HWND pane, ImageRecord *r, const ZoomedColumns &z, int iy, unsigned readFlags, uint8_t *out) {
   uint8_t *shown = BlackenBeside(z, out, r->Store.PixelBytes);
-  return shown ? GetImageRowsMapped(pane, shown, z.columns, iy, readFlags, r) : ZE_OK;
+  if (!shown) return ZE_OK;
+  const int rc = GetImageRowsMapped(pane, shown, z.columns, iy, readFlags, r);
+  // A floating fill overlay shows over the image until it is applied or discarded.
+  if (rc == ZE_OK && (r->WindowState & WST_FILLOVERLAY))
+    LayFillOverlay(r, shown, z.columns.map, z.last - z.first + 1, iy);
+  return rc;
 }
 
 // The image row shown at view row `row`, or -1 outside the image.

@@ -745,7 +745,8 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         return TRUE;
       }
       // Over the picture, the current tool's cursor for the keys held.
-      if (r && LOWORD(lParam) == HTCLIENT && SetToolCursor(ThreadOptions().words[OB_TOOL])) return TRUE;
+      if (r && LOWORD(lParam) == HTCLIENT && SetToolCursor(FillCursorTool(r, ThreadOptions().words[OB_TOOL])))
+        return TRUE;
       break;
     case WM_HSCROLL:
     case WM_VSCROLL: {

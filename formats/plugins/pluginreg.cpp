@@ -348,7 +348,7 @@ int RunPlugin(HWND window, int command, int mode, const char *path, void *extra)
         MemFree(t);
         return rc;
       }
-      if ((mode == 0) && record) {
+      if ((mode == 0 || mode == 2) && record) {
         t->FormatOrOptions = mode;
         worker = PluginFilterTask;
         withWindow = true;

@@ -9,7 +9,8 @@ void ScanPlugins(const char *folder);
 // Runs the plug-in with that command: 1 when the run was started (for a
 // file-information call, mode 2, the result of that call), 0 when refused or
 // failed. File formats: mode 0 read path, 1 write the image to path, 2 file
-// information of path (extra: the ImageFileInfo).
+// information of path (extra: the ImageFileInfo). Filters: mode 0 the whole
+// image, 2 through the fill overlay.
 int RunPlugin(HWND window, int command, int mode, const char *path, void *extra);
 // The index of the plug-in with that command (-1 none) and its kind (3 a filter).
 int GetPluginIndex(int command);

@@ -22,6 +22,7 @@
 #include "core/windows/saveswap.h"
 #include "core/util/paths.h"
 #include "effects/effects.h"
+#include "paint/paint.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "core/util/paths.h"
@@ -710,7 +711,7 @@ int FilterOutputRow(HWND window, const RowAccessProcs *access, uint8_t *out, int
 
 // Applies the output rectangle (clipped to the image) through the engine.
 int WriteFilterOutput(ImageRecord *r, const PIRect &asked, int lo, int hi, const uint8_t *src, int32_t rowBytes,
-                      int32_t slotSize) {
+                      int32_t slotSize, uint32_t coverage) {
   PIRect rect = asked;
   if (!ClipRect(rect, r->Width, r->Height)) return 0;
   const int planes = hi - lo + 1;
@@ -721,7 +722,7 @@ int WriteFilterOutput(ImageRecord *r, const PIRect &asked, int lo, int hi, const
     return PLR_TOOLARGE;
   FilterOutput o = {src, asked, lo, planes, rowBytes, r->Height, r->PixelBytes};
   const PixelRect rows = {rect.left, r->Height - rect.bottom, rect.right - 1, r->Height - 1 - rect.top};
-  const int rc = ApplyRowProc(r->Pane, &rows, CoverageWhole, FilterOutputRow, &o, nullptr);
+  const int rc = ApplyRowProc(r->Pane, &rows, coverage, FilterOutputRow, &o, nullptr);
   return rc == ZE_CANCELLED ? PLR_CANCELLED : rc == ZE_OK ? PLR_OK : rc == ZE_NOMEM ? PLR_OUTOFMEMORY : PLR_FILEIO;
 }
 
@@ -735,6 +736,13 @@ int PluginFilterTask(TaskRecord *t) {
   if (!b) return ZE_REPORTED;
   b->record.applyMode = (int32_t)t->FormatOrOptions;
   b->record.runWindow = r->Pane;
+  // Apply mode 2 filters the fill overlay's box, written through the overlay.
+  const bool throughFill = t->FormatOrOptions == 2;
+  PixelRect box = {0, 0, r->Width - 1, r->Height - 1};
+  if (throughFill && !GetFillBounds(r, &box)) {
+    FreePluginBlock(b);
+    return ZE_OK;
+  }
   WindowsOff windows;
   windows.Disable();
   b->request = PRQ_LOAD;
@@ -745,7 +753,8 @@ int PluginFilterTask(TaskRecord *t) {
     f.imageSize.v = (int16_t)r->Height, f.imageSize.h = (int16_t)r->Width;
     // The alpha byte is handed over only while the mask is being built.
     f.planes = (int16_t)(r->PixelBytes - (r->MaskMode == MASK_BUILD ? 0 : 1));
-    f.filterRect = {0, 0, (int16_t)r->Height, (int16_t)r->Width};
+    f.filterRect = {(int16_t)(r->Height - 1 - box.bottom), (int16_t)box.left, (int16_t)(r->Height - box.top),
+                    (int16_t)(box.right + 1)};
     f.wholeSize = f.imageSize;
     f.maxSpace = 0x7FFFFFF0;
     f.autoMask = 1;
@@ -791,7 +800,8 @@ int PluginFilterTask(TaskRecord *t) {
         if (!rc) rc = Call(b, FLT_CONTINUE);
         if (!rc && escape()) rc = PLR_CANCELLED;
         if (!rc && !EmptyRect(out))
-          rc = WriteFilterOutput(r, out, lo, hi, b->slotAddress[1], outRowBytes, b->slotSize[1]);
+          rc = WriteFilterOutput(r, out, lo, hi, b->slotAddress[1], outRowBytes, b->slotSize[1],
+                                 throughFill ? CoverageFill : CoverageWhole);
       }
       FreePluginBuffers(b);
       Call(b, FLT_FINISH);
@@ -818,6 +828,9 @@ int PluginFilterTask(TaskRecord *t) {
 
 void PluginTaskFinish(TaskRecord *t) {
   PlayWarningSound();
+  // A filter through the fill overlay has used it up.
+  if (t->Worker == PluginFilterTask && t->FormatOrOptions == 2 && IsWindow(t->Window))
+    ResetFillOverlay(WindowRecord(t->Window));
   if (t->Worker == PluginAcquireTask || t->Worker == PluginFormatReadTask) {
     ImageRecord *r = t->Result == ZE_OK && IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
     FinishOpenedImage(r);

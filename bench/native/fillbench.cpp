@@ -1,0 +1,90 @@
+// The fill tools' flood on a PPM as the program holds it (4 bytes a pixel,
+// rows in memory, a 1-bit visited mask): read it, seed-fill from (X, Y) (X, Y
+// counted from the top left, as ImageMagick's -floodfill counts) with red,
+// write the result as a PPM. Prints the seconds of the flood alone.
+//   fillbench IN.ppm OUT.ppm X Y
+// Or makes the fragmented picture: one-pixel corridors between walls, each
+// wall open at the top or the bottom in turn, so that the area snakes through
+// the whole picture with half the columns a span of their own on every row.
+//   fillbench maze W H OUT.ppm
+#include "bench/native/benchio.h"
+#include "paint/floodfill.h"
+#include "core/runtime/results.h"
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Picture {
+  int w, h;
+  std::vector<uint8_t> px;    // 4 bytes a pixel, row 0 the top row
+  std::vector<uint8_t> bits;  // visited, (w + 7) / 8 bytes a row
+  size_t maskBytes;
+};
+
+int Load(void *context, int y, const uint8_t **pixels, uint8_t **visited) {
+  Picture &p = *(Picture *)context;
+  *pixels = p.px.data() + (size_t)y * p.w * 4;
+  *visited = p.bits.data() + (size_t)y * p.maskBytes;
+  return ZE_OK;
+}
+
+int Fill(void *context, int x0, int x1, int y) {
+  Picture &p = *(Picture *)context;
+  static const uint8_t kRed[4] = {0, 0, 255, 255};
+  for (uint8_t *q = p.px.data() + ((size_t)y * p.w + x0) * 4, *e = q + (size_t)(x1 - x0 + 1) * 4; q < e; q += 4)
+    memcpy(q, kRed, 4);
+  return ZE_OK;
+}
+
+bool WritePpm(const char *path, int w, int h, const std::vector<uint8_t> &rgb) {
+  FILE *f = fopen(path, "wb");
+  if (!f) return false;
+  fprintf(f, "P6\n%d %d\n255\n", w, h);
+  const bool ok = fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+  return fclose(f) == 0 && ok;
+}
+
+int Maze(int w, int h, const char *out) {
+  std::vector<uint8_t> rgb((size_t)w * h * 3, 255);
+  for (int y = 0; y < h; y++)
+    for (int x = 1; x < w; x += 2) {
+      const bool open = (x % 4 == 1) ? y == 0 : y == h - 1;
+      if (!open) memset(rgb.data() + ((size_t)y * w + x) * 3, 0, 3);
+    }
+  return WritePpm(out, w, h, rgb) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 5 && std::string(argv[1]) == "maze") return Maze(atoi(argv[2]), atoi(argv[3]), argv[4]);
+  if (argc < 5) {
+    fprintf(stderr, "usage: fillbench IN.ppm OUT.ppm X Y | fillbench maze W H OUT.ppm\n");
+    return 2;
+  }
+  int w = 0, h = 0;
+  std::vector<uint8_t> bgr;
+  if (!ReadPpm(argv[1], &w, &h, &bgr, false) || w < 1 || h < 1) {
+    fprintf(stderr, "fillbench: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  Picture p = {w, h, std::vector<uint8_t>((size_t)w * h * 4), {}, (size_t)(w + 7) / 8};
+  p.bits.assign(p.maskBytes * h + 1, 0);
+  for (size_t i = 0, j = 0; i < p.px.size(); i += 4, j += 3) memcpy(&p.px[i], &bgr[j], 3), p.px[i + 3] = 255;
+  const int x = atoi(argv[3]), y = atoi(argv[4]);
+  FloodTest test = {FLOOD_SEED, 4, 0, {}};
+  memcpy(test.target, p.px.data() + ((size_t)y * w + x) * 4, 3);
+  const FloodIO io = {&p, 0, w - 1, 0, h - 1, Load, Fill, nullptr, 0};
+  const double t0 = Now();
+  const int rc = FloodFill(test, io, x, y);
+  const double t1 = Now();
+  if (rc != ZE_OK) return 1;
+  std::vector<uint8_t> &rgb = bgr;
+  for (size_t i = 0, j = 0; i < p.px.size(); i += 4, j += 3)
+    rgb[j] = p.px[i + 2], rgb[j + 1] = p.px[i + 1], rgb[j + 2] = p.px[i];
+  if (!WritePpm(argv[2], w, h, rgb)) return 1;
+  printf("%.4f\n", t1 - t0);
+  return 0;
+}
