@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -62,7 +63,8 @@ struct ColourDialog {
   bool dragging, previewed;
   int grabbed, grabbedChannel;
   POINT last;
-  int freeX, freeY;  // the free-hand stroke's last level point
+  int freeX, freeY;              // the free-hand stroke's last level point
+  GdiObject<HBITMAP> faces[10];  // the bitmap buttons' faces, while the dialog runs
   void *Block() {
     switch (command) {
       case CMD_EfxImageControl: return control.get();
@@ -677,12 +679,34 @@ void SubclassCurveGraph(HWND dialog, ColourDialog *d) {
   d->graphProc = (WNDPROC)SetWindowLongPtrA(box, GWLP_WNDPROC, (LONG_PTR)CurveGraphWndProc);
 }
 
+// The bitmap buttons' faces: light grey takes the button face colour.
+void SetButtonFaces(HWND dialog, ColourDialog *d) {
+  static const struct {
+    int button, bitmap;
+  } kFaces[] = {
+      {IDC_IMGCTL_LINE, BMP_IMAGECTRL_LINE},      {IDC_IMGCTL_LINE + 1, BMP_IMAGECTRL_GAMMA},
+      {IDC_IMGCTL_LINE + 2, BMP_IMAGECTRL_CURVE}, {IDC_IMGCTL_FREE, BMP_IMAGECTRL_FREE},
+      {IDC_IMGCTL_PICK, BMP_DENSITOMETER},        {IDC_REMAP_PICK, BMP_DENSITOMETER},
+      {IDC_HICON_PICK, BMP_DENSITOMETER},         {IDC_POSTER_PICK, BMP_DENSITOMETER},
+      {IDC_POSTER_PALETTE, BMP_POSTER_PALETTE},
+  };
+  size_t n = 0;
+  for (const auto &f : kFaces) {
+    HWND button = GetDlgItem(dialog, f.button);
+    if (!button || n >= std::size(d->faces)) continue;
+    d->faces[n].reset(
+        (HBITMAP)LoadImageA(g_instance, MAKEINTRESOURCEA(f.bitmap), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)d->faces[n++].get());
+  }
+}
+
 INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   ColourDialog *d = (ColourDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       d = (ColourDialog *)lParam;
+      SetButtonFaces(dialog, d);
       if (d->command == CMD_EfxImageControl) {
         SubclassCurveGraph(dialog, d);
         ShowModel(dialog, *d->control, d->cmyk);

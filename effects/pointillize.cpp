@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kUnit = 100;                 // outline units a pixel
+constexpr int kUnit = 100;                   // outline units a pixel
 constexpr int64_t kMostMaskBytes = 1 << 28;  // one dot's mask, and a dot's box side squared
 
 int FloorDiv(int64_t a, int64_t b) { return (int)(a >= 0 ? a / b : -((-a + b - 1) / b)); }
@@ -223,8 +223,8 @@ int PointillizeSetup(PointillizeWork &w, const PointillizeParams &p, int pixelBy
   w.first = true;
   w.rows.clear();
   if (!w.perDot) {
-    int rc = MakePointillizeDot(w.shared, p.shape, p.width, p.height, p.angle, 0, (p.flags & PT_ANTIALIAS) != 0,
-                                random, randomContext);
+    int rc = MakePointillizeDot(w.shared, p.shape, p.width, p.height, p.angle, 0, (p.flags & PT_ANTIALIAS) != 0, random,
+                                randomContext);
     if (rc != ZE_OK) return rc;
   }
   return ZE_OK;

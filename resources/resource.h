@@ -561,6 +561,13 @@
 #define IDC_IMGCTL_LOADLUT 30730
 #define IDC_IMGCTL_SAVELUT 30731
 #define IDC_IMGCTL_PICK 30728  // the densitometer's pick; modes IC_DIRECT and IC_THRULUT
+// The colour dialogs' button faces (resources/colourfx/draw.py).
+#define BMP_IMAGECTRL_LINE 30740  // the four curve types: 30740-30743
+#define BMP_IMAGECTRL_GAMMA 30741
+#define BMP_IMAGECTRL_CURVE 30742
+#define BMP_IMAGECTRL_FREE 30743
+#define BMP_DENSITOMETER 30744
+#define BMP_POSTER_PALETTE 30745
 #define IDD_PIXELLATE 9300
 #define IDC_PIXELLATE_WIDTH 9301
 #define IDC_PIXELLATE_HEIGHT 9302

@@ -479,6 +479,9 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   ASSERT_TRUE(dlg);
   HWND graph = Control(dlg, IDC_IMGCTL_GRAPH);
   ASSERT_TRUE(graph);
+  // The curve types and the densitometer's pick wear their bitmaps.
+  for (int id : {IDC_IMGCTL_LINE, IDC_IMGCTL_LINE + 1, IDC_IMGCTL_LINE + 2, IDC_IMGCTL_FREE, IDC_IMGCTL_PICK})
+    EXPECT_TRUE(SendMessageA(Control(dlg, id), BM_GETIMAGE, IMAGE_BITMAP, 0)) << id;
   RECT client{};
   GetClientRect(graph, &client);
   const int w = client.right - 3, h = client.bottom - 3;
