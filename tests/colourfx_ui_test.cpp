@@ -107,6 +107,9 @@ struct Case {
   std::function<void(const Pic &, int, int, uint8_t *)> want;
   std::string magick;  // or ImageMagick's operators on the source
   int tolerance;
+  // Random dots from the random table have no reference: the line before
+  // (-1: none) must give the same bytes at the same processor count.
+  bool sameAsBefore = false;
 };
 
 }  // namespace
@@ -184,6 +187,8 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
        },
        "", 0},
       {"in", "EFX:POINTILLIZE SHAPE=RECT SIZE=4,4 OVERLAP=0,0 BACKGRND=IMAGE", SquareDots, "", 0},
+      {"in", "EFX:POINTILLIZE SIZE=5,5 RANDSIZE=YES RANDANGLE=YES RANDSHAPE=YES RANDTABLE=YES", nullptr, "", -1},
+      {"in", "EFX:POINTILLIZE SIZE=5,5 RANDSIZE=YES RANDANGLE=YES RANDSHAPE=YES RANDTABLE=YES", nullptr, "", -1, true},
   };
   std::string que;
   for (size_t i = 0; i < std::size(cases); i++)
@@ -213,6 +218,11 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
       const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : 2];
       const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), src.w, src.h);
       ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
+      if (c.tolerance < 0) {
+        if (c.sameAsBefore) EXPECT_TRUE(out.rgb == single[i - 1].rgb) << c.line << " at " << processors;
+        single[i] = out;
+        continue;
+      }
       if (processors > 1) {
         EXPECT_TRUE(out.rgb == single[i].rgb) << c.line << " at " << processors << " processors";
         continue;
