@@ -219,7 +219,9 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
       const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), src.w, src.h);
       ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
       if (c.tolerance < 0) {
-        if (c.sameAsBefore) EXPECT_TRUE(out.rgb == single[i - 1].rgb) << c.line << " at " << processors;
+        if (c.sameAsBefore) {
+          EXPECT_TRUE(out.rgb == single[i - 1].rgb) << c.line << " at " << processors;
+        }
         single[i] = out;
         continue;
       }
@@ -500,15 +502,21 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   auto at = [&](int x, int y) { return POINT{(x * w + 127) / 255 + 1, h - (y * h + 127) / 255 + 1}; };
   int saves = 0;
   // Save LUT: the first channel's table and the curve file's points (x, y of the first channel).
-  auto save = [&](std::vector<int> *table, std::vector<std::pair<int, int>> *points) {
+  // The curve file comes after the LUT: wait for it when the curve type writes one.
+  auto save = [&](std::vector<int> *table, std::vector<std::pair<int, int>> *points, bool curveFile) {
     const std::string name = ui::JoinPath(dir, "c" + std::to_string(saves++) + ".lut");
-    if (!ui::PressButton(dlg, IDC_IMGCTL_SAVELUT) || !filedialogs::AnswerFileDialog(r.app.pid, "Save LUT File", name) ||
-        !ui::WaitUntil([&] { return Numbers(ReadAll(name)).size() >= 768; }))
+    const std::string curveName = name.substr(0, name.size() - 4) + ".CTL";
+    if (!ui::PressButton(dlg, IDC_IMGCTL_SAVELUT) ||
+        !filedialogs::AnswerFileDialog(r.app.pid, "Save LUT File", name) ||
+        !ui::WaitUntil([&] {
+          return Numbers(ReadAll(name)).size() >= 768 && (!curveFile || Numbers(ReadAll(curveName)).size() >= 18);
+        }))
       return false;
+    ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "colourfx_curves" + std::to_string(saves) + ".bmp"));
     const std::vector<int> all = Numbers(ReadAll(name));
     table->assign(all.begin(), all.begin() + 256);
     points->clear();
-    const std::vector<int> curve = Numbers(ReadAll(name.substr(0, name.size() - 4) + ".CTL"));
+    const std::vector<int> curve = Numbers(ReadAll(curveName));
     for (size_t k = 0; k + 5 < curve.size(); k += 6) points->push_back({curve[k], curve[k + 1]});
     return true;
   };
@@ -519,7 +527,7 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   ASSERT_TRUE(ui::Click(graph, at(100, 102).x, at(100, 102).y));  // near: a point at x 100
   ASSERT_TRUE(ui::Drag(graph, at(128, 128), POINT{at(128, 128).x, -30}));
   ASSERT_TRUE(ui::Click(graph, at(40, 200).x, at(40, 200).y, ui::kRight));  // the drag taken back
-  ASSERT_TRUE(save(&table, &points));
+  ASSERT_TRUE(save(&table, &points, true));
   EXPECT_EQ(table[128], 128);
   ASSERT_EQ(points.size(), 8u);
   EXPECT_NEAR(points[3].first, 100, 1);
@@ -527,7 +535,7 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   ASSERT_TRUE(ui::Drag(graph, at(128, 128), POINT{at(128, 128).x, -30}));
   ASSERT_TRUE(ui::Drag(graph, at(128, 255), at(128, 64)));
   ASSERT_TRUE(ShiftClick(graph, at(points[3].first, points[3].first)));
-  ASSERT_TRUE(save(&table, &points));
+  ASSERT_TRUE(save(&table, &points, true));
   ASSERT_EQ(points.size(), 7u);
   EXPECT_EQ(points[3].first, 128);
   // Past the top it stopped at 255, so the way down ends near 64.
@@ -538,11 +546,13 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   // Free-hand from the top left to the bottom right in two long moves.
   ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_FREE));
   ASSERT_TRUE(ui::Drag(graph, at(0, 255), at(255, 0), 2));
-  ASSERT_TRUE(save(&table, &points));
+  ASSERT_TRUE(save(&table, &points, false));
   EXPECT_TRUE(points.empty());
   for (int x = 0; x < 256; x++) {
     EXPECT_NEAR(table[x], 255 - x, 3) << x;
-    if (x) EXPECT_LE(table[x], table[x - 1]) << x;
+    if (x) {
+      EXPECT_LE(table[x], table[x - 1]) << x;
+    }
   }
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
