@@ -506,8 +506,7 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   auto save = [&](std::vector<int> *table, std::vector<std::pair<int, int>> *points, bool curveFile) {
     const std::string name = ui::JoinPath(dir, "c" + std::to_string(saves++) + ".lut");
     const std::string curveName = name.substr(0, name.size() - 4) + ".CTL";
-    if (!ui::PressButton(dlg, IDC_IMGCTL_SAVELUT) ||
-        !filedialogs::AnswerFileDialog(r.app.pid, "Save LUT File", name) ||
+    if (!ui::PressButton(dlg, IDC_IMGCTL_SAVELUT) || !filedialogs::AnswerFileDialog(r.app.pid, "Save LUT File", name) ||
         !ui::WaitUntil([&] {
           return Numbers(ReadAll(name)).size() >= 768 && (!curveFile || Numbers(ReadAll(curveName)).size() >= 18);
         }))
