@@ -462,17 +462,6 @@ std::vector<int> Numbers(const std::string &text) {
   return out;
 }
 
-// A left click with Shift held, by real keys and mouse.
-bool ShiftClick(HWND w, POINT at) {
-  INPUT key{};
-  key.type = INPUT_KEYBOARD, key.ki.wVk = VK_SHIFT;
-  SendInput(1, &key, sizeof key);
-  const bool ok = ui::Click(w, at.x, at.y);
-  key.ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(1, &key, sizeof key);
-  return ok;
-}
-
 }  // namespace
 
 // The curve graph edited by the mouse as a user edits it, every channel at
@@ -533,7 +522,8 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   EXPECT_EQ(points[3].second, points[3].first);
   ASSERT_TRUE(ui::Drag(graph, at(128, 128), POINT{at(128, 128).x, -30}));
   ASSERT_TRUE(ui::Drag(graph, at(128, 255), at(128, 64)));
-  ASSERT_TRUE(ShiftClick(graph, at(points[3].first, points[3].first)));
+  ASSERT_TRUE(
+      ui::ClickWith(graph, at(points[3].first, points[3].first).x, at(points[3].first, points[3].first).y, ui::kShift));
   ASSERT_TRUE(save(&table, &points, true));
   ASSERT_EQ(points.size(), 7u);
   EXPECT_EQ(points[3].first, 128);
