@@ -1,5 +1,5 @@
 // The colour effects' options dialogs: one procedure over the Remap, Hi-Con,
-// Posterize, Monochrome, Pixellate and Image Control templates, each with its
+// Posterize, Monochrome, Pixellate, Pointillize and Image Control templates, each with its
 // live preview, the densitometer picks of the range dialogs and the image
 // control's curve types, channels and LUT files. The dialog edits a working
 // copy of its block and writes it back only on OK.
@@ -10,11 +10,14 @@
 #include "core/app/frame.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "core/util/pixel.h"
 #include "formats/dialogs/filedialogs.h"
 #include "panels/panels.h"
 #include "platform/zaraz/zaraz.h"
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -33,6 +36,7 @@ const Template kTemplates[] = {
     {CMD_EfxPosterize, IDD_POSTERIZE, g_EfxPosterDlgRect},
     {CMD_EfxMonochrome, IDD_MONOCHROME, g_EfxMonoDlgRect},
     {CMD_EfxPixellate, IDD_PIXELLATE, g_EfxPixellateDlgRect},
+    {CMD_EfxPointillize, IDD_POINTILLIZE, g_EfxPointillizeDlgRect},
 };
 
 const Template *TemplateOf(int command) {
@@ -50,7 +54,17 @@ struct ColourDialog {
   PosterizeParams poster;
   MonochromeParams mono;
   PixellateParams pixellate;
+  PointillizeParams pointillize;
   std::unique_ptr<ImageControlParams> control;
+  // The curve graph's mouse editing: the set before the last left press
+  // (right click restores it), the point grabbed and the last mouse position.
+  std::unique_ptr<CurveSet> undo;
+  WNDPROC graphProc;
+  bool dragging, previewed;
+  int grabbed, grabbedChannel;
+  POINT last;
+  int freeX, freeY;              // the free-hand stroke's last level point
+  GdiObject<HBITMAP> faces[10];  // the bitmap buttons' faces, while the dialog runs
   void *Block() {
     switch (command) {
       case CMD_EfxImageControl: return control.get();
@@ -58,6 +72,7 @@ struct ColourDialog {
       case CMD_EfxHiCon: return &hiCon;
       case CMD_EfxPosterize: return &poster;
       case CMD_EfxMonochrome: return &mono;
+      case CMD_EfxPointillize: return &pointillize;
       default: return &pixellate;
     }
   }
@@ -92,6 +107,93 @@ void PosterEnables(HWND dialog, const PosterizeParams &p) {
     for (int i = 0; i < 2; i++) Enable(dialog, IDC_POSTER_SPIN1 + 2 * k + i, k == plane);
 }
 
+// Pointillize's controls over the block's words: spins, check boxes (a bit
+// each) and radio groups (the value is the checked button's id).
+int32_t &DotWord(PointillizeParams &p, size_t at) { return *(int32_t *)((char *)&p + at); }
+struct DotSpin {
+  int id;
+  size_t at;
+  int32_t low, high;
+};
+const DotSpin kDotSpins[] = {
+    {IDC_PT_WIDTH, offsetof(PointillizeParams, width), 1, 8192},
+    {IDC_PT_HEIGHT, offsetof(PointillizeParams, height), 1, 8192},
+    {IDC_PT_SIZEMIN, offsetof(PointillizeParams, sizeMin), 0, 999},
+    {IDC_PT_SIZEMAX, offsetof(PointillizeParams, sizeMax), 0, 999},
+    {IDC_PT_ANGLE, offsetof(PointillizeParams, angle), 0, 359},
+    {IDC_PT_ANGLEMIN, offsetof(PointillizeParams, angleMin), -359, 359},
+    {IDC_PT_ANGLEMAX, offsetof(PointillizeParams, angleMax), -359, 359},
+    {IDC_PT_OVERLAPX, offsetof(PointillizeParams, overlap), -99, 99},
+    {IDC_PT_OVERLAPY, offsetof(PointillizeParams, overlap) + 4, -99, 99},
+    {IDC_PT_POSNRANGE, offsetof(PointillizeParams, positionRange), 1, 999},
+    {IDC_PT_SHAPERANGE, offsetof(PointillizeParams, shapeRange), 1, 999},
+};
+struct DotCheck {
+  int id;
+  size_t at;
+  int32_t bit;
+};
+const DotCheck kDotChecks[] = {
+    {IDC_PT_VARYSIZE, offsetof(PointillizeParams, sizeOptions), 1},
+    {IDC_PT_RANDSIZE, offsetof(PointillizeParams, sizeOptions), 2},
+    {IDC_PT_VARYANGLE, offsetof(PointillizeParams, angleOptions), 1},
+    {IDC_PT_RANDANGLE, offsetof(PointillizeParams, angleOptions), 2},
+    {IDC_PT_RANDPOSN, offsetof(PointillizeParams, positionOptions), 2},
+    {IDC_PT_ANTIALIAS, offsetof(PointillizeParams, flags), PT_ANTIALIAS},
+    {IDC_PT_OVERUNDER, offsetof(PointillizeParams, flags), PT_OVERUNDER},
+    {IDC_PT_RANDSHAPE, offsetof(PointillizeParams, flags), PT_RANDSHAPE},
+    {IDC_PT_RANDTABLE, offsetof(PointillizeParams, flags), PT_RANDTABLE},
+};
+struct DotRadios {
+  int first, last;
+  size_t at;
+};
+const DotRadios kDotRadios[] = {
+    {IDC_PT_OVAL, IDC_PT_RECT, offsetof(PointillizeParams, shape)},
+    {IDC_PT_SIZEHUE, IDC_PT_SIZESAT, offsetof(PointillizeParams, varySizeBy)},
+    {IDC_PT_ANGLEHUE, IDC_PT_ANGLESAT, offsetof(PointillizeParams, varyAngleBy)},
+    {IDC_PT_IMAGE, IDC_PT_CANVAS, offsetof(PointillizeParams, background)},
+};
+
+// Controls that depend on an option that is off are disabled.
+void PointillizeEnables(HWND dialog, const PointillizeParams &p) {
+  for (int id = IDC_PT_SIZEHUE; id <= IDC_PT_SIZESAT; id++) Enable(dialog, id, p.sizeOptions & 1);
+  for (int id = IDC_PT_ANGLEHUE; id <= IDC_PT_ANGLESAT; id++) Enable(dialog, id, p.angleOptions & 1);
+  Enable(dialog, IDC_PT_SIZEMIN, p.sizeOptions & 3), Enable(dialog, IDC_PT_SIZEMAX, p.sizeOptions & 3);
+  Enable(dialog, IDC_PT_ANGLEMIN, p.angleOptions & 3), Enable(dialog, IDC_PT_ANGLEMAX, p.angleOptions & 3);
+  Enable(dialog, IDC_PT_POSNRANGE, p.positionOptions & 2);
+  Enable(dialog, IDC_PT_SHAPERANGE, p.flags & PT_RANDSHAPE);
+  Enable(dialog, IDC_PT_RESEED, p.flags & PT_RANDTABLE);
+}
+
+void InitPointillize(HWND dialog, PointillizeParams &p) {
+  for (const DotSpin &s : kDotSpins) SetSpin(dialog, s.id, s.low, s.high, DotWord(p, s.at));
+  for (const DotCheck &c : kDotChecks) SetCheck(dialog, c.id, DotWord(p, c.at) & c.bit);
+  for (const DotRadios &r : kDotRadios)
+    CheckRadioButton(dialog, r.first, r.last, std::clamp<int32_t>(DotWord(p, r.at), r.first, r.last));
+  PointillizeEnables(dialog, p);
+}
+
+bool PointillizeCommand(HWND dialog, PointillizeParams &p, int id, int code) {
+  if (code == NCN_CHANGED) {
+    for (const DotSpin &s : kDotSpins)
+      if (s.id == id) return DotWord(p, s.at) = SpinValue(dialog, id), true;
+    return false;
+  }
+  if (code != BN_CLICKED) return false;
+  if (id == IDC_PT_RESEED) return RandomTable(1, nullptr, 0, 0, 0) == ZE_OK;
+  for (const DotCheck &c : kDotChecks)
+    if (c.id == id) {
+      int32_t &word = DotWord(p, c.at);
+      word = Checked(dialog, id) ? word | c.bit : word & ~c.bit;
+      PointillizeEnables(dialog, p);
+      return true;
+    }
+  for (const DotRadios &r : kDotRadios)
+    if (id >= r.first && id <= r.last) return DotWord(p, r.at) = id, true;
+  return false;
+}
+
 void InitRangeDialog(HWND dialog, ColourDialog *d) {
   switch (d->command) {
     case CMD_EfxRemap:
@@ -122,6 +224,7 @@ void InitRangeDialog(HWND dialog, ColourDialog *d) {
       CheckRadioButton(dialog, IDC_MONO_FIRST, IDC_MONO_LAST, method);
       break;
     }
+    case CMD_EfxPointillize: InitPointillize(dialog, d->pointillize); break;
     case CMD_EfxPixellate:
       SetSpin(dialog, IDC_PIXELLATE_WIDTH, 1, 8192, d->pixellate.width);
       SetSpin(dialog, IDC_PIXELLATE_HEIGHT, 1, 8192, d->pixellate.height);
@@ -136,6 +239,7 @@ void InitRangeDialog(HWND dialog, ColourDialog *d) {
 bool RangeCommand(HWND dialog, ColourDialog *d, int id, int code) {
   const bool spin = code == NCN_CHANGED, click = code == BN_CLICKED;
   switch (d->command) {
+    case CMD_EfxPointillize: return PointillizeCommand(dialog, d->pointillize, id, code);
     case CMD_EfxRemap:
       if (spin && id >= IDC_REMAP_SPIN1 && id < IDC_REMAP_SPIN1 + 12) {
         *RemapValue(d->remap, id - IDC_REMAP_SPIN1) = SpinValue(dialog, id);
@@ -254,27 +358,85 @@ CurveSet &CurrentSet(ImageControlParams &p) { return p.sets[std::clamp(p.current
 int Channels(const ImageControlParams &p) { return p.currentSet == IC_SET_CMYK ? 4 : 3; }
 bool AllChannels(const ImageControlParams &p) { return p.channel == 4 || (p.channelMask & 16); }
 
-// The curves of the current set into the graph: a white field (black for the
-// inverted CMY display), each channel in its colour.
-void DrawGraph(HWND dialog, ImageControlParams &p) {
-  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
+CurveGraph GraphOf(HWND box, const ImageControlParams &p) {
   RECT client{};
   GetClientRect(box, &client);
-  const int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
-  const bool inverted = p.model == IC_CMY || p.model == IC_CMYK;
-  std::vector<uint32_t> pixels((size_t)w * h, inverted ? 0xFF000000u : 0xFFFFFFFFu);
-  static const uint32_t kRGB[4] = {0xFFFF0000u, 0xFF00A000u, 0xFF0000FFu, 0xFF808080u};
-  static const uint32_t kCMYK[4] = {0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFF00u, 0xFFFFFFFFu};
+  return {std::max<int32_t>(4, client.right), std::max<int32_t>(4, client.bottom), (p.state & IC_INVERTED) != 0};
+}
+
+// The curves of the current set into the graph: a black field whose curves
+// add up (OR), or for inks a white one whose curves take away (AND), each
+// channel in its colour; the curve type's points as 3 x 3 squares.
+void DrawDensitometer(HWND dialog, const ImageControlParams &p, bool maskBuild);
+bool MaskBuilding(HWND pane) {
+  const ImageRecord *r = pane ? WindowRecord(pane) : nullptr;
+  return r && r->MaskMode == MASK_BUILD;
+}
+
+void DrawGraph(HWND dialog, ImageControlParams &p) {
+  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
+  const CurveGraph g = GraphOf(box, p);
+  const int w = g.width, h = g.height;
+  std::vector<uint32_t> pixels((size_t)w * h, g.inverted ? 0xFFFFFFFFu : 0xFF000000u);
+  static const uint32_t kRGB[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF000000u};
+  static const uint32_t kInks[4] = {0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFF00u, 0xFF000000u};
+  // Pixel rows run down from the top; the picture's rows count from the bottom.
+  auto plot = [&](int x, int y, uint32_t colour) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    uint32_t &px = pixels[(size_t)(h - 1 - y) * w + x];
+    px = g.inverted ? (px & colour) | 0xFF000000u : px | colour;
+  };
   const CurveSet &set = CurrentSet(p);
   for (int c = 0; c < Channels(p); c++) {
-    const uint32_t colour = inverted ? kCMYK[c] : kRGB[c];
-    for (int x = 0; x < w; x++) {
-      const int level = std::min(255, x * 256 / w);
-      // Inks are 255 minus the level: the inverted display mirrors both axes.
-      const int out = inverted ? 255 - set.tables[c][255 - level] : set.tables[c][level];
-      const int y = std::min(h - 1, out * h / 256);  // row 0 the bottom row
-      pixels[(size_t)y * w + x] = colour;
+    const uint32_t colour = g.inverted ? kInks[c] : kRGB[c];
+    int lastX = -1, lastY = 0;
+    for (int level = 0; level < 256; level++) {
+      int px, py;
+      LevelToPixel(g, level, set.tables[c][level], &px, &py);
+      if (px == lastX) continue;
+      // A polyline: each column joined to the one before it.
+      const int from = lastX < 0 ? py : lastY;
+      for (int y = std::min(from, py); y <= std::max(from, py); y++) plot(px, y, colour);
+      lastX = px, lastY = py;
     }
+    if (p.curveType != IC_CURVE) continue;
+    for (int i = 0; i < std::clamp(set.pointCount, 0, (int32_t)IC_MAXPOINTS); i++) {
+      int px, py;
+      LevelToPixel(g, set.points[c][i].x, set.points[c][i].y, &px, &py);
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) plot(px + dx, py + dy, colour);
+    }
+  }
+  ShowBoxPixels(box, pixels.data(), w, h);
+  // A readout through the tables follows them.
+  if (p.densitometerMode == IC_THRULUT) DrawDensitometer(dialog, p, false);
+}
+
+// The densitometer's readout: on the dialog's face, a triangle a channel at
+// the sample's level in the channel's colour (inks mirrored for CMY).
+void DrawDensitometer(HWND dialog, const ImageControlParams &p, bool maskBuild) {
+  HWND box = GetDlgItem(dialog, IDC_IMGCTL_READOUT);
+  if (!box) return;
+  RECT client{};
+  GetClientRect(box, &client);
+  const int w = std::max<int>(8, client.right), h = std::max<int>(4, client.bottom);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::vector<uint32_t> pixels((size_t)w * h,
+                               0xFF000000u | GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face));
+  ColorSwatch sample{};
+  memcpy(&sample, p.sample, sizeof sample);
+  int levels[4];
+  const int n = DensitometerLevels(p, sample, p.densitometerMode == IC_THRULUT, maskBuild, levels);
+  static const uint32_t kRGB[4] = {0xFFFF0000u, 0xFF00C000u, 0xFF0000FFu, 0xFF000000u};
+  static const uint32_t kInks[4] = {0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFF00u, 0xFF000000u};
+  const bool inverted = p.model == IC_CMY || p.model == IC_CMYK;
+  for (int c = 0; c < n; c++) {
+    const int level = p.model == IC_CMY ? 255 - levels[c] : levels[c];
+    const int centre = 3 + level * (w - 7) / 255;
+    // Rows count from the bottom: the point at the bottom, the base at the top.
+    for (int y = 0; y < h; y++)
+      for (int dx = -std::min(y, 3); dx <= std::min(y, 3); dx++)
+        pixels[(size_t)y * w + centre + dx] = inverted ? kInks[c] : kRGB[c];
   }
   ShowBoxPixels(box, pixels.data(), w, h);
 }
@@ -395,6 +557,10 @@ bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
     ApplySliderChange(p, id, value);
     DrawGraph(dialog, p);
     return true;
+  } else if (code == BN_CLICKED && (id == IC_DIRECT || id == IC_THRULUT)) {
+    p.densitometerMode = id;
+    DrawDensitometer(dialog, p, MaskBuilding(d->pane));
+    return false;
   } else if (code == BN_CLICKED && (id == IDC_IMGCTL_LOADLUT || id == IDC_IMGCTL_SAVELUT)) {
     LoadOrSaveLut(dialog, p, id == IDC_IMGCTL_SAVELUT);
   } else {
@@ -405,14 +571,149 @@ bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
   return true;
 }
 
+// An edit of the curves shown: marked changed (the HLS tables then in use),
+// the graph redrawn and, when the real-time flags allow it during a drag, the
+// preview recomputed.
+void CurvesEdited(HWND dialog, ColourDialog *d, bool final) {
+  ImageControlParams &p = *d->control;
+  p.state |= IC_CHANGED;
+  if (p.model == IC_HLS) p.hlsInUse = 1;
+  DrawGraph(dialog, p);
+  const bool realTime = (p.realTime & 1) && (!p.hlsInUse || (p.realTime & 2));
+  if (final ? !d->previewed : realTime) {
+    UpdatePreview(DialogPreview(dialog), 4);
+    d->previewed = !final;
+  }
+}
+
+void FreehandTo(HWND box, ColourDialog *d, int mx, int my, bool start) {
+  ImageControlParams &p = *d->control;
+  int x, y;
+  MouseToLevel(GraphOf(box, p), mx, my, &x, &y);
+  x = std::clamp(x, 0, 255), y = std::clamp(y, 0, 255);
+  if (start) d->freeX = x, d->freeY = y;
+  CurveSet &set = CurrentSet(p);
+  for (int c = 0; c < Channels(p); c++)
+    if (ChannelSelected(p.channelMask, c)) DrawFreehandLine(set.tables[c], d->freeX, d->freeY, x, y);
+  d->freeX = x, d->freeY = y;
+}
+
+// The graph's mouse in the curve and free types; the picture box has the rest.
+LRESULT CALLBACK CurveGraphWndProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND dialog = GetParent(box);
+  ColourDialog *d = (ColourDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
+  if (!d || !d->control || !d->graphProc) return DefWindowProcA(box, message, wParam, lParam);
+  ImageControlParams &p = *d->control;
+  const bool curve = p.curveType == IC_CURVE, free = p.curveType == IC_FREE;
+  if (!curve && !free) return CallWindowProcA(d->graphProc, box, message, wParam, lParam);
+  const int mx = (short)LOWORD(lParam), my = (short)HIWORD(lParam);
+  CurveSet &set = CurrentSet(p);
+  const CurveGraph g = GraphOf(box, p);
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      if (curve && (wParam & MK_SHIFT)) return CurveGraphWndProc(box, WM_LBUTTONDBLCLK, wParam, lParam);
+      d->grabbed = -1;
+      if (curve) {
+        int channel = 0;
+        d->grabbed = HitCurvePoint(g, set, p.channelMask, Channels(p), mx, my, &channel);
+        if (d->grabbed < 0 && !(wParam & MK_CONTROL)) {
+          // The curve is unchanged by a new point, so the undo copy may follow it.
+          if (AddCurvePoint(g, &set, p.channelMask, Channels(p), mx, my) >= 0) DrawGraph(dialog, p);
+          d->grabbed = HitCurvePoint(g, set, p.channelMask, Channels(p), mx, my, &channel);
+        }
+        if (d->grabbed < 0) return 0;
+        d->grabbedChannel = channel;
+      }
+      SetCapture(box);
+      d->dragging = true, d->previewed = false;
+      p.state &= ~IC_CHANGED;
+      d->last = {mx, my};
+      if (d->undo) *d->undo = set;
+      if (free) {
+        FreehandTo(box, d, mx, my, true);
+        CurvesEdited(dialog, d, false);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (!d->dragging) return 0;
+      if (curve && d->grabbed >= 0 && my != d->last.y) {
+        DragCurvePoint(g, &set, p.channelMask, Channels(p), d->grabbed, my - d->last.y);
+        CurvesEdited(dialog, d, false);
+      } else if (free && (mx != d->last.x || my != d->last.y)) {
+        FreehandTo(box, d, mx, my, false);
+        CurvesEdited(dialog, d, false);
+      }
+      d->last = {mx, my};
+      return 0;
+    case WM_LBUTTONUP:
+      if (!d->dragging) return 0;
+      d->dragging = false;
+      ReleaseCapture();
+      if (p.state & IC_CHANGED) CurvesEdited(dialog, d, true);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (curve) {
+        int channel = 0;
+        const int hit = HitCurvePoint(g, set, p.channelMask, Channels(p), mx, my, &channel);
+        if (hit >= 0 && DeleteCurvePoint(&set, hit)) DrawGraph(dialog, p);
+      }
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      if ((p.state & IC_CHANGED) && d->undo) {
+        set = *d->undo;
+        p.state &= ~IC_CHANGED;
+        DrawGraph(dialog, p);
+        UpdatePreview(DialogPreview(dialog), 4);
+      }
+      return 0;
+  }
+  return CallWindowProcA(d->graphProc, box, message, wParam, lParam);
+}
+
+void SubclassCurveGraph(HWND dialog, ColourDialog *d) {
+  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
+  d->undo.reset(new (std::nothrow) CurveSet{});
+  if (!box) return;
+  d->graphProc = (WNDPROC)SetWindowLongPtrA(box, GWLP_WNDPROC, (LONG_PTR)CurveGraphWndProc);
+}
+
+// The bitmap buttons' faces: light grey takes the button face colour.
+void SetButtonFaces(HWND dialog, ColourDialog *d) {
+  static const struct {
+    int button, bitmap;
+  } kFaces[] = {
+      {IDC_IMGCTL_LINE, BMP_IMAGECTRL_LINE},      {IDC_IMGCTL_LINE + 1, BMP_IMAGECTRL_GAMMA},
+      {IDC_IMGCTL_LINE + 2, BMP_IMAGECTRL_CURVE}, {IDC_IMGCTL_FREE, BMP_IMAGECTRL_FREE},
+      {IDC_IMGCTL_PICK, BMP_DENSITOMETER},        {IDC_REMAP_PICK, BMP_DENSITOMETER},
+      {IDC_HICON_PICK, BMP_DENSITOMETER},         {IDC_POSTER_PICK, BMP_DENSITOMETER},
+      {IDC_POSTER_PALETTE, BMP_POSTER_PALETTE},
+  };
+  size_t n = 0;
+  for (const auto &f : kFaces) {
+    HWND button = GetDlgItem(dialog, f.button);
+    if (!button || n >= std::size(d->faces)) continue;
+    d->faces[n].reset(
+        (HBITMAP)LoadImageA(g_instance, MAKEINTRESOURCEA(f.bitmap), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)d->faces[n++].get());
+  }
+}
+
 INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   ColourDialog *d = (ColourDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       d = (ColourDialog *)lParam;
+      SetButtonFaces(dialog, d);
       if (d->command == CMD_EfxImageControl) {
+        SubclassCurveGraph(dialog, d);
         ShowModel(dialog, *d->control, d->cmyk);
+        ImageControlParams &p = *d->control;
+        if (p.densitometerMode != IC_THRULUT) p.densitometerMode = IC_DIRECT;
+        CheckRadioButton(dialog, IC_DIRECT, IC_THRULUT, p.densitometerMode);
+        DrawDensitometer(dialog, p, MaskBuilding(d->pane));
         UpdateImageControlFields(dialog, *d->control);
         DrawGraph(dialog, *d->control);
       } else {
@@ -427,7 +728,12 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       return TRUE;
     }
     case UM_IMAGEPICKED:
-      if (d && lParam) Picked(dialog, d, *(const ColorSwatch *)lParam);
+      if (d && lParam && d->command == CMD_EfxImageControl) {
+        memcpy(d->control->sample, (const void *)lParam, sizeof(ColorSwatch));
+        DrawDensitometer(dialog, *d->control, MaskBuilding(d->pane));
+      } else if (d && lParam) {
+        Picked(dialog, d, *(const ColorSwatch *)lParam);
+      }
       return TRUE;
     case WM_COMMAND: {
       if (!d) break;
@@ -440,7 +746,8 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         ShowHelpContext((UINT)d->command);
         return TRUE;
       }
-      if (code == BN_CLICKED && (id == IDC_REMAP_PICK || id == IDC_HICON_PICK || id == IDC_POSTER_PICK)) {
+      if (code == BN_CLICKED &&
+          (id == IDC_REMAP_PICK || id == IDC_HICON_PICK || id == IDC_POSTER_PICK || id == IDC_IMGCTL_PICK)) {
         DlgImagePickProc(dialog, message, wParam, lParam);
         return TRUE;
       }
@@ -466,6 +773,7 @@ int ColourEffectDialog(HWND pane, int command) {
   d.pane = pane;
   d.cmyk = r && r->ColorModel == COLORMODEL_CMYK;
   d.remap = o.remap, d.hiCon = o.hiCon, d.poster = o.posterize, d.mono = o.monochrome, d.pixellate = o.pixellate;
+  d.pointillize = o.pointillize;
   if (command == CMD_EfxImageControl) {
     d.control.reset(new (std::nothrow) ImageControlParams(o.imageControl));
     if (!d.control) return ReportError(ZE_NOMEM, nullptr), 2;
@@ -497,6 +805,7 @@ int ColourEffectDialog(HWND pane, int command) {
     case CMD_EfxHiCon: o.hiCon = d.hiCon; break;
     case CMD_EfxPosterize: o.posterize = d.poster; break;
     case CMD_EfxMonochrome: o.monochrome = d.mono; break;
+    case CMD_EfxPointillize: o.pointillize = d.pointillize; break;
     default: o.pixellate = d.pixellate; break;
   }
   return 1;

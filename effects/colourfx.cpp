@@ -2,9 +2,11 @@
 // the LUT files on disk.
 #include "effects/colourfx.h"
 #include "effects/filters.h"
+#include "effects/pointillize.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "core/util/paths.h"
+#include "core/util/pixel.h"
 #include "geometry/geometry.h"
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,8 @@ struct ColourRun {
   RemapTables remap;
   PosterizeSlots poster;
   PixellateWork pixellate;
+  PointillizeWork pointillize;
+  int randomIndex;           // pointillize: the next entry of the random table
   std::vector<uint8_t> rgb;  // posterize: a CMYK row as RGB
 };
 thread_local ColourRun *t_run;
@@ -83,6 +87,7 @@ void *ColourEffectBlock(int command, HWND window) {
     case CMD_EfxPosterize: return &o.posterize;  // the palette: the running thread's own
     case CMD_EfxMonochrome: return &o.monochrome;
     case CMD_EfxPixellate: return &o.pixellate;
+    case CMD_EfxPointillize: return &o.pointillize;
     default: return nullptr;
   }
 }
@@ -175,6 +180,40 @@ int PixellateRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0
 }
 
 void PixellateFree() { FreeRun(); }
+
+namespace {
+// From the random table when the block asks for it (the same dots each run
+// until it is rebuilt), else from the thread's shift register.
+int DotRandomNumber(void *context, int n) {
+  ColourRun *run = (ColourRun *)context;
+  return GetRandom((run->pointillize.p.flags & PT_RANDTABLE) != 0, &run->randomIndex, n, 0);
+}
+}  // namespace
+
+int PointillizeInit(HWND, void *, int, int) {
+  if (NewRun() != ZE_OK) return ReportError(ZE_NOMEM, "Pointillize"), ZE_REPORTED;
+  return ZE_OK;
+}
+
+int PointillizeRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  if (!t_run || !access->params) return ZE_REPORTED;
+  PointillizeWork &w = t_run->pointillize;
+  if (access->flags & AccessFirstRow) {
+    const PointillizeParams &p = *(const PointillizeParams *)access->params;
+    const int pb = PixelBytesOf(window);
+    const ColorSwatch &c = ThreadOptions().canvas;
+    const uint8_t canvas[5] = {pb == 5 ? c.yellow : c.blue, pb == 5 ? c.magenta : c.green, pb == 5 ? c.cyan : c.red,
+                               pb == 5 ? c.black : (uint8_t)0, 0};
+    t_run->randomIndex = 0;
+    if (!(p.flags & PT_RANDTABLE)) LfsrRandom(0, 0, GetTickCount() | 1);
+    if (PointillizeSetup(w, p, pb, canvas, DotRandomNumber, t_run) != ZE_OK)
+      return ReportError(ZE_NOMEM, "Pointillize"), ZE_REPORTED;
+  }
+  CellContext c = {window, access, flags};
+  return PointillizeComputeRow(w, y, x0, x1, out, FetchCells, &c);
+}
+
+void PointillizeFree() { FreeRun(); }
 
 // ---- LUT files
 

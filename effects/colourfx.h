@@ -1,5 +1,6 @@
 // The colour-mapping effects as the engine runs them (image control 6304,
-// remap 6305, hi-con 6306, posterize 6307, monochrome 6308, pixellate 6309),
+// remap 6305, hi-con 6306, posterize 6307, monochrome 6308, pixellate 6309,
+// pointillize 6310),
 // their LUT files and their options dialogs. The kernels are portable
 // (effects/colourmaps.h); this is their Windows glue. Working state lives in
 // the calling thread's own storage, so band threads run side by side.
@@ -25,6 +26,9 @@ int MonochromeRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x
 int PixellateInit(HWND window, void *params, int width, int pixelBytes);
 int PixellateRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
 void PixellateFree();
+int PointillizeInit(HWND window, void *params, int width, int pixelBytes);
+int PointillizeRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
+void PointillizeFree();
 
 // The LUT file at path and its curve file (same folder and name, ".CTL", or
 // ".CKL" for the CMYK model): mode 0 reads them into *p, mode 1 writes them.

@@ -201,6 +201,129 @@ void CurveSpanTable(CurveSet *set, int channel, int first, int last) {
   for (int i = 0; i < n; i++) pt[i].slope = points[i].slope;
 }
 
+void LevelToPixel(const CurveGraph &g, int x, int y, int *px, int *py) {
+  const int w = std::max(4, g.width) - 3, h = std::max(4, g.height) - 3;
+  if (g.inverted) x = 255 - x, y = 255 - y;
+  *px = (x * w + 127) / 255 + 1;
+  *py = h - (y * h + 127) / 255 + 1;
+}
+
+void MouseToLevel(const CurveGraph &g, int mx, int my, int *x, int *y) {
+  const int w = std::max(4, g.width) - 3, h = std::max(4, g.height) - 3;
+  *x = ((mx - 1) * 255 + w / 2) / w;
+  *y = 255 - ((my - 1) * 255 + h / 2) / h;
+  if (g.inverted) *x = 255 - *x, *y = 255 - *y;
+}
+
+bool ChannelSelected(int channelMask, int channel) { return (channelMask & 16) || (channelMask & (1 << channel)); }
+
+int HitCurvePoint(const CurveGraph &g, const CurveSet &set, int channelMask, int channels, int mx, int my,
+                  int *channel) {
+  int x, y, hit = -1;
+  MouseToLevel(g, mx, my, &x, &y);
+  const int n = std::clamp(set.pointCount, 0, (int32_t)IC_MAXPOINTS);
+  for (int c = std::min(channels, 4) - 1; c >= 0; c--) {
+    if (!ChannelSelected(channelMask, c)) continue;
+    for (int i = 0; i < n; i++) {
+      const int dx = set.points[c][i].x - x, dy = set.points[c][i].y - y;
+      if (dx * dx + dy * dy < 33) {
+        hit = i, *channel = c;
+        break;
+      }
+    }
+  }
+  return hit;
+}
+
+int AddCurvePoint(const CurveGraph &g, CurveSet *set, int channelMask, int channels, int mx, int my) {
+  const int n = set->pointCount;
+  if (n < 2 || n >= IC_MAXPOINTS) return -1;
+  int x, y;
+  MouseToLevel(g, mx, my, &x, &y);
+  y = std::clamp(y, 0, 255);
+  const CurvePoint *pts = set->points[0];
+  if (x <= pts[0].x || x >= pts[n - 1].x || x < 0 || x > 255) return -1;
+  int after = -1;
+  for (int i = 0; i < n; i++) {
+    if (pts[i].x == x) return -1;
+    if (pts[i].x < x) after = i;
+  }
+  bool near = false;
+  for (int c = 0; c < std::min(channels, 4); c++)
+    if (ChannelSelected(channelMask, c) && std::abs(set->tables[c][x] - y) < 5) near = true;
+  if (!near || after < 0) return -1;
+  const int at = after + 1;
+  for (int c = 0; c < 4; c++) {
+    CurvePoint *p = set->points[c];
+    memmove(p + at + 1, p + at, sizeof(CurvePoint) * (size_t)(n - at));
+    const uint8_t *t = set->tables[c];
+    p[at] = {x, t[x], (float)((t[x + 1] - t[x - 1]) / 2)};
+  }
+  set->pointCount = n + 1;
+  return at;
+}
+
+void DragCurvePoint(const CurveGraph &g, CurveSet *set, int channelMask, int channels, int point, int dy) {
+  const int n = set->pointCount, h = std::max(4, g.height) - 3;
+  if (point < 0 || point >= n) return;
+  int d = (dy * 255 + (dy < 0 ? -h / 2 : h / 2)) / h;
+  if (!g.inverted) d = -d;
+  const int first = std::max(point - 2, 0), last = std::min(point + 2, n - 1);
+  for (int c = 0; c < std::min(channels, 4); c++) {
+    if (!ChannelSelected(channelMask, c)) continue;
+    CurvePoint &p = set->points[c][point];
+    p.y = std::clamp(p.y + d, 0, 255);
+    CurveSpanTable(set, c, first, last);
+  }
+}
+
+bool DeleteCurvePoint(CurveSet *set, int point) {
+  const int n = set->pointCount;
+  if (n < 4 || point <= 0 || point >= n - 1) return false;
+  for (int c = 0; c < 4; c++)
+    memmove(set->points[c] + point, set->points[c] + point + 1, sizeof(CurvePoint) * (size_t)(n - point - 1));
+  set->pointCount = n - 1;
+  return true;
+}
+
+void DrawFreehandLine(uint8_t *table, int x0, int y0, int x1, int y1) {
+  if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
+  x0 = std::clamp(x0, 0, 255), x1 = std::clamp(x1, 0, 255);
+  const int dx = x1 - x0, dy = y1 - y0;
+  if (dx == 0) {
+    table[x0] = (uint8_t)std::clamp(y0, 0, 255);
+    return;
+  }
+  const int q = dy / dx, r = dy % dx;
+  int error = r < 0 ? -(dx / 2) : dx / 2, y = y0;
+  for (int x = x0; x <= x1; x++) {
+    table[x] = (uint8_t)std::clamp(y, 0, 255);
+    y += q, error += r;
+    if (std::abs(error) >= dx) {
+      y += r < 0 ? -1 : 1;
+      error += r < 0 ? dx : -dx;
+    }
+  }
+}
+
+int DensitometerLevels(const ImageControlParams &p, const ColorSwatch &s, bool thruLut, bool maskBuild, int levels[4]) {
+  const CurveSet &set = p.sets[std::clamp(p.currentSet, 0, 2)];
+  if (maskBuild) {
+    levels[0] = thruLut ? p.sets[IC_SET_RGB].tables[1][s.alpha] : s.alpha;
+    return 1;
+  }
+  int n = 3;
+  if (p.model == IC_CMYK)
+    levels[0] = s.cyan, levels[1] = s.magenta, levels[2] = s.yellow, levels[3] = s.black, n = 4;
+  else if (p.model == IC_HLS)
+    levels[0] = s.hue, levels[1] = s.lightness, levels[2] = s.saturation;
+  else
+    levels[0] = s.red, levels[1] = s.green, levels[2] = s.blue;
+  if (thruLut)
+    for (int c = 0; c < n; c++) levels[c] = set.tables[c][levels[c]];
+  return n;
+}
+
 void DefaultCurvePoints(CurveSet *set, int channel) {
   if (!set || channel < 0 || channel > 3) return;
   if (set->pointCount < 3) {

@@ -94,6 +94,46 @@ void InitImageControl(ImageControlParams *p);
 // The means (sum + n/2) / n of the set's first n channels, half away from zero.
 void ImageControlMeans(CurveSet *set, int n);
 
+// ---- The curve graph's editing (the dialog draws and takes the mouse)
+
+// The graph's client size, and whether it shows inks (CMY, CMYK): levels are
+// then mirrored, 255 minus the value, on the way in and out.
+struct CurveGraph {
+  int32_t width, height;
+  bool inverted;
+};
+// A level point's pixel (y down), and a mouse pixel's level point (not clamped).
+void LevelToPixel(const CurveGraph &g, int x, int y, int *px, int *py);
+void MouseToLevel(const CurveGraph &g, int mx, int my, int *x, int *y);
+// The channels an edit changes: bit n of the mask, or all with bit 4.
+bool ChannelSelected(int channelMask, int channel);
+// The control point under the mouse (squared level distance below 33) of the
+// selected channels, the lowest channel winning; -1 when none.
+int HitCurvePoint(const CurveGraph &g, const CurveSet &set, int channelMask, int channels, int mx, int my,
+                  int *channel);
+// A point at the mouse when a selected channel's curve passes within 4 levels
+// there, between the first and last points and at a new x: each channel's
+// point takes its table's value (the curves stay as they are). The new
+// point's index, or -1 when refused.
+int AddCurvePoint(const CurveGraph &g, CurveSet *set, int channelMask, int channels, int mx, int my);
+// Point i of the selected channels moved by dy mouse pixels (down lowers it,
+// on an ink display raises it), clamped to 0..255, and the tables rebuilt
+// over the two points either side.
+void DragCurvePoint(const CurveGraph &g, CurveSet *set, int channelMask, int channels, int point, int dy);
+// Point i taken out of every channel, unless it is the first or last or only
+// 3 points are left; the tables stay. True when deleted.
+bool DeleteCurvePoint(CurveSet *set, int point);
+// The table along the integer line between two level points, every x between
+// them set, values clamped to 0..255.
+void DrawFreehandLine(uint8_t *table, int x0, int y0, int x1, int y1);
+
+// The densitometer's levels of a picked colour, one a channel of the model
+// (red, green, blue for RGB and CMY; cyan, magenta, yellow, black; hue / 6,
+// lightness, saturation), passed through the current set's tables when
+// thruLut. Building a mask reads the alpha alone, through table 1. The count
+// of levels.
+int DensitometerLevels(const ImageControlParams &p, const ColorSwatch &s, bool thruLut, bool maskBuild, int levels[4]);
+
 // What reading a LUT file found.
 enum : int {
   LUT_READ = 0,     // the tables, and the points when the curve text was sound

@@ -4,6 +4,7 @@
 #include "effects/effects.h"
 #include "effects/colourfx.h"
 #include "core/runtime/options.h"
+#include "core/util/pixel.h"
 #include "queue/queue.h"
 #include <cstring>
 
@@ -27,6 +28,15 @@ int EfxImageControlQueueHook(HWND window, QueueContext *queue, int mode) {
     p.state |= IC_HLSVALID;
   else if (!cmyk)
     p.state &= ~IC_HLSVALID;
+  return QR_DISPATCH;
+}
+
+int EfxPointillizeQueueHook(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o) return QR_DISPATCH;
+  PointillizeParams &p = o->pointillize;
+  if (mode == QH_PARSED && (p.flags & PT_SEEDRAND)) RandomTable(1, nullptr, 0, 0, 0);
+  if (mode == QH_RECORD || mode == QH_TOKEN || mode == QH_PARSED || mode == QH_INSERT) p.flags &= ~PT_SEEDRAND;
   return QR_DISPATCH;
 }
 

@@ -269,3 +269,6 @@ int EffectsCommand(CommandCall &call);
 // CMYK image, HMETHOD= and VMETHOD= write methods 5-7 as "CYA", "MAG", "YEL".
 int EfxImageControlQueueHook(HWND window, QueueContext *queue, int mode);
 int EfxDisplaceQueueHook(HWND window, QueueContext *queue, int mode);
+// EFX:POINTILLIZE: a re-seed asked for rebuilds the random table before the
+// line runs, and is never kept or written.
+int EfxPointillizeQueueHook(HWND window, QueueContext *queue, int mode);

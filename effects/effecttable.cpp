@@ -100,6 +100,10 @@ const EffectEntry kEffects[] = {
     {CMD_EfxPosterize, {PosterizeInit, PosterizeRow, PosterizeFree}, 0, ColourParamsOf<CMD_EfxPosterize>},
     {CMD_EfxMonochrome, {nullptr, MonochromeRow, nullptr}, 0, ColourParamsOf<CMD_EfxMonochrome>},
     {CMD_EfxPixellate, {PixellateInit, PixellateRow, PixellateFree}, AccessFirstRow, ColourParamsOf<CMD_EfxPixellate>},
+    {CMD_EfxPointillize,
+     {PointillizeInit, PointillizeRow, PointillizeFree},
+     AccessFirstRow,
+     ColourParamsOf<CMD_EfxPointillize>},
 };
 
 const EffectEntry *FindEffect(int command) {

@@ -9,7 +9,7 @@
 #include "core/commands/notavailable.h"
 
 int OtherEffectOptionsDialog(HWND pane, int command) {
-  if (command >= CMD_EfxImageControl && command <= CMD_EfxPixellate) return ColourEffectDialog(pane, command);
+  if (command >= CMD_EfxImageControl && command <= CMD_EfxPointillize) return ColourEffectDialog(pane, command);
   return CommandNotAvailable(command);
 }
 

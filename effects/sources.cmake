@@ -3,6 +3,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/colourmaps.cpp
   effects/customfilter.cpp
   effects/filterkernels.cpp
+  effects/pointillize.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   effects/alphamask.cpp

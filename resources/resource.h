@@ -556,15 +556,56 @@
 #define IDC_IMGCTL_CHANNEL1 30710  // channels 0-2: 30710-30712
 #define IDC_IMGCTL_VALUE 30720     // contrast, or gamma
 #define IDC_IMGCTL_BRIGHTNESS 30721
-#define IDC_IMGCTL_CMYK1 30723  // the CMYK channels: 30723-30726
+#define IDC_IMGCTL_READOUT 30722  // the densitometer's readout
+#define IDC_IMGCTL_CMYK1 30723    // the CMYK channels: 30723-30726
 #define IDC_IMGCTL_LOADLUT 30730
 #define IDC_IMGCTL_SAVELUT 30731
+#define IDC_IMGCTL_PICK 30728  // the densitometer's pick; modes IC_DIRECT and IC_THRULUT
+// The colour dialogs' button faces (resources/colourfx/draw.py).
+#define BMP_IMAGECTRL_LINE 30740  // the four curve types: 30740-30743
+#define BMP_IMAGECTRL_GAMMA 30741
+#define BMP_IMAGECTRL_CURVE 30742
+#define BMP_IMAGECTRL_FREE 30743
+#define BMP_DENSITOMETER 30744
+#define BMP_POSTER_PALETTE 30745
 #define IDD_PIXELLATE 9300
 #define IDC_PIXELLATE_WIDTH 9301
 #define IDC_PIXELLATE_HEIGHT 9302
 #define IDC_PIXELLATE_SAMPLE 9304
 #define IDC_PIXELLATE_AVERAGE 9305
 #define IDC_PIXELLATE_ALIGN 9306
+// Pointillize Options: its controls are the block's values (9401 oval ..
+// 9431 re-seed).
+#define IDD_POINTILLIZE 9400
+#define IDC_PT_OVAL 9401
+#define IDC_PT_RECT 9402
+#define IDC_PT_WIDTH 9403
+#define IDC_PT_HEIGHT 9404
+#define IDC_PT_VARYSIZE 9405
+#define IDC_PT_SIZEHUE 9406
+#define IDC_PT_SIZESAT 9408
+#define IDC_PT_RANDSIZE 9409
+#define IDC_PT_SIZEMIN 9410
+#define IDC_PT_SIZEMAX 9411
+#define IDC_PT_ANGLE 9412
+#define IDC_PT_VARYANGLE 9413
+#define IDC_PT_ANGLEHUE 9414
+#define IDC_PT_ANGLESAT 9416
+#define IDC_PT_RANDANGLE 9417
+#define IDC_PT_ANGLEMIN 9418
+#define IDC_PT_ANGLEMAX 9419
+#define IDC_PT_OVERLAPX 9420
+#define IDC_PT_OVERLAPY 9421
+#define IDC_PT_RANDPOSN 9422
+#define IDC_PT_POSNRANGE 9423
+#define IDC_PT_OVERUNDER 9424
+#define IDC_PT_ANTIALIAS 9425
+#define IDC_PT_IMAGE 9426
+#define IDC_PT_CANVAS 9427
+#define IDC_PT_RANDSHAPE 9428
+#define IDC_PT_SHAPERANGE 9429
+#define IDC_PT_RANDTABLE 9430
+#define IDC_PT_RESEED 9431
 
 // The Layers palette (its caption bar, list, name field, add and delete
 // buttons), the state bitmaps of its rows, and its options dialog with the

@@ -84,6 +84,14 @@ std::string LutText(const std::vector<std::function<int(int)>> &tables) {
 
 // The lightness turned over in hue, lightness and saturation, the hue through
 // its 0..255 scale, a grey with saturation 0.
+// Square dots of 4 edge to edge on the grid from the bottom-left corner: a
+// dot covers the columns 2 left and 1 right of its grid point and the rows 1
+// below and 2 above, in the colour under its grid point.
+void SquareDots(const Pic &p, int x, int y, uint8_t *o) {
+  const int up = p.h - 1 - y, cx = (x + 2) / 4 * 4, r = (up + 1) / 4 * 4;
+  memcpy(o, p.at(std::min(cx, p.w - 1), p.h - 1 - std::min(r, p.h - 1)), 3);
+}
+
 void InvertLightness(const uint8_t *in, uint8_t *out) {
   int h, l, s, r, g, b;
   RGBtoHLS(in[0], in[1], in[2], &h, &l, &s);
@@ -99,12 +107,15 @@ struct Case {
   std::function<void(const Pic &, int, int, uint8_t *)> want;
   std::string magick;  // or ImageMagick's operators on the source
   int tolerance;
+  // Random dots from the random table have no reference: the line before
+  // (-1: none) must give the same bytes at the same processor count.
+  bool sameAsBefore = false;
 };
 
 }  // namespace
 
 // Image control through LUT files (per channel, the HLS pass), monochrome,
-// hi-con, posterize, remap and pixellate, each line against its reference,
+// hi-con, posterize, remap, pixellate and pointillize, each line against its reference,
 // and at 2, 3, 4 and 8 processors byte for byte what one processor writes.
 TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   const std::string dir = program::FirstStartFolder("colourfx_rows");
@@ -175,6 +186,9 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
          }
        },
        "", 0},
+      {"in", "EFX:POINTILLIZE SHAPE=RECT SIZE=4,4 OVERLAP=0,0 BACKGRND=IMAGE", SquareDots, "", 0},
+      {"in", "EFX:POINTILLIZE SIZE=5,5 RANDSIZE=YES RANDANGLE=YES RANDSHAPE=YES RANDTABLE=YES", nullptr, "", -1},
+      {"in", "EFX:POINTILLIZE SIZE=5,5 RANDSIZE=YES RANDANGLE=YES RANDSHAPE=YES RANDTABLE=YES", nullptr, "", -1, true},
   };
   std::string que;
   for (size_t i = 0; i < std::size(cases); i++)
@@ -204,6 +218,13 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
       const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : 2];
       const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), src.w, src.h);
       ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
+      if (c.tolerance < 0) {
+        if (c.sameAsBefore) {
+          EXPECT_TRUE(out.rgb == single[i - 1].rgb) << c.line << " at " << processors;
+        }
+        single[i] = out;
+        continue;
+      }
       if (processors > 1) {
         EXPECT_TRUE(out.rgb == single[i].rgb) << c.line << " at " << processors << " processors";
         continue;
@@ -321,6 +342,12 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
          const int up = p.h - 1 - y, cellUp = up - up % 4;
          memcpy(o, p.at(x - x % 4 + 2, p.h - 1 - (cellUp + 2)), 3);
        }},
+      {CMD_EfxPointillize, "Pointillize Options",
+       [&](const Running &, HWND d) {
+         return TypeInto(d, IDC_PT_WIDTH, "4") && TypeInto(d, IDC_PT_HEIGHT, "4") && press(d, IDC_PT_RECT) &&
+                TypeInto(d, IDC_PT_OVERLAPX, "0") && TypeInto(d, IDC_PT_OVERLAPY, "0") && press(d, IDC_PT_IMAGE);
+       },
+       SquareDots},
       // The colours black and white a first start has.
       {CMD_EfxHiCon, "Hi-Con Options",
        [&](const Running &, HWND d) { return TypeInto(d, IDC_HICON_HIGH, "128") && TypeInto(d, IDC_HICON_LOW, "128"); },
@@ -416,4 +443,107 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
   }
   EXPECT_EQ(ReadAll(ui::JoinPath(dir, "gamma.lut")), want);
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(dir, "gamma.ctl")));
+}
+
+namespace {
+
+// The numbers of a LUT or curve file in order.
+std::vector<int> Numbers(const std::string &text) {
+  std::vector<int> out;
+  for (const char *s = text.c_str(); *s;) {
+    char *end;
+    const long v = strtol(s, &end, 10);
+    if (end == s) {
+      s++;
+      continue;
+    }
+    out.push_back((int)v), s = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The curve graph edited by the mouse as a user edits it, every channel at
+// once, checked through Save LUT: a click far from the curve adds nothing, a
+// click on it adds a point; a point dragged past the top stops at 255, a
+// right click takes the last drag back; Shift-click deletes a point; the
+// free type draws the table with no gaps between mouse samples.
+TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
+  const std::string dir = program::FirstStartFolder("colourfx_curves");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(WriteTarga(Noise(29, 21, 30702, false), ui::JoinPath(dir, "in.tga")));
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  HWND dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
+  ASSERT_TRUE(dlg);
+  HWND graph = Control(dlg, IDC_IMGCTL_GRAPH);
+  ASSERT_TRUE(graph);
+  // The curve types and the densitometer's pick wear their bitmaps.
+  for (int id : {IDC_IMGCTL_LINE, IDC_IMGCTL_LINE + 1, IDC_IMGCTL_LINE + 2, IDC_IMGCTL_FREE, IDC_IMGCTL_PICK})
+    EXPECT_TRUE(SendMessageA(Control(dlg, id), BM_GETIMAGE, IMAGE_BITMAP, 0)) << id;
+  RECT client{};
+  GetClientRect(graph, &client);
+  const int w = client.right - 3, h = client.bottom - 3;
+  ASSERT_GT(w, 100);
+  // A level point's pixel: x to the right, y up from the bottom.
+  auto at = [&](int x, int y) { return POINT{(x * w + 127) / 255 + 1, h - (y * h + 127) / 255 + 1}; };
+  int saves = 0;
+  // Save LUT: the first channel's table and the curve file's points (x, y of the first channel).
+  // The curve file comes after the LUT: wait for it when the curve type writes one.
+  auto save = [&](std::vector<int> *table, std::vector<std::pair<int, int>> *points, bool curveFile) {
+    const std::string name = ui::JoinPath(dir, "c" + std::to_string(saves++) + ".lut");
+    const std::string curveName = name.substr(0, name.size() - 4) + ".CTL";
+    if (!ui::PressButton(dlg, IDC_IMGCTL_SAVELUT) || !filedialogs::AnswerFileDialog(r.app.pid, "Save LUT File", name) ||
+        !ui::WaitUntil([&] {
+          return Numbers(ReadAll(name)).size() >= 768 && (!curveFile || Numbers(ReadAll(curveName)).size() >= 18);
+        }))
+      return false;
+    ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "colourfx_curves" + std::to_string(saves) + ".bmp"));
+    const std::vector<int> all = Numbers(ReadAll(name));
+    table->assign(all.begin(), all.begin() + 256);
+    points->clear();
+    const std::vector<int> curve = Numbers(ReadAll(curveName));
+    for (size_t k = 0; k + 5 < curve.size(); k += 6) points->push_back({curve[k], curve[k + 1]});
+    return true;
+  };
+  std::vector<int> table;
+  std::vector<std::pair<int, int>> points;
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_FREE - 1));
+  ASSERT_TRUE(ui::Click(graph, at(100, 200).x, at(100, 200).y));  // far: nothing
+  ASSERT_TRUE(ui::Click(graph, at(100, 102).x, at(100, 102).y));  // near: a point at x 100
+  ASSERT_TRUE(ui::Drag(graph, at(128, 128), POINT{at(128, 128).x, -30}));
+  ASSERT_TRUE(ui::Click(graph, at(40, 200).x, at(40, 200).y, ui::kRight));  // the drag taken back
+  ASSERT_TRUE(save(&table, &points, true));
+  EXPECT_EQ(table[128], 128);
+  ASSERT_EQ(points.size(), 8u);
+  EXPECT_NEAR(points[3].first, 100, 1);
+  EXPECT_EQ(points[3].second, points[3].first);
+  ASSERT_TRUE(ui::Drag(graph, at(128, 128), POINT{at(128, 128).x, -30}));
+  ASSERT_TRUE(ui::Drag(graph, at(128, 255), at(128, 64)));
+  ASSERT_TRUE(
+      ui::ClickWith(graph, at(points[3].first, points[3].first).x, at(points[3].first, points[3].first).y, ui::kShift));
+  ASSERT_TRUE(save(&table, &points, true));
+  ASSERT_EQ(points.size(), 7u);
+  EXPECT_EQ(points[3].first, 128);
+  // Past the top it stopped at 255, so the way down ends near 64.
+  EXPECT_NEAR(points[3].second, 64, 6);
+  EXPECT_EQ(table[128], points[3].second);
+  EXPECT_EQ(table[0], 0);
+  EXPECT_EQ(table[255], 255);
+  // Free-hand from the top left to the bottom right in two long moves.
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_FREE));
+  ASSERT_TRUE(ui::Drag(graph, at(0, 255), at(255, 0), 2));
+  ASSERT_TRUE(save(&table, &points, false));
+  EXPECT_TRUE(points.empty());
+  for (int x = 0; x < 256; x++) {
+    EXPECT_NEAR(table[x], 255 - x, 3) << x;
+    if (x) {
+      EXPECT_LE(table[x], table[x - 1]) << x;
+    }
+  }
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  program::ExitDiscarding(r);
 }

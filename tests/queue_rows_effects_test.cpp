@@ -64,7 +64,9 @@ TEST(QueueRowsEffects, KeywordsTakeTheirWordsAndRanges) {
       {"EFX:PIXELLATE COLOR=SAMPLE ALIGN=YES", QR_DISPATCH, AT(pixellate.flags), 8, 9},
       {"EFX:PIXELLATE SIZE=8192,0", QR_RANGE, 0, 0, 0},
       {"EFX:POINTILLIZE RANDPOSN=YES", QR_DISPATCH, AT(pointillize.positionOptions), 1, 3},
-      {"EFX:POINTILLIZE ANTIALIAS=NO", QR_DISPATCH, AT(pointillize.flags), 31, 29},
+      // A re-seed is done before the line runs and never kept: the flag 16 goes.
+      {"EFX:POINTILLIZE ANTIALIAS=NO", QR_DISPATCH, AT(pointillize.flags), 31, 13},
+      {"EFX:POINTILLIZE SEEDRAND=YES RANDTABLE=YES", QR_DISPATCH, AT(pointillize.flags), 0, 8},
       {"EFX:POINTILLIZE VARYANGLEBY=SAT", QR_DISPATCH, AT(pointillize.varyAngleBy), 0, 9416},
       {"EFX:POINTILLIZE OVERLAP=-99,100", QR_RANGE, 0, 0, 0},
       {"EFX:MOSAIC SHAPE=OCTA", QR_DISPATCH, AT(mosaic.shape), 0, 9535},

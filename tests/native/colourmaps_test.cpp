@@ -3,10 +3,12 @@
 // among them), remap, hi-con, posterize, monochrome and pixellate, the last
 // split into bands as the engine splits an apply.
 #include "effects/colourmaps.h"
+#include "effects/pointillize.h"
 #include "core/runtime/results.h"
 #include "core/util/pixels.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -415,4 +417,177 @@ TEST(Pixellate, LargestCellAveragesWithoutWrapping) {
   uint8_t out[8] = {};
   ASSERT_EQ(PixellateComputeRow(w, 0, 5, 6, out, white, nullptr), ZE_OK);
   for (uint8_t b : out) EXPECT_EQ(b, 255);
+}
+
+namespace {
+
+PointillizeParams Dots(int shape, int size, int overlap) {
+  PointillizeParams p{};
+  p.shape = shape, p.width = p.height = size, p.sizeMin = 50, p.sizeMax = 150, p.varySizeBy = 9407;
+  p.angleMin = -45, p.angleMax = 45, p.varyAngleBy = 9414, p.overlap[0] = p.overlap[1] = overlap;
+  p.positionRange = p.shapeRange = 1, p.background = POINTILLIZE_CANVAS;
+  return p;
+}
+
+// Rows y0..y1 of columns x0..x1 pointillized, in bands that each start a call sequence.
+Image Pointillized(const Image &in, const PointillizeParams &p, int x0, int y0, int x1, int y1, int bands) {
+  Image out = in;
+  const int rows = y1 - y0 + 1;
+  const uint8_t canvas[5] = {10, 20, 30, 40, 50};
+  for (int b = 0; b < bands; b++) {
+    const int first = y0 + rows * b / bands, last = y0 + rows * (b + 1) / bands - 1;
+    PointillizeWork w;
+    EXPECT_EQ(PointillizeSetup(w, p, in.pb, canvas, nullptr, nullptr), ZE_OK);
+    std::vector<uint8_t> row((size_t)(x1 - x0 + 1) * in.pb);
+    for (int y = first; y <= last; y++) {
+      EXPECT_EQ(PointillizeComputeRow(w, y, x0, x1, row.data(), Fetch, (void *)&in), ZE_OK);
+      memcpy(&out.px[((size_t)y * in.w + x0) * in.pb], row.data(), row.size());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Square dots of 4 centred on a grid from the bottom-left corner: a dot at
+// grid point (cx, r) covers columns cx-2..cx+1 and rows r-1..r+2 (rows count
+// up), in the colour under its centre. Overlap 0 tiles them edge to edge;
+// overlap -50 spaces them 6 apart with the canvas, alpha 0, between.
+TEST(Pointillize, SquareDotsOnTheGridFromTheBottomLeft) {
+  for (int pb : {4, 5}) {
+    Image in{29, 19, pb, RandomRow(29 * 19, pb, 5)};
+    for (int overlap : {0, -50}) {
+      const int step = overlap ? 6 : 4;
+      const Image out = Pointillized(in, Dots(POINTILLIZE_RECT, 4, overlap), 0, 0, in.w - 1, in.h - 1, 1);
+      for (int y = 0; y < in.h; y++)
+        for (int x = 0; x < in.w; x++) {
+          const int cx = (int)std::floor((x + 2) / double(step)) * step;
+          const int r = (int)std::floor((y + 1) / double(step)) * step;
+          const bool inDot = x >= cx - 2 && x <= cx + 1 && y >= r - 1 && y <= r + 2;
+          const uint8_t canvas[5] = {10, 20, 30, 40, 50};
+          for (int b = 0; b < pb; b++) {
+            const int want = b == pb - 1 ? (inDot ? 255 : 0) : inDot ? in.at(std::min(cx, in.w - 1), r)[b] : canvas[b];
+            ASSERT_EQ(out.at(x, y)[b], want) << pb << " " << overlap << " at " << x << "," << y << " byte " << b;
+          }
+        }
+    }
+  }
+}
+
+// Dots reach across band edges: every band count gives the bytes of one run,
+// on a height that is no multiple of the spacing, for turned, anti-aliased,
+// size-varying and overlapping dots over the image.
+TEST(Pointillize, BandsGiveTheBytesOfOneRun) {
+  Image in{41, 27, 4, RandomRow(41 * 27, 4, 9)};
+  for (int shape : {POINTILLIZE_OVAL, POINTILLIZE_RECT}) {
+    PointillizeParams p = Dots(shape, 7, 30);
+    p.angle = 30, p.flags = PT_ANTIALIAS, p.sizeOptions = 1, p.angleOptions = 1, p.background = POINTILLIZE_IMAGE;
+    const Image one = Pointillized(in, p, 2, 1, 38, 25, 1);
+    for (int bands : {2, 3, 4, 8}) EXPECT_EQ(Pointillized(in, p, 2, 1, 38, 25, bands).px, one.px) << bands;
+  }
+}
+
+// A positive angle turns a dot clockwise on screen: a bar turned by 45
+// degrees falls to the right, lying in the mask's top-left and bottom-right
+// quarters (rows top-down).
+TEST(Pointillize, PositiveAngleTurnsClockwise) {
+  DotMask m;
+  ASSERT_EQ(MakePointillizeDot(m, POINTILLIZE_RECT, 15, 3, 45, 0, false, nullptr, nullptr), ZE_OK);
+  ASSERT_GT(m.width, 5);
+  int quarters[2][2] = {};  // [bottom half][right half]
+  for (int j = 0; j < m.height; j++)
+    for (int i = 0; i < m.width; i++)
+      if (2 * j + 1 != m.height && 2 * i + 1 != m.width)
+        quarters[2 * j > m.height][2 * i > m.width] += m.cover[(size_t)j * m.width + i] > 0;
+  EXPECT_GT(quarters[0][0], 4 * quarters[0][1] + 3);
+  EXPECT_GT(quarters[1][1], 4 * quarters[1][0] + 3);
+}
+
+// The largest dot (8192 at 999 %) would pass 32 bits in area: out of memory,
+// not a wrapped size.
+TEST(Pointillize, HugeDotsAreOutOfMemory) {
+  PointillizeParams p = Dots(POINTILLIZE_OVAL, 8192, 0);
+  p.sizeOptions = 1, p.sizeMax = 999;
+  PointillizeWork w;
+  EXPECT_EQ(PointillizeSetup(w, p, 4, nullptr, nullptr, nullptr), ZE_NOMEM);
+}
+
+// The graph's edits on all channels of an identity set with its default
+// points, on a graph whose levels are one pixel each: a point is added only
+// on the curve, between the ends and at a new x; a drag stops at 255 and on
+// an ink display goes the other way; the ends and the last 3 points stay; a
+// free-hand line sets every level between its ends.
+TEST(CurveGraph, EditsFollowTheMouseRules) {
+  auto p = Fresh();
+  CurveSet &set = p->sets[IC_SET_RGB];
+  for (int c = 0; c < 3; c++) DefaultCurvePoints(&set, c);
+  ASSERT_EQ(set.pointCount, 7);
+  const CurveGraph g = {258, 258, false};
+  auto mouse = [&](int x, int y) {
+    int px, py;
+    LevelToPixel(g, x, y, &px, &py);
+    int lx, ly;
+    MouseToLevel(g, px, py, &lx, &ly);
+    {
+      EXPECT_EQ(lx, x);
+      EXPECT_EQ(ly, y);
+    }
+    return std::pair{px, py};
+  };
+  auto [farX, farY] = mouse(100, 200);
+  EXPECT_EQ(AddCurvePoint(g, &set, 31, 3, farX, farY), -1);
+  auto [nearX, nearY] = mouse(100, 103);
+  EXPECT_EQ(AddCurvePoint(g, &set, 31, 3, nearX, nearY), 3);
+  ASSERT_EQ(set.pointCount, 8);
+  for (int c = 0; c < 3; c++) {
+    EXPECT_EQ(set.points[c][3].x, 100);
+    EXPECT_EQ(set.points[c][3].y, 100);
+  }
+  auto [onX, onY] = mouse(128, 128);
+  EXPECT_EQ(AddCurvePoint(g, &set, 31, 3, onX, onY), -1);
+  int channel = -1;
+  EXPECT_EQ(HitCurvePoint(g, set, 31, 3, onX, onY, &channel), 4);
+  EXPECT_EQ(channel, 0);
+  DragCurvePoint(g, &set, 31, 3, 4, -1000);
+  for (int c = 0; c < 3; c++) {
+    EXPECT_EQ(set.points[c][4].y, 255);
+    EXPECT_EQ(set.tables[c][128], 255);
+  }
+  DragCurvePoint(g, &set, 1 << 1, 3, 4, 55);  // green alone, down
+  EXPECT_EQ(set.points[1][4].y, 200);
+  EXPECT_EQ(set.points[0][4].y, 255);
+  DragCurvePoint({258, 258, true}, &set, 1 << 1, 3, 4, -20);  // inks: up lowers
+  EXPECT_EQ(set.points[1][4].y, 180);
+  EXPECT_FALSE(DeleteCurvePoint(&set, 0));
+  EXPECT_FALSE(DeleteCurvePoint(&set, set.pointCount - 1));
+  while (set.pointCount > 3) ASSERT_TRUE(DeleteCurvePoint(&set, 1));
+  EXPECT_FALSE(DeleteCurvePoint(&set, 1));
+  for (auto [x0, y0, x1, y1] : {std::array{255, 0, 0, 255}, std::array{10, 0, 12, 200}, std::array{40, 90, 200, -50}}) {
+    uint8_t t[256];
+    memset(t, 7, sizeof t);
+    DrawFreehandLine(t, x0, y0, x1, y1);
+    const int lo = std::min(x0, x1), hi = std::max(x0, x1);
+    for (int x = lo; x <= hi; x++) {
+      const double want = y0 + double(y1 - y0) * (x - x0) / (x1 - x0);
+      EXPECT_NEAR(t[x], std::clamp(want, 0.0, 255.0), 1.0) << x0 << ".." << x1 << " at " << x;
+    }
+    EXPECT_EQ(t[lo - (lo > 0)], lo > 0 ? 7 : t[0]);
+  }
+}
+
+// The densitometer reads the picked colour, or what the tables make of it,
+// or building a mask the alpha through table 1.
+TEST(CurveGraph, DensitometerReadsThroughTheTables) {
+  auto p = Fresh();
+  for (int c = 0; c < 3; c++)
+    for (int i = 0; i < 256; i++) p->sets[IC_SET_RGB].tables[c][i] = (uint8_t)(c == 1 ? i / 2 : 255 - i);
+  ColorSwatch s{};
+  s.red = 10, s.green = 100, s.blue = 200, s.alpha = 60;
+  int levels[4];
+  ASSERT_EQ(DensitometerLevels(*p, s, false, false, levels), 3);
+  EXPECT_EQ(std::vector<int>(levels, levels + 3), (std::vector<int>{10, 100, 200}));
+  ASSERT_EQ(DensitometerLevels(*p, s, true, false, levels), 3);
+  EXPECT_EQ(std::vector<int>(levels, levels + 3), (std::vector<int>{245, 50, 55}));
+  ASSERT_EQ(DensitometerLevels(*p, s, true, true, levels), 1);
+  EXPECT_EQ(levels[0], 30);
 }

@@ -719,6 +719,17 @@ bool Drag(HWND w, POINT from, POINT to, int steps) {
   return SendButton(kLeft, true) && ok;
 }
 
+bool ClickWith(HWND w, int x, int y, unsigned mods) {
+  std::vector<INPUT> in;
+  for (auto &m : kModifierKeys)
+    if (mods & m[0]) in.push_back(KeyInput(m[1], false));
+  in.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN, ToScreen(w, x, y)));
+  in.push_back(MouseInput(MOUSEEVENTF_LEFTUP, ToScreen(w, x, y)));
+  for (int i = 2; i >= 0; i--)
+    if (mods & kModifierKeys[i][0]) in.push_back(KeyInput(kModifierKeys[i][1], true));
+  return MoveTo(ToScreen(w, x, y)) && SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
 bool Wheel(HWND w, int x, int y, int notches, unsigned mods) {
   std::vector<INPUT> in;
   for (auto &m : kModifierKeys)

@@ -152,6 +152,8 @@ bool PostDrag(HWND w, POINT from, POINT to, int steps = 8);
 bool Click(HWND w, int x, int y, MouseButton b = kLeft);
 bool DoubleClick(HWND w, int x, int y);
 bool Drag(HWND w, POINT from, POINT to, int steps = 8);
+// A left click with the modifier keys (kShift ...) held, in one batch of input.
+bool ClickWith(HWND w, int x, int y, unsigned mods);
 // Turns the wheel by notches (positive: away from the user) with the cursor
 // at a client point of w, the modifier keys (kShift ...) held meanwhile. The
 // wheel's message goes to the focus window, as a real wheel's does.

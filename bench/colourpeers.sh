@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The colour effects' peers on a 10000 x 10000 RGB picture, one thread each,
+# wall time and peak memory, after colour.exe's kernels in the same run: a
+# look-up table (vips maplut, convert -clut), the HLS pass (-modulate),
+# monochrome (vips colourspace b-w) and 8 x 8 pixellate (-scale down and up,
+# vips shrink and zoom). Best of $RUNS runs (default 1).
+#   bench/colourpeers.sh BUILD     (./zadiri bench colourpeers)
+set -euo pipefail
+B=${1:?usage: colourpeers.sh BUILD}
+BENCH=colourpeers RUNS=${RUNS:-1} ROW_WIDTH=40
+source "$(dirname "$0")/lib/frame.sh"
+bench_tools convert bc /usr/bin/time
+bench_install_vips
+bench_scratch
+export VIPS_CONCURRENCY=1
+W=10000 H=10000
+[ -f "$B/win64/bench/colour.exe" ] && (cd "$B/win64/bench" && wine ./colour.exe | tr -d '\r')
+convert -size ${W}x${H} gradient:red-blue -depth 8 "$tmp/in.mpc"
+convert -size 256x1 gradient:white-black -depth 8 "$tmp/lut.png"
+vips black "$tmp/b.v" $W $H --bands 3
+vips linear "$tmp/b.v" "$tmp/l.v" "1 1 1" "224 160 48" --uchar
+vips copy "$tmp/l.v" "$tmp/in.v" --interpretation srgb
+vips identity "$tmp/id.v"
+vips invert "$tmp/id.v" "$tmp/inv.v"
+peer() { # name command
+  local t m
+  read -r t m < <(measure "$2")
+  row "$1" "$t" "$m"
+}
+peer "ImageMagick -clut" "convert -limit thread 1 $tmp/in.mpc $tmp/lut.png -clut $tmp/o.mpc"
+peer "libvips maplut" "vips maplut $tmp/in.v $tmp/o.v $tmp/inv.v"
+peer "ImageMagick -modulate 100,100,150" "convert -limit thread 1 $tmp/in.mpc -modulate 100,100,150 $tmp/o.mpc"
+peer "libvips colourspace b-w" "vips colourspace $tmp/in.v $tmp/o.v b-w"
+peer "ImageMagick -scale 12.5% -scale 800%" "convert -limit thread 1 $tmp/in.mpc -scale 12.5% -scale 800% $tmp/o.mpc"
+peer "libvips shrink 8 + zoom 8" "vips shrink $tmp/in.v $tmp/s.v 8 8 && vips zoom $tmp/s.v $tmp/o.v 8 8"
