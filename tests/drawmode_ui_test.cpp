@@ -5,9 +5,12 @@
 // objects saved whole, selected and again, read back by the same tool; the
 // question on leaving draw mode with objects not rendered comes only when
 // the warning preference asks for it; undo takes back a merge and a layer
-// deleted or moved in the palette, one step each.
+// deleted or moved in the palette, one step each. The final render draws the
+// draw set into the picture as ImageMagick draws the same shapes, and leaves
+// draw mode after it as the preference says.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/lassofiles.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
@@ -155,5 +158,58 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   ASSERT_TRUE(program::WaitQueueEnd(s.frame));
   ui::Pause(300);
   EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr);
+  program::ExitDiscarding(s);
+}
+
+// EDIT:APPLY-FULL in draw mode renders the merged objects into the picture,
+// every type of object, and user layers in their order (a hidden one left
+// out): saved, the picture is ImageMagick's drawing of the same shapes away
+// from the outlines. Afterwards the picture is back in paint mode at a first
+// start's settings, and stays in draw mode when the preference says no.
+TEST(DrawMode, TheFinalRenderDrawsTheObjectsAndLeavesDrawModeAsSet) {
+  const std::string dir = program::FirstStartWithTiff("drawmode_render", 512, 384);
+  ASSERT_FALSE(dir.empty());
+  ASSERT_EQ(program::IniValue(dir, "ReturnToPaintAfterRender"), "1");
+  ASSERT_TRUE(CopyFileA(ui::JoinPath(dir, "pic.tif").c_str(), ui::JoinPath(dir, "other.tif").c_str(), FALSE));
+  const std::string ppm = ui::JoinPath(dir, "pic.ppm");
+  const libfiles::Rgb start = libfiles::ParsePpmRgb(ReadAll(ppm));
+  ASSERT_EQ(start.w, 512);
+  Shown s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  const ui::Picture paintBar = MenuBar(s.frame);
+  HWND palette = nullptr;
+  struct Case {
+    const char *scene, *before, *picture;
+    bool paintAfter;
+  } cases[] = {{"types", "", "", true},
+               {"layers", "PREFERENCES:OBJECTS RETURN=NO\r\n", "other.tif", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.scene);
+    const lassofiles::Scene scene = lassofiles::MakeScene(dir, c.scene, ppm);
+    ASSERT_FALSE(scene.file.empty());
+    const std::string out = ui::JoinPath(dir, std::string(c.scene) + ".tga");
+    std::string lines = c.before;
+    if (*c.picture) lines += "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, c.picture) + "\"\r\n";
+    ASSERT_TRUE(PlayMacro(s, lines + "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene.file +
+                                 "\"\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + out + "\"\r\n"));
+    int drawn = 0;
+    std::string first;
+    EXPECT_EQ(lassofiles::SceneMismatches(scene, libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", out)), start,
+                                          &drawn, &first),
+              0)
+        << first;
+    EXPECT_GT(drawn, 10000);
+    if (!palette) palette = LayersPalette(s);
+    ASSERT_TRUE(palette);
+    ui::Pause(300);
+    if (c.paintAfter) {
+      EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(palette); })) << "back in paint mode";
+      EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr);
+    } else {
+      EXPECT_TRUE(ui::IsShown(palette)) << "still in draw mode";
+      EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr);
+    }
+  }
   program::ExitDiscarding(s);
 }

@@ -1,8 +1,15 @@
 // The strip render of objects into an image over a real row store: a memory
 // budget too small for one row of the image is reported as the objects'
-// failure and changes nothing, not even the undo ring.
+// failure and changes nothing, not even the undo ring; Esc pressed while
+// strips are being drawn puts back every row the earlier strips drew. The
+// active set's objects make a mask as the lassos do.
+#include "objects/objects.h"
 #include "objects/objpixels.h"
 #include "tests/support/taskimages.h"
+#include <atomic>
+#include <cstdlib>
+#include <cstdio>
+#include <thread>
 
 using namespace taskimages;
 
@@ -46,6 +53,81 @@ TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
   EXPECT_NE(g_boxes[0].find("objmisc.c"), std::string::npos) << g_boxes[0];
   EXPECT_EQ(Pixels(im), before);
   EXPECT_EQ(im.r->UndoCurrent, step);
+  ObjListFree(&objects);
+  DestroyImage(im);
+}
+
+// In draw mode the mask of the objects is the draw set's; the lasso mask
+// stays the lasso set's. A 40 x 20 image: document units 819.2 a pixel.
+TEST(ObjPixels, TheObjectsMaskIsTheActiveSetsAndTheLassoMaskTheLassos) {
+  SpillSetup spill("objpixels_mask");
+  Image im = MakeImage(40, 20, 0);
+  im.r->ObjLayer = ObjNewLayer(0, &g_objState);
+  ASSERT_TRUE(im.r->ObjLayer);
+  ObjListAppend(&im.r->ObjLayer->active.objects, Rect(8192, 0, 24576, 32767));      // columns 10..29
+  ObjListAppend(&im.r->ObjLayer->storedLasso.objects, Rect(0, 4096, 8192, 12288));  // columns 0..9, rows 5..14
+  const int aa = g_LassoAntiAlias, soft = g_LassoSoftness, fill = g_LassoFillMode;
+  g_LassoAntiAlias = 0, g_LassoSoftness = 0, g_LassoFillMode = 0;
+  struct {
+    bool objects;
+    PixelRect want;
+  } cases[] = {{true, {10, 0, 29, 19}}, {false, {0, 5, 9, 14}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.objects ? "objects" : "lassos");
+    PixelRect e{};
+    ASSERT_GT(c.objects ? ObjMaskContours(im.r, OBJMASK_BEGIN, &e, nullptr) : ObjMaskBegin(&e, im.r), 0);
+    EXPECT_LE(std::abs(e.left - c.want.left) + std::abs(e.right - c.want.right), 1);
+    EXPECT_LE(std::abs(e.top - c.want.top) + std::abs(e.bottom - c.want.bottom), 1);
+    std::vector<uint8_t> row((size_t)(e.right - e.left + 1));
+    for (int y = e.top; y <= e.bottom; y++) {
+      ASSERT_GT(c.objects ? ObjMaskContours(im.r, OBJMASK_ROW, nullptr, row.data()) : ObjMaskRow(row.data(), im.r), 0);
+      if (y <= c.want.top || y >= c.want.bottom) continue;
+      for (int x = c.want.left + 1; x < c.want.right; x++) EXPECT_EQ(row[(size_t)(x - e.left)], 255) << x << "," << y;
+    }
+    if (c.objects)
+      ObjMaskContours(im.r, OBJMASK_END, nullptr, nullptr);
+    else
+      ObjMaskEnd(im.r);
+  }
+  g_LassoAntiAlias = aa, g_LassoSoftness = soft, g_LassoFillMode = fill;
+  DestroyImage(im);
+}
+
+// Strips of one row each; once the third strip is under way, Esc (its
+// release, as a user's key press ends) reaches the rendering thread.
+TEST(ObjPixels, EscBetweenStripsPutsBackEveryRowDrawn) {
+  SpillSetup spill("objpixels_cancel");
+  Image im = MakeImage(64, 3000, 4);
+  std::vector<uint8_t> row((size_t)im.width * 4);
+  for (int y = 0; y < im.height; y++) {
+    for (size_t i = 0; i < row.size(); i++) row[i] = (uint8_t)(i * 5 + y * 11);
+    ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, y, PR_NOSCREEN), 0);
+  }
+  const std::vector<uint8_t> before = Pixels(im);
+  ObjList objects{};
+  ObjListAppend(&objects, Rect(0, 0, 32767, 32767));
+  const int saved = g_UndoEnabled;
+  g_UndoEnabled = 1;
+  const DWORD renderer = GetCurrentThreadId();
+  std::atomic<bool> done{false}, posted{false};
+  std::thread esc([&] {
+    char text[128];
+    int strip = 0;
+    while (!done && !posted) {
+      GetImageStatusText(im.pane, text, sizeof text);
+      if (sscanf(text, "Rendering Strip %d", &strip) == 1 && strip >= 3)
+        posted = PostThreadMessageA(renderer, WM_KEYUP, VK_ESCAPE, 0) != 0;
+      else
+        Sleep(0);
+    }
+  });
+  const int rc = RenderObjectsInStrips(im.pane, &objects, nullptr, (int64_t)im.width * 4 * 3);
+  done = true;
+  esc.join();
+  g_UndoEnabled = saved;
+  EXPECT_TRUE(posted);
+  EXPECT_EQ(rc, ZE_CANCELLED);
+  EXPECT_EQ(Pixels(im), before);
   ObjListFree(&objects);
   DestroyImage(im);
 }
