@@ -5,14 +5,11 @@
 // and anti-aliased edges, then inside an ellipse of 4,000 vertices for a
 // curved outline's figure. One band each; prints the best of several runs
 // and the mask's share (held to at most 15 %).
+#include "bench/applyimage.h"
 #include "bench/clock.h"
-#include "core/memory/imagemem.h"
-#include "core/runtime/options.h"
-#include "core/settings/settings.h"
 #include "effects/effects.h"
 #include "objects/objects.h"
 #include "objects/objmodel.h"
-#include "tests/support/spillfolder.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,7 +54,8 @@ double LassoOnce(HWND pane, ImageRecord *r) {
   return (Now() - t0) * 1000.0;
 }
 
-template <class F> double Best(F once) {
+template <class F>
+double Best(F once) {
   double best = 1e30;
   for (int i = 0; i < kRounds; i++) best = std::min(best, once());
   return best;
@@ -76,29 +74,9 @@ void SetLasso(ImageRecord *r, ObjectNode *node) {
 }  // namespace
 
 int main() {
-  const std::string spill = spillfolder::Here("lassoapply_spill");
-  g_SpillFileRemove = 1;
-  g_UndoEnabled = 0;
-  if (spillfolder::OpenSpillFolder(spill, 262144, 2147483647, spillfolder::kImage) != 0) Fail("no spill file");
-  SetVIMemoryBudget((int64_t)1536 << 20);  // the whole image stays in memory
-  if (InitThreadOptions(1) != 1) Fail("no options");
-  OptionBlock &o = ThreadOptions();
-  o.primary.blue = 48, o.primary.green = 160, o.primary.red = 224;
-  o.words[OB_TRANSPARENCY] = 128;
-  o.words[OB_CALCMODE] = CalculateMultiply;
-
-  HWND pane = spillfolder::NewRecordWindow("ZLASSOBENCH", WS_POPUP, 100, 100);
-  ImageRecord *r = NewImageRecord();
-  r->Width = kW, r->Height = kH, r->PixelBytes = 4, r->Pane = pane;
-  r->AspectX = r->AspectY = 100;
-  if (CreateImageMemory(r, 1) != 0) Fail("no image memory");
-  memset(r->Store.RowFlags, RF_BLANK, (size_t)kH);
-  SetWindowLongPtrA(pane, GWLP_RECORD, (LONG_PTR)r);
-  std::vector<uint8_t> row((size_t)kW * 4);
-  for (int y = 0; y < kH; y++) {
-    for (int x = 0; x < kW * 4; x++) row[(size_t)x] = (uint8_t)(x * 7 + y * 3);
-    if (PutImageRows(pane, row.data(), 0, kW - 1, y, PR_NOSCREEN)) Fail("cannot fill the image");
-  }
+  HWND pane = ColourApplyImage("lassoapply", "ZLASSOBENCH", kW, kH);
+  if (!pane) return 1;
+  ImageRecord *r = WindowRecord(pane);
   r->ObjLayer = ObjNewLayer(1, &g_objState);
   if (!r->ObjLayer) Fail("no object layer");
   g_LassoSoftness = 0, g_LassoFillMode = 0;

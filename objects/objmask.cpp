@@ -89,11 +89,8 @@ int ObjMaskContours(ImageRecord *record, int mode, PixelRect *extent, uint8_t *r
       const ObjLayerRecord *layer = record ? record->ObjLayer : nullptr;
       return extent && layer ? BeginMask(extent, record, &layer->active.objects, LASSO_INSIDE) : 0;
     }
-    case OBJMASK_ROW:
-      return row ? ObjMaskRow(row, record) : 0;
-    case OBJMASK_END:
-      ObjMaskEnd(record);
-      return 1;
+    case OBJMASK_ROW: return row ? ObjMaskRow(row, record) : 0;
+    case OBJMASK_END: ObjMaskEnd(record); return 1;
   }
   return 0;
 }

@@ -182,8 +182,7 @@ TEST(DrawMode, TheFinalRenderDrawsTheObjectsAndLeavesDrawModeAsSet) {
   struct Case {
     const char *scene, *before, *picture;
     bool paintAfter;
-  } cases[] = {{"types", "", "", true},
-               {"layers", "PREFERENCES:OBJECTS RETURN=NO\r\n", "other.tif", false}};
+  } cases[] = {{"types", "", "", true}, {"layers", "PREFERENCES:OBJECTS RETURN=NO\r\n", "other.tif", false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.scene);
     const lassofiles::Scene scene = lassofiles::MakeScene(dir, c.scene, ppm);
