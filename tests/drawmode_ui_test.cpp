@@ -192,6 +192,7 @@ TEST(DrawMode, TheFinalRenderDrawsTheObjectsAndLeavesDrawModeAsSet) {
     if (*c.picture) lines += "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, c.picture) + "\"\r\n";
     ASSERT_TRUE(PlayMacro(s, lines + "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene.file +
                                  "\"\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + out + "\"\r\n"));
+    if (HWND box = ui::FindDialog(s.app.pid)) FAIL() << ui::ReadMessageBox(box).text;
     int drawn = 0;
     std::string first;
     EXPECT_EQ(lassofiles::SceneMismatches(scene, libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", out)), start,

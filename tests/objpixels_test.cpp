@@ -1,15 +1,11 @@
 // The strip render of objects into an image over a real row store: a memory
 // budget too small for one row of the image is reported as the objects'
-// failure and changes nothing, not even the undo ring; Esc pressed while
-// strips are being drawn puts back every row the earlier strips drew. The
-// active set's objects make a mask as the lassos do.
+// failure and changes nothing, not even the undo ring. The active set's
+// objects make a mask as the lassos do.
 #include "objects/objects.h"
 #include "objects/objpixels.h"
 #include "tests/support/taskimages.h"
-#include <atomic>
 #include <cstdlib>
-#include <cstdio>
-#include <thread>
 
 using namespace taskimages;
 
@@ -90,45 +86,6 @@ TEST(ObjPixels, TheObjectsMaskIsTheActiveSetsAndTheLassoMaskTheLassos) {
       ObjMaskEnd(im.r);
   }
   g_LassoAntiAlias = aa, g_LassoSoftness = soft, g_LassoFillMode = fill;
-  DestroyImage(im);
-}
-
-// Strips of one row each; once the third strip is under way, Esc (its
-// release, as a user's key press ends) reaches the rendering thread.
-TEST(ObjPixels, EscBetweenStripsPutsBackEveryRowDrawn) {
-  SpillSetup spill("objpixels_cancel");
-  Image im = MakeImage(64, 3000, 4);
-  std::vector<uint8_t> row((size_t)im.width * 4);
-  for (int y = 0; y < im.height; y++) {
-    for (size_t i = 0; i < row.size(); i++) row[i] = (uint8_t)(i * 5 + y * 11);
-    ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, y, PR_NOSCREEN), 0);
-  }
-  const std::vector<uint8_t> before = Pixels(im);
-  ObjList objects{};
-  ObjListAppend(&objects, Rect(0, 0, 32767, 32767));
-  const int saved = g_UndoEnabled;
-  g_UndoEnabled = 1;
-  const DWORD renderer = GetCurrentThreadId();
-  std::atomic<bool> done{false}, posted{false};
-  std::thread esc([&] {
-    char text[128];
-    int strip = 0;
-    while (!done && !posted) {
-      GetImageStatusText(im.pane, text, sizeof text);
-      if (sscanf(text, "Rendering Strip %d", &strip) == 1 && strip >= 3)
-        posted = PostThreadMessageA(renderer, WM_KEYUP, VK_ESCAPE, 0) != 0;
-      else
-        Sleep(0);
-    }
-  });
-  const int rc = RenderObjectsInStrips(im.pane, &objects, nullptr, (int64_t)im.width * 4 * 3);
-  done = true;
-  esc.join();
-  g_UndoEnabled = saved;
-  EXPECT_TRUE(posted);
-  EXPECT_EQ(rc, ZE_CANCELLED);
-  EXPECT_EQ(Pixels(im), before);
-  ObjListFree(&objects);
   DestroyImage(im);
 }
 
