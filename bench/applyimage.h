@@ -6,6 +6,7 @@
 #include "core/memory/imagemem.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "effects/effects.h"
 #include "tests/support/spillfolder.h"
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,7 @@
 
 // The image's pane, or null after a message on stderr beginning with name.
 inline HWND ColourApplyImage(const char *name, const char *windowClass, int w, int h) {
-  const std::string spill = spillfolder::Here(std::string(name) + "_spill");
+  const std::string spill = spillfolder::Here((std::string(name) + "_spill").c_str());
   g_SpillFileRemove = 1;
   g_UndoEnabled = 0;
   const char *failed = nullptr;
