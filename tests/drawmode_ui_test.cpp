@@ -197,5 +197,12 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
       EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr);
     }
   }
-  program::ExitDiscarding(s);
+  // Both pictures were rendered into: each asks whether to save.
+  ui::PostCommand(s.frame, CMD_FileExit);
+  for (int i = 0; i < 2; i++)
+    if (HWND box = ui::WaitDialog(s.app.pid, nullptr, ui::kWait)) {
+      ui::PressButton(box, IDNO);
+      ui::WaitGone(box);
+    }
+  EXPECT_TRUE(s.app.WaitExit(ui::kStartWait));
 }
