@@ -6,13 +6,10 @@
 // milliseconds and megapixels a second, the speed-up of the bands, and the
 // process's peak working set; bench/apply.sh sets ImageMagick and libvips
 // beside it.
+#include "bench/applyimage.h"
 #include "bench/clock.h"
 #include "effects/bands.h"
 #include "effects/effects.h"
-#include "tests/support/spillfolder.h"
-#include "core/memory/imagemem.h"
-#include "core/runtime/options.h"
-#include "core/settings/settings.h"
 #include <psapi.h>
 #include <algorithm>
 #include <cstdio>
@@ -73,32 +70,8 @@ double Best(HWND pane, int bands) {
 }  // namespace
 
 int main() {
-  const std::string spill = spillfolder::Here("apply_spill");
-  g_SpillFileRemove = 1;
-  g_UndoEnabled = 0;
-  if (spillfolder::OpenSpillFolder(spill, 262144, 2147483647, spillfolder::kImage) != 0) Fail("no spill file");
-  SetVIMemoryBudget((int64_t)1536 << 20);  // the whole image stays in memory
-  if (InitThreadOptions(1) != 1) Fail("no options");
-  OptionBlock &o = ThreadOptions();
-  o.primary.blue = 48, o.primary.green = 160, o.primary.red = 224;
-  o.words[OB_TRANSPARENCY] = 128;
-  o.words[OB_CALCMODE] = CalculateMultiply;
-
-  HWND pane = spillfolder::NewRecordWindow("ZAPPLYBENCH", WS_POPUP, 100, 100);
-  ImageRecord *r = NewImageRecord();
-  r->Width = kW, r->Height = kH, r->PixelBytes = 4, r->Pane = pane;
-  r->AspectX = r->AspectY = 100;
-  if (CreateImageMemory(r, 1) != 0) Fail("no image memory");
-  memset(r->Store.RowFlags, RF_BLANK, (size_t)kH);
-  SetWindowLongPtrA(pane, GWLP_RECORD, (LONG_PTR)r);
-  std::vector<uint8_t> row((size_t)kW * 4);
-  for (int y = 0; y < kH; y++) {
-    for (int x = 0; x < kW * 4; x++) row[(size_t)x] = (uint8_t)(x * 7 + y * 3);
-    if (const int rc = PutImageRows(pane, row.data(), 0, kW - 1, y, PR_NOSCREEN)) {
-      fprintf(stderr, "apply: row %d: %d\n", y, rc);
-      Fail("cannot fill the image");
-    }
-  }
+  HWND pane = ColourApplyImage("apply", "ZAPPLYBENCH", kW, kH);
+  if (!pane) return 1;
   SYSTEM_INFO si;
   GetSystemInfo(&si);
   const int cores = (int)si.dwNumberOfProcessors;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Vector objects into pixels beside ImageMagick's -draw: 2,000 ovals and a
 # path of 4,000 vertices on a white SIZE x SIZE picture (default 4000; at
-# 10000 ImageMagick spends most of an hour on the ovals alone), with
+# 10000 ImageMagick spends most of an hour on the ovals alone; ours is also
+# timed alone at 10000 x 10000, FULL_SIZE, unless SIZE is that), with
 # and without anti-aliasing (ours 4 x 4 coverage, ImageMagick's own; +antialias
 # without), PPM out. ImageMagick's policy here refuses @file arguments: the
 # shapes go on its command line. Wall time of the whole process (best of $RUNS, default
@@ -33,3 +34,19 @@ for kind in ovals path; do
       "$(echo "$tm / $to" | bc -l)" "$io"
   done
 done
+
+full=${FULL_SIZE:-10000}
+if [ "$full" != "$size" ]; then
+  echo "   ours alone, $full x $full PPM out, best of $RUNS runs"
+  for kind in ovals path; do
+    for aa in "" aa; do
+      label="whole pixels"
+      [ -n "$aa" ] && label="anti-aliased"
+      echo "$kind, $label"
+      read -r to mo < <(measure "'$ours' render $kind $full $full '$tmp/o.ppm' $aa")
+      row "ours" "$to" "$mo"
+      printf "   drawing alone %.3f s\n" "$(inner "'$ours' render $kind $full $full '$tmp/o.ppm' $aa")"
+    done
+  done
+  rm -f "$tmp/o.ppm"
+fi

@@ -3,6 +3,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   core/commands/accelkeys.cpp
   core/settings/settingsfile.cpp
   core/util/dither.cpp
+  core/util/docunits.cpp
   core/util/paths.cpp
   core/util/pixels.cpp
 )

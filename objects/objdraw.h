@@ -38,3 +38,14 @@ int ObjDrawOne(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *oute
 // the shadows cast behind all objects, then the objects. ZE_OK,
 // ZE_CANCELLED, or the failure's code.
 int ObjRenderAll(ObjDrawContext *ctx, const ObjList *objects);
+
+// The objects of the visible layers drawn off the image (previews): into
+// buffer, width x height pixels of 4 bytes (blue, green, red, alpha), which
+// is cleared first; the larger side spans the document's 32768 units, as on
+// an image of that size at 1:1, and antiAlias draws in quarter pixels. Rows
+// go out bottom first, as an image keeps them. Stops at the first object
+// cancelled finds set (null: never) or at a failure. ZE_OK, ZE_CANCELLED or
+// the failure's code (a null buffer, as a failed allocation gives, or a
+// size below 1: ZE_NOMEM); *notices (when given) gets the OBJNOTICE_* met.
+int ObjRenderPhantom(const ObjList *objects, const LayerList *layers, int32_t width, int32_t height, int antiAlias,
+                     uint8_t *buffer, int (*cancelled)(void *), void *cancelContext, uint32_t *notices);

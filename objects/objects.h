@@ -93,6 +93,14 @@ void ObjEditUndo(ImageRecord *record);
 int ObjMaskBegin(PixelRect *extent, ImageRecord *record);
 int ObjMaskRow(uint8_t *row, ImageRecord *record);
 void ObjMaskEnd(ImageRecord *record);
+// The objects of the active set as such a mask (the closed outlines; open
+// paths left out; 255 inside them), at the lasso's anti-aliasing and
+// softness: OBJMASK_BEGIN sets *extent as ObjMaskBegin does, OBJMASK_ROW
+// gives the next row into row, OBJMASK_END frees. Shares the lasso mask's
+// state: the same lock, one mask at a time. 0 on failure (and when there are
+// no objects), else above 0.
+enum : int { OBJMASK_BEGIN = 1, OBJMASK_ROW = 2, OBJMASK_END = 3 };
+int ObjMaskContours(ImageRecord *record, int mode, PixelRect *extent, uint8_t *row);
 
 // The final render (command 6703) of the image's drawing objects into its
 // pixels: a task drawing in strips, undoable as one step, that ends in paint

@@ -1,11 +1,13 @@
 // The image's lassos as the effect engine's mask: the lasso set's outlines,
 // from document units into the image's pixels (quarter pixels when the
-// edges are anti-aliased), converted one mask row a call. The state is the
+// edges are anti-aliased), converted one mask row a call; and the same for
+// the objects of the active set (objects as a mask). The state is the
 // calling thread's own: bands render their masks side by side, each under
 // the options lock the engine holds around every call.
 #include "objects/objects.h"
 #include "core/memory/imagerec.h"
 #include "core/settings/settings.h"
+#include "core/util/docunits.h"
 #include "objects/objmodel.h"
 #include "objects/objoutline.h"
 #include "objects/objrender.h"
@@ -30,22 +32,19 @@ const ObjList *LassoObjects(const ImageRecord *r) {
   return layer->lassoSetActive ? &layer->active.objects : &layer->storedLasso.objects;
 }
 
-}  // namespace
-
-int ObjMaskBegin(PixelRect *extent, ImageRecord *record) {
+// Begins the mask of the closed outlines of objects (open paths left out).
+int BeginMask(PixelRect *extent, ImageRecord *record, const ObjList *objects, int fillMode) {
   ObjMaskEnd(record);
-  const ObjList *lassos = LassoObjects(record);
-  if (!lassos || !lassos->head) return 0;
+  if (!objects || !objects->head) return 0;
   ContourList closed{};
-  for (const ObjectNode *node = lassos->head; node; node = node->next)
+  for (const ObjectNode *node = objects->head; node; node = node->next)
     if (!ObjCollectContours(node, nullptr, &closed, nullptr)) {
       ContourListFree(&closed);
       return 0;
     }
   const int antiAlias = g_LassoAntiAlias ? 1 : 0;
   const int margin = std::max<int32_t>(g_LassoSoftness, 0);
-  const int fillMode = g_LassoFillMode ? LASSO_OUTSIDE : LASSO_INSIDE;
-  ContourListScale(&closed, ObjDocUnitsToPixels(record->Width, record->Height, antiAlias ? 4 : 1));
+  ContourListScale(&closed, DocUnitsToPixels(record->Width, record->Height, antiAlias ? 4 : 1));
   ThreadMask &t = t_mask;
   t.fillMode = fillMode;
   const int rc = closed.count ? LassoMaskBegin(&t.mask, closed.entries, record->Width, record->Height, margin,
@@ -64,6 +63,12 @@ int ObjMaskBegin(PixelRect *extent, ImageRecord *record) {
   return SCAN_DONE;
 }
 
+}  // namespace
+
+int ObjMaskBegin(PixelRect *extent, ImageRecord *record) {
+  return BeginMask(extent, record, LassoObjects(record), g_LassoFillMode ? LASSO_OUTSIDE : LASSO_INSIDE);
+}
+
 int ObjMaskRow(uint8_t *row, ImageRecord *) {
   ThreadMask &t = t_mask;
   if (t.state == 1) return LassoMaskRow(&t.mask, row);
@@ -76,4 +81,16 @@ void ObjMaskEnd(ImageRecord *) {
   ThreadMask &t = t_mask;
   if (t.state == 1) LassoMaskEnd(&t.mask);
   t.state = 0;
+}
+
+int ObjMaskContours(ImageRecord *record, int mode, PixelRect *extent, uint8_t *row) {
+  switch (mode) {
+    case OBJMASK_BEGIN: {
+      const ObjLayerRecord *layer = record ? record->ObjLayer : nullptr;
+      return extent && layer ? BeginMask(extent, record, &layer->active.objects, LASSO_INSIDE) : 0;
+    }
+    case OBJMASK_ROW: return row ? ObjMaskRow(row, record) : 0;
+    case OBJMASK_END: ObjMaskEnd(record); return 1;
+  }
+  return 0;
 }

@@ -90,12 +90,6 @@ int ObjCollectContours(const ObjectNode *node, const ObjFrame *outer, ContourLis
   return Append(target, points) ? 1 : 0;
 }
 
-double ObjDocUnitsToPixels(int32_t width, int32_t height, int unit) {
-  // DocScale = 2^27 / the larger side, integer; a pixel is 4096 / DocScale units.
-  const double docScale = (double)((1 << 27) / std::max<int32_t>(std::max(width, height), 1));
-  return 4096.0 * unit / docScale;
-}
-
 void ContourListScale(ContourList *list, double k) {
   for (int32_t i = 0; i < list->count; i++) {
     ObjContour &c = list->entries[i];

@@ -23,8 +23,5 @@ void ContourListFree(ContourList *list);
 // ran out (what was added stays in the lists).
 int ObjCollectContours(const ObjectNode *node, const ObjFrame *outer, ContourList *closed, ContourList *open);
 
-// Target units (whole pixels times unit) that one document unit spans on an
-// image of width x height at 1:1: the larger side spans 32768 units.
-double ObjDocUnitsToPixels(int32_t width, int32_t height, int unit);
 // Every point of the list times k, rounded half away from zero.
 void ContourListScale(ContourList *list, double k);

@@ -11,6 +11,7 @@
 #include "core/tasks/tasks.h"
 #include "effects/effects.h"
 #include "objects/objdraw.h"
+#include "core/util/docunits.h"
 #include "objects/objoutline.h"
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
@@ -89,7 +90,7 @@ int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *
   ObjRowRenderers(&target, &ctx.scan);
   ctx.scan.shadeLine = ShadeRow;
   ctx.antiAlias = 1;
-  ctx.unitsPerDoc = ObjDocUnitsToPixels(r->Width, r->Height, 4);
+  ctx.unitsPerDoc = DocUnitsToPixels(r->Width, r->Height, 4);
   ctx.layers = layers;
   ctx.cancelled = Cancelled;
   ctx.cancelContext = &poll;

@@ -7,6 +7,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objmodel.cpp
   objects/objdraw.cpp
   objects/objoutline.cpp
+  objects/objphantom.cpp
   objects/objquery.cpp
   objects/objundo.cpp
   objects/objrender.cpp

@@ -5,9 +5,11 @@
 // objects saved whole, selected and again, read back by the same tool; the
 // question on leaving draw mode with objects not rendered comes only when
 // the warning preference asks for it; undo takes back a merge and a layer
-// deleted or moved in the palette, one step each.
+// deleted or moved in the palette, one step each. The final render leaves
+// draw mode after it as the preference says.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/lassofiles.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
@@ -156,4 +158,51 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   ui::Pause(300);
   EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr);
   program::ExitDiscarding(s);
+}
+
+// EDIT:APPLY-FULL in draw mode renders the merged objects into the picture;
+// afterwards the picture is back in paint mode at a first start's settings,
+// and stays in draw mode when the preference says no.
+TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
+  const std::string dir = program::FirstStartWithTiff("drawmode_render", 512, 384);
+  ASSERT_FALSE(dir.empty());
+  ASSERT_EQ(program::IniValue(dir, "ReturnToPaintAfterRender"), "1");
+  ASSERT_TRUE(CopyFileA(ui::JoinPath(dir, "pic.tif").c_str(), ui::JoinPath(dir, "other.tif").c_str(), FALSE));
+  const std::string ppm = ui::JoinPath(dir, "pic.ppm");
+  Shown s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  const ui::Picture paintBar = MenuBar(s.frame);
+  HWND palette = nullptr;
+  struct Case {
+    const char *scene, *before, *picture;
+    bool paintAfter;
+  } cases[] = {{"types", "", "", true}, {"layers", "PREFERENCES:OBJECTS RETURN=NO\r\n", "other.tif", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.scene);
+    const lassofiles::Scene scene = lassofiles::MakeScene(dir, c.scene, ppm);
+    ASSERT_FALSE(scene.file.empty());
+    std::string lines = c.before;
+    if (*c.picture) lines += "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, c.picture) + "\"\r\n";
+    ASSERT_TRUE(
+        PlayMacro(s, lines + "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene.file + "\"\r\nEDIT:APPLY-FULL\r\n"));
+    if (!palette) palette = LayersPalette(s);
+    ASSERT_TRUE(palette);
+    ui::Pause(300);
+    if (c.paintAfter) {
+      EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(palette); })) << "back in paint mode";
+      EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr);
+    } else {
+      EXPECT_TRUE(ui::IsShown(palette)) << "still in draw mode";
+      EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr);
+    }
+  }
+  // Both pictures were rendered into: each asks whether to save.
+  ui::PostCommand(s.frame, CMD_FileExit);
+  for (int i = 0; i < 2; i++)
+    if (HWND box = ui::WaitDialog(s.app.pid, nullptr, ui::kWait)) {
+      ui::PressButton(box, IDNO);
+      ui::WaitGone(box);
+    }
+  EXPECT_TRUE(s.app.WaitExit(ui::kStartWait));
 }

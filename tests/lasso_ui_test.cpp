@@ -253,34 +253,12 @@ TEST(LassoQueue, ABrokenLassoFileIsRefusedWithItsMessage) {
 
 // ---- Objects rendered into the picture
 
-// A scene of tests/tools/objscene.py: its objects file, and ImageMagick's
-// drawing of it over the picture with the pixels near outlines (where two
-// drawings may round apart) marked.
-struct Scene {
-  std::string file;
-  Pic reference;
-  std::vector<uint8_t> boundary;
-};
-
-std::string SceneTool() {
-  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\objscene.py")) + "' ";
-}
+using lassofiles::Scene;
 
 Scene MakeScene(const Case &r, const std::string &name) {
-  Scene s;
-  s.file = ui::JoinPath(r.dir, name + ".zao");
-  const std::string ppm = ui::JoinPath(r.dir, "pic.ppm"), ref = ui::JoinPath(r.dir, name + ".ref.ppm"),
-                    edges = ui::JoinPath(r.dir, name + ".edges.pgm");
+  const std::string ppm = ui::JoinPath(r.dir, "pic.ppm");
   WriteAll(ppm, "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n" + r.start.rgb);
-  if (!hostcmd::Run(SceneTool() + "write '" + name + "' '" + hostcmd::HostPath(s.file) + "' && echo ok",
-                    s.file + ".done") ||
-      !hostcmd::Run(SceneTool() + "reference '" + name + "' '" + hostcmd::HostPath(ppm) + "'", ref) ||
-      !hostcmd::Run(SceneTool() + "boundary '" + name + "' " + std::to_string(W) + " " + std::to_string(H), edges))
-    return {};
-  const std::vector<uint8_t> rgb = libfiles::PnmSamples(ReadAll(ref), "P6", W, H);
-  s.reference.w = W, s.reference.h = H, s.reference.rgb.assign(rgb.begin(), rgb.end());
-  s.boundary = libfiles::PnmSamples(ReadAll(edges), "P5", W, H);
-  return s;
+  return lassofiles::MakeScene(r.dir, name, ppm);
 }
 
 std::string RenderLine(const std::string &file) { return "RENDER:OBJECTS FILENAME=\"" + file + "\"\r\n"; }
@@ -299,23 +277,9 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
     ASSERT_EQ(s.reference.rgb.size(), (size_t)W * H * 3);
     ASSERT_EQ(s.boundary.size(), (size_t)W * H);
     const Pic got = Play(r, RenderLine(s.file), name);
-    ASSERT_EQ(got.rgb.size(), (size_t)W * H * 3);
-    int wrong = 0, drawn = 0;
-    for (size_t i = 0; i < (size_t)W * H; i++) {
-      if (s.boundary[i]) continue;
-      if (memcmp(&s.reference.rgb[i * 3], &r.start.rgb[i * 3], 3)) drawn++;
-      for (int b = 0; b < 3; b++) {
-        // Translucent fills blend in 16 bits there, in 8 here.
-        if (std::abs((uint8_t)got.rgb[i * 3 + b] - (uint8_t)s.reference.rgb[i * 3 + b]) <= 2) continue;
-        if (wrong++ < 3)
-          ADD_FAILURE() << "at " << i % W << "," << i / W << " got " << (int)(uint8_t)got.rgb[i * 3] << ","
-                        << (int)(uint8_t)got.rgb[i * 3 + 1] << "," << (int)(uint8_t)got.rgb[i * 3 + 2] << " want "
-                        << (int)(uint8_t)s.reference.rgb[i * 3] << "," << (int)(uint8_t)s.reference.rgb[i * 3 + 1]
-                        << "," << (int)(uint8_t)s.reference.rgb[i * 3 + 2];
-        break;
-      }
-    }
-    EXPECT_EQ(wrong, 0);
+    int drawn = 0;
+    std::string first;
+    EXPECT_EQ(lassofiles::SceneMismatches(s, got, r.start, &drawn, &first), 0) << first;
     EXPECT_GT(drawn, 10000);
   }
 }

@@ -1,8 +1,11 @@
 // The strip render of objects into an image over a real row store: a memory
 // budget too small for one row of the image is reported as the objects'
-// failure and changes nothing, not even the undo ring.
+// failure and changes nothing, not even the undo ring. The active set's
+// objects make a mask as the lassos do.
+#include "objects/objects.h"
 #include "objects/objpixels.h"
 #include "tests/support/taskimages.h"
+#include <cstdlib>
 
 using namespace taskimages;
 
@@ -47,6 +50,42 @@ TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
   EXPECT_EQ(Pixels(im), before);
   EXPECT_EQ(im.r->UndoCurrent, step);
   ObjListFree(&objects);
+  DestroyImage(im);
+}
+
+// In draw mode the mask of the objects is the draw set's; the lasso mask
+// stays the lasso set's. A 40 x 20 image: document units 819.2 a pixel.
+TEST(ObjPixels, TheObjectsMaskIsTheActiveSetsAndTheLassoMaskTheLassos) {
+  SpillSetup spill("objpixels_mask");
+  Image im = MakeImage(40, 20, 0);
+  im.r->ObjLayer = ObjNewLayer(0, &g_objState);
+  ASSERT_TRUE(im.r->ObjLayer);
+  ObjListAppend(&im.r->ObjLayer->active.objects, Rect(8192, 0, 24576, 32767));      // columns 10..29
+  ObjListAppend(&im.r->ObjLayer->storedLasso.objects, Rect(0, 4096, 8192, 12288));  // columns 0..9, rows 5..14
+  const int aa = g_LassoAntiAlias, soft = g_LassoSoftness, fill = g_LassoFillMode;
+  g_LassoAntiAlias = 0, g_LassoSoftness = 0, g_LassoFillMode = 0;
+  struct {
+    bool objects;
+    PixelRect want;
+  } cases[] = {{true, {10, 0, 29, 19}}, {false, {0, 5, 9, 14}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.objects ? "objects" : "lassos");
+    PixelRect e{};
+    ASSERT_GT(c.objects ? ObjMaskContours(im.r, OBJMASK_BEGIN, &e, nullptr) : ObjMaskBegin(&e, im.r), 0);
+    EXPECT_LE(std::abs(e.left - c.want.left) + std::abs(e.right - c.want.right), 1);
+    EXPECT_LE(std::abs(e.top - c.want.top) + std::abs(e.bottom - c.want.bottom), 1);
+    std::vector<uint8_t> row((size_t)(e.right - e.left + 1));
+    for (int y = e.top; y <= e.bottom; y++) {
+      ASSERT_GT(c.objects ? ObjMaskContours(im.r, OBJMASK_ROW, nullptr, row.data()) : ObjMaskRow(row.data(), im.r), 0);
+      if (y <= c.want.top || y >= c.want.bottom) continue;
+      for (int x = c.want.left + 1; x < c.want.right; x++) EXPECT_EQ(row[(size_t)(x - e.left)], 255) << x << "," << y;
+    }
+    if (c.objects)
+      ObjMaskContours(im.r, OBJMASK_END, nullptr, nullptr);
+    else
+      ObjMaskEnd(im.r);
+  }
+  g_LassoAntiAlias = aa, g_LassoSoftness = soft, g_LassoFillMode = fill;
   DestroyImage(im);
 }
 

@@ -479,18 +479,6 @@ void StretchRow(uint8_t *row, int sourceCount, int destCount, int step, int frac
 
 // ---- Document units
 
-int32_t DocScaleOf(int32_t width, int32_t height) {
-  return (int32_t)((1 << 27) / std::max<int32_t>(std::max(width, height), 1));
-}
-
-int32_t DocToImageUnits(int32_t p, int32_t docScale, int unit) {
-  return (int32_t)std::floor((double)p * 4096.0 * unit / std::max<int32_t>(docScale, 1) + 0.5);
-}
-
-int32_t ImageToDocUnits(int32_t p, int32_t docScale) {
-  return (int32_t)std::floor((double)p * docScale / 4096.0 + 0.5);
-}
-
 void ZoomPoint(const ImageRecord *r, int32_t *x, int32_t *y) {
   const int32_t scale = DocScaleOf(r->Width, r->Height);
   *x = ImageToDocUnits(*x, scale), *y = ImageToDocUnits(*y, scale);

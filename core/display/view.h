@@ -6,6 +6,7 @@
 // from its bottom row (view y = VisY1 - window y). User-interface thread only.
 #pragma once
 #include "core/memory/imagerec.h"
+#include "core/util/docunits.h"
 
 // ---- The zoom ratio table, shared by the menu, the zoom keys and the command state
 
@@ -70,16 +71,8 @@ int WindowToImageRect(const ImageRecord *r, const RECT *window, RECT *image);
 int ImageToWindowSpan(const ImageRecord *r, const POINT *image, POINT *view);
 void ImageToWindowInPlace(const ImageRecord *r, POINT *p);
 
-// ---- Document units: the objects' coordinates, 32768 across the image's
-// larger side, y up as the rows are kept. One image pixel is DocScale / 4096
-// units. Every conversion rounds to the nearest (halves up).
+// ---- Document units (core/util/docunits.h)
 
-// 2^27 / the larger side (a side below 1 counts as 1).
-int32_t DocScaleOf(int32_t width, int32_t height);
-// A document coordinate in image pixels times unit (4: quarter pixels).
-int32_t DocToImageUnits(int32_t p, int32_t docScale, int unit);
-// An image pixel coordinate in document units.
-int32_t ImageToDocUnits(int32_t p, int32_t docScale);
 // The same on a point of the record's image: image to document (Zoom) and back.
 void ZoomPoint(const ImageRecord *r, int32_t *x, int32_t *y);
 void UnzoomPoint(const ImageRecord *r, int32_t *x, int32_t *y);

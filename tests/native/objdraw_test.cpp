@@ -1,7 +1,8 @@
 // Objects drawn into rows: a joined compound of more contours than a fixed
 // buffer of 4,094 would hold loses none, and a render in strips of uneven
 // height gives the bytes of one render of the whole (clipped compounds
-// included, whose shape mask is the strip's own).
+// included, whose shape mask is the strip's own). Drawn off the image into a
+// buffer, they come out bottom row first at the buffer's own scale.
 #include "objects/objdraw.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -107,6 +108,32 @@ TEST(ObjDraw, StripsOfUnevenHeightGiveTheBytesOfOneRender) {
   int changed = 0;
   for (size_t i = 0; i < whole.px.size(); i += 4) changed += whole.px[i] != 40 || whole.px[i + 1] != 40;
   EXPECT_GT(changed, 5000);
+  ObjListFree(&objects);
+}
+
+// A square in the top left quarter of a 64 x 32 buffer (512 document units
+// a pixel): the buffer's last rows hold it, its first rows are clear.
+TEST(ObjDraw, APhantomRenderGivesItsRowsBottomFirst) {
+  ObjList objects{};
+  ObjListAppend(&objects, Square(0, 8192, 8192, 250));  // columns 0..15, rows 0..15 from the top
+  for (int aa : {0, 1}) {
+    SCOPED_TRACE(aa);
+    std::vector<uint8_t> buffer((size_t)64 * 32 * 4, 77);
+    uint32_t notices = 9;
+    ASSERT_EQ(ObjRenderPhantom(&objects, nullptr, 64, 32, aa, buffer.data(), nullptr, nullptr, &notices), 0);
+    EXPECT_EQ(notices, 0u);
+    auto at = [&](int x, int rowFromTop) { return &buffer[((size_t)(31 - rowFromTop) * 64 + x) * 4]; };
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 64; x++) {
+        const uint8_t *p = at(x, y);
+        if (x < 15 && y < 15) {
+          EXPECT_EQ(p[2], 250) << x << "," << y;
+          EXPECT_EQ(p[3], 255) << x << "," << y;
+        } else if (x > 16 || y > 16) {
+          EXPECT_EQ(p[0] | p[1] | p[2] | p[3], 0) << x << "," << y;
+        }
+      }
+  }
   ObjListFree(&objects);
 }
 

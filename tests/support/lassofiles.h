@@ -1,10 +1,13 @@
 // Lasso files for the tests under wine, written by the test's own writer of
 // the objects file layout (tests/tools/zaofile.py) from polygons in picture
-// pixels. Header only.
+// pixels, and the object scenes of tests/tools/objscene.py with ImageMagick's
+// drawing of them. Header only.
 #pragma once
 #include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,61 @@ inline bool WriteLassos(const std::string &path, const std::vector<Polygon> &pol
     command += "'";
   }
   return hostcmd::Run(command, path + ".done") && ui::FileExists(path);
+}
+
+// A scene of tests/tools/objscene.py (built for 512 x 384 pictures): its
+// objects file, and ImageMagick's drawing of it over the picture, with the
+// pixels near outlines (where two drawings may round apart) marked.
+struct Scene {
+  std::string file;
+  libfiles::Rgb reference;
+  std::vector<uint8_t> boundary;
+};
+
+// The scene name over the picture ppm (a PPM file in dir); file empty when
+// a tool failed.
+inline Scene MakeScene(const std::string &dir, const std::string &name, const std::string &ppm) {
+  const std::string tool =
+      "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\objscene.py")) + "' ";
+  Scene s;
+  s.file = ui::JoinPath(dir, name + ".zao");
+  const std::string ref = ui::JoinPath(dir, name + ".ref.ppm"), edges = ui::JoinPath(dir, name + ".edges.pgm");
+  if (!hostcmd::Run(tool + "write '" + name + "' '" + hostcmd::HostPath(s.file) + "' && echo ok", s.file + ".done") ||
+      !hostcmd::Run(tool + "reference '" + name + "' '" + hostcmd::HostPath(ppm) + "'", ref))
+    return {};
+  s.reference = libfiles::ParsePpmRgb(libfiles::ReadAll(ref));
+  const int w = s.reference.w, h = s.reference.h;
+  if (!hostcmd::Run(tool + "boundary '" + name + "' " + std::to_string(w) + " " + std::to_string(h), edges)) return {};
+  s.boundary = libfiles::PnmSamples(libfiles::ReadAll(edges), "P5", w, h);
+  if (s.boundary.size() != (size_t)w * h) return {};
+  return s;
+}
+
+// How got differs from the scene's reference away from the outlines: the
+// pixels off by more than 2 in a channel (translucent fills blend in 16 bits
+// there, in 8 here), the first of them described in *first; and in *drawn
+// the pixels where the reference is not the picture start.
+inline int SceneMismatches(const Scene &s, const libfiles::Rgb &got, const libfiles::Rgb &start, int *drawn,
+                           std::string *first) {
+  *drawn = 0;
+  if (got.rgb.size() != s.reference.rgb.size() || start.rgb.size() != got.rgb.size()) return -1;
+  int wrong = 0;
+  for (size_t i = 0; i < s.boundary.size(); i++) {
+    if (s.boundary[i]) continue;
+    if (s.reference.rgb.compare(i * 3, 3, start.rgb, i * 3, 3)) ++*drawn;
+    for (int b = 0; b < 3; b++)
+      if (std::abs((uint8_t)got.rgb[i * 3 + b] - (uint8_t)s.reference.rgb[i * 3 + b]) > 2) {
+        if (!wrong++)
+          *first = "at " + std::to_string(i % got.w) + "," + std::to_string(i / got.w) + " got " +
+                   std::to_string((uint8_t)got.rgb[i * 3]) + "," + std::to_string((uint8_t)got.rgb[i * 3 + 1]) + "," +
+                   std::to_string((uint8_t)got.rgb[i * 3 + 2]) + " want " +
+                   std::to_string((uint8_t)s.reference.rgb[i * 3]) + "," +
+                   std::to_string((uint8_t)s.reference.rgb[i * 3 + 1]) + "," +
+                   std::to_string((uint8_t)s.reference.rgb[i * 3 + 2]);
+        break;
+      }
+  }
+  return wrong;
 }
 
 }  // namespace lassofiles
