@@ -144,7 +144,7 @@ void ShapeFeedback(const ImageRecord *r, HDC dc) {
   const int32_t left = std::min(a.x, b.x), right = std::max(a.x, b.x);
   const int32_t top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
   const int ok = s_tool.tool == CMD_ToolsOval ? OvalToPoints(left, top, right, bottom, &outline)
-                                                 : RectToPoints(left, top, right, bottom, &outline);
+                                              : RectToPoints(left, top, right, bottom, &outline);
   if (ok) XorPoints(r, dc, outline.points, outline.count, false);
   free(outline.points);
 }
