@@ -3,6 +3,7 @@
 // they are not available yet; ramp rows cannot be shaded yet.
 #include "effects/effects.h"
 #include "effects/colourfx.h"
+#include "effects/shapefx.h"
 #include "effects/filterdlg.h"
 #include "effects/lassoapply.h"
 #include "core/commands/commandprocs.h"
@@ -10,6 +11,7 @@
 
 int OtherEffectOptionsDialog(HWND pane, int command) {
   if (command >= CMD_EfxImageControl && command <= CMD_EfxPixellate) return ColourEffectDialog(pane, command);
+  if (command >= CMD_EfxGlow && command <= CMD_EfxShadow) return ShapeEffectDialog(pane, command);
   return CommandNotAvailable(command);
 }
 

@@ -47,6 +47,120 @@ void TakeAlpha(const uint8_t *row, int m, int pb, uint8_t *alpha) {
 
 }  // namespace
 
+// ---- Glow
+
+int GlowWorkSetup(GlowWork &w, int softness, int thickness, bool round, bool under, const ShapeColour &colour, int n,
+                  int pixelBytes) {
+  w = GlowWork();
+  const int64_t s = std::max(0, softness), t = std::max(0, thickness);
+  if (n < 1 || pixelBytes < 2 || pixelBytes > 8) return ZE_NOMEM;
+  const int64_t ks = 2 * s + 1, kt = 2 * t + 1;
+  const int64_t sourceWidth = (int64_t)n + 2 * t, outlineWidth = (int64_t)n + 2 * s;
+  if (ks > 65535 || kt > 65535 ||
+      kt * (sourceWidth + 1) * 4 + ks * outlineWidth + outlineWidth * 4 + sourceWidth * pixelBytes + kt * 4 >
+          kMaxWorkBytes)
+    return ZE_NOMEM;
+  w.s = (int32_t)s, w.t = (int32_t)t, w.ks = (int32_t)ks, w.kt = (int32_t)kt;
+  w.pixelBytes = pixelBytes, w.span = n;
+  w.round = round, w.under = under, w.colour = colour;
+  try {
+    w.halfWidth.assign((size_t)kt, (int32_t)t);
+    w.source.assign((size_t)kt, std::vector<uint32_t>((size_t)sourceWidth + 1));
+    w.outline.assign((size_t)ks, std::vector<uint8_t>((size_t)outlineWidth, 0));
+    w.columnSums.assign((size_t)outlineWidth, 0);
+    w.fetched.assign((size_t)sourceWidth * pixelBytes, 0);
+  } catch (const std::bad_alloc &) {
+    w = GlowWork();
+    return ZE_NOMEM;
+  }
+  if (round)
+    for (int64_t dy = -t; dy <= t; dy++) {
+      // The largest h with h*h + dy*dy <= t*t: the mask's row is -h..h.
+      const int64_t room = t * t - dy * dy;
+      int64_t h = 0;
+      while ((h + 1) * (h + 1) <= room) h++;
+      w.halfWidth[(size_t)(dy + t)] = (int32_t)h;
+    }
+  return ZE_OK;
+}
+
+namespace {
+
+int GlowReadRow(GlowWork &w, int row, int x0, int x1, ShapeFetchProc fetch, void *context) {
+  const int rc = fetch(context, w.fetched.data(), x0, x1, row, w.t);
+  if (rc != ZE_OK) return rc;
+  const int pb = w.pixelBytes, m = w.span + 2 * w.t;
+  uint32_t *p = w.source[(size_t)RingSlot(row, w.kt)].data();
+  const uint8_t *a = w.fetched.data() + pb - 1;
+  p[0] = 0;
+  for (int j = 0; j < m; j++) p[j + 1] = p[j] + (a[(size_t)j * pb] != 0);
+  return ZE_OK;
+}
+
+// Outline row c from source rows c - t .. c + t: 255 where the mask centred
+// on the pixel meets a non-zero alpha.
+void GlowBuildOutline(GlowWork &w, int c) {
+  const int t = w.t, n = w.span;
+  uint8_t *o = w.outline[(size_t)RingSlot(c, w.ks)].data() + w.s;
+  for (int i = 0; i < n; i++) {
+    bool hit = false;
+    for (int dy = -t; dy <= t && !hit; dy++) {
+      const uint32_t *p = w.source[(size_t)RingSlot(c + dy, w.kt)].data();
+      const int h = w.halfWidth[(size_t)(dy + t)];
+      // Extended index i + t is column x0 + i.
+      hit = p[i + t + h + 1] != p[i + t - h];
+    }
+    o[i] = hit ? 255 : 0;
+  }
+}
+
+void GlowColumns(GlowWork &w, int c, bool add) {
+  AddColumns(w.columnSums, w.outline[(size_t)RingSlot(c, w.ks)].data(), add);
+}
+
+}  // namespace
+
+int GlowComputeRow(GlowWork &w, int y, int x0, int x1, uint8_t *out, ShapeFetchProc fetch, void *context) {
+  const int s = w.s, t = w.t, pb = w.pixelBytes, n = w.span, ks = w.ks;
+  int rc;
+  if (w.first) {
+    w.nextRow = y - s - t;
+    for (int i = 0; i < w.kt - 1; i++, w.nextRow++)
+      if ((rc = GlowReadRow(w, w.nextRow, x0, x1, fetch, context)) != ZE_OK) return rc;
+    for (int c = y - s; c < y + s; c++, w.nextRow++) {
+      if ((rc = GlowReadRow(w, w.nextRow, x0, x1, fetch, context)) != ZE_OK) return rc;
+      GlowBuildOutline(w, c);
+    }
+    std::fill(w.columnSums.begin(), w.columnSums.end(), 0);
+    for (int c = y - s; c < y + s; c++) GlowColumns(w, c, true);
+  }
+  if ((rc = GlowReadRow(w, w.nextRow, x0, x1, fetch, context)) != ZE_OK) return rc;
+  w.nextRow++;
+  GlowBuildOutline(w, y + s);
+  GlowColumns(w, y + s, true);
+  if (w.under) {
+    for (int i = 0; i < n; i++) memcpy(out + (size_t)i * pb, w.colour.bytes, (size_t)pb);
+  } else if ((rc = fetch(context, out, x0, x1, y, 0)) != ZE_OK) {
+    return rc;
+  }
+  const uint32_t *cs = w.columnSums.data();
+  const uint64_t area = (uint64_t)ks * (uint64_t)ks;
+  uint64_t sum = 0;
+  for (int j = 0; j < ks; j++) sum += cs[j];
+  for (int i = 0; i < n; i++) {
+    if (i > 0) sum += (uint64_t)cs[i + ks - 1] - cs[i - 1];
+    const int g = (int)(sum / area);
+    uint8_t *o = out + (size_t)i * pb;
+    if (w.under)
+      o[pb - 1] = (uint8_t)g;
+    else if (g > 0)
+      BlendOver(o, w.colour, g, pb);
+  }
+  GlowColumns(w, y - s, false);
+  w.first = false;
+  return ZE_OK;
+}
+
 // ---- Emboss
 
 int EmbossDirection(int angle) {
@@ -179,14 +293,17 @@ int ShadowWorkSetup(ShadowWork &w, int softness, int dx, int dy, bool under, con
   const int64_t reach = std::max(0, softness), k = 2 * reach + 1;
   if (n < 1 || pixelBytes < 2 || pixelBytes > 8) return ZE_NOMEM;
   const int64_t m = (int64_t)n + 2 * reach;
-  if (k > 65535 || m * k + m * (4 + pixelBytes) > kMaxWorkBytes) return ZE_NOMEM;
+  // A window below the row is read before the rows above it are written: the
+  // ring reaches up to the row itself.
+  const int64_t rows = dy > 0 ? std::max(k, reach + dy + 1) : k;
+  if (k > 65535 || rows * m + m * (4 + pixelBytes) > kMaxWorkBytes) return ZE_NOMEM;
   w.k = (int32_t)k, w.reach = (int32_t)reach;
   w.dx = dx, w.dy = dy;
   w.pixelBytes = pixelBytes, w.span = n;
   w.left = left, w.right = right;
   w.under = under, w.colour = colour;
   try {
-    w.ring.assign((size_t)k, std::vector<uint8_t>((size_t)m));
+    w.ring.assign((size_t)rows, std::vector<uint8_t>((size_t)m));
     w.columnSums.assign((size_t)m, 0);
     w.fetched.assign((size_t)m * pixelBytes, 0);
   } catch (const std::bad_alloc &) {
@@ -198,10 +315,12 @@ int ShadowWorkSetup(ShadowWork &w, int softness, int dx, int dy, bool under, con
 
 namespace {
 
+uint8_t *ShadowRing(ShadowWork &w, int row) { return w.ring[(size_t)RingSlot(row, (int)w.ring.size())].data(); }
+
 int ShadowReadRow(ShadowWork &w, int row, int sx0, int sx1, ShapeFetchProc fetch, void *context) {
   const int rc = fetch(context, w.fetched.data(), sx0, sx1, row, w.reach);
   if (rc != ZE_OK) return rc;
-  TakeAlpha(w.fetched.data(), sx1 - sx0 + 1 + 2 * w.reach, w.pixelBytes, w.ring[(size_t)RingSlot(row, w.k)].data());
+  TakeAlpha(w.fetched.data(), sx1 - sx0 + 1 + 2 * w.reach, w.pixelBytes, ShadowRing(w, row));
   return ZE_OK;
 }
 
@@ -210,39 +329,40 @@ int ShadowReadRow(ShadowWork &w, int row, int sx0, int sx1, ShapeFetchProc fetch
 int ShadowComputeRow(ShadowWork &w, int y, int x0, int x1, uint8_t *out, ShapeFetchProc fetch, void *context) {
   const int k = w.k, r = w.reach, pb = w.pixelBytes, n = w.span;
   int rc;
-  if (w.firstRow) {
+  if (w.first) {
     // Output x takes the window centred on source column x - dx: only the
     // columns whose source lies inside the bounds receive shadow.
     const int64_t c0 = std::max<int64_t>(x0, (int64_t)w.left + w.dx);
     const int64_t c1 = std::min<int64_t>(x1, (int64_t)w.right + w.dx);
-    w.first = 0, w.last = -1;
-    if (c0 <= c1) w.first = (int32_t)(c0 - x0), w.last = (int32_t)(c1 - x0);
+    w.coverFirst = 0, w.coverLast = -1;
+    if (c0 <= c1) w.coverFirst = (int32_t)(c0 - x0), w.coverLast = (int32_t)(c1 - x0);
   }
   if (w.under) {
     memset(out, 0, (size_t)n * pb);
   } else if ((rc = fetch(context, out, x0, x1, y, 0)) != ZE_OK) {
     return rc;
   }
-  if (w.first > w.last) {
-    w.firstRow = false;
+  if (w.coverFirst > w.coverLast) {
+    w.first = false;
     return ZE_OK;
   }
-  const int count = w.last - w.first + 1;
-  const int sx0 = x0 + w.first - w.dx, sx1 = sx0 + count - 1;
+  const int count = w.coverLast - w.coverFirst + 1;
+  const int sx0 = x0 + w.coverFirst - w.dx, sx1 = sx0 + count - 1;
   const int centre = y - w.dy;
   // The column sums run over the span's own columns and its reach.
   w.columnSums.resize((size_t)count + 2 * r);
-  if (w.firstRow) {
-    w.nextRow = centre - r;
-    for (int i = 0; i < k - 1; i++, w.nextRow++)
-      if ((rc = ShadowReadRow(w, w.nextRow, sx0, sx1, fetch, context)) != ZE_OK) return rc;
+  // Rows are read up to the window's top or row y, whichever is higher, so
+  // that none is read after the apply has written it.
+  const int top = std::max(y, centre + r);
+  if (w.first) w.nextRow = centre - r;
+  for (; w.nextRow <= top; w.nextRow++)
+    if ((rc = ShadowReadRow(w, w.nextRow, sx0, sx1, fetch, context)) != ZE_OK) return rc;
+  if (w.first) {
     std::fill(w.columnSums.begin(), w.columnSums.end(), 0);
-    for (int row = centre - r; row < centre + r; row++)
-      AddColumns(w.columnSums, w.ring[(size_t)RingSlot(row, k)].data(), true);
+    for (int row = centre - r; row <= centre + r; row++) AddColumns(w.columnSums, ShadowRing(w, row), true);
+  } else {
+    AddColumns(w.columnSums, ShadowRing(w, centre + r), true);
   }
-  if ((rc = ShadowReadRow(w, w.nextRow, sx0, sx1, fetch, context)) != ZE_OK) return rc;
-  AddColumns(w.columnSums, w.ring[(size_t)RingSlot(w.nextRow, k)].data(), true);
-  w.nextRow++;
   const uint32_t *cs = w.columnSums.data();
   const uint64_t area = (uint64_t)k * (uint64_t)k;
   uint64_t sum = 0;
@@ -250,13 +370,13 @@ int ShadowComputeRow(ShadowWork &w, int y, int x0, int x1, uint8_t *out, ShapeFe
   for (int i = 0; i < count; i++) {
     if (i > 0) sum += (uint64_t)cs[i + k - 1] - cs[i - 1];
     const int g = (int)(sum / area);
-    uint8_t *o = out + (size_t)(w.first + i) * pb;
+    uint8_t *o = out + (size_t)(w.coverFirst + i) * pb;
     if (w.under)
       PutUnder(o, w.colour, g, pb);
     else if (g > 0)
       BlendOver(o, w.colour, g, pb);
   }
-  AddColumns(w.columnSums, w.ring[(size_t)RingSlot(centre - r, k)].data(), false);
-  w.firstRow = false;
+  AddColumns(w.columnSums, ShadowRing(w, centre - r), false);
+  w.first = false;
   return ZE_OK;
 }

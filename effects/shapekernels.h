@@ -20,6 +20,32 @@ struct ShapeColour {
   uint8_t bytes[8];
 };
 
+// ---- Glow
+
+// The outline grows the shape by t (a kt x kt square, kt = 2t+1, or the
+// round mask of the cells at most t from the centre); the halo is the
+// outline's average over a ks x ks box, ks = 2s+1.
+struct GlowWork {
+  int32_t s = 0, t = 0, ks = 1, kt = 1;
+  int32_t pixelBytes = 0, span = 0;
+  bool round = false, under = false;
+  ShapeColour colour{};
+  std::vector<int32_t> halfWidth;  // per mask row -t..t: the cells -h..h lie in the mask
+  // kt source rows: running counts of their non-zero alpha bytes over the span and reach t.
+  std::vector<std::vector<uint32_t>> source;
+  // ks outline rows of span + 2s bytes: 255 or 0 over the span, 0 beyond it.
+  std::vector<std::vector<uint8_t>> outline;
+  std::vector<uint32_t> columnSums;
+  std::vector<uint8_t> fetched;
+  int32_t nextRow = 0;
+  bool first = true;
+};
+// Softness s and thickness t 0..32767, round (else box); sizes in 64 bits,
+// refused (ZE_NOMEM) when the working memory would not fit.
+int GlowWorkSetup(GlowWork &w, int softness, int thickness, bool round, bool under, const ShapeColour &colour, int n,
+                  int pixelBytes);
+int GlowComputeRow(GlowWork &w, int y, int x0, int x1, uint8_t *out, ShapeFetchProc fetch, void *context);
+
 // ---- Emboss
 
 // The kernel's direction for a light angle in degrees: the angle folded below
@@ -28,7 +54,7 @@ struct ShapeColour {
 int EmbossDirection(int angle);
 
 struct EmbossWork {
-  int32_t k = 1, reach = 0;     // the window is k x k, k = 2 reach + 1
+  int32_t k = 1, reach = 0;  // the window is k x k, k = 2 reach + 1
   int32_t pixelBytes = 0, span = 0;
   bool under = false;
   ShapeColour highlight{}, shadow{};
@@ -63,10 +89,10 @@ struct ShadowWork {
   std::vector<std::vector<uint8_t>> ring;  // k rows of alpha over the source span with its reach
   std::vector<uint32_t> columnSums;
   std::vector<uint8_t> fetched;
-  // The output pixels that receive shadow, as offsets into x0..x1 (first > last: none).
-  int32_t first = 0, last = -1;
+  // The output pixels that receive shadow, as offsets into x0..x1 (coverFirst > coverLast: none).
+  int32_t coverFirst = 0, coverLast = -1;
   int32_t nextRow = 0;
-  bool firstRow = true;
+  bool first = true;
 };
 // Softness s (k = 2s+1), drop dx (to the right), dy (toward higher rows: up);
 // left..right the bounds' columns; rows of n pixels. 0 or ZE_NOMEM.

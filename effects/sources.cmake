@@ -3,6 +3,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/colourmaps.cpp
   effects/customfilter.cpp
   effects/filterkernels.cpp
+  effects/shapekernels.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   effects/alphamask.cpp
@@ -27,4 +28,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/previewarea.cpp
   effects/previewopts.cpp
   effects/previewstrips.cpp
+  effects/shapedlg.cpp
+  effects/shapefx.cpp
 )

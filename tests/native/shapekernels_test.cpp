@@ -6,6 +6,7 @@
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -43,7 +44,15 @@ int Fetch(void *context, uint8_t *dest, int x0, int x1, int y, int reach) {
   return ZE_OK;
 }
 
-ShapeColour Colour(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) { return ShapeColour{{a, b, c, d, e, 0, 0, 0}}; }
+// Row y's output written over the picture, as an apply on one thread does
+// before it computes the next row.
+void WriteBack(Pic &p, const uint8_t *row, int x0, int x1, int y) {
+  memcpy(&p.px[((size_t)y * p.w + x0) * p.pb], row, (size_t)(x1 - x0 + 1) * p.pb);
+}
+
+ShapeColour Colour(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) {
+  return ShapeColour{{a, b, c, d, e, 0, 0, 0}};
+}
 
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
@@ -99,14 +108,17 @@ std::vector<uint8_t> EmbossReference(const Pic &p, int size, int angle, bool und
 }
 
 std::vector<uint8_t> EmbossRun(const Pic &p, int size, int angle, bool under, const ShapeColour &hi,
-                               const ShapeColour &lo, int x0, int x1, int y0, int y1, int bandRows) {
+                               const ShapeColour &lo, int x0, int x1, int y0, int y1, int bandRows,
+                               bool inPlace = false) {
+  Pic live = p;  // what the fetch reads: written over as rows come when in place
   const int n = x1 - x0 + 1, pb = p.pb;
   std::vector<uint8_t> out((size_t)n * (y1 - y0 + 1) * pb);
   EmbossWork w;
   for (int y = y0; y <= y1; y++) {
     if (y == y0 || (bandRows && (y - y0) % bandRows == 0))
       EXPECT_EQ(EmbossWorkSetup(w, size, angle, under, hi, lo, n, pb), ZE_OK);
-    EXPECT_EQ(EmbossComputeRow(w, y, x0, x1, &out[(size_t)(y - y0) * n * pb], Fetch, (void *)&p), ZE_OK);
+    EXPECT_EQ(EmbossComputeRow(w, y, x0, x1, &out[(size_t)(y - y0) * n * pb], Fetch, (void *)&live), ZE_OK);
+    if (inPlace) WriteBack(live, &out[(size_t)(y - y0) * n * pb], x0, x1, y);
   }
   return out;
 }
@@ -135,25 +147,137 @@ std::vector<uint8_t> ShadowReference(const Pic &p, int s, int dx, int dy, bool u
   return out;
 }
 
-std::vector<uint8_t> ShadowRun(const Pic &p, int s, int dx, int dy, bool under, const ShapeColour &col, int x0,
-                               int x1, int y0, int y1, int bandRows) {
+std::vector<uint8_t> ShadowRun(const Pic &p, int s, int dx, int dy, bool under, const ShapeColour &col, int x0, int x1,
+                               int y0, int y1, int bandRows, bool inPlace = false) {
+  Pic live = p;  // what the fetch reads: written over as rows come when in place
   const int n = x1 - x0 + 1, pb = p.pb;
   std::vector<uint8_t> out((size_t)n * (y1 - y0 + 1) * pb);
   ShadowWork w;
   for (int y = y0; y <= y1; y++) {
     if (y == y0 || (bandRows && (y - y0) % bandRows == 0))
       EXPECT_EQ(ShadowWorkSetup(w, s, dx, dy, under, col, 0, p.w - 1, n, pb), ZE_OK);
-    EXPECT_EQ(ShadowComputeRow(w, y, x0, x1, &out[(size_t)(y - y0) * n * pb], Fetch, (void *)&p), ZE_OK);
+    EXPECT_EQ(ShadowComputeRow(w, y, x0, x1, &out[(size_t)(y - y0) * n * pb], Fetch, (void *)&live), ZE_OK);
+    if (inPlace) WriteBack(live, &out[(size_t)(y - y0) * n * pb], x0, x1, y);
+  }
+  return out;
+}
+
+// Glow: the outline is 255 where a mask cell (the square, or the cells at
+// most t from the centre) meets a non-zero alpha; the halo its box average,
+// the outline counting 0 beyond the row's span.
+std::vector<uint8_t> GlowReference(const Pic &p, int s, int t, bool round, bool under, const ShapeColour &col, int x0,
+                                   int x1, int y0, int y1) {
+  const int pb = p.pb, n = x1 - x0 + 1, ks = 2 * s + 1;
+  auto outline = [&](int x, int y) {
+    if (x < x0 || x > x1) return 0;
+    for (int dy = -t; dy <= t; dy++)
+      for (int dx = -t; dx <= t; dx++)
+        if ((!round || dx * dx + dy * dy <= t * t) && p.at(x + dx, y + dy, pb - 1)) return 255;
+    return 0;
+  };
+  std::vector<uint8_t> out((size_t)n * (y1 - y0 + 1) * pb);
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      uint8_t *o = &out[((size_t)(y - y0) * n + (x - x0)) * pb];
+      long long sum = 0;
+      for (int j = -s; j <= s; j++)
+        for (int i = -s; i <= s; i++) sum += outline(x + i, y + j);
+      const int g = (int)(sum / ((long long)ks * ks));
+      if (under) {
+        for (int b = 0; b < pb - 1; b++) o[b] = col.bytes[b];
+        o[pb - 1] = (uint8_t)g;
+        continue;
+      }
+      for (int b = 0; b < pb; b++) o[b] = (uint8_t)p.at(x, y, b);
+      if (g > 0) OverPixel(o, col, g, pb);
+    }
+  return out;
+}
+
+std::vector<uint8_t> GlowRun(const Pic &p, int s, int t, bool round, bool under, const ShapeColour &col, int x0, int x1,
+                             int y0, int y1, int bandRows, bool inPlace = false) {
+  Pic live = p;  // what the fetch reads: written over as rows come when in place
+  const int n = x1 - x0 + 1, pb = p.pb;
+  std::vector<uint8_t> out((size_t)n * (y1 - y0 + 1) * pb);
+  GlowWork w;
+  for (int y = y0; y <= y1; y++) {
+    if (y == y0 || (bandRows && (y - y0) % bandRows == 0))
+      EXPECT_EQ(GlowWorkSetup(w, s, t, round, under, col, n, pb), ZE_OK);
+    EXPECT_EQ(GlowComputeRow(w, y, x0, x1, &out[(size_t)(y - y0) * n * pb], Fetch, (void *)&live), ZE_OK);
+    if (inPlace) WriteBack(live, &out[(size_t)(y - y0) * n * pb], x0, x1, y);
   }
   return out;
 }
 
 }  // namespace
 
+// Box and round, thickness and softness 0 to 3, over and under, a part of
+// the row; bands equal one run.
+TEST(GlowKernel, EqualsOutlineAndBoxReference) {
+  const ShapeColour white = Colour(255, 254, 253, 252, 255);
+  for (int pb : {4, 5}) {
+    Pic p = Random(22, 16, pb, 6300 + pb);
+    // Mostly transparent, so that the outline has room to grow.
+    for (size_t i = 0; i < p.px.size() / pb; i++)
+      if (i % 11) p.px[i * pb + pb - 1] = 0;
+    for (int t : {0, 1, 2, 3})
+      for (int s : {0, 1, 3})
+        for (bool round : {false, true})
+          for (bool under : {false, true}) {
+            const std::string what = "pb " + std::to_string(pb) + " t " + std::to_string(t) + " s " +
+                                     std::to_string(s) + (round ? " round" : " box") + (under ? " under" : " over");
+            const auto want = GlowReference(p, s, t, round, under, white, 0, p.w - 1, 0, p.h - 1);
+            EXPECT_EQ(GlowRun(p, s, t, round, under, white, 0, p.w - 1, 0, p.h - 1, 0), want) << what;
+            EXPECT_EQ(GlowRun(p, s, t, round, under, white, 0, p.w - 1, 0, p.h - 1, 3), want) << what << " bands";
+            EXPECT_EQ(GlowRun(p, s, t, round, under, white, 0, p.w - 1, 0, p.h - 1, 0, true), want)
+                << what << " in place";
+            EXPECT_EQ(GlowRun(p, s, t, round, under, white, 3, 17, 2, 12, 0),
+                      GlowReference(p, s, t, round, under, white, 3, 17, 2, 12))
+                << what << " part";
+          }
+  }
+}
+
+// The round mask of t = 2 leaves out the square's corners and keeps (0, 2);
+// with t = s = 0 over makes every pixel with alpha the colour, opaque.
+TEST(GlowKernel, RoundMaskAndNoneAtAll) {
+  Pic dot{9, 9, 4, std::vector<uint8_t>(9 * 9 * 4, 0)};
+  dot.px[((size_t)4 * 9 + 4) * 4 + 3] = 255;
+  const ShapeColour c = Colour(1, 2, 3, 4, 0);
+  const auto out = GlowRun(dot, 0, 2, true, true, c, 0, 8, 0, 8, 0);
+  auto alpha = [&](int x, int y) { return (int)out[((size_t)y * 9 + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(6, 6), 0);
+  EXPECT_EQ(alpha(2, 2), 0);
+  EXPECT_EQ(alpha(4, 6), 255);
+  EXPECT_EQ(alpha(6, 4), 255);
+  EXPECT_EQ(alpha(5, 6), 0);  // 1*1 + 2*2 = 5 > 4: outside
+  Pic p = Random(7, 5, 4, 1);
+  const auto none = GlowRun(p, 0, 0, false, false, c, 0, 6, 0, 4, 0);
+  for (size_t i = 0; i < p.px.size() / 4; i++) {
+    const bool opaque = p.px[i * 4 + 3] != 0;
+    EXPECT_EQ(none[i * 4], opaque ? 1 : p.px[i * 4]) << i;
+    EXPECT_EQ(none[i * 4 + 3], opaque ? 255 : 0) << i;
+  }
+}
+
+// Windows past 255 rows count every opaque row (a count kept in a byte would
+// come to 0 at 256); sizes beyond memory are refused.
+TEST(GlowKernel, LargeWindows) {
+  const ShapeColour c{};
+  Pic tall{3, 300, 4, std::vector<uint8_t>(3 * 300 * 4, 255)};
+  for (int t : {128, 200}) {
+    const auto out = GlowRun(tall, 0, t, false, true, c, 0, 2, 0, 299, 0);
+    for (size_t i = 0; i < out.size() / 4; i++) ASSERT_EQ(out[i * 4 + 3], 255) << "t " << t << " pixel " << i;
+  }
+  GlowWork w;
+  EXPECT_EQ(GlowWorkSetup(w, 32767, 32767, true, true, c, 5000, 4), ZE_NOMEM);
+  EXPECT_EQ(GlowWorkSetup(w, 0, 2147483647, false, true, c, 10, 4), ZE_NOMEM);
+}
+
 TEST(EmbossKernel, DirectionsFoldAndRound) {
   const struct {
     int angle, d;
-  } cases[] = {{0, 180}, {22, 180}, {23, 135}, {45, 135}, {67, 135}, {68, 90},  {90, 90},
+  } cases[] = {{0, 180}, {22, 180},  {23, 135},  {45, 135},  {67, 135},  {68, 90},   {90, 90},
                {180, 0}, {270, 270}, {315, 225}, {337, 225}, {338, 180}, {359, 180}, {405, 135}};
   for (const auto &c : cases) EXPECT_EQ(EmbossDirection(c.angle), c.d) << c.angle;
 }
@@ -172,6 +296,8 @@ TEST(EmbossKernel, EqualsCellByCellReference) {
           const auto want = EmbossReference(p, size, angle, under, hi, lo, 0, p.w - 1, 0, p.h - 1);
           EXPECT_EQ(EmbossRun(p, size, angle, under, hi, lo, 0, p.w - 1, 0, p.h - 1, 0), want) << what;
           EXPECT_EQ(EmbossRun(p, size, angle, under, hi, lo, 0, p.w - 1, 0, p.h - 1, 4), want) << what << " bands";
+          EXPECT_EQ(EmbossRun(p, size, angle, under, hi, lo, 0, p.w - 1, 0, p.h - 1, 0, true), want)
+              << what << " in place";
           EXPECT_EQ(EmbossRun(p, size, angle, under, hi, lo, 5, 14, 3, 12, 0),
                     EmbossReference(p, size, angle, under, hi, lo, 5, 14, 3, 12))
               << what << " part";
@@ -228,6 +354,8 @@ TEST(ShadowKernel, EqualsBoxAverageReference) {
           const auto want = ShadowReference(p, s, d.dx, d.dy, under, grey, 0, p.w - 1, 0, p.h - 1);
           EXPECT_EQ(ShadowRun(p, s, d.dx, d.dy, under, grey, 0, p.w - 1, 0, p.h - 1, 0), want) << what;
           EXPECT_EQ(ShadowRun(p, s, d.dx, d.dy, under, grey, 0, p.w - 1, 0, p.h - 1, 4), want) << what << " bands";
+          EXPECT_EQ(ShadowRun(p, s, d.dx, d.dy, under, grey, 0, p.w - 1, 0, p.h - 1, 0, true), want)
+              << what << " in place";
           EXPECT_EQ(ShadowRun(p, s, d.dx, d.dy, under, grey, 4, 13, 2, 11, 0),
                     ShadowReference(p, s, d.dx, d.dy, under, grey, 4, 13, 2, 11))
               << what << " part";
