@@ -1,6 +1,7 @@
 // Stand-ins of the parts of masks and effects not built yet: the options
-// dialogs of the effects other than the filters and the colour effects say
-// they are not available yet; ramp rows cannot be shaded yet.
+// dialogs of the effects other than the filters, the colour effects, glow,
+// emboss and shadow say they are not available yet; ramp rows cannot be
+// shaded yet.
 #include "effects/effects.h"
 #include "effects/colourfx.h"
 #include "effects/shapefx.h"
