@@ -324,6 +324,9 @@ int ApplyEffectRows(HWND window, const PixelRect *rect, uint32_t flags, const Ef
   ApplySetup s;
   if (!Settle(s, window, rect, flags)) return ZE_OK;
   if (buffer) SettleBuffer(s, *buffer);
+  // An effect placed under the image is composed beneath its pixels, as a
+  // mask outside them would: for this call only, the image's mode stays.
+  if (run.access & AccessUnderPlacement) s.maskMode = MASK_USE, s.maskPlace = MASK_OUTSIDE;
   RowAccessProcs access = {};
   access.flags = run.access | AccessFirstRow;
   access.bounds = run.bounds;

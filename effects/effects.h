@@ -222,6 +222,10 @@ struct ApplyBuffer {
 };
 int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command, const PixelRect *coverage,
                 const ApplyBuffer *buffer = nullptr);
+// Runs command's init once over rows width pixels wide and frees it: a banded
+// apply asks before its bands start, so that a size too large is said once,
+// not by every band. 0, or the init's code after its message.
+int EffectInitOnce(HWND window, int command, int width);
 // Rows that a row procedure of the caller computes (a plug-in filter's
 // output), applied over rect as ApplyEffect applies an effect's rows: the
 // same mask modes, calculate mode, noise, plane locks, coverage and

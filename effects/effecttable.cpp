@@ -6,6 +6,7 @@
 #include "effects/colourfx.h"
 #include "effects/filters.h"
 #include "effects/lassoapply.h"
+#include "effects/shapefx.h"
 #include <cstring>
 
 namespace {
@@ -49,6 +50,7 @@ struct EffectParams {
   void *init;
   void *rows;
   int subCommand;
+  uint32_t access;    // access flags the block adds to the row's (placement under)
   FilterCall filter;  // the filters' init block
 };
 // Fills p for a run; buffer is the caller's in buffer mode, else null. 0 when
@@ -83,6 +85,15 @@ int ColourParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
   return p->rows != nullptr;
 }
 
+// Glow, emboss and shadow: the caller's block in buffer mode, else the thread's
+// options; placed under the image, the run composes beneath its pixels.
+template <int command>
+int ShapeParamsOf(HWND, const ApplyBuffer *buffer, EffectParams *p) {
+  p->init = p->rows = buffer ? buffer->params : ShapeEffectBlock(command);
+  if (ShapeEffectUnder(command, p->rows)) p->access |= AccessUnderPlacement;
+  return p->rows != nullptr;
+}
+
 struct EffectEntry {
   int command;
   EffectProcs procs;
@@ -90,7 +101,13 @@ struct EffectEntry {
   EffectParamSource params;
 };
 
+const uint32_t kShapeAccess = AccessFirstRow | AccessZeroOutside;
+
 const EffectEntry kEffects[] = {
+    // Rows beyond the top and bottom are transparent: the shape's edge is there.
+    {CMD_EfxGlow, {GlowInit, GlowRow, GlowFree}, kShapeAccess, ShapeParamsOf<CMD_EfxGlow>},
+    {CMD_EfxEmboss, {EmbossInit, EmbossRow, EmbossFree}, kShapeAccess, ShapeParamsOf<CMD_EfxEmboss>},
+    {CMD_EfxShadow, {ShadowInit, ShadowRow, ShadowFree}, kShapeAccess, ShapeParamsOf<CMD_EfxShadow>},
     {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow, FilterParamsOf},
     {EFFECT_ERODE, {ErodeInit, ErodeRow, ErodeFree}, AccessFirstRow, CallerParams},
     // The colour effects.
@@ -135,7 +152,7 @@ int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command,
     GetApplyCaption(command, params.subCommand, caption, sizeof caption);
     if (caption[0]) CopyText(caption + strlen(caption), sizeof caption - strlen(caption), ",");
     EffectRun run = {};
-    run.access = e->access;
+    run.access = e->access | params.access;
     run.bounds = &t_bounds;
     run.params = params.rows;
     run.row = e->procs.row;
@@ -144,6 +161,17 @@ int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command,
     rc =
         ApplyEffectRows(window, rect, bufferMode ? (uint32_t)CoverageWhole : flags, run, bufferMode ? buffer : nullptr);
   }
+  if (e->procs.free) e->procs.free();
+  return rc;
+}
+
+int EffectInitOnce(HWND window, int command, int width) {
+  const EffectEntry *e = FindEffect(command);
+  const ImageRecord *r = WindowRecord(window);
+  if (!e || !e->procs.init || !r) return ZE_OK;
+  EffectParams params = {};
+  if (!e->params(window, nullptr, &params)) return ZE_OK;
+  const int rc = e->procs.init(window, params.init, width, r->PixelBytes > 0 ? r->PixelBytes : 4);
   if (e->procs.free) e->procs.free();
   return rc;
 }

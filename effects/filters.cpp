@@ -52,9 +52,9 @@ int ReadNeighbourRow(HWND window, const RowAccessProcs *access, uint8_t *dest, i
 
 int ClampRadius(int32_t r) { return std::max(0, std::min(r, g_MaxEfxSize)); }
 
-void ReportTooLarge(const char *caption) { ErrorBox(nullptr, caption, MB_OK | MB_ICONSTOP, "%s", "Out Of Memory"); }
-
 }  // namespace
+
+void ReportTooLarge(const char *caption) { ErrorBox(nullptr, caption, MB_OK | MB_ICONSTOP, "%s", "Out Of Memory"); }
 
 const char *FilterName(int command) {
   static const char *const kNames[] = {"BLUR",  "SHARPEN", "UNSHARP", "EXPLODE", "SMEAR",

@@ -70,6 +70,10 @@ int GetFilterRows(HWND window, const RowAccessProcs *access, uint8_t *dest, int 
 int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y, unsigned flags,
                        int reach);
 
+// "Out Of Memory" captioned with what was too large; the effects' inits say it
+// when their working memory cannot be had.
+void ReportTooLarge(const char *caption);
+
 // The filter effect's triple (the engine calls FilterInit, then FilterSetup).
 // custom: the record the Custom filter reads. 0 or ZE_REPORTED after the message.
 int FilterInit(FilterParams *block, CustomFilterRecord *custom);

@@ -185,6 +185,11 @@ int BandMasterWorker(TaskRecord *t) {
     MemFree(job);
     return 1;
   }
+  if (job->command >= CMD_EfxGlow && job->command <= CMD_EfxShadow &&
+      EffectInitOnce(job->image, job->command, whole.right - whole.left + 1) != ZE_OK) {
+    MemFree(job);
+    return 1;
+  }
   UndoBeginEdit(job->image);
   std::vector<int> first, last;
   // No more bands than processors to run them: more would only take turns.

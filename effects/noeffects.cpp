@@ -1,8 +1,10 @@
 // Stand-ins of the parts of masks and effects not built yet: the options
-// dialogs of the effects other than the filters and the colour effects say
-// they are not available yet; ramp rows cannot be shaded yet.
+// dialogs of the effects other than the filters, the colour effects, glow,
+// emboss and shadow say they are not available yet; ramp rows cannot be
+// shaded yet.
 #include "effects/effects.h"
 #include "effects/colourfx.h"
+#include "effects/shapefx.h"
 #include "effects/filterdlg.h"
 #include "effects/lassoapply.h"
 #include "core/commands/commandprocs.h"
@@ -10,6 +12,7 @@
 
 int OtherEffectOptionsDialog(HWND pane, int command) {
   if (command >= CMD_EfxImageControl && command <= CMD_EfxPointillize) return ColourEffectDialog(pane, command);
+  if (command >= CMD_EfxGlow && command <= CMD_EfxShadow) return ShapeEffectDialog(pane, command);
   return CommandNotAvailable(command);
 }
 

@@ -4,6 +4,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/customfilter.cpp
   effects/filterkernels.cpp
   effects/pointillize.cpp
+  effects/shapekernels.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   effects/alphamask.cpp
@@ -28,4 +29,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/previewarea.cpp
   effects/previewopts.cpp
   effects/previewstrips.cpp
+  effects/shapedlg.cpp
+  effects/shapefx.cpp
 )

@@ -607,6 +607,31 @@
 #define IDC_PT_RANDTABLE 9430
 #define IDC_PT_RESEED 9431
 
+// The shape effects' options dialogs (each with the preview box 7500).
+#define IDD_GLOW 30000
+#define IDC_GLOW_SOFTNESS 30001
+#define IDC_GLOW_THICKNESS 30002
+#define IDC_GLOW_UNDER 30003
+#define IDC_GLOW_OVER 30004
+#define IDC_GLOW_BOX 30005
+#define IDC_GLOW_ROUND 30006
+#define IDC_GLOW_COLOR 30007
+#define IDD_SHADOW 30100
+#define IDC_SHADOW_SOFTNESS 30101
+#define IDC_SHADOW_DROPX 30102
+#define IDC_SHADOW_DROPY 30103
+#define IDC_SHADOW_UNDER 30104
+#define IDC_SHADOW_OVER 30105
+#define IDC_SHADOW_COLOR 30106
+#define IDD_EMBOSS 30200
+#define IDC_EMBOSS_ANGLE1 30201  // angles 0, 45 .. 315: 30201-30208
+#define IDC_EMBOSS_ANGLE8 30208
+#define IDC_EMBOSS_SIZE 30209
+#define IDC_EMBOSS_UNDER 30210
+#define IDC_EMBOSS_OVER 30211
+#define IDC_EMBOSS_HILIGHT 30212
+#define IDC_EMBOSS_SHADOW 30213
+
 // The Layers palette (its caption bar, list, name field, add and delete
 // buttons), the state bitmaps of its rows, and its options dialog with the
 // three delete choices (the values of LayersDeleteOption).

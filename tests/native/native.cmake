@@ -92,6 +92,8 @@ native_test(filters_test ${CMAKE_CURRENT_LIST_DIR}/filters_test.cpp)
 native_test(colourmaps_test ${CMAKE_CURRENT_LIST_DIR}/colourmaps_test.cpp)
 fuzz_target(lut_fuzz ${CMAKE_CURRENT_LIST_DIR}/lut_fuzz.cpp tests/corpus/lut)
 fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp tests/corpus/customfilter)
+# Emboss and shadow against plain references.
+native_test(shapekernels_test ${CMAKE_CURRENT_LIST_DIR}/shapekernels_test.cpp)
 
 # The vector objects: curve flattening and the polygon scan converter.
 native_test(flatten_test ${CMAKE_CURRENT_LIST_DIR}/flatten_test.cpp)

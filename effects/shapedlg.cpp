@@ -1,0 +1,167 @@
+// The Glow, Shadow and Emboss options dialogs with their live previews and colour
+// boxes. User-interface thread; each runs under the dialog lock on a working
+// copy of its block and writes it back only on OK.
+#include "effects/shapefx.h"
+#include "effects/filterdlg.h"
+#include "effects/preview.h"
+#include "core/app/app.h"
+#include "core/app/frame.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "panels/panels.h"
+#include "platform/zaraz/zaraz.h"
+#include <algorithm>
+
+namespace {
+
+struct ShapeDialog {
+  int command;
+  HWND pane;
+  GlowParams glow;
+  EmbossParams emboss;
+  ShadowParams shadow;
+  void *Block() {
+    return command == CMD_EfxGlow ? (void *)&glow : command == CMD_EfxEmboss ? (void *)&emboss : (void *)&shadow;
+  }
+};
+
+// The dialog's template, 0 for another command, and its rectangle's setting.
+UINT TemplateOf(int command) {
+  return command == CMD_EfxGlow     ? IDD_GLOW
+         : command == CMD_EfxEmboss ? IDD_EMBOSS
+         : command == CMD_EfxShadow ? IDD_SHADOW
+                                    : 0;
+}
+int32_t *PlaceKeyOf(int command) {
+  return command == CMD_EfxGlow ? g_EfxGlowDlgRect : command == CMD_EfxEmboss ? g_EfxEmbossDlgRect : g_EfxShadowDlgRect;
+}
+
+// The colour box's swatch, or null for another control.
+ColorSwatch *BoxSwatch(ShapeDialog *d, int id) {
+  if (d->command == CMD_EfxGlow) return id == IDC_GLOW_COLOR ? &d->glow.color : nullptr;
+  if (d->command == CMD_EfxShadow) return id == IDC_SHADOW_COLOR ? &d->shadow.color : nullptr;
+  if (id == IDC_EMBOSS_HILIGHT) return &d->emboss.highlight;
+  if (id == IDC_EMBOSS_SHADOW) return &d->emboss.shadow;
+  return nullptr;
+}
+
+void InitControls(HWND dialog, ShapeDialog *d) {
+  const int32_t most = std::max(0, g_MaxEfxSize);
+  if (d->command == CMD_EfxGlow) {
+    GlowParams &p = d->glow;
+    SetSpin(dialog, IDC_GLOW_SOFTNESS, 0, most, std::clamp(p.softness, 0, most));
+    SetSpin(dialog, IDC_GLOW_THICKNESS, 0, most, std::clamp(p.thickness, 0, most));
+    p.softness = SpinValue(dialog, IDC_GLOW_SOFTNESS), p.thickness = SpinValue(dialog, IDC_GLOW_THICKNESS);
+    CheckRadioButton(dialog, IDC_GLOW_UNDER, IDC_GLOW_OVER, p.placement == GLOW_OVER ? IDC_GLOW_OVER : IDC_GLOW_UNDER);
+    CheckRadioButton(dialog, IDC_GLOW_BOX, IDC_GLOW_ROUND, p.filter == GLOW_ROUND ? IDC_GLOW_ROUND : IDC_GLOW_BOX);
+    FillColorSwatchWindow(GetDlgItem(dialog, IDC_GLOW_COLOR), &p.color, 0);
+  } else if (d->command == CMD_EfxEmboss) {
+    EmbossParams &p = d->emboss;
+    SetSpin(dialog, IDC_EMBOSS_SIZE, 0, most, std::clamp(p.size, 0, most));
+    p.size = SpinValue(dialog, IDC_EMBOSS_SIZE);
+    const int angle = std::clamp(p.angle, 0, 359);
+    CheckRadioButton(dialog, IDC_EMBOSS_ANGLE1, IDC_EMBOSS_ANGLE8, IDC_EMBOSS_ANGLE1 + angle / 45);
+    CheckRadioButton(dialog, IDC_EMBOSS_UNDER, IDC_EMBOSS_OVER,
+                     p.placement == EMBOSS_OVER ? IDC_EMBOSS_OVER : IDC_EMBOSS_UNDER);
+    FillColorSwatchWindow(GetDlgItem(dialog, IDC_EMBOSS_HILIGHT), &p.highlight, 0);
+    FillColorSwatchWindow(GetDlgItem(dialog, IDC_EMBOSS_SHADOW), &p.shadow, 0);
+  } else {
+    ShadowParams &p = d->shadow;
+    const int32_t drop = std::max(1, g_MaxShadowDrop);
+    SetSpin(dialog, IDC_SHADOW_SOFTNESS, 0, most, std::clamp(p.softness, 0, most));
+    SetSpin(dialog, IDC_SHADOW_DROPX, -drop, drop, std::clamp(p.dropX, -drop, drop));
+    SetSpin(dialog, IDC_SHADOW_DROPY, -drop, drop, std::clamp(p.dropY, -drop, drop));
+    p.softness = SpinValue(dialog, IDC_SHADOW_SOFTNESS);
+    p.dropX = SpinValue(dialog, IDC_SHADOW_DROPX), p.dropY = SpinValue(dialog, IDC_SHADOW_DROPY);
+    CheckRadioButton(dialog, IDC_SHADOW_UNDER, IDC_SHADOW_OVER,
+                     p.placement == SHADOW_OVER ? IDC_SHADOW_OVER : IDC_SHADOW_UNDER);
+    FillColorSwatchWindow(GetDlgItem(dialog, IDC_SHADOW_COLOR), &p.color, 0);
+  }
+}
+
+// A control's change into the block: true when the block changed.
+bool ControlChanged(HWND dialog, ShapeDialog *d, int id, int code) {
+  if (ColorSwatch *swatch = BoxSwatch(d, id)) {
+    if (code != PBN_PRESS || PickColor(dialog, swatch, PICKER_SETTING) != 1) return false;
+    FillColorSwatchWindow(GetDlgItem(dialog, id), swatch, 0);
+    return true;
+  }
+  const bool spin = code == NCN_CHANGED, click = code == BN_CLICKED;
+  if (d->command == CMD_EfxGlow) {
+    GlowParams &p = d->glow;
+    if (spin && id == IDC_GLOW_SOFTNESS) return p.softness = SpinValue(dialog, id), true;
+    if (spin && id == IDC_GLOW_THICKNESS) return p.thickness = SpinValue(dialog, id), true;
+    if (click && (id == IDC_GLOW_UNDER || id == IDC_GLOW_OVER)) return p.placement = id, true;
+    if (click && (id == IDC_GLOW_BOX || id == IDC_GLOW_ROUND)) return p.filter = id, true;
+    return false;
+  }
+  if (d->command == CMD_EfxEmboss) {
+    EmbossParams &p = d->emboss;
+    if (spin && id == IDC_EMBOSS_SIZE) return p.size = SpinValue(dialog, id), true;
+    if (click && id >= IDC_EMBOSS_ANGLE1 && id <= IDC_EMBOSS_ANGLE8)
+      return p.angle = (id - IDC_EMBOSS_ANGLE1) * 45, true;
+    if (click && (id == IDC_EMBOSS_UNDER || id == IDC_EMBOSS_OVER)) return p.placement = id, true;
+    return false;
+  }
+  ShadowParams &p = d->shadow;
+  if (spin && id == IDC_SHADOW_SOFTNESS) return p.softness = SpinValue(dialog, id), true;
+  if (spin && id == IDC_SHADOW_DROPX) return p.dropX = SpinValue(dialog, id), true;
+  if (spin && id == IDC_SHADOW_DROPY) return p.dropY = SpinValue(dialog, id), true;
+  if (click && (id == IDC_SHADOW_UNDER || id == IDC_SHADOW_OVER)) return p.placement = id, true;
+  return false;
+}
+
+INT_PTR CALLBACK ShapeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  ShapeDialog *d = (ShapeDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      d = (ShapeDialog *)lParam;
+      InitControls(dialog, d);
+      PreviewAttach attach{};
+      attach.pane = d->pane;
+      attach.command = d->command;
+      attach.params = d->Block();
+      attach.placeKey = PlaceKeyOf(d->command);
+      if (AttachPreview(dialog, &attach, 1)) UpdatePreview(DialogPreview(dialog), 1);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      if (!d) break;
+      const int id = LOWORD(wParam), code = HIWORD(wParam);
+      if (id == IDOK || id == IDCANCEL) {
+        EndDialog(dialog, id == IDOK ? 1 : 2);
+        return TRUE;
+      }
+      if (id == IDC_HELPBUTTON) {
+        ShowHelpContext((UINT)d->command);
+        return TRUE;
+      }
+      const bool changed = ControlChanged(dialog, d, id, code);
+      if (changed) UpdatePreview(DialogPreview(dialog), 4);
+      return changed;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int ShapeEffectDialog(HWND pane, int command) {
+  const UINT id = TemplateOf(command);
+  if (!id) return 2;
+  Locked<CritSec> lock(g_dialogLock);
+  OptionBlock &o = ThreadOptions();
+  ShapeDialog d{};
+  d.command = command;
+  d.pane = pane;
+  d.glow = o.glow, d.emboss = o.emboss, d.shadow = o.dropShadow;
+  if (RunDialogParam(g_instance, id, pane, ShapeDlgProc, (LPARAM)&d) != 1) return 2;
+  if (command == CMD_EfxGlow)
+    o.glow = d.glow;
+  else if (command == CMD_EfxEmboss)
+    o.emboss = d.emboss;
+  else
+    o.dropShadow = d.shadow;
+  return 1;
+}

@@ -1,0 +1,152 @@
+// Emboss and shadow's init, row and free procedures: the colours in the
+// image's pixel order, the work records in the calling thread's storage, the
+// rows through the engine's neighbourhood reader.
+#include "effects/shapefx.h"
+#include "effects/filters.h"
+#include "core/runtime/options.h"
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A swatch in the image's pixel order: the CMYK bytes of a CMYK image, else
+// blue, green, red and alpha; as many bytes as a pixel has.
+ShapeColour PixelColour(HWND window, const ColorSwatch &c, int pb) {
+  const ImageRecord *r = WindowRecord(window);
+  ShapeColour out{};
+  uint8_t bytes[5] = {c.blue, c.green, c.red, c.alpha, c.alpha};
+  if (r && r->ColorModel == COLORMODEL_CMYK) {
+    const uint8_t cmyk[5] = {c.yellow, c.magenta, c.cyan, c.black, c.alpha3};
+    memcpy(bytes, cmyk, sizeof bytes);
+  }
+  memcpy(out.bytes, bytes, (size_t)std::min(pb, 5));
+  return out;
+}
+
+struct FetchContext {
+  HWND window;
+  const RowAccessProcs *access;
+  unsigned flags;
+};
+
+int FetchSpan(void *context, uint8_t *dest, int x0, int x1, int y, int reach) {
+  const FetchContext &f = *(const FetchContext *)context;
+  return GetFilterRowsReach(f.window, f.access, dest, x0, x1, y, f.flags, reach);
+}
+
+// The calling thread's work record of one kind: a heap record behind a
+// plain pointer, so that no thread-local object has a destructor to run
+// when its thread ends.
+template <class Work>
+Work *&Current() {
+  static thread_local Work *work = nullptr;
+  return work;
+}
+
+template <class Work>
+void FreeWork() {
+  delete Current<Work>();
+  Current<Work>() = nullptr;
+}
+
+// A new record for the thread, set up by setup; the caption's message when
+// it cannot be had.
+template <class Work, class Setup>
+int NewWork(const char *caption, Setup setup) {
+  FreeWork<Work>();
+  Current<Work>() = new (std::nothrow) Work;
+  if (!Current<Work>() || setup(*Current<Work>()) != ZE_OK) {
+    FreeWork<Work>();
+    ReportTooLarge(caption);
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
+template <class Work>
+using ComputeProc = int (*)(Work &, int, int, int, uint8_t *, ShapeFetchProc, void *);
+
+template <class Work, ComputeProc<Work> compute>
+int RunRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  Work *w = Current<Work>();
+  if (!w) return ZE_REPORTED;
+  if (access->flags & AccessFirstRow) w->first = true;
+  FetchContext f = {window, access, flags};
+  return compute(*w, y, x0, x1, out, FetchSpan, &f);
+}
+
+}  // namespace
+
+void *ShapeEffectBlock(int command) {
+  OptionBlock &o = ThreadOptions();
+  switch (command) {
+    case CMD_EfxGlow: return &o.glow;
+    case CMD_EfxEmboss: return &o.emboss;
+    case CMD_EfxShadow: return &o.dropShadow;
+    default: return nullptr;
+  }
+}
+
+bool ShapeEffectUnder(int command, const void *block) {
+  if (!block) return false;
+  if (command == CMD_EfxGlow) return ((const GlowParams *)block)->placement == GLOW_UNDER;
+  if (command == CMD_EfxEmboss) return ((const EmbossParams *)block)->placement == EMBOSS_UNDER;
+  if (command == CMD_EfxShadow) return ((const ShadowParams *)block)->placement == SHADOW_UNDER;
+  return false;
+}
+
+// ---- Glow
+
+int GlowInit(HWND window, void *params, int width, int pixelBytes) {
+  const GlowParams *p = (const GlowParams *)params;
+  if (!p) return ZE_REPORTED;
+  return NewWork<GlowWork>("Glow Softness or Thickness is Too Large", [&](GlowWork &w) {
+    return GlowWorkSetup(w, p->softness, p->thickness, p->filter == GLOW_ROUND, p->placement == GLOW_UNDER,
+                         PixelColour(window, p->color, pixelBytes), width, pixelBytes);
+  });
+}
+
+int GlowRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  return RunRow<GlowWork, GlowComputeRow>(window, access, out, x0, x1, y, flags);
+}
+
+void GlowFree() { FreeWork<GlowWork>(); }
+
+// ---- Emboss
+
+int EmbossInit(HWND window, void *params, int width, int pixelBytes) {
+  const EmbossParams *p = (const EmbossParams *)params;
+  if (!p) return ZE_REPORTED;
+  return NewWork<EmbossWork>("Emboss Size is Too Large", [&](EmbossWork &w) {
+    return EmbossWorkSetup(w, p->size, p->angle, p->placement == EMBOSS_UNDER,
+                           PixelColour(window, p->highlight, pixelBytes), PixelColour(window, p->shadow, pixelBytes),
+                           width, pixelBytes);
+  });
+}
+
+int EmbossRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  return RunRow<EmbossWork, EmbossComputeRow>(window, access, out, x0, x1, y, flags);
+}
+
+void EmbossFree() { FreeWork<EmbossWork>(); }
+
+// ---- Shadow
+
+int ShadowInit(HWND window, void *params, int width, int pixelBytes) {
+  const ShadowParams *p = (const ShadowParams *)params;
+  if (!p) return ZE_REPORTED;
+  // The bounds' columns are the row procedure's to set: the engine hands them to it.
+  return NewWork<ShadowWork>("Shadow Softness or Vertical Drop is Too Large", [&](ShadowWork &w) {
+    return ShadowWorkSetup(w, p->softness, p->dropX, p->dropY, p->placement == SHADOW_UNDER,
+                           PixelColour(window, p->color, pixelBytes), 0, -1, width, pixelBytes);
+  });
+}
+
+int ShadowRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  ShadowWork *w = Current<ShadowWork>();
+  if (w && (access->flags & AccessFirstRow)) w->left = access->bounds->left, w->right = access->bounds->right;
+  return RunRow<ShadowWork, ShadowComputeRow>(window, access, out, x0, x1, y, flags);
+}
+
+void ShadowFree() { FreeWork<ShadowWork>(); }

@@ -1,0 +1,27 @@
+// Glow (6300), emboss (6301) and shadow (6302) as the engine runs them: their init, row
+// and free procedures over the calling thread's own work records, the blocks
+// they read, and their options dialogs. The kernels are portable
+// (effects/shapekernels.h); this is their Windows glue.
+#pragma once
+#include "effects/effects.h"
+#include "effects/shapekernels.h"
+
+// The block the engine reads outside buffer mode (the calling thread's
+// options), or null for another command.
+void *ShapeEffectBlock(int command);
+// Whether block places the effect under the image (the engine then composes
+// the result underneath the image's pixels for the call).
+bool ShapeEffectUnder(int command, const void *block);
+
+int GlowInit(HWND window, void *params, int width, int pixelBytes);
+int GlowRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
+void GlowFree();
+int EmbossInit(HWND window, void *params, int width, int pixelBytes);
+int EmbossRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
+void EmbossFree();
+int ShadowInit(HWND window, void *params, int width, int pixelBytes);
+int ShadowRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
+void ShadowFree();
+
+// The options dialogs over the image pane: 1 on OK (the block written back), else 2.
+int ShapeEffectDialog(HWND pane, int command);

@@ -1,0 +1,376 @@
+// Glow, emboss and shadow queue lines played by the real program at first-start
+// settings: an L of noise on transparency (a 32-bit Targa file by netpbm),
+// each line applied by EDIT:APPLY-FULL and saved, read back by netpbm and
+// compared with references written here over the file's pixels, top row
+// first, as the picture shows them; the same bytes from every processor count.
+#include "resources/resource.h"
+#include "tests/support/filedialogs.h"
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+using program::Running;
+
+// Red, green, blue, alpha per pixel, the top row first.
+struct Pic {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  const uint8_t *at(int x, int y) const { return &px[((size_t)y * w + x) * 4]; }
+  uint8_t *at(int x, int y) { return &px[((size_t)y * w + x) * 4]; }
+  // The alpha, columns beyond the sides repeating the edge, rows beyond the top and bottom 0.
+  int alpha(int x, int y) const { return y < 0 || y >= h ? 0 : at(std::clamp(x, 0, w - 1), y)[3]; }
+};
+
+// Noise colours; opaque an L (a bar down the left, a foot along the bottom)
+// with a half-transparent strip across its bar, the rest transparent.
+Pic LOnTransparency(int w, int h, uint32_t seed) {
+  Pic p{w, h, std::vector<uint8_t>((size_t)w * h * 4)};
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t *q = p.at(x, y);
+      for (int b = 0; b < 3; b++) q[b] = (uint8_t)((seed = seed * 1664525u + 1013904223u) >> 24);
+      const bool bar = x >= 5 && x < 12 && y >= 3 && y < h - 4, foot = x >= 5 && x < w - 5 && y >= h - 10 && y < h - 4;
+      q[3] = bar || foot ? (y == 6 || y == 7 ? 128 : 255) : 0;
+    }
+  return p;
+}
+
+bool WriteTarga(const Pic &p, const std::string &tga) {
+  std::string pam = "P7\nWIDTH " + std::to_string(p.w) + "\nHEIGHT " + std::to_string(p.h) +
+                    "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  pam.append(p.px.begin(), p.px.end());
+  WriteAll(tga + ".pam", pam);
+  return hostcmd::Run("pamtotga '" + hostcmd::HostPath(tga + ".pam") + "'", tga);
+}
+
+Pic ReadTarga(const std::string &tga, int w, int h) {
+  const std::string host = "'" + hostcmd::HostPath(tga) + "'", alpha = hostcmd::HostPath(tga + ".alpha.pgm");
+  if (!hostcmd::Run("tgatoppm " + host, tga + ".ppm") ||
+      !hostcmd::Run("tgatoppm -alphaout='" + alpha + "' " + host + " > /dev/null && cat '" + alpha + "'",
+                    tga + ".a.pgm"))
+    return {};
+  const std::vector<uint8_t> rgb = libfiles::PnmSamples(ReadAll(tga + ".ppm"), "P6", w, h);
+  const std::vector<uint8_t> a = libfiles::PnmSamples(ReadAll(tga + ".a.pgm"), "P5", w, h);
+  if (rgb.size() != (size_t)w * h * 3 || a.size() != (size_t)w * h) return {};
+  Pic p{w, h, std::vector<uint8_t>((size_t)w * h * 4)};
+  for (size_t i = 0; i < a.size(); i++) {
+    memcpy(&p.px[i * 4], &rgb[i * 3], 3);
+    p.px[i * 4 + 3] = a[i];
+  }
+  return p;
+}
+
+int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// The colour laid over a pixel with strength e.
+void Over(uint8_t *q, const int rgb[3], int e) {
+  for (int b = 0; b < 3; b++) q[b] = (uint8_t)((rgb[b] * e + q[b] * (255 - e) + 255) >> 8);
+  q[3] = (uint8_t)(255 - (((255 - q[3]) * (255 - e) + 128) >> 8));
+}
+// The colour with alpha e put beneath the pixel: it shows where the pixel is
+// transparent, by as much as the pixel lets through.
+void Under(uint8_t *q, const int rgb[3], int e) {
+  const int ia = q[3];
+  const int wa = ia == 255 ? 0 : ia == 0 ? e : (e * (255 - ia) + 255) >> 8;
+  if (wa == 0) return;
+  for (int b = 0; b < 3; b++) q[b] = (uint8_t)(wa == 255 ? rgb[b] : (q[b] * (255 - wa) + rgb[b] * wa + 255) >> 8);
+  q[3] = (uint8_t)(ia == 0 ? wa : 255 - (((255 - ia) * (255 - wa) + 128) >> 8));
+}
+
+// Glow: the outline is opaque where the square or the round mask of reach
+// t meets any alpha; the halo its average over the box of reach s, counting
+// nothing beyond the picture's sides.
+Pic Glow(const Pic &p, int s, int t, bool round, bool under, const int rgb[3]) {
+  std::vector<int> outline((size_t)p.w * (p.h + 2 * s));  // rows -s .. h-1+s
+  for (int y = -s; y < p.h + s; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool hit = false;
+      for (int dy = -t; dy <= t; dy++)
+        for (int dx = -t; dx <= t; dx++) hit |= (!round || dx * dx + dy * dy <= t * t) && p.alpha(x + dx, y + dy);
+      outline[(size_t)(y + s) * p.w + x] = hit ? 255 : 0;
+    }
+  Pic out = p;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      long long sum = 0;
+      for (int j = -s; j <= s; j++)
+        for (int i = -s; i <= s; i++)
+          if (x + i >= 0 && x + i < p.w) sum += outline[(size_t)(y + j + s) * p.w + x + i];
+      const int g = (int)(sum / ((2 * s + 1) * (2 * s + 1)));
+      if (!g) continue;
+      if (under)
+        Under(out.at(x, y), rgb, g);
+      else
+        Over(out.at(x, y), rgb, g);
+    }
+  return out;
+}
+
+// Emboss: the window's cells weigh +1 on the lit side of a line through its
+// centre, -1 on the other. The light's angle 0 lights the bottom edges, 90
+// the right ones, 270 the left ones, 45 the lower-right ones.
+Pic Emboss(const Pic &p, int size, int angle, bool under, const int hi[3], const int lo[3]) {
+  const int k = 2 * size + 1, r = size;
+  Pic out = p;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      long long v = 0, total = 0;
+      for (int t = 0; t < k; t++)      // t from the window's top
+        for (int c = 0; c < k; c++) {  // c from its left
+          int wgt;
+          switch (angle) {
+            case 0: wgt = Sign(r - t); break;           // the upper half lights the lower edges
+            case 45: wgt = Sign(k - 1 - t - c); break;  // the upper-left triangle
+            case 90: wgt = Sign(r - c); break;          // the left half
+            case 270: wgt = Sign(c - r); break;         // the right half
+            default: wgt = 0; break;
+          }
+          const int a = p.alpha(x - r + c, y - r + t);
+          total += a, v += (long long)wgt * a;
+        }
+      const int e = (int)std::min<long long>(std::llabs(v) / k, 255);
+      uint8_t *q = out.at(x, y);
+      if (under) {
+        if (total && e) Under(q, v >= 0 ? hi : lo, e);
+      } else if (total && e) {
+        Over(q, v >= 0 ? hi : lo, e);
+      }
+    }
+  return out;
+}
+
+// Shadow: the box average of the alpha around the pixel dx to the left and
+// dy below (positive dy: the shadow falls up), none where that column is off the picture.
+Pic Shadow(const Pic &p, int s, int dx, int dy, bool under, const int rgb[3]) {
+  Pic out = p;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      const int sx = x - dx, sy = y + dy;
+      if (sx < 0 || sx >= p.w) continue;
+      long long sum = 0;
+      for (int j = -s; j <= s; j++)
+        for (int i = -s; i <= s; i++) sum += p.alpha(sx + i, sy + j);
+      const int g = (int)(sum / ((2 * s + 1) * (2 * s + 1)));
+      if (!g) continue;
+      if (under)
+        Under(out.at(x, y), rgb, g);
+      else
+        Over(out.at(x, y), rgb, g);
+    }
+  return out;
+}
+
+}  // namespace
+
+// Glow box and round, over and under; emboss at 0, 45, 90 and 270 over and under, shadow dropped each way, over
+// and under, softened and not, and dropped off the picture (nothing to cast:
+// saved unchanged, the queue goes on); at 2, 3, 4 and 8 processors byte for
+// byte what one processor writes.
+TEST(ShapeEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
+  const std::string dir = program::FirstStartFolder("shapefx_rows");
+  ASSERT_FALSE(dir.empty());
+  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  const Pic in = LOnTransparency(31, 27, 6301);  // an odd height no band count above 1 divides
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  ASSERT_EQ(ReadTarga(ui::JoinPath(dir, "in.tga"), in.w, in.h).px, in.px);  // the fixture as netpbm reads it
+  static const int white[3] = {255, 255, 255}, black[3] = {0, 0, 0}, warm[3] = {250, 200, 150}, cool[3] = {10, 20, 30},
+                   grey[3] = {128, 128, 128}, red[3] = {200, 0, 0};
+  struct Case {
+    std::string line;
+    std::function<Pic(const Pic &)> want;
+  } cases[] = {
+      {"EFX:GLOW SOFT=2 THICK=2 PLACE=OVER FILTER=ROUND COLOR=250,200,150",
+       [](const Pic &p) { return Glow(p, 2, 2, true, false, warm); }},
+      {"EFX:GLOW SOFT=1 THICK=3 PLACE=UNDER FILTER=BOX COLOR=200,0,0",
+       [](const Pic &p) { return Glow(p, 1, 3, false, true, red); }},
+      {"EFX:GLOW SOFT=0 THICK=0 PLACE=UNDER COLOR=10,20,30",
+       [](const Pic &p) { return Glow(p, 0, 0, false, true, cool); }},
+      {"EFX:EMBOSS SIZE=2 ANGLE=45 PLACE=OVER HICOLR=255,255,255 LOCOLR=0,0,0",
+       [](const Pic &p) { return Emboss(p, 2, 45, false, white, black); }},
+      {"EFX:EMBOSS SIZE=1 ANGLE=0 PLACE=UNDER HICOLR=250,200,150 LOCOLR=10,20,30",
+       [](const Pic &p) { return Emboss(p, 1, 0, true, warm, cool); }},
+      {"EFX:EMBOSS SIZE=1 ANGLE=90 PLACE=OVER HICOLR=250,200,150 LOCOLR=10,20,30",
+       [](const Pic &p) { return Emboss(p, 1, 90, false, warm, cool); }},
+      {"EFX:EMBOSS SIZE=3 ANGLE=270 PLACE=UNDER HICOLR=255,255,255 LOCOLR=0,0,0",
+       [](const Pic &p) { return Emboss(p, 3, 270, true, white, black); }},
+      // The first drop falls right and down as the picture shows it.
+      {"EFX:SHADOW SOFT=2 DROP=10,-10 PLACE=OVER COLOR=128,128,128",
+       [](const Pic &p) { return Shadow(p, 2, 10, -10, false, grey); }},
+      {"EFX:SHADOW SOFT=1 DROP=-3,4 PLACE=UNDER COLOR=200,0,0",
+       [](const Pic &p) { return Shadow(p, 1, -3, 4, true, red); }},
+      {"EFX:SHADOW SOFT=0 DROP=0,0 PLACE=OVER COLOR=200,0,0",
+       [](const Pic &p) { return Shadow(p, 0, 0, 0, false, red); }},
+      {"EFX:SHADOW SOFT=1 DROP=500,0 PLACE=OVER COLOR=200,0,0", [](const Pic &p) { return p; }},
+  };
+  std::string que;
+  for (size_t i = 0; i < std::size(cases); i++)
+    que += "FILE:OPEN FILENAME=\"in.tga\"\n" + cases[i].line + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" +
+           std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
+  WriteAll(ui::JoinPath(dir, "shape.que"), que);
+  std::vector<Pic> single(std::size(cases));
+  for (int processors : {1, 2, 3, 4, 8}) {
+    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"),
+             firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n");
+    for (size_t i = 0; i < std::size(cases); i++)
+      DeleteFileA(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga").c_str());
+    Running r = program::StartIn(dir, "shape.que");
+    ASSERT_TRUE(r.frame);
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] { return ui::FileExists(ui::JoinPath(dir, "out" + std::to_string(std::size(cases) - 1) + ".tga")); },
+        6 * ui::kWait))
+        << processors;
+    ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+    HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
+    EXPECT_FALSE(box) << ui::ReadMessageBox(box).text;
+    program::Exit(r);
+    for (size_t i = 0; i < std::size(cases); i++) {
+      const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), in.w, in.h);
+      ASSERT_EQ(out.px.size(), in.px.size()) << cases[i].line;
+      if (processors > 1) {
+        EXPECT_TRUE(out.px == single[i].px) << cases[i].line << " at " << processors << " processors";
+        continue;
+      }
+      single[i] = out;
+      const Pic want = cases[i].want(in);
+      int wrong = 0;
+      for (size_t k = 0; k < want.px.size(); k++)
+        if (out.px[k] != want.px[k] && wrong++ < 3)
+          ADD_FAILURE() << cases[i].line << ": pixel " << k / 4 % in.w << "," << k / 4 / in.w << " byte " << k % 4
+                        << " is " << (int)out.px[k] << ", want " << (int)want.px[k];
+      EXPECT_EQ(wrong, 0) << cases[i].line;
+    }
+  }
+}
+
+namespace {
+
+HWND Control(HWND dlg, int id) { return ui::FindChild(dlg, {.id = id}); }
+
+bool TypeInto(HWND dlg, int id, const std::string &text) {
+  HWND control = Control(dlg, id);
+  HWND edit = control ? ui::FindChild(control, {.cls = "Edit"}) : nullptr;
+  if (!edit) return false;
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
+}
+
+}  // namespace
+
+// Each options dialog at first-start settings, set by keys and clicks, then
+// OK, Edit > Apply Full and Save As: the saved picture is the reference, and
+// Undo gives the picture back for the next. A dialog cancelled after a
+// change keeps what OK stored before it.
+TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
+  const std::string dir = program::FirstStartFolder("shapefx_dialogs");
+  ASSERT_FALSE(dir.empty());
+  const Pic in = LOnTransparency(29, 23, 6302);
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  static const int white[3] = {255, 255, 255}, black[3] = {0, 0, 0}, grey[3] = {128, 128, 128};
+  auto press = [](HWND dlg, int id) { return ui::PressButton(dlg, id); };
+  struct DialogCase {
+    int command;
+    const char *title;
+    std::function<bool(HWND)> set;
+    std::function<Pic(const Pic &)> want;
+    bool cancel;  // Cancel after setting, the stored values applied
+  } cases[] = {
+      {CMD_EfxGlow, "Glow Options",
+       [&](HWND d) {
+         return TypeInto(d, IDC_GLOW_SOFTNESS, "1") && TypeInto(d, IDC_GLOW_THICKNESS, "2") &&
+                press(d, IDC_GLOW_ROUND) && press(d, IDC_GLOW_OVER);
+       },
+       [](const Pic &p) { return Glow(p, 1, 2, true, false, white); }, false},
+      {CMD_EfxEmboss, "Emboss Options",
+       [&](HWND d) { return TypeInto(d, IDC_EMBOSS_SIZE, "1") && press(d, 30203) && press(d, IDC_EMBOSS_OVER); },
+       [](const Pic &p) { return Emboss(p, 1, 90, false, white, black); }, false},
+      {CMD_EfxShadow, "Shadow Options",
+       [&](HWND d) {
+         return TypeInto(d, IDC_SHADOW_DROPX, "3") && TypeInto(d, IDC_SHADOW_DROPY, "-2") &&
+                TypeInto(d, IDC_SHADOW_SOFTNESS, "1") && press(d, IDC_SHADOW_UNDER);
+       },
+       [](const Pic &p) { return Shadow(p, 1, 3, -2, true, grey); }, false},
+      {CMD_EfxShadow, "Shadow Options",
+       [&](HWND d) { return TypeInto(d, IDC_SHADOW_SOFTNESS, "0") && press(d, IDC_SHADOW_OVER); },
+       [](const Pic &p) { return Shadow(p, 1, 3, -2, true, grey); }, true},
+  };
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const DialogCase &c = cases[i];
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    HWND dlg = program::PickUntilDialog(r, c.command, c.title);
+    ASSERT_TRUE(dlg) << c.title;
+    ASSERT_TRUE(c.set(dlg)) << c.title;
+    ASSERT_TRUE(ui::PressButton(dlg, c.cancel ? IDCANCEL : IDOK));
+    ASSERT_TRUE(ui::WaitGone(dlg)) << c.title;
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    HWND ask = program::PickUntilDialog(r, CMD_EditApplyFull);
+    ASSERT_TRUE(ask && ui::PressButton(ask, IDOK) && ui::WaitGone(ask)) << c.title;
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    const std::string out = ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga");
+    HWND save = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
+    ASSERT_TRUE(save && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", out)) << c.title;
+    ASSERT_TRUE(
+        ui::WaitUntil([&] { return ui::FileExists(out) && ReadTarga(out, in.w, in.h).px.size() == in.px.size(); }));
+    const Pic got = ReadTarga(out, in.w, in.h), want = c.want(in);
+    int wrong = 0;
+    for (size_t k = 0; k < want.px.size(); k++)
+      if (got.px[k] != want.px[k] && wrong++ < 3)
+        ADD_FAILURE() << c.title << ": pixel " << k / 4 % in.w << "," << k / 4 / in.w << " byte " << k % 4 << " is "
+                      << (int)got.px[k] << ", want " << (int)want.px[k];
+    EXPECT_EQ(wrong, 0) << c.title << (c.cancel ? " cancelled" : "");
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
+    ASSERT_TRUE(ui::WaitUntil([&] { return program::WaitPictureFree(r); }));
+  }
+  program::ExitDiscarding(r);
+}
+
+// Sizes from the settings file beyond any memory: the line's apply says so
+// under the effect's caption, once however many bands the apply has.
+TEST(ShapeEffectRows, SizesBeyondMemoryAreSaid) {
+  const std::string dir = program::FirstStartFolder("shapefx_huge");
+  ASSERT_FALSE(dir.empty());
+  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  const Pic in = LOnTransparency(13, 11, 7);
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  const struct {
+    const char *setting, *line, *caption;
+  } cases[] = {
+      {"GlowThickness, 32767", "EFX:GLOW", "Glow Softness or Thickness is Too Large"},
+      {"EmbossSize, 32767", "EFX:EMBOSS", "Emboss Size is Too Large"},
+      {"ShadowSoftness, 32767", "EFX:SHADOW", "Shadow Softness or Vertical Drop is Too Large"},
+  };
+  for (const auto &c : cases) {
+    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), firstStart + "\n" + c.setting + "\n");
+    WriteAll(ui::JoinPath(dir, "huge.que"),
+             std::string("FILE:OPEN FILENAME=\"in.tga\"\n") + c.line + "\nEDIT:APPLY-FULL\n");
+    Running r = program::StartIn(dir, "huge.que");
+    ASSERT_TRUE(r.frame);
+    HWND box = ui::WaitDialog(r.app.pid, nullptr, 2 * ui::kWait);
+    ASSERT_TRUE(box) << c.line;
+    EXPECT_EQ(ui::Text(box), c.caption);
+    EXPECT_NE(ui::ReadMessageBox(box).text.find("Out Of Memory"), std::string::npos) << c.line;
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+    // Said once, not by every band; a later box (the queue's own) answered.
+    if (HWND more = ui::WaitDialog(r.app.pid, nullptr, ui::kWait)) {
+      EXPECT_EQ(ui::ReadMessageBox(more).text.find("Out Of Memory"), std::string::npos) << c.line;
+      ui::PressButton(more, IDOK);
+      ui::WaitGone(more);
+    }
+    ASSERT_TRUE(program::WaitQueueEnd(r.frame)) << c.line;
+    program::ExitDiscarding(r);
+  }
+}
