@@ -24,7 +24,8 @@ using program::Running;
 std::string MakeFolder(const char *name) { return program::FirstStartWithTiff(name, 40, 30); }
 
 HWND FindToolbox(const Running &r) {
-  return ui::WaitTop({.cls = "Toolbox Class", .pid = r.app.pid, .visible = true}, ui::kStartWait);
+  // The lasso box is of the same class.
+  return ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true}, ui::kStartWait);
 }
 
 // The point of w shows w (nothing over it), so that a click reaches it: the
