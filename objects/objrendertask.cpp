@@ -49,6 +49,9 @@ int StartRenderTask(HWND window, ImageRecord *r, TaskWorkerProc worker, TaskFini
   t->Finish = finish;
   KeepTools(t);
   const bool inline_ = QueuePlaying();
+  // A queue's next line must find the image as the render leaves it: back
+  // in paint mode, its save a picture's and not an objects file's.
+  if (inline_ && command == CMD_EditFinalRender) t->Flags |= TF_FINISHINLINE;
   UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
   if (!h && !inline_) {
     MemFree(t->Data);

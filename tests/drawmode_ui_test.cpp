@@ -169,6 +169,9 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
   ASSERT_EQ(program::IniValue(dir, "ReturnToPaintAfterRender"), "1");
   ASSERT_TRUE(CopyFileA(ui::JoinPath(dir, "pic.tif").c_str(), ui::JoinPath(dir, "other.tif").c_str(), FALSE));
   const std::string ppm = ui::JoinPath(dir, "pic.ppm");
+  // A true-colour picture, saved as one: a one-colour TIFF would be a palette
+  // picture, saved dithered to its palette.
+  ASSERT_TRUE(hostcmd::Run("pnmtotiff -truecolor '" + hostcmd::HostPath(ppm) + "'", ui::JoinPath(dir, "pic.tif")));
   Shown s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
   ui::Pause(500);
@@ -184,14 +187,24 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
     ASSERT_FALSE(scene.file.empty());
     std::string lines = c.before;
     if (*c.picture) lines += "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, c.picture) + "\"\r\n";
-    ASSERT_TRUE(
-        PlayMacro(s, lines + "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene.file + "\"\r\nEDIT:APPLY-FULL\r\n"));
+    lines += "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene.file + "\"\r\nEDIT:APPLY-FULL\r\n";
+    // Back in paint mode, the next line saves the rendered picture.
+    const std::string saved = ui::JoinPath(dir, std::string(c.scene) + ".tga");
+    if (c.paintAfter) lines += "FILE:SAVE-AS FILENAME=\"" + saved + "\"\r\n";
+    ASSERT_TRUE(PlayMacro(s, lines));
     if (!palette) palette = LayersPalette(s);
     ASSERT_TRUE(palette);
     ui::Pause(300);
     if (c.paintAfter) {
       EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(palette); })) << "back in paint mode";
       EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr);
+      const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", saved));
+      int drawn = 0;
+      std::string first;
+      EXPECT_EQ(lassofiles::SceneMismatches(scene, got, libfiles::ParsePpmRgb(libfiles::ReadAll(ppm)), &drawn, &first),
+                0)
+          << first;
+      EXPECT_GT(drawn, 10000);
     } else {
       EXPECT_TRUE(ui::IsShown(palette)) << "still in draw mode";
       EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr);
