@@ -738,14 +738,7 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND: {
       if (!d) break;
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == IDOK || id == IDCANCEL) {
-        EndDialog(dialog, id == IDOK ? 1 : 2);
-        return TRUE;
-      }
-      if (id == IDC_HELPBUTTON) {
-        ShowHelpContext((UINT)d->command);
-        return TRUE;
-      }
+      if (EffectDialogButton(dialog, id, d->command)) return TRUE;
       if (code == BN_CLICKED &&
           (id == IDC_REMAP_PICK || id == IDC_HICON_PICK || id == IDC_POSTER_PICK || id == IDC_IMGCTL_PICK)) {
         DlgImagePickProc(dialog, message, wParam, lParam);

@@ -9,6 +9,7 @@
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
 #include "platform/zaraz/zaraz.h"
+#include "resources/resource.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -380,6 +381,18 @@ void PreviewControlSize(HWND picture, int *w, int *h) {
 }
 
 PreviewInfo *DialogPreview(HWND dialog) { return dialog ? (PreviewInfo *)GetPropA(dialog, PREVIEW_PROP) : nullptr; }
+
+bool EffectDialogButton(HWND dialog, int id, int command) {
+  if (id == IDOK || id == IDCANCEL) {
+    EndDialog(dialog, id == IDOK ? 1 : 2);
+    return true;
+  }
+  if (id == IDC_HELPBUTTON) {
+    ShowHelpContext((UINT)command);
+    return true;
+  }
+  return false;
+}
 
 int AttachPreview(HWND dialog, const PreviewAttach *attach, int on) {
   if (!on) {

@@ -77,6 +77,9 @@ struct PreviewAttach {
 int AttachPreview(HWND dialog, const PreviewAttach *attach, int on);
 // The dialog's preview, or null.
 PreviewInfo *DialogPreview(HWND dialog);
+// OK and Cancel end an effect dialog (1 and 2) and Help shows the command's
+// help: true when id was one of them.
+bool EffectDialogButton(HWND dialog, int id, int command);
 // 1 start, 2 back to the whole chosen area, 3 read the shown part, 4 render
 // again only, 5 read again after the image changed, 6 end (free the
 // buffers). Every mode but 6 ends with a render. 0 or a result code.

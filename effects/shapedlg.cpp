@@ -129,14 +129,7 @@ INT_PTR CALLBACK ShapeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND: {
       if (!d) break;
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == IDOK || id == IDCANCEL) {
-        EndDialog(dialog, id == IDOK ? 1 : 2);
-        return TRUE;
-      }
-      if (id == IDC_HELPBUTTON) {
-        ShowHelpContext((UINT)d->command);
-        return TRUE;
-      }
+      if (EffectDialogButton(dialog, id, d->command)) return TRUE;
       const bool changed = ControlChanged(dialog, d, id, code);
       if (changed) UpdatePreview(DialogPreview(dialog), 4);
       return changed;
