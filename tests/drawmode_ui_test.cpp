@@ -22,6 +22,8 @@ namespace {
 using Shown = program::Running;
 using libfiles::ReadAll;
 using libfiles::WriteAll;
+using program::PlayMacro;
+using program::StartMacro;
 
 std::string Tool() {
   return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
@@ -51,21 +53,6 @@ std::string MakeFolder(const char *name) {
       !WriteObjects(ui::JoinPath(dir, "one.zao"), {"10,10 20,10 30,30 20,40 10,30"}))
     return "";
   return dir;
-}
-
-// Starts a queue of lines as the first macro on the active picture and,
-// unless told not to, waits for its end.
-bool StartMacro(const Shown &s, const std::string &text) {
-  if (!program::WaitQueueEnd(s.frame)) return false;
-  const std::string folder = ui::JoinPath(s.dir, "QUEUES");
-  CreateDirectoryA(folder.c_str(), nullptr);
-  WriteAll(ui::JoinPath(folder, "Macro_1.QUE"), text);
-  if (!ui::PostCommand(s.frame, CMD_QueueFileFirst)) return false;
-  ui::WaitUntil([&] { return ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
-  return true;
-}
-bool PlayMacro(const Shown &s, const std::string &text) {
-  return StartMacro(s, text) && program::WaitQueueEnd(s.frame);
 }
 
 // The frame's menu bar as the screen shows it: the strip above its client area.

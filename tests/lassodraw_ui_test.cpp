@@ -27,6 +27,7 @@ namespace {
 using libfiles::ReadAll;
 using libfiles::WriteAll;
 using Shown = program::Running;
+using program::PlayMacro;
 
 const int W = 512, H = 384, kUnit = 64;  // document units a pixel: 2^27 / 512 / 4096
 
@@ -158,16 +159,6 @@ void ExpectBox(const Shape &s, int type, Doc a, Doc b, long tolerance, const std
       << what << " centre " << s.frame[8] << "," << s.frame[9];
   EXPECT_TRUE(Near({s.frame[5], s.frame[6]}, {std::labs(a.x - b.x), std::labs(a.y - b.y)}, 2 * tolerance))
       << what << " size " << s.frame[5] << "x" << s.frame[6];
-}
-
-bool PlayMacro(const Shown &s, const std::string &text) {
-  if (!program::WaitQueueEnd(s.frame)) return false;
-  const std::string folder = ui::JoinPath(s.dir, "QUEUES");
-  CreateDirectoryA(folder.c_str(), nullptr);
-  WriteAll(ui::JoinPath(folder, "Macro_1.QUE"), text);
-  if (!ui::PostCommand(s.frame, CMD_QueueFileFirst)) return false;
-  ui::WaitUntil([&] { return ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
-  return program::WaitQueueEnd(s.frame);
 }
 
 // The lassos saved, then removed: the shapes read back.

@@ -21,6 +21,7 @@ using Shown = program::Running;
 using libfiles::WriteAll;
 using program::AnswerBox;
 using program::IniValue;
+using program::PlayMacro;
 
 constexpr int kRow = 16, kIcon = 14, kIconStep = 15, kIconsLeft = 2;
 
@@ -127,18 +128,6 @@ bool ClickButton(HWND button) { return ClickAt(button, 12, 12); }
 bool ClickRow(HWND list, int row, int column) {
   const int x = column < 3 ? kIconsLeft + column * kIconStep + kIcon / 2 : 80;
   return ClickAt(list, x, row * kRow + kRow / 2);
-}
-
-// Plays text as the first macro queue on the active picture, to its end: the
-// next line's file is written only once this queue has read its own.
-bool PlayMacro(const Shown &s, const std::string &text) {
-  if (!program::WaitQueueEnd(s.frame)) return false;
-  const std::string folder = ui::JoinPath(s.dir, "QUEUES");
-  CreateDirectoryA(folder.c_str(), nullptr);
-  WriteAll(ui::JoinPath(folder, "Macro_1.QUE"), text);
-  if (!ui::PostCommand(s.frame, CMD_QueueFileFirst)) return false;
-  ui::WaitUntil([&] { return ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
-  return program::WaitQueueEnd(s.frame);
 }
 
 // A first start's settings and a 32 x 24 picture by netpbm.

@@ -191,6 +191,25 @@ inline bool WaitQueueEnd(HWND frame) {
   return ui::WaitUntil([&] { return !ui::FindChild(frame, {.cls = "PHANTOMCLASS"}); }, 4 * ui::kWait);
 }
 
+// Starts text as the first macro queue (QUEUES\Macro_1.QUE of the program's
+// folder) on the active picture, once the queue before it has ended, and
+// waits a moment for it to begin.
+inline bool StartMacro(const Running &r, const std::string &text) {
+  if (!WaitQueueEnd(r.frame)) return false;
+  const std::string folder = ui::JoinPath(r.dir, "QUEUES");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::ofstream(ui::JoinPath(folder, "Macro_1.QUE"), std::ios::binary) << text;
+  if (!ui::PostCommand(r.frame, CMD_QueueFileFirst)) return false;
+  ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
+  return true;
+}
+
+// The same, played to its end: the next line's file is written only once
+// this queue has read its own.
+inline bool PlayMacro(const Running &r, const std::string &text) {
+  return StartMacro(r, text) && WaitQueueEnd(r.frame);
+}
+
 // The message box the program raised, as "caption: text", answered with
 // button; "" when none came.
 inline std::string AnswerBox(const Running &r, int button = IDOK) {
