@@ -199,20 +199,10 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   std::vector<Pic> single(std::size(cases));
   for (int processors : {1, 2, 3, 4, 8}) {
     // The settings a first start writes, then the processors and the remap's plane.
-    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"),
-             firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\nRemapFlag, 2\n");
-    for (size_t i = 0; i < std::size(cases); i++)
-      DeleteFileA(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga").c_str());
-    Running r = program::StartIn(dir, "colour.que");
-    ASSERT_TRUE(r.frame);
-    ASSERT_TRUE(ui::WaitUntil(
-        [&] { return ui::FileExists(ui::JoinPath(dir, "out" + std::to_string(std::size(cases) - 1) + ".tga")); },
-        6 * ui::kWait))
+    ASSERT_TRUE(program::PlayQueueWritingOutputs(
+        dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\nRemapFlag, 2\n", "colour.que",
+        std::size(cases), ".tga"))
         << processors;
-    ASSERT_TRUE(program::WaitQueueEnd(r.frame));
-    HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
-    EXPECT_FALSE(box) << ui::ReadMessageBox(box).text;
-    program::Exit(r);
     for (size_t i = 0; i < std::size(cases); i++) {
       const Case &c = cases[i];
       const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : 2];

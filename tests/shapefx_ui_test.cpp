@@ -220,20 +220,10 @@ TEST(ShapeEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   WriteAll(ui::JoinPath(dir, "shape.que"), que);
   std::vector<Pic> single(std::size(cases));
   for (int processors : {1, 2, 3, 4, 8}) {
-    WriteAll(ui::JoinPath(dir, "ZADIRI.INI"),
-             firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n");
-    for (size_t i = 0; i < std::size(cases); i++)
-      DeleteFileA(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga").c_str());
-    Running r = program::StartIn(dir, "shape.que");
-    ASSERT_TRUE(r.frame);
-    ASSERT_TRUE(ui::WaitUntil(
-        [&] { return ui::FileExists(ui::JoinPath(dir, "out" + std::to_string(std::size(cases) - 1) + ".tga")); },
-        6 * ui::kWait))
+    ASSERT_TRUE(
+        program::PlayQueueWritingOutputs(dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n",
+                                         "shape.que", std::size(cases), ".tga"))
         << processors;
-    ASSERT_TRUE(program::WaitQueueEnd(r.frame));
-    HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
-    EXPECT_FALSE(box) << ui::ReadMessageBox(box).text;
-    program::Exit(r);
     for (size_t i = 0; i < std::size(cases); i++) {
       const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), in.w, in.h);
       ASSERT_EQ(out.px.size(), in.px.size()) << cases[i].line;

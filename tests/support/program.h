@@ -236,4 +236,26 @@ inline void ExitDiscarding(Running &r) {
   EXPECT_TRUE(r.app.WaitExit(ui::kStartWait));
 }
 
+// Plays the queue file que of dir in the program started there with settings
+// as its ZADIRI.INI: the outputs out0 ... out<count - 1> plus ext are removed
+// first, and the queue must write the last of them and end with no box up.
+inline ::testing::AssertionResult PlayQueueWritingOutputs(const std::string &dir, const std::string &settings,
+                                                          const std::string &que, size_t count,
+                                                          const std::string &ext) {
+  const auto out = [&](size_t i) { return ui::JoinPath(dir, "out" + std::to_string(i) + ext); };
+  std::ofstream(ui::JoinPath(dir, "ZADIRI.INI"), std::ios::binary) << settings;
+  for (size_t i = 0; i < count; i++) DeleteFileA(out(i).c_str());
+  Running r = StartIn(dir, que);
+  if (!r.frame) return ::testing::AssertionFailure() << "no frame";
+  const bool written = count == 0 || ui::WaitUntil([&] { return ui::FileExists(out(count - 1)); }, 6 * ui::kWait);
+  const bool ended = WaitQueueEnd(r.frame);
+  HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
+  const std::string text = box ? ui::ReadMessageBox(box).text : "";
+  Exit(r);
+  if (!written || !ended || box)
+    return ::testing::AssertionFailure() << (written ? "" : "the last output was not written; ")
+                                         << (ended ? "" : "the queue did not end; ") << text;
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace program
