@@ -283,15 +283,7 @@ int StartMaskTask(HWND window, TaskWorkerProc worker, int command, void *data, i
   t->CallerWord = word;
   t->Data = data;
   t->Finish = MaskTaskDone;
-  bool inline_ = QueuePlaying();
-  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !inline_) {
-    MemFree(t->Data);
-    MemFree(t);
-    ReportError(ZE_SYSTEM, nullptr);
-    return ZE_REPORTED;
-  }
-  return ZE_OK;
+  return StartTaskRecord(t, nullptr);
 }
 
 // The mask file's path and format: asked for (unless a queue gives the name),

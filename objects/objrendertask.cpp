@@ -48,18 +48,10 @@ int StartRenderTask(HWND window, ImageRecord *r, TaskWorkerProc worker, TaskFini
   t->Data = data;
   t->Finish = finish;
   KeepTools(t);
-  const bool inline_ = QueuePlaying();
   // A queue's next line must find the image as the render leaves it: back
   // in paint mode, its save a picture's and not an objects file's.
-  if (inline_ && command == CMD_EditFinalRender) t->Flags |= TF_FINISHINLINE;
-  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !inline_) {
-    MemFree(t->Data);
-    MemFree(t);
-    ReportError(ZE_SYSTEM, nullptr);
-    return ZE_REPORTED;
-  }
-  return ZE_OK;
+  if (QueuePlaying() && command == CMD_EditFinalRender) t->Flags |= TF_FINISHINLINE;
+  return StartTaskRecord(t, nullptr);
 }
 
 // ---- RENDER:OBJECTS

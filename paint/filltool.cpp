@@ -421,13 +421,7 @@ int StartFillWorker(HWND pane, ImageRecord *r, TaskWorkerProc worker, void (*fin
   t->Mode = command;
   t->CommandId = command;
   t->Finish = finish;
-  UniqueHandle h(StartTask(pane, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !QueuePlaying()) {
-    MemFree(t);
-    ReportError(ZE_SYSTEM, ImageName(r));
-    return ZE_REPORTED;
-  }
-  return ZE_OK;
+  return StartTaskRecord(t, ImageName(r));
 }
 
 // The grow, shrink or delayed anti-alias (command EditApplyTool) as a task.

@@ -197,13 +197,7 @@ int PasteImage(HWND window, const PasteOptions *opts, int command) {
   t->CommandId = command;
   t->Data = job;
   t->Finish = PasteTaskDone;
-  UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
-  if (!h && !QueuePlaying()) {
-    MemFree(job), MemFree(t);
-    ReportError(ZE_SYSTEM, r->FileName);
-    return ZE_REPORTED;
-  }
-  return ZE_OK;
+  return StartTaskRecord(t, r->FileName);
 }
 
 // Paste from the internal clipboard (6104, 6120, 6122 at the duplicate

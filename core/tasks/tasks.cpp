@@ -265,6 +265,15 @@ HANDLE StartLassoTask(HWND window, intptr_t, SIZE_T stackSize, LPTHREAD_START_RO
   return LaunchThread(WindowRecord(window), stackSize, routine, record, creationFlags, threadId, false);
 }
 
+int StartTaskRecord(TaskRecord *t, const char *name) {
+  UniqueHandle h(StartTask(t->Window, 0, 0, TaskThreadProc, t, 0, nullptr));
+  if (h || QueuePlaying()) return ZE_OK;
+  MemFree(t->Data);
+  MemFree(t);
+  ReportError(ZE_SYSTEM, name);
+  return ZE_REPORTED;
+}
+
 DWORD WINAPI TaskThreadProc(void *param) {
   TaskRecord *t = (TaskRecord *)param;
   if (!t) return 0;

@@ -49,6 +49,11 @@ enum : uintptr_t {
 HANDLE StartTask(HWND window, intptr_t ignored, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, void *record,
                  DWORD creationFlags, DWORD *threadId);
 DWORD WINAPI TaskThreadProc(void *task);
+// Starts the filled-in task record t (MemCalloc'd) through TaskThreadProc on
+// t->Window. ZE_OK; or, when no thread could be made, t->Data and t are
+// freed, the failure is reported against name (may be null) and the result
+// is ZE_REPORTED.
+int StartTaskRecord(TaskRecord *t, const char *name);
 
 // Band threads of a multi-processor apply: always a thread, never listed,
 // never inline. The band record is a TaskRecord (worker, band window, image,
