@@ -274,7 +274,7 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     // inactive frame only activates it.
     ASSERT_TRUE(program::WaitPictureFree(r.s)) << what;
     Tool(r.s, CMD_ToolsRect);
-    ASSERT_TRUE(ui::Foreground(r.pane)) << what;
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << what;
     const POINT r0 = At(v, 0.1, 0.2), r1 = At(v, 0.4, 0.5);
     PostDrag(r.pane, r0, r1, {8, 8});
     Tool(r.s, CMD_ToolsOval);
@@ -479,14 +479,14 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     Started r = Start(dir);
     ASSERT_TRUE(r.pane);
     const View v = Look(r.pane);
-    ASSERT_TRUE(ui::Foreground(r.pane));
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     Tool(r.s, CMD_ToolsOval);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.2, 0.2), At(v, 0.7, 0.8)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + before + "\"\r\nLASSO:SAVE FILENAME=\"" + drawn +
                                    "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
 
     ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
-    ASSERT_TRUE(ui::Foreground(r.pane));
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     Tool(r.s, CMD_ToolsRect);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\n"));

@@ -766,9 +766,15 @@ bool TypeInto(HWND field, const std::string &text) {
 bool Foreground(HWND w, DWORD timeoutMs) {
   HWND top = GetAncestor(w, GA_ROOT);
   if (!top) return false;
-  if (GetForegroundWindow() == top) return true;
-  SetForegroundWindow(top);
-  return WaitUntil([&] { return GetForegroundWindow() == top; }, timeoutMs);
+  // Asked again while waiting: another program's window (a test running
+  // beside this one) can take the foreground back in between.
+  return WaitUntil(
+      [&] {
+        if (GetForegroundWindow() == top) return true;
+        SetForegroundWindow(top);
+        return false;
+      },
+      timeoutMs, 100);
 }
 
 // ---- Dialogs and message boxes
