@@ -85,7 +85,7 @@ int ColourParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
   return p->rows != nullptr;
 }
 
-// Glow, emboss and shadow: the caller's block in buffer mode, else the thread's
+// Glow, emboss, shadow and motion blur: the caller's block in buffer mode, else the thread's
 // options; placed under the image, the run composes beneath its pixels.
 template <int command>
 int ShapeParamsOf(HWND, const ApplyBuffer *buffer, EffectParams *p) {
@@ -108,6 +108,7 @@ const EffectEntry kEffects[] = {
     {CMD_EfxGlow, {GlowInit, GlowRow, GlowFree}, kShapeAccess, ShapeParamsOf<CMD_EfxGlow>},
     {CMD_EfxEmboss, {EmbossInit, EmbossRow, EmbossFree}, kShapeAccess, ShapeParamsOf<CMD_EfxEmboss>},
     {CMD_EfxShadow, {ShadowInit, ShadowRow, ShadowFree}, kShapeAccess, ShapeParamsOf<CMD_EfxShadow>},
+    {CMD_EfxMotion, {MotionInit, MotionRow, MotionFree}, AccessFirstRow, ShapeParamsOf<CMD_EfxMotion>},
     {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow, FilterParamsOf},
     {EFFECT_ERODE, {ErodeInit, ErodeRow, ErodeFree}, AccessFirstRow, CallerParams},
     // The colour effects.

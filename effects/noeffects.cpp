@@ -1,7 +1,7 @@
 // Stand-ins of the parts of masks and effects not built yet: the options
 // dialogs of the effects other than the filters, the colour effects, glow,
-// emboss and shadow say they are not available yet; ramp rows cannot be
-// shaded yet.
+// emboss, shadow and motion blur say they are not available yet; ramp rows
+// cannot be shaded yet.
 #include "effects/effects.h"
 #include "effects/colourfx.h"
 #include "effects/shapefx.h"
@@ -13,6 +13,7 @@
 int OtherEffectOptionsDialog(HWND pane, int command) {
   if (command >= CMD_EfxImageControl && command <= CMD_EfxPointillize) return ColourEffectDialog(pane, command);
   if (command >= CMD_EfxGlow && command <= CMD_EfxShadow) return ShapeEffectDialog(pane, command);
+  if (command == CMD_EfxMotion) return EfxMotionDialog(pane, &ThreadOptions().motion);
   return CommandNotAvailable(command);
 }
 

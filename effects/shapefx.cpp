@@ -84,6 +84,7 @@ void *ShapeEffectBlock(int command) {
     case CMD_EfxGlow: return &o.glow;
     case CMD_EfxEmboss: return &o.emboss;
     case CMD_EfxShadow: return &o.dropShadow;
+    case CMD_EfxMotion: return &o.motion;
     default: return nullptr;
   }
 }
@@ -150,3 +151,24 @@ int ShadowRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, i
 }
 
 void ShadowFree() { FreeWork<ShadowWork>(); }
+
+// ---- Motion blur
+
+int MotionInit(HWND, void *params, int width, int pixelBytes) {
+  const MotionParams *p = (const MotionParams *)params;
+  if (!p) return ZE_REPORTED;
+  // The centre at the punch point (flag 2) waits for the punch point: the
+  // centre of the bounds serves.
+  return NewWork<MotionWork>("Motion", [&](MotionWork &w) {
+    return MotionWorkSetup(w, p->distance, p->angle, p->type, p->accel, p->intensity,
+                           (p->flags & MOTION_DOUBLEEXPOSE) != 0, (p->flags & MOTION_MASKED) != 0, width, pixelBytes);
+  });
+}
+
+int MotionRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  MotionWork *w = Current<MotionWork>();
+  if (w && (access->flags & AccessFirstRow)) w->bounds = *access->bounds;
+  return RunRow<MotionWork, MotionComputeRow>(window, access, out, x0, x1, y, flags);
+}
+
+void MotionFree() { FreeWork<MotionWork>(); }

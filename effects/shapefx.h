@@ -1,10 +1,11 @@
-// Glow (6300), emboss (6301) and shadow (6302) as the engine runs them: their init, row
+// Glow (6300), emboss (6301), shadow (6302) and motion blur (6313) as the engine runs them: their init, row
 // and free procedures over the calling thread's own work records, the blocks
 // they read, and their options dialogs. The kernels are portable
 // (effects/shapekernels.h); this is their Windows glue.
 #pragma once
 #include "effects/effects.h"
 #include "effects/shapekernels.h"
+#include "effects/motionkernel.h"
 
 // The block the engine reads outside buffer mode (the calling thread's
 // options), or null for another command.
@@ -22,6 +23,10 @@ void EmbossFree();
 int ShadowInit(HWND window, void *params, int width, int pixelBytes);
 int ShadowRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
 void ShadowFree();
+int MotionInit(HWND window, void *params, int width, int pixelBytes);
+int MotionRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
+void MotionFree();
 
 // The options dialogs over the image pane: 1 on OK (the block written back), else 2.
 int ShapeEffectDialog(HWND pane, int command);
+int EfxMotionDialog(HWND pane, MotionParams *block);

@@ -10,15 +10,6 @@
 
 namespace {
 
-// Working memory a run may ask for: far beyond any real window, well inside
-// what a 32-bit process can address.
-const int64_t kMaxWorkBytes = int64_t(1) << 30;
-
-int RingSlot(int row, int k) {
-  const int m = row % k;
-  return m < 0 ? m + k : m;
-}
-
 // The effect's colour laid over a pixel with strength e (1..255).
 inline void BlendOver(uint8_t *p, const ShapeColour &c, int e, int pb) {
   for (int b = 0; b < pb - 1; b++) p[b] = (uint8_t)((c.bytes[b] * e + p[b] * (255 - e) + 255) >> 8);

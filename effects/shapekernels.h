@@ -14,6 +14,16 @@
 // negative result code, which ends the row.
 typedef int (*ShapeFetchProc)(void *context, uint8_t *dest, int x0, int x1, int y, int reach);
 
+// Working memory a run may ask for: far beyond any real window, well inside
+// what a 32-bit process can address.
+const int64_t kMaxWorkBytes = int64_t(1) << 30;
+
+// The slot of row in a ring of k rows.
+inline int RingSlot(int row, int k) {
+  const int m = row % k;
+  return m < 0 ? m + k : m;
+}
+
 // The colour written where the effect puts its colour: pixelBytes bytes in
 // the image's pixel order (the alpha byte last).
 struct ShapeColour {

@@ -3,6 +3,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/colourmaps.cpp
   effects/customfilter.cpp
   effects/filterkernels.cpp
+  effects/motionkernel.cpp
   effects/pointillize.cpp
   effects/shapekernels.cpp
 )
@@ -24,6 +25,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/lassoapply.cpp
   effects/lassoopts.cpp
   effects/links.cpp
+  effects/motiondlg.cpp
   effects/noeffects.cpp
   effects/preview.cpp
   effects/previewarea.cpp

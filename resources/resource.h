@@ -631,6 +631,14 @@
 #define IDC_EMBOSS_OVER 30211
 #define IDC_EMBOSS_HILIGHT 30212
 #define IDC_EMBOSS_SHADOW 30213
+#define IDD_MOTION 9800
+#define IDC_MOTION_DISTANCE 9801
+#define IDC_MOTION_ANGLE 9802
+#define IDC_MOTION_TYPE 9803
+#define IDC_MOTION_ACCEL 9804
+#define IDC_MOTION_DOUBLE 9805
+#define IDC_MOTION_INTENSITY 9806
+#define IDC_MOTION_MASKED 9807
 
 // The Layers palette (its caption bar, list, name field, add and delete
 // buttons), the state bitmaps of its rows, and its options dialog with the

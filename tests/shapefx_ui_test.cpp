@@ -1,4 +1,4 @@
-// Glow, emboss and shadow queue lines played by the real program at first-start
+// Glow, emboss, shadow and motion blur queue lines played by the real program at first-start
 // settings: an L of noise on transparency (a 32-bit Targa file by netpbm),
 // each line applied by EDIT:APPLY-FULL and saved, read back by netpbm and
 // compared with references written here over the file's pixels, top row
@@ -7,6 +7,7 @@
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/motionref.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -171,6 +172,51 @@ Pic Shadow(const Pic &p, int s, int dx, int dy, bool under, const int rgb[3]) {
   return out;
 }
 
+// One queue line applied to the picture and saved.
+struct RowCase {
+  std::string line;
+  std::function<Pic(const Pic &)> want;  // empty: only compared across processor counts
+};
+
+// Each line played on in.tga in dir (open, EDIT:APPLY-FULL, save) at each
+// processor count: the first count's pictures equal the references, the
+// others equal the first's byte for byte.
+void PlayRowCases(const std::string &dir, const Pic &in, const std::vector<RowCase> &cases,
+                  std::initializer_list<int> processorCounts) {
+  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  std::string que;
+  for (size_t i = 0; i < cases.size(); i++)
+    que += "FILE:OPEN FILENAME=\"in.tga\"\n" + cases[i].line + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" +
+           std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
+  WriteAll(ui::JoinPath(dir, "rows.que"), que);
+  std::vector<Pic> first(cases.size());
+  bool firstCount = true;
+  for (int processors : processorCounts) {
+    ASSERT_TRUE(
+        program::PlayQueueWritingOutputs(dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n",
+                                         "rows.que", cases.size(), ".tga"))
+        << processors;
+    for (size_t i = 0; i < cases.size(); i++) {
+      const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), in.w, in.h);
+      ASSERT_EQ(out.px.size(), in.px.size()) << cases[i].line;
+      if (!firstCount) {
+        EXPECT_TRUE(out.px == first[i].px) << cases[i].line << " at " << processors << " processors";
+        continue;
+      }
+      first[i] = out;
+      if (!cases[i].want) continue;
+      const Pic want = cases[i].want(in);
+      int wrong = 0;
+      for (size_t k = 0; k < want.px.size(); k++)
+        if (out.px[k] != want.px[k] && wrong++ < 3)
+          ADD_FAILURE() << cases[i].line << ": pixel " << k / 4 % in.w << "," << k / 4 / in.w << " byte " << k % 4
+                        << " is " << (int)out.px[k] << ", want " << (int)want.px[k];
+      EXPECT_EQ(wrong, 0) << cases[i].line;
+    }
+    firstCount = false;
+  }
+}
+
 }  // namespace
 
 // Glow box and round, over and under; emboss at 0, 45, 90 and 270 over and under, shadow dropped each way, over
@@ -180,16 +226,12 @@ Pic Shadow(const Pic &p, int s, int dx, int dy, bool under, const int rgb[3]) {
 TEST(ShapeEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   const std::string dir = program::FirstStartFolder("shapefx_rows");
   ASSERT_FALSE(dir.empty());
-  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
   const Pic in = LOnTransparency(31, 27, 6301);  // an odd height no band count above 1 divides
   ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
   ASSERT_EQ(ReadTarga(ui::JoinPath(dir, "in.tga"), in.w, in.h).px, in.px);  // the fixture as netpbm reads it
   static const int white[3] = {255, 255, 255}, black[3] = {0, 0, 0}, warm[3] = {250, 200, 150}, cool[3] = {10, 20, 30},
                    grey[3] = {128, 128, 128}, red[3] = {200, 0, 0};
-  struct Case {
-    std::string line;
-    std::function<Pic(const Pic &)> want;
-  } cases[] = {
+  const std::vector<RowCase> cases = {
       {"EFX:GLOW SOFT=2 THICK=2 PLACE=OVER FILTER=ROUND COLOR=250,200,150",
        [](const Pic &p) { return Glow(p, 2, 2, true, false, warm); }},
       {"EFX:GLOW SOFT=1 THICK=3 PLACE=UNDER FILTER=BOX COLOR=200,0,0",
@@ -213,34 +255,37 @@ TEST(ShapeEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
        [](const Pic &p) { return Shadow(p, 0, 0, 0, false, red); }},
       {"EFX:SHADOW SOFT=1 DROP=500,0 PLACE=OVER COLOR=200,0,0", [](const Pic &p) { return p; }},
   };
-  std::string que;
-  for (size_t i = 0; i < std::size(cases); i++)
-    que += "FILE:OPEN FILENAME=\"in.tga\"\n" + cases[i].line + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" +
-           std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
-  WriteAll(ui::JoinPath(dir, "shape.que"), que);
-  std::vector<Pic> single(std::size(cases));
-  for (int processors : {1, 2, 3, 4, 8}) {
-    ASSERT_TRUE(
-        program::PlayQueueWritingOutputs(dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n",
-                                         "shape.que", std::size(cases), ".tga"))
-        << processors;
-    for (size_t i = 0; i < std::size(cases); i++) {
-      const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), in.w, in.h);
-      ASSERT_EQ(out.px.size(), in.px.size()) << cases[i].line;
-      if (processors > 1) {
-        EXPECT_TRUE(out.px == single[i].px) << cases[i].line << " at " << processors << " processors";
-        continue;
-      }
-      single[i] = out;
-      const Pic want = cases[i].want(in);
-      int wrong = 0;
-      for (size_t k = 0; k < want.px.size(); k++)
-        if (out.px[k] != want.px[k] && wrong++ < 3)
-          ADD_FAILURE() << cases[i].line << ": pixel " << k / 4 % in.w << "," << k / 4 / in.w << " byte " << k % 4
-                        << " is " << (int)out.px[k] << ", want " << (int)want.px[k];
-      EXPECT_EQ(wrong, 0) << cases[i].line;
-    }
-  }
+  PlayRowCases(dir, in, cases, {1, 2, 3, 4, 8});
+}
+
+// Motion blur lines: Linear each way as the picture shows it (90 right, 0
+// down), accelerated, double-exposed, longer than the picture; the paths
+// about the centre at one processor and at three byte for byte the same.
+TEST(MotionBlurRows, EachLineGivesItsReferenceInBands) {
+  const std::string dir = program::FirstStartFolder("motion_rows");
+  ASSERT_FALSE(dir.empty());
+  const Pic in = LOnTransparency(31, 27, 6313);
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  auto line = [](const std::string &type, int distance, int angle, int accel, bool twice, int intensity, bool masked) {
+    return "EFX:MOTION TYPE=" + type + " DISTANCE=" + std::to_string(distance) + " ANGLE=" + std::to_string(angle) +
+           " ACCEL=" + std::to_string(accel) + " DOUBLEXP=" + (twice ? "YES" : "NO") +
+           " INTENSITY=" + std::to_string(intensity) + " MASKED=" + (masked ? "YES" : "NO");
+  };
+  auto linear = [](motionref::Linear m) {
+    return [m](const Pic &p) { return Pic{p.w, p.h, motionref::Blur(p.px, p.w, p.h, 4, m)}; };
+  };
+  const std::vector<RowCase> cases = {
+      {line("LINEAR", 4, 90, 100, false, 100, false), linear({4, 100, 100, false, 1, 0, 4})},
+      {line("LINEAR", 3, 0, 1, false, 100, false), linear({3, 1, 100, false, 0, 1, 3})},
+      {line("LINEAR", 6, 180, 250, true, 70, false), linear({6, 250, 70, true, 0, -1, 6})},
+      {line("LINEAR", 40, 270, 30, false, 100, false), linear({40, 30, 100, false, -1, 0, 40})},
+      {line("LINEAR", 3, 45, 100, false, 100, false), linear({3, 100, 100, false, 1, 1, 2})},
+      {line("RADIALIN", 5, 0, 100, false, 100, false), nullptr},
+      {line("ZOOMOUT", 9, 0, 60, false, 100, true), nullptr},
+      {line("SPINRIGHT", 7, 0, 100, true, 50, false), nullptr},
+      {line("SPINLEFT", 12, 0, 100, false, 100, false), nullptr},
+  };
+  PlayRowCases(dir, in, cases, {1, 3});
 }
 
 namespace {
@@ -293,6 +338,16 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
       {CMD_EfxShadow, "Shadow Options",
        [&](HWND d) { return TypeInto(d, IDC_SHADOW_SOFTNESS, "0") && press(d, IDC_SHADOW_OVER); },
        [](const Pic &p) { return Shadow(p, 1, 3, -2, true, grey); }, true},
+      // Linear at first start: the angle can be set, the intensity waits for a double exposure.
+      {CMD_EfxMotion, "Motion Blur Options",
+       [&](HWND d) {
+         return IsWindowEnabled(Control(d, IDC_MOTION_ANGLE)) && !IsWindowEnabled(Control(d, IDC_MOTION_INTENSITY)) &&
+                TypeInto(d, IDC_MOTION_DISTANCE, "3") && TypeInto(d, IDC_MOTION_ANGLE, "0");
+       },
+       [](const Pic &p) {
+         return Pic{p.w, p.h, motionref::Blur(p.px, p.w, p.h, 4, {3, 100, 100, false, 0, 1, 3})};
+       },
+       false},
   };
   Running r = program::StartOnFile(dir, "in.tga");
   ASSERT_TRUE(r.pane);

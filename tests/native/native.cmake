@@ -94,6 +94,8 @@ fuzz_target(lut_fuzz ${CMAKE_CURRENT_LIST_DIR}/lut_fuzz.cpp tests/corpus/lut)
 fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp tests/corpus/customfilter)
 # Emboss and shadow against plain references.
 native_test(shapekernels_test ${CMAKE_CURRENT_LIST_DIR}/shapekernels_test.cpp)
+# Motion blur against plain references and its paths' directions.
+native_test(motionkernel_test ${CMAKE_CURRENT_LIST_DIR}/motionkernel_test.cpp)
 
 # The vector objects: curve flattening and the polygon scan converter.
 native_test(flatten_test ${CMAKE_CURRENT_LIST_DIR}/flatten_test.cpp)
