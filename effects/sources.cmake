@@ -2,6 +2,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/bands.cpp
   effects/colourmaps.cpp
   effects/customfilter.cpp
+  effects/displacekernel.cpp
   effects/filterkernels.cpp
   effects/motionkernel.cpp
   effects/pointillize.cpp

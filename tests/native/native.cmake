@@ -96,6 +96,8 @@ fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp te
 native_test(shapekernels_test ${CMAKE_CURRENT_LIST_DIR}/shapekernels_test.cpp)
 # Motion blur against plain references and its paths' directions.
 native_test(motionkernel_test ${CMAKE_CURRENT_LIST_DIR}/motionkernel_test.cpp)
+# Displacement against a plain reference.
+native_test(displacekernel_test ${CMAKE_CURRENT_LIST_DIR}/displacekernel_test.cpp)
 
 # The vector objects: curve flattening and the polygon scan converter.
 native_test(flatten_test ${CMAKE_CURRENT_LIST_DIR}/flatten_test.cpp)
