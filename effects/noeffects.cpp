@@ -13,7 +13,7 @@
 int OtherEffectOptionsDialog(HWND pane, int command) {
   if (command >= CMD_EfxImageControl && command <= CMD_EfxPointillize) return ColourEffectDialog(pane, command);
   if (command >= CMD_EfxGlow && command <= CMD_EfxShadow) return ShapeEffectDialog(pane, command);
-  if (command == CMD_EfxMotion) return EfxMotionDialog(pane, &ThreadOptions().motion);
+  if (command == CMD_EfxMotion) return ShapeEffectDialog(pane, command);
   return CommandNotAvailable(command);
 }
 

@@ -1,5 +1,5 @@
-// The Glow, Shadow and Emboss options dialogs with their live previews and colour
-// boxes. User-interface thread; each runs under the dialog lock on a working
+// The Glow, Shadow, Emboss and Motion Blur options dialogs with their live
+// previews and colour boxes. User-interface thread; each runs under the dialog lock on a working
 // copy of its block and writes it back only on OK.
 #include "effects/shapefx.h"
 #include "effects/filterdlg.h"
@@ -20,8 +20,12 @@ struct ShapeDialog {
   GlowParams glow;
   EmbossParams emboss;
   ShadowParams shadow;
+  MotionParams motion;
   void *Block() {
-    return command == CMD_EfxGlow ? (void *)&glow : command == CMD_EfxEmboss ? (void *)&emboss : (void *)&shadow;
+    return command == CMD_EfxGlow     ? (void *)&glow
+           : command == CMD_EfxEmboss ? (void *)&emboss
+           : command == CMD_EfxMotion ? (void *)&motion
+                                      : (void *)&shadow;
   }
 };
 
@@ -30,10 +34,65 @@ UINT TemplateOf(int command) {
   return command == CMD_EfxGlow     ? IDD_GLOW
          : command == CMD_EfxEmboss ? IDD_EMBOSS
          : command == CMD_EfxShadow ? IDD_SHADOW
+         : command == CMD_EfxMotion ? IDD_MOTION
                                     : 0;
 }
 int32_t *PlaceKeyOf(int command) {
-  return command == CMD_EfxGlow ? g_EfxGlowDlgRect : command == CMD_EfxEmboss ? g_EfxEmbossDlgRect : g_EfxShadowDlgRect;
+  return command == CMD_EfxGlow     ? g_EfxGlowDlgRect
+         : command == CMD_EfxEmboss ? g_EfxEmbossDlgRect
+         : command == CMD_EfxMotion ? g_EfxMotionDlgRect
+                                    : g_EfxShadowDlgRect;
+}
+
+// Motion blur: the angle for Linear only, the intensity with a double exposure only.
+void EnableMotionControls(HWND dialog, const MotionParams &p) {
+  EnableWindow(GetDlgItem(dialog, IDC_MOTION_ANGLE), p.type == MOTION_LINEAR);
+  EnableWindow(GetDlgItem(dialog, IDC_MOTION_INTENSITY), (p.flags & MOTION_DOUBLEEXPOSE) != 0);
+}
+
+void InitMotionControls(HWND dialog, MotionParams &p) {
+  HWND combo = GetDlgItem(dialog, IDC_MOTION_TYPE);
+  for (int i = MOTION_LINEAR; i <= MOTION_SPINLEFT; i++) {
+    char name[64] = "";
+    LoadStringA(g_instance, IDS_MOTION_LINEAR + i, name, sizeof name);
+    SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)name);
+  }
+  p.type = std::clamp(p.type, (int32_t)MOTION_LINEAR, (int32_t)MOTION_SPINLEFT);
+  SendMessageA(combo, CB_SETCURSEL, (WPARAM)p.type, 0);
+  SetSpin(dialog, IDC_MOTION_DISTANCE, 1, 9999, std::clamp(p.distance, 1, 9999));
+  SetSpin(dialog, IDC_MOTION_ACCEL, 1, 999, std::clamp(p.accel, 1, 999));
+  SetSpin(dialog, IDC_MOTION_ANGLE, 0, 359, std::clamp(p.angle, 0, 359));
+  SetSpin(dialog, IDC_MOTION_INTENSITY, 0, 100, std::clamp(p.intensity, 0, 100));
+  p.distance = SpinValue(dialog, IDC_MOTION_DISTANCE), p.accel = SpinValue(dialog, IDC_MOTION_ACCEL);
+  p.angle = SpinValue(dialog, IDC_MOTION_ANGLE), p.intensity = SpinValue(dialog, IDC_MOTION_INTENSITY);
+  CheckDlgButton(dialog, IDC_MOTION_DOUBLE, (p.flags & MOTION_DOUBLEEXPOSE) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_MOTION_MASKED, (p.flags & MOTION_MASKED) ? BST_CHECKED : BST_UNCHECKED);
+  EnableMotionControls(dialog, p);
+}
+
+bool MotionControlChanged(HWND dialog, MotionParams &p, int id, int code) {
+  if (code == NCN_CHANGED) {
+    int32_t *field = id == IDC_MOTION_DISTANCE    ? &p.distance
+                     : id == IDC_MOTION_ACCEL     ? &p.accel
+                     : id == IDC_MOTION_ANGLE     ? &p.angle
+                     : id == IDC_MOTION_INTENSITY ? &p.intensity
+                                                  : nullptr;
+    if (!field) return false;
+    *field = SpinValue(dialog, id);
+    return true;
+  }
+  if (code == CBN_SELCHANGE && id == IDC_MOTION_TYPE) {
+    const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+    if (at < MOTION_LINEAR || at > MOTION_SPINLEFT) return false;
+    p.type = (int32_t)at;
+  } else if (code == BN_CLICKED && (id == IDC_MOTION_DOUBLE || id == IDC_MOTION_MASKED)) {
+    const int32_t bit = id == IDC_MOTION_DOUBLE ? MOTION_DOUBLEEXPOSE : MOTION_MASKED;
+    p.flags = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? p.flags | bit : p.flags & ~bit;
+  } else {
+    return false;
+  }
+  EnableMotionControls(dialog, p);
+  return true;
 }
 
 // The colour box's swatch, or null for another control.
@@ -47,7 +106,9 @@ ColorSwatch *BoxSwatch(ShapeDialog *d, int id) {
 
 void InitControls(HWND dialog, ShapeDialog *d) {
   const int32_t most = std::max(0, g_MaxEfxSize);
-  if (d->command == CMD_EfxGlow) {
+  if (d->command == CMD_EfxMotion) {
+    InitMotionControls(dialog, d->motion);
+  } else if (d->command == CMD_EfxGlow) {
     GlowParams &p = d->glow;
     SetSpin(dialog, IDC_GLOW_SOFTNESS, 0, most, std::clamp(p.softness, 0, most));
     SetSpin(dialog, IDC_GLOW_THICKNESS, 0, most, std::clamp(p.thickness, 0, most));
@@ -81,6 +142,7 @@ void InitControls(HWND dialog, ShapeDialog *d) {
 
 // A control's change into the block: true when the block changed.
 bool ControlChanged(HWND dialog, ShapeDialog *d, int id, int code) {
+  if (d->command == CMD_EfxMotion) return MotionControlChanged(dialog, d->motion, id, code);
   if (ColorSwatch *swatch = BoxSwatch(d, id)) {
     if (code != PBN_PRESS || PickColor(dialog, swatch, PICKER_SETTING) != 1) return false;
     FillColorSwatchWindow(GetDlgItem(dialog, id), swatch, 0);
@@ -148,12 +210,14 @@ int ShapeEffectDialog(HWND pane, int command) {
   ShapeDialog d{};
   d.command = command;
   d.pane = pane;
-  d.glow = o.glow, d.emboss = o.emboss, d.shadow = o.dropShadow;
+  d.glow = o.glow, d.emboss = o.emboss, d.shadow = o.dropShadow, d.motion = o.motion;
   if (RunDialogParam(g_instance, id, pane, ShapeDlgProc, (LPARAM)&d) != 1) return 2;
   if (command == CMD_EfxGlow)
     o.glow = d.glow;
   else if (command == CMD_EfxEmboss)
     o.emboss = d.emboss;
+  else if (command == CMD_EfxMotion)
+    o.motion = d.motion;
   else
     o.dropShadow = d.shadow;
   return 1;

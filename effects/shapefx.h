@@ -27,6 +27,6 @@ int MotionInit(HWND window, void *params, int width, int pixelBytes);
 int MotionRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
 void MotionFree();
 
-// The options dialogs over the image pane: 1 on OK (the block written back), else 2.
+// The options dialogs over the image pane (glow, emboss, shadow, motion
+// blur): 1 on OK (the block written back), else 2.
 int ShapeEffectDialog(HWND pane, int command);
-int EfxMotionDialog(HWND pane, MotionParams *block);

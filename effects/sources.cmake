@@ -26,7 +26,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/lassoapply.cpp
   effects/lassoopts.cpp
   effects/links.cpp
-  effects/motiondlg.cpp
   effects/noeffects.cpp
   effects/preview.cpp
   effects/previewarea.cpp

@@ -893,7 +893,7 @@ TEST_F(Commands, WhileAQueuePlaysEffectsTakeTheirOptionsWithoutADialog) {
   EXPECT_EQ(boxes.boxes().size(), 1u);
   // ... unless the queue asks for this command's dialog.
   q->flags |= QF_SHOWDIALOG;
-  DoCommand(im.child, WM_COMMAND, CMD_EfxMotion, 0);  // a dialog not built yet: its box
+  DoCommand(im.child, WM_COMMAND, CMD_EfxMosaic, 0);  // a dialog not built yet: its box
   EXPECT_EQ(boxes.boxes().size(), 2u);
   EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
   // A refused effect stays refused in playback too.

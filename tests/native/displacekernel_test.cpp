@@ -5,6 +5,7 @@
 // split into bands equal to one run.
 #include "effects/displacekernel.h"
 #include "core/runtime/results.h"
+#include "tests/support/samebytes.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -99,12 +100,7 @@ Pic Reference(const Pic &in, const Pic &map, const Settings &s) {
 }
 
 void ExpectSame(const Pic &got, const Pic &want, const std::string &what) {
-  int wrong = 0;
-  for (size_t i = 0; i < want.px.size(); i++)
-    if (got.px[i] != want.px[i] && wrong++ < 3)
-      ADD_FAILURE() << what << ": pixel " << i / want.pb % want.w << "," << i / want.pb / want.w << " byte "
-                    << i % want.pb << " is " << (int)got.px[i] << ", want " << (int)want.px[i];
-  EXPECT_EQ(wrong, 0) << what;
+  ExpectSameBytes(got.px, want.px, want.w, want.pb, what);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // equal to one run; hostile sizes refused.
 #include "effects/motionkernel.h"
 #include "core/runtime/results.h"
+#include "tests/support/samebytes.h"
 #include "tests/support/motionref.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -72,12 +73,7 @@ Pic LinearReference(const Pic &p, const Settings &s, int ux, int uy, int steps) 
 }
 
 void ExpectSame(const Pic &got, const Pic &want, const std::string &what) {
-  int wrong = 0;
-  for (size_t i = 0; i < want.px.size(); i++)
-    if (got.px[i] != want.px[i] && wrong++ < 3)
-      ADD_FAILURE() << what << ": pixel " << i / want.pb % want.w << "," << i / want.pb / want.w << " byte "
-                    << i % want.pb << " is " << (int)got.px[i] << ", want " << (int)want.px[i];
-  EXPECT_EQ(wrong, 0) << what;
+  ExpectSameBytes(got.px, want.px, want.w, want.pb, what);
 }
 
 }  // namespace
