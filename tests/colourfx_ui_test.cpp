@@ -639,5 +639,30 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "colourfx_densitometer.bmp"));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
+  // Cancel let the loaded tables go: opened again, the preview is the picture.
+  dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
+  ASSERT_TRUE(dlg);
+  preview = Control(dlg, IDC_PREVIEW);
+  EXPECT_TRUE(ui::WaitUntil([&] { return middle() == RGB(200, 100, 30); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  // A CMYK picture: only the CMY model, with the four ink boxes.
+  WriteAll(ui::JoinPath(dir, "inks.cmyk"), std::string(8 * 6 * 4, '\x40'));
+  ASSERT_TRUE(
+      hostcmd::Run("convert -size 8x6 -depth 8 'cmyk:" + hostcmd::HostPath(ui::JoinPath(dir, "inks.cmyk")) + "' tiff:-",
+                   ui::JoinPath(dir, "inks.tif")));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpen));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Open Image File", ui::JoinPath(dir, "inks.tif")));
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::ImageWindows(r.frame).size() == 2; }));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
+  ASSERT_TRUE(dlg);
+  EXPECT_TRUE(IsChecked(dlg, IDC_IMGCTL_CMY));
+  EXPECT_FALSE(ui::IsEnabled(Control(dlg, IDC_IMGCTL_RGB)) || ui::IsEnabled(Control(dlg, IDC_IMGCTL_HLS)));
+  for (int k = 0; k < 4; k++) EXPECT_TRUE(ui::IsShown(Control(dlg, IDC_IMGCTL_CMYK1 + k))) << k;
+  for (int k = 0; k < 3; k++) EXPECT_FALSE(ui::IsShown(Control(dlg, IDC_IMGCTL_CHANNEL1 + k))) << k;
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "colourfx_cmyk.bmp"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
   program::ExitDiscarding(r);
 }
