@@ -59,7 +59,7 @@ struct ColourDialog {
   // The curve graph's mouse editing: the set before the last left press
   // (right click restores it), the point grabbed and the last mouse position.
   std::unique_ptr<CurveSet> undo;
-  WNDPROC graphProc;
+  WNDPROC graphProc, pickProc;
   bool dragging, previewed;
   int grabbed, grabbedChannel;
   POINT last;
@@ -472,15 +472,32 @@ void RebuildAll(ImageControlParams &p) {
     RebuildChannelTable(&p, p.curveType == IC_GAMMA ? set.gamma[c] : set.contrast[c], set.brightness[c], c);
 }
 
-void SetCurveType(ImageControlParams &p, int type) {
-  if (type == p.curveType) {
-    ResetImageControl(&p);
-    return;
-  }
+// The tables of the current set made for a curve type: line and gamma from
+// their fields, the curve type's points from the tables.
+void ApplyCurveType(ImageControlParams &p, int type) {
   p.curveType = type;
   if (type == IC_LINE || type == IC_GAMMA) RebuildAll(p);
   if (type == IC_CURVE)
     for (int c = 0; c < Channels(p); c++) DefaultCurvePoints(&CurrentSet(p), c);
+}
+
+void SetCurveType(ImageControlParams &p, int type) {
+  if (type == p.curveType)
+    ResetImageControl(&p);
+  else
+    ApplyCurveType(p, type);
+}
+
+// The curve type last used with the RGB and CMY models (0) and with the HLS
+// model (1), kept from run to run of the dialog (under the dialog lock).
+int32_t s_familyType[2];
+
+// A switch to or from the HLS model: the family left keeps its type, the one
+// entered takes its own back.
+void SwitchFamily(ImageControlParams &p, bool toHls) {
+  s_familyType[toHls ? 0 : 1] = p.curveType;
+  const int32_t type = s_familyType[toHls ? 1 : 0];
+  if (type >= IC_LINE && type <= IC_FREE && type != p.curveType) ApplyCurveType(p, type);
 }
 
 // A field's new value: to the one channel edited, or to every channel by its
@@ -533,9 +550,11 @@ bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
   if (code == BN_CLICKED && id >= IDC_IMGCTL_LINE && id <= IDC_IMGCTL_FREE) {
     SetCurveType(p, id);
   } else if (code == BN_CLICKED && id >= IDC_IMGCTL_RGB && id <= IDC_IMGCTL_HLS && !d->cmyk) {
+    const bool family = (p.model == IC_HLS) != (id == IDC_IMGCTL_HLS);
     p.model = id;
     p.currentSet = id == IDC_IMGCTL_HLS ? IC_SET_HLS : IC_SET_RGB;
     p.channelMask = 31, p.channel = 4;
+    if (family) SwitchFamily(p, id == IDC_IMGCTL_HLS);
     p.state = id == IDC_IMGCTL_CMY ? (p.state | IC_INVERTED) : (p.state & ~IC_INVERTED);
     ShowModel(dialog, p, d->cmyk);
   } else if (code == BN_CLICKED && ((id >= IDC_IMGCTL_CHANNEL1 && id < IDC_IMGCTL_CHANNEL1 + 3) ||
@@ -557,6 +576,11 @@ bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
     ApplySliderChange(p, id, value);
     DrawGraph(dialog, p);
     return true;
+  } else if (code == BN_CLICKED && id >= IDC_IMGCTL_REALTIME && id < IDC_IMGCTL_REALTIME + 4) {
+    // Real Time and Delay, for RGB/CMY curves and for HLS curves.
+    const int bit = id < IDC_IMGCTL_REALTIME + 2 ? 1 : 2;
+    p.realTime = (id - IDC_IMGCTL_REALTIME) % 2 == 0 ? (p.realTime | bit) : (p.realTime & ~bit);
+    return false;
   } else if (code == BN_CLICKED && (id == IC_DIRECT || id == IC_THRULUT)) {
     p.densitometerMode = id;
     DrawDensitometer(dialog, p, MaskBuilding(d->pane));
@@ -571,6 +595,14 @@ bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
   return true;
 }
 
+// Whether an edit refreshes the preview at once: RGB and CMY curves need the
+// first real-time choice, and while the HLS tables are in use the second too.
+bool RealTime(const ImageControlParams &p) { return (p.realTime & 1) && (!p.hlsInUse || (p.realTime & 2)); }
+
+// The delayed preview of the contrast, gamma and brightness fields: rendered
+// once they have rested this long, so that a run of changes renders once.
+enum { kDelayTimer = 1, kDelayMs = 300 };
+
 // An edit of the curves shown: marked changed (the HLS tables then in use),
 // the graph redrawn and, when the real-time flags allow it during a drag, the
 // preview recomputed.
@@ -579,8 +611,7 @@ void CurvesEdited(HWND dialog, ColourDialog *d, bool final) {
   p.state |= IC_CHANGED;
   if (p.model == IC_HLS) p.hlsInUse = 1;
   DrawGraph(dialog, p);
-  const bool realTime = (p.realTime & 1) && (!p.hlsInUse || (p.realTime & 2));
-  if (final ? !d->previewed : realTime) {
+  if (final ? !d->previewed : RealTime(p)) {
     UpdatePreview(DialogPreview(dialog), 4);
     d->previewed = !final;
   }
@@ -679,6 +710,32 @@ void SubclassCurveGraph(HWND dialog, ColourDialog *d) {
   d->graphProc = (WNDPROC)SetWindowLongPtrA(box, GWLP_WNDPROC, (LONG_PTR)CurveGraphWndProc);
 }
 
+// The graph square, the smaller of its sides, centred where it stood.
+void SquareGraph(HWND dialog) {
+  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
+  RECT r{};
+  if (!box || !GetWindowRect(box, &r)) return;
+  MapWindowPoints(nullptr, dialog, (POINT *)&r, 2);
+  const int side = std::min(r.right - r.left, r.bottom - r.top);
+  SetWindowPos(box, nullptr, (r.left + r.right - side) / 2, (r.top + r.bottom - side) / 2, side, side,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The densitometer's button: shown pressed while the pick runs; when the pick
+// ends, a readout through the tables is drawn again.
+LRESULT CALLBACK DensitometerButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND dialog = GetParent(button);
+  ColourDialog *d = (ColourDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
+  if (!d || !d->pickProc) return DefWindowProcA(button, message, wParam, lParam);
+  if (message != BBM_PRESS && message != BBM_RELEASE)
+    return CallWindowProcA(d->pickProc, button, message, wParam, lParam);
+  const LRESULT was = (CallWindowProcA(d->pickProc, button, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
+  CallWindowProcA(d->pickProc, button, BM_SETSTATE, message == BBM_PRESS, 0);
+  if (message == BBM_RELEASE && d->control && d->control->densitometerMode == IC_THRULUT)
+    DrawDensitometer(dialog, *d->control, MaskBuilding(d->pane));
+  return was;
+}
+
 // The bitmap buttons' faces: light grey takes the button face colour.
 void SetButtonFaces(HWND dialog, ColourDialog *d) {
   static const struct {
@@ -708,11 +765,17 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       d = (ColourDialog *)lParam;
       SetButtonFaces(dialog, d);
       if (d->command == CMD_EfxImageControl) {
+        SquareGraph(dialog);
         SubclassCurveGraph(dialog, d);
+        if (HWND pick = GetDlgItem(dialog, IDC_IMGCTL_PICK))
+          d->pickProc = (WNDPROC)SetWindowLongPtrA(pick, GWLP_WNDPROC, (LONG_PTR)DensitometerButtonProc);
         ShowModel(dialog, *d->control, d->cmyk);
         ImageControlParams &p = *d->control;
         if (p.densitometerMode != IC_THRULUT) p.densitometerMode = IC_DIRECT;
         CheckRadioButton(dialog, IC_DIRECT, IC_THRULUT, p.densitometerMode);
+        for (int k = 0; k < 2; k++)
+          CheckRadioButton(dialog, IDC_IMGCTL_REALTIME + 2 * k, IDC_IMGCTL_REALTIME + 2 * k + 1,
+                           IDC_IMGCTL_REALTIME + 2 * k + ((p.realTime >> k) & 1 ? 0 : 1));
         DrawDensitometer(dialog, p, MaskBuilding(d->pane));
         UpdateImageControlFields(dialog, *d->control);
         DrawGraph(dialog, *d->control);
@@ -746,9 +809,18 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       }
       const bool changed = d->command == CMD_EfxImageControl ? ImageControlCommand(dialog, d, id, code)
                                                              : RangeCommand(dialog, d, id, code);
-      if (changed) UpdatePreview(DialogPreview(dialog), 4);
+      // A field of the image control without real time renders once it rests.
+      if (changed && d->command == CMD_EfxImageControl && code == NCN_CHANGED && !RealTime(*d->control))
+        SetTimer(dialog, kDelayTimer, kDelayMs, nullptr);
+      else if (changed)
+        UpdatePreview(DialogPreview(dialog), 4);
       return changed;
     }
+    case WM_TIMER:
+      if (wParam != kDelayTimer) break;
+      KillTimer(dialog, kDelayTimer);
+      UpdatePreview(DialogPreview(dialog), 4);
+      return TRUE;
   }
   return FALSE;
 }
@@ -786,6 +858,7 @@ int ColourEffectDialog(HWND pane, int command) {
   const INT_PTR rc = RunDialogParam(g_instance, t->id, pane, ColourDlgProc, (LPARAM)&d);
   if (d.control) {
     ImageControlParams &p = *d.control;
+    s_familyType[p.model == IC_HLS ? 1 : 0] = p.curveType;
     if (p.hlsInUse)
       p.state |= IC_HLSVALID;
     else if (p.model != IC_CMYK)

@@ -79,6 +79,9 @@ EFFECT_SETTING(PosterizeFlag, posterize.flags, int32_t, (), ST_INT, NO_LIMITS, "
 EFFECT_SETTING(MonoMethod1, monochrome.methodRGB, int32_t, (30602), ST_INT, (30601, 30614), "Monochrome method for RGB images", SR_KEEP)
 EFFECT_SETTING(MonoMethod2, monochrome.methodCMYK, int32_t, (30602), ST_INT, (30601, 30614), "Monochrome method for CMYK images", SR_KEEP)
 
+// Image control: which curve edits refresh the preview while the mouse drags them.
+EFFECT_SETTING(ImageCtrlProxyUpdate, imageControl.realTime, int32_t, (3), ST_CHOICE, (0, 3), "Image Control real time preview (0 neither, 1 RGB/CMY, 2 HLS, 3 both)", SR_KEEP)
+
 // Pixellate.
 EFFECT_SETTING_PAIR(PixellateSize, pixellate.width, pixellate.height, (10, 10), (1, 8192), "Pixellate cell size in pixels", SR_CLAMP)
 EFFECT_SETTING(PixellateMethod, pixellate.method, int32_t, (9305), ST_INT, (9304, 9305), "Pixellate color (9304 sample, 9305 average)", SR_CLAMP)

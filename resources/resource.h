@@ -561,6 +561,9 @@
 #define IDC_IMGCTL_LOADLUT 30730
 #define IDC_IMGCTL_SAVELUT 30731
 #define IDC_IMGCTL_PICK 30728  // the densitometer's pick; modes IC_DIRECT and IC_THRULUT
+// The preview while a curve is edited: Real Time or Delay, for RGB and CMY
+// curves (30734, 30735) and for HLS curves (30736, 30737).
+#define IDC_IMGCTL_REALTIME 30734
 // The colour dialogs' button faces (resources/colourfx/draw.py).
 #define BMP_IMAGECTRL_LINE 30740  // the four curve types: 30740-30743
 #define BMP_IMAGECTRL_GAMMA 30741

@@ -5,6 +5,7 @@
 // over the source pixels (top row first, as the files hold them); the same
 // bytes from every processor count; broken LUT files said and refused.
 #include "resources/resource.h"
+#include "effects/colourmaps.h"
 #include "effects/effectparams.h"
 #include "core/util/pixels.h"
 #include "panels/swatch.h"
@@ -279,6 +280,7 @@ TEST(ColourEffectRows, ABrokenOrMissingLutFileIsSaidAndChangesNothing) {
 namespace {
 
 HWND Control(HWND dlg, int id) { return ui::FindChild(dlg, {.id = id}); }
+bool IsChecked(HWND dlg, int id) { return SendMessageA(Control(dlg, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 bool TypeInto(HWND dlg, int id, const std::string &text) {
   HWND control = Control(dlg, id);
@@ -365,8 +367,10 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
        [](const Pic &p, int x, int y, uint8_t *o) { InvertLightness(p.at(x, y), o); }},
       {CMD_EfxImageControl, "Image Control",
        [&](const Running &r, HWND d) {
+         // HLS curves previewed only when let go: kept for the next time.
          return press(d, IDC_IMGCTL_LOADLUT) &&
-                filedialogs::AnswerFileDialog(r.app.pid, "Load LUT File", ui::JoinPath(dir, "inv.lut"));
+                filedialogs::AnswerFileDialog(r.app.pid, "Load LUT File", ui::JoinPath(dir, "inv.lut")) &&
+                press(d, IDC_IMGCTL_REALTIME + 3);
        },
        [](const Pic &p, int x, int y, uint8_t *o) {
          for (int b = 0; b < 3; b++) o[b] = (uint8_t)(255 - p.at(x, y)[b]);
@@ -410,6 +414,7 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
   // trunc(sqrt(255 i) + 0.5), 20 to a line; no curve file beside it.
   HWND dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
   ASSERT_TRUE(dlg);
+  EXPECT_TRUE(IsChecked(dlg, IDC_IMGCTL_REALTIME) && IsChecked(dlg, IDC_IMGCTL_REALTIME + 3));
   ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_LINE + 1));
   ASSERT_TRUE(
       ui::WaitUntil([&] { return ui::Text(ui::FindChild(Control(dlg, IDC_IMGCTL_VALUE), {.cls = "Edit"})) == "100"; }));
@@ -433,6 +438,7 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
   }
   EXPECT_EQ(ReadAll(ui::JoinPath(dir, "gamma.lut")), want);
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(dir, "gamma.ctl")));
+  EXPECT_EQ(program::IniValue(dir, "ImageCtrlProxyUpdate"), "1");
 }
 
 namespace {
@@ -452,29 +458,59 @@ std::vector<int> Numbers(const std::string &text) {
   return out;
 }
 
+// The middle column of each of the densitometer readout's red, green and blue
+// markers (-1 for a colour it does not show).
+std::vector<int> MarkerColumns(HWND readout) {
+  const ui::Picture p = ui::Capture(readout, true);
+  std::vector<int> columns;
+  for (COLORREF colour : {RGB(255, 0, 0), RGB(0, 192, 0), RGB(0, 0, 255)}) {
+    int first = -1, last = -1;
+    for (int y = 0; y < p.height; y++)
+      for (int x = 0; x < p.width; x++)
+        if (p.At(x, y) == colour) first = first < 0 ? x : std::min(first, x), last = std::max(last, x);
+    columns.push_back(first < 0 ? -1 : (first + last) / 2);
+  }
+  return columns;
+}
+
 }  // namespace
 
 // The curve graph edited by the mouse as a user edits it, every channel at
 // once, checked through Save LUT: a click far from the curve adds nothing, a
 // click on it adds a point; a point dragged past the top stops at 255, a
 // right click takes the last drag back; Shift-click deletes a point; the
-// free type draws the table with no gaps between mouse samples.
+// free type draws the table with no gaps between mouse samples. The graph is
+// square; the preview follows a drag while it runs in Real Time, only once
+// the button is let go in Delay; the densitometer picks from the preview and
+// reads direct or through a loaded LUT.
 TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   const std::string dir = program::FirstStartFolder("colourfx_curves");
   ASSERT_FALSE(dir.empty());
-  ASSERT_TRUE(WriteTarga(Noise(29, 21, 30702, false), ui::JoinPath(dir, "in.tga")));
+  // One colour all over: the preview's middle and any pick show it.
+  Pic flat{29, 21, {}};
+  for (int i = 0; i < flat.w * flat.h; i++) flat.rgb.insert(flat.rgb.end(), {200, 100, 30});
+  ASSERT_TRUE(WriteTarga(flat, ui::JoinPath(dir, "in.tga")));
+  WriteAll(ui::JoinPath(dir, "inv.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; }, [](int i) { return 255 - i; }}));
   Running r = program::StartOnFile(dir, "in.tga");
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(program::WaitPictureFree(r));
   HWND dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
   ASSERT_TRUE(dlg);
-  HWND graph = Control(dlg, IDC_IMGCTL_GRAPH);
-  ASSERT_TRUE(graph);
+  HWND graph = Control(dlg, IDC_IMGCTL_GRAPH), preview = Control(dlg, IDC_PREVIEW),
+       readout = Control(dlg, IDC_IMGCTL_READOUT);
+  ASSERT_TRUE(graph && preview && readout);
   // The curve types and the densitometer's pick wear their bitmaps.
   for (int id : {IDC_IMGCTL_LINE, IDC_IMGCTL_LINE + 1, IDC_IMGCTL_LINE + 2, IDC_IMGCTL_FREE, IDC_IMGCTL_PICK})
     EXPECT_TRUE(SendMessageA(Control(dlg, id), BM_GETIMAGE, IMAGE_BITMAP, 0)) << id;
-  RECT client{};
-  GetClientRect(graph, &client);
+  // Square, in the column it was laid out in (the readout's).
+  RECT client = ui::ClientRect(graph);
+  EXPECT_EQ(client.right, client.bottom);
+  const RECT graphAt = ui::WindowRect(graph), readoutAt = ui::WindowRect(readout);
+  EXPECT_NEAR(graphAt.left + graphAt.right, readoutAt.left + readoutAt.right, 2);
+  // A first start refreshes the preview in real time for both kinds of curve.
+  EXPECT_TRUE(IsChecked(dlg, IDC_IMGCTL_REALTIME) && IsChecked(dlg, IDC_IMGCTL_REALTIME + 2));
+  EXPECT_FALSE(IsChecked(dlg, IDC_IMGCTL_REALTIME + 1) || IsChecked(dlg, IDC_IMGCTL_REALTIME + 3));
   const int w = client.right - 3, h = client.bottom - 3;
   ASSERT_GT(w, 100);
   // A level point's pixel: x to the right, y up from the bottom.
@@ -500,6 +536,41 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   };
   std::vector<int> table;
   std::vector<std::pair<int, int>> points;
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_FREE - 1));
+  // The preview's middle, unchanged while the curves are the identity.
+  auto middle = [&] {
+    const ui::Picture p = ui::Capture(preview, true);
+    return p.At(p.width / 2, p.height / 2);
+  };
+  ASSERT_TRUE(ui::WaitUntil([&] { return middle() == RGB(200, 100, 30); }));
+  // The middle point 40 pixels up, held there: in Real Time the preview has
+  // changed before the button is let go; in Delay not until then. A right
+  // click takes each drag back.
+  for (int delay : {0, 1}) {
+    ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_REALTIME + delay));
+    bool whileHeld = false;
+    ASSERT_TRUE(ui::Drag(graph, at(128, 128), POINT{at(128, 128).x, at(128, 128).y - 40}, 4, [&] {
+      if (delay) {
+        ui::Pause(600);
+        whileHeld = middle() != RGB(200, 100, 30);
+      } else {
+        whileHeld = ui::WaitUntil([&] { return middle() != RGB(200, 100, 30); });
+      }
+    }));
+    EXPECT_EQ(whileHeld, !delay) << (delay ? "Delay" : "Real Time");
+    EXPECT_TRUE(ui::WaitUntil([&] { return middle() != RGB(200, 100, 30); })) << delay;
+    ASSERT_TRUE(ui::Click(graph, at(40, 200).x, at(40, 200).y, ui::kRight));
+    ASSERT_TRUE(ui::WaitUntil([&] { return middle() == RGB(200, 100, 30); })) << delay;
+  }
+  // A field change in Delay still renders once the field rests: contrast -50
+  // turns the line over.
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_LINE));
+  ASSERT_TRUE(TypeInto(dlg, IDC_IMGCTL_VALUE, "-50"));
+  auto inverted = [](int i) { return std::clamp((int)std::trunc((-128.0 - 255.0 * i) / 256) + 255, 0, 255); };
+  EXPECT_TRUE(ui::WaitUntil([&] { return middle() == RGB(inverted(200), inverted(100), inverted(30)); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_LINE));  // the same type again: reset
+  ASSERT_TRUE(ui::WaitUntil([&] { return middle() == RGB(200, 100, 30); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_REALTIME));
   ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_FREE - 1));
   ASSERT_TRUE(ui::Click(graph, at(100, 200).x, at(100, 200).y));  // far: nothing
   ASSERT_TRUE(ui::Click(graph, at(100, 102).x, at(100, 102).y));  // near: a point at x 100
@@ -533,6 +604,64 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
       EXPECT_LE(table[x], table[x - 1]) << x;
     }
   }
+  // Each model family keeps its curve type: gamma chosen with HLS, the free
+  // type back with RGB, gamma again with HLS.
+  HWND value = Control(dlg, IDC_IMGCTL_VALUE);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_HLS));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_LINE + 1));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(Control(dlg, 30716)) == "Ga&mma" && ui::IsEnabled(value); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_RGB));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(value); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_HLS));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(Control(dlg, 30716)) == "Ga&mma" && ui::IsEnabled(value); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_RGB));
+  // The densitometer through a loaded LUT, then direct: the pick, shown
+  // pressed while it runs, takes the colour under a click on the preview,
+  // and a right click ends it.
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_LOADLUT));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Load LUT File", ui::JoinPath(dir, "inv.lut")));
+  ASSERT_TRUE(ui::PressButton(dlg, IC_THRULUT));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_PICK));
+  HWND pick = Control(dlg, IDC_IMGCTL_PICK);
+  EXPECT_TRUE(ui::WaitUntil([&] { return (SendMessageA(pick, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }));
+  const RECT previewAt = ui::ClientRect(preview);
+  ASSERT_TRUE(ui::Click(preview, previewAt.right / 2, previewAt.bottom / 2));
+  const int span = ui::ClientRect(readout).right - 7;
+  auto column = [&](int level) { return 3 + level * span / 255; };
+  const std::vector<int> thruLut{column(55), column(155), column(225)};
+  EXPECT_TRUE(ui::WaitUntil([&] { return MarkerColumns(readout) == thruLut; }))
+      << MarkerColumns(readout)[0] << " " << MarkerColumns(readout)[1] << " " << MarkerColumns(readout)[2];
+  ASSERT_TRUE(ui::Click(preview, previewAt.right / 2, previewAt.bottom / 2, ui::kRight));
+  EXPECT_TRUE(ui::WaitUntil([&] { return (SendMessageA(pick, BM_GETSTATE, 0, 0) & BST_PUSHED) == 0; }));
+  ASSERT_TRUE(ui::PressButton(dlg, IC_DIRECT));
+  const std::vector<int> direct{column(200), column(100), column(30)};
+  EXPECT_TRUE(ui::WaitUntil([&] { return MarkerColumns(readout) == direct; }));
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "colourfx_densitometer.bmp"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  // Cancel let the loaded tables go: opened again, the preview is the picture.
+  dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
+  ASSERT_TRUE(dlg);
+  preview = Control(dlg, IDC_PREVIEW);
+  EXPECT_TRUE(ui::WaitUntil([&] { return middle() == RGB(200, 100, 30); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  // A CMYK picture: only the CMY model, with the four ink boxes.
+  WriteAll(ui::JoinPath(dir, "inks.cmyk"), std::string(8 * 6 * 4, '\x40'));
+  ASSERT_TRUE(
+      hostcmd::Run("convert -size 8x6 -depth 8 'cmyk:" + hostcmd::HostPath(ui::JoinPath(dir, "inks.cmyk")) + "' tiff:-",
+                   ui::JoinPath(dir, "inks.tif")));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileOpen));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Open Image File", ui::JoinPath(dir, "inks.tif")));
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::ImageWindows(r.frame).size() == 2; }));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
+  ASSERT_TRUE(dlg);
+  EXPECT_TRUE(IsChecked(dlg, IDC_IMGCTL_CMY));
+  EXPECT_FALSE(ui::IsEnabled(Control(dlg, IDC_IMGCTL_RGB)) || ui::IsEnabled(Control(dlg, IDC_IMGCTL_HLS)));
+  for (int k = 0; k < 4; k++) EXPECT_TRUE(ui::IsShown(Control(dlg, IDC_IMGCTL_CMYK1 + k))) << k;
+  for (int k = 0; k < 3; k++) EXPECT_FALSE(ui::IsShown(Control(dlg, IDC_IMGCTL_CHANNEL1 + k))) << k;
+  ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "colourfx_cmyk.bmp"));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
   program::ExitDiscarding(r);

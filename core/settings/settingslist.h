@@ -176,7 +176,6 @@ SETTING("FilterCustomSize", 0, int32_t[2], g_FilterCustomSize, (), ST_PAIR, (0, 
 SETTING("FilterFilePath", 3223, char[260], g_FilterFilePath, (), ST_TEXT, NO_LIMITS, 0, "Default filter file path", SR_CLAMP)  // filled from the program folder
 SETTING("ImageCtrlDlgRect", 0, int32_t[4], g_ImageCtrlDlgRect, (), ST_RECT, NO_LIMITS, 0, "Position of the Image Control dialog", SR_CLAMP)
 SETTING("ImageCtrlDlgState", 0, int32_t, g_ImageCtrlDlgState, (), ST_SWITCH, (0, 1), 0, "Image Control dialog is collapsed", SR_CLAMP)
-SETTING("ImageCtrlProxyUpdate", 0, int32_t, g_ImageCtrlProxyUpdate, (3), ST_CHOICE, (1, 3), 0, "Image Control real time preview (1 RGB/CMY, 2 HLS, 3 both)", SR_KEEP)
 SETTING("LassoAntiAlias", 0, int32_t, g_LassoAntiAlias, (), ST_SWITCH, (0, 1), 0, "Anti-alias lasso edges", SR_CLAMP)
 SETTING("LassoFillMode", 0, int32_t, g_LassoFillMode, (), ST_CHOICE, (0, 1), 0, "Lasso fills act outside the lasso", SR_CLAMP)
 SETTING("LassoSoftness", 0, int32_t, g_LassoSoftness, (), ST_COUNT, (0, 32767), 0, "Lasso softness", SR_CLAMP)

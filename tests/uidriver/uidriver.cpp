@@ -694,7 +694,9 @@ bool DoubleClick(HWND w, int x, int y) {
          SendButton(kLeft, true);
 }
 
-bool Drag(HWND w, POINT from, POINT to, int steps) {
+bool Drag(HWND w, POINT from, POINT to, int steps) { return Drag(w, from, to, steps, nullptr); }
+
+bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &held) {
   steps = std::max(steps, 1);
   // The path is fixed on the screen where the press lands: a window the drag
   // moves (a caption dragging its box) must not carry the path along.
@@ -715,6 +717,7 @@ bool Drag(HWND w, POINT from, POINT to, int steps) {
     ok = MoveTo(at(to.x, to.y));
     Pause(10);
   }
+  if (ok && held) held();
   // Release even after a failure: a button left down confuses every later test.
   return SendButton(kLeft, true) && ok;
 }

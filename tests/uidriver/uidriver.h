@@ -152,6 +152,8 @@ bool PostDrag(HWND w, POINT from, POINT to, int steps = 8);
 bool Click(HWND w, int x, int y, MouseButton b = kLeft);
 bool DoubleClick(HWND w, int x, int y);
 bool Drag(HWND w, POINT from, POINT to, int steps = 8);
+// The same, with held() called at the end point before the button is let go.
+bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &held);
 // A left click with the modifier keys (kShift ...) held, in one batch of input.
 bool ClickWith(HWND w, int x, int y, unsigned mods);
 // Turns the wheel by notches (positive: away from the user) with the cursor
