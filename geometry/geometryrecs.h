@@ -5,6 +5,8 @@
 #pragma once
 #include "panels/swatch.h"
 #include "platform/win.h"
+#include "geometry/resizecalc.h"
+#include <cstddef>
 #include <cstdint>
 
 struct PathPoint;
@@ -163,3 +165,4 @@ struct WarpMesh {
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(WarpMesh) == 280, "70 32-bit words");
 #endif
+

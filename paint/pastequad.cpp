@@ -24,16 +24,21 @@ int32_t RoundAway(double v) { return (int32_t)(v < 0 ? -std::floor(-v + 0.5) : s
 
 }  // namespace
 
-void CalcTransformedCorners(int32_t w, int32_t h, int32_t angle, int32_t aspectNum, int32_t aspectDen, int32_t x,
-                            int32_t y, QuadBox *bounds, int32_t corners[4][2]) {
-  const double px[4] = {0, 0, (double)w - 1, (double)w - 1}, py[4] = {0, (double)h - 1, (double)h - 1, 0};
+namespace {
+
+void Corners(int32_t w, int32_t h, int32_t angle, int32_t skew, double aspect, int32_t x, int32_t y,
+             int32_t corners[4][2]) {
   const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
-  const double aspect = aspectNum > 0 && aspectDen > 0 ? (double)aspectNum / aspectDen : 1.0;
+  // A skew leans the sides: each row moves across by its height above the
+  // centre times the skew's tangent.
+  const double lean = skew ? std::tan(skew * 3.14159265358979323846 / 1800.0) : 0.0;
+  const double px[4] = {(0 - cy) * lean, (h - 1 - cy) * lean, w - 1 + (h - 1 - cy) * lean, w - 1 + (0 - cy) * lean};
+  const double py[4] = {0, (double)h - 1, (double)h - 1, 0};
   angle %= 3600;
   if (angle < 0) angle += 3600;
   // Right angles turn exactly: the corners land on half pixels at worst,
   // and moving the box to its place makes them whole.
-  const bool exact = angle == 0 || angle == 1800 || ((angle == 900 || angle == 2700) && aspect == 1.0);
+  const bool exact = skew == 0 && (angle == 0 || angle == 1800 || ((angle == 900 || angle == 2700) && aspect == 1.0));
   const double t = angle * 3.14159265358979323846 / 1800.0;
   const double c = exact ? (angle == 0 ? 1 : angle == 1800 ? -1 : 0) : std::cos(t);
   const double s = exact ? (angle == 900 ? 1 : angle == 2700 ? -1 : 0) : std::sin(t);
@@ -47,7 +52,18 @@ void CalcTransformedCorners(int32_t w, int32_t h, int32_t angle, int32_t aspectN
   const double my = std::min(std::min(qy[0], qy[1]), std::min(qy[2], qy[3]));
   for (int i = 0; i < 4; i++)
     corners[i][0] = (int32_t)std::lround(qx[i] - mx) + x, corners[i][1] = (int32_t)std::lround(qy[i] - my) + y;
+}
+
+}  // namespace
+
+void CalcTransformedCorners(int32_t w, int32_t h, int32_t angle, int32_t aspectNum, int32_t aspectDen, int32_t x,
+                            int32_t y, QuadBox *bounds, int32_t corners[4][2]) {
+  Corners(w, h, angle, 0, aspectNum > 0 && aspectDen > 0 ? (double)aspectNum / aspectDen : 1.0, x, y, corners);
   if (bounds) *bounds = QuadBounds(corners);
+}
+
+void PasteCorners(int32_t w, int32_t h, int32_t angle, int32_t skew, int32_t x, int32_t y, int32_t corners[4][2]) {
+  Corners(w, h, angle, skew, 1.0, x, y, corners);
 }
 
 QuadBox QuadBounds(const int32_t c[4][2]) {

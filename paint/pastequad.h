@@ -21,6 +21,9 @@ struct QuadBox {
 // angles (and 0) are exact permutations of the rounded corners.
 void CalcTransformedCorners(int32_t w, int32_t h, int32_t angle, int32_t aspectNum, int32_t aspectDen, int32_t x,
                             int32_t y, QuadBox *bounds, int32_t corners[4][2]);
+// The same at a skew (tenths of a degree, the sides leaning right as they go
+// down for a positive one), square pixels.
+void PasteCorners(int32_t w, int32_t h, int32_t angle, int32_t skew, int32_t x, int32_t y, int32_t corners[4][2]);
 QuadBox QuadBounds(const int32_t corners[4][2]);
 // The scaled source's size: the top edge's length (corner 0 to 3) and the
 // left side's distance across it, each plus one.
