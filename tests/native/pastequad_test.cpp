@@ -336,4 +336,44 @@ TEST(ResampleRows, CubicIsTheBlockResultAndLinearFollowsItsReference) {
   EXPECT_LE(st.reads.back(), 4);
 }
 
+// Any sizes, from a thousandth to a thousand times, at each kind and pixel
+// size: every target row comes once, in order, and nothing is read or
+// written outside the rows (the sanitizer watches).
+TEST(ResampleRows, AnySizesStayInsideTheirRows) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 120; round++) {
+    const int bpp = 1 + (int)(rng() % 5), kind = 1 + (int)(rng() % 3);
+    const bool big = rng() % 2;
+    const int sw = big ? 1 + (int)(rng() % 3000) : 1 + (int)(rng() % 4), sh = 1 + (int)(rng() % 5);
+    const int dw = big ? 1 + (int)(rng() % 4) : 1 + (int)(rng() % 3000), dh = 1 + (int)(rng() % 40);
+    SCOPED_TRACE(testing::Message() << kind << ": " << sw << "x" << sh << " to " << dw << "x" << dh << " bpp " << bpp);
+    const Pic src = Random(sw, sh, bpp, (unsigned)round);
+    Pic out(dw, dh, bpp);
+    std::vector<int> rows;
+    struct Io {
+      const Pic *src;
+      std::vector<int> *rows;
+    } io{&src, &rows};
+    auto read = [](void *ctx, int y, const uint8_t **row) -> int {
+      Io *o = (Io *)ctx;
+      if (y < 0 || y >= o->src->h) return ZE_UNSUPPORTED;
+      // A row of its own, exactly as long as the source's, so that a read
+      // past its end is seen.
+      static thread_local std::vector<uint8_t> copy;
+      copy.assign(o->src->row(y), o->src->row(y) + (size_t)o->src->w * o->src->bpp);
+      *row = copy.data();
+      return ZE_OK;
+    };
+    auto put = [](void *ctx, int t, const uint8_t *) -> int {
+      ((Io *)ctx)->rows->push_back(t);
+      return ZE_OK;
+    };
+    ASSERT_EQ(ResampleRows(kind, ResampleSize{sw, sh}, ResampleSize{dw, dh}, bpp, ResampleWeights(75),
+                           ResampleStream{read, put, &io}),
+              ZE_OK);
+    ASSERT_EQ((int)rows.size(), dh);
+    for (int t = 0; t < dh; t++) EXPECT_EQ(rows[(size_t)t], t);
+  }
+}
+
 }  // namespace
