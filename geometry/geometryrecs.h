@@ -165,4 +165,3 @@ struct WarpMesh {
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(WarpMesh) == 280, "70 32-bit words");
 #endif
-

@@ -365,14 +365,14 @@ struct Job {
   int srcW, srcH, dstW, dstH, bpp;
   double hs, vs;
   const uint16_t *w;
-  int kind;                       // RESAMPLE_LINEAR or RESAMPLE_CUBIC
-  const ResampleStream *stream;   // rows in and out one at a time, else src and dst
+  int kind;                      // RESAMPLE_LINEAR or RESAMPLE_CUBIC
+  const ResampleStream *stream;  // rows in and out one at a time, else src and dst
   size_t srcRow() const { return (size_t)srcW * bpp; }
   size_t dstRow() const { return (size_t)dstW * bpp; }
   // Source row y (past the last one: the last one), or the reader's error.
   int row(int64_t y, const uint8_t **out) const {
     const int at = (int)std::min<int64_t>(y, srcH - 1);
-    if (stream) return stream->read(stream->ctx, at, out);
+    if (stream) return stream->read(stream->source, at, out);
     *out = src + srcRow() * (size_t)at;
     return ZE_OK;
   }
@@ -389,7 +389,7 @@ struct Out {
   uint8_t *at(int t) { return j.stream ? scratch.data() : j.dst + j.dstRow() * (size_t)t; }
   // 0 on, 1 stop (the writer has all it wants), else the writer's error.
   int emit(int t, const uint8_t *row = nullptr) {
-    return j.stream ? j.stream->put(j.stream->ctx, t, row ? row : scratch.data()) : ZE_OK;
+    return j.stream ? j.stream->put(j.stream->target, t, row ? row : scratch.data()) : ZE_OK;
   }
 };
 

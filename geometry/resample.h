@@ -43,9 +43,10 @@ int ResampleBlock(int factor, const ResampleSize &srcSize, const uint8_t *src, c
 // an error, which ends the run with it.
 enum : int { RESAMPLE_NEAREST = 1, RESAMPLE_LINEAR = 2, RESAMPLE_CUBIC = 3 };
 struct ResampleStream {
-  int (*read)(void *ctx, int y, const uint8_t **row);
-  int (*put)(void *ctx, int t, const uint8_t *row);
-  void *ctx;
+  int (*read)(void *source, int y, const uint8_t **row);
+  void *source;
+  int (*put)(void *target, int t, const uint8_t *row);
+  void *target;
 };
 // kind: RESAMPLE_NEAREST takes the source pixel under each target pixel's
 // centre; RESAMPLE_LINEAR stretches by linear blends (shrinks by area means);

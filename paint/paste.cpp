@@ -182,8 +182,7 @@ size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows) {
     try {
       pixels.resize(want * rowBytes);
       return want;
-    } catch (const std::bad_alloc &) {
-    }
+    } catch (const std::bad_alloc &) {}
   }
   return 0;
 }
@@ -198,8 +197,9 @@ int ComposeQuad(TargetRows &to, SourceRows &src, const PasteOptions &p, const in
   const size_t rowBytes = (size_t)stripW * (size_t)to.pixelBytes;
   std::vector<uint8_t> pixels;
   std::vector<int32_t> first, last;
-  const size_t perStrip = g_RotateInStrips ? StripRows(pixels, rowBytes, (size_t)height) : 1;
-  if (!g_RotateInStrips) pixels.resize(rowBytes);
+  // Always in strips: a strip of one row per pass would read the whole
+  // source once a row.
+  const size_t perStrip = StripRows(pixels, rowBytes, (size_t)height);
   if (perStrip == 0) return ZE_NOMEM;
   first.resize(perStrip), last.resize(perStrip);
   const int strips = (int)((height + perStrip - 1) / perStrip);
@@ -221,7 +221,7 @@ int ComposeQuad(TargetRows &to, SourceRows &src, const PasteOptions &p, const in
       src.held = -1;
       QuadRows q{&quad, &strip, j1, false, &to};
       rc = ResampleRows(kind, ResampleSize{src.width, src.height}, ResampleSize{tw, th}, to.pixelBytes, weights,
-                        ResampleStream{ReadSourceRow, PutQuadRow, &q});
+                        ResampleStream{ReadSourceRow, &src, PutQuadRow, &q});
       if (rc == ZE_OK && q.all) PasteQuadEnd(&quad, &strip);
     }
     if (rc == ZE_OK && strips > 1 && !to.quiet) {
@@ -307,10 +307,8 @@ int PasteTask(TaskRecord *t) {
     memcpy(corners, p.corners, sizeof corners);
   else
     PasteCorners(size[0], size[1], angle, p.skew, p.locationX, p.locationY, corners);
-  if (general && mirror)
-    std::swap(corners[0], corners[3]), std::swap(corners[1], corners[2]);
-  if (general && flip)
-    std::swap(corners[0], corners[1]), std::swap(corners[3], corners[2]);
+  if (general && mirror) std::swap(corners[0], corners[3]), std::swap(corners[1], corners[2]);
+  if (general && flip) std::swap(corners[0], corners[1]), std::swap(corners[3], corners[2]);
   memcpy(p.corners, corners, sizeof corners);
   int32_t tw = size[0], th = size[1];
   if (general) PasteTargetSize(&tw, &th, corners);
@@ -328,8 +326,9 @@ int PasteTask(TaskRecord *t) {
   TargetRows to{window, r, pb, 0, 0, p.opacity, flags, (p.pasteFlags & PASTE_QUIET) != 0, {}};
   ApplyIoFlags(&to.readFlags, &to.writeFlags);
   if (p.pasteFlags & PASTE_READFLAGS) to.readFlags |= GR_NOUNDO;
-  SourceRows src{kind, clip, sourceWindow, job->source.left, job->source.top, sw, sh, sb, pb,
-                 sr ? sr->Height : 0, to.readFlags, &p, {}, -1};
+  SourceRows src{kind, clip, sourceWindow, job->source.left,    job->source.top, sw,
+                 sh,   sb,   pb,           sr ? sr->Height : 0, to.readFlags,    &p,
+                 {},   -1};
   int rc = ZE_OK;
   try {
     src.row.resize((size_t)sw * (size_t)std::max(sb, pb) + 8);
@@ -349,8 +348,8 @@ int PasteTask(TaskRecord *t) {
         StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
         StatusProgress(window, clipped.bottom - clipped.top + 1);
       }
-      ScaledRows rows{&to, b.left, b.top, tw, th, clipped.left, clipped.right, clipped.top, clipped.bottom,
-                      mirror, flip, {}};
+      ScaledRows rows{&to,           b.left,      b.top,          tw,     th,   clipped.left,
+                      clipped.right, clipped.top, clipped.bottom, mirror, flip, {}};
       try {
         rows.row.resize((size_t)tw * (size_t)pb);
       } catch (const std::bad_alloc &) {
@@ -358,7 +357,7 @@ int PasteTask(TaskRecord *t) {
       }
       if (rc == ZE_OK)
         rc = ResampleRows(scaleKind, ResampleSize{sw, sh}, ResampleSize{tw, th}, pb, weights,
-                          ResampleStream{ReadSourceRow, PutScaledRow, &rows});
+                          ResampleStream{ReadSourceRow, &src, PutScaledRow, &rows});
     } else {
       rc = ComposeQuad(to, src, p, corners, tw, th, clipped, scaleKind, weights);
     }

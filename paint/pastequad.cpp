@@ -163,9 +163,11 @@ void Place(PasteQuad *q, PasteStrip *strip, int j) {
   // against rounding; the exact test below decides.
   const double mn = std::min(vx * sb.left, vx * sb.right), mx = std::max(vx * sb.left, vx * sb.right);
   if (vy > 0) {
-    y0 = std::max(y0, (int)std::floor((ra - v0 - mx) / vy) - 1), y1 = std::min(y1, (int)std::ceil((rb - v0 - mn) / vy) + 1);
+    y0 = std::max(y0, (int)std::floor((ra - v0 - mx) / vy) - 1),
+    y1 = std::min(y1, (int)std::ceil((rb - v0 - mn) / vy) + 1);
   } else if (vy < 0) {
-    y0 = std::max(y0, (int)std::floor((rb - v0 - mn) / vy) - 1), y1 = std::min(y1, (int)std::ceil((ra - v0 - mx) / vy) + 1);
+    y0 = std::max(y0, (int)std::floor((rb - v0 - mn) / vy) - 1),
+    y1 = std::min(y1, (int)std::ceil((ra - v0 - mx) / vy) + 1);
   }
   const int stripW = sb.right - sb.left + 1, bpp = q->bpp;
   for (int Y = y0; Y <= y1; Y++) {

@@ -130,7 +130,8 @@ Pic Over(const Pic &under, const Pic &top, int left, int down) {
 
 // The source pixel under each target centre: a nearest scaling to w x h.
 Pic Sampled(const Pic &s, int w, int h) {
-  return Made(w, h, [&](int x, int y, int b) { return s.at((2 * x + 1) * s.w / (2 * w), (2 * y + 1) * s.h / (2 * h), b); });
+  return Made(w, h,
+              [&](int x, int y, int b) { return s.at((2 * x + 1) * s.w / (2 * w), (2 * y + 1) * s.h / (2 * h), b); });
 }
 
 // Pastes of the copied picture over itself: enlarged, reduced, turned by
@@ -198,11 +199,14 @@ TEST(ResizeRotate, NewImagesScaledTurnedAndFramed) {
   const Shot shots[] = {
       {"SOURCE=FULL SCALE=200,200 QUAL=1,1", Sampled(s, 2 * W, 2 * H)},
       {"SOURCE=FULL ANGLE=900", Turned(s, 1)},
-      {"SOURCE=FULL ANGLE=-900 SCALE=100,-100", Made(H, W, [&](int x, int y, int b) { return s.at(W - 1 - y, H - 1 - x, b); })},
+      {"SOURCE=FULL ANGLE=-900 SCALE=100,-100",
+       Made(H, W, [&](int x, int y, int b) { return s.at(W - 1 - y, H - 1 - x, b); })},
       {"SOURCE=WINDOW WIN=10,5,40,30", Made(31, 26, [&](int x, int y, int b) { return s.at(10 + x, 5 + y, b); })},
-      {"SOURCE=FULL BORDERS=3,4,5,6", Made(W + 7, H + 11, [&](int x, int y, int b) {
-         return x >= 3 && x < 3 + W && y >= 5 && y < 5 + H ? s.at(x - 3, y - 5, b) : canvas[b];
-       })},
+      {"SOURCE=FULL BORDERS=3,4,5,6", Made(W + 7, H + 11,
+                                           [&](int x, int y, int b) {
+                                             return x >= 3 && x < 3 + W && y >= 5 && y < 5 + H ? s.at(x - 3, y - 5, b)
+                                                                                               : canvas[b];
+                                           })},
   };
   std::string lines = "COLOR:CANVAS RGB=30,200,90\r\n";
   for (size_t i = 0; i < std::size(shots); i++)
@@ -216,7 +220,8 @@ TEST(ResizeRotate, NewImagesScaledTurnedAndFramed) {
 
   Case c = Prepare("resize_cubic", true);
   ASSERT_FALSE(c.dir.empty());
-  ASSERT_TRUE(Play(c, "cubic", "IMAGE:RESIZE/ROTATE SOURCE=FULL SCALE=250,180 QUAL=3,3\r\nFILE:SAVE-AS FILENAME=c.tga\r\n"));
+  ASSERT_TRUE(
+      Play(c, "cubic", "IMAGE:RESIZE/ROTATE SOURCE=FULL SCALE=250,180 QUAL=3,3\r\nFILE:SAVE-AS FILENAME=c.tga\r\n"));
   const int w = 153, h = 85;  // 61 x 2.5 and 47 x 1.8, rounded
   // Target pixel t lies at source t / scale (the first on the first).
   const Pic want = Made(w, h, [&](int x, int y, int b) {

@@ -169,8 +169,10 @@ TEST(PasteQuad, AnyAngleAndSkewCoversTheQuadWithoutGaps) {
     EXPECT_EQ(one.pic.px, strips.pic.px);
     EXPECT_EQ(one.written, strips.written);
     // The reference: each target centre mapped back in floating point.
-    const double dux = w > 1 ? (c[3][0] - c[0][0]) / (double)(w - 1) : 0, duy = w > 1 ? (c[3][1] - c[0][1]) / (double)(w - 1) : 0;
-    const double dvx = h > 1 ? (c[1][0] - c[0][0]) / (double)(h - 1) : 0, dvy = h > 1 ? (c[1][1] - c[0][1]) / (double)(h - 1) : 0;
+    const double dux = w > 1 ? (c[3][0] - c[0][0]) / (double)(w - 1) : 0,
+                 duy = w > 1 ? (c[3][1] - c[0][1]) / (double)(w - 1) : 0;
+    const double dvx = h > 1 ? (c[1][0] - c[0][0]) / (double)(h - 1) : 0,
+                 dvy = h > 1 ? (c[1][1] - c[0][1]) / (double)(h - 1) : 0;
     const double det = dux * dvy - duy * dvx;
     if (w < 2 || h < 2 || std::fabs(det) < 1e-9) continue;
     int mismatches = 0, made = 0;
@@ -262,7 +264,7 @@ Pic Streamed(int kind, const Pic &src, int w, int h, Stream *st = nullptr) {
   Stream &s = st ? *st : local;
   s.src = &src, s.dst = &out;
   EXPECT_EQ(ResampleRows(kind, ResampleSize{src.w, src.h}, ResampleSize{w, h}, src.bpp, ResampleWeights(75),
-                         ResampleStream{ReadRow, PutRow, &s}),
+                         ResampleStream{ReadRow, &s, PutRow, &s}),
             ZE_OK);
   return out;
 }
@@ -295,8 +297,9 @@ TEST(ResampleRows, CubicIsTheBlockResultAndLinearFollowsItsReference) {
   for (const auto &sz : sizes) {
     SCOPED_TRACE(testing::Message() << sz[0] << "x" << sz[1]);
     Pic block(sz[0], sz[1], 4);
-    ASSERT_EQ(ResampleBlock(75, ResampleSize{src.w, src.h}, src.px.data(), ResampleSize{sz[0], sz[1]}, block.px.data(), 4, 1),
-              ZE_OK);
+    ASSERT_EQ(
+        ResampleBlock(75, ResampleSize{src.w, src.h}, src.px.data(), ResampleSize{sz[0], sz[1]}, block.px.data(), 4, 1),
+        ZE_OK);
     EXPECT_EQ(Streamed(RESAMPLE_CUBIC, src, sz[0], sz[1]).px, block.px);
   }
   // Smooth content, enlarged: across, each source pixel makes 2 or 3 target
@@ -369,7 +372,7 @@ TEST(ResampleRows, AnySizesStayInsideTheirRows) {
       return ZE_OK;
     };
     ASSERT_EQ(ResampleRows(kind, ResampleSize{sw, sh}, ResampleSize{dw, dh}, bpp, ResampleWeights(75),
-                           ResampleStream{read, put, &io}),
+                           ResampleStream{read, &io, put, &io}),
               ZE_OK);
     ASSERT_EQ((int)rows.size(), dh);
     for (int t = 0; t < dh; t++) EXPECT_EQ(rows[(size_t)t], t);
