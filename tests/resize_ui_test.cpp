@@ -208,14 +208,14 @@ TEST(ResizeRotate, NewImagesScaledTurnedAndFramed) {
                                                                                                : canvas[b];
                                            })},
   };
-  std::string lines = "COLOR:CANVAS RGB=30,200,90\r\n";
-  for (size_t i = 0; i < std::size(shots); i++)
-    lines += std::string("IMAGE:RESIZE/ROTATE ") + shots[i].line + "\r\nFILE:SAVE-AS FILENAME=r" + std::to_string(i) +
-             ".tga\r\nFILE:CLOSE\r\n";
-  ASSERT_TRUE(Play(r, "resize", lines));
+  // One run each: the new image is the queue's window after the line.
   for (size_t i = 0; i < std::size(shots); i++) {
     SCOPED_TRACE(shots[i].line);
-    ExpectNear(Read(r, "r" + std::to_string(i) + ".tga"), shots[i].want);
+    const std::string name = "r" + std::to_string(i);
+    ASSERT_TRUE(Play(r, name,
+                     std::string("COLOR:CANVAS RGB=30,200,90\r\nIMAGE:RESIZE/ROTATE ") + shots[i].line +
+                         "\r\nFILE:SAVE-AS FILENAME=" + name + ".tga\r\n"));
+    ExpectNear(Read(r, name + ".tga"), shots[i].want);
   }
 
   Case c = Prepare("resize_cubic", true);
