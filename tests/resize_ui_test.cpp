@@ -231,4 +231,23 @@ TEST(ResizeRotate, NewImagesScaledTurnedAndFramed) {
   ExpectNear(Read(c, "c.tga"), want, 3);
 }
 
+// Only the resolution asked for (NEWWIN=NO): the picture keeps its pixels
+// and takes the resolution, which its Windows bitmap file then carries; no
+// new image is made, so the save is of the picture itself.
+TEST(ResizeRotate, OnlyTheResolutionChangesTheImageItself) {
+  Case r = Prepare("resize_dpi");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(Play(r, "dpi", "IMAGE:RESIZE/ROTATE SOURCE=FULL NEWWIN=NO DPI=150\r\nFILE:SAVE-AS FILENAME=d.bmp\r\n"));
+  const std::string bmp = libfiles::ReadAll(ui::JoinPath(r.dir, "d.bmp"));
+  ASSERT_GE(bmp.size(), 54u);
+  auto u32 = [&](size_t at) {
+    return (uint32_t)(uint8_t)bmp[at] | (uint32_t)(uint8_t)bmp[at + 1] << 8 | (uint32_t)(uint8_t)bmp[at + 2] << 16 |
+           (uint32_t)(uint8_t)bmp[at + 3] << 24;
+  };
+  EXPECT_EQ(u32(18), (uint32_t)W);
+  EXPECT_EQ(u32(22), (uint32_t)H);
+  EXPECT_NEAR(u32(38), 150 / 0.0254, 1);  // pixels a metre
+  ExpectNear(libfiles::ParsePpmRgb(HostOutput("bmptoppm", ui::JoinPath(r.dir, "d.bmp"))), r.start);
+}
+
 }  // namespace
