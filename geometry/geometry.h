@@ -84,3 +84,17 @@ void ExchangeTraceSettings(OptionBlock *block, int direction);
 // The queue hook of IMAGE:TRACE (6406): each line starts without the order
 // to trace, which TRACE=YES gives.
 int QueueImageTrace(HWND window, QueueContext *queue, int mode);
+
+// ---- Resize and rotate (resizerotate.cpp)
+
+void InitResizeRotate(ResizeRotateSettings *settings);
+// The queue hook of IMAGE:RESIZE/ROTATE: a line starts from no size, scale,
+// angle, borders or resolution (the source's own then).
+int QueueResizeRotate(HWND window, QueueContext *queue, int mode);
+// Completes the settings from their source (window's image or the internal
+// clipboard) and the canvas around the turned source: 1 to go on, 2 when
+// there is no source or the dialog is not to be had.
+int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings);
+// The new image window, its pixels pasted by a task; null after saying why.
+HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings);
+int CmdImageResizeRotate(CommandCall &call);

@@ -5,6 +5,8 @@
 #pragma once
 #include "panels/swatch.h"
 #include "platform/win.h"
+#include "geometry/resizecalc.h"
+#include <cstddef>
 #include <cstdint>
 
 struct PathPoint;

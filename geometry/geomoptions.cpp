@@ -39,6 +39,7 @@ void InitGeometryOptions(OptionBlock *block) {
   m.gloss = 500;
   m.shadeType = WARP_PHONG;
   m.flags = WARP_HORZ | WARP_VERT;
+  InitResizeRotate(&block->resize);
 }
 
 void ExchangeTraceSettings(OptionBlock *block, int direction) {

@@ -5,5 +5,8 @@
 
 int IsWarpReady() { return 0; }
 
-// Until the subsystem is built its commands say so.
-int GeometryCommand(CommandCall &call) { return CmdOwnerStandIn(call); }
+// Until the subsystem is built its commands say so; Resize/Rotate is built.
+int GeometryCommand(CommandCall &call) {
+  if (call.command == CMD_ImageResizeRotate) return CmdImageResizeRotate(call);
+  return CmdOwnerStandIn(call);
+}

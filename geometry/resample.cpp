@@ -117,6 +117,19 @@ CubicStep CubicStepFor(double scale) {
   return s;
 }
 
+LinearStep LinearStepFor(double scale) {
+  LinearStep s;
+  const double whole = std::trunc(scale);
+  s.whole = (int)whole;
+  s.frac = (int)std::trunc((scale - whole) * 256 + 0.5);
+  return s;
+}
+
+int NearestSource(int t, int srcCount, int dstCount) {
+  const int64_t s = ((2 * (int64_t)t + 1) * srcCount) / (2 * (int64_t)dstCount);
+  return (int)std::min<int64_t>(s, srcCount - 1);
+}
+
 // ---------------------------------------------------------------- rows
 
 namespace {
@@ -256,6 +269,7 @@ void StretchLinear(const uint8_t *src, int srcW, int dstW, int whole, int frac, 
     q += frac;
     int n = whole;
     if (q > 256) q -= 256, n++;
+    if (x == srcW - 1) n = dstW - out;  // the last pixel fills what the rounding left
     const uint8_t *a = src + (size_t)x * bpp, *b = x + 1 < srcW ? a + bpp : a;
     for (int k = 0; k < n && out < dstW; k++, out++)
       for (int c = 0; c < bpp; c++)
@@ -270,6 +284,9 @@ void StretchRowLinear(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int 
 }
 
 void StretchRowLinearAdd(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int whole, int frac, int bpp) {
+  StretchLinear(src, srcW, dstW, whole, frac, bpp, [sums](size_t i, uint32_t v) { sums[i] += v; });
+}
+void StretchRowLinearAdd(const uint8_t *src, uint64_t *sums, int srcW, int dstW, int whole, int frac, int bpp) {
   StretchLinear(src, srcW, dstW, whole, frac, bpp, [sums](size_t i, uint32_t v) { sums[i] += v; });
 }
 
@@ -348,10 +365,36 @@ struct Job {
   int srcW, srcH, dstW, dstH, bpp;
   double hs, vs;
   const uint16_t *w;
+  int kind;                      // RESAMPLE_LINEAR or RESAMPLE_CUBIC
+  const ResampleStream *stream;  // rows in and out one at a time, else src and dst
   size_t srcRow() const { return (size_t)srcW * bpp; }
   size_t dstRow() const { return (size_t)dstW * bpp; }
-  const uint8_t *row(int64_t y) const { return src + srcRow() * (size_t)std::min<int64_t>(y, srcH - 1); }
+  // Source row y (past the last one: the last one), or the reader's error.
+  int row(int64_t y, const uint8_t **out) const {
+    const int at = (int)std::min<int64_t>(y, srcH - 1);
+    if (stream) return stream->read(stream->source, at, out);
+    *out = src + srcRow() * (size_t)at;
+    return ZE_OK;
+  }
 };
+
+// Where target row t is made: its place in dst, or one scratch row handed on
+// by emit.
+struct Out {
+  const Job &j;
+  std::vector<uint8_t> scratch;
+  explicit Out(const Job &job) : j(job) {
+    if (j.stream) scratch.assign(j.dstRow(), 0);
+  }
+  uint8_t *at(int t) { return j.stream ? scratch.data() : j.dst + j.dstRow() * (size_t)t; }
+  // 0 on, 1 stop (the writer has all it wants), else the writer's error.
+  int emit(int t, const uint8_t *row = nullptr) {
+    return j.stream ? j.stream->put(j.stream->target, t, row ? row : scratch.data()) : ZE_OK;
+  }
+};
+
+// A writer's answer as a band's result: stopping early is success.
+inline int Settled(int rc) { return rc > 0 ? ZE_OK : rc; }
 
 // Vertical reduction over target rows [r0, r1).
 template <class Sum>
@@ -359,21 +402,29 @@ int DownBand(const Job &j, int r0, int r1) {
   const bool shrinkX = j.hs < 1.0;
   const AreaStep ax = AreaStepFor(shrinkX ? j.hs : 1.0);
   const CubicStep cx = CubicStepFor(shrinkX ? 1.0 : j.hs);
+  const LinearStep lx = LinearStepFor(shrinkX ? 1.0 : j.hs);
   const AreaStep ay = AreaStepFor(j.vs);
   const double vstep = 1.0 / j.vs, hstep = 1.0 / j.hs;
   const int64_t divisor = (int64_t)std::trunc((shrinkX ? vstep * hstep : vstep) * 256 + 0.5);
   const size_t n = j.dstRow();
   std::vector<Sum> acc, cur;
+  Out out(j);
   try {
     acc.assign(n, 0), cur.assign(n, 0);
   } catch (const std::bad_alloc &) {
     return ZE_NOMEM;
   }
-  auto add = [&](int64_t y, Sum *into) {
+  auto add = [&](int64_t y, Sum *into) -> int {
+    const uint8_t *src = nullptr;
+    const int rc = j.row(y, &src);
+    if (rc != ZE_OK) return rc;
     if (shrinkX)
-      ShrinkAddAny(j.row(y), into, j.srcW, j.dstW, ax.whole - 1, ax.frac, j.bpp);
+      ShrinkAddAny(src, into, j.srcW, j.dstW, ax.whole - 1, ax.frac, j.bpp);
+    else if (j.kind == RESAMPLE_LINEAR)
+      StretchRowLinearAdd(src, into, j.srcW, j.dstW, lx.whole, lx.frac, j.bpp);
     else
-      StretchCubicAdd(j.row(y), into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
+      StretchCubicAdd(src, into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
+    return ZE_OK;
   };
   // The counters before target row r: the next source row and the share.
   int64_t y = 1;
@@ -390,89 +441,131 @@ int DownBand(const Job &j, int r0, int r1) {
     a += ay.frac;
   }
   // The accumulator: source row 0, or what the last split row left over.
+  int rc = ZE_OK;
   if (r0 == 0) {
-    add(0, acc.data());
+    rc = add(0, acc.data());
   } else {
-    add(splitRow, acc.data());
+    rc = add(splitRow, acc.data());
     const uint64_t s = (uint64_t)splitShare;
     for (size_t i = 0; i < n; i++) acc[i] = (Sum)(acc[i] - ((s * acc[i] + 128) >> 8));
   }
-  for (int r = r0; r < r1; r++) {
-    for (int k = 1; k < ay.whole; k++) add(y++, acc.data());
+  for (int r = r0; r < r1 && rc == ZE_OK; r++) {
+    for (int k = 1; k < ay.whole && rc == ZE_OK; k++) rc = add(y++, acc.data());
     if (a > 256) {
       const int k = (a - 1) / 256;
-      for (int i = 0; i < k; i++) add(y++, acc.data());
+      for (int i = 0; i < k && rc == ZE_OK; i++) rc = add(y++, acc.data());
       a -= k * 256;
     }
     std::fill(cur.begin(), cur.end(), 0);
-    add(y++, cur.data());
-    EmitShrunk(cur.data(), acc.data(), j.dst + n * (size_t)r, n, a, divisor);
+    if (rc == ZE_OK) rc = add(y++, cur.data());
+    if (rc != ZE_OK) break;
+    EmitShrunk(cur.data(), acc.data(), out.at(r), n, a, divisor);
+    rc = out.emit(r);
     a += ay.frac;
   }
-  return ZE_OK;
+  return Settled(rc);
 }
 
-// Vertical enlargement (or 1:1) over target rows [r0, r1).
+// Vertical enlargement (or 1:1) over target rows [r0, r1): the cubic over
+// four rows, or the linear blend of the two around each target row.
 int UpBand(const Job &j, int r0, int r1) {
   const bool shrinkX = j.hs <= 1.0;
   const AreaStep ax = AreaStepFor(shrinkX ? j.hs : 1.0);
   const CubicStep cx = CubicStepFor(shrinkX ? 1.0 : j.hs);
+  const LinearStep lx = LinearStepFor(shrinkX ? 1.0 : j.hs);
   const CubicStep cy = CubicStepFor(j.vs);
+  const bool linear = j.kind == RESAMPLE_LINEAR;
   const size_t n = j.dstRow();
   std::vector<uint8_t> ring;
+  Out out(j);
   try {
     ring.assign(n * 4, 0);
   } catch (const std::bad_alloc &) {
     return ZE_NOMEM;
   }
   auto slot = [&](int i) { return ring.data() + n * (size_t)(i & 3); };
-  auto scaled = [&](int64_t y, uint8_t *into) {
+  auto scaled = [&](int64_t y, uint8_t *into) -> int {
+    const uint8_t *src = nullptr;
+    const int rc = j.row(y, &src);
+    if (rc != ZE_OK) return rc;
     if (shrinkX)
-      ShrinkRowAverage(j.row(y), into, j.srcW, j.dstW, ax.whole - 1, ax.frac, ax.divisor, j.bpp);
+      ShrinkRowAverage(src, into, j.srcW, j.dstW, ax.whole - 1, ax.frac, ax.divisor, j.bpp);
+    else if (linear)
+      StretchRowLinear(src, into, j.srcW, j.dstW, lx.whole, lx.frac, j.bpp);
     else
-      StretchRowCubic(j.row(y), into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
+      StretchRowCubic(src, into, j.srcW, j.dstW, cx.phase, cx.increment, cx.limit, j.w, j.bpp);
+    return ZE_OK;
   };
-  auto out = [&](int t) { return j.dst + n * (size_t)t; };
   // Which source row each slot holds; the slots are read only once the walk
   // reaches the band.
   int64_t held[4] = {0, 0, 1, 2}, nextRow = 3;
   bool live = false;
-  auto goLive = [&] {
-    if (live) return;
-    for (int i = 0; i < 4; i++) scaled(held[i], slot(i));
+  auto goLive = [&]() -> int {
+    if (live) return ZE_OK;
     live = true;
+    for (int i = 0; i < 4; i++)
+      if (const int rc = scaled(held[i], slot(i))) return rc;
+    return ZE_OK;
   };
-  int t = 0;
-  if (r0 == 0) goLive(), memcpy(out(0), slot(0), n);
-  t = 1;
+  int rc = ZE_OK;
+  if (r0 == 0 && (rc = goLive()) == ZE_OK) memcpy(out.at(0), slot(0), n), rc = out.emit(0);
+  int t = 1;
   int p = cy.phase, prev = 0;
   int64_t err = cy.increment;
-  while (t < r1) {
+  while (t < r1 && rc == ZE_OK) {
     if (p != 256) {
-      if (t >= r0) {
-        goLive();
-        BlendRowsCubic(slot(prev), slot(prev + 1), slot(prev + 2), slot(prev + 3), out(t), n, p, j.w);
+      if (t >= r0 && (rc = goLive()) == ZE_OK) {
+        if (linear)
+          BlendRowPair(slot(prev + 1), slot(prev + 2), out.at(t), n, 256 - p, p, 256);
+        else
+          BlendRowsCubic(slot(prev), slot(prev + 1), slot(prev + 2), slot(prev + 3), out.at(t), n, p, j.w);
+        rc = out.emit(t);
       }
       t++;
       p += cy.phase, err += cy.increment;
       if (err >= cy.limit) p++, err -= cy.limit;
     }
-    if (p >= 256) {
+    if (p >= 256 && rc == ZE_OK) {
       p -= 256;
       const int refill = prev;  // the old top row makes way for the next source row
       prev = (prev + 1) & 3;
       held[refill] = nextRow++;
-      if (live) scaled(held[refill], slot(refill));
-      if (p == 0) {
+      if (live) rc = scaled(held[refill], slot(refill));
+      if (p == 0 && rc == ZE_OK) {
         if (t < r1) {
-          if (t >= r0) goLive(), memcpy(out(t), slot(prev + 1), n);
+          if (t >= r0 && (rc = goLive()) == ZE_OK) memcpy(out.at(t), slot(prev + 1), n), rc = out.emit(t);
           t++;
         }
         p = cy.phase;
       }
     }
   }
-  return ZE_OK;
+  return Settled(rc);
+}
+
+// The source pixel under each target pixel's centre, across and down.
+int NearestBand(const Job &j, int r0, int r1) {
+  std::vector<int> column;
+  Out out(j);
+  try {
+    column.resize((size_t)j.dstW);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  for (int x = 0; x < j.dstW; x++) column[(size_t)x] = NearestSource(x, j.srcW, j.dstW);
+  int rc = ZE_OK;
+  for (int t = r0; t < r1 && rc == ZE_OK; t++) {
+    const uint8_t *src = nullptr;
+    if ((rc = j.row(NearestSource(t, j.srcH, j.dstH), &src)) != ZE_OK) break;
+    uint8_t *d = out.at(t);
+    const size_t b = (size_t)j.bpp;
+    if (b == 4)
+      for (int x = 0; x < j.dstW; x++) memcpy(d + 4 * (size_t)x, src + 4 * (size_t)column[(size_t)x], 4);
+    else
+      for (int x = 0; x < j.dstW; x++) memcpy(d + b * (size_t)x, src + b * (size_t)column[(size_t)x], b);
+    rc = out.emit(t);
+  }
+  return Settled(rc);
 }
 
 // The bound of a down-path sum: whether 32 bits hold it.
@@ -482,6 +575,7 @@ bool DownFitsIn32(const Job &j) {
 }
 
 int RunBand(const Job &j, bool down, int r0, int r1) {
+  if (j.kind == RESAMPLE_NEAREST) return NearestBand(j, r0, r1);
   if (!down) return UpBand(j, r0, r1);
   return DownFitsIn32(j) ? DownBand<uint32_t>(j, r0, r1) : DownBand<uint64_t>(j, r0, r1);
 }
@@ -511,7 +605,7 @@ int RunPath(const Job &j, bool down, int bands) {
 
 Job MakeJob(const uint8_t *src, uint8_t *dst, int srcW, int srcH, int dstW, int dstH, double hs, double vs, int bpp,
             const uint16_t *w) {
-  return Job{src, dst, srcW, srcH, dstW, dstH, bpp, hs, vs, w};
+  return Job{src, dst, srcW, srcH, dstW, dstH, bpp, hs, vs, w, RESAMPLE_CUBIC, nullptr};
 }
 
 }  // namespace
@@ -526,6 +620,17 @@ int ResampleBufferUp(const uint8_t *src, uint8_t *dst, int srcW, int srcH, int d
                      int bpp, const uint16_t *weights) {
   if (dstH < 1) return ZE_OK;
   return RunPath(MakeJob(src, dst, srcW, srcH, dstW, dstH, hs, vs, bpp, weights), false, 1);
+}
+
+int ResampleRows(int kind, const ResampleSize &srcSize, const ResampleSize &dstSize, int bpp, const uint16_t *weights,
+                 const ResampleStream &io) {
+  if (srcSize.width < 1 || srcSize.height < 1 || dstSize.width < 1 || dstSize.height < 1 || bpp < 1)
+    return ZE_UNSUPPORTED;
+  if (kind == RESAMPLE_CUBIC && !weights) weights = ResampleWeights(-1);
+  Job j = MakeJob(nullptr, nullptr, srcSize.width, srcSize.height, dstSize.width, dstSize.height,
+                  (double)dstSize.width / srcSize.width, (double)dstSize.height / srcSize.height, bpp, weights);
+  j.kind = kind, j.stream = &io;
+  return RunBand(j, j.vs < 1.0, 0, dstSize.height);
 }
 
 int ResampleBlock(int factor, const ResampleSize &srcSize, const uint8_t *src, const ResampleSize &dstSize,

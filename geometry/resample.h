@@ -35,6 +35,25 @@ int ResampleWeightBuilds();
 int ResampleBlock(int factor, const ResampleSize &srcSize, const uint8_t *src, const ResampleSize &dstSize,
                   uint8_t *dst, int bpp, int bands);
 
+// The same paths a row at a time, for sources read row by row and targets
+// written row by row: read gives source row y (0 the top; asked in
+// nondecreasing order, the same row possibly twice) as a pointer valid until
+// the next read, and returns 0 or an error; put takes target row t (in
+// order, 0 the top) and returns 0 to go on, 1 when it wants no more rows, or
+// an error, which ends the run with it.
+enum : int { RESAMPLE_NEAREST = 1, RESAMPLE_LINEAR = 2, RESAMPLE_CUBIC = 3 };
+struct ResampleStream {
+  int (*read)(void *source, int y, const uint8_t **row);
+  void *source;
+  int (*put)(void *target, int t, const uint8_t *row);
+  void *target;
+};
+// kind: RESAMPLE_NEAREST takes the source pixel under each target pixel's
+// centre; RESAMPLE_LINEAR stretches by linear blends (shrinks by area means);
+// RESAMPLE_CUBIC as ResampleBlock, with weights (null: the default sharpness).
+int ResampleRows(int kind, const ResampleSize &src, const ResampleSize &dst, int bpp, const uint16_t *weights,
+                 const ResampleStream &io);
+
 // The two paths on one thread (scales are target / source, both positive):
 // the vertical reduction by area average and the vertical enlargement (or
 // 1:1) by the four-row cubic ring. weights: ResampleWeights' result.
@@ -55,10 +74,20 @@ struct CubicStep {
 };
 AreaStep AreaStepFor(double scale);
 CubicStep CubicStepFor(double scale);
+// Linear step for an enlargement by s >= 1: each source pixel makes `whole`
+// target pixels, one more whenever the 1/256 fraction carries.
+struct LinearStep {
+  int whole, frac;
+};
+LinearStep LinearStepFor(double scale);
+// The source pixel (row or column) under the centre of target pixel t when
+// srcCount pixels become dstCount.
+int NearestSource(int t, int srcCount, int dstCount);
 
 // Row primitives ("whole1" is the area step's whole part minus one).
 void StretchRowLinear(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int whole, int frac, int bpp);
 void StretchRowLinearAdd(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int whole, int frac, int bpp);
+void StretchRowLinearAdd(const uint8_t *src, uint64_t *sums, int srcW, int dstW, int whole, int frac, int bpp);
 // (a x wa + b x wb + divisor / 2) / divisor for count bytes.
 void BlendRowPair(const uint8_t *a, const uint8_t *b, uint8_t *dst, size_t count, int wa, int wb, int divisor);
 void ShrinkRowAverage(const uint8_t *src, uint8_t *dst, int srcW, int dstW, int whole1, int frac, int divisor, int bpp);

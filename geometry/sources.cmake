@@ -1,6 +1,7 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   geometry/colortables.cpp
   geometry/resample.cpp
+  geometry/resizecalc.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   geometry/colorwin.cpp
@@ -8,4 +9,5 @@ list(APPEND ZADIRI_WIN_SOURCES
   geometry/geomoptions.cpp
   geometry/nogeometry.cpp
   geometry/resamplebuffer.cpp
+  geometry/resizerotate.cpp
 )

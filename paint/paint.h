@@ -79,6 +79,13 @@ void InitPasteOptions(PasteOptions *paste);
 // Starts the paste of opts over window's image (a copy of opts goes with the
 // task). 0, or ZE_REPORTED when nothing started.
 int PasteImage(HWND window, const PasteOptions *opts, int command);
+// A paste from a window's image: its region (inclusive, rows from the top).
+struct PasteSource {
+  HWND window;
+  int32_t left, top, right, bottom;
+};
+// The same from any source: source names the window of PASTE_FROM_WINDOW.
+int PasteImageFrom(HWND window, const PasteOptions *opts, const PasteSource *source, int command);
 // "Paste Options" on a copy of block, for a paste over window's image; the
 // copy goes back on OK. 1 on OK, 2 on Cancel.
 int PasteOptionsDialog(HWND window, PasteOptions *block);

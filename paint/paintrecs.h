@@ -64,6 +64,7 @@ enum : uint32_t {
   PASTE_QUIET = 0x200,
   PASTE_FILEOFFSETS = 0x400,
   PASTE_LOCKPROPORTION = 0x800,
+  PASTE_CORNERSGIVEN = 0x1000,  // the request's corners place it (else its place, size and angle)
 };
 struct PasteOptions {
   int32_t bytesPerPixel;  // the target's, set by the paste task

@@ -1,10 +1,15 @@
-// Pasting the internal clipboard one to one: the paste request's defaults
-// and scale completion, the paste task that lays each clipboard row over the
-// target through PutRowCalculated (mirrored or flipped for scales of -100),
-// and the paste commands. Other sizes, angles and skews are not built yet.
+// Pasting: the paste request's defaults and scale completion, the paste
+// task and the paste commands. The task reads the source a row at a time
+// (the internal or the Windows clipboard, or a window's region), scales it
+// through the resampling engine and lays each scaled row over the target
+// through PutRowCalculated (mirrored, or from the bottom up, for negative
+// scales); a turned or skewed paste goes through the rasteriser into strips
+// of the target first.
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
 #include "paint/pastesize.h"
+#include "paint/pastequad.h"
+#include "geometry/resample.h"
 #include "paint/sysclip.h"
 #include "effects/effects.h"
 #include "core/app/app.h"
@@ -24,6 +29,8 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -67,15 +74,171 @@ uint32_t PasteComposeFlags(const PasteOptions &p) {
   return flags;
 }
 
-// One to one only: a scale of exactly 100 or -100 on each axis, no angle or skew.
-bool OneToOne(const PasteOptions &p) {
-  return std::fabs(p.scaleX) == 100.0 && std::fabs(p.scaleY) == 100.0 && p.angle % 3600 == 0 && p.skew == 0;
-}
-
 struct PasteJob {
   PasteOptions opts;
   int command;
+  PasteSource source;  // a window's region (PASTE_FROM_WINDOW)
 };
+
+// The source a row at a time, from its top, in the target's pixel size and
+// with the masking's alpha; the row read last is kept.
+struct SourceRows {
+  int kind;
+  ClipboardRecord *clip;
+  HWND window;
+  int32_t left, top;  // of a window's region, from the top
+  int width, height, bytes, pixelBytes;
+  int imageHeight;
+  unsigned flags;
+  const PasteOptions *p;
+  std::vector<uint8_t> row;
+  int held;
+};
+
+int ReadSourceRow(void *ctx, int y, const uint8_t **out) {
+  SourceRows &s = *(SourceRows *)ctx;
+  *out = s.row.data();
+  if (y == s.held) return ZE_OK;
+  uint8_t *d = s.row.data();
+  int rc;
+  if (s.kind == PASTE_FROM_WINDOW)
+    rc = GetImageRows(s.window, d, s.left, s.left + s.width - 1, s.imageHeight - 1 - (s.top + y), s.flags);
+  else if (s.kind == PASTE_FROM_SYSTEM)
+    rc = ReadSystemClipboardRow(d, 0, s.width - 1, s.height - 1 - y);
+  else
+    rc = GetClipboardImageRows(s.clip, d, 0, s.width - 1, s.height - 1 - y, s.flags & GR_DIRECTSPILL);
+  if (rc != ZE_OK) return rc;
+  if (s.bytes != s.pixelBytes) ConvertPixelRow(d, s.width, s.bytes, s.pixelBytes);
+  ApplyPasteAlphaMode(d, s.width, s.p->masking, s.pixelBytes, s.p->fillColor);
+  s.held = y;
+  return ZE_OK;
+}
+
+// What every target row goes through.
+struct TargetRows {
+  HWND window;
+  ImageRecord *r;
+  int pixelBytes;
+  unsigned readFlags, writeFlags;
+  int opacity;
+  uint32_t flags;
+  bool quiet;
+  EscapePoll escape;
+  int put(uint8_t *row, int first, int last, int y) {
+    return PutRowCalculated(window, row, first, last, r->Height - 1 - y, readFlags, writeFlags, opacity, flags);
+  }
+};
+
+// Pure scaling: scaled row t lands on target row top + t (from the bottom up
+// when flipped), mirrored when asked, clipped to the image's columns.
+struct ScaledRows {
+  TargetRows *to;
+  int left, top, width, height;
+  int x0, x1, y0, y1;  // the clipped target
+  bool mirror, flip;
+  std::vector<uint8_t> row;
+};
+
+int PutScaledRow(void *ctx, int t, const uint8_t *row) {
+  ScaledRows &s = *(ScaledRows *)ctx;
+  const int y = s.flip ? s.top + s.height - 1 - t : s.top + t;
+  if (s.flip ? y < s.y0 : y > s.y1) return 1;  // past the image: nothing more to write
+  if (y < s.y0 || y > s.y1) return ZE_OK;
+  if (s.to->escape()) return ZE_CANCELLED;
+  const int pb = s.to->pixelBytes;
+  if (s.mirror)
+    MirrorPixelRow(row, s.row.data(), s.width, pb);
+  else
+    memcpy(s.row.data(), row, (size_t)s.width * (size_t)pb);
+  const int rc = s.to->put(s.row.data() + (size_t)(s.x0 - s.left) * (size_t)pb, s.x0, s.x1, y);
+  if (!s.to->quiet) StatusProgress(s.to->window, -1);
+  return rc;
+}
+
+// Turned or skewed: scaled rows go through the rasteriser into the strip;
+// rows the strip does not need end the run.
+struct QuadRows {
+  PasteQuad *quad;
+  PasteStrip *strip;
+  int lastNeeded;
+  bool all;  // every scaled row arrived
+  TargetRows *to;
+};
+
+int PutQuadRow(void *ctx, int t, const uint8_t *row) {
+  QuadRows &s = *(QuadRows *)ctx;
+  if (s.to->escape()) return ZE_CANCELLED;
+  PasteQuadRow(s.quad, s.strip, t, row);
+  if (!s.to->quiet) StatusProgress(s.to->window, -1);
+  if (t == s.quad->h - 1) s.all = true;
+  return t >= s.lastNeeded && t < s.quad->h - 1 ? 1 : ZE_OK;
+}
+
+// The rows of a strip a memory budget allows, halving the request until it
+// is had; 0 when not even one row can be.
+size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows) {
+  size_t want = std::min(rows, std::max<size_t>(1, ((size_t)64 << 20) / std::max<size_t>(rowBytes, 1)));
+  for (; want > 0; want /= 2) {
+    try {
+      pixels.resize(want * rowBytes);
+      return want;
+    } catch (const std::bad_alloc &) {}
+  }
+  return 0;
+}
+
+int ComposeQuad(TargetRows &to, SourceRows &src, const PasteOptions &p, const int32_t corners[4][2], int tw, int th,
+                const QuadBox &clip, int kind, const uint16_t *weights) {
+  PasteQuad quad;
+  int rc = PasteQuadInit(&quad, corners, tw, th, p.rotateQuality, to.pixelBytes, true, weights);
+  if (rc == ZE_UNSUPPORTED) return ZE_OK;  // a flat quadrilateral covers nothing
+  if (rc != ZE_OK) return rc;
+  const int stripW = clip.right - clip.left + 1, height = clip.bottom - clip.top + 1;
+  const size_t rowBytes = (size_t)stripW * (size_t)to.pixelBytes;
+  std::vector<uint8_t> pixels;
+  std::vector<int32_t> first, last;
+  // Always in strips: a strip of one row per pass would read the whole
+  // source once a row.
+  const size_t perStrip = StripRows(pixels, rowBytes, (size_t)height);
+  if (perStrip == 0) return ZE_NOMEM;
+  first.resize(perStrip), last.resize(perStrip);
+  const int strips = (int)((height + perStrip - 1) / perStrip);
+  for (int k = 0, top = clip.top; k < strips && rc == ZE_OK; k++) {
+    const int rows = std::min((int)perStrip, clip.bottom - top + 1);
+    PasteStrip strip{{clip.left, top, clip.right, top + rows - 1}, pixels.data(), first.data(), last.data()};
+    std::fill(first.begin(), first.end(), INT32_MAX), std::fill(last.begin(), last.end(), INT32_MIN);
+    int j0 = 0, j1 = -1;
+    PasteQuadRows(quad, strip.box, &j0, &j1);
+    if (!to.quiet) {
+      if (strips > 1)
+        StatusPrintf(to.window, "Creating Strip %d of %d, %s", k + 1, strips, kEscText);
+      else
+        StatusPrintf(to.window, "%s %s", "Pasting Image,", kEscText);
+      StatusProgress(to.window, th);
+    }
+    if (j1 >= j0) {
+      PasteQuadBegin(&quad);
+      src.held = -1;
+      QuadRows q{&quad, &strip, j1, false, &to};
+      rc = ResampleRows(kind, ResampleSize{src.width, src.height}, ResampleSize{tw, th}, to.pixelBytes, weights,
+                        ResampleStream{ReadSourceRow, &src, PutQuadRow, &q});
+      if (rc == ZE_OK && q.all) PasteQuadEnd(&quad, &strip);
+    }
+    if (rc == ZE_OK && strips > 1 && !to.quiet) {
+      StatusPrintf(to.window, "Pasting Strip %d of %d (%d rows), %s", k + 1, strips, rows, kEscText);
+      StatusProgress(to.window, rows);
+    }
+    for (int y = 0; y < rows && rc == ZE_OK; y++) {
+      if (to.escape()) rc = ZE_CANCELLED;
+      if (rc == ZE_OK && first[(size_t)y] <= last[(size_t)y])
+        rc = to.put(pixels.data() + (size_t)y * rowBytes + (size_t)(first[(size_t)y] - clip.left) * to.pixelBytes,
+                    first[(size_t)y], last[(size_t)y], top + y);
+      if (strips > 1 && !to.quiet) StatusProgress(to.window, -1);
+    }
+    top += rows;
+  }
+  return rc;
+}
 
 int PasteTask(TaskRecord *t) {
   PasteJob *job = (PasteJob *)t->Data;
@@ -87,10 +250,24 @@ int PasteTask(TaskRecord *t) {
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
   p.bytesPerPixel = pb;
   // The Windows clipboard's picture is held by this thread for the whole
-  // paste; the internal one under its mutex.
-  const bool system = p.sourceKind == PASTE_FROM_SYSTEM;
+  // paste; the internal one under its mutex; a window's image under its own.
+  const int kind = p.sourceKind;
   int sw = 0, sh = 0, sb = 4;
-  if (system) {
+  HWND sourceWindow = nullptr;
+  ImageRecord *sr = nullptr;
+  if (kind == PASTE_FROM_WINDOW) {
+    sourceWindow = job->source.window;
+    sr = WindowRecord(sourceWindow);
+    if (!sr) return ZE_OK;
+    // A source busy with another task would wait for it unseen: say so.
+    if (sr != r && sr->Mutex && IsMutexBusy(sr->Mutex)) {
+      ErrorBox(window, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", "Source Image is Busy");
+      return ZE_REPORTED;
+    }
+    if (sr != r && sr->Mutex) WaitForSingleObject(sr->Mutex, INFINITE);
+    sw = job->source.right - job->source.left + 1, sh = job->source.bottom - job->source.top + 1;
+    sb = sr->PixelBytes > 0 ? sr->PixelBytes : 4;
+  } else if (kind == PASTE_FROM_SYSTEM) {
     if (ReadSystemClipboardImage(clip, &sw, &sh) != ZE_OK) return ZE_REPORTED;
   } else {
     WaitClipboardMutex(clip, 1);
@@ -100,62 +277,95 @@ int PasteTask(TaskRecord *t) {
     }
     sw = clip->rows.Width, sh = clip->rows.Height, sb = clip->pixelBytes;
   }
-  auto release = [&] { system ? ReleaseSystemClipboard(nullptr) : ReleaseClipboardMutex(clip); };
-  // Where the source lands, y down from the top edge; then in image rows.
-  const int left = p.locationX, top = p.locationY, right = left + sw - 1, bottom = top + sh - 1;
-  if (left > r->Width - 1 || right < 0 || top > r->Height - 1 || bottom < 0) {
+  auto release = [&] {
+    if (kind == PASTE_FROM_WINDOW) {
+      if (sr != r && sr->Mutex) ReleaseMutex(sr->Mutex);
+    } else if (kind == PASTE_FROM_SYSTEM) {
+      ReleaseSystemClipboard(nullptr);
+    } else {
+      ReleaseClipboardMutex(clip);
+    }
+  };
+  if (sw < 1 || sh < 1) {
+    release();
+    return ZE_OK;
+  }
+  // Where the scaled source lands: a size given, else the scales'.
+  int32_t size[2] = {std::abs(p.width), std::abs(p.height)};
+  if (size[0] < 1 || size[1] < 1) {
+    const double scales[2] = {p.scaleX ? p.scaleX : 100.0, p.scaleY ? p.scaleY : 100.0};
+    const int32_t sources[2] = {sw, sh};
+    PastePercentToSize(size, scales, sources, 3);
+  }
+  int angle = p.angle % 3600;
+  if (angle < 0) angle += 3600;
+  const bool general = angle != 0 || p.skew != 0;
+  const bool rightAngle = p.skew == 0 && angle % 900 == 0;
+  const bool mirror = p.scaleX < 0, flip = p.scaleY < 0;
+  int32_t corners[4][2];
+  if (p.pasteFlags & PASTE_CORNERSGIVEN)
+    memcpy(corners, p.corners, sizeof corners);
+  else
+    PasteCorners(size[0], size[1], angle, p.skew, p.locationX, p.locationY, corners);
+  if (general && mirror) std::swap(corners[0], corners[3]), std::swap(corners[1], corners[2]);
+  if (general && flip) std::swap(corners[0], corners[1]), std::swap(corners[3], corners[2]);
+  memcpy(p.corners, corners, sizeof corners);
+  int32_t tw = size[0], th = size[1];
+  if (general) PasteTargetSize(&tw, &th, corners);
+  const QuadBox b = QuadBounds(corners);
+  if (b.left > r->Width - 1 || b.right < 0 || b.top > r->Height - 1 || b.bottom < 0) {
     release();
     if (job->command)
       ErrorBox(window, "Compose Error", MB_OK | MB_ICONEXCLAMATION, "%s", GetResString(IDS_ERR_PASTEOUTSIDE));
     return ZE_REPORTED;
   }
-  const int cx0 = left < 0 ? 0 : left, cx1 = right > r->Width - 1 ? r->Width - 1 : right;
-  const int cy0 = top < 0 ? 0 : top, cy1 = bottom > r->Height - 1 ? r->Height - 1 : bottom;
-  const bool mirror = p.scaleX < 0, flip = p.scaleY < 0;
+  const QuadBox clipped{std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, r->Width - 1),
+                        std::min(b.bottom, r->Height - 1)};
   const uint32_t flags = PasteComposeFlags(p);
   p.composeFlags = flags;
-  std::vector<uint8_t> row;
-  try {
-    row.resize((size_t)sw * (size_t)(sb > pb ? sb : pb) + 8);
-  } catch (const std::bad_alloc &) {
-    release();
-    ReportError(ZE_NOMEM, "Unable to Paste Image");
-    return ZE_REPORTED;
-  }
-  unsigned readFlags, writeFlags;
-  ApplyIoFlags(&readFlags, &writeFlags);
-  if (p.pasteFlags & PASTE_READFLAGS) readFlags |= GR_NOUNDO;
-  const bool quiet = (p.pasteFlags & PASTE_QUIET) != 0;
-  if (!(p.pasteFlags & PASTE_UNDOOPEN)) UndoBeginEdit(window);
-  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
-  if (!quiet) {
-    StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
-    StatusProgress(window, cy1 - cy0 + 1);
-  }
-  const size_t offset = (size_t)(cx0 - left) * (size_t)pb;
+  TargetRows to{window, r, pb, 0, 0, p.opacity, flags, (p.pasteFlags & PASTE_QUIET) != 0, {}};
+  ApplyIoFlags(&to.readFlags, &to.writeFlags);
+  if (p.pasteFlags & PASTE_READFLAGS) to.readFlags |= GR_NOUNDO;
+  SourceRows src{kind, clip, sourceWindow, job->source.left,    job->source.top, sw,
+                 sh,   sb,   pb,           sr ? sr->Height : 0, to.readFlags,    &p,
+                 {},   -1};
   int rc = ZE_OK;
-  EscapePoll escape;
-  for (int yd = cy0; yd <= cy1 && rc == ZE_OK; yd++) {
-    if (escape()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    // Source row s counted from the source's top; the clipboard counts from its bottom.
-    const int s = flip ? bottom - yd : yd - top;
-    rc = system ? ReadSystemClipboardRow(row.data(), 0, sw - 1, sh - 1 - s)
-                : GetClipboardImageRows(clip, row.data(), 0, sw - 1, sh - 1 - s, readFlags & GR_DIRECTSPILL);
-    if (rc != ZE_OK) break;
-    if (sb != pb) ConvertPixelRow(row.data(), sw, sb, pb);
-    ApplyPasteAlphaMode(row.data(), sw, p.masking, pb, p.fillColor);
-    if (mirror) MirrorPixelRow(row.data(), row.data(), sw, pb);
-    rc = PutRowCalculated(window, row.data() + offset, cx0, cx1, r->Height - 1 - yd, readFlags, writeFlags, p.opacity,
-                          flags);
-    if (!quiet) StatusProgress(window, -1);
+  try {
+    src.row.resize((size_t)sw * (size_t)std::max(sb, pb) + 8);
+  } catch (const std::bad_alloc &) {
+    rc = ZE_NOMEM;
   }
-  UpdateScreenCache(r, SCU_END, nullptr, 0);
-  if (!quiet) {
-    StatusProgress(window, 0);
-    StatusPrintf(window, "%s", "");
+  // Quality: 1 nearest, 2 linear, 3 cubic (its weights from the sharpness
+  // setting); right angles turn at most bilinearly, which is exact there.
+  const int scaleKind = p.scaleQuality < 1 ? 1 : p.scaleQuality > 3 ? 3 : p.scaleQuality;
+  if (rightAngle && p.rotateQuality > 2) p.rotateQuality = 2;
+  const uint16_t *weights = ResampleWeights(g_VizadEvadFactor);
+  if (rc == ZE_OK) {
+    if (!(p.pasteFlags & PASTE_UNDOOPEN)) UndoBeginEdit(window);
+    UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+    if (!general) {
+      if (!to.quiet) {
+        StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
+        StatusProgress(window, clipped.bottom - clipped.top + 1);
+      }
+      ScaledRows rows{&to,           b.left,      b.top,          tw,     th,   clipped.left,
+                      clipped.right, clipped.top, clipped.bottom, mirror, flip, {}};
+      try {
+        rows.row.resize((size_t)tw * (size_t)pb);
+      } catch (const std::bad_alloc &) {
+        rc = ZE_NOMEM;
+      }
+      if (rc == ZE_OK)
+        rc = ResampleRows(scaleKind, ResampleSize{sw, sh}, ResampleSize{tw, th}, pb, weights,
+                          ResampleStream{ReadSourceRow, &src, PutScaledRow, &rows});
+    } else {
+      rc = ComposeQuad(to, src, p, corners, tw, th, clipped, scaleKind, weights);
+    }
+    UpdateScreenCache(r, SCU_END, nullptr, 0);
+    if (!to.quiet) {
+      StatusProgress(window, 0);
+      StatusPrintf(window, "%s", "");
+    }
   }
   release();
   if (rc == ZE_OK) return ZE_OK;
@@ -174,14 +384,9 @@ void PasteTaskDone(TaskRecord *t) {
 
 }  // namespace
 
-int PasteImage(HWND window, const PasteOptions *opts, int command) {
+int PasteImageFrom(HWND window, const PasteOptions *opts, const PasteSource *source, int command) {
   ImageRecord *r = WindowRecord(window);
   if (!r || !opts) return ZE_REPORTED;
-  if (!OneToOne(*opts)) {
-    ErrorBox(window, nullptr, MB_OK | MB_ICONINFORMATION, "%s",
-             "Pasting at another size, angle or skew is not available yet.");
-    return ZE_REPORTED;
-  }
   PasteJob *job = (PasteJob *)MemCalloc(1, sizeof(PasteJob));
   TaskRecord *t = job ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
   if (!t) {
@@ -191,6 +396,7 @@ int PasteImage(HWND window, const PasteOptions *opts, int command) {
   }
   job->opts = *opts;
   job->command = command;
+  if (source) job->source = *source;
   t->Worker = PasteTaskWorker;
   t->Window = window;
   t->Image = r;
@@ -198,6 +404,10 @@ int PasteImage(HWND window, const PasteOptions *opts, int command) {
   t->Data = job;
   t->Finish = PasteTaskDone;
   return StartTaskRecord(t, r->FileName);
+}
+
+int PasteImage(HWND window, const PasteOptions *opts, int command) {
+  return PasteImageFrom(window, opts, nullptr, command);
 }
 
 // Paste from the internal clipboard (6104, 6120, 6122 at the duplicate

@@ -16,6 +16,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/cliprows.cpp
   paint/heldib.cpp
   paint/pastesize.cpp
+  paint/pastequad.cpp
   paint/combine.cpp
   paint/compose.cpp
   paint/floodfill.cpp

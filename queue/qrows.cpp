@@ -934,24 +934,53 @@ QueueParam p_IMAGE_COLOR_PLANE[] = {
     {"CMYKALF=", 0, 1, v_IMAGE_COLOR_PLANE_BIT4_, 0},
     {"RAND=", 0, 4, v_IMAGE_COLOR_PLANE_RAND_, 0},
     {}};
+const QueueChoice kResizeSources[] = {{"FULL", 0, RR_SOURCE_FULL}, {"WINDOW", 0, RR_SOURCE_WINDOW},
+                                      {"CLIPBOARD", 0, RR_SOURCE_CLIPBOARD}, {"FILE", 0, RR_SOURCE_FILE}, {}};
+const QueueChoice kResizeUnits[] = {{"PIXELS", 0, RR_UNITS_PIXELS}, {"IN", 0, RR_UNITS_INCHES}, {"MM", 0, RR_UNITS_MM},
+                                    {"PT", 0, RR_UNITS_POINTS}, {}};
+// NEWWIN=NO sets the resolution-only bit.
+const QueueChoice kResizeNewWindow[] = QUEUE_FLAG_WORDS("YES", "NO", RR_DPIONLY);
+const QueueChoice kResizeLockProp[] = QUEUE_FLAG_WORDS("NO", "YES", RR_LOCKPROPORTION);
+const QueueChoice kResizeLockSize[] = QUEUE_FLAG_WORDS("NO", "YES", RR_LOCKSIZE);
+#define RESIZE_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, resize.field), {def, min, max}, {}, choices}
+QueueValue v_IMAGE_RESIZE_ROTATE_SOURCE_[] = {RESIZE_VALUE(QV_CHOICE, source, RR_SOURCE_FULL, 0, 3, kResizeSources)};
+QueueValue v_IMAGE_RESIZE_ROTATE_FILENAME_[] = {RESIZE_VALUE(QV_TEXT, fileName, 0, 0, 259, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_WIN_[] = {
+    RESIZE_VALUE(QV_INT, region[0], 0, 0, 32768, nullptr), RESIZE_VALUE(QV_INT, region[1], 0, 0, 32768, nullptr),
+    RESIZE_VALUE(QV_INT, region[2], 0, 0, 32768, nullptr), RESIZE_VALUE(QV_INT, region[3], 0, 0, 32768, nullptr)};
+// The scales' limits are set with the other real numbers' (InitQueueParamLimits).
+QueueValue v_IMAGE_RESIZE_ROTATE_SCALE_[] = {RESIZE_VALUE(QV_DOUBLE, scaleX, 0, 0, 0, nullptr), RESIZE_VALUE(QV_DOUBLE, scaleY, 0, 0, 0, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_SIZE_[] = {RESIZE_VALUE(QV_INT, width, 0, 1, 32768, nullptr), RESIZE_VALUE(QV_INT, height, 0, 1, 32768, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_ANGLE_[] = {RESIZE_VALUE(QV_INT, angle, 0, -3599, 3599, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_UNITS_[] = {RESIZE_VALUE(QV_CHOICE, units, RR_UNITS_PIXELS, 0, 3, kResizeUnits)};
+QueueValue v_IMAGE_RESIZE_ROTATE_DPI_[] = {RESIZE_VALUE(QV_INT, dpi, 300, 1, 9999, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_BORDERS_[] = {
+    RESIZE_VALUE(QV_INT, borders[0], 0, 0, 32768, nullptr), RESIZE_VALUE(QV_INT, borders[1], 0, 0, 32768, nullptr),
+    RESIZE_VALUE(QV_INT, borders[2], 0, 0, 32768, nullptr), RESIZE_VALUE(QV_INT, borders[3], 0, 0, 32768, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_QUAL_[] = {RESIZE_VALUE(QV_INT, scaleQuality, 2, 1, 3, nullptr), RESIZE_VALUE(QV_INT, rotateQuality, 2, 1, 3, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_NEWWIN_[] = {RESIZE_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kResizeNewWindow)};
+QueueValue v_IMAGE_RESIZE_ROTATE_LOCKPROP_[] = {RESIZE_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kResizeLockProp)};
+QueueValue v_IMAGE_RESIZE_ROTATE_PROP_[] = {RESIZE_VALUE(QV_INT, proportion, 100, 1, 99999, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_LOCKSIZE_[] = {RESIZE_VALUE(QV_FLAGBIT, flags, 0, 0, 1, kResizeLockSize)};
+#undef RESIZE_VALUE
 QueueParam p_IMAGE_RESIZE_ROTATE[] = {
-    {"SOURCE=", 0, 0, nullptr, 0},
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"SOURCE=", 0, 1, v_IMAGE_RESIZE_ROTATE_SOURCE_, 0},
+    {"FILENAME=", 0, 1, v_IMAGE_RESIZE_ROTATE_FILENAME_, 0},
     {"TYPE=", 0, 0, nullptr, 0},
     {"IMAGE#=", 0, 0, nullptr, 0},
     {"PW=", 0, 0, nullptr, 0},
-    {"WIN=", 0, 0, nullptr, 0},
-    {"SCALE=", 0, 0, nullptr, 0},
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"UNITS=", 0, 0, nullptr, 0},
-    {"DPI=", 0, 0, nullptr, 0},
-    {"BORDERS=", 0, 0, nullptr, 0},
-    {"QUAL=", 0, 0, nullptr, 0},
-    {"NEWWIN=", 0, 0, nullptr, 0},
-    {"LOCKPROP=", 0, 0, nullptr, 0},
-    {"PROP=", 0, 0, nullptr, 0},
-    {"LOCKSIZE=", 0, 0, nullptr, 0},
+    {"WIN=", 0, 4, v_IMAGE_RESIZE_ROTATE_WIN_, 0},
+    {"SCALE=", 0, 2, v_IMAGE_RESIZE_ROTATE_SCALE_, 0},
+    {"SIZE=", 0, 2, v_IMAGE_RESIZE_ROTATE_SIZE_, 0},
+    {"ANGLE=", 0, 1, v_IMAGE_RESIZE_ROTATE_ANGLE_, 0},
+    {"UNITS=", 0, 1, v_IMAGE_RESIZE_ROTATE_UNITS_, 0},
+    {"DPI=", 0, 1, v_IMAGE_RESIZE_ROTATE_DPI_, 0},
+    {"BORDERS=", 0, 4, v_IMAGE_RESIZE_ROTATE_BORDERS_, 0},
+    {"QUAL=", 0, 2, v_IMAGE_RESIZE_ROTATE_QUAL_, 0},
+    {"NEWWIN=", 0, 1, v_IMAGE_RESIZE_ROTATE_NEWWIN_, 0},
+    {"LOCKPROP=", 0, 1, v_IMAGE_RESIZE_ROTATE_LOCKPROP_, 0},
+    {"PROP=", 0, 1, v_IMAGE_RESIZE_ROTATE_PROP_, 0},
+    {"LOCKSIZE=", 0, 1, v_IMAGE_RESIZE_ROTATE_LOCKSIZE_, 0},
     {}};
 const QueueChoice kWarpAreas[] = {{"FULL", 0, WARP_FULL}, {"WINDOW", 0, WARP_WINDOW}, {"CLIPBOARD", 0, WARP_CLIPBOARD}, {}};
 const QueueChoice kWarpMasks[] = {{"NONE", 0, WARP_MASKNONE}, {"CLEAR", 0, WARP_MASKCLEAR}, {"ALPHA", 0, WARP_MASKALPHA},
@@ -1538,7 +1567,7 @@ const QueueCommand g_queueRows[] = {
     {"FILTER:CUSTOM", CMD_FilterCustom, FilterCustomQueueHook, p_FILTER_CUSTOM, 0, 0, nullptr},
     {"IMAGE:ALPHA-MASK", CMD_ImageAlphaMask, ImageAlphaMaskQueueHook, p_IMAGE_ALPHA_MASK, 0, 0, nullptr},
     {"IMAGE:COLOR-PLANE", CMD_ImageColorPlane, ImageColorPlaneQueueHook, p_IMAGE_COLOR_PLANE, 0, 0, nullptr},
-    {"IMAGE:RESIZE/ROTATE", CMD_ImageResizeRotate, nullptr, p_IMAGE_RESIZE_ROTATE, 0, 0, nullptr},
+    {"IMAGE:RESIZE/ROTATE", CMD_ImageResizeRotate, QueueResizeRotate, p_IMAGE_RESIZE_ROTATE, 0, 0, nullptr},
     {"IMAGE:WARP", CMD_ImageWarpApply, nullptr, p_IMAGE_WARP, 0, 0, nullptr},
     {"IMAGE:SHADE", CMD_ImageShade, nullptr, p_IMAGE_SHADE, 0, 0, nullptr},
     {"IMAGE:TRACE", CMD_ImageTrace, QueueImageTrace, p_IMAGE_TRACE, 0, 0, nullptr},

@@ -488,8 +488,8 @@ bool TypeIntoSpin(HWND dlg, int id, const std::string &text) {
 
 // Edit > Paste from the menu asks "Paste Options" first: with the proportion
 // locked a new Y% takes X% and the width along, an angle typed as 45.06 is
-// kept as 45.0 (and is refused as not built); Mirror X and a place typed
-// there paste the picture mirrored at that place.
+// kept as 45.0 (that turned paste lands and is undone); Mirror X and a place
+// typed there paste the picture mirrored at that place.
 TEST(ClipboardMenus, PasteOptionsSetWhatIsPasted) {
   const std::string dir = program::FirstStartFolder("clip_pastedlg");
   ASSERT_FALSE(dir.empty());
@@ -510,7 +510,9 @@ TEST(ClipboardMenus, PasteOptionsSetWhatIsPasted) {
   ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_ANGLE, "45.06"));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
-  EXPECT_NE(program::AnswerBox(app).find("not available yet"), std::string::npos);
+  ASSERT_TRUE(program::WaitPictureFree(app));
+  ASSERT_TRUE(ui::PostCommand(app.frame, CMD_EditUndo));
+  ASSERT_TRUE(program::WaitPictureFree(app));
 
   dlg = program::CommandOpensDialog(app, CMD_EditPaste, "Paste Options");
   ASSERT_TRUE(dlg);

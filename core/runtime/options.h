@@ -136,6 +136,8 @@ struct OptionBlock {
   char lutName[NAME_LEN];
   // Painting's paste request (paint/paintrecs.h).
   PasteOptions paste;
+  // Geometry's resize and rotate settings (IMAGE:RESIZE/ROTATE).
+  ResizeRotateSettings resize;
 };
 
 // Per-thread context: thread-local, zero at thread start.

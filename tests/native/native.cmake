@@ -59,6 +59,10 @@ native_test(heldib_test ${CMAKE_CURRENT_LIST_DIR}/heldib_test.cpp)
 fuzz_target(heldib_fuzz ${CMAKE_CURRENT_LIST_DIR}/heldib_fuzz.cpp tests/corpus/heldib)
 # The paste request's sizes and scales.
 native_test(pastesize_test ${CMAKE_CURRENT_LIST_DIR}/pastesize_test.cpp)
+# The turned paste's placing and the engine a row at a time.
+native_test(pastequad_test ${CMAKE_CURRENT_LIST_DIR}/pastequad_test.cpp)
+# Resize and rotate's arithmetic.
+native_test(resizecalc_test ${CMAKE_CURRENT_LIST_DIR}/resizecalc_test.cpp)
 native_test(bitmaprows_test ${CMAKE_CURRENT_LIST_DIR}/bitmaprows_test.cpp)
 # The banding rule, band rows and the lasso's soft edge.
 native_test(bands_test ${CMAKE_CURRENT_LIST_DIR}/bands_test.cpp)

@@ -1,0 +1,190 @@
+// Image > Resize/Rotate (6402): a new image made from the whole image, a
+// region of it or the internal clipboard, scaled, mirrored, turned and set
+// on a canvas with borders, by the paste task with the replace masking; or,
+// when only the resolution changed, the image's resolution set. The queue
+// line IMAGE:RESIZE/ROTATE fills the settings.
+#include "geometry/geometry.h"
+#include "geometry/resizecalc.h"
+#include "core/app/app.h"
+#include "core/commands/commandprocs.h"
+#include "core/commands/notavailable.h"
+#include "core/memory/imagerec.h"
+#include "core/runtime/runtime.h"
+#include "core/settings/settings.h"
+#include "core/windows/imagewin.h"
+#include "paint/paint.h"
+#include "paint/rowkernels.h"
+#include "queue/qlang.h"
+#include "resources/resource.h"
+#include <cmath>
+#include <cstring>
+
+void InitResizeRotate(ResizeRotateSettings *s) {
+  *s = ResizeRotateSettings{};
+  s->source = RR_SOURCE_FULL;
+  s->scaleX = s->scaleY = 100.0;
+  s->angleButton = RR_ANGLE_0;
+  s->scaleQuality = s->rotateQuality = 2;
+  s->fileType = -1;
+  s->dpi = 300;
+  s->units = RR_UNITS_PIXELS;
+  s->proportion = 100;
+}
+
+int QueueResizeRotate(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o || mode != QH_TOKEN) return QR_DISPATCH;
+  // A line starts from no size, scale, angle or borders: what it leaves out
+  // is the source's own.
+  ResizeRotateSettings &s = o->resize;
+  s.fileName[0] = 0, s.fileType = -1;
+  s.scaleX = s.scaleY = 0.0;
+  s.width = s.height = 0;
+  s.angle = 0;
+  for (int32_t &b : s.borders) b = 0;
+  s.dpi = 0;  // the source's, unless the line gives one
+  s.units = RR_UNITS_PIXELS;
+  s.flags &= ~(uint32_t)(RR_LOCKPROPORTION | RR_LOCKSIZE | RR_DPIONLY);
+  return QR_DISPATCH;
+}
+
+namespace {
+
+// The source's size, kind and resolution into the settings; false when the
+// source cannot be used (it becomes none).
+bool TakeSource(ResizeRotateSettings &s, ImageRecord *r) {
+  if (s.source == RR_SOURCE_CLIPBOARD) {
+    if (!ClipboardHoldsImage()) return false;
+    s.sourceWidth = g_clipboard.rows.Width, s.sourceHeight = g_clipboard.rows.Height;
+    s.bytesPerPixel = g_clipboard.pixelBytes;
+    s.flags &= ~(uint32_t)RR_CMYK;
+    return true;
+  }
+  if (s.source != RR_SOURCE_FULL && s.source != RR_SOURCE_WINDOW) return false;
+  if (!r || (r->Mutex && IsMutexBusy(r->Mutex))) return false;
+  if (s.source == RR_SOURCE_FULL) {
+    s.region[0] = s.region[1] = 0, s.region[2] = r->Width - 1, s.region[3] = r->Height - 1;
+  } else if (s.region[0] < 0 || s.region[1] < 0 || s.region[2] >= r->Width || s.region[3] >= r->Height ||
+             s.region[2] < s.region[0] || s.region[3] < s.region[1]) {
+    return false;
+  }
+  s.sourceWidth = s.region[2] - s.region[0] + 1, s.sourceHeight = s.region[3] - s.region[1] + 1;
+  s.bytesPerPixel = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  s.imageType = r->BitsPerPixel;
+  s.flags = r->ColorModel == COLORMODEL_CMYK ? s.flags | RR_CMYK : s.flags & ~(uint32_t)RR_CMYK;
+  return true;
+}
+
+}  // namespace
+
+int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings) {
+  ResizeRotateSettings s = *settings;
+  ImageRecord *r = WindowRecord(window);
+  if (!TakeSource(s, r)) s.source = 0;
+  if (!s.source) {
+    s.scaleX = s.scaleY = 100.0;
+    s.sourceWidth = s.sourceHeight = 1;
+    s.dpi = 300;
+    SizeFromScale(&s, 3);
+  } else {
+    if (s.dpi <= 0) s.dpi = s.source != RR_SOURCE_CLIPBOARD && r && r->Resolution[0] > 0 ? r->Resolution[0] : 300;
+    // A size given stands; else the scales give it; neither: one to one.
+    if (s.scaleX == 0.0 && s.scaleY == 0.0 && (s.width <= 0 || s.height <= 0)) s.scaleX = s.scaleY = 100.0;
+    if (s.width > 0 && s.height > 0) {
+      ScaleFromSize(&s, 3);
+      InchesFromSize(&s);
+    } else if (s.width > 0 || s.height > 0) {
+      // One side given: the other keeps the source's proportion.
+      if (s.width > 0) {
+        s.height = 0;
+        KeepProportion(&s, 1);
+      } else {
+        KeepProportion(&s, 2);
+      }
+      ScaleFromSize(&s, 3);
+      InchesFromSize(&s);
+    } else {
+      if (s.scaleX == 0.0) s.scaleX = s.scaleY;
+      if (s.scaleY == 0.0) s.scaleY = s.scaleX;
+      SizeFromScale(&s, 3);
+    }
+    // The size carries the scales' signs: the paste mirrors by them.
+    s.width = std::abs(s.width), s.height = std::abs(s.height);
+  }
+  if (!QueueSkipsDialog()) {
+    // The options dialog is not built: the menu says so.
+    return 2;
+  }
+  if (!s.source) return 2;
+  s.previousWidth = s.sourceWidth, s.previousHeight = s.sourceHeight;
+  UpdateCanvas(&s);
+  *settings = s;
+  return 1;
+}
+
+HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
+  ResizeRotateSettings &s = *settings;
+  ImageRecord *r = WindowRecord(window);
+  const char *name = r ? r->FileName : "";
+  NewImageRequest q{};
+  q.Width = s.canvasWidth, q.Height = s.canvasHeight;
+  q.BitsPerPixel = s.bytesPerPixel * 8;
+  q.PixelBytes = s.bytesPerPixel;
+  q.Resolution[0] = q.Resolution[1] = s.dpi;
+  q.ColorModel = (s.flags & RR_CMYK) ? COLORMODEL_CMYK : COLORMODEL_RGB;
+  q.Paper = ThreadOptions().canvas;
+  PasteOptions p;
+  InitPasteOptions(&p);
+  p.masking = p.pasteMasking = PASTEMASK_REPLACE;
+  p.opacity = 255;
+  p.bytesPerPixel = s.bytesPerPixel;
+  p.scaleX = s.scaleX, p.scaleY = s.scaleY;
+  p.width = s.width, p.height = s.height;
+  p.angle = s.angle, p.skew = 0;
+  p.scaleQuality = s.scaleQuality, p.rotateQuality = s.rotateQuality;
+  p.sourceWidth = s.sourceWidth, p.sourceHeight = s.sourceHeight;
+  memcpy(p.fillColor, &q.Paper, sizeof p.fillColor < sizeof q.Paper ? sizeof p.fillColor : sizeof q.Paper);
+  // The turned source's corners, moved onto the canvas past the borders.
+  for (int i = 0; i < 4; i++)
+    p.corners[i][0] = s.corners[i][0] - s.box[0] + s.borders[0],
+    p.corners[i][1] = s.corners[i][1] - s.box[1] + s.borders[2];
+  p.pasteFlags |= PASTE_CORNERSGIVEN;
+  PasteSource from{};
+  if (s.source == RR_SOURCE_FULL || s.source == RR_SOURCE_WINDOW) {
+    p.sourceKind = PASTE_FROM_WINDOW;
+    from.window = window;
+    from.left = s.region[0], from.top = s.region[1], from.right = s.region[2], from.bottom = s.region[3];
+  } else if (s.source == RR_SOURCE_CLIPBOARD) {
+    p.sourceKind = PASTE_FROM_CLIPBOARD;
+  } else {
+    // No source to read (a file is not read here yet): say so with the image's name.
+    ReportError(ZE_UNSUPPORTED, name);
+    return nullptr;
+  }
+  HWND child = CreateImageWindow(g_frame, &q, 1);
+  ImageRecord *nr = child ? WindowRecord(child) : nullptr;
+  if (!nr) {
+    // The window could not be made: say which image it was for.
+    ErrorBox(window, "Resize/Rotate", MB_OK | MB_ICONSTOP, "%s %s", GetResString(IDS_ERR_CREATEWINDOW), name);
+    return nullptr;
+  }
+  PasteImageFrom(nr->Pane, &p, &from, CMD_ImageResizeRotate);
+  DropPaneDC(nr);
+  return child;
+}
+
+int CmdImageResizeRotate(CommandCall &c) {
+  if (!CommandGate(c)) return 0;
+  OptionBlock &o = ThreadOptions();
+  if (!QueueSkipsDialog()) return CmdOwnerStandIn(c);
+  if (ImageResizeRotateDialog(c.pane, &o.resize) != 1) return 0;
+  ResizeRotateSettings &s = o.resize;
+  // Only the resolution changed: the image takes it, no new window.
+  if ((s.flags & RR_DPIONLY) && c.record) {
+    c.record->Resolution[0] = c.record->Resolution[1] = s.dpi;
+    RecordCommand(c, CMD_ImageResizeRotate);
+    return 0;
+  }
+  if (ResizeRotateExecute(c.pane, &s)) RecordCommand(c, CMD_ImageResizeRotate);
+  return 0;
+}

@@ -1,0 +1,253 @@
+// Pastes at other sizes and angles, and Image > Resize/Rotate, as a queue
+// drives them in the real program: a Targa picture made here, pasted or
+// resized and turned, saved, read back by netpbm and compared with
+// references worked out top-down from the picture in plain code.
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+using libfiles::HostOutput;
+using libfiles::WriteAll;
+using Pic = libfiles::Rgb;
+
+const int W = 61, H = 47;
+
+// Every row and column differs; smooth pictures change slowly enough for an
+// interpolation to follow them closely.
+Pic Picture(bool smooth) {
+  Pic p;
+  p.w = W, p.h = H;
+  p.rgb.resize((size_t)W * H * 3);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      char *px = &p.rgb[((size_t)y * W + x) * 3];
+      if (smooth) {
+        px[0] = (char)(128 + 90 * std::sin(x * 0.21) * std::cos(y * 0.17));
+        px[1] = (char)(60 + 2 * x + y);
+        px[2] = (char)(128 + 100 * std::cos(x * 0.13 + y * 0.11));
+      } else {
+        px[0] = (char)(20 + x * 3 + (y % 5));
+        px[1] = (char)(10 + y * 5);
+        px[2] = (char)(100 + ((x * 7 + y * 3) % 150));
+      }
+    }
+  return p;
+}
+
+void WriteTga(const std::string &path, const Pic &p) {
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = (char)p.w, tga[14] = (char)p.h, tga[16] = 24;
+  for (int y = p.h - 1; y >= 0; y--)
+    for (int x = 0; x < p.w; x++) {
+      const char *px = &p.rgb[((size_t)y * p.w + x) * 3];
+      tga += px[2], tga += px[1], tga += px[0];
+    }
+  WriteAll(path, tga);
+}
+
+struct Case {
+  std::string dir;
+  Pic start;
+};
+
+Case Prepare(const std::string &name, bool smooth = false) {
+  Case r;
+  r.dir = ui::MakeZadiriFolder(name);
+  r.start = Picture(smooth);
+  if (!r.dir.empty()) WriteTga(ui::JoinPath(r.dir, "pic.tga"), r.start);
+  return r;
+}
+
+// Plays name.QUE: the picture opened, the lines, exit; true when the
+// program ended by itself.
+bool Play(const Case &r, const std::string &name, const std::string &lines) {
+  WriteAll(ui::JoinPath(r.dir, name + ".QUE"), "FILE:OPEN FILENAME=pic.tga\r\n" + lines + "FILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), name + ".QUE", r.dir);
+  if (!app) return false;
+  if (!app.WaitExit(6 * ui::kWait)) {
+    app.Kill();
+    return false;
+  }
+  return true;
+}
+
+Pic Read(const Case &r, const std::string &name) {
+  return libfiles::ParsePpmRgb(HostOutput("tgatoppm", ui::JoinPath(r.dir, name)));
+}
+
+// A picture of w x h whose pixel (x, y) is f(x, y, channel).
+Pic Made(int w, int h, const std::function<int(int, int, int)> &f) {
+  Pic p;
+  p.w = w, p.h = h;
+  p.rgb.resize((size_t)w * h * 3);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      for (int b = 0; b < 3; b++) p.rgb[((size_t)y * w + x) * 3 + b] = (char)f(x, y, b);
+  return p;
+}
+
+// Differences above `tolerance`, the first few named by x, y from the top.
+void ExpectNear(const Pic &got, const Pic &want, int tolerance = 0) {
+  ASSERT_EQ(got.w, want.w);
+  ASSERT_EQ(got.h, want.h);
+  int wrong = 0;
+  for (int y = 0; y < want.h; y++)
+    for (int x = 0; x < want.w; x++)
+      for (int b = 0; b < 3; b++)
+        if (std::abs(got.at(x, y, b) - want.at(x, y, b)) > tolerance) {
+          if (wrong++ < 4)
+            ADD_FAILURE() << "at " << x << "," << y << " channel " << b << ": " << got.at(x, y, b) << " not "
+                          << want.at(x, y, b);
+          b = 3;
+        }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The picture turned clockwise by quarter turns.
+Pic Turned(const Pic &s, int quarters) {
+  const bool swap = quarters % 2 == 1;
+  return Made(swap ? s.h : s.w, swap ? s.w : s.h, [&](int x, int y, int b) {
+    if (quarters == 1) return s.at(y, s.h - 1 - x, b);
+    if (quarters == 2) return s.at(s.w - 1 - x, s.h - 1 - y, b);
+    if (quarters == 3) return s.at(s.w - 1 - y, x, b);
+    return s.at(x, y, b);
+  });
+}
+
+// `top` laid over `under` at (left, down), clipped.
+Pic Over(const Pic &under, const Pic &top, int left, int down) {
+  return Made(under.w, under.h, [&](int x, int y, int b) {
+    const int tx = x - left, ty = y - down;
+    return tx >= 0 && ty >= 0 && tx < top.w && ty < top.h ? top.at(tx, ty, b) : under.at(x, y, b);
+  });
+}
+
+// The source pixel under each target centre: a nearest scaling to w x h.
+Pic Sampled(const Pic &s, int w, int h) {
+  return Made(w, h,
+              [&](int x, int y, int b) { return s.at((2 * x + 1) * s.w / (2 * w), (2 * y + 1) * s.h / (2 * h), b); });
+}
+
+// Pastes of the copied picture over itself: enlarged, reduced, turned by
+// right angles (nearest and bilinear, both exact there) and mirrored while
+// turned; each undone before the next.
+TEST(PasteScaled, SizesAnglesAndMirrorsLandExactly) {
+  Case r = Prepare("paste_scaled");
+  ASSERT_FALSE(r.dir.empty());
+  struct Shot {
+    const char *line;
+    Pic want;
+  };
+  const Pic &s = r.start;
+  const Shot shots[] = {
+      {"LOCATE=0,0 SCALE=200,200 ANGLE=0 QUAL=1,1", Sampled(s, 2 * W, 2 * H)},
+      {"LOCATE=4,3 SCALE=50,50 ANGLE=0 QUAL=1,1", Over(s, Sampled(s, 31, 24), 4, 3)},
+      {"LOCATE=7,2 SCALE=300,70 ANGLE=0 QUAL=1,1", Over(s, Sampled(s, 183, 33), 7, 2)},
+      {"LOCATE=5,2 SCALE=100,100 ANGLE=900 QUAL=1,1", Over(s, Turned(s, 1), 5, 2)},
+      {"LOCATE=-3,1 SCALE=100,100 ANGLE=-900 QUAL=2,2", Over(s, Turned(s, 3), -3, 1)},
+      {"LOCATE=2,9 SCALE=100,100 ANGLE=1800 QUAL=2,3", Over(s, Turned(s, 2), 2, 9)},
+      // Mirrored and turned half round: the picture upside down.
+      {"LOCATE=6,4 SCALE=-100,100 ANGLE=1800 QUAL=2,2",
+       Over(s, Made(W, H, [&](int x, int y, int b) { return s.at(x, H - 1 - y, b); }), 6, 4)},
+  };
+  std::string lines = "EDIT:COPY\r\n";
+  for (size_t i = 0; i < std::size(shots); i++)
+    lines += std::string("EDIT:PASTE ") + shots[i].line + "\r\nFILE:SAVE-AS FILENAME=p" + std::to_string(i) +
+             ".tga\r\nEDIT:UNDO\r\n";
+  ASSERT_TRUE(Play(r, "paste", lines));
+  for (size_t i = 0; i < std::size(shots); i++) {
+    SCOPED_TRACE(shots[i].line);
+    Pic want = shots[i].want;
+    if (want.w != W || want.h != H) want = Over(s, want, 0, 0);
+    ExpectNear(Read(r, "p" + std::to_string(i) + ".tga"), want);
+  }
+}
+
+// Keys' cubic of parameter -0.75 at source position (sx, sy), the picture's
+// edges repeated.
+double CubicAt(const Pic &s, double sx, double sy, int b) {
+  auto k = [](double t) {
+    const double a = -0.75;
+    t = std::fabs(t);
+    return t <= 1 ? (a + 2) * t * t * t - (a + 3) * t * t + 1 : t < 2 ? a * (t * t * t - 5 * t * t + 8 * t - 4) : 0;
+  };
+  const int x0 = (int)std::floor(sx), y0 = (int)std::floor(sy);
+  double v = 0;
+  for (int j = -1; j <= 2; j++)
+    for (int i = -1; i <= 2; i++) v += k(sx - (x0 + i)) * k(sy - (y0 + j)) * s.at(x0 + i, y0 + j, b);
+  return v;
+}
+
+// Image > Resize/Rotate by queue: a new image of the whole picture twice as
+// large by nearest pixels, turned a quarter, a region, borders of the canvas
+// colour, and a cubic enlargement of a smooth picture close to Keys' cubic.
+TEST(ResizeRotate, NewImagesScaledTurnedAndFramed) {
+  Case r = Prepare("resize_queue");
+  ASSERT_FALSE(r.dir.empty());
+  const Pic &s = r.start;
+  struct Shot {
+    const char *line;
+    Pic want;
+  };
+  const int canvas[3] = {30, 200, 90};
+  const Shot shots[] = {
+      {"SOURCE=FULL SCALE=200,200 QUAL=1,1", Sampled(s, 2 * W, 2 * H)},
+      {"SOURCE=FULL ANGLE=900", Turned(s, 1)},
+      {"SOURCE=FULL ANGLE=-900 SCALE=100,-100",
+       Made(H, W, [&](int x, int y, int b) { return s.at(W - 1 - y, H - 1 - x, b); })},
+      {"SOURCE=WINDOW WIN=10,5,40,30", Made(31, 26, [&](int x, int y, int b) { return s.at(10 + x, 5 + y, b); })},
+      {"SOURCE=FULL BORDERS=3,4,5,6", Made(W + 7, H + 11,
+                                           [&](int x, int y, int b) {
+                                             return x >= 3 && x < 3 + W && y >= 5 && y < 5 + H ? s.at(x - 3, y - 5, b)
+                                                                                               : canvas[b];
+                                           })},
+  };
+  // One run each: the new image is the queue's window after the line.
+  for (size_t i = 0; i < std::size(shots); i++) {
+    SCOPED_TRACE(shots[i].line);
+    const std::string name = "r" + std::to_string(i);
+    ASSERT_TRUE(Play(r, name,
+                     std::string("COLOR:CANVAS RGB=30,200,90\r\nIMAGE:RESIZE/ROTATE ") + shots[i].line +
+                         "\r\nFILE:SAVE-AS FILENAME=" + name + ".tga\r\n"));
+    ExpectNear(Read(r, name + ".tga"), shots[i].want);
+  }
+
+  Case c = Prepare("resize_cubic", true);
+  ASSERT_FALSE(c.dir.empty());
+  ASSERT_TRUE(
+      Play(c, "cubic", "IMAGE:RESIZE/ROTATE SOURCE=FULL SCALE=250,180 QUAL=3,3\r\nFILE:SAVE-AS FILENAME=c.tga\r\n"));
+  const int w = 153, h = 85;  // 61 x 2.5 and 47 x 1.8, rounded
+  // Target pixel t lies at source t / scale (the first on the first).
+  const Pic want = Made(w, h, [&](int x, int y, int b) {
+    const double v = CubicAt(c.start, x * (double)W / w, y * (double)H / h, b);
+    return (int)std::lround(std::clamp(v, 0.0, 255.0));
+  });
+  ExpectNear(Read(c, "c.tga"), want, 3);
+}
+
+// Only the resolution asked for (NEWWIN=NO): the picture keeps its pixels
+// and takes the resolution, which its Windows bitmap file then carries; no
+// new image is made, so the save is of the picture itself.
+TEST(ResizeRotate, OnlyTheResolutionChangesTheImageItself) {
+  Case r = Prepare("resize_dpi");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(Play(r, "dpi", "IMAGE:RESIZE/ROTATE SOURCE=FULL NEWWIN=NO DPI=150\r\nFILE:SAVE-AS FILENAME=d.bmp\r\n"));
+  const std::string bmp = libfiles::ReadAll(ui::JoinPath(r.dir, "d.bmp"));
+  ASSERT_GE(bmp.size(), 54u);
+  auto u32 = [&](size_t at) {
+    return (uint32_t)(uint8_t)bmp[at] | (uint32_t)(uint8_t)bmp[at + 1] << 8 | (uint32_t)(uint8_t)bmp[at + 2] << 16 |
+           (uint32_t)(uint8_t)bmp[at + 3] << 24;
+  };
+  EXPECT_EQ(u32(18), (uint32_t)W);
+  EXPECT_EQ(u32(22), (uint32_t)H);
+  EXPECT_NEAR(u32(38), 150 / 0.0254, 1);  // pixels a metre
+  ExpectNear(libfiles::ParsePpmRgb(HostOutput("bmptoppm", ui::JoinPath(r.dir, "d.bmp"))), r.start);
+}
+
+}  // namespace
