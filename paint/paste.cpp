@@ -47,12 +47,23 @@ void InitPasteOptions(PasteOptions *p) {
 
 int PasteMacroHandler(HWND window, QueueContext *queue, int mode) {
   OptionBlock *o = queue ? queue->options : nullptr;
-  if (!o || mode != QH_TOKEN) return QR_DISPATCH;
+  if (!o) return QR_DISPATCH;
   (void)window;
   PasteOptions &p = o->paste;
-  p.pasteFlags |= PASTE_NOPASTE;
-  p.width = p.height = 0;
-  p.scaleX = p.scaleY = 0.0;
+  if (mode == QH_TOKEN) {
+    p.pasteFlags |= PASTE_NOPASTE;
+    p.width = p.height = 0;
+    p.scaleX = p.scaleY = 0.0;
+    o->fileName[0] = 0;
+    o->openFormat = -1;
+  } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && p.sourceKind == PASTE_FROM_FILE && !o->fileName[0]) {
+    CopyText(queue->errorText, sizeof queue->errorText, "FILENAME=");
+    return QR_MISSING;
+  } else if (mode == QH_FORMAT && queue->param && !strcmp(queue->param->keyword, "FILENAME=") &&
+             p.sourceKind == PASTE_FROM_FILE) {
+    // Only a paste from a file names one.
+    QueueHookFormatText(queue, "FILENAME=", o->fileName);
+  }
   return QR_DISPATCH;
 }
 
@@ -75,6 +86,7 @@ bool OneToOne(const PasteOptions &p) {
 struct PasteJob {
   PasteOptions opts;
   int command;
+  int32_t bitmap;  // a file's bitmap (source kind 1), freed when the paste ends
 };
 
 int PasteTask(TaskRecord *t) {
@@ -89,8 +101,14 @@ int PasteTask(TaskRecord *t) {
   // The Windows clipboard's picture is held by this thread for the whole
   // paste; the internal one under its mutex.
   const bool system = p.sourceKind == PASTE_FROM_SYSTEM;
+  const bool file = p.sourceKind == PASTE_FROM_FILE;
   int sw = 0, sh = 0, sb = 4;
-  if (system) {
+  if (file) {
+    // The file is read here, in the paste's own thread.
+    if (!ReadImportBitmap(window, job->bitmap, 1)) return ZE_REPORTED;
+    const BitmapEntry *e = FindBitmapEntry(job->bitmap);
+    sw = e->rows.Width, sh = e->rows.Height;
+  } else if (system) {
     if (ReadSystemClipboardImage(clip, &sw, &sh) != ZE_OK) return ZE_REPORTED;
   } else {
     WaitClipboardMutex(clip, 1);
@@ -100,7 +118,12 @@ int PasteTask(TaskRecord *t) {
     }
     sw = clip->rows.Width, sh = clip->rows.Height, sb = clip->pixelBytes;
   }
-  auto release = [&] { system ? ReleaseSystemClipboard(nullptr) : ReleaseClipboardMutex(clip); };
+  auto release = [&] {
+    if (system)
+      ReleaseSystemClipboard(nullptr);
+    else if (!file)
+      ReleaseClipboardMutex(clip);
+  };
   // Where the source lands, y down from the top edge; then in image rows.
   const int left = p.locationX, top = p.locationY, right = left + sw - 1, bottom = top + sh - 1;
   if (left > r->Width - 1 || right < 0 || top > r->Height - 1 || bottom < 0) {
@@ -142,8 +165,9 @@ int PasteTask(TaskRecord *t) {
     }
     // Source row s counted from the source's top; the clipboard counts from its bottom.
     const int s = flip ? bottom - yd : yd - top;
-    rc = system ? ReadSystemClipboardRow(row.data(), 0, sw - 1, sh - 1 - s)
-                : GetClipboardImageRows(clip, row.data(), 0, sw - 1, sh - 1 - s, readFlags & GR_DIRECTSPILL);
+    rc = file     ? GetBitmapRows(window, job->bitmap, row.data(), 0, sw - 1, sh - 1 - s)
+         : system ? ReadSystemClipboardRow(row.data(), 0, sw - 1, sh - 1 - s)
+                  : GetClipboardImageRows(clip, row.data(), 0, sw - 1, sh - 1 - s, readFlags & GR_DIRECTSPILL);
     if (rc != ZE_OK) break;
     if (sb != pb) ConvertPixelRow(row.data(), sw, sb, pb);
     ApplyPasteAlphaMode(row.data(), sw, p.masking, pb, p.fillColor);
@@ -166,7 +190,9 @@ int PasteTask(TaskRecord *t) {
 int PasteTaskWorker(TaskRecord *t) { return PasteTask(t) == ZE_OK ? 0 : 1; }
 
 void PasteTaskDone(TaskRecord *t) {
-  if (!(((PasteJob *)t->Data)->opts.pasteFlags & PASTE_QUIET)) PlayWarningSound();
+  const PasteJob *job = (PasteJob *)t->Data;
+  FreeBitmapHandle(job->bitmap);
+  if (!(job->opts.pasteFlags & PASTE_QUIET)) PlayWarningSound();
   UpdateClipboardCommands(t->Window);
   MemFree(t->Data);
   MemFree(t);
@@ -174,45 +200,62 @@ void PasteTaskDone(TaskRecord *t) {
 
 }  // namespace
 
-int PasteImage(HWND window, const PasteOptions *opts, int command) {
+int PasteImage(HWND window, const PasteOptions *opts, int command, int32_t bitmap) {
   ImageRecord *r = WindowRecord(window);
-  if (!r || !opts) return ZE_REPORTED;
+  // The bitmap is the paste's from here: freed on every path that starts no task.
+  auto refuse = [&] {
+    FreeBitmapHandle(bitmap);
+    return ZE_REPORTED;
+  };
+  if (!r || !opts) return refuse();
   if (!OneToOne(*opts)) {
     ErrorBox(window, nullptr, MB_OK | MB_ICONINFORMATION, "%s",
              "Pasting at another size, angle or skew is not available yet.");
-    return ZE_REPORTED;
+    return refuse();
   }
   PasteJob *job = (PasteJob *)MemCalloc(1, sizeof(PasteJob));
   TaskRecord *t = job ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
   if (!t) {
     MemFree(job);
     ReportError(ZE_NOMEM, r->FileName);
-    return ZE_REPORTED;
+    return refuse();
   }
   job->opts = *opts;
   job->command = command;
+  job->bitmap = bitmap;
   t->Worker = PasteTaskWorker;
   t->Window = window;
   t->Image = r;
   t->CommandId = command;
   t->Data = job;
   t->Finish = PasteTaskDone;
-  return StartTaskRecord(t, r->FileName);
+  const int rc = StartTaskRecord(t, r->FileName);
+  if (rc != ZE_OK) FreeBitmapHandle(bitmap);
+  return rc;
 }
 
 // Paste from the internal clipboard (6104, 6120, 6122 at the duplicate
-// offset, 6141) or the Windows clipboard (6123, or a queue line's
-// SOURCE=SYSTEM): the request takes the source's size; a queue line gives
-// the place, else the clipboard's own place in its source (moved by the
-// duplicate offsets for 6122; the top-left corner for the Windows clipboard).
+// offset, 6141), the Windows clipboard (6123, or a queue line's
+// SOURCE=SYSTEM) or an image file (6121, or SOURCE=FILE): the request takes
+// the source's size; a queue line gives the place, else the clipboard's own
+// place in its source (moved by the duplicate offsets for 6122; the top-left
+// corner for the Windows clipboard and a file, or a file's own offsets).
 int CmdPaste(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
   ClipboardRecord *clip = &g_clipboard;
   OptionBlock &o = ThreadOptions();
   PasteOptions &p = o.paste;
   const bool system = c.command == CMD_EditPasteSystem || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_SYSTEM);
-  int sw = 0, sh = 0;
-  if (system) {
+  const bool file = c.command == CMD_EditPasteFile || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_FILE);
+  int sw = 0, sh = 0, fileX = 0, fileY = 0;
+  int32_t bitmap = 0;
+  if (file) {
+    // Only its size and offsets here: the paste task reads its rows.
+    const BitmapEntry *e = nullptr;
+    if ((bitmap = OpenPasteFile(c, &e)) <= 0) return 0;
+    sw = e->image->Width, sh = e->image->Height;
+    fileX = e->image->Offset[0], fileY = e->image->Offset[1];
+  } else if (system) {
     // Only its size here: the paste task holds the picture in its own thread.
     if (ReadSystemClipboardImage(clip, &sw, &sh) != ZE_OK) return 0;
     ReleaseSystemClipboard(nullptr);
@@ -220,9 +263,9 @@ int CmdPaste(CommandCall &c) {
     if (!ClipboardHoldsImage()) return 0;
     sw = clip->rows.Width, sh = clip->rows.Height;
   }
-  p.sourceKind = system ? PASTE_FROM_SYSTEM : PASTE_FROM_CLIPBOARD;
+  p.sourceKind = file ? PASTE_FROM_FILE : system ? PASTE_FROM_SYSTEM : PASTE_FROM_CLIPBOARD;
   // A queue line's MASK= is the masking in force; else the paste's own.
-  if (!QueueSkipsDialog()) p.masking = p.pasteMasking;
+  if (!QueueSkipsDialog()) p.masking = file ? p.bitmapMasking : p.pasteMasking;
   p.sourceWidth = sw, p.sourceHeight = sh;
   if (QueueSkipsDialog() && c.command != CMD_EditPasteAtOffset) {
     PasteNormalizeScale(&p);
@@ -230,8 +273,8 @@ int CmdPaste(CommandCall &c) {
     // At the clipboard's own place (until the paste frame exists); a
     // duplicate one to one at its offset, anything else as "Paste Options"
     // leaves it.
-    p.locationX = system ? 0 : clip->originX;
-    p.locationY = system ? 0 : c.record->Height - (clip->originY + sh);
+    p.locationX = system || file ? 0 : clip->originX;
+    p.locationY = system || file ? 0 : c.record->Height - (clip->originY + sh);
     if (c.command == CMD_EditPasteAtOffset) {
       p.scaleX = p.scaleY = 100.0, p.angle = p.skew = 0;
       p.locationX += g_DupeHorzOffset, p.locationY += g_DupeVertOffset;
@@ -243,8 +286,14 @@ int CmdPaste(CommandCall &c) {
     const int32_t sources[2] = {p.sourceWidth, p.sourceHeight};
     PastePercentToSize(sizes, scales, sources, 3);
     p.width = sizes[0], p.height = sizes[1];
-    if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) return 0;
+    if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) {
+      FreeBitmapHandle(bitmap);
+      return 0;
+    }
+    // A file's own offsets place it when asked (its origin counts up from the bottom).
+    if (file && (p.pasteFlags & PASTE_FILEOFFSETS) && (fileX || fileY))
+      p.locationX = fileX, p.locationY = c.record->Height - (fileY + sh);
   }
-  if (PasteImage(c.pane, &p, CMD_EditPasteInternal) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
+  if (PasteImage(c.pane, &p, CMD_EditPasteInternal, bitmap) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
   return 0;
 }
