@@ -497,6 +497,13 @@ bool TypeIntoSpin(HWND dlg, int id, const std::string &text) {
   return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
 }
 
+// Types the place into "Paste Options", pastes there and saves the picture
+// as name once the paste is done.
+bool PasteAtAndSave(const program::Running &app, HWND dlg, const char *x, const char *y, const std::string &name) {
+  return TypeIntoSpin(dlg, IDC_PASTE_HORZ, x) && TypeIntoSpin(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) &&
+         ui::WaitGone(dlg) && program::SaveAsWhenFree(app, name);
+}
+
 // Edit > Paste from the menu asks "Paste Options" first: with the proportion
 // locked a new Y% takes X% and the width along, an angle typed as 45.06 is
 // kept as 45.0 (and is refused as not built); Mirror X and a place typed
@@ -532,11 +539,7 @@ TEST(ClipboardMenus, PasteOptionsSetWhatIsPasted) {
   ASSERT_TRUE(ui::PressButton(dlg, IDC_PASTE_MIRRORX));
   EXPECT_TRUE(ui::WaitUntil([&] { return SpinShows(dlg, IDC_PASTE_SCALEX) == -100.0; }));
   EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), W);
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_HORZ, "17"));
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_VERT, "9"));
-  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
-  ASSERT_TRUE(ui::WaitGone(dlg));
-  ASSERT_TRUE(program::SaveAsWhenFree(app, "pasted.tga"));
+  ASSERT_TRUE(PasteAtAndSave(app, dlg, "17", "9", "pasted.tga"));
   program::ExitDiscarding(app);
   ExpectSame(ReadRgb(r, "pasted.tga"),
              PastedOver(r.start, 17, 9, true, false, [](int src, int, int, int, int) { return src; }));
@@ -640,11 +643,7 @@ TEST(ClipboardMenus, PasteFromFileGoesThroughSelectImageFileAndPasteOptions) {
   EXPECT_EQ(ui::Text(dlg), "Paste Options");
   EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), kFw);
   EXPECT_EQ(SpinShows(dlg, IDC_PASTE_HEIGHT), kFh);
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_HORZ, "30"));
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_VERT, "20"));
-  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
-  ASSERT_TRUE(ui::WaitGone(dlg));
-  ASSERT_TRUE(program::SaveAsWhenFree(app, "pasted.tga"));
+  ASSERT_TRUE(PasteAtAndSave(app, dlg, "30", "20", "pasted.tga"));
   program::ExitDiscarding(app);
   ExpectSame(ReadRgb(r, "pasted.tga"),
              PastedOver(
