@@ -59,10 +59,9 @@ int PasteMacroHandler(HWND window, QueueContext *queue, int mode) {
   } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && p.sourceKind == PASTE_FROM_FILE && !o->fileName[0]) {
     CopyText(queue->errorText, sizeof queue->errorText, "FILENAME=");
     return QR_MISSING;
-  } else if (mode == QH_FORMAT && queue->param && !strcmp(queue->param->keyword, "FILENAME=") &&
-             p.sourceKind == PASTE_FROM_FILE) {
-    // Only a paste from a file names one.
-    QueueHookFormatText(queue, "FILENAME=", o->fileName);
+  } else if (mode == QH_FORMAT && p.sourceKind == PASTE_FROM_FILE && queue->param && queue->param->count) {
+    // Only a paste from a file names one (FILENAME= and TYPE=).
+    return FormatQueueValue(queue);
   }
   return QR_DISPATCH;
 }
