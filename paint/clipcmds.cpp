@@ -1,10 +1,14 @@
 // The clipboard's commands: erase it, save it to a file (a task on the
-// clipboard's phantom window, rows in the file's order), and the paste
-// commands; the owner of painting's menu commands in the command table.
+// clipboard's phantom window, rows in the file's order), load it, the paste
+// commands and the file a paste takes, and a new image filled from the
+// clipboard; the owner of painting's menu commands in the command table.
 #include "paint/sysclip.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
+#include "core/display/screencache.h"
+#include "core/memory/imagemem.h"
+#include "core/memory/undo.h"
 #include "core/memory/vimem.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
@@ -15,9 +19,11 @@
 #include "formats/dialogs/saveopts.h"
 #include "formats/files/drivers.h"
 #include "formats/files/registry.h"
+#include "panels/newimagecalc.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -110,7 +116,7 @@ void ClipboardSaveDone(TaskRecord *t) {
 // Reads the file of rec (opened by its driver) into the clipboard, first
 // row read into row 0 and upward, or from the last row down when the file
 // holds its top row first; pixels of files without alpha are opaque.
-int ReadFileIntoClipboard(ClipboardRecord *clip, ImageRecord *rec, const FormatDriver &drv) {
+int ReadFileIntoClipboard(ClipboardRecord *clip, ImageRecord *rec) {
   const int W = rec->Width, H = rec->Height, pb = rec->PixelBytes > 0 ? rec->PixelBytes : 4;
   const bool cmyk = (rec->ImageFlags & IF_CMYK) != 0;
   if (W > g_MaxImageWidth) {
@@ -119,27 +125,7 @@ int ReadFileIntoClipboard(ClipboardRecord *clip, ImageRecord *rec, const FormatD
     return ZE_REPORTED;
   }
   if (BeginClipboardImage(clip, W, H, pb) != ZE_OK) return ZE_REPORTED;
-  char desc[64];
-  DescribeImage(rec, desc, sizeof desc);
-  StatusPrintf(clip->window, "Reading '%s' %s...", rec->FileName, desc);
-  StatusProgress(clip->window, H);
-  const bool down = (rec->ImageFlags & IF_TOPFIRST) != 0;
-  const bool opaque = rec->BitsPerPixel < (cmyk ? 40 : 32);
-  int rc = drv.beginRead(rec);
-  EscapePoll escape;
-  for (int i = 0; rc == ZE_OK && i < H; i++) {
-    if (escape()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    uint8_t *row = nullptr;
-    if ((rc = drv.readNextRow(rec, &row)) != ZE_OK) break;
-    if (opaque) SetRowAlpha(row, W, 255, pb);
-    rc = PutRowStoreSpan(clip->window, clip->store, row, 0, W - 1, down ? H - 1 - i : i);
-    StatusProgress(clip->window, -1);
-  }
-  StatusProgress(clip->window, 0);
-  StatusPrintf(clip->window, "%s", "");
+  const int rc = ReadImageFileRows(clip->window, clip->store, rec, 1);
   if (rc == ZE_OK) {
     clip->originX = rec->Offset[0], clip->originY = rec->Offset[1];
     clip->aspect[0] = rec->AspectX, clip->aspect[1] = rec->AspectY;
@@ -166,7 +152,7 @@ int ClipboardLoadWorker(TaskRecord *t) {
   const FormatDriver &drv = GetFormatDriver(rec->FormatId);
   int rc = drv.openRead(path, rec, 4, OPEN_BUFFERED | OPEN_READONLY);
   if (rc == ZE_OK) {
-    rc = ReadFileIntoClipboard(clip, rec, drv);
+    rc = ReadFileIntoClipboard(clip, rec);
     drv.close(rec);
   }
   FreeDriverState(rec);
@@ -225,6 +211,31 @@ int CmdClipboardLoad(CommandCall &c) {
   RecordCommand(c, c.command);
   return 0;
 }
+
+}  // namespace
+
+int32_t OpenPasteFile(CommandCall &c, const BitmapEntry **entry) {
+  OptionBlock &o = ThreadOptions();
+  int format = -1;
+  if (QueueSkipsDialog()) {
+    if (!o.fileName[0]) return 0;
+    format = o.openFormat;
+  } else {
+    char path[MAX_PATH];
+    int index = -1;
+    if (!AskFileName(c.pane, FDLG_OPENNOREADONLY, "Select Image File", nullptr, path, &index)) return 0;
+    if ((format = CheckFileFormat(path, index, FF_OPENABLE)) < 0) return 0;
+    // What a recorded line then names.
+    CopyText(o.fileName, sizeof o.fileName, path);
+    o.openFormat = format;
+  }
+  BitmapEntry *e = nullptr;
+  const int32_t id = OpenImportBitmap(o.fileName, format, 0, 0, &e);
+  *entry = e;
+  return id;
+}
+
+namespace {
 
 // Clipboard Save: the name and type of a queue line, else those chosen in
 // "Save Image File" and the save options that follow it (which a recorded
@@ -307,6 +318,115 @@ int CmdClipboardErase(CommandCall &c) {
 
 }  // namespace
 
+// ---- A new image filled from the clipboard
+
+namespace {
+
+struct FillNewJob {
+  int system;  // from the Windows clipboard
+};
+
+// The clipboard's rows over the new image from its top-left corner, as much
+// of them as the image holds; a cut or copy blended by its alpha over the
+// canvas unless CopyOverCanvasColor, a loaded file or the Windows
+// clipboard's picture as it is.
+int FillNewWorker(TaskRecord *t) {
+  HWND window = t->Window;
+  ImageRecord *r = WindowRecord(window);
+  ClipboardRecord *clip = &g_clipboard;
+  const bool system = ((FillNewJob *)t->Data)->system != 0;
+  if (!r) return 1;
+  int sw = 0, sh = 0, sb = 4;
+  if (system) {
+    if (ReadSystemClipboardImage(clip, &sw, &sh) != ZE_OK) return 1;
+  } else {
+    WaitClipboardMutex(clip, 1);
+    if (!clip->store) {
+      ReleaseClipboardMutex(clip);
+      return 1;
+    }
+    sw = clip->rows.Width, sh = clip->rows.Height, sb = clip->pixelBytes;
+  }
+  const bool blend = !system && !(clip->flags & CLIP_FROMFILE) && !g_CopyOverCanvasColor;
+  const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
+  const int w = std::min(r->Width, sw), h = std::min(r->Height, sh);
+  std::vector<uint8_t> row, under;
+  int rc = ZE_OK;
+  try {
+    row.resize((size_t)w * (size_t)std::max(sb, pb) + 8);
+    under.resize((size_t)w * (size_t)pb + 8);
+  } catch (const std::bad_alloc &) {
+    rc = ZE_NOMEM;
+  }
+  if (rc == ZE_OK) {
+    UndoBeginEdit(window);
+    UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
+    StatusPrintf(window, "%s %s", "Copying From Clipboard,", kEscText);
+    EscapePoll escape;
+    for (int k = 0; k < h && rc == ZE_OK; k++) {
+      if (escape()) {
+        rc = ZE_CANCELLED;
+        break;
+      }
+      // Row k from the top of each.
+      const int y = r->Height - 1 - k, s = sh - 1 - k;
+      rc = system ? ReadSystemClipboardRow(row.data(), 0, w - 1, s)
+                  : GetClipboardImageRows(clip, row.data(), 0, w - 1, s, 0);
+      if (rc != ZE_OK) break;
+      if (sb != pb) ConvertPixelRow(row.data(), w, sb, pb);
+      const uint8_t *put = row.data();
+      if (blend) {
+        if ((rc = GetImageRows(window, under.data(), 0, w - 1, y, 0)) != ZE_OK) break;
+        BlendRowByAlpha(row.data(), under.data(), w, 0, nullptr, pb);
+        put = under.data();
+      }
+      rc = PutImageRows(window, put, 0, w - 1, y, 0);
+    }
+    StatusPrintf(window, "%s", "");
+    UpdateScreenCache(r, SCU_END, nullptr, 0);
+  }
+  if (system)
+    ReleaseSystemClipboard(nullptr);
+  else
+    ReleaseClipboardMutex(clip);
+  if (rc == ZE_OK) return 0;
+  ReportError(rc, rc == ZE_CANCELLED ? nullptr : "Unable to Copy From Clipboard");
+  return 1;
+}
+
+void FillNewDone(TaskRecord *t) {
+  PlayWarningSound();
+  MemFree(t->Data);
+  MemFree(t);
+}
+
+}  // namespace
+
+int FillNewImageFromClipboard(HWND pane, int preset) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r) return 2;
+  // The Windows clipboard when it offers a picture (read, and any fault in
+  // it told, by the task), else the internal one.
+  const bool system = preset == PRESET_COPYSYSCLIPBOARD &&
+                      (IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP));
+  if (!system && !ClipboardHoldsImage()) return 2;
+  FillNewJob *job = (FillNewJob *)MemCalloc(1, sizeof(FillNewJob));
+  TaskRecord *t = job ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
+  if (!t) {
+    MemFree(job);
+    ReportError(ZE_NOMEM, r->FileName);
+    return 2;
+  }
+  job->system = system;
+  t->Worker = FillNewWorker;
+  t->Window = pane;
+  t->Image = r;
+  t->CommandId = CMD_FileNew;
+  t->Data = job;
+  t->Finish = FillNewDone;
+  return StartTaskRecord(t, r->FileName) == ZE_OK ? 1 : 2;
+}
+
 int PaintCommand(CommandCall &call) {
   switch (call.command) {
     // Esc's Cancel discards a floating fill overlay; no other paint operation
@@ -327,6 +447,7 @@ int PaintCommand(CommandCall &call) {
     case CMD_EditPasteInternal:
     case CMD_EditPasteAtOffset:
     case CMD_EditPasteFrom:
+    case CMD_EditPasteFile:
     case CMD_EditPasteSystem: return CmdPaste(call);
     case CMD_EditDupe: {
       // A duplicate of what the clipboard holds is a paste at the duplicate offset.

@@ -8,8 +8,6 @@
 
 BrushStroke g_brushStroke;
 uint32_t g_toolControllerState;
-BitmapEntry *g_bitmapTable;
-int32_t g_bitmapCount;
 int32_t g_customBrushSlot;
 char g_brushFileName[260];
 
@@ -24,7 +22,6 @@ void ShowBrushToolbox() {}
 void HideBrushToolbox() {}
 void DestroyBrushToolbox() {}
 int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
-void FreeBitmapCallback(int32_t) {}
 // The clipboard never mirrors the Windows clipboard until that exchange
 // keeps track of it.
 int ClipboardMirrorsSystem() { return 0; }

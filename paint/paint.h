@@ -6,8 +6,10 @@
 #include "core/memory/rowstore.h"
 #include "core/memory/imagerec.h"
 #include "core/util/pixels.h"
+#include "paint/bitmaprows.h"
 
 struct ImageRecord;
+struct BitmapEntry;
 
 // The stroke record of the current brush; its first word is the brush command.
 struct BrushStroke {
@@ -77,15 +79,22 @@ void UpdateClipboardCommands(HWND window);
 // The paste request's defaults, into a new option block.
 void InitPasteOptions(PasteOptions *paste);
 // Starts the paste of opts over window's image (a copy of opts goes with the
-// task). 0, or ZE_REPORTED when nothing started.
-int PasteImage(HWND window, const PasteOptions *opts, int command);
+// task, and so does bitmap, a file's bitmap of the table for source kind 1,
+// freed when the paste ends or does not start). 0, or ZE_REPORTED when
+// nothing started.
+int PasteImage(HWND window, const PasteOptions *opts, int command, int32_t bitmap = 0);
 // A paste from a window's image: its region (inclusive, rows from the top).
 struct PasteSource {
   HWND window;
   int32_t left, top, right, bottom;
 };
 // The same from any source: source names the window of PASTE_FROM_WINDOW.
-int PasteImageFrom(HWND window, const PasteOptions *opts, const PasteSource *source, int command);
+int PasteImageFrom(HWND window, const PasteOptions *opts, const PasteSource *source, int command, int32_t bitmap = 0);
+// The image file of a paste from a file (a queue line's FILENAME= and TYPE=,
+// else chosen in "Select Image File"), opened as a bitmap of the table whose
+// rows are not read yet: its id and entry, or 0 (cancelled, or refused after
+// telling the user).
+int32_t OpenPasteFile(CommandCall &call, const BitmapEntry **entry);
 // "Paste Options" on a copy of block, for a paste over window's image; the
 // copy goes back on OK. 1 on OK, 2 on Cancel.
 int PasteOptionsDialog(HWND window, PasteOptions *block);
@@ -146,16 +155,56 @@ int CmdShowDensitometer(CommandCall &call);
 int CmdDensitometerOptions(CommandCall &call);
 int ToolEffectSetup(HWND window, BrushStroke *stroke, int action);
 
-// The table of bitmaps held for bitmap objects, proxies and memory bitmaps.
+// The table of numbered bitmaps held outside any image window (bitmap
+// objects, pastes from files, proxies, memory bitmaps); paint/bitmaptable.cpp.
+// An id is the entry's slot + 1; 0 and negative ids name no bitmap.
 struct BitmapEntry {
-  int32_t id;  // 0 = empty
-  struct RowStore *store;
+  BitmapSlotEntry slot;  // the id, first: a stale id is told from a live one
+  ImageRecord *image;    // path, name, the file's size and format; the driver's context while open
+  RowStore rows;         // the pixels read or copied, row 0 the bottom row
+  int32_t factor;        // the whole factor the rows were shrunk by
+  int32_t page;          // the page of a file of several
 };
-extern BitmapEntry *g_bitmapTable;
-extern int32_t g_bitmapCount;
+// A zeroed entry in the lowest free slot and its id, or null after an assert box.
+BitmapEntry *AllocBitmapEntry(int32_t *id);
+// The entry of a live id, else null.
+BitmapEntry *FindBitmapEntry(int32_t id);
+// Frees the entry's rows, its open file and the entry; nothing for an id not live.
+void FreeBitmapHandle(int32_t id);
 void FreeBitmapCallback(int32_t bitmapId);
-// Frees every bitmap the table holds; freeTable 1 also frees the table itself.
-void FreeBitmapTable(int freeTable);
+// Frees every bitmap, and with the last one the table (exit).
+void FreeBitmapTable();
+int32_t BitmapCount();
+// A bitmap with blank rows of that size: its id, or 0 after telling the user.
+int32_t CreateMemoryBitmap(int width, int height, BitmapEntry **entry, int pixelBytes);
+// Opens an image file (format -1: found from its name) as a bitmap of the
+// table, its size known and its rows not yet read; id 0 or less makes a new
+// entry. The id, or 0 after telling the user.
+int32_t OpenImportBitmap(const char *path, int format, int page, int32_t id, BitmapEntry **entry);
+// Reads the opened file's rows, every factor-th row and column, into the
+// bitmap's store as 4-byte pixels (opaque when the file has no alpha), then
+// closes the file. The id, or 0 after freeing the entry (and telling the
+// user, unless cancelled).
+int32_t ReadImportBitmap(HWND window, int32_t id, int factor);
+// The reduction that fits the opened file within percent of the screen.
+int32_t ImportBitmapFactor(const BitmapEntry *entry, int percent);
+// Opens and reads an image file shrunk to FrameProxyQuality of the screen:
+// the id and the file's own size, or 0.
+int32_t LoadBitmapObject(HWND window, const char *path, int format, int page, int32_t id, int *width, int *height);
+// Columns x0..x1 of the bitmap's row y (row 0 the bottom).
+int GetBitmapRows(HWND window, int32_t id, uint8_t *dest, int x0, int x1, int y);
+// The image's rectangle (image rows) shrunk to FrameProxyQuality of the
+// screen into a bitmap (id 0 or less: a new one): its id, or 0.
+int32_t CreateProxyBitmap(HWND window, const PixelRect *rect, int32_t id, BitmapEntry **entry);
+// Open flags of an image file: bit 0 read through the outside library,
+// 0x400 (with probePages) it has several pages.
+uint32_t GetImageFileFlags(const char *path, int format, int probePages);
+// 1 when the file is read through the outside library or is a metafile.
+int IsLibraryFormat(const char *path, int format);
+// The rows of an image file opened by its driver (rec) into store, every
+// factor-th row and column, bottom row 0 whichever way the file runs; files
+// without alpha give opaque pixels. 0 or the first failure (ZE_CANCELLED on Esc).
+int ReadImageFileRows(HWND window, RowStore *store, ImageRecord *rec, int factor);
 
 // The tool and effect controller's program-wide flags.
 enum : uint32_t { TCS_UNDONE = 16 };  // an undo or redo changed the image under the tools

@@ -54,12 +54,22 @@ void InitPasteOptions(PasteOptions *p) {
 
 int PasteMacroHandler(HWND window, QueueContext *queue, int mode) {
   OptionBlock *o = queue ? queue->options : nullptr;
-  if (!o || mode != QH_TOKEN) return QR_DISPATCH;
+  if (!o) return QR_DISPATCH;
   (void)window;
   PasteOptions &p = o->paste;
-  p.pasteFlags |= PASTE_NOPASTE;
-  p.width = p.height = 0;
-  p.scaleX = p.scaleY = 0.0;
+  if (mode == QH_TOKEN) {
+    p.pasteFlags |= PASTE_NOPASTE;
+    p.width = p.height = 0;
+    p.scaleX = p.scaleY = 0.0;
+    o->fileName[0] = 0;
+    o->openFormat = -1;
+  } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && p.sourceKind == PASTE_FROM_FILE && !o->fileName[0]) {
+    CopyText(queue->errorText, sizeof queue->errorText, "FILENAME=");
+    return QR_MISSING;
+  } else if (mode == QH_FORMAT && p.sourceKind == PASTE_FROM_FILE && queue->param && queue->param->count) {
+    // Only a paste from a file names one (FILENAME= and TYPE=).
+    return FormatQueueValue(queue);
+  }
   return QR_DISPATCH;
 }
 
@@ -78,6 +88,7 @@ struct PasteJob {
   PasteOptions opts;
   int command;
   PasteSource source;  // a window's region (PASTE_FROM_WINDOW)
+  int32_t bitmap;  // a file's bitmap (source kind 1), freed when the paste ends
 };
 
 // The source a row at a time, from its top, in the target's pixel size and
@@ -93,6 +104,7 @@ struct SourceRows {
   const PasteOptions *p;
   std::vector<uint8_t> row;
   int held;
+  int32_t bitmap;  // a file's (PASTE_FROM_FILE)
 };
 
 int ReadSourceRow(void *ctx, int y, const uint8_t **out) {
@@ -103,6 +115,8 @@ int ReadSourceRow(void *ctx, int y, const uint8_t **out) {
   int rc;
   if (s.kind == PASTE_FROM_WINDOW)
     rc = GetImageRows(s.window, d, s.left, s.left + s.width - 1, s.imageHeight - 1 - (s.top + y), s.flags);
+  else if (s.kind == PASTE_FROM_FILE)
+    rc = GetBitmapRows(s.window, s.bitmap, d, 0, s.width - 1, s.height - 1 - y);
   else if (s.kind == PASTE_FROM_SYSTEM)
     rc = ReadSystemClipboardRow(d, 0, s.width - 1, s.height - 1 - y);
   else
@@ -250,7 +264,8 @@ int PasteTask(TaskRecord *t) {
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
   p.bytesPerPixel = pb;
   // The Windows clipboard's picture is held by this thread for the whole
-  // paste; the internal one under its mutex; a window's image under its own.
+  // paste; the internal one under its mutex; a window's image under its own;
+  // a file's bitmap is read here, in the paste's own thread.
   const int kind = p.sourceKind;
   int sw = 0, sh = 0, sb = 4;
   HWND sourceWindow = nullptr;
@@ -267,6 +282,11 @@ int PasteTask(TaskRecord *t) {
     if (sr != r && sr->Mutex) WaitForSingleObject(sr->Mutex, INFINITE);
     sw = job->source.right - job->source.left + 1, sh = job->source.bottom - job->source.top + 1;
     sb = sr->PixelBytes > 0 ? sr->PixelBytes : 4;
+  } else if (kind == PASTE_FROM_FILE) {
+    if (!ReadImportBitmap(window, job->bitmap, 1)) return ZE_REPORTED;
+    const BitmapEntry *e = FindBitmapEntry(job->bitmap);
+    sw = e->rows.Width, sh = e->rows.Height;
+    sourceWindow = window;
   } else if (kind == PASTE_FROM_SYSTEM) {
     if (ReadSystemClipboardImage(clip, &sw, &sh) != ZE_OK) return ZE_REPORTED;
   } else {
@@ -282,7 +302,7 @@ int PasteTask(TaskRecord *t) {
       if (sr != r && sr->Mutex) ReleaseMutex(sr->Mutex);
     } else if (kind == PASTE_FROM_SYSTEM) {
       ReleaseSystemClipboard(nullptr);
-    } else {
+    } else if (kind != PASTE_FROM_FILE) {
       ReleaseClipboardMutex(clip);
     }
   };
@@ -326,9 +346,8 @@ int PasteTask(TaskRecord *t) {
   TargetRows to{window, r, pb, 0, 0, p.opacity, flags, (p.pasteFlags & PASTE_QUIET) != 0, {}};
   ApplyIoFlags(&to.readFlags, &to.writeFlags);
   if (p.pasteFlags & PASTE_READFLAGS) to.readFlags |= GR_NOUNDO;
-  SourceRows src{kind, clip, sourceWindow, job->source.left,    job->source.top, sw,
-                 sh,   sb,   pb,           sr ? sr->Height : 0, to.readFlags,    &p,
-                 {},   -1};
+  SourceRows src{kind, clip, sourceWindow, job->source.left, job->source.top, sw, sh, sb, pb, sr ? sr->Height : 0,
+                 to.readFlags, &p, {}, -1, job->bitmap};
   int rc = ZE_OK;
   try {
     src.row.resize((size_t)sw * (size_t)std::max(sb, pb) + 8);
@@ -376,7 +395,9 @@ int PasteTask(TaskRecord *t) {
 int PasteTaskWorker(TaskRecord *t) { return PasteTask(t) == ZE_OK ? 0 : 1; }
 
 void PasteTaskDone(TaskRecord *t) {
-  if (!(((PasteJob *)t->Data)->opts.pasteFlags & PASTE_QUIET)) PlayWarningSound();
+  const PasteJob *job = (PasteJob *)t->Data;
+  FreeBitmapHandle(job->bitmap);
+  if (!(job->opts.pasteFlags & PASTE_QUIET)) PlayWarningSound();
   UpdateClipboardCommands(t->Window);
   MemFree(t->Data);
   MemFree(t);
@@ -384,45 +405,62 @@ void PasteTaskDone(TaskRecord *t) {
 
 }  // namespace
 
-int PasteImageFrom(HWND window, const PasteOptions *opts, const PasteSource *source, int command) {
+int PasteImageFrom(HWND window, const PasteOptions *opts, const PasteSource *source, int command, int32_t bitmap) {
   ImageRecord *r = WindowRecord(window);
-  if (!r || !opts) return ZE_REPORTED;
+  // The bitmap is the paste's from here: freed on every path that starts no task.
+  auto refuse = [&] {
+    FreeBitmapHandle(bitmap);
+    return ZE_REPORTED;
+  };
+  if (!r || !opts) return refuse();
   PasteJob *job = (PasteJob *)MemCalloc(1, sizeof(PasteJob));
   TaskRecord *t = job ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
   if (!t) {
     MemFree(job);
     ReportError(ZE_NOMEM, r->FileName);
-    return ZE_REPORTED;
+    return refuse();
   }
   job->opts = *opts;
   job->command = command;
   if (source) job->source = *source;
+  job->bitmap = bitmap;
   t->Worker = PasteTaskWorker;
   t->Window = window;
   t->Image = r;
   t->CommandId = command;
   t->Data = job;
   t->Finish = PasteTaskDone;
-  return StartTaskRecord(t, r->FileName);
+  const int rc = StartTaskRecord(t, r->FileName);
+  if (rc != ZE_OK) FreeBitmapHandle(bitmap);
+  return rc;
 }
 
-int PasteImage(HWND window, const PasteOptions *opts, int command) {
-  return PasteImageFrom(window, opts, nullptr, command);
+int PasteImage(HWND window, const PasteOptions *opts, int command, int32_t bitmap) {
+  return PasteImageFrom(window, opts, nullptr, command, bitmap);
 }
 
 // Paste from the internal clipboard (6104, 6120, 6122 at the duplicate
-// offset, 6141) or the Windows clipboard (6123, or a queue line's
-// SOURCE=SYSTEM): the request takes the source's size; a queue line gives
-// the place, else the clipboard's own place in its source (moved by the
-// duplicate offsets for 6122; the top-left corner for the Windows clipboard).
+// offset, 6141), the Windows clipboard (6123, or a queue line's
+// SOURCE=SYSTEM) or an image file (6121, or SOURCE=FILE): the request takes
+// the source's size; a queue line gives the place, else the clipboard's own
+// place in its source (moved by the duplicate offsets for 6122; the top-left
+// corner for the Windows clipboard and a file, or a file's own offsets).
 int CmdPaste(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
   ClipboardRecord *clip = &g_clipboard;
   OptionBlock &o = ThreadOptions();
   PasteOptions &p = o.paste;
   const bool system = c.command == CMD_EditPasteSystem || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_SYSTEM);
-  int sw = 0, sh = 0;
-  if (system) {
+  const bool file = c.command == CMD_EditPasteFile || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_FILE);
+  int sw = 0, sh = 0, fileX = 0, fileY = 0;
+  int32_t bitmap = 0;
+  if (file) {
+    // Only its size and offsets here: the paste task reads its rows.
+    const BitmapEntry *e = nullptr;
+    if ((bitmap = OpenPasteFile(c, &e)) <= 0) return 0;
+    sw = e->image->Width, sh = e->image->Height;
+    fileX = e->image->Offset[0], fileY = e->image->Offset[1];
+  } else if (system) {
     // Only its size here: the paste task holds the picture in its own thread.
     if (ReadSystemClipboardImage(clip, &sw, &sh) != ZE_OK) return 0;
     ReleaseSystemClipboard(nullptr);
@@ -430,9 +468,9 @@ int CmdPaste(CommandCall &c) {
     if (!ClipboardHoldsImage()) return 0;
     sw = clip->rows.Width, sh = clip->rows.Height;
   }
-  p.sourceKind = system ? PASTE_FROM_SYSTEM : PASTE_FROM_CLIPBOARD;
+  p.sourceKind = file ? PASTE_FROM_FILE : system ? PASTE_FROM_SYSTEM : PASTE_FROM_CLIPBOARD;
   // A queue line's MASK= is the masking in force; else the paste's own.
-  if (!QueueSkipsDialog()) p.masking = p.pasteMasking;
+  if (!QueueSkipsDialog()) p.masking = file ? p.bitmapMasking : p.pasteMasking;
   p.sourceWidth = sw, p.sourceHeight = sh;
   if (QueueSkipsDialog() && c.command != CMD_EditPasteAtOffset) {
     PasteNormalizeScale(&p);
@@ -440,8 +478,8 @@ int CmdPaste(CommandCall &c) {
     // At the clipboard's own place (until the paste frame exists); a
     // duplicate one to one at its offset, anything else as "Paste Options"
     // leaves it.
-    p.locationX = system ? 0 : clip->originX;
-    p.locationY = system ? 0 : c.record->Height - (clip->originY + sh);
+    p.locationX = system || file ? 0 : clip->originX;
+    p.locationY = system || file ? 0 : c.record->Height - (clip->originY + sh);
     if (c.command == CMD_EditPasteAtOffset) {
       p.scaleX = p.scaleY = 100.0, p.angle = p.skew = 0;
       p.locationX += g_DupeHorzOffset, p.locationY += g_DupeVertOffset;
@@ -453,8 +491,14 @@ int CmdPaste(CommandCall &c) {
     const int32_t sources[2] = {p.sourceWidth, p.sourceHeight};
     PastePercentToSize(sizes, scales, sources, 3);
     p.width = sizes[0], p.height = sizes[1];
-    if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) return 0;
+    if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) {
+      FreeBitmapHandle(bitmap);
+      return 0;
+    }
+    // A file's own offsets place it when asked (its origin counts up from the bottom).
+    if (file && (p.pasteFlags & PASTE_FILEOFFSETS) && (fileX || fileY))
+      p.locationX = fileX, p.locationY = c.record->Height - (fileY + sh);
   }
-  if (PasteImage(c.pane, &p, CMD_EditPasteInternal) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
+  if (PasteImage(c.pane, &p, CMD_EditPasteInternal, bitmap) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
   return 0;
 }

@@ -20,3 +20,7 @@ uint8_t *CreateSystemClipboardDIB(int width, int height, int pixelBytes, HGLOBAL
 void FinishSystemClipboardDIB(HGLOBAL handle);
 // FILE:CLIPBOARD-COPYSYS and FILE:CLIPBOARD-SYSCOPY.
 int CmdClipboardExchange(CommandCall &call);
+// FileNew's clipboard presets (1985 the internal clipboard, 1987 the Windows
+// clipboard when it holds a picture): starts the task that fills the new
+// image in pane from its top-left corner. 1 started, 2 refused.
+int FillNewImageFromClipboard(HWND pane, int preset);

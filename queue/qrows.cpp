@@ -76,7 +76,7 @@ const QueueChoice kFileTypes[] = {
 static_assert(sizeof kFileTypes / sizeof kFileTypes[0] == 55, "54 file-type choices and the end");
 
 QueueValue v_FILE_NEW_PIXELS_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageWidth), {640, 1, kMaxSide}, {}, nullptr}, {QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageHeight), {480, 1, kMaxSide}, {}, nullptr}};
-QueueValue v_FILE_NEW_PRESET_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImagePreset), {0, 0, 99}, {}, nullptr}};
+QueueValue v_FILE_NEW_PRESET_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImagePreset), {0, 0, 1991}, {}, nullptr}};
 QueueValue v_FILE_NEW_DPI_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, newImageDpi), {72, 1, 9999}, {}, nullptr}};
 // The New Image dialog's proportion names (strings 1995-1998) and models; the
 // orientation is its number (1970 portrait, 1971 landscape), having no words.
@@ -472,9 +472,9 @@ QueueValue v_EDIT_PASTE_CALC_[] = {{QV_CHOICE, PASTE_FIELD(calcMode), {CALC_NORM
 QueueValue v_EDIT_PASTE_QUAL_[] = {{QV_INT, PASTE_FIELD(scaleQuality), {2, 1, 3}, {}, nullptr}, {QV_INT, PASTE_FIELD(rotateQuality), {2, 1, 3}, {}, nullptr}};
 QueueValue v_EDIT_PASTE_PASTE_[] = {{QV_FLAGBIT, PASTE_FIELD(pasteFlags), {0, 0, 1}, {}, kPasteAtAll}};
 QueueParam p_EDIT_PASTE[] = {
-    {"FILENAME=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_FILE_OPEN_FILENAME_, QP_READFILE | QP_HOOKFORMATS},
     {"SOURCE=", 0, 1, v_EDIT_PASTE_SOURCE_, 0},
-    {"TYPE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_FILE_OPEN_TYPE_, QP_HOOKFORMATS},
     {"IMAGE#=", 0, 0, nullptr, 0},
     {"PW=", 0, 0, nullptr, 0},
     {"SCALE=", 0, 2, v_EDIT_PASTE_SCALE_, 0},

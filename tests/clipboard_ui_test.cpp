@@ -34,28 +34,38 @@ const int W = 61, H = 47;
 const int kCanvas[3] = {30, 200, 90};
 const char kCanvasLine[] = "COLOR:CANVAS RGB=30,200,90\r\n";
 
-// A picture whose rows and columns all differ, with a black square (for
-// Clear masking) at x 5..12, y 4..9 from the top.
-Pic Picture(const std::string &path) {
-  Pic p;
-  p.w = W, p.h = H;
-  p.rgb.resize((size_t)W * H * 3);
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      char *px = &p.rgb[((size_t)y * W + x) * 3];
-      const bool black = x >= 5 && x <= 12 && y >= 4 && y <= 9;
-      px[0] = black ? 0 : (char)(20 + x * 3 + (y % 5));
-      px[1] = black ? 0 : (char)(10 + y * 5);
-      px[2] = black ? 0 : (char)(100 + ((x * 7 + y * 3) % 150));
-    }
+// A 24-bit Targa file of the picture, its bottom row first or (descriptor
+// bit 5) its top row.
+std::string Targa(const Pic &p, bool topFirst) {
   std::string tga(18, '\0');
-  tga[2] = 2, tga[12] = (char)W, tga[14] = (char)H, tga[16] = 24;
-  for (int y = H - 1; y >= 0; y--)
-    for (int x = 0; x < W; x++) {
-      const char *px = &p.rgb[((size_t)y * W + x) * 3];
+  tga[2] = 2, tga[12] = (char)p.w, tga[14] = (char)p.h, tga[16] = 24, tga[17] = topFirst ? 0x20 : 0;
+  for (int i = 0; i < p.h; i++)
+    for (int x = 0; x < p.w; x++) {
+      const char *px = &p.rgb[((size_t)(topFirst ? i : p.h - 1 - i) * p.w + x) * 3];
       tga += px[2], tga += px[1], tga += px[0];
     }
-  WriteAll(path, tga);
+  return tga;
+}
+
+// A picture whose rows and columns all differ (seed makes another), with a
+// black square (for Clear masking) at x 5..12, y 4..9 from the top.
+Pic Pattern(int w, int h, int seed) {
+  Pic p;
+  p.w = w, p.h = h;
+  p.rgb.resize((size_t)w * h * 3);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      char *px = &p.rgb[((size_t)y * w + x) * 3];
+      const bool black = x >= 5 && x <= 12 && y >= 4 && y <= 9;
+      px[0] = black ? 0 : (char)(20 + x * 3 + (y % 5) + seed * 40);
+      px[1] = black ? 0 : (char)(10 + y * 5 + seed * 7);
+      px[2] = black ? 0 : (char)(100 + ((x * 7 + y * 3 + seed) % 150));
+    }
+  return p;
+}
+Pic Picture(const std::string &path) {
+  Pic p = Pattern(W, H, 0);
+  WriteAll(path, Targa(p, false));
   return p;
 }
 
@@ -166,6 +176,14 @@ TEST(ClipboardQueue, CopySavesThePictureOpaqueAndCutLeavesTheCanvasUntilUndo) {
   ExpectSame(ReadRgb(r, "undone.tga"), r.start);
 }
 
+// FILE:NEW with the clipboard's preset makes an image of its size holding its pixels.
+TEST(ClipboardQueue, ANewImageFromTheClipboardHoldsItsPixels) {
+  Case r = Prepare("clip_newfrom");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(PlayLines(r, "newfrom", "EDIT:COPY\r\nFILE:NEW PRESET=1985\r\n" + SaveAs("new.tga") + "FILE:CLOSE\r\n"));
+  ExpectSame(ReadRgb(r, "new.tga"), r.start);
+}
+
 TEST(ClipboardQueue, ClearLeavesTheClipboardAndEraseEmptiesIt) {
   Case r = Prepare("clip_clear");
   ASSERT_FALSE(r.dir.empty());
@@ -185,17 +203,8 @@ TEST(ClipboardQueue, ClearLeavesTheClipboardAndEraseEmptiesIt) {
 TEST(ClipboardQueue, ALoadedFileIsOpaqueWithItsRowsInOrder) {
   Case r = Prepare("clip_load");
   ASSERT_FALSE(r.dir.empty());
-  // The same picture stored top row first (Targa descriptor bit 5).
-  std::string top = ReadAll(r.source);
-  top[17] = 0x20;
-  const size_t row = (size_t)W * 3;
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      const char *px = &r.start.rgb[((size_t)y * W + x) * 3];
-      char *to = &top[18 + (size_t)y * row + (size_t)x * 3];
-      to[0] = px[2], to[1] = px[1], to[2] = px[0];
-    }
-  WriteAll(ui::JoinPath(r.dir, "top.tga"), top);
+  // The same picture stored top row first.
+  WriteAll(ui::JoinPath(r.dir, "top.tga"), Targa(r.start, true));
   ASSERT_TRUE(PlayLines(r, "load",
                         "FILE:CLIPBOARD-LOAD FILENAME=pic.tga\r\n" + ClipSave("a.tga") +
                             "FILE:CLIPBOARD-LOAD FILENAME=top.tga TYPE=TGA\r\n" + ClipSave("b.tga"),
@@ -432,19 +441,21 @@ TEST(ClipboardMenus, SaveAndLoadGoThroughTheFileDialogs) {
 
 // ---- One-to-one pastes
 
-// The copied picture pasted over itself at (lx, ly) from the top-left,
-// mirrored and flipped as asked, by a per-pixel rule of source and target.
+// The copied picture (or another source) pasted over the picture at (lx,
+// ly) from the top-left, mirrored and flipped as asked, by a per-pixel rule
+// of source and target.
 Pic PastedOver(const Pic &start, int lx, int ly, bool mirror, bool flip,
-               const std::function<int(int s, int t, int b, int sx, int sy)> &rule) {
+               const std::function<int(int s, int t, int b, int sx, int sy)> &rule, const Pic *source = nullptr) {
+  const Pic &from = source ? *source : start;
   Pic p = start;
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) {
       int sx = x - lx, sy = y - ly;
-      if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
-      if (mirror) sx = W - 1 - sx;
-      if (flip) sy = H - 1 - sy;
+      if (sx < 0 || sy < 0 || sx >= from.w || sy >= from.h) continue;
+      if (mirror) sx = from.w - 1 - sx;
+      if (flip) sy = from.h - 1 - sy;
       for (int b = 0; b < 3; b++)
-        p.rgb[((size_t)y * W + x) * 3 + b] = (char)rule(start.at(sx, sy, b), start.at(x, y, b), b, sx, sy);
+        p.rgb[((size_t)y * W + x) * 3 + b] = (char)rule(from.at(sx, sy, b), start.at(x, y, b), b, sx, sy);
     }
   return p;
 }
@@ -486,6 +497,13 @@ bool TypeIntoSpin(HWND dlg, int id, const std::string &text) {
   return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
 }
 
+// Types the place into "Paste Options", pastes there and saves the picture
+// as name once the paste is done.
+bool PasteAtAndSave(const program::Running &app, HWND dlg, const char *x, const char *y, const std::string &name) {
+  return TypeIntoSpin(dlg, IDC_PASTE_HORZ, x) && TypeIntoSpin(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) &&
+         ui::WaitGone(dlg) && program::SaveAsWhenFree(app, name);
+}
+
 // Edit > Paste from the menu asks "Paste Options" first: with the proportion
 // locked a new Y% takes X% and the width along, an angle typed as 45.06 is
 // kept as 45.0 (that turned paste lands and is undone); Mirror X and a place
@@ -523,11 +541,7 @@ TEST(ClipboardMenus, PasteOptionsSetWhatIsPasted) {
   ASSERT_TRUE(ui::PressButton(dlg, IDC_PASTE_MIRRORX));
   EXPECT_TRUE(ui::WaitUntil([&] { return SpinShows(dlg, IDC_PASTE_SCALEX) == -100.0; }));
   EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), W);
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_HORZ, "17"));
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_VERT, "9"));
-  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
-  ASSERT_TRUE(ui::WaitGone(dlg));
-  ASSERT_TRUE(program::SaveAsWhenFree(app, "pasted.tga"));
+  ASSERT_TRUE(PasteAtAndSave(app, dlg, "17", "9", "pasted.tga"));
   program::ExitDiscarding(app);
   ExpectSame(ReadRgb(r, "pasted.tga"),
              PastedOver(r.start, 17, 9, true, false, [](int src, int, int, int, int) { return src; }));
@@ -576,6 +590,66 @@ TEST(ClipboardQueue, APasteWhollyOutsideSaysSo) {
   }));
   EXPECT_EQ(text, "No Part of Paste Image is Within Target Image");
   EXPECT_EQ(caption, "Compose Error");
+}
+
+// ---- Pastes from a file
+
+const int kFw = 23, kFh = 17;  // the pasted file, smaller than the picture
+
+// A file pasted by a queue line lands one to one at LOCATE=, mirrored as
+// asked, whichever corner its rows start from; a plain paste on the next
+// line takes the clipboard again; a line from a file without FILENAME= is
+// refused.
+TEST(ClipboardQueue, APasteFromAFileLandsAtItsPlaceWhicheverWayItsRowsRun) {
+  Case r = Prepare("clip_pastefile");
+  ASSERT_FALSE(r.dir.empty());
+  const Pic small = Pattern(kFw, kFh, 3);
+  WriteAll(ui::JoinPath(r.dir, "small.tga"), Targa(small, false));
+  WriteAll(ui::JoinPath(r.dir, "top.tga"), Targa(small, true));
+  ASSERT_TRUE(PlayLines(
+      r, "pastefile",
+      "EDIT:COPY\r\n"
+      "EDIT:PASTE SOURCE=FILE FILENAME=small.tga LOCATE=17,9\r\n" +
+          SaveAs("f0.tga") + "EDIT:UNDO\r\nEDIT:PASTE SOURCE=FILE FILENAME=top.tga LOCATE=-5,33 SCALE=-100,100\r\n" +
+          SaveAs("f1.tga") + "EDIT:UNDO\r\nEDIT:PASTE SOURCE=CLIPBOARD LOCATE=3,2\r\n" + SaveAs("f2.tga")));
+  const auto source = [](int src, int, int, int, int) { return src; };
+  ExpectSame(ReadRgb(r, "f0.tga"), PastedOver(r.start, 17, 9, false, false, source, &small));
+  ExpectSame(ReadRgb(r, "f1.tga"), PastedOver(r.start, -5, 33, true, false, source, &small));
+  ExpectSame(ReadRgb(r, "f2.tga"), PastedOver(r.start, 3, 2, false, false, source));
+
+  std::string text;
+  ASSERT_TRUE(PlayLines(r, "noname", "EDIT:PASTE SOURCE=FILE LOCATE=0,0\r\n", [&](HWND dlg) {
+    text = ui::ReadMessageBox(dlg).text;
+    ui::PressButton(dlg, IDOK);
+  }));
+  EXPECT_EQ(text.rfind("Argument Value Blank or Missing:\n\"FILENAME=\"", 0), 0u) << text;
+}
+
+// Edit > Paste > From File: "Select Image File" takes a bare name in the
+// current folder, "Paste Options" the place, and the file lands there.
+TEST(ClipboardMenus, PasteFromFileGoesThroughSelectImageFileAndPasteOptions) {
+  const std::string dir = program::FirstStartFolder("clip_pastefiledlg");
+  ASSERT_FALSE(dir.empty());
+  Case r{dir, ui::JoinPath(dir, "pic.tga"), {}};
+  r.start = Picture(r.source);
+  const Pic small = Pattern(kFw, kFh, 5);
+  WriteAll(ui::JoinPath(dir, "small.tga"), Targa(small, true));
+  program::Running app = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(app.child);
+  HWND choose = program::CommandOpensDialog(app, CMD_EditPasteFile, "Select Image File");
+  ASSERT_TRUE(choose);
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(choose, "small.tga"));
+  ASSERT_TRUE(ui::WaitGone(choose));
+  HWND dlg = ui::WaitDialog(app.app.pid);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Paste Options");
+  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), kFw);
+  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_HEIGHT), kFh);
+  ASSERT_TRUE(PasteAtAndSave(app, dlg, "30", "20", "pasted.tga"));
+  program::ExitDiscarding(app);
+  ExpectSame(ReadRgb(r, "pasted.tga"),
+             PastedOver(
+                 r.start, 30, 20, false, false, [](int src, int, int, int, int) { return src; }, &small));
 }
 
 // ---- The Windows clipboard

@@ -7,6 +7,7 @@ zadiri_test(zaraz_test UI zaraz_test.cpp zaraz_controls_test.cpp zaraz_picture_c
 zadiri_test(settings_test settings_test.cpp)
 zadiri_test(vimem_test vimem_test.cpp)
 zadiri_test(rowstore_test rowstore_test.cpp)
+zadiri_test(bitmaptable_test bitmaptable_test.cpp)
 zadiri_test(settings_ui_test UI settings_ui_test.cpp)
 zadiri_test(spillfiles_ui_test UI spillfiles_ui_test.cpp)
 zadiri_test(startup_ui_test UI startup_ui_test.cpp)

@@ -43,7 +43,7 @@ void ShutdownSequence() {
   LoadSaveDefaultGuides(0);
   LoadSaveBrushFile(0);
   ToolEffectSetup(nullptr, &g_brushStroke, 10);
-  FreeBitmapTable(1);
+  FreeBitmapTable();
   ReleaseSystemClipboard(g_clipboardWindow);
   InitClipboard(&g_clipboardWindow, 0);
   FreeQueueLines(g_queueContext);

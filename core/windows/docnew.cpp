@@ -15,6 +15,8 @@
 #include "formats/library/importlib.h"
 #include "formats/plugins/plugins.h"
 #include "paint/paint.h"
+#include "paint/sysclip.h"
+#include "panels/newimagecalc.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -148,5 +150,11 @@ static int AskNewImage(NewImageRequest *q) {
 int NewImageCommand() {
   NewImageRequest q;
   if (!AskNewImage(&q)) return 2;
-  return NewImageWindow(g_frame, &q, 1) ? 1 : 2;
+  HWND child = NewImageWindow(g_frame, &q, 1);
+  if (!child) return 2;
+  const int preset = Options()->newImagePreset;
+  ImageRecord *r = WindowRecord(child);
+  if (r && (preset == PRESET_COPYCLIPBOARD || preset == PRESET_COPYSYSCLIPBOARD))
+    FillNewImageFromClipboard(r->Pane, preset);
+  return 1;
 }

@@ -596,7 +596,7 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
         if (w != child) last = false;
       if (last) {
         DoCommand(nullptr, WM_COMMAND, CMD_LeaveDrawMode, 0);
-        FreeBitmapTable(0);
+        FreeBitmapTable();
         NotifyImageChanged(nullptr);
         RenewFrameTitle();
       }
