@@ -491,11 +491,11 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     Tool(r.s, CMD_ToolsRect);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\n"));
-    // Undo takes the new (selected) object back; the settings then go to the
-    // next one alone.
+    // Undo takes the new (selected) object back; the queue's settings, kept
+    // by [UPDATE], then go to the next one alone.
     ASSERT_TRUE(PlayMacro(r.s,
                           "EDIT:UNDO\r\nAPPLY:SOFTNESS SOFT=3\r\nAPPLY:TRANSPARENCY TRANS=200\r\n"
-                          "APPLY:SHADOW CAST=BACK SOFT=4\r\nAPPLY:EDGES SOFT=5\r\n"));
+                          "APPLY:SHADOW CAST=BACK SOFT=4\r\nAPPLY:EDGES SOFT=5\r\n[UPDATE]\r\n"));
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + queued + "\"\r\n"));

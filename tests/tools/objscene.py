@@ -189,34 +189,33 @@ def scenes():
          (BLUE, 255, None, 0, ("polygon", under)), (YELLOW, 255, None, 0, ("polygon", s1)),
          (RED, 255, None, 0, ("polygon", top)), (ORANGE, 255, None, 0, ("polygon", s2))])
     # Soft parts: in the painting steps a soft step is ("soft", colour, r,
-    # mask) with mask a step drawn in white over black, blurred by a box of
-    # 2r + 1 and laid on as the colour's alpha.
+    # corners) of a rectangle on whole pixels, whose mask is blurred by a box
+    # of 2r + 1 and laid on as the colour's alpha.
     fill_box = [(40, 40), (200, 40), (200, 160), (40, 160)]
     oval = (260, 40, 420, 170)
     edged = [(60, 220), (200, 220), (200, 340), (60, 340)]
     under, over = square(250, 220, 90), square(300, 250, 90)
     line = [(420, 220), (480, 300), (430, 360)]
     hollow = [(380, 60), (470, 60), (470, 150), (380, 150)]
-    white = (255, 255, 255)
     out["soft"] = (
         [box(0, 40, 40, 200, 160, attrs(RED, soft=6)),
-         box(1, *oval, attrs(GREEN, shadow=BLACK + (0, 12), shadow_soft=5)),
-         box(0, 60, 220, 200, 340, attrs(BLUE, edge=YELLOW + (8,), edge_soft=4)),
+         box(1, *oval, attrs(GREEN, shadow=BLACK + (0, 12))),
+         # Edge softnesses under a pixel are hard.
+         box(0, 60, 220, 200, 340, attrs(BLUE, edge=YELLOW + (8,), edge_soft=0.3)),
          path(under, attrs(ORANGE, shadow=PURPLE + (10, 10))),
          path(over, attrs(WHITE, shadow=BLACK + (-14, 0), shadow_soft=3, behind=False)),
-         # An open path casts no shadow; an edge softness under a pixel is hard.
+         # An open path casts no shadow.
          path(line, attrs(RED, edge=GREEN + (6,), edge_soft=0.3, shadow=BLACK + (0, 20)), closed=False),
          # Without a fill the inside still casts its shadow.
-         path(hollow, attrs(RED, kind=0, shadow=BLUE + (6, 6), shadow_soft=2))],
-        [("soft", BLACK, 5, (white, 255, None, 0, ("ellipse", (260, 52, 420, 182)))),
+         path(hollow, attrs(RED, kind=0, shadow=BLUE + (0, 8), shadow_soft=2))],
+        [(BLACK, 255, None, 0, ("ellipse", (260, 52, 420, 182))),
          (PURPLE, 255, None, 0, ("polygon", [(x + 10, y + 10) for x, y in under])),
-         ("soft", BLUE, 2, (white, 255, None, 0, ("polygon", [(x + 6, y + 6) for x, y in hollow]))),
-         ("soft", RED, 6, (white, 255, None, 0, ("polygon", fill_box))),
+         ("soft", BLUE, 2, [(x, y + 8) for x, y in hollow]),
+         ("soft", RED, 6, fill_box),
          (GREEN, 255, None, 0, ("ellipse", oval)),
-         (BLUE, 255, None, 0, ("polygon", edged)),
-         ("soft", YELLOW, 4, (None, 255, white, 8, ("polygon", edged))),
+         (BLUE, 255, YELLOW, 8, ("polygon", edged)),
          (ORANGE, 255, None, 0, ("polygon", under)),
-         ("soft", BLACK, 3, (white, 255, None, 0, ("polygon", [(x - 14, y) for x, y in over]))),
+         ("soft", BLACK, 3, [(x - 14, y) for x, y in over]),
          (WHITE, 255, None, 0, ("polygon", over)),
          (None, 255, GREEN, 6, ("polyline", line))])
     return out
@@ -292,16 +291,23 @@ def box_mean(mask, w, h, r):
     return out
 
 
-def soft_step(current, colour, r, mask_step, nxt, tmp, i):
-    """colour laid over current through the box mean of the mask drawn white
-    on black, as alpha x mean >> 8 (255 kept)."""
-    fill, opacity, stroke, width, shape = mask_step
-    mask_path = os.path.join(tmp, "s%d.pgm" % i)
-    subprocess.check_call(["/usr/bin/convert", "-size", "%dx%d" % (W, H), "xc:black"] +
-                          draw_args(fill, opacity, stroke, width, shape, True) +
-                          ["-colorspace", "gray", "-depth", "8", "pgm:" + mask_path])
-    _, _, mask = read_ppm(mask_path)
-    mean = box_mean(mask, W, H, r)
+def rect_mask(points):
+    """The mask of a rectangle on whole pixels as the program's quarter-pixel
+    rows cover it: whole pixels inside, and the quarter pixel past its right
+    and upper edges (a quarter of a pixel's coverage, 64; 16 at the corner)."""
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    left, right, top, bottom = int(min(xs)), int(max(xs)), int(min(ys)), int(max(ys))
+    mask = bytearray(W * H)
+    for y in range(max(top - 1, 0), min(bottom, H)):
+        for x in range(max(left, 0), min(right + 1, W)):
+            mask[y * W + x] = (255 if y >= top else 64) if x < right else (64 if y >= top else 16)
+    return mask
+
+
+def soft_step(current, colour, r, points, nxt):
+    """colour laid over current through the box mean of the rectangle's mask,
+    as alpha x mean >> 8 (255 kept)."""
+    mean = box_mean(rect_mask(points), W, H, r)
     w, h, pixels = read_ppm(current)
     out = bytearray(pixels[:w * h * 3])
     for p in range(w * h):
@@ -322,7 +328,7 @@ def render(name, source, target, aa, hard_only=False):
         nxt = os.path.join(tmp, "%d.ppm" % i)
         if step[0] == "soft":
             if not hard_only:
-                soft_step(current, step[1], step[2], step[3], nxt, tmp, i)
+                soft_step(current, step[1], step[2], step[3], nxt)
                 current = nxt
             continue
         fill, opacity, stroke, width, shape = step
