@@ -41,8 +41,9 @@ struct LassoCoverageRing {
   std::vector<std::vector<uint8_t>> rows;
   std::vector<const uint8_t *> ordered;
 };
-// Sets the ring up for softness s over mask rows of maskWidth bytes; 0, or
-// -3 when it cannot be allocated.
+// Sets the ring up for softness s over mask rows of maskWidth bytes (at
+// least 2s + 1, the window); 0, or -3 when it cannot be had: out of memory,
+// narrower rows, or more than 2 GiB.
 int InitCoverageRing(LassoCoverageRing &ring, int s, int maskWidth);
 // One coverage row of `width` bytes: byte x is the truncated mean of the
 // k x k window of mask bytes centred on it. The newest mask row must already

@@ -1,7 +1,8 @@
 // The attributes a new drawing object takes from the tool settings: its edge
 // from the edge options and the secondary colour, its fill from the fill mode
-// and the primary colour, its transparency and its shadow. Sizes in the
-// settings are image pixels; objects keep document units (ZoomPoint).
+// and the primary colour, its transparency and softness, and its shadow.
+// Sizes in the settings are image pixels; objects keep document units
+// (ZoomPoint).
 #include "objects/objtools.h"
 #include "core/display/view.h"
 #include "core/runtime/options.h"
@@ -61,5 +62,6 @@ void ObjSetToolAttributes(ObjectNode *node, const ImageRecord *r) {
   ObjAttributes *a = node->attributes;
   ObjSetEdges(a, o.edges, o.secondary, r);
   ObjSetFill(a, g_objState.fillMode, o.primary, o.words[OB_TRANSPARENCY]);
+  a->softness = ToDocUnits(r, o.words[OB_OBJSOFTNESS]);
   ObjSetShadow(a, o.shadow, r);
 }

@@ -1,7 +1,6 @@
 // Objects drawn through the scan converter: outlines collected and placed by
-// their frames (objects/objoutline.h), brought into target units, and drawn
-// with their attributes, shadow first. Soft fills, edges and shadows are
-// drawn hard and bitmap fills left out (each noticed once for the caller).
+// their frames (objects/objoutline.h), brought into target units, and handed
+// to the polygon drawing (objects/polydraw.cpp) with their attributes.
 #include "objects/objdraw.h"
 #include "core/runtime/results.h"
 #include "objects/objoutline.h"
@@ -19,78 +18,10 @@ struct Contours {
   }
 };
 
-// Owns a pen for the length of a draw.
-struct Pen {
-  ScanPen pen{};
-  ~Pen() { free((void *)pen.rows); }
-};
-
-int Fail(ObjDrawContext *ctx, int code) {
-  if (!ctx->error) ctx->error = code;
-  return 0;
-}
-
-int32_t ToUnits(const ObjDrawContext *ctx, int32_t doc) { return (int32_t)std::lround(doc * ctx->unitsPerDoc); }
-
-// Converts contours (with every point moved by dx, dy target units) through
-// the renderers. 1, or 0 on failure.
-int Convert(ObjDrawContext *ctx, ContourList &list, const ObjAttributes &a, const ScanPen *pen, int perContour,
-            int32_t dx, int32_t dy) {
-  if (!list.count) return 1;
-  if (dx || dy)
-    for (int32_t i = 0; i < list.count; i++)
-      for (int32_t j = 0; j < list.entries[i].count; j++)
-        list.entries[i].points[j].x += dx, list.entries[i].points[j].y += dy;
-  ctx->rows->shading = &a;
-  ScanConversion conv{};
-  const int result =
-      FillPolygonContours(&conv, list.entries, &a, pen, ctx->antiAlias, &ctx->clip, SCAN_WHOLE, perContour, &ctx->scan);
-  ctx->rows->shading = nullptr;
-  if (dx || dy)
-    for (int32_t i = 0; i < list.count; i++)
-      for (int32_t j = 0; j < list.entries[i].count; j++)
-        list.entries[i].points[j].x -= dx, list.entries[i].points[j].y -= dy;
-  return result == SCAN_FAILED ? Fail(ctx, ZE_NOMEM) : 1;
-}
-
-// The hard route of one outline: its shadow (in the pass it belongs to),
-// then the fill and edge in the order of the attributes.
-int DrawPolygon(ObjDrawContext *ctx, ContourList &list, const ObjAttributes &given, int perContour, int openPath) {
-  ObjAttributes a = given;  // a working copy: the object's own block is never changed
-  a.openOutline = openPath ? 1 : 0;
-  if (a.fillKind == FILLKIND_BITMAP) {
-    ctx->notices |= OBJNOTICE_BITMAPFILL;
-    a.fillKind = FILLKIND_NONE;
-  }
-  // A non-zero softness would send the pass to the soft route's mask rows.
-  if (a.softness || (a.edgeStyle != OBJEDGE_NONE && a.edgeSoftness)) ctx->notices |= OBJNOTICE_SOFTNESS;
-  a.softness = a.edgeSoftness = 0;
-  const bool collecting = ctx->rows->collect != 0;
-  const bool casts = a.shadowOn && !openPath && !collecting;
-  if (casts && (ctx->shadowPass ? a.shadowBehind : !a.shadowBehind)) {
-    ObjAttributes s = a;
-    s.fillKind = FILLKIND_COLOR;
-    s.stops[0].color = a.shadowColor;
-    s.transparency = a.shadowTransparency;
-    s.edgeStyle = OBJEDGE_NONE;
-    s.blend = 1;
-    if (a.shadowSoftness) ctx->notices |= OBJNOTICE_SOFTNESS;
-    int32_t dx, dy;
-    PolarOffset(a.shadowAngle, a.shadowOffset, &dx, &dy);
-    if (!Convert(ctx, list, s, nullptr, perContour, ToUnits(ctx, dx), ToUnits(ctx, dy))) return 0;
-  }
-  if (ctx->shadowPass && !collecting) return 1;
-  Pen pen;
-  if (a.edgeStyle != OBJEDGE_NONE &&
-      !MakeDotOutline(a.edgeStyle, ToUnits(ctx, a.edgeSizeX), ToUnits(ctx, a.edgeSizeY), -a.edgeAngle * 10, &pen.pen))
-    return Fail(ctx, ZE_NOMEM);
-  return Convert(ctx, list, a, a.edgeStyle != OBJEDGE_NONE ? &pen.pen : nullptr, perContour, 0, 0);
-}
-
 // The outline of node (a shape, a path, or a joined compound's members) in
 // target units.
 int Outline(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *outer, Contours &c) {
-  if (!ObjCollectContours(node, outer, &c.closed, &c.open)) return Fail(ctx, ZE_NOMEM);
+  if (!ObjCollectContours(node, outer, &c.closed, &c.open)) return ObjDrawFailed(ctx, ZE_NOMEM);
   ContourListScale(&c.closed, ctx->unitsPerDoc);
   ContourListScale(&c.open, ctx->unitsPerDoc);
   return 1;
@@ -101,7 +32,7 @@ int DrawOpen(ObjDrawContext *ctx, ContourList &open, const ObjAttributes &a) {
   for (int32_t i = 0; i < open.count; i++) {
     ObjContour ends[2] = {open.entries[i], {0, nullptr}};
     ContourList one{ends, 1, 2};
-    if (!DrawPolygon(ctx, one, a, 0, 1)) return 0;
+    if (!DrawPolygonObject(ctx, &one, &a, 0, 1)) return 0;
   }
   return 1;
 }
@@ -119,7 +50,7 @@ int DrawClipped(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame &fra
   const PixelRect &r = ctx->clip;
   const size_t bytes = (size_t)(r.right - r.left + 1) * (size_t)(r.bottom - r.top + 1);
   uint8_t *shape = (uint8_t *)calloc(bytes ? bytes : 1, 1);
-  if (!shape) return Fail(ctx, ZE_NOMEM);
+  if (!shape) return ObjDrawFailed(ctx, ZE_NOMEM);
   const ObjRowTarget saved = t;
   t.shape = shape, t.renderRect = r;
   t.collect = 1, t.clip = 0;
@@ -163,7 +94,8 @@ int ObjDrawOne(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *oute
   // kind), its open members are edges of their own.
   Contours c;
   if (!Outline(ctx, node, outer, c)) return 0;
-  if (c.closed.count && !DrawPolygon(ctx, c.closed, own, node->type == OBJ_JOINED ? (node->kind & 1) : 0, 0)) return 0;
+  if (c.closed.count && !DrawPolygonObject(ctx, &c.closed, &own, node->type == OBJ_JOINED ? (node->kind & 1) : 0, 0))
+    return 0;
   return DrawOpen(ctx, c.open, own);
 }
 

@@ -1,17 +1,16 @@
 // Drawing objects into a row target: each object by its type (shapes and
 // paths, texts with their glyph outlines, groups, joined and clipped
 // compounds), the shadow pass and the object pass over the user layers, and
-// the hard route of polygon drawing (the scan converter with the object's
-// attributes). Portable: no windows.h. All state is the caller's
-// ObjDrawContext, so threads draw at once, each with its own.
+// the drawing of one outline with its shadow, hard or soft. Portable: no
+// windows.h. All state is the caller's ObjDrawContext, so threads draw at
+// once, each with its own.
 #pragma once
 #include "objects/layers.h"
 #include "objects/objrender.h"
 
 // Notices of what is drawn plainer than the attributes ask (each given once
-// a render): soft fills, soft edges and soft shadows are drawn hard; bitmap
-// fills are left out.
-enum : uint32_t { OBJNOTICE_SOFTNESS = 0x1, OBJNOTICE_BITMAPFILL = 0x2 };
+// a render): bitmap fills are left out.
+enum : uint32_t { OBJNOTICE_BITMAPFILL = 0x2 };
 
 struct ObjDrawContext {
   // Where rows go: the renderers' switches (collect and clip are set here
@@ -28,6 +27,25 @@ struct ObjDrawContext {
   int (*cancelled)(void *);  // polled before each object; null: never
   void *cancelContext;
 };
+
+// Records the first failure (code, a ZE_*) and answers 0.
+inline int ObjDrawFailed(ObjDrawContext *ctx, int code) {
+  if (!ctx->error) ctx->error = code;
+  return 0;
+}
+
+struct ContourList;
+// One outline in target units (closed contours, or one open path when
+// openPath) with attributes: its drop shadow when this pass is the shadow's
+// (the shadow pass for shadows cast behind, else the object pass; none while
+// a clip shape is collected), then, outside the shadow pass, its fill and
+// edge. A non-zero softness draws that part soft: its mask blurred by a box
+// of 2r + 1 pixels (r the softness in target pixels), so that it fades over
+// r pixels either side of the outline. The list's points, the attributes,
+// the clip and the row target are as they were when it returns, whatever
+// the result. 1, or 0 on failure (ctx->error set).
+int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttributes *attributes, int perContour,
+                      int openPath);
 
 // Draws one object, placed by its frame seen through outer (null: its own
 // frame alone), with attributes in place of its own (null: its own; texts

@@ -114,9 +114,7 @@ int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *
     RollBackRows(window, &whole, whole.bottom);
   }
   UpdateScreenCache(r, SCU_END, nullptr, 0);
-  if (rc == ZE_OK && ctx.notices & OBJNOTICE_SOFTNESS)
-    StatusPrintf(window, "%s", "Soft edges and shadows are not available yet: drawn hard.");
-  else if (rc == ZE_OK && ctx.notices & OBJNOTICE_BITMAPFILL)
+  if (rc == ZE_OK && ctx.notices & OBJNOTICE_BITMAPFILL)
     StatusPrintf(window, "%s", "Bitmap fills are not available yet: drawn without their fill.");
   if (rc == ZE_CANCELLED) return rc;
   if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, r->FileName[0] ? r->FileName : nullptr);

@@ -137,19 +137,7 @@ namespace {
 // ---- Line buffers
 
 void FillLineColor(ScanWork &w, PassWork &p, const ColorSwatch &color, int opacity) {
-  uint8_t pixel[5];
-  if (w.linePixel == 5) {
-    pixel[0] = color.yellow, pixel[1] = color.magenta, pixel[2] = color.cyan, pixel[3] = color.black;
-    pixel[4] = (uint8_t)opacity;
-  } else if (w.target.pixelBytes == 5 && w.target.cmykToRGB) {
-    pixel[0] = color.yellow, pixel[1] = color.magenta, pixel[2] = color.cyan, pixel[3] = color.black;
-    w.target.cmykToRGB(pixel, 1, 4, 1);
-    pixel[3] = (uint8_t)opacity;
-  } else {
-    pixel[0] = color.blue, pixel[1] = color.green, pixel[2] = color.red, pixel[3] = (uint8_t)opacity;
-  }
-  for (int32_t i = 0; i < w.lineCount; i++)
-    std::copy(pixel, pixel + w.linePixel, p.line.begin() + (ptrdiff_t)i * w.linePixel);
+  ScanColorLine(&w.target, color, opacity, p.line.data(), w.lineCount);
 }
 
 inline uint8_t *LineAt(ScanWork &w, PassWork &p, int32_t x) {
@@ -166,14 +154,7 @@ void PrepareLine(ScanWork &w, PassWork &p, int32_t row) {
       for (int32_t i = 0; i < w.lineCount; i++) p.line[(size_t)(i + 1) * w.linePixel - 1] = (uint8_t)p.opacity;
     return;
   }
-  uint8_t *first = LineAt(w, p, w.clip.left);
-  if (w.target.shadeLine && w.target.shadeLine(w.target.context, p.kind, first, w.clip.left, w.clip.right, row)) return;
-  // A ramp that could not be shaded shows opaque grey.
-  for (int32_t x = w.clip.left; x <= w.clip.right; x++) {
-    uint8_t *px = LineAt(w, p, x);
-    std::fill(px, px + w.linePixel - 1, (uint8_t)0x77);
-    px[w.linePixel - 1] = 0xFF;
-  }
+  ScanShadeLine(&w.target, p.kind, LineAt(w, p, w.clip.left), w.clip.left, w.clip.right, row);
 }
 
 // ---- Output of whole-pixel spans and coverage
@@ -537,7 +518,7 @@ int Begin(ScanConversion *conv, const ObjContour *contours, const ObjAttributes 
   w.clipUnits = antiAlias ? PixelRect{clip->left * 4, clip->top * 4, clip->right * 4 + 3, clip->bottom * 4 + 3} : *clip;
   w.lineLeft = std::min(0, clip->left);
   w.lineCount = clip->right + 2 - w.lineLeft;
-  w.linePixel = target->pixelBytes == 5 && target->intoImage ? 5 : 4;
+  w.linePixel = ScanLinePixel(target);
   if (w.lineCount <= 0 || clip->top > clip->bottom) {
     FreeWork(conv);
     return SCAN_NOTHING;
@@ -684,4 +665,33 @@ int MakeDotOutline(int32_t edgeStyle, int32_t sizeX, int32_t sizeY, int32_t angl
   free(dot.points);
   *pen = ScanPen{height, (box.right - box.left + 1) >> 1, rows};
   return 1;
+}
+
+int ScanLinePixel(const ScanTarget *target) { return target->pixelBytes == 5 && target->intoImage ? 5 : 4; }
+
+void ScanColorLine(const ScanTarget *target, const ColorSwatch &color, int opacity, uint8_t *line, int count) {
+  const int pb = ScanLinePixel(target);
+  uint8_t pixel[5];
+  if (pb == 5) {
+    pixel[0] = color.yellow, pixel[1] = color.magenta, pixel[2] = color.cyan, pixel[3] = color.black;
+    pixel[4] = (uint8_t)opacity;
+  } else if (target->pixelBytes == 5 && target->cmykToRGB) {
+    pixel[0] = color.yellow, pixel[1] = color.magenta, pixel[2] = color.cyan, pixel[3] = color.black;
+    target->cmykToRGB(pixel, 1, 4, 1);
+    pixel[3] = (uint8_t)opacity;
+  } else {
+    pixel[0] = color.blue, pixel[1] = color.green, pixel[2] = color.red, pixel[3] = (uint8_t)opacity;
+  }
+  for (int i = 0; i < count; i++) std::copy(pixel, pixel + pb, line + (ptrdiff_t)i * pb);
+}
+
+void ScanShadeLine(const ScanTarget *target, int kind, uint8_t *line, int x0, int x1, int row) {
+  if (target->shadeLine && target->shadeLine(target->context, kind, line, x0, x1, row)) return;
+  // A ramp that could not be shaded shows opaque grey.
+  const int pb = ScanLinePixel(target);
+  for (int x = x0; x <= x1; x++) {
+    uint8_t *px = line + (ptrdiff_t)(x - x0) * pb;
+    std::fill(px, px + pb - 1, (uint8_t)0x77);
+    px[pb - 1] = 0xFF;
+  }
 }

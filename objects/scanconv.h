@@ -99,3 +99,13 @@ enum : int32_t { SCAN_WHOLE = 0, SCAN_BEGIN = 1, SCAN_ROW = 2, SCAN_END = 3 };
 int FillPolygonContours(ScanConversion *conv, const ObjContour *contours, const ObjAttributes *attributes,
                         const ScanPen *pen, int antiAlias, const PixelRect *clip, int pass, int perContour,
                         const ScanTarget *target);
+
+// The bytes a pixel of the target's line buffers: 5 for a CMYK image drawn
+// into, else 4 (the alpha byte last).
+int ScanLinePixel(const ScanTarget *target);
+// count line pixels of color at opacity (a CMYK image's screen preview gets
+// the colour's RGB through the target's converter).
+void ScanColorLine(const ScanTarget *target, const ColorSwatch &color, int opacity, uint8_t *line, int count);
+// Pixels of columns x0..x1 of a ramp or bitmap fill (kind) on row through the
+// target's shading; opaque grey where it fails.
+void ScanShadeLine(const ScanTarget *target, int kind, uint8_t *line, int x0, int x1, int row);

@@ -10,6 +10,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objphantom.cpp
   objects/objquery.cpp
   objects/objundo.cpp
+  objects/polydraw.cpp
   objects/objrender.cpp
   objects/scanconv.cpp
 )

@@ -1169,11 +1169,13 @@ QueueParam p_TEXT_OPTIONS[] = {
     {"BOLD=", 0, 0, nullptr, 0},
     {"ITAL=", 0, 0, nullptr, 0},
     {}};
+QueueValue v_APPLY_TRANSPARENCY_TRANS_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, words[OB_TRANSPARENCY]), {255, 0, 255}, {}, nullptr}};
 QueueParam p_APPLY_TRANSPARENCY[] = {
-    {"TRANS=", 0, 0, nullptr, 0},
+    {"TRANS=", 0, 1, v_APPLY_TRANSPARENCY_TRANS_, 0},
     {}};
+QueueValue v_APPLY_SOFTNESS_SOFT_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, words[OB_OBJSOFTNESS]), {0, 0, 127}, {}, nullptr}};
 QueueParam p_APPLY_SOFTNESS[] = {
-    {"SOFT=", 0, 0, nullptr, 0},
+    {"SOFT=", 0, 1, v_APPLY_SOFTNESS_SOFT_, 0},
     {}};
 const QueueChoice kShadowCast[] = {{"NONE", 0, SHADOW_NONE}, {"BACK", 0, SHADOW_BACK}, {"OBJECTS", 0, SHADOW_OBJECTS}, {}};
 const QueueChoice kShadowAngleOnly[] = QUEUE_FLAG_WORDS("NO", "YES", SHADOW_ANGLEONLY);

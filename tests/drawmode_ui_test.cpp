@@ -147,9 +147,11 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   program::ExitDiscarding(s);
 }
 
-// EDIT:APPLY-FULL in draw mode renders the merged objects into the picture;
-// afterwards the picture is back in paint mode at a first start's settings,
-// and stays in draw mode when the preference says no.
+// EDIT:APPLY-FULL in draw mode renders the merged objects into the picture
+// (soft fills, edges and shadows as the box mean of their hard shapes, with
+// the shadows behind below every object and the others just below their
+// own); afterwards the picture is back in paint mode at a first start's
+// settings, and stays in draw mode when the preference says no.
 TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
   const std::string dir = program::FirstStartWithTiff("drawmode_render", 512, 384);
   ASSERT_FALSE(dir.empty());
@@ -159,6 +161,7 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
   // A true-colour picture, saved as one: a one-colour TIFF would be a palette
   // picture, saved dithered to its palette.
   ASSERT_TRUE(hostcmd::Run("pnmtotiff -truecolor '" + hostcmd::HostPath(ppm) + "'", ui::JoinPath(dir, "pic.tif")));
+  ASSERT_TRUE(CopyFileA(ui::JoinPath(dir, "pic.tif").c_str(), ui::JoinPath(dir, "soft.tif").c_str(), FALSE));
   Shown s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
   ui::Pause(500);
@@ -167,7 +170,9 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
   struct Case {
     const char *scene, *before, *picture;
     bool paintAfter;
-  } cases[] = {{"types", "", "", true}, {"layers", "PREFERENCES:OBJECTS RETURN=NO\r\n", "other.tif", false}};
+  } cases[] = {{"types", "", "", true},
+               {"soft", "", "soft.tif", true},
+               {"layers", "PREFERENCES:OBJECTS RETURN=NO\r\n", "other.tif", false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.scene);
     const lassofiles::Scene scene = lassofiles::MakeScene(dir, c.scene, ppm);
@@ -197,9 +202,9 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
       EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr);
     }
   }
-  // Both pictures were rendered into: each asks whether to save.
+  // Every picture was rendered into: each asks whether to save.
   ui::PostCommand(s.frame, CMD_FileExit);
-  for (int i = 0; i < 2; i++)
+  for (int i = 0; i < 3; i++)
     if (HWND box = ui::WaitDialog(s.app.pid, nullptr, ui::kWait)) {
       ui::PressButton(box, IDNO);
       ui::WaitGone(box);

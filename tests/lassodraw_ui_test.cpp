@@ -468,13 +468,14 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
 
 // Apply Tool inside a drawn lasso does what it does inside the same lasso
 // read from its saved file; in draw mode the rectangle tool's object takes
-// the colours, edge and shadow settings, sizes in document units.
+// the colours, edge and shadow settings, sizes in document units: a first
+// start's, then what a queue sets with nothing selected.
 TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
   const std::string dir = MakeFolder("lassodraw_apply");
   ASSERT_FALSE(dir.empty());
   const std::string drawn = ui::JoinPath(dir, "drawn.zao"), applied = ui::JoinPath(dir, "applied.tga"),
                     loaded = ui::JoinPath(dir, "loaded.tga"), before = ui::JoinPath(dir, "before.tga"),
-                    objects = ui::JoinPath(dir, "objects.zao");
+                    objects = ui::JoinPath(dir, "objects.zao"), queued = ui::JoinPath(dir, "queued.zao");
   {
     Started r = Start(dir);
     ASSERT_TRUE(r.pane);
@@ -490,6 +491,14 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     Tool(r.s, CMD_ToolsRect);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\n"));
+    // Undo takes the new (selected) object back; the queue's settings, kept
+    // by [UPDATE], then go to the next one alone.
+    ASSERT_TRUE(PlayMacro(r.s,
+                          "EDIT:UNDO\r\nAPPLY:SOFTNESS SOFT=3\r\nAPPLY:TRANSPARENCY TRANS=200\r\n"
+                          "APPLY:SHADOW CAST=BACK SOFT=4\r\nAPPLY:EDGES SOFT=5\r\n[UPDATE]\r\n"));
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
+    ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + queued + "\"\r\n"));
     program::ExitDiscarding(r.s);
   }
   const std::string que = ui::JoinPath(dir, "load.QUE");
@@ -505,14 +514,23 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
   EXPECT_TRUE(a.rgb == b.rgb) << "the drawn lasso applies as its file does";
   EXPECT_NE(a.rgb, unapplied.rgb) << "something was applied";
 
-  const std::string text = objects + ".txt";
-  ASSERT_TRUE(hostcmd::Run("python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) +
-                               "' attrs '" + hostcmd::HostPath(objects) + "'",
-                           text));
+  auto attrs = [](const std::string &path) {
+    const std::string text = path + ".txt";
+    if (!hostcmd::Run("python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) +
+                          "' attrs '" + hostcmd::HostPath(path) + "'",
+                      text))
+      return std::string("(unreadable)");
+    return ReadAll(text);
+  };
   // A first start's settings: the primary colour filled, an oval edge of
   // 2 x 2 pixels (x 64 units) in the secondary colour; no shadow cast, its
   // offset (10 pixels) and softness (2) in units, its angle in tenths.
-  EXPECT_EQ(ReadAll(text),
+  EXPECT_EQ(attrs(objects),
             "type=0 fill=1 colour=0,0,0 trans=255 edge=255,2,128,128,0 edgecolour=255,255,255 "
             "edgesoft=0 soft=0 shadow=0,1,640,1350,128,255 shadowcolour=0,0,0\n");
+  // The queue's: transparency 200, softness 3, edge softness 5 and a shadow
+  // cast behind of softness 4, in units.
+  EXPECT_EQ(attrs(queued),
+            "type=0 fill=1 colour=0,0,0 trans=200 edge=255,2,128,128,0 edgecolour=255,255,255 "
+            "edgesoft=320 soft=192 shadow=1,1,640,1350,256,255 shadowcolour=0,0,0\n");
 }

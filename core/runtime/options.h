@@ -53,6 +53,7 @@ enum {
   OB_CALCMODE = 12,     // current calculate mode 6430-6438
   OB_COLORMODEL = 13,   // 31001 RGB, 31003 CMYK (no image window)
   OB_OBJFILLKIND = 16,  // draw-mode fill kind
+  OB_OBJSOFTNESS = 17,  // the fill softness of new objects, image pixels
   OB_MODEWORDS = 32
 };
 // The tool sub-modes of OB_SUBMODE: 0 none (the lasso tools).

@@ -82,4 +82,17 @@ TEST(Bands, BoxAverageIsTheTruncatedWindowMean) {
   }
 }
 
+// A softness from a file or a queue line can ask for any ring: one that
+// cannot be had is refused before anything is allocated.
+TEST(Bands, ARingPastTwoGigabytesOrNarrowerThanItsWindowIsRefused) {
+  struct {
+    int s, maskWidth, result;
+  } cases[] = {{40000, 80001, -3}, {INT32_MAX, 100, -3}, {3, 6, -3}, {3, 7, 0}, {2100, 4201, 0}};
+  for (const auto &c : cases) {
+    LassoCoverageRing ring;
+    EXPECT_EQ(InitCoverageRing(ring, c.s, c.maskWidth), c.result) << c.s << " " << c.maskWidth;
+    EXPECT_EQ(ring.k, c.result ? 0 : 2 * c.s + 1);
+  }
+}
+
 }  // namespace

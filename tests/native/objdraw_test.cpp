@@ -1,27 +1,57 @@
 // Objects drawn into rows: a joined compound of more contours than a fixed
 // buffer of 4,094 would hold loses none, and a render in strips of uneven
-// height gives the bytes of one render of the whole (clipped compounds
-// included, whose shape mask is the strip's own). Drawn off the image into a
-// buffer, they come out bottom row first at the buffer's own scale.
+// height gives the bytes of one render of the whole (clipped compounds and
+// soft parts included, whose shape mask and blur are the strip's own). Drawn
+// off the image into a buffer, they come out bottom row first at the
+// buffer's own scale. Soft fills, edges and shadows are the box mean of
+// their hard masks, at any radius, and a failed allocation anywhere in a
+// render leaves every switch of the draw as it was.
+#include "core/runtime/results.h"
 #include "objects/objdraw.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <vector>
+
+// Every allocation through new counts down while a test arms it, and the one
+// that reaches zero fails.
+static long g_failIn = 0;
+static void *Allocate(size_t n) {
+  if (g_failIn > 0 && --g_failIn == 0) return nullptr;
+  return malloc(n ? n : 1);
+}
+void *operator new(size_t n) {
+  if (void *p = Allocate(n)) return p;
+  throw std::bad_alloc();
+}
+void *operator new[](size_t n) {
+  if (void *p = Allocate(n)) return p;
+  throw std::bad_alloc();
+}
+void *operator new(size_t n, const std::nothrow_t &) noexcept { return Allocate(n); }
+void *operator new[](size_t n, const std::nothrow_t &) noexcept { return Allocate(n); }
+void operator delete(void *p) noexcept { free(p); }
+void operator delete[](void *p) noexcept { free(p); }
+void operator delete(void *p, size_t) noexcept { free(p); }
+void operator delete[](void *p, size_t) noexcept { free(p); }
 
 namespace {
 
-// A picture of 4-byte pixels that the rows are laid over by their alpha.
+// A picture of 4-byte pixels that the rows are laid over by their alpha; its
+// first pixel is column ox of row oy.
 struct Canvas {
   int w, h;
   std::vector<uint8_t> px;
+  int ox = 0, oy = 0;
 };
 
 int Put(void *writer, const uint8_t *pixels, int x0, int x1, int row, int, uint32_t) {
   Canvas &c = *(Canvas *)writer;
-  if (row < 0 || row >= c.h) return -1;
+  if (row < c.oy || row >= c.oy + c.h || x0 < c.ox || x1 >= c.ox + c.w) return -1;
   for (int x = x0; x <= x1; x++) {
     const uint8_t *s = pixels + (size_t)(x - x0) * 4;
-    uint8_t *d = &c.px[((size_t)row * c.w + x) * 4];
+    uint8_t *d = &c.px[((size_t)(row - c.oy) * c.w + (x - c.ox)) * 4];
     for (int b = 0; b < 3; b++) d[b] = (uint8_t)((s[b] * s[3] + d[b] * (255 - s[3]) + 127) / 255);
     d[3] = 255;
   }
@@ -59,29 +89,44 @@ ObjectNode *Compound(uint8_t type, std::vector<ObjectNode *> members, int32_t ki
   return node;
 }
 
+// A canvas with the row target and draw context over it.
+struct Drawing {
+  Canvas canvas;
+  ObjRowTarget target{};
+  ObjDrawContext ctx{};
+  Drawing(int w, int h, uint8_t background, int antiAlias, double unitsPerDoc)
+      : canvas{w, h, std::vector<uint8_t>((size_t)w * h * 4, background)} {
+    target.pixelBytes = 4;
+    target.intoImage = 1;
+    target.putRow = Put;
+    target.writer = &canvas;
+    ctx.rows = &target;
+    ObjRowRenderers(&target, &ctx.scan);
+    ctx.antiAlias = antiAlias;
+    ctx.unitsPerDoc = unitsPerDoc;
+  }
+  ~Drawing() { ObjRowTargetFree(&target); }
+  Drawing(const Drawing &) = delete;
+  int Draw(const ObjList &objects, const PixelRect &clip) {
+    ctx.clip = clip;
+    ctx.error = 0;
+    return ObjRenderAll(&ctx, &objects);
+  }
+};
+
 // Renders the list over a canvas of w x h in strips of the given heights
 // (document units are pixels), anti-aliased.
 Canvas Render(const ObjList &objects, int w, int h, std::vector<int> strips) {
-  Canvas c{w, h, std::vector<uint8_t>((size_t)w * h * 4, 40)};
-  ObjRowTarget target{};
-  target.pixelBytes = 4;
-  target.intoImage = 1;
-  target.putRow = Put;
-  target.writer = &c;
-  ObjDrawContext ctx{};
-  ctx.rows = &target;
-  ObjRowRenderers(&target, &ctx.scan);
-  ctx.antiAlias = 1;
-  ctx.unitsPerDoc = 4;
+  Drawing d(w, h, 40, 1, 4);
   int top = 0;
   for (int rows : strips) {
-    ctx.clip = {0, top, w - 1, std::min(h - 1, top + rows - 1)};
-    EXPECT_EQ(ObjRenderAll(&ctx, &objects), 0);
+    EXPECT_EQ(d.Draw(objects, {0, top, w - 1, std::min(h - 1, top + rows - 1)}), 0);
     top += rows;
   }
-  ObjRowTargetFree(&target);
-  return c;
+  return d.canvas;
 }
+
+void Paint(ColorSwatch &c, uint8_t red, uint8_t green, uint8_t blue) { c.red = red, c.green = green, c.blue = blue; }
 
 TEST(ObjDraw, AJoinedCompoundOfFiveThousandContoursDrawsThemAll) {
   std::vector<ObjectNode *> squares;
@@ -102,6 +147,16 @@ TEST(ObjDraw, StripsOfUnevenHeightGiveTheBytesOfOneRender) {
   ObjListAppend(&objects, Compound(OBJ_CLIPPED, {Square(30, 20, 70, 90), Square(50, 40, 40, 0)}));
   ObjListAppend(&objects, Compound(OBJ_CLIPPED, {Square(70, 60, 50, 30), Square(80, 70, 20, 0)}, 2));
   ObjListAppend(&objects, Compound(OBJ_JOINED, {Square(10, 80, 30, 10), Square(25, 90, 30, 10)}, 1));
+  // Soft parts reach rows of the strips beside theirs: a soft fill with a
+  // soft edge and a soft shadow behind, and one of a clipped compound.
+  ObjectNode *soft = Square(60, 15, 40, 120);
+  ObjAttributes &a = *soft->attributes;
+  a.softness = 6, a.edgeStyle = OBJEDGE_OVAL, a.edgeSizeX = a.edgeSizeY = 3, a.edgeSoftness = 2;
+  a.shadowOn = 1, a.shadowSoftness = 4, a.shadowOffset = 9;
+  ObjListAppend(&objects, soft);
+  ObjectNode *clipped = Compound(OBJ_CLIPPED, {Square(15, 30, 40, 60), Square(20, 35, 30, 0)});
+  ObjChildren(clipped)->head->attributes->softness = 5;
+  ObjListAppend(&objects, clipped);
   const Canvas whole = Render(objects, 131, 127, {127});
   const Canvas strips = Render(objects, 131, 127, {1, 17, 40, 3, 66});
   EXPECT_TRUE(whole.px == strips.px);
@@ -134,6 +189,150 @@ TEST(ObjDraw, APhantomRenderGivesItsRowsBottomFirst) {
         }
       }
   }
+  ObjListFree(&objects);
+}
+
+// A red square drawn opaque over black, anti-aliased as the final render
+// draws, one part of it soft at a time: the part's red channel is then its
+// alpha. Its hard mask is the coverage of the same part drawn hard (taken
+// back from its alpha, 255 c / 16, as 16 c); the soft part must be, at every
+// pixel, the truncated mean of the (2r + 1)^2 mask bytes around it, laid on
+// as alpha x mean >> 8.
+TEST(ObjDraw, SoftPartsAreTheBoxMeanOfTheirHardMask) {
+  enum Part { FILL, EDGE, SHADOW };
+  struct Case {
+    const char *name;
+    Part part;
+    int r;
+  } cases[] = {{"fill r1", FILL, 1}, {"fill r4", FILL, 4}, {"edge r3", EDGE, 3}, {"shadow r5", SHADOW, 5}};
+  const int w = 90, h = 80;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&](int softness) {
+      ObjectNode *node = Square(25, 20, 33, 0);
+      ObjAttributes &a = *node->attributes;
+      Paint(a.stops[0].color, 255, 0, 0);
+      Paint(a.edgeColor, 255, 0, 0);
+      Paint(a.shadowColor, 255, 0, 0);
+      if (c.part == FILL) a.softness = softness;
+      if (c.part == EDGE) a.fillKind = FILLKIND_NONE, a.edgeStyle = OBJEDGE_OVAL, a.edgeSizeX = a.edgeSizeY = 5;
+      if (c.part == EDGE) a.edgeSoftness = softness;
+      // The shadow alone: the square itself is clear.
+      if (c.part == SHADOW) a.transparency = 0, a.shadowOn = 1, a.shadowOffset = 7, a.shadowAngle = 900;
+      if (c.part == SHADOW) a.shadowSoftness = softness;
+      ObjList list{};
+      ObjListAppend(&list, node);
+      return list;
+    };
+    // Document units are pixels.
+    ObjList hard = make(0), soft = make(c.r);
+    Drawing hd(w, h, 0, 1, 4), sd(w, h, 0, 1, 4);
+    ASSERT_EQ(hd.Draw(hard, {0, 0, w - 1, h - 1}), 0);
+    ASSERT_EQ(sd.Draw(soft, {0, 0, w - 1, h - 1}), 0);
+    auto red = [](const Canvas &cv, int x, int y) { return (int)cv.px[((size_t)y * cv.w + x) * 4 + 2]; };
+    std::vector<int> mask((size_t)w * h);
+    int inside = 0;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const int a = red(hd.canvas, x, y);
+        mask[(size_t)y * w + x] = a == 255 ? 255 : (a * 16 + 254) / 255 * 16;
+        inside += a == 255;
+      }
+    ASSERT_GT(inside, 100);
+    const int k = 2 * c.r + 1;
+    int wrong = 0, faded = 0;
+    for (int y = c.r; y < h - c.r; y++)
+      for (int x = c.r; x < w - c.r; x++) {
+        int sum = 0;
+        for (int dy = -c.r; dy <= c.r; dy++)
+          for (int dx = -c.r; dx <= c.r; dx++) sum += mask[(size_t)(y + dy) * w + x + dx];
+        const int mean = sum / (k * k), want = mean == 255 ? 255 : (255 * mean) >> 8;
+        faded += want > 0 && want < 255;
+        if (red(sd.canvas, x, y) != want && wrong++ < 5)
+          ADD_FAILURE() << "at " << x << "," << y << " got " << red(sd.canvas, x, y) << " want " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(faded, 100);
+    ObjListFree(&hard);
+    ObjListFree(&soft);
+  }
+}
+
+// At r = 2,100 the window holds 4,201^2 mask bytes: 255 times that passes
+// 2^32. The middle of a square far larger than the window stays whole. Only
+// a few pixels at the middle are drawn, through the clip.
+TEST(ObjDraw, ABlurWiderThanThirtyTwoBitSumsKeepsTheInsideWhole) {
+  ObjList objects{};
+  ObjectNode *node = Square(0, 0, 9000, 0);
+  Paint(node->attributes->stops[0].color, 250, 10, 20);
+  node->attributes->softness = 2100;
+  ObjListAppend(&objects, node);
+  Drawing d(3, 3, 0, 0, 1);
+  d.canvas.ox = d.canvas.oy = 4500;
+  ASSERT_EQ(d.Draw(objects, {4500, 4500, 4502, 4502}), 0);
+  for (size_t i = 0; i < d.canvas.px.size(); i += 4) {
+    EXPECT_EQ(d.canvas.px[i + 2], 250) << i / 4;
+    EXPECT_EQ(d.canvas.px[i + 1], 10) << i / 4;
+  }
+  ObjListFree(&objects);
+}
+
+// Fails the first allocation of a render, then the second, and so on until a
+// render needs no more: each failure answers ZE_NOMEM and leaves the clip,
+// the row target's switches and the objects' attributes as they were, and
+// the next render on the same context draws what one never failed draws. (An
+// allocation with a way round it, as a sort's scratch, may fail unseen: the
+// render then draws the same.)
+TEST(ObjDraw, AFailedAllocationAnywhereLeavesTheDrawAsItWas) {
+  ObjList objects{};
+  ObjectNode *behind = Square(10, 10, 30, 200);
+  ObjAttributes &a = *behind->attributes;
+  a.softness = 3, a.edgeStyle = OBJEDGE_OVAL, a.edgeSizeX = a.edgeSizeY = 3, a.edgeSoftness = 2;
+  a.shadowOn = 1, a.shadowSoftness = 2;
+  ObjListAppend(&objects, behind);
+  ObjectNode *over = Square(30, 25, 20, 90);
+  over->attributes->shadowOn = 1, over->attributes->shadowBehind = 0, over->attributes->shadowSoftness = 4;
+  over->attributes->edgeStyle = OBJEDGE_RECT, over->attributes->edgeSizeX = 4, over->attributes->edgeSizeY = 2;
+  ObjListAppend(&objects, over);
+  const PixelRect clip{0, 0, 63, 55};
+  Drawing clean(64, 56, 40, 1, 4);
+  ASSERT_EQ(clean.Draw(objects, clip), 0);
+  const ObjAttributes first = *behind->attributes, second = *over->attributes;
+  int failures = 0;
+  for (long n = 1; n < 20000; n++) {
+    Drawing d(64, 56, 40, 1, 4);
+    const ObjRowTarget before = d.target;
+    g_failIn = n;
+    const int rc = d.Draw(objects, clip);
+    const bool failed = g_failIn == 0;
+    g_failIn = 0;
+    if (!failed) {
+      EXPECT_EQ(rc, 0);
+      break;
+    }
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    if (rc == 0) {
+      ASSERT_TRUE(d.canvas.px == clean.canvas.px);
+      continue;
+    }
+    failures++;
+    EXPECT_EQ(rc, ZE_NOMEM);
+    EXPECT_EQ(memcmp(&d.ctx.clip, &clip, sizeof clip), 0);
+    const ObjRowTarget &t = d.target;
+    EXPECT_EQ(t.maskRow, before.maskRow);
+    EXPECT_EQ(t.maskLeft, before.maskLeft);
+    EXPECT_EQ(t.maskWidth, before.maskWidth);
+    EXPECT_EQ(t.rowMode, before.rowMode);
+    EXPECT_EQ(t.shading, before.shading);
+    EXPECT_EQ(t.collect | t.clip | t.invertClip, 0);
+    EXPECT_EQ(t.shape, nullptr);
+    EXPECT_EQ(memcmp(behind->attributes, &first, sizeof first), 0);
+    EXPECT_EQ(memcmp(over->attributes, &second, sizeof second), 0);
+    d.canvas.px.assign(d.canvas.px.size(), 40);
+    ASSERT_EQ(d.Draw(objects, clip), 0);
+    ASSERT_TRUE(d.canvas.px == clean.canvas.px);
+  }
+  EXPECT_GT(failures, 10);
   ObjListFree(&objects);
 }
 

@@ -35,9 +35,10 @@ def colour(r, g, b, a=255):
     return [b, g, r, a, 0, 0, 0, a, 255 - b, 255 - g, 255 - r, 0, a]
 
 
-def attrs(fill, opacity=255, kind=1, edge=None, shadow=None):
+def attrs(fill, opacity=255, kind=1, edge=None, shadow=None, soft=0, edge_soft=0, shadow_soft=0, behind=True):
     """fill (r, g, b); edge (r, g, b, pen pixels) drawn over the fill with an
-    oval pen; shadow (r, g, b, dx, dy) cast behind everything."""
+    oval pen; shadow (r, g, b, dx, dy) cast behind everything (behind=False:
+    just before its own object); softnesses in pixels."""
     a = {"place": 1, "translucent": 0, "blend": 1 if opacity < 255 else 0, "openOutline": 0,
          "edge": [255, 0, 1, 1, 0], "edgeColour": colour(255, 255, 255),
          "transparency": opacity, "fillKind": kind, "ramp": [0, 500, 500, 0, 0], "table": None,
@@ -53,8 +54,10 @@ def attrs(fill, opacity=255, kind=1, edge=None, shadow=None):
         # PolarOffset: (length sin, length cos) of the angle from straight up.
         length = math.hypot(dx, dy)
         angle = int(round(math.degrees(math.atan2(dx, -dy)) * 10)) % 3600
-        a["shadow"] = [int(round(length * UNIT)), angle, 0, 255]
+        a["shadow"] = [int(round(length * UNIT)), angle, int(round(shadow_soft * UNIT)), 255]
         a["shadowColour"] = colour(r, g, b)
+        a["shadowPlace"] = 1 if behind else 0
+    a["softness"], a["edgeSoftness"] = int(round(soft * UNIT)), int(round(edge_soft * UNIT))
     return a
 
 
@@ -185,6 +188,36 @@ def scenes():
         [(BLACK, 255, None, 0, ("polygon", [(x, y - 20) for x, y in s2])),
          (BLUE, 255, None, 0, ("polygon", under)), (YELLOW, 255, None, 0, ("polygon", s1)),
          (RED, 255, None, 0, ("polygon", top)), (ORANGE, 255, None, 0, ("polygon", s2))])
+    # Soft parts: in the painting steps a soft step is ("soft", colour, r,
+    # corners) of a rectangle on whole pixels, whose mask is blurred by a box
+    # of 2r + 1 and laid on as the colour's alpha.
+    fill_box = [(40, 40), (200, 40), (200, 160), (40, 160)]
+    oval = (260, 40, 420, 170)
+    edged = [(60, 220), (200, 220), (200, 340), (60, 340)]
+    under, over = square(250, 220, 90), square(300, 250, 90)
+    line = [(420, 220), (480, 300), (430, 360)]
+    hollow = [(380, 60), (470, 60), (470, 150), (380, 150)]
+    out["soft"] = (
+        [box(0, 40, 40, 200, 160, attrs(RED, soft=6)),
+         box(1, *oval, attrs(GREEN, shadow=BLACK + (0, 12))),
+         # Edge softnesses under a pixel are hard.
+         box(0, 60, 220, 200, 340, attrs(BLUE, edge=YELLOW + (8,), edge_soft=0.3)),
+         path(under, attrs(ORANGE, shadow=PURPLE + (10, 10))),
+         path(over, attrs(WHITE, shadow=BLACK + (-14, 0), shadow_soft=3, behind=False)),
+         # An open path casts no shadow.
+         path(line, attrs(RED, edge=GREEN + (6,), edge_soft=0.3, shadow=BLACK + (0, 20)), closed=False),
+         # Without a fill the inside still casts its shadow.
+         path(hollow, attrs(RED, kind=0, shadow=BLUE + (0, 8), shadow_soft=2))],
+        [(BLACK, 255, None, 0, ("ellipse", (260, 52, 420, 182))),
+         (PURPLE, 255, None, 0, ("polygon", [(x + 10, y + 10) for x, y in under])),
+         ("soft", BLUE, 2, [(x, y + 8) for x, y in hollow]),
+         ("soft", RED, 6, fill_box),
+         (GREEN, 255, None, 0, ("ellipse", oval)),
+         (BLUE, 255, YELLOW, 8, ("polygon", edged)),
+         (ORANGE, 255, None, 0, ("polygon", under)),
+         ("soft", BLACK, 3, [(x - 14, y) for x, y in over]),
+         (WHITE, 255, None, 0, ("polygon", over)),
+         (None, 255, GREEN, 6, ("polyline", line))])
     return out
 
 
@@ -232,12 +265,73 @@ def draw_args(fill, opacity, stroke, width, shape, aa):
     return args + ["-draw", "stroke-linejoin round stroke-linecap round fill-rule evenodd " + primitive(shape)]
 
 
-def render(name, source, target, aa):
+def box_mean(mask, w, h, r):
+    """The truncated mean of the (2r + 1)^2 window around each pixel, zero
+    outside the picture."""
+    k = 2 * r + 1
+    cols = [[0] * w for _ in range(h)]
+    for x in range(w):
+        run = sum(mask[y * w + x] for y in range(0, min(r, h)))
+        for y in range(h):
+            if y + r < h:
+                run += mask[(y + r) * w + x]
+            if y - r - 1 >= 0:
+                run -= mask[(y - r - 1) * w + x]
+            cols[y][x] = run
+    out = bytearray(w * h)
+    for y in range(h):
+        row = cols[y]
+        run = sum(row[0:min(r, w)])
+        for x in range(w):
+            if x + r < w:
+                run += row[x + r]
+            if x - r - 1 >= 0:
+                run -= row[x - r - 1]
+            out[y * w + x] = run // (k * k)
+    return out
+
+
+def rect_mask(points):
+    """The mask of a rectangle on whole pixels as the program's quarter-pixel
+    rows cover it: whole pixels inside, and the quarter pixel past its right
+    and upper edges (a quarter of a pixel's coverage, 64; 16 at the corner)."""
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    left, right, top, bottom = int(min(xs)), int(max(xs)), int(min(ys)), int(max(ys))
+    mask = bytearray(W * H)
+    for y in range(max(top - 1, 0), min(bottom, H)):
+        for x in range(max(left, 0), min(right + 1, W)):
+            mask[y * W + x] = (255 if y >= top else 64) if x < right else (64 if y >= top else 16)
+    return mask
+
+
+def soft_step(current, colour, r, points, nxt):
+    """colour laid over current through the box mean of the rectangle's mask,
+    as alpha x mean >> 8 (255 kept)."""
+    mean = box_mean(rect_mask(points), W, H, r)
+    w, h, pixels = read_ppm(current)
+    out = bytearray(pixels[:w * h * 3])
+    for p in range(w * h):
+        m = mean[p]
+        if not m:
+            continue
+        a = 255 if m == 255 else (255 * m) >> 8
+        for b in range(3):
+            out[p * 3 + b] = (colour[b] * a + out[p * 3 + b] * (255 - a) + 127) // 255
+    open(nxt, "wb").write(b"P6\n%d %d\n255\n" % (w, h) + bytes(out))
+
+
+def render(name, source, target, aa, hard_only=False):
     _, steps = scenes()[name]
     tmp = tempfile.mkdtemp()
     current = source
-    for i, (fill, opacity, stroke, width, shape) in enumerate(steps):
+    for i, step in enumerate(steps):
         nxt = os.path.join(tmp, "%d.ppm" % i)
+        if step[0] == "soft":
+            if not hard_only:
+                soft_step(current, step[1], step[2], step[3], nxt)
+                current = nxt
+            continue
+        fill, opacity, stroke, width, shape = step
         if shape[0] == "clip":
             _, inner, clip, inverted = shape
             drawn, mask = os.path.join(tmp, "d%d.ppm" % i), os.path.join(tmp, "m%d.pgm" % i)
@@ -276,8 +370,9 @@ def boundary(name, w, h):
     blank = os.path.join(tmp, "blank.ppm")
     subprocess.check_call(["/usr/bin/convert", "-size", "%dx%d" % (w, h), "xc:rgb(128,128,128)", blank])
     smooth, plain = os.path.join(tmp, "aa.ppm"), os.path.join(tmp, "plain.ppm")
-    render(name, blank, smooth, True)
-    render(name, blank, plain, False)
+    # Soft parts fade over many pixels: only the hard outlines bound.
+    render(name, blank, smooth, True, True)
+    render(name, blank, plain, False, True)
     _, _, a = read_ppm(smooth)
     _, _, b = read_ppm(plain)
 
