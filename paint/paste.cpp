@@ -88,7 +88,7 @@ struct PasteJob {
   PasteOptions opts;
   int command;
   PasteSource source;  // a window's region (PASTE_FROM_WINDOW)
-  int32_t bitmap;  // a file's bitmap (source kind 1), freed when the paste ends
+  int32_t bitmap;      // a file's bitmap (source kind 1), freed when the paste ends
 };
 
 // The source a row at a time, from its top, in the target's pixel size and
@@ -346,8 +346,9 @@ int PasteTask(TaskRecord *t) {
   TargetRows to{window, r, pb, 0, 0, p.opacity, flags, (p.pasteFlags & PASTE_QUIET) != 0, {}};
   ApplyIoFlags(&to.readFlags, &to.writeFlags);
   if (p.pasteFlags & PASTE_READFLAGS) to.readFlags |= GR_NOUNDO;
-  SourceRows src{kind, clip, sourceWindow, job->source.left, job->source.top, sw, sh, sb, pb, sr ? sr->Height : 0,
-                 to.readFlags, &p, {}, -1, job->bitmap};
+  SourceRows src{kind, clip, sourceWindow, job->source.left,    job->source.top, sw,
+                 sh,   sb,   pb,           sr ? sr->Height : 0, to.readFlags,    &p,
+                 {},   -1,   job->bitmap};
   int rc = ZE_OK;
   try {
     src.row.resize((size_t)sw * (size_t)std::max(sb, pb) + 8);
