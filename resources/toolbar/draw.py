@@ -1,79 +1,17 @@
 #!/usr/bin/env python3
 # Draws the toolbar's button faces (24x24, 24-bit BMP) and writes
 # ../toolbar.rc. The button words come from the program's own table in
-# panels/toolbarcalc.cpp. Light grey (192,192,192) takes the button face
-# colour. Each face: a coloured mark of its menu and a short label, or a
+# panels/toolbarcalc.cpp. Each face: a coloured mark of its menu and a short label, or a
 # picture for the buttons of the default toolbar. Run from resources/toolbar/.
 import os
 import re
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from buttonface import Face  # noqa: E402
 
 S = 24
-FACE = (192, 192, 192)
 K, W, R, G, B, Y, D = (0, 0, 0), (255, 255, 255), (200, 0, 0), (0, 140, 0), (0, 0, 200), (240, 200, 0), (96, 96, 96)
-
-# 3x5 capitals and digits, rows top to bottom, bit 2 the left column.
-FONT = {
-    "A": "25755", "B": "65656", "C": "34443", "D": "65556", "E": "74647", "F": "74644", "G": "34553",
-    "H": "55755", "I": "72227", "J": "11153", "K": "55655", "L": "44447", "M": "57755", "N": "65555",
-    "O": "25552", "P": "65644", "Q": "25573", "R": "65655", "S": "34216", "T": "72222", "U": "55557",
-    "V": "55552", "W": "55775", "X": "55255", "Y": "55222", "Z": "71247", "0": "25552", "1": "26227",
-    "2": "61247", "3": "61216", "4": "55711", "5": "74616", "6": "34656", "7": "71122", "8": "25252",
-    "9": "25311", "+": "02720", "-": "00700", ":": "02020", ">": "42124", "<": "12421", "/": "11244",
-    " ": "00000",
-}
-
-
-class Face:
-    def __init__(self):
-        self.px = [[FACE] * S for _ in range(S)]
-
-    def set(self, x, y, c):
-        if 0 <= x < S and 0 <= y < S:
-            self.px[y][x] = c
-
-    def line(self, x0, y0, x1, y1, c, w=1):
-        n = max(abs(x1 - x0), abs(y1 - y0), 1)
-        for i in range(n + 1):
-            x, y = round(x0 + (x1 - x0) * i / n), round(y0 + (y1 - y0) * i / n)
-            for dx in range(w):
-                for dy in range(w):
-                    self.set(x + dx, y + dy, c)
-
-    def fill(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, c)
-
-    def rect(self, x0, y0, x1, y1, c):
-        self.line(x0, y0, x1, y0, c)
-        self.line(x1, y0, x1, y1, c)
-        self.line(x1, y1, x0, y1, c)
-        self.line(x0, y1, x0, y0, c)
-
-    def text(self, x, y, s, c=K):
-        for ch in s:
-            rows = FONT.get(ch, FONT[" "])
-            for j, bits in enumerate(rows):
-                v = int(bits)
-                for i in range(3):
-                    if v & (4 >> i):
-                        self.set(x + i, y + j, c)
-            x += 4
-
-    def centred(self, y, s, c=K):
-        self.text((S - (len(s) * 4 - 1)) // 2, y, s, c)
-
-    def save(self, name):
-        row = S * 3 + (-S * 3) % 4
-        data = b""
-        for y in reversed(range(S)):
-            line = b"".join(struct.pack("<BBB", b, g, r) for (r, g, b) in self.px[y])
-            data += line + bytes(row - len(line))
-        header = struct.pack("<IiiHHIIiiII", 40, S, S, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-        with open(name, "wb") as f:
-            f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(data), 0, 0, 54) + header + data)
-
 
 # Pictures for the default toolbar's buttons.
 def page(f, x=5, y=2):
@@ -243,7 +181,7 @@ def label(word):
 
 
 def draw(word):
-    f = Face()
+    f = Face(S)
     if word in PICTURES:
         PICTURES[word](f)
         return f
@@ -253,7 +191,7 @@ def draw(word):
         f.text(21 - len(mark) * 4 + 1, 1, mark, W)
     y = 9 if len(lines) == 2 else 12
     for i, s in enumerate(lines):
-        f.centred(y + i * 7, s)
+        f.centred(y + i * 7, s, K)
     return f
 
 
