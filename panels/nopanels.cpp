@@ -12,12 +12,8 @@
 
 char g_guidesFileName[260];
 
-void InstallTipHook(int) {}
 void RefreshColorBar() {}
-void ShowHideToolbar(HMENU) {}
 void ShowHideColorBar() {}
-int LayoutToolbar(int) { return 0; }
-int ResizeToolbar(HWND, UINT, WPARAM, LPARAM) { return 0; }
 int LayoutColorBar(HWND, int, int) { return 0; }
 void CreateNodeBox() {}
 void DestroyNodeBox() {}
@@ -36,7 +32,6 @@ void InitGridAndGuideDefaults() {}
 void CommitPrefsEdits(int) {}
 void ClearPrefsEdits() {}
 void PlayWarningSound() {}
-void UpdateToolbarStates(ImageRecord *) {}
 int AddRulerThickness(ImageRecord *, int *, int *) { return 0; }  // no rulers yet
 void DrawGridAndGuides(ImageRecord *, const RECT *) {}
 int PixelToRulerUnits(ImageRecord *, int *, int) { return 0; }  // pixels until the rulers have units
@@ -44,8 +39,6 @@ void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
 int IsAutoApplyOn() { return 0; }
 int IsGridShown(ImageRecord *) { return 0; }
 int AreRulersShown(ImageRecord *) { return 0; }
-// No toolbar, so no queue buttons name anything yet.
-const char *ToolbarCommandText(int, int) { return ""; }
 
 // Until the subsystem is built its commands say so.
 int PanelsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

@@ -22,12 +22,42 @@ int SetSplashText(const char *format, ...);
 // Builds the one about window (details: the version, memory and buttons) or,
 // with create 0, takes it down (reenable: the frame enabled and focused).
 HWND CreateAboutBox(int details, int create, int reenable);
-void InstallTipHook(int install);
+// Hover tips: install 1 starts the mouse hook and the timer that show them
+// (1 when both run), 0 stops them. FlushMouseMessages drops the pending mouse
+// messages of a window (null: of the thread): 1 when there were any.
+int InstallTipHook(int install);
+int FlushMouseMessages(HWND window);
+// Shows the tip text beside the pointer until it leaves stay (screen).
+void ShowTipWindow(const RECT *stay, int id, POINT pointer, const char *text);
+// The tips preference (3175): on while QuickTipsShow is set.
+int CmdQuickTips(CommandCall &call);
 void RefreshColorBar();
+// The toolbar follows ToolbarActive: made on first show, checked in both
+// menus, the frame laid out again.
 void ShowHideToolbar(HMENU mainMenu);
+// Takes the toolbar down with its buttons (ToolbarItems keeps the layout).
+void DestroyToolbar();
+// Places the buttons across the frame's width (mode 1 repaints, mode 2 also
+// lays the frame out); both return the height the toolbar takes of the frame,
+// 0 when it is not shown.
+int LayoutToolbar(int mode);
+int ResizeToolbar();
+// A button's enabled state (flags bits 0-1 set: disabled), by control id or
+// with TOOLBAR_BY_INDEX by table index: 1 when it is on the toolbar.
+enum { TOOLBAR_BY_INDEX = 0x400 };
+int SetToolbarButtonState(int idOrIndex, int flags);
+// The layout position of a button by its control id, or -1.
+int FindToolbarItem(int controlId);
+void UpdateToolbarCommands(struct ImageRecord *record, int count, const int *commands);
+// A queue button's face from the queue folder (its depth back; keep 1 only
+// tests), and its tip, read from the queue's first line when the button is
+// attached (1) and freed when it goes (0). ToolbarButtonTip: "" off the bar.
+int LoadQueueButtonBitmap(int index, int *depth, int keep);
+void QueueButtonTip(int index, int attach);
+const char *ToolbarButtonTip(int command);
+// Window > Toolbar (6509).
+int CmdShowToolbar(CommandCall &call);
 void ShowHideColorBar();
-int LayoutToolbar(int flag);
-int ResizeToolbar(HWND frame, UINT message, WPARAM wParam, LPARAM size);
 int LayoutColorBar(HWND frame, int width, int height);
 // The Toolbox: made once (at start-up); shown while ToolboxVisible is set.
 // The draw-mode switch need not call these: the buttons follow the mode
@@ -95,7 +125,7 @@ int IsAutoApplyOn();
 // user cancelled (the swatch untouched).
 enum { PICKER_SETTING = -1, PICKER_PALETTE = 0, PICKER_SYSTEM = 1 };
 int PickColor(HWND owner, ColorSwatch *swatch, int picker);
-// The name (part 1) or help (part 2) text of a toolbar command; the toolbar's
+// The name (part 1) or help (part 2) text of a toolbar command; the
 // queue buttons 4100-4299 name their queue files this way. "" for none.
 const char *ToolbarCommandText(int command, int part);
 // The palette editor over a palette and a swatch, under the dialog lock: 1 on

@@ -1,6 +1,7 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/newimagecalc.cpp
   panels/swatch.cpp
+  panels/toolbarcalc.cpp
   panels/toolboxcalc.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
@@ -10,6 +11,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/newimage.cpp
   panels/nopanels.cpp
   panels/palette.cpp
+  panels/tips.cpp
+  panels/toolbar.cpp
   panels/toolbox.cpp
   panels/toolcursor.cpp
 )

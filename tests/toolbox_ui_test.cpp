@@ -2,7 +2,6 @@
 // buttons choose the tool exactly as the menu does and the tool then acts on
 // a netpbm picture; the lasso box comes from its command.
 #include "tests/support/hostcmd.h"
-#include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "resources/resource.h"
 #include "platform/zaraz/zaraz.h"
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,19 +129,6 @@ TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
 
 namespace {
 
-// The settings file of dir with key's line set to value.
-bool SetIniValue(const std::string &dir, const std::string &key, const std::string &value) {
-  const std::string path = ui::JoinPath(dir, "ZADIRI.INI");
-  std::istringstream in(libfiles::ReadAll(path));
-  std::string line, out;
-  bool found = false;
-  while (std::getline(in, line)) {
-    if (line.rfind(key + ",", 0) == 0) line = key + ", " + value, found = true;
-    out += line + "\n";
-  }
-  return found && libfiles::WriteAll(path, out);
-}
-
 // The window's top-left corner as the settings file writes it.
 std::string Corner(HWND w) {
   const RECT r = ui::WindowRect(w);
@@ -213,7 +198,7 @@ TEST(ToolboxUi, PlacesAndRollUpOutliveARestart) {
   ASSERT_TRUE(r.app.WaitExit());
 
   // Past the screen's right edge: the left comes from the first start, the top stays.
-  ASSERT_TRUE(SetIniValue(dir, "ToolboxPosition", "99999," + std::to_string(first.top + 90)));
+  ASSERT_TRUE(program::SetIniValue(dir, "ToolboxPosition", "99999," + std::to_string(first.top + 90)));
   r = program::StartIn(dir);
   toolbox = FindToolbox(r);
   ASSERT_TRUE(toolbox);

@@ -30,6 +30,7 @@ void ShutdownSequence() {
   DestroyTransparencyPanel();
   DestroySoftnessPanel();
   DestroyToolbox();
+  DestroyToolbar();
   DestroyLassoBox();
   DestroyBrushToolbox();
   DestroyDensitometer();

@@ -1,68 +1,18 @@
 #!/usr/bin/env python3
 # Draws the toolbox's button faces (20x20, 24-bit BMP). Light grey (192,192,192)
 # takes the button face colour. Run from resources/toolbox/.
-import math
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from buttonface import Face  # noqa: E402
 
 S = 20
-FACE = (192, 192, 192)
 K, W, R, G, B, Y, D = (0, 0, 0), (255, 255, 255), (200, 0, 0), (0, 140, 0), (0, 0, 200), (240, 200, 0), (96, 96, 96)
 
 
-class Face:
-    def __init__(self):
-        self.px = [[FACE] * S for _ in range(S)]
-
-    def set(self, x, y, c):
-        if 0 <= x < S and 0 <= y < S:
-            self.px[y][x] = c
-
-    def line(self, x0, y0, x1, y1, c, w=1):
-        n = max(abs(x1 - x0), abs(y1 - y0), 1)
-        for i in range(n + 1):
-            x, y = round(x0 + (x1 - x0) * i / n), round(y0 + (y1 - y0) * i / n)
-            for dx in range(w):
-                for dy in range(w):
-                    self.set(x + dx, y + dy, c)
-
-    def rect(self, x0, y0, x1, y1, c, dash=0):
-        pts = [(x, y0) for x in range(x0, x1 + 1)] + [(x1, y) for y in range(y0, y1 + 1)]
-        pts += [(x, y1) for x in range(x1, x0 - 1, -1)] + [(x0, y) for y in range(y1, y0 - 1, -1)]
-        for i, (x, y) in enumerate(pts):
-            if not dash or (i // dash) % 2 == 0:
-                self.set(x, y, c)
-
-    def fill(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, c)
-
-    def ellipse(self, cx, cy, rx, ry, c, filled=False, dash=0):
-        steps = 96
-        for i in range(steps):
-            if dash and (i // dash) % 2:
-                continue
-            a = 2 * math.pi * i / steps
-            self.set(round(cx + rx * math.cos(a)), round(cy + ry * math.sin(a)), c)
-        if filled:
-            for y in range(S):
-                for x in range(S):
-                    if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1:
-                        self.set(x, y, c)
-
-    def save(self, name):
-        row = S * 3 + (-S * 3) % 4
-        data = b""
-        for y in reversed(range(S)):
-            line = b"".join(struct.pack("<BBB", b, g, r) for (r, g, b) in self.px[y])
-            data += line + bytes(row - len(line))
-        header = struct.pack("<IiiHHIIiiII", 40, S, S, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-        with open(name, "wb") as f:
-            f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(data), 0, 0, 54) + header + data)
-
-
 def face(fn):
-    f = Face()
+    f = Face(S)
     fn(f)
     return f
 

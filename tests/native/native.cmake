@@ -1,5 +1,5 @@
 # native tests and fuzz targets of the portable modules
-foreach(module cmdline paths codecio pixels dither newimage toolbox)
+foreach(module cmdline paths codecio pixels dither newimage toolbox toolbar)
   native_test(${module}_test ${CMAKE_CURRENT_LIST_DIR}/${module}_test.cpp)
 endforeach()
 # Each reader has a test and a fuzz target; the saved corpus is

@@ -66,6 +66,23 @@ inline std::string IniValue(const std::string &dir, const std::string &key) {
   return value;
 }
 
+// The settings file of dir with key's line set to value: false when the
+// file has no such line or cannot be written.
+inline bool SetIniValue(const std::string &dir, const std::string &key, const std::string &value) {
+  const std::string path = ui::JoinPath(dir, "ZADIRI.INI");
+  std::ifstream in(path);
+  std::string line, out;
+  bool found = false;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ",", 0) == 0) line = key + ", " + value, found = true;
+    out += line + "\n";
+  }
+  in.close();
+  if (!found) return false;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  return f.write(out.data(), (std::streamsize)out.size()) && f.flush();
+}
+
 // A first start's settings and pic.tif, a width x height picture of one
 // colour by netpbm; "" when either failed.
 inline std::string FirstStartWithTiff(const char *name, int width, int height) {

@@ -689,6 +689,8 @@ bool Click(HWND w, int x, int y, MouseButton b) {
   return MoveTo(ToScreen(w, x, y)) && SendButton(b, false) && SendButton(b, true);
 }
 
+bool Hover(HWND w, int x, int y) { return MoveTo(ToScreen(w, x, y)); }
+
 bool DoubleClick(HWND w, int x, int y) {
   return MoveTo(ToScreen(w, x, y)) && SendButton(kLeft, false) && SendButton(kLeft, true) && SendButton(kLeft, false) &&
          SendButton(kLeft, true);

@@ -151,6 +151,8 @@ bool PostDrag(HWND w, POINT from, POINT to, int steps = 8);
 // mouse, moves the target has not yet read merge into one.
 bool Click(HWND w, int x, int y, MouseButton b = kLeft);
 bool DoubleClick(HWND w, int x, int y);
+// The pointer moved onto a client point of w and left there.
+bool Hover(HWND w, int x, int y);
 bool Drag(HWND w, POINT from, POINT to, int steps = 8);
 // The same, with held() called at the end point before the button is let go.
 bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &held);
