@@ -94,9 +94,7 @@ void OnCommand(HWND from, int code) {
 
 LRESULT CALLBACK ToolbarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      s_count = ParseToolbarItems(g_ToolbarItems, s_list);
-      return 0;
+    case WM_CREATE: s_count = ParseToolbarItems(g_ToolbarItems, s_list); return 0;
     case WM_DESTROY: {
       const std::string items = FormatToolbarItems(s_list, s_count);
       CopyText(g_ToolbarItems, sizeof g_ToolbarItems, items.c_str());
@@ -204,7 +202,8 @@ int LayoutToolbar(int mode) {
       CreateButton(index, at[i].x, at[i].y);
   }
   const int height = ResizeToolbar();
-  if (mode >= 1) RedrawWindow(s_toolbar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  if (mode >= 1)
+    RedrawWindow(s_toolbar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   if (mode == 2 && g_frame) {
     RECT r;
     GetClientRect(g_frame, &r);

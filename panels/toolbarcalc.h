@@ -6,13 +6,13 @@
 #include <string>
 
 enum {
-  TOOLBAR_BUTTONS = 193,      // table indexes 0-192
-  TOOLBAR_MAX_ITEMS = 200,    // the most a layout list holds
-  TOOLBAR_ROW_HEIGHT = 28,    // the toolbar's client height: one row
-  TOOLBAR_ROW_PITCH = 29,     // what each row takes of the frame
+  TOOLBAR_BUTTONS = 193,    // table indexes 0-192
+  TOOLBAR_MAX_ITEMS = 200,  // the most a layout list holds
+  TOOLBAR_ROW_HEIGHT = 28,  // the toolbar's client height: one row
+  TOOLBAR_ROW_PITCH = 29,   // what each row takes of the frame
   TOOLBAR_SEPARATOR_WIDTH = 10,
   TOOLBAR_BUTTON_SIZE = 24,
-  TOOLBAR_MACRO = 4,          // flag: plays a queue file
+  TOOLBAR_MACRO = 4,  // flag: plays a queue file
 };
 
 struct ToolbarButton {

@@ -144,8 +144,8 @@ TEST(ToolbarUi, DefaultButtonsSendTheirCommandsAndWrap) {
 }
 
 // A queue button plays MACRO_1.QUE from the queue folder (here hiding the
-// Toolbox), shows the bitmap beside it and the queue's remark as its tip; a list the settings file spoils still gives a toolbar,
-// and the layout goes back as the program reads it.
+// Toolbox), shows the bitmap beside it and the queue's remark as its tip; a list the settings file spoils still gives a
+// toolbar, and the layout goes back as the program reads it.
 TEST(ToolbarUi, QueueButtonPlaysItsFileAndTheLayoutKeeps) {
   const std::string dir = program::FirstStartFolder("toolbar_macro");
   ASSERT_FALSE(dir.empty());

@@ -21,8 +21,7 @@ TEST(Toolbar, ItemsStringsGiveASaneList) {
     const char *text;
     std::vector<int> list;
   } cases[] = {
-      {"00020104001800292A2C003B3A002526003F40",
-       {0, 2, 1, 4, 0, 24, 0, 41, 42, 44, 0, 59, 58, 0, 37, 38, 0, 63, 64}},
+      {"00020104001800292A2C003B3A002526003F40", {0, 2, 1, 4, 0, 24, 0, 41, 42, 44, 0, 59, 58, 0, 37, 38, 0, 63, 64}},
       {"-1", {}},
       {"-10102", {}},  // "-1" first means empty, whatever follows
       {"", {}},
@@ -73,9 +72,9 @@ TEST(Toolbar, TableKeepsItsIndexes) {
   // Indexes written in settings files: spot checks at each block's edges.
   const struct {
     int index, command;
-  } fixed[] = {{1, 6000}, {19, 6064}, {36, 6013}, {37, 6100}, {62, 6125}, {64, 6201}, {91, 6404}, {100, 6607},
-               {118, 6801}, {129, 2926}, {130, 4001}, {149, 4020}, {152, 6032}, {153, 4021}, {167, 4035},
-               {168, 30906}, {192, 6033}};
+  } fixed[] = {{1, 6000},   {19, 6064},  {36, 6013},  {37, 6100},   {62, 6125},  {64, 6201},
+               {91, 6404},  {100, 6607}, {118, 6801}, {129, 2926},  {130, 4001}, {149, 4020},
+               {152, 6032}, {153, 4021}, {167, 4035}, {168, 30906}, {192, 6033}};
   for (auto f : fixed) EXPECT_EQ(kToolbarButtons[f.index].command, f.command) << f.index;
   ASSERT_EQ(macros.size(), 35u);
   for (int n = 0; n < 35; n++) EXPECT_EQ(macros[n], 4001 + n);
