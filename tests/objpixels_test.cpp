@@ -25,14 +25,20 @@ ObjectNode *Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return node;
 }
 
-TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
-  SpillSetup spill("objpixels_spill");
-  Image im = MakeImage(300, 40, 4);
+// A 300-pixel-wide image of height rows, each row's bytes a ramp of its own.
+Image RampImage(int height) {
+  Image im = MakeImage(300, height, 4);
   std::vector<uint8_t> row((size_t)im.width * 4);
   for (int y = 0; y < im.height; y++) {
     for (size_t i = 0; i < row.size(); i++) row[i] = (uint8_t)(i * 7 + y * 13);
-    ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, y, PR_NOSCREEN), 0);
+    EXPECT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, y, PR_NOSCREEN), 0);
   }
+  return im;
+}
+
+TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
+  SpillSetup spill("objpixels_spill");
+  Image im = RampImage(40);
   const std::vector<uint8_t> before = Pixels(im);
   const int step = im.r->UndoCurrent;
   ObjList objects{};
@@ -60,12 +66,7 @@ TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
 // wide one in the middle strip only.
 TEST(ObjPixels, AWriteFailingInALaterStripPutsEveryRowBack) {
   SpillSetup spill("objpixels_fail");
-  Image im = MakeImage(300, 60, 4);
-  std::vector<uint8_t> row((size_t)im.width * 4);
-  for (int y = 0; y < im.height; y++) {
-    for (size_t i = 0; i < row.size(); i++) row[i] = (uint8_t)(i * 5 + y * 11);
-    ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, y, PR_NOSCREEN), 0);
-  }
+  Image im = RampImage(60);
   const std::vector<uint8_t> before = Pixels(im);
   ObjList objects{};
   ObjListAppend(&objects, Rect(1092, 0, 4369, 6554));     // columns 10..39, every row
