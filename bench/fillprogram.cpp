@@ -3,9 +3,8 @@
 // kind chosen, the view at 1:1 scrolled to the top left corner, a click at
 // the pane's top left corner (the picture's top left pixel), then Save As
 // OUT and File Exit. Prints the time from the click until the picture is
-// free again (the flood and its redraw), polled by asking for Save As, which
-// the program refuses while a task holds the picture, and the program's
-// peak working set so far; last, the two alone (seconds, KiB).
+// free again (the flood and its redraw) and the program's peak working set
+// so far; last, the two alone (seconds, KiB).
 //   fillprogram DIR PICTURE OUT     (OUT a full path)
 #include "bench/clock.h"
 #include "resources/resource.h"
@@ -38,6 +37,16 @@ HWND SaveDialogOnceFree(const ui::Process &app, HWND frame, DWORD timeoutMs) {
   return nullptr;
 }
 
+// The cursor the pane sets for a mouse move over it (the foreground thread's).
+HCURSOR PaneCursor(HWND pane) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(pane, WM_SETCURSOR, (WPARAM)pane, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), SMTO_NORMAL, ui::kWait,
+                      &answer);
+  CURSORINFO ci = {};
+  ci.cbSize = sizeof ci;
+  return GetCursorInfo(&ci) ? ci.hCursor : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -68,11 +77,25 @@ int main(int argc, char **argv) {
       Fail("the view did not scroll");
   ui::Foreground(frame);
 
+  // The click's fill starts as a task of its own, which takes the picture a
+  // moment later: timed by the cursor the pane sets, the wait cursor while a
+  // task holds the picture, the tool's again once it is free.
+  const HCURSOR tool = PaneCursor(pane);
   const double t0 = Now();
   if (!ui::PostClick(pane, 0, 0)) Fail("no click");
+  // A fill over before the first look counts as none.
+  bool busy = false;
+  if (!ui::WaitUntil(
+          [&] {
+            const bool now = PaneCursor(pane) != tool;
+            busy = busy || now;
+            return busy ? !now : Now() - t0 > 1;
+          },
+          3600000, 1))
+    Fail("the fill did not end");
+  const double fill = busy ? Now() - t0 : 0;
   dlg = SaveDialogOnceFree(app, frame, 3600000);
-  const double fill = Now() - t0;
-  if (!dlg) Fail("the fill did not end");
+  if (!dlg) Fail("the picture did not come free");
   PROCESS_MEMORY_COUNTERS pmc = {};
   pmc.cb = sizeof pmc;
   const double peak = GetProcessMemoryInfo(app.handle, &pmc, sizeof pmc) ? pmc.PeakWorkingSetSize / 1048576.0 : -1;
@@ -83,7 +106,6 @@ int main(int argc, char **argv) {
   if (!ui::WaitUntil([&] { return ui::Text(child).rfind(name, 0) == 0; }, 600000)) Fail("the save did not end");
   ui::PostCommand(frame, CMD_FileExit);
   if (!app.WaitExit(ui::kStartWait)) Fail("the program did not end");
-  printf("fill and redraw %.3f s, the program's peak working set %.0f MiB\n%.3f %.0f\n", fill, peak, fill,
-         peak * 1024);
+  printf("fill and redraw %.3f s, the program's peak working set %.0f MiB\n%.3f %.0f\n", fill, peak, fill, peak * 1024);
   return 0;
 }
