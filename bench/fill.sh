@@ -6,15 +6,22 @@
 # flood kernel over the picture in memory with a 1-bit visited mask. Wall
 # time of the whole process (best of $RUNS, default 1), its peak memory, the
 # flood alone, and ImageMagick's time less its own read and write of the
-# same PPM; the two pictures written must be equal.
+# same PPM; the two pictures written must be equal. Then the program itself:
+# ZADIRI.EXE on the picture as an uncompressed Targa, the seed fill clicked
+# by bench/fillprogram.cpp, at the first start's image memory and at the
+# smallest budget the settings give (MaxImageMemory 1 % of the physical
+# memory), below the picture's 400 MB, so that the picture and the fill's
+# masks page through the spill file; the pictures saved must equal
+# ImageMagick's.
 #   bench/fill.sh BUILD     (./zadiri bench fill)
 set -euo pipefail
 B=${1:?usage: fill.sh BUILD}
 BENCH=fill RUNS=${RUNS:-1} ROW_WIDTH=34
 . "$(dirname "$0")/lib/frame.sh"
 ours=$B/native-bench/fillbench
-bench_built "$ours"
-bench_tools convert /usr/bin/time bc cmp
+prog=$B/win64/bench/fillprogram.exe
+bench_built "$ours" "$prog" "$B/win64/ZADIRI.EXE" "$B/win64/ZARAZ.DLL"
+bench_tools convert ppmtotga tgatoppm wine winepath /usr/bin/time bc cmp
 bench_scratch
 
 W=10000 H=10000
@@ -38,4 +45,22 @@ for job in "large|10 10|rgb(200,180,40)" "maze|0 0|rgb(255,255,255)"; do
   same=equal; cmp -s "$tmp/o.ppm" "$tmp/m.ppm" || same=DIFFERENT
   printf "   ImageMagick / ours %.2f (above 1: ours faster); flood alone %.3f s, ImageMagick's fill alone about %.3f s; pictures %s\n" \
     "$(echo "$tm / $to" | bc -l)" "$flood" "$(echo "$tm - $tc" | bc -l)" "$same"
+  # The program: the first start's memory, then 1 % of the physical memory.
+  ppmtotga -rgb -norle "$in" > "$tmp/picture.tga" 2>/dev/null
+  for budget in "" "MaxImageMemory, 1"; do
+    rm -rf "$tmp/prog"; mkdir -p "$tmp/prog"
+    cp "$B/win64/ZADIRI.EXE" "$B/win64/ZARAZ.DLL" "$tmp/prog/"
+    ln "$tmp/picture.tga" "$tmp/prog/picture.tga"
+    # Red as the primary colour (blue, green, red, alpha), as ImageMagick fills.
+    printf 'PrimaryColor, 0000FFFF000000000000000000000000\r\nImageMemoryFromTotal, 1\r\n%s\r\n' "$budget" > "$tmp/prog/ZADIRI.INI"
+    read -r tp mp < <(measure "timeout 3600 wine '$prog' '$(winepath -w "$tmp/prog" 2>/dev/null)' picture.tga '$(winepath -w "$tmp/prog/out.tga" 2>/dev/null)' > '$tmp/prog.log'")
+    label="ZADIRI.EXE, first-start memory"
+    [ -n "$budget" ] && label="ZADIRI.EXE, budget $(( $(awk '/MemTotal/ {print $2}' /proc/meminfo) / 102400 )) MB"
+    read -r fp kp < <(tail -1 "$tmp/prog.log" | tr -d '\r')
+    row "$label" "$tp" "$kp"
+    tgatoppm "$tmp/prog/out.tga" > "$tmp/p.ppm" 2>/dev/null
+    same=equal; cmp -s "$tmp/p.ppm" "$tmp/m.ppm" || same=DIFFERENT
+    printf "   whole run under wine (open, fill, save); the click's fill and redraw alone %.3f s; pictures %s\n" "$fp" "$same"
+  done
+  rm -f "$tmp/picture.tga" "$tmp/p.ppm"
 done

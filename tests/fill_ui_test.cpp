@@ -217,6 +217,87 @@ TEST(FillUi, UndoModeBitsGiveEveryClickItsStep) {
 
 namespace {
 
+// The cursor the pane sets over the picture, as a mouse move asks for it:
+// the foreground thread's cursor once the pane has answered WM_SETCURSOR.
+HCURSOR PaneCursor(const Running &r) {
+  ui::Foreground(r.frame);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(r.pane, WM_SETCURSOR, (WPARAM)r.pane, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), SMTO_NORMAL, ui::kWait,
+                      &answer);
+  CURSORINFO ci = {};
+  ci.cbSize = sizeof ci;
+  return GetCursorInfo(&ci) ? ci.hCursor : nullptr;
+}
+
+}  // namespace
+
+// A right click or Space makes the border fill's next click pick the border
+// colour: the pane shows the picking cursor until that click, and the fill
+// after it stops at the colour picked. (Every click its own undo step.)
+TEST(FillUi, RightClickAndSpacePickTheBorderColourUnderThePickingCursor) {
+  const Grid start = Fixture();
+  Running r = StartOn("fill_pick", ToPicture(start), "BrushUndoMode, 5\n");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  Choose(r, CMD_ToolsFills);
+  const HCURSOR tool = PaneCursor(r);
+  ASSERT_TRUE(tool);
+  // The kind's first click picks (the wall): the pick then asked twice, for
+  // the far colour by a right click and for the wall again by Space.
+  Choose(r, CMD_FillsBorder);
+  const struct {
+    const char *how;
+    std::function<bool()> ask;
+    int pickX, pickY, seedX, seedY;
+    Rgb border;
+  } kPicks[] = {
+      {"the kind's first click", [] { return true; }, 9, 5, 15, 13, kWall},
+      {"right click", [&] { return ui::PostClick(r.pane, 30, 20, ui::kRight); }, 33, 2, 3, 1, kFar},
+      {"Space", [&] { return ui::PostChars(r.pane, " "); }, 8, 10, 15, 13, kWall},
+  };
+  HCURSOR picking = nullptr;
+  for (const auto &k : kPicks) {
+    SCOPED_TRACE(k.how);
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    ASSERT_TRUE(k.ask());
+    if (picking || k.border == kFar) {
+      const HCURSOR shown = PaneCursor(r);
+      EXPECT_NE(shown, tool);
+      if (picking) {
+        EXPECT_EQ(shown, picking) << "one picking cursor";
+      }
+      picking = shown;
+    }
+    ASSERT_TRUE(ui::PostClick(r.pane, k.pickX, k.pickY));
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    EXPECT_EQ(PaneCursor(r), tool) << "picked";
+    ASSERT_TRUE(ui::PostClick(r.pane, k.seedX, k.seedY));
+    const Rgb border = k.border;
+    const Grid want =
+        Painted(start, Area(start, k.seedX, k.seedY, [&](const Rgb &c) { return !(c == border); }), kBlack);
+    EXPECT_EQ(Diff(SaveAndRead(r, "picked" + std::to_string(&k - kPicks) + ".tga"), want), "");
+    Choose(r, CMD_EditUndo);
+  }
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), start), "");
+  program::ExitDiscarding(r);
+}
+
+// The fill panels' limit (its own command) is recorded in a queue as the
+// smart fill with the limit the user set.
+TEST(FillUi, ThePanelsLimitIsRecordedAsTheSmartFillWithItsLimit) {
+  ui::DebugWindow trace;
+  Running r = StartOn("fill_limit", ToPicture(Fixture()), "SmartLimit, 17\n");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  Choose(r, CMD_EditQueueRecord);
+  Choose(r, CMD_FillsLimit);
+  Choose(r, CMD_EditQueueRecord);
+  EXPECT_NE(trace.WaitLine("Queue recorded: FillsSmart LIMIT=17"), "");
+  program::ExitDiscarding(r);
+}
+
+namespace {
+
 // The filter's menu command with its options dialog answered OK.
 bool ChooseFilter(const Running &r, int command) {
   if (!program::WaitPictureFree(r) || !ui::PostCommand(r.frame, command)) return false;
@@ -239,11 +320,12 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
   const auto area = Area(start, 3, 1, [](const Rgb &c) { return c == kBack; });
   auto mix = [](int c) { return (c * 127 + 255 * 128 + 127) / 255; };
   const COLORREF overlay = RGB(mix(kBack.r), mix(kBack.g), mix(kBack.b));
-  auto showsOverlay = [&] {
-    const COLORREF c = ui::PixelAt(r.pane, 3, 1);
+  auto showsOverlayAt = [&](int x, int y) {
+    const COLORREF c = ui::PixelAt(r.pane, x, y);
     return abs(GetRValue(c) - GetRValue(overlay)) <= 1 && abs(GetGValue(c) - GetGValue(overlay)) <= 1 &&
            abs(GetBValue(c) - GetBValue(overlay)) <= 1;
   };
+  auto showsOverlay = [&] { return showsOverlayAt(3, 1); };
   EXPECT_TRUE(ui::WaitUntil(showsOverlay)) << std::hex << ui::PixelAt(r.pane, 3, 1);
   EXPECT_EQ(ui::PixelAt(r.pane, 15, 13), RGB(kBack.r, kBack.g, kBack.b)) << "inside the rectangle: no overlay";
   // Drawn anew from the picture (zoomed in and back), the pane shows it still.
@@ -257,8 +339,18 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
   EXPECT_EQ(Diff(SaveAndRead(r, "escaped.tga"), start), "");
 
-  // Again, and Enter: the blur inside the area, the rest as it was.
+  // Again; a second click adds the area inside the rectangle, a Shift click
+  // takes it out again; Enter: the blur inside the first area, the rest as it was.
   ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
+  EXPECT_TRUE(ui::WaitUntil([&] { return showsOverlayAt(15, 13); })) << "added";
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(15, 13)) &&
+              PostMessageA(r.pane, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(15, 13)));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 15, 13) == RGB(kBack.r, kBack.g, kBack.b); }))
+      << "taken out " << std::hex << ui::PixelAt(r.pane, 15, 13);
+  EXPECT_TRUE(showsOverlay());
   ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
   const Grid filled = SaveAndRead(r, "filled.tga");

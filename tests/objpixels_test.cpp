@@ -25,14 +25,20 @@ ObjectNode *Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return node;
 }
 
-TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
-  SpillSetup spill("objpixels_spill");
-  Image im = MakeImage(300, 40, 4);
+// A 300-pixel-wide image of height rows, each row's bytes a ramp of its own.
+Image RampImage(int height) {
+  Image im = MakeImage(300, height, 4);
   std::vector<uint8_t> row((size_t)im.width * 4);
   for (int y = 0; y < im.height; y++) {
     for (size_t i = 0; i < row.size(); i++) row[i] = (uint8_t)(i * 7 + y * 13);
-    ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, y, PR_NOSCREEN), 0);
+    EXPECT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, y, PR_NOSCREEN), 0);
   }
+  return im;
+}
+
+TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
+  SpillSetup spill("objpixels_spill");
+  Image im = RampImage(40);
   const std::vector<uint8_t> before = Pixels(im);
   const int step = im.r->UndoCurrent;
   ObjList objects{};
@@ -49,6 +55,41 @@ TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
   EXPECT_NE(g_boxes[0].find("objmisc.c"), std::string::npos) << g_boxes[0];
   EXPECT_EQ(Pixels(im), before);
   EXPECT_EQ(im.r->UndoCurrent, step);
+  ObjListFree(&objects);
+  DestroyImage(im);
+}
+
+// A write that fails in a later strip (a span wider than a task thread may
+// put) after the strips above it were drawn: the render is reported and every
+// row drawn goes back as it was. Strips of 20 rows on a 300 x 60 image
+// (109.2 document units a pixel); a narrow rectangle over every strip, a
+// wide one in the middle strip only.
+TEST(ObjPixels, AWriteFailingInALaterStripPutsEveryRowBack) {
+  SpillSetup spill("objpixels_fail");
+  Image im = RampImage(60);
+  const std::vector<uint8_t> before = Pixels(im);
+  ObjList objects{};
+  ObjListAppend(&objects, Rect(1092, 0, 4369, 6554));     // columns 10..39, every row
+  ObjListAppend(&objects, Rect(0, 2731, 32767, 3823));    // every column, rows 25..34
+  const int64_t budget = (int64_t)im.width * 4 * 20 * 3;  // a third of it per strip with undo
+  SetMessageSink(Sink);
+  g_boxes.clear();
+  g_UndoEnabled = 1;
+  // The two rows a task thread writes through.
+  ThreadContext &tc = TC();
+  std::vector<uint8_t> taskRows((size_t)g_MaxImageWidth * 5 * 2);
+  tc.taskRow1 = taskRows.data(), tc.taskRow2 = taskRows.data() + (size_t)g_MaxImageWidth * 5;
+  const int32_t widest = g_MaxImageWidth;
+  g_MaxImageWidth = 100;
+  EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget), ZE_REPORTED);
+  EXPECT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(Pixels(im), before);
+  // Without the limit the same render draws.
+  g_MaxImageWidth = widest;
+  EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget), ZE_OK);
+  EXPECT_NE(Pixels(im), before);
+  tc.taskRow1 = tc.taskRow2 = nullptr;
+  SetMessageSink(nullptr);
   ObjListFree(&objects);
   DestroyImage(im);
 }
