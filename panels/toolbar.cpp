@@ -21,6 +21,7 @@
 namespace {
 
 const char kToolbarClass[] = "ZAN Toolbar Class";
+enum : UINT { kUpdatePosted = WM_APP + 1 };
 
 // What the toolbar keeps of each table button while it is on the toolbar.
 struct ButtonState {
@@ -130,6 +131,7 @@ LRESULT CALLBACK ToolbarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDBLCLK:
       if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_PreferencesToolbar, 0);
       return 0;
+    case kUpdatePosted: UpdateToolbarStates(nullptr); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -251,6 +253,14 @@ int SetToolbarButtonState(int idOrIndex, int flags) {
 }
 
 void UpdateToolbarStates(ImageRecord *record) {
+  // A task's thread holds its image while it asks: sending to the buttons
+  // from there would wait for the interface thread, which may be waiting for
+  // that image. The toolbar's own thread brings them up to date instead.
+  HWND bar = s_toolbar;
+  if (bar && GetWindowThreadProcessId(bar, nullptr) != GetCurrentThreadId()) {
+    PostMessageA(bar, kUpdatePosted, 0, 0);
+    return;
+  }
   // Without a window the buttons follow the active one, as the menus do.
   ImageRecord *active = GetActiveImageRecord();
   if (!record) record = active;
@@ -263,6 +273,11 @@ void UpdateToolbarStates(ImageRecord *record) {
 }
 
 void UpdateToolbarCommands(ImageRecord *record, int count, const int *commands) {
+  HWND bar = s_toolbar;
+  if (bar && GetWindowThreadProcessId(bar, nullptr) != GetCurrentThreadId()) {
+    PostMessageA(bar, kUpdatePosted, 0, 0);
+    return;
+  }
   ImageRecord *active = GetActiveImageRecord();
   if (!record) record = active;
   if (!s_toolbar || record != active) return;

@@ -63,8 +63,7 @@ TEST(ToolboxUi, ButtonsChooseTheToolThatThenActsOnThePicture) {
   EXPECT_EQ(box.left, frame.left + 15);
   EXPECT_GT(box.top, frame.top + 35);
   // Out of the way of the picture, which sits at the client's top-left.
-  const RECT mdi = ui::WindowRect(r.mdi);
-  MoveWindow(child, box.right - mdi.left + 10, 0, 200, 150, TRUE);
+  ASSERT_TRUE(program::MoveRightOfToolbox(r, child, 200, 150));
 
   // Zoom: a click on the picture doubles it.
   ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsZoom));
@@ -107,8 +106,7 @@ TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
   ASSERT_TRUE(child);
   HWND toolbox = FindToolbox(r);
   ASSERT_TRUE(toolbox);
-  const RECT box = ui::WindowRect(toolbox), mdi = ui::WindowRect(r.mdi);
-  MoveWindow(child, box.right - mdi.left + 10, 0, 200, 150, TRUE);
+  ASSERT_TRUE(program::MoveRightOfToolbox(r, child, 200, 150));
   EXPECT_EQ(IniValue(dir, "LassoEditVisible"), "0");
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowLassoEdit));
   HWND lassos = ui::WaitTop({.cls = "Toolbox Class", .title = "Lassos", .pid = r.app.pid, .visible = true});

@@ -100,6 +100,7 @@ void ApplyToolWindowSet(uint32_t *set, int apply) {
     bool want = *set & it.bit;
     if (want != Shown(*it.wnd)) {
       if (it.bit == TW_TOOLBAR) {
+        g_ToolbarActive = want;
         ShowHideToolbar(g_mainMenu);
       } else if (it.bit == TW_STATUSBAR) {
         g_StatusWindowVisible = want;

@@ -173,6 +173,17 @@ inline HWND CommandOpensDialog(const Running &r, int command, const char *title)
   return dlg;
 }
 
+// Moves an image window to the right of the Toolbox, which stands over the
+// client's top-left corner where pictures open (width and height 0: its size
+// kept), so that clicks on the picture reach it. False without a Toolbox.
+inline bool MoveRightOfToolbox(const Running &r, HWND child, int width = 0, int height = 0) {
+  HWND box = ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true});
+  if (!box || !child) return false;
+  const RECT b = ui::WindowRect(box), mdi = ui::WindowRect(r.mdi), w = ui::WindowRect(child);
+  return MoveWindow(child, b.right - mdi.left + 10, 0, width ? width : w.right - w.left,
+                    height ? height : w.bottom - w.top, TRUE);
+}
+
 // The pane of an image window, which shows the picture.
 inline HWND PaneOf(HWND child) { return child ? ui::FindChild(child, {.cls = "CHILDIMAGECLASS"}) : nullptr; }
 
