@@ -101,10 +101,8 @@ LRESULT CALLBACK ToolbarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
       CopyText(g_ToolbarItems, sizeof g_ToolbarItems, items.c_str());
       s_toolbar = g_tools.toolbar = nullptr;
       for (int index = 1; index < TOOLBAR_BUTTONS; index++) {
-        if (kToolbarButtons[index].flags & TOOLBAR_MACRO) QueueButtonTip(index, 0);
         s_buttons[index].window = nullptr;  // children go with the toolbar
-        if (s_buttons[index].macroBitmap) DeleteObject(s_buttons[index].macroBitmap);
-        s_buttons[index].macroBitmap = nullptr;
+        DetachButton(index);
       }
       return 0;
     }
@@ -175,8 +173,7 @@ int CreateToolbar(HWND frame) {
 }  // namespace
 
 void DestroyToolbar() {
-  if (s_toolbar) DestroyWindow(s_toolbar);
-  for (int index = 1; index < TOOLBAR_BUTTONS; index++) DetachButton(index);
+  if (s_toolbar) DestroyWindow(s_toolbar);  // its buttons are detached as it goes
   if (s_registered) UnregisterClassA(kToolbarClass, g_instance);
   s_registered = false;
 }
@@ -252,15 +249,18 @@ int SetToolbarButtonState(int idOrIndex, int flags) {
   return 1;
 }
 
-void UpdateToolbarStates(ImageRecord *record) {
-  // A task's thread holds its image while it asks: sending to the buttons
-  // from there would wait for the interface thread, which may be waiting for
-  // that image. The toolbar's own thread brings them up to date instead.
+// A task's thread holds its image while it asks: sending to the buttons from
+// there would wait for the interface thread, which may be waiting for that
+// image. Off the toolbar's thread the update is posted to it: true then.
+static bool UpdatePostedToToolbarThread() {
   HWND bar = s_toolbar;
-  if (bar && GetWindowThreadProcessId(bar, nullptr) != GetCurrentThreadId()) {
-    PostMessageA(bar, kUpdatePosted, 0, 0);
-    return;
-  }
+  if (!bar || GetWindowThreadProcessId(bar, nullptr) == GetCurrentThreadId()) return false;
+  PostMessageA(bar, kUpdatePosted, 0, 0);
+  return true;
+}
+
+void UpdateToolbarStates(ImageRecord *record) {
+  if (UpdatePostedToToolbarThread()) return;
   // Without a window the buttons follow the active one, as the menus do.
   ImageRecord *active = GetActiveImageRecord();
   if (!record) record = active;
@@ -273,11 +273,7 @@ void UpdateToolbarStates(ImageRecord *record) {
 }
 
 void UpdateToolbarCommands(ImageRecord *record, int count, const int *commands) {
-  HWND bar = s_toolbar;
-  if (bar && GetWindowThreadProcessId(bar, nullptr) != GetCurrentThreadId()) {
-    PostMessageA(bar, kUpdatePosted, 0, 0);
-    return;
-  }
+  if (UpdatePostedToToolbarThread()) return;
   ImageRecord *active = GetActiveImageRecord();
   if (!record) record = active;
   if (!s_toolbar || record != active) return;
