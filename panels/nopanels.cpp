@@ -18,15 +18,7 @@ int LayoutColorBar(HWND, int, int) { return 0; }
 void CreateNodeBox() {}
 void DestroyNodeBox() {}
 void CreateBrushPanel(HWND, int) {}
-void CreateFillsPanel(HWND, int) {}
-void CreateMagicPanel(HWND, int) {}
-void CreateTransparencyPanel(HWND, int) {}
-void CreateSoftnessPanel(HWND, int) {}
 void DestroyBrushPanel() {}
-void DestroyFillsPanel() {}
-void DestroyMagicPanel() {}
-void DestroyTransparencyPanel() {}
-void DestroySoftnessPanel() {}
 void LoadSaveDefaultGuides(int) {}
 void InitGridAndGuideDefaults() {}
 void CommitPrefsEdits(int) {}

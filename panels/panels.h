@@ -85,6 +85,18 @@ void DestroyFillsPanel();
 void DestroyMagicPanel();
 void DestroyTransparencyPanel();
 void DestroySoftnessPanel();
+// Each flyout panel created when needed and shown beside the Toolbox button
+// (or for the command) given; HidePanel hides one and gives the focus back
+// to the active image window or the frame.
+void ShowFillsPanel(HWND toolbox, int button);
+void ShowMagicPanel(HWND toolbox, int button);
+void ShowTransparencyPanel(HWND toolbox, int command);
+void ShowSoftnessPanel(HWND toolbox, int command);
+void HidePanel(HWND panel);
+// 0 installs the mouse hook that closes the open panel at a press on another
+// window's frame; 1 removes it.
+void SetPopupDismissHook(int remove);
+int CmdToolsTransparency(CommandCall &call);
 void LoadSaveDefaultGuides(int direction);
 void InitGridAndGuideDefaults();
 void CommitPrefsEdits(int flag);

@@ -7,6 +7,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 list(APPEND ZADIRI_WIN_SOURCES
   panels/aboutbox.cpp
   panels/colorpick.cpp
+  panels/flyouts.cpp
   panels/lassobox.cpp
   panels/newimage.cpp
   panels/nopanels.cpp

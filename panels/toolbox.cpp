@@ -192,7 +192,7 @@ constexpr char kToolWindowClass[] = "Toolbox Class";  // the templates' class
 enum : UINT { kRaiseTimer = 3, kRaiseMs = 300, kRaises = 4 };
 }  // namespace
 
-HWND CreateToolWindow(int dialogId, DLGPROC proc) {
+HWND CreateToolWindow(int dialogId, DLGPROC proc, HWND owner, LPARAM param) {
   // A class of its own: a tool window is no dialog box to wait for or answer.
   WNDCLASSA wc = {};
   if (!GetClassInfoA(g_instance, kToolWindowClass, &wc)) {
@@ -204,7 +204,7 @@ HWND CreateToolWindow(int dialogId, DLGPROC proc) {
     wc.lpszClassName = kToolWindowClass;
     if (!RegisterClassA(&wc)) return nullptr;
   }
-  return CreateDialogParamA(g_instance, MAKEINTRESOURCEA(dialogId), g_frame, proc, 0);
+  return CreateDialogParamA(g_instance, MAKEINTRESOURCEA(dialogId), owner ? owner : g_frame, proc, param);
 }
 
 // The frame, owned by which the tool windows float, may come over them when
@@ -396,7 +396,12 @@ void ToolboxButtonSecondary(int button) {
       g_LassoEditVisible = 1;
       ShowLassoBox();
       return;
-    default: return;  // the flyout panels are not built yet
+    case CMD_ToolsFills:
+      // Not over a floating paste, whose tool the fills are.
+      if (!GetFloatingState(GetActiveImageRecord())) ShowFillsPanel(s_toolbox, button);
+      return;
+    case CMD_ToolsMagic: ShowMagicPanel(s_toolbox, button); return;
+    default: return;  // the brushes panel is not built yet
   }
   SendMessageA(g_frame, WM_COMMAND, (WPARAM)command, 0);
 }

@@ -7,8 +7,9 @@
 // The caption-bar menu's Roll Up / Roll Down item.
 enum { ID_ROLLMENU = 2950 };
 
-// The modeless tool window of the dialog template, owned by the frame.
-HWND CreateToolWindow(int dialogId, DLGPROC proc);
+// The modeless tool window of the dialog template, owned by the frame (or
+// by owner); param reaches its WM_INITDIALOG.
+HWND CreateToolWindow(int dialogId, DLGPROC proc, HWND owner = nullptr, LPARAM param = 0);
 // Puts a shown tool window on top, and again on its timer for a moment; the
 // window procedure hands its WM_TIMER to ToolWindowRaiseTimer (true when it
 // was that timer).

@@ -684,6 +684,16 @@
 // The Toolbox and the lasso box
 #define IDD_TOOLBOX 2100
 #define IDD_LASSOBOX 2600
+// The Toolbox's flyout panels, and their controls that are no commands
+#define IDD_BRUSHPANEL 2300
+#define IDD_FILLSPANEL 2500
+#define IDD_MAGICPANEL 2510
+#define IDD_TRANSPANEL 2520
+#define IDD_SOFTPANEL 2530
+#define IDC_MAGIC_ANTIALIAS 2511
+#define IDC_TRANS_EDIT 2522
+#define IDC_PANEL_CLOSE 2525
+#define IDC_SOFT_EDIT 2532
 
 // Paste Options
 #define IDD_PASTEOPTIONS 31200

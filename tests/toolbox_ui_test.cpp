@@ -205,3 +205,110 @@ TEST(ToolboxUi, PlacesAndRollUpOutliveARestart) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
   EXPECT_TRUE(r.app.WaitExit());
 }
+
+namespace {
+
+// The flyout panel holding the control of id (panels have no title).
+HWND WaitPanel(const Running &r, int id, bool shown = true) {
+  HWND found = nullptr;
+  ui::WaitUntil([&] {
+    for (HWND w : ui::TopWindows({.cls = "Toolbox Class", .pid = r.app.pid}))
+      if (ui::FindChild(w, {.id = id}) && ui::IsShown(w) == shown) found = w;
+    return found != nullptr;
+  });
+  return found;
+}
+
+bool RightClickButton(HWND toolbox, int id) {
+  HWND b = ui::FindChild(toolbox, {.id = id});
+  return b && Reachable(b, 15, 14) && ui::Click(b, 15, 14, ui::kRight);
+}
+
+bool ClickButton(HWND panel, int id) {
+  HWND b = ui::FindChild(panel, {.id = id});
+  const RECT c = ui::ClientRect(b);
+  return b && Reachable(b, c.right / 2, c.bottom / 2) && ui::Click(b, c.right / 2, c.bottom / 2);
+}
+
+bool TypeValue(HWND panel, int id, const std::string &text) {
+  HWND field = ui::FindChild(panel, {.id = id});
+  if (field && ui::ClassName(field) != "Edit") field = ui::FindChild(field, {.cls = "Edit"});
+  if (!field) return false;
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  return ui::PostChars(field, text) && ui::WaitUntil([&] { return ui::Text(field) == text; });
+}
+
+}  // namespace
+
+// The fills and transparency panels open beside their buttons while the
+// frame waits disabled, set the tool's kind and value, and hand what changed
+// to the frame when they close: a recording queue gets those lines, and a
+// panel closed unchanged adds none. A press on the frame's caption closes an
+// open panel.
+TEST(ToolboxUi, FlyoutPanelsSetTheToolsAndTheFrameRecordsWhatChanged) {
+  ui::DebugWindow trace;
+  const std::string dir = MakeFolder("toolbox_panels");
+  ASSERT_FALSE(dir.empty());
+  Running r = program::StartIn(dir, "pic.tif");
+  HWND child = program::WaitImageChild(r, "pic.tif (1:1)");
+  ASSERT_TRUE(child);
+  HWND toolbox = FindToolbox(r);
+  ASSERT_TRUE(toolbox);
+  ASSERT_TRUE(program::MoveRightOfToolbox(r, child, 200, 150));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+
+  // Fills: beside the Toolbox, level with the Fills button.
+  ASSERT_TRUE(RightClickButton(toolbox, CMD_ToolsFills));
+  HWND fills = WaitPanel(r, CMD_FillsSmart);
+  ASSERT_TRUE(fills);
+  EXPECT_EQ(ui::WindowRect(fills).left, ui::WindowRect(toolbox).right);
+  EXPECT_EQ(ui::WindowRect(fills).top, ui::WindowRect(ui::FindChild(toolbox, {.id = CMD_ToolsFills})).top);
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(r.frame); }));
+  EXPECT_TRUE(Pressed(ui::FindChild(fills, {.id = CMD_FillsSeed})));
+  EXPECT_FALSE(ui::IsEnabled(ui::FindChild(fills, {.id = CMD_FillsLimit})));
+  // Smart keeps the panel open for its limit.
+  ASSERT_TRUE(ClickButton(fills, CMD_FillsSmart));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(ui::FindChild(fills, {.id = CMD_FillsLimit})); }));
+  EXPECT_TRUE(ui::IsShown(fills));
+  ASSERT_TRUE(TypeValue(fills, CMD_FillsLimit, "17"));
+  ASSERT_TRUE(ClickButton(fills, IDC_PANEL_CLOSE));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(fills) && ui::IsEnabled(r.frame); }));
+  EXPECT_NE(trace.WaitLine("Queue recorded: FillsSmart LIMIT=17"), "");
+  // Another kind closes the panel at once.
+  ASSERT_TRUE(RightClickButton(toolbox, CMD_ToolsFills));
+  ASSERT_TRUE(WaitPanel(r, CMD_FillsSmart));
+  EXPECT_TRUE(Pressed(ui::FindChild(fills, {.id = CMD_FillsSmart})));
+  ASSERT_TRUE(ClickButton(fills, CMD_FillsBorder));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(fills); }));
+  EXPECT_NE(trace.WaitLine("Queue recorded: FillsBorder"), "");
+
+  // Transparency: closed unchanged it records nothing; a typed value is
+  // recorded once, when the panel closes.
+  ASSERT_TRUE(ClickButton(toolbox, CMD_ToolsTransparency));
+  HWND trans = WaitPanel(r, CMD_ApplyTransparency);
+  ASSERT_TRUE(trans);
+  ASSERT_TRUE(ClickButton(trans, IDC_PANEL_CLOSE));
+  ASSERT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(trans); }));
+  ASSERT_TRUE(ClickButton(toolbox, CMD_ToolsTransparency));
+  ASSERT_TRUE(WaitPanel(r, CMD_ApplyTransparency));
+  ASSERT_TRUE(TypeValue(trans, IDC_TRANS_EDIT, "100"));
+  ASSERT_TRUE(ClickButton(trans, IDC_PANEL_CLOSE));
+  EXPECT_NE(trace.WaitLine("Queue recorded: ApplyTransparency TRANS=100"), "");
+  const std::vector<std::string> lines = trace.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string &l) { return l.find("Queue recorded: ApplyTransparency") != l.npos; }),
+            1)
+      << ::testing::PrintToString(lines);
+
+  // A press on the frame's caption closes the open panel; the frame stays put.
+  ASSERT_TRUE(RightClickButton(toolbox, CMD_ToolsFills));
+  ASSERT_TRUE(WaitPanel(r, CMD_FillsSmart));
+  const RECT frameBefore = ui::WindowRect(r.frame);
+  POINT caption = {(frameBefore.left + frameBefore.right) / 2,
+                   frameBefore.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  ScreenToClient(r.frame, &caption);
+  ASSERT_TRUE(ui::Click(r.frame, caption.x, caption.y));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(fills) && ui::IsEnabled(r.frame); }));
+  EXPECT_EQ(ui::WindowRect(r.frame).left, frameBefore.left);
+  program::ExitDiscarding(r);
+}

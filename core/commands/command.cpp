@@ -143,6 +143,7 @@ int CmdApplyMode(CommandCall &c) {
   if (c.draw) {
     if (c.command == CMD_ApplyEfx) {
       ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeSoftness, (LPARAM)&o);
+      if (g_tools.toolbox && IsWindowVisible(g_tools.toolbox)) ShowSoftnessPanel(g_tools.toolbox, c.command);
       return 0;
     }
     o.words[OB_OBJFILLKIND] = c.command;

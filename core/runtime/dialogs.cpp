@@ -14,7 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 
-static int s_toolDisable;
+static int s_toolDisable, s_frameDisable;
 
 static void SetDisabledStyle(HWND w, bool disable) {
   if (!w || !IsWindow(w)) return;
@@ -23,17 +23,21 @@ static void SetDisabledStyle(HWND w, bool disable) {
   SetWindowLongPtrA(w, GWL_STYLE, style);
 }
 
+// A nesting count: a disable acts only from 0, an enable only once back at 0.
+static bool CountDisable(int &count, int enable) {
+  const bool act = enable ? --count <= 0 : count++ == 0;
+  if (act) count = enable ? 0 : 1;
+  return act;
+}
+
 void EnableToolWindows(int enable) {
-  bool act;
-  if (!enable) {
-    act = s_toolDisable++ == 0;
-  } else {
-    act = --s_toolDisable <= 0;
-  }
-  if (!act) return;
+  if (!CountDisable(s_toolDisable, enable)) return;
   for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.taskManager, g_tools.layersPalette})
     SetDisabledStyle(w, !enable);
-  s_toolDisable = enable ? 0 : 1;
+}
+
+void EnableFrameWindow(int enable) {
+  if (CountDisable(s_frameDisable, enable)) SetDisabledStyle(g_frame, !enable);
 }
 
 // ---- Modal boxes and sheets

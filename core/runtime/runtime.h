@@ -119,6 +119,8 @@ constexpr int kHelpButton = 6820;
 // Cancel with 2, Help shows helpContext. True when id was one of them.
 bool OptionsDialogButton(HWND dlg, int id, UINT helpContext);
 void EnableToolWindows(int enable);
+// The same nesting count for the frame window, around a popup tool window.
+void EnableFrameWindow(int enable);
 void PlaceWindow(HWND window, RECT *rect);
 
 // System services.

@@ -259,3 +259,51 @@ def lassolast(f):
 
 for name in ("lassoundo", "lassocut", "lassocopy", "lassopaste", "lassodupe", "lassoclear", "lassonew", "lassolast"):
     face(globals()[name]).save(name + ".bmp")
+
+# The flyout panels' faces: the fill kinds, the magic wand's grow and shrink,
+# the shadow switch of the softness panel and the arrow that closes a panel.
+def fillseed(f):
+    f.fill(3, 3, 16, 16, W)
+    f.rect(3, 3, 16, 16, K)
+    f.fill(6, 6, 13, 13, G)
+    f.fill(9, 9, 10, 10, K)
+
+
+def fillborder(f):
+    f.fill(3, 3, 16, 16, G)
+    f.rect(3, 3, 16, 16, R)
+    f.rect(4, 4, 15, 15, R)
+
+
+def fillsmart(f):
+    for x in range(3, 17):
+        v = 60 + (x - 3) * 12
+        f.line(x, 3, x, 16, (0, v, 0))
+    f.rect(3, 3, 16, 16, K)
+
+
+def magicgrow(f):
+    f.rect(7, 7, 12, 12, K, dash=2)
+    for (x0, y0, x1, y1) in ((6, 6, 2, 2), (13, 6, 17, 2), (6, 13, 2, 17), (13, 13, 17, 17)):
+        f.line(x0, y0, x1, y1, B)
+
+
+def magicshrink(f):
+    f.rect(3, 3, 16, 16, K, dash=2)
+    for (x0, y0, x1, y1) in ((2, 2, 7, 7), (17, 2, 12, 7), (2, 17, 7, 12), (17, 17, 12, 12)):
+        f.line(x0, y0, x1, y1, B)
+
+
+def objshadow(f):
+    f.fill(7, 7, 17, 17, D)
+    f.fill(3, 3, 13, 13, Y)
+    f.rect(3, 3, 13, 13, K)
+
+
+def panelclose(f):
+    for i in range(6):
+        f.line(7 + i, 10 - i, 7 + i, 10 + i, K)
+
+
+for name in ("fillseed", "fillborder", "fillsmart", "magicgrow", "magicshrink", "objshadow", "panelclose"):
+    face(globals()[name]).save(name + ".bmp")
