@@ -51,6 +51,7 @@ zadiri_test(effects_ui_test UI effects_ui_test.cpp SPLIT
 zadiri_test(effects_test effects_test.cpp)
 zadiri_test(colourfx_ui_test UI colourfx_ui_test.cpp)
 zadiri_test(shapefx_ui_test UI shapefx_ui_test.cpp SPLIT rows "ShapeEffectRows.EachLine*")
+zadiri_test(displace_ui_test UI displace_ui_test.cpp)
 zadiri_test(colour_ui_test UI colour_ui_test.cpp)
 zadiri_test(colourprefs_ui_test UI colourprefs_ui_test.cpp)
 zadiri_test(queue_ui_test UI queue_ui_test.cpp queue_rows_test.cpp queue_rows_panels_test.cpp queue_rows_objects_test.cpp)
