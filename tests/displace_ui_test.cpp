@@ -7,6 +7,7 @@
 // nothing.
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
+#include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
@@ -130,18 +131,30 @@ TEST(DisplaceRows, EachLineGivesItsReferenceInBands) {
     const Picture *map;
     Displacement d;
   } cases[] = {
-      {"map.tga", "PERCENT=100,100 OFFSET=128,128 HMETHOD=AVG VMETHOD=AVG EDGES=WRAP", &map,
+      {"map.tga",
+       "PERCENT=100,100 OFFSET=128,128 HMETHOD=AVG VMETHOD=AVG EDGES=WRAP",
+       &map,
        {{100, 100}, {128, 128}, {0, 0}, {false, false}, 0}},
-      {"map.tga", "PERCENT=9,6 OFFSET=100,160 INVERTX=YES HMETHOD=LUM VMETHOD=RED EDGES=REPEAT", &map,
+      {"map.tga",
+       "PERCENT=9,6 OFFSET=100,160 INVERTX=YES HMETHOD=LUM VMETHOD=RED EDGES=REPEAT",
+       &map,
        {{9, 6}, {100, 160}, {2, 5}, {true, false}, 1}},
-      {"map.tga", "PERCENT=8,11 OFFSET=128,90 INVERTY=YES HMETHOD=ALPHA VMETHOD=MAX EDGES=CANVAS", &map,
+      {"map.tga",
+       "PERCENT=8,11 OFFSET=128,90 INVERTY=YES HMETHOD=ALPHA VMETHOD=MAX EDGES=CANVAS",
+       &map,
        {{8, 11}, {128, 90}, {4, 1}, {false, true}, 2}},
-      {"map.tga", "PERCENT=5,4 OFFSET=0,255 HMETHOD=LIT VMETHOD=GRN EDGES=WRAP", &map,
+      {"map.tga",
+       "PERCENT=5,4 OFFSET=0,255 HMETHOD=LIT VMETHOD=GRN EDGES=WRAP",
+       &map,
        {{5, 4}, {0, 255}, {3, 6}, {false, false}, 0}},
-      {"map.tga", "PERCENT=7,9 OFFSET=128,128 HMETHOD=BLU VMETHOD=LUM EDGES=CANVAS", &map,
+      {"map.tga",
+       "PERCENT=7,9 OFFSET=128,128 HMETHOD=BLU VMETHOD=LUM EDGES=CANVAS",
+       &map,
        {{7, 9}, {128, 128}, {7, 2}, {false, false}, 2}},
       {"map.tga", "PERCENT=0,0 EDGES=CANVAS", &map, {{0, 0}, {128, 128}, {0, 0}, {false, false}, 2}},
-      {"flat.tga", "PERCENT=40,15 OFFSET=128,128 HMETHOD=AVG VMETHOD=AVG EDGES=REPEAT ANTIALIAS=YES", &flat,
+      {"flat.tga",
+       "PERCENT=40,15 OFFSET=128,128 HMETHOD=AVG VMETHOD=AVG EDGES=REPEAT ANTIALIAS=YES",
+       &flat,
        {{40, 15}, {128, 128}, {0, 0}, {false, false}, 1}},
   };
   std::string que = "FILE:OPEN FILENAME=\"map.tga\"\nFILE:OPEN FILENAME=\"flat.tga\"\n";
@@ -152,9 +165,9 @@ TEST(DisplaceRows, EachLineGivesItsReferenceInBands) {
   WriteAll(ui::JoinPath(dir, "rows.que"), que);
   std::vector<Picture> first;
   for (int processors : {1, 3}) {
-    ASSERT_TRUE(program::PlayQueueWritingOutputs(
-        dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n", "rows.que", std::size(cases),
-        ".tga"))
+    ASSERT_TRUE(
+        program::PlayQueueWritingOutputs(dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n",
+                                         "rows.que", std::size(cases), ".tga"))
         << processors;
     for (size_t i = 0; i < std::size(cases); i++) {
       const Picture out = libfiles::ReadTargaWithAlpha(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"));
@@ -191,7 +204,8 @@ TEST(DisplaceRows, NoMapOrNoUndoIsSaidAndChangesNothing) {
   ASSERT_TRUE(r.frame);
   for (size_t i = 0; i < std::size(cases); i++) {
     const std::string out = ui::JoinPath(dir, "refused" + std::to_string(i) + ".tga");
-    ASSERT_TRUE(program::StartMacro(r, cases[i].macro + "EDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=" + Quoted(out) + "\n"));
+    ASSERT_TRUE(
+        program::StartMacro(r, cases[i].macro + "EDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=" + Quoted(out) + "\n"));
     EXPECT_EQ(program::AnswerBox(r), cases[i].box) << i;
     ASSERT_TRUE(program::WaitQueueEnd(r.frame)) << i;
     EXPECT_EQ(program::AnswerBox(r), "") << i;  // said once
@@ -216,7 +230,7 @@ HWND SpinEdit(HWND dlg, int id) {
 // The dialog over a picture linked to its map, with methods from the
 // settings beyond its list (reset to the first): RGB names, set by keys and
 // clicks, OK, Apply Full and Save As give the reference; a change cancelled
-// is not kept.
+// is not kept; over a CMYK picture the methods name the inks.
 TEST(DisplaceDialog, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   const std::string dir = program::FirstStartFolder("displace_dialog");
   ASSERT_FALSE(dir.empty());
@@ -271,8 +285,25 @@ TEST(DisplaceDialog, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   const std::string out = ui::JoinPath(dir, "dialog.tga");
   ASSERT_TRUE(program::SaveAsWhenFree(r, out));
   ASSERT_TRUE(ui::WaitUntil([&] { return libfiles::ReadTargaWithAlpha(out).w == kW; }));
-  EXPECT_EQ(Differences(libfiles::ReadTargaWithAlpha(out), Displace(in, map, {{20, 30}, {100, 150}, {2, 7}, {true, false}, 1}),
-                        "dialog"),
+  EXPECT_EQ(Differences(libfiles::ReadTargaWithAlpha(out),
+                        Displace(in, map, {{20, 30}, {100, 150}, {2, 7}, {true, false}, 1}), "dialog"),
             0);
+  // A CMYK picture linked to a CMYK map: the methods name the inks, Black too.
+  for (const char *name : {"inks", "inkmap"}) {
+    const std::string raw = ui::JoinPath(dir, std::string(name) + ".cmyk");
+    WriteAll(raw, std::string(8 * 6 * 4, '\x40'));
+    ASSERT_TRUE(hostcmd::Run("convert -size 8x6 -depth 8 'cmyk:" + hostcmd::HostPath(raw) + "' tiff:-",
+                             ui::JoinPath(dir, std::string(name) + ".tif")));
+  }
+  ASSERT_TRUE(program::PlayMacro(
+      r, "FILE:OPEN FILENAME=\"inkmap.tif\"\nFILE:OPEN FILENAME=\"inks.tif\"\nWINDOW:LINK SOURCE=\"inkmap.tif\"\n"));
+  dlg = program::PickUntilDialog(r, CMD_EfxDisplace, "Displacement Options");
+  ASSERT_TRUE(dlg);
+  std::vector<std::string> inks(methods.begin(), methods.begin() + 5);
+  for (const char *ink : {"Cyan", "Magenta", "Yellow", "Black"}) inks.push_back(ink);
+  EXPECT_EQ(ui::ListItems(Control(dlg, IDC_DISPLACE_YMETHOD)), inks);
+  EXPECT_EQ(ui::ListSelection(Control(dlg, IDC_DISPLACE_YMETHOD)), 7);  // blue's place: yellow
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
   program::ExitDiscarding(r);
 }
