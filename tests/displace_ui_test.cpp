@@ -6,6 +6,7 @@
 // from three. Without a map or without undo the program says so and changes
 // nothing.
 #include "resources/resource.h"
+#include "tests/support/displaceref.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
@@ -43,21 +44,6 @@ Picture Flat(int w, int h, const uint8_t bgra[4]) {
 }
 
 // A map pixel's value by method: average grey, maximum grey, luminance,
-// lightness, alpha, red, green, blue.
-int Value(const uint8_t *p, int method) {
-  const int b = p[0], g = p[1], r = p[2];
-  switch (method) {
-    case 0: return (b + g + r + 2) / 3;
-    case 1: return std::max({b, g, r});
-    case 2: return (77 * r + 151 * g + 28 * b + 128) >> 8;
-    case 3: return (std::max({b, g, r}) + std::min({b, g, r})) >> 1;
-    case 4: return p[3];
-    case 5: return r;
-    case 6: return g;
-    default: return b;
-  }
-}
-
 struct Displacement {
   int percent[2], offset[2], method[2];
   bool invert[2];
@@ -77,7 +63,8 @@ Picture Displace(const Picture &in, const Picture &map, const Displacement &d) {
       const int size[2] = {in.w, in.h};
       bool inside = true;
       for (int a = 0; a < 2; a++) {
-        c[a] += (long long)d.percent[a] * (Value(m, d.method[a]) - d.offset[a]) / (d.invert[a] ? 100 : -100);
+        c[a] += (long long)d.percent[a] * (displaceref::MapValue(m, d.method[a]) - d.offset[a]) /
+                (d.invert[a] ? 100 : -100);
         if (d.edges == 0) c[a] = (c[a] % size[a] + size[a]) % size[a];
         if (d.edges == 1) c[a] = std::clamp<long long>(c[a], 0, size[a] - 1);
         inside = inside && c[a] >= 0 && c[a] < size[a];
