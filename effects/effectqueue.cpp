@@ -1,8 +1,10 @@
 // Queue hooks of the effect commands whose lines need more than their
-// keywords' variables: the image control's LUT file name and the
-// displacement's colour words of CMYK images.
+// keywords' variables: the image control's LUT file name, and the
+// displacement's colour words of CMYK images and its refusal of an image
+// without a map or undo.
 #include "effects/effects.h"
 #include "effects/colourfx.h"
+#include "effects/shapefx.h"
 #include "core/runtime/options.h"
 #include "core/util/pixel.h"
 #include "queue/queue.h"
@@ -41,6 +43,9 @@ int EfxPointillizeQueueHook(HWND, QueueContext *queue, int mode) {
 }
 
 int EfxDisplaceQueueHook(HWND window, QueueContext *queue, int mode) {
+  // A played line on an image it cannot displace stops there, said, before
+  // the lines after it apply another effect.
+  if (mode == QH_PARSED && queue && (queue->flags & QF_PLAYING) && window && DisplaceRefused(window)) return QR_PROCESS;
   const QueueParam *p = queue ? queue->param : nullptr;
   if (mode != QH_FORMAT || !p || !p->count || !p->values) return QR_DISPATCH;
   const ImageRecord *r = window ? WindowRecord(window) : nullptr;

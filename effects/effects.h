@@ -166,6 +166,7 @@ enum : uint32_t {
   AccessFirstRow = 0x1,        // this call is the first row of the run
   AccessUnderPlacement = 0x2,  // the rows are read from under the current placement
   AccessZeroOutside = 0x4,     // pixels outside the bounds read as zeros
+  AccessUndoSource = 0x8,      // other rows are read as they stood before the apply (the undo step's)
 };
 
 // What a row procedure may read, handed to it for every row. The pointed-to

@@ -6,6 +6,7 @@
 #include "effects/colourfx.h"
 #include "effects/filters.h"
 #include "effects/lassoapply.h"
+#include "effects/preview.h"
 #include "effects/shapefx.h"
 #include <cstring>
 
@@ -50,8 +51,9 @@ struct EffectParams {
   void *init;
   void *rows;
   int subCommand;
-  uint32_t access;    // access flags the block adds to the row's (placement under)
-  FilterCall filter;  // the filters' init block
+  uint32_t access;        // access flags the block adds to the row's (placement under)
+  FilterCall filter;      // the filters' init block
+  DisplaceCall displace;  // displacement's init block
 };
 // Fills p for a run; buffer is the caller's in buffer mode, else null. 0 when
 // there is nothing to run.
@@ -94,6 +96,20 @@ int ShapeParamsOf(HWND, const ApplyBuffer *buffer, EffectParams *p) {
   return p->rows != nullptr;
 }
 
+// Displacement: the caller's block in buffer mode (a preview's percents
+// scaled to its size), else the thread's options.
+int DisplaceParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
+  DisplaceCall &c = p->displace;
+  c.block = buffer ? (const DisplaceParams *)buffer->params : &ThreadOptions().displace;
+  if (!c.block) return 0;
+  c.preview = buffer != nullptr;
+  c.percent[0] = c.block->percent[0], c.percent[1] = c.block->percent[1];
+  if (c.preview) PreviewScaleToBuffer(window, c.percent);
+  p->init = &c;
+  p->rows = (void *)c.block;
+  return 1;
+}
+
 struct EffectEntry {
   int command;
   EffectProcs procs;
@@ -109,6 +125,8 @@ const EffectEntry kEffects[] = {
     {CMD_EfxEmboss, {EmbossInit, EmbossRow, EmbossFree}, kShapeAccess, ShapeParamsOf<CMD_EfxEmboss>},
     {CMD_EfxShadow, {ShadowInit, ShadowRow, ShadowFree}, kShapeAccess, ShapeParamsOf<CMD_EfxShadow>},
     {CMD_EfxMotion, {MotionInit, MotionRow, MotionFree}, AccessFirstRow, ShapeParamsOf<CMD_EfxMotion>},
+    // The pixels as they stood: rows already moved are never read again.
+    {CMD_EfxDisplace, {DisplaceInit, DisplaceRow, DisplaceFree}, AccessFirstRow | AccessUndoSource, DisplaceParamsOf},
     {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow, FilterParamsOf},
     {EFFECT_ERODE, {ErodeInit, ErodeRow, ErodeFree}, AccessFirstRow, CallerParams},
     // The colour effects.
@@ -159,6 +177,7 @@ int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command,
     run.row = e->procs.row;
     run.coverage = coverage;
     run.caption = caption;
+    run.undoNeighbours = (run.access & AccessUndoSource) != 0;
     rc =
         ApplyEffectRows(window, rect, bufferMode ? (uint32_t)CoverageWhole : flags, run, bufferMode ? buffer : nullptr);
   }

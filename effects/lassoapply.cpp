@@ -185,7 +185,7 @@ int BandMasterWorker(TaskRecord *t) {
     MemFree(job);
     return 1;
   }
-  if (job->command >= CMD_EfxGlow && job->command <= CMD_EfxShadow &&
+  if (((job->command >= CMD_EfxGlow && job->command <= CMD_EfxShadow) || job->command == CMD_EfxDisplace) &&
       EffectInitOnce(job->image, job->command, whole.right - whole.left + 1) != ZE_OK) {
     MemFree(job);
     return 1;
@@ -288,7 +288,7 @@ int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
     ReportError(ZE_NOMEM, ImageName(window));
     return ZE_REPORTED;
   }
-  const bool undoOn = g_UndoEnabled && r->Undo && r->UndoLevels > 0 && !(r->ImageState & IS_UNDOOFF);
+  const bool undoOn = UndoCapturing(r);
   int rule = BandingRule(job->command, g_ProcessorsInSystem, 0, undoOn);
   if (rule == BAND_NEEDSUNDO)
     ErrorBox(window, nullptr, MB_OK | MB_ICONINFORMATION, "%s",

@@ -1,7 +1,7 @@
 // Stand-ins of the parts of masks and effects not built yet: the options
 // dialogs of the effects other than the filters, the colour effects, glow,
-// emboss, shadow and motion blur say they are not available yet; ramp rows
-// cannot be shaded yet.
+// emboss, shadow, displacement and motion blur say they are not available
+// yet; ramp rows cannot be shaded yet.
 #include "effects/effects.h"
 #include "effects/colourfx.h"
 #include "effects/shapefx.h"
@@ -13,7 +13,7 @@
 int OtherEffectOptionsDialog(HWND pane, int command) {
   if (command >= CMD_EfxImageControl && command <= CMD_EfxPointillize) return ColourEffectDialog(pane, command);
   if (command >= CMD_EfxGlow && command <= CMD_EfxShadow) return ShapeEffectDialog(pane, command);
-  if (command == CMD_EfxMotion) return ShapeEffectDialog(pane, command);
+  if (command == CMD_EfxMotion || command == CMD_EfxDisplace) return ShapeEffectDialog(pane, command);
   return CommandNotAvailable(command);
 }
 

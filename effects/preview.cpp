@@ -514,6 +514,14 @@ int PreviewPutRows(HWND window, const uint8_t *row, int x0, int x1, int y, unsig
   return ZE_OK;
 }
 
+void PreviewScaleToBuffer(HWND window, int32_t xy[2]) {
+  const PreviewInfo *p = Rendering(window);
+  if (!p) return;
+  const int64_t aw = (int64_t)p->shown.right - p->shown.left + 1, ah = (int64_t)p->shown.bottom - p->shown.top + 1;
+  if (aw > 0) xy[0] = (int32_t)(xy[0] * (int64_t)p->width / aw);
+  if (ah > 0) xy[1] = (int32_t)(xy[1] * (int64_t)p->height / ah);
+}
+
 int PreviewAbortCheck(int) {
   MSG m;
   if (PeekMessageA(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) return 1;

@@ -103,6 +103,9 @@ int PreviewGetRows(HWND window, uint8_t *row, int x0, int x1, int y, unsigned fl
 int PreviewGetUndoRows(HWND window, uint8_t *row, int x0, int x1, int y, unsigned flags);
 int PreviewGetLinkedRows(HWND window, uint8_t *row, int x0, int x1, int y, unsigned flags);
 int PreviewPutRows(HWND window, const uint8_t *row, int x0, int x1, int y, unsigned flags);
+// While window's preview renders: xy scaled by the preview's size over the
+// size of the image area it shows (x by the widths, y by the heights).
+void PreviewScaleToBuffer(HWND window, int32_t xy[2]);
 // 1 when a left-button press waits, or a released Esc key was taken.
 int PreviewAbortCheck(int progress);
 

@@ -1,4 +1,4 @@
-// The Glow, Shadow, Emboss and Motion Blur options dialogs with their live
+// The Glow, Shadow, Emboss, Motion Blur and Displacement options dialogs with their live
 // previews and colour boxes. User-interface thread; each runs under the dialog lock on a working
 // copy of its block and writes it back only on OK.
 #include "effects/shapefx.h"
@@ -21,27 +21,31 @@ struct ShapeDialog {
   EmbossParams emboss;
   ShadowParams shadow;
   MotionParams motion;
+  DisplaceParams displace;
   void *Block() {
-    return command == CMD_EfxGlow     ? (void *)&glow
-           : command == CMD_EfxEmboss ? (void *)&emboss
-           : command == CMD_EfxMotion ? (void *)&motion
-                                      : (void *)&shadow;
+    return command == CMD_EfxGlow       ? (void *)&glow
+           : command == CMD_EfxEmboss   ? (void *)&emboss
+           : command == CMD_EfxMotion   ? (void *)&motion
+           : command == CMD_EfxDisplace ? (void *)&displace
+                                        : (void *)&shadow;
   }
 };
 
 // The dialog's template, 0 for another command, and its rectangle's setting.
 UINT TemplateOf(int command) {
-  return command == CMD_EfxGlow     ? IDD_GLOW
-         : command == CMD_EfxEmboss ? IDD_EMBOSS
-         : command == CMD_EfxShadow ? IDD_SHADOW
-         : command == CMD_EfxMotion ? IDD_MOTION
-                                    : 0;
+  return command == CMD_EfxGlow       ? IDD_GLOW
+         : command == CMD_EfxEmboss   ? IDD_EMBOSS
+         : command == CMD_EfxShadow   ? IDD_SHADOW
+         : command == CMD_EfxMotion   ? IDD_MOTION
+         : command == CMD_EfxDisplace ? IDD_DISPLACE
+                                      : 0;
 }
 int32_t *PlaceKeyOf(int command) {
-  return command == CMD_EfxGlow     ? g_EfxGlowDlgRect
-         : command == CMD_EfxEmboss ? g_EfxEmbossDlgRect
-         : command == CMD_EfxMotion ? g_EfxMotionDlgRect
-                                    : g_EfxShadowDlgRect;
+  return command == CMD_EfxGlow       ? g_EfxGlowDlgRect
+         : command == CMD_EfxEmboss   ? g_EfxEmbossDlgRect
+         : command == CMD_EfxMotion   ? g_EfxMotionDlgRect
+         : command == CMD_EfxDisplace ? g_EfxDisplaceDlgRect
+                                      : g_EfxShadowDlgRect;
 }
 
 // Motion blur: the angle for Linear only, the intensity with a double exposure only.
@@ -95,6 +99,72 @@ bool MotionControlChanged(HWND dialog, MotionParams &p, int id, int code) {
   return true;
 }
 
+// Displacement: the methods' names, red, green and blue read as inks on a
+// CMYK image, which also has black; the edge rules' names.
+const char *const kDisplaceMethods[] = {"Average Gray", "Maximum Gray", "Luminance", "Lightness",
+                                        "Alpha",        "Red",          "Green",     "Blue"};
+const char *const kDisplaceInks[] = {"Cyan", "Magenta", "Yellow", "Black"};
+const char *const kDisplaceEdges[] = {"Wrap pixels", "Repeat pixels", "Canvas color"};
+
+void FillCombo(HWND dialog, int id, const char *const *names, int count, int32_t &value) {
+  HWND combo = GetDlgItem(dialog, id);
+  for (int i = 0; i < count; i++) SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)names[i]);
+  if (value < 0 || value >= count) value = 0;
+  SendMessageA(combo, CB_SETCURSEL, (WPARAM)value, 0);
+}
+
+void InitDisplaceControls(HWND dialog, HWND pane, DisplaceParams &p) {
+  const ImageRecord *r = WindowRecord(pane);
+  const bool cmyk = r && r->ColorModel == COLORMODEL_CMYK;
+  const char *methods[9];
+  for (int i = 0; i < 9; i++)
+    methods[i] = i < 5 ? kDisplaceMethods[i] : cmyk ? kDisplaceInks[i - 5] : i < 8 ? kDisplaceMethods[i] : "";
+  FillCombo(dialog, IDC_DISPLACE_XMETHOD, methods, cmyk ? 9 : 8, p.method[0]);
+  FillCombo(dialog, IDC_DISPLACE_YMETHOD, methods, cmyk ? 9 : 8, p.method[1]);
+  FillCombo(dialog, IDC_DISPLACE_EDGES, kDisplaceEdges, 3, p.edges);
+  const int percent[2] = {IDC_DISPLACE_XPERCENT, IDC_DISPLACE_YPERCENT},
+            offset[2] = {IDC_DISPLACE_XOFFSET, IDC_DISPLACE_YOFFSET};
+  for (int axis = 0; axis < 2; axis++) {
+    SetSpin(dialog, percent[axis], 0, 9999, std::clamp(p.percent[axis], 0, 9999));
+    SetSpin(dialog, offset[axis], 0, 255, std::clamp(p.offset[axis], 0, 255));
+    p.percent[axis] = SpinValue(dialog, percent[axis]), p.offset[axis] = SpinValue(dialog, offset[axis]);
+  }
+  CheckDlgButton(dialog, IDC_DISPLACE_XINVERT, (p.flags & DISPLACE_INVERTX) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_DISPLACE_YINVERT, (p.flags & DISPLACE_INVERTY) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_DISPLACE_ANTIALIAS, (p.flags & DISPLACE_ANTIALIAS) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool DisplaceControlChanged(HWND dialog, DisplaceParams &p, int id, int code) {
+  int32_t *field = nullptr;
+  if (code == NCN_CHANGED) {
+    field = id == IDC_DISPLACE_XPERCENT   ? &p.percent[0]
+            : id == IDC_DISPLACE_YPERCENT ? &p.percent[1]
+            : id == IDC_DISPLACE_XOFFSET  ? &p.offset[0]
+            : id == IDC_DISPLACE_YOFFSET  ? &p.offset[1]
+                                          : nullptr;
+    if (!field) return false;
+    *field = SpinValue(dialog, id);
+    return true;
+  }
+  if (code == CBN_SELCHANGE) {
+    field = id == IDC_DISPLACE_XMETHOD   ? &p.method[0]
+            : id == IDC_DISPLACE_YMETHOD ? &p.method[1]
+            : id == IDC_DISPLACE_EDGES   ? &p.edges
+                                         : nullptr;
+    const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+    if (!field || at < 0) return false;
+    *field = (int32_t)at;
+    return true;
+  }
+  const int32_t bit = id == IDC_DISPLACE_XINVERT     ? DISPLACE_INVERTX
+                      : id == IDC_DISPLACE_YINVERT   ? DISPLACE_INVERTY
+                      : id == IDC_DISPLACE_ANTIALIAS ? DISPLACE_ANTIALIAS
+                                                     : 0;
+  if (code != BN_CLICKED || !bit) return false;
+  p.flags = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? p.flags | bit : p.flags & ~bit;
+  return true;
+}
+
 // The colour box's swatch, or null for another control.
 ColorSwatch *BoxSwatch(ShapeDialog *d, int id) {
   if (d->command == CMD_EfxGlow) return id == IDC_GLOW_COLOR ? &d->glow.color : nullptr;
@@ -108,6 +178,8 @@ void InitControls(HWND dialog, ShapeDialog *d) {
   const int32_t most = std::max(0, g_MaxEfxSize);
   if (d->command == CMD_EfxMotion) {
     InitMotionControls(dialog, d->motion);
+  } else if (d->command == CMD_EfxDisplace) {
+    InitDisplaceControls(dialog, d->pane, d->displace);
   } else if (d->command == CMD_EfxGlow) {
     GlowParams &p = d->glow;
     SetSpin(dialog, IDC_GLOW_SOFTNESS, 0, most, std::clamp(p.softness, 0, most));
@@ -143,6 +215,7 @@ void InitControls(HWND dialog, ShapeDialog *d) {
 // A control's change into the block: true when the block changed.
 bool ControlChanged(HWND dialog, ShapeDialog *d, int id, int code) {
   if (d->command == CMD_EfxMotion) return MotionControlChanged(dialog, d->motion, id, code);
+  if (d->command == CMD_EfxDisplace) return DisplaceControlChanged(dialog, d->displace, id, code);
   if (ColorSwatch *swatch = BoxSwatch(d, id)) {
     if (code != PBN_PRESS || PickColor(dialog, swatch, PICKER_SETTING) != 1) return false;
     FillColorSwatchWindow(GetDlgItem(dialog, id), swatch, 0);
@@ -210,7 +283,7 @@ int ShapeEffectDialog(HWND pane, int command) {
   ShapeDialog d{};
   d.command = command;
   d.pane = pane;
-  d.glow = o.glow, d.emboss = o.emboss, d.shadow = o.dropShadow, d.motion = o.motion;
+  d.glow = o.glow, d.emboss = o.emboss, d.shadow = o.dropShadow, d.motion = o.motion, d.displace = o.displace;
   if (RunDialogParam(g_instance, id, pane, ShapeDlgProc, (LPARAM)&d) != 1) return 2;
   if (command == CMD_EfxGlow)
     o.glow = d.glow;
@@ -218,6 +291,8 @@ int ShapeEffectDialog(HWND pane, int command) {
     o.emboss = d.emboss;
   else if (command == CMD_EfxMotion)
     o.motion = d.motion;
+  else if (command == CMD_EfxDisplace)
+    o.displace = d.displace;
   else
     o.dropShadow = d.shadow;
   return 1;

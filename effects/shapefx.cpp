@@ -1,9 +1,11 @@
-// Emboss and shadow's init, row and free procedures: the colours in the
+// Glow, emboss, shadow, displacement and motion blur's init, row and free procedures: the colours in the
 // image's pixel order, the work records in the calling thread's storage, the
 // rows through the engine's neighbourhood reader.
 #include "effects/shapefx.h"
 #include "effects/filters.h"
+#include "core/memory/undo.h"
 #include "core/runtime/options.h"
+#include "core/settings/settings.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -172,3 +174,95 @@ int MotionRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, i
 }
 
 void MotionFree() { FreeWork<MotionWork>(); }
+
+// ---- Displacement
+
+namespace {
+
+// The thread's displacement: the kernel's work and the map rows y and y + 1
+// as the link lays them (the anti-alias reads the row above as well).
+struct DisplaceState {
+  DisplaceWork work;
+  std::vector<uint8_t> map, next;
+  int32_t mapY = INT32_MIN, nextY = INT32_MIN;
+};
+
+// The image's row as it stood before the apply: the undo step's copy, or the
+// image's own row where the step never saved it (not changed yet).
+int ReadUnmoved(void *context, uint8_t *dest, int x0, int x1, int y, int) {
+  const FetchContext &f = *(const FetchContext *)context;
+  const int rc = f.access->readNeighbourRow(f.window, dest, x0, x1, y, f.flags);
+  return rc == ZE_UNDOROW ? f.access->readImageRow(f.window, dest, x0, x1, y, f.flags) : rc;
+}
+
+// Map row y: the linked source laid over the image's row as it stood.
+int ReadMap(const FetchContext &f, uint8_t *row, int x0, int x1, int y) {
+  int rc = ReadUnmoved((void *)&f, row, x0, x1, y, 0);
+  if (rc == ZE_OK) rc = f.access->readLinkedSource(f.window, row, x0, x1, y, f.flags | NeighbourRows);
+  return rc;
+}
+
+}  // namespace
+
+bool DisplaceRefused(HWND window) {
+  const ImageRecord *r = WindowRecord(window);
+  if (!r) return true;
+  const char *why = !r->Link            ? "Displacement Needs a Window Linked to the Image as Its Map"
+                    : !UndoCapturing(r) ? "Undo Must be Enabled for Displacement"
+                                        : nullptr;
+  if (!why) return false;
+  ErrorBox(nullptr, "Displace", MB_OK | MB_ICONSTOP, "%s", why);
+  return true;
+}
+
+int DisplaceInit(HWND window, void *params, int width, int pixelBytes) {
+  const DisplaceCall *call = (const DisplaceCall *)params;
+  if (!call || !call->block) return ZE_REPORTED;
+  if (!call->preview && DisplaceRefused(window)) return ZE_REPORTED;
+  const DisplaceParams &p = *call->block;
+  const ImageRecord *r = WindowRecord(window);
+  const bool cmyk = r && r->ColorModel == COLORMODEL_CMYK;
+  const ShapeColour canvas = PixelColour(window, g_CanvasColor, pixelBytes);
+  return NewWork<DisplaceState>("Displace", [&](DisplaceState &s) {
+    const int rc = DisplaceWorkSetup(s.work, call->percent, p.offset, p.method, p.edges,
+                                     (p.flags & DISPLACE_INVERTX) != 0, (p.flags & DISPLACE_INVERTY) != 0,
+                                     (p.flags & DISPLACE_ANTIALIAS) != 0, cmyk, canvas.bytes, width, pixelBytes);
+    if (rc != ZE_OK) return rc;
+    try {
+      s.map.resize((size_t)width * (size_t)pixelBytes);
+      if (s.work.antiAlias) s.next.resize(s.map.size());
+    } catch (const std::bad_alloc &) {
+      return (int)ZE_NOMEM;
+    }
+    return (int)ZE_OK;
+  });
+}
+
+int DisplaceRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  DisplaceState *s = Current<DisplaceState>();
+  if (!s) return ZE_REPORTED;
+  DisplaceWork &w = s->work;
+  if (access->flags & AccessFirstRow) {
+    w.bounds = *access->bounds;
+    w.first = true;
+    s->mapY = s->nextY = INT32_MIN;
+  }
+  FetchContext f = {window, access, flags};
+  int rc;
+  // The row above read for the row before is this row's map.
+  if (s->nextY == y) s->map.swap(s->next), s->mapY = y, s->nextY = INT32_MIN;
+  if (s->mapY != y) {
+    s->mapY = INT32_MIN;
+    if ((rc = ReadMap(f, s->map.data(), x0, x1, y)) != ZE_OK) return rc;
+    s->mapY = y;
+  }
+  const uint8_t *next = nullptr;
+  if (w.antiAlias && y < w.bounds.bottom) {
+    if ((rc = ReadMap(f, s->next.data(), x0, x1, y + 1)) != ZE_OK) return rc;
+    s->nextY = y + 1;
+    next = s->next.data();
+  }
+  return DisplaceComputeRow(w, y, x0, x1, s->map.data(), next, out, ReadUnmoved, &f);
+}
+
+void DisplaceFree() { FreeWork<DisplaceState>(); }

@@ -1,11 +1,11 @@
-// Glow (6300), emboss (6301), shadow (6302) and motion blur (6313) as the engine runs them: their init, row
-// and free procedures over the calling thread's own work records, the blocks
-// they read, and their options dialogs. The kernels are portable
-// (effects/shapekernels.h); this is their Windows glue.
+// Glow (6300), emboss (6301), shadow (6302), displacement (6312) and motion blur (6313) as the engine runs them: their
+// init, row and free procedures over the calling thread's own work records, the blocks they read, and their options
+// dialogs. The kernels are portable (effects/shapekernels.h); this is their Windows glue.
 #pragma once
 #include "effects/effects.h"
 #include "effects/shapekernels.h"
 #include "effects/motionkernel.h"
+#include "effects/displacekernel.h"
 
 // The block the engine reads outside buffer mode (the calling thread's
 // options), or null for another command.
@@ -23,10 +23,25 @@ void EmbossFree();
 int ShadowInit(HWND window, void *params, int width, int pixelBytes);
 int ShadowRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
 void ShadowFree();
+// Displacement's init block: its parameters with the percents to use (a
+// preview's scaled to its size), and whether the run is a preview, which
+// reads its own buffers.
+struct DisplaceCall {
+  const DisplaceParams *block;
+  int32_t percent[2];
+  bool preview;
+};
+// Whether displacement cannot run on window's image, said in a message box:
+// no window is linked to it (there is no map), or undo is off (rows already
+// moved would be read again as the source).
+bool DisplaceRefused(HWND window);
+int DisplaceInit(HWND window, void *call, int width, int pixelBytes);
+int DisplaceRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
+void DisplaceFree();
 int MotionInit(HWND window, void *params, int width, int pixelBytes);
 int MotionRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
 void MotionFree();
 
 // The options dialogs over the image pane (glow, emboss, shadow, motion
-// blur): 1 on OK (the block written back), else 2.
+// blur, displacement): 1 on OK (the block written back), else 2.
 int ShapeEffectDialog(HWND pane, int command);

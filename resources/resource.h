@@ -642,6 +642,17 @@
 #define IDC_MOTION_DOUBLE 9805
 #define IDC_MOTION_INTENSITY 9806
 #define IDC_MOTION_MASKED 9807
+#define IDD_DISPLACE 9700
+#define IDC_DISPLACE_XPERCENT 9701
+#define IDC_DISPLACE_XOFFSET 9702
+#define IDC_DISPLACE_YPERCENT 9703
+#define IDC_DISPLACE_YOFFSET 9704
+#define IDC_DISPLACE_EDGES 9705
+#define IDC_DISPLACE_XMETHOD 9706
+#define IDC_DISPLACE_YMETHOD 9707
+#define IDC_DISPLACE_XINVERT 9708
+#define IDC_DISPLACE_YINVERT 9709
+#define IDC_DISPLACE_ANTIALIAS 9710
 
 // The Layers palette (its caption bar, list, name field, add and delete
 // buttons), the state bitmaps of its rows, and its options dialog with the

@@ -51,6 +51,7 @@ zadiri_test(effects_ui_test UI effects_ui_test.cpp SPLIT
 zadiri_test(effects_test effects_test.cpp)
 zadiri_test(colourfx_ui_test UI colourfx_ui_test.cpp)
 zadiri_test(shapefx_ui_test UI shapefx_ui_test.cpp SPLIT rows "ShapeEffectRows.EachLine*")
+zadiri_test(displace_ui_test UI displace_ui_test.cpp)
 zadiri_test(colour_ui_test UI colour_ui_test.cpp)
 zadiri_test(colourprefs_ui_test UI colourprefs_ui_test.cpp)
 zadiri_test(queue_ui_test UI queue_ui_test.cpp queue_rows_test.cpp queue_rows_panels_test.cpp queue_rows_objects_test.cpp)
@@ -109,7 +110,7 @@ target_sources(queue_ui_test PRIVATE queue_rows_paint_test.cpp)
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
-test_costs(shapefx_ui_test.rows 170 shapefx_ui_test.rest 170 effects_ui_test.bands 100 effects_ui_test.rest 80 filters_ui_test 75 taskman_ui_test 68
+test_costs(shapefx_ui_test.rows 170 shapefx_ui_test.rest 170 displace_ui_test 136 effects_ui_test.bands 100 effects_ui_test.rest 80 filters_ui_test 75 taskman_ui_test 68
   effects_ui_test.filters 46 queue_ui_test 62 pluginruns_ui_test 60 importlib_ui_test 58 colourpick_ui_test 58 metafile_ui_test 53
   menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 41 documents_ui_test 40 plugins_ui_test 39
   filedialogs_ui_test 37 queue_masks_ui_test 34 lasso_ui_test.objects 120 lasso_ui_test.rest 34 photocd_ui_test 33 plugins_test 33 effects_test 32 undo_test 30

@@ -76,9 +76,7 @@ static uint8_t *ScratchRow(size_t bytes) {
   return row.data();
 }
 
-static bool CaptureApplies(const ImageRecord *r, unsigned flags) {
-  return g_UndoEnabled && r->Undo && r->UndoLevels > 0 && !(r->ImageState & IS_UNDOOFF) && !(flags & GR_NOUNDO);
-}
+static bool CaptureApplies(const ImageRecord *r, unsigned flags) { return UndoCapturing(r) && !(flags & GR_NOUNDO); }
 
 // Saves the whole row for undo. The undo store may allocate and purge: the
 // band the row lives in is pinned so that row stays where it is meanwhile.

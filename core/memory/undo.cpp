@@ -14,6 +14,8 @@
 
 bool HasUndoRing(const ImageRecord *r) { return r && r->Undo && r->UndoLevels > 0; }
 
+bool UndoCapturing(const ImageRecord *r) { return g_UndoEnabled && HasUndoRing(r) && !(r->ImageState & IS_UNDOOFF); }
+
 namespace {
 
 int Wrap(int index, int levels) { return index < 0 ? levels - 1 : index >= levels ? 0 : index; }

@@ -45,6 +45,9 @@ void FreeUndoEntries(ImageRecord *record, int index);
 
 // Whether the image has an undo ring.
 bool HasUndoRing(const ImageRecord *record);
+// Whether the image's changes are saved for undo now: undo enabled, a ring,
+// and undo not switched off for the image.
+bool UndoCapturing(const ImageRecord *record);
 // Undoes (redo 0) or redoes (redo 1) one step of window's image r by swapping
 // the step's rows with the image's: 1 when a step was swapped, 0 when there
 // was none to swap, ZE_REPORTED when the swap failed (reported). On the task

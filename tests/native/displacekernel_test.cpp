@@ -6,6 +6,7 @@
 #include "effects/displacekernel.h"
 #include "core/runtime/results.h"
 #include "tests/support/samebytes.h"
+#include "tests/support/displaceref.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -62,29 +63,16 @@ Pic Displace(const Pic &in, const Pic &map, const Settings &s, bool cmyk, int ba
   return out;
 }
 
-// The map value by method over RGB (blue, green, red, alpha) pixels.
-int Value(const uint8_t *p, int method) {
-  const int b = p[0], g = p[1], r = p[2];
-  switch (method) {
-    case 0: return (b + g + r + 2) / 3;
-    case 1: return std::max({b, g, r});
-    case 2: return (77 * r + 151 * g + 28 * b + 128) >> 8;
-    case 3: return (std::max({b, g, r}) + std::min({b, g, r})) >> 1;
-    case 4: return p[3];
-    case 5: return r;
-    case 6: return g;
-    default: return b;
-  }
-}
-
 // A map above the offset moves the sample left and up, as the picture shows it.
 Pic Reference(const Pic &in, const Pic &map, const Settings &s) {
   Pic out = in;
   for (int sy = 0; sy < in.h; sy++)
     for (int x = 0; x < in.w; x++) {
       const uint8_t *m = map.at(x, sy);
-      long long cx = x + (long long)s.percent[0] * (Value(m, s.method[0]) - s.offset[0]) / (s.invertX ? 100 : -100);
-      long long cy = sy + (long long)s.percent[1] * (Value(m, s.method[1]) - s.offset[1]) / (s.invertY ? 100 : -100);
+      long long cx = x + (long long)s.percent[0] * (displaceref::MapValue(m, s.method[0]) - s.offset[0]) /
+                             (s.invertX ? 100 : -100);
+      long long cy = sy + (long long)s.percent[1] * (displaceref::MapValue(m, s.method[1]) - s.offset[1]) /
+                              (s.invertY ? 100 : -100);
       uint8_t *o = out.at(x, sy);
       const bool off = cx < 0 || cx >= in.w || cy < 0 || cy >= in.h;
       if (off && s.edges == DISPLACE_CANVAS) {

@@ -201,4 +201,20 @@ inline std::vector<uint8_t> TgaGrey(const std::string &tga, int w, int h) {
   return PnmSamples(ReadAll(out), "P5", w, h);
 }
 
+// A 32-bit Targa file's colours and alpha as netpbm's tgatoppm reads them;
+// empty (w 0) when it cannot.
+inline tgafiles::Picture ReadTargaWithAlpha(const std::string &file) {
+  tgafiles::Picture p = ReadWithNetpbm(file);
+  const std::string alpha = hostcmd::HostPath(file + ".alpha.pgm"), out = file + ".a.pgm";
+  if (!p.w || !hostcmd::Run("tgatoppm -alphaout='" + alpha + "' '" + hostcmd::HostPath(file) +
+                                "' > /dev/null && cat '" + alpha + "'",
+                            out))
+    return {};
+  const std::vector<uint8_t> a = PnmSamples(ReadAll(out), "P5", p.w, p.h);
+  if (a.size() != (size_t)p.w * p.h) return {};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) p.row(p.h - 1 - y)[x * 4 + 3] = a[(size_t)y * p.w + x];
+  return p;
+}
+
 }  // namespace libfiles
