@@ -123,6 +123,8 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Dab(soft, 20, 5, 7, SoftWeight);
   ASSERT_TRUE(ClickPane(r, 3, 30));
   Dab(soft, 3, 30, 7, SoftWeight);
+  // The pane shows each dab as it is laid; then the file holds it.
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, soft); }));
   EXPECT_EQ(Diff(SaveAndRead(r, "soft.tga"), soft), "");
 
   // The hard brush dragged along a row by the real mouse: whichever points
@@ -132,15 +134,13 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ui::Drag(r.pane, POINT{40, 50}, POINT{90, 50}, 50));
   Picture hard = soft;
   for (int x = 40; x <= 90; x++) Dab(hard, x, 50, 7, HardWeight);
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, hard); }));
   EXPECT_EQ(Diff(SaveAndRead(r, "hard.tga"), hard), "");
 
-  // One undo step a stroke: the drag goes whole, then the second click.
+  // One undo step a stroke (a first start keeps one): the drag goes whole
+  // and the clicks before it stay.
   Choose(r, CMD_EditUndo);
   EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), soft), "");
-  Choose(r, CMD_EditUndo);
-  Picture oneDab = start;
-  Dab(oneDab, 20, 5, 7, SoftWeight);
-  EXPECT_EQ(Diff(SaveAndRead(r, "undone2.tga"), oneDab), "");
 
   // Straight Lines with the soft brush: the first click is the start's dab,
   // the second paints the line to it with 5 pixels between dabs (spacing 5
@@ -150,8 +150,14 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Choose(r, CMD_BrushLine);
   ASSERT_TRUE(ClickPane(r, 70, 80));
   ASSERT_TRUE(ClickPane(r, 90, 80));
-  Picture line = oneDab;
+  Picture line = soft;
   for (int x : {70, 76, 82, 88, 90}) Dab(line, x, 80, 7, SoftWeight);
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, line); }));
   EXPECT_EQ(Diff(SaveAndRead(r, "line.tga"), line), "");
+  // Each click is a step of its own: undo leaves the start's dab.
+  Choose(r, CMD_EditUndo);
+  Picture first = soft;
+  Dab(first, 70, 80, 7, SoftWeight);
+  EXPECT_EQ(Diff(SaveAndRead(r, "linestart.tga"), first), "");
   program::ExitDiscarding(r);
 }
