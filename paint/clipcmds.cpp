@@ -438,6 +438,12 @@ int PaintCommand(CommandCall &call) {
         FillToolMouse(call.pane, WM_COMMAND, CMD_EditCancel, 0);
       return 0;
     }
+    case CMD_ToolsBrush:
+    case CMD_BrushPaint:
+    case CMD_BrushSoft:
+    case CMD_BrushHard:
+    case CMD_BrushSize:
+    case CMD_BrushLine: return BrushCommand(call);
     case CMD_FileClipboardClear: return CmdClipboardErase(call);
     case CMD_FileClipboardSave: return CmdClipboardSave(call);
     case CMD_FileClipboardLoad: return CmdClipboardLoad(call);

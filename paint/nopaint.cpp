@@ -6,7 +6,6 @@
 #include "resources/resource.h"
 #include "core/commands/commandprocs.h"
 
-BrushStroke g_brushStroke;
 uint32_t g_toolControllerState;
 int32_t g_customBrushSlot;
 char g_brushFileName[260];
@@ -21,7 +20,6 @@ void BuildBrushCurves() {}
 void ShowBrushToolbox() {}
 void HideBrushToolbox() {}
 void DestroyBrushToolbox() {}
-int ToolEffectSetup(HWND, BrushStroke *, int) { return 0; }
 // The clipboard never mirrors the Windows clipboard until that exchange
 // keeps track of it.
 int ClipboardMirrorsSystem() { return 0; }

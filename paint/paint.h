@@ -11,10 +11,50 @@
 struct ImageRecord;
 struct BitmapEntry;
 
-// The stroke record of the current brush; its first word is the brush command.
+// The stroke record one brush pass works with (paint/brushes.cpp): what the
+// brush paints, its mask and buffers, and the procedures that paint a dab,
+// build the mask and show the outline. ToolEffectSetup fills it.
+struct BrushStroke;
+typedef int (*BrushPaintProc)(HWND window, BrushStroke *stroke, int x, int y, int x2, int y2, int op);
+typedef int (*BrushShapeProc)(HWND window, BrushStroke *stroke);
+typedef void (*BrushDisplayProc)(HWND *window, BrushStroke *stroke, HWND pane, int x, int y);
+typedef int (*BrushRowReader)(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags);
+typedef int (*BrushRowWriter)(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags);
 struct BrushStroke {
-  int32_t brushCommand;
+  int32_t command;                    // brush command (2301 ...) or effect id (2400 ...)
+  int32_t width, height;              // of the mask: 2 x size + 1 for soft and hard brushes
+  int32_t screenWidth, screenHeight;  // the size at the window's zoom
+  int32_t radiusX, radiusY;
+  int32_t opacity, density;  // 0..255
+  int32_t phase;
+  int32_t bytesPerPixel;
   ColorSwatch color;
+  const RECT *clipRect;  // feedback drawn during a repaint stays inside it
+  RECT extent;           // 0, 0, image width - 1, image height - 1
+  RECT client;
+  uint32_t combineFlags;  // lock-and-mode word of the blend
+  uint8_t *outline;       // 1-bit outline: header, two-entry palette, rows
+  uint8_t *brushImage;    // a custom brush's pixels at the stroke size
+  uint8_t *mask;          // width x height, row 0 the dab's top row
+  uint8_t *workRow;
+  BrushPaintProc paintProc;
+  BrushShapeProc shapeProc;
+  BrushRowReader readRow[3];
+  BrushRowReader undoRead;
+  BrushRowWriter writeRow;
+  void *rowProc;
+  BrushDisplayProc displayProc;
+  void *access;
+  uint32_t state;
+  int32_t angle;  // tenths of a degree
+  RECT rotatedBounds;
+  // The paint procedures' own buffers and what they were built for.
+  uint8_t *brushRow;      // the pixels a dab lays, alpha from the mask
+  uint8_t *fillRow;       // the fill colour, width pixels
+  uint8_t *opacityTable;  // 256 weights
+  int32_t tableDensity;   // the density the table was built for (-1: none)
+  int32_t calcMode, hls, noise;
+  uint32_t hlsKeep;
 };
 extern BrushStroke g_brushStroke;
 
@@ -153,7 +193,14 @@ int DensitometerShowQueueHook(HWND window, struct QueueContext *queue, int mode)
 // The commands Show Densitometer (6508) and Densitometer Options (2926).
 int CmdShowDensitometer(CommandCall &call);
 int CmdDensitometerOptions(CommandCall &call);
+// The tool and effect controller: 1, 9, 11 set the stroke up (9 keeping its
+// command), 10 ends it, 6 colours and 7 opacity changed, 8 the window
+// changed. 0 or a negative code (reported). Window may be null for 10.
 int ToolEffectSetup(HWND window, BrushStroke *stroke, int action);
+// The brush tool's messages on an image pane: 0 handled, 1 not.
+int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// The brush commands: the tool, the paint mode, the soft and hard shapes.
+int BrushCommand(CommandCall &call);
 
 // The table of numbered bitmaps held outside any image window (bitmap
 // objects, pastes from files, proxies, memory bitmaps); paint/bitmaptable.cpp.

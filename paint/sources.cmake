@@ -1,5 +1,6 @@
 list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
+  paint/brushes.cpp
   paint/clipboard.cpp
   paint/clipcmds.cpp
   paint/clipqueue.cpp
@@ -13,6 +14,7 @@ list(APPEND ZADIRI_WIN_SOURCES
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/bitmaprows.cpp
+  paint/brushshape.cpp
   paint/cliprows.cpp
   paint/heldib.cpp
   paint/pastesize.cpp

@@ -395,7 +395,7 @@ void DrawStatusPane(HDC dc, StatusBarRecord *bar, int pane, ImageRecord *image, 
       if (sub == SUBMODE_PASTEFRAME || sub == SUBMODE_WARP) {
         FormatText(t, sizeof t, "Tool-%s", Find(kTools, sub));
       } else if (tool == CMD_ToolsBrush) {
-        const int b = o->words[OB_APPLYMODE] == CMD_ApplyEfx ? CMD_BrushPaint : g_brushStroke.brushCommand;
+        const int b = o->words[OB_APPLYMODE] == CMD_ApplyEfx ? CMD_BrushPaint : g_brushStroke.command;
         const char *n = Find(kBrushes, b);
         FormatText(t, sizeof t, "Brush-%s", n ? n : "Paint");
       } else if (tool == CMD_ToolsFills) {

@@ -558,6 +558,7 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_ToolsEyedropper: return EyedropperPick(pane, press, wParam, lParam);
     case CMD_ToolsFills:
     case CMD_ToolsMagic: return FillToolMouse(pane, message, wParam, lParam);
+    case CMD_ToolsBrush: return BrushTrack(pane, message, wParam, lParam);
     case CMD_ToolsOval:
     case CMD_ToolsRect:
     case CMD_ToolsDraw:

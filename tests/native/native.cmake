@@ -119,3 +119,5 @@ test_costs(tga_test 45 ownfiles_test 35 bmp_test 31 tgafiles_test 28 pict_test 2
   sunras_test 11 psd_test 10 libformats_test 10 cals_test 10)
 # The fill tools' flood against a plain breadth-first flood.
 native_test(floodfill_test ${CMAKE_CURRENT_LIST_DIR}/floodfill_test.cpp)
+# The brushes' masks, weights and line spacing.
+native_test(brushshape_test ${CMAKE_CURRENT_LIST_DIR}/brushshape_test.cpp)

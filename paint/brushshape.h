@@ -1,0 +1,54 @@
+// The arithmetic of the brushes: the masks of the soft and hard brushes, the
+// dab's opacity table, the brush outline and where dabs fall along a line.
+// Portable (no windows.h): the brush controller calls it, the tests check it
+// against the formulas.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The largest mask a brush may allocate (bytes); a bigger brush is refused
+// with "Brush Size Probably Too Large".
+constexpr int64_t kBrushMaskLimit = (int64_t)1 << 28;
+// Bytes of a width x height mask of pixelBytes a pixel, in 64 bits (sizes
+// reach 32767, where 32 bits wrap), or -1 beyond kBrushMaskLimit.
+int64_t BrushBufferBytes(int width, int height, int pixelBytes);
+
+// The soft brush: a bell of radius R + 1 (R the larger half size) falling
+// from 255 at the centre, whatever the mask's aspect. width x height bytes.
+void SoftBrushShape(uint8_t *mask, int width, int height);
+// The hard brush: 255 inside the circle of radius R + 1, else 0.
+void HardBrushShape(uint8_t *mask, int width, int height);
+
+// The dab's weights: weight k = (opacity x density + 255) >> 8, and
+// table[i] = (255 + i x k) >> 8.
+void BuildBrushOpacityTable(uint8_t table[256], int opacity, int density);
+
+// The 1-bit outline of the mask (rows of rowBytes, bit 7 the first column):
+// non-zero mask pixels on the mask's border, or beside a zero neighbour.
+void BuildBrushOutline(const uint8_t *mask, int width, int height, uint8_t *bits, int rowBytes);
+
+// Calls dab(context, x, y) for each dab of a straight line from (x0, y0) to
+// (x1, y1) with `spacing` pixels left between dabs: the start when
+// includeStart, then along the line, and the end point. Lines along an axis
+// count pixels; others step by Bresenham and dab at the first step at least
+// `spacing` away from the last dab. A non-zero result of dab (or of cancel,
+// asked before each step when given) ends the line with that result.
+int WalkBrushLine(int x0, int y0, int x1, int y1, int spacing, int includeStart, int (*dab)(void *, int, int),
+                  int (*cancel)(void *), void *context);
+
+// How a dab row lays the brush's pixels over the image's.
+struct DabRowParams {
+  int32_t pixelBytes;
+  uint32_t combineFlags;  // lock-and-mode word of BlendRowByAlpha
+  const uint8_t *table;   // the opacity weights (null: the mask as it is)
+  int32_t calcMode;       // CALC_*
+  int32_t hls;            // HLS plane model: hlsKeep takes those channels from the image
+  uint32_t hlsKeep;
+  const int32_t *noise;  // randomize amounts, or null
+  uint32_t seed;         // of the noise
+  int32_t maskBuild;     // painting the alpha mask: the colour stays as it is
+};
+// One row of a dab: the mask row becomes the brush row's alpha, the brush is
+// shaped by noise, the HLS model and the calculate mode against the image
+// row, and blended into it by the weights. count pixels.
+void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int count, const DabRowParams &p);

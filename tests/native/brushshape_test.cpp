@@ -1,0 +1,196 @@
+// The brushes' arithmetic: soft and hard masks against values worked out by
+// hand from their profiles, the dab's opacity weights, the outline, where
+// dabs fall along lines, and the refusal of masks too big to allocate.
+#include "paint/brushshape.h"
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Mask(void (*shape)(uint8_t *, int, int), int size) {
+  const int w = 2 * size + 1;
+  std::vector<uint8_t> m((size_t)w * w, 77);
+  shape(m.data(), w, w);
+  return m;
+}
+
+}  // namespace
+
+TEST(BrushShape, SoftMaskFollowsItsBellAndIsSymmetric) {
+  // Size 0 is one full pixel; size 1 a 3 x 3 bell.
+  EXPECT_EQ(Mask(SoftBrushShape, 0), std::vector<uint8_t>{255});
+  EXPECT_EQ(Mask(SoftBrushShape, 1), (std::vector<uint8_t>{43, 128, 43, 128, 255, 128, 43, 128, 43}));
+  // Along the axis and the diagonal from the centre, size 7 (radius 8); a
+  // size of 63 is the same bell stretched eight times.
+  const struct {
+    int size, step;
+    std::vector<int> axis, diagonal;
+  } cases[] = {
+      {7, 1, {255, 247, 223, 182, 128, 71, 31, 8}, {255, 239, 191, 112, 43, 7, 0, 0}},
+      {63, 8, {255, 247, 223, 182, 128, 71, 31, 8}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.size);
+    const auto m = Mask(SoftBrushShape, c.size);
+    const int w = 2 * c.size + 1, k = c.size;
+    auto at = [&](int x, int y) { return (int)m[(size_t)(k + y) * w + k + x]; };
+    for (size_t i = 0; i < c.axis.size(); i++) {
+      const int d = (int)i * c.step;
+      EXPECT_EQ(at(d, 0), c.axis[i]) << d;
+      EXPECT_EQ(at(-d, 0), c.axis[i]) << d;
+      EXPECT_EQ(at(0, d), c.axis[i]) << d;
+      EXPECT_EQ(at(0, -d), c.axis[i]) << d;
+    }
+    for (size_t i = 0; i < c.diagonal.size(); i++) {
+      const int d = (int)i;
+      EXPECT_EQ(at(d, d), c.diagonal[i]) << d;
+      EXPECT_EQ(at(-d, d), c.diagonal[i]) << d;
+      EXPECT_EQ(at(d, -d), c.diagonal[i]) << d;
+    }
+  }
+  // A mask wider than tall keeps a round bell of the larger half size.
+  std::vector<uint8_t> wide(15 * 5, 77);
+  SoftBrushShape(wide.data(), 15, 5);
+  EXPECT_EQ(wide[2 * 15 + 7], 255);
+  EXPECT_EQ(wide[2 * 15 + 14], 8);
+  EXPECT_EQ(wide[0 * 15 + 7], 223);
+}
+
+TEST(BrushShape, HardMaskIsTheDiscOfRadiusSizePlusOne) {
+  const struct { int size, full; } cases[] = {{0, 1}, {1, 9}, {7, 193}, {63, 12849}};
+  for (const auto &c : cases) {
+    const auto m = Mask(HardBrushShape, c.size);
+    int full = 0;
+    for (uint8_t v : m) {
+      EXPECT_TRUE(v == 0 || v == 255);
+      full += v == 255;
+    }
+    EXPECT_EQ(full, c.full) << c.size;
+  }
+  // Size 7: (7, 3) lies inside the radius 8, (7, 4) and the corners outside.
+  const auto m = Mask(HardBrushShape, 7);
+  EXPECT_EQ(m[(7 + 3) * 15 + 14], 255);
+  EXPECT_EQ(m[(7 + 4) * 15 + 14], 0);
+  EXPECT_EQ(m[0], 0);
+}
+
+TEST(BrushShape, OpacityTableWeighsByOpacityTimesDensity) {
+  const struct {
+    int opacity, density;
+    std::vector<std::pair<int, int>> entries;  // index, weight
+  } cases[] = {
+      {255, 255, {{0, 0}, {1, 1}, {128, 128}, {254, 254}, {255, 255}}},
+      {128, 255, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {5, 3}, {255, 128}}},
+      {255, 128, {{255, 128}, {100, 50}}},
+      {0, 255, {{255, 0}, {0, 0}}},
+      {200, 100, {{255, 79}, {128, 40}}},  // k = (20000 + 255) >> 8 = 79
+  };
+  for (const auto &c : cases) {
+    uint8_t t[256];
+    BuildBrushOpacityTable(t, c.opacity, c.density);
+    for (const auto &[i, want] : c.entries) EXPECT_EQ(t[i], want) << c.opacity << " x " << c.density << " at " << i;
+  }
+}
+
+TEST(BrushShape, OutlineMarksTheMaskEdge) {
+  const auto m = Mask(HardBrushShape, 2);  // 5 x 5, full: radius 3 reaches the corners
+  uint8_t bits[5 * 4];
+  BuildBrushOutline(m.data(), 5, 5, bits, 4);
+  const uint8_t want[5] = {0xF8, 0x88, 0x88, 0x88, 0xF8};
+  for (int y = 0; y < 5; y++) EXPECT_EQ(bits[y * 4], want[y]) << y;
+}
+
+namespace {
+
+std::vector<std::pair<int, int>> Dabs(int x0, int y0, int x1, int y1, int spacing, int start) {
+  std::vector<std::pair<int, int>> out;
+  WalkBrushLine(
+      x0, y0, x1, y1, spacing, start,
+      [](void *c, int x, int y) {
+        ((std::vector<std::pair<int, int>> *)c)->push_back({x, y});
+        return 0;
+      },
+      nullptr, &out);
+  return out;
+}
+
+using P = std::vector<std::pair<int, int>>;
+
+}  // namespace
+
+TEST(BrushShape, LineDabsKeepTheSpacing) {
+  const struct {
+    int x0, y0, x1, y1, spacing, start;
+    P want;
+  } cases[] = {
+      {0, 0, 20, 0, 5, 1, {{0, 0}, {6, 0}, {12, 0}, {18, 0}, {20, 0}}},
+      {0, 0, 18, 0, 5, 1, {{0, 0}, {6, 0}, {12, 0}, {18, 0}}},
+      {0, 0, 19, 0, 5, 1, {{0, 0}, {6, 0}, {12, 0}, {18, 0}}},  // the end's neighbour had one
+      {0, 0, 20, 0, 5, 0, {{6, 0}, {12, 0}, {18, 0}, {20, 0}}},
+      {3, 20, 3, 0, 5, 1, {{3, 20}, {3, 14}, {3, 8}, {3, 2}, {3, 0}}},
+      {0, 0, 3, 0, 0, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+      {0, 0, 10, 10, 5, 1, {{0, 0}, {4, 4}, {8, 8}, {10, 10}}},
+      {0, 0, 12, -3, 5, 1, {{0, 0}, {5, -1}, {10, -2}, {12, -3}}},
+      {4, 4, 4, 4, 5, 1, {{4, 4}}},
+      {4, 4, 4, 4, 5, 0, {}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(Dabs(c.x0, c.y0, c.x1, c.y1, c.spacing, c.start), c.want)
+        << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1 << " spacing " << c.spacing;
+  // A dab's failure ends the line with its code.
+  int calls = 0;
+  EXPECT_EQ(WalkBrushLine(
+                0, 0, 20, 0, 5, 1, [](void *c, int, int) { return ++*(int *)c == 2 ? -3 : 0; }, nullptr, &calls),
+            -3);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(BrushShape, BufferSizesCountIn64BitsAndRefuseHugeBrushes) {
+  EXPECT_EQ(BrushBufferBytes(127, 127, 4), 127 * 127 * 4);
+  EXPECT_EQ(BrushBufferBytes(32767, 1, 5), 32767 * 5);
+  // Size 16384: (2 x 16384 + 1)^2 x 4 wraps in 32 bits to a small number.
+  EXPECT_EQ(BrushBufferBytes(32769, 32769, 4), -1);
+  EXPECT_EQ(BrushBufferBytes(65535, 65535, 1), -1);
+  EXPECT_EQ(BrushBufferBytes(0, 5, 4), -1);
+}
+
+TEST(BrushShape, DabRowBlendsTheBrushThroughMaskAndWeights) {
+  // Three pixels of blue 100, green 150, red 200 under mask 0, 128 and 255.
+  const uint8_t mask[3] = {0, 128, 255};
+  uint8_t identity[256], half[256];
+  BuildBrushOpacityTable(identity, 255, 255);
+  BuildBrushOpacityTable(half, 128, 255);
+  const struct {
+    const char *what;
+    uint8_t brush, imageAlpha;
+    const uint8_t *table;
+    uint32_t flags;
+    int calc, build;
+    std::vector<uint8_t> want;
+  } cases[] = {
+      {"black at full opacity", 0, 255, identity, 0, 6430, 0, {100, 150, 200, 255, 50, 75, 100, 255, 0, 0, 0, 255}},
+      {"half opacity", 0, 255, half, 0, 6430, 0, {100, 150, 200, 255, 75, 112, 150, 255, 50, 75, 100, 255}},
+      {"red locked", 0, 255, identity, 1, 6430, 0, {100, 150, 200, 255, 50, 75, 200, 255, 0, 0, 200, 255}},
+      {"multiply by grey", 128, 255, identity, 0, 6436, 0, {100, 150, 200, 255, 75, 112, 150, 255, 50, 75, 100, 255}},
+      {"alpha joins the mask", 0, 0, identity, 0, 6430, 0, {100, 150, 200, 0, 50, 75, 100, 128, 0, 0, 0, 255}},
+      {"mask build toward 200",
+       0,
+       255,
+       identity,
+       0x8000 | (200u << 16) | 7,
+       6430,
+       1,
+       {100, 150, 200, 255, 100, 150, 200, 227, 100, 150, 200, 200}},
+  };
+  for (const auto &c : cases) {
+    uint8_t image[12], brush[12];
+    for (int i = 0; i < 3; i++) {
+      image[i * 4] = 100, image[i * 4 + 1] = 150, image[i * 4 + 2] = 200, image[i * 4 + 3] = c.imageAlpha;
+      brush[i * 4] = brush[i * 4 + 1] = brush[i * 4 + 2] = c.brush, brush[i * 4 + 3] = 0;
+    }
+    const DabRowParams p = {4, c.flags, c.table, c.calc, 0, 0, nullptr, 0, c.build};
+    PaintDabRow(brush, mask, image, 3, p);
+    EXPECT_EQ(std::vector<uint8_t>(image, image + 12), c.want) << c.what;
+  }
+}
