@@ -2,8 +2,8 @@
 // commands that draw mode hands it and the internal ones the image windows,
 // the apply tasks and the Layers palette send (the overlay, the active set
 // following the mode, user layers changed), reads and writes objects files
-// into the active set, and keeps the set's undo snapshot. Drawing the
-// objects on the screen is not done here yet: this hook paints nothing.
+// into the active set, and keeps the set's undo snapshot. On a pane's paint
+// it draws the objects (objects/objdisplay.cpp) and the XOR overlay.
 #include "objects/objects.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
@@ -15,6 +15,7 @@
 #include "core/runtime/runtime.h"
 #include "core/windows/imagewin.h"
 #include "objects/layers.h"
+#include "objects/objdisplay.h"
 #include "objects/objfileio.h"
 #include "objects/objmodel.h"
 #include "objects/objtools.h"
@@ -305,7 +306,11 @@ LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     if (layer->geometryFrozen || !ps) return 1;
     GeometryLock lock;
     ObjSyncViewGeometry(r);
-    // Lassos show while a draw tool is current; drawing objects always.
+    // Drawing objects show with all their attributes unless the outlines
+    // are asked for, then the overlay: lassos while a draw tool is current,
+    // drawing objects' outlines and the tools' feedback always.
+    if (!layer->lassoSetActive && !layer->outlineMode && !layer->overlayHidden)
+      ObjPaintLayer(r, ps->hdc, &ps->rcPaint, 0);
     if (!layer->lassoSetActive || ObjectToolCurrent()) ObjPaintOverlay(r, ps->hdc, &ps->rcPaint);
     return 1;
   }

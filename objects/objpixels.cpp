@@ -45,19 +45,18 @@ int WriteRow(void *context, const uint8_t *pixels, int x0, int x1, int row, int 
   return 0;
 }
 
-// A ramp row from the effect engine's shading.
-int ShadeRow(void *context, int, uint8_t *pixels, int x0, int x1, int row) {
-  const ObjRowTarget *t = (const ObjRowTarget *)context;
-  const PixelRect span{x0, row, x1, row};
-  return t->shading ? RenderShadedPolygon(row, t->shading, pixels, &span, 4, 0) : 0;
-}
-
 struct CancelPoll {
   EscapePoll escape;
 };
 int Cancelled(void *context) { return ((CancelPoll *)context)->escape() ? 1 : 0; }
 
 }  // namespace
+
+int ObjShadeRow(void *context, int, uint8_t *pixels, int x0, int x1, int row) {
+  const ObjRowTarget *t = (const ObjRowTarget *)context;
+  const PixelRect span{x0, row, x1, row};
+  return t->shading ? RenderShadedPolygon(row, t->shading, pixels, &span, 4, 0) : 0;
+}
 
 int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *layers, int64_t budget) {
   ImageRecord *r = WindowRecord(window);
@@ -88,7 +87,7 @@ int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *
   ObjDrawContext ctx{};
   ctx.rows = &target;
   ObjRowRenderers(&target, &ctx.scan);
-  ctx.scan.shadeLine = ShadeRow;
+  ctx.scan.shadeLine = ObjShadeRow;
   ctx.antiAlias = 1;
   ctx.unitsPerDoc = DocUnitsToPixels(r->Width, r->Height, 4);
   ctx.layers = layers;

@@ -18,6 +18,10 @@ struct LayerList;
 // message.
 int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *layers, int64_t budget);
 
+// A ramp row of the object being drawn (the row target context's shading)
+// from the effect engine's shading: the converter's shadeLine.
+int ObjShadeRow(void *context, int kind, uint8_t *pixels, int x0, int x1, int row);
+
 // The background render of an objects file (command 6415): reads path on a
 // task thread into objects and layers of the task's own and renders them
 // into the image; the image's own object layer is not touched. ZE_OK when

@@ -105,9 +105,12 @@ void ObjectsRenderDone(TaskRecord *t) {
     PlayWarningSound();
     ImageRecord *r = IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
     if (r && r->Pane) {
-      if (t->Result != ZE_OK || !g_ReturnToPaintAfterRender)
+      if (t->Result != ZE_OK || !g_ReturnToPaintAfterRender) {
+        // Staying in draw mode, the objects show as outlines over what was
+        // rendered.
+        if (r->ObjLayer) r->ObjLayer->outlineMode = 1;
         ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjOverlayShown, 0);
-      else
+      } else
         DoCommand(r->Pane, WM_COMMAND, CMD_FilePaint, 0);
     }
   }

@@ -13,6 +13,7 @@
 #include "core/windows/imagewin.h"
 #include "objects/flatten.h"
 #include "objects/layers.h"
+#include "objects/objdisplay.h"
 #include "objects/objects.h"
 #include "objects/objoutline.h"
 #include "panels/panels.h"
@@ -481,6 +482,8 @@ int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLa
   if (!LayerIsUsable(r->Layers, (uint32_t)node->layerId)) {
     RefreshLayersPalette(r);
     if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
+  } else if (!layer->outlineMode) {
+    ObjInvalidate(r, &changed);
   } else if (!layer->overlayHidden) {
     ObjXorOutline(r, node);
   }
@@ -523,8 +526,10 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
   {
     // The paint DC is clipped to what the pane just painted.
     XorSurface s(r);
-    for (const ObjectNode *node = layer->active.objects.head; node; node = node->next)
-      if (LayerIsVisible(r->Layers, (uint32_t)node->layerId)) XorNode(r, dc, node);
+    // Objects shown with their attributes have no outline drawn over them.
+    if (layer->outlineMode)
+      for (const ObjectNode *node = layer->active.objects.head; node; node = node->next)
+        if (LayerIsVisible(r->Layers, (uint32_t)node->layerId)) XorNode(r, dc, node);
     if (s_tool.pane == r->Pane && Count() > 0) {
       const int tool = s_tool.tool;
       if (tool == CMD_ToolsDraw) {

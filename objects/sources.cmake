@@ -20,6 +20,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/noobjects.cpp
   objects/objattrs.cpp
   objects/objcommands.cpp
+  objects/objdisplay.cpp
   objects/objfileio.cpp
   objects/objhook.cpp
   objects/objimage.cpp

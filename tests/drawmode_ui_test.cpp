@@ -6,14 +6,19 @@
 // question on leaving draw mode with objects not rendered comes only when
 // the warning preference asks for it; undo takes back a merge and a layer
 // deleted or moved in the palette, one step each. The final render leaves
-// draw mode after it as the preference says.
+// draw mode after it as the preference says. The pane shows the objects as
+// they render, at every zoom and scroll.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/lassofiles.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/spelledpic.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +78,72 @@ std::string Title(HWND child) { return ui::Text(child); }
 
 HWND LayersPalette(const Shown &s) {
   return ui::FindTop({.cls = "Layers Class", .title = "Layers", .pid = s.app.pid, .visible = false});
+}
+
+// How a capture of the pane differs from the render of the same picture
+// (render: its pixels, rows from the top). The picture's own pixels, where
+// they show through, tell which picture column and row each window column
+// and row shows (by a vote; two window pixels are step picture pixels). Of
+// the *compared pane pixels there, the answer counts those outside the
+// colours the render has within reach of their picture pixel (whole-pixel
+// and anti-aliased outlines round apart, and a zoomed-out pixel stands for
+// more than one); *drawn counts those that are not the picture's own.
+int PaneMismatches(const ui::Picture &shot, const libfiles::Rgb &render, int step, int reach, int *compared, int *drawn,
+                   std::string *first) {
+  std::vector<std::map<int, int>> columns((size_t)shot.width), rows((size_t)shot.height);
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++) {
+      // An object's colour, alone or blended, may spell a pixel too: a
+      // vote counts only where the pixels two window pixels right and down
+      // spell the picture's own, step pixels on.
+      int c, r, cx, rx, cy, ry;
+      if (!spelled::Read(shot.At(x, y), render.w, render.h, &c, &r) ||
+          !spelled::Read(shot.At(x + 2, y), render.w, render.h, &cx, &rx) ||
+          !spelled::Read(shot.At(x, y + 2), render.w, render.h, &cy, &ry) || rx != r || cy != c || cx - c < 1 ||
+          ry - r < 1 || std::abs(cx - c - step) > step / 2 || std::abs(ry - r - step) > step / 2)
+        continue;
+      columns[(size_t)x][c]++, rows[(size_t)y][r]++;
+    }
+  auto vote = [](const std::map<int, int> &m) {
+    int best = -1, count = 0;
+    for (const auto &[value, n] : m)
+      if (n > count) best = value, count = n;
+    return best;
+  };
+  std::vector<int> columnOf, rowOf;
+  for (const auto &m : columns) columnOf.push_back(vote(m));
+  for (const auto &m : rows) rowOf.push_back(vote(m));
+  int wrong = 0;
+  *drawn = *compared = 0;
+  for (int y = 0; y < shot.height; y++) {
+    const int r = rowOf[(size_t)y];
+    if (r < 0) continue;
+    for (int x = 0; x < shot.width; x++) {
+      const int c = columnOf[(size_t)x];
+      if (c < 0) continue;
+      ++*compared;
+      const COLORREF got = shot.At(x, y);
+      const int channel[3] = {GetRValue(got), GetGValue(got), GetBValue(got)};
+      unsigned char own[3];
+      spelled::Spell(c, r, own);
+      if (channel[0] != own[0] || channel[1] != own[1] || channel[2] != own[2]) ++*drawn;
+      for (int b = 0; b < 3; b++) {
+        int lo = 255, hi = 0;
+        for (int yy = std::max(r - reach, 0); yy <= std::min(r + reach, render.h - 1); yy++)
+          for (int xx = std::max(c - reach, 0); xx <= std::min(c + reach, render.w - 1); xx++) {
+            const int v = (uint8_t)render.rgb[((size_t)yy * render.w + xx) * 3 + b];
+            lo = std::min(lo, v), hi = std::max(hi, v);
+          }
+        if (channel[b] >= lo - 3 && channel[b] <= hi + 3) continue;
+        if (!wrong++)
+          *first = "window " + std::to_string(x) + "," + std::to_string(y) + " (picture " + std::to_string(c) + "," +
+                   std::to_string(r) + ") channel " + std::to_string(b) + " is " + std::to_string(channel[b]) +
+                   ", the render has " + std::to_string(lo) + ".." + std::to_string(hi);
+        break;
+      }
+    }
+  }
+  return wrong;
 }
 
 const char kQuestion[] = "pic.tif: Objects Have Changed Since Last Render\nLeave Draw Mode Now?";
@@ -210,4 +281,80 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
       ui::WaitGone(box);
     }
   EXPECT_TRUE(s.app.WaitExit(ui::kStartWait));
+}
+
+// In draw mode the pane shows the objects with all their attributes (soft
+// fills and edges, shadows behind and on the objects, hard edges under a
+// pixel) as the final render draws them: at 1:1, at 2:1 before and after
+// scrolling to the far corner, and at 1:2; a rectangle drawn with the mouse
+// shows at once.
+TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
+  const int W = 512, H = 384;
+  const std::string dir = spelled::MakeFolder("drawmode_display", W, H);
+  ASSERT_FALSE(dir.empty());
+  const lassofiles::Scene scene = lassofiles::MakeScene(dir, "soft", ui::JoinPath(dir, "pic.ppm"));
+  ASSERT_FALSE(scene.file.empty());
+  Shown s = program::StartIn(dir, "pic.tif");
+  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
+  HWND pane = child ? program::PaneOf(child) : nullptr;
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene.file + "\"\r\n"));
+
+  // Between the soft box and the oval the picture is bare: a rectangle
+  // dragged there from picture pixel (215, 60) to (245, 120).
+  const ui::Picture bare = spelled::SettledCapture(pane);
+  POINT origin = {-1, -1};
+  for (int y = 0; y < bare.height && origin.x < 0; y++)
+    for (int x = 0; x < bare.width; x++) {
+      int c, r;
+      if (spelled::Read(bare.At(x, y), W, H, &c, &r) && c == 0 && r == 0) {
+        origin = {x, y};
+        break;
+      }
+    }
+  ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
+  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
+  ui::PostCommand(s.frame, CMD_ToolsRect);
+  ui::Settle(s.frame);
+  ASSERT_TRUE(ui::Drag(pane, {origin.x + 215, origin.y + 60}, {origin.x + 245, origin.y + 120}));
+
+  struct View {
+    const char *name;
+    int step, reach;
+    ui::Picture shot;
+  };
+  std::vector<View> views;
+  views.push_back({"1:1", 2, 2, spelled::SettledCapture(pane)});
+  int shown = 0;
+  for (int y = 60; y <= 120; y++)
+    for (int x = 215; x <= 245; x++) {
+      unsigned char own[3];
+      spelled::Spell(x, y, own);
+      const COLORREF c = views[0].shot.At(origin.x + x, origin.y + y);
+      shown += GetRValue(c) != own[0] || GetGValue(c) != own[1] || GetBValue(c) != own[2];
+    }
+  EXPECT_GT(shown, 100) << "the new rectangle shows";
+  ASSERT_TRUE(spelled::ZoomTo(s, child, "2:1", "VIEW:ZOOM-IN")) << ui::Text(child);
+  views.push_back({"2:1", 1, 2, spelled::SettledCapture(pane)});
+  for (int i = 0; i < 4; i++)
+    for (UINT bar : {WM_HSCROLL, WM_VSCROLL}) PostMessageA(pane, bar, SB_PAGEDOWN, 0);
+  ui::Settle(pane);
+  views.push_back({"2:1 scrolled", 1, 2, spelled::SettledCapture(pane)});
+  ASSERT_TRUE(spelled::ZoomTo(s, child, "1:2", "VIEW:ZOOM-OUT")) << ui::Text(child);
+  views.push_back({"1:2", 4, 3, spelled::SettledCapture(pane)});
+
+  const std::string saved = ui::JoinPath(dir, "render.tga");
+  ASSERT_TRUE(PlayMacro(s, "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + saved + "\"\r\n"));
+  const libfiles::Rgb render = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", saved));
+  ASSERT_EQ(render.w, W);
+  for (const View &v : views) {
+    int compared = 0, drawn = 0;
+    std::string first;
+    const int wrong = PaneMismatches(v.shot, render, v.step, v.reach, &compared, &drawn, &first);
+    // A sliver where whole pixels and anti-aliased ones round apart, as
+    // beside the oval, where one whole pixel of its shadow peeks out.
+    EXPECT_LT(wrong * 200, compared) << v.name << ": " << wrong << " of " << compared << ", the first " << first;
+    EXPECT_GT(drawn, 2000) << v.name;
+  }
+  program::ExitDiscarding(s);
 }

@@ -1,0 +1,14 @@
+// The drawing objects shown with all their attributes on an image pane
+// (objects/objdisplay.cpp). User-interface thread.
+#pragma once
+#include "core/memory/imagerec.h"
+#include "objects/objmodel.h"
+
+// Draws the active set's objects of the visible layers over the part of
+// paint (window units) that shows the picture, on the pixels the pane shows
+// there, at the view's zoom; antiAlias draws in quarter pixels (the preview
+// render). A released Escape stops it, keeping what was drawn. 1, or 0 when
+// stopped or failed (a failure reported).
+int ObjPaintLayer(ImageRecord *r, HDC dc, const RECT *paint, int antiAlias);
+// Repaints the pane where a document rectangle (null: the whole pane) lies.
+void ObjInvalidate(ImageRecord *r, const PixelRect *doc);
