@@ -6,10 +6,10 @@
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/spins.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -255,15 +255,9 @@ TEST(ResizeRotate, OnlyTheResolutionChangesTheImageItself) {
 
 // ---- "Resize / Rotate Options" from the menu
 
-// A spin's value as shown, and typing into it.
-double Shows(HWND dlg, int id) { return std::atof(ui::Text(ui::FindChild(dlg, {.id = id})).c_str()); }
-bool Type(HWND dlg, int id, const std::string &text) {
-  HWND spin = ui::FindChild(dlg, {.id = id});
-  HWND edit = spin ? ui::FindChild(spin, {.cls = "Edit"}) : nullptr;
-  if (!edit) return false;
-  SendMessageA(edit, EM_SETSEL, 0, -1);
-  return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
-}
+using spins::Shows;
+using spins::Type;
+
 bool LowQuality(HWND dlg) {
   for (int id : {IDC_RESIZE_SCALEQ, IDC_RESIZE_ROTATEQ})
     if (SendMessageA(ui::FindChild(dlg, {.id = id}), CB_SETCURSEL, 0, 0) != 0) return false;
