@@ -82,6 +82,9 @@ struct PreviewTrackBlock {
   LPARAM lParam;
 };
 int TrackPreviewArea(HWND pane, UINT message, WPARAM wParam, const PreviewTrackBlock *block);
+// A box on an image pane in XOR (drawn twice, gone), into the paint's DC
+// when given, else the pane's own; right and bottom exclusive.
+void DrawPaneBox(const ImageRecord *record, HDC given, const RECT &box);
 
 // Pick mode of an options dialog, entered from its button (message
 // WM_COMMAND, wParam the button's id, lParam the button): the dialog captures

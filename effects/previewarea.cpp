@@ -36,14 +36,7 @@ bool InBox(const RECT &r) { return r.right > r.left && r.bottom > r.top; }
 
 void DrawBox(HDC given) {
   AreaTrack &t = s_track;
-  if (!t.record || !InBox(t.box)) return;
-  PaneDrawDC dc(t.record, given);
-  if (!dc) return;
-  const int rop = SetROP2(dc, R2_NOT);
-  SelectGuard brush(dc, GetStockObject(NULL_BRUSH));
-  SelectGuard pen(dc, GetStockObject(BLACK_PEN));
-  Rectangle(dc, t.box.left, t.box.top, t.box.right, t.box.bottom);
-  SetROP2(dc, rop);
+  if (t.record && InBox(t.box)) DrawPaneBox(t.record, given, t.box);
 }
 
 void ShowBox(bool show) {
@@ -249,6 +242,16 @@ int Key(int key) {
 }
 
 }  // namespace
+
+void DrawPaneBox(const ImageRecord *record, HDC given, const RECT &box) {
+  PaneDrawDC dc(record, given);
+  if (!dc) return;
+  const int rop = SetROP2(dc, R2_NOT);
+  SelectGuard brush(dc, GetStockObject(NULL_BRUSH));
+  SelectGuard pen(dc, GetStockObject(BLACK_PEN));
+  Rectangle(dc, box.left, box.top, box.right, box.bottom);
+  SetROP2(dc, rop);
+}
 
 HWND PreviewAreaDialog() { return s_track.state != Idle ? s_track.dialog : nullptr; }
 

@@ -92,9 +92,16 @@ void InitResizeRotate(ResizeRotateSettings *settings);
 // angle, borders or resolution (the source's own then).
 int QueueResizeRotate(HWND window, QueueContext *queue, int mode);
 // Completes the settings from their source (window's image or the internal
-// clipboard) and the canvas around the turned source: 1 to go on, 2 when
-// there is no source or the dialog is not to be had.
+// clipboard) and the canvas around the turned source, through "Resize /
+// Rotate Options" unless a queue plays without it: 1 to go on, 2 when there
+// is no source to play or the user cancelled.
 int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings);
+// While "Resize / Rotate Options" picks a region, the tool word (OB_TOOL)
+// holds ResizePickMode and the image pane hands its mouse, character and
+// capture messages here, and its paint (wParam the paint's DC) so that the
+// XOR box is drawn again. 0 when the message was taken.
+enum : int32_t { ResizePickMode = 31800 };
+int ResizeRotatePickHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 // The new image window, its pixels pasted by a task; null after saying why.
 HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings);
 int CmdImageResizeRotate(CommandCall &call);

@@ -5,9 +5,9 @@
 // line IMAGE:RESIZE/ROTATE fills the settings.
 #include "geometry/geometry.h"
 #include "geometry/resizecalc.h"
+#include "geometry/resizewin.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
-#include "core/commands/notavailable.h"
 #include "core/memory/imagerec.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
@@ -48,11 +48,7 @@ int QueueResizeRotate(HWND, QueueContext *queue, int mode) {
   return QR_DISPATCH;
 }
 
-namespace {
-
-// The source's size, kind and resolution into the settings; false when the
-// source cannot be used (it becomes none).
-bool TakeSource(ResizeRotateSettings &s, ImageRecord *r) {
+bool ResizeTakeSource(ResizeRotateSettings &s, ImageRecord *r) {
   if (s.source == RR_SOURCE_CLIPBOARD) {
     if (!ClipboardHoldsImage()) return false;
     s.sourceWidth = g_clipboard.rows.Width, s.sourceHeight = g_clipboard.rows.Height;
@@ -75,12 +71,14 @@ bool TakeSource(ResizeRotateSettings &s, ImageRecord *r) {
   return true;
 }
 
-}  // namespace
-
 int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings) {
-  ResizeRotateSettings s = *settings;
+  ResizeRotateSettings s;
+  {
+    Locked<CritSec> lock(g_optionsLock);
+    s = *settings;
+  }
   ImageRecord *r = WindowRecord(window);
-  if (!TakeSource(s, r)) s.source = 0;
+  if (!ResizeTakeSource(s, r)) s.source = 0;
   if (!s.source) {
     s.scaleX = s.scaleY = 100.0;
     s.sourceWidth = s.sourceHeight = 1;
@@ -111,13 +109,33 @@ int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings) {
     // The size carries the scales' signs: the paste mirrors by them.
     s.width = std::abs(s.width), s.height = std::abs(s.height);
   }
-  if (!QueueSkipsDialog()) {
-    // The options dialog is not built: the menu says so.
-    return 2;
+  if (QueueSkipsDialog()) {
+    if (!s.source) return 2;
+    s.previousWidth = s.sourceWidth, s.previousHeight = s.sourceHeight;
+    UpdateCanvas(&s);
+  } else {
+    // The size asked for last stands for a source of the same size.
+    if (s.sourceWidth == s.previousWidth && s.sourceHeight == s.previousHeight)
+      InchesFromSize(&s);
+    else
+      SizeFromScale(&s, 3);
+    s.previousWidth = s.sourceWidth, s.previousHeight = s.sourceHeight;
+    UpdateCanvas(&s);
+    const int32_t imageDpi = r && r->Resolution[0] > 0 ? r->Resolution[0] : 300;
+    if (RunResizeRotateDialog(window, &s, s.source == RR_SOURCE_CLIPBOARD ? s.dpi : imageDpi) != 1) return 2;
+    s.flags &= ~(uint32_t)RR_DPIONLY;
+    // Nothing but the resolution changed: perhaps no new image is wanted.
+    const bool dpiOnly = s.source == RR_SOURCE_FULL && r && s.width == r->Width && s.height == r->Height &&
+                         s.scaleX == 100.0 && s.scaleY == 100.0 && s.angle == 0 && !s.borders[0] && !s.borders[1] &&
+                         !s.borders[2] && !s.borders[3] && s.dpi != r->Resolution[0];
+    if (dpiOnly) {
+      const int answer =
+          ErrorBox(window, "Resize/Rotate", MB_YESNOCANCEL | MB_ICONQUESTION, "%s", GetResString(IDS_ASK_DPIONLY));
+      if (answer == IDCANCEL) return 2;
+      if (answer == IDNO) s.flags |= RR_DPIONLY;
+    }
   }
-  if (!s.source) return 2;
-  s.previousWidth = s.sourceWidth, s.previousHeight = s.sourceHeight;
-  UpdateCanvas(&s);
+  Locked<CritSec> lock(g_optionsLock);
   *settings = s;
   return 1;
 }
@@ -161,6 +179,11 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
     ReportError(ZE_UNSUPPORTED, name);
     return nullptr;
   }
+  // A canvas wider than the widest image allowed is refused as a new image is.
+  if (q.Width > g_MaxImageWidth) {
+    ErrorBox(window, "Resize/Rotate", MB_OK | MB_ICONSTOP, "%s %s", GetResString(IDS_ERR_IMAGETOOWIDE), name);
+    return nullptr;
+  }
   HWND child = CreateImageWindow(g_frame, &q, 1);
   ImageRecord *nr = child ? WindowRecord(child) : nullptr;
   if (!nr) {
@@ -176,7 +199,6 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
 int CmdImageResizeRotate(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   OptionBlock &o = ThreadOptions();
-  if (!QueueSkipsDialog()) return CmdOwnerStandIn(c);
   if (ImageResizeRotateDialog(c.pane, &o.resize) != 1) return 0;
   ResizeRotateSettings &s = o.resize;
   // Only the resolution changed: the image takes it, no new window.

@@ -9,5 +9,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   geometry/geomoptions.cpp
   geometry/nogeometry.cpp
   geometry/resamplebuffer.cpp
+  geometry/resizedlg.cpp
   geometry/resizerotate.cpp
 )

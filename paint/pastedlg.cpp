@@ -7,7 +7,7 @@
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/settings/settings.h"
-#include "platform/zaraz/zaraz.h"
+#include "platform/zaraz/numericvalue.h"
 #include "resources/resource.h"
 #include <cstdlib>
 
@@ -21,28 +21,6 @@ RECT s_place;
 
 bool s_filling;  // the controls are being set: their notifications change nothing
 
-void SetWhole(HWND dlg, int id, int32_t low, int32_t high, int32_t value) {
-  int32_t range[2] = {low, high};
-  SendDlgItemMessageA(dlg, id, NCM_WHOLE, 4, (LPARAM)range);
-  SendDlgItemMessageA(dlg, id, NCM_SETVALUE, 4, (LPARAM)&value);
-}
-void SetDecimal(HWND dlg, int id, double low, double high, int decimals, double value) {
-  double range[2] = {low, high};
-  SendDlgItemMessageA(dlg, id, NCM_DECIMAL, 8, (LPARAM)range);
-  SendDlgItemMessageA(dlg, id, NCM_DECIMALS, (WPARAM)decimals, 0);
-  SendDlgItemMessageA(dlg, id, NCM_SETVALUE, 8, (LPARAM)&value);
-}
-double Decimal(HWND dlg, int id) {
-  const double *v = (const double *)SendDlgItemMessageA(dlg, id, NCM_GETVALUE, 8, 0);
-  return v ? *v : 0.0;
-}
-int32_t Whole(HWND dlg, int id) {
-  const int32_t *v = (const int32_t *)SendDlgItemMessageA(dlg, id, NCM_GETVALUE, 4, 0);
-  return v ? *v : 0;
-}
-void SetValue(HWND dlg, int id, double value) { SendDlgItemMessageA(dlg, id, NCM_SETVALUE, 8, (LPARAM)&value); }
-void SetValue(HWND dlg, int id, int32_t value) { SendDlgItemMessageA(dlg, id, NCM_SETVALUE, 4, (LPARAM)&value); }
-
 void ShowLock(HWND dlg) {
   const bool locked = (s_copy.pasteFlags & PASTE_LOCKPROPORTION) != 0;
   HBITMAP art = LoadBitmapA(g_instance, MAKEINTRESOURCEA(locked ? BMP_PASTE_LOCKPROP : BMP_PASTE_ULOKPROP));
@@ -54,16 +32,16 @@ void ShowLock(HWND dlg) {
 // into (setting it would move the caret under the user's keys).
 void ShowSizes(HWND dlg, int typed = 0) {
   s_filling = true;
-  if (typed != IDC_PASTE_SCALEX) SetValue(dlg, IDC_PASTE_SCALEX, s_copy.scaleX);
-  if (typed != IDC_PASTE_SCALEY) SetValue(dlg, IDC_PASTE_SCALEY, s_copy.scaleY);
-  if (typed != IDC_PASTE_WIDTH) SetValue(dlg, IDC_PASTE_WIDTH, s_copy.width);
-  if (typed != IDC_PASTE_HEIGHT) SetValue(dlg, IDC_PASTE_HEIGHT, s_copy.height);
+  if (typed != IDC_PASTE_SCALEX) SetSpinValue(dlg, IDC_PASTE_SCALEX, s_copy.scaleX);
+  if (typed != IDC_PASTE_SCALEY) SetSpinValue(dlg, IDC_PASTE_SCALEY, s_copy.scaleY);
+  if (typed != IDC_PASTE_WIDTH) SetSpinValue(dlg, IDC_PASTE_WIDTH, s_copy.width);
+  if (typed != IDC_PASTE_HEIGHT) SetSpinValue(dlg, IDC_PASTE_HEIGHT, s_copy.height);
   s_filling = false;
 }
 
 void ShowOpacity(HWND dlg, bool slider, bool text) {
   s_filling = true;
-  if (slider) SetValue(dlg, IDC_PASTE_OPACITY, s_copy.opacity);
+  if (slider) SetSpinValue(dlg, IDC_PASTE_OPACITY, s_copy.opacity);
   if (text) SetDlgItemInt(dlg, IDC_PASTE_OPACITYTEXT, (UINT)s_copy.opacity, FALSE);
   s_filling = false;
 }
@@ -80,14 +58,14 @@ void Fill(HWND dlg) {
   int32_t range[2] = {0, 255};
   SendDlgItemMessageA(dlg, IDC_PASTE_OPACITY, NCM_WHOLE, 4, (LPARAM)range);
   const int32_t widest = g_MaxImageWidth > 0 ? g_MaxImageWidth : 32767;
-  SetDecimal(dlg, IDC_PASTE_SCALEX, -9999.99, 9999.99, 2, p.scaleX);
-  SetDecimal(dlg, IDC_PASTE_SCALEY, -9999.99, 9999.99, 2, p.scaleY);
-  SetWhole(dlg, IDC_PASTE_WIDTH, 1, widest, p.width);
-  SetWhole(dlg, IDC_PASTE_HEIGHT, 1, widest, p.height);
-  SetDecimal(dlg, IDC_PASTE_ANGLE, -359.9, 359.9, 1, p.angle / 10.0);
-  SetDecimal(dlg, IDC_PASTE_SKEW, -999.9, 999.9, 1, p.skew / 10.0);
-  SetWhole(dlg, IDC_PASTE_HORZ, -widest, widest, p.locationX);
-  SetWhole(dlg, IDC_PASTE_VERT, -widest, widest, p.locationY);
+  SetDecimalSpin(dlg, IDC_PASTE_SCALEX, -9999.99, 9999.99, 2, p.scaleX);
+  SetDecimalSpin(dlg, IDC_PASTE_SCALEY, -9999.99, 9999.99, 2, p.scaleY);
+  SetWholeSpin(dlg, IDC_PASTE_WIDTH, 1, widest, p.width);
+  SetWholeSpin(dlg, IDC_PASTE_HEIGHT, 1, widest, p.height);
+  SetDecimalSpin(dlg, IDC_PASTE_ANGLE, -359.9, 359.9, 1, p.angle / 10.0);
+  SetDecimalSpin(dlg, IDC_PASTE_SKEW, -999.9, 999.9, 1, p.skew / 10.0);
+  SetWholeSpin(dlg, IDC_PASTE_HORZ, -widest, widest, p.locationX);
+  SetWholeSpin(dlg, IDC_PASTE_VERT, -widest, widest, p.locationY);
   CheckDlgButton(dlg, IDC_PASTE_OFFSETS, p.pasteFlags & PASTE_FILEOFFSETS ? BST_CHECKED : BST_UNCHECKED);
   EnableWindow(GetDlgItem(dlg, IDC_PASTE_OFFSETS), p.sourceKind == PASTE_FROM_FILE);
   for (int id : {IDC_PASTE_SCALEQ, IDC_PASTE_ROTATEQ}) {
@@ -150,7 +128,7 @@ bool Command(HWND dlg, int id, int code) {
       return true;
     case IDC_PASTE_OPACITY:
       if (code != NCN_CHANGED) return false;
-      p.opacity = Whole(dlg, id);
+      p.opacity = SpinWhole(dlg, id);
       ShowOpacity(dlg, false, true);
       return true;
     case IDC_PASTE_OPACITYTEXT: {
@@ -163,13 +141,13 @@ bool Command(HWND dlg, int id, int code) {
     case IDC_PASTE_SCALEX:
     case IDC_PASTE_SCALEY:
       if (code != NCN_CHANGED) return false;
-      (id == IDC_PASTE_SCALEX ? p.scaleX : p.scaleY) = Decimal(dlg, id);
+      (id == IDC_PASTE_SCALEX ? p.scaleX : p.scaleY) = SpinDecimal(dlg, id);
       ScaleChanged(dlg, id == IDC_PASTE_SCALEX ? 0 : 1, id);
       return true;
     case IDC_PASTE_WIDTH:
     case IDC_PASTE_HEIGHT:
       if (code != NCN_CHANGED) return false;
-      (id == IDC_PASTE_WIDTH ? p.width : p.height) = Whole(dlg, id);
+      (id == IDC_PASTE_WIDTH ? p.width : p.height) = SpinWhole(dlg, id);
       SizeChanged(dlg, id == IDC_PASTE_WIDTH ? 0 : 1, id);
       return true;
     case IDC_PASTE_MIRRORX: p.scaleX = -p.scaleX, ShowSizes(dlg); return true;
@@ -181,12 +159,12 @@ bool Command(HWND dlg, int id, int code) {
     case IDC_PASTE_ANGLE:
     case IDC_PASTE_SKEW:
       if (code != NCN_CHANGED) return false;
-      (id == IDC_PASTE_ANGLE ? p.angle : p.skew) = PasteTenths(Decimal(dlg, id));
+      (id == IDC_PASTE_ANGLE ? p.angle : p.skew) = PasteTenths(SpinDecimal(dlg, id));
       return true;
     case IDC_PASTE_HORZ:
     case IDC_PASTE_VERT:
       if (code != NCN_CHANGED) return false;
-      (id == IDC_PASTE_HORZ ? p.locationX : p.locationY) = Whole(dlg, id);
+      (id == IDC_PASTE_HORZ ? p.locationX : p.locationY) = SpinWhole(dlg, id);
       return true;
     case IDC_PASTE_SCALEQ:
     case IDC_PASTE_ROTATEQ:

@@ -2,8 +2,11 @@
 // drives them in the real program: a Targa picture made here, pasted or
 // resized and turned, saved, read back by netpbm and compared with
 // references worked out top-down from the picture in plain code.
+#include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/support/spins.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -248,6 +251,108 @@ TEST(ResizeRotate, OnlyTheResolutionChangesTheImageItself) {
   EXPECT_EQ(u32(22), (uint32_t)H);
   EXPECT_NEAR(u32(38), 150 / 0.0254, 1);  // pixels a metre
   ExpectNear(libfiles::ParsePpmRgb(HostOutput("bmptoppm", ui::JoinPath(r.dir, "d.bmp"))), r.start);
+}
+
+// ---- "Resize / Rotate Options" from the menu
+
+using spins::Shows;
+using spins::Type;
+
+bool LowQuality(HWND dlg) {
+  for (int id : {IDC_RESIZE_SCALEQ, IDC_RESIZE_ROTATEQ})
+    if (SendMessageA(ui::FindChild(dlg, {.id = id}), CB_SETCURSEL, 0, 0) != 0) return false;
+  return true;
+}
+
+// Image > Resize/Rotate as a user works it: Cancel keeps nothing typed; a
+// region dragged on the picture becomes the source and OK makes the new
+// image from it; a canvas wider than any image may be
+// is refused with the program's message; the proportion lock carries the
+// height along, the pixel lock holds the scales, Reset goes back to one to
+// one, and a changed resolution alone is only set when the question is
+// answered No.
+TEST(ResizeRotateDialog, MenuDialogMakesTheImageItsQueueLineWould) {
+  const std::string dir = program::FirstStartFolder("resize_dialog");
+  ASSERT_FALSE(dir.empty());
+  const Pic s = Picture(false);
+  WriteTga(ui::JoinPath(dir, "pic.tga"), s);
+  program::Running app = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(app.pane);
+  auto open = [&] { return program::CommandOpensDialog(app, CMD_ImageResizeRotate, "Resize / Rotate Options"); };
+  auto windows = [&] { return program::ImageWindows(app.frame).size(); };
+
+  ASSERT_TRUE(program::WaitPictureFree(app));
+  HWND dlg = open();
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = IDC_RESIZE_SOURCETEXT})), "Source: x=61, y=47");
+  EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = IDC_RESIZE_CANVASTEXT})), "Canvas: Kbytes = 256k");
+  ASSERT_TRUE(Type(dlg, IDC_RESIZE_SCALEX, "300"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Shows(dlg, IDC_RESIZE_WIDTH) == 183; }));
+  EXPECT_EQ(Shows(dlg, IDC_RESIZE_CANVASW), 183);
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  EXPECT_EQ(windows(), 1u);
+
+  dlg = open();
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(Shows(dlg, IDC_RESIZE_SCALEX), 100.0);
+  EXPECT_EQ(Shows(dlg, IDC_RESIZE_WIDTH), W);
+  // The region: a box dragged over the picture, taken by OK.
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RESIZE_WINDOW));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(dlg).left < -10000; }));
+  ASSERT_TRUE(ui::PostDrag(app.pane, {10, 5}, {41, 31}));
+  // Enter, as the dialog's keys give it while it waits out of sight.
+  ASSERT_TRUE(PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] { return ui::Text(ui::FindChild(dlg, {.id = IDC_RESIZE_SOURCETEXT})) == "Source: x=31, y=26"; }));
+  EXPECT_GT(ui::WindowRect(dlg).left, -10000);
+  ASSERT_TRUE(Type(dlg, IDC_RESIZE_SCALEX, "200"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Shows(dlg, IDC_RESIZE_WIDTH) == 62; }));
+  ASSERT_TRUE(LowQuality(dlg));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::WaitUntil([&] { return windows() == 2u; }));
+  ASSERT_TRUE(program::SaveAsWhenFree(app, "region.tga"));
+  const Pic region = Made(31, 26, [&](int x, int y, int b) { return s.at(10 + x, 5 + y, b); });
+
+  // Over the new image the region lies outside it: no source until the
+  // whole image is chosen. Then borders too wide for any image.
+  dlg = open();
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = IDC_RESIZE_SOURCETEXT})), "Source: (not selected)");
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RESIZE_FULL));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] { return ui::Text(ui::FindChild(dlg, {.id = IDC_RESIZE_SOURCETEXT})) == "Source: x=62, y=26"; }));
+  ASSERT_TRUE(Type(dlg, IDC_RESIZE_LEFT, "20000"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  const std::string refused = program::AnswerBox(app);
+  EXPECT_EQ(refused.rfind("Resize/Rotate: Image Width Exceeds the Maximum Allowed ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("region.tga"), std::string::npos) << refused;
+  EXPECT_EQ(windows(), 2u);
+
+  dlg = open();
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RESIZE_LOCKPROP));
+  ASSERT_TRUE(Type(dlg, IDC_RESIZE_WIDTH, "124"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Shows(dlg, IDC_RESIZE_HEIGHT) == 52; }));
+  EXPECT_EQ(Shows(dlg, IDC_RESIZE_SCALEY), 200.0);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RESIZE_LOCKSIZE));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !IsWindowEnabled(ui::FindChild(dlg, {.id = IDC_RESIZE_SCALEX})); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RESIZE_RESET));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Shows(dlg, IDC_RESIZE_SCALEY) == 100.0; }));
+  EXPECT_EQ(Shows(dlg, IDC_RESIZE_HEIGHT), 26);
+  EXPECT_EQ(Shows(dlg, IDC_RESIZE_LEFT), 0);
+  EXPECT_TRUE(IsWindowEnabled(ui::FindChild(dlg, {.id = IDC_RESIZE_SCALEX})));
+  ASSERT_TRUE(Type(dlg, IDC_RESIZE_DPI, "150"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  EXPECT_EQ(program::AnswerBox(app, IDNO),
+            "Resize/Rotate: Only the 'DPI' Has Been Changed\nDo You Want to Create a New Image Window?");
+  EXPECT_EQ(windows(), 2u);
+  program::ExitDiscarding(app);
+
+  ExpectNear(Read(Case{dir, s}, "region.tga"), Sampled(region, 62, 26));
 }
 
 }  // namespace

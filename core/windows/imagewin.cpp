@@ -14,6 +14,7 @@
 #include "core/tasks/tasks.h"
 #include "core/display/view.h"
 #include "effects/effects.h"
+#include "geometry/geometry.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
 #include "panels/panels.h"
@@ -569,6 +570,7 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       const PreviewTrackBlock block = {r, nullptr, {}, lParam};
       return TrackPreviewArea(pane, message, wParam, &block);
     }
+    case ResizePickMode: return ResizeRotatePickHook(pane, message, wParam, lParam);
     default: return 1;
   }
 }
@@ -726,6 +728,8 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         if (CurrentTool() == PreviewAreaMode) {
           const PreviewTrackBlock block = {r, dc, ps.rcPaint, 0};
           TrackPreviewArea(pane, WM_PAINT, 0, &block);
+        } else if (CurrentTool() == ResizePickMode) {
+          ResizeRotatePickHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         }
         ObjChildMessage(pane, WM_PAINT, 0, (LPARAM)&ps);
       }

@@ -1,0 +1,14 @@
+// Between resize and rotate's command and its dialog.
+#pragma once
+#include "geometry/resizecalc.h"
+#include "platform/win.h"
+
+struct ImageRecord;
+
+// The source's size, kind and flags into the settings (the whole image or
+// its region, or the internal clipboard); false when it cannot be used.
+bool ResizeTakeSource(ResizeRotateSettings &settings, ImageRecord *record);
+// "Resize / Rotate Options" over window's image on a copy of settings, which
+// takes it back on OK; sourceDpi is the resolution Reset goes back to. 1 on
+// OK, 2 on Cancel.
+int RunResizeRotateDialog(HWND window, ResizeRotateSettings *settings, int32_t sourceDpi);
