@@ -99,13 +99,15 @@ void FreeMask(RowStore &s) {
   FreeRowStoreTables(&s);
 }
 
-int ReadMask(HWND window, RowStore &s, uint8_t *row, int y) {
+// Bytes b0..b1 of mask row y into row + b0 (b1 < 0: the whole row).
+int ReadMask(HWND window, RowStore &s, uint8_t *row, int y, int b0 = 0, int b1 = -1) {
+  if (b1 < 0) b1 = s.Width - 1;
   Locked<CritSec> lock(g_imageMemoryLock);
   if (s.RowFlags[y] & RF_BLANK) {
-    memset(row, 0, (size_t)s.Width);
+    memset(row + b0, 0, (size_t)(b1 - b0 + 1));
     return ZE_OK;
   }
-  return GetRowStoreRows(window, &s, row, 0, s.Width - 1, y, 0);
+  return GetRowStoreRows(window, &s, row + b0, b0, b1, y, 0);
 }
 
 int WriteMask(HWND window, RowStore &s, const uint8_t *row, int x0, int x1, int y) {
@@ -443,16 +445,60 @@ struct FloodBinding {
   int calc;
   unsigned writeFlags;
   EscapePoll escape;
+  // The row in the record's buffers: its columns loaded, on 8-column bounds
+  // so that its mask bytes are whole, and those filled since. The filled
+  // columns go back to the image and the masks in one write each when
+  // another row is loaded: a maze's one-pixel spans cost a few bytes, not a row.
+  int y = -1, lo = 0, hi = -1, dirtyLo = 0, dirtyHi = -1;
+  bool overlay = false;  // the overlay is kept (an effect fill, the magic tool)
+  int cacheRows = 1;     // the screen cache's rows while the flood writes
+  DWORD shown = 0;       // when the rows filled were last shown
 };
 
-int LoadRow(void *context, int y, const uint8_t **pixels, uint8_t **visited) {
+// The rows filled are shown this often: a maze fills its one-pixel spans a
+// row each, and a show every few dozen rows would be most of the flood's time.
+enum { kFloodShowMs = 100 };
+
+// The filled columns of the row in the buffers into the image and the masks.
+int StoreRow(FloodBinding &b) {
+  FillToolRecord *f = b.f;
+  if (b.y < 0 || b.dirtyLo > b.dirtyHi) return ZE_OK;
+  const int x0 = b.dirtyLo, x1 = b.dirtyHi;
+  b.dirtyLo = 0, b.dirtyHi = -1;
+  const bool showOnly = (f->flags & FF_OVERLAY) || (MagicTool() && g_AntiAliasMagicTool);
+  const uint8_t *image = f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel;
+  int rc = PutImageRows(b.pane, image, x0, x1, b.y, b.writeFlags | (showOnly ? PR_SHOWONLY : 0u));
+  if (rc == ZE_OK) rc = WriteMask(b.pane, f->visited, f->visitedRow, x0, x1, b.y);
+  if (rc == ZE_OK && b.overlay) rc = WriteMask(b.pane, f->overlay, f->overlayRow, x0, x1, b.y);
+  return rc;
+}
+
+// Columns x0..x1 of image row y and of its two mask rows into the buffers.
+int LoadColumns(FloodBinding &b, int x0, int x1) {
+  FillToolRecord *f = b.f;
+  int rc =
+      GetImageRows(b.pane, f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel, x0, x1, b.y, f->rowFlags);
+  if (rc == ZE_OK) rc = ReadMask(b.pane, f->visited, f->visitedRow, b.y, x0 >> 3, x1 >> 3);
+  if (rc == ZE_OK && b.overlay) rc = ReadMask(b.pane, f->overlay, f->overlayRow, b.y, x0 >> 3, x1 >> 3);
+  return rc;
+}
+
+int LoadRow(void *context, int y, int *first, int *last, const uint8_t **pixels, uint8_t **visited) {
   FloodBinding &b = *(FloodBinding *)context;
   FillToolRecord *f = b.f;
-  int rc = GetImageRows(b.pane, f->imageRow, f->firstColumn, f->lastColumn, y, f->rowFlags);
-  if (rc == ZE_OK) rc = ReadMask(b.pane, f->visited, f->visitedRow, y);
-  if (rc == ZE_OK) rc = ReadMask(b.pane, f->overlay, f->overlayRow, y);
   *pixels = f->imageRow;
   *visited = f->visitedRow;
+  const int x0 = *first & ~7, x1 = std::min(*last | 7, f->lastColumn);
+  int rc = ZE_OK;
+  if (y != b.y) {
+    if ((rc = StoreRow(b)) != ZE_OK) return rc;
+    b.y = y, b.lo = x0, b.hi = x1;
+    if ((rc = LoadColumns(b, x0, x1)) != ZE_OK) b.y = -1;
+  } else {
+    if (x0 < b.lo && (rc = LoadColumns(b, x0, b.lo - 1)) == ZE_OK) b.lo = x0;
+    if (rc == ZE_OK && x1 > b.hi && (rc = LoadColumns(b, b.hi + 1, x1)) == ZE_OK) b.hi = x1;
+  }
+  *first = b.lo, *last = b.hi;
   return rc;
 }
 
@@ -480,21 +526,26 @@ int FillSpan(void *context, int x0, int x1, int y) {
   }
   // Removing from the overlay shows the image's own pixels again.
   if (!(overlay && (f->flags & FF_SUBTRACT))) BlendRowByAlpha(work, image, n, f->blendFlags, nullptr, pb);
-  if ((rc = PutImageRows(b.pane, image, x0, x1, y, b.writeFlags | (overlay || smoothLater ? PR_SHOWONLY : 0u))) !=
-      ZE_OK)
-    return rc;
+  b.dirtyLo = b.dirtyLo > b.dirtyHi ? x0 : std::min(b.dirtyLo, x0), b.dirtyHi = std::max(b.dirtyHi, x1);
   if (x0 < f->minX) f->minX = x0;
   if (x1 > f->maxX) f->maxX = x1;
   if (y < f->minY) f->minY = y;
   if (y > f->maxY) f->maxY = y;
   SetBits(f->overlayRow, x0, x1, !(f->flags & FF_SUBTRACT));
-  if ((rc = WriteMask(b.pane, f->visited, f->visitedRow, x0, x1, y)) != ZE_OK) return rc;
-  if ((rc = WriteMask(b.pane, f->overlay, f->overlayRow, x0, x1, y)) != ZE_OK) return rc;
   f->flags |= FF_FILLED;
   return ZE_OK;
 }
 
-int Cancelled(void *context) { return ((FloodBinding *)context)->escape() ? ZE_CANCELLED : ZE_OK; }
+int Cancelled(void *context) {
+  FloodBinding &b = *(FloodBinding *)context;
+  const DWORD now = GetTickCount();
+  if (now - b.shown >= kFloodShowMs) {
+    UpdateScreenCache(b.r, SCU_END, nullptr, 0);
+    UpdateScreenCache(b.r, SCU_BEGIN, nullptr, b.cacheRows);
+    b.shown = now;
+  }
+  return b.escape() ? ZE_CANCELLED : ZE_OK;
+}
 
 int FloodWorker(TaskRecord *t) {
   HWND pane = t->Window;
@@ -515,8 +566,15 @@ int FloodWorker(TaskRecord *t) {
   memcpy(test.target, f->target, sizeof test.target);
   const FloodIO io{&b, f->firstColumn, f->lastColumn, f->firstRow, f->lastRow, LoadRow, FillSpan, Cancelled, 0};
   StatusPrintf(pane, "%s %s", "Fill In Progress...", kEscText);
-  UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
+  // A colour fill's overlay is blanked when it ends: only an effect fill and the magic tool keep one.
+  b.overlay = (f->flags & FF_OVERLAY) || MagicTool();
+  b.shown = GetTickCount();
+  b.cacheRows = r->Cache ? g_VICacheRows : 1;
+  UpdateScreenCache(r, SCU_BEGIN, nullptr, b.cacheRows);
   int rc = FloodFill(test, io, f->seedX, f->seedY);
+  // What was filled stays, whatever ended the flood (Esc, memory).
+  const int stored = StoreRow(b);
+  if (rc == ZE_OK) rc = stored;
   if (rc == ZE_OK && MagicTool() && g_AntiAliasMagicTool && !(f->flags & FF_DELAYAA)) rc = AntiAlias(pane, r, f);
   UpdateScreenCache(r, SCU_END, nullptr, 0);
   StatusPrintf(pane, "%s", "");

@@ -91,20 +91,47 @@ struct Flood {
   SegmentStack stack;
   const uint8_t *pixels = nullptr;
   uint8_t *visited = nullptr;
+  int y = 0, lo = 0, hi = -1;  // the row current and the columns asked of it (none yet)
+  int error = ZE_OK;           // the load that failed inside a run
 
-  int Load(int y) { return io.load(io.context, y, &pixels, &visited); }
-  int Run(int x, int dir, int stop, bool want) const {
-    return ScanAny(test, pixels, visited, io.first, x, dir, stop, want);
+  // Columns x0..x1 of row `row` loaded, with those of the current row kept.
+  int Need(int row, int x0, int x1) {
+    if (row == y && lo <= hi) {
+      if (x0 >= lo && x1 <= hi) return ZE_OK;
+      x0 = x0 < lo ? x0 : lo, x1 = x1 > hi ? x1 : hi;
+    }
+    const int rc = io.load(io.context, row, &x0, &x1, &pixels, &visited);
+    if (rc == ZE_OK) y = row, lo = x0, hi = x1;
+    return rc;
   }
-  int Fill(int x0, int x1, int y) {
+  // The run of the current row from x toward stop, loading further columns
+  // as it reaches the end of those loaded, in steps that double.
+  int Run(int x, int dir, int stop, bool want) {
+    int n = 0;
+    while (error == ZE_OK && (dir > 0 ? x <= stop : x >= stop)) {
+      if (x < lo || x > hi) {
+        const int step = hi - lo + 1 > 32 ? hi - lo + 1 : 32;
+        const int a = dir > 0 ? x : (x - step > stop ? x - step : stop);
+        const int b = dir > 0 ? (x + step < stop ? x + step : stop) : x;
+        if ((error = Need(y, a, b)) != ZE_OK) break;
+      }
+      const int end = dir > 0 ? (stop < hi ? stop : hi) : (stop > lo ? stop : lo);
+      const int k = ScanAny(test, pixels, visited, io.first, x, dir, end, want);
+      n += k;
+      if (k < (end - x) * dir + 1) break;
+      x = end + dir;
+    }
+    return n;
+  }
+  int Fill(int x0, int x1, int row) {
     SetVisited(visited, x0 - io.first, x1 - io.first);
-    return io.fill(io.context, x0, x1, y);
+    return io.fill(io.context, x0, x1, row);
   }
   // The span [l, r] of row y was reached going dir from the parent span [pl, pr].
-  int PushChildren(int l, int r, int pl, int pr, int y, int dir) {
-    if (!stack.Push({l, r, l, r, y + dir, dir})) return ZE_NOMEM;
-    if (r > pr && !stack.Push({pr + 1, r, l, r, y - dir, -dir})) return ZE_NOMEM;
-    if (l < pl && !stack.Push({l, pl - 1, l, r, y - dir, -dir})) return ZE_NOMEM;
+  int PushChildren(int l, int r, int pl, int pr, int row, int dir) {
+    if (!stack.Push({l, r, l, r, row + dir, dir})) return ZE_NOMEM;
+    if (r > pr && !stack.Push({pr + 1, r, l, r, row - dir, -dir})) return ZE_NOMEM;
+    if (l < pl && !stack.Push({l, pl - 1, l, r, row - dir, -dir})) return ZE_NOMEM;
     return ZE_OK;
   }
   int Span(int l, int r, const Segment &s) {
@@ -114,15 +141,18 @@ struct Flood {
   }
   int Visit(const Segment &s) {
     if (s.row < io.top || s.row > io.bottom) return ZE_OK;
-    int rc = Load(s.row);
+    // The span's ends may lie a column beyond the segment.
+    int rc = Need(s.row, s.left > io.first ? s.left - 1 : s.left, s.right < io.last ? s.right + 1 : s.right);
     if (rc != ZE_OK) return rc;
     int start = s.left;
     bool inSpan = Run(start, 1, start, true) == 1;
     if (inSpan) start -= Run(start - 1, -1, io.first, true);
     int c = s.left + 1;
     for (;;) {
+      if (error != ZE_OK) return error;
       if (inSpan) {
         c += Run(c, 1, io.last, true);
+        if (error != ZE_OK) return error;
         if (c > io.last) break;
         if ((rc = Span(start, c - 1, s)) != ZE_OK) return rc;
         inSpan = false;
@@ -130,6 +160,7 @@ struct Flood {
       } else {
         if (c > s.right) break;
         c += Run(c, 1, s.right, false);
+        if (error != ZE_OK) return error;
         if (c > s.right) break;
         start = c++;
         inSpan = true;
@@ -148,12 +179,13 @@ int FloodRun(const FloodTest &test, const uint8_t *pixels, const uint8_t *visite
 
 int FloodFill(const FloodTest &test, const FloodIO &io, int x, int y) {
   if (y < io.top || y > io.bottom || x < io.first || x > io.last) return ZE_OK;
-  Flood f{test, io, {}, nullptr, nullptr};
+  Flood f{test, io, {}};
   f.stack.limit = io.stackLimit;
-  int rc = f.Load(y);
+  int rc = f.Need(y, x, x);
   if (rc != ZE_OK) return rc;
   const int l = x - f.Run(x, -1, io.first, true) + 1;
   const int r = x + f.Run(x + 1, 1, io.last, true);
+  if (f.error != ZE_OK) return f.error;
   if (l > r) return ZE_OK;
   if ((rc = f.Fill(l, r, y)) != ZE_OK) return rc;
   if (!f.stack.Push({l, r, l, r, y + 1, 1}) || !f.stack.Push({l, r, l, r, y - 1, -1})) return ZE_NOMEM;

@@ -1,6 +1,6 @@
 // The flood of the fill tools: a scan-line flood over rows that a caller
-// loads, with the seed, border and smart inside tests run over a whole loaded
-// row at a time. Portable (no windows.h): the program binds it to the image
+// loads, with the seed, border and smart inside tests run over the loaded
+// columns of a row at a time. Portable (no windows.h): the program binds it to the image
 // rows and the fill masks, the tests to plain buffers.
 #pragma once
 #include <cstddef>
@@ -17,16 +17,23 @@ struct FloodTest {
   uint8_t target[8];
 };
 
-// The rows the flood reads and the spans it fills. load makes row y current:
-// *pixels its pixels from the first column on (pixelBytes each), *visited its
-// visited bits (bit 7 of byte 0 the first column), both valid until the next
-// load; fill is told each span [x0, x1] of the current row after its visited
-// bits were set in *visited. cancel is asked every few rows (null: never).
-// load, fill and cancel return 0 to go on, else the code that ends the flood.
+// The rows the flood reads and the spans it fills. load makes columns
+// *x0..*x1 of row y current, and may make more: it sets *x0 and *x1 to the
+// columns it holds. *pixels and *visited point at the row from column first
+// on (pixelBytes a pixel; bit 7 of byte 0 the first column), valid over the
+// columns held until a load of another row. A load of the row that is current
+// adds columns to it and keeps those it held as they are (their visited bits
+// and filled pixels), so a binding that reads and writes whole bytes of the
+// visited row holds columns on 8-column bounds. The flood asks only for the
+// columns around the segments it visits, so a visit costs about its span's
+// length, not the row's. fill is told each span [x0, x1] of the current row
+// after its visited bits were set in *visited. cancel is asked every few
+// rows (null: never). load, fill and cancel return 0 to go on, else the code
+// that ends the flood.
 struct FloodIO {
   void *context;
   int32_t first, last, top, bottom;  // the area's columns and rows
-  int (*load)(void *context, int y, const uint8_t **pixels, uint8_t **visited);
+  int (*load)(void *context, int y, int *x0, int *x1, const uint8_t **pixels, uint8_t **visited);
   int (*fill)(void *context, int x0, int x1, int y);
   int (*cancel)(void *context);
   size_t stackLimit;  // most segments the stack may hold (0: as memory allows)

@@ -197,21 +197,91 @@ TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
   program::ExitDiscarding(r);
 }
 
-// BrushUndoMode is a word of bits: 5 begins a step at the tool's first click
-// (bit 4) and at every click (bit 1), so one undo takes back the last click only.
-TEST(FillUi, UndoModeBitsGiveEveryClickItsStep) {
+// BrushUndoMode is a word of bits and BrushUndoRepeat the clicks a step
+// holds. 5 begins a step at the tool's first click (bit 4) and at every
+// click (bit 1): one undo takes back the last click only. 1 with the repeat
+// 2 begins one at the first click and at the third: one undo takes back the
+// third, a second (of two undo levels) the first two. The second case's smart fill at LIMIT 0
+// takes the exact colour only: the near patches stay outside it.
+TEST(FillUi, UndoModeBitsAndRepeatGiveTheClicksTheirSteps) {
   const Grid start = Fixture();
-  Running r = StartOn("fill_undo", ToPicture(start), "BrushUndoMode, 5\n");
-  ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(program::WaitPictureFree(r));
+  const struct {
+    const char *name, *settings;
+    int kind;
+    std::vector<std::pair<int, int>> clicks;
+    std::vector<int> undone;  // the clicks left after each undo
+  } kCases[] = {
+      {"fill_undo", "BrushUndoMode, 5\n", CMD_FillsSeed, {{3, 1}, {15, 13}}, {1}},
+      {"fill_repeat",
+       "BrushUndoMode, 1\nBrushUndoRepeat, 2\nSmartLimit, 0\nUndoLevels, 2\n",
+       CMD_FillsSmart,
+       {{3, 1}, {15, 13}, {13, 9}},
+       {2, 0}},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.settings);
+    // The picture after each click: the clicked pixel's exact colour, 4-connected.
+    std::vector<Grid> after{start};
+    for (auto [x, y] : c.clicks) {
+      const Grid &g = after.back();
+      const Rgb seed = g.at(x, y);
+      after.push_back(Painted(g, Area(g, x, y, [&](const Rgb &p) { return p == seed; }), kBlack));
+    }
+    Running r = StartOn(c.name, ToPicture(start), c.settings);
+    ASSERT_TRUE(r.pane);
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    Choose(r, CMD_ToolsFills);
+    Choose(r, c.kind);
+    // A held picture ignores the mouse: each click once the one before is done.
+    for (auto [x, y] : c.clicks) ASSERT_TRUE(program::WaitPictureFree(r) && ui::PostClick(r.pane, x, y));
+    EXPECT_EQ(Diff(SaveAndRead(r, "clicked.tga"), after.back()), "");
+    int n = 0;
+    for (int left : c.undone) {
+      Choose(r, CMD_EditUndo);
+      EXPECT_EQ(Diff(SaveAndRead(r, "undone" + std::to_string(n++) + ".tga"), after[(size_t)left]), "")
+          << "after undo " << n;
+    }
+    program::ExitDiscarding(r);
+  }
+}
+
+// Linked to another picture (Window > Link, Image->Image), the fill lays
+// the source's pixels inside the area; outside it the target stays.
+TEST(FillUi, ALinkedWindowFillsTheAreaWithTheSourcesPixels) {
+  const Grid target = Fixture();
+  Grid source = target;
+  for (size_t i = 0; i < source.px.size(); i++)
+    source.px[i] = {(uint8_t)(i * 37 % 251), (uint8_t)(i * 91 % 241), (uint8_t)(i * 13 % 239)};
+  Running r;
+  r.dir = program::FirstStartFolder("fill_link");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(source), ui::JoinPath(r.dir, "source.tga")));
+  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(target), ui::JoinPath(r.dir, "target.tga")));
+  r = program::StartIn(r.dir, "source.tga target.tga");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "source.tga (", .visible = true}, ui::kStartWait));
+  r.child = ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "target.tga (", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(r.child);
+  r.pane = program::PaneOf(r.child);
+  // Both load at once: Window > Next until the target is the active one.
+  for (int tries = 0; tries < 10 && (HWND)SendMessageA(r.mdi, WM_MDIGETACTIVE, 0, 0) != r.child; tries++) {
+    ui::PostCommand(r.frame, CMD_WindowNext);
+    ui::WaitUntil([&] { return (HWND)SendMessageA(r.mdi, WM_MDIGETACTIVE, 0, 0) == r.child; }, ui::kShortWait);
+  }
+  ASSERT_EQ((HWND)SendMessageA(r.mdi, WM_MDIGETACTIVE, 0, 0), r.child);
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(target)); }));
+  HWND dlg = program::PickUntilDialog(r, CMD_WindowLink);
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_LINK_IMAGETOIMAGE));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(r.child).find("<source.tga>") != std::string::npos; }));
   Choose(r, CMD_ToolsFills);
   ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
-  const Grid first = Painted(start, Area(start, 3, 1, [](const Rgb &c) { return c == kBack; }), kBlack);
-  EXPECT_EQ(Diff(SaveAndRead(r, "first.tga"), first), "");
-  ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
-  EXPECT_NE(Diff(SaveAndRead(r, "second.tga"), first), "");
-  Choose(r, CMD_EditUndo);
-  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), first), "");
+  Grid want = target;
+  const auto area = Area(target, 3, 1, [](const Rgb &c) { return c == kBack; });
+  for (size_t i = 0; i < area.size(); i++)
+    if (area[i]) want.px[i] = source.px[i];
+  EXPECT_EQ(Diff(SaveAndRead(r, "linked.tga"), want), "");
   program::ExitDiscarding(r);
 }
 
@@ -230,6 +300,47 @@ HCURSOR PaneCursor(const Running &r) {
 }
 
 }  // namespace
+
+// Esc while a flood runs ends it with "Cancelled By User" and keeps what it
+// filled: part of the area and nothing outside it; undo gives the picture
+// back. A maze of one-pixel corridors (walls on every other column, open
+// alternately at the top and the bottom row) makes a span of every pixel,
+// so the flood lasts until Esc comes.
+TEST(FillUi, EscDuringAFloodCancelsItAndKeepsWhatWasFilled) {
+  const int w = 2001, h = 1500;
+  Grid maze{w, h, std::vector<Rgb>((size_t)w * h, Rgb{255, 255, 255})};
+  for (int y = 0; y < h; y++)
+    for (int x = 1; x < w; x += 2)
+      if (x % 4 == 1 ? y != 0 : y != h - 1) maze.at(x, y) = kBlack;
+  Running r = StartOn("fill_esc", ToPicture(maze));
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  Choose(r, CMD_ToolsFills);
+  const HCURSOR tool = PaneCursor(r);
+  ASSERT_TRUE(ui::PostClick(r.pane, 0, 0));
+  // The wait cursor: the flood holds the picture.
+  ASSERT_TRUE(ui::WaitUntil([&] { return PaneCursor(r) != tool; }, ui::kWait, 1));
+  ASSERT_TRUE(ui::PostKey(r.child, VK_ESCAPE));
+  HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kStartWait);
+  ASSERT_TRUE(box) << "Esc did not stop the flood";
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "Cancelled By User");
+  ASSERT_TRUE(ui::PressButton(box, IDOK) && ui::WaitGone(box));
+  const Grid kept = SaveAndRead(r, "cancelled.tga");
+  ASSERT_EQ(kept.w, w);
+  size_t filled = 0, outside = 0, area = 0;
+  for (size_t i = 0; i < maze.px.size(); i++) {
+    const bool white = maze.px[i] == Rgb{255, 255, 255};
+    area += white;
+    if (kept.px[i] == maze.px[i]) continue;
+    (white && kept.px[i] == kBlack ? filled : outside)++;
+  }
+  EXPECT_EQ(outside, 0u);
+  EXPECT_GT(filled, 0u);
+  EXPECT_LT(filled, area) << "the flood ended before Esc";
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), maze), "");
+  program::ExitDiscarding(r);
+}
 
 // A right click or Space makes the border fill's next click pick the border
 // colour: the pane shows the picking cursor until that click, and the fill

@@ -100,7 +100,7 @@ target_link_libraries(zplughost PRIVATE ${ZADIRI_STATIC})
 zadiri_test(pluginruns_ui_test UI pluginruns_ui_test.cpp)
 add_dependencies(pluginruns_ui_test zplugtest zplughost)
 zadiri_test(colourpick_ui_test UI colourpick_ui_test.cpp)
-zadiri_test(fill_ui_test UI fill_ui_test.cpp)
+zadiri_test(fill_ui_test UI fill_ui_test.cpp SPLIT magic "FillUi.TheMagic*:FillUi.EffectFill*")
 zadiri_test(brush_ui_test UI brush_ui_test.cpp)
 zadiri_test(toolclick_ui_test UI toolclick_ui_test.cpp)
 zadiri_test(dialogbuttons_ui_test UI dialogbuttons_ui_test.cpp)
@@ -117,7 +117,7 @@ test_costs(shapefx_ui_test.rows 170 shapefx_ui_test.rest 170 displace_ui_test 13
   filedialogs_ui_test 37 queue_masks_ui_test 34 lasso_ui_test.objects 120 lasso_ui_test.rest 34 photocd_ui_test 33 plugins_test 33 effects_test 32 undo_test 30
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
-  colourfx_ui_test 75 clipboard_ui_test 50 resize_ui_test 20 fill_ui_test 45 drawmode_ui_test 30 newimage_ui_test 30 toolbox_ui_test 45
+  colourfx_ui_test 75 clipboard_ui_test 50 resize_ui_test 20 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 30 newimage_ui_test 30 toolbox_ui_test 45
   toolbar_ui_test 20 brush_ui_test 40
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
   colour_ui_test 20 lassodraw_ui_test 60 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17

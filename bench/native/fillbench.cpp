@@ -23,8 +23,9 @@ struct Picture {
   size_t maskBytes;
 };
 
-int Load(void *context, int y, const uint8_t **pixels, uint8_t **visited) {
+int Load(void *context, int y, int *x0, int *x1, const uint8_t **pixels, uint8_t **visited) {
   Picture &p = *(Picture *)context;
+  *x0 = 0, *x1 = p.w - 1;
   *pixels = p.px.data() + (size_t)y * p.w * 4;
   *visited = p.bits.data() + (size_t)y * p.maskBytes;
   return ZE_OK;
