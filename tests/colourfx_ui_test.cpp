@@ -53,14 +53,24 @@ std::string Ppm(const Pic &p) {
 }
 
 // A 24-bit uncompressed Targa file by netpbm, and the PPM it came from.
-bool WriteTarga(const Pic &p, const std::string &tga) {
+hostcmd::Job WriteJob(const Pic &p, const std::string &tga) {
   WriteAll(tga + ".ppm", Ppm(p));
-  return hostcmd::Run("pamtotga -norle -rgb '" + hostcmd::HostPath(tga + ".ppm") + "'", tga);
+  return {"pamtotga -norle -rgb '" + hostcmd::HostPath(tga + ".ppm") + "'", tga};
+}
+
+bool WriteTarga(const Pic &p, const std::string &tga) { return hostcmd::RunEach({WriteJob(p, tga)}); }
+
+// netpbm's reading of the Targa file tga: the job on the host that writes it
+// beside the file, and the picture it gives.
+hostcmd::Job ReadJob(const std::string &tga) { return {"tgatoppm '" + hostcmd::HostPath(tga) + "'", tga + ".out.ppm"}; }
+
+Pic ReadResult(const std::string &tga, int w, int h) {
+  return {w, h, libfiles::PnmSamples(ReadAll(tga + ".out.ppm"), "P6", w, h)};
 }
 
 Pic ReadTarga(const std::string &tga, int w, int h) {
-  if (!hostcmd::Run("tgatoppm '" + hostcmd::HostPath(tga) + "'", tga + ".out.ppm")) return {};
-  return {w, h, libfiles::PnmSamples(ReadAll(tga + ".out.ppm"), "P6", w, h)};
+  if (!hostcmd::RunEach({ReadJob(tga)})) return {};
+  return ReadResult(tga, w, h);
 }
 
 Pic ByMagick(const std::string &ppm, const std::string &ops, int w, int h) {
@@ -124,8 +134,10 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
   // Heights no band count above 1 divides, and not multiples of the cells.
   const Pic in = Noise(37, 23, 6304, false), grey = Noise(37, 23, 6306, true), cells = Noise(40, 24, 6309, false);
+  std::vector<hostcmd::Job> writes;
   for (auto [name, p] : {std::pair{"in", &in}, std::pair{"grey", &grey}, std::pair{"cells", &cells}})
-    ASSERT_TRUE(WriteTarga(*p, ui::JoinPath(dir, std::string(name) + ".tga"))) << name;
+    writes.push_back(WriteJob(*p, ui::JoinPath(dir, std::string(name) + ".tga")));
+  ASSERT_TRUE(hostcmd::RunEach(writes));
   auto identity = [](int i) { return i; };
   WriteAll(ui::JoinPath(dir, "inv.lut"),
            LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; }, [](int i) { return 255 - i; }}));
@@ -204,10 +216,15 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
         dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\nRemapFlag, 2\n", "colour.que",
         std::size(cases), ".tga"))
         << processors;
+    // Every output read in one start of the host's shell.
+    const auto written = [&](size_t i) { return ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"); };
+    std::vector<hostcmd::Job> reads;
+    for (size_t i = 0; i < std::size(cases); i++) reads.push_back(ReadJob(written(i)));
+    EXPECT_TRUE(hostcmd::RunEach(reads)) << processors;
     for (size_t i = 0; i < std::size(cases); i++) {
       const Case &c = cases[i];
       const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : 2];
-      const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), src.w, src.h);
+      const Pic out = ReadResult(written(i), src.w, src.h);
       ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
       if (c.tolerance < 0) {
         if (c.sameAsBefore) {
@@ -394,9 +411,11 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
     const std::string out = ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga");
     HWND save = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
     ASSERT_TRUE(save && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", out)) << c.title;
-    ASSERT_TRUE(
-        ui::WaitUntil([&] { return ui::FileExists(out) && ReadTarga(out, in.w, in.h).rgb.size() == in.rgb.size(); }));
-    const Pic got = ReadTarga(out, in.w, in.h);
+    Pic got;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+      if (ui::FileExists(out)) got = ReadTarga(out, in.w, in.h);
+      return got.rgb.size() == in.rgb.size();
+    }));
     Pic want = in;
     for (int y = 0; y < in.h; y++)
       for (int x = 0; x < in.w; x++) c.want(in, x, y, &want.rgb[((size_t)y * in.w + x) * 3]);

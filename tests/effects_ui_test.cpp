@@ -64,15 +64,21 @@ Picture Applied(const Picture &before, int mode) {
   return p;
 }
 
-// ZADIRI started on a picture made by netpbm, in a folder of its own.
-Running StartOn(const char *folder, const Picture &p, const std::string &ini) {
+// ZADIRI started on a picture made by netpbm, in a folder of its own; made,
+// when given, is that picture's file made before, copied rather than made
+// again.
+Running StartOn(const char *folder, const Picture &p, const std::string &ini, const std::string &made = "") {
   Running r;
   r.dir = ui::MakeZadiriFolder(folder);
   if (r.dir.empty()) return r;
   std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI")) << ini << "FileOpenMode, 1\nUndoEnabled, 1\n" << kColourSetting;
-  if (!libfiles::MakeTarga(p, ui::JoinPath(r.dir, "picture.tga"))) return r;
+  const std::string file = ui::JoinPath(r.dir, "picture.tga");
+  if (made.empty() ? !libfiles::MakeTarga(p, file) : !CopyFileA(made.c_str(), file.c_str(), FALSE)) return r;
   return program::StartOnFile(r.dir, "picture.tga");
 }
+
+// The picture file of a test's first start, for the starts after it.
+std::string MadePicture(const Running &first) { return ui::JoinPath(first.dir, "picture.tga"); }
 
 // Edit > Apply Full, its question answered OK; the box's text in *question.
 bool ApplyFull(const Running &r, std::string *question = nullptr, const std::string &shot = "") {
@@ -84,11 +90,17 @@ bool ApplyFull(const Running &r, std::string *question = nullptr, const std::str
   return ui::PressButton(box, IDOK) && ui::WaitGone(box);
 }
 
-// Save As to name (a Targa file), the dialog answered as a user types.
-bool SaveAs(const Running &r, const std::string &name) {
+// Save As to name (a Targa file), the dialog answered as a user types; the
+// file as netpbm reads it in *back.
+bool SaveAs(const Running &r, const std::string &name, Picture *back = nullptr) {
   HWND dlg = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
-  return dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
-         ui::WaitUntil([&] { return ui::FileExists(name) && ReadWithNetpbm(name).w > 0; });
+  Picture read;
+  const bool saved = dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) && ui::WaitUntil([&] {
+                       if (ui::FileExists(name)) read = ReadWithNetpbm(name);
+                       return read.w > 0;
+                     });
+  if (back) *back = read;
+  return saved;
 }
 
 TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
@@ -136,8 +148,9 @@ TEST(EffectsUi, ApplyFullGivesEachCalculateModesPixelsAndUndoRedoRestore) {
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, now); }));
 
   const std::string out = ui::JoinPath(r.dir, "out.tga");
-  ASSERT_TRUE(SaveAs(r, out));
-  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), now));
+  Picture back;
+  ASSERT_TRUE(SaveAs(r, out, &back));
+  EXPECT_TRUE(tgafiles::SameColours(back, now));
   program::ExitDiscarding(r);
 }
 
@@ -145,11 +158,13 @@ TEST(EffectsUi, EveryBandCountWritesTheSingleThreadBytes) {
   // 101 rows: no band count above 1 divides them.
   const Picture start = Noise(53, 101, 21);
   const Picture want = Applied(start, CMD_CalculateMultiply);
+  std::string made;  // the picture's file, made for the first start
   for (int processors : {1, 2, 3, 4, 8}) {
     char folder[32], ini[64];
     snprintf(folder, sizeof folder, "efx_bands%d", processors);
     snprintf(ini, sizeof ini, "ProcessorsInSystem, %d\nWarningFlags, 0\n", processors);
-    Running r = StartOn(folder, start, ini);
+    Running r = StartOn(folder, start, ini, made);
+    if (made.empty()) made = MadePicture(r);
     ASSERT_TRUE(r.pane) << processors;
     ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
     ASSERT_TRUE(program::WaitPictureFree(r));
@@ -157,8 +172,8 @@ TEST(EffectsUi, EveryBandCountWritesTheSingleThreadBytes) {
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
     EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); })) << processors;
     const std::string out = ui::JoinPath(r.dir, "out.tga");
-    ASSERT_TRUE(SaveAs(r, out)) << processors;
-    const Picture back = ReadWithNetpbm(out);
+    Picture back;
+    ASSERT_TRUE(SaveAs(r, out, &back)) << processors;
     EXPECT_TRUE(tgafiles::SameColours(back, want)) << processors;
     program::ExitDiscarding(r);
   }
@@ -166,11 +181,13 @@ TEST(EffectsUi, EveryBandCountWritesTheSingleThreadBytes) {
 
 TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
   const Picture start = Noise(4000, 2500, 7);
+  std::string made;  // the picture's file, made for the first start
   for (int processors : {1, 3}) {
     char folder[32], ini[64];
     snprintf(folder, sizeof folder, "efx_esc%d", processors);
     snprintf(ini, sizeof ini, "ProcessorsInSystem, %d\nWarningFlags, 0\n", processors);
-    Running r = StartOn(folder, start, ini);
+    Running r = StartOn(folder, start, ini, made);
+    if (made.empty()) made = MadePicture(r);
     ASSERT_TRUE(r.pane);
     // The picture is read whole before the apply (Save As comes once it is).
     const std::string first = ui::JoinPath(r.dir, "first.tga");
@@ -185,8 +202,8 @@ TEST(EffectsUi, EscCancelsTheApplyWithThePictureUnchanged) {
       ui::Pause(5);
     }
     const std::string out = ui::JoinPath(r.dir, "out.tga");
-    ASSERT_TRUE(SaveAs(r, out));
-    const Picture back = ReadWithNetpbm(out);
+    Picture back;
+    ASSERT_TRUE(SaveAs(r, out, &back));
     int changed = 0;
     for (int y = 0; y < back.h && back.w == start.w; y++)
       changed += memcmp(back.row(y), start.row(y), (size_t)start.w * 4) != 0;
@@ -218,8 +235,9 @@ TEST(EffectsUi, ColourPlaneWithGreenOffLeavesGreenUntouched) {
   for (size_t i = 0; i < want.px.size(); i += 4) want.px[i] = kColour[0], want.px[i + 2] = kColour[2];
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
   const std::string out = ui::JoinPath(r.dir, "out.tga");
-  ASSERT_TRUE(SaveAs(r, out));
-  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), want));
+  Picture back;
+  ASSERT_TRUE(SaveAs(r, out, &back));
+  EXPECT_TRUE(tgafiles::SameColours(back, want));
   program::ExitDiscarding(r);
 }
 
@@ -267,8 +285,9 @@ TEST(EffectsUi, WindowLinkThenApplyFullGivesTheSourcesPixels) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyFull));
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, source); }));
   const std::string out = ui::JoinPath(r.dir, "out.tga");
-  ASSERT_TRUE(SaveAs(r, out));
-  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), source));
+  Picture back;
+  ASSERT_TRUE(SaveAs(r, out, &back));
+  EXPECT_TRUE(tgafiles::SameColours(back, source));
 
   // Unlinked, the colour applies again.
   ASSERT_TRUE(program::WaitPictureFree(r));
@@ -487,8 +506,9 @@ TEST(EffectsUi, AlphaMaskDialogUseOutsideLimitsTheColourByTheMask) {
   }
   const std::string out = ui::JoinPath(r.dir, "out.tga");
   ASSERT_TRUE(program::WaitPictureFree(r));
-  ASSERT_TRUE(SaveAs(r, out));
-  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), want));
+  Picture back;
+  ASSERT_TRUE(SaveAs(r, out, &back));
+  EXPECT_TRUE(tgafiles::SameColours(back, want));
   std::vector<uint8_t> alpha((size_t)w * h);
   for (int i = 0; i < w * h; i++) alpha[(size_t)i] = p.px[(size_t)i * 4 + 3];
   EXPECT_EQ(AlphaByNetpbm(out, w, h), alpha);
@@ -679,6 +699,7 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
   for (auto k = kernel.rbegin(); k != kernel.rend(); ++k) convolve += " " + std::to_string(*k);
   const Picture start = Noise(31, 23, 3120);
   Picture exploded;  // Explode seeds each row: every band count gives the first count's bytes
+  std::string made;  // the picture's file, made for the first start
   for (int processors : {1, 3, 8}) {
     char folder[32], ini[640];
     snprintf(folder, sizeof folder, "efx_filters%d", processors);
@@ -690,7 +711,8 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
              "FilterEdgesRadius, 1, 1\nFilterReliefRadius, 2, 1\nFilterReliefAngle, 30822\nFilterReliefColor, 30825\n"
              "FilterCustomName, \"kernel.flt\"\nFilterCustomFlag, 4\n",
              processors);
-    Running r = StartOn(folder, start, ini);
+    Running r = StartOn(folder, start, ini, made);
+    if (made.empty()) made = MadePicture(r);
     ASSERT_TRUE(r.pane) << processors;
     {
       std::ofstream k(ui::JoinPath(r.dir, "kernel.flt"));
@@ -732,8 +754,8 @@ TEST(EffectsUi, EveryFilterFromItsMenuGivesItsReferencesPixelsInAnyBandCount) {
         EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); })) << processors;
       }
       last = ui::JoinPath(r.dir, "out" + std::to_string(n++) + ".tga");
-      ASSERT_TRUE(SaveAs(r, last)) << command;
-      const Picture back = ReadWithNetpbm(last);
+      Picture back;
+      ASSERT_TRUE(SaveAs(r, last, &back)) << command;
       if (command == CMD_FilterExplode) {
         if (exploded.w == 0) {
           EXPECT_TRUE(ExplodedFrom(back, now, 2, 1));
@@ -779,8 +801,9 @@ TEST(EffectsUi, AnInvalidCustomFilterFileIsSaidAndChangesNothing) {
   EXPECT_EQ(ui::FindTop({.title = "Filters", .pid = r.app.pid, .visible = true}), nullptr);
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg));
   const std::string out = ui::JoinPath(r.dir, "out.tga");
-  ASSERT_TRUE(SaveAs(r, out));
-  EXPECT_TRUE(tgafiles::SameColours(ReadWithNetpbm(out), start));
+  Picture back;
+  ASSERT_TRUE(SaveAs(r, out, &back));
+  EXPECT_TRUE(tgafiles::SameColours(back, start));
   program::ExitDiscarding(r);
 }
 

@@ -100,18 +100,34 @@ Case Prepare(const std::string &name, const std::vector<Polygon> &polygons, cons
   return r;
 }
 
-// Plays lines between opening the picture and saving it as out, then reads
-// out back (top row first). Empty when the program did not end by itself.
-Pic Play(const Case &r, const std::string &lines, const std::string &out) {
-  const std::string que = ui::JoinPath(r.dir, out + ".QUE"), written = ui::JoinPath(r.dir, out + ".tga");
-  WriteAll(que, "FILE:OPEN FILENAME=\"" + r.source + "\"\r\n" + lines + "FILE:SAVE-AS FILENAME=\"" + written +
-                    "\"\r\nFILE:CLOSE\r\nFILE:EXIT\r\n");
+// One start of the program playing a queue that, for each run, opens the
+// picture, plays its lines and saves it as its out; the pictures saved, read
+// back (top row first). Empty ones when the program did not end by itself.
+struct Step {
+  std::string lines, out;
+};
+
+std::vector<Pic> PlayEach(const Case &r, const std::vector<Step> &runs) {
+  const auto written = [&](const Step &run) { return ui::JoinPath(r.dir, run.out + ".tga"); };
+  const std::string que = ui::JoinPath(r.dir, runs[0].out + ".QUE");
+  std::string text;
+  for (const Step &run : runs)
+    text += "FILE:OPEN FILENAME=\"" + r.source + "\"\r\n" + run.lines + "FILE:SAVE-AS FILENAME=\"" + written(run) +
+            "\"\r\nFILE:CLOSE\r\n";
+  WriteAll(que, text + "FILE:EXIT\r\n");
+  std::vector<Pic> got(runs.size());
   ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "\"" + que + "\"", r.dir);
-  if (!app || !app.WaitExit(6 * ui::kWait)) {
+  if (!app || !app.WaitExit((5 + (DWORD)runs.size()) * ui::kWait)) {
     if (app) app.Kill();
-    return {};
+    return got;
   }
-  return libfiles::ParsePpmRgb(HostOutput("tgatoppm", written));
+  // Every picture read in one start of the host's shell.
+  std::vector<hostcmd::Job> reads;
+  for (const Step &run : runs)
+    reads.push_back({"tgatoppm '" + hostcmd::HostPath(written(run)) + "'", written(run) + ".out"});
+  hostcmd::RunEach(reads);  // a picture that did not come is an empty one
+  for (size_t i = 0; i < runs.size(); i++) got[i] = libfiles::ParsePpmRgb(ReadAll(written(runs[i]) + ".out"));
+  return got;
 }
 
 // Pixels inside the lassos are the full apply's, outside the picture's own;
@@ -156,25 +172,25 @@ TEST(LassoQueue, AColourAppliedInsideLoadedLassosLeavesTheRestAndTheirOverlap) {
   Pic full = r.start;
   for (size_t i = 0; i < full.rgb.size(); i += 3) full.rgb[i] = (char)250, full.rgb[i + 1] = 20, full.rgb[i + 2] = 120;
   const std::vector<int> where = Classify(kLassos);
+  const std::vector<Pic> got =
+      PlayEach(r, {{"LASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + colour + kApplyTool, "in"},
+                   {"LASSO:OPTIONS FILL=OUTSIDE ANTIALIAS=NO SOFTNESS=0\r\nLASSO:LOAD FILENAME=\"" + r.lassos +
+                        "\"\r\n" + colour + kApplyTool,
+                    "out"}});
   {
     SCOPED_TRACE("inside");
-    const Pic got = Play(r, "LASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + colour + kApplyTool, "in");
     int in = 0, out = 0;
-    ExpectMasked(got, full, r.start, where, &in, &out);
+    ExpectMasked(got[0], full, r.start, where, &in, &out);
     EXPECT_GT(in, 20000);
     // The overlap of the first two is a hole: the picture's own pixels.
     const size_t hole = (size_t)120 * W + 220;
     ASSERT_EQ(where[hole], 0);
-    ASSERT_FALSE(got.rgb.empty());
-    EXPECT_EQ(memcmp(&got.rgb[hole * 3], &r.start.rgb[hole * 3], 3), 0);
+    ASSERT_FALSE(got[0].rgb.empty());
+    EXPECT_EQ(memcmp(&got[0].rgb[hole * 3], &r.start.rgb[hole * 3], 3), 0);
   }
   {
     SCOPED_TRACE("outside");
-    const Pic got = Play(r,
-                         "LASSO:OPTIONS FILL=OUTSIDE ANTIALIAS=NO SOFTNESS=0\r\nLASSO:LOAD FILENAME=\"" + r.lassos +
-                             "\"\r\n" + colour + kApplyTool,
-                         "out");
-    ExpectMasked(got, r.start, full, where);
+    ExpectMasked(got[1], r.start, full, where);
   }
 }
 
@@ -186,13 +202,18 @@ TEST(LassoQueue, AntiAliasedAndSoftEdgesBlendThePictureAndTheColour) {
   ASSERT_FALSE(r.dir.empty());
   Pic full = r.start;
   for (size_t i = 0; i < full.rgb.size(); i += 3) full.rgb[i] = (char)250, full.rgb[i + 1] = 20, full.rgb[i + 2] = 120;
-  for (int softness : {0, 4}) {
+  const int kSoftness[] = {0, 4};
+  std::vector<Step> runs;
+  for (int softness : kSoftness)
+    runs.push_back({"LASSO:OPTIONS FILL=INSIDE ANTIALIAS=YES SOFTNESS=" + std::to_string(softness) +
+                        "\r\nLASSO:LOAD FILENAME=\"" + r.lassos +
+                        "\"\r\nCALCULATE:NORMAL\r\nCOLOR:PRIMARY RGB=250,20,120\r\nAPPLY:COLOR\r\n" + kApplyTool,
+                    "soft" + std::to_string(softness)});
+  const std::vector<Pic> played = PlayEach(r, runs);
+  for (size_t k = 0; k < std::size(kSoftness); k++) {
+    const int softness = kSoftness[k];
     SCOPED_TRACE(softness);
-    const Pic got = Play(r,
-                         "LASSO:OPTIONS FILL=INSIDE ANTIALIAS=YES SOFTNESS=" + std::to_string(softness) +
-                             "\r\nLASSO:LOAD FILENAME=\"" + r.lassos +
-                             "\"\r\nCALCULATE:NORMAL\r\nCOLOR:PRIMARY RGB=250,20,120\r\nAPPLY:COLOR\r\n" + kApplyTool,
-                         "soft" + std::to_string(softness));
+    const Pic &got = played[k];
     // The softness is a box mean (2s + 1 pixels a side): it reaches s pixels
     // across an edge along the axes, s times the root of 2 at a slant.
     const std::vector<int> where = Classify(kLassos, 1.5 + softness * 1.5);
@@ -219,18 +240,27 @@ TEST(LassoQueue, AntiAliasedAndSoftEdgesBlendThePictureAndTheColour) {
 TEST(LassoQueue, AFilterInsideLassosIsTheFullFilterThereInAnyNumberOfBands) {
   const std::vector<int> where = Classify(kLassos);
   Pic full;
+  std::string lassos;
   for (int processors : {1, 2, 3, 4, 8}) {
     SCOPED_TRACE(processors);
-    Case r = Prepare("lasso_blur" + std::to_string(processors), kLassos,
+    // The first count's lasso file serves the others.
+    Case r = Prepare("lasso_blur" + std::to_string(processors), lassos.empty() ? kLassos : std::vector<Polygon>{},
                      "ProcessorsInSystem, " + std::to_string(processors) + "\n");
     ASSERT_FALSE(r.dir.empty());
+    if (lassos.empty())
+      lassos = r.lassos;
+    else
+      ASSERT_TRUE(CopyFileA(lassos.c_str(), r.lassos.c_str(), FALSE));
     const std::string blur = "FILTER:BLUR RADIUS=3,3\r\n";
+    // The full apply, at the first count, in the same start as its lassoed one.
+    std::vector<Step> runs = {{"LASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + blur + kApplyTool, "in"}};
+    if (full.rgb.empty()) runs.insert(runs.begin(), {blur + "EDIT:APPLY-FULL\r\n", "full"});
+    const std::vector<Pic> got = PlayEach(r, runs);
     if (full.rgb.empty()) {
-      full = Play(r, blur + "EDIT:APPLY-FULL\r\n", "full");
+      full = got[0];
       ASSERT_EQ(full.w, W);
     }
-    const Pic got = Play(r, "LASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + blur + kApplyTool, "in");
-    ExpectMasked(got, full, r.start, where);
+    ExpectMasked(got.back(), full, r.start, where);
   }
 }
 
@@ -255,10 +285,10 @@ TEST(LassoQueue, ABrokenLassoFileIsRefusedWithItsMessage) {
 
 using lassofiles::Scene;
 
-Scene MakeScene(const Case &r, const std::string &name) {
+std::vector<Scene> MakeScenes(const Case &r, const std::vector<std::string> &names) {
   const std::string ppm = ui::JoinPath(r.dir, "pic.ppm");
   WriteAll(ppm, "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n" + r.start.rgb);
-  return lassofiles::MakeScene(r.dir, name, ppm);
+  return lassofiles::MakeScenes(r.dir, names, ppm);
 }
 
 std::string RenderLine(const std::string &file) { return "RENDER:OBJECTS FILENAME=\"" + file + "\"\r\n"; }
@@ -271,12 +301,18 @@ std::string RenderLine(const std::string &file) { return "RENDER:OBJECTS FILENAM
 TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
   Case r = Prepare("objects_render", {});
   ASSERT_FALSE(r.dir.empty());
-  for (const char *name : {"types", "group", "joined", "clipped", "text", "layers"}) {
-    SCOPED_TRACE(name);
-    const Scene s = MakeScene(r, name);
+  const std::vector<std::string> names = {"types", "group", "joined", "clipped", "text", "layers"};
+  // Every scene made in one start of the host's shell, and drawn in one start of the program.
+  const std::vector<Scene> scenes = MakeScenes(r, names);
+  std::vector<Step> runs;
+  for (size_t i = 0; i < names.size(); i++) runs.push_back({RenderLine(scenes[i].file), names[i]});
+  const std::vector<Pic> played = PlayEach(r, runs);
+  for (size_t i = 0; i < names.size(); i++) {
+    SCOPED_TRACE(names[i]);
+    const Scene &s = scenes[i];
     ASSERT_EQ(s.reference.rgb.size(), (size_t)W * H * 3);
     ASSERT_EQ(s.boundary.size(), (size_t)W * H);
-    const Pic got = Play(r, RenderLine(s.file), name);
+    const Pic &got = played[i];
     int drawn = 0;
     std::string first;
     EXPECT_EQ(lassofiles::SceneMismatches(s, got, r.start, &drawn, &first), 0) << first;
@@ -288,9 +324,9 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
 TEST(ObjectsQueue, UndoAfterRenderObjectsGivesThePictureBack) {
   Case r = Prepare("objects_undo", {});
   ASSERT_FALSE(r.dir.empty());
-  const Scene s = MakeScene(r, "types");
+  const Scene s = MakeScenes(r, {"types"})[0];
   ASSERT_FALSE(s.file.empty());
-  const Pic got = Play(r, RenderLine(s.file) + "EDIT:UNDO\r\n", "undone");
+  const Pic got = PlayEach(r, {{RenderLine(s.file) + "EDIT:UNDO\r\n", "undone"}})[0];
   ASSERT_EQ(got.rgb.size(), r.start.rgb.size());
   EXPECT_TRUE(got.rgb == r.start.rgb);
 }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,11 +53,17 @@ bool MakePack(const std::string &dir, const std::string &name) {
   return hostcmd::Run("convert '" + hostcmd::HostPath(ppm) + "' PCD:-", ui::JoinPath(dir, name));
 }
 
-// ImageMagick's decode of a resolution (its scene 1 Base/16, 2 Base/4, 3 Base).
-Rgb ImageMagickDecode(const std::string &pack, int scene) {
-  const std::string out = pack + std::to_string(scene) + ".ppm";
-  if (!hostcmd::Run("convert '" + hostcmd::HostPath(pack) + "[" + std::to_string(scene) + "]' ppm:-", out)) return {};
-  return ParsePpm(ReadAll(out));
+// ImageMagick's decodes of resolutions (its scene 1 Base/16, 2 Base/4, 3
+// Base), in one start of the host's shell, in the order of scenes.
+std::vector<Rgb> ImageMagickDecodes(const std::string &pack, const std::vector<int> &scenes) {
+  const auto out = [&](int scene) { return pack + std::to_string(scene) + ".ppm"; };
+  std::vector<hostcmd::Job> jobs;
+  for (int scene : scenes)
+    jobs.push_back({"convert '" + hostcmd::HostPath(pack) + "[" + std::to_string(scene) + "]' ppm:-", out(scene)});
+  hostcmd::RunEach(jobs);  // a decode that failed is an empty picture
+  std::vector<Rgb> decoded;
+  for (int scene : scenes) decoded.push_back(ParsePpm(ReadAll(out(scene))));
+  return decoded;
 }
 
 using program::Running;
@@ -112,16 +120,23 @@ TEST(PhotoCD, EachBaseResolutionShowsImageMagicksPicture) {
   } cases[] = {{nullptr, IDC_PCD_RES128, 1, 192, 128},          {nullptr, IDC_PCD_RES256, 2, 384, 256},
                {nullptr, IDC_PCD_RES512, 3, 768, 512},          {kEveryResolution, IDC_PCD_RES128, 1, 192, 128},
                {kEveryResolution, IDC_PCD_RES256, 2, 384, 256}, {kEveryResolution, IDC_PCD_RES512, 3, 768, 512}};
-  std::string dir;
+  std::string dir, pack;     // the pack made once, copied to the folders after
+  std::vector<Rgb> decoded;  // ImageMagick's, of scenes 1 to 3
   bool shot = false;
   for (const Case &k : cases) {
     SCOPED_TRACE(std::to_string(k.scene) + (k.ini ? " every resolution through the Photo CD library" : " first start"));
     if (&k == cases || k.ini != (&k)[-1].ini) {
       dir = MakeFolder(k.ini ? "pcd_res" : "pcd_res_first", k.ini);
       ASSERT_FALSE(dir.empty());
-      ASSERT_TRUE(MakePack(dir, "pack.pcd"));
+      if (pack.empty()) {
+        ASSERT_TRUE(MakePack(dir, "pack.pcd"));
+        pack = ui::JoinPath(dir, "pack.pcd");
+        decoded = ImageMagickDecodes(pack, {1, 2, 3});
+      } else {
+        ASSERT_TRUE(CopyFileA(pack.c_str(), ui::JoinPath(dir, "pack.pcd").c_str(), FALSE));
+      }
     }
-    const Rgb want = ImageMagickDecode(ui::JoinPath(dir, "pack.pcd"), k.scene);
+    const Rgb &want = decoded[(size_t)k.scene - 1];
     ASSERT_EQ(want.w, k.w);
     ASSERT_EQ(want.h, k.h);
     Running r = program::StartIn(dir, "pack.pcd");

@@ -55,14 +55,17 @@ bool WriteTarga(const Pic &p, const std::string &tga) {
   return hostcmd::Run("pamtotga '" + hostcmd::HostPath(tga + ".pam") + "'", tga);
 }
 
-Pic ReadTarga(const std::string &tga, int w, int h) {
-  const std::string host = "'" + hostcmd::HostPath(tga) + "'", alpha = hostcmd::HostPath(tga + ".alpha.pgm");
-  if (!hostcmd::Run("tgatoppm " + host, tga + ".ppm") ||
-      !hostcmd::Run("tgatoppm -alphaout='" + alpha + "' " + host + " > /dev/null && cat '" + alpha + "'",
-                    tga + ".a.pgm"))
-    return {};
+// netpbm's reading of the Targa file tga, its colours and its alpha: the job
+// on the host that writes them beside it, and the picture they make (empty
+// when they did not come).
+hostcmd::Job ReadJob(const std::string &tga) {
+  return {"tgatoppm -alphaout='" + hostcmd::HostPath(tga + ".alpha.pgm") + "' '" + hostcmd::HostPath(tga) + "'",
+          tga + ".ppm"};
+}
+
+Pic ReadResult(const std::string &tga, int w, int h) {
   const std::vector<uint8_t> rgb = libfiles::PnmSamples(ReadAll(tga + ".ppm"), "P6", w, h);
-  const std::vector<uint8_t> a = libfiles::PnmSamples(ReadAll(tga + ".a.pgm"), "P5", w, h);
+  const std::vector<uint8_t> a = libfiles::PnmSamples(ReadAll(tga + ".alpha.pgm"), "P5", w, h);
   if (rgb.size() != (size_t)w * h * 3 || a.size() != (size_t)w * h) return {};
   Pic p{w, h, std::vector<uint8_t>((size_t)w * h * 4)};
   for (size_t i = 0; i < a.size(); i++) {
@@ -70,6 +73,10 @@ Pic ReadTarga(const std::string &tga, int w, int h) {
     p.px[i * 4 + 3] = a[i];
   }
   return p;
+}
+
+Pic ReadTarga(const std::string &tga, int w, int h) {
+  return hostcmd::RunEach({ReadJob(tga)}) ? ReadResult(tga, w, h) : Pic{};
 }
 
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
@@ -196,8 +203,13 @@ void PlayRowCases(const std::string &dir, const Pic &in, const std::vector<RowCa
         program::PlayQueueWritingOutputs(dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n",
                                          "rows.que", cases.size(), ".tga"))
         << processors;
+    // Every output read in one start of the host's shell.
+    const auto written = [&](size_t i) { return ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"); };
+    std::vector<hostcmd::Job> reads;
+    for (size_t i = 0; i < cases.size(); i++) reads.push_back(ReadJob(written(i)));
+    EXPECT_TRUE(hostcmd::RunEach(reads)) << processors;
     for (size_t i = 0; i < cases.size(); i++) {
-      const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), in.w, in.h);
+      const Pic out = ReadResult(written(i), in.w, in.h);
       ASSERT_EQ(out.px.size(), in.px.size()) << cases[i].line;
       if (!firstCount) {
         EXPECT_TRUE(out.px == first[i].px) << cases[i].line << " at " << processors << " processors";
@@ -366,9 +378,12 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
     const std::string out = ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga");
     HWND save = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
     ASSERT_TRUE(save && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", out)) << c.title;
-    ASSERT_TRUE(
-        ui::WaitUntil([&] { return ui::FileExists(out) && ReadTarga(out, in.w, in.h).px.size() == in.px.size(); }));
-    const Pic got = ReadTarga(out, in.w, in.h), want = c.want(in);
+    Pic got;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+      if (ui::FileExists(out)) got = ReadTarga(out, in.w, in.h);
+      return got.px.size() == in.px.size();
+    }));
+    const Pic want = c.want(in);
     int wrong = 0;
     for (size_t k = 0; k < want.px.size(); k++)
       if (got.px[k] != want.px[k] && wrong++ < 3)

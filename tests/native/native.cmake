@@ -115,7 +115,7 @@ native_test(objdraw_test ${CMAKE_CURRENT_LIST_DIR}/objdraw_test.cpp)
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
-test_costs(tga_test 45 ownfiles_test 35 bmp_test 31 tgafiles_test 28 pict_test 24 tif_test 20 zconvbatch_test 20
+test_costs(ownfiles_test 76 tgafiles_test 54 tga_test 45 bmp_test 25 pict_test 24 tif_test 20 zconvbatch_test 20
   sunras_test 11 psd_test 10 libformats_test 10 cals_test 10)
 # The fill tools' flood against a plain breadth-first flood.
 native_test(floodfill_test ${CMAKE_CURRENT_LIST_DIR}/floodfill_test.cpp)

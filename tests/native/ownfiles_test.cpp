@@ -146,24 +146,30 @@ void AddFixtures(const std::string &s, bool all, std::vector<Fixture> *out) {
 
 const std::pair<int, int> kSizes[] = {{1, 1}, {7, 5}, {33, 17}, {61, 3}};
 
-// Makes the fixtures (in order: later ones start from earlier ones), then runs
-// the reference reader of each, then zconv.
-void MakeAndRead(const TempFolder &t, const std::vector<Fixture> &fixtures) {
-  std::string script;
-  for (const Fixture &f : fixtures) script += f.make + " || exit 1\n";
-  ASSERT_TRUE(WriteFileBytes(t.path("make.sh"), std::vector<uint8_t>(script.begin(), script.end())));
-  ASSERT_EQ(RunCommand("sh " + Quote(t.path("make.sh")) + " 2>/dev/null"), 0) << script;
+// Makes the fixtures, each group's in order (later ones start from earlier
+// ones) and the groups side by side, then runs the reference reader of each,
+// then zconv.
+void MakeAndRead(const TempFolder &t, const std::vector<std::vector<Fixture>> &groups) {
   std::vector<std::string> commands;
-  std::vector<Conversion> reads;
-  for (const Fixture &f : fixtures) {
-    const char *ext = f.cmyk ? ".cmyk" : ".ppm";
-    // Each run reads its own copy: the program holds the files it reads to itself.
-    std::string own = f.file + ".own" + f.file.substr(f.file.rfind('.'));
-    commands.push_back("cp " + Quote(f.file) + " " + Quote(own));
-    reads.push_back({f.file, {own, f.file + ".z" + ext}});
-    commands.push_back(Sub(f.reader, f.file) + " > " + Quote(f.file + ".ref" + (f.cmyk ? ".cmyk" : ".pnm")) +
-                       " 2>/dev/null");
+  for (const std::vector<Fixture> &group : groups) {
+    std::string script = "exec 2>/dev/null\n";
+    for (const Fixture &f : group) script += f.make + " || exit 1\n";
+    commands.push_back(script);
   }
+  ASSERT_TRUE(RunCommandsParallel(commands, t.dir)) << commands[0];
+  commands.clear();
+  std::vector<Conversion> reads;
+  for (const std::vector<Fixture> &group : groups)
+    for (const Fixture &f : group) {
+      const char *ext = f.cmyk ? ".cmyk" : ".ppm";
+      // Each run reads its own copy: the program holds the files it reads to itself.
+      std::string own = f.file + ".own" + f.file.substr(f.file.rfind('.'));
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(ReadFileBytes(f.file, &bytes) && WriteFileBytes(own, bytes)) << own;
+      reads.push_back({f.file, {own, f.file + ".z" + ext}});
+      commands.push_back(Sub(f.reader, f.file) + " > " + Quote(f.file + ".ref" + (f.cmyk ? ".cmyk" : ".pnm")) +
+                         " 2>/dev/null");
+    }
   ASSERT_TRUE(RunCommandsParallel(commands, t.dir));
   ASSERT_TRUE(RunAll(reads, t.dir));
 }
@@ -192,15 +198,16 @@ TEST(OwnFilesThroughZconv, ToolFilesReadAsTheToolsReadThem) {
   if (!HaveTools()) GTEST_SKIP() << "libtiff-tools, netpbm or ImageMagick is missing";
   REQUIRE_WINE();
   TempFolder t("zadiri-ownfiles");
-  std::vector<Fixture> fixtures;
+  std::vector<std::vector<Fixture>> sizes;  // each size's fixtures made apart from the others'
   uint32_t seed = 1;
   for (auto [w, h] : kSizes) {
     std::string stem = t.path(std::to_string(w) + "x" + std::to_string(h) + "_");
     MakeSources(stem, w, h, seed += 10);
-    AddFixtures(stem, w == 33, &fixtures);
+    AddFixtures(stem, w == 33, &sizes.emplace_back());
   }
-  MakeAndRead(t, fixtures);
-  for (const Fixture &f : fixtures) ExpectReadAsTheTool(f);
+  MakeAndRead(t, sizes);
+  for (const std::vector<Fixture> &fixtures : sizes)
+    for (const Fixture &f : fixtures) ExpectReadAsTheTool(f);
 }
 
 // What zconv writes, from a bitmap: TIFF plain, LZW and PackBits at 24 and 8

@@ -3,6 +3,7 @@
 #pragma once
 #include "tests/uidriver/uidriver.h"
 #include <string>
+#include <vector>
 
 namespace hostcmd {
 
@@ -49,6 +50,31 @@ inline bool Run(const std::string &command, const std::string &result, DWORD tim
     if (ui::WaitUntil([&] { return ui::FileExists(result); }, timeoutMs / kRuns, 50)) return true;
   }
   return ui::FileExists(result);
+}
+
+// A command and the file (a Windows path) its output goes to.
+struct Job {
+  std::string command, result;
+};
+
+// Several commands in one start on the host, side by side, each command's
+// output appearing whole in its own file as Run's does: each start of a host
+// program from wine costs a second or more, a tool's run on a test picture a
+// few milliseconds. timeoutMs is the whole batch's time beyond ten seconds a
+// command. True when every output came.
+inline bool RunEach(const std::vector<Job> &jobs, DWORD timeoutMs = 60000) {
+  if (jobs.empty()) return true;
+  std::string script;
+  for (const Job &j : jobs) {
+    DeleteFileA(j.result.c_str());
+    // A run started again writes part files of its own: $$ is its shell's.
+    const std::string out = HostPath(j.result), part = "'" + out + ".part'$$";
+    script += "( (" + j.command + ") > " + part + " 2>/dev/null && mv " + part + " '" + out + "') & ";
+  }
+  if (!Run(script + "wait; echo ok", jobs.back().result + ".all", timeoutMs + 10000 * (DWORD)jobs.size())) return false;
+  for (const Job &j : jobs)
+    if (!ui::FileExists(j.result)) return false;
+  return true;
 }
 
 }  // namespace hostcmd

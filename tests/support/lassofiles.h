@@ -44,23 +44,41 @@ struct Scene {
   std::vector<uint8_t> boundary;
 };
 
-// The scene name over the picture ppm (a PPM file in dir); file empty when
-// a tool failed.
-inline Scene MakeScene(const std::string &dir, const std::string &name, const std::string &ppm) {
+// The scenes named over the picture ppm (a PPM file in dir), all made in one
+// start of the host's shell; a scene's file is empty when a tool failed.
+inline std::vector<Scene> MakeScenes(const std::string &dir, const std::vector<std::string> &names,
+                                     const std::string &ppm) {
   const std::string tool =
       "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\objscene.py")) + "' ";
-  Scene s;
-  s.file = ui::JoinPath(dir, name + ".zao");
-  const std::string ref = ui::JoinPath(dir, name + ".ref.ppm"), edges = ui::JoinPath(dir, name + ".edges.pgm");
-  if (!hostcmd::Run(tool + "write '" + name + "' '" + hostcmd::HostPath(s.file) + "' && echo ok", s.file + ".done") ||
-      !hostcmd::Run(tool + "reference '" + name + "' '" + hostcmd::HostPath(ppm) + "'", ref))
-    return {};
-  s.reference = libfiles::ParsePpmRgb(libfiles::ReadAll(ref));
-  const int w = s.reference.w, h = s.reference.h;
-  if (!hostcmd::Run(tool + "boundary '" + name + "' " + std::to_string(w) + " " + std::to_string(h), edges)) return {};
-  s.boundary = libfiles::PnmSamples(libfiles::ReadAll(edges), "P5", w, h);
-  if (s.boundary.size() != (size_t)w * h) return {};
-  return s;
+  const libfiles::Rgb picture = libfiles::ParsePpmRgb(libfiles::ReadAll(ppm));
+  const int w = picture.w, h = picture.h;
+  const auto ref = [&](const std::string &name) { return ui::JoinPath(dir, name + ".ref.ppm"); };
+  const auto edges = [&](const std::string &name) { return ui::JoinPath(dir, name + ".edges.pgm"); };
+  const auto file = [&](const std::string &name) { return ui::JoinPath(dir, name + ".zao"); };
+  std::vector<hostcmd::Job> jobs;
+  for (const std::string &name : names) {
+    jobs.push_back(
+        {tool + "write '" + name + "' '" + hostcmd::HostPath(file(name)) + "' && echo ok", file(name) + ".done"});
+    jobs.push_back({tool + "reference '" + name + "' '" + hostcmd::HostPath(ppm) + "'", ref(name)});
+    jobs.push_back({tool + "boundary '" + name + "' " + std::to_string(w) + " " + std::to_string(h), edges(name)});
+  }
+  hostcmd::RunEach(jobs);  // what failed shows below, scene by scene
+  std::vector<Scene> scenes(names.size());
+  for (size_t i = 0; i < names.size(); i++) {
+    Scene s;
+    s.reference = libfiles::ParsePpmRgb(libfiles::ReadAll(ref(names[i])));
+    s.boundary = libfiles::PnmSamples(libfiles::ReadAll(edges(names[i])), "P5", w, h);
+    if (!ui::FileExists(file(names[i]) + ".done") || s.reference.w != w || s.reference.h != h ||
+        s.boundary.size() != (size_t)w * h)
+      continue;
+    s.file = file(names[i]);
+    scenes[i] = std::move(s);
+  }
+  return scenes;
+}
+
+inline Scene MakeScene(const std::string &dir, const std::string &name, const std::string &ppm) {
+  return MakeScenes(dir, {name}, ppm)[0];
 }
 
 // How got differs from the scene's reference away from the outlines: the
