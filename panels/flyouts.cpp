@@ -30,11 +30,11 @@ struct PanelValues {
 struct PanelKind {
   int dialog;
   HWND ToolWindows::*window;
-  int modes[6];     // mode buttons, 0-ended
-  int valueMode;    // the mode that uses the value (its spin is off otherwise); 0: always on
-  int keepOpen;     // the mode whose choice keeps the panel open for its value
-  int valueId;      // spin or slider
-  int editId;       // the slider's typed value, 0 for a spin
+  int modes[6];   // mode buttons, 0-ended
+  int valueMode;  // the mode that uses the value (its spin is off otherwise); 0: always on
+  int keepOpen;   // the mode whose choice keeps the panel open for its value
+  int valueId;    // spin or slider
+  int editId;     // the slider's typed value, 0 for a spin
   int valueMin, valueMax;
   int valueCommand;  // sent when the value changed
   int checkId;
@@ -54,14 +54,62 @@ void StoreSoftness(int v) { ThreadOptions().words[OB_OBJSOFTNESS] = v; }
 
 enum { P_FILLS, P_MAGIC, P_TRANS, P_SOFT, PANEL_KINDS };
 const PanelKind kPanels[PANEL_KINDS] = {
-    {IDD_FILLSPANEL, &ToolWindows::fillsPanel, {CMD_FillsSeed, CMD_FillsBorder, CMD_FillsSmart}, CMD_FillsSmart,
-     CMD_FillsSmart, CMD_FillsLimit, 0, 0, 255, CMD_FillsLimit, 0, ReadFills, StoreLimit, nullptr},
-    {IDD_MAGICPANEL, &ToolWindows::magicPanel, {}, 0, 0, CMD_FillsLimit, 0, 0, 255, CMD_FillsLimit,
-     IDC_MAGIC_ANTIALIAS, ReadMagic, StoreLimit, StoreAntiAlias},
-    {IDD_TRANSPANEL, &ToolWindows::transparencyPanel, {}, 0, 0, CMD_ApplyTransparency, IDC_TRANS_EDIT, 0, 255,
-     CMD_ApplyTransparency, 0, ReadTransparency, StoreTransparency, nullptr},
-    {IDD_SOFTPANEL, &ToolWindows::softnessPanel, {}, 0, 0, CMD_ApplySoftness, IDC_SOFT_EDIT, 0, 127,
-     CMD_ApplySoftness, 0, ReadSoftness, StoreSoftness, nullptr},
+    {IDD_FILLSPANEL,
+     &ToolWindows::fillsPanel,
+     {CMD_FillsSeed, CMD_FillsBorder, CMD_FillsSmart},
+     CMD_FillsSmart,
+     CMD_FillsSmart,
+     CMD_FillsLimit,
+     0,
+     0,
+     255,
+     CMD_FillsLimit,
+     0,
+     ReadFills,
+     StoreLimit,
+     nullptr},
+    {IDD_MAGICPANEL,
+     &ToolWindows::magicPanel,
+     {},
+     0,
+     0,
+     CMD_FillsLimit,
+     0,
+     0,
+     255,
+     CMD_FillsLimit,
+     IDC_MAGIC_ANTIALIAS,
+     ReadMagic,
+     StoreLimit,
+     StoreAntiAlias},
+    {IDD_TRANSPANEL,
+     &ToolWindows::transparencyPanel,
+     {},
+     0,
+     0,
+     CMD_ApplyTransparency,
+     IDC_TRANS_EDIT,
+     0,
+     255,
+     CMD_ApplyTransparency,
+     0,
+     ReadTransparency,
+     StoreTransparency,
+     nullptr},
+    {IDD_SOFTPANEL,
+     &ToolWindows::softnessPanel,
+     {},
+     0,
+     0,
+     CMD_ApplySoftness,
+     IDC_SOFT_EDIT,
+     0,
+     127,
+     CMD_ApplySoftness,
+     0,
+     ReadSoftness,
+     StoreSoftness,
+     nullptr},
 };
 
 // The state of a panel window, kept in its user data.
@@ -309,8 +357,7 @@ INT_PTR CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lPara
 // A press on any other window's frame or caption closes the open panel, and
 // the press itself is swallowed.
 LRESULT CALLBACK PopupDismissHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION &&
-      (wParam == WM_NCLBUTTONDOWN || wParam == WM_NCRBUTTONDOWN || wParam == WM_NCMBUTTONDOWN)) {
+  if (code == HC_ACTION && (wParam == WM_NCLBUTTONDOWN || wParam == WM_NCRBUTTONDOWN || wParam == WM_NCMBUTTONDOWN)) {
     const MOUSEHOOKSTRUCT *m = (const MOUSEHOOKSTRUCT *)lParam;
     HWND panel = g_modelessDialog;
     if (panel && m->hwnd != panel && !IsChild(panel, m->hwnd)) {
