@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +44,18 @@ bool Pressed(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BS
 bool ChooseTool(HWND toolbox, int id) {
   HWND b = ui::FindChild(toolbox, {.id = id});
   return b && ClickAt(b, 15, 14) && ui::WaitUntil([&] { return Pressed(b); });
+}
+
+// Started on the picture of a new folder, the picture moved clear of the
+// Toolbox: the Toolbox, or null when any step failed.
+std::pair<Running, HWND> StartClearOfToolbox(const char *name) {
+  const std::string dir = MakeFolder(name);
+  if (dir.empty()) return {};
+  Running r = program::StartIn(dir, "pic.tif");
+  HWND child = program::WaitImageChild(r, "pic.tif (1:1)");
+  HWND toolbox = child ? FindToolbox(r) : nullptr;
+  if (!toolbox || !program::MoveRightOfToolbox(r, child, 200, 150)) toolbox = nullptr;
+  return {std::move(r), toolbox};
 }
 
 }  // namespace
@@ -99,15 +112,11 @@ TEST(ToolboxUi, ButtonsChooseTheToolThatThenActsOnThePicture) {
 // The lasso box comes from its command, below the caption bar eight
 // buttons; the eyedropper, a tool of no lassos, greys every one.
 TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
-  const std::string dir = MakeFolder("toolbox_lassobox");
-  ASSERT_FALSE(dir.empty());
-  Running r = program::StartIn(dir, "pic.tif");
-  HWND child = program::WaitImageChild(r, "pic.tif (1:1)");
-  ASSERT_TRUE(child);
-  HWND toolbox = FindToolbox(r);
+  auto started = StartClearOfToolbox("toolbox_lassobox");
+  Running &r = started.first;
+  HWND toolbox = started.second;
   ASSERT_TRUE(toolbox);
-  ASSERT_TRUE(program::MoveRightOfToolbox(r, child, 200, 150));
-  EXPECT_EQ(IniValue(dir, "LassoEditVisible"), "0");
+  EXPECT_EQ(IniValue(r.dir, "LassoEditVisible"), "0");
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowLassoEdit));
   HWND lassos = ui::WaitTop({.cls = "Toolbox Class", .title = "Lassos", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(lassos);
@@ -247,14 +256,10 @@ bool TypeValue(HWND panel, int id, const std::string &text) {
 // open panel.
 TEST(ToolboxUi, FlyoutPanelsSetTheToolsAndTheFrameRecordsWhatChanged) {
   ui::DebugWindow trace;
-  const std::string dir = MakeFolder("toolbox_panels");
-  ASSERT_FALSE(dir.empty());
-  Running r = program::StartIn(dir, "pic.tif");
-  HWND child = program::WaitImageChild(r, "pic.tif (1:1)");
-  ASSERT_TRUE(child);
-  HWND toolbox = FindToolbox(r);
+  auto started = StartClearOfToolbox("toolbox_panels");
+  Running &r = started.first;
+  HWND toolbox = started.second;
   ASSERT_TRUE(toolbox);
-  ASSERT_TRUE(program::MoveRightOfToolbox(r, child, 200, 150));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
 
   // Fills: beside the Toolbox, level with the Fills button.
