@@ -13,6 +13,7 @@
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
 #include "paint/paint.h"
+#include "platform/zaraz/numericvalue.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include <algorithm>
@@ -31,8 +32,8 @@ struct PanelKind {
   int dialog;
   HWND ToolWindows::*window;
   int modes[6];   // mode buttons, 0-ended
-  int valueMode;  // the mode that uses the value (its spin is off otherwise); 0: always on
-  int keepOpen;   // the mode whose choice keeps the panel open for its value
+  int valueMode;  // the mode that uses the value (its spin is off otherwise, and choosing it
+                  // keeps the panel open for the value); 0: always on
   int valueId;    // spin or slider
   int editId;     // the slider's typed value, 0 for a spin
   int valueMin, valueMax;
@@ -58,7 +59,6 @@ const PanelKind kPanels[PANEL_KINDS] = {
      &ToolWindows::fillsPanel,
      {CMD_FillsSeed, CMD_FillsBorder, CMD_FillsSmart},
      CMD_FillsSmart,
-     CMD_FillsSmart,
      CMD_FillsLimit,
      0,
      0,
@@ -71,7 +71,6 @@ const PanelKind kPanels[PANEL_KINDS] = {
     {IDD_MAGICPANEL,
      &ToolWindows::magicPanel,
      {},
-     0,
      0,
      CMD_FillsLimit,
      0,
@@ -86,7 +85,6 @@ const PanelKind kPanels[PANEL_KINDS] = {
      &ToolWindows::transparencyPanel,
      {},
      0,
-     0,
      CMD_ApplyTransparency,
      IDC_TRANS_EDIT,
      0,
@@ -99,7 +97,6 @@ const PanelKind kPanels[PANEL_KINDS] = {
     {IDD_SOFTPANEL,
      &ToolWindows::softnessPanel,
      {},
-     0,
      0,
      CMD_ApplySoftness,
      IDC_SOFT_EDIT,
@@ -130,16 +127,6 @@ bool IsMode(const PanelKind &k, int id) {
   for (int m : k.modes)
     if (m && m == id) return true;
   return false;
-}
-
-int ValueOf(HWND control) {
-  const int32_t *v = control ? (const int32_t *)SendMessageA(control, NCM_GETVALUE, 4, 0) : nullptr;
-  return v ? *v : 0;
-}
-
-void SetValue(HWND control, int value) {
-  int32_t v = value;
-  if (control) SendMessageA(control, NCM_SETVALUE, 4, (LPARAM)&v);
 }
 
 // One row: the controls in child order side by side, centred on the row's
@@ -215,10 +202,7 @@ void Load(HWND panel, PanelState &s) {
   s.loading = true;
   s.opened = s.now = k.read();
   PressMode(panel, k, s.now.mode);
-  HWND value = GetDlgItem(panel, k.valueId);
-  int32_t range[2] = {k.valueMin, k.valueMax};
-  SendMessageA(value, NCM_WHOLE, 4, (LPARAM)range);
-  SetValue(value, s.now.value);
+  SetWholeSpin(panel, k.valueId, k.valueMin, k.valueMax, s.now.value);
   if (k.editId) SetDlgItemInt(panel, k.editId, (UINT)s.now.value, FALSE);
   if (k.checkId) CheckDlgButton(panel, k.checkId, s.now.check ? BST_CHECKED : BST_UNCHECKED);
   s.loading = false;
@@ -244,7 +228,7 @@ void ChooseMode(HWND panel, PanelState &s, int mode) {
   HWND value = GetDlgItem(panel, k.valueId);
   SetFocus(mode == k.valueMode && value ? value : GetDlgItem(panel, IDC_PANEL_CLOSE));
   // A mode with a value just chosen in place of another stays open for it.
-  if (!(mode == k.keepOpen && before != mode)) HidePanel(panel);
+  if (!(mode == k.valueMode && before != mode)) HidePanel(panel);
 }
 
 void ValueTyped(HWND panel, PanelState &s) {
@@ -254,12 +238,12 @@ void ValueTyped(HWND panel, PanelState &s) {
   if (!ok) return;
   s.now.value = std::clamp(typed, k.valueMin, k.valueMax);
   k.storeValue(s.now.value);
-  SetValue(GetDlgItem(panel, k.valueId), s.now.value);
+  SetSpinValue(panel, k.valueId, (int32_t)s.now.value);
 }
 
 void ValueMoved(HWND panel, PanelState &s) {
   const PanelKind &k = *s.kind;
-  s.now.value = ValueOf(GetDlgItem(panel, k.valueId));
+  s.now.value = SpinWhole(panel, k.valueId);
   k.storeValue(s.now.value);
   if (k.editId) {
     s.loading = true;
