@@ -11,6 +11,7 @@
 #include "tests/support/lassofiles.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/spins.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -487,20 +488,10 @@ TEST(ClipboardQueue, PasteAtOneToOnePutsThePictureAtItsPlaceMirroredOrFlipped) {
   }
 }
 
-// A spin of "Paste Options": its value as shown, and typing into it.
-double SpinShows(HWND dlg, int id) { return std::atof(ui::Text(ui::FindChild(dlg, {.id = id})).c_str()); }
-bool TypeIntoSpin(HWND dlg, int id, const std::string &text) {
-  HWND spin = ui::FindChild(dlg, {.id = id});
-  HWND edit = spin ? ui::FindChild(spin, {.cls = "Edit"}) : nullptr;
-  if (!edit) return false;
-  SendMessageA(edit, EM_SETSEL, 0, -1);
-  return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
-}
-
 // Types the place into "Paste Options", pastes there and saves the picture
 // as name once the paste is done.
 bool PasteAtAndSave(const program::Running &app, HWND dlg, const char *x, const char *y, const std::string &name) {
-  return TypeIntoSpin(dlg, IDC_PASTE_HORZ, x) && TypeIntoSpin(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) &&
+  return spins::Type(dlg, IDC_PASTE_HORZ, x) && spins::Type(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) &&
          ui::WaitGone(dlg) && program::SaveAsWhenFree(app, name);
 }
 
@@ -519,13 +510,13 @@ TEST(ClipboardMenus, PasteOptionsSetWhatIsPasted) {
 
   HWND dlg = program::CommandOpensDialog(app, CMD_EditPaste, "Paste Options");
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), W);
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_WIDTH), W);
   ASSERT_TRUE(ui::PressButton(dlg, IDC_PASTE_LOCK));
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_SCALEY, "50"));
-  EXPECT_TRUE(ui::WaitUntil([&] { return SpinShows(dlg, IDC_PASTE_SCALEX) == 50.0; }));
-  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), 31);  // 30.5 rounded
-  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_HEIGHT), 24);
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_ANGLE, "45.06"));
+  ASSERT_TRUE(spins::Type(dlg, IDC_PASTE_SCALEY, "50"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return spins::Shows(dlg, IDC_PASTE_SCALEX) == 50.0; }));
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_WIDTH), 31);  // 30.5 rounded
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_HEIGHT), 24);
+  ASSERT_TRUE(spins::Type(dlg, IDC_PASTE_ANGLE, "45.06"));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
   ASSERT_TRUE(program::WaitPictureFree(app));
@@ -534,13 +525,13 @@ TEST(ClipboardMenus, PasteOptionsSetWhatIsPasted) {
 
   dlg = program::CommandOpensDialog(app, CMD_EditPaste, "Paste Options");
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_ANGLE), 45.0);
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_ANGLE, "0"));
-  ASSERT_TRUE(TypeIntoSpin(dlg, IDC_PASTE_SCALEX, "100"));
-  EXPECT_TRUE(ui::WaitUntil([&] { return SpinShows(dlg, IDC_PASTE_HEIGHT) == H; }));
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_ANGLE), 45.0);
+  ASSERT_TRUE(spins::Type(dlg, IDC_PASTE_ANGLE, "0"));
+  ASSERT_TRUE(spins::Type(dlg, IDC_PASTE_SCALEX, "100"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return spins::Shows(dlg, IDC_PASTE_HEIGHT) == H; }));
   ASSERT_TRUE(ui::PressButton(dlg, IDC_PASTE_MIRRORX));
-  EXPECT_TRUE(ui::WaitUntil([&] { return SpinShows(dlg, IDC_PASTE_SCALEX) == -100.0; }));
-  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), W);
+  EXPECT_TRUE(ui::WaitUntil([&] { return spins::Shows(dlg, IDC_PASTE_SCALEX) == -100.0; }));
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_WIDTH), W);
   ASSERT_TRUE(PasteAtAndSave(app, dlg, "17", "9", "pasted.tga"));
   program::ExitDiscarding(app);
   ExpectSame(ReadRgb(r, "pasted.tga"),
@@ -643,8 +634,8 @@ TEST(ClipboardMenus, PasteFromFileGoesThroughSelectImageFileAndPasteOptions) {
   HWND dlg = ui::WaitDialog(app.app.pid);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Paste Options");
-  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_WIDTH), kFw);
-  EXPECT_EQ(SpinShows(dlg, IDC_PASTE_HEIGHT), kFh);
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_WIDTH), kFw);
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_HEIGHT), kFh);
   ASSERT_TRUE(PasteAtAndSave(app, dlg, "30", "20", "pasted.tga"));
   program::ExitDiscarding(app);
   ExpectSame(ReadRgb(r, "pasted.tga"),
