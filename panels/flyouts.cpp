@@ -401,8 +401,7 @@ void HidePanel(HWND panel) {
     SetActiveWindow(g_frame);
     SetFocus(back);
   }
-  // The frame activated may come over the tool windows (under wine).
-  for (HWND w : {g_tools.toolbox, g_tools.lassoBox}) KeepToolWindowAbove(w);
+  RaiseToolWindows();
 }
 
 void SetPopupDismissHook(int remove) {

@@ -65,6 +65,9 @@ int LayoutColorBar(HWND frame, int width, int height);
 void ShowToolbox();
 void HideToolbox();
 void DestroyToolbox();
+// The shown Toolbox and lasso box back above the frame, which comes over
+// them when it is activated under wine.
+void RaiseToolWindows();
 // The lasso box: made once; shown while LassoEditVisible is set. It serves
 // paint mode: the draw-mode switch calls LassoBoxForMode (1 draw mode: hidden,
 // the setting kept; 0 paint mode: shown again when the setting says so).

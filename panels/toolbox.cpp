@@ -300,6 +300,10 @@ void SaveToolWindowPos(int dialogId, HWND window) {
   saved[0] = r.left, saved[1] = r.top;
 }
 
+void RaiseToolWindows() {
+  for (HWND w : {g_tools.toolbox, g_tools.lassoBox}) KeepToolWindowAbove(w);
+}
+
 void ShowToolbox() {
   if (!s_toolbox && !CreateToolbox()) return;
   if (g_ToolboxVisible != 1) return;

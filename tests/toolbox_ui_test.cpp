@@ -32,9 +32,13 @@ HWND FindToolbox(const Running &r) {
 // wine.
 bool Reachable(HWND w, int x, int y) {
   const auto shows = [&] { return WindowFromPoint(ui::ToScreen(w, x, y)) == w; };
-  if (!ui::WaitUntil(shows)) return false;
-  ui::Pause(400);
-  return ui::WaitUntil(shows);
+  if (ui::WaitUntil(shows)) {
+    ui::Pause(400);
+    if (ui::WaitUntil(shows)) return true;
+  }
+  HWND over = WindowFromPoint(ui::ToScreen(w, x, y));
+  ADD_FAILURE() << "covered by " << ui::ClassName(over) << " \"" << ui::Text(over) << "\"";
+  return false;
 }
 bool ClickAt(HWND w, int x, int y) { return Reachable(w, x, y) && ui::Click(w, x, y); }
 

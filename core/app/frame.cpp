@@ -129,6 +129,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_SIZE: OnSize(window, wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_ACTIVE) TabletOverlap();
+      if (LOWORD(wParam) != WA_INACTIVE) RaiseToolWindows();
       return 0;
     case WM_SETFOCUS: TabletOverlap(); break;
     case WM_CLOSE:
