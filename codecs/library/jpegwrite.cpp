@@ -154,22 +154,24 @@ inline void EncodeBlock(BitSink &b, const int16_t *z, uint64_t nonzero, int *pre
   if (last != 63) b.put(ac.code[0], ac.len[0]);
 }
 
-inline void CountBlock(const int16_t *z, int *pred, uint32_t *dc, uint32_t *ac) {
+// The symbols EncodeBlock would code for the block, counted; it steps over
+// the zero coefficients by the same mask.
+inline void CountBlock(const int16_t *z, uint64_t nonzero, int *pred, uint32_t *dc, uint32_t *ac) {
   int diff = z[0] - *pred;
   *pred = z[0];
   dc[BitLength(diff < 0 ? -diff : diff)]++;
-  int r = 0;
-  for (int k = 1; k < 64; k++) {
-    int v = z[kJpegNatural[k]];
-    if (!v) {
-      r++;
-      continue;
-    }
+  uint64_t mask = nonzero & ~(uint64_t)1;
+  int last = 0;
+  while (mask) {
+    int k = __builtin_ctzll(mask);
+    mask &= mask - 1;
+    int r = k - last - 1;
+    last = k;
     while (r > 15) ac[0xF0]++, r -= 16;
+    int v = z[kJpegNatural[k]];
     ac[r << 4 | BitLength(v < 0 ? -v : v)]++;
-    r = 0;
   }
-  if (r) ac[0]++;
+  if (last != 63) ac[0]++;
 }
 
 struct Encoder {
@@ -383,7 +385,7 @@ int Write(Encoder &e, const LibImageInfo *info, LibImageSource *src, const LibWr
       for (size_t i = 0; i < n; i++) {
         int c = e.ncomp == 1 ? 0 : (int)(i % 6) < 4 ? 0 : (int)(i % 6) - 3;
         int t = c ? 1 : 0;
-        CountBlock(b + 64 * i, &pred[c], dcF[t], acF[t]);
+        CountBlock(b + 64 * i, masks[(size_t)my * blocksPerRow + i], &pred[c], dcF[t], acF[t]);
       }
     }
     for (int t = 0; t < tables; t++) OptimalTable(dcF[t], &dcT[t]), OptimalTable(acF[t], &acT[t]);
