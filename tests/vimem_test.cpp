@@ -121,6 +121,44 @@ TEST(Budget, FreedBandBlocksAreKeptForTheNextBandWithinTheFreeBudget) {
   EXPECT_EQ(FreeVIMemory(c), 1);
 }
 
+// A screen cache is freed and made again at the same size for every image a
+// queue opens: a block of another size is kept too, for its own size and source.
+TEST(Budget, FreedBlocksOfOtherSizesAreKeptForTheirSizeAndSource) {
+  SettingsGuard keep;
+  g_VMBlockSize = 65536;
+  SetVIMemoryBudget(64 << 20);
+  const int64_t budget = GetVIMemoryBudget();
+  uint8_t *a = (uint8_t *)AllocVIMemory(100000, nullptr, VIM_GLOBALALT);
+  ASSERT_NE(a, nullptr);
+  a[99999] = 42;
+  EXPECT_EQ(FreeVIMemory(a), 1);
+  EXPECT_EQ(GetVIMemoryBudget(), budget) << "a kept block counts as free";
+  EXPECT_EQ(FreeVIMemory(a), 0) << "freeing it twice is refused";
+  uint8_t *other = (uint8_t *)AllocVIMemory(100000, nullptr, VIM_HEAP);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, a) << "not a block of the other source";
+  uint8_t *smaller = (uint8_t *)AllocVIMemory(99999, nullptr, VIM_GLOBALALT);
+  ASSERT_NE(smaller, nullptr);
+  EXPECT_NE(smaller, a) << "not a block of another size";
+  uint8_t *b = (uint8_t *)AllocVIMemory(100000, nullptr, VIM_GLOBALALT | VIM_ZERO);
+  EXPECT_EQ(b, a) << "the same size from the same source gets the same memory";
+  EXPECT_EQ(b[99999], 0) << "zeroed when asked";
+  VIMEMSTRUCT h;
+  ASSERT_TRUE(ReadVIHeader(b, &h));
+  EXPECT_EQ(h.source, (uint32_t)VIS_GLOBAL);
+  EXPECT_EQ(h.dataSize, 100000u);
+  EXPECT_EQ(GetVIMemoryBudget(), budget - 3 * 100000 + 1);
+  for (void *p : {(void *)b, (void *)other, (void *)smaller}) EXPECT_EQ(FreeVIMemory(p), 1);
+  EXPECT_EQ(GetVIMemoryBudget(), budget);
+  // Many blocks of odd sizes freed: the budget is whole again, whatever is kept.
+  std::vector<void *> many;
+  for (int i = 0; i < 20; i++) many.push_back(AllocVIMemory(1000 + (size_t)i, nullptr, VIM_HEAP));
+  for (void *p : many) EXPECT_EQ(FreeVIMemory(p), 1);
+  EXPECT_EQ(GetVIMemoryBudget(), budget);
+  SetVIMemoryBudget(0);  // nothing may be kept beyond the free budget
+  SetVIMemoryBudget(budget);
+}
+
 TEST(Budget, FreeRefusesWhatIsNotABlock) {
   EXPECT_EQ(FreeVIMemory(nullptr), 0);
   // A heap pointer whose "header" is anything but 292.

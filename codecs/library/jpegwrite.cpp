@@ -128,15 +128,16 @@ struct BitSink {
 
 inline int BitLength(int v) { return v ? 32 - __builtin_clz((unsigned)v) : 0; }
 
-// One quantised block (natural order; bit k of `nonzero` set for each
-// non-zero coefficient k in zig-zag order) into codes, stepping from one
-// non-zero coefficient to the next.
-inline void EncodeBlock(BitSink &b, const int16_t *z, uint64_t nonzero, int *pred, const HuffCode &dc,
-                        const HuffCode &ac) {
+// The symbols of one quantised block (natural order; bit k of `nonzero` set
+// for each non-zero coefficient k in zig-zag order) in coding order, stepping
+// from one non-zero coefficient to the next: dc(size, difference), then
+// ac(symbol, size, value) for each run and value, the runs of 16 zeros and the
+// end of the block with size 0.
+template <typename Dc, typename Ac>
+inline void WalkBlock(const int16_t *z, uint64_t nonzero, int *pred, Dc dc, Ac ac) {
   int diff = z[0] - *pred;
   *pred = z[0];
-  int t = diff < 0 ? -diff : diff, nb = BitLength(t);
-  b.put((uint32_t)dc.code[nb] << nb | ((uint32_t)(diff < 0 ? diff - 1 : diff) & ((1u << nb) - 1)), dc.len[nb] + nb);
+  dc(BitLength(diff < 0 ? -diff : diff), diff);
   uint64_t mask = nonzero & ~(uint64_t)1;
   int last = 0;
   while (mask) {
@@ -144,32 +145,30 @@ inline void EncodeBlock(BitSink &b, const int16_t *z, uint64_t nonzero, int *pre
     mask &= mask - 1;
     int r = k - last - 1;
     last = k;
-    while (r > 15) b.put(ac.code[0xF0], ac.len[0xF0]), r -= 16;
+    while (r > 15) ac(0xF0, 0, 0), r -= 16;
     int v = z[kJpegNatural[k]];
-    t = v < 0 ? -v : v;
-    nb = BitLength(t);
-    int sym = r << 4 | nb;
-    b.put((uint32_t)ac.code[sym] << nb | ((uint32_t)(v < 0 ? v - 1 : v) & ((1u << nb) - 1)), ac.len[sym] + nb);
+    int nb = BitLength(v < 0 ? -v : v);
+    ac(r << 4 | nb, nb, v);
   }
-  if (last != 63) b.put(ac.code[0], ac.len[0]);
+  if (last != 63) ac(0, 0, 0);
 }
 
-inline void CountBlock(const int16_t *z, int *pred, uint32_t *dc, uint32_t *ac) {
-  int diff = z[0] - *pred;
-  *pred = z[0];
-  dc[BitLength(diff < 0 ? -diff : diff)]++;
-  int r = 0;
-  for (int k = 1; k < 64; k++) {
-    int v = z[kJpegNatural[k]];
-    if (!v) {
-      r++;
-      continue;
-    }
-    while (r > 15) ac[0xF0]++, r -= 16;
-    ac[r << 4 | BitLength(v < 0 ? -v : v)]++;
-    r = 0;
-  }
-  if (r) ac[0]++;
+// A symbol's code and its value's low bits (ones' complement when negative).
+inline void PutCoded(BitSink &b, const HuffCode &h, int sym, int nb, int v) {
+  b.put((uint32_t)h.code[sym] << nb | ((uint32_t)(v < 0 ? v - 1 : v) & ((1u << nb) - 1)), h.len[sym] + nb);
+}
+
+inline void EncodeBlock(BitSink &b, const int16_t *z, uint64_t nonzero, int *pred, const HuffCode &dc,
+                        const HuffCode &ac) {
+  WalkBlock(
+      z, nonzero, pred, [&](int nb, int diff) { PutCoded(b, dc, nb, nb, diff); },
+      [&](int sym, int nb, int v) { PutCoded(b, ac, sym, nb, v); });
+}
+
+// The symbols EncodeBlock codes for the block, counted for tables of its own.
+inline void CountBlock(const int16_t *z, uint64_t nonzero, int *pred, uint32_t *dc, uint32_t *ac) {
+  WalkBlock(
+      z, nonzero, pred, [&](int nb, int) { dc[nb]++; }, [&](int sym, int, int) { ac[sym]++; });
 }
 
 struct Encoder {
@@ -383,7 +382,7 @@ int Write(Encoder &e, const LibImageInfo *info, LibImageSource *src, const LibWr
       for (size_t i = 0; i < n; i++) {
         int c = e.ncomp == 1 ? 0 : (int)(i % 6) < 4 ? 0 : (int)(i % 6) - 3;
         int t = c ? 1 : 0;
-        CountBlock(b + 64 * i, &pred[c], dcF[t], acF[t]);
+        CountBlock(b + 64 * i, masks[(size_t)my * blocksPerRow + i], &pred[c], dcF[t], acF[t]);
       }
     }
     for (int t = 0; t < tables; t++) OptimalTable(dcF[t], &dcT[t]), OptimalTable(acF[t], &acT[t]);

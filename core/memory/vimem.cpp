@@ -59,18 +59,20 @@ int64_t CapImageBudget(int64_t budget, uint64_t addressSpace, int64_t unit) {
   return budget < limit ? budget : limit;
 }
 
-static int32_t BlockSize() { return g_VMBlockSize > 0 ? g_VMBlockSize : 262144; }
-
-// Band blocks that are freed are kept for the next band instead of going
-// back to the system: memory the program has once taken is not faulted in
-// again for every band a purge pages. They count as free budget, and never
-// more of them are kept than the free budget holds (all under the lock).
+// Blocks that are freed are kept for the next request of their size instead
+// of going back to the system: memory the program has once taken is not
+// faulted in again for every band a purge pages, nor for the screen cache of
+// each image a queue opens. Band blocks are kept in one list; a few blocks of
+// other sizes (screen caches) in another, the most recent last. They count as
+// free budget, and never more of them are kept than the free budget holds
+// (all under the lock).
 struct SpareBlock {
   uint8_t *data;  // its header says source 0 while it waits: a second free is refused
   uint32_t source;
 };
-static std::vector<SpareBlock> s_spare;
+static std::vector<SpareBlock> s_spare, s_spareOther;
 static int64_t s_spareBytes;
+constexpr size_t kSpareOtherBlocks = 4;
 
 static void ReleaseSpare(const SpareBlock &b) {
   VIMEMSTRUCT *h = (VIMEMSTRUCT *)(b.data - VIM_HEADER);
@@ -83,26 +85,50 @@ static void ReleaseSpare(const SpareBlock &b) {
 }
 
 static void TrimSpareBlocks() {
+  while (!s_spareOther.empty() && s_spareBytes > (s_budget > 0 ? s_budget : 0)) {
+    ReleaseSpare(s_spareOther.front());
+    s_spareOther.erase(s_spareOther.begin());
+  }
   while (!s_spare.empty() && s_spareBytes > (s_budget > 0 ? s_budget : 0)) {
     ReleaseSpare(s_spare.back());
     s_spare.pop_back();
   }
 }
 
+static int32_t BlockSize() { return g_VMBlockSize > 0 ? g_VMBlockSize : 262144; }
+
 static bool ParkBlock(uint8_t *data, uint32_t source) {
   VIMEMSTRUCT *h = (VIMEMSTRUCT *)(data - VIM_HEADER);
   if (s_spareBytes + h->dataSize > s_budget) return false;
+  const bool band = h->dataSize == (uint32_t)BlockSize();
+  std::vector<SpareBlock> &list = band ? s_spare : s_spareOther;
   try {
-    s_spare.push_back({data, source});
+    list.push_back({data, source});
   } catch (...) {
     return false;
   }
   h->source = 0;
   s_spareBytes += h->dataSize;
+  if (!band && list.size() > kSpareOtherBlocks) {
+    ReleaseSpare(list.front());
+    list.erase(list.begin());
+  }
   return true;
 }
 
-static void *TakeSpareBlock(size_t size) {
+static void *TakeSpareBlock(size_t size, uint32_t source) {
+  if (size != (size_t)BlockSize()) {
+    for (size_t i = s_spareOther.size(); i-- > 0;) {
+      SpareBlock b = s_spareOther[i];
+      VIMEMSTRUCT *h = (VIMEMSTRUCT *)(b.data - VIM_HEADER);
+      if (h->dataSize != size || b.source != source) continue;
+      s_spareOther.erase(s_spareOther.begin() + (ptrdiff_t)i);
+      s_spareBytes -= h->dataSize;
+      h->source = b.source;
+      return b.data;
+    }
+    return nullptr;
+  }
   while (!s_spare.empty()) {
     SpareBlock b = s_spare.back();
     s_spare.pop_back();
@@ -353,7 +379,7 @@ void *AllocVIMemory(size_t size, void **out, unsigned flags) {
     tried = true;
     int64_t block = BlockSize(), need = (int64_t)size + VIM_HEADER;
     bool allowed = (int64_t)size == block ? s_budget >= need : (int64_t)g_VMReserveBlocks * block + need <= s_budget;
-    uint8_t *spare = allowed && (int64_t)size == block ? (uint8_t *)TakeSpareBlock(size) : nullptr;
+    uint8_t *spare = allowed ? (uint8_t *)TakeSpareBlock(size, (flags & VIM_HEAP) ? VIS_HEAP : VIS_GLOBAL) : nullptr;
     if (spare) {
       s_budget -= (int64_t)size;
       data = spare;
@@ -386,7 +412,7 @@ int FreeVIMemory(void *data) {
   void *base = (void *)(uintptr_t)h.blockAddress;
   if (h.source != VIS_MAPPED) {
     s_budget += h.dataSize;
-    if (h.dataSize == (uint32_t)BlockSize() && ParkBlock((uint8_t *)data, h.source)) return 1;
+    if (ParkBlock((uint8_t *)data, h.source)) return 1;
     if (h.source == VIS_HEAP)
       MemFree(base);
     else
