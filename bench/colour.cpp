@@ -4,12 +4,17 @@
 // monochrome, pixellate 8 x 8) over a 10000 x 10000 image of 4-byte pixels,
 // row by row as the display, the CMYK images and the effect engine call
 // them, beside memcpy of the same bytes, in one run; prints each and its
-// share of memcpy's speed.
+// share of memcpy's speed. The effects run on one band and on bands over
+// every processor as the band master splits an apply; the peak working set
+// comes last.
 #include "geometry/geometry.h"
 #include "core/runtime/results.h"
 #include "effects/colourmaps.h"
-#include <memory>
+#include "effects/bands.h"
 #include "bench/clock.h"
+#include <psapi.h>
+#include <memory>
+#include <thread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +43,23 @@ void Line(const char *what, double ms, double limit, double goal) {
   printf("   %-44s %8.1f ms  %6.0f MB/s  share of memcpy %.2f", what, ms, kBytes / 1e3 / ms, share);
   if (goal > 0) printf(" (goal >= %.2f) %s", goal, share >= goal ? "ok" : "MISSED");
   printf("\n");
+}
+
+// The best of kRounds runs of band(first, last) over the image's rows split
+// into n bands, each on a thread of its own, in milliseconds.
+template <class F>
+double Banded(int n, F band) {
+  std::vector<int> first, last;
+  const int count = SplitBands(0, kSide - 1, n, first, last);
+  return Best([&] {
+    std::vector<std::thread> threads;
+    for (int b = 0; b < count; b++) threads.emplace_back([&, b] { band(first[(size_t)b], last[(size_t)b]); });
+    for (std::thread &t : threads) t.join();
+  });
+}
+
+void BandedLine(const char *what, int n, double one, double banded) {
+  printf("   %-44s %8.1f ms on %d bands, %.2f times one band's speed\n", what, banded, n, one / banded);
 }
 
 }  // namespace
@@ -98,22 +120,28 @@ int main() {
   std::unique_ptr<ImageControlParams> control(new ImageControlParams{});
   InitImageControl(control.get());
   for (int c = 0; c < 3; c++) BuildGammaTable(150 + 20 * c, control->sets[IC_SET_RGB].tables[c]);
+  const int cores = (int)std::max(1u, std::thread::hardware_concurrency());
+  // Each row of a band copied out and mapped, as the engine's reader and the row procedure do.
   auto rows = [&](auto map) {
-    return Best([&] {
-      for (int y = 0; y < kSide; y++) {
+    return [&, map](int y0, int y1) {
+      for (int y = y0; y <= y1; y++) {
         memcpy(&copy[(size_t)y * kRowBytes], &image[(size_t)y * kRowBytes], kRowBytes);
         map(&copy[(size_t)y * kRowBytes]);
       }
-    });
+    };
   };
-  Line("image control tables", rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), limit,
-       0.5);
+  auto both = [&](const char *what, auto band, double goal) {
+    const double one = Banded(1, band);
+    Line(what, one, limit, goal);
+    BandedLine(what, cores, one, Banded(cores, band));
+  };
+  both("image control tables", rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), 0.5);
   control->hlsInUse = 1;
   BuildGammaTable(140, control->sets[IC_SET_HLS].tables[1]);
-  Line("image control with the HLS pass",
-       rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), limit, 0);
+  both("image control with the HLS pass",
+       rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), 0);
   const MonochromeParams mono = {MONO_LUM, MONO_AVG};
-  Line("monochrome luminance", rows([&](uint8_t *row) { MonochromePixels(mono, row, kSide, 4, false); }), limit, 0);
+  both("monochrome luminance", rows([&](uint8_t *row) { MonochromePixels(mono, row, kSide, 4, false); }), 0);
   struct Source {
     const uint8_t *pixels;
   } source = {image.data()};
@@ -129,12 +157,19 @@ int main() {
              4);
     return (int)ZE_OK;
   };
-  const double cells = Best([&] {
-    PixellateWork w;
-    PixellateSetup(w, PixellateParams{8, 8, PIXELLATE_AVERAGE, 0}, 4, 0, 0);
-    for (int y = 0; y < kSide; y++)
-      PixellateComputeRow(w, y, 0, kSide - 1, &copy[(size_t)y * kRowBytes], fetch, &source);
-  });
-  Line("pixellate 8 x 8 average", cells, limit, 0);
+  both(
+      "pixellate 8 x 8 average",
+      [&](int y0, int y1) {
+        PixellateWork w;
+        PixellateSetup(w, PixellateParams{8, 8, PIXELLATE_AVERAGE, 0}, 4, 0, 0);
+        for (int y = y0; y <= y1; y++)
+          PixellateComputeRow(w, y, 0, kSide - 1, &copy[(size_t)y * kRowBytes], fetch, &source);
+      },
+      0);
+  PROCESS_MEMORY_COUNTERS pmc = {};
+  pmc.cb = sizeof pmc;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
+    printf("   peak working set %.0f MB (the image and its copy are %.0f MB)\n", pmc.PeakWorkingSetSize / 1048576.0,
+           2.0 * kBytes / 1048576.0);
   return 0;
 }

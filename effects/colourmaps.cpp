@@ -449,7 +449,38 @@ std::string FormatCurveText(const ImageControlParams &p) {
 
 // ---- The image control row
 
+namespace {
+
+// Bytes 2, 1, 0 (and 3 when N is 4) of every PB-byte pixel through t0, t1,
+// t2 (and t3), in place. Four pixels are loaded before any is stored and the
+// tables cannot alias the row, so the look-ups run side by side; no branch
+// or call a pixel.
+template <int PB, int N>
+void MapChannels(uint8_t *__restrict row, size_t count, const uint8_t *__restrict t0, const uint8_t *__restrict t1,
+                 const uint8_t *__restrict t2, const uint8_t *__restrict t3) {
+  static_assert(N == 3 || N == 4, "three or four tables");
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint8_t *px = row + i * PB;
+    uint8_t v[4][N];
+    for (int k = 0; k < 4; k++)
+      for (int c = 0; c < N; c++) v[k][c] = px[k * PB + c];
+    for (int k = 0; k < 4; k++) {
+      px[k * PB] = t2[v[k][0]], px[k * PB + 1] = t1[v[k][1]], px[k * PB + 2] = t0[v[k][2]];
+      if (N == 4) px[k * PB + 3] = t3[v[k][3]];
+    }
+  }
+  for (; i < count; i++) {
+    uint8_t *px = row + i * PB;
+    px[0] = t2[px[0]], px[1] = t1[px[1]], px[2] = t0[px[2]];
+    if (N == 4) px[3] = t3[px[3]];
+  }
+}
+
+}  // namespace
+
 void ImageControlPixels(const ImageControlParams &p, uint8_t *row, int count, int pb, bool maskBuild) {
+  if (count <= 0) return;
   if (maskBuild) {
     const uint8_t *t = p.sets[IC_SET_RGB].tables[1];
     for (int i = 0; i < count; i++) row[(size_t)i * pb + pb - 1] = t[row[(size_t)i * pb + pb - 1]];
@@ -457,18 +488,18 @@ void ImageControlPixels(const ImageControlParams &p, uint8_t *row, int count, in
   }
   if (p.model == IC_CMYK) {
     const CurveSet &s = p.sets[IC_SET_CMYK];
-    for (int i = 0; i < count; i++) {
-      uint8_t *px = row + (size_t)i * pb;
-      px[2] = s.tables[0][px[2]], px[1] = s.tables[1][px[1]], px[0] = s.tables[2][px[0]];
-      px[3] = s.tables[3][px[3]];
-    }
+    // Black is the fourth byte of a CMYK pixel only; a 4-byte one keeps its alpha.
+    if (pb == 5)
+      MapChannels<5, 4>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], s.tables[3]);
+    else
+      MapChannels<4, 3>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], nullptr);
     return;
   }
   const CurveSet &s = p.sets[IC_SET_RGB];
-  for (int i = 0; i < count; i++) {
-    uint8_t *px = row + (size_t)i * pb;
-    px[2] = s.tables[0][px[2]], px[1] = s.tables[1][px[1]], px[0] = s.tables[2][px[0]];
-  }
+  if (pb == 5)
+    MapChannels<5, 3>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], nullptr);
+  else
+    MapChannels<4, 3>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], nullptr);
   if (!p.hlsInUse) return;
   const CurveSet &h = p.sets[IC_SET_HLS];
   for (int i = 0; i < count; i++) {

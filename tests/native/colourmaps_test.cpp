@@ -131,6 +131,29 @@ TEST(ImageControlRows, TablesMapChannelsHlsPassAndMaskBuild) {
   EXPECT_EQ(px[7], 9);
 }
 
+// The unrolled table pass against one look-up a byte, for every pixel size
+// and model and for counts around its four-pixel steps: byte 2 through table
+// 0, 1 through 1, 0 through 2, a CMYK pixel's black through 3, the rest kept.
+TEST(ImageControlRows, EveryByteThroughItsTableAtAnyCount) {
+  const struct { int model, pb, tables; } cases[] = {{IC_RGB, 4, 3}, {IC_RGB, 5, 3}, {IC_CMYK, 5, 4}, {IC_CMYK, 4, 3}};
+  for (const auto &k : cases) {
+    auto p = Fresh(k.model);
+    CurveSet &set = p->sets[k.model == IC_CMYK ? IC_SET_CMYK : IC_SET_RGB];
+    for (int c = 0; c < 4; c++)
+      for (int i = 0; i < 256; i++) set.tables[c][i] = (uint8_t)(i * (2 * c + 3) + c);
+    for (int count = 1; count <= 9; count++) {
+      const std::vector<uint8_t> in = RandomRow(count, k.pb, (uint32_t)count);
+      std::vector<uint8_t> row = in;
+      ImageControlPixels(*p, row.data(), count, k.pb, false);
+      for (int i = 0; i < count * k.pb; i++) {
+        const int b = i % k.pb, table = b < 3 ? 2 - b : b == 3 && k.tables == 4 ? 3 : -1;
+        ASSERT_EQ(row[i], table < 0 ? in[i] : set.tables[table][in[i]])
+            << "model " << k.model << ", " << k.pb << " bytes, count " << count << ", byte " << i;
+      }
+    }
+  }
+}
+
 // A LUT and curve text written with HLS tables and points reads back to the
 // same tables, points and HLS state.
 TEST(LutFiles, WrittenTextReadsBackTheSame) {
