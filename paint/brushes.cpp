@@ -1,7 +1,8 @@
 // The brush tool: the controller that sets a stroke up for the current brush
-// (ToolEffectSetup), the paint procedure that lays the primary colour through
-// the soft or hard mask, and the tracker that turns presses, drags and line
-// clicks on an image pane into dabs, one undo step a stroke.
+// (ToolEffectSetup), the paint procedure that lays the primary colour, a copy
+// of the image (clone, get, pull, smudge) or the image lightened or darkened
+// (dodge) through the soft or hard mask, and the tracker that turns presses,
+// drags and line clicks on an image pane into dabs, one undo step a stroke.
 #include "paint/paint.h"
 #include "paint/brushshape.h"
 #include "paint/rowkernels.h"
@@ -56,41 +57,55 @@ int32_t s_brushCommand = CMD_BrushPaint;
 int32_t s_shape = CMD_BrushSoft;
 int32_t s_size = -1;  // -1: BrushSize
 
-// The tracker's state: one press to its release on one pane.
+// The tracker's state: one press to its release on one pane, and what the
+// copying brushes keep between strokes.
 struct BrushTracking {
   HWND pane;        // the pane the stroke is set up for
   int tracking;     // the button is held
   POINT last;       // the last dab (image point)
   POINT lineStart;  // the line mode's start, while BOF_LINESTART
   int32_t clicksToUndo;
+  HWND source;     // the clone's source pane, picked by its first press
+  POINT sourceAt;  // ... and the point picked there
+  POINT offset;    // source point minus dab point, fixed by the clone's second press
+  POINT smudgeAt;  // where the smudge picks up its next dab
 } s_track;
 
 int32_t CurrentSize() { return s_size < 0 ? g_BrushSize : s_size; }
+
+enum { kWidestPixel = 5 };  // CMYK and alpha
 
 // ---- The paint procedure: the primary colour through the mask
 
 void FreeBuffers(BrushStroke *s) {
   free(s->mask), free(s->workRow), free(s->brushRow), free(s->fillRow), free(s->opacityTable), free(s->outline);
-  s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = nullptr;
+  free(s->sourceImage);
+  s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
 }
+
+// What a dab lays: the fill colour, pixels copied from an image, or the
+// image itself lightened or darkened.
+enum BrushKind { KIND_FILL, KIND_SOURCE, KIND_DODGE };
+BrushKind KindOf(int command) {
+  switch (command) {
+    case CMD_BrushClone:
+    case CMD_BrushGet:
+    case CMD_BrushPull:
+    case CMD_BrushSmudge: return KIND_SOURCE;
+    case CMD_BrushDodge: return KIND_DODGE;
+    default: return KIND_FILL;
+  }
+}
+bool PaintsByHand(int command) { return command == CMD_BrushPaint || KindOf(command) != KIND_FILL; }
 
 // The colour a dab lays and how it blends, from the image and the options.
 void TakeColour(ImageRecord *r, BrushStroke *s) {
   const int pb = s->bytesPerPixel;
-  uint8_t pixel[8] = {};
-  PrimaryColourPixel(r, pb, pixel);
-  for (int x = 0; x < s->width; x++) memcpy(s->fillRow + (size_t)x * pb, pixel, (size_t)pb);
+  s->combineFlags = TakePaintColour(r, pb, r->MaskMode == MASK_BUILD, s->fillRow, s->width);
   int32_t amounts[4];
   s->noise = ImageNoiseAmounts(r, amounts) ? 1 : 0;
-  const uint32_t locks = ImagePlaneLocks(r);
   s->hls = r->ColorModel == COLORMODEL_HLS && pb == 4;
-  s->hlsKeep = locks & 7;
-  s->combineFlags = s->hls ? locks & ~7u : locks;
-  const uint32_t alphaBit = 1u << (pb - 1);
-  if (r->MaskMode == MASK_USE) s->combineFlags |= alphaBit;
-  if (r->MaskMode == MASK_BUILD)
-    s->combineFlags = ((uint32_t)(r->MaskLevel & 255) << 16) | (alphaBit - 1) |
-                      (r->MaskPlace == MASK_OUTSIDE ? BLEND_ERASE : BLEND_TOWARD);
+  s->hlsKeep = ImagePlaneLocks(r) & 7;
   const int32_t calc = ThreadOptions().words[OB_CALCMODE];
   s->calcMode = r->Link || !calc ? CALC_NORMAL : calc;  // a link lays its source as it is
 }
@@ -98,14 +113,19 @@ void TakeColour(ImageRecord *r, BrushStroke *s) {
 int SetUpPaint(HWND pane, BrushStroke *s) {
   ImageRecord *r = WindowRecord(pane);
   const int64_t rowBytes = BrushBufferBytes(s->width, 1, s->bytesPerPixel);
+  // The brush row also takes a source row of another depth before converting it.
+  const int64_t wideBytes = BrushBufferBytes(s->width, 1, kWidestPixel);
   const int64_t maskBytes = BrushBufferBytes(s->width, s->height, 1);
-  if (!r || rowBytes < 0 || maskBytes < 0) return ZE_NOMEM;
+  const bool copies = KindOf(s->command) == KIND_SOURCE;
+  const int64_t sourceBytes = copies ? BrushBufferBytes(s->width, s->height, s->bytesPerPixel) : 0;
+  if (!r || rowBytes < 0 || wideBytes < 0 || maskBytes < 0 || sourceBytes < 0) return ZE_NOMEM;
   s->mask = (uint8_t *)malloc((size_t)maskBytes);
   s->workRow = (uint8_t *)malloc((size_t)rowBytes);
-  s->brushRow = (uint8_t *)malloc((size_t)rowBytes);
+  s->brushRow = (uint8_t *)malloc((size_t)wideBytes);
   s->fillRow = (uint8_t *)malloc((size_t)rowBytes);
   s->opacityTable = (uint8_t *)malloc(256);
-  if (!s->mask || !s->workRow || !s->brushRow || !s->fillRow || !s->opacityTable) {
+  if (copies) s->sourceImage = (uint8_t *)calloc((size_t)sourceBytes, 1);
+  if (!s->mask || !s->workRow || !s->brushRow || !s->fillRow || !s->opacityTable || (copies && !s->sourceImage)) {
     FreeBuffers(s);
     return ZE_NOMEM;
   }
@@ -119,6 +139,46 @@ int SetUpPaint(HWND pane, BrushStroke *s) {
   return ZE_OK;
 }
 
+// A reader that declines a row (an undo row never saved) leaves it to the image.
+int ReadThrough(BrushRowReader reader, HWND pane, uint8_t *row, int x0, int x1, int y, unsigned flags) {
+  const int rc = reader(pane, row, x0, x1, y, flags);
+  return rc == ZE_UNDOROW ? GetImageRows(pane, row, x0, x1, y, flags) : rc;
+}
+
+// The source-row procedure of the copying brushes: the brush's square of
+// source's image centred on (cx, cy) into sourceImage (row 0 the top), the
+// mask as its alpha, converted to the stroke's depth and plane model. What
+// lies outside the source image stays clear.
+int PickSource(HWND source, BrushStroke *s, int cx, int cy) {
+  const int pb = s->bytesPerPixel, w = s->width, h = s->height;
+  memset(s->sourceImage, 0, (size_t)w * h * pb);
+  ImageRecord *src = source && IsWindow(source) ? WindowRecord(source) : nullptr;
+  if (!src) return ZE_OK;
+  const int sourcePb = src->PixelBytes > 0 ? src->PixelBytes : 4;
+  const int left = cx - s->radiusX, bottom = cy - s->radiusY;
+  const int c0 = std::max(left, 0), c1 = std::min(left + w - 1, src->Width - 1);
+  if (c0 > c1) return ZE_OK;
+  const int n = c1 - c0 + 1;
+  unsigned readFlags = 0, writeFlags = 0;
+  ApplyIoFlags(&readFlags, &writeFlags);
+  readFlags |= GR_NOUNDO;  // only read: the source's rows are not this stroke's undo
+  for (int i = 0; i < h; i++) {
+    const int row = bottom + h - 1 - i;
+    if (row < 0 || row >= src->Height) continue;
+    uint8_t *in = s->brushRow;
+    int rc = s->readRow[1](source, in, c0, c1, row, readFlags);
+    if (rc == ZE_UNDOROW) rc = s->readRow[0](source, in, c0, c1, row, readFlags);
+    if (rc == ZE_OK && src->Link) rc = GetLinkedSourceRow(source, in, c0, c1, row, 0);
+    if (rc != ZE_OK) return rc;
+    if (sourcePb != pb) ConvertPixelRow(in, n, sourcePb, pb);
+    uint8_t *out = s->sourceImage + ((size_t)i * w + (c0 - left)) * pb;
+    memcpy(out, in, (size_t)n * pb);
+    if (s->hls) ConvertRowToHLS(out, n);
+    TransferRowAlpha(out, s->mask + (size_t)i * w + (c0 - left), n, 1, pb);
+  }
+  return ZE_OK;
+}
+
 // One dab centred on image point (x, y), row 0 the bottom row.
 int Dab(HWND pane, BrushStroke *s, int x, int y) {
   ImageRecord *r = WindowRecord(pane);
@@ -127,11 +187,22 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
     BuildBrushOpacityTable(s->opacityTable, s->opacity, s->density);
     s->tableDensity = s->density;
   }
+  const BrushKind kind = KindOf(s->command);
+  // The smudge carries what lies under its last dab to this one.
+  const POINT from = s_track.smudgeAt;
+  if (s->command == CMD_BrushSmudge) s_track.smudgeAt = {x, y};
   const int left = x - s->radiusX, bottom = y - s->radiusY;
   const int x0 = std::max(left, (int)s->extent.left), x1 = std::min(left + s->width - 1, (int)s->extent.right);
   const int y0 = std::max(bottom, (int)s->extent.top), y1 = std::min(bottom + s->height - 1, (int)s->extent.bottom);
   if (x0 > x1 || y0 > y1) return ZE_OK;
+  if (s->command == CMD_BrushClone) {
+    if (const int rc = PickSource(s_track.source, s, x + s_track.offset.x, y + s_track.offset.y)) return rc;
+  } else if (s->command == CMD_BrushSmudge) {
+    if (const int rc = PickSource(pane, s, from.x, from.y)) return rc;
+  }
   const int pb = s->bytesPerPixel, n = x1 - x0 + 1;
+  const int dodge = pb == 5 ? -g_DodgeLimit : g_DodgeLimit;  // inks darken as light brightens
+  const uint32_t locks = ImagePlaneLocks(r);
   unsigned readFlags = 0, writeFlags = 0;
   ApplyIoFlags(&readFlags, &writeFlags);
   int32_t amounts[4];
@@ -147,10 +218,27 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
     if (rc == ZE_UNDOROW) rc = GetImageRows(pane, s->workRow, x0, x1, row, readFlags);
     if (rc != ZE_OK) break;
     uint8_t *brush = s->brushRow;
-    memcpy(brush, s->fillRow, (size_t)n * pb);
-    if (r->Link && (rc = GetLinkedSourceRow(pane, brush, x0, x1, row, 0)) != ZE_OK) break;
     // Mask row 0 is the dab's top row.
-    const uint8_t *maskRow = s->mask + (size_t)(bottom + s->height - 1 - row) * s->width + (x0 - left);
+    const size_t at = (size_t)(bottom + s->height - 1 - row) * s->width + (x0 - left);
+    const uint8_t *maskRow = s->mask + at;
+    switch (kind) {
+      case KIND_SOURCE:
+        // Picked with the mask as its alpha (clear where the source ended).
+        memcpy(brush, s->sourceImage + at * pb, (size_t)n * pb);
+        maskRow = nullptr;
+        break;
+      case KIND_DODGE:
+        // With 1X the second reader gives the row as the stroke found it.
+        if ((rc = ReadThrough(s->readRow[1], pane, brush, x0, x1, row, readFlags)) != ZE_OK) break;
+        if (s->hls) ConvertRowToHLS(brush, n);
+        AddToRowBytes(brush, n, dodge, s->hls ? COLORMODEL_HLS : COLORMODEL_RGB, locks, pb);
+        break;
+      default:
+        memcpy(brush, s->fillRow, (size_t)n * pb);
+        if (r->Link) rc = GetLinkedSourceRow(pane, brush, x0, x1, row, 0);
+        break;
+    }
+    if (rc != ZE_OK) break;
     params.seed = (uint32_t)rand();
     PaintDabRow(brush, maskRow, s->workRow, n, params);
     rc = s->writeRow(pane, s->workRow, x0, x1, row, writeFlags);
@@ -229,13 +317,15 @@ int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
   s->undoRead = UndoReadRows;
   s->writeRow = PutImageRows;
   if (r->MaskMode == MASK_USE) s->readRow[2] = UndoReadRows;
+  // 1X: the dodge works on the image as the stroke found it, so it does not build up.
+  if (g_ApplyBrushOneTime && s->command == CMD_BrushDodge) s->readRow[1] = UndoReadRows;
   // Effect brushes take their procedures from the effects as those come:
   // until then the stroke paints nothing and a press says so.
   if (o.words[OB_APPLYMODE] == CMD_ApplyEfx) {
     if (action != 9) s->command = EffectBrushId(o.words[OB_EFFECT]);
     return ZE_OK;
   }
-  if (s->command != CMD_BrushPaint) return ZE_OK;
+  if (!PaintsByHand(s->command)) return ZE_OK;
   s->paintProc = PaintProc;
   s_track.pane = pane;
   const int rc = s->paintProc(pane, s, 0, 0, 0, 0, action == 9 ? OP_RESIZE : OP_SETUP);
@@ -291,19 +381,73 @@ void Failed(HWND pane, ImageRecord *r, int rc) {
   if (rc != ZE_CANCELLED && rc != ZE_REPORTED) ReportError(rc, r->FileName[0] ? r->FileName : nullptr);
 }
 
+// The stroke goes on over another pane of the same depth: its rows, colour
+// and locks are that image's, and a clone's source or a got image stays.
+void TakeOverPane(HWND pane, ImageRecord *r, BrushStroke *s) {
+  ToolEffectSetup(pane, s, 8);
+  s->readRow[2] = r->MaskMode == MASK_USE ? UndoReadRows : GetImageRows;
+  s->paintProc(pane, s, 0, 0, 0, 0, OP_COLOURS);
+  s_track.pane = pane;
+}
+
 void Press(HWND pane, ImageRecord *r, WPARAM, LPARAM lParam) {
   BrushStroke *s = &g_brushStroke;
-  // Set up anew for another picture, or one whose size or pixels changed.
+  // Set up anew for a picture of another depth; one of the same depth, or
+  // one whose size changed, takes the stroke over.
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
-  if (s_track.pane != pane || !s->paintProc || s->bytesPerPixel != pb || s->extent.right != r->Width - 1 ||
-      s->extent.bottom != r->Height - 1)
+  if (!s->paintProc || s->bytesPerPixel != pb)
     ToolEffectSetup(pane, s, 1);
+  else if (s_track.pane != pane || s->extent.right != r->Width - 1 || s->extent.bottom != r->Height - 1)
+    TakeOverPane(pane, r, s);
   if (!s->paintProc) {
     if (ThreadOptions().words[OB_APPLYMODE] == CMD_ApplyEfx) CommandNotAvailable(ThreadOptions().words[OB_EFFECT]);
     return;
   }
-  BeginPressUndo(pane);
+  if ((r->MaskMode == MASK_USE || g_ApplyBrushOneTime) && !UndoCapturing(r)) {
+    ErrorBox(pane, "Brushes", MB_OK | MB_ICONSTOP, "%s",
+             "Undo Must Be On When '1X' Button or\nAlpha Mask 'USE' Option Selected");
+    return;
+  }
   const POINT at = ImagePoint(r, lParam);
+  // A clone's first press picks its source, on any picture; a source whose
+  // window went is picked again.
+  if (s->command == CMD_BrushClone && s->phase >= 2 && !(IsWindow(s_track.source) && WindowRecord(s_track.source)))
+    s->phase = 0;
+  if (s->command == CMD_BrushClone && s->phase < 2) {
+    s_track.source = pane;
+    s_track.sourceAt = at;
+    s->phase = 2;
+    return;
+  }
+  BeginPressUndo(pane);
+  // The copying brushes take their source at the press: the clone fixes
+  // where it paints from (its source moves with the brush from here on), get
+  // picks the area under the brush once, pull at every press, and the smudge
+  // starts carrying from here. A press that picks lays nothing.
+  bool lays = true;
+  int rc = ZE_OK;
+  switch (s->command) {
+    case CMD_BrushClone:
+      if (s->phase == 2) s_track.offset = {s_track.sourceAt.x - at.x, s_track.sourceAt.y - at.y}, s->phase = 3;
+      break;
+    case CMD_BrushGet:
+      if (s->phase >= 2) break;
+      s->phase = 2;
+      [[fallthrough]];
+    case CMD_BrushPull:
+      rc = PickSource(pane, s, at.x, at.y);
+      lays = false;
+      break;
+    case CMD_BrushSmudge:
+      s_track.smudgeAt = at;
+      lays = false;
+      break;
+    default: break;
+  }
+  if (rc != ZE_OK) {
+    Failed(pane, r, rc);
+    return;
+  }
   if (g_BrushLine) {
     g_BrushOptionsFlag |= BOF_LINE;
     if (!(g_BrushOptionsFlag & BOF_LINESTART)) {
@@ -316,8 +460,8 @@ void Press(HWND pane, ImageRecord *r, WPARAM, LPARAM lParam) {
   SetCapture(pane);
   s_track.tracking = 1;
   s_track.last = at;
-  if (g_BrushOptionsFlag & BOF_LINE) return;
-  const int rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_PRESS);
+  if ((g_BrushOptionsFlag & BOF_LINE) || !lays) return;
+  rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_PRESS);
   if (rc != ZE_OK) Failed(pane, r, rc);
 }
 
@@ -400,12 +544,33 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_RBUTTONDOWN:
+      // The right button steps a clone or get back to picking its source
+      // (or destination) again.
+      if (g_brushStroke.phase > 1) g_brushStroke.phase--;
+      [[fallthrough]];
     case WM_RBUTTONUP:
-      // The right button ends a chain of lines.
+      // ... and ends a chain of lines.
       g_BrushOptionsFlag &= ~0xF;
       return 0;
     default: return 1;
   }
+}
+
+int CurrentBrushCommand() { return s_brushCommand; }
+
+uint32_t TakePaintColour(const ImageRecord *r, int pixelBytes, bool building, uint8_t *row, int count) {
+  uint8_t pixel[8] = {};
+  PrimaryColourPixel(r, pixelBytes, pixel);
+  for (int x = 0; x < count; x++) memcpy(row + (size_t)x * pixelBytes, pixel, (size_t)pixelBytes);
+  const uint32_t locks = ImagePlaneLocks(r);
+  // HLS images keep their locked planes through the HLS recombination instead.
+  uint32_t flags = r->ColorModel == COLORMODEL_HLS ? locks & ~7u : locks;
+  const uint32_t alphaBit = 1u << (pixelBytes - 1);
+  if (r->MaskMode == MASK_USE) flags |= alphaBit;
+  if (building)
+    flags = ((uint32_t)(r->MaskLevel & 255) << 16) | (alphaBit - 1) |
+            (r->MaskPlace == MASK_OUTSIDE ? BLEND_ERASE : BLEND_TOWARD);
+  return flags;
 }
 
 int BrushCommand(CommandCall &c) {
@@ -417,7 +582,17 @@ int BrushCommand(CommandCall &c) {
       if (c.record) FillState(c.pane, FILL_END);
       o.words[OB_TOOL] = c.command;
       break;
-    case CMD_BrushPaint: s_brushCommand = c.command; break;
+    case CMD_BrushPaint:
+    case CMD_BrushClone:
+    case CMD_BrushGet:
+    case CMD_BrushPull:
+    case CMD_BrushSmudge:
+    case CMD_BrushDodge: s_brushCommand = c.command; break;
+    case CMD_BrushDodgeLevel:
+      // The panel's dodge value: recorded with the dodge, whose row carries it.
+      RecordCommand(c, CMD_BrushDodge);
+      return 0;
+    case CMD_BrushApply1X: break;  // the panel or the queue line has set the switch
     case CMD_BrushSoft:
     case CMD_BrushHard:
       s_shape = c.command;

@@ -440,6 +440,13 @@ int PaintCommand(CommandCall &call) {
     }
     case CMD_ToolsBrush:
     case CMD_BrushPaint:
+    case CMD_BrushClone:
+    case CMD_BrushGet:
+    case CMD_BrushPull:
+    case CMD_BrushSmudge:
+    case CMD_BrushDodge:
+    case CMD_BrushDodgeLevel:
+    case CMD_BrushApply1X:
     case CMD_BrushSoft:
     case CMD_BrushHard:
     case CMD_BrushSize:

@@ -177,17 +177,7 @@ void TakeColour(ImageRecord *r, FillToolRecord *f) {
   f->flags &= ~(FF_OVERLAY | FF_DELAYAA);
   int32_t amounts[4];
   f->noise = ImageNoiseAmounts(r, amounts) ? 1 : 0;
-  const int pb = (int)f->bytesPerPixel;
-  uint8_t pixel[8];
-  PrimaryColourPixel(r, pb, pixel);
-  for (uint32_t x = 0; x < f->width; x++) memcpy(f->colourRow + (size_t)x * pb, pixel, (size_t)pb);
-  const uint32_t locks = ImagePlaneLocks(r);
-  f->blendFlags = r->ColorModel == COLORMODEL_HLS ? locks & ~7u : locks;
-  const uint32_t alphaBit = 1u << (pb - 1);
-  if (r->MaskMode == MASK_USE) f->blendFlags |= alphaBit;
-  if (Building(r))
-    f->blendFlags = ((uint32_t)(r->MaskLevel & 255) << 16) | (alphaBit - 1) |
-                    (r->MaskPlace == MASK_OUTSIDE ? BLEND_ERASE : BLEND_TOWARD);
+  f->blendFlags = TakePaintColour(r, (int)f->bytesPerPixel, Building(r), f->colourRow, (int)f->width);
 }
 
 void TakeOpacity(FillToolRecord *f) { f->alpha = (uint32_t)(ThreadOptions().words[OB_TRANSPARENCY] & 255); }

@@ -52,6 +52,7 @@ struct BrushStroke {
   uint8_t *brushRow;      // the pixels a dab lays, alpha from the mask
   uint8_t *fillRow;       // the fill colour, width pixels
   uint8_t *opacityTable;  // 256 weights
+  uint8_t *sourceImage;   // clone, get, pull, smudge: the pixels a dab lays, width x height, alpha the mask
   int32_t tableDensity;   // the density the table was built for (-1: none)
   int32_t calcMode, hls, noise;
   uint32_t hlsKeep;
@@ -199,8 +200,17 @@ int CmdDensitometerOptions(CommandCall &call);
 int ToolEffectSetup(HWND window, BrushStroke *stroke, int action);
 // The brush tool's messages on an image pane: 0 handled, 1 not.
 int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
-// The brush commands: the tool, the paint mode, the soft and hard shapes.
+// The brush commands: the tool, the brush modes, the soft and hard shapes.
 int BrushCommand(CommandCall &call);
+// The primary colour as the tools that paint it by hand (the brushes, the
+// fill tool) lay it on r's image: count pixels of it into row, and the blend
+// word: the plane locks (HLS images keep theirs through the recombination),
+// the alpha lock under MaskUse, and while building the mask (building) its
+// level and direction alone.
+uint32_t TakePaintColour(const ImageRecord *r, int pixelBytes, bool building, uint8_t *row, int count);
+// The current brush mode: BrushPaint, BrushClone, BrushGet, BrushPull,
+// BrushSmudge or BrushDodge.
+int CurrentBrushCommand();
 
 // The table of numbered bitmaps held outside any image window (bitmap
 // objects, pastes from files, proxies, memory bitmaps); paint/bitmaptable.cpp.

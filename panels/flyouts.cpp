@@ -39,22 +39,40 @@ struct PanelKind {
   int valueMin, valueMax;
   int valueCommand;  // sent when the value changed
   int checkId;
+  int checkCommand;  // sent when the check box changed, 0: none
   PanelValues (*read)();
   void (*storeValue)(int value);
   void (*storeCheck)(int check);
 };
 
+PanelValues ReadBrushes() { return {CurrentBrushCommand(), g_DodgeLimit, g_ApplyBrushOneTime}; }
 PanelValues ReadFills() { return {CurrentFillKind(), g_SmartLimit, 0}; }
 PanelValues ReadMagic() { return {0, g_SmartLimit, g_AntiAliasMagicTool}; }
 PanelValues ReadTransparency() { return {0, ThreadOptions().words[OB_TRANSPARENCY], 0}; }
 PanelValues ReadSoftness() { return {0, ThreadOptions().words[OB_OBJSOFTNESS], 0}; }
+void StoreDodge(int v) { g_DodgeLimit = v; }
+void StoreOneTime(int v) { g_ApplyBrushOneTime = v; }
 void StoreLimit(int v) { g_SmartLimit = v; }
 void StoreAntiAlias(int v) { g_AntiAliasMagicTool = v; }
 void StoreTransparency(int v) { ThreadOptions().words[OB_TRANSPARENCY] = v; }
 void StoreSoftness(int v) { ThreadOptions().words[OB_OBJSOFTNESS] = v; }
 
-enum { P_FILLS, P_MAGIC, P_TRANS, P_SOFT, PANEL_KINDS };
+enum { P_BRUSH, P_FILLS, P_MAGIC, P_TRANS, P_SOFT, PANEL_KINDS };
 const PanelKind kPanels[PANEL_KINDS] = {
+    {IDD_BRUSHPANEL,
+     &ToolWindows::brushPanel,
+     {CMD_BrushPaint, CMD_BrushClone, CMD_BrushGet, CMD_BrushPull, CMD_BrushSmudge, CMD_BrushDodge},
+     CMD_BrushDodge,
+     CMD_BrushDodgeLevel,
+     0,
+     -255,
+     255,
+     CMD_BrushDodgeLevel,
+     CMD_BrushApply1X,
+     CMD_BrushApply1X,
+     ReadBrushes,
+     StoreDodge,
+     StoreOneTime},
     {IDD_FILLSPANEL,
      &ToolWindows::fillsPanel,
      {CMD_FillsSeed, CMD_FillsBorder, CMD_FillsSmart},
@@ -64,6 +82,7 @@ const PanelKind kPanels[PANEL_KINDS] = {
      0,
      255,
      CMD_FillsLimit,
+     0,
      0,
      ReadFills,
      StoreLimit,
@@ -78,6 +97,7 @@ const PanelKind kPanels[PANEL_KINDS] = {
      255,
      CMD_FillsLimit,
      IDC_MAGIC_ANTIALIAS,
+     0,
      ReadMagic,
      StoreLimit,
      StoreAntiAlias},
@@ -91,6 +111,7 @@ const PanelKind kPanels[PANEL_KINDS] = {
      255,
      CMD_ApplyTransparency,
      0,
+     0,
      ReadTransparency,
      StoreTransparency,
      nullptr},
@@ -103,6 +124,7 @@ const PanelKind kPanels[PANEL_KINDS] = {
      0,
      127,
      CMD_ApplySoftness,
+     0,
      0,
      ReadSoftness,
      StoreSoftness,
@@ -218,11 +240,17 @@ void SendChanges(const PanelState &s) {
   const PanelKind &k = *s.kind;
   if (s.now.mode != s.opened.mode && s.now.mode) Send(s.now.mode);
   if (s.now.value != s.opened.value) Send(k.valueCommand);
+  if (k.checkCommand && s.now.check != s.opened.check) Send(k.checkCommand);
 }
 
 void ChooseMode(HWND panel, PanelState &s, int mode) {
   const PanelKind &k = *s.kind;
   const int before = s.now.mode;
+  // The brush mode already current asks for the Brushes toolbox as well.
+  if (k.dialog == IDD_BRUSHPANEL && mode == before) {
+    g_BrushToolboxVisible = 1;
+    ShowBrushToolbox();
+  }
   s.now.mode = mode;
   PressMode(panel, k, mode);
   HWND value = GetDlgItem(panel, k.valueId);
@@ -379,14 +407,17 @@ void ShowPanel(int index, HWND toolbox, int button) {
 
 }  // namespace
 
+void CreateBrushPanel(HWND toolbox, int button) { CreatePanel(P_BRUSH, toolbox, button); }
 void CreateFillsPanel(HWND toolbox, int button) { CreatePanel(P_FILLS, toolbox, button); }
 void CreateMagicPanel(HWND toolbox, int button) { CreatePanel(P_MAGIC, toolbox, button); }
 void CreateTransparencyPanel(HWND toolbox, int button) { CreatePanel(P_TRANS, toolbox, button); }
 void CreateSoftnessPanel(HWND toolbox, int button) { CreatePanel(P_SOFT, toolbox, button); }
+void DestroyBrushPanel() { DestroyPanel(P_BRUSH); }
 void DestroyFillsPanel() { DestroyPanel(P_FILLS); }
 void DestroyMagicPanel() { DestroyPanel(P_MAGIC); }
 void DestroyTransparencyPanel() { DestroyPanel(P_TRANS); }
 void DestroySoftnessPanel() { DestroyPanel(P_SOFT); }
+void ShowBrushPanel(HWND toolbox, int button) { ShowPanel(P_BRUSH, toolbox, button); }
 void ShowFillsPanel(HWND toolbox, int button) { ShowPanel(P_FILLS, toolbox, button); }
 void ShowMagicPanel(HWND toolbox, int button) { ShowPanel(P_MAGIC, toolbox, button); }
 void ShowTransparencyPanel(HWND toolbox, int command) { ShowPanel(P_TRANS, toolbox, command); }

@@ -17,8 +17,6 @@ void ShowHideColorBar() {}
 int LayoutColorBar(HWND, int, int) { return 0; }
 void CreateNodeBox() {}
 void DestroyNodeBox() {}
-void CreateBrushPanel(HWND, int) {}
-void DestroyBrushPanel() {}
 void LoadSaveDefaultGuides(int) {}
 void InitGridAndGuideDefaults() {}
 void CommitPrefsEdits(int) {}

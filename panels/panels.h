@@ -91,6 +91,7 @@ void DestroySoftnessPanel();
 // Each flyout panel created when needed and shown beside the Toolbox button
 // (or for the command) given; HidePanel hides one and gives the focus back
 // to the active image window or the frame.
+void ShowBrushPanel(HWND toolbox, int button);
 void ShowFillsPanel(HWND toolbox, int button);
 void ShowMagicPanel(HWND toolbox, int button);
 void ShowTransparencyPanel(HWND toolbox, int command);

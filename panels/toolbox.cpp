@@ -405,7 +405,8 @@ void ToolboxButtonSecondary(int button) {
       if (!GetFloatingState(GetActiveImageRecord())) ShowFillsPanel(s_toolbox, button);
       return;
     case CMD_ToolsMagic: ShowMagicPanel(s_toolbox, button); return;
-    default: return;  // the brushes panel is not built yet
+    case CMD_ToolsBrush: ShowBrushPanel(s_toolbox, button); return;
+    default: return;
   }
   SendMessageA(g_frame, WM_COMMAND, (WPARAM)command, 0);
 }

@@ -3,7 +3,9 @@
 // dragged with the real mouse, saved and read back by netpbm, and compared
 // with dabs laid here over the file's rows, top row first: the soft brush by
 // its bell, the hard brush as its disc, the Straight Lines mode at its
-// spacing; undo takes a stroke back whole.
+// spacing; undo takes a stroke back whole; the clone, get, pull, smudge and
+// dodge brushes lay what the model copies or lightens, dab by dab.
+#include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/libfiles.h"
@@ -11,7 +13,10 @@
 #include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@ using tgafiles::Picture;
 
 // Pixel (x, y) counted from the top row, as the file and the pane show it.
 uint8_t *At(Picture &p, int x, int y) { return p.row(p.h - 1 - y) + (size_t)x * 4; }
+const uint8_t *At(const Picture &p, int x, int y) { return p.row(p.h - 1 - y) + (size_t)x * 4; }
 
 // Bands of three colours across and down, so that a dab put at the wrong
 // row or column meets other pixels than the model's.
@@ -52,16 +58,54 @@ int SoftWeight(int s, int dx, int dy) {
 // The hard brush: full inside the circle of radius s + 1.
 int HardWeight(int s, int dx, int dy) { return dx * dx + dy * dy <= (s + 1) * (s + 1) ? 255 : 0; }
 
-// One dab of black at full opacity centred on (cx, cy): each pixel of the
-// (2s + 1) square weighed by the brush.
-void Dab(Picture &p, int cx, int cy, int s, int (*weight)(int, int, int)) {
+// What a dab lays at offset (dx, dy) from its centre over the pixel under
+// it: false where it lays nothing.
+using Brush = std::function<bool(int dx, int dy, const uint8_t *under, uint8_t *out)>;
+
+// One dab at full opacity centred on (cx, cy): each pixel of the (2s + 1)
+// square blended toward the brush's pixel by the brush's weight.
+void Lay(Picture &p, int cx, int cy, int s, int (*weight)(int, int, int), const Brush &brush) {
   for (int dy = -s; dy <= s; dy++)
     for (int dx = -s; dx <= s; dx++) {
       const int x = cx + dx, y = cy + dy, a = weight(s, dx, dy);
+      uint8_t b[3];
       if (x < 0 || y < 0 || x >= p.w || y >= p.h || a == 0) continue;
       uint8_t *d = At(p, x, y);
-      for (int k = 0; k < 3; k++) d[k] = a == 255 ? 0 : (uint8_t)((d[k] * (255 - a) + 255) >> 8);
+      if (!brush(dx, dy, d, b)) continue;
+      for (int k = 0; k < 3; k++) d[k] = a == 255 ? b[k] : (uint8_t)((d[k] * (255 - a) + b[k] * a + 255) >> 8);
     }
+}
+
+// A dab of black.
+void Dab(Picture &p, int cx, int cy, int s, int (*weight)(int, int, int)) {
+  Lay(p, cx, cy, s, weight, [](int, int, const uint8_t *, uint8_t *out) { return out[0] = out[1] = out[2] = 0, true; });
+}
+
+// The brush's square of p centred on (cx, cy) as it is now, laid as it was
+// taken; what lay off the picture lays nothing.
+Brush Copied(const Picture &p, int cx, int cy) {
+  return [p, cx, cy](int dx, int dy, const uint8_t *, uint8_t *out) {
+    const int x = cx + dx, y = cy + dy;
+    if (x < 0 || y < 0 || x >= p.w || y >= p.h) return false;
+    memcpy(out, At(p, x, y), 3);
+    return true;
+  };
+}
+
+// The dodge: every byte of the picture as given, plus the amount, clamped.
+Brush Dodged(const Picture &p, int cx, int cy, int amount) {
+  return [p, cx, cy, amount](int dx, int dy, const uint8_t *, uint8_t *out) {
+    const uint8_t *d = At(p, cx + dx, cy + dy);
+    for (int k = 0; k < 3; k++) out[k] = (uint8_t)std::clamp(d[k] + amount, 0, 255);
+    return true;
+  };
+}
+
+// The points a posted drag from a to b in n steps passes: its press, then each move.
+std::vector<POINT> DragPoints(POINT a, POINT b, int n) {
+  std::vector<POINT> points{a};
+  for (int i = 1; i <= n; i++) points.push_back({a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n});
+  return points;
 }
 
 // The first differing pixel (from the top), or "" when equal.
@@ -100,9 +144,42 @@ bool ClickPane(const Running &r, int x, int y) {
   return ui::WaitUntil(shows) && ui::Click(r.pane, x, y);
 }
 
+// The point of w shows w (nothing over it), so that a click reaches it.
+bool Reachable(HWND w, int x, int y) {
+  return ui::WaitUntil([&] { return WindowFromPoint(ui::ToScreen(w, x, y)) == w; });
+}
+
+// The brushes panel, opened by the notice the Toolbox gets from its Brush
+// button's second action (the right button).
+HWND OpenBrushPanel(const Running &r) {
+  HWND toolbox = ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true});
+  HWND button = toolbox ? ui::FindChild(toolbox, {.id = CMD_ToolsBrush}) : nullptr;
+  if (!button || !PostMessageA(toolbox, WM_COMMAND, MAKEWPARAM(CMD_ToolsBrush, BBN_SECOND), (LPARAM)button))
+    return nullptr;
+  HWND found = nullptr;
+  ui::WaitUntil([&] {
+    for (HWND w : ui::TopWindows({.cls = "Toolbox Class", .pid = r.app.pid}))
+      if (ui::FindChild(w, {.id = CMD_BrushClone}) && ui::IsShown(w)) found = w;
+    return found != nullptr;
+  });
+  return found;
+}
+
+bool ClickButton(HWND panel, int id) {
+  HWND b = ui::FindChild(panel, {.id = id});
+  const RECT c = b ? ui::ClientRect(b) : RECT{};
+  return b && Reachable(b, c.right / 2, c.bottom / 2) && ui::Click(b, c.right / 2, c.bottom / 2);
+}
+
+// The panel closed and the frame enabled again: what changed has reached it.
+bool Closed(const Running &r, HWND panel) {
+  return ui::WaitUntil([&] { return !ui::IsShown(panel) && ui::IsEnabled(r.frame); });
+}
+
 }  // namespace
 
 TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStrokeBack) {
+  ui::DebugWindow trace;
   const Picture start = Fixture();
   Running r;
   r.dir = program::FirstStartFolder("brush_paint");
@@ -159,5 +236,90 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Picture first = soft;
   Dab(first, 70, 80, 7, SoftWeight);
   EXPECT_EQ(Diff(SaveAndRead(r, "linestart.tga"), first), "");
+  Choose(r, CMD_BrushLine);
+
+  // Clone: the first click picks the source, the press of the drag fixes
+  // where it lands, and each dab copies the picture from the source moved
+  // as far as the brush has moved. The model copies each square as the
+  // picture stands before the dab, as the brush reads it.
+  HWND panel = OpenBrushPanel(r);
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(ClickButton(panel, CMD_BrushClone));
+  ASSERT_TRUE(Closed(r, panel));
+  const POINT source = {25, 40}, onto = {60, 30};
+  // Posted, as the drag is, so that they come in their order.
+  ASSERT_TRUE(ui::PostClick(r.pane, source.x, source.y));
+  ASSERT_TRUE(ui::PostDrag(r.pane, onto, POINT{72, 36}, 3));
+  Picture clone = first;
+  for (POINT p : DragPoints(onto, {72, 36}, 3))
+    Lay(clone, p.x, p.y, 7, SoftWeight, Copied(clone, p.x + source.x - onto.x, p.y + source.y - onto.y));
+  // The right button steps back to choosing where the same source lands.
+  ASSERT_TRUE(ui::PostClick(r.pane, 5, 85, ui::kRight));
+  ASSERT_TRUE(ui::PostClick(r.pane, 100, 12));
+  Lay(clone, 100, 12, 7, SoftWeight, Copied(clone, source.x, source.y));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, clone); }));
+  EXPECT_EQ(Diff(SaveAndRead(r, "clone.tga"), clone), "");
+
+  // Get picks the area under the brush once, at the left edge, so that its
+  // columns off the picture lay nothing; every later press stamps it.
+  Choose(r, CMD_BrushGet);
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 60));
+  const Brush got = Copied(clone, 3, 60);
+  ASSERT_TRUE(ui::PostClick(r.pane, 100, 60));
+  ASSERT_TRUE(ui::PostClick(r.pane, 84, 66));
+  Picture get = clone;
+  Lay(get, 100, 60, 7, SoftWeight, got);
+  Lay(get, 84, 66, 7, SoftWeight, got);
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, get); }));
+  // Pull picks at every press and stamps it along the drag.
+  Choose(r, CMD_BrushPull);
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{30, 72}, POINT{45, 72}, 3));
+  const Brush pulled = Copied(get, 30, 72);
+  for (POINT p : DragPoints({30, 72}, {45, 72}, 3)) Lay(get, p.x, p.y, 7, SoftWeight, pulled);
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, get); }));
+  EXPECT_EQ(Diff(SaveAndRead(r, "getpull.tga"), get), "");
+
+  // The smudge lays what lies under its last dab, so it carries the
+  // picture along the drag.
+  Choose(r, CMD_BrushSmudge);
+  const auto smudged = DragPoints({50, 18}, {62, 24}, 3);
+  ASSERT_TRUE(ui::PostDrag(r.pane, smudged.front(), smudged.back(), 3));
+  Picture smudge = get;
+  for (size_t i = 1; i < smudged.size(); i++)
+    Lay(smudge, smudged[i].x, smudged[i].y, 7, SoftWeight, Copied(smudge, smudged[i - 1].x, smudged[i - 1].y));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, smudge); }));
+  EXPECT_EQ(Diff(SaveAndRead(r, "smudge.tga"), smudge), "");
+
+  // The dodge adds its amount (10 at a first start) to the picture under
+  // it; dabs over dabs build up, each on what the last one left.
+  ASSERT_TRUE(OpenBrushPanel(r));
+  ASSERT_TRUE(ClickButton(panel, CMD_BrushDodge));
+  // The dodge keeps the panel open for its value.
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(ui::FindChild(panel, {.id = CMD_BrushDodgeLevel})); }));
+  ASSERT_TRUE(ClickButton(panel, IDC_PANEL_CLOSE));
+  ASSERT_TRUE(Closed(r, panel));
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{88, 40}, POINT{92, 40}, 2));
+  Picture dodge = smudge;
+  for (POINT p : DragPoints({88, 40}, {92, 40}, 2)) Lay(dodge, p.x, p.y, 7, SoftWeight, Dodged(dodge, p.x, p.y, 10));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, dodge); }));
+  // With 1X every dab adds to the picture as the stroke found it. The panel
+  // hands its value and switch to the frame as it closes, which records them.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  ASSERT_TRUE(OpenBrushPanel(r));
+  ASSERT_TRUE(ClickButton(panel, CMD_BrushApply1X));
+  HWND value = ui::FindChild(ui::FindChild(panel, {.id = CMD_BrushDodgeLevel}), {.cls = "Edit"});
+  ASSERT_TRUE(value);
+  SendMessageA(value, EM_SETSEL, 0, -1);
+  ASSERT_TRUE(ui::PostChars(value, "-40") && ui::WaitUntil([&] { return ui::Text(value) == "-40"; }));
+  ASSERT_TRUE(ClickButton(panel, IDC_PANEL_CLOSE));
+  ASSERT_TRUE(Closed(r, panel));
+  EXPECT_NE(trace.WaitLine("Queue recorded: BrushDodge VALUE=-40"), "");
+  EXPECT_NE(trace.WaitLine("Queue recorded: BrushApply1X ENABLED=YES"), "");
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{100, 76}, POINT{104, 76}, 2));
+  const Picture before = dodge;
+  for (POINT p : DragPoints({100, 76}, {104, 76}, 2))
+    Lay(dodge, p.x, p.y, 7, SoftWeight, Dodged(before, p.x, p.y, -40));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, dodge); }));
+  EXPECT_EQ(Diff(SaveAndRead(r, "dodge.tga"), dodge), "");
   program::ExitDiscarding(r);
 }

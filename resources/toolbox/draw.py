@@ -307,3 +307,50 @@ def panelclose(f):
 
 for name in ("fillseed", "fillborder", "fillsmart", "magicgrow", "magicshrink", "objshadow", "panelclose"):
     face(globals()[name]).save(name + ".bmp")
+
+
+# The brushes panel's faces: paint, clone, get, pull, smudge and dodge.
+def brushpaint(f):
+    brush(f, 1, 0)
+
+
+def brushclone(f):
+    f.ellipse(5, 6, 3, 3, K, dash=1)
+    f.ellipse(14, 13, 3, 3, G, filled=True)
+    f.ellipse(14, 13, 3, 3, K)
+    f.line(7, 8, 11, 12, B)
+    f.line(11, 12, 11, 9, B)
+    f.line(11, 12, 8, 12, B)
+
+
+def brushget(f):
+    f.fill(3, 3, 9, 9, G)
+    f.rect(3, 3, 9, 9, K)
+    f.line(10, 10, 15, 15, B)
+    f.line(15, 15, 15, 12, B)
+    f.line(15, 15, 12, 15, B)
+
+
+def brushpull(f):
+    for i, x in enumerate(range(3, 12)):
+        f.line(x, 8, x, 12, (0, 80 + i * 15, 0))
+    f.fill(12, 7, 16, 13, G)
+    f.rect(12, 7, 16, 13, K)
+
+
+def brushsmudge(f):
+    for x in range(3, 17):
+        v = 200 - (x - 3) * 12
+        f.line(x, 5 + (x % 4 == 0), x, 14 - (x % 3 == 0), (v, v // 3, v // 3))
+    f.line(3, 16, 16, 16, K)
+
+
+def brushdodge(f):
+    f.ellipse(10, 10, 7, 7, W, filled=True)
+    for y in range(3, 18):
+        f.line(10, y, 17, y, D)
+    f.ellipse(10, 10, 7, 7, K)
+
+
+for name in ("brushpaint", "brushclone", "brushget", "brushpull", "brushsmudge", "brushdodge"):
+    face(globals()[name]).save(name + ".bmp")
