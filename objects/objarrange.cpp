@@ -157,78 +157,57 @@ void ReplaceByParts(ObjList *objects, ObjectNode *node, ObjList *parts, ObjSelec
   }
 }
 
+// Front (top) or back: the selected objects, in their order, at that end
+// of the list, in the first (last) usable layer.
+int ToEnd(ObjList *objects, const LayerList *layers, bool top) {
+  if (!CountSelected(objects)) return 0;
+  const int64_t target = top ? FirstUsableLayerId(layers) : LastUsableLayerId(layers);
+  ObjList moved = {};
+  for (ObjectNode *node = objects->head, *next; node; node = next) {
+    next = node->next;
+    if (!node->selected) continue;
+    ObjListUnlink(objects, node);
+    if (target >= 0) ObjSetLayerId(node, (int32_t)target);
+    ObjListAppend(&moved, node);
+  }
+  while (ObjectNode *node = top ? moved.head : moved.tail) {
+    ObjListUnlink(&moved, node);
+    if (top || !objects->head)
+      ObjListAppend(objects, node);
+    else
+      InsertBefore(objects, objects->head, node);
+  }
+  return 1;
+}
+
+// Pull (up) or push: each selected object past the next (previous) object
+// of a usable layer, into its layer. The walk goes against the direction, so
+// that neighbours keep their order.
+int StepPast(ObjList *objects, const LayerList *layers, bool up) {
+  if (!CountSelected(objects)) return 0;
+  ObjSortByLayer(objects, layers);
+  for (ObjectNode *node = up ? objects->tail : objects->head, *following; node; node = following) {
+    following = up ? node->prev : node->next;
+    ObjectNode *past = up ? node->next : node->prev;
+    if (!node->selected || !past) continue;
+    while (past && !Usable(layers, past)) past = up ? past->next : past->prev;
+    if (!past) continue;
+    ObjListUnlink(objects, node);
+    if (up)
+      InsertAfter(objects, past, node);
+    else
+      InsertBefore(objects, past, node);
+    ObjSetLayerId(node, past->layerId);
+  }
+  return 1;
+}
+
 }  // namespace
 
-int ObjArrangeFront(ObjList *objects, const LayerList *layers) {
-  if (!CountSelected(objects)) return 0;
-  const int64_t target = FirstUsableLayerId(layers);
-  ObjList moved = {};
-  for (ObjectNode *node = objects->head, *next; node; node = next) {
-    next = node->next;
-    if (!node->selected) continue;
-    ObjListUnlink(objects, node);
-    if (target >= 0) ObjSetLayerId(node, (int32_t)target);
-    ObjListAppend(&moved, node);
-  }
-  while (ObjectNode *node = moved.head) {
-    ObjListUnlink(&moved, node);
-    ObjListAppend(objects, node);
-  }
-  return 1;
-}
-
-int ObjArrangeBack(ObjList *objects, const LayerList *layers) {
-  if (!CountSelected(objects)) return 0;
-  const int64_t target = LastUsableLayerId(layers);
-  ObjList moved = {};
-  for (ObjectNode *node = objects->head, *next; node; node = next) {
-    next = node->next;
-    if (!node->selected) continue;
-    ObjListUnlink(objects, node);
-    if (target >= 0) ObjSetLayerId(node, (int32_t)target);
-    ObjListAppend(&moved, node);
-  }
-  while (ObjectNode *node = moved.tail) {
-    ObjListUnlink(&moved, node);
-    if (objects->head)
-      InsertBefore(objects, objects->head, node);
-    else
-      ObjListAppend(objects, node);
-  }
-  return 1;
-}
-
-int ObjArrangePull(ObjList *objects, const LayerList *layers) {
-  if (!CountSelected(objects)) return 0;
-  ObjSortByLayer(objects, layers);
-  for (ObjectNode *node = objects->tail, *prev; node; node = prev) {
-    prev = node->prev;
-    if (!node->selected || !node->next) continue;
-    ObjectNode *past = node->next;
-    while (past && !Usable(layers, past)) past = past->next;
-    if (!past) continue;
-    ObjListUnlink(objects, node);
-    InsertAfter(objects, past, node);
-    ObjSetLayerId(node, past->layerId);
-  }
-  return 1;
-}
-
-int ObjArrangePush(ObjList *objects, const LayerList *layers) {
-  if (!CountSelected(objects)) return 0;
-  ObjSortByLayer(objects, layers);
-  for (ObjectNode *node = objects->head, *next; node; node = next) {
-    next = node->next;
-    if (!node->selected || !node->prev) continue;
-    ObjectNode *past = node->prev;
-    while (past && !Usable(layers, past)) past = past->prev;
-    if (!past) continue;
-    ObjListUnlink(objects, node);
-    InsertBefore(objects, past, node);
-    ObjSetLayerId(node, past->layerId);
-  }
-  return 1;
-}
+int ObjArrangeFront(ObjList *objects, const LayerList *layers) { return ToEnd(objects, layers, true); }
+int ObjArrangeBack(ObjList *objects, const LayerList *layers) { return ToEnd(objects, layers, false); }
+int ObjArrangePull(ObjList *objects, const LayerList *layers) { return StepPast(objects, layers, true); }
+int ObjArrangePush(ObjList *objects, const LayerList *layers) { return StepPast(objects, layers, false); }
 
 int ObjCombineSelection(ObjList *objects, const LayerList *layers, ObjSelectionState *state, int type, int32_t kind) {
   if (CountSelected(objects) < 2) return 0;

@@ -58,6 +58,16 @@ int ComputeFrame(ImageRecord *r) {
   return ObjComputeFrame(&g_selFrame, &layer->active.objects, &g_objState, 10 * UnitsPerPixel(r));
 }
 
+// The frame's handle under a window point (the frame set up), 0 none.
+int HandleAt(const ImageRecord *r, POINT w) {
+  ObjPoint corners[4];
+  for (int i = 0; i < 4; i++) {
+    const POINT c = ObjDocToWindow(r, g_selFrame.corners[i].x, g_selFrame.corners[i].y);
+    corners[i] = {c.x, c.y};
+  }
+  return ObjFrameHandleAt(corners, w.x, w.y, g_objState.prefs.minFindRadius, g_selFrame.rotateMode);
+}
+
 // The drag's pointer delta, Ctrl keeping a move to its longer axis.
 void DragDelta(int32_t *dx, int32_t *dy) {
   *dx = s_pick.now.x - s_pick.press.x, *dy = s_pick.now.y - s_pick.press.y;
@@ -90,8 +100,8 @@ void DrawMark(HDC dc, POINT p, int radius, bool round) {
 void DrawFrame(const ImageRecord *r, HDC dc, const ObjFrame &frame, const PixelRect &rect) {
   double sine = 0.0, cosine = 1.0;
   AngleSinCos(frame.rotation, &sine, &cosine);
-  const ObjPoint body[4] = {{rect.left, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom},
-                            {rect.right, rect.top}};
+  const ObjPoint body[4] = {
+      {rect.left, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}, {rect.right, rect.top}};
   ObjPoint corners[4];
   POINT w[4];
   for (int i = 0; i < 4; i++) {
@@ -356,12 +366,7 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       g_selFrame.dragMode = OBJDRAG_NONE;
       int handle = 0, inside = 0;
       if (!s_pick.toggle && ComputeFrame(r) > 0) {
-        ObjPoint corners[4];
-        for (int i = 0; i < 4; i++) {
-          const POINT c = ObjDocToWindow(r, g_selFrame.corners[i].x, g_selFrame.corners[i].y);
-          corners[i] = {c.x, c.y};
-        }
-        handle = ObjFrameHandleAt(corners, w.x, w.y, g_objState.prefs.minFindRadius, g_selFrame.rotateMode);
+        handle = HandleAt(r, w);
         inside = handle ? 0 : ObjFrameContains(&g_selFrame, s_pick.press);
         if (message == WM_LBUTTONDBLCLK && (handle || inside)) {
           // A double click turns rotate mode on or off.
@@ -407,16 +412,7 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
     }
     case WM_RBUTTONDOWN:
       if (s_pick.buttonDown || ComputeFrame(r) == 0) return 1;
-      {
-        ObjPoint corners[4];
-        for (int i = 0; i < 4; i++) {
-          const POINT c = ObjDocToWindow(r, g_selFrame.corners[i].x, g_selFrame.corners[i].y);
-          corners[i] = {c.x, c.y};
-        }
-        if (!ObjFrameHandleAt(corners, w.x, w.y, g_objState.prefs.minFindRadius, g_selFrame.rotateMode) &&
-            !ObjFrameContains(&g_selFrame, ObjWindowToDoc(r, w)))
-          return 1;
-      }
+      if (!HandleAt(r, w) && !ObjFrameContains(&g_selFrame, ObjWindowToDoc(r, w))) return 1;
       g_selFrame.rotateMode = !g_selFrame.rotateMode;
       Repaint(r);
       return 1;

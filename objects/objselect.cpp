@@ -12,12 +12,7 @@ SelectionFrame g_selFrame;
 
 namespace {
 
-int32_t Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return (int32_t)v;
-}
+int32_t Trunc(double v) { return ObjTrunc(v); }
 
 void Grow(PixelRect *r, const PixelRect &by, bool *any) {
   if (!*any) {
@@ -35,7 +30,9 @@ const PixelRect &ExtentOf(ObjectNode *node) {
 
 PixelRect Inflate(const PixelRect &r, int32_t by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-bool Holds(const PixelRect &r, ObjPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+bool Holds(const PixelRect &r, ObjPoint p) {
+  return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
 
 bool Inside(const PixelRect &inner, const PixelRect &outer) {
   return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
@@ -94,7 +91,9 @@ PixelRect BodyBox(const ObjectNode *node) {
 }  // namespace
 
 ObjPoint ObjHandlePoint(const ObjPoint c[4], int handle) {
-  auto mid = [&](int a, int b) { return ObjPoint{(int32_t)(((int64_t)c[a].x + c[b].x) >> 1), (int32_t)(((int64_t)c[a].y + c[b].y) >> 1)}; };
+  auto mid = [&](int a, int b) {
+    return ObjPoint{(int32_t)(((int64_t)c[a].x + c[b].x) >> 1), (int32_t)(((int64_t)c[a].y + c[b].y) >> 1)};
+  };
   switch (handle) {
     case OBJHANDLE_CORNER2: return c[1];
     case OBJHANDLE_CORNER4: return c[3];
@@ -200,9 +199,8 @@ int32_t ObjPointerAngle(double dx, double dy) {
 
 int ObjFrameArm(SelectionFrame *f, int handle, int inside) {
   // Signs, axis and skew sign of each handle, in hit-test order.
-  static const int8_t kSigns[OBJHANDLE_COUNT][4] = {
-      {1, 1, 0, 0}, {1, -1, 0, 0}, {-1, -1, 0, 0}, {-1, 1, 0, 0},
-      {-1, -1, 2, 0}, {1, 1, 2, 0}, {1, 1, 1, 1}, {1, -1, 1, -1}};
+  static const int8_t kSigns[OBJHANDLE_COUNT][4] = {{1, 1, 0, 0},   {1, -1, 0, 0}, {-1, -1, 0, 0}, {-1, 1, 0, 0},
+                                                    {-1, -1, 2, 0}, {1, 1, 2, 0},  {1, 1, 1, 1},   {1, -1, 1, -1}};
   f->pressFrame = f->frame;
   f->handle = handle;
   if (handle < 1 || handle > OBJHANDLE_COUNT) {

@@ -15,22 +15,22 @@ enum : int32_t { OBJDRAG_NONE = 0, OBJDRAG_MOVE = 1, OBJDRAG_ROTATE = 2, OBJDRAG
 
 // The frame round the selection (one for the program).
 struct SelectionFrame {
-  PixelRect rect;      // one object: its body bounds; several: the union of their extents
-  ObjFrame frame;      // maps rect into the image: the object's own, or FrameFromRect of the union
-  ObjFrame pressFrame; // the frame when the drag started
-  ObjPoint corners[4]; // rect's corners through frame: 1 (min x, min y), 2 (max, max), 3 (min, max), 4 (max, min)
-  int32_t handle;      // the handle being dragged (OBJHANDLE_*), 0 none
+  PixelRect rect;       // one object: its body bounds; several: the union of their extents
+  ObjFrame frame;       // maps rect into the image: the object's own, or FrameFromRect of the union
+  ObjFrame pressFrame;  // the frame when the drag started
+  ObjPoint corners[4];  // rect's corners through frame: 1 (min x, min y), 2 (max, max), 3 (min, max), 4 (max, min)
+  int32_t handle;       // the handle being dragged (OBJHANDLE_*), 0 none
   int32_t xSign, ySign;
-  int32_t axis;      // 0 both, 1 only y changes, 2 only x changes
-  int32_t skewSign;  // +1 the handle on edge 3-2, -1 on edge 1-4
-  ObjPoint hinge;    // rect's centre through frame: what rotation turns about
-  ObjPoint pivot;    // the frame's centre plus its offset
-  int32_t startAngle;  // tenths of a degree, taken when a rotate drag starts
-  PixelRect changed;   // the selected extents grown by their attribute margins
-  PixelRect selection; // the selected extents, at least the minimum size
-  int32_t dragMode;    // OBJDRAG_*
-  int32_t rotateMode;  // 1: corners rotate and the top and bottom handles skew
-  int32_t constrain;   // Ctrl held
+  int32_t axis;         // 0 both, 1 only y changes, 2 only x changes
+  int32_t skewSign;     // +1 the handle on edge 3-2, -1 on edge 1-4
+  ObjPoint hinge;       // rect's centre through frame: what rotation turns about
+  ObjPoint pivot;       // the frame's centre plus its offset
+  int32_t startAngle;   // tenths of a degree, taken when a rotate drag starts
+  PixelRect changed;    // the selected extents grown by their attribute margins
+  PixelRect selection;  // the selected extents, at least the minimum size
+  int32_t dragMode;     // OBJDRAG_*
+  int32_t rotateMode;   // 1: corners rotate and the top and bottom handles skew
+  int32_t constrain;    // Ctrl held
 };
 extern SelectionFrame g_selFrame;
 

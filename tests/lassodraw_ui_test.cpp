@@ -554,7 +554,7 @@ long Wrap(long tenths) { return ((tenths % 3600) + 3600) % 3600; }
 // rotate mode with a corner turned (whole degrees with Ctrl; straight above
 // the hinge) and a side skewed (Ctrl's steps); each frame saved equals the
 // arithmetic written here from the frame before; two undos give back the
-// files before them byte for byte.
+// files before them byte for byte; flips about the queue's hinges.
 TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
   const std::string dir = MakeFolder("lassodraw_pick");
   ASSERT_FALSE(dir.empty());
@@ -676,6 +676,19 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
   }
   ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\n"));
   Char(r.pane, ' ');
+
+  // Flips from queues, about the side FLIP:HINGE names: mirrored, and moved
+  // by the size away from that side.
+  ASSERT_TRUE(PlayMacro(r.s, "FLIP:HINGE Horz=0\r\nFLIP:HORZ\r\n"));
+  std::vector<long> flipped = save();
+  EXPECT_EQ(flipped[F_W], -f4[F_W]);
+  EXPECT_EQ(flipped[F_OX], f4[F_OX] - f4[F_W]);
+  EXPECT_EQ(flipped[F_OY], f4[F_OY]);
+  ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\nFLIP:HINGE Vert=2\r\nFLIP:VERT\r\n"));
+  flipped = save();
+  EXPECT_EQ(flipped[F_H], -f4[F_H]);
+  EXPECT_EQ(flipped[F_OY], f4[F_OY] - f4[F_H]);
+  ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\n"));
 
   // Zoomed in, the corner drag of 20 window pixels is 10 of the picture's.
   ASSERT_TRUE(ZoomTo(r, "2:1", CMD_ViewZoomIn));

@@ -227,9 +227,8 @@ TEST(ObjSelect, FlipsMirrorAboutEachHinge) {
     int vertical, hinge;
     PixelRect want;
   };
-  const Case cases[] = {{0, 0, {800, 500, 1000, 600}},  {0, 1, {1000, 500, 1200, 600}},
-                        {0, 2, {1200, 500, 1400, 600}}, {1, 0, {1000, 600, 1200, 700}},
-                        {1, 1, {1000, 500, 1200, 600}}, {1, 2, {1000, 400, 1200, 500}}};
+  const Case cases[] = {{0, 0, {800, 500, 1000, 600}},  {0, 1, {1000, 500, 1200, 600}}, {0, 2, {1200, 500, 1400, 600}},
+                        {1, 0, {1000, 600, 1200, 700}}, {1, 1, {1000, 500, 1200, 600}}, {1, 2, {1000, 400, 1200, 500}}};
   for (const Case &c : cases) {
     Objects o;
     ObjectNode *node = o.Add({1000, 500, 1200, 600});
@@ -378,8 +377,8 @@ std::string Order(const ObjList &list) {
 TEST(ObjArrange, StackingKeepsTheSelectedOrderAndSkipsUnusableLayers) {
   LayerList *layers = NewLayerList();
   const uint32_t shown = LAYER_EDITABLE | LAYER_VISIBLE | LAYER_EDITWHENSHOWN;
-  ASSERT_EQ(AddLayer(layers, nullptr, shown), 0);  // id 2 on top of 1
-  ASSERT_EQ(AddLayer(layers, nullptr, shown), 0);  // id 3 on top
+  ASSERT_EQ(AddLayer(layers, nullptr, shown), 0);                      // id 2 on top of 1
+  ASSERT_EQ(AddLayer(layers, nullptr, shown), 0);                      // id 3 on top
   ASSERT_TRUE(SetLayerVisible(layers, FindLayerIndex(layers, 2), 0));  // 2 hidden
   Objects o;
   ObjectNode *n[5];
