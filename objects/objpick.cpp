@@ -32,7 +32,7 @@ struct PickState {
   POINT pressWindow;  // the press and the pointer now, window units
   POINT nowWindow;
   ObjPoint press, now;  // object units
-  int shown;            // the drag's or band's feedback is on the pane
+  ObjFrame shown;       // the frame a drag shows on the pane
 } s_pick;
 
 // The two clipboards' rectangles: what was about to change when they were filled.
@@ -142,12 +142,20 @@ void DrawDragFeedback(const ImageRecord *r, HDC dc) {
   if (s_pick.banding) {
     DrawBand(dc);
   } else if (g_selFrame.dragMode != OBJDRAG_NONE) {
-    DrawFrame(r, dc, DraggedFrame(), g_selFrame.rect);
+    DrawFrame(r, dc, s_pick.shown, g_selFrame.rect);
   }
 }
 
+// Takes the feedback off the pane (drawn again, it is gone).
 void ToggleDragFeedback(const ImageRecord *r) {
   ObjXorSurface s(r);
+  DrawDragFeedback(r, s.dc);
+}
+
+// The feedback for the pointer where it is now (the old one taken off first).
+void ShowDragFeedback(const ImageRecord *r) {
+  ObjXorSurface s(r);
+  if (!s_pick.banding && g_selFrame.dragMode != OBJDRAG_NONE) s_pick.shown = DraggedFrame();
   DrawDragFeedback(r, s.dc);
 }
 
@@ -378,6 +386,8 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
         }
       }
       ObjFrameArm(&g_selFrame, handle, inside);
+      // The frame at rest is on the pane: the drag starts from it.
+      s_pick.shown = g_selFrame.frame;
       s_pick.banding = g_selFrame.dragMode == OBJDRAG_NONE;
       // The frame at rest is on the pane already; a band starts empty.
       if (s_pick.banding) ToggleDragFeedback(r);
@@ -390,7 +400,7 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       s_pick.nowWindow = w;
       s_pick.now = ObjWindowToDoc(r, w);
       g_selFrame.constrain = ctrl;
-      ToggleDragFeedback(r);
+      ShowDragFeedback(r);
       return 1;
     }
     case WM_LBUTTONUP: {
@@ -434,14 +444,20 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
 }
 
 void ObjPaintSelection(ImageRecord *r, HDC dc) {
-  if (!PickTool() || !r || !dc || !Layer(r)) return;
-  if (Dragging() && s_pick.pane == r->Pane) {
-    // The frame being dragged stands in for the one at rest.
-    if (s_pick.banding && ComputeFrame(r) > 0) DrawFrame(r, dc, g_selFrame.frame, g_selFrame.rect);
+  ObjLayerRecord *layer = Layer(r);
+  if (!PickTool() || !r || !dc || !layer) return;
+  const bool dragging = Dragging() && s_pick.pane == r->Pane;
+  // The frame being dragged stands in for the one at rest.
+  if (dragging && !s_pick.banding) {
     DrawDragFeedback(r, dc);
     return;
   }
-  if (ComputeFrame(r) > 0) DrawFrame(r, dc, g_selFrame.frame, g_selFrame.rect);
+  // Worked out on copies: a paint changes neither the frame nor the count.
+  SelectionFrame frame = g_selFrame;
+  ObjSelectionState state = g_objState;
+  if (ObjComputeFrame(&frame, &layer->active.objects, &state, 10 * UnitsPerPixel(r)) > 0)
+    DrawFrame(r, dc, frame.frame, frame.rect);
+  if (dragging) DrawDragFeedback(r, dc);
 }
 
 int ObjEditCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM, int *result) {
@@ -498,5 +514,5 @@ int ObjEditCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM, i
       if (g_objState.selectedCount) *result = Dupe(r, layer);
       return 1;
   }
-  return 0;
+  return ObjApplyCommand(r, layer, command, result);
 }

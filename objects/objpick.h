@@ -17,6 +17,10 @@ void ObjPaintSelection(ImageRecord *r, HDC dc);
 // The edit commands (select, flip, cut, copy, paste, dupe, clear) of the
 // image's active set. 1 when the command is one of them (*result set).
 int ObjEditCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam, int *result);
+// The attribute commands (ApplyColor, ApplyNone, ApplyTransparency,
+// ApplySoftness, ApplyEdges, ApplyShadow) on the selected drawing objects
+// (objects/objapply.cpp). 1 when the command is one of them in draw mode.
+int ObjApplyCommand(ImageRecord *r, ObjLayerRecord *layer, int command, int *result);
 // Applies a finished drag from start to end (object units) to the selected
 // objects: one undo step, the frame recomputed, the pane repainted.
 void ObjDragEnd(ObjPoint start, ObjPoint end, ImageRecord *r);

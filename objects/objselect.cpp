@@ -439,6 +439,27 @@ ObjectNode *ObjDupeSelected(ObjList *objects, int32_t dx, int32_t dy, int *made)
   return last;
 }
 
+namespace {
+
+void VisitTree(ObjectNode *node, void (*visit)(ObjAttributes *, void *), void *context) {
+  if (ObjIsCompound(node->type) && node->body) {
+    for (ObjectNode *child = ObjChildren(node)->head; child; child = child->next) VisitTree(child, visit, context);
+    return;
+  }
+  visit(node->attributes, context);
+  Touch(node);
+}
+
+}  // namespace
+
+int ObjForEachSelected(ObjList *objects, ObjectNode *primary, void (*visit)(ObjAttributes *, void *), void *context) {
+  int count = 0;
+  if (primary && primary->selected) VisitTree(primary, visit, context), count++;
+  for (ObjectNode *node = objects->tail; node; node = node->prev)
+    if (node->selected && node != primary) VisitTree(node, visit, context), count++;
+  return count;
+}
+
 void ObjMoveBy(ObjectNode *node, int32_t dx, int32_t dy) {
   node->frame->offsetX = Trunc((double)node->frame->offsetX + dx);
   node->frame->offsetY = Trunc((double)node->frame->offsetY + dy);

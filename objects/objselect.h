@@ -115,5 +115,9 @@ ObjectNode *ObjPasteCopies(ObjList *from, ObjList *to, int32_t layerId, int *mad
 // Duplicates of the selected objects moved by (dx, dy), appended selected
 // (the originals deselected). The last copy, null when none.
 ObjectNode *ObjDupeSelected(ObjList *objects, int32_t dx, int32_t dy, int *made);
+// Calls visit with the attributes of every selected object, the primary's
+// first, then the others from the tail up; a compound's children (at any
+// depth) instead of its own. The count of selected objects visited.
+int ObjForEachSelected(ObjList *objects, ObjectNode *primary, void (*visit)(ObjAttributes *, void *), void *context);
 // Moves an object by (dx, dy): its frame offset and its extent.
 void ObjMoveBy(ObjectNode *node, int32_t dx, int32_t dy);

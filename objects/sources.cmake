@@ -20,6 +20,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/layerimage.cpp
   objects/layerspalette.cpp
   objects/noobjects.cpp
+  objects/objapply.cpp
   objects/objattrs.cpp
   objects/objcommands.cpp
   objects/objdisplay.cpp

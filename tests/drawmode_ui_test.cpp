@@ -420,6 +420,25 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   EXPECT_EQ(step("ARRANGE:FRONT\r\n"), "2 4\n2 3\n2 3\n");
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nARRANGE:JOIN\r\n"), "5 3\n") << "one joined object of three";
   EXPECT_EQ(step("ARRANGE:BREAK\r\n"), "2 4\n2 3\n2 3\n");
+  // Attribute commands on the selection, one undo step each; a second
+  // APPLY:COLOR (the fill already colour) is none.
+  auto attrs = [&](const std::string &lines) {
+    step(lines);
+    const std::string out = last + ".attrs";
+    return hostcmd::Run(Tool() + " attrs '" + hostcmd::HostPath(last) + "'", out) ? ReadAll(out) : "(unreadable)";
+  };
+  auto count = [](const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  };
+  std::string a = attrs("EDIT:SELECT-ALL\r\nAPPLY:NONE\r\nAPPLY:TRANSPARENCY TRANS=128\r\n");
+  EXPECT_EQ(count(a, " fill=0 "), 3) << a;
+  EXPECT_EQ(count(a, " trans=128 "), 3) << a;
+  a = attrs("COLOR:PRIMARY RGB=10,20,30\r\nAPPLY:COLOR\r\nAPPLY:COLOR\r\n");
+  EXPECT_EQ(count(a, " fill=1 colour=10,20,30 "), 3) << a;
+  a = attrs("EDIT:UNDO\r\n");
+  EXPECT_EQ(count(a, " fill=0 "), 3) << "one undo takes back both presses: " << a;
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"), "");
   program::ExitDiscarding(s);
 }

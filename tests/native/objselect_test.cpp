@@ -479,4 +479,27 @@ TEST(ObjArrange, AJoinThatRunsOutOfMemoryLeavesTheObjects) {
   }
 }
 
+// An attribute command reaches every selected object, a group's members
+// instead of the group, the primary first.
+TEST(ObjSelect, TheSelectionWalkerVisitsThePrimaryFirstAndGroupsMembers) {
+  LayerList *layers = NewLayerList();
+  Objects o;
+  ObjectNode *a = o.Add({0, 0, 10, 10});
+  ObjectNode *b = o.Add({20, 0, 30, 10});
+  ObjectNode *c = o.Add({40, 0, 50, 10});
+  ObjectNode *d = o.Add({60, 0, 70, 10});
+  ObjSelectionState state = {};
+  a->selected = b->selected = 1, state.primary = b;
+  ASSERT_EQ(ObjCombineSelection(&o.list, layers, &state, OBJ_GROUP, 0), 1);
+  c->selected = d->selected = 1;
+  std::vector<ObjAttributes *> seen;
+  auto visit = [](ObjAttributes *attributes, void *context) {
+    ((std::vector<ObjAttributes *> *)context)->push_back(attributes);
+  };
+  EXPECT_EQ(ObjForEachSelected(&o.list, c, visit, &seen), 3);
+  const std::vector<ObjAttributes *> want = {c->attributes, d->attributes, a->attributes, b->attributes};
+  EXPECT_EQ(seen, want);
+  FreeLayerList(layers);
+}
+
 }  // namespace
