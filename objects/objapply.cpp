@@ -4,6 +4,7 @@
 #include "objects/objpick.h"
 #include "core/display/view.h"
 #include "core/runtime/options.h"
+#include "objects/objects.h"
 #include "objects/objectrecs.h"
 #include "objects/objselect.h"
 #include "objects/objtools.h"

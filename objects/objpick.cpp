@@ -46,11 +46,15 @@ void Repaint(ImageRecord *r) {
   if (r && r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
 }
 
-// Object units a window pixel spans (at least 1).
-int32_t UnitsPerPixel(const ImageRecord *r) {
-  const ObjPoint a = ObjWindowToDoc(r, {0, 0}), b = ObjWindowToDoc(r, {64, 0});
-  return std::max<int32_t>(1, (b.x - a.x) / 64);
+// Object units a window pixel spans at the view's zoom.
+double UnitsPerWindowPixel(const ImageRecord *r) {
+  int32_t x = 1024, y = 0;
+  ZoomPoint(r, &x, &y);
+  const double perPixel = x / 1024.0;
+  return r->ZoomXNum > 0 && r->ZoomXDen > 0 ? perPixel * r->ZoomXDen / r->ZoomXNum : perPixel;
 }
+
+int32_t UnitsPerPixel(const ImageRecord *r) { return std::max<int32_t>(1, (int32_t)UnitsPerWindowPixel(r)); }
 
 int ComputeFrame(ImageRecord *r) {
   ObjLayerRecord *layer = Layer(r);
@@ -266,10 +270,11 @@ int Dupe(ImageRecord *r, ObjLayerRecord *layer) {
   if (ComputeFrame(r) == 0) return 0;
   if (!ObjSaveUndo(&g_selFrame.changed, r)) return 0;
   // The offset is in window pixels: a larger step in the picture zoomed out.
-  const ObjPoint o = ObjWindowToDoc(r, {0, 0});
-  const ObjPoint d = ObjWindowToDoc(r, {g_objState.prefs.dupeOffsetX, -g_objState.prefs.dupeOffsetY});
+  const double unit = UnitsPerWindowPixel(r);
+  const int32_t dx = (int32_t)(g_objState.prefs.dupeOffsetX * unit),
+                dy = (int32_t)(g_objState.prefs.dupeOffsetY * unit);
   int made = 0;
-  ObjectNode *last = ObjDupeSelected(&layer->active.objects, d.x - o.x, d.y - o.y, &made);
+  ObjectNode *last = ObjDupeSelected(&layer->active.objects, dx, dy, &made);
   g_objState.selectedCount = made, g_objState.primary = last;
   const PixelRect before = layer->active.undoRect;
   ComputeFrame(r);

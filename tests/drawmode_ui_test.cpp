@@ -409,7 +409,7 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   EXPECT_TRUE(ReadAll(last) == merged) << "undo gives back the file before the group";
   step("EDIT:UNDO\r\n");
   EXPECT_TRUE(ReadAll(last) == grouped) << "a second undo the group again";
-  EXPECT_EQ(step("ARRANGE:UNGROUP\r\n"), "2 3\n2 4\n");
+  EXPECT_EQ(step("EDIT:SELECT-ALL\r\nARRANGE:UNGROUP\r\n"), "2 3\n2 4\n");
   // Next after the last wraps to the first: the 3-node path is cut, then
   // pasted on top.
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:SELECT-NEXT\r\nEDIT:CUT\r\n"), "2 4\n");

@@ -163,9 +163,9 @@ void ExpectBox(const Shape &s, int type, Doc a, Doc b, long tolerance, const std
 }
 
 // The lassos saved, then removed: the shapes read back.
-std::vector<Shape> SaveAndClear(const Shown &s, const std::string &name) {
+std::vector<Shape> SaveAndClear(const Shown &s, const std::string &name, const std::string &before = "") {
   const std::string path = ui::JoinPath(s.dir, name + ".zao");
-  if (!PlayMacro(s, "LASSO:SAVE FILENAME=\"" + path + "\"\r\nLASSO:NEW\r\n")) return {};
+  if (!PlayMacro(s, before + "LASSO:SAVE FILENAME=\"" + path + "\"\r\nLASSO:NEW\r\n")) return {};
   return Shapes(path);
 }
 
@@ -549,7 +549,8 @@ long Wrap(long tenths) { return ((tenths % 3600) + 3600) % 3600; }
 
 }  // namespace
 
-// The pick tool on a drawing rectangle, real drags at 1:1 and 2:1: a corner
+// A lasso picked and put through the lasso clipboard; the pick tool on a
+// drawing rectangle, real drags at 1:1 and 1:2: a corner
 // (in proportion by the setting, free with Ctrl), a side, the inside; Space's
 // rotate mode with a corner turned (whole degrees with Ctrl; straight above
 // the hinge) and a side skewed (Ctrl's steps); each frame saved equals the
@@ -560,9 +561,27 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
   ASSERT_FALSE(dir.empty());
   Started r = Start(dir);
   ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
   const View v = Look(r.pane);
   ASSERT_GT(v.image.right - v.image.left, 100);
+
+  // A lasso clicked with the pick tool goes to the lasso clipboard: copied,
+  // pasted where it was and duped by ObjectDupeOffsetX, Y window pixels.
+  {
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    Tool(r.s, CMD_ToolsRect);
+    const POINT a = At(v, 0.1, 0.1), b = At(v, 0.2, 0.2);
+    PostDrag(r.pane, a, b, {8, 8});
+    Tool(r.s, CMD_ToolsPick);
+    PostClicks(r.pane, {{b.x, (a.y + b.y) / 2}});
+    ui::Settle(r.pane);
+    const std::vector<Shape> got = SaveAndClear(r.s, "clip", "LASSO:COPY\r\nLASSO:PASTE\r\nLASSO:DUPE\r\n");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1].frame, got[0].frame) << "pasted where it was copied";
+    ASSERT_EQ(got[2].frame.size(), 10u);
+    EXPECT_EQ(got[2].frame[8], got[0].frame[8] + 10 * kUnit);
+    EXPECT_EQ(got[2].frame[9], got[0].frame[9] + 10 * kUnit) << "object y runs up";
+  }
+  ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
   int n = 0;
   auto save = [&](std::string *bytes = nullptr) {
     const std::string path = ui::JoinPath(r.s.dir, "pick" + std::to_string(n++) + ".zao");
@@ -656,7 +675,9 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
     long delta = start - Tenths(to.x - hx, to.y - hy);
     if (t.keys & MK_CONTROL) delta = delta / 10 * 10;
     EXPECT_EQ(f[F_ROT], Wrap(delta)) << t.what;
-    if (t.keys & MK_CONTROL) EXPECT_EQ(f[F_ROT] % 10, 0) << t.what;
+    if (t.keys & MK_CONTROL) {
+      EXPECT_EQ(f[F_ROT] % 10, 0) << t.what;
+    }
     EXPECT_EQ(f[F_OX], f4[F_OX]) << t.what << ": the hinge stays";
     EXPECT_EQ(f[F_W], f4[F_W]) << t.what;
     ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\n"));
@@ -690,26 +711,27 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
   EXPECT_EQ(flipped[F_OY], f4[F_OY] - f4[F_H]);
   ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\n"));
 
-  // Zoomed in, the corner drag of 20 window pixels is 10 of the picture's.
-  ASSERT_TRUE(ZoomTo(r, "2:1", CMD_ViewZoomIn));
+  // Zoomed out, the corner drag of 20 window pixels is 40 of the picture's.
+  ASSERT_TRUE(ZoomTo(r, "1:2", CMD_ViewZoomOut));
   const View z = Look(r.pane);
-  // Where corner 2's column and row show (the object hides the picture
-  // inside it, not beside it).
+  // Where corner 2's column and row show, or the nearest shown (the object
+  // hides the picture inside it, not beside it).
   const int wantColumn = (int)((f4[F_OX] + f4[F_W] / 2) / kUnit),
             wantRow = (int)(H - 1 - (f4[F_OY] + f4[F_H] / 2) / kUnit);
   POINT corner = {-1, -1};
+  int bestColumn = 3, bestRow = 3;
   for (int y = 0; y < z.shot.height; y++)
     for (int x = 0; x < z.shot.width; x++) {
       int col, row;
       if (!Read(z.shot, x, y, &col, &row)) continue;
-      if (col == wantColumn && corner.x < 0) corner.x = x;
-      if (row == wantRow && corner.y < 0) corner.y = y;
+      if (std::abs(col - wantColumn) < bestColumn) bestColumn = std::abs(col - wantColumn), corner.x = x;
+      if (std::abs(row - wantRow) < bestRow) bestRow = std::abs(row - wantRow), corner.y = y;
     }
-  ASSERT_GE(corner.y, 0) << "corner 2 shows at 2:1";
-  ASSERT_GE(corner.x, 0) << "corner 2 shows at 2:1";
+  ASSERT_GE(corner.x, 0) << "corner 2 shows at 1:2";
+  ASSERT_GE(corner.y, 0) << "corner 2 shows at 1:2";
   PostDrag(r.pane, corner, {corner.x + 20, corner.y}, {2, 0}, MK_CONTROL);
   const std::vector<long> f6 = save();
-  EXPECT_NEAR(f6[F_W], f4[F_W] + 10 * kUnit, kUnit);
+  EXPECT_NEAR(f6[F_W], f4[F_W] + 40 * kUnit, 2 * kUnit);
   EXPECT_EQ(f6[F_H], f4[F_H]);
   program::ExitDiscarding(r.s);
 }
