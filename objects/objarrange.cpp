@@ -202,14 +202,11 @@ int StepPast(ObjList *objects, const LayerList *layers, bool up) {
   return 1;
 }
 
-}  // namespace
-
-int ObjArrangeFront(ObjList *objects, const LayerList *layers) { return ToEnd(objects, layers, true); }
-int ObjArrangeBack(ObjList *objects, const LayerList *layers) { return ToEnd(objects, layers, false); }
-int ObjArrangePull(ObjList *objects, const LayerList *layers) { return StepPast(objects, layers, true); }
-int ObjArrangePush(ObjList *objects, const LayerList *layers) { return StepPast(objects, layers, false); }
-
-int ObjCombineSelection(ObjList *objects, const LayerList *layers, ObjSelectionState *state, int type, int32_t kind) {
+// The selected objects (two at least) into a new compound put after the
+// primary, on the selection's top layer: as they are, or dissolved into
+// their simple objects. Everything is allocated before the first moves.
+int Combine(ObjList *objects, const LayerList *layers, ObjSelectionState *state, int type, int32_t kind,
+            bool dissolve) {
   if (CountSelected(objects) < 2) return 0;
   ObjectNode *primary = PrimaryOf(objects, state);
   ObjectNode *compound = NewCompound(type, kind, primary);
@@ -223,34 +220,32 @@ int ObjCombineSelection(ObjList *objects, const LayerList *layers, ObjSelectionS
     next = node->next;
     if (!node->selected || node == compound) continue;
     ObjListUnlink(objects, node);
+    Grow(&uni, node->extent, &any);
+    if (dissolve) {
+      Dissolve(node, nullptr, children, compound->layerId);
+      continue;
+    }
     node->selected = 0;
     ObjSetLayerId(node, compound->layerId);
-    Grow(&uni, node->extent, &any);
     ObjListAppend(children, node);
   }
   FinishCompound(compound, uni, objects, state);
   return 1;
 }
 
+}  // namespace
+
+int ObjArrangeFront(ObjList *objects, const LayerList *layers) { return ToEnd(objects, layers, true); }
+int ObjArrangeBack(ObjList *objects, const LayerList *layers) { return ToEnd(objects, layers, false); }
+int ObjArrangePull(ObjList *objects, const LayerList *layers) { return StepPast(objects, layers, true); }
+int ObjArrangePush(ObjList *objects, const LayerList *layers) { return StepPast(objects, layers, false); }
+
+int ObjCombineSelection(ObjList *objects, const LayerList *layers, ObjSelectionState *state, int type, int32_t kind) {
+  return Combine(objects, layers, state, type, kind, false);
+}
+
 int ObjArrangeJoinUnion(ObjList *objects, const LayerList *layers, ObjSelectionState *state, int32_t kind) {
-  if (CountSelected(objects) < 2) return 0;
-  ObjectNode *primary = PrimaryOf(objects, state);
-  ObjectNode *joined = NewCompound(OBJ_JOINED, kind, primary);
-  if (!joined) return 0;
-  joined->layerId = TopLayerOf(objects, layers);
-  InsertAfter(objects, primary, joined);
-  ObjList *children = ObjChildren(joined);
-  PixelRect uni = {};
-  bool any = false;
-  for (ObjectNode *node = objects->head, *next; node; node = next) {
-    next = node->next;
-    if (!node->selected || node == joined) continue;
-    ObjListUnlink(objects, node);
-    Grow(&uni, node->extent, &any);
-    Dissolve(node, nullptr, children, joined->layerId);
-  }
-  FinishCompound(joined, uni, objects, state);
-  return 1;
+  return Combine(objects, layers, state, OBJ_JOINED, kind, true);
 }
 
 int ObjSplitCompound(ObjList *objects, ObjSelectionState *state, int type) {

@@ -410,16 +410,21 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   step("EDIT:UNDO\r\n");
   EXPECT_TRUE(ReadAll(last) == grouped) << "a second undo the group again";
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nARRANGE:UNGROUP\r\n"), "2 3\n2 4\n");
-  // Next after the last wraps to the first: the 3-node path is cut, then
-  // pasted on top.
+  // Next after the last wraps to the first: the 3-node path is cut. Pasted,
+  // it goes to the current layer, the picture's own below the merged
+  // file's, so first in the list. Its dupe comes last, in its layer; Back
+  // takes the dupe to the bottom, Pull one up past its original, Front to
+  // the top layer, last.
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:SELECT-NEXT\r\nEDIT:CUT\r\n"), "2 4\n");
-  EXPECT_EQ(step("EDIT:PASTE\r\n"), "2 4\n2 3\n");
-  EXPECT_EQ(step("EDIT:DUPE\r\n"), "2 4\n2 3\n2 3\n");
-  EXPECT_EQ(step("ARRANGE:BACK\r\n"), "2 3\n2 4\n2 3\n");
-  EXPECT_EQ(step("ARRANGE:PULL\r\n"), "2 4\n2 3\n2 3\n");
-  EXPECT_EQ(step("ARRANGE:FRONT\r\n"), "2 4\n2 3\n2 3\n");
+  EXPECT_EQ(step("EDIT:PASTE\r\n"), "2 3\n2 4\n");
+  EXPECT_EQ(step("EDIT:DUPE\r\n"), "2 3\n2 4\n2 3\n");
+  EXPECT_EQ(step("ARRANGE:BACK\r\n"), "2 3\n2 3\n2 4\n");
+  const std::string back = ReadAll(last);
+  EXPECT_EQ(step("ARRANGE:PULL\r\n"), "2 3\n2 3\n2 4\n");
+  EXPECT_FALSE(ReadAll(last) == back) << "the two 3-node paths changed places";
+  EXPECT_EQ(step("ARRANGE:FRONT\r\n"), "2 3\n2 4\n2 3\n");
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nARRANGE:JOIN\r\n"), "5 3\n") << "one joined object of three";
-  EXPECT_EQ(step("ARRANGE:BREAK\r\n"), "2 4\n2 3\n2 3\n");
+  EXPECT_EQ(step("ARRANGE:BREAK\r\n"), "2 3\n2 4\n2 3\n");
   // Attribute commands on the selection, one undo step each; a second
   // APPLY:COLOR (the fill already colour) is none.
   auto attrs = [&](const std::string &lines) {
