@@ -7,14 +7,7 @@
 
 namespace {
 
-// Truncation toward zero into the 32-bit range: a degenerate frame may scale
-// far beyond it, and a conversion out of range has no defined result.
-int32_t Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return (int32_t)v;
-}
+int32_t Trunc(double v) { return ObjTrunc(v); }
 
 // The frame's own sine and cosine (unused when it does not rotate).
 void FrameSinCos(const ObjFrame *frame, double *sine, double *cosine) {
@@ -23,6 +16,13 @@ void FrameSinCos(const ObjFrame *frame, double *sine, double *cosine) {
 }
 
 }  // namespace
+
+int32_t ObjTrunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return (int32_t)v;
+}
 
 void AngleSinCos(int32_t angle, double *sine, double *cosine) {
   if (angle == 0) return;

@@ -18,6 +18,7 @@
 #include "objects/objdisplay.h"
 #include "objects/objfileio.h"
 #include "objects/objmodel.h"
+#include "objects/objpick.h"
 #include "objects/objtools.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
@@ -157,6 +158,8 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
     if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
     ObjFinishDrawPath(r);
   }
+  int result = 0;
+  if (ObjEditCommand(r, layer, command, lParam, &result)) return result;
   switch (command) {
     case CMD_ToolsOval:
     case CMD_ToolsRect:

@@ -404,6 +404,10 @@ void ObjListFree(ObjList *list);
 
 // ---- Frames (objects/objframe.cpp)
 
+// Truncation toward zero into the 32-bit range (NaN gives 0): a degenerate
+// frame may scale far beyond it, and a conversion out of range has no
+// defined result.
+int32_t ObjTrunc(double v);
 // Sine and cosine of an angle in tenths of a degree, taken modulo 3600. For
 // angle 0 nothing is written: callers test the angle or use the values only
 // when it is not 0.

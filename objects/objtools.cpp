@@ -4,7 +4,8 @@
 // into the active set (lassos in paint mode, drawing objects in draw mode).
 // Points are kept in document units and converted for drawing only, through
 // the view's own conversions, so feedback and outlines follow every scroll
-// and zoom. The pick, nodes and text tools stand in: they draw nothing.
+// and zoom. The pick tool is objects/objpick.cpp's; the nodes and text tools
+// stand in: they draw nothing.
 #include "objects/objtools.h"
 #include "core/app/app.h"
 #include "core/display/view.h"
@@ -16,6 +17,7 @@
 #include "objects/objdisplay.h"
 #include "objects/objects.h"
 #include "objects/objoutline.h"
+#include "objects/objpick.h"
 #include "panels/panels.h"
 #include "platform/handles.h"
 #include "resources/resource.h"
@@ -46,51 +48,12 @@ bool CtrlHeld(WPARAM wParam) { return (wParam & MK_CONTROL) || GetKeyState(VK_CO
 
 PathPoint NodeAt(ObjPoint p) { return PathPointAt(p.x, p.y, p.x, p.y, p.x, p.y); }
 
-ObjPoint ToDoc(const ImageRecord *r, POINT w) {
-  WindowToImageInPlace(r, &w);
-  int32_t x = w.x, y = w.y;
-  ZoomPoint(r, &x, &y);
-  return {x, y};
-}
-
-POINT ToWindow(const ImageRecord *r, int32_t x, int32_t y) {
-  UnzoomPoint(r, &x, &y);
-  POINT p = {x, y};
-  ImageToWindowInPlace(r, &p);
-  return p;
-}
+ObjPoint ToDoc(const ImageRecord *r, POINT w) { return ObjWindowToDoc(r, w); }
+POINT ToWindow(const ImageRecord *r, int32_t x, int32_t y) { return ObjDocToWindow(r, x, y); }
 
 POINT MousePoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
-// The DC feedback goes to: the overlay's paint DC while the pane paints,
-// else the pane's own; the XOR pen selected, both put back after.
-struct XorSurface {
-  WindowDC own;
-  HDC dc = nullptr;
-  int oldRop = 0;
-  HGDIOBJ oldPen = nullptr, oldBrush = nullptr;
-  explicit XorSurface(const ImageRecord *r) {
-    const ObjLayerRecord *layer = r->ObjLayer;
-    if (layer && layer->paintDC) {
-      dc = (HDC)layer->paintDC;
-    } else if (r->Pane) {
-      own = WindowDC(r->Pane);
-      dc = own;
-    }
-    if (!dc) return;
-    oldRop = SetROP2(dc, R2_XORPEN);
-    oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
-    oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  }
-  XorSurface(const XorSurface &) = delete;
-  XorSurface &operator=(const XorSurface &) = delete;
-  ~XorSurface() {
-    if (!dc) return;
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    SetROP2(dc, oldRop);
-  }
-};
+using XorSurface = ObjXorSurface;
 
 // Document points as one polyline in window units; closed adds the first
 // point at the end.
@@ -414,6 +377,41 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
 
 }  // namespace
 
+ObjPoint ObjWindowToDoc(const ImageRecord *r, POINT w) {
+  WindowToImageInPlace(r, &w);
+  int32_t x = w.x, y = w.y;
+  ZoomPoint(r, &x, &y);
+  return {x, y};
+}
+
+POINT ObjDocToWindow(const ImageRecord *r, int32_t x, int32_t y) {
+  UnzoomPoint(r, &x, &y);
+  POINT p = {x, y};
+  ImageToWindowInPlace(r, &p);
+  return p;
+}
+
+ObjXorSurface::ObjXorSurface(const ImageRecord *r) {
+  const ObjLayerRecord *layer = r->ObjLayer;
+  if (layer && layer->paintDC) {
+    dc = (HDC)layer->paintDC;
+  } else if (r->Pane) {
+    own = WindowDC(r->Pane);
+    dc = own;
+  }
+  if (!dc) return;
+  oldRop = SetROP2(dc, R2_XORPEN);
+  oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
+  oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+}
+
+ObjXorSurface::~ObjXorSurface() {
+  if (!dc) return;
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  SetROP2(dc, oldRop);
+}
+
 LRESULT ObjToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   ImageRecord *r = WindowRecord(pane);
   if (!r || !r->ObjLayer) return 1;
@@ -421,6 +419,7 @@ LRESULT ObjToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_ToolsOval:
     case CMD_ToolsRect: return ShapeToolMouse(pane, r, message, wParam, lParam);
     case CMD_ToolsDraw: return DrawToolMouse(pane, r, message, wParam, lParam);
+    case CMD_ToolsPick: return ObjPickToolMouse(pane, r, message, wParam, lParam);
   }
   return 1;
 }
@@ -539,6 +538,7 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
         ShapeFeedback(r, dc);
       }
     }
+    ObjPaintSelection(r, dc);
   }
   layer->paintDC = nullptr;
 }

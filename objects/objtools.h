@@ -4,6 +4,26 @@
 #pragma once
 #include "core/memory/imagerec.h"
 #include "objects/objmodel.h"
+#include "platform/handles.h"
+
+// A window point in object units (through the picture pixel shown there),
+// and back.
+ObjPoint ObjWindowToDoc(const ImageRecord *r, POINT w);
+POINT ObjDocToWindow(const ImageRecord *r, int32_t x, int32_t y);
+
+// Where XOR feedback goes: the overlay's paint DC while the pane paints,
+// else the pane's own; the XOR pen and no brush selected, both put back
+// when it goes.
+struct ObjXorSurface {
+  WindowDC own;
+  HDC dc = nullptr;
+  int oldRop = 0;
+  HGDIOBJ oldPen = nullptr, oldBrush = nullptr;
+  explicit ObjXorSurface(const ImageRecord *r);
+  ObjXorSurface(const ObjXorSurface &) = delete;
+  ObjXorSurface &operator=(const ObjXorSurface &) = delete;
+  ~ObjXorSurface();
+};
 
 // The tool handler of the current draw tool for a pane message (mouse, keys,
 // focus, the leave timer, UM_FINISHGESTURE). 1 always, as a window

@@ -5,10 +5,12 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objfile.cpp
   objects/objframe.cpp
   objects/objmodel.cpp
+  objects/objarrange.cpp
   objects/objdraw.cpp
   objects/objoutline.cpp
   objects/objphantom.cpp
   objects/objquery.cpp
+  objects/objselect.cpp
   objects/objundo.cpp
   objects/polydraw.cpp
   objects/objrender.cpp
@@ -18,6 +20,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/layerimage.cpp
   objects/layerspalette.cpp
   objects/noobjects.cpp
+  objects/objapply.cpp
   objects/objattrs.cpp
   objects/objcommands.cpp
   objects/objdisplay.cpp
@@ -26,6 +29,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objimage.cpp
   objects/objmask.cpp
   objects/objoptions.cpp
+  objects/objpick.cpp
   objects/objpixels.cpp
   objects/objpredicates.cpp
   objects/objrendertask.cpp

@@ -10,6 +10,7 @@
 #include "effects/lassoapply.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
+#include "objects/objpick.h"
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
 #include "queue/queue.h"
@@ -1449,9 +1450,11 @@ QueueValue v_FILE_TYPE_TYPE_[] = {SETTING_CHOICE(g_FileTypeSelect, kFileTypes)};
 QueueParam p_FILE_TYPE[] = {
     {"Type=", 0, 1, v_FILE_TYPE_TYPE_, 0},
     {}};
+QueueValue v_FLIP_HINGE_HORZ_[] = {{QV_INT, 0, (void *)&g_flipHingeHorz, 0, {1, 0, 2}, {}, nullptr}};
+QueueValue v_FLIP_HINGE_VERT_[] = {{QV_INT, 0, (void *)&g_flipHingeVert, 0, {1, 0, 2}, {}, nullptr}};
 QueueParam p_FLIP_HINGE[] = {
-    {"Horz=", 0, 0, nullptr, 0},
-    {"Vert=", 0, 0, nullptr, 0},
+    {"Horz=", 0, 1, v_FLIP_HINGE_HORZ_, 0},
+    {"Vert=", 0, 1, v_FLIP_HINGE_VERT_, 0},
     {}};
 // The Targa extension area that new Targa files are written with.
 QueueValue v_FILE_TGAINFO_AUTHOR_[] = {SETTING_TEXT(g_TGAextInfoAuthor)};

@@ -17,6 +17,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -356,5 +357,93 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
     EXPECT_LT(wrong * 200, compared) << v.name << ": " << wrong << " of " << compared << ", the first " << first;
     EXPECT_GT(drawn, 2000) << v.name;
   }
+  program::ExitDiscarding(s);
+}
+
+namespace {
+
+// The objects of a description: type and nodes (a path) or children (a compound).
+std::string ObjectLines(const std::string &path) {
+  const std::string all = Describe(path);
+  std::string out;
+  size_t at = 0;
+  while (at < all.size()) {
+    const size_t end = all.find('\n', at);
+    const std::string line = all.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    int type = 0, layer = 0, count = 0;
+    if (sscanf(line.c_str(), "object %d %d %d", &type, &layer, &count) == 3)
+      out += std::to_string(type) + " " + std::to_string(count) + "\n";
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Queues on merged objects: select all, next, cut, paste, dupe, the Arrange
+// commands and clear; each step saved and read back
+// by the file layout's own reader; undo gives back the file before a group
+// byte for byte, and a second undo the group again.
+TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
+  const std::string dir = MakeFolder("drawmode_edit");
+  ASSERT_FALSE(dir.empty());
+  Shown s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  int n = 0;
+  std::string last;
+  // Plays the lines, then saves: the saved file's object lines.
+  auto step = [&](const std::string &lines) {
+    last = ui::JoinPath(dir, "edit" + std::to_string(n++) + ".zao");
+    EXPECT_TRUE(PlayMacro(s, lines + "FILE:SAVE-OBJSAS FILENAME=\"" + last + "\"\r\n")) << lines;
+    return ObjectLines(last);
+  };
+  // The 3-node and the 4-node path, both selected after the merge.
+  EXPECT_EQ(step("FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + ui::JoinPath(dir, "shapes.zao") + "\"\r\n"),
+            "2 3\n2 4\n");
+  const std::string merged = ReadAll(last);
+  EXPECT_EQ(step("ARRANGE:GROUP\r\n"), "6 2\n") << "one group of both";
+  const std::string grouped = ReadAll(last);
+  step("EDIT:UNDO\r\n");
+  EXPECT_TRUE(ReadAll(last) == merged) << "undo gives back the file before the group";
+  step("EDIT:UNDO\r\n");
+  EXPECT_TRUE(ReadAll(last) == grouped) << "a second undo the group again";
+  EXPECT_EQ(step("EDIT:SELECT-ALL\r\nARRANGE:UNGROUP\r\n"), "2 3\n2 4\n");
+  // Next after the last wraps to the first: the 3-node path is cut. Pasted,
+  // it goes to the current layer, the picture's own below the merged
+  // file's, so first in the list. Its dupe comes last, in its layer; Back
+  // takes the dupe to the bottom, Pull one up past its original, Front to
+  // the top layer, last.
+  EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:SELECT-NEXT\r\nEDIT:CUT\r\n"), "2 4\n");
+  EXPECT_EQ(step("EDIT:PASTE\r\n"), "2 3\n2 4\n");
+  EXPECT_EQ(step("EDIT:DUPE\r\n"), "2 3\n2 4\n2 3\n");
+  EXPECT_EQ(step("ARRANGE:BACK\r\n"), "2 3\n2 3\n2 4\n");
+  const std::string back = ReadAll(last);
+  EXPECT_EQ(step("ARRANGE:PULL\r\n"), "2 3\n2 3\n2 4\n");
+  EXPECT_FALSE(ReadAll(last) == back) << "the two 3-node paths changed places";
+  EXPECT_EQ(step("ARRANGE:FRONT\r\n"), "2 3\n2 4\n2 3\n");
+  EXPECT_EQ(step("EDIT:SELECT-ALL\r\nARRANGE:JOIN\r\n"), "5 3\n") << "one joined object of three";
+  EXPECT_EQ(step("ARRANGE:BREAK\r\n"), "2 3\n2 4\n2 3\n");
+  // Attribute commands on the selection, one undo step each; a second
+  // APPLY:COLOR (the fill already colour) is none.
+  auto attrs = [&](const std::string &lines) {
+    step(lines);
+    const std::string out = last + ".attrs";
+    return hostcmd::Run(Tool() + " attrs '" + hostcmd::HostPath(last) + "'", out) ? ReadAll(out) : "(unreadable)";
+  };
+  auto count = [](const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  };
+  std::string a = attrs("EDIT:SELECT-ALL\r\nAPPLY:NONE\r\nAPPLY:TRANSPARENCY TRANS=128\r\n");
+  EXPECT_EQ(count(a, " fill=0 "), 3) << a;
+  EXPECT_EQ(count(a, " trans=128 "), 3) << a;
+  a = attrs("COLOR:PRIMARY RGB=10,20,30\r\nAPPLY:COLOR\r\nAPPLY:COLOR\r\n");
+  EXPECT_EQ(count(a, " fill=1 colour=10,20,30 "), 3) << a;
+  a = attrs("EDIT:UNDO\r\n");
+  EXPECT_EQ(count(a, " fill=0 "), 3) << "one undo takes back both presses: " << a;
+  EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"), "");
   program::ExitDiscarding(s);
 }

@@ -16,6 +16,7 @@
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -162,9 +163,9 @@ void ExpectBox(const Shape &s, int type, Doc a, Doc b, long tolerance, const std
 }
 
 // The lassos saved, then removed: the shapes read back.
-std::vector<Shape> SaveAndClear(const Shown &s, const std::string &name) {
+std::vector<Shape> SaveAndClear(const Shown &s, const std::string &name, const std::string &before = "") {
   const std::string path = ui::JoinPath(s.dir, name + ".zao");
-  if (!PlayMacro(s, "LASSO:SAVE FILENAME=\"" + path + "\"\r\nLASSO:NEW\r\n")) return {};
+  if (!PlayMacro(s, before + "LASSO:SAVE FILENAME=\"" + path + "\"\r\nLASSO:NEW\r\n")) return {};
   return Shapes(path);
 }
 
@@ -533,4 +534,204 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
   EXPECT_EQ(attrs(queued),
             "type=0 fill=1 colour=0,0,0 trans=200 edge=255,2,128,128,0 edgecolour=255,255,255 "
             "edgesoft=320 soft=192 shadow=1,1,640,1350,256,255 shadowcolour=0,0,0\n");
+}
+
+namespace {
+
+// Frame values as the objects file stores them.
+enum { F_SKEW = 2, F_BASEW = 3, F_W = 5, F_H = 6, F_ROT = 7, F_OX = 8, F_OY = 9 };
+
+// The pointer's angle about a point in tenths of a degree, counter-clockwise
+// from +x (object y runs up), truncated toward zero.
+long Tenths(double dx, double dy) { return (long)(std::atan2(dy, dx) * 572.9578); }
+
+long Wrap(long tenths) { return ((tenths % 3600) + 3600) % 3600; }
+
+}  // namespace
+
+// A lasso picked and put through the lasso clipboard; the pick tool on a
+// drawing rectangle, real drags at 1:1 and 1:2: a corner
+// (in proportion by the setting, free with Ctrl), a side, the inside; Space's
+// rotate mode with a corner turned (whole degrees with Ctrl; straight above
+// the hinge) and a side skewed (Ctrl's steps); each frame saved equals the
+// arithmetic written here from the frame before; two undos give back the
+// files before them byte for byte; flips about the queue's hinges.
+TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
+  const std::string dir = MakeFolder("lassodraw_pick");
+  ASSERT_FALSE(dir.empty());
+  Started r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  const View v = Look(r.pane);
+  ASSERT_GT(v.image.right - v.image.left, 100);
+
+  // A lasso clicked with the pick tool goes to the lasso clipboard: copied,
+  // pasted where it was and duped by ObjectDupeOffsetX, Y window pixels.
+  {
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    Tool(r.s, CMD_ToolsRect);
+    const POINT a = At(v, 0.1, 0.1), b = At(v, 0.2, 0.2);
+    PostDrag(r.pane, a, b, {8, 8});
+    Tool(r.s, CMD_ToolsPick);
+    PostClicks(r.pane, {{b.x, (a.y + b.y) / 2}});
+    ui::Settle(r.pane);
+    const std::vector<Shape> got = SaveAndClear(r.s, "clip", "LASSO:COPY\r\nLASSO:PASTE\r\nLASSO:DUPE\r\n");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1].frame, got[0].frame) << "pasted where it was copied";
+    ASSERT_EQ(got[2].frame.size(), 10u);
+    EXPECT_EQ(got[2].frame[8], got[0].frame[8] + 10 * kUnit);
+    EXPECT_EQ(got[2].frame[9], got[0].frame[9] + 10 * kUnit) << "object y runs up";
+  }
+  ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
+  int n = 0;
+  auto save = [&](std::string *bytes = nullptr) {
+    const std::string path = ui::JoinPath(r.s.dir, "pick" + std::to_string(n++) + ".zao");
+    EXPECT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + path + "\"\r\n"));
+    if (bytes) *bytes = ReadAll(path);
+    const std::vector<Shape> got = Shapes(path);
+    EXPECT_EQ(got.size(), 1u) << path;
+    return got.empty() ? std::vector<long>(10, 0) : got[0].frame;
+  };
+  // Window point of an object point at 1:1 (the picture's pixel, y down).
+  auto window = [&](long x, long y) {
+    return POINT{v.image.left + (LONG)(x / kUnit), v.image.top + (LONG)(H - 1 - y / kUnit)};
+  };
+
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  Tool(r.s, CMD_ToolsRect);
+  const POINT a = At(v, 0.3, 0.3), b = At(v, 0.6, 0.55);
+  PostDrag(r.pane, a, b, {8, 8});
+  Tool(r.s, CMD_ToolsPick);
+  const std::vector<long> f0 = save();
+  ASSERT_GT(f0[F_W], 0);
+  ASSERT_GT(f0[F_H], 0);
+
+  // Corner 2 (right, top) 10 right and 4 up: in proportion the height
+  // follows the width's change; the left and bottom sides stay.
+  ASSERT_TRUE(ui::Drag(r.pane, {b.x, a.y}, {b.x + 10, a.y - 4}, 4));
+  ui::Settle(r.pane);
+  const std::vector<long> f1 = save();
+  {
+    const long dx = 10 * kUnit, dy = dx * f0[F_H] / f0[F_W];
+    EXPECT_EQ(f1[F_W], f0[F_W] + dx);
+    EXPECT_EQ(f1[F_H], f0[F_H] + dy);
+    EXPECT_EQ(f1[F_OX], f0[F_OX] + (dx >> 1));
+    EXPECT_EQ(f1[F_OY], f0[F_OY] + (dy >> 1));
+  }
+  // With Ctrl free: the height follows the pointer.
+  const POINT c2 = window(f1[F_OX] + f1[F_W] / 2, f1[F_OY] + f1[F_H] / 2);
+  PostDrag(r.pane, c2, {c2.x + 10, c2.y + 4}, {2, 1}, MK_CONTROL);
+  const std::vector<long> f2 = save();
+  EXPECT_EQ(f2[F_W], f1[F_W] + 10 * kUnit);
+  EXPECT_EQ(f2[F_H], f1[F_H] - 4 * kUnit);
+  EXPECT_EQ(f2[F_OX], f1[F_OX] + 5 * kUnit);
+  EXPECT_EQ(f2[F_OY], f1[F_OY] - 2 * kUnit);
+  // The right side's handle: only the width.
+  const POINT right = window(f2[F_OX] + f2[F_W] / 2, f2[F_OY]);
+  ASSERT_TRUE(ui::Drag(r.pane, right, {right.x + 20, right.y + 9}, 4));
+  ui::Settle(r.pane);
+  std::string bytes3, bytes4;
+  const std::vector<long> f3 = save(&bytes3);
+  EXPECT_EQ(f3[F_W], f2[F_W] + 20 * kUnit);
+  EXPECT_EQ(f3[F_H], f2[F_H]);
+  EXPECT_EQ(f3[F_OX], f2[F_OX] + 10 * kUnit);
+  EXPECT_EQ(f3[F_OY], f2[F_OY]);
+  // The inside moves it.
+  const POINT inside = window(f3[F_OX] - f3[F_W] / 4, f3[F_OY]);
+  ASSERT_TRUE(ui::Drag(r.pane, inside, {inside.x - 15, inside.y + 8}, 4));
+  ui::Settle(r.pane);
+  const std::vector<long> f4 = save(&bytes4);
+  EXPECT_EQ(f4[F_OX], f3[F_OX] - 15 * kUnit);
+  EXPECT_EQ(f4[F_OY], f3[F_OY] - 8 * kUnit);
+  EXPECT_EQ(f4[F_W], f3[F_W]);
+
+  // Undo gives back the file before the move byte for byte; undo again the later one.
+  std::string undone, redone;
+  ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\n"));
+  save(&undone);
+  ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\n"));
+  save(&redone);
+  EXPECT_TRUE(undone == bytes3) << "the first undo";
+  EXPECT_TRUE(redone == bytes4) << "the second undo";
+
+  // Space: rotate mode. Corner 2 turned with Ctrl lands on whole degrees;
+  // the hinge is the frame's centre, the start angle corner 2's.
+  ASSERT_TRUE(PlayMacro(r.s, "EDIT:SELECT-ALL\r\n"));
+  Char(r.pane, ' ');
+  const double hx = f4[F_OX], hy = f4[F_OY];
+  const long cx = f4[F_OX] + f4[F_W] / 2, cy = f4[F_OY] + f4[F_H] / 2;
+  const long start = Tenths(cx - hx, cy - hy);
+  struct Turn {
+    const char *what;
+    POINT to;
+    WPARAM keys;
+  };
+  const POINT hingeWindow = window((long)hx, (long)hy);
+  const Turn turns[] = {{"Ctrl, whole degrees", {window(cx, cy).x + 7, window(cx, cy).y + 23}, MK_CONTROL},
+                        {"straight above the hinge", {hingeWindow.x, hingeWindow.y - 60}, 0}};
+  for (const Turn &t : turns) {
+    PostDrag(r.pane, window(cx, cy), t.to, {1, 1}, t.keys);
+    const std::vector<long> f = save();
+    const Doc to = ToDoc(v, t.to);
+    long delta = start - Tenths(to.x - hx, to.y - hy);
+    if (t.keys & MK_CONTROL) delta = delta / 10 * 10;
+    EXPECT_EQ(f[F_ROT], Wrap(delta)) << t.what;
+    if (t.keys & MK_CONTROL) {
+      EXPECT_EQ(f[F_ROT] % 10, 0) << t.what;
+    }
+    EXPECT_EQ(f[F_OX], f4[F_OX]) << t.what << ": the hinge stays";
+    EXPECT_EQ(f[F_W], f4[F_W]) << t.what;
+    ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\n"));
+  }
+  // The top side's handle skews; with Ctrl in steps of (5 x base width +
+  // 50) / 100, the bottom side still.
+  const POINT top = window(f4[F_OX], f4[F_OY] + f4[F_H] / 2);
+  PostDrag(r.pane, top, {top.x + 37, top.y}, {3, 0}, MK_CONTROL);
+  const std::vector<long> f5 = save();
+  {
+    const long step = (5 * f4[F_BASEW] + 50) / 100;
+    const long raw = (long)((double)37 * kUnit * f4[F_BASEW] / f4[F_W]);
+    const long want = (long)std::floor(((double)raw + step / 2) / step) * step;
+    EXPECT_EQ(f5[F_SKEW], want);
+    EXPECT_NE(want, 0);
+    EXPECT_NEAR(f5[F_OX], f4[F_OX] + (double)want * f4[F_W] / f4[F_BASEW] / 2, 1);
+  }
+  ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\n"));
+  Char(r.pane, ' ');
+
+  // Flips from queues, about the side FLIP:HINGE names: mirrored, and moved
+  // by the size away from that side.
+  ASSERT_TRUE(PlayMacro(r.s, "FLIP:HINGE Horz=0\r\nFLIP:HORZ\r\n"));
+  std::vector<long> flipped = save();
+  EXPECT_EQ(flipped[F_W], -f4[F_W]);
+  EXPECT_EQ(flipped[F_OX], f4[F_OX] - f4[F_W]);
+  EXPECT_EQ(flipped[F_OY], f4[F_OY]);
+  ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\nFLIP:HINGE Vert=2\r\nFLIP:VERT\r\n"));
+  flipped = save();
+  EXPECT_EQ(flipped[F_H], -f4[F_H]);
+  EXPECT_EQ(flipped[F_OY], f4[F_OY] - f4[F_H]);
+  ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\n"));
+
+  // Zoomed out, the corner drag of 20 window pixels is 40 of the picture's.
+  ASSERT_TRUE(ZoomTo(r, "1:2", CMD_ViewZoomOut));
+  const View z = Look(r.pane);
+  // Where corner 2's column and row show, or the nearest shown (the object
+  // hides the picture inside it, not beside it).
+  const int wantColumn = (int)((f4[F_OX] + f4[F_W] / 2) / kUnit),
+            wantRow = (int)(H - 1 - (f4[F_OY] + f4[F_H] / 2) / kUnit);
+  POINT corner = {-1, -1};
+  int bestColumn = 3, bestRow = 3;
+  for (int y = 0; y < z.shot.height; y++)
+    for (int x = 0; x < z.shot.width; x++) {
+      int col, row;
+      if (!Read(z.shot, x, y, &col, &row)) continue;
+      if (std::abs(col - wantColumn) < bestColumn) bestColumn = std::abs(col - wantColumn), corner.x = x;
+      if (std::abs(row - wantRow) < bestRow) bestRow = std::abs(row - wantRow), corner.y = y;
+    }
+  ASSERT_GE(corner.x, 0) << "corner 2 shows at 1:2";
+  ASSERT_GE(corner.y, 0) << "corner 2 shows at 1:2";
+  PostDrag(r.pane, corner, {corner.x + 20, corner.y}, {2, 0}, MK_CONTROL);
+  const std::vector<long> f6 = save();
+  EXPECT_NEAR(f6[F_W], f4[F_W] + 40 * kUnit, 2 * kUnit);
+  EXPECT_EQ(f6[F_H], f4[F_H]);
+  program::ExitDiscarding(r.s);
 }

@@ -121,3 +121,6 @@ test_costs(ownfiles_test 76 tgafiles_test 54 tga_test 45 bmp_test 25 pict_test 2
 native_test(floodfill_test ${CMAKE_CURRENT_LIST_DIR}/floodfill_test.cpp)
 # The brushes' masks, weights and line spacing.
 native_test(brushshape_test ${CMAKE_CURRENT_LIST_DIR}/brushshape_test.cpp)
+# The selection frame's drags, hit test and flips, the selection's list work
+# and the Arrange commands.
+native_test(objselect_test ${CMAKE_CURRENT_LIST_DIR}/objselect_test.cpp)

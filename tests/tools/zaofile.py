@@ -18,8 +18,8 @@ field-by-field comparison of such a save.
                                      they are
   zaofile.py describe FILE           prints a file's layers (flags and name)
                                      and its top-level objects (type, layer
-                                     index and node count of a path), one a
-                                     line
+                                     index and node count of a path or
+                                     child count of a compound), one a line
   zaofile.py shapes FILE             prints each top-level object's type,
                                      its ten frame values and a path's
                                      nodes (x,y), one object a line
@@ -517,7 +517,7 @@ def main(argv):
         for layer in model["layers"]:
             print("layer %d %s" % (layer["flags"], layer["name"].split(b"\0")[0].decode("latin-1")))
         for o in model["objects"]:
-            nodes = len(o["body"]) if o["type"] in (2, 3) else 0
+            nodes = len(o["body"]) if o["type"] in (2, 3, 5, 6, 7) else 0
             print("object %d %d %d" % (o["type"], o["layer"], nodes))
         return 0
     if len(argv) == 3 and argv[1] == "shapes":

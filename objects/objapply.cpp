@@ -1,0 +1,82 @@
+// The attribute commands of draw mode on the selected objects: fill colour
+// or none, transparency, softness, edges and shadow from the tool settings,
+// each one undo step, compounds through their children.
+#include "objects/objpick.h"
+#include "core/display/view.h"
+#include "core/runtime/options.h"
+#include "objects/objects.h"
+#include "objects/objectrecs.h"
+#include "objects/objselect.h"
+#include "objects/objtools.h"
+#include "resources/resource.h"
+#include <algorithm>
+
+namespace {
+
+struct ApplyContext {
+  const ImageRecord *r;
+  int command;
+  int32_t value;
+  ColorSwatch color;
+};
+
+void Visit(ObjAttributes *a, void *p) {
+  const ApplyContext &c = *(const ApplyContext *)p;
+  const OptionBlock &o = ThreadOptions();
+  switch (c.command) {
+    case CMD_ApplyColor: ObjSetFill(a, FILLKIND_COLOR, c.color, a->transparency); break;
+    case CMD_ApplyNone: ObjSetFill(a, FILLKIND_NONE, a->stops[0].color, a->transparency); break;
+    case CMD_ApplyTransparency:
+      a->transparency = c.value;
+      a->blend = a->translucent || c.value != 255;
+      break;
+    case CMD_ApplySoftness: a->softness = c.value; break;
+    case CMD_ApplyEdges: ObjSetEdges(a, o.edges, c.color, c.r); break;
+    case CMD_ApplyShadow: ObjSetShadow(a, o.shadow, c.r); break;
+  }
+}
+
+}  // namespace
+
+int ObjApplyCommand(ImageRecord *r, ObjLayerRecord *layer, int command, int *result) {
+  *result = 0;
+  if (layer->lassoSetActive) return 0;
+  const OptionBlock &o = ThreadOptions();
+  ApplyContext c = {r, command, 0, o.primary};
+  switch (command) {
+    case CMD_ApplyColor:
+    case CMD_ApplyNone: {
+      // A fill the panel already shows is not applied again: a second press
+      // makes no second undo step.
+      const int32_t mode = command == CMD_ApplyColor ? FILLKIND_COLOR : FILLKIND_NONE;
+      if (g_objState.fillMode == mode) return 1;
+      g_objState.fillMode = mode;
+      break;
+    }
+    case CMD_ApplyTransparency: c.value = o.words[OB_TRANSPARENCY]; break;
+    case CMD_ApplySoftness: {
+      int32_t x = o.words[OB_OBJSOFTNESS], y = 0;
+      ZoomPoint(r, &x, &y);
+      c.value = x;
+      break;
+    }
+    case CMD_ApplyEdges:
+      // The edge keeps the primary object's colour.
+      if (g_objState.primary) c.color = g_objState.primary->attributes->edgeColor;
+      break;
+    case CMD_ApplyShadow: break;
+    default: return 0;
+  }
+  if (!g_objState.selectedCount || !g_objState.primary) return 1;
+  PixelRect before = {};
+  if (!ObjSelectedChangedRect(&layer->active.objects, &before) || !ObjSaveUndo(&before, r)) return 1;
+  ObjForEachSelected(&layer->active.objects, g_objState.primary, Visit, &c);
+  // Edges, softness and shadows may reach further than before.
+  PixelRect after = before;
+  ObjSelectedChangedRect(&layer->active.objects, &after);
+  PixelRect &u = layer->active.undoRect;
+  u = {std::min(before.left, after.left), std::min(before.top, after.top), std::max(before.right, after.right),
+       std::max(before.bottom, after.bottom)};
+  if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
+  return 1;
+}

@@ -1,0 +1,33 @@
+// The pick tool and the edit commands of the active object set: the
+// selection frame on the pane (its XOR feedback, presses on its handles,
+// drags and their end), select all, next and previous, flips, and the
+// object clipboards behind Cut, Copy, Paste, Dupe and Clear (drawing objects
+// in draw mode, lassos in paint mode). User-interface thread.
+#pragma once
+#include "core/memory/imagerec.h"
+#include "objects/objmodel.h"
+
+// The pick tool's handler of a pane message (mouse, Space, right button).
+// 1 always.
+LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM lParam);
+// The selection's feedback as the overlay paints it on dc: the frame with
+// its handles (or the frame being dragged) and a selection band, while the
+// pick tool is current.
+void ObjPaintSelection(ImageRecord *r, HDC dc);
+// The edit commands (select, flip, cut, copy, paste, dupe, clear) of the
+// image's active set. 1 when the command is one of them (*result set).
+int ObjEditCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam, int *result);
+// The attribute commands (ApplyColor, ApplyNone, ApplyTransparency,
+// ApplySoftness, ApplyEdges, ApplyShadow) on the selected drawing objects
+// (objects/objapply.cpp). 1 when the command is one of them in draw mode.
+int ObjApplyCommand(ImageRecord *r, ObjLayerRecord *layer, int command, int *result);
+// Applies a finished drag from start to end (object units) to the selected
+// objects: one undo step, the frame recomputed, the pane repainted.
+void ObjDragEnd(ObjPoint start, ObjPoint end, ImageRecord *r);
+// Drops the selection (its feedback goes with a repaint).
+void ObjEditDeselectAll(ImageRecord *r);
+
+// The hinges of Flip Horizontal and Flip Vertical (FLIP:HINGE Horz=,
+// Vert=): 0 the left or top side, 1 the middle, 2 the right or bottom side.
+// The flips about a side set them.
+extern int32_t g_flipHingeHorz, g_flipHingeVert;
