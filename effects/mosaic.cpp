@@ -95,7 +95,8 @@ bool TileOutline(MosaicWork &w, const MosaicParams &q, int scale, bool odd, int 
     } else {
       // A polygon one pixel high has no scale: it is drawn as its rectangle.
       ObjContour c{};
-      const int ok = q.shape == MOSAIC_OVAL ? OvalToPoints(0, 0, tw - 1, th - 1, &c) : RectToPoints(0, 0, tw - 1, th - 1, &c);
+      const int ok =
+          q.shape == MOSAIC_OVAL ? OvalToPoints(0, 0, tw - 1, th - 1, &c) : RectToPoints(0, 0, tw - 1, th - 1, &c);
       if (!ok || !FromContour(c, v)) return false;
     }
   } catch (const std::bad_alloc &) {
@@ -284,7 +285,8 @@ int BuildCellRow(MosaicWork &w, CellRow &row, int x0, int x1, int minX, int maxX
 
 // The tile's row on band row r into out (span pixels 0..n-1).
 void StampTile(MosaicWork &w, const CellRow &row, const PlacedTile &tile, int64_t r, int n, uint8_t *out) {
-  const TileMask &m = tile.mask < 0 ? w.shared[(w.p.flags & MZ_ODDTURN) && (row.number & 1)] : row.masks[(size_t)tile.mask];
+  const TileMask &m =
+      tile.mask < 0 ? w.shared[(w.p.flags & MZ_ODDTURN) && (row.number & 1)] : row.masks[(size_t)tile.mask];
   const int64_t t = r - tile.top;
   if (t < 0 || t >= m.height) return;
   const int first = std::max(0, tile.left), last = (int)std::min<int64_t>(n - 1, (int64_t)tile.left + m.width - 1);
