@@ -170,7 +170,8 @@ TEST(Mosaic, BandsEqualOneRun) {
       {"random all", MOSAIC_TRIANGLE + 3, 1, 1, 0, 1, MZ_RANDSHAPE | MZ_RANDTABLE, MOSAIC_IMAGE, 20},
       {"overlap over under", MOSAIC_OVAL, 1, 0, 15, 1, MZ_OVERUNDER | MZ_ANTIALIAS | MZ_RANDTABLE, MOSAIC_IMAGE, -50},
       {"fill align odd turn", MOSAIC_TRIANGLE, 0, 0, 30, 0, MZ_FILLIMAGE | MZ_ALIGN | MZ_ODDTURN, MOSAIC_CANVAS, 0},
-      {"octagon aa fill", MOSAIC_TRIANGLE + 4, 0, 1, 0, 0, MZ_ANTIALIAS | MZ_FILLIMAGE | MZ_RANDTABLE, MOSAIC_IMAGE, 10},
+      {"octagon aa fill", MOSAIC_TRIANGLE + 4, 0, 1, 0, 0, MZ_ANTIALIAS | MZ_FILLIMAGE | MZ_RANDTABLE, MOSAIC_IMAGE,
+       10},
   };
   for (const Case &k : cases) {
     MosaicParams q = Defaults();
