@@ -66,8 +66,8 @@ void EnableControls(HWND dialog, const MosaicParams &p) {
     int id;
     bool on;
   } rules[] = {
-      {IDC_MOSAIC_SIZEMIN, (p.sizeOptions & 1) != 0},    {IDC_MOSAIC_SIZEMAX, (p.sizeOptions & 1) != 0},
-      {IDC_MOSAIC_ANGLEMIN, (p.angleOptions & 1) != 0},  {IDC_MOSAIC_ANGLEMAX, (p.angleOptions & 1) != 0},
+      {IDC_MOSAIC_SIZEMIN, (p.sizeOptions & 1) != 0},         {IDC_MOSAIC_SIZEMAX, (p.sizeOptions & 1) != 0},
+      {IDC_MOSAIC_ANGLEMIN, (p.angleOptions & 1) != 0},       {IDC_MOSAIC_ANGLEMAX, (p.angleOptions & 1) != 0},
       {IDC_MOSAIC_SHAPERANGE, (p.flags & MZ_RANDSHAPE) != 0}, {IDC_MOSAIC_POSNRANGE, (p.positionOptions & 1) != 0},
       {IDC_MOSAIC_RESEED, (p.flags & MZ_RANDTABLE) != 0},
   };

@@ -89,8 +89,7 @@ int RunBand(const std::string &name, const Source &src, int y0, int y1, std::vec
     rc = DisplaceWorkSetup(d, percent, offset, method, 1, false, false, false, false, canvas, w, 4);
     d.bounds = PixelRect{0, 0, w - 1, src.h - 1};
     for (int y = y0; rc == ZE_OK && y <= y1; y++)
-      if ((rc = DisplaceComputeRow(d, y, 0, w - 1, src.row(y), nullptr, row.data(), FetchShape, (void *)&src)) ==
-          ZE_OK)
+      if ((rc = DisplaceComputeRow(d, y, 0, w - 1, src.row(y), nullptr, row.data(), FetchShape, (void *)&src)) == ZE_OK)
         put(y);
   } else if (name == "mosaic") {
     MosaicWork m;
@@ -100,8 +99,7 @@ int RunBand(const std::string &name, const Source &src, int y0, int y1, std::vec
     const uint8_t canvas[4] = {};
     rc = MosaicSetup(m, p, w, 4, canvas, TableRandom, nullptr);
     for (int y = y0; rc == ZE_OK && y <= y1; y++)
-      if ((rc = MosaicComputeRow(m, src.h - 1 - y, 0, w - 1, 0, w - 1, row.data(), FetchTiles, (void *)&src)) ==
-          ZE_OK)
+      if ((rc = MosaicComputeRow(m, src.h - 1 - y, 0, w - 1, 0, w - 1, row.data(), FetchTiles, (void *)&src)) == ZE_OK)
         put(y);
   } else if (name == "identity") {
     for (int y = y0; y <= y1; y++) memcpy(row.data(), src.row(y), row.size()), put(y);
@@ -145,7 +143,8 @@ int main(int argc, char **argv) {
   FILE *f = fopen(argv[2], "wb");
   if (!f) return 1;
   fprintf(f, "P6\n%d %d\n255\n", w, h);
-  for (size_t i = 0, j = 0; i < out.size(); i += 4, j += 3) bgr[j] = out[i + 2], bgr[j + 1] = out[i + 1], bgr[j + 2] = out[i];
+  for (size_t i = 0, j = 0; i < out.size(); i += 4, j += 3)
+    bgr[j] = out[i + 2], bgr[j + 1] = out[i + 1], bgr[j + 2] = out[i];
   const bool ok = fwrite(bgr.data(), 1, bgr.size(), f) == bgr.size();
   fclose(f);
   printf("%.4f\n", t1 - t0);
