@@ -403,6 +403,8 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
                     [&] { return ui::Text(ui::FindChild(Control(d, IDC_MOSAIC_HEIGHT), {.cls = "Edit"})) == "6"; });
        },
        [](const Pic &p) { return MosaicRects(p, 7, 7, 6, 3, 2); }, false},
+      {CMD_EfxMosaic, "Mosaic Options", [&](HWND d) { return TypeInto(d, IDC_MOSAIC_WIDTH, "9"); },
+       [](const Pic &p) { return MosaicRects(p, 7, 7, 6, 3, 2); }, true},
   };
   Running r = program::StartOnFile(dir, "in.tga");
   ASSERT_TRUE(r.pane);
