@@ -42,6 +42,15 @@ int EfxPointillizeQueueHook(HWND, QueueContext *queue, int mode) {
   return QR_DISPATCH;
 }
 
+int EfxMosaicQueueHook(HWND, QueueContext *queue, int mode) {
+  OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o) return QR_DISPATCH;
+  MosaicParams &p = o->mosaic;
+  if (mode == QH_PARSED && (p.flags & MZ_SEEDRAND)) RandomTable(1, nullptr, 0, 0, 0);
+  if (mode == QH_RECORD || mode == QH_TOKEN || mode == QH_PARSED || mode == QH_INSERT) p.flags &= ~MZ_SEEDRAND;
+  return QR_DISPATCH;
+}
+
 int EfxDisplaceQueueHook(HWND window, QueueContext *queue, int mode) {
   // A played line on an image it cannot displace stops there, said, before
   // the lines after it apply another effect.

@@ -280,3 +280,4 @@ int EfxDisplaceQueueHook(HWND window, QueueContext *queue, int mode);
 // EFX:POINTILLIZE: a re-seed asked for rebuilds the random table before the
 // line runs, and is never kept or written.
 int EfxPointillizeQueueHook(HWND window, QueueContext *queue, int mode);
+int EfxMosaicQueueHook(HWND window, QueueContext *queue, int mode);

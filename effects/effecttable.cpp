@@ -87,7 +87,7 @@ int ColourParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
   return p->rows != nullptr;
 }
 
-// Glow, emboss, shadow and motion blur: the caller's block in buffer mode, else the thread's
+// Glow, emboss, shadow, motion blur and mosaic: the caller's block in buffer mode, else the thread's
 // options; placed under the image, the run composes beneath its pixels.
 template <int command>
 int ShapeParamsOf(HWND, const ApplyBuffer *buffer, EffectParams *p) {
@@ -125,6 +125,7 @@ const EffectEntry kEffects[] = {
     {CMD_EfxEmboss, {EmbossInit, EmbossRow, EmbossFree}, kShapeAccess, ShapeParamsOf<CMD_EfxEmboss>},
     {CMD_EfxShadow, {ShadowInit, ShadowRow, ShadowFree}, kShapeAccess, ShapeParamsOf<CMD_EfxShadow>},
     {CMD_EfxMotion, {MotionInit, MotionRow, MotionFree}, AccessFirstRow, ShapeParamsOf<CMD_EfxMotion>},
+    {CMD_EfxMosaic, {MosaicInit, MosaicRow, MosaicFree}, AccessFirstRow, ShapeParamsOf<CMD_EfxMosaic>},
     // The pixels as they stood: rows already moved are never read again.
     {CMD_EfxDisplace, {DisplaceInit, DisplaceRow, DisplaceFree}, AccessFirstRow | AccessUndoSource, DisplaceParamsOf},
     {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow, FilterParamsOf},

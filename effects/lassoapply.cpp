@@ -185,7 +185,8 @@ int BandMasterWorker(TaskRecord *t) {
     MemFree(job);
     return 1;
   }
-  if (((job->command >= CMD_EfxGlow && job->command <= CMD_EfxShadow) || job->command == CMD_EfxDisplace) &&
+  if (((job->command >= CMD_EfxGlow && job->command <= CMD_EfxShadow) || job->command == CMD_EfxDisplace ||
+       job->command == CMD_EfxMosaic) &&
       EffectInitOnce(job->image, job->command, whole.right - whole.left + 1) != ZE_OK) {
     MemFree(job);
     return 1;

@@ -1,7 +1,5 @@
-// Stand-ins of the parts of masks and effects not built yet: the options
-// dialogs of the effects other than the filters, the colour effects, glow,
-// emboss, shadow, displacement and motion blur say they are not available
-// yet; ramp rows cannot be shaded yet.
+// The options dialogs of the effects other than the filters, each handed to
+// its own; the one stand-in left: ramp rows cannot be shaded yet.
 #include "effects/effects.h"
 #include "effects/colourfx.h"
 #include "effects/shapefx.h"
@@ -14,6 +12,7 @@ int OtherEffectOptionsDialog(HWND pane, int command) {
   if (command >= CMD_EfxImageControl && command <= CMD_EfxPointillize) return ColourEffectDialog(pane, command);
   if (command >= CMD_EfxGlow && command <= CMD_EfxShadow) return ShapeEffectDialog(pane, command);
   if (command == CMD_EfxMotion || command == CMD_EfxDisplace) return ShapeEffectDialog(pane, command);
+  if (command == CMD_EfxMosaic) return EfxMosaicDialog(pane, &ThreadOptions().mosaic);
   return CommandNotAvailable(command);
 }
 

@@ -1,4 +1,4 @@
-// Glow, emboss, shadow, displacement and motion blur's init, row and free procedures: the colours in the
+// Glow, emboss, shadow, displacement, motion blur and mosaic's init, row and free procedures: the colours in the
 // image's pixel order, the work records in the calling thread's storage, the
 // rows through the engine's neighbourhood reader.
 #include "effects/shapefx.h"
@@ -6,6 +6,7 @@
 #include "core/memory/undo.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "core/util/pixel.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -87,6 +88,7 @@ void *ShapeEffectBlock(int command) {
     case CMD_EfxEmboss: return &o.emboss;
     case CMD_EfxShadow: return &o.dropShadow;
     case CMD_EfxMotion: return &o.motion;
+    case CMD_EfxMosaic: return &o.mosaic;
     default: return nullptr;
   }
 }
@@ -266,3 +268,57 @@ int DisplaceRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0,
 }
 
 void DisplaceFree() { FreeWork<DisplaceState>(); }
+
+// ---- Mosaic
+
+namespace {
+
+// The thread's mosaic: the kernel's work, the screen row of the picture's top
+// and the readers' context of the current call.
+struct MosaicState {
+  MosaicWork work;
+  int32_t top = 0;
+  PixelRect bounds{};
+  FetchContext fetch{};
+};
+
+// Screen row s of the picture as it stood, rows and columns beyond the
+// bounds taken from the nearest inside.
+int FetchScreenRow(void *context, uint8_t *dest, int x0, int x1, int s) {
+  const MosaicState &m = *(const MosaicState *)context;
+  const int y = std::clamp(m.top - s, m.bounds.top, m.bounds.bottom);
+  return ReadUnmoved((void *)&m.fetch, dest, x0, x1, y, 0);
+}
+
+int TileRandomNumber(void *context, int *position, int n, int sign) {
+  const MosaicState &m = *(const MosaicState *)context;
+  return GetRandom((m.work.p.flags & MZ_RANDTABLE) != 0, position, n, sign);
+}
+
+}  // namespace
+
+int MosaicInit(HWND window, void *params, int width, int pixelBytes) {
+  const MosaicParams *p = (const MosaicParams *)params;
+  if (!p) return ZE_REPORTED;
+  const ShapeColour canvas = PixelColour(window, g_CanvasColor, pixelBytes);
+  return NewWork<MosaicState>("Mosaic", [&](MosaicState &s) {
+    return MosaicSetup(s.work, *p, width, pixelBytes, canvas.bytes, TileRandomNumber, &s);
+  });
+}
+
+int MosaicRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
+  MosaicState *s = Current<MosaicState>();
+  if (!s) return ZE_REPORTED;
+  s->fetch = {window, access, flags};
+  if (access->flags & AccessFirstRow) {
+    s->bounds = *access->bounds;
+    s->top = s->bounds.bottom;
+    s->work.first = true;
+    // Align counts from the whole apply area's top, whichever band this is.
+    MosaicAlignTo(s->work, s->top - access->coverage.bottom, s->top - access->coverage.top);
+    if (!(s->work.p.flags & MZ_RANDTABLE)) LfsrRandom(0, 0, GetTickCount() | 1);
+  }
+  return MosaicComputeRow(s->work, s->top - y, x0, x1, s->bounds.left, s->bounds.right, out, FetchScreenRow, s);
+}
+
+void MosaicFree() { FreeWork<MosaicState>(); }

@@ -6,6 +6,7 @@
 #include "effects/shapekernels.h"
 #include "effects/motionkernel.h"
 #include "effects/displacekernel.h"
+#include "effects/mosaic.h"
 
 // The block the engine reads outside buffer mode (the calling thread's
 // options), or null for another command.
@@ -41,6 +42,11 @@ void DisplaceFree();
 int MotionInit(HWND window, void *params, int width, int pixelBytes);
 int MotionRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
 void MotionFree();
+int MosaicInit(HWND window, void *params, int width, int pixelBytes);
+int MosaicRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags);
+void MosaicFree();
+// The Mosaic options dialog over p: 1 on OK (p written back), 2 on Cancel.
+int EfxMosaicDialog(HWND pane, MosaicParams *p);
 
 // The options dialogs over the image pane (glow, emboss, shadow, motion
 // blur, displacement): 1 on OK (the block written back), else 2.

@@ -5,6 +5,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/displacekernel.cpp
   effects/filterkernels.cpp
   effects/motionkernel.cpp
+  effects/mosaic.cpp
   effects/pointillize.cpp
   effects/shapekernels.cpp
 )
@@ -26,6 +27,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/lassoapply.cpp
   effects/lassoopts.cpp
   effects/links.cpp
+  effects/mosaicdlg.cpp
   effects/noeffects.cpp
   effects/preview.cpp
   effects/previewarea.cpp

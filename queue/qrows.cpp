@@ -1558,7 +1558,7 @@ const QueueCommand g_queueRows[] = {
     {"EFX:MONOCHROME", CMD_EfxMonochrome, nullptr, p_EFX_MONOCHROME, 0, 0, nullptr},
     {"EFX:PIXELLATE", CMD_EfxPixellate, nullptr, p_EFX_PIXELLATE, 0, 0, nullptr},
     {"EFX:POINTILLIZE", CMD_EfxPointillize, EfxPointillizeQueueHook, p_EFX_POINTILLIZE, 0, 0, nullptr},
-    {"EFX:MOSAIC", CMD_EfxMosaic, nullptr, p_EFX_MOSAIC, 0, 0, nullptr},
+    {"EFX:MOSAIC", CMD_EfxMosaic, EfxMosaicQueueHook, p_EFX_MOSAIC, 0, 0, nullptr},
     {"EFX:DISPLACE", CMD_EfxDisplace, EfxDisplaceQueueHook, p_EFX_DISPLACE, 0, 0, nullptr},
     {"EFX:MOTION", CMD_EfxMotion, nullptr, p_EFX_MOTION, 0, 0, nullptr},
     {"FILTER:BLUR", CMD_FilterBlur, nullptr, p_FILTER_BLUR, 0, 0, nullptr},

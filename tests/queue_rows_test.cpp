@@ -211,8 +211,9 @@ TEST(QueueRows, EveryBoundRowRecordsAndPlaysBack) {
     q->command = row;
     ASSERT_EQ(FormatQueueLine(nullptr, q), 0) << row->token;
     std::string line = q->lineBuffer;
-    // A pointillize line's re-seed is done as it plays and never kept.
+    // A pointillize or mosaic line's re-seed is done as it plays and never kept.
     if (row->hook == EfxPointillizeQueueHook) q->options->pointillize.flags &= ~PT_SEEDRAND;
+    if (row->hook == EfxMosaicQueueHook) q->options->mosaic.flags &= ~MZ_SEEDRAND;
     std::vector<std::string> want;
     for (const QueueParam *p = row->params; p->keyword; p++)
       for (int k = 0; k < p->count; k++) want.push_back(Bytes(q, &p->values[k]));

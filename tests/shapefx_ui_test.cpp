@@ -1,4 +1,4 @@
-// Glow, emboss, shadow and motion blur queue lines played by the real program at first-start
+// Glow, emboss, shadow, motion blur and mosaic queue lines played by the real program at first-start
 // settings: an L of noise on transparency (a 32-bit Targa file by netpbm),
 // each line applied by EDIT:APPLY-FULL and saved, read back by netpbm and
 // compared with references written here over the file's pixels, top row
@@ -12,6 +12,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -187,6 +188,26 @@ struct RowCase {
 
 // Each line played on in.tga in dir (open, EDIT:APPLY-FULL, save) at each
 // processor count: the first count's pictures equal the references, the
+// Mosaic's rectangles over the image (its colours kept, alpha 0 between the
+// tiles): cell centres every `step` pixels across and `rise` down from the
+// top-left corner as seen, each tile `size` square from `left` and `top`
+// of its centre, opaque in the colour at its centre.
+Pic MosaicRects(const Pic &p, int step, int rise, int size, int left, int top) {
+  Pic want = p;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      uint8_t *q = want.at(x, y);
+      q[3] = 0;
+      for (int cy = 0; cy - top < p.h; cy += rise)
+        for (int cx = 0; cx - left < p.w; cx += step)
+          if (x >= cx - left && x < cx - left + size && y >= cy - top && y < cy - top + size) {
+            memcpy(q, p.at(std::min(cx, p.w - 1), std::min(cy, p.h - 1)), 3);
+            q[3] = 255;
+          }
+    }
+  return want;
+}
+
 // others equal the first's byte for byte.
 void PlayRowCases(const std::string &dir, const Pic &in, const std::vector<RowCase> &cases,
                   std::initializer_list<int> processorCounts) {
@@ -266,6 +287,15 @@ TEST(ShapeEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
       {"EFX:SHADOW SOFT=0 DROP=0,0 PLACE=OVER COLOR=200,0,0",
        [](const Pic &p) { return Shadow(p, 0, 0, 0, false, red); }},
       {"EFX:SHADOW SOFT=1 DROP=500,0 PLACE=OVER COLOR=200,0,0", [](const Pic &p) { return p; }},
+      // Cells every 12 pixels from the top-left corner (27 rows: a grid from
+      // the bottom would differ), tiles 5 left and 4 above their centres.
+      {"EFX:MOSAIC SHAPE=RECT SIZE=10,10 BORDER=20,20 OFFSETS=0,0 BACKGRND=IMAGE RANDSIZE=NO RANDANGLE=NO "
+       "RANDPOSN=NO RANDSHAPE=NO ANTIALIAS=NO ALIGN=NO FILLIMAGE=NO OVERUNDER=NO",
+       [](const Pic &p) { return MosaicRects(p, 12, 12, 10, 5, 4); }},
+      {"EFX:MOSAIC SHAPE=HEXA SIZE=7,6 RANDSIZE=YES SIZERANGE=80,120 RANDANGLE=YES ANGLERANGE=-40,40 RANDPOSN=YES "
+       "POSNRANGE=2 RANDSHAPE=YES SHAPERANGE=1 OVERUNDER=YES ANTIALIAS=YES BORDER=-20,-20 RANDTABLE=YES",
+       nullptr},
+      {"EFX:MOSAIC SHAPE=TRIA SIZE=6,6 ANGLE=30 ALIGN=YES FILLIMAGE=YES BACKGRND=CANVAS RANDTABLE=YES", nullptr},
   };
   PlayRowCases(dir, in, cases, {1, 2, 3, 4, 8});
 }
@@ -360,6 +390,21 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
          return Pic{p.w, p.h, motionref::Blur(p.px, p.w, p.h, 4, {3, 100, 100, false, 0, 1, 3})};
        },
        false},
+      // A new width is the height too; the ranges and Re-seed wait for their boxes.
+      {CMD_EfxMosaic, "Mosaic Options",
+       [&](HWND d) {
+         const bool off = !IsWindowEnabled(Control(d, IDC_MOSAIC_SIZEMIN)) &&
+                          !IsWindowEnabled(Control(d, IDC_MOSAIC_RESEED)) &&
+                          !IsWindowEnabled(Control(d, IDC_MOSAIC_POSNRANGE));
+         return off && TypeInto(d, IDC_MOSAIC_WIDTH, "6") && press(d, IDC_MOSAIC_IMAGE) &&
+                press(d, IDC_MOSAIC_RANDTABLE) &&
+                ui::WaitUntil([&] { return IsWindowEnabled(Control(d, IDC_MOSAIC_RESEED)) != FALSE; }) &&
+                ui::WaitUntil(
+                    [&] { return ui::Text(ui::FindChild(Control(d, IDC_MOSAIC_HEIGHT), {.cls = "Edit"})) == "6"; });
+       },
+       [](const Pic &p) { return MosaicRects(p, 7, 7, 6, 3, 2); }, false},
+      {CMD_EfxMosaic, "Mosaic Options", [&](HWND d) { return TypeInto(d, IDC_MOSAIC_WIDTH, "9"); },
+       [](const Pic &p) { return MosaicRects(p, 7, 7, 6, 3, 2); }, true},
   };
   Running r = program::StartOnFile(dir, "in.tga");
   ASSERT_TRUE(r.pane);
@@ -411,6 +456,7 @@ TEST(ShapeEffectRows, SizesBeyondMemoryAreSaid) {
       {"GlowThickness, 32767", "EFX:GLOW", "Glow Softness or Thickness is Too Large"},
       {"EmbossSize, 32767", "EFX:EMBOSS", "Emboss Size is Too Large"},
       {"ShadowSoftness, 32767", "EFX:SHADOW", "Shadow Softness or Vertical Drop is Too Large"},
+      {"", "EFX:MOSAIC SIZE=8192,8192 RANDSIZE=YES SIZERANGE=0,999", "Mosaic"},
   };
   for (const auto &c : cases) {
     WriteAll(ui::JoinPath(dir, "ZADIRI.INI"), firstStart + "\n" + c.setting + "\n");
@@ -425,7 +471,15 @@ TEST(ShapeEffectRows, SizesBeyondMemoryAreSaid) {
     ui::PressButton(box, IDOK);
     ui::WaitGone(box);
     // Said once, not by every band; a later box (the queue's own) answered.
-    if (HWND more = ui::WaitDialog(r.app.pid, nullptr, ui::kWait)) {
+    // Waits for that box or for the queue's end, whichever comes first.
+    HWND more = nullptr;
+    ui::WaitUntil(
+        [&] {
+          more = ui::FindDialog(r.app.pid);
+          return more || !ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"});
+        },
+        2 * ui::kWait);
+    if (more) {
       EXPECT_EQ(ui::ReadMessageBox(more).text.find("Out Of Memory"), std::string::npos) << c.line;
       ui::PressButton(more, IDOK);
       ui::WaitGone(more);

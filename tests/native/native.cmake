@@ -100,6 +100,8 @@ fuzz_target(customfilter_fuzz ${CMAKE_CURRENT_LIST_DIR}/customfilter_fuzz.cpp te
 native_test(shapekernels_test ${CMAKE_CURRENT_LIST_DIR}/shapekernels_test.cpp)
 # Motion blur against plain references and its paths' directions.
 native_test(motionkernel_test ${CMAKE_CURRENT_LIST_DIR}/motionkernel_test.cpp)
+# Mosaic's grid, tiles and bands against plain references.
+native_test(mosaic_test ${CMAKE_CURRENT_LIST_DIR}/mosaic_test.cpp)
 # Displacement against a plain reference.
 native_test(displacekernel_test ${CMAKE_CURRENT_LIST_DIR}/displacekernel_test.cpp)
 
