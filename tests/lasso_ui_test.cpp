@@ -294,12 +294,13 @@ std::vector<Scene> MakeScenes(const Case &r, const std::vector<std::string> &nam
 std::string RenderLine(const std::string &file) { return "RENDER:OBJECTS FILENAME=\"" + file + "\"\r\n"; }
 
 // A bitmap fill: a small odd-sized Targa picture (bottom row first) and an
-// objects file of three rectangles filled with it, placed at 1:1, at twice
-// its size and turned half round, each at (x, y) from the top-left corner.
+// objects file of rectangles filled with it, placed at 1:1, at twice its
+// size, and turned a quarter (clockwise, about the rectangle's middle) and
+// half round, each rectangle at (x, y) from the top-left corner.
 struct FillPlace {
-  int x, y, scale, turned;
+  int x, y, scale, quarters;
 };
-const FillPlace kFillPlaces[] = {{100, 80, 1, 0}, {200, 60, 2, 0}, {330, 250, 1, 1}};
+const FillPlace kFillPlaces[] = {{100, 80, 1, 0}, {200, 60, 2, 0}, {420, 100, 1, 1}, {330, 250, 1, 2}};
 const int FW = 37, FH = 23;
 
 std::string BitmapFillScene(const Case &r, Pic *fill) {
@@ -323,7 +324,7 @@ std::string BitmapFillScene(const Case &r, Pic *fill) {
   for (const FillPlace &p : kFillPlaces)
     boxes += "b = objscene.box(0, " + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
              std::to_string(p.x + FW * p.scale) + ", " + std::to_string(p.y + FH * p.scale) +
-             ", a); b[\"frame\"][7] = " + std::to_string(p.turned * 1800) + "; objs.append(b)\n";
+             ", a); b[\"frame\"][7] = " + std::to_string(p.quarters * 900) + "; objs.append(b)\n";
   const std::string code =
       "import sys\nsys.path.insert(0, sys.argv[3])\nimport objscene, zaofile\n"
       "a = objscene.attrs((0, 0, 0), kind=6)\n"
@@ -341,15 +342,22 @@ std::string BitmapFillScene(const Case &r, Pic *fill) {
 }
 
 // The picture with the fill placed top-down by plain code: nearest pixels,
-// each of a twice-sized place two by two, a turned one read backwards.
+// each of a twice-sized place two by two; a quarter turn as -rotate 90 (a
+// FH x FW block about the same middle), a half turn read backwards.
 Pic BitmapFillReference(const Pic &start, const Pic &fill) {
   Pic want = start;
-  for (const FillPlace &p : kFillPlaces)
-    for (int j = 0; j < FH * p.scale; j++)
-      for (int i = 0; i < FW * p.scale; i++) {
-        const int u = p.turned ? FW - 1 - i : i / p.scale, v = p.turned ? FH - 1 - j : j / p.scale;
-        memcpy(&want.rgb[((size_t)(p.y + j) * W + p.x + i) * 3], &fill.rgb[((size_t)v * FW + u) * 3], 3);
+  for (const FillPlace &p : kFillPlaces) {
+    const bool quarter = p.quarters == 1;
+    const int w = (quarter ? FH : FW) * p.scale, h = (quarter ? FW : FH) * p.scale;
+    const int x0 = quarter ? p.x + (FW - FH) / 2 : p.x, y0 = quarter ? p.y - (FW - FH) / 2 : p.y;
+    for (int j = 0; j < h; j++)
+      for (int i = 0; i < w; i++) {
+        int u = i / p.scale, v = j / p.scale;
+        if (p.quarters == 1) u = j, v = FH - 1 - i;
+        if (p.quarters == 2) u = FW - 1 - i, v = FH - 1 - j;
+        memcpy(&want.rgb[((size_t)(y0 + j) * W + x0 + i) * 3], &fill.rgb[((size_t)v * FW + u) * 3], 3);
       }
+  }
   return want;
 }
 
