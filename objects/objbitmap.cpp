@@ -25,8 +25,8 @@ void Through(const ObjFrame *f, double sine, double cosine, double bx, double by
 
 }  // namespace
 
-bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame,
-                    double unitsPerDoc, int antiAlias) {
+bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame, double unitsPerDoc,
+                    int antiAlias) {
   if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || !frame) return false;
   if (frame->baseWidth <= 0 || frame->baseHeight <= 0) return false;
   double sine = 0, cosine = 1;

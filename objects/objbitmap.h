@@ -25,8 +25,8 @@ struct ObjBitmapRaster {
 // size, the picture's top row at the rectangle's top), through the frame
 // into document units and by unitsPerDoc into target units. False when the
 // picture is empty or the frame flattens it to nothing.
-bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame,
-                    double unitsPerDoc, int antiAlias);
+bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame, double unitsPerDoc,
+                    int antiAlias);
 
 // Target pixels x0..x1 of row (whole pixels, y up) as the picture's pixels
 // at their centres; a pixel whose centre falls outside the picture is clear.
