@@ -250,8 +250,6 @@ void Fill(HWND dlg) {
   EnableWindow(GetDlgItem(dlg, IDC_RESIZE_FULL), image);
   EnableWindow(GetDlgItem(dlg, IDC_RESIZE_WINDOW), image);
   EnableWindow(GetDlgItem(dlg, IDC_RESIZE_CLIPBOARD), ClipboardHoldsImage());
-  // Image files are not read as a source yet.
-  EnableWindow(GetDlgItem(dlg, IDC_RESIZE_FILE), FALSE);
   SetDecimalSpin(dlg, IDC_RESIZE_SCALEX, -9999.99, 9999.99, 2, s.scaleX);
   SetDecimalSpin(dlg, IDC_RESIZE_SCALEY, -9999.99, 9999.99, 2, s.scaleY);
   SetStep(dlg, IDC_RESIZE_SCALEX, 0.1), SetStep(dlg, IDC_RESIZE_SCALEY, 0.1);
@@ -312,18 +310,29 @@ void SizeChanged(HWND dlg, int which, int32_t pixels, int typed) {
   ShowValues(dlg, typed);
 }
 
-// A source button: its size and kind taken, the size from the scales.
+// A source button: its size and kind taken, the size from the scales. A
+// file is asked for first; cancelled or unreadable, the source stays.
 void SourceChosen(HWND dlg, int id) {
   ResizeRotateSettings &s = s_copy;
-  const int32_t before = s.source;
+  const ResizeRotateSettings before = s;
+  if (id == RR_SOURCE_FILE) {
+    char path[MAX_PATH];
+    int format = -1;
+    if (SelectImageFile(dlg, "Select Image File", path, &format) != 1) {
+      ShowSource(dlg);
+      return;
+    }
+    CopyText(s.fileName, sizeof s.fileName, path);
+    s.fileType = format, s.imageNumber = 0;
+  }
   s.source = id;
-  if (!ResizeTakeSource(s, WindowRecord(s_pane))) {
-    s.source = before;
+  int32_t dpi = 0;
+  if (!ResizeTakeSource(s, WindowRecord(s_pane), &dpi)) {
+    s = before;
     ShowSource(dlg);
     return;
   }
-  const ImageRecord *r = WindowRecord(s_pane);
-  if (id != RR_SOURCE_CLIPBOARD && r && r->Resolution[0] > 0) s.dpi = r->Resolution[0];
+  if (dpi > 0) s.dpi = dpi;
   SizeFromScale(&s, 3);
   UpdateCanvas(&s);
   ShowSource(dlg);
@@ -336,6 +345,10 @@ bool Command(HWND dlg, int id, int code, LPARAM lParam) {
     case IDC_RESIZE_FULL:
     case IDC_RESIZE_CLIPBOARD:
       if (code == BN_CLICKED && IsDlgButtonChecked(dlg, id) == BST_CHECKED) SourceChosen(dlg, id);
+      return true;
+    case IDC_RESIZE_FILE:
+      // Asked again at every press, even when a file is the source already.
+      if (code == BN_CLICKED) SourceChosen(dlg, id);
       return true;
     case IDC_RESIZE_WINDOW:
       if (code != BN_CLICKED || s_pick.state != PickIdle || !WindowRecord(s_pane)) return true;

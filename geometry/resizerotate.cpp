@@ -33,10 +33,18 @@ void InitResizeRotate(ResizeRotateSettings *s) {
 
 int QueueResizeRotate(HWND, QueueContext *queue, int mode) {
   OptionBlock *o = queue ? queue->options : nullptr;
-  if (!o || mode != QH_TOKEN) return QR_DISPATCH;
+  if (!o) return QR_DISPATCH;
+  ResizeRotateSettings &s = o->resize;
+  if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && s.source == RR_SOURCE_FILE && !s.fileName[0]) {
+    CopyText(queue->errorText, sizeof queue->errorText, "FILENAME=");
+    return QR_MISSING;
+  }
+  // Only a file source names its file (FILENAME= and TYPE=).
+  if (mode == QH_FORMAT && s.source == RR_SOURCE_FILE && queue->param && queue->param->count)
+    return FormatQueueValue(queue);
+  if (mode != QH_TOKEN) return QR_DISPATCH;
   // A line starts from no size, scale, angle or borders: what it leaves out
   // is the source's own.
-  ResizeRotateSettings &s = o->resize;
   s.fileName[0] = 0, s.fileType = -1;
   s.scaleX = s.scaleY = 0.0;
   s.width = s.height = 0;
@@ -48,7 +56,32 @@ int QueueResizeRotate(HWND, QueueContext *queue, int mode) {
   return QR_DISPATCH;
 }
 
-bool ResizeTakeSource(ResizeRotateSettings &s, ImageRecord *r) {
+namespace {
+
+// An image file's size, kind and resolution from its header (its rows are
+// read by the paste, into a bitmap of its own). A file the program cannot
+// open is refused after telling the user.
+bool TakeFile(ResizeRotateSettings &s, int32_t *dpi) {
+  if (!s.fileName[0]) return false;
+  BitmapEntry *e = nullptr;
+  const int32_t id = OpenImportBitmap(s.fileName, s.fileType, s.imageNumber, 0, &e);
+  if (id <= 0 || !e) return false;
+  const ImageRecord *f = e->image;
+  s.fileWidth = s.sourceWidth = f->Width, s.fileHeight = s.sourceHeight = f->Height;
+  s.fileKind = s.imageType = f->BitsPerPixel;
+  s.fileType = f->FormatId;
+  // Its rows come as 4-byte pixels, a CMYK file's by the conversion too.
+  s.bytesPerPixel = 4;
+  s.flags &= ~(uint32_t)RR_CMYK;
+  if (dpi) *dpi = f->Resolution[0];
+  FreeBitmapHandle(id);
+  return s.sourceWidth > 0 && s.sourceHeight > 0;
+}
+
+}  // namespace
+
+bool ResizeTakeSource(ResizeRotateSettings &s, ImageRecord *r, int32_t *dpi) {
+  if (dpi) *dpi = 0;
   if (s.source == RR_SOURCE_CLIPBOARD) {
     if (!ClipboardHoldsImage()) return false;
     s.sourceWidth = g_clipboard.rows.Width, s.sourceHeight = g_clipboard.rows.Height;
@@ -56,6 +89,7 @@ bool ResizeTakeSource(ResizeRotateSettings &s, ImageRecord *r) {
     s.flags &= ~(uint32_t)RR_CMYK;
     return true;
   }
+  if (s.source == RR_SOURCE_FILE) return TakeFile(s, dpi);
   if (s.source != RR_SOURCE_FULL && s.source != RR_SOURCE_WINDOW) return false;
   if (!r || (r->Mutex && IsMutexBusy(r->Mutex))) return false;
   if (s.source == RR_SOURCE_FULL) {
@@ -68,6 +102,7 @@ bool ResizeTakeSource(ResizeRotateSettings &s, ImageRecord *r) {
   s.bytesPerPixel = r->PixelBytes > 0 ? r->PixelBytes : 4;
   s.imageType = r->BitsPerPixel;
   s.flags = r->ColorModel == COLORMODEL_CMYK ? s.flags | RR_CMYK : s.flags & ~(uint32_t)RR_CMYK;
+  if (dpi) *dpi = r->Resolution[0];
   return true;
 }
 
@@ -78,14 +113,15 @@ int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings) {
     s = *settings;
   }
   ImageRecord *r = WindowRecord(window);
-  if (!ResizeTakeSource(s, r)) s.source = 0;
+  int32_t sourceDpi = 0;
+  if (!ResizeTakeSource(s, r, &sourceDpi)) s.source = 0;
   if (!s.source) {
     s.scaleX = s.scaleY = 100.0;
     s.sourceWidth = s.sourceHeight = 1;
     s.dpi = 300;
     SizeFromScale(&s, 3);
   } else {
-    if (s.dpi <= 0) s.dpi = s.source != RR_SOURCE_CLIPBOARD && r && r->Resolution[0] > 0 ? r->Resolution[0] : 300;
+    if (s.dpi <= 0) s.dpi = sourceDpi > 0 ? sourceDpi : 300;
     // A size given stands; else the scales give it; neither: one to one.
     if (s.scaleX == 0.0 && s.scaleY == 0.0 && (s.width <= 0 || s.height <= 0)) s.scaleX = s.scaleY = 100.0;
     if (s.width > 0 && s.height > 0) {
@@ -121,7 +157,7 @@ int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings) {
       SizeFromScale(&s, 3);
     s.previousWidth = s.sourceWidth, s.previousHeight = s.sourceHeight;
     UpdateCanvas(&s);
-    const int32_t imageDpi = r && r->Resolution[0] > 0 ? r->Resolution[0] : 300;
+    const int32_t imageDpi = sourceDpi > 0 ? sourceDpi : r && r->Resolution[0] > 0 ? r->Resolution[0] : 300;
     if (RunResizeRotateDialog(window, &s, s.source == RR_SOURCE_CLIPBOARD ? s.dpi : imageDpi) != 1) return 2;
     s.flags &= ~(uint32_t)RR_DPIONLY;
     // Nothing but the resolution changed: perhaps no new image is wanted.
@@ -168,14 +204,17 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
     p.corners[i][1] = s.corners[i][1] - s.box[1] + s.borders[2];
   p.pasteFlags |= PASTE_CORNERSGIVEN;
   PasteSource from{};
+  if (s.source == RR_SOURCE_FILE) name = s.fileName;
   if (s.source == RR_SOURCE_FULL || s.source == RR_SOURCE_WINDOW) {
     p.sourceKind = PASTE_FROM_WINDOW;
     from.window = window;
     from.left = s.region[0], from.top = s.region[1], from.right = s.region[2], from.bottom = s.region[3];
   } else if (s.source == RR_SOURCE_CLIPBOARD) {
     p.sourceKind = PASTE_FROM_CLIPBOARD;
+  } else if (s.source == RR_SOURCE_FILE) {
+    p.sourceKind = PASTE_FROM_FILE;
   } else {
-    // No source to read (a file is not read here yet): say so with the image's name.
+    // No source to read: say so with the image's name.
     ReportError(ZE_UNSUPPORTED, name);
     return nullptr;
   }
@@ -184,14 +223,22 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
     ErrorBox(window, "Resize/Rotate", MB_OK | MB_ICONSTOP, "%s %s", GetResString(IDS_ERR_IMAGETOOWIDE), name);
     return nullptr;
   }
+  // The file is opened again for the paste, which reads its rows and lets
+  // it go; one that cannot be opened now has been reported by name.
+  int32_t bitmap = 0;
+  if (s.source == RR_SOURCE_FILE) {
+    BitmapEntry *e = nullptr;
+    if ((bitmap = OpenImportBitmap(s.fileName, s.fileType, s.imageNumber, 0, &e)) <= 0) return nullptr;
+  }
   HWND child = CreateImageWindow(g_frame, &q, 1);
   ImageRecord *nr = child ? WindowRecord(child) : nullptr;
   if (!nr) {
+    FreeBitmapHandle(bitmap);
     // The window could not be made: say which image it was for.
     ErrorBox(window, "Resize/Rotate", MB_OK | MB_ICONSTOP, "%s %s", GetResString(IDS_ERR_CREATEWINDOW), name);
     return nullptr;
   }
-  PasteImageFrom(nr->Pane, &p, &from, CMD_ImageResizeRotate);
+  PasteImageFrom(nr->Pane, &p, &from, CMD_ImageResizeRotate, bitmap);
   DropPaneDC(nr);
   return child;
 }

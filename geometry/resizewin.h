@@ -6,8 +6,10 @@
 struct ImageRecord;
 
 // The source's size, kind and flags into the settings (the whole image or
-// its region, or the internal clipboard); false when it cannot be used.
-bool ResizeTakeSource(ResizeRotateSettings &settings, ImageRecord *record);
+// its region, the internal clipboard, or an image file by its header, a
+// file that cannot be opened reported by name); false when it cannot be
+// used. dpi, when given, gets the source's resolution (0: none of its own).
+bool ResizeTakeSource(ResizeRotateSettings &settings, ImageRecord *record, int32_t *dpi = nullptr);
 // "Resize / Rotate Options" over window's image on a copy of settings, which
 // takes it back on OK; sourceDpi is the resolution Reset goes back to. 1 on
 // OK, 2 on Cancel.

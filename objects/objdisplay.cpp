@@ -5,6 +5,7 @@
 // to the pane. Target rows run up as the view's rows do, so the shadows'
 // offsets need no turning. User-interface thread.
 #include "objects/objdisplay.h"
+#include "objects/objbitmap.h"
 #include "core/display/screencache.h"
 #include "core/display/view.h"
 #include "core/runtime/runtime.h"
@@ -80,6 +81,7 @@ int ObjPaintLayer(ImageRecord *r, HDC dc, const RECT *paint, int antiAlias) {
   ctx.clip = area;
   ctx.layers = r->Layers;
   ctx.cancelled = EscapeReleased;
+  ctx.bitmapPixels = ProgramBitmapPixels;
   HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   const int rc = ObjRenderAll(&ctx, &layer->active.objects);
   ObjRowTargetFree(&target);

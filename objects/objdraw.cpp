@@ -94,6 +94,7 @@ int ObjDrawOne(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *oute
   // kind), its open members are edges of their own.
   Contours c;
   if (!Outline(ctx, node, outer, c)) return 0;
+  ctx->frame = &frame;
   if (c.closed.count && !DrawPolygonObject(ctx, &c.closed, &own, node->type == OBJ_JOINED ? (node->kind & 1) : 0, 0))
     return 0;
   return DrawOpen(ctx, c.open, own);

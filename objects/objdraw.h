@@ -9,7 +9,8 @@
 #include "objects/objrender.h"
 
 // Notices of what is drawn plainer than the attributes ask (each given once
-// a render): bitmap fills are left out.
+// a render): bitmap fills are left out (no source of their pictures, or a
+// fill whose picture is not there).
 enum : uint32_t { OBJNOTICE_BITMAPFILL = 0x2 };
 
 struct ObjDrawContext {
@@ -26,6 +27,11 @@ struct ObjDrawContext {
   uint32_t notices;          // OBJNOTICE_* met
   int (*cancelled)(void *);  // polled before each object; null: never
   void *cancelContext;
+  // The pictures of bitmap fills by their table index: true with *out set;
+  // null: bitmap fills are left out.
+  bool (*bitmapPixels)(void *context, int32_t index, struct ObjBitmapPixels *out);
+  void *bitmapContext;
+  const ObjFrame *frame;  // set here: the frame that places the outline being drawn
 };
 
 // Records the first failure (code, a ZE_*) and answers 0.

@@ -1,6 +1,7 @@
 // Objects files on disk: opening, reading and the messages of a refused file;
 // writing through the save swap.
 #include "objects/objfileio.h"
+#include "objects/objbitmap.h"
 #include "core/util/paths.h"
 #include "core/windows/saveswap.h"
 #include "formats/files/fileio.h"
@@ -14,6 +15,7 @@ int LoadObjectsFile(HWND owner, const char *path, int merge, ObjList *objects, L
     ReportError(SaveLastError(ZE_SYSTEM), path);
     return ZE_REPORTED;
   }
+  if (!fills) fills = ProgramBitmapFills();
   ObjFileContents contents = {};
   int rc;
   {
@@ -64,7 +66,7 @@ int SaveObjectsFile(const char *path, const LayerList *layers, const ObjList *ob
     {
       CodecWriter out;
       out.init(file.io());
-      written = file.result(WriteObjFile(out, layers, objects, selectedOnly, fills));
+      written = file.result(WriteObjFile(out, layers, objects, selectedOnly, fills ? fills : ProgramBitmapFills()));
     }
     CloseFileHandle(file.handle);
     if (written != ZE_OK)

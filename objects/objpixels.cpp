@@ -10,6 +10,7 @@
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "effects/effects.h"
+#include "objects/objbitmap.h"
 #include "objects/objdraw.h"
 #include "core/util/docunits.h"
 #include "objects/objoutline.h"
@@ -52,8 +53,13 @@ int Cancelled(void *context) { return ((CancelPoll *)context)->escape() ? 1 : 0;
 
 }  // namespace
 
-int ObjShadeRow(void *context, int, uint8_t *pixels, int x0, int x1, int row) {
+int ObjShadeRow(void *context, int kind, uint8_t *pixels, int x0, int x1, int row) {
   const ObjRowTarget *t = (const ObjRowTarget *)context;
+  if (kind == FILLKIND_BITMAP) {
+    if (!t->bitmap) return 0;
+    ObjBitmapFillRow(t->bitmap, pixels, x0, x1, row);
+    return 1;
+  }
   const PixelRect span{x0, row, x1, row};
   return t->shading ? RenderShadedPolygon(row, t->shading, pixels, &span, 4, 0) : 0;
 }
@@ -93,6 +99,7 @@ int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *
   ctx.layers = layers;
   ctx.cancelled = Cancelled;
   ctx.cancelContext = &poll;
+  ctx.bitmapPixels = ProgramBitmapPixels;
 
   if (undo) UndoBeginEdit(window);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);

@@ -39,8 +39,9 @@ struct ObjRowTarget {
   const ObjAttributes *shading;
   // The object's fill, for bitmap-fill rows.
   int32_t fillKind, fillOpacity;
-  uint32_t bitmapFlags;  // the bitmap fill's blend flags
-  int32_t forceNormal;   // the thread's force-Normal switch
+  uint32_t bitmapFlags;                  // the bitmap fill's blend flags
+  const struct ObjBitmapRaster *bitmap;  // the placed picture of a bitmap fill
+  int32_t forceNormal;                   // the thread's force-Normal switch
   // The renderers' row copy, grown as needed; ObjRowTargetFree lets it go.
   uint8_t *scratch;
   int32_t scratchBytes;

@@ -4,8 +4,10 @@
 // the colour line (soft). Only 2r + 1 mask rows exist at a time.
 #include "core/runtime/results.h"
 #include "effects/bands.h"
+#include "objects/objbitmap.h"
 #include "objects/objdraw.h"
 #include "objects/objoutline.h"
+#include "paint/rowkernels.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -58,6 +60,8 @@ struct TargetState {
   explicit TargetState(ObjRowTarget &target) : t(target), saved(target) {}
   ~TargetState() {
     t.shading = saved.shading;
+    t.bitmap = saved.bitmap, t.fillKind = saved.fillKind, t.fillOpacity = saved.fillOpacity;
+    t.bitmapFlags = saved.bitmapFlags;
     t.maskRow = saved.maskRow, t.maskLeft = saved.maskLeft, t.maskWidth = saved.maskWidth;
   }
   TargetState(const TargetState &) = delete;
@@ -193,9 +197,22 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
                       int openPath) {
   ObjAttributes a = *given;  // a working copy: the object's own block is never changed
   a.openOutline = openPath ? 1 : 0;
+  TargetState keep(*ctx->rows);
+  ObjBitmapRaster raster;
   if (a.fillKind == FILLKIND_BITMAP) {
-    ctx->notices |= OBJNOTICE_BITMAPFILL;
-    a.fillKind = FILLKIND_NONE;
+    // The picture laid over the frame for the rows of this draw; without
+    // one the object is drawn unfilled.
+    ObjBitmapPixels picture{};
+    if (!openPath && ctx->bitmapPixels && ctx->frame && ScanLinePixel(&ctx->scan) == 4 &&
+        ctx->bitmapPixels(ctx->bitmapContext, a.bitmapFill, &picture) &&
+        ObjBitmapPlace(&raster, picture, ctx->frame, ctx->unitsPerDoc, ctx->antiAlias)) {
+      ObjRowTarget &t = *ctx->rows;
+      t.bitmap = &raster, t.fillKind = FILLKIND_BITMAP;
+      t.fillOpacity = a.transparency, t.bitmapFlags = CF_STRAIGHT;
+    } else {
+      if (!openPath) ctx->notices |= OBJNOTICE_BITMAPFILL;
+      a.fillKind = FILLKIND_NONE;
+    }
   }
   const bool collecting = ctx->rows->collect != 0;
   const bool casts = a.shadowOn && !openPath && !collecting;

@@ -1,6 +1,7 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/bitmapfills.cpp
   objects/flatten.cpp
+  objects/objbitmap.cpp
   objects/layers.cpp
   objects/objfile.cpp
   objects/objframe.cpp
@@ -21,6 +22,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/layerspalette.cpp
   objects/noobjects.cpp
   objects/objapply.cpp
+  objects/objbitmaptable.cpp
   objects/objattrs.cpp
   objects/objcommands.cpp
   objects/objdisplay.cpp

@@ -214,6 +214,12 @@ int CmdClipboardLoad(CommandCall &c) {
 
 }  // namespace
 
+int SelectImageFile(HWND owner, const char *title, char *path, int *format) {
+  int index = -1;
+  if (!AskFileName(owner, FDLG_OPENNOREADONLY, title, nullptr, path, &index)) return 2;
+  return (*format = CheckFileFormat(path, index, FF_OPENABLE)) < 0 ? 2 : 1;
+}
+
 int32_t OpenPasteFile(CommandCall &c, const BitmapEntry **entry) {
   OptionBlock &o = ThreadOptions();
   int format = -1;
@@ -222,9 +228,7 @@ int32_t OpenPasteFile(CommandCall &c, const BitmapEntry **entry) {
     format = o.openFormat;
   } else {
     char path[MAX_PATH];
-    int index = -1;
-    if (!AskFileName(c.pane, FDLG_OPENNOREADONLY, "Select Image File", nullptr, path, &index)) return 0;
-    if ((format = CheckFileFormat(path, index, FF_OPENABLE)) < 0) return 0;
+    if (SelectImageFile(c.pane, "Select Image File", path, &format) != 1) return 0;
     // What a recorded line then names.
     CopyText(o.fileName, sizeof o.fileName, path);
     o.openFormat = format;

@@ -131,6 +131,10 @@ struct PasteSource {
 };
 // The same from any source: source names the window of PASTE_FROM_WINDOW.
 int PasteImageFrom(HWND window, const PasteOptions *opts, const PasteSource *source, int command, int32_t bitmap = 0);
+// Asks for an image file in the image file dialog titled title: path (room
+// for MAX_PATH) and its format id, 1; 2 when cancelled or the type is refused
+// (the user told).
+int SelectImageFile(HWND owner, const char *title, char *path, int *format);
 // The image file of a paste from a file (a queue line's FILENAME= and TYPE=,
 // else chosen in "Select Image File"), opened as a bitmap of the table whose
 // rows are not read yet: its id and entry, or 0 (cancelled, or refused after

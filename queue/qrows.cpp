@@ -946,6 +946,7 @@ const QueueChoice kResizeLockSize[] = QUEUE_FLAG_WORDS("NO", "YES", RR_LOCKSIZE)
 #define RESIZE_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, resize.field), {def, min, max}, {}, choices}
 QueueValue v_IMAGE_RESIZE_ROTATE_SOURCE_[] = {RESIZE_VALUE(QV_CHOICE, source, RR_SOURCE_FULL, 0, 3, kResizeSources)};
 QueueValue v_IMAGE_RESIZE_ROTATE_FILENAME_[] = {RESIZE_VALUE(QV_TEXT, fileName, 0, 0, 259, nullptr)};
+QueueValue v_IMAGE_RESIZE_ROTATE_TYPE_[] = {RESIZE_VALUE(QV_CHOICE, fileType, -1, 0, 53, kFileTypes)};
 QueueValue v_IMAGE_RESIZE_ROTATE_WIN_[] = {
     RESIZE_VALUE(QV_INT, region[0], 0, 0, 32768, nullptr), RESIZE_VALUE(QV_INT, region[1], 0, 0, 32768, nullptr),
     RESIZE_VALUE(QV_INT, region[2], 0, 0, 32768, nullptr), RESIZE_VALUE(QV_INT, region[3], 0, 0, 32768, nullptr)};
@@ -966,8 +967,8 @@ QueueValue v_IMAGE_RESIZE_ROTATE_LOCKSIZE_[] = {RESIZE_VALUE(QV_FLAGBIT, flags, 
 #undef RESIZE_VALUE
 QueueParam p_IMAGE_RESIZE_ROTATE[] = {
     {"SOURCE=", 0, 1, v_IMAGE_RESIZE_ROTATE_SOURCE_, 0},
-    {"FILENAME=", 0, 1, v_IMAGE_RESIZE_ROTATE_FILENAME_, 0},
-    {"TYPE=", 0, 0, nullptr, 0},
+    {"FILENAME=", 0, 1, v_IMAGE_RESIZE_ROTATE_FILENAME_, QP_READFILE | QP_HOOKFORMATS},
+    {"TYPE=", 0, 1, v_IMAGE_RESIZE_ROTATE_TYPE_, QP_HOOKFORMATS},
     {"IMAGE#=", 0, 0, nullptr, 0},
     {"PW=", 0, 0, nullptr, 0},
     {"WIN=", 0, 4, v_IMAGE_RESIZE_ROTATE_WIN_, 0},

@@ -293,20 +293,104 @@ std::vector<Scene> MakeScenes(const Case &r, const std::vector<std::string> &nam
 
 std::string RenderLine(const std::string &file) { return "RENDER:OBJECTS FILENAME=\"" + file + "\"\r\n"; }
 
+// A bitmap fill: a small odd-sized Targa picture (bottom row first) and an
+// objects file of rectangles filled with it, placed at 1:1, at twice its
+// size, and turned a quarter (clockwise, about the rectangle's middle) and
+// half round, each rectangle at (x, y) from the top-left corner.
+struct FillPlace {
+  int x, y, scale, quarters;
+};
+const FillPlace kFillPlaces[] = {{100, 80, 1, 0}, {200, 60, 2, 0}, {420, 100, 1, 1}, {330, 250, 1, 2}};
+const int FW = 37, FH = 23;
+
+std::string BitmapFillScene(const Case &r, Pic *fill) {
+  fill->w = FW, fill->h = FH;
+  fill->rgb.resize((size_t)FW * FH * 3);
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = (char)FW, tga[14] = (char)FH, tga[16] = 24;
+  for (int y = 0; y < FH; y++)
+    for (int x = 0; x < FW; x++) {
+      char *px = &fill->rgb[((size_t)y * FW + x) * 3];
+      px[0] = (char)(x * 7), px[1] = (char)(y * 11), px[2] = (char)(200 - x * 3 - y * 5);
+    }
+  for (int y = FH - 1; y >= 0; y--)
+    for (int x = 0; x < FW; x++) {
+      const char *px = &fill->rgb[((size_t)y * FW + x) * 3];
+      tga += px[2], tga += px[1], tga += px[0];
+    }
+  const std::string picture = ui::JoinPath(r.dir, "fill.tga"), file = ui::JoinPath(r.dir, "bitmap.zao");
+  WriteAll(picture, tga);
+  std::string boxes;
+  for (const FillPlace &p : kFillPlaces)
+    boxes += "b = objscene.box(0, " + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+             std::to_string(p.x + FW * p.scale) + ", " + std::to_string(p.y + FH * p.scale) +
+             ", a); b[\"frame\"][7] = " + std::to_string(p.quarters * 900) + "; objs.append(b)\n";
+  const std::string code =
+      "import sys\nsys.path.insert(0, sys.argv[3])\nimport objscene, zaofile\n"
+      "a = objscene.attrs((0, 0, 0), kind=6)\n"
+      "a[\"bitmap\"] = {\"path\": sys.argv[1].encode(), \"format\": -1, \"image\": 0, "
+      "\"mode\": 0}\nobjs = []\n" +
+      boxes +
+      "open(sys.argv[2], \"wb\").write(zaofile.write_file({\"layers\": "
+      "[zaofile.DEFAULT_LAYER], \"objects\": objs}, 8))\n";
+  const std::string script = ui::JoinPath(r.dir, "bitmapscene.py");
+  WriteAll(script, code);
+  const std::string command = "python3 '" + hostcmd::HostPath(script) + "' '" + picture + "' '" +
+                              hostcmd::HostPath(file) + "' '" +
+                              hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools")) + "' && echo ok";
+  return hostcmd::Run(command, file + ".done") && ui::FileExists(file) ? file : std::string();
+}
+
+// The picture with the fill placed top-down by plain code: nearest pixels,
+// each of a twice-sized place two by two; a quarter turn as -rotate 90 (a
+// FH x FW block about the same middle), a half turn read backwards.
+Pic BitmapFillReference(const Pic &start, const Pic &fill) {
+  Pic want = start;
+  for (const FillPlace &p : kFillPlaces) {
+    const bool quarter = p.quarters == 1;
+    const int w = (quarter ? FH : FW) * p.scale, h = (quarter ? FW : FH) * p.scale;
+    const int x0 = quarter ? p.x + (FW - FH) / 2 : p.x, y0 = quarter ? p.y - (FW - FH) / 2 : p.y;
+    for (int j = 0; j < h; j++)
+      for (int i = 0; i < w; i++) {
+        int u = i / p.scale, v = j / p.scale;
+        if (p.quarters == 1) u = j, v = FH - 1 - i;
+        if (p.quarters == 2) u = FW - 1 - i, v = FH - 1 - j;
+        memcpy(&want.rgb[((size_t)(y0 + j) * W + x0 + i) * 3], &fill.rgb[((size_t)v * FW + u) * 3], 3);
+      }
+  }
+  return want;
+}
+
 // Every type of object, a rotated group, joined compounds filled per contour
 // and even-odd, clipped compounds (one inverted), a text's glyph outlines in
 // the text's colours (a blank left out), and user layers (the first on top,
 // a hidden one not drawn, a shadow behind all) are drawn where ImageMagick
-// draws them, away from the outlines.
+// draws them, away from the outlines; in the same start a bitmap fill lands
+// pixel for pixel where its frames place it.
 TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
   Case r = Prepare("objects_render", {});
   ASSERT_FALSE(r.dir.empty());
   const std::vector<std::string> names = {"types", "group", "joined", "clipped", "text", "layers"};
   // Every scene made in one start of the host's shell, and drawn in one start of the program.
   const std::vector<Scene> scenes = MakeScenes(r, names);
+  Pic fill;
+  const std::string bitmapScene = BitmapFillScene(r, &fill);
+  ASSERT_FALSE(bitmapScene.empty());
   std::vector<Step> runs;
   for (size_t i = 0; i < names.size(); i++) runs.push_back({RenderLine(scenes[i].file), names[i]});
+  runs.push_back({RenderLine(bitmapScene), "bitmap"});
   const std::vector<Pic> played = PlayEach(r, runs);
+  {
+    SCOPED_TRACE("bitmap fill");
+    const Pic &got = played.back();
+    const Pic want = BitmapFillReference(r.start, fill);
+    ASSERT_EQ(got.rgb.size(), want.rgb.size());
+    int wrong = 0;
+    for (size_t i = 0; i < want.rgb.size() / 3; i++)
+      if (memcmp(&got.rgb[i * 3], &want.rgb[i * 3], 3) != 0 && wrong++ < 3)
+        ADD_FAILURE() << "at " << i % W << "," << i / W;
+    EXPECT_EQ(wrong, 0);
+  }
   for (size_t i = 0; i < names.size(); i++) {
     SCOPED_TRACE(names[i]);
     const Scene &s = scenes[i];

@@ -3,6 +3,7 @@
 // resized and turned, saved, read back by netpbm and compared with
 // references worked out top-down from the picture in plain code.
 #include "resources/resource.h"
+#include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
@@ -68,11 +69,19 @@ Case Prepare(const std::string &name, bool smooth = false) {
 }
 
 // Plays name.QUE: the picture opened, the lines, exit; true when the
-// program ended by itself.
-bool Play(const Case &r, const std::string &name, const std::string &lines) {
+// program ended by itself. With box, the first message box that comes up
+// is read into it and answered, and the program (whose queue stops there)
+// is ended.
+bool Play(const Case &r, const std::string &name, const std::string &lines, std::string *box = nullptr) {
   WriteAll(ui::JoinPath(r.dir, name + ".QUE"), "FILE:OPEN FILENAME=pic.tga\r\n" + lines + "FILE:EXIT\r\n");
   ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), name + ".QUE", r.dir);
   if (!app) return false;
+  if (box) {
+    HWND dlg = ui::WaitDialog(app.pid, nullptr, 3 * ui::kWait);
+    if (dlg) *box = ui::ReadMessageBox(dlg).text, ui::PressButton(dlg, IDOK);
+    app.Kill();
+    return dlg != nullptr;
+  }
   if (!app.WaitExit(6 * ui::kWait)) {
     app.Kill();
     return false;
@@ -189,11 +198,15 @@ double CubicAt(const Pic &s, double sx, double sy, int b) {
 
 // Image > Resize/Rotate by queue: a new image of the whole picture twice as
 // large by nearest pixels, turned a quarter, a region, borders of the canvas
-// colour, and a cubic enlargement of a smooth picture close to Keys' cubic.
+// colour, another image file stretched and turned, and a cubic enlargement
+// of a smooth picture close to Keys' cubic. A file source without its name
+// makes the queue ask for it.
 TEST(ResizeRotate, NewImagesScaledTurnedAndFramed) {
   Case r = Prepare("resize_queue");
   ASSERT_FALSE(r.dir.empty());
   const Pic &s = r.start;
+  const Pic other = Picture(true);
+  WriteTga(ui::JoinPath(r.dir, "other.tga"), other);
   struct Shot {
     const char *line;
     Pic want;
@@ -210,6 +223,7 @@ TEST(ResizeRotate, NewImagesScaledTurnedAndFramed) {
                                              return x >= 3 && x < 3 + W && y >= 5 && y < 5 + H ? s.at(x - 3, y - 5, b)
                                                                                                : canvas[b];
                                            })},
+      {"SOURCE=FILE FILENAME=other.tga TYPE=TGA SCALE=200,100 ANGLE=900 QUAL=1,1", Turned(Sampled(other, 2 * W, H), 1)},
   };
   // One run each: the new image is the queue's window after the line.
   for (size_t i = 0; i < std::size(shots); i++) {
@@ -220,6 +234,10 @@ TEST(ResizeRotate, NewImagesScaledTurnedAndFramed) {
                          "\r\nFILE:SAVE-AS FILENAME=" + name + ".tga\r\n"));
     ExpectNear(Read(r, name + ".tga"), shots[i].want);
   }
+
+  std::string asked;
+  ASSERT_TRUE(Play(r, "noname", "IMAGE:RESIZE/ROTATE SOURCE=FILE SCALE=50,50\r\n", &asked));
+  EXPECT_EQ(asked.rfind("Argument Value Blank or Missing:\n\"FILENAME=\"", 0), 0u) << asked;
 
   Case c = Prepare("resize_cubic", true);
   ASSERT_FALSE(c.dir.empty());
@@ -270,12 +288,15 @@ bool LowQuality(HWND dlg) {
 // is refused with the program's message; the proportion lock carries the
 // height along, the pixel lock holds the scales, Reset goes back to one to
 // one, and a changed resolution alone is only set when the question is
-// answered No.
+// answered No; "File..." takes another image file as the source, and a
+// recording queue takes the line that makes the same image.
 TEST(ResizeRotateDialog, MenuDialogMakesTheImageItsQueueLineWould) {
+  ui::DebugWindow trace;
   const std::string dir = program::FirstStartFolder("resize_dialog");
   ASSERT_FALSE(dir.empty());
-  const Pic s = Picture(false);
+  const Pic s = Picture(false), other = Picture(true);
   WriteTga(ui::JoinPath(dir, "pic.tga"), s);
+  WriteTga(ui::JoinPath(dir, "other.tga"), other);
   program::Running app = program::StartOnFile(dir, "pic.tga");
   ASSERT_TRUE(app.pane);
   auto open = [&] { return program::CommandOpensDialog(app, CMD_ImageResizeRotate, "Resize / Rotate Options"); };
@@ -350,9 +371,38 @@ TEST(ResizeRotateDialog, MenuDialogMakesTheImageItsQueueLineWould) {
   EXPECT_EQ(program::AnswerBox(app, IDNO),
             "Resize/Rotate: Only the 'DPI' Has Been Changed\nDo You Want to Create a New Image Window?");
   EXPECT_EQ(windows(), 2u);
+
+  // Another file as the source, chosen through "Select Image File" by a bare
+  // name, while a queue records: the line recorded names the file and what
+  // was asked, and the new image holds the file halved.
+  ASSERT_TRUE(ui::PostCommand(app.frame, CMD_EditQueueRecord));
+  dlg = open();
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RESIZE_FILE));
+  HWND choose = ui::WaitTop({.title = "Select Image File", .pid = app.app.pid, .visible = true});
+  ASSERT_TRUE(choose);
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(choose, "other.tga"));
+  ASSERT_TRUE(ui::WaitGone(choose));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] { return ui::Text(ui::FindChild(dlg, {.id = IDC_RESIZE_SOURCETEXT})) == "Source: x=61, y=47"; }));
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_RESIZE_FILE), BST_CHECKED);
+  ASSERT_TRUE(Type(dlg, IDC_RESIZE_SCALEX, "50"));
+  ASSERT_TRUE(Type(dlg, IDC_RESIZE_SCALEY, "50"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Shows(dlg, IDC_RESIZE_HEIGHT) == 24; }));
+  ASSERT_TRUE(LowQuality(dlg));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  const std::string line = trace.WaitLine("Queue recorded: ImageResizeRotate SOURCE=FILE");
+  EXPECT_NE(line.find("other.tga\" TYPE=TGA "), std::string::npos) << line;
+  EXPECT_NE(line.find(" SCALE=50.00,50.00 SIZE=31,24 "), std::string::npos) << line;
+  EXPECT_NE(line.find(" QUAL=1,1 "), std::string::npos) << line;
+  ASSERT_TRUE(ui::WaitUntil([&] { return windows() == 3u; }));
+  ASSERT_TRUE(program::SaveAsWhenFree(app, "fromfile.tga"));
+  ASSERT_TRUE(ui::PostCommand(app.frame, CMD_EditQueueRecord));
   program::ExitDiscarding(app);
 
   ExpectNear(Read(Case{dir, s}, "region.tga"), Sampled(region, 62, 26));
+  ExpectNear(Read(Case{dir, s}, "fromfile.tga"), Sampled(other, 31, 24));
 }
 
 }  // namespace

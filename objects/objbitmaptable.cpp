@@ -1,0 +1,96 @@
+// The program's table of bitmap fills: entries loaded whole into the bitmap
+// table (their rows read from the file at full size), and each entry's
+// pixels copied out once for the renders, which read them from any thread.
+#include "objects/objbitmap.h"
+#include "core/runtime/runtime.h"
+#include "objects/bitmapfills.h"
+#include "objects/objfile.h"
+#include "paint/paint.h"
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+BitmapFillTable s_fills;
+
+// A file that is gone answers 0 (no code): the object keeps its colour,
+// without a message in the middle of a read.
+int Load(void *, const char *path, int asBitmap, uintptr_t *handle, uint32_t *width, uint32_t *height) {
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+  BitmapEntry *e = nullptr;
+  const int32_t id = OpenImportBitmap(path, -1, 0, 0, &e);
+  if (id <= 0 || !e) return -1;
+  *width = (uint32_t)e->image->Width, *height = (uint32_t)e->image->Height;
+  if (!asBitmap) {
+    FreeBitmapHandle(id);
+    *handle = 0;
+    return 1;
+  }
+  if (!ReadImportBitmap(nullptr, id, 1)) return -1;
+  *handle = (uintptr_t)id;
+  return 1;
+}
+
+void Release(void *, uintptr_t handle) { FreeBitmapHandle((int32_t)handle); }
+
+const BitmapFillLoader kLoader = {nullptr, Load, Release};
+
+int32_t Find(void *, const char *path, int32_t formatId, int32_t imageNumber) {
+  return GetBitmapFill(&s_fills, &kLoader, path, 0, 1, (uint32_t)formatId, (uint32_t)imageNumber);
+}
+
+bool Describe(void *, int32_t index, char *path, int32_t *formatId, int32_t *imageNumber) {
+  BitmapFillEntry e;
+  if (!BitmapFillAt(&s_fills, index, &e)) return false;
+  static_assert((int)OBJFILE_PATHSIZE == (int)BITMAPFILL_PATHSIZE, "one path size");
+  memcpy(path, e.path, BITMAPFILL_PATHSIZE);
+  path[BITMAPFILL_PATHSIZE - 1] = 0;
+  *formatId = (int32_t)e.words[0], *imageNumber = (int32_t)e.words[1];
+  return true;
+}
+
+const ObjFileBitmapFills kFills = {nullptr, Find, Describe};
+
+struct Picture {
+  uintptr_t handle;
+  std::vector<uint8_t> pixels;
+  int32_t width, height;
+};
+std::mutex s_picturesLock;
+std::map<int32_t, Picture> s_pictures;
+
+}  // namespace
+
+const ObjFileBitmapFills *ProgramBitmapFills() { return &kFills; }
+
+bool ProgramBitmapPixels(void *, int32_t index, ObjBitmapPixels *out) {
+  BitmapFillEntry e;
+  if (!BitmapFillAt(&s_fills, index, &e) || !e.handle || !e.width || !e.height) return false;
+  std::lock_guard<std::mutex> hold(s_picturesLock);
+  auto found = s_pictures.find(index);
+  if (found == s_pictures.end() || found->second.handle != e.handle) {
+    // The entry's rows at the size the table read them.
+    const BitmapEntry *b = FindBitmapEntry((int32_t)e.handle);
+    if (!b || b->rows.Width <= 0 || b->rows.Height <= 0) return false;
+    Picture p{e.handle, {}, b->rows.Width, b->rows.Height};
+    try {
+      p.pixels.resize((size_t)p.width * (size_t)p.height * 4);
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    for (int32_t y = 0; y < p.height; y++)
+      if (GetBitmapRows(nullptr, (int32_t)e.handle, p.pixels.data() + (size_t)y * p.width * 4, 0, p.width - 1, y) !=
+          ZE_OK)
+        return false;
+    try {
+      found = s_pictures.insert_or_assign(index, std::move(p)).first;
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+  }
+  *out = {found->second.pixels.data(), found->second.width, found->second.height};
+  return true;
+}
