@@ -110,12 +110,7 @@ void PosterEnables(HWND dialog, const PosterizeParams &p) {
 // Pointillize's controls over the block's words: spins, check boxes (a bit
 // each) and radio groups (the value is the checked button's id).
 int32_t &DotWord(PointillizeParams &p, size_t at) { return *(int32_t *)((char *)&p + at); }
-struct DotSpin {
-  int id;
-  size_t at;
-  int32_t low, high;
-};
-const DotSpin kDotSpins[] = {
+const SpinWord kDotSpins[] = {
     {IDC_PT_WIDTH, offsetof(PointillizeParams, width), 1, 8192},
     {IDC_PT_HEIGHT, offsetof(PointillizeParams, height), 1, 8192},
     {IDC_PT_SIZEMIN, offsetof(PointillizeParams, sizeMin), 0, 999},
@@ -128,12 +123,7 @@ const DotSpin kDotSpins[] = {
     {IDC_PT_POSNRANGE, offsetof(PointillizeParams, positionRange), 1, 999},
     {IDC_PT_SHAPERANGE, offsetof(PointillizeParams, shapeRange), 1, 999},
 };
-struct DotCheck {
-  int id;
-  size_t at;
-  int32_t bit;
-};
-const DotCheck kDotChecks[] = {
+const CheckBit kDotChecks[] = {
     {IDC_PT_VARYSIZE, offsetof(PointillizeParams, sizeOptions), 1},
     {IDC_PT_RANDSIZE, offsetof(PointillizeParams, sizeOptions), 2},
     {IDC_PT_VARYANGLE, offsetof(PointillizeParams, angleOptions), 1},
@@ -167,28 +157,20 @@ void PointillizeEnables(HWND dialog, const PointillizeParams &p) {
 }
 
 void InitPointillize(HWND dialog, PointillizeParams &p) {
-  for (const DotSpin &s : kDotSpins) SetSpin(dialog, s.id, s.low, s.high, DotWord(p, s.at));
-  for (const DotCheck &c : kDotChecks) SetCheck(dialog, c.id, DotWord(p, c.at) & c.bit);
+  ShowBlockWords(dialog, &p, kDotSpins, kDotChecks);
   for (const DotRadios &r : kDotRadios)
     CheckRadioButton(dialog, r.first, r.last, std::clamp<int32_t>(DotWord(p, r.at), r.first, r.last));
   PointillizeEnables(dialog, p);
 }
 
 bool PointillizeCommand(HWND dialog, PointillizeParams &p, int id, int code) {
-  if (code == NCN_CHANGED) {
-    for (const DotSpin &s : kDotSpins)
-      if (s.id == id) return DotWord(p, s.at) = SpinValue(dialog, id), true;
-    return false;
-  }
+  if (code == NCN_CHANGED) return TakeSpinWord(dialog, &p, kDotSpins, id);
   if (code != BN_CLICKED) return false;
   if (id == IDC_PT_RESEED) return RandomTable(1, nullptr, 0, 0, 0) == ZE_OK;
-  for (const DotCheck &c : kDotChecks)
-    if (c.id == id) {
-      int32_t &word = DotWord(p, c.at);
-      word = Checked(dialog, id) ? word | c.bit : word & ~c.bit;
-      PointillizeEnables(dialog, p);
-      return true;
-    }
+  if (TakeCheckBit(dialog, &p, kDotChecks, id)) {
+    PointillizeEnables(dialog, p);
+    return true;
+  }
   for (const DotRadios &r : kDotRadios)
     if (id >= r.first && id <= r.last) return DotWord(p, r.at) = id, true;
   return false;

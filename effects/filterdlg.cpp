@@ -8,6 +8,7 @@
 #include "core/app/frame.h"
 #include "core/settings/settings.h"
 #include "platform/zaraz/zaraz.h"
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -48,6 +49,34 @@ void SetSpin(HWND dialog, int id, int32_t low, int32_t high, int32_t value) {
 int32_t SpinValue(HWND dialog, int id) {
   const int32_t *v = (const int32_t *)SendDlgItemMessageA(dialog, id, NCM_GETVALUE, 4, 0);
   return v ? *v : 0;
+}
+
+static int32_t &BlockWord(void *block, size_t at) { return *(int32_t *)((char *)block + at); }
+
+void ShowBlockWords(HWND dialog, void *block, std::span<const SpinWord> spins, std::span<const CheckBit> checks) {
+  for (const SpinWord &s : spins) {
+    int32_t &v = BlockWord(block, s.at);
+    v = std::clamp(v, s.low, s.high);
+    SetSpin(dialog, s.id, s.low, s.high, v);
+  }
+  for (const CheckBit &c : checks)
+    CheckDlgButton(dialog, c.id, (BlockWord(block, c.at) & c.bit) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool TakeSpinWord(HWND dialog, void *block, std::span<const SpinWord> spins, int id) {
+  for (const SpinWord &s : spins)
+    if (s.id == id) return BlockWord(block, s.at) = SpinValue(dialog, id), true;
+  return false;
+}
+
+bool TakeCheckBit(HWND dialog, void *block, std::span<const CheckBit> checks, int id) {
+  for (const CheckBit &c : checks)
+    if (c.id == id) {
+      int32_t &w = BlockWord(block, c.at);
+      w = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? w | c.bit : w & ~c.bit;
+      return true;
+    }
+  return false;
 }
 
 void FilterDialogTitle(HWND dialog, int command) {

@@ -19,13 +19,7 @@ struct MosaicDialog {
   MosaicParams p;
 };
 
-// The spins: control, field and limits.
-struct SpinField {
-  int id;
-  size_t offset;
-  int32_t lo, hi;
-};
-const SpinField kSpins[] = {
+const SpinWord kSpins[] = {
     {IDC_MOSAIC_WIDTH, offsetof(MosaicParams, width), 1, 8192},
     {IDC_MOSAIC_HEIGHT, offsetof(MosaicParams, height), 1, 8192},
     {IDC_MOSAIC_SIZEMIN, offsetof(MosaicParams, sizeMin), 0, 999},
@@ -40,13 +34,7 @@ const SpinField kSpins[] = {
     {IDC_MOSAIC_POSNRANGE, offsetof(MosaicParams, positionRange), 1, 999},
     {IDC_MOSAIC_SHAPERANGE, offsetof(MosaicParams, shapeRange), 1, 999},
 };
-// The check boxes: control, word and bit.
-struct CheckField {
-  int id;
-  size_t offset;
-  int32_t bit;
-};
-const CheckField kChecks[] = {
+const CheckBit kChecks[] = {
     {IDC_MOSAIC_RANDSIZE, offsetof(MosaicParams, sizeOptions), 1},
     {IDC_MOSAIC_RANDANGLE, offsetof(MosaicParams, angleOptions), 1},
     {IDC_MOSAIC_RANDPOSN, offsetof(MosaicParams, positionOptions), 1},
@@ -57,8 +45,6 @@ const CheckField kChecks[] = {
     {IDC_MOSAIC_FILLIMAGE, offsetof(MosaicParams, flags), MZ_FILLIMAGE},
     {IDC_MOSAIC_OVERUNDER, offsetof(MosaicParams, flags), MZ_OVERUNDER},
 };
-
-int32_t &Word(MosaicParams &p, size_t offset) { return *(int32_t *)((char *)&p + offset); }
 
 // A control that depends on an option that is off is disabled.
 void EnableControls(HWND dialog, const MosaicParams &p) {
@@ -75,13 +61,7 @@ void EnableControls(HWND dialog, const MosaicParams &p) {
 }
 
 void InitControls(HWND dialog, MosaicParams &p) {
-  for (const SpinField &s : kSpins) {
-    int32_t &v = Word(p, s.offset);
-    SetSpin(dialog, s.id, s.lo, s.hi, std::clamp(v, s.lo, s.hi));
-    v = SpinValue(dialog, s.id);
-  }
-  for (const CheckField &c : kChecks)
-    CheckDlgButton(dialog, c.id, (Word(p, c.offset) & c.bit) ? BST_CHECKED : BST_UNCHECKED);
+  ShowBlockWords(dialog, &p, kSpins, kChecks);
   HWND combo = GetDlgItem(dialog, IDC_MOSAIC_SHAPE);
   for (int i = MOSAIC_TRIANGLE; i <= MOSAIC_OVAL; i++) {
     char name[64] = "";
@@ -98,17 +78,13 @@ void InitControls(HWND dialog, MosaicParams &p) {
 // A control's change into the block: true when the block changed.
 bool ControlChanged(HWND dialog, MosaicParams &p, int id, int code) {
   if (code == NCN_CHANGED) {
-    for (const SpinField &s : kSpins)
-      if (s.id == id) {
-        Word(p, s.offset) = SpinValue(dialog, id);
-        // A new width is the height too.
-        if (id == IDC_MOSAIC_WIDTH && p.width > 0) {
-          p.height = p.width;
-          SetSpin(dialog, IDC_MOSAIC_HEIGHT, 1, 8192, p.height);
-        }
-        return true;
-      }
-    return false;
+    if (!TakeSpinWord(dialog, &p, kSpins, id)) return false;
+    // A new width is the height too.
+    if (id == IDC_MOSAIC_WIDTH && p.width > 0) {
+      p.height = p.width;
+      SetSpin(dialog, IDC_MOSAIC_HEIGHT, 1, 8192, p.height);
+    }
+    return true;
   }
   if (code == CBN_SELCHANGE && id == IDC_MOSAIC_SHAPE) {
     const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
@@ -122,14 +98,9 @@ bool ControlChanged(HWND dialog, MosaicParams &p, int id, int code) {
     RandomTable(1, nullptr, 0, 0, 0);
     return true;
   }
-  for (const CheckField &c : kChecks)
-    if (c.id == id) {
-      int32_t &w = Word(p, c.offset);
-      w = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? w | c.bit : w & ~c.bit;
-      EnableControls(dialog, p);
-      return true;
-    }
-  return false;
+  if (!TakeCheckBit(dialog, &p, kChecks, id)) return false;
+  EnableControls(dialog, p);
+  return true;
 }
 
 INT_PTR CALLBACK MosaicDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

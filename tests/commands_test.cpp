@@ -877,10 +877,9 @@ TEST_F(Commands, WhileAQueuePlaysEffectsTakeTheirOptionsWithoutADialog) {
   QueueContext *q = TC().queue;
   uint32_t flags = q->flags;
   o->words[OB_APPLYMODE] = CMD_ApplyColor;
-  // Outside playback the dialog runs; its owner is not there yet, so nothing changes.
+  // Outside playback the dialog decides; one that does not end with OK (it
+  // cannot open in this program) changes nothing.
   DoCommand(im.child, WM_COMMAND, CMD_EfxMosaic, 0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "EfxMosaic is not available yet.");
   EXPECT_NE(o->words[OB_EFFECT], CMD_EfxMosaic);
   // Playing: no dialog, the effect becomes current and the tools apply effects.
   q->flags |= QF_PLAYING;
@@ -890,11 +889,10 @@ TEST_F(Commands, WhileAQueuePlaysEffectsTakeTheirOptionsWithoutADialog) {
   DoCommand(im.child, WM_COMMAND, CMD_FilterOil, 0);
   EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
   EXPECT_EQ(o->currentFilter->words[FP_COMMAND], CMD_FilterOil);
-  EXPECT_EQ(boxes.boxes().size(), 1u);
-  // ... unless the queue asks for this command's dialog.
+  EXPECT_TRUE(boxes.boxes().empty());
+  // ... unless the queue asks for this command's dialog, which decides.
   q->flags |= QF_SHOWDIALOG;
-  DoCommand(im.child, WM_COMMAND, CMD_EfxMosaic, 0);  // a dialog not built yet: its box
-  EXPECT_EQ(boxes.boxes().size(), 2u);
+  DoCommand(im.child, WM_COMMAND, CMD_EfxMosaic, 0);
   EXPECT_EQ(o->words[OB_EFFECT], CMD_EfxFilter);
   // A refused effect stays refused in playback too.
   q->flags &= ~QF_SHOWDIALOG;

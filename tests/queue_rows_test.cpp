@@ -6,6 +6,7 @@
 #include "effects/colorplane.h"
 #include "effects/effects.h"
 #include "effects/lassoapply.h"
+#include "geometry/resizecalc.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/queueparse.h"
@@ -208,6 +209,8 @@ TEST(QueueRows, EveryBoundRowRecordsAndPlaysBack) {
       for (int k = 0; k < p->count; k++) SetValue(q, p, &p->values[k], true, file), any = true;
     if (!any) continue;
     bound++;
+    // Only a file source names its file and type: the resize line takes one.
+    if (!strcmp(row->token, "IMAGE:RESIZE/ROTATE")) q->options->resize.source = RR_SOURCE_FILE;
     q->command = row;
     ASSERT_EQ(FormatQueueLine(nullptr, q), 0) << row->token;
     std::string line = q->lineBuffer;
