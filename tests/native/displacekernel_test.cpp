@@ -7,6 +7,7 @@
 #include "core/runtime/results.h"
 #include "tests/support/samebytes.h"
 #include "tests/support/displaceref.h"
+#include "tests/native/toppic.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -14,20 +15,6 @@
 #include <string>
 
 namespace {
-
-struct Pic {
-  int w, h, pb;
-  std::vector<uint8_t> px;  // top row first
-  uint8_t *at(int x, int s) { return &px[((size_t)s * w + x) * pb]; }
-  const uint8_t *at(int x, int s) const { return &px[((size_t)s * w + x) * pb]; }
-};
-
-Pic Random(int w, int h, int pb, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Pic p{w, h, pb, std::vector<uint8_t>((size_t)w * h * pb)};
-  for (auto &b : p.px) b = (uint8_t)rng();
-  return p;
-}
 
 int Fetch(void *context, uint8_t *dest, int x0, int x1, int y, int reach) {
   const Pic &p = *(const Pic *)context;
@@ -94,7 +81,7 @@ void ExpectSame(const Pic &got, const Pic &want, const std::string &what) {
 }  // namespace
 
 TEST(DisplaceKernel, EqualsReferenceAsThePictureShowsIt) {
-  const Pic in = Random(17, 13, 4, 1), map = Random(17, 13, 4, 2);
+  const Pic in = NoisePic(17, 13, 4, 1), map = NoisePic(17, 13, 4, 2);
   const Settings cases[] = {
       {{100, 100}, {128, 128}, {0, 0}, DISPLACE_WRAP, false, false, false},
       {{7, 5}, {128, 100}, {1, 2}, DISPLACE_REPEAT, true, false, false},
@@ -153,7 +140,7 @@ TEST(DisplaceKernel, MapMethods) {
 // shift either way equals the plain one (all sixteen samples agree, off
 // the picture too); bands change nothing.
 TEST(DisplaceKernel, AntiAlias) {
-  const Pic in = Random(15, 11, 4, 5);
+  const Pic in = NoisePic(15, 11, 4, 5);
   Pic map = in;
   for (size_t i = 3; i < map.px.size(); i += 4) map.px[i] = 128;
   Settings s = {{100, 100}, {128, 128}, {4, 4}, DISPLACE_WRAP, false, false, true};
@@ -164,7 +151,7 @@ TEST(DisplaceKernel, AntiAlias) {
     for (size_t i = 3; i < map.px.size(); i += 4) map.px[i] = (uint8_t)v;
     ExpectSame(Displace(in, map, s, false), Displace(in, map, plain, false), "uniform shift " + std::to_string(v));
   }
-  const Pic varied = Random(15, 11, 4, 6);
+  const Pic varied = NoisePic(15, 11, 4, 6);
   s.percent[0] = 6, s.percent[1] = 4, s.method[0] = 0, s.method[1] = 2;
   ExpectSame(Displace(in, varied, s, false, 3), Displace(in, varied, s, false), "in bands");
 }

@@ -5,6 +5,7 @@
 #include "effects/mosaic.h"
 #include "core/runtime/results.h"
 #include "tests/support/samebytes.h"
+#include "tests/native/toppic.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -12,21 +13,6 @@
 #include <string>
 
 namespace {
-
-// Top row first.
-struct Pic {
-  int w, h, pb;
-  std::vector<uint8_t> px;
-  uint8_t *at(int x, int s) { return &px[((size_t)s * w + x) * pb]; }
-  const uint8_t *at(int x, int s) const { return &px[((size_t)s * w + x) * pb]; }
-};
-
-Pic RandomPic(int w, int h, int pb, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Pic p{w, h, pb, std::vector<uint8_t>((size_t)w * h * pb)};
-  for (uint8_t &b : p.px) b = (uint8_t)rng();
-  return p;
-}
 
 // Rows and columns beyond the picture come from the nearest inside.
 int Fetch(void *context, uint8_t *dest, int x0, int x1, int s) {
@@ -102,7 +88,7 @@ TEST(Mosaic, GridAnchorsAtTheTopLeftAsSeen) {
   // 29 rows, not a multiple of the step: a grid counted from the bottom
   // would put every tile elsewhere.
   for (int pb : {4, 5}) {
-    const Pic p = RandomPic(31, 29, pb, 3);
+    const Pic p = NoisePic(31, 29, pb, 3);
     // Cell centres at multiples of 12 from the top-left corner, tiles from
     // 5 left and 4 above the centre.
     ExpectSameBytes(Apply(p, Defaults()).px, Rectangles(p, -5, -4, 5, 4, 28, -1).px, p.w, pb, "grid");
@@ -112,7 +98,7 @@ TEST(Mosaic, GridAnchorsAtTheTopLeftAsSeen) {
 TEST(Mosaic, AlignStartsAtTheAreaAndLeavesThePartialRowBare) {
   MosaicParams q = Defaults();
   q.flags = MZ_ALIGN;
-  const Pic p = RandomPic(31, 29, 4, 5);
+  const Pic p = NoisePic(31, 29, 4, 5);
   // The first tile B / 2 + 1 in from the left, 3 rows down; a cell row whose
   // band of 15 rows would pass the last row (from row 24) gets no tiles, nor
   // a tile that would cross the right edge.
@@ -160,8 +146,8 @@ TEST(Mosaic, TriangleApexDownAndPositiveAnglesTurnClockwise) {
 }
 
 TEST(Mosaic, BandsEqualOneRun) {
-  const Pic p = RandomPic(41, 37, 4, 9);
-  const Pic c = RandomPic(23, 31, 5, 11);
+  const Pic p = NoisePic(41, 37, 4, 9);
+  const Pic c = NoisePic(23, 31, 5, 11);
   struct Case {
     const char *name;
     int shape, sizeOptions, angleOptions, angle, positionOptions, flags, background, border;

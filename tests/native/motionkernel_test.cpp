@@ -6,6 +6,7 @@
 #include "core/runtime/results.h"
 #include "tests/support/samebytes.h"
 #include "tests/support/motionref.h"
+#include "tests/native/toppic.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -16,17 +17,8 @@
 namespace {
 
 // Top row first.
-struct Pic {
-  int w, h, pb;
-  std::vector<uint8_t> px;
-  uint8_t *at(int x, int s) { return &px[((size_t)s * w + x) * pb]; }
-  const uint8_t *at(int x, int s) const { return &px[((size_t)s * w + x) * pb]; }
-};
-
 Pic Random(int w, int h, int pb, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Pic p{w, h, pb, std::vector<uint8_t>((size_t)w * h * pb)};
-  for (size_t i = 0; i < p.px.size(); i++) p.px[i] = (uint8_t)rng();
+  Pic p = NoisePic(w, h, pb, seed);
   for (size_t i = 0; i < p.px.size() / pb; i++) {  // opaque and clear runs besides the partial ones
     const int kind = (int)((i / 3) % 4);
     if (kind == 0) p.px[i * pb + pb - 1] = 0;
