@@ -117,3 +117,14 @@ void ObjPreviewRender(ImageRecord *record);
 // A new option block's object shadow settings and edge options: the
 // program's defaults (ShadowSettings, EdgeOptions in objects/objectrecs.h).
 void InitObjectOptions(OptionBlock *block);
+
+// What the node tool's selection holds, for the node box: a selected node
+// can break, two end nodes can join; every selected node's incoming segment
+// is a line (lines 1) or a curve (0); no selected node has a control on the
+// node; no selected node (every 0) or every one (1) carries the PathPoint
+// flag. With nothing selected each "every" and "no" answer is 1.
+int NodesCanBreak();
+int NodesCanJoin();
+int NodesSegmentsAre(int lines);
+int NodesControlsFree();
+int NodesFlagState(int32_t flag, int every);

@@ -15,8 +15,6 @@ char g_guidesFileName[260];
 void RefreshColorBar() {}
 void ShowHideColorBar() {}
 int LayoutColorBar(HWND, int, int) { return 0; }
-void CreateNodeBox() {}
-void DestroyNodeBox() {}
 void LoadSaveDefaultGuides(int) {}
 void InitGridAndGuideDefaults() {}
 void CommitPrefsEdits(int) {}

@@ -76,8 +76,14 @@ HWND CreateLassoBox();
 void ShowLassoBox();
 void HideLassoBox();
 void DestroyLassoBox();
-void CreateNodeBox();
+// The node box: made once (at start-up), shown at the pointer over the node
+// tool's selection (0 when it cannot be made), hidden when an edit is
+// chosen; Update sets its buttons from the selection.
+HWND CreateNodeBox();
 void DestroyNodeBox();
+int ShowNodeBox();
+void HideNodeBox();
+void UpdateNodeBox();
 void CreateBrushPanel(HWND toolbox, int button);
 void CreateFillsPanel(HWND toolbox, int button);
 void CreateMagicPanel(HWND toolbox, int button);

@@ -10,6 +10,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/flyouts.cpp
   panels/lassobox.cpp
   panels/newimage.cpp
+  panels/nodebox.cpp
   panels/nopanels.cpp
   panels/palette.cpp
   panels/tips.cpp

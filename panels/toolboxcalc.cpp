@@ -80,6 +80,29 @@ void ApplySavedToolPos(int64_t savedX, int64_t savedY, int screenWidth, int scre
   if (savedY >= 0 && savedY < (int64_t)screenHeight - caption) *y = (int)savedY;
 }
 
+void NodeBoxStates(const NodeBoxFacts &f, bool pressed[NODEBOX_BUTTONS], bool enabled[NODEBOX_BUTTONS]) {
+  enum { DEL, ADD, BREAK, JOIN, CUSP, FLAT, ASYMM, SYMM, LINE, CURVE };
+  for (int i = 0; i < NODEBOX_BUTTONS; i++) pressed[i] = false, enabled[i] = true;
+  // A mixed selection is neither "none" nor "every": neither of a pair.
+  pressed[SYMM] = f.noneAsymmetric, pressed[ASYMM] = f.allAsymmetric;
+  pressed[CUSP] = f.allCusp, pressed[FLAT] = f.noneCusp;
+  enabled[BREAK] = f.canBreak;
+  enabled[JOIN] = f.canJoin;
+  // The segment kind every selected node already has is not offered.
+  if (f.allCurves)
+    enabled[CURVE] = false;
+  else if (f.allLines)
+    enabled[LINE] = false;
+  for (int i : {CUSP, FLAT, ASYMM, SYMM}) enabled[i] = f.controlsFree;
+}
+
+void NodeBoxPlace(int pointerX, int pointerY, int width, int height, int screenWidth, int screenHeight, int *x,
+                  int *y) {
+  int left = pointerX - width / 2, top = pointerY - height / 2;
+  left = std::min(left, screenWidth - width), top = std::min(top, screenHeight - height);
+  *x = std::max(left, 0), *y = std::max(top, 0);
+}
+
 int ToolCursorState(const char *const names[CURSOR_STATES], bool shift, bool ctrl, bool alt) {
   const struct {
     int state;

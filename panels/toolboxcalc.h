@@ -36,6 +36,23 @@ int GridLayout(const int *widths, const int *heights, int count, int x, int y, i
 // 0 <= saved y < screen height - a caption.
 void ApplySavedToolPos(int64_t savedX, int64_t savedY, int screenWidth, int screenHeight, int caption, int *x, int *y);
 
+// The node box's ten buttons, in layout order (delete, add, break, join,
+// cusp, flat, asymmetric, symmetric, line, curve), and what the node tool's
+// selection says of them.
+enum { NODEBOX_BUTTONS = 10 };
+struct NodeBoxFacts {
+  bool canBreak, canJoin;
+  bool allLines, allCurves;  // every selected node's incoming segment (true with none selected)
+  bool controlsFree;         // no selected node has a control on the node
+  bool noneAsymmetric, allAsymmetric, noneCusp, allCusp;
+};
+// Each button's pressed and enabled state by the facts: the kind buttons
+// show the selection's common kind (neither of a pair when it is mixed).
+void NodeBoxStates(const NodeBoxFacts &f, bool pressed[NODEBOX_BUTTONS], bool enabled[NODEBOX_BUTTONS]);
+// The box's top-left corner: centred on the pointer, then moved fully onto
+// the screen (left and top win when the box is larger than the screen).
+void NodeBoxPlace(int pointerX, int pointerY, int width, int height, int screenWidth, int screenHeight, int *x, int *y);
+
 // The tool cursors' modifier states, in the order of a cursor row.
 enum {
   CURSOR_PLAIN,

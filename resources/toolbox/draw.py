@@ -354,3 +354,85 @@ def brushdodge(f):
 
 for name in ("brushpaint", "brushclone", "brushget", "brushpull", "brushsmudge", "brushdodge"):
     face(globals()[name]).save(name + ".bmp")
+
+
+# The node box's faces: a path through three nodes, the middle one marked,
+# with the sign of each edit; the node kinds show their handles.
+def path(f, colour=K):
+    f.line(2, 14, 9, 8, colour)
+    f.line(9, 8, 17, 14, colour)
+
+
+def node(f, x, y, colour=W):
+    f.fill(x - 1, y - 1, x + 1, y + 1, colour)
+    f.rect(x - 1, y - 1, x + 1, y + 1, K)
+
+
+def nodedel(f):
+    path(f)
+    f.line(6, 2, 12, 8, R, 2)
+    f.line(12, 2, 6, 8, R, 2)
+
+
+def nodeadd(f):
+    path(f)
+    node(f, 9, 8)
+    f.line(14, 3, 14, 9, G, 2)
+    f.line(11, 6, 17, 6, G, 2)
+
+
+def nodebreak(f):
+    f.line(2, 14, 8, 9, K)
+    f.line(11, 9, 17, 14, K)
+    node(f, 8, 9)
+    node(f, 11, 9)
+
+
+def nodejoin(f):
+    path(f)
+    node(f, 9, 8, G)
+    f.line(5, 4, 8, 7, B)
+    f.line(13, 4, 10, 7, B)
+
+
+def handles(f, a, b):
+    f.line(9, 10, *a, B)
+    f.line(9, 10, *b, B)
+    f.fill(a[0] - 1, a[1] - 1, a[0] + 1, a[1] + 1, B)
+    f.fill(b[0] - 1, b[1] - 1, b[0] + 1, b[1] + 1, B)
+    node(f, 9, 10)
+
+
+def nodecusp(f):
+    handles(f, (3, 4), (16, 5))
+
+
+def nodeflat(f):
+    handles(f, (3, 10), (17, 10))
+
+
+def nodeasymm(f):
+    handles(f, (6, 10), (17, 10))
+
+
+def nodesymm(f):
+    handles(f, (4, 10), (14, 10))
+
+
+def nodeline(f):
+    f.line(3, 15, 16, 4, K, 2)
+    node(f, 3, 15)
+    node(f, 16, 4)
+
+
+def nodecurv(f):
+    pts = [(3, 15), (5, 10), (8, 7), (11, 6), (14, 6), (16, 4)]
+    for a, b in zip(pts, pts[1:]):
+        f.line(*a, *b, K)
+    node(f, 3, 15)
+    node(f, 16, 4)
+
+
+for name in ("nodedel", "nodeadd", "nodebreak", "nodejoin", "nodecusp", "nodeflat", "nodeasymm", "nodesymm",
+             "nodeline", "nodecurv"):
+    face(globals()[name]).save(name + ".bmp")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -110,4 +111,54 @@ TEST(Toolbox, CursorStateFollowsTheKeysHeld) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(ToolCursorState(c.row, c.shift, c.ctrl, c.alt), c.state) << c.shift << c.ctrl << c.alt;
+}
+
+// The node box's buttons by the selection's facts, in layout order: delete,
+// add, break, join, cusp, flat, asymmetric, symmetric, line, curve.
+TEST(Toolbox, NodeBoxShowsTheSelectionsKindsAndOffersWhatApplies) {
+  struct Case {
+    const char *what;
+    NodeBoxFacts f;
+    const char *pressed, *enabled;  // one character a button: 1 or 0
+  } cases[] = {
+      // A rectangle's corner: both controls on the node, a closed path.
+      {"corner", {true, false, true, false, false, false, true, false, true}, "0000101000", "1110000001"},
+      {"one symmetric curve node",
+       {true, false, false, true, true, true, false, true, false},
+       "0000010100",
+       "1110111110"},
+      {"symmetric and asymmetric mixed",
+       {true, true, false, false, true, false, false, true, false},
+       "0000010000",
+       "1111111111"},
+      {"cusps joined by curves",
+       {true, false, false, true, true, false, true, false, true},
+       "0000101000",
+       "1110111110"},
+  };
+  for (const Case &c : cases) {
+    bool pressed[NODEBOX_BUTTONS], enabled[NODEBOX_BUTTONS];
+    NodeBoxStates(c.f, pressed, enabled);
+    std::string p, e;
+    for (int i = 0; i < NODEBOX_BUTTONS; i++) p += pressed[i] ? '1' : '0', e += enabled[i] ? '1' : '0';
+    EXPECT_EQ(p, c.pressed) << c.what;
+    EXPECT_EQ(e, c.enabled) << c.what;
+  }
+}
+
+// Centred on the pointer, and moved fully onto the screen near its edges.
+TEST(Toolbox, NodeBoxOpensAtThePointerOnTheScreen) {
+  const struct {
+    int px, py, x, y;
+  } cases[] = {{400, 300, 370, 240}, {5, 5, 0, 0}, {1279, 1023, 1220, 904}, {1279, 3, 1220, 0}, {2, 1020, 0, 904}};
+  for (const auto &c : cases) {
+    int x = -1, y = -1;
+    NodeBoxPlace(c.px, c.py, 60, 120, 1280, 1024, &x, &y);
+    EXPECT_EQ(x, c.x) << c.px << "," << c.py;
+    EXPECT_EQ(y, c.y) << c.px << "," << c.py;
+  }
+  int x = -1, y = -1;
+  NodeBoxPlace(10, 10, 2000, 2000, 1280, 1024, &x, &y);  // larger than the screen: its corner shows
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
 }
