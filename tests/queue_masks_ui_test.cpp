@@ -289,7 +289,10 @@ TEST(QueueMaskRows, AlphaFilesSaveAndCombineByTheirFormulas) {
 
   // The first mask is the alpha as ImageMagick extracts it.
   const std::string extracted = name("extract.pgm");
-  ASSERT_TRUE(hostcmd::Run("convert '" + hostcmd::HostPath(tga) + "' -alpha extract -depth 8 pgm:-", extracted));
+  // Named as Targa: pamtotga writes the file's name as the image ID, and an ID
+  // 40 bytes long makes the header's first bytes those of a DIB to
+  // ImageMagick's guess.
+  ASSERT_TRUE(hostcmd::Run("convert 'tga:" + hostcmd::HostPath(tga) + "' -alpha extract -depth 8 pgm:-", extracted));
   std::vector<uint8_t> alpha = libfiles::PnmSamples(ReadAll(extracted), "P5", w, h);
   ASSERT_EQ(alpha.size(), (size_t)w * h);
   for (int i = 0; i < w * h; i++) ASSERT_EQ(alpha[(size_t)i], in.at(i, 3)) << i;  // the fixture as made
