@@ -17,7 +17,6 @@
 namespace {
 
 enum { ID_CAPTION = 2620, ID_FIRST = 2605, ID_LAST = 2612 };
-enum { kButton = 30, kButtonHigh = 28 };
 
 HWND s_box;
 
@@ -37,18 +36,11 @@ HWND Caption() { return s_box ? GetDlgItem(s_box, ID_CAPTION) : nullptr; }
 // Rows of two below the caption bar; the box at the frame's top right, or
 // where it was last.
 void LayOut(HWND dlg) {
-  const int caption = GetSystemMetrics(SM_CYSMCAPTION);
-  for (const auto &b : kButtons)
-    if (HWND c = GetDlgItem(dlg, b.id))
-      SetWindowPos(c, nullptr, 0, 0, kButton, kButtonHigh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  int width = 0, height = 0;
-  LayoutToolboxButtons(dlg, ID_FIRST, ID_LAST, 0, caption, 2, 4, &width, &height);
-  if (HWND bar = GetDlgItem(dlg, ID_CAPTION)) MoveWindow(bar, 0, 0, width, caption, FALSE);
-  RECT r = {0, 0, width + 2, caption + height + 2};
-  AdjustWindowRectEx(&r, (DWORD)GetWindowLongPtrA(dlg, GWL_STYLE), FALSE, (DWORD)GetWindowLongPtrA(dlg, GWL_EXSTYLE));
+  SIZE outer = {};
+  LayOutButtonBlock(dlg, ID_CAPTION, ID_FIRST, ID_LAST, 2, 4, 0, &outer);
   RECT frame = {0, 0, 0, 0}, client = {0, 0, 0, 0};
   if (g_frame) GetWindowRect(g_frame, &frame), GetClientRect(g_frame, &client);
-  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int w = outer.cx, h = outer.cy;
   int x = frame.right - 15 - GetSystemMetrics(SM_CXFRAME) - w, y = frame.bottom - client.bottom + 35;
   GetToolWindowPos(IDD_LASSOBOX, &x, &y);
   SetWindowPos(dlg, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);

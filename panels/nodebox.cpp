@@ -15,24 +15,17 @@
 namespace {
 
 enum { IDD_NODEBOX = 28300, ID_CAPTION = 28301, ID_FIRST = CMD_LassoNodeDelete, ID_LAST = CMD_LassoNodeCurv };
-enum { kButton = 30, kButtonHigh = 28 };
 
 HWND s_box;
 
 // Rows of two below the caption bar, Cancel below them at the block's width.
 void LayOut(HWND dlg) {
-  const int caption = GetSystemMetrics(SM_CYSMCAPTION);
-  for (int id = ID_FIRST; id <= ID_LAST; id++)
-    if (HWND c = GetDlgItem(dlg, id))
-      SetWindowPos(c, nullptr, 0, 0, kButton, kButtonHigh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  int width = 0, height = 0;
-  LayoutToolboxButtons(dlg, ID_FIRST, ID_LAST, 0, caption, 2, NODEBOX_BUTTONS / 2, &width, &height);
-  if (HWND bar = GetDlgItem(dlg, ID_CAPTION)) MoveWindow(bar, 0, 0, width, caption, FALSE);
-  const int cancelHigh = kButtonHigh * 2 / 3;
-  if (HWND cancel = GetDlgItem(dlg, IDCANCEL)) MoveWindow(cancel, 0, caption + height, width, cancelHigh, FALSE);
-  RECT r = {0, 0, width + 2, caption + height + cancelHigh + 2};
-  AdjustWindowRectEx(&r, (DWORD)GetWindowLongPtrA(dlg, GWL_STYLE), FALSE, (DWORD)GetWindowLongPtrA(dlg, GWL_EXSTYLE));
-  SetWindowPos(dlg, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int cancelHigh = 18;  // two thirds of a button
+  SIZE outer = {};
+  const SIZE block = LayOutButtonBlock(dlg, ID_CAPTION, ID_FIRST, ID_LAST, 2, NODEBOX_BUTTONS / 2, cancelHigh, &outer);
+  if (HWND cancel = GetDlgItem(dlg, IDCANCEL))
+    MoveWindow(cancel, 0, GetSystemMetrics(SM_CYSMCAPTION) + block.cy, block.cx, cancelHigh, FALSE);
+  SetWindowPos(dlg, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Centred on the pointer and fully on the screen.

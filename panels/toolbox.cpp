@@ -300,6 +300,23 @@ void SaveToolWindowPos(int dialogId, HWND window) {
   saved[0] = r.left, saved[1] = r.top;
 }
 
+SIZE LayOutButtonBlock(HWND window, int captionId, int first, int last, int perRow, int rows, int extraHigh,
+                       SIZE *outer) {
+  enum { kButton = 30, kButtonHigh = 28 };
+  const int caption = GetSystemMetrics(SM_CYSMCAPTION);
+  for (int id = first; id <= last; id++)
+    if (HWND c = GetDlgItem(window, id))
+      SetWindowPos(c, nullptr, 0, 0, kButton, kButtonHigh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  int width = 0, height = 0;
+  LayoutToolboxButtons(window, first, last, 0, caption, perRow, rows, &width, &height);
+  if (HWND bar = GetDlgItem(window, captionId)) MoveWindow(bar, 0, 0, width, caption, FALSE);
+  RECT r = {0, 0, width + 2, caption + height + extraHigh + 2};
+  AdjustWindowRectEx(&r, (DWORD)GetWindowLongPtrA(window, GWL_STYLE), FALSE,
+                     (DWORD)GetWindowLongPtrA(window, GWL_EXSTYLE));
+  if (outer) *outer = SIZE{r.right - r.left, r.bottom - r.top};
+  return SIZE{width, height};
+}
+
 void RaiseToolWindows() {
   for (HWND w : {g_tools.toolbox, g_tools.lassoBox}) KeepToolWindowAbove(w);
 }

@@ -15,6 +15,12 @@ HWND CreateToolWindow(int dialogId, DLGPROC proc, HWND owner = nullptr, LPARAM p
 // was that timer).
 void KeepToolWindowAbove(HWND window);
 bool ToolWindowRaiseTimer(HWND window, WPARAM timer);
+// A box of tool buttons first..last (each made 30 x 28) in rows of perRow,
+// at most rows rows, under its caption bar captionId, which gets the block's
+// width: returns the block's size; *outer is the window's size for the bar,
+// the block and extraHigh pixels below it, plus 2 pixels each way.
+SIZE LayOutButtonBlock(HWND window, int captionId, int first, int last, int perRow, int rows, int extraHigh,
+                       SIZE *outer);
 // Checks or unchecks a show command in both main menus.
 void CheckMenus(int command, bool checked);
 bool IsRolledUp(HWND captionBar);
