@@ -332,6 +332,101 @@ void Picked(HWND dialog, ColourDialog *d, const ColorSwatch &s) {
   }
 }
 
+// ---- Range bars: each range's two markers on a strip along its ramp (the
+// in range above, the out range below), dragged with the mouse
+
+struct RangeBar {
+  int command, bar, ramp;
+  int lowSpin;  // the range's first value; its last is the next spin
+  bool above;   // above the ramp, the markers pointing down at it
+  unsigned flags;
+};
+const RangeBar kRangeBars[] = {
+    {CMD_EfxRemap, IDC_REMAP_BAR1, IDC_REMAP_RAMP1, IDC_REMAP_SPIN1, true, PickCompanion},
+    {CMD_EfxRemap, IDC_REMAP_BAR1 + 1, IDC_REMAP_RAMP1, IDC_REMAP_SPIN1 + 2, false, PickCompanion | PickCompanionBelow},
+    {CMD_EfxRemap, IDC_REMAP_BAR1 + 2, IDC_REMAP_RAMP1 + 1, IDC_REMAP_SPIN1 + 4, true, PickCompanion},
+    {CMD_EfxRemap, IDC_REMAP_BAR1 + 3, IDC_REMAP_RAMP1 + 1, IDC_REMAP_SPIN1 + 6, false,
+     PickCompanion | PickCompanionBelow},
+    {CMD_EfxRemap, IDC_REMAP_BAR1 + 4, IDC_REMAP_RAMP1 + 2, IDC_REMAP_SPIN1 + 8, true, PickCompanion},
+    {CMD_EfxRemap, IDC_REMAP_BAR1 + 5, IDC_REMAP_RAMP1 + 2, IDC_REMAP_SPIN1 + 10, false,
+     PickCompanion | PickCompanionBelow},
+    {CMD_EfxHiCon, IDC_HICON_BAR, IDC_HICON_RAMP, IDC_HICON_LOW, false, 0},
+    {CMD_EfxPosterize, IDC_POSTER_BAR1, IDC_POSTER_RAMP1, IDC_POSTER_SPIN1, false, 0},
+    {CMD_EfxPosterize, IDC_POSTER_BAR1 + 1, IDC_POSTER_RAMP1 + 1, IDC_POSTER_SPIN1 + 2, false, 0},
+    {CMD_EfxPosterize, IDC_POSTER_BAR1 + 2, IDC_POSTER_RAMP1 + 2, IDC_POSTER_SPIN1 + 4, false, 0},
+};
+// The strip reaches this far past each end of its ramp, so that a marker at
+// either end shows whole.
+const int kBarMargin = 5;
+
+std::vector<uint32_t> FacePixels(int w, int h) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  return std::vector<uint32_t>((size_t)w * h,
+                               0xFF000000u | GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face));
+}
+
+// A disabled range shows no markers.
+void DrawRangeBar(HWND dialog, const RangeBar &b) {
+  HWND bar = GetDlgItem(dialog, b.bar);
+  if (!bar) return;
+  RECT client{};
+  GetClientRect(bar, &client);
+  const int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
+  std::vector<uint32_t> pixels = FacePixels(w, h);
+  if (IsWindowEnabled(GetDlgItem(dialog, b.lowSpin))) {
+    auto column = [&](int spin) {
+      return kBarMargin + RangeColumn(SpinValue(dialog, spin), 0, 255, w - 2 * kBarMargin);
+    };
+    DrawRangeMarkers(pixels.data(), w, h, column(b.lowSpin), column(b.lowSpin + 1), b.above ? 1 : 0);
+  }
+  ShowBoxPixels(bar, pixels.data(), w, h);
+}
+
+// The posterize palette range spread over the strip's width.
+void DrawPaletteStrip(HWND dialog, const PosterizeParams &p) {
+  HWND strip = GetDlgItem(dialog, IDC_POSTER_STRIP);
+  if (!strip) return;
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int w = std::clamp<int>(client.right, 1, 256), h = std::max<int>(1, client.bottom);
+  std::vector<ColorSwatch> slots((size_t)w);
+  DistributePalette(ThreadOptions().palettePtr, p.range[0], p.range[1], slots.data(), w);
+  std::vector<uint32_t> pixels((size_t)w * h);
+  for (int x = 0; x < w; x++)
+    pixels[(size_t)x] = 0xFF000000u | (uint32_t)slots[x].red << 16 | (uint32_t)slots[x].green << 8 | slots[x].blue;
+  for (int y = 1; y < h; y++) std::copy(pixels.begin(), pixels.begin() + w, pixels.begin() + (size_t)y * w);
+  ShowBoxPixels(strip, pixels.data(), w, h);
+}
+
+void DrawRangeBars(HWND dialog, const ColourDialog *d) {
+  for (const RangeBar &b : kRangeBars)
+    if (b.command == d->command) DrawRangeBar(dialog, b);
+  if (d->command == CMD_EfxPosterize) DrawPaletteStrip(dialog, d->poster);
+}
+
+void PlaceRangeBars(HWND dialog, const ColourDialog *d) {
+  for (const RangeBar &b : kRangeBars) {
+    if (b.command != d->command) continue;
+    RECT ramp{};
+    GetClientRect(GetDlgItem(dialog, b.ramp), &ramp);
+    PlaceRangeMarker(dialog, b.bar, b.ramp, ramp.right, b.above ? 1 : 0);
+  }
+}
+
+// A press, drag or double click on a range bar moves the nearer marker.
+bool RangeBarEvent(HWND dialog, const ColourDialog *d, int id, int code) {
+  for (const RangeBar &b : kRangeBars) {
+    if (b.command != d->command || b.bar != id) continue;
+    if (!IsWindowEnabled(GetDlgItem(dialog, b.lowSpin)) && code != PBN_RELEASE && code != PBN_CAPTURELOST) return true;
+    POINT at{};
+    GetCursorPos(&at);
+    ScreenToClient(GetDlgItem(dialog, id), &at);
+    PreviewPickColor(dialog, code, id, at, b.lowSpin, b.lowSpin + 1, 0, 255, b.flags, kBarMargin);
+    return true;
+  }
+  return false;
+}
+
 // ---- Image control
 
 const char kLutFilter[] = "RGB Luts (*.LUT)\0*.LUT\0CMYK Luts (*.LKT)\0*.LKT\0All Files (*.*)\0*.*\0";
@@ -402,9 +497,7 @@ void DrawDensitometer(HWND dialog, const ImageControlParams &p, bool maskBuild) 
   RECT client{};
   GetClientRect(box, &client);
   const int w = std::max<int>(8, client.right), h = std::max<int>(4, client.bottom);
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  std::vector<uint32_t> pixels((size_t)w * h,
-                               0xFF000000u | GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face));
+  std::vector<uint32_t> pixels = FacePixels(w, h);
   ColorSwatch sample{};
   memcpy(&sample, p.sample, sizeof sample);
   int levels[4];
@@ -763,6 +856,8 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         DrawGraph(dialog, *d->control);
       } else {
         InitRangeDialog(dialog, d);
+        PlaceRangeBars(dialog, d);
+        DrawRangeBars(dialog, d);
       }
       PreviewAttach attach{};
       attach.pane = d->pane;
@@ -789,8 +884,10 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         DlgImagePickProc(dialog, message, wParam, lParam);
         return TRUE;
       }
+      if (RangeBarEvent(dialog, d, id, code)) return TRUE;
       const bool changed = d->command == CMD_EfxImageControl ? ImageControlCommand(dialog, d, id, code)
                                                              : RangeCommand(dialog, d, id, code);
+      if (changed && d->command != CMD_EfxImageControl) DrawRangeBars(dialog, d);
       // A field of the image control without real time renders once it rests.
       if (changed && d->command == CMD_EfxImageControl && code == NCN_CHANGED && !RealTime(*d->control))
         SetTimer(dialog, kDelayTimer, kDelayMs, nullptr);

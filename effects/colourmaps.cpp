@@ -699,20 +699,26 @@ bool BuildPosterizeSlots(const PosterizeParams &p, const ColorSwatch *palette, P
   } catch (const std::bad_alloc &) {
     return false;
   }
-  // The palette range's entries spread over the slots.
-  const int m = std::abs(pl - pf) + 1, dir = pl >= pf ? 1 : -1;
+  DistributePalette(palette, pf, pl, s->slots.data(), n);
+  return true;
+}
+
+void DistributePalette(const ColorSwatch *palette, int first, int last, ColorSwatch *slots, int n) {
+  if (!slots || n < 1) return;
+  n = std::min(n, 258);
+  first = std::clamp(first, 0, 255), last = std::clamp(last, 0, 255);
+  const int m = std::abs(last - first) + 1, dir = last >= first ? 1 : -1;
   int runs[258];
   ColorSwatch none = {};
-  auto entry = [&](int j) { return palette ? palette[pf + dir * j] : none; };
+  auto entry = [&](int j) { return palette ? palette[first + dir * j] : none; };
   if (m >= n) {
     SpreadRuns(m, n, runs);
-    for (int i = 0, j = 0; i < n; j += runs[i], i++) s->slots[i] = entry(j);
+    for (int i = 0, j = 0; i < n; j += runs[i], i++) slots[i] = entry(j);
   } else {
     SpreadRuns(n, m, runs);
     for (int j = 0, i = 0; j < m; j++)
-      for (int k = 0; k < runs[j] && i < n; k++) s->slots[i++] = entry(j);
+      for (int k = 0; k < runs[j] && i < n; k++) slots[i++] = entry(j);
   }
-  return true;
 }
 
 void PosterizePixels(const PosterizeSlots &s, uint8_t *row, int count, int pb, bool maskBuild, const uint8_t *rgb) {

@@ -177,6 +177,10 @@ struct PosterizeSlots {
 // Spreads palette entries range[0]..range[1] over the plane's range.
 // False when the slots cannot be allocated.
 bool BuildPosterizeSlots(const PosterizeParams &p, const ColorSwatch *palette, PosterizeSlots *s);
+// Spreads the palette's entries first..last (stepping toward last) over n
+// slots (at most 258): with more entries than slots runs of entries are
+// skipped, with more slots each entry fills a run of slots.
+void DistributePalette(const ColorSwatch *palette, int first, int last, ColorSwatch *slots, int n);
 // rgb: for a CMYK image the row converted to 4-byte RGB pixels, which the
 // tests read; else null.
 void PosterizePixels(const PosterizeSlots &s, uint8_t *row, int count, int pixelBytes, bool maskBuild,

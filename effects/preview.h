@@ -135,10 +135,13 @@ void EndPreviewArea();
 // PBN_MOVE adds the cursor's horizontal movement to the chosen spin, clamped,
 // and sends the dialog WM_COMMAND(spin, NCN_CHANGED). With Shift held and
 // PickCompanion set, the companion spin (spin - 2 with PickCompanionBelow,
-// else spin + 2) moves by the same amount.
+// else spin + 2) moves by the same amount. A margin leaves that many pixels
+// at each end of the box outside the range (a marker strip along a ramp).
 enum : unsigned { PickCompanion = 1, PickCompanionBelow = 2 };
 void PreviewPickColor(HWND dialog, int event, int boxId, POINT cursor, int lowSpin, int highSpin, int low, int high,
-                      unsigned flags);
+                      unsigned flags, int margin = 0);
+// The column of a strip w pixels wide where value (clamped) lies in low..high.
+int RangeColumn(int value, int low, int high, int w);
 // Fills the picture box with a strip as wide as the box: mode 0 hues across
 // at lightness 128 and saturation 255 (128 when not full), mode 1 greys of
 // lightness 0 to 256 (64 to 192 when not full), mode 2 saturations 0 to 256

@@ -31,11 +31,6 @@ int MoveSpin(HWND dialog, int spin, int by, int low, int high) {
   return value - was;
 }
 
-// The column of the strip where value lies, the strip w pixels wide.
-int Column(int value, int low, int high, int w) {
-  return high > low ? (int)((int64_t)(value - low) * (w - 1) / (high - low)) : 0;
-}
-
 // The markers: 6 columns wide, 5 rows high; 1 where the XOR applies.
 const uint8_t kMarkers[2][5][6] = {
     {{0, 0, 1, 1, 0, 0}, {0, 1, 1, 1, 1, 0}, {0, 1, 1, 1, 1, 0}, {1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}},
@@ -44,18 +39,23 @@ const uint8_t kMarkers[2][5][6] = {
 
 }  // namespace
 
+int RangeColumn(int value, int low, int high, int w) {
+  return high > low ? (int)((int64_t)(std::clamp(value, low, high) - low) * (w - 1) / (high - low)) : 0;
+}
+
 void PreviewPickColor(HWND dialog, int event, int boxId, POINT cursor, int lowSpin, int highSpin, int low, int high,
-                      unsigned flags) {
+                      unsigned flags, int margin) {
   HWND box = GetDlgItem(dialog, boxId);
   if (!box) return;
   RECT client{};
   GetClientRect(box, &client);
-  const int w = std::max<int>(1, client.right - client.left);
+  const int w = std::max<int>(1, client.right - client.left - 2 * margin);
+  cursor.x -= margin;
   // The spin whose marker lies nearer the cursor; the upper one on a tie
   // when the cursor is right of both.
   auto nearer = [&] {
-    const int a = Column(SpinValue(dialog, lowSpin), low, high, w),
-              b = Column(SpinValue(dialog, highSpin), low, high, w);
+    const int a = RangeColumn(SpinValue(dialog, lowSpin), low, high, w),
+              b = RangeColumn(SpinValue(dialog, highSpin), low, high, w);
     const int da = std::abs(cursor.x - a), db = std::abs(cursor.x - b);
     return da < db || (da == db && cursor.x < a) ? lowSpin : highSpin;
   };
@@ -131,7 +131,9 @@ void DrawRangeMarkers(uint32_t *pixels, int w, int h, int first, int last, int p
   const int rows = std::min(h, 5);
   // Pattern 0 sits on the strip's bottom edge (row 0 the bottom row) and
   // points up; pattern 1 hangs from its top edge and points down.
-  for (int centre : {first, last})
+  // Two markers on one column would erase each other: one shows.
+  for (int k = 0; k < (first == last ? 1 : 2); k++) {
+    const int centre = k ? last : first;
     for (int j = 0; j < rows; j++) {
       const int y = pattern ? h - 1 - j : j;
       const uint8_t *bits = marker[pattern ? j : 4 - j];
@@ -140,6 +142,7 @@ void DrawRangeMarkers(uint32_t *pixels, int w, int h, int first, int last, int p
         if (bits[i] && x >= 0 && x < w) pixels[(size_t)y * w + x] ^= 0x00FFFFFFu;
       }
     }
+  }
 }
 
 void PlaceRangeMarker(HWND dialog, int control, int boxId, int width, unsigned flags) {

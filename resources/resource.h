@@ -527,17 +527,21 @@
 #define IDD_REMAP 30300
 #define IDC_REMAP_RAMP1 30301   // hue, lightness, saturation ramps: 30301-30303
 #define IDC_REMAP_SPIN1 30304   // in first, in last, out first, out last per plane: 30304-30315
+#define IDC_REMAP_BAR1 30316    // in and out range bars per plane: 30316-30321
 #define IDC_REMAP_CHECK1 30322  // planes remapped: 30322-30324
 #define IDC_REMAP_PICK 30325
 #define IDD_HICON 30400
 #define IDC_HICON_RAMP 30401
 #define IDC_HICON_LOW 30402
 #define IDC_HICON_HIGH 30403
+#define IDC_HICON_BAR 30406
 #define IDC_HICON_PICK 30407
 #define IDD_POSTERIZE 30500
 #define IDC_POSTER_RAMP1 30501  // hue, lightness, saturation ramps: 30501-30503
 #define IDC_POSTER_SPIN1 30504  // first and last per plane: 30504-30509
 #define IDC_POSTER_PALETTE 30510
+#define IDC_POSTER_STRIP 30511  // the palette range spread over the strip
+#define IDC_POSTER_BAR1 30512   // range bars per plane: 30512-30514
 #define IDC_POSTER_HUE 30515
 #define IDC_POSTER_LIT 30516
 #define IDC_POSTER_SAT 30517

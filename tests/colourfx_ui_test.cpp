@@ -322,6 +322,43 @@ struct DialogCase {
 // the reference, and Undo gives the picture back for the next. The image
 // control loads its LUT through Load LUT's file dialog, and Save LUT writes
 // the gamma type's table by its formula.
+// The middle columns of the range markers a bar shows: runs of columns that
+// differ from the dialog's face.
+std::vector<int> RangeMarkers(HWND bar) {
+  const ui::Picture p = ui::Capture(bar, true);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::vector<int> middles;
+  for (int x = 0, first = -1; x <= p.width; x++) {
+    bool marked = false;
+    for (int y = 0; y < p.height && x < p.width; y++) marked = marked || p.At(x, y) != face;
+    if (marked && first < 0) first = x;
+    if (!marked && first >= 0) middles.push_back((first + x) / 2), first = -1;
+  }
+  return middles;
+}
+
+// With the range low..high shown, the low marker is pressed on the range bar
+// along the ramp and dragged by pixels: one level a pixel.
+bool DragRangeMarker(HWND dlg, int barId, int rampId, int lowId, int low, int high, int by) {
+  HWND bar = Control(dlg, barId), ramp = Control(dlg, rampId);
+  RECT b{}, r{};
+  if (!bar || !ramp || !GetClientRect(bar, &b) || !GetClientRect(ramp, &r)) return false;
+  // The bar reaches 5 pixels past each end of the ramp, whose width spans 0..255.
+  EXPECT_EQ(b.right, r.right + 10);
+  auto column = [&](int v) { return 5 + v * (r.right - 1) / 255; };
+  std::vector<int> shown;
+  ui::WaitUntil([&] { return (shown = RangeMarkers(bar)).size() == 2; });
+  if (shown.size() != 2 || std::abs(shown[0] - column(low)) > 1 || std::abs(shown[1] - column(high)) > 1) {
+    ADD_FAILURE() << "markers at " << (shown.empty() ? -1 : shown[0]) << " want " << column(low) << " and "
+                  << column(high);
+    return false;
+  }
+  const int y = b.bottom / 2;
+  if (!ui::Drag(bar, {column(low), y}, {column(low) + by, y})) return false;
+  const std::string want = std::to_string(low + by);
+  return ui::WaitUntil([&] { return ui::Text(ui::FindChild(Control(dlg, lowId), {.cls = "Edit"})) == want; });
+}
+
 TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
   const std::string dir = program::FirstStartFolder("colourfx_dialogs");
   ASSERT_FALSE(dir.empty());
@@ -357,9 +394,13 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
                 TypeInto(d, IDC_PT_OVERLAPX, "0") && TypeInto(d, IDC_PT_OVERLAPY, "0") && press(d, IDC_PT_IMAGE);
        },
        SquareDots},
-      // The colours black and white a first start has.
+      // The colours black and white a first start has; the low set point
+      // dragged on the range bar from 100 to 128.
       {CMD_EfxHiCon, "Hi-Con Options",
-       [&](const Running &, HWND d) { return TypeInto(d, IDC_HICON_HIGH, "128") && TypeInto(d, IDC_HICON_LOW, "128"); },
+       [&](const Running &, HWND d) {
+         return TypeInto(d, IDC_HICON_HIGH, "128") && TypeInto(d, IDC_HICON_LOW, "100") &&
+                DragRangeMarker(d, IDC_HICON_BAR, IDC_HICON_RAMP, IDC_HICON_LOW, 100, 128, 28);
+       },
        [](const Pic &p, int x, int y, uint8_t *o) {
          const uint8_t *s = p.at(x, y);
          const int l = (std::max({s[0], s[1], s[2]}) + std::min({s[0], s[1], s[2]})) >> 1;

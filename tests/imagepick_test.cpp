@@ -251,6 +251,9 @@ TEST_F(ImagePick, RangeMarkersAreDrawnInXorAtTheirColumnsAndPlacedOnTheirStrip) 
   EXPECT_NE(px, before);
   DrawRangeMarkers(px.data(), w, h, 0, 25, 0);
   EXPECT_EQ(px, before);
+  // A range of one level shows one marker, not two that cancel.
+  DrawRangeMarkers(px.data(), w, h, 12, 12, 1);
+  EXPECT_EQ(px[(size_t)(h - 1) * w + 12] ^ before[(size_t)(h - 1) * w + 12], 0x00FFFFFFu);
 
   StripHost s(100, 12);
   HWND marker = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, s.host, (HMENU)51, nullptr, nullptr);
