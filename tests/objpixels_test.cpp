@@ -1,6 +1,7 @@
 // The strip render of objects into an image over a real row store: a memory
 // budget too small for one row of the image is reported as the objects'
-// failure and changes nothing, not even the undo ring. The active set's
+// failure and changes nothing, not even the undo ring; a write failing or a
+// cancel in a later strip puts back every row drawn. The active set's
 // objects make a mask as the lassos do.
 #include "objects/objects.h"
 #include "objects/objpixels.h"
@@ -87,6 +88,51 @@ TEST(ObjPixels, AWriteFailingInALaterStripPutsEveryRowBack) {
   // Without the limit the same render draws.
   g_MaxImageWidth = widest;
   EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget), ZE_OK);
+  EXPECT_NE(Pixels(im), before);
+  tc.taskRow1 = tc.taskRow2 = nullptr;
+  SetMessageSink(nullptr);
+  ObjListFree(&objects);
+  DestroyImage(im);
+}
+
+// Cancelled in the middle strip, after its first object drew, or just as the
+// last strip starts: no message, and every row drawn goes back as it was.
+// The same image, objects and strips as above; each strip polls twice per
+// object (the shadow pass, then the objects), so poll 8 is the middle
+// strip's second object and poll 9 the last strip's first.
+TEST(ObjPixels, ACancelBetweenObjectsOrStripsPutsEveryRowBack) {
+  SpillSetup spill("objpixels_cancel");
+  Image im = RampImage(60);
+  const std::vector<uint8_t> before = Pixels(im);
+  ObjList objects{};
+  ObjListAppend(&objects, Rect(1092, 0, 4369, 6554));
+  ObjListAppend(&objects, Rect(0, 2731, 32767, 3823));
+  const int64_t budget = (int64_t)im.width * 4 * 20 * 3;
+  SetMessageSink(Sink);
+  g_boxes.clear();
+  g_UndoEnabled = 1;
+  ThreadContext &tc = TC();
+  std::vector<uint8_t> taskRows((size_t)g_MaxImageWidth * 5 * 2);
+  tc.taskRow1 = taskRows.data(), tc.taskRow2 = taskRows.data() + (size_t)g_MaxImageWidth * 5;
+  struct Poll {
+    int at, count;
+  };
+  auto cancelAt = [](void *context) {
+    Poll &p = *(Poll *)context;
+    return ++p.count >= p.at ? 1 : 0;
+  };
+  for (const int at : {8, 9}) {
+    SCOPED_TRACE(at);
+    Poll poll{at, 0};
+    EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget, cancelAt, &poll), ZE_CANCELLED);
+    EXPECT_EQ(poll.count, at);
+    EXPECT_EQ(Pixels(im), before);
+  }
+  EXPECT_TRUE(g_boxes.empty());
+  // Never cancelled, the same render draws.
+  Poll never{1000, 0};
+  EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget, cancelAt, &never), ZE_OK);
+  EXPECT_EQ(never.count, 12);
   EXPECT_NE(Pixels(im), before);
   tc.taskRow1 = tc.taskRow2 = nullptr;
   SetMessageSink(nullptr);
