@@ -60,12 +60,15 @@ TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
   DestroyImage(im);
 }
 
-// A write that fails in a later strip (a span wider than a task thread may
-// put) after the strips above it were drawn: the render is reported and every
-// row drawn goes back as it was. Strips of 20 rows on a 300 x 60 image
-// (109.2 document units a pixel); a narrow rectangle over every strip, a
-// wide one in the middle strip only.
-TEST(ObjPixels, AWriteFailingInALaterStripPutsEveryRowBack) {
+// A later strip that fails to write (a span wider than a task thread may
+// put) or is cancelled, after the strips above it were drawn: every row drawn
+// goes back as it was; the failure is reported, the cancel is not. Strips of
+// 20 rows on a 300 x 60 image (109.2 document units a pixel); a narrow
+// rectangle over every strip, a wide one in the middle strip only. Each strip
+// polls for a cancel twice per object (the shadow pass, then the objects), so
+// poll 8 comes after the middle strip's first object and poll 9 as the last
+// strip starts.
+TEST(ObjPixels, AWriteFailingOrACancelInALaterStripPutsEveryRowBack) {
   SpillSetup spill("objpixels_fail");
   Image im = RampImage(60);
   const std::vector<uint8_t> before = Pixels(im);
@@ -85,35 +88,8 @@ TEST(ObjPixels, AWriteFailingInALaterStripPutsEveryRowBack) {
   EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget), ZE_REPORTED);
   EXPECT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(Pixels(im), before);
-  // Without the limit the same render draws.
   g_MaxImageWidth = widest;
-  EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget), ZE_OK);
-  EXPECT_NE(Pixels(im), before);
-  tc.taskRow1 = tc.taskRow2 = nullptr;
-  SetMessageSink(nullptr);
-  ObjListFree(&objects);
-  DestroyImage(im);
-}
 
-// Cancelled in the middle strip, after its first object drew, or just as the
-// last strip starts: no message, and every row drawn goes back as it was.
-// The same image, objects and strips as above; each strip polls twice per
-// object (the shadow pass, then the objects), so poll 8 is the middle
-// strip's second object and poll 9 the last strip's first.
-TEST(ObjPixels, ACancelBetweenObjectsOrStripsPutsEveryRowBack) {
-  SpillSetup spill("objpixels_cancel");
-  Image im = RampImage(60);
-  const std::vector<uint8_t> before = Pixels(im);
-  ObjList objects{};
-  ObjListAppend(&objects, Rect(1092, 0, 4369, 6554));
-  ObjListAppend(&objects, Rect(0, 2731, 32767, 3823));
-  const int64_t budget = (int64_t)im.width * 4 * 20 * 3;
-  SetMessageSink(Sink);
-  g_boxes.clear();
-  g_UndoEnabled = 1;
-  ThreadContext &tc = TC();
-  std::vector<uint8_t> taskRows((size_t)g_MaxImageWidth * 5 * 2);
-  tc.taskRow1 = taskRows.data(), tc.taskRow2 = taskRows.data() + (size_t)g_MaxImageWidth * 5;
   struct Poll {
     int at, count;
   };
@@ -128,8 +104,8 @@ TEST(ObjPixels, ACancelBetweenObjectsOrStripsPutsEveryRowBack) {
     EXPECT_EQ(poll.count, at);
     EXPECT_EQ(Pixels(im), before);
   }
-  EXPECT_TRUE(g_boxes.empty());
-  // Never cancelled, the same render draws.
+  EXPECT_EQ(g_boxes.size(), 1u) << "a cancel is not reported";
+  // Neither limited nor cancelled, the same render draws.
   Poll never{1000, 0};
   EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget, cancelAt, &never), ZE_OK);
   EXPECT_EQ(never.count, 12);
