@@ -64,7 +64,8 @@ int ObjShadeRow(void *context, int kind, uint8_t *pixels, int x0, int x1, int ro
   return t->shading ? RenderShadedPolygon(row, t->shading, pixels, &span, 4, 0) : 0;
 }
 
-int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *layers, int64_t budget) {
+int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *layers, int64_t budget,
+                          int (*cancelled)(void *), void *cancelContext) {
   ImageRecord *r = WindowRecord(window);
   if (!r || !objects) return ZE_OK;
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
@@ -97,8 +98,8 @@ int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *
   ctx.antiAlias = 1;
   ctx.unitsPerDoc = DocUnitsToPixels(r->Width, r->Height, 4);
   ctx.layers = layers;
-  ctx.cancelled = Cancelled;
-  ctx.cancelContext = &poll;
+  ctx.cancelled = cancelled ? cancelled : Cancelled;
+  ctx.cancelContext = cancelled ? cancelContext : &poll;
   ctx.bitmapPixels = ProgramBitmapPixels;
 
   if (undo) UndoBeginEdit(window);

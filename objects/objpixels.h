@@ -14,9 +14,11 @@ struct LayerList;
 // bytes hold (a third of it when the edit keeps undo, else half), as one
 // undoable step. A budget too small for one row is reported (ReportAssert,
 // "objmisc.c") before anything changes; a failed or cancelled strip puts
-// every row drawn back. ZE_OK, ZE_CANCELLED, or ZE_REPORTED after the
+// every row drawn back. cancelled (polled before each object; null: an Esc
+// released) ends the render. ZE_OK, ZE_CANCELLED, or ZE_REPORTED after the
 // message.
-int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *layers, int64_t budget);
+int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *layers, int64_t budget,
+                          int (*cancelled)(void *) = nullptr, void *cancelContext = nullptr);
 
 // A ramp row of the object being drawn (the row target context's shading)
 // from the effect engine's shading: the converter's shadeLine.

@@ -104,6 +104,8 @@ void ObjectsRenderDone(TaskRecord *t) {
   if (t->CommandId == CMD_EditFinalRender) {
     PlayWarningSound();
     ImageRecord *r = IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
+    // What was rendered no longer asks to be rendered before leaving draw mode.
+    if (r && t->Result == ZE_OK && r->ObjLayer && !r->ObjLayer->lassoSetActive) r->WindowState &= ~WST_OBJSUNRENDERED;
     if (r && r->Pane) {
       if (t->Result != ZE_OK || !g_ReturnToPaintAfterRender) {
         // Staying in draw mode, the objects show as outlines over what was

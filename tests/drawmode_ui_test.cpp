@@ -223,7 +223,8 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
 // (soft fills, edges and shadows as the box mean of their hard shapes, with
 // the shadows behind below every object and the others just below their
 // own); afterwards the picture is back in paint mode at a first start's
-// settings, and stays in draw mode when the preference says no.
+// settings, where one undo gives it back, and stays in draw mode when the preference says no, from where
+// it leaves without asking about objects not rendered.
 TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
   const std::string dir = program::FirstStartWithTiff("drawmode_render", 512, 384);
   ASSERT_FALSE(dir.empty());
@@ -269,18 +270,34 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
                 0)
           << first;
       EXPECT_GT(drawn, 10000);
+      if (c.scene == std::string("types")) {
+        // One undo gives the picture back byte for byte.
+        const std::string undone = ui::JoinPath(dir, "undone.tga");
+        ASSERT_TRUE(PlayMacro(s, "EDIT:UNDO\r\nFILE:SAVE-AS FILENAME=\"" + undone + "\"\r\n"));
+        const libfiles::Rgb back = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", undone));
+        EXPECT_TRUE(back.w == 512 && back.rgb == libfiles::ParsePpmRgb(libfiles::ReadAll(ppm)).rgb);
+      }
     } else {
       EXPECT_TRUE(ui::IsShown(palette)) << "still in draw mode";
       EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr);
     }
   }
-  // Every picture was rendered into: each asks whether to save.
+  // Still in draw mode after its render, the picture leaves it without the
+  // question about objects not rendered, even when the warning asks for it.
+  ASSERT_TRUE(StartMacro(s, "PREFERENCES:WARN UNRENDEROBJS=YES\r\nFILE:PAINT\r\n"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::FindDialog(s.app.pid) || !ui::IsShown(palette); }));
+  if (ui::FindDialog(s.app.pid)) ADD_FAILURE() << "asked: " << program::AnswerBox(s, IDOK);
+  ASSERT_TRUE(program::WaitQueueEnd(s.frame));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(palette); })) << "back in paint mode";
+  // The pictures rendered into and not saved since ask whether to save.
   ui::PostCommand(s.frame, CMD_FileExit);
-  for (int i = 0; i < 3; i++)
-    if (HWND box = ui::WaitDialog(s.app.pid, nullptr, ui::kWait)) {
-      ui::PressButton(box, IDNO);
-      ui::WaitGone(box);
-    }
+  for (int i = 0; i < 3; i++) {
+    HWND box = nullptr;
+    ui::WaitUntil([&] { return (box = ui::FindDialog(s.app.pid)) != nullptr || !s.app.Running(); });
+    if (!box) break;
+    ui::PressButton(box, IDNO);
+    ui::WaitGone(box);
+  }
   EXPECT_TRUE(s.app.WaitExit(ui::kStartWait));
 }
 
@@ -288,7 +305,7 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
 // fills and edges, shadows behind and on the objects, hard edges under a
 // pixel) as the final render draws them: at 1:1, at 2:1 before and after
 // scrolling to the far corner, and at 1:2; a rectangle drawn with the mouse
-// shows at once.
+// shows at once. EDIT:PREVIEW shows them anti-aliased, as the render is.
 TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   const int W = 512, H = 384;
   const std::string dir = spelled::MakeFolder("drawmode_display", W, H);
@@ -343,6 +360,11 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   views.push_back({"2:1 scrolled", 1, 2, spelled::SettledCapture(pane)});
   ASSERT_TRUE(spelled::ZoomTo(s, child, "1:2", "VIEW:ZOOM-OUT")) << ui::Text(child);
   views.push_back({"1:2", 4, 3, spelled::SettledCapture(pane)});
+  // Back at 1:1, the whole-pixel view and the preview render's.
+  ASSERT_TRUE(spelled::ZoomTo(s, child, "1:1", "VIEW:ZOOM-IN")) << ui::Text(child);
+  const ui::Picture whole = spelled::SettledCapture(pane);
+  ASSERT_TRUE(PlayMacro(s, "EDIT:PREVIEW\r\n"));
+  const ui::Picture preview = spelled::SettledCapture(pane);
 
   const std::string saved = ui::JoinPath(dir, "render.tga");
   ASSERT_TRUE(PlayMacro(s, "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + saved + "\"\r\n"));
@@ -357,6 +379,15 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
     EXPECT_LT(wrong * 200, compared) << v.name << ": " << wrong << " of " << compared << ", the first " << first;
     EXPECT_GT(drawn, 2000) << v.name;
   }
+  // The preview draws anti-aliased as the final render does: at 1:1 it is
+  // the render, where the whole-pixel view rounds the edges apart.
+  int wrong[2] = {}, compared[2] = {}, drawn = 0;
+  std::string first;
+  wrong[0] = PaneMismatches(whole, render, 2, 0, &compared[0], &drawn, &first);
+  wrong[1] = PaneMismatches(preview, render, 2, 0, &compared[1], &drawn, &first);
+  EXPECT_GT(drawn, 2000);
+  EXPECT_LT(wrong[1] * 1000, compared[1]) << wrong[1] << " of " << compared[1] << ", the first " << first;
+  EXPECT_GT(wrong[0], 10 * wrong[1] + 100) << "the whole-pixel view differs from the render at the edges";
   program::ExitDiscarding(s);
 }
 

@@ -1,6 +1,7 @@
 // The strip render of objects into an image over a real row store: a memory
 // budget too small for one row of the image is reported as the objects'
-// failure and changes nothing, not even the undo ring. The active set's
+// failure and changes nothing, not even the undo ring; a write failing or a
+// cancel in a later strip puts back every row drawn. The active set's
 // objects make a mask as the lassos do.
 #include "objects/objects.h"
 #include "objects/objpixels.h"
@@ -59,12 +60,15 @@ TEST(ObjPixels, ABudgetTooSmallForOneRowIsReportedAndChangesNothing) {
   DestroyImage(im);
 }
 
-// A write that fails in a later strip (a span wider than a task thread may
-// put) after the strips above it were drawn: the render is reported and every
-// row drawn goes back as it was. Strips of 20 rows on a 300 x 60 image
-// (109.2 document units a pixel); a narrow rectangle over every strip, a
-// wide one in the middle strip only.
-TEST(ObjPixels, AWriteFailingInALaterStripPutsEveryRowBack) {
+// A later strip that fails to write (a span wider than a task thread may
+// put) or is cancelled, after the strips above it were drawn: every row drawn
+// goes back as it was; the failure is reported, the cancel is not. Strips of
+// 20 rows on a 300 x 60 image (109.2 document units a pixel); a narrow
+// rectangle over every strip, a wide one in the middle strip only. Each strip
+// polls for a cancel twice per object (the shadow pass, then the objects), so
+// poll 8 comes after the middle strip's first object and poll 9 as the last
+// strip starts.
+TEST(ObjPixels, AWriteFailingOrACancelInALaterStripPutsEveryRowBack) {
   SpillSetup spill("objpixels_fail");
   Image im = RampImage(60);
   const std::vector<uint8_t> before = Pixels(im);
@@ -84,9 +88,27 @@ TEST(ObjPixels, AWriteFailingInALaterStripPutsEveryRowBack) {
   EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget), ZE_REPORTED);
   EXPECT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(Pixels(im), before);
-  // Without the limit the same render draws.
   g_MaxImageWidth = widest;
-  EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget), ZE_OK);
+
+  struct Poll {
+    int at, count;
+  };
+  auto cancelAt = [](void *context) {
+    Poll &p = *(Poll *)context;
+    return ++p.count >= p.at ? 1 : 0;
+  };
+  for (const int at : {8, 9}) {
+    SCOPED_TRACE(at);
+    Poll poll{at, 0};
+    EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget, cancelAt, &poll), ZE_CANCELLED);
+    EXPECT_EQ(poll.count, at);
+    EXPECT_EQ(Pixels(im), before);
+  }
+  EXPECT_EQ(g_boxes.size(), 1u) << "a cancel is not reported";
+  // Neither limited nor cancelled, the same render draws.
+  Poll never{1000, 0};
+  EXPECT_EQ(RenderObjectsInStrips(im.pane, &objects, nullptr, budget, cancelAt, &never), ZE_OK);
+  EXPECT_EQ(never.count, 12);
   EXPECT_NE(Pixels(im), before);
   tc.taskRow1 = tc.taskRow2 = nullptr;
   SetMessageSink(nullptr);
