@@ -476,6 +476,10 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
   ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
   const Grid filled = SaveAndRead(r, "filled.tga");
+  // The pane shows the picture, the overlay gone also where the blur left the
+  // pixels as they were (the area's uniform middle).
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(filled)); }))
+      << "at (3, 1) " << std::hex << ui::PixelAt(r.pane, 3, 1);
   // The same filter over the whole picture from the menu, for the reference.
   Choose(r, CMD_EditUndo);
   HWND box = program::PickUntilDialog(r, CMD_EditApplyFull);
