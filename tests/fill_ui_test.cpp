@@ -4,6 +4,7 @@
 // flood written here over the file's rows top row first.
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
+#include "tests/support/floodarea.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/tgafiles.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -55,24 +55,9 @@ Grid Fixture() {
   return g;
 }
 
-// The 4-connected area of (x, y) under the test, breadth first.
+// The 4-connected area of (x, y) under the test.
 std::vector<uint8_t> Area(const Grid &g, int x, int y, const std::function<bool(const Rgb &)> &inside) {
-  std::vector<uint8_t> in(g.px.size(), 0);
-  if (!inside(g.at(x, y))) return in;
-  std::deque<std::pair<int, int>> q{{x, y}};
-  in[(size_t)y * g.w + x] = 1;
-  while (!q.empty()) {
-    auto [cx, cy] = q.front();
-    q.pop_front();
-    const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
-    for (int k = 0; k < 4; k++) {
-      const int nx = cx + dx[k], ny = cy + dy[k];
-      if (nx < 0 || ny < 0 || nx >= g.w || ny >= g.h || in[(size_t)ny * g.w + nx] || !inside(g.at(nx, ny))) continue;
-      in[(size_t)ny * g.w + nx] = 1;
-      q.push_back({nx, ny});
-    }
-  }
-  return in;
+  return floodarea::Area(g.w, g.h, x, y, [&](int px, int py) { return inside(g.at(px, py)); });
 }
 
 Grid Painted(const Grid &g, const std::vector<uint8_t> &area, Rgb colour) {

@@ -6,36 +6,16 @@
 #include "core/commands/commandtable.h"
 #include "paint/paint.h"
 #include "resources/resource.h"
+#include "tests/support/floodarea.h"
 #include "tests/support/taskimages.h"
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <random>
 
 using namespace taskimages;
 
 namespace {
-
-// The 4-connected area of (x, y) whose pixels pass inside, breadth first.
-std::vector<uint8_t> Area(int w, int h, int x, int y, const std::function<bool(int x, int y)> &inside) {
-  std::vector<uint8_t> in((size_t)w * h, 0);
-  if (!inside(x, y)) return in;
-  std::deque<std::pair<int, int>> q{{x, y}};
-  in[(size_t)y * w + x] = 1;
-  while (!q.empty()) {
-    auto [cx, cy] = q.front();
-    q.pop_front();
-    const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
-    for (int k = 0; k < 4; k++) {
-      const int nx = cx + dx[k], ny = cy + dy[k];
-      if (nx < 0 || ny < 0 || nx >= w || ny >= h || in[(size_t)ny * w + nx] || !inside(nx, ny)) continue;
-      in[(size_t)ny * w + nx] = 1;
-      q.push_back({nx, ny});
-    }
-  }
-  return in;
-}
 
 // A command of the fill tools as the dispatcher hands it over.
 void Command(const Image &im, int command) {
@@ -111,7 +91,7 @@ TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
     }
     if (c.kind == CMD_FillsBorder) ClickAt(im, 0, 0);
     ClickAt(im, x, y);
-    const auto want = Area(c.w, c.h, x, y, inside);
+    const auto want = floodarea::Area(c.w, c.h, x, y, inside);
     EXPECT_EQ(Overlay(im), want);
     EXPECT_EQ(Pixels(im), pixels) << "an effect fill only shows its overlay";
     ASSERT_EQ(FillToolMouse(im.pane, WM_KEYUP, VK_ESCAPE, 0), 0);
