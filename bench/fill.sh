@@ -11,8 +11,10 @@
 # by bench/fillprogram.cpp, at the first start's image memory and at the
 # smallest budget the settings give (MaxImageMemory 1 % of the physical
 # memory), below the picture's 400 MB, so that the picture and the fill's
-# masks page through the spill file; the pictures saved must equal
-# ImageMagick's.
+# masks page through the spill file, and at a 64 MB budget: 1 % of the
+# available memory, which the run reads as 6.25 GiB from a /proc/meminfo of
+# its own mount namespace (the settings go no lower than 1 %); the pictures
+# saved must equal ImageMagick's.
 #   bench/fill.sh BUILD     (./zadiri bench fill)
 set -euo pipefail
 B=${1:?usage: fill.sh BUILD}
@@ -45,17 +47,22 @@ for job in "large|10 10|rgb(200,180,40)" "maze|0 0|rgb(255,255,255)"; do
   same=equal; cmp -s "$tmp/o.ppm" "$tmp/m.ppm" || same=DIFFERENT
   printf "   ImageMagick / ours %.2f (above 1: ours faster); flood alone %.3f s, ImageMagick's fill alone about %.3f s; pictures %s\n" \
     "$(echo "$tm / $to" | bc -l)" "$flood" "$(echo "$tm - $tc" | bc -l)" "$same"
-  # The program: the first start's memory, then 1 % of the physical memory.
+  # The program: the first start's memory, 1 % of the physical memory, 64 MB.
   ppmtotga -rgb -norle "$in" > "$tmp/picture.tga" 2>/dev/null
-  for budget in "" "MaxImageMemory, 1"; do
+  sed -E 's/^(MemFree|MemAvailable):.*/\1: 6553600 kB/' /proc/meminfo > "$tmp/meminfo"
+  printf 'mount --bind "%s" /proc/meminfo && exec "$@"\n' "$tmp/meminfo" > "$tmp/budget64.sh"
+  for budget in "" "MaxImageMemory, 1" "64"; do
     rm -rf "$tmp/prog"; mkdir -p "$tmp/prog"
     cp "$B/win64/ZADIRI.EXE" "$B/win64/ZARAZ.DLL" "$tmp/prog/"
     ln "$tmp/picture.tga" "$tmp/prog/picture.tga"
     # Red as the primary colour (blue, green, red, alpha), as ImageMagick fills.
-    printf 'PrimaryColor, 0000FFFF000000000000000000000000\r\nImageMemoryFromTotal, 1\r\n%s\r\n' "$budget" > "$tmp/prog/ZADIRI.INI"
-    read -r tp mp < <(measure "timeout 3600 wine '$prog' '$(winepath -w "$tmp/prog" 2>/dev/null)' picture.tga '$(winepath -w "$tmp/prog/out.tga" 2>/dev/null)' > '$tmp/prog.log'")
+    from=1 ns=""
+    [ "$budget" = 64 ] && from=0 budget="MaxImageMemory, 1" ns="unshare -m$([ "$(id -u)" = 0 ] || echo Ur) sh '$tmp/budget64.sh'"
+    printf 'PrimaryColor, 0000FFFF000000000000000000000000\r\nImageMemoryFromTotal, %s\r\n%s\r\n' "$from" "$budget" > "$tmp/prog/ZADIRI.INI"
+    read -r tp mp < <(measure "$ns timeout 3600 wine '$prog' '$(winepath -w "$tmp/prog" 2>/dev/null)' picture.tga '$(winepath -w "$tmp/prog/out.tga" 2>/dev/null)' > '$tmp/prog.log'")
     label="ZADIRI.EXE, first-start memory"
     [ -n "$budget" ] && label="ZADIRI.EXE, budget $(( $(awk '/MemTotal/ {print $2}' /proc/meminfo) / 102400 )) MB"
+    [ -n "$ns" ] && label="ZADIRI.EXE, budget 64 MB"
     read -r fp kp < <(tail -1 "$tmp/prog.log" | tr -d '\r')
     row "$label" "$tp" "$kp"
     tgatoppm "$tmp/prog/out.tga" > "$tmp/p.ppm" 2>/dev/null

@@ -686,23 +686,23 @@ int Apply(HWND pane, ImageRecord *r) {
   StatusPrintf(pane, "%s", "");
   r->WindowState &= ~WST_FILLOVERLAY;
   if (BoxEmpty(f)) return 0;
+  // The overlay's colour is in the screen cache: the pixels an effect leaves
+  // as they are would go on showing it.
+  RedrawWithoutOverlay(pane, r);
   if (f->flags & FF_DELAYAA) {
-    RedrawWithoutOverlay(pane, r);
     UndoBeginEdit(pane);
     StartMaskTask(pane, CMD_EditApplyTool);
     return 0;
   }
-  // The effect's rows overwrite the overlay's shown colour row by row.
   const PixelRect box = {f->minX, f->minY, f->maxX, f->maxY};
   const OptionBlock &o = ThreadOptions();
   int command = o.words[OB_APPLYMODE] ? o.words[OB_APPLYMODE] : CMD_ApplyColor;
   const int filter = o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
   if (command == CMD_ApplyEfx && o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 && filter <= 7000) {
-    RedrawWithoutOverlay(pane, r);
     if (!RunPlugin(pane, filter, 2, nullptr, nullptr)) ResetOverlay(r);
     return 0;
   }
-  if (StartLassoApplyRect(pane, &box, CoverageFill, command, 0) != ZE_OK) RedrawWithoutOverlay(pane, r);
+  StartLassoApplyRect(pane, &box, CoverageFill, command, 0);
   return 0;
 }
 

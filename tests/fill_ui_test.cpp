@@ -4,6 +4,7 @@
 // flood written here over the file's rows top row first.
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
+#include "tests/support/floodarea.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/tgafiles.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -55,24 +55,9 @@ Grid Fixture() {
   return g;
 }
 
-// The 4-connected area of (x, y) under the test, breadth first.
+// The 4-connected area of (x, y) under the test.
 std::vector<uint8_t> Area(const Grid &g, int x, int y, const std::function<bool(const Rgb &)> &inside) {
-  std::vector<uint8_t> in(g.px.size(), 0);
-  if (!inside(g.at(x, y))) return in;
-  std::deque<std::pair<int, int>> q{{x, y}};
-  in[(size_t)y * g.w + x] = 1;
-  while (!q.empty()) {
-    auto [cx, cy] = q.front();
-    q.pop_front();
-    const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
-    for (int k = 0; k < 4; k++) {
-      const int nx = cx + dx[k], ny = cy + dy[k];
-      if (nx < 0 || ny < 0 || nx >= g.w || ny >= g.h || in[(size_t)ny * g.w + nx] || !inside(g.at(nx, ny))) continue;
-      in[(size_t)ny * g.w + nx] = 1;
-      q.push_back({nx, ny});
-    }
-  }
-  return in;
+  return floodarea::Area(g.w, g.h, x, y, [&](int px, int py) { return inside(g.at(px, py)); });
 }
 
 Grid Painted(const Grid &g, const std::vector<uint8_t> &area, Rgb colour) {
@@ -149,6 +134,17 @@ void Choose(const Running &r, int command) {
   ASSERT_TRUE(program::WaitPictureFree(r));
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutA(r.frame, WM_COMMAND, (WPARAM)command, 0, SMTO_NORMAL, ui::kWait, &answer));
+}
+
+std::string AlphaDiff(const std::vector<int> &got, const std::vector<int> &want, int w) {
+  if (got.size() != want.size()) return "no picture";
+  int bad = 0;
+  std::string first;
+  for (size_t i = 0; i < want.size(); i++)
+    if (got[i] != want[i] && bad++ == 0)
+      first = "(" + std::to_string(i % w) + "," + std::to_string(i / w) + ") is " + std::to_string(got[i]) + " not " +
+              std::to_string(want[i]);
+  return bad ? std::to_string(bad) + " alphas differ, first " + first : "";
 }
 
 }  // namespace
@@ -465,6 +461,10 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
   ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
   const Grid filled = SaveAndRead(r, "filled.tga");
+  // The pane shows the picture, the overlay gone also where the blur left the
+  // pixels as they were (the area's uniform middle).
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(filled)); }))
+      << "at (3, 1) " << std::hex << ui::PixelAt(r.pane, 3, 1);
   // The same filter over the whole picture from the menu, for the reference.
   Choose(r, CMD_EditUndo);
   HWND box = program::PickUntilDialog(r, CMD_EditApplyFull);
@@ -487,40 +487,100 @@ TEST(FillUi, EffectFillShowsTheOverlayEscDiscardsAndEnterAppliesTheEffectThere) 
   program::ExitDiscarding(r);
 }
 
-// The calculate modes combine the colour with the picture inside the area
-// only: the colour red 224, green 160, blue 48 (a setting added to the first
-// start's).
-TEST(FillUi, CalculateModesCombineTheColourInsideTheArea) {
+namespace {
+
+int Mix(int t, int s, int a) { return (t * (255 - a) + s * a + 255) >> 8; }
+int Union(int t, int a) { return t == 0 ? a : t == 255 ? 255 : 255 - (((255 - t) * (255 - a) + 128) >> 8); }
+
+// The fixture's alpha at (x, y), top row first: 0, 255 and between.
+int AlphaAt(int x, int y) {
+  const int kAlphas[] = {0, 255, 128, 37, 200, 1, 254};
+  return kAlphas[(x + 3 * y) % 7];
+}
+
+// The colours and the alpha (top row first) of the picture saved under name.
+std::pair<Grid, std::vector<int>> SaveAndReadWithAlpha(const Running &r, const std::string &name) {
+  const std::string path = ui::JoinPath(r.dir, name);
+  if (!program::SaveAsWhenFree(r, name) ||
+      !ui::WaitUntil([&] { return ui::FileExists(path) && libfiles::ReadWithNetpbm(path).w > 0; }))
+    return {};
+  const Picture p = libfiles::ReadTargaWithAlpha(path);
+  std::vector<int> alpha((size_t)p.w * p.h);
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) alpha[(size_t)y * p.w + x] = p.row(p.h - 1 - y)[x * 4 + 3];
+  return {FromPicture(p), alpha};
+}
+
+}  // namespace
+
+// Inside the area only, the colour (red 224, green 160, blue 48, a setting
+// added to the first start's) is combined with the picture by the calculate
+// mode and then laid by the tool's opacity (a queue line sets 128), which
+// joins the picture's alpha; with the mask in use, the picture's own alpha
+// (or its complement, outside) weighs the colour in place of the opacity and
+// stays as it was.
+TEST(FillUi, CalculateModesOpacityAndTheMaskInUseWeighTheColourInsideTheArea) {
   const Grid start = Fixture();
-  Running r = StartOn("fill_calc", ToPicture(start), "PrimaryColor, 30A0E0FF000000000000000000000000\n");
+  Picture picture = ToPicture(start);
+  std::vector<int> alpha(start.px.size());
+  for (int y = 0; y < start.h; y++)
+    for (int x = 0; x < start.w; x++)
+      picture.row(start.h - 1 - y)[x * 4 + 3] = (uint8_t)(alpha[(size_t)y * start.w + x] = AlphaAt(x, y));
+  Running r = StartOn("fill_calc", picture, "PrimaryColor, 30A0E0FF000000000000000000000000\n", true);
   ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(start)); }));
+  ASSERT_TRUE(program::WaitPictureFree(r));
   const Rgb colour = {224, 160, 48};
   const auto area = Area(start, 3, 1, [](const Rgb &c) { return c == kBack; });
+  enum { kMaskOff, kMaskInside, kMaskOutside };
   const struct {
-    int mode;
+    const char *what;
+    std::vector<int> commands;
+    const char *queue;
+    int opacity, mask;
     std::function<int(int e, int t)> f;
-  } kModes[] = {
-      {CMD_CalculateNormal, [](int e, int) { return e; }},
-      {CMD_CalculateDifference, [](int e, int t) { return abs(e - t); }},
-      {CMD_CalculateLighter, [](int e, int t) { return std::max(e, t); }},
+  } kCases[] = {
+      {"normal", {CMD_CalculateNormal}, nullptr, 255, kMaskOff, [](int e, int) { return e; }},
+      {"difference", {CMD_CalculateDifference}, nullptr, 255, kMaskOff, [](int e, int t) { return abs(e - t); }},
+      {"lighter", {CMD_CalculateLighter}, nullptr, 255, kMaskOff, [](int e, int t) { return std::max(e, t); }},
+      {"difference at opacity 128",
+       {CMD_CalculateDifference},
+       "APPLY:TRANSPARENCY TRANS=128\r\n[UPDATE]\r\n",
+       128,
+       kMaskOff,
+       [](int e, int t) { return abs(e - t); }},
+      {"normal at opacity 128", {CMD_CalculateNormal}, nullptr, 128, kMaskOff, [](int e, int) { return e; }},
+      {"mask in use, inside", {CMD_MaskUse, CMD_MaskInside}, nullptr, 128, kMaskInside, [](int e, int) { return e; }},
+      {"mask in use, outside", {CMD_MaskOutside}, nullptr, 128, kMaskOutside, [](int e, int) { return e; }},
   };
   Choose(r, CMD_ToolsFills);
   int n = 0;
-  for (const auto &m : kModes) {
-    SCOPED_TRACE(m.mode);
-    Choose(r, m.mode);
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.queue) {
+      ASSERT_TRUE(program::PlayMacro(r, c.queue));
+    }
+    for (int command : c.commands) Choose(r, command);
     ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
     Grid want = start;
-    for (size_t i = 0; i < area.size(); i++)
-      if (area[i]) {
-        Rgb &p = want.px[i];
-        p = {(uint8_t)m.f(colour.r, p.r), (uint8_t)m.f(colour.g, p.g), (uint8_t)m.f(colour.b, p.b)};
-      }
-    EXPECT_EQ(Diff(SaveAndRead(r, "calc" + std::to_string(n++) + ".tga"), want), "");
+    std::vector<int> wantAlpha = alpha;
+    for (size_t i = 0; i < area.size(); i++) {
+      if (!area[i]) continue;
+      const int e = alpha[i];
+      const int a = c.mask == kMaskOff ? c.opacity : c.mask == kMaskInside ? e : 255 - e;
+      if (a == 0) continue;
+      Rgb &p = want.px[i];
+      auto lay = [&](int s, int t) { return (uint8_t)(a == 255 ? c.f(s, t) : Mix(t, c.f(s, t), a)); };
+      p = {lay(colour.r, p.r), lay(colour.g, p.g), lay(colour.b, p.b)};
+      if (c.mask == kMaskOff) wantAlpha[i] = Union(e, a);
+    }
+    const auto got = SaveAndReadWithAlpha(r, "calc" + std::to_string(n++) + ".tga");
+    EXPECT_EQ(Diff(got.first, want), "");
+    EXPECT_EQ(AlphaDiff(got.second, wantAlpha, start.w), "");
     Choose(r, CMD_EditUndo);
   }
-  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), start), "");
+  const auto undone = SaveAndReadWithAlpha(r, "undone.tga");
+  EXPECT_EQ(Diff(undone.first, start), "");
+  EXPECT_EQ(AlphaDiff(undone.second, alpha, start.w), "");
   program::ExitDiscarding(r);
 }
 
@@ -554,32 +614,19 @@ std::vector<int> SavedAlpha(const Running &r, const std::string &name, int w, in
   return out;
 }
 
-std::string AlphaDiff(const std::vector<int> &got, const std::vector<int> &want, int w) {
-  if (got.size() != want.size()) return "no picture";
-  int bad = 0;
-  std::string first;
-  for (size_t i = 0; i < want.size(); i++)
-    if (got[i] != want[i] && bad++ == 0)
-      first = "(" + std::to_string(i % w) + "," + std::to_string(i / w) + ") is " + std::to_string(got[i]) + " not " +
-              std::to_string(want[i]);
-  return bad ? std::to_string(bad) + " alphas differ, first " + first : "";
-}
-
-// The 3 x 3 maximum (grow) or minimum (shrink, black beyond the edges) of a 0/1 mask.
-std::vector<uint8_t> Morph(const std::vector<uint8_t> &m, int w, int h, bool grow) {
-  std::vector<uint8_t> out(m.size());
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      int any = 0, all = 1;
-      for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++) {
-          const int nx = x + dx, ny = y + dy;
-          const int v = nx >= 0 && ny >= 0 && nx < w && ny < h ? m[(size_t)ny * w + nx] : 0;
-          any |= v, all &= v;
-        }
-      out[(size_t)y * w + x] = (uint8_t)(grow ? any : all);
-    }
-  return out;
+// The 0/1 mask (top row first) grown or shrunk by ImageMagick's morphology:
+// a 3 x 3 maximum, or a 3 x 3 minimum with black beyond the picture's edges.
+std::vector<uint8_t> Morphed(const Running &r, const std::vector<uint8_t> &m, int w, int h, bool grow) {
+  const std::string in = ui::JoinPath(r.dir, "mask.pgm"), out = ui::JoinPath(r.dir, "morphed.pgm");
+  std::string pgm = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (uint8_t v : m) pgm += (char)(v ? 255 : 0);
+  const char *op = grow ? "-morphology Dilate Square:1" : "-virtual-pixel black -morphology Erode Square:1";
+  if (!libfiles::WriteAll(in, pgm) ||
+      !hostcmd::Run("convert '" + hostcmd::HostPath(in) + "' " + op + " -depth 8 pgm:-", out))
+    return {};
+  std::vector<uint8_t> s = libfiles::PnmSamples(libfiles::ReadAll(out), "P5", w, h);
+  for (auto &v : s) v = v >= 128;
+  return s;
 }
 
 std::vector<int> Scaled(const std::vector<uint8_t> &m, int value) {
@@ -593,7 +640,9 @@ std::vector<int> Scaled(const std::vector<uint8_t> &m, int value) {
 // The magic tool builds the mask: the area of similar tone (the smart fill's
 // limit 40) gets alpha 255, the rest keeps its alpha 0 and every colour
 // stays. Grow and Shrink from the menu widen and narrow it by one pixel, as
-// a 3 x 3 maximum and minimum (black beyond the picture's edges) would.
+// ImageMagick's dilate and erode do (and not past the picture's edges, which
+// it touches). Then a second click adds its area, a Shift click takes it out
+// again, and File > Alpha Save (a queue line) writes the mask as it was.
 TEST(FillUi, TheMagicToolBuildsTheMaskOfTheAreaAndGrowsAndShrinksIt) {
   const Grid start = Fixture();
   Running r = StartOn("fill_magic", WithClearAlpha(start), "", true);
@@ -607,14 +656,37 @@ TEST(FillUi, TheMagicToolBuildsTheMaskOfTheAreaAndGrowsAndShrinksIt) {
   EXPECT_EQ(Diff(FromPicture(libfiles::ReadWithNetpbm(ui::JoinPath(r.dir, "magic.tga"))), start), "")
       << "the colours stay";
 
-  const auto grown = Morph(area, w, h, true);
+  const auto grown = Morphed(r, area, w, h, true);
+  ASSERT_EQ(grown.size(), area.size());
   Choose(r, CMD_MagicGrow);
   EXPECT_EQ(AlphaDiff(SavedAlpha(r, "grown.tga", w, h), Scaled(grown, 255), w), "");
   Choose(r, CMD_MagicShrink);
   Choose(r, CMD_MagicShrink);
-  const auto shrunk = Morph(Morph(grown, w, h, false), w, h, false);
+  const auto shrunk = Morphed(r, Morphed(r, grown, w, h, false), w, h, false);
+  ASSERT_EQ(shrunk.size(), area.size());
   ASSERT_NE(shrunk, area);
   EXPECT_EQ(AlphaDiff(SavedAlpha(r, "shrunk.tga", w, h), Scaled(shrunk, 255), w), "");
+
+  // Inside the rectangle: the background and the near patch, seeded on either.
+  const auto inner = Area(start, 15, 13, [](const Rgb &c) {
+    const int dr = c.r - kBack.r, dg = c.g - kBack.g, db = c.b - kBack.b;
+    return dr * dr + dg * dg + db * db <= 1600;
+  });
+  std::vector<uint8_t> both = shrunk;
+  for (size_t i = 0; i < both.size(); i++) both[i] |= inner[i];
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
+  EXPECT_EQ(AlphaDiff(SavedAlpha(r, "added.tga", w, h), Scaled(both, 255), w), "");
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(13, 9)) &&
+              PostMessageA(r.pane, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(13, 9)));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  const std::string mask = ui::JoinPath(r.dir, "mask.tga");
+  ASSERT_TRUE(program::PlayMacro(r, "FILE:ALPHA-SAVE FILENAME=\"" + mask + "\"\r\n"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(mask); }));
+  const std::vector<uint8_t> saved = libfiles::TgaGrey(mask, w, h);
+  std::vector<int> savedMask(saved.begin(), saved.end());
+  EXPECT_EQ(AlphaDiff(savedMask, Scaled(shrunk, 255), w), "") << "the Shift click took the second area out";
+
   program::ExitDiscarding(r);
 }
 

@@ -1,0 +1,105 @@
+// The fill tools' flood as the program binds it, on image windows over real
+// row stores with tiny bands and a budget of a few bands, so that the picture
+// and both fill masks (one bit a pixel) page through the spill file: the
+// overlay an effect fill leaves equals a breadth-first flood of the same
+// test, the picture stays as it was, and Esc empties the overlay.
+#include "core/commands/commandtable.h"
+#include "paint/paint.h"
+#include "resources/resource.h"
+#include "tests/support/floodarea.h"
+#include "tests/support/taskimages.h"
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <random>
+
+using namespace taskimages;
+
+namespace {
+
+// A command of the fill tools as the dispatcher hands it over.
+void Command(const Image &im, int command) {
+  CommandCall c = {im.child, im.pane, im.child, im.r, command, 0, 0, false};
+  FillCommand(c);
+}
+
+// A left click at image point (x, y) (row 0 the bottom row), as the pane
+// gets it at 1:1, and the flood's task run to its end.
+void ClickAt(const Image &im, int x, int y) {
+  ASSERT_EQ(FillToolMouse(im.pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, im.height - 1 - y)), 0);
+  ASSERT_TRUE(ui::WaitUntil([&] { return IsMutexBusy(im.r->Mutex) == 0 && im.r->TaskThreadId == 0; }));
+  ui::Pause(50);  // the finish routine
+}
+
+std::vector<uint8_t> Overlay(const Image &im) {
+  std::vector<uint8_t> all((size_t)im.width * im.height), row((size_t)im.width);
+  for (int y = 0; y < im.height; y++) {
+    EXPECT_EQ(GetFillMaskRow(im.pane, row.data(), 0, im.width - 1, y), 0);
+    for (int x = 0; x < im.width; x++) all[(size_t)y * im.width + x] = row[(size_t)x] ? 1 : 0;
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
+  SpillSetup spill("fillmasks_spill");
+  // Fewer blocks than the masks' own bands of the tall picture: they spill too.
+  spill.Budget(10);
+  ASSERT_EQ(InitThreadOptions(1), 1);
+  const int32_t limit = g_SmartLimit;
+  OptionBlock &o = ThreadOptions();
+  o.words[OB_APPLYMODE] = CMD_ApplyEfx;  // an effect fill: the overlay is kept, the picture only shown
+  std::mt19937 rng(37);
+  // A colour a pixel of three, close enough (squared distance 49) for the smart fill's limit 7.
+  const uint8_t kColours[3][4] = {{0, 0, 0, 255}, {0, 7, 0, 255}, {90, 30, 160, 255}};
+  const struct {
+    int w, h, kind;
+  } kCases[] = {{61, 3000, CMD_FillsSeed},  {61, 3000, CMD_FillsSmart}, {61, 3000, CMD_FillsBorder},
+                {301, 203, CMD_FillsSmart}, {1, 1, CMD_FillsSmart},     {9, 1, CMD_FillsSeed}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " kind " + std::to_string(c.kind));
+    Image im = MakeImage(c.w, c.h, 1);
+    std::vector<uint8_t> pixels((size_t)c.w * c.h * 4);
+    for (size_t p = 0; p < pixels.size() / 4; p++) memcpy(&pixels[p * 4], kColours[rng() % 3], 4);
+    for (int y = 0; y < c.h; y++) ASSERT_EQ(PutImageRows(im.pane, &pixels[(size_t)y * c.w * 4], 0, c.w - 1, y, 0), 0);
+    // The view at 1:1 from the bottom left corner: window row wy shows image row h - 1 - wy.
+    im.r->MapX = (uint32_t *)malloc(sizeof(uint32_t) * c.w);
+    im.r->MapY = (uint32_t *)malloc(sizeof(uint32_t) * c.h);
+    for (int i = 0; i < c.w; i++) im.r->MapX[i] = (uint32_t)i;
+    for (int i = 0; i < c.h; i++) im.r->MapY[i] = (uint32_t)i;
+    im.r->MapCountX = c.w, im.r->MapCountY = c.h;
+    im.r->VisY1 = c.h - 1;
+    g_SmartLimit = 7;
+    o.words[OB_TOOL] = CMD_ToolsFills;
+    Command(im, c.kind);
+    ASSERT_EQ(CurrentFillKind(), c.kind);
+    auto at = [&](int x, int y) { return &pixels[((size_t)y * c.w + x) * 4]; };
+    // The border fill's first click picks the border colour, at (0, 0).
+    const uint8_t *border = at(0, 0), *seed = nullptr;
+    auto inside = [&](int px, int py) {
+      const uint8_t *p = at(px, py);
+      if (c.kind == CMD_FillsBorder) return memcmp(p, border, 3) != 0;
+      int sum = 0;
+      for (int k = 0; k < 3; k++) sum += (p[k] - seed[k]) * (p[k] - seed[k]);
+      return c.kind == CMD_FillsSeed ? sum == 0 : sum <= 49;
+    };
+    int x = 0, y = 0;
+    for (int tries = 0; tries < 100; tries++) {
+      x = (int)(rng() % (unsigned)c.w), y = (int)(rng() % (unsigned)c.h), seed = at(x, y);
+      if (inside(x, y)) break;
+    }
+    if (c.kind == CMD_FillsBorder) ClickAt(im, 0, 0);
+    ClickAt(im, x, y);
+    const auto want = floodarea::Area(c.w, c.h, x, y, inside);
+    EXPECT_EQ(Overlay(im), want);
+    EXPECT_EQ(Pixels(im), pixels) << "an effect fill only shows its overlay";
+    ASSERT_EQ(FillToolMouse(im.pane, WM_KEYUP, VK_ESCAPE, 0), 0);
+    const auto none = Overlay(im);
+    EXPECT_EQ(std::count(none.begin(), none.end(), 1), 0) << "Esc empties the overlay";
+    FillState(im.pane, FILL_END);
+    DestroyImage(im);
+  }
+  g_SmartLimit = limit;
+  InitThreadOptions(0);
+}
