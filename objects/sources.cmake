@@ -10,6 +10,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objdraw.cpp
   objects/objoutline.cpp
   objects/objphantom.cpp
+  objects/nodeedit.cpp
   objects/objquery.cpp
   objects/objselect.cpp
   objects/objundo.cpp
