@@ -88,9 +88,7 @@ void OvalToPathPoints(const PixelRect &r, PathPoint out[4]) {
 
 void NodeMoveHandle(PathPoint *p, int kind, int32_t dx, int32_t dy) {
   switch (kind) {
-    case NODEDRAG_NODE:
-      p->x += dx, p->y += dy, p->inX += dx, p->inY += dy, p->outX += dx, p->outY += dy;
-      break;
+    case NODEDRAG_NODE: p->x += dx, p->y += dy, p->inX += dx, p->inY += dy, p->outX += dx, p->outY += dy; break;
     case NODEDRAG_IN:
       p->inX += dx, p->inY += dy;
       Couple(p, true);

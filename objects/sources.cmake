@@ -31,6 +31,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objhook.cpp
   objects/objimage.cpp
   objects/objmask.cpp
+  objects/objnodes.cpp
   objects/objoptions.cpp
   objects/objpick.cpp
   objects/objpixels.cpp

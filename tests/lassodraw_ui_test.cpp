@@ -16,6 +16,7 @@
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -733,5 +734,105 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
   const std::vector<long> f6 = save();
   EXPECT_NEAR(f6[F_W], f4[F_W] + 40 * kUnit, 2 * kUnit);
   EXPECT_EQ(f6[F_H], f4[F_H]);
+  program::ExitDiscarding(r.s);
+}
+
+// The node tool on a rectangle lasso, with the real mouse at 1:1: a click
+// picks the lasso, a press on a corner and a drag moves that node (the
+// rectangle becomes a closed path of four nodes), a box marks a node that
+// Delete then removes, the lasso undo gives back the file before byte for
+// byte, and the right button over marked nodes opens the node box, whose Add
+// button halves the segments into them (midpoints worked out here, halving
+// toward minus infinity).
+TEST(LassoDraw, NodeToolMovesDeletesAndAddsNodes) {
+  const std::string dir = MakeFolder("lassodraw_nodes");
+  ASSERT_FALSE(dir.empty());
+  Started r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  const View v = Look(r.pane);
+  ASSERT_GT(v.image.right - v.image.left, 100);
+  int n = 0;
+  auto save = [&](std::string *bytes = nullptr) {
+    const std::string path = ui::JoinPath(r.s.dir, "nodes" + std::to_string(n++) + ".zao");
+    EXPECT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + path + "\"\r\n"));
+    if (bytes) *bytes = ReadAll(path);
+    const std::vector<Shape> got = Shapes(path);
+    EXPECT_EQ(got.size(), 1u) << path;
+    return got.empty() ? Shape() : got[0];
+  };
+  auto sorted = [](std::vector<Doc> d) {
+    std::sort(d.begin(), d.end(), [](Doc p, Doc q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
+    return d;
+  };
+  auto expectSet = [&](const Shape &s, std::vector<Doc> want, const std::string &what) {
+    EXPECT_EQ(s.type, 2) << what;
+    const std::vector<Doc> got = sorted(s.nodes);
+    want = sorted(want);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); i++)
+      EXPECT_TRUE(Near(got[i], want[i], kUnit))
+          << what << " node " << i << ": " << Text(got[i]) << " for " << Text(want[i]);
+  };
+
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  Tool(r.s, CMD_ToolsRect);
+  const POINT a = At(v, 0.3, 0.3), b = At(v, 0.6, 0.55);
+  PostDrag(r.pane, a, b, {8, 8});
+  Tool(r.s, CMD_ToolsNodes);
+  // A click inside picks the lasso; a press on its corner drags the node.
+  PostClicks(r.pane, {{(a.x + b.x) / 2, (a.y + b.y) / 2}});
+  ui::Settle(r.pane);
+  PostDrag(r.pane, b, {b.x + 10, b.y + 6}, {2, 1});
+  const Doc A = ToDoc(v, a), B = ToDoc(v, b), moved = {B.x + 10 * kUnit, B.y - 6 * kUnit};
+  std::string dragged;
+  const Shape s1 = save(&dragged);
+  expectSet(s1, {{A.x, A.y}, {B.x, A.y}, {A.x, B.y}, moved}, "dragged");
+  EXPECT_EQ(s1.frame[3], s1.frame[5]) << "an identity frame";
+  EXPECT_EQ(s1.frame[4], s1.frame[6]);
+
+  // A box round the moved node marks it; Delete leaves three.
+  const POINT m = {b.x + 10, b.y + 6};
+  PostDrag(r.pane, {m.x - 12, m.y - 12}, {m.x + 12, m.y + 12}, {3, 3});
+  Tool(r.s, CMD_LassoNodeDelete);
+  expectSet(save(), {{A.x, A.y}, {B.x, A.y}, {A.x, B.y}}, "deleted");
+  Tool(r.s, CMD_LassoUndo);
+  std::string undone;
+  const Shape s3 = save(&undone);
+  EXPECT_EQ(undone, dragged) << "the undo gives back the file before";
+
+  // The undo leaves nothing selected: a click picks the lasso again. The
+  // left side's two nodes boxed; the right button opens the node box.
+  PostClicks(r.pane, {{(a.x + b.x) / 2, (a.y + b.y) / 2}});
+  PostDrag(r.pane, {a.x - 12, a.y - 12}, {a.x + 12, b.y + 12}, {3, 3});
+  Post(r.pane, WM_RBUTTONDOWN, {a.x + 30, a.y + 30}, MK_RBUTTON);
+  Post(r.pane, WM_RBUTTONUP, {a.x + 30, a.y + 30});
+  ui::Settle(r.pane);
+  HWND box = ui::WaitTop({.title = "Nodes", .pid = r.s.app.pid, .visible = true});
+  ASSERT_TRUE(box) << "the node box opens";
+  HWND add = ui::FindChild(box, {.id = CMD_LassoNodeAdd});
+  ASSERT_TRUE(add);
+  const RECT ar = ui::WindowRect(add);
+  ASSERT_TRUE(ui::Click(add, (ar.right - ar.left) / 2, (ar.bottom - ar.top) / 2));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !IsWindowVisible(box); })) << "it hides once a button is chosen";
+  ui::Settle(r.pane);
+  // Each marked node gets a node halving the segment into it, in path order.
+  std::vector<Doc> want;
+  ASSERT_EQ(s3.nodes.size(), 4u);
+  auto h = [](long p, long q) { return (p + q) >> 1; };
+  for (size_t i = 0; i < 4; i++) {
+    const Doc p3 = s3.nodes[i], p0 = s3.nodes[(i + 3) % 4];
+    if (std::labs(p3.x - A.x) <= kUnit) {
+      // Straight segments: both controls on their nodes.
+      const Doc m12 = {h(p0.x, p3.x), h(p0.y, p3.y)};
+      const Doc m012 = {h(p0.x, m12.x), h(p0.y, m12.y)}, m123 = {h(m12.x, p3.x), h(m12.y, p3.y)};
+      want.push_back({h(m012.x, m123.x), h(m012.y, m123.y)});
+    }
+    want.push_back(p3);
+  }
+  const Shape s4 = save();
+  ASSERT_EQ(s4.nodes.size(), 6u);
+  for (size_t i = 0; i < 6; i++)
+    EXPECT_TRUE(Near(s4.nodes[i], want[i], 0))
+        << "added " << i << ": " << Text(s4.nodes[i]) << " for " << Text(want[i]);
   program::ExitDiscarding(r.s);
 }

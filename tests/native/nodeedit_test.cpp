@@ -13,9 +13,7 @@ PathPoint P(int32_t x, int32_t y, int32_t inX, int32_t inY, int32_t outX, int32_
   return {x, y, inX, inY, outX, outY, flags};
 }
 // A straight node: both controls on it.
-PathPoint S(int32_t x, int32_t y, int32_t flags = 0) {
-  return {x, y, x, y, x, y, flags | PP_INONNODE | PP_OUTONNODE};
-}
+PathPoint S(int32_t x, int32_t y, int32_t flags = 0) { return {x, y, x, y, x, y, flags | PP_INONNODE | PP_OUTONNODE}; }
 
 std::string Str(const PathPoint &p) {
   return std::to_string(p.x) + "," + std::to_string(p.y) + " in " + std::to_string(p.inX) + "," +
@@ -167,8 +165,8 @@ TEST(NodeEdit, AddHalvesTheSegmentIntoEachSelectedNode) {
 }
 
 TEST(NodeEdit, DeleteLeavesTwoCoincidentNodesOrNone) {
-  NodePath path = Path({P(0, 0, 1, 1, 2, 2, PP_MARKED), P(10, 0, 9, 1, 11, 1, PP_ASYMMETRIC), S(20, 0, PP_MARKED)},
-                       false);
+  NodePath path =
+      Path({P(0, 0, 1, 1, 2, 2, PP_MARKED), P(10, 0, 9, 1, 11, 1, PP_ASYMMETRIC), S(20, 0, PP_MARKED)}, false);
   NodesDeleteSelected(&path);
   ASSERT_EQ(path.points.size(), 2u);
   EXPECT_EQ(Str(path.points[0]), "10,0 in 10,0 out 10,0 f4");
@@ -197,15 +195,19 @@ TEST(NodeEdit, JoinClosesOnePathOrMergesTwo) {
     bool aFirst, bFirst;
     const char *want;
   } cases[] = {
-      {true, false, "open: [100,0 in 99,1 out 101,1 f0] [120,0 in 119,1 out 120,0 f2] [0,0 in 0,0 out 1,1 f2] "
-                    "[20,0 in 19,1 out 21,1 f0]"},
-      {false, false, "open: [0,0 in -1,1 out 1,1 f0] [20,0 in 19,1 out 20,0 f2] [120,0 in 120,0 out 119,1 f2] "
-                     "[100,0 in 101,1 out 99,1 f0]"},
-      {true, true, "open: [120,0 in 121,1 out 119,1 f0] [100,0 in 101,1 out 100,0 f2] [0,0 in 0,0 out 1,1 f2] "
-                   "[20,0 in 19,1 out 21,1 f0]"},
+      {true, false,
+       "open: [100,0 in 99,1 out 101,1 f0] [120,0 in 119,1 out 120,0 f2] [0,0 in 0,0 out 1,1 f2] "
+       "[20,0 in 19,1 out 21,1 f0]"},
+      {false, false,
+       "open: [0,0 in -1,1 out 1,1 f0] [20,0 in 19,1 out 20,0 f2] [120,0 in 120,0 out 119,1 f2] "
+       "[100,0 in 101,1 out 99,1 f0]"},
+      {true, true,
+       "open: [120,0 in 121,1 out 119,1 f0] [100,0 in 101,1 out 100,0 f2] [0,0 in 0,0 out 1,1 f2] "
+       "[20,0 in 19,1 out 21,1 f0]"},
       // A last, B first: A's incoming control stays where it was.
-      {false, true, "open: [0,0 in -1,1 out 1,1 f0] [20,0 in 19,1 out 20,0 f2] [100,0 in 100,0 out 101,1 f2] "
-                    "[120,0 in 119,1 out 121,1 f0]"},
+      {false, true,
+       "open: [0,0 in -1,1 out 1,1 f0] [20,0 in 19,1 out 20,0 f2] [100,0 in 100,0 out 101,1 f2] "
+       "[120,0 in 119,1 out 121,1 f0]"},
   };
   for (const Case &c : cases) {
     std::vector<NodePath> two = {Path({P(0, 0, -1, 1, 1, 1), P(20, 0, 19, 1, 21, 1)}, true),
