@@ -158,7 +158,8 @@ void Square(HDC dc, POINT c, int h, bool filled) {
     for (int y = c.y - h; y <= c.y + h; y++) MoveToEx(dc, c.x - h, y, nullptr), LineTo(dc, c.x + h + 1, y);
     return;
   }
-  const POINT box[5] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}, {c.x - h, c.y - h}};
+  const POINT box[5] = {
+      {c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}, {c.x - h, c.y - h}};
   Polyline(dc, box, 5);
 }
 
@@ -254,10 +255,9 @@ PixelRect Unite(const PixelRect &a, const PixelRect &b) {
 // The object's body becomes the points (an open or closed path). 0 when memory ran out.
 int SetPathBody(ObjectNode *node, const NodePath &path) {
   PathBody *body = (PathBody *)ObjAllocate(sizeof(PathBody), "objnodes.c", __LINE__);
-  PathPoint *points =
-      body && !path.points.empty()
-          ? (PathPoint *)ObjAllocate(path.points.size() * sizeof(PathPoint), "objnodes.c", __LINE__)
-          : nullptr;
+  PathPoint *points = body && !path.points.empty()
+                          ? (PathPoint *)ObjAllocate(path.points.size() * sizeof(PathPoint), "objnodes.c", __LINE__)
+                          : nullptr;
   if (!body || (!points && !path.points.empty())) {
     free(body);
     return 0;
@@ -449,7 +449,8 @@ int Delete(ImageRecord *r, ObjLayerRecord *layer) {
 }
 
 // The commit step round an edit of the placed points.
-template <typename Edit> int Commit(ImageRecord *r, Edit edit, bool keepFlags = true) {
+template <typename Edit>
+int Commit(ImageRecord *r, Edit edit, bool keepFlags = true) {
   const PixelRect before = Changed(g_objState.primary);
   if (!ObjSaveUndo(&before, r)) return 1;
   for (NodePath &path : s_paths) edit(&path);

@@ -104,6 +104,10 @@ Doc ToDoc(const View &v, POINT p) {
   return {(long)c * kUnit, (long)(H - 1 - r) * kUnit};
 }
 
+std::string ZaoTool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
+}
+
 // Each saved object: its type, frame (ten values) and a path's nodes.
 struct Shape {
   int type = -1;
@@ -834,5 +838,65 @@ TEST(LassoDraw, NodeToolMovesDeletesAndAddsNodes) {
   for (size_t i = 0; i < 6; i++)
     EXPECT_TRUE(Near(s4.nodes[i], want[i], 0))
         << "added " << i << ": " << Text(s4.nodes[i]) << " for " << Text(want[i]);
+
+  // An oval's top node: its outgoing control dragged 10 pixels up, the
+  // symmetric node mirrors the incoming one; made asymmetric (flat), its incoming control
+  // dragged turns the outgoing one opposite, keeping its length.
+  ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
+  Tool(r.s, CMD_ToolsOval);
+  const POINT oa = At(v, 0.6, 0.6), ob = At(v, 0.9, 0.9);
+  PostDrag(r.pane, oa, ob, {8, 8});
+  Tool(r.s, CMD_ToolsNodes);
+  const POINT top = {(oa.x + ob.x) / 2, oa.y};
+  PostClicks(r.pane, {top, top});
+  ui::Settle(r.pane);
+  const POINT out = {top.x + (LONG)(0.55 * (ob.x - oa.x) / 2), top.y};
+  PostDrag(r.pane, out, {out.x, out.y - 10}, {0, 2});
+  auto points = [&](const std::string &name) {
+    const std::string path = ui::JoinPath(r.s.dir, name + ".zao"), text = path + ".txt";
+    EXPECT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + path + "\"\r\n"));
+    std::vector<std::vector<long>> got;
+    if (!hostcmd::Run(ZaoTool() + " points '" + hostcmd::HostPath(path) + "'", text)) return got;
+    std::istringstream words(ReadAll(text));
+    std::string w;
+    words >> w;  // the type
+    while (words >> w) {
+      std::vector<long> p;
+      std::istringstream values(w);
+      for (std::string v; std::getline(values, v, ',');) p.push_back(std::atol(v.c_str()));
+      got.push_back(p);
+    }
+    return got;
+  };
+  std::vector<std::vector<long>> pts = points("oval1");
+  ASSERT_EQ(pts.size(), 4u);
+  ASSERT_EQ(pts[0].size(), 7u);
+  {
+    const std::vector<long> &p = pts[0];
+    EXPECT_TRUE(Near({p[0], p[1]}, {ToDoc(v, top).x, ToDoc(v, top).y}, kUnit)) << "the node stays";
+    EXPECT_EQ(p[5] - p[1], 10 * kUnit) << "the control went 10 pixels up";
+    EXPECT_EQ(p[2], 2 * p[0] - p[4]) << "mirrored";
+    EXPECT_EQ(p[3], 2 * p[1] - p[5]);
+    EXPECT_EQ(p[6] & 12, 0) << "still symmetric";
+  }
+  // Asymmetric makes a symmetric node flat (Flat only takes a cusp's 8 away).
+  Tool(r.s, CMD_LassoNodeAsymm);
+  // Its incoming control dragged 20 pixels down: the outgoing one turns
+  // opposite, as long as it was.
+  const std::vector<long> before = pts[0];
+  const POINT in = {top.x + (LONG)((before[2] - before[0]) / kUnit), top.y + (LONG)((before[1] - before[3]) / kUnit)};
+  PostDrag(r.pane, in, {in.x, in.y + 20}, {0, 4});
+  pts = points("oval2");
+  ASSERT_EQ(pts.size(), 4u);
+  {
+    const std::vector<long> &p = pts[0];
+    EXPECT_EQ(p[6] & 12, 4) << "flat";
+    EXPECT_EQ(p[3], before[3] - 20 * kUnit);
+    const double was = std::hypot(double(before[4] - before[0]), double(before[5] - before[1]));
+    EXPECT_NEAR(std::hypot(double(p[4] - p[0]), double(p[5] - p[1])), was, 2.0) << "its length kept";
+    // Opposite: the angle between the two controls' offsets is 180 degrees within rounding.
+    const double ix = double(p[2] - p[0]), iy = double(p[3] - p[1]), ox = double(p[4] - p[0]), oy = double(p[5] - p[1]);
+    EXPECT_LT((ix * ox + iy * oy) / (std::hypot(ix, iy) * std::hypot(ox, oy)), -0.9999) << "opposite";
+  }
   program::ExitDiscarding(r.s);
 }
