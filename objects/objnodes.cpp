@@ -313,15 +313,6 @@ int WriteBack() {
   return 1;
 }
 
-void InsertAfter(ObjList *list, ObjectNode *after, ObjectNode *node) {
-  node->prev = after, node->next = after->next;
-  if (after->next)
-    after->next->prev = node;
-  else
-    list->tail = node;
-  after->next = node;
-}
-
 // ---- Commands
 
 int Break(ImageRecord *r, ObjLayerRecord *layer) {
@@ -353,7 +344,7 @@ int Break(ImageRecord *r, ObjLayerRecord *layer) {
     if (primary->extent.left == OBJ_NOEXTENT) ObjUpdateExtent(primary);
     FrameFromRect(compound->frame, &primary->extent);
     compound->extent = primary->extent, compound->bodyBounds = primary->extent;
-    InsertAfter(&layer->active.objects, primary, compound);
+    ObjListInsertAfter(&layer->active.objects, primary, compound);
     ObjListUnlink(&layer->active.objects, primary);
     primary->selected = 0;
     ObjListAppend(members, primary);
@@ -560,7 +551,7 @@ int ObjCompoundRemoveMember(ObjList *objects, ObjectNode *compound, ObjectNode *
   if (members->head && members->head == members->tail) {
     ObjectNode *last = members->head;
     ObjListUnlink(members, last);
-    InsertAfter(objects, compound, last);
+    ObjListInsertAfter(objects, compound, last);
     ObjListUnlink(objects, compound);
     const bool wasPrimary = state->primary == compound;
     ObjFree(compound);

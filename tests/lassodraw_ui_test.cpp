@@ -119,9 +119,7 @@ std::vector<Shape> Shapes(const std::string &path) {
   std::vector<Shape> out;
   if (!ui::FileExists(path)) return out;
   const std::string text = path + ".txt";
-  const std::string tool =
-      "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
-  if (!hostcmd::Run(tool + " shapes '" + hostcmd::HostPath(path) + "'", text)) return out;
+  if (!hostcmd::Run(ZaoTool() + " shapes '" + hostcmd::HostPath(path) + "'", text)) return out;
   std::istringstream lines(ReadAll(text));
   std::string line;
   while (std::getline(lines, line)) {
