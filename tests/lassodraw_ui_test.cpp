@@ -896,5 +896,20 @@ TEST(LassoDraw, NodeToolMovesDeletesAndAddsNodes) {
     const double ix = double(p[2] - p[0]), iy = double(p[3] - p[1]), ox = double(p[4] - p[0]), oy = double(p[5] - p[1]);
     EXPECT_LT((ix * ox + iy * oy) / (std::hypot(ix, iy) * std::hypot(ox, oy)), -0.9999) << "opposite";
   }
+
+  // Two nodes of the closed path boxed (the right and the bottom one) and
+  // Break: open pieces only, so the lasso has nothing to save any more
+  // (LassoSave needs a closed path); the undo gives the path back.
+  const std::string oval2 = ReadAll(ui::JoinPath(r.s.dir, "oval2.zao"));
+  const POINT mid = {(oa.x + ob.x) / 2, (oa.y + ob.y) / 2};
+  PostDrag(r.pane, {mid.x + 12, mid.y + 12}, {ob.x + 12, ob.y + 12}, {4, 4});
+  Tool(r.s, CMD_LassoNodeBreak);
+  const std::string broken = ui::JoinPath(r.s.dir, "broken.zao");
+  PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + broken + "\"\r\n");
+  EXPECT_FALSE(ui::FileExists(broken)) << "the path was broken into open pieces";
+  Tool(r.s, CMD_LassoUndo);
+  const std::string back = ui::JoinPath(r.s.dir, "back.zao");
+  ASSERT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + back + "\"\r\n"));
+  EXPECT_EQ(ReadAll(back), oval2) << "the undo gives back the path";
   program::ExitDiscarding(r.s);
 }
