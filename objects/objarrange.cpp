@@ -9,16 +9,6 @@ namespace {
 
 const char kModule[] = "objarrng";
 
-void InsertAfter(ObjList *list, ObjectNode *at, ObjectNode *node) {
-  node->prev = at;
-  node->next = at->next;
-  if (at->next)
-    at->next->prev = node;
-  else
-    list->tail = node;
-  at->next = node;
-}
-
 void InsertBefore(ObjList *list, ObjectNode *at, ObjectNode *node) {
   node->next = at;
   node->prev = at->prev;
@@ -145,7 +135,7 @@ void ReplaceByParts(ObjList *objects, ObjectNode *node, ObjList *parts, ObjSelec
   while (ObjectNode *part = parts->tail) {
     ObjListUnlink(parts, part);
     if (after)
-      InsertAfter(objects, after, part);
+      ObjListInsertAfter(objects, after, part);
     else if (objects->head)
       InsertBefore(objects, objects->head, part);
     else
@@ -194,7 +184,7 @@ int StepPast(ObjList *objects, const LayerList *layers, bool up) {
     if (!past) continue;
     ObjListUnlink(objects, node);
     if (up)
-      InsertAfter(objects, past, node);
+      ObjListInsertAfter(objects, past, node);
     else
       InsertBefore(objects, past, node);
     ObjSetLayerId(node, past->layerId);
@@ -212,7 +202,7 @@ int Combine(ObjList *objects, const LayerList *layers, ObjSelectionState *state,
   ObjectNode *compound = NewCompound(type, kind, primary);
   if (!compound) return 0;
   compound->layerId = TopLayerOf(objects, layers);
-  InsertAfter(objects, primary, compound);
+  ObjListInsertAfter(objects, primary, compound);
   ObjList *children = ObjChildren(compound);
   PixelRect uni = {};
   bool any = false;

@@ -18,6 +18,7 @@
 #include "objects/objdisplay.h"
 #include "objects/objfileio.h"
 #include "objects/objmodel.h"
+#include "objects/objnodes.h"
 #include "objects/objpick.h"
 #include "objects/objtools.h"
 #include "panels/panels.h"
@@ -158,6 +159,9 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
     if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
     ObjFinishDrawPath(r);
   }
+  if (ObjNodeCommand(r, command)) return 0;
+  // Anything else may change the objects or the selection under the node tool.
+  NodeSelectionFree();
   int result = 0;
   if (ObjEditCommand(r, layer, command, lParam, &result)) return result;
   switch (command) {

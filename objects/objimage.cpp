@@ -5,6 +5,7 @@
 #include "objects/objects.h"
 #include "objects/layers.h"
 #include "objects/objmodel.h"
+#include "objects/objnodes.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/imagerec.h"
 #include "core/runtime/runtime.h"
@@ -13,6 +14,8 @@
 namespace {
 
 void FreeObjectLayer(ImageRecord *record) {
+  // The node selection points into the layer's objects.
+  NodeSelectionFree();
   ObjFreeLayer(record->ObjLayer, &g_objState);
   record->ObjLayer = nullptr;
 }

@@ -380,6 +380,16 @@ void ObjListAppend(ObjList *list, ObjectNode *node) {
   list->tail = node;
 }
 
+void ObjListInsertAfter(ObjList *list, ObjectNode *at, ObjectNode *node) {
+  node->prev = at;
+  node->next = at->next;
+  if (at->next)
+    at->next->prev = node;
+  else
+    list->tail = node;
+  at->next = node;
+}
+
 void ObjListUnlink(ObjList *list, ObjectNode *node) {
   if (node->prev)
     node->prev->next = node->next;

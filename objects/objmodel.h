@@ -397,6 +397,8 @@ void ObjFreeAttributes(ObjAttributes *block);
 // ---- Lists
 
 void ObjListAppend(ObjList *list, ObjectNode *node);
+// Links node into the list right after at (a member of it).
+void ObjListInsertAfter(ObjList *list, ObjectNode *at, ObjectNode *node);
 // Takes the node out of the list and clears its links; it is not freed.
 void ObjListUnlink(ObjList *list, ObjectNode *node);
 // Frees every node; the list becomes empty.

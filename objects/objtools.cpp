@@ -17,6 +17,7 @@
 #include "objects/objdisplay.h"
 #include "objects/objects.h"
 #include "objects/objoutline.h"
+#include "objects/objnodes.h"
 #include "objects/objpick.h"
 #include "panels/panels.h"
 #include "platform/handles.h"
@@ -420,6 +421,7 @@ LRESULT ObjToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_ToolsRect: return ShapeToolMouse(pane, r, message, wParam, lParam);
     case CMD_ToolsDraw: return DrawToolMouse(pane, r, message, wParam, lParam);
     case CMD_ToolsPick: return ObjPickToolMouse(pane, r, message, wParam, lParam);
+    case CMD_ToolsNodes: return ObjNodeToolMouse(pane, r, message, wParam, lParam);
   }
   return 1;
 }
@@ -539,6 +541,7 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
       }
     }
     ObjPaintSelection(r, dc);
+    ObjPaintNodes(r, dc);
   }
   layer->paintDC = nullptr;
 }

@@ -10,6 +10,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objdraw.cpp
   objects/objoutline.cpp
   objects/objphantom.cpp
+  objects/nodeedit.cpp
   objects/objquery.cpp
   objects/objselect.cpp
   objects/objundo.cpp
@@ -30,6 +31,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objhook.cpp
   objects/objimage.cpp
   objects/objmask.cpp
+  objects/objnodes.cpp
   objects/objoptions.cpp
   objects/objpick.cpp
   objects/objpixels.cpp

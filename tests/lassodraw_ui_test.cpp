@@ -16,6 +16,7 @@
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -103,6 +104,10 @@ Doc ToDoc(const View &v, POINT p) {
   return {(long)c * kUnit, (long)(H - 1 - r) * kUnit};
 }
 
+std::string ZaoTool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
+}
+
 // Each saved object: its type, frame (ten values) and a path's nodes.
 struct Shape {
   int type = -1;
@@ -114,9 +119,7 @@ std::vector<Shape> Shapes(const std::string &path) {
   std::vector<Shape> out;
   if (!ui::FileExists(path)) return out;
   const std::string text = path + ".txt";
-  const std::string tool =
-      "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
-  if (!hostcmd::Run(tool + " shapes '" + hostcmd::HostPath(path) + "'", text)) return out;
+  if (!hostcmd::Run(ZaoTool() + " shapes '" + hostcmd::HostPath(path) + "'", text)) return out;
   std::istringstream lines(ReadAll(text));
   std::string line;
   while (std::getline(lines, line)) {
@@ -733,5 +736,180 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
   const std::vector<long> f6 = save();
   EXPECT_NEAR(f6[F_W], f4[F_W] + 40 * kUnit, 2 * kUnit);
   EXPECT_EQ(f6[F_H], f4[F_H]);
+  program::ExitDiscarding(r.s);
+}
+
+// The node tool on a rectangle lasso, with the real mouse at 1:1: a click
+// picks the lasso, a press on a corner and a drag moves that node (the
+// rectangle becomes a closed path of four nodes), a box marks a node that
+// Delete then removes, the lasso undo gives back the file before byte for
+// byte, and the right button over marked nodes opens the node box, whose Add
+// button halves the segments into them (midpoints worked out here, halving
+// toward minus infinity).
+TEST(LassoDraw, NodeToolMovesDeletesAndAddsNodes) {
+  const std::string dir = MakeFolder("lassodraw_nodes");
+  ASSERT_FALSE(dir.empty());
+  Started r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  const View v = Look(r.pane);
+  ASSERT_GT(v.image.right - v.image.left, 100);
+  int n = 0;
+  auto save = [&](std::string *bytes = nullptr) {
+    const std::string path = ui::JoinPath(r.s.dir, "nodes" + std::to_string(n++) + ".zao");
+    EXPECT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + path + "\"\r\n"));
+    if (bytes) *bytes = ReadAll(path);
+    const std::vector<Shape> got = Shapes(path);
+    EXPECT_EQ(got.size(), 1u) << path;
+    return got.empty() ? Shape() : got[0];
+  };
+  auto sorted = [](std::vector<Doc> d) {
+    std::sort(d.begin(), d.end(), [](Doc p, Doc q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
+    return d;
+  };
+  auto expectSet = [&](const Shape &s, std::vector<Doc> want, const std::string &what) {
+    EXPECT_EQ(s.type, 2) << what;
+    const std::vector<Doc> got = sorted(s.nodes);
+    want = sorted(want);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); i++)
+      EXPECT_TRUE(Near(got[i], want[i], kUnit))
+          << what << " node " << i << ": " << Text(got[i]) << " for " << Text(want[i]);
+  };
+
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  Tool(r.s, CMD_ToolsRect);
+  const POINT a = At(v, 0.3, 0.3), b = At(v, 0.6, 0.55);
+  PostDrag(r.pane, a, b, {8, 8});
+  Tool(r.s, CMD_ToolsNodes);
+  // A click inside picks the lasso; a press on its corner drags the node.
+  PostClicks(r.pane, {{(a.x + b.x) / 2, (a.y + b.y) / 2}});
+  ui::Settle(r.pane);
+  PostDrag(r.pane, b, {b.x + 10, b.y + 6}, {2, 1});
+  const Doc A = ToDoc(v, a), B = ToDoc(v, b), moved = {B.x + 10 * kUnit, B.y - 6 * kUnit};
+  std::string dragged;
+  const Shape s1 = save(&dragged);
+  expectSet(s1, {{A.x, A.y}, {B.x, A.y}, {A.x, B.y}, moved}, "dragged");
+  EXPECT_EQ(s1.frame[3], s1.frame[5]) << "an identity frame";
+  EXPECT_EQ(s1.frame[4], s1.frame[6]);
+
+  // A box round the moved node marks it; Delete leaves three.
+  const POINT m = {b.x + 10, b.y + 6};
+  PostDrag(r.pane, {m.x - 12, m.y - 12}, {m.x + 12, m.y + 12}, {3, 3});
+  Tool(r.s, CMD_LassoNodeDelete);
+  expectSet(save(), {{A.x, A.y}, {B.x, A.y}, {A.x, B.y}}, "deleted");
+  Tool(r.s, CMD_LassoUndo);
+  std::string undone;
+  const Shape s3 = save(&undone);
+  EXPECT_EQ(undone, dragged) << "the undo gives back the file before";
+
+  // The undo leaves nothing selected: a click picks the lasso again. The
+  // left side's two nodes boxed; the right button opens the node box.
+  PostClicks(r.pane, {{(a.x + b.x) / 2, (a.y + b.y) / 2}});
+  PostDrag(r.pane, {a.x - 12, a.y - 12}, {a.x + 12, b.y + 12}, {3, 3});
+  Post(r.pane, WM_RBUTTONDOWN, {a.x + 30, a.y + 30}, MK_RBUTTON);
+  Post(r.pane, WM_RBUTTONUP, {a.x + 30, a.y + 30});
+  ui::Settle(r.pane);
+  HWND box = ui::WaitTop({.title = "Nodes", .pid = r.s.app.pid, .visible = true});
+  ASSERT_TRUE(box) << "the node box opens";
+  HWND add = ui::FindChild(box, {.id = CMD_LassoNodeAdd});
+  ASSERT_TRUE(add);
+  const RECT ar = ui::WindowRect(add);
+  ASSERT_TRUE(ui::Click(add, (ar.right - ar.left) / 2, (ar.bottom - ar.top) / 2));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !IsWindowVisible(box); })) << "it hides once a button is chosen";
+  ui::Settle(r.pane);
+  // Each marked node gets a node halving the segment into it, in path order.
+  std::vector<Doc> want;
+  ASSERT_EQ(s3.nodes.size(), 4u);
+  auto h = [](long p, long q) { return (p + q) >> 1; };
+  for (size_t i = 0; i < 4; i++) {
+    const Doc p3 = s3.nodes[i], p0 = s3.nodes[(i + 3) % 4];
+    if (std::labs(p3.x - A.x) <= kUnit) {
+      // Straight segments: both controls on their nodes.
+      const Doc m12 = {h(p0.x, p3.x), h(p0.y, p3.y)};
+      const Doc m012 = {h(p0.x, m12.x), h(p0.y, m12.y)}, m123 = {h(m12.x, p3.x), h(m12.y, p3.y)};
+      want.push_back({h(m012.x, m123.x), h(m012.y, m123.y)});
+    }
+    want.push_back(p3);
+  }
+  const Shape s4 = save();
+  ASSERT_EQ(s4.nodes.size(), 6u);
+  for (size_t i = 0; i < 6; i++)
+    EXPECT_TRUE(Near(s4.nodes[i], want[i], 0))
+        << "added " << i << ": " << Text(s4.nodes[i]) << " for " << Text(want[i]);
+
+  // An oval's top node: its outgoing control dragged 10 pixels up, the
+  // symmetric node mirrors the incoming one; made asymmetric (flat), its incoming control
+  // dragged turns the outgoing one opposite, keeping its length.
+  ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
+  Tool(r.s, CMD_ToolsOval);
+  const POINT oa = At(v, 0.6, 0.6), ob = At(v, 0.9, 0.9);
+  PostDrag(r.pane, oa, ob, {8, 8});
+  Tool(r.s, CMD_ToolsNodes);
+  const POINT top = {(oa.x + ob.x) / 2, oa.y};
+  PostClicks(r.pane, {top, top});
+  ui::Settle(r.pane);
+  const POINT out = {top.x + (LONG)(0.55 * (ob.x - oa.x) / 2), top.y};
+  PostDrag(r.pane, out, {out.x, out.y - 10}, {0, 2});
+  auto points = [&](const std::string &name) {
+    const std::string path = ui::JoinPath(r.s.dir, name + ".zao"), text = path + ".txt";
+    EXPECT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + path + "\"\r\n"));
+    std::vector<std::vector<long>> got;
+    if (!hostcmd::Run(ZaoTool() + " points '" + hostcmd::HostPath(path) + "'", text)) return got;
+    std::istringstream words(ReadAll(text));
+    std::string w;
+    words >> w;  // the type
+    while (words >> w) {
+      std::vector<long> p;
+      std::istringstream values(w);
+      for (std::string v; std::getline(values, v, ',');) p.push_back(std::atol(v.c_str()));
+      got.push_back(p);
+    }
+    return got;
+  };
+  std::vector<std::vector<long>> pts = points("oval1");
+  ASSERT_EQ(pts.size(), 4u);
+  ASSERT_EQ(pts[0].size(), 7u);
+  {
+    const std::vector<long> &p = pts[0];
+    EXPECT_TRUE(Near({p[0], p[1]}, {ToDoc(v, top).x, ToDoc(v, top).y}, kUnit)) << "the node stays";
+    EXPECT_EQ(p[5] - p[1], 10 * kUnit) << "the control went 10 pixels up";
+    EXPECT_EQ(p[2], 2 * p[0] - p[4]) << "mirrored";
+    EXPECT_EQ(p[3], 2 * p[1] - p[5]);
+    EXPECT_EQ(p[6] & 12, 0) << "still symmetric";
+  }
+  // Asymmetric makes a symmetric node flat (Flat only takes a cusp's 8 away).
+  Tool(r.s, CMD_LassoNodeAsymm);
+  // Its incoming control dragged 20 pixels down: the outgoing one turns
+  // opposite, as long as it was.
+  const std::vector<long> before = pts[0];
+  const POINT in = {top.x + (LONG)((before[2] - before[0]) / kUnit), top.y + (LONG)((before[1] - before[3]) / kUnit)};
+  PostDrag(r.pane, in, {in.x, in.y + 20}, {0, 4});
+  pts = points("oval2");
+  ASSERT_EQ(pts.size(), 4u);
+  {
+    const std::vector<long> &p = pts[0];
+    EXPECT_EQ(p[6] & 12, 4) << "flat";
+    EXPECT_EQ(p[3], before[3] - 20 * kUnit);
+    const double was = std::hypot(double(before[4] - before[0]), double(before[5] - before[1]));
+    EXPECT_NEAR(std::hypot(double(p[4] - p[0]), double(p[5] - p[1])), was, 2.0) << "its length kept";
+    // Opposite: the angle between the two controls' offsets is 180 degrees within rounding.
+    const double ix = double(p[2] - p[0]), iy = double(p[3] - p[1]), ox = double(p[4] - p[0]), oy = double(p[5] - p[1]);
+    EXPECT_LT((ix * ox + iy * oy) / (std::hypot(ix, iy) * std::hypot(ox, oy)), -0.9999) << "opposite";
+  }
+
+  // Two nodes of the closed path boxed (the right and the bottom one) and
+  // Break: open pieces only, so the lasso has nothing to save any more
+  // (LassoSave needs a closed path); the undo gives the path back.
+  const std::string oval2 = ReadAll(ui::JoinPath(r.s.dir, "oval2.zao"));
+  const POINT mid = {(oa.x + ob.x) / 2, (oa.y + ob.y) / 2};
+  PostDrag(r.pane, {mid.x + 12, mid.y + 12}, {ob.x + 12, ob.y + 12}, {4, 4});
+  Tool(r.s, CMD_LassoNodeBreak);
+  const std::string broken = ui::JoinPath(r.s.dir, "broken.zao");
+  PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + broken + "\"\r\n");
+  EXPECT_FALSE(ui::FileExists(broken)) << "the path was broken into open pieces";
+  Tool(r.s, CMD_LassoUndo);
+  const std::string back = ui::JoinPath(r.s.dir, "back.zao");
+  ASSERT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + back + "\"\r\n"));
+  EXPECT_EQ(ReadAll(back), oval2) << "the undo gives back the path";
   program::ExitDiscarding(r.s);
 }

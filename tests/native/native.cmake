@@ -126,3 +126,5 @@ native_test(brushshape_test ${CMAKE_CURRENT_LIST_DIR}/brushshape_test.cpp)
 # The selection frame's drags, hit test and flips, the selection's list work
 # and the Arrange commands.
 native_test(objselect_test ${CMAKE_CURRENT_LIST_DIR}/objselect_test.cpp)
+# Node editing on point arrays: coupling, the node commands, the predicates.
+native_test(nodeedit_test ${CMAKE_CURRENT_LIST_DIR}/nodeedit_test.cpp)

@@ -23,6 +23,9 @@ field-by-field comparison of such a save.
   zaofile.py shapes FILE             prints each top-level object's type,
                                      its ten frame values and a path's
                                      nodes (x,y), one object a line
+  zaofile.py points FILE             prints each top-level object's type and
+                                     a path's points (x,y,inX,inY,outX,outY,
+                                     flags), one object a line
   zaofile.py attrs FILE              prints each top-level object's type,
                                      fill, transparency, edge and shadow
                                      attributes, one object a line
@@ -525,6 +528,13 @@ def main(argv):
         for o in read_file(open(argv[2], "rb").read())["objects"]:
             nodes = ["%d,%d" % p[:2] for p in o["body"]] if o["type"] in (2, 3) else []
             print(" ".join([str(o["type"])] + [str(v) for v in o["frame"]] + nodes))
+        return 0
+    if len(argv) == 3 and argv[1] == "points":
+        # One line an object: its type, then a path's points, each seven values
+        # (node, incoming and outgoing control, flags) joined by commas.
+        for o in read_file(open(argv[2], "rb").read())["objects"]:
+            points = [",".join(str(v) for v in p) for p in o["body"]] if o["type"] in (2, 3) else []
+            print(" ".join([str(o["type"])] + points))
         return 0
     if len(argv) == 3 and argv[1] == "attrs":
         # One line an object: the attributes a tool gives it.
