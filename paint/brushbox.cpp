@@ -404,8 +404,11 @@ void HideBrushToolbox() {
 }
 
 void ShowBrushToolbox() {
+  const bool made = !s_box;
   if (!s_box && !CreateBrushToolbox()) return;
   if (g_BrushToolboxVisible != 1) return;
+  // Made at start-up, it comes over the pictures only once the brush is the tool.
+  if (made && ThreadOptions().words[OB_TOOL] != CMD_ToolsBrush) return;
   ShowWindow(s_box, SW_SHOWNOACTIVATE);
   CheckMenus(CMD_WindowShowBrushes, true);
   KeepToolWindowAbove(s_box);

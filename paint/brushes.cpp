@@ -712,6 +712,7 @@ int BrushCommand(CommandCall &c) {
       SetToolboxGroup(CMD_ToolsMover, CMD_ToolsDraw, c.command);
       if (c.record) FillState(c.pane, FILL_END);
       o.words[OB_TOOL] = c.command;
+      if (g_BrushToolboxVisible == 1) ShowBrushToolbox();
       break;
     case CMD_BrushPaint:
     case CMD_BrushClone:

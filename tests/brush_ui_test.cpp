@@ -341,8 +341,9 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, dodge); }));
   EXPECT_EQ(Diff(SaveAndRead(r, "dodge.tga"), dodge), "");
 
-  // The Brushes toolbox a first start shows: the soft brush pressed, its
-  // size in the edit box. A size typed there is the brush's next size.
+  // The Brushes toolbox, shown with the brush tool at a first start: the
+  // soft brush pressed, its size in the edit box. A size typed there is the
+  // brush's next size.
   Choose(r, CMD_BrushPaint);
   HWND box = ui::WaitTop({.cls = "Toolbox Class", .title = "Brushes", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(box);
