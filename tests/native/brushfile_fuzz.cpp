@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto set = std::make_unique<CustomBrushSet>();
   CustomBrush &kept = set->slot[7];
-  kept.words[BW_WIDTH] = kept.words[BW_HEIGHT] = 1;
+  kept.words[BW_WIDTH] = kept.words[BW_HEIGHT] = 1, kept.words[BW_ROWBYTES] = 4;
   kept.bitmap.assign(4, 9);
   MemoryView view;
   view.data = data, view.size = size;
