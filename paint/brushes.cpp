@@ -69,7 +69,15 @@ struct BrushTracking {
   POINT sourceAt;  // ... and the point picked there
   POINT offset;    // source point minus dab point, fixed by the clone's second press
   POINT smudgeAt;  // where the smudge picks up its next dab
+  int shift;       // a Shift stroke paints this press's stroke
+  int shiftBack;   // ... from the undo copy this many steps back
 } s_track;
+
+// The Shift stroke: the brush painting the image's undo copy back, set up
+// at a Shift press beside the main stroke and ended at its release.
+enum { kShiftStroke = 2312 };
+BrushStroke s_shiftStroke;
+BrushStroke *Active() { return s_track.shift ? &s_shiftStroke : &g_brushStroke; }
 
 int32_t CurrentSize() { return s_size < 0 ? g_BrushSize : s_size; }
 
@@ -85,7 +93,7 @@ void FreeBuffers(BrushStroke *s) {
 
 // What a dab lays: the fill colour, pixels copied from an image, or the
 // image itself lightened or darkened.
-enum BrushKind { KIND_FILL, KIND_SOURCE, KIND_DODGE };
+enum BrushKind { KIND_FILL, KIND_SOURCE, KIND_DODGE, KIND_UNDO };
 BrushKind KindOf(int command) {
   switch (command) {
     case CMD_BrushClone:
@@ -93,6 +101,7 @@ BrushKind KindOf(int command) {
     case CMD_BrushPull:
     case CMD_BrushSmudge: return KIND_SOURCE;
     case CMD_BrushDodge: return KIND_DODGE;
+    case kShiftStroke: return KIND_UNDO;
     default: return KIND_FILL;
   }
 }
@@ -233,6 +242,12 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
         if (s->hls) ConvertRowToHLS(brush, n);
         AddToRowBytes(brush, n, dodge, s->hls ? COLORMODEL_HLS : COLORMODEL_RGB, locks, pb);
         break;
+      case KIND_UNDO:
+        // The row as the undo step holds it; a row it does not hold stays as it is.
+        rc = UndoReadRowsBack(pane, brush, x0, x1, row, readFlags, s_track.shiftBack);
+        if (rc == ZE_UNDOROW) rc = GetImageRows(pane, brush, x0, x1, row, readFlags);
+        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, n);
+        break;
       default:
         memcpy(brush, s->fillRow, (size_t)n * pb);
         if (r->Link) rc = GetLinkedSourceRow(pane, brush, x0, x1, row, 0);
@@ -343,16 +358,42 @@ int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
 
 // ---- The tracker
 
-// The undo step of a press: every BrushUndoRepeat presses (or when asked for).
-void BeginPressUndo(HWND pane) {
+// The undo step of a press: every BrushUndoRepeat presses (or when asked
+// for). True when a step was opened.
+bool BeginPressUndo(HWND pane) {
   if (g_BrushOptionsFlag & BOF_BEGINUNDO) {
-    UndoBeginEdit(pane);
     g_BrushOptionsFlag &= ~BOF_BEGINUNDO;
     s_track.clicksToUndo = g_BrushUndoRepeat;
-  } else if ((g_BrushUndoMode & UNDO_EVERYCLICKS) && --s_track.clicksToUndo <= 0) {
-    UndoBeginEdit(pane);
-    s_track.clicksToUndo = g_BrushUndoRepeat;
+    return UndoBeginEdit(pane) == 1;
   }
+  if ((g_BrushUndoMode & UNDO_EVERYCLICKS) && --s_track.clicksToUndo <= 0) {
+    s_track.clicksToUndo = g_BrushUndoRepeat;
+    return UndoBeginEdit(pane) == 1;
+  }
+  return false;
+}
+
+void EndShiftStroke(HWND pane) {
+  if (!s_track.shift) return;
+  if (s_shiftStroke.paintProc) s_shiftStroke.paintProc(pane, &s_shiftStroke, 0, 0, 0, 0, OP_END);
+  s_shiftStroke.paintProc = nullptr;
+  FreeBuffers(&s_shiftStroke);
+  s_track.shift = 0;
+}
+
+// The Shift stroke takes the main stroke's brush and paints with it what
+// the undo step holds: the step before this press's when the press opened
+// one (this one holds nothing yet), else the current one.
+int BeginShiftStroke(HWND pane, const BrushStroke *main, bool opened) {
+  BrushStroke *s = &s_shiftStroke;
+  *s = *main;
+  s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
+  s->command = kShiftStroke;
+  s_track.shiftBack = opened ? 1 : 0;
+  s_track.shift = 1;
+  const int rc = s->paintProc(pane, s, 0, 0, 0, 0, OP_SETUP);
+  if (rc != ZE_OK) EndShiftStroke(pane);
+  return rc;
 }
 
 POINT ImagePoint(ImageRecord *r, LPARAM lParam) {
@@ -363,7 +404,8 @@ POINT ImagePoint(ImageRecord *r, LPARAM lParam) {
 
 int LineDab(void *context, int x, int y) {
   HWND pane = (HWND)context;
-  return g_brushStroke.paintProc ? g_brushStroke.paintProc(pane, &g_brushStroke, x, y, 0, 0, OP_DAB) : ZE_OK;
+  BrushStroke *s = Active();
+  return s->paintProc ? s->paintProc(pane, s, x, y, 0, 0, OP_DAB) : ZE_OK;
 }
 
 int LineCancelled(void *context) { return EscapePressed((HWND)context) ? ZE_CANCELLED : ZE_OK; }
@@ -374,9 +416,15 @@ void StopTracking(HWND pane) {
   if (GetCapture() == pane) ReleaseCapture();
 }
 
+// The stroke's end: the Shift stroke gives way to the main one.
+void EndTracking(HWND pane) {
+  StopTracking(pane);
+  EndShiftStroke(pane);
+}
+
 // A failed dab ends the stroke and is told.
 void Failed(HWND pane, ImageRecord *r, int rc) {
-  StopTracking(pane);
+  EndTracking(pane);
   g_BrushOptionsFlag &= ~(BOF_LINE | BOF_LINESTART | BOF_LINEDRAWN);
   if (rc != ZE_CANCELLED && rc != ZE_REPORTED) ReportError(rc, r->FileName[0] ? r->FileName : nullptr);
 }
@@ -390,7 +438,7 @@ void TakeOverPane(HWND pane, ImageRecord *r, BrushStroke *s) {
   s_track.pane = pane;
 }
 
-void Press(HWND pane, ImageRecord *r, WPARAM, LPARAM lParam) {
+void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   BrushStroke *s = &g_brushStroke;
   // Set up anew for a picture of another depth; one of the same depth, or
   // one whose size changed, takes the stroke over.
@@ -419,7 +467,21 @@ void Press(HWND pane, ImageRecord *r, WPARAM, LPARAM lParam) {
     s->phase = 2;
     return;
   }
-  BeginPressUndo(pane);
+  // Shift while building the mask removes where it would add and adds where
+  // it would remove; otherwise it paints the undo copy back.
+  const bool shift = (wParam & MK_SHIFT) != 0;
+  if (r->MaskMode == MASK_BUILD) {
+    TakeColour(r, s);
+    if (shift) s->combineFlags ^= BLEND_ERASE | BLEND_TOWARD;
+  }
+  const bool opened = BeginPressUndo(pane);
+  if (shift && r->MaskMode != MASK_BUILD) {
+    if (const int rc = BeginShiftStroke(pane, s, opened)) {
+      Failed(pane, r, rc);
+      return;
+    }
+    s = &s_shiftStroke;
+  }
   // The copying brushes take their source at the press: the clone fixes
   // where it paints from (its source moves with the brush from here on), get
   // picks the area under the brush once, pull at every press, and the smudge
@@ -466,7 +528,7 @@ void Press(HWND pane, ImageRecord *r, WPARAM, LPARAM lParam) {
 }
 
 void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
-  BrushStroke *s = &g_brushStroke;
+  BrushStroke *s = Active();
   if (!s_track.tracking || s_track.pane != pane || !s->paintProc || (g_BrushOptionsFlag & BOF_LINE)) return;
   const POINT at = ImagePoint(r, lParam);
   // The system repeats a move at the same point (a capture, a window shown):
@@ -480,7 +542,7 @@ void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
 void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
   if (!s_track.tracking) return;
   StopTracking(pane);
-  BrushStroke *s = &g_brushStroke;
+  BrushStroke *s = Active();
   if ((g_BrushOptionsFlag & BOF_LINE) && s->paintProc) {
     const POINT at = ImagePoint(r, lParam);
     s->density = 255;
@@ -492,7 +554,64 @@ void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
     g_BrushOptionsFlag |= BOF_LINEDRAWN;
     if (rc != ZE_OK) Failed(pane, r, rc);
   }
+  EndShiftStroke(pane);
   NotifyImageChanged(pane);
+}
+
+// A value stepped within its limits; at a limit the program beeps.
+bool Step(int32_t *value, int by, int low, int high) {
+  const int next = std::clamp(*value + by, low, high);
+  if (next == *value) {
+    Beep(500, 125);
+    return false;
+  }
+  *value = next;
+  return true;
+}
+
+// The keys of the brush: opacity, size and the dodge amount; Space ends the
+// stroke, or without one acts as the right button.
+void Key(HWND pane, ImageRecord *r, int key) {
+  if (s_track.tracking && key != ' ') return;
+  OptionBlock &o = ThreadOptions();
+  int32_t opacity = o.words[OB_TRANSPARENCY] & 255, size = CurrentSize();
+  const int maxSize = std::max(g_MaxBrushRadius, 0);
+  switch (key) {
+    case '+':
+    case '=':
+    case '-':
+    case '_':
+      if (Step(&opacity, key == '+' ? 1 : key == '=' ? 10 : -10, 0, 255)) {
+        o.words[OB_TRANSPARENCY] = opacity;
+        ToolEffectSetup(pane, &g_brushStroke, 7);
+      }
+      return;
+    case ',':
+    case '<':
+    case '.':
+    case '>':
+      if (Step(&size, key == ',' ? -1 : key == '<' ? -10 : key == '.' ? 1 : 10, 0, maxSize)) {
+        g_BrushSize = size;
+        if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSize, 0);
+      }
+      return;
+    case '[':
+    case '{':
+    case ']':
+    case '}': Step(&g_DodgeLimit, key == '[' ? -1 : key == '{' ? -10 : key == ']' ? 1 : 10, -255, 255); return;
+    case ' ':
+      if (s_track.tracking) {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(pane, &p);
+        Release(pane, r, MAKELPARAM(p.x, p.y));
+      } else {
+        if (g_brushStroke.phase > 1) g_brushStroke.phase--;
+        g_BrushOptionsFlag &= ~0xF;
+      }
+      return;
+    default: return;
+  }
 }
 
 }  // namespace
@@ -536,10 +655,14 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: Press(pane, r, wParam, lParam); return 0;
     case WM_MOUSEMOVE: Move(pane, r, lParam); return 0;
     case WM_LBUTTONUP: Release(pane, r, lParam); return 0;
+    case WM_CHAR:
+      if (wParam == '\r') return 1;  // Enter stays a click for the tools that pick
+      Key(pane, r, (int)wParam);
+      return 0;
     case WM_CAPTURECHANGED:
     case UM_FINISHGESTURE:
       if (s_track.tracking) {
-        StopTracking(pane);
+        EndTracking(pane);
         NotifyImageChanged(pane);
       }
       return 0;
@@ -557,6 +680,14 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CurrentBrushCommand() { return s_brushCommand; }
+int CurrentBrushShape() { return s_shape; }
+int CurrentBrushSize() { return CurrentSize(); }
+
+void LimitBrushSize(int maximum) {
+  maximum = std::max(maximum, 0);
+  if (CurrentSize() > maximum) s_size = maximum;
+  g_BrushSize = std::min(g_BrushSize, maximum);
+}
 
 uint32_t TakePaintColour(const ImageRecord *r, int pixelBytes, bool building, uint8_t *row, int count) {
   uint8_t pixel[8] = {};
@@ -581,6 +712,7 @@ int BrushCommand(CommandCall &c) {
       SetToolboxGroup(CMD_ToolsMover, CMD_ToolsDraw, c.command);
       if (c.record) FillState(c.pane, FILL_END);
       o.words[OB_TOOL] = c.command;
+      if (g_BrushToolboxVisible == 1) ShowBrushToolbox();
       break;
     case CMD_BrushPaint:
     case CMD_BrushClone:
@@ -603,13 +735,20 @@ int BrushCommand(CommandCall &c) {
       s_size = std::clamp(g_BrushSize, 0, std::max(g_MaxBrushRadius, 0));
       break;
     case CMD_BrushLine:
-      // From the menu a toggle; a queue line has set the setting already.
-      if (!QueuePlaying()) g_BrushLine = !g_BrushLine;
+    case CMD_BrushConnect:
+      // From the menu or the toolbox a toggle; a queue line has set the setting already.
+      if (!QueuePlaying()) {
+        int32_t &on = c.command == CMD_BrushLine ? g_BrushLine : g_BrushConnect;
+        on = !on;
+      }
       g_BrushOptionsFlag &= ~0xF;
       break;
     default: return CmdOwnerStandIn(c);
   }
   if (c.record && o.words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 1);
+  // The toolbox shows the shape, its range and size, and the toggles.
+  SetBrushSizeSlider(g_tools.brushToolbox, -1, 0, g_MaxBrushRadius, 0);
+  RefreshBrushToolbox(g_tools.brushToolbox);
   NotifyImageChanged(c.window);
   RecordCommand(c, c.command);
   return 0;

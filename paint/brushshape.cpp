@@ -23,6 +23,17 @@ inline void Mirror(uint8_t *mask, int width, int cx, int cy, int x, int y, uint8
 
 }  // namespace
 
+int SoftBrushWeight(int r, int dx, int dy) {
+  if (r == 0) return dx == 0 && dy == 0 ? 255 : 0;
+  const double d = std::sqrt((double)dx * dx + (double)dy * dy);
+  const int a = d > r + 1 ? 0 : (int)((1.0 - d / (r + 1)) * 255.0 + 0.5);
+  const double t = (255 - a) / 127.0;
+  const double v = t < 1 ? 1 - t * t / 2 : t < 2 ? (t - 2) * (t - 2) / 2 : 0;
+  return (int)(v * 255.0 + 0.5);
+}
+
+int HardBrushWeight(int r, int dx, int dy) { return dx * dx + dy * dy <= (r + 1) * (r + 1) ? 255 : 0; }
+
 void SoftBrushShape(uint8_t *mask, int width, int height) {
   const int rx = width / 2, ry = height / 2, r = std::max(rx, ry);
   if (r == 0) {
@@ -31,20 +42,13 @@ void SoftBrushShape(uint8_t *mask, int width, int height) {
   }
   memset(mask, 0, (size_t)width * height);
   for (int y = 0; y <= ry; y++)
-    for (int x = 0; x <= rx; x++) {
-      const double d = std::sqrt((double)x * x + (double)y * y);
-      const int a = d > r + 1 ? 0 : (int)((1.0 - d / (r + 1)) * 255.0 + 0.5);
-      const double t = (255 - a) / 127.0;
-      const double v = t < 1 ? 1 - t * t / 2 : t < 2 ? (t - 2) * (t - 2) / 2 : 0;
-      Mirror(mask, width, rx, ry, x, y, (uint8_t)(int)(v * 255.0 + 0.5));
-    }
+    for (int x = 0; x <= rx; x++) Mirror(mask, width, rx, ry, x, y, (uint8_t)SoftBrushWeight(r, x, y));
 }
 
 void HardBrushShape(uint8_t *mask, int width, int height) {
-  const int cx = width / 2, cy = height / 2, r = std::max(cx, cy) + 1;
+  const int cx = width / 2, cy = height / 2, r = std::max(cx, cy);
   for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++)
-      mask[(size_t)y * width + x] = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r ? 255 : 0;
+    for (int x = 0; x < width; x++) mask[(size_t)y * width + x] = (uint8_t)HardBrushWeight(r, x - cx, y - cy);
 }
 
 void BuildBrushOpacityTable(uint8_t table[256], int opacity, int density) {

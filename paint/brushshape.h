@@ -18,6 +18,10 @@ int64_t BrushBufferBytes(int width, int height, int pixelBytes);
 void SoftBrushShape(uint8_t *mask, int width, int height);
 // The hard brush: 255 inside the circle of radius R + 1, else 0.
 void HardBrushShape(uint8_t *mask, int width, int height);
+// One pixel of each, at (dx, dy) from the centre of a brush whose larger half
+// size is r: what the masks hold there (the previews draw by them).
+int SoftBrushWeight(int r, int dx, int dy);
+int HardBrushWeight(int r, int dx, int dy);
 
 // The dab's weights: weight k = (opacity x density + 255) >> 8, and
 // table[i] = (255 + i x k) >> 8.

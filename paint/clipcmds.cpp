@@ -2,6 +2,7 @@
 // clipboard's phantom window, rows in the file's order), load it, the paste
 // commands and the file a paste takes, and a new image filled from the
 // clipboard; the owner of painting's menu commands in the command table.
+#include "paint/brushset.h"
 #include "paint/sysclip.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
@@ -454,7 +455,13 @@ int PaintCommand(CommandCall &call) {
     case CMD_BrushSoft:
     case CMD_BrushHard:
     case CMD_BrushSize:
-    case CMD_BrushLine: return BrushCommand(call);
+    case CMD_BrushLine:
+    case CMD_BrushConnect: return BrushCommand(call);
+    case CMD_BrushOptions: return CmdBrushOptions(call);
+    case CMD_BrushesNew:
+    case CMD_BrushesLoad:
+    case CMD_BrushesAppend:
+    case CMD_BrushesSave: return CmdBrushFiles(call);
     case CMD_FileClipboardClear: return CmdClipboardErase(call);
     case CMD_FileClipboardSave: return CmdClipboardSave(call);
     case CMD_FileClipboardLoad: return CmdClipboardLoad(call);

@@ -15,11 +15,7 @@ void TabletClose() {}
 void TabletOverlap() {}
 void TabletReadCaps() {}
 int TabletIsOpen() { return 0; }
-void LoadSaveBrushFile(int) {}
 void BuildBrushCurves() {}
-void ShowBrushToolbox() {}
-void HideBrushToolbox() {}
-void DestroyBrushToolbox() {}
 // The clipboard never mirrors the Windows clipboard until that exchange
 // keeps track of it.
 int ClipboardMirrorsSystem() { return 0; }

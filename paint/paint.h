@@ -165,9 +165,22 @@ int TabletIsOpen();
 
 void LoadSaveBrushFile(int direction);
 void BuildBrushCurves();
+// The Brushes toolbox: made at start-up, shown while BrushToolboxVisible
+// (the Window menu's Show Brushes checked), hidden, and ended at exit.
+HWND CreateBrushToolbox();
 void ShowBrushToolbox();
 void HideBrushToolbox();
 void DestroyBrushToolbox();
+// The toolbox's buttons, size, preview and palette as the brush now is.
+void RefreshBrushToolbox(HWND toolbox);
+// The size slider's minimum, maximum and position (a negative one stays as
+// it is); its edit box follows; redraw draws the preview again.
+void SetBrushSizeSlider(HWND toolbox, int value, int minimum, int maximum, int redraw);
+// "Brush Options": 1 on OK (the settings taken), 2 on Cancel or while open.
+int DoBrushOptions(HWND window);
+// The commands Brush Options (2713) and Show Brushes (6506).
+int CmdBrushOptions(CommandCall &call);
+int CmdShowBrushToolbox(CommandCall &call);
 // The densitometer: a floating readout of the colour under the pointer.
 // RestoreDensitometer makes it at start-up (shown when DensitometerVisible);
 // ShowDensitometer shows it when hidden and hides it when shown;
@@ -215,6 +228,11 @@ uint32_t TakePaintColour(const ImageRecord *r, int pixelBytes, bool building, ui
 // The current brush mode: BrushPaint, BrushClone, BrushGet, BrushPull,
 // BrushSmudge or BrushDodge.
 int CurrentBrushCommand();
+// The current shape (BrushSoft or BrushHard) and its size; LimitBrushSize
+// lowers the size and BrushSize to at most maximum.
+int CurrentBrushShape();
+int CurrentBrushSize();
+void LimitBrushSize(int maximum);
 
 // The table of numbered bitmaps held outside any image window (bitmap
 // objects, pastes from files, proxies, memory bitmaps); paint/bitmaptable.cpp.

@@ -1,6 +1,8 @@
 list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
+  paint/brushbox.cpp
   paint/brushes.cpp
+  paint/brushset.cpp
   paint/clipboard.cpp
   paint/clipcmds.cpp
   paint/clipqueue.cpp
@@ -14,6 +16,7 @@ list(APPEND ZADIRI_WIN_SOURCES
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/bitmaprows.cpp
+  paint/brushfile.cpp
   paint/brushshape.cpp
   paint/cliprows.cpp
   paint/heldib.cpp

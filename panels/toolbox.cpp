@@ -318,7 +318,7 @@ SIZE LayOutButtonBlock(HWND window, int captionId, int first, int last, int perR
 }
 
 void RaiseToolWindows() {
-  for (HWND w : {g_tools.toolbox, g_tools.lassoBox}) KeepToolWindowAbove(w);
+  for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox}) KeepToolWindowAbove(w);
 }
 
 void ShowToolbox() {

@@ -171,6 +171,25 @@ bool ClickButton(HWND panel, int id) {
   return b && Reachable(b, c.right / 2, c.bottom / 2) && ui::Click(b, c.right / 2, c.bottom / 2);
 }
 
+// The Brushes toolbox's size box and the options' controls.
+enum { kSizeEdit = 2705, kUndoRepeat = 2851, kPressureDensity = 2868, kDecreaseDensity = 2873, kMaxSize = 3305 };
+
+bool Pressed(HWND box, int id) {
+  return SendMessageA(ui::FindChild(box, {.id = id}), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+bool IsChecked(HWND dlg, int id) {
+  return SendMessageA(ui::FindChild(dlg, {.id = id}), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// Text typed into a spin button's field.
+bool TypeInto(HWND dlg, int id, const std::string &text) {
+  HWND control = ui::FindChild(dlg, {.id = id});
+  HWND edit = control ? ui::FindChild(control, {.cls = "Edit"}) : nullptr;
+  if (!edit) return false;
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
+}
+
 // The panel closed and the frame enabled again: what changed has reached it.
 bool Closed(const Running &r, HWND panel) {
   return ui::WaitUntil([&] { return !ui::IsShown(panel) && ui::IsEnabled(r.frame); });
@@ -321,5 +340,97 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
     Lay(dodge, p.x, p.y, 7, SoftWeight, Dodged(before, p.x, p.y, -40));
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, dodge); }));
   EXPECT_EQ(Diff(SaveAndRead(r, "dodge.tga"), dodge), "");
+
+  // The Brushes toolbox, shown with the brush tool at a first start: the
+  // soft brush pressed, its size in the edit box. A size typed there is the
+  // brush's next size.
+  Choose(r, CMD_BrushPaint);
+  HWND box = ui::WaitTop({.cls = "Toolbox Class", .title = "Brushes", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(box);
+  HWND sizeEdit = ui::FindChild(box, {.id = kSizeEdit});
+  ASSERT_TRUE(sizeEdit);
+  EXPECT_EQ(ui::Text(sizeEdit), "7");
+  EXPECT_TRUE(Pressed(box, CMD_BrushSoft));
+  EXPECT_FALSE(Pressed(box, CMD_BrushHard));
+  ASSERT_TRUE(Reachable(sizeEdit, 4, 4) && ui::Click(sizeEdit, 4, 4));
+  SendMessageA(sizeEdit, EM_SETSEL, 0, -1);
+  ASSERT_TRUE(ui::PostChars(sizeEdit, "3") && ui::WaitUntil([&] { return ui::Text(sizeEdit) == "3"; }));
+  Picture sized = dodge;
+  ASSERT_TRUE(ClickPane(r, 10, 86));
+  Dab(sized, 10, 86, 3, SoftWeight);
+  // The hard brush's button, clicked by the mouse, keeps that size.
+  ASSERT_TRUE(ClickButton(box, CMD_BrushHard));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Pressed(box, CMD_BrushHard) && !Pressed(box, CMD_BrushSoft); }));
+  ASSERT_TRUE(ClickPane(r, 30, 86));
+  Dab(sized, 30, 86, 3, HardWeight);
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+
+  // Brush Options: a largest size below the current one lowers the size
+  // (the edit box follows); no undo step on strokes; both pressure boxes
+  // clear, so pressure is read no more. The Decrease box goes with its
+  // pressure box.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_BrushOptions));
+  HWND options = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(ui::Text(options), "Brush Options");
+  // Without a tablet the start has cleared pressure on the density.
+  EXPECT_FALSE(IsChecked(options, kPressureDensity));
+  EXPECT_FALSE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  ASSERT_TRUE(ui::PressButton(options, kPressureDensity));
+  EXPECT_TRUE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  ASSERT_TRUE(ui::PressButton(options, kPressureDensity));
+  EXPECT_FALSE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  ASSERT_TRUE(TypeInto(options, kMaxSize, "2"));
+  ASSERT_TRUE(TypeInto(options, kUndoRepeat, "0"));
+  ASSERT_TRUE(ui::PressButton(options, IDOK));
+  ASSERT_TRUE(ui::WaitGone(options));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(sizeEdit) == "2"; }));
+  // The keys step the size within its range (at the maximum "." stays),
+  // and the edit box follows.
+  ASSERT_TRUE(ui::PostChars(r.pane, ">,"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(sizeEdit) == "1"; }));
+  ASSERT_TRUE(ui::PostChars(r.pane, "."));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(sizeEdit) == "2"; }));
+  ASSERT_TRUE(ClickPane(r, 50, 86));
+  Dab(sized, 50, 86, 2, HardWeight);
+  ASSERT_TRUE(ClickPane(r, 60, 86));
+  Dab(sized, 60, 86, 2, HardWeight);
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+  EXPECT_EQ(Diff(SaveAndRead(r, "sized.tga"), sized), "");
+  // Shift paints back what the undo step holds: the hard disc at (50, 86)
+  // as the picture was before the step's press (the hard brush's first).
+  Picture beforeStep = dodge;
+  Dab(beforeStep, 10, 86, 3, SoftWeight);
+  ASSERT_TRUE(Reachable(r.pane, 50, 86) && ui::ClickWith(r.pane, 50, 86, ui::kShift));
+  Lay(sized, 50, 86, 2, HardWeight, Copied(beforeStep, 50, 86));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+  EXPECT_EQ(Diff(SaveAndRead(r, "shift.tga"), sized), "");
+  // With no undo step a click, the clicks since that press go back in one undo.
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "unsized.tga"), beforeStep), "");
+
+  // A queue line sets the options as the dialog would: a larger maximum
+  // leaves the size, and pressure on the size reads pressure again.
+  ASSERT_TRUE(program::PlayMacro(r, "BRUSH:OPTIONS PRSURSIZE=YES MAXSIZE=20\n"));
+  EXPECT_EQ(ui::Text(sizeEdit), "2");
+  // A set of custom brushes written by the Python writer, loaded by a queue
+  // line, saves back byte for byte; the default set file at exit holds it too.
+  const std::string fixture = ui::JoinPath(ui::SrcDir(), "tests/corpus/brushfile/set.bru");
+  ASSERT_GT(libfiles::ReadAll(fixture).size(), 12u);
+  ASSERT_TRUE(CopyFileA(fixture.c_str(), ui::JoinPath(r.dir, "set.bru").c_str(), FALSE));
+  ASSERT_TRUE(program::PlayMacro(r, "BRUSHES:LOAD FILENAME=\"" + ui::JoinPath(r.dir, "set.bru") +
+                                        "\"\nBRUSHES:SAVE FILENAME=\"" + ui::JoinPath(r.dir, "again.bru") + "\"\n"));
+  EXPECT_EQ(libfiles::ReadAll(ui::JoinPath(r.dir, "again.bru")), libfiles::ReadAll(fixture));
+  // Show Brushes hides the toolbox it shows, and a first start after shows it no more.
+  Choose(r, CMD_WindowShowBrushes);
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(box); }));
   program::ExitDiscarding(r);
+  EXPECT_EQ(program::IniValue(r.dir, "MaxBrushRadius"), "20");
+  EXPECT_EQ(program::IniValue(r.dir, "BrushSize"), "2");
+  EXPECT_EQ(program::IniValue(r.dir, "BrushUndoRepeat"), "0");
+  EXPECT_EQ(program::IniValue(r.dir, "BrushUndoMode"), "0");
+  EXPECT_EQ(program::IniValue(r.dir, "BrushOptionsFlag"), "256");
+  EXPECT_EQ(program::IniValue(r.dir, "StylusPressure"), "40");
+  EXPECT_EQ(program::IniValue(r.dir, "BrushToolboxVisible"), "0");
+  EXPECT_EQ(libfiles::ReadAll(ui::JoinPath(r.dir, "ZAN.BRU")), libfiles::ReadAll(fixture));
 }

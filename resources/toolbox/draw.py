@@ -436,3 +436,32 @@ def nodecurv(f):
 for name in ("nodedel", "nodeadd", "nodebreak", "nodejoin", "nodecusp", "nodeflat", "nodeasymm", "nodesymm",
              "nodeline", "nodecurv"):
     face(globals()[name]).save(name + ".bmp")
+
+
+# The Brushes toolbox's faces: the soft brush's bell, the hard brush's disc,
+# a curve through dabs (connected strokes) and a straight line of dabs.
+def brushsoft(f):
+    for r, v in ((7, 170), (6, 140), (5, 110), (4, 80), (3, 50), (2, 20)):
+        f.ellipse(10, 10, r, r, (v, v, v), filled=True)
+
+
+def brushdisc(f):
+    f.ellipse(10, 10, 7, 7, K, filled=True)
+
+
+def brushconnect(f):
+    pts = [(2, 15), (5, 9), (9, 6), (13, 7), (17, 4)]
+    for a, b in zip(pts, pts[1:]):
+        f.line(*a, *b, B)
+    for x, y in pts:
+        f.fill(x - 1, y - 1, x + 1, y + 1, K)
+
+
+def brushline(f):
+    f.line(2, 16, 17, 3, B)
+    for x, y in ((3, 15), (10, 9), (16, 4)):
+        f.fill(x - 1, y - 1, x + 1, y + 1, K)
+
+
+for name in ("brushsoft", "brushdisc", "brushconnect", "brushline"):
+    face(globals()[name]).save(name + ".bmp")

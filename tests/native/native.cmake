@@ -123,6 +123,11 @@ test_costs(ownfiles_test 76 tgafiles_test 54 tga_test 45 bmp_test 25 pict_test 2
 native_test(floodfill_test ${CMAKE_CURRENT_LIST_DIR}/floodfill_test.cpp)
 # The brushes' masks, weights and line spacing.
 native_test(brushshape_test ${CMAKE_CURRENT_LIST_DIR}/brushshape_test.cpp)
+# Custom brush set files: a Python-written set, the slot rules, refused
+# files, the older Targa forms; the reader's fuzz target.
+native_test(brushfile_test ${CMAKE_CURRENT_LIST_DIR}/brushfile_test.cpp)
+target_compile_definitions(brushfile_test PRIVATE ZADIRI_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+fuzz_target(brushfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/brushfile_fuzz.cpp tests/corpus/brushfile)
 # The selection frame's drags, hit test and flips, the selection's list work
 # and the Arrange commands.
 native_test(objselect_test ${CMAKE_CURRENT_LIST_DIR}/objselect_test.cpp)

@@ -1,0 +1,56 @@
+// Custom brush sets and their files: the 100 slots of small pictures the
+// brushes stamp with, read from and written to ".BRU" files (and read from
+// the older form, a Targa picture of square brushes stacked top to bottom).
+// Portable: the commands read and write through it, the tests and the fuzz
+// target call it on memory.
+#pragma once
+#include "codecs/codec.h"
+#include "core/runtime/results.h"
+#include <cstdint>
+#include <vector>
+
+enum { kCustomBrushSlots = 100, kBrushRecordBytes = 64, kFirstCustomBrushId = 2721 };
+// The words of a brush record, as the file holds them.
+enum {
+  BW_ID = 0,
+  BW_MODE = 1,  // 2831 image and alpha, 2832 image only, 2833 alpha only, 2834 image as alpha
+  BW_WIDTH = 6,
+  BW_HEIGHT = 7,
+  BW_BITS = 8,  // 32
+  BW_ROWBYTES = 9,
+  BW_PIXELBYTES = 10,  // 4
+  BW_PLANE = 11,       // 31001 RGB, 31003 CMYK
+  BW_BITMAP = 12,      // 0 in the file
+  BW_STROKEW = 13,
+  BW_STROKEH = 14,
+  kBrushWords = 16
+};
+
+struct CustomBrush {
+  int32_t words[kBrushWords];
+  std::vector<uint8_t> bitmap;  // height x row bytes, top row first; empty: the slot is free
+  bool used() const { return !bitmap.empty(); }
+};
+struct CustomBrushSet {
+  CustomBrush slot[kCustomBrushSlots];
+};
+
+// The largest brush bitmap a file may hold (bytes).
+constexpr int64_t kBrushBitmapLimit = (int64_t)64 << 20;
+
+// Results beyond ZE_OK: the file is neither form, or a record's sizes are not
+// a brush's ("Invalid Custom Brush File"); appending to a full set.
+enum { BRU_INVALID = -5, BRU_NOSLOTS = -30 };
+
+// Reads a brush file into set, replacing it or filling its empty slots
+// (append). ZE_OK; BRU_INVALID or BRU_NOSLOTS with the set unchanged;
+// ZE_EOF for a header cut short (set unchanged); ZE_NOMEM or ZE_SYSTEM for a
+// bitmap that could not be held or was cut short, the brushes before it
+// kept. A record cut short ends the file quietly: files that say 100 and
+// hold fewer rely on it.
+int ReadBrushFile(const CodecIO &io, CustomBrushSet *set, bool append);
+// Writes the slots in use, in slot order, with their count: ZE_OK or
+// ZE_SYSTEM (a write failed).
+int WriteBrushFile(const CodecIO &io, const CustomBrushSet &set);
+// Empties every slot.
+void ClearBrushSet(CustomBrushSet *set);
