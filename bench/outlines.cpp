@@ -74,8 +74,8 @@ int main() {
     node->extent = bounds;
     ObjListAppend(&r->ObjLayer->active.objects, node);
     // Image rows count up from the bottom; window rows down from the top.
-    boxes.push_back({x + r->OriginX, kPaneH - 1 - (y + h + r->OriginY), x + w + r->OriginX,
-                     kPaneH - 1 - (y + r->OriginY)});
+    boxes.push_back(
+        {x + r->OriginX, kPaneH - 1 - (y + h + r->OriginY), x + w + r->OriginX, kPaneH - 1 - (y + r->OriginY)});
   }
   ObjSyncViewGeometry(r);
   ShowWindow(pane, SW_SHOWNA);
@@ -102,7 +102,8 @@ int main() {
       if (i % 2) {
         Ellipse(dc, b.left, b.top, b.right + 1, b.bottom + 1);
       } else {
-        const POINT p[5] = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}, {b.left, b.top}};
+        const POINT p[5] = {
+            {b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}, {b.left, b.top}};
         Polyline(dc, p, 5);
       }
     }
