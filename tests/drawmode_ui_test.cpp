@@ -463,6 +463,8 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   a = attrs("APPLY:EFX\r\nEDIT:SELECT-ALL\r\nAPPLY:NONE\r\nAPPLY:COLOR\r\nAPPLY:SOFTNESS\r\n");
   EXPECT_EQ(count(a, " fill=1 colour=200,100,50 "), 3) << a;
   EXPECT_EQ(count(a, picked), 3) << picked << " each: " << a;
+  a = attrs("COLOR:PRIMARY RGB=9,8,7\r\nAPPLY:NONE\r\nAPPLY:COLOR\r\n");
+  EXPECT_EQ(count(a, " fill=1 colour=9,8,7 "), 3) << a;
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"), "");
   program::ExitDiscarding(s);
 }
