@@ -14,8 +14,8 @@ struct Picture {
   Picture() { r.Width = 4000, r.Height = 3000; }
 };
 
-ShadowSettings Shadow(int32_t cast, int32_t offset, double angle, int32_t softness, int32_t transparency,
-                      uint8_t red, uint8_t alpha) {
+ShadowSettings Shadow(int32_t cast, int32_t offset, double angle, int32_t softness, int32_t transparency, uint8_t red,
+                      uint8_t alpha) {
   ShadowSettings s = {};
   s.cast = cast, s.offset = offset, s.angle = angle, s.softness = softness, s.transparency = transparency;
   s.color.red = red, s.color.alpha = alpha;
