@@ -6,7 +6,13 @@
 # and without anti-aliasing (ours 4 x 4 coverage, ImageMagick's own; +antialias
 # without), PPM out. ImageMagick's policy here refuses @file arguments: the
 # shapes go on its command line. Wall time of the whole process (best of $RUNS, default
-# 3), its peak memory, and our drawing alone.
+# 3), its peak memory, and our drawing alone. Then soft fills: one oval
+# inscribed in a SOFT_SIZE x SOFT_SIZE picture (default 4000) whose mask is box
+# averaged over (2r + 1)^2 at r = 2, 16 and 128, beside ImageMagick's
+# -statistic Mean over the same window on the same oval, both on one thread;
+# ImageMagick takes minutes a megapixel here (about 140 us a pixel, whatever
+# the window), so it runs once on a MAGICK_SIZE picture (default 250) and
+# both are given in megapixels a second.
 #   bench/objects.sh BUILD     (./zadiri bench objects)
 set -euo pipefail
 B=${1:?usage: objects.sh BUILD}
@@ -50,3 +56,21 @@ if [ "$full" != "$size" ]; then
   done
   rm -f "$tmp/o.ppm"
 fi
+
+soft=${SOFT_SIZE:-4000}
+msize=${MAGICK_SIZE:-250}
+echo "   soft fill of an oval, ours $soft x $soft (drawing alone, best of $RUNS runs), ImageMagick -statistic Mean $msize x $msize (whole process, one run), one thread each"
+first=""
+for r in 2 16 128; do
+  k=$((2 * r + 1))
+  io=$(inner "'$ours' soft $r $soft $soft '$tmp/o.ppm'")
+  m=$((msize / 8)) c=$(((msize - 1) / 2))
+  rad=$(((msize - 1 - 2 * m) / 2))
+  read -r tm mm < <(RUNS=1 measure "MAGICK_THREAD_LIMIT=1 convert -size ${msize}x$msize xc:black -fill white +antialias -draw 'ellipse $c,$c $rad,$rad 0,360' -statistic Mean ${k}x$k '$tmp/m.pgm'")
+  ours_rate=$(echo "$soft * $soft / $io / 1000000" | bc -l)
+  magick_rate=$(echo "$msize * $msize / $tm / 1000000" | bc -l)
+  [ -z "$first" ] && first=$io
+  printf "   r = %3d: ours %7.3f s (%8.1f Mpixel/s, %.2f x the time at r = 2); ImageMagick %7.3f s (%8.4f Mpixel/s); ours / ImageMagick %.0f x the rate\n" \
+    "$r" "$io" "$ours_rate" "$(echo "$io / $first" | bc -l)" "$tm" "$magick_rate" "$(echo "$ours_rate / $magick_rate" | bc -l)"
+done
+rm -f "$tmp/o.ppm" "$tmp/m.pgm"

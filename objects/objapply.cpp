@@ -1,9 +1,14 @@
 // The attribute commands of draw mode on the selected objects: fill colour
 // or none, transparency, softness, edges and shadow from the tool settings,
-// each one undo step, compounds through their children.
+// each one undo step, compounds through their children; and the pick-ups,
+// the primary object's attributes back into the settings.
 #include "objects/objpick.h"
+#include "core/commands/commandprocs.h"
+#include "core/commands/notavailable.h"
 #include "core/display/view.h"
 #include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include "panels/panels.h"
 #include "objects/objects.h"
 #include "objects/objectrecs.h"
 #include "objects/objselect.h"
@@ -78,5 +83,58 @@ int ObjApplyCommand(ImageRecord *r, ObjLayerRecord *layer, int command, int *res
   u = {std::min(before.left, after.left), std::min(before.top, after.top), std::max(before.right, after.right),
        std::max(before.bottom, after.bottom)};
   if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
+  return 1;
+}
+
+int ObjPickUpCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam, int *result) {
+  *result = 0;
+  switch (command) {
+    case CMD_RampColors:
+      // The ramp of the primary object applied to the selection: ramp
+      // fills are not built, and the ramp apply that reissued this ends here.
+      CommandNotAvailable(CMD_ApplyRamps);
+      *result = 1;
+      return 1;
+    case CMD_ObjSyncEditMode:
+      if (!layer->lassoSetActive) g_objState.prefs.editMode = g_ObjectEditMode = !layer->outlineMode;
+      return 1;
+    case CMD_ObjTakeFillColor:
+    case CMD_ObjTakeEdgeColor:
+    case CMD_ObjTakeTransparency:
+    case CMD_ObjGetEdges:
+    case CMD_ObjTakeSoftness:
+    case CMD_ObjTakeShadow: break;
+    // The text settings, the ramp description and the bitmap fill's options
+    // are not kept yet: nothing to fill, and the commands that ask say so
+    // themselves. 2146 answers 0: the bitmap fill options do not run.
+    case CMD_ObjTakeTextOptions:
+    case CMD_ObjTakeRamp:
+    case CMD_ObjAskBitmapFill: return 1;
+    default: return 0;
+  }
+  // Lassos carry no panel settings: only drawing objects give theirs.
+  const ObjectNode *primary = g_objState.primary;
+  if (layer->lassoSetActive || !g_objState.selectedCount || !primary) return 1;
+  const ObjAttributes &a = *primary->attributes;
+  OptionBlock &o = ThreadOptions();
+  switch (command) {
+    case CMD_ObjTakeFillColor:
+    case CMD_ObjTakeEdgeColor:
+      // A queue's line has set the colour it wants: the object's does not
+      // replace it (played back, the line would change nothing).
+      if (QueueSkipsDialog()) return 1;
+      if (command == CMD_ObjTakeEdgeColor)
+        o.secondary = a.edgeColor;
+      else if (g_objState.fillMode == FILLKIND_COLOR && a.fillKind == FILLKIND_COLOR)
+        o.primary = a.stops[0].color;
+      else
+        return 1;
+      UpdateToolboxColorWells();
+      return 1;
+    case CMD_ObjTakeTransparency: o.words[OB_TRANSPARENCY] = a.transparency; return 1;
+    case CMD_ObjGetEdges: ObjGetEdges(a, lParam ? (EdgeOptions *)lParam : &o.edges, r); return 1;
+    case CMD_ObjTakeSoftness: o.words[OB_OBJSOFTNESS] = ObjToPixels(r, a.softness); return 1;
+    case CMD_ObjTakeShadow: ObjGetShadow(a, lParam ? (ShadowSettings *)lParam : &o.shadow, r); return 1;
+  }
   return 1;
 }

@@ -1,8 +1,8 @@
 // The attributes a new drawing object takes from the tool settings: its edge
 // from the edge options and the secondary colour, its fill from the fill mode
-// and the primary colour, its transparency and softness, and its shadow.
-// Sizes in the settings are image pixels; objects keep document units
-// (ZoomPoint).
+// and the primary colour, its transparency and softness, and its shadow; and
+// back, an object's edge and shadow into the settings. Sizes in the settings
+// are image pixels; objects keep document units (ZoomPoint, UnzoomPoint).
 #include "objects/objtools.h"
 #include "core/display/view.h"
 #include "core/runtime/options.h"
@@ -18,6 +18,12 @@ int32_t ToDocUnits(const ImageRecord *r, int32_t pixels) {
 
 }  // namespace
 
+int32_t ObjToPixels(const ImageRecord *r, int32_t units) {
+  int32_t x = units, y = 0;
+  UnzoomPoint(r, &x, &y);
+  return x;
+}
+
 void ObjSetEdges(ObjAttributes *a, const EdgeOptions &edges, const ColorSwatch &color, const ImageRecord *r) {
   a->edgePlacement = edges.place == EDGE_OVER ? 1 : 0;
   a->edgeStyle = edges.style == EDGE_OVAL ? OBJEDGE_OVAL : edges.style == EDGE_RECT ? OBJEDGE_RECT : OBJEDGE_NONE;
@@ -27,6 +33,16 @@ void ObjSetEdges(ObjAttributes *a, const EdgeOptions &edges, const ColorSwatch &
   a->edgeSizeY = ToDocUnits(r, edges.sizeY);
   a->edgeSoftness = ToDocUnits(r, edges.softness);
   a->edgeColor = color;
+}
+
+void ObjGetEdges(const ObjAttributes &a, EdgeOptions *edges, const ImageRecord *r) {
+  edges->place = a.edgePlacement ? EDGE_OVER : EDGE_UNDER;
+  edges->style = a.edgeStyle == OBJEDGE_OVAL ? EDGE_OVAL : a.edgeStyle == OBJEDGE_RECT ? EDGE_RECT : EDGE_NONE;
+  edges->transparency = a.edgeTransparency;
+  edges->angle = a.edgeAngle;
+  edges->sizeX = ObjToPixels(r, a.edgeSizeX);
+  edges->sizeY = ObjToPixels(r, a.edgeSizeY);
+  edges->softness = ObjToPixels(r, a.edgeSoftness);
 }
 
 void ObjSetShadow(ObjAttributes *a, const ShadowSettings &shadow, const ImageRecord *r) {
@@ -42,6 +58,15 @@ void ObjSetShadow(ObjAttributes *a, const ShadowSettings &shadow, const ImageRec
   a->shadowColor = shadow.color;
   a->shadowSoftness = ToDocUnits(r, shadow.softness);
   a->shadowOffset = ToDocUnits(r, shadow.offset);
+}
+
+void ObjGetShadow(const ObjAttributes &a, ShadowSettings *shadow, const ImageRecord *r) {
+  shadow->cast = !a.shadowOn ? SHADOW_NONE : a.shadowBehind == 1 ? SHADOW_BACK : SHADOW_OBJECTS;
+  shadow->angle = a.shadowAngle * 0.1;
+  shadow->transparency = a.shadowTransparency;
+  shadow->color = a.shadowColor;
+  shadow->softness = ObjToPixels(r, a.shadowSoftness);
+  shadow->offset = ObjToPixels(r, a.shadowOffset);
 }
 
 void ObjSetFill(ObjAttributes *a, int32_t fillMode, const ColorSwatch &primary, int32_t transparency) {

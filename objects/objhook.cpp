@@ -164,6 +164,7 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
   NodeSelectionFree();
   int result = 0;
   if (ObjEditCommand(r, layer, command, lParam, &result)) return result;
+  if (ObjPickUpCommand(r, layer, command, lParam, &result)) return result;
   switch (command) {
     case CMD_ToolsOval:
     case CMD_ToolsRect:

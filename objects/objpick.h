@@ -21,6 +21,11 @@ int ObjEditCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lP
 // ApplySoftness, ApplyEdges, ApplyShadow) on the selected drawing objects
 // (objects/objapply.cpp). 1 when the command is one of them in draw mode.
 int ObjApplyCommand(ImageRecord *r, ObjLayerRecord *layer, int command, int *result);
+// The pick-ups (2140-2150 and the ramp pick 2130): the primary selected
+// drawing object's attributes into the settings, or the edge options block
+// lParam points at (2143) and the shadow settings one (2150, else the
+// option block's). 1 when the command is one of them (*result set).
+int ObjPickUpCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam, int *result);
 // Applies a finished drag from start to end (object units) to the selected
 // objects: one undo step, the frame recomputed, the pane repainted.
 void ObjDragEnd(ObjPoint start, ObjPoint end, ImageRecord *r);

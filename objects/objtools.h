@@ -49,10 +49,15 @@ void ObjXorOutline(ImageRecord *r, const ObjectNode *node);
 // edge options with an edge colour, the shadow settings (sizes in image
 // pixels, kept in document units), the fill of a fill mode (FILLKIND_COLOR
 // with the colour, anything else none) with a transparency; and all of them
-// from the current settings for a new drawing object.
+// from the current settings for a new drawing object. The getters fill the
+// edge options and the shadow settings back from an object (sizes out of
+// document units, ObjToPixels).
 struct EdgeOptions;
 struct ShadowSettings;
 void ObjSetEdges(ObjAttributes *a, const EdgeOptions &edges, const ColorSwatch &color, const ImageRecord *r);
 void ObjSetShadow(ObjAttributes *a, const ShadowSettings &shadow, const ImageRecord *r);
+void ObjGetEdges(const ObjAttributes &a, EdgeOptions *edges, const ImageRecord *r);
+void ObjGetShadow(const ObjAttributes &a, ShadowSettings *shadow, const ImageRecord *r);
+int32_t ObjToPixels(const ImageRecord *r, int32_t units);
 void ObjSetFill(ObjAttributes *a, int32_t fillMode, const ColorSwatch &primary, int32_t transparency);
 void ObjSetToolAttributes(ObjectNode *node, const ImageRecord *r);

@@ -475,6 +475,27 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   EXPECT_EQ(count(a, " fill=1 colour=10,20,30 "), 3) << a;
   a = attrs("EDIT:UNDO\r\n");
   EXPECT_EQ(count(a, " fill=0 "), 3) << "one undo takes back both presses: " << a;
+  // Pick-ups: the first object gets a fill colour and a softness, the
+  // settings are changed with nothing selected, and the first object is
+  // selected again. The Primary well (as the menu sends it) takes its fill
+  // colour back and APPLY:EFX its softness, and all three objects then take
+  // both. A queue's own COLOR:PRIMARY line keeps its colour.
+  const std::string pick = "EDIT:SELECT-ALL\r\nEDIT:SELECT-NEXT\r\n";
+  a = attrs(pick + "COLOR:PRIMARY RGB=200,100,50\r\nAPPLY:NONE\r\nAPPLY:COLOR\r\nAPPLY:SOFTNESS SOFT=6\r\n" +
+            "EDIT:DESELECT-ALL\r\nCOLOR:PRIMARY RGB=1,2,3\r\nAPPLY:SOFTNESS SOFT=0\r\n" + pick);
+  const size_t at = a.find(" colour=200,100,50 ");
+  ASSERT_NE(at, std::string::npos) << a;
+  const size_t soft = a.find(" soft=", at);
+  ASSERT_NE(soft, std::string::npos) << a;
+  const std::string picked = a.substr(soft, a.find(' ', soft + 1) - soft + 1);
+  EXPECT_NE(picked, " soft=0 ") << a;
+  EXPECT_EQ(count(a, " fill=1 colour=200,100,50 "), 1) << a;
+  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ColorPrimary));
+  a = attrs("APPLY:EFX\r\nEDIT:SELECT-ALL\r\nAPPLY:NONE\r\nAPPLY:COLOR\r\nAPPLY:SOFTNESS\r\n");
+  EXPECT_EQ(count(a, " fill=1 colour=200,100,50 "), 3) << a;
+  EXPECT_EQ(count(a, picked), 3) << picked << " each: " << a;
+  a = attrs("COLOR:PRIMARY RGB=9,8,7\r\nAPPLY:NONE\r\nAPPLY:COLOR\r\n");
+  EXPECT_EQ(count(a, " fill=1 colour=9,8,7 "), 3) << a;
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"), "");
   program::ExitDiscarding(s);
 }

@@ -9,7 +9,8 @@
 // square, Space, Backspace, Esc and the right button either way of
 // RightButnDelLastDrawSeg, freehand moves under ObjectMinNodeDistance), and
 // the outline on the screen: XOR pixels where the lasso runs, gone after
-// LASSO:NEW, back after LASSO:LAST, moved with a scroll.
+// LASSO:NEW, back after LASSO:LAST, moved with a scroll by the bars or keys
+// and a zoom either way; the rubber line, gone when the pointer leaves.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
@@ -441,37 +442,115 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   ui::Pause(300);
   EXPECT_EQ(ui::Capture(r.pane, true).bgr, drawn.bgr) << "LassoLast brings the outline back";
 
-  // Zoomed in and scrolled, what the outline changes is the rectangle's
-  // edge pixels at the new mapping, read from the pane without it.
-  ASSERT_TRUE(ZoomTo(r, "2:1", CMD_ViewZoomIn));
-  PostMessageA(r.pane, WM_HSCROLL, SB_LINEDOWN, 0);
-  PostMessageA(r.pane, WM_VSCROLL, SB_LINEDOWN, 0);
-  ui::Settle(r.pane);
-  ui::Pause(300);
-  const ui::Picture outlined = ui::Capture(r.pane, true);
-  ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
-  ui::Pause(300);
-  const ui::Picture plain = ui::Capture(r.pane, true);
-  ASSERT_EQ(outlined.bgr.size(), plain.bgr.size());
+  // Zoomed in and scrolled by the bar, scrolled back by the Home key, and
+  // zoomed out, what the outline changes is the rectangle's edge pixels at
+  // the new mapping, read from the pane without it.
   int c0, r0, c1, r1;
   ASSERT_TRUE(Read(v.shot, p0.x, p0.y, &c0, &r0) && Read(v.shot, p1.x, p1.y, &c1, &r1));
-  on = off = 0;
-  for (int y = 0; y < plain.height; y++)
-    for (int x = 0; x < plain.width; x++) {
-      int column, row;
-      if (outlined.At(x, y) == plain.At(x, y) || !Read(plain, x, y, &column, &row)) continue;
-      const bool edge =
-          ((std::abs(column - c0) <= 1 || std::abs(column - c1) <= 1) && row >= r0 - 1 && row <= r1 + 1) ||
-          ((std::abs(row - r0) <= 1 || std::abs(row - r1) <= 1) && column >= c0 - 1 && column <= c1 + 1);
-      (edge ? on : off)++;
-    }
-  EXPECT_GT(on, 100) << "the outline shows at 2:1";
-  EXPECT_EQ(off, 0) << "every changed pixel lies on the rectangle's edge at the new mapping";
+  struct Step {
+    const char *what;
+    std::function<bool()> view;
+    int reach;  // picture pixels a window pixel may stand off its edge
+  };
+  const Step steps[] = {{"2:1, the bars a line on",
+                         [&] {
+                           if (!ZoomTo(r, "2:1", CMD_ViewZoomIn)) return false;
+                           PostMessageA(r.pane, WM_HSCROLL, SB_LINEDOWN, 0);
+                           PostMessageA(r.pane, WM_VSCROLL, SB_LINEDOWN, 0);
+                           return true;
+                         },
+                         1},
+                        {"2:1, back to the corner by the Home key", [&] { return ui::PostKey(r.pane, VK_HOME); }, 1},
+                        {"1:2", [&] { return ZoomTo(r, "1:2", CMD_ViewZoomOut); }, 2}};
+  for (const Step &step : steps) {
+    ASSERT_TRUE(step.view()) << step.what;
+    ui::Settle(r.pane);
+    ui::Pause(300);
+    const ui::Picture outlined = ui::Capture(r.pane, true);
+    ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
+    ui::Pause(300);
+    const ui::Picture plain = ui::Capture(r.pane, true);
+    ASSERT_EQ(outlined.bgr.size(), plain.bgr.size());
+    const int k = step.reach;
+    on = off = 0;
+    for (int y = 0; y < plain.height; y++)
+      for (int x = 0; x < plain.width; x++) {
+        int column, row;
+        if (outlined.At(x, y) == plain.At(x, y) || !Read(plain, x, y, &column, &row)) continue;
+        const bool edge =
+            ((std::abs(column - c0) <= k || std::abs(column - c1) <= k) && row >= r0 - k && row <= r1 + k) ||
+            ((std::abs(row - r0) <= k || std::abs(row - r1) <= k) && column >= c0 - k && column <= c1 + k);
+        (edge ? on : off)++;
+      }
+    EXPECT_GT(on, 100) << step.what << ": the outline shows";
+    EXPECT_EQ(off, 0) << step.what << ": every changed pixel lies on the rectangle's edge at the new mapping";
+    ASSERT_TRUE(PlayMacro(r.s, "LASSO:LAST\r\n"));
+  }
+  ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
+
+  // The rubber line runs from the last node to the pointer while the path
+  // is pending, on the test's own line between them; it goes once the
+  // pointer leaves the pane, and the path drawn so far stays.
+  {
+    const View z = Look(r.pane);
+    ASSERT_GT(z.image.right - z.image.left, 40);
+    Tool(r.s, CMD_ToolsDraw);
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ui::Pause(300);
+    const ui::Picture bare = ui::Capture(r.pane, true);
+    const POINT q0 = At(z, 0.2, 0.2), q1 = At(z, 0.7, 0.3), q2 = At(z, 0.4, 0.8);
+    ASSERT_TRUE(ui::Click(r.pane, q0.x, q0.y));
+    ASSERT_TRUE(ui::Click(r.pane, q1.x, q1.y));
+    ASSERT_TRUE(ui::Hover(r.pane, q2.x, q2.y));
+    // Distance of a point from a segment, in window pixels.
+    auto away = [](POINT p, POINT a, POINT b) {
+      const double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
+      double t = len ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len : 0;
+      t = std::max(0.0, std::min(1.0, t));
+      return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    };
+    // Changed pixels near the middle half of the rubber line, and those
+    // off both segments.
+    auto count = [&](const ui::Picture &shot, int *rubber, int *stray, int *path) {
+      *rubber = *stray = *path = 0;
+      for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++) {
+          if (shot.At(x, y) == bare.At(x, y)) continue;
+          const POINT p = {x, y};
+          const bool onPath = away(p, q0, q1) <= 1.5, onRubber = away(p, q1, q2) <= 1.5;
+          const POINT m0 = {(3 * q1.x + q2.x) / 4, (3 * q1.y + q2.y) / 4},
+                      m1 = {(q1.x + 3 * q2.x) / 4, (q1.y + 3 * q2.y) / 4};
+          *rubber += away(p, m0, m1) <= 1.5;
+          *path += onPath && !onRubber;
+          *stray += !onPath && !onRubber;
+        }
+    };
+    int rubber = 0, stray = 0, path = 0;
+    EXPECT_TRUE(ui::WaitUntil([&] {
+      count(ui::Capture(r.pane, true), &rubber, &stray, &path);
+      return rubber > 20;
+    })) << "the rubber line shows: "
+        << rubber;
+    EXPECT_EQ(stray, 0) << "XOR pixels lie on the path and the rubber line";
+    EXPECT_GT(path, 20) << "the path so far shows";
+    ASSERT_TRUE(ui::Hover(r.pane, -30, -30));
+    EXPECT_TRUE(ui::WaitUntil([&] {
+      count(ui::Capture(r.pane, true), &rubber, &stray, &path);
+      return rubber == 0;
+    })) << "the rubber line goes when the pointer leaves the pane: "
+        << rubber;
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(path, 20) << "the path stays";
+    Char(r.pane, ' ');
+    got = SaveAndClear(r.s, "rubber");
+    ASSERT_EQ(got.size(), 1u);
+    ExpectNodes(got[0], {ToDoc(z, q0), ToDoc(z, q1)}, 2 * kUnit, "the pending path, finished");
+  }
   program::ExitDiscarding(r.s);
 }
 
-// Apply Tool inside a drawn lasso does what it does inside the same lasso
-// read from its saved file; in draw mode the rectangle tool's object takes
+// Apply Tool from the menu inside a drawn lasso does what it does inside the
+// same lasso read from its saved file; in draw mode the rectangle tool's object takes
 // the colours, edge and shadow settings, sizes in document units: a first
 // start's, then what a queue sets with nothing selected.
 TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
@@ -487,8 +566,13 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     Tool(r.s, CMD_ToolsOval);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.2, 0.2), At(v, 0.7, 0.8)));
-    ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + before + "\"\r\nLASSO:SAVE FILENAME=\"" + drawn +
-                                   "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
+    ASSERT_TRUE(
+        PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + before + "\"\r\nLASSO:SAVE FILENAME=\"" + drawn + "\"\r\n"));
+    // Apply Tool as the Edit menu sends it.
+    ui::PostCommand(r.s.frame, CMD_EditApplyTool);
+    ui::Settle(r.s.frame);
+    ASSERT_TRUE(program::WaitPictureFree(r.s));
+    ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
 
     ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
@@ -496,19 +580,35 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\n"));
     // Undo takes the new (selected) object back; the queue's settings, kept
-    // by [UPDATE], then go to the next one alone.
+    // by [UPDATE], then go to the next ones alone: a rectangle without fill,
+    // then, the fill colour chosen with nothing selected, a freehand path
+    // closed on its first node and one finished open with Space.
     ASSERT_TRUE(PlayMacro(r.s,
-                          "EDIT:UNDO\r\nAPPLY:SOFTNESS SOFT=3\r\nAPPLY:TRANSPARENCY TRANS=200\r\n"
+                          "EDIT:UNDO\r\nAPPLY:NONE\r\nAPPLY:SOFTNESS SOFT=3\r\nAPPLY:TRANSPARENCY TRANS=200\r\n"
                           "APPLY:SHADOW CAST=BACK SOFT=4\r\nAPPLY:EDGES SOFT=5\r\n[UPDATE]\r\n"));
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
+    ASSERT_TRUE(PlayMacro(r.s,
+                          "EDIT:DESELECT-ALL\r\nCOLOR:PRIMARY RGB=10,20,30\r\nAPPLY:COLOR\r\n"
+                          "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n[UPDATE]\r\n"));
+    Tool(r.s, CMD_ToolsDraw);
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    const POINT f[] = {At(v, 0.6, 0.2), At(v, 0.8, 0.3), At(v, 0.7, 0.5)};
+    for (POINT p : f) ASSERT_TRUE(ui::Click(r.pane, p.x, p.y));
+    ASSERT_TRUE(ui::Click(r.pane, f[0].x + 2, f[0].y + 2)) << "closes within ObjectMinFindRadius";
+    ui::Settle(r.pane);
+    for (POINT p : f) ASSERT_TRUE(ui::Click(r.pane, p.x, p.y + 60));
+    ui::Settle(r.pane);
+    Char(r.pane, ' ');
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + queued + "\"\r\n"));
     program::ExitDiscarding(r.s);
   }
   const std::string que = ui::JoinPath(dir, "load.QUE");
-  WriteAll(que, "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "pic.tif") + "\"\r\nTOOLS:OVAL\r\nLASSO:LOAD FILENAME=\"" +
-                    drawn + "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + loaded +
-                    "\"\r\nFILE:CLOSE\r\nFILE:EXIT\r\n");
+  // The primary colour the first program's queue chose stays in the
+  // settings: the reference applies the black the drawn lasso's did.
+  WriteAll(que, "COLOR:PRIMARY RGB=0,0,0\r\nFILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "pic.tif") +
+                    "\"\r\nTOOLS:OVAL\r\nLASSO:LOAD FILENAME=\"" + drawn +
+                    "\"\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=\"" + loaded + "\"\r\nFILE:CLOSE\r\nFILE:EXIT\r\n");
   ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "\"" + que + "\"", dir);
   ASSERT_TRUE(app && app.WaitExit(6 * ui::kWait));
   const libfiles::Rgb a = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", applied)),
@@ -532,11 +632,18 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
   EXPECT_EQ(attrs(objects),
             "type=0 fill=1 colour=0,0,0 trans=255 edge=255,2,128,128,0 edgecolour=255,255,255 "
             "edgesoft=0 soft=0 shadow=0,1,640,1350,128,255 shadowcolour=0,0,0\n");
-  // The queue's: transparency 200, softness 3, edge softness 5 and a shadow
-  // cast behind of softness 4, in units.
-  EXPECT_EQ(attrs(queued),
-            "type=0 fill=1 colour=0,0,0 trans=200 edge=255,2,128,128,0 edgecolour=255,255,255 "
-            "edgesoft=320 soft=192 shadow=1,1,640,1350,256,255 shadowcolour=0,0,0\n");
+  // The queue's: no fill, transparency 200, softness 3, edge softness 5
+  // and a shadow cast behind of softness 4, in units; then the fill colour.
+  // Closed on its first node the path is type 2, finished with Space type 3.
+  const std::string rest =
+      " trans=200 edge=255,2,128,128,0 edgecolour=255,255,255 "
+      "edgesoft=320 soft=192 shadow=1,1,640,1350,256,255 shadowcolour=0,0,0\n";
+  EXPECT_EQ(attrs(queued), "type=0 fill=0 colour=128,128,128" + rest + "type=2 fill=1 colour=10,20,30" + rest +
+                               "type=3 fill=1 colour=10,20,30" + rest);
+  const std::vector<Shape> paths = Shapes(queued);
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[1].nodes.size(), 3u) << "the closing click adds no node";
+  EXPECT_EQ(paths[2].nodes.size(), 3u);
 }
 
 namespace {

@@ -1,12 +1,18 @@
 // Vector objects into pixels: 2,000 ovals or one path of 4,000 vertices on a
 // white picture, each object scan-converted and drawn into a 4-byte render
 // buffer through the row renderers, as ImageMagick's -draw does the same
-// shapes (which "shapes" writes as its MVG file). Prints the seconds of the
+// shapes (which "shapes" writes as its MVG file). "soft" draws one oval
+// inscribed in the picture with a fill softness of R pixels (its mask box
+// averaged over (2R + 1)^2, laid on as the fill's alpha), as ImageMagick's
+// -statistic Mean does over the same window. Prints the seconds of the
 // drawing alone.
 //   objbench shapes ovals|path W H OUT.mvg
 //   objbench render ovals|path W H OUT.ppm [aa]
+//   objbench soft R W H OUT.ppm
 #include "bench/native/benchio.h"
 #include "objects/flatten.h"
+#include "objects/objdraw.h"
+#include "objects/objoutline.h"
 #include "objects/objrender.h"
 #include <cmath>
 #include <cstdlib>
@@ -47,15 +53,63 @@ Shapes Make(const std::string &kind, int w, int h) {
   return s;
 }
 
+// The picture, top row first, as PPM (4-byte blue, green, red, alpha pixels).
+bool WritePpm(const char *path, const std::vector<uint8_t> &buffer, int w, int h) {
+  FILE *out = fopen(path, "wb");
+  if (!out) return false;
+  fprintf(out, "P6\n%d %d\n255\n", w, h);
+  std::vector<uint8_t> rgb((size_t)w * 3);
+  for (int y = 0; y < h; y++) {
+    const uint8_t *p = buffer.data() + (size_t)y * w * 4;
+    for (int x = 0; x < w; x++)
+      rgb[(size_t)x * 3] = p[x * 4 + 2], rgb[(size_t)x * 3 + 1] = p[x * 4 + 1], rgb[(size_t)x * 3 + 2] = p[x * 4];
+    fwrite(rgb.data(), 1, rgb.size(), out);
+  }
+  return fclose(out) == 0;
+}
+
+// A white oval on black, its fill soft by r pixels (document units are
+// pixels here), drawn into a render buffer as the screen display draws.
+int Soft(int r, int w, int h, const char *path) {
+  std::vector<uint8_t> buffer((size_t)w * h * 4, 0);
+  for (size_t i = 3; i < buffer.size(); i += 4) buffer[i] = 255;
+  ObjRowTarget t{};
+  t.pixelBytes = 4;
+  t.buffer = buffer.data(), t.bufferStride = w * 4, t.renderRect = {0, 0, w - 1, h - 1};
+  ObjDrawContext ctx{};
+  ctx.rows = &t;
+  ObjRowRenderers(&t, &ctx.scan);
+  ctx.unitsPerDoc = 1;
+  ctx.clip = t.renderRect;
+  ObjAttributes a{};
+  a.fillKind = FILLKIND_COLOR, a.transparency = 255, a.edgePlacement = 1, a.edgeStyle = OBJEDGE_NONE;
+  ColorSwatch &white = a.stops[0].color;
+  white.blue = white.green = white.red = white.alpha = 255;
+  a.softness = r;
+  ObjContour oval{};
+  if (!OvalToPoints(w / 8, h / 8, w - 1 - w / 8, h - 1 - h / 8, &oval)) return 1;
+  ObjContour entries[2] = {oval, {0, nullptr}};
+  ContourList list{entries, 1, 2};
+  const double t0 = Now();
+  const int drawn = DrawPolygonObject(&ctx, &list, &a, 0, 0);
+  const double seconds = Now() - t0;
+  free(oval.points);
+  ObjRowTargetFree(&t);
+  if (!drawn || !WritePpm(path, buffer, w, h)) return 1;
+  printf("%.3f\n", seconds);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 6) {
-    fprintf(stderr, "usage: objbench shapes|render ovals|path W H OUT [aa]\n");
+    fprintf(stderr, "usage: objbench shapes|render ovals|path W H OUT [aa]; objbench soft R W H OUT\n");
     return 2;
   }
   const std::string mode = argv[1], kind = argv[2];
   const int w = atoi(argv[3]), h = atoi(argv[4]), aa = argc > 6;
+  if (mode == "soft") return Soft(atoi(argv[2]), w, h, argv[5]);
   const Shapes shapes = Make(kind, w, h);
   if (mode == "shapes") {
     FILE *f = fopen(argv[5], "w");
@@ -99,17 +153,7 @@ int main(int argc, char **argv) {
     if (!draw(p)) return 1;
   const double seconds = Now() - t0;
   ObjRowTargetFree(&t);
-  FILE *out = fopen(argv[5], "wb");
-  if (!out) return 1;
-  fprintf(out, "P6\n%d %d\n255\n", w, h);
-  std::vector<uint8_t> rgb((size_t)w * 3);
-  for (int y = 0; y < h; y++) {
-    const uint8_t *p = buffer.data() + (size_t)y * w * 4;
-    for (int x = 0; x < w; x++)
-      rgb[(size_t)x * 3] = p[x * 4 + 2], rgb[(size_t)x * 3 + 1] = p[x * 4 + 1], rgb[(size_t)x * 3 + 2] = p[x * 4];
-    fwrite(rgb.data(), 1, rgb.size(), out);
-  }
-  if (fclose(out) != 0) return 1;
+  if (!WritePpm(argv[5], buffer, w, h)) return 1;
   printf("%.3f\n", seconds);
   return 0;
 }

@@ -5,7 +5,8 @@
 // off the image into a buffer, they come out bottom row first at the
 // buffer's own scale. Soft fills, edges and shadows are the box mean of
 // their hard masks, at any radius, and a failed allocation anywhere in a
-// render leaves every switch of the draw as it was.
+// render leaves every switch of the draw as it was. A cancelled render keeps
+// what it drew; a hidden layer never draws.
 #include "core/runtime/results.h"
 #include "objects/objdraw.h"
 #include <gtest/gtest.h>
@@ -188,6 +189,53 @@ TEST(ObjDraw, APhantomRenderGivesItsRowsBottomFirst) {
           EXPECT_EQ(p[0] | p[1] | p[2] | p[3], 0) << x << "," << y;
         }
       }
+  }
+  ObjListFree(&objects);
+}
+
+// Squares side by side on two layers, the second hidden, the first's
+// third square casting a hard shadow behind: each pass polls once before
+// each of the first layer's squares. A render stopped at a poll answers
+// ZE_CANCELLED and keeps exactly what was drawn before it; the hidden
+// layer's squares are never drawn.
+TEST(ObjDraw, ACancelledRenderKeepsWhatItDrewAndHiddenLayersNeverDraw) {
+  LayerRecord records[2] = {{1, "Shown", LAYER_DEFAULTFLAGS}, {2, "Hidden", LAYER_ACTIVE | LAYER_EDITABLE}};
+  const LayerList layers{2, 0, records};
+  ObjList objects{};
+  for (int i = 0; i < 4; i++) {
+    ObjectNode *shown = Square(2 + 10 * i, 2, 6, (uint8_t)(100 + 40 * i));
+    ObjectNode *hidden = Square(2 + 10 * i, 12, 6, 250);
+    shown->layerId = 1, hidden->layerId = 2;
+    ObjListAppend(&objects, shown);
+    ObjListAppend(&objects, hidden);
+  }
+  // The third shown square's shadow falls 4 down (document y runs down here).
+  ObjectNode *third = objects.head->next->next->next->next;
+  ObjAttributes &cast = *third->attributes;
+  cast.shadowOn = cast.shadowBehind = 1, cast.shadowOffset = 4, cast.shadowAngle = 0, cast.shadowSoftness = 0;
+  cast.shadowTransparency = 255;
+  Paint(cast.shadowColor, 0, 0, 0);
+  struct Poll {
+    int left;
+  };
+  auto poll = [](void *c) { return --((Poll *)c)->left < 0 ? 1 : 0; };
+  auto red = [](const Canvas &cv, int x, int y) { return (int)cv.px[((size_t)y * cv.w + x) * 4 + 2]; };
+  // What shows when the first polls polls let the render go on (-1: all).
+  for (int polls : {-1, 0, 2, 3, 5, 6, 7}) {
+    SCOPED_TRACE(polls);
+    Drawing d(44, 24, 40, 1, 4);
+    d.ctx.layers = &layers;
+    Poll p{polls < 0 ? 1000 : polls};
+    d.ctx.cancelled = poll, d.ctx.cancelContext = &p;
+    EXPECT_EQ(d.Draw(objects, {0, 0, 43, 23}), polls < 0 ? ZE_OK : ZE_CANCELLED);
+    // Polls 1..4 come in the shadow pass, 5..8 in the object pass.
+    const bool shadow = polls < 0 || polls >= 3;
+    for (int i = 0; i < 4; i++) {
+      const bool drawn = polls < 0 || polls >= 5 + i;
+      EXPECT_EQ(red(d.canvas, 4 + 10 * i, 4), drawn ? 100 + 40 * i : 40) << "square " << i;
+      EXPECT_EQ(red(d.canvas, 4 + 10 * i, 14), 40) << "hidden square " << i;
+    }
+    EXPECT_EQ(red(d.canvas, 24, 9), shadow ? 0 : 40) << "the shadow below the third square";
   }
   ObjListFree(&objects);
 }
