@@ -496,11 +496,13 @@ int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLa
   return 1;
 }
 
+// A path left pending when something else happens is closed back to its
+// first node; a single node is dropped.
 void ObjFinishDrawPath(ImageRecord *r) {
   if (!r || !r->ObjLayer) return;
   if (s_tool.tool == CMD_ToolsDraw && Count() > 0 && s_tool.pane == r->Pane) {
     if (Count() >= 2)
-      EndPath(r, false);
+      EndPath(r, true);
     else
       ObjToolReset(r);
   }

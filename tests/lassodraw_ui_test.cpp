@@ -594,12 +594,19 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     Tool(r.s, CMD_ToolsDraw);
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     const POINT f[] = {At(v, 0.6, 0.2), At(v, 0.8, 0.3), At(v, 0.7, 0.5)};
-    for (POINT p : f) ASSERT_TRUE(ui::Click(r.pane, p.x, p.y));
-    ASSERT_TRUE(ui::Click(r.pane, f[0].x + 2, f[0].y + 2)) << "closes within ObjectMinFindRadius";
-    ui::Settle(r.pane);
-    for (POINT p : f) ASSERT_TRUE(ui::Click(r.pane, p.x, p.y + 60));
-    ui::Settle(r.pane);
+    // Posted, so that Space and the tool changes come after the clicks
+    // before them. A click within ObjectMinFindRadius of the first closes.
+    PostClicks(r.pane, {f[0], f[1], f[2], {f[0].x + 2, f[0].y + 2}});
+    PostClicks(r.pane, {{f[0].x, f[0].y + 60}, {f[1].x, f[1].y + 60}, {f[2].x, f[2].y + 60}});
     Char(r.pane, ' ');
+    // Another tool chosen ends a pending path: three nodes are closed back
+    // to the first, a single node is dropped.
+    const POINT g[] = {At(v, 0.05, 0.7), At(v, 0.25, 0.75), At(v, 0.15, 0.9)};
+    PostClicks(r.pane, {g[0], g[1], g[2]});
+    Tool(r.s, CMD_ToolsRect);
+    Tool(r.s, CMD_ToolsDraw);
+    PostClicks(r.pane, {{g[1].x, g[0].y}});
+    Tool(r.s, CMD_ToolsRect);
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + queued + "\"\r\n"));
     program::ExitDiscarding(r.s);
   }
@@ -639,11 +646,12 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
       " trans=200 edge=255,2,128,128,0 edgecolour=255,255,255 "
       "edgesoft=320 soft=192 shadow=1,1,640,1350,256,255 shadowcolour=0,0,0\n";
   EXPECT_EQ(attrs(queued), "type=0 fill=0 colour=128,128,128" + rest + "type=2 fill=1 colour=10,20,30" + rest +
-                               "type=3 fill=1 colour=10,20,30" + rest);
+                               "type=3 fill=1 colour=10,20,30" + rest + "type=2 fill=1 colour=10,20,30" + rest);
   const std::vector<Shape> paths = Shapes(queued);
-  ASSERT_EQ(paths.size(), 3u);
+  ASSERT_EQ(paths.size(), 4u);
   EXPECT_EQ(paths[1].nodes.size(), 3u) << "the closing click adds no node";
   EXPECT_EQ(paths[2].nodes.size(), 3u);
+  EXPECT_EQ(paths[3].nodes.size(), 3u) << "closed by the tool change";
 }
 
 namespace {
