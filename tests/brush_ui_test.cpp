@@ -353,6 +353,10 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   EXPECT_TRUE(Pressed(box, CMD_BrushSoft));
   EXPECT_FALSE(Pressed(box, CMD_BrushHard));
   ASSERT_TRUE(Reachable(sizeEdit, 4, 4) && ui::Click(sizeEdit, 4, 4));
+  // The click is real input and the text posted: the box must have taken
+  // the click first, or it would place the caret after the selection.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FocusOf(box) == sizeEdit; }));
+  ui::Settle(sizeEdit);
   SendMessageA(sizeEdit, EM_SETSEL, 0, -1);
   ASSERT_TRUE(ui::PostChars(sizeEdit, "3") && ui::WaitUntil([&] { return ui::Text(sizeEdit) == "3"; }));
   Picture sized = dodge;
