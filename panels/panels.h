@@ -65,8 +65,8 @@ int LayoutColorBar(HWND frame, int width, int height);
 void ShowToolbox();
 void HideToolbox();
 void DestroyToolbox();
-// The shown Toolbox and lasso box back above the frame, which comes over
-// them when it is activated under wine.
+// The shown tool windows (Toolbox, lasso box, Brushes, task manager) back
+// above the frame, which comes over them when it is activated under wine.
 void RaiseToolWindows();
 // The lasso box: made once; shown while LassoEditVisible is set. It serves
 // paint mode: the draw-mode switch calls LassoBoxForMode (1 draw mode: hidden,

@@ -319,6 +319,10 @@ SIZE LayOutButtonBlock(HWND window, int captionId, int first, int last, int perR
 
 void RaiseToolWindows() {
   for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox}) KeepToolWindowAbove(w);
+  // The task manager runs on a thread of its own: asked, not waited for.
+  HWND tasks = g_tools.taskManager;
+  if (tasks && IsWindowVisible(tasks))
+    SetWindowPos(tasks, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
 }
 
 void ShowToolbox() {
