@@ -15,10 +15,33 @@ inline std::string HostPath(const std::string &path) {
   return p;
 }
 
+// Hands a script to the host command server of the test runner (winrun sets
+// ZADIRI_HOSTCMD to its folder): written aside, then renamed, so that the
+// server never reads half a script. False without a server.
+inline bool HandToServer(const std::string &script) {
+  const char *folder = getenv("ZADIRI_HOSTCMD");
+  if (!folder || !*folder) return false;
+  static LONG serial = 0;
+  std::string base = std::string("Z:") + folder + "\\" + std::to_string(GetCurrentProcessId()) + "_" +
+                     std::to_string(InterlockedIncrement(&serial));
+  for (char &c : base)
+    if (c == '/') c = '\\';
+  const std::string aside = base + ".tmp", req = base + ".req";
+  HANDLE h = CreateFileA(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD wrote = 0;
+  const bool whole = WriteFile(h, script.data(), (DWORD)script.size(), &wrote, nullptr) && wrote == script.size();
+  CloseHandle(h);
+  if (whole && MoveFileA(aside.c_str(), req.c_str())) return true;
+  DeleteFileA(aside.c_str());
+  return false;
+}
+
 // Starts the command once, its output going to part and then renamed to out.
 inline bool StartOnHost(const std::string &command, const std::string &part, const std::string &out) {
-  std::string cmd = "start.exe /unix /bin/sh -c \"(" + command + ") > '" + part + "' 2>/dev/null && mv '" + part +
-                    "' '" + out + "'\"";
+  const std::string script = "(" + command + ") > '" + part + "' 2>/dev/null && mv '" + part + "' '" + out + "'";
+  if (HandToServer(script)) return true;
+  std::string cmd = "start.exe /unix /bin/sh -c \"" + script + "\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
