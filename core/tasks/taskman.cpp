@@ -7,6 +7,7 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
+#include "panels/toolwin.h"
 #include "platform/zaraz/zaraz.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -18,6 +19,8 @@ namespace {
 const char kWindowClass[] = "TM Class";
 const char kToolbarClass[] = "TM Toolbar Class";
 enum { kTimer = 100, kToolbarHeight = 29, kButtonSize = 23, kRollMenuItem = 2950 };
+// Asks the manager's own thread to put its window on top of the frame.
+enum : UINT { kRaise = WM_APP + 1 };
 const COLORREF kSuspendedColor = RGB(192, 0, 0);
 
 // The toolbar's buttons in order, with the gap after each.
@@ -256,7 +259,9 @@ LRESULT CALLBACK TaskManagerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       RefreshToolbar();
       return found;
     }
+    case kRaise: KeepToolWindowAbove(w); return 0;
     case WM_TIMER:
+      if (ToolWindowRaiseTimer(w, wp)) return 0;
       if (wp == kTimer) RefreshList();
       return 0;
     case WM_MEASUREITEM: ((MEASUREITEMSTRUCT *)lp)->itemHeight = (UINT)TextHeight() + 2; return TRUE;
@@ -397,7 +402,11 @@ DWORD WINAPI TaskManagerThread(void *) {
     Layout(w);
     RefreshToolbar();
     if (g_TaskManagerRolledUp == 1 && s_caption) SendMessageA(s_caption, TCM_ROLLUP, 0, 0);
-    if (g_TaskManagerVisible == 1) ShowWindow(w, SW_SHOWNOACTIVATE);
+    if (g_TaskManagerVisible == 1) {
+      // Shown without activation, under wine it can stay behind its owner.
+      ShowWindow(w, SW_SHOWNOACTIVATE);
+      KeepToolWindowAbove(w);
+    }
   }
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
   SetEvent(s_ready);
@@ -445,6 +454,7 @@ void ShowTaskManager() {
   if (g_TaskManagerVisible != 1 || !g_tools.taskManager) return;
   CheckMenus(true);
   ShowWindow(g_tools.taskManager, SW_SHOWNOACTIVATE);
+  PostMessageA(g_tools.taskManager, kRaise, 0, 0);
   PostMessageA(g_tools.taskManager, WM_TIMER, kTimer, 0);
 }
 
