@@ -685,14 +685,28 @@ int TgaReadImage(const CodecIO &io, int wantedBytes, std::vector<uint8_t> *pixel
   if (rc == ZE_OK) {
     const size_t rowBytes = d->wantedRowBytes;
     const int bpp = d->wantedBytes;
-    size_t total = 0;
-    try {
-      if (!CheckedMul(rowBytes, (size_t)d->height, &total)) throw std::bad_alloc();
-      pixels->assign(total, 0);
-    } catch (const std::bad_alloc &) {
-      CodecSetError("Targa: no memory for a picture of %dx%d", d->width, d->height);
-      rc = ZE_NOMEM;
+    // A picture larger than the file's bytes can hold is refused before its
+    // memory is taken: a few bytes of header could otherwise ask for
+    // gigabytes. Uncompressed rows are stored whole; a run-length packet of
+    // two bytes or more gives at most 128 pixels.
+    const int64_t fileSize = io.size ? io.size(io.ctx) : -1;
+    if (fileSize >= 0) {
+      const int64_t left = fileSize > d->firstPixel ? fileSize - d->firstPixel : 0;
+      const bool fits =
+          d->rle ? (int64_t)d->rowUnits * d->height <= left * 64 : (int64_t)d->fileRowBytes * d->height <= left;
+      if (!fits) {
+        CodecSetError("Targa: the file ends before its %dx%d picture", d->width, d->height);
+        rc = ZE_EOF;
+      }
     }
+    size_t total = 0;
+    if (rc == ZE_OK) try {
+        if (!CheckedMul(rowBytes, (size_t)d->height, &total)) throw std::bad_alloc();
+        pixels->assign(total, 0);
+      } catch (const std::bad_alloc &) {
+        CodecSetError("Targa: no memory for a picture of %dx%d", d->width, d->height);
+        rc = ZE_NOMEM;
+      }
     for (int i = 0; rc == ZE_OK && i < d->height; i++) {
       uint8_t *row;
       rc = TgaReadNextRow(d, &row);

@@ -738,6 +738,21 @@ TEST(TgaReading, CutFilesEndWithAnErrorAtEveryLength) {
   }
 }
 
+// A file too short for the picture its header claims is refused before the
+// picture's memory is taken (gigabytes here, which the sanitizer's allocator
+// would not hand out).
+TEST(TgaReading, SizesTheFileCannotHoldAreRefusedBeforeAllocating) {
+  for (uint8_t type : {3, 11}) {
+    // grey, 14000 x 60000: 3.4 GB at the 4 bytes a pixel asked for
+    const uint8_t header[18] = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xb0, 0x36, 0x60, 0xea, 8, 0x20};
+    std::vector<uint8_t> file(header, header + 18);
+    file.resize(18 + 4000, 0x7f);
+    const Decoded d = Decode(file);
+    EXPECT_EQ(d.rc, ZE_EOF) << "type " << int(type);
+    EXPECT_NE(std::string(CodecErrorText()).find("14000x60000"), std::string::npos) << CodecErrorText();
+  }
+}
+
 TEST(TgaReading, CorruptPacketsFootersAndIndexesAreHandled) {
   const uint8_t h24[18] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20};
   auto file = [&](std::initializer_list<uint8_t> data) {
