@@ -149,6 +149,15 @@ void PathFeedback(const ImageRecord *r, HDC dc) {
     XorCurve(r, dc, p[i].x, p[i].y, p[i].outX, p[i].outY, p[i + 1].inX, p[i + 1].inY, p[i + 1].x, p[i + 1].y);
 }
 
+// While a Bezier node's handle is pulled: the line between its two controls,
+// through the node.
+void HandleFeedback(const ImageRecord *r, HDC dc) {
+  if (!dc || !s_tool.buttonDown || s_tool.closing || Count() < 1 || g_objState.prefs.drawMode != 1) return;
+  const PathPoint &last = Points()[Count() - 1];
+  if (last.inX == last.outX && last.inY == last.outY) return;
+  XorCurve(r, dc, last.inX, last.inY, last.inX, last.inY, last.outX, last.outY, last.outX, last.outY);
+}
+
 void RubberFeedback(const ImageRecord *r, HDC dc) {
   if (!dc || Count() < 1) return;
   const PathPoint &last = Points()[Count() - 1];
@@ -271,12 +280,20 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
       if (s_tool.buttonDown && Count() > 0) {
         if (bezier) {
           if (s_tool.closing) return 1;
-          // The handle of the last node pulled out, the other side mirrored.
+          // The handle of the last node pulled out, the other side mirrored;
+          // within the find radius of the node it folds back onto it.
           XorSurface s(r);
           PathFeedback(r, s.dc);
+          HandleFeedback(r, s.dc);
           PathPoint &last = Points()[Count() - 1];
-          last = PathPointAt(last.x, last.y, 2 * last.x - p.x, 2 * last.y - p.y, p.x, p.y);
+          const POINT node = ToWindow(r, last.x, last.y);
+          const int radius = g_objState.prefs.minFindRadius;
+          if (std::abs(w.x - node.x) <= radius && std::abs(w.y - node.y) <= radius)
+            last = NodeAt({last.x, last.y});
+          else
+            last = PathPointAt(last.x, last.y, 2 * last.x - p.x, 2 * last.y - p.y, p.x, p.y);
           PathFeedback(r, s.dc);
+          HandleFeedback(r, s.dc);
           return 1;
         }
         const int distance = g_objState.prefs.minNodeDistance;
@@ -297,6 +314,10 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
     }
     case WM_LBUTTONUP: {
       if (!s_tool.buttonDown) return 1;
+      if (bezier) {
+        XorSurface s(r);
+        HandleFeedback(r, s.dc);
+      }
       s_tool.buttonDown = 0;
       ReleaseCapture();
       const POINT w = MousePoint(lParam);
@@ -334,7 +355,13 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
       }
       return 1;
     case UM_FINISHGESTURE: HideRubber(r); return 1;
-    case WM_CAPTURECHANGED: s_tool.buttonDown = 0; return 1;
+    case WM_CAPTURECHANGED:
+      if (s_tool.buttonDown && bezier) {
+        XorSurface s(r);
+        HandleFeedback(r, s.dc);
+      }
+      s_tool.buttonDown = 0;
+      return 1;
   }
   return 1;
 }
@@ -559,15 +586,20 @@ void ObjFinishDrawPath(ImageRecord *r) {
 void ObjToolReset(ImageRecord *r) {
   if (r && r->ObjLayer && s_tool.pane == r->Pane && Count() > 0) {
     HideRubber(r);
-    if (s_tool.tool == CMD_ToolsDraw)
-      TogglePath(r);
-    else if (s_tool.buttonDown)
+    if (s_tool.tool == CMD_ToolsDraw) {
+      XorSurface s(r);
+      HandleFeedback(r, s.dc);
+      PathFeedback(r, s.dc);
+    } else if (s_tool.buttonDown)
       ShapeToggle(r);
     StopTimer(r->Pane);
   }
-  if (s_tool.buttonDown) ReleaseCapture();
+  // The gesture is over before the capture goes, so that the capture's
+  // notice finds nothing left to take off.
+  const bool captured = s_tool.buttonDown != 0;
   Count() = 0;
   s_tool.buttonDown = 0, s_tool.rubberShown = 0, s_tool.closing = 0;
+  if (captured) ReleaseCapture();
 }
 
 void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
@@ -594,6 +626,7 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
       const int tool = s_tool.tool;
       if (tool == CMD_ToolsDraw) {
         PathFeedback(r, dc);
+        HandleFeedback(r, dc);
         if (s_tool.rubberShown) RubberFeedback(r, dc);
       } else if ((tool == CMD_ToolsRect || tool == CMD_ToolsOval) && s_tool.buttonDown) {
         ShapeFeedback(r, dc);

@@ -413,6 +413,39 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   for (int dx : {0, 12, 24, 36, 48}) samples.push_back(ToDoc(v, {a.x + dx, a.y}));
   ExpectNodes(got[0], samples, 0, "freehand drag");
 
+  // Bezier: a press dragged within ObjectMinFindRadius (5) of its node folds
+  // the handle back onto the node; one dragged further pulls it out.
+  {
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
+    Tool(r.s, CMD_ToolsRect);
+    Tool(r.s, CMD_ToolsDraw);
+    PostDrag(r.pane, a, {a.x + 3, a.y + 2}, {1, 1});
+    PostDrag(r.pane, b, {b.x + 12, b.y + 6}, {3, 3});
+    PostDrag(r.pane, c, {c.x + 12, c.y + 6}, {3, 3});
+    Char(r.pane, ' ');
+    const std::string saved = ui::JoinPath(r.s.dir, "handles.zao");
+    ASSERT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + saved + "\"\r\nLASSO:NEW\r\n"));
+    ASSERT_TRUE(hostcmd::Run(ZaoTool() + " points '" + hostcmd::HostPath(saved) + "'", saved + ".txt"));
+    std::istringstream words(ReadAll(saved + ".txt"));
+    std::string type;
+    words >> type;
+    std::vector<std::vector<long>> points;
+    for (std::string point; words >> point;) {
+      std::vector<long> v;
+      std::istringstream values(point);
+      for (std::string value; std::getline(values, value, ',');) v.push_back(std::atol(value.c_str()));
+      points.push_back(v);
+    }
+    ASSERT_EQ(points.size(), 3u);
+    ASSERT_EQ(points[0].size(), 7u);
+    EXPECT_TRUE(points[0][2] == points[0][0] && points[0][3] == points[0][1] && points[0][4] == points[0][0] &&
+                points[0][5] == points[0][1])
+        << "a handle within the find radius folds onto its node";
+    EXPECT_NEAR(points[1][4] - points[1][0], 12 * kUnit, kUnit) << "a handle pulled out";
+    EXPECT_NEAR(points[1][2] - points[1][0], -12 * kUnit, kUnit) << "and mirrored";
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
+  }
+
   // On the pane: the rectangle's outline is XOR-drawn along its edges and
   // nowhere else; LASSO:NEW gives back the picture as it was, LASSO:LAST the
   // outline; a scroll carries it along.
