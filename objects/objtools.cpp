@@ -158,6 +158,14 @@ void HandleFeedback(const ImageRecord *r, HDC dc) {
   XorCurve(r, dc, last.inX, last.inY, last.inX, last.inY, last.outX, last.outY, last.outX, last.outY);
 }
 
+// While a Bezier press rests on the first node: the segment that closes
+// the path, from the last node round to the first.
+void ClosingFeedback(const ImageRecord *r, HDC dc) {
+  if (!dc || !s_tool.buttonDown || !s_tool.closing || Count() < 2) return;
+  const PathPoint &last = Points()[Count() - 1], &first = Points()[0];
+  XorCurve(r, dc, last.x, last.y, last.outX, last.outY, first.inX, first.inY, first.x, first.y);
+}
+
 void RubberFeedback(const ImageRecord *r, HDC dc) {
   if (!dc || Count() < 1) return;
   const PathPoint &last = Points()[Count() - 1];
@@ -261,6 +269,8 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
         if (bezier) {
           s_tool.closing = 1;
           s_tool.buttonDown = 1;
+          XorSurface s(r);
+          ClosingFeedback(r, s.dc);
           return 1;
         }
         // A click on the first node closes the path.
@@ -317,6 +327,7 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
       if (bezier) {
         XorSurface s(r);
         HandleFeedback(r, s.dc);
+        ClosingFeedback(r, s.dc);
       }
       s_tool.buttonDown = 0;
       ReleaseCapture();
@@ -359,6 +370,7 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
       if (s_tool.buttonDown && bezier) {
         XorSurface s(r);
         HandleFeedback(r, s.dc);
+        ClosingFeedback(r, s.dc);
       }
       s_tool.buttonDown = 0;
       return 1;
@@ -589,6 +601,7 @@ void ObjToolReset(ImageRecord *r) {
     if (s_tool.tool == CMD_ToolsDraw) {
       XorSurface s(r);
       HandleFeedback(r, s.dc);
+      ClosingFeedback(r, s.dc);
       PathFeedback(r, s.dc);
     } else if (s_tool.buttonDown)
       ShapeToggle(r);
@@ -627,6 +640,7 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
       if (tool == CMD_ToolsDraw) {
         PathFeedback(r, dc);
         HandleFeedback(r, dc);
+        ClosingFeedback(r, dc);
         if (s_tool.rubberShown) RubberFeedback(r, dc);
       } else if ((tool == CMD_ToolsRect || tool == CMD_ToolsOval) && s_tool.buttonDown) {
         ShapeFeedback(r, dc);

@@ -579,6 +579,47 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
     ASSERT_EQ(got.size(), 1u);
     ExpectNodes(got[0], {ToDoc(z, q0), ToDoc(z, q1)}, 2 * kUnit, "the pending path, finished");
   }
+
+  // A Bezier press held on the first node shows the segment that closes the
+  // path, from the last node round to the first; its release closes it.
+  {
+    const View z = Look(r.pane);
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
+    Tool(r.s, CMD_ToolsRect);
+    Tool(r.s, CMD_ToolsDraw);
+    ui::Pause(300);
+    const ui::Picture bare = ui::Capture(r.pane, true);
+    const POINT q0 = At(z, 0.2, 0.2), q1 = At(z, 0.7, 0.3), q2 = At(z, 0.4, 0.8), on = {q0.x + 1, q0.y + 1};
+    PostClicks(r.pane, {q0, q1, q2});
+    Post(r.pane, WM_LBUTTONDOWN, on, MK_LBUTTON);
+    ui::Settle(r.pane);
+    ui::Pause(300);
+    const ui::Picture held = ui::Capture(r.pane, true);
+    Post(r.pane, WM_LBUTTONUP, on);
+    ui::Settle(r.pane);
+    auto away = [](POINT p, POINT a, POINT b) {
+      const double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
+      double t = len ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len : 0;
+      t = std::max(0.0, std::min(1.0, t));
+      return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    };
+    // Changed pixels on the middle half of the closing segment, off the
+    // path's own two segments.
+    const POINT m0 = {(3 * q2.x + q0.x) / 4, (3 * q2.y + q0.y) / 4},
+                m1 = {(q2.x + 3 * q0.x) / 4, (q2.y + 3 * q0.y) / 4};
+    int closing = 0;
+    for (int y = 0; y < held.height; y++)
+      for (int x = 0; x < held.width; x++) {
+        const POINT p = {x, y};
+        if (held.At(x, y) != bare.At(x, y) && away(p, m0, m1) <= 1.5 && away(p, q0, q1) > 3 && away(p, q1, q2) > 3)
+          closing++;
+      }
+    EXPECT_GT(closing, 20) << "the closing segment shows while the press is held";
+    got = SaveAndClear(r.s, "closing");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].nodes.size(), 3u) << "the release closed the path";
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
+  }
   program::ExitDiscarding(r.s);
 }
 
