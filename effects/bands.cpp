@@ -34,7 +34,6 @@ int InitCoverageRing(LassoCoverageRing &ring, int s, int maskWidth) {
     ring.k = (int)k;
     ring.sums.assign((size_t)maskWidth + 1, 0);
     ring.rows.assign((size_t)ring.k, std::vector<uint8_t>((size_t)maskWidth + 1, 0));
-    ring.ordered.assign((size_t)ring.k, nullptr);
   } catch (const std::exception &) {  // bad_alloc, or a length past what a vector holds
     ring = LassoCoverageRing();
     return -3;
@@ -45,12 +44,40 @@ int InitCoverageRing(LassoCoverageRing &ring, int s, int maskWidth) {
 
 namespace {
 
-// The window's sum in Sum: 32 bits while 255 k^2 fits in them, else 64.
+// The window's mean by a multiply and a shift in place of a division: with
+// m = ceil(2^s / d) and d x n < 2^s for every sum n the quotient is exact
+// (n < 255 d here, so 255 d^2 < 2^s suffices). Past that the division stays.
+struct Reciprocal {
+  uint64_t m = 0;
+  int shift = 0;
+  explicit Reciprocal(uint64_t d) {
+    // s stays below 56 so that a sum (below 2^8 d) times m fits in 64 bits.
+    if (d >= (1ull << 24)) return;
+    for (int s = 32; s <= 55; s++)
+      if (d * d < (1ull << s) / 255) {
+        m = ((1ull << s) + d - 1) / d, shift = s;
+        return;
+      }
+  }
+};
+
 template <typename Sum>
 void SlideWindow(const uint32_t *sums, uint8_t *coverage, int width, int k) {
   const Sum area = (Sum)k * (Sum)k;
+  const Reciprocal inverse((uint64_t)area);
   Sum run = 0;
   for (int x = 0; x < k; x++) run += sums[x];
+  if (inverse.shift) {
+    const uint64_t m = inverse.m;
+    const int s = inverse.shift;
+    coverage[0] = (uint8_t)(((uint64_t)run * m) >> s);
+    for (int x = 1; x < width; x++) {
+      run += sums[x + k - 1];
+      run -= sums[x - 1];
+      coverage[x] = (uint8_t)(((uint64_t)run * m) >> s);
+    }
+    return;
+  }
   coverage[0] = (uint8_t)(run / area);
   for (int x = 1; x < width; x++) {
     run += sums[x + k - 1];
@@ -63,23 +90,24 @@ void SlideWindow(const uint32_t *sums, uint8_t *coverage, int width, int k) {
 
 void BoxAverageRow(LassoCoverageRing &ring, uint8_t *coverage, int width) {
   const int k = ring.k;
-  for (int i = 0; i < k; i++) ring.ordered[(size_t)i] = ring.rows[(size_t)((ring.oldest + i) % k)].data();
   const int n = width + k - 1;
   // A column sum stays below 255 k, which the ring's size limit keeps in 32
   // bits; the window's sum of k of them may not.
   uint32_t *sums = ring.sums.data();
   if (ring.first) {
-    for (int i = 0; i < k; i++)
-      for (int x = 0; x < n; x++) sums[x] += ring.ordered[(size_t)i][x];
+    for (int i = 0; i < k; i++) {
+      const uint8_t *row = ring.rows[(size_t)((ring.oldest + i) % k)].data();
+      for (int x = 0; x < n; x++) sums[x] += row[x];
+    }
   } else {
-    const uint8_t *newest = ring.ordered[(size_t)k - 1];
+    const uint8_t *newest = ring.rows[(size_t)ring.write].data();
     for (int x = 0; x < n; x++) sums[x] += newest[x];
   }
   if (255 * (uint64_t)k * (uint64_t)k <= UINT32_MAX)
     SlideWindow<uint32_t>(sums, coverage, width, k);
   else
     SlideWindow<uint64_t>(sums, coverage, width, k);
-  const uint8_t *oldest = ring.ordered[0];
+  const uint8_t *oldest = ring.rows[(size_t)ring.oldest].data();
   for (int x = 0; x < n; x++) sums[x] -= oldest[x];
   ring.write = (ring.write + 1) % k;
   ring.oldest = (ring.oldest + 1) % k;

@@ -39,7 +39,6 @@ struct LassoCoverageRing {
   int first = 1;               // until the first coverage row
   int k = 0;                   // 2s + 1, 0 without softness
   std::vector<std::vector<uint8_t>> rows;
-  std::vector<const uint8_t *> ordered;
 };
 // Sets the ring up for softness s over mask rows of maskWidth bytes (at
 // least 2s + 1, the window); 0, or -3 when it cannot be had: out of memory,

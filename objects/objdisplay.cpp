@@ -12,6 +12,7 @@
 #include "core/util/docunits.h"
 #include "objects/objdraw.h"
 #include "objects/objpixels.h"
+#include "objects/objtools.h"
 #include "objects/objects.h"
 #include "platform/handles.h"
 #include <algorithm>
@@ -127,14 +128,21 @@ void ObjInvalidate(ImageRecord *r, const PixelRect *doc) {
 void ObjPreviewRender(ImageRecord *r) {
   if (!r || !r->Pane || !r->ObjLayer || r->ObjLayer->lassoSetActive) return;
   // Out of the outline view: the outlines go with a repaint, then the
-  // objects are drawn anti-aliased over it.
+  // objects are drawn anti-aliased over it. A paint still pending is done
+  // first, so that the overlay on the pane is the one drawn last.
   if (r->ObjLayer->outlineMode) {
     r->ObjLayer->outlineMode = 0;
     RedrawWindow(r->Pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  } else {
+    UpdateWindow(r->Pane);
   }
   ObjSyncViewGeometry(r);
   WindowDC dc(r->Pane);
   RECT client;
   GetClientRect(r->Pane, &client);
+  // The selection overlay (XOR) is taken off, the objects drawn over the
+  // picture, and the overlay drawn again on top of them.
+  ObjPaintOverlay(r, dc, &client);
   ObjPaintLayer(r, dc, &client, 1);
+  ObjPaintOverlay(r, dc, &client);
 }

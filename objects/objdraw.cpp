@@ -5,6 +5,7 @@
 #include "core/runtime/results.h"
 #include "objects/objoutline.h"
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -100,6 +101,23 @@ int ObjDrawOne(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *oute
   return DrawOpen(ctx, c.open, own);
 }
 
+namespace {
+
+// Whether what node draws (outline, edge, softness, shadow) may reach the
+// clip: a shape or path whose frame-placed box, grown by its attribute
+// margin, lies wholly off it is skipped before it is flattened.
+bool MayReachClip(const ObjDrawContext *ctx, const ObjectNode *node) {
+  PixelRect box;
+  if (!ObjOutlineBox(node, &box)) return true;
+  const double margin = ObjAttributeMargin(node), k = ctx->unitsPerDoc / (ctx->antiAlias ? 4 : 1);
+  const double left = std::floor((box.left - margin) * k) - 2, right = std::ceil((box.right + margin) * k) + 2;
+  const double top = std::floor((box.top - margin) * k) - 2, bottom = std::ceil((box.bottom + margin) * k) + 2;
+  const PixelRect &c = ctx->clip;
+  return right >= c.left && left <= c.right && bottom >= c.top && top <= c.bottom;
+}
+
+}  // namespace
+
 int ObjRenderAll(ObjDrawContext *ctx, const ObjList *objects) {
   const LayerList *layers = ctx->layers;
   const int32_t layerCount = layers ? layers->count : 1;
@@ -114,6 +132,7 @@ int ObjRenderAll(ObjDrawContext *ctx, const ObjList *objects) {
           ctx->shadowPass = 0;
           return ZE_CANCELLED;
         }
+        if (!MayReachClip(ctx, node)) continue;
         if (!ObjDrawOne(ctx, node, nullptr, nullptr)) {
           ctx->shadowPass = 0;
           return ctx->error ? ctx->error : ZE_NOMEM;

@@ -9,6 +9,7 @@
 #include "core/app/frame.h"
 #include "core/display/view.h"
 #include "core/commands/cmdstate.h"
+#include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 #include "core/memory/imagerec.h"
 #include "core/runtime/options.h"
@@ -152,8 +153,38 @@ void RemoveAllLassos(ImageRecord *r, ObjLayerRecord *layer) {
   UpdateLassoBox(r);
 }
 
+// Set while ObjSyncFillPanel sends ApplyTransparency only to show the value.
+int s_showTransparencyOnly = 0;
+
+// After the selection changed in the draw set: the panel's fill and
+// transparency show the primary object's, and a press of the fill it shows
+// applies nothing again.
+void ObjSyncFillPanel(ImageRecord *r) {
+  const ObjectNode *primary = g_objState.primary;
+  if (!r || !r->ObjLayer || r->ObjLayer->lassoSetActive || !g_objState.selectedCount || !primary) return;
+  const ObjAttributes &a = *primary->attributes;
+  int command = 0;
+  switch (a.fillKind) {
+    case FILLKIND_NONE: g_objState.fillMode = FILLKIND_NONE, command = CMD_ApplyNone; break;
+    case FILLKIND_COLOR: g_objState.fillMode = FILLKIND_COLOR, command = CMD_ApplyColor; break;
+    case FILLKIND_BITMAP: g_objState.fillMode = FILLKIND_BITMAP, command = CMD_ApplyBitmapToolbox; break;
+    default:
+      // Ramps: the panel's ramp button, without the ramp apply (not built).
+      g_objState.fillMode = 7;
+      ThreadOptions().words[OB_OBJFILLKIND] = CMD_ApplyRamps;
+      SetToolboxGroup(CMD_ApplyColor, CMD_ApplyEfx, CMD_ApplyRamps);
+      break;
+  }
+  if (command && g_frame) SendMessageA(g_frame, WM_COMMAND, command, 0);
+  ThreadOptions().words[OB_TRANSPARENCY] = a.transparency;
+  s_showTransparencyOnly = 1;
+  if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_ApplyTransparency, 0);
+  s_showTransparencyOnly = 0;
+}
+
 int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam) {
   const bool draw = !layer->lassoSetActive;
+  if (command == CMD_ApplyTransparency && s_showTransparencyOnly) return 0;
   // A pending path is finished before anything else happens to the set.
   if (g_objState.drawCount > 0) {
     if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
@@ -322,7 +353,16 @@ LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!layer->lassoSetActive || ObjectToolCurrent()) ObjPaintOverlay(r, ps->hdc, &ps->rcPaint);
     return 1;
   }
-  if (ToolMessage(message)) return ObjectToolCurrent() ? ObjToolMouse(pane, message, wParam, lParam) : 1;
+  if (ToolMessage(message)) {
+    if (!ObjectToolCurrent()) return 1;
+    // An object picked with the mouse brings its fill and transparency to
+    // the panel.
+    const ObjectNode *primary = g_objState.primary;
+    const int tool = ThreadOptions().words[OB_TOOL];
+    const LRESULT result = ObjToolMouse(pane, message, wParam, lParam);
+    if (tool == CMD_ToolsPick && r->ObjLayer == layer && g_objState.primary != primary) ObjSyncFillPanel(r);
+    return result;
+  }
   if (message != WM_COMMAND) return 1;
   ObjSyncViewGeometry(r);
   return ObjCommand(r, layer, LOWORD(wParam), lParam);

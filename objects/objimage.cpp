@@ -10,6 +10,7 @@
 #include "core/memory/imagerec.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
+#include "core/windows/imagewin.h"
 
 namespace {
 
@@ -39,4 +40,13 @@ void ObjApplyPreferences() {
   p.dragOutline = !g_ObjectDragDisplay;
   p.drawMode = g_ObjectDrawMode;
   p.editMode = g_ObjectEditMode;
+  // Open pictures in draw mode show their objects as the edit mode now says:
+  // outlines, or all attributes.
+  for (HWND child : ListImageWindows()) {
+    ImageRecord *r = WindowRecord(child);
+    ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
+    if (!layer || layer->lassoSetActive || layer->outlineMode == !p.editMode) continue;
+    layer->outlineMode = !p.editMode;
+    if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
+  }
 }

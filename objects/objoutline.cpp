@@ -90,6 +90,42 @@ int ObjCollectContours(const ObjectNode *node, const ObjFrame *outer, ContourLis
   return Append(target, points) ? 1 : 0;
 }
 
+int ObjOutlineBox(const ObjectNode *node, PixelRect *box) {
+  if (!node->body || node->type > OBJ_OPENPATH) return 0;
+  int64_t left, top, right, bottom;
+  if (node->type == OBJ_RECT || node->type == OBJ_OVAL) {
+    const PixelRect *r = ObjRectBody(node);
+    left = std::min(r->left, r->right), right = std::max(r->left, r->right);
+    top = std::min(r->top, r->bottom), bottom = std::max(r->top, r->bottom);
+  } else {
+    const PathBody *path = ObjPathBody(node);
+    if (!path->points || path->count < 1) return 0;
+    left = top = INT64_MAX, right = bottom = INT64_MIN;
+    for (int32_t i = 0; i < path->count; i++) {
+      const PathPoint &p = path->points[i];
+      for (const int32_t x : {p.x, p.inX, p.outX})
+        left = std::min<int64_t>(left, x), right = std::max<int64_t>(right, x);
+      for (const int32_t y : {p.y, p.inY, p.outY})
+        top = std::min<int64_t>(top, y), bottom = std::max<int64_t>(bottom, y);
+    }
+  }
+  // The frame is affine (skew, scale, turn, move): the corners' images hold
+  // the image of everything inside them.
+  double sine = 0, cosine = 1;
+  AngleSinCos(node->frame->rotation, &sine, &cosine);
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (const int64_t cx : {left, right})
+    for (const int64_t cy : {top, bottom}) {
+      int32_t x = (int32_t)cx, y = (int32_t)cy;
+      FrameTransformPoint(node->frame, &x, &y, sine, cosine);
+      x0 = std::min<int64_t>(x0, x), x1 = std::max<int64_t>(x1, x);
+      y0 = std::min<int64_t>(y0, y), y1 = std::max<int64_t>(y1, y);
+    }
+  auto clamp = [](int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); };
+  *box = {clamp(x0 - 1), clamp(y0 - 1), clamp(x1 + 1), clamp(y1 + 1)};
+  return 1;
+}
+
 void ContourListScale(ContourList *list, double k) {
   for (int32_t i = 0; i < list->count; i++) {
     ObjContour &c = list->entries[i];

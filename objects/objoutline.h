@@ -23,5 +23,11 @@ void ContourListFree(ContourList *list);
 // ran out (what was added stays in the lists).
 int ObjCollectContours(const ObjectNode *node, const ObjFrame *outer, ContourList *closed, ContourList *open);
 
+// A box that holds the outline of a rectangle, oval or path as its frame
+// places it, without flattening: the frame's image of the body's box (a
+// path's controls included, which hold its curves). A unit of rounding
+// either way is in it. 1 with *box set; 0 for the other types (no box).
+int ObjOutlineBox(const ObjectNode *node, PixelRect *box);
+
 // Every point of the list times k, rounded half away from zero.
 void ContourListScale(ContourList *list, double k);

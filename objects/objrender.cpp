@@ -42,8 +42,14 @@ uint8_t *BufferAt(const ObjRowTarget *t, int x, int row) {
 
 void MaskBytes(const ObjRowTarget *t, int x0, int x1, const uint8_t *coverage) {
   if (!t->maskRow) return;
-  for (int x = std::max(x0, t->maskLeft); x <= x1 && x - t->maskLeft < t->maskWidth; x++)
-    t->maskRow[x - t->maskLeft] = coverage ? CoverageByte(coverage[x - x0]) : 255;
+  const int a0 = std::max(x0, t->maskLeft), a1 = std::min(x1, t->maskLeft + t->maskWidth - 1);
+  if (a0 > a1) return;
+  uint8_t *out = t->maskRow + (a0 - t->maskLeft);
+  if (!coverage) {
+    memset(out, 255, (size_t)(a1 - a0 + 1));
+    return;
+  }
+  for (int x = a0; x <= a1; x++) *out++ = CoverageByte(coverage[x - x0]);
 }
 
 // The soft passes' spans and coverage, and the anti-aliased mask's rows.

@@ -11,6 +11,7 @@
 #include "core/display/view.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
+#include "core/status/status.h"
 #include "core/windows/imagewin.h"
 #include "objects/flatten.h"
 #include "objects/layers.h"
@@ -81,6 +82,13 @@ void XorNode(const ImageRecord *r, HDC dc, const ObjectNode *node) {
   ContourListFree(&open);
 }
 
+// A window rectangle (right and bottom exclusive) in document units, grown by
+// two window pixels every way for the rounding of the conversions.
+PixelRect PaintedDocArea(const ImageRecord *r, const RECT &paint) {
+  const ObjPoint a = ToDoc(r, {paint.left - 2, paint.top - 2}), b = ToDoc(r, {paint.right + 2, paint.bottom + 2});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
 PathPoint *Points() { return g_objState.drawPoints; }
 int32_t &Count() { return g_objState.drawCount; }
 int CurrentTool() { return ThreadOptions().words[OB_TOOL]; }
@@ -114,6 +122,18 @@ void ShapeFeedback(const ImageRecord *r, HDC dc) {
   free(outline.points);
 }
 
+// The dragged rectangle (a square with Ctrl) in the status bar, in the
+// ruler's units.
+void ShapeReadout(ImageRecord *r) {
+  ObjPoint a, b;
+  ShapeCorners(&a, &b);
+  int32_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+  UnzoomPoint(r, &x0, &y0);
+  UnzoomPoint(r, &x1, &y1);
+  const RECT rect = {x0, y0, x1, y1};
+  StatusShowRectInfo(r, &rect, 0);
+}
+
 void ShapeToggle(const ImageRecord *r) {
   XorSurface s(r);
   ShapeFeedback(r, s.dc);
@@ -121,20 +141,36 @@ void ShapeToggle(const ImageRecord *r) {
 
 // ---- Paths
 
-// The pending path as drawn so far (no closing segment).
+// The pending path as drawn so far (no closing segment), segment by segment.
 void PathFeedback(const ImageRecord *r, HDC dc) {
   if (!dc || Count() < 2) return;
-  ObjContour line = {};
-  if (PathToPoints(Points(), Count(), 0, &line)) XorPoints(r, dc, line.points, line.count, false);
-  free(line.points);
+  const PathPoint *p = Points();
+  for (int32_t i = 0; i + 1 < Count(); i++)
+    XorCurve(r, dc, p[i].x, p[i].y, p[i].outX, p[i].outY, p[i + 1].inX, p[i + 1].inY, p[i + 1].x, p[i + 1].y);
+}
+
+// While a Bezier node's handle is pulled: the line between its two controls,
+// through the node.
+void HandleFeedback(const ImageRecord *r, HDC dc) {
+  if (!dc || !s_tool.buttonDown || s_tool.closing || Count() < 1 || g_objState.prefs.drawMode != 1) return;
+  const PathPoint &last = Points()[Count() - 1];
+  if (last.inX == last.outX && last.inY == last.outY) return;
+  XorCurve(r, dc, last.inX, last.inY, last.inX, last.inY, last.outX, last.outY, last.outX, last.outY);
+}
+
+// While a Bezier press rests on the first node: the segment that closes
+// the path, from the last node round to the first.
+void ClosingFeedback(const ImageRecord *r, HDC dc) {
+  if (!dc || !s_tool.buttonDown || !s_tool.closing || Count() < 2) return;
+  const PathPoint &last = Points()[Count() - 1], &first = Points()[0];
+  XorCurve(r, dc, last.x, last.y, last.outX, last.outY, first.inX, first.inY, first.x, first.y);
 }
 
 void RubberFeedback(const ImageRecord *r, HDC dc) {
   if (!dc || Count() < 1) return;
   const PathPoint &last = Points()[Count() - 1];
-  const POINT a = ToWindow(r, last.outX, last.outY), b = ToWindow(r, s_tool.rubberEnd.x, s_tool.rubberEnd.y);
-  MoveToEx(dc, a.x, a.y, nullptr);
-  LineTo(dc, b.x, b.y);
+  const ObjPoint end = s_tool.rubberEnd;
+  XorCurve(r, dc, last.outX, last.outY, last.outX, last.outY, end.x, end.y, end.x, end.y);
 }
 
 void HideRubber(const ImageRecord *r) {
@@ -233,6 +269,8 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
         if (bezier) {
           s_tool.closing = 1;
           s_tool.buttonDown = 1;
+          XorSurface s(r);
+          ClosingFeedback(r, s.dc);
           return 1;
         }
         // A click on the first node closes the path.
@@ -252,12 +290,20 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
       if (s_tool.buttonDown && Count() > 0) {
         if (bezier) {
           if (s_tool.closing) return 1;
-          // The handle of the last node pulled out, the other side mirrored.
+          // The handle of the last node pulled out, the other side mirrored;
+          // within the find radius of the node it folds back onto it.
           XorSurface s(r);
           PathFeedback(r, s.dc);
+          HandleFeedback(r, s.dc);
           PathPoint &last = Points()[Count() - 1];
-          last = PathPointAt(last.x, last.y, 2 * last.x - p.x, 2 * last.y - p.y, p.x, p.y);
+          const POINT node = ToWindow(r, last.x, last.y);
+          const int radius = g_objState.prefs.minFindRadius;
+          if (std::abs(w.x - node.x) <= radius && std::abs(w.y - node.y) <= radius)
+            last = NodeAt({last.x, last.y});
+          else
+            last = PathPointAt(last.x, last.y, 2 * last.x - p.x, 2 * last.y - p.y, p.x, p.y);
           PathFeedback(r, s.dc);
+          HandleFeedback(r, s.dc);
           return 1;
         }
         const int distance = g_objState.prefs.minNodeDistance;
@@ -278,6 +324,11 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
     }
     case WM_LBUTTONUP: {
       if (!s_tool.buttonDown) return 1;
+      if (bezier) {
+        XorSurface s(r);
+        HandleFeedback(r, s.dc);
+        ClosingFeedback(r, s.dc);
+      }
       s_tool.buttonDown = 0;
       ReleaseCapture();
       const POINT w = MousePoint(lParam);
@@ -315,7 +366,14 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
       }
       return 1;
     case UM_FINISHGESTURE: HideRubber(r); return 1;
-    case WM_CAPTURECHANGED: s_tool.buttonDown = 0; return 1;
+    case WM_CAPTURECHANGED:
+      if (s_tool.buttonDown && bezier) {
+        XorSurface s(r);
+        HandleFeedback(r, s.dc);
+        ClosingFeedback(r, s.dc);
+      }
+      s_tool.buttonDown = 0;
+      return 1;
   }
   return 1;
 }
@@ -335,6 +393,7 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
       Points()[0] = Points()[1] = Points()[2] = NodeAt(p);
       Count() = 1;
       ShapeToggle(r);
+      ShapeReadout(r);
       return 1;
     }
     case WM_MOUSEMOVE: {
@@ -342,11 +401,14 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
       const ObjPoint p = ToDoc(r, MousePoint(lParam));
       const int constrain = CtrlHeld(wParam);
       if (constrain == s_tool.constrain && p.x == Points()[1].x && p.y == Points()[1].y) return 1;
-      XorSurface s(r);
-      ShapeFeedback(r, s.dc);
-      s_tool.constrain = constrain;
-      Points()[1] = NodeAt(p);
-      ShapeFeedback(r, s.dc);
+      {
+        XorSurface s(r);
+        ShapeFeedback(r, s.dc);
+        s_tool.constrain = constrain;
+        Points()[1] = NodeAt(p);
+        ShapeFeedback(r, s.dc);
+      }
+      ShapeReadout(r);
       return 1;
     }
     case WM_LBUTTONUP: {
@@ -390,6 +452,31 @@ POINT ObjDocToWindow(const ImageRecord *r, int32_t x, int32_t y) {
   POINT p = {x, y};
   ImageToWindowInPlace(r, &p);
   return p;
+}
+
+void XorCurve(const ImageRecord *r, HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              int32_t x3, int32_t y3) {
+  if (!r || !dc) return;
+  const POINT a = ObjDocToWindow(r, x0, y0), d = ObjDocToWindow(r, x3, y3);
+  if (x1 == x0 && y1 == y0 && x2 == x3 && y2 == y3) {
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, d.x, d.y);
+    return;
+  }
+  // Flattened in quarter pixels of the window, so that a curve is as
+  // smooth at every zoom.
+  const POINT b = ObjDocToWindow(r, x1, y1), c = ObjDocToWindow(r, x2, y2);
+  ObjPoint flat[258];
+  int count = 0;
+  CurveFlatten(a.x, b.x, c.x, d.x, a.y, b.y, c.y, d.y, 1, FlattenDepth(), flat, &count);
+  POINT line[259];
+  int n = 0;
+  for (int i = 0; i < count; i++) {
+    const POINT p = {flat[i].x >> 2, flat[i].y >> 2};
+    if (!n || p.x != line[n - 1].x || p.y != line[n - 1].y) line[n++] = p;
+  }
+  if (n == 1) line[n++] = line[0];  // a dot still shows
+  Polyline(dc, line, n);
 }
 
 ObjXorSurface::ObjXorSurface(const ImageRecord *r) {
@@ -511,15 +598,21 @@ void ObjFinishDrawPath(ImageRecord *r) {
 void ObjToolReset(ImageRecord *r) {
   if (r && r->ObjLayer && s_tool.pane == r->Pane && Count() > 0) {
     HideRubber(r);
-    if (s_tool.tool == CMD_ToolsDraw)
-      TogglePath(r);
-    else if (s_tool.buttonDown)
+    if (s_tool.tool == CMD_ToolsDraw) {
+      XorSurface s(r);
+      HandleFeedback(r, s.dc);
+      ClosingFeedback(r, s.dc);
+      PathFeedback(r, s.dc);
+    } else if (s_tool.buttonDown)
       ShapeToggle(r);
     StopTimer(r->Pane);
   }
-  if (s_tool.buttonDown) ReleaseCapture();
+  // The gesture is over before the capture goes, so that the capture's
+  // notice finds nothing left to take off.
+  const bool captured = s_tool.buttonDown != 0;
   Count() = 0;
   s_tool.buttonDown = 0, s_tool.rubberShown = 0, s_tool.closing = 0;
+  if (captured) ReleaseCapture();
 }
 
 void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
@@ -530,13 +623,24 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
     // The paint DC is clipped to what the pane just painted.
     XorSurface s(r);
     // Objects shown with their attributes have no outline drawn over them.
-    if (layer->outlineMode)
-      for (const ObjectNode *node = layer->active.objects.head; node; node = node->next)
-        if (LayerIsVisible(r->Layers, (uint32_t)node->layerId)) XorNode(r, dc, node);
+    // An outline whose extent lies off the painted rectangle is not built.
+    if (layer->outlineMode) {
+      const PixelRect area = PaintedDocArea(r, *paint);
+      for (const ObjectNode *node = layer->active.objects.head; node; node = node->next) {
+        if (!LayerIsVisible(r->Layers, (uint32_t)node->layerId)) continue;
+        PixelRect e;
+        if (ObjOutlineBox(node, &e) &&
+            (e.right < area.left || e.left > area.right || e.top > area.bottom || e.bottom < area.top))
+          continue;
+        XorNode(r, dc, node);
+      }
+    }
     if (s_tool.pane == r->Pane && Count() > 0) {
       const int tool = s_tool.tool;
       if (tool == CMD_ToolsDraw) {
         PathFeedback(r, dc);
+        HandleFeedback(r, dc);
+        ClosingFeedback(r, dc);
         if (s_tool.rubberShown) RubberFeedback(r, dc);
       } else if ((tool == CMD_ToolsRect || tool == CMD_ToolsOval) && s_tool.buttonDown) {
         ShapeFeedback(r, dc);

@@ -42,6 +42,12 @@ void ObjToolReset(ImageRecord *r);
 // The overlay over a rectangle the pane just painted (window units): the
 // objects' outlines, the pending path and a drag's feedback, XOR-drawn on dc.
 void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint);
+// One Bezier segment from (x0, y0) through the controls (x1, y1) and
+// (x2, y2) to (x3, y3), document units, XOR-drawn on dc as rubber-band
+// feedback: a straight one (controls on their ends) as one line, a curve
+// flattened in quarter pixels of the window. Drawn again, it is gone.
+void XorCurve(const ImageRecord *r, HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              int32_t x3, int32_t y3);
 // One object's outline, XOR-drawn on the pane (drawn again, it is gone).
 void ObjXorOutline(ImageRecord *r, const ObjectNode *node);
 

@@ -139,6 +139,14 @@ int Soften(ObjDrawContext *ctx, const ContourList &list, const ObjAttributes &a,
   for (int32_t i = 0; i < 2 * r; i++)
     if (!maskRow(m.top + i, ring.rows[(size_t)i].data())) return ObjDrawFailed(ctx, ZE_NOMEM);
   const ColorSwatch &color = edgePass ? a.edgeColor : a.stops[0].color;
+  // A colour line is the same on every row: made once, only its alpha bytes
+  // change, opacity x byte / 256 (the whole opacity at 255), from a table.
+  const bool plain = kind == FILLKIND_COLOR;
+  uint8_t scaled[256];
+  if (plain) {
+    ScanColorLine(&ctx->scan, color, opacity, line.data(), width);
+    for (int b = 0; b < 256; b++) scaled[b] = (uint8_t)(b < 255 ? (opacity * b) >> 8 : opacity);
+  }
   const int32_t x0 = m.left + r;
   for (int32_t y = m.top + r; y <= m.bottom - r; y++) {
     if (!maskRow(y + r, ring.rows[(size_t)ring.write].data())) return ObjDrawFailed(ctx, ZE_NOMEM);
@@ -149,14 +157,14 @@ int Soften(ObjDrawContext *ctx, const ContourList &list, const ObjAttributes &a,
     while (last >= first && !alpha[(size_t)last]) last--;
     if (first > last) continue;
     const int32_t n = last - first + 1;
-    if (kind == FILLKIND_COLOR)
-      ScanColorLine(&ctx->scan, color, opacity, line.data(), n);
-    else
+    const uint8_t *cover = alpha.data() + first;
+    uint8_t *alphaBytes = line.data() + pb - 1;
+    if (plain) {
+      for (int32_t i = 0; i < n; i++) alphaBytes[(size_t)i * pb] = scaled[cover[i]];
+    } else {
       ScanShadeLine(&ctx->scan, kind, line.data(), x0 + first, x0 + last, y);
-    for (int32_t i = 0; i < n; i++) {
-      const int b = alpha[(size_t)(first + i)];
-      uint8_t &alphaByte = line[(size_t)i * pb + pb - 1];
-      if (b < 255) alphaByte = (uint8_t)((alphaByte * b) >> 8);
+      for (int32_t i = 0; i < n; i++)
+        if (cover[i] < 255) alphaBytes[(size_t)i * pb] = (uint8_t)((alphaBytes[(size_t)i * pb] * cover[i]) >> 8);
     }
     if (ctx->scan.transparentSpan(ctx->scan.context, line.data(), x0 + first, x0 + last, y))
       return ObjDrawFailed(ctx, ZE_NOMEM);

@@ -4,6 +4,11 @@
 // ComposeFlags converters.
 #include "paint/rowkernels.h"
 #include <cstring>
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <emmintrin.h>
+#define COMPOSE_X86 1
+#endif
 
 static inline int Min255(int v) { return v > 255 ? 255 : v; }
 static inline int AlphaMerge(int t, int a) {
@@ -82,9 +87,91 @@ void CompositeRowStraightCalc(const uint8_t *src, uint8_t *dst, int count, int p
     Compose<STRAIGHT, true, false>(src, dst, count, pixelBytes, lock, mode);
 }
 
+// CompositeRowAlpha on straight 4-byte pixels (blue, green, red, alpha),
+// the soft edges' rows: blue and red weighted together in two 16-bit lanes
+// of one word (each lane's sum stays below 65,536), the same bytes as the
+// formula per channel (pixels are little-endian words on every target).
+static void CompositeAlphaStraight4(const uint8_t *src, uint8_t *dst, int count) {
+  for (int p = 0; p < count; p++) {
+    uint32_t s, d;
+    memcpy(&s, src + (size_t)p * 4, 4);
+    const uint32_t a = src[(size_t)p * 4 + 3];
+    if (a == 0) continue;
+    uint8_t *out = dst + (size_t)p * 4;
+    if (a == 255) {
+      memcpy(out, &s, 4);
+      continue;
+    }
+    memcpy(&d, out, 4);
+    const uint32_t u = 255 - a;
+    const uint32_t br = (((s & 0xFF00FFu) * a + (d & 0xFF00FFu) * u + 0xFF00FFu) >> 8) & 0xFF00FFu;
+    const uint32_t g = (((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * u + 0xFFu) & 0xFF00u;
+    const uint32_t merged = (uint32_t)AlphaMerge(out[3], (int)a);
+    const uint32_t v = br | g | merged << 24;
+    memcpy(out, &v, 4);
+  }
+}
+
+#ifdef COMPOSE_X86
+#define SSE2 __attribute__((target("sse2")))
+
+SSE2 static inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Two pixels in 16-bit lanes: the colour lanes (s a + d (255 - a) + 255) >> 8,
+// which gives d at a = 0 and s at a = 255; the alpha lane the merge, t where
+// a = 0 and a where t = 0. Every sum stays below 65,536.
+SSE2 static inline __m128i StraightPair(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m128i t = _mm_shufflehi_epi16(_mm_shufflelo_epi16(d, 0xFF), 0xFF);
+  const __m128i u = _mm_sub_epi16(c255, a);
+  const __m128i colour =
+      _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, u)), c255), 8);
+  __m128i merged =
+      _mm_sub_epi16(c255, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, t), u), c128), 8));
+  merged = Select(_mm_cmpeq_epi16(t, zero), a, merged);
+  merged = Select(_mm_cmpeq_epi16(a, zero), t, merged);
+  return Select(alphaLanes, merged, colour);
+}
+
+// Four pixels a step; the rest by the word form.
+SSE2 static void CompositeAlphaStraight4Sse2(const uint8_t *src, uint8_t *dst, int count) {
+  const __m128i zero = _mm_setzero_si128();
+  int p = 0;
+  for (; p + 4 <= count; p += 4) {
+    const __m128i s = _mm_loadu_si128((const __m128i *)(src + (size_t)p * 4));
+    __m128i *out = (__m128i *)(dst + (size_t)p * 4);
+    const __m128i d = _mm_loadu_si128(out);
+    const __m128i lo = StraightPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = StraightPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+  }
+  CompositeAlphaStraight4(src + (size_t)p * 4, dst + (size_t)p * 4, count - p);
+}
+
+static bool HaveSse2() {
+  unsigned a, b, c, d;
+  return __get_cpuid(1, &a, &b, &c, &d) && (d & (1u << 26));
+}
+#endif
+
 void CompositeRowAlpha(const uint8_t *src, uint8_t *dst, int count, int pb, uint32_t flags) {
   const int colour = pb - 1;
   const bool straight = flags & 1, keepAlpha = flags & 2;
+  if (pb == 4 && straight && !keepAlpha) {
+#ifdef COMPOSE_X86
+    static const bool sse2 = HaveSse2();
+    if (sse2) {
+      CompositeAlphaStraight4Sse2(src, dst, count);
+      return;
+    }
+#endif
+    CompositeAlphaStraight4(src, dst, count);
+    return;
+  }
   for (int p = 0; p < count; p++) {
     const uint8_t *s = src + (size_t)p * pb;
     uint8_t *d = dst + (size_t)p * pb;

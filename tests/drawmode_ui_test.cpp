@@ -147,6 +147,17 @@ int PaneMismatches(const ui::Picture &shot, const libfiles::Rgb &render, int ste
   return wrong;
 }
 
+// The window point that shows the spelled picture's top-left pixel (at 1:1),
+// or (-1, -1).
+POINT PictureCorner(const ui::Picture &shot, int w, int h) {
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++) {
+      int c, r;
+      if (spelled::Read(shot.At(x, y), w, h, &c, &r) && c == 0 && r == 0) return {x, y};
+    }
+  return {-1, -1};
+}
+
 const char kQuestion[] = "pic.tif: Objects Have Changed Since Last Render\nLeave Draw Mode Now?";
 
 }  // namespace
@@ -321,15 +332,7 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   // Between the soft box and the oval the picture is bare: a rectangle
   // dragged there from picture pixel (215, 60) to (245, 120).
   const ui::Picture bare = spelled::SettledCapture(pane);
-  POINT origin = {-1, -1};
-  for (int y = 0; y < bare.height && origin.x < 0; y++)
-    for (int x = 0; x < bare.width; x++) {
-      int c, r;
-      if (spelled::Read(bare.At(x, y), W, H, &c, &r) && c == 0 && r == 0) {
-        origin = {x, y};
-        break;
-      }
-    }
+  const POINT origin = PictureCorner(bare, W, H);
   ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
   ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
   ui::PostCommand(s.frame, CMD_ToolsRect);
@@ -360,11 +363,38 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   views.push_back({"2:1 scrolled", 1, 2, spelled::SettledCapture(pane)});
   ASSERT_TRUE(spelled::ZoomTo(s, child, "1:2", "VIEW:ZOOM-OUT")) << ui::Text(child);
   views.push_back({"1:2", 4, 3, spelled::SettledCapture(pane)});
-  // Back at 1:1, the whole-pixel view and the preview render's.
+  // Back at 1:1, the preview render with the new rectangle selected, then
+  // with nothing selected the whole-pixel view and the preview's again.
   ASSERT_TRUE(spelled::ZoomTo(s, child, "1:1", "VIEW:ZOOM-IN")) << ui::Text(child);
+  ui::PostCommand(s.frame, CMD_ToolsPick);  // the pick tool shows the selection's frame
+  ui::Settle(s.frame);
+  ASSERT_TRUE(PlayMacro(s, "EDIT:PREVIEW\r\n"));
+  const ui::Picture selected = spelled::SettledCapture(pane);
+  ASSERT_TRUE(PlayMacro(s, "EDIT:DESELECT-ALL\r\n"));
   const ui::Picture whole = spelled::SettledCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "EDIT:PREVIEW\r\n"));
   const ui::Picture preview = spelled::SettledCapture(pane);
+  // The selection's frame is drawn again over the preview: it is what the
+  // two previews differ by, round the rectangle and nowhere else.
+  {
+    ASSERT_EQ(selected.bgr.size(), preview.bgr.size());
+    int around = 0, elsewhere = 0;
+    for (int y = 0; y < preview.height; y++)
+      for (int x = 0; x < preview.width; x++) {
+        if (selected.At(x, y) == preview.At(x, y)) continue;
+        const int px = x - origin.x, py = y - origin.y;
+        (px >= 215 - 12 && px <= 245 + 12 && py >= 60 - 12 && py <= 120 + 12 ? around : elsewhere)++;
+      }
+    EXPECT_GT(around, 60) << "the selection shows over the preview";
+    EXPECT_EQ(elsewhere, 0);
+  }
+  // The edit mode's outlines replace the objects at once on the open
+  // picture; all attributes bring back the whole-pixel view.
+  ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS EDIT=OUTLINE\r\n"));
+  const ui::Picture outlined = spelled::SettledCapture(pane);
+  ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS EDIT=LAYOUT\r\n"));
+  const ui::Picture layout = spelled::SettledCapture(pane);
+  EXPECT_EQ(layout.bgr, whole.bgr) << "all attributes again";
 
   const std::string saved = ui::JoinPath(dir, "render.tga");
   ASSERT_TRUE(PlayMacro(s, "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + saved + "\"\r\n"));
@@ -388,6 +418,97 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   EXPECT_GT(drawn, 2000);
   EXPECT_LT(wrong[1] * 1000, compared[1]) << wrong[1] << " of " << compared[1] << ", the first " << first;
   EXPECT_GT(wrong[0], 10 * wrong[1] + 100) << "the whole-pixel view differs from the render at the edges";
+  int drawnWhole = 0, drawnOutlined = 0;
+  PaneMismatches(whole, render, 2, 0, &compared[0], &drawnWhole, &first);
+  PaneMismatches(outlined, render, 2, 0, &compared[0], &drawnOutlined, &first);
+  EXPECT_GT(drawnOutlined, 200) << "the outlines show";
+  EXPECT_LT(drawnOutlined * 5, drawnWhole) << "only the outlines: no fills, no shadows";
+  program::ExitDiscarding(s);
+}
+
+// Escape released while the pane paints a long list of objects stops the
+// paint: what was drawn stays on the pane, and nothing is reported. The
+// next paint draws them all.
+TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
+  const int W = 512, H = 384;
+  const std::string dir = spelled::MakeFolder("drawmode_escape", W, H);
+  ASSERT_FALSE(dir.empty());
+  // 3,000 soft translucent rectangles over the whole picture: seconds of
+  // painting, each one tinting it a little more.
+  const std::string many = ui::JoinPath(dir, "many.zao");
+  ASSERT_TRUE(
+      hostcmd::Run(Tool() + " soft '" + hostcmd::HostPath(many) + "' 3000 2560 40 '0,0 32704,0 32704,24512 0,24512'",
+                   many + ".done"));
+  Shown s = program::StartIn(dir, "pic.tif");
+  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
+  HWND pane = child ? program::PaneOf(child) : nullptr;
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\n"));
+  const ui::Picture bare = spelled::SettledCapture(pane);
+  ASSERT_TRUE(PlayMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + many + "\"\r\nEDIT:DESELECT-ALL\r\n"));
+  // The paint begins once the queue is done; a second into it Escape is
+  // released, again until the pane shows what the stopped paint drew.
+  ui::Pause(1000);
+  ui::Picture partial = ui::Capture(pane, true);
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        PostMessageA(pane, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+        ui::Pause(100);
+        partial = ui::Capture(pane, true);
+        return partial.bgr != bare.bgr;
+      },
+      60000, 0));
+  partial = spelled::SettledCapture(pane);
+  EXPECT_FALSE(ui::FindDialog(s.app.pid)) << "a stopped paint reports nothing";
+  InvalidateRect(pane, nullptr, FALSE);
+  ui::Picture full;
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        full = ui::Capture(pane, true);
+        return full.bgr != partial.bgr;
+      },
+      60000, 250));
+  full = spelled::SettledCapture(pane);
+  EXPECT_NE(partial.bgr, bare.bgr) << "what was drawn before Escape stays";
+  EXPECT_NE(partial.bgr, full.bgr) << "the paint stopped before the last object";
+  EXPECT_FALSE(ui::FindDialog(s.app.pid));
+  program::ExitDiscarding(s);
+}
+
+// An object picked with the mouse shows its fill and transparency on the
+// panel: the next object drawn takes them. The picked square (from an
+// objects file) has transparency 250; a first start's setting is 255.
+TEST(DrawMode, APickedObjectGivesThePanelItsFillAndTransparency) {
+  const int W = 512, H = 384;
+  const std::string dir = spelled::MakeFolder("drawmode_pickfill", W, H);
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao"), saved = ui::JoinPath(dir, "saved.zao");
+  // Picture pixels 100..200 both ways, y up: 64 document units a pixel.
+  ASSERT_TRUE(WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"}));
+  Shown s = program::StartIn(dir, "pic.tif");
+  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
+  HWND pane = child ? program::PaneOf(child) : nullptr;
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"));
+  const ui::Picture shot = spelled::SettledCapture(pane);
+  const POINT origin = PictureCorner(shot, W, H);
+  ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
+  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
+  ui::PostCommand(s.frame, CMD_ToolsPick);
+  ui::Settle(s.frame);
+  ASSERT_TRUE(ui::Click(pane, origin.x + 150, origin.y + (H - 1 - 150)));
+  ui::Settle(pane);
+  ui::PostCommand(s.frame, CMD_ToolsRect);
+  ui::Settle(s.frame);
+  ASSERT_TRUE(ui::Drag(pane, {origin.x + 300, origin.y + 50}, {origin.x + 350, origin.y + 100}));
+  ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  const std::string out = saved + ".txt";
+  ASSERT_TRUE(hostcmd::Run(Tool() + " attrs '" + hostcmd::HostPath(saved) + "'", out));
+  const std::string attrs = ReadAll(out);
+  const size_t last = attrs.rfind("type=0");
+  ASSERT_NE(last, std::string::npos) << attrs;
+  EXPECT_NE(attrs.find("fill=1", last), std::string::npos) << attrs;
+  EXPECT_NE(attrs.find("trans=250", last), std::string::npos) << attrs;
   program::ExitDiscarding(s);
 }
 

@@ -413,6 +413,39 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   for (int dx : {0, 12, 24, 36, 48}) samples.push_back(ToDoc(v, {a.x + dx, a.y}));
   ExpectNodes(got[0], samples, 0, "freehand drag");
 
+  // Bezier: a press dragged within ObjectMinFindRadius (5) of its node folds
+  // the handle back onto the node; one dragged further pulls it out.
+  {
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
+    Tool(r.s, CMD_ToolsRect);
+    Tool(r.s, CMD_ToolsDraw);
+    PostDrag(r.pane, a, {a.x + 3, a.y + 2}, {1, 1});
+    PostDrag(r.pane, b, {b.x + 12, b.y + 6}, {3, 3});
+    PostDrag(r.pane, c, {c.x + 12, c.y + 6}, {3, 3});
+    Char(r.pane, ' ');
+    const std::string saved = ui::JoinPath(r.s.dir, "handles.zao");
+    ASSERT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + saved + "\"\r\nLASSO:NEW\r\n"));
+    ASSERT_TRUE(hostcmd::Run(ZaoTool() + " points '" + hostcmd::HostPath(saved) + "'", saved + ".txt"));
+    std::istringstream words(ReadAll(saved + ".txt"));
+    std::string type;
+    words >> type;
+    std::vector<std::vector<long>> points;
+    for (std::string point; words >> point;) {
+      std::vector<long> v;
+      std::istringstream values(point);
+      for (std::string value; std::getline(values, value, ',');) v.push_back(std::atol(value.c_str()));
+      points.push_back(v);
+    }
+    ASSERT_EQ(points.size(), 3u);
+    ASSERT_EQ(points[0].size(), 7u);
+    EXPECT_TRUE(points[0][2] == points[0][0] && points[0][3] == points[0][1] && points[0][4] == points[0][0] &&
+                points[0][5] == points[0][1])
+        << "a handle within the find radius folds onto its node";
+    EXPECT_NEAR(points[1][4] - points[1][0], 12 * kUnit, kUnit) << "a handle pulled out";
+    EXPECT_NEAR(points[1][2] - points[1][0], -12 * kUnit, kUnit) << "and mirrored";
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
+  }
+
   // On the pane: the rectangle's outline is XOR-drawn along its edges and
   // nowhere else; LASSO:NEW gives back the picture as it was, LASSO:LAST the
   // outline; a scroll carries it along.
@@ -545,6 +578,47 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
     got = SaveAndClear(r.s, "rubber");
     ASSERT_EQ(got.size(), 1u);
     ExpectNodes(got[0], {ToDoc(z, q0), ToDoc(z, q1)}, 2 * kUnit, "the pending path, finished");
+  }
+
+  // A Bezier press held on the first node shows the segment that closes the
+  // path, from the last node round to the first; its release closes it.
+  {
+    const View z = Look(r.pane);
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
+    Tool(r.s, CMD_ToolsRect);
+    Tool(r.s, CMD_ToolsDraw);
+    ui::Pause(300);
+    const ui::Picture bare = ui::Capture(r.pane, true);
+    const POINT q0 = At(z, 0.2, 0.2), q1 = At(z, 0.7, 0.3), q2 = At(z, 0.4, 0.8), on = {q0.x + 1, q0.y + 1};
+    PostClicks(r.pane, {q0, q1, q2});
+    Post(r.pane, WM_LBUTTONDOWN, on, MK_LBUTTON);
+    ui::Settle(r.pane);
+    ui::Pause(300);
+    const ui::Picture held = ui::Capture(r.pane, true);
+    Post(r.pane, WM_LBUTTONUP, on);
+    ui::Settle(r.pane);
+    auto away = [](POINT p, POINT a, POINT b) {
+      const double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
+      double t = len ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len : 0;
+      t = std::max(0.0, std::min(1.0, t));
+      return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    };
+    // Changed pixels on the middle half of the closing segment, off the
+    // path's own two segments.
+    const POINT m0 = {(3 * q2.x + q0.x) / 4, (3 * q2.y + q0.y) / 4},
+                m1 = {(q2.x + 3 * q0.x) / 4, (q2.y + 3 * q0.y) / 4};
+    int closing = 0;
+    for (int y = 0; y < held.height; y++)
+      for (int x = 0; x < held.width; x++) {
+        const POINT p = {x, y};
+        if (held.At(x, y) != bare.At(x, y) && away(p, m0, m1) <= 1.5 && away(p, q0, q1) > 3 && away(p, q1, q2) > 3)
+          closing++;
+      }
+    EXPECT_GT(closing, 20) << "the closing segment shows while the press is held";
+    got = SaveAndClear(r.s, "closing");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].nodes.size(), 3u) << "the release closed the path";
+    ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
   }
   program::ExitDiscarding(r.s);
 }

@@ -5,6 +5,12 @@
 // objects make a mask as the lassos do.
 #include "objects/objects.h"
 #include "objects/objpixels.h"
+#include "core/display/view.h"
+#include "core/runtime/options.h"
+#include "core/tasks/tasks.h"
+#include "objects/layers.h"
+#include "objects/objdisplay.h"
+#include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <cstdlib>
 
@@ -150,6 +156,96 @@ TEST(ObjPixels, TheObjectsMaskIsTheActiveSetsAndTheLassoMaskTheLassos) {
   }
   g_LassoAntiAlias = aa, g_LassoSoftness = soft, g_LassoFillMode = fill;
   DestroyImage(im);
+}
+
+// The final render runs on a task thread while the user-interface thread
+// paints the same objects on the pane again and again: the image's object
+// layer stays the record the pane paints from (the render keeps its geometry
+// and masks to itself), and the pixels rendered equal the same render with
+// nothing painting beside it.
+TEST(ObjPixels, TheFinalRenderLeavesTheLayerThePanePaintsFrom) {
+  SpillSetup spill("objpixels_render");
+  spill.Budget(2048);  // the whole image in one strip
+  const int saved = g_ReturnToPaintAfterRender;
+  g_ReturnToPaintAfterRender = 0;
+  SetMessageSink(Sink);
+  g_boxes.clear();
+  Image painted = RampImage(200), alone = RampImage(200);
+  ImageRecord *r = painted.r;
+  // The objects on the picture's first user layer.
+  const int64_t id = r->Layers ? LayerIdAt(r->Layers, 0) : 0;
+  auto objects = [id](ObjList *list) {
+    // Soft translucent rectangles and ones casting a soft shadow behind:
+    // work for every row, long enough to paint beside.
+    for (int i = 0; i < 60; i++) {
+      ObjectNode *soft = Rect(2000 + 100 * i, 2000, 20000, 16000), *shadowed = Rect(12000, 6000 + 50 * i, 30000, 20000);
+      soft->attributes->softness = 1500;
+      soft->attributes->transparency = 60;
+      ObjAttributes &a = *shadowed->attributes;
+      a.shadowOn = 1, a.shadowOffset = 2500, a.shadowSoftness = 800, a.transparency = 90;
+      a.stops[0].color.red = (uint8_t)(4 * i);
+      soft->layerId = shadowed->layerId = (int32_t)id;
+      ObjListAppend(list, soft);
+      ObjListAppend(list, shadowed);
+    }
+  };
+  r->ZoomXNum = r->ZoomXDen = r->ZoomYNum = r->ZoomYDen = 1;
+  r->VisX1 = r->ImageX1 = painted.width - 1, r->VisY1 = r->ImageY1 = painted.height - 1;
+  BuildZoomMaps(r);
+  r->ObjLayer = ObjNewLayer(0, &g_objState);
+  ASSERT_TRUE(r->ObjLayer);
+  objects(&r->ObjLayer->active.objects);
+  // All attributes shown; the render's end step (on this thread) turns the
+  // outlines on.
+  r->ObjLayer->outlineMode = 0;
+  ObjSyncViewGeometry(r);
+  ObjLayerRecord *const layer = r->ObjLayer;
+  const ObjViewGeometry view = layer->view;
+  const ObjectNode *const first = layer->active.objects.head;
+
+  const std::vector<uint8_t> unrendered = Pixels(painted);
+  // A task thread starts with a copy of the program's options.
+  if (!g_optionBlock) InitThreadOptions(1);
+  ASSERT_EQ(StartObjectsRender(r, CMD_EditFinalRender), ZE_OK);
+  int paints = 0;
+  HDC dc = GetDC(painted.pane);
+  const RECT all = {0, 0, painted.width, painted.height};
+  int held = 0;
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    held += ImageHeldByTask(r);
+    ObjSyncViewGeometry(r);
+    ObjPaintLayer(r, dc, &all, paints & 1);
+    paints++;
+    EXPECT_EQ(r->ObjLayer, layer);
+    EXPECT_EQ(layer->lassoSetActive, 0);
+    EXPECT_EQ(layer->active.objects.head, first);
+    EXPECT_EQ(memcmp(&layer->view, &view, sizeof view), 0) << "the pane's geometry";
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    return layer->outlineMode == 1;
+  }));
+  ReleaseDC(painted.pane, dc);
+  EXPECT_GT(held, 0) << "painted while the render ran";
+  EXPECT_NE(Pixels(painted), unrendered) << "rendered";
+
+  // The same objects on this thread alone, through the rows a task thread
+  // writes with.
+  ObjList list{};
+  objects(&list);
+  ThreadContext &tc = TC();
+  std::vector<uint8_t> taskRows((size_t)g_MaxImageWidth * 5 * 2);
+  tc.taskRow1 = taskRows.data(), tc.taskRow2 = taskRows.data() + (size_t)g_MaxImageWidth * 5;
+  const std::vector<uint8_t> before = Pixels(alone);
+  EXPECT_EQ(RenderObjectsInStrips(alone.pane, &list, r->Layers, GetVIMemoryBudget()), ZE_OK);
+  tc.taskRow1 = tc.taskRow2 = nullptr;
+  EXPECT_NE(Pixels(alone), before);
+  EXPECT_EQ(Pixels(painted), Pixels(alone)) << paints << " paints beside the render";
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+  ObjListFree(&list);
+  SetMessageSink(nullptr);
+  g_ReturnToPaintAfterRender = saved;
+  DestroyImage(painted);
+  DestroyImage(alone);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include "core/status/status.h"
 #include "core/windows/imagewin.h"
 #include "core/display/view.h"
+#include "core/runtime/options.h"
+#include "objects/objects.h"
+#include "objects/objmodel.h"
+#include "objects/objtools.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include "tests/support/tgafiles.h"
@@ -45,6 +49,18 @@ class StatusBar : public ::testing::Test {
     images_.push_back(MakeImage(64, 48, 1, "status"));
     Image &im = images_.back();
     im.r->WindowState |= WST_ACTIVEIMAGE;
+    return im;
+  }
+  // An image whose readouts print into the image window's message (the
+  // test's pane is not of the image pane class, so the child stands for it
+  // here), viewed at 1:1 over the whole image, so that window points are
+  // known. Its pane is put back before it is destroyed.
+  Image &OpenAtOneToOne() {
+    Image &im = Open();
+    im.r->Pane = im.child;
+    im.r->ZoomXNum = im.r->ZoomXDen = im.r->ZoomYNum = im.r->ZoomYDen = 1;
+    im.r->VisX1 = 63, im.r->VisY1 = 47, im.r->ImageX1 = 63, im.r->ImageY1 = 47;
+    BuildZoomMaps(im.r);
     return im;
   }
   const StatusBarRecord *Record() const { return (const StatusBarRecord *)GetWindowLongPtrA(bar_, 0); }
@@ -266,14 +282,7 @@ TEST_F(StatusBar, EveryPaneHoldsTheWidestTextItCanShow) {
 }
 
 TEST_F(StatusBar, ReadoutsInTheMessagePane) {
-  Image &im = Open();
-  // The readouts print into the image window's message (the test's pane is
-  // not of the image pane class, so the child stands for it here).
-  im.r->Pane = im.child;
-  // A view at 1:1 over the whole image, so that window points are known.
-  im.r->ZoomXNum = im.r->ZoomXDen = im.r->ZoomYNum = im.r->ZoomYDen = 1;
-  im.r->VisX1 = 63, im.r->VisY1 = 47, im.r->ImageX1 = 63, im.r->ImageY1 = 47;
-  BuildZoomMaps(im.r);
+  Image &im = OpenAtOneToOne();
   char text[128];
   struct Case {
     std::function<void()> show;
@@ -312,6 +321,32 @@ TEST_F(StatusBar, ReadoutsInTheMessagePane) {
   char formats[64] = "";
   StatusAppendNumberFormats(formats, sizeof formats, 2, 3);
   EXPECT_STREQ(formats, "%.2f,%.2f,%.2f");
+}
+
+// The rectangle tool's readout while it drags: the rectangle from the press
+// to the pointer in picture pixels (y up), a square on the longer side while
+// Ctrl is held.
+TEST_F(StatusBar, TheRectangleToolShowsItsRectangleWhileItDrags) {
+  Image &im = OpenAtOneToOne();
+  im.r->ObjLayer = ObjNewLayer(1, &g_objState);
+  ASSERT_TRUE(im.r->ObjLayer);
+  OptionBlock &o = ThreadOptions();
+  const int32_t tool = o.words[OB_TOOL];
+  o.words[OB_TOOL] = CMD_ToolsRect;
+  char text[128];
+  auto readout = [&](UINT message, WPARAM keys, int x, int y) {
+    ObjToolMouse(im.child, message, keys, MAKELPARAM(x, y));
+    GetImageStatusText(im.child, text, sizeof text);
+    return std::string(text);
+  };
+  EXPECT_EQ(readout(WM_LBUTTONDOWN, MK_LBUTTON, 10, 40), "Llc=10,7 Urc=10,7 Siz=1,1 Asp=1.00");
+  EXPECT_EQ(readout(WM_MOUSEMOVE, MK_LBUTTON, 30, 20), "Llc=10,7 Urc=30,27 Siz=21,21 Asp=1.00");
+  EXPECT_EQ(readout(WM_MOUSEMOVE, MK_LBUTTON, 50, 36), "Llc=10,7 Urc=50,11 Siz=41,5 Asp=8.20");
+  EXPECT_EQ(readout(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 40, 30), "Llc=10,7 Urc=40,37 Siz=31,31 Asp=1.00")
+      << "Ctrl: a square on the longer side";
+  ObjToolReset(im.r);
+  o.words[OB_TOOL] = tool;
+  im.r->Pane = im.pane;
 }
 
 // Both menus carry the bar's check mark (a menu of another process cannot

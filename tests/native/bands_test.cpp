@@ -82,6 +82,27 @@ TEST(Bands, BoxAverageIsTheTruncatedWindowMean) {
   }
 }
 
+// The mean is taken by a multiply in place of the division: the sums just
+// below a whole multiple of the window's area, where a reciprocal that is a
+// little off truncates one level wrong, at small and large windows.
+TEST(Bands, BoxAverageIsExactAtTheTopOfEveryLevel) {
+  for (int soft : {1, 7, 128, 1000}) {
+    const int k = 2 * soft + 1, width = 2, mw = width + 2 * soft;
+    LassoCoverageRing ring;
+    ASSERT_EQ(InitCoverageRing(ring, soft, mw), 0);
+    // Window 0 holds k^2 bytes of 255 less one: the mean 254.99.. gives 254.
+    // Window 1 (one column on) leaves the 254 out and takes a 255 in.
+    std::vector<std::vector<uint8_t>> m((size_t)k, std::vector<uint8_t>((size_t)mw + 1, 255));
+    m[0][0] = 254;
+    for (int i = 0; i < k - 1; i++) ring.rows[(size_t)i] = m[(size_t)i];
+    ring.rows[(size_t)ring.write] = m[(size_t)k - 1];
+    uint8_t out[2];
+    BoxAverageRow(ring, out, width);
+    EXPECT_EQ(out[0], 254) << soft;
+    EXPECT_EQ(out[1], 255) << soft;
+  }
+}
+
 // A softness from a file or a queue line can ask for any ring: one that
 // cannot be had is refused before anything is allocated.
 TEST(Bands, ARingPastTwoGigabytesOrNarrowerThanItsWindowIsRefused) {

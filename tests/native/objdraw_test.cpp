@@ -158,6 +158,12 @@ TEST(ObjDraw, StripsOfUnevenHeightGiveTheBytesOfOneRender) {
   ObjectNode *clipped = Compound(OBJ_CLIPPED, {Square(15, 30, 40, 60), Square(20, 35, 30, 0)});
   ObjChildren(clipped)->head->attributes->softness = 5;
   ObjListAppend(&objects, clipped);
+  // A hard shadow dropped far from its square, into strips the square
+  // itself does not reach: objects off a strip are skipped only when
+  // nothing of theirs reaches it.
+  ObjectNode *dropped = Square(100, 90, 10, 90);
+  dropped->attributes->shadowOn = 1, dropped->attributes->shadowOffset = 24, dropped->attributes->shadowSoftness = 0;
+  ObjListAppend(&objects, dropped);
   const Canvas whole = Render(objects, 131, 127, {127});
   const Canvas strips = Render(objects, 131, 127, {1, 17, 40, 3, 66});
   EXPECT_TRUE(whole.px == strips.px);

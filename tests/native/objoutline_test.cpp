@@ -4,6 +4,8 @@
 #include "objects/objoutline.h"
 #include "objects/objrender.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 static bool operator==(const ObjPoint &a, const ObjPoint &b) { return a.x == b.x && a.y == b.y; }
@@ -115,6 +117,75 @@ TEST(ObjOutline, NoLimitOnContours) {
   EXPECT_EQ(closed.entries[5000].points, nullptr);
   ContourListFree(&closed);
   ObjFree(joined);
+}
+
+// The box an outline is culled by holds every point the outline flattens
+// to, for shapes and paths turned, skewed, scaled and moved by their frames,
+// a path's curves bulging past its nodes included; and it is tight: within
+// a few units of the outline's own box where the body's corners are on it.
+TEST(ObjOutline, TheCullingBoxHoldsTheOutline) {
+  struct Case {
+    const char *what;
+    int type;
+    int32_t rotation, skew, width, height, offsetX;
+    bool tight;
+  } cases[] = {{"rectangle", OBJ_RECT, 0, 0, 0, 0, 0, true},
+               {"rectangle turned 30 degrees", OBJ_RECT, 300, 0, 0, 0, 7, true},
+               {"oval turned and skewed", OBJ_OVAL, 1234, 40, 0, 0, -90, false},
+               {"oval scaled", OBJ_OVAL, 0, 0, 300, 50, 3, true},
+               {"curved path turned", OBJ_CLOSEDPATH, 2700, 0, 0, 0, 0, false},
+               {"open curved path skewed and flipped", OBJ_OPENPATH, 900, -60, -150, 90, 11, false}};
+  for (const Case &c : cases) {
+    ObjectNode *node = ObjNew();
+    node->type = (uint8_t)c.type;
+    const PixelRect body{-100, -40, 60, 80};
+    if (c.type <= OBJ_OVAL) {
+      ASSERT_EQ(ObjSetRectBody(node, &body), 1);
+    } else {
+      // Controls far off the nodes: the curves run outside the nodes' box.
+      PathBody *path = (PathBody *)calloc(1, sizeof(PathBody));
+      path->points = (PathPoint *)calloc(3, sizeof(PathPoint));
+      path->count = 3;
+      path->points[0] = PathPointAt(-100, -40, -100, -40, -100, 200);
+      path->points[1] = PathPointAt(60, -40, 160, -90, 60, -40);
+      path->points[2] = PathPointAt(0, 80, 0, 80, -250, 80);
+      node->body = path;
+      FrameFromRect(node->frame, &body);
+    }
+    ObjFrame &f = *node->frame;
+    f.rotation = c.rotation, f.skew = c.skew, f.offsetX = c.offsetX;
+    if (c.width) f.width = c.width;
+    if (c.height) f.height = c.height;
+    PixelRect box;
+    ASSERT_EQ(ObjOutlineBox(node, &box), 1) << c.what;
+    ContourList closed{}, open{};
+    ASSERT_EQ(ObjCollectContours(node, nullptr, &closed, &open), 1);
+    PixelRect hull{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const ContourList *list : {&closed, &open})
+      for (int32_t i = 0; i < list->count; i++)
+        for (const ObjPoint &p : Points(list->entries[i])) {
+          EXPECT_TRUE(p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom)
+              << c.what << ": " << p.x << "," << p.y;
+          hull = {std::min(hull.left, p.x), std::min(hull.top, p.y), std::max(hull.right, p.x),
+                  std::max(hull.bottom, p.y)};
+        }
+    if (c.tight) {
+      EXPECT_LE(hull.left - box.left, 3) << c.what;
+      EXPECT_LE(box.right - hull.right, 3) << c.what;
+      EXPECT_LE(hull.top - box.top, 3) << c.what;
+      EXPECT_LE(box.bottom - hull.bottom, 3) << c.what;
+    }
+    ContourListFree(&closed);
+    ContourListFree(&open);
+    ObjFree(node);
+  }
+  // Compounds and texts have no box of their own: they are never culled.
+  ObjectNode *group = ObjNew();
+  group->type = OBJ_GROUP;
+  group->body = calloc(1, sizeof(ObjList));
+  PixelRect box;
+  EXPECT_EQ(ObjOutlineBox(group, &box), 0);
+  ObjFree(group);
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ field-by-field comparison of such a save.
                                      argument, its nodes in document units,
                                      placed by a frame that keeps them where
                                      they are
+  zaofile.py soft OUT N SOFT OPACITY "X,Y X,Y ..."
+                                     writes OUT, a version-8 file of N
+                                     copies of that closed path (as lassos
+                                     writes it) filled soft by SOFT
+                                     document units at OPACITY
   zaofile.py describe FILE           prints a file's layers (flags and name)
                                      and its top-level objects (type, layer
                                      index and node count of a path or
@@ -506,6 +511,12 @@ def lasso(points):
 def main(argv):
     if len(argv) >= 4 and argv[1] == "lassos":
         objects = [lasso([tuple(int(v) for v in p.split(",")) for p in arg.split()]) for arg in argv[3:]]
+        open(argv[2], "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": objects}, 8))
+        return 0
+    if len(argv) == 7 and argv[1] == "soft":
+        one = lasso([tuple(int(v) for v in p.split(",")) for p in argv[6].split()])
+        one["attrs"]["softness"], one["attrs"]["transparency"] = int(argv[4]), int(argv[5])
+        objects = [copy.deepcopy(one) for _ in range(int(argv[3]))]
         open(argv[2], "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": objects}, 8))
         return 0
     if len(argv) == 3 and argv[1] == "fixtures":
