@@ -135,6 +135,33 @@ TEST(Mosaic, NegativeBordersOverlapAndFillShowsThePicture) {
   }
 }
 
+// Fill with image near the band's edge: triangles turned 45 degrees stand
+// taller than their band of 9 rows and overlap the cell rows above and
+// below; every tile pixel shows the picture under it (the canvas colour
+// where it reaches beyond its band is cut off with the band), and between
+// the tiles the canvas shows with alpha 0.
+TEST(Mosaic, FilledTilesTallerThanTheirBandShowThePictureUnderThem) {
+  for (int pb : {4, 5}) {
+    const Pic p = NoisePic(37, 31, pb, 17);
+    MosaicParams q = Defaults();
+    q.shape = MOSAIC_TRIANGLE, q.width = q.height = 9, q.angle = 45, q.flags = MZ_FILLIMAGE;
+    q.border[0] = q.border[1] = 0;
+    const Pic out = Apply(p, q);
+    int picture = 0, wrong = 0;
+    for (int s = 0; s < p.h; s++)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t *o = out.at(x, s);
+        const int alpha = o[pb - 1];
+        if (alpha == 255 && memcmp(o, p.at(x, s), (size_t)pb - 1) == 0)
+          picture++;
+        else if (!(alpha == 0 && memcmp(o, kCanvas, (size_t)pb - 1) == 0) && wrong++ < 3)
+          ADD_FAILURE() << pb << " bytes: pixel " << x << "," << s << " is neither the picture nor the canvas";
+      }
+    EXPECT_EQ(wrong, 0) << pb;
+    EXPECT_GT(picture, p.w * p.h / 3) << pb;
+  }
+}
+
 TEST(Mosaic, TriangleApexDownAndPositiveAnglesTurnClockwise) {
   MosaicWork w;
   MosaicParams q = Defaults();
