@@ -238,6 +238,11 @@ void PlayRowCases(const std::string &dir, const Pic &in, const std::vector<RowCa
         continue;
       }
       first[i] = out;
+      // A line without a reference played again at once gives the same bytes.
+      if (!cases[i].want && i > 0 && cases[i].line == cases[i - 1].line) {
+        EXPECT_TRUE(out.px == first[i - 1].px) << cases[i].line << " played twice";
+        continue;
+      }
       if (!cases[i].want) continue;
       const Pic want = cases[i].want(in);
       int wrong = 0;
@@ -297,6 +302,13 @@ TEST(ShapeEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
        "POSNRANGE=2 RANDSHAPE=YES SHAPERANGE=1 OVERUNDER=YES ANTIALIAS=YES BORDER=-20,-20 RANDTABLE=YES",
        nullptr},
       {"EFX:MOSAIC SHAPE=TRIA SIZE=6,6 ANGLE=30 ALIGN=YES FILLIMAGE=YES BACKGRND=CANVAS RANDTABLE=YES", nullptr},
+      // The random table unchanged between two applies: the same tiles.
+      {"EFX:MOSAIC SHAPE=OCTA SIZE=7,7 RANDSIZE=YES SIZERANGE=50,150 RANDANGLE=YES ANGLERANGE=-90,90 RANDPOSN=YES "
+       "POSNRANGE=3 RANDSHAPE=YES SHAPERANGE=2 RANDTABLE=YES",
+       nullptr},
+      {"EFX:MOSAIC SHAPE=OCTA SIZE=7,7 RANDSIZE=YES SIZERANGE=50,150 RANDANGLE=YES ANGLERANGE=-90,90 RANDPOSN=YES "
+       "POSNRANGE=3 RANDSHAPE=YES SHAPERANGE=2 RANDTABLE=YES",
+       nullptr},
   };
   PlayRowCases(dir, in, cases, {1, 2, 3, 4, 8});
 }
@@ -521,7 +533,8 @@ bool TypeInto(HWND dlg, int id, const std::string &text) {
 // Each options dialog at first-start settings, set by keys and clicks, its
 // preview showing the reference, then
 // OK, Edit > Apply Full and Save As: the saved picture is the reference, and
-// Undo gives the picture back for the next. A dialog cancelled after a
+// Undo gives the picture back for the next; all of it recorded and played
+// back to the same pictures. A dialog cancelled after a
 // change keeps what OK stored before it.
 TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   const std::string dir = program::FirstStartFolder("shapefx_dialogs");
@@ -583,6 +596,10 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   };
   Running r = program::StartOnFile(dir, "in.tga");
   ASSERT_TRUE(r.pane);
+  // Everything from here to the last Undo is recorded, then played back.
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  std::vector<Pic> saved;
   for (size_t i = 0; i < std::size(cases); i++) {
     const DialogCase &c = cases[i];
     ASSERT_TRUE(program::WaitPictureFree(r));
@@ -616,10 +633,27 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
         ADD_FAILURE() << c.title << ": pixel " << k / 4 % in.w << "," << k / 4 / in.w << " byte " << k % 4 << " is "
                       << (int)got.px[k] << ", want " << (int)want.px[k];
     EXPECT_EQ(wrong, 0) << c.title << (c.cancel ? " cancelled" : "");
+    saved.push_back(got);
     ASSERT_TRUE(program::WaitPictureFree(r));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
     ASSERT_TRUE(ui::WaitUntil([&] { return program::WaitPictureFree(r); }));
   }
+  // The recorded lines (each OK's values, not a Cancel's) played on the
+  // picture as it was give the same pictures again; the picture is saved
+  // under another name first, unrecorded, so that the outputs can go.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  HWND away = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
+  ASSERT_TRUE(away && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", ui::JoinPath(dir, "base.tga")));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "base.tga")); }));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  const auto output = [&](size_t i) { return ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga"); };
+  for (size_t i = 0; i < saved.size(); i++) ASSERT_TRUE(DeleteFileA(output(i).c_str()));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueuePlay));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(output(saved.size() - 1)); }, 4 * ui::kWait));
+  ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  for (size_t i = 0; i < saved.size(); i++)
+    EXPECT_TRUE(ReadTarga(output(i), in.w, in.h).px == saved[i].px) << cases[i].title << " played back";
   program::ExitDiscarding(r);
 }
 
