@@ -657,6 +657,48 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   program::ExitDiscarding(r);
 }
 
+// The glow's colour box, clicked, opens the colour chooser the settings name;
+// the red, green and blue typed there are the glow's colour after OK, shown
+// in the box and applied.
+TEST(ShapeEffectDialogs, TheColourBoxPicksTheGlowsColour) {
+  const std::string dir = program::FirstStartFolder("shapefx_colourbox");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(program::SetIniValue(dir, "ColorPickerType", "1"));
+  const Pic in = LOnTransparency(29, 23, 6303);
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  HWND dlg = program::PickUntilDialog(r, CMD_EfxGlow, "Glow Options");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(TypeInto(dlg, IDC_GLOW_SOFTNESS, "1") && TypeInto(dlg, IDC_GLOW_THICKNESS, "2") &&
+              ui::PressButton(dlg, IDC_GLOW_ROUND) && ui::PressButton(dlg, IDC_GLOW_OVER));
+  HWND box = Control(dlg, IDC_GLOW_COLOR);
+  ASSERT_TRUE(box && ui::Click(box, 5, 5));
+  HWND chooser = ui::WaitTop({.title = "Color", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(chooser);
+  const char *rgb[3] = {"40", "160", "220"};
+  for (int k = 0; k < 3; k++) ASSERT_TRUE(ui::TypeInto(ui::FindChild(chooser, {.id = 706 + k}), rgb[k])) << k;
+  ASSERT_TRUE(ui::PressButton(chooser, IDOK));
+  ASSERT_TRUE(ui::WaitGone(chooser));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(box, 5, 5) == RGB(40, 160, 220); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  HWND ask = program::PickUntilDialog(r, CMD_EditApplyFull);
+  ASSERT_TRUE(ask && ui::PressButton(ask, IDOK) && ui::WaitGone(ask));
+  const std::string out = ui::JoinPath(dir, "picked.tga");
+  ASSERT_TRUE(program::SaveAsWhenFree(r, out));
+  Pic got;
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    if (ui::FileExists(out)) got = ReadTarga(out, in.w, in.h);
+    return got.px.size() == in.px.size();
+  }));
+  static const int picked[3] = {40, 160, 220};
+  EXPECT_TRUE(got.px == Glow(in, 1, 2, true, false, picked).px);
+  program::ExitDiscarding(r);
+}
+
 // Sizes from the settings file beyond any memory: the line's apply says so
 // under the effect's caption, once however many bands the apply has.
 TEST(ShapeEffectRows, SizesBeyondMemoryAreSaid) {
