@@ -113,7 +113,7 @@ void InvertLightness(const uint8_t *in, uint8_t *out) {
 }
 
 struct Case {
-  const char *picture;  // "in", "grey" or "cells"
+  const char *picture;  // "in", "grey", "cells" or "fives"
   std::string line;
   // The reference: each output pixel from the source picture (x, y from the top).
   std::function<void(const Pic &, int, int, uint8_t *)> want;
@@ -134,9 +134,11 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   ASSERT_FALSE(dir.empty());
   const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
   // Heights no band count above 1 divides, and not multiples of the cells.
-  const Pic in = Noise(37, 23, 6304, false), grey = Noise(37, 23, 6306, true), cells = Noise(40, 24, 6309, false);
+  const Pic in = Noise(37, 23, 6304, false), grey = Noise(37, 23, 6306, true), cells = Noise(40, 24, 6309, false),
+            fives = Noise(35, 25, 6310, false);
   std::vector<hostcmd::Job> writes;
-  for (auto [name, p] : {std::pair{"in", &in}, std::pair{"grey", &grey}, std::pair{"cells", &cells}})
+  for (auto [name, p] :
+       {std::pair{"in", &in}, std::pair{"grey", &grey}, std::pair{"cells", &cells}, std::pair{"fives", &fives}})
     writes.push_back(WriteJob(*p, ui::JoinPath(dir, std::string(name) + ".tga")));
   ASSERT_TRUE(hostcmd::RunEach(writes));
   auto identity = [](int i) { return i; };
@@ -180,6 +182,9 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
        [](const Pic &p, int x, int y, uint8_t *o) { InvertLightness(p.at(x, y), o); }, "", 0},
       // Average cells of 8 on sides that are multiples of 8: ImageMagick's box scaling.
       {"cells", "EFX:PIXELLATE SIZE=8,8 COLOR=AVERAGE ALIGN=NO", nullptr, "-scale 12.5% -scale 800%", 1},
+      // Sampled odd cells on sides that are multiples of 5: each cell's
+      // middle pixel, ImageMagick's point sampling.
+      {"fives", "EFX:PIXELLATE SIZE=5,5 COLOR=SAMPLE ALIGN=NO", nullptr, "-sample 20% -sample 500%", 0},
       // Cells count from the bottom-left corner: the top row of cells is cut
       // short. A cell samples the pixel half a cell right of its left edge
       // and half a cell up from its lowest row.
@@ -209,7 +214,7 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
     que += "FILE:OPEN FILENAME=\"" + std::string(cases[i].picture) + ".tga\"\n" + cases[i].line +
            "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" + std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
   WriteAll(ui::JoinPath(dir, "colour.que"), que);
-  const Pic *pictures[] = {&in, &grey, &cells};
+  const Pic *pictures[] = {&in, &grey, &cells, &fives};
   std::vector<Pic> single(std::size(cases));
   for (int processors : {1, 2, 3, 4, 8}) {
     // The settings a first start writes, then the processors and the remap's plane.
@@ -224,7 +229,7 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
     EXPECT_TRUE(hostcmd::RunEach(reads)) << processors;
     for (size_t i = 0; i < std::size(cases); i++) {
       const Case &c = cases[i];
-      const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : 2];
+      const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : c.picture[0] == 'c' ? 2 : 3];
       const Pic out = ReadResult(written(i), src.w, src.h);
       ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
       if (c.tolerance < 0) {
