@@ -136,6 +136,13 @@ int main() {
     BandedLine(what, cores, one, Banded(cores, band));
   };
   both("image control tables", rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), 0.5);
+  // The tables alone, in place, without the row's copy: the basis of
+  // libvips maplut's own work in bench/colourpeers.sh.
+  const double alone = Best([&] {
+    for (int y = 0; y < kSide; y++) ImageControlPixels(*control, &copy[(size_t)y * kRowBytes], kSide, 4, false);
+  });
+  Line("image control tables alone, in place", alone, limit, 0);
+  printf("   %-44s %8.0f Mpixels/s\n", "image control tables alone", (double)kSide * kSide / 1e3 / alone);
   control->hlsInUse = 1;
   BuildGammaTable(140, control->sets[IC_SET_HLS].tables[1]);
   both("image control with the HLS pass",

@@ -3,7 +3,9 @@
 # wall time and peak memory, after colour.exe's kernels in the same run: a
 # look-up table (vips maplut, convert -clut), the HLS pass (-modulate),
 # monochrome (vips colourspace b-w) and 8 x 8 pixellate (-scale down and up,
-# vips shrink and zoom). Best of $RUNS runs (default 1).
+# vips shrink and zoom). Best of $RUNS runs (default 1). maplut is also
+# timed without its reading and writing (less a vips copy of the same
+# picture), beside colour.exe's tables alone.
 #   bench/colourpeers.sh BUILD     (./zadiri bench colourpeers)
 set -euo pipefail
 B=${1:?usage: colourpeers.sh BUILD}
@@ -28,7 +30,14 @@ peer() { # name command
   row "$1" "$t" "$m"
 }
 peer "ImageMagick -clut" "convert -limit thread 1 $tmp/in.mpc $tmp/lut.png -clut $tmp/o.mpc"
-peer "libvips maplut" "vips maplut $tmp/in.v $tmp/o.v $tmp/inv.v"
+read -r lut lutmem < <(measure "vips maplut $tmp/in.v $tmp/o.v $tmp/inv.v")
+row "libvips maplut" "$lut" "$lutmem"
+# maplut's own work: its time less that of the same read and write alone.
+read -r io iomem < <(measure "vips copy $tmp/in.v $tmp/o.v")
+row "libvips copy (maplut's reading and writing)" "$io" "$iomem"
+alone=$(echo "$lut - $io" | bc -l)
+printf "   %-${ROW_WIDTH}s %7.3f s, %.0f Mpixels/s (colour.exe's 'tables alone' line is ours)\n" \
+  "libvips maplut alone" "$alone" "$(echo "$W * $H / 1000000 / ($alone + 0.000001)" | bc -l)"
 peer "ImageMagick -modulate 100,100,150" "convert -limit thread 1 $tmp/in.mpc -modulate 100,100,150 $tmp/o.mpc"
 peer "libvips colourspace b-w" "vips colourspace $tmp/in.v $tmp/o.v b-w"
 peer "ImageMagick -scale 12.5% -scale 800%" "convert -limit thread 1 $tmp/in.mpc -scale 12.5% -scale 800% $tmp/o.mpc"

@@ -249,10 +249,16 @@ bool RangeCommand(HWND dialog, ColourDialog *d, int id, int code) {
         return true;
       }
       if (click && id == IDC_POSTER_PALETTE) {
-        // The palette editor's selection becomes the range once it is built;
-        // until then it says it is not available and nothing changes.
-        RunPaletteDialog(dialog, ThreadOptions().palettePtr, nullptr, 0);
-        return false;
+        // The palette editor chooses a range (flags 2) from the one shown
+        // and hands its choice back on OK. Until it is built its stand-in
+        // says so and answers Cancel: nothing changes.
+        g_PaletteIxStart = d->poster.range[0], g_PaletteIxEnd = d->poster.range[1];
+        if (RunPaletteDialog(dialog, ThreadOptions().palettePtr, nullptr, 2) != 1) return false;
+        for (int k = 0; k < 2; k++) {
+          d->poster.range[k] = std::clamp<int32_t>(k ? g_PaletteIxEnd : g_PaletteIxStart, 0, 255);
+          SetSpin(dialog, IDC_POSTER_RANGE1 + k, 0, 255, d->poster.range[k]);
+        }
+        return true;
       }
       if (click && id >= IDC_POSTER_HUE && id <= IDC_POSTER_SAT) {
         d->poster.plane = id;

@@ -477,6 +477,36 @@ void MapChannels(uint8_t *__restrict row, size_t count, const uint8_t *__restric
   }
 }
 
+// Four-byte pixels through three tables: each table widened to 32-bit
+// entries already shifted into their byte, so a pixel is one load, three
+// look-ups or-ed together with its alpha, and one store.
+void MapChannels4(uint8_t *__restrict row, size_t count, const uint8_t *__restrict t0, const uint8_t *__restrict t1,
+                  const uint8_t *__restrict t2) {
+  size_t i = 0;
+  // Short rows are not worth widening the tables for.
+  if (count < 256) {
+    for (; i < count; i++) {
+      uint8_t *px = row + i * 4;
+      px[0] = t2[px[0]], px[1] = t1[px[1]], px[2] = t0[px[2]];
+    }
+    return;
+  }
+  // Pixels read as little-endian words: blue in the low byte, alpha the high.
+  uint32_t w0[256], w1[256], w2[256];
+  for (int k = 0; k < 256; k++) w0[k] = (uint32_t)t0[k] << 16, w1[k] = (uint32_t)t1[k] << 8, w2[k] = t2[k];
+  for (; i + 4 <= count; i += 4) {
+    uint32_t v[4], o[4];
+    memcpy(v, row + i * 4, sizeof v);
+    for (int k = 0; k < 4; k++)
+      o[k] = (v[k] & 0xFF000000u) | w2[v[k] & 255] | w1[(v[k] >> 8) & 255] | w0[(v[k] >> 16) & 255];
+    memcpy(row + i * 4, o, sizeof o);
+  }
+  for (; i < count; i++) {
+    uint8_t *px = row + i * 4;
+    px[0] = t2[px[0]], px[1] = t1[px[1]], px[2] = t0[px[2]];
+  }
+}
+
 }  // namespace
 
 void ImageControlPixels(const ImageControlParams &p, uint8_t *row, int count, int pb, bool maskBuild) {
@@ -492,14 +522,14 @@ void ImageControlPixels(const ImageControlParams &p, uint8_t *row, int count, in
     if (pb == 5)
       MapChannels<5, 4>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], s.tables[3]);
     else
-      MapChannels<4, 3>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], nullptr);
+      MapChannels4(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2]);
     return;
   }
   const CurveSet &s = p.sets[IC_SET_RGB];
   if (pb == 5)
     MapChannels<5, 3>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], nullptr);
   else
-    MapChannels<4, 3>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], nullptr);
+    MapChannels4(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2]);
   if (!p.hlsInUse) return;
   const CurveSet &h = p.sets[IC_SET_HLS];
   for (int i = 0; i < count; i++) {

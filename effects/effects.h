@@ -85,6 +85,14 @@ int TrackPreviewArea(HWND pane, UINT message, WPARAM wParam, const PreviewTrackB
 // A box on an image pane in XOR (drawn twice, gone), into the paint's DC
 // when given, else the pane's own; right and bottom exclusive.
 void DrawPaneBox(const ImageRecord *record, HDC given, const RECT &box);
+// A horizontal and a vertical line through point (pane client coordinates)
+// across the image on its pane, inverted, with the pixels next to the point
+// left clear: drawn twice, gone. Into the paint's DC when given.
+void DrawCrosshair(const ImageRecord *record, HDC given, POINT point);
+// restore 0: moves a top-level window out of sight, to minus its own size,
+// while the user works on the image under it (parked twice, it keeps the
+// place it left first); 1: puts it back where it was. User-interface thread.
+void ParkWindow(HWND window, int restore);
 
 // Pick mode of an options dialog, entered from its button (message
 // WM_COMMAND, wParam the button's id, lParam the button): the dialog captures

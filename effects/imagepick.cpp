@@ -1,7 +1,8 @@
 // Pick mode of the options dialogs: entered from a button, the dialog holds
 // the mouse; over the active image window the densitometer reads the pixel
-// under the cursor, over the dialog's own preview picture the preview's
-// source pixel there, and a left click hands the reading to the dialog.
+// under the cursor, marked by a crosshair, over the dialog's own preview
+// picture the preview's source pixel there, and a left click hands the
+// reading to the dialog.
 #include "effects/preview.h"
 #include "core/app/app.h"
 #include "core/windows/imagewin.h"
@@ -17,7 +18,22 @@ struct ImagePick {
   HWND dialog, button;
   int buttonId;
   WNDPROC oldProc;
+  HWND crossWindow;  // the image window the crosshair is drawn on, or null
+  POINT cross;       // its point, pane client coordinates
 } s_pick;
+
+// The crosshair moved to point of window's pane, or taken away (window null).
+void MoveCrosshair(HWND window, POINT point) {
+  ImagePick &k = s_pick;
+  if (k.crossWindow == window && (!window || (k.cross.x == point.x && k.cross.y == point.y))) return;
+  if (k.crossWindow)
+    if (ImageRecord *was = WindowRecord(k.crossWindow)) DrawCrosshair(was, nullptr, k.cross);
+  k.crossWindow = nullptr;
+  ImageRecord *r = window ? WindowRecord(window) : nullptr;
+  if (!r) return;
+  DrawCrosshair(r, nullptr, point);
+  k.crossWindow = window, k.cross = point;
+}
 
 // The swatch of one pixel of the image's own layout (4 or 5 bytes).
 ColorSwatch SwatchOf(const uint8_t *px, int pixelBytes) {
@@ -60,15 +76,26 @@ int ReadPreview(HWND dialog, POINT screen, ColorSwatch *swatch) {
 int ReadAt(HWND dialog, POINT point, ColorSwatch *swatch, bool show) {
   POINT screen = point;
   ClientToScreen(dialog, &screen);
-  if (ReadPreview(dialog, screen, swatch)) return 1;
-  ImageRecord *r = WindowRecord(GetActiveImageWindow());
-  if (!r || !r->Pane) return 0;
+  if (ReadPreview(dialog, screen, swatch)) {
+    if (show) MoveCrosshair(nullptr, POINT{});
+    return 1;
+  }
+  HWND window = GetActiveImageWindow();
+  ImageRecord *r = WindowRecord(window);
   POINT q = screen;
-  ScreenToClient(r->Pane, &q);
   RECT client{};
-  GetClientRect(r->Pane, &client);
-  if (!PtInRect(&client, q)) return 0;
-  if (show) UpdateDensitometer(r, MAKELPARAM(q.x, q.y));
+  if (r && r->Pane) {
+    ScreenToClient(r->Pane, &q);
+    GetClientRect(r->Pane, &client);
+  }
+  if (!r || !r->Pane || !PtInRect(&client, q)) {
+    if (show) MoveCrosshair(nullptr, POINT{});
+    return 0;
+  }
+  if (show) {
+    MoveCrosshair(window, q);
+    UpdateDensitometer(r, MAKELPARAM(q.x, q.y));
+  }
   DensitometerParams params = CurrentDensitometerParams();
   return SampleImageColor(r, &params, swatch, &q);
 }
@@ -76,8 +103,9 @@ int ReadAt(HWND dialog, POINT point, ColorSwatch *swatch, bool show) {
 LRESULT CALLBACK ImagePickSubclassProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 void EndPick() {
+  if (!s_pick.dialog) return;
+  MoveCrosshair(nullptr, POINT{});
   ImagePick pick = s_pick;
-  if (!pick.dialog) return;
   s_pick = ImagePick{};
   if ((WNDPROC)GetWindowLongPtrA(pick.dialog, GWLP_WNDPROC) == ImagePickSubclassProc)
     SetWindowLongPtrA(pick.dialog, GWLP_WNDPROC, (LONG_PTR)pick.oldProc);

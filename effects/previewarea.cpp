@@ -9,6 +9,7 @@
 #include "core/status/status.h"
 #include "platform/zaraz/zaraz.h"
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -29,8 +30,14 @@ struct AreaTrack {
   bool held;     // the left button is down since a press of the choice
   bool closing;  // ended; the capture waits for that button to come up
   int32_t tool;  // the tool current before
-  RECT place;    // the dialog's place on the screen
 } s_track;
+
+// Windows moved out of sight by ParkWindow, with the rectangles they left.
+struct Parked {
+  HWND window;
+  RECT place;
+};
+std::vector<Parked> s_parked;
 
 bool InBox(const RECT &r) { return r.right > r.left && r.bottom > r.top; }
 
@@ -94,8 +101,7 @@ int Finish(bool take, bool pressed = false) {
     if (GetCapture() == pane) ReleaseCapture();
   }
   StatusPrintf(pane, "%s", "");
-  if (dialog && IsWindow(dialog))
-    SetWindowPos(dialog, nullptr, t.place.left, t.place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (dialog) ParkWindow(dialog, 1);
   t.dialog = nullptr, t.preview = nullptr;
   if (!have || !preview) return 0;
   const PixelRect shown{(int32_t)std::min(area.left, area.right), (int32_t)std::min(area.top, area.bottom),
@@ -137,9 +143,8 @@ int Start(HWND dialog, PreviewInfo *p) {
   t.box = BoxAt(c.x, c.y, std::max(1L, std::labs(b.x - a.x)), std::max(1L, std::labs(b.y - a.y)));
   t.tool = ThreadOptions().words[OB_TOOL];
   ThreadOptions().words[OB_TOOL] = PreviewAreaMode;
-  GetWindowRect(dialog, &t.place);
   // Out of sight, so that the whole image window can be reached.
-  SetWindowPos(dialog, nullptr, -32000, -32000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ParkWindow(dialog, 0);
   SetCapture(t.pane);
   SetCursor(LoadCursorA(nullptr, IDC_CROSS));
   t.held = true;
@@ -251,6 +256,52 @@ void DrawPaneBox(const ImageRecord *record, HDC given, const RECT &box) {
   SelectGuard pen(dc, GetStockObject(BLACK_PEN));
   Rectangle(dc, box.left, box.top, box.right, box.bottom);
   SetROP2(dc, rop);
+}
+
+void DrawCrosshair(const ImageRecord *record, HDC given, POINT point) {
+  if (!record || !record->Pane) return;
+  PaneDrawDC dc(record, given);
+  if (!dc) return;
+  // Two pixels either side of the point stay clear: the pixel read shows.
+  const RECT b = ImageBounds(record->Pane, record);
+  const int gap = 2;
+  auto invert = [&](int left, int top, int right, int bottom) {
+    if (right > left && bottom > top) PatBlt(dc, left, top, right - left, bottom - top, DSTINVERT);
+  };
+  if (point.y >= b.top && point.y < b.bottom) {
+    invert(b.left, point.y, std::min<int>(point.x - gap, b.right), point.y + 1);
+    invert(std::max<int>(point.x + gap + 1, b.left), point.y, b.right, point.y + 1);
+  }
+  if (point.x >= b.left && point.x < b.right) {
+    invert(point.x, b.top, point.x + 1, std::min<int>(point.y - gap, b.bottom));
+    invert(point.x, std::max<int>(point.y + gap + 1, b.top), point.x + 1, b.bottom);
+  }
+}
+
+void ParkWindow(HWND window, int restore) {
+  if (!window) return;
+  auto it = std::find_if(s_parked.begin(), s_parked.end(), [&](const Parked &p) { return p.window == window; });
+  if (restore) {
+    if (it == s_parked.end()) return;
+    const RECT place = it->place;
+    s_parked.erase(it);
+    if (IsWindow(window))
+      SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  // Parked twice, it keeps the place it left first.
+  RECT place{};
+  if (!IsWindow(window) || !GetWindowRect(window, &place)) return;
+  if (it == s_parked.end()) {
+    // A window destroyed while parked leaves its entry: gone ones go now.
+    std::erase_if(s_parked, [](const Parked &p) { return !IsWindow(p.window); });
+    s_parked.push_back(Parked{window, place});
+  } else {
+    place = it->place;
+  }
+  SetWindowPos(window, nullptr, -(place.right - place.left), -(place.bottom - place.top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND PreviewAreaDialog() { return s_track.state != Idle ? s_track.dialog : nullptr; }

@@ -20,8 +20,14 @@ int RunPaletteDialog(HWND, ColorSwatch *, ColorSwatch *swatch, int) {
   // all the same, the palette and the swatch stay as they were, and the
   // refusal names the well asked for as its menu item shows it.
   Locked<CritSec> lock(g_dialogLock);
+  // Without a swatch the editor is asked for a range of entries (Posterize's
+  // Palette button): no command names that.
+  if (!swatch) {
+    FeatureNotAvailable("The palette editor");
+    return 2;
+  }
   const OptionBlock *o = Options();
-  const int well = !o || !swatch             ? CMD_RampColors
+  const int well = !o                        ? CMD_RampColors
                    : swatch == &o->primary   ? CMD_ColorPrimary
                    : swatch == &o->secondary ? CMD_ColorSecondary
                    : swatch == &o->canvas    ? CMD_ColorCanvas

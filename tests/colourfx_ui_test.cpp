@@ -13,6 +13,7 @@
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -112,7 +113,7 @@ void InvertLightness(const uint8_t *in, uint8_t *out) {
 }
 
 struct Case {
-  const char *picture;  // "in", "grey" or "cells"
+  const char *picture;  // "in", "grey", "cells" or "fives"
   std::string line;
   // The reference: each output pixel from the source picture (x, y from the top).
   std::function<void(const Pic &, int, int, uint8_t *)> want;
@@ -133,9 +134,11 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   ASSERT_FALSE(dir.empty());
   const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
   // Heights no band count above 1 divides, and not multiples of the cells.
-  const Pic in = Noise(37, 23, 6304, false), grey = Noise(37, 23, 6306, true), cells = Noise(40, 24, 6309, false);
+  const Pic in = Noise(37, 23, 6304, false), grey = Noise(37, 23, 6306, true), cells = Noise(40, 24, 6309, false),
+            fives = Noise(35, 25, 6310, false);
   std::vector<hostcmd::Job> writes;
-  for (auto [name, p] : {std::pair{"in", &in}, std::pair{"grey", &grey}, std::pair{"cells", &cells}})
+  for (auto [name, p] :
+       {std::pair{"in", &in}, std::pair{"grey", &grey}, std::pair{"cells", &cells}, std::pair{"fives", &fives}})
     writes.push_back(WriteJob(*p, ui::JoinPath(dir, std::string(name) + ".tga")));
   ASSERT_TRUE(hostcmd::RunEach(writes));
   auto identity = [](int i) { return i; };
@@ -179,6 +182,9 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
        [](const Pic &p, int x, int y, uint8_t *o) { InvertLightness(p.at(x, y), o); }, "", 0},
       // Average cells of 8 on sides that are multiples of 8: ImageMagick's box scaling.
       {"cells", "EFX:PIXELLATE SIZE=8,8 COLOR=AVERAGE ALIGN=NO", nullptr, "-scale 12.5% -scale 800%", 1},
+      // Sampled odd cells on sides that are multiples of 5: each cell's
+      // middle pixel, ImageMagick's point sampling.
+      {"fives", "EFX:PIXELLATE SIZE=5,5 COLOR=SAMPLE ALIGN=NO", nullptr, "-sample 20% -sample 500%", 0},
       // Cells count from the bottom-left corner: the top row of cells is cut
       // short. A cell samples the pixel half a cell right of its left edge
       // and half a cell up from its lowest row.
@@ -208,7 +214,7 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
     que += "FILE:OPEN FILENAME=\"" + std::string(cases[i].picture) + ".tga\"\n" + cases[i].line +
            "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" + std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
   WriteAll(ui::JoinPath(dir, "colour.que"), que);
-  const Pic *pictures[] = {&in, &grey, &cells};
+  const Pic *pictures[] = {&in, &grey, &cells, &fives};
   std::vector<Pic> single(std::size(cases));
   for (int processors : {1, 2, 3, 4, 8}) {
     // The settings a first start writes, then the processors and the remap's plane.
@@ -223,7 +229,7 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
     EXPECT_TRUE(hostcmd::RunEach(reads)) << processors;
     for (size_t i = 0; i < std::size(cases); i++) {
       const Case &c = cases[i];
-      const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : 2];
+      const Pic &src = *pictures[c.picture[0] == 'i' ? 0 : c.picture[0] == 'g' ? 1 : c.picture[0] == 'c' ? 2 : 3];
       const Pic out = ReadResult(written(i), src.w, src.h);
       ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
       if (c.tolerance < 0) {
@@ -250,6 +256,165 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
         if (std::abs(out.rgb[k] - want.rgb[k]) > c.tolerance && wrong++ < 3)
           ADD_FAILURE() << c.line << ": pixel " << k / 3 % src.w << "," << k / 3 / src.w << " byte " << k % 3 << " is "
                         << (int)out.rgb[k] << ", want " << (int)want.rgb[k];
+      EXPECT_EQ(wrong, 0) << c.line;
+    }
+  }
+}
+
+namespace {
+
+// Four bytes a pixel, the top row first: red, green, blue, alpha, or cyan,
+// magenta, yellow, black.
+struct Quad {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  const uint8_t *at(int x, int y) const {
+    x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+    return &px[((size_t)y * w + x) * 4];
+  }
+};
+
+Quad Noise4(int w, int h, uint32_t seed) {
+  Quad q{w, h, std::vector<uint8_t>((size_t)w * h * 4)};
+  for (auto &v : q.px) v = (uint8_t)((seed = seed * 1664525u + 1013904223u) >> 24);
+  return q;
+}
+
+// The pixel a 5 x 4 sampled cell gives at (x, y): cells from the bottom-left
+// corner, each the pixel half a cell right of its left edge and up from its
+// lowest row.
+const uint8_t *SampledCell(const Quad &p, int x, int y) {
+  const int up = p.h - 1 - y;
+  return p.at(x - x % 5 + 2, p.h - 1 - (up - up % 4 + 2));
+}
+
+struct QuadCase {
+  std::string line;
+  std::function<void(const Quad &, int, int, uint8_t *)> want;
+};
+
+}  // namespace
+
+// A picture with alpha (a 32-bit Targa file) and a CMYK one (a TIFF file,
+// which the program saves as CMYK again) through the colour lines: the
+// colours change by their references, the alpha stays unless the line moves
+// whole pixels, the inks go through a CMYK LUT file's four tables; at three
+// processors byte for byte what one writes.
+TEST(ColourEffectRows, AlphaAndInksGoThroughTheProgram) {
+  const std::string dir = program::FirstStartFolder("colourfx_quads");
+  ASSERT_FALSE(dir.empty());
+  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  const Quad rgba = Noise4(23, 15, 39), inks = Noise4(23, 15, 3900);
+  tgafiles::Picture tga{rgba.w, rgba.h, std::vector<uint8_t>(rgba.px.size())};
+  for (int y = 0; y < rgba.h; y++)
+    for (int x = 0; x < rgba.w; x++) {
+      const uint8_t *s = rgba.at(x, y);
+      uint8_t *d = tga.row(rgba.h - 1 - y) + x * 4;
+      d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+    }
+  ASSERT_TRUE(libfiles::MakeTargaWithAlpha(tga, ui::JoinPath(dir, "rgba.tga")));
+  WriteAll(ui::JoinPath(dir, "inks.cmyk"), std::string(inks.px.begin(), inks.px.end()));
+  ASSERT_TRUE(hostcmd::Run("convert -size 23x15 -depth 8 'cmyk:" + hostcmd::HostPath(ui::JoinPath(dir, "inks.cmyk")) +
+                               "' -compress none tif:-",
+                           ui::JoinPath(dir, "inks.tif")));
+  WriteAll(ui::JoinPath(dir, "inv.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; }, [](int i) { return 255 - i; }}));
+  WriteAll(ui::JoinPath(dir, "ink.lkt"), LutText({[](int i) { return 255 - i; }, [](int i) { return i / 2; },
+                                                  [](int i) { return i; }, [](int i) { return 255 - i; }}));
+  auto lum = [](const uint8_t *s) { return (uint8_t)((77 * s[0] + 151 * s[1] + 28 * s[2] + 128) >> 8); };
+  const QuadCase alpha[] = {
+      {"EFX:IMAGE-CONTROL LUTNAME=\"inv.lut\"",
+       [](const Quad &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         o[0] = (uint8_t)(255 - s[0]), o[1] = (uint8_t)(255 - s[1]), o[2] = (uint8_t)(255 - s[2]), o[3] = s[3];
+       }},
+      {"EFX:MONOCHROME MODE=LUM",
+       [&](const Quad &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         o[0] = o[1] = o[2] = lum(s), o[3] = s[3];
+       }},
+      {"EFX:HI-CON SETPT=100,150 LOCOLR=10,20,30 HICOLR=200,210,220",
+       [](const Quad &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         const int l = (std::max({s[0], s[1], s[2]}) + std::min({s[0], s[1], s[2]})) >> 1;
+         static const uint8_t lo[3] = {10, 20, 30}, hi[3] = {200, 210, 220};
+         memcpy(o, l <= 100 ? lo : l >= 150 ? hi : s, 3);
+         o[3] = s[3];
+       }},
+      {"EFX:PIXELLATE SIZE=5,4 COLOR=SAMPLE ALIGN=NO",
+       [](const Quad &p, int x, int y, uint8_t *o) { memcpy(o, SampledCell(p, x, y), 4); }},
+  };
+  const QuadCase cmyk[] = {
+      {"", [](const Quad &p, int x, int y, uint8_t *o) { memcpy(o, p.at(x, y), 4); }},
+      {"EFX:IMAGE-CONTROL LUTNAME=\"ink.lkt\"",
+       [](const Quad &p, int x, int y, uint8_t *o) {
+         const uint8_t *s = p.at(x, y);
+         o[0] = (uint8_t)(255 - s[0]), o[1] = (uint8_t)(s[1] / 2), o[2] = s[2], o[3] = (uint8_t)(255 - s[3]);
+       }},
+      {"EFX:MONOCHROME MODE=LUM,BLK", [](const Quad &p, int x, int y, uint8_t *o) { memset(o, p.at(x, y)[3], 4); }},
+      {"EFX:PIXELLATE SIZE=5,4 COLOR=SAMPLE ALIGN=NO",
+       [](const Quad &p, int x, int y, uint8_t *o) { memcpy(o, SampledCell(p, x, y), 4); }},
+  };
+  // The CMYK files first: the queue's last output is the last Targa file.
+  std::string que;
+  const auto inkOut = [&](size_t i) { return ui::JoinPath(dir, "ink" + std::to_string(i) + ".tif"); };
+  const auto tgaOut = [&](size_t i) { return ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"); };
+  for (size_t i = 0; i < std::size(cmyk); i++)
+    que += "FILE:OPEN FILENAME=\"inks.tif\"\n" + (cmyk[i].line.empty() ? "" : cmyk[i].line + "\nEDIT:APPLY-FULL\n") +
+           "FILE:SAVE-AS FILENAME=\"ink" + std::to_string(i) + ".tif\"\nFILE:CLOSE\n";
+  for (size_t i = 0; i < std::size(alpha); i++)
+    que += "FILE:OPEN FILENAME=\"rgba.tga\"\n" + alpha[i].line + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" +
+           std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
+  WriteAll(ui::JoinPath(dir, "quads.que"), que);
+  std::vector<Quad> first;
+  for (int processors : {1, 3}) {
+    for (size_t i = 0; i < std::size(cmyk); i++) DeleteFileA(inkOut(i).c_str());
+    ASSERT_TRUE(
+        program::PlayQueueWritingOutputs(dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n",
+                                         "quads.que", std::size(alpha), ".tga"))
+        << processors;
+    std::vector<Quad> got;
+    for (size_t i = 0; i < std::size(cmyk); i++) {
+      // The inks as the file holds them, by ImageMagick.
+      Quad q{inks.w, inks.h, {}};
+      if (hostcmd::Run("convert '" + hostcmd::HostPath(inkOut(i)) + "' -depth 8 cmyk:-", inkOut(i) + ".cmyk")) {
+        const std::string raw = ReadAll(inkOut(i) + ".cmyk");
+        q.px.assign(raw.begin(), raw.end());
+      }
+      got.push_back(q);
+    }
+    for (size_t i = 0; i < std::size(alpha); i++) {
+      const tgafiles::Picture t = libfiles::ReadTargaWithAlpha(tgaOut(i));
+      Quad q{t.w, t.h, std::vector<uint8_t>(t.px.size())};
+      for (int y = 0; y < t.h; y++)
+        for (int x = 0; x < t.w; x++) {
+          const uint8_t *s = t.row(t.h - 1 - y) + x * 4;
+          uint8_t *d = &q.px[((size_t)y * t.w + x) * 4];
+          d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+        }
+      got.push_back(q);
+    }
+    if (!first.empty()) {
+      for (size_t i = 0; i < got.size(); i++) EXPECT_TRUE(got[i].px == first[i].px) << i << " at " << processors;
+      continue;
+    }
+    first = got;
+    for (size_t i = 0; i < got.size(); i++) {
+      const bool isInk = i < std::size(cmyk);
+      const QuadCase &c = isInk ? cmyk[i] : alpha[i - std::size(cmyk)];
+      const Quad &src = isInk ? inks : rgba;
+      ASSERT_EQ(got[i].px.size(), src.px.size()) << c.line;
+      int wrong = 0;
+      uint8_t want[4];
+      for (int y = 0; y < src.h; y++)
+        for (int x = 0; x < src.w; x++) {
+          c.want(src, x, y, want);
+          const uint8_t *is = got[i].at(x, y);
+          for (int b = 0; b < 4; b++)
+            if (is[b] != want[b] && wrong++ < 3)
+              ADD_FAILURE() << (isInk ? "CMYK " : "RGBA ") << c.line << ": pixel " << x << "," << y << " byte " << b
+                            << " is " << (int)is[b] << ", want " << (int)want[b];
+        }
       EXPECT_EQ(wrong, 0) << c.line;
     }
   }
@@ -317,11 +482,6 @@ struct DialogCase {
 
 }  // namespace
 
-// Each options dialog at first-start settings, set by keys and clicks as a
-// user sets it, then OK, Edit > Apply Full and Save As: the saved picture is
-// the reference, and Undo gives the picture back for the next. The image
-// control loads its LUT through Load LUT's file dialog, and Save LUT writes
-// the gamma type's table by its formula.
 // The middle columns of the range markers a bar shows: runs of columns that
 // differ from the dialog's face.
 std::vector<int> RangeMarkers(HWND bar) {
@@ -359,6 +519,12 @@ bool DragRangeMarker(HWND dlg, int barId, int rampId, int lowId, int low, int hi
   return ui::WaitUntil([&] { return ui::Text(ui::FindChild(Control(dlg, lowId), {.cls = "Edit"})) == want; });
 }
 
+// Each options dialog at first-start settings, set by keys and clicks as a
+// user sets it, then OK, Edit > Apply Full and Save As: the saved picture is
+// the reference, and Undo gives the picture back for the next. All of it is
+// recorded and played back to the same pictures. The image control loads its
+// LUT through Load LUT's file dialog, and Save LUT writes the gamma type's
+// table by its formula.
 TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
   const std::string dir = program::FirstStartFolder("colourfx_dialogs");
   ASSERT_FALSE(dir.empty());
@@ -406,9 +572,21 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
          const int l = (std::max({s[0], s[1], s[2]}) + std::min({s[0], s[1], s[2]})) >> 1;
          o[0] = o[1] = o[2] = l > 128 ? 255 : 0;
        }},
+      // The Palette button's editor is not built: it says so, and the range stays.
       {CMD_EfxPosterize, "Posterize Options",
-       [&](const Running &, HWND d) {
-         return press(d, IDC_POSTER_LIT) && TypeInto(d, IDC_POSTER_SPIN1 + 2, "100") &&
+       [&](const Running &r, HWND d) {
+         if (!TypeInto(d, IDC_POSTER_RANGE1, "7") || !press(d, IDC_POSTER_PALETTE)) return false;
+         HWND box = nullptr;
+         ui::WaitUntil([&] {
+           for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
+             if (w != d) box = w;
+           return box != nullptr;
+         });
+         const std::string said = box ? ui::ReadMessageBox(box).text : "";
+         EXPECT_EQ(said, "The palette editor is not available yet.");
+         if (!box || !ui::PressButton(box, IDOK) || !ui::WaitGone(box)) return false;
+         return ui::Text(ui::FindChild(Control(d, IDC_POSTER_RANGE1), {.cls = "Edit"})) == "7" &&
+                press(d, IDC_POSTER_LIT) && TypeInto(d, IDC_POSTER_SPIN1 + 2, "100") &&
                 TypeInto(d, IDC_POSTER_SPIN1 + 3, "200") && TypeInto(d, IDC_POSTER_RANGE1, "5") &&
                 TypeInto(d, IDC_POSTER_RANGE1 + 1, "5");
        },
@@ -434,8 +612,13 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
          for (int b = 0; b < 3; b++) o[b] = (uint8_t)(255 - p.at(x, y)[b]);
        }},
   };
+  ui::DebugWindow trace;
   Running r = program::StartOnFile(dir, "in.tga");
   ASSERT_TRUE(r.pane);
+  // Everything from here to the last Undo is recorded, then played back.
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  std::vector<Pic> saved;
   for (size_t i = 0; i < std::size(cases); i++) {
     const DialogCase &c = cases[i];
     ASSERT_TRUE(program::WaitPictureFree(r));
@@ -466,10 +649,34 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
         ADD_FAILURE() << c.title << ": pixel " << k / 3 % in.w << "," << k / 3 / in.w << " byte " << k % 3 << " is "
                       << (int)got.rgb[k] << ", want " << (int)want.rgb[k];
     EXPECT_EQ(wrong, 0) << c.title;
+    saved.push_back(got);
     ASSERT_TRUE(program::WaitPictureFree(r));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
     ASSERT_TRUE(ui::WaitUntil([&] { return program::WaitPictureFree(r); }));
   }
+  // The recorded lines played on the picture as it was: each dialog's line
+  // with its values (the image control's with the LUT file it loaded), the
+  // apply, the save and the undo give the same pictures again.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  // The picture saved under another name, not recorded: the last output is no longer its file.
+  HWND away = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
+  ASSERT_TRUE(away && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", ui::JoinPath(dir, "base.tga")));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "base.tga")); }));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  const auto output = [&](size_t i) { return ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga"); };
+  for (size_t i = 0; i < saved.size(); i++) ASSERT_TRUE(DeleteFileA(output(i).c_str()));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueuePlay));
+  const bool played = ui::WaitUntil([&] { return ui::FileExists(output(saved.size() - 1)); }, 4 * ui::kWait);
+  if (!played) {
+    for (const std::string &line : trace.Lines()) printf("%s\n", line.c_str());
+    if (HWND box = ui::FindDialog(r.app.pid))
+      printf("box: %s %s\n", ui::Text(box).c_str(), ui::ReadMessageBox(box).text.c_str());
+  }
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  for (size_t i = 0; i < saved.size(); i++)
+    EXPECT_TRUE(ReadTarga(output(i), in.w, in.h).rgb == saved[i].rgb) << cases[i].title << " played back";
   // Gamma 200 in the image control, written by Save LUT: each table entry
   // trunc(sqrt(255 i) + 0.5), 20 to a line; no curve file beside it.
   HWND dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");

@@ -217,7 +217,8 @@ HWND SpinEdit(HWND dlg, int id) {
 // The dialog over a picture linked to its map, with methods from the
 // settings beyond its list (reset to the first): RGB names, set by keys and
 // clicks, OK, Apply Full and Save As give the reference; a change cancelled
-// is not kept; over a CMYK picture the methods name the inks.
+// is not kept; over a CMYK picture the methods name the inks, and a line
+// recorded with them plays back to the same inks.
 TEST(DisplaceDialog, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   const std::string dir = program::FirstStartFolder("displace_dialog");
   ASSERT_FALSE(dir.empty());
@@ -278,7 +279,8 @@ TEST(DisplaceDialog, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   // A CMYK picture linked to a CMYK map: the methods name the inks, Black too.
   for (const char *name : {"inks", "inkmap"}) {
     const std::string raw = ui::JoinPath(dir, std::string(name) + ".cmyk");
-    WriteAll(raw, std::string(8 * 6 * 4, '\x40'));
+    const Picture noise = Noise(8, 6, name[3] == 's' ? 79 : 80);
+    WriteAll(raw, std::string(noise.px.begin(), noise.px.end()));
     ASSERT_TRUE(hostcmd::Run("convert -size 8x6 -depth 8 'cmyk:" + hostcmd::HostPath(raw) + "' tiff:-",
                              ui::JoinPath(dir, std::string(name) + ".tif")));
   }
@@ -292,5 +294,44 @@ TEST(DisplaceDialog, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   EXPECT_EQ(ui::ListSelection(Control(dlg, IDC_DISPLACE_YMETHOD)), 7);  // blue's place: yellow
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
+  // Recorded with the inks' methods (cyan across, magenta down), applied,
+  // saved and undone, then played back: the same inks.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  dlg = program::PickUntilDialog(r, CMD_EfxDisplace, "Displacement Options");
+  ASSERT_TRUE(dlg);
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(ui::PostKey(Control(dlg, IDC_DISPLACE_XMETHOD), VK_DOWN));
+  ASSERT_TRUE(ui::PostKey(Control(dlg, IDC_DISPLACE_YMETHOD), VK_UP));
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    return ui::ListSelection(Control(dlg, IDC_DISPLACE_XMETHOD)) == 5 &&
+           ui::ListSelection(Control(dlg, IDC_DISPLACE_YMETHOD)) == 6;
+  }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ask = program::PickUntilDialog(r, CMD_EditApplyFull);
+  ASSERT_TRUE(ask && ui::PressButton(ask, IDOK) && ui::WaitGone(ask));
+  const std::string inkOut = ui::JoinPath(dir, "inkout.tif");
+  auto inksOf = [&](const std::string &tif) {
+    return hostcmd::Run("convert '" + hostcmd::HostPath(tif) + "' -depth 8 cmyk:-", tif + ".cmyk")
+               ? ReadAll(tif + ".cmyk")
+               : std::string();
+  };
+  ASSERT_TRUE(program::SaveAsWhenFree(r, inkOut));
+  std::string first;
+  ASSERT_TRUE(ui::WaitUntil([&] { return (first = inksOf(inkOut)).size() == 8 * 6 * 4; }));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::WaitPictureFree(r); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  // Saved under another name, unrecorded, so that the output can go.
+  ASSERT_TRUE(program::SaveAsWhenFree(r, ui::JoinPath(dir, "inkbase.tif")));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "inkbase.tif")); }));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(DeleteFileA(inkOut.c_str()));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueuePlay));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(inkOut); }, 4 * ui::kWait));
+  ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  EXPECT_NE(first, std::string(first.size(), '\0'));
+  EXPECT_EQ(inksOf(inkOut), first);
   program::ExitDiscarding(r);
 }

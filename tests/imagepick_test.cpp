@@ -165,6 +165,68 @@ TEST_F(ImagePick, ClicksOverTheImageWindowHandTheDialogThePixelsUnderTheCursor) 
   EXPECT_EQ(g_told.picks.size(), 3u);
 }
 
+// While the dialog picks, a crosshair through the pixel under the cursor
+// marks it on the image window: the row and the column inverted across the
+// image, two pixels either side of the point clear, nothing beyond the
+// image; it follows the cursor and leaves no trace when the cursor leaves
+// the image window or the pick ends.
+TEST_F(ImagePick, ACrosshairOnTheImageWindowMarksThePixelRead) {
+  UpdateWindow(im_.pane);
+  ui::Pause(50);
+  const ui::Picture before = ui::Capture(im_.pane, true);
+  ASSERT_GE(before.width, kW);
+  ASSERT_GE(before.height, kH);
+  // Window pixels the crosshair at (cx, cy) inverts, or none when cx < 0.
+  auto shows = [&](int cx, int cy) {
+    const ui::Picture now = ui::Capture(im_.pane, true);
+    for (int y = 0; y < before.height; y++)
+      for (int x = 0; x < before.width; x++) {
+        const bool inImage = x < kW && y < kH;
+        const bool marked =
+            cx >= 0 && inImage && ((y == cy && std::abs(x - cx) > 2) || (x == cx && std::abs(y - cy) > 2));
+        const COLORREF was = before.At(x, y), is = now.At(x, y);
+        const COLORREF want = marked ? (was ^ 0x00FFFFFFu) : was;
+        if (is != want) return false;
+      }
+    return true;
+  };
+  StartPick();
+  Send(WM_MOUSEMOVE, OverPane(13, 7));
+  EXPECT_TRUE(ui::WaitUntil([&] { return shows(13, 7); }));
+  Send(WM_MOUSEMOVE, OverPane(30, 25));
+  EXPECT_TRUE(ui::WaitUntil([&] { return shows(30, 25); }));
+  // Over the dialog, off the image window: gone; back, and a click keeps it.
+  Send(WM_MOUSEMOVE, POINT{5, 5});
+  EXPECT_TRUE(ui::WaitUntil([&] { return shows(-1, -1); }));
+  Send(WM_MOUSEMOVE, OverPane(2, 1));
+  Send(WM_LBUTTONDOWN, OverPane(2, 1));
+  EXPECT_TRUE(ui::WaitUntil([&] { return shows(2, 1); }));
+  ASSERT_EQ(g_told.picks.size(), 1u);
+  ExpectPixel(g_told.picks[0].second, 2, kH - 1 - 1);
+  Send(WM_RBUTTONUP, POINT{5, 5});
+  EXPECT_TRUE(ui::WaitUntil([&] { return shows(-1, -1); }));
+}
+
+// A window parked while the user works on the image goes out of sight by its
+// own size and comes back to the rectangle it left; parked twice, it still
+// comes back there, and a window never parked stays where it is.
+TEST_F(ImagePick, AParkedWindowIsOutOfSightAndComesBackToItsPlace) {
+  const RECT place = ui::WindowRect(dialog_);
+  ParkWindow(dialog_, 0);
+  RECT away = ui::WindowRect(dialog_);
+  EXPECT_EQ(away.right, 0);
+  EXPECT_EQ(away.bottom, 0);
+  EXPECT_EQ(away.right - away.left, place.right - place.left);
+  ParkWindow(dialog_, 0);
+  EXPECT_EQ(ui::WindowRect(dialog_).right, 0);
+  ParkWindow(dialog_, 1);
+  RECT back = ui::WindowRect(dialog_);
+  EXPECT_TRUE(EqualRect(&place, &back));
+  ParkWindow(dialog_, 1);
+  back = ui::WindowRect(dialog_);
+  EXPECT_TRUE(EqualRect(&place, &back));
+}
+
 TEST_F(ImagePick, OverTheDialogsPreviewTheFractionOfThePictureChoosesThePixel) {
   HWND picture = CreateWindowA("Picture Box Class", "", WS_CHILD | WS_VISIBLE, 10, 10, 120, 100, dialog_,
                                (HMENU)(intptr_t)IDC_PREVIEW, nullptr, nullptr);

@@ -112,7 +112,10 @@ void MoveTo(HWND pane, POINT p, WPARAM keys = 0) {
 bool StartChoice(HWND dlg, HWND box) {
   Post(box, WM_LBUTTONDOWN, MK_LBUTTON, POINT{20, 20});
   Post(box, WM_LBUTTONUP, 0, POINT{20, 20});
-  return ui::WaitUntil([&] { return ui::WindowRect(dlg).left < -10000; });
+  return ui::WaitUntil([&] {
+    const RECT r = ui::WindowRect(dlg);
+    return r.right <= 0 && r.bottom <= 0;
+  });
 }
 
 bool DialogBack(HWND dlg, const RECT &place) {

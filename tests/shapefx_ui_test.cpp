@@ -12,6 +12,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -237,6 +238,11 @@ void PlayRowCases(const std::string &dir, const Pic &in, const std::vector<RowCa
         continue;
       }
       first[i] = out;
+      // A line without a reference played again at once gives the same bytes.
+      if (!cases[i].want && i > 0 && cases[i].line == cases[i - 1].line) {
+        EXPECT_TRUE(out.px == first[i - 1].px) << cases[i].line << " played twice";
+        continue;
+      }
       if (!cases[i].want) continue;
       const Pic want = cases[i].want(in);
       int wrong = 0;
@@ -296,6 +302,13 @@ TEST(ShapeEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
        "POSNRANGE=2 RANDSHAPE=YES SHAPERANGE=1 OVERUNDER=YES ANTIALIAS=YES BORDER=-20,-20 RANDTABLE=YES",
        nullptr},
       {"EFX:MOSAIC SHAPE=TRIA SIZE=6,6 ANGLE=30 ALIGN=YES FILLIMAGE=YES BACKGRND=CANVAS RANDTABLE=YES", nullptr},
+      // The random table unchanged between two applies: the same tiles.
+      {"EFX:MOSAIC SHAPE=OCTA SIZE=7,7 RANDSIZE=YES SIZERANGE=50,150 RANDANGLE=YES ANGLERANGE=-90,90 RANDPOSN=YES "
+       "POSNRANGE=3 RANDSHAPE=YES SHAPERANGE=2 RANDTABLE=YES",
+       nullptr},
+      {"EFX:MOSAIC SHAPE=OCTA SIZE=7,7 RANDSIZE=YES SIZERANGE=50,150 RANDANGLE=YES ANGLERANGE=-90,90 RANDPOSN=YES "
+       "POSNRANGE=3 RANDSHAPE=YES SHAPERANGE=2 RANDTABLE=YES",
+       nullptr},
   };
   PlayRowCases(dir, in, cases, {1, 2, 3, 4, 8});
 }
@@ -330,9 +343,182 @@ TEST(MotionBlurRows, EachLineGivesItsReferenceInBands) {
   PlayRowCases(dir, in, cases, {1, 3});
 }
 
+// Where ImageMagick defines the same operation: glow's outline is the alpha
+// thresholded at 0 and dilated by a disc or a square of reach t, its halo
+// that outline's mean over a square of reach s; a shadow is the alpha moved by
+// its drop and averaged the same way; Linear motion at acceleration 100 is the
+// mean of the pixel and the d after it along its direction. White glows and
+// shadows over a black shape show that mean in each colour byte; ImageMagick
+// rounds where the program truncates, so one level apart at most. Motion is
+// compared only where its path stays on the picture.
+TEST(ShapeEffectRows, GlowShadowAndMotionMatchImageMagick) {
+  const std::string dir = program::FirstStartFolder("shapefx_magick");
+  ASSERT_FALSE(dir.empty());
+  // A black disc of radius 8 far enough from the sides that nothing reaches them.
+  Pic disc{41, 37, std::vector<uint8_t>((size_t)41 * 37 * 4)};
+  for (int y = 0; y < disc.h; y++)
+    for (int x = 0; x < disc.w; x++) disc.at(x, y)[3] = (x - 20) * (x - 20) + (y - 18) * (y - 18) <= 64 ? 255 : 0;
+  Pic opaque = LOnTransparency(31, 27, 6320);
+  for (size_t i = 3; i < opaque.px.size(); i += 4) opaque.px[i] = 255;
+  ASSERT_TRUE(WriteTarga(disc, ui::JoinPath(dir, "disc.tga")));
+  ASSERT_TRUE(WriteTarga(opaque, ui::JoinPath(dir, "opaque.tga")));
+  const std::string scaled = "-define convolve:scale='!' ";
+  const struct {
+    const char *picture, *line;
+    std::string magick;  // on the picture's PAM file, giving its grey or RGB samples
+    int reachX, reachY;  // motion: how far right and down the path goes
+  } cases[] = {
+      {"disc", "EFX:GLOW SOFT=2 THICK=3 PLACE=OVER FILTER=ROUND COLOR=255,255,255",
+       "-alpha extract -threshold 0 -morphology Dilate Disk:3 " + scaled + "-morphology Convolve Square:2", 0, 0},
+      {"disc", "EFX:GLOW SOFT=1 THICK=2 PLACE=OVER FILTER=BOX COLOR=255,255,255",
+       "-alpha extract -threshold 0 -morphology Dilate Square:2 " + scaled + "-morphology Convolve Square:1", 0, 0},
+      // Right 3 and down 2 as seen.
+      {"disc", "EFX:SHADOW SOFT=2 DROP=3,-2 PLACE=OVER COLOR=255,255,255",
+       "-alpha extract -roll +3+2 " + scaled + "-morphology Convolve Square:2", 0, 0},
+      {"opaque", "EFX:MOTION TYPE=LINEAR DISTANCE=4 ANGLE=90 ACCEL=100 DOUBLEXP=NO MASKED=NO",
+       "-alpha off " + scaled + "-morphology Correlate '5x1+0+0:1,1,1,1,1'", 4, 0},
+      {"opaque", "EFX:MOTION TYPE=LINEAR DISTANCE=3 ANGLE=0 ACCEL=100 DOUBLEXP=NO MASKED=NO",
+       "-alpha off " + scaled + "-morphology Correlate '1x4+0+0:1,1,1,1'", 0, 3},
+  };
+  std::string que;
+  for (size_t i = 0; i < std::size(cases); i++)
+    que += std::string("FILE:OPEN FILENAME=\"") + cases[i].picture + ".tga\"\n" + cases[i].line +
+           "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" + std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
+  WriteAll(ui::JoinPath(dir, "magick.que"), que);
+  ASSERT_TRUE(program::PlayQueueWritingOutputs(dir, ReadAll(ui::JoinPath(dir, "ZADIRI.INI")), "magick.que",
+                                               std::size(cases), ".tga"));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const auto &c = cases[i];
+    const Pic &in = c.picture[0] == 'd' ? disc : opaque;
+    const bool grey = c.picture[0] == 'd';
+    const std::string pam = ui::JoinPath(dir, std::string(c.picture) + ".tga.pam"), raw = pam + std::to_string(i);
+    ASSERT_TRUE(hostcmd::Run(
+        "convert '" + hostcmd::HostPath(pam) + "' " + c.magick + " -depth 8 " + (grey ? "gray:-" : "rgb:-"), raw))
+        << c.line;
+    const std::string want = ReadAll(raw);
+    ASSERT_EQ(want.size(), (size_t)in.w * in.h * (grey ? 1 : 3)) << c.line;
+    const Pic out = ReadTarga(ui::JoinPath(dir, "out" + std::to_string(i) + ".tga"), in.w, in.h);
+    ASSERT_EQ(out.px.size(), in.px.size()) << c.line;
+    int wrong = 0, compared = 0;
+    for (int y = 0; y + c.reachY < in.h; y++)
+      for (int x = 0; x + c.reachX < in.w; x++)
+        for (int b = 0; b < 3; b++) {
+          const int is = out.at(x, y)[b],
+                    should = (uint8_t)want[((size_t)y * in.w + x) * (grey ? 1 : 3) + (grey ? 0 : b)];
+          compared++;
+          if (std::abs(is - should) > 1 && wrong++ < 3)
+            ADD_FAILURE() << c.line << ": pixel " << x << "," << y << " byte " << b << " is " << is << ", ImageMagick "
+                          << should;
+        }
+    EXPECT_EQ(wrong, 0) << c.line;
+    EXPECT_GT(compared, in.w * in.h) << c.line;
+  }
+}
+
+// A CMYK picture (a TIFF file, saved as CMYK again and read back by
+// ImageMagick) through motion blur and mosaic: the inks blurred as colours
+// are, the tiles taking the four inks at their centres with the picture
+// between them; at three processors byte for byte what one writes.
+TEST(ShapeEffectRows, CmykPicturesGoThroughByTheirInks) {
+  const std::string dir = program::FirstStartFolder("shapefx_cmyk");
+  ASSERT_FALSE(dir.empty());
+  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  // Cyan, magenta, yellow, black per pixel, the top row first.
+  Pic inks = LOnTransparency(31, 27, 6330);
+  for (size_t i = 3; i < inks.px.size(); i += 4) inks.px[i] = (uint8_t)(inks.px[i - 1] ^ 0x5A);
+  WriteAll(ui::JoinPath(dir, "inks.cmyk"), std::string(inks.px.begin(), inks.px.end()));
+  ASSERT_TRUE(hostcmd::Run("convert -size 31x27 -depth 8 'cmyk:" + hostcmd::HostPath(ui::JoinPath(dir, "inks.cmyk")) +
+                               "' -compress none tif:-",
+                           ui::JoinPath(dir, "inks.tif")));
+  // Motion's reference on the inks with an opaque alpha beside them.
+  auto motion = [](motionref::Linear m) {
+    return [m](const Pic &p) {
+      std::vector<uint8_t> five((size_t)p.w * p.h * 5);
+      for (size_t i = 0; i < (size_t)p.w * p.h; i++) memcpy(&five[i * 5], &p.px[i * 4], 4), five[i * 5 + 4] = 255;
+      const std::vector<uint8_t> out = motionref::Blur(five, p.w, p.h, 5, m);
+      Pic q = p;
+      for (size_t i = 0; i < (size_t)p.w * p.h; i++) memcpy(&q.px[i * 4], &out[i * 5], 4);
+      return q;
+    };
+  };
+  const std::vector<RowCase> cases = {
+      {"", [](const Pic &p) { return p; }},
+      {"EFX:MOTION TYPE=LINEAR DISTANCE=4 ANGLE=90 ACCEL=100 DOUBLEXP=NO INTENSITY=100 MASKED=NO",
+       motion({4, 100, 100, false, 1, 0, 4})},
+      {"EFX:MOTION TYPE=LINEAR DISTANCE=3 ANGLE=0 ACCEL=1 DOUBLEXP=NO INTENSITY=100 MASKED=NO",
+       motion({3, 1, 100, false, 0, 1, 3})},
+      // Tiles as on the colour picture; between them the picture's inks
+      // (their alpha 0 is not saved).
+      {"EFX:MOSAIC SHAPE=RECT SIZE=10,10 BORDER=20,20 OFFSETS=0,0 BACKGRND=IMAGE RANDSIZE=NO RANDANGLE=NO "
+       "RANDPOSN=NO RANDSHAPE=NO ANTIALIAS=NO ALIGN=NO FILLIMAGE=NO OVERUNDER=NO",
+       [](const Pic &p) {
+         Pic want = p;
+         for (int cy = 0; cy - 4 < p.h; cy += 12)
+           for (int cx = 0; cx - 5 < p.w; cx += 12)
+             for (int y = std::max(0, cy - 4); y < std::min(p.h, cy + 6); y++)
+               for (int x = std::max(0, cx - 5); x < std::min(p.w, cx + 5); x++)
+                 memcpy(want.at(x, y), p.at(std::min(cx, p.w - 1), std::min(cy, p.h - 1)), 4);
+         return want;
+       }},
+  };
+  std::string que;
+  for (size_t i = 0; i < cases.size(); i++)
+    que += "FILE:OPEN FILENAME=\"inks.tif\"\n" + (cases[i].line.empty() ? "" : cases[i].line + "\nEDIT:APPLY-FULL\n") +
+           "FILE:SAVE-AS FILENAME=\"out" + std::to_string(i) + ".tif\"\nFILE:CLOSE\n";
+  WriteAll(ui::JoinPath(dir, "inks.que"), que);
+  std::vector<Pic> first;
+  for (int processors : {1, 3}) {
+    ASSERT_TRUE(
+        program::PlayQueueWritingOutputs(dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\n",
+                                         "inks.que", cases.size(), ".tif"))
+        << processors;
+    std::vector<Pic> got;
+    for (size_t i = 0; i < cases.size(); i++) {
+      const std::string out = ui::JoinPath(dir, "out" + std::to_string(i) + ".tif");
+      Pic q{inks.w, inks.h, {}};
+      if (hostcmd::Run("convert '" + hostcmd::HostPath(out) + "' -depth 8 cmyk:-", out + ".cmyk")) {
+        const std::string raw = ReadAll(out + ".cmyk");
+        q.px.assign(raw.begin(), raw.end());
+      }
+      ASSERT_EQ(q.px.size(), inks.px.size()) << cases[i].line;
+      got.push_back(q);
+    }
+    if (!first.empty()) {
+      for (size_t i = 0; i < got.size(); i++) EXPECT_TRUE(got[i].px == first[i].px) << cases[i].line;
+      continue;
+    }
+    first = got;
+    for (size_t i = 0; i < got.size(); i++) {
+      const Pic want = cases[i].want(inks);
+      int wrong = 0;
+      for (size_t k = 0; k < want.px.size(); k++)
+        if (got[i].px[k] != want.px[k] && wrong++ < 3)
+          ADD_FAILURE() << cases[i].line << ": pixel " << k / 4 % inks.w << "," << k / 4 / inks.w << " ink " << k % 4
+                        << " is " << (int)got[i].px[k] << ", want " << (int)want.px[k];
+      EXPECT_EQ(wrong, 0) << cases[i].line;
+    }
+  }
+}
+
 namespace {
 
 HWND Control(HWND dlg, int id) { return ui::FindChild(dlg, {.id = id}); }
+
+// Whether the picture box shows p's colours somewhere, pixel for pixel.
+bool PreviewShows(HWND box, const Pic &p) {
+  const ui::Picture shot = ui::Capture(box, true);
+  for (int oy = 0; oy + p.h <= shot.height; oy++)
+    for (int ox = 0; ox + p.w <= shot.width; ox++) {
+      bool same = true;
+      for (int y = 0; y < p.h && same; y++)
+        for (int x = 0; x < p.w && same; x++) {
+          const uint8_t *q = p.at(x, y);
+          same = shot.At(ox + x, oy + y) == RGB(q[0], q[1], q[2]);
+        }
+      if (same) return true;
+    }
+  return false;
+}
 
 bool TypeInto(HWND dlg, int id, const std::string &text) {
   HWND control = Control(dlg, id);
@@ -344,9 +530,11 @@ bool TypeInto(HWND dlg, int id, const std::string &text) {
 
 }  // namespace
 
-// Each options dialog at first-start settings, set by keys and clicks, then
+// Each options dialog at first-start settings, set by keys and clicks, its
+// preview showing the reference, then
 // OK, Edit > Apply Full and Save As: the saved picture is the reference, and
-// Undo gives the picture back for the next. A dialog cancelled after a
+// Undo gives the picture back for the next; all of it recorded and played
+// back to the same pictures. A dialog cancelled after a
 // change keeps what OK stored before it.
 TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   const std::string dir = program::FirstStartFolder("shapefx_dialogs");
@@ -408,12 +596,22 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   };
   Running r = program::StartOnFile(dir, "in.tga");
   ASSERT_TRUE(r.pane);
+  // Everything from here to the last Undo is recorded, then played back.
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  std::vector<Pic> saved;
   for (size_t i = 0; i < std::size(cases); i++) {
     const DialogCase &c = cases[i];
     ASSERT_TRUE(program::WaitPictureFree(r));
     HWND dlg = program::PickUntilDialog(r, c.command, c.title);
     ASSERT_TRUE(dlg) << c.title;
     ASSERT_TRUE(c.set(dlg)) << c.title;
+    // The whole picture previewed at 1:1: the preview's buffer-mode apply
+    // shows what the apply to the image writes, transparent pixels' colours too.
+    if (!c.cancel) {
+      const Pic want = c.want(in);
+      EXPECT_TRUE(ui::WaitUntil([&] { return PreviewShows(Control(dlg, IDC_PREVIEW), want); })) << c.title;
+    }
     ASSERT_TRUE(ui::PressButton(dlg, c.cancel ? IDCANCEL : IDOK));
     ASSERT_TRUE(ui::WaitGone(dlg)) << c.title;
     ASSERT_TRUE(program::WaitPictureFree(r));
@@ -435,10 +633,69 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
         ADD_FAILURE() << c.title << ": pixel " << k / 4 % in.w << "," << k / 4 / in.w << " byte " << k % 4 << " is "
                       << (int)got.px[k] << ", want " << (int)want.px[k];
     EXPECT_EQ(wrong, 0) << c.title << (c.cancel ? " cancelled" : "");
+    saved.push_back(got);
     ASSERT_TRUE(program::WaitPictureFree(r));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
     ASSERT_TRUE(ui::WaitUntil([&] { return program::WaitPictureFree(r); }));
   }
+  // The recorded lines (each OK's values, not a Cancel's) played on the
+  // picture as it was give the same pictures again; the picture is saved
+  // under another name first, unrecorded, so that the outputs can go.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
+  HWND away = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
+  ASSERT_TRUE(away && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", ui::JoinPath(dir, "base.tga")));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "base.tga")); }));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  const auto output = [&](size_t i) { return ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga"); };
+  for (size_t i = 0; i < saved.size(); i++) ASSERT_TRUE(DeleteFileA(output(i).c_str()));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueuePlay));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(output(saved.size() - 1)); }, 4 * ui::kWait));
+  ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+  EXPECT_FALSE(ui::FindDialog(r.app.pid));
+  for (size_t i = 0; i < saved.size(); i++)
+    EXPECT_TRUE(ReadTarga(output(i), in.w, in.h).px == saved[i].px) << cases[i].title << " played back";
+  program::ExitDiscarding(r);
+}
+
+// The glow's colour box, clicked, opens the colour chooser the settings name;
+// the red, green and blue typed there are the glow's colour after OK, shown
+// in the box and applied.
+TEST(ShapeEffectDialogs, TheColourBoxPicksTheGlowsColour) {
+  const std::string dir = program::FirstStartFolder("shapefx_colourbox");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(program::SetIniValue(dir, "ColorPickerType", "1"));
+  const Pic in = LOnTransparency(29, 23, 6303);
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  HWND dlg = program::PickUntilDialog(r, CMD_EfxGlow, "Glow Options");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(TypeInto(dlg, IDC_GLOW_SOFTNESS, "1") && TypeInto(dlg, IDC_GLOW_THICKNESS, "2") &&
+              ui::PressButton(dlg, IDC_GLOW_ROUND) && ui::PressButton(dlg, IDC_GLOW_OVER));
+  HWND box = Control(dlg, IDC_GLOW_COLOR);
+  ASSERT_TRUE(box && ui::Click(box, 5, 5));
+  HWND chooser = ui::WaitTop({.title = "Color", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(chooser);
+  const char *rgb[3] = {"40", "160", "220"};
+  for (int k = 0; k < 3; k++) ASSERT_TRUE(ui::TypeInto(ui::FindChild(chooser, {.id = 706 + k}), rgb[k])) << k;
+  ASSERT_TRUE(ui::PressButton(chooser, IDOK));
+  ASSERT_TRUE(ui::WaitGone(chooser));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(box, 5, 5) == RGB(40, 160, 220); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  HWND ask = program::PickUntilDialog(r, CMD_EditApplyFull);
+  ASSERT_TRUE(ask && ui::PressButton(ask, IDOK) && ui::WaitGone(ask));
+  const std::string out = ui::JoinPath(dir, "picked.tga");
+  ASSERT_TRUE(program::SaveAsWhenFree(r, out));
+  Pic got;
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    if (ui::FileExists(out)) got = ReadTarga(out, in.w, in.h);
+    return got.px.size() == in.px.size();
+  }));
+  static const int picked[3] = {40, 160, 220};
+  EXPECT_TRUE(got.px == Glow(in, 1, 2, true, false, picked).px);
   program::ExitDiscarding(r);
 }
 

@@ -141,7 +141,8 @@ TEST(ImageControlRows, EveryByteThroughItsTableAtAnyCount) {
     CurveSet &set = p->sets[k.model == IC_CMYK ? IC_SET_CMYK : IC_SET_RGB];
     for (int c = 0; c < 4; c++)
       for (int i = 0; i < 256; i++) set.tables[c][i] = (uint8_t)(i * (2 * c + 3) + c);
-    for (int count = 1; count <= 9; count++) {
+    // Short rows and long ones (whose tables are widened first), around the four-pixel step.
+    for (int count : {1, 2, 3, 4, 5, 6, 7, 8, 9, 255, 256, 257, 258, 259, 260, 1001}) {
       const std::vector<uint8_t> in = RandomRow(count, k.pb, (uint32_t)count);
       std::vector<uint8_t> row = in;
       ImageControlPixels(*p, row.data(), count, k.pb, false);

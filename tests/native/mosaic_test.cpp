@@ -64,19 +64,23 @@ Pic Apply(const Pic &p, const MosaicParams &params, int bands = 1) {
   return out;
 }
 
-// 10 x 10 rectangles with 20 percent borders: cells every 12 pixels, each
-// tile taking (left, top) to (left + 9, top + 9) the colour at (cx, cy).
-Pic Rectangles(const Pic &p, int firstLeft, int firstTop, int cxOffset, int cyOffset, int lastTop, int lastRight) {
+// 10 x 10 rectangles, cells every stepX pixels across and stepY down (12
+// with 20 percent borders), each tile taking (left, top) to (left + 9,
+// top + 9) the colour at (cx, cy), or with fill the picture under it; later
+// tiles over earlier ones.
+Pic Rectangles(const Pic &p, int firstLeft, int firstTop, int cxOffset, int cyOffset, int lastTop, int lastRight,
+               int stepX = 12, int stepY = 12, bool fill = false) {
   Pic want = p;
   for (int s = 0; s < p.h; s++)
     for (int x = 0; x < p.w; x++) {
       uint8_t *o = want.at(x, s);
       memcpy(o, kCanvas, (size_t)p.pb);
       o[p.pb - 1] = 0;
-      for (int top = firstTop; top <= lastTop; top += 12)
-        for (int left = firstLeft; left + 9 <= lastRight || (lastRight < 0 && left < p.w); left += 12) {
+      for (int top = firstTop; top <= lastTop; top += stepY)
+        for (int left = firstLeft; left + 9 <= lastRight || (lastRight < 0 && left < p.w); left += stepX) {
           if (x < left || x > left + 9 || s < top || s > top + 9) continue;
-          const uint8_t *c = p.at(std::clamp(left + cxOffset, 0, p.w - 1), std::clamp(top + cyOffset, 0, p.h - 1));
+          const uint8_t *c =
+              fill ? p.at(x, s) : p.at(std::clamp(left + cxOffset, 0, p.w - 1), std::clamp(top + cyOffset, 0, p.h - 1));
           memcpy(o, c, (size_t)p.pb);
           o[p.pb - 1] = 255;
         }
@@ -103,6 +107,59 @@ TEST(Mosaic, AlignStartsAtTheAreaAndLeavesThePartialRowBare) {
   // band of 15 rows would pass the last row (from row 24) gets no tiles, nor
   // a tile that would cross the right edge.
   ExpectSameBytes(Apply(p, q).px, Rectangles(p, 2, 3, 5, 4, 15, 30).px, p.w, 4, "align");
+}
+
+// Borders as the dialog allows them: -99 percent across steps one pixel, so
+// each tile covers all but the first column of the one before; -50 down lets
+// cell rows overlap by half a tile; fill with image shows the picture under
+// each tile, in 4- and 5-byte pixels alike.
+TEST(Mosaic, NegativeBordersOverlapAndFillShowsThePicture) {
+  for (int pb : {4, 5}) {
+    const Pic p = NoisePic(31, 29, pb, 13);
+    const struct {
+      const char *name;
+      int borderX, borderY, flags, stepX, stepY;
+    } cases[] = {
+        {"-99 across", -99, 20, 0, 1, 12},
+        {"-50 down", 20, -50, 0, 12, 5},
+        {"both", -99, -50, 0, 1, 5},
+        {"fill", 20, 20, MZ_FILLIMAGE, 12, 12},
+    };
+    for (const auto &c : cases) {
+      MosaicParams q = Defaults();
+      q.border[0] = c.borderX, q.border[1] = c.borderY, q.flags = c.flags;
+      ExpectSameBytes(Apply(p, q).px,
+                      Rectangles(p, -5, -4, 5, 4, 28, -1, c.stepX, c.stepY, (c.flags & MZ_FILLIMAGE) != 0).px, p.w, pb,
+                      std::string(c.name) + (pb == 5 ? " CMYK" : ""));
+    }
+  }
+}
+
+// Fill with image near the band's edge: triangles turned 45 degrees stand
+// taller than their band of 9 rows and overlap the cell rows above and
+// below; every tile pixel shows the picture under it (the canvas colour
+// where it reaches beyond its band is cut off with the band), and between
+// the tiles the canvas shows with alpha 0.
+TEST(Mosaic, FilledTilesTallerThanTheirBandShowThePictureUnderThem) {
+  for (int pb : {4, 5}) {
+    const Pic p = NoisePic(37, 31, pb, 17);
+    MosaicParams q = Defaults();
+    q.shape = MOSAIC_TRIANGLE, q.width = q.height = 9, q.angle = 45, q.flags = MZ_FILLIMAGE;
+    q.border[0] = q.border[1] = 0;
+    const Pic out = Apply(p, q);
+    int picture = 0, wrong = 0;
+    for (int s = 0; s < p.h; s++)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t *o = out.at(x, s);
+        const int alpha = o[pb - 1];
+        if (alpha == 255 && memcmp(o, p.at(x, s), (size_t)pb - 1) == 0)
+          picture++;
+        else if (!(alpha == 0 && memcmp(o, kCanvas, (size_t)pb - 1) == 0) && wrong++ < 3)
+          ADD_FAILURE() << pb << " bytes: pixel " << x << "," << s << " is neither the picture nor the canvas";
+      }
+    EXPECT_EQ(wrong, 0) << pb;
+    EXPECT_GT(picture, p.w * p.h / 3) << pb;
+  }
 }
 
 TEST(Mosaic, TriangleApexDownAndPositiveAnglesTurnClockwise) {

@@ -13,7 +13,8 @@ namespace filedialogs {
 inline bool AcceptSaveOptions(DWORD pid) {
   HWND options = nullptr;
   ui::WaitUntil([&] {
-    for (const char *t : {"TGA Save Options", "TIF Save Options", "Image Save Options", "Alpha Save Options"})
+    for (const char *t :
+         {"TGA Save Options", "TIF Save Options", "Image Save Options", "Alpha Save Options", "CMYK Save Options"})
       if ((options = ui::FindTop({.title = t, .pid = pid, .visible = true}))) return true;
     return false;
   });
