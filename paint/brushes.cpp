@@ -4,7 +4,10 @@
 // (dodge) through the soft or hard mask, and the tracker that turns presses,
 // drags and line clicks on an image pane into dabs, one undo step a stroke.
 #include "paint/paint.h"
+#include "paint/brushset.h"
 #include "paint/brushshape.h"
+#include "paint/brushui.h"
+#include "paint/custombrush.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
@@ -18,6 +21,7 @@
 #include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
+#include "geometry/geometry.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include <algorithm>
@@ -56,6 +60,7 @@ enum {
 int32_t s_brushCommand = CMD_BrushPaint;
 int32_t s_shape = CMD_BrushSoft;
 int32_t s_size = -1;  // -1: BrushSize
+int32_t s_angle;      // of the custom brushes, tenths of a degree
 
 // The tracker's state: one press to its release on one pane, and what the
 // copying brushes keep between strokes.
@@ -74,8 +79,9 @@ struct BrushTracking {
 } s_track;
 
 // The Shift stroke: the brush painting the image's undo copy back, set up
-// at a Shift press beside the main stroke and ended at its release.
-enum { kShiftStroke = 2312 };
+// at a Shift press beside the main stroke and ended at its release; and
+// the custom brush laying its own pixels.
+enum { kShiftStroke = 2312, kCustomImage = 2311 };
 BrushStroke s_shiftStroke;
 BrushStroke *Active() { return s_track.shift ? &s_shiftStroke : &g_brushStroke; }
 
@@ -87,8 +93,9 @@ enum { kWidestPixel = 5 };  // CMYK and alpha
 
 void FreeBuffers(BrushStroke *s) {
   free(s->mask), free(s->workRow), free(s->brushRow), free(s->fillRow), free(s->opacityTable), free(s->outline);
-  free(s->sourceImage);
+  free(s->sourceImage), free(s->brushImage);
   s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
+  s->brushImage = nullptr;
 }
 
 // What a dab lays: the fill colour, pixels copied from an image, or the
@@ -105,7 +112,9 @@ BrushKind KindOf(int command) {
     default: return KIND_FILL;
   }
 }
-bool PaintsByHand(int command) { return command == CMD_BrushPaint || KindOf(command) != KIND_FILL; }
+bool PaintsByHand(int command) {
+  return command == CMD_BrushPaint || command == kCustomImage || KindOf(command) != KIND_FILL;
+}
 
 // The colour a dab lays and how it blends, from the image and the options.
 void TakeColour(ImageRecord *r, BrushStroke *s) {
@@ -164,7 +173,7 @@ int PickSource(HWND source, BrushStroke *s, int cx, int cy) {
   ImageRecord *src = source && IsWindow(source) ? WindowRecord(source) : nullptr;
   if (!src) return ZE_OK;
   const int sourcePb = src->PixelBytes > 0 ? src->PixelBytes : 4;
-  const int left = cx - s->radiusX, bottom = cy - s->radiusY;
+  const int left = cx - s->radiusX, bottom = cy + s->radiusY - h + 1;
   const int c0 = std::max(left, 0), c1 = std::min(left + w - 1, src->Width - 1);
   if (c0 > c1) return ZE_OK;
   const int n = c1 - c0 + 1;
@@ -200,7 +209,9 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
   // The smudge carries what lies under its last dab to this one.
   const POINT from = s_track.smudgeAt;
   if (s->command == CMD_BrushSmudge) s_track.smudgeAt = {x, y};
-  const int left = x - s->radiusX, bottom = y - s->radiusY;
+  // The brush's top-left pixel lies radiusX left of and radiusY above the
+  // point, as the picture shows it (rows count from the bottom).
+  const int left = x - s->radiusX, bottom = y + s->radiusY - s->height + 1;
   const int x0 = std::max(left, (int)s->extent.left), x1 = std::min(left + s->width - 1, (int)s->extent.right);
   const int y0 = std::max(bottom, (int)s->extent.top), y1 = std::min(bottom + s->height - 1, (int)s->extent.bottom);
   if (x0 > x1 || y0 > y1) return ZE_OK;
@@ -249,7 +260,7 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
         if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, n);
         break;
       default:
-        memcpy(brush, s->fillRow, (size_t)n * pb);
+        memcpy(brush, s->command == kCustomImage ? s->brushImage + at * pb : s->fillRow, (size_t)n * pb);
         if (r->Link) rc = GetLinkedSourceRow(pane, brush, x0, x1, row, 0);
         break;
     }
@@ -290,6 +301,53 @@ int HardShape(HWND, BrushStroke *s) {
   return ZE_OK;
 }
 
+void ConvertBrushCMYK(uint8_t *row, int count, int bytesPerPixel, int direction) {
+  ConvertCMYKBuffer(nullptr, row, count, bytesPerPixel, direction);
+}
+
+// The current custom brush at the stroke's size and angle: its pixels (in
+// the picture's depth, for the brush that lays them) and its mask.
+int CustomShape(HWND pane, BrushStroke *s) {
+  const CustomBrush *b = CurrentCustomBrush();
+  if (!b) return SoftShape(pane, s);
+  const int pb = s->bytesPerPixel, cmyk = pb == 5;
+  const int bpp = CustomBrushPixelBytes(*b, cmyk);
+  const int64_t bytes = BrushBufferBytes(s->width, s->height, std::max(bpp, pb));
+  if (bytes < 0 || !(s->brushImage = (uint8_t *)malloc((size_t)bytes))) return ZE_NOMEM;
+  const CustomBrushRequest q = {b->words[BW_STROKEW],
+                                b->words[BW_STROKEH],
+                                s->angle,
+                                s->width,
+                                s->height,
+                                cmyk != 0,
+                                ConvertBrushCMYK,
+                                ResampleWeights(g_VizadEvadFactor)};
+  if (RenderCustomBrush(*b, q, s->brushImage, s->mask) != ZE_OK) return ZE_NOMEM;
+  // Pictures of other depths (grey) take the brush's pixels in theirs.
+  if (bpp != pb)
+    for (int y = 0; y < s->height; y++) {
+      uint8_t *row = s->brushImage + (size_t)y * s->width * bpp;
+      ConvertPixelRow(row, s->width, bpp, pb);
+      memmove(s->brushImage + (size_t)y * s->width * pb, row, (size_t)s->width * pb);
+    }
+  return ZE_OK;
+}
+
+// A custom brush fitted to the size and turned: the stroke's size and the
+// brush's last stroke size. False when there is no custom brush to use.
+bool FitCustomBrush(BrushStroke *s, int size) {
+  CustomBrush *b = CurrentCustomBrush();
+  if (!b) return false;
+  int32_t w = 0, h = 0;
+  FitCustomBrushSize(size, b->words[BW_WIDTH], b->words[BW_HEIGHT], &w, &h);
+  b->words[BW_STROKEW] = w, b->words[BW_STROKEH] = h;
+  s->angle = s_angle;
+  RotateCustomBrushSize(s->angle, &w, &h);
+  s->width = w, s->height = h;
+  s->radiusX = w / 2, s->radiusY = h / 2;
+  return true;
+}
+
 // The effect ids of the effect brushes, by the effect command.
 int EffectBrushId(int effect) {
   static const int32_t kIds[][2] = {{6300, 2406}, {6301, 2407}, {6302, 2408}, {6304, 2401}, {6305, 2402},
@@ -328,6 +386,12 @@ int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
   s->density = 255;
   s->color = o.primary;
   s->shapeProc = s_shape == CMD_BrushHard ? HardShape : SoftShape;
+  if (s_shape == CMD_BrushCustom && FitCustomBrush(s, size)) {
+    s->shapeProc = CustomShape;
+    // Brushes of pixels lay them; the others lay the colour through their mask.
+    const int mode = CurrentCustomBrush()->words[BW_MODE];
+    if (action != 9 && (mode == BRUSH_IMAGEALPHA || mode == BRUSH_IMAGEONLY)) s->command = kCustomImage;
+  }
   s->readRow[0] = s->readRow[1] = s->readRow[2] = GetImageRows;
   s->undoRead = UndoReadRows;
   s->writeRow = PutImageRows;
@@ -388,6 +452,7 @@ int BeginShiftStroke(HWND pane, const BrushStroke *main, bool opened) {
   BrushStroke *s = &s_shiftStroke;
   *s = *main;
   s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
+  s->brushImage = nullptr;
   s->command = kShiftStroke;
   s_track.shiftBack = opened ? 1 : 0;
   s_track.shift = 1;
@@ -575,7 +640,8 @@ void Key(HWND pane, ImageRecord *r, int key) {
   if (s_track.tracking && key != ' ') return;
   OptionBlock &o = ThreadOptions();
   int32_t opacity = o.words[OB_TRANSPARENCY] & 255, size = CurrentSize();
-  const int maxSize = std::max(g_MaxBrushRadius, 0);
+  int minSize = 0, maxSize = 0;
+  BrushSizeRange(&minSize, &maxSize);
   switch (key) {
     case '+':
     case '=':
@@ -590,10 +656,8 @@ void Key(HWND pane, ImageRecord *r, int key) {
     case '<':
     case '.':
     case '>':
-      if (Step(&size, key == ',' ? -1 : key == '<' ? -10 : key == '.' ? 1 : 10, 0, maxSize)) {
-        g_BrushSize = size;
-        if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSize, 0);
-      }
+      if (Step(&size, key == ',' ? -1 : key == '<' ? -10 : key == '.' ? 1 : 10, minSize, maxSize))
+        ChooseBrushSize(size);
       return;
     case '[':
     case '{':
@@ -650,6 +714,8 @@ int ToolEffectSetup(HWND window, BrushStroke *s, int action) {
 int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   ImageRecord *r = WindowRecord(pane);
   if (!r) return 1;
+  // Getting a custom brush from the picture takes the pointer meanwhile.
+  if (BrushCaptureActive() && BrushCaptureTrack(pane, message, wParam, lParam) == 0) return 0;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: Press(pane, r, wParam, lParam); return 0;
@@ -680,6 +746,30 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CurrentBrushCommand() { return s_brushCommand; }
+int CurrentBrushAngle() { return s_angle; }
+
+void SetBrushAngle(int tenths) {
+  tenths %= 3600;
+  if (tenths == s_angle) return;
+  s_angle = tenths;
+  if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSetup, 0);
+}
+
+void BrushSizeRange(int *minimum, int *maximum) {
+  const CustomBrush *b = s_shape == CMD_BrushCustom ? CurrentCustomBrush() : nullptr;
+  *minimum = b ? 1 : 0;
+  *maximum = b ? std::max(b->words[BW_WIDTH], b->words[BW_HEIGHT]) : std::max(g_MaxBrushRadius, 0);
+}
+
+void ChooseBrushSize(int size) {
+  // The soft and hard brushes keep their size in BrushSize, which the size
+  // command takes; a custom brush keeps its own.
+  if (s_shape == CMD_BrushCustom)
+    s_size = size;
+  else
+    g_BrushSize = size;
+  if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSize, 0);
+}
 int CurrentBrushShape() { return s_shape; }
 int CurrentBrushSize() { return CurrentSize(); }
 
@@ -730,10 +820,29 @@ int BrushCommand(CommandCall &c) {
       s_shape = c.command;
       s_size = std::min(g_BrushSize, g_MaxBrushRadius);
       break;
-    case CMD_BrushSize:
-      // The size a queue line (or the toolbox) has put into BrushSize.
-      s_size = std::clamp(g_BrushSize, 0, std::max(g_MaxBrushRadius, 0));
+    case CMD_BrushCustom:
+      // The custom brush at the size it last painted with.
+      s_shape = c.command;
+      if (const CustomBrush *b = CurrentCustomBrush()) {
+        const int longer = std::max(b->words[BW_WIDTH], b->words[BW_HEIGHT]);
+        const int last = std::max(b->words[BW_STROKEW], b->words[BW_STROKEH]);
+        s_size = std::clamp(last > 0 ? last : longer, 1, longer);
+      }
       break;
+    case CMD_BrushSize: {
+      // The size a queue line has put into BrushSize, or the one chosen.
+      int minimum = 0, maximum = 0;
+      BrushSizeRange(&minimum, &maximum);
+      const bool custom = s_shape == CMD_BrushCustom;
+      s_size = std::clamp(custom && !QueuePlaying() ? CurrentSize() : g_BrushSize, minimum, maximum);
+      if (!custom) g_BrushSize = s_size;
+      break;
+    }
+    case CMD_BrushSetup:
+      // The angle or the custom brush itself changed: the stroke is made again.
+      if (c.record && o.words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 1);
+      RefreshBrushToolbox(g_tools.brushToolbox);
+      return 0;
     case CMD_BrushLine:
     case CMD_BrushConnect:
       // From the menu or the toolbox a toggle; a queue line has set the setting already.
@@ -747,7 +856,9 @@ int BrushCommand(CommandCall &c) {
   }
   if (c.record && o.words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 1);
   // The toolbox shows the shape, its range and size, and the toggles.
-  SetBrushSizeSlider(g_tools.brushToolbox, -1, 0, g_MaxBrushRadius, 0);
+  int minimum = 0, maximum = 0;
+  BrushSizeRange(&minimum, &maximum);
+  SetBrushSizeSlider(g_tools.brushToolbox, -1, minimum, maximum, 0);
   RefreshBrushToolbox(g_tools.brushToolbox);
   NotifyImageChanged(c.window);
   RecordCommand(c, c.command);

@@ -7,7 +7,6 @@
 namespace {
 
 const char kSignature[] = "ZCB", kVersion[] = "0500";
-enum { kModeImageOnly = 2832, kModeAlphaOnly = 2833, kPlaneRGB = 31001, kPlaneCMYK = 31003 };
 
 int32_t Word(const uint8_t *p) {
   return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
@@ -65,10 +64,10 @@ int ReadOldForm(const CodecIO &io, CustomBrushSet *next, int slot, bool append) 
     CustomBrush &b = next->slot[slot];
     memset(b.words, 0, sizeof b.words);
     b.words[BW_ID] = kFirstCustomBrushId + slot;
-    b.words[BW_MODE] = alphaOnly ? kModeAlphaOnly : kModeImageOnly;
+    b.words[BW_MODE] = alphaOnly ? BRUSH_ALPHAONLY : BRUSH_IMAGEONLY;
     b.words[BW_WIDTH] = b.words[BW_HEIGHT] = width;
     b.words[BW_BITS] = 32, b.words[BW_ROWBYTES] = (int32_t)side, b.words[BW_PIXELBYTES] = 4;
-    b.words[BW_PLANE] = kPlaneRGB;
+    b.words[BW_PLANE] = BRUSH_PLANE_RGB;
     b.words[BW_STROKEW] = b.words[BW_STROKEH] = width;
     try {
       b.bitmap.assign(side * width, 0);

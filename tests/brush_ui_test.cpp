@@ -438,3 +438,146 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   EXPECT_EQ(program::IniValue(r.dir, "BrushToolboxVisible"), "0");
   EXPECT_EQ(libfiles::ReadAll(ui::JoinPath(r.dir, "ZAN.BRU")), libfiles::ReadAll(fixture));
 }
+
+namespace {
+
+// The Python writer's pixel of brush k at (x, y): blue, green, red, alpha.
+void SetPixel(int k, int x, int y, uint8_t *p) {
+  p[0] = (uint8_t)(x * 7 + y * 3 + k), p[1] = (uint8_t)(x * y + 11 * k), p[2] = (uint8_t)(255 - x * 5 - k);
+  p[3] = (uint8_t)(y * 13 + x);
+}
+
+// A w x h brush laid with its top-left pixel (w / 2, h / 2) left of and
+// above (cx, cy): pixel(bx, by) gives its colour and its weight.
+void LayBrush(Picture &p, int cx, int cy, int w, int h, const std::function<int(int, int, uint8_t *)> &pixel) {
+  for (int by = 0; by < h; by++)
+    for (int bx = 0; bx < w; bx++) {
+      const int x = cx - w / 2 + bx, y = cy - h / 2 + by;
+      uint8_t b[4];
+      const int a = pixel(bx, by, b);
+      if (x < 0 || y < 0 || x >= p.w || y >= p.h || a == 0) continue;
+      uint8_t *d = At(p, x, y);
+      for (int k = 0; k < 3; k++) d[k] = a == 255 ? b[k] : (uint8_t)((d[k] * (255 - a) + b[k] * a + 255) >> 8);
+    }
+}
+
+// A cell of the Brushes toolbox's palette, clicked by the mouse.
+bool ClickSlot(HWND box, int slot) {
+  HWND palette = ui::FindChild(box, {.id = 2720});
+  const RECT c = palette ? ui::ClientRect(palette) : RECT{};
+  const int cell = c.right / 10;
+  const int x = (slot % 10) * cell + cell / 2, y = (slot / 10) * cell + cell / 2;
+  return palette && Reachable(palette, x, y) && ui::Click(palette, x, y);
+}
+
+bool TypeIn(HWND box, int id, const std::string &text) {
+  HWND edit = ui::FindChild(box, {.id = id});
+  if (!edit || !Reachable(edit, 4, 4) || !ui::Click(edit, 4, 4)) return false;
+  if (!ui::WaitUntil([&] { return ui::FocusOf(box) == edit; })) return false;
+  ui::Settle(edit);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
+}
+
+}  // namespace
+
+TEST(BrushUi, CustomBrushesPaintTheirPixelsFittedAndTurnedAndABoxOfThePictureBecomesOne) {
+  const Picture start = Fixture();
+  Running r;
+  r.dir = program::FirstStartFolder("brush_custom");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(libfiles::MakeTarga(start, ui::JoinPath(r.dir, "picture.tga")));
+  const std::string fixture = ui::JoinPath(ui::SrcDir(), "tests/corpus/brushfile/set.bru");
+  ASSERT_TRUE(CopyFileA(fixture.c_str(), ui::JoinPath(r.dir, "set.bru").c_str(), FALSE));
+  r = program::StartOnFile(r.dir, "picture.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::MoveRightOfToolbox(r, r.child));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  ASSERT_TRUE(program::PlayMacro(r, "BRUSHES:LOAD FILENAME=\"" + ui::JoinPath(r.dir, "set.bru") + "\"\n"));
+  Choose(r, CMD_ToolsBrush);
+  HWND box = ui::WaitTop({.cls = "Toolbox Class", .title = "Brushes", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(box);
+  HWND sizeEdit = ui::FindChild(box, {.id = kSizeEdit});
+
+  // The set's first brush (40 x 10, image and alpha) at the size it last
+  // painted with, its own: a click lays its pixels by its alpha, its top
+  // row on top.
+  ASSERT_TRUE(ClickSlot(box, 0));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(sizeEdit) == "40"; }));
+  ASSERT_TRUE(ClickPane(r, 30, 20));
+  Picture want = start;
+  LayBrush(want, 30, 20, 40, 10, [](int x, int y, uint8_t *b) { return SetPixel(0, x, y, b), (int)b[3]; });
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
+
+  // At size 20 it is 20 x 5, each pixel the mean of four.
+  ASSERT_TRUE(TypeIn(box, kSizeEdit, "20"));
+  ASSERT_TRUE(ClickPane(r, 80, 40));
+  LayBrush(want, 80, 40, 20, 5, [](int x, int y, uint8_t *b) {
+    int sum[4] = {};
+    for (int dy = 0; dy < 2; dy++)
+      for (int dx = 0; dx < 2; dx++) {
+        uint8_t p[4];
+        SetPixel(0, 2 * x + dx, 2 * y + dy, p);
+        for (int k = 0; k < 4; k++) sum[k] += p[k];
+      }
+    for (int k = 0; k < 4; k++) b[k] = (uint8_t)((sum[k] + 2) / 4);
+    return (int)b[3];
+  });
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
+
+  // The third (10 x 40, alpha only) turned a quarter clockwise: 40 x 10,
+  // painting the primary colour (black) by its alpha; its left column
+  // becomes the top row.
+  ASSERT_TRUE(ClickSlot(box, 2));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(sizeEdit) == "40"; }));
+  ASSERT_TRUE(TypeIn(box, 2715, "90"));
+  ASSERT_TRUE(ClickPane(r, 60, 70));
+  LayBrush(want, 60, 70, 40, 10, [](int x, int y, uint8_t *b) {
+    uint8_t p[4];
+    SetPixel(2, y, 39 - x, p);
+    b[0] = b[1] = b[2] = 0;
+    return (int)p[3];
+  });
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
+  EXPECT_EQ(Diff(SaveAndRead(r, "custom.tga"), want), "");
+
+  // An empty slot gets a brush from the picture: its dialog asks for it, a
+  // box dragged open on the picture and clicked is taken, and the dialog
+  // comes again for its mode.
+  ASSERT_TRUE(ClickSlot(box, 5));
+  HWND dlg = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Custom Brush Options");
+  EXPECT_TRUE(IsChecked(dlg, 2832));
+  ASSERT_TRUE(ui::PressButton(dlg, 2835));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(Reachable(r.pane, 5, 60));
+  ASSERT_TRUE(ui::Drag(r.pane, POINT{5, 60}, POINT{16, 66}, 6));
+  ASSERT_TRUE(ui::Click(r.pane, 16, 66));
+  dlg = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::PlayMacro(r, "BRUSHES:SAVE FILENAME=\"" + ui::JoinPath(r.dir, "got.bru") + "\"\n"));
+  const std::string file = libfiles::ReadAll(ui::JoinPath(r.dir, "got.bru"));
+  // Four brushes of the set, then the one got: 12 x 7, the picture's pixels.
+  size_t at = 12;
+  for (int k = 0; k < 4 && at + 64 <= file.size(); k++) {
+    int32_t words[16];
+    memcpy(words, file.data() + at, 64);
+    at += 64 + (size_t)words[7] * words[9];
+  }
+  ASSERT_EQ(file.size(), at + 64 + 12 * 7 * 4);
+  int32_t words[16];
+  memcpy(words, file.data() + at, 64);
+  EXPECT_EQ(words[1], 2832);
+  EXPECT_EQ(words[6], 12);
+  EXPECT_EQ(words[7], 7);
+  for (int y = 0; y < 7; y++)
+    for (int x = 0; x < 12; x++) {
+      const uint8_t *got = (const uint8_t *)file.data() + at + 64 + ((size_t)y * 12 + x) * 4;
+      ASSERT_TRUE(std::equal(got, got + 3, At(want, 5 + x, 60 + y))) << x << "," << y;
+    }
+  program::ExitDiscarding(r);
+}
