@@ -59,8 +59,10 @@ enum {
 // The current brush: what it does, its shape and size.
 int32_t s_brushCommand = CMD_BrushPaint;
 int32_t s_shape = CMD_BrushSoft;
-int32_t s_size = -1;  // -1: BrushSize
-int32_t s_angle;      // of the custom brushes, tenths of a degree
+int32_t s_size = -1;                 // -1: BrushSize
+int32_t s_angle;                     // of the custom brushes, tenths of a degree
+int32_t s_cursorKind = BFB_OUTLINE;  // the current shape's feedback (BFB_*)
+enum { kFeedbackTimer = 2104, kFeedbackMs = 100 };
 
 // The tracker's state: one press to its release on one pane, and what the
 // copying brushes keep between strokes.
@@ -76,6 +78,8 @@ struct BrushTracking {
   POINT smudgeAt;  // where the smudge picks up its next dab
   int shift;       // a Shift stroke paints this press's stroke
   int shiftBack;   // ... from the undo copy this many steps back
+  POINT pointer;   // the last pane point the pointer was seen at
+  bool over;       // ... and it is over the pane
 } s_track;
 
 // The Shift stroke: the brush painting the image's undo copy back, set up
@@ -128,6 +132,8 @@ void TakeColour(ImageRecord *r, BrushStroke *s) {
   s->calcMode = r->Link || !calc ? CALC_NORMAL : calc;  // a link lays its source as it is
 }
 
+int SoftShape(HWND, BrushStroke *s);
+
 int SetUpPaint(HWND pane, BrushStroke *s) {
   ImageRecord *r = WindowRecord(pane);
   const int64_t rowBytes = BrushBufferBytes(s->width, 1, s->bytesPerPixel);
@@ -153,6 +159,10 @@ int SetUpPaint(HWND pane, BrushStroke *s) {
     FreeBuffers(s);
     return rc;
   }
+  // The soft brush's feedback is a circle; the others show their outline.
+  if (s->shapeProc != SoftShape && s_cursorKind == BFB_OUTLINE &&
+      BuildBrushOutlineBitmap(s->mask, s->width, s->height, &s->outline) != ZE_OK)
+    s->outline = nullptr;
   TakeColour(r, s);
   return ZE_OK;
 }
@@ -215,6 +225,8 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
   const int x0 = std::max(left, (int)s->extent.left), x1 = std::min(left + s->width - 1, (int)s->extent.right);
   const int y0 = std::max(bottom, (int)s->extent.top), y1 = std::min(bottom + s->height - 1, (int)s->extent.bottom);
   if (x0 > x1 || y0 > y1) return ZE_OK;
+  // The rows flush to the pane as they are written: the XOR feedback goes first.
+  HideBrushFeedback();
   if (s->command == CMD_BrushClone) {
     if (const int rc = PickSource(s_track.source, s, x + s_track.offset.x, y + s_track.offset.y)) return rc;
   } else if (s->command == CMD_BrushSmudge) {
@@ -365,6 +377,7 @@ void EndStroke(HWND pane, BrushStroke *s, int op) {
 }
 
 int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
+  HideBrushFeedback();
   EndStroke(pane, s, action == 9 ? OP_ENDRESIZE : OP_END);
   if (action != 9) {
     s->phase = 0;
@@ -386,8 +399,10 @@ int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
   s->density = 255;
   s->color = o.primary;
   s->shapeProc = s_shape == CMD_BrushHard ? HardShape : SoftShape;
+  s_cursorKind = s_shape == CMD_BrushHard ? g_BrushCursorHard : g_BrushCursorSoft;
   if (s_shape == CMD_BrushCustom && FitCustomBrush(s, size)) {
     s->shapeProc = CustomShape;
+    s_cursorKind = g_BrushCursorCustom;
     // Brushes of pixels lay them; the others lay the colour through their mask.
     const int mode = CurrentCustomBrush()->words[BW_MODE];
     if (action != 9 && (mode == BRUSH_IMAGEALPHA || mode == BRUSH_IMAGEONLY)) s->command = kCustomImage;
@@ -465,6 +480,25 @@ POINT ImagePoint(ImageRecord *r, LPARAM lParam) {
   POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)}, at = {};
   WindowToImagePoint(r, &p, &at);
   return at;
+}
+
+// The brush's feedback at the pointer's pane point, while the pointer is
+// over the pane; the timer takes it off once the pointer has left.
+void ShowFeedback(HWND pane) {
+  const BrushStroke *s = Active();
+  if (!s_track.over || !s->paintProc || BrushCaptureActive()) return;
+  ShowBrushFeedback(pane, s, s_track.pointer, s_cursorKind);
+  SetTimer(pane, kFeedbackTimer, kFeedbackMs, nullptr);
+}
+void PointerAt(HWND pane, LPARAM lParam) {
+  s_track.pointer = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  s_track.over = true;
+  ShowFeedback(pane);
+}
+void PointerGone(HWND pane) {
+  HideBrushFeedback();
+  s_track.over = false;
+  KillTimer(pane, kFeedbackTimer);
 }
 
 int LineDab(void *context, int x, int y) {
@@ -590,11 +624,13 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   if ((g_BrushOptionsFlag & BOF_LINE) || !lays) return;
   rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_PRESS);
   if (rc != ZE_OK) Failed(pane, r, rc);
+  PointerAt(pane, lParam);
 }
 
 void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
   BrushStroke *s = Active();
-  if (!s_track.tracking || s_track.pane != pane || !s->paintProc || (g_BrushOptionsFlag & BOF_LINE)) return;
+  if (!s_track.tracking || s_track.pane != pane || !s->paintProc || (g_BrushOptionsFlag & BOF_LINE))
+    return PointerAt(pane, lParam);
   const POINT at = ImagePoint(r, lParam);
   // The system repeats a move at the same point (a capture, a window shown):
   // one dab a point, or a soft brush would darken where the pointer rests.
@@ -602,6 +638,7 @@ void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
   s_track.last = at;
   const int rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_DAB);
   if (rc != ZE_OK) Failed(pane, r, rc);
+  PointerAt(pane, lParam);
 }
 
 void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
@@ -621,6 +658,7 @@ void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
   }
   EndShiftStroke(pane);
   NotifyImageChanged(pane);
+  PointerAt(pane, lParam);
 }
 
 // A value stepped within its limits; at a limit the program beeps.
@@ -656,8 +694,10 @@ void Key(HWND pane, ImageRecord *r, int key) {
     case '<':
     case '.':
     case '>':
-      if (Step(&size, key == ',' ? -1 : key == '<' ? -10 : key == '.' ? 1 : 10, minSize, maxSize))
+      if (Step(&size, key == ',' ? -1 : key == '<' ? -10 : key == '.' ? 1 : 10, minSize, maxSize)) {
         ChooseBrushSize(size);
+        ShowFeedback(pane);
+      }
       return;
     case '[':
     case '{':
@@ -720,6 +760,18 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: Press(pane, r, wParam, lParam); return 0;
     case WM_MOUSEMOVE: Move(pane, r, lParam); return 0;
+    case WM_TIMER:
+      if (wParam != kFeedbackTimer) return 1;
+      // The pointer has left the pane: so does the feedback.
+      if (!s_track.tracking) {
+        POINT p;
+        GetCursorPos(&p);
+        if (WindowFromPoint(p) != pane) PointerGone(pane);
+      }
+      return 0;
+    case WM_PAINT: RepaintBrushFeedback(pane, (const RECT *)lParam); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: PointerGone(pane); return 1;
     case WM_LBUTTONUP: Release(pane, r, lParam); return 0;
     case WM_CHAR:
       if (wParam == '\r') return 1;  // Enter stays a click for the tools that pick

@@ -27,3 +27,17 @@ int BrushCaptureActive();
 // XOR feedback in a pane's client coordinates; drawn twice it is gone.
 void DrawXorRect(HWND pane, const RECT *rect);
 void DrawXorLine(HWND pane, POINT from, POINT to);
+
+// The brush's outline as a 1-bit bitmap behind its header and two-entry
+// palette (black, grey), rows from the top: *out (malloc'd), 0 or ZE_NOMEM.
+enum { kOutlineHeaderBytes = 40 + 2 * 4 };
+int BuildBrushOutlineBitmap(const uint8_t *mask, int width, int height, uint8_t **out);
+// The brush at pane point `at`, by cursor kind: 1 its outline (a circle
+// without one), 2 a crosshair, 3 its rectangle; 0 nothing. One feedback is
+// shown at a time; showing another takes the last one off first.
+enum { BFB_NONE = 0, BFB_OUTLINE = 1, BFB_CROSS = 2, BFB_RECT = 3 };
+void ShowBrushFeedback(HWND pane, const BrushStroke *stroke, POINT at, int kind);
+void HideBrushFeedback();
+// After a paint of the pane's rectangle painted (the feedback there is gone).
+void RepaintBrushFeedback(HWND pane, const RECT *painted);
+int BrushFeedbackShown(HWND pane);

@@ -93,10 +93,9 @@ int RenderCustomBrush(const CustomBrush &b, const CustomBrushRequest &q, uint8_t
     if (mode == BRUSH_IMAGEONLY)
       for (int x = 0; x < w; x++) out[(size_t)x * bpp + bpp - 1] = 255;
   }
-  const int rc = NormalAngle(q.angle) == 0
-                     ? ResampleCustomBrush(src.data(), w, h, bpp, pixels, q.width, q.height)
-                     : RenderRotatedCustomBrush(src.data(), w, h, bpp, q.fitWidth, q.fitHeight, q.angle, q.weights,
-                                                pixels, q.width, q.height);
+  const int rc = NormalAngle(q.angle) == 0 ? ResampleCustomBrush(src.data(), w, h, bpp, pixels, q.width, q.height)
+                                           : RenderRotatedCustomBrush(src.data(), w, h, bpp, q.fitWidth, q.fitHeight,
+                                                                      q.angle, q.weights, pixels, q.width, q.height);
   if (rc != ZE_OK) return rc;
   const size_t n = (size_t)q.width * q.height;
   for (size_t i = 0; i < n; i++) {

@@ -32,7 +32,7 @@ uint32_t StampPixel(const CustomBrush &b, int mode, const uint8_t *p) {
   const bool cmyk = b.words[BW_PLANE] == BRUSH_PLANE_CMYK;
   int a = 255;
   switch (mode) {
-    case BRUSH_IMAGEALPHA: a = cmyk ? 255 : p[3]; break;                          // the image by its alpha
+    case BRUSH_IMAGEALPHA: a = cmyk ? 255 : p[3]; break;                         // the image by its alpha
     case BRUSH_ALPHAONLY: a = cmyk ? 255 : p[3], c[0] = c[1] = c[2] = 0; break;  // its alpha as black
     case BRUSH_IMAGEASALPHA: a = std::max({c[0], c[1], c[2]}), c[0] = c[1] = c[2] = 0; break;
     default: break;
@@ -213,8 +213,7 @@ void RenderBrushStamp(const CustomBrush &b, int mode, uint32_t *pixels, int w, i
     for (int x = 0; x < w; x++) {
       const int sx = (int)((int64_t)(x - ox) * big / inner), sy = (int)((int64_t)(y - oy) * big / inner);
       if (x < ox || y < oy || sx >= bw || sy >= bh) continue;
-      pixels[(size_t)y * w + x] =
-          StampPixel(b, mode, &b.bitmap[(size_t)sy * b.words[BW_ROWBYTES] + (size_t)sx * 4]);
+      pixels[(size_t)y * w + x] = StampPixel(b, mode, &b.bitmap[(size_t)sy * b.words[BW_ROWBYTES] + (size_t)sx * 4]);
     }
 }
 

@@ -108,6 +108,12 @@ std::vector<POINT> DragPoints(POINT a, POINT b, int n) {
   return points;
 }
 
+// The pane shows p once the pointer has left it: the brush's outline goes
+// with the pointer, and a timer takes it off when the pointer is gone.
+bool PaneShows(const Running &r, const Picture &p) {
+  return ui::Hover(r.frame, 2, 2) && ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, p); });
+}
+
 // The first differing pixel (from the top), or "" when equal.
 std::string Diff(Picture got, Picture want) {
   if (got.w != want.w || got.h != want.h) return "size " + std::to_string(got.w) + "x" + std::to_string(got.h);
@@ -220,7 +226,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ClickPane(r, 3, 30));
   Dab(soft, 3, 30, 7, SoftWeight);
   // The pane shows each dab as it is laid; then the file holds it.
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, soft); }));
+  EXPECT_TRUE(PaneShows(r, soft));
   EXPECT_EQ(Diff(SaveAndRead(r, "soft.tga"), soft), "");
 
   // The hard brush dragged along a row by the real mouse: whichever points
@@ -230,7 +236,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ui::Drag(r.pane, POINT{40, 50}, POINT{90, 50}, 50));
   Picture hard = soft;
   for (int x = 40; x <= 90; x++) Dab(hard, x, 50, 7, HardWeight);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, hard); }));
+  EXPECT_TRUE(PaneShows(r, hard));
   EXPECT_EQ(Diff(SaveAndRead(r, "hard.tga"), hard), "");
 
   // One undo step a stroke (a first start keeps one): the drag goes whole
@@ -248,7 +254,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ClickPane(r, 90, 80));
   Picture line = soft;
   for (int x : {70, 76, 82, 88, 90}) Dab(line, x, 80, 7, SoftWeight);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, line); }));
+  EXPECT_TRUE(PaneShows(r, line));
   EXPECT_EQ(Diff(SaveAndRead(r, "line.tga"), line), "");
   // Each click is a step of its own: undo leaves the start's dab.
   Choose(r, CMD_EditUndo);
@@ -276,7 +282,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ui::PostClick(r.pane, 5, 85, ui::kRight));
   ASSERT_TRUE(ui::PostClick(r.pane, 100, 12));
   Lay(clone, 100, 12, 7, SoftWeight, Copied(clone, source.x, source.y));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, clone); }));
+  EXPECT_TRUE(PaneShows(r, clone));
   EXPECT_EQ(Diff(SaveAndRead(r, "clone.tga"), clone), "");
 
   // Get picks the area under the brush once, at the left edge, so that its
@@ -289,13 +295,13 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Picture get = clone;
   Lay(get, 100, 60, 7, SoftWeight, got);
   Lay(get, 84, 66, 7, SoftWeight, got);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, get); }));
+  EXPECT_TRUE(PaneShows(r, get));
   // Pull picks at every press and stamps it along the drag.
   Choose(r, CMD_BrushPull);
   ASSERT_TRUE(ui::PostDrag(r.pane, POINT{30, 72}, POINT{45, 72}, 3));
   const Brush pulled = Copied(get, 30, 72);
   for (POINT p : DragPoints({30, 72}, {45, 72}, 3)) Lay(get, p.x, p.y, 7, SoftWeight, pulled);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, get); }));
+  EXPECT_TRUE(PaneShows(r, get));
   EXPECT_EQ(Diff(SaveAndRead(r, "getpull.tga"), get), "");
 
   // The smudge lays what lies under its last dab, so it carries the
@@ -306,7 +312,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Picture smudge = get;
   for (size_t i = 1; i < smudged.size(); i++)
     Lay(smudge, smudged[i].x, smudged[i].y, 7, SoftWeight, Copied(smudge, smudged[i - 1].x, smudged[i - 1].y));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, smudge); }));
+  EXPECT_TRUE(PaneShows(r, smudge));
   EXPECT_EQ(Diff(SaveAndRead(r, "smudge.tga"), smudge), "");
 
   // The dodge adds its amount (10 at a first start) to the picture under
@@ -320,7 +326,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ui::PostDrag(r.pane, POINT{88, 40}, POINT{92, 40}, 2));
   Picture dodge = smudge;
   for (POINT p : DragPoints({88, 40}, {92, 40}, 2)) Lay(dodge, p.x, p.y, 7, SoftWeight, Dodged(dodge, p.x, p.y, 10));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, dodge); }));
+  EXPECT_TRUE(PaneShows(r, dodge));
   // With 1X every dab adds to the picture as the stroke found it. The panel
   // hands its value and switch to the frame as it closes, which records them.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
@@ -338,7 +344,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   const Picture before = dodge;
   for (POINT p : DragPoints({100, 76}, {104, 76}, 2))
     Lay(dodge, p.x, p.y, 7, SoftWeight, Dodged(before, p.x, p.y, -40));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, dodge); }));
+  EXPECT_TRUE(PaneShows(r, dodge));
   EXPECT_EQ(Diff(SaveAndRead(r, "dodge.tga"), dodge), "");
 
   // The Brushes toolbox, shown with the brush tool at a first start: the
@@ -367,7 +373,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   EXPECT_TRUE(ui::WaitUntil([&] { return Pressed(box, CMD_BrushHard) && !Pressed(box, CMD_BrushSoft); }));
   ASSERT_TRUE(ClickPane(r, 30, 86));
   Dab(sized, 30, 86, 3, HardWeight);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+  EXPECT_TRUE(PaneShows(r, sized));
 
   // Brush Options: a largest size below the current one lowers the size
   // (the edit box follows); no undo step on strokes; both pressure boxes
@@ -399,7 +405,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Dab(sized, 50, 86, 2, HardWeight);
   ASSERT_TRUE(ClickPane(r, 60, 86));
   Dab(sized, 60, 86, 2, HardWeight);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+  EXPECT_TRUE(PaneShows(r, sized));
   EXPECT_EQ(Diff(SaveAndRead(r, "sized.tga"), sized), "");
   // Shift paints back what the undo step holds: the hard disc at (50, 86)
   // as the picture was before the step's press (the hard brush's first).
@@ -407,7 +413,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Dab(beforeStep, 10, 86, 3, SoftWeight);
   ASSERT_TRUE(Reachable(r.pane, 50, 86) && ui::ClickWith(r.pane, 50, 86, ui::kShift));
   Lay(sized, 50, 86, 2, HardWeight, Copied(beforeStep, 50, 86));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+  EXPECT_TRUE(PaneShows(r, sized));
   EXPECT_EQ(Diff(SaveAndRead(r, "shift.tga"), sized), "");
   // With no undo step a click, the clicks since that press go back in one undo.
   Choose(r, CMD_EditUndo);
@@ -507,7 +513,7 @@ TEST(BrushUi, CustomBrushesPaintTheirPixelsFittedAndTurnedAndABoxOfThePictureBec
   ASSERT_TRUE(ClickPane(r, 30, 20));
   Picture want = start;
   LayBrush(want, 30, 20, 40, 10, [](int x, int y, uint8_t *b) { return SetPixel(0, x, y, b), (int)b[3]; });
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
+  EXPECT_TRUE(PaneShows(r, want));
 
   // At size 20 it is 20 x 5, each pixel the mean of four.
   ASSERT_TRUE(TypeIn(box, kSizeEdit, "20"));
@@ -523,7 +529,7 @@ TEST(BrushUi, CustomBrushesPaintTheirPixelsFittedAndTurnedAndABoxOfThePictureBec
     for (int k = 0; k < 4; k++) b[k] = (uint8_t)((sum[k] + 2) / 4);
     return (int)b[3];
   });
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
+  EXPECT_TRUE(PaneShows(r, want));
 
   // The third (10 x 40, alpha only) turned a quarter clockwise: 40 x 10,
   // painting the primary colour (black) by its alpha; its left column
@@ -538,7 +544,7 @@ TEST(BrushUi, CustomBrushesPaintTheirPixelsFittedAndTurnedAndABoxOfThePictureBec
     b[0] = b[1] = b[2] = 0;
     return (int)p[3];
   });
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, want); }));
+  EXPECT_TRUE(PaneShows(r, want));
   EXPECT_EQ(Diff(SaveAndRead(r, "custom.tga"), want), "");
 
   // An empty slot gets a brush from the picture: its dialog asks for it, a
@@ -579,5 +585,23 @@ TEST(BrushUi, CustomBrushesPaintTheirPixelsFittedAndTurnedAndABoxOfThePictureBec
       const uint8_t *got = (const uint8_t *)file.data() + at + 64 + ((size_t)y * 12 + x) * 4;
       ASSERT_TRUE(std::equal(got, got + 3, At(want, 5 + x, 60 + y))) << x << "," << y;
     }
+
+  // The hard brush's outline follows the pointer over the pane, drawn by
+  // flipping the top bit of each colour byte under it: the disc's pixels on
+  // its square's border or beside a pixel outside it.
+  Choose(r, CMD_BrushHard);
+  ASSERT_TRUE(Reachable(r.pane, 60, 40) && ui::Hover(r.pane, 60, 40));
+  Picture outlined = want;
+  for (int dy = -7; dy <= 7; dy++)
+    for (int dx = -7; dx <= 7; dx++) {
+      auto in = [](int x, int y) { return std::abs(x) <= 7 && std::abs(y) <= 7 && HardWeight(7, x, y) != 0; };
+      const bool edge = std::abs(dx) == 7 || std::abs(dy) == 7 || !in(dx - 1, dy) || !in(dx + 1, dy) ||
+                        !in(dx, dy - 1) || !in(dx, dy + 1);
+      if (in(dx, dy) && edge)
+        for (int k = 0; k < 3; k++) At(outlined, 60 + dx, 40 + dy)[k] ^= 0x80;
+    }
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, outlined); }));
+  // Gone with the pointer.
+  EXPECT_TRUE(PaneShows(r, want));
   program::ExitDiscarding(r);
 }

@@ -58,8 +58,8 @@ TEST(CustomBrush, FittedSizesKeepTheLongerSideAndTurnedSizesHoldTheTurnedBrush) 
   // Right angles exchange the sides; others grow by 2 and take the box.
   const struct {
     int angle, w, h, tw, th;
-  } turns[] = {{0, 20, 5, 20, 5}, {900, 20, 5, 5, 20}, {1800, 20, 5, 20, 5}, {-900, 20, 5, 5, 20},
-               {450, 10, 10, 16, 16}};
+  } turns[] = {
+      {0, 20, 5, 20, 5}, {900, 20, 5, 5, 20}, {1800, 20, 5, 20, 5}, {-900, 20, 5, 5, 20}, {450, 10, 10, 16, 16}};
   for (const auto &t : turns) {
     int32_t w = t.w, h = t.h;
     RotateCustomBrushSize(t.angle, &w, &h);
