@@ -87,6 +87,16 @@ struct BrushTracking {
 // the custom brush laying its own pixels.
 enum { kShiftStroke = 2312, kCustomImage = 2311 };
 BrushStroke s_shiftStroke;
+
+// The effect an effect brush runs: its procedures (free owed while held)
+// and the record its row procedure reads through.
+struct EffectBrush {
+  EffectProcs procs;
+  bool held;  // its init ran: its free is owed
+  uint32_t accessFlags;
+  RowAccessProcs access;
+  PixelRect bounds;
+} s_effect;
 BrushStroke *Active() { return s_track.shift ? &s_shiftStroke : &g_brushStroke; }
 
 int32_t CurrentSize() { return s_size < 0 ? g_BrushSize : s_size; }
@@ -104,7 +114,8 @@ void FreeBuffers(BrushStroke *s) {
 
 // What a dab lays: the fill colour, pixels copied from an image, or the
 // image itself lightened or darkened.
-enum BrushKind { KIND_FILL, KIND_SOURCE, KIND_DODGE, KIND_UNDO };
+enum BrushKind { KIND_FILL, KIND_SOURCE, KIND_DODGE, KIND_UNDO, KIND_EFFECT };
+enum { kFirstEffectId = 2400, kLastEffectId = 2413 };
 BrushKind KindOf(int command) {
   switch (command) {
     case CMD_BrushClone:
@@ -113,6 +124,7 @@ BrushKind KindOf(int command) {
     case CMD_BrushSmudge: return KIND_SOURCE;
     case CMD_BrushDodge: return KIND_DODGE;
     case kShiftStroke: return KIND_UNDO;
+    case kFirstEffectId ... kLastEffectId: return KIND_EFFECT;
     default: return KIND_FILL;
   }
 }
@@ -239,9 +251,16 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
   ApplyIoFlags(&readFlags, &writeFlags);
   int32_t amounts[4];
   ImageNoiseAmounts(r, amounts);
-  DabRowParams params = {
-      pb, s->combineFlags,          s->opacityTable, s->calcMode, s->hls, s->hlsKeep, s->noise ? amounts : nullptr,
-      0,  r->MaskMode == MASK_BUILD};
+  DabRowParams params = {pb,
+                         s->combineFlags,
+                         s->opacityTable,
+                         s->calcMode,
+                         s->hls,
+                         s->hlsKeep,
+                         s->noise ? amounts : nullptr,
+                         0,
+                         r->MaskMode == MASK_BUILD,
+                         0};
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
   int rc = ZE_OK;
   for (int row = y0; row <= y1 && rc == ZE_OK; row++) {
@@ -265,6 +284,14 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
         if (s->hls) ConvertRowToHLS(brush, n);
         AddToRowBytes(brush, n, dodge, s->hls ? COLORMODEL_HLS : COLORMODEL_RGB, locks, pb);
         break;
+      case KIND_EFFECT:
+        // The effect over the dab's span, blended by the mask; its first
+        // row tells the effect a new run of rows begins.
+        s_effect.access.flags = s_effect.accessFlags | (row == y0 ? (uint32_t)AccessFirstRow : 0u);
+        s_effect.access.apply = s_effect.access.coverage = PixelRect{x0, y0, x1, y1};
+        rc = s_effect.procs.row(pane, &s_effect.access, brush, x0, x1, row, readFlags);
+        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, n);
+        break;
       case KIND_UNDO:
         // The row as the undo step holds it; a row it does not hold stays as it is.
         rc = UndoReadRowsBack(pane, brush, x0, x1, row, readFlags, s_track.shiftBack);
@@ -278,6 +305,7 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
     }
     if (rc != ZE_OK) break;
     params.seed = (uint32_t)rand();
+    params.byMask = kind == KIND_EFFECT ? 1 : 0;
     PaintDabRow(brush, maskRow, s->workRow, n, params);
     rc = s->writeRow(pane, s->workRow, x0, x1, row, writeFlags);
   }
@@ -370,10 +398,44 @@ int EffectBrushId(int effect) {
   return 2400;
 }
 
+// Gives back the effect an effect brush held.
+void FreeEffectBrush() {
+  if (s_effect.held && s_effect.procs.free) s_effect.procs.free();
+  s_effect.held = false;
+}
+
 void EndStroke(HWND pane, BrushStroke *s, int op) {
   if (s->paintProc) s->paintProc(pane, s, 0, 0, 0, 0, op);
   s->paintProc = nullptr;
   FreeBuffers(s);
+  if (s == &g_brushStroke) FreeEffectBrush();
+}
+
+// The effect of an effect brush, from the effects' table: its init over
+// the brush's width. 0, or the code of an init that failed (reported).
+int SetUpEffectBrush(HWND pane, BrushStroke *s, int effect, int action) {
+  // The filter runs for any effect the brushes do not know.
+  if (EffectBrushId(effect) == kFirstEffectId) effect = CMD_EfxFilter;
+  void *params = nullptr;
+  int rc = EffectBrushBegin(pane, effect, s->width, &s_effect.procs, &params, &s_effect.accessFlags);
+  if (rc == ZE_UNSUPPORTED) {
+    if (action == 1) CommandNotAvailable(effect);
+    return ZE_REPORTED;
+  }
+  s_effect.held = true;
+  if (rc != ZE_OK) return rc;
+  s->rowProc = (void *)s_effect.procs.row;
+  RowAccessProcs &a = s_effect.access;
+  a = RowAccessProcs{};
+  s_effect.bounds = PixelRect{s->extent.left, s->extent.top, s->extent.right, s->extent.bottom};
+  a.bounds = &s_effect.bounds;
+  a.readImageRow = s->readRow[0];
+  // With 1X (and for the displacement) the neighbours are read as the stroke found them.
+  a.readNeighbourRow = (s_effect.accessFlags & AccessUndoSource) ? UndoReadRows : s->readRow[1];
+  a.params = params;
+  a.readLinkedSource = GetLinkedSourceRow;
+  s->access = &a;
+  return ZE_OK;
 }
 
 int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
@@ -413,11 +475,18 @@ int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
   if (r->MaskMode == MASK_USE) s->readRow[2] = UndoReadRows;
   // 1X: the dodge works on the image as the stroke found it, so it does not build up.
   if (g_ApplyBrushOneTime && s->command == CMD_BrushDodge) s->readRow[1] = UndoReadRows;
-  // Effect brushes take their procedures from the effects as those come:
-  // until then the stroke paints nothing and a press says so.
+  // Effect brushes run the current effect under the brush; with 1X it
+  // reads the picture as the stroke found it, so that it does not build up.
   if (o.words[OB_APPLYMODE] == CMD_ApplyEfx) {
+    if (g_ApplyBrushOneTime) s->readRow[1] = UndoReadRows;
     if (action != 9) s->command = EffectBrushId(o.words[OB_EFFECT]);
-    return ZE_OK;
+    // A plug-in filter is refused at the press.
+    const int filter = o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
+    if (o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 && filter <= 7000) return ZE_OK;
+    if (const int rc = SetUpEffectBrush(pane, s, o.words[OB_EFFECT], action)) {
+      if (rc != ZE_REPORTED) ReportError(rc, r->FileName[0] ? r->FileName : nullptr);
+      return ZE_REPORTED;
+    }
   }
   if (!PaintsByHand(s->command)) return ZE_OK;
   s->paintProc = PaintProc;
@@ -547,7 +616,12 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   else if (s_track.pane != pane || s->extent.right != r->Width - 1 || s->extent.bottom != r->Height - 1)
     TakeOverPane(pane, r, s);
   if (!s->paintProc) {
-    if (ThreadOptions().words[OB_APPLYMODE] == CMD_ApplyEfx) CommandNotAvailable(ThreadOptions().words[OB_EFFECT]);
+    // The set-up said why, except for the plug-in filters, which brush nothing.
+    const OptionBlock &o = ThreadOptions();
+    const int filter = o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
+    if (o.words[OB_APPLYMODE] == CMD_ApplyEfx && o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 &&
+        filter <= 7000)
+      ErrorBox(pane, "Brushes", MB_OK | MB_ICONSTOP, "%s", "Brush Tool Not Allowed With Plug-in Filters");
     return;
   }
   if ((r->MaskMode == MASK_USE || g_ApplyBrushOneTime) && !UndoCapturing(r)) {

@@ -122,11 +122,14 @@ int WalkBrushLine(int x0, int y0, int x1, int y1, int spacing, int includeStart,
 
 void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int count, const DabRowParams &p) {
   const int pb = p.pixelBytes;
-  if (maskRow) TransferRowAlpha(brush, maskRow, count, 1, pb);
+  if (maskRow && !p.byMask) TransferRowAlpha(brush, maskRow, count, 1, pb);
   if (!p.maskBuild) {
     if (p.noise) NoiseRow(brush, brush, count, p.noise, p.seed, pb);
     if (p.hls) CombineRowsHLS(brush, image, count, p.hlsKeep);
     CalculateRow(brush, image, count, pb, p.calcMode);
   }
-  BlendRowByAlpha(brush, image, count, p.combineFlags, p.table, pb);
+  if (p.byMask)
+    BlendRowMaskedPlanes(brush, image, maskRow, count, p.combineFlags, p.table, pb);
+  else
+    BlendRowByAlpha(brush, image, count, p.combineFlags, p.table, pb);
 }

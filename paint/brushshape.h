@@ -51,9 +51,10 @@ struct DabRowParams {
   const int32_t *noise;  // randomize amounts, or null
   uint32_t seed;         // of the noise
   int32_t maskBuild;     // painting the alpha mask: the colour stays as it is
+  int32_t byMask;        // an effect's row: every byte, alpha too, blended by the mask row
 };
 // One row of a dab: the mask row becomes the brush row's alpha (a null mask
-// row keeps the alpha the brush row has), the brush is
+// row keeps the alpha the brush row has; byMask blends by it instead), the brush is
 // shaped by noise, the HLS model and the calculate mode against the image
 // row, and blended into it by the weights. count pixels.
 void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int count, const DabRowParams &p);

@@ -4,7 +4,10 @@
 // with dabs laid here over the file's rows, top row first: the soft brush by
 // its bell, the hard brush as its disc, the Straight Lines mode at its
 // spacing; undo takes a stroke back whole; the clone, get, pull, smudge and
-// dodge brushes lay what the model copies or lightens, dab by dab.
+// dodge brushes lay what the model copies or lightens, dab by dab. Custom
+// brushes from a set file lay their pixels fitted and turned; a box of the
+// picture becomes a brush; the outline follows the pointer; effect brushes
+// lay what Apply Full makes of the picture, under the brush.
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
@@ -487,7 +490,7 @@ bool TypeIn(HWND box, int id, const std::string &text) {
 
 }  // namespace
 
-TEST(BrushUi, CustomBrushesPaintTheirPixelsFittedAndTurnedAndABoxOfThePictureBecomesOne) {
+TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffectBrushes) {
   const Picture start = Fixture();
   Running r;
   r.dir = program::FirstStartFolder("brush_custom");
@@ -603,5 +606,37 @@ TEST(BrushUi, CustomBrushesPaintTheirPixelsFittedAndTurnedAndABoxOfThePictureBec
   EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, outlined); }));
   // Gone with the pointer.
   EXPECT_TRUE(PaneShows(r, want));
+
+  // With the tools applying the current effect the brush paints it: a
+  // click of the hard disc lays what Apply Full makes of the picture, there.
+  ASSERT_TRUE(program::PlayMacro(r, "EFX:MONOCHROME MODE=LUM\nAPPLY:EFX\n"));
+  ASSERT_TRUE(ClickPane(r, 95, 20));
+  const Picture brushed = SaveAndRead(r, "brushed.tga");
+  Choose(r, CMD_EditUndo);
+  ASSERT_TRUE(program::PlayMacro(r, "EDIT:APPLY-FULL\n"));
+  const Picture full = SaveAndRead(r, "full.tga");
+  ASSERT_EQ(full.w, want.w);
+  Picture effect = want;
+  for (int dy = -7; dy <= 7; dy++)
+    for (int dx = -7; dx <= 7; dx++)
+      if (HardWeight(7, dx, dy)) memcpy(At(effect, 95 + dx, 20 + dy), At(full, 95 + dx, 20 + dy), 3);
+  EXPECT_NE(Diff(full, want), "");
+  EXPECT_EQ(Diff(brushed, effect), "");
+  // A filter reads the pixels around each one: the blur brush, too, lays
+  // what the blur makes of the picture as it was.
+  Choose(r, CMD_EditUndo);
+  ASSERT_TRUE(program::PlayMacro(r, "FILTER:BLUR RADIUS=2,2\nAPPLY:EFX\n"));
+  ASSERT_TRUE(ClickPane(r, 24, 44));
+  const Picture blurred = SaveAndRead(r, "blurred.tga");
+  Choose(r, CMD_EditUndo);
+  ASSERT_TRUE(program::PlayMacro(r, "EDIT:APPLY-FULL\n"));
+  const Picture fullBlur = SaveAndRead(r, "fullblur.tga");
+  ASSERT_EQ(fullBlur.w, want.w);
+  Picture blur = want;
+  for (int dy = -7; dy <= 7; dy++)
+    for (int dx = -7; dx <= 7; dx++)
+      if (HardWeight(7, dx, dy)) memcpy(At(blur, 24 + dx, 44 + dy), At(fullBlur, 24 + dx, 44 + dy), 3);
+  EXPECT_NE(Diff(fullBlur, want), "");
+  EXPECT_EQ(Diff(blurred, blur), "");
   program::ExitDiscarding(r);
 }

@@ -189,8 +189,16 @@ TEST(BrushShape, DabRowBlendsTheBrushThroughMaskAndWeights) {
       image[i * 4] = 100, image[i * 4 + 1] = 150, image[i * 4 + 2] = 200, image[i * 4 + 3] = c.imageAlpha;
       brush[i * 4] = brush[i * 4 + 1] = brush[i * 4 + 2] = c.brush, brush[i * 4 + 3] = 0;
     }
-    const DabRowParams p = {4, c.flags, c.table, c.calc, 0, 0, nullptr, 0, c.build};
+    const DabRowParams p = {4, c.flags, c.table, c.calc, 0, 0, nullptr, 0, c.build, 0};
     PaintDabRow(brush, mask, image, 3, p);
     EXPECT_EQ(std::vector<uint8_t>(image, image + 12), c.want) << c.what;
   }
+  // An effect's row is blended by the mask row, its alpha byte with the
+  // colour (the effect made it), and keeps its own alpha where the mask is 0.
+  uint8_t image[12] = {100, 150, 200, 255, 100, 150, 200, 255, 100, 150, 200, 255};
+  uint8_t effect[12] = {0, 50, 250, 0, 0, 50, 250, 0, 0, 50, 250, 0};
+  const DabRowParams p = {4, 0, identity, 6430, 0, 0, nullptr, 0, 0, 1};
+  PaintDabRow(effect, mask, image, 3, p);
+  EXPECT_EQ(std::vector<uint8_t>(image, image + 12),
+            (std::vector<uint8_t>{100, 150, 200, 255, 50, 100, 225, 127, 0, 50, 250, 0}));
 }
