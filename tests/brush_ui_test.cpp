@@ -609,34 +609,29 @@ TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffect
 
   // With the tools applying the current effect the brush paints it: a
   // click of the hard disc lays what Apply Full makes of the picture, there.
-  ASSERT_TRUE(program::PlayMacro(r, "EFX:MONOCHROME MODE=LUM\nAPPLY:EFX\n"));
-  ASSERT_TRUE(ClickPane(r, 95, 20));
-  const Picture brushed = SaveAndRead(r, "brushed.tga");
-  Choose(r, CMD_EditUndo);
-  ASSERT_TRUE(program::PlayMacro(r, "EDIT:APPLY-FULL\n"));
-  const Picture full = SaveAndRead(r, "full.tga");
-  ASSERT_EQ(full.w, want.w);
-  Picture effect = want;
-  for (int dy = -7; dy <= 7; dy++)
-    for (int dx = -7; dx <= 7; dx++)
-      if (HardWeight(7, dx, dy)) memcpy(At(effect, 95 + dx, 20 + dy), At(full, 95 + dx, 20 + dy), 3);
-  EXPECT_NE(Diff(full, want), "");
-  EXPECT_EQ(Diff(brushed, effect), "");
   // A filter reads the pixels around each one: the blur brush, too, lays
   // what the blur makes of the picture as it was.
-  Choose(r, CMD_EditUndo);
-  ASSERT_TRUE(program::PlayMacro(r, "FILTER:BLUR RADIUS=2,2\nAPPLY:EFX\n"));
-  ASSERT_TRUE(ClickPane(r, 24, 44));
-  const Picture blurred = SaveAndRead(r, "blurred.tga");
-  Choose(r, CMD_EditUndo);
-  ASSERT_TRUE(program::PlayMacro(r, "EDIT:APPLY-FULL\n"));
-  const Picture fullBlur = SaveAndRead(r, "fullblur.tga");
-  ASSERT_EQ(fullBlur.w, want.w);
-  Picture blur = want;
-  for (int dy = -7; dy <= 7; dy++)
-    for (int dx = -7; dx <= 7; dx++)
-      if (HardWeight(7, dx, dy)) memcpy(At(blur, 24 + dx, 44 + dy), At(fullBlur, 24 + dx, 44 + dy), 3);
-  EXPECT_NE(Diff(fullBlur, want), "");
-  EXPECT_EQ(Diff(blurred, blur), "");
+  const struct {
+    const char *effect;
+    POINT at;
+  } effects[] = {{"EFX:MONOCHROME MODE=LUM", {95, 20}}, {"FILTER:BLUR RADIUS=2,2", {24, 44}}};
+  for (const auto &e : effects) {
+    SCOPED_TRACE(e.effect);
+    ASSERT_TRUE(program::PlayMacro(r, std::string(e.effect) + "\nAPPLY:EFX\n"));
+    ASSERT_TRUE(ClickPane(r, e.at.x, e.at.y));
+    const std::string k = std::to_string(&e - effects);
+    const Picture brushed = SaveAndRead(r, "brushed" + k + ".tga");
+    Choose(r, CMD_EditUndo);
+    ASSERT_TRUE(program::PlayMacro(r, "EDIT:APPLY-FULL\n"));
+    const Picture full = SaveAndRead(r, "full" + k + ".tga");
+    ASSERT_EQ(full.w, want.w);
+    Picture effect = want;
+    for (int dy = -7; dy <= 7; dy++)
+      for (int dx = -7; dx <= 7; dx++)
+        if (HardWeight(7, dx, dy)) memcpy(At(effect, e.at.x + dx, e.at.y + dy), At(full, e.at.x + dx, e.at.y + dy), 3);
+    EXPECT_NE(Diff(full, want), "");
+    EXPECT_EQ(Diff(brushed, effect), "");
+    Choose(r, CMD_EditUndo);
+  }
   program::ExitDiscarding(r);
 }
