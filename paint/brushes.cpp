@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 BrushStroke g_brushStroke;
 
@@ -80,7 +81,16 @@ struct BrushTracking {
   int shiftBack;   // ... from the undo copy this many steps back
   POINT pointer;   // the last pane point the pointer was seen at
   bool over;       // ... and it is over the pane
+  // A connected stroke's points while the button is held (image points),
+  // and where its XOR trail runs on the pane.
+  std::vector<BrushCurvePoint> points;
+  std::vector<POINT> trail;
+  // Ctrl at the press: 1 armed, then 2 along the row or 4 along the column
+  // through the press point.
+  int constrain;
+  POINT pressAt;
 } s_track;
+enum { CONSTRAIN_ARMED = 1, CONSTRAIN_ROW = 2, CONSTRAIN_COLUMN = 4 };
 
 // The Shift stroke: the brush painting the image's undo copy back, set up
 // at a Shift press beside the main stroke and ended at its release; and
@@ -584,10 +594,36 @@ void StopTracking(HWND pane) {
   if (GetCapture() == pane) ReleaseCapture();
 }
 
+// The connected stroke's trail taken off the pane, and its points dropped.
+void EndTrail(HWND pane) {
+  for (size_t i = 1; i < s_track.trail.size(); i++) DrawXorLine(pane, s_track.trail[i - 1], s_track.trail[i]);
+  s_track.trail.clear();
+  s_track.points.clear();
+  g_BrushOptionsFlag &= ~BOF_CONNECTING;
+}
+
 // The stroke's end: the Shift stroke gives way to the main one.
 void EndTracking(HWND pane) {
   StopTracking(pane);
+  EndTrail(pane);
   EndShiftStroke(pane);
+}
+
+// The point pinned to the press point's row or column once the pointer has
+// shown which way it goes.
+POINT Constrained(POINT at) {
+  if (s_track.constrain == CONSTRAIN_ARMED && (at.x != s_track.pressAt.x || at.y != s_track.pressAt.y))
+    s_track.constrain =
+        std::abs(at.x - s_track.pressAt.x) >= std::abs(at.y - s_track.pressAt.y) ? CONSTRAIN_ROW : CONSTRAIN_COLUMN;
+  if (s_track.constrain == CONSTRAIN_ROW) at.y = s_track.pressAt.y;
+  if (s_track.constrain == CONSTRAIN_COLUMN) at.x = s_track.pressAt.x;
+  return at;
+}
+
+int CurveDab(void *context, int x, int y, int) {
+  HWND pane = (HWND)context;
+  BrushStroke *s = Active();
+  return s->paintProc ? s->paintProc(pane, s, x, y, 0, 0, OP_DAB) : ZE_OK;
 }
 
 // A failed dab ends the stroke and is told.
@@ -692,10 +728,20 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   } else {
     g_BrushOptionsFlag &= ~(BOF_LINE | BOF_LINESTART | BOF_LINEDRAWN);
   }
+  // Ctrl keeps the stroke on the press point's row or column.
+  s_track.constrain = (wParam & MK_CONTROL) ? CONSTRAIN_ARMED : 0;
+  s_track.pressAt = at;
+  // Connected strokes gather their points and are painted at the release.
+  EndTrail(pane);
+  if (g_BrushConnect && !g_BrushLine) {
+    g_BrushOptionsFlag |= BOF_CONNECTING;
+    s_track.points.push_back({at.x, at.y, 255});
+    s_track.trail.push_back({(short)LOWORD(lParam), (short)HIWORD(lParam)});
+  }
   SetCapture(pane);
   s_track.tracking = 1;
   s_track.last = at;
-  if ((g_BrushOptionsFlag & BOF_LINE) || !lays) return;
+  if ((g_BrushOptionsFlag & (BOF_LINE | BOF_CONNECTING)) || !lays) return PointerAt(pane, lParam);
   rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_PRESS);
   if (rc != ZE_OK) Failed(pane, r, rc);
   PointerAt(pane, lParam);
@@ -705,11 +751,20 @@ void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
   BrushStroke *s = Active();
   if (!s_track.tracking || s_track.pane != pane || !s->paintProc || (g_BrushOptionsFlag & BOF_LINE))
     return PointerAt(pane, lParam);
-  const POINT at = ImagePoint(r, lParam);
+  const POINT at = Constrained(ImagePoint(r, lParam));
   // The system repeats a move at the same point (a capture, a window shown):
   // one dab a point, or a soft brush would darken where the pointer rests.
   if (at.x == s_track.last.x && at.y == s_track.last.y) return;
   s_track.last = at;
+  if (g_BrushOptionsFlag & BOF_CONNECTING) {
+    // Gathered, and shown as a trail until the release paints it.
+    const POINT w = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    HideBrushFeedback();
+    DrawXorLine(pane, s_track.trail.back(), w);
+    s_track.trail.push_back(w);
+    s_track.points.push_back({at.x, at.y, 255});
+    return PointerAt(pane, lParam);
+  }
   const int rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_DAB);
   if (rc != ZE_OK) Failed(pane, r, rc);
   PointerAt(pane, lParam);
@@ -719,8 +774,17 @@ void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
   if (!s_track.tracking) return;
   StopTracking(pane);
   BrushStroke *s = Active();
+  if ((g_BrushOptionsFlag & BOF_CONNECTING) && s->paintProc) {
+    std::vector<BrushCurvePoint> points = s_track.points;
+    const POINT end = Constrained(ImagePoint(r, lParam));
+    if (points.empty() || points.back().x != end.x || points.back().y != end.y) points.push_back({end.x, end.y, 255});
+    HideBrushFeedback();
+    EndTrail(pane);
+    const int rc = WalkBrushCurve(points.data(), (int)points.size(), g_BrushLineSpacing, CurveDab, LineCancelled, pane);
+    if (rc != ZE_OK) Failed(pane, r, rc);
+  }
   if ((g_BrushOptionsFlag & BOF_LINE) && s->paintProc) {
-    const POINT at = ImagePoint(r, lParam);
+    const POINT at = Constrained(ImagePoint(r, lParam));
     s->density = 255;
     const int first = !(g_BrushOptionsFlag & BOF_LINEDRAWN);
     const int rc = WalkBrushLine(s_track.lineStart.x, s_track.lineStart.y, at.x, at.y, g_BrushLineSpacing, first,

@@ -40,6 +40,21 @@ void BuildBrushOutline(const uint8_t *mask, int width, int height, uint8_t *bits
 int WalkBrushLine(int x0, int y0, int x1, int y1, int spacing, int includeStart, int (*dab)(void *, int, int),
                   int (*cancel)(void *), void *context);
 
+// A point of a connected stroke: where (image) and the pressure there.
+struct BrushCurvePoint {
+  int32_t x, y, pressure;
+};
+// Calls dab(context, x, y, pressure) along the smooth curve through count
+// points with `spacing` pixels left between dabs: one point is one dab, two a
+// straight line (WalkBrushLine, start included), more a cubic per segment in
+// Newton form over the chord-length parameter, dabbed when the distance
+// walked since the last dab reaches spacing + 1, and the last point always.
+// cancel is asked before each segment.
+int WalkBrushCurve(const BrushCurvePoint *points, int count, int spacing, int (*dab)(void *, int, int, int),
+                   int (*cancel)(void *), void *context);
+// The integer square root of v, rounded: Newton's iteration from 1.
+int64_t RoundedSqrt(int64_t v);
+
 // How a dab row lays the brush's pixels over the image's.
 struct DabRowParams {
   int32_t pixelBytes;

@@ -3,7 +3,8 @@
 // dragged with the real mouse, saved and read back by netpbm, and compared
 // with dabs laid here over the file's rows, top row first: the soft brush by
 // its bell, the hard brush as its disc, the Straight Lines mode at its
-// spacing; undo takes a stroke back whole; the clone, get, pull, smudge and
+// spacing, connected strokes along their curve, Ctrl keeping a drag on its
+// row; undo takes a stroke back whole; the clone, get, pull, smudge and
 // dodge brushes lay what the model copies or lightens, dab by dab. Custom
 // brushes from a set file lay their pixels fitted and turned; a box of the
 // picture becomes a brush; the outline follows the pointer; effect brushes
@@ -265,6 +266,42 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Dab(first, 70, 80, 7, SoftWeight);
   EXPECT_EQ(Diff(SaveAndRead(r, "linestart.tga"), first), "");
   Choose(r, CMD_BrushLine);
+
+  // Connected strokes gather their points while the button is held and are
+  // painted at the release: one point is one dab, two a line with its
+  // start, three in a row the line through them, a dab every sixth pixel
+  // across the middle point, and the end.
+  Choose(r, CMD_BrushConnect);
+  ASSERT_TRUE(ui::PostClick(r.pane, 8, 65));
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{20, 63}, POINT{40, 63}, 1));
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{50, 66}, POINT{90, 66}, 2));
+  for (POINT p : std::initializer_list<POINT>{{8, 65},
+                                              {20, 63},
+                                              {26, 63},
+                                              {32, 63},
+                                              {38, 63},
+                                              {40, 63},
+                                              {50, 66},
+                                              {56, 66},
+                                              {62, 66},
+                                              {68, 66},
+                                              {74, 66},
+                                              {80, 66},
+                                              {86, 66},
+                                              {90, 66}})
+    Dab(first, p.x, p.y, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, first));
+  Choose(r, CMD_BrushConnect);
+  // Ctrl at the press keeps the drag on the press point's row once the
+  // pointer has moved more across than down.
+  const WPARAM ctrl = MK_CONTROL | MK_LBUTTON;
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONDOWN, ctrl, MAKELPARAM(100, 30)));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_MOUSEMOVE, ctrl, MAKELPARAM(106, 33)));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_MOUSEMOVE, ctrl, MAKELPARAM(112, 40)));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(112, 40)));
+  for (int x : {100, 106, 112}) Dab(first, x, 30, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, first));
+  EXPECT_EQ(Diff(SaveAndRead(r, "connected.tga"), first), "");
 
   // Clone: the first click picks the source, the press of the drag fixes
   // where it lands, and each dab copies the picture from the source moved

@@ -3,6 +3,8 @@
 // dabs fall along lines, and the refusal of masks too big to allocate.
 #include "paint/brushshape.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -201,4 +203,63 @@ TEST(BrushShape, DabRowBlendsTheBrushThroughMaskAndWeights) {
   PaintDabRow(effect, mask, image, 3, p);
   EXPECT_EQ(std::vector<uint8_t>(image, image + 12),
             (std::vector<uint8_t>{100, 150, 200, 255, 50, 100, 225, 127, 0, 50, 250, 0}));
+}
+
+namespace {
+
+struct CurveDab {
+  int x, y, pressure;
+};
+int KeepCurveDab(void *c, int x, int y, int p) {
+  ((std::vector<CurveDab> *)c)->push_back({x, y, p});
+  return 0;
+}
+std::vector<CurveDab> Curve(const std::vector<BrushCurvePoint> &points, int spacing) {
+  std::vector<CurveDab> dabs;
+  EXPECT_EQ(WalkBrushCurve(points.data(), (int)points.size(), spacing, KeepCurveDab, nullptr, &dabs), 0);
+  return dabs;
+}
+
+}  // namespace
+
+TEST(BrushShape, ConnectedStrokesDabAlongTheirCurveAtTheSpacing) {
+  // The rounded square root: the closer of Newton's last two steps.
+  const int64_t roots[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {8, 3}, {15, 4}, {99, 10}, {1000000000000, 1000000}};
+  for (const auto &r : roots) EXPECT_EQ(RoundedSqrt(r[0]), r[1]) << r[0];
+  // One point is one dab; two are a straight line with its start.
+  auto xs = [](const std::vector<CurveDab> &d) {
+    std::vector<int> v;
+    for (const auto &e : d) v.push_back(e.x);
+    return v;
+  };
+  EXPECT_EQ(xs(Curve({{7, 3, 200}}, 5)), std::vector<int>{7});
+  EXPECT_EQ(xs(Curve({{0, 4, 255}, {20, 4, 255}}, 5)), (std::vector<int>{0, 6, 12, 18, 20}));
+  // Three points in a row: the cubic is the line itself, dabbed every sixth
+  // pixel across the middle point, and the end.
+  const auto row = Curve({{10, 50, 0}, {30, 50, 100}, {50, 50, 200}}, 5);
+  EXPECT_EQ(xs(row), (std::vector<int>{10, 16, 22, 28, 34, 40, 46, 50}));
+  for (const auto &d : row) EXPECT_EQ(d.y, 50);
+  // The pressure runs between the points' pressures.
+  EXPECT_EQ(row[1].pressure, 30);
+  EXPECT_EQ(row[4].pressure, 120);
+  EXPECT_EQ(row.back().pressure, 200);
+  // Five points around a bend: the curve starts and ends on its points,
+  // passes near every one, and its dabs lie spacing + 1 apart.
+  const std::vector<BrushCurvePoint> bend = {{0, 0, 255}, {40, 10, 255}, {60, 50, 255}, {40, 90, 255}, {0, 100, 255}};
+  const auto dabs = Curve(bend, 5);
+  ASSERT_GE(dabs.size(), 25u);
+  EXPECT_EQ(dabs.front().x, 0);
+  EXPECT_EQ(dabs.front().y, 0);
+  EXPECT_EQ(dabs.back().x, 0);
+  EXPECT_EQ(dabs.back().y, 100);
+  for (size_t i = 1; i + 1 < dabs.size(); i++) {
+    const double d = std::hypot(dabs[i].x - dabs[i - 1].x, dabs[i].y - dabs[i - 1].y);
+    EXPECT_GE(d, 4.0) << i;
+    EXPECT_LE(d, 7.5) << i;
+  }
+  for (const auto &p : bend) {
+    double nearest = 1e9;
+    for (const auto &d : dabs) nearest = std::min(nearest, std::hypot(d.x - p.x, d.y - p.y));
+    EXPECT_LE(nearest, 4.0) << p.x << "," << p.y;
+  }
 }
