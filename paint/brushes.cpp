@@ -957,7 +957,7 @@ void ChooseBrushSize(int size) {
   if (s_shape == CMD_BrushCustom)
     s_size = size;
   else
-    g_BrushSize = size;
+    g_BrushSize = s_size = std::clamp(size, 0, std::max(g_MaxBrushRadius, 0));
   if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSize, 0);
 }
 int CurrentBrushShape() { return s_shape; }
