@@ -83,8 +83,7 @@ int main() {
   OptionBlock &o = ThreadOptions();
   o.words[OB_TRANSPARENCY] = 255;
   o.words[OB_CALCMODE] = 0;
-  printf("brush: a %d-pixel diagonal stroke on %d x %d, spacing %d, best of %d\n", kLength, kW, kH, kSpacing,
-         kRounds);
+  printf("brush: a %d-pixel diagonal stroke on %d x %d, spacing %d, best of %d\n", kLength, kW, kH, kSpacing, kRounds);
   Run(pane, "soft 255, in memory", 255);
   Run(pane, "soft 31, in memory", 31);
   o.words[OB_APPLYMODE] = CMD_ApplyEfx;

@@ -89,6 +89,9 @@ struct BrushTracking {
   // through the press point.
   int constrain;
   POINT pressAt;
+  // Line mode's XOR line from the line start (pane points) while the button is held.
+  POINT lineFrom, lineTo;
+  bool lineShown;
 } s_track;
 enum { CONSTRAIN_ARMED = 1, CONSTRAIN_ROW = 2, CONSTRAIN_COLUMN = 4 };
 
@@ -602,10 +605,16 @@ void EndTrail(HWND pane) {
   g_BrushOptionsFlag &= ~BOF_CONNECTING;
 }
 
+void HideLine(HWND pane) {
+  if (s_track.lineShown) DrawXorLine(pane, s_track.lineFrom, s_track.lineTo);
+  s_track.lineShown = false;
+}
+
 // The stroke's end: the Shift stroke gives way to the main one.
 void EndTracking(HWND pane) {
   StopTracking(pane);
   EndTrail(pane);
+  HideLine(pane);
   EndShiftStroke(pane);
 }
 
@@ -723,6 +732,7 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
     g_BrushOptionsFlag |= BOF_LINE;
     if (!(g_BrushOptionsFlag & BOF_LINESTART)) {
       s_track.lineStart = at;
+      s_track.lineFrom = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
       g_BrushOptionsFlag |= BOF_LINESTART;
     }
   } else {
@@ -749,6 +759,13 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
 
 void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
   BrushStroke *s = Active();
+  if (s_track.tracking && s_track.pane == pane && (g_BrushOptionsFlag & BOF_LINE)) {
+    // Line mode shows the line it will paint.
+    HideLine(pane);
+    s_track.lineTo = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    DrawXorLine(pane, s_track.lineFrom, s_track.lineTo);
+    s_track.lineShown = true;
+  }
   if (!s_track.tracking || s_track.pane != pane || !s->paintProc || (g_BrushOptionsFlag & BOF_LINE))
     return PointerAt(pane, lParam);
   const POINT at = Constrained(ImagePoint(r, lParam));
@@ -783,8 +800,10 @@ void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
     const int rc = WalkBrushCurve(points.data(), (int)points.size(), g_BrushLineSpacing, CurveDab, LineCancelled, pane);
     if (rc != ZE_OK) Failed(pane, r, rc);
   }
+  HideLine(pane);
   if ((g_BrushOptionsFlag & BOF_LINE) && s->paintProc) {
     const POINT at = Constrained(ImagePoint(r, lParam));
+    s_track.lineFrom = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     s->density = 255;
     const int first = !(g_BrushOptionsFlag & BOF_LINEDRAWN);
     const int rc = WalkBrushLine(s_track.lineStart.x, s_track.lineStart.y, at.x, at.y, g_BrushLineSpacing, first,
@@ -904,11 +923,18 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!s_track.tracking) {
         POINT p;
         GetCursorPos(&p);
-        if (WindowFromPoint(p) != pane) PointerGone(pane);
+        if (WindowFromPoint(p) != pane) {
+          PointerGone(pane);
+          if (g_BrushUndoMode & UNDO_NEWWINDOW) g_BrushOptionsFlag |= BOF_BEGINUNDO;
+        }
       }
       return 0;
     case WM_PAINT: RepaintBrushFeedback(pane, (const RECT *)lParam); return 0;
     case WM_SETFOCUS:
+      // Entering the window may begin an undo step at the next click.
+      if (g_BrushUndoMode & UNDO_NEWWINDOW) g_BrushOptionsFlag |= BOF_BEGINUNDO;
+      PointerGone(pane);
+      return 1;
     case WM_KILLFOCUS: PointerGone(pane); return 1;
     case WM_LBUTTONUP: Release(pane, r, lParam); return 0;
     case WM_CHAR:
@@ -928,7 +954,8 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       if (g_brushStroke.phase > 1) g_brushStroke.phase--;
       [[fallthrough]];
     case WM_RBUTTONUP:
-      // ... and ends a chain of lines.
+      // ... and ends a chain of lines or a connected stroke unpainted.
+      EndTrail(pane);
       g_BrushOptionsFlag &= ~0xF;
       return 0;
     default: return 1;
