@@ -257,8 +257,10 @@ void PalettePressed() {
   fresh.words[BW_MODE] = BRUSH_IMAGEONLY;
   if (RunCustomBrushDialog(g_frame, &fresh) != 1) return;
   b = std::move(fresh);
+  // The box a click takes: as large as the brush that was current.
+  const int side = CurrentBrushShape() == CMD_BrushCustom ? CurrentBrushSize() - 1 : 2 * CurrentBrushSize();
   SendMessageA(g_frame, WM_COMMAND, CMD_BrushCustom, 0);
-  if (b.words[BW_GETNEW] & 1) StartBrushCapture(slot);
+  if (b.words[BW_GETNEW] & 1) StartBrushCapture(slot, side);
 }
 
 // The box at the frame's right below the lasso box, or where it was last.

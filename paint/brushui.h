@@ -18,8 +18,9 @@ int RunCustomBrushDialog(HWND owner, CustomBrush *brush);
 enum { BW_GETNEW = 15 };
 
 // Getting a custom brush from the picture into slot: the next box dragged
-// and placed on the active picture becomes its bitmap.
-void StartBrushCapture(int slot);
+// and placed on the active picture becomes its bitmap; a click without a
+// drag takes a box of side `side` pixels (of the pane) round the point.
+void StartBrushCapture(int slot, int side);
 // The capture's messages on an image pane while it runs: 0 taken, 1 not.
 int BrushCaptureTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 int BrushCaptureActive();

@@ -107,6 +107,7 @@ enum { CAPTURE_OFF, CAPTURE_OPEN, CAPTURE_MOVE };
 struct BrushCapture {
   int state;
   int slot;
+  int side;       // the box a click without a drag takes
   HWND pane;      // where the box is shown
   POINT anchor;   // the press that opens the box
   RECT box;       // window coordinates, inclusive
@@ -232,7 +233,7 @@ int RunCustomBrushDialog(HWND owner, CustomBrush *brush) {
   return 1;
 }
 
-void StartBrushCapture(int slot) {
+void StartBrushCapture(int slot, int side) {
   HWND child = GetActiveImageWindow();
   ImageRecord *r = child ? WindowRecord(child) : nullptr;
   if (!r || ImageBusyForUser(r)) {
@@ -242,6 +243,7 @@ void StartBrushCapture(int slot) {
   EndCapture();
   s_cap.state = CAPTURE_OPEN;
   s_cap.slot = std::clamp(slot, 0, kCustomBrushSlots - 1);
+  s_cap.side = std::max(side, 1);
   if (g_frame && ThreadOptions().words[OB_TOOL] != CMD_ToolsBrush) SendMessageA(g_frame, WM_COMMAND, CMD_ToolsBrush, 0);
   StatusPrintf(child, "%s", kOpenText);
 }
@@ -253,6 +255,9 @@ int BrushCaptureTrack(HWND pane, UINT message, WPARAM, LPARAM lParam) {
   ImageRecord *r = WindowRecord(pane);
   if (!r) return 1;
   const POINT at = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  // The box of the first size round a point.
+  const RECT around = {at.x - s_cap.side / 2, at.y - s_cap.side / 2, at.x - s_cap.side / 2 + s_cap.side - 1,
+                       at.y - s_cap.side / 2 + s_cap.side - 1};
   switch (message) {
     case WM_LBUTTONDOWN:
       if (s_cap.state == CAPTURE_MOVE) {
@@ -273,7 +278,13 @@ int BrushCaptureTrack(HWND pane, UINT message, WPARAM, LPARAM lParam) {
       ShowBox();
       return 0;
     case WM_MOUSEMOVE:
-      if (s_cap.state == CAPTURE_OPEN && s_cap.dragging) {
+      if (s_cap.state == CAPTURE_OPEN && !s_cap.dragging) {
+        // Before the press the box of the first size follows the pointer.
+        HideBox();
+        s_cap.pane = pane;
+        s_cap.box = around;
+        ShowBox();
+      } else if (s_cap.state == CAPTURE_OPEN && s_cap.dragging) {
         HideBox();
         s_cap.box = {std::min(s_cap.anchor.x, at.x), std::min(s_cap.anchor.y, at.y), std::max(s_cap.anchor.x, at.x),
                      std::max(s_cap.anchor.y, at.y)};
@@ -290,6 +301,12 @@ int BrushCaptureTrack(HWND pane, UINT message, WPARAM, LPARAM lParam) {
       if (s_cap.state == CAPTURE_OPEN && s_cap.dragging) {
         s_cap.dragging = false;
         if (GetCapture() == pane) ReleaseCapture();
+        // A click without a drag takes the box of the first size.
+        if (at.x == s_cap.anchor.x && at.y == s_cap.anchor.y) {
+          HideBox();
+          s_cap.box = around;
+          ShowBox();
+        }
         s_cap.state = CAPTURE_MOVE;
         s_cap.grab = {at.x - s_cap.box.left, at.y - s_cap.box.top};
         StatusPrintf(pane, "%s", kMoveText);
