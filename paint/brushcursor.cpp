@@ -4,6 +4,7 @@
 // after, and XOR rectangles and lines for the other feedback.
 #include "paint/brushui.h"
 #include "paint/brushshape.h"
+#include "core/settings/settings.h"
 #include "platform/handles.h"
 #include <algorithm>
 #include <cstring>
@@ -119,7 +120,22 @@ void ShowBrushFeedback(HWND pane, const BrushStroke *s, POINT at, int kind) {
 void HideBrushFeedback() {
   if (!s_fb.shown) return;
   s_fb.shown = false;
-  if (IsWindow(s_fb.pane)) DrawOn(s_fb.pane, s_fb, nullptr);
+  if (!IsWindow(s_fb.pane)) return;
+  // Painted again from the picture where the pane is painted now: whatever
+  // drew over the feedback meanwhile (a task's rows, an undo) leaves no
+  // trace, and a feedback shown before that paint is put back by it. A pane
+  // painted only later takes it off by drawing it again.
+  const ImageRecord *r = WindowRecord(s_fb.pane);
+  if (r && ((r->WindowState & WST_ACTIVEIMAGE) || g_UpdateNonTopVIW)) {
+    const RECT &b = s_fb.box;
+    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    const RECT drawn = {std::min<LONG>(b.left, cx - kCrossArm) - 1, std::min<LONG>(b.top, cy - kCrossArm) - 1,
+                        std::max<LONG>(b.right, cx + kCrossArm + 1) + 1,
+                        std::max<LONG>(b.bottom, cy + kCrossArm + 1) + 1};
+    InvalidateRect(s_fb.pane, &drawn, FALSE);
+    return;
+  }
+  DrawOn(s_fb.pane, s_fb, nullptr);
 }
 
 void RepaintBrushFeedback(HWND pane, const RECT *painted) {

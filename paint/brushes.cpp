@@ -95,6 +95,18 @@ struct BrushTracking {
 } s_track;
 enum { CONSTRAIN_ARMED = 1, CONSTRAIN_ROW = 2, CONSTRAIN_COLUMN = 4 };
 
+// Pen pressure: the curves of its response, and the size a press began
+// with while pressure moves the size.
+uint8_t s_densityCurve[256], s_sizeCurve[256];
+int32_t s_pressureBase = -1;
+enum : int32_t {
+  BOF_PRESSUREDENSITY = 0x80,
+  BOF_PRESSURESIZE = 0x100,
+  BOF_RESIZING = 0x200,
+  BOF_TOWARDMIN = 0x400,
+  BOF_DENSITYINVERTED = 0x800
+};
+
 // The Shift stroke: the brush painting the image's undo copy back, set up
 // at a Shift press beside the main stroke and ended at its release; and
 // the custom brush laying its own pixels.
@@ -583,6 +595,48 @@ void PointerGone(HWND pane) {
   KillTimer(pane, kFeedbackTimer);
 }
 
+// The pen's pressure now, 0..255: full when pressure is not read; else the
+// tablet's, or the mouse message's extra information on systems that carry it.
+int GetPenPressure() {
+  if (g_StylusPressure < 1) return 255;
+  if ((GetVersion() & 0x80000000u) != 0) return 255;
+  const int raw = (int)((GetMessageExtraInfo() >> 16) & 255);
+  return ScalePenPressure(raw, g_PressureMax, g_PressureMuxNum, g_PressureMuxDen, g_StylusPressure);
+}
+
+// Pressure into the stroke: op 1 at the press, 2 at each dab, 0 at the
+// release. The size moves from the press's size toward the largest (or the
+// smallest) by the size curve; the density follows the density curve.
+void ApplyPressure(HWND pane, BrushStroke *s, int p, int op) {
+  p = std::clamp(p, 0, 255);
+  const int32_t flags = g_BrushOptionsFlag;
+  int minimum = 0, maximum = 0;
+  BrushSizeRange(&minimum, &maximum);
+  if ((flags & BOF_PRESSURESIZE) && s == &g_brushStroke) {
+    if (op == 1 || op == 2) {
+      if (op == 1 || s_pressureBase < 0) s_pressureBase = std::min(CurrentSize(), maximum);
+      const int goal = (flags & BOF_TOWARDMIN) ? minimum : maximum;
+      const int size = s_pressureBase + (goal - s_pressureBase) * s_sizeCurve[p] / 255;
+      if (size != CurrentSize()) {
+        s_size = size;
+        g_BrushOptionsFlag |= BOF_RESIZING;
+        ToolEffectSetup(pane, s, 9);
+        g_BrushOptionsFlag &= ~BOF_RESIZING;
+      }
+    } else if (op == 0 && s_pressureBase >= 0) {
+      s_size = s_pressureBase;
+      s_pressureBase = -1;
+      ToolEffectSetup(pane, s, 9);
+      if (s_shape != CMD_BrushCustom) g_BrushSize = s_size;
+      SetBrushSizeSlider(g_tools.brushToolbox, s_size, -1, -1, 1);
+    }
+  }
+  if (op == 1 || op == 2)
+    s->density = !(flags & BOF_PRESSUREDENSITY)  ? 255
+                 : (flags & BOF_DENSITYINVERTED) ? 255 - s_densityCurve[p]
+                                                 : s_densityCurve[p];
+}
+
 int LineDab(void *context, int x, int y) {
   HWND pane = (HWND)context;
   BrushStroke *s = Active();
@@ -629,9 +683,10 @@ POINT Constrained(POINT at) {
   return at;
 }
 
-int CurveDab(void *context, int x, int y, int) {
+int CurveDab(void *context, int x, int y, int pressure) {
   HWND pane = (HWND)context;
   BrushStroke *s = Active();
+  ApplyPressure(pane, s, pressure, 2);
   return s->paintProc ? s->paintProc(pane, s, x, y, 0, 0, OP_DAB) : ZE_OK;
 }
 
@@ -745,12 +800,13 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   EndTrail(pane);
   if (g_BrushConnect && !g_BrushLine) {
     g_BrushOptionsFlag |= BOF_CONNECTING;
-    s_track.points.push_back({at.x, at.y, 255});
+    s_track.points.push_back({at.x, at.y, GetPenPressure()});
     s_track.trail.push_back({(short)LOWORD(lParam), (short)HIWORD(lParam)});
   }
   SetCapture(pane);
   s_track.tracking = 1;
   s_track.last = at;
+  ApplyPressure(pane, s, GetPenPressure(), 1);
   if ((g_BrushOptionsFlag & (BOF_LINE | BOF_CONNECTING)) || !lays) return PointerAt(pane, lParam);
   rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_PRESS);
   if (rc != ZE_OK) Failed(pane, r, rc);
@@ -779,9 +835,10 @@ void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
     HideBrushFeedback();
     DrawXorLine(pane, s_track.trail.back(), w);
     s_track.trail.push_back(w);
-    s_track.points.push_back({at.x, at.y, 255});
+    s_track.points.push_back({at.x, at.y, GetPenPressure()});
     return PointerAt(pane, lParam);
   }
+  ApplyPressure(pane, s, GetPenPressure(), 2);
   const int rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_DAB);
   if (rc != ZE_OK) Failed(pane, r, rc);
   PointerAt(pane, lParam);
@@ -791,6 +848,7 @@ void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
   if (!s_track.tracking) return;
   StopTracking(pane);
   BrushStroke *s = Active();
+  ApplyPressure(pane, s, GetPenPressure(), 0);
   if ((g_BrushOptionsFlag & BOF_CONNECTING) && s->paintProc) {
     std::vector<BrushCurvePoint> points = s_track.points;
     const POINT end = Constrained(ImagePoint(r, lParam));
@@ -963,6 +1021,11 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CurrentBrushCommand() { return s_brushCommand; }
+
+void BuildBrushCurves() {
+  BuildPressureCurve(s_densityCurve, g_BrushPrsurDensResp);
+  BuildPressureCurve(s_sizeCurve, g_BrushPrsurSizeResp);
+}
 int CurrentBrushAngle() { return s_angle; }
 
 void SetBrushAngle(int tenths) {

@@ -121,6 +121,20 @@ int WalkBrushLine(int x0, int y0, int x1, int y1, int spacing, int includeStart,
   return 0;
 }
 
+void BuildPressureCurve(uint8_t t[256], int response) {
+  const double e = 100.0 / std::max(response, 1), k = std::pow(255.0, 1.0 - e);
+  t[0] = 0, t[255] = 255;
+  for (int i = 1; i < 255; i++) t[i] = (uint8_t)std::min(255.0, std::pow((double)i, e) * k + 0.5);
+}
+
+int ScalePenPressure(int raw, int maximum, int num, int den, int threshold) {
+  if (raw <= 0) return 255;
+  int p = (int)std::min<int64_t>(255, (int64_t)std::min(raw, maximum) * num / std::max(den, 1));
+  if (p > 0 && threshold >= 1 && threshold < 255)
+    p = ((255 - threshold) / 2 + std::max(0, p - threshold) * 255) / (255 - threshold);
+  return std::clamp(p, 0, 255);
+}
+
 int64_t RoundedSqrt(int64_t v) {
   if (v <= 0) return 0;
   int64_t a = 1, b = (1 + v) / 2;

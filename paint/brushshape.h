@@ -40,6 +40,15 @@ void BuildBrushOutline(const uint8_t *mask, int width, int height, uint8_t *bits
 int WalkBrushLine(int x0, int y0, int x1, int y1, int spacing, int includeStart, int (*dab)(void *, int, int),
                   int (*cancel)(void *), void *context);
 
+// A pressure response curve: t[i] = 255 x (i / 255)^(100 / response),
+// rounded; t[0] = 0 and t[255] = 255. Response 100 is the identity, larger
+// ones raise the curve.
+void BuildPressureCurve(uint8_t table[256], int response);
+// The mouse's raw pen pressure (bits 16-23 of a message's extra information)
+// as 0..255: 0 (no pen) counts as full; otherwise min(raw, maximum) x num /
+// den, at most 255, then spread above the threshold (1..254; else as it is).
+int ScalePenPressure(int raw, int maximum, int num, int den, int threshold);
+
 // A point of a connected stroke: where (image) and the pressure there.
 struct BrushCurvePoint {
   int32_t x, y, pressure;

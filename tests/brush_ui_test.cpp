@@ -426,10 +426,11 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   // Without a tablet the start has cleared pressure on the density.
   EXPECT_FALSE(IsChecked(options, kPressureDensity));
   EXPECT_FALSE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  HWND decrease = ui::FindChild(options, {.id = kDecreaseDensity});
   ASSERT_TRUE(ui::PressButton(options, kPressureDensity));
-  EXPECT_TRUE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(decrease); }));
   ASSERT_TRUE(ui::PressButton(options, kPressureDensity));
-  EXPECT_FALSE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(decrease); }));
   ASSERT_TRUE(TypeInto(options, kMaxSize, "2"));
   ASSERT_TRUE(TypeInto(options, kUndoRepeat, "0"));
   ASSERT_TRUE(ui::PressButton(options, IDOK));
@@ -523,6 +524,17 @@ bool TypeIn(HWND box, int id, const std::string &text) {
   ui::Settle(edit);
   SendMessageA(edit, EM_SETSEL, 0, -1);
   return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
+}
+
+// A click by the mouse at a client point of w whose messages carry a pen's
+// raw pressure in bits 16-23 of their extra information, as a pen's driver
+// sends them.
+bool PenClick(HWND w, int x, int y, int raw) {
+  if (!ui::Hover(w, x, y)) return false;
+  INPUT in[2] = {};
+  for (INPUT &i : in) i.type = INPUT_MOUSE, i.mi.dwExtraInfo = (ULONG_PTR)raw << 16;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN, in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, in, sizeof(INPUT)) == 2;
 }
 
 }  // namespace
@@ -670,5 +682,19 @@ TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffect
     EXPECT_EQ(Diff(brushed, effect), "");
     Choose(r, CMD_EditUndo);
   }
+
+  // Pen pressure drives the density once Brush Options ask for it: with the
+  // first start's threshold a raw pressure of 10 paints nothing, 63 paints
+  // fully, and a mouse without a pen (0) paints fully.
+  ASSERT_TRUE(program::PlayMacro(r, "APPLY:COLOR\nBRUSH:OPTIONS PRSURDENSITY=YES\n"));
+  Choose(r, CMD_BrushSoft);
+  ASSERT_TRUE(Reachable(r.pane, 30, 80));
+  ASSERT_TRUE(PenClick(r.pane, 30, 80, 10));
+  ASSERT_TRUE(PenClick(r.pane, 60, 80, 63));
+  ASSERT_TRUE(PenClick(r.pane, 90, 80, 0));
+  Dab(want, 60, 80, 7, SoftWeight);
+  Dab(want, 90, 80, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, want));
+  EXPECT_EQ(Diff(SaveAndRead(r, "pressure.tga"), want), "");
   program::ExitDiscarding(r);
 }

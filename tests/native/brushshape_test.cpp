@@ -263,3 +263,22 @@ TEST(BrushShape, ConnectedStrokesDabAlongTheirCurveAtTheSpacing) {
     EXPECT_LE(nearest, 4.0) << p.x << "," << p.y;
   }
 }
+
+TEST(BrushShape, PenPressureScalesAboveItsThresholdAndFollowsItsCurve) {
+  // The first start's settings: maximum 63, 405 / 100, threshold 40. No pen
+  // (0) is full pressure; 10 scales to 40, the threshold: nothing; 63 and
+  // more are full.
+  const int cases[][2] = {{0, 255}, {10, 0}, {9, 0}, {63, 255}, {200, 255}, {20, 49}};
+  for (const auto &c : cases) EXPECT_EQ(ScalePenPressure(c[0], 63, 405, 100, 40), c[1]) << c[0];
+  // Without a threshold the scaled value is the pressure.
+  EXPECT_EQ(ScalePenPressure(20, 63, 405, 100, 0), 81);
+  uint8_t t[256];
+  BuildPressureCurve(t, 100);
+  for (int i = 0; i < 256; i++) ASSERT_EQ(t[i], i);
+  BuildPressureCurve(t, 200);
+  EXPECT_EQ(t[128], 181);
+  EXPECT_EQ(t[0], 0);
+  EXPECT_EQ(t[255], 255);
+  BuildPressureCurve(t, 50);
+  EXPECT_EQ(t[128], 64);
+}
