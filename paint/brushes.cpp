@@ -269,7 +269,7 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
   } else if (s->command == CMD_BrushSmudge) {
     if (const int rc = PickSource(pane, s, from.x, from.y)) return rc;
   }
-  const int pb = s->bytesPerPixel, n = x1 - x0 + 1;
+  const int pb = s->bytesPerPixel;
   const int dodge = pb == 5 ? -g_DodgeLimit : g_DodgeLimit;  // inks darken as light brightens
   const uint32_t locks = ImagePlaneLocks(r);
   unsigned readFlags = 0, writeFlags = 0;
@@ -289,50 +289,60 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
   int rc = ZE_OK;
   for (int row = y0; row <= y1 && rc == ZE_OK; row++) {
+    // Only the columns the mask reaches on this row are read and written
+    // (an effect keeps the dab's span: it may hold rows of its own).
+    int c0 = x0, c1 = x1;
+    if (kind != KIND_EFFECT) {
+      const uint8_t *m = s->mask + (size_t)(bottom + s->height - 1 - row) * s->width - left;
+      while (c0 <= c1 && !m[c0]) c0++;
+      while (c1 >= c0 && !m[c1]) c1--;
+      if (c0 > c1) continue;
+    }
+    const int cn = c1 - c0 + 1;
     // A row without an undo copy is read from the image.
-    rc = s->readRow[2](pane, s->workRow, x0, x1, row, readFlags);
-    if (rc == ZE_UNDOROW) rc = GetImageRows(pane, s->workRow, x0, x1, row, readFlags);
+    rc = s->readRow[2](pane, s->workRow, c0, c1, row, readFlags);
+    if (rc == ZE_UNDOROW) rc = GetImageRows(pane, s->workRow, c0, c1, row, readFlags);
     if (rc != ZE_OK) break;
     uint8_t *brush = s->brushRow;
     // Mask row 0 is the dab's top row.
-    const size_t at = (size_t)(bottom + s->height - 1 - row) * s->width + (x0 - left);
+    const size_t at = (size_t)(bottom + s->height - 1 - row) * s->width + (c0 - left);
     const uint8_t *maskRow = s->mask + at;
     switch (kind) {
       case KIND_SOURCE:
         // Picked with the mask as its alpha (clear where the source ended).
-        memcpy(brush, s->sourceImage + at * pb, (size_t)n * pb);
+        memcpy(brush, s->sourceImage + at * pb, (size_t)cn * pb);
         maskRow = nullptr;
         break;
       case KIND_DODGE:
         // With 1X the second reader gives the row as the stroke found it.
-        if ((rc = ReadThrough(s->readRow[1], pane, brush, x0, x1, row, readFlags)) != ZE_OK) break;
-        if (s->hls) ConvertRowToHLS(brush, n);
-        AddToRowBytes(brush, n, dodge, s->hls ? COLORMODEL_HLS : COLORMODEL_RGB, locks, pb);
+        if ((rc = ReadThrough(s->readRow[1], pane, brush, c0, c1, row, readFlags)) != ZE_OK) break;
+        if (s->hls) ConvertRowToHLS(brush, cn);
+        AddToRowBytes(brush, cn, dodge, s->hls ? COLORMODEL_HLS : COLORMODEL_RGB, locks, pb);
         break;
       case KIND_EFFECT:
         // The effect over the dab's span, blended by the mask; its first
         // row tells the effect a new run of rows begins.
         s_effect.access.flags = s_effect.accessFlags | (row == y0 ? (uint32_t)AccessFirstRow : 0u);
         s_effect.access.apply = s_effect.access.coverage = PixelRect{x0, y0, x1, y1};
-        rc = s_effect.procs.row(pane, &s_effect.access, brush, x0, x1, row, readFlags);
-        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, n);
+        rc = s_effect.procs.row(pane, &s_effect.access, brush, c0, c1, row, readFlags);
+        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, cn);
         break;
       case KIND_UNDO:
         // The row as the undo step holds it; a row it does not hold stays as it is.
-        rc = UndoReadRowsBack(pane, brush, x0, x1, row, readFlags, s_track.shiftBack);
-        if (rc == ZE_UNDOROW) rc = GetImageRows(pane, brush, x0, x1, row, readFlags);
-        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, n);
+        rc = UndoReadRowsBack(pane, brush, c0, c1, row, readFlags, s_track.shiftBack);
+        if (rc == ZE_UNDOROW) rc = GetImageRows(pane, brush, c0, c1, row, readFlags);
+        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, cn);
         break;
       default:
-        memcpy(brush, s->command == kCustomImage ? s->brushImage + at * pb : s->fillRow, (size_t)n * pb);
-        if (r->Link) rc = GetLinkedSourceRow(pane, brush, x0, x1, row, 0);
+        memcpy(brush, s->command == kCustomImage ? s->brushImage + at * pb : s->fillRow, (size_t)cn * pb);
+        if (r->Link) rc = GetLinkedSourceRow(pane, brush, c0, c1, row, 0);
         break;
     }
     if (rc != ZE_OK) break;
     params.seed = (uint32_t)rand();
     params.byMask = kind == KIND_EFFECT ? 1 : 0;
-    PaintDabRow(brush, maskRow, s->workRow, n, params);
-    rc = s->writeRow(pane, s->workRow, x0, x1, row, writeFlags);
+    PaintDabRow(brush, maskRow, s->workRow, cn, params);
+    rc = s->writeRow(pane, s->workRow, c0, c1, row, writeFlags);
   }
   UpdateScreenCache(r, SCU_END, nullptr, 0);
   return rc;

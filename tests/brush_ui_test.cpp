@@ -508,13 +508,14 @@ void LayBrush(Picture &p, int cx, int cy, int w, int h, const std::function<int(
     }
 }
 
-// A cell of the Brushes toolbox's palette, clicked by the mouse.
+// A cell of the Brushes toolbox's palette, clicked.
 bool ClickSlot(HWND box, int slot) {
   HWND palette = ui::FindChild(box, {.id = 2720});
   const RECT c = palette ? ui::ClientRect(palette) : RECT{};
   const int cell = c.right / 10;
   const int x = (slot % 10) * cell + cell / 2, y = (slot / 10) * cell + cell / 2;
-  return palette && Reachable(palette, x, y) && ui::Click(palette, x, y);
+  // Posted: a real click can reach the box before the pane's last click is done with.
+  return palette && ui::PostClick(palette, x, y);
 }
 
 bool TypeIn(HWND box, int id, const std::string &text) {
