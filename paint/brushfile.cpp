@@ -50,6 +50,9 @@ int ReadOldForm(const CodecIO &io, CustomBrushSet *next, int slot, bool append) 
   if (TgaReadHeader(io, &h, nullptr) != ZE_OK || TgaCheckHeader(h) != ZE_OK) return BRU_INVALID;
   // A width of 0 would divide by zero; a picture lower than wide holds no square.
   if (h.width == 0 || h.height / h.width < 1) return BRU_INVALID;
+  // The picture is read whole before its squares are cut: a header claiming
+  // more than a brush set could use is no brush file (and no allocation).
+  if ((int64_t)h.width * h.height * 4 > kBrushBitmapLimit) return BRU_INVALID;
   if (io.seek(io.ctx, 0) != 0) return BRU_INVALID;
   std::vector<uint8_t> pixels;
   int width = 0, height = 0, bytes = 0;
