@@ -238,6 +238,11 @@ int ApplyEffect(HWND window, const PixelRect *rect, uint32_t flags, int command,
 // apply asks before its bands start, so that a size too large is said once,
 // not by every band. 0, or the init's code after its message.
 int EffectInitOnce(HWND window, int command, int width);
+// The brushes' hold on an effect (user-interface thread): command's
+// procedures, the block its row procedure reads and its access flags, its
+// init run for rows width pixels wide. 0; ZE_UNSUPPORTED when the effect has
+// no row procedure; or the init's code (its free is then still owed).
+int EffectBrushBegin(HWND window, int command, int width, EffectProcs *procs, void **rows, uint32_t *access);
 // Rows that a row procedure of the caller computes (a plug-in filter's
 // output), applied over rect as ApplyEffect applies an effect's rows: the
 // same mask modes, calculate mode, noise, plane locks, coverage and

@@ -197,6 +197,18 @@ int EffectInitOnce(HWND window, int command, int width) {
   return rc;
 }
 
+int EffectBrushBegin(HWND window, int command, int width, EffectProcs *procs, void **rows, uint32_t *access) {
+  // One brush at a time holds an effect: its init's block lives here until the next.
+  static EffectParams held;
+  const EffectEntry *e = FindEffect(command);
+  const ImageRecord *r = WindowRecord(window);
+  if (!e || !e->procs.row || !r) return ZE_UNSUPPORTED;
+  held = {};
+  if (!e->params(window, nullptr, &held)) return ZE_UNSUPPORTED;
+  *procs = e->procs, *rows = held.rows, *access = e->access | held.access;
+  return e->procs.init ? e->procs.init(window, held.init, width, r->PixelBytes > 0 ? r->PixelBytes : 4) : ZE_OK;
+}
+
 int ApplyRowProc(HWND window, const PixelRect *rect, uint32_t flags, EffectRowProc row, void *params,
                  const PixelRect *coverage) {
   ImageRecord *r = WindowRecord(window);

@@ -5,13 +5,15 @@
 #include "paint/paint.h"
 #include "paint/brushset.h"
 #include "paint/brushshape.h"
+#include "paint/brushui.h"
+#include "paint/custombrush.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/commands/commandprocs.h"
-#include "core/commands/notavailable.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
+#include "geometry/colortables.h"
 #include "panels/panels.h"
 #include "panels/toolwin.h"
 #include "platform/zaraz/numericvalue.h"
@@ -30,6 +32,8 @@ enum {
   ID_SIZEEDIT = 2705,
   ID_SIZESLIDER = 2706,
   ID_SCROLL = 2710,
+  ID_ANGLE = 2715,
+  ID_ANGLELABEL = 2716,
   ID_PALETTE = 2720,
   IDD_BRUSHOPTIONS = 2850,
 };
@@ -39,6 +43,8 @@ enum { kSlots = 100, kPerRow = 10, kRows = kSlots / kPerRow };
 HWND s_box;
 int s_firstRow;      // the palette's first visible row
 bool s_settingSize;  // the size controls are being set, not typed
+bool s_settingAngle, s_typingAngle;
+bool s_typingSize;  // the size comes from the edit box, which keeps what is typed
 
 HWND Caption() { return s_box ? GetDlgItem(s_box, ID_CAPTION) : nullptr; }
 
@@ -50,14 +56,43 @@ int VisibleRows() {
   return std::clamp<int>((c.bottom - c.top) / cell, 1, kRows);
 }
 
-// A picture of w x h 32-bit pixels handed to a picture box.
 void ShowPixels(HWND box, const std::vector<uint32_t> &pixels, int w, int h) {
-  PictureBoxImage image = {};
-  image.flags = PBF_PIXELS;
-  image.pixels = pixels.data();
-  image.bitsPerPixel = 32;
-  image.width = w, image.height = h;
-  SendMessageA(box, PBM_SETPICTURE, 0, (LPARAM)&image);
+  ShowBrushPicture(box, pixels.data(), w, h);
+}
+
+// The custom brush at its size and angle, as it paints over white: its
+// pixels by its mask for image brushes, black by its mask for the others.
+void DrawCustomPreview(HWND box, int w, int h, int size) {
+  std::vector<uint32_t> pixels((size_t)w * h, 0xFFFFFFFFu);
+  const CustomBrush *b = CurrentCustomBrush();
+  if (b) {
+    int32_t fw = 0, fh = 0;
+    FitCustomBrushSize(size, b->words[BW_WIDTH], b->words[BW_HEIGHT], &fw, &fh);
+    int32_t bw = fw, bh = fh;
+    RotateCustomBrushSize(CurrentBrushAngle(), &bw, &bh);
+    const CustomBrushRequest q = {fw, fh, CurrentBrushAngle(), bw, bh, false, ConvertCMYKBufferPlain, nullptr};
+    std::vector<uint8_t> image, mask;
+    const int mode = b->words[BW_MODE];
+    const bool paints = mode == BRUSH_IMAGEALPHA || mode == BRUSH_IMAGEONLY;
+    if (BrushBufferBytes(bw, bh, 4) > 0) {
+      image.resize((size_t)bw * bh * 4), mask.resize((size_t)bw * bh);
+      if (RenderCustomBrush(*b, q, image.data(), mask.data()) == ZE_OK)
+        for (int y = 0; y < h; y++)
+          for (int x = 0; x < w; x++) {
+            const int sx = x - (w - bw) / 2, sy = y - (h - bh) / 2;
+            if (sx < 0 || sy < 0 || sx >= bw || sy >= bh) continue;
+            const size_t i = (size_t)sy * bw + sx;
+            const int a = mask[i];
+            uint32_t v = 0xFF000000u;
+            for (int k = 0; k < 3; k++) {
+              const int c = paints ? image[i * 4 + k] : 0;
+              v |= (uint32_t)((c * a + 255 * (255 - a) + 127) / 255) << (8 * k);
+            }
+            pixels[(size_t)(h - 1 - y) * w + x] = v;
+          }
+    }
+  }
+  ShowPixels(box, pixels, w, h);
 }
 
 // The soft or hard brush at its size, black blended over white by its mask,
@@ -68,6 +103,10 @@ void DrawBrushPreview() {
   GetClientRect(box, &c);
   const int w = c.right, h = c.bottom, size = CurrentBrushSize();
   if (w <= 0 || h <= 0) return;
+  if (CurrentBrushShape() == CMD_BrushCustom) {
+    DrawCustomPreview(box, w, h, size);
+    return;
+  }
   const bool hard = CurrentBrushShape() == CMD_BrushHard;
   std::vector<uint32_t> pixels((size_t)w * h, 0xFFFFFFFFu);
   std::vector<uint32_t> black((size_t)w);
@@ -85,24 +124,6 @@ void DrawBrushPreview() {
   ShowPixels(box, pixels, w, h);
 }
 
-// One pixel of a brush as its painting mode shows it over white.
-uint32_t StampPixel(const CustomBrush &b, const uint8_t *p) {
-  uint8_t c[3] = {p[0], p[1], p[2]};
-  if (b.words[BW_PLANE] == 31003)  // yellow, magenta, cyan, black inks as light
-    c[0] = (uint8_t)(255 - std::max(p[0], p[3])), c[1] = (uint8_t)(255 - std::max(p[1], p[3])),
-    c[2] = (uint8_t)(255 - std::max(p[2], p[3]));
-  int a = 255;
-  switch (b.words[BW_MODE]) {
-    case 2831: a = p[3]; break;                                                  // image by its alpha
-    case 2833: a = p[3], c[0] = c[1] = c[2] = 0; break;                          // its alpha as black
-    case 2834: a = std::max({c[0], c[1], c[2]}), c[0] = c[1] = c[2] = 0; break;  // the image as alpha
-    default: break;
-  }
-  uint32_t v = 0;
-  for (int k = 0; k < 3; k++) v |= (uint32_t)((c[k] * a + 255 * (255 - a) + 127) / 255) << (8 * k);
-  return v | 0xFF000000u;
-}
-
 // The palette's cells from its first visible row: each brush of the set
 // fitted into its cell, the current slot framed in red.
 void DrawPalette() {
@@ -111,33 +132,31 @@ void DrawPalette() {
   GetClientRect(box, &c);
   const int w = c.right, h = c.bottom;
   if (w <= 0 || h <= 0) return;
-  const int cell = std::max(1, w / kPerRow);
-  std::vector<uint32_t> pixels((size_t)w * h, 0xFFFFFFFFu);
-  // The picture's rows count from the bottom; the box's from its top.
+  const int cell = std::max(1, w / kPerRow), inner = cell - 3;
+  std::vector<uint32_t> pixels((size_t)w * h, 0xFFFFFFFFu), stamp;
+  // Row 0 the top here; the box's pictures count from the bottom.
   auto at = [&](int x, int y) -> uint32_t & { return pixels[(size_t)(h - 1 - y) * w + x]; };
   const CustomBrushSet *set = CustomBrushes();
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const int col = x / cell, row = y / cell, slot = (s_firstRow + row) * kPerRow + col;
-      if (col >= kPerRow || slot >= kSlots) continue;
-      const int cx = x % cell, cy = y % cell;
-      const bool current = slot == g_customBrushSlot && CurrentBrushShape() == CMD_BrushCustom;
-      if (cx == 0 || cy == 0) {
-        at(x, y) = 0xFF808080u;
-        continue;
-      }
-      if (current && (cx == 1 || cy == 1 || cx == cell - 1 || cy == cell - 1)) {
-        at(x, y) = 0xFFFF0000u;
-        continue;
-      }
+  const bool custom = CurrentBrushShape() == CMD_BrushCustom;
+  for (int row = 0; row * cell < h; row++)
+    for (int col = 0; col < kPerRow; col++) {
+      const int slot = (s_firstRow + row) * kPerRow + col, x0 = col * cell, y0 = row * cell;
+      if (slot >= kSlots) continue;
+      for (int y = y0; y < std::min(y0 + cell, h); y++)
+        for (int x = x0; x < std::min(x0 + cell, w); x++) {
+          const int cx = x - x0, cy = y - y0;
+          if (cx == 0 || cy == 0)
+            at(x, y) = 0xFF808080u;
+          else if (custom && slot == g_customBrushSlot && (cx == 1 || cy == 1 || cx == cell - 1 || cy == cell - 1))
+            at(x, y) = 0xFFFF0000u;
+        }
+      // The brush fitted, keeping its proportions, inside its frame.
       const CustomBrush *b = set ? &set->slot[slot] : nullptr;
-      if (!b || !b->used()) continue;
-      // Fitted, keeping its proportions, into the cell inside its frame.
-      const int inner = cell - 3, bw = b->words[BW_WIDTH], bh = b->words[BW_HEIGHT], big = std::max(bw, bh);
-      if (inner <= 0 || cx < 2 || cy < 2) continue;
-      const int sx = (int)((int64_t)(cx - 2) * big / inner), sy = (int)((int64_t)(cy - 2) * big / inner);
-      if (sx >= bw || sy >= bh) continue;
-      at(x, y) = StampPixel(*b, &b->bitmap[(size_t)sy * b->words[BW_ROWBYTES] + (size_t)sx * 4]);
+      if (!b || !b->used() || inner <= 0) continue;
+      stamp.assign((size_t)inner * inner, 0xFFFFFFFFu);
+      RenderBrushStamp(*b, 0, stamp.data(), inner, inner);
+      for (int y = 0; y < inner && y0 + 2 + y < h; y++)
+        for (int x = 0; x < inner && x0 + 2 + x < w; x++) at(x0 + 2 + x, y0 + 2 + y) = stamp[(size_t)y * inner + x];
     }
   ShowPixels(box, pixels, w, h);
 }
@@ -170,11 +189,18 @@ void Scroll(int code) {
 
 // The size typed into the edit box or set by the slider.
 void SizeChosen(int size) {
-  if (size == CurrentBrushSize()) return;
-  // The soft and hard brushes keep their size in BrushSize, which the
-  // command takes for the current brush.
-  g_BrushSize = size;
-  if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSize, 0);
+  if (size != CurrentBrushSize()) ChooseBrushSize(size);
+}
+
+// The custom brushes' angle typed in degrees.
+void AngleTyped() {
+  if (s_settingAngle) return;
+  char text[16] = "";
+  GetDlgItemTextA(s_box, ID_ANGLE, text, sizeof text);
+  if (!text[0] || (text[0] == '-' && !text[1])) return;
+  s_typingAngle = true;
+  SetBrushAngle(atoi(text) % 360 * 10);
+  s_typingAngle = false;
 }
 
 void SizeTyped() {
@@ -182,11 +208,15 @@ void SizeTyped() {
   char text[16] = "";
   GetDlgItemTextA(s_box, ID_SIZEEDIT, text, sizeof text);
   if (!text[0]) return;
-  const int size = std::clamp(atoi(text), 0, std::max(g_MaxBrushRadius, 0));
+  int minimum = 0, maximum = 0;
+  BrushSizeRange(&minimum, &maximum);
+  const int size = std::clamp(atoi(text), minimum, maximum);
   s_settingSize = true;
   SetSpinValue(s_box, ID_SIZESLIDER, (int32_t)size);
   s_settingSize = false;
+  s_typingSize = true;
   SizeChosen(size);
+  s_typingSize = false;
 }
 
 void SizeSlid() {
@@ -198,10 +228,39 @@ void SizeSlid() {
   SizeChosen(size);
 }
 
-// A click on the palette: the slot under the pointer. Custom brushes are
-// not held yet, so every slot is empty and says so.
+// A click on the palette: the slot under the pointer. A brush there becomes
+// the current one (Ctrl+click deletes it); an empty slot gets a new brush,
+// got from the picture when its dialog asks for that.
 void PalettePressed() {
-  if (g_frame) CommandNotAvailable(CMD_BrushCustom);
+  HWND box = GetDlgItem(s_box, ID_PALETTE);
+  RECT c = {0, 0, 0, 0};
+  GetClientRect(box, &c);
+  const LRESULT point = SendMessageA(box, PBM_GETPOINT, 0, 0);
+  const int cell = std::max<int>(1, c.right / kPerRow);
+  const int x = (short)LOWORD(point), y = (short)HIWORD(point);
+  const int slot = std::clamp((s_firstRow + y / cell) * kPerRow + std::min(x / cell, kPerRow - 1), 0, kSlots - 1);
+  CustomBrushSet *set = CustomBrushes();
+  if (!set || !g_frame) return;
+  CustomBrush &b = set->slot[slot];
+  g_customBrushSlot = slot;
+  if (b.used()) {
+    if (GetKeyState(VK_CONTROL) < 0) {
+      b = CustomBrush{};
+      SendMessageA(g_frame, WM_COMMAND, CMD_BrushSoft, 0);
+    } else {
+      SendMessageA(g_frame, WM_COMMAND, CMD_BrushCustom, 0);
+    }
+    return;
+  }
+  CustomBrush fresh{};
+  fresh.words[BW_ID] = kFirstCustomBrushId + slot;
+  fresh.words[BW_MODE] = BRUSH_IMAGEONLY;
+  if (RunCustomBrushDialog(g_frame, &fresh) != 1) return;
+  b = std::move(fresh);
+  // The box a click takes: as large as the brush that was current.
+  const int side = CurrentBrushShape() == CMD_BrushCustom ? CurrentBrushSize() - 1 : 2 * CurrentBrushSize();
+  SendMessageA(g_frame, WM_COMMAND, CMD_BrushCustom, 0);
+  if (b.words[BW_GETNEW] & 1) StartBrushCapture(slot, side);
 }
 
 // The box at the frame's right below the lasso box, or where it was last.
@@ -248,6 +307,9 @@ INT_PTR CALLBACK BrushBoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPar
           if (code == NCN_CHANGED) SizeSlid();
           return TRUE;
         case ID_PREVIEW: return TRUE;
+        case ID_ANGLE:
+          if (code == EN_CHANGE) AngleTyped();
+          return TRUE;
         case ID_PALETTE:
           if (code == PBN_PRESS) PalettePressed();
           return TRUE;
@@ -384,7 +446,9 @@ HWND CreateBrushToolbox() {
   g_tools.brushToolbox = dlg;
   if (g_BrushToolboxRolledUp == 1) SendMessageA(Caption(), TCM_ROLLUP, 0, 0);
   SetScrollBar();
-  SetBrushSizeSlider(dlg, CurrentBrushSize(), 0, g_MaxBrushRadius, 0);
+  int minimum = 0, maximum = 0;
+  BrushSizeRange(&minimum, &maximum);
+  SetBrushSizeSlider(dlg, CurrentBrushSize(), minimum, maximum, 0);
   RefreshBrushToolbox(dlg);
   return dlg;
 }
@@ -417,6 +481,12 @@ void ShowBrushToolbox() {
 void RefreshBrushToolbox(HWND box) {
   if (!box || box != s_box) return;
   const int shape = CurrentBrushShape();
+  // The angle goes with the custom brushes.
+  s_settingAngle = true;
+  if (!s_typingAngle) SetDlgItemInt(box, ID_ANGLE, (UINT)(CurrentBrushAngle() / 10), TRUE);
+  s_settingAngle = false;
+  EnableWindow(GetDlgItem(box, ID_ANGLE), shape == CMD_BrushCustom);
+  EnableWindow(GetDlgItem(box, ID_ANGLELABEL), shape == CMD_BrushCustom);
   for (int id : {CMD_BrushSoft, CMD_BrushHard})
     SendDlgItemMessageA(box, id, id == shape ? BBM_PRESS : BBM_RELEASE, 0, 0);
   SendDlgItemMessageA(box, CMD_BrushConnect, g_BrushConnect ? BBM_PRESS : BBM_RELEASE, 0, 0);
@@ -433,8 +503,8 @@ void SetBrushSizeSlider(HWND box, int value, int minimum, int maximum, int redra
   if (maximum >= 0) SendDlgItemMessageA(box, ID_SIZESLIDER, NCM_SETMAX, 4, (LPARAM)&maximum);
   if (value >= 0) {
     SetSpinValue(box, ID_SIZESLIDER, (int32_t)value);
-    // The edit box follows unless the user is typing in it.
-    if (GetFocus() != GetDlgItem(box, ID_SIZEEDIT)) SetDlgItemInt(box, ID_SIZEEDIT, (UINT)value, FALSE);
+    // The edit box follows unless the size is being typed there.
+    if (!s_typingSize) SetDlgItemInt(box, ID_SIZEEDIT, (UINT)value, FALSE);
   }
   s_settingSize = false;
   if (redraw) DrawBrushPreview();
@@ -470,8 +540,13 @@ int CmdBrushOptions(CommandCall &c) {
   // Pressure is read only while it drives the size or the density.
   g_StylusPressure = (g_BrushOptionsFlag & (PRSUR_DENS | PRSUR_SIZE)) ? 40 : 0;
   BuildBrushCurves();
-  LimitBrushSize(g_MaxBrushRadius);
-  SetBrushSizeSlider(s_box, CurrentBrushSize(), 0, g_MaxBrushRadius, 1);
+  // The soft and hard brushes' largest size; a custom brush keeps its own.
+  if (CurrentBrushShape() != CMD_BrushCustom) {
+    LimitBrushSize(g_MaxBrushRadius);
+    SetBrushSizeSlider(s_box, CurrentBrushSize(), 0, g_MaxBrushRadius, 1);
+  } else {
+    g_BrushSize = std::min(g_BrushSize, std::max(g_MaxBrushRadius, 0));
+  }
   RecordCommand(c, c.command);
   if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_ToolsBrush, 0);
   return 0;

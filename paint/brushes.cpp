@@ -4,7 +4,10 @@
 // (dodge) through the soft or hard mask, and the tracker that turns presses,
 // drags and line clicks on an image pane into dabs, one undo step a stroke.
 #include "paint/paint.h"
+#include "paint/brushset.h"
 #include "paint/brushshape.h"
+#include "paint/brushui.h"
+#include "paint/custombrush.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
@@ -18,11 +21,13 @@
 #include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
+#include "geometry/geometry.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 BrushStroke g_brushStroke;
 
@@ -55,7 +60,10 @@ enum {
 // The current brush: what it does, its shape and size.
 int32_t s_brushCommand = CMD_BrushPaint;
 int32_t s_shape = CMD_BrushSoft;
-int32_t s_size = -1;  // -1: BrushSize
+int32_t s_size = -1;                 // -1: BrushSize
+int32_t s_angle;                     // of the custom brushes, tenths of a degree
+int32_t s_cursorKind = BFB_OUTLINE;  // the current shape's feedback (BFB_*)
+enum { kFeedbackTimer = 2104, kFeedbackMs = 100 };
 
 // The tracker's state: one press to its release on one pane, and what the
 // copying brushes keep between strokes.
@@ -71,12 +79,49 @@ struct BrushTracking {
   POINT smudgeAt;  // where the smudge picks up its next dab
   int shift;       // a Shift stroke paints this press's stroke
   int shiftBack;   // ... from the undo copy this many steps back
+  POINT pointer;   // the last pane point the pointer was seen at
+  bool over;       // ... and it is over the pane
+  // A connected stroke's points while the button is held (image points),
+  // and where its XOR trail runs on the pane.
+  std::vector<BrushCurvePoint> points;
+  std::vector<POINT> trail;
+  // Ctrl at the press: 1 armed, then 2 along the row or 4 along the column
+  // through the press point.
+  int constrain;
+  POINT pressAt;
+  // Line mode's XOR line from the line start (pane points) while the button is held.
+  POINT lineFrom, lineTo;
+  bool lineShown;
 } s_track;
+enum { CONSTRAIN_ARMED = 1, CONSTRAIN_ROW = 2, CONSTRAIN_COLUMN = 4 };
+
+// Pen pressure: the curves of its response, and the size a press began
+// with while pressure moves the size.
+uint8_t s_densityCurve[256], s_sizeCurve[256];
+int32_t s_pressureBase = -1;
+enum : int32_t {
+  BOF_PRESSUREDENSITY = 0x80,
+  BOF_PRESSURESIZE = 0x100,
+  BOF_RESIZING = 0x200,
+  BOF_TOWARDMIN = 0x400,
+  BOF_DENSITYINVERTED = 0x800
+};
 
 // The Shift stroke: the brush painting the image's undo copy back, set up
-// at a Shift press beside the main stroke and ended at its release.
-enum { kShiftStroke = 2312 };
+// at a Shift press beside the main stroke and ended at its release; and
+// the custom brush laying its own pixels.
+enum { kShiftStroke = 2312, kCustomImage = 2311 };
 BrushStroke s_shiftStroke;
+
+// The effect an effect brush runs: its procedures (free owed while held)
+// and the record its row procedure reads through.
+struct EffectBrush {
+  EffectProcs procs;
+  bool held;  // its init ran: its free is owed
+  uint32_t accessFlags;
+  RowAccessProcs access;
+  PixelRect bounds;
+} s_effect;
 BrushStroke *Active() { return s_track.shift ? &s_shiftStroke : &g_brushStroke; }
 
 int32_t CurrentSize() { return s_size < 0 ? g_BrushSize : s_size; }
@@ -87,13 +132,15 @@ enum { kWidestPixel = 5 };  // CMYK and alpha
 
 void FreeBuffers(BrushStroke *s) {
   free(s->mask), free(s->workRow), free(s->brushRow), free(s->fillRow), free(s->opacityTable), free(s->outline);
-  free(s->sourceImage);
+  free(s->sourceImage), free(s->brushImage);
   s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
+  s->brushImage = nullptr;
 }
 
 // What a dab lays: the fill colour, pixels copied from an image, or the
 // image itself lightened or darkened.
-enum BrushKind { KIND_FILL, KIND_SOURCE, KIND_DODGE, KIND_UNDO };
+enum BrushKind { KIND_FILL, KIND_SOURCE, KIND_DODGE, KIND_UNDO, KIND_EFFECT };
+enum { kFirstEffectId = 2400, kLastEffectId = 2413 };
 BrushKind KindOf(int command) {
   switch (command) {
     case CMD_BrushClone:
@@ -102,10 +149,13 @@ BrushKind KindOf(int command) {
     case CMD_BrushSmudge: return KIND_SOURCE;
     case CMD_BrushDodge: return KIND_DODGE;
     case kShiftStroke: return KIND_UNDO;
+    case kFirstEffectId ... kLastEffectId: return KIND_EFFECT;
     default: return KIND_FILL;
   }
 }
-bool PaintsByHand(int command) { return command == CMD_BrushPaint || KindOf(command) != KIND_FILL; }
+bool PaintsByHand(int command) {
+  return command == CMD_BrushPaint || command == kCustomImage || KindOf(command) != KIND_FILL;
+}
 
 // The colour a dab lays and how it blends, from the image and the options.
 void TakeColour(ImageRecord *r, BrushStroke *s) {
@@ -118,6 +168,8 @@ void TakeColour(ImageRecord *r, BrushStroke *s) {
   const int32_t calc = ThreadOptions().words[OB_CALCMODE];
   s->calcMode = r->Link || !calc ? CALC_NORMAL : calc;  // a link lays its source as it is
 }
+
+int SoftShape(HWND, BrushStroke *s);
 
 int SetUpPaint(HWND pane, BrushStroke *s) {
   ImageRecord *r = WindowRecord(pane);
@@ -144,6 +196,10 @@ int SetUpPaint(HWND pane, BrushStroke *s) {
     FreeBuffers(s);
     return rc;
   }
+  // The soft brush's feedback is a circle; the others show their outline.
+  if (s->shapeProc != SoftShape && s_cursorKind == BFB_OUTLINE &&
+      BuildBrushOutlineBitmap(s->mask, s->width, s->height, &s->outline) != ZE_OK)
+    s->outline = nullptr;
   TakeColour(r, s);
   return ZE_OK;
 }
@@ -164,7 +220,7 @@ int PickSource(HWND source, BrushStroke *s, int cx, int cy) {
   ImageRecord *src = source && IsWindow(source) ? WindowRecord(source) : nullptr;
   if (!src) return ZE_OK;
   const int sourcePb = src->PixelBytes > 0 ? src->PixelBytes : 4;
-  const int left = cx - s->radiusX, bottom = cy - s->radiusY;
+  const int left = cx - s->radiusX, bottom = cy + s->radiusY - h + 1;
   const int c0 = std::max(left, 0), c1 = std::min(left + w - 1, src->Width - 1);
   if (c0 > c1) return ZE_OK;
   const int n = c1 - c0 + 1;
@@ -200,63 +256,93 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
   // The smudge carries what lies under its last dab to this one.
   const POINT from = s_track.smudgeAt;
   if (s->command == CMD_BrushSmudge) s_track.smudgeAt = {x, y};
-  const int left = x - s->radiusX, bottom = y - s->radiusY;
+  // The brush's top-left pixel lies radiusX left of and radiusY above the
+  // point, as the picture shows it (rows count from the bottom).
+  const int left = x - s->radiusX, bottom = y + s->radiusY - s->height + 1;
   const int x0 = std::max(left, (int)s->extent.left), x1 = std::min(left + s->width - 1, (int)s->extent.right);
   const int y0 = std::max(bottom, (int)s->extent.top), y1 = std::min(bottom + s->height - 1, (int)s->extent.bottom);
   if (x0 > x1 || y0 > y1) return ZE_OK;
+  // The rows flush to the pane as they are written: the XOR feedback goes first.
+  HideBrushFeedback();
   if (s->command == CMD_BrushClone) {
     if (const int rc = PickSource(s_track.source, s, x + s_track.offset.x, y + s_track.offset.y)) return rc;
   } else if (s->command == CMD_BrushSmudge) {
     if (const int rc = PickSource(pane, s, from.x, from.y)) return rc;
   }
-  const int pb = s->bytesPerPixel, n = x1 - x0 + 1;
+  const int pb = s->bytesPerPixel;
   const int dodge = pb == 5 ? -g_DodgeLimit : g_DodgeLimit;  // inks darken as light brightens
   const uint32_t locks = ImagePlaneLocks(r);
   unsigned readFlags = 0, writeFlags = 0;
   ApplyIoFlags(&readFlags, &writeFlags);
   int32_t amounts[4];
   ImageNoiseAmounts(r, amounts);
-  DabRowParams params = {
-      pb, s->combineFlags,          s->opacityTable, s->calcMode, s->hls, s->hlsKeep, s->noise ? amounts : nullptr,
-      0,  r->MaskMode == MASK_BUILD};
+  DabRowParams params = {pb,
+                         s->combineFlags,
+                         s->opacityTable,
+                         s->calcMode,
+                         s->hls,
+                         s->hlsKeep,
+                         s->noise ? amounts : nullptr,
+                         0,
+                         r->MaskMode == MASK_BUILD,
+                         0};
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
   int rc = ZE_OK;
   for (int row = y0; row <= y1 && rc == ZE_OK; row++) {
+    // Only the columns the mask reaches on this row are read and written
+    // (an effect keeps the dab's span: it may hold rows of its own).
+    int c0 = x0, c1 = x1;
+    if (kind != KIND_EFFECT) {
+      const uint8_t *m = s->mask + (size_t)(bottom + s->height - 1 - row) * s->width - left;
+      while (c0 <= c1 && !m[c0]) c0++;
+      while (c1 >= c0 && !m[c1]) c1--;
+      if (c0 > c1) continue;
+    }
+    const int cn = c1 - c0 + 1;
     // A row without an undo copy is read from the image.
-    rc = s->readRow[2](pane, s->workRow, x0, x1, row, readFlags);
-    if (rc == ZE_UNDOROW) rc = GetImageRows(pane, s->workRow, x0, x1, row, readFlags);
+    rc = s->readRow[2](pane, s->workRow, c0, c1, row, readFlags);
+    if (rc == ZE_UNDOROW) rc = GetImageRows(pane, s->workRow, c0, c1, row, readFlags);
     if (rc != ZE_OK) break;
     uint8_t *brush = s->brushRow;
     // Mask row 0 is the dab's top row.
-    const size_t at = (size_t)(bottom + s->height - 1 - row) * s->width + (x0 - left);
+    const size_t at = (size_t)(bottom + s->height - 1 - row) * s->width + (c0 - left);
     const uint8_t *maskRow = s->mask + at;
     switch (kind) {
       case KIND_SOURCE:
         // Picked with the mask as its alpha (clear where the source ended).
-        memcpy(brush, s->sourceImage + at * pb, (size_t)n * pb);
+        memcpy(brush, s->sourceImage + at * pb, (size_t)cn * pb);
         maskRow = nullptr;
         break;
       case KIND_DODGE:
         // With 1X the second reader gives the row as the stroke found it.
-        if ((rc = ReadThrough(s->readRow[1], pane, brush, x0, x1, row, readFlags)) != ZE_OK) break;
-        if (s->hls) ConvertRowToHLS(brush, n);
-        AddToRowBytes(brush, n, dodge, s->hls ? COLORMODEL_HLS : COLORMODEL_RGB, locks, pb);
+        if ((rc = ReadThrough(s->readRow[1], pane, brush, c0, c1, row, readFlags)) != ZE_OK) break;
+        if (s->hls) ConvertRowToHLS(brush, cn);
+        AddToRowBytes(brush, cn, dodge, s->hls ? COLORMODEL_HLS : COLORMODEL_RGB, locks, pb);
+        break;
+      case KIND_EFFECT:
+        // The effect over the dab's span, blended by the mask; its first
+        // row tells the effect a new run of rows begins.
+        s_effect.access.flags = s_effect.accessFlags | (row == y0 ? (uint32_t)AccessFirstRow : 0u);
+        s_effect.access.apply = s_effect.access.coverage = PixelRect{x0, y0, x1, y1};
+        rc = s_effect.procs.row(pane, &s_effect.access, brush, c0, c1, row, readFlags);
+        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, cn);
         break;
       case KIND_UNDO:
         // The row as the undo step holds it; a row it does not hold stays as it is.
-        rc = UndoReadRowsBack(pane, brush, x0, x1, row, readFlags, s_track.shiftBack);
-        if (rc == ZE_UNDOROW) rc = GetImageRows(pane, brush, x0, x1, row, readFlags);
-        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, n);
+        rc = UndoReadRowsBack(pane, brush, c0, c1, row, readFlags, s_track.shiftBack);
+        if (rc == ZE_UNDOROW) rc = GetImageRows(pane, brush, c0, c1, row, readFlags);
+        if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, cn);
         break;
       default:
-        memcpy(brush, s->fillRow, (size_t)n * pb);
-        if (r->Link) rc = GetLinkedSourceRow(pane, brush, x0, x1, row, 0);
+        memcpy(brush, s->command == kCustomImage ? s->brushImage + at * pb : s->fillRow, (size_t)cn * pb);
+        if (r->Link) rc = GetLinkedSourceRow(pane, brush, c0, c1, row, 0);
         break;
     }
     if (rc != ZE_OK) break;
     params.seed = (uint32_t)rand();
-    PaintDabRow(brush, maskRow, s->workRow, n, params);
-    rc = s->writeRow(pane, s->workRow, x0, x1, row, writeFlags);
+    params.byMask = kind == KIND_EFFECT ? 1 : 0;
+    PaintDabRow(brush, maskRow, s->workRow, cn, params);
+    rc = s->writeRow(pane, s->workRow, c0, c1, row, writeFlags);
   }
   UpdateScreenCache(r, SCU_END, nullptr, 0);
   return rc;
@@ -290,6 +376,53 @@ int HardShape(HWND, BrushStroke *s) {
   return ZE_OK;
 }
 
+void ConvertBrushCMYK(uint8_t *row, int count, int bytesPerPixel, int direction) {
+  ConvertCMYKBuffer(nullptr, row, count, bytesPerPixel, direction);
+}
+
+// The current custom brush at the stroke's size and angle: its pixels (in
+// the picture's depth, for the brush that lays them) and its mask.
+int CustomShape(HWND pane, BrushStroke *s) {
+  const CustomBrush *b = CurrentCustomBrush();
+  if (!b) return SoftShape(pane, s);
+  const int pb = s->bytesPerPixel, cmyk = pb == 5;
+  const int bpp = CustomBrushPixelBytes(*b, cmyk);
+  const int64_t bytes = BrushBufferBytes(s->width, s->height, std::max(bpp, pb));
+  if (bytes < 0 || !(s->brushImage = (uint8_t *)malloc((size_t)bytes))) return ZE_NOMEM;
+  const CustomBrushRequest q = {b->words[BW_STROKEW],
+                                b->words[BW_STROKEH],
+                                s->angle,
+                                s->width,
+                                s->height,
+                                cmyk != 0,
+                                ConvertBrushCMYK,
+                                ResampleWeights(g_VizadEvadFactor)};
+  if (RenderCustomBrush(*b, q, s->brushImage, s->mask) != ZE_OK) return ZE_NOMEM;
+  // Pictures of other depths (grey) take the brush's pixels in theirs.
+  if (bpp != pb)
+    for (int y = 0; y < s->height; y++) {
+      uint8_t *row = s->brushImage + (size_t)y * s->width * bpp;
+      ConvertPixelRow(row, s->width, bpp, pb);
+      memmove(s->brushImage + (size_t)y * s->width * pb, row, (size_t)s->width * pb);
+    }
+  return ZE_OK;
+}
+
+// A custom brush fitted to the size and turned: the stroke's size and the
+// brush's last stroke size. False when there is no custom brush to use.
+bool FitCustomBrush(BrushStroke *s, int size) {
+  CustomBrush *b = CurrentCustomBrush();
+  if (!b) return false;
+  int32_t w = 0, h = 0;
+  FitCustomBrushSize(size, b->words[BW_WIDTH], b->words[BW_HEIGHT], &w, &h);
+  b->words[BW_STROKEW] = w, b->words[BW_STROKEH] = h;
+  s->angle = s_angle;
+  RotateCustomBrushSize(s->angle, &w, &h);
+  s->width = w, s->height = h;
+  s->radiusX = w / 2, s->radiusY = h / 2;
+  return true;
+}
+
 // The effect ids of the effect brushes, by the effect command.
 int EffectBrushId(int effect) {
   static const int32_t kIds[][2] = {{6300, 2406}, {6301, 2407}, {6302, 2408}, {6304, 2401}, {6305, 2402},
@@ -300,13 +433,48 @@ int EffectBrushId(int effect) {
   return 2400;
 }
 
+// Gives back the effect an effect brush held.
+void FreeEffectBrush() {
+  if (s_effect.held && s_effect.procs.free) s_effect.procs.free();
+  s_effect.held = false;
+}
+
 void EndStroke(HWND pane, BrushStroke *s, int op) {
   if (s->paintProc) s->paintProc(pane, s, 0, 0, 0, 0, op);
   s->paintProc = nullptr;
   FreeBuffers(s);
+  if (s == &g_brushStroke) FreeEffectBrush();
+}
+
+// The effect of an effect brush, from the effects' table: its init over
+// the brush's width. 0, or the code of an init that failed (reported).
+int SetUpEffectBrush(HWND pane, BrushStroke *s, int effect, int action) {
+  // The filter runs for any effect the brushes do not know.
+  if (EffectBrushId(effect) == kFirstEffectId) effect = CMD_EfxFilter;
+  void *params = nullptr;
+  int rc = EffectBrushBegin(pane, effect, s->width, &s_effect.procs, &params, &s_effect.accessFlags);
+  if (rc == ZE_UNSUPPORTED) {
+    if (action == 1) CommandNotAvailable(effect);
+    return ZE_REPORTED;
+  }
+  s_effect.held = true;
+  if (rc != ZE_OK) return rc;
+  s->rowProc = (void *)s_effect.procs.row;
+  RowAccessProcs &a = s_effect.access;
+  a = RowAccessProcs{};
+  s_effect.bounds = PixelRect{s->extent.left, s->extent.top, s->extent.right, s->extent.bottom};
+  a.bounds = &s_effect.bounds;
+  a.readImageRow = s->readRow[0];
+  // With 1X (and for the displacement) the neighbours are read as the stroke found them.
+  a.readNeighbourRow = (s_effect.accessFlags & AccessUndoSource) ? UndoReadRows : s->readRow[1];
+  a.params = params;
+  a.readLinkedSource = GetLinkedSourceRow;
+  s->access = &a;
+  return ZE_OK;
 }
 
 int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
+  HideBrushFeedback();
   EndStroke(pane, s, action == 9 ? OP_ENDRESIZE : OP_END);
   if (action != 9) {
     s->phase = 0;
@@ -328,17 +496,32 @@ int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
   s->density = 255;
   s->color = o.primary;
   s->shapeProc = s_shape == CMD_BrushHard ? HardShape : SoftShape;
+  s_cursorKind = s_shape == CMD_BrushHard ? g_BrushCursorHard : g_BrushCursorSoft;
+  if (s_shape == CMD_BrushCustom && FitCustomBrush(s, size)) {
+    s->shapeProc = CustomShape;
+    s_cursorKind = g_BrushCursorCustom;
+    // Brushes of pixels lay them; the others lay the colour through their mask.
+    const int mode = CurrentCustomBrush()->words[BW_MODE];
+    if (action != 9 && (mode == BRUSH_IMAGEALPHA || mode == BRUSH_IMAGEONLY)) s->command = kCustomImage;
+  }
   s->readRow[0] = s->readRow[1] = s->readRow[2] = GetImageRows;
   s->undoRead = UndoReadRows;
   s->writeRow = PutImageRows;
   if (r->MaskMode == MASK_USE) s->readRow[2] = UndoReadRows;
   // 1X: the dodge works on the image as the stroke found it, so it does not build up.
   if (g_ApplyBrushOneTime && s->command == CMD_BrushDodge) s->readRow[1] = UndoReadRows;
-  // Effect brushes take their procedures from the effects as those come:
-  // until then the stroke paints nothing and a press says so.
+  // Effect brushes run the current effect under the brush; with 1X it
+  // reads the picture as the stroke found it, so that it does not build up.
   if (o.words[OB_APPLYMODE] == CMD_ApplyEfx) {
+    if (g_ApplyBrushOneTime) s->readRow[1] = UndoReadRows;
     if (action != 9) s->command = EffectBrushId(o.words[OB_EFFECT]);
-    return ZE_OK;
+    // A plug-in filter is refused at the press.
+    const int filter = o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
+    if (o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 && filter <= 7000) return ZE_OK;
+    if (const int rc = SetUpEffectBrush(pane, s, o.words[OB_EFFECT], action)) {
+      if (rc != ZE_REPORTED) ReportError(rc, r->FileName[0] ? r->FileName : nullptr);
+      return ZE_REPORTED;
+    }
   }
   if (!PaintsByHand(s->command)) return ZE_OK;
   s->paintProc = PaintProc;
@@ -388,6 +571,7 @@ int BeginShiftStroke(HWND pane, const BrushStroke *main, bool opened) {
   BrushStroke *s = &s_shiftStroke;
   *s = *main;
   s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
+  s->brushImage = nullptr;
   s->command = kShiftStroke;
   s_track.shiftBack = opened ? 1 : 0;
   s_track.shift = 1;
@@ -400,6 +584,67 @@ POINT ImagePoint(ImageRecord *r, LPARAM lParam) {
   POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)}, at = {};
   WindowToImagePoint(r, &p, &at);
   return at;
+}
+
+// The brush's feedback at the pointer's pane point, while the pointer is
+// over the pane; the timer takes it off once the pointer has left.
+void ShowFeedback(HWND pane) {
+  const BrushStroke *s = Active();
+  if (!s_track.over || !s->paintProc || BrushCaptureActive()) return;
+  ShowBrushFeedback(pane, s, s_track.pointer, s_cursorKind);
+  SetTimer(pane, kFeedbackTimer, kFeedbackMs, nullptr);
+}
+void PointerAt(HWND pane, LPARAM lParam) {
+  s_track.pointer = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  s_track.over = true;
+  ShowFeedback(pane);
+}
+void PointerGone(HWND pane) {
+  HideBrushFeedback();
+  s_track.over = false;
+  KillTimer(pane, kFeedbackTimer);
+}
+
+// The pen's pressure now, 0..255: full when pressure is not read; else the
+// tablet's, or the mouse message's extra information on systems that carry it.
+int GetPenPressure() {
+  if (g_StylusPressure < 1) return 255;
+  if ((GetVersion() & 0x80000000u) != 0) return 255;
+  const int raw = (int)((GetMessageExtraInfo() >> 16) & 255);
+  return ScalePenPressure(raw, g_PressureMax, g_PressureMuxNum, g_PressureMuxDen, g_StylusPressure);
+}
+
+// Pressure into the stroke: op 1 at the press, 2 at each dab, 0 at the
+// release. The size moves from the press's size toward the largest (or the
+// smallest) by the size curve; the density follows the density curve.
+void ApplyPressure(HWND pane, BrushStroke *s, int p, int op) {
+  p = std::clamp(p, 0, 255);
+  const int32_t flags = g_BrushOptionsFlag;
+  int minimum = 0, maximum = 0;
+  BrushSizeRange(&minimum, &maximum);
+  if ((flags & BOF_PRESSURESIZE) && s == &g_brushStroke) {
+    if (op == 1 || op == 2) {
+      if (op == 1 || s_pressureBase < 0) s_pressureBase = std::min(CurrentSize(), maximum);
+      const int goal = (flags & BOF_TOWARDMIN) ? minimum : maximum;
+      const int size = s_pressureBase + (goal - s_pressureBase) * s_sizeCurve[p] / 255;
+      if (size != CurrentSize()) {
+        s_size = size;
+        g_BrushOptionsFlag |= BOF_RESIZING;
+        ToolEffectSetup(pane, s, 9);
+        g_BrushOptionsFlag &= ~BOF_RESIZING;
+      }
+    } else if (op == 0 && s_pressureBase >= 0) {
+      s_size = s_pressureBase;
+      s_pressureBase = -1;
+      ToolEffectSetup(pane, s, 9);
+      if (s_shape != CMD_BrushCustom) g_BrushSize = s_size;
+      SetBrushSizeSlider(g_tools.brushToolbox, s_size, -1, -1, 1);
+    }
+  }
+  if (op == 1 || op == 2)
+    s->density = !(flags & BOF_PRESSUREDENSITY)  ? 255
+                 : (flags & BOF_DENSITYINVERTED) ? 255 - s_densityCurve[p]
+                                                 : s_densityCurve[p];
 }
 
 int LineDab(void *context, int x, int y) {
@@ -416,10 +661,43 @@ void StopTracking(HWND pane) {
   if (GetCapture() == pane) ReleaseCapture();
 }
 
+// The connected stroke's trail taken off the pane, and its points dropped.
+void EndTrail(HWND pane) {
+  for (size_t i = 1; i < s_track.trail.size(); i++) DrawXorLine(pane, s_track.trail[i - 1], s_track.trail[i]);
+  s_track.trail.clear();
+  s_track.points.clear();
+  g_BrushOptionsFlag &= ~BOF_CONNECTING;
+}
+
+void HideLine(HWND pane) {
+  if (s_track.lineShown) DrawXorLine(pane, s_track.lineFrom, s_track.lineTo);
+  s_track.lineShown = false;
+}
+
 // The stroke's end: the Shift stroke gives way to the main one.
 void EndTracking(HWND pane) {
   StopTracking(pane);
+  EndTrail(pane);
+  HideLine(pane);
   EndShiftStroke(pane);
+}
+
+// The point pinned to the press point's row or column once the pointer has
+// shown which way it goes.
+POINT Constrained(POINT at) {
+  if (s_track.constrain == CONSTRAIN_ARMED && (at.x != s_track.pressAt.x || at.y != s_track.pressAt.y))
+    s_track.constrain =
+        std::abs(at.x - s_track.pressAt.x) >= std::abs(at.y - s_track.pressAt.y) ? CONSTRAIN_ROW : CONSTRAIN_COLUMN;
+  if (s_track.constrain == CONSTRAIN_ROW) at.y = s_track.pressAt.y;
+  if (s_track.constrain == CONSTRAIN_COLUMN) at.x = s_track.pressAt.x;
+  return at;
+}
+
+int CurveDab(void *context, int x, int y, int pressure) {
+  HWND pane = (HWND)context;
+  BrushStroke *s = Active();
+  ApplyPressure(pane, s, pressure, 2);
+  return s->paintProc ? s->paintProc(pane, s, x, y, 0, 0, OP_DAB) : ZE_OK;
 }
 
 // A failed dab ends the stroke and is told.
@@ -448,7 +726,12 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   else if (s_track.pane != pane || s->extent.right != r->Width - 1 || s->extent.bottom != r->Height - 1)
     TakeOverPane(pane, r, s);
   if (!s->paintProc) {
-    if (ThreadOptions().words[OB_APPLYMODE] == CMD_ApplyEfx) CommandNotAvailable(ThreadOptions().words[OB_EFFECT]);
+    // The set-up said why, except for the plug-in filters, which brush nothing.
+    const OptionBlock &o = ThreadOptions();
+    const int filter = o.currentFilter ? o.currentFilter->words[FP_COMMAND] : 0;
+    if (o.words[OB_APPLYMODE] == CMD_ApplyEfx && o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 &&
+        filter <= 7000)
+      ErrorBox(pane, "Brushes", MB_OK | MB_ICONSTOP, "%s", "Brush Tool Not Allowed With Plug-in Filters");
     return;
   }
   if ((r->MaskMode == MASK_USE || g_ApplyBrushOneTime) && !UndoCapturing(r)) {
@@ -514,37 +797,81 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
     g_BrushOptionsFlag |= BOF_LINE;
     if (!(g_BrushOptionsFlag & BOF_LINESTART)) {
       s_track.lineStart = at;
+      s_track.lineFrom = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
       g_BrushOptionsFlag |= BOF_LINESTART;
     }
   } else {
     g_BrushOptionsFlag &= ~(BOF_LINE | BOF_LINESTART | BOF_LINEDRAWN);
   }
+  // Ctrl keeps the stroke on the press point's row or column.
+  s_track.constrain = (wParam & MK_CONTROL) ? CONSTRAIN_ARMED : 0;
+  s_track.pressAt = at;
+  // Connected strokes gather their points and are painted at the release.
+  EndTrail(pane);
+  if (g_BrushConnect && !g_BrushLine) {
+    g_BrushOptionsFlag |= BOF_CONNECTING;
+    s_track.points.push_back({at.x, at.y, GetPenPressure()});
+    s_track.trail.push_back({(short)LOWORD(lParam), (short)HIWORD(lParam)});
+  }
   SetCapture(pane);
   s_track.tracking = 1;
   s_track.last = at;
-  if ((g_BrushOptionsFlag & BOF_LINE) || !lays) return;
+  ApplyPressure(pane, s, GetPenPressure(), 1);
+  if ((g_BrushOptionsFlag & (BOF_LINE | BOF_CONNECTING)) || !lays) return PointerAt(pane, lParam);
   rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_PRESS);
   if (rc != ZE_OK) Failed(pane, r, rc);
+  PointerAt(pane, lParam);
 }
 
 void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
   BrushStroke *s = Active();
-  if (!s_track.tracking || s_track.pane != pane || !s->paintProc || (g_BrushOptionsFlag & BOF_LINE)) return;
-  const POINT at = ImagePoint(r, lParam);
+  if (s_track.tracking && s_track.pane == pane && (g_BrushOptionsFlag & BOF_LINE)) {
+    // Line mode shows the line it will paint.
+    HideLine(pane);
+    s_track.lineTo = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    DrawXorLine(pane, s_track.lineFrom, s_track.lineTo);
+    s_track.lineShown = true;
+  }
+  if (!s_track.tracking || s_track.pane != pane || !s->paintProc || (g_BrushOptionsFlag & BOF_LINE))
+    return PointerAt(pane, lParam);
+  const POINT at = Constrained(ImagePoint(r, lParam));
   // The system repeats a move at the same point (a capture, a window shown):
   // one dab a point, or a soft brush would darken where the pointer rests.
   if (at.x == s_track.last.x && at.y == s_track.last.y) return;
   s_track.last = at;
+  if (g_BrushOptionsFlag & BOF_CONNECTING) {
+    // Gathered, and shown as a trail until the release paints it.
+    const POINT w = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    HideBrushFeedback();
+    DrawXorLine(pane, s_track.trail.back(), w);
+    s_track.trail.push_back(w);
+    s_track.points.push_back({at.x, at.y, GetPenPressure()});
+    return PointerAt(pane, lParam);
+  }
+  ApplyPressure(pane, s, GetPenPressure(), 2);
   const int rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_DAB);
   if (rc != ZE_OK) Failed(pane, r, rc);
+  PointerAt(pane, lParam);
 }
 
 void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
   if (!s_track.tracking) return;
   StopTracking(pane);
   BrushStroke *s = Active();
+  ApplyPressure(pane, s, GetPenPressure(), 0);
+  if ((g_BrushOptionsFlag & BOF_CONNECTING) && s->paintProc) {
+    std::vector<BrushCurvePoint> points = s_track.points;
+    const POINT end = Constrained(ImagePoint(r, lParam));
+    if (points.empty() || points.back().x != end.x || points.back().y != end.y) points.push_back({end.x, end.y, 255});
+    HideBrushFeedback();
+    EndTrail(pane);
+    const int rc = WalkBrushCurve(points.data(), (int)points.size(), g_BrushLineSpacing, CurveDab, LineCancelled, pane);
+    if (rc != ZE_OK) Failed(pane, r, rc);
+  }
+  HideLine(pane);
   if ((g_BrushOptionsFlag & BOF_LINE) && s->paintProc) {
-    const POINT at = ImagePoint(r, lParam);
+    const POINT at = Constrained(ImagePoint(r, lParam));
+    s_track.lineFrom = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     s->density = 255;
     const int first = !(g_BrushOptionsFlag & BOF_LINEDRAWN);
     const int rc = WalkBrushLine(s_track.lineStart.x, s_track.lineStart.y, at.x, at.y, g_BrushLineSpacing, first,
@@ -556,6 +883,7 @@ void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
   }
   EndShiftStroke(pane);
   NotifyImageChanged(pane);
+  PointerAt(pane, lParam);
 }
 
 // A value stepped within its limits; at a limit the program beeps.
@@ -575,7 +903,8 @@ void Key(HWND pane, ImageRecord *r, int key) {
   if (s_track.tracking && key != ' ') return;
   OptionBlock &o = ThreadOptions();
   int32_t opacity = o.words[OB_TRANSPARENCY] & 255, size = CurrentSize();
-  const int maxSize = std::max(g_MaxBrushRadius, 0);
+  int minSize = 0, maxSize = 0;
+  BrushSizeRange(&minSize, &maxSize);
   switch (key) {
     case '+':
     case '=':
@@ -590,9 +919,9 @@ void Key(HWND pane, ImageRecord *r, int key) {
     case '<':
     case '.':
     case '>':
-      if (Step(&size, key == ',' ? -1 : key == '<' ? -10 : key == '.' ? 1 : 10, 0, maxSize)) {
-        g_BrushSize = size;
-        if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSize, 0);
+      if (Step(&size, key == ',' ? -1 : key == '<' ? -10 : key == '.' ? 1 : 10, minSize, maxSize)) {
+        ChooseBrushSize(size);
+        ShowFeedback(pane);
       }
       return;
     case '[':
@@ -650,10 +979,31 @@ int ToolEffectSetup(HWND window, BrushStroke *s, int action) {
 int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   ImageRecord *r = WindowRecord(pane);
   if (!r) return 1;
+  // Getting a custom brush from the picture takes the pointer meanwhile.
+  if (BrushCaptureActive() && BrushCaptureTrack(pane, message, wParam, lParam) == 0) return 0;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: Press(pane, r, wParam, lParam); return 0;
     case WM_MOUSEMOVE: Move(pane, r, lParam); return 0;
+    case WM_TIMER:
+      if (wParam != kFeedbackTimer) return 1;
+      // The pointer has left the pane: so does the feedback.
+      if (!s_track.tracking) {
+        POINT p;
+        GetCursorPos(&p);
+        if (WindowFromPoint(p) != pane) {
+          PointerGone(pane);
+          if (g_BrushUndoMode & UNDO_NEWWINDOW) g_BrushOptionsFlag |= BOF_BEGINUNDO;
+        }
+      }
+      return 0;
+    case WM_PAINT: RepaintBrushFeedback(pane, (const RECT *)lParam); return 0;
+    case WM_SETFOCUS:
+      // Entering the window may begin an undo step at the next click.
+      if (g_BrushUndoMode & UNDO_NEWWINDOW) g_BrushOptionsFlag |= BOF_BEGINUNDO;
+      PointerGone(pane);
+      return 1;
+    case WM_KILLFOCUS: PointerGone(pane); return 1;
     case WM_LBUTTONUP: Release(pane, r, lParam); return 0;
     case WM_CHAR:
       if (wParam == '\r') return 1;  // Enter stays a click for the tools that pick
@@ -672,7 +1022,8 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       if (g_brushStroke.phase > 1) g_brushStroke.phase--;
       [[fallthrough]];
     case WM_RBUTTONUP:
-      // ... and ends a chain of lines.
+      // ... and ends a chain of lines or a connected stroke unpainted.
+      EndTrail(pane);
       g_BrushOptionsFlag &= ~0xF;
       return 0;
     default: return 1;
@@ -680,6 +1031,35 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CurrentBrushCommand() { return s_brushCommand; }
+
+void BuildBrushCurves() {
+  BuildPressureCurve(s_densityCurve, g_BrushPrsurDensResp);
+  BuildPressureCurve(s_sizeCurve, g_BrushPrsurSizeResp);
+}
+int CurrentBrushAngle() { return s_angle; }
+
+void SetBrushAngle(int tenths) {
+  tenths %= 3600;
+  if (tenths == s_angle) return;
+  s_angle = tenths;
+  if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSetup, 0);
+}
+
+void BrushSizeRange(int *minimum, int *maximum) {
+  const CustomBrush *b = s_shape == CMD_BrushCustom ? CurrentCustomBrush() : nullptr;
+  *minimum = b ? 1 : 0;
+  *maximum = b ? std::max(b->words[BW_WIDTH], b->words[BW_HEIGHT]) : std::max(g_MaxBrushRadius, 0);
+}
+
+void ChooseBrushSize(int size) {
+  // The soft and hard brushes keep their size in BrushSize, which the size
+  // command takes; a custom brush keeps its own.
+  if (s_shape == CMD_BrushCustom)
+    s_size = size;
+  else
+    g_BrushSize = s_size = std::clamp(size, 0, std::max(g_MaxBrushRadius, 0));
+  if (g_frame) SendMessageA(g_frame, WM_COMMAND, CMD_BrushSize, 0);
+}
 int CurrentBrushShape() { return s_shape; }
 int CurrentBrushSize() { return CurrentSize(); }
 
@@ -730,10 +1110,29 @@ int BrushCommand(CommandCall &c) {
       s_shape = c.command;
       s_size = std::min(g_BrushSize, g_MaxBrushRadius);
       break;
-    case CMD_BrushSize:
-      // The size a queue line (or the toolbox) has put into BrushSize.
-      s_size = std::clamp(g_BrushSize, 0, std::max(g_MaxBrushRadius, 0));
+    case CMD_BrushCustom:
+      // The custom brush at the size it last painted with.
+      s_shape = c.command;
+      if (const CustomBrush *b = CurrentCustomBrush()) {
+        const int longer = std::max(b->words[BW_WIDTH], b->words[BW_HEIGHT]);
+        const int last = std::max(b->words[BW_STROKEW], b->words[BW_STROKEH]);
+        s_size = std::clamp(last > 0 ? last : longer, 1, longer);
+      }
       break;
+    case CMD_BrushSize: {
+      // The size a queue line has put into BrushSize, or the one chosen.
+      int minimum = 0, maximum = 0;
+      BrushSizeRange(&minimum, &maximum);
+      const bool custom = s_shape == CMD_BrushCustom;
+      s_size = std::clamp(custom && !QueuePlaying() ? CurrentSize() : g_BrushSize, minimum, maximum);
+      if (!custom) g_BrushSize = s_size;
+      break;
+    }
+    case CMD_BrushSetup:
+      // The angle or the custom brush itself changed: the stroke is made again.
+      if (c.record && o.words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 1);
+      RefreshBrushToolbox(g_tools.brushToolbox);
+      return 0;
     case CMD_BrushLine:
     case CMD_BrushConnect:
       // From the menu or the toolbox a toggle; a queue line has set the setting already.
@@ -747,7 +1146,9 @@ int BrushCommand(CommandCall &c) {
   }
   if (c.record && o.words[OB_TOOL] == CMD_ToolsBrush) ToolEffectSetup(c.pane, &g_brushStroke, 1);
   // The toolbox shows the shape, its range and size, and the toggles.
-  SetBrushSizeSlider(g_tools.brushToolbox, -1, 0, g_MaxBrushRadius, 0);
+  int minimum = 0, maximum = 0;
+  BrushSizeRange(&minimum, &maximum);
+  SetBrushSizeSlider(g_tools.brushToolbox, -1, minimum, maximum, 0);
   RefreshBrushToolbox(g_tools.brushToolbox);
   NotifyImageChanged(c.window);
   RecordCommand(c, c.command);

@@ -7,7 +7,6 @@
 namespace {
 
 const char kSignature[] = "ZCB", kVersion[] = "0500";
-enum { kModeImageOnly = 2832, kModeAlphaOnly = 2833, kPlaneRGB = 31001, kPlaneCMYK = 31003 };
 
 int32_t Word(const uint8_t *p) {
   return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
@@ -51,6 +50,9 @@ int ReadOldForm(const CodecIO &io, CustomBrushSet *next, int slot, bool append) 
   if (TgaReadHeader(io, &h, nullptr) != ZE_OK || TgaCheckHeader(h) != ZE_OK) return BRU_INVALID;
   // A width of 0 would divide by zero; a picture lower than wide holds no square.
   if (h.width == 0 || h.height / h.width < 1) return BRU_INVALID;
+  // The picture is read whole before its squares are cut: a header claiming
+  // more than a brush set could use is no brush file (and no allocation).
+  if ((int64_t)h.width * h.height * 4 > kBrushBitmapLimit) return BRU_INVALID;
   if (io.seek(io.ctx, 0) != 0) return BRU_INVALID;
   std::vector<uint8_t> pixels;
   int width = 0, height = 0, bytes = 0;
@@ -65,10 +67,10 @@ int ReadOldForm(const CodecIO &io, CustomBrushSet *next, int slot, bool append) 
     CustomBrush &b = next->slot[slot];
     memset(b.words, 0, sizeof b.words);
     b.words[BW_ID] = kFirstCustomBrushId + slot;
-    b.words[BW_MODE] = alphaOnly ? kModeAlphaOnly : kModeImageOnly;
+    b.words[BW_MODE] = alphaOnly ? BRUSH_ALPHAONLY : BRUSH_IMAGEONLY;
     b.words[BW_WIDTH] = b.words[BW_HEIGHT] = width;
     b.words[BW_BITS] = 32, b.words[BW_ROWBYTES] = (int32_t)side, b.words[BW_PIXELBYTES] = 4;
-    b.words[BW_PLANE] = kPlaneRGB;
+    b.words[BW_PLANE] = BRUSH_PLANE_RGB;
     b.words[BW_STROKEW] = b.words[BW_STROKEH] = width;
     try {
       b.bitmap.assign(side * width, 0);

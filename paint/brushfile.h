@@ -10,6 +10,17 @@
 #include <vector>
 
 enum { kCustomBrushSlots = 100, kBrushRecordBytes = 64, kFirstCustomBrushId = 2721 };
+// How a brush paints (word 1): its pixels where its alpha lets them, its
+// pixels everywhere, the colour through its alpha, the colour through the
+// largest of its colour bytes. And its pixels' model (word 11).
+enum {
+  BRUSH_IMAGEALPHA = 2831,
+  BRUSH_IMAGEONLY = 2832,
+  BRUSH_ALPHAONLY = 2833,
+  BRUSH_IMAGEASALPHA = 2834,
+  BRUSH_PLANE_RGB = 31001,
+  BRUSH_PLANE_CMYK = 31003
+};
 // The words of a brush record, as the file holds them.
 enum {
   BW_ID = 0,

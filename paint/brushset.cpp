@@ -33,6 +33,17 @@ void DefaultBrushFile(char *path, size_t size) {
 
 void Redraw() { RefreshBrushToolbox(g_tools.brushToolbox); }
 
+// A new or loaded set under a custom brush: the soft brush takes over when
+// the brush is gone (failed: whatever the slot holds), else the brush is set
+// up again from the new set.
+void AfterSetChanged(bool failed) {
+  if (!g_frame) return;
+  if (CurrentBrushShape() == CMD_BrushCustom && (failed || !CurrentCustomBrush()))
+    SendMessageA(g_frame, WM_COMMAND, CMD_BrushSoft, 0);
+  else if (ThreadOptions().words[OB_TOOL] == CMD_ToolsBrush)
+    SendMessageA(g_frame, WM_COMMAND, CMD_ToolsBrush, 0);
+}
+
 }  // namespace
 
 int LoadCustomBrushes(const char *path, bool append, bool quietWhenMissing) {
@@ -84,7 +95,14 @@ void FreeCustomBrushes() {
   Redraw();
 }
 
-const CustomBrushSet *CustomBrushes() { return Set(); }
+CustomBrushSet *CustomBrushes() { return Set(); }
+
+CustomBrush *CurrentCustomBrush() {
+  CustomBrushSet *set = Set();
+  if (!set || g_customBrushSlot < 0 || g_customBrushSlot >= kCustomBrushSlots) return nullptr;
+  CustomBrush &b = set->slot[g_customBrushSlot];
+  return b.used() && b.words[BW_WIDTH] > 0 && b.words[BW_HEIGHT] > 0 ? &b : nullptr;
+}
 
 void LoadSaveBrushFile(int mode) {
   char path[MAX_PATH];
@@ -106,6 +124,7 @@ int CmdBrushFiles(CommandCall &c) {
                                       "Erase Current Set Of Custom Brushes?") != IDOK)
         return 0;
       FreeCustomBrushes();
+      AfterSetChanged(true);
       break;
     case CMD_BrushesLoad:
     case CMD_BrushesAppend:
@@ -121,6 +140,7 @@ int CmdBrushFiles(CommandCall &c) {
       }
       const int rc = save ? SaveCustomBrushes(g_brushFileName)
                           : LoadCustomBrushes(g_brushFileName, c.command == CMD_BrushesAppend, false);
+      if (!save) AfterSetChanged(rc != ZE_OK);
       if (rc != ZE_OK) return 0;
       break;
     }

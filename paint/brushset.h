@@ -13,6 +13,9 @@ int LoadCustomBrushes(const char *path, bool append, bool quietWhenMissing);
 int SaveCustomBrushes(const char *path);
 void FreeCustomBrushes();
 // The set (never null after start-up unless memory ran out).
-const CustomBrushSet *CustomBrushes();
+CustomBrushSet *CustomBrushes();
+// The current custom brush (g_customBrushSlot) when its slot holds a
+// bitmap with a width and a height, else null.
+CustomBrush *CurrentCustomBrush();
 // New (2707), Load (2708), Save (2709) and Append (2712) brushes.
 int CmdBrushFiles(CommandCall &call);

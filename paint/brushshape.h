@@ -40,6 +40,30 @@ void BuildBrushOutline(const uint8_t *mask, int width, int height, uint8_t *bits
 int WalkBrushLine(int x0, int y0, int x1, int y1, int spacing, int includeStart, int (*dab)(void *, int, int),
                   int (*cancel)(void *), void *context);
 
+// A pressure response curve: t[i] = 255 x (i / 255)^(100 / response),
+// rounded; t[0] = 0 and t[255] = 255. Response 100 is the identity, larger
+// ones raise the curve.
+void BuildPressureCurve(uint8_t table[256], int response);
+// The mouse's raw pen pressure (bits 16-23 of a message's extra information)
+// as 0..255: 0 (no pen) counts as full; otherwise min(raw, maximum) x num /
+// den, at most 255, then spread above the threshold (1..254; else as it is).
+int ScalePenPressure(int raw, int maximum, int num, int den, int threshold);
+
+// A point of a connected stroke: where (image) and the pressure there.
+struct BrushCurvePoint {
+  int32_t x, y, pressure;
+};
+// Calls dab(context, x, y, pressure) along the smooth curve through count
+// points with `spacing` pixels left between dabs: one point is one dab, two a
+// straight line (WalkBrushLine, start included), more a cubic per segment in
+// Newton form over the chord-length parameter, dabbed when the distance
+// walked since the last dab reaches spacing + 1, and the last point always.
+// cancel is asked before each segment.
+int WalkBrushCurve(const BrushCurvePoint *points, int count, int spacing, int (*dab)(void *, int, int, int),
+                   int (*cancel)(void *), void *context);
+// The integer square root of v, rounded: Newton's iteration from 1.
+int64_t RoundedSqrt(int64_t v);
+
 // How a dab row lays the brush's pixels over the image's.
 struct DabRowParams {
   int32_t pixelBytes;
@@ -51,9 +75,10 @@ struct DabRowParams {
   const int32_t *noise;  // randomize amounts, or null
   uint32_t seed;         // of the noise
   int32_t maskBuild;     // painting the alpha mask: the colour stays as it is
+  int32_t byMask;        // an effect's row: every byte, alpha too, blended by the mask row
 };
 // One row of a dab: the mask row becomes the brush row's alpha (a null mask
-// row keeps the alpha the brush row has), the brush is
+// row keeps the alpha the brush row has; byMask blends by it instead), the brush is
 // shaped by noise, the HLS model and the calculate mode against the image
 // row, and blended into it by the weights. count pixels.
 void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int count, const DabRowParams &p);

@@ -456,7 +456,9 @@ int PaintCommand(CommandCall &call) {
     case CMD_BrushHard:
     case CMD_BrushSize:
     case CMD_BrushLine:
-    case CMD_BrushConnect: return BrushCommand(call);
+    case CMD_BrushConnect:
+    case CMD_BrushCustom:
+    case CMD_BrushSetup: return BrushCommand(call);
     case CMD_BrushOptions: return CmdBrushOptions(call);
     case CMD_BrushesNew:
     case CMD_BrushesLoad:

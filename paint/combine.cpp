@@ -54,6 +54,22 @@ static inline int Bytes(int pb) { return pb < 1 ? 4 : pb; }
 void BlendRowByAlpha(const uint8_t *src, uint8_t *dst, int count, uint32_t lockMode, const uint8_t *table,
                      int pixelBytes) {
   const int pb = Bytes(pixelBytes), colour = pb - 1;
+  if (pb == 4 && (lockMode & (0xFu | BLEND_TOWARD | BLEND_ERASE)) == 0) {
+    // The common case (4-byte pixels, nothing locked, the union of the
+    // alphas) without the per-byte lock tests: brushes lay every dab here.
+    for (int p = 0; p < count; p++) {
+      const uint8_t *s = src + (size_t)p * 4;
+      uint8_t *d = dst + (size_t)p * 4;
+      // Mix gives the old byte at weight 0 and the new one at 255 exactly,
+      // so only the alpha byte needs its cases, as selects, not branches.
+      const int a = table ? table[s[3]] : s[3];
+      d[0] = (uint8_t)Mix(d[0], s[0], a), d[1] = (uint8_t)Mix(d[1], s[1], a), d[2] = (uint8_t)Mix(d[2], s[2], a);
+      const int t = d[3];
+      const int joined = t == 0 ? a : t == 255 ? 255 : 255 - (((255 - t) * (255 - a) + 128) >> 8);
+      d[3] = (uint8_t)(a == 0 ? t : joined);
+    }
+    return;
+  }
   const bool alphaLocked = lockMode & (1u << (pb - 1));
   const int v = (int)((lockMode >> 16) & 255);
   for (int p = 0; p < count; p++) {

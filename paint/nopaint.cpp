@@ -15,7 +15,6 @@ void TabletClose() {}
 void TabletOverlap() {}
 void TabletReadCaps() {}
 int TabletIsOpen() { return 0; }
-void BuildBrushCurves() {}
 // The clipboard never mirrors the Windows clipboard until that exchange
 // keeps track of it.
 int ClipboardMirrorsSystem() { return 0; }

@@ -233,6 +233,15 @@ int CurrentBrushCommand();
 int CurrentBrushShape();
 int CurrentBrushSize();
 void LimitBrushSize(int maximum);
+// The sizes the current shape takes: soft and hard brushes 0..MaxBrushRadius,
+// a custom brush 1..its longer side.
+void BrushSizeRange(int *minimum, int *maximum);
+// A size chosen in the toolbox or by the keys, set up through the size command.
+void ChooseBrushSize(int size);
+// The custom brushes' angle in tenths of a degree (clockwise as shown);
+// setting another one sets the brush up again.
+int CurrentBrushAngle();
+void SetBrushAngle(int tenths);
 
 // The table of numbered bitmaps held outside any image window (bitmap
 // objects, pastes from files, proxies, memory bitmaps); paint/bitmaptable.cpp.

@@ -1,11 +1,13 @@
 list(APPEND ZADIRI_WIN_SOURCES
   paint/bitmaptable.cpp
   paint/brushbox.cpp
+  paint/brushcursor.cpp
   paint/brushes.cpp
   paint/brushset.cpp
   paint/clipboard.cpp
   paint/clipcmds.cpp
   paint/clipqueue.cpp
+  paint/custombrushdlg.cpp
   paint/densitometer.cpp
   paint/filltool.cpp
   paint/nopaint.cpp
@@ -18,6 +20,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/bitmaprows.cpp
   paint/brushfile.cpp
   paint/brushshape.cpp
+  paint/custombrush.cpp
+  paint/pastebuffer.cpp
   paint/cliprows.cpp
   paint/heldib.cpp
   paint/pastesize.cpp

@@ -3,8 +3,12 @@
 // dragged with the real mouse, saved and read back by netpbm, and compared
 // with dabs laid here over the file's rows, top row first: the soft brush by
 // its bell, the hard brush as its disc, the Straight Lines mode at its
-// spacing; undo takes a stroke back whole; the clone, get, pull, smudge and
-// dodge brushes lay what the model copies or lightens, dab by dab.
+// spacing, connected strokes along their curve, Ctrl keeping a drag on its
+// row; undo takes a stroke back whole; the clone, get, pull, smudge and
+// dodge brushes lay what the model copies or lightens, dab by dab. Custom
+// brushes from a set file lay their pixels fitted and turned; a box of the
+// picture becomes a brush; the outline follows the pointer; effect brushes
+// lay what Apply Full makes of the picture, under the brush.
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
@@ -106,6 +110,12 @@ std::vector<POINT> DragPoints(POINT a, POINT b, int n) {
   std::vector<POINT> points{a};
   for (int i = 1; i <= n; i++) points.push_back({a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n});
   return points;
+}
+
+// The pane shows p once the pointer has left it: the brush's outline goes
+// with the pointer, and a timer takes it off when the pointer is gone.
+bool PaneShows(const Running &r, const Picture &p) {
+  return ui::Hover(r.frame, 2, 2) && ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, p); });
 }
 
 // The first differing pixel (from the top), or "" when equal.
@@ -220,7 +230,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ClickPane(r, 3, 30));
   Dab(soft, 3, 30, 7, SoftWeight);
   // The pane shows each dab as it is laid; then the file holds it.
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, soft); }));
+  EXPECT_TRUE(PaneShows(r, soft));
   EXPECT_EQ(Diff(SaveAndRead(r, "soft.tga"), soft), "");
 
   // The hard brush dragged along a row by the real mouse: whichever points
@@ -230,7 +240,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ui::Drag(r.pane, POINT{40, 50}, POINT{90, 50}, 50));
   Picture hard = soft;
   for (int x = 40; x <= 90; x++) Dab(hard, x, 50, 7, HardWeight);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, hard); }));
+  EXPECT_TRUE(PaneShows(r, hard));
   EXPECT_EQ(Diff(SaveAndRead(r, "hard.tga"), hard), "");
 
   // One undo step a stroke (a first start keeps one): the drag goes whole
@@ -248,7 +258,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ClickPane(r, 90, 80));
   Picture line = soft;
   for (int x : {70, 76, 82, 88, 90}) Dab(line, x, 80, 7, SoftWeight);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, line); }));
+  EXPECT_TRUE(PaneShows(r, line));
   EXPECT_EQ(Diff(SaveAndRead(r, "line.tga"), line), "");
   // Each click is a step of its own: undo leaves the start's dab.
   Choose(r, CMD_EditUndo);
@@ -256,6 +266,42 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Dab(first, 70, 80, 7, SoftWeight);
   EXPECT_EQ(Diff(SaveAndRead(r, "linestart.tga"), first), "");
   Choose(r, CMD_BrushLine);
+
+  // Connected strokes gather their points while the button is held and are
+  // painted at the release: one point is one dab, two a line with its
+  // start, three in a row the line through them, a dab every sixth pixel
+  // across the middle point, and the end.
+  Choose(r, CMD_BrushConnect);
+  ASSERT_TRUE(ui::PostClick(r.pane, 8, 65));
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{20, 63}, POINT{40, 63}, 1));
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{50, 66}, POINT{90, 66}, 2));
+  for (POINT p : std::initializer_list<POINT>{{8, 65},
+                                              {20, 63},
+                                              {26, 63},
+                                              {32, 63},
+                                              {38, 63},
+                                              {40, 63},
+                                              {50, 66},
+                                              {56, 66},
+                                              {62, 66},
+                                              {68, 66},
+                                              {74, 66},
+                                              {80, 66},
+                                              {86, 66},
+                                              {90, 66}})
+    Dab(first, p.x, p.y, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, first));
+  Choose(r, CMD_BrushConnect);
+  // Ctrl at the press keeps the drag on the press point's row once the
+  // pointer has moved more across than down.
+  const WPARAM ctrl = MK_CONTROL | MK_LBUTTON;
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONDOWN, ctrl, MAKELPARAM(100, 30)));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_MOUSEMOVE, ctrl, MAKELPARAM(106, 33)));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_MOUSEMOVE, ctrl, MAKELPARAM(112, 40)));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(112, 40)));
+  for (int x : {100, 106, 112}) Dab(first, x, 30, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, first));
+  EXPECT_EQ(Diff(SaveAndRead(r, "connected.tga"), first), "");
 
   // Clone: the first click picks the source, the press of the drag fixes
   // where it lands, and each dab copies the picture from the source moved
@@ -276,7 +322,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ui::PostClick(r.pane, 5, 85, ui::kRight));
   ASSERT_TRUE(ui::PostClick(r.pane, 100, 12));
   Lay(clone, 100, 12, 7, SoftWeight, Copied(clone, source.x, source.y));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, clone); }));
+  EXPECT_TRUE(PaneShows(r, clone));
   EXPECT_EQ(Diff(SaveAndRead(r, "clone.tga"), clone), "");
 
   // Get picks the area under the brush once, at the left edge, so that its
@@ -289,13 +335,13 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Picture get = clone;
   Lay(get, 100, 60, 7, SoftWeight, got);
   Lay(get, 84, 66, 7, SoftWeight, got);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, get); }));
+  EXPECT_TRUE(PaneShows(r, get));
   // Pull picks at every press and stamps it along the drag.
   Choose(r, CMD_BrushPull);
   ASSERT_TRUE(ui::PostDrag(r.pane, POINT{30, 72}, POINT{45, 72}, 3));
   const Brush pulled = Copied(get, 30, 72);
   for (POINT p : DragPoints({30, 72}, {45, 72}, 3)) Lay(get, p.x, p.y, 7, SoftWeight, pulled);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, get); }));
+  EXPECT_TRUE(PaneShows(r, get));
   EXPECT_EQ(Diff(SaveAndRead(r, "getpull.tga"), get), "");
 
   // The smudge lays what lies under its last dab, so it carries the
@@ -306,7 +352,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Picture smudge = get;
   for (size_t i = 1; i < smudged.size(); i++)
     Lay(smudge, smudged[i].x, smudged[i].y, 7, SoftWeight, Copied(smudge, smudged[i - 1].x, smudged[i - 1].y));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, smudge); }));
+  EXPECT_TRUE(PaneShows(r, smudge));
   EXPECT_EQ(Diff(SaveAndRead(r, "smudge.tga"), smudge), "");
 
   // The dodge adds its amount (10 at a first start) to the picture under
@@ -320,7 +366,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   ASSERT_TRUE(ui::PostDrag(r.pane, POINT{88, 40}, POINT{92, 40}, 2));
   Picture dodge = smudge;
   for (POINT p : DragPoints({88, 40}, {92, 40}, 2)) Lay(dodge, p.x, p.y, 7, SoftWeight, Dodged(dodge, p.x, p.y, 10));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, dodge); }));
+  EXPECT_TRUE(PaneShows(r, dodge));
   // With 1X every dab adds to the picture as the stroke found it. The panel
   // hands its value and switch to the frame as it closes, which records them.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
@@ -338,7 +384,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   const Picture before = dodge;
   for (POINT p : DragPoints({100, 76}, {104, 76}, 2))
     Lay(dodge, p.x, p.y, 7, SoftWeight, Dodged(before, p.x, p.y, -40));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, dodge); }));
+  EXPECT_TRUE(PaneShows(r, dodge));
   EXPECT_EQ(Diff(SaveAndRead(r, "dodge.tga"), dodge), "");
 
   // The Brushes toolbox, shown with the brush tool at a first start: the
@@ -367,7 +413,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   EXPECT_TRUE(ui::WaitUntil([&] { return Pressed(box, CMD_BrushHard) && !Pressed(box, CMD_BrushSoft); }));
   ASSERT_TRUE(ClickPane(r, 30, 86));
   Dab(sized, 30, 86, 3, HardWeight);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+  EXPECT_TRUE(PaneShows(r, sized));
 
   // Brush Options: a largest size below the current one lowers the size
   // (the edit box follows); no undo step on strokes; both pressure boxes
@@ -380,10 +426,11 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   // Without a tablet the start has cleared pressure on the density.
   EXPECT_FALSE(IsChecked(options, kPressureDensity));
   EXPECT_FALSE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  HWND decrease = ui::FindChild(options, {.id = kDecreaseDensity});
   ASSERT_TRUE(ui::PressButton(options, kPressureDensity));
-  EXPECT_TRUE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(decrease); }));
   ASSERT_TRUE(ui::PressButton(options, kPressureDensity));
-  EXPECT_FALSE(ui::IsEnabled(ui::FindChild(options, {.id = kDecreaseDensity})));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(decrease); }));
   ASSERT_TRUE(TypeInto(options, kMaxSize, "2"));
   ASSERT_TRUE(TypeInto(options, kUndoRepeat, "0"));
   ASSERT_TRUE(ui::PressButton(options, IDOK));
@@ -399,7 +446,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Dab(sized, 50, 86, 2, HardWeight);
   ASSERT_TRUE(ClickPane(r, 60, 86));
   Dab(sized, 60, 86, 2, HardWeight);
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+  EXPECT_TRUE(PaneShows(r, sized));
   EXPECT_EQ(Diff(SaveAndRead(r, "sized.tga"), sized), "");
   // Shift paints back what the undo step holds: the hard disc at (50, 86)
   // as the picture was before the step's press (the hard brush's first).
@@ -407,7 +454,7 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   Dab(beforeStep, 10, 86, 3, SoftWeight);
   ASSERT_TRUE(Reachable(r.pane, 50, 86) && ui::ClickWith(r.pane, 50, 86, ui::kShift));
   Lay(sized, 50, 86, 2, HardWeight, Copied(beforeStep, 50, 86));
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, sized); }));
+  EXPECT_TRUE(PaneShows(r, sized));
   EXPECT_EQ(Diff(SaveAndRead(r, "shift.tga"), sized), "");
   // With no undo step a click, the clicks since that press go back in one undo.
   Choose(r, CMD_EditUndo);
@@ -437,4 +484,218 @@ TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStro
   EXPECT_EQ(program::IniValue(r.dir, "StylusPressure"), "40");
   EXPECT_EQ(program::IniValue(r.dir, "BrushToolboxVisible"), "0");
   EXPECT_EQ(libfiles::ReadAll(ui::JoinPath(r.dir, "ZAN.BRU")), libfiles::ReadAll(fixture));
+}
+
+namespace {
+
+// The Python writer's pixel of brush k at (x, y): blue, green, red, alpha.
+void SetPixel(int k, int x, int y, uint8_t *p) {
+  p[0] = (uint8_t)(x * 7 + y * 3 + k), p[1] = (uint8_t)(x * y + 11 * k), p[2] = (uint8_t)(255 - x * 5 - k);
+  p[3] = (uint8_t)(y * 13 + x);
+}
+
+// A w x h brush laid with its top-left pixel (w / 2, h / 2) left of and
+// above (cx, cy): pixel(bx, by) gives its colour and its weight.
+void LayBrush(Picture &p, int cx, int cy, int w, int h, const std::function<int(int, int, uint8_t *)> &pixel) {
+  for (int by = 0; by < h; by++)
+    for (int bx = 0; bx < w; bx++) {
+      const int x = cx - w / 2 + bx, y = cy - h / 2 + by;
+      uint8_t b[4];
+      const int a = pixel(bx, by, b);
+      if (x < 0 || y < 0 || x >= p.w || y >= p.h || a == 0) continue;
+      uint8_t *d = At(p, x, y);
+      for (int k = 0; k < 3; k++) d[k] = a == 255 ? b[k] : (uint8_t)((d[k] * (255 - a) + b[k] * a + 255) >> 8);
+    }
+}
+
+// A cell of the Brushes toolbox's palette, clicked.
+bool ClickSlot(HWND box, int slot) {
+  HWND palette = ui::FindChild(box, {.id = 2720});
+  const RECT c = palette ? ui::ClientRect(palette) : RECT{};
+  const int cell = c.right / 10;
+  const int x = (slot % 10) * cell + cell / 2, y = (slot / 10) * cell + cell / 2;
+  // Posted: a real click can reach the box before the pane's last click is done with.
+  return palette && ui::PostClick(palette, x, y);
+}
+
+bool TypeIn(HWND box, int id, const std::string &text) {
+  HWND edit = ui::FindChild(box, {.id = id});
+  if (!edit || !Reachable(edit, 4, 4) || !ui::Click(edit, 4, 4)) return false;
+  if (!ui::WaitUntil([&] { return ui::FocusOf(box) == edit; })) return false;
+  ui::Settle(edit);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  return ui::PostChars(edit, text) && ui::WaitUntil([&] { return ui::Text(edit) == text; });
+}
+
+// A click by the mouse at a client point of w whose messages carry a pen's
+// raw pressure in bits 16-23 of their extra information, as a pen's driver
+// sends them.
+bool PenClick(HWND w, int x, int y, int raw) {
+  if (!ui::Hover(w, x, y)) return false;
+  INPUT in[2] = {};
+  for (INPUT &i : in) i.type = INPUT_MOUSE, i.mi.dwExtraInfo = (ULONG_PTR)raw << 16;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN, in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, in, sizeof(INPUT)) == 2;
+}
+
+}  // namespace
+
+TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffectBrushes) {
+  const Picture start = Fixture();
+  Running r;
+  r.dir = program::FirstStartFolder("brush_custom");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(libfiles::MakeTarga(start, ui::JoinPath(r.dir, "picture.tga")));
+  const std::string fixture = ui::JoinPath(ui::SrcDir(), "tests/corpus/brushfile/set.bru");
+  ASSERT_TRUE(CopyFileA(fixture.c_str(), ui::JoinPath(r.dir, "set.bru").c_str(), FALSE));
+  r = program::StartOnFile(r.dir, "picture.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::MoveRightOfToolbox(r, r.child));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  ASSERT_TRUE(program::PlayMacro(r, "BRUSHES:LOAD FILENAME=\"" + ui::JoinPath(r.dir, "set.bru") + "\"\n"));
+  Choose(r, CMD_ToolsBrush);
+  HWND box = ui::WaitTop({.cls = "Toolbox Class", .title = "Brushes", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(box);
+  HWND sizeEdit = ui::FindChild(box, {.id = kSizeEdit});
+
+  // The set's first brush (40 x 10, image and alpha) at the size it last
+  // painted with, its own: a click lays its pixels by its alpha, its top
+  // row on top.
+  ASSERT_TRUE(ClickSlot(box, 0));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(sizeEdit) == "40"; }));
+  ASSERT_TRUE(ClickPane(r, 30, 20));
+  Picture want = start;
+  LayBrush(want, 30, 20, 40, 10, [](int x, int y, uint8_t *b) { return SetPixel(0, x, y, b), (int)b[3]; });
+  EXPECT_TRUE(PaneShows(r, want));
+
+  // At size 20 it is 20 x 5, each pixel the mean of four.
+  ASSERT_TRUE(TypeIn(box, kSizeEdit, "20"));
+  ASSERT_TRUE(ClickPane(r, 80, 40));
+  LayBrush(want, 80, 40, 20, 5, [](int x, int y, uint8_t *b) {
+    int sum[4] = {};
+    for (int dy = 0; dy < 2; dy++)
+      for (int dx = 0; dx < 2; dx++) {
+        uint8_t p[4];
+        SetPixel(0, 2 * x + dx, 2 * y + dy, p);
+        for (int k = 0; k < 4; k++) sum[k] += p[k];
+      }
+    for (int k = 0; k < 4; k++) b[k] = (uint8_t)((sum[k] + 2) / 4);
+    return (int)b[3];
+  });
+  EXPECT_TRUE(PaneShows(r, want));
+
+  // The third (10 x 40, alpha only) turned a quarter clockwise: 40 x 10,
+  // painting the primary colour (black) by its alpha; its left column
+  // becomes the top row.
+  ASSERT_TRUE(ClickSlot(box, 2));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(sizeEdit) == "40"; }));
+  ASSERT_TRUE(TypeIn(box, 2715, "90"));
+  ASSERT_TRUE(ClickPane(r, 60, 70));
+  LayBrush(want, 60, 70, 40, 10, [](int x, int y, uint8_t *b) {
+    uint8_t p[4];
+    SetPixel(2, y, 39 - x, p);
+    b[0] = b[1] = b[2] = 0;
+    return (int)p[3];
+  });
+  EXPECT_TRUE(PaneShows(r, want));
+  EXPECT_EQ(Diff(SaveAndRead(r, "custom.tga"), want), "");
+
+  // An empty slot gets a brush from the picture: its dialog asks for it, a
+  // box dragged open on the picture and clicked is taken, and the dialog
+  // comes again for its mode.
+  ASSERT_TRUE(ClickSlot(box, 5));
+  HWND dlg = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Custom Brush Options");
+  EXPECT_TRUE(IsChecked(dlg, 2832));
+  ASSERT_TRUE(ui::PressButton(dlg, 2835));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(Reachable(r.pane, 5, 60));
+  ASSERT_TRUE(ui::Drag(r.pane, POINT{5, 60}, POINT{16, 66}, 6));
+  ASSERT_TRUE(ui::Click(r.pane, 16, 66));
+  dlg = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::PlayMacro(r, "BRUSHES:SAVE FILENAME=\"" + ui::JoinPath(r.dir, "got.bru") + "\"\n"));
+  const std::string file = libfiles::ReadAll(ui::JoinPath(r.dir, "got.bru"));
+  // Four brushes of the set, then the one got: 12 x 7, the picture's pixels.
+  size_t at = 12;
+  for (int k = 0; k < 4 && at + 64 <= file.size(); k++) {
+    int32_t words[16];
+    memcpy(words, file.data() + at, 64);
+    at += 64 + (size_t)words[7] * words[9];
+  }
+  ASSERT_EQ(file.size(), at + 64 + 12 * 7 * 4);
+  int32_t words[16];
+  memcpy(words, file.data() + at, 64);
+  EXPECT_EQ(words[1], 2832);
+  EXPECT_EQ(words[6], 12);
+  EXPECT_EQ(words[7], 7);
+  for (int y = 0; y < 7; y++)
+    for (int x = 0; x < 12; x++) {
+      const uint8_t *got = (const uint8_t *)file.data() + at + 64 + ((size_t)y * 12 + x) * 4;
+      ASSERT_TRUE(std::equal(got, got + 3, At(want, 5 + x, 60 + y))) << x << "," << y;
+    }
+
+  // The hard brush's outline follows the pointer over the pane, drawn by
+  // flipping the top bit of each colour byte under it: the disc's pixels on
+  // its square's border or beside a pixel outside it.
+  Choose(r, CMD_BrushHard);
+  ASSERT_TRUE(Reachable(r.pane, 60, 40) && ui::Hover(r.pane, 60, 40));
+  Picture outlined = want;
+  for (int dy = -7; dy <= 7; dy++)
+    for (int dx = -7; dx <= 7; dx++) {
+      auto in = [](int x, int y) { return std::abs(x) <= 7 && std::abs(y) <= 7 && HardWeight(7, x, y) != 0; };
+      const bool edge = std::abs(dx) == 7 || std::abs(dy) == 7 || !in(dx - 1, dy) || !in(dx + 1, dy) ||
+                        !in(dx, dy - 1) || !in(dx, dy + 1);
+      if (in(dx, dy) && edge)
+        for (int k = 0; k < 3; k++) At(outlined, 60 + dx, 40 + dy)[k] ^= 0x80;
+    }
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, outlined); }));
+  // Gone with the pointer.
+  EXPECT_TRUE(PaneShows(r, want));
+
+  // With the tools applying the current effect the brush paints it: a
+  // click of the hard disc lays what Apply Full makes of the picture, there.
+  // A filter reads the pixels around each one: the blur brush, too, lays
+  // what the blur makes of the picture as it was.
+  const struct {
+    const char *effect;
+    POINT at;
+  } effects[] = {{"EFX:MONOCHROME MODE=LUM", {95, 20}}, {"FILTER:BLUR RADIUS=2,2", {24, 44}}};
+  for (const auto &e : effects) {
+    SCOPED_TRACE(e.effect);
+    ASSERT_TRUE(program::PlayMacro(r, std::string(e.effect) + "\nAPPLY:EFX\n"));
+    ASSERT_TRUE(ClickPane(r, e.at.x, e.at.y));
+    const std::string k = std::to_string(&e - effects);
+    const Picture brushed = SaveAndRead(r, "brushed" + k + ".tga");
+    Choose(r, CMD_EditUndo);
+    ASSERT_TRUE(program::PlayMacro(r, "EDIT:APPLY-FULL\n"));
+    const Picture full = SaveAndRead(r, "full" + k + ".tga");
+    ASSERT_EQ(full.w, want.w);
+    Picture effect = want;
+    for (int dy = -7; dy <= 7; dy++)
+      for (int dx = -7; dx <= 7; dx++)
+        if (HardWeight(7, dx, dy)) memcpy(At(effect, e.at.x + dx, e.at.y + dy), At(full, e.at.x + dx, e.at.y + dy), 3);
+    EXPECT_NE(Diff(full, want), "");
+    EXPECT_EQ(Diff(brushed, effect), "");
+    Choose(r, CMD_EditUndo);
+  }
+
+  // Pen pressure drives the density once Brush Options ask for it: with the
+  // first start's threshold a raw pressure of 10 paints nothing, 63 paints
+  // fully, and a mouse without a pen (0) paints fully.
+  ASSERT_TRUE(program::PlayMacro(r, "APPLY:COLOR\nBRUSH:OPTIONS PRSURDENSITY=YES\n"));
+  Choose(r, CMD_BrushSoft);
+  ASSERT_TRUE(Reachable(r.pane, 30, 80));
+  ASSERT_TRUE(PenClick(r.pane, 30, 80, 10));
+  ASSERT_TRUE(PenClick(r.pane, 60, 80, 63));
+  ASSERT_TRUE(PenClick(r.pane, 90, 80, 0));
+  Dab(want, 60, 80, 7, SoftWeight);
+  Dab(want, 90, 80, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, want));
+  EXPECT_EQ(Diff(SaveAndRead(r, "pressure.tga"), want), "");
+  program::ExitDiscarding(r);
 }

@@ -730,6 +730,8 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
           TrackPreviewArea(pane, WM_PAINT, 0, &block);
         } else if (CurrentTool() == ResizePickMode) {
           ResizeRotatePickHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
+        } else if (CurrentTool() == CMD_ToolsBrush) {
+          ToolMouseDispatch(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         }
         ObjChildMessage(pane, WM_PAINT, 0, (LPARAM)&ps);
       }

@@ -235,4 +235,9 @@ TEST(BrushFile, OlderTargaFormsReadAsSquareBrushesTopFirst) {
   bytes[12] = bytes[13] = 0;  // width
   EXPECT_EQ(Read(bytes, set.get()), BRU_INVALID);
   EXPECT_TRUE(set->slot[1].used());
+  // A header claiming 8593 x 41216 pixels (1.4 GB decoded) in a short file
+  // is refused before anything is allocated for it.
+  bytes[12] = 0x91, bytes[13] = 0x21, bytes[14] = 0x00, bytes[15] = 0xA1;
+  EXPECT_EQ(Read(bytes, set.get()), BRU_INVALID);
+  EXPECT_TRUE(set->slot[1].used());
 }

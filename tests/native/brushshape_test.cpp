@@ -3,6 +3,8 @@
 // dabs fall along lines, and the refusal of masks too big to allocate.
 #include "paint/brushshape.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -189,8 +191,94 @@ TEST(BrushShape, DabRowBlendsTheBrushThroughMaskAndWeights) {
       image[i * 4] = 100, image[i * 4 + 1] = 150, image[i * 4 + 2] = 200, image[i * 4 + 3] = c.imageAlpha;
       brush[i * 4] = brush[i * 4 + 1] = brush[i * 4 + 2] = c.brush, brush[i * 4 + 3] = 0;
     }
-    const DabRowParams p = {4, c.flags, c.table, c.calc, 0, 0, nullptr, 0, c.build};
+    const DabRowParams p = {4, c.flags, c.table, c.calc, 0, 0, nullptr, 0, c.build, 0};
     PaintDabRow(brush, mask, image, 3, p);
     EXPECT_EQ(std::vector<uint8_t>(image, image + 12), c.want) << c.what;
   }
+  // An effect's row is blended by the mask row, its alpha byte with the
+  // colour (the effect made it), and keeps its own alpha where the mask is 0.
+  uint8_t image[12] = {100, 150, 200, 255, 100, 150, 200, 255, 100, 150, 200, 255};
+  uint8_t effect[12] = {0, 50, 250, 0, 0, 50, 250, 0, 0, 50, 250, 0};
+  const DabRowParams p = {4, 0, identity, 6430, 0, 0, nullptr, 0, 0, 1};
+  PaintDabRow(effect, mask, image, 3, p);
+  EXPECT_EQ(std::vector<uint8_t>(image, image + 12),
+            (std::vector<uint8_t>{100, 150, 200, 255, 50, 100, 225, 127, 0, 50, 250, 0}));
+}
+
+namespace {
+
+struct CurveDab {
+  int x, y, pressure;
+};
+int KeepCurveDab(void *c, int x, int y, int p) {
+  ((std::vector<CurveDab> *)c)->push_back({x, y, p});
+  return 0;
+}
+std::vector<CurveDab> Curve(const std::vector<BrushCurvePoint> &points, int spacing) {
+  std::vector<CurveDab> dabs;
+  EXPECT_EQ(WalkBrushCurve(points.data(), (int)points.size(), spacing, KeepCurveDab, nullptr, &dabs), 0);
+  return dabs;
+}
+
+}  // namespace
+
+TEST(BrushShape, ConnectedStrokesDabAlongTheirCurveAtTheSpacing) {
+  // The rounded square root: the closer of Newton's last two steps.
+  const int64_t roots[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {8, 3}, {15, 4}, {99, 10}, {1000000000000, 1000000}};
+  for (const auto &r : roots) EXPECT_EQ(RoundedSqrt(r[0]), r[1]) << r[0];
+  // One point is one dab; two are a straight line with its start.
+  auto xs = [](const std::vector<CurveDab> &d) {
+    std::vector<int> v;
+    for (const auto &e : d) v.push_back(e.x);
+    return v;
+  };
+  EXPECT_EQ(xs(Curve({{7, 3, 200}}, 5)), std::vector<int>{7});
+  EXPECT_EQ(xs(Curve({{0, 4, 255}, {20, 4, 255}}, 5)), (std::vector<int>{0, 6, 12, 18, 20}));
+  // Three points in a row: the cubic is the line itself, dabbed every sixth
+  // pixel across the middle point, and the end.
+  const auto row = Curve({{10, 50, 0}, {30, 50, 100}, {50, 50, 200}}, 5);
+  EXPECT_EQ(xs(row), (std::vector<int>{10, 16, 22, 28, 34, 40, 46, 50}));
+  for (const auto &d : row) EXPECT_EQ(d.y, 50);
+  // The pressure runs between the points' pressures.
+  EXPECT_EQ(row[1].pressure, 30);
+  EXPECT_EQ(row[4].pressure, 120);
+  EXPECT_EQ(row.back().pressure, 200);
+  // Five points around a bend: the curve starts and ends on its points,
+  // passes near every one, and its dabs lie spacing + 1 apart.
+  const std::vector<BrushCurvePoint> bend = {{0, 0, 255}, {40, 10, 255}, {60, 50, 255}, {40, 90, 255}, {0, 100, 255}};
+  const auto dabs = Curve(bend, 5);
+  ASSERT_GE(dabs.size(), 25u);
+  EXPECT_EQ(dabs.front().x, 0);
+  EXPECT_EQ(dabs.front().y, 0);
+  EXPECT_EQ(dabs.back().x, 0);
+  EXPECT_EQ(dabs.back().y, 100);
+  for (size_t i = 1; i + 1 < dabs.size(); i++) {
+    const double d = std::hypot(dabs[i].x - dabs[i - 1].x, dabs[i].y - dabs[i - 1].y);
+    EXPECT_GE(d, 4.0) << i;
+    EXPECT_LE(d, 7.5) << i;
+  }
+  for (const auto &p : bend) {
+    double nearest = 1e9;
+    for (const auto &d : dabs) nearest = std::min(nearest, std::hypot(d.x - p.x, d.y - p.y));
+    EXPECT_LE(nearest, 4.0) << p.x << "," << p.y;
+  }
+}
+
+TEST(BrushShape, PenPressureScalesAboveItsThresholdAndFollowsItsCurve) {
+  // The first start's settings: maximum 63, 405 / 100, threshold 40. No pen
+  // (0) is full pressure; 10 scales to 40, the threshold: nothing; 63 and
+  // more are full.
+  const int cases[][2] = {{0, 255}, {10, 0}, {9, 0}, {63, 255}, {200, 255}, {20, 49}};
+  for (const auto &c : cases) EXPECT_EQ(ScalePenPressure(c[0], 63, 405, 100, 40), c[1]) << c[0];
+  // Without a threshold the scaled value is the pressure.
+  EXPECT_EQ(ScalePenPressure(20, 63, 405, 100, 0), 81);
+  uint8_t t[256];
+  BuildPressureCurve(t, 100);
+  for (int i = 0; i < 256; i++) ASSERT_EQ(t[i], i);
+  BuildPressureCurve(t, 200);
+  EXPECT_EQ(t[128], 181);
+  EXPECT_EQ(t[0], 0);
+  EXPECT_EQ(t[255], 255);
+  BuildPressureCurve(t, 50);
+  EXPECT_EQ(t[128], 64);
 }

@@ -123,6 +123,8 @@ test_costs(ownfiles_test 76 tgafiles_test 54 tga_test 45 bmp_test 25 pict_test 2
 native_test(floodfill_test ${CMAKE_CURRENT_LIST_DIR}/floodfill_test.cpp)
 # The brushes' masks, weights and line spacing.
 native_test(brushshape_test ${CMAKE_CURRENT_LIST_DIR}/brushshape_test.cpp)
+# Custom brushes fitted, turned and made into masks by their painting modes.
+native_test(custombrush_test ${CMAKE_CURRENT_LIST_DIR}/custombrush_test.cpp)
 # Custom brush set files: a Python-written set, the slot rules, refused
 # files, the older Targa forms; the reader's fuzz target.
 native_test(brushfile_test ${CMAKE_CURRENT_LIST_DIR}/brushfile_test.cpp)
