@@ -74,8 +74,7 @@ void EndPick(bool take) {
   ThreadOptions().words[OB_TOOL] = p.tool;
   if (GetCapture() == pane) ReleaseCapture();
   StatusPrintf(pane, "%s", "");
-  if (dialog && IsWindow(dialog))
-    SetWindowPos(dialog, nullptr, p.place.left, p.place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ParkWindow(dialog, 1);
   p.dialog = nullptr;
   if (!dialog || !IsWindow(dialog)) return;
   // The image counts its rows from the bottom; the region from the top.
@@ -106,7 +105,7 @@ void StartPick(HWND dialog, HWND pane, const int32_t region[4]) {
   GetWindowRect(dialog, &p.place);
   // Out of sight, so that the whole image window can be reached; its keys
   // still come to it, and its OK and Cancel end the pick.
-  SetWindowPos(dialog, nullptr, -32000, -32000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ParkWindow(dialog, 0);
   SetCapture(pane);
   SetCursor(LoadCursorA(nullptr, IDC_CROSS));
   ShowPickBox(true);
