@@ -492,6 +492,7 @@ int CmdPaste(CommandCall &c) {
     const int32_t sources[2] = {p.sourceWidth, p.sourceHeight};
     PastePercentToSize(sizes, scales, sources, 3);
     p.width = sizes[0], p.height = sizes[1];
+    if (c.command != CMD_EditPasteAtOffset) PastePunchLocation(c.pane, &p);
     if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) {
       FreeBitmapHandle(bitmap);
       return 0;

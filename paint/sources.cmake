@@ -11,6 +11,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/nopaint.cpp
   paint/paste.cpp
   paint/pastedlg.cpp
+  paint/punch.cpp
   paint/putrow.cpp
   paint/sysclip.cpp
 )
@@ -22,6 +23,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/heldib.cpp
   paint/pastesize.cpp
   paint/pastequad.cpp
+  paint/punchgeom.cpp
   paint/combine.cpp
   paint/compose.cpp
   paint/floodfill.cpp

@@ -1600,7 +1600,7 @@ const QueueCommand g_queueRows[] = {
     {"ARRANGE:UNCROP", CMD_ArrangeUncrop, nullptr, nullptr, 0, 0, nullptr},
     {"WINDOW:LINK", CMD_WindowLink, WindowLinkQueueHook, p_WINDOW_LINK, 0, 0, nullptr},
     {"WINDOW:UN-LINK", CMD_WindowUnlink, nullptr, nullptr, 0, 0, nullptr},
-    {"WINDOW:PUNCH", CMD_WindowPunch, nullptr, p_WINDOW_PUNCH, 0, 0, nullptr},
+    {"WINDOW:PUNCH", CMD_WindowPunch, PunchQueueHook, p_WINDOW_PUNCH, 0, 0, nullptr},
     {"WINDOW:TILE", CMD_WindowTile, nullptr, nullptr, 0, 0, nullptr},
     {"WINDOW:CASCADE", CMD_WindowCascade, nullptr, nullptr, 0, 0, nullptr},
     {"WINDOW:ARRANGE", CMD_WindowArrange, nullptr, nullptr, 0, 0, nullptr},
