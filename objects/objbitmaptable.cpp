@@ -3,6 +3,8 @@
 // pixels copied out once for the renders, which read them from any thread.
 #include "objects/objbitmap.h"
 #include "core/runtime/runtime.h"
+#include "core/settings/settings.h"
+#include "geometry/resample.h"
 #include "objects/bitmapfills.h"
 #include "objects/objfile.h"
 #include "paint/paint.h"
@@ -91,6 +93,7 @@ bool ProgramBitmapPixels(void *, int32_t index, ObjBitmapPixels *out) {
       return false;
     }
   }
-  *out = {found->second.pixels.data(), found->second.width, found->second.height};
+  *out = {found->second.pixels.data(), found->second.width,        found->second.height,
+          g_ObjectBitmapScaleMethod,   g_ObjectBitmapRotateMethod, ResampleWeights(g_VizadEvadFactor)};
   return true;
 }

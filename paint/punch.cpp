@@ -47,9 +47,8 @@ void HideCrosshair() {
 
 PunchParams RegisterSettings() {
   PunchParams p{};
-  p.source = g_PunchRegisterSource >= PUNCH_AT_POINT && g_PunchRegisterSource <= PUNCH_AT_CORNER
-                 ? g_PunchRegisterSource
-                 : PUNCH_AT_POINT;
+  p.source = g_PunchRegisterSource >= PUNCH_AT_POINT && g_PunchRegisterSource <= PUNCH_AT_CORNER ? g_PunchRegisterSource
+                                                                                                 : PUNCH_AT_POINT;
   p.corner = g_PunchRegisterCorner >= PUNCH_UPPERLEFT && g_PunchRegisterCorner <= PUNCH_LOWERLEFT
                  ? g_PunchRegisterCorner
                  : PUNCH_LOWERLEFT;

@@ -16,6 +16,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/sysclip.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  paint/bitmaprender.cpp
   paint/bitmaprows.cpp
   paint/brushfile.cpp
   paint/brushshape.cpp

@@ -341,10 +341,12 @@ std::string BitmapFillScene(const Case &r, Pic *fill) {
   return hostcmd::Run(command, file + ".done") && ui::FileExists(file) ? file : std::string();
 }
 
-// The picture with the fill placed top-down by plain code: nearest pixels,
-// each of a twice-sized place two by two; a quarter turn as -rotate 90 (a
-// FH x FW block about the same middle), a half turn read backwards.
-Pic BitmapFillReference(const Pic &start, const Pic &fill) {
+// The picture with the fill placed top-down by plain code: one to one; a
+// quarter turn as -rotate 90 (a FH x FW block about the same middle), a half
+// turn read backwards. A twice-sized place is interpolated at the bitmap
+// object qualities a new user has, as a paste of the file at that place and
+// size at those qualities puts it: its pixels are taken from pasted.
+Pic BitmapFillReference(const Pic &start, const Pic &fill, const Pic &pasted) {
   Pic want = start;
   for (const FillPlace &p : kFillPlaces) {
     const bool quarter = p.quarters == 1;
@@ -352,10 +354,15 @@ Pic BitmapFillReference(const Pic &start, const Pic &fill) {
     const int x0 = quarter ? p.x + (FW - FH) / 2 : p.x, y0 = quarter ? p.y - (FW - FH) / 2 : p.y;
     for (int j = 0; j < h; j++)
       for (int i = 0; i < w; i++) {
-        int u = i / p.scale, v = j / p.scale;
+        const size_t at = ((size_t)(y0 + j) * W + x0 + i) * 3;
+        if (p.scale != 1) {
+          memcpy(&want.rgb[at], &pasted.rgb[at], 3);
+          continue;
+        }
+        int u = i, v = j;
         if (p.quarters == 1) u = j, v = FH - 1 - i;
         if (p.quarters == 2) u = FW - 1 - i, v = FH - 1 - j;
-        memcpy(&want.rgb[((size_t)(y0 + j) * W + x0 + i) * 3], &fill.rgb[((size_t)v * FW + u) * 3], 3);
+        memcpy(&want.rgb[at], &fill.rgb[((size_t)v * FW + u) * 3], 3);
       }
   }
   return want;
@@ -366,7 +373,8 @@ Pic BitmapFillReference(const Pic &start, const Pic &fill) {
 // the text's colours (a blank left out), and user layers (the first on top,
 // a hidden one not drawn, a shadow behind all) are drawn where ImageMagick
 // draws them, away from the outlines; in the same start a bitmap fill lands
-// pixel for pixel where its frames place it.
+// pixel for pixel where its frames place it, a twice-sized one as a paste of
+// its file at that place and size.
 TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
   Case r = Prepare("objects_render", {});
   ASSERT_FALSE(r.dir.empty());
@@ -379,17 +387,34 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
   std::vector<Step> runs;
   for (size_t i = 0; i < names.size(); i++) runs.push_back({RenderLine(scenes[i].file), names[i]});
   runs.push_back({RenderLine(bitmapScene), "bitmap"});
+  // The twice-sized place's paste: LOCATE is its top-left from the top.
+  runs.push_back({"EDIT:PASTE SOURCE=FILE FILENAME=\"" + ui::JoinPath(r.dir, "fill.tga") +
+                      "\" LOCATE=" + std::to_string(kFillPlaces[1].x) + "," + std::to_string(kFillPlaces[1].y) +
+                      " SCALE=200,200 QUAL=2,2 MASK=NONE\r\n",
+                  "pastedfill"});
   const std::vector<Pic> played = PlayEach(r, runs);
   {
     SCOPED_TRACE("bitmap fill");
-    const Pic &got = played.back();
-    const Pic want = BitmapFillReference(r.start, fill);
+    const Pic &got = played[played.size() - 2];
+    ASSERT_EQ(kFillPlaces[1].scale, 2);
+    const Pic want = BitmapFillReference(r.start, fill, played.back());
     ASSERT_EQ(got.rgb.size(), want.rgb.size());
     int wrong = 0;
     for (size_t i = 0; i < want.rgb.size() / 3; i++)
       if (memcmp(&got.rgb[i * 3], &want.rgb[i * 3], 3) != 0 && wrong++ < 3)
         ADD_FAILURE() << "at " << i % W << "," << i / W;
     EXPECT_EQ(wrong, 0);
+  }
+  {
+    // Interpolated, not repeated: somewhere a pixel is none of the fill's.
+    const Pic &got = played[played.size() - 2];
+    const FillPlace &p = kFillPlaces[1];
+    int between = 0;
+    for (int j = 0; j < FH * 2; j++)
+      for (int i = 0; i < FW * 2; i++)
+        between += memcmp(&got.rgb[((size_t)(p.y + j) * W + p.x + i) * 3],
+                          &fill.rgb[((size_t)(j / 2) * FW + i / 2) * 3], 3) != 0;
+    EXPECT_GT(between, FW * FH);
   }
   for (size_t i = 0; i < names.size(); i++) {
     SCOPED_TRACE(names[i]);

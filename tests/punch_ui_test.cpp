@@ -63,9 +63,7 @@ tgafiles::Picture Shown(const Pic &p) {
   return s;
 }
 
-Pic ReadRgb(const std::string &path) {
-  return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", path));
-}
+Pic ReadRgb(const std::string &path) { return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", path)); }
 
 int Differences(const Pic &got, const Pic &want) {
   if (got.w != want.w || got.h != want.h) return -1;
@@ -116,15 +114,17 @@ bool ClickPunch(HWND pane, int x, int y) {
 // the click that set it may still be on its way. The dialog stays up.
 HWND PunchOptionsShowing(const Running &r, int x, int y, DWORD timeoutMs = ui::kWait) {
   HWND dlg = nullptr;
-  ui::WaitUntil([&] {
-    dlg = program::CommandOpensDialog(r, CMD_WindowPunch, "Punch and Register Options");
-    if (!dlg) return false;
-    if (spins::Shows(dlg, IDC_PUNCH_X) == x && spins::Shows(dlg, IDC_PUNCH_Y) == y) return true;
-    ui::PressButton(dlg, IDCANCEL);
-    ui::WaitGone(dlg);
-    dlg = nullptr;
-    return false;
-  }, timeoutMs);
+  ui::WaitUntil(
+      [&] {
+        dlg = program::CommandOpensDialog(r, CMD_WindowPunch, "Punch and Register Options");
+        if (!dlg) return false;
+        if (spins::Shows(dlg, IDC_PUNCH_X) == x && spins::Shows(dlg, IDC_PUNCH_Y) == y) return true;
+        ui::PressButton(dlg, IDCANCEL);
+        ui::WaitGone(dlg);
+        dlg = nullptr;
+        return false;
+      },
+      timeoutMs);
   return dlg;
 }
 // The same, cancelled.
@@ -191,7 +191,8 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   ASSERT_TRUE(Activate(r, childA));
   ASSERT_TRUE(PunchAt(r, paneA, 12, 7));
   ASSERT_TRUE(Activate(r, childB));
-  ASSERT_TRUE(program::PlayMacro(r, "APPLY:COLOR\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked1.tga\r\nEDIT:UNDO\r\n"));
+  ASSERT_TRUE(
+      program::PlayMacro(r, "APPLY:COLOR\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked1.tga\r\nEDIT:UNDO\r\n"));
   EXPECT_EQ(Differences(ReadRgb(ui::JoinPath(dir, "linked1.tga")), Tiled(a, -18, -13)), 0);
 
   // Registered at the centre a's new point leaves the link alone; b's own
@@ -199,9 +200,10 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   ASSERT_TRUE(Activate(r, childA));
   ASSERT_TRUE(program::PlayMacro(r, "WINDOW:PUNCH PUNCH=3,3 REGISTER=CENTER\r\n"));
   ASSERT_TRUE(Activate(r, childB));
-  ASSERT_TRUE(program::PlayMacro(r, "APPLY:COLOR\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked2.tga\r\nEDIT:UNDO\r\n"
-                                    "WINDOW:PUNCH PUNCH=2,1\r\n"
-                                    "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked3.tga\r\n"));
+  ASSERT_TRUE(program::PlayMacro(r,
+                                 "APPLY:COLOR\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked2.tga\r\nEDIT:UNDO\r\n"
+                                 "WINDOW:PUNCH PUNCH=2,1\r\n"
+                                 "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked3.tga\r\n"));
   EXPECT_EQ(Differences(ReadRgb(ui::JoinPath(dir, "linked2.tga")), Tiled(a, -18, -13)), 0);
   EXPECT_EQ(Differences(ReadRgb(ui::JoinPath(dir, "linked3.tga")), Tiled(a, 28, 22)), 0);
   program::ExitDiscarding(r);

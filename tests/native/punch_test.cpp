@@ -16,10 +16,10 @@ TEST(PunchGeometry, RotatePointAboutTurnsCounterClockwise) {
   struct Case {
     double x, y, angle, cx, cy, wx, wy;
   } cases[] = {
-      {5, 7, 0, 2, 3, 5, 7},              // no turn
-      {1, 0, kPi / 2, 0, 0, 0, 1},        // a quarter turn about the origin
-      {3, 2, kPi, 2, 2, 1, 2},            // half a turn about (2, 2)
-      {4, 1, -kPi / 2, 1, 1, 1, -2},      // clockwise
+      {5, 7, 0, 2, 3, 5, 7},          // no turn
+      {1, 0, kPi / 2, 0, 0, 0, 1},    // a quarter turn about the origin
+      {3, 2, kPi, 2, 2, 1, 2},        // half a turn about (2, 2)
+      {4, 1, -kPi / 2, 1, 1, 1, -2},  // clockwise
   };
   for (const Case &c : cases) {
     double x = c.x, y = c.y;
@@ -108,8 +108,10 @@ TEST(PunchGeometry, AFramePutsItsRegistrationPointOnThePunchPoint) {
     PunchFrame f{20, 10, c.width, c.height, c.rotation, 0, 0, 0, {6, 4}, c.fromImage};
     PunchFramePlacement(target, options, &f);
     const int slack = c.rotation ? 1 : 0;
-    EXPECT_LE(std::abs(f.offsetX - c.x), slack) << c.source << " " << c.corner << " " << c.rotation << ": " << f.offsetX;
-    EXPECT_LE(std::abs(f.offsetY - c.y), slack) << c.source << " " << c.corner << " " << c.rotation << ": " << f.offsetY;
+    EXPECT_LE(std::abs(f.offsetX - c.x), slack)
+        << c.source << " " << c.corner << " " << c.rotation << ": " << f.offsetX;
+    EXPECT_LE(std::abs(f.offsetY - c.y), slack)
+        << c.source << " " << c.corner << " " << c.rotation << ": " << f.offsetY;
   }
 }
 
