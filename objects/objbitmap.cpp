@@ -38,6 +38,14 @@ constexpr size_t kStripBytes = (size_t)16 << 20;
 
 }  // namespace
 
+uint32_t ObjBitmapIdsToMode(int32_t masking, int32_t calc) {
+  uint32_t mode = 0;
+  for (uint32_t i = 0; i < 4; i++)
+    if (kMaskings[i] == masking) mode = i;
+  if (calc > CALC_NORMAL && calc <= CALC_NORMAL + 8) mode |= kCalcBits[calc - CALC_NORMAL - 1];
+  return mode;
+}
+
 void ObjBitmapModeToIds(uint32_t mode, int32_t *masking, int32_t *calc) {
   *masking = kMaskings[mode & 3];
   *calc = CALC_NORMAL;

@@ -22,6 +22,8 @@ struct ObjBitmapPixels {
 // The bitmap-fill mode word: bits 0-1 the masking (0 None, 1 Clear, 2 Matte,
 // 3 Alpha), the bits above the calculate mode.
 void ObjBitmapModeToIds(uint32_t mode, int32_t *masking, int32_t *calc);
+// The mode word of a masking id (28203 .. 28206) and calculate mode.
+uint32_t ObjBitmapIdsToMode(int32_t masking, int32_t calc);
 
 // A fill placed for one draw: where the picture's corner pixels land in
 // whole target pixels (x right, y down as -row), and the strip of rendered
@@ -54,6 +56,18 @@ struct ObjFileBitmapFills;
 // The table as objects files read and write it: a fill found by its path or
 // loaded whole (its file gone: -1, so the object keeps its colour).
 const ObjFileBitmapFills *ProgramBitmapFills();
+// APPLY:BITMAP in draw mode (the objects' 2125): the option block's bitmap
+// loaded or found in the table, then every selected drawing object filled
+// with it, one undo step. 1 when the command was taken (*result 1 when a
+// fill was applied).
+struct ImageRecord;
+struct ObjLayerRecord;
+int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result);
+// Draw > Bitmap... (2133, and the toolbox's bitmap button): the selected
+// object's bitmap fill into the option block, "Bitmap Object Options", and
+// on OK the fill applied as APPLY:BITMAP does.
+struct CommandCall;
+int CmdApplyBitmapMenu(CommandCall &call);
 // The picture of the table's entry index, its pixels kept until the program
 // ends: ObjDrawContext's bitmapPixels. Any thread.
 bool ProgramBitmapPixels(void *context, int32_t index, ObjBitmapPixels *out);

@@ -143,6 +143,16 @@ int32_t OpenPasteFile(CommandCall &call, const BitmapEntry **entry);
 // "Paste Options" on a copy of block, for a paste over window's image; the
 // copy goes back on OK. 1 on OK, 2 on Cancel.
 int PasteOptionsDialog(HWND window, PasteOptions *block);
+// "Bitmap Object Options" on a copy of options (selection: an object is
+// selected, so the proxy can be refreshed); the copy goes back, and the
+// masking, calculate mode and one-to-one choice become the settings, only on
+// OK with a file named: 1, else 2.
+int DoBitmapObjectOptions(HWND window, BitmapOptions *options, int selection);
+// The masking and calculate mode in force (stored values out of range take
+// the settings').
+void NormalizeBitmapOptions(BitmapOptions *options);
+// The queue hook of APPLY:BITMAP: a line names its file, and without one fails.
+int BitmapQueueHook(HWND window, struct QueueContext *queue, int mode);
 // Punch and register. The hook of the image panes' keys and mouse (first in
 // the tools' dispatch): Ctrl+Shift shows the punch point's crosshair and
 // Ctrl+Shift+click sets the point. 1 when it took the message.

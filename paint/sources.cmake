@@ -1,4 +1,5 @@
 list(APPEND ZADIRI_WIN_SOURCES
+  paint/bitmapopts.cpp
   paint/bitmaptable.cpp
   paint/brushbox.cpp
   paint/brushes.cpp

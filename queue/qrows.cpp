@@ -1644,7 +1644,7 @@ const QueueCommand g_queueRows[] = {
     {"APPLY:COLOR", CMD_ApplyColor, nullptr, nullptr, 0, 0, nullptr},
     {"APPLY:RAMPS", CMD_ApplyRamps, nullptr, p_APPLY_RAMPS, 0, 0, nullptr},
     {"APPLY:EFX", CMD_ApplyEfx, nullptr, nullptr, 0, 0, nullptr},
-    {"APPLY:BITMAP", CMD_ApplyBitmap, nullptr, p_APPLY_BITMAP, 0, 0, nullptr},
+    {"APPLY:BITMAP", CMD_ApplyBitmap, BitmapQueueHook, p_APPLY_BITMAP, 0, 0, nullptr},
     {"APPLY:NONE", CMD_ApplyNone, nullptr, nullptr, 0, 0, nullptr},
     {"APPLY:EDGES", CMD_ApplyEdges, nullptr, p_APPLY_EDGES, 0, 0, nullptr},
     {"COLOR:PRIMARY", CMD_ColorPrimary, nullptr, p_COLOR_PRIMARY, 0, 0, nullptr},

@@ -9,7 +9,9 @@
 // same shapes.
 #include "tests/support/hostcmd.h"
 #include "tests/support/lassofiles.h"
+#include "tests/support/filedialogs.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -303,7 +305,7 @@ struct FillPlace {
 const FillPlace kFillPlaces[] = {{100, 80, 1, 0}, {200, 60, 2, 0}, {420, 100, 1, 1}, {330, 250, 1, 2}};
 const int FW = 37, FH = 23;
 
-std::string BitmapFillScene(const Case &r, Pic *fill) {
+std::string BitmapFillScene(const Case &r, Pic *fill, int kind = 6) {
   fill->w = FW, fill->h = FH;
   fill->rgb.resize((size_t)FW * FH * 3);
   std::string tga(18, '\0');
@@ -327,7 +329,9 @@ std::string BitmapFillScene(const Case &r, Pic *fill) {
              ", a); b[\"frame\"][7] = " + std::to_string(p.quarters * 900) + "; objs.append(b)\n";
   const std::string code =
       "import sys\nsys.path.insert(0, sys.argv[3])\nimport objscene, zaofile\n"
-      "a = objscene.attrs((0, 0, 0), kind=6)\n"
+      "a = objscene.attrs((0, 0, 0), kind=" +
+      std::to_string(kind) +
+      ")\n"
       "a[\"bitmap\"] = {\"path\": sys.argv[1].encode(), \"format\": -1, \"image\": 0, "
       "\"mode\": 0}\nobjs = []\n" +
       boxes +
@@ -368,6 +372,23 @@ Pic BitmapFillReference(const Pic &start, const Pic &fill, const Pic &pasted) {
   return want;
 }
 
+// Every pixel as the reference has it; the first few that are not named.
+void ExpectSamePixels(const Pic &got, const Pic &want) {
+  ASSERT_EQ(got.rgb.size(), want.rgb.size());
+  int wrong = 0;
+  for (size_t i = 0; i < want.rgb.size() / 3; i++)
+    if (memcmp(&got.rgb[i * 3], &want.rgb[i * 3], 3) != 0 && wrong++ < 3)
+      ADD_FAILURE() << "at " << i % W << "," << i / W;
+  EXPECT_EQ(wrong, 0);
+}
+
+// The paste of fill.tga at the twice-sized place, at the qualities a new user has.
+std::string PasteFillLine(const Case &r) {
+  return "EDIT:PASTE SOURCE=FILE FILENAME=\"" + ui::JoinPath(r.dir, "fill.tga") +
+         "\" LOCATE=" + std::to_string(kFillPlaces[1].x) + "," + std::to_string(kFillPlaces[1].y) +
+         " SCALE=200,200 QUAL=2,2 MASK=NONE\r\n";
+}
+
 // Every type of object, a rotated group, joined compounds filled per contour
 // and even-odd, clipped compounds (one inverted), a text's glyph outlines in
 // the text's colours (a blank left out), and user layers (the first on top,
@@ -388,22 +409,14 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
   for (size_t i = 0; i < names.size(); i++) runs.push_back({RenderLine(scenes[i].file), names[i]});
   runs.push_back({RenderLine(bitmapScene), "bitmap"});
   // The twice-sized place's paste: LOCATE is its top-left from the top.
-  runs.push_back({"EDIT:PASTE SOURCE=FILE FILENAME=\"" + ui::JoinPath(r.dir, "fill.tga") +
-                      "\" LOCATE=" + std::to_string(kFillPlaces[1].x) + "," + std::to_string(kFillPlaces[1].y) +
-                      " SCALE=200,200 QUAL=2,2 MASK=NONE\r\n",
-                  "pastedfill"});
+  runs.push_back({PasteFillLine(r), "pastedfill"});
   const std::vector<Pic> played = PlayEach(r, runs);
   {
     SCOPED_TRACE("bitmap fill");
     const Pic &got = played[played.size() - 2];
     ASSERT_EQ(kFillPlaces[1].scale, 2);
     const Pic want = BitmapFillReference(r.start, fill, played.back());
-    ASSERT_EQ(got.rgb.size(), want.rgb.size());
-    int wrong = 0;
-    for (size_t i = 0; i < want.rgb.size() / 3; i++)
-      if (memcmp(&got.rgb[i * 3], &want.rgb[i * 3], 3) != 0 && wrong++ < 3)
-        ADD_FAILURE() << "at " << i % W << "," << i / W;
-    EXPECT_EQ(wrong, 0);
+    ExpectSamePixels(got, want);
   }
   {
     // Interpolated, not repeated: somewhere a pixel is none of the fill's.
@@ -427,6 +440,67 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
     EXPECT_EQ(lassofiles::SceneMismatches(s, got, r.start, &drawn, &first), 0) << first;
     EXPECT_GT(drawn, 10000);
   }
+}
+
+// In draw mode APPLY:BITMAP fills the selected objects (colour-filled boxes)
+// with a picture file, laid as the bitmap fills of an objects file are; a
+// line without its file stops the queue and says so.
+TEST(ObjectsQueue, ApplyBitmapFillsTheSelectedObjectsWithThePicture) {
+  Case r = Prepare("objects_applybitmap", {});
+  ASSERT_FALSE(r.dir.empty());
+  Pic fill;
+  const std::string scene = BitmapFillScene(r, &fill, 1);
+  ASSERT_FALSE(scene.empty());
+  const std::vector<Pic> played = PlayEach(
+      r, {{"FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene + "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:BITMAP FILENAME=\"" +
+               ui::JoinPath(r.dir, "fill.tga") + "\" MASK=NONE CALC=NORMAL\r\nEDIT:APPLY-FULL\r\n",
+           "applied"},
+          {PasteFillLine(r), "pastedfill"}});
+  const Pic want = BitmapFillReference(r.start, fill, played[1]);
+  ExpectSamePixels(played[0], want);
+
+  WriteAll(ui::JoinPath(r.dir, "nofile.QUE"),
+           "FILE:OPEN FILENAME=\"" + r.source + "\"\r\nFILE:DRAW\r\nAPPLY:BITMAP MASK=NONE\r\nFILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "nofile.QUE", r.dir);
+  ASSERT_TRUE(app);
+  HWND box = ui::WaitDialog(app.pid, nullptr, 3 * ui::kWait);
+  ASSERT_TRUE(box);
+  const std::string text = ui::ReadMessageBox(box).text;
+  EXPECT_NE(text.find("File Name Is Missing or Invalid"), std::string::npos) << text;
+  app.Kill();
+}
+
+// Draw > Bitmap... with the boxes selected: "Bitmap Object Options" starts
+// with no picture and None masking; the picture chosen through "Select Image
+// File" by its bare name fills them, as APPLY:BITMAP does.
+TEST(ObjectsMenus, BitmapOptionsChooseThePictureThatFillsTheSelection) {
+  const std::string dir = program::FirstStartFolder("objects_bitmapdlg");
+  ASSERT_FALSE(dir.empty());
+  Case r{dir, ui::JoinPath(dir, "pic.tga"), "", {}};
+  r.start = Picture(r.source);
+  Pic fill;
+  const std::string scene = BitmapFillScene(r, &fill, 1);
+  ASSERT_FALSE(scene.empty());
+  program::Running app = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(app.child);
+  ASSERT_TRUE(
+      program::PlayMacro(app, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene + "\"\r\nEDIT:SELECT-ALL\r\n"));
+  HWND dlg = program::CommandOpensDialog(app, CMD_ApplyBitmapMenu, "Bitmap Object Options");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(GetDlgItem(dlg, IDC_BITMAP_NAME)), "(none)");
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_BITMAP_NONE), BST_CHECKED);
+  ASSERT_TRUE(ui::PostCommand(dlg, IDC_BITMAP_CHOOSE));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(app.app.pid, "Select Image File", "fill.tga"));
+  EXPECT_TRUE(
+      ui::WaitUntil([&] { return ui::Text(GetDlgItem(dlg, IDC_BITMAP_NAME)).find("fill.tga") != std::string::npos; }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::PlayMacro(app, "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=applied.tga\r\n"));
+  const Pic got = libfiles::ParsePpmRgb(HostOutput("tgatoppm", ui::JoinPath(dir, "applied.tga")));
+  program::ExitDiscarding(app);
+  // The twice-sized box is the other test's: taken as it came.
+  const Pic want = BitmapFillReference(r.start, fill, got);
+  ExpectSamePixels(got, want);
 }
 
 // The render is one step: undone, the picture is its own bytes again.

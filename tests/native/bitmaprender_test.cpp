@@ -63,8 +63,7 @@ TEST(BitmapRender, AQuarterTurnReadsThePictureSideways) {
   const std::vector<uint8_t> pic = Picture();
   // Turned clockwise: the top-left lands top-right, the bottom-left top-left.
   const int x0 = 2, y0 = 1;
-  const int32_t corners[4][2] = {
-      {x0 + PH - 1, y0}, {x0, y0}, {x0, y0 + PW - 1}, {x0 + PH - 1, y0 + PW - 1}};
+  const int32_t corners[4][2] = {{x0 + PH - 1, y0}, {x0, y0}, {x0, y0 + PW - 1}, {x0 + PH - 1, y0 + PW - 1}};
   for (int quality : {1, 2, 3}) {
     const QuadBox clip{0, 0, 12, 16};
     const std::vector<uint8_t> out = Render(Request(pic, corners, quality), clip);
