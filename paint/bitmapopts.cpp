@@ -24,14 +24,16 @@ struct BitmapDialog {
 void Normalize(BitmapOptions *b) {
   if (b->mask < BITMAP_MASK_NONE || b->mask > BITMAP_MASK_MATTE)
     b->mask = g_BitmapOptionsMask >= BITMAP_MASK_NONE && g_BitmapOptionsMask <= BITMAP_MASK_MATTE ? g_BitmapOptionsMask
-                                                                                                   : BITMAP_MASK_NONE;
+                                                                                                  : BITMAP_MASK_NONE;
   if (b->calc == 28207) b->calc = CALC_NORMAL;
   if (b->calc == 28208) b->calc = CALC_NORMAL + 4;
   if (b->calc == 28209) b->calc = CALC_NORMAL + 6;
   if (b->calc < CALC_NORMAL || b->calc > CALC_NORMAL + 8) b->calc = g_BitmapOptionsCalc;
 }
 
-void ShowName(HWND dlg, const BitmapOptions &b) { SetDlgItemTextA(dlg, IDC_BITMAP_NAME, b.fileName[0] ? b.fileName : "(none)"); }
+void ShowName(HWND dlg, const BitmapOptions &b) {
+  SetDlgItemTextA(dlg, IDC_BITMAP_NAME, b.fileName[0] ? b.fileName : "(none)");
+}
 
 INT_PTR CALLBACK BitmapOptionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
   BitmapDialog *d = (BitmapDialog *)GetWindowLongPtrA(dlg, DWLP_USER);
