@@ -1,7 +1,7 @@
 // Punch and register as a user works: Ctrl+Shift+click sets a picture's
 // punch point, "Punch and Register Options" shows and changes it, a copy
-// carries the point into the clipboard and a paste registered at it lands
-// with that point on the target's punch point; a window linked to a picture
+// carries the point into the clipboard (and a new picture made from it) and
+// a paste registered at it lands with that point on the target's punch point; a window linked to a picture
 // follows a new punch point (through a click or a WINDOW:PUNCH line), and a
 // link registered at the centre does not. Pictures are Targa files made by
 // the test; what the program saves is read back by netpbm and compared with
@@ -169,6 +169,11 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
   ASSERT_TRUE(program::PlayMacro(r, "EDIT:COPY\r\n"));
+  // A new picture from the clipboard has the copy's point.
+  const size_t before = program::ImageWindows(r.frame).size();
+  ASSERT_TRUE(program::PlayMacro(r, "FILE:NEW PRESET=1985\r\n"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::ImageWindows(r.frame).size() == before + 1; }));
+  EXPECT_TRUE(PunchShows(r, 10, 5));
 
   // b's point at (30, 20): the copy's point (10, 5) lands there, so the
   // paste's top-left is 20 right of b's and 15 above it.
