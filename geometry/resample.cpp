@@ -627,6 +627,17 @@ int ResampleRows(int kind, const ResampleSize &srcSize, const ResampleSize &dstS
   if (srcSize.width < 1 || srcSize.height < 1 || dstSize.width < 1 || dstSize.height < 1 || bpp < 1)
     return ZE_UNSUPPORTED;
   if (kind == RESAMPLE_CUBIC && !weights) weights = ResampleWeights(-1);
+  // One to one every kind gives each row as it is (phase 0 weighs the pixel
+  // itself alone): the rows go straight through.
+  if (srcSize.width == dstSize.width && srcSize.height == dstSize.height) {
+    for (int y = 0; y < srcSize.height; y++) {
+      const uint8_t *row = nullptr;
+      int rc = io.read(io.source, y, &row);
+      if (rc == ZE_OK) rc = io.put(io.target, y, row);
+      if (rc != ZE_OK) return Settled(rc);
+    }
+    return ZE_OK;
+  }
   Job j = MakeJob(nullptr, nullptr, srcSize.width, srcSize.height, dstSize.width, dstSize.height,
                   (double)dstSize.width / srcSize.width, (double)dstSize.height / srcSize.height, bpp, weights);
   j.kind = kind, j.stream = &io;

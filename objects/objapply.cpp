@@ -9,6 +9,7 @@
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "panels/panels.h"
+#include "objects/objbitmap.h"
 #include "objects/objects.h"
 #include "objects/objectrecs.h"
 #include "objects/objselect.h"
@@ -49,6 +50,7 @@ int ObjApplyCommand(ImageRecord *r, ObjLayerRecord *layer, int command, int *res
   const OptionBlock &o = ThreadOptions();
   ApplyContext c = {r, command, 0, o.primary};
   switch (command) {
+    case CMD_ApplyBitmap: return ObjApplyBitmapFill(r, layer, result);
     case CMD_ApplyColor:
     case CMD_ApplyNone: {
       // A fill the panel already shows is not applied again: a second press

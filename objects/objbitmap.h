@@ -1,35 +1,53 @@
 // Bitmap fills of objects: the fill's picture laid over the object's base
-// rectangle and carried by its frame, read back one target row at a time
-// through the inverse of that mapping (nearest pixel). Portable: no
-// windows.h; the pixels come from the caller.
+// rectangle and carried by its frame, resampled as a paste at the corners
+// the frame gives it (at the bitmap object qualities) a strip of target rows
+// at a time. Portable: no windows.h; the pixels come from the caller.
 #pragma once
 #include "objects/objmodel.h"
+#include "paint/pastequad.h"
 #include <cstdint>
+#include <vector>
 
 // A fill's picture as 4-byte pixels (blue, green, red, alpha), row 0 its
-// bottom row, as the bitmap table keeps it.
+// bottom row, as the bitmap table keeps it, with the qualities it is
+// resampled at (1 nearest, 2 interpolation, 3 sharpened cubic with the
+// weights of ResampleWeights; 0 is nearest).
 struct ObjBitmapPixels {
   const uint8_t *pixels;
   int32_t width, height;
+  int32_t scaleQuality, rotateQuality;
+  const uint16_t *weights;
 };
 
-// A fill placed for one draw: target point (x, y) in target units maps to
-// picture column u = m[0] x + m[1] y + m[2], row v = m[3] x + m[4] y + m[5].
+// The bitmap-fill mode word: bits 0-1 the masking (0 None, 1 Clear, 2 Matte,
+// 3 Alpha), the bits above the calculate mode.
+void ObjBitmapModeToIds(uint32_t mode, int32_t *masking, int32_t *calc);
+// The mode word of a masking id (28203 .. 28206) and calculate mode.
+uint32_t ObjBitmapIdsToMode(int32_t masking, int32_t calc);
+
+// A fill placed for one draw: where the picture's corner pixels land in
+// whole target pixels (x right, y down as -row), and the strip of rendered
+// rows last asked for.
 struct ObjBitmapRaster {
   ObjBitmapPixels picture;
-  double m[6];
-  int32_t unitsPerPixel;  // target units a whole pixel spans (4 anti-aliased)
+  int32_t corners[4][2];  // top-left, bottom-left, bottom-right, top-right
+  QuadBox bounds;
+  int32_t masking;
+  mutable std::vector<uint8_t> strip;
+  mutable int32_t stripTop, stripBottom;  // -1, -2: none
+  mutable int32_t lastY;
 };
 
 // Places picture over the base rectangle of frame (its centre and base
 // size, the picture's top row at the rectangle's top), through the frame
-// into document units and by unitsPerDoc into target units. False when the
-// picture is empty or the frame flattens it to nothing.
+// into document units and by unitsPerDoc into target units, antiAlias
+// target units to a pixel when set; mode is the bitmap-fill mode word. False
+// when the picture is empty or the frame flattens it to nothing.
 bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame, double unitsPerDoc,
-                    int antiAlias);
+                    int antiAlias, uint32_t mode = 0);
 
-// Target pixels x0..x1 of row (whole pixels, y up) as the picture's pixels
-// at their centres; a pixel whose centre falls outside the picture is clear.
+// Target pixels x0..x1 of row (whole pixels, y up) as the resampled
+// picture; pixels it does not cover are clear.
 void ObjBitmapFillRow(const ObjBitmapRaster *raster, uint8_t *pixels, int x0, int x1, int row);
 
 // ---- The program's table of bitmap fills (objects/objbitmaptable.cpp)
@@ -38,6 +56,18 @@ struct ObjFileBitmapFills;
 // The table as objects files read and write it: a fill found by its path or
 // loaded whole (its file gone: -1, so the object keeps its colour).
 const ObjFileBitmapFills *ProgramBitmapFills();
+// APPLY:BITMAP in draw mode (the objects' 2125): the option block's bitmap
+// loaded or found in the table, then every selected drawing object filled
+// with it, one undo step. 1 when the command was taken (*result 1 when a
+// fill was applied).
+struct ImageRecord;
+struct ObjLayerRecord;
+int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result);
+// Draw > Bitmap... (2133, and the toolbox's bitmap button): the selected
+// object's bitmap fill into the option block, "Bitmap Object Options", and
+// on OK the fill applied as APPLY:BITMAP does.
+struct CommandCall;
+int CmdApplyBitmapMenu(CommandCall &call);
 // The picture of the table's entry index, its pixels kept until the program
 // ends: ObjDrawContext's bitmapPixels. Any thread.
 bool ProgramBitmapPixels(void *context, int32_t index, ObjBitmapPixels *out);

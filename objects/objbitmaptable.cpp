@@ -2,9 +2,17 @@
 // table (their rows read from the file at full size), and each entry's
 // pixels copied out once for the renders, which read them from any thread.
 #include "objects/objbitmap.h"
+#include "core/commands/commandprocs.h"
 #include "core/runtime/runtime.h"
+#include "panels/panels.h"
+#include "resources/resource.h"
+#include "core/settings/settings.h"
+#include "geometry/resample.h"
 #include "objects/bitmapfills.h"
 #include "objects/objfile.h"
+#include "objects/objects.h"
+#include "objects/objectrecs.h"
+#include "objects/objselect.h"
 #include "paint/paint.h"
 #include <cstring>
 #include <map>
@@ -66,6 +74,66 @@ std::map<int32_t, Picture> s_pictures;
 
 const ObjFileBitmapFills *ProgramBitmapFills() { return &kFills; }
 
+namespace {
+
+struct FillWith {
+  int32_t index;
+  uint32_t mode;
+};
+
+void Fill(ObjAttributes *a, void *p) {
+  const FillWith &f = *(const FillWith *)p;
+  a->fillKind = FILLKIND_BITMAP;
+  a->bitmapFill = f.index;
+  a->bitmapFillMode = (int32_t)f.mode;
+}
+
+}  // namespace
+
+int CmdApplyBitmapMenu(CommandCall &c) {
+  if (!CommandGate(c) || !c.record) return 0;
+  BitmapOptions &b = ThreadOptions().bitmap;
+  // The primary object's own fill is what the dialog starts from.
+  const ObjectNode *primary = g_objState.selectedCount ? g_objState.primary : nullptr;
+  BitmapFillEntry e;
+  if (primary && primary->attributes->fillKind == FILLKIND_BITMAP &&
+      BitmapFillAt(&s_fills, primary->attributes->bitmapFill, &e)) {
+    CopyText(b.fileName, sizeof b.fileName, e.path);
+    b.format = (int32_t)e.words[0], b.page = (int32_t)e.words[1];
+    ObjBitmapModeToIds((uint32_t)primary->attributes->bitmapFillMode, &b.mask, &b.calc);
+  }
+  if (DoBitmapObjectOptions(c.pane, &b, primary != nullptr) != 1) return 0;
+  const LRESULT result = ObjChildMessage(c.pane, WM_COMMAND, CMD_ApplyBitmap, 0);
+  UpdateToolbarStates(c.record);
+  RecordCommand(c, CMD_ApplyBitmap);
+  return (int)result;
+}
+
+int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result) {
+  *result = 0;
+  if (!r || !layer || layer->lassoSetActive) return 0;
+  BitmapOptions &b = ThreadOptions().bitmap;
+  NormalizeBitmapOptions(&b);
+  const int reload = (b.flags & BITMAP_REFRESH) != 0;
+  b.flags &= ~(uint32_t)BITMAP_REFRESH;
+  const int32_t index = GetBitmapFill(&s_fills, &kLoader, b.fileName, reload, 1, (uint32_t)b.format, (uint32_t)b.page);
+  if (index < 0) {
+    // A load that failed without a word: the file is not there.
+    if (index == -1) ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "Unable to Open '%s'", b.fileName);
+    return 1;
+  }
+  g_objState.fillMode = FILLKIND_BITMAP;
+  if (!g_objState.selectedCount || !g_objState.primary) return 1;
+  PixelRect changed = {};
+  if (!ObjSelectedChangedRect(&layer->active.objects, &changed) || !ObjSaveUndo(&changed, r)) return 1;
+  FillWith f{index, ObjBitmapIdsToMode(b.mask, b.calc)};
+  ObjForEachSelected(&layer->active.objects, g_objState.primary, Fill, &f);
+  layer->active.undoRect = changed;
+  if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
+  *result = 1;
+  return 1;
+}
+
 bool ProgramBitmapPixels(void *, int32_t index, ObjBitmapPixels *out) {
   BitmapFillEntry e;
   if (!BitmapFillAt(&s_fills, index, &e) || !e.handle || !e.width || !e.height) return false;
@@ -91,6 +159,7 @@ bool ProgramBitmapPixels(void *, int32_t index, ObjBitmapPixels *out) {
       return false;
     }
   }
-  *out = {found->second.pixels.data(), found->second.width, found->second.height};
+  *out = {found->second.pixels.data(), found->second.width,        found->second.height,
+          g_ObjectBitmapScaleMethod,   g_ObjectBitmapRotateMethod, ResampleWeights(g_VizadEvadFactor)};
   return true;
 }

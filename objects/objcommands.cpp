@@ -13,6 +13,7 @@
 #include "core/status/status.h"
 #include "core/windows/imagewin.h"
 #include "formats/dialogs/filedialogs.h"
+#include "objects/objbitmap.h"
 #include "objects/objfileio.h"
 #include "objects/objmodel.h"
 #include "objects/objtools.h"
@@ -129,6 +130,7 @@ int ObjectsCommand(CommandCall &c) {
     case CMD_LassoSave:
     case CMD_LassoSaveSelected: return LassoFileCommand(c);
     case CMD_RenderObjects: return CmdRenderObjects(c);
+    case CMD_ApplyBitmapMenu: return CmdApplyBitmapMenu(c);
     case CMD_ApplyEdges:
     case CMD_ApplyShadow:
       // A queue's line sets the settings itself; their dialogs are not built yet.

@@ -213,10 +213,13 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
     ObjBitmapPixels picture{};
     if (!openPath && ctx->bitmapPixels && ctx->frame && ScanLinePixel(&ctx->scan) == 4 &&
         ctx->bitmapPixels(ctx->bitmapContext, a.bitmapFill, &picture) &&
-        ObjBitmapPlace(&raster, picture, ctx->frame, ctx->unitsPerDoc, ctx->antiAlias)) {
+        ObjBitmapPlace(&raster, picture, ctx->frame, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode)) {
       ObjRowTarget &t = *ctx->rows;
       t.bitmap = &raster, t.fillKind = FILLKIND_BITMAP;
       t.fillOpacity = a.transparency, t.bitmapFlags = CF_STRAIGHT;
+      int32_t masking, calc;
+      ObjBitmapModeToIds(a.bitmapFillMode, &masking, &calc);
+      CalcModeFlags(calc, &t.bitmapFlags);
     } else {
       if (!openPath) ctx->notices |= OBJNOTICE_BITMAPFILL;
       a.fillKind = FILLKIND_NONE;

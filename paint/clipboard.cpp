@@ -99,6 +99,7 @@ int BeginClipboardImage(ClipboardRecord *clip, int width, int height, int pixelB
   clip->pixelBytes = pixelBytes;
   ImageRecord *p = clip->image;
   p->Width = width, p->Height = height, p->PixelBytes = pixelBytes;
+  p->Punch[0] = p->Punch[1] = 0;
   return ZE_OK;
 }
 
@@ -197,6 +198,9 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
     if (r->ImageFlags & IF_CMYK) clip->flags |= CLIP_CMYK;
     clip->aspect[0] = r->AspectX, clip->aspect[1] = r->AspectY;
     clip->image->ImageFlags = (clip->image->ImageFlags & ~(uint32_t)IF_CMYK) | (r->ImageFlags & IF_CMYK);
+    // The punch point goes along when it lies on the rectangle, edges included.
+    const int32_t px = r->Punch[0], py = r->Punch[1];
+    if (px >= x0 && px <= x1 && py >= y0 && py <= y1) clip->image->Punch[0] = px - x0, clip->image->Punch[1] = py - y0;
   }
   unsigned readFlags, writeFlags;
   ApplyIoFlags(&readFlags, &writeFlags);

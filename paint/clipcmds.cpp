@@ -351,6 +351,7 @@ int FillNewWorker(TaskRecord *t) {
       return 1;
     }
     sw = clip->rows.Width, sh = clip->rows.Height, sb = clip->pixelBytes;
+    if (clip->image) r->Punch[0] = clip->image->Punch[0], r->Punch[1] = clip->image->Punch[1];
   }
   const bool blend = !system && !(clip->flags & CLIP_FROMFILE) && !g_CopyOverCanvasColor;
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
@@ -437,6 +438,7 @@ int PaintCommand(CommandCall &call) {
     // Esc's Cancel discards a floating fill overlay; no other paint operation
     // can be under way yet, so it must not answer a cancelled load or apply
     // with a second box.
+    case CMD_WindowPunch: return CmdWindowPunch(call);
     case CMD_EditCancel: {
       const int tool = ThreadOptions().words[OB_TOOL];
       if ((tool == CMD_ToolsFills || tool == CMD_ToolsMagic) && call.record)

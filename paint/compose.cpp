@@ -20,8 +20,44 @@ static inline int AlphaMerge(int t, int a) {
 // The four lock-aware kernels share their pixel loop; Form picks the colour
 // formula (0 premultiplied, 1 straight; with Calc a mode result m in place of s).
 enum { PREMUL = 0, STRAIGHT = 1 };
+
+// Without locks or a mode, an opaque source pixel is the result whole (its
+// alpha merged with any target's is 255) and a clear one changes nothing:
+// runs of either are copied or skipped at once, the rest blended.
+template <int Form, int Bytes>
+static void ComposeRuns(const uint8_t *src, uint8_t *dst, int count) {
+  constexpr int colour = Bytes - 1;
+  int p = 0;
+  while (p < count) {
+    const int a = src[(size_t)p * Bytes + colour];
+    int q = p + 1;
+    if (a == 255 || a == 0) {
+      while (q < count && src[(size_t)q * Bytes + colour] == a) q++;
+      if (a == 255) memcpy(dst + (size_t)p * Bytes, src + (size_t)p * Bytes, (size_t)(q - p) * Bytes);
+      p = q;
+      continue;
+    }
+    const uint8_t *s = src + (size_t)p * Bytes;
+    uint8_t *d = dst + (size_t)p * Bytes;
+    for (int k = 0; k < colour; k++) {
+      const int t = d[k];
+      d[k] = (uint8_t)(Form == PREMUL ? Min255(s[k] + ((t * (256 - a) + 128) >> 8))
+                                      : (t * (255 - a) + s[k] * a + 255) >> 8);
+    }
+    d[colour] = (uint8_t)AlphaMerge(d[colour], a);
+    p = q;
+  }
+}
+
 template <int Form, bool Calc, bool Cmyk>
 static void Compose(const uint8_t *src, uint8_t *dst, int count, int pb, uint32_t lock, int mode) {
+  if (!Calc && !lock && (pb == 4 || pb == 5)) {
+    if (pb == 4)
+      ComposeRuns<Form, 4>(src, dst, count);
+    else
+      ComposeRuns<Form, 5>(src, dst, count);
+    return;
+  }
   const int colour = pb - 1;
   const bool alphaLocked = lock & (1u << (pb - 1));
   for (int p = 0; p < count; p++) {

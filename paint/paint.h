@@ -143,6 +143,32 @@ int32_t OpenPasteFile(CommandCall &call, const BitmapEntry **entry);
 // "Paste Options" on a copy of block, for a paste over window's image; the
 // copy goes back on OK. 1 on OK, 2 on Cancel.
 int PasteOptionsDialog(HWND window, PasteOptions *block);
+// "Bitmap Object Options" on a copy of options (selection: an object is
+// selected, so the proxy can be refreshed); the copy goes back, and the
+// masking, calculate mode and one-to-one choice become the settings, only on
+// OK with a file named: 1, else 2.
+int DoBitmapObjectOptions(HWND window, BitmapOptions *options, int selection);
+// The masking and calculate mode in force (stored values out of range take
+// the settings').
+void NormalizeBitmapOptions(BitmapOptions *options);
+// The queue hook of APPLY:BITMAP: a line names its file, and without one fails.
+int BitmapQueueHook(HWND window, struct QueueContext *queue, int mode);
+// Punch and register. The hook of the image panes' keys and mouse (first in
+// the tools' dispatch): Ctrl+Shift shows the punch point's crosshair and
+// Ctrl+Shift+click sets the point. 1 when it took the message.
+int PunchKeyMouseHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// Registers the windows linked from or to pane's image at its punch point,
+// as the register settings ask.
+void PunchRegisterWindows(HWND pane);
+// With pasted images registered: the place (location) at which the paste
+// block's registration point lands on the punch point of window's image. 1
+// when it set the place, 0 when registration does not apply.
+int PastePunchLocation(HWND window, PasteOptions *block);
+// Shows that place in "Paste Options" (dlg) when registration applies.
+void PasteShowRegisterOffsets(HWND dlg, HWND window, PasteOptions *block);
+// The queue hook of WINDOW:PUNCH: a line starts from the window's punch
+// point and the register settings.
+int PunchQueueHook(HWND window, struct QueueContext *queue, int mode);
 // The queue hook of EDIT:PASTE: a line starts from no size and no scale, so
 // that a line without them pastes at 100 percent.
 int PasteMacroHandler(HWND window, struct QueueContext *queue, int mode);
@@ -361,6 +387,8 @@ int32_t &ThreadForceNormal();
 
 // The owner of this subsystem's menu commands in the command table.
 int PaintCommand(CommandCall &call);
+// Window > Punch and Register (6521): the options, then the windows registered.
+int CmdWindowPunch(CommandCall &call);
 
 // The brushes' state a queue line sets: the current custom brush slot
 // (0..99) and the brush file BRUSHES:LOAD, APPEND and SAVE use.

@@ -151,6 +151,9 @@ struct ScaledRows {
   int x0, x1, y0, y1;  // the clipped target
   bool mirror, flip;
   std::vector<uint8_t> row;
+  // The target's compose leaves the source row as it is (no mask, noise or
+  // HLS recombination writes into it): an unmirrored row goes on uncopied.
+  bool direct;
 };
 
 int PutScaledRow(void *ctx, int t, const uint8_t *row) {
@@ -160,11 +163,14 @@ int PutScaledRow(void *ctx, int t, const uint8_t *row) {
   if (y < s.y0 || y > s.y1) return ZE_OK;
   if (s.to->escape()) return ZE_CANCELLED;
   const int pb = s.to->pixelBytes;
+  uint8_t *from = s.row.data();
   if (s.mirror)
-    MirrorPixelRow(row, s.row.data(), s.width, pb);
+    MirrorPixelRow(row, from, s.width, pb);
+  else if (s.direct)
+    from = const_cast<uint8_t *>(row);
   else
-    memcpy(s.row.data(), row, (size_t)s.width * (size_t)pb);
-  const int rc = s.to->put(s.row.data() + (size_t)(s.x0 - s.left) * (size_t)pb, s.x0, s.x1, y);
+    memcpy(from, row, (size_t)s.width * (size_t)pb);
+  const int rc = s.to->put(from + (size_t)(s.x0 - s.left) * (size_t)pb, s.x0, s.x1, y);
   if (!s.to->quiet) StatusProgress(s.to->window, -1);
   return rc;
 }
@@ -368,8 +374,11 @@ int PasteTask(TaskRecord *t) {
         StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
         StatusProgress(window, clipped.bottom - clipped.top + 1);
       }
-      ScaledRows rows{&to,           b.left,      b.top,          tw,     th,   clipped.left,
-                      clipped.right, clipped.top, clipped.bottom, mirror, flip, {}};
+      int32_t noise[4];
+      const bool direct =
+          !(r->MaskMode && r->MaskMode != MASK_OFF) && !ImageNoiseAmounts(r, noise) && r->ColorModel != COLORMODEL_HLS;
+      ScaledRows rows{&to,         b.left,         b.top,  tw,   th, clipped.left, clipped.right,
+                      clipped.top, clipped.bottom, mirror, flip, {}, direct};
       try {
         rows.row.resize((size_t)tw * (size_t)pb);
       } catch (const std::bad_alloc &) {
@@ -492,6 +501,7 @@ int CmdPaste(CommandCall &c) {
     const int32_t sources[2] = {p.sourceWidth, p.sourceHeight};
     PastePercentToSize(sizes, scales, sources, 3);
     p.width = sizes[0], p.height = sizes[1];
+    if (c.command != CMD_EditPasteAtOffset) PastePunchLocation(c.pane, &p);
     if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) {
       FreeBitmapHandle(bitmap);
       return 0;

@@ -18,6 +18,7 @@ namespace {
 PasteOptions s_copy;
 int32_t s_copySource[2];
 RECT s_place;
+HWND s_target;  // the window pasted over
 
 bool s_filling;  // the controls are being set: their notifications change nothing
 
@@ -84,6 +85,13 @@ void Fill(HWND dlg) {
   ShowLock(dlg);
 }
 
+// The place at which the paste registers, when it does.
+void ShowRegistered(HWND dlg) {
+  s_filling = true;
+  PasteShowRegisterOffsets(dlg, s_target, &s_copy);
+  s_filling = false;
+}
+
 // A new scale (axis 0 X, 1 Y) or size: the other follows, and with the lock
 // the other axis too.
 void ScaleChanged(HWND dlg, int axis, int typed) {
@@ -95,6 +103,7 @@ void ScaleChanged(HWND dlg, int axis, int typed) {
   p.width = sizes[0], p.height = sizes[1];
   if (p.pasteFlags & PASTE_LOCKPROPORTION) PasteLockProportion(&p, 1 << axis);
   ShowSizes(dlg, typed);
+  ShowRegistered(dlg);
 }
 void SizeChanged(HWND dlg, int axis, int typed) {
   PasteOptions &p = s_copy;
@@ -104,6 +113,7 @@ void SizeChanged(HWND dlg, int axis, int typed) {
   p.scaleX = scales[0], p.scaleY = scales[1];
   if (p.pasteFlags & PASTE_LOCKPROPORTION) PasteLockProportion(&p, 1 << axis);
   ShowSizes(dlg, typed);
+  ShowRegistered(dlg);
 }
 
 bool Command(HWND dlg, int id, int code) {
@@ -150,8 +160,8 @@ bool Command(HWND dlg, int id, int code) {
       (id == IDC_PASTE_WIDTH ? p.width : p.height) = SpinWhole(dlg, id);
       SizeChanged(dlg, id == IDC_PASTE_WIDTH ? 0 : 1, id);
       return true;
-    case IDC_PASTE_MIRRORX: p.scaleX = -p.scaleX, ShowSizes(dlg); return true;
-    case IDC_PASTE_INVERTY: p.scaleY = -p.scaleY, ShowSizes(dlg); return true;
+    case IDC_PASTE_MIRRORX: p.scaleX = -p.scaleX, ShowSizes(dlg), ShowRegistered(dlg); return true;
+    case IDC_PASTE_INVERTY: p.scaleY = -p.scaleY, ShowSizes(dlg), ShowRegistered(dlg); return true;
     case IDC_PASTE_LOCK:
       p.pasteFlags ^= PASTE_LOCKPROPORTION;
       ShowLock(dlg);
@@ -160,6 +170,7 @@ bool Command(HWND dlg, int id, int code) {
     case IDC_PASTE_SKEW:
       if (code != NCN_CHANGED) return false;
       (id == IDC_PASTE_ANGLE ? p.angle : p.skew) = PasteTenths(SpinDecimal(dlg, id));
+      ShowRegistered(dlg);
       return true;
     case IDC_PASTE_HORZ:
     case IDC_PASTE_VERT:
@@ -218,6 +229,7 @@ int PasteOptionsDialog(HWND window, PasteOptions *block) {
     s_copy.scaleX = scales[0], s_copy.scaleY = scales[1];
     s_copySource[0] = s_copy.sourceWidth, s_copySource[1] = s_copy.sourceHeight;
   }
+  s_target = window;
   const INT_PTR answer = RunDialogParam(g_instance, IDD_PASTEOPTIONS, g_frame, PasteOptionsProc, (LPARAM)window);
   if (answer != 1) return 2;
   *block = s_copy;

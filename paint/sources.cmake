@@ -1,4 +1,5 @@
 list(APPEND ZADIRI_WIN_SOURCES
+  paint/bitmapopts.cpp
   paint/bitmaptable.cpp
   paint/brushbox.cpp
   paint/brushcursor.cpp
@@ -13,10 +14,12 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/nopaint.cpp
   paint/paste.cpp
   paint/pastedlg.cpp
+  paint/punch.cpp
   paint/putrow.cpp
   paint/sysclip.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  paint/bitmaprender.cpp
   paint/bitmaprows.cpp
   paint/brushfile.cpp
   paint/brushshape.cpp
@@ -26,6 +29,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/heldib.cpp
   paint/pastesize.cpp
   paint/pastequad.cpp
+  paint/punchgeom.cpp
   paint/combine.cpp
   paint/compose.cpp
   paint/floodfill.cpp

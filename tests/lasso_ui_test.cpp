@@ -9,7 +9,9 @@
 // same shapes.
 #include "tests/support/hostcmd.h"
 #include "tests/support/lassofiles.h"
+#include "tests/support/filedialogs.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -303,7 +305,7 @@ struct FillPlace {
 const FillPlace kFillPlaces[] = {{100, 80, 1, 0}, {200, 60, 2, 0}, {420, 100, 1, 1}, {330, 250, 1, 2}};
 const int FW = 37, FH = 23;
 
-std::string BitmapFillScene(const Case &r, Pic *fill) {
+std::string BitmapFillScene(const Case &r, Pic *fill, int kind = 6) {
   fill->w = FW, fill->h = FH;
   fill->rgb.resize((size_t)FW * FH * 3);
   std::string tga(18, '\0');
@@ -327,7 +329,9 @@ std::string BitmapFillScene(const Case &r, Pic *fill) {
              ", a); b[\"frame\"][7] = " + std::to_string(p.quarters * 900) + "; objs.append(b)\n";
   const std::string code =
       "import sys\nsys.path.insert(0, sys.argv[3])\nimport objscene, zaofile\n"
-      "a = objscene.attrs((0, 0, 0), kind=6)\n"
+      "a = objscene.attrs((0, 0, 0), kind=" +
+      std::to_string(kind) +
+      ")\n"
       "a[\"bitmap\"] = {\"path\": sys.argv[1].encode(), \"format\": -1, \"image\": 0, "
       "\"mode\": 0}\nobjs = []\n" +
       boxes +
@@ -341,10 +345,12 @@ std::string BitmapFillScene(const Case &r, Pic *fill) {
   return hostcmd::Run(command, file + ".done") && ui::FileExists(file) ? file : std::string();
 }
 
-// The picture with the fill placed top-down by plain code: nearest pixels,
-// each of a twice-sized place two by two; a quarter turn as -rotate 90 (a
-// FH x FW block about the same middle), a half turn read backwards.
-Pic BitmapFillReference(const Pic &start, const Pic &fill) {
+// The picture with the fill placed top-down by plain code: one to one; a
+// quarter turn as -rotate 90 (a FH x FW block about the same middle), a half
+// turn read backwards. A twice-sized place is interpolated at the bitmap
+// object qualities a new user has, as a paste of the file at that place and
+// size at those qualities puts it: its pixels are taken from pasted.
+Pic BitmapFillReference(const Pic &start, const Pic &fill, const Pic &pasted) {
   Pic want = start;
   for (const FillPlace &p : kFillPlaces) {
     const bool quarter = p.quarters == 1;
@@ -352,13 +358,35 @@ Pic BitmapFillReference(const Pic &start, const Pic &fill) {
     const int x0 = quarter ? p.x + (FW - FH) / 2 : p.x, y0 = quarter ? p.y - (FW - FH) / 2 : p.y;
     for (int j = 0; j < h; j++)
       for (int i = 0; i < w; i++) {
-        int u = i / p.scale, v = j / p.scale;
+        const size_t at = ((size_t)(y0 + j) * W + x0 + i) * 3;
+        if (p.scale != 1) {
+          memcpy(&want.rgb[at], &pasted.rgb[at], 3);
+          continue;
+        }
+        int u = i, v = j;
         if (p.quarters == 1) u = j, v = FH - 1 - i;
         if (p.quarters == 2) u = FW - 1 - i, v = FH - 1 - j;
-        memcpy(&want.rgb[((size_t)(y0 + j) * W + x0 + i) * 3], &fill.rgb[((size_t)v * FW + u) * 3], 3);
+        memcpy(&want.rgb[at], &fill.rgb[((size_t)v * FW + u) * 3], 3);
       }
   }
   return want;
+}
+
+// Every pixel as the reference has it; the first few that are not named.
+void ExpectSamePixels(const Pic &got, const Pic &want) {
+  ASSERT_EQ(got.rgb.size(), want.rgb.size());
+  int wrong = 0;
+  for (size_t i = 0; i < want.rgb.size() / 3; i++)
+    if (memcmp(&got.rgb[i * 3], &want.rgb[i * 3], 3) != 0 && wrong++ < 3)
+      ADD_FAILURE() << "at " << i % W << "," << i / W;
+  EXPECT_EQ(wrong, 0);
+}
+
+// The paste of fill.tga at the twice-sized place, at the qualities a new user has.
+std::string PasteFillLine(const Case &r) {
+  return "EDIT:PASTE SOURCE=FILE FILENAME=\"" + ui::JoinPath(r.dir, "fill.tga") +
+         "\" LOCATE=" + std::to_string(kFillPlaces[1].x) + "," + std::to_string(kFillPlaces[1].y) +
+         " SCALE=200,200 QUAL=2,2 MASK=NONE\r\n";
 }
 
 // Every type of object, a rotated group, joined compounds filled per contour
@@ -366,7 +394,8 @@ Pic BitmapFillReference(const Pic &start, const Pic &fill) {
 // the text's colours (a blank left out), and user layers (the first on top,
 // a hidden one not drawn, a shadow behind all) are drawn where ImageMagick
 // draws them, away from the outlines; in the same start a bitmap fill lands
-// pixel for pixel where its frames place it.
+// pixel for pixel where its frames place it, a twice-sized one as a paste of
+// its file at that place and size.
 TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
   Case r = Prepare("objects_render", {});
   ASSERT_FALSE(r.dir.empty());
@@ -379,17 +408,26 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
   std::vector<Step> runs;
   for (size_t i = 0; i < names.size(); i++) runs.push_back({RenderLine(scenes[i].file), names[i]});
   runs.push_back({RenderLine(bitmapScene), "bitmap"});
+  // The twice-sized place's paste: LOCATE is its top-left from the top.
+  runs.push_back({PasteFillLine(r), "pastedfill"});
   const std::vector<Pic> played = PlayEach(r, runs);
   {
     SCOPED_TRACE("bitmap fill");
-    const Pic &got = played.back();
-    const Pic want = BitmapFillReference(r.start, fill);
-    ASSERT_EQ(got.rgb.size(), want.rgb.size());
-    int wrong = 0;
-    for (size_t i = 0; i < want.rgb.size() / 3; i++)
-      if (memcmp(&got.rgb[i * 3], &want.rgb[i * 3], 3) != 0 && wrong++ < 3)
-        ADD_FAILURE() << "at " << i % W << "," << i / W;
-    EXPECT_EQ(wrong, 0);
+    const Pic &got = played[played.size() - 2];
+    ASSERT_EQ(kFillPlaces[1].scale, 2);
+    const Pic want = BitmapFillReference(r.start, fill, played.back());
+    ExpectSamePixels(got, want);
+  }
+  {
+    // Interpolated, not repeated: somewhere a pixel is none of the fill's.
+    const Pic &got = played[played.size() - 2];
+    const FillPlace &p = kFillPlaces[1];
+    int between = 0;
+    for (int j = 0; j < FH * 2; j++)
+      for (int i = 0; i < FW * 2; i++)
+        between += memcmp(&got.rgb[((size_t)(p.y + j) * W + p.x + i) * 3],
+                          &fill.rgb[((size_t)(j / 2) * FW + i / 2) * 3], 3) != 0;
+    EXPECT_GT(between, FW * FH);
   }
   for (size_t i = 0; i < names.size(); i++) {
     SCOPED_TRACE(names[i]);
@@ -402,6 +440,67 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
     EXPECT_EQ(lassofiles::SceneMismatches(s, got, r.start, &drawn, &first), 0) << first;
     EXPECT_GT(drawn, 10000);
   }
+}
+
+// In draw mode APPLY:BITMAP fills the selected objects (colour-filled boxes)
+// with a picture file, laid as the bitmap fills of an objects file are; a
+// line without its file stops the queue and says so.
+TEST(ObjectsQueue, ApplyBitmapFillsTheSelectedObjectsWithThePicture) {
+  Case r = Prepare("objects_applybitmap", {});
+  ASSERT_FALSE(r.dir.empty());
+  Pic fill;
+  const std::string scene = BitmapFillScene(r, &fill, 1);
+  ASSERT_FALSE(scene.empty());
+  const std::vector<Pic> played = PlayEach(
+      r, {{"FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene + "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:BITMAP FILENAME=\"" +
+               ui::JoinPath(r.dir, "fill.tga") + "\" MASK=NONE CALC=NORMAL\r\nEDIT:APPLY-FULL\r\n",
+           "applied"},
+          {PasteFillLine(r), "pastedfill"}});
+  const Pic want = BitmapFillReference(r.start, fill, played[1]);
+  ExpectSamePixels(played[0], want);
+
+  WriteAll(ui::JoinPath(r.dir, "nofile.QUE"),
+           "FILE:OPEN FILENAME=\"" + r.source + "\"\r\nFILE:DRAW\r\nAPPLY:BITMAP MASK=NONE\r\nFILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "nofile.QUE", r.dir);
+  ASSERT_TRUE(app);
+  HWND box = ui::WaitDialog(app.pid, nullptr, 3 * ui::kWait);
+  ASSERT_TRUE(box);
+  const std::string text = ui::ReadMessageBox(box).text;
+  EXPECT_NE(text.find("File Name Is Missing or Invalid"), std::string::npos) << text;
+  app.Kill();
+}
+
+// Draw > Bitmap... with the boxes selected: "Bitmap Object Options" starts
+// with no picture and None masking; the picture chosen through "Select Image
+// File" by its bare name fills them, as APPLY:BITMAP does.
+TEST(ObjectsMenus, BitmapOptionsChooseThePictureThatFillsTheSelection) {
+  const std::string dir = program::FirstStartFolder("objects_bitmapdlg");
+  ASSERT_FALSE(dir.empty());
+  Case r{dir, ui::JoinPath(dir, "pic.tga"), "", {}};
+  r.start = Picture(r.source);
+  Pic fill;
+  const std::string scene = BitmapFillScene(r, &fill, 1);
+  ASSERT_FALSE(scene.empty());
+  program::Running app = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(app.child);
+  ASSERT_TRUE(
+      program::PlayMacro(app, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene + "\"\r\nEDIT:SELECT-ALL\r\n"));
+  HWND dlg = program::CommandOpensDialog(app, CMD_ApplyBitmapMenu, "Bitmap Object Options");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(GetDlgItem(dlg, IDC_BITMAP_NAME)), "(none)");
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_BITMAP_NONE), BST_CHECKED);
+  ASSERT_TRUE(ui::PostCommand(dlg, IDC_BITMAP_CHOOSE));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(app.app.pid, "Select Image File", "fill.tga"));
+  EXPECT_TRUE(
+      ui::WaitUntil([&] { return ui::Text(GetDlgItem(dlg, IDC_BITMAP_NAME)).find("fill.tga") != std::string::npos; }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::PlayMacro(app, "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=applied.tga\r\n"));
+  const Pic got = libfiles::ParsePpmRgb(HostOutput("tgatoppm", ui::JoinPath(dir, "applied.tga")));
+  program::ExitDiscarding(app);
+  // The twice-sized box is the other test's: taken as it came.
+  const Pic want = BitmapFillReference(r.start, fill, got);
+  ExpectSamePixels(got, want);
 }
 
 // The render is one step: undone, the picture is its own bytes again.

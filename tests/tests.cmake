@@ -65,6 +65,7 @@ zadiri_test(lassodraw_ui_test UI lassodraw_ui_test.cpp)
 zadiri_test(objpixels_test objpixels_test.cpp)
 zadiri_test(clipboard_ui_test UI clipboard_ui_test.cpp)
 zadiri_test(resize_ui_test UI resize_ui_test.cpp)
+zadiri_test(punch_ui_test UI punch_ui_test.cpp)
 zadiri_test(batch_ui_test UI batch_ui_test.cpp)
 zadiri_test(alphasave_ui_test UI alphasave_ui_test.cpp)
 # Test plug-ins of our own (tests/plugins): ZTEST.8BF holds one plug-in of
@@ -116,11 +117,11 @@ include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
 test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136 effects_ui_test.bands 90 effects_ui_test.rest 80 filters_ui_test 75 taskman_ui_test 68
   effects_ui_test.filters 46 queue_ui_test 62 pluginruns_ui_test 60 importlib_ui_test 58 colourpick_ui_test 58 metafile_ui_test 53
   menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 41 documents_ui_test 83 plugins_ui_test 39
-  filedialogs_ui_test 37 queue_masks_ui_test 34 lasso_ui_test.objects 60 lasso_ui_test.rest 76 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30
+  filedialogs_ui_test 37 queue_masks_ui_test 34 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
   colourfx_ui_test.rows 90 colourfx_ui_test.rest 120
-  clipboard_ui_test 180 resize_ui_test 50 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 175 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9
+  clipboard_ui_test 180 resize_ui_test 50 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 175 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9 punch_ui_test 30
   toolbar_ui_test 20 brush_ui_test 55
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
   colour_ui_test 20 lassodraw_ui_test 165 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17

@@ -234,7 +234,14 @@ int CmdColorWellPaint(CommandCall &c) {
 
 int CmdApplyBitmapNone(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  if (c.command == CMD_ApplyBitmap && c.draw) return CommandNotAvailable(c.command);  // bitmap fill options
+  if (c.command == CMD_ApplyBitmap && c.draw) {
+    // The bitmap fill's options first; the objects then take the fill.
+    BitmapOptions &b = Opt().bitmap;
+    if (QueueSkipsDialog())
+      NormalizeBitmapOptions(&b);
+    else if (DoBitmapObjectOptions(c.pane, &b, ObjAnySelected(c.record)) != 1)
+      return 0;
+  }
   SetToolboxGroup(CMD_ApplyColor, CMD_ApplyBitmap, c.command);
   return CR_GOON;
 }

@@ -135,6 +135,9 @@ struct ImageRecord {
   // subsystem (objects/layers.h), made and freed with the image.
   LayerList *Layers;
   LayerList *OtherLayers;
+  // The punch point (painting's punch and register): image pixels, row 0
+  // the bottom row; 0, 0 for a new image.
+  int32_t Punch[2];
 };
 
 // The layout, pinned for each pointer size: a field that moves breaks the build.
@@ -144,14 +147,14 @@ static_assert(offsetof(ImageRecord, FileHandle) == 552 && offsetof(ImageRecord, 
                   offsetof(ImageRecord, Undo) == 656 && offsetof(ImageRecord, MapX) == 728 &&
                   offsetof(ImageRecord, ImageState) == 740 && offsetof(ImageRecord, Pane) == 796 &&
                   offsetof(ImageRecord, PixelBytes) == 804 && offsetof(ImageRecord, Mutex) == 812 &&
-                  offsetof(ImageRecord, PaperColor) == 832 && sizeof(ImageRecord) == 896,
+                  offsetof(ImageRecord, PaperColor) == 832 && sizeof(ImageRecord) == 904,
               "32-bit ImageRecord layout");
 #else
 static_assert(offsetof(ImageRecord, FileHandle) == 552 && offsetof(ImageRecord, Store) == 616 &&
                   offsetof(ImageRecord, Undo) == 688 && offsetof(ImageRecord, MapX) == 768 &&
                   offsetof(ImageRecord, ImageState) == 792 && offsetof(ImageRecord, Pane) == 872 &&
                   offsetof(ImageRecord, PixelBytes) == 888 && offsetof(ImageRecord, Mutex) == 904 &&
-                  offsetof(ImageRecord, PaperColor) == 944 && sizeof(ImageRecord) == 1040,
+                  offsetof(ImageRecord, PaperColor) == 944 && sizeof(ImageRecord) == 1048,
               "64-bit ImageRecord layout");
 #endif
 

@@ -414,7 +414,8 @@ int PutRowStoreSpan(HWND window, RowStore *s, const uint8_t *src, int x0, int x1
   if (r != ZE_OK) return r;
   BandWillChange(s, &b);
   uint8_t *row = b.data + (size_t)rowIn * s->RowBytes;
-  if (s->RowFlags[y] & RF_BLANK) memset(row, 0, (size_t)s->RowBytes);
+  // A blank row is cleared first unless the span is the whole row.
+  if ((s->RowFlags[y] & RF_BLANK) && (x0 > 0 || x1 < s->Width - 1)) memset(row, 0, (size_t)s->RowBytes);
   memcpy(row + (size_t)x0 * s->PixelBytes, src, (size_t)(x1 - x0 + 1) * s->PixelBytes);
   b.flags |= BF_DIRTY;
   s->RowFlags[y] = (uint8_t)((s->RowFlags[y] | RF_MODIFIED) & ~RF_BLANK);

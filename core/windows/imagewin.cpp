@@ -553,6 +553,8 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   // eyedropper have no use for it: to them it is a press like the first,
   // else a quick second drag, zoom or pick would be lost.
   const UINT press = message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message;
+  // Ctrl+Shift belongs to the punch point, whatever the tool.
+  if (PunchKeyMouseHook(pane, message, wParam, lParam)) return 0;
   switch (CurrentTool()) {
     case CMD_ToolsMover: MoverMessage(pane, r, press, wParam, lParam); return 0;
     case CMD_ToolsZoom: ZoomToolMessage(pane, r, press, wParam, lParam); return 0;
@@ -779,6 +781,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         return 0;
       }
       if (wParam == VK_SHIFT || wParam == VK_CONTROL || wParam == VK_MENU) {
+        PunchKeyMouseHook(pane, message, wParam, lParam);
         UpdateImageCursor(r, 1);
         return 0;
       }
@@ -811,6 +814,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         return 0;
       }
       if (wParam == VK_SHIFT || wParam == VK_CONTROL || wParam == VK_MENU) {
+        PunchKeyMouseHook(pane, message, wParam, lParam);
         UpdateImageCursor(r, 1);
         return 0;
       }
