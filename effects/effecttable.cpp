@@ -54,6 +54,7 @@ struct EffectParams {
   uint32_t access;        // access flags the block adds to the row's (placement under)
   FilterCall filter;      // the filters' init block
   DisplaceCall displace;  // displacement's init block
+  MotionCall motion;      // motion blur's init block
 };
 // Fills p for a run; buffer is the caller's in buffer mode, else null. 0 when
 // there is nothing to run.
@@ -96,6 +97,14 @@ int ShapeParamsOf(HWND, const ApplyBuffer *buffer, EffectParams *p) {
   return p->rows != nullptr;
 }
 
+// Motion blur: a shape effect's block, with whether the run is a preview.
+int MotionParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
+  if (!ShapeParamsOf<CMD_EfxMotion>(window, buffer, p)) return 0;
+  p->motion = MotionCall{(const MotionParams *)p->rows, buffer != nullptr};
+  p->init = &p->motion;
+  return 1;
+}
+
 // Displacement: the caller's block in buffer mode (a preview's percents
 // scaled to its size), else the thread's options.
 int DisplaceParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
@@ -124,7 +133,7 @@ const EffectEntry kEffects[] = {
     {CMD_EfxGlow, {GlowInit, GlowRow, GlowFree}, kShapeAccess, ShapeParamsOf<CMD_EfxGlow>},
     {CMD_EfxEmboss, {EmbossInit, EmbossRow, EmbossFree}, kShapeAccess, ShapeParamsOf<CMD_EfxEmboss>},
     {CMD_EfxShadow, {ShadowInit, ShadowRow, ShadowFree}, kShapeAccess, ShapeParamsOf<CMD_EfxShadow>},
-    {CMD_EfxMotion, {MotionInit, MotionRow, MotionFree}, AccessFirstRow, ShapeParamsOf<CMD_EfxMotion>},
+    {CMD_EfxMotion, {MotionInit, MotionRow, MotionFree}, AccessFirstRow, MotionParamsOf},
     {CMD_EfxMosaic, {MosaicInit, MosaicRow, MosaicFree}, AccessFirstRow, ShapeParamsOf<CMD_EfxMosaic>},
     // The pixels as they stood: rows already moved are never read again.
     {CMD_EfxDisplace, {DisplaceInit, DisplaceRow, DisplaceFree}, AccessFirstRow | AccessUndoSource, DisplaceParamsOf},

@@ -165,7 +165,11 @@ int MotionComputeRow(MotionWork &w, int y, int x0, int x1, uint8_t *out, ShapeFe
   const PixelRect &b = w.bounds;
   int rc;
   if (w.first) {
-    w.centreX = (int32_t)(((int64_t)b.left + b.right) / 2), w.centreY = (int32_t)(((int64_t)b.top + b.bottom) / 2);
+    if (w.centreGiven) {
+      w.centreX = w.givenX, w.centreY = w.givenY;
+    } else {
+      w.centreX = (int32_t)(((int64_t)b.left + b.right) / 2), w.centreY = (int32_t)(((int64_t)b.top + b.bottom) / 2);
+    }
     w.radius = std::max(1, (int)hypot((double)w.centreX - b.left, (double)w.centreY - b.top));
     const double step = fmod((double)w.d / w.radius, kFullTurn) / w.d;
     w.stepCos = cos(step), w.stepSin = sin(step);

@@ -32,6 +32,10 @@ struct MotionWork {
   std::vector<uint8_t> keep, base;         // masked mode: row y as read, and the blur laid on it
   std::vector<int64_t> sums;               // one pixel's byte sums
   PixelRect bounds{0, 0, -1, -1};          // the rows and columns samples may come from
+  // The centre the first row takes when given (the image's punch point),
+  // else the middle of the bounds.
+  bool centreGiven = false;
+  int32_t givenX = 0, givenY = 0;
   // Set by the first row: the centre, its reach R and the spin step.
   int32_t centreX = 0, centreY = 0, radius = 1;
   double stepCos = 1, stepSin = 0;
@@ -46,6 +50,6 @@ int MotionWorkSetup(MotionWork &w, int distance, int angle, int type, int accel,
                     bool masked, int n, int pixelBytes);
 // Output pixels x0..x1 (the record's span) of row y into out; samples come
 // only from columns x0..x1 and from w.bounds. Rows follow one by one after a
-// first row, which sets the centre from w.bounds. A pixel no sample reaches
+// first row, which sets the centre: the given one, else the middle of w.bounds. A pixel no sample reaches
 // keeps row y's pixel. 0 or the fetch's code.
 int MotionComputeRow(MotionWork &w, int y, int x0, int x1, uint8_t *out, ShapeFetchProc fetch, void *context);

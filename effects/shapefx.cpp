@@ -158,14 +158,19 @@ void ShadowFree() { FreeWork<ShadowWork>(); }
 
 // ---- Motion blur
 
-int MotionInit(HWND, void *params, int width, int pixelBytes) {
-  const MotionParams *p = (const MotionParams *)params;
-  if (!p) return ZE_REPORTED;
-  // The centre at the punch point (flag 2) waits for the punch point: the
-  // centre of the bounds serves.
+int MotionInit(HWND window, void *params, int width, int pixelBytes) {
+  const MotionCall *call = (const MotionCall *)params;
+  if (!call || !call->block) return ZE_REPORTED;
+  const MotionParams *p = call->block;
+  const ImageRecord *r = WindowRecord(window);
   return NewWork<MotionWork>("Motion", [&](MotionWork &w) {
-    return MotionWorkSetup(w, p->distance, p->angle, p->type, p->accel, p->intensity,
-                           (p->flags & MOTION_DOUBLEEXPOSE) != 0, (p->flags & MOTION_MASKED) != 0, width, pixelBytes);
+    const int rc =
+        MotionWorkSetup(w, p->distance, p->angle, p->type, p->accel, p->intensity,
+                        (p->flags & MOTION_DOUBLEEXPOSE) != 0, (p->flags & MOTION_MASKED) != 0, width, pixelBytes);
+    // A preview shows a part of the picture: the punch point means nothing there.
+    if (rc == ZE_OK && (p->flags & MOTION_PUNCHCENTRE) && !call->preview && r)
+      w.centreGiven = true, w.givenX = r->Punch[0], w.givenY = r->Punch[1];
+    return rc;
   });
 }
 

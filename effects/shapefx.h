@@ -32,6 +32,13 @@ struct DisplaceCall {
   int32_t percent[2];
   bool preview;
 };
+// Motion blur's init block: its parameters, and whether the run is a
+// preview, which centres at the bounds' middle even when the parameters ask
+// for the image's punch point.
+struct MotionCall {
+  const MotionParams *block;
+  bool preview;
+};
 // Whether displacement cannot run on window's image, said in a message box:
 // no window is linked to it (there is no map), or undo is off (rows already
 // moved would be read again as the source).

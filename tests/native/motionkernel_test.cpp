@@ -43,7 +43,9 @@ struct Settings {
 
 // The whole picture through the kernel, a fresh work record every bandRows
 // rows (0: one run); the result top row first.
-Pic Blur(const Pic &p, const Settings &s, int bandRows = 0) {
+// centre, when given, is the image's punch point: x, and y as the picture
+// shows it (top row 0).
+Pic Blur(const Pic &p, const Settings &s, int bandRows = 0, const int *centre = nullptr) {
   Pic out = p;
   MotionWork w;
   for (int y = 0; y < p.h; y++) {
@@ -52,6 +54,7 @@ Pic Blur(const Pic &p, const Settings &s, int bandRows = 0) {
           MotionWorkSetup(w, s.distance, s.angle, s.type, s.accel, s.intensity, s.doubleExpose, s.masked, p.w, p.pb),
           ZE_OK);
       w.bounds = PixelRect{0, 0, p.w - 1, p.h - 1};
+      if (centre) w.centreGiven = true, w.givenX = centre[0], w.givenY = p.h - 1 - centre[1];
     }
     EXPECT_EQ(MotionComputeRow(w, y, 0, p.w - 1, out.at(0, p.h - 1 - y), Fetch, (void *)&p), ZE_OK);
   }
@@ -137,6 +140,28 @@ TEST(MotionKernel, PathsRunTheWayThePictureShowsThem) {
   for (int s = 21; s <= 24; s++) rightBelow |= Lit(right, 30, s), leftBelow |= Lit(left, 30, s);
   EXPECT_TRUE(rightAbove && !rightBelow);
   EXPECT_TRUE(leftBelow && !leftAbove);
+}
+
+// Centred at a given point (the punch point) instead of the picture's
+// middle: the paths run toward and away from that point, across and down the
+// picture as it shows them.
+TEST(MotionKernel, AGivenCentreTakesThePlaceOfTheMiddle) {
+  const Settings radialIn{4, 0, MOTION_RADIALIN, 100, 100, false, false};
+  const int left[2] = {10, 20};  // the dot ten right of it
+  const Pic across = Blur(Dot(41, 41, 20, 20), radialIn, 0, left);
+  EXPECT_TRUE(Lit(across, 17, 20) && Lit(across, 16, 20));
+  EXPECT_FALSE(Lit(across, 21, 20) || Lit(across, 15, 20));
+  const int below[2] = {20, 30};  // the dot ten above it as shown
+  const Pic down = Blur(Dot(41, 41, 20, 20), radialIn, 0, below);
+  EXPECT_TRUE(Lit(down, 20, 23) && Lit(down, 20, 24));
+  EXPECT_FALSE(Lit(down, 20, 19) || Lit(down, 20, 25) || Lit(down, 17, 20));
+  // Bands set the same centre again.
+  const Pic in = Random(23, 17, 4, 5);
+  const int corner[2] = {3, 14};
+  for (int type = MOTION_RADIALIN; type <= MOTION_SPINLEFT; type++) {
+    const Settings s{5, 0, type, 100, 100, false, false};
+    ExpectSame(Blur(in, s, 4, corner), Blur(in, s, 0, corner), "type " + std::to_string(type) + " in bands");
+  }
 }
 
 // A pixel no sample reaches keeps its own bytes (the output buffer is not
