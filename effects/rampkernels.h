@@ -49,8 +49,7 @@ PixelRect RampBox(const PixelRect &rect, int32_t kind, int onlyTableKinds);
 // counted from the bottom: rect.top <= rect.bottom), flag as RampBox's, the
 // vertices in units of 2^-shift of rect's (shift 0..8). A table ramp (kinds
 // 5, 7) needs a's table. Null for another kind, or when memory ran out.
-RampFacets *BuildRampFacets(const PixelRect &rect, const ObjAttributes &a, int flag,
-                            int shift = RAMP_SUBPIXEL_SHIFT);
+RampFacets *BuildRampFacets(const PixelRect &rect, const ObjAttributes &a, int flag, int shift = RAMP_SUBPIXEL_SHIFT);
 
 // Every vertex moved through map (body coordinates into the target's, in
 // units of 2^-shift pixel), so that a ramp turns, skews and scales with the

@@ -129,7 +129,8 @@ RampFacets *ObjRampFacets(const ObjFrame &frame, const ObjAttributes &a, double 
     const double k = size ? std::fabs((double)base / size) : 1.0;
     return (int64_t)std::ceil(2.0 * std::max(a.softness, (int32_t)0) * k);
   };
-  const int64_t left = (int64_t)frame.centerX - frame.baseWidth / 2, bottom = (int64_t)frame.centerY - frame.baseHeight / 2;
+  const int64_t left = (int64_t)frame.centerX - frame.baseWidth / 2,
+                bottom = (int64_t)frame.centerY - frame.baseHeight / 2;
   const int64_t wx = widen(frame.baseWidth, frame.width), wy = widen(frame.baseHeight, frame.height);
   auto clamp = [](int64_t v) { return (int32_t)std::min<int64_t>(std::max<int64_t>(v, INT32_MIN / 2), INT32_MAX / 2); };
   const PixelRect box{clamp(left - wx), clamp(bottom - wy), clamp(left + frame.baseWidth + wx),

@@ -9,7 +9,8 @@
 // RAMP_LINE 7), 0 for another type.
 int32_t RampKindOf(int32_t type);
 // The palette the ramp's range refers to: its own table, or palette.
-inline const ColorSwatch *RampPalette(const RampSettings &ramp, const ColorSwatch *ownTable, const ColorSwatch *palette) {
+inline const ColorSwatch *RampPalette(const RampSettings &ramp, const ColorSwatch *ownTable,
+                                      const ColorSwatch *palette) {
   return ramp.ownTable ? ownTable : palette;
 }
 

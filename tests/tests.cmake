@@ -52,6 +52,7 @@ zadiri_test(effects_ui_test UI effects_ui_test.cpp SPLIT
 zadiri_test(effects_test effects_test.cpp)
 target_sources(effects_test PRIVATE fillmasks_test.cpp)
 zadiri_test(colourfx_ui_test UI colourfx_ui_test.cpp SPLIT rows "ColourEffectRows.*")
+zadiri_test(ramps_ui_test UI ramps_ui_test.cpp)
 zadiri_test(shapefx_ui_test UI shapefx_ui_test.cpp SPLIT rows "ShapeEffectRows.EachLine*")
 zadiri_test(displace_ui_test UI displace_ui_test.cpp)
 zadiri_test(colour_ui_test UI colour_ui_test.cpp)
@@ -119,7 +120,7 @@ test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 170 displace_ui_test 136
   filedialogs_ui_test 37 queue_masks_ui_test 34 lasso_ui_test.objects 60 lasso_ui_test.rest 76 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
-  colourfx_ui_test.rows 75 colourfx_ui_test.rest 105
+  colourfx_ui_test.rows 75 colourfx_ui_test.rest 105 ramps_ui_test 20
   clipboard_ui_test 180 resize_ui_test 50 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 150 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9
   toolbar_ui_test 20 brush_ui_test 55
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20

@@ -19,7 +19,8 @@ ColorSwatch Swatch(int r, int g, int b, int a = 255) {
   ColorSwatch s{};
   s.red = (uint8_t)r, s.green = (uint8_t)g, s.blue = (uint8_t)b, s.alpha = (uint8_t)a;
   // Inks of their own, so that a CMYK row shows which bytes it took.
-  s.yellow = (uint8_t)(255 - b), s.magenta = (uint8_t)(255 - g), s.cyan = (uint8_t)(255 - r), s.black = (uint8_t)(a / 2);
+  s.yellow = (uint8_t)(255 - b), s.magenta = (uint8_t)(255 - g), s.cyan = (uint8_t)(255 - r),
+  s.black = (uint8_t)(a / 2);
   return s;
 }
 
@@ -158,7 +159,8 @@ TEST(RampRows, LinearRampsFollowThePlaneAtEveryAngle) {
 // the two planes of each triangle elsewhere.
 TEST(RampRows, CornerRampsExactAtTheirVertices) {
   Block b;
-  const ColorSwatch bl = Swatch(255, 0, 0), br = Swatch(0, 255, 0, 128), tr = Swatch(0, 0, 255), tl = Swatch(250, 250, 0);
+  const ColorSwatch bl = Swatch(255, 0, 0), br = Swatch(0, 255, 0, 128), tr = Swatch(0, 0, 255),
+                    tl = Swatch(250, 250, 0);
   b.a.stops[0].color = bl, b.a.stops[1].color = br, b.a.stops[2].color = tr, b.a.stops[3].color = tl;
   b.a.fillKind = FILLKIND_RAMP4;
   const PixelRect rect{0, 0, 60, 40};
@@ -333,7 +335,7 @@ TEST(RampSettingsFill, RangesTranslucencyAndCorners) {
   EXPECT_EQ(a.rampLength, 12);  // 250..255 and 0..5
   EXPECT_EQ(a.rampFirst, 250);
   EXPECT_EQ(a.rampAngle, 450);
-  EXPECT_EQ(a.blend, 0);  // every entry opaque at transparency 255
+  EXPECT_EQ(a.blend, 0);   // every entry opaque at transparency 255
   palette[3].alpha = 100;  // inside the wrapped range
   ASSERT_EQ(ObjSetRampFill(&a, ramp, palette.data(), 255), 1);
   EXPECT_EQ(a.translucent, 1);
@@ -382,8 +384,8 @@ TEST(RampRows, WithinTwoLevelsOfImageMagick) {
     const PixelRect box = RampBox(c.rect, c.kind, 0);
     const int bw = box.right - box.left + 1, bh = box.bottom - box.top + 1;
     const std::string out = dir.path("g.ppm");
-    const std::string cmd = "convert -size " + std::to_string(bw) + "x" + std::to_string(bh) + " " + c.gradient +
-                            " -depth 8 " + out;
+    const std::string cmd =
+        "convert -size " + std::to_string(bw) + "x" + std::to_string(bh) + " " + c.gradient + " -depth 8 " + out;
     ASSERT_EQ(RunCommand(cmd), 0) << cmd;
     std::vector<uint8_t> bytes;
     PnmImage im;

@@ -1,0 +1,120 @@
+// The ramp apply played by the real program from a queue at first-start
+// settings: APPLY:RAMPS lines set the ramp, EDIT:APPLY-FULL paints it over a
+// Targa file made by netpbm, and the saved file, read back by netpbm top row
+// first, is compared with the ramp's plain formulas over its box.
+#include "panels/swatch.h"
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+
+using Rgb = std::array<double, 3>;
+
+// The box a ramp over a w x h image spans, y up: a twentieth more on each side.
+struct Box {
+  double x0, y0, x1, y1;
+};
+Box BoxOf(int w, int h) {
+  const int gx = std::max((w - 1) / 20, 1), gy = std::max((h - 1) / 20, 1);
+  return {(double)-gx, (double)-gy, (double)(w - 1 + gx), (double)(h - 1 + gy)};
+}
+
+// The colour at p of the triangle a, b, c with colours ca, cb, cc, when p lies in it.
+bool InTriangle(const double *p, const double *a, const double *b, const double *c, const Rgb &ca, const Rgb &cb,
+                const Rgb &cc, Rgb *out) {
+  const double det = (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]);
+  const double u = ((p[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (p[1] - a[1])) / det;
+  const double v = ((b[0] - a[0]) * (p[1] - a[1]) - (p[0] - a[0]) * (b[1] - a[1])) / det;
+  if (u < -1e-9 || v < -1e-9 || u + v > 1 + 1e-9) return false;
+  for (int k = 0; k < 3; k++) (*out)[k] = ca[k] + u * (cb[k] - ca[k]) + v * (cc[k] - ca[k]);
+  return true;
+}
+
+}  // namespace
+
+// A four-point ramp (the corners top-left, top-right, bottom-right,
+// bottom-left, the centre their mean) and a linear ramp at 90 degrees over
+// palette entries 1 to 5 (the first at the top), each over the whole image.
+TEST(RampApply, QueueLinesPaintTheirRampsOverTheImage) {
+  const std::string dir = program::FirstStartFolder("ramps_apply");
+  ASSERT_FALSE(dir.empty());
+  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  const int w = 41, h = 27;
+  std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (int i = 0; i < w * h * 3; i++) ppm += (char)(i * 37 % 251);
+  WriteAll(ui::JoinPath(dir, "in.tga.ppm"), ppm);
+  ASSERT_TRUE(hostcmd::RunEach(
+      {{"pamtotga -norle -rgb '" + hostcmd::HostPath(ui::JoinPath(dir, "in.tga.ppm")) + "'", ui::JoinPath(dir, "in.tga")}}));
+  const char *lines[] = {
+      "APPLY:RAMPS TYPE=4PT PATCH1=255,0,0 PATCH2=0,255,0 PATCH3=0,0,255 PATCH4=255,255,255",
+      "APPLY:RAMPS TYPE=LINE ANGLE=90 RANGE=1,5",
+  };
+  std::string que;
+  for (size_t i = 0; i < std::size(lines); i++)
+    que += std::string("FILE:OPEN FILENAME=\"in.tga\"\n") + lines[i] + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" +
+           std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
+  WriteAll(ui::JoinPath(dir, "ramps.que"), que);
+  ASSERT_TRUE(program::PlayQueueWritingOutputs(dir, firstStart, "ramps.que", std::size(lines), ".tga"));
+
+  const Box b = BoxOf(w, h);
+  // Four points: corner colours by place, y up.
+  const double corners[4][2] = {{b.x0, b.y1}, {b.x1, b.y1}, {b.x1, b.y0}, {b.x0, b.y0}};
+  const Rgb colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  const double centre[2] = {std::floor((2 * b.x0 + 2 * b.x1) * 16 / 4) / 16, std::floor((2 * b.y0 + 2 * b.y1) * 16 / 4) / 16};
+  Rgb mean{};
+  for (int k = 0; k < 3; k++) mean[k] = std::floor((colours[0][k] + colours[1][k] + colours[2][k] + colours[3][k]) / 4);
+  const auto fourPoint = [&](double x, double y) {
+    const double p[2] = {x, y};
+    Rgb out{};
+    for (int i = 0; i < 4; i++)
+      if (InTriangle(p, corners[i], corners[(i + 1) % 4], centre, colours[i], colours[(i + 1) % 4], mean, &out))
+        return out;
+    ADD_FAILURE() << "no triangle at " << x << "," << y;
+    return out;
+  };
+  // The line: palette entries 1..5, the first at the box's top.
+  uint8_t triplets[768];
+  DefaultPaletteTriplets(triplets);
+  const auto line = [&](double, double y) {
+    const double t = (b.y1 - y) / (b.y1 - b.y0) * 4;
+    const int i = std::min((int)t, 3);
+    const double f = t - i;
+    Rgb out{};
+    for (int k = 0; k < 3; k++) {
+      const int c0 = triplets[(1 + i) * 3 + 2 - k], c1 = triplets[(2 + i) * 3 + 2 - k];  // blue, green, red stored
+      out[k] = c0 + (c1 - c0) * f;
+    }
+    return out;
+  };
+  const std::function<Rgb(double, double)> refs[] = {fourPoint, line};
+  for (size_t i = 0; i < std::size(lines); i++) {
+    const std::string out = ui::JoinPath(dir, "out" + std::to_string(i) + ".tga");
+    ASSERT_TRUE(hostcmd::RunEach({{"tgatoppm '" + hostcmd::HostPath(out) + "'", out + ".ppm"}}));
+    const std::vector<uint8_t> rgb = libfiles::PnmSamples(ReadAll(out + ".ppm"), "P6", w, h);
+    ASSERT_EQ(rgb.size(), (size_t)w * h * 3) << lines[i];
+    int wrong = 0;
+    for (int row = 0; row < h; row++)
+      for (int x = 0; x < w; x++) {
+        const Rgb want = refs[i](x, h - 1 - row);  // rows of the file run top down
+        for (int k = 0; k < 3; k++) {
+          const int got = rgb[((size_t)row * w + x) * 3 + k];
+          if (std::fabs(got - want[k]) >= 1.5 && wrong++ < 3)
+            ADD_FAILURE() << lines[i] << ": pixel " << x << "," << row << " channel " << k << " is " << got << ", want "
+                          << want[k];
+        }
+      }
+    EXPECT_EQ(wrong, 0) << lines[i];
+  }
+}
