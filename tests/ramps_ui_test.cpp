@@ -55,16 +55,16 @@ TEST(RampApply, QueueLinesPaintTheirRampsOverTheImage) {
   std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
   for (int i = 0; i < w * h * 3; i++) ppm += (char)(i * 37 % 251);
   WriteAll(ui::JoinPath(dir, "in.tga.ppm"), ppm);
-  ASSERT_TRUE(hostcmd::RunEach(
-      {{"pamtotga -norle -rgb '" + hostcmd::HostPath(ui::JoinPath(dir, "in.tga.ppm")) + "'", ui::JoinPath(dir, "in.tga")}}));
+  ASSERT_TRUE(hostcmd::RunEach({{"pamtotga -norle -rgb '" + hostcmd::HostPath(ui::JoinPath(dir, "in.tga.ppm")) + "'",
+                                 ui::JoinPath(dir, "in.tga")}}));
   const char *lines[] = {
       "APPLY:RAMPS TYPE=4PT PATCH1=255,0,0 PATCH2=0,255,0 PATCH3=0,0,255 PATCH4=255,255,255",
       "APPLY:RAMPS TYPE=LINE ANGLE=90 RANGE=1,5",
   };
   std::string que;
   for (size_t i = 0; i < std::size(lines); i++)
-    que += std::string("FILE:OPEN FILENAME=\"in.tga\"\n") + lines[i] + "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" +
-           std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
+    que += std::string("FILE:OPEN FILENAME=\"in.tga\"\n") + lines[i] +
+           "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" + std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
   WriteAll(ui::JoinPath(dir, "ramps.que"), que);
   ASSERT_TRUE(program::PlayQueueWritingOutputs(dir, firstStart, "ramps.que", std::size(lines), ".tga"));
 
@@ -72,7 +72,8 @@ TEST(RampApply, QueueLinesPaintTheirRampsOverTheImage) {
   // Four points: corner colours by place, y up.
   const double corners[4][2] = {{b.x0, b.y1}, {b.x1, b.y1}, {b.x1, b.y0}, {b.x0, b.y0}};
   const Rgb colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-  const double centre[2] = {std::floor((2 * b.x0 + 2 * b.x1) * 16 / 4) / 16, std::floor((2 * b.y0 + 2 * b.y1) * 16 / 4) / 16};
+  const double centre[2] = {std::floor((2 * b.x0 + 2 * b.x1) * 16 / 4) / 16,
+                            std::floor((2 * b.y0 + 2 * b.y1) * 16 / 4) / 16};
   Rgb mean{};
   for (int k = 0; k < 3; k++) mean[k] = std::floor((colours[0][k] + colours[1][k] + colours[2][k] + colours[3][k]) / 4);
   const auto fourPoint = [&](double x, double y) {
@@ -117,4 +118,66 @@ TEST(RampApply, QueueLinesPaintTheirRampsOverTheImage) {
       }
     EXPECT_EQ(wrong, 0) << lines[i];
   }
+}
+
+namespace {
+
+std::string ZaoTool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
+}
+
+// The fill kinds of a saved objects file's objects, one a line.
+std::string Fills(const std::string &zao) {
+  const std::string out = zao + ".attrs";
+  if (!hostcmd::Run(ZaoTool() + " attrs '" + hostcmd::HostPath(zao) + "'", out)) return "(unreadable)";
+  std::string fills;
+  const std::string text = ReadAll(out);
+  for (size_t at = text.find(" fill="); at != std::string::npos; at = text.find(" fill=", at + 1))
+    fills += text.substr(at + 6, text.find(' ', at + 1) - at - 6) + "\n";
+  return fills;
+}
+
+}  // namespace
+
+// In draw mode the selected object takes the ramp of an APPLY:RAMPS line as
+// one undo step (the same line again makes none), and renders with it: a
+// four-point ramp dark on the left and light on the right runs across the
+// square from one side to the other.
+TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
+  const std::string dir = program::FirstStartWithTiff("ramps_objects", 64, 48);
+  ASSERT_FALSE(dir.empty());
+  // A true-colour picture, saved as one (a one-colour TIFF is a palette picture).
+  ASSERT_TRUE(hostcmd::Run("pnmtotiff -truecolor '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+                           ui::JoinPath(dir, "pic.tif")));
+  // The square from pixel 8 to 56 across and 8 to 40 up, in document units
+  // (the picture's 64 pixels span 32768).
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  ASSERT_TRUE(hostcmd::Run(
+      ZaoTool() + " lassos '" + hostcmd::HostPath(square) + "' '4096,4096 28672,4096 28672,20480 4096,20480'",
+      square + ".done"));
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  const std::string ramp = "APPLY:RAMPS TYPE=4PT PATCH1=0,0,0 PATCH2=255,255,255 PATCH3=255,255,255 PATCH4=0,0,0\r\n";
+  const std::string before = ui::JoinPath(dir, "before.zao"), ramped = ui::JoinPath(dir, "ramped.zao"),
+                    undone = ui::JoinPath(dir, "undone.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                                        "\"\r\nEDIT:SELECT-ALL\r\nFILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n" +
+                                        ramp + ramp + "FILE:SAVE-OBJSAS FILENAME=\"" + ramped + "\"\r\n" +
+                                        "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\n"));
+  EXPECT_EQ(Fills(ramped), "2\n");
+  EXPECT_NE(Fills(before), "2\n");
+  EXPECT_EQ(Fills(undone), Fills(before)) << "one undo takes back both lines";
+  const std::string out = ui::JoinPath(dir, "out.tga");
+  ASSERT_TRUE(program::PlayMacro(s, "EDIT:UNDO\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + out + "\"\r\n"));
+  const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", out));
+  ASSERT_EQ(got.w, 64);
+  ASSERT_EQ(got.h, 48);
+  // The middle row, 24 up: 23 from the top.
+  const auto red = [&](int x) { return (int)(uint8_t)got.rgb[((size_t)23 * got.w + x) * 3]; };
+  EXPECT_LT(red(12), 50);
+  EXPECT_GT(red(52), 205);
+  EXPECT_NEAR(red(32), 255 * 24 / 48, 12);
+  for (int x = 11; x <= 53; x++) EXPECT_GE(red(x) + 2, red(x - 1)) << "at " << x;
+  program::ExitDiscarding(s);
 }
