@@ -37,7 +37,9 @@ void Visit(ObjAttributes *a, void *p) {
   const ApplyContext &c = *(const ApplyContext *)p;
   const OptionBlock &o = ThreadOptions();
   switch (c.command) {
-    case CMD_ApplyColor: ObjSetFill(a, FILLKIND_COLOR, c.color, a->transparency); break;
+    case CMD_ApplyColor:
+    case CMD_ColorPrimary: ObjSetFill(a, FILLKIND_COLOR, c.color, a->transparency); break;
+    case CMD_ColorSecondary: a->edgeColor = c.color; break;
     case CMD_ApplyNone: ObjSetFill(a, FILLKIND_NONE, a->stops[0].color, a->transparency); break;
     case CMD_ApplyTransparency:
       a->transparency = c.value;
@@ -51,23 +53,28 @@ void Visit(ObjAttributes *a, void *p) {
   }
 }
 
-// Whether the ramp would change a's fill.
+// Whether the command would change a's fill or edge colour.
 void WouldChange(ObjAttributes *a, void *p) {
   ApplyContext &c = *(ApplyContext *)p;
   if (c.changes) return;
   ObjAttributes t;
   ObjDefaultAttributes(&t);
-  c.changes =
-      !ObjCopyAttributes(&t, a) || !ObjSetRampFill(&t, *c.ramp, c.palette, a->transparency) || !ObjSameFill(t, *a);
+  if (!ObjCopyAttributes(&t, a)) {
+    c.changes = true;
+    return;
+  }
+  Visit(&t, p);
+  c.changes = !ObjSameFill(t, *a) || memcmp(&t.edgeColor, &a->edgeColor, sizeof t.edgeColor) != 0;
   ObjFreeAttributeData(&t);
 }
 
 // The apply on every selected object as one undo step, and the repaint.
 int ApplyToSelection(ImageRecord *r, ObjLayerRecord *layer, ApplyContext &c) {
   if (!g_objState.selectedCount || !g_objState.primary) return 1;
-  if (c.command == CMD_ApplyRamps) {
-    // A ramp the objects wear already makes no undo step (a queue's line
-    // applies it once through its hook and once more as the command).
+  if (c.command == CMD_ApplyRamps || c.command == CMD_ColorPrimary || c.command == CMD_ColorSecondary) {
+    // A ramp or colour the objects wear already makes no undo step (a
+    // queue's ramp line applies it once through its hook and once more as
+    // the command; a well gives back the colour it took from the object).
     c.changes = false;
     ObjForEachSelected(&layer->active.objects, g_objState.primary, WouldChange, &c);
     if (!c.changes) return 1;
@@ -123,6 +130,12 @@ int ObjApplyCommand(ImageRecord *r, ObjLayerRecord *layer, int command, int *res
       if (g_objState.primary) c.color = g_objState.primary->attributes->edgeColor;
       break;
     case CMD_ApplyShadow: break;
+    // A new primary colour fills the selection while the fill is a colour;
+    // a new secondary colour is the edges' colour.
+    case CMD_ColorPrimary:
+      if (g_objState.fillMode != FILLKIND_COLOR) return 1;
+      break;
+    case CMD_ColorSecondary: c.color = o.secondary; break;
     case CMD_ApplyRamps:
       // A second press applies nothing again, as for a colour.
       if (g_objState.fillMode == kFillRamp) return 1;

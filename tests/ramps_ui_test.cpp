@@ -126,16 +126,17 @@ std::string ZaoTool() {
   return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
 }
 
-// The fill kinds of a saved objects file's objects, one a line.
-std::string Fills(const std::string &zao) {
+// A field (" fill=", " colour=", ...) of a saved objects file's objects, one a line.
+std::string Field(const std::string &zao, const std::string &field) {
   const std::string out = zao + ".attrs";
   if (!hostcmd::Run(ZaoTool() + " attrs '" + hostcmd::HostPath(zao) + "'", out)) return "(unreadable)";
-  std::string fills;
+  std::string values;
   const std::string text = ReadAll(out);
-  for (size_t at = text.find(" fill="); at != std::string::npos; at = text.find(" fill=", at + 1))
-    fills += text.substr(at + 6, text.find(' ', at + 1) - at - 6) + "\n";
-  return fills;
+  for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + 1))
+    values += text.substr(at + field.size(), text.find(' ', at + 1) - at - field.size()) + "\n";
+  return values;
 }
+std::string Fills(const std::string &zao) { return Field(zao, " fill="); }
 
 }  // namespace
 
@@ -168,8 +169,22 @@ TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
   EXPECT_EQ(Fills(ramped), "2\n");
   EXPECT_NE(Fills(before), "2\n");
   EXPECT_EQ(Fills(undone), Fills(before)) << "one undo takes back both lines";
+  // With a colour fill a new primary colour fills the selection, a new
+  // secondary colour is its edge colour, each one undo step (an undo leaves
+  // nothing selected).
+  const std::string coloured = ui::JoinPath(dir, "coloured.zao"), edged = ui::JoinPath(dir, "edged.zao"),
+                    back = ui::JoinPath(dir, "back.zao");
+  ASSERT_TRUE(program::PlayMacro(
+      s, "EDIT:SELECT-ALL\r\nAPPLY:COLOR\r\nCOLOR:PRIMARY RGB=10,20,30\r\nFILE:SAVE-OBJSAS FILENAME=\"" + coloured +
+             "\"\r\nCOLOR:SECONDARY RGB=1,2,3\r\nFILE:SAVE-OBJSAS FILENAME=\"" + edged +
+             "\"\r\nEDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + back + "\"\r\nEDIT:SELECT-ALL\r\n" + ramp));
+  EXPECT_EQ(Field(coloured, " colour="), "10,20,30\n");
+  EXPECT_EQ(Field(edged, " edgecolour="), "1,2,3\n");
+  EXPECT_EQ(Field(edged, " colour="), "10,20,30\n");
+  EXPECT_EQ(Field(back, " edgecolour="), Field(coloured, " edgecolour="));
+  EXPECT_EQ(Field(back, " colour="), "10,20,30\n");
   const std::string out = ui::JoinPath(dir, "out.tga");
-  ASSERT_TRUE(program::PlayMacro(s, "EDIT:UNDO\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + out + "\"\r\n"));
+  ASSERT_TRUE(program::PlayMacro(s, "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + out + "\"\r\n"));
   const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", out));
   ASSERT_EQ(got.w, 64);
   ASSERT_EQ(got.h, 48);
