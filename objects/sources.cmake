@@ -38,5 +38,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objpixels.cpp
   objects/objpredicates.cpp
   objects/objrendertask.cpp
+  objects/objshadowdlg.cpp
   objects/objtools.cpp
 )

@@ -1,8 +1,10 @@
 // The ramp apply played by the real program from a queue at first-start
 // settings: APPLY:RAMPS lines set the ramp, EDIT:APPLY-FULL paints it over a
 // Targa file made by netpbm, and the saved file, read back by netpbm top row
-// first, is compared with the ramp's plain formulas over its box.
+// first, is compared with the ramp's plain formulas over its box; ramp
+// fills of drawing objects; and the Object Shadow Options dialog.
 #include "panels/swatch.h"
+#include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
@@ -194,5 +196,54 @@ TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
   EXPECT_GT(red(52), 205);
   EXPECT_NEAR(red(32), 255 * 24 / 48, 12);
   for (int x = 11; x <= 53; x++) EXPECT_GE(red(x) + 2, red(x - 1)) << "at " << x;
+  program::ExitDiscarding(s);
+}
+
+// Apply Shadow opens Object Shadow Options on the selected object's shadow;
+// numbers typed beyond a field's range are held to it (angle 359, softness
+// 127, transparency 255), shown so, and OK gives the object the shadow.
+TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
+  const std::string dir = program::FirstStartWithTiff("shadow_dialog", 64, 48);
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  ASSERT_TRUE(hostcmd::Run(
+      ZaoTool() + " lassos '" + hostcmd::HostPath(square) + "' '4096,4096 28672,4096 28672,20480 4096,20480'",
+      square + ".done"));
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:SELECT-ALL\r\n"));
+  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyShadow));
+  HWND dlg = ui::WaitDialog(s.app.pid);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Object Shadow Options");
+  ui::Settle(dlg);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "shadowdialog.png"));
+  // One object: the angle alone cannot be asked for.
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_OBJSHADOW_ANGLEONLY)));
+  const struct {
+    int id;
+    const char *typed, *shown;
+  } typed[] = {{IDC_OBJSHADOW_ANGLETEXT, "400", "359"},
+               {IDC_OBJSHADOW_SOFTTEXT, "999", "127"},
+               {IDC_OBJSHADOW_TRANSTEXT, "300", "255"}};
+  for (const auto &t : typed) {
+    HWND field = GetDlgItem(dlg, t.id);
+    // The field never shows what was typed, so the typing is not confirmed.
+    ui::TypeInto(field, t.typed);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(field) == t.shown; })) << t.typed << ": " << ui::Text(field);
+  }
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_OBJSHADOW_BACK));
+  ui::Pause(500);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "shadowcast.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  const std::string saved = ui::JoinPath(dir, "shadowed.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  // On, behind all, then offset, angle (tenths), softness and transparency.
+  const std::string shadow = Field(saved, " shadow=");
+  EXPECT_EQ(shadow.substr(0, 4), "1,1,") << shadow;
+  EXPECT_NE(shadow.find(",3590,"), std::string::npos) << shadow;
+  EXPECT_NE(shadow.find(",255\n"), std::string::npos) << shadow;
   program::ExitDiscarding(s);
 }
