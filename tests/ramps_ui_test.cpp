@@ -140,6 +140,23 @@ std::string Field(const std::string &zao, const std::string &field) {
 }
 std::string Fills(const std::string &zao) { return Field(zao, " fill="); }
 
+// A first start's folder with a true-colour 64 x 48 pic.tif (a one-colour
+// TIFF is a palette picture, saved dithered) and square.zao: the square from
+// pixel 8 to 56 across and 8 to 40 up, in document units (the picture's 64
+// pixels span 32768). "" when either failed.
+std::string SquareFolder(const char *name) {
+  const std::string dir = program::FirstStartWithTiff(name, 64, 48);
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  if (dir.empty() ||
+      !hostcmd::Run("pnmtotiff -truecolor '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+                    ui::JoinPath(dir, "pic.tif")) ||
+      !hostcmd::Run(
+          ZaoTool() + " lassos '" + hostcmd::HostPath(square) + "' '4096,4096 28672,4096 28672,20480 4096,20480'",
+          square + ".done"))
+    return "";
+  return dir;
+}
+
 }  // namespace
 
 // In draw mode the selected object takes the ramp of an APPLY:RAMPS line as
@@ -147,17 +164,9 @@ std::string Fills(const std::string &zao) { return Field(zao, " fill="); }
 // four-point ramp dark on the left and light on the right runs across the
 // square from one side to the other.
 TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
-  const std::string dir = program::FirstStartWithTiff("ramps_objects", 64, 48);
+  const std::string dir = SquareFolder("ramps_objects");
   ASSERT_FALSE(dir.empty());
-  // A true-colour picture, saved as one (a one-colour TIFF is a palette picture).
-  ASSERT_TRUE(hostcmd::Run("pnmtotiff -truecolor '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
-                           ui::JoinPath(dir, "pic.tif")));
-  // The square from pixel 8 to 56 across and 8 to 40 up, in document units
-  // (the picture's 64 pixels span 32768).
   const std::string square = ui::JoinPath(dir, "square.zao");
-  ASSERT_TRUE(hostcmd::Run(
-      ZaoTool() + " lassos '" + hostcmd::HostPath(square) + "' '4096,4096 28672,4096 28672,20480 4096,20480'",
-      square + ".done"));
   program::Running s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
   ui::Pause(500);
@@ -203,12 +212,9 @@ TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
 // numbers typed beyond a field's range are held to it (angle 359, softness
 // 127, transparency 255), shown so, and OK gives the object the shadow.
 TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
-  const std::string dir = program::FirstStartWithTiff("shadow_dialog", 64, 48);
+  const std::string dir = SquareFolder("shadow_dialog");
   ASSERT_FALSE(dir.empty());
   const std::string square = ui::JoinPath(dir, "square.zao");
-  ASSERT_TRUE(hostcmd::Run(
-      ZaoTool() + " lassos '" + hostcmd::HostPath(square) + "' '4096,4096 28672,4096 28672,20480 4096,20480'",
-      square + ".done"));
   program::Running s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
   ui::Pause(500);
