@@ -80,6 +80,8 @@ int RampsRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, in
   if (rc != ZE_OK) return rc;
   RampRun *run = t_ramp;
   if (!run) return ZE_NOMEM;
+  // A ramp of no known type draws nothing: the rows stay as they are.
+  if (!FillKindIsRamp(run->attributes.fillKind)) return ZE_OK;
   // The ramp spans the coverage: the lasso's box, or the rectangle applied to.
   if (!run->facets || !SameRect(run->built, access->coverage)) {
     free(run->facets);
