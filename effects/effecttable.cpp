@@ -7,6 +7,7 @@
 #include "effects/filters.h"
 #include "effects/lassoapply.h"
 #include "effects/preview.h"
+#include "effects/ramps.h"
 #include "effects/shapefx.h"
 #include <cstring>
 
@@ -119,6 +120,12 @@ int DisplaceParamsOf(HWND window, const ApplyBuffer *buffer, EffectParams *p) {
   return 1;
 }
 
+// The ramp: the caller's settings in buffer mode, else the thread's current ramp.
+int RampParamsOf(HWND, const ApplyBuffer *buffer, EffectParams *p) {
+  p->init = p->rows = buffer ? buffer->params : &ThreadOptions().ramp;
+  return 1;
+}
+
 struct EffectEntry {
   int command;
   EffectProcs procs;
@@ -139,6 +146,8 @@ const EffectEntry kEffects[] = {
     {CMD_EfxDisplace, {DisplaceInit, DisplaceRow, DisplaceFree}, AccessFirstRow | AccessUndoSource, DisplaceParamsOf},
     {EFFECT_FILTER, {FilterEffectInit, FilterRow, FilterFree}, AccessFirstRow, FilterParamsOf},
     {EFFECT_ERODE, {ErodeInit, ErodeRow, ErodeFree}, AccessFirstRow, CallerParams},
+    // The ramp spans the coverage, whose rectangle each row's access names.
+    {CMD_ApplyRamps, {RampsInit, RampsRow, RampsFree}, 0, RampParamsOf},
     // The colour effects.
     {CMD_EfxImageControl, {nullptr, ImageControlRow, nullptr}, 0, ColourParamsOf<CMD_EfxImageControl>},
     {CMD_EfxRemap, {RemapInit, RemapRow, RemapFree}, 0, ColourParamsOf<CMD_EfxRemap>},

@@ -1,5 +1,5 @@
 // The options dialogs of the effects other than the filters, each handed to
-// its own; the one stand-in left: ramp rows cannot be shaded yet.
+// its own.
 #include "effects/effects.h"
 #include "effects/colourfx.h"
 #include "effects/shapefx.h"
@@ -15,5 +15,3 @@ int OtherEffectOptionsDialog(HWND pane, int command) {
   if (command == CMD_EfxMosaic) return EfxMosaicDialog(pane, &ThreadOptions().mosaic);
   return CommandNotAvailable(command);
 }
-
-int RenderShadedPolygon(int, const ObjAttributes *, uint8_t *, const PixelRect *, int, int) { return 0; }

@@ -7,6 +7,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   effects/motionkernel.cpp
   effects/mosaic.cpp
   effects/pointillize.cpp
+  effects/rampkernels.cpp
   effects/shapekernels.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
@@ -30,6 +31,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/mosaicdlg.cpp
   effects/noeffects.cpp
   effects/preview.cpp
+  effects/ramps.cpp
   effects/previewarea.cpp
   effects/previewopts.cpp
   effects/previewstrips.cpp

@@ -142,11 +142,15 @@ int PathToPoints(const PathPoint *nodes, int count, int closed, ObjContour *out)
 }
 
 int OvalToPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, ObjContour *out) {
+  return OvalToPointsAt(left, top, right, bottom, FlattenDepth(), out);
+}
+
+int OvalToPointsAt(int32_t left, int32_t top, int32_t right, int32_t bottom, int depth, ObjContour *out) {
+  depth = depth < 1 ? 1 : depth > FLATNESS_MAX ? FLATNESS_MAX : depth;
   const int32_t cx = (int32_t)(((int64_t)left + right) / 2), cy = (int32_t)(((int64_t)top + bottom) / 2);
   const int32_t rx = (int32_t)(((int64_t)right - left) / 2), ry = (int32_t)(((int64_t)bottom - top) / 2);
   // The control points sit at 0.55 of the radii, truncated.
   const int32_t kx = (int32_t)((int64_t)rx * 55 / 100), ky = (int32_t)((int64_t)ry * 55 / 100);
-  const int depth = FlattenDepth();
   ObjPoint arc[258];
   int k = 0;
   CurveFlatten(rx, rx, kx, 0, 0, ky, ry, ry, 1, depth, arc, &k);

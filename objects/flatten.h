@@ -37,6 +37,8 @@ int PathToPoints(const PathPoint *nodes, int count, int closed, ObjContour *out)
 // The ellipse inscribed in the rectangle as a closed polygon of 4k points
 // (k points a quarter arc). 1, or 0 when memory ran out.
 int OvalToPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, ObjContour *out);
+// The same at the caller's depth (1..9) in place of the preferences'.
+int OvalToPointsAt(int32_t left, int32_t top, int32_t right, int32_t bottom, int depth, ObjContour *out);
 // The rectangle as five points: (left, top), (left, bottom), (right, bottom),
 // (right, top), (left, top). 1, or 0 when memory ran out.
 int RectToPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, ObjContour *out);

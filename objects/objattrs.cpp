@@ -7,6 +7,7 @@
 #include "core/display/view.h"
 #include "core/runtime/options.h"
 #include "objects/objectrecs.h"
+#include "objects/objramp.h"
 
 namespace {
 
@@ -86,7 +87,11 @@ void ObjSetToolAttributes(ObjectNode *node, const ImageRecord *r) {
   const OptionBlock &o = ThreadOptions();
   ObjAttributes *a = node->attributes;
   ObjSetEdges(a, o.edges, o.secondary, r);
-  ObjSetFill(a, g_objState.fillMode, o.primary, o.words[OB_TRANSPARENCY]);
+  // A ramp fill state gives new objects the current ramp.
+  if (!FillKindIsRamp(g_objState.fillMode) ||
+      !ObjSetRampFill(a, o.ramp, RampPalette(o.ramp, o.rampTable, o.palettePtr ? o.palettePtr : o.palette),
+                      o.words[OB_TRANSPARENCY]))
+    ObjSetFill(a, g_objState.fillMode, o.primary, o.words[OB_TRANSPARENCY]);
   a->softness = ToDocUnits(r, o.words[OB_OBJSOFTNESS]);
   ObjSetShadow(a, o.shadow, r);
 }

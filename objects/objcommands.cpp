@@ -4,6 +4,7 @@
 // selected), whose reading and writing the objects hook does. What the
 // subsystem does not do yet says so.
 #include "objects/objects.h"
+#include "objects/objshadowdlg.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 #include "core/memory/imagerec.h"
@@ -133,9 +134,15 @@ int ObjectsCommand(CommandCall &c) {
     case CMD_ApplyBitmapMenu: return CmdApplyBitmapMenu(c);
     case CMD_ApplyEdges:
     case CMD_ApplyShadow:
-      // A queue's line sets the settings itself; their dialogs are not built yet.
+      // A queue's line sets the settings itself; the edge options' dialog is
+      // not built yet. The shadow's starts from the primary object's shadow.
       if (!CommandGate(c)) return 0;
-      if (!QueueSkipsDialog()) return CommandNotAvailable(c.command);
+      if (!QueueSkipsDialog()) {
+        if (c.command == CMD_ApplyEdges) return CommandNotAvailable(c.command);
+        ShadowSettings &shadow = ThreadOptions().shadow;
+        ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeShadow, (LPARAM)&shadow);
+        if (ShadowOptionsDialog(c.pane, &shadow) != 1) return 0;
+      }
       ObjChildMessage(c.pane, WM_COMMAND, (WPARAM)c.command, 0);
       RecordCommand(c, c.command);
       return 0;

@@ -35,3 +35,20 @@ struct EdgeOptions {
   int32_t unused[4];     // copied with the block
 };
 static_assert(sizeof(EdgeOptions) == 44, "eleven 32-bit words");
+
+// Ramp types: the ramp palette's type buttons.
+enum : int32_t { RAMP_4PT = 28451, RAMP_5PT = 28452, RAMP_CIRC = 28453, RAMP_LINE = 28454 };
+
+// The current colour ramp (APPLY:RAMPS), which the ramp apply draws and
+// ramp fills take. Twenty-nine 32-bit words.
+struct RampSettings {
+  int32_t type;              // RAMP_4PT, RAMP_5PT, RAMP_CIRC, RAMP_LINE
+  int32_t mode;              // 0 colour, 1 alpha (only the alpha bytes are edited)
+  int32_t reserved;          // left alone
+  int32_t angle;             // degrees 0..359 (Line)
+  ColorSwatch stops[5];      // the corners top-left, top-right, bottom-right, bottom-left, and the fifth point
+  int32_t centerX, centerY;  // the fifth point or centre, thousandths of the area from the left and the bottom
+  int32_t start, end;        // the table range; it wraps past 255 when end is below start
+  int32_t ownTable;          // 1: the range is of the option block's ramp table, 0: of the palette
+};
+static_assert(sizeof(RampSettings) == 116, "twenty-nine 32-bit words");

@@ -210,23 +210,15 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
       g_objState.currentTool = command;
       UpdateLassoBox(r);
       return 0;
-    // The fill new objects take; changing the selected objects' fill is
-    // not built yet.
+    // The fill and attribute commands act on drawing objects only
+    // (objapply.cpp); lassos have none.
     case CMD_ApplyColor:
     case CMD_ApplyNone:
     case CMD_ApplyRamps:
-      if (!draw) return 0;
-      if (command == CMD_ApplyRamps || g_objState.selectedCount > 0) return CommandNotAvailable(command);
-      g_objState.fillMode = command == CMD_ApplyColor ? FILLKIND_COLOR : FILLKIND_NONE;
-      return 0;
-    // The settings themselves are the option block's; new objects take
-    // them. Applying them to the selected objects is not built yet.
     case CMD_ApplyEdges:
     case CMD_ApplySoftness:
     case CMD_ApplyShadow:
-    case CMD_ApplyTransparency:
-      if (draw && g_objState.selectedCount > 0) return CommandNotAvailable(command);
-      return 0;
+    case CMD_ApplyTransparency: return 0;
     case CMD_FileOpen:
     case CMD_FileOpenObjs:
     case CMD_FileMergeObjs:

@@ -1,5 +1,5 @@
 // The objects' option records in a new option block: the object shadow
-// settings and the edge options start from the program's defaults.
+// settings, the edge options and the current ramp start from the program's defaults.
 #include "objects/objects.h"
 
 void InitObjectOptions(OptionBlock *block) {
@@ -17,4 +17,13 @@ void InitObjectOptions(OptionBlock *block) {
   e.sizeX = e.sizeY = 2;
   e.place = EDGE_OVER;
   e.transparency = 255;
+  // A linear ramp over the palette's first 31 colours.
+  RampSettings &r = block->ramp;
+  r = {};
+  r.type = RAMP_LINE;
+  r.centerX = r.centerY = 500;
+  r.start = 1, r.end = 31;
+  const ColorSwatch black = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, {}};
+  const ColorSwatch white = {255, 255, 255, 255, 0, 255, 0, 255, 0, 0, 0, 0, 255, {}};
+  for (int i = 0; i < 5; i++) r.stops[i] = i % 2 ? white : black;
 }

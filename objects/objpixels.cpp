@@ -61,7 +61,9 @@ int ObjShadeRow(void *context, int kind, uint8_t *pixels, int x0, int x1, int ro
     return 1;
   }
   const PixelRect span{x0, row, x1, row};
-  return t->shading ? RenderShadedPolygon(row, t->shading, pixels, &span, 4, 0) : 0;
+  // A CMYK image takes its inks; its screen preview their RGB.
+  const bool cmyk = t->pixelBytes == 5;
+  return t->shading ? RenderShadedPolygon(row, t->shading, pixels, &span, cmyk ? 5 : 4, cmyk && !t->intoImage) : 0;
 }
 
 int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *layers, int64_t budget,

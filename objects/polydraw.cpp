@@ -7,11 +7,13 @@
 #include "objects/objbitmap.h"
 #include "objects/objdraw.h"
 #include "objects/objoutline.h"
+#include "objects/objramp.h"
 #include "paint/rowkernels.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -224,6 +226,14 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
       if (!openPath) ctx->notices |= OBJNOTICE_BITMAPFILL;
       a.fillKind = FILLKIND_NONE;
     }
+  }
+  // A ramp's facets for the rows of this draw, placed by the object's frame.
+  std::unique_ptr<RampFacets, decltype(&free)> ramp(nullptr, free);
+  if (FillKindIsRamp(a.fillKind)) {
+    bool noMemory = false;
+    if (!openPath && ctx->frame) ramp.reset(ObjRampFacets(*ctx->frame, a, ctx->unitsPerDoc, ctx->antiAlias, &noMemory));
+    if (noMemory) return ObjDrawFailed(ctx, ZE_NOMEM);
+    a.fillCache = ramp.get();
   }
   const bool collecting = ctx->rows->collect != 0;
   const bool casts = a.shadowOn && !openPath && !collecting;

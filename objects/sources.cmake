@@ -12,6 +12,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objphantom.cpp
   objects/nodeedit.cpp
   objects/objquery.cpp
+  objects/objramp.cpp
   objects/objselect.cpp
   objects/objundo.cpp
   objects/polydraw.cpp
@@ -37,5 +38,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objpixels.cpp
   objects/objpredicates.cpp
   objects/objrendertask.cpp
+  objects/objshadowdlg.cpp
   objects/objtools.cpp
 )

@@ -11,7 +11,9 @@
 #include "core/app/frame.h"
 #include "formats/dialogs/filedialogs.h"
 #include "paint/paint.h"
+#include "objects/objects.h"
 #include "platform/zaraz/zaraz.h"
+#include "queue/qlang.h"
 #include "resources/resource.h"
 #include <vector>
 
@@ -116,4 +118,14 @@ int CmdToolsEyedropper(CommandCall &c) {
   NotifyImageChanged(c.window);
   RecordCommand(c, c.command);
   return 0;
+}
+
+int ApplyRampsQueueHook(HWND window, QueueContext *queue, int mode) {
+  // A line's range is of the palette, whatever table an object brought.
+  if (mode == QH_TOKEN && queue && queue->options) queue->options->ramp.ownTable = 0;
+  if (mode != QH_PARSED || !queue || !queue->options || !(queue->flags & QF_PLAYING)) return QR_DISPATCH;
+  const ImageRecord *r = window ? WindowRecord(window) : nullptr;
+  if (r && r->Pane && InDrawMode(r))
+    ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjTakeRamp, (LPARAM)&queue->options->ramp);
+  return QR_DISPATCH;
 }

@@ -191,6 +191,10 @@ void ExchangeNewImageSettings(OptionBlock *block, int direction);
 // words then hold the image to make), else the dialog's result (2 Cancel).
 int FileNewDialog(HWND owner, OptionBlock *block);
 
+// APPLY:RAMPS's queue hook: a played line's ramp goes on the selected objects
+// of an image in draw mode, before the command itself runs.
+int ApplyRampsQueueHook(HWND window, struct QueueContext *queue, int mode);
+
 // FILE:NEW's queue hook: a line starts with no preset and no size, so it
 // creates only what it says.
 int FileNewQueueHook(HWND window, struct QueueContext *queue, int mode);

@@ -1202,22 +1202,42 @@ QueueParam p_APPLY_SHADOW[] = {
     {"CMYK=", 0, 4, v_APPLY_SHADOW_CMYK_, 0},
     {"ANGLEONLY=", 0, 1, v_APPLY_SHADOW_ANGLEONLY_, 0},
     {}};
+const QueueChoice kRampTypes[] = {{"4PT", 0, RAMP_4PT}, {"5PT", 0, RAMP_5PT}, {"CIRC", 0, RAMP_CIRC}, {"LINE", 0, RAMP_LINE}, {}};
+const QueueChoice kRampModes[] = {{"COLOR", 0, 0}, {"ALPHA", 0, 1}, {}};
+#define RAMP_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, ramp.field), {def, min, max}, {}, choices}
+QueueValue v_APPLY_RAMPS_TYPE_[] = {RAMP_VALUE(QV_CHOICE, type, RAMP_LINE, 0, 3, kRampTypes)};
+QueueValue v_APPLY_RAMPS_MODE_[] = {RAMP_VALUE(QV_CHOICE, mode, 0, 0, 1, kRampModes)};
+QueueValue v_APPLY_RAMPS_ANGLE_[] = {RAMP_VALUE(QV_INT, angle, 0, 0, 359, nullptr)};
+QueueValue v_APPLY_RAMPS_PATCH1_[] = COLOR_RGB(AT_OPTIONS(ramp.stops[0]));
+QueueValue v_APPLY_RAMPS_PCMYK1_[] = COLOR_CMYK(AT_OPTIONS(ramp.stops[0]));
+QueueValue v_APPLY_RAMPS_PATCH2_[] = COLOR_RGB(AT_OPTIONS(ramp.stops[1]));
+QueueValue v_APPLY_RAMPS_PCMYK2_[] = COLOR_CMYK(AT_OPTIONS(ramp.stops[1]));
+QueueValue v_APPLY_RAMPS_PATCH3_[] = COLOR_RGB(AT_OPTIONS(ramp.stops[2]));
+QueueValue v_APPLY_RAMPS_PCMYK3_[] = COLOR_CMYK(AT_OPTIONS(ramp.stops[2]));
+QueueValue v_APPLY_RAMPS_PATCH4_[] = COLOR_RGB(AT_OPTIONS(ramp.stops[3]));
+QueueValue v_APPLY_RAMPS_PCMYK4_[] = COLOR_CMYK(AT_OPTIONS(ramp.stops[3]));
+QueueValue v_APPLY_RAMPS_PATCH5_[] = COLOR_RGB(AT_OPTIONS(ramp.stops[4]));
+QueueValue v_APPLY_RAMPS_PCMYK5_[] = COLOR_CMYK(AT_OPTIONS(ramp.stops[4]));
+QueueValue v_APPLY_RAMPS_CENTER_[] = {RAMP_VALUE(QV_INT, centerX, 500, 0, 1000, nullptr), RAMP_VALUE(QV_INT, centerY, 500, 0, 1000, nullptr)};
+// A line's range is of the palette, not of a table an object brought.
+QueueValue v_APPLY_RAMPS_RANGE_[] = {RAMP_VALUE(QV_INT, start, 1, 0, 255, nullptr), RAMP_VALUE(QV_INT, end, 31, 0, 255, nullptr)};
+#undef RAMP_VALUE
 QueueParam p_APPLY_RAMPS[] = {
-    {"TYPE=", 0, 0, nullptr, 0},
-    {"MODE=", 0, 0, nullptr, 0},
-    {"ANGLE=", 0, 0, nullptr, 0},
-    {"PATCH1=", 0, 0, nullptr, 0},
-    {"PCMYK1=", 0, 0, nullptr, 0},
-    {"PATCH2=", 0, 0, nullptr, 0},
-    {"PCMYK2=", 0, 0, nullptr, 0},
-    {"PATCH3=", 0, 0, nullptr, 0},
-    {"PCMYK3=", 0, 0, nullptr, 0},
-    {"PATCH4=", 0, 0, nullptr, 0},
-    {"PCMYK4=", 0, 0, nullptr, 0},
-    {"PATCH5=", 0, 0, nullptr, 0},
-    {"PCMYK5=", 0, 0, nullptr, 0},
-    {"CENTER=", 0, 0, nullptr, 0},
-    {"RANGE=", 0, 0, nullptr, 0},
+    {"TYPE=", 0, 1, v_APPLY_RAMPS_TYPE_, 0},
+    {"MODE=", 0, 1, v_APPLY_RAMPS_MODE_, 0},
+    {"ANGLE=", 0, 1, v_APPLY_RAMPS_ANGLE_, 0},
+    {"PATCH1=", 0, 3, v_APPLY_RAMPS_PATCH1_, 0},
+    {"PCMYK1=", 0, 4, v_APPLY_RAMPS_PCMYK1_, 0},
+    {"PATCH2=", 0, 3, v_APPLY_RAMPS_PATCH2_, 0},
+    {"PCMYK2=", 0, 4, v_APPLY_RAMPS_PCMYK2_, 0},
+    {"PATCH3=", 0, 3, v_APPLY_RAMPS_PATCH3_, 0},
+    {"PCMYK3=", 0, 4, v_APPLY_RAMPS_PCMYK3_, 0},
+    {"PATCH4=", 0, 3, v_APPLY_RAMPS_PATCH4_, 0},
+    {"PCMYK4=", 0, 4, v_APPLY_RAMPS_PCMYK4_, 0},
+    {"PATCH5=", 0, 3, v_APPLY_RAMPS_PATCH5_, 0},
+    {"PCMYK5=", 0, 4, v_APPLY_RAMPS_PCMYK5_, 0},
+    {"CENTER=", 0, 2, v_APPLY_RAMPS_CENTER_, 0},
+    {"RANGE=", 0, 2, v_APPLY_RAMPS_RANGE_, 0},
     {}};
 const QueueChoice kBitmapMask[] = {{"NONE", 0, BITMAP_MASK_NONE}, {"CLEAR", 0, BITMAP_MASK_CLEAR}, {"ALPHA", 0, BITMAP_MASK_ALPHA}, {"MATTE", 0, BITMAP_MASK_MATTE}, {}};
 // BLEND is another word for NORMAL.
@@ -1642,7 +1662,7 @@ const QueueCommand g_queueRows[] = {
     {"APPLY:SOFTNESS", CMD_ApplySoftness, nullptr, p_APPLY_SOFTNESS, 0, 0, nullptr},
     {"APPLY:SHADOW", CMD_ApplyShadow, nullptr, p_APPLY_SHADOW, 0, 0, nullptr},
     {"APPLY:COLOR", CMD_ApplyColor, nullptr, nullptr, 0, 0, nullptr},
-    {"APPLY:RAMPS", CMD_ApplyRamps, nullptr, p_APPLY_RAMPS, 0, 0, nullptr},
+    {"APPLY:RAMPS", CMD_ApplyRamps, ApplyRampsQueueHook, p_APPLY_RAMPS, 0, 0, nullptr},
     {"APPLY:EFX", CMD_ApplyEfx, nullptr, nullptr, 0, 0, nullptr},
     {"APPLY:BITMAP", CMD_ApplyBitmap, BitmapQueueHook, p_APPLY_BITMAP, 0, 0, nullptr},
     {"APPLY:NONE", CMD_ApplyNone, nullptr, nullptr, 0, 0, nullptr},

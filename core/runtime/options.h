@@ -114,6 +114,9 @@ struct OptionBlock {
   // file commands and Render Objects share it) and the Illustrator import path.
   ShadowSettings shadow;
   EdgeOptions edges;
+  // The current ramp and the table a ramp picked up from an object brought.
+  RampSettings ramp;
+  ColorSwatch rampTable[256];
   char objectsName[NAME_LEN];
   char aiName[NAME_LEN];
   // Geometry's trace settings and warp mesh.

@@ -111,6 +111,8 @@ native_test(displacekernel_test ${CMAKE_CURRENT_LIST_DIR}/displacekernel_test.cp
 
 # The vector objects: curve flattening and the polygon scan converter.
 native_test(flatten_test ${CMAKE_CURRENT_LIST_DIR}/flatten_test.cpp)
+# Colour ramps: facets and rows against their formulas and ImageMagick, bands against one thread.
+native_test(ramps_test ${CMAKE_CURRENT_LIST_DIR}/ramps_test.cpp)
 native_test(scanconv_test ${CMAKE_CURRENT_LIST_DIR}/scanconv_test.cpp)
 # The object row renderers and the lasso mask rows.
 native_test(objrender_test ${CMAKE_CURRENT_LIST_DIR}/objrender_test.cpp)

@@ -61,6 +61,13 @@ def attrs(fill, opacity=255, kind=1, edge=None, shadow=None, soft=0, edge_soft=0
     return a
 
 
+def ramp4(fill):
+    """A four-point ramp whose corners are all fill: drawn as that colour."""
+    a = attrs(fill, kind=2)
+    a["stops"] = [(0, 0, colour(*fill))] * 4 + a["stops"][4:]
+    return a
+
+
 def node(typ, body, a, frame, layer=0, kind=0, flags=0):
     return {"type": typ, "kind": kind, "flags": flags, "extent": [0] * 4, "bounds": [0] * 4, "second": [0] * 4,
             "layer": layer, "attrs": a, "frame": frame, "body": body}
@@ -132,7 +139,6 @@ def square(x, y, s):
 
 RED, GREEN, BLUE, YELLOW = (220, 30, 40), (30, 200, 60), (40, 60, 230), (240, 220, 20)
 WHITE, PURPLE, ORANGE, BLACK = (255, 255, 255), (150, 40, 170), (250, 140, 20), (0, 0, 0)
-GREY = (0x77, 0x77, 0x77)  # a ramp that cannot be shaded
 
 
 def scenes():
@@ -145,13 +151,13 @@ def scenes():
          path(tri, attrs(BLUE)),
          path(open_line, attrs(RED, edge=YELLOW + (12,)), closed=False),
          box(0, 100, 80, 230, 160, attrs(ORANGE, opacity=128)),
-         box(0, 330, 220, 480, 350, attrs(RED, kind=2))],
+         box(0, 330, 220, 480, 350, ramp4(RED))],
         [(RED, 255, WHITE, 10, ("polygon", [(30, 30), (150, 30), (150, 120), (30, 120)])),
          (GREEN, 255, None, 0, ("ellipse", (170, 40, 280, 190))),
          (BLUE, 255, None, 0, ("polygon", tri)),
          (None, 255, YELLOW, 12, ("polyline", open_line)),
          (ORANGE, 128, None, 0, ("polygon", [(100, 80), (230, 80), (230, 160), (100, 160)])),
-         (GREY, 255, None, 0, ("polygon", [(330, 220), (480, 220), (480, 350), (330, 350)]))])
+         (RED, 255, None, 0, ("polygon", [(330, 220), (480, 220), (480, 350), (330, 350)]))])
     group_rect, group_tri = [(120, 100), (260, 100), (260, 180), (120, 180)], [(280, 120), (400, 90), (360, 250)]
     out["group"] = (
         [compound(6, [path(group_rect, attrs(RED)), path(group_tri, attrs(BLUE))],

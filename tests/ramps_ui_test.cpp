@@ -1,0 +1,255 @@
+// The ramp apply played by the real program from a queue at first-start
+// settings: APPLY:RAMPS lines set the ramp, EDIT:APPLY-FULL paints it over a
+// Targa file made by netpbm, and the saved file, read back by netpbm top row
+// first, is compared with the ramp's plain formulas over its box; ramp
+// fills of drawing objects; and the Object Shadow Options dialog.
+#include "panels/swatch.h"
+#include "resources/resource.h"
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using libfiles::ReadAll;
+using libfiles::WriteAll;
+
+using Rgb = std::array<double, 3>;
+
+// The box a ramp over a w x h image spans, y up: a twentieth more on each side.
+struct Box {
+  double x0, y0, x1, y1;
+};
+Box BoxOf(int w, int h) {
+  const int gx = std::max((w - 1) / 20, 1), gy = std::max((h - 1) / 20, 1);
+  return {(double)-gx, (double)-gy, (double)(w - 1 + gx), (double)(h - 1 + gy)};
+}
+
+// The colour at p of the triangle a, b, c with colours ca, cb, cc, when p lies in it.
+bool InTriangle(const double *p, const double *a, const double *b, const double *c, const Rgb &ca, const Rgb &cb,
+                const Rgb &cc, Rgb *out) {
+  const double det = (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]);
+  const double u = ((p[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (p[1] - a[1])) / det;
+  const double v = ((b[0] - a[0]) * (p[1] - a[1]) - (p[0] - a[0]) * (b[1] - a[1])) / det;
+  if (u < -1e-9 || v < -1e-9 || u + v > 1 + 1e-9) return false;
+  for (int k = 0; k < 3; k++) (*out)[k] = ca[k] + u * (cb[k] - ca[k]) + v * (cc[k] - ca[k]);
+  return true;
+}
+
+}  // namespace
+
+// A four-point ramp (the corners top-left, top-right, bottom-right,
+// bottom-left, the centre their mean) and a linear ramp at 90 degrees over
+// palette entries 1 to 5 (the first at the top), each over the whole image.
+TEST(RampApply, QueueLinesPaintTheirRampsOverTheImage) {
+  const std::string dir = program::FirstStartFolder("ramps_apply");
+  ASSERT_FALSE(dir.empty());
+  const std::string firstStart = ReadAll(ui::JoinPath(dir, "ZADIRI.INI"));
+  const int w = 41, h = 27;
+  std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (int i = 0; i < w * h * 3; i++) ppm += (char)(i * 37 % 251);
+  WriteAll(ui::JoinPath(dir, "in.tga.ppm"), ppm);
+  ASSERT_TRUE(hostcmd::RunEach({{"pamtotga -norle -rgb '" + hostcmd::HostPath(ui::JoinPath(dir, "in.tga.ppm")) + "'",
+                                 ui::JoinPath(dir, "in.tga")}}));
+  const char *lines[] = {
+      "APPLY:RAMPS TYPE=4PT PATCH1=255,0,0 PATCH2=0,255,0 PATCH3=0,0,255 PATCH4=255,255,255",
+      "APPLY:RAMPS TYPE=LINE ANGLE=90 RANGE=1,5",
+  };
+  std::string que;
+  for (size_t i = 0; i < std::size(lines); i++)
+    que += std::string("FILE:OPEN FILENAME=\"in.tga\"\n") + lines[i] +
+           "\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out" + std::to_string(i) + ".tga\"\nFILE:CLOSE\n";
+  WriteAll(ui::JoinPath(dir, "ramps.que"), que);
+  ASSERT_TRUE(program::PlayQueueWritingOutputs(dir, firstStart, "ramps.que", std::size(lines), ".tga"));
+
+  const Box b = BoxOf(w, h);
+  // Four points: corner colours by place, y up.
+  const double corners[4][2] = {{b.x0, b.y1}, {b.x1, b.y1}, {b.x1, b.y0}, {b.x0, b.y0}};
+  const Rgb colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  const double centre[2] = {std::floor((2 * b.x0 + 2 * b.x1) * 16 / 4) / 16,
+                            std::floor((2 * b.y0 + 2 * b.y1) * 16 / 4) / 16};
+  Rgb mean{};
+  for (int k = 0; k < 3; k++) mean[k] = std::floor((colours[0][k] + colours[1][k] + colours[2][k] + colours[3][k]) / 4);
+  const auto fourPoint = [&](double x, double y) {
+    const double p[2] = {x, y};
+    Rgb out{};
+    for (int i = 0; i < 4; i++)
+      if (InTriangle(p, corners[i], corners[(i + 1) % 4], centre, colours[i], colours[(i + 1) % 4], mean, &out))
+        return out;
+    ADD_FAILURE() << "no triangle at " << x << "," << y;
+    return out;
+  };
+  // The line: palette entries 1..5, the first at the box's top.
+  uint8_t triplets[768];
+  DefaultPaletteTriplets(triplets);
+  const auto line = [&](double, double y) {
+    const double t = (b.y1 - y) / (b.y1 - b.y0) * 4;
+    const int i = std::min((int)t, 3);
+    const double f = t - i;
+    Rgb out{};
+    for (int k = 0; k < 3; k++) {
+      const int c0 = triplets[(1 + i) * 3 + 2 - k], c1 = triplets[(2 + i) * 3 + 2 - k];  // blue, green, red stored
+      out[k] = c0 + (c1 - c0) * f;
+    }
+    return out;
+  };
+  const std::function<Rgb(double, double)> refs[] = {fourPoint, line};
+  for (size_t i = 0; i < std::size(lines); i++) {
+    const std::string out = ui::JoinPath(dir, "out" + std::to_string(i) + ".tga");
+    ASSERT_TRUE(hostcmd::RunEach({{"tgatoppm '" + hostcmd::HostPath(out) + "'", out + ".ppm"}}));
+    const std::vector<uint8_t> rgb = libfiles::PnmSamples(ReadAll(out + ".ppm"), "P6", w, h);
+    ASSERT_EQ(rgb.size(), (size_t)w * h * 3) << lines[i];
+    int wrong = 0;
+    for (int row = 0; row < h; row++)
+      for (int x = 0; x < w; x++) {
+        const Rgb want = refs[i](x, h - 1 - row);  // rows of the file run top down
+        for (int k = 0; k < 3; k++) {
+          const int got = rgb[((size_t)row * w + x) * 3 + k];
+          if (std::fabs(got - want[k]) >= 1.5 && wrong++ < 3)
+            ADD_FAILURE() << lines[i] << ": pixel " << x << "," << row << " channel " << k << " is " << got << ", want "
+                          << want[k];
+        }
+      }
+    EXPECT_EQ(wrong, 0) << lines[i];
+  }
+}
+
+namespace {
+
+std::string ZaoTool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "'";
+}
+
+// A field (" fill=", " colour=", ...) of a saved objects file's objects, one a line.
+std::string Field(const std::string &zao, const std::string &field) {
+  const std::string out = zao + ".attrs";
+  if (!hostcmd::Run(ZaoTool() + " attrs '" + hostcmd::HostPath(zao) + "'", out)) return "(unreadable)";
+  std::string values;
+  const std::string text = ReadAll(out);
+  for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + 1))
+    values += text.substr(at + field.size(), text.find(' ', at + 1) - at - field.size()) + "\n";
+  return values;
+}
+std::string Fills(const std::string &zao) { return Field(zao, " fill="); }
+
+// A first start's folder with a true-colour 64 x 48 pic.tif (a one-colour
+// TIFF is a palette picture, saved dithered) and square.zao: the square from
+// pixel 8 to 56 across and 8 to 40 up, in document units (the picture's 64
+// pixels span 32768). "" when either failed.
+std::string SquareFolder(const char *name) {
+  const std::string dir = program::FirstStartWithTiff(name, 64, 48);
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  if (dir.empty() ||
+      !hostcmd::Run("pnmtotiff -truecolor '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+                    ui::JoinPath(dir, "pic.tif")) ||
+      !hostcmd::Run(
+          ZaoTool() + " lassos '" + hostcmd::HostPath(square) + "' '4096,4096 28672,4096 28672,20480 4096,20480'",
+          square + ".done"))
+    return "";
+  return dir;
+}
+
+}  // namespace
+
+// In draw mode the selected object takes the ramp of an APPLY:RAMPS line as
+// one undo step (the same line again makes none), and renders with it: a
+// four-point ramp dark on the left and light on the right runs across the
+// square from one side to the other.
+TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
+  const std::string dir = SquareFolder("ramps_objects");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  const std::string ramp = "APPLY:RAMPS TYPE=4PT PATCH1=0,0,0 PATCH2=255,255,255 PATCH3=255,255,255 PATCH4=0,0,0\r\n";
+  const std::string before = ui::JoinPath(dir, "before.zao"), ramped = ui::JoinPath(dir, "ramped.zao"),
+                    undone = ui::JoinPath(dir, "undone.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                                        "\"\r\nEDIT:SELECT-ALL\r\nFILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n" +
+                                        ramp + ramp + "FILE:SAVE-OBJSAS FILENAME=\"" + ramped + "\"\r\n" +
+                                        "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\n"));
+  EXPECT_EQ(Fills(ramped), "2\n");
+  EXPECT_NE(Fills(before), "2\n");
+  EXPECT_EQ(Fills(undone), Fills(before)) << "one undo takes back both lines";
+  // With a colour fill a new primary colour fills the selection, a new
+  // secondary colour is its edge colour, each one undo step (an undo leaves
+  // nothing selected).
+  const std::string coloured = ui::JoinPath(dir, "coloured.zao"), edged = ui::JoinPath(dir, "edged.zao"),
+                    back = ui::JoinPath(dir, "back.zao");
+  ASSERT_TRUE(program::PlayMacro(
+      s, "EDIT:SELECT-ALL\r\nAPPLY:COLOR\r\nCOLOR:PRIMARY RGB=10,20,30\r\nFILE:SAVE-OBJSAS FILENAME=\"" + coloured +
+             "\"\r\nCOLOR:SECONDARY RGB=1,2,3\r\nFILE:SAVE-OBJSAS FILENAME=\"" + edged +
+             "\"\r\nEDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + back + "\"\r\nEDIT:SELECT-ALL\r\n" + ramp));
+  EXPECT_EQ(Field(coloured, " colour="), "10,20,30\n");
+  EXPECT_EQ(Field(edged, " edgecolour="), "1,2,3\n");
+  EXPECT_EQ(Field(edged, " colour="), "10,20,30\n");
+  EXPECT_EQ(Field(back, " edgecolour="), Field(coloured, " edgecolour="));
+  EXPECT_EQ(Field(back, " colour="), "10,20,30\n");
+  const std::string out = ui::JoinPath(dir, "out.tga");
+  ASSERT_TRUE(program::PlayMacro(s, "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + out + "\"\r\n"));
+  const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", out));
+  ASSERT_EQ(got.w, 64);
+  ASSERT_EQ(got.h, 48);
+  // The middle row, 24 up: 23 from the top.
+  const auto red = [&](int x) { return (int)(uint8_t)got.rgb[((size_t)23 * got.w + x) * 3]; };
+  EXPECT_LT(red(12), 50);
+  EXPECT_GT(red(52), 205);
+  EXPECT_NEAR(red(32), 255 * 24 / 48, 12);
+  for (int x = 11; x <= 53; x++) EXPECT_GE(red(x) + 2, red(x - 1)) << "at " << x;
+  program::ExitDiscarding(s);
+}
+
+// Apply Shadow opens Object Shadow Options on the selected object's shadow;
+// numbers typed beyond a field's range are held to it (angle 359, softness
+// 127, transparency 255), shown so, and OK gives the object the shadow.
+TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
+  const std::string dir = SquareFolder("shadow_dialog");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:SELECT-ALL\r\n"));
+  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyShadow));
+  HWND dlg = ui::WaitDialog(s.app.pid);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Object Shadow Options");
+  ui::Settle(dlg);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "shadowdialog.png"));
+  // One object: the angle alone cannot be asked for.
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_OBJSHADOW_ANGLEONLY)));
+  const struct {
+    int id;
+    const char *typed, *shown;
+  } typed[] = {{IDC_OBJSHADOW_ANGLETEXT, "400", "359"},
+               {IDC_OBJSHADOW_SOFTTEXT, "999", "127"},
+               {IDC_OBJSHADOW_TRANSTEXT, "300", "255"}};
+  for (const auto &t : typed) {
+    HWND field = GetDlgItem(dlg, t.id);
+    // The field never shows what was typed, so the typing is not confirmed.
+    ui::TypeInto(field, t.typed);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(field) == t.shown; })) << t.typed << ": " << ui::Text(field);
+  }
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_OBJSHADOW_BACK));
+  ui::Pause(500);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "shadowcast.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  const std::string saved = ui::JoinPath(dir, "shadowed.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  // On, behind all, then offset, angle (tenths), softness and transparency.
+  const std::string shadow = Field(saved, " shadow=");
+  EXPECT_EQ(shadow.substr(0, 4), "1,1,") << shadow;
+  EXPECT_NE(shadow.find(",3590,"), std::string::npos) << shadow;
+  EXPECT_NE(shadow.find(",255\n"), std::string::npos) << shadow;
+  program::ExitDiscarding(s);
+}
