@@ -20,6 +20,7 @@
 #include "objects/objmodel.h"
 #include "objects/objnodes.h"
 #include "objects/objpick.h"
+#include "objects/objtext.h"
 #include "objects/objtools.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
@@ -159,6 +160,7 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
     if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
     ObjFinishDrawPath(r);
   }
+  if (ObjTextCommand(r, command)) return 0;
   if (ObjNodeCommand(r, command)) return 0;
   // Anything else may change the objects or the selection under the node tool.
   NodeSelectionFree();
@@ -171,6 +173,7 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
     case CMD_ToolsDraw:
     case CMD_ToolsPick:
     case CMD_ToolsNodes:
+    case CMD_ToolsText:
       ObjToolReset(r);
       if (layer->overlayHidden) {
         layer->overlayHidden = 0;
@@ -219,6 +222,8 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
       StartObjectsRender(r, CMD_EditFinalRender);
       return 0;
     case CMD_EditPreviewRender: ObjPreviewRender(r); return 0;
+    case CMD_EditText: ObjEditText(r); return 0;
+    case CMD_ObjTakeTextOptions: ObjTextSettingsFromSelected(r); return 0;
     case CMD_ObjOverlayShown:
       layer->overlayHidden = 0;
       Repaint(r);

@@ -1,6 +1,8 @@
 // The objects' option records in a new option block: the object shadow
-// settings and the edge options start from the program's defaults.
+// settings, the edge options and the text settings start from the
+// program's defaults.
 #include "objects/objects.h"
+#include "objects/textlayout.h"
 
 void InitObjectOptions(OptionBlock *block) {
   ShadowSettings &s = block->shadow;
@@ -17,4 +19,5 @@ void InitObjectOptions(OptionBlock *block) {
   e.sizeX = e.sizeY = 2;
   e.place = EDGE_OVER;
   e.transparency = 255;
+  TextDefaultBlock(&block->text);
 }

@@ -1,6 +1,7 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/bitmapfills.cpp
   objects/flatten.cpp
+  objects/glyphpath.cpp
   objects/objbitmap.cpp
   objects/layers.cpp
   objects/objfile.cpp
@@ -17,11 +18,11 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/polydraw.cpp
   objects/objrender.cpp
   objects/scanconv.cpp
+  objects/textlayout.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   objects/layerimage.cpp
   objects/layerspalette.cpp
-  objects/noobjects.cpp
   objects/objapply.cpp
   objects/objbitmaptable.cpp
   objects/objattrs.cpp
@@ -37,5 +38,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objpixels.cpp
   objects/objpredicates.cpp
   objects/objrendertask.cpp
+  objects/objsnap.cpp
+  objects/objtext.cpp
+  objects/textoptions.cpp
   objects/objtools.cpp
 )

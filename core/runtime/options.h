@@ -116,6 +116,8 @@ struct OptionBlock {
   EdgeOptions edges;
   char objectsName[NAME_LEN];
   char aiName[NAME_LEN];
+  // The text tool's state block: the defaults of new text (TEXT:OPTIONS).
+  TextStateBlock text;
   // Geometry's trace settings and warp mesh.
   TraceSettings trace;
   WarpMesh warp;

@@ -133,3 +133,7 @@ fuzz_target(brushfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/brushfile_fuzz.cpp tests/co
 native_test(objselect_test ${CMAKE_CURRENT_LIST_DIR}/objselect_test.cpp)
 # Node editing on point arrays: coupling, the node commands, the predicates.
 native_test(nodeedit_test ${CMAKE_CURRENT_LIST_DIR}/nodeedit_test.cpp)
+# The text tool's glyph outlines, their scaling and the editor's keys; the
+# glyph converter's fuzz target.
+native_test(text_test ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp)
+fuzz_target(glyph_fuzz ${CMAKE_CURRENT_LIST_DIR}/glyph_fuzz.cpp tests/corpus/glyph)
