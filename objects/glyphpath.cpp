@@ -24,9 +24,7 @@ Fixed PointAt(const uint8_t *p) { return {(int32_t)U32(p), (int32_t)U32(p + 4)};
 
 // 16.16 into glyph units: 1/64 of a unit is 10 bits below the point.
 ObjPoint Units(Fixed f) { return {f.x >> 10, f.y >> 10}; }
-Fixed Midpoint(Fixed a, Fixed b) {
-  return {(int32_t)(((int64_t)a.x + b.x) / 2), (int32_t)(((int64_t)a.y + b.y) / 2)};
-}
+Fixed Midpoint(Fixed a, Fixed b) { return {(int32_t)(((int64_t)a.x + b.x) / 2), (int32_t)(((int64_t)a.y + b.y) / 2)}; }
 // Two thirds of the way from a toward b, truncated toward zero.
 ObjPoint Third(ObjPoint a, ObjPoint b) {
   return {(int32_t)(((int64_t)a.x + 2 * (int64_t)b.x) / 3), (int32_t)(((int64_t)a.y + 2 * (int64_t)b.y) / 3)};

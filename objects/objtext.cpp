@@ -184,14 +184,13 @@ void TextCommit(ImageRecord *r) {
   const int32_t newWidth = bounds.right - bounds.left, newHeight = bounds.bottom - bounds.top;
   if (newHeight != f.baseHeight) {
     // Multiplied first, in 64 bits: the quotient alone would lose the scale.
-    f.height = f.height == f.baseHeight || f.baseHeight == 0
-                   ? newHeight
-                   : (int32_t)((int64_t)f.height * newHeight / f.baseHeight);
+    f.height = f.height == f.baseHeight || f.baseHeight == 0 ? newHeight
+                                                             : (int32_t)((int64_t)f.height * newHeight / f.baseHeight);
     f.baseHeight = newHeight;
   }
   if (newWidth != f.baseWidth) {
-    f.width = f.width == f.baseWidth || f.baseWidth == 0 ? newWidth
-                                                         : (int32_t)((int64_t)f.width * newWidth / f.baseWidth);
+    f.width =
+        f.width == f.baseWidth || f.baseWidth == 0 ? newWidth : (int32_t)((int64_t)f.width * newWidth / f.baseWidth);
     f.baseWidth = newWidth;
   }
   f.centerX = cx, f.centerY = cy;

@@ -62,9 +62,8 @@ void Align(TextEditor *e, int32_t line) {
   if (e->alignment == TEXT_ALIGNLEFT || !l.glyphs.head) return;
   const int32_t left = l.glyphs.head->frame->offsetX + l.glyphs.head->secondRect.left;
   const int32_t right = l.glyphs.tail->frame->offsetX + l.glyphs.tail->secondRect.right;
-  const int32_t dx = e->alignment == TEXT_ALIGNCENTER
-                         ? e->originX - (int32_t)(((int64_t)left + right) / 2)
-                         : e->originX - right;
+  const int32_t dx =
+      e->alignment == TEXT_ALIGNCENTER ? e->originX - (int32_t)(((int64_t)left + right) / 2) : e->originX - right;
   Shift(l.glyphs.head, dx, 0);
 }
 
@@ -133,9 +132,7 @@ PixelRect Placed(const ObjectNode *glyph) {
   return {b.left + x, b.top + y, b.right + x, b.bottom + y};
 }
 
-bool FaceNamed(const char *face) {
-  return face[0] && !(strlen(face) == 6 && strncmp(face, "(none)", 6) == 0);
-}
+bool FaceNamed(const char *face) { return face[0] && !(strlen(face) == 6 && strncmp(face, "(none)", 6) == 0); }
 
 }  // namespace
 
@@ -188,8 +185,7 @@ void TextEditorStart(TextEditor *e, int32_t x, int32_t y, const TextSettings &se
   e->alignment = settings.alignment, e->tracking = settings.tracking, e->spacing = settings.spacing;
 }
 
-void TextCaretPosition(const TextEditor *e, const TextFont *font, int32_t line, int32_t index, int32_t *x,
-                       int32_t *y) {
+void TextCaretPosition(const TextEditor *e, const TextFont *font, int32_t line, int32_t index, int32_t *x, int32_t *y) {
   const ObjTextLine &l = e->lines[line];
   *y = l.y;
   const ObjectNode *before = index > 0 ? GlyphAt(l, index - 1) : nullptr;
@@ -396,7 +392,8 @@ bool TextAllBounds(const TextEditor *e, PixelRect *bounds) {
 ObjTextBody *TextTakeBody(TextEditor *e, const TextStateBlock &block) {
   const int32_t count = e->lastLine + 1;
   ObjTextBody *body = (ObjTextBody *)ObjAllocate(sizeof(ObjTextBody), "objtext.c", 1012);
-  ObjTextLine *lines = body ? (ObjTextLine *)ObjAllocate((size_t)count * sizeof(ObjTextLine), "objtext.c", 1014) : nullptr;
+  ObjTextLine *lines =
+      body ? (ObjTextLine *)ObjAllocate((size_t)count * sizeof(ObjTextLine), "objtext.c", 1014) : nullptr;
   if (!lines) {
     free(body);
     return nullptr;
@@ -438,7 +435,8 @@ void TextOriginFromLines(TextEditor *e) {
   const ObjTextLine &l = e->lines[0];
   e->originY = l.y;
   if (!l.glyphs.head) return;
-  const int32_t left = l.glyphs.head->frame->offsetX, right = l.glyphs.tail->frame->offsetX + l.glyphs.tail->secondRect.right;
+  const int32_t left = l.glyphs.head->frame->offsetX,
+                right = l.glyphs.tail->frame->offsetX + l.glyphs.tail->secondRect.right;
   const int32_t inkLeft = left + l.glyphs.head->secondRect.left;
   e->originX = e->alignment == TEXT_ALIGNCENTER  ? (int32_t)(((int64_t)inkLeft + right) / 2)
                : e->alignment == TEXT_ALIGNRIGHT ? right

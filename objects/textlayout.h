@@ -31,10 +31,10 @@ const GlyphRecord *TextFontGlyph(const TextFont *font, int32_t code);
 int TextFontFinish(TextFont *font);
 
 struct TextEditor {
-  ObjFrame frame;             // places the text being typed
-  int32_t originX, originY;   // where typing started
+  ObjFrame frame;            // places the text being typed
+  int32_t originX, originY;  // where typing started
   ObjTextLine lines[TEXT_MAXLINES];
-  int32_t lastLine;           // index of the last line in use
+  int32_t lastLine;  // index of the last line in use
   int32_t caretLine, caretIndex;
   GlyphScale scale;
   int32_t alignment, tracking, spacing;

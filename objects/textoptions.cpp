@@ -20,7 +20,8 @@
 #include <cctype>
 #include <cstring>
 
-static_assert(IDC_TEXT_LEFT == TEXT_ALIGNLEFT && IDC_TEXT_CENTER == TEXT_ALIGNCENTER && IDC_TEXT_RIGHT == TEXT_ALIGNRIGHT,
+static_assert(IDC_TEXT_LEFT == TEXT_ALIGNLEFT && IDC_TEXT_CENTER == TEXT_ALIGNCENTER &&
+                  IDC_TEXT_RIGHT == TEXT_ALIGNRIGHT,
               "the alignment is the chosen button's id");
 
 namespace {

@@ -30,23 +30,15 @@ std::string MakeFolder(const char *name) {
   const std::string dir = program::FirstStartFolder(name);
   if (dir.empty()) return dir;
   if (!hostcmd::Run("ppmmake rgb:e0/e0/d0 512 384", ui::JoinPath(dir, "pic.ppm"))) return "";
-  if (!hostcmd::Run("pnmtotiff -xresolution 300 -yresolution 300 '" +
-                        hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
-                    ui::JoinPath(dir, "pic.tif")))
+  if (!hostcmd::Run(
+          "pnmtotiff -xresolution 300 -yresolution 300 '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+          ui::JoinPath(dir, "pic.tif")))
     return "";
   return dir;
 }
 
-struct Started {
-  program::Running s;
-  HWND child = nullptr, pane = nullptr;
-};
-
-Started Start(const std::string &dir) {
-  Started r;
-  r.s = program::StartIn(dir, "pic.tif");
-  r.child = program::WaitImageChild(r.s, "pic.tif (1:1)");
-  r.pane = program::PaneOf(r.child);
+program::Running Start(const std::string &dir) {
+  program::Running r = program::StartOnFile(dir, "pic.tif");
   if (r.pane) ui::Foreground(r.pane);
   ui::Pause(500);
   return r;
@@ -59,9 +51,9 @@ POINT Middle(HWND pane, double fx, double fy) {
 }
 
 // A click of the text tool, then the text typed on the keyboard and Esc.
-void Type(const Started &r, POINT at, const std::string &text) {
-  ui::PostCommand(r.s.frame, CMD_ToolsText);
-  ui::Settle(r.s.frame);
+void Type(const program::Running &r, POINT at, const std::string &text) {
+  ui::PostCommand(r.frame, CMD_ToolsText);
+  ui::Settle(r.frame);
   ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
   ASSERT_TRUE(ui::Click(r.pane, at.x, at.y));
   ui::Settle(r.pane);
@@ -79,8 +71,8 @@ bool MatchesFont(const std::string &path, std::string text, bool lasso, const ch
   const std::string report = path + ".txt";
   for (char &c : text)
     if (c == ' ') c = '_';  // the script reads blanks so
-  const bool ok = hostcmd::Run(GlyphTool() + " check '" + hostcmd::HostPath(path) + "' " + font + " '" + text +
-                                   "' " + std::to_string(kTypeSize) + (lasso ? " lasso" : ""),
+  const bool ok = hostcmd::Run(GlyphTool() + " check '" + hostcmd::HostPath(path) + "' " + font + " '" + text + "' " +
+                                   std::to_string(kTypeSize) + (lasso ? " lasso" : ""),
                                report);
   std::cout << libfiles::ReadAll(report);
   return ok;
@@ -89,25 +81,25 @@ bool MatchesFont(const std::string &path, std::string text, bool lasso, const ch
 TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   const std::string dir = MakeFolder("text_draw");
   ASSERT_FALSE(dir.empty());
-  Started r = Start(dir);
+  program::Running r = Start(dir);
   ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\nTEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24 WIDTH=100\r\n[UPDATE]\r\n"));
+  ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\nTEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24 WIDTH=100\r\n[UPDATE]\r\n"));
   Type(r, Middle(r.pane, 0.3, 0.6), "ol a");
   const std::string saved = ui::JoinPath(dir, "ol.zao");
-  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
   EXPECT_TRUE(MatchesFont(saved, "ol a", false));
 
   // Blanks alone make nothing: the file keeps the one text.
   Type(r, Middle(r.pane, 0.3, 0.2), "   ");
   const std::string blanks = ui::JoinPath(dir, "blanks.zao");
-  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + blanks + "\"\r\n"));
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + blanks + "\"\r\n"));
   EXPECT_TRUE(MatchesFont(blanks, "ol a", false));
 
   // EDIT:TEXT opens the text again; the Delete key takes the glyphs after
   // the caret one by one, the rest moving back to the start.
-  ASSERT_TRUE(PlayMacro(r.s, "EDIT:SELECT-ALL\r\n"));
-  ui::PostCommand(r.s.frame, CMD_EditText);
-  ui::Settle(r.s.frame);
+  ASSERT_TRUE(PlayMacro(r, "EDIT:SELECT-ALL\r\n"));
+  ui::PostCommand(r.frame, CMD_EditText);
+  ui::Settle(r.frame);
   ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
   for (int i = 0; i < 3; i++) {
     ASSERT_TRUE(ui::SendKey(VK_DELETE));
@@ -116,32 +108,32 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
   ui::Settle(r.pane);
   const std::string edited = ui::JoinPath(dir, "edited.zao");
-  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + edited + "\"\r\n"));
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + edited + "\"\r\n"));
   EXPECT_TRUE(MatchesFont(edited, "a", false));
-  program::ExitDiscarding(r.s);
+  program::ExitDiscarding(r);
 }
 
 TEST(TextTool, PaintModeMakesLassoPaths) {
   const std::string dir = MakeFolder("text_lasso");
   ASSERT_FALSE(dir.empty());
-  Started r = Start(dir);
+  program::Running r = Start(dir);
   ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(PlayMacro(r.s, "TEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24\r\n[UPDATE]\r\n"));
+  ASSERT_TRUE(PlayMacro(r, "TEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24\r\n[UPDATE]\r\n"));
   Type(r, Middle(r.pane, 0.2, 0.6), "l o");
   const std::string saved = ui::JoinPath(dir, "lasso.zao");
-  ASSERT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + saved + "\"\r\n"));
+  ASSERT_TRUE(PlayMacro(r, "LASSO:SAVE FILENAME=\"" + saved + "\"\r\n"));
   EXPECT_TRUE(MatchesFont(saved, "l o", true));
-  program::ExitDiscarding(r.s);
+  program::ExitDiscarding(r);
 }
 
 TEST(TextTool, TextOptionsDialog) {
   const std::string dir = MakeFolder("text_options");
   ASSERT_FALSE(dir.empty());
-  Started r = Start(dir);
+  program::Running r = Start(dir);
   ASSERT_TRUE(r.pane);
   auto open = [&] {
-    ui::PostCommand(r.s.frame, CMD_TextOptions);
-    return ui::WaitTop({.title = "Text Options", .pid = r.s.app.pid, .visible = true});
+    ui::PostCommand(r.frame, CMD_TextOptions);
+    return ui::WaitTop({.title = "Text Options", .pid = r.app.pid, .visible = true});
   };
   // Cancel twice: no message either time (a plain Cancel is no failure).
   for (int i = 0; i < 2; i++) {
@@ -150,16 +142,16 @@ TEST(TextTool, TextOptionsDialog) {
     EXPECT_TRUE(ui::FindChild(dlg, {.id = IDC_TEXT_SIZE})) << "on the program's template";
     ui::PressButton(dlg, IDCANCEL);
     ASSERT_TRUE(ui::WaitGone(dlg));
-    EXPECT_FALSE(ui::WaitDialog(r.s.app.pid, nullptr, 1000)) << "no message after Cancel " << i;
+    EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 1000)) << "no message after Cancel " << i;
   }
   // The cancelled first call counted: the defaults' Times New Roman, which
   // this system maps to DejaVu Serif, makes the glyphs.
-  ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
+  ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n"));
   Type(r, Middle(r.pane, 0.3, 0.6), "l");
   const std::string saved = ui::JoinPath(dir, "serif.zao");
-  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
   EXPECT_TRUE(MatchesFont(saved, "l", false, kSerif));
-  program::ExitDiscarding(r.s);
+  program::ExitDiscarding(r);
 }
 
 }  // namespace

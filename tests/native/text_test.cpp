@@ -56,7 +56,8 @@ TEST(GlyphOutline, LinesAndQuadraticsBecomeCubicNodes) {
   GlyphRecord g = {};
   ASSERT_EQ(GlyphFromNative(lines.bytes.data(), lines.bytes.size(), 'v', &g), 1);
   ASSERT_EQ(g.contourCount, 1);
-  EXPECT_EQ(Nodes(g.contours[0]), "(300,0 in 300,0 out 300,0 f48)(0,300 in 0,300 out 0,300 f48)(0,0 in 0,0 out 0,0 f48)");
+  EXPECT_EQ(Nodes(g.contours[0]),
+            "(300,0 in 300,0 out 300,0 f48)(0,300 in 0,300 out 0,300 f48)(0,0 in 0,0 out 0,0 f48)");
   EXPECT_EQ(g.bounds.left, 0);
   EXPECT_EQ(g.bounds.right, 300);
   EXPECT_EQ(g.advance, 300);
@@ -72,12 +73,12 @@ TEST(GlyphOutline, LinesAndQuadraticsBecomeCubicNodes) {
   ASSERT_EQ(GlyphFromNative(curves.bytes.data(), curves.bytes.size(), 'o', &g), 1);
   ASSERT_EQ(g.contourCount, 1);
   EXPECT_EQ(Nodes(g.contours[0]),
-            "(0,0 in 0,0 out 66,133 f16)"      // the start, its outgoing control (0 + 2*100)/3, (0 + 2*200)/3
-            "(301,0 in 167,133 out 367,66 f0)"  // (301 + 200)/3 = 167; out toward (400, 100)
+            "(0,0 in 0,0 out 66,133 f16)"        // the start, its outgoing control (0 + 2*100)/3, (0 + 2*200)/3
+            "(301,0 in 167,133 out 367,66 f0)"   // (301 + 200)/3 = 167; out toward (400, 100)
             "(450,-1 in 416,66 out 483,-67 f0)"  // the midpoint (-0.5, truncated, then shifted down)
-            "(600,0 in 533,-67 out 600,0 f32)"  // the record's end
-            "(0,0 in 0,0 out 0,0 f48)");        // back to the start
-  EXPECT_EQ(g.bounds.bottom, 0);  // controls do not count, only the nodes
+            "(600,0 in 533,-67 out 600,0 f32)"   // the record's end
+            "(0,0 in 0,0 out 0,0 f48)");         // back to the start
+  EXPECT_EQ(g.bounds.bottom, 0);                 // controls do not count, only the nodes
   GlyphFree(&g);
 }
 
@@ -134,6 +135,16 @@ TEST(GlyphOutline, BrokenBuffersAreRefused) {
   EXPECT_EQ(GlyphFromNative(nullptr, 0, ' ', &g), 1);
   EXPECT_EQ(g.contourCount, 0);
   GlyphFree(&g);
+}
+
+TEST(GlyphOutline, AFontWithoutOutlinesIsRefused) {
+  // No glyph with an outline leaves the height 0, which nothing can be
+  // scaled by: the font is refused rather than dividing by it.
+  TextFont font = {};
+  font.first = 32, font.count = 96;
+  EXPECT_EQ(TextFontFinish(&font), 0);
+  EXPECT_EQ(font.ready, 0);
+  TextFontFree(&font);
 }
 
 TEST(GlyphOutline, ObjectUnits) {
