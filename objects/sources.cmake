@@ -2,6 +2,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/bitmapfills.cpp
   objects/flatten.cpp
   objects/glyphpath.cpp
+  objects/aiparse.cpp
   objects/objbitmap.cpp
   objects/layers.cpp
   objects/objfile.cpp
@@ -23,6 +24,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 list(APPEND ZADIRI_WIN_SOURCES
   objects/layerimage.cpp
   objects/layerspalette.cpp
+  objects/objai.cpp
   objects/objapply.cpp
   objects/objbitmaptable.cpp
   objects/objattrs.cpp

@@ -73,8 +73,8 @@ POINT PictureOrigin(HWND pane) {
 
 struct Case {
   const char *name;
-  POINT click;                       // a picture pixel on the object
-  POINT boxFrom, boxTo;              // the box round the nodes, picture pixels, from well off them
+  POINT click;           // a picture pixel on the object
+  POINT boxFrom, boxTo;  // the box round the nodes, picture pixels, from well off them
   int command;
 };
 
@@ -113,9 +113,9 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
     ui::Settle(r.frame);
     ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + after + "\"\r\n"));
     const std::string report = after + ".txt";
-    EXPECT_TRUE(hostcmd::Run(Script() + " check " + c.name + " '" + hostcmd::HostPath(before) + "' '" +
-                                 hostcmd::HostPath(after) + "'",
-                             report))
+    EXPECT_TRUE(hostcmd::Run(
+        Script() + " check " + c.name + " '" + hostcmd::HostPath(before) + "' '" + hostcmd::HostPath(after) + "'",
+        report))
         << libfiles::ReadAll(report);
     ASSERT_TRUE(PlayMacro(r, "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\n"));
     EXPECT_TRUE(libfiles::ReadAll(undone) == libfiles::ReadAll(before)) << "the undo gives back the file before";

@@ -137,3 +137,7 @@ native_test(nodeedit_test ${CMAKE_CURRENT_LIST_DIR}/nodeedit_test.cpp)
 # glyph converter's fuzz target.
 native_test(text_test ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp)
 fuzz_target(glyph_fuzz ${CMAKE_CURRENT_LIST_DIR}/glyph_fuzz.cpp tests/corpus/glyph)
+# The Illustrator reader's operators, groups, limits and hostile lines; its
+# fuzz target.
+native_test(aiparse_test ${CMAKE_CURRENT_LIST_DIR}/aiparse_test.cpp)
+fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus/aiparse)
