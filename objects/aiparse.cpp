@@ -111,19 +111,35 @@ void Add(Parser &p, const PathPoint &n) {
   if (p.path.size() < (size_t)AI_MAXNODES) p.path.push_back(n);
 }
 
-enum Op { MOVE, IGNORE, LINE, CURVE, FILL, STROKE, FILLCMYK, STROKECMYK, WIDTH, BOTH, GROUPEND, GROUPSTART, FILLGREY,
-          STROKEGREY, CURVEY, CURVEV };
+enum Op {
+  MOVE,
+  IGNORE,
+  LINE,
+  CURVE,
+  FILL,
+  STROKE,
+  FILLCMYK,
+  STROKECMYK,
+  WIDTH,
+  BOTH,
+  GROUPEND,
+  GROUPSTART,
+  FILLGREY,
+  STROKEGREY,
+  CURVEY,
+  CURVEV
+};
 struct OpRow {
   const char *name;
   Op op;
   int operands;
 };
 const OpRow kOps[] = {
-    {"m", MOVE, 2},       {"M", IGNORE, 0},     {"l", LINE, 2},       {"L", LINE, 2},       {"c", CURVE, 6},
-    {"C", CURVE, 6},      {"f", FILL, 0},       {"F", FILL, 0},       {"s", STROKE, 0},     {"S", STROKE, 0},
-    {"k", FILLCMYK, 4},   {"K", STROKECMYK, 4}, {"w", WIDTH, 1},      {"W", IGNORE, 0},     {"b", BOTH, 0},
-    {"B", BOTH, 0},       {"U", GROUPEND, 0},   {"u", GROUPSTART, 0}, {"g", FILLGREY, 1},   {"G", STROKEGREY, 1},
-    {"y", CURVEY, 4},     {"Y", CURVEY, 4},     {"v", CURVEV, 4},     {"V", CURVEV, 4},
+    {"m", MOVE, 2},     {"M", IGNORE, 0},     {"l", LINE, 2},       {"L", LINE, 2},     {"c", CURVE, 6},
+    {"C", CURVE, 6},    {"f", FILL, 0},       {"F", FILL, 0},       {"s", STROKE, 0},   {"S", STROKE, 0},
+    {"k", FILLCMYK, 4}, {"K", STROKECMYK, 4}, {"w", WIDTH, 1},      {"W", IGNORE, 0},   {"b", BOTH, 0},
+    {"B", BOTH, 0},     {"U", GROUPEND, 0},   {"u", GROUPSTART, 0}, {"g", FILLGREY, 1}, {"G", STROKEGREY, 1},
+    {"y", CURVEY, 4},   {"Y", CURVEY, 4},     {"v", CURVEV, 4},     {"V", CURVEV, 4},
 };
 
 void Line(Parser &p, const std::string &line) {

@@ -1,9 +1,10 @@
 // FILE:IMPORT-AI (6045): an Illustrator drawing's paths (objects/aiparse.h)
 // become drawing objects: filled paths closed with their fill colour,
 // stroked paths open with oval edge dots of their line width and colour,
-// joined objects for a group's several fills, all in one group centred in
-// the view, added as one undo step and selected. User-interface thread.
+// joined objects for a group's several fills, all in one group centred on
+// the picture, added as one undo step and selected. User-interface thread.
 #include "core/app/app.h"
+#include "core/display/view.h"
 #include "core/commands/commandprocs.h"
 #include "core/runtime/options.h"
 #include "core/runtime/runtime.h"
@@ -26,8 +27,7 @@ namespace {
 ObjectNode *PathObject(const AIPath &path) {
   ObjectNode *node = ObjNew();
   PathBody *body = node ? (PathBody *)ObjAllocate(sizeof(PathBody), "objai", 310) : nullptr;
-  PathPoint *points =
-      body ? (PathPoint *)ObjAllocate(path.nodes.size() * sizeof(PathPoint), "objai", 312) : nullptr;
+  PathPoint *points = body ? (PathPoint *)ObjAllocate(path.nodes.size() * sizeof(PathPoint), "objai", 312) : nullptr;
   if (!points) {
     free(body);
     ObjFree(node);
@@ -125,10 +125,9 @@ int ImportAIFile(const char *path, ImageRecord *r) {
   if (!output.head) return ok;
   ObjectNode *group = Compound(OBJ_GROUP, &output);
   if (!group) return 0;
-  // Centred in the view: the pane's middle in object units.
-  RECT client = {};
-  if (r->Pane) GetClientRect(r->Pane, &client);
-  const ObjPoint middle = ObjWindowToDoc(r, {client.right / 2, client.bottom / 2});
+  // Centred on the picture's middle, in object units.
+  ObjPoint middle = {r->Width / 2, r->Height / 2};
+  ZoomPoint(r, &middle.x, &middle.y);
   group->frame->offsetX = middle.x - (int32_t)(((int64_t)read.bounds.left + read.bounds.right) / 2);
   group->frame->offsetY = middle.y - (int32_t)(((int64_t)read.bounds.top + read.bounds.bottom) / 2);
   const PixelRect e = group->extent;
