@@ -419,6 +419,18 @@ LRESULT ObjTextToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
   return 1;
 }
 
+void TextForgetImage(ImageRecord *r) {
+  if (!Pending() || !r || !r->Pane || s_pane != r->Pane) return;
+  EndTyping();
+  if (s_editing) {
+    // The edited object goes with the layer; only the settings come back.
+    s_editing = nullptr;
+    s_block = s_backup;
+    if (s_previousTool) ThreadOptions().words[OB_TOOL] = s_previousTool;
+    s_previousTool = 0;
+  }
+}
+
 void ObjEditText(ImageRecord *r) {
   ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
   ObjectNode *node = g_objState.primary;

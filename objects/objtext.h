@@ -28,6 +28,9 @@ bool ObjTextCommand(ImageRecord *r, int command);
 void TextCreateObject(ImageRecord *r, int asLasso);
 // Draws the glyphs being typed and the caret over a painted rectangle (XOR).
 void ObjTextPaint(ImageRecord *r, HDC dc);
+// The image's layer goes: typing there ends with nothing made (its glyphs
+// freed, an edited text's settings given back).
+void TextForgetImage(ImageRecord *r);
 // EditText (6115): the primary selected text object opened for typing.
 void ObjEditText(ImageRecord *r);
 // Internal command 2144: the selected text object's block becomes the
