@@ -54,9 +54,7 @@ TEST(AIImport, DrawingsBecomeGroupedObjects) {
   libfiles::WriteAll(ui::JoinPath(dir, "two.ai"), "u\n0 0 m\n5 0 l\n5 5 l\nf\n9 9 m\n12 9 l\n12 12 l\nf\nU\n");
   program::Running r = program::StartOnFile(dir, "pic.tif");
   ASSERT_TRUE(r.pane);
-  auto import = [&](const char *name) {
-    return "FILE:IMPORT-AI FILENAME=\"" + ui::JoinPath(dir, name) + "\"\r\n";
-  };
+  auto import = [&](const char *name) { return "FILE:IMPORT-AI FILENAME=\"" + ui::JoinPath(dir, name) + "\"\r\n"; };
   const std::string first = ui::JoinPath(dir, "first.zao"), selected = ui::JoinPath(dir, "selected.zao");
   ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n" + import("tri.ai") + import("notes.ai") + "FILE:SAVE-OBJSAS FILENAME=\"" +
                                first + "\"\r\nFILE:SAVE-SELOBJS FILENAME=\"" + selected + "\"\r\n"));
