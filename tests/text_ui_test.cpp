@@ -6,7 +6,8 @@
 // fontTools): every contour and node, positions within one device unit of
 // the 120-unit font, the font's height on the type size (300 dpi x 24 / 72
 // = 100 pixels of 64 object units). Then the lasso form in paint mode,
-// blanks that make nothing, EDIT:TEXT with Delete, and Text Options' own
+// blanks that make nothing, EDIT:TEXT with Delete (down to nothing: the
+// text goes), and Text Options' own
 // dialog: its first call counted as accepted even when cancelled, a later
 // Cancel without a message.
 #include "resources/resource.h"
@@ -110,6 +111,21 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   const std::string edited = ui::JoinPath(dir, "edited.zao");
   ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + edited + "\"\r\n"));
   EXPECT_TRUE(MatchesFont(edited, "a", false));
+
+  // Edited down to no visible glyph, a text goes: a second text, the last
+  // made and so Select All's primary, opened and its one glyph deleted.
+  Type(r, Middle(r.pane, 0.6, 0.3), "l");
+  ASSERT_TRUE(PlayMacro(r, "EDIT:SELECT-ALL\r\n"));
+  ui::PostCommand(r.frame, CMD_EditText);
+  ui::Settle(r.frame);
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::SendKey(VK_DELETE));
+  ui::Settle(r.pane);
+  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  ui::Settle(r.pane);
+  const std::string deleted = ui::JoinPath(dir, "deleted.zao");
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + deleted + "\"\r\n"));
+  EXPECT_TRUE(MatchesFont(deleted, "a", false)) << "the first text alone";
   program::ExitDiscarding(r);
 }
 
