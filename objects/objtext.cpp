@@ -174,28 +174,7 @@ void TextCommit(ImageRecord *r) {
   ObjFreeBody(node);
   node->body = body;
   // The frame keeps its rotation and skew; it follows the new bounds.
-  ObjFrame f = s_editor.frame;
-  int32_t cx = (int32_t)(((int64_t)bounds.left + bounds.right) / 2);
-  int32_t cy = (int32_t)(((int64_t)bounds.top + bounds.bottom) / 2);
-  int32_t mx = cx, my = cy;
-  double sine = 0, cosine = 1;
-  AngleSinCos(f.rotation, &sine, &cosine);
-  FrameTransformPoint(&f, &mx, &my, sine, cosine);
-  const int32_t newWidth = bounds.right - bounds.left, newHeight = bounds.bottom - bounds.top;
-  if (newHeight != f.baseHeight) {
-    // Multiplied first, in 64 bits: the quotient alone would lose the scale.
-    f.height = f.height == f.baseHeight || f.baseHeight == 0 ? newHeight
-                                                             : (int32_t)((int64_t)f.height * newHeight / f.baseHeight);
-    f.baseHeight = newHeight;
-  }
-  if (newWidth != f.baseWidth) {
-    f.width =
-        f.width == f.baseWidth || f.baseWidth == 0 ? newWidth : (int32_t)((int64_t)f.width * newWidth / f.baseWidth);
-    f.baseWidth = newWidth;
-  }
-  f.centerX = cx, f.centerY = cy;
-  f.offsetX = mx - cx, f.offsetY = my - cy;
-  *node->frame = f;
+  TextFrameAfterEdit(s_editor.frame, bounds, node->frame);
   node->bodyBounds = bounds;
   node->extent.left = OBJ_NOEXTENT;
   node->dirty = 1;

@@ -443,6 +443,39 @@ void TextOriginFromLines(TextEditor *e) {
                                                  : left;
 }
 
+namespace {
+
+// Multiplied first, in 64 bits: the quotient alone would lose the scale.
+int32_t ScaledSize(int32_t size, int32_t base, int32_t now) {
+  if (size == base || base == 0) return now;
+  const int64_t v = (int64_t)size * now / base;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+}
+
+}  // namespace
+
+void TextFrameAfterEdit(const ObjFrame &editFrame, const PixelRect &bounds, ObjFrame *out) {
+  ObjFrame f = editFrame;
+  const int32_t cx = (int32_t)(((int64_t)bounds.left + bounds.right) / 2);
+  const int32_t cy = (int32_t)(((int64_t)bounds.top + bounds.bottom) / 2);
+  int32_t mx = cx, my = cy;
+  double sine = 0, cosine = 1;
+  AngleSinCos(f.rotation, &sine, &cosine);
+  FrameTransformPoint(&f, &mx, &my, sine, cosine);
+  const int32_t newWidth = bounds.right - bounds.left, newHeight = bounds.bottom - bounds.top;
+  if (newHeight != f.baseHeight) {
+    f.height = ScaledSize(f.height, f.baseHeight, newHeight);
+    f.baseHeight = newHeight;
+  }
+  if (newWidth != f.baseWidth) {
+    f.width = ScaledSize(f.width, f.baseWidth, newWidth);
+    f.baseWidth = newWidth;
+  }
+  f.centerX = cx, f.centerY = cy;
+  f.offsetX = mx - cx, f.offsetY = my - cy;
+  *out = f;
+}
+
 void TextClampSettings(TextSettings *s) {
   s->face[sizeof s->face - 1] = 0;
   s->size = std::clamp(s->size, 1, 999);

@@ -77,6 +77,12 @@ int TextLoadBody(TextEditor *e, const ObjTextBody *body);
 // first line's left edge, centre or right edge, at that line's y.
 void TextOriginFromLines(TextEditor *e);
 
+// The frame of an edited text from the frame it was edited in and its new
+// bounds: the new centre placed where the old frame puts it, the sizes
+// scaled by new over old base size (multiplied first, in 64 bits) unless
+// they were the base sizes, rotation and skew kept.
+void TextFrameAfterEdit(const ObjFrame &editFrame, const PixelRect &bounds, ObjFrame *out);
+
 // The text state block as a text object's stored settings and back; values
 // read back are brought into their ranges.
 void TextBlockToStored(const TextStateBlock &block, ObjTextSettings *stored);

@@ -301,6 +301,29 @@ TEST(TextEditor, CentreAndRightAlignment) {
   EXPECT_EQ(right.Layout(), "5000: a900;");
 }
 
+TEST(TextEditor, AnEditedTextKeepsItsScaleAndPlace) {
+  // A text shown 2.5 times as high as its base, edited to half again its
+  // base height: 2500 x 1500 / 1000 = 3750 (a quotient first would give
+  // 3000 or 2500). Its width, shown at its base, becomes the new width; the new
+  // centre stays where the old frame put it.
+  const ObjFrame shown = {500, 500, 0, 1000, 1000, 1000, 2500, 0, 100, 200};
+  ObjFrame f;
+  TextFrameAfterEdit(shown, PixelRect{0, 0, 1200, 1500}, &f);
+  EXPECT_EQ(f.height, 3750);
+  EXPECT_EQ(f.baseHeight, 1500);
+  EXPECT_EQ(f.width, 1200);
+  EXPECT_EQ(f.baseWidth, 1200);
+  EXPECT_EQ(f.centerX, 600);
+  EXPECT_EQ(f.centerY, 750);
+  // (600, 750) through the old frame: x 100 + 100 + 500, y 250 x 2.5 + 200 + 500.
+  EXPECT_EQ(f.centerX + f.offsetX, 700);
+  EXPECT_EQ(f.centerY + f.offsetY, 1325);
+  // Unchanged bounds keep the frame.
+  const ObjFrame same = {600, 750, 0, 1200, 1500, 1200, 3750, 0, 100, 575};
+  TextFrameAfterEdit(same, PixelRect{0, 0, 1200, 1500}, &f);
+  EXPECT_EQ(memcmp(&f, &same, sizeof f), 0);
+}
+
 TEST(TextEditor, BlanksOnlyAreNothingAndBodiesRoundTrip) {
   Editor ed;
   ed.Type("  ");
