@@ -52,3 +52,38 @@ struct RampSettings {
   int32_t ownTable;          // 1: the range is of the option block's ramp table, 0: of the palette
 };
 static_assert(sizeof(RampSettings) == 116, "twenty-nine 32-bit words");
+
+// The text tool's settings (the head of TextStateBlock): seventeen 32-bit
+// words. alignment holds the chosen radio button's id.
+enum : int32_t { TEXT_ALIGNLEFT = 28104, TEXT_ALIGNCENTER = 28105, TEXT_ALIGNRIGHT = 28106 };
+enum : int32_t { TEXT_BOLD = 0x1, TEXT_ITALIC = 0x2 };
+struct TextSettings {
+  char face[44];      // the face asked for; empty or "(none)": none chosen
+  int32_t size;       // points, 1..999
+  int32_t width;      // glyph width in percent of the height, 1..999
+  int32_t alignment;  // TEXT_ALIGN*
+  int32_t tracking;   // letter spacing, -250..250
+  int32_t spacing;    // line spacing, -250..250
+  int32_t style;      // TEXT_BOLD, TEXT_ITALIC
+};
+static_assert(sizeof(TextSettings) == 68, "seventeen 32-bit words");
+
+// A font description laid out as Windows' LOGFONTA, so the block keeps one
+// layout in both builds and the Windows side copies it as it stands.
+struct TextLogFont {
+  int32_t height, width, escapement, orientation, weight;
+  uint8_t italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily;
+  char faceName[32];
+};
+static_assert(sizeof(TextLogFont) == 60, "LOGFONTA's layout");
+
+// The text state block: the settings, the face of the font in use and the
+// font chosen in Text Options. 104 words, always copied whole; each option
+// block and each text object keeps one.
+struct TextStateBlock {
+  TextSettings settings;
+  char faceInUse[44];
+  int32_t reserved[61];
+  TextLogFont font;
+};
+static_assert(sizeof(TextStateBlock) == 416, "104 32-bit words");

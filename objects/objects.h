@@ -1,6 +1,5 @@
 // Vector objects: the operations and state other subsystems use. The object
-// records are objects/objmodel.h's; what is not built yet stands in
-// objects/noobjects.cpp.
+// records are objects/objmodel.h's.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
@@ -44,6 +43,25 @@ LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 // under the object critical section (nothing while its geometry is frozen).
 void ObjSyncViewGeometry(ImageRecord *record);
 extern int TextTypingActive;
+// A point in object units snapped to the image's grid and guides (through
+// image pixels); an axis the grid's current units do not snap keeps its
+// value. 1 when the grid or a guide snapped it.
+int ObjSnapPoint(ImageRecord *record, int32_t *x, int32_t *y);
+// Text Options (2132): the dialog, or the queue line's values; then the
+// font is built again and, in draw mode, one selected text object laid out
+// again. TextOptionsDialog answers 1 when the settings were accepted (the
+// block then updated), 2 when cancelled or the dialog failed (told).
+int CmdTextOptions(CommandCall &call);
+int TextOptionsDialog(HWND owner, struct TextStateBlock *block);
+// FILE:IMPORT-AI (6045): the queue line's file, else the one the user
+// chooses, added to the drawing objects as one group (objects/objai.cpp).
+// ImportAIFile answers 1 when the file was read (also with nothing in it),
+// 0 when it could not be opened or memory ran out (told).
+int CmdImportAI(CommandCall &call);
+int ImportAIFile(const char *path, ImageRecord *record);
+// EDIT:TEXT's queue hook: playback edits the selected text object with its
+// own settings (internal command 2144 to the window's objects hook).
+int QueueEditText(HWND window, struct QueueContext *queue, int mode);
 
 // An image's object layer (ImageRecord::ObjLayer) is freed with the image
 // through an image hook (core/memory/imagemem.h) of objects/objimage.cpp.

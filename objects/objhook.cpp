@@ -21,6 +21,7 @@
 #include "objects/objmodel.h"
 #include "objects/objnodes.h"
 #include "objects/objpick.h"
+#include "objects/objtext.h"
 #include "objects/objtools.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
@@ -190,6 +191,7 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
     if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
     ObjFinishDrawPath(r);
   }
+  if (ObjTextCommand(r, command)) return 0;
   if (ObjNodeCommand(r, command)) return 0;
   // Anything else may change the objects or the selection under the node tool.
   NodeSelectionFree();
@@ -202,6 +204,7 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
     case CMD_ToolsDraw:
     case CMD_ToolsPick:
     case CMD_ToolsNodes:
+    case CMD_ToolsText:
       ObjToolReset(r);
       if (layer->overlayHidden) {
         layer->overlayHidden = 0;
@@ -242,6 +245,8 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
       StartObjectsRender(r, CMD_EditFinalRender);
       return 0;
     case CMD_EditPreviewRender: ObjPreviewRender(r); return 0;
+    case CMD_EditText: ObjEditText(r); return 0;
+    case CMD_ObjTakeTextOptions: ObjTextSettingsFromSelected(r); return 0;
     case CMD_ObjOverlayShown:
       layer->overlayHidden = 0;
       Repaint(r);

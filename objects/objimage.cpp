@@ -6,6 +6,7 @@
 #include "objects/layers.h"
 #include "objects/objmodel.h"
 #include "objects/objnodes.h"
+#include "objects/objtext.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/imagerec.h"
 #include "core/runtime/runtime.h"
@@ -17,6 +18,8 @@ namespace {
 void FreeObjectLayer(ImageRecord *record) {
   // The node selection points into the layer's objects.
   NodeSelectionFree();
+  // So may the text being typed or edited there.
+  TextForgetImage(record);
   ObjFreeLayer(record->ObjLayer, &g_objState);
   record->ObjLayer = nullptr;
 }

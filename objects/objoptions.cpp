@@ -1,6 +1,8 @@
 // The objects' option records in a new option block: the object shadow
-// settings, the edge options and the current ramp start from the program's defaults.
+// settings, the edge options, the current ramp and the text settings start
+// from the program's defaults.
 #include "objects/objects.h"
+#include "objects/textlayout.h"
 
 void InitObjectOptions(OptionBlock *block) {
   ShadowSettings &s = block->shadow;
@@ -26,4 +28,5 @@ void InitObjectOptions(OptionBlock *block) {
   const ColorSwatch black = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, {}};
   const ColorSwatch white = {255, 255, 255, 255, 0, 255, 0, 255, 0, 0, 0, 0, 255, {}};
   for (int i = 0; i < 5; i++) r.stops[i] = i % 2 ? white : black;
+  TextDefaultBlock(&block->text);
 }

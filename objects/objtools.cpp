@@ -4,8 +4,8 @@
 // into the active set (lassos in paint mode, drawing objects in draw mode).
 // Points are kept in document units and converted for drawing only, through
 // the view's own conversions, so feedback and outlines follow every scroll
-// and zoom. The pick tool is objects/objpick.cpp's; the nodes and text tools
-// stand in: they draw nothing.
+// and zoom. The pick, node and text tools are objects/objpick.cpp's,
+// objects/objnodes.cpp's and objects/objtext.cpp's.
 #include "objects/objtools.h"
 #include "core/app/app.h"
 #include "core/display/view.h"
@@ -20,6 +20,7 @@
 #include "objects/objoutline.h"
 #include "objects/objnodes.h"
 #include "objects/objpick.h"
+#include "objects/objtext.h"
 #include "panels/panels.h"
 #include "platform/handles.h"
 #include "resources/resource.h"
@@ -509,6 +510,7 @@ LRESULT ObjToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case CMD_ToolsDraw: return DrawToolMouse(pane, r, message, wParam, lParam);
     case CMD_ToolsPick: return ObjPickToolMouse(pane, r, message, wParam, lParam);
     case CMD_ToolsNodes: return ObjNodeToolMouse(pane, r, message, wParam, lParam);
+    case CMD_ToolsText: return ObjTextToolMouse(pane, r, message, wParam, lParam);
   }
   return 1;
 }
@@ -648,6 +650,7 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
     }
     ObjPaintSelection(r, dc);
     ObjPaintNodes(r, dc);
+    ObjTextPaint(r, dc);
   }
   layer->paintDC = nullptr;
 }

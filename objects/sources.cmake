@@ -1,6 +1,8 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/bitmapfills.cpp
   objects/flatten.cpp
+  objects/glyphpath.cpp
+  objects/aiparse.cpp
   objects/objbitmap.cpp
   objects/layers.cpp
   objects/objfile.cpp
@@ -18,11 +20,12 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/polydraw.cpp
   objects/objrender.cpp
   objects/scanconv.cpp
+  objects/textlayout.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   objects/layerimage.cpp
   objects/layerspalette.cpp
-  objects/noobjects.cpp
+  objects/objai.cpp
   objects/objapply.cpp
   objects/objbitmaptable.cpp
   objects/objattrs.cpp
@@ -39,5 +42,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objpredicates.cpp
   objects/objrendertask.cpp
   objects/objshadowdlg.cpp
+  objects/objsnap.cpp
+  objects/objtext.cpp
+  objects/textoptions.cpp
   objects/objtools.cpp
 )

@@ -26,6 +26,9 @@ int PixelToRulerUnits(ImageRecord *, int *, int) { return 0; }  // pixels until 
 void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
 int IsAutoApplyOn() { return 0; }
 int IsGridShown(ImageRecord *) { return 0; }
+// No grid or guides yet: nothing snaps.
+int SnapToGrid(ImageRecord *, int32_t *, int32_t *) { return 0; }
+int GridSnapAxes(ImageRecord *) { return 3; }
 int AreRulersShown(ImageRecord *) { return 0; }
 
 // Until the subsystem is built its commands say so.

@@ -175,6 +175,12 @@ int CmdToolsEyedropper(CommandCall &call);
 // unit kind 0 (whole numbers), 1 (tenths, value x 10) or 2 (hundredths, x 100).
 int AddRulerThickness(struct ImageRecord *record, int *width, int *height);
 void DrawGridAndGuides(struct ImageRecord *record, const RECT *rect);
+// Moves an image point (pixels) to the image's grid and guides: bit 0 when
+// x was snapped, bit 1 when y was. Any thread that tracks a tool.
+int SnapToGrid(struct ImageRecord *record, int32_t *x, int32_t *y);
+// The axes the image's grid snaps in its current units (bit 0 x, bit 1 y):
+// an axis whose spacing is 0 there does not snap. 3 without a grid.
+int GridSnapAxes(struct ImageRecord *record);
 int PixelToRulerUnits(struct ImageRecord *record, int *value, int isPosition);
 // The image's grid and rulers are shown; with no record, the defaults.
 int IsGridShown(struct ImageRecord *record);

@@ -1161,15 +1161,27 @@ QueueParam p_TOOLS_MAGIC[] = {
     {"ANTIALIAS=", 0, 0, nullptr, 0},
     {"DELAYAA=", 0, 0, nullptr, 0},
     {}};
+#define TEXT_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, text.settings.field), {def, min, max}, {}, choices}
+const QueueChoice kTextAlign[] = {{"LEFT", 0, TEXT_ALIGNLEFT}, {"CENTER", 0, TEXT_ALIGNCENTER}, {"RIGHT", 0, TEXT_ALIGNRIGHT}, {}};
+const QueueChoice kTextBold[] = QUEUE_FLAG_WORDS("NO", "YES", TEXT_BOLD);
+const QueueChoice kTextItalic[] = QUEUE_FLAG_WORDS("NO", "YES", TEXT_ITALIC);
+QueueValue v_TEXT_OPTIONS_FONT_[] = {TEXT_VALUE(QV_TEXT, face, 0, 0, 43, nullptr)};
+QueueValue v_TEXT_OPTIONS_SIZE_[] = {TEXT_VALUE(QV_INT, size, 24, 1, 999, nullptr)};
+QueueValue v_TEXT_OPTIONS_WIDTH_[] = {TEXT_VALUE(QV_INT, width, 100, 1, 999, nullptr)};
+QueueValue v_TEXT_OPTIONS_ALIGN_[] = {TEXT_VALUE(QV_CHOICE, alignment, TEXT_ALIGNLEFT, TEXT_ALIGNLEFT, TEXT_ALIGNRIGHT, kTextAlign)};
+QueueValue v_TEXT_OPTIONS_TRACK_[] = {TEXT_VALUE(QV_INT, tracking, 0, -250, 250, nullptr)};
+QueueValue v_TEXT_OPTIONS_SPACE_[] = {TEXT_VALUE(QV_INT, spacing, 0, -250, 250, nullptr)};
+QueueValue v_TEXT_OPTIONS_BOLD_[] = {TEXT_VALUE(QV_FLAGBIT, style, 0, 0, 1, kTextBold)};
+QueueValue v_TEXT_OPTIONS_ITAL_[] = {TEXT_VALUE(QV_FLAGBIT, style, 0, 0, 1, kTextItalic)};
 QueueParam p_TEXT_OPTIONS[] = {
-    {"FONT=", 0, 0, nullptr, 0},
-    {"SIZE=", 0, 0, nullptr, 0},
-    {"WIDTH=", 0, 0, nullptr, 0},
-    {"ALIGN=", 0, 0, nullptr, 0},
-    {"TRACK=", 0, 0, nullptr, 0},
-    {"SPACE=", 0, 0, nullptr, 0},
-    {"BOLD=", 0, 0, nullptr, 0},
-    {"ITAL=", 0, 0, nullptr, 0},
+    {"FONT=", 0, 1, v_TEXT_OPTIONS_FONT_, 0},
+    {"SIZE=", 0, 1, v_TEXT_OPTIONS_SIZE_, 0},
+    {"WIDTH=", 0, 1, v_TEXT_OPTIONS_WIDTH_, 0},
+    {"ALIGN=", 0, 1, v_TEXT_OPTIONS_ALIGN_, 0},
+    {"TRACK=", 0, 1, v_TEXT_OPTIONS_TRACK_, 0},
+    {"SPACE=", 0, 1, v_TEXT_OPTIONS_SPACE_, 0},
+    {"BOLD=", 0, 1, v_TEXT_OPTIONS_BOLD_, 0},
+    {"ITAL=", 0, 1, v_TEXT_OPTIONS_ITAL_, 0},
     {}};
 QueueValue v_APPLY_TRANSPARENCY_TRANS_[] = {{QV_INT, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, words[OB_TRANSPARENCY]), {255, 0, 255}, {}, nullptr}};
 QueueParam p_APPLY_TRANSPARENCY[] = {
@@ -1557,7 +1569,7 @@ const QueueCommand g_queueRows[] = {
     {"EDIT:DESELECT-ALL", CMD_EditDeselectAll, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:SELECT-NEXT", CMD_EditSelectNext, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:SELECT-PREV", CMD_EditSelectPrev, nullptr, nullptr, 0, 0, nullptr},
-    {"EDIT:TEXT", CMD_EditText, nullptr, nullptr, 0, 0, nullptr},
+    {"EDIT:TEXT", CMD_EditText, QueueEditText, nullptr, 0, 0, nullptr},
     {"EDIT:PREVIEW", CMD_EditPreviewRender, nullptr, nullptr, 0, 0, nullptr},
     {"EDIT:FINAL", CMD_EditFinalRender, nullptr, nullptr, 0, 0, nullptr},
     {"VIEW:PAGE", CMD_ViewPage, nullptr, nullptr, 0, 0, nullptr},

@@ -851,4 +851,19 @@
 // The region pick's answer to the dialog (WM_COMMAND, HIWORD 1 on success)
 #define IDC_RESIZE_PICKED 6090
 
+// Text Options: the common font dialog on the program's template
+#define IDD_TEXTOPTIONS 28100
+#define IDC_TEXT_SIZE 28102
+#define IDC_TEXT_WIDTH 28103
+#define IDC_TEXT_LEFT 28104
+#define IDC_TEXT_CENTER 28105
+#define IDC_TEXT_RIGHT 28106
+#define IDC_TEXT_TRACKING 28107
+#define IDC_TEXT_TRACKINGEDIT 28108
+#define IDC_TEXT_SPACING 28109
+#define IDC_TEXT_SPACINGEDIT 28110
+#define IDC_TEXT_CURRENT 28111
+#define IDC_TEXT_PREVIEW 28113
+#define IDC_TEXT_SAMPLE 28115
+
 #endif

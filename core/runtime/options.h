@@ -119,6 +119,8 @@ struct OptionBlock {
   ColorSwatch rampTable[256];
   char objectsName[NAME_LEN];
   char aiName[NAME_LEN];
+  // The text tool's state block: the defaults of new text (TEXT:OPTIONS).
+  TextStateBlock text;
   // Geometry's trace settings and warp mesh.
   TraceSettings trace;
   WarpMesh warp;

@@ -141,3 +141,11 @@ fuzz_target(brushfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/brushfile_fuzz.cpp tests/co
 native_test(objselect_test ${CMAKE_CURRENT_LIST_DIR}/objselect_test.cpp)
 # Node editing on point arrays: coupling, the node commands, the predicates.
 native_test(nodeedit_test ${CMAKE_CURRENT_LIST_DIR}/nodeedit_test.cpp)
+# The text tool's glyph outlines, their scaling and the editor's keys; the
+# glyph converter's fuzz target.
+native_test(text_test ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp)
+fuzz_target(glyph_fuzz ${CMAKE_CURRENT_LIST_DIR}/glyph_fuzz.cpp tests/corpus/glyph)
+# The Illustrator reader's operators, groups, limits and hostile lines; its
+# fuzz target.
+native_test(aiparse_test ${CMAKE_CURRENT_LIST_DIR}/aiparse_test.cpp)
+fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus/aiparse)

@@ -31,6 +31,9 @@ field-by-field comparison of such a save.
   zaofile.py points FILE             prints each top-level object's type and
                                      a path's points (x,y,inX,inY,outX,outY,
                                      flags), one object a line
+  zaofile.py tree FILE               prints every object, children indented
+                                     under their compound: type, frame and
+                                     a path's points (x,y,flags)
   zaofile.py attrs FILE              prints each top-level object's type,
                                      fill, transparency, edge and shadow
                                      attributes, one object a line
@@ -546,6 +549,15 @@ def main(argv):
         for o in read_file(open(argv[2], "rb").read())["objects"]:
             points = [",".join(str(v) for v in p) for p in o["body"]] if o["type"] in (2, 3) else []
             print(" ".join([str(o["type"])] + points))
+        return 0
+    if len(argv) == 3 and argv[1] == "tree":
+        def show(objs, depth):
+            for o in objs:
+                points = ["%d,%d,%d" % (p[0], p[1], p[6]) for p in o["body"]] if o["type"] in (2, 3) else []
+                print(" " * depth + " ".join([str(o["type"])] + [str(v) for v in o["frame"]] + points))
+                if o["type"] in (5, 6, 7):
+                    show(o["body"], depth + 1)
+        show(read_file(open(argv[2], "rb").read())["objects"], 0)
         return 0
     if len(argv) == 3 and argv[1] == "attrs":
         # One line an object: the attributes a tool gives it.

@@ -1,0 +1,173 @@
+// The text tool through ZADIRI.EXE on a 512x384 picture of 300 dpi, at the
+// settings a first start writes: TEXT:OPTIONS picks DejaVu Sans at 24
+// points, the text tool's click and real keys type, Esc (the Cancel key)
+// ends the text, and the saved objects file's glyph outlines are checked
+// against the font's own TrueType outlines (tests/tools/glyphref.py, with
+// fontTools): every contour and node, positions within one device unit of
+// the 120-unit font, the font's height on the type size (300 dpi x 24 / 72
+// = 100 pixels of 64 object units). Then the lasso form in paint mode,
+// blanks that make nothing, EDIT:TEXT with Delete (down to nothing: the
+// text goes), and Text Options' own
+// dialog: its first call counted as accepted even when cancelled, a later
+// Cancel without a message.
+#include "resources/resource.h"
+#include "tests/support/hostcmd.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using program::PlayMacro;
+
+const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char kSerif[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const int kTypeSize = 100 * 64;  // pixels of 24 points at 300 dpi, times the units of a pixel
+
+std::string MakeFolder(const char *name) {
+  const std::string dir = program::FirstStartFolder(name);
+  if (dir.empty()) return dir;
+  if (!hostcmd::Run("ppmmake rgb:e0/e0/d0 512 384", ui::JoinPath(dir, "pic.ppm"))) return "";
+  if (!hostcmd::Run(
+          "pnmtotiff -xresolution 300 -yresolution 300 '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "'",
+          ui::JoinPath(dir, "pic.tif")))
+    return "";
+  return dir;
+}
+
+program::Running Start(const std::string &dir) {
+  program::Running r = program::StartOnFile(dir, "pic.tif");
+  if (r.pane) ui::Foreground(r.pane);
+  ui::Pause(500);
+  return r;
+}
+
+POINT Middle(HWND pane, double fx, double fy) {
+  RECT c;
+  GetClientRect(pane, &c);
+  return {(LONG)(c.right * fx), (LONG)(c.bottom * fy)};
+}
+
+// A click of the text tool, then the text typed on the keyboard and Esc.
+void Type(const program::Running &r, POINT at, const std::string &text) {
+  ui::PostCommand(r.frame, CMD_ToolsText);
+  ui::Settle(r.frame);
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Click(r.pane, at.x, at.y));
+  ui::Settle(r.pane);
+  ASSERT_TRUE(ui::SendText(text));
+  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  ui::Settle(r.pane);
+}
+
+std::string GlyphTool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\glyphref.py")) + "'";
+}
+
+// The reference check of a saved file; its report goes to the test's output.
+bool MatchesFont(const std::string &path, std::string text, bool lasso, const char *font = kSans) {
+  const std::string report = path + ".txt";
+  for (char &c : text)
+    if (c == ' ') c = '_';  // the script reads blanks so
+  const bool ok = hostcmd::Run(GlyphTool() + " check '" + hostcmd::HostPath(path) + "' " + font + " '" + text + "' " +
+                                   std::to_string(kTypeSize) + (lasso ? " lasso" : ""),
+                               report);
+  std::cout << libfiles::ReadAll(report);
+  return ok;
+}
+
+TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
+  const std::string dir = MakeFolder("text_draw");
+  ASSERT_FALSE(dir.empty());
+  program::Running r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\nTEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24 WIDTH=100\r\n[UPDATE]\r\n"));
+  Type(r, Middle(r.pane, 0.3, 0.6), "ol a");
+  const std::string saved = ui::JoinPath(dir, "ol.zao");
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  EXPECT_TRUE(MatchesFont(saved, "ol a", false));
+
+  // Blanks alone make nothing: the file keeps the one text.
+  Type(r, Middle(r.pane, 0.3, 0.2), "   ");
+  const std::string blanks = ui::JoinPath(dir, "blanks.zao");
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + blanks + "\"\r\n"));
+  EXPECT_TRUE(MatchesFont(blanks, "ol a", false));
+
+  // EDIT:TEXT opens the text again; the Delete key takes the glyphs after
+  // the caret one by one, the rest moving back to the start.
+  ASSERT_TRUE(PlayMacro(r, "EDIT:SELECT-ALL\r\n"));
+  ui::PostCommand(r.frame, CMD_EditText);
+  ui::Settle(r.frame);
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  for (int i = 0; i < 3; i++) {
+    ASSERT_TRUE(ui::SendKey(VK_DELETE));
+    ui::Settle(r.pane);
+  }
+  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  ui::Settle(r.pane);
+  const std::string edited = ui::JoinPath(dir, "edited.zao");
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + edited + "\"\r\n"));
+  EXPECT_TRUE(MatchesFont(edited, "a", false));
+
+  // Edited down to no visible glyph, a text goes: a second text, the last
+  // made and so Select All's primary, opened and its one glyph deleted.
+  Type(r, Middle(r.pane, 0.6, 0.3), "l");
+  ASSERT_TRUE(PlayMacro(r, "EDIT:SELECT-ALL\r\n"));
+  ui::PostCommand(r.frame, CMD_EditText);
+  ui::Settle(r.frame);
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::SendKey(VK_DELETE));
+  ui::Settle(r.pane);
+  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  ui::Settle(r.pane);
+  const std::string deleted = ui::JoinPath(dir, "deleted.zao");
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + deleted + "\"\r\n"));
+  EXPECT_TRUE(MatchesFont(deleted, "a", false)) << "the first text alone";
+  program::ExitDiscarding(r);
+}
+
+TEST(TextTool, PaintModeMakesLassoPaths) {
+  const std::string dir = MakeFolder("text_lasso");
+  ASSERT_FALSE(dir.empty());
+  program::Running r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(PlayMacro(r, "TEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24\r\n[UPDATE]\r\n"));
+  Type(r, Middle(r.pane, 0.2, 0.6), "l o");
+  const std::string saved = ui::JoinPath(dir, "lasso.zao");
+  ASSERT_TRUE(PlayMacro(r, "LASSO:SAVE FILENAME=\"" + saved + "\"\r\n"));
+  EXPECT_TRUE(MatchesFont(saved, "l o", true));
+  program::ExitDiscarding(r);
+}
+
+TEST(TextTool, TextOptionsDialog) {
+  const std::string dir = MakeFolder("text_options");
+  ASSERT_FALSE(dir.empty());
+  program::Running r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  auto open = [&] {
+    ui::PostCommand(r.frame, CMD_TextOptions);
+    return ui::WaitTop({.title = "Text Options", .pid = r.app.pid, .visible = true});
+  };
+  // Cancel twice: no message either time (a plain Cancel is no failure).
+  for (int i = 0; i < 2; i++) {
+    HWND dlg = open();
+    ASSERT_TRUE(dlg) << "the dialog opens";
+    EXPECT_TRUE(ui::FindChild(dlg, {.id = IDC_TEXT_SIZE})) << "on the program's template";
+    ui::PressButton(dlg, IDCANCEL);
+    ASSERT_TRUE(ui::WaitGone(dlg));
+    EXPECT_FALSE(ui::WaitDialog(r.app.pid, nullptr, 1000)) << "no message after Cancel " << i;
+  }
+  // The cancelled first call counted: the defaults' Times New Roman, which
+  // this system maps to DejaVu Serif, makes the glyphs.
+  ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n"));
+  Type(r, Middle(r.pane, 0.3, 0.6), "l");
+  const std::string saved = ui::JoinPath(dir, "serif.zao");
+  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  EXPECT_TRUE(MatchesFont(saved, "l", false, kSerif));
+  program::ExitDiscarding(r);
+}
+
+}  // namespace

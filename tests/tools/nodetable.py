@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""The node tool's commands on drawing objects, worked out from their rules
+for the draw-mode test: a scene to load, and what a saved objects file must
+hold after each command.
+
+  nodetable.py scene OUT      writes OUT, a version-8 objects file of a
+                              rectangle, an oval (both on the square body,
+                              placed by their frames), an open path of two
+                              nodes and a closed triangle, at the pixels
+                              SCENE names (64 object units a pixel of a
+                              512 x 384 picture, y up)
+  nodetable.py check CASE BEFORE AFTER
+                              BEFORE is the scene as saved, AFTER the file
+                              after CASE (below): prints what differs, exit
+                              status 1 when anything does
+
+Cases (the object, the nodes boxed, the command):
+  rect-cusp     the rectangle, all nodes, Cusp: a closed path of the four
+                placed corners (right bottom, right top, left top, left
+                bottom), flags 60
+  oval-symm     the oval, all nodes, Symmetric: the four nodes at 0.55 of
+                the radii, flags 0 (equal lengths keep the incoming control)
+  line-add      the open path, both nodes, Add: a copy of the first node in
+                front (flags 12), and the segment into the second halved
+                (h(a, b) = (a + b) >> 1), the new node cusp (12)
+  tri-delete2   the triangle, two nodes, Delete: two coincident nodes with
+                the third node's flags
+  line-delete   the open path, both nodes, Delete: the object is gone
+A changed object is saved with its placed points and an identity frame
+centred on its bounds (the centre rounded toward minus infinity); node
+flags are compared without the selection bits 1 and 2.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import zaofile  # noqa: E402
+
+U = 64
+HEIGHT = 384
+# Pixel rectangles (left, top row, right, bottom row) and points (x, row).
+SCENE = {
+    "rect": (40, 40, 120, 100),
+    "oval": (200, 40, 300, 120),
+    "line": ((60, 200), (160, 200)),
+    "tri": ((250, 300), (350, 300), (300, 200)),
+}
+
+
+def doc(x, row):
+    return x * U, (HEIGHT - 1 - row) * U
+
+
+def square(typ, box):
+    (left, top), (right, bottom) = doc(box[0], box[3]), doc(box[2], box[1])
+    w, h = right - left, bottom - top
+    o = zaofile.lasso([(left, top), (right, bottom)])
+    o.update({"type": typ, "body": [-10000, -10000, 10000, 10000],
+              "frame": [0, 0, 0, 20000, 20000, w, h, 0, (left + right) // 2, (top + bottom) // 2]})
+    return o
+
+
+def scene():
+    line = zaofile.lasso([doc(*p) for p in SCENE["line"]])
+    line["type"] = 3
+    tri = zaofile.lasso([doc(*p) for p in SCENE["tri"]])
+    objects = [square(0, SCENE["rect"]), square(1, SCENE["oval"]), line, tri]
+    return zaofile.write_file({"layers": [zaofile.DEFAULT_LAYER], "objects": objects}, 8)
+
+
+def trunc(v):
+    return int(math.trunc(v))
+
+
+def place(frame, x, y):
+    """A body point through a frame without rotation or skew."""
+    cx, cy, _, bw, bh, w, h, _, ox, oy = frame
+    dx, dy = x - cx, y - cy
+    if w != bw and bw:
+        dx = trunc(dx * w / bw)
+    if h != bh and bh:
+        dy = trunc(dy * h / bh)
+    return dx + ox + cx, dy + oy + cy
+
+
+def placed(o):
+    """The node selection's placed points of an object: (x, y, inX, inY,
+    outX, outY, flags)."""
+    t, f = o["type"], o["frame"]
+    if t == 0:
+        left, top, right, bottom = o["body"]
+        pts = [(x, y, x, y, x, y, 60) for x, y in ((right, bottom), (right, top), (left, top), (left, bottom))]
+    elif t == 1:
+        left, top, right, bottom = o["body"]
+        cx, cy = trunc((left + right) / 2), trunc((top + bottom) / 2)
+        rx, ry = trunc((right - left) / 2), trunc((bottom - top) / 2)
+        kx, ky = trunc(rx * 0.55), trunc(ry * 0.55)
+        pts = [(cx, cy + ry, cx - kx, cy + ry, cx + kx, cy + ry, 0),
+               (cx + rx, cy, cx + rx, cy + ky, cx + rx, cy - ky, 0),
+               (cx, cy - ry, cx + kx, cy - ry, cx - kx, cy - ry, 0),
+               (cx - rx, cy, cx - rx, cy - ky, cx - rx, cy + ky, 0)]
+    else:
+        pts = [tuple(p) for p in o["body"]]
+    out = []
+    for p in pts:
+        n, i, q = place(f, p[0], p[1]), place(f, p[2], p[3]), place(f, p[4], p[5])
+        out.append(n + i + q + (p[6],))
+    return out
+
+
+def h(a, b):
+    return (a + b) >> 1
+
+
+def add(points, selected, closed):
+    out = list(points)
+    # Walking from the end keeps the earlier indexes.
+    for i in sorted(selected, reverse=True):
+        if i == 0 and not closed:
+            p = out[0]
+            out.insert(0, (p[0], p[1], p[0], p[1], p[0], p[1], 12))
+            out[1] = (p[0], p[1], p[0], p[1]) + out[1][4:]
+            continue
+        prev = i - 1 if i > 0 else len(out) - 1
+        p0, p3 = out[prev], out[i]
+        P0, P1, P2, P3 = p0[0:2], p0[4:6], p3[2:4], p3[0:2]
+        m01 = (h(P0[0], P1[0]), h(P0[1], P1[1]))
+        m12 = (h(P1[0], P2[0]), h(P1[1], P2[1]))
+        m23 = (h(P2[0], P3[0]), h(P2[1], P3[1]))
+        m012 = (h(m01[0], m12[0]), h(m01[1], m12[1]))
+        m123 = (h(m12[0], m23[0]), h(m12[1], m23[1]))
+        n = (h(m012[0], m123[0]), h(m012[1], m123[1]))
+        out[prev] = p0[:4] + m01 + (p0[6],)
+        out[i] = p3[:2] + m23 + p3[4:]
+        new = n + m012 + m123 + (12,)
+        if i == 0:
+            out.insert(0, new)
+        else:
+            out.insert(i, new)
+    return out
+
+
+def frame_of(points):
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
+    w, h_ = max(right - left, 1), max(bottom - top, 1)
+    return [(left + right) // 2, (top + bottom) // 2, 0, w, h_, w, h_, 0, 0, 0]
+
+
+def expected(case, before):
+    objs = before["objects"]
+    rect, oval, line, tri = objs
+    want = [None] * 4  # None: unchanged
+    if case == "rect-cusp":
+        want[0] = (2, [p[:6] + (p[6] | 12,) for p in placed(rect)])
+    elif case == "oval-symm":
+        want[1] = (2, placed(oval))
+    elif case == "line-add":
+        want[2] = (3, add(placed(line), [0, 1], False))
+    elif case == "tri-delete2":
+        p = placed(tri)[2]
+        want[3] = (2, [(p[0], p[1]) * 3 + (p[6],)] * 2)
+    elif case == "line-delete":
+        want[2] = "gone"
+    else:
+        raise SystemExit("no case %s" % case)
+    return want
+
+
+def compare(case, before, after):
+    diffs = []
+    want = expected(case, before)
+    b, a = before["objects"], list(after["objects"])
+    kept = [i for i in range(4) if want[i] != "gone"]
+    if len(a) != len(kept):
+        return ["%d objects saved for %d" % (len(a), len(kept))]
+    for i, got in zip(kept, a):
+        w = want[i]
+        if w is None:
+            if got != b[i]:
+                diffs.append("object %d changed" % i)
+            continue
+        typ, points = w
+        if got["type"] != typ:
+            diffs.append("object %d: type %d for %d" % (i, got["type"], typ))
+        body = [tuple(p) for p in got["body"]]
+        if [p[:6] for p in body] != [p[:6] for p in points]:
+            diffs.append("object %d: points %s for %s" % (i, body, points))
+        flags = [p[6] & ~3 for p in body]
+        if flags != [p[6] & ~3 for p in points]:
+            diffs.append("object %d: flags %s for %s" % (i, flags, [p[6] for p in points]))
+        if got["frame"] != frame_of(points):
+            diffs.append("object %d: frame %s for %s" % (i, got["frame"], frame_of(points)))
+    return diffs
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "scene":
+        open(argv[2], "wb").write(scene())
+        return 0
+    if len(argv) == 5 and argv[1] == "check":
+        before = zaofile.read_file(open(argv[3], "rb").read())
+        after = zaofile.read_file(open(argv[4], "rb").read())
+        diffs = compare(argv[2], before, after)
+        for d in diffs:
+            print(d)
+        return 1 if diffs else 0
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
