@@ -1156,10 +1156,14 @@ QueueParam p_SHOW_LAYERS[] = {
 QueueParam p_HELP_FIND[] = {
     {"TOPIC=", 0, 0, nullptr, 0},
     {}};
+// The magic wand panel's values: its similarity limit is the smart fill's.
+QueueValue v_TOOLS_MAGIC_LIMIT_[] = {SETTING_INT(g_SmartLimit)};
+QueueValue v_TOOLS_MAGIC_ANTIALIAS_[] = {SETTING_CHOICE(g_AntiAliasMagicTool, kNoYes)};
+QueueValue v_TOOLS_MAGIC_DELAYAA_[] = {SETTING_CHOICE(g_AntiAliasDelayApply, kNoYes)};
 QueueParam p_TOOLS_MAGIC[] = {
-    {"LIMIT=", 0, 0, nullptr, 0},
-    {"ANTIALIAS=", 0, 0, nullptr, 0},
-    {"DELAYAA=", 0, 0, nullptr, 0},
+    {"LIMIT=", 0, 1, v_TOOLS_MAGIC_LIMIT_, 0},
+    {"ANTIALIAS=", 0, 1, v_TOOLS_MAGIC_ANTIALIAS_, 0},
+    {"DELAYAA=", 0, 1, v_TOOLS_MAGIC_DELAYAA_, 0},
     {}};
 #define TEXT_VALUE(type, field, def, min, max, choices) {type, QVF_INOPTIONS, nullptr, offsetof(OptionBlock, text.settings.field), {def, min, max}, {}, choices}
 const QueueChoice kTextAlign[] = {{"LEFT", 0, TEXT_ALIGNLEFT}, {"CENTER", 0, TEXT_ALIGNCENTER}, {"RIGHT", 0, TEXT_ALIGNRIGHT}, {}};

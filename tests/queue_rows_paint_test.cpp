@@ -37,6 +37,8 @@ int32_t *Line(OptionBlock *) { return &g_BrushLine; }
 int32_t *Size(OptionBlock *) { return &g_BrushSize; }
 int32_t *OneTime(OptionBlock *) { return &g_ApplyBrushOneTime; }
 int32_t *Smart(OptionBlock *) { return &g_SmartLimit; }
+int32_t *MagicAntiAlias(OptionBlock *) { return &g_AntiAliasMagicTool; }
+int32_t *MagicDelay(OptionBlock *) { return &g_AntiAliasDelayApply; }
 int32_t *PunchX(OptionBlock *o) { return &o->punch.x; }
 int32_t *PunchY(OptionBlock *o) { return &o->punch.y; }
 int32_t *PunchSource(OptionBlock *o) { return &o->punch.source; }
@@ -54,10 +56,11 @@ TEST(QueueRowsPaint, ChoiceWordsAndRangesOfTheBrushFillPunchAndClipboardLines) {
   QueueParser parser;
   QueueContext *q = parser.q;
   OptionBlock *o = q->options;
-  int32_t *settings[] = {&g_BrushOptionsFlag,  &g_BrushCycle,     &g_BrushPrsurDensResp, &g_BrushPrsurSizeResp,
-                         &g_BrushLineSpacing,  &g_MaxBrushRadius, &g_BrushCursorSoft,    &g_BrushCursorHard,
-                         &g_DodgeLimit,        &g_BrushConnect,   &g_BrushLine,          &g_BrushSize,
-                         &g_ApplyBrushOneTime, &g_SmartLimit,     &g_customBrushSlot};
+  int32_t *settings[] = {&g_BrushOptionsFlag,   &g_BrushCycle,     &g_BrushPrsurDensResp, &g_BrushPrsurSizeResp,
+                         &g_BrushLineSpacing,   &g_MaxBrushRadius, &g_BrushCursorSoft,    &g_BrushCursorHard,
+                         &g_DodgeLimit,         &g_BrushConnect,   &g_BrushLine,          &g_BrushSize,
+                         &g_ApplyBrushOneTime,  &g_SmartLimit,     &g_customBrushSlot,    &g_AntiAliasMagicTool,
+                         &g_AntiAliasDelayApply};
   int32_t kept[sizeof settings / sizeof settings[0]];
   for (size_t i = 0; i < sizeof settings / sizeof settings[0]; i++) kept[i] = *settings[i];
   g_MaxBrushRadius = 63;
@@ -104,6 +107,12 @@ TEST(QueueRowsPaint, ChoiceWordsAndRangesOfTheBrushFillPunchAndClipboardLines) {
       {"BRUSH:APPLY1X ENABLED=TRUE", OneTime, 0, QR_SYNTAX, 0},
       {"FILLS:SMART LIMIT=255", Smart, 40, 0, 255},
       {"FILLS:SMART LIMIT=256", Smart, 1, QR_RANGE, 40},
+      // The magic wand's limit is the smart fill's.
+      {"TOOLS:MAGIC LIMIT=17", Smart, 40, 0, 17},
+      {"TOOLS:MAGIC LIMIT=256", Smart, 1, QR_RANGE, 40},
+      {"TOOLS:MAGIC ANTIALIAS=YES", MagicAntiAlias, 0, 0, 1},
+      {"TOOLS:MAGIC ANTIALIAS=2", MagicAntiAlias, 0, QR_SYNTAX, 0},
+      {"TOOLS:MAGIC DELAYAA=NO", MagicDelay, 1, 0, 0},
       // A punch line starts from the window's point (none here: 0, 0) and the
       // register settings (the punch point, the lower left corner, links).
       {"WINDOW:PUNCH PUNCH=12,34", PunchX, 0, 0, 12},

@@ -320,7 +320,10 @@ TEST(ResizeRotateDialog, MenuDialogMakesTheImageItsQueueLineWould) {
   EXPECT_EQ(Shows(dlg, IDC_RESIZE_WIDTH), W);
   // The region: a box dragged over the picture, taken by OK.
   ASSERT_TRUE(ui::PressButton(dlg, IDC_RESIZE_WINDOW));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(dlg).left < -10000; }));
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    const RECT r = ui::WindowRect(dlg);
+    return r.right <= 0 && r.bottom <= 0;  // out of sight
+  }));
   ASSERT_TRUE(ui::PostDrag(app.pane, {10, 5}, {41, 31}));
   // Enter, as the dialog's keys give it while it waits out of sight.
   ASSERT_TRUE(PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0));
