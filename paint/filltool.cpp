@@ -57,6 +57,11 @@ struct FillToolRecord {
   uint8_t *imageRow, *visitedRow, *colourRow, *workRow;
   RowStore overlay;  // the fill overlay
   uint8_t *overlayRow;
+  // The image's alpha as it was before the overlay's first click, one byte a
+  // pixel, kept row by row as the overlay's work first writes a row: grow,
+  // shrink and the mask build merge with it, whatever undo steps the clicks began.
+  RowStore baseAlpha;
+  uint8_t *baseRow;      // a whole image row
   int32_t maskBytes;     // bytes of a mask row
   int32_t clicksToUndo;  // clicks left before the next undo edit
   int32_t seedX, seedY;  // the click the running flood started from
@@ -73,8 +78,8 @@ int s_fillKind = CMD_FillsSeed;
 
 const char *ImageName(const ImageRecord *r) { return r && r->FileName[0] ? r->FileName : nullptr; }
 
-// ---- The two masks: row stores of one bit a pixel in the image spill file.
-// A row never written reads as zeros.
+// ---- The masks: row stores of one bit a pixel (the base alpha: one byte) in
+// the image spill file. A row never written reads as zeros.
 
 void BlankMask(RowStore &s) {
   Locked<CritSec> lock(g_imageMemoryLock);
@@ -145,7 +150,9 @@ void FreeRecord(ImageRecord *r) {
   r->FillRecord = nullptr;
   FreeMask(f->visited);
   FreeMask(f->overlay);
+  FreeMask(f->baseAlpha);
   free(f->imageRow), free(f->visitedRow), free(f->colourRow), free(f->workRow), free(f->overlayRow);
+  free(f->baseRow);
   free(f);
 }
 
@@ -161,11 +168,13 @@ FillToolRecord *MakeRecord(ImageRecord *r) {
   f->imageRow = (uint8_t *)malloc(pixels);
   f->colourRow = (uint8_t *)malloc(pixels);
   f->workRow = (uint8_t *)malloc(pixels);
+  f->baseRow = (uint8_t *)malloc(pixels);
   f->visitedRow = (uint8_t *)calloc((size_t)f->maskBytes + 1, 1);
   f->overlayRow = (uint8_t *)calloc((size_t)f->maskBytes + 1, 1);
   r->FillRecord = f;
-  if (!f->imageRow || !f->colourRow || !f->workRow || !f->visitedRow || !f->overlayRow ||
-      BindMask(f->visited, r, f->maskBytes) != ZE_OK || BindMask(f->overlay, r, f->maskBytes) != ZE_OK) {
+  if (!f->imageRow || !f->colourRow || !f->workRow || !f->baseRow || !f->visitedRow || !f->overlayRow ||
+      BindMask(f->visited, r, f->maskBytes) != ZE_OK || BindMask(f->overlay, r, f->maskBytes) != ZE_OK ||
+      BindMask(f->baseAlpha, r, r->Width) != ZE_OK) {
     FreeRecord(r);
     return nullptr;
   }
@@ -214,6 +223,7 @@ int SetUp(HWND pane, ImageRecord *r) {
   if (f->kind == CMD_FillsBorder && !MagicTool()) f->flags |= FF_PICK;
   BlankMask(f->visited);
   BlankMask(f->overlay);
+  BlankMask(f->baseAlpha);
   if ((g_BrushUndoMode & UNDO_NEWWINDOW) || ((g_BrushUndoMode & UNDO_NEWTOOL) && pane)) f->flags |= FF_UNDO;
   f->clicksToUndo = 1;
   return ZE_OK;
@@ -224,22 +234,37 @@ void ResetOverlay(ImageRecord *r) {
   if (!f) return;
   EmptyBox(f);
   BlankMask(f->overlay);
+  BlankMask(f->baseAlpha);
   f->flags &= ~FF_FILLED;
   if (MagicTool()) f->flags &= ~(FF_OVERLAY | FF_DELAYAA);
 }
 
 // ---- Grow, shrink, anti-alias and the alpha mask, from the overlay
 
+// Row y's alpha into the base store unless it holds the row already: called
+// before the overlay's work first changes the row.
+int KeepBaseAlpha(HWND pane, FillToolRecord *f, int y) {
+  {
+    Locked<CritSec> lock(g_imageMemoryLock);
+    if (!(f->baseAlpha.RowFlags[y] & RF_BLANK)) return ZE_OK;
+  }
+  const int pb = (int)f->bytesPerPixel, w = (int)f->width;
+  const int rc = GetImageRows(pane, f->baseRow, 0, w - 1, y, f->rowFlags);
+  if (rc != ZE_OK) return rc;
+  for (int i = 0; i < w; i++) f->baseRow[i] = f->baseRow[(size_t)i * pb + pb - 1];
+  return PutRowStoreSpan(pane, &f->baseAlpha, f->baseRow, 0, w - 1, y);
+}
+
 // Rows of the image's alpha rebuilt from the overlay over columns x0..x1: the
 // fill's alpha where the overlay is set (or smoothed from it), merged with
-// the alpha the rows had before the current undo step.
+// the alpha the rows had before the overlay's first click.
 struct MaskRows {
   HWND pane;
   ImageRecord *r;
   FillToolRecord *f;
   int x0, x1;
   unsigned writeFlags;
-  std::vector<uint8_t> bits, ring[3], out, earlier;
+  std::vector<uint8_t> bits, ring[3], out, earlier, base;
 };
 
 int MakeMaskRows(MaskRows &m, HWND pane, ImageRecord *r, FillToolRecord *f, int x0, int x1) {
@@ -252,23 +277,25 @@ int MakeMaskRows(MaskRows &m, HWND pane, ImageRecord *r, FillToolRecord *f, int 
     for (auto &k : m.ring) k.resize((size_t)f->width + 2);
     m.out.resize((size_t)f->width + 2);
     m.earlier.resize((size_t)(x1 - x0 + 1) * f->bytesPerPixel);
+    m.base.resize((size_t)f->width);
   } catch (const std::bad_alloc &) {
     return ZE_NOMEM;
   }
   return ZE_OK;
 }
 
-// Row y of the image with alpha[i] for column x0 + i, merged with the earlier alpha.
+// Row y of the image with alpha[i] for column x0 + i, merged with the base alpha.
 int WriteMaskRow(MaskRows &m, const uint8_t *alpha, int y) {
   FillToolRecord *f = m.f;
   const int pb = (int)f->bytesPerPixel, n = m.x1 - m.x0 + 1;
-  int rc = GetImageRows(m.pane, f->imageRow, m.x0, m.x1, y, f->rowFlags);
+  int rc = KeepBaseAlpha(m.pane, f, y);
+  if (rc == ZE_OK) rc = ReadMask(m.pane, f->baseAlpha, m.base.data(), y, m.x0, m.x1);
+  if (rc == ZE_OK) rc = GetImageRows(m.pane, f->imageRow, m.x0, m.x1, y, f->rowFlags);
   if (rc != ZE_OK) return rc;
-  // A row the step has not saved yet is still as it was before the step.
-  memcpy(m.earlier.data(), f->imageRow, (size_t)n * pb);
-  rc = UndoReadRows(m.pane, m.earlier.data(), m.x0, m.x1, y, 0);
-  if (rc != ZE_OK && rc != ZE_UNDOROW) return rc;
-  for (int i = 0; i < n; i++) f->imageRow[(size_t)i * pb + pb - 1] = alpha[i];
+  for (int i = 0; i < n; i++) {
+    m.earlier[(size_t)i * pb + pb - 1] = m.base[(size_t)(m.x0 + i)];
+    f->imageRow[(size_t)i * pb + pb - 1] = alpha[i];
+  }
   UnionRowAlpha(m.earlier.data(), f->imageRow, n, pb);
   return PutImageRows(m.pane, f->imageRow, m.x0, m.x1, y, m.writeFlags);
 }
@@ -457,7 +484,9 @@ int StoreRow(FloodBinding &b) {
   b.dirtyLo = 0, b.dirtyHi = -1;
   const bool showOnly = (f->flags & FF_OVERLAY) || (MagicTool() && g_AntiAliasMagicTool);
   const uint8_t *image = f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel;
-  int rc = PutImageRows(b.pane, image, x0, x1, b.y, b.writeFlags | (showOnly ? PR_SHOWONLY : 0u));
+  // The magic tool's mask: the row's alpha before the overlay's first click is kept first.
+  int rc = b.overlay && !showOnly && Building(b.r) ? KeepBaseAlpha(b.pane, f, b.y) : ZE_OK;
+  if (rc == ZE_OK) rc = PutImageRows(b.pane, image, x0, x1, b.y, b.writeFlags | (showOnly ? PR_SHOWONLY : 0u));
   if (rc == ZE_OK) rc = WriteMask(b.pane, f->visited, f->visitedRow, x0, x1, b.y);
   if (rc == ZE_OK && b.overlay) rc = WriteMask(b.pane, f->overlay, f->overlayRow, x0, x1, b.y);
   return rc;

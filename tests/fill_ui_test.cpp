@@ -690,6 +690,46 @@ TEST(FillUi, TheMagicToolBuildsTheMaskOfTheAreaAndGrowsAndShrinksIt) {
   program::ExitDiscarding(r);
 }
 
+// Each magic click of a first start begins an undo step of its own, yet
+// Shrink narrows the areas of both clicks, and a Shift click's area stays
+// out when Grow widens what is left: the mask is rebuilt against the alpha
+// the picture had before the first click, not before the last step.
+TEST(FillUi, TheMagicToolsGrowAndShrinkTakeEveryClicksAreaAndKeepARemovedAreaOut) {
+  const Grid start = Fixture();
+  const int w = start.w, h = start.h;
+  Running r = StartOn("fill_magic_steps", WithClearAlpha(start), "", true);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  Choose(r, CMD_ToolsMagic);
+  const auto similar = [](const Rgb &c) {
+    const int dr = c.r - kBack.r, dg = c.g - kBack.g, db = c.b - kBack.b;
+    return dr * dr + dg * dg + db * db <= 1600;
+  };
+  std::vector<uint8_t> both = MagicArea(start);
+  const auto inner = Area(start, 15, 13, similar);
+  for (size_t i = 0; i < both.size(); i++) both[i] |= inner[i];
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
+  Choose(r, CMD_MagicShrink);
+  const auto shrunk = Morphed(r, both, w, h, false);
+  ASSERT_EQ(shrunk.size(), both.size());
+  EXPECT_EQ(AlphaDiff(SavedAlpha(r, "shrunk.tga", w, h), Scaled(shrunk, 255), w), "");
+
+  // Shift on the near patch takes the inner area out (the flood is of the
+  // picture's tones, so all of it); Grow widens only the outer one.
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(13, 9)) &&
+              PostMessageA(r.pane, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(13, 9)));
+  std::vector<uint8_t> left = shrunk;
+  for (size_t i = 0; i < left.size(); i++) left[i] = left[i] && !inner[i];
+  Choose(r, CMD_MagicGrow);
+  const auto grown = Morphed(r, left, w, h, true);
+  ASSERT_EQ(grown.size(), both.size());
+  EXPECT_EQ(AlphaDiff(SavedAlpha(r, "grown.tga", w, h), Scaled(grown, 255), w), "");
+  program::ExitDiscarding(r);
+}
+
 // With the anti-alias switch the magic mask is smoothed by the 1 2 1 kernel
 // ((sum + 8) / 16, rows and columns beyond the edges repeating the edge) and
 // merged with the alpha the picture had, at once or, with the delay (its
