@@ -451,32 +451,140 @@ int StartMaskTask(HWND pane, int command) {
 }
 
 // ---- The flood's binding to the image rows and the masks
+//
+// The flood runs in two passes. The first floods the visited mask alone (the
+// open kind): the first time the flood reaches columns of a row, their pixels
+// are read once and those failing the test marked visited, so a maze that
+// crosses every row thousands of times reads the picture about once and
+// then pages only one bit a pixel. The second goes down the rows the flood
+// reached, each once, and fills the spans reached (visited, and passing the
+// test) into the image and the overlay.
 
 struct FloodBinding {
-  HWND pane;
-  ImageRecord *r;
-  FillToolRecord *f;
-  int hls;
-  uint32_t hlsKeep;
-  int32_t noise[4];
-  int calc;
-  unsigned writeFlags;
+  HWND pane = nullptr;
+  ImageRecord *r = nullptr;
+  FillToolRecord *f = nullptr;
+  FloodTest test = {};  // the fill's test, on the pixels
+  int hls = 0;
+  uint32_t hlsKeep = 0;
+  int32_t noise[4] = {};
+  int calc = CALC_NORMAL;
+  unsigned writeFlags = 0;
   EscapePoll escape;
-  // The row in the record's buffers: its columns loaded, on 8-column bounds
-  // so that its mask bytes are whole, and those filled since. The filled
-  // columns go back to the image and the masks in one write each when
-  // another row is loaded: a maze's one-pixel spans cost a few bytes, not a row.
+  // The row in the record's buffers, its columns loaded on 8-column bounds
+  // so that its mask bytes are whole, and those changed since: the visited
+  // bytes (first pass) or the pixels and overlay bits (second pass). Each
+  // goes back in one write when another row is loaded.
   int y = -1, lo = 0, hi = -1, dirtyLo = 0, dirtyHi = -1;
-  bool overlay = false;  // the overlay is kept (an effect fill, the magic tool)
-  int cacheRows = 1;     // the screen cache's rows while the flood writes
-  DWORD shown = 0;       // when the rows filled were last shown
+  // Per row: the columns whose failing pixels are marked visited (one run,
+  // on 8-column bounds, grown as the flood reaches further), and the first
+  // and last column the flood reached.
+  std::vector<int32_t> markedLo, markedHi, reachedLo, reachedHi;
+  std::vector<uint8_t> outside;  // the second pass's row of failing pixels, one bit each
+  bool overlay = false;          // the overlay is kept (an effect fill, the magic tool)
+  int cacheRows = 1;             // the screen cache's rows while the flood writes
+  DWORD shown = 0;               // when the rows filled were last shown
 };
 
-// The rows filled are shown this often: a maze fills its one-pixel spans a
-// row each, and a show every few dozen rows would be most of the flood's time.
+// The rows filled are shown this often: a show every few dozen rows would be
+// much of the time of a picture of short spans.
 enum { kFloodShowMs = 100 };
 
-// The filled columns of the row in the buffers into the image and the masks.
+int MakeBinding(FloodBinding &b) {
+  FillToolRecord *f = b.f;
+  const size_t h = (size_t)f->height;
+  try {
+    b.markedLo.assign(h, 0), b.markedHi.assign(h, -1);
+    b.reachedLo.assign(h, INT32_MAX), b.reachedHi.assign(h, -1);
+    b.outside.assign((size_t)f->maskBytes + 1, 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  return ZE_OK;
+}
+
+// ---- The first pass: the visited mask
+
+int StoreVisited(FloodBinding &b) {
+  if (b.y < 0 || b.dirtyLo > b.dirtyHi) return ZE_OK;
+  const int x0 = b.dirtyLo, x1 = b.dirtyHi;
+  b.dirtyLo = 0, b.dirtyHi = -1;
+  return WriteMask(b.pane, b.f->visited, b.f->visitedRow, x0, x1, b.y);
+}
+
+void Dirty(FloodBinding &b, int x0, int x1) {
+  b.dirtyLo = b.dirtyLo > b.dirtyHi ? x0 : std::min(b.dirtyLo, x0), b.dirtyHi = std::max(b.dirtyHi, x1);
+}
+
+// Columns x0..x1 of the current row, none marked yet: their visited bits are
+// the pixels failing the test. Read without undo capture: only the second
+// pass writes, and it reads its rows again.
+int MarkColumns(FloodBinding &b, int x0, int x1) {
+  FillToolRecord *f = b.f;
+  uint8_t *pixels = f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel;
+  const int rc = GetImageRows(b.pane, pixels, x0, x1, b.y, f->rowFlags | GR_NOUNDO);
+  if (rc != ZE_OK) return rc;
+  memset(f->visitedRow + (x0 >> 3), 0, (size_t)((x1 >> 3) - (x0 >> 3) + 1));
+  FloodMarkOutside(b.test, pixels, x1 - x0 + 1, f->visitedRow, x0);
+  Dirty(b, x0, x1);
+  return ZE_OK;
+}
+
+// Columns x0..x1 of the current row into the visited buffer: what is marked
+// read back, the rest marked now. x0..x1 meets or touches the marked run.
+int LoadVisited(FloodBinding &b, int x0, int x1) {
+  int32_t &lo = b.markedLo[(size_t)b.y], &hi = b.markedHi[(size_t)b.y];
+  int rc = ZE_OK;
+  if (lo > hi) {
+    rc = MarkColumns(b, x0, x1);
+  } else {
+    const int a = std::max(x0, lo), c = std::min(x1, hi);
+    if (a <= c) rc = ReadMask(b.pane, b.f->visited, b.f->visitedRow, b.y, a >> 3, c >> 3);
+    if (rc == ZE_OK && x0 < lo) rc = MarkColumns(b, x0, lo - 1);
+    if (rc == ZE_OK && x1 > hi) rc = MarkColumns(b, hi + 1, x1);
+  }
+  if (rc == ZE_OK) lo = lo > hi ? x0 : std::min(lo, x0), hi = std::max(hi, x1);
+  return rc;
+}
+
+int LoadRow(void *context, int y, int *first, int *last, const uint8_t **pixels, uint8_t **visited) {
+  FloodBinding &b = *(FloodBinding *)context;
+  FillToolRecord *f = b.f;
+  *pixels = nullptr;  // the open kind reads none
+  *visited = f->visitedRow;
+  int x0 = *first & ~7, x1 = std::min(*last | 7, f->lastColumn);
+  int rc = ZE_OK;
+  if (y != b.y) {
+    if ((rc = StoreVisited(b)) != ZE_OK) return rc;
+    b.y = y, b.lo = 0, b.hi = -1;
+    // The marked run stays one run: the columns between it and those asked are marked too.
+    const int lo = b.markedLo[(size_t)y], hi = b.markedHi[(size_t)y];
+    if (lo <= hi) x0 = std::min(x0, hi + 1), x1 = std::max(x1, lo - 1);
+    if ((rc = LoadVisited(b, x0, x1)) == ZE_OK)
+      b.lo = x0, b.hi = x1;
+    else
+      b.y = -1, b.dirtyLo = 0, b.dirtyHi = -1;
+  } else {
+    if (x0 < b.lo && (rc = LoadVisited(b, x0, b.lo - 1)) == ZE_OK) b.lo = x0;
+    if (rc == ZE_OK && x1 > b.hi && (rc = LoadVisited(b, b.hi + 1, x1)) == ZE_OK) b.hi = x1;
+  }
+  *first = b.lo, *last = b.hi;
+  return rc;
+}
+
+int Reached(void *context, int x0, int x1, int y) {
+  FloodBinding &b = *(FloodBinding *)context;
+  int32_t &lo = b.reachedLo[(size_t)y], &hi = b.reachedHi[(size_t)y];
+  lo = std::min(lo, (int32_t)x0), hi = std::max(hi, (int32_t)x1);
+  Dirty(b, x0, x1);
+  return ZE_OK;
+}
+
+int Cancelled(void *context) { return ((FloodBinding *)context)->escape() ? ZE_CANCELLED : ZE_OK; }
+
+// ---- The second pass: the pixels and the overlay
+
+// The filled columns of the row in the buffers into the image and the overlay.
 int StoreRow(FloodBinding &b) {
   FillToolRecord *f = b.f;
   if (b.y < 0 || b.dirtyLo > b.dirtyHi) return ZE_OK;
@@ -487,42 +595,11 @@ int StoreRow(FloodBinding &b) {
   // The magic tool's mask: the row's alpha before the overlay's first click is kept first.
   int rc = b.overlay && !showOnly && Building(b.r) ? KeepBaseAlpha(b.pane, f, b.y) : ZE_OK;
   if (rc == ZE_OK) rc = PutImageRows(b.pane, image, x0, x1, b.y, b.writeFlags | (showOnly ? PR_SHOWONLY : 0u));
-  if (rc == ZE_OK) rc = WriteMask(b.pane, f->visited, f->visitedRow, x0, x1, b.y);
   if (rc == ZE_OK && b.overlay) rc = WriteMask(b.pane, f->overlay, f->overlayRow, x0, x1, b.y);
   return rc;
 }
 
-// Columns x0..x1 of image row y and of its two mask rows into the buffers.
-int LoadColumns(FloodBinding &b, int x0, int x1) {
-  FillToolRecord *f = b.f;
-  int rc =
-      GetImageRows(b.pane, f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel, x0, x1, b.y, f->rowFlags);
-  if (rc == ZE_OK) rc = ReadMask(b.pane, f->visited, f->visitedRow, b.y, x0 >> 3, x1 >> 3);
-  if (rc == ZE_OK && b.overlay) rc = ReadMask(b.pane, f->overlay, f->overlayRow, b.y, x0 >> 3, x1 >> 3);
-  return rc;
-}
-
-int LoadRow(void *context, int y, int *first, int *last, const uint8_t **pixels, uint8_t **visited) {
-  FloodBinding &b = *(FloodBinding *)context;
-  FillToolRecord *f = b.f;
-  *pixels = f->imageRow;
-  *visited = f->visitedRow;
-  const int x0 = *first & ~7, x1 = std::min(*last | 7, f->lastColumn);
-  int rc = ZE_OK;
-  if (y != b.y) {
-    if ((rc = StoreRow(b)) != ZE_OK) return rc;
-    b.y = y, b.lo = x0, b.hi = x1;
-    if ((rc = LoadColumns(b, x0, x1)) != ZE_OK) b.y = -1;
-  } else {
-    if (x0 < b.lo && (rc = LoadColumns(b, x0, b.lo - 1)) == ZE_OK) b.lo = x0;
-    if (rc == ZE_OK && x1 > b.hi && (rc = LoadColumns(b, b.hi + 1, x1)) == ZE_OK) b.hi = x1;
-  }
-  *first = b.lo, *last = b.hi;
-  return rc;
-}
-
-int FillSpan(void *context, int x0, int x1, int y) {
-  FloodBinding &b = *(FloodBinding *)context;
+int FillSpan(FloodBinding &b, int x0, int x1, int y) {
   FillToolRecord *f = b.f;
   ImageRecord *r = b.r;
   const int pb = (int)f->bytesPerPixel, n = x1 - x0 + 1;
@@ -545,7 +622,7 @@ int FillSpan(void *context, int x0, int x1, int y) {
   }
   // Removing from the overlay shows the image's own pixels again.
   if (!(overlay && (f->flags & FF_SUBTRACT))) BlendRowByAlpha(work, image, n, f->blendFlags, nullptr, pb);
-  b.dirtyLo = b.dirtyLo > b.dirtyHi ? x0 : std::min(b.dirtyLo, x0), b.dirtyHi = std::max(b.dirtyHi, x1);
+  Dirty(b, x0, x1);
   if (x0 < f->minX) f->minX = x0;
   if (x1 > f->maxX) f->maxX = x1;
   if (y < f->minY) f->minY = y;
@@ -555,15 +632,60 @@ int FillSpan(void *context, int x0, int x1, int y) {
   return ZE_OK;
 }
 
-int Cancelled(void *context) {
-  FloodBinding &b = *(FloodBinding *)context;
-  const DWORD now = GetTickCount();
-  if (now - b.shown >= kFloodShowMs) {
-    UpdateScreenCache(b.r, SCU_END, nullptr, 0);
-    UpdateScreenCache(b.r, SCU_BEGIN, nullptr, b.cacheRows);
-    b.shown = now;
+// The spans of row y the flood reached: its visited columns whose pixels pass the test.
+int FillReachedRow(FloodBinding &b, int y) {
+  FillToolRecord *f = b.f;
+  const int x0 = b.reachedLo[(size_t)y] & ~7, x1 = std::min(b.reachedHi[(size_t)y] | 7, f->lastColumn);
+  const int b0 = x0 >> 3, b1 = x1 >> 3;
+  b.y = y, b.lo = x0, b.hi = x1;
+  uint8_t *pixels = f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel;
+  int rc = GetImageRows(b.pane, pixels, x0, x1, y, f->rowFlags);
+  if (rc == ZE_OK) rc = ReadMask(b.pane, f->visited, f->visitedRow, y, b0, b1);
+  if (rc == ZE_OK && b.overlay) rc = ReadMask(b.pane, f->overlay, f->overlayRow, y, b0, b1);
+  if (rc != ZE_OK) {
+    b.y = -1;
+    return rc;
   }
-  return b.escape() ? ZE_CANCELLED : ZE_OK;
+  uint8_t *reach = b.outside.data();
+  memset(reach + b0, 0, (size_t)(b1 - b0 + 1));
+  FloodMarkOutside(b.test, pixels, x1 - x0 + 1, reach, x0);
+  for (int k = b0; k <= b1; k++) reach[k] = (uint8_t)(f->visitedRow[k] & ~reach[k]);
+  for (int x = x0; x <= x1 && rc == ZE_OK;) {
+    if (!(x & 7) && !reach[x >> 3]) {
+      x += 8;
+      continue;
+    }
+    if (!BitSet(reach, x)) {
+      x++;
+      continue;
+    }
+    int end = x;
+    while (end < x1 && BitSet(reach, end + 1)) end++;
+    rc = FillSpan(b, x, end, y);
+    x = end + 1;
+  }
+  const int stored = StoreRow(b);
+  return rc == ZE_OK ? stored : rc;
+}
+
+// The second pass over the rows reached, shown as it goes; Esc ends it
+// (cancellable), keeping the rows filled.
+int FillReached(FloodBinding &b, bool cancellable) {
+  FillToolRecord *f = b.f;
+  b.y = -1, b.dirtyLo = 0, b.dirtyHi = -1;
+  for (int y = f->firstRow; y <= f->lastRow; y++) {
+    if (b.reachedLo[(size_t)y] > b.reachedHi[(size_t)y]) continue;
+    int rc = FillReachedRow(b, y);
+    if (rc != ZE_OK) return rc;
+    const DWORD now = GetTickCount();
+    if (now - b.shown >= kFloodShowMs) {
+      UpdateScreenCache(b.r, SCU_END, nullptr, 0);
+      UpdateScreenCache(b.r, SCU_BEGIN, nullptr, b.cacheRows);
+      b.shown = now;
+      if (cancellable && b.escape()) return ZE_CANCELLED;
+    }
+  }
+  return ZE_OK;
 }
 
 int FloodWorker(TaskRecord *t) {
@@ -571,8 +693,11 @@ int FloodWorker(TaskRecord *t) {
   ImageRecord *r = WindowRecord(pane);
   FillToolRecord *f = r ? r->FillRecord : nullptr;
   if (!f) return ZE_OK;
-  FloodBinding b{pane, r, f, 0, 0, {}, 0, 0, {}};
   const int pb = (int)f->bytesPerPixel;
+  FloodBinding b;
+  b.pane = pane, b.r = r, b.f = f;
+  b.test = {(int32_t)f->kind, pb, (int64_t)g_SmartLimit * g_SmartLimit, {}};
+  memcpy(b.test.target, f->target, sizeof b.test.target);
   b.hls = r->ColorModel == COLORMODEL_HLS && pb == 4;
   b.hlsKeep = ImagePlaneLocks(r) & 7;
   ImageNoiseAmounts(r, b.noise);
@@ -581,19 +706,24 @@ int FloodWorker(TaskRecord *t) {
   if (r->Link) b.calc = CALC_NORMAL;  // a link lays its source as it is
   unsigned readFlags = 0;
   ApplyIoFlags(&readFlags, &b.writeFlags);
-  FloodTest test{(int32_t)f->kind, pb, (int64_t)g_SmartLimit * g_SmartLimit, {}};
-  memcpy(test.target, f->target, sizeof test.target);
-  const FloodIO io{&b, f->firstColumn, f->lastColumn, f->firstRow, f->lastRow, LoadRow, FillSpan, Cancelled, 0};
+  int rc = MakeBinding(b);
+  if (rc != ZE_OK) {
+    ReportError(rc, ImageName(r));
+    return ZE_REPORTED;
+  }
+  const FloodTest open{FLOOD_OPEN, pb, 0, {}};
+  const FloodIO io{&b, f->firstColumn, f->lastColumn, f->firstRow, f->lastRow, LoadRow, Reached, Cancelled, 0};
   StatusPrintf(pane, "%s %s", "Fill In Progress...", kEscText);
   // A colour fill's overlay is blanked when it ends: only an effect fill and the magic tool keep one.
   b.overlay = (f->flags & FF_OVERLAY) || MagicTool();
   b.shown = GetTickCount();
   b.cacheRows = r->Cache ? g_VICacheRows : 1;
   UpdateScreenCache(r, SCU_BEGIN, nullptr, b.cacheRows);
-  int rc = FloodFill(test, io, f->seedX, f->seedY);
-  // What was filled stays, whatever ended the flood (Esc, memory).
-  const int stored = StoreRow(b);
-  if (rc == ZE_OK) rc = stored;
+  rc = FloodFill(open, io, f->seedX, f->seedY);
+  // What the flood reached is filled, whatever ended it (Esc, memory).
+  int filled = StoreVisited(b);
+  if (filled == ZE_OK) filled = FillReached(b, rc == ZE_OK);
+  if (rc == ZE_OK) rc = filled;
   if (rc == ZE_OK && MagicTool() && g_AntiAliasMagicTool && !(f->flags & FF_DELAYAA)) rc = AntiAlias(pane, r, f);
   UpdateScreenCache(r, SCU_END, nullptr, 0);
   StatusPrintf(pane, "%s", "");
