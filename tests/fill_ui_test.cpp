@@ -190,6 +190,16 @@ TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
   ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
   const auto borderArea = Area(start, 15, 13, [](const Rgb &c) { return !(c == kWall); });
   EXPECT_EQ(Diff(SaveAndRead(r, "border.tga"), Painted(start, borderArea, kBlack)), "");
+
+  // A click on the wall itself, whose right neighbour lies inside: the fill
+  // starts at the neighbour and takes the inside only, not the wall nor the
+  // outside left of it. (The undo sets the tool up anew: the first click
+  // picks the border again.)
+  Choose(r, CMD_EditUndo);
+  ASSERT_TRUE(ui::PostClick(r.pane, 9, 5));
+  ASSERT_TRUE(ui::PostClick(r.pane, 8, 13));
+  const auto fromNeighbour = Area(start, 9, 13, [](const Rgb &c) { return !(c == kWall); });
+  EXPECT_EQ(Diff(SaveAndRead(r, "onwall.tga"), Painted(start, fromNeighbour, kBlack)), "");
   program::ExitDiscarding(r);
 }
 

@@ -2,7 +2,8 @@
 // row stores with tiny bands and a budget of a few bands, so that the picture
 // and both fill masks (one bit a pixel) page through the spill file: the
 // overlay an effect fill leaves equals a breadth-first flood of the same
-// test, the picture stays as it was, and Esc empties the overlay.
+// test, the picture stays as it was, and Esc empties the overlay; the same
+// click with the colour paints that area and nothing else.
 #include "core/commands/commandtable.h"
 #include "paint/paint.h"
 #include "resources/resource.h"
@@ -97,6 +98,18 @@ TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
     ASSERT_EQ(FillToolMouse(im.pane, WM_KEYUP, VK_ESCAPE, 0), 0);
     const auto none = Overlay(im);
     EXPECT_EQ(std::count(none.begin(), none.end(), 1), 0) << "Esc empties the overlay";
+
+    // The same click with the colour, opaque: the area takes the primary colour, the rest stays.
+    o.words[OB_APPLYMODE] = CMD_ApplyColor;
+    o.primary.blue = 11, o.primary.green = 22, o.primary.red = 33;
+    FillState(im.pane, FILL_OPTIONSCHANGED);
+    ClickAt(im, x, y);
+    const uint8_t colour[3] = {11, 22, 33};
+    std::vector<uint8_t> painted = pixels;
+    for (size_t p = 0; p < want.size(); p++)
+      if (want[p]) memcpy(&painted[p * 4], colour, 3);
+    EXPECT_EQ(Pixels(im), painted) << "the colour fill";
+    o.words[OB_APPLYMODE] = CMD_ApplyEfx;
     FillState(im.pane, FILL_END);
     DestroyImage(im);
   }
