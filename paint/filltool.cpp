@@ -530,20 +530,35 @@ int MarkColumns(FloodBinding &b, int x0, int x1) {
   return ZE_OK;
 }
 
-// Columns x0..x1 of the current row into the visited buffer: what is marked
-// read back, the rest marked now. x0..x1 meets or touches the marked run.
-int LoadVisited(FloodBinding &b, int x0, int x1) {
+// Columns not marked yet are marked in pieces at least this wide, and at
+// least as wide as the row's marked run: a flood that creeps along a row, as
+// a maze's corridors take it one after another, then reads the row's pixels
+// a few times, not once a corridor.
+enum { kMarkAtLeast = 512 };
+
+// Columns x0..x1 of the current row into the visited buffer, widened (on
+// return) to what was loaded: what is marked read back, the rest marked now.
+// x0..x1 meets or touches the marked run.
+int LoadVisited(FloodBinding &b, int &x0, int &x1) {
+  FillToolRecord *f = b.f;
   int32_t &lo = b.markedLo[(size_t)b.y], &hi = b.markedHi[(size_t)b.y];
+  const int step = std::max((int)kMarkAtLeast, lo > hi ? 0 : hi - lo + 1);
+  if (lo > hi) {
+    x0 = std::max(f->firstColumn, (x0 - step / 2) & ~7), x1 = std::min(f->lastColumn, (x1 + step / 2) | 7);
+  } else {
+    if (x0 < lo) x0 = std::max(f->firstColumn, std::min(x0, lo - step) & ~7);
+    if (x1 > hi) x1 = std::min(f->lastColumn, std::max(x1, hi + step) | 7);
+  }
   int rc = ZE_OK;
   if (lo > hi) {
     rc = MarkColumns(b, x0, x1);
   } else {
-    const int a = std::max(x0, lo), c = std::min(x1, hi);
-    if (a <= c) rc = ReadMask(b.pane, b.f->visited, b.f->visitedRow, b.y, a >> 3, c >> 3);
+    const int a = std::max(x0, (int)lo), c = std::min(x1, (int)hi);
+    if (a <= c) rc = ReadMask(b.pane, f->visited, f->visitedRow, b.y, a >> 3, c >> 3);
     if (rc == ZE_OK && x0 < lo) rc = MarkColumns(b, x0, lo - 1);
     if (rc == ZE_OK && x1 > hi) rc = MarkColumns(b, hi + 1, x1);
   }
-  if (rc == ZE_OK) lo = lo > hi ? x0 : std::min(lo, x0), hi = std::max(hi, x1);
+  if (rc == ZE_OK) lo = lo > hi ? x0 : std::min((int)lo, x0), hi = std::max((int)hi, x1);
   return rc;
 }
 
@@ -565,8 +580,10 @@ int LoadRow(void *context, int y, int *first, int *last, const uint8_t **pixels,
     else
       b.y = -1, b.dirtyLo = 0, b.dirtyHi = -1;
   } else {
-    if (x0 < b.lo && (rc = LoadVisited(b, x0, b.lo - 1)) == ZE_OK) b.lo = x0;
-    if (rc == ZE_OK && x1 > b.hi && (rc = LoadVisited(b, b.hi + 1, x1)) == ZE_OK) b.hi = x1;
+    int a = x0, c = b.lo - 1;
+    if (x0 < b.lo && (rc = LoadVisited(b, a, c)) == ZE_OK) b.lo = a;
+    a = b.hi + 1, c = x1;
+    if (rc == ZE_OK && x1 > b.hi && (rc = LoadVisited(b, a, c)) == ZE_OK) b.hi = c;
   }
   *first = b.lo, *last = b.hi;
   return rc;
@@ -599,11 +616,14 @@ int StoreRow(FloodBinding &b) {
   return rc;
 }
 
-int FillSpan(FloodBinding &b, int x0, int x1, int y) {
+// Columns x0..x1 of row y filled where reach (a bit a column) is set; the
+// others stay as they are. One pass over the row however many spans it has.
+int FillReach(FloodBinding &b, int x0, int x1, int y, const uint8_t *reach) {
   FillToolRecord *f = b.f;
   ImageRecord *r = b.r;
   const int pb = (int)f->bytesPerPixel, n = x1 - x0 + 1;
   const bool overlay = f->flags & FF_OVERLAY;
+  const bool subtract = f->flags & FF_SUBTRACT;
   const bool build = Building(r);
   const bool smoothLater = MagicTool() && g_AntiAliasMagicTool;
   uint8_t *image = f->imageRow + (size_t)(x0 - f->firstColumn) * pb;
@@ -614,25 +634,29 @@ int FillSpan(FloodBinding &b, int x0, int x1, int y) {
   if (r->MaskMode == MASK_USE && !overlay && !build)
     CopyPixelAlpha(image, work, n, r->MaskPlace == MASK_OUTSIDE, pb);
   else
-    SetRowAlpha(work, n, smoothLater && (f->flags & FF_SUBTRACT) ? 0 : (int)f->alpha, pb);
+    SetRowAlpha(work, n, smoothLater && subtract ? 0 : (int)f->alpha, pb);
   if (!build && !overlay) {
     if (f->noise) NoiseRow(work, work, n, b.noise, (uint32_t)rand(), pb);
     if (b.hls) CombineRowsHLS(work, image, n, b.hlsKeep);
     CalculateRow(work, image, n, pb, b.calc);
   }
+  // Alpha 0 leaves a pixel as it is: the columns between the spans.
+  for (int i = 0; i < n; i++)
+    if (!BitSet(reach, x0 + i)) work[(size_t)i * pb + pb - 1] = 0;
   // Removing from the overlay shows the image's own pixels again.
-  if (!(overlay && (f->flags & FF_SUBTRACT))) BlendRowByAlpha(work, image, n, f->blendFlags, nullptr, pb);
+  if (!(overlay && subtract)) BlendRowByAlpha(work, image, n, f->blendFlags, nullptr, pb);
   Dirty(b, x0, x1);
   if (x0 < f->minX) f->minX = x0;
   if (x1 > f->maxX) f->maxX = x1;
   if (y < f->minY) f->minY = y;
   if (y > f->maxY) f->maxY = y;
-  SetBits(f->overlayRow, x0, x1, !(f->flags & FF_SUBTRACT));
+  for (int k = x0 >> 3; k <= x1 >> 3; k++)
+    f->overlayRow[k] = subtract ? (uint8_t)(f->overlayRow[k] & ~reach[k]) : (uint8_t)(f->overlayRow[k] | reach[k]);
   f->flags |= FF_FILLED;
   return ZE_OK;
 }
 
-// The spans of row y the flood reached: its visited columns whose pixels pass the test.
+// Row y filled where the flood reached: its visited columns whose pixels pass the test.
 int FillReachedRow(FloodBinding &b, int y) {
   FillToolRecord *f = b.f;
   const int x0 = b.reachedLo[(size_t)y] & ~7, x1 = std::min(b.reachedHi[(size_t)y] | 7, f->lastColumn);
@@ -650,20 +674,7 @@ int FillReachedRow(FloodBinding &b, int y) {
   memset(reach + b0, 0, (size_t)(b1 - b0 + 1));
   FloodMarkOutside(b.test, pixels, x1 - x0 + 1, reach, x0);
   for (int k = b0; k <= b1; k++) reach[k] = (uint8_t)(f->visitedRow[k] & ~reach[k]);
-  for (int x = x0; x <= x1 && rc == ZE_OK;) {
-    if (!(x & 7) && !reach[x >> 3]) {
-      x += 8;
-      continue;
-    }
-    if (!BitSet(reach, x)) {
-      x++;
-      continue;
-    }
-    int end = x;
-    while (end < x1 && BitSet(reach, end + 1)) end++;
-    rc = FillSpan(b, x, end, y);
-    x = end + 1;
-  }
+  rc = FillReach(b, b.reachedLo[(size_t)y], b.reachedHi[(size_t)y], y, reach);
   const int stored = StoreRow(b);
   return rc == ZE_OK ? stored : rc;
 }
