@@ -761,9 +761,15 @@ TEST(FillUi, TheMagicToolAntiAliasesItsMaskAtOnceOrAtApplyTool) {
       const int a = (sum + 8) / 16, e = 0;
       smooth[(size_t)y * w + x] = a == 0 ? e : a == 255 ? 255 : 255 - ((255 - a) * (255 - e) + 128) / 256;
     }
-  for (const bool delay : {false, true}) {
-    SCOPED_TRACE(delay ? "delayed" : "at once");
-    Running r = StartOn(delay ? "fill_aa_delay" : "fill_aa", WithClearAlpha(start),
+  // Delayed, Apply Tool comes as Enter or as the Edit menu's command.
+  enum { kAtOnce, kEnter, kApplyTool };
+  for (const int mode : {kAtOnce, kEnter, kApplyTool}) {
+    const bool delay = mode != kAtOnce;
+    SCOPED_TRACE(mode == kAtOnce ? "at once" : mode == kEnter ? "delayed, Enter" : "delayed, Apply Tool");
+    Running r = StartOn(mode == kAtOnce  ? "fill_aa"
+                        : mode == kEnter ? "fill_aa_delay"
+                                         : "fill_aa_tool",
+                        WithClearAlpha(start),
                         delay ? "AntiAliasMagicTool, 1\n" : "AntiAliasMagicTool, 1\nAntiAliasDelayApply, 0\n", true);
     ASSERT_TRUE(r.pane);
     ASSERT_TRUE(program::WaitPictureFree(r));
@@ -773,7 +779,10 @@ TEST(FillUi, TheMagicToolAntiAliasesItsMaskAtOnceOrAtApplyTool) {
       ASSERT_TRUE(program::WaitPictureFree(r));
       EXPECT_EQ(AlphaDiff(SavedAlpha(r, "waiting.tga", w, h), std::vector<int>((size_t)w * h, 0), w), "");
       ASSERT_TRUE(program::WaitPictureFree(r));
-      ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
+      if (mode == kEnter)
+        ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
+      else
+        Choose(r, CMD_EditApplyTool);
     }
     EXPECT_EQ(AlphaDiff(SavedAlpha(r, "smooth.tga", w, h), smooth, w), "");
     program::ExitDiscarding(r);
