@@ -100,7 +100,12 @@ int main(int argc, char **argv) {
   pmc.cb = sizeof pmc;
   const double peak = GetProcessMemoryInfo(app.handle, &pmc, sizeof pmc) ? pmc.PeakWorkingSetSize / 1048576.0 : -1;
 
-  if (!filedialogs::AnswerFileDialog(app.pid, "Save Image File", out)) Fail("the picture was not saved");
+  // A loaded machine may take longer than a test's waits over a picture this size.
+  if (!filedialogs::TypeNameAndOk(dlg, out) || !ui::WaitGone(dlg, 600000)) Fail("the name was not taken");
+  HWND options = nullptr;
+  ui::WaitUntil([&] { return (options = ui::FindTop({.title = "TGA Save Options", .pid = app.pid, .visible = true})); },
+                600000);
+  if (!options || !ui::PressButton(options, IDOK) || !ui::WaitGone(options, 600000)) Fail("the picture was not saved");
   // Saved: the window takes the file's name.
   const std::string name = out.substr(out.find_last_of('\\') + 1);
   if (!ui::WaitUntil([&] { return ui::Text(child).rfind(name, 0) == 0; }, 600000)) Fail("the save did not end");
