@@ -313,7 +313,7 @@ HCURSOR PaneCursor(const Running &r) {
 // alternately at the top and the bottom row) makes a span of every pixel,
 // so the flood lasts until Esc comes.
 TEST(FillUi, EscDuringAFloodCancelsItAndKeepsWhatWasFilled) {
-  const int w = 2001, h = 1500;
+  const int w = 2501, h = 2000;
   Grid maze{w, h, std::vector<Rgb>((size_t)w * h, Rgb{255, 255, 255})};
   for (int y = 0; y < h; y++)
     for (int x = 1; x < w; x += 2)
