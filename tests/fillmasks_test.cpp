@@ -56,8 +56,15 @@ TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
   const uint8_t kColours[3][4] = {{0, 0, 0, 255}, {0, 7, 0, 255}, {90, 30, 160, 255}};
   const struct {
     int w, h, kind;
-  } kCases[] = {{61, 3000, CMD_FillsSeed},  {61, 3000, CMD_FillsSmart}, {61, 3000, CMD_FillsBorder},
-                {301, 203, CMD_FillsSmart}, {1, 1, CMD_FillsSmart},     {9, 1, CMD_FillsSeed}};
+  } kCases[] = {{61, 3000, CMD_FillsSeed},
+                {61, 3000, CMD_FillsSmart},
+                {61, 3000, CMD_FillsBorder},
+                {301, 203, CMD_FillsSmart},
+                {1, 1, CMD_FillsSmart},
+                {9, 1, CMD_FillsSeed},
+                // Rows wider than the pieces the flood marks at a time: marked runs that grow both ways.
+                {1021, 41, CMD_FillsSmart},
+                {1003, 9, CMD_FillsBorder}};
   for (const auto &c : kCases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " kind " + std::to_string(c.kind));
     Image im = MakeImage(c.w, c.h, 1);
