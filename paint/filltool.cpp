@@ -765,7 +765,7 @@ void FloodDone(TaskRecord *t) {
 void BeginClickUndo(HWND pane, FillToolRecord *f) {
   if (f->flags & (FF_OVERLAY | FF_PICK)) return;
   if (f->flags & FF_UNDO) {
-    if (UndoBeginEdit(pane) == ZE_OK) f->flags &= ~FF_UNDO;
+    if (UndoBeginEdit(pane)) f->flags &= ~FF_UNDO;  // 1: a step was begun
     f->clicksToUndo = g_BrushUndoRepeat;
   } else if ((g_BrushUndoMode & UNDO_EVERYCLICKS) && --f->clicksToUndo <= 0) {
     UndoBeginEdit(pane);

@@ -348,6 +348,59 @@ TEST(FillUi, EscDuringAFloodCancelsItAndKeepsWhatWasFilled) {
   program::ExitDiscarding(r);
 }
 
+// BrushUndoMode 2 begins a step when the picture's window gains the focus:
+// two clicks, Window > Next twice (to the other picture and back), a third
+// click. One undo takes back the third click, a second the first two. (A
+// dialog also takes the focus and gives it back: between the first two
+// clicks the test waits for the fill on the screen and the tool's cursor.)
+TEST(FillUi, UndoModeTwoBeginsAStepWhenTheWindowGainsTheFocus) {
+  const Grid start = Fixture();
+  std::vector<Grid> after{start};
+  for (auto [x, y] : {std::pair{3, 1}, {15, 13}, {13, 9}}) {
+    const Grid &g = after.back();
+    const Rgb seed = g.at(x, y);
+    after.push_back(Painted(g, Area(g, x, y, [&](const Rgb &p) { return p == seed; }), kBlack));
+  }
+  Running r;
+  r.dir = program::FirstStartFolder("fill_undo_focus");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << "BrushUndoMode, 2\nUndoLevels, 2\n";
+  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "other.tga")));
+  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "picture.tga")));
+  r = program::StartIn(r.dir, "other.tga picture.tga");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "other.tga (", .visible = true}, ui::kStartWait));
+  r.child = ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "picture.tga (", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(r.child);
+  r.pane = program::PaneOf(r.child);
+  auto active = [&] { return (HWND)SendMessageA(r.mdi, WM_MDIGETACTIVE, 0, 0); };
+  auto next = [&] {
+    const HWND was = active();
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    ui::PostCommand(r.frame, CMD_WindowNext);
+    ASSERT_TRUE(ui::WaitUntil([&] { return active() != was; }));
+  };
+  for (int tries = 0; tries < 4 && active() != r.child; tries++) next();
+  ASSERT_EQ(active(), r.child);
+  Choose(r, CMD_ToolsFills);
+  const HCURSOR tool = PaneCursor(r);
+  for (int click : {1, 2}) {
+    ASSERT_TRUE(ui::PostClick(r.pane, click == 1 ? 3 : 15, click == 1 ? 1 : 13));
+    ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(after[(size_t)click])); }));
+    ASSERT_TRUE(ui::WaitUntil([&] { return PaneCursor(r) == tool; }));
+  }
+  next();
+  next();
+  ASSERT_EQ(active(), r.child);
+  ASSERT_TRUE(program::WaitPictureFree(r) && ui::PostClick(r.pane, 13, 9));
+  EXPECT_EQ(Diff(SaveAndRead(r, "clicked.tga"), after[3]), "");
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone1.tga"), after[2]), "") << "the third click its own step";
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone2.tga"), start), "") << "the first two one step";
+  program::ExitDiscarding(r);
+}
+
 // A right click or Space makes the border fill's next click pick the border
 // colour: the pane shows the picking cursor until that click, and the fill
 // after it stops at the colour picked. (Every click its own undo step.)
