@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,18 @@ int main(int argc, char **argv) {
   const double fill = busy ? Now() - t0 : 0;
   dlg = SaveDialogOnceFree(app, frame, 3600000);
   if (!dlg) Fail("the picture did not come free");
+  // An ask taken late opens a second dialog over the first: all are
+  // cancelled, and the picture, free now, asked once more.
+  Sleep(500);
+  for (int round = 0; round < 20; round++) {
+    const std::vector<HWND> open = ui::TopWindows({.title = "Save Image File", .pid = app.pid, .visible = true});
+    if (open.empty()) break;
+    for (HWND d : open) ui::PressButton(d, IDCANCEL);
+    Sleep(250);
+  }
+  if (!ui::PostCommand(frame, CMD_FileSaveAs) ||
+      !(dlg = ui::WaitTop({.title = "Save Image File", .pid = app.pid, .visible = true}, 600000)))
+    Fail("the save dialog did not come");
   PROCESS_MEMORY_COUNTERS pmc = {};
   pmc.cb = sizeof pmc;
   const double peak = GetProcessMemoryInfo(app.handle, &pmc, sizeof pmc) ? pmc.PeakWorkingSetSize / 1048576.0 : -1;
