@@ -3,7 +3,8 @@
 # -floodfill, PPM in and out: one large region (a background round drawn
 # shapes, made by ImageMagick) and a fragmented one (a maze of one-pixel
 # corridors, half the columns a span of their own on every row). Ours: the
-# flood kernel over the picture in memory with a 1-bit visited mask. Wall
+# flood kernel over the picture in memory as the program runs it, over a
+# 1-bit visited mask, then the rows reached painted. Wall
 # time of the whole process (best of $RUNS, default 1), its peak memory, the
 # flood alone, and ImageMagick's time less its own read and write of the
 # same PPM; the two pictures written must be equal. Then the program itself:

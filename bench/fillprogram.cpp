@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,11 +97,28 @@ int main(int argc, char **argv) {
   const double fill = busy ? Now() - t0 : 0;
   dlg = SaveDialogOnceFree(app, frame, 3600000);
   if (!dlg) Fail("the picture did not come free");
+  // An ask taken late opens a second dialog over the first: all are
+  // cancelled, and the picture, free now, asked once more.
+  Sleep(500);
+  for (int round = 0; round < 20; round++) {
+    const std::vector<HWND> open = ui::TopWindows({.title = "Save Image File", .pid = app.pid, .visible = true});
+    if (open.empty()) break;
+    for (HWND d : open) ui::PressButton(d, IDCANCEL);
+    Sleep(250);
+  }
+  if (!ui::PostCommand(frame, CMD_FileSaveAs) ||
+      !(dlg = ui::WaitTop({.title = "Save Image File", .pid = app.pid, .visible = true}, 600000)))
+    Fail("the save dialog did not come");
   PROCESS_MEMORY_COUNTERS pmc = {};
   pmc.cb = sizeof pmc;
   const double peak = GetProcessMemoryInfo(app.handle, &pmc, sizeof pmc) ? pmc.PeakWorkingSetSize / 1048576.0 : -1;
 
-  if (!filedialogs::AnswerFileDialog(app.pid, "Save Image File", out)) Fail("the picture was not saved");
+  // A loaded machine may take longer than a test's waits over a picture this size.
+  if (!filedialogs::TypeNameAndOk(dlg, out) || !ui::WaitGone(dlg, 600000)) Fail("the name was not taken");
+  HWND options = nullptr;
+  ui::WaitUntil([&] { return (options = ui::FindTop({.title = "TGA Save Options", .pid = app.pid, .visible = true})); },
+                600000);
+  if (!options || !ui::PressButton(options, IDOK) || !ui::WaitGone(options, 600000)) Fail("the picture was not saved");
   // Saved: the window takes the file's name.
   const std::string name = out.substr(out.find_last_of('\\') + 1);
   if (!ui::WaitUntil([&] { return ui::Text(child).rfind(name, 0) == 0; }, 600000)) Fail("the save did not end");

@@ -57,6 +57,11 @@ struct FillToolRecord {
   uint8_t *imageRow, *visitedRow, *colourRow, *workRow;
   RowStore overlay;  // the fill overlay
   uint8_t *overlayRow;
+  // The image's alpha as it was before the overlay's first click, one byte a
+  // pixel, kept row by row as the overlay's work first writes a row: grow,
+  // shrink and the mask build merge with it, whatever undo steps the clicks began.
+  RowStore baseAlpha;
+  uint8_t *baseRow;      // a whole image row
   int32_t maskBytes;     // bytes of a mask row
   int32_t clicksToUndo;  // clicks left before the next undo edit
   int32_t seedX, seedY;  // the click the running flood started from
@@ -73,8 +78,8 @@ int s_fillKind = CMD_FillsSeed;
 
 const char *ImageName(const ImageRecord *r) { return r && r->FileName[0] ? r->FileName : nullptr; }
 
-// ---- The two masks: row stores of one bit a pixel in the image spill file.
-// A row never written reads as zeros.
+// ---- The masks: row stores of one bit a pixel (the base alpha: one byte) in
+// the image spill file. A row never written reads as zeros.
 
 void BlankMask(RowStore &s) {
   Locked<CritSec> lock(g_imageMemoryLock);
@@ -145,7 +150,9 @@ void FreeRecord(ImageRecord *r) {
   r->FillRecord = nullptr;
   FreeMask(f->visited);
   FreeMask(f->overlay);
+  FreeMask(f->baseAlpha);
   free(f->imageRow), free(f->visitedRow), free(f->colourRow), free(f->workRow), free(f->overlayRow);
+  free(f->baseRow);
   free(f);
 }
 
@@ -161,11 +168,13 @@ FillToolRecord *MakeRecord(ImageRecord *r) {
   f->imageRow = (uint8_t *)malloc(pixels);
   f->colourRow = (uint8_t *)malloc(pixels);
   f->workRow = (uint8_t *)malloc(pixels);
+  f->baseRow = (uint8_t *)malloc(pixels);
   f->visitedRow = (uint8_t *)calloc((size_t)f->maskBytes + 1, 1);
   f->overlayRow = (uint8_t *)calloc((size_t)f->maskBytes + 1, 1);
   r->FillRecord = f;
-  if (!f->imageRow || !f->colourRow || !f->workRow || !f->visitedRow || !f->overlayRow ||
-      BindMask(f->visited, r, f->maskBytes) != ZE_OK || BindMask(f->overlay, r, f->maskBytes) != ZE_OK) {
+  if (!f->imageRow || !f->colourRow || !f->workRow || !f->baseRow || !f->visitedRow || !f->overlayRow ||
+      BindMask(f->visited, r, f->maskBytes) != ZE_OK || BindMask(f->overlay, r, f->maskBytes) != ZE_OK ||
+      BindMask(f->baseAlpha, r, r->Width) != ZE_OK) {
     FreeRecord(r);
     return nullptr;
   }
@@ -214,6 +223,7 @@ int SetUp(HWND pane, ImageRecord *r) {
   if (f->kind == CMD_FillsBorder && !MagicTool()) f->flags |= FF_PICK;
   BlankMask(f->visited);
   BlankMask(f->overlay);
+  BlankMask(f->baseAlpha);
   if ((g_BrushUndoMode & UNDO_NEWWINDOW) || ((g_BrushUndoMode & UNDO_NEWTOOL) && pane)) f->flags |= FF_UNDO;
   f->clicksToUndo = 1;
   return ZE_OK;
@@ -224,22 +234,37 @@ void ResetOverlay(ImageRecord *r) {
   if (!f) return;
   EmptyBox(f);
   BlankMask(f->overlay);
+  BlankMask(f->baseAlpha);
   f->flags &= ~FF_FILLED;
   if (MagicTool()) f->flags &= ~(FF_OVERLAY | FF_DELAYAA);
 }
 
 // ---- Grow, shrink, anti-alias and the alpha mask, from the overlay
 
+// Row y's alpha into the base store unless it holds the row already: called
+// before the overlay's work first changes the row.
+int KeepBaseAlpha(HWND pane, FillToolRecord *f, int y) {
+  {
+    Locked<CritSec> lock(g_imageMemoryLock);
+    if (!(f->baseAlpha.RowFlags[y] & RF_BLANK)) return ZE_OK;
+  }
+  const int pb = (int)f->bytesPerPixel, w = (int)f->width;
+  const int rc = GetImageRows(pane, f->baseRow, 0, w - 1, y, f->rowFlags);
+  if (rc != ZE_OK) return rc;
+  for (int i = 0; i < w; i++) f->baseRow[i] = f->baseRow[(size_t)i * pb + pb - 1];
+  return PutRowStoreSpan(pane, &f->baseAlpha, f->baseRow, 0, w - 1, y);
+}
+
 // Rows of the image's alpha rebuilt from the overlay over columns x0..x1: the
 // fill's alpha where the overlay is set (or smoothed from it), merged with
-// the alpha the rows had before the current undo step.
+// the alpha the rows had before the overlay's first click.
 struct MaskRows {
   HWND pane;
   ImageRecord *r;
   FillToolRecord *f;
   int x0, x1;
   unsigned writeFlags;
-  std::vector<uint8_t> bits, ring[3], out, earlier;
+  std::vector<uint8_t> bits, ring[3], out, earlier, base;
 };
 
 int MakeMaskRows(MaskRows &m, HWND pane, ImageRecord *r, FillToolRecord *f, int x0, int x1) {
@@ -252,23 +277,25 @@ int MakeMaskRows(MaskRows &m, HWND pane, ImageRecord *r, FillToolRecord *f, int 
     for (auto &k : m.ring) k.resize((size_t)f->width + 2);
     m.out.resize((size_t)f->width + 2);
     m.earlier.resize((size_t)(x1 - x0 + 1) * f->bytesPerPixel);
+    m.base.resize((size_t)f->width);
   } catch (const std::bad_alloc &) {
     return ZE_NOMEM;
   }
   return ZE_OK;
 }
 
-// Row y of the image with alpha[i] for column x0 + i, merged with the earlier alpha.
+// Row y of the image with alpha[i] for column x0 + i, merged with the base alpha.
 int WriteMaskRow(MaskRows &m, const uint8_t *alpha, int y) {
   FillToolRecord *f = m.f;
   const int pb = (int)f->bytesPerPixel, n = m.x1 - m.x0 + 1;
-  int rc = GetImageRows(m.pane, f->imageRow, m.x0, m.x1, y, f->rowFlags);
+  int rc = KeepBaseAlpha(m.pane, f, y);
+  if (rc == ZE_OK) rc = ReadMask(m.pane, f->baseAlpha, m.base.data(), y, m.x0, m.x1);
+  if (rc == ZE_OK) rc = GetImageRows(m.pane, f->imageRow, m.x0, m.x1, y, f->rowFlags);
   if (rc != ZE_OK) return rc;
-  // A row the step has not saved yet is still as it was before the step.
-  memcpy(m.earlier.data(), f->imageRow, (size_t)n * pb);
-  rc = UndoReadRows(m.pane, m.earlier.data(), m.x0, m.x1, y, 0);
-  if (rc != ZE_OK && rc != ZE_UNDOROW) return rc;
-  for (int i = 0; i < n; i++) f->imageRow[(size_t)i * pb + pb - 1] = alpha[i];
+  for (int i = 0; i < n; i++) {
+    m.earlier[(size_t)i * pb + pb - 1] = m.base[(size_t)(m.x0 + i)];
+    f->imageRow[(size_t)i * pb + pb - 1] = alpha[i];
+  }
   UnionRowAlpha(m.earlier.data(), f->imageRow, n, pb);
   return PutImageRows(m.pane, f->imageRow, m.x0, m.x1, y, m.writeFlags);
 }
@@ -424,32 +451,157 @@ int StartMaskTask(HWND pane, int command) {
 }
 
 // ---- The flood's binding to the image rows and the masks
+//
+// The flood runs in two passes. The first floods the visited mask alone (the
+// open kind): the first time the flood reaches columns of a row, their pixels
+// are read once and those failing the test marked visited, so a maze that
+// crosses every row thousands of times reads the picture about once and
+// then pages only one bit a pixel. The second goes down the rows the flood
+// reached, each once, and fills the spans reached (visited, and passing the
+// test) into the image and the overlay.
 
 struct FloodBinding {
-  HWND pane;
-  ImageRecord *r;
-  FillToolRecord *f;
-  int hls;
-  uint32_t hlsKeep;
-  int32_t noise[4];
-  int calc;
-  unsigned writeFlags;
+  HWND pane = nullptr;
+  ImageRecord *r = nullptr;
+  FillToolRecord *f = nullptr;
+  FloodTest test = {};  // the fill's test, on the pixels
+  int hls = 0;
+  uint32_t hlsKeep = 0;
+  int32_t noise[4] = {};
+  int calc = CALC_NORMAL;
+  unsigned writeFlags = 0;
   EscapePoll escape;
-  // The row in the record's buffers: its columns loaded, on 8-column bounds
-  // so that its mask bytes are whole, and those filled since. The filled
-  // columns go back to the image and the masks in one write each when
-  // another row is loaded: a maze's one-pixel spans cost a few bytes, not a row.
+  // The row in the record's buffers, its columns loaded on 8-column bounds
+  // so that its mask bytes are whole, and those changed since: the visited
+  // bytes (first pass) or the pixels and overlay bits (second pass). Each
+  // goes back in one write when another row is loaded.
   int y = -1, lo = 0, hi = -1, dirtyLo = 0, dirtyHi = -1;
-  bool overlay = false;  // the overlay is kept (an effect fill, the magic tool)
-  int cacheRows = 1;     // the screen cache's rows while the flood writes
-  DWORD shown = 0;       // when the rows filled were last shown
+  // Per row: the columns whose failing pixels are marked visited (one run,
+  // on 8-column bounds, grown as the flood reaches further), and the first
+  // and last column the flood reached.
+  std::vector<int32_t> markedLo, markedHi, reachedLo, reachedHi;
+  std::vector<uint8_t> outside;  // the second pass's row of failing pixels, one bit each
+  bool overlay = false;          // the overlay is kept (an effect fill, the magic tool)
+  int cacheRows = 1;             // the screen cache's rows while the flood writes
+  DWORD shown = 0;               // when the rows filled were last shown
 };
 
-// The rows filled are shown this often: a maze fills its one-pixel spans a
-// row each, and a show every few dozen rows would be most of the flood's time.
+// The rows filled are shown this often: a show every few dozen rows would be
+// much of the time of a picture of short spans.
 enum { kFloodShowMs = 100 };
 
-// The filled columns of the row in the buffers into the image and the masks.
+int MakeBinding(FloodBinding &b) {
+  FillToolRecord *f = b.f;
+  const size_t h = (size_t)f->height;
+  try {
+    b.markedLo.assign(h, 0), b.markedHi.assign(h, -1);
+    b.reachedLo.assign(h, INT32_MAX), b.reachedHi.assign(h, -1);
+    b.outside.assign((size_t)f->maskBytes + 1, 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  return ZE_OK;
+}
+
+// ---- The first pass: the visited mask
+
+int StoreVisited(FloodBinding &b) {
+  if (b.y < 0 || b.dirtyLo > b.dirtyHi) return ZE_OK;
+  const int x0 = b.dirtyLo, x1 = b.dirtyHi;
+  b.dirtyLo = 0, b.dirtyHi = -1;
+  return WriteMask(b.pane, b.f->visited, b.f->visitedRow, x0, x1, b.y);
+}
+
+void Dirty(FloodBinding &b, int x0, int x1) {
+  b.dirtyLo = b.dirtyLo > b.dirtyHi ? x0 : std::min(b.dirtyLo, x0), b.dirtyHi = std::max(b.dirtyHi, x1);
+}
+
+// Columns x0..x1 of the current row, none marked yet: their visited bits are
+// the pixels failing the test. Read without undo capture: only the second
+// pass writes, and it reads its rows again.
+int MarkColumns(FloodBinding &b, int x0, int x1) {
+  FillToolRecord *f = b.f;
+  uint8_t *pixels = f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel;
+  const int rc = GetImageRows(b.pane, pixels, x0, x1, b.y, f->rowFlags | GR_NOUNDO);
+  if (rc != ZE_OK) return rc;
+  memset(f->visitedRow + (x0 >> 3), 0, (size_t)((x1 >> 3) - (x0 >> 3) + 1));
+  FloodMarkOutside(b.test, pixels, x1 - x0 + 1, f->visitedRow, x0);
+  Dirty(b, x0, x1);
+  return ZE_OK;
+}
+
+// Columns not marked yet are marked in pieces at least this wide, and at
+// least as wide as the row's marked run: a flood that creeps along a row, as
+// a maze's corridors take it one after another, then reads the row's pixels
+// a few times, not once a corridor.
+enum { kMarkAtLeast = 512 };
+
+// Columns x0..x1 of the current row into the visited buffer, widened (on
+// return) to what was loaded: what is marked read back, the rest marked now.
+// x0..x1 meets or touches the marked run.
+int LoadVisited(FloodBinding &b, int &x0, int &x1) {
+  FillToolRecord *f = b.f;
+  int32_t &lo = b.markedLo[(size_t)b.y], &hi = b.markedHi[(size_t)b.y];
+  const int step = std::max((int)kMarkAtLeast, lo > hi ? 0 : hi - lo + 1);
+  if (lo > hi) {
+    x0 = std::max(f->firstColumn, (x0 - step / 2) & ~7), x1 = std::min(f->lastColumn, (x1 + step / 2) | 7);
+  } else {
+    if (x0 < lo) x0 = std::max(f->firstColumn, std::min(x0, lo - step) & ~7);
+    if (x1 > hi) x1 = std::min(f->lastColumn, std::max(x1, hi + step) | 7);
+  }
+  int rc = ZE_OK;
+  if (lo > hi) {
+    rc = MarkColumns(b, x0, x1);
+  } else {
+    const int a = std::max(x0, (int)lo), c = std::min(x1, (int)hi);
+    if (a <= c) rc = ReadMask(b.pane, f->visited, f->visitedRow, b.y, a >> 3, c >> 3);
+    if (rc == ZE_OK && x0 < lo) rc = MarkColumns(b, x0, lo - 1);
+    if (rc == ZE_OK && x1 > hi) rc = MarkColumns(b, hi + 1, x1);
+  }
+  if (rc == ZE_OK) lo = lo > hi ? x0 : std::min((int)lo, x0), hi = std::max((int)hi, x1);
+  return rc;
+}
+
+int LoadRow(void *context, int y, int *first, int *last, const uint8_t **pixels, uint8_t **visited) {
+  FloodBinding &b = *(FloodBinding *)context;
+  FillToolRecord *f = b.f;
+  *pixels = nullptr;  // the open kind reads none
+  *visited = f->visitedRow;
+  int x0 = *first & ~7, x1 = std::min(*last | 7, f->lastColumn);
+  int rc = ZE_OK;
+  if (y != b.y) {
+    if ((rc = StoreVisited(b)) != ZE_OK) return rc;
+    b.y = y, b.lo = 0, b.hi = -1;
+    // The marked run stays one run: the columns between it and those asked are marked too.
+    const int lo = b.markedLo[(size_t)y], hi = b.markedHi[(size_t)y];
+    if (lo <= hi) x0 = std::min(x0, hi + 1), x1 = std::max(x1, lo - 1);
+    if ((rc = LoadVisited(b, x0, x1)) == ZE_OK)
+      b.lo = x0, b.hi = x1;
+    else
+      b.y = -1, b.dirtyLo = 0, b.dirtyHi = -1;
+  } else {
+    int a = x0, c = b.lo - 1;
+    if (x0 < b.lo && (rc = LoadVisited(b, a, c)) == ZE_OK) b.lo = a;
+    a = b.hi + 1, c = x1;
+    if (rc == ZE_OK && x1 > b.hi && (rc = LoadVisited(b, a, c)) == ZE_OK) b.hi = c;
+  }
+  *first = b.lo, *last = b.hi;
+  return rc;
+}
+
+int Reached(void *context, int x0, int x1, int y) {
+  FloodBinding &b = *(FloodBinding *)context;
+  int32_t &lo = b.reachedLo[(size_t)y], &hi = b.reachedHi[(size_t)y];
+  lo = std::min(lo, (int32_t)x0), hi = std::max(hi, (int32_t)x1);
+  Dirty(b, x0, x1);
+  return ZE_OK;
+}
+
+int Cancelled(void *context) { return ((FloodBinding *)context)->escape() ? ZE_CANCELLED : ZE_OK; }
+
+// ---- The second pass: the pixels and the overlay
+
+// The filled columns of the row in the buffers into the image and the overlay.
 int StoreRow(FloodBinding &b) {
   FillToolRecord *f = b.f;
   if (b.y < 0 || b.dirtyLo > b.dirtyHi) return ZE_OK;
@@ -457,47 +609,21 @@ int StoreRow(FloodBinding &b) {
   b.dirtyLo = 0, b.dirtyHi = -1;
   const bool showOnly = (f->flags & FF_OVERLAY) || (MagicTool() && g_AntiAliasMagicTool);
   const uint8_t *image = f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel;
-  int rc = PutImageRows(b.pane, image, x0, x1, b.y, b.writeFlags | (showOnly ? PR_SHOWONLY : 0u));
-  if (rc == ZE_OK) rc = WriteMask(b.pane, f->visited, f->visitedRow, x0, x1, b.y);
+  // The magic tool's mask: the row's alpha before the overlay's first click is kept first.
+  int rc = b.overlay && !showOnly && Building(b.r) ? KeepBaseAlpha(b.pane, f, b.y) : ZE_OK;
+  if (rc == ZE_OK) rc = PutImageRows(b.pane, image, x0, x1, b.y, b.writeFlags | (showOnly ? PR_SHOWONLY : 0u));
   if (rc == ZE_OK && b.overlay) rc = WriteMask(b.pane, f->overlay, f->overlayRow, x0, x1, b.y);
   return rc;
 }
 
-// Columns x0..x1 of image row y and of its two mask rows into the buffers.
-int LoadColumns(FloodBinding &b, int x0, int x1) {
-  FillToolRecord *f = b.f;
-  int rc =
-      GetImageRows(b.pane, f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel, x0, x1, b.y, f->rowFlags);
-  if (rc == ZE_OK) rc = ReadMask(b.pane, f->visited, f->visitedRow, b.y, x0 >> 3, x1 >> 3);
-  if (rc == ZE_OK && b.overlay) rc = ReadMask(b.pane, f->overlay, f->overlayRow, b.y, x0 >> 3, x1 >> 3);
-  return rc;
-}
-
-int LoadRow(void *context, int y, int *first, int *last, const uint8_t **pixels, uint8_t **visited) {
-  FloodBinding &b = *(FloodBinding *)context;
-  FillToolRecord *f = b.f;
-  *pixels = f->imageRow;
-  *visited = f->visitedRow;
-  const int x0 = *first & ~7, x1 = std::min(*last | 7, f->lastColumn);
-  int rc = ZE_OK;
-  if (y != b.y) {
-    if ((rc = StoreRow(b)) != ZE_OK) return rc;
-    b.y = y, b.lo = x0, b.hi = x1;
-    if ((rc = LoadColumns(b, x0, x1)) != ZE_OK) b.y = -1;
-  } else {
-    if (x0 < b.lo && (rc = LoadColumns(b, x0, b.lo - 1)) == ZE_OK) b.lo = x0;
-    if (rc == ZE_OK && x1 > b.hi && (rc = LoadColumns(b, b.hi + 1, x1)) == ZE_OK) b.hi = x1;
-  }
-  *first = b.lo, *last = b.hi;
-  return rc;
-}
-
-int FillSpan(void *context, int x0, int x1, int y) {
-  FloodBinding &b = *(FloodBinding *)context;
+// Columns x0..x1 of row y filled where reach (a bit a column) is set; the
+// others stay as they are. One pass over the row however many spans it has.
+int FillReach(FloodBinding &b, int x0, int x1, int y, const uint8_t *reach) {
   FillToolRecord *f = b.f;
   ImageRecord *r = b.r;
   const int pb = (int)f->bytesPerPixel, n = x1 - x0 + 1;
   const bool overlay = f->flags & FF_OVERLAY;
+  const bool subtract = f->flags & FF_SUBTRACT;
   const bool build = Building(r);
   const bool smoothLater = MagicTool() && g_AntiAliasMagicTool;
   uint8_t *image = f->imageRow + (size_t)(x0 - f->firstColumn) * pb;
@@ -508,33 +634,69 @@ int FillSpan(void *context, int x0, int x1, int y) {
   if (r->MaskMode == MASK_USE && !overlay && !build)
     CopyPixelAlpha(image, work, n, r->MaskPlace == MASK_OUTSIDE, pb);
   else
-    SetRowAlpha(work, n, smoothLater && (f->flags & FF_SUBTRACT) ? 0 : (int)f->alpha, pb);
+    SetRowAlpha(work, n, smoothLater && subtract ? 0 : (int)f->alpha, pb);
   if (!build && !overlay) {
     if (f->noise) NoiseRow(work, work, n, b.noise, (uint32_t)rand(), pb);
     if (b.hls) CombineRowsHLS(work, image, n, b.hlsKeep);
     CalculateRow(work, image, n, pb, b.calc);
   }
+  // Alpha 0 leaves a pixel as it is: the columns between the spans.
+  for (int i = 0; i < n; i++)
+    if (!BitSet(reach, x0 + i)) work[(size_t)i * pb + pb - 1] = 0;
   // Removing from the overlay shows the image's own pixels again.
-  if (!(overlay && (f->flags & FF_SUBTRACT))) BlendRowByAlpha(work, image, n, f->blendFlags, nullptr, pb);
-  b.dirtyLo = b.dirtyLo > b.dirtyHi ? x0 : std::min(b.dirtyLo, x0), b.dirtyHi = std::max(b.dirtyHi, x1);
+  if (!(overlay && subtract)) BlendRowByAlpha(work, image, n, f->blendFlags, nullptr, pb);
+  Dirty(b, x0, x1);
   if (x0 < f->minX) f->minX = x0;
   if (x1 > f->maxX) f->maxX = x1;
   if (y < f->minY) f->minY = y;
   if (y > f->maxY) f->maxY = y;
-  SetBits(f->overlayRow, x0, x1, !(f->flags & FF_SUBTRACT));
+  for (int k = x0 >> 3; k <= x1 >> 3; k++)
+    f->overlayRow[k] = subtract ? (uint8_t)(f->overlayRow[k] & ~reach[k]) : (uint8_t)(f->overlayRow[k] | reach[k]);
   f->flags |= FF_FILLED;
   return ZE_OK;
 }
 
-int Cancelled(void *context) {
-  FloodBinding &b = *(FloodBinding *)context;
-  const DWORD now = GetTickCount();
-  if (now - b.shown >= kFloodShowMs) {
-    UpdateScreenCache(b.r, SCU_END, nullptr, 0);
-    UpdateScreenCache(b.r, SCU_BEGIN, nullptr, b.cacheRows);
-    b.shown = now;
+// Row y filled where the flood reached: its visited columns whose pixels pass the test.
+int FillReachedRow(FloodBinding &b, int y) {
+  FillToolRecord *f = b.f;
+  const int x0 = b.reachedLo[(size_t)y] & ~7, x1 = std::min(b.reachedHi[(size_t)y] | 7, f->lastColumn);
+  const int b0 = x0 >> 3, b1 = x1 >> 3;
+  b.y = y, b.lo = x0, b.hi = x1;
+  uint8_t *pixels = f->imageRow + (size_t)(x0 - f->firstColumn) * f->bytesPerPixel;
+  int rc = GetImageRows(b.pane, pixels, x0, x1, y, f->rowFlags);
+  if (rc == ZE_OK) rc = ReadMask(b.pane, f->visited, f->visitedRow, y, b0, b1);
+  if (rc == ZE_OK && b.overlay) rc = ReadMask(b.pane, f->overlay, f->overlayRow, y, b0, b1);
+  if (rc != ZE_OK) {
+    b.y = -1;
+    return rc;
   }
-  return b.escape() ? ZE_CANCELLED : ZE_OK;
+  uint8_t *reach = b.outside.data();
+  memset(reach + b0, 0, (size_t)(b1 - b0 + 1));
+  FloodMarkOutside(b.test, pixels, x1 - x0 + 1, reach, x0);
+  for (int k = b0; k <= b1; k++) reach[k] = (uint8_t)(f->visitedRow[k] & ~reach[k]);
+  rc = FillReach(b, b.reachedLo[(size_t)y], b.reachedHi[(size_t)y], y, reach);
+  const int stored = StoreRow(b);
+  return rc == ZE_OK ? stored : rc;
+}
+
+// The second pass over the rows reached, shown as it goes; Esc ends it
+// (cancellable), keeping the rows filled.
+int FillReached(FloodBinding &b, bool cancellable) {
+  FillToolRecord *f = b.f;
+  b.y = -1, b.dirtyLo = 0, b.dirtyHi = -1;
+  for (int y = f->firstRow; y <= f->lastRow; y++) {
+    if (b.reachedLo[(size_t)y] > b.reachedHi[(size_t)y]) continue;
+    int rc = FillReachedRow(b, y);
+    if (rc != ZE_OK) return rc;
+    const DWORD now = GetTickCount();
+    if (now - b.shown >= kFloodShowMs) {
+      UpdateScreenCache(b.r, SCU_END, nullptr, 0);
+      UpdateScreenCache(b.r, SCU_BEGIN, nullptr, b.cacheRows);
+      b.shown = now;
+      if (cancellable && b.escape()) return ZE_CANCELLED;
+    }
+  }
+  return ZE_OK;
 }
 
 int FloodWorker(TaskRecord *t) {
@@ -542,8 +704,11 @@ int FloodWorker(TaskRecord *t) {
   ImageRecord *r = WindowRecord(pane);
   FillToolRecord *f = r ? r->FillRecord : nullptr;
   if (!f) return ZE_OK;
-  FloodBinding b{pane, r, f, 0, 0, {}, 0, 0, {}};
   const int pb = (int)f->bytesPerPixel;
+  FloodBinding b;
+  b.pane = pane, b.r = r, b.f = f;
+  b.test = {(int32_t)f->kind, pb, (int64_t)g_SmartLimit * g_SmartLimit, {}};
+  memcpy(b.test.target, f->target, sizeof b.test.target);
   b.hls = r->ColorModel == COLORMODEL_HLS && pb == 4;
   b.hlsKeep = ImagePlaneLocks(r) & 7;
   ImageNoiseAmounts(r, b.noise);
@@ -552,19 +717,24 @@ int FloodWorker(TaskRecord *t) {
   if (r->Link) b.calc = CALC_NORMAL;  // a link lays its source as it is
   unsigned readFlags = 0;
   ApplyIoFlags(&readFlags, &b.writeFlags);
-  FloodTest test{(int32_t)f->kind, pb, (int64_t)g_SmartLimit * g_SmartLimit, {}};
-  memcpy(test.target, f->target, sizeof test.target);
-  const FloodIO io{&b, f->firstColumn, f->lastColumn, f->firstRow, f->lastRow, LoadRow, FillSpan, Cancelled, 0};
+  int rc = MakeBinding(b);
+  if (rc != ZE_OK) {
+    ReportError(rc, ImageName(r));
+    return ZE_REPORTED;
+  }
+  const FloodTest open{FLOOD_OPEN, pb, 0, {}};
+  const FloodIO io{&b, f->firstColumn, f->lastColumn, f->firstRow, f->lastRow, LoadRow, Reached, Cancelled, 0};
   StatusPrintf(pane, "%s %s", "Fill In Progress...", kEscText);
   // A colour fill's overlay is blanked when it ends: only an effect fill and the magic tool keep one.
   b.overlay = (f->flags & FF_OVERLAY) || MagicTool();
   b.shown = GetTickCount();
   b.cacheRows = r->Cache ? g_VICacheRows : 1;
   UpdateScreenCache(r, SCU_BEGIN, nullptr, b.cacheRows);
-  int rc = FloodFill(test, io, f->seedX, f->seedY);
-  // What was filled stays, whatever ended the flood (Esc, memory).
-  const int stored = StoreRow(b);
-  if (rc == ZE_OK) rc = stored;
+  rc = FloodFill(open, io, f->seedX, f->seedY);
+  // What the flood reached is filled, whatever ended it (Esc, memory).
+  int filled = StoreVisited(b);
+  if (filled == ZE_OK) filled = FillReached(b, rc == ZE_OK);
+  if (rc == ZE_OK) rc = filled;
   if (rc == ZE_OK && MagicTool() && g_AntiAliasMagicTool && !(f->flags & FF_DELAYAA)) rc = AntiAlias(pane, r, f);
   UpdateScreenCache(r, SCU_END, nullptr, 0);
   StatusPrintf(pane, "%s", "");
@@ -595,7 +765,7 @@ void FloodDone(TaskRecord *t) {
 void BeginClickUndo(HWND pane, FillToolRecord *f) {
   if (f->flags & (FF_OVERLAY | FF_PICK)) return;
   if (f->flags & FF_UNDO) {
-    if (UndoBeginEdit(pane) == ZE_OK) f->flags &= ~FF_UNDO;
+    if (UndoBeginEdit(pane)) f->flags &= ~FF_UNDO;  // 1: a step was begun
     f->clicksToUndo = g_BrushUndoRepeat;
   } else if ((g_BrushUndoMode & UNDO_EVERYCLICKS) && --f->clicksToUndo <= 0) {
     UndoBeginEdit(pane);

@@ -47,10 +47,39 @@ int Scan(const FloodTest &t, const uint8_t *pixels, const uint8_t *visited, int 
   return n;
 }
 
+// The open kind: unvisited bits (want) or visited ones from x toward stop,
+// a byte at a time where a whole byte agrees.
+int ScanOpen(const uint8_t *visited, int first, int x, int dir, int stop, bool want) {
+  const uint8_t same = want ? 0x00 : 0xFF;
+  int i = x - first, n = 0;
+  const int end = stop - first;
+  if (dir > 0) {
+    while (i <= end) {
+      if ((i & 7) == 0 && i + 7 <= end && visited[i >> 3] == same) {
+        i += 8, n += 8;
+      } else {
+        if (Visited(visited, i) == want) break;
+        i++, n++;
+      }
+    }
+  } else {
+    while (i >= end) {
+      if ((i & 7) == 7 && i - 7 >= end && visited[i >> 3] == same) {
+        i -= 8, n += 8;
+      } else {
+        if (Visited(visited, i) == want) break;
+        i--, n++;
+      }
+    }
+  }
+  return n;
+}
+
 int ScanAny(const FloodTest &t, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir, int stop,
             bool want) {
   if (dir > 0 ? x > stop : x < stop) return 0;
   switch (t.kind) {
+    case FLOOD_OPEN: return ScanOpen(visited, first, x, dir, stop, want);
     case FLOOD_BORDER: return Scan<FLOOD_BORDER>(t, pixels, visited, first, x, dir, stop, want);
     case FLOOD_SMART: return Scan<FLOOD_SMART>(t, pixels, visited, first, x, dir, stop, want);
     default: return Scan<FLOOD_SEED>(t, pixels, visited, first, x, dir, stop, want);
@@ -175,6 +204,20 @@ struct Flood {
 int FloodRun(const FloodTest &test, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir,
              int stop) {
   return ScanAny(test, pixels, visited, first, x, dir, stop, true);
+}
+
+void FloodMarkOutside(const FloodTest &test, const uint8_t *pixels, int n, uint8_t *bits, int bit) {
+  const size_t pb = (size_t)test.pixelBytes;
+  auto mark = [&](auto inside) {
+    for (int i = 0; i < n; i++)
+      if (!inside(pixels + (size_t)i * pb)) bits[(bit + i) >> 3] |= (uint8_t)(0x80u >> ((bit + i) & 7));
+  };
+  switch (test.kind) {
+    case FLOOD_OPEN: break;
+    case FLOOD_BORDER: mark([&](const uint8_t *p) { return Inside<FLOOD_BORDER>(test, p); }); break;
+    case FLOOD_SMART: mark([&](const uint8_t *p) { return Inside<FLOOD_SMART>(test, p); }); break;
+    default: mark([&](const uint8_t *p) { return Inside<FLOOD_SEED>(test, p); }); break;
+  }
 }
 
 int FloodFill(const FloodTest &test, const FloodIO &io, int x, int y) {

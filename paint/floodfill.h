@@ -6,7 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-enum : int32_t { FLOOD_SEED = 2501, FLOOD_BORDER = 2502, FLOOD_SMART = 2503 };
+// FLOOD_OPEN: every pixel passes, so the visited bits alone bound the area
+// and the flood reads no pixels (load may give none). A binding that marks
+// the pixels failing the real test as visited beforehand (FloodMarkOutside),
+// a row at a time as the flood first reaches it, floods the same area over
+// one bit a pixel: a maze that crosses every row thousands of times pages
+// the picture once, not once a crossing.
+enum : int32_t { FLOOD_OPEN = 0, FLOOD_SEED = 2501, FLOOD_BORDER = 2502, FLOOD_SMART = 2503 };
 
 // Which pixels belong to the area. target: the seed colour (seed, smart) or
 // the border colour (border), pixelBytes bytes, the last one an alpha byte.
@@ -43,6 +49,10 @@ struct FloodIO {
 // and are not visited, up to and including column stop. pixels and visited
 // hold the row from column first on.
 int FloodRun(const FloodTest &test, const uint8_t *pixels, const uint8_t *visited, int first, int x, int dir, int stop);
+
+// Sets bit `bit` + i of bits (most significant bit first) for each of the
+// n pixels from pixels on that fails the test; other bits stay as they are.
+void FloodMarkOutside(const FloodTest &test, const uint8_t *pixels, int n, uint8_t *bits, int bit);
 
 // Floods the 4-connected area of (x, y): 0; -3 (out of memory) when the
 // segment stack cannot grow, the spans filled so far kept; or the first

@@ -190,6 +190,16 @@ TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
   ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
   const auto borderArea = Area(start, 15, 13, [](const Rgb &c) { return !(c == kWall); });
   EXPECT_EQ(Diff(SaveAndRead(r, "border.tga"), Painted(start, borderArea, kBlack)), "");
+
+  // A click on the wall itself, whose right neighbour lies inside: the fill
+  // starts at the neighbour and takes the inside only, not the wall nor the
+  // outside left of it. (The undo sets the tool up anew: the first click
+  // picks the border again.)
+  Choose(r, CMD_EditUndo);
+  ASSERT_TRUE(ui::PostClick(r.pane, 9, 5));
+  ASSERT_TRUE(ui::PostClick(r.pane, 8, 13));
+  const auto fromNeighbour = Area(start, 9, 13, [](const Rgb &c) { return !(c == kWall); });
+  EXPECT_EQ(Diff(SaveAndRead(r, "onwall.tga"), Painted(start, fromNeighbour, kBlack)), "");
   program::ExitDiscarding(r);
 }
 
@@ -303,7 +313,7 @@ HCURSOR PaneCursor(const Running &r) {
 // alternately at the top and the bottom row) makes a span of every pixel,
 // so the flood lasts until Esc comes.
 TEST(FillUi, EscDuringAFloodCancelsItAndKeepsWhatWasFilled) {
-  const int w = 2001, h = 1500;
+  const int w = 2501, h = 2000;
   Grid maze{w, h, std::vector<Rgb>((size_t)w * h, Rgb{255, 255, 255})};
   for (int y = 0; y < h; y++)
     for (int x = 1; x < w; x += 2)
@@ -335,6 +345,59 @@ TEST(FillUi, EscDuringAFloodCancelsItAndKeepsWhatWasFilled) {
   EXPECT_LT(filled, area) << "the flood ended before Esc";
   Choose(r, CMD_EditUndo);
   EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), maze), "");
+  program::ExitDiscarding(r);
+}
+
+// BrushUndoMode 2 begins a step when the picture's window gains the focus:
+// two clicks, Window > Next twice (to the other picture and back), a third
+// click. One undo takes back the third click, a second the first two. (A
+// dialog also takes the focus and gives it back: between the first two
+// clicks the test waits for the fill on the screen and the tool's cursor.)
+TEST(FillUi, UndoModeTwoBeginsAStepWhenTheWindowGainsTheFocus) {
+  const Grid start = Fixture();
+  std::vector<Grid> after{start};
+  for (auto [x, y] : {std::pair{3, 1}, {15, 13}, {13, 9}}) {
+    const Grid &g = after.back();
+    const Rgb seed = g.at(x, y);
+    after.push_back(Painted(g, Area(g, x, y, [&](const Rgb &p) { return p == seed; }), kBlack));
+  }
+  Running r;
+  r.dir = program::FirstStartFolder("fill_undo_focus");
+  ASSERT_FALSE(r.dir.empty());
+  std::ofstream(ui::JoinPath(r.dir, "ZADIRI.INI"), std::ios::app) << "BrushUndoMode, 2\nUndoLevels, 2\n";
+  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "other.tga")));
+  ASSERT_TRUE(libfiles::MakeTarga(ToPicture(start), ui::JoinPath(r.dir, "picture.tga")));
+  r = program::StartIn(r.dir, "other.tga picture.tga");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "other.tga (", .visible = true}, ui::kStartWait));
+  r.child = ui::WaitChild(r.mdi, {.cls = "CHILDCLASS", .prefix = "picture.tga (", .visible = true}, ui::kStartWait);
+  ASSERT_TRUE(r.child);
+  r.pane = program::PaneOf(r.child);
+  auto active = [&] { return (HWND)SendMessageA(r.mdi, WM_MDIGETACTIVE, 0, 0); };
+  auto next = [&] {
+    const HWND was = active();
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    ui::PostCommand(r.frame, CMD_WindowNext);
+    ASSERT_TRUE(ui::WaitUntil([&] { return active() != was; }));
+  };
+  for (int tries = 0; tries < 4 && active() != r.child; tries++) next();
+  ASSERT_EQ(active(), r.child);
+  Choose(r, CMD_ToolsFills);
+  const HCURSOR tool = PaneCursor(r);
+  for (int click : {1, 2}) {
+    ASSERT_TRUE(ui::PostClick(r.pane, click == 1 ? 3 : 15, click == 1 ? 1 : 13));
+    ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, ToPicture(after[(size_t)click])); }));
+    ASSERT_TRUE(ui::WaitUntil([&] { return PaneCursor(r) == tool; }));
+  }
+  next();
+  next();
+  ASSERT_EQ(active(), r.child);
+  ASSERT_TRUE(program::WaitPictureFree(r) && ui::PostClick(r.pane, 13, 9));
+  EXPECT_EQ(Diff(SaveAndRead(r, "clicked.tga"), after[3]), "");
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone1.tga"), after[2]), "") << "the third click its own step";
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone2.tga"), start), "") << "the first two one step";
   program::ExitDiscarding(r);
 }
 
@@ -690,6 +753,46 @@ TEST(FillUi, TheMagicToolBuildsTheMaskOfTheAreaAndGrowsAndShrinksIt) {
   program::ExitDiscarding(r);
 }
 
+// Each magic click of a first start begins an undo step of its own, yet
+// Shrink narrows the areas of both clicks, and a Shift click's area stays
+// out when Grow widens what is left: the mask is rebuilt against the alpha
+// the picture had before the first click, not before the last step.
+TEST(FillUi, TheMagicToolsGrowAndShrinkTakeEveryClicksAreaAndKeepARemovedAreaOut) {
+  const Grid start = Fixture();
+  const int w = start.w, h = start.h;
+  Running r = StartOn("fill_magic_steps", WithClearAlpha(start), "", true);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  Choose(r, CMD_ToolsMagic);
+  const auto similar = [](const Rgb &c) {
+    const int dr = c.r - kBack.r, dg = c.g - kBack.g, db = c.b - kBack.b;
+    return dr * dr + dg * dg + db * db <= 1600;
+  };
+  std::vector<uint8_t> both = MagicArea(start);
+  const auto inner = Area(start, 15, 13, similar);
+  for (size_t i = 0; i < both.size(); i++) both[i] |= inner[i];
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 1));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::PostClick(r.pane, 15, 13));
+  Choose(r, CMD_MagicShrink);
+  const auto shrunk = Morphed(r, both, w, h, false);
+  ASSERT_EQ(shrunk.size(), both.size());
+  EXPECT_EQ(AlphaDiff(SavedAlpha(r, "shrunk.tga", w, h), Scaled(shrunk, 255), w), "");
+
+  // Shift on the near patch takes the inner area out (the flood is of the
+  // picture's tones, so all of it); Grow widens only the outer one.
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(13, 9)) &&
+              PostMessageA(r.pane, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(13, 9)));
+  std::vector<uint8_t> left = shrunk;
+  for (size_t i = 0; i < left.size(); i++) left[i] = left[i] && !inner[i];
+  Choose(r, CMD_MagicGrow);
+  const auto grown = Morphed(r, left, w, h, true);
+  ASSERT_EQ(grown.size(), both.size());
+  EXPECT_EQ(AlphaDiff(SavedAlpha(r, "grown.tga", w, h), Scaled(grown, 255), w), "");
+  program::ExitDiscarding(r);
+}
+
 // With the anti-alias switch the magic mask is smoothed by the 1 2 1 kernel
 // ((sum + 8) / 16, rows and columns beyond the edges repeating the edge) and
 // merged with the alpha the picture had, at once or, with the delay (its
@@ -711,9 +814,15 @@ TEST(FillUi, TheMagicToolAntiAliasesItsMaskAtOnceOrAtApplyTool) {
       const int a = (sum + 8) / 16, e = 0;
       smooth[(size_t)y * w + x] = a == 0 ? e : a == 255 ? 255 : 255 - ((255 - a) * (255 - e) + 128) / 256;
     }
-  for (const bool delay : {false, true}) {
-    SCOPED_TRACE(delay ? "delayed" : "at once");
-    Running r = StartOn(delay ? "fill_aa_delay" : "fill_aa", WithClearAlpha(start),
+  // Delayed, Apply Tool comes as Enter or as the Edit menu's command.
+  enum { kAtOnce, kEnter, kApplyTool };
+  for (const int mode : {kAtOnce, kEnter, kApplyTool}) {
+    const bool delay = mode != kAtOnce;
+    SCOPED_TRACE(mode == kAtOnce ? "at once" : mode == kEnter ? "delayed, Enter" : "delayed, Apply Tool");
+    Running r = StartOn(mode == kAtOnce  ? "fill_aa"
+                        : mode == kEnter ? "fill_aa_delay"
+                                         : "fill_aa_tool",
+                        WithClearAlpha(start),
                         delay ? "AntiAliasMagicTool, 1\n" : "AntiAliasMagicTool, 1\nAntiAliasDelayApply, 0\n", true);
     ASSERT_TRUE(r.pane);
     ASSERT_TRUE(program::WaitPictureFree(r));
@@ -723,7 +832,10 @@ TEST(FillUi, TheMagicToolAntiAliasesItsMaskAtOnceOrAtApplyTool) {
       ASSERT_TRUE(program::WaitPictureFree(r));
       EXPECT_EQ(AlphaDiff(SavedAlpha(r, "waiting.tga", w, h), std::vector<int>((size_t)w * h, 0), w), "");
       ASSERT_TRUE(program::WaitPictureFree(r));
-      ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
+      if (mode == kEnter)
+        ASSERT_TRUE(ui::PostChars(r.pane, "\r"));
+      else
+        Choose(r, CMD_EditApplyTool);
     }
     EXPECT_EQ(AlphaDiff(SavedAlpha(r, "smooth.tga", w, h), smooth, w), "");
     program::ExitDiscarding(r);

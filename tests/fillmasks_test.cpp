@@ -2,7 +2,8 @@
 // row stores with tiny bands and a budget of a few bands, so that the picture
 // and both fill masks (one bit a pixel) page through the spill file: the
 // overlay an effect fill leaves equals a breadth-first flood of the same
-// test, the picture stays as it was, and Esc empties the overlay.
+// test, the picture stays as it was, and Esc empties the overlay; the same
+// click with the colour paints that area and nothing else.
 #include "core/commands/commandtable.h"
 #include "paint/paint.h"
 #include "resources/resource.h"
@@ -55,8 +56,15 @@ TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
   const uint8_t kColours[3][4] = {{0, 0, 0, 255}, {0, 7, 0, 255}, {90, 30, 160, 255}};
   const struct {
     int w, h, kind;
-  } kCases[] = {{61, 3000, CMD_FillsSeed},  {61, 3000, CMD_FillsSmart}, {61, 3000, CMD_FillsBorder},
-                {301, 203, CMD_FillsSmart}, {1, 1, CMD_FillsSmart},     {9, 1, CMD_FillsSeed}};
+  } kCases[] = {{61, 3000, CMD_FillsSeed},
+                {61, 3000, CMD_FillsSmart},
+                {61, 3000, CMD_FillsBorder},
+                {301, 203, CMD_FillsSmart},
+                {1, 1, CMD_FillsSmart},
+                {9, 1, CMD_FillsSeed},
+                // Rows wider than the pieces the flood marks at a time: marked runs that grow both ways.
+                {1021, 41, CMD_FillsSmart},
+                {1003, 9, CMD_FillsBorder}};
   for (const auto &c : kCases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " kind " + std::to_string(c.kind));
     Image im = MakeImage(c.w, c.h, 1);
@@ -97,6 +105,18 @@ TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
     ASSERT_EQ(FillToolMouse(im.pane, WM_KEYUP, VK_ESCAPE, 0), 0);
     const auto none = Overlay(im);
     EXPECT_EQ(std::count(none.begin(), none.end(), 1), 0) << "Esc empties the overlay";
+
+    // The same click with the colour, opaque: the area takes the primary colour, the rest stays.
+    o.words[OB_APPLYMODE] = CMD_ApplyColor;
+    o.primary.blue = 11, o.primary.green = 22, o.primary.red = 33;
+    FillState(im.pane, FILL_OPTIONSCHANGED);
+    ClickAt(im, x, y);
+    const uint8_t colour[3] = {11, 22, 33};
+    std::vector<uint8_t> painted = pixels;
+    for (size_t p = 0; p < want.size(); p++)
+      if (want[p]) memcpy(&painted[p * 4], colour, 3);
+    EXPECT_EQ(Pixels(im), painted) << "the colour fill";
+    o.words[OB_APPLYMODE] = CMD_ApplyEfx;
     FillState(im.pane, FILL_END);
     DestroyImage(im);
   }

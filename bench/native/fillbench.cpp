@@ -1,7 +1,10 @@
-// The fill tools' flood on a PPM as the program holds it (4 bytes a pixel,
+// The fill tools' flood on a PPM as the program runs it (4 bytes a pixel,
 // rows in memory, a 1-bit visited mask): read it, seed-fill from (X, Y) (X, Y
 // counted from the top left, as ImageMagick's -floodfill counts) with red,
-// write the result as a PPM. Prints the seconds of the flood alone.
+// write the result as a PPM. Prints the seconds of the flood alone. As in the
+// program, the flood runs over the visited bits alone, a row's failing pixels
+// marked visited when the flood first loads it, and then the rows reached are
+// painted where their pixels are visited and pass the test.
 //   fillbench IN.ppm OUT.ppm X Y
 // Or makes the fragmented picture: one-pixel corridors between walls, each
 // wall open at the top or the bottom in turn, so that the area snakes through
@@ -10,9 +13,11 @@
 #include "bench/native/benchio.h"
 #include "paint/floodfill.h"
 #include "core/runtime/results.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,22 +26,42 @@ struct Picture {
   std::vector<uint8_t> px;    // 4 bytes a pixel, row 0 the top row
   std::vector<uint8_t> bits;  // visited, (w + 7) / 8 bytes a row
   size_t maskBytes;
+  FloodTest test;
+  std::vector<uint8_t> marked, reached;  // a byte a row
 };
 
 int Load(void *context, int y, int *x0, int *x1, const uint8_t **pixels, uint8_t **visited) {
   Picture &p = *(Picture *)context;
   *x0 = 0, *x1 = p.w - 1;
-  *pixels = p.px.data() + (size_t)y * p.w * 4;
+  *pixels = nullptr;
   *visited = p.bits.data() + (size_t)y * p.maskBytes;
+  if (!p.marked[(size_t)y]) {
+    FloodMarkOutside(p.test, p.px.data() + (size_t)y * p.w * 4, p.w, *visited, 0);
+    p.marked[(size_t)y] = 1;
+  }
   return ZE_OK;
 }
 
-int Fill(void *context, int x0, int x1, int y) {
-  Picture &p = *(Picture *)context;
-  static const uint8_t kRed[4] = {0, 0, 255, 255};
-  for (uint8_t *q = p.px.data() + ((size_t)y * p.w + x0) * 4, *e = q + (size_t)(x1 - x0 + 1) * 4; q < e; q += 4)
-    memcpy(q, kRed, 4);
+int Reached(void *context, int, int, int y) {
+  ((Picture *)context)->reached[(size_t)y] = 1;
   return ZE_OK;
+}
+
+// The second pass: red where a row's pixels are visited and pass the test.
+void Paint(Picture &p) {
+  static const uint8_t kRed[4] = {0, 0, 255, 255};
+  std::vector<uint8_t> outside(p.maskBytes);
+  for (int y = 0; y < p.h; y++) {
+    if (!p.reached[(size_t)y]) continue;
+    uint8_t *row = p.px.data() + (size_t)y * p.w * 4;
+    const uint8_t *visited = p.bits.data() + (size_t)y * p.maskBytes;
+    std::fill(outside.begin(), outside.end(), 0);
+    FloodMarkOutside(p.test, row, p.w, outside.data(), 0);
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t bit = (uint8_t)(0x80u >> (x & 7));
+      if ((visited[x >> 3] & bit) && !(outside[x >> 3] & bit)) memcpy(row + (size_t)x * 4, kRed, 4);
+    }
+  }
 }
 
 bool WritePpm(const char *path, int w, int h, const std::vector<uint8_t> &rgb) {
@@ -71,15 +96,18 @@ int main(int argc, char **argv) {
     fprintf(stderr, "fillbench: cannot read %s\n", argv[1]);
     return 1;
   }
-  Picture p = {w, h, std::vector<uint8_t>((size_t)w * h * 4), {}, (size_t)(w + 7) / 8};
+  Picture p = {w, h, std::vector<uint8_t>((size_t)w * h * 4), {}, (size_t)(w + 7) / 8, {}, {}, {}};
   p.bits.assign(p.maskBytes * h + 1, 0);
+  p.marked.assign((size_t)h, 0), p.reached.assign((size_t)h, 0);
   for (size_t i = 0, j = 0; i < p.px.size(); i += 4, j += 3) memcpy(&p.px[i], &bgr[j], 3), p.px[i + 3] = 255;
   const int x = atoi(argv[3]), y = atoi(argv[4]);
-  FloodTest test = {FLOOD_SEED, 4, 0, {}};
-  memcpy(test.target, p.px.data() + ((size_t)y * w + x) * 4, 3);
-  const FloodIO io = {&p, 0, w - 1, 0, h - 1, Load, Fill, nullptr, 0};
+  p.test = {FLOOD_SEED, 4, 0, {}};
+  memcpy(p.test.target, p.px.data() + ((size_t)y * w + x) * 4, 3);
+  const FloodTest open = {FLOOD_OPEN, 4, 0, {}};
+  const FloodIO io = {&p, 0, w - 1, 0, h - 1, Load, Reached, nullptr, 0};
   const double t0 = Now();
-  const int rc = FloodFill(test, io, x, y);
+  const int rc = FloodFill(open, io, x, y);
+  Paint(p);
   const double t1 = Now();
   if (rc != ZE_OK) return 1;
   std::vector<uint8_t> &rgb = bgr;

@@ -184,6 +184,23 @@ TEST(FloodFill, EqualsBreadthFirstOnRandomPictures) {
             EXPECT_EQ(h.overlap, 0) << "a pixel filled twice";
             EXPECT_EQ(h.outside, 0) << "a span filled outside the columns loaded";
           }
+          // Over the visited bits alone: the pixels failing the test marked
+          // visited first, the flood fills the same spans.
+          for (bool windowed : {false, true}) {
+            Harness h(p, t, windowed);
+            for (int row = 0; row < p.h; row++) FloodMarkOutside(t, p.At(0, row), p.w, h.bits[(size_t)row].data(), 0);
+            const auto outside = h.Mask();
+            const FloodTest open{FLOOD_OPEN, pb, 0, {}};
+            ASSERT_EQ(FloodFill(open, h.IO(), x, y), ZE_OK);
+            h.Done();
+            auto reached = h.Mask();
+            for (size_t i = 0; i < reached.size(); i++) reached[i] &= (uint8_t)!outside[i];
+            ASSERT_EQ(reached, want) << "open: kind " << kind << " size " << p.w << "x" << p.h << " pb " << pb
+                                     << " seed " << x << "," << y << " windowed " << windowed;
+            EXPECT_EQ(h.filled, want);
+            EXPECT_EQ(h.overlap, 0) << "a pixel filled twice";
+            EXPECT_EQ(h.outside, 0) << "a span filled outside the columns loaded";
+          }
         }
 }
 
