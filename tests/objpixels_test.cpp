@@ -177,13 +177,13 @@ TEST(ObjPixels, TheFinalRenderLeavesTheLayerThePanePaintsFrom) {
   auto objects = [id](ObjList *list) {
     // Soft translucent rectangles and ones casting a soft shadow behind:
     // work for every row, long enough to paint beside.
-    for (int i = 0; i < 60; i++) {
-      ObjectNode *soft = Rect(2000 + 100 * i, 2000, 20000, 16000), *shadowed = Rect(12000, 6000 + 50 * i, 30000, 20000);
+    for (int i = 0; i < 240; i++) {
+      ObjectNode *soft = Rect(2000 + 25 * i, 2000, 20000, 16000), *shadowed = Rect(12000, 6000 + 12 * i, 30000, 20000);
       soft->attributes->softness = 1500;
       soft->attributes->transparency = 60;
       ObjAttributes &a = *shadowed->attributes;
       a.shadowOn = 1, a.shadowOffset = 2500, a.shadowSoftness = 800, a.transparency = 90;
-      a.stops[0].color.red = (uint8_t)(4 * i);
+      a.stops[0].color.red = (uint8_t)i;
       soft->layerId = shadowed->layerId = (int32_t)id;
       ObjListAppend(list, soft);
       ObjListAppend(list, shadowed);
