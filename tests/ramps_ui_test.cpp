@@ -235,8 +235,8 @@ TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
                {IDC_OBJSHADOW_TRANSTEXT, "300", "255"}};
   for (const auto &t : typed) {
     HWND field = GetDlgItem(dlg, t.id);
-    // The field never shows what was typed, so the typing is not confirmed.
-    ui::TypeInto(field, t.typed);
+    // The field shows the value held to its range, not what was typed.
+    EXPECT_TRUE(ui::TypeInto(field, t.typed, t.shown)) << t.typed << ": " << ui::Text(field);
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(field) == t.shown; })) << t.typed << ": " << ui::Text(field);
   }
   ASSERT_TRUE(ui::PressButton(dlg, IDC_OBJSHADOW_BACK));

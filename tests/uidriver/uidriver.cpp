@@ -753,7 +753,7 @@ HWND FocusOf(HWND w) {
   return GetGUIThreadInfo(ThreadOf(w), &gi) ? gi.hwndFocus : nullptr;
 }
 
-bool TypeInto(HWND field, const std::string &text) {
+bool TypeInto(HWND field, const std::string &text, const std::string &shows) {
   HWND dlg = GetAncestor(field, GA_ROOT);
   if (!field || !dlg) return false;
   for (int tries = 0; tries < 4; tries++) {
@@ -763,7 +763,8 @@ bool TypeInto(HWND field, const std::string &text) {
     SendKey(VK_HOME);
     SendKey(VK_END, kShift);
     SendText(text);
-    if (WaitUntil([&] { return Text(field) == text; }, kWait)) return true;
+    const std::string &want = shows.empty() ? text : shows;
+    if (WaitUntil([&] { return Text(field) == want; }, kWait)) return true;
   }
   return false;
 }

@@ -173,7 +173,9 @@ HWND FocusOf(HWND w);
 // Again only when the field never took the focus or the text never came:
 // typing again goes through other intermediate values, and fields that
 // follow others may depend on that path.
-bool TypeInto(HWND field, const std::string &text);
+// shows: what the field shows once it took the text, when not the text
+// itself (a field that holds typed values to its range).
+bool TypeInto(HWND field, const std::string &text, const std::string &shows = {});
 
 // ---- Dialogs and message boxes
 
