@@ -17,6 +17,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <iostream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -79,6 +80,28 @@ bool MatchesFont(const std::string &path, std::string text, bool lasso, const ch
   return ok;
 }
 
+// Saves the objects to path once the keys typed have all been taken: real
+// keys can reach the program after a queue line sent behind them, so the file
+// is saved again until its size meets done and stays the same twice running.
+// The size, or -1.
+int64_t SaveSettled(const program::Running &r, const std::string &path, const std::function<bool(int64_t)> &done) {
+  int64_t last = -2, size = -1;
+  ui::WaitUntil(
+      [&] {
+        DeleteFileA(path.c_str());
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        size = PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + path + "\"\r\n") &&
+                       GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)
+                   ? (int64_t)a.nFileSizeLow
+                   : -1;
+        const bool settled = done(size) && size == last;
+        last = size;
+        return settled;
+      },
+      3 * ui::kWait, 300);
+  return size;
+}
+
 TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   const std::string dir = MakeFolder("text_draw");
   ASSERT_FALSE(dir.empty());
@@ -87,13 +110,14 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\nTEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24 WIDTH=100\r\n[UPDATE]\r\n"));
   Type(r, Middle(r.pane, 0.3, 0.6), "ol a");
   const std::string saved = ui::JoinPath(dir, "ol.zao");
-  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  const int64_t typed = SaveSettled(r, saved, [](int64_t size) { return size > 1000; });
+  ASSERT_GT(typed, 1000) << "the text's glyphs saved";
   EXPECT_TRUE(MatchesFont(saved, "ol a", false));
 
   // Blanks alone make nothing: the file keeps the one text.
   Type(r, Middle(r.pane, 0.3, 0.2), "   ");
   const std::string blanks = ui::JoinPath(dir, "blanks.zao");
-  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + blanks + "\"\r\n"));
+  ASSERT_GT(SaveSettled(r, blanks, [](int64_t size) { return size > 0; }), 0);
   EXPECT_TRUE(MatchesFont(blanks, "ol a", false));
 
   // EDIT:TEXT opens the text again; the Delete key takes the glyphs after
@@ -109,7 +133,8 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
   ui::Settle(r.pane);
   const std::string edited = ui::JoinPath(dir, "edited.zao");
-  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + edited + "\"\r\n"));
+  const int64_t shorter = SaveSettled(r, edited, [&](int64_t size) { return size > 0 && size < typed; });
+  ASSERT_GT(shorter, 0);
   EXPECT_TRUE(MatchesFont(edited, "a", false));
 
   // Edited down to no visible glyph, a text goes: a second text, the last
@@ -124,7 +149,7 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
   ui::Settle(r.pane);
   const std::string deleted = ui::JoinPath(dir, "deleted.zao");
-  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + deleted + "\"\r\n"));
+  ASSERT_GT(SaveSettled(r, deleted, [&](int64_t size) { return size > 0 && size <= shorter; }), 0);
   EXPECT_TRUE(MatchesFont(deleted, "a", false)) << "the first text alone";
   program::ExitDiscarding(r);
 }
