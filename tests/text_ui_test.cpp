@@ -190,7 +190,8 @@ TEST(TextTool, TextOptionsDialog) {
   ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n"));
   Type(r, Middle(r.pane, 0.3, 0.6), "l");
   const std::string saved = ui::JoinPath(dir, "serif.zao");
-  ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  // A file without objects takes 272 bytes; one glyph adds more than a hundred.
+  ASSERT_GT(SaveSettled(r, saved, [](int64_t size) { return size > 400; }), 400) << "the glyph saved";
   EXPECT_TRUE(MatchesFont(saved, "l", false, kSerif));
   program::ExitDiscarding(r);
 }
