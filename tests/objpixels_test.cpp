@@ -170,7 +170,9 @@ TEST(ObjPixels, TheFinalRenderLeavesTheLayerThePanePaintsFrom) {
   g_ReturnToPaintAfterRender = 0;
   SetMessageSink(Sink);
   g_boxes.clear();
-  Image painted = RampImage(200), alone = RampImage(200);
+  // Tall enough that the render outlasts the waits of a loaded machine's
+  // scheduler: the pane must be painted while it runs.
+  Image painted = RampImage(1200), alone = RampImage(1200);
   ImageRecord *r = painted.r;
   // The objects on the picture's first user layer.
   const int64_t id = r->Layers ? LayerIdAt(r->Layers, 0) : 0;
@@ -211,19 +213,21 @@ TEST(ObjPixels, TheFinalRenderLeavesTheLayerThePanePaintsFrom) {
   HDC dc = GetDC(painted.pane);
   const RECT all = {0, 0, painted.width, painted.height};
   int held = 0;
-  EXPECT_TRUE(ui::WaitUntil([&] {
-    held += ImageHeldByTask(r);
-    ObjSyncViewGeometry(r);
-    ObjPaintLayer(r, dc, &all, paints & 1);
-    paints++;
-    EXPECT_EQ(r->ObjLayer, layer);
-    EXPECT_EQ(layer->lassoSetActive, 0);
-    EXPECT_EQ(layer->active.objects.head, first);
-    EXPECT_EQ(memcmp(&layer->view, &view, sizeof view), 0) << "the pane's geometry";
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    return layer->outlineMode == 1;
-  }));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        held += ImageHeldByTask(r);
+        ObjSyncViewGeometry(r);
+        ObjPaintLayer(r, dc, &all, paints & 1);
+        paints++;
+        EXPECT_EQ(r->ObjLayer, layer);
+        EXPECT_EQ(layer->lassoSetActive, 0);
+        EXPECT_EQ(layer->active.objects.head, first);
+        EXPECT_EQ(memcmp(&layer->view, &view, sizeof view), 0) << "the pane's geometry";
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        return layer->outlineMode == 1;
+      },
+      ui::kWait, 1));  // polled at once and often: on two processors the render is short
   ReleaseDC(painted.pane, dc);
   EXPECT_GT(held, 0) << "painted while the render ran";
   EXPECT_NE(Pixels(painted), unrendered) << "rendered";
