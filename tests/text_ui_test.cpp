@@ -84,13 +84,15 @@ bool MatchesFont(const std::string &path, std::string text, bool lasso, const ch
 // keys can reach the program after a queue line sent behind them, so the file
 // is saved again until its size meets done and stays the same twice running.
 // The size, or -1.
-int64_t SaveSettled(const program::Running &r, const std::string &path, const std::function<bool(int64_t)> &done) {
+// save: the queue command that writes the file.
+int64_t SaveSettled(const program::Running &r, const std::string &path, const std::function<bool(int64_t)> &done,
+                    const char *save = "FILE:SAVE-OBJSAS") {
   int64_t last = -2, size = -1;
   ui::WaitUntil(
       [&] {
         DeleteFileA(path.c_str());
         WIN32_FILE_ATTRIBUTE_DATA a;
-        size = PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + path + "\"\r\n") &&
+        size = PlayMacro(r, std::string(save) + " FILENAME=\"" + path + "\"\r\n") &&
                        GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)
                    ? (int64_t)a.nFileSizeLow
                    : -1;
@@ -100,6 +102,21 @@ int64_t SaveSettled(const program::Running &r, const std::string &path, const st
       },
       3 * ui::kWait, 300);
   return size;
+}
+
+// EDIT:TEXT on Select All's primary text, the Delete key pressed count
+// times after the caret, then Esc.
+void DeleteInPrimaryText(const program::Running &r, int count) {
+  ASSERT_TRUE(PlayMacro(r, "EDIT:SELECT-ALL\r\n"));
+  ui::PostCommand(r.frame, CMD_EditText);
+  ui::Settle(r.frame);
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  for (int i = 0; i < count; i++) {
+    ASSERT_TRUE(ui::SendKey(VK_DELETE));
+    ui::Settle(r.pane);
+  }
+  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  ui::Settle(r.pane);
 }
 
 TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
@@ -122,16 +139,7 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
 
   // EDIT:TEXT opens the text again; the Delete key takes the glyphs after
   // the caret one by one, the rest moving back to the start.
-  ASSERT_TRUE(PlayMacro(r, "EDIT:SELECT-ALL\r\n"));
-  ui::PostCommand(r.frame, CMD_EditText);
-  ui::Settle(r.frame);
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
-  for (int i = 0; i < 3; i++) {
-    ASSERT_TRUE(ui::SendKey(VK_DELETE));
-    ui::Settle(r.pane);
-  }
-  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
-  ui::Settle(r.pane);
+  ASSERT_NO_FATAL_FAILURE(DeleteInPrimaryText(r, 3));
   const std::string edited = ui::JoinPath(dir, "edited.zao");
   const int64_t shorter = SaveSettled(r, edited, [&](int64_t size) { return size > 0 && size < typed; });
   ASSERT_GT(shorter, 0);
@@ -140,14 +148,7 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   // Edited down to no visible glyph, a text goes: a second text, the last
   // made and so Select All's primary, opened and its one glyph deleted.
   Type(r, Middle(r.pane, 0.6, 0.3), "l");
-  ASSERT_TRUE(PlayMacro(r, "EDIT:SELECT-ALL\r\n"));
-  ui::PostCommand(r.frame, CMD_EditText);
-  ui::Settle(r.frame);
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
-  ASSERT_TRUE(ui::SendKey(VK_DELETE));
-  ui::Settle(r.pane);
-  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
-  ui::Settle(r.pane);
+  ASSERT_NO_FATAL_FAILURE(DeleteInPrimaryText(r, 1));
   const std::string deleted = ui::JoinPath(dir, "deleted.zao");
   ASSERT_GT(SaveSettled(r, deleted, [&](int64_t size) { return size > 0 && size <= shorter; }), 0);
   EXPECT_TRUE(MatchesFont(deleted, "a", false)) << "the first text alone";
@@ -162,7 +163,10 @@ TEST(TextTool, PaintModeMakesLassoPaths) {
   ASSERT_TRUE(PlayMacro(r, "TEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24\r\n[UPDATE]\r\n"));
   Type(r, Middle(r.pane, 0.2, 0.6), "l o");
   const std::string saved = ui::JoinPath(dir, "lasso.zao");
-  ASSERT_TRUE(PlayMacro(r, "LASSO:SAVE FILENAME=\"" + saved + "\"\r\n"));
+  ASSERT_GT(SaveSettled(
+                r, saved, [](int64_t size) { return size > 400; }, "LASSO:SAVE"),
+            400)
+      << "the glyphs saved";
   EXPECT_TRUE(MatchesFont(saved, "l o", true));
   program::ExitDiscarding(r);
 }
