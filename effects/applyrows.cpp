@@ -146,7 +146,10 @@ static int CoverageRow(const ApplySetup &s, uint8_t *coverage, const PixelRect *
 }
 
 void PrimaryColourPixel(const ImageRecord *r, int pb, uint8_t *pixel) {
-  const ColorSwatch &c = ThreadOptions().primary;
+  SwatchColourPixel(r, pb, ThreadOptions().primary, pixel);
+}
+
+void SwatchColourPixel(const ImageRecord *r, int pb, const ColorSwatch &c, uint8_t *pixel) {
   memset(pixel, 255, 8);
   if (pb == 5) {
     pixel[0] = c.yellow, pixel[1] = c.magenta, pixel[2] = c.cyan, pixel[3] = c.black;

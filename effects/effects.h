@@ -60,6 +60,9 @@ void ApplyIoFlags(unsigned *readFlags, unsigned *writeFlags);
 // The primary colour as one pixel of the image's colour model (pixelBytes
 // bytes; the alpha byte 255), from the calling thread's options.
 void PrimaryColourPixel(const ImageRecord *record, int pixelBytes, uint8_t *pixel);
+// The same for any colour.
+struct ColorSwatch;
+void SwatchColourPixel(const ImageRecord *record, int pixelBytes, const ColorSwatch &colour, uint8_t *pixel);
 
 // ---- Options dialogs
 

@@ -18,9 +18,12 @@
 #include "panels/toolwin.h"
 #include "platform/zaraz/numericvalue.h"
 #include "platform/zaraz/zaraz.h"
+#include "queue/qlang.h"
+#include "queue/queue.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -35,6 +38,7 @@ enum {
   ID_ANGLE = 2715,
   ID_ANGLELABEL = 2716,
   ID_PALETTE = 2720,
+  ID_ANGLEPRESET = 2740,  // four buttons: 0, 45, 90 and 135 degrees
   IDD_BRUSHOPTIONS = 2850,
 };
 // The palette: 100 custom brush slots, ten to a row.
@@ -44,7 +48,8 @@ HWND s_box;
 int s_firstRow;      // the palette's first visible row
 bool s_settingSize;  // the size controls are being set, not typed
 bool s_settingAngle, s_typingAngle;
-bool s_typingSize;  // the size comes from the edit box, which keeps what is typed
+bool s_typingSize;     // the size comes from the edit box, which keeps what is typed
+bool s_lineThreshold;  // a BRUSH:OPTIONS line set the pressure threshold itself
 
 HWND Caption() { return s_box ? GetDlgItem(s_box, ID_CAPTION) : nullptr; }
 
@@ -310,6 +315,14 @@ INT_PTR CALLBACK BrushBoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPar
         case ID_ANGLE:
           if (code == EN_CHANGE) AngleTyped();
           return TRUE;
+        case ID_ANGLEPRESET:
+        case ID_ANGLEPRESET + 1:
+        case ID_ANGLEPRESET + 2:
+        case ID_ANGLEPRESET + 3:
+          // The turns used most, a click away; the edit box follows.
+          if (code == BN_CLICKED) SetBrushAngle((id - ID_ANGLEPRESET) * 450);
+          RefreshBrushToolbox(dlg);
+          return TRUE;
         case ID_PALETTE:
           if (code == PBN_PRESS) PalettePressed();
           return TRUE;
@@ -487,6 +500,7 @@ void RefreshBrushToolbox(HWND box) {
   s_settingAngle = false;
   EnableWindow(GetDlgItem(box, ID_ANGLE), shape == CMD_BrushCustom);
   EnableWindow(GetDlgItem(box, ID_ANGLELABEL), shape == CMD_BrushCustom);
+  for (int i = 0; i < 4; i++) EnableWindow(GetDlgItem(box, ID_ANGLEPRESET + i), shape == CMD_BrushCustom);
   for (int id : {CMD_BrushSoft, CMD_BrushHard})
     SendDlgItemMessageA(box, id, id == shape ? BBM_PRESS : BBM_RELEASE, 0, 0);
   SendDlgItemMessageA(box, CMD_BrushConnect, g_BrushConnect ? BBM_PRESS : BBM_RELEASE, 0, 0);
@@ -537,8 +551,11 @@ int CmdBrushOptions(CommandCall &c) {
     g_BrushUndoMode |= 1;
   else
     g_BrushUndoMode &= ~1;
-  // Pressure is read only while it drives the size or the density.
-  g_StylusPressure = (g_BrushOptionsFlag & (PRSUR_DENS | PRSUR_SIZE)) ? 40 : 0;
+  // Pressure is read only while it drives the size or the density, unless
+  // a queue line set the threshold itself.
+  if (!(s_lineThreshold && QueuePlaying()))
+    g_StylusPressure = (g_BrushOptionsFlag & (PRSUR_DENS | PRSUR_SIZE)) ? 40 : 0;
+  s_lineThreshold = false;
   BuildBrushCurves();
   // The soft and hard brushes' largest size; a custom brush keeps its own.
   if (CurrentBrushShape() != CMD_BrushCustom) {
@@ -555,4 +572,43 @@ int CmdBrushOptions(CommandCall &c) {
 int CmdShowBrushToolbox(CommandCall &c) {
   return ToggleToolWindow(c, s_box && IsWindowVisible(s_box), &g_BrushToolboxVisible, ShowBrushToolbox,
                           HideBrushToolbox);
+}
+
+int QueueBrushOptions(HWND, QueueContext *queue, int mode) {
+  if (!queue) return QR_DISPATCH;
+  switch (mode) {
+    case QH_TOKEN:
+      g_brushFileName[0] = 0;
+      s_lineThreshold = false;
+      return QR_DISPATCH;
+    case QH_PARAM: {
+      // CUSTCURSOR= takes the words of the other cursors, MINPRESSURE= the
+      // threshold's range; any other word or number is the line's error.
+      static const QueueChoice kCursor[] = {{"SHAPE", 0, 1}, {"CROSS", 0, 2}, {"RECT", 0, 3}, {}};
+      static QueueValue cursor[] = {{QV_CHOICE, 0, (void *)&g_BrushCursorCustom, 0, {1, 0, 2}, {}, kCursor}};
+      static QueueValue threshold[] = {{QV_INT, 0, (void *)&g_StylusPressure, 0, {40, 0, 100}, {}, nullptr}};
+      static const QueueParam kParams[] = {{"CUSTCURSOR=", 0, 1, cursor, 0}, {"MINPRESSURE=", 0, 1, threshold, 0}};
+      char *text = queue->parseCursor;
+      char *eq = text ? strchr(text, '=') : nullptr;
+      if (!eq) return QR_DISPATCH;
+      for (const QueueParam &p : kParams) {
+        if (strlen(p.keyword) != (size_t)(eq - text + 1) || _strnicmp(text, p.keyword, strlen(p.keyword)) != 0)
+          continue;
+        const QueueParam *was = queue->param;
+        queue->param = &p;
+        if (g_queueHost.lockOptions) g_queueHost.lockOptions(1);
+        const int r = ParseQueueParams(queue, eq + 1);
+        if (g_queueHost.lockOptions) g_queueHost.lockOptions(0);
+        queue->param = was;
+        if (p.values == threshold && r == QR_DISPATCH) s_lineThreshold = true;
+        return r;
+      }
+      return QR_DISPATCH;
+    }
+    case QH_PARSED:
+      // A brush file the line names replaces the set (it says why it could not).
+      if (g_brushFileName[0] && (queue->flags & QF_PLAYING)) LoadCustomBrushes(g_brushFileName, false, false);
+      return QR_DISPATCH;
+    default: return QR_DISPATCH;
+  }
 }

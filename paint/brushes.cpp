@@ -9,6 +9,7 @@
 #include "paint/brushui.h"
 #include "paint/custombrush.h"
 #include "paint/rowkernels.h"
+#include "paint/tablet.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/commands/commandprocs.h"
@@ -22,6 +23,7 @@
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
 #include "geometry/geometry.h"
+#include "objects/objramp.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include <algorithm>
@@ -63,15 +65,19 @@ int32_t s_shape = CMD_BrushSoft;
 int32_t s_size = -1;                 // -1: BrushSize
 int32_t s_angle;                     // of the custom brushes, tenths of a degree
 int32_t s_cursorKind = BFB_OUTLINE;  // the current shape's feedback (BFB_*)
+int32_t s_rampAt = -1;               // the ramp entry the brush paints while it paints ramps
+// The entry at the ramp's position into the stroke, as BrushCycle says.
+void TakeRampEntry(HWND window, BrushStroke *s);
 enum { kFeedbackTimer = 2104, kFeedbackMs = 100 };
 
 // The tracker's state: one press to its release on one pane, and what the
 // copying brushes keep between strokes.
 struct BrushTracking {
-  HWND pane;        // the pane the stroke is set up for
-  int tracking;     // the button is held
-  POINT last;       // the last dab (image point)
-  POINT lineStart;  // the line mode's start, while BOF_LINESTART
+  HWND pane;         // the pane the stroke is set up for
+  int tracking;      // the button is held
+  POINT last;        // the last dab (image point)
+  int lastPressure;  // ... and the pen's pressure there
+  POINT lineStart;   // the line mode's start, while BOF_LINESTART
   int32_t clicksToUndo;
   HWND source;     // the clone's source pane, picked by its first press
   POINT sourceAt;  // ... and the point picked there
@@ -160,7 +166,7 @@ bool PaintsByHand(int command) {
 // The colour a dab lays and how it blends, from the image and the options.
 void TakeColour(ImageRecord *r, BrushStroke *s) {
   const int pb = s->bytesPerPixel;
-  s->combineFlags = TakePaintColour(r, pb, r->MaskMode == MASK_BUILD, s->fillRow, s->width);
+  s->combineFlags = TakePaintColour(r, pb, r->MaskMode == MASK_BUILD, s->fillRow, s->width, &s->color);
   int32_t amounts[4];
   s->noise = ImageNoiseAmounts(r, amounts) ? 1 : 0;
   s->hls = r->ColorModel == COLORMODEL_HLS && pb == 4;
@@ -532,6 +538,12 @@ int SetUp(HWND pane, ImageRecord *r, BrushStroke *s, int action) {
     ErrorBox(pane, nullptr, MB_OK | MB_ICONSTOP, "%s", "Brush Size Probably Too Large");
     return ZE_REPORTED;
   }
+  // A new brush paints a ramp from its first entry; a re-sized one goes on
+  // with the entry it had.
+  if (action != 9)
+    StepBrushRamp(pane, s, 1);
+  else
+    TakeRampEntry(pane, s);
   if (!(g_BrushUndoMode & UNDO_NEWBRUSH) && (!(g_BrushUndoMode & UNDO_NEWWINDOW) || action == 9))
     s_track.clicksToUndo = 1;
   else
@@ -607,8 +619,16 @@ void PointerGone(HWND pane) {
 
 // The pen's pressure now, 0..255: full when pressure is not read; else the
 // tablet's, or the mouse message's extra information on systems that carry it.
-int GetPenPressure() {
+int GetPenPressure(int *flags = nullptr) {
+  if (flags) *flags = 0;
   if (g_StylusPressure < 1) return 255;
+  if (TabletIsOpen()) {
+    // The pen's other end (a negative altitude) says so in bit 0.
+    int32_t orientation[3] = {};
+    const int p = TabletGetPacket(orientation);
+    if (flags && orientation[1] < 0) *flags = 1;
+    return p;
+  }
   if ((GetVersion() & 0x80000000u) != 0) return 255;
   const int raw = (int)((GetMessageExtraInfo() >> 16) & 255);
   return ScalePenPressure(raw, g_PressureMax, g_PressureMuxNum, g_PressureMuxDen, g_StylusPressure);
@@ -650,6 +670,7 @@ void ApplyPressure(HWND pane, BrushStroke *s, int p, int op) {
 int LineDab(void *context, int x, int y) {
   HWND pane = (HWND)context;
   BrushStroke *s = Active();
+  StepBrushRamp(pane, s, 0);
   return s->paintProc ? s->paintProc(pane, s, x, y, 0, 0, OP_DAB) : ZE_OK;
 }
 
@@ -697,7 +718,32 @@ int CurveDab(void *context, int x, int y, int pressure) {
   HWND pane = (HWND)context;
   BrushStroke *s = Active();
   ApplyPressure(pane, s, pressure, 2);
+  StepBrushRamp(pane, s, 0);
   return s->paintProc ? s->paintProc(pane, s, x, y, 0, 0, OP_DAB) : ZE_OK;
+}
+
+// The tablet's waiting packets, a dab for each with a button down whose
+// point or pressure differs from the packet before it: 0 or the first
+// failing dab's code.
+int PaintTabletPackets(HWND pane, BrushStroke *s) {
+  ImageRecord *r = WindowRecord(pane);
+  std::vector<WintabPacket> packets((size_t)std::max(TabletQueueSize(), 1));
+  const int n = TabletReadPackets(packets.data(), (int)packets.size());
+  for (int i = 0; i < n; i++) {
+    const WintabPacket &p = packets[(size_t)i];
+    if (!p.buttons) continue;
+    POINT w = {p.x, p.y}, at = {};
+    ScreenToClient(pane, &w);
+    WindowToImagePoint(r, &w, &at);
+    at = Constrained(at);
+    const int pressure = g_StylusPressure < 1 ? 255 : TabletPressure(p.cursor, p.buttons, p.x, p.y, p.pressure);
+    if (at.x == s_track.last.x && at.y == s_track.last.y && pressure == s_track.lastPressure) continue;
+    s_track.last = at, s_track.lastPressure = pressure;
+    ApplyPressure(pane, s, pressure, 2);
+    StepBrushRamp(pane, s, 0);
+    if (const int rc = s->paintProc ? s->paintProc(pane, s, at.x, at.y, 0, 0, OP_DAB) : ZE_OK) return rc;
+  }
+  return ZE_OK;
 }
 
 // A failed dab ends the stroke and is told.
@@ -750,9 +796,17 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
     s->phase = 2;
     return;
   }
-  // Shift while building the mask removes where it would add and adds where
-  // it would remove; otherwise it paints the undo copy back.
-  const bool shift = (wParam & MK_SHIFT) != 0;
+  // A pen's press settles before its pressure is read.
+  if (TabletIsOpen() && g_TabletButtonDownDelay > 0) {
+    TabletGetPacket(nullptr);
+    Sleep((DWORD)g_TabletButtonDownDelay);
+  }
+  int penFlags = 0;
+  const int pressure = GetPenPressure(&penFlags);
+  // Shift (or the pen's other end) while building the mask removes where it
+  // would add and adds where it would remove; otherwise it paints the undo
+  // copy back.
+  const bool shift = (wParam & MK_SHIFT) != 0 || (penFlags & 1);
   if (r->MaskMode == MASK_BUILD) {
     TakeColour(r, s);
     if (shift) s->combineFlags ^= BLEND_ERASE | BLEND_TOWARD;
@@ -810,13 +864,14 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   EndTrail(pane);
   if (g_BrushConnect && !g_BrushLine) {
     g_BrushOptionsFlag |= BOF_CONNECTING;
-    s_track.points.push_back({at.x, at.y, GetPenPressure()});
+    s_track.points.push_back({at.x, at.y, pressure});
     s_track.trail.push_back({(short)LOWORD(lParam), (short)HIWORD(lParam)});
   }
   SetCapture(pane);
   s_track.tracking = 1;
   s_track.last = at;
-  ApplyPressure(pane, s, GetPenPressure(), 1);
+  s_track.lastPressure = pressure;
+  ApplyPressure(pane, s, pressure, 1);
   if ((g_BrushOptionsFlag & (BOF_LINE | BOF_CONNECTING)) || !lays) return PointerAt(pane, lParam);
   rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_PRESS);
   if (rc != ZE_OK) Failed(pane, r, rc);
@@ -834,6 +889,11 @@ void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
   }
   if (!s_track.tracking || s_track.pane != pane || !s->paintProc || (g_BrushOptionsFlag & BOF_LINE))
     return PointerAt(pane, lParam);
+  // A tablet that queues its packets paints every one of them.
+  if (TabletIsOpen() && TabletQueueSize() >= 2 && !(g_BrushOptionsFlag & BOF_CONNECTING)) {
+    if (const int rc = PaintTabletPackets(pane, s)) Failed(pane, r, rc);
+    return PointerAt(pane, lParam);
+  }
   const POINT at = Constrained(ImagePoint(r, lParam));
   // The system repeats a move at the same point (a capture, a window shown):
   // one dab a point, or a soft brush would darken where the pointer rests.
@@ -849,6 +909,7 @@ void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
     return PointerAt(pane, lParam);
   }
   ApplyPressure(pane, s, GetPenPressure(), 2);
+  StepBrushRamp(pane, s, 0);
   const int rc = s->paintProc(pane, s, at.x, at.y, 0, 0, OP_DAB);
   if (rc != ZE_OK) Failed(pane, r, rc);
   PointerAt(pane, lParam);
@@ -935,6 +996,7 @@ void Key(HWND pane, ImageRecord *r, int key) {
         ScreenToClient(pane, &p);
         Release(pane, r, MAKELPARAM(p.x, p.y));
       } else {
+        StepBrushRamp(pane, &g_brushStroke, 1);
         if (g_brushStroke.phase > 1) g_brushStroke.phase--;
         g_BrushOptionsFlag &= ~0xF;
       }
@@ -958,7 +1020,11 @@ int ToolEffectSetup(HWND window, BrushStroke *s, int action) {
   switch (action) {
     case 6:
       s->color = ThreadOptions().primary;
-      if (s->paintProc) s->paintProc(window, s, 0, 0, 0, 0, OP_COLOURS);
+      // Painting ramps, the ramp gives the colour.
+      if (ThreadOptions().words[OB_APPLYMODE] == CMD_ApplyRamps)
+        StepBrushRamp(window, s, 0);
+      else if (s->paintProc)
+        s->paintProc(window, s, 0, 0, 0, 0, OP_COLOURS);
       return ZE_OK;
     case 7:
       s->opacity = ThreadOptions().words[OB_TRANSPARENCY] & 255;
@@ -1017,8 +1083,9 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_RBUTTONDOWN:
-      // The right button steps a clone or get back to picking its source
-      // (or destination) again.
+      // The right button starts the ramp again and steps a clone or get
+      // back to picking its source (or destination) again.
+      StepBrushRamp(pane, &g_brushStroke, 1);
       if (g_brushStroke.phase > 1) g_brushStroke.phase--;
       [[fallthrough]];
     case WM_RBUTTONUP:
@@ -1037,6 +1104,31 @@ void BuildBrushCurves() {
   BuildPressureCurve(s_sizeCurve, g_BrushPrsurSizeResp);
 }
 int CurrentBrushAngle() { return s_angle; }
+
+void StepBrushRamp(HWND window, BrushStroke *s, int restart) {
+  const OptionBlock &o = ThreadOptions();
+  if (o.words[OB_APPLYMODE] != CMD_ApplyRamps) return;
+  const int first = std::clamp<int>(o.ramp.start, 0, 255), last = std::clamp<int>(o.ramp.end, 0, 255);
+  s_rampAt = NextRampEntry(s_rampAt, first, last, restart);
+  TakeRampEntry(window, s);
+}
+
+namespace {
+void TakeRampEntry(HWND window, BrushStroke *s) {
+  const OptionBlock &o = ThreadOptions();
+  if (o.words[OB_APPLYMODE] != CMD_ApplyRamps || s_rampAt < 0) return;
+  const ColorSwatch *table = RampPalette(o.ramp, o.rampTable, o.palettePtr ? o.palettePtr : o.palette);
+  const ColorSwatch &entry = table[s_rampAt];
+  if (g_BrushCycle & 7) {
+    s->color = entry;
+    if (s->paintProc) s->paintProc(window, s, 0, 0, 0, 0, OP_COLOURS);
+  }
+  if (g_BrushCycle & 8) {
+    s->opacity = entry.alpha;
+    if (s->paintProc) s->paintProc(window, s, 0, 0, 0, 0, OP_OPACITY);
+  }
+}
+}  // namespace
 
 void SetBrushAngle(int tenths) {
   tenths %= 3600;
@@ -1069,9 +1161,10 @@ void LimitBrushSize(int maximum) {
   g_BrushSize = std::min(g_BrushSize, maximum);
 }
 
-uint32_t TakePaintColour(const ImageRecord *r, int pixelBytes, bool building, uint8_t *row, int count) {
+uint32_t TakePaintColour(const ImageRecord *r, int pixelBytes, bool building, uint8_t *row, int count,
+                         const ColorSwatch *colour) {
   uint8_t pixel[8] = {};
-  PrimaryColourPixel(r, pixelBytes, pixel);
+  SwatchColourPixel(r, pixelBytes, colour ? *colour : ThreadOptions().primary, pixel);
   for (int x = 0; x < count; x++) memcpy(row + (size_t)x * pixelBytes, pixel, (size_t)pixelBytes);
   const uint32_t locks = ImagePlaneLocks(r);
   // HLS images keep their locked planes through the HLS recombination instead.

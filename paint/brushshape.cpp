@@ -243,3 +243,10 @@ void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int cou
   else
     BlendRowByAlpha(brush, image, count, p.combineFlags, p.table, pb);
 }
+
+int NextRampEntry(int at, int first, int last, int restart) {
+  if (restart || at < 0) return first;
+  const int next = at + (first <= last ? 1 : -1);
+  const bool inside = std::min(first, last) <= next && next <= std::max(first, last);
+  return at != last && inside ? next : first;
+}

@@ -64,6 +64,11 @@ int WalkBrushCurve(const BrushCurvePoint *points, int count, int spacing, int (*
 // The integer square root of v, rounded: Newton's iteration from 1.
 int64_t RoundedSqrt(int64_t v);
 
+// The ramp entry a brush paints next, from entry at (-1: none yet) over
+// the range first..last: with restart (or none yet) the first; otherwise one
+// toward the last (down when first > last) and, past the last, the first.
+int NextRampEntry(int at, int first, int last, int restart);
+
 // How a dab row lays the brush's pixels over the image's.
 struct DabRowParams {
   int32_t pixelBytes;

@@ -10,11 +10,6 @@ uint32_t g_toolControllerState;
 int32_t g_customBrushSlot;
 char g_brushFileName[260];
 
-void TabletOpen(HWND) {}
-void TabletClose() {}
-void TabletOverlap() {}
-void TabletReadCaps() {}
-int TabletIsOpen() { return 0; }
 // The clipboard never mirrors the Windows clipboard until that exchange
 // keeps track of it.
 int ClipboardMirrorsSystem() { return 0; }

@@ -207,6 +207,10 @@ int DoBrushOptions(HWND window);
 // The commands Brush Options (2713) and Show Brushes (6506).
 int CmdBrushOptions(CommandCall &call);
 int CmdShowBrushToolbox(CommandCall &call);
+// The queue hook of BRUSH:OPTIONS and BRUSH:CUSTOM: the keywords the table
+// leaves to it (the custom brush cursor, the pressure threshold) and a brush
+// file a line names.
+int QueueBrushOptions(HWND window, struct QueueContext *queue, int mode);
 // The densitometer: a floating readout of the colour under the pointer.
 // RestoreDensitometer makes it at start-up (shown when DensitometerVisible);
 // ShowDensitometer shows it when hidden and hides it when shown;
@@ -250,7 +254,8 @@ int BrushCommand(CommandCall &call);
 // word: the plane locks (HLS images keep theirs through the recombination),
 // the alpha lock under MaskUse, and while building the mask (building) its
 // level and direction alone.
-uint32_t TakePaintColour(const ImageRecord *r, int pixelBytes, bool building, uint8_t *row, int count);
+uint32_t TakePaintColour(const ImageRecord *r, int pixelBytes, bool building, uint8_t *row, int count,
+                         const ColorSwatch *colour = nullptr);
 // The current brush mode: BrushPaint, BrushClone, BrushGet, BrushPull,
 // BrushSmudge or BrushDodge.
 int CurrentBrushCommand();
@@ -268,6 +273,10 @@ void ChooseBrushSize(int size);
 // setting another one sets the brush up again.
 int CurrentBrushAngle();
 void SetBrushAngle(int tenths);
+// While the tools apply ramps: the stroke's colour (BrushCycle bits 0-2)
+// and opacity (bit 3) from the current ramp's next entry, or its first with
+// restart. Otherwise nothing.
+void StepBrushRamp(HWND window, BrushStroke *stroke, int restart);
 
 // The table of numbered bitmaps held outside any image window (bitmap
 // objects, pastes from files, proxies, memory bitmaps); paint/bitmaptable.cpp.

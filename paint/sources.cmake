@@ -17,6 +17,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/punch.cpp
   paint/putrow.cpp
   paint/sysclip.cpp
+  paint/tablet.cpp
 )
 list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/bitmaprender.cpp

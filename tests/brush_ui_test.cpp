@@ -9,6 +9,8 @@
 // brushes from a set file lay their pixels fitted and turned; a box of the
 // picture becomes a brush; the outline follows the pointer; effect brushes
 // lay what Apply Full makes of the picture, under the brush.
+#include "panels/swatch.h"
+#include "platform/wintab32/wintab32.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
@@ -589,7 +591,10 @@ TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffect
   // becomes the top row.
   ASSERT_TRUE(ClickSlot(box, 2));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(sizeEdit) == "40"; }));
-  ASSERT_TRUE(TypeIn(box, 2715, "90"));
+  // A turn typed in degrees, then the 90-degree preset, which the box shows.
+  ASSERT_TRUE(TypeIn(box, 2715, "45"));
+  ASSERT_TRUE(ClickButton(box, 2742));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(ui::FindChild(box, {.id = 2715})) == "90"; }));
   ASSERT_TRUE(ClickPane(r, 60, 70));
   LayBrush(want, 60, 70, 40, 10, [](int x, int y, uint8_t *b) {
     uint8_t p[4];
@@ -698,4 +703,195 @@ TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffect
   EXPECT_TRUE(PaneShows(r, want));
   EXPECT_EQ(Diff(SaveAndRead(r, "pressure.tga"), want), "");
   program::ExitDiscarding(r);
+}
+
+// With the tools applying ramps, each dab of a line lays the ramp's next
+// palette entry, from the one after the first up to the last and round
+// again; the right button starts it again. Queue lines
+// set the brush options the table leaves to the brushes, and a wrong one says
+// what is wrong.
+TEST(BrushUi, RampsStepAlongLinesAndTheBrushOptionsLines) {
+  const Picture start = Fixture();
+  Running r;
+  r.dir = program::FirstStartFolder("brush_ramps");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(libfiles::MakeTarga(start, ui::JoinPath(r.dir, "picture.tga")));
+  r = program::StartOnFile(r.dir, "picture.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::MoveRightOfToolbox(r, r.child));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  // The hard brush of size 2 with lines, a dab at every pixel, and the tools
+  // applying ramps: at a first start the palette's entries 1 to 31.
+  ASSERT_TRUE(program::PlayMacro(r,
+                                 "BRUSH:HARD\nBRUSH:SIZE SIZE=2\nBRUSH:LINE LINE=YES\n"
+                                 "BRUSH:OPTIONS LINESPACING=0\n"));
+  Choose(r, CMD_ApplyRamps);
+  Choose(r, CMD_ToolsBrush);
+  uint8_t triplets[768];
+  DefaultPaletteTriplets(triplets);
+  const auto entry = [&](int i) -> Brush {
+    return [&triplets, i](int, int, const uint8_t *, uint8_t *out) { return memcpy(out, triplets + i * 3, 3), true; };
+  };
+  Picture want = start;
+  // The line's first click paints its start, the second the line: each dab
+  // the next entry from 2, past 31 round to 1 again.
+  ASSERT_TRUE(ui::PostClick(r.pane, 10, 40));
+  ASSERT_TRUE(ui::PostClick(r.pane, 45, 40));
+  for (int x = 10, i = 2; x <= 45; x++, i = i == 31 ? 1 : i + 1) Lay(want, x, 40, 2, HardWeight, entry(i));
+  // The right button starts the ramp again (and a new line): the next dab is 2 again.
+  ASSERT_TRUE(ui::PostClick(r.pane, 5, 85, ui::kRight));
+  ASSERT_TRUE(ui::PostClick(r.pane, 20, 60));
+  Lay(want, 20, 60, 2, HardWeight, entry(2));
+  EXPECT_TRUE(PaneShows(r, want));
+  EXPECT_EQ(Diff(SaveAndRead(r, "ramps.tga"), want), "");
+
+  // The custom brush cursor and the pressure threshold by queue lines; a
+  // word the cursor does not take and a slot beyond the hundredth are told.
+  const struct {
+    const char *line, *message, *detail;
+  } wrong[] = {{"BRUSH:OPTIONS CUSTCURSOR=ROUND", "Syntax Error in Queue:", "CUSTCURSOR=ROUND"},
+               {"BRUSH:OPTIONS MINPRESSURE=101", "Out-of-Range Value in Queue:", "MINPRESSURE=101"},
+               {"BRUSH:CUSTOM INDEX=100", "Out-of-Range Value in Queue:", "INDEX=100"}};
+  for (const auto &w : wrong) {
+    ASSERT_TRUE(program::StartMacro(r, std::string(w.line) + "\n"));
+    const std::string said = program::AnswerBox(r);
+    EXPECT_NE(said.find(w.message), std::string::npos) << said;
+    EXPECT_NE(said.find(w.detail), std::string::npos) << said;
+    ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+  }
+  ASSERT_TRUE(program::PlayMacro(r, "BRUSH:OPTIONS CUSTCURSOR=RECT MINPRESSURE=25 PRSURDENSITY=YES\n"));
+  program::ExitDiscarding(r);
+  EXPECT_EQ(program::IniValue(r.dir, "BrushCursorCustom"), "3");
+  EXPECT_EQ(program::IniValue(r.dir, "StylusPressure"), "25");
+  EXPECT_EQ(program::IniValue(r.dir, "BrushOptionsFlag"), "128");
+}
+
+namespace {
+
+// Our Wintab layer's tablet, made here: the device block the layer serves
+// (a screen-sized tablet, pressures 0..1023, button 0 the pressure button
+// pressed from 0), and packets appended as a pen's driver would.
+struct Tablet {
+  HANDLE mapping = nullptr;
+  WintabDevice *d = nullptr;
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  Tablet(int queueMax) {
+    mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WintabDevice), WINTAB_DEVICE_NAME);
+    d = mapping ? (WintabDevice *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WintabDevice)) : nullptr;
+    if (!d) return;
+    memset(d, 0, sizeof *d);
+    d->size = sizeof *d, d->present = 1, d->queueMax = queueMax;
+    d->x = {0, w - 1, 0, 0}, d->y = {0, h - 1, 0, 0}, d->pressure = {0, 1023, 0, 0};
+    d->pressButton = 0, d->marks[0] = d->marks[1] = 0;
+  }
+  ~Tablet() {
+    if (d) UnmapViewOfFile(d);
+    if (mapping) CloseHandle(mapping);
+  }
+  // A packet of the pen at client point (x, y) of w, the tablet's y up.
+  void Pen(HWND window, int x, int y, uint32_t pressure, uint32_t buttons = 1) {
+    const POINT s = ui::ToScreen(window, x, y);
+    WintabPacket &p = d->ring[d->head % kWintabRing];
+    p = {1, buttons, s.x, h - 1 - s.y, pressure, 0, 900, 0};
+    MemoryBarrier();
+    d->head++;
+  }
+};
+
+// While it lives, the program loads a Wintab32 beside it rather than wine's
+// own: the override wine reads for the program, in the registry (a child's
+// environment does not reach wine's loader).
+struct NativeWintab {
+  static constexpr const char *kKey = "Software\\Wine\\AppDefaults\\ZADIRI.EXE\\DllOverrides";
+  bool set = false;
+  NativeWintab() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return;
+    set = RegSetValueExA(key, "wintab32", 0, REG_SZ, (const BYTE *)"native", 7) == ERROR_SUCCESS;
+    RegCloseKey(key);
+  }
+  ~NativeWintab() { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+};
+
+}  // namespace
+
+// Pen pressure from a tablet, through our Wintab layer: the program loads it
+// at start, asks for the settings' queue of 50 and keeps the 12 the tablet
+// takes; a press and a run of packets lay a dab at each packet whose point or
+// pressure changed, the pressure scaled from the press mark to the axis's
+// top (beyond it the most) giving the density. With the interface off the
+// layer is never loaded.
+TEST(BrushUi, TabletPacketsThroughTheWintabLayerSetTheDensityOfEachDab) {
+  const Picture start = Fixture();
+  const std::string dir = program::FirstStartFolder("brush_tablet");
+  ASSERT_FALSE(dir.empty());
+  const std::string layer = ui::JoinPath(ui::JoinPath(ui::BinDir(), "wintab32"), "WINTAB32.DLL");
+  ASSERT_TRUE(CopyFileA(layer.c_str(), ui::JoinPath(dir, "WINTAB32.DLL").c_str(), FALSE));
+  ASSERT_TRUE(libfiles::MakeTarga(start, ui::JoinPath(dir, "picture.tga")));
+  ASSERT_TRUE(program::SetIniValue(dir, "TabletPacketQueueSize", "50"));
+  ASSERT_TRUE(program::SetIniValue(dir, "BrushOptionsFlag", "128"));
+  Tablet tablet(12);
+  ASSERT_TRUE(tablet.d);
+  // The program takes our layer, not wine's own (this test's wine prefix is its own).
+  const NativeWintab native;
+  ASSERT_TRUE(native.set);
+  Running r = program::StartIn(dir, "picture.tga");
+  ASSERT_TRUE(r.frame);
+  r.child = program::WaitFileChild(r, "picture.tga");
+  r.pane = program::PaneOf(r.child);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::MoveRightOfToolbox(r, r.child));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  EXPECT_EQ(tablet.d->loads, 1);
+  EXPECT_EQ(tablet.d->calls[1], 1);  // one context opened
+
+  // The hard brush (size 7), so that each dab's weight is its density's.
+  ASSERT_TRUE(program::PlayMacro(r, "BRUSH:HARD\n"));
+  Choose(r, CMD_ToolsBrush);
+  // The press: its packet, then the button.
+  tablet.Pen(r.pane, 20, 30, 1023);
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(
+      SendMessageTimeoutA(r.pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30), SMTO_NORMAL, ui::kWait, &answer));
+  // The run: a packet beyond the axis's top (the most), one again at the same
+  // point and pressure (no dab), one without a button (none), half pressure,
+  // none at all, and the most again.
+  tablet.Pen(r.pane, 40, 30, 4000);
+  tablet.Pen(r.pane, 40, 30, 4000);
+  tablet.Pen(r.pane, 50, 30, 1023, 0);
+  tablet.Pen(r.pane, 60, 30, 512);
+  tablet.Pen(r.pane, 80, 30, 0);
+  tablet.Pen(r.pane, 100, 30, 1023);
+  ASSERT_TRUE(PostMessageA(r.pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 30)));
+  ASSERT_TRUE(PostMessageA(r.pane, WM_LBUTTONUP, 0, MAKELPARAM(100, 30)));
+  Picture want = start;
+  // Density d weighs the full mask (255) by (255 + 255 k) >> 8, k = (255 d + 255) >> 8.
+  const auto dab = [&](int x, int density) {
+    const int k = (255 * density + 255) >> 8, a = (255 + 255 * k) >> 8;
+    for (int dy = -7; dy <= 7; dy++)
+      for (int dx = -7; dx <= 7; dx++) {
+        if (!HardWeight(7, dx, dy)) continue;
+        uint8_t *p = At(want, x + dx, 30 + dy);
+        for (int c = 0; c < 3; c++) p[c] = a == 255 ? 0 : (uint8_t)((p[c] * (255 - a) + 255) >> 8);
+      }
+  };
+  dab(20, 255);
+  dab(40, 255);
+  dab(60, MulDiv(512, 255, 1023));
+  dab(80, 0);
+  dab(100, 255);
+  EXPECT_TRUE(PaneShows(r, want));
+  EXPECT_EQ(Diff(SaveAndRead(r, "pen.tga"), want), "");
+  program::ExitDiscarding(r);
+  EXPECT_EQ(program::IniValue(dir, "TabletPacketQueueSize"), "12");
+
+  // The interface turned off: the layer is not loaded at all.
+  ASSERT_TRUE(program::SetIniValue(dir, "UseWintabInterface", "0"));
+  const int loads = tablet.d->loads;
+  r = program::StartIn(dir, "");
+  ASSERT_TRUE(r.frame);
+  program::Exit(r);
+  EXPECT_EQ(tablet.d->loads, loads);
 }

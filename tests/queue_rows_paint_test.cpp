@@ -30,6 +30,8 @@ int32_t *LineSpacing(OptionBlock *) { return &g_BrushLineSpacing; }
 int32_t *MaxSize(OptionBlock *) { return &g_MaxBrushRadius; }
 int32_t *SoftCursor(OptionBlock *) { return &g_BrushCursorSoft; }
 int32_t *HardCursor(OptionBlock *) { return &g_BrushCursorHard; }
+int32_t *CustomCursor(OptionBlock *) { return &g_BrushCursorCustom; }
+int32_t *Threshold(OptionBlock *) { return &g_StylusPressure; }
 int32_t *Dodge(OptionBlock *) { return &g_DodgeLimit; }
 int32_t *Slot(OptionBlock *) { return &g_customBrushSlot; }
 int32_t *Connect(OptionBlock *) { return &g_BrushConnect; }
@@ -56,11 +58,11 @@ TEST(QueueRowsPaint, ChoiceWordsAndRangesOfTheBrushFillPunchAndClipboardLines) {
   QueueParser parser;
   QueueContext *q = parser.q;
   OptionBlock *o = q->options;
-  int32_t *settings[] = {&g_BrushOptionsFlag,   &g_BrushCycle,     &g_BrushPrsurDensResp, &g_BrushPrsurSizeResp,
-                         &g_BrushLineSpacing,   &g_MaxBrushRadius, &g_BrushCursorSoft,    &g_BrushCursorHard,
-                         &g_DodgeLimit,         &g_BrushConnect,   &g_BrushLine,          &g_BrushSize,
-                         &g_ApplyBrushOneTime,  &g_SmartLimit,     &g_customBrushSlot,    &g_AntiAliasMagicTool,
-                         &g_AntiAliasDelayApply};
+  int32_t *settings[] = {&g_BrushOptionsFlag,    &g_BrushCycle,        &g_BrushPrsurDensResp, &g_BrushPrsurSizeResp,
+                         &g_BrushLineSpacing,    &g_MaxBrushRadius,    &g_BrushCursorSoft,    &g_BrushCursorHard,
+                         &g_DodgeLimit,          &g_BrushConnect,      &g_BrushLine,          &g_BrushSize,
+                         &g_ApplyBrushOneTime,   &g_SmartLimit,        &g_customBrushSlot,    &g_AntiAliasMagicTool,
+                         &g_AntiAliasDelayApply, &g_BrushCursorCustom, &g_StylusPressure};
   int32_t kept[sizeof settings / sizeof settings[0]];
   for (size_t i = 0; i < sizeof settings / sizeof settings[0]; i++) kept[i] = *settings[i];
   g_MaxBrushRadius = 63;
@@ -92,6 +94,13 @@ TEST(QueueRowsPaint, ChoiceWordsAndRangesOfTheBrushFillPunchAndClipboardLines) {
       {"BRUSH:OPTIONS HARDCURSOR=RECT", HardCursor, 1, 0, 3},
       {"BRUSH:OPTIONS HARDCURSOR=SHAPE", HardCursor, 3, 0, 1},
       {"BRUSH:OPTIONS HARDCURSOR=3", HardCursor, 1, QR_SYNTAX, 1},
+      // The custom cursor and the pressure threshold, which the brushes' hook parses.
+      {"BRUSH:OPTIONS CUSTCURSOR=CROSS", CustomCursor, 1, 0, 2},
+      {"BRUSH:OPTIONS CUSTCURSOR=RECT MINPRESSURE=25", CustomCursor, 1, 0, 3},
+      {"BRUSH:OPTIONS CUSTCURSOR=ROUND", CustomCursor, 2, QR_SYNTAX, 2},
+      {"BRUSH:OPTIONS MINPRESSURE=100", Threshold, 40, 0, 100},
+      {"BRUSH:OPTIONS MINPRESSURE=101", Threshold, 0, QR_RANGE, 40},
+      {"BRUSH:OPTIONS MINPRESSURE=LOW", Threshold, 7, QR_SYNTAX, 7},
       {"BRUSH:DODGE VALUE=-255", Dodge, 10, 0, -255},
       {"BRUSH:DODGE VALUE=256", Dodge, 0, QR_RANGE, 10},
       {"BRUSH:CUSTOM INDEX=99", Slot, 0, 0, 99},

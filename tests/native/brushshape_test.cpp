@@ -282,3 +282,21 @@ TEST(BrushShape, PenPressureScalesAboveItsThresholdAndFollowsItsCurve) {
   BuildPressureCurve(t, 50);
   EXPECT_EQ(t[128], 64);
 }
+
+TEST(BrushShape, RampEntriesStepTowardTheLastAndStartAgain) {
+  // Up from 3 to 6, down from 9 to 7, and a range of one entry; a restart
+  // (or no entry yet) is the first, and an entry outside the range (the
+  // range changed) goes back to it.
+  const struct {
+    int first, last;
+    std::vector<int> steps;
+  } cases[] = {{3, 6, {3, 4, 5, 6, 3, 4}}, {9, 7, {9, 8, 7, 9, 8}}, {5, 5, {5, 5, 5}}};
+  for (const auto &c : cases) {
+    int at = -1;
+    for (int want : c.steps) EXPECT_EQ(at = NextRampEntry(at, c.first, c.last, 0), want) << c.first << ".." << c.last;
+    EXPECT_EQ(NextRampEntry(at, c.first, c.last, 1), c.first);
+  }
+  EXPECT_EQ(NextRampEntry(20, 3, 6, 0), 3);
+  EXPECT_EQ(NextRampEntry(0, 9, 7, 0), 9);
+  EXPECT_EQ(NextRampEntry(255, 250, 255, 0), 250);
+}
