@@ -232,6 +232,13 @@ int WalkBrushCurve(const BrushCurvePoint *pts, int count, int spacing, int (*dab
 
 void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int count, const DabRowParams &p) {
   const int pb = p.pixelBytes;
+  // The common dab (4-byte pixels, nothing locked, no noise, HLS or
+  // calculate mode, laid by the mask) in one pass over the row.
+  if (pb == 4 && maskRow && !p.byMask && !p.maskBuild && !p.noise && !p.hls && p.calcMode == CALC_NORMAL &&
+      (p.combineFlags & (0xFu | BLEND_TOWARD | BLEND_ERASE)) == 0) {
+    BlendRowByMask(brush, maskRow, image, count, p.table);
+    return;
+  }
   if (maskRow && !p.byMask) TransferRowAlpha(brush, maskRow, count, 1, pb);
   if (!p.maskBuild) {
     if (p.noise) NoiseRow(brush, brush, count, p.noise, p.seed, pb);

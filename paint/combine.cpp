@@ -3,8 +3,17 @@
 // row form. Integer arithmetic, weights out of 255, shifts by 8.
 #include "paint/rowkernels.h"
 #include "core/util/pixels.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static inline int Mix(int old, int now, int w) { return (old * (255 - w) + now * w + 255) >> 8; }
+// The target alpha t after a blend at weight a: the union of the two, and
+// t itself at weight 0.
+static inline uint8_t JoinAlpha(int t, int a) {
+  const int joined = t == 0 ? a : t == 255 ? 255 : 255 - (((255 - t) * (255 - a) + 128) >> 8);
+  return (uint8_t)(a == 0 ? t : joined);
+}
 static inline uint8_t Clamp(int v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // One mode over whole rows of pb-byte pixels: the mode is fixed per loop, so
@@ -64,9 +73,7 @@ void BlendRowByAlpha(const uint8_t *src, uint8_t *dst, int count, uint32_t lockM
       // so only the alpha byte needs its cases, as selects, not branches.
       const int a = table ? table[s[3]] : s[3];
       d[0] = (uint8_t)Mix(d[0], s[0], a), d[1] = (uint8_t)Mix(d[1], s[1], a), d[2] = (uint8_t)Mix(d[2], s[2], a);
-      const int t = d[3];
-      const int joined = t == 0 ? a : t == 255 ? 255 : 255 - (((255 - t) * (255 - a) + 128) >> 8);
-      d[3] = (uint8_t)(a == 0 ? t : joined);
+      d[3] = JoinAlpha(d[3], a);
     }
     return;
   }
@@ -93,6 +100,51 @@ void BlendRowByAlpha(const uint8_t *src, uint8_t *dst, int count, uint32_t lockM
     else if (t != 255)
       t = 255 - (((255 - t) * (255 - a) + 128) >> 8);
     d[colour] = (uint8_t)t;
+  }
+}
+
+void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int count, const uint8_t *table) {
+  int p = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: each colour byte's (old, new) pair against
+  // (255 - a, a) in one multiply-add, the same sums as Mix; the alpha bytes
+  // are joined one by one after.
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(255);
+  for (; p + 4 <= count; p += 4) {
+    int a[4];
+    for (int k = 0; k < 4; k++) a[k] = table ? table[mask[p + k]] : mask[p + k];
+    if ((a[0] | a[1] | a[2] | a[3]) == 0) continue;  // weight 0 leaves the pixels whole
+    uint8_t *d = dst + (size_t)p * 4;
+    const __m128i dv = _mm_loadu_si128((const __m128i *)d);
+    const __m128i sv = _mm_loadu_si128((const __m128i *)(src + (size_t)p * 4));
+    const __m128i dl = _mm_unpacklo_epi8(dv, zero), dh = _mm_unpackhi_epi8(dv, zero);
+    const __m128i sl = _mm_unpacklo_epi8(sv, zero), sh = _mm_unpackhi_epi8(sv, zero);
+    const auto mix = [&](__m128i pairs, int w) {
+      const __m128i weights = _mm_set1_epi32((int)(((uint32_t)w << 16) | (uint32_t)(255 - w)));
+      return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), round), 8);
+    };
+    const __m128i r0 = mix(_mm_unpacklo_epi16(dl, sl), a[0]), r1 = mix(_mm_unpackhi_epi16(dl, sl), a[1]);
+    const __m128i r2 = mix(_mm_unpacklo_epi16(dh, sh), a[2]), r3 = mix(_mm_unpackhi_epi16(dh, sh), a[3]);
+    const __m128i colour = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+    // JoinAlpha on the four alphas: the union, a where t is 0, t where a is 0.
+    const __m128i t = _mm_srli_epi32(dv, 24), w = _mm_set_epi32(a[3], a[2], a[1], a[0]);
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i product = _mm_mullo_epi16(_mm_sub_epi32(full, t), _mm_sub_epi32(full, w));
+    __m128i alpha = _mm_sub_epi32(full, _mm_srli_epi32(_mm_add_epi32(product, _mm_set1_epi32(128)), 8));
+    const __m128i noT = _mm_cmpeq_epi32(t, zero), noW = _mm_cmpeq_epi32(w, zero);
+    alpha = _mm_or_si128(_mm_and_si128(noT, w), _mm_andnot_si128(noT, alpha));
+    alpha = _mm_or_si128(_mm_and_si128(noW, t), _mm_andnot_si128(noW, alpha));
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    _mm_storeu_si128((__m128i *)d, _mm_or_si128(_mm_and_si128(colour, rgb), _mm_slli_epi32(alpha, 24)));
+  }
+#endif
+  for (; p < count; p++) {
+    const uint8_t *s = src + (size_t)p * 4;
+    uint8_t *d = dst + (size_t)p * 4;
+    const int a = table ? table[mask[p]] : mask[p];
+    if (a == 0) continue;
+    d[0] = (uint8_t)Mix(d[0], s[0], a), d[1] = (uint8_t)Mix(d[1], s[1], a), d[2] = (uint8_t)Mix(d[2], s[2], a);
+    d[3] = JoinAlpha(d[3], a);
   }
 }
 

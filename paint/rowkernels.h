@@ -53,6 +53,10 @@ enum : uint32_t {
 // table when given); alpha 0 leaves the target pixel whole.
 void BlendRowByAlpha(const uint8_t *src, uint8_t *dst, int count, uint32_t lockMode, const uint8_t *table,
                      int pixelBytes);
+// BlendRowByAlpha of 4-byte pixels with nothing locked, the weights a mask
+// row's bytes (through table when given) in place of the source's alpha
+// bytes, which it leaves alone: the dab's blend in one pass.
+void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int count, const uint8_t *table);
 // Blends by a separate mask row (one byte a pixel), every unlocked byte
 // including alpha.
 void BlendRowMaskedPlanes(const uint8_t *src, uint8_t *dst, const uint8_t *mask, int count, uint32_t lock,

@@ -63,9 +63,7 @@ struct WintabPacket {
   int32_t azimuth, altitude, twist;
 };
 static_assert(sizeof(WintabPacket) == 32, "eight 32-bit words");
-enum : uint32_t {
-  kWintabPacketData = PK_CURSOR | PK_BUTTONS | PK_X | PK_Y | PK_NORMAL_PRESSURE | PK_ORIENTATION
-};
+enum : uint32_t { kWintabPacketData = PK_CURSOR | PK_BUTTONS | PK_X | PK_Y | PK_NORMAL_PRESSURE | PK_ORIENTATION };
 
 // Our layer's tablet: a block of named shared memory ("ZadiriWintabDevice")
 // that the tablet's feeder fills. Packets carry tablet coordinates within
@@ -75,10 +73,10 @@ enum : uint32_t {
 #define WINTAB_DEVICE_NAME "ZadiriWintabDevice"
 enum { kWintabRing = 256, kWintabEntries = 7 };
 struct WintabDevice {
-  uint32_t size;      // sizeof(WintabDevice): a block of another layout is not served
-  int32_t present;    // a tablet is attached
-  int32_t queueMax;   // the longest packet queue a context may have
-  WintabAxis x, y;    // the tablet's extent
+  uint32_t size;     // sizeof(WintabDevice): a block of another layout is not served
+  int32_t present;   // a tablet is attached
+  int32_t queueMax;  // the longest packet queue a context may have
+  WintabAxis x, y;   // the tablet's extent
   WintabAxis pressure;
   uint32_t pressButton;  // the cursor's physical normal-pressure button
   uint32_t buttonMapLength;
