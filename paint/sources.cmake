@@ -5,6 +5,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/brushcursor.cpp
   paint/brushes.cpp
   paint/brushset.cpp
+  paint/brushtrack.cpp
   paint/clipboard.cpp
   paint/clipcmds.cpp
   paint/clipqueue.cpp

@@ -207,19 +207,26 @@ bool Closed(const Running &r, HWND panel) {
   return ui::WaitUntil([&] { return !ui::IsShown(panel) && ui::IsEnabled(r.frame); });
 }
 
+// ZADIRI at its first-start settings in a folder of its own (name), on
+// start saved there as picture.tga by netpbm, shown whole right of the Toolbox.
+::testing::AssertionResult StartOnPicture(Running &r, const std::string &name, const Picture &start) {
+  r.dir = program::FirstStartFolder(name);
+  if (r.dir.empty() || !libfiles::MakeTarga(start, ui::JoinPath(r.dir, "picture.tga")))
+    return ::testing::AssertionFailure() << "no first start or picture";
+  r = program::StartOnFile(r.dir, "picture.tga");
+  if (!r.pane || !program::MoveRightOfToolbox(r, r.child) ||
+      !ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }))
+    return ::testing::AssertionFailure() << "the picture does not show";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(BrushUi, SoftAndHardDabsDragsAndLinesPaintThePrimaryColourAndUndoTakesAStrokeBack) {
   ui::DebugWindow trace;
   const Picture start = Fixture();
   Running r;
-  r.dir = program::FirstStartFolder("brush_paint");
-  ASSERT_FALSE(r.dir.empty());
-  ASSERT_TRUE(libfiles::MakeTarga(start, ui::JoinPath(r.dir, "picture.tga")));
-  r = program::StartOnFile(r.dir, "picture.tga");
-  ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(program::MoveRightOfToolbox(r, r.child));
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  ASSERT_TRUE(StartOnPicture(r, "brush_paint", start));
   ASSERT_TRUE(ui::Foreground(r.frame));
 
   // A first start paints black with the soft brush of size 7 at full
@@ -545,15 +552,9 @@ bool PenClick(HWND w, int x, int y, int raw) {
 TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffectBrushes) {
   const Picture start = Fixture();
   Running r;
-  r.dir = program::FirstStartFolder("brush_custom");
-  ASSERT_FALSE(r.dir.empty());
-  ASSERT_TRUE(libfiles::MakeTarga(start, ui::JoinPath(r.dir, "picture.tga")));
+  ASSERT_TRUE(StartOnPicture(r, "brush_custom", start));
   const std::string fixture = ui::JoinPath(ui::SrcDir(), "tests/corpus/brushfile/set.bru");
   ASSERT_TRUE(CopyFileA(fixture.c_str(), ui::JoinPath(r.dir, "set.bru").c_str(), FALSE));
-  r = program::StartOnFile(r.dir, "picture.tga");
-  ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(program::MoveRightOfToolbox(r, r.child));
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
   ASSERT_TRUE(program::PlayMacro(r, "BRUSHES:LOAD FILENAME=\"" + ui::JoinPath(r.dir, "set.bru") + "\"\n"));
   Choose(r, CMD_ToolsBrush);
   HWND box = ui::WaitTop({.cls = "Toolbox Class", .title = "Brushes", .pid = r.app.pid, .visible = true});
@@ -713,13 +714,7 @@ TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffect
 TEST(BrushUi, RampsStepAlongLinesAndTheBrushOptionsLines) {
   const Picture start = Fixture();
   Running r;
-  r.dir = program::FirstStartFolder("brush_ramps");
-  ASSERT_FALSE(r.dir.empty());
-  ASSERT_TRUE(libfiles::MakeTarga(start, ui::JoinPath(r.dir, "picture.tga")));
-  r = program::StartOnFile(r.dir, "picture.tga");
-  ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(program::MoveRightOfToolbox(r, r.child));
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, start); }));
+  ASSERT_TRUE(StartOnPicture(r, "brush_ramps", start));
   // The hard brush of size 2 with lines, a dab at every pixel, and the tools
   // applying ramps: at a first start the palette's entries 1 to 31.
   ASSERT_TRUE(program::PlayMacro(r,
