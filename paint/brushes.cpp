@@ -229,6 +229,7 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
                          0,
                          r->MaskMode == MASK_BUILD,
                          0};
+  params.byMask = kind == KIND_EFFECT ? 1 : 0;
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
   int rc = ZE_OK;
   for (int row = y0; row <= y1 && rc == ZE_OK; row++) {
@@ -276,14 +277,20 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
         if (rc == ZE_UNDOROW) rc = GetImageRows(pane, brush, c0, c1, row, readFlags);
         if (rc == ZE_OK && s->hls) ConvertRowToHLS(brush, cn);
         break;
-      default:
-        memcpy(brush, s->command == kCustomImage ? s->brushImage + at * pb : s->fillRow, (size_t)cn * pb);
+      default: {
+        uint8_t *own = s->command == kCustomImage ? s->brushImage + at * pb : s->fillRow;
+        // A row laid in one pass reads the brush's own pixels where they are.
+        if (!r->Link && DabRowInOnePass(params)) {
+          brush = own;
+          break;
+        }
+        memcpy(brush, own, (size_t)cn * pb);
         if (r->Link) rc = GetLinkedSourceRow(pane, brush, c0, c1, row, 0);
         break;
+      }
     }
     if (rc != ZE_OK) break;
     params.seed = (uint32_t)rand();
-    params.byMask = kind == KIND_EFFECT ? 1 : 0;
     PaintDabRow(brush, maskRow, s->workRow, cn, params);
     rc = s->writeRow(pane, s->workRow, c0, c1, row, writeFlags);
   }

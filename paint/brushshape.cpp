@@ -230,12 +230,15 @@ int WalkBrushCurve(const BrushCurvePoint *pts, int count, int spacing, int (*dab
   return dab(context, end.x, end.y, end.pressure);
 }
 
+bool DabRowInOnePass(const DabRowParams &p) {
+  return p.pixelBytes == 4 && !p.byMask && !p.maskBuild && !p.noise && !p.hls && p.calcMode == CALC_NORMAL &&
+         (p.combineFlags & (0xFu | BLEND_TOWARD | BLEND_ERASE)) == 0;
+}
+
 void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int count, const DabRowParams &p) {
   const int pb = p.pixelBytes;
-  // The common dab (4-byte pixels, nothing locked, no noise, HLS or
-  // calculate mode, laid by the mask) in one pass over the row.
-  if (pb == 4 && maskRow && !p.byMask && !p.maskBuild && !p.noise && !p.hls && p.calcMode == CALC_NORMAL &&
-      (p.combineFlags & (0xFu | BLEND_TOWARD | BLEND_ERASE)) == 0) {
+  // The common dab in one pass over the row.
+  if (maskRow && DabRowInOnePass(p)) {
     BlendRowByMask(brush, maskRow, image, count, p.table);
     return;
   }

@@ -87,3 +87,7 @@ struct DabRowParams {
 // shaped by noise, the HLS model and the calculate mode against the image
 // row, and blended into it by the weights. count pixels.
 void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int count, const DabRowParams &p);
+// Whether the row of a dab laid by a mask row goes in one pass that leaves
+// the brush row as it was (4-byte pixels, nothing locked, no noise, HLS or
+// calculate mode).
+bool DabRowInOnePass(const DabRowParams &p);

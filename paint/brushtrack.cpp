@@ -37,7 +37,6 @@ BrushStroke s_shiftStroke;
 
 BrushStroke *Active() { return g_brushTrack.shift ? &s_shiftStroke : &g_brushStroke; }
 
-
 // The undo step of a press: every BrushUndoRepeat presses (or when asked
 // for). True when a step was opened.
 bool BeginPressUndo(HWND pane) {
@@ -169,7 +168,8 @@ void StopTracking(HWND pane) {
 
 // The connected stroke's trail taken off the pane, and its points dropped.
 void EndTrail(HWND pane) {
-  for (size_t i = 1; i < g_brushTrack.trail.size(); i++) DrawXorLine(pane, g_brushTrack.trail[i - 1], g_brushTrack.trail[i]);
+  for (size_t i = 1; i < g_brushTrack.trail.size(); i++)
+    DrawXorLine(pane, g_brushTrack.trail[i - 1], g_brushTrack.trail[i]);
   g_brushTrack.trail.clear();
   g_brushTrack.points.clear();
   g_BrushOptionsFlag &= ~BOF_CONNECTING;
@@ -192,8 +192,9 @@ void EndTracking(HWND pane) {
 // shown which way it goes.
 POINT Constrained(POINT at) {
   if (g_brushTrack.constrain == CONSTRAIN_ARMED && (at.x != g_brushTrack.pressAt.x || at.y != g_brushTrack.pressAt.y))
-    g_brushTrack.constrain =
-        std::abs(at.x - g_brushTrack.pressAt.x) >= std::abs(at.y - g_brushTrack.pressAt.y) ? CONSTRAIN_ROW : CONSTRAIN_COLUMN;
+    g_brushTrack.constrain = std::abs(at.x - g_brushTrack.pressAt.x) >= std::abs(at.y - g_brushTrack.pressAt.y)
+                                 ? CONSTRAIN_ROW
+                                 : CONSTRAIN_COLUMN;
   if (g_brushTrack.constrain == CONSTRAIN_ROW) at.y = g_brushTrack.pressAt.y;
   if (g_brushTrack.constrain == CONSTRAIN_COLUMN) at.x = g_brushTrack.pressAt.x;
   return at;
@@ -273,7 +274,8 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   const POINT at = ImagePoint(r, lParam);
   // A clone's first press picks its source, on any picture; a source whose
   // window went is picked again.
-  if (s->command == CMD_BrushClone && s->phase >= 2 && !(IsWindow(g_brushTrack.source) && WindowRecord(g_brushTrack.source)))
+  if (s->command == CMD_BrushClone && s->phase >= 2 &&
+      !(IsWindow(g_brushTrack.source) && WindowRecord(g_brushTrack.source)))
     s->phase = 0;
   if (s->command == CMD_BrushClone && s->phase < 2) {
     g_brushTrack.source = pane;
@@ -312,7 +314,8 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   int rc = ZE_OK;
   switch (s->command) {
     case CMD_BrushClone:
-      if (s->phase == 2) g_brushTrack.offset = {g_brushTrack.sourceAt.x - at.x, g_brushTrack.sourceAt.y - at.y}, s->phase = 3;
+      if (s->phase == 2)
+        g_brushTrack.offset = {g_brushTrack.sourceAt.x - at.x, g_brushTrack.sourceAt.y - at.y}, s->phase = 3;
       break;
     case CMD_BrushGet:
       if (s->phase >= 2) break;
@@ -420,8 +423,8 @@ void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
     g_brushTrack.lineFrom = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     s->density = 255;
     const int first = !(g_BrushOptionsFlag & BOF_LINEDRAWN);
-    const int rc = WalkBrushLine(g_brushTrack.lineStart.x, g_brushTrack.lineStart.y, at.x, at.y, g_BrushLineSpacing, first,
-                                 LineDab, LineCancelled, pane);
+    const int rc = WalkBrushLine(g_brushTrack.lineStart.x, g_brushTrack.lineStart.y, at.x, at.y, g_BrushLineSpacing,
+                                 first, LineDab, LineCancelled, pane);
     // The end starts the next line of the chain.
     g_brushTrack.lineStart = at;
     g_BrushOptionsFlag |= BOF_LINEDRAWN;

@@ -106,31 +106,33 @@ void BlendRowByAlpha(const uint8_t *src, uint8_t *dst, int count, uint32_t lockM
 void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int count, const uint8_t *table) {
   int p = 0;
 #if defined(__SSE2__)
-  // Four pixels at a time: each colour byte's (old, new) pair against
-  // (255 - a, a) in one multiply-add, the same sums as Mix; the alpha bytes
-  // are joined one by one after.
-  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(255);
+  // Four pixels at a time in 16-bit lanes: old x (255 - a) + new x a is at
+  // most 255 x 255, so with the 255 added it stays below 2^16 and the shift
+  // gives Mix exactly. The alpha bytes are joined in 32-bit lanes.
+  const __m128i zero = _mm_setzero_si128(), full16 = _mm_set1_epi16(255), full32 = _mm_set1_epi32(255);
   for (; p + 4 <= count; p += 4) {
-    int a[4];
-    for (int k = 0; k < 4; k++) a[k] = table ? table[mask[p + k]] : mask[p + k];
-    if ((a[0] | a[1] | a[2] | a[3]) == 0) continue;  // weight 0 leaves the pixels whole
+    uint32_t a4 = 0;
+    for (int k = 0; k < 4; k++) a4 |= (uint32_t)(table ? table[mask[p + k]] : mask[p + k]) << (8 * k);
+    if (a4 == 0) continue;  // weight 0 leaves the pixels whole
     uint8_t *d = dst + (size_t)p * 4;
     const __m128i dv = _mm_loadu_si128((const __m128i *)d);
     const __m128i sv = _mm_loadu_si128((const __m128i *)(src + (size_t)p * 4));
-    const __m128i dl = _mm_unpacklo_epi8(dv, zero), dh = _mm_unpackhi_epi8(dv, zero);
-    const __m128i sl = _mm_unpacklo_epi8(sv, zero), sh = _mm_unpackhi_epi8(sv, zero);
-    const auto mix = [&](__m128i pairs, int w) {
-      const __m128i weights = _mm_set1_epi32((int)(((uint32_t)w << 16) | (uint32_t)(255 - w)));
-      return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), round), 8);
+    // Each pixel's weight in its four bytes, then in 16-bit lanes.
+    __m128i w8 = _mm_cvtsi32_si128((int)a4);
+    w8 = _mm_unpacklo_epi8(w8, w8);
+    w8 = _mm_unpacklo_epi16(w8, w8);
+    const __m128i wl = _mm_unpacklo_epi8(w8, zero), wh = _mm_unpackhi_epi8(w8, zero);
+    const auto mix = [&](__m128i old, __m128i now, __m128i w) {
+      const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(old, _mm_sub_epi16(full16, w)), _mm_mullo_epi16(now, w));
+      return _mm_srli_epi16(_mm_add_epi16(sum, full16), 8);
     };
-    const __m128i r0 = mix(_mm_unpacklo_epi16(dl, sl), a[0]), r1 = mix(_mm_unpackhi_epi16(dl, sl), a[1]);
-    const __m128i r2 = mix(_mm_unpacklo_epi16(dh, sh), a[2]), r3 = mix(_mm_unpackhi_epi16(dh, sh), a[3]);
-    const __m128i colour = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+    const __m128i lo = mix(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), wl);
+    const __m128i hi = mix(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), wh);
+    const __m128i colour = _mm_packus_epi16(lo, hi);
     // JoinAlpha on the four alphas: the union, a where t is 0, t where a is 0.
-    const __m128i t = _mm_srli_epi32(dv, 24), w = _mm_set_epi32(a[3], a[2], a[1], a[0]);
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i product = _mm_mullo_epi16(_mm_sub_epi32(full, t), _mm_sub_epi32(full, w));
-    __m128i alpha = _mm_sub_epi32(full, _mm_srli_epi32(_mm_add_epi32(product, _mm_set1_epi32(128)), 8));
+    const __m128i t = _mm_srli_epi32(dv, 24), w = _mm_srli_epi32(w8, 24);
+    const __m128i product = _mm_mullo_epi16(_mm_sub_epi32(full32, t), _mm_sub_epi32(full32, w));
+    __m128i alpha = _mm_sub_epi32(full32, _mm_srli_epi32(_mm_add_epi32(product, _mm_set1_epi32(128)), 8));
     const __m128i noT = _mm_cmpeq_epi32(t, zero), noW = _mm_cmpeq_epi32(w, zero);
     alpha = _mm_or_si128(_mm_and_si128(noT, w), _mm_andnot_si128(noT, alpha));
     alpha = _mm_or_si128(_mm_and_si128(noW, t), _mm_andnot_si128(noW, alpha));
