@@ -129,6 +129,12 @@ void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int c
     const __m128i lo = mix(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), wl);
     const __m128i hi = mix(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), wh);
     const __m128i colour = _mm_packus_epi16(lo, hi);
+    // Opaque pixels stay opaque (the common picture).
+    const __m128i opaque = _mm_set1_epi32((int)0xFF000000u);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, opaque), opaque)) == 0xFFFF) {
+      _mm_storeu_si128((__m128i *)d, _mm_or_si128(colour, opaque));
+      continue;
+    }
     // JoinAlpha on the four alphas: the union, a where t is 0, t where a is 0.
     const __m128i t = _mm_srli_epi32(dv, 24), w = _mm_srli_epi32(w8, 24);
     const __m128i product = _mm_mullo_epi16(_mm_sub_epi32(full32, t), _mm_sub_epi32(full32, w));

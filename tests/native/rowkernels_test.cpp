@@ -160,28 +160,31 @@ TEST(BlendRowByAlpha, ZeroAlphaAndLocks) {
 }
 
 TEST(BlendRowByMask, EqualsTheAlphaBlendOfTheMaskedSource) {
-  // Every weight against every target alpha (0, 255 and between), with and
-  // without a table, at row lengths that end inside and outside a group of
-  // four: the same bytes as the mask moved into the source's alpha and
+  // Every weight against every target alpha (0, 255 and between), and over
+  // an opaque row, with and without a table, at row lengths that end inside
+  // and outside a group of four: the same bytes as the mask moved into the source's alpha and
   // blended by it; the source is left as it was.
   std::mt19937 random(7);
   uint8_t table[256];
   for (int i = 0; i < 256; i++) table[i] = (uint8_t)((255 + i * 200) >> 8);
   for (const uint8_t *t : {(const uint8_t *)nullptr, (const uint8_t *)table})
-    for (int count : {1, 4, 7, 256 * 3 + 5}) {
+    for (int count : {1, 4, 7, 256 * 3 + 5, -(256 * 3 + 5)}) {
+      // A negative count: the same length over an opaque picture.
+      const bool opaque = count < 0;
+      count = std::abs(count);
       std::vector<uint8_t> src((size_t)count * 4), dst((size_t)count * 4), mask((size_t)count);
       for (auto &v : src) v = (uint8_t)random();
       for (int p = 0; p < count; p++) {
         mask[(size_t)p] = (uint8_t)(p % 3 == 0 ? 0 : p % 5 == 0 ? 255 : random());
         for (int k = 0; k < 4; k++) dst[(size_t)p * 4 + k] = (uint8_t)random();
         const int alpha = p % 256;  // every target alpha
-        dst[(size_t)p * 4 + 3] = (uint8_t)(p % 7 == 0 ? 0 : p % 11 == 0 ? 255 : alpha);
+        dst[(size_t)p * 4 + 3] = (uint8_t)(opaque ? 255 : p % 7 == 0 ? 0 : p % 11 == 0 ? 255 : alpha);
       }
       std::vector<uint8_t> want = dst, masked = src, got = dst, kept = src;
       TransferRowAlpha(masked.data(), mask.data(), count, 1, 4);
       BlendRowByAlpha(masked.data(), want.data(), count, 0, t, 4);
       BlendRowByMask(src.data(), mask.data(), got.data(), count, t);
-      EXPECT_EQ(got, want) << count << (t ? " with a table" : "");
+      EXPECT_EQ(got, want) << count << (t ? " with a table" : "") << (opaque ? " opaque" : "");
       EXPECT_EQ(src, kept);
     }
 }
