@@ -3,8 +3,9 @@
 // row form. Integer arithmetic, weights out of 255, shifts by 8.
 #include "paint/rowkernels.h"
 #include "core/util/pixels.h"
-#if defined(__SSE2__)
+#if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
+#define ZADIRI_X86 1
 #endif
 
 static inline int Mix(int old, int now, int w) { return (old * (255 - w) + now * w + 255) >> 8; }
@@ -103,13 +104,23 @@ void BlendRowByAlpha(const uint8_t *src, uint8_t *dst, int count, uint32_t lockM
   }
 }
 
-void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int count, const uint8_t *table) {
+#if ZADIRI_X86
+// Mix on eight 16-bit lanes: old x (255 - w) + now x w is at most 255 x 255,
+// so with the 255 added it stays below 2^16 and the shift gives Mix exactly.
+__attribute__((target("sse2"))) static inline __m128i Mix16(__m128i old, __m128i now, __m128i w) {
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(old, _mm_sub_epi16(full, w)), _mm_mullo_epi16(now, w));
+  return _mm_srli_epi16(_mm_add_epi16(sum, full), 8);
+}
+
+// BlendRowByMask over the row's whole groups of four pixels: the index of
+// the first pixel left. SSE2 code (every 64-bit processor has it; 32-bit
+// ones are asked first).
+__attribute__((target("sse2"))) static int BlendRowByMaskSse2(const uint8_t *src, const uint8_t *mask, uint8_t *dst,
+                                                              int count, const uint8_t *table) {
   int p = 0;
-#if defined(__SSE2__)
-  // Four pixels at a time in 16-bit lanes: old x (255 - a) + new x a is at
-  // most 255 x 255, so with the 255 added it stays below 2^16 and the shift
-  // gives Mix exactly. The alpha bytes are joined in 32-bit lanes.
-  const __m128i zero = _mm_setzero_si128(), full16 = _mm_set1_epi16(255), full32 = _mm_set1_epi32(255);
+  // The colour bytes in 16-bit lanes, the alpha bytes joined in 32-bit ones.
+  const __m128i zero = _mm_setzero_si128(), full32 = _mm_set1_epi32(255);
   for (; p + 4 <= count; p += 4) {
     uint32_t a4 = 0;
     for (int k = 0; k < 4; k++) a4 |= (uint32_t)(table ? table[mask[p + k]] : mask[p + k]) << (8 * k);
@@ -122,12 +133,8 @@ void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int c
     w8 = _mm_unpacklo_epi8(w8, w8);
     w8 = _mm_unpacklo_epi16(w8, w8);
     const __m128i wl = _mm_unpacklo_epi8(w8, zero), wh = _mm_unpackhi_epi8(w8, zero);
-    const auto mix = [&](__m128i old, __m128i now, __m128i w) {
-      const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(old, _mm_sub_epi16(full16, w)), _mm_mullo_epi16(now, w));
-      return _mm_srli_epi16(_mm_add_epi16(sum, full16), 8);
-    };
-    const __m128i lo = mix(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), wl);
-    const __m128i hi = mix(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), wh);
+    const __m128i lo = Mix16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), wl);
+    const __m128i hi = Mix16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), wh);
     const __m128i colour = _mm_packus_epi16(lo, hi);
     // Opaque pixels stay opaque (the common picture).
     const __m128i opaque = _mm_set1_epi32((int)0xFF000000u);
@@ -145,6 +152,14 @@ void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int c
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
     _mm_storeu_si128((__m128i *)d, _mm_or_si128(_mm_and_si128(colour, rgb), _mm_slli_epi32(alpha, 24)));
   }
+  return p;
+}
+#endif
+
+void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int count, const uint8_t *table) {
+  int p = 0;
+#if ZADIRI_X86
+  if (__builtin_cpu_supports("sse2")) p = BlendRowByMaskSse2(src, mask, dst, count, table);
 #endif
   for (; p < count; p++) {
     const uint8_t *s = src + (size_t)p * 4;
