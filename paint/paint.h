@@ -188,6 +188,10 @@ void TabletClose();
 void TabletOverlap();
 void TabletReadCaps();
 int TabletIsOpen();
+// Asks for a queue of *size packets, else the longest shorter one the driver
+// takes, stored back: 1, or 0 with the tablet closed and told. The
+// preferences call it when the queue size setting changes.
+int TabletSetQueueSize(int32_t *size);
 
 void LoadSaveBrushFile(int direction);
 void BuildBrushCurves();

@@ -1,12 +1,10 @@
-// The pressure tablet beside what paint.h gives the frame: its queue size,
-// the pressure of a packet and the packets waiting, for the brush tracker.
+// The pressure tablet beside what paint.h gives the frame and the
+// preferences: the queue size set, the pressure of a packet and the packets
+// waiting, for the brush tracker.
 #pragma once
 #include "paint/paint.h"
 #include "platform/wintab32/wintab32.h"
 
-// Asks for a queue of *size packets, else the longest shorter one the driver
-// takes, stored back: 1, or 0 with the tablet closed and told.
-int TabletSetQueueSize(int32_t *size);
 // The queue size set (0 while closed).
 int TabletQueueSize();
 // A packet's pressure, 0..255 (0 while closed).
