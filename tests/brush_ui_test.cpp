@@ -708,7 +708,8 @@ TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffect
 
 // With the tools applying ramps, each dab of a line lays the ramp's next
 // palette entry, from the one after the first up to the last and round
-// again; the right button starts it again. Queue lines
+// again; the right button starts it again. The entries multiply with the
+// picture, and leave a locked plane alone. Queue lines
 // set the brush options the table leaves to the brushes, and a wrong one says
 // what is wrong.
 TEST(BrushUi, RampsStepAlongLinesAndTheBrushOptionsLines) {
@@ -737,6 +738,26 @@ TEST(BrushUi, RampsStepAlongLinesAndTheBrushOptionsLines) {
   ASSERT_TRUE(ui::PostClick(r.pane, 5, 85, ui::kRight));
   ASSERT_TRUE(ui::PostClick(r.pane, 20, 60));
   Lay(want, 20, 60, 2, HardWeight, entry(2));
+  // (The clicks are posted: the menu's commands come after them.)
+  EXPECT_TRUE(PaneShows(r, want));
+  // Multiply: each byte of the entry times the picture's, t - ((255 - e) t + 255) >> 8.
+  Choose(r, CMD_CalculateMultiply);
+  ASSERT_TRUE(ui::PostClick(r.pane, 5, 85, ui::kRight));
+  ASSERT_TRUE(ui::PostClick(r.pane, 60, 60));
+  Lay(want, 60, 60, 2, HardWeight, [&](int, int, const uint8_t *under, uint8_t *out) {
+    for (int k = 0; k < 3; k++) out[k] = (uint8_t)(under[k] - (((255 - triplets[2 * 3 + k]) * under[k] + 255) >> 8));
+    return true;
+  });
+  EXPECT_TRUE(PaneShows(r, want));
+  // Red locked on the picture: the entry lays its blue and green only.
+  Choose(r, CMD_CalculateNormal);
+  ASSERT_TRUE(program::PlayMacro(r, "IMAGE:COLOR-PLANE RED=OFF\n"));
+  ASSERT_TRUE(ui::PostClick(r.pane, 5, 85, ui::kRight));
+  ASSERT_TRUE(ui::PostClick(r.pane, 90, 60));
+  Lay(want, 90, 60, 2, HardWeight, [&](int, int, const uint8_t *under, uint8_t *out) {
+    out[0] = triplets[2 * 3], out[1] = triplets[2 * 3 + 1], out[2] = under[2];
+    return true;
+  });
   EXPECT_TRUE(PaneShows(r, want));
   EXPECT_EQ(Diff(SaveAndRead(r, "ramps.tga"), want), "");
 
