@@ -447,50 +447,68 @@ CurveGraph GraphOf(HWND box, const ImageControlParams &p) {
   return {std::max<int32_t>(4, client.right), std::max<int32_t>(4, client.bottom), (p.state & IC_INVERTED) != 0};
 }
 
-// The curves of the current set into the graph: a black field whose curves
-// add up (OR), or for inks a white one whose curves take away (AND), each
-// channel in its colour; the curve type's points as 3 x 3 squares.
 void DrawDensitometer(HWND dialog, const ImageControlParams &p, bool maskBuild);
 bool MaskBuilding(HWND pane) {
   const ImageRecord *r = pane ? WindowRecord(pane) : nullptr;
   return r && r->MaskMode == MASK_BUILD;
 }
 
-void DrawGraph(HWND dialog, ImageControlParams &p) {
-  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
-  const CurveGraph g = GraphOf(box, p);
-  const int w = g.width, h = g.height;
-  std::vector<uint32_t> pixels((size_t)w * h, g.inverted ? 0xFFFFFFFFu : 0xFF000000u);
+// The graph's pixels, rows from the top: a black field whose curves add up
+// (OR), or for inks a white one whose curves take away (AND).
+struct GraphCanvas {
+  CurveGraph g;
+  std::vector<uint32_t> pixels;
+  void Plot(int x, int y, uint32_t colour) {
+    if (x < 0 || y < 0 || x >= g.width || y >= g.height) return;
+    // The picture's rows count from the bottom.
+    uint32_t &px = pixels[(size_t)(g.height - 1 - y) * g.width + x];
+    px = g.inverted ? (px & colour) | 0xFF000000u : px | colour;
+  }
+};
+
+// The table's levels first..last as one line, each column joined to the one before it.
+void DrawCurvePolyline(GraphCanvas &c, const uint8_t *table, int first, int last, uint32_t colour) {
+  int lastX = -1, lastY = 0;
+  for (int level = first; level <= last; level++) {
+    int px, py;
+    LevelToPixel(c.g, level, table[level], &px, &py);
+    if (px == lastX) continue;
+    const int from = lastX < 0 ? py : lastY;
+    for (int y = std::min(from, py); y <= std::max(from, py); y++) c.Plot(px, y, colour);
+    lastX = px, lastY = py;
+  }
+}
+
+// The channel's control points with x in first..last, as 3 x 3 squares.
+void DrawCurvePoints(GraphCanvas &c, const CurveSet &set, int channel, int first, int last, uint32_t colour) {
+  for (int i = 0; i < std::clamp(set.pointCount, 0, (int32_t)IC_MAXPOINTS); i++) {
+    const CurvePoint &pt = set.points[channel][i];
+    if (pt.x < first || pt.x > last) continue;
+    int px, py;
+    LevelToPixel(c.g, pt.x, pt.y, &px, &py);
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++) c.Plot(px + dx, py + dy, colour);
+  }
+}
+
+// One channel of the current set between input levels first and last, in its
+// colour, with its points in the curve type.
+void DrawChannelCurve(GraphCanvas &c, const ImageControlParams &p, int first, int last, int channel) {
   static const uint32_t kRGB[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF000000u};
   static const uint32_t kInks[4] = {0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFF00u, 0xFF000000u};
-  // Pixel rows run down from the top; the picture's rows count from the bottom.
-  auto plot = [&](int x, int y, uint32_t colour) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return;
-    uint32_t &px = pixels[(size_t)(h - 1 - y) * w + x];
-    px = g.inverted ? (px & colour) | 0xFF000000u : px | colour;
-  };
-  const CurveSet &set = CurrentSet(p);
-  for (int c = 0; c < Channels(p); c++) {
-    const uint32_t colour = g.inverted ? kInks[c] : kRGB[c];
-    int lastX = -1, lastY = 0;
-    for (int level = 0; level < 256; level++) {
-      int px, py;
-      LevelToPixel(g, level, set.tables[c][level], &px, &py);
-      if (px == lastX) continue;
-      // A polyline: each column joined to the one before it.
-      const int from = lastX < 0 ? py : lastY;
-      for (int y = std::min(from, py); y <= std::max(from, py); y++) plot(px, y, colour);
-      lastX = px, lastY = py;
-    }
-    if (p.curveType != IC_CURVE) continue;
-    for (int i = 0; i < std::clamp(set.pointCount, 0, (int32_t)IC_MAXPOINTS); i++) {
-      int px, py;
-      LevelToPixel(g, set.points[c][i].x, set.points[c][i].y, &px, &py);
-      for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++) plot(px + dx, py + dy, colour);
-    }
-  }
-  ShowBoxPixels(box, pixels.data(), w, h);
+  const uint32_t colour = c.g.inverted ? kInks[channel] : kRGB[channel];
+  const CurveSet &set = p.sets[std::clamp(p.currentSet, 0, 2)];
+  DrawCurvePolyline(c, set.tables[channel], first, last, colour);
+  if (p.curveType == IC_CURVE) DrawCurvePoints(c, set, channel, first, last, colour);
+}
+
+// The graph painted: the field, and every channel's curve over 0..255.
+void DrawGraph(HWND dialog, ImageControlParams &p) {
+  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
+  GraphCanvas c{GraphOf(box, p), {}};
+  c.pixels.assign((size_t)c.g.width * c.g.height, c.g.inverted ? 0xFFFFFFFFu : 0xFF000000u);
+  for (int channel = 0; channel < Channels(p); channel++) DrawChannelCurve(c, p, 0, 255, channel);
+  ShowBoxPixels(box, c.pixels.data(), c.g.width, c.g.height);
   // A readout through the tables follows them.
   if (p.densitometerMode == IC_THRULUT) DrawDensitometer(dialog, p, false);
 }
@@ -625,12 +643,11 @@ void LoadOrSaveLut(HWND dialog, ImageControlParams &p, bool save) {
   LoadSaveImageControlLut(path, save ? 1 : 0, &p);
 }
 
-// A control's change into the image control's block: true when the tables changed.
-bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
+// A model button (RGB, CMY, HLS) or a channel box: a model edits all its
+// channels; a channel box edits that channel alone, and again all of them.
+void SetModelOrChannel(HWND dialog, ColourDialog *d, int id) {
   ImageControlParams &p = *d->control;
-  if (code == BN_CLICKED && id >= IDC_IMGCTL_LINE && id <= IDC_IMGCTL_FREE) {
-    SetCurveType(p, id);
-  } else if (code == BN_CLICKED && id >= IDC_IMGCTL_RGB && id <= IDC_IMGCTL_HLS && !d->cmyk) {
+  if (id >= IDC_IMGCTL_RGB && id <= IDC_IMGCTL_HLS) {
     const bool family = (p.model == IC_HLS) != (id == IDC_IMGCTL_HLS);
     p.model = id;
     p.currentSet = id == IDC_IMGCTL_HLS ? IC_SET_HLS : IC_SET_RGB;
@@ -638,14 +655,24 @@ bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
     if (family) SwitchFamily(p, id == IDC_IMGCTL_HLS);
     p.state = id == IDC_IMGCTL_CMY ? (p.state | IC_INVERTED) : (p.state & ~IC_INVERTED);
     ShowModel(dialog, p, d->cmyk);
-  } else if (code == BN_CLICKED && ((id >= IDC_IMGCTL_CHANNEL1 && id < IDC_IMGCTL_CHANNEL1 + 3) ||
+    return;
+  }
+  const int c = id - (id >= IDC_IMGCTL_CMYK1 ? IDC_IMGCTL_CMYK1 : IDC_IMGCTL_CHANNEL1);
+  if (!AllChannels(p) && p.channel == c)
+    p.channelMask = 31, p.channel = 4;
+  else
+    p.channelMask = 1 << c, p.channel = c;
+}
+
+// A control's change into the image control's block: true when the tables changed.
+bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
+  ImageControlParams &p = *d->control;
+  if (code == BN_CLICKED && id >= IDC_IMGCTL_LINE && id <= IDC_IMGCTL_FREE) {
+    SetCurveType(p, id);
+  } else if (code == BN_CLICKED && ((id >= IDC_IMGCTL_RGB && id <= IDC_IMGCTL_HLS && !d->cmyk) ||
+                                    (id >= IDC_IMGCTL_CHANNEL1 && id < IDC_IMGCTL_CHANNEL1 + 3) ||
                                     (id >= IDC_IMGCTL_CMYK1 && id < IDC_IMGCTL_CMYK1 + 4))) {
-    const int c = id - (id >= IDC_IMGCTL_CMYK1 ? IDC_IMGCTL_CMYK1 : IDC_IMGCTL_CHANNEL1);
-    // A channel alone; the same channel again goes back to all of them.
-    if (!AllChannels(p) && p.channel == c)
-      p.channelMask = 31, p.channel = 4;
-    else
-      p.channelMask = 1 << c, p.channel = c;
+    SetModelOrChannel(dialog, d, id);
   } else if (code == NCN_CHANGED && (id == IDC_IMGCTL_VALUE || id == IDC_IMGCTL_BRIGHTNESS)) {
     const int value = SpinValue(dialog, id);
     const CurveSet &set = CurrentSet(p);
@@ -961,3 +988,7 @@ int ColourEffectDialog(HWND pane, int command) {
   }
   return 1;
 }
+
+int EfxImageControlDialog(HWND pane) { return ColourEffectDialog(pane, CMD_EfxImageControl); }
+
+int EfxHiConDialog(HWND pane) { return ColourEffectDialog(pane, CMD_EfxHiCon); }

@@ -193,6 +193,11 @@ struct RowAccessProcs {
   PixelRect apply;               // the rectangle the effect is applied to
   RowReadProc readLinkedSource;  // the linked source's row, or declines
   PixelRect coverage;            // the rectangle the coverage (ApplyFlags) spans
+  // The row being made as it stood, columns apply.left..apply.right, when the
+  // engine holds it (else null): a procedure reading only that span maps it
+  // straight into its output (SourceSpan).
+  const uint8_t *sourceRow;
+  int32_t sourceY;
 };
 // Besides the record the engine itself uses the undo-row reader (declines
 // when the row was never saved), the row writer and the abort test.
