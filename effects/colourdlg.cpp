@@ -65,6 +65,9 @@ struct ColourDialog {
   POINT last;
   int freeX, freeY;              // the free-hand stroke's last level point
   GdiObject<HBITMAP> faces[10];  // the bitmap buttons' faces, while the dialog runs
+  std::vector<uint8_t> thumb;    // the image control's thumbnail as read, before the tables
+  int32_t toolBeforePick;        // the tool word a densitometer pick replaced, or 0
+  SIZE thumbSize;
   void *Block() {
     switch (command) {
       case CMD_EfxImageControl: return control.get();
@@ -711,6 +714,26 @@ bool RealTime(const ImageControlParams &p) { return (p.realTime & 1) && (!p.hlsI
 // once they have rested this long, so that a run of changes renders once.
 enum { kDelayTimer = 1, kDelayMs = 300 };
 
+// The image control's thumbnail: the whole image through the tables as they
+// stand, as the apply maps it (in MaskBuild the mask alone, tinted).
+void DrawThumbnail(HWND dialog, const ColourDialog *d) {
+  HWND box = GetDlgItem(dialog, IDC_PREVIEWIMAGE);
+  const size_t n = (size_t)d->thumbSize.cx * (size_t)d->thumbSize.cy;
+  if (!box || !d->control || !n || d->thumb.size() % n) return;
+  const int pb = (int)(d->thumb.size() / n);
+  std::vector<uint8_t> pixels(d->thumb);
+  const bool mask = MaskBuilding(d->pane);
+  ImageControlPixels(*d->control, pixels.data(), (int)n, pb, mask);
+  if (mask) TintByMask(pixels.data(), n, pb);
+  ShowPreviewPixels(box, pixels.data(), d->thumbSize.cx, d->thumbSize.cy, pb);
+}
+
+// The preview rendered again, and the image control's thumbnail with it.
+void Recompute(HWND dialog, const ColourDialog *d) {
+  UpdatePreview(DialogPreview(dialog), 4);
+  if (d->command == CMD_EfxImageControl) DrawThumbnail(dialog, d);
+}
+
 // An edit of the curves shown: marked changed (the HLS tables then in use),
 // the graph redrawn and, when the real-time flags allow it during a drag, the
 // preview recomputed.
@@ -720,7 +743,7 @@ void CurvesEdited(HWND dialog, ColourDialog *d, bool final) {
   if (p.model == IC_HLS) p.hlsInUse = 1;
   DrawGraph(dialog, p);
   if (final ? !d->previewed : RealTime(p)) {
-    UpdatePreview(DialogPreview(dialog), 4);
+    Recompute(dialog, d);
     d->previewed = !final;
   }
 }
@@ -804,7 +827,7 @@ LRESULT CALLBACK CurveGraphWndProc(HWND box, UINT message, WPARAM wParam, LPARAM
         set = *d->undo;
         p.state &= ~IC_CHANGED;
         DrawGraph(dialog, p);
-        UpdatePreview(DialogPreview(dialog), 4);
+        Recompute(dialog, d);
       }
       return 0;
   }
@@ -829,6 +852,21 @@ void SquareGraph(HWND dialog) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The image window's mouse while the densitometer picks: the tool word holds
+// the image control's mode, and the tool comes back when the pick ends (and
+// at the latest when the dialog does).
+void PickModeOn(ColourDialog *d) {
+  int32_t &tool = ThreadOptions().words[OB_TOOL];
+  if (tool == ImageControlMode) return;
+  d->toolBeforePick = tool;
+  tool = ImageControlMode;
+}
+void PickModeOff(ColourDialog *d) {
+  int32_t &tool = ThreadOptions().words[OB_TOOL];
+  if (tool == ImageControlMode && d->toolBeforePick) tool = d->toolBeforePick;
+  d->toolBeforePick = 0;
+}
+
 // The densitometer's button: shown pressed while the pick runs; when the pick
 // ends, a readout through the tables is drawn again.
 LRESULT CALLBACK DensitometerButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -839,6 +877,11 @@ LRESULT CALLBACK DensitometerButtonProc(HWND button, UINT message, WPARAM wParam
     return CallWindowProcA(d->pickProc, button, message, wParam, lParam);
   const LRESULT was = (CallWindowProcA(d->pickProc, button, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
   CallWindowProcA(d->pickProc, button, BM_SETSTATE, message == BBM_PRESS, 0);
+  if (message == BBM_PRESS) {
+    PickModeOn(d);
+  } else {
+    PickModeOff(d);
+  }
   if (message == BBM_RELEASE && d->control && d->control->densitometerMode == IC_THRULUT)
     DrawDensitometer(dialog, *d->control, MaskBuilding(d->pane));
   return was;
@@ -887,6 +930,7 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         DrawDensitometer(dialog, p, MaskBuilding(d->pane));
         UpdateImageControlFields(dialog, *d->control);
         DrawGraph(dialog, *d->control);
+        if (DrawPreviewImage(d->pane, dialog, nullptr, &d->thumb, &d->thumbSize) == ZE_OK) DrawThumbnail(dialog, d);
       } else {
         InitRangeDialog(dialog, d);
         PlaceRangeBars(dialog, d);
@@ -925,13 +969,13 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       if (changed && d->command == CMD_EfxImageControl && code == NCN_CHANGED && !RealTime(*d->control))
         SetTimer(dialog, kDelayTimer, kDelayMs, nullptr);
       else if (changed)
-        UpdatePreview(DialogPreview(dialog), 4);
+        Recompute(dialog, d);
       return changed;
     }
     case WM_TIMER:
       if (wParam != kDelayTimer) break;
       KillTimer(dialog, kDelayTimer);
-      UpdatePreview(DialogPreview(dialog), 4);
+      Recompute(dialog, d);
       return TRUE;
   }
   return FALSE;
@@ -968,6 +1012,7 @@ int ColourEffectDialog(HWND pane, int command) {
     p.state &= ~(IC_CHANGED | 64);
   }
   const INT_PTR rc = RunDialogParam(g_instance, t->id, pane, ColourDlgProc, (LPARAM)&d);
+  PickModeOff(&d);
   if (d.control) {
     ImageControlParams &p = *d.control;
     s_familyType[p.model == IC_HLS ? 1 : 0] = p.curveType;
@@ -988,6 +1033,8 @@ int ColourEffectDialog(HWND pane, int command) {
   }
   return 1;
 }
+
+int ImageControlNoop(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 int EfxImageControlDialog(HWND pane) { return ColourEffectDialog(pane, CMD_EfxImageControl); }
 

@@ -75,6 +75,12 @@ int EffectOptionsDialog(HWND pane, int command);
 // paint (message WM_PAINT, the paint's DC and rectangle) so that the XOR box
 // is drawn again. 0 when the message was taken. User-interface thread.
 enum : int32_t { PreviewAreaMode = 7500 };
+// While the image control's densitometer picks, the tool word holds
+// ImageControlMode and the image pane hands its mouse and keys to
+// ImageControlNoop, which takes them and does nothing: no tool acts on the
+// image under a pick. 0: taken.
+enum : int32_t { ImageControlMode = 30700 };
+int ImageControlNoop(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 struct PreviewTrackBlock {
   ImageRecord *record;
   HDC dc;      // WM_PAINT: the paint's DC
