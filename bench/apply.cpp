@@ -69,12 +69,15 @@ double Best(HWND pane, int bands) {
 
 }  // namespace
 
-int main() {
+// applycolor [BANDS]: the bands of the banded run (default: every processor,
+// as the band master splits an apply); give it when the run is held to fewer
+// processors than the system reports.
+int main(int argc, char **argv) {
   HWND pane = ColourApplyImage("apply", "ZAPPLYBENCH", kW, kH);
   if (!pane) return 1;
   SYSTEM_INFO si;
   GetSystemInfo(&si);
-  const int cores = (int)si.dwNumberOfProcessors;
+  const int cores = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : (int)si.dwNumberOfProcessors;
   const double one = Best(pane, 1), all = Best(pane, cores);
   const double mp = (double)kW * kH / 1e6;
   printf(

@@ -135,7 +135,16 @@ int main() {
     Line(what, one, limit, goal);
     BandedLine(what, cores, one, Banded(cores, band));
   };
-  both("image control tables", rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), 0.5);
+  both("image control tables after a row copy",
+       rows([&](uint8_t *row) { ImageControlPixels(*control, row, kSide, 4, false); }), 0);
+  // As the engine runs it: the row it read mapped straight into the output row.
+  both(
+      "image control tables from the source row",
+      [&](int y0, int y1) {
+        for (int y = y0; y <= y1; y++)
+          ImageControlPixels(*control, &image[(size_t)y * kRowBytes], &copy[(size_t)y * kRowBytes], kSide, 4, false);
+      },
+      0.5);
   // The tables alone, in place, without the row's copy: the basis of
   // libvips maplut's own work in bench/colourpeers.sh.
   const double alone = Best([&] {

@@ -233,6 +233,12 @@ static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
   int32_t noise[4];
   const bool noisy = !earlier && ImageNoiseAmounts(r, noise);
 
+  // The row read is the one the procedure would read again for a span of
+  // its own (a row of its band, not yet written), unless a link lays its
+  // source over it or the reader would clamp it.
+  const bool handSource = !byAlpha && !r->Link && src.access->bounds && rect->left >= src.access->bounds->left &&
+                          rect->right <= src.access->bounds->right && rect->top >= src.access->bounds->top &&
+                          rect->bottom <= src.access->bounds->bottom;
   std::vector<uint8_t> work, in, keep, coverage;
   try {
     work.resize(rowBytes), in.resize(rowBytes), keep.resize(rowBytes);
@@ -270,6 +276,7 @@ static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
           (rc = GetLinkedSourceRow(window, in.data(), rect->left, rect->right, y, s.readFlags | LinkedOverlay)) !=
               ZE_OK)
         break;
+      src.access->sourceRow = handSource ? in.data() : nullptr, src.access->sourceY = y;
       if ((rc = src.row(window, src.access, work.data(), rect->left, rect->right, y, s.readFlags)) != ZE_OK) break;
       src.access->flags &= ~AccessFirstRow;
       if (hls && s.maskMode != MASK_BUILD) ConvertRowToHLS(work.data(), width);

@@ -65,6 +65,9 @@ struct ColourDialog {
   POINT last;
   int freeX, freeY;              // the free-hand stroke's last level point
   GdiObject<HBITMAP> faces[10];  // the bitmap buttons' faces, while the dialog runs
+  std::vector<uint8_t> thumb;    // the image control's thumbnail as read, before the tables
+  int32_t toolBeforePick;        // the tool word a densitometer pick replaced, or 0
+  SIZE thumbSize;
   void *Block() {
     switch (command) {
       case CMD_EfxImageControl: return control.get();
@@ -447,50 +450,68 @@ CurveGraph GraphOf(HWND box, const ImageControlParams &p) {
   return {std::max<int32_t>(4, client.right), std::max<int32_t>(4, client.bottom), (p.state & IC_INVERTED) != 0};
 }
 
-// The curves of the current set into the graph: a black field whose curves
-// add up (OR), or for inks a white one whose curves take away (AND), each
-// channel in its colour; the curve type's points as 3 x 3 squares.
 void DrawDensitometer(HWND dialog, const ImageControlParams &p, bool maskBuild);
 bool MaskBuilding(HWND pane) {
   const ImageRecord *r = pane ? WindowRecord(pane) : nullptr;
   return r && r->MaskMode == MASK_BUILD;
 }
 
-void DrawGraph(HWND dialog, ImageControlParams &p) {
-  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
-  const CurveGraph g = GraphOf(box, p);
-  const int w = g.width, h = g.height;
-  std::vector<uint32_t> pixels((size_t)w * h, g.inverted ? 0xFFFFFFFFu : 0xFF000000u);
+// The graph's pixels, rows from the top: a black field whose curves add up
+// (OR), or for inks a white one whose curves take away (AND).
+struct GraphCanvas {
+  CurveGraph g;
+  std::vector<uint32_t> pixels;
+  void Plot(int x, int y, uint32_t colour) {
+    if (x < 0 || y < 0 || x >= g.width || y >= g.height) return;
+    // The picture's rows count from the bottom.
+    uint32_t &px = pixels[(size_t)(g.height - 1 - y) * g.width + x];
+    px = g.inverted ? (px & colour) | 0xFF000000u : px | colour;
+  }
+};
+
+// The table's levels first..last as one line, each column joined to the one before it.
+void DrawCurvePolyline(GraphCanvas &c, const uint8_t *table, int first, int last, uint32_t colour) {
+  int lastX = -1, lastY = 0;
+  for (int level = first; level <= last; level++) {
+    int px, py;
+    LevelToPixel(c.g, level, table[level], &px, &py);
+    if (px == lastX) continue;
+    const int from = lastX < 0 ? py : lastY;
+    for (int y = std::min(from, py); y <= std::max(from, py); y++) c.Plot(px, y, colour);
+    lastX = px, lastY = py;
+  }
+}
+
+// The channel's control points with x in first..last, as 3 x 3 squares.
+void DrawCurvePoints(GraphCanvas &c, const CurveSet &set, int channel, int first, int last, uint32_t colour) {
+  for (int i = 0; i < std::clamp(set.pointCount, 0, (int32_t)IC_MAXPOINTS); i++) {
+    const CurvePoint &pt = set.points[channel][i];
+    if (pt.x < first || pt.x > last) continue;
+    int px, py;
+    LevelToPixel(c.g, pt.x, pt.y, &px, &py);
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++) c.Plot(px + dx, py + dy, colour);
+  }
+}
+
+// One channel of the current set between input levels first and last, in its
+// colour, with its points in the curve type.
+void DrawChannelCurve(GraphCanvas &c, const ImageControlParams &p, int first, int last, int channel) {
   static const uint32_t kRGB[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF000000u};
   static const uint32_t kInks[4] = {0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFF00u, 0xFF000000u};
-  // Pixel rows run down from the top; the picture's rows count from the bottom.
-  auto plot = [&](int x, int y, uint32_t colour) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return;
-    uint32_t &px = pixels[(size_t)(h - 1 - y) * w + x];
-    px = g.inverted ? (px & colour) | 0xFF000000u : px | colour;
-  };
-  const CurveSet &set = CurrentSet(p);
-  for (int c = 0; c < Channels(p); c++) {
-    const uint32_t colour = g.inverted ? kInks[c] : kRGB[c];
-    int lastX = -1, lastY = 0;
-    for (int level = 0; level < 256; level++) {
-      int px, py;
-      LevelToPixel(g, level, set.tables[c][level], &px, &py);
-      if (px == lastX) continue;
-      // A polyline: each column joined to the one before it.
-      const int from = lastX < 0 ? py : lastY;
-      for (int y = std::min(from, py); y <= std::max(from, py); y++) plot(px, y, colour);
-      lastX = px, lastY = py;
-    }
-    if (p.curveType != IC_CURVE) continue;
-    for (int i = 0; i < std::clamp(set.pointCount, 0, (int32_t)IC_MAXPOINTS); i++) {
-      int px, py;
-      LevelToPixel(g, set.points[c][i].x, set.points[c][i].y, &px, &py);
-      for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++) plot(px + dx, py + dy, colour);
-    }
-  }
-  ShowBoxPixels(box, pixels.data(), w, h);
+  const uint32_t colour = c.g.inverted ? kInks[channel] : kRGB[channel];
+  const CurveSet &set = p.sets[std::clamp(p.currentSet, 0, 2)];
+  DrawCurvePolyline(c, set.tables[channel], first, last, colour);
+  if (p.curveType == IC_CURVE) DrawCurvePoints(c, set, channel, first, last, colour);
+}
+
+// The graph painted: the field, and every channel's curve over 0..255.
+void DrawGraph(HWND dialog, ImageControlParams &p) {
+  HWND box = GetDlgItem(dialog, IDC_IMGCTL_GRAPH);
+  GraphCanvas c{GraphOf(box, p), {}};
+  c.pixels.assign((size_t)c.g.width * c.g.height, c.g.inverted ? 0xFFFFFFFFu : 0xFF000000u);
+  for (int channel = 0; channel < Channels(p); channel++) DrawChannelCurve(c, p, 0, 255, channel);
+  ShowBoxPixels(box, c.pixels.data(), c.g.width, c.g.height);
   // A readout through the tables follows them.
   if (p.densitometerMode == IC_THRULUT) DrawDensitometer(dialog, p, false);
 }
@@ -625,12 +646,11 @@ void LoadOrSaveLut(HWND dialog, ImageControlParams &p, bool save) {
   LoadSaveImageControlLut(path, save ? 1 : 0, &p);
 }
 
-// A control's change into the image control's block: true when the tables changed.
-bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
+// A model button (RGB, CMY, HLS) or a channel box: a model edits all its
+// channels; a channel box edits that channel alone, and again all of them.
+void SetModelOrChannel(HWND dialog, ColourDialog *d, int id) {
   ImageControlParams &p = *d->control;
-  if (code == BN_CLICKED && id >= IDC_IMGCTL_LINE && id <= IDC_IMGCTL_FREE) {
-    SetCurveType(p, id);
-  } else if (code == BN_CLICKED && id >= IDC_IMGCTL_RGB && id <= IDC_IMGCTL_HLS && !d->cmyk) {
+  if (id >= IDC_IMGCTL_RGB && id <= IDC_IMGCTL_HLS) {
     const bool family = (p.model == IC_HLS) != (id == IDC_IMGCTL_HLS);
     p.model = id;
     p.currentSet = id == IDC_IMGCTL_HLS ? IC_SET_HLS : IC_SET_RGB;
@@ -638,14 +658,24 @@ bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
     if (family) SwitchFamily(p, id == IDC_IMGCTL_HLS);
     p.state = id == IDC_IMGCTL_CMY ? (p.state | IC_INVERTED) : (p.state & ~IC_INVERTED);
     ShowModel(dialog, p, d->cmyk);
-  } else if (code == BN_CLICKED && ((id >= IDC_IMGCTL_CHANNEL1 && id < IDC_IMGCTL_CHANNEL1 + 3) ||
+    return;
+  }
+  const int c = id - (id >= IDC_IMGCTL_CMYK1 ? IDC_IMGCTL_CMYK1 : IDC_IMGCTL_CHANNEL1);
+  if (!AllChannels(p) && p.channel == c)
+    p.channelMask = 31, p.channel = 4;
+  else
+    p.channelMask = 1 << c, p.channel = c;
+}
+
+// A control's change into the image control's block: true when the tables changed.
+bool ImageControlCommand(HWND dialog, ColourDialog *d, int id, int code) {
+  ImageControlParams &p = *d->control;
+  if (code == BN_CLICKED && id >= IDC_IMGCTL_LINE && id <= IDC_IMGCTL_FREE) {
+    SetCurveType(p, id);
+  } else if (code == BN_CLICKED && ((id >= IDC_IMGCTL_RGB && id <= IDC_IMGCTL_HLS && !d->cmyk) ||
+                                    (id >= IDC_IMGCTL_CHANNEL1 && id < IDC_IMGCTL_CHANNEL1 + 3) ||
                                     (id >= IDC_IMGCTL_CMYK1 && id < IDC_IMGCTL_CMYK1 + 4))) {
-    const int c = id - (id >= IDC_IMGCTL_CMYK1 ? IDC_IMGCTL_CMYK1 : IDC_IMGCTL_CHANNEL1);
-    // A channel alone; the same channel again goes back to all of them.
-    if (!AllChannels(p) && p.channel == c)
-      p.channelMask = 31, p.channel = 4;
-    else
-      p.channelMask = 1 << c, p.channel = c;
+    SetModelOrChannel(dialog, d, id);
   } else if (code == NCN_CHANGED && (id == IDC_IMGCTL_VALUE || id == IDC_IMGCTL_BRIGHTNESS)) {
     const int value = SpinValue(dialog, id);
     const CurveSet &set = CurrentSet(p);
@@ -684,6 +714,26 @@ bool RealTime(const ImageControlParams &p) { return (p.realTime & 1) && (!p.hlsI
 // once they have rested this long, so that a run of changes renders once.
 enum { kDelayTimer = 1, kDelayMs = 300 };
 
+// The image control's thumbnail: the whole image through the tables as they
+// stand, as the apply maps it (in MaskBuild the mask alone, tinted).
+void DrawThumbnail(HWND dialog, const ColourDialog *d) {
+  HWND box = GetDlgItem(dialog, IDC_PREVIEWIMAGE);
+  const size_t n = (size_t)d->thumbSize.cx * (size_t)d->thumbSize.cy;
+  if (!box || !d->control || !n || d->thumb.size() % n) return;
+  const int pb = (int)(d->thumb.size() / n);
+  std::vector<uint8_t> pixels(d->thumb);
+  const bool mask = MaskBuilding(d->pane);
+  ImageControlPixels(*d->control, pixels.data(), (int)n, pb, mask);
+  if (mask) TintByMask(pixels.data(), n, pb);
+  ShowPreviewPixels(box, pixels.data(), d->thumbSize.cx, d->thumbSize.cy, pb);
+}
+
+// The preview rendered again, and the image control's thumbnail with it.
+void Recompute(HWND dialog, const ColourDialog *d) {
+  UpdatePreview(DialogPreview(dialog), 4);
+  if (d->command == CMD_EfxImageControl) DrawThumbnail(dialog, d);
+}
+
 // An edit of the curves shown: marked changed (the HLS tables then in use),
 // the graph redrawn and, when the real-time flags allow it during a drag, the
 // preview recomputed.
@@ -693,7 +743,7 @@ void CurvesEdited(HWND dialog, ColourDialog *d, bool final) {
   if (p.model == IC_HLS) p.hlsInUse = 1;
   DrawGraph(dialog, p);
   if (final ? !d->previewed : RealTime(p)) {
-    UpdatePreview(DialogPreview(dialog), 4);
+    Recompute(dialog, d);
     d->previewed = !final;
   }
 }
@@ -777,7 +827,7 @@ LRESULT CALLBACK CurveGraphWndProc(HWND box, UINT message, WPARAM wParam, LPARAM
         set = *d->undo;
         p.state &= ~IC_CHANGED;
         DrawGraph(dialog, p);
-        UpdatePreview(DialogPreview(dialog), 4);
+        Recompute(dialog, d);
       }
       return 0;
   }
@@ -802,6 +852,21 @@ void SquareGraph(HWND dialog) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The image window's mouse while the densitometer picks: the tool word holds
+// the image control's mode, and the tool comes back when the pick ends (and
+// at the latest when the dialog does).
+void PickModeOn(ColourDialog *d) {
+  int32_t &tool = ThreadOptions().words[OB_TOOL];
+  if (tool == ImageControlMode) return;
+  d->toolBeforePick = tool;
+  tool = ImageControlMode;
+}
+void PickModeOff(ColourDialog *d) {
+  int32_t &tool = ThreadOptions().words[OB_TOOL];
+  if (tool == ImageControlMode && d->toolBeforePick) tool = d->toolBeforePick;
+  d->toolBeforePick = 0;
+}
+
 // The densitometer's button: shown pressed while the pick runs; when the pick
 // ends, a readout through the tables is drawn again.
 LRESULT CALLBACK DensitometerButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -812,6 +877,11 @@ LRESULT CALLBACK DensitometerButtonProc(HWND button, UINT message, WPARAM wParam
     return CallWindowProcA(d->pickProc, button, message, wParam, lParam);
   const LRESULT was = (CallWindowProcA(d->pickProc, button, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
   CallWindowProcA(d->pickProc, button, BM_SETSTATE, message == BBM_PRESS, 0);
+  if (message == BBM_PRESS) {
+    PickModeOn(d);
+  } else {
+    PickModeOff(d);
+  }
   if (message == BBM_RELEASE && d->control && d->control->densitometerMode == IC_THRULUT)
     DrawDensitometer(dialog, *d->control, MaskBuilding(d->pane));
   return was;
@@ -860,6 +930,7 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         DrawDensitometer(dialog, p, MaskBuilding(d->pane));
         UpdateImageControlFields(dialog, *d->control);
         DrawGraph(dialog, *d->control);
+        if (DrawPreviewImage(d->pane, dialog, nullptr, &d->thumb, &d->thumbSize) == ZE_OK) DrawThumbnail(dialog, d);
       } else {
         InitRangeDialog(dialog, d);
         PlaceRangeBars(dialog, d);
@@ -898,13 +969,13 @@ INT_PTR CALLBACK ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       if (changed && d->command == CMD_EfxImageControl && code == NCN_CHANGED && !RealTime(*d->control))
         SetTimer(dialog, kDelayTimer, kDelayMs, nullptr);
       else if (changed)
-        UpdatePreview(DialogPreview(dialog), 4);
+        Recompute(dialog, d);
       return changed;
     }
     case WM_TIMER:
       if (wParam != kDelayTimer) break;
       KillTimer(dialog, kDelayTimer);
-      UpdatePreview(DialogPreview(dialog), 4);
+      Recompute(dialog, d);
       return TRUE;
   }
   return FALSE;
@@ -941,6 +1012,7 @@ int ColourEffectDialog(HWND pane, int command) {
     p.state &= ~(IC_CHANGED | 64);
   }
   const INT_PTR rc = RunDialogParam(g_instance, t->id, pane, ColourDlgProc, (LPARAM)&d);
+  PickModeOff(&d);
   if (d.control) {
     ImageControlParams &p = *d.control;
     s_familyType[p.model == IC_HLS ? 1 : 0] = p.curveType;
@@ -961,3 +1033,9 @@ int ColourEffectDialog(HWND pane, int command) {
   }
   return 1;
 }
+
+int ImageControlNoop(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+int EfxImageControlDialog(HWND pane) { return ColourEffectDialog(pane, CMD_EfxImageControl); }
+
+int EfxHiConDialog(HWND pane) { return ColourEffectDialog(pane, CMD_EfxHiCon); }

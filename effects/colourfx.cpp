@@ -96,9 +96,18 @@ void *ColourEffectBlock(int command, HWND window) {
 
 int ImageControlRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0, int x1, int y, unsigned flags) {
   const ImageControlParams *p = (const ImageControlParams *)access->params;
-  int rc = ReadSpan(window, access, out, x0, x1, y, flags);
-  if (rc != ZE_OK || !p) return rc;
-  ImageControlPixels(*p, out, x1 - x0 + 1, PixelBytesOf(window), MaskBuildOf(window));
+  // The row the engine holds is mapped straight into out: one pass, no copy first.
+  const uint8_t *src = SourceSpan(window, access, x0, x1, y);
+  if (!src) {
+    const int rc = ReadSpan(window, access, out, x0, x1, y, flags);
+    if (rc != ZE_OK) return rc;
+    src = out;
+  }
+  if (!p) {
+    if (src != out) memcpy(out, src, (size_t)(x1 - x0 + 1) * PixelBytesOf(window));
+    return ZE_OK;
+  }
+  ImageControlPixels(*p, src, out, x1 - x0 + 1, PixelBytesOf(window), MaskBuildOf(window));
   return ZE_OK;
 }
 
@@ -217,31 +226,36 @@ void PointillizeFree() { FreeRun(); }
 
 // ---- LUT files
 
+int ReadLutFile(const char *lutPath, const char *curvePath, ImageControlParams *p) {
+  std::string lut, points;
+  if (!ReadWholeFile(lutPath, lut, kMostLutBytes))
+    return FileError(lutPath, GetLastError() ? GetLastError() : ERROR_READ_FAULT);
+  // A curve file that cannot be read is no error: default points instead.
+  const bool haveCurve = ReadWholeFile(curvePath, points, kMostLutBytes);
+  bool curveRead = false;
+  if (ParseLutText(lut.data(), lut.size(), haveCurve ? points.data() : nullptr, points.size(), p, &curveRead) !=
+      LUT_READ) {
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s %s", lutPath, "Invalid LUT File");
+    return ZE_REPORTED;
+  }
+  return ZE_OK;
+}
+
+int WriteLutFile(const char *lutPath, const char *curvePath, const ImageControlParams &p) {
+  if (!WriteFileReplacing(lutPath, FormatLutText(p))) return FileError(lutPath, GetLastError());
+  const std::string points = FormatCurveText(p);
+  if (points.empty()) {
+    // A curve file left from an earlier save would be read as this LUT's points.
+    DeleteFileA(curvePath);
+    return ZE_OK;
+  }
+  if (!WriteFileReplacing(curvePath, points)) return FileError(lutPath, GetLastError());
+  return ZE_OK;
+}
+
 int LoadSaveImageControlLut(const char *path, int mode, ImageControlParams *p) {
   if (!path || !path[0] || !p) return ZE_REPORTED;
   const std::string curve = PathWithoutExtension(path) + (p->model == IC_CMYK ? ".CKL" : ".CTL");
   if (curve.size() >= MAX_PATH) return FileError(path, ERROR_FILENAME_EXCED_RANGE);
-  if (mode == 0) {
-    std::string lut, points;
-    if (!ReadWholeFile(path, lut, kMostLutBytes))
-      return FileError(path, GetLastError() ? GetLastError() : ERROR_READ_FAULT);
-    // A curve file that cannot be read is no error: default points instead.
-    const bool haveCurve = ReadWholeFile(curve.c_str(), points, kMostLutBytes);
-    bool curveRead = false;
-    if (ParseLutText(lut.data(), lut.size(), haveCurve ? points.data() : nullptr, points.size(), p, &curveRead) !=
-        LUT_READ) {
-      ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s %s", path, "Invalid LUT File");
-      return ZE_REPORTED;
-    }
-    return ZE_OK;
-  }
-  if (!WriteFileReplacing(path, FormatLutText(*p))) return FileError(path, GetLastError());
-  const std::string points = FormatCurveText(*p);
-  if (points.empty()) {
-    // A curve file left from an earlier save would be read as this LUT's points.
-    DeleteFileA(curve.c_str());
-    return ZE_OK;
-  }
-  if (!WriteFileReplacing(curve.c_str(), points)) return FileError(path, GetLastError());
-  return ZE_OK;
+  return mode == 0 ? ReadLutFile(path, curve.c_str(), p) : WriteLutFile(path, curve.c_str(), *p);
 }

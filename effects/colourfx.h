@@ -36,6 +36,14 @@ void PointillizeFree();
 // complete, and removes a curve file it does not write. 0, or ZE_REPORTED
 // after the failure was shown (a read that fails changes nothing).
 int LoadSaveImageControlLut(const char *path, int mode, ImageControlParams *p);
+// The two files of LoadSaveImageControlLut, their paths given: ReadLutFile
+// changes *p only when the LUT file reads; WriteLutFile writes the curve file
+// only for the curve type (and removes an old one otherwise).
+int ReadLutFile(const char *lutPath, const char *curvePath, ImageControlParams *p);
+int WriteLutFile(const char *lutPath, const char *curvePath, const ImageControlParams &p);
 
 // The options dialogs over the image pane: 1 on OK (the block written back), else 2.
 int ColourEffectDialog(HWND pane, int command);
+// The Image Control (30700) and Hi-Con (30400) dialogs' launchers.
+int EfxImageControlDialog(HWND pane);
+int EfxHiConDialog(HWND pane);

@@ -191,7 +191,7 @@ double ThreePointSlope(const CurvePoint &p0, const CurvePoint &p1, const CurvePo
                          PcdPoint{p2.x, p2.y, p2.slope});
 }
 
-void CurveSpanTable(CurveSet *set, int channel, int first, int last) {
+void RecomputeCurveSpan(CurveSet *set, int channel, int first, int last) {
   if (!set || channel < 0 || channel > 3) return;
   const int n = std::clamp(set->pointCount, 0, (int32_t)IC_MAXPOINTS);
   PcdPoint points[IC_MAXPOINTS];
@@ -273,7 +273,7 @@ void DragCurvePoint(const CurveGraph &g, CurveSet *set, int channelMask, int cha
     if (!ChannelSelected(channelMask, c)) continue;
     CurvePoint &p = set->points[c][point];
     p.y = std::clamp(p.y + d, 0, 255);
-    CurveSpanTable(set, c, first, last);
+    RecomputeCurveSpan(set, c, first, last);
   }
 }
 
@@ -451,17 +451,19 @@ std::string FormatCurveText(const ImageControlParams &p) {
 
 namespace {
 
-// Bytes 2, 1, 0 (and 3 when N is 4) of every PB-byte pixel through t0, t1,
-// t2 (and t3), in place. Four pixels are loaded before any is stored and the
-// tables cannot alias the row, so the look-ups run side by side; no branch
-// or call a pixel.
+// Bytes 2, 1, 0 (and 3 when N is 4) of every PB-byte pixel of src through
+// t0, t1, t2 (and t3) into dst (src itself, or another row of as many
+// pixels; the bytes past the tables are copied). Four pixels are loaded
+// before any is stored and the tables cannot alias the row, so the look-ups
+// run side by side; no branch or call a pixel.
 template <int PB, int N>
-void MapChannels(uint8_t *__restrict row, size_t count, const uint8_t *__restrict t0, const uint8_t *__restrict t1,
-                 const uint8_t *__restrict t2, const uint8_t *__restrict t3) {
+void MapChannels(const uint8_t *src, uint8_t *dst, size_t count, const uint8_t *__restrict t0,
+                 const uint8_t *__restrict t1, const uint8_t *__restrict t2, const uint8_t *__restrict t3) {
   static_assert(N == 3 || N == 4, "three or four tables");
+  if (src != dst) memcpy(dst, src, count * PB);
   size_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    uint8_t *px = row + i * PB;
+    uint8_t *px = dst + i * PB;
     uint8_t v[4][N];
     for (int k = 0; k < 4; k++)
       for (int c = 0; c < N; c++) v[k][c] = px[k * PB + c];
@@ -471,23 +473,26 @@ void MapChannels(uint8_t *__restrict row, size_t count, const uint8_t *__restric
     }
   }
   for (; i < count; i++) {
-    uint8_t *px = row + i * PB;
+    uint8_t *px = dst + i * PB;
     px[0] = t2[px[0]], px[1] = t1[px[1]], px[2] = t0[px[2]];
     if (N == 4) px[3] = t3[px[3]];
   }
 }
 
-// Four-byte pixels through three tables: each table widened to 32-bit
-// entries already shifted into their byte, so a pixel is one load, three
-// look-ups or-ed together with its alpha, and one store.
-void MapChannels4(uint8_t *__restrict row, size_t count, const uint8_t *__restrict t0, const uint8_t *__restrict t1,
-                  const uint8_t *__restrict t2) {
+// Four-byte pixels from src into dst through three tables: each table
+// widened to 32-bit entries already shifted into their byte, so a pixel is
+// one load, three look-ups or-ed together with its alpha, and one store. One
+// pass when src is another row: the copy and the map at once.
+void MapChannels4(const uint8_t *src, uint8_t *dst, size_t count, const uint8_t *__restrict t0,
+                  const uint8_t *__restrict t1, const uint8_t *__restrict t2) {
   size_t i = 0;
   // Short rows are not worth widening the tables for.
   if (count < 256) {
     for (; i < count; i++) {
-      uint8_t *px = row + i * 4;
-      px[0] = t2[px[0]], px[1] = t1[px[1]], px[2] = t0[px[2]];
+      const uint8_t *s = src + i * 4;
+      uint8_t *px = dst + i * 4;
+      const uint8_t b = t2[s[0]], g = t1[s[1]], r = t0[s[2]], a = s[3];
+      px[0] = b, px[1] = g, px[2] = r, px[3] = a;
     }
     return;
   }
@@ -496,22 +501,26 @@ void MapChannels4(uint8_t *__restrict row, size_t count, const uint8_t *__restri
   for (int k = 0; k < 256; k++) w0[k] = (uint32_t)t0[k] << 16, w1[k] = (uint32_t)t1[k] << 8, w2[k] = t2[k];
   for (; i + 4 <= count; i += 4) {
     uint32_t v[4], o[4];
-    memcpy(v, row + i * 4, sizeof v);
+    memcpy(v, src + i * 4, sizeof v);
     for (int k = 0; k < 4; k++)
       o[k] = (v[k] & 0xFF000000u) | w2[v[k] & 255] | w1[(v[k] >> 8) & 255] | w0[(v[k] >> 16) & 255];
-    memcpy(row + i * 4, o, sizeof o);
+    memcpy(dst + i * 4, o, sizeof o);
   }
   for (; i < count; i++) {
-    uint8_t *px = row + i * 4;
-    px[0] = t2[px[0]], px[1] = t1[px[1]], px[2] = t0[px[2]];
+    uint32_t v;
+    memcpy(&v, src + i * 4, 4);
+    v = (v & 0xFF000000u) | w2[v & 255] | w1[(v >> 8) & 255] | w0[(v >> 16) & 255];
+    memcpy(dst + i * 4, &v, 4);
   }
 }
 
 }  // namespace
 
-void ImageControlPixels(const ImageControlParams &p, uint8_t *row, int count, int pb, bool maskBuild) {
+void ImageControlPixels(const ImageControlParams &p, const uint8_t *src, uint8_t *row, int count, int pb,
+                        bool maskBuild) {
   if (count <= 0) return;
   if (maskBuild) {
+    if (src != row) memcpy(row, src, (size_t)count * pb);
     const uint8_t *t = p.sets[IC_SET_RGB].tables[1];
     for (int i = 0; i < count; i++) row[(size_t)i * pb + pb - 1] = t[row[(size_t)i * pb + pb - 1]];
     return;
@@ -520,16 +529,16 @@ void ImageControlPixels(const ImageControlParams &p, uint8_t *row, int count, in
     const CurveSet &s = p.sets[IC_SET_CMYK];
     // Black is the fourth byte of a CMYK pixel only; a 4-byte one keeps its alpha.
     if (pb == 5)
-      MapChannels<5, 4>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], s.tables[3]);
+      MapChannels<5, 4>(src, row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], s.tables[3]);
     else
-      MapChannels4(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2]);
+      MapChannels4(src, row, (size_t)count, s.tables[0], s.tables[1], s.tables[2]);
     return;
   }
   const CurveSet &s = p.sets[IC_SET_RGB];
   if (pb == 5)
-    MapChannels<5, 3>(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], nullptr);
+    MapChannels<5, 3>(src, row, (size_t)count, s.tables[0], s.tables[1], s.tables[2], nullptr);
   else
-    MapChannels4(row, (size_t)count, s.tables[0], s.tables[1], s.tables[2]);
+    MapChannels4(src, row, (size_t)count, s.tables[0], s.tables[1], s.tables[2]);
   if (!p.hlsInUse) return;
   const CurveSet &h = p.sets[IC_SET_HLS];
   for (int i = 0; i < count; i++) {

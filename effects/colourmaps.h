@@ -82,7 +82,7 @@ double ChordSlope(double x0, double y0, double x1, double y1);
 double ThreePointSlope(const CurvePoint &p0, const CurvePoint &p1, const CurvePoint &p2);
 // Slopes and table entries of one channel between control points first and
 // last: Hermite cubics through the points.
-void CurveSpanTable(CurveSet *set, int channel, int first, int last);
+void RecomputeCurveSpan(CurveSet *set, int channel, int first, int last);
 // Seven default points (x 0, 32, 80, 128, 176, 224, 255) when the set has
 // fewer than 3, and the channel's points take y and slope from its table.
 void DefaultCurvePoints(CurveSet *set, int channel);
@@ -153,8 +153,13 @@ int ParseLutText(const char *lut, size_t lutSize, const char *curve, size_t curv
 std::string FormatLutText(const ImageControlParams &p);
 std::string FormatCurveText(const ImageControlParams &p);
 
-// The rows: count pixels of pixelBytes mapped in place.
-void ImageControlPixels(const ImageControlParams &p, uint8_t *row, int count, int pixelBytes, bool maskBuild);
+// The rows: count pixels of pixelBytes of src mapped into row (src itself,
+// or another row: the copy and the map in one pass).
+void ImageControlPixels(const ImageControlParams &p, const uint8_t *src, uint8_t *row, int count, int pixelBytes,
+                        bool maskBuild);
+inline void ImageControlPixels(const ImageControlParams &p, uint8_t *row, int count, int pixelBytes, bool maskBuild) {
+  ImageControlPixels(p, row, row, count, pixelBytes, maskBuild);
+}
 
 // ---- Remap, hi-con, posterize, monochrome
 

@@ -78,6 +78,12 @@ int EffectOptionsDialog(HWND pane, int command);
 // paint (message WM_PAINT, the paint's DC and rectangle) so that the XOR box
 // is drawn again. 0 when the message was taken. User-interface thread.
 enum : int32_t { PreviewAreaMode = 7500 };
+// While the image control's densitometer picks, the tool word holds
+// ImageControlMode and the image pane hands its mouse and keys to
+// ImageControlNoop, which takes them and does nothing: no tool acts on the
+// image under a pick. 0: taken.
+enum : int32_t { ImageControlMode = 30700 };
+int ImageControlNoop(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 struct PreviewTrackBlock {
   ImageRecord *record;
   HDC dc;      // WM_PAINT: the paint's DC
@@ -196,6 +202,11 @@ struct RowAccessProcs {
   PixelRect apply;               // the rectangle the effect is applied to
   RowReadProc readLinkedSource;  // the linked source's row, or declines
   PixelRect coverage;            // the rectangle the coverage (ApplyFlags) spans
+  // The row being made as it stood, columns apply.left..apply.right, when the
+  // engine holds it (else null): a procedure reading only that span maps it
+  // straight into its output (SourceSpan).
+  const uint8_t *sourceRow;
+  int32_t sourceY;
 };
 // Besides the record the engine itself uses the undo-row reader (declines
 // when the row was never saved), the row writer and the abort test.

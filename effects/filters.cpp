@@ -108,6 +108,13 @@ int FilterCustomQueueHook(HWND, QueueContext *queue, int mode) {
   return QR_DISPATCH;
 }
 
+const uint8_t *SourceSpan(HWND window, const RowAccessProcs *access, int x0, int x1, int y) {
+  if (!access->sourceRow || y != access->sourceY || x0 < access->apply.left || x1 > access->apply.right) return nullptr;
+  const ImageRecord *rec = WindowRecord(window);
+  const int pb = rec && rec->PixelBytes > 0 ? rec->PixelBytes : 4;
+  return access->sourceRow + (size_t)(x0 - access->apply.left) * pb;
+}
+
 int GetFilterRowsReach(HWND window, const RowAccessProcs *access, uint8_t *dest, int x0, int x1, int y, unsigned flags,
                        int r) {
   const PixelRect &b = *access->bounds;

@@ -61,6 +61,9 @@ bool ReadWholeFile(const char *path, std::string &text, size_t most);
 // banded apply stops before its bands start instead of every band saying it.
 int FilterKernelReadable();
 
+// The engine's own copy of row y's span x0..x1 as it stood (the row being
+// made), or null when the procedure must read it.
+const uint8_t *SourceSpan(HWND window, const RowAccessProcs *access, int x0, int x1, int y);
 // The neighbourhood row fetch every row procedure uses: pixels x0 - r ..
 // x1 + r of row y, r the record's margin, edge columns repeated; rows outside
 // the bounds clamped, or zeros with AccessZeroOutside; the linked source laid

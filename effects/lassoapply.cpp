@@ -111,12 +111,18 @@ int StartCoverage(LassoRendering &lasso, const ImageRecord *image, PixelRect *ou
   return ZE_OK;
 }
 
-// Coverage rows from the extent's top down to the band's are rendered and dropped.
+// Coverage rows from the extent's top down to the band's are rendered and
+// dropped: into the softness ring without its averages, which the band's
+// first row then takes over the ring's last rows.
 int SkipCoverageRows(const ApplyJob &job, const PixelRect &extent) {
   const int width = extent.right - extent.left + 1;
   if (t_scratch.size() < (size_t)width) t_scratch.resize((size_t)width);
-  for (int y = extent.top; y < job.rect.top; y++)
-    if (!NextLassoCoverageRow(t_scratch.data(), width, job.lasso)) return ZE_REPORTED;
+  for (int y = extent.top; y < job.rect.top; y++) {
+    Locked<CritSec> lock(g_optionsLock);
+    uint8_t *row = t_ring.k ? t_ring.rows[(size_t)t_ring.write].data() : t_scratch.data();
+    if (!ObjMaskRow(row, job.lasso)) return ZE_REPORTED;
+    if (t_ring.k) t_ring.write = (t_ring.write + 1) % t_ring.k, t_ring.oldest = (t_ring.oldest + 1) % t_ring.k;
+  }
   return ZE_OK;
 }
 
@@ -323,9 +329,15 @@ int ResolveCommand(int command) {
 }  // namespace
 
 int NextLassoCoverageRow(uint8_t *coverage, int width, ImageRecord *lassoRecord) {
-  Locked<CritSec> lock(g_optionsLock);
-  if (t_ring.k == 0) return ObjMaskRow(coverage, lassoRecord);
-  if (!ObjMaskRow(t_ring.rows[(size_t)t_ring.write].data(), lassoRecord)) return 0;
+  if (t_ring.k == 0) {
+    Locked<CritSec> lock(g_optionsLock);
+    return ObjMaskRow(coverage, lassoRecord);
+  }
+  {
+    // Only the renderer is shared; the softness ring is the thread's own.
+    Locked<CritSec> lock(g_optionsLock);
+    if (!ObjMaskRow(t_ring.rows[(size_t)t_ring.write].data(), lassoRecord)) return 0;
+  }
   BoxAverageRow(t_ring, coverage, width);
   return 1;
 }

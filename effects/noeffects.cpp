@@ -9,6 +9,8 @@
 #include "core/commands/notavailable.h"
 
 int OtherEffectOptionsDialog(HWND pane, int command) {
+  if (command == CMD_EfxImageControl) return EfxImageControlDialog(pane);
+  if (command == CMD_EfxHiCon) return EfxHiConDialog(pane);
   if (command >= CMD_EfxImageControl && command <= CMD_EfxPointillize) return ColourEffectDialog(pane, command);
   if (command >= CMD_EfxGlow && command <= CMD_EfxShadow) return ShapeEffectDialog(pane, command);
   if (command == CMD_EfxMotion || command == CMD_EfxDisplace) return ShapeEffectDialog(pane, command);

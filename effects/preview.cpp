@@ -60,15 +60,15 @@ void FitSize(int aw, int ah, int cw, int ch, int *w, int *h) {
 // 8.8 fixed-point step from n source pixels to m buffer pixels.
 int32_t Step(int n, int m) { return (int32_t)(((int64_t)n * 256 + m / 2) / m); }
 
-// Reads area (image coordinates, row 0 the bottom row) scaled into a buffer
-// of the control's size; linked: through the window link instead.
-int ReadArea(PreviewInfo *p, const PixelRect &area, bool linked, std::vector<uint8_t> &out, int *ow, int *oh) {
+// Reads area (image coordinates, row 0 the bottom row) of pane's image,
+// pixels of pb bytes, scaled into a buffer fitted to a cw x ch picture;
+// linked: through the window link instead.
+int ReadFitted(HWND pane, int pb, const PixelRect &area, int cw, int ch, bool linked, std::vector<uint8_t> &out,
+               int *ow, int *oh) {
   const int aw = area.right - area.left + 1, ah = area.bottom - area.top + 1;
   if (aw < 1 || ah < 1) return ZE_REPORTED;
-  int cw, ch, w, h;
-  PreviewControlSize(p->picture, &cw, &ch);
+  int w, h;
   FitSize(aw, ah, cw, ch, &w, &h);
-  const int pb = p->pixelBytes;
   std::vector<uint8_t> buffer, row;
   std::vector<int32_t> columns;
   try {
@@ -91,10 +91,10 @@ int ReadArea(PreviewInfo *p, const PixelRect &area, bool linked, std::vector<uin
     }
     const int y = area.top + std::min(ah - 1, (int)(((int64_t)j * sy) >> 8));
     if (linked) {
-      rc = GetImageRows(p->pane, row.data(), area.left, area.right, y, flags);
-      if (rc == ZE_OK) rc = GetLinkedSourceRow(p->pane, row.data(), area.left, area.right, y, flags);
+      rc = GetImageRows(pane, row.data(), area.left, area.right, y, flags);
+      if (rc == ZE_OK) rc = GetLinkedSourceRow(pane, row.data(), area.left, area.right, y, flags);
     } else {
-      rc = GetImageRows(p->pane, row.data(), area.left, area.right, y, flags);
+      rc = GetImageRows(pane, row.data(), area.left, area.right, y, flags);
     }
     uint8_t *d = buffer.data() + (size_t)j * w * pb;
     for (int i = 0; i < w; i++) memcpy(d + (size_t)i * pb, row.data() + (size_t)columns[(size_t)i] * pb, (size_t)pb);
@@ -104,6 +104,12 @@ int ReadArea(PreviewInfo *p, const PixelRect &area, bool linked, std::vector<uin
   out.swap(buffer);
   *ow = w, *oh = h;
   return ZE_OK;
+}
+
+int ReadArea(PreviewInfo *p, const PixelRect &area, bool linked, std::vector<uint8_t> &out, int *ow, int *oh) {
+  int cw, ch;
+  PreviewControlSize(p->picture, &cw, &ch);
+  return ReadFitted(p->pane, p->pixelBytes, area, cw, ch, linked, out, ow, oh);
 }
 
 // Mode 1's area: the whole image (fit), else the part the window shows.
@@ -145,9 +151,10 @@ int ReadSource(PreviewInfo *p, const PixelRect &area, bool view) {
   return ZE_OK;
 }
 
+}  // namespace
+
 // The alpha tint of an image in MaskBuild over the rendered pixels.
-void TintByMask(PreviewInfo *p) {
-  const int pb = p->pixelBytes;
+void TintByMask(uint8_t *pixels, size_t n, int pb) {
   uint8_t colour[4];
   if (pb == 5) {
     colour[0] = g_MaskOverlayColor.yellow, colour[1] = g_MaskOverlayColor.magenta;
@@ -157,13 +164,44 @@ void TintByMask(PreviewInfo *p) {
     colour[3] = 0;
   }
   const int trans = g_MaskOverlayTrans & 255;
-  const size_t n = (size_t)p->width * p->height;
   for (size_t i = 0; i < n; i++) {
-    uint8_t *px = p->work.data() + i * pb;
+    uint8_t *px = pixels + i * pb;
     const int k = (px[pb - 1] * trans + 255) >> 8;
     for (int c = 0; c < pb - 1; c++) px[c] = (uint8_t)((colour[c] * k + px[c] * (255 - k) + 255) >> 8);
   }
 }
+
+void ShowPreviewPixels(HWND picture, uint8_t *pixels, int w, int h, int pb) {
+  if (pb == 5) {
+    // Packed to the four ink bytes for the picture box.
+    const size_t n = (size_t)w * h;
+    for (size_t i = 0; i < n; i++) memmove(pixels + i * 4, pixels + i * 5, 4);
+  }
+  PictureBoxImage img{};
+  img.flags = PBF_PIXELS | PBF_CENTRE | PBF_FRAME | (pb == 5 ? PBF_CMYK : 0u);
+  img.pixels = pixels;
+  img.bitsPerPixel = 32;
+  img.width = w, img.height = h;
+  SendMessageA(picture, PBM_SETPICTURE, 0, (LPARAM)&img);
+}
+
+int DrawPreviewImage(HWND pane, HWND dialog, const PixelRect *rect, std::vector<uint8_t> *pixels, SIZE *size) {
+  const ImageRecord *r = WindowRecord(pane);
+  HWND picture = dialog ? GetDlgItem(dialog, IDC_PREVIEWIMAGE) : nullptr;
+  if (!r || !picture || !pixels || !size || r->Width < 1 || r->Height < 1) return ZE_REPORTED;
+  const PixelRect whole{0, 0, r->Width - 1, r->Height - 1};
+  PixelRect area = rect ? *rect : whole;
+  area.left = std::max(area.left, 0), area.top = std::max(area.top, 0);
+  area.right = std::min(area.right, whole.right), area.bottom = std::min(area.bottom, whole.bottom);
+  int cw, ch, w = 0, h = 0;
+  PreviewControlSize(picture, &cw, &ch);
+  const int rc = ReadFitted(pane, r->PixelBytes == 5 ? 5 : 4, area, cw, ch, false, *pixels, &w, &h);
+  if (rc != ZE_OK) return rc;
+  size->cx = w, size->cy = h;
+  return ZE_OK;
+}
+
+namespace {
 
 void ShowNothing(PreviewInfo *p) {
   PictureBoxImage img{};
@@ -203,18 +241,8 @@ int Render(PreviewInfo *p) {
   // A render stopped by Esc or a click shows what was computed so far.
   const int rc = ApplyEffect(p->pane, &rect, CoverageBuffer, p->command, nullptr, &buffer);
   s_rendering = nullptr;
-  if (p->image->MaskMode == MASK_BUILD) TintByMask(p);
-  if (pb == 5) {
-    // Packed to the four ink bytes for the picture box.
-    const size_t n = (size_t)p->width * p->height;
-    for (size_t i = 0; i < n; i++) memmove(&p->work[i * 4], &p->work[i * 5], 4);
-  }
-  PictureBoxImage img{};
-  img.flags = PBF_PIXELS | PBF_CENTRE | PBF_FRAME | (pb == 5 ? PBF_CMYK : 0u);
-  img.pixels = p->work.data();
-  img.bitsPerPixel = 32;
-  img.width = p->width, img.height = p->height;
-  SendMessageA(p->picture, PBM_SETPICTURE, 0, (LPARAM)&img);
+  if (p->image->MaskMode == MASK_BUILD) TintByMask(p->work.data(), (size_t)p->width * p->height, pb);
+  ShowPreviewPixels(p->picture, p->work.data(), p->width, p->height, pb);
   p->flags &= ~PV_SOURCENEW;
   std::vector<uint8_t>().swap(p->work);
   SetCursor(old);

@@ -112,6 +112,16 @@ int PreviewAbortCheck(int progress);
 // The picture's inner size (inside the box's two-pixel sunken frame).
 void PreviewControlSize(HWND picture, int *w, int *h);
 
+// The pixels of rect of pane's image (null: the whole image), rows from the
+// bottom, in the image's own layout (4 or 5 bytes), scaled to fit the
+// dialog's picture IDC_PREVIEWIMAGE, into *pixels and *size: 0 on success.
+int DrawPreviewImage(HWND pane, HWND dialog, const PixelRect *rect, std::vector<uint8_t> *pixels, SIZE *size);
+// w x h pixels of pb bytes (rows from the bottom) shown centred in picture;
+// 5-byte pixels are packed to their four inks in place first.
+void ShowPreviewPixels(HWND picture, uint8_t *pixels, int w, int h, int pb);
+// The image's mask tint (MaskBuild) over n pixels of pb bytes.
+void TintByMask(uint8_t *pixels, size_t n, int pb);
+
 // The choice of the preview area on the image window: a state machine kept
 // once for the program (0 idle, 1 choosing a point, 2 moving a box, 3
 // dragging a box open), fed by the preview picture's notifications (event a

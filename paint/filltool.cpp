@@ -128,9 +128,14 @@ void SetBits(uint8_t *bits, int x0, int x1, bool on) {
   }
 }
 
-// Columns x0..x0 + n - 1 of a bit row as bytes: on where set, else 0.
-void ExpandBits(const uint8_t *bits, int x0, int n, uint8_t *out, uint8_t on) {
-  for (int i = 0; i < n; i++) out[i] = BitSet(bits, x0 + i) ? on : 0;
+// Columns x0..x0 + n - 1 of a bit row as bytes `stride` apart: on where
+// set, else 0 (or left as they are, with keepClear).
+void ExpandBits(const uint8_t *bits, int x0, int n, uint8_t *out, uint8_t on, int stride = 1, bool keepClear = false) {
+  for (int i = 0; i < n; i++)
+    if (BitSet(bits, x0 + i))
+      out[(size_t)i * stride] = on;
+    else if (!keepClear)
+      out[(size_t)i * stride] = 0;
 }
 // Bytes (non-zero: set) into columns x0..x0 + n - 1 of a bit row.
 void PackBits(const uint8_t *bytes, int x0, int n, uint8_t *bits) {
@@ -284,25 +289,29 @@ int MakeMaskRows(MaskRows &m, HWND pane, ImageRecord *r, FillToolRecord *f, int 
   return ZE_OK;
 }
 
-// Row y of the image with alpha[i] for column x0 + i, merged with the base alpha.
+// Row y of the image over columns x0..x1 with the alpha alpha[i] for column
+// x0 + i (alpha null: the fill's alpha where the overlay is set, else 0),
+// merged with the base alpha.
 int WriteMaskRow(MaskRows &m, const uint8_t *alpha, int y) {
   FillToolRecord *f = m.f;
   const int pb = (int)f->bytesPerPixel, n = m.x1 - m.x0 + 1;
   int rc = KeepBaseAlpha(m.pane, f, y);
   if (rc == ZE_OK) rc = ReadMask(m.pane, f->baseAlpha, m.base.data(), y, m.x0, m.x1);
   if (rc == ZE_OK) rc = GetImageRows(m.pane, f->imageRow, m.x0, m.x1, y, f->rowFlags);
+  if (rc == ZE_OK && !alpha) rc = GetFillAlphaRow(m.pane, f->imageRow, m.x0, m.x1, y);
   if (rc != ZE_OK) return rc;
   for (int i = 0; i < n; i++) {
     m.earlier[(size_t)i * pb + pb - 1] = m.base[(size_t)(m.x0 + i)];
-    f->imageRow[(size_t)i * pb + pb - 1] = alpha[i];
+    if (alpha) f->imageRow[(size_t)i * pb + pb - 1] = alpha[i];
   }
   UnionRowAlpha(m.earlier.data(), f->imageRow, n, pb);
   return PutImageRows(m.pane, f->imageRow, m.x0, m.x1, y, m.writeFlags);
 }
 
-// Overlay row y as bytes (on where set) at out + 1, with one byte each side:
-// outside the area 0, or with edge the edge's byte repeated (rows clamped).
-int OverlayBytes(MaskRows &m, uint8_t *out, int y, uint8_t on, bool edge) {
+// Overlay row y as one byte a column (on where set) at out + 1, with one
+// byte each side: outside the area 0, or with edge the edge's byte repeated
+// (rows clamped). The ring rows of grow, shrink and the anti-alias.
+int RingRow(MaskRows &m, uint8_t *out, int y, uint8_t on, bool edge) {
   FillToolRecord *f = m.f;
   const int w = (int)f->width;
   if (edge) y = std::clamp(y, f->firstRow, f->lastRow);
@@ -331,13 +340,13 @@ int AntiAlias(HWND pane, ImageRecord *r, FillToolRecord *f) {
   EscapePoll escape;
   const uint8_t alpha = (uint8_t)f->alpha;
   uint8_t *below = m.ring[0].data(), *row = m.ring[1].data(), *above = m.ring[2].data();
-  if ((rc = OverlayBytes(m, below, y0 - 1, alpha, true)) == ZE_OK) rc = OverlayBytes(m, row, y0, alpha, true);
+  if ((rc = RingRow(m, below, y0 - 1, alpha, true)) == ZE_OK) rc = RingRow(m, row, y0, alpha, true);
   for (int y = y0; rc == ZE_OK && y <= y1; y++) {
     if (escape()) {
       rc = ZE_CANCELLED;
       break;
     }
-    if ((rc = OverlayBytes(m, above, y + 1, alpha, true)) != ZE_OK) break;
+    if ((rc = RingRow(m, above, y + 1, alpha, true)) != ZE_OK) break;
     SmoothAlphaRow(above + 1 + x0, row + 1 + x0, below + 1 + x0, m.out.data(), x1 - x0 + 1);
     rc = WriteMaskRow(m, m.out.data(), y);
     std::swap(below, row), std::swap(row, above);
@@ -359,10 +368,7 @@ int BuildAlphaMask(HWND pane, ImageRecord *r, FillToolRecord *f) {
       rc = ZE_CANCELLED;
       break;
     }
-    if ((rc = ReadMask(pane, f->overlay, m.bits.data(), y)) == ZE_OK) {
-      ExpandBits(m.bits.data(), f->minX, f->maxX - f->minX + 1, m.out.data(), (uint8_t)f->alpha);
-      rc = WriteMaskRow(m, m.out.data(), y);
-    }
+    rc = WriteMaskRow(m, nullptr, y);
   }
   StatusPrintf(pane, "%s", "");
   return rc;
@@ -381,13 +387,13 @@ int GrowShrink(HWND pane, ImageRecord *r, FillToolRecord *f, bool grow) {
   EscapePoll escape;
   const int n = x1 - x0 + 1;
   uint8_t *below = m.ring[0].data(), *row = m.ring[1].data(), *above = m.ring[2].data();
-  if ((rc = OverlayBytes(m, below, y0 - 1, 1, false)) == ZE_OK) rc = OverlayBytes(m, row, y0, 1, false);
+  if ((rc = RingRow(m, below, y0 - 1, 1, false)) == ZE_OK) rc = RingRow(m, row, y0, 1, false);
   for (int y = y0; rc == ZE_OK && y <= y1; y++) {
     if (escape()) {
       rc = ZE_CANCELLED;
       break;
     }
-    if ((rc = OverlayBytes(m, above, y + 1, 1, false)) != ZE_OK) break;
+    if ((rc = RingRow(m, above, y + 1, 1, false)) != ZE_OK) break;
     GrowShrinkRow(above + 1 + x0, row + 1 + x0, below + 1 + x0, m.out.data(), n, grow);
     // The row's bits outside the box stay as they are.
     PackBits(row + 1, 0, (int)f->width, m.bits.data());
@@ -403,7 +409,7 @@ int GrowShrink(HWND pane, ImageRecord *r, FillToolRecord *f, bool grow) {
   }
   StatusPrintf(pane, "%s", "");
   if (rc != ZE_OK) return rc;
-  return g_AntiAliasMagicTool ? AntiAlias(pane, r, f) : BuildAlphaMask(pane, r, f);
+  return g_AntiAliasMagicTool ? StartFillAntiAlias(pane, 0) : BuildAlphaMask(pane, r, f);
 }
 
 int FillTaskWorker(TaskRecord *t) {
@@ -441,13 +447,6 @@ int StartFillWorker(HWND pane, ImageRecord *r, TaskWorkerProc worker, void (*fin
   t->CommandId = command;
   t->Finish = finish;
   return StartTaskRecord(t, ImageName(r));
-}
-
-// The grow, shrink or delayed anti-alias (command EditApplyTool) as a task.
-int StartMaskTask(HWND pane, int command) {
-  ImageRecord *r = WindowRecord(pane);
-  if (!r || !r->FillRecord) return ZE_REPORTED;
-  return StartFillWorker(pane, r, FillTaskWorker, FillTaskDone, command);
 }
 
 // ---- The flood's binding to the image rows and the masks
@@ -735,7 +734,7 @@ int FloodWorker(TaskRecord *t) {
   int filled = StoreVisited(b);
   if (filled == ZE_OK) filled = FillReached(b, rc == ZE_OK);
   if (rc == ZE_OK) rc = filled;
-  if (rc == ZE_OK && MagicTool() && g_AntiAliasMagicTool && !(f->flags & FF_DELAYAA)) rc = AntiAlias(pane, r, f);
+  if (rc == ZE_OK && MagicTool() && g_AntiAliasMagicTool && !(f->flags & FF_DELAYAA)) rc = StartFillAntiAlias(pane, 0);
   UpdateScreenCache(r, SCU_END, nullptr, 0);
   StatusPrintf(pane, "%s", "");
   if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, ImageName(r));
@@ -861,7 +860,7 @@ int Apply(HWND pane, ImageRecord *r) {
   RedrawWithoutOverlay(pane, r);
   if (f->flags & FF_DELAYAA) {
     UndoBeginEdit(pane);
-    StartMaskTask(pane, CMD_EditApplyTool);
+    StartFillAntiAlias(pane, 1);
     return 0;
   }
   const PixelRect box = {f->minX, f->minY, f->maxX, f->maxY};
@@ -891,14 +890,19 @@ int GetFloatingState(ImageRecord *r) {
 
 void ResetFillOverlay(ImageRecord *r) { ResetOverlay(r); }
 
-int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y) {
+namespace {
+
+// Columns x0..x1 of overlay row y into out, `stride` bytes a column: on
+// where set, else 0 (or left, with keepClear). Any thread: the display and
+// the engine's bands read at once, each through a bit row of its own.
+int ReadOverlaySpan(HWND window, uint8_t *out, int x0, int x1, int y, uint8_t on, int stride, bool keepClear) {
   ImageRecord *r = WindowRecord(window);
   FillToolRecord *f = r ? r->FillRecord : nullptr;
   if (!f || y < 0 || y >= (int)f->height) {
-    memset(row, 0, (size_t)(x1 - x0 + 1));
+    if (!keepClear)
+      for (int x = x0; x <= x1; x++) out[(size_t)(x - x0) * stride] = 0;
     return ZE_OK;
   }
-  // A row buffer of the caller's thread: the display and the engine's bands read at once.
   thread_local std::vector<uint8_t> buffer;
   if (buffer.size() < (size_t)f->maskBytes + 1) {
     try {
@@ -907,29 +911,57 @@ int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y) {
       return ZE_NOMEM;
     }
   }
-  uint8_t *bits = buffer.data();
-  const int rc = ReadMask(window, f->overlay, bits, y);
-  if (rc == ZE_OK) ExpandBits(bits, x0, x1 - x0 + 1, row, 255);
+  const int rc = ReadMask(window, f->overlay, buffer.data(), y);
+  if (rc == ZE_OK) ExpandBits(buffer.data(), x0, x1 - x0 + 1, out, on, stride, keepClear);
   return rc;
+}
+
+int PixelBytesOf(HWND window) {
+  const ImageRecord *r = WindowRecord(window);
+  return r && r->FillRecord ? (int)r->FillRecord->bytesPerPixel : 1;
+}
+
+}  // namespace
+
+int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y) {
+  return ReadOverlaySpan(window, row, x0, x1, y, 255, 1, false);
+}
+
+int GetFillAlphaRow(HWND window, uint8_t *pixels, int x0, int x1, int y) {
+  const ImageRecord *r = WindowRecord(window);
+  const int pb = PixelBytesOf(window);
+  const uint8_t alpha = r && r->FillRecord ? (uint8_t)r->FillRecord->alpha : 0;
+  return ReadOverlaySpan(window, pixels + pb - 1, x0, x1, y, alpha, pb, false);
+}
+
+int GetFillOverlayRow(HWND window, uint8_t *pixels, int x0, int x1, int y) {
+  const int pb = PixelBytesOf(window);
+  // A delayed anti-alias shows the mask the image has beside the area.
+  const bool keep = GetFloatingState(WindowRecord(window)) == 2;
+  return ReadOverlaySpan(window, pixels + pb - 1, x0, x1, y, 255, pb, keep);
 }
 
 void LayFillOverlay(ImageRecord *r, uint8_t *pixels, const uint32_t *columns, int count, int y) {
   FillToolRecord *f = r ? r->FillRecord : nullptr;
   if (!f || !(f->flags & FF_OVERLAY) || y < 0 || y >= (int)f->height || count <= 0) return;
   const int pb = (int)f->bytesPerPixel;
-  thread_local std::vector<uint8_t> bits, colour;
+  const uint32_t first = *std::min_element(columns, columns + count);
+  const uint32_t last = std::min(*std::max_element(columns, columns + count), f->width - 1);
+  if (first > last) return;
+  thread_local std::vector<uint8_t> marks, colour;
   try {
-    bits.resize((size_t)f->maskBytes + 1);
+    marks.assign((size_t)(last - first + 1) * pb, 0);
     colour.resize((size_t)count * pb);
   } catch (const std::bad_alloc &) {
     return;
   }
-  if (ReadMask(r->Pane, f->overlay, bits.data(), y) != ZE_OK) return;
-  // The colour the flood showed, at the overlay's alpha where the bit is set.
+  if (GetFillOverlayRow(r->Pane, marks.data(), (int)first, (int)last, y) != ZE_OK) return;
+  // The colour the flood showed, at the overlay's alpha where the overlay is set.
   for (int i = 0; i < count; i++) {
     uint8_t *c = colour.data() + (size_t)i * pb;
     memcpy(c, f->colourRow, (size_t)pb);
-    c[pb - 1] = columns[i] < f->width && BitSet(bits.data(), (int)columns[i]) ? (uint8_t)f->alpha : 0;
+    const bool set = columns[i] <= last && marks[(size_t)(columns[i] - first) * pb + pb - 1] == 255;
+    c[pb - 1] = set ? (uint8_t)f->alpha : 0;
   }
   BlendRowByAlpha(colour.data(), pixels, count, f->blendFlags, nullptr, pb);
 }
@@ -946,7 +978,18 @@ int FillCursorTool(const ImageRecord *r, int tool) {
   return fills && r && r->FillRecord && (r->FillRecord->flags & FF_PICK) ? FILL_BORDERCURSOR : tool;
 }
 
-int StartFillTask(HWND pane, int command) { return StartMaskTask(pane, command); }
+int StartFillTask(HWND pane, int command) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r || !r->FillRecord) return ZE_REPORTED;
+  return StartFillWorker(pane, r, FillTaskWorker, FillTaskDone, command);
+}
+
+int StartFillAntiAlias(HWND pane, int threaded) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r || !r->FillRecord) return ZE_REPORTED;
+  if (threaded) return StartFillWorker(pane, r, FillTaskWorker, FillTaskDone, CMD_EditApplyTool);
+  return AntiAlias(pane, r, r->FillRecord);
+}
 
 int StartFill(HWND pane, int x, int y) {
   ImageRecord *r = WindowRecord(pane);

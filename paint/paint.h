@@ -360,11 +360,22 @@ int StartFill(HWND pane, int x, int y);
 // Grows (MagicGrow) or shrinks (MagicShrink) the fill overlay by one pixel
 // and rebuilds the alpha mask from it, as a task on the image's window.
 int StartFillTask(HWND pane, int command);
+// Builds the alpha mask from the overlay smoothed by a 1 2 1 kernel: as a
+// task (threaded 1; 0 or ZE_REPORTED), or in the calling task (threaded 0;
+// 0 or an error code, ZE_CANCELLED on Esc).
+int StartFillAntiAlias(HWND pane, int threaded);
 // Empties the fill overlay and its bounding box.
 void ResetFillOverlay(ImageRecord *record);
 // Columns x0..x1 of row y of the fill overlay as bytes, 255 set and 0 clear.
 // Any thread (the engine's bands and the display read at once). 0 or an error code.
 int GetFillMaskRow(HWND window, uint8_t *row, int x0, int x1, int y);
+// Columns x0..x1 of row y into the last byte of each pixel of a row in the
+// image's layout: the fill's alpha (GetFillAlphaRow) or 255
+// (GetFillOverlayRow) where the overlay is set, else 0; the latter leaves the
+// byte where the overlay is clear while a delayed anti-alias floats. Any
+// thread. 0 or an error code.
+int GetFillAlphaRow(HWND window, uint8_t *pixels, int x0, int x1, int y);
+int GetFillOverlayRow(HWND window, uint8_t *pixels, int x0, int x1, int y);
 // The floating overlay laid over display pixels of image row y in the
 // image's layout, pixel i showing image column columns[i].
 void LayFillOverlay(ImageRecord *record, uint8_t *pixels, const uint32_t *columns, int count, int y);

@@ -551,6 +551,8 @@
 #define IDC_MONO_FIRST 30601  // the methods' radio buttons: 30601-30614
 #define IDC_MONO_LAST 30614
 #define IDD_IMAGECONTROL 30700
+// The picture DrawPreviewImage reads for: a thumbnail of the whole image.
+#define IDC_PREVIEWIMAGE 30701
 #define IDC_IMGCTL_GRAPH 30702
 #define IDC_IMGCTL_LINE 30703  // curve types: 30703-30706
 #define IDC_IMGCTL_FREE 30706

@@ -9,6 +9,7 @@
 #include "effects/effectparams.h"
 #include "core/util/pixels.h"
 #include "panels/swatch.h"
+#include "platform/zaraz/zaraz.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
@@ -931,5 +932,86 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   ui::Screenshot(dlg, ui::JoinPath(ui::TestsDir(), "colourfx_cmyk.bmp"));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
+  program::ExitDiscarding(r);
+}
+
+// The image control's picture of the whole image shows it through the tables
+// the dialog holds, top row at the top: the identity first, then a loaded
+// inverting LUT, and what it draws is what Edit > Apply Full then gives.
+// While the densitometer picks, clicks that reach the image window do
+// nothing though the fill tool is current; when the pick ends the tool works
+// again.
+TEST(ColourEffectDialogs, ThePictureShowsTheApplyAndAPickKeepsTheToolOff) {
+  const std::string dir = program::FirstStartFolder("colourfx_thumbnail");
+  ASSERT_FALSE(dir.empty());
+  // Not a multiple of anything: a turned or shifted row shows.
+  const Pic in = Noise(37, 23, 11, false);
+  ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
+  WriteAll(ui::JoinPath(dir, "inv.lut"),
+           LutText({[](int i) { return 255 - i; }, [](int i) { return 255 - i; }, [](int i) { return 255 - i; }}));
+  Pic inverted = in;
+  for (uint8_t &b : inverted.rgb) b = (uint8_t)(255 - b);
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutA(r.frame, WM_COMMAND, CMD_ToolsFills, 0, SMTO_NORMAL, ui::kWait, &answer));
+  HWND dlg = program::PickUntilDialog(r, CMD_EfxImageControl, "Image Control");
+  ASSERT_TRUE(dlg);
+  HWND thumb = Control(dlg, IDC_PREVIEWIMAGE), pick = Control(dlg, IDC_IMGCTL_PICK);
+  ASSERT_TRUE(thumb && pick);
+  // Whether a capture of the picture box holds want, one screen pixel an
+  // image pixel, top row at the top, wherever the box centres it.
+  auto holds = [&](const ui::Picture &screen, const Pic &want) {
+    for (int oy = 0; oy + want.h <= screen.height; oy++)
+      for (int ox = 0; ox + want.w <= screen.width; ox++) {
+        bool same = true;
+        for (int y = 0; y < want.h && same; y++)
+          for (int x = 0; x < want.w && same; x++) {
+            const COLORREF c = screen.At(ox + x, oy + y);
+            const uint8_t *w = want.at(x, y);
+            same = GetRValue(c) == w[0] && GetGValue(c) == w[1] && GetBValue(c) == w[2];
+          }
+        if (same) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(ui::WaitUntil([&] { return holds(ui::Capture(thumb, true), in); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_LOADLUT));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Load LUT File", ui::JoinPath(dir, "inv.lut")));
+  EXPECT_TRUE(ui::WaitUntil([&] { return holds(ui::Capture(thumb, true), inverted); }));
+  const ui::Picture drawn = ui::Capture(thumb, true);
+  // Clicks handed to the image window during the pick; a right click ends it.
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_IMGCTL_PICK));
+  ASSERT_TRUE(ui::WaitUntil([&] { return (SendMessageA(pick, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }));
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 3));
+  ASSERT_TRUE(ui::PostClick(r.pane, 20, 12));
+  ASSERT_TRUE(ui::Click(thumb, 2, 2, ui::kRight));
+  ASSERT_TRUE(ui::WaitUntil([&] { return (SendMessageA(pick, BM_GETSTATE, 0, 0) & BST_PUSHED) == 0; }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  HWND ask = program::PickUntilDialog(r, CMD_EditApplyFull);
+  ASSERT_TRUE(ask && ui::PressButton(ask, IDOK) && ui::WaitGone(ask));
+  auto save = [&](const std::string &name) {
+    const std::string out = ui::JoinPath(dir, name);
+    EXPECT_TRUE(program::WaitPictureFree(r));
+    HWND box = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
+    EXPECT_TRUE(box && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", out));
+    Pic got;
+    ui::WaitUntil([&] {
+      if (ui::FileExists(out)) got = ReadTarga(out, in.w, in.h);
+      return got.rgb.size() == in.rgb.size();
+    });
+    return got;
+  };
+  const Pic applied = save("applied.tga");
+  EXPECT_TRUE(holds(drawn, applied));
+  EXPECT_TRUE(applied.rgb == inverted.rgb);
+  // The fill tool again: a click fills at the pixel.
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::WaitUntil([&] { return holds(ui::Capture(r.pane, true), applied); }));
+  ASSERT_TRUE(ui::PostClick(r.pane, 3, 3));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !holds(ui::Capture(r.pane, true), applied); }, ui::kStartWait));
   program::ExitDiscarding(r);
 }

@@ -41,6 +41,23 @@ std::vector<uint8_t> Overlay(const Image &im) {
   return all;
 }
 
+// The last byte of each pixel of rows laid by read (GetFillAlphaRow or
+// GetFillOverlayRow) over pixels whose last byte was `before`.
+std::vector<uint8_t> LaidAlpha(const Image &im, int (*read)(HWND, uint8_t *, int, int, int), uint8_t before) {
+  std::vector<uint8_t> all((size_t)im.width * im.height), row((size_t)im.width * 4, before);
+  for (int y = 0; y < im.height; y++) {
+    std::fill(row.begin(), row.end(), before);
+    EXPECT_EQ(read(im.pane, row.data(), 0, im.width - 1, y), 0);
+    for (int x = 0; x < im.width; x++) all[(size_t)y * im.width + x] = row[(size_t)x * 4 + 3];
+  }
+  return all;
+}
+
+std::vector<uint8_t> Scaled(std::vector<uint8_t> v, uint8_t on) {
+  for (auto &b : v) b = b ? on : 0;
+  return v;
+}
+
 }  // namespace
 
 TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
@@ -101,6 +118,9 @@ TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
     ClickAt(im, x, y);
     const auto want = floodarea::Area(c.w, c.h, x, y, inside);
     EXPECT_EQ(Overlay(im), want);
+    // The overlay into the pixels' last bytes: the fill's alpha or 255 where set, 0 elsewhere.
+    EXPECT_EQ(LaidAlpha(im, GetFillAlphaRow, 77), Scaled(want, (uint8_t)g_FillOverlayTrans));
+    EXPECT_EQ(LaidAlpha(im, GetFillOverlayRow, 77), Scaled(want, 255));
     EXPECT_EQ(Pixels(im), pixels) << "an effect fill only shows its overlay";
     ASSERT_EQ(FillToolMouse(im.pane, WM_KEYUP, VK_ESCAPE, 0), 0);
     const auto none = Overlay(im);
@@ -121,5 +141,54 @@ TEST(FillMasks, SpilledFloodEqualsBreadthFirstAndLeavesThePicture) {
     DestroyImage(im);
   }
   g_SmartLimit = limit;
+  InitThreadOptions(0);
+}
+
+// While the magic tool's anti-alias waits for Apply Tool, the overlay row
+// leaves the mask beside the area as it is; Apply Tool smooths the area into
+// the mask and ends the wait.
+TEST(FillMasks, ADelayedAntiAliasLeavesTheMaskBesideTheAreaUntilApplied) {
+  SpillSetup spill("fillmasks_delayed");
+  ASSERT_EQ(InitThreadOptions(1), 1);
+  const int32_t magic = g_AntiAliasMagicTool, delay = g_AntiAliasDelayApply;
+  g_AntiAliasMagicTool = 1, g_AntiAliasDelayApply = 1;
+  const int w = 13, h = 9;
+  Image im = MakeImage(w, h, 1);
+  // A grey square in black, alpha 0.
+  std::vector<uint8_t> pixels((size_t)w * h * 4, 0);
+  std::vector<uint8_t> want((size_t)w * h, 0);
+  for (int y = 2; y < 6; y++)
+    for (int x = 3; x < 9; x++) {
+      memset(&pixels[((size_t)y * w + x) * 4], 120, 3);
+      want[(size_t)y * w + x] = 1;
+    }
+  for (int y = 0; y < h; y++) ASSERT_EQ(PutImageRows(im.pane, &pixels[(size_t)y * w * 4], 0, w - 1, y, 0), 0);
+  im.r->MapX = (uint32_t *)malloc(sizeof(uint32_t) * w);
+  im.r->MapY = (uint32_t *)malloc(sizeof(uint32_t) * h);
+  for (int i = 0; i < w; i++) im.r->MapX[i] = (uint32_t)i;
+  for (int i = 0; i < h; i++) im.r->MapY[i] = (uint32_t)i;
+  im.r->MapCountX = w, im.r->MapCountY = h, im.r->VisY1 = h - 1;
+  ThreadOptions().words[OB_APPLYMODE] = CMD_ApplyColor;
+  ThreadOptions().words[OB_TRANSPARENCY] = 255;
+  Command(im, CMD_ToolsMagic);
+  ClickAt(im, 4, 3);
+  ASSERT_EQ(GetFloatingState(im.r), 2);
+  EXPECT_EQ(LaidAlpha(im, GetFillOverlayRow, 77), [&] {
+    std::vector<uint8_t> v(want.size());
+    for (size_t i = 0; i < v.size(); i++) v[i] = want[i] ? 255 : 77;
+    return v;
+  }());
+  EXPECT_EQ(Pixels(im), pixels) << "the mask waits for Apply Tool";
+  ASSERT_EQ(FillToolMouse(im.pane, WM_CHAR, VK_RETURN, 0), 0);
+  ASSERT_TRUE(ui::WaitUntil([&] { return IsMutexBusy(im.r->Mutex) == 0 && im.r->TaskThreadId == 0; }));
+  ui::Pause(50);
+  EXPECT_EQ(GetFloatingState(im.r), 0);
+  const auto after = Pixels(im);
+  EXPECT_EQ(after[((size_t)3 * w + 5) * 4 + 3], 255) << "inside the area";
+  EXPECT_GT(after[((size_t)3 * w + 2) * 4 + 3], 0) << "smoothed beside it";
+  EXPECT_EQ(after[((size_t)3 * w + 0) * 4 + 3], 0) << "two columns away";
+  FillState(im.pane, FILL_END);
+  DestroyImage(im);
+  g_AntiAliasMagicTool = magic, g_AntiAliasDelayApply = delay;
   InitThreadOptions(0);
 }

@@ -238,10 +238,11 @@ TEST(LassoQueue, AntiAliasedAndSoftEdgesBlendThePictureAndTheColour) {
 }
 
 // A filter inside the lassos is the full-image filter there, whatever the
-// number of bands the apply runs in.
+// number of bands the apply runs in; with soft edges every band count gives
+// one band's bytes.
 TEST(LassoQueue, AFilterInsideLassosIsTheFullFilterThereInAnyNumberOfBands) {
   const std::vector<int> where = Classify(kLassos);
-  Pic full;
+  Pic full, soft;
   std::string lassos;
   for (int processors : {1, 2, 3, 4, 8}) {
     SCOPED_TRACE(processors);
@@ -255,14 +256,23 @@ TEST(LassoQueue, AFilterInsideLassosIsTheFullFilterThereInAnyNumberOfBands) {
       ASSERT_TRUE(CopyFileA(lassos.c_str(), r.lassos.c_str(), FALSE));
     const std::string blur = "FILTER:BLUR RADIUS=3,3\r\n";
     // The full apply, at the first count, in the same start as its lassoed one.
-    std::vector<Step> runs = {{"LASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + blur + kApplyTool, "in"}};
+    std::vector<Step> runs = {
+        {"LASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + blur + kApplyTool, "in"},
+        {"LASSO:OPTIONS ANTIALIAS=YES SOFTNESS=5\r\nLASSO:LOAD FILENAME=\"" + r.lassos + "\"\r\n" + blur + kApplyTool,
+         "soft"}};
     if (full.rgb.empty()) runs.insert(runs.begin(), {blur + "EDIT:APPLY-FULL\r\n", "full"});
     const std::vector<Pic> got = PlayEach(r, runs);
     if (full.rgb.empty()) {
       full = got[0];
       ASSERT_EQ(full.w, W);
     }
-    ExpectMasked(got.back(), full, r.start, where);
+    ExpectMasked(got[got.size() - 2], full, r.start, where);
+    if (soft.rgb.empty()) {
+      soft = got.back();
+      ASSERT_EQ(soft.w, W);
+    } else {
+      EXPECT_TRUE(got.back().rgb == soft.rgb) << "soft edges";
+    }
   }
 }
 

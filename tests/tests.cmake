@@ -50,7 +50,7 @@ add_dependencies(metafile_ui_test ZADIRI)
 zadiri_test(effects_ui_test UI effects_ui_test.cpp SPLIT
   filters "EffectsUi.EveryFilter*" bands "EffectsUi.EveryBandCount*:EffectsUi.EscCancels*")
 zadiri_test(effects_test effects_test.cpp)
-target_sources(effects_test PRIVATE fillmasks_test.cpp)
+target_sources(effects_test PRIVATE fillmasks_test.cpp lutfiles_test.cpp)
 zadiri_test(colourfx_ui_test UI colourfx_ui_test.cpp SPLIT rows "ColourEffectRows.*")
 zadiri_test(ramps_ui_test UI ramps_ui_test.cpp)
 zadiri_test(shapefx_ui_test UI shapefx_ui_test.cpp SPLIT rows "ShapeEffectRows.EachLine*")

@@ -133,11 +133,20 @@ int main(int argc, char **argv) {
   const double t0 = Now();
   std::vector<std::thread> threads;
   std::vector<int> results((size_t)n, 0);
+  std::vector<double> began((size_t)n), ended((size_t)n);
   for (int b = 0; b < n; b++)
-    threads.emplace_back(
-        [&, b] { results[(size_t)b] = RunBand(name, source, first[(size_t)b], last[(size_t)b], out); });
+    threads.emplace_back([&, b] {
+      began[(size_t)b] = Now();
+      results[(size_t)b] = RunBand(name, source, first[(size_t)b], last[(size_t)b], out);
+      ended[(size_t)b] = Now();
+    });
   for (std::thread &t : threads) t.join();
   const double t1 = Now();
+  // Each band's start and end: where banding loses time (start-up, an uneven split, waits).
+  if (getenv("EFFECTBENCH_BANDS"))
+    for (int b = 0; b < n; b++)
+      fprintf(stderr, "band %d rows %d..%d: %.4f .. %.4f s\n", b, first[(size_t)b], last[(size_t)b],
+              began[(size_t)b] - t0, ended[(size_t)b] - t0);
   for (int rc : results)
     if (rc != ZE_OK) return 1;
   FILE *f = fopen(argv[2], "wb");

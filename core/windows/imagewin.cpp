@@ -573,6 +573,7 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       return TrackPreviewArea(pane, message, wParam, &block);
     }
     case ResizePickMode: return ResizeRotatePickHook(pane, message, wParam, lParam);
+    case ImageControlMode: return ImageControlNoop(pane, message, wParam, lParam);
     default: return 1;
   }
 }

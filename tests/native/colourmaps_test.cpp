@@ -68,7 +68,7 @@ TEST(ImageControlTables, CurveIsTheHermiteCubicThroughItsPoints) {
   s.pointCount = 4;
   const int xs[] = {0, 60, 150, 255}, ys[] = {10, 120, 90, 250};
   for (int i = 0; i < 4; i++) s.points[0][i] = {xs[i], ys[i], 0};
-  CurveSpanTable(&s, 0, 0, 3);
+  RecomputeCurveSpan(&s, 0, 0, 3);
   double m[4];
   m[0] = double(ys[1] - ys[0]) / (xs[1] - xs[0]);
   m[3] = double(ys[3] - ys[2]) / (xs[3] - xs[2]);
@@ -150,6 +150,20 @@ TEST(ImageControlRows, EveryByteThroughItsTableAtAnyCount) {
         const int b = i % k.pb, table = b < 3 ? 2 - b : b == 3 && k.tables == 4 ? 3 : -1;
         ASSERT_EQ(row[i], table < 0 ? in[i] : set.tables[table][in[i]])
             << "model " << k.model << ", " << k.pb << " bytes, count " << count << ", byte " << i;
+      }
+      // From the source row into another (the engine's one pass): the same bytes, the source kept.
+      std::vector<uint8_t> out((size_t)count * k.pb, 0xA5);
+      ImageControlPixels(*p, in.data(), out.data(), count, k.pb, false);
+      ASSERT_EQ(out, row) << "model " << k.model << ", " << k.pb << " bytes, count " << count;
+      for (bool mask : {false, true}) {
+        auto h = Fresh(k.model);
+        *h = *p;
+        h->hlsInUse = 1;
+        for (int i = 0; i < 256; i++) h->sets[IC_SET_HLS].tables[1][i] = (uint8_t)(255 - i);
+        std::vector<uint8_t> inPlace = in, apart((size_t)count * k.pb, 0x5A);
+        ImageControlPixels(*h, inPlace.data(), count, k.pb, mask);
+        ImageControlPixels(*h, in.data(), apart.data(), count, k.pb, mask);
+        ASSERT_EQ(apart, inPlace) << "HLS pass, mask " << mask << ", count " << count;
       }
     }
   }
