@@ -67,6 +67,13 @@ struct Picture {
   std::vector<uint8_t> pixels;
   int32_t width, height;
 };
+// The fill new objects take in the bitmap fill state (user-interface thread).
+struct CurrentFill {
+  int32_t index = -1;
+  int32_t width = 0, height = 0;
+  uint32_t mode = 0;
+} s_current;
+
 std::mutex s_picturesLock;
 std::map<int32_t, Picture> s_pictures;
 
@@ -122,6 +129,9 @@ int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result) {
     if (index == -1) ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "Unable to Open '%s'", b.fileName);
     return 1;
   }
+  BitmapFillEntry e;
+  if (BitmapFillAt(&s_fills, index, &e))
+    s_current = {index, (int32_t)e.width, (int32_t)e.height, ObjBitmapIdsToMode(b.mask, b.calc)};
   g_objState.fillMode = FILLKIND_BITMAP;
   if (!g_objState.selectedCount || !g_objState.primary) return 1;
   PixelRect changed = {};
@@ -132,6 +142,15 @@ int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result) {
   if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
   *result = 1;
   return 1;
+}
+
+bool ObjCurrentBitmapFill(int32_t *index, int32_t *width, int32_t *height, uint32_t *mode) {
+  if (s_current.index < 0) return false;
+  if (index) *index = s_current.index;
+  if (width) *width = s_current.width;
+  if (height) *height = s_current.height;
+  if (mode) *mode = s_current.mode;
+  return true;
 }
 
 bool ProgramBitmapPixels(void *, int32_t index, ObjBitmapPixels *out) {

@@ -173,14 +173,30 @@ SSE2 static inline __m128i StraightPair(__m128i s, __m128i d) {
   return Select(alphaLanes, merged, colour);
 }
 
+// The colour lanes alone, over a target whose alpha is 255 (a screen):
+// the merge then gives 255 whatever the source alpha.
+SSE2 static inline __m128i StraightPairOverOpaque(__m128i s, __m128i d) {
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m128i u = _mm_sub_epi16(c255, a);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, u)), c255), 8);
+}
+
 // Four pixels a step; the rest by the word form.
 SSE2 static void CompositeAlphaStraight4Sse2(const uint8_t *src, uint8_t *dst, int count) {
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+  const __m128i alphaBytes = _mm_set1_epi32((int)0xFF000000u);
   int p = 0;
   for (; p + 4 <= count; p += 4) {
     const __m128i s = _mm_loadu_si128((const __m128i *)(src + (size_t)p * 4));
     __m128i *out = (__m128i *)(dst + (size_t)p * 4);
     const __m128i d = _mm_loadu_si128(out);
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(d, ones)) & 0x8888) == 0x8888) {
+      const __m128i lo = StraightPairOverOpaque(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+      const __m128i hi = StraightPairOverOpaque(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+      _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(lo, hi), alphaBytes));
+      continue;
+    }
     const __m128i lo = StraightPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     const __m128i hi = StraightPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));

@@ -341,17 +341,19 @@ TEST(Compose, AlphaKernelAndConstantBlend) {
 
 // The straight 4-byte rows (soft edges) go four pixels at a time with the
 // rest one by one: every source alpha over every target alpha, at each
-// place of a seven-pixel row, against the formula per byte.
+// place of a seven-pixel row, against the formula per byte; and over a
+// target opaque throughout (a screen), which four pixels take at once.
 TEST(Compose, StraightAlphaRowsEqualTheFormula) {
   auto merge = [](int t, int a) { return t == 0 ? a : t == 255 ? 255 : 255 - (((255 - t) * (255 - a) + 128) >> 8); };
   uint32_t seed = 7;
   auto next = [&seed] { return (uint8_t)((seed = seed * 1664525u + 1013904223u) >> 24); };
   for (int a = 0; a < 256; a++)
-    for (int t = 0; t < 256; t++) {
+    for (int t = -1; t < 256; t++) {
       Row s(7 * 4), d(7 * 4);
       for (int i = 0; i < 7 * 4; i++) s[(size_t)i] = next(), d[(size_t)i] = next();
       for (int p = 0; p < 7; p++)
-        s[(size_t)p * 4 + 3] = (uint8_t)((a + 37 * p) & 255), d[(size_t)p * 4 + 3] = (uint8_t)((t + 11 * p) & 255);
+        s[(size_t)p * 4 + 3] = (uint8_t)((a + 37 * p) & 255),
+                          d[(size_t)p * 4 + 3] = (uint8_t)(t < 0 ? 255 : (t + 11 * p) & 255);
       Row want = d;
       for (int p = 0; p < 7; p++) {
         const int pa = s[(size_t)p * 4 + 3];
