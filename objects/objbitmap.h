@@ -74,6 +74,13 @@ int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result);
 // mode word of the masking and calculate mode chosen with it. False while
 // there is none. User-interface thread.
 bool ObjCurrentBitmapFill(int32_t *index, int32_t *width, int32_t *height, uint32_t *mode);
+// Command 2146: the primary selected object's bitmap fill (its picture's
+// path, format and image number, masking and calculate mode) into options.
+// 1 when the bitmap fill options may run: no fill loaded yet; with nothing
+// selected, while the fill state is bitmap; for an object without a bitmap
+// fill, while options name no picture; after the copy. Else 0.
+struct BitmapOptions;
+int ObjTakeBitmapFill(BitmapOptions *options);
 // Draw > Bitmap... (2133, and the toolbox's bitmap button): the selected
 // object's bitmap fill into the option block, "Bitmap Object Options", and
 // on OK the fill applied as APPLY:BITMAP does.

@@ -863,16 +863,18 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     }
   }
 
-  // Three one-to-one boxes at 1:1, rendered: the first two pictures with
+  // Four one-to-one boxes at 1:1, rendered: the first two pictures with
   // their transparency, softness 4 set, shadows cast behind right by 6 (soft
-  // 3) and down by 5; the third without it, its shadow right by 4. (A right
-  // angle's sine falls just short of 1: the move is a unit short, under a
-  // sixteenth of a pixel, rounded away in quarter pixels.)
+  // 3) and down by 5; the third without it, its shadow right by 4; the
+  // fourth drawn without it too, then, selected, given it by APPLY:BITMAP
+  // without a file name, which takes the box's own picture. (A right angle's
+  // sine falls just short of 1: the move is a unit short, under a sixteenth
+  // of a pixel, rounded away in quarter pixels.)
   ASSERT_TRUE(ZoomTo(r, "1:1", CMD_View1to1));
   const View v = Look(r.pane);
   Tool(r.s, CMD_ToolsRect);
   struct Placed {
-    const char *mask;
+    const char *mask, *rendered;
     int soft;
     const char *shadow;
     POINT press, move;
@@ -880,9 +882,18 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     unsigned char colour[3];
   };
   const Placed placed[] = {
-      {"ALPHA", 4, "OFFSET=6 ANGLE=90 SOFT=3 COLOR=0,0,255", At(v, 0.1, 0.1), {30, 20}, 6, 0, {0, 0, 255}},
-      {"ALPHA", 4, "OFFSET=5 ANGLE=180 SOFT=0 COLOR=255,0,0", At(v, 0.9, 0.9), {-30, -20}, 0, 5, {255, 0, 0}},
-      {"NONE", 0, "OFFSET=4 ANGLE=90 SOFT=0 COLOR=0,255,0", At(v, 0.2, 0.6), {10, 10}, 4, 0, {0, 255, 0}},
+      {"ALPHA", "ALPHA", 4, "OFFSET=6 ANGLE=90 SOFT=3 COLOR=0,0,255", At(v, 0.1, 0.1), {30, 20}, 6, 0, {0, 0, 255}},
+      {"ALPHA", "ALPHA", 4, "OFFSET=5 ANGLE=180 SOFT=0 COLOR=255,0,0", At(v, 0.9, 0.9), {-30, -20}, 0, 5, {255, 0, 0}},
+      {"NONE", "NONE", 0, "OFFSET=4 ANGLE=90 SOFT=0 COLOR=0,255,0", At(v, 0.2, 0.6), {10, 10}, 4, 0, {0, 255, 0}},
+      {"NONE",
+       "ALPHA",
+       0,
+       "OFFSET=3 ANGLE=180 SOFT=2 COLOR=255,255,0",
+       At(v, 0.55, 0.35),
+       {10, 10},
+       0,
+       3,
+       {255, 255, 0}},
   };
   for (const Placed &p : placed) {
     ASSERT_TRUE(PlayMacro(r.s, choose(p.mask, true) + "APPLY:SOFTNESS SOFT=" + std::to_string(p.soft) +
@@ -890,13 +901,14 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     ASSERT_TRUE(ui::Drag(r.pane, p.press, {p.press.x + p.move.x, p.press.y + p.move.y}));
   }
+  ASSERT_TRUE(PlayMacro(r.s, "APPLY:BITMAP MASK=ALPHA\r\n"));
   const std::string objects = ui::JoinPath(dir, "placed.zao"), applied = ui::JoinPath(dir, "placed.tga");
   ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\nEDIT:APPLY-FULL\r\n"));
   ASSERT_TRUE(program::WaitPictureFree(r.s));
   ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
   program::ExitDiscarding(r.s);
   const std::vector<Shape> boxes = Shapes(objects);
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 4u);
 
   // The reference, top row first: the spelled picture, every shadow, then
   // every picture where it is opaque (all of it without its transparency).
@@ -916,7 +928,7 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
   auto paint = [&](const Placed &p, const Spot &at, int mx, int my, const unsigned char *colour) {
     for (int j = 0; j < FH; j++)
       for (int i = 0; i < FW; i++) {
-        if (!strcmp(p.mask, "ALPHA") && !FillOpaque(i, j)) continue;
+        if (!strcmp(p.rendered, "ALPHA") && !FillOpaque(i, j)) continue;
         const int x = at.left + i + mx, y = at.top + j + my;
         if (x < 0 || y < 0 || x >= W || y >= H) continue;
         const unsigned char *c = colour ? colour : &fill[((size_t)j * FW + i) * 4];
@@ -937,11 +949,11 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     for (int i = 0; i < FW; i++) blend(at.left + mx + i, top, 63);
     blend(right, top, 15);
   };
-  for (size_t i = 0; i < 3; i++) {
+  for (size_t i = 0; i < 4; i++) {
     paint(placed[i], spots[i], placed[i].sdx, placed[i].sdy, placed[i].colour);
-    if (!strcmp(placed[i].mask, "NONE")) fringe(spots[i], placed[i].sdx, placed[i].sdy, placed[i].colour);
+    if (!strcmp(placed[i].rendered, "NONE")) fringe(spots[i], placed[i].sdx, placed[i].sdy, placed[i].colour);
   }
-  for (size_t i = 0; i < 3; i++) paint(placed[i], spots[i], 0, 0, nullptr);
+  for (size_t i = 0; i < 4; i++) paint(placed[i], spots[i], 0, 0, nullptr);
   const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", applied));
   ASSERT_EQ(got.rgb.size(), want.size());
   int wrong = 0;
