@@ -863,6 +863,22 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     }
   }
 
+  // Lassos take no bitmap fill: in paint mode, with the fill state still
+  // bitmap and one to one, a rectangle lasso is the box dragged.
+  {
+    ASSERT_TRUE(PlayMacro(r.s, choose("ALPHA", true) + "[UPDATE]\r\nFILE:PAINT\r\n"));
+    ASSERT_TRUE(ZoomTo(r, "1:1", CMD_View1to1));
+    const View v = Look(r.pane);
+    Tool(r.s, CMD_ToolsRect);
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    const POINT from = At(v, 0.4, 0.4), to = {from.x + 90, from.y + 20};
+    ASSERT_TRUE(ui::Drag(r.pane, from, to));
+    const std::vector<Shape> lasso = SaveAndClear(r.s, "lasso");
+    ASSERT_EQ(lasso.size(), 1u);
+    ExpectBox(lasso[0], 0, ToDoc(v, from), ToDoc(v, to), kUnit, "a lasso in the bitmap fill state");
+    ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
+  }
+
   // Four one-to-one boxes at 1:1, rendered: the first two pictures with
   // their transparency, softness 4 set, shadows cast behind right by 6 (soft
   // 3) and down by 5; the third without it, its shadow right by 4; the
