@@ -39,6 +39,9 @@ struct LassoCoverageRing {
   int first = 1;               // until the first coverage row
   int k = 0;                   // 2s + 1, 0 without softness
   std::vector<std::vector<uint8_t>> rows;
+  // Per slot, the columns its row holds non-zero bytes in (lo > hi: none),
+  // found when the row is taken in: only they are added and taken out.
+  std::vector<int> lo, hi;
 };
 // Sets the ring up for softness s over mask rows of maskWidth bytes (at
 // least 2s + 1, the window); 0, or -3 when it cannot be had: out of memory,
@@ -46,5 +49,7 @@ struct LassoCoverageRing {
 int InitCoverageRing(LassoCoverageRing &ring, int s, int maskWidth);
 // One coverage row of `width` bytes: byte x is the truncated mean of the
 // k x k window of mask bytes centred on it. The newest mask row must already
-// be in slot `write`; advances the ring.
-void BoxAverageRow(LassoCoverageRing &ring, uint8_t *coverage, int width);
+// be in slot `write`; advances the ring. Only the columns some mask row of
+// the window touches are averaged, the rest cleared: *first and *last (when
+// given) get the coverage bytes that may be non-zero (first > last: none).
+void BoxAverageRow(LassoCoverageRing &ring, uint8_t *coverage, int width, int *first = nullptr, int *last = nullptr);

@@ -175,11 +175,12 @@ int ObjPickUpCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM 
     case CMD_ObjGetEdges:
     case CMD_ObjTakeSoftness:
     case CMD_ObjTakeShadow: break;
-    // The text settings and the bitmap fill's options are not kept yet:
-    // nothing to fill, and the commands that ask say so themselves. 2146
-    // answers 0: the bitmap fill options do not run.
-    case CMD_ObjTakeTextOptions:
-    case CMD_ObjAskBitmapFill: return 1;
+    // The selected text's settings are not taken here yet.
+    case CMD_ObjTakeTextOptions: return 1;
+    case CMD_ObjAskBitmapFill:
+      *result =
+          layer->lassoSetActive ? 0 : ObjTakeBitmapFill(lParam ? (BitmapOptions *)lParam : &ThreadOptions().bitmap);
+      return 1;
     default: return 0;
   }
   // Lassos carry no panel settings: only drawing objects give theirs.

@@ -6,6 +6,7 @@
 #include "objects/objtools.h"
 #include "core/display/view.h"
 #include "core/runtime/options.h"
+#include "objects/objbitmap.h"
 #include "objects/objectrecs.h"
 #include "objects/objramp.h"
 
@@ -72,10 +73,16 @@ void ObjGetShadow(const ObjAttributes &a, ShadowSettings *shadow, const ImageRec
 
 void ObjSetFill(ObjAttributes *a, int32_t fillMode, const ColorSwatch &primary, int32_t transparency) {
   a->translucent = 0;
+  int32_t index;
+  uint32_t mode;
   if (fillMode == FILLKIND_COLOR) {
     a->fillKind = FILLKIND_COLOR;
     a->stops[0].color = primary;
     a->translucent = primary.alpha < 255;
+  } else if (fillMode == FILLKIND_BITMAP && ObjCurrentBitmapFill(&index, nullptr, nullptr, &mode)) {
+    a->fillKind = FILLKIND_BITMAP;
+    a->bitmapFill = index;
+    a->bitmapFillMode = (int32_t)mode;
   } else {
     a->fillKind = FILLKIND_NONE;
   }

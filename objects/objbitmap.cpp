@@ -88,6 +88,7 @@ bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, con
   ObjBitmapModeToIds(mode, &raster->masking, &calc);
   raster->picture = picture;
   raster->bounds = QuadBounds(raster->corners);
+  raster->shadowOn = 0;
   raster->strip.clear();
   raster->stripTop = -1, raster->stripBottom = -2;
   raster->lastY = INT32_MIN;
@@ -127,7 +128,9 @@ void ObjBitmapFillRow(const ObjBitmapRaster *raster, uint8_t *pixels, int x0, in
   }
   r.lastY = y;
   const int from = std::max(x0, b.left), to = std::min(x1, b.right);
-  memcpy(pixels + (size_t)(from - x0) * 4,
-         r.strip.data() + ((size_t)(y - r.stripTop) * width + (size_t)(from - b.left)) * 4,
+  uint8_t *out = pixels + (size_t)(from - x0) * 4;
+  memcpy(out, r.strip.data() + ((size_t)(y - r.stripTop) * width + (size_t)(from - b.left)) * 4,
          (size_t)(to - from + 1) * 4);
+  if (r.shadowOn)
+    for (int i = 0; i <= to - from; i++) memcpy(out + (size_t)i * 4, r.shadowColor, 3);
 }

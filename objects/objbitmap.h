@@ -33,6 +33,10 @@ struct ObjBitmapRaster {
   int32_t corners[4][2];  // top-left, bottom-left, bottom-right, top-right
   QuadBox bounds;
   int32_t masking;
+  // A shadow's raster: the picture's colour bytes become these (its alpha
+  // stays), so that it casts the shape of its opaque parts.
+  int32_t shadowOn;
+  uint8_t shadowColor[4];
   mutable std::vector<uint8_t> strip;
   mutable int32_t stripTop, stripBottom;  // -1, -2: none
   mutable int32_t lastY;
@@ -42,12 +46,14 @@ struct ObjBitmapRaster {
 // size, the picture's top row at the rectangle's top), through the frame
 // into document units and by unitsPerDoc into target units, antiAlias
 // target units to a pixel when set; mode is the bitmap-fill mode word. False
-// when the picture is empty or the frame flattens it to nothing.
+// when the picture is empty or the frame flattens it to nothing. The raster
+// shows the picture's own colours.
 bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame, double unitsPerDoc,
                     int antiAlias, uint32_t mode = 0);
 
 // Target pixels x0..x1 of row (whole pixels, y up) as the resampled
-// picture; pixels it does not cover are clear.
+// picture (in the shadow colour for a shadow's raster); pixels it does not
+// cover are clear.
 void ObjBitmapFillRow(const ObjBitmapRaster *raster, uint8_t *pixels, int x0, int x1, int row);
 
 // ---- The program's table of bitmap fills (objects/objbitmaptable.cpp)
@@ -63,6 +69,18 @@ const ObjFileBitmapFills *ProgramBitmapFills();
 struct ImageRecord;
 struct ObjLayerRecord;
 int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result);
+// The fill new objects take while the fill state is bitmap: the entry the
+// last APPLY:BITMAP loaded or found, its picture's size in pixels and the
+// mode word of the masking and calculate mode chosen with it. False while
+// there is none. User-interface thread.
+bool ObjCurrentBitmapFill(int32_t *index, int32_t *width, int32_t *height, uint32_t *mode);
+// Command 2146: the primary selected object's bitmap fill (its picture's
+// path, format and image number, masking and calculate mode) into options.
+// 1 when the bitmap fill options may run: no fill loaded yet; with nothing
+// selected, while the fill state is bitmap; for an object without a bitmap
+// fill, while options name no picture; after the copy. Else 0.
+struct BitmapOptions;
+int ObjTakeBitmapFill(BitmapOptions *options);
 // Draw > Bitmap... (2133, and the toolbox's bitmap button): the selected
 // object's bitmap fill into the option block, "Bitmap Object Options", and
 // on OK the fill applied as APPLY:BITMAP does.

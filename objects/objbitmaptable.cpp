@@ -67,6 +67,13 @@ struct Picture {
   std::vector<uint8_t> pixels;
   int32_t width, height;
 };
+// The fill new objects take in the bitmap fill state (user-interface thread).
+struct CurrentFill {
+  int32_t index = -1;
+  int32_t width = 0, height = 0;
+  uint32_t mode = 0;
+} s_current;
+
 std::mutex s_picturesLock;
 std::map<int32_t, Picture> s_pictures;
 
@@ -90,19 +97,32 @@ void Fill(ObjAttributes *a, void *p) {
 
 }  // namespace
 
+int ObjTakeBitmapFill(BitmapOptions *options) {
+  BitmapOptions &b = *options;
+  {
+    std::lock_guard<std::mutex> hold(s_fills.lock);
+    if (s_fills.entries.empty()) return 1;
+  }
+  const ObjectNode *primary = g_objState.selectedCount ? g_objState.primary : nullptr;
+  if (!primary) return g_objState.fillMode == FILLKIND_BITMAP ? 1 : 0;
+  if (primary->attributes->fillKind != FILLKIND_BITMAP) return b.fileName[0] ? 0 : 1;
+  BitmapFillEntry e;
+  if (!BitmapFillAt(&s_fills, primary->attributes->bitmapFill, &e)) return 0;
+  CopyText(b.fileName, sizeof b.fileName, e.path);
+  b.format = (int32_t)e.words[0], b.page = (int32_t)e.words[1];
+  ObjBitmapModeToIds((uint32_t)primary->attributes->bitmapFillMode, &b.mask, &b.calc);
+  return 1;
+}
+
 int CmdApplyBitmapMenu(CommandCall &c) {
   if (!CommandGate(c) || !c.record) return 0;
   BitmapOptions &b = ThreadOptions().bitmap;
-  // The primary object's own fill is what the dialog starts from.
-  const ObjectNode *primary = g_objState.selectedCount ? g_objState.primary : nullptr;
-  BitmapFillEntry e;
-  if (primary && primary->attributes->fillKind == FILLKIND_BITMAP &&
-      BitmapFillAt(&s_fills, primary->attributes->bitmapFill, &e)) {
-    CopyText(b.fileName, sizeof b.fileName, e.path);
-    b.format = (int32_t)e.words[0], b.page = (int32_t)e.words[1];
-    ObjBitmapModeToIds((uint32_t)primary->attributes->bitmapFillMode, &b.mask, &b.calc);
-  }
-  if (DoBitmapObjectOptions(c.pane, &b, primary != nullptr) != 1) return 0;
+  // The primary object's own fill is what the dialog starts from. The
+  // dialog runs whatever the answer: Draw > Bitmap is where a picture is
+  // chosen at all.
+  ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjAskBitmapFill, (LPARAM)&b);
+  const bool selection = g_objState.selectedCount && g_objState.primary;
+  if (DoBitmapObjectOptions(c.pane, &b, selection) != 1) return 0;
   const LRESULT result = ObjChildMessage(c.pane, WM_COMMAND, CMD_ApplyBitmap, 0);
   UpdateToolbarStates(c.record);
   RecordCommand(c, CMD_ApplyBitmap);
@@ -122,6 +142,9 @@ int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result) {
     if (index == -1) ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "Unable to Open '%s'", b.fileName);
     return 1;
   }
+  BitmapFillEntry e;
+  if (BitmapFillAt(&s_fills, index, &e))
+    s_current = {index, (int32_t)e.width, (int32_t)e.height, ObjBitmapIdsToMode(b.mask, b.calc)};
   g_objState.fillMode = FILLKIND_BITMAP;
   if (!g_objState.selectedCount || !g_objState.primary) return 1;
   PixelRect changed = {};
@@ -132,6 +155,15 @@ int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result) {
   if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
   *result = 1;
   return 1;
+}
+
+bool ObjCurrentBitmapFill(int32_t *index, int32_t *width, int32_t *height, uint32_t *mode) {
+  if (s_current.index < 0) return false;
+  if (index) *index = s_current.index;
+  if (width) *width = s_current.width;
+  if (height) *height = s_current.height;
+  if (mode) *mode = s_current.mode;
+  return true;
 }
 
 bool ProgramBitmapPixels(void *, int32_t index, ObjBitmapPixels *out) {

@@ -15,6 +15,7 @@
 #include "core/windows/imagewin.h"
 #include "objects/flatten.h"
 #include "objects/layers.h"
+#include "objects/objbitmap.h"
 #include "objects/objdisplay.h"
 #include "objects/objects.h"
 #include "objects/objoutline.h"
@@ -35,9 +36,13 @@ const UINT_PTR kLeaveTimer = 2104;
 
 // The gesture in progress: program-wide, as the draw buffer is.
 struct ToolState {
-  HWND pane;           // the pane the pending gesture belongs to
-  int buttonDown;      // the left button went down in a tool handler
-  int constrain;       // Ctrl: squares and circles
+  HWND pane;       // the pane the pending gesture belongs to
+  int buttonDown;  // the left button went down in a tool handler
+  int constrain;   // Ctrl: squares and circles
+  struct ShapeKeys {
+    int proportion;            // a bitmap fill's width to height (Shift up, bitmap fill state)
+    int32_t bitmapW, bitmapH;  // that fill's picture, pixels
+  } shape;
   int rubberShown;     // the line from the last node to the cursor is drawn
   ObjPoint rubberEnd;  // its cursor end, document units
   POINT lastSample;    // the last freehand sample, window units
@@ -48,6 +53,7 @@ struct ToolState {
 
 // Ctrl as the message says, or as the keyboard's state says.
 bool CtrlHeld(WPARAM wParam) { return (wParam & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0; }
+bool ShiftHeld(WPARAM wParam) { return (wParam & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0; }
 
 PathPoint NodeAt(ObjPoint p) { return PathPointAt(p.x, p.y, p.x, p.y, p.x, p.y); }
 
@@ -97,16 +103,42 @@ bool LassoSet(const ImageRecord *r) { return !r->ObjLayer || r->ObjLayer->lassoS
 
 // ---- Rectangle and oval
 
-// The dragged rectangle from point 0 to point 1; with Ctrl a square on the
-// longer side, whose far corner is left in point 2.
+// The picture new drawing objects are filled with (draw set, bitmap fill
+// state): its size in pixels.
+bool BitmapFillSize(const ImageRecord *r, int32_t *width, int32_t *height) {
+  if (LassoSet(r) || g_objState.fillMode != FILLKIND_BITMAP) return false;
+  return ObjCurrentBitmapFill(nullptr, width, height, nullptr) && *width > 0 && *height > 0;
+}
+
+// While new objects take a bitmap fill, a shape drag keeps the picture's
+// proportion unless Shift is held (Ctrl's square comes first).
+ToolState::ShapeKeys ShapeKeysOf(const ImageRecord *r, WPARAM wParam) {
+  ToolState::ShapeKeys k = {0, 0, 0};
+  if (!ShiftHeld(wParam) && BitmapFillSize(r, &k.bitmapW, &k.bitmapH)) k.proportion = 1;
+  return k;
+}
+
+// The dragged rectangle from point 0 to point 1, shaped on its longer side:
+// with Ctrl a square, with a bitmap fill's proportion the picture's width to
+// height. Its far corner is left in point 2.
 void ShapeCorners(ObjPoint *a, ObjPoint *b) {
   PathPoint *p = Points();
   *a = {p[0].x, p[0].y}, *b = {p[1].x, p[1].y};
+  const int64_t dx = (int64_t)b->x - a->x, dy = (int64_t)b->y - a->y;
+  int64_t sx = std::llabs(dx), sy = std::llabs(dy);
   if (s_tool.constrain) {
-    const int32_t dx = b->x - a->x, dy = b->y - a->y;
-    const int32_t side = std::max(std::abs(dx), std::abs(dy));
-    *b = {a->x + (dx < 0 ? -side : side), a->y + (dy < 0 ? -side : side)};
+    sx = sy = std::max(sx, sy);
+  } else if (s_tool.shape.proportion) {
+    const int64_t w = s_tool.shape.bitmapW, h = s_tool.shape.bitmapH;
+    if (sx * h >= sy * w)
+      sy = sx * h / w;
+    else
+      sx = sy * w / h;
   }
+  // A long thin picture stretched far stays inside the document's numbers.
+  const int64_t most = INT32_MAX / 4;
+  sx = std::min(sx, most), sy = std::min(sy, most);
+  *b = {(int32_t)(a->x + (dx < 0 ? -sx : sx)), (int32_t)(a->y + (dy < 0 ? -sy : sy))};
   p[2] = NodeAt(*b);
 }
 
@@ -391,6 +423,7 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
       s_tool.tool = CurrentTool();
       s_tool.buttonDown = 1;
       s_tool.constrain = CtrlHeld(wParam);
+      s_tool.shape = ShapeKeysOf(r, wParam);
       Points()[0] = Points()[1] = Points()[2] = NodeAt(p);
       Count() = 1;
       ShapeToggle(r);
@@ -401,11 +434,14 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
       if (!s_tool.buttonDown || s_tool.pane != pane) return 1;
       const ObjPoint p = ToDoc(r, MousePoint(lParam));
       const int constrain = CtrlHeld(wParam);
-      if (constrain == s_tool.constrain && p.x == Points()[1].x && p.y == Points()[1].y) return 1;
+      const ToolState::ShapeKeys keys = ShapeKeysOf(r, wParam);
+      if (constrain == s_tool.constrain && keys.proportion == s_tool.shape.proportion && p.x == Points()[1].x &&
+          p.y == Points()[1].y)
+        return 1;
       {
         XorSurface s(r);
         ShapeFeedback(r, s.dc);
-        s_tool.constrain = constrain;
+        s_tool.constrain = constrain, s_tool.shape = keys;
         Points()[1] = NodeAt(p);
         ShapeFeedback(r, s.dc);
       }
@@ -417,11 +453,19 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
       const ObjPoint p = ToDoc(r, MousePoint(lParam));
       XorSurface s(r);
       ShapeFeedback(r, s.dc);
-      s_tool.constrain = CtrlHeld(wParam);
+      s_tool.constrain = CtrlHeld(wParam), s_tool.shape = ShapeKeysOf(r, wParam);
       Points()[1] = NodeAt(p);
       ObjPoint a, b;
       ShapeCorners(&a, &b);
       Points()[1] = Points()[2];
+      int32_t w, h;
+      if ((ThreadOptions().bitmap.flags & BITMAP_ONETOONE) && BitmapFillSize(r, &w, &h)) {
+        // One to one: the picture's own size from the press, the way the
+        // drag went (right and down for a click).
+        ZoomPoint(r, &w, &h);
+        const PathPoint &from = Points()[0];
+        Points()[1] = NodeAt({p.x < from.x ? from.x - w : from.x + w, p.y > from.y ? from.y + h : from.y - h});
+      }
       s_tool.buttonDown = 0;
       Count() = 0;
       ReleaseCapture();

@@ -54,7 +54,8 @@ void ObjXorOutline(ImageRecord *r, const ObjectNode *node);
 // The attribute converters of the tool settings (objects/objattrs.cpp):
 // edge options with an edge colour, the shadow settings (sizes in image
 // pixels, kept in document units), the fill of a fill mode (FILLKIND_COLOR
-// with the colour, anything else none) with a transparency; and all of them
+// with the colour, FILLKIND_BITMAP with the current bitmap fill while there
+// is one, anything else none) with a transparency; and all of them
 // from the current settings for a new drawing object. The getters fill the
 // edge options and the shadow settings back from an object (sizes out of
 // document units, ObjToPixels).

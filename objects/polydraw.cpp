@@ -152,9 +152,9 @@ int Soften(ObjDrawContext *ctx, const ContourList &list, const ObjAttributes &a,
   const int32_t x0 = m.left + r;
   for (int32_t y = m.top + r; y <= m.bottom - r; y++) {
     if (!maskRow(y + r, ring.rows[(size_t)ring.write].data())) return ObjDrawFailed(ctx, ZE_NOMEM);
-    BoxAverageRow(ring, alpha.data(), width);
     // Only the columns the blur reaches go out.
-    int32_t first = 0, last = width - 1;
+    int first, last;
+    BoxAverageRow(ring, alpha.data(), width, &first, &last);
     while (first <= last && !alpha[(size_t)first]) first++;
     while (last >= first && !alpha[(size_t)last]) last--;
     if (first > last) continue;
@@ -208,20 +208,24 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
   ObjAttributes a = *given;  // a working copy: the object's own block is never changed
   a.openOutline = openPath ? 1 : 0;
   TargetState keep(*ctx->rows);
+  ObjRowTarget &t = *ctx->rows;
   ObjBitmapRaster raster;
+  ObjBitmapPixels picture{};
+  bool ownAlpha = false;  // the fill's picture carries its own transparency
   if (a.fillKind == FILLKIND_BITMAP) {
     // The picture laid over the frame for the rows of this draw; without
     // one the object is drawn unfilled.
-    ObjBitmapPixels picture{};
     if (!openPath && ctx->bitmapPixels && ctx->frame && ScanLinePixel(&ctx->scan) == 4 &&
         ctx->bitmapPixels(ctx->bitmapContext, a.bitmapFill, &picture) &&
         ObjBitmapPlace(&raster, picture, ctx->frame, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode)) {
-      ObjRowTarget &t = *ctx->rows;
       t.bitmap = &raster, t.fillKind = FILLKIND_BITMAP;
       t.fillOpacity = a.transparency, t.bitmapFlags = CF_STRAIGHT;
       int32_t masking, calc;
       ObjBitmapModeToIds(a.bitmapFillMode, &masking, &calc);
       CalcModeFlags(calc, &t.bitmapFlags);
+      // Its transparent parts stay sharp: such a picture is never softened.
+      ownAlpha = masking != BITMAPMASK_NONE;
+      if (ownAlpha) a.softness = 0;
     } else {
       if (!openPath) ctx->notices |= OBJNOTICE_BITMAPFILL;
       a.fillKind = FILLKIND_NONE;
@@ -249,7 +253,28 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
     int32_t dx, dy;
     PolarOffset(a.shadowAngle, a.shadowOffset, &dx, &dy);
     Offset moved(*list, ToUnits(ctx, dx), ToUnits(ctx, dy));
-    if (!DrawWithSoftness(ctx, *list, s, nullptr, perContour)) return 0;
+    if (!ownAlpha) {
+      if (!DrawWithSoftness(ctx, *list, s, nullptr, perContour)) return 0;
+    } else {
+      // A picture with its own transparency casts the shape of its opaque
+      // parts: placed again where the shadow falls, in the shadow colour,
+      // without softness.
+      ObjFrame at = *ctx->frame;
+      at.offsetX += dx, at.offsetY += dy;
+      ObjBitmapRaster shade;
+      if (!ObjBitmapPlace(&shade, picture, &at, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode))
+        return ObjDrawFailed(ctx, ZE_NOMEM);
+      uint8_t colour[4];
+      ScanColorLine(&ctx->scan, a.shadowColor, 255, colour, 1);
+      memcpy(shade.shadowColor, colour, sizeof colour);
+      shade.shadowOn = 1;
+      const ObjRowTarget fill = t;
+      t.bitmap = &shade, t.fillOpacity = a.shadowTransparency, t.bitmapFlags = CF_STRAIGHT;
+      s.fillKind = FILLKIND_BITMAP, s.softness = 0;
+      const int drawn = DrawWithSoftness(ctx, *list, s, nullptr, perContour);
+      t.bitmap = fill.bitmap, t.fillOpacity = fill.fillOpacity, t.bitmapFlags = fill.bitmapFlags;
+      if (!drawn) return 0;
+    }
   }
   if (ctx->shadowPass && !collecting) return 1;
   Pen pen;

@@ -5,6 +5,8 @@
 #include "core/app/app.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
+#include "core/memory/imagerec.h"
+#include "objects/objects.h"
 #include "paint/rowkernels.h"
 #include "queue/qlang.h"
 #include "resources/resource.h"
@@ -112,17 +114,20 @@ int DoBitmapObjectOptions(HWND window, BitmapOptions *options, int selection) {
 
 void NormalizeBitmapOptions(BitmapOptions *options) { Normalize(options); }
 
-int BitmapQueueHook(HWND, QueueContext *queue, int mode) {
+int BitmapQueueHook(HWND window, QueueContext *queue, int mode) {
   OptionBlock *o = queue ? queue->options : nullptr;
   if (!o) return QR_DISPATCH;
   BitmapOptions &b = o->bitmap;
   if (mode == QH_TOKEN) {
-    // A line names its file; the rest starts from the settings.
+    // A line names its file; the rest starts from the settings, and in draw
+    // mode from the selected object's bitmap fill.
     b.fileName[0] = 0;
     b.format = -1, b.page = 0;
     b.mask = g_BitmapOptionsMask, b.calc = g_BitmapOptionsCalc;
     b.flags = (uint32_t)g_BitmapOptionsFlag & BITMAP_ONETOONE;
     Normalize(&b);
+    const ImageRecord *r = window ? WindowRecord(window) : nullptr;
+    if (r && r->Pane) ObjChildMessage(r->Pane, WM_COMMAND, CMD_ObjAskBitmapFill, (LPARAM)&b);
   } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && !b.fileName[0]) {
     CopyText(queue->errorText, sizeof queue->errorText, "File Name Is Missing or Invalid");
     return QR_SYNTAX;

@@ -7,6 +7,7 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #include <emmintrin.h>
+#include <immintrin.h>
 #define COMPOSE_X86 1
 #endif
 
@@ -173,14 +174,30 @@ SSE2 static inline __m128i StraightPair(__m128i s, __m128i d) {
   return Select(alphaLanes, merged, colour);
 }
 
+// The colour lanes alone, over a target whose alpha is 255 (a screen):
+// the merge then gives 255 whatever the source alpha.
+SSE2 static inline __m128i StraightPairOverOpaque(__m128i s, __m128i d) {
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m128i u = _mm_sub_epi16(c255, a);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, u)), c255), 8);
+}
+
 // Four pixels a step; the rest by the word form.
 SSE2 static void CompositeAlphaStraight4Sse2(const uint8_t *src, uint8_t *dst, int count) {
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+  const __m128i alphaBytes = _mm_set1_epi32((int)0xFF000000u);
   int p = 0;
   for (; p + 4 <= count; p += 4) {
     const __m128i s = _mm_loadu_si128((const __m128i *)(src + (size_t)p * 4));
     __m128i *out = (__m128i *)(dst + (size_t)p * 4);
     const __m128i d = _mm_loadu_si128(out);
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(d, ones)) & 0x8888) == 0x8888) {
+      const __m128i lo = StraightPairOverOpaque(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+      const __m128i hi = StraightPairOverOpaque(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+      _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(lo, hi), alphaBytes));
+      continue;
+    }
     const __m128i lo = StraightPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     const __m128i hi = StraightPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
@@ -192,6 +209,69 @@ static bool HaveSse2() {
   unsigned a, b, c, d;
   return __get_cpuid(1, &a, &b, &c, &d) && (d & (1u << 26));
 }
+
+#define AVX2 __attribute__((target("avx2")))
+
+AVX2 static inline __m256i Select8(__m256i mask, __m256i yes, __m256i no) {
+  return _mm256_or_si256(_mm256_and_si256(mask, yes), _mm256_andnot_si256(mask, no));
+}
+
+// StraightPair and StraightPairOverOpaque on four pixels, two in each half.
+AVX2 static inline __m256i StraightQuad(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+  const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m256i t = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(d, 0xFF), 0xFF);
+  const __m256i u = _mm256_sub_epi16(c255, a);
+  const __m256i colour = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, u)), c255), 8);
+  __m256i merged = _mm256_sub_epi16(
+      c255, _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, t), u), c128), 8));
+  merged = Select8(_mm256_cmpeq_epi16(t, zero), a, merged);
+  merged = Select8(_mm256_cmpeq_epi16(a, zero), t, merged);
+  return Select8(alphaLanes, merged, colour);
+}
+
+AVX2 static inline __m256i StraightQuadOverOpaque(__m256i s, __m256i d) {
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m256i u = _mm256_sub_epi16(c255, a);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, u)), c255),
+                           8);
+}
+
+// Eight pixels a step (the unpacks and the pack work within each half, so
+// the pixels come back in order); the rest by the SSE2 form.
+AVX2 static void CompositeAlphaStraight4Avx2(const uint8_t *src, uint8_t *dst, int count) {
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+  const __m256i alphaBytes = _mm256_set1_epi32((int)0xFF000000u);
+  int p = 0;
+  for (; p + 8 <= count; p += 8) {
+    const __m256i s = _mm256_loadu_si256((const __m256i *)(src + (size_t)p * 4));
+    __m256i *out = (__m256i *)(dst + (size_t)p * 4);
+    const __m256i d = _mm256_loadu_si256(out);
+    const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+    if (((unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, ones)) & 0x88888888u) == 0x88888888u) {
+      const __m256i packed = _mm256_packus_epi16(StraightQuadOverOpaque(sl, dl), StraightQuadOverOpaque(sh, dh));
+      _mm256_storeu_si256(out, _mm256_or_si256(packed, alphaBytes));
+      continue;
+    }
+    _mm256_storeu_si256(out, _mm256_packus_epi16(StraightQuad(sl, dl), StraightQuad(sh, dh)));
+  }
+  CompositeAlphaStraight4Sse2(src + (size_t)p * 4, dst + (size_t)p * 4, count - p);
+}
+
+// AVX2 on the processor, with its registers kept by the system (OSXSAVE,
+// and the SSE and AVX state bits of XCR0).
+static bool HaveAvx2() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27)) || !(c & (1u << 28))) return false;
+  unsigned lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  if ((lo & 6) != 6) return false;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 5));
+}
 #endif
 
 void CompositeRowAlpha(const uint8_t *src, uint8_t *dst, int count, int pb, uint32_t flags) {
@@ -199,7 +279,11 @@ void CompositeRowAlpha(const uint8_t *src, uint8_t *dst, int count, int pb, uint
   const bool straight = flags & 1, keepAlpha = flags & 2;
   if (pb == 4 && straight && !keepAlpha) {
 #ifdef COMPOSE_X86
-    static const bool sse2 = HaveSse2();
+    static const bool avx2 = HaveAvx2(), sse2 = HaveSse2();
+    if (avx2) {
+      CompositeAlphaStraight4Avx2(src, dst, count);
+      return;
+    }
     if (sse2) {
       CompositeAlphaStraight4Sse2(src, dst, count);
       return;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -726,6 +727,257 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
   EXPECT_EQ(paths[1].nodes.size(), 3u) << "the closing click adds no node";
   EXPECT_EQ(paths[2].nodes.size(), 3u);
   EXPECT_EQ(paths[3].nodes.size(), 3u) << "closed by the tool change";
+}
+
+namespace {
+
+// A bitmap fill with its own transparency: FW x FH pixels spelling their
+// column and row, clear in a band on the left and in a round hole; written
+// as a 32-bit Targa file (bottom row first). Its pixels come back top row
+// first, red, green, blue and alpha.
+const int FW = 37, FH = 23;
+
+bool FillOpaque(int x, int y) { return x >= 5 && (x - 22) * (x - 22) + (y - 11) * (y - 11) > 25; }
+
+std::vector<unsigned char> WriteFill(const std::string &path) {
+  std::vector<unsigned char> rgba((size_t)FW * FH * 4);
+  for (int y = 0; y < FH; y++)
+    for (int x = 0; x < FW; x++) {
+      unsigned char *px = &rgba[((size_t)y * FW + x) * 4];
+      px[0] = (unsigned char)(x * 7), px[1] = (unsigned char)(y * 11), px[2] = (unsigned char)(200 - x * 3 - y * 5);
+      px[3] = FillOpaque(x, y) ? 255 : 0;
+    }
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = (char)FW, tga[14] = (char)FH, tga[16] = 32, tga[17] = 8;
+  for (int y = FH - 1; y >= 0; y--)
+    for (int x = 0; x < FW; x++) {
+      const unsigned char *px = &rgba[((size_t)y * FW + x) * 4];
+      tga += (char)px[2], tga += (char)px[1], tga += (char)px[0], tga += (char)px[3];
+    }
+  WriteAll(path, tga);
+  return rgba;
+}
+
+// The box a saved rectangle or oval covers, in document units.
+struct DocBox {
+  long left, bottom, right, top;
+};
+DocBox BoxOf(const Shape &s) {
+  const long w = s.frame[5], h = s.frame[6], cx = s.frame[8], cy = s.frame[9];
+  return {cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h};
+}
+
+}  // namespace
+
+// In draw mode with a bitmap fill chosen (APPLY:BITMAP, nothing selected),
+// the rectangle and oval tools give, one to one, the picture's own size from
+// the press the way the drag went, at any zoom; otherwise the picture's
+// width to height on the longer side of the drag; Shift drags freely and
+// Ctrl makes a square. Rendered, one-to-one boxes show the picture pixel
+// for pixel, kept sharp though a softness is set; a picture with its own
+// transparency casts the shadow of its opaque parts (hard, whatever the
+// shadow's softness), one without casts its box, each moved by (trunc(d sin
+// a), trunc(d cos a)) with y up.
+TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
+  const std::string dir = MakeFolder("lassodraw_bitmapfill");
+  ASSERT_FALSE(dir.empty());
+  const std::string fillPath = ui::JoinPath(dir, "fill.tga");
+  const std::vector<unsigned char> fill = WriteFill(fillPath);
+  Started r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  auto choose = [&](const char *mask, bool oneToOne) {
+    return "EDIT:DESELECT-ALL\r\nAPPLY:BITMAP FILENAME=\"" + fillPath + "\" MASK=" + mask +
+           " 1TO1=" + (oneToOne ? "YES" : "NO") + "\r\n";
+  };
+  ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\nAPPLY:EDGES STYLE=NONE\r\n[UPDATE]\r\n"));
+
+  enum Want { OWN, PROPORTION, FREE, SQUARE };
+  struct Case {
+    const char *what;
+    int tool, zoom;
+    bool oneToOne;
+    WPARAM keys;  // posted with the drag; a real drag without
+    POINT move;
+    Want want;
+  };
+  const Case cases[] = {
+      {"own size, down and right", CMD_ToolsRect, CMD_View1to1, true, 0, {30, 20}, OWN},
+      {"own size, up and left", CMD_ToolsRect, CMD_View1to1, true, 0, {-30, -12}, OWN},
+      {"own size, oval", CMD_ToolsOval, CMD_View1to1, true, 0, {-8, 25}, OWN},
+      {"own size at 2:1", CMD_ToolsRect, CMD_ViewZoomIn, true, 0, {30, 20}, OWN},
+      {"proportion, wider drag", CMD_ToolsRect, CMD_View1to1, false, 0, {90, 20}, PROPORTION},
+      {"proportion, taller drag", CMD_ToolsOval, CMD_View1to1, false, 0, {-20, -70}, PROPORTION},
+      {"Shift drags freely", CMD_ToolsRect, CMD_View1to1, false, MK_SHIFT, {90, 20}, FREE},
+      {"Ctrl squares", CMD_ToolsRect, CMD_View1to1, false, MK_CONTROL, {90, 20}, SQUARE},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    ASSERT_TRUE(ZoomTo(r, c.zoom == CMD_View1to1 ? "1:1" : "2:1", c.zoom)) << c.what;
+    ASSERT_TRUE(PlayMacro(r.s, choose("ALPHA", c.oneToOne) + "[UPDATE]\r\n")) << c.what;
+    const View v = Look(r.pane);
+    ASSERT_GT(v.image.right - v.image.left, 200) << c.what;
+    Tool(r.s, c.tool);
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << c.what;
+    const POINT from = At(v, 0.4, 0.4), to = {from.x + c.move.x, from.y + c.move.y};
+    if (c.keys)
+      PostDrag(r.pane, from, to, {10, 10}, c.keys);
+    else
+      ASSERT_TRUE(ui::Drag(r.pane, from, to)) << c.what;
+    const std::string path = ui::JoinPath(dir, "drag" + std::to_string(n++) + ".zao");
+    ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + path + "\"\r\nEDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"));
+    const std::vector<Shape> got = Shapes(path);
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    EXPECT_EQ(got[0].type, c.tool == CMD_ToolsOval ? 1 : 0) << c.what;
+    const Doc a = ToDoc(v, from), b = ToDoc(v, to);
+    const long w = got[0].frame[5], h = got[0].frame[6], dx = std::labs(b.x - a.x), dy = std::labs(b.y - a.y);
+    const DocBox box = BoxOf(got[0]);
+    const std::string sizes = std::string(c.what) + ": " + std::to_string(w) + "x" + std::to_string(h);
+    switch (c.want) {
+      case OWN:
+        // The picture's pixels in document units, whatever the view's zoom,
+        // with the press on the corner it was dragged away from.
+        EXPECT_EQ(w, FW * kUnit) << sizes;
+        EXPECT_EQ(h, FH * kUnit) << sizes;
+        EXPECT_NEAR(c.move.x < 0 ? box.right : box.left, a.x, kUnit) << sizes;
+        EXPECT_NEAR(c.move.y < 0 ? box.bottom : box.top, a.y, kUnit) << sizes;
+        break;
+      case PROPORTION:
+        if (dx >= dy) {
+          EXPECT_NEAR(w, dx, kUnit) << sizes;
+          EXPECT_EQ(h, w * FH / FW) << sizes;
+        } else {
+          EXPECT_NEAR(h, dy, kUnit) << sizes;
+          EXPECT_EQ(w, h * FW / FH) << sizes;
+        }
+        EXPECT_NEAR(c.move.x < 0 ? box.right : box.left, a.x, kUnit) << sizes;
+        EXPECT_NEAR(c.move.y < 0 ? box.bottom : box.top, a.y, kUnit) << sizes;
+        break;
+      case FREE:
+        EXPECT_NEAR(w, dx, kUnit) << sizes;
+        EXPECT_NEAR(h, dy, kUnit) << sizes;
+        break;
+      case SQUARE:
+        EXPECT_EQ(w, h) << sizes;
+        EXPECT_NEAR(w, std::max(dx, dy), kUnit) << sizes;
+        break;
+    }
+  }
+
+  // Lassos take no bitmap fill: in paint mode, with the fill state still
+  // bitmap and one to one, a rectangle lasso is the box dragged.
+  {
+    ASSERT_TRUE(PlayMacro(r.s, choose("ALPHA", true) + "[UPDATE]\r\nFILE:PAINT\r\n"));
+    ASSERT_TRUE(ZoomTo(r, "1:1", CMD_View1to1));
+    const View v = Look(r.pane);
+    Tool(r.s, CMD_ToolsRect);
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    const POINT from = At(v, 0.4, 0.4), to = {from.x + 90, from.y + 20};
+    ASSERT_TRUE(ui::Drag(r.pane, from, to));
+    const std::vector<Shape> lasso = SaveAndClear(r.s, "lasso");
+    ASSERT_EQ(lasso.size(), 1u);
+    ExpectBox(lasso[0], 0, ToDoc(v, from), ToDoc(v, to), kUnit, "a lasso in the bitmap fill state");
+    ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
+  }
+
+  // Four one-to-one boxes at 1:1, rendered: the first two pictures with
+  // their transparency, softness 4 set, shadows cast behind right by 6 (soft
+  // 3) and down by 5; the third without it, its shadow right by 4; the
+  // fourth drawn without it too, then, selected, given it by APPLY:BITMAP
+  // without a file name, which takes the box's own picture. (A right angle's
+  // sine falls just short of 1: the move is a unit short, under a sixteenth
+  // of a pixel, rounded away in quarter pixels.)
+  ASSERT_TRUE(ZoomTo(r, "1:1", CMD_View1to1));
+  const View v = Look(r.pane);
+  Tool(r.s, CMD_ToolsRect);
+  struct Placed {
+    const char *mask, *rendered;
+    int soft;
+    const char *shadow;
+    POINT press, move;
+    int sdx, sdy;  // the shadow's move, top-down pixels
+    unsigned char colour[3];
+  };
+  const Placed placed[] = {
+      {"ALPHA", "ALPHA", 4, "OFFSET=6 ANGLE=90 SOFT=3 COLOR=0,0,255", At(v, 0.1, 0.1), {30, 20}, 6, 0, {0, 0, 255}},
+      {"ALPHA", "ALPHA", 4, "OFFSET=5 ANGLE=180 SOFT=0 COLOR=255,0,0", At(v, 0.9, 0.9), {-30, -20}, 0, 5, {255, 0, 0}},
+      {"NONE", "NONE", 0, "OFFSET=4 ANGLE=90 SOFT=0 COLOR=0,255,0", At(v, 0.2, 0.6), {10, 10}, 4, 0, {0, 255, 0}},
+      {"NONE",
+       "ALPHA",
+       0,
+       "OFFSET=3 ANGLE=180 SOFT=2 COLOR=255,255,0",
+       At(v, 0.55, 0.35),
+       {10, 10},
+       0,
+       3,
+       {255, 255, 0}},
+  };
+  for (const Placed &p : placed) {
+    ASSERT_TRUE(PlayMacro(r.s, choose(p.mask, true) + "APPLY:SOFTNESS SOFT=" + std::to_string(p.soft) +
+                                   "\r\nAPPLY:SHADOW CAST=BACK TRANS=255 " + p.shadow + "\r\n[UPDATE]\r\n"));
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Drag(r.pane, p.press, {p.press.x + p.move.x, p.press.y + p.move.y}));
+  }
+  ASSERT_TRUE(PlayMacro(r.s, "APPLY:BITMAP MASK=ALPHA\r\n"));
+  const std::string objects = ui::JoinPath(dir, "placed.zao"), applied = ui::JoinPath(dir, "placed.tga");
+  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\nEDIT:APPLY-FULL\r\n"));
+  ASSERT_TRUE(program::WaitPictureFree(r.s));
+  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
+  program::ExitDiscarding(r.s);
+  const std::vector<Shape> boxes = Shapes(objects);
+  ASSERT_EQ(boxes.size(), 4u);
+
+  // The reference, top row first: the spelled picture, every shadow, then
+  // every picture where it is opaque (all of it without its transparency).
+  std::vector<unsigned char> want((size_t)W * H * 3);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) Spell(x, y, &want[((size_t)y * W + x) * 3]);
+  struct Spot {
+    int left, top;
+  };
+  std::vector<Spot> spots;
+  for (const Shape &s : boxes) {
+    const DocBox d = BoxOf(s);
+    ASSERT_EQ(d.left % kUnit, 0);
+    ASSERT_EQ(d.top % kUnit, 0);
+    spots.push_back({(int)(d.left / kUnit), H - (int)(d.top / kUnit)});
+  }
+  auto paint = [&](const Placed &p, const Spot &at, int mx, int my, const unsigned char *colour) {
+    for (int j = 0; j < FH; j++)
+      for (int i = 0; i < FW; i++) {
+        if (!strcmp(p.rendered, "ALPHA") && !FillOpaque(i, j)) continue;
+        const int x = at.left + i + mx, y = at.top + j + my;
+        if (x < 0 || y < 0 || x >= W || y >= H) continue;
+        const unsigned char *c = colour ? colour : &fill[((size_t)j * FW + i) * 4];
+        unsigned char *px = &want[((size_t)y * W + x) * 3];
+        px[0] = c[0], px[1] = c[1], px[2] = c[2];
+      }
+  };
+  // A box's colour shadow also covers a quarter pixel past its right and
+  // top edges (the rows of quarter pixels include both ends): alpha 255 x
+  // 4/16 there, x 1/16 at the corner, laid on as (c a + d (255 - a) + 255) >> 8.
+  auto fringe = [&](const Spot &at, int mx, int my, const unsigned char *colour) {
+    const int right = at.left + mx + FW, top = at.top + my - 1;
+    auto blend = [&](int x, int y, int a) {
+      unsigned char *px = &want[((size_t)y * W + x) * 3];
+      for (int k = 0; k < 3; k++) px[k] = (unsigned char)((colour[k] * a + px[k] * (255 - a) + 255) >> 8);
+    };
+    for (int j = 0; j < FH; j++) blend(right, at.top + my + j, 63);
+    for (int i = 0; i < FW; i++) blend(at.left + mx + i, top, 63);
+    blend(right, top, 15);
+  };
+  for (size_t i = 0; i < 4; i++) {
+    paint(placed[i], spots[i], placed[i].sdx, placed[i].sdy, placed[i].colour);
+    if (!strcmp(placed[i].rendered, "NONE")) fringe(spots[i], placed[i].sdx, placed[i].sdy, placed[i].colour);
+  }
+  for (size_t i = 0; i < 4; i++) paint(placed[i], spots[i], 0, 0, nullptr);
+  const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", applied));
+  ASSERT_EQ(got.rgb.size(), want.size());
+  int wrong = 0;
+  for (size_t i = 0; i < want.size() / 3; i++)
+    if (memcmp(&got.rgb[i * 3], &want[i * 3], 3) != 0 && wrong++ < 5)
+      ADD_FAILURE() << "at " << i % W << "," << i / W << ": " << (int)(unsigned char)got.rgb[i * 3] << ","
+                    << (int)(unsigned char)got.rgb[i * 3 + 1] << "," << (int)(unsigned char)got.rgb[i * 3 + 2];
+  EXPECT_EQ(wrong, 0);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // What the native benchmark programs share: a CodecIO over a POSIX file
-// descriptor (whole reads and writes, seek, tell and size), a clock, and a
+// descriptor (whole reads and writes, seek, tell and size), clocks, and a
 // PPM reader. Header only.
 #pragma once
 #include "codecs/codec.h"
@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,14 @@ inline CodecIO IoOf(Fd *f) { return CodecIO{f, FdRead, FdWrite, FdSeek, FdTell, 
 
 inline double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor time this thread has taken, seconds: on a loaded machine
+// the wall clock also counts the other programs' turns.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 // A binary P6 file with maxval 255 as 3-byte blue-green-red rows, top row

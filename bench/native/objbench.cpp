@@ -5,7 +5,8 @@
 // inscribed in the picture with a fill softness of R pixels (its mask box
 // averaged over (2R + 1)^2, laid on as the fill's alpha), as ImageMagick's
 // -statistic Mean does over the same window. Prints the seconds of the
-// drawing alone.
+// drawing alone (for "soft": its wall and processor seconds, the best of
+// five draws).
 //   objbench shapes ovals|path W H OUT.mvg
 //   objbench render ovals|path W H OUT.ppm [aa]
 //   objbench soft R W H OUT.ppm
@@ -14,6 +15,7 @@
 #include "objects/objdraw.h"
 #include "objects/objoutline.h"
 #include "objects/objrender.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,13 +92,20 @@ int Soft(int r, int w, int h, const char *path) {
   if (!OvalToPoints(w / 8, h / 8, w - 1 - w / 8, h - 1 - h / 8, &oval)) return 1;
   ObjContour entries[2] = {oval, {0, nullptr}};
   ContourList list{entries, 1, 2};
-  const double t0 = Now();
-  const int drawn = DrawPolygonObject(&ctx, &list, &a, 0, 0);
-  const double seconds = Now() - t0;
+  // The best of five draws, each on the black picture afresh.
+  const std::vector<uint8_t> black = buffer;
+  int drawn = 1;
+  double seconds = 1e30, processor = 1e30;
+  for (int i = 0; i < 5 && drawn; i++) {
+    std::copy(black.begin(), black.end(), buffer.begin());
+    const double t0 = Now(), c0 = ThreadSeconds();
+    drawn = DrawPolygonObject(&ctx, &list, &a, 0, 0);
+    seconds = std::min(seconds, Now() - t0), processor = std::min(processor, ThreadSeconds() - c0);
+  }
   free(oval.points);
   ObjRowTargetFree(&t);
   if (!drawn || !WritePpm(path, buffer, w, h)) return 1;
-  printf("%.3f\n", seconds);
+  printf("%.4f %.4f\n", seconds, processor);
   return 0;
 }
 

@@ -58,28 +58,39 @@ TEST(Bands, BoxAverageIsTheTruncatedWindowMean) {
   EXPECT_EQ(out[1], (std::vector<uint8_t>{28, 28, 28}));
   EXPECT_EQ(out[2], (std::vector<uint8_t>{28, 28, 28}));
 
-  // Random masks at several softnesses against the plain mean.
+  // Random masks at several softnesses against the plain mean: dense ones,
+  // and sparse ones (rows clear, or bytes only in a run that may touch
+  // either end), whose columns beyond every row's bytes the ring skips.
   std::mt19937 gen(7);
-  for (int soft : {1, 2, 5}) {
-    const int w = 23, h = 19, mw = w + 2 * soft;
-    std::vector<std::vector<uint8_t>> m((size_t)h + 2 * soft, std::vector<uint8_t>((size_t)mw));
-    for (auto &r : m)
-      for (auto &b : r) b = (uint8_t)gen();
-    LassoCoverageRing rg;
-    ASSERT_EQ(InitCoverageRing(rg, soft, mw), 0);
-    for (int i = 0; i < rg.k - 1; i++) std::copy(m[(size_t)i].begin(), m[(size_t)i].end(), rg.rows[(size_t)i].begin());
-    for (int y = 0; y < h; y++) {
-      std::copy(m[(size_t)y + rg.k - 1].begin(), m[(size_t)y + rg.k - 1].end(), rg.rows[(size_t)rg.write].begin());
-      std::vector<uint8_t> c((size_t)w);
-      BoxAverageRow(rg, c.data(), w);
-      for (int x = 0; x < w; x++) {
-        unsigned sum = 0;
-        for (int dy = 0; dy < rg.k; dy++)
-          for (int dx = 0; dx < rg.k; dx++) sum += m[(size_t)(y + dy)][(size_t)(x + dx)];
-        ASSERT_EQ(c[(size_t)x], sum / (unsigned)(rg.k * rg.k)) << soft << " " << x << " " << y;
+  for (int sparse = 0; sparse < 2; sparse++)
+    for (int soft : {1, 2, 5}) {
+      const int w = 23, h = 19, mw = w + 2 * soft;
+      std::vector<std::vector<uint8_t>> m((size_t)h + 2 * soft, std::vector<uint8_t>((size_t)mw));
+      for (auto &r : m) {
+        const int lo = (int)(gen() % (unsigned)mw), hi = (int)(gen() % (unsigned)mw), kind = (int)(gen() % 4);
+        for (int x = 0; x < mw; x++) {
+          const bool inside = kind == 0 ? false : kind == 1 ? x <= hi : kind == 2 ? x >= lo : x >= lo && x <= hi;
+          r[(size_t)x] = !sparse || inside ? (uint8_t)gen() : 0;
+        }
+      }
+      LassoCoverageRing rg;
+      ASSERT_EQ(InitCoverageRing(rg, soft, mw), 0);
+      for (int i = 0; i < rg.k - 1; i++)
+        std::copy(m[(size_t)i].begin(), m[(size_t)i].end(), rg.rows[(size_t)i].begin());
+      for (int y = 0; y < h; y++) {
+        std::copy(m[(size_t)y + rg.k - 1].begin(), m[(size_t)y + rg.k - 1].end(), rg.rows[(size_t)rg.write].begin());
+        std::vector<uint8_t> c((size_t)w, 77);
+        int first = -1, last = -1;
+        BoxAverageRow(rg, c.data(), w, &first, &last);
+        for (int x = 0; x < w; x++) {
+          unsigned sum = 0;
+          for (int dy = 0; dy < rg.k; dy++)
+            for (int dx = 0; dx < rg.k; dx++) sum += m[(size_t)(y + dy)][(size_t)(x + dx)];
+          ASSERT_EQ(c[(size_t)x], sum / (unsigned)(rg.k * rg.k)) << sparse << " " << soft << " " << x << " " << y;
+          if (sum) EXPECT_TRUE(x >= first && x <= last) << x << " outside " << first << ".." << last;
+        }
       }
     }
-  }
 }
 
 // The mean is taken by a multiply in place of the division: the sums just

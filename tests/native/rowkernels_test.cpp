@@ -369,21 +369,25 @@ TEST(Compose, AlphaKernelAndConstantBlend) {
   EXPECT_EQ(c, (Row{0, 255, 100}));
 }
 
-// The straight 4-byte rows (soft edges) go four pixels at a time with the
-// rest one by one: every source alpha over every target alpha, at each
-// place of a seven-pixel row, against the formula per byte.
+// The straight 4-byte rows (soft edges) go eight or four pixels at a time
+// with the rest one by one: every source alpha over every target alpha, at
+// each place of a fifteen-pixel row (eight, four and three), against the
+// formula per byte; and over a target opaque throughout (a screen), which
+// the wide steps take at once.
 TEST(Compose, StraightAlphaRowsEqualTheFormula) {
+  const int N = 15;
   auto merge = [](int t, int a) { return t == 0 ? a : t == 255 ? 255 : 255 - (((255 - t) * (255 - a) + 128) >> 8); };
   uint32_t seed = 7;
   auto next = [&seed] { return (uint8_t)((seed = seed * 1664525u + 1013904223u) >> 24); };
   for (int a = 0; a < 256; a++)
-    for (int t = 0; t < 256; t++) {
-      Row s(7 * 4), d(7 * 4);
-      for (int i = 0; i < 7 * 4; i++) s[(size_t)i] = next(), d[(size_t)i] = next();
-      for (int p = 0; p < 7; p++)
-        s[(size_t)p * 4 + 3] = (uint8_t)((a + 37 * p) & 255), d[(size_t)p * 4 + 3] = (uint8_t)((t + 11 * p) & 255);
+    for (int t = -1; t < 256; t++) {
+      Row s(N * 4), d(N * 4);
+      for (int i = 0; i < N * 4; i++) s[(size_t)i] = next(), d[(size_t)i] = next();
+      for (int p = 0; p < N; p++)
+        s[(size_t)p * 4 + 3] = (uint8_t)((a + 37 * p) & 255),
+                          d[(size_t)p * 4 + 3] = (uint8_t)(t < 0 ? 255 : (t + 11 * p) & 255);
       Row want = d;
-      for (int p = 0; p < 7; p++) {
+      for (int p = 0; p < N; p++) {
         const int pa = s[(size_t)p * 4 + 3];
         if (pa == 0) continue;
         for (int k = 0; k < 3; k++)
@@ -391,7 +395,7 @@ TEST(Compose, StraightAlphaRowsEqualTheFormula) {
               (uint8_t)((s[(size_t)p * 4 + k] * pa + d[(size_t)p * 4 + k] * (255 - pa) + 255) >> 8);
         want[(size_t)p * 4 + 3] = (uint8_t)merge(d[(size_t)p * 4 + 3], pa);
       }
-      CompositeRowAlpha(s.data(), d.data(), 7, 4, CF_STRAIGHT);
+      CompositeRowAlpha(s.data(), d.data(), N, 4, CF_STRAIGHT);
       ASSERT_EQ(d, want) << "a " << a << " t " << t;
     }
 }
