@@ -175,10 +175,9 @@ int ObjPickUpCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM 
     case CMD_ObjGetEdges:
     case CMD_ObjTakeSoftness:
     case CMD_ObjTakeShadow: break;
-    // The text settings and the bitmap fill's options are not kept yet:
-    // nothing to fill, and the commands that ask say so themselves. 2146
-    // answers 0: the bitmap fill options do not run.
-    case CMD_ObjTakeTextOptions:
+    // The bitmap fill's options are not kept yet: nothing to fill, and the
+    // commands that ask say so themselves. 2146 answers 0: the bitmap fill
+    // options do not run. (The text settings are the objects hook's.)
     case CMD_ObjAskBitmapFill: return 1;
     default: return 0;
   }
