@@ -87,6 +87,8 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
       {"line-add", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeAdd},
       {"tri-delete2", {300, 270}, {230, 280}, {370, 320}, CMD_LassoNodeDelete},
       {"line-delete", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeDelete},
+      {"line-join", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeJoin},
+      {"tri-break", {300, 270}, {280, 180}, {320, 220}, CMD_LassoNodeBreak},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -26,9 +26,14 @@ Cases (the object, the nodes boxed, the command):
   tri-delete2   the triangle, two nodes, Delete: two coincident nodes with
                 the third node's flags
   line-delete   the open path, both nodes, Delete: the object is gone
+  line-join     the open path, both nodes, Join: a closed path of the same
+                nodes, its closing segment straight
+  tri-break     the triangle, its third node, Break: an open path of its own
+                points from that node round to it again (n + 1 nodes), the
+                frame kept
 A changed object is saved with its placed points and an identity frame
-centred on its bounds (the centre rounded toward minus infinity); node
-flags are compared without the selection bits 1 and 2.
+centred on its bounds (the centre rounded toward minus infinity), except
+after Break; node flags are compared without the selection bits 1 and 2.
 """
 import math
 import os
@@ -163,6 +168,15 @@ def expected(case, before):
         want[3] = (2, [(p[0], p[1]) * 3 + (p[6],)] * 2)
     elif case == "line-delete":
         want[2] = "gone"
+    elif case == "line-join":
+        p = placed(line)
+        first, last = p[0], p[-1]
+        p[0] = first[:2] + first[:2] + first[4:]
+        p[-1] = last[:4] + last[:2] + last[6:]
+        want[2] = (2, p)
+    elif case == "tri-break":
+        pts = [tuple(q) for q in tri["body"]]
+        want[3] = (3, [pts[2], pts[0], pts[1], pts[2]], tri["frame"])
     else:
         raise SystemExit("no case %s" % case)
     return want
@@ -181,7 +195,8 @@ def compare(case, before, after):
             if got != b[i]:
                 diffs.append("object %d changed" % i)
             continue
-        typ, points = w
+        typ, points = w[0], w[1]
+        frame = w[2] if len(w) > 2 else frame_of(points)
         if got["type"] != typ:
             diffs.append("object %d: type %d for %d" % (i, got["type"], typ))
         body = [tuple(p) for p in got["body"]]
@@ -190,8 +205,8 @@ def compare(case, before, after):
         flags = [p[6] & ~3 for p in body]
         if flags != [p[6] & ~3 for p in points]:
             diffs.append("object %d: flags %s for %s" % (i, flags, [p[6] for p in points]))
-        if got["frame"] != frame_of(points):
-            diffs.append("object %d: frame %s for %s" % (i, got["frame"], frame_of(points)))
+        if got["frame"] != frame:
+            diffs.append("object %d: frame %s for %s" % (i, got["frame"], frame))
     return diffs
 
 
