@@ -28,6 +28,10 @@ Cases (the object, the nodes boxed, the command):
   line-delete   the open path, both nodes, Delete: the object is gone
   line-join     the open path, both nodes, Join: a closed path of the same
                 nodes, its closing segment straight
+  oval-drag-in  the oval, its first node clicked and its incoming control
+                dragged 10 pixels up: the outgoing control mirrors it
+                through the node (a symmetric node); the curve now bulges
+                past the nodes, so its identity frame is checked to cover them
   tri-break     the triangle, its third node, Break: an open path of its own
                 points from that node round to it again (n + 1 nodes), the
                 frame kept
@@ -174,6 +178,12 @@ def expected(case, before):
         p[0] = first[:2] + first[:2] + first[4:]
         p[-1] = last[:4] + last[:2] + last[6:]
         want[2] = (2, p)
+    elif case == "oval-drag-in":
+        p = placed(oval)
+        n = p[0]
+        in_ = (n[2], n[3] + 10 * U)
+        p[0] = n[:2] + in_ + (2 * n[0] - in_[0], 2 * n[1] - in_[1]) + (n[6],)
+        want[1] = (2, p, "covers")
     elif case == "tri-break":
         pts = [tuple(q) for q in tri["body"]]
         want[3] = (3, [pts[2], pts[0], pts[1], pts[2]], tri["frame"])
@@ -205,8 +215,15 @@ def compare(case, before, after):
         flags = [p[6] & ~3 for p in body]
         if flags != [p[6] & ~3 for p in points]:
             diffs.append("object %d: flags %s for %s" % (i, flags, [p[6] for p in points]))
-        if got["frame"] != frame:
-            diffs.append("object %d: frame %s for %s" % (i, got["frame"], frame))
+        f = got["frame"]
+        if frame == "covers":
+            cx, cy, w_, h_ = f[0], f[1], f[5], f[6]
+            identity = f[2] == 0 and f[7:] == [0, 0, 0] and f[3] == w_ and f[4] == h_
+            inside = all(abs(q[0] - cx) * 2 <= w_ + 1 and abs(q[1] - cy) * 2 <= h_ + 1 for q in points)
+            if not identity or not inside:
+                diffs.append("object %d: frame %s, not an identity frame round %s" % (i, f, points))
+        elif f != frame:
+            diffs.append("object %d: frame %s for %s" % (i, f, frame))
     return diffs
 
 
