@@ -5,7 +5,8 @@
 // against the font's own TrueType outlines (tests/tools/glyphref.py, with
 // fontTools): every contour and node, positions within one device unit of
 // the 120-unit font, the font's height on the type size (300 dpi x 24 / 72
-// = 100 pixels of 64 object units). Then the lasso form in paint mode,
+// = 100 pixels of 64 object units). Then the lasso form in paint mode (and
+// the paths a tool change makes of text being typed in draw mode),
 // blanks that make nothing, EDIT:TEXT with Delete (down to nothing: the
 // text goes), and Text Options' own
 // dialog: its first call counted as accepted even when cancelled, a later
@@ -54,15 +55,18 @@ POINT Middle(HWND pane, double fx, double fy) {
   return {(LONG)(c.right * fx), (LONG)(c.bottom * fy)};
 }
 
-// A click of the text tool, then the text typed on the keyboard and Esc.
-void Type(const program::Running &r, POINT at, const std::string &text) {
+// A click of the text tool, then the text typed on the keyboard and Esc
+// (unless esc is false: the text stays pending).
+void Type(const program::Running &r, POINT at, const std::string &text, bool esc = true) {
   ui::PostCommand(r.frame, CMD_ToolsText);
   ui::Settle(r.frame);
   ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
   ASSERT_TRUE(ui::Click(r.pane, at.x, at.y));
   ui::Settle(r.pane);
   ASSERT_TRUE(ui::SendText(text));
-  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  if (esc) {
+    ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  }
   ui::Settle(r.pane);
 }
 
@@ -173,7 +177,7 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   program::ExitDiscarding(r);
 }
 
-TEST(TextTool, PaintModeMakesLassoPaths) {
+TEST(TextTool, PaintModeAndAToolChangeMakePaths) {
   const std::string dir = MakeFolder("text_lasso");
   ASSERT_FALSE(dir.empty());
   program::Running r = Start(dir);
@@ -186,6 +190,17 @@ TEST(TextTool, PaintModeMakesLassoPaths) {
             400)
       << "the glyphs saved";
   EXPECT_TRUE(MatchesFont(saved, "l o", true));
+
+  // In draw mode too a tool change ends the text being typed as paths, one
+  // a glyph, not as a text object.
+  ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n"));
+  Type(r, Middle(r.pane, 0.6, 0.3), "lo", false);
+  ui::Pause(500);  // the keys taken before the tool changes
+  ui::PostCommand(r.frame, CMD_ToolsPick);
+  ui::Settle(r.frame);
+  const std::string drawn = ui::JoinPath(dir, "toolchange.zao");
+  ASSERT_GT(SaveSettled(r, drawn, [](int64_t size) { return size > 400; }), 400) << "the glyphs saved";
+  EXPECT_TRUE(MatchesFont(drawn, "lo", true));
   program::ExitDiscarding(r);
 }
 
