@@ -1,6 +1,6 @@
 // The node tool's commands on drawing objects through ZADIRI.EXE: a scene
 // written by tests/tools/nodetable.py (rectangle, oval, open path, closed
-// triangle) opened in draw mode on a 512x384 picture, the object clicked
+// triangle, joined squares) opened in draw mode on a 512x384 picture, the object clicked
 // with the node tool, its nodes boxed with the mouse and the command sent (or
 // a node clicked and its control dragged), and
 // FILE:SAVE-OBJSAS's file checked by the same script against the commands'
@@ -91,6 +91,7 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
       {"line-delete", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeDelete},
       {"line-join", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeJoin},
       {"tri-break", {300, 270}, {280, 180}, {320, 220}, CMD_LassoNodeBreak},
+      {"pair-cusp", {400, 220}, {365, 185}, {495, 255}, CMD_LassoNodeCusp},
       // The oval's first node (its top) and its incoming control, on its left.
       {"oval-drag-in", {250, 80}, {}, {}, 0, {250, 40}, {222, 40}, {222, 30}},
   };

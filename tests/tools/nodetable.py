@@ -6,7 +6,8 @@ hold after each command.
   nodetable.py scene OUT      writes OUT, a version-8 objects file of a
                               rectangle, an oval (both on the square body,
                               placed by their frames), an open path of two
-                              nodes and a closed triangle, at the pixels
+                              nodes, a closed triangle and two squares
+                              joined into one object, at the pixels
                               SCENE names (64 object units a pixel of a
                               512 x 384 picture, y up)
   nodetable.py check CASE BEFORE AFTER
@@ -35,6 +36,9 @@ Cases (the object, the nodes boxed, the command):
   tri-break     the triangle, its third node, Break: an open path of its own
                 points from that node round to it again (n + 1 nodes), the
                 frame kept
+  pair-cusp     the joined squares, all nodes, Cusp: each member a closed
+                path of its points, flags 60, the joined object's frame
+                rebuilt round both
 A changed object is saved with its placed points and an identity frame
 centred on its bounds (the centre rounded toward minus infinity), except
 after Break; node flags are compared without the selection bits 1 and 2.
@@ -54,6 +58,8 @@ SCENE = {
     "oval": (200, 40, 300, 120),
     "line": ((60, 200), (160, 200)),
     "tri": ((250, 300), (350, 300), (300, 200)),
+    # Two squares joined into one object.
+    "pair": (((380, 200), (420, 200), (420, 240), (380, 240)), ((440, 200), (480, 200), (480, 240), (440, 240))),
 }
 
 
@@ -74,7 +80,10 @@ def scene():
     line = zaofile.lasso([doc(*p) for p in SCENE["line"]])
     line["type"] = 3
     tri = zaofile.lasso([doc(*p) for p in SCENE["tri"]])
-    objects = [square(0, SCENE["rect"]), square(1, SCENE["oval"]), line, tri]
+    members = [zaofile.lasso([doc(*p) for p in square_]) for square_ in SCENE["pair"]]
+    pair = zaofile.lasso([doc(*p) for square_ in SCENE["pair"] for p in square_])
+    pair.update({"type": 5, "body": members})
+    objects = [square(0, SCENE["rect"]), square(1, SCENE["oval"]), line, tri, pair]
     return zaofile.write_file({"layers": [zaofile.DEFAULT_LAYER], "objects": objects}, 8)
 
 
@@ -159,8 +168,8 @@ def frame_of(points):
 
 def expected(case, before):
     objs = before["objects"]
-    rect, oval, line, tri = objs
-    want = [None] * 4  # None: unchanged
+    rect, oval, line, tri, pair = objs
+    want = [None] * len(objs)  # None: unchanged
     if case == "rect-cusp":
         want[0] = (2, [p[:6] + (p[6] | 12,) for p in placed(rect)])
     elif case == "oval-symm":
@@ -187,16 +196,44 @@ def expected(case, before):
     elif case == "tri-break":
         pts = [tuple(q) for q in tri["body"]]
         want[3] = (3, [pts[2], pts[0], pts[1], pts[2]], tri["frame"])
+    elif case == "pair-cusp":
+        want[4] = ("members", [(2, [p[:6] + (p[6] | 12,) for p in placed(m)]) for m in pair["body"]])
     else:
         raise SystemExit("no case %s" % case)
     return want
+
+
+def compare_path(name, got, w):
+    """What differs between a saved path object and what it must be: (type,
+    points[, frame or "covers"])."""
+    diffs = []
+    typ, points = w[0], w[1]
+    frame = w[2] if len(w) > 2 else frame_of(points)
+    if got["type"] != typ:
+        diffs.append("%s: type %d for %d" % (name, got["type"], typ))
+    body = [tuple(p) for p in got["body"]]
+    if [p[:6] for p in body] != [p[:6] for p in points]:
+        diffs.append("%s: points %s for %s" % (name, body, points))
+    flags = [p[6] & ~3 for p in body]
+    if flags != [p[6] & ~3 for p in points]:
+        diffs.append("%s: flags %s for %s" % (name, flags, [p[6] for p in points]))
+    f = got["frame"]
+    if frame == "covers":
+        cx, cy, w_, h_ = f[0], f[1], f[5], f[6]
+        identity = f[2] == 0 and f[7:] == [0, 0, 0] and f[3] == w_ and f[4] == h_
+        inside = all(abs(q[0] - cx) * 2 <= w_ + 1 and abs(q[1] - cy) * 2 <= h_ + 1 for q in points)
+        if not identity or not inside:
+            diffs.append("%s: frame %s, not an identity frame round %s" % (name, f, points))
+    elif f != frame:
+        diffs.append("%s: frame %s for %s" % (name, f, frame))
+    return diffs
 
 
 def compare(case, before, after):
     diffs = []
     want = expected(case, before)
     b, a = before["objects"], list(after["objects"])
-    kept = [i for i in range(4) if want[i] != "gone"]
+    kept = [i for i in range(len(b)) if want[i] != "gone"]
     if len(a) != len(kept):
         return ["%d objects saved for %d" % (len(a), len(kept))]
     for i, got in zip(kept, a):
@@ -204,26 +241,19 @@ def compare(case, before, after):
         if w is None:
             if got != b[i]:
                 diffs.append("object %d changed" % i)
-            continue
-        typ, points = w[0], w[1]
-        frame = w[2] if len(w) > 2 else frame_of(points)
-        if got["type"] != typ:
-            diffs.append("object %d: type %d for %d" % (i, got["type"], typ))
-        body = [tuple(p) for p in got["body"]]
-        if [p[:6] for p in body] != [p[:6] for p in points]:
-            diffs.append("object %d: points %s for %s" % (i, body, points))
-        flags = [p[6] & ~3 for p in body]
-        if flags != [p[6] & ~3 for p in points]:
-            diffs.append("object %d: flags %s for %s" % (i, flags, [p[6] for p in points]))
-        f = got["frame"]
-        if frame == "covers":
-            cx, cy, w_, h_ = f[0], f[1], f[5], f[6]
-            identity = f[2] == 0 and f[7:] == [0, 0, 0] and f[3] == w_ and f[4] == h_
-            inside = all(abs(q[0] - cx) * 2 <= w_ + 1 and abs(q[1] - cy) * 2 <= h_ + 1 for q in points)
-            if not identity or not inside:
-                diffs.append("object %d: frame %s, not an identity frame round %s" % (i, f, points))
-        elif f != frame:
-            diffs.append("object %d: frame %s for %s" % (i, f, frame))
+        elif w[0] == "members":
+            # A joined object: each member rewritten, the object's frame
+            # rebuilt round them all.
+            if got["type"] != 5 or len(got["body"]) != len(w[1]):
+                diffs.append("object %d: type %d of %d members" % (i, got["type"], len(got["body"])))
+                continue
+            for k, (m, mw) in enumerate(zip(got["body"], w[1])):
+                diffs += compare_path("object %d member %d" % (i, k), m, mw)
+            everything = frame_of([p for mw in w[1] for p in mw[1]])
+            if got["frame"] != everything:
+                diffs.append("object %d: frame %s for %s" % (i, got["frame"], everything))
+        else:
+            diffs += compare_path("object %d" % i, got, w)
     return diffs
 
 
