@@ -89,6 +89,11 @@ void ShowRenderStrip(ImageRecord *r, const RECT *rect) {
   }
   const int w = at.right - at.left, h = at.bottom - at.top, stride = s.window.right - s.window.left;
   if (w <= 0 || h <= 0) return;
+  const bool mask = MaskShown(r);
+  if (!mask && EqualRect(&at, &s.window)) {
+    ShowPixels(s.dc, at, s.pixels.data());
+    return;
+  }
   std::vector<uint8_t> shown, row;
   try {
     shown.resize((size_t)w * h * 4);
@@ -97,7 +102,6 @@ void ShowRenderStrip(ImageRecord *r, const RECT *rect) {
     ReportAssertAt("objdisp", 120);
     return;
   }
-  const bool mask = MaskShown(r);
   for (int k = 0; k < h; k++) {
     // Row k from the bottom of the target; its window row and strip row.
     const int y = at.bottom - 1 - k, from = s.window.bottom - 1 - y;
