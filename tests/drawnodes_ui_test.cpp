@@ -1,11 +1,11 @@
 // The node tool's commands on drawing objects through ZADIRI.EXE: a scene
 // written by tests/tools/nodetable.py (rectangle, oval, open path, closed
-// triangle, joined squares) opened in draw mode on a 512x384 picture, the object clicked
+// triangle, joined squares, a square in a group) opened in draw mode on a 512x384 picture, the object clicked
 // with the node tool, its nodes boxed with the mouse and the command sent (or
 // a node clicked and its control dragged), and
 // FILE:SAVE-OBJSAS's file checked by the same script against the commands'
 // rules (points, flags, frames); EDIT:UNDO then gives back the file as it
-// was saved before, byte for byte.
+// was saved before, byte for byte. A group has no nodes: nothing changes.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
@@ -92,6 +92,7 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
       {"line-join", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeJoin},
       {"tri-break", {300, 270}, {280, 180}, {320, 220}, CMD_LassoNodeBreak},
       {"pair-cusp", {400, 220}, {365, 185}, {495, 255}, CMD_LassoNodeCusp},
+      {"group-cusp", {430, 315}, {385, 275}, {475, 355}, CMD_LassoNodeCusp},
       // The oval's first node (its top) and its incoming control, on its left.
       {"oval-drag-in", {250, 80}, {}, {}, 0, {250, 40}, {222, 40}, {222, 30}},
   };
@@ -131,8 +132,11 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
         Script() + " check " + c.name + " '" + hostcmd::HostPath(before) + "' '" + hostcmd::HostPath(after) + "'",
         report))
         << libfiles::ReadAll(report);
-    ASSERT_TRUE(PlayMacro(r, "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\n"));
-    EXPECT_TRUE(libfiles::ReadAll(undone) == libfiles::ReadAll(before)) << "the undo gives back the file before";
+    // A command that changed nothing made no undo step to take back.
+    if (libfiles::ReadAll(after) != libfiles::ReadAll(before)) {
+      ASSERT_TRUE(PlayMacro(r, "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\n"));
+      EXPECT_TRUE(libfiles::ReadAll(undone) == libfiles::ReadAll(before)) << "the undo gives back the file before";
+    }
     program::ExitDiscarding(r);
   }
 }

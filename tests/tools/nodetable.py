@@ -6,8 +6,9 @@ hold after each command.
   nodetable.py scene OUT      writes OUT, a version-8 objects file of a
                               rectangle, an oval (both on the square body,
                               placed by their frames), an open path of two
-                              nodes, a closed triangle and two squares
-                              joined into one object, at the pixels
+                              nodes, a closed triangle, two squares
+                              joined into one object and a square in a
+                              group, at the pixels
                               SCENE names (64 object units a pixel of a
                               512 x 384 picture, y up)
   nodetable.py check CASE BEFORE AFTER
@@ -39,6 +40,7 @@ Cases (the object, the nodes boxed, the command):
   pair-cusp     the joined squares, all nodes, Cusp: each member a closed
                 path of its points, flags 60, the joined object's frame
                 rebuilt round both
+  group-cusp    the group, all its nodes boxed, Cusp: nothing changes
 A changed object is saved with its placed points and an identity frame
 centred on its bounds (the centre rounded toward minus infinity), except
 after Break; node flags are compared without the selection bits 1 and 2.
@@ -60,6 +62,8 @@ SCENE = {
     "tri": ((250, 300), (350, 300), (300, 200)),
     # Two squares joined into one object.
     "pair": (((380, 200), (420, 200), (420, 240), (380, 240)), ((440, 200), (480, 200), (480, 240), (440, 240))),
+    # A square in a group of its own.
+    "group": ((400, 290), (460, 290), (460, 340), (400, 340)),
 }
 
 
@@ -83,7 +87,9 @@ def scene():
     members = [zaofile.lasso([doc(*p) for p in square_]) for square_ in SCENE["pair"]]
     pair = zaofile.lasso([doc(*p) for square_ in SCENE["pair"] for p in square_])
     pair.update({"type": 5, "body": members})
-    objects = [square(0, SCENE["rect"]), square(1, SCENE["oval"]), line, tri, pair]
+    group = zaofile.lasso([doc(*p) for p in SCENE["group"]])
+    group.update({"type": 6, "body": [zaofile.lasso([doc(*p) for p in SCENE["group"]])]})
+    objects = [square(0, SCENE["rect"]), square(1, SCENE["oval"]), line, tri, pair, group]
     return zaofile.write_file({"layers": [zaofile.DEFAULT_LAYER], "objects": objects}, 8)
 
 
@@ -168,7 +174,7 @@ def frame_of(points):
 
 def expected(case, before):
     objs = before["objects"]
-    rect, oval, line, tri, pair = objs
+    rect, oval, line, tri, pair, _ = objs
     want = [None] * len(objs)  # None: unchanged
     if case == "rect-cusp":
         want[0] = (2, [p[:6] + (p[6] | 12,) for p in placed(rect)])
@@ -196,6 +202,8 @@ def expected(case, before):
     elif case == "tri-break":
         pts = [tuple(q) for q in tri["body"]]
         want[3] = (3, [pts[2], pts[0], pts[1], pts[2]], tri["frame"])
+    elif case == "group-cusp":
+        pass  # a group has no nodes to edit: nothing changes
     elif case == "pair-cusp":
         want[4] = ("members", [(2, [p[:6] + (p[6] | 12,) for p in placed(m)]) for m in pair["body"]])
     else:
