@@ -175,8 +175,6 @@ int ObjPickUpCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM 
     case CMD_ObjGetEdges:
     case CMD_ObjTakeSoftness:
     case CMD_ObjTakeShadow: break;
-    // The selected text's settings are not taken here yet.
-    case CMD_ObjTakeTextOptions: return 1;
     case CMD_ObjAskBitmapFill:
       *result =
           layer->lassoSetActive ? 0 : ObjTakeBitmapFill(lParam ? (BitmapOptions *)lParam : &ThreadOptions().bitmap);

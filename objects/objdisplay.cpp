@@ -14,8 +14,11 @@
 #include "objects/objpixels.h"
 #include "objects/objtools.h"
 #include "objects/objects.h"
+#include "panels/panels.h"
+#include "paint/rowkernels.h"
 #include "platform/handles.h"
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -47,30 +50,117 @@ bool ZoomedArea(const ImageRecord *r, const RECT *window, PixelRect *out) {
 
 }  // namespace
 
+namespace {
+
+// This thread's render strip: the pane's pixels of one paint with the objects
+// drawn over them, 4 bytes a pixel, row 0 the lowest row shown (as a
+// bottom-up DIB keeps it), and where it lies on the pane.
+struct RenderStrip {
+  ImageRecord *image = nullptr;  // null: no strip
+  HDC dc = nullptr;
+  RECT window = {};  // right and bottom exclusive
+  std::vector<uint8_t> pixels;
+};
+thread_local RenderStrip t_strip;
+
+bool MaskShown(const ImageRecord *r) { return r->MaskMode == MASK_USE || r->MaskMode == MASK_BUILD; }
+
+void ShowPixels(HDC dc, const RECT &at, const uint8_t *pixels) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = at.right - at.left;
+  info.bmiHeader.biHeight = at.bottom - at.top;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, at.left, at.top, (DWORD)(at.right - at.left), (DWORD)(at.bottom - at.top), 0, 0, 0,
+                    (UINT)(at.bottom - at.top), pixels, &info, DIB_RGB_COLORS);
+}
+
+}  // namespace
+
+void ShowRenderStrip(ImageRecord *r, const RECT *rect) {
+  const RenderStrip &s = t_strip;
+  if (!r || s.image != r || !s.dc || (r->WindowState & WST_MINIMISED)) return;
+  RECT at = s.window;
+  if (rect) {
+    const RECT asked = {rect->left, rect->top, rect->right + 1, rect->bottom + 1};
+    if (!IntersectRect(&at, &asked, &s.window)) return;
+  }
+  const int w = at.right - at.left, h = at.bottom - at.top, stride = s.window.right - s.window.left;
+  if (w <= 0 || h <= 0) return;
+  const bool mask = MaskShown(r);
+  if (!mask && EqualRect(&at, &s.window)) {
+    ShowPixels(s.dc, at, s.pixels.data());
+    return;
+  }
+  std::vector<uint8_t> shown, row;
+  try {
+    shown.resize((size_t)w * h * 4);
+    row.resize((size_t)w * 4);
+  } catch (const std::bad_alloc &) {
+    ReportAssertAt("objdisp", 120);
+    return;
+  }
+  for (int k = 0; k < h; k++) {
+    // Row k from the bottom of the target; its window row and strip row.
+    const int y = at.bottom - 1 - k, from = s.window.bottom - 1 - y;
+    const uint8_t *strip = s.pixels.data() + ((size_t)from * stride + (at.left - s.window.left)) * 4;
+    uint8_t *out = shown.data() + (size_t)k * w * 4;
+    if (!mask) {
+      memcpy(out, strip, (size_t)w * 4);
+      continue;
+    }
+    // Under a mask the objects show where the mask lets the pixels through:
+    // the strip goes over the pixels shown by their alpha, the mask.
+    if (!ReadScreenPixels(r, out, at.left, at.right - 1, r->VisY1 - y, 0)) return;
+    memcpy(row.data(), strip, (size_t)w * 4);
+    const bool outside = r->MaskPlace == MASK_OUTSIDE;
+    for (int i = 0; i < w; i++) row[i * 4 + 3] = outside ? (uint8_t)(255 - out[i * 4 + 3]) : out[i * 4 + 3];
+    CompositeRowAlpha(row.data(), out, w, 4, CF_STRAIGHT);
+  }
+  ShowPixels(s.dc, at, shown.data());
+}
+
+void FreeRenderStrip(ImageRecord *r) {
+  RenderStrip &s = t_strip;
+  if (!r || s.image != r) return;
+  const RECT rect = s.window;
+  s = RenderStrip{};
+  // The grid and guides, drawn over the pixels the strip covered.
+  DrawGridAndGuides(r, &rect);
+}
+
 int ObjPaintLayer(ImageRecord *r, HDC dc, const RECT *paint, int antiAlias) {
   const ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
   if (!layer || !dc || !paint || !layer->active.objects.head) return 1;
   PixelRect area;
   if (r->ZoomXNum <= 0 || r->ZoomXDen <= 0 || !ZoomedArea(r, paint, &area)) return 1;
   const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-  std::vector<uint8_t> buffer;
+  RenderStrip &strip = t_strip;
   try {
-    buffer.resize((size_t)w * (size_t)h * 4);
+    strip.pixels.resize((size_t)w * (size_t)h * 4);
   } catch (const std::bad_alloc &) {
+    strip = RenderStrip{};
     ReportAssertAt("objdisp", 40);
     return 0;
   }
-  // Buffer row 0 is the lowest row shown, as a bottom-up DIB keeps it.
   const int wx0 = area.left + r->OriginX;
+  strip.image = r;
+  strip.dc = dc;
+  strip.window = {wx0, r->VisY1 - (area.bottom + r->OriginY), wx0 + w, r->VisY1 - (area.top + r->OriginY) + 1};
   for (int k = 0; k < h; k++) {
-    uint8_t *row = buffer.data() + (size_t)k * w * 4;
-    if (!ReadScreenPixels(r, row, wx0, wx0 + w - 1, area.top + k + r->OriginY, 0)) return 0;
+    uint8_t *row = strip.pixels.data() + (size_t)k * w * 4;
+    if (!ReadScreenPixels(r, row, wx0, wx0 + w - 1, area.top + k + r->OriginY, 0)) {
+      strip = RenderStrip{};
+      return 0;
+    }
     for (int i = 0; i < w; i++) row[i * 4 + 3] = 255;
   }
 
   ObjRowTarget target{};
   target.pixelBytes = 4;
-  target.buffer = buffer.data();
+  target.buffer = strip.pixels.data();
   target.bufferStride = w * 4;
   target.renderRect = area;
   ObjDrawContext ctx{};
@@ -87,17 +177,8 @@ int ObjPaintLayer(ImageRecord *r, HDC dc, const RECT *paint, int antiAlias) {
   const int rc = ObjRenderAll(&ctx, &layer->active.objects);
   ObjRowTargetFree(&target);
   // What was drawn before an Escape stays; a failure shows nothing new.
-  if (rc == ZE_OK || rc == ZE_CANCELLED) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, wx0, r->VisY1 - (area.bottom + r->OriginY), (DWORD)w, (DWORD)h, 0, 0, 0, (UINT)h,
-                      buffer.data(), &info, DIB_RGB_COLORS);
-  }
+  if (rc == ZE_OK || rc == ZE_CANCELLED) ShowRenderStrip(r, nullptr);
+  FreeRenderStrip(r);
   SetCursor(old);
   if (rc != ZE_OK && rc != ZE_CANCELLED) {
     ReportError(rc, r->FileName[0] ? r->FileName : nullptr);

@@ -1,7 +1,7 @@
 // The object model on the Windows side: each image's object layer is freed
 // with its memory, the model's allocation failures are reported as every
 // module's are, and the object preferences' working copies come from the
-// settings.
+// settings, the text defaults from the options.
 #include "objects/objects.h"
 #include "objects/layers.h"
 #include "objects/objmodel.h"
@@ -43,6 +43,7 @@ void ObjApplyPreferences() {
   p.dragOutline = !g_ObjectDragDisplay;
   p.drawMode = g_ObjectDrawMode;
   p.editMode = g_ObjectEditMode;
+  TextApplyDefaults();
   // Open pictures in draw mode show their objects as the edit mode now says:
   // outlines, or all attributes.
   for (HWND child : ListImageWindows()) {

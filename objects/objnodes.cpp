@@ -72,7 +72,7 @@ ObjPoint UnitsPerPixel(const ImageRecord *r, int32_t pixels) {
   return {std::max<int32_t>(1, std::abs(b.x - a.x)), std::max<int32_t>(1, std::abs(b.y - a.y))};
 }
 
-std::vector<PathPoint> CopyPoints(const PathBody *body) {
+std::vector<PathPoint> PathPointsCopy(const PathBody *body) {
   std::vector<PathPoint> out;
   if (!body || !body->points) return out;
   out.assign(body->points, body->points + body->count);
@@ -81,7 +81,7 @@ std::vector<PathPoint> CopyPoints(const PathBody *body) {
   return out;
 }
 
-int SelectionAdd(ObjectNode *node, const ObjFrame *frame) {
+int NodeSelectionAdd(ObjectNode *node, const ObjFrame *frame) {
   if (s_entries.size() >= kMaxEntries) return 0;
   NodeEntry e;
   NodePath placed;
@@ -94,12 +94,12 @@ int SelectionAdd(ObjectNode *node, const ObjFrame *frame) {
       break;
     }
     case OBJ_CLOSEDPATH:
-    case OBJ_OPENPATH: e.base = CopyPoints(ObjPathBody(node)); break;
+    case OBJ_OPENPATH: e.base = PathPointsCopy(ObjPathBody(node)); break;
     case OBJ_JOINED:
       for (ObjectNode *m = ObjChildren(node)->head; m; m = m->next) {
         ObjFrame composed;
         ComposeFrames(&composed, frame, m->frame);
-        if (!SelectionAdd(m, &composed)) {
+        if (!NodeSelectionAdd(m, &composed)) {
           s_entries.clear(), s_paths.clear();
           return 0;
         }
@@ -128,12 +128,12 @@ void SelectionFreeOnly() {
   if (!s_node.keepFlags) s_node.currentCount = s_node.markedCount = 0, s_node.currentEntry = s_node.currentIndex = 0;
 }
 
-void SelectionBuild(ImageRecord *r) {
+void NodeSelectionBuild(ImageRecord *r) {
   SelectionFreeOnly();
   s_node.record = r, s_node.layer = r->ObjLayer, s_node.primary = g_objState.primary, s_node.built = true;
   ObjectNode *p = g_objState.primary;
   if (g_objState.selectedCount != 1 || !p || p->type == OBJ_GROUP || p->type == OBJ_CLIPPED) return;
-  SelectionAdd(p, p->frame);
+  NodeSelectionAdd(p, p->frame);
   if (!s_node.keepFlags) return;
   // Counts follow the kept marks.
   s_node.currentCount = s_node.markedCount = 0;
@@ -148,7 +148,7 @@ void SelectionBuild(ImageRecord *r) {
 // The selection of the image as it stands now.
 void EnsureSelection(ImageRecord *r) {
   if (!s_node.built || s_node.record != r || s_node.layer != r->ObjLayer || s_node.primary != g_objState.primary)
-    SelectionBuild(r);
+    NodeSelectionBuild(r);
 }
 
 // ---- Display
@@ -195,7 +195,7 @@ void Handle(const ImageRecord *r, HDC dc, const PathPoint &p) {
   }
 }
 
-void DrawAll(const ImageRecord *r, HDC dc, bool segments) {
+void NodeDrawAll(const ImageRecord *r, HDC dc, bool segments) {
   const int h = g_objState.prefs.nodeMarkerRadius;
   for (const NodePath &path : s_paths) {
     const size_t n = path.points.size();
@@ -220,7 +220,7 @@ bool DraggedNode(PathPoint *out) {
   return true;
 }
 
-void DrawFeedback(const ImageRecord *r, HDC dc) {
+void NodeDragFeedback(const ImageRecord *r, HDC dc) {
   if (s_node.dragKind != NODEDRAG_NONE) {
     PathPoint p;
     if (!DraggedNode(&p)) return;
@@ -235,7 +235,7 @@ void DrawFeedback(const ImageRecord *r, HDC dc) {
 
 void ToggleFeedback(const ImageRecord *r) {
   ObjXorSurface s(r);
-  if (s.dc) DrawFeedback(r, s.dc);
+  if (s.dc) NodeDragFeedback(r, s.dc);
   s_node.feedbackShown = !s_node.feedbackShown;
 }
 
@@ -297,7 +297,7 @@ void Finish(ImageRecord *r, const PixelRect &before, bool keepFlags) {
     changed = Unite(before, Changed(primary));
   }
   s_node.keepFlags = keepFlags;
-  SelectionBuild(r);
+  NodeSelectionBuild(r);
   s_node.keepFlags = 0;
   r->ObjLayer->active.undoRect = Unite(r->ObjLayer->active.undoRect, changed);
   Repaint(r);
@@ -315,7 +315,7 @@ int WriteBack() {
 
 // ---- Commands
 
-int Break(ImageRecord *r, ObjLayerRecord *layer) {
+int NodesBreak(ImageRecord *r, ObjLayerRecord *layer) {
   ObjectNode *primary = g_objState.primary;
   const PixelRect before = Changed(primary);
   if (!ObjSaveUndo(&before, r)) return 1;
@@ -386,7 +386,7 @@ int Break(ImageRecord *r, ObjLayerRecord *layer) {
   return 1;
 }
 
-int Join(ImageRecord *r, ObjLayerRecord *layer) {
+int NodesJoin(ImageRecord *r, ObjLayerRecord *layer) {
   std::vector<NodePath> paths = s_paths;
   size_t into = 0, gone = 0;
   int merged = 0;
@@ -408,7 +408,7 @@ int Join(ImageRecord *r, ObjLayerRecord *layer) {
   return 1;
 }
 
-int Delete(ImageRecord *r, ObjLayerRecord *layer) {
+int NodesDelete(ImageRecord *r, ObjLayerRecord *layer) {
   ObjectNode *primary = g_objState.primary;
   const PixelRect before = Changed(primary);
   if (!ObjSaveUndo(&before, r)) return 1;
@@ -450,7 +450,7 @@ int Commit(ImageRecord *r, Edit edit, bool keepFlags = true) {
   return 1;
 }
 
-void DeselectNodes() {
+void NodesDeselectAll() {
   for (NodePath &path : s_paths)
     for (PathPoint &p : path.points) p.flags &= ~(PP_CURRENT | PP_MARKED);
   s_node.currentCount = s_node.markedCount = 0, s_node.currentEntry = s_node.currentIndex = 0;
@@ -458,7 +458,7 @@ void DeselectNodes() {
 
 // ---- Mouse
 
-int HitTest(ImageRecord *r, POINT w) {
+int NodeHitTest(ImageRecord *r, POINT w) {
   EnsureSelection(r);
   if (s_paths.empty()) return NODEDRAG_NONE;
   const ObjPoint tol = UnitsPerPixel(r, g_objState.prefs.minFindRadius + 3);
@@ -474,7 +474,7 @@ int HitTest(ImageRecord *r, POINT w) {
     for (size_t i = 0; i < s_paths[e].points.size(); i++) {
       const PathPoint &p = s_paths[e].points[i];
       if (!within(p.x, p.y)) continue;
-      DeselectNodes();
+      NodesDeselectAll();
       s_paths[e].points[i].flags |= PP_CURRENT;
       s_node.currentCount = 1, s_node.currentEntry = e, s_node.currentIndex = i;
       // Grid snapping is not built: the node stays where it is.
@@ -485,7 +485,7 @@ int HitTest(ImageRecord *r, POINT w) {
   return NODEDRAG_NONE;
 }
 
-int DragEnd(ImageRecord *r) {
+int NodeDragEnd(ImageRecord *r) {
   const int32_t dx = s_node.now.x - s_node.press.x, dy = s_node.now.y - s_node.press.y;
   const int kind = s_node.dragKind;
   s_node.dragKind = NODEDRAG_NONE;
@@ -497,7 +497,7 @@ int DragEnd(ImageRecord *r) {
   });
 }
 
-void BoxSelect(ImageRecord *r, ObjLayerRecord *layer) {
+void NodeBoxSelect(ImageRecord *r, ObjLayerRecord *layer) {
   const int radius = g_objState.prefs.minFindRadius;
   const PixelRect box = {std::min(s_node.press.x, s_node.now.x), std::min(s_node.press.y, s_node.now.y),
                          std::max(s_node.press.x, s_node.now.x), std::max(s_node.press.y, s_node.now.y)};
@@ -515,10 +515,10 @@ void BoxSelect(ImageRecord *r, ObjLayerRecord *layer) {
       hit->selected = 1;
       g_objState.selectedCount = 1, g_objState.primary = hit;
     }
-    SelectionBuild(r);
+    NodeSelectionBuild(r);
   } else {
     EnsureSelection(r);
-    DeselectNodes();
+    NodesDeselectAll();
     s_node.markedCount = NodesMarkInRect(s_paths.data(), s_paths.size(), box);
   }
   Repaint(r);
@@ -569,13 +569,13 @@ int ObjNodeCommand(ImageRecord *r, int command) {
   if (s_paths.empty() || !g_objState.primary) return 1;
   int ok = 1;
   switch (command) {
-    case CMD_LassoNodeDelete: ok = Delete(r, layer); break;
+    case CMD_LassoNodeDelete: ok = NodesDelete(r, layer); break;
     case CMD_LassoNodeAdd:
       ok = Commit(r, NodesAddBefore, false);
-      DeselectNodes();
+      NodesDeselectAll();
       break;
-    case CMD_LassoNodeBreak: ok = Break(r, layer); break;
-    case CMD_LassoNodeJoin: ok = Join(r, layer); break;
+    case CMD_LassoNodeBreak: ok = NodesBreak(r, layer); break;
+    case CMD_LassoNodeJoin: ok = NodesJoin(r, layer); break;
     case CMD_LassoNodeCusp: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_CUSP); }); break;
     case CMD_LassoNodeFlat: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_FLAT); }); break;
     case CMD_LassoNodeAsymm: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_ASYMMETRIC); }); break;
@@ -592,8 +592,8 @@ void ObjPaintNodes(ImageRecord *r, HDC dc) {
   if (!NodeTool() || !layer || !dc) return;
   EnsureSelection(r);
   // Outlines already show the segments; drawn again in XOR they would go.
-  DrawAll(r, dc, !layer->outlineMode);
-  if (s_node.buttonDown && s_node.pane == r->Pane && s_node.feedbackShown) DrawFeedback(r, dc);
+  NodeDrawAll(r, dc, !layer->outlineMode);
+  if (s_node.buttonDown && s_node.pane == r->Pane && s_node.feedbackShown) NodeDragFeedback(r, dc);
 }
 
 LRESULT ObjNodeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -609,7 +609,7 @@ LRESULT ObjNodeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       s_node.pane = pane, s_node.buttonDown = 1, s_node.feedbackShown = 0;
       s_node.pressWindow = s_node.nowWindow = w;
       s_node.press = s_node.now = ObjWindowToDoc(r, w);
-      s_node.dragKind = HitTest(r, w);
+      s_node.dragKind = NodeHitTest(r, w);
       if (s_node.dragKind == NODEDRAG_NONE) ToggleFeedback(r);
       return 1;
     case WM_MOUSEMOVE:
@@ -627,9 +627,9 @@ LRESULT ObjNodeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       ReleaseCapture();
       if (s_node.dragKind != NODEDRAG_NONE) {
         EnsureSelection(r);
-        if (!DragEnd(r)) ReportAssertAt("objnodes.c", __LINE__);
+        if (!NodeDragEnd(r)) ReportAssertAt("objnodes.c", __LINE__);
       } else {
-        BoxSelect(r, layer);
+        NodeBoxSelect(r, layer);
       }
       s_node.dragKind = NODEDRAG_NONE;
       UpdateLassoBox(r);

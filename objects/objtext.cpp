@@ -194,6 +194,13 @@ TextStateBlock &TextCurrentBlock() {
   return s_block;
 }
 
+void TextApplyDefaults() {
+  TextStateBlock &defaults = s_editing ? s_backup : s_block;
+  defaults = ThreadOptions().text;
+  TextClampSettings(&defaults.settings);
+  s_blockSet = true;
+}
+
 int TextCreateFont() {
   TextStateBlock &block = TextCurrentBlock();
   TextFontFree(&s_font);

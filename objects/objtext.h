@@ -15,6 +15,10 @@
 int TextCreateFont();
 // The program's current text state block (the defaults of new text).
 TextStateBlock &TextCurrentBlock();
+// The thread's text settings become the current block, the defaults of new
+// text (kept aside while a text object is edited, for after the edit); the
+// font follows at its next use.
+void TextApplyDefaults();
 // The text tool's pane messages (mouse, WM_CHAR, WM_KEYDOWN). 1 always.
 LRESULT ObjTextToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM lParam);
 // A command reaching the objects hook while text is pending: EditClear

@@ -2,7 +2,8 @@
 // Illustrator drawings: a filled triangle becomes one closed path of the
 // file's points times 3 in a group of its own, centred in the view; a file
 // of comments adds nothing and keeps the selection; a group of two fills
-// becomes one joined object; one Undo takes the last import away. The saved
+// becomes one joined object; one Undo takes the last import away; a layer
+// hidden in the Layers palette is shown and editable again for an import. The saved
 // objects file is read by tests/tools/zaofile.py.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
@@ -18,19 +19,32 @@ namespace {
 
 using program::PlayMacro;
 
+// What tests/tools/zaofile.py's verb prints of a saved file, "" when it fails.
+std::string ZaoFile(const char *verb, const std::string &path) {
+  const std::string out = path + "." + verb;
+  return hostcmd::Run("python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) + "' " +
+                          verb + " '" + hostcmd::HostPath(path) + "'",
+                      out)
+             ? libfiles::ReadAll(out)
+             : "";
+}
+
 // Each object of a saved file as a line: indentation by depth, type, frame,
 // a path's points.
 std::vector<std::string> Tree(const std::string &path) {
-  const std::string out = path + ".txt";
   std::vector<std::string> lines;
-  if (!hostcmd::Run("python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) +
-                        "' tree '" + hostcmd::HostPath(path) + "'",
-                    out))
-    return lines;
-  std::istringstream text(libfiles::ReadAll(out));
+  std::istringstream text(ZaoFile("tree", path));
   std::string line;
   while (std::getline(text, line)) lines.push_back(line);
   return lines;
+}
+
+// The flags of a saved file's first layer, or ~0u.
+uint32_t LayerFlags(const std::string &path) {
+  std::istringstream text(ZaoFile("describe", path));
+  std::string word;
+  uint32_t flags = ~0u;
+  return text >> word >> flags && word == "layer" ? flags : ~0u;
 }
 
 std::vector<long> Numbers(const std::string &line) {
@@ -80,6 +94,29 @@ TEST(AIImport, DrawingsBecomeGroupedObjects) {
   EXPECT_EQ(Numbers(two[2])[0], 6);
   EXPECT_EQ(Numbers(two[3])[0], 5) << "a joined object";
   EXPECT_EQ(Tree(undone), tree);
+
+  // Into a hidden layer: the layer hidden by a click on its row's
+  // visibility icon in the Layers palette is shown and editable again for
+  // the import.
+  ASSERT_TRUE(PlayMacro(r, "SHOW:LAYERS VISIBLE=YES\r\n"));
+  HWND palette = ui::WaitTop({.cls = "Layers Class", .title = "Layers", .pid = r.app.pid, .visible = true});
+  HWND list = palette ? ui::FindChild(palette, {.id = IDC_LAYERS_LIST}) : nullptr;
+  ASSERT_TRUE(list);
+  const POINT eye = {2 + 2 * 15 + 7, 8};  // the third icon of the first row
+  // The frame may come over its tool windows for a moment under wine.
+  const auto reachable = [&] { return WindowFromPoint(ui::ToScreen(list, eye.x, eye.y)) == list; };
+  ASSERT_TRUE(ui::WaitUntil(reachable));
+  ui::Pause(400);
+  ASSERT_TRUE(ui::WaitUntil(reachable));
+  ASSERT_TRUE(ui::Click(list, eye.x, eye.y));
+  const uint32_t usable = 2 | 4;  // editable and visible
+  const std::string hidden = ui::JoinPath(dir, "hidden.zao"), imported = ui::JoinPath(dir, "imported.zao");
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    return PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + hidden + "\"\r\n") && (LayerFlags(hidden) & usable) == 0;
+  })) << "hidden";
+  ASSERT_TRUE(PlayMacro(r, import("tri.ai") + "FILE:SAVE-OBJSAS FILENAME=\"" + imported + "\"\r\n"));
+  EXPECT_EQ(LayerFlags(imported) & usable, usable);
+  EXPECT_EQ(Tree(imported).size(), tree.size() * 2) << "the import added";
   program::ExitDiscarding(r);
 }
 

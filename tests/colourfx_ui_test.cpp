@@ -658,23 +658,17 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
   // The recorded lines played on the picture as it was: each dialog's line
   // with its values (the image control's with the LUT file it loaded), the
   // apply, the save and the undo give the same pictures again.
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
   // The picture saved under another name, not recorded: the last output is no longer its file.
-  HWND away = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
-  ASSERT_TRUE(away && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", ui::JoinPath(dir, "base.tga")));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "base.tga")); }));
-  ASSERT_TRUE(program::WaitPictureFree(r));
   const auto output = [&](size_t i) { return ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga"); };
-  for (size_t i = 0; i < saved.size(); i++) ASSERT_TRUE(DeleteFileA(output(i).c_str()));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueuePlay));
-  const bool played = ui::WaitUntil([&] { return ui::FileExists(output(saved.size() - 1)); }, 4 * ui::kWait);
+  std::vector<std::string> outputs;
+  for (size_t i = 0; i < saved.size(); i++) outputs.push_back(output(i));
+  const ::testing::AssertionResult played = program::PlayRecordingAgain(r, ui::JoinPath(dir, "base.tga"), outputs);
   if (!played) {
     for (const std::string &line : trace.Lines()) printf("%s\n", line.c_str());
     if (HWND box = ui::FindDialog(r.app.pid))
       printf("box: %s %s\n", ui::Text(box).c_str(), ui::ReadMessageBox(box).text.c_str());
   }
   ASSERT_TRUE(played);
-  ASSERT_TRUE(program::WaitQueueEnd(r.frame));
   EXPECT_FALSE(ui::FindDialog(r.app.pid));
   for (size_t i = 0; i < saved.size(); i++)
     EXPECT_TRUE(ReadTarga(output(i), in.w, in.h).rgb == saved[i].rgb) << cases[i].title << " played back";

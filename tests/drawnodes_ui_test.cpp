@@ -1,10 +1,11 @@
 // The node tool's commands on drawing objects through ZADIRI.EXE: a scene
 // written by tests/tools/nodetable.py (rectangle, oval, open path, closed
-// triangle) opened in draw mode on a 512x384 picture, the object clicked
-// with the node tool, its nodes boxed with the mouse, the command sent, and
+// triangle, joined squares, a square in a group) opened in draw mode on a 512x384 picture, the object clicked
+// with the node tool, its nodes boxed with the mouse and the command sent (or
+// a node clicked and its control dragged), and
 // FILE:SAVE-OBJSAS's file checked by the same script against the commands'
 // rules (points, flags, frames); EDIT:UNDO then gives back the file as it
-// was saved before, byte for byte.
+// was saved before, byte for byte. A group has no nodes: nothing changes.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
@@ -75,7 +76,8 @@ struct Case {
   const char *name;
   POINT click;           // a picture pixel on the object
   POINT boxFrom, boxTo;  // the box round the nodes, picture pixels, from well off them
-  int command;
+  int command;           // 0: a node clicked and one of its controls dragged instead
+  POINT node{}, dragFrom{}, dragTo{};
 };
 
 TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
@@ -87,6 +89,12 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
       {"line-add", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeAdd},
       {"tri-delete2", {300, 270}, {230, 280}, {370, 320}, CMD_LassoNodeDelete},
       {"line-delete", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeDelete},
+      {"line-join", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeJoin},
+      {"tri-break", {300, 270}, {280, 180}, {320, 220}, CMD_LassoNodeBreak},
+      {"pair-cusp", {400, 220}, {365, 185}, {495, 255}, CMD_LassoNodeCusp},
+      {"group-cusp", {430, 315}, {385, 275}, {475, 355}, CMD_LassoNodeCusp},
+      // The oval's first node (its top) and its incoming control, on its left.
+      {"oval-drag-in", {250, 80}, {}, {}, 0, {250, 40}, {222, 40}, {222, 30}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,17 +116,27 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
     Post(r.pane, WM_LBUTTONDOWN, click, MK_LBUTTON);
     Post(r.pane, WM_LBUTTONUP, click);
     ui::Settle(r.pane);
-    PostDrag(r.pane, at(c.boxFrom), at(c.boxTo));
-    ui::PostCommand(r.frame, c.command);
-    ui::Settle(r.frame);
+    if (c.command) {
+      PostDrag(r.pane, at(c.boxFrom), at(c.boxTo));
+      ui::PostCommand(r.frame, c.command);
+      ui::Settle(r.frame);
+    } else {
+      Post(r.pane, WM_LBUTTONDOWN, at(c.node), MK_LBUTTON);
+      Post(r.pane, WM_LBUTTONUP, at(c.node));
+      ui::Settle(r.pane);
+      PostDrag(r.pane, at(c.dragFrom), at(c.dragTo));
+    }
     ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + after + "\"\r\n"));
     const std::string report = after + ".txt";
     EXPECT_TRUE(hostcmd::Run(
         Script() + " check " + c.name + " '" + hostcmd::HostPath(before) + "' '" + hostcmd::HostPath(after) + "'",
         report))
         << libfiles::ReadAll(report);
-    ASSERT_TRUE(PlayMacro(r, "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\n"));
-    EXPECT_TRUE(libfiles::ReadAll(undone) == libfiles::ReadAll(before)) << "the undo gives back the file before";
+    // A command that changed nothing made no undo step to take back.
+    if (libfiles::ReadAll(after) != libfiles::ReadAll(before)) {
+      ASSERT_TRUE(PlayMacro(r, "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\n"));
+      EXPECT_TRUE(libfiles::ReadAll(undone) == libfiles::ReadAll(before)) << "the undo gives back the file before";
+    }
     program::ExitDiscarding(r);
   }
 }

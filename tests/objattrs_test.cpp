@@ -1,10 +1,17 @@
 // An object's edge and shadow given back to the settings: what the settings
 // gave the object comes back, sizes through the document units of a
-// 4000 x 3000 picture, the shadow's angle to a tenth of a degree.
+// 4000 x 3000 picture, the shadow's angle to a tenth of a degree. The
+// object preferences and the text defaults are taken from the settings and
+// the options.
 #include "core/memory/imagerec.h"
 #include "objects/objectrecs.h"
 #include "objects/objmodel.h"
+#include "objects/objtext.h"
 #include "objects/objtools.h"
+#include "objects/objects.h"
+#include "core/runtime/options.h"
+#include "core/settings/settings.h"
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,4 +79,24 @@ TEST(ObjectAttributes, EdgeOptionsComeBackFromTheObject) {
     EXPECT_EQ(got.transparency, set.transparency);
     EXPECT_EQ(got.softness, set.softness);
   }
+}
+
+TEST(ObjectAttributes, PreferencesAndTextDefaultsAreTaken) {
+  const int32_t radius = g_ObjectNodeMarkerRadius;
+  const TextStateBlock options = ThreadOptions().text;
+  TextCurrentBlock();  // the block in use before
+  g_ObjectNodeMarkerRadius = 7;
+  TextStateBlock &text = ThreadOptions().text;
+  strcpy(text.settings.face, "DejaVu Sans");
+  text.settings.size = 30;
+  text.settings.tracking = 900;  // out of range: brought into it
+  ObjApplyPreferences();
+  EXPECT_EQ(g_objState.prefs.nodeMarkerRadius, 7);
+  EXPECT_STREQ(TextCurrentBlock().settings.face, "DejaVu Sans");
+  EXPECT_EQ(TextCurrentBlock().settings.size, 30);
+  EXPECT_EQ(TextCurrentBlock().settings.tracking, 250);
+  g_ObjectNodeMarkerRadius = radius;
+  ThreadOptions().text = options;
+  ObjApplyPreferences();
+  EXPECT_STREQ(TextCurrentBlock().settings.face, options.settings.face);
 }

@@ -2,9 +2,11 @@
 // budget too small for one row of the image is reported as the objects'
 // failure and changes nothing, not even the undo ring; a write failing or a
 // cancel in a later strip puts back every row drawn. The active set's
-// objects make a mask as the lassos do.
+// objects make a mask as the lassos do. On the pane, the objects show
+// through the mask a picture's alpha makes.
 #include "objects/objects.h"
 #include "objects/objpixels.h"
+#include "core/display/screencache.h"
 #include "core/display/view.h"
 #include "core/runtime/options.h"
 #include "core/tasks/tasks.h"
@@ -119,6 +121,86 @@ TEST(ObjPixels, AWriteFailingOrACancelInALaterStripPutsEveryRowBack) {
   tc.taskRow1 = tc.taskRow2 = nullptr;
   SetMessageSink(nullptr);
   ObjListFree(&objects);
+  DestroyImage(im);
+}
+
+// The objects drawn on a pane, through the render strip, into a memory
+// device context standing for the pane: everywhere without a mask; under
+// MaskUse and MaskBuild only where the mask shown (the picture's alpha) lets
+// them through, the other side where it is placed outside; a paint of part
+// of the pane shows that part alone.
+TEST(ObjPixels, TheRenderStripShowsTheObjectsThroughTheMask) {
+  SpillSetup spill("objpixels_strip");
+  const int w = 64, h = 16;
+  Image im = MakeImage(w, h, 0);
+  ImageRecord *r = im.r;
+  // Columns 0..31 transparent, 32..63 opaque: the mask.
+  std::vector<uint8_t> row((size_t)w * 4);
+  for (int x = 0; x < w; x++) {
+    uint8_t *p = &row[(size_t)x * 4];
+    p[0] = 30, p[1] = 60, p[2] = 90, p[3] = x < w / 2 ? 0 : 255;
+  }
+  for (int y = 0; y < h; y++) ASSERT_EQ(PutImageRows(im.pane, row.data(), 0, w - 1, y, PR_NOSCREEN), 0);
+  // No pane paint fills a screen cache here: the pixels shown are read from the image.
+  FreeScreenCache(r);
+  r->ZoomXNum = r->ZoomXDen = r->ZoomYNum = r->ZoomYDen = 1;
+  r->VisX1 = r->ImageX1 = w - 1, r->VisY1 = r->ImageY1 = h - 1;
+  BuildZoomMaps(r);
+  r->ObjLayer = ObjNewLayer(0, &g_objState);
+  ASSERT_TRUE(r->ObjLayer);
+  ObjectNode *cover = Rect(-2000, -2000, 40000, 40000);
+  cover->attributes->stops[0].color.red = 200;
+  cover->layerId = r->Layers ? (int32_t)LayerIdAt(r->Layers, 0) : 0;
+  ObjListAppend(&r->ObjLayer->active.objects, cover);
+  r->ObjLayer->outlineMode = 0;
+  ObjSyncViewGeometry(r);
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w, info.bmiHeader.biHeight = -h;  // top row first
+  info.bmiHeader.biPlanes = 1, info.bmiHeader.biBitCount = 32, info.bmiHeader.biCompression = BI_RGB;
+  void *bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_TRUE(bitmap && bits);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ was = SelectObject(dc, bitmap);
+  const uint8_t *pane = (const uint8_t *)bits;
+  // A pane pixel's colour: "O" the object's, "S" the pixel the pane shows
+  // there without objects, "-" untouched.
+  auto at = [&](int x, int y) -> std::string {
+    const uint8_t *p = pane + ((size_t)y * w + x) * 4;
+    if (p[0] == 7 && p[1] == 7 && p[2] == 7) return "-";
+    if (p[0] == 128 && p[1] == 128 && p[2] == 200) return "O";
+    uint8_t shown[4];
+    EXPECT_EQ(ReadScreenPixels(r, shown, x, x, r->VisY1 - y, 0), 1);
+    return memcmp(p, shown, 3) == 0 ? "S" : "?";
+  };
+  const RECT all = {0, 0, w, h}, part = {8, 4, 20, 10};
+  const struct {
+    int32_t mode, place;
+    const RECT *paint;
+    const char *left, *right, *elsewhere;  // columns 10 and 40 of rows 5 and 12, and outside the paint
+  } cases[] = {
+      {MASK_OFF, MASK_INSIDE, &all, "OO", "OO", ""},      {MASK_USE, MASK_INSIDE, &all, "SS", "OO", ""},
+      {MASK_USE, MASK_OUTSIDE, &all, "OO", "SS", ""},     {MASK_BUILD, MASK_INSIDE, &all, "SS", "OO", ""},
+      {MASK_OFF, MASK_INSIDE, &part, "O-", "--", "----"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.place) + (c.paint == &part ? " part" : " all"));
+    memset(bits, 7, (size_t)w * h * 4);
+    r->MaskMode = c.mode, r->MaskPlace = c.place;
+    EXPECT_EQ(ObjPaintLayer(r, dc, c.paint, 0), 1);
+    GdiFlush();
+    EXPECT_EQ(at(10, 5) + at(10, 12), c.left);
+    EXPECT_EQ(at(40, 5) + at(40, 12), c.right);
+    if (*c.elsewhere) {
+      EXPECT_EQ(at(7, 5) + at(20, 5) + at(10, 3) + at(10, 10), c.elsewhere);
+    }
+  }
+  r->MaskMode = MASK_OFF;
+  SelectObject(dc, was);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
   DestroyImage(im);
 }
 

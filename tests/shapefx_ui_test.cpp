@@ -641,16 +641,10 @@ TEST(ShapeEffectDialogs, OkStoresWhatTheApplyDoesAndCancelKeepsIt) {
   // The recorded lines (each OK's values, not a Cancel's) played on the
   // picture as it was give the same pictures again; the picture is saved
   // under another name first, unrecorded, so that the outputs can go.
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
-  HWND away = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
-  ASSERT_TRUE(away && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", ui::JoinPath(dir, "base.tga")));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "base.tga")); }));
-  ASSERT_TRUE(program::WaitPictureFree(r));
   const auto output = [&](size_t i) { return ui::JoinPath(dir, "dialog" + std::to_string(i) + ".tga"); };
-  for (size_t i = 0; i < saved.size(); i++) ASSERT_TRUE(DeleteFileA(output(i).c_str()));
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueuePlay));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(output(saved.size() - 1)); }, 4 * ui::kWait));
-  ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+  std::vector<std::string> outputs;
+  for (size_t i = 0; i < saved.size(); i++) outputs.push_back(output(i));
+  ASSERT_TRUE(program::PlayRecordingAgain(r, ui::JoinPath(dir, "base.tga"), outputs));
   EXPECT_FALSE(ui::FindDialog(r.app.pid));
   for (size_t i = 0; i < saved.size(); i++)
     EXPECT_TRUE(ReadTarga(output(i), in.w, in.h).px == saved[i].px) << cases[i].title << " played back";

@@ -5,15 +5,18 @@
 // against the font's own TrueType outlines (tests/tools/glyphref.py, with
 // fontTools): every contour and node, positions within one device unit of
 // the 120-unit font, the font's height on the type size (300 dpi x 24 / 72
-// = 100 pixels of 64 object units). Then the lasso form in paint mode,
+// = 100 pixels of 64 object units). Then the lasso form in paint mode (and
+// the paths a tool change makes of text being typed in draw mode),
 // blanks that make nothing, EDIT:TEXT with Delete (down to nothing: the
 // text goes), and Text Options' own
 // dialog: its first call counted as accepted even when cancelled, a later
-// Cancel without a message.
+// Cancel without a message, OK keeping the face and size chosen for the next
+// text. EDIT:TEXT in a queue hands the text's own settings to the lines after.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/spins.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <iostream>
@@ -52,15 +55,18 @@ POINT Middle(HWND pane, double fx, double fy) {
   return {(LONG)(c.right * fx), (LONG)(c.bottom * fy)};
 }
 
-// A click of the text tool, then the text typed on the keyboard and Esc.
-void Type(const program::Running &r, POINT at, const std::string &text) {
+// A click of the text tool, then the text typed on the keyboard and Esc
+// (unless esc is false: the text stays pending).
+void Type(const program::Running &r, POINT at, const std::string &text, bool esc = true) {
   ui::PostCommand(r.frame, CMD_ToolsText);
   ui::Settle(r.frame);
   ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
   ASSERT_TRUE(ui::Click(r.pane, at.x, at.y));
   ui::Settle(r.pane);
   ASSERT_TRUE(ui::SendText(text));
-  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  if (esc) {
+    ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  }
   ui::Settle(r.pane);
 }
 
@@ -69,12 +75,13 @@ std::string GlyphTool() {
 }
 
 // The reference check of a saved file; its report goes to the test's output.
-bool MatchesFont(const std::string &path, std::string text, bool lasso, const char *font = kSans) {
+bool MatchesFont(const std::string &path, std::string text, bool lasso, const char *font = kSans,
+                 int size = kTypeSize) {
   const std::string report = path + ".txt";
   for (char &c : text)
     if (c == ' ') c = '_';  // the script reads blanks so
   const bool ok = hostcmd::Run(GlyphTool() + " check '" + hostcmd::HostPath(path) + "' " + font + " '" + text + "' " +
-                                   std::to_string(kTypeSize) + (lasso ? " lasso" : ""),
+                                   std::to_string(size) + (lasso ? " lasso" : ""),
                                report);
   std::cout << libfiles::ReadAll(report);
   return ok;
@@ -119,6 +126,21 @@ void DeleteInPrimaryText(const program::Running &r, int count) {
   ui::Settle(r.pane);
 }
 
+// A face of Text Options' font list clicked, as a user picks it: the list
+// scrolled to it first.
+bool PickFace(HWND dlg, const char *face) {
+  HWND combo = ui::FindChild(dlg, {.id = cmb1});
+  HWND list = combo ? ui::FindChild(combo, {.cls = "ComboLBox"}) : nullptr;
+  if (!list) return false;
+  const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face);
+  if (at < 0) return false;
+  SendMessageA(list, LB_SETTOPINDEX, (WPARAM)at, 0);
+  RECT item;
+  if (SendMessageA(list, LB_GETITEMRECT, (WPARAM)at, (LPARAM)&item) == LB_ERR) return false;
+  return ui::Click(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2) &&
+         ui::WaitUntil([&] { return SendMessageA(combo, CB_GETCURSEL, 0, 0) == at; });
+}
+
 TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   const std::string dir = MakeFolder("text_draw");
   ASSERT_FALSE(dir.empty());
@@ -155,7 +177,7 @@ TEST(TextTool, TypedTextHoldsTheFontsOutlines) {
   program::ExitDiscarding(r);
 }
 
-TEST(TextTool, PaintModeMakesLassoPaths) {
+TEST(TextTool, PaintModeAndAToolChangeMakePaths) {
   const std::string dir = MakeFolder("text_lasso");
   ASSERT_FALSE(dir.empty());
   program::Running r = Start(dir);
@@ -168,6 +190,17 @@ TEST(TextTool, PaintModeMakesLassoPaths) {
             400)
       << "the glyphs saved";
   EXPECT_TRUE(MatchesFont(saved, "l o", true));
+
+  // In draw mode too a tool change ends the text being typed as paths, one
+  // a glyph, not as a text object.
+  ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n"));
+  Type(r, Middle(r.pane, 0.6, 0.3), "lo", false);
+  ui::Pause(500);  // the keys taken before the tool changes
+  ui::PostCommand(r.frame, CMD_ToolsPick);
+  ui::Settle(r.frame);
+  const std::string drawn = ui::JoinPath(dir, "toolchange.zao");
+  ASSERT_GT(SaveSettled(r, drawn, [](int64_t size) { return size > 400; }), 400) << "the glyphs saved";
+  EXPECT_TRUE(MatchesFont(drawn, "lo", true));
   program::ExitDiscarding(r);
 }
 
@@ -197,6 +230,50 @@ TEST(TextTool, TextOptionsDialog) {
   // A file without objects takes 272 bytes; one glyph adds more than a hundred.
   ASSERT_GT(SaveSettled(r, saved, [](int64_t size) { return size > 400; }), 400) << "the glyph saved";
   EXPECT_TRUE(MatchesFont(saved, "l", false, kSerif));
+
+  // OK keeps what was chosen: DejaVu Sans picked in the font list and 12
+  // points typed make the next text, saved alone as the selection (with
+  // nothing selected at OK, no text is laid out again).
+  ASSERT_TRUE(PlayMacro(r, "EDIT:DESELECT-ALL\r\n"));
+  HWND dlg = open();
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(PickFace(dlg, "DejaVu Sans"));
+  ASSERT_TRUE(spins::Type(dlg, IDC_TEXT_SIZE, "12"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(ui::FindChild(dlg, {.id = IDC_TEXT_CURRENT})) == "DejaVu Sans"; }))
+      << ui::Text(ui::FindChild(dlg, {.id = IDC_TEXT_CURRENT}));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  Type(r, Middle(r.pane, 0.6, 0.3), "l");
+  const std::string chosen = ui::JoinPath(dir, "chosen.zao");
+  ASSERT_GT(SaveSettled(
+                r, chosen, [](int64_t size) { return size > 400; }, "FILE:SAVE-SELOBJS"),
+            400)
+      << "the glyph saved";
+  EXPECT_TRUE(MatchesFont(chosen, "l", false, kSans, kTypeSize / 2));
+  program::ExitDiscarding(r);
+}
+
+// EDIT:TEXT in a queue hands the selected text's own settings to the lines
+// after it: TEXT:OPTIONS naming no face then lays the text out again in its
+// own font, where without EDIT:TEXT the current defaults' font takes it.
+TEST(TextTool, EditTextInAQueueTakesTheTextsSettings) {
+  const std::string dir = MakeFolder("text_edittext");
+  ASSERT_FALSE(dir.empty());
+  program::Running r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\nTEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24 WIDTH=100\r\n[UPDATE]\r\n"));
+  Type(r, Middle(r.pane, 0.3, 0.6), "l");
+  const std::string typed = ui::JoinPath(dir, "typed.zao");
+  ASSERT_GT(SaveSettled(r, typed, [](int64_t size) { return size > 400; }), 400) << "the glyph saved";
+  const std::string serifDefaults = "EDIT:DESELECT-ALL\r\nTEXT:OPTIONS FONT=\"DejaVu Serif\"\r\nEDIT:SELECT-ALL\r\n";
+  const struct { const char *lines, *font; } cases[] = {{"EDIT:TEXT\r\nEDIT:SELECT-ALL\r\n", kSans}, {"", kSerif}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.lines);
+    const std::string saved = ui::JoinPath(dir, *c.lines ? "own.zao" : "defaults.zao");
+    ASSERT_TRUE(PlayMacro(
+        r, serifDefaults + c.lines + "TEXT:OPTIONS SIZE=24\r\nFILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+    EXPECT_TRUE(MatchesFont(saved, "l", false, c.font));
+  }
   program::ExitDiscarding(r);
 }
 

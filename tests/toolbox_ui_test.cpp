@@ -114,7 +114,8 @@ TEST(ToolboxUi, ButtonsChooseTheToolThatThenActsOnThePicture) {
 }
 
 // The lasso box comes from its command, below the caption bar eight
-// buttons; the eyedropper, a tool of no lassos, greys every one.
+// buttons; under a lasso tool New Lasso asks for a path that fills; the
+// eyedropper, a tool of no lassos, greys every one.
 TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
   auto started = StartClearOfToolbox("toolbox_lassobox");
   Running &r = started.first;
@@ -132,6 +133,32 @@ TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
     return on;
   };
   EXPECT_EQ(enabled(), std::vector<int>{});
+
+  // Under a lasso tool New Lasso needs a path that fills: open paths alone
+  // give none, a closed one inside a group does (files loaded by LASSO:LOAD).
+  const auto write = [&](const std::string &name, const std::string &paths) {
+    const std::string path = ui::JoinPath(r.dir, name);
+    return hostcmd::Run("python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) +
+                            "' lassos '" + hostcmd::HostPath(path) + "' " + paths,
+                        path + ".txt")
+               ? path
+               : "";
+  };
+  const std::string open = write("open.zao", "'open 0,0 6400,0' 'open 0,0 0,6400 6400,6400'"),
+                    grouped = write("grouped.zao", "group 'open 0,0 6400,0' '0,0 6400,0 6400,6400'");
+  ASSERT_FALSE(open.empty() || grouped.empty());
+  ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsRect));
+  const auto lassoNew = [&] {
+    const std::vector<int> on = enabled();
+    return std::find(on.begin(), on.end(), CMD_LassoNew) != on.end();
+  };
+  const auto load = [&](const std::string &path) {
+    return program::PlayMacro(r, "LASSO:LOAD FILENAME=\"" + path + "\"\r\n");
+  };
+  ASSERT_TRUE(load(grouped));
+  EXPECT_TRUE(ui::WaitUntil(lassoNew)) << "a closed path in a group";
+  ASSERT_TRUE(load(open));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !lassoNew(); })) << "open paths only";
 
   ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsEyedropper));
   EXPECT_TRUE(ui::WaitUntil([&] { return enabled().empty(); }));

@@ -286,4 +286,24 @@ inline ::testing::AssertionResult PlayQueueWritingOutputs(const std::string &dir
   return ::testing::AssertionSuccess();
 }
 
+// Ends the recording started before and plays it again on the picture as it
+// was: the picture is saved under base first, unrecorded, so that the files
+// the recorded lines wrote (outputs, in the order written) can go; they are
+// deleted, and the recorded lines must write the last of them again and end.
+inline ::testing::AssertionResult PlayRecordingAgain(const Running &r, const std::string &base,
+                                                     const std::vector<std::string> &outputs) {
+  if (!ui::PostCommand(r.frame, CMD_EditQueueRecord)) return ::testing::AssertionFailure() << "no frame";
+  HWND away = PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
+  if (!away || !filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", base) ||
+      !ui::WaitUntil([&] { return ui::FileExists(base); }) || !WaitPictureFree(r))
+    return ::testing::AssertionFailure() << "the picture was not saved as " << base;
+  for (const std::string &out : outputs)
+    if (!DeleteFileA(out.c_str())) return ::testing::AssertionFailure() << out << " was not written while recording";
+  if (!ui::PostCommand(r.frame, CMD_EditQueuePlay)) return ::testing::AssertionFailure() << "no frame";
+  if (!outputs.empty() && !ui::WaitUntil([&] { return ui::FileExists(outputs.back()); }, 4 * ui::kWait))
+    return ::testing::AssertionFailure() << "the recording did not write " << outputs.back() << " again";
+  if (!WaitQueueEnd(r.frame)) return ::testing::AssertionFailure() << "the recording played did not end";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace program

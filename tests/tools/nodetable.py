@@ -6,7 +6,9 @@ hold after each command.
   nodetable.py scene OUT      writes OUT, a version-8 objects file of a
                               rectangle, an oval (both on the square body,
                               placed by their frames), an open path of two
-                              nodes and a closed triangle, at the pixels
+                              nodes, a closed triangle, two squares
+                              joined into one object and a square in a
+                              group, at the pixels
                               SCENE names (64 object units a pixel of a
                               512 x 384 picture, y up)
   nodetable.py check CASE BEFORE AFTER
@@ -26,9 +28,22 @@ Cases (the object, the nodes boxed, the command):
   tri-delete2   the triangle, two nodes, Delete: two coincident nodes with
                 the third node's flags
   line-delete   the open path, both nodes, Delete: the object is gone
+  line-join     the open path, both nodes, Join: a closed path of the same
+                nodes, its closing segment straight
+  oval-drag-in  the oval, its first node clicked and its incoming control
+                dragged 10 pixels up: the outgoing control mirrors it
+                through the node (a symmetric node); the curve now bulges
+                past the nodes, so its identity frame is checked to cover them
+  tri-break     the triangle, its third node, Break: an open path of its own
+                points from that node round to it again (n + 1 nodes), the
+                frame kept
+  pair-cusp     the joined squares, all nodes, Cusp: each member a closed
+                path of its points, flags 60, the joined object's frame
+                rebuilt round both
+  group-cusp    the group, all its nodes boxed, Cusp: nothing changes
 A changed object is saved with its placed points and an identity frame
-centred on its bounds (the centre rounded toward minus infinity); node
-flags are compared without the selection bits 1 and 2.
+centred on its bounds (the centre rounded toward minus infinity), except
+after Break; node flags are compared without the selection bits 1 and 2.
 """
 import math
 import os
@@ -45,6 +60,10 @@ SCENE = {
     "oval": (200, 40, 300, 120),
     "line": ((60, 200), (160, 200)),
     "tri": ((250, 300), (350, 300), (300, 200)),
+    # Two squares joined into one object.
+    "pair": (((380, 200), (420, 200), (420, 240), (380, 240)), ((440, 200), (480, 200), (480, 240), (440, 240))),
+    # A square in a group of its own.
+    "group": ((400, 290), (460, 290), (460, 340), (400, 340)),
 }
 
 
@@ -65,7 +84,12 @@ def scene():
     line = zaofile.lasso([doc(*p) for p in SCENE["line"]])
     line["type"] = 3
     tri = zaofile.lasso([doc(*p) for p in SCENE["tri"]])
-    objects = [square(0, SCENE["rect"]), square(1, SCENE["oval"]), line, tri]
+    members = [zaofile.lasso([doc(*p) for p in square_]) for square_ in SCENE["pair"]]
+    pair = zaofile.lasso([doc(*p) for square_ in SCENE["pair"] for p in square_])
+    pair.update({"type": 5, "body": members})
+    group = zaofile.lasso([doc(*p) for p in SCENE["group"]])
+    group.update({"type": 6, "body": [zaofile.lasso([doc(*p) for p in SCENE["group"]])]})
+    objects = [square(0, SCENE["rect"]), square(1, SCENE["oval"]), line, tri, pair, group]
     return zaofile.write_file({"layers": [zaofile.DEFAULT_LAYER], "objects": objects}, 8)
 
 
@@ -150,8 +174,8 @@ def frame_of(points):
 
 def expected(case, before):
     objs = before["objects"]
-    rect, oval, line, tri = objs
-    want = [None] * 4  # None: unchanged
+    rect, oval, line, tri, pair, _ = objs
+    want = [None] * len(objs)  # None: unchanged
     if case == "rect-cusp":
         want[0] = (2, [p[:6] + (p[6] | 12,) for p in placed(rect)])
     elif case == "oval-symm":
@@ -163,16 +187,61 @@ def expected(case, before):
         want[3] = (2, [(p[0], p[1]) * 3 + (p[6],)] * 2)
     elif case == "line-delete":
         want[2] = "gone"
+    elif case == "line-join":
+        p = placed(line)
+        first, last = p[0], p[-1]
+        p[0] = first[:2] + first[:2] + first[4:]
+        p[-1] = last[:4] + last[:2] + last[6:]
+        want[2] = (2, p)
+    elif case == "oval-drag-in":
+        p = placed(oval)
+        n = p[0]
+        in_ = (n[2], n[3] + 10 * U)
+        p[0] = n[:2] + in_ + (2 * n[0] - in_[0], 2 * n[1] - in_[1]) + (n[6],)
+        want[1] = (2, p, "covers")
+    elif case == "tri-break":
+        pts = [tuple(q) for q in tri["body"]]
+        want[3] = (3, [pts[2], pts[0], pts[1], pts[2]], tri["frame"])
+    elif case == "group-cusp":
+        pass  # a group has no nodes to edit: nothing changes
+    elif case == "pair-cusp":
+        want[4] = ("members", [(2, [p[:6] + (p[6] | 12,) for p in placed(m)]) for m in pair["body"]])
     else:
         raise SystemExit("no case %s" % case)
     return want
+
+
+def compare_path(name, got, w):
+    """What differs between a saved path object and what it must be: (type,
+    points[, frame or "covers"])."""
+    diffs = []
+    typ, points = w[0], w[1]
+    frame = w[2] if len(w) > 2 else frame_of(points)
+    if got["type"] != typ:
+        diffs.append("%s: type %d for %d" % (name, got["type"], typ))
+    body = [tuple(p) for p in got["body"]]
+    if [p[:6] for p in body] != [p[:6] for p in points]:
+        diffs.append("%s: points %s for %s" % (name, body, points))
+    flags = [p[6] & ~3 for p in body]
+    if flags != [p[6] & ~3 for p in points]:
+        diffs.append("%s: flags %s for %s" % (name, flags, [p[6] for p in points]))
+    f = got["frame"]
+    if frame == "covers":
+        cx, cy, w_, h_ = f[0], f[1], f[5], f[6]
+        identity = f[2] == 0 and f[7:] == [0, 0, 0] and f[3] == w_ and f[4] == h_
+        inside = all(abs(q[0] - cx) * 2 <= w_ + 1 and abs(q[1] - cy) * 2 <= h_ + 1 for q in points)
+        if not identity or not inside:
+            diffs.append("%s: frame %s, not an identity frame round %s" % (name, f, points))
+    elif f != frame:
+        diffs.append("%s: frame %s for %s" % (name, f, frame))
+    return diffs
 
 
 def compare(case, before, after):
     diffs = []
     want = expected(case, before)
     b, a = before["objects"], list(after["objects"])
-    kept = [i for i in range(4) if want[i] != "gone"]
+    kept = [i for i in range(len(b)) if want[i] != "gone"]
     if len(a) != len(kept):
         return ["%d objects saved for %d" % (len(a), len(kept))]
     for i, got in zip(kept, a):
@@ -180,18 +249,19 @@ def compare(case, before, after):
         if w is None:
             if got != b[i]:
                 diffs.append("object %d changed" % i)
-            continue
-        typ, points = w
-        if got["type"] != typ:
-            diffs.append("object %d: type %d for %d" % (i, got["type"], typ))
-        body = [tuple(p) for p in got["body"]]
-        if [p[:6] for p in body] != [p[:6] for p in points]:
-            diffs.append("object %d: points %s for %s" % (i, body, points))
-        flags = [p[6] & ~3 for p in body]
-        if flags != [p[6] & ~3 for p in points]:
-            diffs.append("object %d: flags %s for %s" % (i, flags, [p[6] for p in points]))
-        if got["frame"] != frame_of(points):
-            diffs.append("object %d: frame %s for %s" % (i, got["frame"], frame_of(points)))
+        elif w[0] == "members":
+            # A joined object: each member rewritten, the object's frame
+            # rebuilt round them all.
+            if got["type"] != 5 or len(got["body"]) != len(w[1]):
+                diffs.append("object %d: type %d of %d members" % (i, got["type"], len(got["body"])))
+                continue
+            for k, (m, mw) in enumerate(zip(got["body"], w[1])):
+                diffs += compare_path("object %d member %d" % (i, k), m, mw)
+            everything = frame_of([p for mw in w[1] for p in mw[1]])
+            if got["frame"] != everything:
+                diffs.append("object %d: frame %s for %s" % (i, got["frame"], everything))
+        else:
+            diffs += compare_path("object %d" % i, got, w)
     return diffs
 
 

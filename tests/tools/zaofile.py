@@ -15,7 +15,9 @@ field-by-field comparison of such a save.
                                      closed path (straight segments) for each
                                      argument, its nodes in document units,
                                      placed by a frame that keeps them where
-                                     they are
+                                     they are; an argument beginning "open"
+                                     is an open path; with "group" first the
+                                     paths are one group
   zaofile.py soft OUT N SOFT OPACITY "X,Y X,Y ..."
                                      writes OUT, a version-8 file of N
                                      copies of that closed path (as lassos
@@ -513,7 +515,18 @@ def lasso(points):
 
 def main(argv):
     if len(argv) >= 4 and argv[1] == "lassos":
-        objects = [lasso([tuple(int(v) for v in p.split(",")) for p in arg.split()]) for arg in argv[3:]]
+        grouped = argv[3] == "group"
+        objects = []
+        for arg in argv[4 if grouped else 3:]:
+            words = arg.split()
+            o = lasso([tuple(int(v) for v in p.split(",")) for p in words if p != "open"])
+            if words[0] == "open":
+                o["type"] = 3
+            objects.append(o)
+        if grouped:
+            group = lasso([tuple(p[:2]) for o in objects for p in o["body"]])
+            group.update({"type": 6, "body": objects})
+            objects = [group]
         open(argv[2], "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": objects}, 8))
         return 0
     if len(argv) == 7 and argv[1] == "soft":
