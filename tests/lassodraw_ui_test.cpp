@@ -229,9 +229,13 @@ Started Start(const std::string &dir) {
 
 // Zoom in or out until the title shows the ratio.
 bool ZoomTo(const Started &r, const std::string &ratio, int command) {
+  // One step at a time: a step posted before the last one shows in the
+  // caption could carry the view past the ratio on a loaded machine.
   for (int i = 0; i < 12 && ui::Text(r.child).find("(" + ratio + ")") == std::string::npos; i++) {
+    const std::string caption = ui::Text(r.child);
     ui::PostCommand(r.s.frame, command);
     ui::Settle(r.s.frame);
+    ui::WaitUntil([&] { return ui::Text(r.child) != caption; }, ui::kShortWait);
   }
   // The new view is painted, and the picture free again, once the pane
   // stops changing.
