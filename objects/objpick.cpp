@@ -232,38 +232,35 @@ int CutOrClear(ImageRecord *r, ObjLayerRecord *layer, bool cut) {
   return 0;
 }
 
+// Edit Copy: one undo step, then the selection's copies take the mode's
+// clipboard's place. Made beside it first, so a failure leaves the old
+// clipboard whole.
 int Copy(ImageRecord *r, ObjLayerRecord *layer) {
   if (ComputeFrame(r) == 0) return 0;
   if (!ObjSaveUndo(&g_selFrame.changed, r)) return 0;
+  ObjList copies = {};
+  PixelRect changed{};
+  if (!ObjCopySelectionToList(r, &copies, &changed)) {
+    ObjListFree(&copies);
+    return 1;
+  }
   ObjListFree(&Clipboard(layer));
-  ClipboardRect(layer) = g_selFrame.changed;
-  return ObjCopySelected(&layer->active.objects, &Clipboard(layer)) ? 0 : 1;
+  Clipboard(layer) = copies;
+  ClipboardRect(layer) = changed;
+  return 0;
 }
 
+// Edit Paste from the mode's clipboard.
 int Paste(ImageRecord *r, ObjLayerRecord *layer) {
   ObjList &clip = Clipboard(layer);
   if (!clip.head) return 0;
-  if (!ObjSaveUndo(&ClipboardRect(layer), r)) {
-    ObjSortByLayer(&layer->active.objects, r->Layers);
-    return 0;
-  }
-  Deselect(layer);
-  const int index = ActiveLayerIndex(r->Layers);
-  const int64_t current = LayerIdAt(r->Layers, index);
-  if (current >= 0 && !LayerIsUsable(r->Layers, (uint32_t)current)) {
-    SetLayerVisible(r->Layers, index, 1);
-    SetLayerEditable(r->Layers, index, 1);
-    RefreshLayersPalette(r);
-  }
-  int made = 0, failed = 0;
-  ObjectNode *last = ObjPasteCopies(&clip, &layer->active.objects, current >= 0 ? (int32_t)current : 0, &made, &failed);
-  g_objState.selectedCount = made, g_objState.primary = last;
-  ObjSortByLayer(&layer->active.objects, r->Layers);
+  const int rc = ObjPasteListAt(r, &clip, &ClipboardRect(layer));
   // A lasso pasted with another tool than the pick tool is not left selected.
-  if (layer->lassoSetActive && !PickTool() && ThreadOptions().words[OB_TOOL] != CMD_ToolsNodes) Deselect(layer);
-  ComputeFrame(r);
-  Repaint(r);
-  return failed ? 1 : 0;
+  if (layer->lassoSetActive && !PickTool() && ThreadOptions().words[OB_TOOL] != CMD_ToolsNodes) {
+    Deselect(layer);
+    ComputeFrame(r);
+  }
+  return rc == 1 ? 0 : 1;
 }
 
 int Dupe(ImageRecord *r, ObjLayerRecord *layer) {
@@ -330,6 +327,51 @@ void ObjEditDeselectAll(ImageRecord *r) {
   if (!layer || !g_objState.selectedCount) return;
   Deselect(layer);
   Repaint(r);
+}
+
+int ObjCopySelectionToList(ImageRecord *r, ObjList *list, PixelRect *changed) {
+  ObjLayerRecord *layer = Layer(r);
+  if (!layer || !list) return 0;
+  ObjList &objects = layer->active.objects;
+  // With nothing selected every object of a usable layer goes, and the
+  // selection is left as it was: empty.
+  const bool all = ComputeFrame(r) == 0;
+  if (all) {
+    ObjSelectAllUsable(&objects, r->Layers, &g_objState);
+    ComputeFrame(r);
+  }
+  if (changed) *changed = g_selFrame.changed;
+  const int ok = ObjCopySelected(&objects, list);
+  if (all) {
+    Deselect(layer);
+    ComputeFrame(r);
+  }
+  return ok;
+}
+
+int ObjPasteListAt(ImageRecord *r, ObjList *list, const PixelRect *rect) {
+  ObjLayerRecord *layer = Layer(r);
+  if (!layer || !list || !list->head) return 0;
+  if (!ObjSaveUndo(rect, r)) {
+    ObjSortByLayer(&layer->active.objects, r->Layers);
+    return 0;
+  }
+  Deselect(layer);
+  // The copies go to the current layer, which must show them and let them be picked.
+  const int index = ActiveLayerIndex(r->Layers);
+  const int64_t current = LayerIdAt(r->Layers, index);
+  if (current >= 0 && !LayerIsUsable(r->Layers, (uint32_t)current)) {
+    SetLayerVisible(r->Layers, index, 1);
+    SetLayerEditable(r->Layers, index, 1);
+    RefreshLayersPalette(r);
+  }
+  int made = 0, failed = 0;
+  ObjectNode *last = ObjPasteCopies(list, &layer->active.objects, current >= 0 ? (int32_t)current : 0, &made, &failed);
+  g_objState.selectedCount = made, g_objState.primary = last;
+  ObjSortByLayer(&layer->active.objects, r->Layers);
+  ComputeFrame(r);
+  Repaint(r);
+  return failed ? 0 : 1;
 }
 
 void ObjDragEnd(ObjPoint start, ObjPoint end, ImageRecord *r) {

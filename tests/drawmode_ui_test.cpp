@@ -620,3 +620,67 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"), "");
   program::ExitDiscarding(s);
 }
+
+namespace {
+
+// Alt and the menu's letter, then the item's: a menu command as the keyboard
+// chooses it.
+bool ChooseFromMenu(const Shown &s, char menu, char item) {
+  if (!ui::Foreground(s.frame)) return false;
+  const RECT f = ui::WindowRect(s.frame);
+  SetCursorPos(f.left + 40, f.top + 4);
+  if (!ui::SendKey((UINT)menu, ui::kAlt)) return false;
+  ui::Pause(150);
+  return ui::SendKey((UINT)item);
+}
+
+std::string Shapes(const std::string &path) {
+  const std::string out = path + ".shapes";
+  return hostcmd::Run(Tool() + " shapes '" + hostcmd::HostPath(path) + "'", out) ? ReadAll(out) : "(unreadable)";
+}
+
+}  // namespace
+
+// The user's copy and paste of objects: a click of the pick tool selects the
+// square, Edit > Copy and Edit > Paste chosen from the menu bar put a copy
+// where it was, in the current layer (the picture's own, not the merged
+// file's); an undo takes the paste back to the file before it byte for
+// byte, a second gives it again.
+TEST(DrawMode, ObjectsCopiedAndPastedFromTheMenuAreOneUndoStepEach) {
+  const int W = 512, H = 384;
+  const std::string dir = spelled::MakeFolder("drawmode_copypaste", W, H);
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao"), before = ui::JoinPath(dir, "before.zao"),
+                    pasted = ui::JoinPath(dir, "pasted.zao"), undone = ui::JoinPath(dir, "undone.zao"),
+                    redone = ui::JoinPath(dir, "redone.zao");
+  ASSERT_TRUE(WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"}));
+  Shown s = program::StartIn(dir, "pic.tif");
+  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
+  HWND pane = child ? program::PaneOf(child) : nullptr;
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                               "\"\r\nEDIT:DESELECT-ALL\r\nFILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n"));
+  const ui::Picture shot = spelled::SettledCapture(pane);
+  const POINT origin = PictureCorner(shot, W, H);
+  ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
+  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
+  ui::PostCommand(s.frame, CMD_ToolsPick);
+  ui::Settle(s.frame);
+  ASSERT_TRUE(ui::Click(pane, origin.x + 150, origin.y + (H - 1 - 150)));
+  ui::Settle(pane);
+  ASSERT_TRUE(ChooseFromMenu(s, 'E', 'C'));
+  ui::Settle(s.frame);
+  ASSERT_TRUE(ChooseFromMenu(s, 'E', 'P'));
+  ui::Settle(s.frame);
+  ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + pasted + "\"\r\n"));
+  const std::string one = Shapes(before), two = Shapes(pasted);
+  EXPECT_EQ(two, one + one) << "the copy lies where the square lies";
+  const std::string layers = Describe(pasted);
+  EXPECT_NE(layers.find("object 2 0 4\n"), std::string::npos) << layers;
+  EXPECT_NE(layers.find("object 2 1 4\n"), std::string::npos) << layers;
+  ASSERT_TRUE(PlayMacro(s, "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\nEDIT:UNDO\r\n" +
+                               "FILE:SAVE-OBJSAS FILENAME=\"" + redone + "\"\r\n"));
+  EXPECT_TRUE(ReadAll(undone) == ReadAll(before)) << Describe(undone);
+  EXPECT_TRUE(ReadAll(redone) == ReadAll(pasted)) << Describe(redone);
+  program::ExitDiscarding(s);
+}

@@ -2,7 +2,8 @@
 // settings: APPLY:RAMPS lines set the ramp, EDIT:APPLY-FULL paints it over a
 // Targa file made by netpbm, and the saved file, read back by netpbm top row
 // first, is compared with the ramp's plain formulas over its box; ramp
-// fills of drawing objects; and the Object Shadow Options dialog.
+// fills of drawing objects; the Object Shadow Options and Edge Options
+// dialogs and the queue lines of both.
 #include "panels/swatch.h"
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -251,5 +253,99 @@ TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
   EXPECT_EQ(shadow.substr(0, 4), "1,1,") << shadow;
   EXPECT_NE(shadow.find(",3590,"), std::string::npos) << shadow;
   EXPECT_NE(shadow.find(",255\n"), std::string::npos) << shadow;
+  program::ExitDiscarding(s);
+}
+
+// Apply Edges opens Edge Options on the selected object's edge; numbers
+// typed beyond a field's range are held to it (angle 359, transparency 255,
+// softness the largest effect size, 127), and OK gives the object a
+// rectangular dot with them. None then takes the edge away.
+TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
+  const std::string dir = SquareFolder("edges_dialog");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:SELECT-ALL\r\n"));
+  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyEdges));
+  HWND dlg = ui::WaitDialog(s.app.pid);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Edge Options");
+  ui::Settle(dlg);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "edgesdialog.png"));
+  const struct {
+    int id;
+    const char *typed, *shown;
+  } typed[] = {
+      {IDC_EDGES_ANGLETEXT, "400", "359"}, {IDC_EDGES_TRANSTEXT, "300", "255"}, {IDC_EDGES_SOFTTEXT, "999", "127"}};
+  for (const auto &t : typed) {
+    HWND field = GetDlgItem(dlg, t.id);
+    EXPECT_TRUE(ui::TypeInto(field, t.typed, t.shown)) << t.typed << ": " << ui::Text(field);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(field) == t.shown; })) << t.typed << ": " << ui::Text(field);
+  }
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_EDGES_RECT));
+  ASSERT_TRUE(ui::TypeInto(GetDlgItem(dlg, IDC_EDGES_TRANSTEXT), "128", "128"));
+  ui::Pause(500);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "edgesrect.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  const std::string edged = ui::JoinPath(dir, "edged.zao"), bare = ui::JoinPath(dir, "bare.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + edged + "\"\r\n"));
+  // Transparency 128, a rectangle (1), the sizes at least 1 pixel (512
+  // units at 1:1) each, angle 359.
+  const std::string edge = Field(edged, " edge=");
+  EXPECT_EQ(edge.substr(0, 6), "128,1,") << edge;
+  EXPECT_EQ(edge.substr(edge.size() - 5), ",359\n") << edge;
+  int sizeX = 0, sizeY = 0;
+  ASSERT_EQ(sscanf(edge.c_str(), "128,1,%d,%d,", &sizeX, &sizeY), 2) << edge;
+  EXPECT_GE(sizeX, 512) << edge;
+  EXPECT_GE(sizeY, 512) << edge;
+  EXPECT_NE(Field(edged, " edgesoft="), "0\n");
+  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyEdges));
+  dlg = ui::WaitDialog(s.app.pid);
+  ASSERT_TRUE(dlg);
+  ui::Settle(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_EDGES_RECT), BST_CHECKED) << "the dialog starts from the object's edge";
+  EXPECT_EQ(ui::Text(GetDlgItem(dlg, IDC_EDGES_TRANSTEXT)), "128");
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_EDGES_NONE));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + bare + "\"\r\n"));
+  EXPECT_EQ(Field(bare, " edge=").substr(0, 6), "128,0,") << Field(bare, " edge=");
+  program::ExitDiscarding(s);
+}
+
+// A played APPLY:EDGES or APPLY:SHADOW line starts from the selected
+// object's own settings: what the line leaves out stays as the object had
+// it, not as the last line set it for another object.
+TEST(EdgeOptionsDialog, QueueLinesChangeOnlyWhatTheyName) {
+  const std::string dir = SquareFolder("edges_queue");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao"), two = ui::JoinPath(dir, "two.zao");
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  // Two squares: the first gets an edge at 30 degrees and a shadow at 40,
+  // the second one at 60 and 70; the first then changes its transparency
+  // and its shadow's softness alone.
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                                        "\"\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                                        "\"\r\nEDIT:SELECT-ALL\r\nEDIT:SELECT-NEXT\r\n"
+                                        "APPLY:EDGES STYLE=OVAL ANGLE=30 SIZE=6,6 TRANS=200\r\n"
+                                        "APPLY:SHADOW CAST=BACK OFFSET=5 ANGLE=40 SOFT=1 TRANS=255\r\n"
+                                        "EDIT:SELECT-NEXT\r\nAPPLY:EDGES STYLE=OVAL ANGLE=60 SIZE=6,6 TRANS=200\r\n"
+                                        "APPLY:SHADOW CAST=BACK OFFSET=5 ANGLE=70 SOFT=1 TRANS=255\r\n"
+                                        "EDIT:SELECT-NEXT\r\nAPPLY:EDGES TRANS=100\r\nAPPLY:SHADOW SOFT=3\r\n"
+                                        "FILE:SAVE-OBJSAS FILENAME=\"" +
+                                        two + "\"\r\n"));
+  // Edges: transparency, style (2 oval), sizes and angle; shadows: on,
+  // behind, offset, angle in tenths, softness and transparency, the sizes
+  // in document units (512 a pixel at 1:1).
+  const std::string edges = Field(two, " edge="), shadows = Field(two, " shadow=");
+  EXPECT_NE(edges.find("100,2,3072,3072,30\n"), std::string::npos) << edges;
+  EXPECT_NE(edges.find("200,2,3072,3072,60\n"), std::string::npos) << edges;
+  EXPECT_NE(shadows.find("1,1,2560,400,1536,255\n"), std::string::npos) << shadows;
+  EXPECT_NE(shadows.find("1,1,2560,700,512,255\n"), std::string::npos) << shadows;
   program::ExitDiscarding(s);
 }
