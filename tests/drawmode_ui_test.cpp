@@ -684,3 +684,71 @@ TEST(DrawMode, ObjectsCopiedAndPastedFromTheMenuAreOneUndoStepEach) {
   EXPECT_TRUE(ReadAll(redone) == ReadAll(pasted)) << Describe(redone);
   program::ExitDiscarding(s);
 }
+
+// The pick tool's feedback on the pane: Space's rotate mode shows the
+// rotate icon at each corner of the frame and Space again gives back the
+// pane as it was; a move drags the dotted frame, or with the preference for
+// outlines the square's own solid outline, which leaves the pane as it was
+// when the drag ends where it began.
+TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
+  const int W = 512, H = 384;
+  const std::string dir = spelled::MakeFolder("drawmode_feedback", W, H);
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  ASSERT_TRUE(WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"}));
+  Shown s = program::StartIn(dir, "pic.tif");
+  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
+  HWND pane = child ? program::PaneOf(child) : nullptr;
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"));
+  const POINT origin = PictureCorner(spelled::SettledCapture(pane), W, H);
+  ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
+  // Window points of picture pixels (x right, y up).
+  auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + (H - 1 - y)}; };
+  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
+  ui::PostCommand(s.frame, CMD_ToolsPick);
+  ui::Settle(s.frame);
+  ASSERT_TRUE(ui::Click(pane, at(150, 150).x, at(150, 150).y));
+  const ui::Picture rest = spelled::SettledCapture(pane);
+  auto changed = [](const ui::Picture &a, const ui::Picture &b, POINT from, POINT to) {
+    int n = 0;
+    for (int y = from.y; y <= to.y; y++)
+      for (int x = from.x; x <= to.x; x++) n += a.At(x, y) != b.At(x, y);
+    return n;
+  };
+  ASSERT_TRUE(ui::PostChars(pane, " "));
+  const ui::Picture rotating = spelled::SettledCapture(pane);
+  for (const POINT c : {at(100, 100), at(200, 200), at(100, 200), at(200, 100)}) {
+    // The icon's 16 x 16 box from 7 up and left of the corner.
+    EXPECT_GT(changed(rest, rotating, {c.x - 7, c.y - 7}, {c.x + 8, c.y + 8}), 20) << c.x << "," << c.y;
+  }
+  ASSERT_TRUE(ui::PostChars(pane, " "));
+  const ui::Picture back = spelled::SettledCapture(pane);
+  EXPECT_EQ(changed(rest, back, {0, 0}, {rest.width - 1, rest.height - 1}), 0) << "Space twice";
+
+  // The top edge moved 40 right and 30 down, away from anything at rest:
+  // a dotted frame changes about every other pixel of it, the outline all.
+  const POINT from = at(150, 150), to = {at(150, 150).x + 40, at(150, 150).y + 30};
+  const POINT edgeFrom = {at(100, 200).x + 40 + 4, at(100, 200).y + 30},
+              edgeTo = {at(200, 200).x + 40 - 4, at(200, 200).y + 30};
+  const int length = edgeTo.x - edgeFrom.x + 1;
+  int frameShown = 0, outlineShown = 0;
+  ASSERT_TRUE(ui::Drag(pane, from, to, 4, [&] {
+    const ui::Picture held = spelled::SettledCapture(pane);
+    frameShown = changed(rest, held, edgeFrom, edgeTo);
+  }));
+  ASSERT_TRUE(ui::Drag(pane, to, from, 4));
+  ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS DRAG=OUTLINE\r\n"));
+  ASSERT_TRUE(ui::Drag(pane, from, to, 4, [&] {
+    const ui::Picture held = spelled::SettledCapture(pane);
+    outlineShown = changed(rest, held, edgeFrom, edgeTo);
+  }));
+  EXPECT_LT(frameShown, length * 3 / 4) << "dotted, of " << length;
+  EXPECT_GT(frameShown, length / 4) << "dotted, of " << length;
+  EXPECT_GE(outlineShown, length - 2) << "solid, of " << length;
+  // Dragged back where it began: nothing moved, the pane as it was.
+  ASSERT_TRUE(ui::Drag(pane, to, from, 4));
+  const ui::Picture after = spelled::SettledCapture(pane);
+  EXPECT_EQ(changed(rest, after, {0, 0}, {rest.width - 1, rest.height - 1}), 0);
+  program::ExitDiscarding(s);
+}
