@@ -349,3 +349,60 @@ TEST(EdgeOptionsDialog, QueueLinesChangeOnlyWhatTheyName) {
   EXPECT_NE(shadows.find("1,1,2560,700,512,255\n"), std::string::npos) << shadows;
   program::ExitDiscarding(s);
 }
+
+// The ramp colours' button opens the Ramps Palette on the selected object's
+// ramp: a Line's angle typed beyond 359 is held to it, Circ shows the
+// centre's well over the preview, whose double click puts it in the middle;
+// marking the palette range is the palette editor's, which says it is not
+// available yet. OK gives the selected object the ramp.
+TEST(RampsPaletteDialog, ItSetsTheTypeAngleAndCentreOfTheRamp) {
+  const std::string dir = SquareFolder("ramps_dialog");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:SELECT-ALL\r\n"));
+  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_RampColors));
+  HWND dlg = ui::WaitDialog(s.app.pid);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(ui::Text(dlg), "Ramps Palette");
+  ui::Settle(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RAMPS_LINE));
+  ui::Settle(dlg);
+  HWND angle = GetDlgItem(dlg, IDC_RAMPS_ANGLETEXT);
+  EXPECT_TRUE(ui::IsEnabled(angle)) << "a Line's angle";
+  EXPECT_TRUE(ui::TypeInto(angle, "400", "359")) << ui::Text(angle);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(angle) == "359"; })) << ui::Text(angle);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "rampsline.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RAMPS_CIRC));
+  ui::Settle(dlg);
+  EXPECT_FALSE(ui::IsEnabled(angle)) << "a circle has no angle";
+  HWND centre = GetDlgItem(dlg, IDC_RAMPS_STOP5);
+  EXPECT_TRUE(ui::IsShown(centre));
+  HWND preview = GetDlgItem(dlg, IDC_RAMPS_PREVIEW);
+  const RECT p = ui::WindowRect(preview);
+  ASSERT_TRUE(ui::DoubleClick(preview, 5, 5));
+  ui::Settle(dlg);
+  const RECT c = ui::WindowRect(centre);
+  EXPECT_NEAR((c.left + c.right) / 2, (p.left + p.right) / 2, 2) << "the centre in the middle";
+  EXPECT_NEAR((c.top + c.bottom) / 2, (p.top + p.bottom) / 2, 2) << "the centre in the middle";
+  ui::Screenshot(dlg, ui::JoinPath(dir, "rampscirc.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RAMPS_SETRANGE));
+  HWND box = nullptr;
+  ui::WaitUntil([&] {
+    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = s.app.pid, .visible = true}))
+      if (w != dlg) box = w;
+    return box != nullptr;
+  });
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "The palette editor is not available yet.");
+  ASSERT_TRUE(ui::PressButton(box, IDOK));
+  ASSERT_TRUE(ui::WaitGone(box));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  const std::string saved = ui::JoinPath(dir, "ramped.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  EXPECT_EQ(Fills(saved), "5\n") << "a circular ramp";
+  program::ExitDiscarding(s);
+}
