@@ -18,14 +18,14 @@ int32_t SliderValue(HWND dialog, int slider) {
 void ShowSliderField(HWND dialog, const SliderField &f, int32_t value) {
   const int32_t v = std::clamp(value, f.low, f.high);
   SetSliderValue(dialog, f.slider, f.low, f.high, v);
-  SetDlgItemInt(dialog, f.edit, (UINT)v, FALSE);
+  SetDlgItemInt(dialog, f.edit, (UINT)v, TRUE);
 }
 
 bool TakeSliderField(HWND dialog, const SliderField &f, int id, int code, int32_t *value, bool *filling) {
   if (id == f.slider && code == NCN_CHANGED) {
     *value = SliderValue(dialog, id);
     *filling = true;
-    SetDlgItemInt(dialog, f.edit, (UINT)*value, FALSE);
+    SetDlgItemInt(dialog, f.edit, (UINT)*value, TRUE);
     *filling = false;
     return true;
   }
@@ -40,7 +40,7 @@ bool TakeSliderField(HWND dialog, const SliderField &f, int id, int code, int32_
   *filling = true;
   SetSliderValue(dialog, f.slider, f.low, f.high, v);
   if (typed != v) {
-    SetDlgItemInt(dialog, id, (UINT)v, FALSE);
+    SetDlgItemInt(dialog, id, (UINT)v, TRUE);
     SendDlgItemMessageA(dialog, id, EM_SETSEL, 32, 32);
   }
   *filling = false;
