@@ -259,7 +259,9 @@ TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
 // Apply Edges opens Edge Options on the selected object's edge; numbers
 // typed beyond a field's range are held to it (angle 359, transparency 255,
 // softness the largest effect size, 127), and OK gives the object a
-// rectangular dot with them. None then takes the edge away.
+// rectangular dot with them. None then takes the edge away; opened again on
+// the bare object the dialog shows None, or Oval with the preference that
+// enables edges on opening.
 TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
   const std::string dir = SquareFolder("edges_dialog");
   ASSERT_FALSE(dir.empty());
@@ -313,12 +315,26 @@ TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
   ASSERT_TRUE(ui::WaitGone(dlg));
   ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + bare + "\"\r\n"));
   EXPECT_EQ(Field(bare, " edge=").substr(0, 6), "128,0,") << Field(bare, " edge=");
+  // On an object without an edge the dialog shows None, or Oval when the
+  // preference to enable edges on opening is set.
+  for (const char *enable : {"NO", "YES"}) {
+    ASSERT_TRUE(program::PlayMacro(s, std::string("PREFERENCES:PERSONALITY EdgesEnableOnSel=") + enable + "\r\n"));
+    ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyEdges));
+    dlg = ui::WaitDialog(s.app.pid);
+    ASSERT_TRUE(dlg);
+    ui::Settle(dlg);
+    const int shown = enable[0] == 'Y' ? IDC_EDGES_OVAL : IDC_EDGES_NONE;
+    EXPECT_EQ(IsDlgButtonChecked(dlg, shown), BST_CHECKED) << enable;
+    ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+    ASSERT_TRUE(ui::WaitGone(dlg));
+  }
   program::ExitDiscarding(s);
 }
 
 // A played APPLY:EDGES or APPLY:SHADOW line starts from the selected
 // object's own settings: what the line leaves out stays as the object had
-// it, not as the last line set it for another object.
+// it, not as the last line set it for another object; an object without an
+// edge gives a dot a pixel wide.
 TEST(EdgeOptionsDialog, QueueLinesChangeOnlyWhatTheyName) {
   const std::string dir = SquareFolder("edges_queue");
   ASSERT_FALSE(dir.empty());
@@ -347,6 +363,14 @@ TEST(EdgeOptionsDialog, QueueLinesChangeOnlyWhatTheyName) {
   EXPECT_NE(edges.find("200,2,3072,3072,60\n"), std::string::npos) << edges;
   EXPECT_NE(shadows.find("1,1,2560,400,1536,255\n"), std::string::npos) << shadows;
   EXPECT_NE(shadows.find("1,1,2560,700,512,255\n"), std::string::npos) << shadows;
+  // A third square, without an edge, given one by a line that names no
+  // size: a dot of a pixel, never one of no size.
+  const std::string three = ui::JoinPath(dir, "three.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + square +
+                                        "\"\r\nAPPLY:EDGES STYLE=RECT SOFT=20\r\nFILE:SAVE-OBJSAS FILENAME=\"" + three +
+                                        "\"\r\n"));
+  const std::string third = Field(three, " edge=");
+  EXPECT_NE(third.find(",1,512,512,"), std::string::npos) << third;
   program::ExitDiscarding(s);
 }
 

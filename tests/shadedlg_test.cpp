@@ -33,8 +33,8 @@ TEST(ShadeOptions, TheTypeEnablesItsControlsAndOKGivesTheSettingsBack) {
   ui::Screenshot(dlg, "shadeoptions.bmp");
   // Which controls each type leaves on: Phong all, Gouraud no highlight,
   // Flat no light, highlight or angles; the depth always.
-  const int light[] = {IDC_SHADE_FILL, IDC_SHADE_MAIN, IDC_SHADE_ANGLEH, IDC_SHADE_ANGLEV, IDC_SHADE_ANGLEHTEXT,
-                       IDC_SHADE_ANGLEVTEXT};
+  const int light[] = {IDC_SHADE_FILL,   IDC_SHADE_MAIN,       IDC_SHADE_ANGLEH,
+                       IDC_SHADE_ANGLEV, IDC_SHADE_ANGLEHTEXT, IDC_SHADE_ANGLEVTEXT};
   const int highlight[] = {IDC_SHADE_VALUE, IDC_SHADE_GLOSS};
   const struct {
     int type;
