@@ -17,6 +17,7 @@
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -55,7 +56,7 @@ int DrawDotShape(const RECT &rect, const EdgeOptions &e, HDC dc) {
   if (!DotShapeOutline(rect.left, rect.top, rect.right, rect.bottom, e, &dot)) return 0;
   std::vector<POINT> points((size_t)dot.count);
   for (int i = 0; i < dot.count; i++) points[(size_t)i] = {dot.points[i].x, dot.points[i].y};
-  ObjFreePoints(&dot);
+  free(dot.points);
   Polygon(dc, points.data(), (int)points.size());
   return 1;
 }
@@ -90,6 +91,28 @@ int FetchRow(void *context, uint8_t *dest, int y, int reach) {
   return 0;
 }
 
+// The pixels whose centres lie inside the closed contour (window
+// coordinates, y down; even-odd) set to white in px, bottom row first.
+void FillContour(std::vector<uint32_t> &px, int w, int h, const ObjContour &c) {
+  std::vector<double> cross;
+  for (int y = 0; y < h; y++) {
+    const double cy = y + 0.5;
+    cross.clear();
+    for (int i = 0; i < c.count; i++) {
+      const ObjPoint a = c.points[i], b = c.points[(i + 1) % c.count];
+      if ((a.y <= cy) == (b.y <= cy)) continue;
+      cross.push_back(a.x + (cy - a.y) * (b.x - a.x) / (double)(b.y - a.y));
+    }
+    std::sort(cross.begin(), cross.end());
+    uint32_t *row = &px[(size_t)(h - 1 - y) * w];
+    for (size_t k = 0; k + 1 < cross.size(); k += 2) {
+      const int x0 = std::max(0, (int)std::ceil(cross[k] - 0.5)),
+                x1 = std::min(w - 1, (int)std::ceil(cross[k + 1] - 0.5) - 1);
+      for (int x = x0; x <= x1; x++) row[x] = 0xFFFFFFu;
+    }
+  }
+}
+
 // An 8-pixel grey checkerboard, bottom row first like the rest.
 void Checkerboard(std::vector<uint32_t> &px, int w, int h) {
   for (int y = 0; y < h; y++)
@@ -99,7 +122,7 @@ void Checkerboard(std::vector<uint32_t> &px, int w, int h) {
 
 }  // namespace
 
-// The dot drawn white on black, softened by the blur filter's kernel and
+// The dot white on black, softened by the blur filter's kernel and
 // laid as black by its coverage over white (a checkerboard while the edge
 // is not opaque).
 void EdgePreviewDraw(HWND dialog, const EdgeOptions &e) {
@@ -108,21 +131,12 @@ void EdgePreviewDraw(HWND dialog, const EdgeOptions &e) {
   if (!box || !GetClientRect(box, &client)) return;
   const int w = client.right, h = client.bottom;
   if (w < 2 || h < 2) return;
+  // The dot white on black, as a filled polygon would draw it, bottom row first.
   std::vector<uint32_t> dot((size_t)w * h, 0);
-  {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void *bits = nullptr;
-    MemoryDC dc(nullptr);
-    GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dc || !bitmap.get() || !bits) return;
-    SelectGuard pick(dc, bitmap.get());
-    SelectGuard brush(dc, GetStockObject(WHITE_BRUSH));
-    SelectGuard pen(dc, GetStockObject(WHITE_PEN));
-    memset(bits, 0, (size_t)w * h * 4);
-    DrawDotShape(client, e, dc);
-    GdiFlush();
-    memcpy(dot.data(), bits, dot.size() * 4);
+  ObjContour outline{};
+  if (DotShapeOutline(0, 0, w, h, e, &outline)) {
+    FillContour(dot, w, h, outline);
+    free(outline.points);
   }
   const int32_t radius = EdgePreviewBlurRadius(w, h, e);
   if (radius > 0) {

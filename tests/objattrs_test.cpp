@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(EdgeOptionsPreview, TheDotFitsThePictureAndTheSoftnessIsCapped) {
       x0 = std::min(x0, dot.points[i].x), x1 = std::max(x1, dot.points[i].x);
       y0 = std::min(y0, dot.points[i].y), y1 = std::max(y1, dot.points[i].y);
     }
-    ObjFreePoints(&dot);
+    free(dot.points);
     EXPECT_NEAR(x1 - x0, c.dotW, 1) << c.style << " " << c.sizeX << "x" << c.sizeY << " at " << c.angle;
     EXPECT_NEAR(y1 - y0, c.dotH, 1) << c.style << " " << c.sizeX << "x" << c.sizeY << " at " << c.angle;
     // Centred on the picture's middle pixel.

@@ -275,7 +275,9 @@ TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(dlg), "Edge Options");
   ui::Settle(dlg);
-  ui::Screenshot(dlg, ui::JoinPath(dir, "edgesdialog.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_EDGES_RECT));
+  ui::Pause(500);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "edgesrect.png"));
   const struct {
     int id;
     const char *typed, *shown;
@@ -286,10 +288,9 @@ TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
     EXPECT_TRUE(ui::TypeInto(field, t.typed, t.shown)) << t.typed << ": " << ui::Text(field);
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(field) == t.shown; })) << t.typed << ": " << ui::Text(field);
   }
-  ASSERT_TRUE(ui::PressButton(dlg, IDC_EDGES_RECT));
   ASSERT_TRUE(ui::TypeInto(GetDlgItem(dlg, IDC_EDGES_TRANSTEXT), "128", "128"));
   ui::Pause(500);
-  ui::Screenshot(dlg, ui::JoinPath(dir, "edgesrect.png"));
+  ui::Screenshot(dlg, ui::JoinPath(dir, "edgessoft.png"));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
   const std::string edged = ui::JoinPath(dir, "edged.zao"), bare = ui::JoinPath(dir, "bare.zao");
