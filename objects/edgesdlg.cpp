@@ -230,6 +230,15 @@ INT_PTR CALLBACK EdgeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       d->ready = true;
       return TRUE;
     case WM_MOVE: GetWindowRect(dialog, &s_rect); break;
+    case WM_DRAWITEM: {
+      // The owner-drawn preview (where the picture box is not used): the dot alone.
+      const DRAWITEMSTRUCT *item = (const DRAWITEMSTRUCT *)lParam;
+      if (!d || !item || item->CtlID != IDC_EDGES_OLDPREVIEW) break;
+      FillRect(item->hDC, &item->rcItem, (HBRUSH)GetStockObject(WHITE_BRUSH));
+      SelectGuard brush(item->hDC, GetStockObject(BLACK_BRUSH));
+      DrawDotShape(item->rcItem, d->e, item->hDC);
+      return TRUE;
+    }
     case WM_COMMAND: {
       if (!d) break;
       const int id = LOWORD(wParam), code = HIWORD(wParam);

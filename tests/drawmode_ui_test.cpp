@@ -475,29 +475,49 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
   program::ExitDiscarding(s);
 }
 
+namespace {
+
+// The square over picture pixels 100..200 both ways (y up, 64 document
+// units a pixel) of the 512 x 384 spelled picture in dir, merged in draw
+// mode and picked with a click of the pick tool: the pane and the window
+// point where the picture's top-left pixel shows (-1, -1 when not).
+struct PickedSquare {
+  HWND pane = nullptr;
+  POINT origin = {-1, -1};
+};
+const int kSquareW = 512, kSquareH = 384;
+PickedSquare PickSquare(Shown &s, const std::string &dir) {
+  PickedSquare p;
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  HWND child = WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"})
+                   ? program::WaitImageChild(s, "pic.tif (1:1)")
+                   : nullptr;
+  p.pane = child ? program::PaneOf(child) : nullptr;
+  if (!p.pane || !PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"))
+    return p;
+  p.origin = PictureCorner(spelled::SettledCapture(p.pane), kSquareW, kSquareH);
+  if (p.origin.x < 0 || !ui::Foreground(p.pane, ui::kWait)) return p;
+  ui::PostCommand(s.frame, CMD_ToolsPick);
+  ui::Settle(s.frame);
+  ui::Click(p.pane, p.origin.x + 150, p.origin.y + (kSquareH - 1 - 150));
+  ui::Settle(p.pane);
+  return p;
+}
+
+}  // namespace
+
 // An object picked with the mouse shows its fill and transparency on the
 // panel: the next object drawn takes them. The picked square (from an
 // objects file) has transparency 250; a first start's setting is 255.
 TEST(DrawMode, APickedObjectGivesThePanelItsFillAndTransparency) {
-  const int W = 512, H = 384;
-  const std::string dir = spelled::MakeFolder("drawmode_pickfill", W, H);
+  const std::string dir = spelled::MakeFolder("drawmode_pickfill", kSquareW, kSquareH);
   ASSERT_FALSE(dir.empty());
-  const std::string square = ui::JoinPath(dir, "square.zao"), saved = ui::JoinPath(dir, "saved.zao");
-  // Picture pixels 100..200 both ways, y up: 64 document units a pixel.
-  ASSERT_TRUE(WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"}));
+  const std::string saved = ui::JoinPath(dir, "saved.zao");
   Shown s = program::StartIn(dir, "pic.tif");
-  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
-  HWND pane = child ? program::PaneOf(child) : nullptr;
-  ASSERT_TRUE(pane);
-  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"));
-  const ui::Picture shot = spelled::SettledCapture(pane);
-  const POINT origin = PictureCorner(shot, W, H);
-  ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
-  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
-  ui::PostCommand(s.frame, CMD_ToolsPick);
-  ui::Settle(s.frame);
-  ASSERT_TRUE(ui::Click(pane, origin.x + 150, origin.y + (H - 1 - 150)));
-  ui::Settle(pane);
+  const PickedSquare p = PickSquare(s, dir);
+  ASSERT_GE(p.origin.x, 0) << "the picture's corner shows at 1:1";
+  HWND pane = p.pane;
+  const POINT origin = p.origin;
   ui::PostCommand(s.frame, CMD_ToolsRect);
   ui::Settle(s.frame);
   ASSERT_TRUE(ui::Drag(pane, {origin.x + 300, origin.y + 50}, {origin.x + 350, origin.y + 100}));
@@ -647,27 +667,14 @@ std::string Shapes(const std::string &path) {
 // file's); an undo takes the paste back to the file before it byte for
 // byte, a second gives it again.
 TEST(DrawMode, ObjectsCopiedAndPastedFromTheMenuAreOneUndoStepEach) {
-  const int W = 512, H = 384;
-  const std::string dir = spelled::MakeFolder("drawmode_copypaste", W, H);
+  const std::string dir = spelled::MakeFolder("drawmode_copypaste", kSquareW, kSquareH);
   ASSERT_FALSE(dir.empty());
-  const std::string square = ui::JoinPath(dir, "square.zao"), before = ui::JoinPath(dir, "before.zao"),
-                    pasted = ui::JoinPath(dir, "pasted.zao"), undone = ui::JoinPath(dir, "undone.zao"),
-                    redone = ui::JoinPath(dir, "redone.zao");
-  ASSERT_TRUE(WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"}));
+  const std::string before = ui::JoinPath(dir, "before.zao"), pasted = ui::JoinPath(dir, "pasted.zao"),
+                    undone = ui::JoinPath(dir, "undone.zao"), redone = ui::JoinPath(dir, "redone.zao");
   Shown s = program::StartIn(dir, "pic.tif");
-  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
-  HWND pane = child ? program::PaneOf(child) : nullptr;
-  ASSERT_TRUE(pane);
-  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
-                               "\"\r\nEDIT:DESELECT-ALL\r\nFILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n"));
-  const ui::Picture shot = spelled::SettledCapture(pane);
-  const POINT origin = PictureCorner(shot, W, H);
-  ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
-  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
-  ui::PostCommand(s.frame, CMD_ToolsPick);
-  ui::Settle(s.frame);
-  ASSERT_TRUE(ui::Click(pane, origin.x + 150, origin.y + (H - 1 - 150)));
-  ui::Settle(pane);
+  ASSERT_GE(PickSquare(s, dir).origin.x, 0) << "the picture's corner shows at 1:1";
+  // The objects as the click left them: selection is not saved.
+  ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n"));
   ASSERT_TRUE(ChooseFromMenu(s, 'E', 'C'));
   ui::Settle(s.frame);
   ASSERT_TRUE(ChooseFromMenu(s, 'E', 'P'));
@@ -691,24 +698,14 @@ TEST(DrawMode, ObjectsCopiedAndPastedFromTheMenuAreOneUndoStepEach) {
 // outlines the square's own solid outline, which leaves the pane as it was
 // when the drag ends where it began.
 TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
-  const int W = 512, H = 384;
-  const std::string dir = spelled::MakeFolder("drawmode_feedback", W, H);
+  const std::string dir = spelled::MakeFolder("drawmode_feedback", kSquareW, kSquareH);
   ASSERT_FALSE(dir.empty());
-  const std::string square = ui::JoinPath(dir, "square.zao");
-  ASSERT_TRUE(WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"}));
   Shown s = program::StartIn(dir, "pic.tif");
-  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
-  HWND pane = child ? program::PaneOf(child) : nullptr;
-  ASSERT_TRUE(pane);
-  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"));
-  const POINT origin = PictureCorner(spelled::SettledCapture(pane), W, H);
-  ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
+  const PickedSquare p = PickSquare(s, dir);
+  ASSERT_GE(p.origin.x, 0) << "the picture's corner shows at 1:1";
+  HWND pane = p.pane;
   // Window points of picture pixels (x right, y up).
-  auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + (H - 1 - y)}; };
-  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
-  ui::PostCommand(s.frame, CMD_ToolsPick);
-  ui::Settle(s.frame);
-  ASSERT_TRUE(ui::Click(pane, at(150, 150).x, at(150, 150).y));
+  auto at = [&](int x, int y) { return POINT{p.origin.x + x, p.origin.y + (kSquareH - 1 - y)}; };
   const ui::Picture rest = spelled::SettledCapture(pane);
   auto changed = [](const ui::Picture &a, const ui::Picture &b, POINT from, POINT to) {
     int n = 0;

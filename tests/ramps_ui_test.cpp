@@ -159,6 +159,21 @@ std::string SquareFolder(const char *name) {
   return dir;
 }
 
+// Draw mode over the square of the folder, selected, and the dialog command
+// opens, titled title: null when it did not come.
+HWND DialogOnSquare(program::Running &s, const std::string &dir, int command, const char *title) {
+  if (!program::WaitImageChild(s, "pic.tif (1:1)")) return nullptr;
+  ui::Pause(500);
+  if (!program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + ui::JoinPath(dir, "square.zao") +
+                                 "\"\r\nEDIT:SELECT-ALL\r\n") ||
+      !ui::PostCommand(s.frame, command))
+    return nullptr;
+  HWND dlg = ui::WaitDialog(s.app.pid);
+  if (!dlg || ui::Text(dlg) != title) return nullptr;
+  ui::Settle(dlg);
+  return dlg;
+}
+
 }  // namespace
 
 // In draw mode the selected object takes the ramp of an APPLY:RAMPS line as
@@ -216,16 +231,9 @@ TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
 TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
   const std::string dir = SquareFolder("shadow_dialog");
   ASSERT_FALSE(dir.empty());
-  const std::string square = ui::JoinPath(dir, "square.zao");
   program::Running s = program::StartIn(dir, "pic.tif");
-  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
-  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:SELECT-ALL\r\n"));
-  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyShadow));
-  HWND dlg = ui::WaitDialog(s.app.pid);
+  HWND dlg = DialogOnSquare(s, dir, CMD_ApplyShadow, "Object Shadow Options");
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(ui::Text(dlg), "Object Shadow Options");
-  ui::Settle(dlg);
   ui::Screenshot(dlg, ui::JoinPath(dir, "shadowdialog.png"));
   // One object: the angle alone cannot be asked for.
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_OBJSHADOW_ANGLEONLY)));
@@ -265,16 +273,9 @@ TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
 TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
   const std::string dir = SquareFolder("edges_dialog");
   ASSERT_FALSE(dir.empty());
-  const std::string square = ui::JoinPath(dir, "square.zao");
   program::Running s = program::StartIn(dir, "pic.tif");
-  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
-  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:SELECT-ALL\r\n"));
-  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyEdges));
-  HWND dlg = ui::WaitDialog(s.app.pid);
+  HWND dlg = DialogOnSquare(s, dir, CMD_ApplyEdges, "Edge Options");
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(ui::Text(dlg), "Edge Options");
-  ui::Settle(dlg);
   ASSERT_TRUE(ui::PressButton(dlg, IDC_EDGES_RECT));
   ui::Pause(500);
   ui::Screenshot(dlg, ui::JoinPath(dir, "edgesrect.png"));
@@ -383,16 +384,9 @@ TEST(EdgeOptionsDialog, QueueLinesChangeOnlyWhatTheyName) {
 TEST(RampsPaletteDialog, ItSetsTheTypeAngleAndCentreOfTheRamp) {
   const std::string dir = SquareFolder("ramps_dialog");
   ASSERT_FALSE(dir.empty());
-  const std::string square = ui::JoinPath(dir, "square.zao");
   program::Running s = program::StartIn(dir, "pic.tif");
-  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
-  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:SELECT-ALL\r\n"));
-  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_RampColors));
-  HWND dlg = ui::WaitDialog(s.app.pid);
+  HWND dlg = DialogOnSquare(s, dir, CMD_RampColors, "Ramps Palette");
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(ui::Text(dlg), "Ramps Palette");
-  ui::Settle(dlg);
   ASSERT_TRUE(ui::PressButton(dlg, IDC_RAMPS_LINE));
   ui::Settle(dlg);
   HWND angle = GetDlgItem(dlg, IDC_RAMPS_ANGLETEXT);
