@@ -137,7 +137,6 @@ void DrawFrame(const ImageRecord *r, HDC dc, const ObjFrame &frame, const PixelR
 struct RotateIcon {
   HBITMAP bits = nullptr;
   int top = 0;  // a monochrome icon keeps its image below its mask
-  bool mono = false;
 };
 const RotateIcon &LoadRotateIcon() {
   static RotateIcon icon;
@@ -151,7 +150,7 @@ const RotateIcon &LoadRotateIcon() {
     icon.bits = info.hbmColor;
     if (info.hbmMask) DeleteObject(info.hbmMask);
   } else {
-    icon.bits = info.hbmMask, icon.top = 16, icon.mono = true;
+    icon.bits = info.hbmMask, icon.top = 16;
   }
   DestroyIcon(handle);
   return icon;

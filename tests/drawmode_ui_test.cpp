@@ -7,7 +7,9 @@
 // the warning preference asks for it; undo takes back a merge and a layer
 // deleted or moved in the palette, one step each. The final render leaves
 // draw mode after it as the preference says. The pane shows the objects as
-// they render, at every zoom and scroll.
+// they render, at every zoom and scroll. Objects picked with the mouse are
+// copied and pasted from the menu bar, and the pick tool's feedback shows
+// the rotate icons and the dragged outlines.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/lassofiles.h"
