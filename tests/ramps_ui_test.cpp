@@ -425,3 +425,72 @@ TEST(RampsPaletteDialog, ItSetsTheTypeAngleAndCentreOfTheRamp) {
   EXPECT_EQ(Fills(saved), "5\n") << "a circular ramp";
   program::ExitDiscarding(s);
 }
+
+// The final render's pixels of the square over the flat picture (rgb
+// 64,128,192): a fill at transparency 128 is the blend of the two to a
+// level, everywhere inside; an edge of a square dot of 4 pixels, no fill,
+// lies where ImageMagick strokes the square with 4 pixels (+antialias, which
+// covers a fifth row and column), to that one pixel along the stroke.
+TEST(ObjectPixels, ATranslucentFillAndDotEdgesRenderAsImageMagickDrawsThem) {
+  const std::string dir = SquareFolder("objects_pixels");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  const std::string filled = ui::JoinPath(dir, "filled.tga");
+  ASSERT_TRUE(program::PlayMacro(
+      s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+             "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:SHADOW CAST=NONE\r\nAPPLY:EDGES STYLE=NONE\r\n"
+             "COLOR:PRIMARY RGB=200,100,50\r\nAPPLY:NONE\r\nAPPLY:COLOR\r\nAPPLY:TRANSPARENCY TRANS=128\r\n"
+             "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" +
+             filled + "\"\r\n"));
+  const libfiles::Rgb f = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", filled));
+  ASSERT_EQ(f.w, 64);
+  ASSERT_EQ(f.h, 48);
+  const int picture[3] = {64, 128, 192}, fill[3] = {200, 100, 50};
+  int wrong = 0;
+  std::string first;
+  // Inside the square (x 8..56, rows 8..40 from the top), a pixel in from its sides.
+  for (int y = 10; y <= 38; y++)
+    for (int x = 10; x <= 54; x++)
+      for (int b = 0; b < 3; b++) {
+        const int got = (uint8_t)f.rgb[((size_t)y * f.w + x) * 3 + b];
+        const double want = (fill[b] * 128 + picture[b] * 127) / 255.0;
+        if (std::abs(got - want) > 1.0 && !wrong++)
+          first =
+              std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got) + " for " + std::to_string(want);
+      }
+  EXPECT_EQ(wrong, 0) << first;
+
+  const struct { const char *style, *join; } dots[] = {{"RECT", "miter"}};
+  for (const auto &d : dots) {
+    const std::string edged = ui::JoinPath(dir, std::string("edged_") + d.style + ".tga"),
+                      ref = ui::JoinPath(dir, std::string("ref_") + d.style + ".ppm");
+    ASSERT_TRUE(program::PlayMacro(s, "FILE:CLOSE\r\nFILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "pic.tif") +
+                                          "\"\r\nFILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                                          "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:SHADOW CAST=NONE\r\nAPPLY:NONE\r\n"
+                                          "COLOR:SECONDARY RGB=0,0,0\r\nAPPLY:EDGES STYLE=" +
+                                          d.style + " SIZE=4,4 TRANS=255 SOFT=0 ANGLE=0 PLACE=OVER\r\n" +
+                                          "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + edged + "\"\r\n"))
+        << d.style;
+    ASSERT_TRUE(hostcmd::Run("convert '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) +
+                                 "' +antialias -fill none -stroke black -strokewidth 4 -draw 'stroke-linejoin " +
+                                 d.join + " rectangle 8,8 56,40' ppm:-",
+                             ref));
+    const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", edged));
+    const libfiles::Rgb want = libfiles::ParsePpmRgb(ReadAll(ref));
+    ASSERT_EQ(got.rgb.size(), want.rgb.size()) << d.style;
+    int differ = 0, stroked = 0;
+    for (size_t i = 0; i < got.rgb.size(); i += 3) {
+      const bool dark = (uint8_t)got.rgb[i] < 32, refDark = (uint8_t)want.rgb[i] < 32;
+      differ += dark != refDark;
+      stroked += refDark;
+    }
+    EXPECT_GT(stroked, 300) << d.style;
+    // A row or column of a pixel along the stroke's 160-pixel length at
+    // most, and its corners.
+    EXPECT_LE(differ, 2 * (48 + 32) + 16) << d.style << ": " << differ << " of " << stroked;
+  }
+  program::ExitDiscarding(s);
+}
