@@ -85,7 +85,8 @@ void Fill(HWND dialog, ShadeDialog &d) {
   m.depthHigh = std::clamp<int32_t>(m.depthHigh, 0, 999), m.depthLow = std::clamp<int32_t>(m.depthLow, 0, 999);
   SetSpin(dialog, IDC_SHADE_HIGH, 0, 999, m.depthHigh);
   SetSpin(dialog, IDC_SHADE_LOW, 0, 999, m.depthLow);
-  m.lightAngleH = std::clamp<int32_t>(m.lightAngleH, -90, 90), m.lightAngleV = std::clamp<int32_t>(m.lightAngleV, -90, 90);
+  m.lightAngleH = std::clamp<int32_t>(m.lightAngleH, -90, 90);
+  m.lightAngleV = std::clamp<int32_t>(m.lightAngleV, -90, 90);
   ShowSliderField(dialog, kAngleH, m.lightAngleH);
   ShowSliderField(dialog, kAngleV, m.lightAngleV);
   CheckRadioButton(dialog, IDC_SHADE_FLAT, IDC_SHADE_PHONG, m.shadeType);
