@@ -22,6 +22,7 @@ int EffectsCommand(CommandCall &call) {
     case CMD_ImageAlphaMask: return AlphaMaskDialogCmd(call);
     case CMD_ImageColorPlane: return ColorPlaneCmd(call);
     case CMD_LassoOptions: return LassoOptionsCmd(call);
+    case CMD_ImageShade: return CmdImageShade(call);
     default: return CmdOwnerStandIn(call);
   }
 }

@@ -295,6 +295,8 @@ bool ConfirmFullImage(HWND pane, const char *question);
 // The handler of Edit's Apply Tool, Apply Full, Apply Undo and Apply Undo Full.
 int CmdEditApply(CommandCall &call);
 
+// Shade Options (ImageShade, 6404) over the option block's warp mesh.
+int CmdImageShade(CommandCall &call);
 // The owner of this subsystem's menu commands in the command table.
 int EffectsCommand(CommandCall &call);
 

@@ -36,5 +36,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   effects/previewopts.cpp
   effects/previewstrips.cpp
   effects/shapedlg.cpp
+  effects/shadedlg.cpp
   effects/shapefx.cpp
 )

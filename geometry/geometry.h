@@ -71,6 +71,11 @@ int ResampleBuffer(const ResampleSize *srcSize, const uint8_t *src, const Resamp
 
 // The warp mesh is ready to apply.
 int IsWarpReady();
+// Shade Options' picture of the light that the mesh's shading words give,
+// and its Preview: the shading the words give applied to the image in
+// window as a preview.
+void DrawShadeLight(HWND box, const WarpMesh &mesh);
+void PreviewShadeSettings(HWND window, const WarpMesh &mesh);
 
 // The owner of this subsystem's menu commands in the command table.
 int GeometryCommand(CommandCall &call);

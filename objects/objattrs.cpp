@@ -4,6 +4,7 @@
 // back, an object's edge and shadow into the settings. Sizes in the settings
 // are image pixels; objects keep document units (ZoomPoint, UnzoomPoint).
 #include "objects/objtools.h"
+#include <algorithm>
 #include "core/display/view.h"
 #include "core/runtime/options.h"
 #include "objects/objbitmap.h"
@@ -42,8 +43,10 @@ void ObjGetEdges(const ObjAttributes &a, EdgeOptions *edges, const ImageRecord *
   edges->style = a.edgeStyle == OBJEDGE_OVAL ? EDGE_OVAL : a.edgeStyle == OBJEDGE_RECT ? EDGE_RECT : EDGE_NONE;
   edges->transparency = a.edgeTransparency;
   edges->angle = a.edgeAngle;
-  edges->sizeX = ObjToPixels(r, a.edgeSizeX);
-  edges->sizeY = ObjToPixels(r, a.edgeSizeY);
+  // An object without an edge has a dot of no size: the options never do,
+  // so that a dialog or a queue line starting from it gives a dot a pixel wide.
+  edges->sizeX = std::max<int32_t>(ObjToPixels(r, a.edgeSizeX), 1);
+  edges->sizeY = std::max<int32_t>(ObjToPixels(r, a.edgeSizeY), 1);
   edges->softness = ObjToPixels(r, a.edgeSoftness);
 }
 

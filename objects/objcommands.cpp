@@ -4,6 +4,7 @@
 // selected), whose reading and writing the objects hook does. What the
 // subsystem does not do yet says so.
 #include "objects/objects.h"
+#include "objects/edgesdlg.h"
 #include "objects/objshadowdlg.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
@@ -19,6 +20,7 @@
 #include "objects/objmodel.h"
 #include "objects/objtools.h"
 #include "panels/panels.h"
+#include "queue/qlang.h"
 #include "resources/resource.h"
 
 namespace {
@@ -134,18 +136,45 @@ int ObjectsCommand(CommandCall &c) {
     case CMD_ApplyBitmapMenu: return CmdApplyBitmapMenu(c);
     case CMD_ApplyEdges:
     case CMD_ApplyShadow:
-      // A queue's line sets the settings itself; the edge options' dialog is
-      // not built yet. The shadow's starts from the primary object's shadow.
+      // Each dialog starts from the primary object's settings; a queue's
+      // line took them already (its hook) and sets its own over them.
       if (!CommandGate(c)) return 0;
       if (!QueueSkipsDialog()) {
-        if (c.command == CMD_ApplyEdges) return CommandNotAvailable(c.command);
-        ShadowSettings &shadow = ThreadOptions().shadow;
-        ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeShadow, (LPARAM)&shadow);
-        if (ShadowOptionsDialog(c.pane, &shadow) != 1) return 0;
+        OptionBlock &o = ThreadOptions();
+        if (c.command == CMD_ApplyEdges) {
+          ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjGetEdges, (LPARAM)&o.edges);
+          if (EdgeOptionsDialog(c.pane, &o.edges) != 1) return 0;
+        } else {
+          ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeShadow, (LPARAM)&o.shadow);
+          if (ShadowOptionsDialog(c.pane, &o.shadow) != 1) return 0;
+        }
       }
       ObjChildMessage(c.pane, WM_COMMAND, (WPARAM)c.command, 0);
       RecordCommand(c, c.command);
       return 0;
   }
   return CmdOwnerStandIn(c);
+}
+
+namespace {
+
+// A queue's APPLY:EDGES and APPLY:SHADOW line in draw mode starts from the
+// primary object's settings, which the line's own values then change.
+int TakeForQueueLine(HWND window, QueueContext *queue, int mode, int command) {
+  if (mode != QH_TOKEN || !queue || !queue->options || !(queue->flags & QF_PLAYING)) return QR_DISPATCH;
+  const ImageRecord *r = window ? WindowRecord(window) : nullptr;
+  OptionBlock &o = *queue->options;
+  void *block = command == CMD_ObjGetEdges ? (void *)&o.edges : (void *)&o.shadow;
+  if (r && r->Pane && InDrawMode(r)) ObjChildMessage(r->Pane, WM_COMMAND, (WPARAM)command, (LPARAM)block);
+  return QR_DISPATCH;
+}
+
+}  // namespace
+
+int QueueApplyEdges(HWND window, QueueContext *queue, int mode) {
+  return TakeForQueueLine(window, queue, mode, CMD_ObjGetEdges);
+}
+
+int QueueApplyShadow(HWND window, QueueContext *queue, int mode) {
+  return TakeForQueueLine(window, queue, mode, CMD_ObjTakeShadow);
 }

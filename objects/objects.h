@@ -59,6 +59,10 @@ int TextOptionsDialog(HWND owner, struct TextStateBlock *block);
 // 0 when it could not be opened or memory ran out (told).
 int CmdImportAI(CommandCall &call);
 int ImportAIFile(const char *path, ImageRecord *record);
+// APPLY:EDGES's and APPLY:SHADOW's queue hooks: in draw mode a played line
+// starts from the primary selected object's edge options or shadow.
+int QueueApplyEdges(HWND window, struct QueueContext *queue, int mode);
+int QueueApplyShadow(HWND window, struct QueueContext *queue, int mode);
 // EDIT:TEXT's queue hook: playback edits the selected text object with its
 // own settings (internal command 2144 to the window's objects hook).
 int QueueEditText(HWND window, struct QueueContext *queue, int mode);
@@ -103,6 +107,17 @@ int ObjectsCommand(CommandCall &call);
 int ObjSaveUndo(const PixelRect *rect, ImageRecord *record);
 int ObjSaveUndoAll(ImageRecord *record);
 void ObjEditUndo(ImageRecord *record);
+
+// The object clipboard's routines for callers outside the objects: copies
+// of the selection (with nothing selected, of every object of a usable
+// layer, the selection left empty) appended to list, and the area they
+// cover (grown by their attribute margins) in *changed; 1, or 0 when a copy
+// could not be made (those made stay in list). Paste is Edit Paste from the
+// caller's list and rectangle: one undo step, copies selected in the
+// current layer; 1, or 0 when the snapshot or a copy failed.
+struct ObjList;
+int ObjCopySelectionToList(ImageRecord *record, ObjList *list, PixelRect *changed);
+int ObjPasteListAt(ImageRecord *record, ObjList *list, const PixelRect *rect);
 
 // The lasso as coverage rows, one byte a pixel of the mask extent (which the
 // begin reports in *extent, grown by the lasso softness on every side). Not

@@ -16,6 +16,7 @@
 #include "objects/objtools.h"
 #include "panels/panels.h"
 #include "platform/handles.h"
+#include "core/app/app.h"
 #include "resources/resource.h"
 #include <windowsx.h>
 #include <algorithm>
@@ -33,6 +34,7 @@ struct PickState {
   POINT nowWindow;
   ObjPoint press, now;  // object units
   ObjFrame shown;       // the frame a drag shows on the pane
+  int outlines;         // the selected objects' outlines follow the drag, not the frame
 } s_pick;
 
 // The two clipboards' rectangles: what was about to change when they were filled.
@@ -124,10 +126,34 @@ void DrawFrame(const ImageRecord *r, HDC dc, const ObjFrame &frame, const PixelR
   const int radius = std::max(2, (int)g_objState.prefs.nodeMarkerRadius);
   for (int handle = 1; handle <= OBJHANDLE_COUNT; handle++) {
     const bool corner = handle <= OBJHANDLE_CORNER3;
-    if (g_selFrame.rotateMode && (handle == OBJHANDLE_LEFT || handle == OBJHANDLE_RIGHT)) continue;
+    if (g_selFrame.rotateMode && (handle == OBJHANDLE_LEFT || handle == OBJHANDLE_RIGHT || corner)) continue;
     const ObjPoint p = ObjHandlePoint(corners, handle);
-    DrawMark(dc, ObjDocToWindow(r, p.x, p.y), radius, corner && g_selFrame.rotateMode);
+    DrawMark(dc, ObjDocToWindow(r, p.x, p.y), radius, false);
   }
+  if (g_selFrame.rotateMode) ObjDrawRotateCorners(dc, w);
+}
+
+// The rotate icon's picture (its image bits, white on black), loaded once.
+struct RotateIcon {
+  HBITMAP bits = nullptr;
+  int top = 0;  // a monochrome icon keeps its image below its mask
+};
+const RotateIcon &LoadRotateIcon() {
+  static RotateIcon icon;
+  static bool loaded = false;
+  if (loaded) return icon;
+  loaded = true;
+  HICON handle = (HICON)LoadImageA(g_instance, "IDI_FRAME_ROT_CORNER", IMAGE_ICON, 16, 16, 0);
+  ICONINFO info{};
+  if (!handle || !GetIconInfo(handle, &info)) return icon;
+  if (info.hbmColor) {
+    icon.bits = info.hbmColor;
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+  } else {
+    icon.bits = info.hbmMask, icon.top = 16;
+  }
+  DestroyIcon(handle);
+  return icon;
 }
 
 void DrawBand(HDC dc) {
@@ -140,21 +166,45 @@ void DrawBand(HDC dc) {
   SetBkMode(dc, bkMode);
 }
 
+// The selected objects' outlines placed as the frame shown would place them.
+void DrawDragOutlines(const ImageRecord *r, HDC dc) {
+  const ObjLayerRecord *layer = r->ObjLayer;
+  if (!layer) return;
+  for (const ObjectNode *node = layer->active.objects.head; node; node = node->next) {
+    if (!node->selected) continue;
+    ObjFrame placed;
+    ObjDraggedFrameOf(node, g_objState.selectedCount, &s_pick.shown, &placed);
+    ObjXorOutlineAt(r, dc, node, placed);
+  }
+}
+
 // What a drag or band shows now (drawn twice, it is gone).
 void DrawDragFeedback(const ImageRecord *r, HDC dc) {
   if (!dc) return;
   if (s_pick.banding) {
     DrawBand(dc);
   } else if (g_selFrame.dragMode != OBJDRAG_NONE) {
-    DrawFrame(r, dc, s_pick.shown, g_selFrame.rect);
+    if (s_pick.outlines)
+      DrawDragOutlines(r, dc);
+    else
+      DrawFrame(r, dc, s_pick.shown, g_selFrame.rect);
   }
 }
 
-// Takes the feedback off the pane (drawn again, it is gone).
-void ToggleDragFeedback(const ImageRecord *r) {
-  ObjXorSurface s(r);
-  DrawDragFeedback(r, s.dc);
+bool Dragging() { return s_pick.buttonDown && (s_pick.banding || g_selFrame.dragMode != OBJDRAG_NONE); }
+
+// The frame at rest as the overlay shows it, worked out on copies: drawing
+// changes neither the frame nor the count.
+void DrawFrameAtRest(ImageRecord *r, HDC dc) {
+  ObjLayerRecord *layer = Layer(r);
+  SelectionFrame frame = g_selFrame;
+  ObjSelectionState state = g_objState;
+  if (layer && ObjComputeFrame(&frame, &layer->active.objects, &state, 10 * UnitsPerPixel(r)) > 0)
+    DrawFrame(r, dc, frame.frame, frame.rect);
 }
+
+// Takes the feedback off the pane (drawn again, it is gone).
+void ToggleDragFeedback(ImageRecord *r) { ObjRedrawChanged(r); }
 
 // The feedback for the pointer where it is now (the old one taken off first).
 void ShowDragFeedback(const ImageRecord *r) {
@@ -163,7 +213,12 @@ void ShowDragFeedback(const ImageRecord *r) {
   DrawDragFeedback(r, s.dc);
 }
 
-bool Dragging() { return s_pick.buttonDown && (s_pick.banding || g_selFrame.dragMode != OBJDRAG_NONE); }
+// Rotate mode on or off: the frame drawn again with its other handles.
+void ToggleRotateMode(ImageRecord *r) {
+  ObjRedrawChanged(r);
+  g_selFrame.rotateMode = !g_selFrame.rotateMode;
+  ObjRedrawChanged(r);
+}
 
 ObjList &Clipboard(const ObjLayerRecord *layer) {
   return layer->lassoSetActive ? g_objState.lassoClipboard : g_objState.drawClipboard;
@@ -232,38 +287,35 @@ int CutOrClear(ImageRecord *r, ObjLayerRecord *layer, bool cut) {
   return 0;
 }
 
+// Edit Copy: one undo step, then the selection's copies take the mode's
+// clipboard's place. Made beside it first, so a failure leaves the old
+// clipboard whole.
 int Copy(ImageRecord *r, ObjLayerRecord *layer) {
   if (ComputeFrame(r) == 0) return 0;
   if (!ObjSaveUndo(&g_selFrame.changed, r)) return 0;
+  ObjList copies = {};
+  PixelRect changed{};
+  if (!ObjCopySelectionToList(r, &copies, &changed)) {
+    ObjListFree(&copies);
+    return 1;
+  }
   ObjListFree(&Clipboard(layer));
-  ClipboardRect(layer) = g_selFrame.changed;
-  return ObjCopySelected(&layer->active.objects, &Clipboard(layer)) ? 0 : 1;
+  Clipboard(layer) = copies;
+  ClipboardRect(layer) = changed;
+  return 0;
 }
 
+// Edit Paste from the mode's clipboard.
 int Paste(ImageRecord *r, ObjLayerRecord *layer) {
   ObjList &clip = Clipboard(layer);
   if (!clip.head) return 0;
-  if (!ObjSaveUndo(&ClipboardRect(layer), r)) {
-    ObjSortByLayer(&layer->active.objects, r->Layers);
-    return 0;
-  }
-  Deselect(layer);
-  const int index = ActiveLayerIndex(r->Layers);
-  const int64_t current = LayerIdAt(r->Layers, index);
-  if (current >= 0 && !LayerIsUsable(r->Layers, (uint32_t)current)) {
-    SetLayerVisible(r->Layers, index, 1);
-    SetLayerEditable(r->Layers, index, 1);
-    RefreshLayersPalette(r);
-  }
-  int made = 0, failed = 0;
-  ObjectNode *last = ObjPasteCopies(&clip, &layer->active.objects, current >= 0 ? (int32_t)current : 0, &made, &failed);
-  g_objState.selectedCount = made, g_objState.primary = last;
-  ObjSortByLayer(&layer->active.objects, r->Layers);
+  const int rc = ObjPasteListAt(r, &clip, &ClipboardRect(layer));
   // A lasso pasted with another tool than the pick tool is not left selected.
-  if (layer->lassoSetActive && !PickTool() && ThreadOptions().words[OB_TOOL] != CMD_ToolsNodes) Deselect(layer);
-  ComputeFrame(r);
-  Repaint(r);
-  return failed ? 1 : 0;
+  if (layer->lassoSetActive && !PickTool() && ThreadOptions().words[OB_TOOL] != CMD_ToolsNodes) {
+    Deselect(layer);
+    ComputeFrame(r);
+  }
+  return rc == 1 ? 0 : 1;
 }
 
 int Dupe(ImageRecord *r, ObjLayerRecord *layer) {
@@ -325,11 +377,80 @@ int Arrange(ImageRecord *r, ObjLayerRecord *layer, int command) {
 
 int32_t g_flipHingeHorz = 1, g_flipHingeVert = 1;
 
+void ObjRedrawChanged(ImageRecord *r) {
+  ObjLayerRecord *layer = Layer(r);
+  if (!layer || layer->overlayHidden || !PickTool() || !r->Pane) return;
+  const bool dragging = Dragging() && s_pick.pane == r->Pane;
+  if (!dragging && !g_objState.selectedCount) return;
+  ObjXorSurface s(r);
+  if (!s.dc) return;
+  if (dragging)
+    DrawDragFeedback(r, s.dc);
+  else
+    DrawFrameAtRest(r, s.dc);
+}
+
+void ObjDrawRotateCorners(HDC dc, const POINT corners[4]) {
+  const RotateIcon &icon = LoadRotateIcon();
+  if (!dc || !icon.bits) return;
+  MemoryDC source(dc);
+  SelectGuard pick(source, icon.bits);
+  // A monochrome picture's 0 bits come out black and leave the pane alone.
+  const COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
+  for (int i = 0; i < 4; i++) BitBlt(dc, corners[i].x - 7, corners[i].y - 7, 16, 16, source, 0, icon.top, SRCINVERT);
+  SetTextColor(dc, text), SetBkColor(dc, back);
+}
+
 void ObjEditDeselectAll(ImageRecord *r) {
   ObjLayerRecord *layer = Layer(r);
   if (!layer || !g_objState.selectedCount) return;
   Deselect(layer);
   Repaint(r);
+}
+
+int ObjCopySelectionToList(ImageRecord *r, ObjList *list, PixelRect *changed) {
+  ObjLayerRecord *layer = Layer(r);
+  if (!layer || !list) return 0;
+  ObjList &objects = layer->active.objects;
+  // With nothing selected every object of a usable layer goes, and the
+  // selection is left as it was: empty.
+  const bool all = ComputeFrame(r) == 0;
+  if (all) {
+    ObjSelectAllUsable(&objects, r->Layers, &g_objState);
+    ComputeFrame(r);
+  }
+  if (changed) *changed = g_selFrame.changed;
+  const int ok = ObjCopySelected(&objects, list);
+  if (all) {
+    Deselect(layer);
+    ComputeFrame(r);
+  }
+  return ok;
+}
+
+int ObjPasteListAt(ImageRecord *r, ObjList *list, const PixelRect *rect) {
+  ObjLayerRecord *layer = Layer(r);
+  if (!layer || !list || !list->head) return 0;
+  if (!ObjSaveUndo(rect, r)) {
+    ObjSortByLayer(&layer->active.objects, r->Layers);
+    return 0;
+  }
+  Deselect(layer);
+  // The copies go to the current layer, which must show them and let them be picked.
+  const int index = ActiveLayerIndex(r->Layers);
+  const int64_t current = LayerIdAt(r->Layers, index);
+  if (current >= 0 && !LayerIsUsable(r->Layers, (uint32_t)current)) {
+    SetLayerVisible(r->Layers, index, 1);
+    SetLayerEditable(r->Layers, index, 1);
+    RefreshLayersPalette(r);
+  }
+  int made = 0, failed = 0;
+  ObjectNode *last = ObjPasteCopies(list, &layer->active.objects, current >= 0 ? (int32_t)current : 0, &made, &failed);
+  g_objState.selectedCount = made, g_objState.primary = last;
+  ObjSortByLayer(&layer->active.objects, r->Layers);
+  ComputeFrame(r);
+  Repaint(r);
+  return failed ? 0 : 1;
 }
 
 void ObjDragEnd(ObjPoint start, ObjPoint end, ImageRecord *r) {
@@ -383,10 +504,9 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
         inside = handle ? 0 : ObjFrameContains(&g_selFrame, s_pick.press);
         if (message == WM_LBUTTONDBLCLK && (handle || inside)) {
           // A double click turns rotate mode on or off.
-          g_selFrame.rotateMode = !g_selFrame.rotateMode;
           s_pick.buttonDown = 0;
           ReleaseCapture();
-          Repaint(r);
+          ToggleRotateMode(r);
           return 1;
         }
       }
@@ -396,6 +516,13 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       s_pick.banding = g_selFrame.dragMode == OBJDRAG_NONE;
       // The frame at rest is on the pane already; a band starts empty.
       if (s_pick.banding) ToggleDragFeedback(r);
+      // With the outlines following a drag, they take the frame's place.
+      if (!s_pick.banding && g_objState.prefs.dragOutline) {
+        ObjXorSurface s(r);
+        DrawFrame(r, s.dc, s_pick.shown, g_selFrame.rect);
+        s_pick.outlines = 1;
+        DrawDragFeedback(r, s.dc);
+      }
       return 1;
     }
     case WM_MOUSEMOVE: {
@@ -420,7 +547,7 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
         SelectAt(r, s_pick.press, s_pick.now, s_pick.toggle != 0);
       else
         ObjDragEnd(s_pick.press, s_pick.now, r);
-      s_pick.banding = 0;
+      s_pick.banding = 0, s_pick.outlines = 0;
       g_selFrame.dragMode = OBJDRAG_NONE;
       UpdateLassoBox(r);
       return 1;
@@ -428,20 +555,18 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
     case WM_RBUTTONDOWN:
       if (s_pick.buttonDown || ComputeFrame(r) == 0) return 1;
       if (!HandleAt(r, w) && !ObjFrameContains(&g_selFrame, ObjWindowToDoc(r, w))) return 1;
-      g_selFrame.rotateMode = !g_selFrame.rotateMode;
-      Repaint(r);
+      ToggleRotateMode(r);
       return 1;
     case WM_CHAR:
-      if (wParam == ' ' && !s_pick.buttonDown && g_objState.selectedCount > 0) {
-        g_selFrame.rotateMode = !g_selFrame.rotateMode;
-        Repaint(r);
-      }
+      if (wParam == ' ' && !s_pick.buttonDown && g_objState.selectedCount > 0) ToggleRotateMode(r);
       return 1;
     case WM_CAPTURECHANGED:
       if (s_pick.buttonDown && (HWND)lParam != pane) {
         ToggleDragFeedback(r);
-        s_pick.buttonDown = 0, s_pick.banding = 0;
+        s_pick.buttonDown = 0, s_pick.banding = 0, s_pick.outlines = 0;
         g_selFrame.dragMode = OBJDRAG_NONE;
+        // The frame at rest comes back.
+        Repaint(r);
       }
       return 1;
   }
@@ -457,11 +582,7 @@ void ObjPaintSelection(ImageRecord *r, HDC dc) {
     DrawDragFeedback(r, dc);
     return;
   }
-  // Worked out on copies: a paint changes neither the frame nor the count.
-  SelectionFrame frame = g_selFrame;
-  ObjSelectionState state = g_objState;
-  if (ObjComputeFrame(&frame, &layer->active.objects, &state, 10 * UnitsPerPixel(r)) > 0)
-    DrawFrame(r, dc, frame.frame, frame.rect);
+  DrawFrameAtRest(r, dc);
   if (dragging) DrawDragFeedback(r, dc);
 }
 

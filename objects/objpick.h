@@ -14,6 +14,15 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
 // its handles (or the frame being dragged) and a selection band, while the
 // pick tool is current.
 void ObjPaintSelection(ImageRecord *r, HDC dc);
+// XOR-toggles the pick tool's feedback on the pane: the frame at rest with
+// its handles, or during a drag the band, the frame being dragged or (when
+// the preferences ask for outlines) the selected objects' outlines placed
+// as the drag places them. Nothing without a selection or drag; twice
+// leaves the pane as it was.
+void ObjRedrawChanged(ImageRecord *r);
+// The rotate icon (16 x 16, its top-left 7 pixels up and left of each
+// corner) at the frame's four window corners, XOR-drawn on dc.
+void ObjDrawRotateCorners(HDC dc, const POINT corners[4]);
 // The edit commands (select, flip, cut, copy, paste, dupe, clear) of the
 // image's active set. 1 when the command is one of them (*result set).
 int ObjEditCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam, int *result);

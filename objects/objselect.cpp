@@ -312,14 +312,20 @@ void ObjFlipFrame(ObjFrame *frame, int vertical, int hinge) {
   frame->offsetY = Trunc((double)frame->offsetY + my);
 }
 
+void ObjDraggedFrameOf(const ObjectNode *node, int selectedCount, const ObjFrame *dragged, ObjFrame *out) {
+  if (selectedCount == 1)
+    *out = *dragged;
+  else
+    ComposeFrames(out, dragged, node->frame);
+}
+
 int ObjApplyFrame(ObjList *objects, int selectedCount, const ObjFrame *dragged) {
   int changed = 0;
   for (ObjectNode *node = objects->head; node; node = node->next) {
     if (!node->selected) continue;
-    if (selectedCount == 1)
-      *node->frame = *dragged;
-    else
-      ComposeFrames(node->frame, dragged, node->frame);
+    ObjFrame frame;
+    ObjDraggedFrameOf(node, selectedCount, dragged, &frame);
+    *node->frame = frame;
     Touch(node);
     ObjUpdateExtent(node);
     changed++;

@@ -82,6 +82,9 @@ void ObjFrameDrag(const SelectionFrame *f, int32_t dx, int32_t dy, ObjPoint poin
 // the middle (1) or the right (2) edge; vertically about the top (0), the
 // centre (1) or the bottom (2).
 void ObjFlipFrame(ObjFrame *frame, int vertical, int hinge);
+// The frame a selected object takes from a drag: one object the dragged
+// frame, each of several the dragged frame composed with its own.
+void ObjDraggedFrameOf(const ObjectNode *node, int selectedCount, const ObjFrame *dragged, ObjFrame *out);
 // Gives the selected objects the dragged frame: one object takes it, each of
 // several takes it composed with its own. Outlines rebuilt, extents updated.
 // The count changed.

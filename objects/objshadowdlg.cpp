@@ -12,6 +12,7 @@
 #include "effects/shapekernels.h"
 #include "objects/objmodel.h"
 #include "objects/objshadowdlg.h"
+#include "objects/sliderfields.h"
 #include "paint/rowkernels.h"
 #include "panels/panels.h"
 #include "platform/zaraz/zaraz.h"
@@ -31,11 +32,7 @@ struct ShadowDialog {
 RECT s_rect;  // where the dialog was last, restored when it opens again
 
 // The slider beside each edit box, and the value's range.
-struct TypedRange {
-  int edit, slider;
-  int32_t low, high;
-};
-const TypedRange kTyped[] = {
+const SliderField kTyped[] = {
     {IDC_OBJSHADOW_ANGLETEXT, IDC_OBJSHADOW_ANGLE, 0, 359},
     {IDC_OBJSHADOW_SOFTTEXT, IDC_OBJSHADOW_SOFT, 0, 127},
     {IDC_OBJSHADOW_TRANSTEXT, IDC_OBJSHADOW_TRANS, 0, 255},
@@ -53,16 +50,6 @@ void SetValue(ShadowSettings &s, int edit, int32_t v) {
     s.softness = v;
   else
     s.transparency = v;
-}
-
-void SetSlider(HWND dialog, int id, int32_t low, int32_t high, int32_t value) {
-  int32_t range[2] = {low, high};
-  SendDlgItemMessageA(dialog, id, NCM_WHOLE, 4, (LPARAM)range);
-  SendDlgItemMessageA(dialog, id, NCM_SETVALUE, 4, (LPARAM)&value);
-}
-int32_t SliderValue(HWND dialog, int id) {
-  const int32_t *v = (const int32_t *)SendDlgItemMessageA(dialog, id, NCM_GETVALUE, 4, 0);
-  return v ? *v : 0;
 }
 
 // ---- Preview
@@ -156,19 +143,13 @@ void ShadowPreviewDraw(HWND dialog, const ShadowSettings &s) {
 
 namespace {
 
-int32_t ClampTyped(int64_t typed, int32_t low, int32_t high) { return (int32_t)std::clamp<int64_t>(typed, low, high); }
-
 void Fill(HWND dialog, ShadowDialog &d) {
   d.filling = true;
   ShadowSettings &s = d.s;
   CheckRadioButton(dialog, IDC_OBJSHADOW_NONE, IDC_OBJSHADOW_OBJECTS,
                    s.cast == SHADOW_BACK || s.cast == SHADOW_OBJECTS ? s.cast : SHADOW_NONE);
   SetSpin(dialog, IDC_OBJSHADOW_OFFSET, 0, 9999, std::clamp(s.offset, 0, 9999));
-  for (const TypedRange &t : kTyped) {
-    const int32_t v = std::clamp(ValueOf(s, t.edit), t.low, t.high);
-    SetSlider(dialog, t.slider, t.low, t.high, v);
-    SetDlgItemInt(dialog, t.edit, (UINT)v, FALSE);
-  }
+  for (const SliderField &t : kTyped) ShowSliderField(dialog, t, ValueOf(s, t.edit));
   FillColorSwatchWindow(GetDlgItem(dialog, IDC_OBJSHADOW_COLOR), &s.color, 0);
   CheckDlgButton(dialog, IDC_OBJSHADOW_ANGLEONLY, BST_UNCHECKED);
   d.filling = false;
@@ -189,31 +170,9 @@ bool Changed(HWND dialog, ShadowDialog &d, int id, int code) {
     FillColorSwatchWindow(GetDlgItem(dialog, id), &s.color, 0);
     return true;
   }
-  for (const TypedRange &t : kTyped) {
-    if (id == t.slider && code == NCN_CHANGED) {
-      SetValue(s, t.edit, SliderValue(dialog, id));
-      d.filling = true;
-      SetDlgItemInt(dialog, t.edit, (UINT)ValueOf(s, t.edit), FALSE);
-      d.filling = false;
-      return true;
-    }
-    if (id == t.edit && code == EN_CHANGE) {
-      char text[32] = "";
-      GetDlgItemTextA(dialog, id, text, sizeof text);
-      if (!text[0]) return false;
-      // A number out of range is held to it, and the box says so.
-      const int64_t typed = strtoll(text, nullptr, 10);
-      const int32_t v = ClampTyped(typed, t.low, t.high);
-      SetValue(s, t.edit, v);
-      d.filling = true;
-      SetSlider(dialog, t.slider, t.low, t.high, v);
-      if (typed != v) {
-        SetDlgItemInt(dialog, id, (UINT)v, FALSE);
-        SendDlgItemMessageA(dialog, id, EM_SETSEL, 32, 32);
-      }
-      d.filling = false;
-      return true;
-    }
+  for (const SliderField &t : kTyped) {
+    int32_t v = 0;
+    if (TakeSliderField(dialog, t, id, code, &v, &d.filling)) return SetValue(s, t.edit, v), true;
   }
   return false;
 }

@@ -699,6 +699,14 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
   layer->paintDC = nullptr;
 }
 
+void ObjXorOutlineAt(const ImageRecord *r, HDC dc, const ObjectNode *node, const ObjFrame &frame) {
+  if (!r || !dc || !node) return;
+  ObjectNode placed = *node;
+  ObjFrame copy = frame;
+  placed.frame = &copy;
+  XorNode(r, dc, &placed);
+}
+
 void ObjXorOutline(ImageRecord *r, const ObjectNode *node) {
   if (!r || !node) return;
   XorSurface s(r);

@@ -50,6 +50,8 @@ void XorCurve(const ImageRecord *r, HDC dc, int32_t x0, int32_t y0, int32_t x1, 
               int32_t x3, int32_t y3);
 // One object's outline, XOR-drawn on the pane (drawn again, it is gone).
 void ObjXorOutline(ImageRecord *r, const ObjectNode *node);
+// The same on dc with the object placed by frame instead of its own.
+void ObjXorOutlineAt(const ImageRecord *r, HDC dc, const ObjectNode *node, const ObjFrame &frame);
 
 // The attribute converters of the tool settings (objects/objattrs.cpp):
 // edge options with an edge colour, the shadow settings (sizes in image

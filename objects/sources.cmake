@@ -42,6 +42,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   objects/objpredicates.cpp
   objects/objrendertask.cpp
   objects/objshadowdlg.cpp
+  objects/edgesdlg.cpp
+  objects/sliderfields.cpp
   objects/objsnap.cpp
   objects/objtext.cpp
   objects/textoptions.cpp

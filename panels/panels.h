@@ -153,6 +153,10 @@ const char *ToolbarCommandText(int command, int part);
 // The palette editor over a palette and a swatch, under the dialog lock: 1 on
 // OK (both copied back), 2 on Cancel.
 int RunPaletteDialog(HWND owner, ColorSwatch *palette, ColorSwatch *swatch, int flags);
+// The palette editor in its ramp mode (Ramps Palette) over a copy of ramp:
+// 1 after OK with ramp holding the dialog's settings, else 2 with ramp as
+// it was.
+int RunRampsPalette(HWND owner, struct RampSettings *ramp);
 // Paints a colour well ("Picture Box Class") from a swatch: flag 1 a frame,
 // 2 the alpha byte as a grey, 4 RGB even for a CMYK image.
 void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags);

@@ -13,6 +13,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/nodebox.cpp
   panels/nopanels.cpp
   panels/palette.cpp
+  panels/rampdlg.cpp
   panels/tips.cpp
   panels/toolbar.cpp
   panels/toolbox.cpp

@@ -7,7 +7,9 @@
 // the warning preference asks for it; undo takes back a merge and a layer
 // deleted or moved in the palette, one step each. The final render leaves
 // draw mode after it as the preference says. The pane shows the objects as
-// they render, at every zoom and scroll.
+// they render, at every zoom and scroll. Objects picked with the mouse are
+// copied and pasted from the menu bar, and the pick tool's feedback shows
+// the rotate icons and the dragged outlines.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/lassofiles.h"
@@ -475,29 +477,49 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
   program::ExitDiscarding(s);
 }
 
+namespace {
+
+// The square over picture pixels 100..200 both ways (y up, 64 document
+// units a pixel) of the 512 x 384 spelled picture in dir, merged in draw
+// mode and picked with a click of the pick tool: the pane and the window
+// point where the picture's top-left pixel shows (-1, -1 when not).
+struct PickedSquare {
+  HWND pane = nullptr;
+  POINT origin = {-1, -1};
+};
+const int kSquareW = 512, kSquareH = 384;
+PickedSquare PickSquare(Shown &s, const std::string &dir) {
+  PickedSquare p;
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  HWND child = WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"})
+                   ? program::WaitImageChild(s, "pic.tif (1:1)")
+                   : nullptr;
+  p.pane = child ? program::PaneOf(child) : nullptr;
+  if (!p.pane || !PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"))
+    return p;
+  p.origin = PictureCorner(spelled::SettledCapture(p.pane), kSquareW, kSquareH);
+  if (p.origin.x < 0 || !ui::Foreground(p.pane, ui::kWait)) return p;
+  ui::PostCommand(s.frame, CMD_ToolsPick);
+  ui::Settle(s.frame);
+  ui::Click(p.pane, p.origin.x + 150, p.origin.y + (kSquareH - 1 - 150));
+  ui::Settle(p.pane);
+  return p;
+}
+
+}  // namespace
+
 // An object picked with the mouse shows its fill and transparency on the
 // panel: the next object drawn takes them. The picked square (from an
 // objects file) has transparency 250; a first start's setting is 255.
 TEST(DrawMode, APickedObjectGivesThePanelItsFillAndTransparency) {
-  const int W = 512, H = 384;
-  const std::string dir = spelled::MakeFolder("drawmode_pickfill", W, H);
+  const std::string dir = spelled::MakeFolder("drawmode_pickfill", kSquareW, kSquareH);
   ASSERT_FALSE(dir.empty());
-  const std::string square = ui::JoinPath(dir, "square.zao"), saved = ui::JoinPath(dir, "saved.zao");
-  // Picture pixels 100..200 both ways, y up: 64 document units a pixel.
-  ASSERT_TRUE(WriteObjects(square, {"6400,6400 12800,6400 12800,12800 6400,12800"}));
+  const std::string saved = ui::JoinPath(dir, "saved.zao");
   Shown s = program::StartIn(dir, "pic.tif");
-  HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
-  HWND pane = child ? program::PaneOf(child) : nullptr;
-  ASSERT_TRUE(pane);
-  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"));
-  const ui::Picture shot = spelled::SettledCapture(pane);
-  const POINT origin = PictureCorner(shot, W, H);
-  ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
-  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
-  ui::PostCommand(s.frame, CMD_ToolsPick);
-  ui::Settle(s.frame);
-  ASSERT_TRUE(ui::Click(pane, origin.x + 150, origin.y + (H - 1 - 150)));
-  ui::Settle(pane);
+  const PickedSquare p = PickSquare(s, dir);
+  ASSERT_GE(p.origin.x, 0) << "the picture's corner shows at 1:1";
+  HWND pane = p.pane;
+  const POINT origin = p.origin;
   ui::PostCommand(s.frame, CMD_ToolsRect);
   ui::Settle(s.frame);
   ASSERT_TRUE(ui::Drag(pane, {origin.x + 300, origin.y + 50}, {origin.x + 350, origin.y + 100}));
@@ -618,5 +640,114 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   a = attrs("COLOR:PRIMARY RGB=9,8,7\r\nAPPLY:NONE\r\nAPPLY:COLOR\r\n");
   EXPECT_EQ(count(a, " fill=1 colour=9,8,7 "), 3) << a;
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"), "");
+  program::ExitDiscarding(s);
+}
+
+namespace {
+
+// Alt and the menu's letter, then the item's: a menu command as the keyboard
+// chooses it.
+bool ChooseFromMenu(const Shown &s, char menu, char item) {
+  if (!ui::Foreground(s.frame)) return false;
+  const RECT f = ui::WindowRect(s.frame);
+  SetCursorPos(f.left + 40, f.top + 4);
+  if (!ui::SendKey((UINT)menu, ui::kAlt)) return false;
+  ui::Pause(150);
+  return ui::SendKey((UINT)item);
+}
+
+std::string Shapes(const std::string &path) {
+  const std::string out = path + ".shapes";
+  return hostcmd::Run(Tool() + " shapes '" + hostcmd::HostPath(path) + "'", out) ? ReadAll(out) : "(unreadable)";
+}
+
+}  // namespace
+
+// The user's copy and paste of objects: a click of the pick tool selects the
+// square, Edit > Copy and Edit > Paste chosen from the menu bar put a copy
+// where it was, in the current layer (the picture's own, not the merged
+// file's); an undo takes the paste back to the file before it byte for
+// byte, a second gives it again.
+TEST(DrawMode, ObjectsCopiedAndPastedFromTheMenuAreOneUndoStepEach) {
+  const std::string dir = spelled::MakeFolder("drawmode_copypaste", kSquareW, kSquareH);
+  ASSERT_FALSE(dir.empty());
+  const std::string before = ui::JoinPath(dir, "before.zao"), pasted = ui::JoinPath(dir, "pasted.zao"),
+                    undone = ui::JoinPath(dir, "undone.zao"), redone = ui::JoinPath(dir, "redone.zao");
+  Shown s = program::StartIn(dir, "pic.tif");
+  ASSERT_GE(PickSquare(s, dir).origin.x, 0) << "the picture's corner shows at 1:1";
+  // The objects as the click left them: selection is not saved.
+  ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n"));
+  ASSERT_TRUE(ChooseFromMenu(s, 'E', 'C'));
+  ui::Settle(s.frame);
+  ASSERT_TRUE(ChooseFromMenu(s, 'E', 'P'));
+  ui::Settle(s.frame);
+  ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + pasted + "\"\r\n"));
+  const std::string one = Shapes(before), two = Shapes(pasted);
+  EXPECT_EQ(two, one + one) << "the copy lies where the square lies";
+  const std::string layers = Describe(pasted);
+  EXPECT_NE(layers.find("object 2 0 4\n"), std::string::npos) << layers;
+  EXPECT_NE(layers.find("object 2 1 4\n"), std::string::npos) << layers;
+  ASSERT_TRUE(PlayMacro(s, "EDIT:UNDO\r\nFILE:SAVE-OBJSAS FILENAME=\"" + undone + "\"\r\nEDIT:UNDO\r\n" +
+                               "FILE:SAVE-OBJSAS FILENAME=\"" + redone + "\"\r\n"));
+  EXPECT_TRUE(ReadAll(undone) == ReadAll(before)) << Describe(undone);
+  EXPECT_TRUE(ReadAll(redone) == ReadAll(pasted)) << Describe(redone);
+  program::ExitDiscarding(s);
+}
+
+// The pick tool's feedback on the pane: Space's rotate mode shows the
+// rotate icon at each corner of the frame and Space again gives back the
+// pane as it was; a move drags the dotted frame, or with the preference for
+// outlines the square's own solid outline, which leaves the pane as it was
+// when the drag ends where it began.
+TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
+  const std::string dir = spelled::MakeFolder("drawmode_feedback", kSquareW, kSquareH);
+  ASSERT_FALSE(dir.empty());
+  Shown s = program::StartIn(dir, "pic.tif");
+  const PickedSquare p = PickSquare(s, dir);
+  ASSERT_GE(p.origin.x, 0) << "the picture's corner shows at 1:1";
+  HWND pane = p.pane;
+  // Window points of picture pixels (x right, y up).
+  auto at = [&](int x, int y) { return POINT{p.origin.x + x, p.origin.y + (kSquareH - 1 - y)}; };
+  const ui::Picture rest = spelled::SettledCapture(pane);
+  auto changed = [](const ui::Picture &a, const ui::Picture &b, POINT from, POINT to) {
+    int n = 0;
+    for (int y = from.y; y <= to.y; y++)
+      for (int x = from.x; x <= to.x; x++) n += a.At(x, y) != b.At(x, y);
+    return n;
+  };
+  ASSERT_TRUE(ui::PostChars(pane, " "));
+  const ui::Picture rotating = spelled::SettledCapture(pane);
+  for (const POINT c : {at(100, 100), at(200, 200), at(100, 200), at(200, 100)}) {
+    // The icon's 16 x 16 box from 7 up and left of the corner.
+    EXPECT_GT(changed(rest, rotating, {c.x - 7, c.y - 7}, {c.x + 8, c.y + 8}), 20) << c.x << "," << c.y;
+  }
+  ASSERT_TRUE(ui::PostChars(pane, " "));
+  const ui::Picture back = spelled::SettledCapture(pane);
+  EXPECT_EQ(changed(rest, back, {0, 0}, {rest.width - 1, rest.height - 1}), 0) << "Space twice";
+
+  // The top edge moved 40 right and 30 down, away from anything at rest:
+  // a dotted frame changes about every other pixel of it, the outline all.
+  const POINT from = at(150, 150), to = {at(150, 150).x + 40, at(150, 150).y + 30};
+  const POINT edgeFrom = {at(100, 200).x + 40 + 4, at(100, 200).y + 30},
+              edgeTo = {at(200, 200).x + 40 - 4, at(200, 200).y + 30};
+  const int length = edgeTo.x - edgeFrom.x + 1;
+  int frameShown = 0, outlineShown = 0;
+  ASSERT_TRUE(ui::Drag(pane, from, to, 4, [&] {
+    const ui::Picture held = spelled::SettledCapture(pane);
+    frameShown = changed(rest, held, edgeFrom, edgeTo);
+  }));
+  ASSERT_TRUE(ui::Drag(pane, to, from, 4));
+  ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS DRAG=OUTLINE\r\n"));
+  ASSERT_TRUE(ui::Drag(pane, from, to, 4, [&] {
+    const ui::Picture held = spelled::SettledCapture(pane);
+    outlineShown = changed(rest, held, edgeFrom, edgeTo);
+  }));
+  EXPECT_LT(frameShown, length * 3 / 4) << "dotted, of " << length;
+  EXPECT_GT(frameShown, length / 4) << "dotted, of " << length;
+  EXPECT_GE(outlineShown, length - 2) << "solid, of " << length;
+  // Dragged back where it began: nothing moved, the pane as it was.
+  ASSERT_TRUE(ui::Drag(pane, to, from, 4));
+  const ui::Picture after = spelled::SettledCapture(pane);
+  EXPECT_EQ(changed(rest, after, {0, 0}, {rest.width - 1, rest.height - 1}), 0);
   program::ExitDiscarding(s);
 }

@@ -4,6 +4,7 @@
 // object preferences and the text defaults are taken from the settings and
 // the options.
 #include "core/memory/imagerec.h"
+#include "objects/edgesdlg.h"
 #include "objects/objectrecs.h"
 #include "objects/objmodel.h"
 #include "objects/objtext.h"
@@ -13,6 +14,9 @@
 #include "core/settings/settings.h"
 #include <cstring>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -99,4 +103,45 @@ TEST(ObjectAttributes, PreferencesAndTextDefaultsAreTaken) {
   ThreadOptions().text = options;
   ObjApplyPreferences();
   EXPECT_STREQ(TextCurrentBlock().settings.face, options.settings.face);
+}
+
+// The Edge Options preview's dot: 2/3 of the picture's smaller side, the
+// smaller size's axis in proportion (10 x 5 in 90 x 90 is 60 x 30), nothing
+// for style None; a quarter turn gives the upright dot; the softness blurs
+// by its share of the dot's larger size, at most the dot itself.
+TEST(EdgeOptionsPreview, TheDotFitsThePictureAndTheSoftnessIsCapped) {
+  struct Case {
+    int32_t style, angle, sizeX, sizeY, w, h;
+    int32_t dotW, dotH;
+  } cases[] = {
+      {EDGE_OVAL, 0, 10, 5, 90, 90, 60, 30},  {EDGE_RECT, 0, 10, 5, 90, 90, 60, 30},
+      {EDGE_RECT, 0, 3, 9, 120, 90, 20, 60},  {EDGE_RECT, 0, 4, 4, 90, 150, 60, 60},
+      {EDGE_RECT, 90, 10, 5, 90, 90, 30, 60},
+  };
+  for (const Case &c : cases) {
+    const EdgeOptions e = {c.style, c.angle, c.sizeX, c.sizeY, EDGE_OVER, 255, 0, {}};
+    ObjContour dot{};
+    ASSERT_EQ(DotShapeOutline(0, 0, c.w, c.h, e, &dot), 1);
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (int i = 0; i < dot.count; i++) {
+      x0 = std::min(x0, dot.points[i].x), x1 = std::max(x1, dot.points[i].x);
+      y0 = std::min(y0, dot.points[i].y), y1 = std::max(y1, dot.points[i].y);
+    }
+    free(dot.points);
+    EXPECT_NEAR(x1 - x0, c.dotW, 1) << c.style << " " << c.sizeX << "x" << c.sizeY << " at " << c.angle;
+    EXPECT_NEAR(y1 - y0, c.dotH, 1) << c.style << " " << c.sizeX << "x" << c.sizeY << " at " << c.angle;
+    // Centred on the picture's middle pixel.
+    EXPECT_NEAR((x0 + x1) / 2, (c.w - 1) / 2, 1);
+    EXPECT_NEAR((y0 + y1) / 2, (c.h - 1) / 2, 1);
+  }
+  const EdgeOptions none = {EDGE_NONE, 0, 10, 5, EDGE_OVER, 255, 0, {}};
+  ObjContour dot{};
+  EXPECT_EQ(DotShapeOutline(0, 0, 90, 90, none, &dot), 0);
+  EXPECT_EQ(dot.count, 0);
+  EdgeOptions soft = {EDGE_OVAL, 0, 10, 5, EDGE_OVER, 255, 0, {}};
+  EXPECT_EQ(EdgePreviewBlurRadius(90, 90, soft), 0) << "softness 0 does not blur";
+  soft.softness = 2;
+  EXPECT_EQ(EdgePreviewBlurRadius(90, 90, soft), 12) << "2 of the larger size 10 of a 60-pixel dot";
+  soft.softness = 127;
+  EXPECT_EQ(EdgePreviewBlurRadius(90, 90, soft), 60) << "never more than the dot";
 }

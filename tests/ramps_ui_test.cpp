@@ -2,7 +2,8 @@
 // settings: APPLY:RAMPS lines set the ramp, EDIT:APPLY-FULL paints it over a
 // Targa file made by netpbm, and the saved file, read back by netpbm top row
 // first, is compared with the ramp's plain formulas over its box; ramp
-// fills of drawing objects; and the Object Shadow Options dialog.
+// fills of drawing objects; the Object Shadow Options and Edge Options
+// dialogs and the queue lines of both.
 #include "panels/swatch.h"
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,6 +159,21 @@ std::string SquareFolder(const char *name) {
   return dir;
 }
 
+// Draw mode over the square of the folder, selected, and the dialog command
+// opens, titled title: null when it did not come.
+HWND DialogOnSquare(program::Running &s, const std::string &dir, int command, const char *title) {
+  if (!program::WaitImageChild(s, "pic.tif (1:1)")) return nullptr;
+  ui::Pause(500);
+  if (!program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + ui::JoinPath(dir, "square.zao") +
+                                 "\"\r\nEDIT:SELECT-ALL\r\n") ||
+      !ui::PostCommand(s.frame, command))
+    return nullptr;
+  HWND dlg = ui::WaitDialog(s.app.pid);
+  if (!dlg || ui::Text(dlg) != title) return nullptr;
+  ui::Settle(dlg);
+  return dlg;
+}
+
 }  // namespace
 
 // In draw mode the selected object takes the ramp of an APPLY:RAMPS line as
@@ -214,16 +231,9 @@ TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
 TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
   const std::string dir = SquareFolder("shadow_dialog");
   ASSERT_FALSE(dir.empty());
-  const std::string square = ui::JoinPath(dir, "square.zao");
   program::Running s = program::StartIn(dir, "pic.tif");
-  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
-  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:SELECT-ALL\r\n"));
-  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyShadow));
-  HWND dlg = ui::WaitDialog(s.app.pid);
+  HWND dlg = DialogOnSquare(s, dir, CMD_ApplyShadow, "Object Shadow Options");
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(ui::Text(dlg), "Object Shadow Options");
-  ui::Settle(dlg);
   ui::Screenshot(dlg, ui::JoinPath(dir, "shadowdialog.png"));
   // One object: the angle alone cannot be asked for.
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_OBJSHADOW_ANGLEONLY)));
@@ -251,5 +261,236 @@ TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
   EXPECT_EQ(shadow.substr(0, 4), "1,1,") << shadow;
   EXPECT_NE(shadow.find(",3590,"), std::string::npos) << shadow;
   EXPECT_NE(shadow.find(",255\n"), std::string::npos) << shadow;
+  program::ExitDiscarding(s);
+}
+
+// Apply Edges opens Edge Options on the selected object's edge; numbers
+// typed beyond a field's range are held to it (angle 359, transparency 255,
+// softness the largest effect size, 127), and OK gives the object a
+// rectangular dot with them. None then takes the edge away; opened again on
+// the bare object the dialog shows None, or Oval with the preference that
+// enables edges on opening.
+TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
+  const std::string dir = SquareFolder("edges_dialog");
+  ASSERT_FALSE(dir.empty());
+  program::Running s = program::StartIn(dir, "pic.tif");
+  HWND dlg = DialogOnSquare(s, dir, CMD_ApplyEdges, "Edge Options");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_EDGES_RECT));
+  ui::Pause(500);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "edgesrect.png"));
+  const struct {
+    int id;
+    const char *typed, *shown;
+  } typed[] = {
+      {IDC_EDGES_ANGLETEXT, "400", "359"}, {IDC_EDGES_TRANSTEXT, "300", "255"}, {IDC_EDGES_SOFTTEXT, "999", "127"}};
+  for (const auto &t : typed) {
+    HWND field = GetDlgItem(dlg, t.id);
+    EXPECT_TRUE(ui::TypeInto(field, t.typed, t.shown)) << t.typed << ": " << ui::Text(field);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(field) == t.shown; })) << t.typed << ": " << ui::Text(field);
+  }
+  ASSERT_TRUE(ui::TypeInto(GetDlgItem(dlg, IDC_EDGES_TRANSTEXT), "128", "128"));
+  ui::Pause(500);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "edgessoft.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  const std::string edged = ui::JoinPath(dir, "edged.zao"), bare = ui::JoinPath(dir, "bare.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + edged + "\"\r\n"));
+  // Transparency 128, a rectangle (1), the sizes at least 1 pixel (512
+  // units at 1:1) each, angle 359.
+  const std::string edge = Field(edged, " edge=");
+  EXPECT_EQ(edge.substr(0, 6), "128,1,") << edge;
+  EXPECT_EQ(edge.substr(edge.size() - 5), ",359\n") << edge;
+  int sizeX = 0, sizeY = 0;
+  ASSERT_EQ(sscanf(edge.c_str(), "128,1,%d,%d,", &sizeX, &sizeY), 2) << edge;
+  EXPECT_GE(sizeX, 512) << edge;
+  EXPECT_GE(sizeY, 512) << edge;
+  EXPECT_NE(Field(edged, " edgesoft="), "0\n");
+  ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyEdges));
+  dlg = ui::WaitDialog(s.app.pid);
+  ASSERT_TRUE(dlg);
+  ui::Settle(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_EDGES_RECT), BST_CHECKED) << "the dialog starts from the object's edge";
+  EXPECT_EQ(ui::Text(GetDlgItem(dlg, IDC_EDGES_TRANSTEXT)), "128");
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_EDGES_NONE));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + bare + "\"\r\n"));
+  EXPECT_EQ(Field(bare, " edge=").substr(0, 6), "128,0,") << Field(bare, " edge=");
+  // On an object without an edge the dialog shows None, or Oval when the
+  // preference to enable edges on opening is set.
+  for (const char *enable : {"NO", "YES"}) {
+    ASSERT_TRUE(program::PlayMacro(s, std::string("PREFERENCES:PERSONALITY EdgesEnableOnSel=") + enable + "\r\n"));
+    ASSERT_TRUE(ui::PostCommand(s.frame, CMD_ApplyEdges));
+    dlg = ui::WaitDialog(s.app.pid);
+    ASSERT_TRUE(dlg);
+    ui::Settle(dlg);
+    const int shown = enable[0] == 'Y' ? IDC_EDGES_OVAL : IDC_EDGES_NONE;
+    EXPECT_EQ(IsDlgButtonChecked(dlg, shown), BST_CHECKED) << enable;
+    ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+    ASSERT_TRUE(ui::WaitGone(dlg));
+  }
+  program::ExitDiscarding(s);
+}
+
+// A played APPLY:EDGES or APPLY:SHADOW line starts from the selected
+// object's own settings: what the line leaves out stays as the object had
+// it, not as the last line set it for another object; an object without an
+// edge gives a dot a pixel wide.
+TEST(EdgeOptionsDialog, QueueLinesChangeOnlyWhatTheyName) {
+  const std::string dir = SquareFolder("edges_queue");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao"), two = ui::JoinPath(dir, "two.zao");
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  // Two squares: the first gets an edge at 30 degrees and a shadow at 40,
+  // the second one at 60 and 70; the first then changes its transparency
+  // and its shadow's softness alone.
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                                        "\"\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                                        "\"\r\nEDIT:SELECT-ALL\r\nEDIT:SELECT-NEXT\r\n"
+                                        "APPLY:EDGES STYLE=OVAL ANGLE=30 SIZE=6,6 TRANS=200\r\n"
+                                        "APPLY:SHADOW CAST=BACK OFFSET=5 ANGLE=40 SOFT=1 TRANS=255\r\n"
+                                        "EDIT:SELECT-NEXT\r\nAPPLY:EDGES STYLE=OVAL ANGLE=60 SIZE=6,6 TRANS=200\r\n"
+                                        "APPLY:SHADOW CAST=BACK OFFSET=5 ANGLE=70 SOFT=1 TRANS=255\r\n"
+                                        "EDIT:SELECT-NEXT\r\nAPPLY:EDGES TRANS=100\r\nAPPLY:SHADOW SOFT=3\r\n"
+                                        "FILE:SAVE-OBJSAS FILENAME=\"" +
+                                        two + "\"\r\n"));
+  // Edges: transparency, style (2 oval), sizes and angle; shadows: on,
+  // behind, offset, angle in tenths, softness and transparency, the sizes
+  // in document units (512 a pixel at 1:1).
+  const std::string edges = Field(two, " edge="), shadows = Field(two, " shadow=");
+  EXPECT_NE(edges.find("100,2,3072,3072,30\n"), std::string::npos) << edges;
+  EXPECT_NE(edges.find("200,2,3072,3072,60\n"), std::string::npos) << edges;
+  EXPECT_NE(shadows.find("1,1,2560,400,1536,255\n"), std::string::npos) << shadows;
+  EXPECT_NE(shadows.find("1,1,2560,700,512,255\n"), std::string::npos) << shadows;
+  // A third square, without an edge, given one by a line that names no
+  // size: a dot of a pixel, never one of no size.
+  const std::string three = ui::JoinPath(dir, "three.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + square +
+                                        "\"\r\nAPPLY:EDGES STYLE=RECT SOFT=20\r\nFILE:SAVE-OBJSAS FILENAME=\"" + three +
+                                        "\"\r\n"));
+  const std::string third = Field(three, " edge=");
+  EXPECT_NE(third.find(",1,512,512,"), std::string::npos) << third;
+  program::ExitDiscarding(s);
+}
+
+// The ramp colours' button opens the Ramps Palette on the selected object's
+// ramp: a Line's angle typed beyond 359 is held to it, Circ shows the
+// centre's well over the preview, whose double click puts it in the middle;
+// marking the palette range is the palette editor's, which says it is not
+// available yet. OK gives the selected object the ramp.
+TEST(RampsPaletteDialog, ItSetsTheTypeAngleAndCentreOfTheRamp) {
+  const std::string dir = SquareFolder("ramps_dialog");
+  ASSERT_FALSE(dir.empty());
+  program::Running s = program::StartIn(dir, "pic.tif");
+  HWND dlg = DialogOnSquare(s, dir, CMD_RampColors, "Ramps Palette");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RAMPS_LINE));
+  ui::Settle(dlg);
+  HWND angle = GetDlgItem(dlg, IDC_RAMPS_ANGLETEXT);
+  EXPECT_TRUE(ui::IsEnabled(angle)) << "a Line's angle";
+  EXPECT_TRUE(ui::TypeInto(angle, "400", "359")) << ui::Text(angle);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(angle) == "359"; })) << ui::Text(angle);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "rampsline.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RAMPS_CIRC));
+  ui::Settle(dlg);
+  EXPECT_FALSE(ui::IsEnabled(angle)) << "a circle has no angle";
+  HWND centre = GetDlgItem(dlg, IDC_RAMPS_STOP5);
+  EXPECT_TRUE(ui::IsShown(centre));
+  HWND preview = GetDlgItem(dlg, IDC_RAMPS_PREVIEW);
+  const RECT p = ui::WindowRect(preview);
+  ASSERT_TRUE(ui::DoubleClick(preview, 5, 5));
+  ui::Settle(dlg);
+  const RECT c = ui::WindowRect(centre);
+  EXPECT_NEAR((c.left + c.right) / 2, (p.left + p.right) / 2, 2) << "the centre in the middle";
+  EXPECT_NEAR((c.top + c.bottom) / 2, (p.top + p.bottom) / 2, 2) << "the centre in the middle";
+  ui::Screenshot(dlg, ui::JoinPath(dir, "rampscirc.png"));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_RAMPS_SETRANGE));
+  HWND box = nullptr;
+  ui::WaitUntil([&] {
+    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = s.app.pid, .visible = true}))
+      if (w != dlg) box = w;
+    return box != nullptr;
+  });
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "The palette editor is not available yet.");
+  ASSERT_TRUE(ui::PressButton(box, IDOK));
+  ASSERT_TRUE(ui::WaitGone(box));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  const std::string saved = ui::JoinPath(dir, "ramped.zao");
+  ASSERT_TRUE(program::PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
+  EXPECT_EQ(Fills(saved), "5\n") << "a circular ramp";
+  program::ExitDiscarding(s);
+}
+
+// The final render's pixels of the square over the flat picture (rgb
+// 64,128,192): a fill at transparency 128 is the blend of the two to a
+// level, everywhere inside; an edge of a square dot of 4 pixels, no fill,
+// lies where ImageMagick strokes the square with 4 pixels (+antialias, which
+// covers a fifth row and column), to that one pixel along the stroke.
+TEST(ObjectPixels, ATranslucentFillAndDotEdgesRenderAsImageMagickDrawsThem) {
+  const std::string dir = SquareFolder("objects_pixels");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao");
+  program::Running s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ui::Pause(500);
+  const std::string filled = ui::JoinPath(dir, "filled.tga");
+  ASSERT_TRUE(program::PlayMacro(
+      s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+             "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:SHADOW CAST=NONE\r\nAPPLY:EDGES STYLE=NONE\r\n"
+             "COLOR:PRIMARY RGB=200,100,50\r\nAPPLY:NONE\r\nAPPLY:COLOR\r\nAPPLY:TRANSPARENCY TRANS=128\r\n"
+             "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" +
+             filled + "\"\r\n"));
+  const libfiles::Rgb f = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", filled));
+  ASSERT_EQ(f.w, 64);
+  ASSERT_EQ(f.h, 48);
+  const int picture[3] = {64, 128, 192}, fill[3] = {200, 100, 50};
+  int wrong = 0;
+  std::string first;
+  // Inside the square (x 8..56, rows 8..40 from the top), a pixel in from its sides.
+  for (int y = 10; y <= 38; y++)
+    for (int x = 10; x <= 54; x++)
+      for (int b = 0; b < 3; b++) {
+        const int got = (uint8_t)f.rgb[((size_t)y * f.w + x) * 3 + b];
+        const double want = (fill[b] * 128 + picture[b] * 127) / 255.0;
+        if (std::abs(got - want) > 1.0 && !wrong++)
+          first =
+              std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got) + " for " + std::to_string(want);
+      }
+  EXPECT_EQ(wrong, 0) << first;
+
+  const struct { const char *style, *join; } dots[] = {{"RECT", "miter"}};
+  for (const auto &d : dots) {
+    const std::string edged = ui::JoinPath(dir, std::string("edged_") + d.style + ".tga"),
+                      ref = ui::JoinPath(dir, std::string("ref_") + d.style + ".ppm");
+    ASSERT_TRUE(program::PlayMacro(s, "FILE:CLOSE\r\nFILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "pic.tif") +
+                                          "\"\r\nFILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
+                                          "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:SHADOW CAST=NONE\r\nAPPLY:NONE\r\n"
+                                          "COLOR:SECONDARY RGB=0,0,0\r\nAPPLY:EDGES STYLE=" +
+                                          d.style + " SIZE=4,4 TRANS=255 SOFT=0 ANGLE=0 PLACE=OVER\r\n" +
+                                          "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + edged + "\"\r\n"))
+        << d.style;
+    ASSERT_TRUE(hostcmd::Run("convert '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) +
+                                 "' +antialias -fill none -stroke black -strokewidth 4 -draw 'stroke-linejoin " +
+                                 d.join + " rectangle 8,8 56,40' ppm:-",
+                             ref));
+    const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", edged));
+    const libfiles::Rgb want = libfiles::ParsePpmRgb(ReadAll(ref));
+    ASSERT_EQ(got.rgb.size(), want.rgb.size()) << d.style;
+    int differ = 0, stroked = 0;
+    for (size_t i = 0; i < got.rgb.size(); i += 3) {
+      const bool dark = (uint8_t)got.rgb[i] < 32, refDark = (uint8_t)want.rgb[i] < 32;
+      differ += dark != refDark;
+      stroked += refDark;
+    }
+    EXPECT_GT(stroked, 300) << d.style;
+    // A row or column of a pixel along the stroke's 160-pixel length at
+    // most, and its corners.
+    EXPECT_LE(differ, 2 * (48 + 32) + 16) << d.style << ": " << differ << " of " << stroked;
+  }
   program::ExitDiscarding(s);
 }

@@ -248,7 +248,7 @@ int CmdApplyBitmapNone(CommandCall &c) {
 
 int CmdRampColors(CommandCall &c) {
   if (c.draw && !QueuePlaying()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeRamp, 0);
-  if (!QueueSkipsDialog()) return CommandNotAvailable(c.command);  // the palette editor's ramp mode
+  if (!QueueSkipsDialog() && RunRampsPalette(c.pane ? c.pane : c.window, &Opt().ramp) != 1) return 0;
   ClearShowDialog();
   return CR_GOON;
 }
