@@ -456,6 +456,29 @@ void NodesDeselectAll() {
   s_node.currentCount = s_node.markedCount = 0, s_node.currentEntry = s_node.currentIndex = 0;
 }
 
+// A node halving the segment into each selected node; the marks go after.
+int NodesAdd(ImageRecord *r) {
+  const int ok = Commit(r, NodesAddBefore, false);
+  NodesDeselectAll();
+  return ok;
+}
+int NodesMakeCusp(ImageRecord *r) {
+  return Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_CUSP); });
+}
+int NodesMakeFlat(ImageRecord *r) {
+  return Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_FLAT); });
+}
+int NodesMakeAsymmetric(ImageRecord *r) {
+  return Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_ASYMMETRIC); });
+}
+int NodesMakeSymmetric(ImageRecord *r) {
+  return Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_SYMMETRIC); });
+}
+// Incoming segments of the selected nodes made lines (1) or curves (0).
+int NodesSetSegments(ImageRecord *r, int lines) {
+  return Commit(r, [lines](NodePath *p) { NodesSetSegmentKind(p, lines); });
+}
+
 // ---- Mouse
 
 int NodeHitTest(ImageRecord *r, POINT w) {
@@ -570,18 +593,15 @@ int ObjNodeCommand(ImageRecord *r, int command) {
   int ok = 1;
   switch (command) {
     case CMD_LassoNodeDelete: ok = NodesDelete(r, layer); break;
-    case CMD_LassoNodeAdd:
-      ok = Commit(r, NodesAddBefore, false);
-      NodesDeselectAll();
-      break;
+    case CMD_LassoNodeAdd: ok = NodesAdd(r); break;
     case CMD_LassoNodeBreak: ok = NodesBreak(r, layer); break;
     case CMD_LassoNodeJoin: ok = NodesJoin(r, layer); break;
-    case CMD_LassoNodeCusp: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_CUSP); }); break;
-    case CMD_LassoNodeFlat: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_FLAT); }); break;
-    case CMD_LassoNodeAsymm: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_ASYMMETRIC); }); break;
-    case CMD_LassoNodeSymm: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_SYMMETRIC); }); break;
-    case CMD_LassoNodeLine: ok = Commit(r, [](NodePath *p) { NodesSetSegmentKind(p, 1); }); break;
-    case CMD_LassoNodeCurv: ok = Commit(r, [](NodePath *p) { NodesSetSegmentKind(p, 0); }); break;
+    case CMD_LassoNodeCusp: ok = NodesMakeCusp(r); break;
+    case CMD_LassoNodeFlat: ok = NodesMakeFlat(r); break;
+    case CMD_LassoNodeAsymm: ok = NodesMakeAsymmetric(r); break;
+    case CMD_LassoNodeSymm: ok = NodesMakeSymmetric(r); break;
+    case CMD_LassoNodeLine: ok = NodesSetSegments(r, 1); break;
+    case CMD_LassoNodeCurv: ok = NodesSetSegments(r, 0); break;
   }
   if (!ok) SelectionFreeOnly(), Repaint(r);
   return 1;

@@ -79,7 +79,8 @@ void XorContours(const ImageRecord *r, HDC dc, const ContourList &list, bool clo
   for (int32_t i = 0; i < list.count; i++) XorPoints(r, dc, list.entries[i].points, list.entries[i].count, closed);
 }
 
-void XorNode(const ImageRecord *r, HDC dc, const ObjectNode *node) {
+// One object's outline in XOR: its closed contours closed, its open ones open.
+void ObjDrawNodeOutline(const ImageRecord *r, HDC dc, const ObjectNode *node) {
   ContourList closed = {}, open = {};
   if (ObjCollectContours(node, nullptr, &closed, &open)) {
     XorContours(r, dc, closed, true);
@@ -631,7 +632,7 @@ int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLa
 
 // A path left pending when something else happens is closed back to its
 // first node; a single node is dropped.
-void ObjFinishDrawPath(ImageRecord *r) {
+void ObjCompleteDrawPath(ImageRecord *r) {
   if (!r || !r->ObjLayer) return;
   if (s_tool.tool == CMD_ToolsDraw && Count() > 0 && s_tool.pane == r->Pane) {
     if (Count() >= 2)
@@ -678,7 +679,7 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
         if (ObjOutlineBox(node, &e) &&
             (e.right < area.left || e.left > area.right || e.top > area.bottom || e.bottom < area.top))
           continue;
-        XorNode(r, dc, node);
+        ObjDrawNodeOutline(r, dc, node);
       }
     }
     if (s_tool.pane == r->Pane && Count() > 0) {
@@ -702,5 +703,5 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
 void ObjXorOutline(ImageRecord *r, const ObjectNode *node) {
   if (!r || !node) return;
   XorSurface s(r);
-  XorNode(r, s.dc, node);
+  ObjDrawNodeOutline(r, s.dc, node);
 }

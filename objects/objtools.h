@@ -36,7 +36,7 @@ int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLa
 // Finishes what the draw tool has pending: two points or more close as a
 // lasso (lasso set) or end as an open path (draw set); fewer are dropped.
 // The buffer is empty afterwards.
-void ObjFinishDrawPath(ImageRecord *r);
+void ObjCompleteDrawPath(ImageRecord *r);
 // Drops the pending gesture and its feedback (a tool change).
 void ObjToolReset(ImageRecord *r);
 // The overlay over a rectangle the pane just painted (window units): the
