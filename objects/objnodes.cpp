@@ -155,12 +155,10 @@ void EnsureSelection(ImageRecord *r) {
 
 void Square(HDC dc, POINT c, int h, bool filled) {
   if (filled) {
-    for (int y = c.y - h; y <= c.y + h; y++) MoveToEx(dc, c.x - h, y, nullptr), LineTo(dc, c.x + h + 1, y);
+    for (int y = c.y - h; y <= c.y + h; y++) XorLine(dc, {c.x - h, y}, {c.x + h + 1, y});
     return;
   }
-  const POINT box[5] = {
-      {c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}, {c.x - h, c.y - h}};
-  Polyline(dc, box, 5);
+  XorRectOutline(dc, {c.x - h, c.y - h}, {c.x + h, c.y + h});
 }
 
 void Segment(const ImageRecord *r, HDC dc, const PathPoint &a, const PathPoint &b) {
@@ -190,7 +188,7 @@ void Handle(const ImageRecord *r, HDC dc, const PathPoint &p) {
   const bool on[2] = {(p.flags & PP_INONNODE) != 0, (p.flags & PP_OUTONNODE) != 0};
   for (int k = 0; k < 2; k++) {
     if (on[k]) continue;
-    MoveToEx(dc, c.x, c.y, nullptr), LineTo(dc, controls[k].x, controls[k].y);
+    XorLine(dc, c, controls[k]);
     Square(dc, controls[k], h, false);
   }
 }
@@ -228,9 +226,7 @@ void NodeDragFeedback(const ImageRecord *r, HDC dc) {
     NeighbourSegments(r, dc, s_paths[s_node.currentEntry], s_node.currentIndex, p);
     return;
   }
-  const POINT a = s_node.pressWindow, b = s_node.nowWindow;
-  const POINT box[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
-  Polyline(dc, box, 5);
+  XorRectOutline(dc, s_node.pressWindow, s_node.nowWindow);
 }
 
 void ToggleFeedback(const ImageRecord *r) {

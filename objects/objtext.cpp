@@ -273,9 +273,7 @@ void ObjTextPaint(ImageRecord *r, HDC dc) {
   AngleSinCos(s_editor.frame.rotation, &sine, &cosine);
   FrameTransformPoint(&s_editor.frame, &x0, &y0, sine, cosine);
   FrameTransformPoint(&s_editor.frame, &x1, &y1, sine, cosine);
-  const POINT a = ObjDocToWindow(r, x0, y0), b = ObjDocToWindow(r, x1, y1);
-  MoveToEx(dc, a.x, a.y, nullptr);
-  LineTo(dc, b.x, b.y);
+  XorLine(dc, ObjDocToWindow(r, x0, y0), ObjDocToWindow(r, x1, y1));
 }
 
 void TextCreateObject(ImageRecord *r, int asLasso) {

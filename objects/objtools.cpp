@@ -500,13 +500,22 @@ POINT ObjDocToWindow(const ImageRecord *r, int32_t x, int32_t y) {
   return p;
 }
 
+void XorLine(HDC dc, POINT a, POINT b) {
+  MoveToEx(dc, a.x, a.y, nullptr);
+  LineTo(dc, b.x, b.y);
+}
+
+void XorRectOutline(HDC dc, POINT a, POINT b) {
+  const POINT box[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
+  Polyline(dc, box, 5);
+}
+
 void XorCurve(const ImageRecord *r, HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
               int32_t x3, int32_t y3) {
   if (!r || !dc) return;
   const POINT a = ObjDocToWindow(r, x0, y0), d = ObjDocToWindow(r, x3, y3);
   if (x1 == x0 && y1 == y0 && x2 == x3 && y2 == y3) {
-    MoveToEx(dc, a.x, a.y, nullptr);
-    LineTo(dc, d.x, d.y);
+    XorLine(dc, a, d);
     return;
   }
   // Flattened in quarter pixels of the window, so that a curve is as
