@@ -538,7 +538,7 @@ void NodeBoxSelect(ImageRecord *r, ObjLayerRecord *layer) {
   } else {
     EnsureSelection(r);
     NodesDeselectAll();
-    s_node.markedCount = NodesMarkInRect(s_paths.data(), s_paths.size(), box);
+    s_node.markedCount = NodesSelectInRect(s_paths.data(), s_paths.size(), box);
   }
   Repaint(r);
 }
