@@ -122,7 +122,7 @@ void GlyphFree(GlyphRecord *glyph) {
   *glyph = GlyphRecord{};
 }
 
-int GlyphFromNative(const uint8_t *buffer, size_t size, int32_t code, GlyphRecord *out) {
+int GlyphToPath(const uint8_t *buffer, size_t size, int32_t code, GlyphRecord *out) {
   GlyphFree(out);
   out->code = code;
   if (!buffer || size == 0) return 1;

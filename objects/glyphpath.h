@@ -31,7 +31,7 @@ struct GlyphRecord {
 // An empty buffer leaves a record without contours. 1, or 0 when memory ran
 // out, a record runs past the buffer or the glyph has more than
 // GLYPH_MAXCONTOURS contours (out is then empty).
-int GlyphFromNative(const uint8_t *buffer, size_t size, int32_t code, GlyphRecord *out);
+int GlyphToPath(const uint8_t *buffer, size_t size, int32_t code, GlyphRecord *out);
 // A deep copy of src into dst (freed first). 0 when memory ran out.
 int GlyphCopy(GlyphRecord *dst, const GlyphRecord *src);
 void GlyphFree(GlyphRecord *glyph);

@@ -306,7 +306,7 @@ bool NodeFindAt(const NodePath *paths, size_t n, int32_t x, int32_t y, int32_t t
   return false;
 }
 
-int NodesMarkInRect(NodePath *paths, size_t n, const PixelRect &box) {
+int NodesSelectInRect(NodePath *paths, size_t n, const PixelRect &box) {
   const int32_t l = std::min(box.left, box.right), r = std::max(box.left, box.right);
   const int32_t t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom);
   int marked = 0;

@@ -78,4 +78,4 @@ bool NodesBreakPath(const NodePath &path, bool openAnyway, std::vector<NodePath>
 // both directions, inclusive: true with *entry and *index.
 bool NodeFindAt(const NodePath *paths, size_t n, int32_t x, int32_t y, int32_t tol, size_t *entry, size_t *index);
 // Marks every node inside the normalised box (inclusive); the count marked.
-int NodesMarkInRect(NodePath *paths, size_t n, const PixelRect &box);
+int NodesSelectInRect(NodePath *paths, size_t n, const PixelRect &box);

@@ -88,6 +88,45 @@ bool ReadAll(const char *path, std::vector<uint8_t> *bytes) {
   return bytes->empty() || ReadFileBytes(file.get(), bytes->data(), (DWORD)bytes->size()) == (DWORD)bytes->size();
 }
 
+// The objects read become one group centred on the picture, added to the
+// current layer as one undo step and selected. 1, also with nothing read;
+// 0 when memory ran out.
+int AIFinishImport(ImageRecord *r, ObjList *output, const PixelRect &bounds, const char *path) {
+  ObjLayerRecord *layer = r->ObjLayer;
+  if (!output->head) return 1;
+  ObjectNode *group = Compound(OBJ_GROUP, output);
+  if (!group) return 0;
+  // Centred on the picture's middle, in object units.
+  ObjPoint middle = {r->Width / 2, r->Height / 2};
+  ZoomPoint(r, &middle.x, &middle.y);
+  group->frame->offsetX = middle.x - (int32_t)(((int64_t)bounds.left + bounds.right) / 2);
+  group->frame->offsetY = middle.y - (int32_t)(((int64_t)bounds.top + bounds.bottom) / 2);
+  const PixelRect e = group->extent;
+  const PixelRect changed = {e.left + group->frame->offsetX, e.top + group->frame->offsetY,
+                             e.right + group->frame->offsetX, e.bottom + group->frame->offsetY};
+  group->extent = changed;
+  if (!ObjSaveUndo(&changed, r)) {
+    ObjFree(group);
+    ReportError(ZE_NOMEM, path);
+    return 0;
+  }
+  ObjClearSelectedMarks(&layer->active.objects);
+  const int index = ActiveLayerIndex(r->Layers);
+  const int64_t current = LayerIdAt(r->Layers, index);
+  ObjSetLayerId(group, current >= 0 ? (int32_t)current : 0);
+  ObjListAppend(&layer->active.objects, group);
+  ObjSortByLayer(&layer->active.objects, r->Layers);
+  if (!LayerIsUsable(r->Layers, (uint32_t)group->layerId) && current >= 0) {
+    SetLayerEditable(r->Layers, index, 1);
+    RefreshLayersPalette(r);
+  }
+  group->selected = 1;
+  g_objState.selectedCount = 1, g_objState.primary = group;
+  ObjInvalidate(r, nullptr);
+  UpdateLassoBox(r);
+  return 1;
+}
+
 }  // namespace
 
 int ImportAIFile(const char *path, ImageRecord *r) {
@@ -122,41 +161,10 @@ int ImportAIFile(const char *path, ImageRecord *r) {
       }
     }
   }
-  if (!output.head) return ok;
-  ObjectNode *group = Compound(OBJ_GROUP, &output);
-  if (!group) return 0;
-  // Centred on the picture's middle, in object units.
-  ObjPoint middle = {r->Width / 2, r->Height / 2};
-  ZoomPoint(r, &middle.x, &middle.y);
-  group->frame->offsetX = middle.x - (int32_t)(((int64_t)read.bounds.left + read.bounds.right) / 2);
-  group->frame->offsetY = middle.y - (int32_t)(((int64_t)read.bounds.top + read.bounds.bottom) / 2);
-  const PixelRect e = group->extent;
-  const PixelRect changed = {e.left + group->frame->offsetX, e.top + group->frame->offsetY,
-                             e.right + group->frame->offsetX, e.bottom + group->frame->offsetY};
-  group->extent = changed;
-  if (!ObjSaveUndo(&changed, r)) {
-    ObjFree(group);
-    ReportError(ZE_NOMEM, path);
-    return 0;
-  }
-  ObjClearSelectedMarks(&layer->active.objects);
-  const int index = ActiveLayerIndex(r->Layers);
-  const int64_t current = LayerIdAt(r->Layers, index);
-  ObjSetLayerId(group, current >= 0 ? (int32_t)current : 0);
-  ObjListAppend(&layer->active.objects, group);
-  ObjSortByLayer(&layer->active.objects, r->Layers);
-  if (!LayerIsUsable(r->Layers, (uint32_t)group->layerId) && current >= 0) {
-    SetLayerEditable(r->Layers, index, 1);
-    RefreshLayersPalette(r);
-  }
-  group->selected = 1;
-  g_objState.selectedCount = 1, g_objState.primary = group;
-  ObjInvalidate(r, nullptr);
-  UpdateLassoBox(r);
-  return ok;
+  return AIFinishImport(r, &output, read.bounds, path) ? ok : 0;
 }
 
-int CmdImportAI(CommandCall &c) {
+int ObjFileImportAI(CommandCall &c) {
   if (!CommandGate(c) || !c.record || !c.record->ObjLayer) return 0;
   OptionBlock &o = ThreadOptions();
   if (!QueuePlaying()) {

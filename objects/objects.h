@@ -51,13 +51,13 @@ int ObjSnapPoint(ImageRecord *record, int32_t *x, int32_t *y);
 // font is built again and, in draw mode, one selected text object laid out
 // again. TextOptionsDialog answers 1 when the settings were accepted (the
 // block then updated), 2 when cancelled or the dialog failed (told).
-int CmdTextOptions(CommandCall &call);
+int ObjTextOptions(CommandCall &call);
 int TextOptionsDialog(HWND owner, struct TextStateBlock *block);
 // FILE:IMPORT-AI (6045): the queue line's file, else the one the user
 // chooses, added to the drawing objects as one group (objects/objai.cpp).
 // ImportAIFile answers 1 when the file was read (also with nothing in it),
 // 0 when it could not be opened or memory ran out (told).
-int CmdImportAI(CommandCall &call);
+int ObjFileImportAI(CommandCall &call);
 int ImportAIFile(const char *path, ImageRecord *record);
 // APPLY:EDGES's and APPLY:SHADOW's queue hooks: in draw mode a played line
 // starts from the primary selected object's edge options or shadow.

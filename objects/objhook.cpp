@@ -83,9 +83,9 @@ void FollowDrawMode(ImageRecord *r, ObjLayerRecord *layer) {
   layer->overlayHidden = 1;
   std::swap(r->Layers, r->OtherLayers);
   if (lassoMode)
-    ObjSwitchToLassoSet(layer, &g_objState);
+    ObjStoreDrawSetUseLasso(layer, &g_objState);
   else
-    ObjSwitchToDrawSet(layer, &g_objState);
+    ObjStoreLassoSetUseDraw(layer, &g_objState);
   RefreshLayersPalette(r);
   if (!lassoMode || ObjectToolCurrent()) layer->overlayHidden = 0;
   Repaint(r);
@@ -99,12 +99,12 @@ int WriteDrawSet(ImageRecord *r, ObjLayerRecord *layer, const char *path, int se
   ObjectNode *primary = g_objState.primary;
   if (swapped) {
     std::swap(r->Layers, r->OtherLayers);
-    ObjSwitchToDrawSet(layer, &g_objState);
+    ObjStoreLassoSetUseDraw(layer, &g_objState);
   }
   const int rc = WriteObjectsFile(r, path, selectedOnly);
   if (swapped) {
     std::swap(r->Layers, r->OtherLayers);
-    ObjSwitchToLassoSet(layer, &g_objState);
+    ObjStoreDrawSetUseLasso(layer, &g_objState);
     g_objState.selectedCount = count, g_objState.primary = primary;
   }
   return rc;
@@ -189,7 +189,7 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
   // A pending path is finished before anything else happens to the set.
   if (g_objState.drawCount > 0) {
     if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
-    ObjFinishDrawPath(r);
+    ObjCompleteDrawPath(r);
   }
   if (ObjTextCommand(r, command)) return 0;
   if (ObjNodeCommand(r, command)) return 0;

@@ -159,14 +159,14 @@ void SwitchSets(ObjLayerRecord *layer, ObjSetBlock *outgoing, ObjSetBlock *incom
 
 }  // namespace
 
-void ObjSwitchToDrawSet(ObjLayerRecord *layer, ObjSelectionState *state) {
+void ObjStoreLassoSetUseDraw(ObjLayerRecord *layer, ObjSelectionState *state) {
   if (layer->lassoSetActive) SwitchSets(layer, &layer->storedLasso, &layer->storedDraw);
   layer->lassoSetActive = 0;
   layer->outlineMode = !state->prefs.editMode;
   ClearSelection(state);
 }
 
-void ObjSwitchToLassoSet(ObjLayerRecord *layer, ObjSelectionState *state) {
+void ObjStoreDrawSetUseLasso(ObjLayerRecord *layer, ObjSelectionState *state) {
   if (!layer->lassoSetActive) SwitchSets(layer, &layer->storedDraw, &layer->storedLasso);
   layer->lassoSetActive = 1;
   layer->outlineMode = 1;

@@ -326,8 +326,8 @@ void ObjFreeSavedLists(ObjLayerRecord *layer);
 // incoming set becomes active, the selection is reset, outline mode and the
 // lasso-set flag follow. Switching to the set already active only resets the
 // selection. The caller exchanges the image's two user layer lists.
-void ObjSwitchToDrawSet(ObjLayerRecord *layer, ObjSelectionState *state);
-void ObjSwitchToLassoSet(ObjLayerRecord *layer, ObjSelectionState *state);
+void ObjStoreLassoSetUseDraw(ObjLayerRecord *layer, ObjSelectionState *state);
+void ObjStoreDrawSetUseLasso(ObjLayerRecord *layer, ObjSelectionState *state);
 // The draw buffer holds at least needed points: grown by the shortfall
 // rounded up to 256 points, the pending points kept. 0 on failure (the old
 // buffer stays).

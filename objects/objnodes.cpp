@@ -155,12 +155,10 @@ void EnsureSelection(ImageRecord *r) {
 
 void Square(HDC dc, POINT c, int h, bool filled) {
   if (filled) {
-    for (int y = c.y - h; y <= c.y + h; y++) MoveToEx(dc, c.x - h, y, nullptr), LineTo(dc, c.x + h + 1, y);
+    for (int y = c.y - h; y <= c.y + h; y++) XorLine(dc, {c.x - h, y}, {c.x + h + 1, y});
     return;
   }
-  const POINT box[5] = {
-      {c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}, {c.x - h, c.y - h}};
-  Polyline(dc, box, 5);
+  XorRectOutline(dc, {c.x - h, c.y - h}, {c.x + h, c.y + h});
 }
 
 void Segment(const ImageRecord *r, HDC dc, const PathPoint &a, const PathPoint &b) {
@@ -190,7 +188,7 @@ void Handle(const ImageRecord *r, HDC dc, const PathPoint &p) {
   const bool on[2] = {(p.flags & PP_INONNODE) != 0, (p.flags & PP_OUTONNODE) != 0};
   for (int k = 0; k < 2; k++) {
     if (on[k]) continue;
-    MoveToEx(dc, c.x, c.y, nullptr), LineTo(dc, controls[k].x, controls[k].y);
+    XorLine(dc, c, controls[k]);
     Square(dc, controls[k], h, false);
   }
 }
@@ -228,9 +226,7 @@ void NodeDragFeedback(const ImageRecord *r, HDC dc) {
     NeighbourSegments(r, dc, s_paths[s_node.currentEntry], s_node.currentIndex, p);
     return;
   }
-  const POINT a = s_node.pressWindow, b = s_node.nowWindow;
-  const POINT box[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
-  Polyline(dc, box, 5);
+  XorRectOutline(dc, s_node.pressWindow, s_node.nowWindow);
 }
 
 void ToggleFeedback(const ImageRecord *r) {
@@ -456,6 +452,29 @@ void NodesDeselectAll() {
   s_node.currentCount = s_node.markedCount = 0, s_node.currentEntry = s_node.currentIndex = 0;
 }
 
+// A node halving the segment into each selected node; the marks go after.
+int NodesAdd(ImageRecord *r) {
+  const int ok = Commit(r, NodesAddBefore, false);
+  NodesDeselectAll();
+  return ok;
+}
+int NodesMakeCusp(ImageRecord *r) {
+  return Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_CUSP); });
+}
+int NodesMakeFlat(ImageRecord *r) {
+  return Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_FLAT); });
+}
+int NodesMakeAsymmetric(ImageRecord *r) {
+  return Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_ASYMMETRIC); });
+}
+int NodesMakeSymmetric(ImageRecord *r) {
+  return Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_SYMMETRIC); });
+}
+// Incoming segments of the selected nodes made lines (1) or curves (0).
+int NodesSetSegments(ImageRecord *r, int lines) {
+  return Commit(r, [lines](NodePath *p) { NodesSetSegmentKind(p, lines); });
+}
+
 // ---- Mouse
 
 int NodeHitTest(ImageRecord *r, POINT w) {
@@ -519,7 +538,7 @@ void NodeBoxSelect(ImageRecord *r, ObjLayerRecord *layer) {
   } else {
     EnsureSelection(r);
     NodesDeselectAll();
-    s_node.markedCount = NodesMarkInRect(s_paths.data(), s_paths.size(), box);
+    s_node.markedCount = NodesSelectInRect(s_paths.data(), s_paths.size(), box);
   }
   Repaint(r);
 }
@@ -570,18 +589,15 @@ int ObjNodeCommand(ImageRecord *r, int command) {
   int ok = 1;
   switch (command) {
     case CMD_LassoNodeDelete: ok = NodesDelete(r, layer); break;
-    case CMD_LassoNodeAdd:
-      ok = Commit(r, NodesAddBefore, false);
-      NodesDeselectAll();
-      break;
+    case CMD_LassoNodeAdd: ok = NodesAdd(r); break;
     case CMD_LassoNodeBreak: ok = NodesBreak(r, layer); break;
     case CMD_LassoNodeJoin: ok = NodesJoin(r, layer); break;
-    case CMD_LassoNodeCusp: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_CUSP); }); break;
-    case CMD_LassoNodeFlat: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_FLAT); }); break;
-    case CMD_LassoNodeAsymm: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_ASYMMETRIC); }); break;
-    case CMD_LassoNodeSymm: ok = Commit(r, [](NodePath *p) { NodesSetKind(p, NODEKIND_SYMMETRIC); }); break;
-    case CMD_LassoNodeLine: ok = Commit(r, [](NodePath *p) { NodesSetSegmentKind(p, 1); }); break;
-    case CMD_LassoNodeCurv: ok = Commit(r, [](NodePath *p) { NodesSetSegmentKind(p, 0); }); break;
+    case CMD_LassoNodeCusp: ok = NodesMakeCusp(r); break;
+    case CMD_LassoNodeFlat: ok = NodesMakeFlat(r); break;
+    case CMD_LassoNodeAsymm: ok = NodesMakeAsymmetric(r); break;
+    case CMD_LassoNodeSymm: ok = NodesMakeSymmetric(r); break;
+    case CMD_LassoNodeLine: ok = NodesSetSegments(r, 1); break;
+    case CMD_LassoNodeCurv: ok = NodesSetSegments(r, 0); break;
   }
   if (!ok) SelectionFreeOnly(), Repaint(r);
   return 1;

@@ -239,7 +239,7 @@ int TextCreateFont() {
       return 0;
     }
     if (GetGlyphOutlineA(dc, (UINT)code, GGO_NATIVE, &gm, size, buffer.data(), &kIdentity) == GDI_ERROR) continue;
-    if (!GlyphFromNative(buffer.data(), size, code, &slot)) {
+    if (!GlyphToPath(buffer.data(), size, code, &slot)) {
       ErrorBox(g_frame, nullptr, MB_OK | MB_ICONEXCLAMATION, "The Outline of Character %d of '%s' Cannot Be Read",
                (int)code, lf.lfFaceName);
       TextFontFree(&s_font);
@@ -273,9 +273,7 @@ void ObjTextPaint(ImageRecord *r, HDC dc) {
   AngleSinCos(s_editor.frame.rotation, &sine, &cosine);
   FrameTransformPoint(&s_editor.frame, &x0, &y0, sine, cosine);
   FrameTransformPoint(&s_editor.frame, &x1, &y1, sine, cosine);
-  const POINT a = ObjDocToWindow(r, x0, y0), b = ObjDocToWindow(r, x1, y1);
-  MoveToEx(dc, a.x, a.y, nullptr);
-  LineTo(dc, b.x, b.y);
+  XorLine(dc, ObjDocToWindow(r, x0, y0), ObjDocToWindow(r, x1, y1));
 }
 
 void TextCreateObject(ImageRecord *r, int asLasso) {
@@ -354,45 +352,55 @@ bool ObjTextCommand(ImageRecord *r, int command) {
   return false;
 }
 
+namespace {
+
+// A text tool click: pending text is ended, then typing starts at the
+// (snapped) click point with the thread's text settings.
+void TextStart(HWND pane, ImageRecord *r, POINT w) {
+  if (Pending()) {
+    ImageRecord *owner = s_pane ? WindowRecord(s_pane) : nullptr;
+    if (owner) TextCreateObject(owner, owner->ObjLayer && owner->ObjLayer->lassoSetActive ? 1 : 0);
+    EndTyping();
+    RestoreAfterEdit();
+  }
+  TextCurrentBlock() = ThreadOptions().text;
+  TextClampSettings(&s_block.settings);
+  if (!EnsureFont()) return;
+  ObjPoint p = ObjWindowToDoc(r, w);
+  ObjSnapPoint(r, &p.x, &p.y);
+  TextEditorStart(&s_editor, p.x, p.y, s_block.settings, ScaleFor(r));
+  s_pane = pane;
+  SetPending(1);
+  if (GetFocus() != pane) SetFocus(pane);
+  InvalidateShown(r);
+}
+
+// A character typed (not Esc): Enter, Backspace or a glyph of the font.
+void TextKey(ImageRecord *r, int code) {
+  InvalidateShown(r);
+  if (code == 13) {
+    TextNewLine(&s_editor, &s_font);
+  } else if (code == 8) {
+    TextDeleteBack(&s_editor, &s_font);
+  } else if (TextFontGlyph(&s_font, code) && !TextInsertGlyph(&s_editor, &s_font, code)) {
+    ReportAssertAt("objtext.c", 650);
+  }
+  InvalidateShown(r);
+}
+
+}  // namespace
+
 LRESULT ObjTextToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (Pending()) {
-        ImageRecord *owner = s_pane ? WindowRecord(s_pane) : nullptr;
-        if (owner) TextCreateObject(owner, owner->ObjLayer && owner->ObjLayer->lassoSetActive ? 1 : 0);
-        EndTyping();
-        RestoreAfterEdit();
-      }
-      TextCurrentBlock() = ThreadOptions().text;
-      TextClampSettings(&s_block.settings);
-      if (!EnsureFont()) return 1;
-      const POINT w = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ObjPoint p = ObjWindowToDoc(r, w);
-      ObjSnapPoint(r, &p.x, &p.y);
-      TextEditorStart(&s_editor, p.x, p.y, s_block.settings, ScaleFor(r));
-      s_pane = pane;
-      SetPending(1);
-      if (GetFocus() != pane) SetFocus(pane);
-      InvalidateShown(r);
-      return 1;
-    }
+    case WM_LBUTTONDBLCLK: TextStart(pane, r, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 1;
     case WM_CHAR: {
       if (!Pending() || s_pane != pane) return 1;
       const int code = (int)(uint8_t)wParam;
-      if (code == 27) {
+      if (code == 27)
         TextCreateObject(r, r->ObjLayer->lassoSetActive ? 1 : 0);
-        return 1;
-      }
-      InvalidateShown(r);
-      if (code == 13) {
-        TextNewLine(&s_editor, &s_font);
-      } else if (code == 8) {
-        TextDeleteBack(&s_editor, &s_font);
-      } else if (TextFontGlyph(&s_font, code) && !TextInsertGlyph(&s_editor, &s_font, code)) {
-        ReportAssertAt("objtext.c", 650);
-      }
-      InvalidateShown(r);
+      else
+        TextKey(r, code);
       return 1;
     }
     case WM_KEYDOWN:

@@ -79,7 +79,8 @@ void XorContours(const ImageRecord *r, HDC dc, const ContourList &list, bool clo
   for (int32_t i = 0; i < list.count; i++) XorPoints(r, dc, list.entries[i].points, list.entries[i].count, closed);
 }
 
-void XorNode(const ImageRecord *r, HDC dc, const ObjectNode *node) {
+// One object's outline in XOR: its closed contours closed, its open ones open.
+void ObjDrawNodeOutline(const ImageRecord *r, HDC dc, const ObjectNode *node) {
   ContourList closed = {}, open = {};
   if (ObjCollectContours(node, nullptr, &closed, &open)) {
     XorContours(r, dc, closed, true);
@@ -499,13 +500,22 @@ POINT ObjDocToWindow(const ImageRecord *r, int32_t x, int32_t y) {
   return p;
 }
 
+void XorLine(HDC dc, POINT a, POINT b) {
+  MoveToEx(dc, a.x, a.y, nullptr);
+  LineTo(dc, b.x, b.y);
+}
+
+void XorRectOutline(HDC dc, POINT a, POINT b) {
+  const POINT box[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
+  Polyline(dc, box, 5);
+}
+
 void XorCurve(const ImageRecord *r, HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
               int32_t x3, int32_t y3) {
   if (!r || !dc) return;
   const POINT a = ObjDocToWindow(r, x0, y0), d = ObjDocToWindow(r, x3, y3);
   if (x1 == x0 && y1 == y0 && x2 == x3 && y2 == y3) {
-    MoveToEx(dc, a.x, a.y, nullptr);
-    LineTo(dc, d.x, d.y);
+    XorLine(dc, a, d);
     return;
   }
   // Flattened in quarter pixels of the window, so that a curve is as
@@ -631,7 +641,7 @@ int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLa
 
 // A path left pending when something else happens is closed back to its
 // first node; a single node is dropped.
-void ObjFinishDrawPath(ImageRecord *r) {
+void ObjCompleteDrawPath(ImageRecord *r) {
   if (!r || !r->ObjLayer) return;
   if (s_tool.tool == CMD_ToolsDraw && Count() > 0 && s_tool.pane == r->Pane) {
     if (Count() >= 2)
@@ -678,7 +688,7 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint) {
         if (ObjOutlineBox(node, &e) &&
             (e.right < area.left || e.left > area.right || e.top > area.bottom || e.bottom < area.top))
           continue;
-        XorNode(r, dc, node);
+        ObjDrawNodeOutline(r, dc, node);
       }
     }
     if (s_tool.pane == r->Pane && Count() > 0) {
@@ -710,5 +720,5 @@ void ObjXorOutlineAt(const ImageRecord *r, HDC dc, const ObjectNode *node, const
 void ObjXorOutline(ImageRecord *r, const ObjectNode *node) {
   if (!r || !node) return;
   XorSurface s(r);
-  XorNode(r, s.dc, node);
+  ObjDrawNodeOutline(r, s.dc, node);
 }

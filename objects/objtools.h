@@ -36,7 +36,7 @@ int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLa
 // Finishes what the draw tool has pending: two points or more close as a
 // lasso (lasso set) or end as an open path (draw set); fewer are dropped.
 // The buffer is empty afterwards.
-void ObjFinishDrawPath(ImageRecord *r);
+void ObjCompleteDrawPath(ImageRecord *r);
 // Drops the pending gesture and its feedback (a tool change).
 void ObjToolReset(ImageRecord *r);
 // The overlay over a rectangle the pane just painted (window units): the
@@ -48,6 +48,10 @@ void ObjPaintOverlay(ImageRecord *r, HDC dc, const RECT *paint);
 // flattened in quarter pixels of the window. Drawn again, it is gone.
 void XorCurve(const ImageRecord *r, HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
               int32_t x3, int32_t y3);
+// One line, and a rectangle's four edges from corner a to corner b (either
+// way round), in window units on an XOR surface's dc.
+void XorLine(HDC dc, POINT a, POINT b);
+void XorRectOutline(HDC dc, POINT a, POINT b);
 // One object's outline, XOR-drawn on the pane (drawn again, it is gone).
 void ObjXorOutline(ImageRecord *r, const ObjectNode *node);
 // The same on dc with the object placed by frame instead of its own.

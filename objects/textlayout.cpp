@@ -86,7 +86,7 @@ void MoveLine(ObjTextLine &line, int32_t dy) {
   Shift(line.glyphs.head, 0, dy);
 }
 
-ObjectNode *ContourObject(const GlyphScale &s, const GlyphContour &c) {
+ObjectNode *GlyphContourToObject(const GlyphScale &s, const GlyphContour &c) {
   ObjectNode *node = ObjNew();
   PathBody *body = node ? (PathBody *)ObjAllocate(sizeof(PathBody), "objtext.c", 310) : nullptr;
   PathPoint *points = body ? (PathPoint *)ObjAllocate((size_t)c.count * sizeof(PathPoint), "objtext.c", 312) : nullptr;
@@ -201,7 +201,7 @@ void TextCaretSpan(const TextEditor *e, const TextFont *font, int32_t *bottom, i
 ObjectNode *TextGlyphObject(const TextEditor *e, const GlyphRecord *glyph) {
   ObjectNode *node = nullptr;
   if (glyph->contourCount == 1) {
-    node = ContourObject(e->scale, glyph->contours[0]);
+    node = GlyphContourToObject(e->scale, glyph->contours[0]);
     if (!node) return nullptr;
   } else {
     node = ObjNew();
@@ -215,7 +215,7 @@ ObjectNode *TextGlyphObject(const TextEditor *e, const GlyphRecord *glyph) {
     PixelRect bounds = {};
     bool any = false;
     for (int32_t i = 0; i < glyph->contourCount; i++) {
-      ObjectNode *member = ContourObject(e->scale, glyph->contours[i]);
+      ObjectNode *member = GlyphContourToObject(e->scale, glyph->contours[i]);
       if (!member) {
         ObjFree(node);
         return nullptr;

@@ -241,7 +241,7 @@ int TextOptionsDialog(HWND owner, TextStateBlock *block) {
   return 2;
 }
 
-int CmdTextOptions(CommandCall &c) {
+int ObjTextOptions(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   TextStateBlock block = TextCurrentBlock();
   if (TextOptionsDialog(g_frame, &block) != 1) return 0;

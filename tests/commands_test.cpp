@@ -349,7 +349,7 @@ TEST_F(Commands, ObjectFactsFollowTheImagesObjectLayer) {
   ObjListAppend(&layer->storedDraw.objects, group);
   EXPECT_EQ(GatherStateFacts(im.r).bits & facts, SF_OHAS);
   EXPECT_EQ(GetCommandState(im.r, CMD_FileSaveObjs), 1);
-  ObjSwitchToDrawSet(layer, &g_objState);
+  ObjStoreLassoSetUseDraw(layer, &g_objState);
   EXPECT_EQ(GatherStateFacts(im.r).bits & facts, SF_OHAS | SF_A);
   group->selected = 1;
   g_objState.selectedCount = 1, g_objState.primary = group;

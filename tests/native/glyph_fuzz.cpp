@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   GlyphRecord g = {};
-  if (!GlyphFromNative(data, size, 'g', &g)) {
+  if (!GlyphToPath(data, size, 'g', &g)) {
     if (g.contours || g.contourCount) __builtin_trap();
     return 0;
   }

@@ -298,8 +298,8 @@ TEST(NodeEdit, FindAndMarkInclusive) {
   ASSERT_TRUE(NodeFindAt(paths.data(), 2, 100, 108, 4, &e, &i));
   EXPECT_EQ(e, 1u);
   EXPECT_FALSE(NodeFindAt(paths.data(), 2, 105, 109, 4, &e, &i));
-  EXPECT_EQ(NodesMarkInRect(paths.data(), 2, {100, 104, 0, 0}), 4);
-  EXPECT_EQ(NodesMarkInRect(paths.data(), 2, {1, 1, 100, 103}), 2);
+  EXPECT_EQ(NodesSelectInRect(paths.data(), 2, {100, 104, 0, 0}), 4);
+  EXPECT_EQ(NodesSelectInRect(paths.data(), 2, {1, 1, 100, 103}), 2);
   EXPECT_EQ(paths[1].points[0].flags & PP_MARKED, PP_MARKED);
   EXPECT_EQ(paths[1].points[1].flags & PP_MARKED, PP_MARKED);
 }

@@ -480,7 +480,7 @@ TEST_F(ObjModel, SwitchingSetsMovesEachSetWholeAndResetsTheSelection) {
   lasso->selected = 1;
   state.selectedCount = 1, state.primary = lasso;
 
-  ObjSwitchToDrawSet(layer, &state);
+  ObjStoreLassoSetUseDraw(layer, &state);
   EXPECT_EQ((std::vector<int>{layer->lassoSetActive, layer->outlineMode, state.selectedCount}),
             (std::vector<int>{0, 0, 0}));
   EXPECT_FALSE(state.primary);
@@ -490,23 +490,23 @@ TEST_F(ObjModel, SwitchingSetsMovesEachSetWholeAndResetsTheSelection) {
   ObjectNode *drawn = NewPath(Points(2, 3));
   ObjListAppend(&layer->active.objects, drawn);
   // Switching to the set already active loses nothing.
-  ObjSwitchToDrawSet(layer, &state);
+  ObjStoreLassoSetUseDraw(layer, &state);
   EXPECT_EQ(layer->active.objects.head, drawn);
   EXPECT_EQ(layer->storedLasso.objects.head, lasso);
 
-  ObjSwitchToLassoSet(layer, &state);
+  ObjStoreDrawSetUseLasso(layer, &state);
   EXPECT_EQ((std::vector<int>{layer->lassoSetActive, layer->outlineMode}), (std::vector<int>{1, 1}));
   EXPECT_EQ(layer->active.objects.head, lasso);
   EXPECT_EQ(layer->storedDraw.objects.head, drawn);
   EXPECT_TRUE(ObjDrawSetNotEmpty(layer));         // from its stored slot
   EXPECT_FALSE(layer->storedLasso.objects.head);  // no second owner of the lasso list
-  ObjSwitchToLassoSet(layer, &state);
+  ObjStoreDrawSetUseLasso(layer, &state);
   EXPECT_EQ(layer->active.objects.head, lasso);
   EXPECT_EQ(layer->storedDraw.objects.head, drawn);
 
   // Outline mode of the draw set follows the edit-mode preference.
   state.prefs.editMode = 0;
-  ObjSwitchToDrawSet(layer, &state);
+  ObjStoreLassoSetUseDraw(layer, &state);
   EXPECT_EQ(layer->outlineMode, 1);
   ObjListAppend(&layer->removedLassos.objects, NewPath(Points(3, 3)));
   state.selectedCount = 2;
@@ -576,7 +576,7 @@ TEST_F(ObjModel, TheLayersFactsForMenusFollowItsObjectsAndSelection) {
   // Paste reads the clipboard of the active set's mode.
   ObjListAppend(&state.lassoClipboard, NewPath(Points(6, 3)));
   EXPECT_FALSE(ObjSetCanPaste(layer, &state));
-  ObjSwitchToLassoSet(layer, &state);
+  ObjStoreDrawSetUseLasso(layer, &state);
   EXPECT_TRUE(ObjSetCanPaste(layer, &state));
   ObjListFree(&state.lassoClipboard);
   ObjFreeLayer(layer, &state);

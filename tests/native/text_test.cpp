@@ -54,7 +54,7 @@ TEST(GlyphOutline, LinesAndQuadraticsBecomeCubicNodes) {
   lines.Curve(1, {{300, 0}, {0, 300}});
   lines.End();
   GlyphRecord g = {};
-  ASSERT_EQ(GlyphFromNative(lines.bytes.data(), lines.bytes.size(), 'v', &g), 1);
+  ASSERT_EQ(GlyphToPath(lines.bytes.data(), lines.bytes.size(), 'v', &g), 1);
   ASSERT_EQ(g.contourCount, 1);
   EXPECT_EQ(Nodes(g.contours[0]),
             "(300,0 in 300,0 out 300,0 f48)(0,300 in 0,300 out 0,300 f48)(0,0 in 0,0 out 0,0 f48)");
@@ -70,7 +70,7 @@ TEST(GlyphOutline, LinesAndQuadraticsBecomeCubicNodes) {
   curves.Curve(2, {{100, 200}, {301, 0}});
   curves.Curve(2, {{400, 100}, {500, -101}, {600, 0}});
   curves.End();
-  ASSERT_EQ(GlyphFromNative(curves.bytes.data(), curves.bytes.size(), 'o', &g), 1);
+  ASSERT_EQ(GlyphToPath(curves.bytes.data(), curves.bytes.size(), 'o', &g), 1);
   ASSERT_EQ(g.contourCount, 1);
   EXPECT_EQ(Nodes(g.contours[0]),
             "(0,0 in 0,0 out 66,133 f16)"        // the start, its outgoing control (0 + 2*100)/3, (0 + 2*200)/3
@@ -92,7 +92,7 @@ TEST(GlyphOutline, LongContoursAndManyContours) {
   lines.Curve(1, points);
   lines.End();
   GlyphRecord g = {};
-  ASSERT_EQ(GlyphFromNative(lines.bytes.data(), lines.bytes.size(), 'x', &g), 1);
+  ASSERT_EQ(GlyphToPath(lines.bytes.data(), lines.bytes.size(), 'x', &g), 1);
   ASSERT_EQ(g.contours[0].count, 2001);
   EXPECT_EQ(g.contours[0].points[1999].x, 2000);
   // 255 contours are a glyph; 256 fail.
@@ -103,7 +103,7 @@ TEST(GlyphOutline, LongContoursAndManyContours) {
       many.Curve(1, {{i, 5}});
       many.End();
     }
-    EXPECT_EQ(GlyphFromNative(many.bytes.data(), many.bytes.size(), 'x', &g), n == 255 ? 1 : 0) << n;
+    EXPECT_EQ(GlyphToPath(many.bytes.data(), many.bytes.size(), 'x', &g), n == 255 ? 1 : 0) << n;
     EXPECT_EQ(g.contourCount, n == 255 ? 255 : 0);
   }
   GlyphFree(&g);
@@ -118,21 +118,21 @@ TEST(GlyphOutline, BrokenBuffersAreRefused) {
   // Every cut of the buffer is refused or read within it, never past it.
   for (size_t cut = 1; cut < good.bytes.size(); cut++) {
     std::vector<uint8_t> part(good.bytes.begin(), good.bytes.begin() + cut);
-    GlyphFromNative(part.data(), part.size(), 'o', &g);
+    GlyphToPath(part.data(), part.size(), 'o', &g);
   }
   // A polygon size beyond the buffer, or below a header, is refused.
   for (uint32_t size : {0u, 15u, 0xFFFFFFFFu, (uint32_t)good.bytes.size() + 1}) {
     std::vector<uint8_t> bad = good.bytes;
     memcpy(bad.data(), &size, 4);
-    EXPECT_EQ(GlyphFromNative(bad.data(), bad.size(), 'o', &g), 0) << size;
+    EXPECT_EQ(GlyphToPath(bad.data(), bad.size(), 'o', &g), 0) << size;
     EXPECT_EQ(g.contourCount, 0);
   }
   // A point count beyond the polygon.
   std::vector<uint8_t> bad = good.bytes;
   bad[18] = 200;
-  EXPECT_EQ(GlyphFromNative(bad.data(), bad.size(), 'o', &g), 0);
+  EXPECT_EQ(GlyphToPath(bad.data(), bad.size(), 'o', &g), 0);
   // No outline: an empty record, which is success.
-  EXPECT_EQ(GlyphFromNative(nullptr, 0, ' ', &g), 1);
+  EXPECT_EQ(GlyphToPath(nullptr, 0, ' ', &g), 1);
   EXPECT_EQ(g.contourCount, 0);
   GlyphFree(&g);
 }
@@ -187,7 +187,7 @@ struct Font {
         o.Curve(1, {{width, 0}, {width, 300}, {0, 300}});
         o.End();
       }
-      GlyphFromNative(o.bytes.data(), o.bytes.size(), code, &font.slots[code - 32]);
+      GlyphToPath(o.bytes.data(), o.bytes.size(), code, &font.slots[code - 32]);
     };
     square('a', 100, 1);
     square('M', 200, 1);
