@@ -714,7 +714,7 @@ void ObjXorOutlineAt(const ImageRecord *r, HDC dc, const ObjectNode *node, const
   ObjectNode placed = *node;
   ObjFrame copy = frame;
   placed.frame = &copy;
-  XorNode(r, dc, &placed);
+  ObjDrawNodeOutline(r, dc, &placed);
 }
 
 void ObjXorOutline(ImageRecord *r, const ObjectNode *node) {
