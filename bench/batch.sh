@@ -12,7 +12,10 @@
 # wine's start-up, the TIFF reads alone (zconv), open and save alone, the
 # filter and the apply each.
 #   bench/batch.sh BUILD     (./zadiri bench batch)
-# RUNS (default 1) runs of each, the best kept; PICTURES (default 40).
+# RUNS (default 1) runs of each, the medians kept; PICTURES (default 40).
+# The queue runs once more with ProcessorsInSystem 1 (one band an apply), so
+# that the engine's own gain is told apart from the threads'; with perf at
+# hand bench/batchprofile.sh's profile by stage follows on a few pictures.
 set -euo pipefail
 B=${1:?usage: batch.sh BUILD}
 win=$B/win64
@@ -63,19 +66,20 @@ cr=$(scale "${colour[0]}") cg=$(scale "${colour[1]}") cb=$(scale "${colour[2]}")
 save_line="FILE:SAVE-AS FILENAME=\"$(wpath "$tmp/ours")\\B###.JPG\" QUALITY=85$nl"
 write_queue "$cache" "$work_lines$save_line" "$tmp/prog/batch.QUE"
 
-# "seconds peak-KiB" of a shell command: the best time of $RUNS runs, the memory of that run.
+# "seconds peak-KiB" of a shell command: the median time of $RUNS runs, and
+# the median peak memory (a shared machine's load weighs on single runs).
 measure() {
-  local best="" mem="" t0 t1 t m
+  local t0 t1 times="" mems=""
   for _ in $(seq "$RUNS"); do
     t0=$(date +%s.%N)
     /usr/bin/time -f %M -o "$tmp/mem" sh -c "$1" >"$tmp/out.log" 2>&1 || {
       echo "batch: '$1' failed:" >&2; tail -5 "$tmp/out.log" >&2; exit 1; }
     t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l); m=$(cat "$tmp/mem")
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; mem=$m; fi
+    times+="$(echo "$t1 - $t0" | bc -l) "; mems+="$(cat "$tmp/mem") "
   done
-  echo "$best $mem"
+  echo "$(median $times) $(median $mems)"
 }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # Our program on a queue: the wall time of the whole process, and its peak memory.
 # A run that hangs (a message box, a stuck load) ends the bench after 15 minutes.
 ours() { # queue file
@@ -108,7 +112,7 @@ EOF
 
 echo "   $N pictures ${W} x ${H} ($(ls "$cache"/*.tif | wc -l) TIFF LZW, $(ls "$cache"/*.jpg | wc -l) JPEG q90)," \
   "each: open, Unsharp radius 2 at 50 %, colour ${colour[*]} in Multiply, JPEG q85 under a numbered name"
-echo "   best of $RUNS run(s) on $cores processors; whole runs, wall time and peak resident memory"
+echo "   median of $RUNS run(s) on $cores processors; whole runs, wall time and peak resident memory"
 read -r t_ours m_ours < <(ours "$tmp/prog/batch.QUE")
 n_ours=$(ls "$tmp/ours" | wc -l)
 [ "$n_ours" = "$N" ] || { echo "batch: our queue wrote $n_ours of $N pictures" >&2; exit 1; }
@@ -116,16 +120,33 @@ read -r t_im m_im < <(measure "sh '$tmp/im.sh'")
 read -r t_gm m_gm < <(measure "sh '$tmp/gm.sh'")
 read -r t_vips m_vips < <(measure "sh '$tmp/vips.sh'")
 
+# The same queue with one band an apply: a settings file the program wrote
+# itself, its ProcessorsInSystem set to 1.
+mkdir -p "$tmp/prog1"
+cp "$tmp/prog/"* "$tmp/prog1/"
+if [ -f "$tmp/prog1/ZADIRI.INI" ] && grep -qi '^ProcessorsInSystem ' "$tmp/prog1/ZADIRI.INI"; then
+  sed -i 's/^ProcessorsInSystem .*/ProcessorsInSystem 1\r/I' "$tmp/prog1/ZADIRI.INI"
+else
+  printf 'ProcessorsInSystem 1\r\n' >> "$tmp/prog1/ZADIRI.INI"
+fi
+mv "$tmp/ours" "$tmp/banded" && mkdir "$tmp/ours"
+read -r t_one m_one < <(measure "cd '$tmp/prog1' && timeout 900 wine ./ZADIRI.EXE '$(wpath "$tmp/prog1/batch.QUE")'")
+same=0
+for f in "$tmp/banded/"*; do cmp -s "$f" "$tmp/ours/$(basename "$f")" && same=$((same + 1)); done
+
 row() { # name seconds KiB
   printf "   %-40s %8.2f s %7d MiB   ours / this %5.2f\n" "$1" "$2" "$(( $3 / 1024 ))" "$(echo "$t_ours / $2" | bc -l)"
 }
 row "ours: ZADIRI.EXE batch.QUE under wine" "$t_ours" "$m_ours"
+row "ours with ProcessorsInSystem 1 (one band)" "$t_one" "$m_one"
 row "ImageMagick convert loop ($cores threads)" "$t_im" "$m_im"
 row "GraphicsMagick gm convert loop" "$t_gm" "$m_gm"
 row "vips loop (conv, linear, jpegsave)" "$t_vips" "$m_vips"
 verdict() { [ "$(echo "$1" | bc -l)" = 1 ] && echo met || echo MISSED; }
 echo "   goals: faster than ImageMagick $(verdict "$t_ours < $t_im"), faster than GraphicsMagick" \
-  "$(verdict "$t_ours < $t_gm"), within 1.5x of libvips $(verdict "$t_ours <= 1.5 * $t_vips")"
+  "$(verdict "$t_ours < $t_gm"), faster than libvips $(verdict "$t_ours < $t_vips"), peak memory at most" \
+  "GraphicsMagick's $(verdict "$m_ours <= $m_gm")"
+echo "   one band's outputs equal the banded ones byte for byte: $same of $N"
 
 # The outputs, picture by picture: ours beside each peer's (both JPEG q85,
 # so the codecs' own errors are in the figure), and the peers among themselves.
@@ -190,4 +211,8 @@ step "zconv reading each TIFF ($ntif processes)" "$t_zconv" \
 step "queue: open and save each as JPEG q85" "$t_save" "($(echo "($t_save - $t_start) * 1000 / $N" | bc) ms a picture)"
 step "+ Unsharp before the save" "$t_filter" "($(echo "($t_filter - $t_save) * 1000 / $N" | bc) ms a picture)"
 step "+ the colour in Multiply (the whole work)" "$t_ours" "($(echo "($t_ours - $t_filter) * 1000 / $N" | bc) ms a picture)"
-[ $agree = 1 ]
+if command -v perf >/dev/null; then
+  echo "profile by stage (bench/batchprofile.sh, CPU and the queue's wall time):"
+  RUNS=1 PICTURES=4 bash "$(dirname "$0")/batchprofile.sh" "$B" | sed -n '2,/^   where/p' | sed '$d'
+fi
+[ $agree = 1 ] && [ "$same" = "$N" ]
