@@ -191,7 +191,7 @@ done
 # library, so not the JPEG ones), then the queue with open and save, with the filter
 # added, and the whole work. (A queue of open and close alone is left out: its
 # close, given while the load still runs, can leave the queue waiting.)
-echo "profile of our run (whole processes under wine, best of $RUNS):"
+echo "profile of our run (whole processes under wine, median of $RUNS):"
 printf 'FILE:EXIT\r\n' > "$tmp/prog/exit.QUE"
 read -r t_start _ < <(ours "$tmp/prog/exit.QUE")
 printf 'P6\n1 1\n255\n\0\0\0' | ppmtotga -rgb -norle > "$tmp/tiny.tga"
