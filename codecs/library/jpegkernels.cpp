@@ -759,6 +759,9 @@ AVX2 static void RgbToYccAvx2(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8
     _mm256_storeu_si256((__m256i *)(cb + x), _mm256_packus_epi16(lo.cb, hi.cb));
     _mm256_storeu_si256((__m256i *)(cr + x), _mm256_packus_epi16(lo.cr, hi.cr));
   }
+  // Clean upper halves before SSE code runs again: else each of its
+  // instructions pays for the dirty state.
+  _mm256_zeroupper();
   RgbToYccSse2(rgb, y + x, cb + x, cr + x, n - x);
 }
 
