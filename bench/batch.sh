@@ -110,29 +110,48 @@ done
 rm -f "$tmp/vips/s.v" "$tmp/vips/m.v"
 EOF
 
-echo "   $N pictures ${W} x ${H} ($(ls "$cache"/*.tif | wc -l) TIFF LZW, $(ls "$cache"/*.jpg | wc -l) JPEG q90)," \
-  "each: open, Unsharp radius 2 at 50 %, colour ${colour[*]} in Multiply, JPEG q85 under a numbered name"
-echo "   median of $RUNS run(s) on $cores processors; whole runs, wall time and peak resident memory"
-read -r t_ours m_ours < <(ours "$tmp/prog/batch.QUE")
-n_ours=$(ls "$tmp/ours" | wc -l)
-[ "$n_ours" = "$N" ] || { echo "batch: our queue wrote $n_ours of $N pictures" >&2; exit 1; }
-read -r t_im m_im < <(measure "sh '$tmp/im.sh'")
-read -r t_gm m_gm < <(measure "sh '$tmp/gm.sh'")
-read -r t_vips m_vips < <(measure "sh '$tmp/vips.sh'")
-
 # The same queue with one band an apply: a settings file the program wrote
-# itself, its ProcessorsInSystem set to 1.
-mkdir -p "$tmp/prog1"
-cp "$tmp/prog/"* "$tmp/prog1/"
+# itself (a queue that only exits), its ProcessorsInSystem set to 1, and
+# its pictures written to a folder of their own.
+mkdir -p "$tmp/prog1" "$tmp/one"
+cp "$tmp/prog/ZADIRI.EXE" "$tmp/prog/ZARAZ.DLL" "$tmp/prog/accuimr5.dll" "$tmp/prog/PCDLIB32.DLL" "$tmp/prog1/"
+printf 'FILE:EXIT\r\n' > "$tmp/prog1/exit.QUE"
+(cd "$tmp/prog1" && timeout 300 wine ./ZADIRI.EXE "$(wpath "$tmp/prog1/exit.QUE")" >/dev/null 2>&1) || true
 if [ -f "$tmp/prog1/ZADIRI.INI" ] && grep -qi '^ProcessorsInSystem ' "$tmp/prog1/ZADIRI.INI"; then
   sed -i 's/^ProcessorsInSystem .*/ProcessorsInSystem 1\r/I' "$tmp/prog1/ZADIRI.INI"
 else
   printf 'ProcessorsInSystem 1\r\n' >> "$tmp/prog1/ZADIRI.INI"
 fi
-mv "$tmp/ours" "$tmp/banded" && mkdir "$tmp/ours"
-read -r t_one m_one < <(measure "cd '$tmp/prog1' && timeout 900 wine ./ZADIRI.EXE '$(wpath "$tmp/prog1/batch.QUE")'")
+write_queue "$cache" "${work_lines}FILE:SAVE-AS FILENAME=\"$(wpath "$tmp/one")\\B###.JPG\" QUALITY=85$nl" \
+  "$tmp/prog1/batch.QUE"
+
+echo "   $N pictures ${W} x ${H} ($(ls "$cache"/*.tif | wc -l) TIFF LZW, $(ls "$cache"/*.jpg | wc -l) JPEG q90)," \
+  "each: open, Unsharp radius 2 at 50 %, colour ${colour[*]} in Multiply, JPEG q85 under a numbered name"
+echo "   median of $RUNS round(s) on $cores processors, each round every tool in turn (a shared machine's load"
+echo "   then weighs on all alike); whole runs, wall time and peak resident memory"
+tools=(ours one im gm vips)
+declare -A command times mems
+command[ours]="cd '$tmp/prog' && timeout 900 wine ./ZADIRI.EXE '$(wpath "$tmp/prog/batch.QUE")'"
+command[one]="cd '$tmp/prog1' && timeout 900 wine ./ZADIRI.EXE '$(wpath "$tmp/prog1/batch.QUE")'"
+command[im]="sh '$tmp/im.sh'" command[gm]="sh '$tmp/gm.sh'" command[vips]="sh '$tmp/vips.sh'"
+for _ in $(seq "$RUNS"); do
+  for tool in "${tools[@]}"; do
+    read -r t m < <(RUNS=1 measure "${command[$tool]}")
+    times[$tool]+="$t " mems[$tool]+="$m "
+  done
+done
+for tool in "${tools[@]}"; do
+  # shellcheck disable=SC2086
+  read -r "t_$tool" <<<"$(median ${times[$tool]})"
+  # shellcheck disable=SC2086
+  read -r "m_$tool" <<<"$(median ${mems[$tool]})"
+done
+for out in ours one; do
+  n=$(ls "$tmp/$out" | wc -l)
+  [ "$n" = "$N" ] || { echo "batch: the queue ($out) wrote $n of $N pictures" >&2; exit 1; }
+done
 same=0
-for f in "$tmp/banded/"*; do cmp -s "$f" "$tmp/ours/$(basename "$f")" && same=$((same + 1)); done
+for f in "$tmp/ours/"*; do cmp -s "$f" "$tmp/one/$(basename "$f")" && same=$((same + 1)); done
 
 row() { # name seconds KiB
   printf "   %-40s %8.2f s %7d MiB   ours / this %5.2f\n" "$1" "$2" "$(( $3 / 1024 ))" "$(echo "$t_ours / $2" | bc -l)"
