@@ -12,7 +12,8 @@
 # wine's start-up, the TIFF reads alone (zconv), open and save alone, the
 # filter and the apply each.
 #   bench/batch.sh BUILD     (./zadiri bench batch)
-# RUNS (default 1) runs of each, the medians kept; PICTURES (default 40).
+# RUNS (default 1) rounds, each tool once a round, the medians kept; PICTURES
+# (default 40).
 # The queue runs once more with ProcessorsInSystem 1 (one band an apply), so
 # that the engine's own gain is told apart from the threads'; with perf at
 # hand bench/batchprofile.sh's profile by stage follows on a few pictures.
