@@ -12,7 +12,11 @@
 # wine's start-up, the TIFF reads alone (zconv), open and save alone, the
 # filter and the apply each.
 #   bench/batch.sh BUILD     (./zadiri bench batch)
-# RUNS (default 1) runs of each, the best kept; PICTURES (default 40).
+# RUNS (default 1) rounds, each tool once a round, the medians kept; PICTURES
+# (default 40).
+# The queue runs once more with ProcessorsInSystem 1 (one band an apply), so
+# that the engine's own gain is told apart from the threads'; with perf at
+# hand bench/batchprofile.sh's profile by stage follows on a few pictures.
 set -euo pipefail
 B=${1:?usage: batch.sh BUILD}
 win=$B/win64
@@ -63,19 +67,20 @@ cr=$(scale "${colour[0]}") cg=$(scale "${colour[1]}") cb=$(scale "${colour[2]}")
 save_line="FILE:SAVE-AS FILENAME=\"$(wpath "$tmp/ours")\\B###.JPG\" QUALITY=85$nl"
 write_queue "$cache" "$work_lines$save_line" "$tmp/prog/batch.QUE"
 
-# "seconds peak-KiB" of a shell command: the best time of $RUNS runs, the memory of that run.
+# "seconds peak-KiB" of a shell command: the median time of $RUNS runs, and
+# the median peak memory (a shared machine's load weighs on single runs).
 measure() {
-  local best="" mem="" t0 t1 t m
+  local t0 t1 times="" mems=""
   for _ in $(seq "$RUNS"); do
     t0=$(date +%s.%N)
     /usr/bin/time -f %M -o "$tmp/mem" sh -c "$1" >"$tmp/out.log" 2>&1 || {
       echo "batch: '$1' failed:" >&2; tail -5 "$tmp/out.log" >&2; exit 1; }
     t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l); m=$(cat "$tmp/mem")
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; mem=$m; fi
+    times+="$(echo "$t1 - $t0" | bc -l) "; mems+="$(cat "$tmp/mem") "
   done
-  echo "$best $mem"
+  echo "$(median $times) $(median $mems)"
 }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # Our program on a queue: the wall time of the whole process, and its peak memory.
 # A run that hangs (a message box, a stuck load) ends the bench after 15 minutes.
 ours() { # queue file
@@ -106,26 +111,62 @@ done
 rm -f "$tmp/vips/s.v" "$tmp/vips/m.v"
 EOF
 
+# The same queue with one band an apply: a settings file the program wrote
+# itself (a queue that only exits), its ProcessorsInSystem set to 1, and
+# its pictures written to a folder of their own.
+mkdir -p "$tmp/prog1" "$tmp/one"
+cp "$tmp/prog/ZADIRI.EXE" "$tmp/prog/ZARAZ.DLL" "$tmp/prog/accuimr5.dll" "$tmp/prog/PCDLIB32.DLL" "$tmp/prog1/"
+printf 'FILE:EXIT\r\n' > "$tmp/prog1/exit.QUE"
+(cd "$tmp/prog1" && timeout 300 wine ./ZADIRI.EXE "$(wpath "$tmp/prog1/exit.QUE")" >/dev/null 2>&1) || true
+if [ -f "$tmp/prog1/ZADIRI.INI" ] && grep -qi '^ProcessorsInSystem ' "$tmp/prog1/ZADIRI.INI"; then
+  sed -i 's/^ProcessorsInSystem .*/ProcessorsInSystem 1\r/I' "$tmp/prog1/ZADIRI.INI"
+else
+  printf 'ProcessorsInSystem 1\r\n' >> "$tmp/prog1/ZADIRI.INI"
+fi
+write_queue "$cache" "${work_lines}FILE:SAVE-AS FILENAME=\"$(wpath "$tmp/one")\\B###.JPG\" QUALITY=85$nl" \
+  "$tmp/prog1/batch.QUE"
+
 echo "   $N pictures ${W} x ${H} ($(ls "$cache"/*.tif | wc -l) TIFF LZW, $(ls "$cache"/*.jpg | wc -l) JPEG q90)," \
   "each: open, Unsharp radius 2 at 50 %, colour ${colour[*]} in Multiply, JPEG q85 under a numbered name"
-echo "   best of $RUNS run(s) on $cores processors; whole runs, wall time and peak resident memory"
-read -r t_ours m_ours < <(ours "$tmp/prog/batch.QUE")
-n_ours=$(ls "$tmp/ours" | wc -l)
-[ "$n_ours" = "$N" ] || { echo "batch: our queue wrote $n_ours of $N pictures" >&2; exit 1; }
-read -r t_im m_im < <(measure "sh '$tmp/im.sh'")
-read -r t_gm m_gm < <(measure "sh '$tmp/gm.sh'")
-read -r t_vips m_vips < <(measure "sh '$tmp/vips.sh'")
+echo "   median of $RUNS round(s) on $cores processors, each round every tool in turn (a shared machine's load"
+echo "   then weighs on all alike); whole runs, wall time and peak resident memory"
+tools=(ours one im gm vips)
+declare -A command times mems
+command[ours]="cd '$tmp/prog' && timeout 900 wine ./ZADIRI.EXE '$(wpath "$tmp/prog/batch.QUE")'"
+command[one]="cd '$tmp/prog1' && timeout 900 wine ./ZADIRI.EXE '$(wpath "$tmp/prog1/batch.QUE")'"
+command[im]="sh '$tmp/im.sh'" command[gm]="sh '$tmp/gm.sh'" command[vips]="sh '$tmp/vips.sh'"
+for _ in $(seq "$RUNS"); do
+  for tool in "${tools[@]}"; do
+    read -r t m < <(RUNS=1 measure "${command[$tool]}")
+    times[$tool]+="$t " mems[$tool]+="$m "
+  done
+done
+for tool in "${tools[@]}"; do
+  # shellcheck disable=SC2086
+  read -r "t_$tool" <<<"$(median ${times[$tool]})"
+  # shellcheck disable=SC2086
+  read -r "m_$tool" <<<"$(median ${mems[$tool]})"
+done
+for out in ours one; do
+  n=$(ls "$tmp/$out" | wc -l)
+  [ "$n" = "$N" ] || { echo "batch: the queue ($out) wrote $n of $N pictures" >&2; exit 1; }
+done
+same=0
+for f in "$tmp/ours/"*; do cmp -s "$f" "$tmp/one/$(basename "$f")" && same=$((same + 1)); done
 
 row() { # name seconds KiB
   printf "   %-40s %8.2f s %7d MiB   ours / this %5.2f\n" "$1" "$2" "$(( $3 / 1024 ))" "$(echo "$t_ours / $2" | bc -l)"
 }
 row "ours: ZADIRI.EXE batch.QUE under wine" "$t_ours" "$m_ours"
+row "ours with ProcessorsInSystem 1 (one band)" "$t_one" "$m_one"
 row "ImageMagick convert loop ($cores threads)" "$t_im" "$m_im"
 row "GraphicsMagick gm convert loop" "$t_gm" "$m_gm"
 row "vips loop (conv, linear, jpegsave)" "$t_vips" "$m_vips"
 verdict() { [ "$(echo "$1" | bc -l)" = 1 ] && echo met || echo MISSED; }
 echo "   goals: faster than ImageMagick $(verdict "$t_ours < $t_im"), faster than GraphicsMagick" \
-  "$(verdict "$t_ours < $t_gm"), within 1.5x of libvips $(verdict "$t_ours <= 1.5 * $t_vips")"
+  "$(verdict "$t_ours < $t_gm"), faster than libvips $(verdict "$t_ours < $t_vips"), peak memory at most" \
+  "GraphicsMagick's $(verdict "$m_ours <= $m_gm")"
+echo "   one band's outputs equal the banded ones byte for byte: $same of $N"
 
 # The outputs, picture by picture: ours beside each peer's (both JPEG q85,
 # so the codecs' own errors are in the figure), and the peers among themselves.
@@ -170,7 +211,7 @@ done
 # library, so not the JPEG ones), then the queue with open and save, with the filter
 # added, and the whole work. (A queue of open and close alone is left out: its
 # close, given while the load still runs, can leave the queue waiting.)
-echo "profile of our run (whole processes under wine, best of $RUNS):"
+echo "profile of our run (whole processes under wine, median of $RUNS):"
 printf 'FILE:EXIT\r\n' > "$tmp/prog/exit.QUE"
 read -r t_start _ < <(ours "$tmp/prog/exit.QUE")
 printf 'P6\n1 1\n255\n\0\0\0' | ppmtotga -rgb -norle > "$tmp/tiny.tga"
@@ -190,4 +231,8 @@ step "zconv reading each TIFF ($ntif processes)" "$t_zconv" \
 step "queue: open and save each as JPEG q85" "$t_save" "($(echo "($t_save - $t_start) * 1000 / $N" | bc) ms a picture)"
 step "+ Unsharp before the save" "$t_filter" "($(echo "($t_filter - $t_save) * 1000 / $N" | bc) ms a picture)"
 step "+ the colour in Multiply (the whole work)" "$t_ours" "($(echo "($t_ours - $t_filter) * 1000 / $N" | bc) ms a picture)"
-[ $agree = 1 ]
+if command -v perf >/dev/null; then
+  echo "profile by stage (bench/batchprofile.sh, CPU and the queue's wall time):"
+  RUNS=1 PICTURES=4 bash "$(dirname "$0")/batchprofile.sh" "$B" | sed -n '2,/^   where/p' | sed '$d'
+fi
+[ $agree = 1 ] && [ "$same" = "$N" ]

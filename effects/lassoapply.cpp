@@ -44,6 +44,9 @@ struct ApplyJob {
 // The task kind of an apply through the fill overlay: its finish empties the overlay.
 constexpr intptr_t kApplyFillOverlay = 9;
 
+// A banded apply's bands: up to this many a thread, of at least this many rows.
+constexpr int kBandsPerThread = 4, kLeastBandRows = 32;
+
 // The calling thread's lasso rendering and soft edge.
 thread_local LassoCoverageRing t_ring;
 thread_local std::vector<uint8_t> t_scratch;
@@ -199,16 +202,22 @@ int BandMasterWorker(TaskRecord *t) {
   }
   UndoBeginEdit(job->image);
   std::vector<int> first, last;
-  // No more bands than processors to run them: more would only take turns.
-  const int n =
-      SplitBands(whole.top, whole.bottom, std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable()), first, last);
+  // No more threads than processors to run them: more would only take turns.
+  // Each thread's share comes in a few bands, taken in turn, so that a thread
+  // the system runs less often (others' work on the machine) holds up only
+  // a small band at the end; bands stay tall enough that their neighbour rows
+  // cost little.
+  const int threads = std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable());
+  const int rows = whole.bottom - whole.top + 1;
+  const int n = SplitBands(whole.top, whole.bottom,
+                           std::max(threads, std::min(threads * kBandsPerThread, rows / kLeastBandRows)), first, last);
   char caption[128];
   if (job->command == CMD_ApplyColor)
     CopyText(caption, sizeof caption, "Applying Color,");
   else
     GetApplyCaption(job->command, ThreadOptions().currentFilter ? ThreadOptions().currentFilter->words[FP_COMMAND] : 0,
                     caption, sizeof caption);
-  StatusPrintf(job->image, "%s (%d threads), %s", caption, n, kEscText);
+  StatusPrintf(job->image, "%s (%d threads), %s", caption, std::min(n, threads), kEscText);
   StatusProgress(job->image, whole.bottom - whole.top + 1);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
   const int saveMode = r->MaskMode, savePlace = r->MaskPlace;
@@ -244,6 +253,15 @@ int BandMasterWorker(TaskRecord *t) {
   mine.coverage = whole;
   mine.flags = job->flags | ApplyWorkerBand;
   rc = ApplyJobRows(mine);
+  // Then the bands no worker has begun yet.
+  while (rc == ZE_OK) {
+    TaskRecord *bt = TakeBandTask(run);
+    if (!bt) break;
+    ApplyJob *bj = (ApplyJob *)bt->Data;
+    rc = ApplyJobRows(*bj);
+    MemFree(bj);
+    MemFree(bt);
+  }
   bool escaped = rc == ZE_CANCELLED;
   if (rc != ZE_OK) StopBandTasks(run);
   // Esc pressed after the master's own band still stops the others: the

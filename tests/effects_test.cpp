@@ -345,7 +345,9 @@ TEST_F(Effects, EveryFilterGivesTheSingleThreadBytesInEveryBandCount) {
 }
 
 // Applies one after another, in bands: the threads of the first serve the
-// later ones, and each apply writes the single-thread bytes.
+// later ones, and each apply writes the single-thread bytes. The taller
+// picture comes in more bands than threads, which the threads (the apply's
+// own among them) take in turn.
 TEST_F(Effects, BandedAppliesInARowShareTheirThreadsAndKeepTheSingleThreadBytes) {
   OptionBlock &o = ThreadOptions();
   o.words[OB_TRANSPARENCY] = 255;
@@ -359,7 +361,7 @@ TEST_F(Effects, BandedAppliesInARowShareTheirThreadsAndKeepTheSingleThreadBytes)
   for (int processors : {1, 4, 4}) {
     g_ProcessorsInSystem = processors;
     for (int picture = 0; picture < 2; picture++) {
-      Image &im = Add(31, 43, 1);
+      Image &im = Add(31, picture ? 300 : 43, 1);
       const std::vector<uint8_t> before = Fill(im, 91 + picture);
       o.words[OB_CALCMODE] = CMD_CalculateNormal;
       ApplyFull(im, CMD_EfxFilter);

@@ -15,6 +15,7 @@
 #include "tests/support/taskimages.h"
 #include "tests/support/tgafiles.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -138,6 +139,25 @@ TEST_F(StatusBar, MeterOnlyForRunsLongerThanAQuarterSecond) {
   EXPECT_EQ(im.r->Status->mode, 0);
   EXPECT_EQ(im.r->Status->counter, (PaneRect(0).right - PaneRect(0).left - 2) / 10);
   StatusProgress(im.child, 0);
+
+  // Steps of several units (an apply steps eight rows at a time) move the
+  // meter as far as as many steps of one, in either mode.
+  const struct {
+    int run, units, step;
+  } kSteps[] = {{1000, 400, 8}, {1000, 999, 37}, {1000, 1000, 500}, {10, 6, 2}, {10, 9, 3}};
+  for (const auto &c : kSteps) {
+    StatusProgress(im.child, c.run);
+    for (int i = 0; i < c.units; i++) StatusProgress(im.child, -1);
+    const int32_t position = im.r->Status->position, counter = im.r->Status->counter;
+    StatusProgress(im.child, 0);
+    StatusProgress(im.child, c.run);
+    for (int done = 0; done < c.units; done += c.step) StatusProgress(im.child, -std::min(c.step, c.units - done));
+    EXPECT_EQ(im.r->Status->position, position) << c.run << " units in steps of " << c.step;
+    if (im.r->Status->mode == 1) {
+      EXPECT_EQ(im.r->Status->counter, counter) << c.run << " in steps of " << c.step;
+    }
+    StatusProgress(im.child, 0);
+  }
 }
 
 TEST_F(StatusBar, PercentFromCopyDataOnlyForOurImageWindows) {

@@ -51,6 +51,23 @@ best() {
   echo "$b"
 }
 
+# Two shell commands run in turn $RUNS times, so that what else the machine
+# does weighs on both alike: "a-median b-median median-of-b/a" in seconds.
+paired() {
+  local ta="" tb="" t0 t1 t2
+  for _ in $(seq "$RUNS"); do
+    t0=$(date +%s.%N)
+    sh -c "$1" >/dev/null 2>&1 || { echo "$BENCH: '$1' failed" >&2; exit 1; }
+    t1=$(date +%s.%N)
+    sh -c "$2" >/dev/null 2>&1 || { echo "$BENCH: '$2' failed" >&2; exit 1; }
+    t2=$(date +%s.%N)
+    ta+="$(echo "$t1 - $t0" | bc -l) " tb+="$(echo "$t2 - $t1" | bc -l) "
+  done
+  python3 -c 'import statistics, sys
+a, b = [list(map(float, x.split())) for x in sys.argv[1:3]]
+print("%.4f %.4f %.3f" % (statistics.median(a), statistics.median(b), statistics.median(y / x for x, y in zip(a, b))))' "$ta" "$tb"
+}
+
 # "seconds peak-KiB" of a shell command: the best time of $RUNS runs, the memory of that run.
 measure() {
   local best="" mem="" t0 t1 t m

@@ -20,6 +20,9 @@ STAGES = [
     ('interface thread', ['WinMainCRTStartup']),
 ]
 OTHER = 'start-up, exit and the rest'
+STAGE_LEAVES = 6  # the leaf functions shown under each stage
+QUEUE = 'QueueExecute(TaskRecord*)'
+BETWEEN = 'between stages'
 
 
 def symbols(exe):
@@ -29,7 +32,7 @@ def symbols(exe):
     return [a for a, _ in syms], [n for _, n in syms]
 
 
-SAMPLE = re.compile(r'^\d+ (0x[0-9a-f]+) \[0x[0-9a-f]+\]: PERF_RECORD_SAMPLE\(IP, 0x\d\): (\d+)/\d+: (0x[0-9a-f]+)')
+SAMPLE = re.compile(r'^(\d+) (0x[0-9a-f]+) \[0x[0-9a-f]+\]: PERF_RECORD_SAMPLE\(IP, 0x\d\): (\d+)/(\d+): (0x[0-9a-f]+)')
 USTACK = re.compile(r'ustack: size (\d+), offset (0x[0-9a-f]+)')
 MMAP = re.compile(r'PERF_RECORD_MMAP2? (\d+)/\d+: \[.*\]: \S+ (.*)$')
 
@@ -41,7 +44,8 @@ def profile(exe, data):
     raw = open(data, 'rb').read()
     dump = subprocess.Popen(['perf', 'report', '-i', data, '-D'], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True)
-    stages, leaves = collections.Counter(), collections.Counter()
+    stages, leaves, staged = collections.Counter(), collections.Counter(), collections.Counter()
+    timeline = {}
     pid, current = None, None
     for line in dump.stdout:
         m = MMAP.search(line)
@@ -51,12 +55,12 @@ def profile(exe, data):
             continue
         m = SAMPLE.search(line)
         if m:
-            current = (int(m.group(1), 16), m.group(2), int(m.group(3), 16))
+            current = (int(m.group(2), 16), m.group(3), int(m.group(5), 16), int(m.group(1)), m.group(4))
             continue
         m = USTACK.search(line)
         if not m or not current:
             continue
-        at, sample_pid, ip = current
+        at, sample_pid, ip, when, tid = current
         current = None
         if pid is None or sample_pid != pid:
             continue
@@ -67,19 +71,38 @@ def profile(exe, data):
         leaf = name(ip) if lo <= ip < hi else '(system) under ' + (frames[0] if frames else 'no program frame')
         leaves[leaf] += 1
         seen = set(frames)
-        stages[next((s for s, keys in STAGES if any(k in seen for k in keys)), OTHER)] += 1
-    return stages, leaves
+        stage = next((s for s, keys in STAGES if any(k in seen for k in keys)), OTHER)
+        stages[stage] += 1
+        staged[(stage, leaf)] += 1
+        timeline.setdefault(tid, []).append((when, stage, QUEUE in seen))
+    return stages, leaves, staged, wall_by_stage(timeline)
+
+
+def wall_by_stage(timeline):
+    """Wall milliseconds by stage on the queue's thread, which runs every job
+    of a queue in turn: the time from one of its samples to the next goes to
+    their stage when both lie in it (waits inside a stage included), else to
+    'between stages'. The thread is the one whose samples show the queue most."""
+    if not timeline:
+        return collections.Counter()
+    tid = max(timeline, key=lambda t: sum(1 for _, _, q in timeline[t] if q))
+    samples = timeline[tid]
+    wall = collections.Counter()
+    for (t0, s0, _), (t1, s1, _) in zip(samples, samples[1:]):
+        wall[s0 if s0 == s1 else BETWEEN] += (t1 - t0) / 1e6
+    return wall
 
 
 def main():
     pictures, rate = float(sys.argv[1]), float(sys.argv[2])
     runs = collections.OrderedDict()
-    leaves = {}
+    leaves, staged, walls = {}, {}, {}
     args = sys.argv[3:]
     for i in range(0, len(args), 3):
         label, exe, data = args[i:i + 3]
-        stages, leaves[label] = profile(exe, data)
+        stages, leaves[label], staged[label], wall = profile(exe, data)
         runs.setdefault(label, []).append(stages)
+        walls.setdefault(label, []).append(wall)
     scale = 1000.0 / rate / pictures
     labels = list(runs)
     print('   CPU ms a picture (median of %s)' % ', '.join('%d %s run(s)' % (len(runs[l]), l) for l in labels))
@@ -90,10 +113,23 @@ def main():
             values = [sum(r.values()) if stage == 'all' else r[stage] for r in runs[l]]
             cells.append('%12.0f' % (statistics.median(values) * scale))
         print('   %-30s' % stage + ''.join(cells))
+    print('   wall ms a picture on the queue\'s thread (median)')
+    print('   %-30s' % 'stage' + ''.join('%12s' % l for l in labels))
+    for stage in [s for s, _ in STAGES] + [OTHER, BETWEEN, 'all']:
+        cells = []
+        for l in labels:
+            values = [sum(w.values()) if stage == 'all' else w[stage] for w in walls[l]]
+            cells.append('%12.0f' % (statistics.median(values) / pictures))
+        print('   %-30s' % stage + ''.join(cells))
     for l in labels:
-        print('   where %s spends its CPU (leaf functions, last run, ms a picture):' % l)
-        for f, n in leaves[l].most_common(12):
-            print('   %8.1f  %s' % (n * scale, f[:110]))
+        print('   where %s spends its CPU by stage (leaf functions, last run, ms a picture):' % l)
+        for stage in [s for s, _ in STAGES] + [OTHER]:
+            top = sorted(((n, f) for (s, f), n in staged[l].items() if s == stage), reverse=True)[:STAGE_LEAVES]
+            if not top:
+                continue
+            print('   %s:' % stage)
+            for n, f in top:
+                print('   %8.1f  %s' % (n * scale, f[:104]))
 
 
 main()

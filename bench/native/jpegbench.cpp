@@ -130,6 +130,7 @@ int Make(int w, int h, const char *out) {
 int main(int argc, char **argv) {
   (void)ReadPpm;  // benchio's whole-file reader: the encoder here streams its rows instead
   if (getenv("JPEG_PLAIN")) JpegForcePlainKernels(true);
+  if (getenv("JPEG_SSE2")) JpegLimitKernels(JPEG_KERNELS_SSE2);
   if (argc == 4 && !strcmp(argv[1], "decode")) return Decode(argv[2], argv[3]);
   if (argc == 5 && !strcmp(argv[1], "encode")) return Encode(argv[2], argv[3], atoi(argv[4]));
   if (argc == 5 && !strcmp(argv[1], "make")) return Make(atoi(argv[2]), atoi(argv[3]), argv[4]);

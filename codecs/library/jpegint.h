@@ -86,14 +86,18 @@ struct JpegKernels {
   // bias alternating 1, 2 along the line.
   void (*average2x2)(const uint8_t *a, const uint8_t *b, int n, uint8_t *out);
 };
-// The kernels in use: SSE2 when the processor has it and the plain form is
-// not forced.
+// The kernels in use: the best the processor has (AVX2 for the writer's
+// colour conversion and DCT, else SSE2), up to the limit set, else plain.
 const JpegKernels &JpegKernelsInUse();
+enum : int { JPEG_KERNELS_PLAIN = 0, JPEG_KERNELS_SSE2 = 1, JPEG_KERNELS_AVX2 = 2, JPEG_KERNELS_BEST = 2 };
 // Forces the plain kernels (true) or lets the processor choose (false); for
 // tests and benchmarks, set before any decode starts.
 void JpegForcePlainKernels(bool plain);
-// Whether the SSE2 kernels exist on this processor.
+// The best kernels allowed (JPEG_KERNELS_*), for tests and benchmarks.
+void JpegLimitKernels(int level);
+// Whether the SSE2 and the AVX2 kernels exist on this processor.
 bool JpegHaveSse2();
+bool JpegHaveAvx2();
 
 // Inverse DCT into n x n samples (n 1, 2 or 4), each the mean of the
 // (8/n)^2 samples of the full transform it stands for: the scaled decode.

@@ -6,7 +6,7 @@
 #include <cstring>
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
-#include <emmintrin.h>
+#include <immintrin.h>
 #define JPEG_X86 1
 #endif
 
@@ -483,7 +483,8 @@ SSE2 static inline void Fdct8PassSse2(const __m128i *d, __m128i *o, bool last) {
 
 // The quotient in 16-bit lanes: x = |v| + d/2 < 2^16, t = x m >> 16, then
 // (((x - t) >> 1) + t) >> (l - 1), the last shift as a high product.
-SSE2 static uint64_t FdctQuantSse2(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
+SSE2 static inline __attribute__((always_inline)) uint64_t FdctQuantBody(const uint8_t *p, ptrdiff_t stride,
+                                                                         const JpegQuant *q, int16_t *out) {
   __m128i r[8], o[8];
   const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
   for (int i = 0; i < 8; i++)
@@ -509,6 +510,10 @@ SSE2 static uint64_t FdctQuantSse2(const uint8_t *p, ptrdiff_t stride, const Jpe
     nonzero |= (uint64_t)(~_mm_movemask_epi8(zeros) & 0xFFFF) << (8 * j);
   }
   return nonzero;
+}
+
+SSE2 static uint64_t FdctQuantSse2(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
+  return FdctQuantBody(p, stride, q, out);
 }
 
 // The plain form's sums regrouped into 16-bit factors: 38470 G = -27066 G +
@@ -681,21 +686,120 @@ SSE2 static void Average2x2Sse2(const uint8_t *a, const uint8_t *b, int n, uint8
 static const JpegKernels kSse2 = {Idct8Sse2,   YccToRgbSse2,  FancyH2Sse2,  FancyH2V2Sse2,
                                   FancyV2Sse2, FdctQuantSse2, RgbToYccSse2, Average2x2Sse2};
 
+// ---- AVX2: the writer's colour conversion 32 pixels at a time, and its
+// forward DCT in the shorter encodings (the SSE2 form's arithmetic, lane for lane)
+
+#define AVX2 __attribute__((target("avx2")))
+
+// pshufb masks that gather one channel of 16 pixels (48 bytes in three
+// 16-byte chunks) into 16 bytes: masks[channel][chunk], 0x80 for a byte the
+// chunk does not hold.
+struct GatherMasks {
+  alignas(16) uint8_t m[3][3][16];
+  GatherMasks() {
+    for (int c = 0; c < 3; c++)
+      for (int k = 0; k < 3; k++)
+        for (int p = 0; p < 16; p++) {
+          const int at = 3 * p + c;
+          m[c][k][p] = (uint8_t)(at / 16 == k ? at % 16 : 0x80);
+        }
+  }
+};
+const GatherMasks kGather;
+
+AVX2 static inline __m256i Madd2Shift16x16(__m256i a, __m256i b, int16_t ka, int16_t kb, __m256i c, __m256i d,
+                                           int16_t kc, int16_t kd) {
+  const __m256i k1 = _mm256_set1_epi32((int)((uint32_t)(uint16_t)kb << 16 | (uint16_t)ka));
+  const __m256i k2 = _mm256_set1_epi32((int)((uint32_t)(uint16_t)kd << 16 | (uint16_t)kc));
+  __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), k1),
+                                _mm256_madd_epi16(_mm256_unpacklo_epi16(c, d), k2));
+  __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), k1),
+                                _mm256_madd_epi16(_mm256_unpackhi_epi16(c, d), k2));
+  return _mm256_packs_epi32(_mm256_srai_epi32(lo, 16), _mm256_srai_epi32(hi, 16));
+}
+
+struct Ycc16 {
+  __m256i y, cb, cr;
+};
+// RgbToYcc8 over 16 lanes.
+AVX2 static inline Ycc16 RgbToYcc16(__m256i r, __m256i g, __m256i b) {
+  const __m256i two = _mm256_set1_epi16(2), k514 = _mm256_set1_epi16(514), minusOne = _mm256_set1_epi16(-1);
+  const __m256i b2 = _mm256_add_epi16(_mm256_add_epi16(b, b), k514),
+                r2 = _mm256_add_epi16(_mm256_add_epi16(r, r), k514);
+  return {_mm256_add_epi16(Madd2Shift16x16(r, g, 19595, -27066, b, two, 7471, 16384), g),
+          Madd2Shift16x16(r, g, -11059, -21709, b2, minusOne, 16384, 1),
+          Madd2Shift16x16(g, b, -27439, -5329, r2, minusOne, 16384, 1)};
+}
+
+// Each 128-bit lane takes 16 pixels: the low one pixels 0..15, the high one 16..31.
+AVX2 static inline __m256i LoadLanes(const uint8_t *lo, const uint8_t *hi) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)lo)),
+                                 _mm_loadu_si128((const __m128i *)hi), 1);
+}
+AVX2 static inline __m256i Gather(__m256i a, __m256i b, __m256i c, int channel) {
+  const __m256i m0 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][0]));
+  const __m256i m1 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][1]));
+  const __m256i m2 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][2]));
+  return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, m0), _mm256_shuffle_epi8(b, m1)),
+                         _mm256_shuffle_epi8(c, m2));
+}
+
+AVX2 static void RgbToYccAvx2(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8_t *cr, int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  int x = 0;
+  for (; x + 32 <= n; x += 32, rgb += 96) {
+    const __m256i a = LoadLanes(rgb, rgb + 48), b = LoadLanes(rgb + 16, rgb + 64), c = LoadLanes(rgb + 32, rgb + 80);
+    const __m256i r = Gather(a, b, c, 0), g = Gather(a, b, c, 1), bl = Gather(a, b, c, 2);
+    // Unpacked and packed again within each lane: the pixels keep their order.
+    const Ycc16 lo =
+        RgbToYcc16(_mm256_unpacklo_epi8(r, zero), _mm256_unpacklo_epi8(g, zero), _mm256_unpacklo_epi8(bl, zero));
+    const Ycc16 hi =
+        RgbToYcc16(_mm256_unpackhi_epi8(r, zero), _mm256_unpackhi_epi8(g, zero), _mm256_unpackhi_epi8(bl, zero));
+    _mm256_storeu_si256((__m256i *)(y + x), _mm256_packus_epi16(lo.y, hi.y));
+    _mm256_storeu_si256((__m256i *)(cb + x), _mm256_packus_epi16(lo.cb, hi.cb));
+    _mm256_storeu_si256((__m256i *)(cr + x), _mm256_packus_epi16(lo.cr, hi.cr));
+  }
+  // Clean upper halves before SSE code runs again: else each of its
+  // instructions pays for the dirty state.
+  _mm256_zeroupper();
+  RgbToYccSse2(rgb, y + x, cb + x, cr + x, n - x);
+}
+
+AVX2 static uint64_t FdctQuantAvx2(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
+  return FdctQuantBody(p, stride, q, out);
+}
+
+static const JpegKernels kAvx2 = {Idct8Sse2,   YccToRgbSse2,  FancyH2Sse2,  FancyH2V2Sse2,
+                                  FancyV2Sse2, FdctQuantAvx2, RgbToYccAvx2, Average2x2Sse2};
+
 bool JpegHaveSse2() {
   unsigned a, b, c, d;
   return __get_cpuid(1, &a, &b, &c, &d) && (d & (1u << 26));
 }
+
+bool JpegHaveAvx2() {
+  unsigned a, b, c, d;
+  // The processor has AVX and the system saves its registers (XGETBV), and AVX2.
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27)) || !(c & (1u << 28))) return false;
+  unsigned lo, hi;
+  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  if ((lo & 6) != 6) return false;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 5));
+}
 #else
 bool JpegHaveSse2() { return false; }
+bool JpegHaveAvx2() { return false; }
 #endif
 
-static bool gForcePlain = false;
-void JpegForcePlainKernels(bool plain) { gForcePlain = plain; }
+static int gKernelLimit = JPEG_KERNELS_BEST;
+void JpegForcePlainKernels(bool plain) { gKernelLimit = plain ? JPEG_KERNELS_PLAIN : JPEG_KERNELS_BEST; }
+void JpegLimitKernels(int level) { gKernelLimit = level; }
 
 const JpegKernels &JpegKernelsInUse() {
 #ifdef JPEG_X86
-  static const bool sse2 = JpegHaveSse2();
-  if (sse2 && !gForcePlain) return kSse2;
+  static const bool sse2 = JpegHaveSse2(), avx2 = sse2 && JpegHaveAvx2();
+  if (avx2 && gKernelLimit >= JPEG_KERNELS_AVX2) return kAvx2;
+  if (sse2 && gKernelLimit >= JPEG_KERNELS_SSE2) return kSse2;
 #endif
   return kPlain;
 }

@@ -765,15 +765,20 @@ void StatusProgress(HWND window, int n) {
       if (!b->position) return;
       // Short operations never show the meter: it appears once 250 ms have passed.
       if (b->startTick && GetTickCount() - (DWORD)b->startTick >= 250) b->startTick = 0;
+      // A step of several units moves the meter as far as that many steps of one.
+      int units = -n;
       if (b->mode == 1) {
-        if (b->counter > 0) {
-          b->counter--;
+        // Each pixel takes reload + 1 units; counter is what the current one still needs less one.
+        if (units <= b->counter) {
+          b->counter -= units;
           return;
         }
-        b->position = std::max(b->position - 1, 0);
-        b->counter = b->reload;
+        units -= b->counter + 1;
+        const int pixels = 1 + units / (b->reload + 1);
+        b->counter = b->reload - units % (b->reload + 1);
+        b->position = std::max(b->position - pixels, 0);
       } else {
-        b->position = std::max(b->position - b->counter, 0);
+        b->position = (int)std::max<int64_t>(b->position - (int64_t)b->counter * units, 0);
       }
       if (!b->startTick && IsActive(image) && r) ShowMeter(bar, r, b->position, inner);
       return;

@@ -395,19 +395,25 @@ struct BandRun {
 
 namespace {
 
+// The next band not yet taken, or null; a stopped run's bands are dropped.
+TaskRecord *NextBand(BandRun *run, bool drop) {
+  for (;;) {
+    const int i = run->next.fetch_add(1);
+    if (i >= (int)run->bands.size()) return nullptr;
+    TaskRecord *band = run->bands[(size_t)i];
+    if (!run->stopped.load() && !drop) return band;
+    MemFree(band->Data);
+    MemFree(band);
+    run->failed++;
+  }
+}
+
 // Takes the run's bands one after another until none is left.
 void RunBands(BandRun *run, BandWorker *w) {
   ImageRecord *own = WindowRecord(w->phantom);
   for (;;) {
-    const int i = run->next.fetch_add(1);
-    if (i >= (int)run->bands.size()) return;
-    TaskRecord *band = run->bands[(size_t)i];
-    if (run->stopped.load() || !own) {
-      MemFree(band->Data);
-      MemFree(band);
-      run->failed++;
-      continue;
-    }
+    TaskRecord *band = NextBand(run, !own);
+    if (!band) return;
     band->Window = w->phantom;
     if (const ImageRecord *image = band->Image)
       own->Width = image->Width, own->Height = image->Height, own->PixelBytes = image->PixelBytes;
@@ -514,6 +520,8 @@ BandRun *StartBandTasks(TaskRecord *const *bands, int count) {
   }
   return run;
 }
+
+TaskRecord *TakeBandTask(BandRun *run) { return run ? NextBand(run, false) : nullptr; }
 
 bool WaitBandTasks(BandRun *run, DWORD ms) {
   if (!run) return true;

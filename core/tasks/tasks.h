@@ -74,7 +74,9 @@ DWORD WINAPI LassoTaskThreadProc(void *band);
 // least one); a worker with several runs them one after another. Between
 // applies a worker waits in its message loop, where an Esc that came after
 // its bands had ended is dropped. At most that many workers are kept idle.
-// An apply asks for no more bands than ProcessorsAvailable.
+// An apply's rows may come in several bands a thread: the workers and the
+// apply's own thread (TakeBandTask) take them in turn, so that a thread the
+// system runs less often holds the apply up by a small band only.
 struct BandRun;
 // The processors this process may run on: the count of its affinity mask,
 // else the system's.
@@ -85,6 +87,10 @@ int ProcessorsAvailable();
 // then MemCalloc'd or null). Null when no worker could be had: the records
 // are then still the caller's.
 BandRun *StartBandTasks(TaskRecord *const *bands, int count);
+// The next band of the run no worker has begun, for the caller to run
+// itself (then to free the record; its worker owns the data); null when none
+// is left. Bands of a stopped run are dropped here as the workers drop them.
+TaskRecord *TakeBandTask(BandRun *run);
 // Waits up to ms for every band of the run to end; true when they have.
 bool WaitBandTasks(BandRun *run, DWORD ms);
 // Stops the run: bands not begun are dropped, running ones are sent Esc.

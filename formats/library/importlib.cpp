@@ -266,8 +266,18 @@ struct ImportLibTransfer {
   DeliveredImage Delivery;  // the new window of a read
   EscapePoll Escape;
   std::vector<uint8_t> Row;  // one row at 4 bytes a pixel
+  HWND Child;                // the image window whose meter the rows step
+  int Unsent;                // rows done that the meter has not been told of
 };
 enum : uint32_t { LT_PALETTE = 1, LT_CANCELLED = 2, LT_ROWFAILED = 4, LT_ORDERED = 8, LT_DIFFUSED = 16 };
+
+// The meter steps a few rows at a time: each step looks the window up.
+constexpr int kProgressRows = 16;
+void StepProgress(ImportLibTransfer *x) {
+  if (++x->Unsent < kProgressRows) return;
+  StatusProgress(x->Child, -x->Unsent);
+  x->Unsent = 0;
+}
 
 int32_t Resolution(int32_t perMetre, int32_t fallback) {
   const int32_t dpi = (int32_t)(perMetre * 0.0254 + 0.5);
@@ -320,6 +330,7 @@ int32_t ACCUAPI ImportLibHeaderProc(const ImportLibHeader *h, void *transfer) {
     return -1;
   }
   x->Window = r->Pane;
+  x->Child = GetParent(r->Pane);
   x->Image = r;
   x->RowFlags = PR_NOMODIFY | (g_SpillFileNoSwap ? PR_DIRECTSPILL : 0u);
   return 0;
@@ -343,7 +354,7 @@ int32_t ACCUAPI ImportLibRowProc(const uint8_t *row, void *transfer, int32_t ind
     x->Status |= LT_ROWFAILED;
     return -1;
   }
-  StatusProgress(GetParent(x->Window), -1);
+  StepProgress(x);
   return 0;
 }
 
@@ -460,7 +471,7 @@ int32_t ACCUAPI ImportLibSaveRowProc(void *transfer, uint8_t *buffer, int32_t in
   const int produced = LibrarySaveRow(buf, x->Width, x->Bits, x->Dither, cube, index);
   memcpy(buffer, buf, (size_t)std::min(bytes, produced));
   if (bytes > produced) memset(buffer + produced, 0, (size_t)(bytes - produced));
-  StatusProgress(GetParent(x->Window), -1);
+  StepProgress(x);
   return 0;
 }
 
@@ -511,6 +522,7 @@ int ImportLibSaveFile(TaskRecord *t) {
   x.BytesPerPixel = (x.Bits + 7) / 8;
   x.RowFlags = GR_NOUNDO | (g_SpillFileNoSwap ? GR_DIRECTSPILL : 0u);
   x.Window = pane;
+  x.Child = child;
   x.Image = img;
   x.Path = target.c_str();
   const bool mapped = x.Bits == 8 && so->Color == 1;

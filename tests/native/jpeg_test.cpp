@@ -508,16 +508,26 @@ TEST(JpegRead, TruncatedAndCorruptFilesEndWithAnError) {
   }
 }
 
-// The SSE2 kernels against the plain ones on any input: random blocks with
-// coefficients and quantisers of every size (corrupt files' too), random
-// rows for the colour conversions and upsamplers.
-TEST(JpegKernels, Sse2FormsGiveThePlainFormsBytes) {
+// The SSE2 and AVX2 kernels against the plain ones on any input: random
+// blocks with coefficients and quantisers of every size (corrupt files' too),
+// random rows for the colour conversions and upsamplers.
+void ExpectPlainFormsBytes(int level);
+TEST(JpegKernels, Sse2AndAvx2FormsGiveThePlainFormsBytes) {
   if (!JpegHaveSse2()) GTEST_SKIP() << "no SSE2";
+  ExpectPlainFormsBytes(JPEG_KERNELS_SSE2);
+  if (!JpegHaveAvx2()) GTEST_SKIP() << "no AVX2";
+  ExpectPlainFormsBytes(JPEG_KERNELS_AVX2);
+}
+
+void ExpectPlainFormsBytes(int level) {
+  SCOPED_TRACE(level == JPEG_KERNELS_AVX2 ? "AVX2" : "SSE2");
   JpegForcePlainKernels(true);
   const JpegKernels plain = JpegKernelsInUse();
-  JpegForcePlainKernels(false);
+  JpegLimitKernels(level);
   const JpegKernels sse2 = JpegKernelsInUse();
+  JpegForcePlainKernels(false);
   ASSERT_NE(plain.idct8, sse2.idct8);
+  if (level == JPEG_KERNELS_AVX2) ASSERT_NE(plain.rgbToYcc, sse2.rgbToYcc);
   uint32_t s = 7;
   auto next = [&] {
     s = s * 1664525u + 1013904223u;
@@ -551,7 +561,7 @@ TEST(JpegKernels, Sse2FormsGiveThePlainFormsBytes) {
     ASSERT_EQ(ma, nonzero) << "forward block " << i;
     ASSERT_EQ(mb, nonzero) << "forward block " << i;
   }
-  for (int n = 1; n < 70; n++) {
+  for (int n = 1; n < 140; n++) {
     std::vector<uint8_t> y(n), cb(n), cr(n), far(n), rgb(3 * n);
     for (int k = 0; k < n; k++) y[k] = (uint8_t)next(), cb[k] = (uint8_t)next(), cr[k] = (uint8_t)next();
     for (auto &v : far) v = (uint8_t)next();
