@@ -24,12 +24,15 @@ namespace {
 
 BitmapFillTable s_fills;
 
-// A file that is gone answers 0 (no code): the object keeps its colour,
-// without a message in the middle of a read.
+// A file that is gone is looked for, else asked for; one the user skips or
+// gives up on answers 0 (no code): the object keeps its colour.
 int Load(void *, const char *path, int asBitmap, uintptr_t *handle, uint32_t *width, uint32_t *height) {
-  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+  char located[MAX_PATH];
+  CopyText(located, sizeof located, path);
+  int format = -1, page = 0;
+  if (LocateBitmapFile(located, &format, &page) != 0) return 0;
   BitmapEntry *e = nullptr;
-  const int32_t id = OpenImportBitmap(path, -1, 0, 0, &e);
+  const int32_t id = OpenImportBitmap(located, format, page, 0, &e);
   if (id <= 0 || !e) return -1;
   *width = (uint32_t)e->image->Width, *height = (uint32_t)e->image->Height;
   if (!asBitmap) {

@@ -10,6 +10,7 @@
 
 struct ImageRecord;
 struct BitmapEntry;
+struct QuadBox;
 
 // The stroke record one brush pass works with (paint/brushes.cpp): what the
 // brush paints, its mask and buffers, and the procedures that paint a dab,
@@ -305,6 +306,37 @@ int32_t ImportBitmapFactor(const BitmapEntry *entry, int percent);
 // Opens and reads an image file shrunk to FrameProxyQuality of the screen:
 // the id and the file's own size, or 0.
 int32_t LoadBitmapObject(HWND window, const char *path, int format, int page, int32_t id, int *width, int *height);
+// A bitmap object's picture file that is not where its path says, looked
+// for in the folder of the objects file being read, then in the folder the
+// user gave for the others, else asked for in "Missing Bitmap" (a path that
+// is still not there is said so, and Retry asks again). path has room for
+// MAX_PATH; format and page follow the answer. 0 found (path names it), 1
+// skip this picture (Ignore), -1 cancelled.
+int LocateBitmapFile(char *path, int *format, int *page);
+// "Missing Bitmap" on the thread's missing-picture record: 1 OK, 2 Cancel,
+// IDC_MISSING_IGNORE.
+int MissingBitmapDialog(HWND owner);
+// While an objects file is read: its folder is where moved pictures are
+// looked for first, and the answers given for the last file are dropped.
+struct BitmapObjectsFileScope {
+  explicit BitmapObjectsFileScope(const char *objectsFile);
+  ~BitmapObjectsFileScope();
+  BitmapObjectsFileScope(const BitmapObjectsFileScope &) = delete;
+  BitmapObjectsFileScope &operator=(const BitmapObjectsFileScope &) = delete;
+};
+// Where a bitmap object's picture lands, from its frame.
+struct BitmapObjectFrame {
+  int32_t angle, skew;    // tenths of a degree
+  int32_t corners[4][2];  // target pixels of the picture's top-left, bottom-left, bottom-right, top-right
+  int32_t masking;        // ApplyPasteAlphaMode's id
+};
+// The picture of file resampled into out (clip's pixels, inclusive, its top
+// row first, stride bytes a row) at the object qualities, clear where it
+// does not reach: 0 (also when the user chose to skip the file), -1 cancelled
+// or not located, -5 a format that cannot be read, -4 after the reader
+// reported, -3 without memory.
+int RenderBitmapObject(ImageRecord *record, const char *file, const BitmapObjectFrame *frame, const QuadBox &clip,
+                       uint8_t *out, size_t stride, int format, int page);
 // Columns x0..x1 of the bitmap's row y (row 0 the bottom).
 int GetBitmapRows(HWND window, int32_t id, uint8_t *dest, int x0, int x1, int y);
 // The image's rectangle (image rows) shrunk to FrameProxyQuality of the

@@ -510,6 +510,9 @@ int CmdPaste(CommandCall &c) {
     if (file && (p.pasteFlags & PASTE_FILEOFFSETS) && (fileX || fileY))
       p.locationX = fileX, p.locationY = c.record->Height - (fileY + sh);
   }
+  // Clear masking's key is the canvas colour of the options in force.
+  static_assert(sizeof p.fillColor == sizeof o.canvas, "the fill colour is a colour swatch");
+  memcpy(p.fillColor, &o.canvas, sizeof p.fillColor);
   if (PasteImage(c.pane, &p, CMD_EditPasteInternal, bitmap) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
   return 0;
 }

@@ -49,7 +49,8 @@ std::string Targa(const Pic &p, bool topFirst) {
 }
 
 // A picture whose rows and columns all differ (seed makes another), with a
-// black square (for Clear masking) at x 5..12, y 4..9 from the top.
+// square of the canvas colour (Clear masking's key) at x 5..12, y 4..9 from
+// the top.
 Pic Pattern(int w, int h, int seed) {
   Pic p;
   p.w = w, p.h = h;
@@ -57,10 +58,10 @@ Pic Pattern(int w, int h, int seed) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       char *px = &p.rgb[((size_t)y * w + x) * 3];
-      const bool black = x >= 5 && x <= 12 && y >= 4 && y <= 9;
-      px[0] = black ? 0 : (char)(20 + x * 3 + (y % 5) + seed * 40);
-      px[1] = black ? 0 : (char)(10 + y * 5 + seed * 7);
-      px[2] = black ? 0 : (char)(100 + ((x * 7 + y * 3 + seed) % 150));
+      const bool key = x >= 5 && x <= 12 && y >= 4 && y <= 9;
+      px[0] = key ? (char)kCanvas[0] : (char)(20 + x * 3 + (y % 5) + seed * 40);
+      px[1] = key ? (char)kCanvas[1] : (char)(10 + y * 5 + seed * 7);
+      px[2] = key ? (char)kCanvas[2] : (char)(100 + ((x * 7 + y * 3 + seed) % 150));
     }
   return p;
 }
@@ -546,10 +547,10 @@ TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
     const char *mask, *trans, *calc;
     Rule rule;
   };
-  auto black = [](int sx, int sy) { return sx >= 5 && sx <= 12 && sy >= 4 && sy <= 9; };
+  auto key = [](int sx, int sy) { return sx >= 5 && sx <= 12 && sy >= 4 && sy <= 9; };
   const Mode modes[] = {
-      // Clear masking makes the key colour (black) see-through.
-      {"CLEAR", "255", "NORMAL", [&](int s, int t, int, int sx, int sy) { return black(sx, sy) ? t : s; }},
+      // Clear masking makes the key colour (the canvas colour) see-through.
+      {"CLEAR", "255", "NORMAL", [&](int s, int t, int, int sx, int sy) { return key(sx, sy) ? t : s; }},
       {"NONE", "255", "NORMAL", [](int s, int, int, int, int) { return s; }},
       // Transparency blends the paste with the picture under it.
       {"MATTE", "100", "NORMAL", [](int s, int t, int, int, int) { return (s * 100 + t * 155 + 255) >> 8; }},
@@ -558,7 +559,7 @@ TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
       {"MATTE", "255", "ADD", [](int s, int t, int, int, int) { return std::min(255, s + t); }},
   };
   auto keywords = [](const Mode &m) { return std::string("MASK=") + m.mask + " TRANS=" + m.trans + " CALC=" + m.calc; };
-  std::string lines = "EDIT:COPY\r\n";
+  std::string lines = std::string(kCanvasLine) + "EDIT:COPY\r\n";
   // Each line names every mode: the values of a line stay for the next.
   for (size_t i = 0; i < std::size(modes); i++)
     lines += "EDIT:PASTE LOCATE=9,7 " + keywords(modes[i]) + "\r\n" + SaveAs("m" + std::to_string(i) + ".tga") +
