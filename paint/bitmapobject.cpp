@@ -91,7 +91,8 @@ INT_PTR CALLBACK MissingBitmapProc(HWND dlg, UINT message, WPARAM wParam, LPARAM
           return TRUE;
         }
         case IDC_MISSING_OTHERS:
-          m->flags = IsDlgButtonChecked(dlg, id) == BST_CHECKED ? m->flags | MISSING_OTHERS : m->flags & ~MISSING_OTHERS;
+          m->flags =
+              IsDlgButtonChecked(dlg, id) == BST_CHECKED ? m->flags | MISSING_OTHERS : m->flags & ~MISSING_OTHERS;
           return TRUE;
         case IDC_MISSING_IGNORE: EndDialog(dlg, IDC_MISSING_IGNORE); return TRUE;
         case IDOK: {
@@ -120,8 +121,8 @@ INT_PTR CALLBACK MissingBitmapProc(HWND dlg, UINT message, WPARAM wParam, LPARAM
 int MissingBitmapDialog(HWND owner) {
   Locked<CritSec> lock(g_dialogLock);
   MissingBitmap copy = t_missing;
-  const INT_PTR rc = RunDialogParam(g_instance, IDD_MISSINGBITMAP, owner ? owner : g_frame, MissingBitmapProc,
-                                    (LPARAM)&copy);
+  const INT_PTR rc =
+      RunDialogParam(g_instance, IDD_MISSINGBITMAP, owner ? owner : g_frame, MissingBitmapProc, (LPARAM)&copy);
   if (rc == IDOK) t_missing = copy;
   return rc == IDOK ? 1 : rc == IDC_MISSING_IGNORE ? IDC_MISSING_IGNORE : 2;
 }
@@ -212,7 +213,8 @@ int RenderBitmapObject(ImageRecord *record, const char *file, const BitmapObject
     return ZE_NOMEM;
   }
   int rc = ZE_OK;
-  for (int y = 0; y < h && rc == ZE_OK; y++) rc = GetBitmapRows(window, id, pixels.data() + (size_t)y * w * 4, 0, w - 1, y);
+  for (int y = 0; y < h && rc == ZE_OK; y++)
+    rc = GetBitmapRows(window, id, pixels.data() + (size_t)y * w * 4, 0, w - 1, y);
   FreeBitmapHandle(id);
   if (rc != ZE_OK) return rc;
   BitmapRenderRequest q{};

@@ -354,6 +354,8 @@ int FillNewWorker(TaskRecord *t) {
     if (clip->image) r->Punch[0] = clip->image->Punch[0], r->Punch[1] = clip->image->Punch[1];
   }
   const bool blend = !system && !(clip->flags & CLIP_FROMFILE) && !g_CopyOverCanvasColor;
+  const int fromModel = !system && ((clip->flags & CLIP_CMYK) || sb == 5) ? ROWMODEL_CMYK : ROWMODEL_RGB;
+  const int toModel = ImageRowModel(r);
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
   const int w = std::min(r->Width, sw), h = std::min(r->Height, sh);
   std::vector<uint8_t> row, under;
@@ -379,7 +381,7 @@ int FillNewWorker(TaskRecord *t) {
       rc = system ? ReadSystemClipboardRow(row.data(), 0, w - 1, s)
                   : GetClipboardImageRows(clip, row.data(), 0, w - 1, s, 0);
       if (rc != ZE_OK) break;
-      if (sb != pb) ConvertPixelRow(row.data(), w, sb, pb);
+      if (sb != pb || fromModel != toModel) ConvertRowFormat(row.data(), w, sb, pb, fromModel, toModel);
       const uint8_t *put = row.data();
       if (blend) {
         if ((rc = GetImageRows(window, under.data(), 0, w - 1, y, 0)) != ZE_OK) break;

@@ -409,6 +409,14 @@ int FillCommand(CommandCall &call);
 // them). 0, or the first non-zero code of the reads and the write.
 int PutRowCalculated(HWND window, uint8_t *source, int first, int last, int row, unsigned readFlags,
                      unsigned writeFlags, int opacity, uint32_t flags);
+// Colour models of rows another image's rows are brought into.
+enum : int { ROWMODEL_RGB = 1, ROWMODEL_CMYK = 2 };
+// The row model of an image: CMYK for CMYK images (5 bytes), else RGB.
+int ImageRowModel(const ImageRecord *record);
+// Converts count pixels of row in place from one pixel size and model to
+// another (RGB through the CMYK calibration to CMYK and back); row holds
+// count pixels of the larger size. The resulting bytes per pixel.
+int ConvertRowFormat(uint8_t *row, int count, int fromBytes, int toBytes, int fromModel, int toModel);
 // One pixel at column, row, by a request's opacity and ComposeFlags, through
 // the thread's ComposeRowState (filled here from the image and settings).
 int PutPointCalculated(HWND window, int opacity, uint32_t flags, const uint8_t *pixel, int column, int row);

@@ -104,7 +104,8 @@ struct SourceRows {
   const PasteOptions *p;
   std::vector<uint8_t> row;
   int held;
-  int32_t bitmap;  // a file's (PASTE_FROM_FILE)
+  int32_t bitmap;          // a file's (PASTE_FROM_FILE)
+  int fromModel, toModel;  // ROWMODEL_*: a CMYK source or target is converted
 };
 
 int ReadSourceRow(void *ctx, int y, const uint8_t **out) {
@@ -122,7 +123,8 @@ int ReadSourceRow(void *ctx, int y, const uint8_t **out) {
   else
     rc = GetClipboardImageRows(s.clip, d, 0, s.width - 1, s.height - 1 - y, s.flags & GR_DIRECTSPILL);
   if (rc != ZE_OK) return rc;
-  if (s.bytes != s.pixelBytes) ConvertPixelRow(d, s.width, s.bytes, s.pixelBytes);
+  if (s.bytes != s.pixelBytes || s.fromModel != s.toModel)
+    ConvertRowFormat(d, s.width, s.bytes, s.pixelBytes, s.fromModel, s.toModel);
   ApplyPasteAlphaMode(d, s.width, s.p->masking, s.pixelBytes, s.p->fillColor);
   s.held = y;
   return ZE_OK;
@@ -352,9 +354,25 @@ int PasteTask(TaskRecord *t) {
   TargetRows to{window, r, pb, 0, 0, p.opacity, flags, (p.pasteFlags & PASTE_QUIET) != 0, {}};
   ApplyIoFlags(&to.readFlags, &to.writeFlags);
   if (p.pasteFlags & PASTE_READFLAGS) to.readFlags |= GR_NOUNDO;
-  SourceRows src{kind, clip, sourceWindow, job->source.left,    job->source.top, sw,
-                 sh,   sb,   pb,           sr ? sr->Height : 0, to.readFlags,    &p,
-                 {},   -1,   job->bitmap};
+  SourceRows src{kind,
+                 clip,
+                 sourceWindow,
+                 job->source.left,
+                 job->source.top,
+                 sw,
+                 sh,
+                 sb,
+                 pb,
+                 sr ? sr->Height : 0,
+                 to.readFlags,
+                 &p,
+                 {},
+                 -1,
+                 job->bitmap,
+                 kind == PASTE_FROM_WINDOW                                                ? ImageRowModel(sr)
+                 : kind == PASTE_FROM_CLIPBOARD && ((clip->flags & CLIP_CMYK) || sb == 5) ? (int)ROWMODEL_CMYK
+                                                                                          : (int)ROWMODEL_RGB,
+                 ImageRowModel(r)};
   int rc = ZE_OK;
   try {
     src.row.resize((size_t)sw * (size_t)std::max(sb, pb) + 8);

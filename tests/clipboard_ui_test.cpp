@@ -887,7 +887,8 @@ TEST(ClipboardSystem, OutAndBackIsTheSamePictureAndTheDibIsBottomUp) {
 }
 
 // A CMYK picture goes to the Windows clipboard as RGB by the CMYK
-// conversion, straight from the picture and through the clipboard alike.
+// conversion, straight from the picture and through the clipboard alike; its
+// copy pasted on an RGB picture, or made a new image, is that RGB too.
 TEST(ClipboardSystem, ACmykPictureGoesOutAsItsRgb) {
   Case r = Prepare("clip_syscmyk");
   ASSERT_FALSE(r.dir.empty());
@@ -920,6 +921,14 @@ TEST(ClipboardSystem, ACmykPictureGoesOutAsItsRgb) {
                     ClipSave("through.tga"),
                 nullptr, false));
   ExpectSame(ReadRgb(r, "through.tga"), want);
+  ASSERT_TRUE(PlayLines(r, "onrgb",
+                        open + "EDIT:COPY\r\nFILE:NEW PRESET=1985\r\n" + SaveAs("newrgb.tga") +
+                            "FILE:OPEN FILENAME=pic.tga\r\nEDIT:PASTE LOCATE=4,3 MASK=NONE\r\n" + SaveAs("onrgb.tga"),
+                        nullptr, false));
+  ExpectSame(ReadRgb(r, "newrgb.tga"), want);
+  ExpectSame(ReadRgb(r, "onrgb.tga"),
+             PastedOver(
+                 r.start, 4, 3, false, false, [](int src, int, int, int, int) { return src; }, &want));
 }
 
 }  // namespace
