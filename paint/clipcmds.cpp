@@ -4,6 +4,7 @@
 // clipboard; the owner of painting's menu commands in the command table.
 #include "paint/brushset.h"
 #include "paint/sysclip.h"
+#include "formats/library/importlib.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
@@ -230,12 +231,16 @@ int32_t OpenPasteFile(CommandCall &c, const BitmapEntry **entry) {
   } else {
     char path[MAX_PATH];
     if (SelectImageFile(c.pane, "Select Image File", path, &format) != 1) return 0;
+    // A file of several pages asks which one.
+    int page = 0;
+    if (ChooseImagePage(path, &page, 1) < 0) return 0;
     // What a recorded line then names.
     CopyText(o.fileName, sizeof o.fileName, path);
     o.openFormat = format;
+    o.paste.page = page;
   }
   BitmapEntry *e = nullptr;
-  const int32_t id = OpenImportBitmap(o.fileName, format, 0, 0, &e);
+  const int32_t id = OpenImportBitmap(o.fileName, format, o.paste.page, 0, &e);
   *entry = e;
   return id;
 }

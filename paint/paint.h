@@ -279,7 +279,9 @@ struct BitmapEntry {
   RowStore rows;         // the pixels read or copied, row 0 the bottom row
   int32_t factor;        // the whole factor the rows were shrunk by
   int32_t page;          // the page of a file of several
+  uint32_t flags;        // BITMAP_FROMLIBRARY
 };
+enum : uint32_t { BITMAP_FROMLIBRARY = 0x1 };  // read through the outside image-format library
 // A zeroed entry in the lowest free slot and its id, or null after an assert box.
 BitmapEntry *AllocBitmapEntry(int32_t *id);
 // The entry of a live id, else null.

@@ -61,6 +61,7 @@ int PasteMacroHandler(HWND window, QueueContext *queue, int mode) {
     p.pasteFlags |= PASTE_NOPASTE;
     p.width = p.height = 0;
     p.scaleX = p.scaleY = 0.0;
+    p.page = 0;
     o->fileName[0] = 0;
     o->openFormat = -1;
   } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && p.sourceKind == PASTE_FROM_FILE && !o->fileName[0]) {

@@ -591,7 +591,8 @@ const int kFw = 23, kFh = 17;  // the pasted file, smaller than the picture
 // A file pasted by a queue line lands one to one at LOCATE=, mirrored as
 // asked, whichever corner its rows start from; a plain paste on the next
 // line takes the clipboard again; a line from a file without FILENAME= is
-// refused.
+// refused. Files the outside library reads land the same way: a GIF as its
+// palette gives it, and the page IMAGE#= names of a TIFF file of several.
 TEST(ClipboardQueue, APasteFromAFileLandsAtItsPlaceWhicheverWayItsRowsRun) {
   Case r = Prepare("clip_pastefile");
   ASSERT_FALSE(r.dir.empty());
@@ -608,6 +609,26 @@ TEST(ClipboardQueue, APasteFromAFileLandsAtItsPlaceWhicheverWayItsRowsRun) {
   ExpectSame(ReadRgb(r, "f0.tga"), PastedOver(r.start, 17, 9, false, false, source, &small));
   ExpectSame(ReadRgb(r, "f1.tga"), PastedOver(r.start, -5, 33, true, false, source, &small));
   ExpectSame(ReadRgb(r, "f2.tga"), PastedOver(r.start, 3, 2, false, false, source));
+
+  auto ppm = [&](const Pic &p, const std::string &name) {
+    const std::string path = ui::JoinPath(r.dir, name);
+    WriteAll(path, "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n" + p.rgb);
+    return "'" + hostcmd::HostPath(path) + "'";
+  };
+  const Pic pages[3] = {Pattern(kFw, kFh, 1), Pattern(kFw, kFh, 2), Pattern(kFw, kFh, 4)};
+  const std::string made =
+      "convert " + ppm(pages[0], "p0.ppm") + " " + ppm(pages[1], "p1.ppm") + " " + ppm(pages[2], "p2.ppm") +
+      " -compress none '" + hostcmd::HostPath(ui::JoinPath(r.dir, "pages.tif")) + "' && convert " +
+      ppm(small, "small.ppm") + " -colors 200 '" + hostcmd::HostPath(ui::JoinPath(r.dir, "small.gif")) + "' && echo ok";
+  ASSERT_TRUE(hostcmd::Run(made, ui::JoinPath(r.dir, "made.txt")));
+  const Pic gif = libfiles::ParsePpmRgb(HostOutput("giftopnm", ui::JoinPath(r.dir, "small.gif")));
+  ASSERT_EQ(gif.w, kFw);
+  ASSERT_TRUE(PlayLines(r, "library",
+                        "EDIT:PASTE SOURCE=FILE FILENAME=small.gif LOCATE=30,20\r\n" + SaveAs("g0.tga") +
+                            "EDIT:UNDO\r\nEDIT:PASTE SOURCE=FILE FILENAME=pages.tif IMAGE#=2 LOCATE=2,28\r\n" +
+                            SaveAs("g1.tga")));
+  ExpectSame(ReadRgb(r, "g0.tga"), PastedOver(r.start, 30, 20, false, false, source, &gif));
+  ExpectSame(ReadRgb(r, "g1.tga"), PastedOver(r.start, 2, 28, false, false, source, &pages[2]));
 
   std::string text;
   ASSERT_TRUE(PlayLines(r, "noname", "EDIT:PASTE SOURCE=FILE LOCATE=0,0\r\n", [&](HWND dlg) {
