@@ -14,7 +14,12 @@
 #include "core/windows/document.h"
 #include "formats/files/registry.h"
 #include "geometry/resample.h"
+#include "core/runtime/options.h"
+#include "core/windows/imagewin.h"
+#include "effects/filters.h"
+#include "effects/effects.h"
 #include "resources/resource.h"
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -188,6 +193,77 @@ int LocateBitmapFile(char *path, int *format, int *page) {
   }
 }
 
+namespace {
+
+// The work area the frame effect reads (as it was) and writes, for the
+// engine's buffer readers, which carry no context of their own.
+struct WorkArea {
+  const uint8_t *in;
+  uint8_t *out;
+  int width;
+};
+thread_local WorkArea t_area;
+
+int AreaRead(HWND, uint8_t *row, int x0, int x1, int y, unsigned) {
+  memcpy(row, t_area.in + ((size_t)y * (size_t)t_area.width + (size_t)x0) * 4, (size_t)(x1 - x0 + 1) * 4);
+  return ZE_OK;
+}
+int AreaWrite(HWND, const uint8_t *row, int x0, int x1, int y, unsigned) {
+  memcpy(t_area.out + ((size_t)y * (size_t)t_area.width + (size_t)x0) * 4, row, (size_t)(x1 - x0 + 1) * 4);
+  return ZE_OK;
+}
+int AreaAbort(int) { return EscapePressed(nullptr) ? 1 : 0; }
+
+}  // namespace
+
+int ApplyBufferEffect(HWND owner, uint8_t *work, const QuadBox &rect, uint8_t *out, size_t stride, const QuadBox *clip,
+                      int32_t soften, int32_t erode) {
+  const int w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
+  if (!work || w < 1 || h < 1) return ZE_OK;
+  int rc = ZE_OK;
+  if (soften > 0 || erode > 0) {
+    std::vector<uint8_t> in;
+    try {
+      in.assign(work, work + (size_t)w * (size_t)h * 4);
+    } catch (const std::bad_alloc &) {
+      return ZE_NOMEM;
+    }
+    // The engine works on a record of its own that describes the work area
+    // and builds its alpha; the image shown meanwhile keeps its own record.
+    HWND phantom = CreatePhantomWindow(owner ? owner : g_frame);
+    ImageRecord *r = phantom ? WindowRecord(phantom) : nullptr;
+    if (!r) {
+      if (phantom) DestroyWindow(phantom);
+      return ZE_REPORTED;
+    }
+    r->Width = w, r->Height = h, r->PixelBytes = 4, r->BitsPerPixel = 32, r->ColorModel = COLORMODEL_RGB;
+    r->MaskMode = MASK_BUILD, r->MaskPlace = MASK_INSIDE, r->MaskLevel = 255;
+    ErodeParams params = {soften, erode, 0};
+    ApplyBuffer b = {};
+    b.read = b.readUndo = AreaRead;
+    b.write = AreaWrite;
+    b.abort = AreaAbort;
+    b.params = &params;
+    t_area = {in.data(), work, w};
+    int32_t &transparency = ThreadOptions().words[OB_TRANSPARENCY];
+    const int32_t kept = transparency;
+    transparency = 255;
+    const PixelRect all = {0, 0, w - 1, h - 1};
+    rc = ApplyEffect(r->Pane, &all, CoverageBuffer, EFFECT_ERODE, nullptr, &b);
+    transparency = kept;
+    t_area = {};
+    DestroyWindow(phantom);
+  }
+  if (rc != ZE_OK || !out || !clip) return rc;
+  const QuadBox in = {std::max(rect.left, clip->left), std::max(rect.top, clip->top), std::min(rect.right, clip->right),
+                      std::min(rect.bottom, clip->bottom)};
+  for (int y = in.top; y <= in.bottom && in.left <= in.right; y++)
+    memcpy(out + (size_t)(y - clip->top) * stride + (size_t)(in.left - clip->left) * 4,
+           work + ((size_t)(y - rect.top) * (size_t)w + (size_t)(in.left - rect.left)) * 4,
+           (size_t)(in.right - in.left + 1) * 4);
+  return ZE_OK;
+}
+
 int RenderBitmapObject(ImageRecord *record, const char *file, const BitmapObjectFrame *frame, const QuadBox &clip,
                        uint8_t *out, size_t stride, int format, int page) {
   if (!out || !frame || !file) return ZE_OK;
@@ -231,8 +307,25 @@ int RenderBitmapObject(ImageRecord *record, const char *file, const BitmapObject
   memcpy(q.key, &ThreadOptions().canvas, sizeof q.key);
   StatusPrintf(window, "Rendering Bitmap '%s', Press <Esc> To Cancel.", PathFileName(path).c_str());
   EscapePoll escape;
-  rc = RenderBitmapStrips(
-      q, clip, out, stride, [](void *poll) { return (*(EscapePoll *)poll)() ? 1 : 0; }, &escape);
+  auto poll = [](void *context) { return (*(EscapePoll *)context)() ? 1 : 0; };
+  const int32_t margin = std::max(frame->effect[0], 0) + std::max(frame->effect[1], 0);
+  if (margin <= 0) {
+    rc = RenderBitmapStrips(q, clip, out, stride, poll, &escape);
+  } else {
+    // The frame effect reaches past the clip by its margin on every side.
+    const QuadBox area = {clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
+    const size_t aw = (size_t)(area.right - area.left + 1), ah = (size_t)(area.bottom - area.top + 1);
+    std::vector<uint8_t> work;
+    try {
+      work.resize(aw * ah * 4);
+    } catch (const std::bad_alloc &) {
+      rc = ZE_NOMEM;
+    }
+    if (rc == ZE_OK) rc = RenderBitmapStrips(q, area, work.data(), aw * 4, poll, &escape);
+    if (rc == ZE_OK)
+      rc = ApplyBufferEffect(window ? GetParent(window) : nullptr, work.data(), area, out, stride, &clip,
+                             frame->effect[0], frame->effect[1]);
+  }
   StatusPrintf(window, "%s", "");
   return rc;
 }

@@ -331,10 +331,19 @@ struct BitmapObjectFrame {
   int32_t angle, skew;    // tenths of a degree
   int32_t corners[4][2];  // target pixels of the picture's top-left, bottom-left, bottom-right, top-right
   int32_t masking;        // ApplyPasteAlphaMode's id
+  int32_t effect[2];      // the frame effect's softening and erosion reach; their sum is its margin
 };
+// The frame effect (erode, softening and eroding the alpha) over work, the
+// pixels of rect (4 bytes each, rows packed, top first), run by the effect
+// engine in buffer mode on a record of its own (a phantom window of owner, or
+// of the frame); then, with out and clip, the part of rect inside clip copied
+// into out (clip's pixels, stride bytes a row). 0 or the engine's code.
+int ApplyBufferEffect(HWND owner, uint8_t *work, const QuadBox &rect, uint8_t *out, size_t stride, const QuadBox *clip,
+                      int32_t soften, int32_t erode);
 // The picture of file resampled into out (clip's pixels, inclusive, its top
 // row first, stride bytes a row) at the object qualities, clear where it
-// does not reach: 0 (also when the user chose to skip the file), -1 cancelled
+// does not reach, with the frame effect when the frame has one: 0 (also when
+// the user chose to skip the file), -1 cancelled
 // or not located, -5 a format that cannot be read, -4 after the reader
 // reported, -3 without memory.
 int RenderBitmapObject(ImageRecord *record, const char *file, const BitmapObjectFrame *frame, const QuadBox &clip,

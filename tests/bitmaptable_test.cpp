@@ -121,7 +121,8 @@ TEST_F(BitmapTableTest, IdsNamingNoBitmapChangeNothingAndTheLowestFreeIdIsReused
 // A bitmap object's picture rendered from its file into a buffer over a
 // clip rectangle: one to one and twice the size (nearest) where its corners
 // say, clear beyond them; under Clear masking the canvas colour is the key;
-// a frame wholly outside the clip renders nothing; a file of no known type
+// a frame effect softens the picture's edge; a frame wholly outside the clip
+// renders nothing; a file of no known type
 // says so and answers -5.
 TEST_F(BitmapTableTest, ABitmapObjectRendersItsFileWhereItsCornersSay) {
   const int W = 37, H = 23;
@@ -163,6 +164,26 @@ TEST_F(BitmapTableTest, ABitmapObjectRendersItsFileWhereItsCornersSay) {
       }
     EXPECT_EQ(wrong, 0);
   }
+  // With a frame effect the picture's edge inside the clip is softened, its inside not.
+  {
+    HWND frame = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    const HWND kept = g_frame;
+    g_frame = frame;
+    BitmapObjectFrame f{};
+    const int32_t at[4][2] = {{5, 4}, {5, 4 + H - 1}, {5 + W - 1, 4 + H - 1}, {5 + W - 1, 4}};
+    memcpy(f.corners, at, sizeof at);
+    f.masking = BITMAPMASK_NONE;
+    f.effect[0] = 2;
+    std::vector<uint8_t> soft((size_t)cw * ch * 4);
+    EXPECT_EQ(RenderBitmapObject(nullptr, path.c_str(), &f, clip, soft.data(), (size_t)cw * 4, -1, 0), 0);
+    g_frame = kept;
+    DestroyWindow(frame);
+    auto alpha = [&](int x, int y) { return soft[((size_t)y * cw + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(5 + W / 2, 4 + H / 2), 255);
+    EXPECT_GT(alpha(5, 4 + H / 2), 0);
+    EXPECT_LT(alpha(5, 4 + H / 2), 255);
+  }
   BitmapObjectFrame away{};
   const int32_t outside[4][2] = {{100, 100}, {100, 122}, {136, 122}, {136, 100}};
   memcpy(away.corners, outside, sizeof outside);
@@ -184,6 +205,44 @@ TEST_F(BitmapTableTest, ABitmapObjectRendersItsFileWhereItsCornersSay) {
   canvas = oldCanvas;
   g_ObjectBitmapScaleMethod = scaleMethod;
   EXPECT_EQ(BitmapCount(), 0) << "the file's bitmap went with the rendering";
+}
+
+// The frame effect over a work area: run by the engine on a record of its
+// own (a phantom window, gone afterwards), it softens and erodes the alpha of
+// an opaque square's edge and leaves every colour byte, the square's inside
+// and the clear outside as they were; the part inside the clip is copied out.
+TEST_F(BitmapTableTest, TheFrameEffectSoftensTheEdgeOfTheWorkAreaAlone) {
+  HWND owner = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  const int w = 40, h = 30;
+  auto inSquare = [](int x, int y) { return x >= 10 && x <= 29 && y >= 8 && y <= 21; };
+  std::vector<uint8_t> work((size_t)w * h * 4);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t *px = &work[((size_t)y * w + x) * 4];
+      px[0] = (uint8_t)(x * 5), px[1] = (uint8_t)(y * 7), px[2] = 200, px[3] = inSquare(x, y) ? 255 : 0;
+    }
+  const std::vector<uint8_t> before = work;
+  const QuadBox rect{0, 0, w - 1, h - 1}, clip{5, 4, 34, 25};
+  const int cw = clip.right - clip.left + 1, ch = clip.bottom - clip.top + 1;
+  std::vector<uint8_t> out((size_t)cw * ch * 4, 0xEE);
+  ASSERT_EQ(ApplyBufferEffect(owner, work.data(), rect, out.data(), (size_t)cw * 4, &clip, 2, 1), 0);
+  EXPECT_FALSE(GetWindow(owner, GW_CHILD)) << "the phantom window went";
+  int wrongColour = 0;
+  for (size_t i = 0; i < work.size(); i++)
+    if (i % 4 != 3 && work[i] != before[i]) wrongColour++;
+  EXPECT_EQ(wrongColour, 0);
+  auto alpha = [&](int x, int y) { return work[((size_t)y * w + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(20, 15), 255) << "deep inside";
+  EXPECT_EQ(alpha(2, 2), 0) << "far outside";
+  for (auto [x, y] : {std::pair{10, 15}, std::pair{29, 15}, std::pair{20, 8}, std::pair{20, 21}}) {
+    EXPECT_GT(alpha(x, y), 0) << x << "," << y;
+    EXPECT_LT(alpha(x, y), 255) << x << "," << y << " on the edge";
+  }
+  for (int y = 0; y < ch; y++)
+    EXPECT_EQ(memcmp(&out[(size_t)y * cw * 4], &work[((size_t)(y + clip.top) * w + clip.left) * 4], (size_t)cw * 4), 0)
+        << "clip row " << y;
+  DestroyWindow(owner);
 }
 
 }  // namespace
