@@ -445,8 +445,9 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
 }
 
 // In draw mode APPLY:BITMAP fills the selected objects (colour-filled boxes)
-// with a picture file, laid as the bitmap fills of an objects file are; a
-// line without its file stops the queue and says so.
+// with a picture file, laid as the bitmap fills of an objects file are, and
+// with 1TO1=YES sized to the picture; a line without its file stops the
+// queue and says so.
 TEST(ObjectsQueue, ApplyBitmapFillsTheSelectedObjectsWithThePicture) {
   Case r = Prepare("objects_applybitmap", {});
   ASSERT_FALSE(r.dir.empty());
@@ -455,11 +456,36 @@ TEST(ObjectsQueue, ApplyBitmapFillsTheSelectedObjectsWithThePicture) {
   ASSERT_FALSE(scene.empty());
   const std::vector<Pic> played = PlayEach(
       r, {{"FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene + "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:BITMAP FILENAME=\"" +
-               ui::JoinPath(r.dir, "fill.tga") + "\" MASK=NONE CALC=NORMAL\r\nEDIT:APPLY-FULL\r\n",
+               ui::JoinPath(r.dir, "fill.tga") + "\" MASK=NONE CALC=NORMAL 1TO1=NO\r\nEDIT:APPLY-FULL\r\n",
            "applied"},
           {PasteFillLine(r), "pastedfill"}});
   const Pic want = BitmapFillReference(r.start, fill, played[1]);
   ExpectSamePixels(played[0], want);
+
+  // One to one: the twice-sized box takes the picture's size about its
+  // centre and shows it pixel for pixel there; the others were that size.
+  const Pic one = PlayEach(
+      r, {{"FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene + "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:BITMAP FILENAME=\"" +
+               ui::JoinPath(r.dir, "fill.tga") + "\" MASK=NONE CALC=NORMAL 1TO1=YES\r\nEDIT:APPLY-FULL\r\n",
+           "onetoone"}})[0];
+  ASSERT_EQ(one.rgb.size(), r.start.rgb.size());
+  const FillPlace &twice = kFillPlaces[1];
+  // Inside its edge, which the box's outline covers only in part.
+  auto fillAt = [&](int x0, int y0) {
+    for (int j = 1; j < FH - 1; j++)
+      if (memcmp(&one.rgb[((size_t)(y0 + j) * W + x0 + 1) * 3], &fill.rgb[((size_t)j * FW + 1) * 3],
+                 (size_t)(FW - 2) * 3) != 0)
+        return false;
+    return true;
+  };
+  bool found = false;
+  for (int dy = -1; dy <= 1 && !found; dy++)
+    for (int dx = -1; dx <= 1 && !found; dx++) found = fillAt(twice.x + FW / 2 + dx, twice.y + FH / 2 + dy);
+  EXPECT_TRUE(found) << "the picture one to one about the box's centre";
+  // The box's old corners are the picture's own again.
+  EXPECT_EQ(memcmp(&one.rgb[((size_t)(twice.y + 1) * W + twice.x + 1) * 3],
+                   &r.start.rgb[((size_t)(twice.y + 1) * W + twice.x + 1) * 3], 3),
+            0);
 
   WriteAll(ui::JoinPath(r.dir, "nofile.QUE"),
            "FILE:OPEN FILENAME=\"" + r.source + "\"\r\nFILE:DRAW\r\nAPPLY:BITMAP MASK=NONE\r\nFILE:EXIT\r\n");
