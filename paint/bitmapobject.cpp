@@ -173,6 +173,9 @@ int LocateBitmapFile(char *path, int *format, int *page) {
         continue;
       }
     }
+    // Without the program's frame (the core run by a tool) no one can be
+    // asked: the picture is skipped, as Ignore would.
+    if (!g_frame) return skip(1);
     MissingBitmap &m = t_missing;
     CopyText(m.oldPath, sizeof m.oldPath, original);
     CopyText(m.newPath, sizeof m.newPath, path);

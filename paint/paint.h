@@ -311,7 +311,8 @@ int32_t LoadBitmapObject(HWND window, const char *path, int format, int page, in
 // A bitmap object's picture file that is not where its path says, looked
 // for in the folder of the objects file being read, then in the folder the
 // user gave for the others, else asked for in "Missing Bitmap" (a path that
-// is still not there is said so, and Retry asks again). path has room for
+// is still not there is said so, and Retry asks again; without the program's
+// frame no one is asked and it is skipped). path has room for
 // MAX_PATH; format and page follow the answer. 0 found (path names it), 1
 // skip this picture (Ignore), -1 cancelled.
 int LocateBitmapFile(char *path, int *format, int *page);
