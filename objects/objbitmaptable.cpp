@@ -7,6 +7,7 @@
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include "core/settings/settings.h"
+#include "core/util/docunits.h"
 #include "geometry/resample.h"
 #include "objects/bitmapfills.h"
 #include "objects/objfile.h"
@@ -14,6 +15,7 @@
 #include "objects/objectrecs.h"
 #include "objects/objselect.h"
 #include "paint/paint.h"
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -24,12 +26,15 @@ namespace {
 
 BitmapFillTable s_fills;
 
-// A file that is gone answers 0 (no code): the object keeps its colour,
-// without a message in the middle of a read.
+// A file that is gone is looked for, else asked for; one the user skips or
+// gives up on answers 0 (no code): the object keeps its colour.
 int Load(void *, const char *path, int asBitmap, uintptr_t *handle, uint32_t *width, uint32_t *height) {
-  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+  char located[MAX_PATH];
+  CopyText(located, sizeof located, path);
+  int format = -1, page = 0;
+  if (LocateBitmapFile(located, &format, &page) != 0) return 0;
   BitmapEntry *e = nullptr;
-  const int32_t id = OpenImportBitmap(path, -1, 0, 0, &e);
+  const int32_t id = OpenImportBitmap(located, format, page, 0, &e);
   if (id <= 0 || !e) return -1;
   *width = (uint32_t)e->image->Width, *height = (uint32_t)e->image->Height;
   if (!asBitmap) {
@@ -151,6 +156,26 @@ int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result) {
   if (!ObjSelectedChangedRect(&layer->active.objects, &changed) || !ObjSaveUndo(&changed, r)) return 1;
   FillWith f{index, ObjBitmapIdsToMode(b.mask, b.calc)};
   ObjForEachSelected(&layer->active.objects, g_objState.primary, Fill, &f);
+  BitmapFillEntry e;
+  if ((b.flags & BITMAP_ONETOONE) && BitmapFillAt(&s_fills, index, &e) && e.width && e.height) {
+    // One to one: each selected object's frame takes the picture's size in
+    // pixels (a mirror keeps its sign), about its own centre.
+    const int32_t scale = DocScaleOf(r->Width, r->Height);
+    const int32_t w = ImageToDocUnits((int32_t)e.width, scale), h = ImageToDocUnits((int32_t)e.height, scale);
+    for (ObjectNode *node = layer->active.objects.head; node; node = node->next) {
+      if (!node->selected) continue;
+      node->frame->width = node->frame->width < 0 ? -w : w;
+      node->frame->height = node->frame->height < 0 ? -h : h;
+      node->dirty = 1;
+      ObjUpdateExtent(node);
+    }
+    // The undo step covers where they were and where they are now.
+    PixelRect now = {};
+    if (ObjSelectedChangedRect(&layer->active.objects, &now)) {
+      changed.left = std::min(changed.left, now.left), changed.top = std::min(changed.top, now.top);
+      changed.right = std::max(changed.right, now.right), changed.bottom = std::max(changed.bottom, now.bottom);
+    }
+  }
   layer->active.undoRect = changed;
   if (r->Pane) InvalidateRect(r->Pane, nullptr, FALSE);
   *result = 1;

@@ -3,6 +3,7 @@
 #include "objects/objfileio.h"
 #include "objects/objbitmap.h"
 #include "core/util/paths.h"
+#include "paint/paint.h"
 #include "core/windows/saveswap.h"
 #include "formats/files/fileio.h"
 #include <string>
@@ -19,6 +20,8 @@ int LoadObjectsFile(HWND owner, const char *path, int merge, ObjList *objects, L
   ObjFileContents contents = {};
   int rc;
   {
+    // Pictures that moved with the file are looked for beside it.
+    BitmapObjectsFileScope scope(path);
     CodecReader in;
     in.init(file.io());
     rc = ReadObjFile(in, fills, &contents);

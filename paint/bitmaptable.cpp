@@ -19,6 +19,7 @@
 #include "formats/files/drivers.h"
 #include "formats/library/importlib.h"
 #include "platform/handles.h"
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -167,9 +168,24 @@ int32_t OpenImportBitmap(const char *path, int format, int page, int32_t id, Bit
     return 0;
   }
   r->FormatId = found;
-  e->page = page;
+  e->page = page > 0 ? page : 0;
+  e->flags &= ~(uint32_t)BITMAP_FROMLIBRARY;
+  if (found != FMT_METAFILE && ImportLibReadsFile(path, found, e->page)) {
+    // Its size now; its rows when it is read.
+    SIZE size = {};
+    int bits = 0;
+    if (!ImportLibGetDimensions(path, &size, &bits, e->page) || size.cx < 1 || size.cy < 1) {
+      ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s '%s'", "Unable to Get Size of Import Image", path);
+      FreeBitmapHandle(id);
+      return 0;
+    }
+    r->Width = size.cx, r->Height = size.cy, r->PixelBytes = 4, r->BitsPerPixel = bits;
+    e->flags |= BITMAP_FROMLIBRARY;
+    if (entry) *entry = e;
+    return id;
+  }
   if (IsLibraryFormat(path, found) || !(g_formatRegistry[at].Flags & FF_OWNDRIVER)) {
-    // Read only by the outside library, which this table does not drive yet.
+    // Metafiles are drawn, not read into the table.
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s '%s'", "Unable to Get Size of Import Image", path);
     FreeBitmapHandle(id);
     return 0;
@@ -218,11 +234,50 @@ int ReadImageFileRows(HWND window, RowStore *store, ImageRecord *rec, int factor
   return rc;
 }
 
+namespace {
+
+// A page of a library file decoded at the stored size, its rows made 4-byte
+// pixels (the library's one row converter) into the store; reported.
+int ReadLibraryRows(HWND window, BitmapEntry *e, int n) {
+  ImageRecord *r = e->image;
+  const SIZE wanted = {r->Width / n > 0 ? r->Width / n : 1, r->Height / n > 0 ? r->Height / n : 1};
+  DecodedImage d = {};
+  d.Page = e->page;
+  if (!ImportLibReadImage(window, r->FilePath, n > 1 ? &wanted : nullptr, &d)) return ZE_REPORTED;
+  int rc = BindStore(e, d.Width, d.Height, 4);
+  // A header of negative height holds its top row first.
+  const bool topFirst = d.Header.biHeight < 0;
+  for (int y = 0; rc == ZE_OK && y < d.Height; y++) {
+    memcpy(d.RowBuffer, d.Pixels + (size_t)(topFirst ? d.Height - 1 - y : y) * (size_t)d.Stride, (size_t)d.RowBytes);
+    if (d.Bits <= 8) {
+      const int32_t entries = d.Header.biClrUsed ? (int32_t)d.Header.biClrUsed : 1 << d.Bits;
+      ExpandIndexedRow(d.RowBuffer, d.Palette, entries, d.Width, d.Bits);
+    } else {
+      LibraryRowToPixels(d.RowBuffer, d.Width, d.Bits, nullptr);
+      if (d.Bits < 32) SetRowAlpha(d.RowBuffer, d.Width, 255, 4);
+    }
+    rc = PutRowStoreSpan(window, &e->rows, d.RowBuffer, 0, d.Width - 1, y);
+  }
+  ImportLibCloseImage(&d);
+  if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, r->FilePath);
+  return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
+}
+
+}  // namespace
+
 int32_t ReadImportBitmap(HWND window, int32_t id, int factor) {
   BitmapEntry *e = FindBitmapEntry(id);
   if (!e) return 0;
   ImageRecord *r = e->image;
   const int n = factor > 1 ? factor : 1;
+  if (e->flags & BITMAP_FROMLIBRARY) {
+    if (ReadLibraryRows(window, e, n) != ZE_OK) {
+      FreeBitmapHandle(id);
+      return 0;
+    }
+    e->factor = n;
+    return id;
+  }
   int rc = BindStore(e, r->Width / n > 0 ? r->Width / n : 1, r->Height / n > 0 ? r->Height / n : 1, 4);
   if (rc == ZE_OK) {
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));

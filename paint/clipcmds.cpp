@@ -4,6 +4,7 @@
 // clipboard; the owner of painting's menu commands in the command table.
 #include "paint/brushset.h"
 #include "paint/sysclip.h"
+#include "formats/library/importlib.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
@@ -230,12 +231,16 @@ int32_t OpenPasteFile(CommandCall &c, const BitmapEntry **entry) {
   } else {
     char path[MAX_PATH];
     if (SelectImageFile(c.pane, "Select Image File", path, &format) != 1) return 0;
+    // A file of several pages asks which one.
+    int page = 0;
+    if (ChooseImagePage(path, &page, 1) < 0) return 0;
     // What a recorded line then names.
     CopyText(o.fileName, sizeof o.fileName, path);
     o.openFormat = format;
+    o.paste.page = page;
   }
   BitmapEntry *e = nullptr;
-  const int32_t id = OpenImportBitmap(o.fileName, format, 0, 0, &e);
+  const int32_t id = OpenImportBitmap(o.fileName, format, o.paste.page, 0, &e);
   *entry = e;
   return id;
 }
@@ -354,6 +359,8 @@ int FillNewWorker(TaskRecord *t) {
     if (clip->image) r->Punch[0] = clip->image->Punch[0], r->Punch[1] = clip->image->Punch[1];
   }
   const bool blend = !system && !(clip->flags & CLIP_FROMFILE) && !g_CopyOverCanvasColor;
+  const int fromModel = !system && ((clip->flags & CLIP_CMYK) || sb == 5) ? ROWMODEL_CMYK : ROWMODEL_RGB;
+  const int toModel = ImageRowModel(r);
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
   const int w = std::min(r->Width, sw), h = std::min(r->Height, sh);
   std::vector<uint8_t> row, under;
@@ -379,7 +386,7 @@ int FillNewWorker(TaskRecord *t) {
       rc = system ? ReadSystemClipboardRow(row.data(), 0, w - 1, s)
                   : GetClipboardImageRows(clip, row.data(), 0, w - 1, s, 0);
       if (rc != ZE_OK) break;
-      if (sb != pb) ConvertPixelRow(row.data(), w, sb, pb);
+      if (sb != pb || fromModel != toModel) ConvertRowFormat(row.data(), w, sb, pb, fromModel, toModel);
       const uint8_t *put = row.data();
       if (blend) {
         if ((rc = GetImageRows(window, under.data(), 0, w - 1, y, 0)) != ZE_OK) break;

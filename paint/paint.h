@@ -10,6 +10,7 @@
 
 struct ImageRecord;
 struct BitmapEntry;
+struct QuadBox;
 
 // The stroke record one brush pass works with (paint/brushes.cpp): what the
 // brush paints, its mask and buffers, and the procedures that paint a dab,
@@ -291,7 +292,9 @@ struct BitmapEntry {
   RowStore rows;         // the pixels read or copied, row 0 the bottom row
   int32_t factor;        // the whole factor the rows were shrunk by
   int32_t page;          // the page of a file of several
+  uint32_t flags;        // BITMAP_FROMLIBRARY
 };
+enum : uint32_t { BITMAP_FROMLIBRARY = 0x1 };  // read through the outside image-format library
 // A zeroed entry in the lowest free slot and its id, or null after an assert box.
 BitmapEntry *AllocBitmapEntry(int32_t *id);
 // The entry of a live id, else null.
@@ -318,6 +321,47 @@ int32_t ImportBitmapFactor(const BitmapEntry *entry, int percent);
 // Opens and reads an image file shrunk to FrameProxyQuality of the screen:
 // the id and the file's own size, or 0.
 int32_t LoadBitmapObject(HWND window, const char *path, int format, int page, int32_t id, int *width, int *height);
+// A bitmap object's picture file that is not where its path says, looked
+// for in the folder of the objects file being read, then in the folder the
+// user gave for the others, else asked for in "Missing Bitmap" (a path that
+// is still not there is said so, and Retry asks again; without the program's
+// frame no one is asked and it is skipped). path has room for
+// MAX_PATH; format and page follow the answer. 0 found (path names it), 1
+// skip this picture (Ignore), -1 cancelled.
+int LocateBitmapFile(char *path, int *format, int *page);
+// "Missing Bitmap" on the thread's missing-picture record: 1 OK, 2 Cancel,
+// IDC_MISSING_IGNORE.
+int MissingBitmapDialog(HWND owner);
+// While an objects file is read: its folder is where moved pictures are
+// looked for first, and the answers given for the last file are dropped.
+struct BitmapObjectsFileScope {
+  explicit BitmapObjectsFileScope(const char *objectsFile);
+  ~BitmapObjectsFileScope();
+  BitmapObjectsFileScope(const BitmapObjectsFileScope &) = delete;
+  BitmapObjectsFileScope &operator=(const BitmapObjectsFileScope &) = delete;
+};
+// Where a bitmap object's picture lands, from its frame.
+struct BitmapObjectFrame {
+  int32_t angle, skew;    // tenths of a degree
+  int32_t corners[4][2];  // target pixels of the picture's top-left, bottom-left, bottom-right, top-right
+  int32_t masking;        // ApplyPasteAlphaMode's id
+  int32_t effect[2];      // the frame effect's softening and erosion reach; their sum is its margin
+};
+// The frame effect (erode, softening and eroding the alpha) over work, the
+// pixels of rect (4 bytes each, rows packed, top first), run by the effect
+// engine in buffer mode on a record of its own (a phantom window of owner, or
+// of the frame); then, with out and clip, the part of rect inside clip copied
+// into out (clip's pixels, stride bytes a row). 0 or the engine's code.
+int ApplyBufferEffect(HWND owner, uint8_t *work, const QuadBox &rect, uint8_t *out, size_t stride, const QuadBox *clip,
+                      int32_t soften, int32_t erode);
+// The picture of file resampled into out (clip's pixels, inclusive, its top
+// row first, stride bytes a row) at the object qualities, clear where it
+// does not reach, with the frame effect when the frame has one: 0 (also when
+// the user chose to skip the file), -1 cancelled
+// or not located, -5 a format that cannot be read, -4 after the reader
+// reported, -3 without memory.
+int RenderBitmapObject(ImageRecord *record, const char *file, const BitmapObjectFrame *frame, const QuadBox &clip,
+                       uint8_t *out, size_t stride, int format, int page);
 // Columns x0..x1 of the bitmap's row y (row 0 the bottom).
 int GetBitmapRows(HWND window, int32_t id, uint8_t *dest, int x0, int x1, int y);
 // The image's rectangle (image rows) shrunk to FrameProxyQuality of the
@@ -401,6 +445,14 @@ int FillCommand(CommandCall &call);
 // them). 0, or the first non-zero code of the reads and the write.
 int PutRowCalculated(HWND window, uint8_t *source, int first, int last, int row, unsigned readFlags,
                      unsigned writeFlags, int opacity, uint32_t flags);
+// Colour models of rows another image's rows are brought into.
+enum : int { ROWMODEL_RGB = 1, ROWMODEL_CMYK = 2 };
+// The row model of an image: CMYK for CMYK images (5 bytes), else RGB.
+int ImageRowModel(const ImageRecord *record);
+// Converts count pixels of row in place from one pixel size and model to
+// another (RGB through the CMYK calibration to CMYK and back); row holds
+// count pixels of the larger size. The resulting bytes per pixel.
+int ConvertRowFormat(uint8_t *row, int count, int fromBytes, int toBytes, int fromModel, int toModel);
 // One pixel at column, row, by a request's opacity and ComposeFlags, through
 // the thread's ComposeRowState (filled here from the image and settings).
 int PutPointCalculated(HWND window, int opacity, uint32_t flags, const uint8_t *pixel, int column, int row);

@@ -86,6 +86,6 @@ struct PasteOptions {
   uint32_t composeFlags;
   uint32_t taskState;
   uint32_t pasteFlags;  // PASTE_*
-  int32_t reserved;
+  int32_t page;         // the page of a file source of several, from 0
 };
 static_assert(sizeof(PasteOptions) == 152, "a fixed record of 32-bit fields and two doubles");

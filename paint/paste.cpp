@@ -61,6 +61,7 @@ int PasteMacroHandler(HWND window, QueueContext *queue, int mode) {
     p.pasteFlags |= PASTE_NOPASTE;
     p.width = p.height = 0;
     p.scaleX = p.scaleY = 0.0;
+    p.page = 0;
     o->fileName[0] = 0;
     o->openFormat = -1;
   } else if ((mode == QH_PARSED || mode == QH_PARSEDINLINE) && p.sourceKind == PASTE_FROM_FILE && !o->fileName[0]) {
@@ -104,7 +105,8 @@ struct SourceRows {
   const PasteOptions *p;
   std::vector<uint8_t> row;
   int held;
-  int32_t bitmap;  // a file's (PASTE_FROM_FILE)
+  int32_t bitmap;          // a file's (PASTE_FROM_FILE)
+  int fromModel, toModel;  // ROWMODEL_*: a CMYK source or target is converted
 };
 
 int ReadSourceRow(void *ctx, int y, const uint8_t **out) {
@@ -122,7 +124,8 @@ int ReadSourceRow(void *ctx, int y, const uint8_t **out) {
   else
     rc = GetClipboardImageRows(s.clip, d, 0, s.width - 1, s.height - 1 - y, s.flags & GR_DIRECTSPILL);
   if (rc != ZE_OK) return rc;
-  if (s.bytes != s.pixelBytes) ConvertPixelRow(d, s.width, s.bytes, s.pixelBytes);
+  if (s.bytes != s.pixelBytes || s.fromModel != s.toModel)
+    ConvertRowFormat(d, s.width, s.bytes, s.pixelBytes, s.fromModel, s.toModel);
   ApplyPasteAlphaMode(d, s.width, s.p->masking, s.pixelBytes, s.p->fillColor);
   s.held = y;
   return ZE_OK;
@@ -352,9 +355,25 @@ int PasteTask(TaskRecord *t) {
   TargetRows to{window, r, pb, 0, 0, p.opacity, flags, (p.pasteFlags & PASTE_QUIET) != 0, {}};
   ApplyIoFlags(&to.readFlags, &to.writeFlags);
   if (p.pasteFlags & PASTE_READFLAGS) to.readFlags |= GR_NOUNDO;
-  SourceRows src{kind, clip, sourceWindow, job->source.left,    job->source.top, sw,
-                 sh,   sb,   pb,           sr ? sr->Height : 0, to.readFlags,    &p,
-                 {},   -1,   job->bitmap};
+  SourceRows src{kind,
+                 clip,
+                 sourceWindow,
+                 job->source.left,
+                 job->source.top,
+                 sw,
+                 sh,
+                 sb,
+                 pb,
+                 sr ? sr->Height : 0,
+                 to.readFlags,
+                 &p,
+                 {},
+                 -1,
+                 job->bitmap,
+                 kind == PASTE_FROM_WINDOW                                                ? ImageRowModel(sr)
+                 : kind == PASTE_FROM_CLIPBOARD && ((clip->flags & CLIP_CMYK) || sb == 5) ? (int)ROWMODEL_CMYK
+                                                                                          : (int)ROWMODEL_RGB,
+                 ImageRowModel(r)};
   int rc = ZE_OK;
   try {
     src.row.resize((size_t)sw * (size_t)std::max(sb, pb) + 8);
@@ -510,6 +529,9 @@ int CmdPaste(CommandCall &c) {
     if (file && (p.pasteFlags & PASTE_FILEOFFSETS) && (fileX || fileY))
       p.locationX = fileX, p.locationY = c.record->Height - (fileY + sh);
   }
+  // Clear masking's key is the canvas colour of the options in force.
+  static_assert(sizeof p.fillColor == sizeof o.canvas, "the fill colour is a colour swatch");
+  memcpy(p.fillColor, &o.canvas, sizeof p.fillColor);
   if (PasteImage(c.pane, &p, CMD_EditPasteInternal, bitmap) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
   return 0;
 }

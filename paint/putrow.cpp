@@ -7,6 +7,8 @@
 #include "effects/effects.h"
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
+#include "core/memory/imageflags.h"
+#include "geometry/geometry.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +20,27 @@ thread_local int32_t t_forceNormal;
 enum : int32_t { kModelHLS = 31002 };
 
 }  // namespace
+
+int ImageRowModel(const ImageRecord *r) {
+  return r && (r->PixelBytes == 5 || r->ColorModel == COLORMODEL_CMYK || (r->ImageFlags & IF_CMYK)) ? ROWMODEL_CMYK
+                                                                                                    : ROWMODEL_RGB;
+}
+
+int ConvertRowFormat(uint8_t *row, int count, int fromBytes, int toBytes, int fromModel, int toModel) {
+  if (fromModel == toModel) {
+    if (fromBytes != toBytes) ConvertPixelRow(row, count, fromBytes, toBytes);
+    return toBytes;
+  }
+  if (fromModel == ROWMODEL_CMYK) {
+    // Inks to blue, green, red and the extra byte, four bytes a pixel.
+    ConvertCMYKBuffer(nullptr, row, count, fromBytes, 1);
+    if (toBytes != 4) ConvertPixelRow(row, count, 4, toBytes);
+    return toBytes;
+  }
+  if (fromBytes != 4) ConvertPixelRow(row, count, fromBytes, 4);
+  ConvertCMYKBuffer(nullptr, row, count, toBytes, 0);
+  return toBytes;
+}
 
 ComposeRowState &ThreadComposeState() { return t_compose; }
 int32_t &ThreadForceNormal() { return t_forceNormal; }

@@ -1,4 +1,5 @@
 list(APPEND ZADIRI_WIN_SOURCES
+  paint/bitmapobject.cpp
   paint/bitmapopts.cpp
   paint/bitmaptable.cpp
   paint/brushbox.cpp

@@ -49,7 +49,8 @@ std::string Targa(const Pic &p, bool topFirst) {
 }
 
 // A picture whose rows and columns all differ (seed makes another), with a
-// black square (for Clear masking) at x 5..12, y 4..9 from the top.
+// square of the canvas colour (Clear masking's key) at x 5..12, y 4..9 from
+// the top.
 Pic Pattern(int w, int h, int seed) {
   Pic p;
   p.w = w, p.h = h;
@@ -57,10 +58,10 @@ Pic Pattern(int w, int h, int seed) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       char *px = &p.rgb[((size_t)y * w + x) * 3];
-      const bool black = x >= 5 && x <= 12 && y >= 4 && y <= 9;
-      px[0] = black ? 0 : (char)(20 + x * 3 + (y % 5) + seed * 40);
-      px[1] = black ? 0 : (char)(10 + y * 5 + seed * 7);
-      px[2] = black ? 0 : (char)(100 + ((x * 7 + y * 3 + seed) % 150));
+      const bool key = x >= 5 && x <= 12 && y >= 4 && y <= 9;
+      px[0] = key ? (char)kCanvas[0] : (char)(20 + x * 3 + (y % 5) + seed * 40);
+      px[1] = key ? (char)kCanvas[1] : (char)(10 + y * 5 + seed * 7);
+      px[2] = key ? (char)kCanvas[2] : (char)(100 + ((x * 7 + y * 3 + seed) % 150));
     }
   return p;
 }
@@ -546,10 +547,10 @@ TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
     const char *mask, *trans, *calc;
     Rule rule;
   };
-  auto black = [](int sx, int sy) { return sx >= 5 && sx <= 12 && sy >= 4 && sy <= 9; };
+  auto key = [](int sx, int sy) { return sx >= 5 && sx <= 12 && sy >= 4 && sy <= 9; };
   const Mode modes[] = {
-      // Clear masking makes the key colour (black) see-through.
-      {"CLEAR", "255", "NORMAL", [&](int s, int t, int, int sx, int sy) { return black(sx, sy) ? t : s; }},
+      // Clear masking makes the key colour (the canvas colour) see-through.
+      {"CLEAR", "255", "NORMAL", [&](int s, int t, int, int sx, int sy) { return key(sx, sy) ? t : s; }},
       {"NONE", "255", "NORMAL", [](int s, int, int, int, int) { return s; }},
       // Transparency blends the paste with the picture under it.
       {"MATTE", "100", "NORMAL", [](int s, int t, int, int, int) { return (s * 100 + t * 155 + 255) >> 8; }},
@@ -558,7 +559,7 @@ TEST(ClipboardQueue, PasteMaskingTransparencyAndCalculateFollowTheirFormulas) {
       {"MATTE", "255", "ADD", [](int s, int t, int, int, int) { return std::min(255, s + t); }},
   };
   auto keywords = [](const Mode &m) { return std::string("MASK=") + m.mask + " TRANS=" + m.trans + " CALC=" + m.calc; };
-  std::string lines = "EDIT:COPY\r\n";
+  std::string lines = std::string(kCanvasLine) + "EDIT:COPY\r\n";
   // Each line names every mode: the values of a line stay for the next.
   for (size_t i = 0; i < std::size(modes); i++)
     lines += "EDIT:PASTE LOCATE=9,7 " + keywords(modes[i]) + "\r\n" + SaveAs("m" + std::to_string(i) + ".tga") +
@@ -590,7 +591,8 @@ const int kFw = 23, kFh = 17;  // the pasted file, smaller than the picture
 // A file pasted by a queue line lands one to one at LOCATE=, mirrored as
 // asked, whichever corner its rows start from; a plain paste on the next
 // line takes the clipboard again; a line from a file without FILENAME= is
-// refused.
+// refused. Files the outside library reads land the same way: a GIF as its
+// palette gives it, and the page IMAGE#= names of a TIFF file of several.
 TEST(ClipboardQueue, APasteFromAFileLandsAtItsPlaceWhicheverWayItsRowsRun) {
   Case r = Prepare("clip_pastefile");
   ASSERT_FALSE(r.dir.empty());
@@ -607,6 +609,26 @@ TEST(ClipboardQueue, APasteFromAFileLandsAtItsPlaceWhicheverWayItsRowsRun) {
   ExpectSame(ReadRgb(r, "f0.tga"), PastedOver(r.start, 17, 9, false, false, source, &small));
   ExpectSame(ReadRgb(r, "f1.tga"), PastedOver(r.start, -5, 33, true, false, source, &small));
   ExpectSame(ReadRgb(r, "f2.tga"), PastedOver(r.start, 3, 2, false, false, source));
+
+  auto ppm = [&](const Pic &p, const std::string &name) {
+    const std::string path = ui::JoinPath(r.dir, name);
+    WriteAll(path, "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n" + p.rgb);
+    return "'" + hostcmd::HostPath(path) + "'";
+  };
+  const Pic pages[3] = {Pattern(kFw, kFh, 1), Pattern(kFw, kFh, 2), Pattern(kFw, kFh, 4)};
+  const std::string made =
+      "convert " + ppm(pages[0], "p0.ppm") + " " + ppm(pages[1], "p1.ppm") + " " + ppm(pages[2], "p2.ppm") +
+      " -compress none '" + hostcmd::HostPath(ui::JoinPath(r.dir, "pages.tif")) + "' && convert " +
+      ppm(small, "small.ppm") + " -colors 200 '" + hostcmd::HostPath(ui::JoinPath(r.dir, "small.gif")) + "' && echo ok";
+  ASSERT_TRUE(hostcmd::Run(made, ui::JoinPath(r.dir, "made.txt")));
+  const Pic gif = libfiles::ParsePpmRgb(HostOutput("giftopnm", ui::JoinPath(r.dir, "small.gif")));
+  ASSERT_EQ(gif.w, kFw);
+  ASSERT_TRUE(PlayLines(r, "library",
+                        "EDIT:PASTE SOURCE=FILE FILENAME=small.gif LOCATE=30,20\r\n" + SaveAs("g0.tga") +
+                            "EDIT:UNDO\r\nEDIT:PASTE SOURCE=FILE FILENAME=pages.tif IMAGE#=2 LOCATE=2,28\r\n" +
+                            SaveAs("g1.tga")));
+  ExpectSame(ReadRgb(r, "g0.tga"), PastedOver(r.start, 30, 20, false, false, source, &gif));
+  ExpectSame(ReadRgb(r, "g1.tga"), PastedOver(r.start, 2, 28, false, false, source, &pages[2]));
 
   std::string text;
   ASSERT_TRUE(PlayLines(r, "noname", "EDIT:PASTE SOURCE=FILE LOCATE=0,0\r\n", [&](HWND dlg) {
@@ -886,7 +908,8 @@ TEST(ClipboardSystem, OutAndBackIsTheSamePictureAndTheDibIsBottomUp) {
 }
 
 // A CMYK picture goes to the Windows clipboard as RGB by the CMYK
-// conversion, straight from the picture and through the clipboard alike.
+// conversion, straight from the picture and through the clipboard alike; its
+// copy pasted on an RGB picture, or made a new image, is that RGB too.
 TEST(ClipboardSystem, ACmykPictureGoesOutAsItsRgb) {
   Case r = Prepare("clip_syscmyk");
   ASSERT_FALSE(r.dir.empty());
@@ -919,6 +942,14 @@ TEST(ClipboardSystem, ACmykPictureGoesOutAsItsRgb) {
                     ClipSave("through.tga"),
                 nullptr, false));
   ExpectSame(ReadRgb(r, "through.tga"), want);
+  ASSERT_TRUE(PlayLines(r, "onrgb",
+                        open + "EDIT:COPY\r\nFILE:NEW PRESET=1985\r\n" + SaveAs("newrgb.tga") +
+                            "FILE:OPEN FILENAME=pic.tga\r\nEDIT:PASTE LOCATE=4,3 MASK=NONE\r\n" + SaveAs("onrgb.tga"),
+                        nullptr, false));
+  ExpectSame(ReadRgb(r, "newrgb.tga"), want);
+  ExpectSame(ReadRgb(r, "onrgb.tga"),
+             PastedOver(
+                 r.start, 4, 3, false, false, [](int src, int, int, int, int) { return src; }, &want));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // polygons (inside, the full-image apply; outside, the picture's own bytes;
 // where two lassos overlap, a hole), for objects ImageMagick's drawing of the
 // same shapes.
+#include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/lassofiles.h"
 #include "tests/support/filedialogs.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -453,8 +455,9 @@ TEST(ObjectsQueue, RenderObjectsDrawsEveryKindOfObjectAsImageMagickDoes) {
 }
 
 // In draw mode APPLY:BITMAP fills the selected objects (colour-filled boxes)
-// with a picture file, laid as the bitmap fills of an objects file are; a
-// line without its file stops the queue and says so.
+// with a picture file, laid as the bitmap fills of an objects file are, and
+// with 1TO1=YES sized to the picture; a line without its file stops the
+// queue and says so.
 TEST(ObjectsQueue, ApplyBitmapFillsTheSelectedObjectsWithThePicture) {
   Case r = Prepare("objects_applybitmap", {});
   ASSERT_FALSE(r.dir.empty());
@@ -463,11 +466,36 @@ TEST(ObjectsQueue, ApplyBitmapFillsTheSelectedObjectsWithThePicture) {
   ASSERT_FALSE(scene.empty());
   const std::vector<Pic> played = PlayEach(
       r, {{"FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene + "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:BITMAP FILENAME=\"" +
-               ui::JoinPath(r.dir, "fill.tga") + "\" MASK=NONE CALC=NORMAL\r\nEDIT:APPLY-FULL\r\n",
+               ui::JoinPath(r.dir, "fill.tga") + "\" MASK=NONE CALC=NORMAL 1TO1=NO\r\nEDIT:APPLY-FULL\r\n",
            "applied"},
           {PasteFillLine(r), "pastedfill"}});
   const Pic want = BitmapFillReference(r.start, fill, played[1]);
   ExpectSamePixels(played[0], want);
+
+  // One to one: the twice-sized box takes the picture's size about its
+  // centre and shows it pixel for pixel there; the others were that size.
+  const Pic one = PlayEach(
+      r, {{"FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene + "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:BITMAP FILENAME=\"" +
+               ui::JoinPath(r.dir, "fill.tga") + "\" MASK=NONE CALC=NORMAL 1TO1=YES\r\nEDIT:APPLY-FULL\r\n",
+           "onetoone"}})[0];
+  ASSERT_EQ(one.rgb.size(), r.start.rgb.size());
+  const FillPlace &twice = kFillPlaces[1];
+  // Inside its edge, which the box's outline covers only in part.
+  auto fillAt = [&](int x0, int y0) {
+    for (int j = 1; j < FH - 1; j++)
+      if (memcmp(&one.rgb[((size_t)(y0 + j) * W + x0 + 1) * 3], &fill.rgb[((size_t)j * FW + 1) * 3],
+                 (size_t)(FW - 2) * 3) != 0)
+        return false;
+    return true;
+  };
+  bool found = false;
+  for (int dy = -1; dy <= 1 && !found; dy++)
+    for (int dx = -1; dx <= 1 && !found; dx++) found = fillAt(twice.x + FW / 2 + dx, twice.y + FH / 2 + dy);
+  EXPECT_TRUE(found) << "the picture one to one about the box's centre";
+  // The box's old corners are the picture's own again.
+  EXPECT_EQ(memcmp(&one.rgb[((size_t)(twice.y + 1) * W + twice.x + 1) * 3],
+                   &r.start.rgb[((size_t)(twice.y + 1) * W + twice.x + 1) * 3], 3),
+            0);
 
   WriteAll(ui::JoinPath(r.dir, "nofile.QUE"),
            "FILE:OPEN FILENAME=\"" + r.source + "\"\r\nFILE:DRAW\r\nAPPLY:BITMAP MASK=NONE\r\nFILE:EXIT\r\n");
@@ -511,6 +539,93 @@ TEST(ObjectsMenus, BitmapOptionsChooseThePictureThatFillsTheSelection) {
   // The twice-sized box is the other test's: taken as it came.
   const Pic want = BitmapFillReference(r.start, fill, got);
   ExpectSamePixels(got, want);
+}
+
+// A bitmap fill whose picture moved: RENDER:OBJECTS finds it unasked when it
+// moved with its objects file; elsewhere "Missing Bitmap" asks for it, a path
+// that is not there is said so and asked again, and the path given fills the
+// objects as the picture did at its old place; Ignore draws the rest and the
+// queue goes on to save the picture; Cancel of the message gives up the
+// picture alone.
+TEST(ObjectsQueue, AMovedBitmapIsFoundBesideItsObjectsFileOrAskedFor) {
+  Case r = Prepare("objects_movedbitmap", {});
+  ASSERT_FALSE(r.dir.empty());
+  Pic fill;
+  const std::string scene = BitmapFillScene(r, &fill);
+  ASSERT_FALSE(scene.empty());
+  const std::string moved = ui::JoinPath(r.dir, "moved");
+  ASSERT_TRUE(CreateDirectoryA(moved.c_str(), nullptr));
+  const std::string picture = ui::JoinPath(moved, "fill.tga"), beside = ui::JoinPath(moved, "bitmap.zao");
+  ASSERT_TRUE(MoveFileA(ui::JoinPath(r.dir, "fill.tga").c_str(), picture.c_str()));
+  ASSERT_TRUE(CopyFileA(scene.c_str(), beside.c_str(), FALSE));
+  // Renders sceneFile into the picture, answering what comes up, and reads what was saved.
+  auto render = [&](const std::string &name, const std::string &sceneFile, const std::function<void(DWORD)> &answer) {
+    const std::string out = ui::JoinPath(r.dir, name + ".tga");
+    WriteAll(ui::JoinPath(r.dir, name + ".QUE"), "FILE:OPEN FILENAME=\"" + r.source + "\"\r\n" + RenderLine(sceneFile) +
+                                                     "FILE:SAVE-AS FILENAME=\"" + out + "\"\r\nFILE:EXIT\r\n");
+    ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), name + ".QUE", r.dir);
+    if (!app) return Pic();
+    if (answer) answer(app.pid);
+    if (!app.WaitExit(6 * ui::kWait)) {
+      ADD_FAILURE() << name << ": the program did not end";
+      app.Kill();
+      return Pic();
+    }
+    return libfiles::ParsePpmRgb(HostOutput("tgatoppm", out));
+  };
+  auto missing = [](DWORD pid) {
+    HWND dlg = ui::WaitDialog(pid, nullptr, 3 * ui::kWait);
+    EXPECT_TRUE(dlg && ui::Text(dlg) == "Missing Bitmap") << (dlg ? ui::Text(dlg) : "no dialog");
+    return dlg && ui::Text(dlg) == "Missing Bitmap" ? dlg : nullptr;
+  };
+
+  const Pic found = render("beside", beside, nullptr);
+  // The twice-sized box is the paste's (another test's): taken as it came.
+  ExpectSamePixels(found, BitmapFillReference(r.start, fill, found));
+
+  const std::string nowhere = ui::JoinPath(r.dir, "nowhere\\fill.tga");
+  const Pic asked = render("asked", scene, [&](DWORD pid) {
+    HWND dlg = missing(pid);
+    if (!dlg) return;
+    EXPECT_NE(ui::Text(GetDlgItem(dlg, IDC_MISSING_PATH)).find("fill.tga"), std::string::npos);
+    EXPECT_FALSE(ui::IsEnabled(GetDlgItem(dlg, IDC_MISSING_OTHERS)));
+    ASSERT_TRUE(ui::TypeInto(GetDlgItem(dlg, IDC_MISSING_PATH), nowhere));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(GetDlgItem(dlg, IDC_MISSING_OTHERS)); }));
+    ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+    ASSERT_TRUE(ui::WaitGone(dlg));
+    HWND box = ui::WaitDialog(pid, nullptr, 3 * ui::kWait);
+    ASSERT_TRUE(box);
+    const std::string text = ui::ReadMessageBox(box).text;
+    EXPECT_NE(text.find("Unable to Open"), std::string::npos) << text;
+    EXPECT_NE(text.find("nowhere"), std::string::npos) << text;
+    ASSERT_TRUE(ui::PressButton(box, IDRETRY));
+    ASSERT_TRUE(ui::WaitGone(box));
+    dlg = missing(pid);
+    if (!dlg) return;
+    ASSERT_TRUE(ui::TypeInto(GetDlgItem(dlg, IDC_MISSING_PATH), picture));
+    ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+  });
+  ASSERT_EQ(asked.rgb.size(), found.rgb.size());
+  EXPECT_TRUE(asked.rgb == found.rgb) << "the picture given fills the objects as the one beside them";
+
+  const Pic ignored = render("ignored", scene, [&](DWORD pid) {
+    if (HWND dlg = missing(pid)) {
+      EXPECT_TRUE(ui::PressButton(dlg, IDC_MISSING_IGNORE));
+    }
+  });
+  EXPECT_EQ(ignored.rgb.size(), r.start.rgb.size()) << "the queue went on and saved the picture";
+
+  const Pic givenUp = render("givenup", scene, [&](DWORD pid) {
+    HWND dlg = missing(pid);
+    if (!dlg) return;
+    ASSERT_TRUE(ui::TypeInto(GetDlgItem(dlg, IDC_MISSING_PATH), nowhere));
+    ASSERT_TRUE(ui::PressButton(dlg, IDOK));
+    ASSERT_TRUE(ui::WaitGone(dlg));
+    HWND box = ui::WaitDialog(pid, nullptr, 3 * ui::kWait);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::PressButton(box, IDCANCEL));
+  });
+  EXPECT_TRUE(givenUp.rgb == ignored.rgb) << "giving up draws what Ignore draws";
 }
 
 // The render is one step: undone, the picture is its own bytes again.
