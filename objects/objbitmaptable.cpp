@@ -156,7 +156,6 @@ int ObjApplyBitmapFill(ImageRecord *r, ObjLayerRecord *layer, int *result) {
   if (!ObjSelectedChangedRect(&layer->active.objects, &changed) || !ObjSaveUndo(&changed, r)) return 1;
   FillWith f{index, ObjBitmapIdsToMode(b.mask, b.calc)};
   ObjForEachSelected(&layer->active.objects, g_objState.primary, Fill, &f);
-  BitmapFillEntry e;
   if ((b.flags & BITMAP_ONETOONE) && BitmapFillAt(&s_fills, index, &e) && e.width && e.height) {
     // One to one: each selected object's frame takes the picture's size in
     // pixels (a mirror keeps its sign), about its own centre.
