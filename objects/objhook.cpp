@@ -196,7 +196,14 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
   // Anything else may change the objects or the selection under the node tool.
   NodeSelectionFree();
   int result = 0;
-  if (ObjEditCommand(r, layer, command, lParam, &result)) return result;
+  if (ObjEditCommand(r, layer, command, lParam, &result)) {
+    // A selection made by command brings its fill to the panel as a click
+    // does: else the panel's state, left from other objects (even of an
+    // image since closed), would keep a fill press from applying.
+    if (command == CMD_EditSelectAll || command == CMD_EditSelectNext || command == CMD_EditSelectPrev)
+      ObjSyncFillPanel(r);
+    return result;
+  }
   if (ObjPickUpCommand(r, layer, command, lParam, &result)) return result;
   switch (command) {
     case CMD_ToolsOval:

@@ -430,7 +430,8 @@ TEST(RampsPaletteDialog, ItSetsTheTypeAngleAndCentreOfTheRamp) {
 // 64,128,192): a fill at transparency 128 is the blend of the two to a
 // level, everywhere inside; an edge of a square dot of 4 pixels, no fill,
 // lies where ImageMagick strokes the square with 4 pixels (+antialias, which
-// covers a fifth row and column), to that one pixel along the stroke.
+// covers a fifth row and column), to that one pixel along the stroke; a
+// round dot where it strokes with round joins.
 TEST(ObjectPixels, ATranslucentFillAndDotEdgesRenderAsImageMagickDrawsThem) {
   const std::string dir = SquareFolder("objects_pixels");
   ASSERT_FALSE(dir.empty());
@@ -463,17 +464,23 @@ TEST(ObjectPixels, ATranslucentFillAndDotEdgesRenderAsImageMagickDrawsThem) {
       }
   EXPECT_EQ(wrong, 0) << first;
 
-  const struct { const char *style, *join; } dots[] = {{"RECT", "miter"}};
+  // Each dot on the picture opened afresh: the second square, selected by
+  // command, must lose its fill although the panel showed none for the
+  // first.
+  const struct { const char *style, *join; } dots[] = {{"RECT", "miter"}, {"OVAL", "round"}};
   for (const auto &d : dots) {
     const std::string edged = ui::JoinPath(dir, std::string("edged_") + d.style + ".tga"),
-                      ref = ui::JoinPath(dir, std::string("ref_") + d.style + ".ppm");
+                      ref = ui::JoinPath(dir, std::string("ref_") + d.style + ".ppm"),
+                      objs = ui::JoinPath(dir, std::string("edged_") + d.style + ".zao");
     ASSERT_TRUE(program::PlayMacro(s, "FILE:CLOSE\r\nFILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "pic.tif") +
                                           "\"\r\nFILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +
                                           "\"\r\nEDIT:SELECT-ALL\r\nAPPLY:SHADOW CAST=NONE\r\nAPPLY:NONE\r\n"
                                           "COLOR:SECONDARY RGB=0,0,0\r\nAPPLY:EDGES STYLE=" +
                                           d.style + " SIZE=4,4 TRANS=255 SOFT=0 ANGLE=0 PLACE=OVER\r\n" +
+                                          "FILE:SAVE-OBJSAS FILENAME=\"" + objs + "\"\r\n" +
                                           "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=\"" + edged + "\"\r\n"))
         << d.style;
+    EXPECT_EQ(Fills(objs), "0\n") << d.style << ": no fill";
     ASSERT_TRUE(hostcmd::Run("convert '" + hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) +
                                  "' +antialias -fill none -stroke black -strokewidth 4 -draw 'stroke-linejoin " +
                                  d.join + " rectangle 8,8 56,40' ppm:-",

@@ -533,4 +533,46 @@ TEST(ScanConvert, SoftPassesGoToTheMaskRenderer) {
   }
 }
 
+TEST(ScanConvert, AnEdgeAloneLeavesTheInsideOfAClosedOutlineEmpty) {
+  // The square 8..56 x 8..40 stroked with a 4-pixel dot of either shape and
+  // no fill, in whole pixels and quarters, run either way round: the same
+  // band of the pen's reach along the sides, and nothing inside it.
+  for (int style : {OBJEDGE_RECT, OBJEDGE_OVAL})
+    for (int aa = 0; aa < 2; aa++) {
+      const int m = aa ? 4 : 1;
+      ScanPen pen;
+      ASSERT_EQ(MakeDotOutline(style, 4 * m, 4 * m, 0, &pen), 1);
+      std::vector<int> first;
+      for (int way = 0; way < 2; way++) {
+        std::vector<ObjPoint> square = {{8, 8}, {8, 40}, {56, 40}, {56, 8}, {8, 8}};
+        if (way) std::reverse(square.begin(), square.end());
+        for (ObjPoint &p : square) p.x *= m, p.y *= m;
+        Canvas canvas(64, 48);
+        Job job;
+        job.contours = {square};
+        job.attributes.fillKind = FILLKIND_NONE;
+        job.attributes.edgeStyle = style;
+        job.attributes.edgeTransparency = 255;
+        job.antiAlias = aa;
+        job.pen = &pen;
+        const std::string name = std::string(style == OBJEDGE_OVAL ? "oval" : "rect") + (aa ? " quarters" : "") +
+                                 (way ? " anticlockwise" : " clockwise");
+        EXPECT_EQ(Draw(canvas, job), SCAN_DONE) << name;
+        auto at = [&](int x, int y) { return canvas.value[(size_t)(y * 64 + x)]; };
+        int inside = 0, gaps = 0;
+        for (int y = 11; y <= 37; y++)
+          for (int x = 11; x <= 53; x++) inside += at(x, y) != 0;
+        for (int y = 9; y <= 39; y++) gaps += (at(8, y) != 16) + (at(56, y) != 16);
+        for (int x = 9; x <= 55; x++) gaps += (at(x, 8) != 16) + (at(x, 40) != 16);
+        EXPECT_EQ(inside, 0) << name << ": pixels drawn inside";
+        EXPECT_EQ(gaps, 0) << name << ": pixels of the outline not covered";
+        if (way)
+          EXPECT_EQ(canvas.value, first) << name;
+        else
+          first = canvas.value;
+      }
+      free((void *)pen.rows);
+    }
+}
+
 }  // namespace
