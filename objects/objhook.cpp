@@ -189,7 +189,10 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
   // A pending path is finished before anything else happens to the set.
   if (g_objState.drawCount > 0) {
     if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
-    ObjCompleteDrawPath(r);
+    if (draw)
+      ObjCompleteDrawPath(r);
+    else
+      ObjFinishDrawPath(r);
   }
   if (ObjTextCommand(r, command)) return 0;
   if (ObjNodeCommand(r, command)) return 0;

@@ -651,6 +651,17 @@ void ObjCompleteDrawPath(ImageRecord *r) {
   }
 }
 
+// In the lasso set a path ends with nothing else selected; a frame being
+// edited stays as it is and is only shown again.
+void ObjFinishDrawPath(ImageRecord *r) {
+  if (!r || !r->ObjLayer) return;
+  if (!g_objState.frameEditMode)
+    ObjEditDeselectAll(r);
+  else if (r->Pane)
+    InvalidateRect(r->Pane, nullptr, FALSE);
+  ObjCompleteDrawPath(r);
+}
+
 void ObjToolReset(ImageRecord *r) {
   if (r && r->ObjLayer && s_tool.pane == r->Pane && Count() > 0) {
     HideRubber(r);

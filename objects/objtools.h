@@ -33,10 +33,12 @@ LRESULT ObjToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 // into the active set: a lasso (asLasso) or a drawing object with the current
 // attributes. 1, or 0 on failure (nothing is left behind).
 int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLasso, ImageRecord *r);
-// Finishes what the draw tool has pending: two points or more close as a
-// lasso (lasso set) or end as an open path (draw set); fewer are dropped.
-// The buffer is empty afterwards.
+// Finishes what the draw tool has pending: two points or more are closed
+// back to the first one (a lasso in the lasso set); fewer are dropped. The
+// buffer is empty afterwards.
 void ObjCompleteDrawPath(ImageRecord *r);
+// The lasso set's way to end a pending path: the selection goes first.
+void ObjFinishDrawPath(ImageRecord *r);
 // Drops the pending gesture and its feedback (a tool change).
 void ObjToolReset(ImageRecord *r);
 // The overlay over a rectangle the pane just painted (window units): the
