@@ -29,7 +29,7 @@ namespace {
 
 enum : size_t { kMaxEntries = 4096 };
 
-// One path of the selection besides its placed copy (s_paths, same index).
+// One path of the selection besides its placed copy (paths, same index).
 struct NodeEntry {
   double sine = 0, cosine = 1;
   std::vector<PathPoint> base;  // the body's own points
@@ -57,8 +57,14 @@ struct NodeState {
 };
 
 NodeState s_node;
-std::vector<NodeEntry> s_entries;
-std::vector<NodePath> s_paths;
+
+// The placed working copies of the selected object's paths, with the nodes'
+// selection flags, and what each was placed from.
+struct NodeSelection {
+  std::vector<NodeEntry> entries;
+  std::vector<NodePath> paths;
+};
+NodeSelection s_selection;
 
 bool NodeTool() { return ThreadOptions().words[OB_TOOL] == CMD_ToolsNodes; }
 
@@ -82,7 +88,7 @@ std::vector<PathPoint> PathPointsCopy(const PathBody *body) {
 }
 
 int NodeSelectionAdd(ObjectNode *node, const ObjFrame *frame) {
-  if (s_entries.size() >= kMaxEntries) return 0;
+  if (s_selection.entries.size() >= kMaxEntries) return 0;
   NodeEntry e;
   NodePath placed;
   switch (node->type) {
@@ -100,7 +106,7 @@ int NodeSelectionAdd(ObjectNode *node, const ObjFrame *frame) {
         ObjFrame composed;
         ComposeFrames(&composed, frame, m->frame);
         if (!NodeSelectionAdd(m, &composed)) {
-          s_entries.clear(), s_paths.clear();
+          s_selection.entries.clear(), s_selection.paths.clear();
           return 0;
         }
       }
@@ -117,13 +123,13 @@ int NodeSelectionAdd(ObjectNode *node, const ObjFrame *frame) {
   }
   e.frame = *frame;
   e.object = node;
-  s_entries.push_back(std::move(e));
-  s_paths.push_back(std::move(placed));
+  s_selection.entries.push_back(std::move(e));
+  s_selection.paths.push_back(std::move(placed));
   return 1;
 }
 
 void SelectionFreeOnly() {
-  s_entries.clear(), s_paths.clear();
+  s_selection.entries.clear(), s_selection.paths.clear();
   s_node.built = false;
   if (!s_node.keepFlags) s_node.currentCount = s_node.markedCount = 0, s_node.currentEntry = s_node.currentIndex = 0;
 }
@@ -137,9 +143,9 @@ void NodeSelectionBuild(ImageRecord *r) {
   if (!s_node.keepFlags) return;
   // Counts follow the kept marks.
   s_node.currentCount = s_node.markedCount = 0;
-  for (size_t e = 0; e < s_paths.size(); e++)
-    for (size_t i = 0; i < s_paths[e].points.size(); i++) {
-      const int32_t f = s_paths[e].points[i].flags;
+  for (size_t e = 0; e < s_selection.paths.size(); e++)
+    for (size_t i = 0; i < s_selection.paths[e].points.size(); i++) {
+      const int32_t f = s_selection.paths[e].points[i].flags;
       if (f & PP_CURRENT) s_node.currentCount = 1, s_node.currentEntry = e, s_node.currentIndex = i;
       if (f & PP_MARKED) s_node.markedCount++;
     }
@@ -195,7 +201,7 @@ void Handle(const ImageRecord *r, HDC dc, const PathPoint &p) {
 
 void NodeDrawAll(const ImageRecord *r, HDC dc, bool segments) {
   const int h = g_objState.prefs.nodeMarkerRadius;
-  for (const NodePath &path : s_paths) {
+  for (const NodePath &path : s_selection.paths) {
     const size_t n = path.points.size();
     for (size_t i = 0; i < n; i++) {
       const PathPoint &p = path.points[i];
@@ -211,9 +217,10 @@ void NodeDrawAll(const ImageRecord *r, HDC dc, bool segments) {
 
 // The current node as the drag would leave it.
 bool DraggedNode(PathPoint *out) {
-  if (s_node.currentEntry >= s_paths.size() || s_node.currentIndex >= s_paths[s_node.currentEntry].points.size())
+  if (s_node.currentEntry >= s_selection.paths.size() ||
+      s_node.currentIndex >= s_selection.paths[s_node.currentEntry].points.size())
     return false;
-  *out = s_paths[s_node.currentEntry].points[s_node.currentIndex];
+  *out = s_selection.paths[s_node.currentEntry].points[s_node.currentIndex];
   NodeMoveHandle(out, s_node.dragKind, s_node.now.x - s_node.press.x, s_node.now.y - s_node.press.y);
   return true;
 }
@@ -223,7 +230,7 @@ void NodeDragFeedback(const ImageRecord *r, HDC dc) {
     PathPoint p;
     if (!DraggedNode(&p)) return;
     Handle(r, dc, p);
-    NeighbourSegments(r, dc, s_paths[s_node.currentEntry], s_node.currentIndex, p);
+    NeighbourSegments(r, dc, s_selection.paths[s_node.currentEntry], s_node.currentIndex, p);
     return;
   }
   XorRectOutline(dc, s_node.pressWindow, s_node.nowWindow);
@@ -302,9 +309,9 @@ void Finish(ImageRecord *r, const PixelRect &before, bool keepFlags) {
 
 // Every entry written back into its object. 0 when memory ran out.
 int WriteBack() {
-  for (size_t e = 0; e < s_entries.size(); e++) {
-    if (!SetPathBody(s_entries[e].object, s_paths[e])) return 0;
-    ObjResetFrame(s_entries[e].object);
+  for (size_t e = 0; e < s_selection.entries.size(); e++) {
+    if (!SetPathBody(s_selection.entries[e].object, s_selection.paths[e])) return 0;
+    ObjResetFrame(s_selection.entries[e].object);
   }
   return 1;
 }
@@ -316,13 +323,13 @@ int NodesBreak(ImageRecord *r, ObjLayerRecord *layer) {
   const PixelRect before = Changed(primary);
   if (!ObjSaveUndo(&before, r)) return 1;
   // Pieces come from the objects' own points with the placed copies' marks.
-  std::vector<NodePath> own(s_paths.size());
-  for (size_t e = 0; e < s_paths.size(); e++) {
-    own[e].points = s_entries[e].base;
-    own[e].open = s_paths[e].open;
-    for (size_t i = 0; i < own[e].points.size() && i < s_paths[e].points.size(); i++)
+  std::vector<NodePath> own(s_selection.paths.size());
+  for (size_t e = 0; e < s_selection.paths.size(); e++) {
+    own[e].points = s_selection.entries[e].base;
+    own[e].open = s_selection.paths[e].open;
+    for (size_t i = 0; i < own[e].points.size() && i < s_selection.paths[e].points.size(); i++)
       own[e].points[i].flags = (own[e].points[i].flags & ~(PP_CURRENT | PP_MARKED)) |
-                               (s_paths[e].points[i].flags & (PP_CURRENT | PP_MARKED));
+                               (s_selection.paths[e].points[i].flags & (PP_CURRENT | PP_MARKED));
   }
   ObjectNode *compound = primary->type == OBJ_JOINED ? primary : nullptr;
   bool openFirstOnly = false;
@@ -352,7 +359,7 @@ int NodesBreak(ImageRecord *r, ObjLayerRecord *layer) {
   for (size_t e = 0; e < own.size(); e++) {
     std::vector<NodePath> pieces;
     if (!NodesBreakPath(own[e], openFirstOnly, &pieces)) continue;
-    ObjectNode *object = s_entries[e].object;
+    ObjectNode *object = s_selection.entries[e].object;
     for (NodePath &piece : pieces)
       for (PathPoint &p : piece.points) p.flags &= ~(PP_CURRENT | PP_MARKED);
     for (size_t k = 1; k < pieces.size() && compound; k++) {
@@ -383,18 +390,18 @@ int NodesBreak(ImageRecord *r, ObjLayerRecord *layer) {
 }
 
 int NodesJoin(ImageRecord *r, ObjLayerRecord *layer) {
-  std::vector<NodePath> paths = s_paths;
+  std::vector<NodePath> paths = s_selection.paths;
   size_t into = 0, gone = 0;
   int merged = 0;
   if (!NodesJoinEnds(&paths, &into, &gone, &merged)) return 1;
   ObjectNode *primary = g_objState.primary;
   const PixelRect before = Changed(primary);
   if (!ObjSaveUndo(&before, r)) return 1;
-  s_paths = paths;
+  s_selection.paths = paths;
   if (merged) {
-    ObjectNode *member = s_entries[gone].object;
-    s_entries.erase(s_entries.begin() + (ptrdiff_t)gone);
-    s_paths.erase(s_paths.begin() + (ptrdiff_t)gone);
+    ObjectNode *member = s_selection.entries[gone].object;
+    s_selection.entries.erase(s_selection.entries.begin() + (ptrdiff_t)gone);
+    s_selection.paths.erase(s_selection.paths.begin() + (ptrdiff_t)gone);
     if (!WriteBack()) return 0;
     ObjCompoundRemoveMember(&layer->active.objects, primary, member, &g_objState);
   } else if (!WriteBack()) {
@@ -409,7 +416,7 @@ int NodesDelete(ImageRecord *r, ObjLayerRecord *layer) {
   const PixelRect before = Changed(primary);
   if (!ObjSaveUndo(&before, r)) return 1;
   bool anyLeft = false;
-  for (NodePath &path : s_paths) NodesDeleteSelected(&path), anyLeft = anyLeft || !path.points.empty();
+  for (NodePath &path : s_selection.paths) NodesDeleteSelected(&path), anyLeft = anyLeft || !path.points.empty();
   if (!anyLeft) {
     ObjListUnlink(&layer->active.objects, primary);
     ObjFree(primary);
@@ -422,11 +429,11 @@ int NodesDelete(ImageRecord *r, ObjLayerRecord *layer) {
     return 1;
   }
   if (primary->type == OBJ_JOINED)
-    for (size_t e = s_paths.size(); e-- > 0;)
-      if (s_paths[e].points.empty()) {
-        ObjectNode *member = s_entries[e].object;
-        s_entries.erase(s_entries.begin() + (ptrdiff_t)e);
-        s_paths.erase(s_paths.begin() + (ptrdiff_t)e);
+    for (size_t e = s_selection.paths.size(); e-- > 0;)
+      if (s_selection.paths[e].points.empty()) {
+        ObjectNode *member = s_selection.entries[e].object;
+        s_selection.entries.erase(s_selection.entries.begin() + (ptrdiff_t)e);
+        s_selection.paths.erase(s_selection.paths.begin() + (ptrdiff_t)e);
         ObjCompoundRemoveMember(&layer->active.objects, primary, member, &g_objState);
       }
   if (!WriteBack()) return 0;
@@ -440,14 +447,14 @@ template <typename Edit>
 int Commit(ImageRecord *r, Edit edit, bool keepFlags = true) {
   const PixelRect before = Changed(g_objState.primary);
   if (!ObjSaveUndo(&before, r)) return 1;
-  for (NodePath &path : s_paths) edit(&path);
+  for (NodePath &path : s_selection.paths) edit(&path);
   if (!WriteBack()) return 0;
   Finish(r, before, keepFlags);
   return 1;
 }
 
 void NodesDeselectAll() {
-  for (NodePath &path : s_paths)
+  for (NodePath &path : s_selection.paths)
     for (PathPoint &p : path.points) p.flags &= ~(PP_CURRENT | PP_MARKED);
   s_node.currentCount = s_node.markedCount = 0, s_node.currentEntry = s_node.currentIndex = 0;
 }
@@ -479,22 +486,22 @@ int NodesSetSegments(ImageRecord *r, int lines) {
 
 int NodeHitTest(ImageRecord *r, POINT w) {
   EnsureSelection(r);
-  if (s_paths.empty()) return NODEDRAG_NONE;
+  if (s_selection.paths.empty()) return NODEDRAG_NONE;
   const ObjPoint tol = UnitsPerPixel(r, g_objState.prefs.minFindRadius + 3);
   const ObjPoint at = ObjWindowToDoc(r, w);
   auto within = [&](int32_t x, int32_t y) { return std::abs(x - at.x) <= tol.x && std::abs(y - at.y) <= tol.y; };
-  if (s_node.currentCount == 1 && s_node.currentEntry < s_paths.size() &&
-      s_node.currentIndex < s_paths[s_node.currentEntry].points.size()) {
-    const PathPoint &p = s_paths[s_node.currentEntry].points[s_node.currentIndex];
+  if (s_node.currentCount == 1 && s_node.currentEntry < s_selection.paths.size() &&
+      s_node.currentIndex < s_selection.paths[s_node.currentEntry].points.size()) {
+    const PathPoint &p = s_selection.paths[s_node.currentEntry].points[s_node.currentIndex];
     if (!(p.flags & PP_INONNODE) && within(p.inX, p.inY)) return NODEDRAG_IN;
     if (!(p.flags & PP_OUTONNODE) && within(p.outX, p.outY)) return NODEDRAG_OUT;
   }
-  for (size_t e = 0; e < s_paths.size(); e++)
-    for (size_t i = 0; i < s_paths[e].points.size(); i++) {
-      const PathPoint &p = s_paths[e].points[i];
+  for (size_t e = 0; e < s_selection.paths.size(); e++)
+    for (size_t i = 0; i < s_selection.paths[e].points.size(); i++) {
+      const PathPoint &p = s_selection.paths[e].points[i];
       if (!within(p.x, p.y)) continue;
       NodesDeselectAll();
-      s_paths[e].points[i].flags |= PP_CURRENT;
+      s_selection.paths[e].points[i].flags |= PP_CURRENT;
       s_node.currentCount = 1, s_node.currentEntry = e, s_node.currentIndex = i;
       // Grid snapping is not built: the node stays where it is.
       s_node.moved = 0;
@@ -512,7 +519,7 @@ int NodeDragEnd(ImageRecord *r) {
   s_node.moved = 0;
   const size_t e = s_node.currentEntry, i = s_node.currentIndex;
   return Commit(r, [&](NodePath *path) {
-    if (path == &s_paths[e] && i < path->points.size()) NodeMoveHandle(&path->points[i], kind, dx, dy);
+    if (path == &s_selection.paths[e] && i < path->points.size()) NodeMoveHandle(&path->points[i], kind, dx, dy);
   });
 }
 
@@ -538,7 +545,7 @@ void NodeBoxSelect(ImageRecord *r, ObjLayerRecord *layer) {
   } else {
     EnsureSelection(r);
     NodesDeselectAll();
-    s_node.markedCount = NodesSelectInRect(s_paths.data(), s_paths.size(), box);
+    s_node.markedCount = NodesSelectInRect(s_selection.paths.data(), s_selection.paths.size(), box);
   }
   Repaint(r);
 }
@@ -585,7 +592,7 @@ int ObjNodeCommand(ImageRecord *r, int command) {
   ObjLayerRecord *layer = r ? r->ObjLayer : nullptr;
   if (!layer) return 1;
   EnsureSelection(r);
-  if (s_paths.empty() || !g_objState.primary) return 1;
+  if (s_selection.paths.empty() || !g_objState.primary) return 1;
   int ok = 1;
   switch (command) {
     case CMD_LassoNodeDelete: ok = NodesDelete(r, layer); break;
@@ -666,8 +673,12 @@ LRESULT ObjNodeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
 }
 
 // What the node box asks, from the node selection as it stands.
-int NodesCanBreak() { return NodePathsCanBreak(s_paths.data(), s_paths.size()); }
-int NodesCanJoin() { return NodePathsCanJoin(s_paths.data(), s_paths.size()); }
-int NodesSegmentsAre(int lines) { return NodePathsSegmentsAre(s_paths.data(), s_paths.size(), lines); }
-int NodesControlsFree() { return NodePathsControlsFree(s_paths.data(), s_paths.size()); }
-int NodesFlagState(int32_t flag, int every) { return NodePathsFlagState(s_paths.data(), s_paths.size(), flag, every); }
+int NodesCanBreak() { return NodePathsCanBreak(s_selection.paths.data(), s_selection.paths.size()); }
+int NodesCanJoin() { return NodePathsCanJoin(s_selection.paths.data(), s_selection.paths.size()); }
+int NodesSegmentsAre(int lines) {
+  return NodePathsSegmentsAre(s_selection.paths.data(), s_selection.paths.size(), lines);
+}
+int NodesControlsFree() { return NodePathsControlsFree(s_selection.paths.data(), s_selection.paths.size()); }
+int NodesFlagState(int32_t flag, int every) {
+  return NodePathsFlagState(s_selection.paths.data(), s_selection.paths.size(), flag, every);
+}
