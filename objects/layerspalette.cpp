@@ -10,6 +10,7 @@
 #include "core/commands/commandprocs.h"
 #include "core/memory/imagemem.h"
 #include "core/windows/imagewin.h"
+#include "panels/toolwin.h"
 #include "core/settings/settings.h"
 #include "platform/zaraz/zaraz.h"
 #include "queue/qlang.h"
@@ -34,9 +35,6 @@ enum {
   kScrollUpTimer = 1,
   kScrollDownTimer = 2,
   kScrollMs = 50,
-  kRaiseTimer = 3,
-  kRaiseMs = 300,
-  kRaises = 4,
 };
 enum : UINT { kShowPosted = WM_APP + 1 };  // the first show, once start-up is done
 
@@ -60,25 +58,8 @@ int s_dragSource = -1;
 POINT s_press;
 RECT s_markerRect;  // in palette client coordinates; empty when none is drawn
 bool s_nameEdited, s_filling;
-int s_raisesLeft;
 
-// Shown on top without taking the activation; while a dialog or box of the
-// program is active only shown, so as not to come over it.
-void ShowOnTop(HWND dlg) {
-  const HWND active = GetActiveWindow();
-  const UINT keep = active && active != g_frame && active != dlg ? SWP_NOZORDER : 0;
-  SetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW | keep);
-}
-
-// The frame activated by the program (the focus given back to the picture,
-// a dialog's end) comes over its own tool windows under wine: the palette
-// goes back on top now and once more when the activation has settled.
-void KeepAbove() {
-  if (!s_palette || !IsWindowVisible(s_palette)) return;
-  ShowOnTop(s_palette);
-  s_raisesLeft = kRaises;
-  SetTimer(s_palette, kRaiseTimer, kRaiseMs, nullptr);
-}
+void KeepAbove() { KeepToolWindowAbove(s_palette); }
 
 LayerList *ShownLayers() { return s_shown ? s_shown->Layers : nullptr; }
 
@@ -467,12 +448,8 @@ INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
       if (g_LayersToolboxVisible == 1) KeepAbove();
       return TRUE;
     case WM_TIMER:
-      // The frame's first activation may come after the first show, and
-      // wine then stacks the frame over the window it owns: once more.
-      if (wParam != kRaiseTimer) break;
-      if (--s_raisesLeft <= 0) KillTimer(dlg, kRaiseTimer);
-      if (IsWindowVisible(dlg)) ShowOnTop(dlg);
-      return TRUE;
+      if (ToolWindowRaiseTimer(dlg, wParam)) return TRUE;
+      break;
     case WM_DESTROY:
       KeepPlace(dlg);
       if (s_caption) g_LayersToolboxRolledUp = SendMessageA(s_caption, TCM_ISROLLEDUP, 0, 0) ? 1 : 0;

@@ -318,7 +318,8 @@ SIZE LayOutButtonBlock(HWND window, int captionId, int first, int last, int perR
 }
 
 void RaiseToolWindows() {
-  for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox}) KeepToolWindowAbove(w);
+  for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.layersPalette, g_tools.nodeBox})
+    KeepToolWindowAbove(w);
   // The task manager runs on a thread of its own: asked, not waited for.
   HWND tasks = g_tools.taskManager;
   if (tasks && IsWindowVisible(tasks))
