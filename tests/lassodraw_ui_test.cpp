@@ -892,10 +892,9 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
   // their transparency, softness 4 set, shadows cast behind right by 6 (soft
   // 3) and down by 5; the third without it, its shadow right by 4; the
   // fourth Clear masked, the canvas colour's pixel gone from it and from its
-  // shadow; the fifth drawn without it too, then, selected, given it by APPLY:BITMAP
-  // without a file name, which takes the box's own picture. (A right angle's
-  // sine falls just short of 1: the move is a unit short, under a sixteenth
-  // of a pixel, rounded away in quarter pixels.)
+  // shadow (cast down by 20, clear of the picture); the fifth drawn without it too, then, selected, given it by
+  // APPLY:BITMAP without a file name, which takes the box's own picture. (A right angle's sine falls just short of 1:
+  // the move is a unit short, under a sixteenth of a pixel, rounded away in quarter pixels.)
   ASSERT_TRUE(ZoomTo(r, "1:1", CMD_View1to1));
   const View v = Look(r.pane);
   Tool(r.s, CMD_ToolsRect);
@@ -914,11 +913,11 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
       {"CLEAR",
        "CLEAR",
        0,
-       "OFFSET=4 ANGLE=90 SOFT=0 COLOR=0,255,255",
+       "OFFSET=20 ANGLE=180 SOFT=0 COLOR=0,255,255",
        At(v, 0.75, 0.15),
        {10, 10},
-       4,
        0,
+       20,
        {0, 255, 255}},
       {"NONE",
        "ALPHA",
