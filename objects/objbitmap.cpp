@@ -57,7 +57,7 @@ void ObjBitmapModeToIds(uint32_t mode, int32_t *masking, int32_t *calc) {
 }
 
 bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame, double unitsPerDoc,
-                    int antiAlias, uint32_t mode) {
+                    int antiAlias, uint32_t mode, const uint8_t *key) {
   if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || !frame) return false;
   if (frame->baseWidth <= 0 || frame->baseHeight <= 0) return false;
   double sine = 0, cosine = 1;
@@ -86,6 +86,10 @@ bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, con
   }
   int32_t calc;
   ObjBitmapModeToIds(mode, &raster->masking, &calc);
+  if (key)
+    memcpy(raster->key, key, sizeof raster->key);
+  else
+    memset(raster->key, 0, sizeof raster->key);
   raster->picture = picture;
   raster->bounds = QuadBounds(raster->corners);
   raster->shadowOn = 0;
@@ -114,6 +118,7 @@ void ObjBitmapFillRow(const ObjBitmapRaster *raster, uint8_t *pixels, int x0, in
     q.scaleQuality = r.picture.scaleQuality, q.rotateQuality = r.picture.rotateQuality;
     q.weights = r.picture.weights;
     q.masking = r.masking;
+    memcpy(q.key, r.key, sizeof q.key);
     try {
       r.strip.resize(width * 4 * (size_t)(clip.bottom - clip.top + 1));
     } catch (const std::bad_alloc &) {

@@ -33,6 +33,7 @@ struct ObjBitmapRaster {
   int32_t corners[4][2];  // top-left, bottom-left, bottom-right, top-right
   QuadBox bounds;
   int32_t masking;
+  uint8_t key[16];  // Clear masking's colour (a colour swatch's bytes)
   // A shadow's raster: the picture's colour bytes become these (its alpha
   // stays), so that it casts the shape of its opaque parts.
   int32_t shadowOn;
@@ -45,11 +46,12 @@ struct ObjBitmapRaster {
 // Places picture over the base rectangle of frame (its centre and base
 // size, the picture's top row at the rectangle's top), through the frame
 // into document units and by unitsPerDoc into target units, antiAlias
-// target units to a pixel when set; mode is the bitmap-fill mode word. False
-// when the picture is empty or the frame flattens it to nothing. The raster
-// shows the picture's own colours.
+// target units to a pixel when set; mode is the bitmap-fill mode word, key
+// the colour Clear masking makes clear (the canvas colour's swatch bytes;
+// null: black). False when the picture is empty or the frame flattens it to
+// nothing. The raster shows the picture's own colours.
 bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame, double unitsPerDoc,
-                    int antiAlias, uint32_t mode = 0);
+                    int antiAlias, uint32_t mode = 0, const uint8_t *key = nullptr);
 
 // Target pixels x0..x1 of row (whole pixels, y up) as the resampled
 // picture (in the shadow colour for a shadow's raster); pixels it does not

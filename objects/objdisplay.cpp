@@ -8,6 +8,7 @@
 #include "objects/objbitmap.h"
 #include "core/display/screencache.h"
 #include "core/display/view.h"
+#include "core/runtime/options.h"
 #include "core/runtime/runtime.h"
 #include "core/util/docunits.h"
 #include "objects/objdraw.h"
@@ -173,6 +174,8 @@ int ObjPaintLayer(ImageRecord *r, HDC dc, const RECT *paint, int antiAlias) {
   ctx.layers = r->Layers;
   ctx.cancelled = EscapeReleased;
   ctx.bitmapPixels = ProgramBitmapPixels;
+  static_assert(sizeof ctx.bitmapKey == sizeof(ColorSwatch), "the key is a colour swatch");
+  memcpy(ctx.bitmapKey, &ThreadOptions().canvas, sizeof ctx.bitmapKey);
   HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   const int rc = ObjRenderAll(&ctx, &layer->active.objects);
   ObjRowTargetFree(&target);

@@ -31,6 +31,7 @@ struct ObjDrawContext {
   // null: bitmap fills are left out.
   bool (*bitmapPixels)(void *context, int32_t index, struct ObjBitmapPixels *out);
   void *bitmapContext;
+  uint8_t bitmapKey[16];  // the colour Clear masking makes clear: the canvas colour's swatch bytes
   const ObjFrame *frame;  // set here: the frame that places the outline being drawn
 };
 

@@ -6,6 +6,7 @@
 #include "core/display/screencache.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/undo.h"
+#include "core/runtime/options.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
@@ -17,6 +18,7 @@
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -103,6 +105,8 @@ int RenderObjectsInStrips(HWND window, const ObjList *objects, const LayerList *
   ctx.cancelled = cancelled ? cancelled : Cancelled;
   ctx.cancelContext = cancelled ? cancelContext : &poll;
   ctx.bitmapPixels = ProgramBitmapPixels;
+  static_assert(sizeof ctx.bitmapKey == sizeof(ColorSwatch), "the key is a colour swatch");
+  memcpy(ctx.bitmapKey, &ThreadOptions().canvas, sizeof ctx.bitmapKey);
 
   if (undo) UndoBeginEdit(window);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);

@@ -217,7 +217,8 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
     // one the object is drawn unfilled.
     if (!openPath && ctx->bitmapPixels && ctx->frame && ScanLinePixel(&ctx->scan) == 4 &&
         ctx->bitmapPixels(ctx->bitmapContext, a.bitmapFill, &picture) &&
-        ObjBitmapPlace(&raster, picture, ctx->frame, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode)) {
+        ObjBitmapPlace(&raster, picture, ctx->frame, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode,
+                       ctx->bitmapKey)) {
       t.bitmap = &raster, t.fillKind = FILLKIND_BITMAP;
       t.fillOpacity = a.transparency, t.bitmapFlags = CF_STRAIGHT;
       int32_t masking, calc;
@@ -262,7 +263,7 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
       ObjFrame at = *ctx->frame;
       at.offsetX += dx, at.offsetY += dy;
       ObjBitmapRaster shade;
-      if (!ObjBitmapPlace(&shade, picture, &at, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode))
+      if (!ObjBitmapPlace(&shade, picture, &at, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode, ctx->bitmapKey))
         return ObjDrawFailed(ctx, ZE_NOMEM);
       uint8_t colour[4];
       ScanColorLine(&ctx->scan, a.shadowColor, 255, colour, 1);

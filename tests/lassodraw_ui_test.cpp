@@ -743,6 +743,11 @@ const int FW = 37, FH = 23;
 
 bool FillOpaque(int x, int y) { return x >= 5 && (x - 22) * (x - 22) + (y - 11) * (y - 11) > 25; }
 
+// Clear masking keys the canvas colour, here the fill's pixel (10, 4) (no
+// pixel of the fill is black, the key the masking once took).
+const char kKeyCanvas[] = "COLOR:CANVAS RGB=70,44,150\r\n";
+bool FillIsKey(int x, int y) { return x * 7 == 70 && y * 11 == 44 && 200 - x * 3 - y * 5 == 150; }
+
 std::vector<unsigned char> WriteFill(const std::string &path) {
   std::vector<unsigned char> rgba((size_t)FW * FH * 4);
   for (int y = 0; y < FH; y++)
@@ -883,13 +888,13 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
   }
 
-  // Four one-to-one boxes at 1:1, rendered: the first two pictures with
+  // Five one-to-one boxes at 1:1, rendered: the first two pictures with
   // their transparency, softness 4 set, shadows cast behind right by 6 (soft
   // 3) and down by 5; the third without it, its shadow right by 4; the
-  // fourth drawn without it too, then, selected, given it by APPLY:BITMAP
-  // without a file name, which takes the box's own picture. (A right angle's
-  // sine falls just short of 1: the move is a unit short, under a sixteenth
-  // of a pixel, rounded away in quarter pixels.)
+  // fourth Clear masked, the canvas colour's pixel gone from it and from its
+  // shadow (cast down by 20, clear of the picture); the fifth drawn without it too, then, selected, given it by
+  // APPLY:BITMAP without a file name, which takes the box's own picture. (A right angle's sine falls just short of 1:
+  // the move is a unit short, under a sixteenth of a pixel, rounded away in quarter pixels.)
   ASSERT_TRUE(ZoomTo(r, "1:1", CMD_View1to1));
   const View v = Look(r.pane);
   Tool(r.s, CMD_ToolsRect);
@@ -905,6 +910,15 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
       {"ALPHA", "ALPHA", 4, "OFFSET=6 ANGLE=90 SOFT=3 COLOR=0,0,255", At(v, 0.1, 0.1), {30, 20}, 6, 0, {0, 0, 255}},
       {"ALPHA", "ALPHA", 4, "OFFSET=5 ANGLE=180 SOFT=0 COLOR=255,0,0", At(v, 0.9, 0.9), {-30, -20}, 0, 5, {255, 0, 0}},
       {"NONE", "NONE", 0, "OFFSET=4 ANGLE=90 SOFT=0 COLOR=0,255,0", At(v, 0.2, 0.6), {10, 10}, 4, 0, {0, 255, 0}},
+      {"CLEAR",
+       "CLEAR",
+       0,
+       "OFFSET=20 ANGLE=180 SOFT=0 COLOR=0,255,255",
+       At(v, 0.75, 0.15),
+       {10, 10},
+       0,
+       20,
+       {0, 255, 255}},
       {"NONE",
        "ALPHA",
        0,
@@ -923,12 +937,12 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
   }
   ASSERT_TRUE(PlayMacro(r.s, "APPLY:BITMAP MASK=ALPHA\r\n"));
   const std::string objects = ui::JoinPath(dir, "placed.zao"), applied = ui::JoinPath(dir, "placed.tga");
-  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\nEDIT:APPLY-FULL\r\n"));
+  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\n" + kKeyCanvas + "EDIT:APPLY-FULL\r\n"));
   ASSERT_TRUE(program::WaitPictureFree(r.s));
   ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
   program::ExitDiscarding(r.s);
   const std::vector<Shape> boxes = Shapes(objects);
-  ASSERT_EQ(boxes.size(), 4u);
+  ASSERT_EQ(boxes.size(), std::size(placed));
 
   // The reference, top row first: the spelled picture, every shadow, then
   // every picture where it is opaque (all of it without its transparency).
@@ -949,6 +963,7 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     for (int j = 0; j < FH; j++)
       for (int i = 0; i < FW; i++) {
         if (!strcmp(p.rendered, "ALPHA") && !FillOpaque(i, j)) continue;
+        if (!strcmp(p.rendered, "CLEAR") && FillIsKey(i, j)) continue;
         const int x = at.left + i + mx, y = at.top + j + my;
         if (x < 0 || y < 0 || x >= W || y >= H) continue;
         const unsigned char *c = colour ? colour : &fill[((size_t)j * FW + i) * 4];
@@ -969,11 +984,11 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     for (int i = 0; i < FW; i++) blend(at.left + mx + i, top, 63);
     blend(right, top, 15);
   };
-  for (size_t i = 0; i < 4; i++) {
+  for (size_t i = 0; i < std::size(placed); i++) {
     paint(placed[i], spots[i], placed[i].sdx, placed[i].sdy, placed[i].colour);
     if (!strcmp(placed[i].rendered, "NONE")) fringe(spots[i], placed[i].sdx, placed[i].sdy, placed[i].colour);
   }
-  for (size_t i = 0; i < 4; i++) paint(placed[i], spots[i], 0, 0, nullptr);
+  for (size_t i = 0; i < std::size(placed); i++) paint(placed[i], spots[i], 0, 0, nullptr);
   const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", applied));
   ASSERT_EQ(got.rgb.size(), want.size());
   int wrong = 0;
