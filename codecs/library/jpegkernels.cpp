@@ -706,21 +706,23 @@ static const JpegKernels kSse2 = {Idct8Sse2,   YccToRgbSse2,  FancyH2Sse2,  Fanc
 
 #define AVX2 __attribute__((target("avx2")))
 
-// pshufb masks that gather one channel of 16 pixels (48 bytes in three
-// 16-byte chunks) into 16 bytes: masks[channel][chunk], 0x80 for a byte the
-// chunk does not hold.
-struct GatherMasks {
-  alignas(16) uint8_t m[3][3][16];
-  GatherMasks() {
+// pshufb masks between 16 pixels' 48 interleaved bytes (three 16-byte
+// chunks) and 16 bytes of one channel, [channel][chunk]: gather takes the
+// channel's bytes out of a chunk, spread puts them into one; 0x80 where the
+// chunk's byte is not the channel's.
+struct ChannelMasks {
+  alignas(16) uint8_t gather[3][3][16], spread[3][3][16];
+  ChannelMasks() {
     for (int c = 0; c < 3; c++)
       for (int k = 0; k < 3; k++)
-        for (int p = 0; p < 16; p++) {
-          const int at = 3 * p + c;
-          m[c][k][p] = (uint8_t)(at / 16 == k ? at % 16 : 0x80);
+        for (int j = 0; j < 16; j++) {
+          const int in = 3 * j + c, out = 16 * k + j;
+          gather[c][k][j] = (uint8_t)(in / 16 == k ? in % 16 : 0x80);
+          spread[c][k][j] = (uint8_t)(out % 3 == c ? out / 3 : 0x80);
         }
   }
 };
-const GatherMasks kGather;
+const ChannelMasks kMasks;
 
 AVX2 static inline __m256i Madd2Shift16x16(__m256i a, __m256i b, int16_t ka, int16_t kb, __m256i c, __m256i d,
                                            int16_t kc, int16_t kd) {
@@ -752,9 +754,9 @@ AVX2 static inline __m256i LoadLanes(const uint8_t *lo, const uint8_t *hi) {
                                  _mm_loadu_si128((const __m128i *)hi), 1);
 }
 AVX2 static inline __m256i Gather(__m256i a, __m256i b, __m256i c, int channel) {
-  const __m256i m0 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][0]));
-  const __m256i m1 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][1]));
-  const __m256i m2 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][2]));
+  const __m256i m0 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.gather[channel][0]));
+  const __m256i m1 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.gather[channel][1]));
+  const __m256i m2 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.gather[channel][2]));
   return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, m0), _mm256_shuffle_epi8(b, m1)),
                          _mm256_shuffle_epi8(c, m2));
 }
@@ -783,22 +785,6 @@ AVX2 static void RgbToYccAvx2(const uint8_t *rgb, uint8_t *y, uint8_t *cb, uint8
 AVX2 static uint64_t FdctQuantAvx2(const uint8_t *p, ptrdiff_t stride, const JpegQuant *q, int16_t *out) {
   return FdctQuantBody(p, stride, q, out);
 }
-
-// pshufb masks that spread 16 bytes of one channel over the 48 bytes of 16
-// pixels: masks[channel][chunk], 0x80 where the chunk's byte is another
-// channel's.
-struct SpreadMasks {
-  alignas(16) uint8_t m[3][3][16];
-  SpreadMasks() {
-    for (int c = 0; c < 3; c++)
-      for (int k = 0; k < 3; k++)
-        for (int j = 0; j < 16; j++) {
-          const int at = 16 * k + j;
-          m[c][k][j] = (uint8_t)(at % 3 == c ? at / 3 : 0x80);
-        }
-  }
-};
-const SpreadMasks kSpread;
 
 // The SSE2 form's arithmetic lane for lane, 16 pixels a step (the madd
 // pairs and packs stay within each 128-bit lane, so the pixels keep their
@@ -832,7 +818,7 @@ AVX2 static void YccToRgbAvx2(const uint8_t *y, const uint8_t *cb, const uint8_t
     for (int k = 0; k < 3; k++) {
       __m128i out = _mm_setzero_si128();
       for (int c = 0; c < 3; c++)
-        out = _mm_or_si128(out, _mm_shuffle_epi8(ch[c], _mm_load_si128((const __m128i *)kSpread.m[c][k])));
+        out = _mm_or_si128(out, _mm_shuffle_epi8(ch[c], _mm_load_si128((const __m128i *)kMasks.spread[c][k])));
       _mm_storeu_si128((__m128i *)(rgb + 16 * k), out);
     }
   }
