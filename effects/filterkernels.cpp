@@ -40,25 +40,102 @@ inline int NextRand(uint32_t &state) {
   return (int)((state >> 16) & 0x7FFF);
 }
 
-void AddRow(std::vector<int64_t> &sums, const uint8_t *row, int sign) {
+void AddRow(std::vector<int32_t> &sums, const uint8_t *row, int sign) {
   const size_t count = sums.size();
-  int64_t *s = sums.data();
+  int32_t *s = sums.data();
   if (sign > 0)
     for (size_t i = 0; i < count; i++) s[i] += row[i];
   else
     for (size_t i = 0; i < count; i++) s[i] -= row[i];
 }
 
+// Whether every value of a box row fits in 32 bits: the window sum, the
+// centre weighed by the area (plus 9 for Unsharp), Unsharp's difference
+// times its percent and less its limit. Then the divisions by 9 and 100 are
+// 32-bit divisions by constants, which the compiler makes exact reciprocal
+// multiplications; beyond it (kernels of millions of pixels) 64 bits.
+bool BoxFits32(const FilterWork &w) {
+  const int64_t A = (int64_t)w.kw * w.kh;
+  const int64_t weight = std::max<int64_t>({A + 9, w.centreWeight});
+  if (255 * weight > INT32_MAX) return false;
+  if (w.options.command != FILTER_UNSHARP) return true;
+  const int64_t percent = w.options.choice1, limit = w.options.level;
+  const int64_t d = 255 * weight / 9 + 256;  // |difference| bound
+  return percent >= -500 && percent <= 500 && d * 500 <= INT32_MAX && limit >= 0 && limit <= 255;
+}
+
+// The 32-bit box row: the window sums of every byte first (a running sum per
+// byte position), then each output byte from its centre and sum alone, a
+// loop without carried state.
+void BoxRow32(FilterWork &w, const uint8_t *centre, uint8_t *out) {
+  const int pb = w.pixelBytes, kw = w.kw;
+  const size_t count = (size_t)w.span * pb;
+  const int32_t A = w.kw * w.kh;
+  const int32_t *cs = w.columnSums.data();
+  int32_t *H = w.rowSums.data();
+  for (int b = 0; b < pb; b++) {
+    int32_t S = 0;
+    for (int j = 0; j < kw; j++) S += cs[(size_t)j * pb + b];
+    H[b] = S;
+  }
+  const int32_t *enter = cs + (size_t)kw * pb;
+  for (size_t p = pb; p < count; p++) H[p] = H[p - pb] + enter[p - pb] - cs[p - pb];
+  const int limit = w.options.level, percent = w.options.choice1;
+  switch (w.options.command) {
+    case FILTER_BLUR: {
+      // floor(S * inv / 2^32) with inv = floor((2^32 - 1) / A) is the mean
+      // or one less (S < 2^31), and the remainder's test settles which.
+      const uint32_t inv = (uint32_t)(UINT32_MAX / (uint32_t)A);
+      for (size_t p = 0; p < count; p++) {
+        const uint32_t S = (uint32_t)H[p];
+        uint32_t q = (uint32_t)(((uint64_t)S * inv) >> 32);
+        q += S - q * (uint32_t)A >= (uint32_t)A;
+        out[p] = (uint8_t)q;
+      }
+      break;
+    }
+    case FILTER_SHARPEN: {
+      const int32_t weight = w.centreWeight, shift = w.shift;
+      for (size_t p = 0; p < count; p++) {
+        const int32_t v = (centre[p] * weight - H[p]) >> shift;
+        out[p] = (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
+      }
+      break;
+    }
+    case FILTER_EDGES:
+      for (size_t p = 0; p < count; p++) {
+        int32_t e = centre[p] * A - H[p];
+        e = e < 0 ? -e : e;
+        out[p] = (uint8_t)(e > 255 ? 255 : e);
+      }
+      break;
+    default: {  // Unsharp
+      const int32_t weight = A + 9;
+      for (size_t p = 0; p < count; p++) {
+        const int32_t c = centre[p];
+        int32_t d = (c * weight - H[p]) / 9 - c;
+        if (percent != 100) d = d * percent / 100;
+        if (limit != 0) d = d > limit ? d - limit : d < -limit ? d + limit : 0;
+        const int32_t v = c + d;
+        out[p] = (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
+      }
+      break;
+    }
+  }
+}
+
 // Blur, Sharpen, Edges and Unsharp over the column sums.
 void BoxRow(FilterWork &w, int y, uint8_t *out) {
   const int pb = w.pixelBytes, n = w.span, kw = w.kw, r = w.reach;
-  const int64_t A = (int64_t)w.kw * w.kh;
   const uint8_t *centre = w.ring[(size_t)RingSlot(y, w.kh)].data();
-  const int64_t *cs = w.columnSums.data();
+  if (BoxFits32(w)) {
+    BoxRow32(w, centre + (size_t)r * pb, out);
+    return;
+  }
+  const int64_t A = (int64_t)w.kw * w.kh;
+  const int32_t *cs = w.columnSums.data();
   const int cmd = w.options.command;
   const int limit = w.options.level, percent = w.options.choice1;
-  const bool small = 255 * A <= INT32_MAX;  // 32-bit division is the cheaper
-  const bool unsharpShort = cmd == FILTER_UNSHARP && kw == 3 && w.kh == 3 && limit == 0 && percent == 100;
   for (int b = 0; b < pb; b++) {
     int64_t S = 0;
     for (int j = 0; j < kw; j++) S += cs[(size_t)j * pb + b];
@@ -67,7 +144,7 @@ void BoxRow(FilterWork &w, int y, uint8_t *out) {
       const int64_t c = centre[(size_t)(i + r) * pb + b];
       int v;
       switch (cmd) {
-        case FILTER_BLUR: v = small ? (int)((uint32_t)S / (uint32_t)A) : (int)(S / A); break;
+        case FILTER_BLUR: v = (int)(S / A); break;
         case FILTER_SHARPEN: v = Clamp255((c * w.centreWeight - S) >> w.shift); break;
         case FILTER_EDGES: {
           int64_t e = c * A - S;
@@ -76,10 +153,6 @@ void BoxRow(FilterWork &w, int y, uint8_t *out) {
           break;
         }
         default: {  // Unsharp
-          if (unsharpShort) {
-            v = Clamp255(DivTrunc(18 * c - S, 9));
-            break;
-          }
           int64_t d = DivTrunc(c * (A + 9) - S, 9) - c;
           if (percent != 100) d = DivTrunc(d * percent, 100);
           if (d != 0 && limit != 0) d = d > 0 ? std::max<int64_t>(0, d - limit) : std::min<int64_t>(0, d + limit);
@@ -241,7 +314,10 @@ int FilterWorkSetup(FilterWork &w, const FilterOptions &options, int n, int pixe
   }
   try {
     w.ring.assign((size_t)kh, std::vector<uint8_t>((size_t)rowBytes));
-    if (UsesSums(options.command)) w.columnSums.assign((size_t)rowBytes, 0);
+    if (UsesSums(options.command)) {
+      w.columnSums.assign((size_t)rowBytes, 0);
+      w.rowSums.assign((size_t)n * pixelBytes, 0);
+    }
     if (custom) w.kernel.assign(options.kernel, options.kernel + kw * kh);
     if (options.command == FILTER_SMEAR || options.command == FILTER_OIL) {
       if (A >= 268435455) return ZE_NOMEM;

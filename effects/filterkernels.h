@@ -89,7 +89,9 @@ struct FilterWork {
   int32_t span = 0;  // n, output pixels a row
   int32_t centreWeight = 0, shift = 0, divisor = 1, absolute = 0;
   std::vector<int32_t> kernel;  // Custom
-  std::vector<int64_t> columnSums;
+  // Per extended byte: the sum of its column over the kh ring rows, at most
+  // 255 * 65535, so 32 bits hold it; rowSums holds one row's window sums.
+  std::vector<int32_t> columnSums, rowSums;
   std::vector<std::vector<uint8_t>> ring;  // kh extended rows
   int32_t ringStart = 0;                   // slot of the window's lowest row
   int32_t nextRow = 0;                     // the image row the next read fetches

@@ -312,9 +312,13 @@ static const JpegKernels kPlain = {Idct8Plain,   YccToRgbPlain,  FancyH2Plain,  
 #ifdef JPEG_X86
 #define SSE2 __attribute__((target("sse2")))
 
-// 8 YCbCr pixels at a time in 16-bit lanes; the products that need more
-// than 16 bits go through madd into 32 bits, so each value equals the tables'.
-SSE2 static void YccToRgbSse2(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *rgb, int n) {
+// 8 YCbCr pixels in 16-bit lanes to R, G and B in 16-bit lanes; the
+// products that need more than 16 bits go through madd into 32 bits, so
+// each value equals the tables'.
+struct Rgb8 {
+  __m128i r, g, b;
+};
+SSE2 static inline Rgb8 YccToRgb8(const uint8_t *y, const uint8_t *cb, const uint8_t *cr) {
   const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
   // R: Cr' + (26345 Cr' + 32768) >> 16;  B: 2 Cb' + (-14942 Cb' + 32768) >> 16;
   // G: -Cr' + (-22554 Cb' + 18734 Cr' + 32768) >> 16.
@@ -322,27 +326,30 @@ SSE2 static void YccToRgbSse2(const uint8_t *y, const uint8_t *cb, const uint8_t
   const __m128i kB = _mm_set_epi16(16384, -14942, 16384, -14942, 16384, -14942, 16384, -14942);
   const __m128i kG = _mm_set_epi16(18734, -22554, 18734, -22554, 18734, -22554, 18734, -22554);
   const __m128i two = _mm_set1_epi16(2), half = _mm_set1_epi32(32768);
+  __m128i Y = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)y), zero);
+  __m128i Cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)cb), zero), c128);
+  __m128i Cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)cr), zero), c128);
+  __m128i crLo = _mm_unpacklo_epi16(Cr, two), crHi = _mm_unpackhi_epi16(Cr, two);
+  __m128i cbLo = _mm_unpacklo_epi16(Cb, two), cbHi = _mm_unpackhi_epi16(Cb, two);
+  __m128i rAdd =
+      _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(crLo, kR), 16), _mm_srai_epi32(_mm_madd_epi16(crHi, kR), 16));
+  __m128i bAdd =
+      _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cbLo, kB), 16), _mm_srai_epi32(_mm_madd_epi16(cbHi, kB), 16));
+  __m128i gLo = _mm_unpacklo_epi16(Cb, Cr), gHi = _mm_unpackhi_epi16(Cb, Cr);
+  __m128i gAdd = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(gLo, kG), half), 16),
+                                 _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(gHi, kG), half), 16));
+  return {_mm_add_epi16(_mm_add_epi16(Y, Cr), rAdd), _mm_add_epi16(_mm_sub_epi16(Y, Cr), gAdd),
+          _mm_add_epi16(_mm_add_epi16(Y, _mm_add_epi16(Cb, Cb)), bAdd)};
+}
+
+SSE2 static void YccToRgbSse2(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *rgb, int n) {
   int i = 0;
   alignas(16) uint8_t tmp[3][16];
   for (; i + 8 <= n; i += 8) {
-    __m128i Y = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(y + i)), zero);
-    __m128i Cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(cb + i)), zero), c128);
-    __m128i Cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(cr + i)), zero), c128);
-    __m128i crLo = _mm_unpacklo_epi16(Cr, two), crHi = _mm_unpackhi_epi16(Cr, two);
-    __m128i cbLo = _mm_unpacklo_epi16(Cb, two), cbHi = _mm_unpackhi_epi16(Cb, two);
-    __m128i rAdd =
-        _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(crLo, kR), 16), _mm_srai_epi32(_mm_madd_epi16(crHi, kR), 16));
-    __m128i bAdd =
-        _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cbLo, kB), 16), _mm_srai_epi32(_mm_madd_epi16(cbHi, kB), 16));
-    __m128i gLo = _mm_unpacklo_epi16(Cb, Cr), gHi = _mm_unpackhi_epi16(Cb, Cr);
-    __m128i gAdd = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(gLo, kG), half), 16),
-                                   _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(gHi, kG), half), 16));
-    __m128i R = _mm_add_epi16(_mm_add_epi16(Y, Cr), rAdd);
-    __m128i B = _mm_add_epi16(_mm_add_epi16(Y, _mm_add_epi16(Cb, Cb)), bAdd);
-    __m128i G = _mm_add_epi16(_mm_sub_epi16(Y, Cr), gAdd);
-    _mm_storel_epi64((__m128i *)tmp[0], _mm_packus_epi16(R, R));
-    _mm_storel_epi64((__m128i *)tmp[1], _mm_packus_epi16(G, G));
-    _mm_storel_epi64((__m128i *)tmp[2], _mm_packus_epi16(B, B));
+    const Rgb8 c = YccToRgb8(y + i, cb + i, cr + i);
+    _mm_storel_epi64((__m128i *)tmp[0], _mm_packus_epi16(c.r, c.r));
+    _mm_storel_epi64((__m128i *)tmp[1], _mm_packus_epi16(c.g, c.g));
+    _mm_storel_epi64((__m128i *)tmp[2], _mm_packus_epi16(c.b, c.b));
     for (int k = 0; k < 8; k++, rgb += 3) rgb[0] = tmp[0][k], rgb[1] = tmp[1][k], rgb[2] = tmp[2][k];
   }
   if (i < n) YccToRgbPlain(y + i, cb + i, cr + i, rgb, n - i);
@@ -634,6 +641,14 @@ SSE2 static inline bool Fits16(__m128i a, __m128i b) {
 // 16-bit lanes throughout where the values allow; a block whose dequantised
 // coefficients or first-pass results do not fit 16 bits goes the plain way.
 SSE2 static void Idct8Sse2(const int16_t *coef, const uint16_t *q, uint8_t *out, ptrdiff_t stride) {
+  // A block of its mean alone (most chroma blocks): one value, the plain form's.
+  __m128i ac = _mm_and_si128(_mm_loadu_si128((const __m128i *)coef), _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
+  for (int r = 1; r < 8; r++) ac = _mm_or_si128(ac, _mm_loadu_si128((const __m128i *)(coef + 8 * r)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF) {
+    const uint8_t v = Clamp255(Descale((W)(coef[0] * q[0]) << kPass1Bits, kPass1Bits + 3) + 128);
+    for (int r = 0; r < 8; r++, out += stride) memset(out, v, 8);
+    return;
+  }
   __m128i in[8];
   __m128i bad = _mm_setzero_si128();
   for (int r = 0; r < 8; r++) {
@@ -691,21 +706,23 @@ static const JpegKernels kSse2 = {Idct8Sse2,   YccToRgbSse2,  FancyH2Sse2,  Fanc
 
 #define AVX2 __attribute__((target("avx2")))
 
-// pshufb masks that gather one channel of 16 pixels (48 bytes in three
-// 16-byte chunks) into 16 bytes: masks[channel][chunk], 0x80 for a byte the
-// chunk does not hold.
-struct GatherMasks {
-  alignas(16) uint8_t m[3][3][16];
-  GatherMasks() {
+// pshufb masks between 16 pixels' 48 interleaved bytes (three 16-byte
+// chunks) and 16 bytes of one channel, [channel][chunk]: gather takes the
+// channel's bytes out of a chunk, spread puts them into one; 0x80 where the
+// chunk's byte is not the channel's.
+struct ChannelMasks {
+  alignas(16) uint8_t gather[3][3][16], spread[3][3][16];
+  ChannelMasks() {
     for (int c = 0; c < 3; c++)
       for (int k = 0; k < 3; k++)
-        for (int p = 0; p < 16; p++) {
-          const int at = 3 * p + c;
-          m[c][k][p] = (uint8_t)(at / 16 == k ? at % 16 : 0x80);
+        for (int j = 0; j < 16; j++) {
+          const int in = 3 * j + c, out = 16 * k + j;
+          gather[c][k][j] = (uint8_t)(in / 16 == k ? in % 16 : 0x80);
+          spread[c][k][j] = (uint8_t)(out % 3 == c ? out / 3 : 0x80);
         }
   }
 };
-const GatherMasks kGather;
+const ChannelMasks kMasks;
 
 AVX2 static inline __m256i Madd2Shift16x16(__m256i a, __m256i b, int16_t ka, int16_t kb, __m256i c, __m256i d,
                                            int16_t kc, int16_t kd) {
@@ -737,9 +754,9 @@ AVX2 static inline __m256i LoadLanes(const uint8_t *lo, const uint8_t *hi) {
                                  _mm_loadu_si128((const __m128i *)hi), 1);
 }
 AVX2 static inline __m256i Gather(__m256i a, __m256i b, __m256i c, int channel) {
-  const __m256i m0 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][0]));
-  const __m256i m1 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][1]));
-  const __m256i m2 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kGather.m[channel][2]));
+  const __m256i m0 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.gather[channel][0]));
+  const __m256i m1 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.gather[channel][1]));
+  const __m256i m2 = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.gather[channel][2]));
   return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, m0), _mm256_shuffle_epi8(b, m1)),
                          _mm256_shuffle_epi8(c, m2));
 }
@@ -769,7 +786,47 @@ AVX2 static uint64_t FdctQuantAvx2(const uint8_t *p, ptrdiff_t stride, const Jpe
   return FdctQuantBody(p, stride, q, out);
 }
 
-static const JpegKernels kAvx2 = {Idct8Sse2,   YccToRgbSse2,  FancyH2Sse2,  FancyH2V2Sse2,
+// The SSE2 form's arithmetic lane for lane, 16 pixels a step (the madd
+// pairs and packs stay within each 128-bit lane, so the pixels keep their
+// order), stored interleaved by pshufb.
+AVX2 static void YccToRgbAvx2(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *rgb, int n) {
+  const __m256i c128 = _mm256_set1_epi16(128), two = _mm256_set1_epi16(2), half = _mm256_set1_epi32(32768);
+  const __m256i kR = _mm256_set1_epi32(16384 << 16 | 26345);
+  const __m256i kB = _mm256_set1_epi32(16384 << 16 | (uint16_t)-14942);
+  const __m256i kG = _mm256_set1_epi32(18734 << 16 | (uint16_t)-22554);
+  int i = 0;
+  for (; i + 16 <= n; i += 16, rgb += 48) {
+    const __m256i Y = _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)(y + i)));
+    const __m256i Cb = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)(cb + i))), c128);
+    const __m256i Cr = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)(cr + i))), c128);
+    const __m256i rAdd =
+        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(Cr, two), kR), 16),
+                           _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(Cr, two), kR), 16));
+    const __m256i bAdd =
+        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(Cb, two), kB), 16),
+                           _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(Cb, two), kB), 16));
+    const __m256i gAdd = _mm256_packs_epi32(
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(Cb, Cr), kG), half), 16),
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(Cb, Cr), kG), half), 16));
+    const __m256i R = _mm256_add_epi16(_mm256_add_epi16(Y, Cr), rAdd);
+    const __m256i G = _mm256_add_epi16(_mm256_sub_epi16(Y, Cr), gAdd);
+    const __m256i B = _mm256_add_epi16(_mm256_add_epi16(Y, _mm256_add_epi16(Cb, Cb)), bAdd);
+    // Each lane's 8 bytes packed, then the two lanes' halves side by side.
+    const __m256i rg = _mm256_permute4x64_epi64(_mm256_packus_epi16(R, G), 0xD8);
+    const __m256i bb = _mm256_permute4x64_epi64(_mm256_packus_epi16(B, B), 0xD8);
+    const __m128i ch[3] = {_mm256_castsi256_si128(rg), _mm256_extracti128_si256(rg, 1), _mm256_castsi256_si128(bb)};
+    for (int k = 0; k < 3; k++) {
+      __m128i out = _mm_setzero_si128();
+      for (int c = 0; c < 3; c++)
+        out = _mm_or_si128(out, _mm_shuffle_epi8(ch[c], _mm_load_si128((const __m128i *)kMasks.spread[c][k])));
+      _mm_storeu_si128((__m128i *)(rgb + 16 * k), out);
+    }
+  }
+  _mm256_zeroupper();
+  if (i < n) YccToRgbSse2(y + i, cb + i, cr + i, rgb, n - i);
+}
+
+static const JpegKernels kAvx2 = {Idct8Sse2,   YccToRgbAvx2,  FancyH2Sse2,  FancyH2V2Sse2,
                                   FancyV2Sse2, FdctQuantAvx2, RgbToYccAvx2, Average2x2Sse2};
 
 bool JpegHaveSse2() {

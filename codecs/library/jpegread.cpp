@@ -147,6 +147,24 @@ inline bool NextByte(Decoder &d, int *b) {
 // Tops the bit buffer up to at least 57 bits: bytes of the entropy data with
 // their stuffed zeros removed, then zeros once a marker or the end is met.
 void Fill(Decoder &d) {
+  // The common case in one step: as many whole bytes as fit, when the buffer
+  // holds 8 more and none of those taken is 0xFF (the test for a 0xFF byte
+  // can also flag bytes before a real one: those take the byte loop too).
+  CodecReader &r = d.r;
+  const int want = (64 - d.n) >> 3;
+  if (want > 0 && !d.marker && !d.ended && r.have - r.at >= 8) {
+    uint64_t v;
+    memcpy(&v, r.buf.data() + r.at, 8);
+    v = __builtin_bswap64(v);
+    const uint64_t taken = want == 8 ? ~(uint64_t)0 : ~(~(uint64_t)0 >> (8 * want));
+    const uint64_t x = ~v, ff = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+    if (!(ff & taken)) {
+      d.buf |= (v & taken) >> d.n;
+      d.n += 8 * want;
+      r.at += (size_t)want;
+      return;
+    }
+  }
   while (d.n <= 56) {
     int b = 0;
     if (d.marker || d.ended) {

@@ -109,10 +109,13 @@ int ConvertPixelRow(uint8_t *row, int count, int from, int to) {
         d[3] = s[3], d[2] = s[2], d[1] = s[1], d[0] = s[0];
       });
       break;
+    // A constant size: the copy is inline, not a library call a pixel.
     case PIX_BGRA * 8 + PIX_BGR:
     case PIX_CMYKA * 8 + PIX_BGR:
+      Forward(row, count, from, 3, [](const uint8_t *s, uint8_t *d) { memmove(d, s, 3); });
+      break;
     case PIX_CMYKA * 8 + PIX_BGRA:
-      Forward(row, count, from, to, [to](const uint8_t *s, uint8_t *d) { memmove(d, s, (size_t)to); });
+      Forward(row, count, from, 4, [](const uint8_t *s, uint8_t *d) { memmove(d, s, 4); });
       break;
     default: break;  // no conversion for this pair
   }

@@ -346,10 +346,19 @@ int32_t ACCUAPI ImportLibRowProc(const uint8_t *row, void *transfer, int32_t ind
   // The index and the byte count come from the file: a row outside the
   // picture or longer than the buffer is a corrupt file.
   if (!x->Image || index < 0 || index >= x->Height || bytes < 0 || (size_t)bytes > x->Row.size()) return LS_CORRUPT;
-  memcpy(buf, row, (size_t)bytes);
-  if ((size_t)bytes < (size_t)x->Width * x->BytesPerPixel)
-    memset(buf + bytes, 0, (size_t)x->Width * x->BytesPerPixel - bytes);
-  LibraryRowToPixels(buf, x->Width, x->Bits, x->Palette);
+  if (x->Bits > 8 && (x->Bits + 7) / 8 == 3 && (size_t)bytes >= (size_t)x->Width * 3) {
+    // A whole 24-bit row widens straight out of the library's row.
+    for (int32_t i = 0; i < x->Width; i++) {
+      const uint8_t *s = row + (size_t)i * 3;
+      uint8_t *d = buf + (size_t)i * 4;
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
+    }
+  } else {
+    memcpy(buf, row, (size_t)bytes);
+    if ((size_t)bytes < (size_t)x->Width * x->BytesPerPixel)
+      memset(buf + bytes, 0, (size_t)x->Width * x->BytesPerPixel - bytes);
+    LibraryRowToPixels(buf, x->Width, x->Bits, x->Palette);
+  }
   if (PutImageRows(x->Window, buf, 0, x->Width - 1, x->Height - index - 1, x->RowFlags) != ZE_OK) {
     x->Status |= LT_ROWFAILED;
     return -1;

@@ -527,7 +527,10 @@ void ExpectPlainFormsBytes(int level) {
   const JpegKernels sse2 = JpegKernelsInUse();
   JpegForcePlainKernels(false);
   ASSERT_NE(plain.idct8, sse2.idct8);
-  if (level == JPEG_KERNELS_AVX2) ASSERT_NE(plain.rgbToYcc, sse2.rgbToYcc);
+  if (level == JPEG_KERNELS_AVX2) {
+    ASSERT_NE(plain.rgbToYcc, sse2.rgbToYcc);
+    ASSERT_NE(plain.yccToRgb, sse2.yccToRgb);
+  }
   uint32_t s = 7;
   auto next = [&] {
     s = s * 1664525u + 1013904223u;
@@ -542,6 +545,7 @@ void ExpectPlainFormsBytes(int level) {
       if (i % 3 && k > (int)(next() % 64)) coef[k] = 0;
       q[k] = (uint16_t)(i % 5 == 0 ? next() : 1 + next() % 255);
     }
+    if (i % 11 == 0) std::fill(coef + 1, coef + 64, (int16_t)0);  // the mean alone
     uint8_t a[8 * 9], b[8 * 9];
     plain.idct8(coef, q, a, 9);
     sse2.idct8(coef, q, b, 9);
