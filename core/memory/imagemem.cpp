@@ -178,6 +178,19 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
   return capture ? CaptureRow(window, r, b.data + rowAt, y, &b) : ZE_OK;
 }
 
+// What follows a row's writing: its band dirty, the row no longer blank,
+// modified (unless PR_NOMODIFY) and shown (unless PR_NOSCREEN).
+static void RowWritten(ImageRecord *r, BandRecord *b, uint8_t *rf, const uint8_t *src, int x0, int x1, int y,
+                       unsigned flags) {
+  b->flags |= BF_DIRTY;
+  *rf &= (uint8_t)~RF_BLANK;
+  if (!(flags & PR_NOMODIFY)) {
+    *rf |= RF_MODIFIED;
+    r->ImageState |= IS_CHANGED | IS_PIXELSCHANGED;
+  }
+  if (!(flags & PR_NOSCREEN)) ShowImageRow(r, src, x0, x1, y);
+}
+
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags) {
   ImageRecord *r = WindowRecord(window);
   if (!r) return ZE_REPORTED;
@@ -218,13 +231,7 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
     memcpy(b.data + at, src, n);
     StampBand(&b);
   }
-  b.flags |= BF_DIRTY;
-  rf &= (uint8_t)~RF_BLANK;
-  if (!(flags & PR_NOMODIFY)) {
-    rf |= RF_MODIFIED;
-    r->ImageState |= IS_CHANGED | IS_PIXELSCHANGED;
-  }
-  if (!(flags & PR_NOSCREEN)) UpdateScreenRow(window, src, x0, x1, y);
+  RowWritten(r, &b, &rf, src, x0, x1, y, flags);
   return ZE_OK;
 }
 
@@ -258,13 +265,7 @@ int EditImageRow(HWND window, ImageRecord *r, int x0, int x1, int y, unsigned re
   BandWillChange(s, &b);
   edit(b.data + at, count, context);
   StampBand(&b);
-  b.flags |= BF_DIRTY;
-  rf &= (uint8_t)~RF_BLANK;
-  if (!(writeFlags & PR_NOMODIFY)) {
-    rf |= RF_MODIFIED;
-    r->ImageState |= IS_CHANGED | IS_PIXELSCHANGED;
-  }
-  if (!(writeFlags & PR_NOSCREEN)) ShowImageRow(r, b.data + at, x0, x1, y);
+  RowWritten(r, &b, &rf, b.data + at, x0, x1, y, writeFlags);
   return ZE_OK;
 }
 
