@@ -68,6 +68,8 @@ void FreeStrokeBuffers(BrushStroke *s) {
   free(s->sourceImage), free(s->brushImage), free(s->weights);
   s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
   s->brushImage = s->weights = nullptr;
+  free(s->maskSpans);
+  s->maskSpans = nullptr;
 }
 
 namespace {
@@ -124,8 +126,9 @@ int SetUpPaint(HWND pane, BrushStroke *s) {
   s->fillRow = (uint8_t *)malloc((size_t)rowBytes);
   s->opacityTable = (uint8_t *)malloc(256);
   s->weights = (uint8_t *)malloc((size_t)maskBytes);
+  s->maskSpans = (int32_t *)malloc((size_t)s->height * 2 * sizeof(int32_t));
   if (copies) s->sourceImage = (uint8_t *)calloc((size_t)sourceBytes, 1);
-  if (!s->mask || !s->workRow || !s->brushRow || !s->fillRow || !s->opacityTable || !s->weights ||
+  if (!s->mask || !s->workRow || !s->brushRow || !s->fillRow || !s->opacityTable || !s->weights || !s->maskSpans ||
       (copies && !s->sourceImage)) {
     FreeStrokeBuffers(s);
     return ZE_NOMEM;
@@ -135,6 +138,13 @@ int SetUpPaint(HWND pane, BrushStroke *s) {
   if (rc != ZE_OK) {
     FreeStrokeBuffers(s);
     return rc;
+  }
+  for (int i = 0; i < s->height; i++) {
+    const uint8_t *m = s->mask + (size_t)i * s->width;
+    int first = 0, last = s->width - 1;
+    while (first <= last && !m[first]) first++;
+    while (last >= first && !m[last]) last--;
+    s->maskSpans[2 * i] = first, s->maskSpans[2 * i + 1] = last;
   }
   // The soft brush's feedback is a circle; the others show their outline.
   if (s->shapeProc != SoftShape && s_cursorKind == BFB_OUTLINE &&
@@ -261,9 +271,16 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
     // (an effect keeps the dab's span: it may hold rows of its own).
     int c0 = x0, c1 = x1;
     if (kind != KIND_EFFECT) {
-      const uint8_t *m = s->mask + (size_t)(bottom + s->height - 1 - row) * s->width - left;
-      while (c0 <= c1 && !m[c0]) c0++;
-      while (c1 >= c0 && !m[c1]) c1--;
+      const int i = bottom + s->height - 1 - row;
+      const int first = left + s->maskSpans[2 * i], last = left + s->maskSpans[2 * i + 1];
+      if (first >= c0 && last <= c1) {
+        c0 = first, c1 = last;
+      } else {
+        // Cut by the picture's edge: the columns the mask reaches inside it.
+        const uint8_t *m = s->mask + (size_t)i * s->width - left;
+        while (c0 <= c1 && !m[c0]) c0++;
+        while (c1 >= c0 && !m[c1]) c1--;
+      }
       if (c0 > c1) continue;
     }
     const int cn = c1 - c0 + 1;
