@@ -65,9 +65,11 @@ enum { kWidestPixel = 5 };  // CMYK and alpha
 
 void FreeStrokeBuffers(BrushStroke *s) {
   free(s->mask), free(s->workRow), free(s->brushRow), free(s->fillRow), free(s->opacityTable), free(s->outline);
-  free(s->sourceImage), free(s->brushImage);
+  free(s->sourceImage), free(s->brushImage), free(s->weights);
   s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
-  s->brushImage = nullptr;
+  s->brushImage = s->weights = nullptr;
+  free(s->maskSpans);
+  s->maskSpans = nullptr;
 }
 
 namespace {
@@ -123,8 +125,11 @@ int SetUpPaint(HWND pane, BrushStroke *s) {
   s->brushRow = (uint8_t *)malloc((size_t)wideBytes);
   s->fillRow = (uint8_t *)malloc((size_t)rowBytes);
   s->opacityTable = (uint8_t *)malloc(256);
+  s->weights = (uint8_t *)malloc((size_t)maskBytes);
+  s->maskSpans = (int32_t *)malloc((size_t)s->height * 2 * sizeof(int32_t));
   if (copies) s->sourceImage = (uint8_t *)calloc((size_t)sourceBytes, 1);
-  if (!s->mask || !s->workRow || !s->brushRow || !s->fillRow || !s->opacityTable || (copies && !s->sourceImage)) {
+  if (!s->mask || !s->workRow || !s->brushRow || !s->fillRow || !s->opacityTable || !s->weights || !s->maskSpans ||
+      (copies && !s->sourceImage)) {
     FreeStrokeBuffers(s);
     return ZE_NOMEM;
   }
@@ -133,6 +138,13 @@ int SetUpPaint(HWND pane, BrushStroke *s) {
   if (rc != ZE_OK) {
     FreeStrokeBuffers(s);
     return rc;
+  }
+  for (int i = 0; i < s->height; i++) {
+    const uint8_t *m = s->mask + (size_t)i * s->width;
+    int first = 0, last = s->width - 1;
+    while (first <= last && !m[first]) first++;
+    while (last >= first && !m[last]) last--;
+    s->maskSpans[2 * i] = first, s->maskSpans[2 * i + 1] = last;
   }
   // The soft brush's feedback is a circle; the others show their outline.
   if (s->shapeProc != SoftShape && s_cursorKind == BFB_OUTLINE &&
@@ -186,6 +198,17 @@ int PickBrushSource(HWND source, BrushStroke *s, int cx, int cy) {
 
 namespace {
 
+// One row of a dab laid on the image's row where it lies.
+struct DabRow {
+  uint8_t *brush;
+  const uint8_t *mask;
+  const DabRowParams *params;
+};
+void LayDabRow(uint8_t *span, int count, void *context) {
+  const DabRow &d = *(const DabRow *)context;
+  PaintDabRow(d.brush, d.mask, span, count, *d.params);
+}
+
 // One dab centred on image point (x, y), row 0 the bottom row.
 int Dab(HWND pane, BrushStroke *s, int x, int y) {
   ImageRecord *r = WindowRecord(pane);
@@ -193,6 +216,8 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
   if (s->tableDensity != s->density) {
     BuildBrushOpacityTable(s->opacityTable, s->opacity, s->density);
     s->tableDensity = s->density;
+    const size_t bytes = (size_t)s->width * s->height;
+    for (size_t i = 0; i < bytes; i++) s->weights[i] = s->opacityTable[s->mask[i]];
   }
   const BrushKind kind = KindOf(s->command);
   // The smudge carries what lies under its last dab to this one.
@@ -230,6 +255,15 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
                          r->MaskMode == MASK_BUILD,
                          0};
   params.byMask = kind == KIND_EFFECT ? 1 : 0;
+  // The one-pass blend takes its weights ready, without the table.
+  DabRowParams byWeights = params;
+  byWeights.table = nullptr;
+  const bool weighed = DabRowInOnePass(params);
+  // The image's own rows are laid where they lie (a mask in use reads the
+  // target from the undo copy instead); brushes that read the image take each
+  // row for undo before they read it, as the target's reading did.
+  const bool inPlace = s->readRow[2] == GetImageRows && s->writeRow == PutImageRows;
+  const bool readsImage = kind == KIND_DODGE || kind == KIND_EFFECT || kind == KIND_UNDO;
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
   int rc = ZE_OK;
   for (int row = y0; row <= y1 && rc == ZE_OK; row++) {
@@ -237,16 +271,26 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
     // (an effect keeps the dab's span: it may hold rows of its own).
     int c0 = x0, c1 = x1;
     if (kind != KIND_EFFECT) {
-      const uint8_t *m = s->mask + (size_t)(bottom + s->height - 1 - row) * s->width - left;
-      while (c0 <= c1 && !m[c0]) c0++;
-      while (c1 >= c0 && !m[c1]) c1--;
+      const int i = bottom + s->height - 1 - row;
+      const int first = left + s->maskSpans[2 * i], last = left + s->maskSpans[2 * i + 1];
+      if (first >= c0 && last <= c1) {
+        c0 = first, c1 = last;
+      } else {
+        // Cut by the picture's edge: the columns the mask reaches inside it.
+        const uint8_t *m = s->mask + (size_t)i * s->width - left;
+        while (c0 <= c1 && !m[c0]) c0++;
+        while (c1 >= c0 && !m[c1]) c1--;
+      }
       if (c0 > c1) continue;
     }
     const int cn = c1 - c0 + 1;
     // A row without an undo copy is read from the image.
-    rc = s->readRow[2](pane, s->workRow, c0, c1, row, readFlags);
-    if (rc == ZE_UNDOROW) rc = GetImageRows(pane, s->workRow, c0, c1, row, readFlags);
-    if (rc != ZE_OK) break;
+    if (!inPlace || readsImage) {
+      uint8_t *target = inPlace ? nullptr : s->workRow;
+      rc = s->readRow[2](pane, target, c0, c1, row, readFlags);
+      if (rc == ZE_UNDOROW) rc = GetImageRows(pane, target, c0, c1, row, readFlags);
+      if (rc != ZE_OK) break;
+    }
     uint8_t *brush = s->brushRow;
     // Mask row 0 is the dab's top row.
     const size_t at = (size_t)(bottom + s->height - 1 - row) * s->width + (c0 - left);
@@ -291,7 +335,16 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
     }
     if (rc != ZE_OK) break;
     params.seed = (uint32_t)rand();
-    PaintDabRow(brush, maskRow, s->workRow, cn, params);
+    if (inPlace) {
+      DabRow edit = {brush, maskRow, &params};
+      if (weighed && maskRow) edit = {brush, s->weights + at, &byWeights};
+      rc = EditImageRow(pane, r, c0, c1, row, readFlags, writeFlags, LayDabRow, &edit);
+      continue;
+    }
+    if (weighed && maskRow)
+      PaintDabRow(brush, s->weights + at, s->workRow, cn, byWeights);
+    else
+      PaintDabRow(brush, maskRow, s->workRow, cn, params);
     rc = s->writeRow(pane, s->workRow, c0, c1, row, writeFlags);
   }
   UpdateScreenCache(r, SCU_END, nullptr, 0);

@@ -3,8 +3,9 @@
 // row form. Integer arithmetic, weights out of 255, shifts by 8.
 #include "paint/rowkernels.h"
 #include "core/util/pixels.h"
+#include <cstring>
 #if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define ZADIRI_X86 1
 #endif
 
@@ -113,6 +114,59 @@ __attribute__((target("sse2"))) static inline __m128i Mix16(__m128i old, __m128i
   return _mm_srli_epi16(_mm_add_epi16(sum, full), 8);
 }
 
+// BlendRowByMask over the row's whole groups of eight pixels, as
+// the SSE2 form below does four: the index of the first pixel left. AVX2
+// code, only where the processor has it.
+__attribute__((target("avx2"))) static int BlendRowByMaskAvx2(const uint8_t *src, const uint8_t *mask, uint8_t *dst,
+                                                              int count, const uint8_t *table) {
+  int p = 0;
+  const __m256i zero = _mm256_setzero_si256(), full16 = _mm256_set1_epi16(255);
+  const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u), rgb = _mm256_set1_epi32(0x00FFFFFF);
+  // The alpha lane mixes the target's complement toward 0 and rounds by 128:
+  // 255 minus it is the union of the alphas (JoinAlpha's general case).
+  const __m256i round = _mm256_set1_epi64x(0x008000FF00FF00FFll);
+  // Each pixel's weight from the low byte of its 32-bit lane into all four bytes.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8,
+                                          8, 8, 8, 12, 12, 12, 12);
+  for (; p + 8 <= count; p += 8) {
+    uint64_t a8;
+    if (table) {
+      a8 = 0;
+      for (int k = 0; k < 8; k++) a8 |= (uint64_t)table[mask[p + k]] << (8 * k);
+    } else {
+      memcpy(&a8, mask + p, 8);
+    }
+    if (a8 == 0) continue;  // weight 0 leaves the pixels whole
+    uint8_t *d = dst + (size_t)p * 4;
+    const __m256i dv = _mm256_loadu_si256((const __m256i *)d);
+    const __m256i sv = _mm256_and_si256(_mm256_loadu_si256((const __m256i *)(src + (size_t)p * 4)), rgb);
+    const __m256i dc = _mm256_xor_si256(dv, opaque);
+    const __m256i w32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)&a8));
+    const __m256i w8 = _mm256_shuffle_epi8(w32, spread);
+    const __m256i wl = _mm256_unpacklo_epi8(w8, zero), wh = _mm256_unpackhi_epi8(w8, zero);
+    const __m256i dl = _mm256_unpacklo_epi8(dc, zero), dh = _mm256_unpackhi_epi8(dc, zero);
+    const __m256i sl = _mm256_unpacklo_epi8(sv, zero), sh = _mm256_unpackhi_epi8(sv, zero);
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(dl, _mm256_sub_epi16(full16, wl)), _mm256_mullo_epi16(sl, wl)), round),
+        8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(dh, _mm256_sub_epi16(full16, wh)), _mm256_mullo_epi16(sh, wh)), round),
+        8);
+    __m256i out = _mm256_xor_si256(_mm256_packus_epi16(lo, hi), opaque);
+    // An opaque target stays opaque, as the rule gives; a clear one takes
+    // the weight, and weight 0 keeps the target pixel whole.
+    const __m256i t = _mm256_and_si256(dv, opaque);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(t, opaque)) != -1) {
+      out = _mm256_blendv_epi8(out, w8, _mm256_and_si256(_mm256_cmpeq_epi32(t, zero), opaque));
+      out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(w32, zero));
+    }
+    _mm256_storeu_si256((__m256i *)d, out);
+  }
+  return p;
+}
+
 // BlendRowByMask over the row's whole groups of four pixels: the index of
 // the first pixel left. SSE2 code (every 64-bit processor has it; 32-bit
 // ones are asked first).
@@ -159,7 +213,9 @@ __attribute__((target("sse2"))) static int BlendRowByMaskSse2(const uint8_t *src
 void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int count, const uint8_t *table) {
   int p = 0;
 #if ZADIRI_X86
-  if (__builtin_cpu_supports("sse2")) p = BlendRowByMaskSse2(src, mask, dst, count, table);
+  if (__builtin_cpu_supports("avx2")) p = BlendRowByMaskAvx2(src, mask, dst, count, table);
+  if (__builtin_cpu_supports("sse2"))
+    p += BlendRowByMaskSse2(src + (size_t)p * 4, mask + p, dst + (size_t)p * 4, count - p, table);
 #endif
   for (; p < count; p++) {
     const uint8_t *s = src + (size_t)p * 4;

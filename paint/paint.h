@@ -53,6 +53,8 @@ struct BrushStroke {
   uint8_t *brushRow;      // the pixels a dab lays, alpha from the mask
   uint8_t *fillRow;       // the fill colour, width pixels
   uint8_t *opacityTable;  // 256 weights
+  uint8_t *weights;       // the mask through the table, for the one-pass blend
+  int32_t *maskSpans;     // each mask row's first and last non-zero column (first > last: none)
   uint8_t *sourceImage;   // clone, get, pull, smudge: the pixels a dab lays, width x height, alpha the mask
   int32_t tableDensity;   // the density the table was built for (-1: none)
   int32_t calcMode, hls, noise;

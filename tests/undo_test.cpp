@@ -3,7 +3,7 @@
 // 1 to 5, with and without spilling, with and without reading spilled rows in
 // place), and the cases around it: no undo, blank rows, rows read twice, a
 // new edit after undoing to the oldest step, the undo task with its commands,
-// and cancelling an undo half way.
+// and cancelling an undo half way; rows changed where they lie (the brushes).
 #include "core/commands/command.h"
 #include "core/windows/imagewin.h"
 #include "resources/resource.h"
@@ -25,14 +25,35 @@ std::vector<uint8_t> Pattern(size_t n, uint32_t seed) {
   return v;
 }
 
+// What a brush's row kernel does to a span where it lies: each byte mixed
+// with a pattern, so that the result depends on what the row held.
+void Scramble(uint8_t *span, int count, void *seed) {
+  const std::vector<uint8_t> v = Pattern((size_t)count * 4, *(uint32_t *)seed);
+  for (size_t i = 0; i < v.size(); i++) span[i] = (uint8_t)(span[i] * 3 + v[i]);
+}
+// The same as a copying writer does it.
+int ScrambleByCopy(HWND pane, int x0, int x1, int y, uint32_t seed) {
+  std::vector<uint8_t> span((size_t)(x1 - x0 + 1) * 4);
+  if (const int rc = GetImageRows(pane, span.data(), x0, x1, y, 0)) return rc;
+  Scramble(span.data(), x1 - x0 + 1, &seed);
+  return PutImageRows(pane, span.data(), x0, x1, y, PR_NOSCREEN);
+}
+
 // One edit as a tool or effect makes it: open a step, then for each row read
 // it (which saves it for undo) and write it, sometimes only a span, sometimes
-// read twice around a first write, sometimes only read.
+// read twice around a first write, sometimes only read; or, as a brush does,
+// a span changed where it lies.
 void Edit(Image &im, std::mt19937 &rng, int rows) {
   UndoBeginEdit(im.pane);
   std::vector<uint8_t> row((size_t)im.width * 4);
   for (int i = 0; i < rows; i++) {
     int y = (int)(rng() % im.height);
+    if (rng() % 5 == 0) {
+      const int x0 = (int)(rng() % im.width), x1 = x0 + (int)(rng() % (im.width - x0));
+      uint32_t seed = rng();
+      ASSERT_EQ(EditImageRow(im.pane, nullptr, x0, x1, y, 0, PR_NOSCREEN, Scramble, &seed), 0);
+      continue;
+    }
     ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, im.width - 1, y, 0), 0);
     int kind = (int)(rng() % 4);
     if (kind == 3) continue;  // read only
@@ -202,6 +223,41 @@ TEST_F(Undo, BlankRowsComeBackAsThePaperColourAndUnsavedRowsAreNotFound) {
   ASSERT_EQ(RunUndo(im, true), 0);
   ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, im.width - 1, 5, GR_NOUNDO), 0);
   EXPECT_EQ(row, v);
+}
+
+TEST_F(Undo, ARowEditedInPlaceEqualsOneReadAndWrittenAndUndoesExactly) {
+  // Resident bands are edited where they lie; blank rows, and with a budget
+  // of three bands spilled ones, go through a copy: the same bytes and marks
+  // as the copying writer either way, and the undo gives back the rows as
+  // they were.
+  for (int budget : {64, 3}) {
+    SCOPED_TRACE(testing::Message() << "budget " << budget);
+    spill_.Budget(budget);
+    Image &a = Add(100, 48, 2), &b = Add(100, 48, 2);
+    for (int y = 0; y < a.height; y += 2) {  // odd rows stay blank
+      std::vector<uint8_t> v = Pattern((size_t)a.width * 4, (uint32_t)y);
+      ASSERT_EQ(PutImageRows(a.pane, v.data(), 0, a.width - 1, y, PR_NOSCREEN), 0);
+      ASSERT_EQ(PutImageRows(b.pane, v.data(), 0, b.width - 1, y, PR_NOSCREEN), 0);
+    }
+    const std::vector<uint8_t> before = Pixels(a);
+    ASSERT_EQ(UndoBeginEdit(a.pane), 1);
+    ASSERT_EQ(UndoBeginEdit(b.pane), 1);
+    std::mt19937 rng(99);
+    for (int i = 0; i < 120; i++) {
+      const int y = (int)(rng() % a.height), x0 = (int)(rng() % a.width), x1 = x0 + (int)(rng() % (a.width - x0));
+      uint32_t seed = rng();
+      ASSERT_EQ(ScrambleByCopy(a.pane, x0, x1, y, seed), 0);
+      ASSERT_EQ(EditImageRow(b.pane, b.r, x0, x1, y, 0, PR_NOSCREEN, Scramble, &seed), 0);
+    }
+    EXPECT_EQ(Pixels(b), Pixels(a));
+    EXPECT_EQ(std::vector<uint8_t>(b.r->Store.RowFlags, b.r->Store.RowFlags + b.height),
+              std::vector<uint8_t>(a.r->Store.RowFlags, a.r->Store.RowFlags + a.height));
+    EXPECT_TRUE(b.r->ImageState & IS_PIXELSCHANGED);
+    ASSERT_EQ(RunUndo(b, false), 0);
+    EXPECT_EQ(Pixels(b), before);
+    ASSERT_EQ(RunUndo(b, true), 0);
+    EXPECT_EQ(Pixels(b), Pixels(a));
+  }
 }
 
 TEST_F(Undo, ARowReadTwiceInOneEditIsSavedOnce) {

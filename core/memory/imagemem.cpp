@@ -76,6 +76,8 @@ static uint8_t *ScratchRow(size_t bytes) {
   return row.data();
 }
 
+static void ShowImageRow(ImageRecord *r, const uint8_t *src, int x0, int x1, int y);
+
 static bool CaptureApplies(const ImageRecord *r, unsigned flags) { return UndoCapturing(r) && !(flags & GR_NOUNDO); }
 
 // Saves the whole row for undo. The undo store may allocate and purge: the
@@ -176,6 +178,19 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
   return capture ? CaptureRow(window, r, b.data + rowAt, y, &b) : ZE_OK;
 }
 
+// What follows a row's writing: its band dirty, the row no longer blank,
+// modified (unless PR_NOMODIFY) and shown (unless PR_NOSCREEN).
+static void RowWritten(ImageRecord *r, BandRecord *b, uint8_t *rf, const uint8_t *src, int x0, int x1, int y,
+                       unsigned flags) {
+  b->flags |= BF_DIRTY;
+  *rf &= (uint8_t)~RF_BLANK;
+  if (!(flags & PR_NOMODIFY)) {
+    *rf |= RF_MODIFIED;
+    r->ImageState |= IS_CHANGED | IS_PIXELSCHANGED;
+  }
+  if (!(flags & PR_NOSCREEN)) ShowImageRow(r, src, x0, x1, y);
+}
+
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags) {
   ImageRecord *r = WindowRecord(window);
   if (!r) return ZE_REPORTED;
@@ -216,13 +231,41 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
     memcpy(b.data + at, src, n);
     StampBand(&b);
   }
-  b.flags |= BF_DIRTY;
-  rf &= (uint8_t)~RF_BLANK;
-  if (!(flags & PR_NOMODIFY)) {
-    rf |= RF_MODIFIED;
-    r->ImageState |= IS_CHANGED | IS_PIXELSCHANGED;
+  RowWritten(r, &b, &rf, src, x0, x1, y, flags);
+  return ZE_OK;
+}
+
+// The dab's row kernels change a resident row where it lies: the two copies
+// and the two record lookups of GetImageRows and PutImageRows were most of a dab.
+int EditImageRow(HWND window, ImageRecord *r, int x0, int x1, int y, unsigned readFlags, unsigned writeFlags,
+                 ImageRowEdit edit, void *context) {
+  if (!r) r = WindowRecord(window);
+  if (!r) return ZE_REPORTED;
+  if (!ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  RowStore *s = &r->Store;
+  const int band = y / s->RowsPerBand;
+  BandRecord &b = s->Bands[band];
+  uint8_t &rf = s->RowFlags[y];
+  const int count = x1 - x0 + 1;
+  if (!(rf & RF_PRESENT) || !b.data || (writeFlags & PR_SHOWONLY)) {
+    // Blank, in the file or spilled: through a copy, as any other writer.
+    thread_local std::vector<uint8_t> copy;
+    copy.resize((size_t)count * s->PixelBytes);
+    int rc = GetImageRows(window, copy.data(), x0, x1, y, readFlags);
+    if (rc != ZE_OK) return rc;
+    edit(copy.data(), count, context);
+    return PutImageRows(window, copy.data(), x0, x1, y, writeFlags);
   }
-  if (!(flags & PR_NOSCREEN)) UpdateScreenRow(window, src, x0, x1, y);
+  const auto [bandAt, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
+  (void)bandAt, (void)rowIn, (void)n;
+  StampBand(&b);
+  if (CaptureApplies(r, readFlags) && !(rf & RF_UNDOSAVED))
+    if (const int rc = CaptureRow(window, r, b.data + rowAt, y, &b)) return rc;
+  BandWillChange(s, &b);
+  edit(b.data + at, count, context);
+  StampBand(&b);
+  RowWritten(r, &b, &rf, b.data + at, x0, x1, y, writeFlags);
   return ZE_OK;
 }
 
@@ -243,7 +286,10 @@ int SearchZoomTable(const uint32_t *table, int count, int value, int *index) {
 }
 
 void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y) {
-  ImageRecord *r = WindowRecord(window);
+  ShowImageRow(WindowRecord(window), src, x0, x1, y);
+}
+
+static void ShowImageRow(ImageRecord *r, const uint8_t *src, int x0, int x1, int y) {
   if (!r || !src || !r->MapX || !r->MapY || r->MapCountX <= 0 || r->MapCountY <= 0) return;
   int iy = 0;
   if (y < 0 || x0 > x1 || SearchZoomTable(r->MapY, r->MapCountY, y, &iy) != 0) return;

@@ -25,6 +25,17 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
 // Pixels x0..x1 of image row y from src. 0 or an error code.
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags);
 
+// Pixels x0..x1 of image row y changed by edit (count pixels at span) as
+// GetImageRows(readFlags) and then PutImageRows(writeFlags) around it would:
+// the row is captured for undo before its first change, marked and shown.
+// A row resident in its band is edited where it lies, under the image-memory
+// lock (edit must not touch the image memory); any other row (blank, in the
+// file, spilled) through a copy. record may be null (looked up from window).
+// 0 or an error code.
+typedef void (*ImageRowEdit)(uint8_t *span, int count, void *context);
+int EditImageRow(HWND window, ImageRecord *record, int x0, int x1, int y, unsigned readFlags, unsigned writeFlags,
+                 ImageRowEdit edit, void *context);
+
 // create 1: the image's store, row flags, band table, undo ring (UndoLevels
 // entries), zoom tables, palette, screen cache, status record, mutex, then
 // each registered hook's opening (grid, guides, object layers ...); 0 or -3
