@@ -293,6 +293,9 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
 
     ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
     Tool(r.s, CMD_ToolsDraw);
+    // The played line may have left the frame inactive: a first click
+    // would then only activate it.
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << what;
     const POINT f[] = {At(v, 0.1, 0.7), At(v, 0.3, 0.9), At(v, 0.4, 0.6)};
     for (POINT p : f) ASSERT_TRUE(ui::Click(r.pane, p.x, p.y));
     ASSERT_TRUE(ui::Click(r.pane, f[0].x + 2, f[0].y - 2)) << "closes within ObjectMinFindRadius";
@@ -300,6 +303,7 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
     Tool(r.s, CMD_ToolsRect);
     Tool(r.s, CMD_ToolsDraw);
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << what;
     const POINT b[] = {At(v, 0.6, 0.6), At(v, 0.9, 0.7), At(v, 0.7, 0.9)};
     for (POINT p : b) ASSERT_TRUE(ui::Drag(r.pane, p, {p.x + 12, p.y + 6}, 3));
     ASSERT_TRUE(ui::Click(r.pane, b[0].x + 1, b[0].y + 1)) << "a press on the first node closes";
