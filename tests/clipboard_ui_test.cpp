@@ -35,39 +35,19 @@ const int W = 61, H = 47;
 const int kCanvas[3] = {30, 200, 90};
 const char kCanvasLine[] = "COLOR:CANVAS RGB=30,200,90\r\n";
 
-// A 24-bit Targa file of the picture, its bottom row first or (descriptor
-// bit 5) its top row.
-std::string Targa(const Pic &p, bool topFirst) {
-  std::string tga(18, '\0');
-  tga[2] = 2, tga[12] = (char)p.w, tga[14] = (char)p.h, tga[16] = 24, tga[17] = topFirst ? 0x20 : 0;
-  for (int i = 0; i < p.h; i++)
-    for (int x = 0; x < p.w; x++) {
-      const char *px = &p.rgb[((size_t)(topFirst ? i : p.h - 1 - i) * p.w + x) * 3];
-      tga += px[2], tga += px[1], tga += px[0];
-    }
-  return tga;
-}
-
 // A picture whose rows and columns all differ (seed makes another), with a
 // square of the canvas colour (Clear masking's key) at x 5..12, y 4..9 from
 // the top.
 Pic Pattern(int w, int h, int seed) {
-  Pic p;
-  p.w = w, p.h = h;
-  p.rgb.resize((size_t)w * h * 3);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      char *px = &p.rgb[((size_t)y * w + x) * 3];
-      const bool key = x >= 5 && x <= 12 && y >= 4 && y <= 9;
-      px[0] = key ? (char)kCanvas[0] : (char)(20 + x * 3 + (y % 5) + seed * 40);
-      px[1] = key ? (char)kCanvas[1] : (char)(10 + y * 5 + seed * 7);
-      px[2] = key ? (char)kCanvas[2] : (char)(100 + ((x * 7 + y * 3 + seed) % 150));
-    }
+  Pic p = libfiles::PatternRgb(w, h, seed);
+  for (int y = 4; y <= 9 && y < h; y++)
+    for (int x = 5; x <= 12 && x < w; x++)
+      for (int b = 0; b < 3; b++) p.rgb[((size_t)y * w + x) * 3 + b] = (char)kCanvas[b];
   return p;
 }
 Pic Picture(const std::string &path) {
   Pic p = Pattern(W, H, 0);
-  WriteAll(path, Targa(p, false));
+  WriteAll(path, libfiles::RgbTarga(p, false));
   return p;
 }
 
@@ -206,7 +186,7 @@ TEST(ClipboardQueue, ALoadedFileIsOpaqueWithItsRowsInOrder) {
   Case r = Prepare("clip_load");
   ASSERT_FALSE(r.dir.empty());
   // The same picture stored top row first.
-  WriteAll(ui::JoinPath(r.dir, "top.tga"), Targa(r.start, true));
+  WriteAll(ui::JoinPath(r.dir, "top.tga"), libfiles::RgbTarga(r.start, true));
   ASSERT_TRUE(PlayLines(r, "load",
                         "FILE:CLIPBOARD-LOAD FILENAME=pic.tga\r\n" + ClipSave("a.tga") +
                             "FILE:CLIPBOARD-LOAD FILENAME=top.tga TYPE=TGA\r\n" + ClipSave("b.tga"),
@@ -597,8 +577,8 @@ TEST(ClipboardQueue, APasteFromAFileLandsAtItsPlaceWhicheverWayItsRowsRun) {
   Case r = Prepare("clip_pastefile");
   ASSERT_FALSE(r.dir.empty());
   const Pic small = Pattern(kFw, kFh, 3);
-  WriteAll(ui::JoinPath(r.dir, "small.tga"), Targa(small, false));
-  WriteAll(ui::JoinPath(r.dir, "top.tga"), Targa(small, true));
+  WriteAll(ui::JoinPath(r.dir, "small.tga"), libfiles::RgbTarga(small, false));
+  WriteAll(ui::JoinPath(r.dir, "top.tga"), libfiles::RgbTarga(small, true));
   ASSERT_TRUE(PlayLines(
       r, "pastefile",
       "EDIT:COPY\r\n"
@@ -646,7 +626,7 @@ TEST(ClipboardMenus, PasteFromFileGoesThroughSelectImageFileAndPasteOptions) {
   Case r{dir, ui::JoinPath(dir, "pic.tga"), {}};
   r.start = Picture(r.source);
   const Pic small = Pattern(kFw, kFh, 5);
-  WriteAll(ui::JoinPath(dir, "small.tga"), Targa(small, true));
+  WriteAll(ui::JoinPath(dir, "small.tga"), libfiles::RgbTarga(small, true));
   program::Running app = program::StartOnFile(dir, "pic.tga");
   ASSERT_TRUE(app.child);
   HWND choose = program::CommandOpensDialog(app, CMD_EditPasteFile, "Select Image File");

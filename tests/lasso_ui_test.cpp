@@ -46,15 +46,7 @@ Pic Picture(const std::string &path) {
       px[1] = (char)(30 + y * 200 / H + ((x * 5 ^ y * 3) % 19));
       px[2] = (char)(120 + ((x + y) % 97));
     }
-  std::string tga(18, '\0');
-  tga[2] = 2, tga[12] = (char)(W & 255), tga[13] = (char)(W >> 8), tga[14] = (char)(H & 255), tga[15] = (char)(H >> 8),
-  tga[16] = 24;
-  for (int y = H - 1; y >= 0; y--)
-    for (int x = 0; x < W; x++) {
-      const char *px = &p.rgb[((size_t)y * W + x) * 3];
-      tga += px[2], tga += px[1], tga += px[0];
-    }
-  WriteAll(path, tga);
+  WriteAll(path, libfiles::RgbTarga(p));
   return p;
 }
 
@@ -320,20 +312,13 @@ const int FW = 37, FH = 23;
 std::string BitmapFillScene(const Case &r, Pic *fill, int kind = 6) {
   fill->w = FW, fill->h = FH;
   fill->rgb.resize((size_t)FW * FH * 3);
-  std::string tga(18, '\0');
-  tga[2] = 2, tga[12] = (char)FW, tga[14] = (char)FH, tga[16] = 24;
   for (int y = 0; y < FH; y++)
     for (int x = 0; x < FW; x++) {
       char *px = &fill->rgb[((size_t)y * FW + x) * 3];
       px[0] = (char)(x * 7), px[1] = (char)(y * 11), px[2] = (char)(200 - x * 3 - y * 5);
     }
-  for (int y = FH - 1; y >= 0; y--)
-    for (int x = 0; x < FW; x++) {
-      const char *px = &fill->rgb[((size_t)y * FW + x) * 3];
-      tga += px[2], tga += px[1], tga += px[0];
-    }
   const std::string picture = ui::JoinPath(r.dir, "fill.tga"), file = ui::JoinPath(r.dir, "bitmap.zao");
-  WriteAll(picture, tga);
+  WriteAll(picture, libfiles::RgbTarga(*fill));
   std::string boxes;
   for (const FillPlace &p : kFillPlaces)
     boxes += "b = objscene.box(0, " + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +

@@ -23,33 +23,6 @@ using program::Running;
 
 const int W = 61, H = 47;
 
-// A picture whose rows and columns all differ (seed makes another).
-Pic Pattern(int seed) {
-  Pic p;
-  p.w = W, p.h = H;
-  p.rgb.resize((size_t)W * H * 3);
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      char *px = &p.rgb[((size_t)y * W + x) * 3];
-      px[0] = (char)(20 + x * 3 + (y % 5) + seed * 40);
-      px[1] = (char)(10 + y * 5 + seed * 7);
-      px[2] = (char)(100 + ((x * 7 + y * 3 + seed) % 150));
-    }
-  return p;
-}
-
-// A 24-bit Targa file of the picture, its bottom row first.
-std::string Targa(const Pic &p) {
-  std::string tga(18, '\0');
-  tga[2] = 2, tga[12] = (char)p.w, tga[14] = (char)p.h, tga[16] = 24;
-  for (int i = 0; i < p.h; i++)
-    for (int x = 0; x < p.w; x++) {
-      const char *px = &p.rgb[((size_t)(p.h - 1 - i) * p.w + x) * 3];
-      tga += px[2], tga += px[1], tga += px[0];
-    }
-  return tga;
-}
-
 // As the screen shows it: BGRA, the bottom row first.
 tgafiles::Picture Shown(const Pic &p) {
   tgafiles::Picture s;
@@ -144,9 +117,9 @@ bool PunchAt(const Running &r, HWND pane, int x, int y) {
 TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   const std::string dir = program::FirstStartFolder("punch_register");
   ASSERT_FALSE(dir.empty());
-  const Pic a = Pattern(0), b = Pattern(3);
-  libfiles::WriteAll(ui::JoinPath(dir, "a.tga"), Targa(a));
-  libfiles::WriteAll(ui::JoinPath(dir, "b.tga"), Targa(b));
+  const Pic a = libfiles::PatternRgb(W, H, 0), b = libfiles::PatternRgb(W, H, 3);
+  libfiles::WriteAll(ui::JoinPath(dir, "a.tga"), libfiles::RgbTarga(a));
+  libfiles::WriteAll(ui::JoinPath(dir, "b.tga"), libfiles::RgbTarga(b));
   Running r = program::StartOnFile(dir, "a.tga");
   ASSERT_TRUE(r.pane);
   HWND childA = r.child, paneA = r.pane;

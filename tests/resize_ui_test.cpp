@@ -25,35 +25,21 @@ const int W = 61, H = 47;
 // Every row and column differs; smooth pictures change slowly enough for an
 // interpolation to follow them closely.
 Pic Picture(bool smooth) {
+  if (!smooth) return libfiles::PatternRgb(W, H, 0);
   Pic p;
   p.w = W, p.h = H;
   p.rgb.resize((size_t)W * H * 3);
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) {
       char *px = &p.rgb[((size_t)y * W + x) * 3];
-      if (smooth) {
-        px[0] = (char)(128 + 90 * std::sin(x * 0.21) * std::cos(y * 0.17));
-        px[1] = (char)(60 + 2 * x + y);
-        px[2] = (char)(128 + 100 * std::cos(x * 0.13 + y * 0.11));
-      } else {
-        px[0] = (char)(20 + x * 3 + (y % 5));
-        px[1] = (char)(10 + y * 5);
-        px[2] = (char)(100 + ((x * 7 + y * 3) % 150));
-      }
+      px[0] = (char)(128 + 90 * std::sin(x * 0.21) * std::cos(y * 0.17));
+      px[1] = (char)(60 + 2 * x + y);
+      px[2] = (char)(128 + 100 * std::cos(x * 0.13 + y * 0.11));
     }
   return p;
 }
 
-void WriteTga(const std::string &path, const Pic &p) {
-  std::string tga(18, '\0');
-  tga[2] = 2, tga[12] = (char)p.w, tga[14] = (char)p.h, tga[16] = 24;
-  for (int y = p.h - 1; y >= 0; y--)
-    for (int x = 0; x < p.w; x++) {
-      const char *px = &p.rgb[((size_t)y * p.w + x) * 3];
-      tga += px[2], tga += px[1], tga += px[0];
-    }
-  WriteAll(path, tga);
-}
+void WriteTga(const std::string &path, const Pic &p) { WriteAll(path, libfiles::RgbTarga(p)); }
 
 struct Case {
   std::string dir;

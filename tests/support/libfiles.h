@@ -39,6 +39,35 @@ struct Rgb {
   }
 };
 
+// A 24-bit Targa file of the picture, its bottom row first or (descriptor
+// bit 5) its top row.
+inline std::string RgbTarga(const Rgb &p, bool topFirst = false) {
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = (char)(p.w & 255), tga[13] = (char)(p.w >> 8), tga[14] = (char)(p.h & 255),
+  tga[15] = (char)(p.h >> 8), tga[16] = 24, tga[17] = topFirst ? 0x20 : 0;
+  for (int i = 0; i < p.h; i++)
+    for (int x = 0; x < p.w; x++) {
+      const char *px = &p.rgb[((size_t)(topFirst ? i : p.h - 1 - i) * p.w + x) * 3];
+      tga += px[2], tga += px[1], tga += px[0];
+    }
+  return tga;
+}
+
+// A picture whose rows and columns all differ (seed makes another).
+inline Rgb PatternRgb(int w, int h, int seed) {
+  Rgb p;
+  p.w = w, p.h = h;
+  p.rgb.resize((size_t)w * h * 3);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      char *px = &p.rgb[((size_t)y * w + x) * 3];
+      px[0] = (char)(20 + x * 3 + (y % 5) + seed * 40);
+      px[1] = (char)(10 + y * 5 + seed * 7);
+      px[2] = (char)(100 + ((x * 7 + y * 3 + seed) % 150));
+    }
+  return p;
+}
+
 // A binary PPM's pixels (empty when it is none or holds more than 8 bits).
 inline Rgb ParsePpmRgb(const std::string &bytes) {
   std::istringstream in(bytes);
