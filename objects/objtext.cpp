@@ -100,15 +100,6 @@ void InvalidateShown(ImageRecord *r) {
   ObjInvalidate(r, &doc);
 }
 
-void DrawPolyline(const ImageRecord *r, HDC dc, const ObjContour &c) {
-  if (c.count < 2) return;
-  std::vector<POINT> line;
-  line.reserve((size_t)c.count + 1);
-  for (int32_t i = 0; i < c.count; i++) line.push_back(ObjDocToWindow(r, c.points[i].x, c.points[i].y));
-  line.push_back(line.front());
-  Polyline(dc, line.data(), (int)line.size());
-}
-
 void EndTyping() {
   TextEditorFree(&s_editor);
   SetPending(0);
@@ -262,7 +253,7 @@ void ObjTextPaint(ImageRecord *r, HDC dc) {
   for (int32_t i = 0; i <= s_editor.lastLine; i++)
     for (const ObjectNode *g = s_editor.lines[i].glyphs.head; g; g = g->next)
       if (TextGlyphVisible(g)) ObjCollectContours(g, &s_editor.frame, &closed, nullptr);
-  for (int32_t i = 0; i < closed.count; i++) DrawPolyline(r, dc, closed.entries[i]);
+  XorContours(r, dc, closed, true);
   ContourListFree(&closed);
   // The caret: a line at the pen position as high as the font.
   int32_t x, y, bottom, top;

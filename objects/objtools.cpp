@@ -75,9 +75,13 @@ void XorPoints(const ImageRecord *r, HDC dc, const ObjPoint *points, int32_t cou
   Polyline(dc, line.data(), (int)line.size());
 }
 
+}  // namespace
+
 void XorContours(const ImageRecord *r, HDC dc, const ContourList &list, bool closed) {
   for (int32_t i = 0; i < list.count; i++) XorPoints(r, dc, list.entries[i].points, list.entries[i].count, closed);
 }
+
+namespace {
 
 // One object's outline in XOR: its closed contours closed, its open ones open.
 void ObjDrawNodeOutline(const ImageRecord *r, HDC dc, const ObjectNode *node) {

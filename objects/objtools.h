@@ -6,6 +6,8 @@
 #include "objects/objmodel.h"
 #include "platform/handles.h"
 
+struct ContourList;
+
 // A window point in object units (through the picture pixel shown there),
 // and back.
 ObjPoint ObjWindowToDoc(const ImageRecord *r, POINT w);
@@ -54,6 +56,9 @@ void XorCurve(const ImageRecord *r, HDC dc, int32_t x0, int32_t y0, int32_t x1, 
 // way round), in window units on an XOR surface's dc.
 void XorLine(HDC dc, POINT a, POINT b);
 void XorRectOutline(HDC dc, POINT a, POINT b);
+// Contours in object units as window polylines on an XOR surface's dc,
+// closed back to their first point when asked.
+void XorContours(const ImageRecord *r, HDC dc, const ContourList &list, bool closed);
 // One object's outline, XOR-drawn on the pane (drawn again, it is gone).
 void ObjXorOutline(ImageRecord *r, const ObjectNode *node);
 // The same on dc with the object placed by frame instead of its own.
