@@ -160,9 +160,7 @@ void DrawBand(HDC dc) {
   GdiObject<HPEN> dotted(CreatePen(PS_DOT, 1, RGB(255, 255, 255)));
   SelectGuard pen(dc, dotted.get());
   const int bkMode = SetBkMode(dc, TRANSPARENT);
-  const POINT a = s_pick.pressWindow, b = s_pick.nowWindow;
-  const POINT box[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
-  Polyline(dc, box, 5);
+  XorRectOutline(dc, s_pick.pressWindow, s_pick.nowWindow);
   SetBkMode(dc, bkMode);
 }
 
