@@ -143,6 +143,16 @@ int SelectImageFile(HWND owner, const char *title, char *path, int *format);
 // rows are not read yet: its id and entry, or 0 (cancelled, or refused after
 // telling the user).
 int32_t OpenPasteFile(CommandCall &call, const BitmapEntry **entry);
+// The floating paste's preview (the frame proxy). StartProxyPaste builds,
+// or after a pure move shifts, the proxy of frame over image's pane within
+// visible (image pixels from the top-left) and draws it; without a proxy it
+// only tells the user how to apply or quit. ApplyProxyPaste releases the
+// proxy before the paste is applied or dropped. CenterPasteFrame puts the
+// paste's rectangle in the middle of what window shows when it lies outside
+// it, or always with force.
+void StartProxyPaste(const PasteFrame *frame, const RECT *visible, ImageRecord *image);
+int ApplyProxyPaste();
+void CenterPasteFrame(HWND window, PasteOptions *paste, int force);
 // "Paste Options" on a copy of block, for a paste over window's image; the
 // copy goes back on OK. 1 on OK, 2 on Cancel.
 int PasteOptionsDialog(HWND window, PasteOptions *block);

@@ -66,6 +66,25 @@ enum : uint32_t {
   PASTE_LOCKPROPORTION = 0x800,
   PASTE_CORNERSGIVEN = 0x1000,  // the request's corners place it (else its place, size and angle)
 };
+// The floating paste's placement: the frame tool keeps it up to date while
+// the paste floats, and bitmap objects hand in one of the same layout.
+// Positions are image pixels counted from the top-left, as the paste's
+// location is.
+struct PasteFrame {
+  int32_t lead[2];
+  int32_t angle, skew;        // tenths of a degree
+  int32_t x, y;               // where the frame's bounds start
+  double scaleX, scaleY;      // percent; negative mirrors in X, inverts in Y
+  int32_t corners[4][2];      // top-left, bottom-left, bottom-right, top-right
+  int32_t flags;              // nonzero while the frame floats; cleared when the paste is applied
+  int32_t movedOnly, dx, dy;  // the last change only moved the frame, by (dx, dy)
+  int32_t spare1[2];
+  int32_t masking;  // the masking in force
+  int32_t spare2;
+  int32_t width, height;
+  int32_t margin[2];  // their sum widens the proxy for a frame effect
+};
+static_assert(sizeof(PasteFrame) == 120, "thirty 32-bit words");
 struct PasteOptions {
   int32_t bytesPerPixel;  // the target's, set by the paste task
   int32_t sourceKind;     // PASTE_FROM_*
@@ -87,5 +106,6 @@ struct PasteOptions {
   uint32_t taskState;
   uint32_t pasteFlags;  // PASTE_*
   int32_t page;         // the page of a file source of several, from 0
+  PasteFrame frame;     // the floating paste's frame, while it is up
 };
-static_assert(sizeof(PasteOptions) == 152, "a fixed record of 32-bit fields and two doubles");
+static_assert(sizeof(PasteOptions) == 272, "a fixed record of 32-bit fields and doubles");

@@ -13,6 +13,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   paint/custombrushdlg.cpp
   paint/densitometer.cpp
   paint/filltool.cpp
+  paint/frameproxy.cpp
   paint/nopaint.cpp
   paint/paste.cpp
   paint/pastedlg.cpp
