@@ -145,13 +145,41 @@ int SelectImageFile(HWND owner, const char *title, char *path, int *format);
 int32_t OpenPasteFile(CommandCall &call, const BitmapEntry **entry);
 // The floating paste's preview (the frame proxy). StartProxyPaste builds,
 // or after a pure move shifts, the proxy of frame over image's pane within
-// visible (image pixels from the top-left) and draws it; without a proxy it
-// only tells the user how to apply or quit. ApplyProxyPaste releases the
-// proxy before the paste is applied or dropped. CenterPasteFrame puts the
-// paste's rectangle in the middle of what window shows when it lies outside
-// it, or always with force.
+// visible (image pixels from the top-left, inclusive; null: all the pane
+// shows) and draws it over what the screen cache shows, the part the last
+// proxy covered and this one does not painted again from the cache; without
+// a proxy it only tells the user how to apply or quit. The picture is the
+// paste options' source (ThreadOptions().paste: kind, masking, opacity,
+// calculate mode, transparent flag): the internal or the Windows clipboard,
+// or for a file the bitmap frame->bitmap names, whose rows must have been
+// read. The corners are taken as the paste takes them: negative scales
+// mirror them. ApplyProxyPaste releases the proxy before the paste is
+// applied or dropped; it does not erase it from the pane: EraseProxyPaste
+// before it (or a repaint).
+// CenterPasteFrame puts the paste's rectangle in the middle of what window
+// shows when it lies outside it, or always with force.
 void StartProxyPaste(const PasteFrame *frame, const RECT *visible, ImageRecord *image);
 int ApplyProxyPaste();
+// After the pane was painted (WM_PAINT): the existing proxy drawn again over
+// the screen as it now is, without rebuilding it.
+void RedrawProxyPaste(ImageRecord *image);
+// Paints the pane where the proxy is shown from its screen cache (hides it).
+void EraseProxyPaste();
+// The proxy builder behind StartProxyPaste: 1 when a proxy was built into
+// proxy (the pane's pixels of frame within visible), 0 otherwise; with no
+// window, frame or paste it frees proxy's pixels, and the failure told once
+// may be told again.
+struct FrameProxy;
+int BuildFrameProxy(HWND window, const PasteFrame *frame, const RECT *visible, const PasteOptions *paste,
+                    FrameProxy *proxy);
+// Draws src (pixels width x height, 4 bytes each, top row first, calibrated)
+// to dst of image's pane; flags 1 upside down, 2 mirrored, 4 the pixels are
+// drawn as they are even on a palette screen (else dithered to the colour
+// cube there). The rows drawn, 0 without a DC or memory.
+int DrawProxyImage(ImageRecord *image, const uint8_t *pixels, int width, int height, const RECT *src, const RECT *dst,
+                   unsigned flags);
+// A DIB section turned upside down in place (nothing without room for a row).
+void FlipBitmapVertical(HBITMAP bitmap);
 void CenterPasteFrame(HWND window, PasteOptions *paste, int force);
 // "Paste Options" on a copy of block, for a paste over window's image; the
 // copy goes back on OK. 1 on OK, 2 on Cancel.

@@ -78,7 +78,8 @@ struct PasteFrame {
   int32_t corners[4][2];      // top-left, bottom-left, bottom-right, top-right
   int32_t flags;              // nonzero while the frame floats; cleared when the paste is applied
   int32_t movedOnly, dx, dy;  // the last change only moved the frame, by (dx, dy)
-  int32_t spare1[2];
+  int32_t bitmap;             // a paste from a file: its picture's bitmap-table id (rows read), else 0
+  int32_t spare1;
   int32_t masking;  // the masking in force
   int32_t spare2;
   int32_t width, height;

@@ -33,6 +33,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   paint/heldib.cpp
   paint/pastesize.cpp
   paint/pastequad.cpp
+  paint/proxybuild.cpp
   paint/punchgeom.cpp
   paint/combine.cpp
   paint/compose.cpp

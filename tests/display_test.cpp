@@ -33,28 +33,6 @@ COLORREF PatternColour(int x, int y) {
   return RGB(p[2], p[1], p[0]);
 }
 
-const unsigned kReadFlags = GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO;
-
-// The image pane's paint and scroll bars as the image windows route them.
-LRESULT CALLBACK PaneProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  switch (m) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      if (ImageRecord *r = WindowRecord(w)) {
-        PaneDCLoan loan(r, dc);
-        PaintImagePane(w, dc, &ps.rcPaint, kReadFlags);
-      }
-      EndPaint(w, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND: return 1;
-    case WM_HSCROLL:
-    case WM_VSCROLL: ScrollImageView(w, m, LOWORD(wp), HIWORD(wp)); return 0;
-  }
-  return DefWindowProcA(w, m, wp, lp);
-}
-
 class Display : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -78,21 +56,7 @@ class Display : public ::testing::Test {
   Image &Open(int width, int height, int clientW, int clientH) {
     images_.push_back(MakeImage(width, height, 0, "display"));
     Image &im = images_.back();
-    SetWindowLongPtrA(im.pane, GWLP_WNDPROC, (LONG_PTR)PaneProc);
-    SetWindowLongPtrA(im.child, GWLP_PANE, (LONG_PTR)im.pane);
-    im.r->AspectX = im.r->AspectY = 100;
-    std::vector<uint8_t> row((size_t)width * 4);
-    for (int y = 0; y < height; y++) {
-      for (int x = 0; x < width; x++) PatternPixel(x, y, &row[(size_t)x * 4]);
-      EXPECT_EQ(PutImageRows(im.pane, row.data(), 0, width - 1, y, PR_NOSCREEN), 0);
-    }
-    SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)im.child, 0);
-    RECT want = {0, 0, clientW, clientH};
-    AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(im.child, GWL_STYLE), FALSE,
-                       (DWORD)GetWindowLongA(im.child, GWL_EXSTYLE));
-    MoveWindow(im.child, 0, 0, want.right - want.left, want.bottom - want.top, TRUE);
-    InitViewGeometry(im.r, 1);
-    LayoutImageChild(im.child, WM_SIZE, SIZE_RESTORED, 0, 1);
+    ShowImage(im, clientW, clientH, PatternPixel);
     return im;
   }
 
@@ -503,7 +467,7 @@ TEST_F(Display, PaletteDisplayShowsTheDitheredCube) {
   ASSERT_TRUE(im.r->DisplayPalette) << "images get the cube palette on palette displays";
   EXPECT_EQ(GetDisplayPalette(im.r), GetColorCubePalette());
   g_screen->bitsPerPixel = 8;
-  SetWindowLongPtrA(im.pane, GWLP_WNDPROC, (LONG_PTR)PaneProc);
+  SetWindowLongPtrA(im.pane, GWLP_WNDPROC, (LONG_PTR)ShowingPaneProc);
   SetWindowLongPtrA(im.child, GWLP_PANE, (LONG_PTR)im.pane);
   im.r->AspectX = im.r->AspectY = 100;
   // Left half an exact cube colour, right half mid-grey.

@@ -61,6 +61,8 @@ fuzz_target(heldib_fuzz ${CMAKE_CURRENT_LIST_DIR}/heldib_fuzz.cpp tests/corpus/h
 native_test(pastesize_test ${CMAKE_CURRENT_LIST_DIR}/pastesize_test.cpp)
 # The turned paste's placing and the engine a row at a time.
 native_test(pastequad_test ${CMAKE_CURRENT_LIST_DIR}/pastequad_test.cpp)
+# The floating paste's preview: its pixels, compose and moves.
+native_test(frameproxy_test ${CMAKE_CURRENT_LIST_DIR}/frameproxy_test.cpp)
 # A bitmap object's picture rendered into a buffer.
 native_test(bitmaprender_test ${CMAKE_CURRENT_LIST_DIR}/bitmaprender_test.cpp)
 # Punch and register's geometry.

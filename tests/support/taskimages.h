@@ -4,6 +4,9 @@
 // and reading whole images back for comparison.
 #pragma once
 #include "core/app/app.h"
+#include "core/display/screencache.h"
+#include "core/display/view.h"
+#include "core/windows/imagewin.h"
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
@@ -103,6 +106,48 @@ inline void DestroyImage(Image &im) {
   DestroyImageMemory(im.pane);  // frees the record and clears both window longs
   SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)im.child, 0);
   im = Image{};
+}
+
+// The image pane's paint and scroll bars as the image windows route them.
+inline LRESULT CALLBACK ShowingPaneProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      if (ImageRecord *r = WindowRecord(w)) {
+        PaneDCLoan loan(r, dc);
+        PaintImagePane(w, dc, &ps.rcPaint, GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO);
+      }
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_HSCROLL:
+    case WM_VSCROLL: ScrollImageView(w, m, LOWORD(wp), HIWORD(wp)); return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+// An image of MakeImage filled by pixel(x, row, p) (4 bytes; row 0 the
+// bottom) and shown active in a child whose client area is clientW x
+// clientH, at page zoom, painting and scrolling as an image window does.
+template <class Pixel>
+void ShowImage(Image &im, int clientW, int clientH, Pixel pixel) {
+  SetWindowLongPtrA(im.pane, GWLP_WNDPROC, (LONG_PTR)ShowingPaneProc);
+  SetWindowLongPtrA(im.child, GWLP_PANE, (LONG_PTR)im.pane);
+  im.r->AspectX = im.r->AspectY = 100;
+  std::vector<uint8_t> row((size_t)im.width * 4);
+  for (int y = 0; y < im.height; y++) {
+    for (int x = 0; x < im.width; x++) pixel(x, y, &row[(size_t)x * 4]);
+    EXPECT_EQ(PutImageRows(im.pane, row.data(), 0, im.width - 1, y, PR_NOSCREEN), 0);
+  }
+  SendMessageA(g_mdiClient, WM_MDIACTIVATE, (WPARAM)im.child, 0);
+  RECT want = {0, 0, clientW, clientH};
+  AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(im.child, GWL_STYLE), FALSE,
+                     (DWORD)GetWindowLongA(im.child, GWL_EXSTYLE));
+  MoveWindow(im.child, 0, 0, want.right - want.left, want.bottom - want.top, TRUE);
+  InitViewGeometry(im.r, 1);
+  LayoutImageChild(im.child, WM_SIZE, SIZE_RESTORED, 0, 1);
 }
 
 // The whole image as GetImageRows gives it (no undo capture).

@@ -1,0 +1,249 @@
+// The floating paste's preview over a real image window under Xvfb: the
+// clipboard's picture drawn where the frame is (the pane's pixels read back
+// against the picture indexed top-down), turned by a quarter, moved without
+// a rebuild, taken away when the frame leaves the view; the paste centred
+// in a scrolled view; and the time a build and a draw take on a large
+// picture at 1:1.
+#include "core/display/display.h"
+#include "core/display/screencache.h"
+#include "core/display/view.h"
+#include "core/util/dither.h"
+#include "core/runtime/options.h"
+#include "core/windows/imagewin.h"
+#include "paint/paint.h"
+#include "paint/pastequad.h"
+#include "paint/rowkernels.h"
+#include "tests/support/taskimages.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using namespace taskimages;
+
+// The image under the paste: grey steps. The pasted picture: every pixel its own.
+COLORREF Under(int x, int y) { return RGB(x & 0x7F, 0x80 | (y & 0x3F), 0x40); }
+void Picture(int x, int y, uint8_t *p) {
+  p[0] = (uint8_t)(x * 5), p[1] = (uint8_t)(y * 7), p[2] = (uint8_t)(0xC0 | (x & 0x3F)), p[3] = 255;
+}
+COLORREF PictureColour(int x, int y) {
+  uint8_t p[4];
+  Picture(x, y, p);
+  return RGB(p[2], p[1], p[0]);
+}
+
+class ProxyPaste : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    EnsureFrame();
+    if (!g_screen) {
+      ASSERT_EQ(InitScreenDevice(), 1);
+    }
+    spill_ = new SpillSetup("proxypaste_spill", 1 << 20);
+    spill_->Budget(160);
+    InitClipboard(&g_clipboardWindow, 1);
+  }
+  static void TearDownTestSuite() {
+    InitClipboard(&g_clipboardWindow, 0);
+    delete spill_;
+    spill_ = nullptr;
+  }
+  void SetUp() override {
+    saved_ = ThreadOptions().paste;
+    PasteOptions &p = ThreadOptions().paste;
+    InitPasteOptions(&p);
+    p.pasteMasking = p.masking = PASTEMASK_NONE;  // every pixel of the picture shows
+  }
+  void TearDown() override {
+    ApplyProxyPaste();
+    ThreadOptions().paste = saved_;
+    ClipboardClear(&g_clipboard);
+    for (Image &im : images_) DestroyImage(im);
+    images_.clear();
+  }
+
+  // An image window at 1:1 whose pane client is clientW x clientH.
+  Image &Open(int width, int height, int clientW, int clientH) {
+    images_.push_back(MakeImage(width, height, 0, "proxypaste"));
+    Image &im = images_.back();
+    ShowImage(im, clientW, clientH, [&](int x, int row, uint8_t *p) {
+      const COLORREF c = Under(x, height - 1 - row);
+      p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c), p[3] = 255;
+    });
+    im.r->ZoomXNum = im.r->ZoomXDen = 1;
+    ZoomCommand(im.pane, 0, 0, POINT{0, 0});
+    UpdateWindow(im.pane);
+    ui::Pause(50);
+    return im;
+  }
+
+  // The clipboard holds the picture, w x h.
+  static void Copy(int w, int h) {
+    ASSERT_EQ(BeginClipboardImage(&g_clipboard, w, h, 4), 0);
+    std::vector<uint8_t> row((size_t)w * 4);
+    for (int y = 0; y < h; y++) {
+      for (int x = 0; x < w; x++) Picture(x, h - 1 - y, &row[(size_t)x * 4]);  // rows from the bottom
+      ASSERT_EQ(PutRowStoreSpan(g_clipboard.window, &g_clipboard.rows, row.data(), 0, w - 1, y), 0);
+    }
+    g_clipboard.flags |= CLIP_HOLDS;
+    ReleaseClipboardMutex(&g_clipboard);
+  }
+
+  static PasteFrame Frame(int w, int h, int angle, int x, int y) {
+    PasteFrame f{};
+    f.flags = 1, f.angle = angle, f.scaleX = f.scaleY = 100.0;
+    f.x = x, f.y = y, f.width = w, f.height = h;
+    CalcTransformedCorners(w, h, angle, 1, 1, x, y, nullptr, f.corners);
+    return f;
+  }
+
+  // Pixels of the pane that differ from want(x, y) in image pixels (from
+  // the top-left; the view at 1:1 from the origin).
+  template <class Want>
+  static int Wrong(const Image &im, Want want, const char *what) {
+    ui::Pause(40);
+    ui::Picture shot = ui::Capture(im.pane, true);
+    RECT c;
+    GetClientRect(im.pane, &c);
+    int wrong = 0;
+    for (int y = 0; y < std::min<int>(c.bottom, shot.height); y++)
+      for (int x = 0; x < std::min<int>(c.right, shot.width); x++) {
+        const int ix = x - im.r->OriginX, iy = y - (im.r->VisY1 + 1 - im.r->OriginY - im.r->Height);
+        if (ix < 0 || iy < 0 || ix >= im.r->Width || iy >= im.r->Height) continue;
+        const COLORREF w = want(ix, iy), got = shot.At(x, y);
+        if (got != w && wrong++ < 4)
+          ADD_FAILURE() << what << ": pane (" << x << "," << y << ") shows " << std::hex << got << " for " << w;
+      }
+    return wrong;
+  }
+
+  static SpillSetup *spill_;
+  PasteOptions saved_{};
+  std::vector<Image> images_;
+};
+SpillSetup *ProxyPaste::spill_;
+
+TEST_F(ProxyPaste, TheProxyShowsThePictureWhereTheFrameIs) {
+  Image &im = Open(160, 120, 160, 120);
+  Copy(30, 20);
+  // Straight, then a quarter turn clockwise (the picture's top-left lands top-right).
+  PasteFrame f = Frame(30, 20, 0, 40, 25);
+  StartProxyPaste(&f, nullptr, im.r);
+  EXPECT_EQ(Wrong(
+                im,
+                [](int x, int y) {
+                  return x >= 40 && x < 70 && y >= 25 && y < 45 ? PictureColour(x - 40, y - 25) : Under(x, y);
+                },
+                "straight"),
+            0);
+  f = Frame(30, 20, 900, 100, 10);
+  StartProxyPaste(&f, nullptr, im.r);
+  EXPECT_EQ(Wrong(
+                im,
+                [](int x, int y) {
+                  const int X = x - 100, Y = y - 10;
+                  return X >= 0 && X < 20 && Y >= 0 && Y < 30 ? PictureColour(Y, 19 - X) : Under(x, y);
+                },
+                "turned"),
+            0);
+  // A pure move shifts what was built: with the clipboard emptied meanwhile
+  // a rebuild would show nothing.
+  f = Frame(30, 20, 0, 40, 25);
+  StartProxyPaste(&f, nullptr, im.r);
+  ClipboardClear(&g_clipboard);
+  f = Frame(30, 20, 0, 47, 60);
+  f.movedOnly = 1, f.dx = 7, f.dy = 35;
+  StartProxyPaste(&f, nullptr, im.r);
+  EXPECT_EQ(Wrong(
+                im,
+                [](int x, int y) {
+                  return x >= 47 && x < 77 && y >= 60 && y < 80 ? PictureColour(x - 47, y - 60) : Under(x, y);
+                },
+                "moved"),
+            0);
+  // Out of the view: nothing drawn, the last proxy gone from the screen.
+  Copy(30, 20);
+  f = Frame(30, 20, 0, 400, 300);
+  StartProxyPaste(&f, nullptr, im.r);
+  EXPECT_EQ(Wrong(
+                im, [](int x, int y) { return Under(x, y); }, "outside"),
+            0);
+}
+
+// The paste wider than what the view shows starts at its left edge; one that
+// fits is centred; one inside stays unless forced.
+TEST_F(ProxyPaste, CenterPasteFrameInAScrolledView) {
+  Image &im = Open(600, 300, 200, 150);
+  SendMessageA(im.pane, WM_HSCROLL, SB_PAGERIGHT, 0);
+  const int left = -im.r->OriginX;
+  ASSERT_GT(left, 0);
+  RECT c;
+  GetClientRect(im.pane, &c);
+  PasteOptions p{};
+  p.width = 500, p.height = 40, p.locationX = 590, p.locationY = 290;
+  CenterPasteFrame(im.pane, &p, 0);
+  EXPECT_EQ(p.locationX, left);
+  p.width = 50, p.height = 300, p.locationX = left + 10, p.locationY = 0;  // every row: never outside in Y
+  CenterPasteFrame(im.pane, &p, 0);
+  EXPECT_EQ(p.locationX, left + 10);
+  CenterPasteFrame(im.pane, &p, 1);
+  EXPECT_EQ(p.locationX, left + (c.right - 50) / 2);
+}
+
+// On a palette screen the proxy is drawn as the cube's indices, dithered
+// where they land, through a table of all 256 indices.
+TEST_F(ProxyPaste, PaletteScreensShowTheDitheredCube) {
+  const int32_t bits = g_screen->bitsPerPixel;
+  g_screen->bitsPerPixel = 8;
+  Image &im = Open(64, 48, 64, 48);
+  ASSERT_TRUE(im.r->DisplayPalette);
+  ui::Foreground(g_frame);
+  // Left half an exact cube colour, right half mid-grey.
+  std::vector<uint8_t> pixels(32 * 16 * 4);
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 32; x++) {
+      uint8_t *p = &pixels[((size_t)y * 32 + x) * 4];
+      if (x < 16)
+        p[0] = 153, p[1] = 102, p[2] = 51;
+      else
+        p[0] = p[1] = p[2] = 128;
+    }
+  const RECT src{0, 0, 32, 16}, dst{5, 7, 37, 23};
+  EXPECT_EQ(DrawProxyImage(im.r, pixels.data(), 32, 16, &src, &dst, 0), 16);
+  ui::Pause(40);
+  ui::Picture shot = ui::Capture(im.pane, true);
+  g_screen->bitsPerPixel = bits;
+  int wrong = 0;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 32; x++) {
+      const int wx = x + 5, wy = y + 7;
+      const int grey = DitherThreshold(wx, wy) < 26 ? 153 : 102;  // level 2 with 26 over
+      wrong += shot.At(wx, wy) != (x < 16 ? RGB(51, 102, 153) : RGB(grey, grey, grey));
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Figures, not a pass mark: a build and draw of the proxy of a 3000 x 2000
+// picture at 1:1 for a scale change, a pure move and a rotation.
+TEST_F(ProxyPaste, TimeOnALargePicture) {
+  Image &im = Open(3000, 2000, 800, 600);
+  Copy(3000, 2000);
+  auto time = [&](PasteFrame f, const char *what) {
+    const auto t0 = std::chrono::steady_clock::now();
+    StartProxyPaste(&f, nullptr, im.r);
+    GdiFlush();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    printf("proxy %-8s %7.2f ms\n", what, ms);
+  };
+  for (int round = 0; round < 3; round++) {
+    time(Frame(3000, 2000, 0, -100, -100), "build");
+    PasteFrame moved = Frame(3000, 2000, 0, -90, -95);
+    moved.movedOnly = 1;
+    time(moved, "move");
+    time(Frame(2999, 1999, 0, -100, -100), "scale");
+    time(Frame(3000, 2000, 300, -600, -900), "rotate");
+  }
+}
+
+}  // namespace
