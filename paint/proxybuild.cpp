@@ -85,6 +85,16 @@ int BuildTurned(FrameProxy *p, const ProxySource &s, const ProxyPlacement &pl) {
   PasteStrip strip{p->rect, p->pixels.data(), first.data(), last.data()};
   int j0 = 0, j1 = -1;
   PasteQuadRows(quad, strip.box, &j0, &j1);
+  // The scaled columns any pixel of the rectangle takes (a pixel to spare
+  // each side): only they are read and scaled.
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  for (const int32_t x : {strip.box.left, strip.box.right})
+    for (const int32_t y : {strip.box.top, strip.box.bottom}) {
+      const int64_t u = quad.u0 + (int64_t)x * quad.ux + (int64_t)y * quad.uy;
+      lo = std::min(lo, u), hi = std::max(hi, u);
+    }
+  const int c0 = (int)std::max<int64_t>(0, std::min<int64_t>(tw - 1, (lo >> 32) - 1));
+  const int c1 = (int)std::max<int64_t>(c0, std::min<int64_t>(tw - 1, (hi >> 32) + 2));
   PasteQuadBegin(&quad);
   int held = -1;
   for (int j = j0; j <= j1; j++) {
@@ -92,8 +102,8 @@ int BuildTurned(FrameProxy *p, const ProxySource &s, const ProxyPlacement &pl) {
     if (sy != held) {
       if (s.cancelled && s.cancelled(s.context)) return ZE_CANCELLED;
       const uint8_t *row = nullptr;
-      if ((rc = s.read(s.context, sy, 0, s.width - 1, &row)) != ZE_OK) return rc;
-      for (int i = 0; i < tw; i++) memcpy(&scaled[4 * (size_t)i], row + 4 * (size_t)column[(size_t)i], 4);
+      if ((rc = s.read(s.context, sy, column[(size_t)c0], column[(size_t)c1], &row)) != ZE_OK) return rc;
+      for (int i = c0; i <= c1; i++) memcpy(&scaled[4 * (size_t)i], row + 4 * (size_t)column[(size_t)i], 4);
       held = sy;
     }
     PasteQuadRow(&quad, &strip, j, scaled.data());
