@@ -13,6 +13,7 @@
 #include "paint/paint.h"
 #include "paint/pastequad.h"
 #include "paint/rowkernels.h"
+#include "tests/support/libfiles.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -169,6 +170,38 @@ TEST_F(ProxyPaste, TheProxyShowsThePictureWhereTheFrameIs) {
   EXPECT_EQ(Wrong(
                 im, [](int x, int y) { return Under(x, y); }, "outside"),
             0);
+}
+
+// A paste from a file shows the file's picture (a bare name in the current
+// folder, read as the paste reads it), not what the clipboard holds.
+TEST_F(ProxyPaste, APasteFromAFileShowsTheFile) {
+  Image &im = Open(120, 90, 120, 90);
+  Copy(25, 15);
+  const libfiles::Rgb pic = libfiles::PatternRgb(25, 15, 3);
+  ASSERT_TRUE(libfiles::WriteAll("proxyfile.tga", libfiles::RgbTarga(pic)));
+  const BitmapEntry *e = nullptr;
+  BitmapEntry *opened = nullptr;
+  const int32_t id = OpenImportBitmap("proxyfile.tga", -1, 0, 0, &opened);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(ReadImportBitmap(im.pane, id, 1), id);
+  e = FindBitmapEntry(id);
+  ASSERT_TRUE(e);
+  ThreadOptions().paste.sourceKind = PASTE_FROM_FILE;
+  PasteFrame f = Frame(25, 15, 0, 30, 40);
+  f.bitmap = id;
+  StartProxyPaste(&f, nullptr, im.r);
+  EXPECT_EQ(Wrong(
+                im,
+                [&](int x, int y) {
+                  const int X = x - 30, Y = y - 40;
+                  return X >= 0 && X < 25 && Y >= 0 && Y < 15 ? RGB(pic.at(X, Y, 0), pic.at(X, Y, 1), pic.at(X, Y, 2))
+                                                              : Under(x, y);
+                },
+                "file"),
+            0);
+  ApplyProxyPaste();
+  FreeBitmapHandle(id);
+  remove("proxyfile.tga");
 }
 
 // The paste wider than what the view shows starts at its left edge; one that
