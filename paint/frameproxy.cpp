@@ -280,6 +280,14 @@ void StartProxyPaste(const PasteFrame *frame, const RECT *visible, ImageRecord *
   static_assert(sizeof paste.fillColor == sizeof(ColorSwatch), "the fill colour is a colour swatch");
   memcpy(paste.fillColor, &ThreadOptions().canvas, sizeof paste.fillColor);  // Clear masking's key, as the paste's
   paste.masking = paste.sourceKind == PASTE_FROM_FILE ? paste.bitmapMasking : paste.pasteMasking;
+  if (!paste.showFrame) {
+    // The frame's outline alone shows where the paste goes.
+    UncoverOld(nullptr, nullptr);
+    ReleaseProxyPixels(&g_proxy);
+    StatusPrintf(image->Pane, "%s", kApplyText);
+    SetCursor(old);
+    return;
+  }
   const QuadBox v = PaneVisible(image, visible);
   const ProxyPlacement place = PanePlacement(image, *frame, paste);
   const bool shifted = frame->movedOnly && g_proxyPane == image->Pane && !place.turned && place.margin == 0 &&

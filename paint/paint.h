@@ -150,7 +150,7 @@ int32_t OpenPasteFile(CommandCall &call, const BitmapEntry **entry);
 // proxy covered and this one does not painted again from the cache; without
 // a proxy it only tells the user how to apply or quit. The picture is the
 // paste options' source (ThreadOptions().paste: kind, masking, opacity,
-// calculate mode, transparent flag): the internal or the Windows clipboard,
+// calculate mode, transparent flag; none while its show flag is off): the internal or the Windows clipboard,
 // or for a file the bitmap frame->bitmap names, whose rows must have been
 // read. The corners are taken as the paste takes them: negative scales
 // mirror them. ApplyProxyPaste releases the proxy before the paste is

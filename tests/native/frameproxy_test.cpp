@@ -187,7 +187,7 @@ TEST(FrameProxy, TurnedFramesEqualTheTurnedPictureWithoutGaps) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(FrameProxy, MissesCancelsAndFlatFrames) {
+TEST(FrameProxy, MissesAndCancels) {
   const Pic src = Pattern(8, 8);
   Reader rd(&src);
   ProxyPlacement pl{};
