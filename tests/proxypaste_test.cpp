@@ -100,9 +100,9 @@ class ProxyPaste : public ::testing::Test {
   }
 
   // Pixels of the pane that differ from want(x, y) in image pixels (from
-  // the top-left; the view at 1:1 from the origin).
+  // the top-left): at 1:1, or enlarged zoom times, from the view's origin.
   template <class Want>
-  static int Wrong(const Image &im, Want want, const char *what) {
+  static int Wrong(const Image &im, Want want, const char *what, int zoom = 1) {
     ui::Pause(40);
     ui::Picture shot = ui::Capture(im.pane, true);
     RECT c;
@@ -110,8 +110,10 @@ class ProxyPaste : public ::testing::Test {
     int wrong = 0;
     for (int y = 0; y < std::min<int>(c.bottom, shot.height); y++)
       for (int x = 0; x < std::min<int>(c.right, shot.width); x++) {
-        const int ix = x - im.r->OriginX, iy = y - (im.r->VisY1 + 1 - im.r->OriginY - im.r->Height);
-        if (ix < 0 || iy < 0 || ix >= im.r->Width || iy >= im.r->Height) continue;
+        const int dx = x - im.r->OriginX, dy = y - (im.r->VisY1 + 1 - im.r->OriginY - im.r->Height * zoom);
+        if (dx < 0 || dy < 0) continue;
+        const int ix = dx / zoom, iy = dy / zoom;
+        if (ix >= im.r->Width || iy >= im.r->Height) continue;
         const COLORREF w = want(ix, iy), got = shot.At(x, y);
         if (got != w && wrong++ < 4)
           ADD_FAILURE() << what << ": pane (" << x << "," << y << ") shows " << std::hex << got << " for " << w;
@@ -169,6 +171,27 @@ TEST_F(ProxyPaste, TheProxyShowsThePictureWhereTheFrameIs) {
   StartProxyPaste(&f, nullptr, im.r);
   EXPECT_EQ(Wrong(
                 im, [](int x, int y) { return Under(x, y); }, "outside"),
+            0);
+}
+
+// Enlarged twice, the proxy covers the blocks of the frame's pixels, each
+// the picture's pixel under it.
+TEST_F(ProxyPaste, AtTwiceTheSizeTheProxyCoversThePixelsBlocks) {
+  Image &im = Open(80, 60, 160, 120);
+  im.r->ZoomXNum = im.r->ZoomYNum = 2, im.r->ZoomXDen = im.r->ZoomYDen = 1;
+  ZoomCommand(im.pane, 0, 0, POINT{0, 0});
+  UpdateWindow(im.pane);
+  ASSERT_EQ(im.r->ZoomXNum, 2 * im.r->ZoomXDen);
+  ASSERT_EQ(im.r->ZoomYNum, 2 * im.r->ZoomYDen);
+  Copy(30, 20);
+  PasteFrame f = Frame(30, 20, 0, 10, 15);
+  StartProxyPaste(&f, nullptr, im.r);
+  EXPECT_EQ(Wrong(
+                im,
+                [](int x, int y) {
+                  return x >= 10 && x < 40 && y >= 15 && y < 35 ? PictureColour(x - 10, y - 15) : Under(x, y);
+                },
+                "zoomed", 2),
             0);
 }
 
