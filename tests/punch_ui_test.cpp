@@ -157,8 +157,10 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   ASSERT_TRUE(dlg);
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_HORZ), 20);
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_VERT), -15);
+  // The paste floats there in its frame until Apply Tool.
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "pasted.tga"));
   EXPECT_EQ(Differences(ReadRgb(ui::JoinPath(dir, "pasted.tga")), PastedAt(b, a, 20, -15)), 0);
   ASSERT_TRUE(program::PlayMacro(r, "EDIT:UNDO\r\nWINDOW:LINK SOURCE=a.tga RESIZE=TILE\r\n"));

@@ -1,0 +1,127 @@
+// The floating paste as a user works it: Ctrl+V asks "Paste Options", then
+// the paste floats in the pick tool's frame over the picture; it is moved,
+// scaled by a corner and turned in rotate mode with the mouse, and Enter
+// pastes it there, as a queue line pasting at that place, size and angle
+// does; Esc drops it leaving the picture as it was, and Undo takes an
+// applied paste back. Pictures are Targa files made by the test; what the
+// program saves is read back by netpbm.
+#include "resources/resource.h"
+#include "tests/support/libfiles.h"
+#include "tests/support/program.h"
+#include "tests/support/spins.h"
+#include "tests/support/tgafiles.h"
+#include "tests/uidriver/uidriver.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using Pic = libfiles::Rgb;
+using program::Running;
+
+const int W = 201, H = 151, S = 40;
+
+// As the screen shows it: BGRA, the bottom row first.
+tgafiles::Picture Shown(const Pic &p) {
+  tgafiles::Picture s;
+  s.w = p.w, s.h = p.h;
+  s.px.resize((size_t)p.w * p.h * 4);
+  for (int t = 0; t < p.h; t++)
+    for (int x = 0; x < p.w; x++) {
+      uint8_t *d = s.row(p.h - 1 - t) + x * 4;
+      d[0] = (uint8_t)p.at(x, t, 2), d[1] = (uint8_t)p.at(x, t, 1), d[2] = (uint8_t)p.at(x, t, 0), d[3] = 255;
+    }
+  return s;
+}
+
+Pic ReadRgb(const Running &r, const std::string &name) {
+  return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, name)));
+}
+
+int Differences(const Pic &got, const Pic &want) {
+  if (got.w != want.w || got.h != want.h) return -1;
+  int wrong = 0;
+  for (size_t i = 0; i < want.rgb.size(); i++) wrong += got.rgb[i] != want.rgb[i];
+  return wrong;
+}
+
+// Ctrl+V pressed on the picture brings "Paste Options": the place typed
+// there, OK leaves the paste floating.
+bool PasteFloatingAt(const Running &r, const char *x, const char *y) {
+  HWND dlg = nullptr;
+  for (int i = 0; i < 3 && !dlg; i++) {
+    if (!ui::Foreground(r.frame) || !ui::SendKey('V', ui::kCtrl)) return false;
+    dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
+  }
+  return dlg && ui::Text(dlg) == "Paste Options" && spins::Type(dlg, IDC_PASTE_HORZ, x) &&
+         spins::Type(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) &&
+         ui::Settle(r.frame);
+}
+
+// A key typed on the picture's pane.
+bool KeyOnPane(const Running &r, UINT vk) {
+  return ui::Foreground(r.frame) && ui::Foreground(r.pane) && ui::SendKey(vk) && ui::Settle(r.pane);
+}
+
+TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
+  const std::string dir = program::FirstStartFolder("pasteframe");
+  ASSERT_FALSE(dir.empty());
+  const Pic pic = libfiles::PatternRgb(W, H, 0), small = libfiles::PatternRgb(S, S, 7);
+  libfiles::WriteAll(ui::JoinPath(dir, "pic.tga"), libfiles::RgbTarga(pic));
+  libfiles::WriteAll(ui::JoinPath(dir, "small.tga"), libfiles::RgbTarga(small));
+  Running r = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(r.pane);
+  // The clipboard takes the small picture whole; the pane shows the big one
+  // at full size from its top-left corner, so a window point is its pixel.
+  ASSERT_TRUE(program::PlayMacro(r, "FILE:OPEN FILENAME=small.tga\r\nEDIT:COPY\r\nFILE:CLOSE\r\n"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, Shown(pic)); }));
+
+  // Esc drops the floating paste: the picture stays as it was.
+  ASSERT_TRUE(PasteFloatingAt(r, "60", "40"));
+  ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "dropped.tga"));
+  EXPECT_EQ(Differences(ReadRgb(r, "dropped.tga"), pic), 0);
+
+  // The frame spans pixels 60..99 across and rows 40..79 down. Its inside
+  // dragged 20 right and 10 down moves it; its top-right corner dragged 10
+  // right and 10 up makes it 50 x 50 over 80..129 and 40..89; Space turns
+  // rotate mode on, and that corner turned about the centre (105, 64.5)
+  // a little past a quarter turn clockwise with Ctrl held lands on 90
+  // degrees. Enter pastes it.
+  ASSERT_TRUE(PasteFloatingAt(r, "60", "40"));
+  ASSERT_TRUE(ui::Drag(r.pane, {75, 55}, {95, 65}, 5));
+  ASSERT_TRUE(ui::Settle(r.pane));
+  ASSERT_TRUE(ui::Drag(r.pane, {120, 49}, {130, 39}, 5));
+  ASSERT_TRUE(ui::Settle(r.pane));
+  ASSERT_TRUE(KeyOnPane(r, VK_SPACE));
+  // Ctrl goes down before the release, which places the frame.
+  auto ctrl = [](bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD, in.ki.wVk = VK_CONTROL, in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+  };
+  // The corner 45.5 degrees below the centre's right, far out for a fine angle.
+  const bool turned = ui::Drag(r.pane, {130, 39}, {161, 121}, 8, [&] {
+    ctrl(false);
+    ui::Pause(50);
+  });
+  ctrl(true);
+  ASSERT_TRUE(turned);
+  ASSERT_TRUE(ui::Settle(r.pane));
+  ASSERT_TRUE(KeyOnPane(r, VK_RETURN));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "applied.tga"));
+  const Pic applied = ReadRgb(r, "applied.tga");
+  EXPECT_GT(Differences(applied, pic), 50 * 50 * 3 / 2) << "nothing pasted";
+
+  // Undo gives the picture back exactly; a queue line pasting at the place,
+  // scale and angle the frame showed makes the applied picture again.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "undone.tga"));
+  EXPECT_EQ(Differences(ReadRgb(r, "undone.tga"), pic), 0);
+  ASSERT_TRUE(program::PlayMacro(r, "EDIT:PASTE LOCATE=80,40 SCALE=125,125 ANGLE=900\r\n"));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "queued.tga"));
+  EXPECT_EQ(Differences(ReadRgb(r, "queued.tga"), applied), 0);
+  program::ExitDiscarding(r);
+}
+
+}  // namespace
