@@ -12,6 +12,16 @@ int32_t Round(double v) { return (int32_t)std::floor(v + 0.5); }
 // Object units per image pixel.
 double Units(int32_t docScale) { return docScale / 4096.0; }
 
+// The percentage of a source size that a frame size (object units) shows:
+// the one held when the frame keeps the size it gave (a move, a turn or a
+// mirror leaves it as typed), else in thousandths of a percent.
+double Scale(double held, int32_t frameSize, int32_t source, double units) {
+  if (source < 1) return held;
+  const double magnitude = std::fabs(held ? held : 100.0);
+  if (Round(source * units * magnitude / 100.0) == std::abs(frameSize)) return frameSize < 0 ? -magnitude : magnitude;
+  return std::floor(frameSize / (source * units) * 100000.0 + 0.5) / 1000.0;
+}
+
 }  // namespace
 
 void PasteFrameSize(const PasteFrame *p, int32_t size[2]) {
@@ -45,9 +55,8 @@ void PasteFrameToObjFrame(const PasteFrame *p, int32_t docScale, int32_t imageHe
 
 void ObjFrameToPasteFrame(const ObjFrame *f, int32_t docScale, int32_t imageHeight, PasteFrame *p) {
   const double u = Units(docScale);
-  // Thousandths of a percent: what a frame one unit wider changes, no noise.
-  if (p->width > 0) p->scaleX = std::floor(f->width / (p->width * u) * 100000.0 + 0.5) / 1000.0;
-  if (p->height > 0) p->scaleY = std::floor(f->height / (p->height * u) * 100000.0 + 0.5) / 1000.0;
+  p->scaleX = Scale(p->scaleX, f->width, p->width, u);
+  p->scaleY = Scale(p->scaleY, f->height, p->height, u);
   int32_t angle = f->rotation % 3600;
   p->angle = angle < 0 ? angle + 3600 : angle;
   p->skew = f->skew && f->height && f->baseWidth

@@ -2,9 +2,10 @@
 // the paste floats in the pick tool's frame over the picture; it is moved,
 // scaled by a corner and turned in rotate mode with the mouse, and Enter
 // pastes it there, as a queue line pasting at that place, size and angle
-// does; Esc drops it leaving the picture as it was, and Undo takes an
-// applied paste back. Pictures are Targa files made by the test; what the
-// program saves is read back by netpbm.
+// does (and as the recording of it does); Esc drops it leaving the picture
+// as it was, Undo takes an applied paste back, Ctrl+V again reopens the
+// options at the frame's place and a flip mirrors the floating paste. Pictures are Targa files made by the test; what
+// the program saves is read back by netpbm.
 #include "resources/resource.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
@@ -54,8 +55,7 @@ bool PasteFloatingAt(const Running &r, const char *x, const char *y) {
     dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
   }
   return dlg && ui::Text(dlg) == "Paste Options" && spins::Type(dlg, IDC_PASTE_HORZ, x) &&
-         spins::Type(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) &&
-         ui::Settle(r.frame);
+         spins::Type(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) && ui::Settle(r.frame);
 }
 
 // A key typed on the picture's pane.
@@ -88,6 +88,7 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   // rotate mode on, and that corner turned about the centre (105, 64.5)
   // a little past a quarter turn clockwise with Ctrl held lands on 90
   // degrees. Enter pastes it.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditQueueRecord));
   ASSERT_TRUE(PasteFloatingAt(r, "60", "40"));
   ASSERT_TRUE(ui::Drag(r.pane, {75, 55}, {95, 65}, 5));
   ASSERT_TRUE(ui::Settle(r.pane));
@@ -118,9 +119,40 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "undone.tga"));
   EXPECT_EQ(Differences(ReadRgb(r, "undone.tga"), pic), 0);
+  // The recording holds the paste with its placement: played on the
+  // picture as it was, it pastes the same picture again.
+  ASSERT_TRUE(program::PlayRecordingAgain(r, ui::JoinPath(dir, "base.tga"),
+                                          {ui::JoinPath(dir, "applied.tga"), ui::JoinPath(dir, "undone.tga")}));
+  EXPECT_EQ(Differences(ReadRgb(r, "applied.tga"), applied), 0);
   ASSERT_TRUE(program::PlayMacro(r, "EDIT:PASTE LOCATE=80,40 SCALE=125,125 ANGLE=900\r\n"));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "queued.tga"));
   EXPECT_EQ(Differences(ReadRgb(r, "queued.tga"), applied), 0);
+
+  // Ctrl+V while the paste floats opens its options again at the place the
+  // frame was moved to; Flip Horizontal mirrors it about its middle there
+  // (at the 125 percent the options kept).
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(PasteFloatingAt(r, "60", "40"));
+  ASSERT_TRUE(ui::Drag(r.pane, {75, 55}, {95, 65}, 5));
+  HWND dlg = nullptr;
+  for (int i = 0; i < 3 && !dlg; i++) {
+    ASSERT_TRUE(ui::Foreground(r.frame) && ui::SendKey('V', ui::kCtrl));
+    dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
+  }
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_HORZ), 80);
+  EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_VERT), 50);
+  EXPECT_EQ(ui::IsEnabled(GetDlgItem(dlg, IDC_PASTE_SHOW)), false);
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FlipHorz));
+  ASSERT_TRUE(KeyOnPane(r, VK_RETURN));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "flipped.tga"));
+  ASSERT_TRUE(program::PlayMacro(r, "EDIT:UNDO\r\nEDIT:PASTE LOCATE=80,50 SCALE=-125,125\r\n"));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "mirrored.tga"));
+  const Pic flipped = ReadRgb(r, "flipped.tga");
+  EXPECT_GT(Differences(flipped, pic), 50 * 50 * 3 / 2) << "nothing pasted";
+  EXPECT_EQ(Differences(flipped, ReadRgb(r, "mirrored.tga")), 0);
   program::ExitDiscarding(r);
 }
 
