@@ -641,8 +641,9 @@ int ApplyPasteFrame(CommandCall &c) {
 }
 
 int CancelPasteFrame(CommandCall &c) {
+  // The Windows clipboard is not held while the paste floats: only its
+  // task opens it.
   ImageRecord *r = s_floating.pane ? WindowRecord(s_floating.pane) : nullptr;
-  if (ThreadOptions().paste.sourceKind == PASTE_FROM_SYSTEM) ReleaseSystemClipboard(nullptr);
   FreeBitmapHandle(s_floating.bitmap);
   s_floating.bitmap = 0;
   EndFloating(c, r);

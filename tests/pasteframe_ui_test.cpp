@@ -22,28 +22,8 @@ using program::Running;
 
 const int W = 201, H = 151, S = 40;
 
-// As the screen shows it: BGRA, the bottom row first.
-tgafiles::Picture Shown(const Pic &p) {
-  tgafiles::Picture s;
-  s.w = p.w, s.h = p.h;
-  s.px.resize((size_t)p.w * p.h * 4);
-  for (int t = 0; t < p.h; t++)
-    for (int x = 0; x < p.w; x++) {
-      uint8_t *d = s.row(p.h - 1 - t) + x * 4;
-      d[0] = (uint8_t)p.at(x, t, 2), d[1] = (uint8_t)p.at(x, t, 1), d[2] = (uint8_t)p.at(x, t, 0), d[3] = 255;
-    }
-  return s;
-}
-
 Pic ReadRgb(const Running &r, const std::string &name) {
   return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, name)));
-}
-
-int Differences(const Pic &got, const Pic &want) {
-  if (got.w != want.w || got.h != want.h) return -1;
-  int wrong = 0;
-  for (size_t i = 0; i < want.rgb.size(); i++) wrong += got.rgb[i] != want.rgb[i];
-  return wrong;
 }
 
 // Ctrl+V pressed on the picture brings "Paste Options": the place typed
@@ -74,13 +54,13 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   // The clipboard takes the small picture whole; the pane shows the big one
   // at full size from its top-left corner, so a window point is its pixel.
   ASSERT_TRUE(program::PlayMacro(r, "FILE:OPEN FILENAME=small.tga\r\nEDIT:COPY\r\nFILE:CLOSE\r\n"));
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, Shown(pic)); }));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, libfiles::ShownRgb(pic)); }));
 
   // Esc drops the floating paste: the picture stays as it was.
   ASSERT_TRUE(PasteFloatingAt(r, "60", "40"));
   ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "dropped.tga"));
-  EXPECT_EQ(Differences(ReadRgb(r, "dropped.tga"), pic), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(r, "dropped.tga"), pic), 0);
 
   // The frame spans pixels 60..99 across and rows 40..79 down. Its inside
   // dragged 20 right and 10 down moves it; its top-right corner dragged 10
@@ -112,21 +92,21 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   ASSERT_TRUE(KeyOnPane(r, VK_RETURN));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "applied.tga"));
   const Pic applied = ReadRgb(r, "applied.tga");
-  EXPECT_GT(Differences(applied, pic), 50 * 50 * 3 / 2) << "nothing pasted";
+  EXPECT_GT(libfiles::RgbDifferences(applied, pic), 50 * 50 * 3 / 2) << "nothing pasted";
 
   // Undo gives the picture back exactly; a queue line pasting at the place,
   // scale and angle the frame showed makes the applied picture again.
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "undone.tga"));
-  EXPECT_EQ(Differences(ReadRgb(r, "undone.tga"), pic), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(r, "undone.tga"), pic), 0);
   // The recording holds the paste with its placement: played on the
   // picture as it was, it pastes the same picture again.
   ASSERT_TRUE(program::PlayRecordingAgain(r, ui::JoinPath(dir, "base.tga"),
                                           {ui::JoinPath(dir, "applied.tga"), ui::JoinPath(dir, "undone.tga")}));
-  EXPECT_EQ(Differences(ReadRgb(r, "applied.tga"), applied), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(r, "applied.tga"), applied), 0);
   ASSERT_TRUE(program::PlayMacro(r, "EDIT:PASTE LOCATE=80,40 SCALE=125,125 ANGLE=900\r\n"));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "queued.tga"));
-  EXPECT_EQ(Differences(ReadRgb(r, "queued.tga"), applied), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(r, "queued.tga"), applied), 0);
 
   // Ctrl+V while the paste floats opens its options again at the place the
   // frame was moved to; Flip Horizontal mirrors it about its middle there
@@ -151,8 +131,8 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   ASSERT_TRUE(program::PlayMacro(r, "EDIT:UNDO\r\nEDIT:PASTE LOCATE=80,50 SCALE=-125,125\r\n"));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "mirrored.tga"));
   const Pic flipped = ReadRgb(r, "flipped.tga");
-  EXPECT_GT(Differences(flipped, pic), 50 * 50 * 3 / 2) << "nothing pasted";
-  EXPECT_EQ(Differences(flipped, ReadRgb(r, "mirrored.tga")), 0);
+  EXPECT_GT(libfiles::RgbDifferences(flipped, pic), 50 * 50 * 3 / 2) << "nothing pasted";
+  EXPECT_EQ(libfiles::RgbDifferences(flipped, ReadRgb(r, "mirrored.tga")), 0);
   program::ExitDiscarding(r);
 }
 
