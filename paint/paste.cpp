@@ -478,6 +478,7 @@ namespace {
 struct FloatingPaste {
   HWND pane;
   int32_t bitmap;
+  int32_t tool;  // the tool before the frame took the pick tool
 } s_floating;
 
 // The frame's placement into the request: place, scales, angle, skew and
@@ -501,9 +502,11 @@ void EndFloating(CommandCall &c, ImageRecord *r) {
   if (r) ObjFrameUpdate(nullptr, r);
   ApplyProxyPaste();
   if (s_floating.pane && IsWindow(s_floating.pane)) StatusPrintf(s_floating.pane, "%s", "");
+  // The lasso tool; before any was chosen, the tool the frame took over.
+  const int tool = o.words[OB_LASSOTOOL] ? o.words[OB_LASSOTOOL] : s_floating.tool;
   s_floating = {};
   o.words[OB_SUBMODE] = 0;
-  if (o.words[OB_LASSOTOOL]) DoCommand(c.pane, WM_COMMAND, o.words[OB_LASSOTOOL], 0);
+  if (tool) DoCommand(c.pane, WM_COMMAND, tool, 0);
   NotifyImageChanged(c.window);
 }
 
@@ -607,7 +610,7 @@ int CmdPaste(CommandCall &c) {
       ReportError(ZE_NOMEM, c.record->FileName);
       return 0;
     }
-    s_floating = {c.pane, bitmap};
+    s_floating = {c.pane, bitmap, again ? s_floating.tool : o.words[OB_TOOL]};
     o.words[OB_SUBMODE] = SUBMODE_PASTEFRAME;
     DoCommand(c.pane, WM_COMMAND, CMD_ToolsPick, 0);
     NotifyImageChanged(c.window);

@@ -38,6 +38,15 @@ bool PasteFloatingAt(const Running &r, const char *x, const char *y) {
          spins::Type(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) && ui::Settle(r.frame);
 }
 
+// The tool the Toolbox shows chosen, 0 none.
+int ToolShown(HWND toolbox) {
+  for (int id = CMD_ToolsMover; id <= CMD_ToolsDraw; id++) {
+    HWND b = GetDlgItem(toolbox, id);
+    if (b && SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED) return id;
+  }
+  return 0;
+}
+
 // A key typed on the picture's pane.
 bool KeyOnPane(const Running &r, UINT vk) {
   return ui::Foreground(r.frame) && ui::Foreground(r.pane) && ui::SendKey(vk) && ui::Settle(r.pane);
@@ -56,9 +65,16 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   ASSERT_TRUE(program::PlayMacro(r, "FILE:OPEN FILENAME=small.tga\r\nEDIT:COPY\r\nFILE:CLOSE\r\n"));
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, libfiles::ShownRgb(pic)); }));
 
-  // Esc drops the floating paste: the picture stays as it was.
+  // Esc drops the floating paste: the picture stays as it was, and the
+  // lasso tool chosen before comes back from the pick tool the frame took.
+  HWND toolbox = ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(toolbox);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsRect));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ToolShown(toolbox) == CMD_ToolsRect; }));
   ASSERT_TRUE(PasteFloatingAt(r, "60", "40"));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ToolShown(toolbox) == CMD_ToolsPick; }));
   ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ToolShown(toolbox) == CMD_ToolsRect; }));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "dropped.tga"));
   EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(r, "dropped.tga"), pic), 0);
 
