@@ -106,6 +106,7 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   ASSERT_TRUE(turned);
   ASSERT_TRUE(ui::Settle(r.pane));
   ASSERT_TRUE(KeyOnPane(r, VK_RETURN));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ToolShown(toolbox) == CMD_ToolsRect; })) << "the lasso tool is back";
   ASSERT_TRUE(program::SaveAsWhenFree(r, "applied.tga"));
   const Pic applied = ReadRgb(r, "applied.tga");
   EXPECT_GT(libfiles::RgbDifferences(applied, pic), 50 * 50 * 3 / 2) << "nothing pasted";
