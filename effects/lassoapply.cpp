@@ -427,6 +427,7 @@ int CmdEditApply(CommandCall &c) {
   const bool plugin = mode == CMD_ApplyEfx && o.words[OB_EFFECT] == CMD_EfxFilter && filter >= 6900 && filter <= 7000;
   switch (c.command) {
     case CMD_EditApplyTool:
+      if (o.words[OB_SUBMODE] == SUBMODE_PASTEFRAME) return ApplyPasteFrame(c);
       // The fill tools apply through their overlay.
       if (o.words[OB_TOOL] == CMD_ToolsFills || o.words[OB_TOOL] == CMD_ToolsMagic) {
         FillToolMouse(c.pane, WM_COMMAND, CMD_EditApplyTool, 0);

@@ -119,6 +119,17 @@ struct ObjList;
 int ObjCopySelectionToList(ImageRecord *record, ObjList *list, PixelRect *changed);
 int ObjPasteListAt(ImageRecord *record, ObjList *list, const PixelRect *rect);
 
+// The floating paste's frame: Begin makes the pick tool's frame carry the
+// proxy rectangle of the record (its place, source size, scales, angle and
+// skew) over the record's image and fills in its corners; the record's flag
+// word is set while the frame floats. Update with a record writes the
+// frame's placement into it (a move alone also as moved-only with its dx,
+// dy); without one (or with a record whose flag word is 0) the frame is
+// taken off and the mode ends. 1, or 0 when there is no frame (Update) or
+// no memory (Begin). User-interface thread.
+int ObjPasteFrameBegin(PasteFrame *frame, ImageRecord *record);
+int ObjFrameUpdate(PasteFrame *frame, ImageRecord *record);
+
 // The lasso as coverage rows, one byte a pixel of the mask extent (which the
 // begin reports in *extent, grown by the lasso softness on every side). Not
 // re-entrant: every caller holds the options lock. Begin and Row answer 0 on

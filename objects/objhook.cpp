@@ -263,6 +263,8 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
       UpdateLassoBox(r);
       return 0;
     case CMD_ObjOverlayHidden:
+      // In the lasso set the floating paste's frame goes with the overlay.
+      if (!draw && g_objState.frameEditMode) ObjFrameUpdate(nullptr, r);
       if (draw) Deselect(layer);
       layer->overlayHidden = 1;
       Repaint(r);
@@ -358,6 +360,7 @@ LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!layer->lassoSetActive && !layer->outlineMode && !layer->overlayHidden)
       ObjPaintLayer(r, ps->hdc, &ps->rcPaint, 0);
     if (!layer->lassoSetActive || ObjectToolCurrent()) ObjPaintOverlay(r, ps->hdc, &ps->rcPaint);
+    ObjPaintPasteFrame(r, ps->hdc);
     return 1;
   }
   if (ToolMessage(message)) {

@@ -14,6 +14,10 @@
 #include "objects/objects.h"
 #include "objects/objselect.h"
 #include "objects/objtools.h"
+#include "objects/pasteframe.h"
+#include "core/status/status.h"
+#include "paint/paint.h"
+#include "paint/pastequad.h"
 #include "panels/panels.h"
 #include "platform/handles.h"
 #include "core/app/app.h"
@@ -21,6 +25,7 @@
 #include <windowsx.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -36,6 +41,29 @@ struct PickState {
   ObjFrame shown;       // the frame a drag shows on the pane
   int outlines;         // the selected objects' outlines follow the drag, not the frame
 } s_pick;
+
+// The floating paste the frame carries (paste-frame mode, while
+// g_objState.frameEditMode is set).
+struct PasteFrameState {
+  HWND pane;          // the pane of the picture it floats over
+  ObjectNode *proxy;  // the proxy rectangle, in no list
+  PasteFrame record;  // where the paste lands now
+} s_paste;
+
+bool PasteFrameOn(const ImageRecord *r) {
+  return g_objState.frameEditMode && s_paste.proxy && r && r->Pane && r->Pane == s_paste.pane;
+}
+
+// The pick tool's frame from the proxy rectangle, as for one selected object.
+void SetUpPasteFrame(SelectionFrame *f) {
+  ObjFrameSetUp(f, *ObjRectBody(s_paste.proxy), *s_paste.proxy->frame);
+  PixelRect box = {f->corners[0].x, f->corners[0].y, f->corners[0].x, f->corners[0].y};
+  for (const ObjPoint &c : f->corners) {
+    box.left = std::min(box.left, c.x), box.right = std::max(box.right, c.x);
+    box.top = std::min(box.top, c.y), box.bottom = std::max(box.bottom, c.y);
+  }
+  f->selection = f->changed = box;
+}
 
 // The two clipboards' rectangles: what was about to change when they were filled.
 PixelRect s_drawClipRect, s_lassoClipRect;
@@ -59,6 +87,10 @@ double UnitsPerWindowPixel(const ImageRecord *r) {
 int32_t UnitsPerPixel(const ImageRecord *r) { return std::max<int32_t>(1, (int32_t)UnitsPerWindowPixel(r)); }
 
 int ComputeFrame(ImageRecord *r) {
+  if (PasteFrameOn(r)) {
+    SetUpPasteFrame(&g_selFrame);
+    return 1;
+  }
   ObjLayerRecord *layer = Layer(r);
   if (!layer) return 0;
   return ObjComputeFrame(&g_selFrame, &layer->active.objects, &g_objState, 10 * UnitsPerPixel(r));
@@ -196,6 +228,11 @@ bool Dragging() { return s_pick.buttonDown && (s_pick.banding || g_selFrame.drag
 void DrawFrameAtRest(ImageRecord *r, HDC dc) {
   ObjLayerRecord *layer = Layer(r);
   SelectionFrame frame = g_selFrame;
+  if (PasteFrameOn(r)) {
+    SetUpPasteFrame(&frame);
+    DrawFrame(r, dc, frame.frame, frame.rect);
+    return;
+  }
   ObjSelectionState state = g_objState;
   if (layer && ObjComputeFrame(&frame, &layer->active.objects, &state, 10 * UnitsPerPixel(r)) > 0)
     DrawFrame(r, dc, frame.frame, frame.rect);
@@ -205,10 +242,19 @@ void DrawFrameAtRest(ImageRecord *r, HDC dc) {
 void ToggleDragFeedback(ImageRecord *r) { ObjRedrawChanged(r); }
 
 // The feedback for the pointer where it is now (the old one taken off first).
-void ShowDragFeedback(const ImageRecord *r) {
+void ShowDragFeedback(ImageRecord *r) {
   ObjXorSurface s(r);
   if (!s_pick.banding && g_selFrame.dragMode != OBJDRAG_NONE) s_pick.shown = DraggedFrame();
   DrawDragFeedback(r, s.dc);
+  if (PasteFrameOn(r) && g_selFrame.dragMode != OBJDRAG_NONE) {
+    // Where the paste would land now.
+    PasteFrame p = s_paste.record;
+    ObjFrameToPasteFrame(&s_pick.shown, DocScaleOf(r->Width, r->Height), r->Height, &p);
+    int32_t size[2];
+    PasteFrameSize(&p, size);
+    const StatusObjectInfo info = {p.scaleX, p.scaleY, p.angle, p.skew, {size[0], size[1]}, {p.x, p.y}, 1, 1};
+    StatusShowObjectInfo(r, &info, 0);
+  }
 }
 
 // Rotate mode on or off: the frame drawn again with its other handles.
@@ -254,6 +300,66 @@ void SelectAt(ImageRecord *r, ObjPoint a, ObjPoint b, bool toggle) {
   }
   ComputeFrame(r);
   Repaint(r);
+}
+
+// The picture's part the pane shows, image pixels from the top-left.
+RECT VisibleImageRect(const ImageRecord *r) {
+  RECT client{};
+  GetClientRect(r->Pane, &client);
+  POINT a{client.left, client.top}, b{client.right - 1, client.bottom - 1};
+  WindowToImageInPlace(r, &a);
+  WindowToImageInPlace(r, &b);
+  RECT v;
+  v.left = std::max<LONG>(0, std::min(a.x, b.x));
+  v.right = std::min<LONG>(r->Width - 1, std::max(a.x, b.x));
+  v.top = std::max<LONG>(0, r->Height - 1 - std::max(a.y, b.y));
+  v.bottom = std::min<LONG>(r->Height - 1, r->Height - 1 - std::min(a.y, b.y));
+  return v;
+}
+
+// The proxy rectangle took a new frame (from before): the record follows,
+// a move alone marked as such for the preview, which is shown again.
+void PasteFramePlaced(ImageRecord *r, const ObjFrame &before) {
+  PasteFrame &p = s_paste.record;
+  const int32_t x = p.x, y = p.y;
+  const ObjFrame &now = *s_paste.proxy->frame;
+  ObjFrameToPasteFrame(&now, DocScaleOf(r->Width, r->Height), r->Height, &p);
+  p.movedOnly = now.width == before.width && now.height == before.height && now.rotation == before.rotation &&
+                now.skew == before.skew;
+  p.dx = p.movedOnly ? p.x - x : 0, p.dy = p.movedOnly ? p.y - y : 0;
+  const RECT visible = VisibleImageRect(r);
+  StartProxyPaste(&p, &visible, r);
+  Repaint(r);
+}
+
+void PasteFrameDragEnd(ImageRecord *r) {
+  const ObjFrame dragged = DraggedFrame(), before = *s_paste.proxy->frame;
+  g_selFrame.dragMode = OBJDRAG_NONE;
+  if (!memcmp(&dragged, &before, sizeof dragged)) {
+    Repaint(r);
+    return;
+  }
+  *s_paste.proxy->frame = dragged;
+  PasteFramePlaced(r, before);
+}
+
+void PasteFrameFlip(ImageRecord *r, int vertical, int hinge) {
+  const ObjFrame before = *s_paste.proxy->frame;
+  ObjFlipFrame(s_paste.proxy->frame, vertical, hinge);
+  PasteFramePlaced(r, before);
+}
+
+void EndPasteFrame() {
+  ImageRecord *r = s_paste.pane ? WindowRecord(s_paste.pane) : nullptr;
+  if (s_pick.buttonDown && s_pick.pane == s_paste.pane) {
+    s_pick.buttonDown = 0, s_pick.banding = 0, s_pick.outlines = 0;
+    g_selFrame.dragMode = OBJDRAG_NONE;
+    ReleaseCapture();
+  }
+  g_objState.frameEditMode = 0;
+  ObjFree(s_paste.proxy);
+  s_paste = {};
+  if (r) Repaint(r);
 }
 
 void Flip(ImageRecord *r, int vertical, int hinge) {
@@ -377,9 +483,11 @@ int32_t g_flipHingeHorz = 1, g_flipHingeVert = 1;
 
 void ObjRedrawChanged(ImageRecord *r) {
   ObjLayerRecord *layer = Layer(r);
-  if (!layer || layer->overlayHidden || !PickTool() || !r->Pane) return;
+  if (!layer || !PickTool() || !r->Pane) return;
+  const bool paste = PasteFrameOn(r);
+  if (layer->overlayHidden && !paste) return;
   const bool dragging = Dragging() && s_pick.pane == r->Pane;
-  if (!dragging && !g_objState.selectedCount) return;
+  if (!dragging && !g_objState.selectedCount && !paste) return;
   ObjXorSurface s(r);
   if (!s.dc) return;
   if (dragging)
@@ -486,14 +594,15 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      if (s_pick.buttonDown || !layer->active.objects.head) return 1;
+      const bool paste = PasteFrameOn(r);
+      if (s_pick.buttonDown || (!layer->active.objects.head && !paste)) return 1;
       SetCapture(pane);
       s_pick = {};
       s_pick.pane = pane;
       s_pick.buttonDown = 1;
       s_pick.pressWindow = s_pick.nowWindow = w;
       s_pick.press = s_pick.now = ObjWindowToDoc(r, w);
-      s_pick.toggle = (wParam & MK_SHIFT) ? 1 : 0;
+      s_pick.toggle = (wParam & MK_SHIFT) && !paste ? 1 : 0;
       g_selFrame.constrain = ctrl;
       g_selFrame.dragMode = OBJDRAG_NONE;
       int handle = 0, inside = 0;
@@ -509,13 +618,19 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
         }
       }
       ObjFrameArm(&g_selFrame, handle, inside);
+      if (paste && g_selFrame.dragMode == OBJDRAG_NONE) {
+        // Beside the floating paste's frame a press selects nothing.
+        s_pick.buttonDown = 0;
+        ReleaseCapture();
+        return 1;
+      }
       // The frame at rest is on the pane: the drag starts from it.
       s_pick.shown = g_selFrame.frame;
       s_pick.banding = g_selFrame.dragMode == OBJDRAG_NONE;
       // The frame at rest is on the pane already; a band starts empty.
       if (s_pick.banding) ToggleDragFeedback(r);
       // With the outlines following a drag, they take the frame's place.
-      if (!s_pick.banding && g_objState.prefs.dragOutline) {
+      if (!s_pick.banding && g_objState.prefs.dragOutline && !paste) {
         ObjXorSurface s(r);
         DrawFrame(r, s.dc, s_pick.shown, g_selFrame.rect);
         s_pick.outlines = 1;
@@ -543,6 +658,8 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       ReleaseCapture();
       if (s_pick.banding)
         SelectAt(r, s_pick.press, s_pick.now, s_pick.toggle != 0);
+      else if (PasteFrameOn(r))
+        PasteFrameDragEnd(r);
       else
         ObjDragEnd(s_pick.press, s_pick.now, r);
       s_pick.banding = 0, s_pick.outlines = 0;
@@ -556,7 +673,10 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       ToggleRotateMode(r);
       return 1;
     case WM_CHAR:
-      if (wParam == ' ' && !s_pick.buttonDown && g_objState.selectedCount > 0) ToggleRotateMode(r);
+      if (wParam == ' ' && !s_pick.buttonDown && (g_objState.selectedCount > 0 || PasteFrameOn(r))) ToggleRotateMode(r);
+      // Enter applies the floating paste as Apply Tool does.
+      if (wParam == '\r' && !s_pick.buttonDown && PasteFrameOn(r) && g_frame)
+        PostMessageA(g_frame, WM_COMMAND, CMD_EditApplyTool, 0);
       return 1;
     case WM_CAPTURECHANGED:
       if (s_pick.buttonDown && (HWND)lParam != pane) {
@@ -606,13 +726,19 @@ int ObjEditCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM, i
     case CMD_FlipHorzMiddle:
     case CMD_FlipHorzRight: g_flipHingeHorz = command - CMD_FlipHorzLeft; [[fallthrough]];
     case CMD_FlipHorz:
-      if (g_objState.selectedCount) Flip(r, 0, g_flipHingeHorz);
+      if (PasteFrameOn(r))
+        PasteFrameFlip(r, 0, g_flipHingeHorz);
+      else if (g_objState.selectedCount)
+        Flip(r, 0, g_flipHingeHorz);
       return 1;
     case CMD_FlipVertTop:
     case CMD_FlipVertCenter:
     case CMD_FlipVertBottom: g_flipHingeVert = command - CMD_FlipVertTop; [[fallthrough]];
     case CMD_FlipVert:
-      if (g_objState.selectedCount) Flip(r, 1, g_flipHingeVert);
+      if (PasteFrameOn(r))
+        PasteFrameFlip(r, 1, g_flipHingeVert);
+      else if (g_objState.selectedCount)
+        Flip(r, 1, g_flipHingeVert);
       return 1;
     case CMD_EditCut:
     case CMD_EditClear:
@@ -639,4 +765,57 @@ int ObjEditCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM, i
       return 1;
   }
   return ObjApplyCommand(r, layer, command, result);
+}
+
+void ObjPaintPasteFrame(ImageRecord *r, HDC dc) {
+  ObjLayerRecord *layer = Layer(r);
+  // With the overlay shown its paint has drawn the frame already.
+  if (!layer || !dc || !layer->overlayHidden || !PasteFrameOn(r)) return;
+  layer->paintDC = dc;
+  {
+    ObjXorSurface s(r);
+    ObjPaintSelection(r, s.dc);
+  }
+  layer->paintDC = nullptr;
+}
+
+int ObjPasteFrameBegin(PasteFrame *frame, ImageRecord *r) {
+  if (!frame || !r || !r->Pane) return 0;
+  // The pane's object layer is made on its first message.
+  if (!r->ObjLayer) ObjChildMessage(r->Pane, WM_NULL, 0, 0);
+  if (!r->ObjLayer) return 0;
+  if (g_objState.frameEditMode) EndPasteFrame();
+  ObjectNode *proxy = ObjNew();
+  const PixelRect body = {-OBJ_RECTBODY, -OBJ_RECTBODY, OBJ_RECTBODY, OBJ_RECTBODY};
+  if (!proxy || !ObjSetRectBody(proxy, &body)) {
+    ObjFree(proxy);
+    return 0;
+  }
+  proxy->type = OBJ_RECT;
+  PasteFrameToObjFrame(frame, DocScaleOf(r->Width, r->Height), r->Height, proxy->frame);
+  int32_t size[2];
+  PasteFrameSize(frame, size);
+  PasteCorners(size[0], size[1], frame->angle, frame->skew, frame->x, frame->y, frame->corners);
+  frame->flags = 1;
+  frame->movedOnly = 0, frame->dx = frame->dy = 0;
+  s_paste.pane = r->Pane;
+  s_paste.proxy = proxy;
+  s_paste.record = *frame;
+  g_objState.frameEditMode = 1;
+  g_objState.currentTool = CMD_ToolsPick;
+  g_selFrame.rotateMode = 0;
+  const RECT visible = VisibleImageRect(r);
+  StartProxyPaste(frame, &visible, r);
+  Repaint(r);
+  return 1;
+}
+
+int ObjFrameUpdate(PasteFrame *frame, ImageRecord *) {
+  if (!g_objState.frameEditMode || !s_paste.proxy) return 0;
+  if (!frame || !frame->flags) {
+    EndPasteFrame();
+    return 1;
+  }
+  *frame = s_paste.record;
+  return 1;
 }

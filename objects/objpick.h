@@ -14,6 +14,9 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
 // its handles (or the frame being dragged) and a selection band, while the
 // pick tool is current.
 void ObjPaintSelection(ImageRecord *r, HDC dc);
+// The floating paste's frame on its pane's paint while the overlay (and so
+// its own paint of the frame) is hidden.
+void ObjPaintPasteFrame(ImageRecord *r, HDC dc);
 // XOR-toggles the pick tool's feedback on the pane: the frame at rest with
 // its handles, or during a drag the band, the frame being dragged or (when
 // the preferences ask for outlines) the selected objects' outlines placed

@@ -162,12 +162,18 @@ int ObjComputeFrame(SelectionFrame *f, ObjList *objects, ObjSelectionState *stat
   }
   f->selection = sel;
   if (count == 1) {
-    f->rect = BodyBox(single);
-    f->frame = *single->frame;
+    ObjFrameSetUp(f, BodyBox(single), *single->frame);
   } else {
-    f->rect = uni;
-    FrameFromRect(&f->frame, &uni);
+    ObjFrame frame;
+    FrameFromRect(&frame, &uni);
+    ObjFrameSetUp(f, uni, frame);
   }
+  return count;
+}
+
+void ObjFrameSetUp(SelectionFrame *f, const PixelRect &rect, const ObjFrame &frame) {
+  f->rect = rect;
+  f->frame = frame;
   double sine = 0.0, cosine = 1.0;
   AngleSinCos(f->frame.rotation, &sine, &cosine);
   const PixelRect &r = f->rect;
@@ -180,7 +186,6 @@ int ObjComputeFrame(SelectionFrame *f, ObjList *objects, ObjSelectionState *stat
   FrameTransformPoint(&f->frame, &h.x, &h.y, sine, cosine);
   f->hinge = h;
   f->pivot = {f->frame.centerX + f->frame.offsetX, f->frame.centerY + f->frame.offsetY};
-  return count;
 }
 
 int ObjFrameHandleAt(const ObjPoint corners[4], int32_t x, int32_t y, int32_t radius, int rotateMode) {

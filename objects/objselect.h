@@ -60,6 +60,10 @@ int ObjUpdateExtent(ObjectNode *node);
 // in object units). The count.
 int ObjComputeFrame(SelectionFrame *f, ObjList *objects, ObjSelectionState *state, int32_t minSize);
 
+// Sets the frame up for rect placed by frame: corners, hinge and pivot (the
+// rectangles of the selection and of the change are the caller's).
+void ObjFrameSetUp(SelectionFrame *f, const PixelRect &rect, const ObjFrame &frame);
+
 // The handle within radius of (x, y) on both axes, corners first; corners
 // given in the same units as the point. 0 when none.
 int ObjFrameHandleAt(const ObjPoint corners[4], int32_t x, int32_t y, int32_t radius, int rotateMode);

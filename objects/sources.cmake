@@ -16,6 +16,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   objects/objquery.cpp
   objects/objramp.cpp
   objects/objselect.cpp
+  objects/pasteframe.cpp
   objects/objundo.cpp
   objects/polydraw.cpp
   objects/objrender.cpp

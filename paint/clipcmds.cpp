@@ -447,6 +447,7 @@ int PaintCommand(CommandCall &call) {
     // with a second box.
     case CMD_WindowPunch: return CmdWindowPunch(call);
     case CMD_EditCancel: {
+      if (ThreadOptions().words[OB_SUBMODE] == SUBMODE_PASTEFRAME) return CancelPasteFrame(call);
       const int tool = ThreadOptions().words[OB_TOOL];
       if ((tool == CMD_ToolsFills || tool == CMD_ToolsMagic) && call.record)
         FillToolMouse(call.pane, WM_COMMAND, CMD_EditCancel, 0);
@@ -482,6 +483,7 @@ int PaintCommand(CommandCall &call) {
     case CMD_EditPasteInternal:
     case CMD_EditPasteAtOffset:
     case CMD_EditPasteFrom:
+    case CMD_EditPasteFrame:
     case CMD_EditPasteFile:
     case CMD_EditPasteSystem: return CmdPaste(call);
     case CMD_EditDupe: {

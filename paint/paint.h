@@ -143,6 +143,11 @@ int SelectImageFile(HWND owner, const char *title, char *path, int *format);
 // rows are not read yet: its id and entry, or 0 (cancelled, or refused after
 // telling the user).
 int32_t OpenPasteFile(CommandCall &call, const BitmapEntry **entry);
+// The floating paste's frame: Apply Tool pastes where the frame puts it
+// (recorded as EditPaste with that placement), Cancel drops it; either way
+// the frame ends and the lasso tool comes back. 0.
+int ApplyPasteFrame(CommandCall &call);
+int CancelPasteFrame(CommandCall &call);
 // The floating paste's preview (the frame proxy). StartProxyPaste builds,
 // or after a pure move shifts, the proxy of frame over image's pane within
 // visible (image pixels from the top-left, inclusive; null: all the pane

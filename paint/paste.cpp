@@ -9,10 +9,13 @@
 #include "paint/rowkernels.h"
 #include "paint/pastesize.h"
 #include "paint/pastequad.h"
+#include "objects/pasteframe.h"
 #include "geometry/resample.h"
 #include "paint/sysclip.h"
 #include "effects/effects.h"
 #include "core/app/app.h"
+#include "core/app/frame.h"
+#include "core/commands/command.h"
 #include "core/commands/commandprocs.h"
 #include "core/memory/vimem.h"
 #include "core/commands/notavailable.h"
@@ -468,6 +471,47 @@ int PasteImage(HWND window, const PasteOptions *opts, int command, int32_t bitma
   return PasteImageFrom(window, opts, nullptr, command, bitmap);
 }
 
+namespace {
+
+// The floating paste: the pane it floats over and the picture file it holds
+// (0: none) until it is applied or dropped.
+struct FloatingPaste {
+  HWND pane;
+  int32_t bitmap;
+  int32_t tool;  // the tool before the frame took the pick tool
+} s_floating;
+
+// The frame's placement into the request: place, scales, angle, skew and
+// the size the scales give.
+void PasteFromFrame(PasteOptions &p) {
+  const PasteFrame &f = p.frame;
+  p.locationX = f.x, p.locationY = f.y;
+  p.scaleX = f.scaleX, p.scaleY = f.scaleY;
+  p.angle = f.angle, p.skew = f.skew;
+  int32_t size[2];
+  PasteFrameSize(&f, size);
+  p.width = size[0], p.height = size[1];
+  memcpy(p.corners, f.corners, sizeof p.corners);
+}
+
+// The frame ends either way: no preview, no status text, the paste mode
+// left and the lasso tool the paste took over back.
+void EndFloating(CommandCall &c, ImageRecord *r) {
+  OptionBlock &o = ThreadOptions();
+  o.paste.frame.flags = 0;
+  if (r) ObjFrameUpdate(nullptr, r);
+  ApplyProxyPaste();
+  if (s_floating.pane && IsWindow(s_floating.pane)) StatusPrintf(s_floating.pane, "%s", "");
+  // The lasso tool; before any was chosen, the tool the frame took over.
+  const int tool = o.words[OB_LASSOTOOL] ? o.words[OB_LASSOTOOL] : s_floating.tool;
+  s_floating = {};
+  o.words[OB_SUBMODE] = 0;
+  if (tool) DoCommand(c.pane, WM_COMMAND, tool, 0);
+  NotifyImageChanged(c.window);
+}
+
+}  // namespace
+
 // Paste from the internal clipboard (6104, 6120, 6122 at the duplicate
 // offset, 6141), the Windows clipboard (6123, or a queue line's
 // SOURCE=SYSTEM) or an image file (6121, or SOURCE=FILE): the request takes
@@ -479,11 +523,24 @@ int CmdPaste(CommandCall &c) {
   ClipboardRecord *clip = &g_clipboard;
   OptionBlock &o = ThreadOptions();
   PasteOptions &p = o.paste;
-  const bool system = c.command == CMD_EditPasteSystem || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_SYSTEM);
-  const bool file = c.command == CMD_EditPasteFile || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_FILE);
+  // A paste while the frame floats opens the options of that paste again.
+  if (o.words[OB_SUBMODE] == SUBMODE_PASTEFRAME) c.command = CMD_EditPasteFrame;
+  const bool again = c.command == CMD_EditPasteFrame;
+  ImageRecord *floatingOver = again && s_floating.pane ? WindowRecord(s_floating.pane) : nullptr;
+  if (again && (!floatingOver || !ObjFrameUpdate(&p.frame, floatingOver))) return 0;
+  const bool system =
+      again ? p.sourceKind == PASTE_FROM_SYSTEM
+            : c.command == CMD_EditPasteSystem || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_SYSTEM);
+  const bool file = again ? p.sourceKind == PASTE_FROM_FILE
+                          : c.command == CMD_EditPasteFile || (QueueSkipsDialog() && p.sourceKind == PASTE_FROM_FILE);
   int sw = 0, sh = 0, fileX = 0, fileY = 0;
   int32_t bitmap = 0;
-  if (file) {
+  if (again) {
+    // The same source; the frame's placement is what the options show.
+    c.pane = s_floating.pane, c.record = floatingOver;
+    sw = p.sourceWidth, sh = p.sourceHeight;
+    PasteFromFrame(p);
+  } else if (file) {
     // Only its size and offsets here: the paste task reads its rows.
     const BitmapEntry *e = nullptr;
     if ((bitmap = OpenPasteFile(c, &e)) <= 0) return 0;
@@ -501,12 +558,15 @@ int CmdPaste(CommandCall &c) {
   // A queue line's MASK= is the masking in force; else the paste's own.
   if (!QueueSkipsDialog()) p.masking = file ? p.bitmapMasking : p.pasteMasking;
   p.sourceWidth = sw, p.sourceHeight = sh;
-  if (QueueSkipsDialog() && c.command != CMD_EditPasteAtOffset) {
+  if (QueueSkipsDialog() && c.command != CMD_EditPasteAtOffset && !again) {
     PasteNormalizeScale(&p);
+  } else if (again) {
+    if (PasteOptionsDialog(c.pane, &p) != 1) return 0;
   } else {
-    // At the clipboard's own place (until the paste frame exists); a
-    // duplicate one to one at its offset, anything else as "Paste Options"
-    // leaves it.
+    // At the clipboard's own place, or where registration puts it, else in
+    // the middle of what the window shows when that place lies outside it;
+    // a duplicate one to one at its offset, anything else as "Paste
+    // Options" leaves it.
     p.locationX = system || file ? 0 : clip->originX;
     p.locationY = system || file ? 0 : c.record->Height - (clip->originY + sh);
     if (c.command == CMD_EditPasteAtOffset) {
@@ -520,7 +580,7 @@ int CmdPaste(CommandCall &c) {
     const int32_t sources[2] = {p.sourceWidth, p.sourceHeight};
     PastePercentToSize(sizes, scales, sources, 3);
     p.width = sizes[0], p.height = sizes[1];
-    if (c.command != CMD_EditPasteAtOffset) PastePunchLocation(c.pane, &p);
+    if (c.command != CMD_EditPasteAtOffset && !PastePunchLocation(c.pane, &p)) CenterPasteFrame(c.pane, &p, 0);
     if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) {
       FreeBitmapHandle(bitmap);
       return 0;
@@ -532,6 +592,63 @@ int CmdPaste(CommandCall &c) {
   // Clear masking's key is the canvas colour of the options in force.
   static_assert(sizeof p.fillColor == sizeof o.canvas, "the fill colour is a colour swatch");
   memcpy(p.fillColor, &o.canvas, sizeof p.fillColor);
+  if (LassoToolInUse()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjOverlayHidden, 0);
+  if (again) bitmap = s_floating.bitmap;
+  if ((p.showFrame || c.command == CMD_EditPasteAtOffset) && !QueueSkipsDialog()) {
+    // The paste floats in the pick tool's frame until Apply Tool or Cancel.
+    PasteFrame &f = p.frame;
+    f = {};
+    f.x = p.locationX, f.y = p.locationY;
+    f.scaleX = p.scaleX, f.scaleY = p.scaleY;
+    f.angle = p.angle, f.skew = p.skew;
+    f.width = sw, f.height = sh;
+    f.masking = p.masking;
+    if (!ObjPasteFrameBegin(&f, c.record)) {
+      FreeBitmapHandle(bitmap);
+      s_floating = {};
+      if (again) EndFloating(c, nullptr);
+      ReportError(ZE_NOMEM, c.record->FileName);
+      return 0;
+    }
+    s_floating = {c.pane, bitmap, again ? s_floating.tool : o.words[OB_TOOL]};
+    o.words[OB_SUBMODE] = SUBMODE_PASTEFRAME;
+    DoCommand(c.pane, WM_COMMAND, CMD_ToolsPick, 0);
+    NotifyImageChanged(c.window);
+    return 0;
+  }
+  if (again) {
+    // The options no longer ask for the frame: pasted where it was.
+    s_floating = {};
+    EndFloating(c, c.record);
+  }
   if (PasteImage(c.pane, &p, CMD_EditPasteInternal, bitmap) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
+  return 0;
+}
+
+int ApplyPasteFrame(CommandCall &c) {
+  OptionBlock &o = ThreadOptions();
+  PasteOptions &p = o.paste;
+  ImageRecord *r = s_floating.pane ? WindowRecord(s_floating.pane) : nullptr;
+  if (!r || !ObjFrameUpdate(&p.frame, r)) {
+    EndFloating(c, r);
+    return 0;
+  }
+  const int32_t bitmap = s_floating.bitmap;
+  const HWND pane = s_floating.pane;
+  s_floating.bitmap = 0;
+  PasteFromFrame(p);
+  EndFloating(c, r);
+  c.pane = pane, c.record = r;
+  if (PasteImage(pane, &p, CMD_EditPasteInternal, bitmap) == ZE_OK) RecordCommand(c, CMD_EditPasteInternal);
+  return 0;
+}
+
+int CancelPasteFrame(CommandCall &c) {
+  // The Windows clipboard is not held while the paste floats: only its
+  // task opens it.
+  ImageRecord *r = s_floating.pane ? WindowRecord(s_floating.pane) : nullptr;
+  FreeBitmapHandle(s_floating.bitmap);
+  s_floating.bitmap = 0;
+  EndFloating(c, r);
   return 0;
 }

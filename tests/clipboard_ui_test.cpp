@@ -469,11 +469,17 @@ TEST(ClipboardQueue, PasteAtOneToOnePutsThePictureAtItsPlaceMirroredOrFlipped) {
   }
 }
 
+// OK in "Paste Options" leaves the paste floating in its frame at the place
+// the options show; Apply Tool pastes it there.
+bool OkAndApply(const program::Running &app, HWND dlg) {
+  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) && ui::PostCommand(app.frame, CMD_EditApplyTool);
+}
+
 // Types the place into "Paste Options", pastes there and saves the picture
 // as name once the paste is done.
 bool PasteAtAndSave(const program::Running &app, HWND dlg, const char *x, const char *y, const std::string &name) {
-  return spins::Type(dlg, IDC_PASTE_HORZ, x) && spins::Type(dlg, IDC_PASTE_VERT, y) && ui::PressButton(dlg, IDOK) &&
-         ui::WaitGone(dlg) && program::SaveAsWhenFree(app, name);
+  return spins::Type(dlg, IDC_PASTE_HORZ, x) && spins::Type(dlg, IDC_PASTE_VERT, y) && OkAndApply(app, dlg) &&
+         program::SaveAsWhenFree(app, name);
 }
 
 // Edit > Paste from the menu asks "Paste Options" first: with the proportion
@@ -498,8 +504,7 @@ TEST(ClipboardMenus, PasteOptionsSetWhatIsPasted) {
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_WIDTH), 31);  // 30.5 rounded
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_HEIGHT), 24);
   ASSERT_TRUE(spins::Type(dlg, IDC_PASTE_ANGLE, "45.06"));
-  ASSERT_TRUE(ui::PressButton(dlg, IDOK));
-  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(OkAndApply(app, dlg));
   ASSERT_TRUE(program::WaitPictureFree(app));
   ASSERT_TRUE(ui::PostCommand(app.frame, CMD_EditUndo));
   ASSERT_TRUE(program::WaitPictureFree(app));

@@ -752,6 +752,12 @@ TEST_F(Commands, FullImageAppliesAndClipboardEditsAskFirst) {
       ASSERT_EQ(ok.boxes().size(), 1u);
       EXPECT_EQ(ok.boxes()[0].text, c.question);
     }
+    // The duplicate floats in the paste frame: Cancel drops it.
+    if (c.command == CMD_EditDupe) {
+      EXPECT_EQ(o->words[OB_SUBMODE], SUBMODE_PASTEFRAME);
+      DoCommand(im.child, WM_COMMAND, CMD_EditCancel, 0);
+      EXPECT_EQ(o->words[OB_SUBMODE], 0);
+    }
   }
   // Without the preference, or while a queue plays, nothing is asked.
   g_WarningFlags &= ~2;

@@ -23,27 +23,7 @@ using program::Running;
 
 const int W = 61, H = 47;
 
-// As the screen shows it: BGRA, the bottom row first.
-tgafiles::Picture Shown(const Pic &p) {
-  tgafiles::Picture s;
-  s.w = p.w, s.h = p.h;
-  s.px.resize((size_t)p.w * p.h * 4);
-  for (int t = 0; t < p.h; t++)
-    for (int x = 0; x < p.w; x++) {
-      uint8_t *d = s.row(p.h - 1 - t) + x * 4;
-      d[0] = (uint8_t)p.at(x, t, 2), d[1] = (uint8_t)p.at(x, t, 1), d[2] = (uint8_t)p.at(x, t, 0), d[3] = 255;
-    }
-  return s;
-}
-
 Pic ReadRgb(const std::string &path) { return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", path)); }
-
-int Differences(const Pic &got, const Pic &want) {
-  if (got.w != want.w || got.h != want.h) return -1;
-  int wrong = 0;
-  for (size_t i = 0; i < want.rgb.size(); i++) wrong += got.rgb[i] != want.rgb[i];
-  return wrong;
-}
 
 // The source laid over the whole target as a tiled link at an offset (rows
 // counted from the bottom, as the offset is).
@@ -131,7 +111,7 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   // The click sets a's point; the options show it, and registering pasted
   // images is turned on there.
   ASSERT_TRUE(Activate(r, childA));
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(paneA, Shown(a)); }));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(paneA, libfiles::ShownRgb(a)); }));
   ASSERT_TRUE(PunchAt(r, paneA, 10, 5));
   HWND dlg = PunchOptionsShowing(r, 10, 5);
   ASSERT_TRUE(dlg) << "the clicked point is not a's punch point";
@@ -151,16 +131,18 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   // b's point at (30, 20): the copy's point (10, 5) lands there, so the
   // paste's top-left is 20 right of b's and 15 above it.
   ASSERT_TRUE(Activate(r, childB));
-  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(paneB, Shown(b)); }));
+  ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(paneB, libfiles::ShownRgb(b)); }));
   ASSERT_TRUE(PunchAt(r, paneB, 30, 20));
   dlg = program::CommandOpensDialog(r, CMD_EditPaste, "Paste Options");
   ASSERT_TRUE(dlg);
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_HORZ), 20);
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_VERT), -15);
+  // The paste floats there in its frame until Apply Tool.
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "pasted.tga"));
-  EXPECT_EQ(Differences(ReadRgb(ui::JoinPath(dir, "pasted.tga")), PastedAt(b, a, 20, -15)), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "pasted.tga")), PastedAt(b, a, 20, -15)), 0);
   ASSERT_TRUE(program::PlayMacro(r, "EDIT:UNDO\r\nWINDOW:LINK SOURCE=a.tga RESIZE=TILE\r\n"));
 
   // A new point in a moves b's tiled link: a's point over b's, offset
@@ -171,7 +153,7 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   ASSERT_TRUE(Activate(r, childB));
   ASSERT_TRUE(
       program::PlayMacro(r, "APPLY:COLOR\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked1.tga\r\nEDIT:UNDO\r\n"));
-  EXPECT_EQ(Differences(ReadRgb(ui::JoinPath(dir, "linked1.tga")), Tiled(a, -18, -13)), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "linked1.tga")), Tiled(a, -18, -13)), 0);
 
   // Registered at the centre a's new point leaves the link alone; b's own
   // new point puts a's centre (30, 23) over it.
@@ -182,8 +164,8 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
                                  "APPLY:COLOR\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked2.tga\r\nEDIT:UNDO\r\n"
                                  "WINDOW:PUNCH PUNCH=2,1\r\n"
                                  "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked3.tga\r\n"));
-  EXPECT_EQ(Differences(ReadRgb(ui::JoinPath(dir, "linked2.tga")), Tiled(a, -18, -13)), 0);
-  EXPECT_EQ(Differences(ReadRgb(ui::JoinPath(dir, "linked3.tga")), Tiled(a, 28, 22)), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "linked2.tga")), Tiled(a, -18, -13)), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "linked3.tga")), Tiled(a, 28, 22)), 0);
   program::ExitDiscarding(r);
 }
 

@@ -476,6 +476,8 @@ int ImageCloseQuestion(HWND pane) {
   ImageRecord *r = WindowRecord(pane);
   if (!r) return 1;
   if (ImageBusyForUser(r)) return 0;
+  // A floating paste is dropped first: its frame must not outlive the picture.
+  if (ThreadOptions().words[OB_SUBMODE] == SUBMODE_PASTEFRAME) DoCommand(pane, WM_COMMAND, CMD_EditCancel, 0);
   r->WindowState &= ~WST_CLOSEREFUSED;
   for (HWND other : ListImageWindows()) {
     ImageRecord *o = WindowRecord(other);

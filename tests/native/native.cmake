@@ -141,6 +141,8 @@ fuzz_target(brushfile_fuzz ${CMAKE_CURRENT_LIST_DIR}/brushfile_fuzz.cpp tests/co
 # The selection frame's drags, hit test and flips, the selection's list work
 # and the Arrange commands.
 native_test(objselect_test ${CMAKE_CURRENT_LIST_DIR}/objselect_test.cpp)
+# The floating paste's record and its proxy rectangle's frame.
+native_test(pasteframe_test ${CMAKE_CURRENT_LIST_DIR}/pasteframe_test.cpp)
 # Node editing on point arrays: coupling, the node commands, the predicates.
 native_test(nodeedit_test ${CMAKE_CURRENT_LIST_DIR}/nodeedit_test.cpp)
 # The text tool's glyph outlines, their scaling and the editor's keys; the

@@ -68,6 +68,27 @@ inline Rgb PatternRgb(int w, int h, int seed) {
   return p;
 }
 
+// The picture as the screen shows it: BGRA, the bottom row first.
+inline tgafiles::Picture ShownRgb(const Rgb &p) {
+  tgafiles::Picture s;
+  s.w = p.w, s.h = p.h;
+  s.px.resize((size_t)p.w * p.h * 4);
+  for (int t = 0; t < p.h; t++)
+    for (int x = 0; x < p.w; x++) {
+      uint8_t *d = s.row(p.h - 1 - t) + x * 4;
+      d[0] = (uint8_t)p.at(x, t, 2), d[1] = (uint8_t)p.at(x, t, 1), d[2] = (uint8_t)p.at(x, t, 0), d[3] = 255;
+    }
+  return s;
+}
+
+// The bytes in which two pictures differ; -1 when their sizes do.
+inline int RgbDifferences(const Rgb &got, const Rgb &want) {
+  if (got.w != want.w || got.h != want.h) return -1;
+  int wrong = 0;
+  for (size_t i = 0; i < want.rgb.size(); i++) wrong += got.rgb[i] != want.rgb[i];
+  return wrong;
+}
+
 // A binary PPM's pixels (empty when it is none or holds more than 8 bits).
 inline Rgb ParsePpmRgb(const std::string &bytes) {
   std::istringstream in(bytes);
