@@ -23,6 +23,7 @@
 #include "objects/objpick.h"
 #include "objects/objtext.h"
 #include "objects/objtools.h"
+#include "paint/paint.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include <cstring>
@@ -352,6 +353,8 @@ LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     const PAINTSTRUCT *ps = (const PAINTSTRUCT *)lParam;
     if (layer->geometryFrozen || !ps) return 1;
+    // A floating paste's preview goes under the frame's outline.
+    RedrawProxyPaste(r);
     GeometryLock lock;
     ObjSyncViewGeometry(r);
     // Drawing objects show with all their attributes unless the outlines

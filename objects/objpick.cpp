@@ -302,21 +302,6 @@ void SelectAt(ImageRecord *r, ObjPoint a, ObjPoint b, bool toggle) {
   Repaint(r);
 }
 
-// The picture's part the pane shows, image pixels from the top-left.
-RECT VisibleImageRect(const ImageRecord *r) {
-  RECT client{};
-  GetClientRect(r->Pane, &client);
-  POINT a{client.left, client.top}, b{client.right - 1, client.bottom - 1};
-  WindowToImageInPlace(r, &a);
-  WindowToImageInPlace(r, &b);
-  RECT v;
-  v.left = std::max<LONG>(0, std::min(a.x, b.x));
-  v.right = std::min<LONG>(r->Width - 1, std::max(a.x, b.x));
-  v.top = std::max<LONG>(0, r->Height - 1 - std::max(a.y, b.y));
-  v.bottom = std::min<LONG>(r->Height - 1, r->Height - 1 - std::min(a.y, b.y));
-  return v;
-}
-
 // The proxy rectangle took a new frame (from before): the record follows,
 // a move alone marked as such for the preview, which is shown again.
 void PasteFramePlaced(ImageRecord *r, const ObjFrame &before) {
@@ -327,8 +312,7 @@ void PasteFramePlaced(ImageRecord *r, const ObjFrame &before) {
   p.movedOnly = now.width == before.width && now.height == before.height && now.rotation == before.rotation &&
                 now.skew == before.skew;
   p.dx = p.movedOnly ? p.x - x : 0, p.dy = p.movedOnly ? p.y - y : 0;
-  const RECT visible = VisibleImageRect(r);
-  StartProxyPaste(&p, &visible, r);
+  StartProxyPaste(&p, nullptr, r);
   Repaint(r);
 }
 
@@ -804,8 +788,7 @@ int ObjPasteFrameBegin(PasteFrame *frame, ImageRecord *r) {
   g_objState.frameEditMode = 1;
   g_objState.currentTool = CMD_ToolsPick;
   g_selFrame.rotateMode = 0;
-  const RECT visible = VisibleImageRect(r);
-  StartProxyPaste(frame, &visible, r);
+  StartProxyPaste(frame, nullptr, r);
   Repaint(r);
   return 1;
 }

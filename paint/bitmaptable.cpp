@@ -270,6 +270,9 @@ int32_t ReadImportBitmap(HWND window, int32_t id, int factor) {
   if (!e) return 0;
   ImageRecord *r = e->image;
   const int n = factor > 1 ? factor : 1;
+  // Rows read already at this factor (a floating paste's preview read them):
+  // the file was closed after them.
+  if (e->factor == n) return id;
   if (e->flags & BITMAP_FROMLIBRARY) {
     if (ReadLibraryRows(window, e, n) != ZE_OK) {
       FreeBitmapHandle(id);

@@ -96,7 +96,7 @@ struct ProxyRows {
   int32_t masking;
   uint8_t key[16];
   std::vector<uint8_t> raw, row;
-  EscapePoll escape;
+  EscapePoll escape{true};
 };
 
 int ReadProxyRow(void *context, int y, int first, int last, const uint8_t **out) {

@@ -603,6 +603,14 @@ int CmdPaste(CommandCall &c) {
     f.angle = p.angle, f.skew = p.skew;
     f.width = sw, f.height = sh;
     f.masking = p.masking;
+    // A file's preview shows its own picture, so its rows are read now; the
+    // paste then takes them as they are.
+    if (bitmap > 0 && !ReadImportBitmap(c.pane, bitmap, 1)) {
+      s_floating = {};
+      if (again) EndFloating(c, nullptr);
+      return 0;
+    }
+    f.bitmap = bitmap > 0 ? bitmap : 0;
     if (!ObjPasteFrameBegin(&f, c.record)) {
       FreeBitmapHandle(bitmap);
       s_floating = {};

@@ -682,6 +682,7 @@ bool EscapePoll::operator()() {
   polled_ = true;
   last_ = now;
   MSG m;
+  if (keepKeys_) return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
   bool escape = false;
   do {
     escape = EscapePressed(nullptr) != 0;

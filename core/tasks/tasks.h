@@ -148,9 +148,15 @@ enum { kEscapePollMs = 10 };
 inline constexpr char kEscText[] = "Press <Esc> Key to Cancel...";
 class EscapePoll {
  public:
+  // keepKeys: a loop on the user's thread must leave the keys typed
+  // meanwhile in its queue (an Enter that follows), so it asks only whether
+  // Esc is held; that Esc then reaches the window as well.
+  EscapePoll() = default;
+  explicit EscapePoll(bool keepKeys) : keepKeys_(keepKeys) {}
   bool operator()();
 
  private:
+  bool keepKeys_ = false;
   bool polled_ = false;
   DWORD last_ = 0;
 };
