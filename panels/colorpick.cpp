@@ -66,12 +66,6 @@ void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags) {
   GetClientRect(control, &c);
   const int w = c.right, h = c.bottom;
   if (w <= 0 || h <= 0) return;
-  std::vector<uint32_t> pixels;
-  try {
-    pixels.assign((size_t)w * (size_t)h, 0);
-  } catch (const std::bad_alloc &) {
-    return;
-  }
   const bool cmyk =
       !(flags & 2) && ((flags & 8) || (!(flags & 4) && SwatchColorModel(GetActiveImageRecord()) == COLORMODEL_CMYK));
   uint32_t fill;
@@ -82,7 +76,6 @@ void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags) {
         swatch->yellow | (uint32_t)swatch->magenta << 8 | (uint32_t)swatch->cyan << 16 | (uint32_t)swatch->black << 24;
   else
     fill = (uint32_t)swatch->red << 16 | (uint32_t)swatch->green << 8 | swatch->blue;
-  for (uint32_t &p : pixels) p = fill;
   // What the well shows already is not sent again: the tool windows set
   // every well at each refresh, and from a queue's thread each send wakes
   // the interface thread. The well keeps what it was sent as two properties.
@@ -92,6 +85,12 @@ void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags) {
   if (sized && (uintptr_t)GetPropA(control, kShownShape) == shape &&
       (uint32_t)(uintptr_t)GetPropA(control, kShownFill) == fill)
     return;
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.assign((size_t)w * (size_t)h, fill);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
   if (flags & 1) DrawSwatchFrame(pixels.data(), w, h, w, h, 0, cmyk);
   PictureBoxImage picture = {};
   picture.flags = PBF_PIXELS | PBF_SCALE | (cmyk ? (uint32_t)PBF_CMYK : 0u);
