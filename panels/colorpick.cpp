@@ -55,19 +55,19 @@ int PickColor(HWND owner, ColorSwatch *swatch, int picker) {
   return 1;
 }
 
+namespace {
+// A well's properties: the fill and the shape it was last sent.
+const char kShownFill[] = "ZanSwatchFill", kShownShape[] = "ZanSwatchShape";
+}  // namespace
+
 void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags) {
   if (!control || !swatch) return;
   RECT c;
   GetClientRect(control, &c);
   const int w = c.right, h = c.bottom;
   if (w <= 0 || h <= 0) return;
-  std::vector<uint32_t> pixels;
-  try {
-    pixels.assign((size_t)w * (size_t)h, 0);
-  } catch (const std::bad_alloc &) {
-    return;
-  }
-  const bool cmyk = !(flags & 2) && !(flags & 4) && SwatchColorModel(GetActiveImageRecord()) == COLORMODEL_CMYK;
+  const bool cmyk =
+      !(flags & 2) && ((flags & 8) || (!(flags & 4) && SwatchColorModel(GetActiveImageRecord()) == COLORMODEL_CMYK));
   uint32_t fill;
   if (flags & 2)
     fill = swatch->alpha * 0x010101u;
@@ -76,14 +76,33 @@ void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags) {
         swatch->yellow | (uint32_t)swatch->magenta << 8 | (uint32_t)swatch->cyan << 16 | (uint32_t)swatch->black << 24;
   else
     fill = (uint32_t)swatch->red << 16 | (uint32_t)swatch->green << 8 | swatch->blue;
-  for (uint32_t &p : pixels) p = fill;
+  // What the well shows already is not sent again: the tool windows set
+  // every well at each refresh, and from a queue's thread each send wakes
+  // the interface thread. The well keeps what it was sent as two properties.
+  const uintptr_t shape = 0x80000000u | (uintptr_t)(flags & 3) << 28 | (uintptr_t)cmyk << 27 |
+                          (uintptr_t)std::min(w, 4095) << 12 | (uintptr_t)std::min(h, 4095);
+  const bool sized = w < 4096 && h < 4096;
+  if (sized && (uintptr_t)GetPropA(control, kShownShape) == shape &&
+      (uint32_t)(uintptr_t)GetPropA(control, kShownFill) == fill)
+    return;
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.assign((size_t)w * (size_t)h, fill);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
   if (flags & 1) DrawSwatchFrame(pixels.data(), w, h, w, h, 0, cmyk);
   PictureBoxImage picture = {};
   picture.flags = PBF_PIXELS | PBF_SCALE | (cmyk ? (uint32_t)PBF_CMYK : 0u);
   picture.pixels = pixels.data();
   picture.bitsPerPixel = 32;
   picture.width = w, picture.height = h;
-  SendMessageA(control, PBM_SETPICTURE, 0, (LPARAM)&picture);
+  if (SendMessageA(control, PBM_SETPICTURE, 0, (LPARAM)&picture) && sized) {
+    SetPropA(control, kShownShape, (HANDLE)shape);
+    SetPropA(control, kShownFill, (HANDLE)(uintptr_t)fill);
+  } else {
+    RemovePropA(control, kShownShape);
+  }
 }
 
 int EyedropperPick(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -158,7 +158,8 @@ int RunPaletteDialog(HWND owner, ColorSwatch *palette, ColorSwatch *swatch, int 
 // it was.
 int RunRampsPalette(HWND owner, struct RampSettings *ramp);
 // Paints a colour well ("Picture Box Class") from a swatch: flag 1 a frame,
-// 2 the alpha byte as a grey, 4 RGB even for a CMYK image.
+// 2 the alpha byte as a grey, 4 RGB even for a CMYK image, 8 the inks (the
+// caller has found the active image CMYK).
 void FillColorSwatchWindow(HWND control, const ColorSwatch *swatch, int flags);
 // The notification code of WM_COMMAND 2114-2116 that says the swatch already
 // holds its new colour (the eyedropper, the colour bar): the wells refresh

@@ -179,8 +179,8 @@ HWND CreateToolbox() {
 
 // A swatch as a well shows it: in the active image's colour model (or the
 // options' without one); the primary and secondary wells framed.
-void FillWell(HWND dlg, int id, const ColorSwatch &swatch) {
-  if (HWND well = GetDlgItem(dlg, id)) FillColorSwatchWindow(well, &swatch, id == ID_CANVAS ? 0 : 1);
+void FillWell(HWND dlg, int id, const ColorSwatch &swatch, bool cmyk) {
+  if (HWND well = GetDlgItem(dlg, id)) FillColorSwatchWindow(well, &swatch, (id == ID_CANVAS ? 0 : 1) | (cmyk ? 8 : 4));
 }
 
 }  // namespace
@@ -392,9 +392,12 @@ void UpdateToolboxMaskButtons(ImageRecord *record) {
 void UpdateToolboxColorWells() {
   if (!s_toolbox) return;
   const OptionBlock &o = ThreadOptions();
-  FillWell(s_toolbox, ID_PRIMARY, o.primary);
-  FillWell(s_toolbox, ID_SECONDARY, o.secondary);
-  FillWell(s_toolbox, ID_CANVAS, o.canvas);
+  // The active image asked once for the three (from a queue's thread each
+  // question is a message to the interface thread).
+  const bool cmyk = SwatchColorModel(GetActiveImageRecord()) == COLORMODEL_CMYK;
+  FillWell(s_toolbox, ID_PRIMARY, o.primary, cmyk);
+  FillWell(s_toolbox, ID_SECONDARY, o.secondary, cmyk);
+  FillWell(s_toolbox, ID_CANVAS, o.canvas, cmyk);
 }
 
 void ToolboxButtonSecondary(int button) {

@@ -129,6 +129,30 @@ TEST_F(Display, PanePaintsTheNearestSamplesAtEveryZoom) {
   }
 }
 
+// A first paint shows its rows every VICacheRows rows: in blocks of two
+// rows every row still reaches the window at 1:1, 2:1 and 1:2, walked down
+// the pane or, for a picture kept top row first, up it.
+TEST_F(Display, FirstPaintsInBlocksOfTwoRowsShowEveryRowEitherWay) {
+  const int32_t keepRows = g_VICacheRows;
+  g_VICacheRows = 2;
+  Image &im = Open(500, 360, 320, 240);
+  ui::Foreground(g_frame);
+  for (const bool topFirst : {false, true}) {
+    if (topFirst) im.r->ImageFlags |= IF_TOPFIRST;
+    for (const POINT z : {POINT{1, 1}, POINT{2, 1}, POINT{1, 2}}) {
+      const std::string what =
+          std::string(topFirst ? "up, " : "down, ") + std::to_string(z.x) + ":" + std::to_string(z.y);
+      Zoom(im, z.x, z.y);
+      // A stale cache: the whole pane is read and drawn again.
+      InvalidateScreenCache(im.r);
+      RedrawWindow(im.pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      EXPECT_EQ(CompareScreen(im, what.c_str()), 0) << what;
+    }
+  }
+  im.r->ImageFlags &= ~IF_TOPFIRST;
+  g_VICacheRows = keepRows;
+}
+
 TEST_F(Display, ImageSmallerThanTheWindowSitsInItsMiddle) {
   Image &im = Open(120, 90, 400, 300);
   ui::Foreground(g_frame);

@@ -190,3 +190,27 @@ TEST(ToolbarUi, QueueButtonPlaysItsFileAndTheLayoutKeeps) {
   program::Exit(r);
   EXPECT_EQ(IniValue(dir, "ToolbarItems"), "\"-1\"");
 }
+
+// While a queue plays the tool windows are set again now and then, not at
+// each of its lines; once it has ended they show what it left: Page lit
+// after a queue that opened a picture, greyed again after one that closed it.
+TEST(ToolbarUi, AfterAQueueTheButtonsShowWhatItLeft) {
+  const std::string dir = program::FirstStartWithTiff("toolbar_afterqueue", 40, 30);
+  ASSERT_FALSE(dir.empty());
+  const std::string que = ui::JoinPath(dir, "open.QUE");
+  ASSERT_TRUE(WriteFile(que, "FILE:OPEN FILENAME=\"" + ui::JoinPath(dir, "pic.tif") +
+                                 "\"\r\nCALCULATE:NORMAL\r\nCOLOR:PRIMARY RGB=240,220,190\r\n"));
+  Running r = program::StartIn(dir, "\"" + que + "\"");
+  ASSERT_TRUE(r.frame);
+  HWND bar = FindToolbar(r);
+  ASSERT_TRUE(bar);
+  HWND page = ui::FindChild(bar, {.id = CMD_ViewPage});
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(program::WaitFileChild(r, "pic.tif"));
+  ASSERT_TRUE(program::WaitQueueEnd(r.frame));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(page); }, ui::kShortWait));
+  ASSERT_TRUE(program::PlayMacro(r, "FILE:CLOSE\r\n"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return !ui::FindChild(r.mdi, {.cls = "CHILDCLASS", .visible = true}); }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(page); }, ui::kShortWait));
+  program::Exit(r);
+}

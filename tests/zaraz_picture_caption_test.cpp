@@ -43,6 +43,31 @@ TEST_F(Picture, PixelsAreCopiedBottomRowFirst) {
   EXPECT_EQ(r.bottom - r.top, 2);
 }
 
+// A colour well is given its picture at every refresh of the tool windows:
+// the same picture again leaves the box as drawn; another one draws.
+TEST_F(Picture, TheSamePictureAgainIsNotDrawnAgain) {
+  std::vector<uint32_t> px(8 * 6, kRed);
+  ASSERT_TRUE(Set(px, 8, 6, PBF_PIXELS | PBF_SCALE));
+  UpdateWindow(box);
+  ASSERT_FALSE(GetUpdateRect(box, nullptr, FALSE));
+  EXPECT_TRUE(Set(px, 8, 6, PBF_PIXELS | PBF_SCALE));
+  EXPECT_FALSE(GetUpdateRect(box, nullptr, FALSE));
+  struct Change {
+    const char *what;
+    uint32_t colour, flags;
+    int w;
+  } changes[] = {{"a colour", kBlue, PBF_PIXELS | PBF_SCALE, 8},
+                 {"the flags", kBlue, PBF_PIXELS | PBF_FIT, 8},
+                 {"the size", kBlue, PBF_PIXELS | PBF_FIT, 6}};
+  for (const Change &c : changes) {
+    std::fill(px.begin(), px.end(), c.colour);
+    EXPECT_TRUE(Set(px, c.w, 6, c.flags));
+    EXPECT_TRUE(GetUpdateRect(box, nullptr, FALSE)) << c.what;
+    UpdateWindow(box);
+  }
+  EXPECT_EQ(Snap(box).at(50, 40), kBlue);
+}
+
 TEST_F(Picture, CmykPixelsShowAsRgb) {
   // bytes yellow, magenta, cyan, black
   auto cmyk = [](int y, int m, int c, int k) { return uint32_t(y | m << 8 | c << 16 | k << 24); };

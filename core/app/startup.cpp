@@ -65,7 +65,11 @@ void UpdateFrameTitle(char *out, size_t size) {
   FormatText(title, sizeof title, "%s%s", GetResString(IDS_PROGRAMNAME), suffix);
   // A maximised image window's title is not appended here: the MDI frame
   // shows it itself (" - [name]"), and both would name the picture twice.
-  if (g_frame) SetWindowTextA(g_frame, title);
+  // The same title again would only redraw the frame's caption (a queue
+  // renews it a few times a picture).
+  char now[512];
+  if (g_frame && (GetWindowTextA(g_frame, now, sizeof now) <= 0 || strcmp(now, title) != 0))
+    SetWindowTextA(g_frame, title);
   if (out) CopyText(out, size, title);
 }
 

@@ -31,11 +31,7 @@ bool IsClass(HWND w, const char *cls) {
 
 HWND PaneOf(HWND child) { return child ? (HWND)GetWindowLongPtrA(child, GWLP_PANE) : nullptr; }
 
-void RenewFrameTitle() {
-  char title[512];
-  UpdateFrameTitle(title, sizeof title);
-  if (g_frame) SetWindowTextA(g_frame, title);
-}
+void RenewFrameTitle() { UpdateFrameTitle(nullptr, 0); }
 
 int CurrentTool() {
   OptionBlock *o = Options();

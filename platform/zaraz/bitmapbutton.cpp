@@ -297,8 +297,14 @@ LRESULT CALLBACK BitmapButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case BM_SETCHECK: SetChecked(w, *b, wp == BST_CHECKED); return 0;
     case BBM_PRESS: return SetChecked(w, *b, true);
     case BBM_RELEASE: return SetChecked(w, *b, false);
-    case BBM_DISABLE: EnableWindow(w, FALSE); return 0;
-    case BBM_ENABLE: EnableWindow(w, TRUE); return 0;
+    // The tool windows set every button's state at each refresh; disabling
+    // a disabled window still costs the system a message and a round trip.
+    case BBM_DISABLE:
+      if (IsWindowEnabled(w)) EnableWindow(w, FALSE);
+      return 0;
+    case BBM_ENABLE:
+      if (!IsWindowEnabled(w)) EnableWindow(w, TRUE);
+      return 0;
     case BBM_SETTEXT:
       b->text = lp ? reinterpret_cast<const char *>(lp) : "";
       InvalidateRect(w, nullptr, FALSE);

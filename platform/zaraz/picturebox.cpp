@@ -178,9 +178,12 @@ LRESULT SetPicture(HWND w, Picture &p, const PictureBoxImage *img) {
     ok = true;  // nothing to show
   }
   if (!ok) return FALSE;
+  // The same picture again (a colour well set at each refresh) is not drawn again.
+  const bool same = p.flags == img->flags && p.pic.width == next.width && p.pic.height == next.height &&
+                    p.pic.px == next.px && !next.empty();
   p.pic = std::move(next);
   p.flags = img->flags;
-  InvalidateRect(w, nullptr, FALSE);
+  if (!same) InvalidateRect(w, nullptr, FALSE);
   return TRUE;
 }
 
