@@ -245,11 +245,19 @@ void ToggleDragFeedback(ImageRecord *r) { ObjRedrawChanged(r); }
 void ShowDragFeedback(ImageRecord *r) {
   ObjXorSurface s(r);
   if (!s_pick.banding && g_selFrame.dragMode != OBJDRAG_NONE) s_pick.shown = DraggedFrame();
-  DrawDragFeedback(r, s.dc);
-  if (PasteFrameOn(r) && g_selFrame.dragMode != OBJDRAG_NONE) {
-    // Where the paste would land now.
-    PasteFrame p = s_paste.record;
+  const bool paste = PasteFrameOn(r) && g_selFrame.dragMode != OBJDRAG_NONE;
+  PasteFrame p = s_paste.record;
+  if (paste) {
+    // Where the paste would land now: the preview follows the pointer (a
+    // move only shifts it), under the outline drawn next.
     ObjFrameToPasteFrame(&s_pick.shown, DocScaleOf(r->Width, r->Height), r->Height, &p);
+    const ObjFrame &at = *s_paste.proxy->frame;
+    p.movedOnly = s_pick.shown.width == at.width && s_pick.shown.height == at.height &&
+                  s_pick.shown.rotation == at.rotation && s_pick.shown.skew == at.skew;
+    StartProxyPaste(&p, nullptr, r);
+  }
+  DrawDragFeedback(r, s.dc);
+  if (paste) {
     int32_t size[2];
     PasteFrameSize(&p, size);
     const StatusObjectInfo info = {p.scaleX, p.scaleY, p.angle, p.skew, {size[0], size[1]}, {p.x, p.y}, 1, 1};
