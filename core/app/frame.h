@@ -24,6 +24,9 @@ void ApplyToolWindowSet(uint32_t *set, int apply);
 // Window menu as the MDI window list; in full screen the toolbox's menu too.
 void SwitchFrameMenu(int draw);
 void RefreshToolWindows(ImageRecord *record);
+// The tool windows show the window's image as it is now: at once on the
+// frame's thread, else by a notice posted to it (none while one for the same
+// window still waits).
 void NotifyImageChanged(HWND window);
 void UpdateFrameTitle(char *out, size_t size);
 // Where a window of width x height saved at (x, y) goes so that it lies on

@@ -303,7 +303,13 @@ static void ShowImageRow(ImageRecord *r, const uint8_t *src, int x0, int x1, int
   int pb = r->PixelBytes > 0 ? r->PixelBytes : 4, count = sx1 - sx0 + 1;
   thread_local std::vector<uint8_t> line;
   line.resize((size_t)count * (pb > 4 ? pb : 4));
-  for (int i = 0; i < count; i++) memcpy(&line[(size_t)i * pb], src + (size_t)(mx[sx0 + i] - x0) * pb, (size_t)pb);
+  if (pb == 4) {
+    // Four-byte pixels as words: a copy call per pixel cost more than the rest of the row.
+    uint32_t *out = (uint32_t *)line.data();
+    for (int i = 0; i < count; i++) memcpy(out + i, src + (size_t)(mx[sx0 + i] - x0) * 4, 4);
+  } else {
+    for (int i = 0; i < count; i++) memcpy(&line[(size_t)i * pb], src + (size_t)(mx[sx0 + i] - x0) * pb, (size_t)pb);
+  }
   FinishDisplayRow(r, line.data(), count);
   for (int j = yLo; j <= yHi; j++) WriteScreenCacheRow(r, line.data(), sx0, sx1, j, 0);
 }
