@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -389,12 +390,31 @@ void UpdateToolboxMaskButtons(ImageRecord *record) {
   Press(s_toolbox, ID_MASKIN, pressable && !maskOff && !outside);
 }
 
+namespace {
+
+struct WellColours {
+  ColorSwatch primary, secondary, canvas;
+};
+
+void DrawWells(void *record) {
+  WellColours *w = (WellColours *)record;
+  if (s_toolbox) {
+    FillWell(s_toolbox, ID_PRIMARY, w->primary);
+    FillWell(s_toolbox, ID_SECONDARY, w->secondary);
+    FillWell(s_toolbox, ID_CANVAS, w->canvas);
+  }
+  delete w;
+}
+
+}  // namespace
+
 void UpdateToolboxColorWells() {
   if (!s_toolbox) return;
+  // The calling thread's colours (a queue's own), drawn on the toolbox's
+  // thread: drawn from a queue's thread, each well waited for it.
   const OptionBlock &o = ThreadOptions();
-  FillWell(s_toolbox, ID_PRIMARY, o.primary);
-  FillWell(s_toolbox, ID_SECONDARY, o.secondary);
-  FillWell(s_toolbox, ID_CANVAS, o.canvas);
+  WellColours *w = new (std::nothrow) WellColours{o.primary, o.secondary, o.canvas};
+  if (w) RunOnFrameThread(DrawWells, w);
 }
 
 void ToolboxButtonSecondary(int button) {

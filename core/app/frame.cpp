@@ -26,6 +26,12 @@ static int s_sizeCount;
 
 ImageRecord *GetActiveImageRecord() { return WindowRecord(GetActiveImageWindow()); }
 
+void RunOnFrameThread(UiThreadRoutine routine, void *record) {
+  if (!g_frame || GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId() ||
+      !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)record, (LPARAM)routine))
+    routine(record);
+}
+
 // The window whose change notice waits in the frame's queue (null: none).
 static std::atomic<HWND> s_changePending{nullptr};
 
