@@ -118,11 +118,14 @@ mkdir -p "$tmp/prog1" "$tmp/one"
 cp "$tmp/prog/ZADIRI.EXE" "$tmp/prog/ZARAZ.DLL" "$tmp/prog/accuimr5.dll" "$tmp/prog/PCDLIB32.DLL" "$tmp/prog1/"
 printf 'FILE:EXIT\r\n' > "$tmp/prog1/exit.QUE"
 (cd "$tmp/prog1" && timeout 300 wine ./ZADIRI.EXE "$(wpath "$tmp/prog1/exit.QUE")" >/dev/null 2>&1) || true
-if [ -f "$tmp/prog1/ZADIRI.INI" ] && grep -qi '^ProcessorsInSystem ' "$tmp/prog1/ZADIRI.INI"; then
-  sed -i 's/^ProcessorsInSystem .*/ProcessorsInSystem 1\r/I' "$tmp/prog1/ZADIRI.INI"
+# The program writes each setting as "Key,  value  ;comment".
+if [ -f "$tmp/prog1/ZADIRI.INI" ] && grep -qi '^ProcessorsInSystem[ ,]' "$tmp/prog1/ZADIRI.INI"; then
+  sed -i 's/^ProcessorsInSystem[ ,][^;]*/ProcessorsInSystem,             1               /I' "$tmp/prog1/ZADIRI.INI"
 else
-  printf 'ProcessorsInSystem 1\r\n' >> "$tmp/prog1/ZADIRI.INI"
+  printf 'ProcessorsInSystem,             1\r\n' >> "$tmp/prog1/ZADIRI.INI"
 fi
+grep -qi '^ProcessorsInSystem, *1 ' "$tmp/prog1/ZADIRI.INI" ||
+  { echo "batch: ProcessorsInSystem could not be set to 1 in the one-band run's settings" >&2; exit 1; }
 write_queue "$cache" "${work_lines}FILE:SAVE-AS FILENAME=\"$(wpath "$tmp/one")\\B###.JPG\" QUALITY=85$nl" \
   "$tmp/prog1/batch.QUE"
 

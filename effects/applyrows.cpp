@@ -212,6 +212,8 @@ static int RunRows(ApplySetup &s, const PixelRect *rect, const RowSource &src) {
   const bool earlier = src.kind == RowSource::Earlier;
   ImageRecord *r = s.r;
   HWND window = s.window;
+  // The loop's reads and writes, the effect's own and the undo capture's take the record from here.
+  RowRecordScope bound(window, r);
   const int pb = s.pb, width = s.width;
   const size_t rowBytes = (size_t)width * (size_t)pb;
   const bool hls = r->ColorModel == COLORMODEL_HLS && pb == 4;

@@ -6,8 +6,13 @@
 #include "effects/filterkernels.h"
 #include "core/runtime/results.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#define ZADIRI_X86 1
+#endif
 
 namespace {
 
@@ -64,6 +69,56 @@ bool BoxFits32(const FilterWork &w) {
   return percent >= -500 && percent <= 500 && d * 500 <= INT32_MAX && limit >= 0 && limit <= 255;
 }
 
+#if ZADIRI_X86
+// Unsharp's output bytes eight at a time from their centres c and window
+// sums H: v = c + d, d = (c (A + 9) - H) / 9 - c, times percent / 100, less
+// the limit. The divisions are taken in single precision and truncated: an
+// integer below 2^24 converts exactly, and a quotient by 9 below 2^20 (by
+// 100 below 2^17) lies further from the next integer than half its last
+// place, so the truncated quotient is C's. The caller keeps within those
+// bounds. The index of the first byte left. AVX2 code, only where the
+// processor has it.
+__attribute__((target("avx2"))) size_t UnsharpBytesAvx2(const uint8_t *centre, const int32_t *H, uint8_t *out,
+                                                        size_t count, int32_t weight, int percent, int limit) {
+  const __m256i W = _mm256_set1_epi32(weight), P = _mm256_set1_epi32(percent), L = _mm256_set1_epi32(limit);
+  const __m256i negL = _mm256_set1_epi32(-limit), zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255);
+  const __m256 nine = _mm256_set1_ps(9.0f), hundred = _mm256_set1_ps(100.0f);
+  // The low byte of each 32-bit lane, lanes 0-3 and 4-7, into the low eight bytes.
+  const __m256i gather = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
+  size_t p = 0;
+  for (; p + 8 <= count; p += 8) {
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(centre + p)));
+    const __m256i n = _mm256_sub_epi32(_mm256_mullo_epi32(c, W), _mm256_loadu_si256((const __m256i *)(H + p)));
+    __m256i d = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), nine)), c);
+    if (percent != 100) d = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(d, P)), hundred));
+    if (limit != 0) {
+      const __m256i above = _mm256_cmpgt_epi32(d, L), below = _mm256_cmpgt_epi32(negL, d);
+      d = _mm256_or_si256(_mm256_and_si256(above, _mm256_sub_epi32(d, L)),
+                          _mm256_and_si256(below, _mm256_add_epi32(d, L)));
+    }
+    __m256i v = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(c, d), zero), top);
+    v = _mm256_packus_epi16(_mm256_packus_epi32(v, v), v);
+    v = _mm256_permutevar8x32_epi32(v, gather);
+    _mm_storel_epi64((__m128i *)(out + p), _mm256_castsi256_si128(v));
+  }
+  return p;
+}
+#endif
+
+// Whether Unsharp's row may take the eight-byte form: the processor has it,
+// and the quotients stay where single precision truncates them exactly.
+bool UnsharpVectorFits(int32_t A, int percent) {
+#if ZADIRI_X86
+  const int64_t numerator = 255 * ((int64_t)A + 9);  // |c (A + 9) - H| at most
+  const int64_t d = numerator / 9 + 256;
+  if (numerator >= 9 * (int64_t(1) << 20) || d * std::abs(percent) >= 100 * (int64_t(1) << 17)) return false;
+  return __builtin_cpu_supports("avx2");
+#else
+  (void)A, (void)percent;
+  return false;
+#endif
+}
+
 // The 32-bit box row: the window sums of every byte first (a running sum per
 // byte position), then each output byte from its centre and sum alone, a
 // loop without carried state.
@@ -111,7 +166,11 @@ void BoxRow32(FilterWork &w, const uint8_t *centre, uint8_t *out) {
       break;
     default: {  // Unsharp
       const int32_t weight = A + 9;
-      for (size_t p = 0; p < count; p++) {
+      size_t p = 0;
+#if ZADIRI_X86
+      if (UnsharpVectorFits(A, percent)) p = UnsharpBytesAvx2(centre, H, out, count, weight, percent, limit);
+#endif
+      for (; p < count; p++) {
         const int32_t c = centre[p];
         int32_t d = (c * weight - H[p]) / 9 - c;
         if (percent != 100) d = d * percent / 100;

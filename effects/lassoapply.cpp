@@ -45,7 +45,7 @@ struct ApplyJob {
 constexpr intptr_t kApplyFillOverlay = 9;
 
 // A banded apply's bands: up to this many a thread, of at least this many rows.
-constexpr int kBandsPerThread = 4, kLeastBandRows = 32;
+constexpr int kBandsPerThread = 4, kLeastBandRows = 32, kMostBandThreads = 4;
 
 // The calling thread's lasso rendering and soft edge.
 thread_local LassoCoverageRing t_ring;
@@ -202,12 +202,15 @@ int BandMasterWorker(TaskRecord *t) {
   }
   UndoBeginEdit(job->image);
   std::vector<int> first, last;
-  // No more threads than processors to run them: more would only take turns.
-  // Each thread's share comes in a few bands, taken in turn, so that a thread
-  // the system runs less often (others' work on the machine) holds up only
-  // a small band at the end; bands stay tall enough that their neighbour rows
-  // cost little.
-  const int threads = std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable());
+  // No more threads than processors to run them: more would only take turns;
+  // and no more than the image memory's one lock keeps busy: every row read,
+  // captured and written passes it, and past four threads they only queued
+  // there (twice the processor time for no gain in a queue's batch), each
+  // with its own memory besides. Each thread's share comes in a few bands,
+  // taken in turn, so that a thread the system runs less often (others' work
+  // on the machine) holds up only a small band at the end; bands stay tall
+  // enough that their neighbour rows cost little.
+  const int threads = std::min({(int)g_ProcessorsInSystem, ProcessorsAvailable(), kMostBandThreads});
   const int rows = whole.bottom - whole.top + 1;
   const int n = SplitBands(whole.top, whole.bottom,
                            std::max(threads, std::min(threads * kBandsPerThread, rows / kLeastBandRows)), first, last);
@@ -241,7 +244,7 @@ int BandMasterWorker(TaskRecord *t) {
     bt->Data = bj;
     records.push_back(bt);
   }
-  BandRun *run = records.empty() ? nullptr : StartBandTasks(records.data(), (int)records.size());
+  BandRun *run = records.empty() ? nullptr : StartBandTasks(records.data(), (int)records.size(), threads - 1);
   if (!run) {
     for (TaskRecord *bt : records) MemFree(bt->Data), MemFree(bt);
     records.clear();

@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -389,15 +390,33 @@ void UpdateToolboxMaskButtons(ImageRecord *record) {
   Press(s_toolbox, ID_MASKIN, pressable && !maskOff && !outside);
 }
 
+namespace {
+
+struct WellColours {
+  ColorSwatch primary, secondary, canvas;
+};
+
+void DrawWells(void *record) {
+  WellColours *w = (WellColours *)record;
+  if (s_toolbox) {
+    // The active image asked once for the three.
+    const bool cmyk = SwatchColorModel(GetActiveImageRecord()) == COLORMODEL_CMYK;
+    FillWell(s_toolbox, ID_PRIMARY, w->primary, cmyk);
+    FillWell(s_toolbox, ID_SECONDARY, w->secondary, cmyk);
+    FillWell(s_toolbox, ID_CANVAS, w->canvas, cmyk);
+  }
+  delete w;
+}
+
+}  // namespace
+
 void UpdateToolboxColorWells() {
   if (!s_toolbox) return;
+  // The calling thread's colours (a queue's own), drawn on the toolbox's
+  // thread: drawn from a queue's thread, each well waited for it.
   const OptionBlock &o = ThreadOptions();
-  // The active image asked once for the three (from a queue's thread each
-  // question is a message to the interface thread).
-  const bool cmyk = SwatchColorModel(GetActiveImageRecord()) == COLORMODEL_CMYK;
-  FillWell(s_toolbox, ID_PRIMARY, o.primary, cmyk);
-  FillWell(s_toolbox, ID_SECONDARY, o.secondary, cmyk);
-  FillWell(s_toolbox, ID_CANVAS, o.canvas, cmyk);
+  WellColours *w = new (std::nothrow) WellColours{o.primary, o.secondary, o.canvas};
+  if (w) RunOnFrameThread(DrawWells, w);
 }
 
 void ToolboxButtonSecondary(int button) {

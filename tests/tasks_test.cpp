@@ -590,6 +590,30 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
   EXPECT_EQ(EndBandTasks(r), 0) << "a stale Esc stopped a band of the next run";
   EXPECT_EQ(g_plan.ran.load(), 3);
 
+  // The threads a run may have (the processors setting's, less the
+  // caller's): of four bands that wait to be let go, two run at once.
+  {
+    std::vector<TaskRecord *> bands;
+    for (int i = 0; i < 4; i++) {
+      g_plan.act[i] = BAND_POLLING;
+      TaskRecord *t = NewTask(PlannedBand, image, nullptr);
+      t->Window = nullptr;
+      t->CommandId = i;
+      bands.push_back(t);
+    }
+    g_plan.ran = 0;
+    r = StartBandTasks(bands.data(), (int)bands.size(), 2);
+    ASSERT_TRUE(r);
+    if (ProcessorsAvailable() > 2) {
+      ui::WaitUntil([&] { return g_plan.ran >= 2; }, 2000);
+      ui::Pause(200);
+      EXPECT_EQ(g_plan.ran.load(), 2) << "more bands ran at once than the run's threads";
+    }
+    for (int i = 0; i < 4; i++) g_plan.act[i] = BAND_OK;
+    EXPECT_EQ(EndBandTasks(r), 0);
+    EXPECT_EQ(g_plan.ran.load(), 4);
+  }
+
   // A band that cannot get its row buffers says so and never runs: it
   // counts as failed, so its master does not take its rows for done.
   g_MaxImageWidth = -1;  // restored by the spill setup

@@ -17,6 +17,7 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include "core/app/frameparts.h"
@@ -58,8 +59,29 @@ static void OnRefreshTimer(HWND frame) {
 
 ImageRecord *GetActiveImageRecord() { return WindowRecord(GetActiveImageWindow()); }
 
+void RunOnFrameThread(UiThreadRoutine routine, void *record) {
+  if (!g_frame || GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId() ||
+      !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)record, (LPARAM)routine))
+    routine(record);
+}
+
+// The window whose change notice waits in the frame's queue (null: none).
+static std::atomic<HWND> s_changePending{nullptr};
+
 void NotifyImageChanged(HWND window) {
-  if (g_frame) SendMessageA(g_frame, UM_IMAGECHANGED, 0, (LPARAM)window);
+  if (!g_frame) return;
+  if (GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId()) {
+    SendMessageA(g_frame, UM_IMAGECHANGED, 0, (LPARAM)window);
+    return;
+  }
+  // From a task's or a queue's thread the refresh is posted: waiting for the
+  // tool windows' refresh after each queue line held the queue up longer
+  // than most lines take. One waiting for the window already reads the
+  // state when it runs, so no second one is posted meanwhile.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  HWND none = nullptr;
+  if (!s_changePending.compare_exchange_strong(none, window) && none == window) return;
+  PostMessageA(g_frame, UM_IMAGECHANGED, 0, (LPARAM)window);
 }
 
 void RefreshToolWindows(ImageRecord *record) {
@@ -207,7 +229,11 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       HandleDroppedFiles(window, (HDROP)wParam);
       return 0;
     case WM_QUERYNEWPALETTE: return 0;
-    case UM_IMAGECHANGED:
+    case UM_IMAGECHANGED: {
+      // A later change is posted anew from here on: this refresh may not see it.
+      HWND pending = (HWND)lParam;
+      s_changePending.compare_exchange_strong(pending, nullptr);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
       SetImageCursor((HWND)lParam);
       if (IsQueueRunning()) {
         DeferToolWindowRefresh(window, (HWND)lParam);
@@ -216,6 +242,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         RefreshToolWindows(WindowRecord((HWND)lParam));
       }
       return 0;
+    }
     case WM_TIMER:
       if (wParam == kRefreshTimer) {
         OnRefreshTimer(window);

@@ -22,6 +22,7 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include <new>
 
 static OptionBlock &Opt() { return ThreadOptions(); }
 
@@ -29,12 +30,37 @@ static int Reissue(CommandCall &c, int command, int notify = 0, LPARAM lParam = 
   return (int)DoCommand(c.pane, WM_COMMAND, MAKEWPARAM(command, notify), lParam);
 }
 
-void SetToolboxGroup(int first, int last, int chosen) {
+namespace {
+
+// The chosen button of the group pressed, the others let up.
+void PressToolboxGroup(int first, int last, int chosen) {
   if (!g_tools.toolbox) return;
   HWND button = GetDlgItem(g_tools.toolbox, chosen);
   // Only a button that is up is pressed; one already down stays as it is.
   if (button && SendMessageA(button, BM_GETCHECK, 0, 0) != BST_UNCHECKED) return;
   EnableGroupButton(g_tools.toolbox, first, last, chosen);
+}
+
+struct ToolboxGroup {
+  int first, last, chosen;
+};
+
+void PressPostedToolboxGroup(void *record) {
+  const ToolboxGroup *g = (const ToolboxGroup *)record;
+  PressToolboxGroup(g->first, g->last, g->chosen);
+  delete g;
+}
+
+}  // namespace
+
+void SetToolboxGroup(int first, int last, int chosen) {
+  if (!g_tools.toolbox) return;
+  // From a queue's thread the buttons change on their own thread: each
+  // message sent to them from here waited for it.
+  if (GetWindowThreadProcessId(g_tools.toolbox, nullptr) == GetCurrentThreadId())
+    PressToolboxGroup(first, last, chosen);
+  else if (ToolboxGroup *g = new (std::nothrow) ToolboxGroup{first, last, chosen})
+    RunOnFrameThread(PressPostedToolboxGroup, g);
 }
 
 // ---- Shared steps

@@ -49,6 +49,17 @@ ImageRecord *NewImageRecord() {
 
 static int32_t BlockSize() { return g_VMBlockSize > 0 ? g_VMBlockSize : 262144; }
 
+static thread_local RowRecordScope *t_rowScope;
+
+RowRecordScope::RowRecordScope(HWND w, ImageRecord *r) : window(w), record(r), outer(t_rowScope) { t_rowScope = this; }
+RowRecordScope::~RowRecordScope() { t_rowScope = outer; }
+
+ImageRecord *RowRecord(HWND window) {
+  for (const RowRecordScope *s = t_rowScope; s; s = s->outer)
+    if (s->window == window) return s->record;
+  return WindowRecord(window);
+}
+
 void FillPaperColor(const ImageRecord *r, uint8_t *dest, int pixels) {
   const ColorSwatch &c = r->PaperColor;
   uint8_t pixel[8] = {};
@@ -125,7 +136,7 @@ static StoreSpan LocateSpan(ImageRecord *r, int x0, int x1, int y) {
 }
 
 int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags) {
-  ImageRecord *r = WindowRecord(window);
+  ImageRecord *r = RowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
   Locked<CritSec> lock(g_imageMemoryLock);
@@ -192,7 +203,7 @@ static void RowWritten(ImageRecord *r, BandRecord *b, uint8_t *rf, const uint8_t
 }
 
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags) {
-  ImageRecord *r = WindowRecord(window);
+  ImageRecord *r = RowRecord(window);
   if (!r) return ZE_REPORTED;
   if (flags & PR_SHOWONLY) {
     if (!(flags & PR_NOSCREEN) && src) UpdateScreenRow(window, src, x0, x1, y);
@@ -239,7 +250,7 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
 // and the two record lookups of GetImageRows and PutImageRows were most of a dab.
 int EditImageRow(HWND window, ImageRecord *r, int x0, int x1, int y, unsigned readFlags, unsigned writeFlags,
                  ImageRowEdit edit, void *context) {
-  if (!r) r = WindowRecord(window);
+  if (!r) r = RowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
   Locked<CritSec> lock(g_imageMemoryLock);
@@ -286,7 +297,7 @@ int SearchZoomTable(const uint32_t *table, int count, int value, int *index) {
 }
 
 void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y) {
-  ShowImageRow(WindowRecord(window), src, x0, x1, y);
+  ShowImageRow(RowRecord(window), src, x0, x1, y);
 }
 
 static void ShowImageRow(ImageRecord *r, const uint8_t *src, int x0, int x1, int y) {
@@ -303,7 +314,13 @@ static void ShowImageRow(ImageRecord *r, const uint8_t *src, int x0, int x1, int
   int pb = r->PixelBytes > 0 ? r->PixelBytes : 4, count = sx1 - sx0 + 1;
   thread_local std::vector<uint8_t> line;
   line.resize((size_t)count * (pb > 4 ? pb : 4));
-  for (int i = 0; i < count; i++) memcpy(&line[(size_t)i * pb], src + (size_t)(mx[sx0 + i] - x0) * pb, (size_t)pb);
+  if (pb == 4) {
+    // Four-byte pixels as words: a copy call per pixel cost more than the rest of the row.
+    uint32_t *out = (uint32_t *)line.data();
+    for (int i = 0; i < count; i++) memcpy(out + i, src + (size_t)(mx[sx0 + i] - x0) * 4, 4);
+  } else {
+    for (int i = 0; i < count; i++) memcpy(&line[(size_t)i * pb], src + (size_t)(mx[sx0 + i] - x0) * pb, (size_t)pb);
+  }
   FinishDisplayRow(r, line.data(), count);
   for (int j = yLo; j <= yHi; j++) WriteScreenCacheRow(r, line.data(), sx0, sx1, j, 0);
 }

@@ -25,6 +25,23 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
 // Pixels x0..x1 of image row y from src. 0 or an error code.
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags);
 
+// While it lives, the calling thread's row and undo operations on window take
+// record for its record instead of asking the window for it: a row loop's
+// reads and writes asked each time, and under wine every ask takes a lock all
+// threads share. The caller keeps the window's record as it is meanwhile (it
+// holds the image); scopes nest.
+struct RowRecordScope {
+  HWND window;
+  ImageRecord *record;
+  RowRecordScope *outer;
+  RowRecordScope(HWND window, ImageRecord *record);
+  ~RowRecordScope();
+  RowRecordScope(const RowRecordScope &) = delete;
+  RowRecordScope &operator=(const RowRecordScope &) = delete;
+};
+// The window's record: the calling thread's scope's, else the window's own.
+ImageRecord *RowRecord(HWND window);
+
 // Pixels x0..x1 of image row y changed by edit (count pixels at span) as
 // GetImageRows(readFlags) and then PutImageRows(writeFlags) around it would:
 // the row is captured for undo before its first change, marked and shown.

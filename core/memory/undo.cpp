@@ -55,7 +55,7 @@ int UndoBeginEdit(HWND window) {
 }
 
 int UndoSaveRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags) {
-  ImageRecord *r = WindowRecord(window);
+  ImageRecord *r = RowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!HasUndoRing(r)) return ZE_OK;
   Locked<CritSec> lock(g_imageMemoryLock);
@@ -92,7 +92,7 @@ int UndoReadRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
 }
 
 int UndoReadRowsBack(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags, int back) {
-  ImageRecord *r = WindowRecord(window);
+  ImageRecord *r = RowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!HasUndoRing(r)) return ZE_OK;
   Locked<CritSec> lock(g_imageMemoryLock);

@@ -477,11 +477,12 @@ void EndBandWorker(BandWorker *w, bool wait) {
 
 }  // namespace
 
-BandRun *StartBandTasks(TaskRecord *const *bands, int count) {
+BandRun *StartBandTasks(TaskRecord *const *bands, int count, int workers) {
   if (!bands || count <= 0) return nullptr;
   BandRun *run = new (std::nothrow) BandRun;
   if (!run) return nullptr;
-  const int want = std::min(count, std::max(1, ProcessorsAvailable() - 1));
+  const int most = std::max(1, ProcessorsAvailable() - 1);
+  const int want = std::min(count, workers >= 1 ? std::min(workers, most) : most);
   try {
     run->bands.assign(bands, bands + count);
     run->workers.reserve((size_t)want);

@@ -85,8 +85,9 @@ int ProcessorsAvailable();
 // record, allocated with MemCalloc) to workers; each record is freed once it
 // has run (its worker owns the data) or been dropped (with its data, which is
 // then MemCalloc'd or null). Null when no worker could be had: the records
-// are then still the caller's.
-BandRun *StartBandTasks(TaskRecord *const *bands, int count);
+// are then still the caller's. At most `workers` threads take them beside the
+// caller's own (fewer than 1: one fewer than the processors).
+BandRun *StartBandTasks(TaskRecord *const *bands, int count, int workers = 0);
 // The next band of the run no worker has begun, for the caller to run
 // itself (then to free the record; its worker owns the data); null when none
 // is left. Bands of a stopped run are dropped here as the workers drop them.

@@ -109,13 +109,20 @@ int ConvertPixelRow(uint8_t *row, int count, int from, int to) {
         d[3] = s[3], d[2] = s[2], d[1] = s[1], d[0] = s[0];
       });
       break;
-    // A constant size: the copy is inline, not a library call a pixel.
+    // Byte by byte through locals (the pixels may overlap): a compiler may
+    // make even a constant-size memmove a library call a pixel.
     case PIX_BGRA * 8 + PIX_BGR:
     case PIX_CMYKA * 8 + PIX_BGR:
-      Forward(row, count, from, 3, [](const uint8_t *s, uint8_t *d) { memmove(d, s, 3); });
+      Forward(row, count, from, 3, [](const uint8_t *s, uint8_t *d) {
+        const uint8_t b = s[0], g = s[1], r = s[2];
+        d[0] = b, d[1] = g, d[2] = r;
+      });
       break;
     case PIX_CMYKA * 8 + PIX_BGRA:
-      Forward(row, count, from, 4, [](const uint8_t *s, uint8_t *d) { memmove(d, s, 4); });
+      Forward(row, count, from, 4, [](const uint8_t *s, uint8_t *d) {
+        const uint8_t c0 = s[0], c1 = s[1], c2 = s[2], c3 = s[3];
+        d[0] = c0, d[1] = c1, d[2] = c2, d[3] = c3;
+      });
       break;
     default: break;  // no conversion for this pair
   }

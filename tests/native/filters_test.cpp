@@ -232,6 +232,21 @@ TEST(Filters, EveryFilterEqualsItsReferenceEdgesIncluded) {
     }
 }
 
+// Unsharp's rows go eight bytes at a time where the processor allows: black,
+// white and middle grey put the window sums and the centre at and near their
+// extremes, in rows long enough for many such steps and a rest, with and
+// without percent and limit, on kernels up to past the largest the fast form takes.
+TEST(Filters, UnsharpAtTheExtremesEqualsItsReference) {
+  for (const FilterOptions &o : {Options(FILTER_UNSHARP, 2, 2, 0, 100), Options(FILTER_UNSHARP, 2, 2, 0, 500),
+                                 Options(FILTER_UNSHARP, 1, 3, 7, 37), Options(FILTER_UNSHARP, 14, 14, 255, 500),
+                                 Options(FILTER_UNSHARP, 9, 3, 0, 0), Options(FILTER_UNSHARP, 40, 1, 3, 250)}) {
+    Pic p = Random(67, 9, 4, (uint32_t)(o.radiusX * 31 + o.choice1));
+    for (uint8_t &v : p.px) v = v % 3 == 0 ? 0 : v % 3 == 1 ? 127 : 255;
+    EXPECT_EQ(Where(Filtered(p, o, 0, p.w - 1, 0, p.h - 1), Reference(p, o, 0, p.w - 1, 0, p.h - 1)), "")
+        << o.radiusX << "x" << o.radiusY << " " << o.choice1 << "% limit " << o.level;
+  }
+}
+
 TEST(Filters, RadiusZeroLeavesThePictureAsItWas) {
   const Pic p = Random(9, 7, 4, 11);
   for (int command : {FILTER_BLUR, FILTER_SHARPEN, FILTER_SMEAR, FILTER_OIL, FILTER_UNSHARP, FILTER_EXPLODE})
