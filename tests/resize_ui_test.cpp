@@ -167,6 +167,53 @@ TEST(PasteScaled, SizesAnglesAndMirrorsLandExactly) {
   }
 }
 
+// Scaled and turned pastes of a source read at any row (the clipboard, a
+// file) run in bands over the processors, each from its own place in the
+// source, and turned ones in strips or in one piece: every band count and
+// both strip settings write the bytes of one thread in one piece.
+TEST(PasteScaled, BandsAndStripsWriteTheBytesOfOneThread) {
+  Case r;
+  r.dir = ui::MakeZadiriFolder("paste_bands");
+  ASSERT_FALSE(r.dir.empty());
+  WriteTga(ui::JoinPath(r.dir, "pic.tga"), libfiles::PatternRgb(83, 157, 5));
+  const char *const lines[] = {
+      "LOCATE=0,0 SCALE=250,170 QUAL=2,2",
+      "LOCATE=3,5 SCALE=60,45 QUAL=3,3",
+      "LOCATE=-4,-6 SCALE=130,210 QUAL=3,3",
+      "LOCATE=4,2 SCALE=100,-180 QUAL=2,2",
+      "LOCATE=9,-3 SCALE=-70,140 QUAL=1,1",
+      "LOCATE=1,1 SCALE=120,90 ANGLE=300 SKEW=150 QUAL=2,3",
+      "LOCATE=-9,4 SCALE=150,150 ANGLE=-450 QUAL=3,3",
+      "SOURCE=FILE FILENAME=pic.tga LOCATE=2,-7 SCALE=90,160 ANGLE=200 QUAL=2,2",
+  };
+  std::string queue = "EDIT:COPY\r\n";
+  for (size_t i = 0; i < std::size(lines); i++)
+    queue += std::string("EDIT:PASTE ") + lines[i] + "\r\nFILE:SAVE-AS FILENAME=p" + std::to_string(i) +
+             ".tga\r\nEDIT:UNDO\r\n";
+  // The first run writes the settings file a new user has.
+  ASSERT_TRUE(Play(r, "first", ""));
+  struct Setup {
+    const char *processors, *strips;
+  };
+  const Setup setups[] = {{"1", "1"}, {"2", "1"}, {"3", "1"}, {"5", "1"}, {"8", "1"}, {"1", "0"}, {"8", "0"}};
+  std::vector<std::string> reference;
+  for (const Setup &setup : setups) {
+    SCOPED_TRACE(std::string("processors ") + setup.processors + ", strips " + setup.strips);
+    ASSERT_TRUE(program::SetIniValue(r.dir, "ProcessorsInSystem", setup.processors));
+    ASSERT_TRUE(program::SetIniValue(r.dir, "RotateInStrips", setup.strips));
+    ASSERT_TRUE(Play(r, "paste", queue));
+    for (size_t i = 0; i < std::size(lines); i++) {
+      SCOPED_TRACE(lines[i]);
+      const std::string bytes = HostOutput("tgatoppm", ui::JoinPath(r.dir, "p" + std::to_string(i) + ".tga"));
+      ASSERT_GT(bytes.size(), 100u);
+      if (reference.size() <= i)
+        reference.push_back(bytes);
+      else
+        EXPECT_TRUE(bytes == reference[i]);
+    }
+  }
+}
+
 // Keys' cubic of parameter -0.75 at source position (sx, sy), the picture's
 // edges repeated.
 double CubicAt(const Pic &s, double sx, double sy, int b) {
