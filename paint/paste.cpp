@@ -211,24 +211,23 @@ size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows, siz
 }
 
 // What one band of a turned or skewed paste needs: the rasteriser set up
-// once (each band works on a copy of its own), the scaled size and the
-// clipped box of the target.
+// once (each band works on a copy of its own) and the scaled size.
 struct QuadPlan {
   const PasteQuad *quad;
   int tw, th, kind;
   const uint16_t *weights;
-  QuadBox clip;
   size_t budget;  // strip bytes a band may take
   bool captions;  // the strips' status texts (one band alone)
 };
 
-// Target rows top..bottom of the clipped box in strips: the scaled rows each
-// strip needs (from three before, which fill the rasteriser's ring) are
-// made and laid into it, then its rows go to the image.
-int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, int top, int bottom) {
+// The box of the target in strips of its rows: the scaled rows each strip
+// needs (from three before, which fill the rasteriser's ring) are made and
+// laid into it, then its rows go to the image.
+int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const QuadBox &clip) {
   PasteQuad quad = *plan.quad;
-  const QuadBox &clip = plan.clip;
-  const int stripW = clip.right - clip.left + 1, height = bottom - top + 1;
+  int top = clip.top;
+  const int bottom = clip.bottom;
+  const int stripW = clip.right - clip.left + 1, height = clip.bottom - clip.top + 1;
   const size_t rowBytes = (size_t)stripW * (size_t)to.pixelBytes;
   std::vector<uint8_t> pixels;
   std::vector<int32_t> first, last;
@@ -392,8 +391,21 @@ int PasteTask(TaskRecord *t) {
     sw = job->source.right - job->source.left + 1, sh = job->source.bottom - job->source.top + 1;
     sb = sr->PixelBytes > 0 ? sr->PixelBytes : 4;
   } else if (kind == PASTE_FROM_FILE) {
+    // A metafile is drawn for the size it lands at: the target size stays
+    // what its own size and the scales make it.
+    BitmapEntry *e = FindBitmapEntry(job->bitmap);
+    if (e && (e->flags & BITMAP_METAFILE)) {
+      int32_t target[2] = {std::abs(p.width), std::abs(p.height)};
+      if (target[0] < 1 || target[1] < 1) {
+        const double scales[2] = {p.scaleX ? p.scaleX : 100.0, p.scaleY ? p.scaleY : 100.0};
+        const int32_t natural[2] = {e->naturalWidth, e->naturalHeight};
+        PastePercentToSize(target, scales, natural, 3);
+      }
+      p.width = target[0], p.height = target[1];
+      PrepareImportSource(e, target);
+    }
     if (!ReadImportBitmap(window, job->bitmap, 1)) return ZE_REPORTED;
-    const BitmapEntry *e = FindBitmapEntry(job->bitmap);
+    e = FindBitmapEntry(job->bitmap);
     sw = e->rows.Width, sh = e->rows.Height;
     sourceWindow = window;
   } else if (kind == PASTE_FROM_SYSTEM) {
@@ -541,17 +553,23 @@ int PasteTask(TaskRecord *t) {
       if (rc == ZE_UNSUPPORTED) {
         rc = ZE_OK;  // a flat quadrilateral covers nothing
       } else if (rc == ZE_OK) {
-        // Bands of the target's rows, each in strips under its share of
-        // the memory for them; without strips, one strip the height of the
-        // paste, as far as memory allows.
-        const int height = clipped.bottom - clipped.top + 1;
-        const int bands = PasteBandCount(kind, sameImage, height);
+        // Bands of the target, each in strips under its share of the
+        // memory for them (without strips, one strip the height of the
+        // paste, as far as memory allows). A band of rows needs the scaled
+        // rows its height and the paste's width reach, one of columns those
+        // its width and the height reach: the bands go the way that needs
+        // fewer (a quarter turn, columns).
+        const int width = clipped.right - clipped.left + 1, height = clipped.bottom - clipped.top + 1;
+        const double vx = std::fabs((double)quad.vx), vy = std::fabs((double)quad.vy);
+        const double n = PasteBandCount(kind, sameImage, std::max(width, height));
+        const bool byColumns = vy * height + vx * width * n < vx * width + vy * height * n;
+        const int bands = PasteBandCount(kind, sameImage, byColumns ? width : height);
         const int64_t room = std::min<int64_t>((int64_t)64 << 20, std::max<int64_t>(GetVIMemoryBudget() / 2, 1));
         const size_t budget = g_RotateInStrips ? (size_t)room / (size_t)bands : SIZE_MAX / 2;
-        const QuadPlan plan{&quad, tw, th, scaleKind, weights, clipped, budget, bands == 1 && !to.quiet};
+        const QuadPlan plan{&quad, tw, th, scaleKind, weights, budget, bands == 1 && !to.quiet};
         if (!to.quiet && bands > 1) {
           StatusPrintf(window, "Pasting Image (%d threads), %s", bands, kEscText);
-          StatusProgress(window, height);
+          StatusProgress(window, byColumns ? height * bands : height);  // a row a band
         }
         auto band = [&](int i) -> int {
           SourceRows own;
@@ -559,8 +577,14 @@ int PasteTask(TaskRecord *t) {
           target.escape = EscapePoll();
           const int rc = bands > 1 ? bandSource(own) : ZE_OK;
           if (rc != ZE_OK) return rc;
-          return ComposeQuadRows(target, bands > 1 ? own : src, plan, clipped.top + (int)((int64_t)height * i / bands),
-                                 clipped.top + (int)((int64_t)height * (i + 1) / bands) - 1);
+          QuadBox box = clipped;
+          if (byColumns)
+            box.left = clipped.left + (int)((int64_t)width * i / bands),
+            box.right = clipped.left + (int)((int64_t)width * (i + 1) / bands) - 1;
+          else
+            box.top = clipped.top + (int)((int64_t)height * i / bands),
+            box.bottom = clipped.top + (int)((int64_t)height * (i + 1) / bands) - 1;
+          return ComposeQuadRows(target, bands > 1 ? own : src, plan, box);
         };
         rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
       }

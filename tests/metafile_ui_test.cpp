@@ -6,6 +6,7 @@
 // the size averaged 4 x 4, in one strip and in many; files that are no
 // metafiles refused with their message.
 #include "resources/resource.h"
+#include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -416,6 +417,97 @@ TEST(Metafile, AspectFieldTakesItsSettingsWholeRange) {
   ui::Pause(200);
   EXPECT_EQ(ui::FindChild(r.mdi, {.cls = "CHILDCLASS"}), nullptr);
   r.app.Kill();
+}
+
+// GDI's drawing of the metafile at w x h over the colour fill, top row first.
+libfiles::Rgb DrawnAt(const std::string &path, int w, int h, COLORREF fill) {
+  libfiles::Rgb p;
+  HENHMETAFILE e = GetEnhMetaFileA(path.c_str());
+  if (!e) return p;
+  BITMAPINFO bi = {};
+  bi.bmiHeader = {sizeof bi.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void *bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, dib);
+  HBRUSH brush = CreateSolidBrush(fill);
+  RECT all = {0, 0, w, h};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  PlayEnhMetaFile(dc, e, &all);
+  GdiFlush();
+  p.w = w, p.h = h;
+  p.rgb.resize((size_t)w * h * 3);
+  const uint8_t *px = (const uint8_t *)bits;
+  for (size_t i = 0; i < (size_t)w * h; i++)
+    for (int b = 0; b < 3; b++) p.rgb[i * 3 + (size_t)b] = (char)px[i * 4 + 2 - (size_t)b];
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(dib);
+  DeleteEnhMetaFile(e);
+  return p;
+}
+
+// Pixels of got's top-left w x h that differ from want by more than
+// tolerance (the first few named).
+int Differences(const libfiles::Rgb &got, const libfiles::Rgb &want, int tolerance) {
+  int wrong = 0;
+  for (int y = 0; y < want.h; y++)
+    for (int x = 0; x < want.w; x++)
+      for (int b = 0; b < 3; b++)
+        if (std::abs(got.at(x, y, b) - want.at(x, y, b)) > tolerance) {
+          if (wrong++ < 4)
+            ADD_FAILURE() << "at " << x << "," << y << ": " << got.at(x, y, b) << " not " << want.at(x, y, b);
+          break;
+        }
+  return wrong;
+}
+
+// A metafile pasted from its file by queue lines is drawn for the size it
+// lands at: at 200 % both ways it is GDI's drawing at twice its own size; at
+// 200 % across and 100 % down it is drawn at 200 % and each pair of rows
+// averaged (not drawn at 100 % down, where its thin edges would fall on
+// other rows).
+TEST(MetafilePaste, DrawnAtTheLargerScaleThenReducedTheOtherWay) {
+  const std::string dir = MakeFolder("wmf_paste", "");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(WriteEmf(ui::JoinPath(dir, "shapes.emf")));
+  const SIZE emf = EmfPixels();
+  const int W = 2 * (int)emf.cx, H = 2 * (int)emf.cy;
+  libfiles::Rgb canvas;
+  canvas.w = W + 7, canvas.h = H + 5;
+  canvas.rgb.assign((size_t)canvas.w * canvas.h * 3, (char)77);
+  std::ofstream(ui::JoinPath(dir, "canvas.tga"), std::ios::binary) << libfiles::RgbTarga(canvas);
+  const std::string paste = "EDIT:PASTE SOURCE=FILE FILENAME=shapes.emf LOCATE=0,0 QUAL=2,2 SCALE=";
+  std::ofstream(ui::JoinPath(dir, "paste.QUE"), std::ios::binary)
+      << "FILE:OPEN FILENAME=canvas.tga\r\nCOLOR:CANVAS RGB=250,250,240\r\n" + paste +
+             "200,200\r\nFILE:SAVE-AS FILENAME=p0.tga\r\nEDIT:UNDO\r\n" + paste +
+             "200,100\r\nFILE:SAVE-AS FILENAME=p1.tga\r\nFILE:EXIT\r\n";
+  ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "paste.QUE", dir);
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(app.WaitExit(6 * ui::kWait));
+  auto read = [&](const char *name) {
+    return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(dir, name)));
+  };
+  const libfiles::Rgb twice = read("p0.tga"), flat = read("p1.tga");
+  ASSERT_EQ(twice.w, canvas.w);
+  ASSERT_EQ(flat.h, canvas.h);
+  const libfiles::Rgb drawn = DrawnAt(ui::JoinPath(dir, "shapes.emf"), W, H, RGB(250, 250, 240));
+  ASSERT_EQ(drawn.w, W);
+  EXPECT_EQ(Differences(twice, drawn, 0), 0);
+  libfiles::Rgb halved;
+  halved.w = W, halved.h = H / 2;
+  halved.rgb.resize((size_t)W * (H / 2) * 3);
+  for (int y = 0; y < H / 2; y++)
+    for (int x = 0; x < W; x++)
+      for (int b = 0; b < 3; b++)
+        halved.rgb[((size_t)y * W + x) * 3 + (size_t)b] =
+            (char)((drawn.at(x, 2 * y, b) + drawn.at(x, 2 * y + 1, b) + 1) / 2);
+  EXPECT_EQ(Differences(flat, halved, 1), 0);
+  // Below the pasted half: the canvas picture as it was.
+  EXPECT_EQ(flat.at(3, H / 2 + 1, 0), 77);
 }
 
 }  // namespace
