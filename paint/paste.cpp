@@ -464,7 +464,9 @@ int PasteTask(TaskRecord *t) {
                         std::min(b.bottom, r->Height - 1)};
   const uint32_t flags = PasteComposeFlags(p);
   p.composeFlags = flags;
-  TargetRows to{window, r, pb, 0, 0, p.opacity, flags, (p.pasteFlags & PASTE_QUIET) != 0, {}};
+  // The undo step keeps the rows the paste changes (rows it leaves as they
+  // were cost nothing there).
+  TargetRows to{window, r, pb, 0, 0, p.opacity, flags | CF_KEEPCHANGED, (p.pasteFlags & PASTE_QUIET) != 0, {}};
   ApplyIoFlags(&to.readFlags, &to.writeFlags);
   if (p.pasteFlags & PASTE_READFLAGS) to.readFlags |= GR_NOUNDO;
   SourceRows src{kind,
@@ -499,6 +501,10 @@ int PasteTask(TaskRecord *t) {
   const uint16_t *weights = ResampleWeights(g_VizadEvadFactor);
   if (rc == ZE_OK) {
     if (!(p.pasteFlags & PASTE_UNDOOPEN)) UndoBeginEdit(window);
+    // One row saved whatever the paste changes, so that the paste is a step
+    // of its own to undo even where it changed nothing.
+    if (!(to.readFlags & GR_NOUNDO))
+      rc = GetImageRows(window, nullptr, clipped.left, clipped.left, r->Height - 1 - clipped.top, to.readFlags);
     UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
     // Each band reads the source with a reader and rows of its own.
     auto bandSource = [&src](SourceRows &own) -> int {
@@ -512,7 +518,8 @@ int PasteTask(TaskRecord *t) {
       return ZE_OK;
     };
     const bool sameImage = kind == PASTE_FROM_WINDOW && sr == r;
-    if (!general) {
+    if (rc != ZE_OK) {
+    } else if (!general) {
       // The scaled rows that land inside the image, split into bands.
       const int t0 = std::max(0, flip ? b.top + th - 1 - clipped.bottom : clipped.top - b.top);
       const int t1 = std::min(th - 1, flip ? b.top + th - 1 - clipped.top : clipped.bottom - b.top);
