@@ -354,10 +354,10 @@ int RunPasteBands(ImageRecord *r, int n, const std::function<int(int)> &work) {
 }
 
 // The bands a paste of `rows` target rows runs in: one for a source read
-// in order only, else the processors the program may use, none shorter
-// than a few rows.
-int PasteBandCount(int kind, bool sameImage, int rows) {
-  if (kind == PASTE_FROM_SYSTEM || sameImage) return 1;
+// in order only (or when asked), else the processors the program may use,
+// none shorter than a few rows.
+int PasteBandCount(int kind, bool oneBand, int rows) {
+  if (kind == PASTE_FROM_SYSTEM || oneBand) return 1;
   const int threads = std::max(1, std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable()));
   return std::max(1, std::min(threads, rows / 16));
 }
@@ -523,7 +523,10 @@ int PasteTask(TaskRecord *t) {
       // The scaled rows that land inside the image, split into bands.
       const int t0 = std::max(0, flip ? b.top + th - 1 - clipped.bottom : clipped.top - b.top);
       const int t1 = std::min(th - 1, flip ? b.top + th - 1 - clipped.top : clipped.bottom - b.top);
-      const int bands = PasteBandCount(kind, sameImage, t1 - t0 + 1);
+      // One to one the rows go straight through: copying is all the work,
+      // and bands would only take turns at the image memory.
+      const bool copying = tw == sw && th == sh;
+      const int bands = PasteBandCount(kind, sameImage || copying, t1 - t0 + 1);
       if (!to.quiet) {
         if (bands > 1)
           StatusPrintf(window, "Pasting Image (%d threads), %s", bands, kEscText);
@@ -560,23 +563,32 @@ int PasteTask(TaskRecord *t) {
       if (rc == ZE_UNSUPPORTED) {
         rc = ZE_OK;  // a flat quadrilateral covers nothing
       } else if (rc == ZE_OK) {
-        // Bands of the target, each in strips under its share of the
-        // memory for them (without strips, one strip the height of the
-        // paste, as far as memory allows). A band of rows needs the scaled
-        // rows its height and the paste's width reach, one of columns those
-        // its width and the height reach: the bands go the way that needs
-        // fewer (a quarter turn, columns).
+        // Bands of the target: tiles of `across` columns by `down` rows,
+        // each in strips (without strips, one strip the height of the
+        // tile, as far as memory allows). A tile needs the scaled rows its
+        // height and its width reach (down the target by vy a row, across
+        // by vx a column), and each strip of it reads them once more: the
+        // tiles are cut so that all of them together read the fewest (a
+        // quarter turn, columns; no turn, rows).
         const int width = clipped.right - clipped.left + 1, height = clipped.bottom - clipped.top + 1;
         const double vx = std::fabs((double)quad.vx), vy = std::fabs((double)quad.vy);
-        const double n = PasteBandCount(kind, sameImage, std::max(width, height));
-        const bool byColumns = vy * height + vx * width * n < vx * width + vy * height * n;
-        const int bands = PasteBandCount(kind, sameImage, byColumns ? width : height);
-        const int64_t room = std::min<int64_t>((int64_t)64 << 20, std::max<int64_t>(GetVIMemoryBudget() / 2, 1));
-        const size_t budget = g_RotateInStrips ? (size_t)room / (size_t)bands : SIZE_MAX / 2;
+        const int n = PasteBandCount(kind, sameImage, std::max(width, height));
+        int down = 1, across = 1;
+        double least = -1;
+        for (int d = 1; d <= n; d++) {
+          const int a = n / d;
+          if (d * a != n || height / d < 16 || width / a < 16) continue;
+          const double reads = a * vy * height + d * vx * width;
+          if (least < 0 || reads < least) least = reads, down = d, across = a;
+        }
+        const int bands = down * across;
+        const int64_t room =
+            std::min<int64_t>((int64_t)64 << 20, std::max<int64_t>(GetVIMemoryBudget() / 2 / bands, 1));
+        const size_t budget = g_RotateInStrips ? (size_t)room : SIZE_MAX / 2;
         const QuadPlan plan{&quad, tw, th, scaleKind, weights, budget, bands == 1 && !to.quiet};
         if (!to.quiet && bands > 1) {
           StatusPrintf(window, "Pasting Image (%d threads), %s", bands, kEscText);
-          StatusProgress(window, byColumns ? height * bands : height);  // a row a band
+          StatusProgress(window, height * across);  // a row a tile
         }
         auto band = [&](int i) -> int {
           SourceRows own;
@@ -584,13 +596,11 @@ int PasteTask(TaskRecord *t) {
           target.escape = EscapePoll();
           const int rc = bands > 1 ? bandSource(own) : ZE_OK;
           if (rc != ZE_OK) return rc;
-          QuadBox box = clipped;
-          if (byColumns)
-            box.left = clipped.left + (int)((int64_t)width * i / bands),
-            box.right = clipped.left + (int)((int64_t)width * (i + 1) / bands) - 1;
-          else
-            box.top = clipped.top + (int)((int64_t)height * i / bands),
-            box.bottom = clipped.top + (int)((int64_t)height * (i + 1) / bands) - 1;
+          const int row = i / across, column = i % across;
+          const QuadBox box{clipped.left + (int)((int64_t)width * column / across),
+                            clipped.top + (int)((int64_t)height * row / down),
+                            clipped.left + (int)((int64_t)width * (column + 1) / across) - 1,
+                            clipped.top + (int)((int64_t)height * (row + 1) / down) - 1};
           return ComposeQuadRows(target, bands > 1 ? own : src, plan, box);
         };
         rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
