@@ -6,7 +6,7 @@
 # one processor and on all of them, run in turn (medians of $RUNS, default
 # 3), the queue's open and exit alone subtracted; beside ImageMagick (its
 # threads) and libvips on their own fast formats, best of $RUNS, with peak
-# memory.
+# memory. BIG and SMALL set the pictures' sides (10000 and 2500).
 #   bench/pastescale.sh BUILD     (./zadiri bench pastescale)
 set -euo pipefail
 B=${1:?usage: pastescale.sh BUILD}
@@ -24,7 +24,7 @@ for d in one all; do cp "$win/ZADIRI.EXE" "$win/ZARAZ.DLL" "$tmp/$d/"; done
 printf 'ProcessorsInSystem, 1\n' >"$tmp/one/ZADIRI.INI"
 
 # Pictures whose rows and columns all differ.
-for p in "big 10000" "small 2500"; do
+for p in "big ${BIG:-10000}" "small ${SMALL:-2500}"; do
   set -- $p
   vips xyz "$tmp/xy.v" "$2" "$2"
   vips remainder_const "$tmp/xy.v" "$tmp/xyr.v" 251
