@@ -500,17 +500,19 @@ int UpBand(const Job &j, int r0, int r1) {
   // reaches the band.
   int64_t held[4] = {0, 0, 1, 2}, nextRow = 3;
   bool live = false;
+  int prev = 0;  // the slot of the oldest row
+  // Oldest first, so that a reader sees its rows in order.
   auto goLive = [&]() -> int {
     if (live) return ZE_OK;
     live = true;
     for (int i = 0; i < 4; i++)
-      if (const int rc = scaled(held[i], slot(i))) return rc;
+      if (const int rc = scaled(held[(prev + i) & 3], slot(prev + i))) return rc;
     return ZE_OK;
   };
   int rc = ZE_OK;
   if (r0 == 0 && (rc = goLive()) == ZE_OK) memcpy(out.at(0), slot(0), n), rc = out.emit(0);
   int t = 1;
-  int p = cy.phase, prev = 0;
+  int p = cy.phase;
   int64_t err = cy.increment;
   while (t < r1 && rc == ZE_OK) {
     if (p != 256) {
@@ -624,13 +626,20 @@ int ResampleBufferUp(const uint8_t *src, uint8_t *dst, int srcW, int srcH, int d
 
 int ResampleRows(int kind, const ResampleSize &srcSize, const ResampleSize &dstSize, int bpp, const uint16_t *weights,
                  const ResampleStream &io) {
+  return ResampleRowRange(kind, srcSize, dstSize, bpp, weights, io, 0, dstSize.height);
+}
+
+int ResampleRowRange(int kind, const ResampleSize &srcSize, const ResampleSize &dstSize, int bpp,
+                     const uint16_t *weights, const ResampleStream &io, int first, int end) {
   if (srcSize.width < 1 || srcSize.height < 1 || dstSize.width < 1 || dstSize.height < 1 || bpp < 1)
     return ZE_UNSUPPORTED;
+  first = std::max(first, 0), end = std::min(end, dstSize.height);
+  if (first >= end) return ZE_OK;
   if (kind == RESAMPLE_CUBIC && !weights) weights = ResampleWeights(-1);
   // One to one every kind gives each row as it is (phase 0 weighs the pixel
   // itself alone): the rows go straight through.
   if (srcSize.width == dstSize.width && srcSize.height == dstSize.height) {
-    for (int y = 0; y < srcSize.height; y++) {
+    for (int y = first; y < end; y++) {
       const uint8_t *row = nullptr;
       int rc = io.read(io.source, y, &row);
       if (rc == ZE_OK) rc = io.put(io.target, y, row);
@@ -641,7 +650,7 @@ int ResampleRows(int kind, const ResampleSize &srcSize, const ResampleSize &dstS
   Job j = MakeJob(nullptr, nullptr, srcSize.width, srcSize.height, dstSize.width, dstSize.height,
                   (double)dstSize.width / srcSize.width, (double)dstSize.height / srcSize.height, bpp, weights);
   j.kind = kind, j.stream = &io;
-  return RunBand(j, j.vs < 1.0, 0, dstSize.height);
+  return RunBand(j, j.vs < 1.0, first, end);
 }
 
 int ResampleBlock(int factor, const ResampleSize &srcSize, const uint8_t *src, const ResampleSize &dstSize,

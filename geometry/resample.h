@@ -53,6 +53,11 @@ struct ResampleStream {
 // RESAMPLE_CUBIC as ResampleBlock, with weights (null: the default sharpness).
 int ResampleRows(int kind, const ResampleSize &src, const ResampleSize &dst, int bpp, const uint16_t *weights,
                  const ResampleStream &io);
+// Target rows first..end - 1 alone, the same bytes as those rows of the
+// whole run: the source is read from where they need it, so that bands of a
+// source read at any row can run side by side, each with its own reader.
+int ResampleRowRange(int kind, const ResampleSize &src, const ResampleSize &dst, int bpp, const uint16_t *weights,
+                     const ResampleStream &io, int first, int end);
 
 // The two paths on one thread (scales are target / source, both positive):
 // the vertical reduction by area average and the vertical enlargement (or

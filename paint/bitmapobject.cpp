@@ -4,6 +4,7 @@
 // the corners an object's frame gives, through the paste's resamplers.
 #include "paint/paint.h"
 #include "paint/bitmaprender.h"
+#include "paint/pastequad.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
 #include "core/runtime/runtime.h"
@@ -281,6 +282,10 @@ int RenderBitmapObject(ImageRecord *record, const char *file, const BitmapObject
   const int32_t id = OpenImportBitmap(path, found, page, 0, &e);
   if (id <= 0 || !e) return id < 0 ? ZE_CANCELLED : ZE_REPORTED;
   HWND window = record ? record->Pane : nullptr;
+  // A metafile is drawn for the size of the frame's picture.
+  int32_t target[2] = {0, 0};
+  PasteTargetSize(&target[0], &target[1], frame->corners);
+  PrepareImportSource(e, target);
   // The whole picture once: the resamplers read its rows at random.
   if (!ReadImportBitmap(window, id, 1)) return ZE_REPORTED;
   const int w = e->rows.Width, h = e->rows.Height;

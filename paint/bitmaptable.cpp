@@ -18,7 +18,11 @@
 #include "effects/effects.h"
 #include "formats/files/drivers.h"
 #include "formats/library/importlib.h"
+#include "formats/metafiles/metafile.h"
+#include "paint/pastesize.h"
 #include "platform/handles.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -170,12 +174,27 @@ int32_t OpenImportBitmap(const char *path, int format, int page, int32_t id, Bit
   r->FormatId = found;
   e->page = page > 0 ? page : 0;
   e->flags &= ~(uint32_t)BITMAP_FROMLIBRARY;
-  if (found != FMT_METAFILE && ImportLibReadsFile(path, found, e->page)) {
+  e->flags &= ~(uint32_t)BITMAP_METAFILE;
+  if (found == FMT_METAFILE) {
+    // Its own size now; it is drawn when it is read, at the size asked then.
+    ImageFileInfo info = {};
+    if (MetafileFileInfo(path, &info) != ZE_OK || info.Width < 1 || info.Height < 1) {
+      ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s '%s'", "Unable to Get Size of Import Image", path);
+      FreeBitmapHandle(id);
+      return 0;
+    }
+    e->naturalWidth = r->Width = info.Width, e->naturalHeight = r->Height = info.Height;
+    r->PixelBytes = 4, r->BitsPerPixel = 24;
+    e->flags |= BITMAP_METAFILE;
+    if (entry) *entry = e;
+    return id;
+  }
+  if (ImportLibReadsFile(path, found, e->page)) {
     // Its size now; its rows when it is read.
     SIZE size = {};
     int bits = 0;
     if (!ImportLibGetDimensions(path, &size, &bits, e->page) || size.cx < 1 || size.cy < 1) {
-      ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s '%s'", "Unable to Get Size of Import Image", path);
+      ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s '%s'", "Unable to Get Size of Import Image", path);
       FreeBitmapHandle(id);
       return 0;
     }
@@ -185,8 +204,7 @@ int32_t OpenImportBitmap(const char *path, int format, int page, int32_t id, Bit
     return id;
   }
   if (IsLibraryFormat(path, found) || !(g_formatRegistry[at].Flags & FF_OWNDRIVER)) {
-    // Metafiles are drawn, not read into the table.
-    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s '%s'", "Unable to Get Size of Import Image", path);
+    ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s '%s'", "Unable to Get Size of Import Image", path);
     FreeBitmapHandle(id);
     return 0;
   }
@@ -263,18 +281,73 @@ int ReadLibraryRows(HWND window, BitmapEntry *e, int n) {
   return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
 }
 
+// A metafile drawn at the entry's size (less the factor) over the canvas
+// colour, its rows into the store; reported.
+int ReadMetafileRows(HWND window, BitmapEntry *e, int n) {
+  ImageRecord *r = e->image;
+  const int w = std::max(r->Width / n, 1), h = std::max(r->Height / n, 1);
+  MetafileOptions o{};
+  HENHMETAFILE mf = GetMetafileSize(r->FilePath, &o);
+  if (!mf) return ZE_REPORTED;
+  int rc = BindStore(e, w, h, 4);
+  const ColorSwatch &canvas = ThreadOptions().canvas;
+  const uint32_t fill = (uint32_t)canvas.red << 16 | (uint32_t)canvas.green << 8 | canvas.blue;
+  // The frame at that size, placed at the corner, as File Open draws it.
+  auto at = [](int32_t v, int32_t size, int32_t natural) {
+    return (int32_t)std::lround((double)v * size / std::max(natural, 1));
+  };
+  const RECT play = {0, 0, at(o.frame[2], w, o.naturalWidth) - at(o.frame[0], w, o.naturalWidth),
+                     at(o.frame[3], h, o.naturalHeight) - at(o.frame[1], h, o.naturalHeight)};
+  const uint8_t *px = rc == ZE_OK ? (const uint8_t *)RenderMetafile(mf, w, h, 32, &play, fill, false) : nullptr;
+  if (rc == ZE_OK && !px) rc = ZE_REPORTED;
+  std::vector<uint8_t> row;
+  if (rc == ZE_OK) {
+    try {
+      row.resize((size_t)w * 4);
+    } catch (const std::bad_alloc &) {
+      rc = ZE_NOMEM;
+    }
+  }
+  // The surface's bottom row first, as the store's.
+  for (int y = 0; rc == ZE_OK && y < h; y++) {
+    memcpy(row.data(), px + (size_t)y * (size_t)w * 4, (size_t)w * 4);
+    SetRowAlpha(row.data(), w, 255, 4);
+    rc = PutRowStoreSpan(window, &e->rows, row.data(), 0, w - 1, y);
+  }
+  if (px) RenderMetafile(nullptr, 0, 0, 0, nullptr, 0, true);
+  FreeMetafile(mf);
+  if (rc != ZE_OK && rc != ZE_REPORTED) ReportError(rc, r->FilePath);
+  return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
+}
+
 }  // namespace
+
+int PrepareImportSource(BitmapEntry *e, const int32_t *target) {
+  if (!e || !(e->flags & BITMAP_METAFILE)) return ZE_OK;
+  const int32_t natural[2] = {e->naturalWidth, e->naturalHeight};
+  int32_t size[2] = {natural[0], natural[1]};
+  if (target && target[0] > 0 && target[1] > 0) {
+    const double larger = std::max(100.0 * target[0] / natural[0], 100.0 * target[1] / natural[1]);
+    const double scales[2] = {larger, larger};
+    PastePercentToSize(size, scales, natural, 3);
+  }
+  e->image->Width = size[0], e->image->Height = size[1];
+  return ZE_OK;
+}
 
 int32_t ReadImportBitmap(HWND window, int32_t id, int factor) {
   BitmapEntry *e = FindBitmapEntry(id);
   if (!e) return 0;
   ImageRecord *r = e->image;
   const int n = factor > 1 ? factor : 1;
-  // Rows read already at this factor (a floating paste's preview read them):
-  // the file was closed after them.
-  if (e->factor == n) return id;
-  if (e->flags & BITMAP_FROMLIBRARY) {
-    if (ReadLibraryRows(window, e, n) != ZE_OK) {
+  // Rows read already at this factor and size (a floating paste's preview
+  // read them): a file was closed after them; a metafile drawn for another
+  // size is drawn again.
+  if (e->factor == n && e->rows.Width == std::max(r->Width / n, 1) && e->rows.Height == std::max(r->Height / n, 1))
+    return id;
+  if (e->flags & (BITMAP_FROMLIBRARY | BITMAP_METAFILE)) {
+    const int rc = (e->flags & BITMAP_METAFILE) ? ReadMetafileRows(window, e, n) : ReadLibraryRows(window, e, n);
+    if (rc != ZE_OK) {
       FreeBitmapHandle(id);
       return 0;
     }

@@ -337,9 +337,21 @@ struct BitmapEntry {
   RowStore rows;         // the pixels read or copied, row 0 the bottom row
   int32_t factor;        // the whole factor the rows were shrunk by
   int32_t page;          // the page of a file of several
-  uint32_t flags;        // BITMAP_FROMLIBRARY
+  uint32_t flags;        // BITMAP_*
+  // A metafile's own size in screen pixels; it is drawn at image->Width x
+  // image->Height.
+  int32_t naturalWidth, naturalHeight;
 };
-enum : uint32_t { BITMAP_FROMLIBRARY = 0x1 };  // read through the outside image-format library
+enum : uint32_t {
+  BITMAP_FROMLIBRARY = 0x1,  // read through the outside image-format library
+  BITMAP_METAFILE = 0x2,     // drawn from a metafile at the size it is read at
+};
+// The size an import source is read at for a target of target[0] x
+// target[1] (null: its own size): a metafile is drawn at the larger of the
+// two scales of target to its own size in both directions, so that one
+// direction is drawn at its size and the other is scaled down to it, never
+// up. Other sources keep the size they have. 0.
+int PrepareImportSource(BitmapEntry *e, const int32_t *target);
 // A zeroed entry in the lowest free slot and its id, or null after an assert box.
 BitmapEntry *AllocBitmapEntry(int32_t *id);
 // The entry of a live id, else null.

@@ -36,6 +36,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -195,15 +196,14 @@ int PutQuadRow(void *ctx, int t, const uint8_t *row) {
   QuadRows &s = *(QuadRows *)ctx;
   if (s.to->escape()) return ZE_CANCELLED;
   PasteQuadRow(s.quad, s.strip, t, row);
-  if (!s.to->quiet) StatusProgress(s.to->window, -1);
   if (t == s.quad->h - 1) s.all = true;
   return t >= s.lastNeeded && t < s.quad->h - 1 ? 1 : ZE_OK;
 }
 
 // The rows of a strip a memory budget allows, halving the request until it
 // is had; 0 when not even one row can be.
-size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows) {
-  size_t want = std::min(rows, std::max<size_t>(1, ((size_t)64 << 20) / std::max<size_t>(rowBytes, 1)));
+size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows, size_t budget) {
+  size_t want = std::min(rows, std::max<size_t>(1, budget / std::max<size_t>(rowBytes, 1)));
   for (; want > 0; want /= 2) {
     try {
       pixels.resize(want * rowBytes);
@@ -213,44 +213,62 @@ size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows) {
   return 0;
 }
 
-int ComposeQuad(TargetRows &to, SourceRows &src, const PasteOptions &p, const int32_t corners[4][2], int tw, int th,
-                const QuadBox &clip, int kind, const uint16_t *weights) {
-  PasteQuad quad;
-  int rc = PasteQuadInit(&quad, corners, tw, th, p.rotateQuality, to.pixelBytes, true, weights);
-  if (rc == ZE_UNSUPPORTED) return ZE_OK;  // a flat quadrilateral covers nothing
-  if (rc != ZE_OK) return rc;
+// What one band of a turned or skewed paste needs: the rasteriser set up
+// once (each band works on a copy of its own) and the scaled size.
+struct QuadPlan {
+  const PasteQuad *quad;
+  int tw, th, kind;
+  const uint16_t *weights;
+  size_t budget;  // strip bytes a band may take
+  bool captions;  // the strips' status texts (one band alone)
+};
+
+// The box of the target in strips of its rows: the scaled rows each strip
+// needs (from three before, which fill the rasteriser's ring) are made and
+// laid into it, then its rows go to the image.
+int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const QuadBox &clip) {
+  PasteQuad quad = *plan.quad;
+  int top = clip.top;
+  const int bottom = clip.bottom;
   const int stripW = clip.right - clip.left + 1, height = clip.bottom - clip.top + 1;
   const size_t rowBytes = (size_t)stripW * (size_t)to.pixelBytes;
   std::vector<uint8_t> pixels;
   std::vector<int32_t> first, last;
-  // Always in strips: a strip of one row per pass would read the whole
-  // source once a row.
-  const size_t perStrip = StripRows(pixels, rowBytes, (size_t)height);
+  const size_t perStrip = StripRows(pixels, rowBytes, (size_t)height, plan.budget);
   if (perStrip == 0) return ZE_NOMEM;
-  first.resize(perStrip), last.resize(perStrip);
+  try {
+    first.resize(perStrip), last.resize(perStrip);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
   const int strips = (int)((height + perStrip - 1) / perStrip);
-  for (int k = 0, top = clip.top; k < strips && rc == ZE_OK; k++) {
-    const int rows = std::min((int)perStrip, clip.bottom - top + 1);
+  int rc = ZE_OK;
+  for (int k = 0; k < strips && rc == ZE_OK; k++) {
+    const int rows = std::min((int)perStrip, bottom - top + 1);
     PasteStrip strip{{clip.left, top, clip.right, top + rows - 1}, pixels.data(), first.data(), last.data()};
     std::fill(first.begin(), first.end(), INT32_MAX), std::fill(last.begin(), last.end(), INT32_MIN);
     int j0 = 0, j1 = -1;
     PasteQuadRows(quad, strip.box, &j0, &j1);
-    if (!to.quiet) {
+    if (plan.captions) {
       if (strips > 1)
         StatusPrintf(to.window, "Creating Strip %d of %d, %s", k + 1, strips, kEscText);
       else
         StatusPrintf(to.window, "%s %s", "Pasting Image,", kEscText);
-      StatusProgress(to.window, th);
+      StatusProgress(to.window, plan.th);
     }
     if (j1 >= j0) {
       PasteQuadBegin(&quad);
       src.held = -1;
       QuadRows q{&quad, &strip, j1, false, &to};
-      rc = ResampleRows(kind, ResampleSize{src.width, src.height}, ResampleSize{tw, th}, to.pixelBytes, weights,
-                        ResampleStream{ReadSourceRow, &src, PutQuadRow, &q});
+      const int from = std::max(0, j0 - 3), end = std::min(j1 + 1, plan.th);
+      if (from < end)
+        rc = ResampleRowRange(plan.kind, ResampleSize{src.width, src.height}, ResampleSize{plan.tw, plan.th},
+                              to.pixelBytes, plan.weights, ResampleStream{ReadSourceRow, &src, PutQuadRow, &q}, from,
+                              end);
+      if (plan.captions) StatusProgress(to.window, -(end - from));
       if (rc == ZE_OK && q.all) PasteQuadEnd(&quad, &strip);
     }
-    if (rc == ZE_OK && strips > 1 && !to.quiet) {
+    if (rc == ZE_OK && strips > 1 && plan.captions) {
       StatusPrintf(to.window, "Pasting Strip %d of %d (%d rows), %s", k + 1, strips, rows, kEscText);
       StatusProgress(to.window, rows);
     }
@@ -259,11 +277,92 @@ int ComposeQuad(TargetRows &to, SourceRows &src, const PasteOptions &p, const in
       if (rc == ZE_OK && first[(size_t)y] <= last[(size_t)y])
         rc = to.put(pixels.data() + (size_t)y * rowBytes + (size_t)(first[(size_t)y] - clip.left) * to.pixelBytes,
                     first[(size_t)y], last[(size_t)y], top + y);
-      if (strips > 1 && !to.quiet) StatusProgress(to.window, -1);
+      if (!to.quiet && (strips > 1 || !plan.captions)) StatusProgress(to.window, -1);
     }
     top += rows;
   }
   return rc;
+}
+
+// ---- Bands: a source read at any row pastes over the processors, each
+// band with readers and rows of its own, on the band workers of the
+// multi-processor applies and this thread.
+
+struct BandSlot {
+  const std::function<int(int)> *work;
+  std::vector<int> *results;
+  int index;
+};
+
+int PasteBandWorker(TaskRecord *t) {
+  BandSlot *slot = (BandSlot *)t->Data;
+  t->Data = nullptr;
+  if (!slot) return 0;
+  const int rc = (*slot->work)(slot->index);
+  (*slot->results)[(size_t)slot->index] = rc;
+  MemFree(slot);
+  return rc == ZE_OK ? 0 : 1;
+}
+
+// work(0) .. work(n - 1), the first on this thread; the first failure.
+int RunPasteBands(ImageRecord *r, int n, const std::function<int(int)> &work) {
+  std::vector<int> results((size_t)n, ZE_OK);
+  std::vector<TaskRecord *> records;
+  for (int i = 1; i < n; i++) {
+    BandSlot *slot = (BandSlot *)MemCalloc(1, sizeof(BandSlot));
+    TaskRecord *bt = slot ? (TaskRecord *)MemCalloc(1, sizeof(TaskRecord)) : nullptr;
+    if (!bt) {
+      MemFree(slot);
+      break;
+    }
+    *slot = BandSlot{&work, &results, i};
+    bt->Worker = PasteBandWorker;
+    bt->Image = r;
+    bt->CommandId = CMD_EditPasteInternal;
+    bt->Data = slot;
+    records.push_back(bt);
+  }
+  BandRun *run = records.empty() ? nullptr : StartBandTasks(records.data(), (int)records.size());
+  std::vector<bool> mine((size_t)n, false);
+  if (!run) {
+    for (TaskRecord *bt : records) MemFree(bt->Data), MemFree(bt);
+    std::fill(mine.begin(), mine.end(), true);
+  } else {
+    mine[0] = true;
+    // Bands the workers left (too few of them) are taken in turn below.
+    for (size_t i = records.size() + 1; i < (size_t)n; i++) mine[i] = true;
+  }
+  int rc = ZE_OK;
+  for (int i = 0; i < n && rc == ZE_OK; i++)
+    if (mine[(size_t)i]) rc = results[(size_t)i] = work(i);
+  while (run && rc == ZE_OK) {
+    TaskRecord *bt = TakeBandTask(run);
+    if (!bt) break;
+    const int index = ((BandSlot *)bt->Data)->index;
+    PasteBandWorker(bt);
+    MemFree(bt);
+    rc = results[(size_t)index];
+  }
+  if (run) {
+    if (rc != ZE_OK) StopBandTasks(run);
+    EscapePoll escape;
+    bool stopped = rc != ZE_OK;
+    while (!WaitBandTasks(run, 20))
+      if (!stopped && escape()) stopped = true, rc = ZE_CANCELLED, StopBandTasks(run);
+    EndBandTasks(run);
+  }
+  for (int v : results)
+    if (rc == ZE_OK && v != ZE_OK) rc = v;
+  return rc;
+}
+
+// The bands a paste of `rows` target rows runs in: one for a source read
+// in order only (or when asked), else the processors the program may use,
+// none shorter than a few rows.
+int PasteBandCount(int kind, bool oneBand, int rows) {
+  if (kind == PASTE_FROM_SYSTEM || oneBand) return 1;
+  const int threads = std::max(1, std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable()));
+  return std::max(1, std::min(threads, rows / 16));
 }
 
 int PasteTask(TaskRecord *t) {
@@ -295,8 +394,21 @@ int PasteTask(TaskRecord *t) {
     sw = job->source.right - job->source.left + 1, sh = job->source.bottom - job->source.top + 1;
     sb = sr->PixelBytes > 0 ? sr->PixelBytes : 4;
   } else if (kind == PASTE_FROM_FILE) {
+    // A metafile is drawn for the size it lands at: the target size stays
+    // what its own size and the scales make it.
+    BitmapEntry *e = FindBitmapEntry(job->bitmap);
+    if (e && (e->flags & BITMAP_METAFILE)) {
+      int32_t target[2] = {std::abs(p.width), std::abs(p.height)};
+      if (target[0] < 1 || target[1] < 1) {
+        const double scales[2] = {p.scaleX ? p.scaleX : 100.0, p.scaleY ? p.scaleY : 100.0};
+        const int32_t natural[2] = {e->naturalWidth, e->naturalHeight};
+        PastePercentToSize(target, scales, natural, 3);
+      }
+      p.width = target[0], p.height = target[1];
+      PrepareImportSource(e, target);
+    }
     if (!ReadImportBitmap(window, job->bitmap, 1)) return ZE_REPORTED;
-    const BitmapEntry *e = FindBitmapEntry(job->bitmap);
+    e = FindBitmapEntry(job->bitmap);
     sw = e->rows.Width, sh = e->rows.Height;
     sourceWindow = window;
   } else if (kind == PASTE_FROM_SYSTEM) {
@@ -355,7 +467,9 @@ int PasteTask(TaskRecord *t) {
                         std::min(b.bottom, r->Height - 1)};
   const uint32_t flags = PasteComposeFlags(p);
   p.composeFlags = flags;
-  TargetRows to{window, r, pb, 0, 0, p.opacity, flags, (p.pasteFlags & PASTE_QUIET) != 0, {}};
+  // The undo step keeps the rows the paste changes (rows it leaves as they
+  // were cost nothing there).
+  TargetRows to{window, r, pb, 0, 0, p.opacity, flags | CF_KEEPCHANGED, (p.pasteFlags & PASTE_QUIET) != 0, {}};
   ApplyIoFlags(&to.readFlags, &to.writeFlags);
   if (p.pasteFlags & PASTE_READFLAGS) to.readFlags |= GR_NOUNDO;
   SourceRows src{kind,
@@ -390,27 +504,110 @@ int PasteTask(TaskRecord *t) {
   const uint16_t *weights = ResampleWeights(g_VizadEvadFactor);
   if (rc == ZE_OK) {
     if (!(p.pasteFlags & PASTE_UNDOOPEN)) UndoBeginEdit(window);
+    // One row saved whatever the paste changes, so that the paste is a step
+    // of its own to undo even where it changed nothing.
+    if (!(to.readFlags & GR_NOUNDO))
+      rc = GetImageRows(window, nullptr, clipped.left, clipped.left, r->Height - 1 - clipped.top, to.readFlags);
     UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
-    if (!general) {
+    // Each band reads the source with a reader and rows of its own.
+    auto bandSource = [&src](SourceRows &own) -> int {
+      own = src;
+      own.held = -1;
+      try {
+        own.row.assign(src.row.size(), 0);
+      } catch (const std::bad_alloc &) {
+        return ZE_NOMEM;
+      }
+      return ZE_OK;
+    };
+    const bool sameImage = kind == PASTE_FROM_WINDOW && sr == r;
+    if (rc != ZE_OK) {
+    } else if (!general) {
+      // The scaled rows that land inside the image, split into bands.
+      const int t0 = std::max(0, flip ? b.top + th - 1 - clipped.bottom : clipped.top - b.top);
+      const int t1 = std::min(th - 1, flip ? b.top + th - 1 - clipped.top : clipped.bottom - b.top);
+      // One to one the rows go straight through: copying is all the work,
+      // and bands would only take turns at the image memory.
+      const bool copying = tw == sw && th == sh;
+      const int bands = PasteBandCount(kind, sameImage || copying, t1 - t0 + 1);
       if (!to.quiet) {
-        StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
+        if (bands > 1)
+          StatusPrintf(window, "Pasting Image (%d threads), %s", bands, kEscText);
+        else
+          StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
         StatusProgress(window, clipped.bottom - clipped.top + 1);
       }
       int32_t noise[4];
       const bool direct =
           !(r->MaskMode && r->MaskMode != MASK_OFF) && !ImageNoiseAmounts(r, noise) && r->ColorModel != COLORMODEL_HLS;
-      ScaledRows rows{&to,         b.left,         b.top,  tw,   th, clipped.left, clipped.right,
-                      clipped.top, clipped.bottom, mirror, flip, {}, direct};
-      try {
-        rows.row.resize((size_t)tw * (size_t)pb);
-      } catch (const std::bad_alloc &) {
-        rc = ZE_NOMEM;
-      }
-      if (rc == ZE_OK)
-        rc = ResampleRows(scaleKind, ResampleSize{sw, sh}, ResampleSize{tw, th}, pb, weights,
-                          ResampleStream{ReadSourceRow, &src, PutScaledRow, &rows});
+      auto band = [&](int i) -> int {
+        SourceRows own;
+        TargetRows target = to;
+        target.escape = EscapePoll();
+        ScaledRows rows{&target,     b.left,         b.top,  tw,   th, clipped.left, clipped.right,
+                        clipped.top, clipped.bottom, mirror, flip, {}, direct};
+        int rc = bands > 1 ? bandSource(own) : ZE_OK;
+        try {
+          rows.row.resize((size_t)tw * (size_t)pb);
+        } catch (const std::bad_alloc &) {
+          rc = ZE_NOMEM;
+        }
+        const int n = t1 - t0 + 1;
+        if (rc == ZE_OK)
+          rc = ResampleRowRange(scaleKind, ResampleSize{sw, sh}, ResampleSize{tw, th}, pb, weights,
+                                ResampleStream{ReadSourceRow, bands > 1 ? &own : &src, PutScaledRow, &rows},
+                                t0 + (int)((int64_t)n * i / bands), t0 + (int)((int64_t)n * (i + 1) / bands));
+        return rc;
+      };
+      if (t0 <= t1) rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
     } else {
-      rc = ComposeQuad(to, src, p, corners, tw, th, clipped, scaleKind, weights);
+      PasteQuad quad;
+      rc = PasteQuadInit(&quad, corners, tw, th, p.rotateQuality, pb, true, weights);
+      if (rc == ZE_UNSUPPORTED) {
+        rc = ZE_OK;  // a flat quadrilateral covers nothing
+      } else if (rc == ZE_OK) {
+        // Bands of the target: tiles of `across` columns by `down` rows,
+        // each in strips (without strips, one strip the height of the
+        // tile, as far as memory allows). A tile needs the scaled rows its
+        // height and its width reach (down the target by vy a row, across
+        // by vx a column), and each strip of it reads them once more: the
+        // tiles are cut so that all of them together read the fewest (a
+        // quarter turn, columns; no turn, rows).
+        const int width = clipped.right - clipped.left + 1, height = clipped.bottom - clipped.top + 1;
+        const double vx = std::fabs((double)quad.vx), vy = std::fabs((double)quad.vy);
+        const int n = PasteBandCount(kind, sameImage, std::max(width, height));
+        int down = 1, across = 1;
+        double least = -1;
+        for (int d = 1; d <= n; d++) {
+          const int a = n / d;
+          if (d * a != n || height / d < 16 || width / a < 16) continue;
+          const double reads = a * vy * height + d * vx * width;
+          if (least < 0 || reads < least) least = reads, down = d, across = a;
+        }
+        const int bands = down * across;
+        const int64_t room =
+            std::min<int64_t>((int64_t)64 << 20, std::max<int64_t>(GetVIMemoryBudget() / 2 / bands, 1));
+        const size_t budget = g_RotateInStrips ? (size_t)room : SIZE_MAX / 2;
+        const QuadPlan plan{&quad, tw, th, scaleKind, weights, budget, bands == 1 && !to.quiet};
+        if (!to.quiet && bands > 1) {
+          StatusPrintf(window, "Pasting Image (%d threads), %s", bands, kEscText);
+          StatusProgress(window, height * across);  // a row a tile
+        }
+        auto band = [&](int i) -> int {
+          SourceRows own;
+          TargetRows target = to;
+          target.escape = EscapePoll();
+          const int rc = bands > 1 ? bandSource(own) : ZE_OK;
+          if (rc != ZE_OK) return rc;
+          const int row = i / across, column = i % across;
+          const QuadBox box{clipped.left + (int)((int64_t)width * column / across),
+                            clipped.top + (int)((int64_t)height * row / down),
+                            clipped.left + (int)((int64_t)width * (column + 1) / across) - 1,
+                            clipped.top + (int)((int64_t)height * (row + 1) / down) - 1};
+          return ComposeQuadRows(target, bands > 1 ? own : src, plan, box);
+        };
+        rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
+      }
     }
     UpdateScreenCache(r, SCU_END, nullptr, 0);
     if (!to.quiet) {

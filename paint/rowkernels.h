@@ -93,6 +93,9 @@ enum : uint32_t {
   CF_REPLACE = 0x10,    // the source row is written as it stands
   CF_CALCANY = 0x1FEC,  // a calculate mode is in force
   CF_MODEBITS = 0x1FE0,
+  // PutRowCalculated saves the target row for undo only when the compose
+  // changes it: an undo step then keeps what the edit changed.
+  CF_KEEPCHANGED = 0x10000,
 };
 // Source composed into target in place; lock as above; flags ComposeFlags.
 void CompositeRowPremultiplied(const uint8_t *src, uint8_t *dst, int count, int pixelBytes, uint32_t lock);

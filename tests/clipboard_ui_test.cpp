@@ -469,6 +469,31 @@ TEST(ClipboardQueue, PasteAtOneToOnePutsThePictureAtItsPlaceMirroredOrFlipped) {
   }
 }
 
+// The undo step of a paste keeps the rows the paste changes: once a paste
+// in place has made the picture opaque, one row down changes none of its
+// alike top rows, and undo and redo still give the picture and the paste
+// exactly; a paste that changes nothing is a step of its own: its undo
+// leaves the paste before it, which the next undo takes back.
+TEST(ClipboardQueue, UndoOfAPasteThatLeavesRowsAsTheyWereIsExact) {
+  Case r = Prepare("clip_undorows", "UndoLevels, 3\n");
+  ASSERT_FALSE(r.dir.empty());
+  for (int y = 1; y < 12; y++) std::copy_n(r.start.rgb.begin(), (size_t)W * 3, r.start.rgb.begin() + (size_t)y * W * 3);
+  WriteAll(r.source, libfiles::RgbTarga(r.start, false));
+  ASSERT_TRUE(PlayLines(r, "undo",
+                        "EDIT:COPY\r\nEDIT:PASTE LOCATE=0,0\r\nEDIT:PASTE LOCATE=0,1\r\n" + SaveAs("pasted.tga") +
+                            "EDIT:UNDO\r\n" + SaveAs("undone.tga") + "EDIT:REDO\r\n" + SaveAs("redone.tga") +
+                            "EDIT:PASTE LOCATE=5,3\r\nEDIT:COPY\r\nEDIT:PASTE LOCATE=0,0\r\nEDIT:UNDO\r\n" +
+                            SaveAs("again.tga") + "EDIT:UNDO\r\n" + SaveAs("before.tga")));
+  const Pic pasted = PastedOver(r.start, 0, 1, false, false, [](int src, int, int, int, int) { return src; });
+  ExpectSame(ReadRgb(r, "pasted.tga"), pasted);
+  ExpectSame(ReadRgb(r, "undone.tga"), r.start);
+  ExpectSame(ReadRgb(r, "redone.tga"), pasted);
+  ExpectSame(ReadRgb(r, "again.tga"),
+             PastedOver(
+                 pasted, 5, 3, false, false, [](int src, int, int, int, int) { return src; }, &r.start));
+  ExpectSame(ReadRgb(r, "before.tga"), pasted);
+}
+
 // OK in "Paste Options" leaves the paste floating in its frame at the place
 // the options show; Apply Tool pastes it there.
 bool OkAndApply(const program::Running &app, HWND dlg) {

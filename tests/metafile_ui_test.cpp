@@ -6,7 +6,9 @@
 // the size averaged 4 x 4, in one strip and in many; files that are no
 // metafiles refused with their message.
 #include "resources/resource.h"
+#include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/samebytes.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -253,38 +255,49 @@ TEST(Metafile, AnUntouchedMetafileShowsItsFileAndExitsWithoutAQuestion) {
   EXPECT_TRUE(r.app.WaitExit(ui::kStartWait));
 }
 
-// GDI's own rendering of the enhanced metafile at 4w x 4h, averaged 4 x 4 per
-// byte (truncated), top row first.
-std::vector<COLORREF> Reference(const std::string &path, int w, int h, COLORREF canvas) {
+// GDI's drawing of the enhanced metafile at w x h over the colour fill: its
+// 32-bit pixels (blue, green, red, unused), top row first; empty when the
+// file cannot be read.
+std::vector<uint8_t> Drawn(const std::string &path, int w, int h, COLORREF fill) {
   HENHMETAFILE e = GetEnhMetaFileA(path.c_str());
+  if (!e) return {};
   BITMAPINFO bi = {};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4 * w, 4 * h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void *bits = nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HDC dc = CreateCompatibleDC(screen);
   ReleaseDC(nullptr, screen);
   HGDIOBJ old = SelectObject(dc, dib);
-  HBRUSH b = CreateSolidBrush(canvas);
-  RECT all = {0, 0, 4 * w, 4 * h};
+  HBRUSH b = CreateSolidBrush(fill);
+  RECT all = {0, 0, w, h};
   FillRect(dc, &all, b);
   DeleteObject(b);
   PlayEnhMetaFile(dc, e, &all);
   GdiFlush();
-  std::vector<COLORREF> out((size_t)w * h);
   const uint8_t *px = (const uint8_t *)bits;
+  std::vector<uint8_t> out(px, px + (size_t)w * h * 4);
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  DeleteEnhMetaFile(e);
+  return out;
+}
+
+// GDI's own rendering of the enhanced metafile at 4w x 4h, averaged 4 x 4 per
+// byte (truncated), top row first.
+std::vector<COLORREF> Reference(const std::string &path, int w, int h, COLORREF canvas) {
+  const std::vector<uint8_t> px = Drawn(path, 4 * w, 4 * h, canvas);
+  std::vector<COLORREF> out((size_t)w * h);
+  if (px.empty()) return out;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       int sum[3] = {};
       for (int dy = 0; dy < 4; dy++)
         for (int dx = 0; dx < 4; dx++)
-          for (int c = 0; c < 3; c++) sum[c] += px[((size_t)(4 * h - 1 - (4 * y + dy)) * 4 * w + 4 * x + dx) * 4 + c];
+          for (int c = 0; c < 3; c++) sum[c] += px[((size_t)(4 * y + dy) * 4 * w + 4 * x + dx) * 4 + c];
       out[(size_t)y * w + x] = RGB(sum[2] / 16, sum[1] / 16, sum[0] / 16);
     }
-  SelectObject(dc, old);
-  DeleteObject(dib);
-  DeleteDC(dc);
-  DeleteEnhMetaFile(e);
   return out;
 }
 
@@ -416,6 +429,72 @@ TEST(Metafile, AspectFieldTakesItsSettingsWholeRange) {
   ui::Pause(200);
   EXPECT_EQ(ui::FindChild(r.mdi, {.cls = "CHILDCLASS"}), nullptr);
   r.app.Kill();
+}
+
+// GDI's drawing of the metafile at w x h over the colour fill as a picture.
+libfiles::Rgb DrawnAt(const std::string &path, int w, int h, COLORREF fill) {
+  libfiles::Rgb p;
+  const std::vector<uint8_t> px = Drawn(path, w, h, fill);
+  if (px.empty()) return p;
+  p.w = w, p.h = h;
+  p.rgb.resize((size_t)w * h * 3);
+  for (size_t i = 0; i < (size_t)w * h; i++)
+    for (int b = 0; b < 3; b++) p.rgb[i * 3 + (size_t)b] = (char)px[i * 4 + 2 - (size_t)b];
+  return p;
+}
+
+// The bytes of the picture's top-left w x h, top row first.
+std::vector<uint8_t> TopLeft(const libfiles::Rgb &p, int w, int h) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < h && y < p.h; y++)
+    out.insert(out.end(), p.rgb.begin() + (ptrdiff_t)y * p.w * 3, p.rgb.begin() + ((ptrdiff_t)y * p.w + w) * 3);
+  return out;
+}
+
+// A metafile pasted from its file by queue lines is drawn for the size it
+// lands at: at 200 % both ways it is GDI's drawing at twice its own size; at
+// 200 % across and 100 % down it is drawn at 200 % and each pair of rows
+// averaged (not drawn at 100 % down, where its thin edges would fall on
+// other rows).
+TEST(MetafilePaste, DrawnAtTheLargerScaleThenReducedTheOtherWay) {
+  const std::string dir = MakeFolder("wmf_paste", "");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(WriteEmf(ui::JoinPath(dir, "shapes.emf")));
+  const SIZE emf = EmfPixels();
+  const int W = 2 * (int)emf.cx, H = 2 * (int)emf.cy;
+  libfiles::Rgb canvas;
+  canvas.w = W + 7, canvas.h = H + 5;
+  canvas.rgb.assign((size_t)canvas.w * canvas.h * 3, (char)77);
+  std::ofstream(ui::JoinPath(dir, "canvas.tga"), std::ios::binary) << libfiles::RgbTarga(canvas);
+  const std::string paste = "EDIT:PASTE SOURCE=FILE FILENAME=shapes.emf LOCATE=0,0 QUAL=2,2 SCALE=";
+  std::ofstream(ui::JoinPath(dir, "paste.QUE"), std::ios::binary)
+      << "FILE:OPEN FILENAME=canvas.tga\r\nCOLOR:CANVAS RGB=250,250,240\r\n" + paste +
+             "200,200\r\nFILE:SAVE-AS FILENAME=p0.tga\r\nEDIT:UNDO\r\n" + paste +
+             "200,100\r\nFILE:SAVE-AS FILENAME=p1.tga\r\nFILE:EXIT\r\n";
+  ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "paste.QUE", dir);
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(app.WaitExit(6 * ui::kWait));
+  auto read = [&](const char *name) {
+    return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(dir, name)));
+  };
+  const libfiles::Rgb twice = read("p0.tga"), flat = read("p1.tga");
+  ASSERT_EQ(twice.w, canvas.w);
+  ASSERT_EQ(flat.h, canvas.h);
+  const libfiles::Rgb drawn = DrawnAt(ui::JoinPath(dir, "shapes.emf"), W, H, RGB(250, 250, 240));
+  ASSERT_EQ(drawn.w, W);
+  ExpectSameBytes(TopLeft(twice, W, H), TopLeft(drawn, W, H), W, 3, "at 200 %");
+  // Each pair of rows' mean, rounded half up, as the area reduction gives it.
+  libfiles::Rgb halved;
+  halved.w = W, halved.h = H / 2;
+  halved.rgb.resize((size_t)W * (H / 2) * 3);
+  for (int y = 0; y < H / 2; y++)
+    for (int x = 0; x < W; x++)
+      for (int b = 0; b < 3; b++)
+        halved.rgb[((size_t)y * W + x) * 3 + (size_t)b] =
+            (char)((drawn.at(x, 2 * y, b) + drawn.at(x, 2 * y + 1, b) + 1) / 2);
+  ExpectSameBytes(TopLeft(flat, W, H / 2), TopLeft(halved, W, H / 2), W, 3, "at 200 % by 100 %");
+  // Below the pasted half: the canvas picture as it was.
+  EXPECT_EQ(flat.at(3, H / 2 + 1, 0), 77);
 }
 
 }  // namespace

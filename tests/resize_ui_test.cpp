@@ -167,6 +167,136 @@ TEST(PasteScaled, SizesAnglesAndMirrorsLandExactly) {
   }
 }
 
+// Scaled and turned pastes of a source read at any row (the clipboard, a
+// file) run in bands over the processors, each from its own place in the
+// source, and turned ones in strips or in one piece: every band count and
+// both strip settings write the bytes of one thread in one piece.
+TEST(PasteScaled, BandsAndStripsWriteTheBytesOfOneThread) {
+  Case r;
+  r.dir = ui::MakeZadiriFolder("paste_bands");
+  ASSERT_FALSE(r.dir.empty());
+  WriteTga(ui::JoinPath(r.dir, "pic.tga"), libfiles::PatternRgb(83, 157, 5));
+  const char *const lines[] = {
+      "LOCATE=0,0 SCALE=250,170 QUAL=2,2",
+      "LOCATE=3,5 SCALE=60,45 QUAL=3,3",
+      "LOCATE=-4,-6 SCALE=130,210 QUAL=3,3",
+      "LOCATE=4,2 SCALE=100,-180 QUAL=2,2",
+      "LOCATE=9,-3 SCALE=-70,140 QUAL=1,1",
+      "LOCATE=1,1 SCALE=120,90 ANGLE=300 SKEW=150 QUAL=2,3",
+      "LOCATE=-9,4 SCALE=150,150 ANGLE=-450 QUAL=3,3",
+      "SOURCE=FILE FILENAME=pic.tga LOCATE=2,-7 SCALE=90,160 ANGLE=200 QUAL=2,2",
+  };
+  std::string queue = "EDIT:COPY\r\n";
+  for (size_t i = 0; i < std::size(lines); i++)
+    queue += std::string("EDIT:PASTE ") + lines[i] + "\r\nFILE:SAVE-AS FILENAME=p" + std::to_string(i) +
+             ".tga\r\nEDIT:UNDO\r\n";
+  // The first run writes the settings file a new user has.
+  ASSERT_TRUE(Play(r, "first", ""));
+  struct Setup {
+    const char *processors, *strips;
+  };
+  const Setup setups[] = {{"1", "1"}, {"2", "1"}, {"3", "1"}, {"5", "1"}, {"8", "1"}, {"1", "0"}, {"8", "0"}};
+  std::vector<std::string> reference;
+  for (const Setup &setup : setups) {
+    SCOPED_TRACE(std::string("processors ") + setup.processors + ", strips " + setup.strips);
+    ASSERT_TRUE(program::SetIniValue(r.dir, "ProcessorsInSystem", setup.processors));
+    ASSERT_TRUE(program::SetIniValue(r.dir, "RotateInStrips", setup.strips));
+    ASSERT_TRUE(Play(r, "paste", queue));
+    for (size_t i = 0; i < std::size(lines); i++) {
+      SCOPED_TRACE(lines[i]);
+      const std::string bytes = HostOutput("tgatoppm", ui::JoinPath(r.dir, "p" + std::to_string(i) + ".tga"));
+      ASSERT_GT(bytes.size(), 100u);
+      if (reference.size() <= i)
+        reference.push_back(bytes);
+      else
+        EXPECT_TRUE(bytes == reference[i]);
+    }
+  }
+}
+
+// What ImageMagick makes of the picture file `from` of the case's folder
+// with args, top row first (empty when it could not be had).
+Pic Magick(const Case &r, const std::string &from, const std::string &args, const std::string &name) {
+  const std::string out = ui::JoinPath(r.dir, name + ".ppm");
+  if (!hostcmd::Run("convert '" + hostcmd::HostPath(ui::JoinPath(r.dir, from)) + "' " + args + " ppm:-", out))
+    return {};
+  return libfiles::ParsePpmRgb(libfiles::ReadAll(out));
+}
+
+// got's top-left w x h against want's: the largest difference more than
+// `edge` pixels inside the edges, and the PSNR over all of it.
+struct Agreement {
+  int inside = 0;
+  double psnr = 0;
+};
+Agreement Compare(const Pic &got, const Pic &want, int w, int h, int edge) {
+  Agreement a;
+  double squares = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      for (int b = 0; b < 3; b++) {
+        const int d = std::abs(got.at(x, y, b) - want.at(x, y, b));
+        squares += (double)d * d;
+        if (x >= edge && y >= edge && x < w - edge && y < h - edge) a.inside = std::max(a.inside, d);
+      }
+  const double mse = squares / (3.0 * w * h);
+  a.psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+  return a;
+}
+
+// Interpolated pastes of a smooth picture over itself beside ImageMagick on
+// the same picture: whole-factor reductions are -scale's box means exactly,
+// others close to -resize. Enlargements follow -filter Triangle (linear)
+// and -filter Catrom (cubic at the default sharpness) -resize closely but
+// not to a level: the engine lays target pixel t at source pixel t / scale,
+// ImageMagick its centre at the source's, a shift of (1 - 1 / scale) / 2
+// of a pixel.
+TEST(PasteScaled, InterpolationsFollowImageMagick) {
+  Case r;
+  r.dir = ui::MakeZadiriFolder("paste_magick");
+  ASSERT_FALSE(r.dir.empty());
+  const int w = 64, h = 48;
+  const Pic smooth = Made(w, h, [](int x, int y, int b) {
+    return b == 0   ? (int)(128 + 90 * std::sin(x * 0.21) * std::cos(y * 0.17))
+           : b == 1 ? 60 + 2 * x + y
+                    : (int)(128 + 100 * std::cos(x * 0.13 + y * 0.11));
+  });
+  WriteTga(ui::JoinPath(r.dir, "pic.tga"), smooth);
+  // ImageMagick reads the picture from a PPM file: it reads Targa files
+  // starting at the bottom upside down.
+  WriteAll(ui::JoinPath(r.dir, "pic.ppm"),
+           "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + smooth.rgb);
+  struct Shot {
+    const char *line, *magick;
+    int edge, inside;
+    double psnr;
+  };
+  const Shot shots[] = {
+      {"SCALE=200,200 QUAL=2,2", "-filter Triangle -resize 200%", 2, 12, 35},
+      {"SCALE=300,250 QUAL=2,2", "-filter Triangle -resize 300%x250%", 3, 12, 35},
+      {"SCALE=250,250 QUAL=3,3", "-filter Catrom -resize 250%", 3, 12, 35},
+      {"SCALE=50,50 QUAL=2,2", "-scale 50%", 0, 0, 99},
+      {"SCALE=25,25 QUAL=3,3", "-scale 25%", 0, 0, 99},
+      {"SCALE=40,70 QUAL=2,2", "-filter Triangle -resize 40%x70%", 1, 8, 36},
+  };
+  std::string lines = "EDIT:COPY\r\n";
+  for (size_t i = 0; i < std::size(shots); i++)
+    lines += std::string("EDIT:PASTE LOCATE=0,0 ") + shots[i].line + "\r\nFILE:SAVE-AS FILENAME=m" + std::to_string(i) +
+             ".tga\r\nEDIT:UNDO\r\n";
+  ASSERT_TRUE(Play(r, "magick", lines));
+  for (size_t i = 0; i < std::size(shots); i++) {
+    const Shot &s = shots[i];
+    SCOPED_TRACE(std::string(s.line) + " against " + s.magick);
+    const Pic want = Magick(r, "pic.ppm", s.magick, "want" + std::to_string(i));
+    ASSERT_GT(want.w, 0);
+    const Pic got = Read(r, "m" + std::to_string(i) + ".tga");
+    ASSERT_EQ(got.w, w);
+    const Agreement a = Compare(got, want, std::min(w, want.w), std::min(h, want.h), s.edge);
+    EXPECT_LE(a.inside, s.inside);
+    EXPECT_GE(a.psnr, s.psnr);
+  }
+}
+
 // Keys' cubic of parameter -0.75 at source position (sx, sy), the picture's
 // edges repeated.
 double CubicAt(const Pic &s, double sx, double sy, int b) {

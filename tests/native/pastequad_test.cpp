@@ -339,6 +339,30 @@ TEST(ResampleRows, CubicIsTheBlockResultAndLinearFollowsItsReference) {
   EXPECT_LE(st.reads.back(), 4);
 }
 
+// Bands of target rows, each run alone from its own reader (forward only
+// within the band), give the rows of the whole run byte for byte at every
+// kind, enlarging, reducing and one to one, in 1 to 8 bands.
+TEST(ResampleRows, BandsOfRowsGiveTheWholeRunsBytes) {
+  const Pic src = Random(37, 29, 4, 11);
+  const int sizes[][2] = {{90, 71}, {13, 9}, {37, 29}, {50, 12}, {8, 60}, {37, 3}};
+  for (int kind = RESAMPLE_NEAREST; kind <= RESAMPLE_CUBIC; kind++)
+    for (const auto &sz : sizes) {
+      const Pic whole = Streamed(kind, src, sz[0], sz[1]);
+      for (int bands = 1; bands <= 8; bands++) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << " " << sz[0] << "x" << sz[1] << " bands " << bands);
+        Pic out(sz[0], sz[1], 4);
+        for (int b = 0; b < bands; b++) {
+          Stream s{&src, &out, {}, -1};
+          ASSERT_EQ(
+              ResampleRowRange(kind, ResampleSize{src.w, src.h}, ResampleSize{sz[0], sz[1]}, 4, ResampleWeights(75),
+                               ResampleStream{ReadRow, &s, PutRow, &s}, sz[1] * b / bands, sz[1] * (b + 1) / bands),
+              ZE_OK);
+        }
+        EXPECT_EQ(out.px, whole.px);
+      }
+    }
+}
+
 // Any sizes, from a thousandth to a thousand times, at each kind and pixel
 // size: every target row comes once, in order, and nothing is read or
 // written outside the rows (the sanitizer watches).
