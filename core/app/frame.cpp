@@ -24,39 +24,6 @@
 
 static int s_sizeCount;
 
-// While a queue plays, each of its lines tells the frame that its image
-// changed, a score of times a picture; the tool windows are set again at
-// most every kRefreshMs instead, and once more when the queue has ended, so
-// that they show the state the queue leaves.
-enum : UINT_PTR { kRefreshTimer = 0x5A52 };
-enum : UINT { kRefreshMs = 250 };
-static HWND s_refreshWindow;   // the window of the last change not refreshed yet
-static bool s_refreshPending;  // a change waits for the timer
-static bool s_refreshTimerSet;
-
-static void DeferToolWindowRefresh(HWND frame, HWND window) {
-  s_refreshWindow = window, s_refreshPending = true;
-  if (!s_refreshTimerSet) s_refreshTimerSet = SetTimer(frame, kRefreshTimer, kRefreshMs, nullptr) != 0;
-  if (!s_refreshTimerSet) RefreshToolWindows(WindowRecord(window));
-}
-
-static void OnRefreshTimer(HWND frame) {
-  if (s_refreshPending) {
-    s_refreshPending = false;
-    // The window may have closed meanwhile: then the tools show the active
-    // one. Changes of the active image not refreshed since (the colour bar,
-    // the layers) show too when the last change was another window's.
-    HWND active = GetActiveImageWindow();
-    HWND w = s_refreshWindow && IsWindow(s_refreshWindow) ? s_refreshWindow : active;
-    if (w != active) RefreshToolWindows(WindowRecord(active));
-    RefreshToolWindows(WindowRecord(w));
-  }
-  if (!IsQueueRunning() && !s_refreshPending) {
-    KillTimer(frame, kRefreshTimer);
-    s_refreshTimerSet = false;
-  }
-}
-
 ImageRecord *GetActiveImageRecord() { return WindowRecord(GetActiveImageWindow()); }
 
 void RunOnFrameThread(UiThreadRoutine routine, void *record) {
@@ -235,20 +202,9 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       s_changePending.compare_exchange_strong(pending, nullptr);
       std::atomic_thread_fence(std::memory_order_seq_cst);
       SetImageCursor((HWND)lParam);
-      if (IsQueueRunning()) {
-        DeferToolWindowRefresh(window, (HWND)lParam);
-      } else {
-        if (s_refreshTimerSet) OnRefreshTimer(window);  // what the queue left waiting, first
-        RefreshToolWindows(WindowRecord((HWND)lParam));
-      }
+      RefreshToolWindows(WindowRecord((HWND)lParam));
       return 0;
     }
-    case WM_TIMER:
-      if (wParam == kRefreshTimer) {
-        OnRefreshTimer(window);
-        return 0;
-      }
-      break;
     case UM_RUNONUITHREAD:
       if (lParam) ((UiThreadRoutine)lParam)((void *)wParam);
       return 0;
