@@ -180,6 +180,9 @@ TEST_F(Display, ImageSmallerThanTheWindowSitsInItsMiddle) {
 // meanwhile is the image's.
 TEST_F(Display, PartsShownLaterAreRightWhenTheyShow) {
   Image &im = Open(1300, 1000, 400, 300);
+  // Painted by the image windows' own paint, active.
+  SetWindowLongPtrA(im.pane, GWLP_WNDPROC, (LONG_PTR)ImagePaneWndProc);
+  im.r->WindowState |= WST_ACTIVEIMAGE;
   ui::Foreground(g_frame);
   ImageRecord *r = im.r;
   RECT home;
