@@ -42,8 +42,8 @@ bool Contains(const RECT &outer, const RECT &inner) {
 }
 
 // What a device context can show of rect: its clip box (for a window's the
-// part that is on the screen and not covered, for a paint's the part to be
-// painted as well); all of rect when the clip box is unknown.
+// bounds of what is on the screen and not covered, for a paint's of what is
+// to be painted as well); all of rect when the clip box is unknown.
 RECT ShownPart(HDC dc, const RECT &rect) {
   RECT box, out = {};
   if (!dc) return rect;
