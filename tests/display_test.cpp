@@ -174,6 +174,50 @@ TEST_F(Display, ImageSmallerThanTheWindowSitsInItsMiddle) {
   EXPECT_EQ(CompareScreen(im, "small 2:1"), 0);
 }
 
+// A paint renders only the part of the pane that shows (here: inside the
+// frame's client area); the rest waits in the cache until it shows. Moved
+// back into view, every pixel is right, and what is read of the hidden part
+// meanwhile is the image's.
+TEST_F(Display, PartsShownLaterAreRightWhenTheyShow) {
+  Image &im = Open(1300, 1000, 400, 300);
+  // Painted by the image windows' own paint, active.
+  SetWindowLongPtrA(im.pane, GWLP_WNDPROC, (LONG_PTR)ImagePaneWndProc);
+  im.r->WindowState |= WST_ACTIVEIMAGE;
+  ui::Foreground(g_frame);
+  ImageRecord *r = im.r;
+  RECT home;
+  GetWindowRect(im.child, &home);
+  MapWindowPoints(nullptr, GetParent(im.child), (POINT *)&home, 2);
+  const RECT mdi = ui::ClientRect(GetParent(im.child));
+  const int w = home.right - home.left, h = home.bottom - home.top;
+  // Where the child goes: two thirds of it beyond the right and bottom
+  // edges, or beyond the left and top ones.
+  const POINT aways[] = {{mdi.right - w / 3, mdi.bottom - h / 3}, {-w * 2 / 3, -h * 2 / 3}};
+  for (const POINT away : aways)
+    for (const POINT z : {POINT{1, 1}, POINT{2, 1}, POINT{1, 2}}) {
+      const std::string what = std::to_string(away.x) + "," + std::to_string(away.y) + " at " + std::to_string(z.x) +
+                               ":" + std::to_string(z.y);
+      Zoom(im, 1, 4);
+      MoveWindow(im.child, away.x, away.y, w, h, TRUE);
+      ui::Pause(50);
+      Zoom(im, z.x, z.y);
+      // Only what shows was rendered: the cache still waits for the rest.
+      EXPECT_EQ(SetScreenCacheState(r, SCS_ASK), (int)SC_STALE) << what;
+      const int n = r->VisX1 + 1;
+      std::vector<uint8_t> hidden((size_t)n * 4 * 2), shown(hidden.size());
+      for (int k = 0; k < 2; k++)
+        ASSERT_EQ(ReadScreenPixels(r, &hidden[(size_t)k * n * 4], 0, n - 1, k ? 0 : r->VisY1, 0), 1);
+      MoveWindow(im.child, home.left, home.top, w, h, TRUE);
+      ui::Pause(50);
+      UpdateWindow(im.pane);
+      EXPECT_EQ(SetScreenCacheState(r, SCS_ASK), (int)SC_VALID) << what;
+      EXPECT_EQ(CompareScreen(im, what.c_str()), 0) << what;
+      for (int k = 0; k < 2; k++)
+        ASSERT_EQ(ReadScreenPixels(r, &shown[(size_t)k * n * 4], 0, n - 1, k ? 0 : r->VisY1, 0), 1);
+      EXPECT_EQ(hidden, shown) << what;
+    }
+}
+
 // ---- Scrolling
 
 TEST_F(Display, LineAndPageCodesStopAtTheImageEdges) {

@@ -22,6 +22,37 @@ namespace {
 
 bool IsRectZero(const RECT *r) { return !r || (!r->left && !r->top && !r->right && !r->bottom); }
 
+// The cache record and what this file alone keeps beside it. r->Cache points
+// at the record, the holder's first member.
+struct CacheHolder {
+  ScreenCache cache;
+  // While the cache is stale: the part rendered again since (window
+  // coordinates, right and bottom exclusive). A first paint renders only
+  // what its device context can show; the rest waits here as not rendered.
+  RECT filled;
+};
+
+RECT &FilledPart(ScreenCache *c) { return reinterpret_cast<CacheHolder *>(c)->filled; }
+
+ScreenCache *NewCacheRecord() { return (ScreenCache *)MemCalloc(1, sizeof(CacheHolder)); }
+
+bool Contains(const RECT &outer, const RECT &inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// What a device context can show of rect: its clip box (for a window's the
+// bounds of what is on the screen and not covered, for a paint's of what is
+// to be painted as well); all of rect when the clip box is unknown.
+RECT ShownPart(HDC dc, const RECT &rect) {
+  RECT box, out = {};
+  if (!dc) return rect;
+  const int kind = GetClipBox(dc, &box);
+  if (kind == ERROR) return rect;
+  if (kind == NULLREGION || !IntersectRect(&out, &rect, &box)) return RECT{};
+  return out;
+}
+
 // A union in which an all-zero rectangle counts as absent.
 void UnionRect0(RECT *into, const RECT &add) {
   if (IsRectZero(into)) {
@@ -162,7 +193,7 @@ int AllocScreenCache(ImageRecord *r) {
   const bool eight = PaletteDisplay();
   const int64_t cacheBytes = (int64_t)w * h * (eight ? 5 : 4);
   if (g_VICacheThold && (imageBytes / 100) * 20 * 5 / g_VICacheThold < cacheBytes / 100) return 0;
-  ScreenCache *sc = (ScreenCache *)MemCalloc(1, sizeof(ScreenCache));
+  ScreenCache *sc = NewCacheRecord();
   if (!sc) return 0;
   if (eight) {
     sc->rowPad = (4 - w % 4) % 4;
@@ -208,7 +239,7 @@ int AllocBandCache(ImageRecord *r, int rows) {
   FreeScreenCache(r);
   const int w = PaneWidth(r);
   if (w <= 0) return 0;
-  ScreenCache *sc = (ScreenCache *)MemCalloc(1, sizeof(ScreenCache));
+  ScreenCache *sc = NewCacheRecord();
   if (!sc) return 0;
   if (PaletteDisplay()) {
     sc->rowPad = (4 - w % 4) % 4;
@@ -378,7 +409,9 @@ int ReadScreenPixels(ImageRecord *r, uint8_t *out, int x0, int x1, int row, int)
   const int n = x1 - x0 + 1;
   ScreenCache *c = r->Cache;
   const int y = r->VisY1 - row;
-  if (c && !(c->flags & SC_BANDED) && c->pixels && y >= 0 && y < c->height && x0 >= 0 && x1 < c->width) {
+  // A stale cache holds what the screen shows only where it was rendered again.
+  if (c && !(c->flags & SC_BANDED) && c->pixels && y >= 0 && y < c->height && x0 >= 0 && x1 < c->width &&
+      (!(c->flags & SC_STALE) || Contains(FilledPart(c), RECT{x0, y, x1 + 1, y + 1}))) {
     memcpy(out, c->pixels + ((size_t)y * c->width + x0) * 4, (size_t)n * 4);
     return 1;
   }
@@ -398,7 +431,7 @@ int SetScreenCacheState(ImageRecord *r, int request) {
   if (request & (SCS_VALID | SCS_VALIDTOO))
     c->flags = (c->flags & ~SC_STALE) | SC_VALID;
   else if (request & SCS_STALE)
-    c->flags = (c->flags & ~SC_VALID) | SC_STALE;
+    c->flags = (c->flags & ~SC_VALID) | SC_STALE, FilledPart(c) = RECT{};
   else if (request & SCS_NEITHER)
     c->flags &= ~(SC_VALID | SC_STALE | SC_LAG8 | SC_LAG8SCROLL);
   if (c->flags & SC_STALE) {
@@ -450,16 +483,18 @@ int PaintFromScreenCache(HWND pane, ImageRecord *r, HDC dc, const RECT *rect) {
   int result;
   ScreenCache *c = r->Cache;
   if (!c) {
-    // No cache: render the rectangle from the image through a banded one.
-    const int n = rc.right - rc.left, rows = rc.bottom - rc.top;
-    std::vector<uint8_t> line((size_t)n * 4);
+    // No cache: render the rectangle from the image through a banded one,
+    // only what the device context can show of it.
+    const RECT shown = ShownPart(dc, rc);
+    const int n = shown.right - shown.left, rows = std::max<int>(shown.bottom - shown.top, 0);
+    std::vector<uint8_t> line((size_t)std::max(n, 0) * 4);
     PaneDCLoan loan(r, dc);
     UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, std::max(g_VICacheRows, 1));
     int done = 0;
-    for (int y = rc.top; y < rc.bottom; y++, done++) {
+    for (int y = shown.top; n > 0 && y < shown.bottom; y++, done++) {
       const int row = r->VisY1 - y;
-      if (!ReadDisplayRow(r, line.data(), rc.left, rc.right - 1, row)) break;
-      WriteScreenCacheRow(r, line.data(), rc.left, rc.right - 1, row, 0);
+      if (!ReadDisplayRow(r, line.data(), shown.left, shown.right - 1, row)) break;
+      WriteScreenCacheRow(r, line.data(), shown.left, shown.right - 1, row, 0);
     }
     UpdateScreenCache(r, SCU_END, dc, 0);
     result = rows - done;
@@ -474,24 +509,13 @@ int PaintFromScreenCache(HWND pane, ImageRecord *r, HDC dc, const RECT *rect) {
   return result;
 }
 
-int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags, int *readError) {
-  ImageRecord *r = WindowRecord(pane);
-  if (!r) return 0;
-  InitScreenCache();
-  RECT rc = rect ? *rect : RECT{0, 0, r->VisX1 + 1, r->VisY1 + 1};
-  rc.left = std::max<LONG>(rc.left, 0), rc.top = std::max<LONG>(rc.top, 0);
-  rc.right = std::min<LONG>(rc.right, r->VisX1 + 1), rc.bottom = std::min<LONG>(rc.bottom, r->VisY1 + 1);
-  if (rc.right <= rc.left || rc.bottom <= rc.top) return 0;
-  const int state = SetScreenCacheState(r, SCS_ASK);
-  if (state == SC_VALID) {
-    PaintFromScreenCache(pane, r, dc, &rc);
-    return 0;
-  }
-  if (state < 0) return PaintFromScreenCache(pane, r, dc, &rc);
+namespace {
 
-  // Render the image rows into the cache: all of the pane when it is stale,
-  // else the rectangle (the strip a scroll uncovered).
-  const RECT area = state == SC_STALE ? RECT{0, 0, r->VisX1 + 1, r->VisY1 + 1} : rc;
+// Renders window rectangle `area` of the pane from the image rows into the
+// cache (GetImageRows with readFlags), through an update bracket that
+// flushes every VICacheRows rows. The rows left undone: a row that cannot be
+// read stops it, its error code to *readError when given.
+int RenderPaneRows(HWND pane, ImageRecord *r, HDC dc, const RECT &area, unsigned readFlags, int *readError) {
   const int n = area.right - area.left;
   const int pb = std::max(r->PixelBytes, 4);
   const ZoomedColumns z = ColumnsOf(r, area.left, area.right - 1);
@@ -499,7 +523,6 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags, int 
   // Rows that need no conversion are zoomed out of the row store straight
   // into the cache.
   const bool inPlace = pb == 4 && !r->RowCallback && r->MaskMode != MASK_BUILD;
-  PaneDCLoan loan(r, dc);
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, std::max(g_VICacheRows, 1));
   // Window rows go top down, or bottom up for a file kept top row first.
   const bool topDown = !(r->ImageFlags & IF_TOPFIRST);
@@ -541,11 +564,70 @@ int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags, int 
     CommitCacheSpan(r, r->Cache, area.left, area.right - 1, y, y);
   }
   UpdateScreenCache(r, SCU_END, dc, 0);
-  loan.end();
-  // Only a whole pane rendered makes the cache whole: after a scroll the
-  // rectangle may be one strip of what the scroll uncovered, and the caller,
-  // who knows when all of it is done, says so.
-  if (done == rows && state == SC_STALE) SetScreenCacheState(r, SCS_VALID);
-  DrawGridAndGuides(r, &rc);
   return rows - done;
+}
+
+}  // namespace
+
+int PaintImagePane(HWND pane, HDC dc, const RECT *rect, unsigned readFlags, int *readError) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r) return 0;
+  InitScreenCache();
+  const RECT whole = {0, 0, r->VisX1 + 1, r->VisY1 + 1};
+  RECT rc = rect ? *rect : whole;
+  if (!IntersectRect(&rc, &rc, &whole)) return 0;
+  const int state = SetScreenCacheState(r, SCS_ASK);
+  if (state == SC_VALID) {
+    PaintFromScreenCache(pane, r, dc, &rc);
+    return 0;
+  }
+  if (state < 0) return PaintFromScreenCache(pane, r, dc, &rc);
+
+  PaneDCLoan loan(r, dc);
+  int undone = 0;
+  if (state != SC_STALE) {
+    // The cache is right but for the strips a scroll uncovered: the rectangle
+    // is rendered, and the caller, who knows when all of them are done, says so.
+    undone = RenderPaneRows(pane, r, dc, rc, readFlags, readError);
+  } else {
+    // Stale: the part of the pane the device context can show is rendered
+    // (with what was rendered since the cache went stale, one rectangle);
+    // what lies off the screen or under other windows waits until a paint
+    // shows it. Only the whole pane rendered makes the cache valid.
+    RECT filled, area;
+    {
+      Locked<CritSec> lock(g_imageMemoryLock);
+      if (!r->Cache) return 0;
+      filled = FilledPart(r->Cache);
+    }
+    const RECT want = ShownPart(dc, whole);
+    if (IsRectEmpty(&filled))
+      area = want;
+    else if (!UnionRect(&area, &filled, &want))
+      area = filled;
+    // The parts of area not rendered yet: the rows above and below filled,
+    // and beside it.
+    RECT parts[4] = {area, {}, {}, {}};
+    if (!IsRectEmpty(&filled)) {
+      parts[0] = {area.left, area.top, area.right, filled.top};
+      parts[1] = {area.left, filled.bottom, area.right, area.bottom};
+      parts[2] = {area.left, filled.top, filled.left, filled.bottom};
+      parts[3] = {filled.right, filled.top, area.right, filled.bottom};
+    }
+    for (const RECT &part : parts)
+      if (!IsRectEmpty(&part) && (undone = RenderPaneRows(pane, r, dc, part, readFlags, readError)) > 0) break;
+    Locked<CritSec> lock(g_imageMemoryLock);
+    if (!undone && r->Cache && SetScreenCacheState(r, SCS_ASK) == SC_STALE) {
+      if (EqualRect(&area, &whole))
+        SetScreenCacheState(r, SCS_VALID);
+      else
+        FilledPart(r->Cache) = area;
+    }
+    // What was rendered before shows from the cache.
+    RECT old;
+    if (r->Cache && IntersectRect(&old, &rc, &filled)) BlitFromCache(r, r->Cache, dc, old, old.top);
+  }
+  loan.end();
+  DrawGridAndGuides(r, &rc);
+  return undone;
 }

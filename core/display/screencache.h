@@ -70,8 +70,8 @@ int UpdateScreenCache(ImageRecord *record, unsigned flags, HDC dc, int value);
 void FinishDisplayRow(ImageRecord *r, uint8_t *row, int count);
 int WriteScreenCacheRow(ImageRecord *record, const uint8_t *pixels, int x0, int x1, int row, int ignored);
 // The 32-bit display pixels of view row `row`, columns x0..x1, as the screen
-// shows them (calibrated): from the cache, or read from the image, zoomed and
-// calibrated. 1, or 0 when the image row cannot be read.
+// shows them (calibrated): from the cache, or (without one, or where a stale
+// cache was not rendered again) read from the image, zoomed and calibrated. 1, or 0 when the image row cannot be read.
 int ReadScreenPixels(ImageRecord *record, uint8_t *out, int x0, int x1, int row, int ignored);
 // Paints a window rectangle of the pane from the cache (or, without one,
 // renders it from the image through a banded cache), then the grid and
@@ -90,10 +90,12 @@ enum : int { SCS_ASK = 0, SCS_VALID = 0x200, SCS_VALIDTOO = 0x400, SCS_STALE = 0
 int SetScreenCacheState(ImageRecord *record, int request);
 
 // The pane's paint: the cache's rectangle when it is valid; otherwise the
-// image rows the rectangle needs (the whole visible image when the cache is
-// stale) are read with GetImageRows(readFlags), zoomed and written through
-// an update bracket that flushes every VICacheRows rows. Returns the rows
-// left undone (0 when complete). A stale cache rendered whole becomes valid;
+// image rows the rectangle needs (when the cache is stale, all of the pane
+// that dc can show and was not rendered since) are read with
+// GetImageRows(readFlags), zoomed and written through an update bracket that
+// flushes every VICacheRows rows. Returns the rows left undone (0 when
+// complete). A stale cache becomes valid once all of the pane is rendered
+// (parts off the screen or covered wait for the paint that shows them);
 // otherwise the caller marks it valid (SetScreenCacheState) once it has
 // painted every part the cache lacked. The image windows' paint calls it with
 // the image's mutex held. A row that cannot be read stops the paint; its

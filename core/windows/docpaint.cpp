@@ -143,8 +143,9 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
     }
   }
   // The rectangle held all that was invalid, so every part the cache lacked
-  // (the strips scrolls uncovered) is rendered now.
-  if (whole) SetScreenCacheState(r, SC_VALID);
+  // (the strips scrolls uncovered) is rendered now. A cache still stale has
+  // parts no paint could show yet: it says itself when it is whole.
+  if (whole && SetScreenCacheState(r, SCS_ASK) != SC_STALE) SetScreenCacheState(r, SC_VALID);
   loan.end();  // before another thread may take the image
   if (take && r->Mutex) ReleaseMutex(r->Mutex);
   // Said once for a failure, not at every paint that meets it again; a whole
