@@ -265,10 +265,14 @@ void UpdateToolbarStates(ImageRecord *record) {
   ImageRecord *active = GetActiveImageRecord();
   if (!record) record = active;
   if (!s_toolbar || record != active) return;
+  // The facts once for all buttons, and no record held past them: a window
+  // closed while they were gathered must not be read for the next button.
+  const StateFacts facts = GatherStateFacts(record);
   for (int i = 0; i < s_count; i++) {
     const int index = s_list[i];
     if (index <= 0) continue;
-    SetToolbarButtonState(index, TOOLBAR_BY_INDEX | (GetCommandState(record, kToolbarButtons[index].command) ? 0 : 1));
+    SetToolbarButtonState(index,
+                          TOOLBAR_BY_INDEX | (EvaluateCommandState(facts, kToolbarButtons[index].command) ? 0 : 1));
   }
 }
 
@@ -277,7 +281,8 @@ void UpdateToolbarCommands(ImageRecord *record, int count, const int *commands) 
   ImageRecord *active = GetActiveImageRecord();
   if (!record) record = active;
   if (!s_toolbar || record != active) return;
-  for (int i = 0; i < count; i++) SetToolbarButtonState(commands[i], GetCommandState(record, commands[i]) ? 0 : 1);
+  const StateFacts facts = GatherStateFacts(record);
+  for (int i = 0; i < count; i++) SetToolbarButtonState(commands[i], EvaluateCommandState(facts, commands[i]) ? 0 : 1);
 }
 
 int LoadQueueButtonBitmap(int index, int *depth, int keep) {

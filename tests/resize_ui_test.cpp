@@ -387,6 +387,26 @@ TEST(ResizeRotate, OnlyTheResolutionChangesTheImageItself) {
   ExpectNear(libfiles::ParsePpmRgb(HostOutput("bmptoppm", ui::JoinPath(r.dir, "d.bmp"))), r.start);
 }
 
+// A large picture turned on one processor, then the exit: the program ends
+// by itself and cleanly while its windows close under the tool windows'
+// refresh (which once read the record of a window already closed).
+TEST(ResizeRotate, LargePictureTurnedThenExitEndsCleanly) {
+  Case r = Prepare("resize_exit");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(Play(r, "first", ""));  // the settings file the program writes
+  ASSERT_TRUE(program::SetIniValue(r.dir, "ProcessorsInSystem", "1"));
+  WriteTga(ui::JoinPath(r.dir, "big.tga"), libfiles::PatternRgb(8000, 8000, 0));
+  WriteAll(ui::JoinPath(r.dir, "turn.QUE"),
+           "FILE:OPEN FILENAME=big.tga\r\nIMAGE:RESIZE/ROTATE SOURCE=FULL ANGLE=900\r\nFILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "turn.QUE", r.dir);
+  ASSERT_TRUE(app);
+  const bool ended = app.WaitExit(12 * ui::kWait);
+  if (!ended) app.Kill();
+  DeleteFileA(ui::JoinPath(r.dir, "big.tga").c_str());
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(app.ExitCode(), 0u);
+}
+
 // ---- "Resize / Rotate Options" from the menu
 
 using spins::Shows;

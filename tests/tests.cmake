@@ -130,7 +130,7 @@ test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
   colourfx_ui_test.rows 90 colourfx_ui_test.rest 120
-  clipboard_ui_test 180 resize_ui_test 50 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 190 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 30 ramps_ui_test 40
+  clipboard_ui_test 180 resize_ui_test 56 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 190 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 30 ramps_ui_test 40
   toolbar_ui_test 20 brush_ui_test 80 text_ui_test 70 drawnodes_ui_test 110 aiimport_ui_test 15
   optiondialogs_test 8 proxypaste_test 5
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20

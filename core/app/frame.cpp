@@ -52,15 +52,21 @@ void NotifyImageChanged(HWND window) {
 }
 
 void RefreshToolWindows(ImageRecord *record) {
-  UpdateToolboxButtons(record);
-  UpdateToolboxMaskButtons(record);
-  UpdateLassoBox(record);
-  StatusRefresh(record);
-  UpdateToolbarStates(record);
+  // Each tool window gets the record read anew through its window: one of
+  // them may wait on the clipboard's owner, and a message run meanwhile may
+  // close the image (then they follow the active one).
+  const HWND pane = record ? record->Pane : nullptr;
+  auto now = [pane, record] { return !pane ? record : IsWindow(pane) ? WindowRecord(pane) : nullptr; };
+  UpdateToolboxButtons(now());
+  UpdateToolboxMaskButtons(now());
+  UpdateLassoBox(now());
+  StatusRefresh(now());
+  UpdateToolbarStates(now());
+  record = now();
   if (!record || (record->WindowState & WST_ACTIVEIMAGE)) {
     RefreshColorBar();
     UpdateToolboxColorWells();
-    UpdateLayersPalette(record);
+    UpdateLayersPalette(now());
   }
 }
 

@@ -53,6 +53,14 @@ StateFacts GatherStateFacts(ImageRecord *r) {
   auto set = [&b](uint64_t bit, bool on) {
     if (on) b |= bit;
   };
+  // The system clipboard first: asking it may wait on another program, and
+  // meanwhile messages sent to this thread run, one of which may close the
+  // image. Its record is read again through its window after that.
+  const HWND pane = r ? r->Pane : nullptr;
+  set(SF_WO, GetOpenClipboardWindow() != nullptr);
+  set(SF_CFDIB, ClipboardHas(CF_DIB) || ClipboardHas(CF_BITMAP));
+  set(SF_CFTEXT, ClipboardHas(CF_TEXT));
+  if (pane) r = IsWindow(pane) ? WindowRecord(pane) : nullptr;
   int sub = o ? o->words[OB_SUBMODE] : 0;
   set(SF_R, r != nullptr);
   set(SF_D, InDrawMode(r));
@@ -72,9 +80,6 @@ StateFacts GatherStateFacts(ImageRecord *r) {
   set(SF_CI, ClipboardHoldsImage());
   set(SF_CLIPEMPTY, ClipboardIsEmpty());
   set(SF_MIRROR, ClipboardMirrorsSystem());
-  set(SF_WO, GetOpenClipboardWindow() != nullptr);
-  set(SF_CFDIB, ClipboardHas(CF_DIB) || ClipboardHas(CF_BITMAP));
-  set(SF_CFTEXT, ClipboardHas(CF_TEXT));
   set(SF_OB, IsAnyImageBusy(r));
   set(SF_FULL, g_fullScreen != 0);
   set(SF_DIBSECTION, true);  // looked up at start-up on every system this program runs on
