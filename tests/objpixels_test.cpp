@@ -295,6 +295,9 @@ TEST(ObjPixels, TheFinalRenderLeavesTheLayerThePanePaintsFrom) {
   HDC dc = GetDC(painted.pane);
   const RECT all = {0, 0, painted.width, painted.height};
   int held = 0;
+  // A paint of all these objects is long on two processors: the first one
+  // waits until the task has the image, or it may outlast the render.
+  ui::WaitUntil([&] { return ImageHeldByTask(r) || layer->outlineMode == 1; }, ui::kWait, 1);
   EXPECT_TRUE(ui::WaitUntil(
       [&] {
         held += ImageHeldByTask(r);
