@@ -65,6 +65,11 @@ void SetUpPasteFrame(SelectionFrame *f) {
   f->selection = f->changed = box;
 }
 
+// Whether a frame differs from another only by where it is.
+bool MovedOnly(const ObjFrame &a, const ObjFrame &b) {
+  return a.width == b.width && a.height == b.height && a.rotation == b.rotation && a.skew == b.skew;
+}
+
 // The two clipboards' rectangles: what was about to change when they were filled.
 PixelRect s_drawClipRect, s_lassoClipRect;
 
@@ -251,9 +256,7 @@ void ShowDragFeedback(ImageRecord *r) {
     // Where the paste would land now: the preview follows the pointer (a
     // move only shifts it), under the outline drawn next.
     ObjFrameToPasteFrame(&s_pick.shown, DocScaleOf(r->Width, r->Height), r->Height, &p);
-    const ObjFrame &at = *s_paste.proxy->frame;
-    p.movedOnly = s_pick.shown.width == at.width && s_pick.shown.height == at.height &&
-                  s_pick.shown.rotation == at.rotation && s_pick.shown.skew == at.skew;
+    p.movedOnly = MovedOnly(s_pick.shown, *s_paste.proxy->frame);
     StartProxyPaste(&p, nullptr, r);
   }
   DrawDragFeedback(r, s.dc);
@@ -317,8 +320,7 @@ void PasteFramePlaced(ImageRecord *r, const ObjFrame &before) {
   const int32_t x = p.x, y = p.y;
   const ObjFrame &now = *s_paste.proxy->frame;
   ObjFrameToPasteFrame(&now, DocScaleOf(r->Width, r->Height), r->Height, &p);
-  p.movedOnly = now.width == before.width && now.height == before.height && now.rotation == before.rotation &&
-                now.skew == before.skew;
+  p.movedOnly = MovedOnly(now, before);
   p.dx = p.movedOnly ? p.x - x : 0, p.dy = p.movedOnly ? p.y - y : 0;
   StartProxyPaste(&p, nullptr, r);
   Repaint(r);

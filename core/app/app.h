@@ -14,6 +14,13 @@ enum : UINT {
   UM_TABLETINFO = 0x7FF6,
 };
 typedef void (*UiThreadRoutine)(void *record);
+// Whether the calling thread is the frame's (false while there is no frame).
+bool OnFrameThread();
+// Runs routine(record) on the frame's thread: at once when called there (or
+// when nothing can be posted), else posted, and the caller goes on. For
+// tool-window updates from task and queue threads, which would otherwise wait
+// for the frame's thread to take each message they send.
+void RunOnFrameThread(UiThreadRoutine routine, void *record);
 
 // Window class names.
 #define FRAMECLASS "FRAMECLASS"

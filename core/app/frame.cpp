@@ -26,9 +26,10 @@ static int s_sizeCount;
 
 ImageRecord *GetActiveImageRecord() { return WindowRecord(GetActiveImageWindow()); }
 
+bool OnFrameThread() { return g_frame && GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId(); }
+
 void RunOnFrameThread(UiThreadRoutine routine, void *record) {
-  if (!g_frame || GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId() ||
-      !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)record, (LPARAM)routine))
+  if (!g_frame || OnFrameThread() || !PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)record, (LPARAM)routine))
     routine(record);
 }
 
@@ -37,7 +38,7 @@ static std::atomic<HWND> s_changePending{nullptr};
 
 void NotifyImageChanged(HWND window) {
   if (!g_frame) return;
-  if (GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId()) {
+  if (OnFrameThread()) {
     SendMessageA(g_frame, UM_IMAGECHANGED, 0, (LPARAM)window);
     return;
   }

@@ -24,11 +24,6 @@ void ApplyToolWindowSet(uint32_t *set, int apply);
 // Window menu as the MDI window list; in full screen the toolbox's menu too.
 void SwitchFrameMenu(int draw);
 void RefreshToolWindows(ImageRecord *record);
-// Runs routine(record) on the frame's thread: at once when called there (or
-// when nothing can be posted), else posted, and the caller goes on. For
-// tool-window updates from task and queue threads, which would otherwise wait
-// for the frame's thread to take each message they send.
-void RunOnFrameThread(UiThreadRoutine routine, void *record);
 // The tool windows show the window's image as it is now: at once on the
 // frame's thread, else by a notice posted to it (none while one for the same
 // window still waits).

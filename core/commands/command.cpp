@@ -77,7 +77,7 @@ bool QueueSkipsDialog() { return QueuePlaying() && !QueueShowsDialog(); }
 bool QueueStateSettled(CommandCall &c, bool shown, bool wanted) {
   if (!QueueSkipsDialog()) return false;
   if (shown == wanted) return true;
-  if (GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId()) return false;
+  if (OnFrameThread()) return false;
   SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c.command, 0);
   return true;
 }

@@ -60,11 +60,7 @@ void CloseHandleRoutine(void *h) { CloseHandle((HANDLE)h); }
 // The user-interface thread reads TaskThread to wait on a copy of it (close
 // all): the handle is closed there, so it never goes while being copied.
 void CloseOnUiThread(HANDLE h) {
-  if (!h) return;
-  if (g_frame && GetWindowThreadProcessId(g_frame, nullptr) != GetCurrentThreadId() &&
-      PostMessageA(g_frame, UM_RUNONUITHREAD, (WPARAM)h, (LPARAM)(UiThreadRoutine)CloseHandleRoutine))
-    return;
-  CloseHandle(h);
+  if (h) RunOnFrameThread(CloseHandleRoutine, h);
 }
 
 void SetSuspendedFlag(ImageRecord *r, bool on) {

@@ -131,7 +131,7 @@ bool WaitForImportLib(HANDLE mutex) {
   // A free library is taken at once: nothing else runs in between.
   DWORD now = WaitForSingleObject(mutex, 0);
   if (now == WAIT_OBJECT_0 || now == WAIT_ABANDONED) return true;
-  const bool uiThread = g_frame && GetWindowThreadProcessId(g_frame, nullptr) == GetCurrentThreadId();
+  const bool uiThread = OnFrameThread();
   if (!uiThread) {
     DWORD w = WaitForSingleObject(mutex, INFINITE);
     return w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;

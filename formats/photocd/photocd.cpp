@@ -245,7 +245,7 @@ int PCDGetImageInfo(const char *path) {
 int PCDOpenImage(TaskRecord *t) {
   // The mutex is held by the colour-correction dialog for its whole run: a
   // wait for it on the user-interface thread would never end.
-  if (GetCurrentThreadId() == GetWindowThreadProcessId(g_frame, nullptr) && !QueuePlaying()) {
+  if (OnFrameThread() && !QueuePlaying()) {
     ReportAssert();
     return ZE_REPORTED;
   }
