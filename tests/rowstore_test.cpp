@@ -12,6 +12,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -825,6 +826,55 @@ TEST_F(RowStoreTest, OnlyTheHolderOfTheImageMemoryLockPinsABandUnreported) {
     if (c.reports) {
       EXPECT_EQ(captions[0].rfind("File: 'rowstore.cpp'", 0), 0u) << captions[0];
     }
+  }
+}
+
+// Band threads copy row bytes outside the image-memory lock with their bands
+// pinned: under a budget of three blocks, eight threads that read a
+// clipboard's rows and write them into an image (as a paste's bands do), and
+// read them back, pass each other's pinned bands by, spill and page the
+// rest, and end, with every byte where it belongs.
+TEST_F(RowStoreTest, BandThreadsUnderABudgetOfAFewBlocksKeepEveryByteAndEnd) {
+  constexpr int kThreads = 8, kWidth = 256, kHeight = 256;  // four rows a band
+  BoxCatcher boxes;
+  Budget(3);
+  Image &im = Add(MakeImage(kWidth, kHeight, 4));
+  PlainStore clip;
+  clip.s.Kind = RS_CLIPBOARD;
+  ASSERT_EQ(InitRowStore(&clip.s, SIZE{kWidth, kHeight}, 1), 0);
+  const size_t rowBytes = (size_t)kWidth * 4;
+  for (int y = 0; y < kHeight; y++)
+    ASSERT_EQ(PutRowStoreSpan(nullptr, &clip.s, Pattern(rowBytes, (uint32_t)y).data(), 0, kWidth - 1, y), 0);
+  std::atomic<int> ended{0}, failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++)
+    threads.emplace_back([&, t] {
+      std::vector<uint8_t> row(rowBytes), back(rowBytes);
+      // Each thread its own rows, twice over, the second time turned (bytes
+      // inverted), each written row read back at once.
+      for (int pass = 0; pass < 2; pass++)
+        for (int y = t; y < kHeight; y += kThreads) {
+          if (GetRowStoreRows(nullptr, &clip.s, row.data(), 0, kWidth - 1, y, 0) != 0) failures++;
+          if (pass) std::transform(row.begin(), row.end(), row.begin(), [](uint8_t v) { return (uint8_t)~v; });
+          if (PutImageRows(im.w, row.data(), 0, kWidth - 1, y, PR_NOSCREEN) != 0) failures++;
+          if (GetImageRows(im.w, back.data(), 0, kWidth - 1, (y + kHeight / 2) % kHeight, GR_NOUNDO) != 0) failures++;
+          if (GetImageRows(im.w, back.data(), 0, kWidth - 1, y, GR_NOUNDO) != 0 || back != row) failures++;
+        }
+      ended++;
+    });
+  for (int waited = 0; ended.load() < kThreads && waited < 120000; waited += 10) Sleep(10);
+  if (ended.load() < kThreads) {
+    ADD_FAILURE() << "band threads still running after two minutes: " << ended.load() << " of " << kThreads << " ended";
+    std::abort();  // a deadlock: nothing to clean up safely
+  }
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_LE(ListResidentBands(nullptr, 0), 3) << "the budget held";
+  for (int y = 0; y < kHeight; y++) {
+    std::vector<uint8_t> want = Pattern(rowBytes, (uint32_t)y);
+    for (uint8_t &v : want) v = (uint8_t)~v;
+    ASSERT_EQ(ReadRow(im, y, GR_NOUNDO), want) << "row " << y;
   }
 }
 

@@ -88,6 +88,8 @@ static uint8_t *ScratchRow(size_t bytes) {
 }
 
 static void ShowImageRow(ImageRecord *r, const uint8_t *src, int x0, int x1, int y);
+static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0, int x1, int y, unsigned flags,
+                         RowLock &lock);
 
 static bool CaptureApplies(const ImageRecord *r, unsigned flags) { return UndoCapturing(r) && !(flags & GR_NOUNDO); }
 
@@ -139,7 +141,7 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
   ImageRecord *r = RowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
-  Locked<CritSec> lock(g_imageMemoryLock);
+  RowLock lock;
   RowStore *s = &r->Store;
   const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
   BandRecord &b = s->Bands[band];
@@ -184,22 +186,28 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
     }
     if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
   }
-  if (dest) memcpy(dest, b.data + at, n);
   StampBand(&b);
-  return capture ? CaptureRow(window, r, b.data + rowAt, y, &b) : ZE_OK;
+  if (capture && (rc = CaptureRow(window, r, b.data + rowAt, y, &b)) != ZE_OK) return rc;
+  if (dest) lock.CopyAfter(&b, dest, b.data + at, n);
+  return ZE_OK;
 }
 
 // What follows a row's writing: its band dirty, the row no longer blank,
-// modified (unless PR_NOMODIFY) and shown (unless PR_NOSCREEN).
-static void RowWritten(ImageRecord *r, BandRecord *b, uint8_t *rf, const uint8_t *src, int x0, int x1, int y,
-                       unsigned flags) {
+// modified (unless PR_NOMODIFY).
+static void MarkRowWritten(ImageRecord *r, BandRecord *b, uint8_t *rf, unsigned flags) {
   b->flags |= BF_DIRTY;
   *rf &= (uint8_t)~RF_BLANK;
   if (!(flags & PR_NOMODIFY)) {
     *rf |= RF_MODIFIED;
     r->ImageState |= IS_CHANGED | IS_PIXELSCHANGED;
   }
-  if (!(flags & PR_NOSCREEN)) ShowImageRow(r, src, x0, x1, y);
+}
+
+// Image row y shows in the pane (a row of the zoom table).
+static bool RowOnScreen(const ImageRecord *r, int y) {
+  int iy = 0;
+  return r->MapX && r->MapY && r->MapCountX > 0 && r->MapCountY > 0 &&
+         SearchZoomTable(r->MapY, r->MapCountY, y, &iy) == 0;
 }
 
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags) {
@@ -210,7 +218,27 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
     return ZE_OK;
   }
   if (!src || !ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
-  Locked<CritSec> lock(g_imageMemoryLock);
+  // The row's band and flags under the lock, its bytes copied after it;
+  // then shown, once they are in (under the lock again, as the pane's
+  // painting reads the zoom tables and the cache under it).
+  bool show = false;
+  {
+    RowLock lock;
+    const int rc = StoreImageRow(window, r, src, x0, x1, y, flags, lock);
+    if (rc != ZE_OK) return rc;
+    show = !(flags & PR_NOSCREEN) && RowOnScreen(r, y);
+  }
+  if (show) {
+    Locked<CritSec> lock(g_imageMemoryLock);
+    ShowImageRow(r, src, x0, x1, y);
+  }
+  return ZE_OK;
+}
+
+// PutImageRows' storing, under the lock: the copy into a resident band is
+// left to the lock's end.
+static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0, int x1, int y, unsigned flags,
+                         RowLock &lock) {
   RowStore *s = &r->Store;
   const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
   BandRecord &b = s->Bands[band];
@@ -239,10 +267,10 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
   } else {
     if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
     BandWillChange(s, &b);
-    memcpy(b.data + at, src, n);
     StampBand(&b);
+    lock.CopyAfter(&b, b.data + at, src, n);
   }
-  RowWritten(r, &b, &rf, src, x0, x1, y, flags);
+  MarkRowWritten(r, &b, &rf, flags);
   return ZE_OK;
 }
 
@@ -276,7 +304,8 @@ int EditImageRow(HWND window, ImageRecord *r, int x0, int x1, int y, unsigned re
   BandWillChange(s, &b);
   edit(b.data + at, count, context);
   StampBand(&b);
-  RowWritten(r, &b, &rf, b.data + at, x0, x1, y, writeFlags);
+  MarkRowWritten(r, &b, &rf, writeFlags);
+  if (!(writeFlags & PR_NOSCREEN)) ShowImageRow(r, b.data + at, x0, x1, y);
   return ZE_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/memory/vimem.h"
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +17,8 @@
 
 static uint32_t s_clock = 1;
 static BandRecord *s_lruHead, *s_lruTail;  // resident bands, least recently used first
-static BandRecord *s_pinned;               // in use by the running operation: never purged
+static std::atomic<int> s_loosePins;       // pins of copies made outside the lock
+static thread_local int t_loosePins;       // of them, the calling thread's
 
 static void Unlink(BandRecord *b) {
   if (b->lruPrev)
@@ -90,12 +92,38 @@ int ListResidentBands(BandRecord **out, int capacity) {
   return n;
 }
 
-PinBand::PinBand(BandRecord *band) : saved(s_pinned) {
-  // The pin is one program-wide slot: only the lock's holder may use it.
+static bool Pinned(const BandRecord *b) { return __atomic_load_n(&b->pins, __ATOMIC_ACQUIRE) != 0; }
+
+PinBand::PinBand(BandRecord *b) : band(b) {
+  // A band is pinned while the purge cannot run: under the lock.
   if (!g_imageMemoryLock.heldHere()) ReportAssert();
-  s_pinned = band;
+  if (band) __atomic_add_fetch(&band->pins, 1, __ATOMIC_RELAXED);
 }
-PinBand::~PinBand() { s_pinned = saved; }
+PinBand::~PinBand() {
+  if (band) __atomic_sub_fetch(&band->pins, 1, __ATOMIC_RELEASE);
+}
+
+RowLock::RowLock() { g_imageMemoryLock.lock(); }
+
+void RowLock::CopyAfter(BandRecord *b, uint8_t *t, const uint8_t *f, size_t count) {
+  __atomic_add_fetch(&b->pins, 1, __ATOMIC_RELAXED);
+  s_loosePins.fetch_add(1, std::memory_order_relaxed);
+  t_loosePins++;
+  band = b, to = t, from = f, n = count;
+}
+
+void RowLock::Finish() {
+  if (held) {
+    held = false;
+    g_imageMemoryLock.unlock();
+  }
+  if (!band) return;
+  memcpy(to, from, n);
+  __atomic_sub_fetch(&band->pins, 1, __ATOMIC_RELEASE);
+  s_loosePins.fetch_sub(1, std::memory_order_release);
+  t_loosePins--;
+  band = nullptr;
+}
 
 // ---- Geometry and tables ----
 
@@ -291,11 +319,22 @@ int PurgeImageMemory(HWND window, unsigned flags) {
   // recent band has the clock's stamp; it may go only when it is an image's
   // and nothing else can (the lone resident band).
   BandRecord *candidate = nullptr;
-  for (BandRecord *b = s_lruHead; b; b = b->lruNext) {
-    if (b == s_pinned || b->store == own) continue;
-    if ((flags & PURGE_SPARECLIP) && b->store->Kind == RS_CLIPBOARD) continue;
-    if (b->stamp < s_clock || b->store->Kind == RS_IMAGE) candidate = b;
-    break;
+  for (;;) {
+    bool passedPinned = false;
+    for (BandRecord *b = s_lruHead; b; b = b->lruNext) {
+      if (b->store == own) continue;
+      if ((flags & PURGE_SPARECLIP) && b->store->Kind == RS_CLIPBOARD) continue;
+      if (Pinned(b)) {
+        passedPinned = true;
+        continue;
+      }
+      if (b->stamp < s_clock || b->store->Kind == RS_IMAGE) candidate = b;
+      break;
+    }
+    // Other threads' bands pinned for copies outside the lock come free
+    // without it: no new such pin is taken while this thread holds the lock.
+    if (candidate || !passedPinned || s_loosePins.load(std::memory_order_acquire) <= t_loosePins) break;
+    Sleep(0);
   }
   if (!candidate) return 1;
   RowStore *s = candidate->store;
@@ -386,7 +425,7 @@ static bool SpanValid(const RowStore *s, const void *buffer, int x0, int x1, int
 
 int GetRowStoreRows(HWND window, RowStore *s, uint8_t *dest, int x0, int x1, int y, unsigned flags) {
   if (!SpanValid(s, dest, x0, x1, y)) return ZE_UNSUPPORTED;
-  Locked<CritSec> lock(g_imageMemoryLock);
+  RowLock lock;
   int band = y / s->RowsPerBand, rowIn = y % s->RowsPerBand;
   BandRecord &b = s->Bands[band];
   size_t at = (size_t)rowIn * s->RowBytes + (size_t)x0 * s->PixelBytes, n = (size_t)(x1 - x0 + 1) * s->PixelBytes;
@@ -400,23 +439,24 @@ int GetRowStoreRows(HWND window, RowStore *s, uint8_t *dest, int x0, int x1, int
     int r = LoadBand(window, s, band);
     if (r != ZE_OK) return r;
   }
-  memcpy(dest, b.data + at, n);
   StampBand(&b);
+  lock.CopyAfter(&b, dest, b.data + at, n);
   return ZE_OK;
 }
 
 int PutRowStoreSpan(HWND window, RowStore *s, const uint8_t *src, int x0, int x1, int y) {
   if (!SpanValid(s, src, x0, x1, y)) return ZE_UNSUPPORTED;
-  Locked<CritSec> lock(g_imageMemoryLock);
+  RowLock lock;
   int band = y / s->RowsPerBand, rowIn = y % s->RowsPerBand;
   BandRecord &b = s->Bands[band];
   int r = LoadBand(window, s, band);
   if (r != ZE_OK) return r;
   BandWillChange(s, &b);
   uint8_t *row = b.data + (size_t)rowIn * s->RowBytes;
-  // A blank row is cleared first unless the span is the whole row.
+  // A blank row is cleared first unless the span is the whole row: under
+  // the lock, so that no other writer's span of the row is cleared after it.
   if ((s->RowFlags[y] & RF_BLANK) && (x0 > 0 || x1 < s->Width - 1)) memset(row, 0, (size_t)s->RowBytes);
-  memcpy(row + (size_t)x0 * s->PixelBytes, src, (size_t)(x1 - x0 + 1) * s->PixelBytes);
+  lock.CopyAfter(&b, row + (size_t)x0 * s->PixelBytes, src, (size_t)(x1 - x0 + 1) * s->PixelBytes);
   b.flags |= BF_DIRTY;
   s->RowFlags[y] = (uint8_t)((s->RowFlags[y] | RF_MODIFIED) & ~RF_BLANK);
   StampBand(&b);

@@ -10,7 +10,8 @@
 struct ImageRecord;
 struct RowStore;
 
-// Every operation takes the image-memory lock (re-entrant).
+// Every operation takes the image-memory lock (re-entrant). Row bytes are
+// copied after it is let go, with their band pinned meanwhile (RowLock).
 
 // Band flags.
 enum : uint8_t {
@@ -33,7 +34,8 @@ struct BandRecord {
   uint32_t offset;  // its spill slot's byte offset (spilled, or a clean copy); 0 when none
   uint32_t stamp;   // LRU stamp
   uint8_t flags;    // BF_*
-  uint8_t reserved[3];
+  uint8_t reserved;
+  uint16_t pins;        // holders that use its memory: the purge passes it over (atomic)
   BandRecord *lruPrev;  // resident bands in LRU order, least recent first
   BandRecord *lruNext;
   RowStore *store;  // the owner, for the purge
@@ -141,13 +143,37 @@ void BandWillChange(RowStore *store, BandRecord *band);
 // file (the band keeps its memory); 1 when one was freed.
 int ReclaimSlotCopy(SpillFile *file);
 // A resident band that the purge must not take while its memory is in use.
-// Only under the image-memory lock (a pin without it is reported).
+// Only under the image-memory lock (a pin without it is reported). Pins
+// count: several threads may pin one band.
 struct PinBand {
-  BandRecord *saved;
+  BandRecord *band;
   explicit PinBand(BandRecord *band);
   ~PinBand();
   PinBand(const PinBand &) = delete;
   PinBand &operator=(const PinBand &) = delete;
+};
+
+// The image-memory lock held for one row operation, and at most one copy
+// of row bytes to make once it is let go: the rows' bands and flags are
+// settled under the lock, the bytes move outside it, so that band threads
+// queue at the lock only for the bookkeeping. The band of the copy stays
+// pinned until the copy is made; a purge that finds only bands pinned so
+// waits for them (they need no lock to end), and fails as when out of
+// memory when none is.
+struct RowLock {
+  BandRecord *band = nullptr;
+  uint8_t *to = nullptr;
+  const uint8_t *from = nullptr;
+  size_t n = 0;
+  bool held = true;
+  RowLock();
+  ~RowLock() { Finish(); }
+  RowLock(const RowLock &) = delete;
+  RowLock &operator=(const RowLock &) = delete;
+  // The copy to make after the lock (band resident; pinned here).
+  void CopyAfter(BandRecord *band, uint8_t *to, const uint8_t *from, size_t n);
+  // Lets the lock go and makes the copy.
+  void Finish();
 };
 
 // ---- Filling a store in reading order (a whole image read from its file)
