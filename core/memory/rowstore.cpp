@@ -105,24 +105,33 @@ PinBand::~PinBand() {
 
 RowLock::RowLock() { g_imageMemoryLock.lock(); }
 
-void RowLock::CopyAfter(BandRecord *b, uint8_t *t, const uint8_t *f, size_t count) {
+void RowLock::PinAfter(BandRecord *b) {
   __atomic_add_fetch(&b->pins, 1, __ATOMIC_RELAXED);
   s_loosePins.fetch_add(1, std::memory_order_relaxed);
   t_loosePins++;
-  band = b, to = t, from = f, n = count;
+  band = b;
+}
+
+void RowLock::CopyAfter(BandRecord *b, uint8_t *t, const uint8_t *f, size_t count) {
+  PinAfter(b);
+  to = t, from = f, n = count;
+}
+
+void RowLock::Unlock() {
+  if (!held) return;
+  held = false;
+  g_imageMemoryLock.unlock();
 }
 
 void RowLock::Finish() {
-  if (held) {
-    held = false;
-    g_imageMemoryLock.unlock();
-  }
+  Unlock();
   if (!band) return;
-  memcpy(to, from, n);
+  if (to) memcpy(to, from, n);
   __atomic_sub_fetch(&band->pins, 1, __ATOMIC_RELEASE);
   s_loosePins.fetch_sub(1, std::memory_order_release);
   t_loosePins--;
   band = nullptr;
+  to = nullptr;
 }
 
 // ---- Geometry and tables ----

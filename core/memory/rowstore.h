@@ -170,9 +170,13 @@ struct RowLock {
   ~RowLock() { Finish(); }
   RowLock(const RowLock &) = delete;
   RowLock &operator=(const RowLock &) = delete;
+  // Keeps the resident band pinned past the lock, until Finish.
+  void PinAfter(BandRecord *band);
   // The copy to make after the lock (band resident; pinned here).
   void CopyAfter(BandRecord *band, uint8_t *to, const uint8_t *from, size_t n);
-  // Lets the lock go and makes the copy.
+  // Lets the lock go; the band stays pinned.
+  void Unlock();
+  // Lets the lock go, makes the copy and unpins the band.
   void Finish();
 };
 

@@ -111,16 +111,19 @@ int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int
   if (!dest || !columns.map || columns.count <= 0) return ZE_UNSUPPORTED;
   const int x0 = columns.map[0], x1 = columns.map[columns.count - 1];
   if (x0 > x1 || y < 0 || y >= r->Height || x1 >= r->Width || !r->Store.Bands) return ZE_UNSUPPORTED;
-  Locked<CritSec> lock(g_imageMemoryLock);
+  RowLock lock;
   RowStore *s = &r->Store;
   const int band = y / s->RowsPerBand;
   BandRecord &b = s->Bands[band];
   const uint8_t rf = s->RowFlags[y];
-  // Straight out of the band only where GetImageRows would copy from it and do nothing else.
+  // Straight out of the band only where GetImageRows would copy from it and
+  // do nothing else; picked after the lock, the band pinned.
   if ((rf & RF_PRESENT) && b.data && ((flags & GR_NOUNDO) || (rf & RF_UNDOSAVED))) {
     r->LastBand = band;
-    GatherPixels(b.data + (size_t)(y % s->RowsPerBand) * s->RowBytes, 0, columns, s->PixelBytes, dest);
     StampBand(&b);
+    lock.PinAfter(&b);
+    lock.Unlock();
+    GatherPixels(b.data + (size_t)(y % s->RowsPerBand) * s->RowBytes, 0, columns, s->PixelBytes, dest);
     return ZE_OK;
   }
   thread_local std::vector<uint8_t> span;
