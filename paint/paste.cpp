@@ -400,9 +400,7 @@ int PasteTask(TaskRecord *t) {
     if (e && (e->flags & BITMAP_METAFILE)) {
       int32_t target[2] = {std::abs(p.width), std::abs(p.height)};
       if (target[0] < 1 || target[1] < 1) {
-        const double scales[2] = {p.scaleX ? p.scaleX : 100.0, p.scaleY ? p.scaleY : 100.0};
-        const int32_t natural[2] = {e->naturalWidth, e->naturalHeight};
-        PastePercentToSize(target, scales, natural, 3);
+        PasteSizeAtScales(target, p.scaleX, p.scaleY, e->naturalWidth, e->naturalHeight);
       }
       p.width = target[0], p.height = target[1];
       PrepareImportSource(e, target);
@@ -437,12 +435,9 @@ int PasteTask(TaskRecord *t) {
   // Where the scaled source lands: a size given, else the scales'.
   int32_t size[2] = {std::abs(p.width), std::abs(p.height)};
   if (size[0] < 1 || size[1] < 1) {
-    const double scales[2] = {p.scaleX ? p.scaleX : 100.0, p.scaleY ? p.scaleY : 100.0};
-    const int32_t sources[2] = {sw, sh};
-    PastePercentToSize(size, scales, sources, 3);
+    PasteSizeAtScales(size, p.scaleX, p.scaleY, sw, sh);
   }
-  int angle = p.angle % 3600;
-  if (angle < 0) angle += 3600;
+  const int angle = PasteAngle(p.angle);
   const bool general = angle != 0 || p.skew != 0;
   const bool rightAngle = p.skew == 0 && angle % 900 == 0;
   const bool mirror = p.scaleX < 0, flip = p.scaleY < 0;
@@ -770,12 +765,9 @@ int CmdPaste(CommandCall &c) {
       p.scaleX = p.scaleY = 100.0, p.angle = p.skew = 0;
       p.locationX += g_DupeHorzOffset, p.locationY += g_DupeVertOffset;
     }
-    if (p.scaleX == 0.0) p.scaleX = 100.0;
-    if (p.scaleY == 0.0) p.scaleY = 100.0;
-    const double scales[2] = {p.scaleX, p.scaleY};
+    p.scaleX = PasteScale(p.scaleX), p.scaleY = PasteScale(p.scaleY);
     int32_t sizes[2];
-    const int32_t sources[2] = {p.sourceWidth, p.sourceHeight};
-    PastePercentToSize(sizes, scales, sources, 3);
+    PasteSizeAtScales(sizes, p.scaleX, p.scaleY, p.sourceWidth, p.sourceHeight);
     p.width = sizes[0], p.height = sizes[1];
     if (c.command != CMD_EditPasteAtOffset && !PastePunchLocation(c.pane, &p)) CenterPasteFrame(c.pane, &p, 0);
     if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) {

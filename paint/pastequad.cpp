@@ -34,8 +34,7 @@ void Corners(int32_t w, int32_t h, int32_t angle, int32_t skew, double aspect, i
   const double lean = skew ? std::tan(skew * 3.14159265358979323846 / 1800.0) : 0.0;
   const double px[4] = {(0 - cy) * lean, (h - 1 - cy) * lean, w - 1 + (h - 1 - cy) * lean, w - 1 + (0 - cy) * lean};
   const double py[4] = {0, (double)h - 1, (double)h - 1, 0};
-  angle %= 3600;
-  if (angle < 0) angle += 3600;
+  angle = PasteAngle(angle);
   // Right angles turn exactly: the corners land on half pixels at worst,
   // and moving the box to its place makes them whole.
   const bool exact = skew == 0 && (angle == 0 || angle == 1800 || ((angle == 900 || angle == 2700) && aspect == 1.0));

@@ -15,6 +15,11 @@ struct QuadBox {
   int32_t left, top, right, bottom;  // inclusive
 };
 
+// An angle in tenths of a degree brought into 0..3599.
+inline int32_t PasteAngle(int32_t angle) {
+  angle %= 3600;
+  return angle < 0 ? angle + 3600 : angle;
+}
 // The corners of a w x h rectangle turned by angle tenths of a degree
 // (clockwise on the screen) about its centre, with the pixel aspect
 // num / den, moved so that their bounding box's top-left is (x, y). Right
