@@ -412,6 +412,24 @@ TEST(ResizeRotate, LargePictureTurnedThenExitEndsCleanly) {
 using spins::Shows;
 using spins::Type;
 
+// Whether a text in the dialog's font ("MS Shell Dlg" 8) fits a static
+// control on one line: a wrapped line would drop its number out of sight.
+testing::AssertionResult FitsOneLine(HWND control, const std::string &text) {
+  HDC dc = GetDC(nullptr);
+  HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                           0, 0, 0, 0, "MS Shell Dlg");
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE s = {};
+  GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &s);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  RECT c = {};
+  GetClientRect(control, &c);
+  if (s.cx <= c.right) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << text << "\" is " << s.cx << " pixels, its control " << c.right;
+}
+
 bool LowQuality(HWND dlg) {
   for (int id : {IDC_RESIZE_SCALEQ, IDC_RESIZE_ROTATEQ})
     if (SendMessageA(ui::FindChild(dlg, {.id = id}), CB_SETCURSEL, 0, 0) != 0) return false;
@@ -443,6 +461,9 @@ TEST(ResizeRotateDialog, MenuDialogMakesTheImageItsQueueLineWould) {
   ASSERT_TRUE(dlg);
   EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = IDC_RESIZE_SOURCETEXT})), "Source: x=61, y=47");
   EXPECT_EQ(ui::Text(ui::FindChild(dlg, {.id = IDC_RESIZE_CANVASTEXT})), "Canvas: Kbytes = 256k");
+  // What a 10000 x 10000 RGBA picture shows stays readable.
+  EXPECT_TRUE(FitsOneLine(ui::FindChild(dlg, {.id = IDC_RESIZE_SOURCETEXT}), "Source: x=10000, y=10000"));
+  EXPECT_TRUE(FitsOneLine(ui::FindChild(dlg, {.id = IDC_RESIZE_CANVASTEXT}), "Canvas: Kbytes = 426752k"));
   ASSERT_TRUE(Type(dlg, IDC_RESIZE_SCALEX, "300"));
   EXPECT_TRUE(ui::WaitUntil([&] { return Shows(dlg, IDC_RESIZE_WIDTH) == 183; }));
   EXPECT_EQ(Shows(dlg, IDC_RESIZE_CANVASW), 183);
