@@ -325,6 +325,38 @@ TEST(ClipboardQueue, ACropIsANewPictureOfTheLassoExtent) {
   EXPECT_GT(canvasSeen, 100);
 }
 
+// Edit > Crop from the menu: the new picture's window is made by the crop's
+// task, which holds it while it fills it; once the crop lets go the toolbar
+// wakes for the new picture, with nothing else done meanwhile.
+TEST(ClipboardMenus, ACropWakesTheToolbarWhenItIsDone) {
+  const std::string dir = program::FirstStartFolder("clip_cropmenu");
+  ASSERT_FALSE(dir.empty());
+  Case r{dir, ui::JoinPath(dir, "pic.tga"), {}};
+  r.start = Picture(r.source);
+  program::Running app = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(app.child);
+  HWND bar = ui::WaitChild(app.frame, {.cls = "ZAN Toolbar Class", .visible = true});
+  ASSERT_TRUE(bar);
+  HWND print = ui::FindChild(bar, {.id = CMD_FilePrint});
+  ASSERT_TRUE(print);
+  // A rectangle dragged on the picture, moved clear of the Toolbox.
+  ASSERT_TRUE(program::MoveRightOfToolbox(app, app.child));
+  ASSERT_TRUE(ui::PostCommand(app.frame, CMD_ToolsRect));
+  ASSERT_TRUE(ui::Settle(app.pane));
+  ASSERT_TRUE(ui::Drag(app.pane, {10, 8}, {40, 30}, 5));
+  ASSERT_TRUE(ui::Settle(app.pane));
+  // Edit > Crop by the menu's keys.
+  ASSERT_TRUE(ui::Foreground(app.frame));
+  ASSERT_TRUE(ui::SendKey('E', ui::kAlt));
+  ASSERT_TRUE(ui::WaitTop({.cls = "#32768", .pid = app.app.pid, .visible = true}));
+  ASSERT_TRUE(ui::SendKey('O'));
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::ImageWindows(app.frame).size() == 2; }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(print); })) << "the toolbar stayed asleep";
+  // Save As asks for the active picture, the crop, once it is free.
+  ASSERT_TRUE(program::WaitPictureFree(app));
+  program::ExitDiscarding(app);
+}
+
 // Under MASK:USE a copy's alpha is the image's mask (inverted when the mask
 // lies outside); with CopyOverCanvasColor the colours lie over the canvas by it.
 TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
