@@ -24,20 +24,7 @@ static void *Allocate(size_t n) {
   if (g_failIn > 0 && --g_failIn == 0) return nullptr;
   return malloc(n ? n : 1);
 }
-void *operator new(size_t n) {
-  if (void *p = Allocate(n)) return p;
-  throw std::bad_alloc();
-}
-void *operator new[](size_t n) {
-  if (void *p = Allocate(n)) return p;
-  throw std::bad_alloc();
-}
-void *operator new(size_t n, const std::nothrow_t &) noexcept { return Allocate(n); }
-void *operator new[](size_t n, const std::nothrow_t &) noexcept { return Allocate(n); }
-void operator delete(void *p) noexcept { free(p); }
-void operator delete[](void *p) noexcept { free(p); }
-void operator delete(void *p, size_t) noexcept { free(p); }
-void operator delete[](void *p, size_t) noexcept { free(p); }
+#include "tests/support/failingnew.h"
 
 namespace {
 
