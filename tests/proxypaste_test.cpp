@@ -16,8 +16,27 @@
 #include "tests/support/libfiles.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+
+// While armed, every allocation through new larger than the limit on
+// another thread than the test's (a task's) fails and is counted: a strip
+// buffer then has to be had by halving its request.
+static std::atomic<size_t> g_refuseAbove{0};
+static std::atomic<int> g_refused{0};
+static std::atomic<DWORD> g_testThread{0};
+static void *Allocate(size_t n) {
+  const size_t limit = g_refuseAbove.load();
+  if (limit && n > limit && GetCurrentThreadId() != g_testThread.load()) {
+    g_refused++;
+    return nullptr;
+  }
+  return malloc(n ? n : 1);
+}
+#include "tests/support/failingnew.h"
 
 namespace {
 
@@ -278,6 +297,42 @@ TEST_F(ProxyPaste, PaletteScreensShowTheDitheredCube) {
       wrong += shot.At(wx, wy) != (x < 16 ? RGB(51, 102, 153) : RGB(grey, grey, grey));
     }
   EXPECT_EQ(wrong, 0);
+}
+
+// A turned and skewed paste whose strip buffer cannot be had whole (every
+// allocation above 16 KB refused while it runs) halves its request until
+// one is had and works in many strips: the image gets the bytes of the same
+// paste in one piece, without strips.
+TEST_F(ProxyPaste, ATurnedPasteInHalvedStripsWritesTheBytesOfOnePiece) {
+  const int32_t processors = g_ProcessorsInSystem, strips = g_RotateInStrips;
+  g_ProcessorsInSystem = 1;
+  Copy(120, 90);
+  auto paste = [&](const Image &im, bool inStrips, size_t refuseAbove) {
+    PasteOptions p = ThreadOptions().paste;
+    p.sourceKind = PASTE_FROM_CLIPBOARD;
+    p.scaleX = p.scaleY = 100.0, p.width = p.height = 0;
+    p.angle = 300, p.skew = 150, p.locationX = 20, p.locationY = 15;
+    p.scaleQuality = p.rotateQuality = 2;
+    p.pasteFlags = (p.pasteFlags | PASTE_QUIET) & ~PASTE_CORNERSGIVEN;
+    g_RotateInStrips = inStrips ? 1 : 0;
+    g_refused = 0;
+    g_testThread = GetCurrentThreadId();
+    g_refuseAbove = refuseAbove;
+    EXPECT_EQ(PasteImage(im.child, &p, 0), 0);
+    EXPECT_TRUE(ui::WaitUntil([&] { return im.r->TaskThread == nullptr && !IsMutexBusy(im.r->Mutex); }));
+    g_refuseAbove = 0;
+  };
+  // Copies: each Open may move the images before it.
+  const Image whole = Open(300, 200, 200, 150);
+  paste(whole, false, 0);
+  const Image halved = Open(300, 200, 200, 150);
+  paste(halved, true, 16384);
+  const int refused = g_refused.load();
+  EXPECT_GE(refused, 3) << "the strip's request halved from about 100 KB";
+  const std::vector<uint8_t> want = Pixels(whole), got = Pixels(halved);
+  EXPECT_NE(want, Pixels(Open(300, 200, 200, 150))) << "the paste changed the image";
+  EXPECT_TRUE(got == want);
+  g_ProcessorsInSystem = processors, g_RotateInStrips = strips;
 }
 
 // Figures, not a pass mark: a build and draw of the proxy of a 3000 x 2000
