@@ -15,6 +15,10 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define RESAMPLE_X86 1
+#endif
 
 // ---------------------------------------------------------------- weights
 
@@ -255,6 +259,112 @@ void EmitShrunk(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int share,
   }
 }
 
+// Division by a constant as a multiply and a shift, exact for every
+// numerator up to the bound it was made for: m = ceil(2^k / d) with
+// bound x d <= 2^k leaves the quotient's error below 1 / d. Bounds from 2^31
+// up keep the division.
+struct Divider {
+  uint64_t d = 1, m = 0;
+  int k = 0;
+  uint64_t operator()(uint64_t n) const { return m ? (n * m) >> k : n / d; }
+};
+
+Divider DividerFor(uint64_t d, uint64_t bound) {
+  Divider v;
+  v.d = std::max<uint64_t>(d, 1);
+  if (bound >= (uint64_t(1) << 31) || v.d >= (uint64_t(1) << 31)) return v;
+  while ((uint64_t(1) << v.k) < bound * v.d) v.k++;
+  v.m = ((uint64_t(1) << v.k) + v.d - 1) / v.d;
+  return v;
+}
+
+// EmitShrunk with the division made a multiply (numerators up to the
+// divider's bound).
+template <class Sum>
+void EmitShrunkBy(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int share, const Divider &q) {
+  const uint64_t half = q.d / 2, a = (uint64_t)share;
+  for (size_t i = 0; i < count; i++) {
+    const uint64_t b = cur[i], v = q((uint64_t)acc[i] * 256 + a * b + half);
+    dst[i] = (uint8_t)std::min<uint64_t>(v, 255);
+    acc[i] = (Sum)(b - ((a * b + 128) >> 8));
+  }
+}
+
+// ---- whole steps both ways: column sums of a block's rows
+
+#if RESAMPLE_X86
+#define RESAMPLE_SSE2 __attribute__((target("sse2")))
+RESAMPLE_SSE2 size_t AddBytesSse2(const uint8_t *src, uint16_t *sums, size_t n, bool first) {
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+    __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+    if (!first) {
+      lo = _mm_add_epi16(lo, _mm_loadu_si128((const __m128i *)(sums + i)));
+      hi = _mm_add_epi16(hi, _mm_loadu_si128((const __m128i *)(sums + i + 8)));
+    }
+    _mm_storeu_si128((__m128i *)(sums + i), lo);
+    _mm_storeu_si128((__m128i *)(sums + i + 8), hi);
+  }
+  return i;
+}
+
+bool HaveSse2() {
+#if defined(__x86_64__)
+  return true;
+#else
+  static const bool has = __builtin_cpu_supports("sse2");
+  return has;
+#endif
+}
+#endif
+
+// sums[i] = src[i] (first) or sums[i] + src[i] for n bytes.
+void AddBytes(const uint8_t *src, uint16_t *sums, size_t n, bool first, bool vector) {
+  size_t i = 0;
+#if RESAMPLE_X86
+  if (vector) i = AddBytesSse2(src, sums, n, first);
+#else
+  (void)vector;
+#endif
+  if (first)
+    for (; i < n; i++) sums[i] = src[i];
+  else
+    for (; i < n; i++) sums[i] = (uint16_t)(sums[i] + src[i]);
+}
+
+// Target row from the column sums of a block's rows: output j sums columns
+// j x fx .. j x fx + fx - 1 (the last column repeated past the edge), then
+// (sum x 256 + d / 2) / d as the area walk's emit has it.
+template <int BPP>
+void BlockMeans(const uint16_t *cols, uint8_t *dst, int srcW, int dstW, int fx, int bppRun, const Divider &q) {
+  const int bpp = BPP > 0 ? BPP : bppRun;
+  const uint64_t half = q.d / 2;
+  const int inside = std::min(dstW, srcW / fx), last = srcW - 1;
+  auto put = [&](uint8_t *d, uint32_t sum) { *d = (uint8_t)std::min<uint64_t>(q((uint64_t)sum * 256 + half), 255); };
+  const uint16_t *p = cols;
+  uint8_t *d = dst;
+  if (fx == 2) {
+    for (int j = 0; j < inside; j++, p += 2 * bpp, d += bpp)
+      for (int c = 0; c < bpp; c++) put(d + c, (uint32_t)p[c] + p[bpp + c]);
+  } else {
+    for (int j = 0; j < inside; j++, p += (size_t)fx * bpp, d += bpp)
+      for (int c = 0; c < bpp; c++) {
+        uint32_t sum = 0;
+        for (int k = 0; k < fx; k++) sum += p[(size_t)k * bpp + c];
+        put(d + c, sum);
+      }
+  }
+  for (int j = inside; j < dstW; j++)
+    for (int c = 0; c < bpp; c++) {
+      uint32_t sum = 0;
+      const int x = (int)std::min<int64_t>((int64_t)j * fx, last);
+      for (int k = 0; k < fx; k++) sum += cols[(size_t)std::min(x + k, last) * bpp + c];
+      put(dst + (size_t)j * bpp + c, sum);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -396,6 +506,44 @@ struct Out {
 // A writer's answer as a band's result: stopping early is success.
 inline int Settled(int rc) { return rc > 0 ? ZE_OK : rc; }
 
+// Whole steps both ways (AreaStepFor's fraction 0 across and down): the
+// walk's shares are all whole, so each target pixel is the plain sum of a
+// block of fx x fy source pixels (rows and columns past the edges repeat
+// the last), divided as the walk divides. The rows of a block are summed
+// column by column, then the block's columns once a target row.
+int WholeDownBand(const Job &j, int r0, int r1, int fx, int fy, int64_t divisor) {
+  const size_t width = j.srcRow();
+  std::vector<uint16_t> cols;
+  Out out(j);
+  try {
+    cols.assign(width, 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  const Divider q = DividerFor((uint64_t)divisor, (uint64_t)fx * fy * 255 * 256 + (uint64_t)divisor);
+#if RESAMPLE_X86
+  const bool vector = HaveSse2();
+#else
+  const bool vector = false;
+#endif
+  int rc = ZE_OK;
+  for (int r = r0; r < r1 && rc == ZE_OK; r++) {
+    for (int k = 0; k < fy && rc == ZE_OK; k++) {
+      const uint8_t *src = nullptr;
+      if ((rc = j.row((int64_t)r * fy + k, &src)) == ZE_OK) AddBytes(src, cols.data(), width, k == 0, vector);
+    }
+    if (rc != ZE_OK) break;
+    switch (j.bpp) {
+      case 1: BlockMeans<1>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 1, q); break;
+      case 3: BlockMeans<3>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 3, q); break;
+      case 4: BlockMeans<4>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 4, q); break;
+      default: BlockMeans<0>(cols.data(), out.at(r), j.srcW, j.dstW, fx, j.bpp, q); break;
+    }
+    rc = out.emit(r);
+  }
+  return Settled(rc);
+}
+
 // Vertical reduction over target rows [r0, r1).
 template <class Sum>
 int DownBand(const Job &j, int r0, int r1) {
@@ -406,6 +554,9 @@ int DownBand(const Job &j, int r0, int r1) {
   const AreaStep ay = AreaStepFor(j.vs);
   const double vstep = 1.0 / j.vs, hstep = 1.0 / j.hs;
   const int64_t divisor = (int64_t)std::trunc((shrinkX ? vstep * hstep : vstep) * 256 + 0.5);
+  // Column sums of up to 257 rows fit 16 bits.
+  if (shrinkX && ax.frac == 0 && ay.frac == 0 && ay.whole <= 257 && (int64_t)ax.whole * ay.whole < 32768)
+    return WholeDownBand(j, r0, r1, ax.whole, ay.whole, divisor);
   const size_t n = j.dstRow();
   std::vector<Sum> acc, cur;
   Out out(j);
@@ -441,6 +592,10 @@ int DownBand(const Job &j, int r0, int r1) {
     a += ay.frac;
   }
   // The accumulator: source row 0, or what the last split row left over.
+  // A sum is at most the pixels a target pixel reaches, each 255.
+  const double reach = (1.0 / j.vs + 2) * (shrinkX ? 1.0 / j.hs + 2 : 1.0) * 255;
+  const Divider q = DividerFor((uint64_t)std::max<int64_t>(divisor, 1),
+                               reach < 4194304.0 ? ((uint64_t)reach + 1) * 512 + (uint64_t)divisor : UINT64_MAX);
   int rc = ZE_OK;
   if (r0 == 0) {
     rc = add(0, acc.data());
@@ -459,7 +614,7 @@ int DownBand(const Job &j, int r0, int r1) {
     std::fill(cur.begin(), cur.end(), 0);
     if (rc == ZE_OK) rc = add(y++, cur.data());
     if (rc != ZE_OK) break;
-    EmitShrunk(cur.data(), acc.data(), out.at(r), n, a, divisor);
+    EmitShrunkBy(cur.data(), acc.data(), out.at(r), n, a, q);
     rc = out.emit(r);
     a += ay.frac;
   }

@@ -202,7 +202,9 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
   for (int i = 0; i < 4; i++)
     p.corners[i][0] = s.corners[i][0] - s.box[0] + s.borders[0],
     p.corners[i][1] = s.corners[i][1] - s.box[1] + s.borders[2];
-  p.pasteFlags |= PASTE_CORNERSGIVEN;
+  // The window is new: its canvas has nothing an undo could bring back, so
+  // the paste keeps no copy of the rows it writes.
+  p.pasteFlags |= PASTE_CORNERSGIVEN | PASTE_READFLAGS;
   PasteSource from{};
   if (s.source == RR_SOURCE_FILE) name = s.fileName;
   if (s.source == RR_SOURCE_FULL || s.source == RR_SOURCE_WINDOW) {

@@ -516,6 +516,21 @@ int PasteTask(TaskRecord *t) {
       return ZE_OK;
     };
     const bool sameImage = kind == PASTE_FROM_WINDOW && sr == r;
+    // A window's rows not yet read from its file are read under the image
+    // memory's lock, so bands asking for them at once only queue there: when
+    // the window's picture fits in memory, one pass reads them in order
+    // first, and the bands find them there.
+    auto readAhead = [&](const SourceRows &from) -> int {
+      if (kind != PASTE_FROM_WINDOW || (int64_t)sw * sh * sb > GetVIMemoryBudget() / 2) return ZE_OK;
+      EscapePoll escape;
+      int rc = ZE_OK;
+      for (int y = 0; y < sh && rc == ZE_OK; y++) {
+        rc = GetImageRows(from.window, nullptr, from.left, from.left, from.imageHeight - 1 - (from.top + y),
+                          from.flags | GR_NOUNDO);
+        if (rc == ZE_OK && escape()) rc = ZE_CANCELLED;
+      }
+      return rc;
+    };
     if (rc != ZE_OK) {
     } else if (!general) {
       // The scaled rows that land inside the image, split into bands.
@@ -532,6 +547,7 @@ int PasteTask(TaskRecord *t) {
           StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
         StatusProgress(window, clipped.bottom - clipped.top + 1);
       }
+      if (bands > 1) rc = readAhead(src);
       int32_t noise[4];
       const bool direct =
           !(r->MaskMode && r->MaskMode != MASK_OFF) && !ImageNoiseAmounts(r, noise) && r->ColorModel != COLORMODEL_HLS;
@@ -554,7 +570,7 @@ int PasteTask(TaskRecord *t) {
                                 t0 + (int)((int64_t)n * i / bands), t0 + (int)((int64_t)n * (i + 1) / bands));
         return rc;
       };
-      if (t0 <= t1) rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
+      if (t0 <= t1 && rc == ZE_OK) rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
     } else {
       PasteQuad quad;
       rc = PasteQuadInit(&quad, corners, tw, th, p.rotateQuality, pb, true, weights);
@@ -580,6 +596,7 @@ int PasteTask(TaskRecord *t) {
           if (least < 0 || reads < least) least = reads, down = d, across = a;
         }
         const int bands = down * across;
+        if (bands > 1) rc = readAhead(src);
         const int64_t room =
             std::min<int64_t>((int64_t)64 << 20, std::max<int64_t>(GetVIMemoryBudget() / 2 / bands, 1));
         const size_t budget = g_RotateInStrips ? (size_t)room : SIZE_MAX / 2;
@@ -601,7 +618,7 @@ int PasteTask(TaskRecord *t) {
                             clipped.top + (int)((int64_t)height * (row + 1) / down) - 1};
           return ComposeQuadRows(target, bands > 1 ? own : src, plan, box);
         };
-        rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
+        if (rc == ZE_OK) rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
       }
     }
     UpdateScreenCache(r, SCU_END, nullptr, 0);

@@ -80,7 +80,11 @@ int PutRowCalculated(HWND window, uint8_t *source, int first, int last, int row,
   const bool keep = (flags & CF_KEEPCHANGED) && !(readFlags & GR_NOUNDO) && UndoCapturing(r);
   const bool needTarget = !(flags & CF_REPLACE) || (flags & CF_STRAIGHT) || masked || (hls && pb == 4) || keep;
   uint8_t *target = needTarget ? tc.taskRow1 : nullptr;
-  int rc = GetImageRows(window, target, first, last, row, keep ? readFlags | GR_NOUNDO : readFlags);
+  // Without a target to read, the read only captures the row for undo:
+  // a row kept from undo (or an image not capturing) skips it.
+  int rc = ZE_OK;
+  if (target || (!(readFlags & GR_NOUNDO) && UndoCapturing(r)))
+    rc = GetImageRows(window, target, first, last, row, keep ? readFlags | GR_NOUNDO : readFlags);
   if (rc != ZE_OK) return rc;
   thread_local std::vector<uint8_t> t_before;
   const size_t bytes = (size_t)n * (size_t)pb;

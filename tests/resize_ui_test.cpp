@@ -687,6 +687,43 @@ TEST(ResizeRotate, LargePictureTurnedThenExitEndsCleanly) {
   EXPECT_EQ(app.ExitCode(), 0u);
 }
 
+// A picture opened from its file is reduced (by whole steps and by a
+// fraction) and turned into new images in bands over the processors, its
+// rows read from the file first or as the bands ask: every band count
+// writes the bytes of one thread, and the halving is the mean of each
+// 2 x 2 block (ImageMagick's -scale).
+TEST(ResizeRotate, BandsOfAnOpenedPictureWriteTheBytesOfOneThread) {
+  Case r = Prepare("resize_bands");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(Play(r, "first", ""));  // the settings file the program writes
+  const Pic pic = libfiles::PatternRgb(204, 158, 7);
+  WriteTga(ui::JoinPath(r.dir, "pic.tga"), pic);
+  WriteAll(ui::JoinPath(r.dir, "pic.ppm"), "P6\n204 158\n255\n" + pic.rgb);  // ImageMagick's copy, top row first
+  const char *const lines[] = {"SCALE=50,50 QUAL=2,2", "SCALE=33,33 QUAL=3,3", "SCALE=70,45 ANGLE=300 QUAL=2,2"};
+  std::vector<std::string> reference;
+  for (const char *processors : {"1", "8", "3"}) {
+    SCOPED_TRACE(std::string("processors ") + processors);
+    ASSERT_TRUE(program::SetIniValue(r.dir, "ProcessorsInSystem", processors));
+    for (size_t i = 0; i < std::size(lines); i++) {
+      SCOPED_TRACE(lines[i]);
+      const std::string name = "b" + std::to_string(i);
+      ASSERT_TRUE(Play(r, name,
+                       std::string("FILE:OPEN FILENAME=pic.tga\r\nIMAGE:RESIZE/ROTATE SOURCE=FULL ") + lines[i] +
+                           "\r\nFILE:SAVE-AS FILENAME=" + name + ".tga\r\n"));
+      const std::string bytes = HostOutput("tgatoppm", ui::JoinPath(r.dir, name + ".tga"));
+      ASSERT_GT(bytes.size(), 100u);
+      if (reference.size() <= i)
+        reference.push_back(bytes);
+      else
+        EXPECT_TRUE(bytes == reference[i]);
+    }
+  }
+  const Pic half = Read(r, "b0.tga");
+  ASSERT_EQ(half.w, 102);
+  ASSERT_EQ(half.h, 79);
+  ExpectNear(half, Magick(r, "pic.ppm", "-scale 50%", "scaled"));
+}
+
 // ---- "Resize / Rotate Options" from the menu
 
 using spins::Shows;

@@ -330,6 +330,30 @@ TEST(Resample, BandsGiveTheOneBandResult) {
   }
 }
 
+// Reductions of random sizes, whole steps among them (a half, a third, a
+// step whose fraction rounds away) and tiny or odd widths, at every common
+// pixel size: the fast block path and the walk's multiplied division give
+// the reference's bytes, banded or not.
+TEST(Resample, RandomReductionsMatchTheReferenceInAnyBands) {
+  std::mt19937 rng(36);
+  const uint16_t *w = ResampleWeights(75);
+  for (int i = 0; i < 120; i++) {
+    const int bpp = (int[]){1, 3, 4}[i % 3];
+    const int fx = 1 + (int)(rng() % 6), fy = 1 + (int)(rng() % 6);
+    const int tw = 1 + (int)(rng() % 23), th = 1 + (int)(rng() % 9);
+    // Whole steps, steps a little past whole, or any smaller size.
+    int sw = tw * fx, sh = th * fy;
+    if (i % 4 == 1) sw += (int)(rng() % 2), sh += (int)(rng() % 2);
+    if (i % 4 == 2) sw += (int)(rng() % (unsigned)sw), sh += (int)(rng() % (unsigned)sh);
+    if (sw == tw && sh == th) sh++;
+    const Block src = Random(sw, sh, bpp, (unsigned)i);
+    const Block want = Reference(src, tw, std::min(th, sh), w);
+    for (int bands : {1, 3})
+      ASSERT_TRUE(SameBlock(Resampled(src, tw, std::min(th, sh), bands), want))
+          << sw << "x" << sh << " to " << tw << "x" << th << " bpp " << bpp << " bands " << bands;
+  }
+}
+
 // Reductions of more than 256 times each way: the sums and their x 256 need
 // more than 32 bits.
 TEST(Resample, HugeReductionsDoNotOverflow) {
