@@ -105,6 +105,15 @@ int SlotPixels(const RowStore &s, size_t bytes) { return (int)((bytes + (size_t)
 void GatherPlanes(const uint8_t *px, int count, int pb, uint32_t planes, uint8_t *out) {
   if (PlaneCount(planes) == 1) {
     const int p = __builtin_ctz(planes);
+    if (pb == 4) {
+      // Pixels as words, one byte of each kept: a loop the compiler widens.
+      for (int i = 0; i < count; i++) {
+        uint32_t v;
+        memcpy(&v, px + (size_t)i * 4, 4);
+        out[i] = (uint8_t)(v >> (8 * p));
+      }
+      return;
+    }
     for (int i = 0; i < count; i++) out[i] = px[(size_t)i * pb + p];
     return;
   }
