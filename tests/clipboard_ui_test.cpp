@@ -111,6 +111,21 @@ std::vector<uint8_t> ReadAlpha(const Case &r, const std::string &name) {
   return out;
 }
 
+// The case's picture again with an alpha ramp, (x * 4 + y * 3) % 256 from
+// the top left, as a 32-bit Targa file.
+bool WithAlphaRamp(const Case &r) {
+  tgafiles::Picture p;
+  p.w = W, p.h = H;
+  p.px.resize((size_t)W * H * 4);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      uint8_t *c = p.row(H - 1 - y) + (size_t)x * 4;
+      c[0] = (uint8_t)r.start.at(x, y, 2), c[1] = (uint8_t)r.start.at(x, y, 1), c[2] = (uint8_t)r.start.at(x, y, 0);
+      c[3] = (uint8_t)((x * 4 + y * 3) % 256);
+    }
+  return libfiles::MakeTargaWithAlpha(p, r.source);
+}
+
 Pic Filled(int w, int h, const int rgb[3]) {
   Pic p;
   p.w = w, p.h = h;
@@ -341,17 +356,7 @@ TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
     SCOPED_TRACE(std::string(way.settings) + way.lines);
     Case r = Prepare("clip_mask" + std::to_string(&way - ways), way.settings);
     ASSERT_FALSE(r.dir.empty());
-    // The picture again with an alpha ramp, as a 32-bit Targa file.
-    tgafiles::Picture p;
-    p.w = W, p.h = H;
-    p.px.resize((size_t)W * H * 4);
-    for (int y = 0; y < H; y++)
-      for (int x = 0; x < W; x++) {
-        uint8_t *c = p.row(H - 1 - y) + (size_t)x * 4;
-        c[0] = (uint8_t)r.start.at(x, y, 2), c[1] = (uint8_t)r.start.at(x, y, 1), c[2] = (uint8_t)r.start.at(x, y, 0);
-        c[3] = (uint8_t)((x * 4 + y * 3) % 256);
-      }
-    ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, r.source));
+    ASSERT_TRUE(WithAlphaRamp(r));
     ASSERT_TRUE(PlayLines(r, "mask", kCanvasLine + std::string(way.lines) + "EDIT:COPY\r\n" + ClipSave("clip.tga")));
     const Pic clip = ReadRgb(r, "clip.tga");
     const std::vector<uint8_t> alpha = ReadAlpha(r, "clip.tga");
@@ -502,16 +507,7 @@ TEST(ClipboardQueue, UndoOfAPasteThatLeavesRowsAsTheyWereIsExact) {
 TEST(ClipboardQueue, UndoAndRedoOfAPasteGiveBackEveryByteWithTheAlpha) {
   Case r = Prepare("clip_undobytes", "UndoLevels, 3\n");
   ASSERT_FALSE(r.dir.empty());
-  tgafiles::Picture p;
-  p.w = W, p.h = H;
-  p.px.resize((size_t)W * H * 4);
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      uint8_t *c = p.row(H - 1 - y) + (size_t)x * 4;
-      c[0] = (uint8_t)r.start.at(x, y, 2), c[1] = (uint8_t)r.start.at(x, y, 1), c[2] = (uint8_t)r.start.at(x, y, 0);
-      c[3] = (uint8_t)((x * 5 + y * 3) % 256);
-    }
-  ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, r.source));
+  ASSERT_TRUE(WithAlphaRamp(r));
   struct Shot {
     const char *lines;
     int lx, ly;  // where the paste lands (no formula for the masked one)
@@ -535,7 +531,7 @@ TEST(ClipboardQueue, UndoAndRedoOfAPasteGiveBackEveryByteWithTheAlpha) {
   const std::vector<uint8_t> startAlpha = ReadAlpha(r, "start.tga");
   ExpectSame(start, r.start);
   ASSERT_EQ(startAlpha.size(), (size_t)W * H);
-  EXPECT_EQ(startAlpha[(size_t)2 * W + 7], (7 * 5 + 2 * 3) % 256) << "the picture keeps its own alpha";
+  EXPECT_EQ(startAlpha[(size_t)2 * W + 7], (7 * 4 + 2 * 3) % 256) << "the picture keeps its own alpha";
   for (size_t i = 0; i < std::size(shots); i++) {
     SCOPED_TRACE(shots[i].lines);
     const std::string n = std::to_string(i);
