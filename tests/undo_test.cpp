@@ -58,9 +58,14 @@ void Edit(Image &im, std::mt19937 &rng, int rows) {
       std::vector<uint8_t> after = before;
       const uint32_t planes = 1 + rng() % 15;
       const int a = (int)(rng() % (x1 - x0 + 1)), b = a + (int)(rng() % (x1 - x0 + 1 - a));
+      // New bytes, or one value a byte as an opaque paste gives the alpha
+      // (pixels alike in the bytes saved are kept once).
       const std::vector<uint8_t> v = Pattern(n, rng());
+      const bool alike = rng() % 2;
       for (size_t i = (size_t)a * 4; i < (size_t)(b + 1) * 4; i++)
-        if (planes >> (i % 4) & 1) after[i] ^= (uint8_t)(v[i] | 1);
+        if (planes >> (i % 4) & 1)
+          after[i] = alike ? (uint8_t)(v[i % 4] & 1 ? 255 : 0) : (uint8_t)(after[i] ^ (v[i] | 1));
+      if (after == before) after[(size_t)a * 4 + __builtin_ctz(planes)] ^= 1;
       ASSERT_EQ(UndoSaveChange(im.pane, before.data(), after.data(), x0, x1, y, 0), 0);
       ASSERT_EQ(PutImageRows(im.pane, after.data(), x0, x1, y, PR_NOSCREEN), 0);
       continue;

@@ -94,8 +94,16 @@ int WriteSlot(HWND window, RowStore &s, int y, const uint8_t *src, int x0, int x
 
 int PlaneCount(uint32_t planes) { return __builtin_popcount(planes); }
 
+uint32_t Planes(const UndoPackedRow &h) { return h.planes & UP_PLANES; }
+bool OneValue(const UndoPackedRow &h) { return h.planes & UP_ONEVALUE; }
+
 size_t PackedBytes(const UndoPackedRow &h) {
-  return sizeof h + (size_t)(h.last - h.first + 1) * (size_t)PlaneCount(h.planes);
+  return sizeof h + (size_t)(OneValue(h) ? 1 : h.last - h.first + 1) * (size_t)PlaneCount(Planes(h));
+}
+
+// Whether n bytes repeat every `period` bytes (one pixel's worth, all alike).
+bool Periodic(const uint8_t *bytes, size_t n, size_t period) {
+  return n <= period || !memcmp(bytes, bytes + period, n - period);
 }
 
 // Whole pixels of a slot that hold `bytes`.
@@ -141,8 +149,8 @@ int ReadPacked(HWND window, RowStore &s, int y, unsigned flags, std::vector<uint
     int rc = ReadSlot(window, s, y, rec.data(), 0, SlotPixels(s, sizeof h) - 1, flags);
     if (rc != ZE_OK) return rc;
     memcpy(&h, rec.data(), sizeof h);
-    if (h.first < 0 || h.first > h.last || h.last >= s.Width || !h.planes || h.planes >> pb ||
-        PackedBytes(h) > (size_t)s.RowBytes)
+    if (h.first < 0 || h.first > h.last || h.last >= s.Width || !Planes(h) || Planes(h) >> pb ||
+        (h.planes & ~(UP_PLANES | UP_ONEVALUE)) || PackedBytes(h) > (size_t)s.RowBytes)
       return ZE_UNSUPPORTED;
     const int px = SlotPixels(s, PackedBytes(h));
     rec.resize(std::max(rec.size(), (size_t)px * pb));
@@ -156,8 +164,11 @@ int ReadPacked(HWND window, RowStore &s, int y, unsigned flags, std::vector<uint
 void OverlayPacked(const uint8_t *rec, const UndoPackedRow &h, int pb, uint8_t *dest, int x0, int x1) {
   const int a = std::max(x0, h.first), b = std::min(x1, h.last);
   if (a > b) return;
-  const uint8_t *bytes = rec + sizeof h + (size_t)(a - h.first) * (size_t)PlaneCount(h.planes);
-  ScatterPlanes(bytes, b - a + 1, pb, h.planes, dest + (size_t)(a - x0) * pb);
+  const uint8_t *bytes = rec + sizeof h;
+  uint8_t *at = dest + (size_t)(a - x0) * pb;
+  if (!OneValue(h))
+    return ScatterPlanes(bytes + (size_t)(a - h.first) * PlaneCount(Planes(h)), b - a + 1, pb, Planes(h), at);
+  for (int x = a; x <= b; x++, at += pb) ScatterPlanes(bytes, 1, pb, Planes(h), at);
 }
 
 thread_local std::vector<uint8_t> t_record, t_row;
@@ -270,9 +281,13 @@ int UndoSaveChange(HWND window, const uint8_t *before, const uint8_t *after, int
   } catch (const std::bad_alloc &) {
     return ZE_NOMEM;
   }
-  memcpy(t_record.data(), &h, sizeof h);
+  UndoPackedRow kept = h;
   GatherPlanes(before + (size_t)first * pb, last - first + 1, pb, planes, t_record.data() + sizeof h);
-  const int rc = WriteSlot(window, s, y, t_record.data(), 0, px - 1, 0);
+  // Bytes alike in every pixel (the alpha of a picture without any) are kept once.
+  const size_t np = (size_t)PlaneCount(planes);
+  if (Periodic(t_record.data() + sizeof h, (size_t)(last - first + 1) * np, np)) kept.planes |= UP_ONEVALUE;
+  memcpy(t_record.data(), &kept, sizeof kept);
+  const int rc = WriteSlot(window, s, y, t_record.data(), 0, SlotPixels(s, PackedBytes(kept)) - 1, 0);
   if (rc != ZE_OK) return rc;
   s.RowFlags[y] = (uint8_t)(RF_PRESENT | (unsigned)UR_PACKED);
   e.Flags |= UE_INUSE;
@@ -352,13 +367,24 @@ int SwapRow(HWND w, int width, int y, unsigned f, uint8_t *saved, uint8_t *curre
   if (rc == ZE_OK) rc = GetImageRows(w, current, 0, width - 1, y, f | GR_NOUNDO);
   if (rc != ZE_OK) return rc;
   const int pb = s->PixelBytes, count = h.last - h.first + 1;
-  uint8_t *bytes = t_record.data() + sizeof h, *at = current + (size_t)h.first * pb;
-  GatherPlanes(at, count, pb, h.planes, saved);
-  ScatterPlanes(bytes, count, pb, h.planes, at);
-  memcpy(bytes, saved, (size_t)count * (size_t)PlaneCount(h.planes));
+  const size_t np = (size_t)PlaneCount(Planes(h));
+  uint8_t *at = current + (size_t)h.first * pb;
+  // The image's bytes are kept in the record's place (once when alike).
+  GatherPlanes(at, count, pb, Planes(h), saved);
+  OverlayPacked(t_record.data(), h, pb, current, 0, width - 1);
+  UndoPackedRow kept = h;
+  kept.planes = Planes(h) | (Periodic(saved, (size_t)count * np, np) ? (uint32_t)UP_ONEVALUE : 0u);
+  const int px = SlotPixels(*s, PackedBytes(kept));
+  try {
+    t_record.resize(std::max(t_record.size(), (size_t)px * pb));
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  memcpy(t_record.data(), &kept, sizeof kept);
+  memcpy(t_record.data() + sizeof kept, saved, PackedBytes(kept) - sizeof kept);
   if ((rc = PutImageRows(w, at, h.first, h.last, y, f)) != ZE_OK) return rc;
   Locked<CritSec> lock(g_imageMemoryLock);
-  return WriteSlot(w, *s, y, t_record.data(), 0, SlotPixels(*s, PackedBytes(h)) - 1, f);
+  return WriteSlot(w, *s, y, t_record.data(), 0, px - 1, f);
 }
 
 bool RowSaved(ImageRecord *r, int y) {

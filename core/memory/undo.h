@@ -14,12 +14,14 @@ enum : uint32_t { UE_INUSE = 0x04 };
 // step and RF_BLANK (0x08) that it was blank (paper colour) when saved;
 // UR_PACKED that only the bytes an edit changed are saved: the row's slot
 // starts with an UndoPackedRow, then for each pixel first..last the bytes of
-// the planes it names, in order (the row's other bytes are the image's). Its
-// band flags are the row store's (BF_DIRTY: the band holds data).
+// the planes it names, in order (the row's other bytes are the image's), or
+// with UP_ONEVALUE those bytes of one pixel, which every pixel had. Its band
+// flags are the row store's (BF_DIRTY: the band holds data).
 enum : uint8_t { UR_PACKED = 0x10 };
+enum : uint32_t { UP_PLANES = 0xFF, UP_ONEVALUE = 0x100 };
 struct UndoPackedRow {
   int32_t first, last;  // the pixels saved
-  uint32_t planes;      // bit b: byte b of each pixel is saved
+  uint32_t planes;      // bit b: byte b of each pixel is saved; UP_ONEVALUE
 };
 static_assert(sizeof(UndoPackedRow) == 12, "packed undo row header");
 struct UndoEntry {
