@@ -79,7 +79,8 @@ int WriteSlot(HWND window, RowStore &s, int y, const uint8_t *src, int x0, int x
     const int rc = WriteSpillRows(&s, b.offset, src, x0, x1, rowIn);
     if (rc != ZE_OK) return rc;
   } else {
-    // A band not yet holding data starts as zeros; a spilled one is read back.
+    // A band not yet holding data gets a block (not cleared: a row is read
+    // only once written); a spilled one is read back.
     const int rc = LoadBand(window, &s, band);
     if (rc != ZE_OK) return rc;
     BandWillChange(&s, &b);
