@@ -264,6 +264,19 @@ void CopyPixelAlpha(const uint8_t *src, uint8_t *dst, int count, int invert, int
 
 void SetRowAlpha(uint8_t *row, int count, int value, int pixelBytes) {
   const int pb = Bytes(pixelBytes);
+  if (pb == 4) {
+    // Four-byte pixels as little-endian words: a loop the compiler widens
+    // (byte stores every fourth byte were a copy's largest cost after its
+    // memory).
+    const uint32_t alpha = (uint32_t)(value & 255) << 24;
+    for (int p = 0; p < count; p++) {
+      uint32_t v;
+      memcpy(&v, row + (size_t)p * 4, 4);
+      v = (v & 0xFFFFFFu) | alpha;
+      memcpy(row + (size_t)p * 4, &v, 4);
+    }
+    return;
+  }
   for (int p = 0; p < count; p++) row[(size_t)p * pb + pb - 1] = (uint8_t)value;
 }
 
