@@ -91,7 +91,7 @@ bool ResizeTakeSource(ResizeRotateSettings &s, ImageRecord *r, int32_t *dpi) {
   }
   if (s.source == RR_SOURCE_FILE) return TakeFile(s, dpi);
   if (s.source != RR_SOURCE_FULL && s.source != RR_SOURCE_WINDOW) return false;
-  if (!r || (r->Mutex && IsMutexBusy(r->Mutex))) return false;
+  if (!r || (r->Mutex && IsMutexHeld(r->Mutex))) return false;
   if (s.source == RR_SOURCE_FULL) {
     s.region[0] = s.region[1] = 0, s.region[2] = r->Width - 1, s.region[3] = r->Height - 1;
   } else if (s.region[0] < 0 || s.region[1] < 0 || s.region[2] >= r->Width || s.region[3] >= r->Height ||

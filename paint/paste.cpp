@@ -386,7 +386,7 @@ int PasteTask(TaskRecord *t) {
     sr = WindowRecord(sourceWindow);
     if (!sr) return ZE_OK;
     // A source busy with another task would wait for it unseen: say so.
-    if (sr != r && sr->Mutex && IsMutexBusy(sr->Mutex)) {
+    if (sr != r && sr->Mutex && IsMutexHeld(sr->Mutex)) {
       ErrorBox(window, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", "Source Image is Busy");
       return ZE_REPORTED;
     }

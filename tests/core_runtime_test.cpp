@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -295,6 +296,37 @@ TEST(Threads, MutexProbeNeverWaits) {
   EXPECT_EQ(IsMutexBusy(m), 0);
   CloseHandle(m);
   CloseHandle(held);
+  CloseHandle(release);
+}
+
+// The tool windows probe an image's mutex while a task may check whether
+// another task holds it: the probes alone never read as held; a task that
+// keeps it does.
+TEST(Threads, ProbesOfAMutexAreNotAHolder) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+  std::atomic<bool> stop{false};
+  std::thread prober([&] {
+    while (!stop) IsMutexBusy(m);
+  });
+  int held = 0;
+  for (int i = 0; i < 20; i++) held += IsMutexHeld(m);
+  stop = true;
+  prober.join();
+  EXPECT_EQ(held, 0);
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread task([&] {
+    WaitForSingleObject(m, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(m);
+  });
+  WaitForSingleObject(taken, INFINITE);
+  EXPECT_EQ(IsMutexHeld(m), 1);
+  SetEvent(release);
+  task.join();
+  EXPECT_EQ(IsMutexHeld(m), 0);
+  CloseHandle(m);
+  CloseHandle(taken);
   CloseHandle(release);
 }
 
