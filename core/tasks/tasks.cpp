@@ -718,7 +718,10 @@ std::vector<UniqueHandle> CopyRunningTaskThreads() {
 
 // ---- Busy images ----
 
-bool ImageHeldByTask(const ImageRecord *r) { return r && r->Mutex && IsMutexBusy(r->Mutex); }
+bool ImageHeldByTask(const ImageRecord *r) {
+  if (!r || !r->Mutex) return false;
+  return OnFrameThread() ? IsMutexBusy(r->Mutex) != 0 : IsMutexHeld(r->Mutex) != 0;
+}
 
 bool ImageBusyForUser(const ImageRecord *r) { return r && !r->QueuePlayback && ImageHeldByTask(r); }
 

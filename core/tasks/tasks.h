@@ -119,9 +119,11 @@ void ReleaseTaskHold(ImageRecord *image);
 UniqueHandle CopyTaskThread(const ImageRecord *image);
 std::vector<UniqueHandle> CopyRunningTaskThreads();
 
-// An image is busy in one of two senses; neither test waits.
+// An image is busy in one of two senses.
 // Held: a task holds its mutex now (a queue playing on it holds it too), so
-// its rows and records must not be touched from outside.
+// its rows and records must not be touched from outside. The frame's thread
+// asks without waiting; other threads wait out a probe of the mutex by the
+// frame's thread, which would otherwise read as a task holding it.
 bool ImageHeldByTask(const ImageRecord *image);
 // Busy for the user: held by a task other than a queue playing on it, whose
 // own commands reach the window meanwhile. The window ignores the mouse,
