@@ -498,7 +498,9 @@ int PasteTask(TaskRecord *t) {
   if (rightAngle && p.rotateQuality > 2) p.rotateQuality = 2;
   const uint16_t *weights = ResampleWeights(g_VizadEvadFactor);
   if (rc == ZE_OK) {
-    if (!(p.pasteFlags & PASTE_UNDOOPEN)) UndoBeginEdit(window);
+    // A paste that keeps no undo copies (a resize into its new window) opens
+    // no step either: an Undo of it would undo nothing.
+    if (!(p.pasteFlags & (PASTE_UNDOOPEN | PASTE_READFLAGS))) UndoBeginEdit(window);
     // One row saved whatever the paste changes, so that the paste is a step
     // of its own to undo even where it changed nothing.
     if (!(to.readFlags & GR_NOUNDO))

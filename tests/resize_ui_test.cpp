@@ -811,6 +811,13 @@ TEST(ResizeRotateDialog, MenuDialogMakesTheImageItsQueueLineWould) {
   ASSERT_TRUE(ui::WaitGone(dlg));
   ASSERT_TRUE(ui::WaitUntil([&] { return windows() == 2u; }));
   ASSERT_TRUE(program::SaveAsWhenFree(app, "region.tga"));
+  // The new image has nothing to undo: the paste that made it keeps no step.
+  // (Print lit: the toolbar shows the image free.)
+  HWND bar = ui::WaitChild(app.frame, {.cls = "ZAN Toolbar Class", .visible = true});
+  HWND undo = ui::FindChild(bar, {.id = CMD_EditUndo}), print = ui::FindChild(bar, {.id = CMD_FilePrint});
+  ASSERT_TRUE(undo && print);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(print); }));
+  EXPECT_FALSE(ui::IsEnabled(undo)) << "Undo offered on a new image";
   const Pic region = Made(31, 26, [&](int x, int y, int b) { return s.at(10 + x, 5 + y, b); });
 
   // Over the new image the region lies outside it: no source until the
