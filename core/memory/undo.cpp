@@ -188,6 +188,23 @@ size_t LastDifference(const uint8_t *a, const uint8_t *b, size_t n) {
   return i - 1;
 }
 
+// Writes row y's record: h and the bytes of its pixels gathered in order,
+// kept once when every pixel had the same (the alpha of a picture without
+// any). The caller holds the image-memory lock.
+int WritePacked(HWND window, RowStore &s, int y, UndoPackedRow h, const uint8_t *gathered, unsigned flags) {
+  const size_t np = (size_t)PlaneCount(Planes(h));
+  h.planes = Planes(h) | (Periodic(gathered, (size_t)(h.last - h.first + 1) * np, np) ? (uint32_t)UP_ONEVALUE : 0u);
+  const int px = SlotPixels(s, PackedBytes(h));
+  try {
+    t_record.resize(std::max(t_record.size(), (size_t)px * s.PixelBytes));
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  memcpy(t_record.data(), &h, sizeof h);
+  memcpy(t_record.data() + sizeof h, gathered, PackedBytes(h) - sizeof h);
+  return WriteSlot(window, s, y, t_record.data(), 0, px - 1, flags);
+}
+
 // Which bytes of the pixel differ anywhere in `count` pixels.
 uint32_t ChangedPlanes(const uint8_t *a, const uint8_t *b, int count, int pb) {
   if (pb == 4) {
@@ -270,25 +287,18 @@ int UndoSaveChange(HWND window, const uint8_t *before, const uint8_t *after, int
   const uint8_t rf = r->Store.RowFlags[y];
   if (rf & RF_UNDOSAVED) return ZE_OK;  // saved whole already
   const UndoPackedRow h{x0 + first, x0 + last, planes};
-  const size_t bytes = PackedBytes(h);
   // A row not in memory (blank, or still in its file) costs no more saved
   // whole; a row saved once in this step is made whole with its record; and
   // a record no smaller than the row is the row.
-  if (!(rf & RF_PRESENT) || (s.RowFlags[y] & RF_PRESENT) || bytes >= (size_t)s.RowBytes)
+  if (!(rf & RF_PRESENT) || (s.RowFlags[y] & RF_PRESENT) || PackedBytes(h) >= (size_t)s.RowBytes)
     return GetImageRows(window, nullptr, x0, x0, y, readFlags);
-  const int px = SlotPixels(s, bytes);
   try {
-    t_record.resize(std::max(t_record.size(), (size_t)px * pb));
+    t_row.resize(std::max(t_row.size(), (size_t)(last - first + 1) * pb));
   } catch (const std::bad_alloc &) {
     return ZE_NOMEM;
   }
-  UndoPackedRow kept = h;
-  GatherPlanes(before + (size_t)first * pb, last - first + 1, pb, planes, t_record.data() + sizeof h);
-  // Bytes alike in every pixel (the alpha of a picture without any) are kept once.
-  const size_t np = (size_t)PlaneCount(planes);
-  if (Periodic(t_record.data() + sizeof h, (size_t)(last - first + 1) * np, np)) kept.planes |= UP_ONEVALUE;
-  memcpy(t_record.data(), &kept, sizeof kept);
-  const int rc = WriteSlot(window, s, y, t_record.data(), 0, SlotPixels(s, PackedBytes(kept)) - 1, 0);
+  GatherPlanes(before + (size_t)first * pb, last - first + 1, pb, planes, t_row.data());
+  const int rc = WritePacked(window, s, y, h, t_row.data(), 0);
   if (rc != ZE_OK) return rc;
   s.RowFlags[y] = (uint8_t)(RF_PRESENT | (unsigned)UR_PACKED);
   e.Flags |= UE_INUSE;
@@ -367,25 +377,14 @@ int SwapRow(HWND w, int width, int y, unsigned f, uint8_t *saved, uint8_t *curre
   }
   if (rc == ZE_OK) rc = GetImageRows(w, current, 0, width - 1, y, f | GR_NOUNDO);
   if (rc != ZE_OK) return rc;
-  const int pb = s->PixelBytes, count = h.last - h.first + 1;
-  const size_t np = (size_t)PlaneCount(Planes(h));
+  const int pb = s->PixelBytes;
   uint8_t *at = current + (size_t)h.first * pb;
-  // The image's bytes are kept in the record's place (once when alike).
-  GatherPlanes(at, count, pb, Planes(h), saved);
+  // The image's bytes take the record's place.
+  GatherPlanes(at, h.last - h.first + 1, pb, Planes(h), saved);
   OverlayPacked(t_record.data(), h, pb, current, 0, width - 1);
-  UndoPackedRow kept = h;
-  kept.planes = Planes(h) | (Periodic(saved, (size_t)count * np, np) ? (uint32_t)UP_ONEVALUE : 0u);
-  const int px = SlotPixels(*s, PackedBytes(kept));
-  try {
-    t_record.resize(std::max(t_record.size(), (size_t)px * pb));
-  } catch (const std::bad_alloc &) {
-    return ZE_NOMEM;
-  }
-  memcpy(t_record.data(), &kept, sizeof kept);
-  memcpy(t_record.data() + sizeof kept, saved, PackedBytes(kept) - sizeof kept);
   if ((rc = PutImageRows(w, at, h.first, h.last, y, f)) != ZE_OK) return rc;
   Locked<CritSec> lock(g_imageMemoryLock);
-  return WriteSlot(w, *s, y, t_record.data(), 0, px - 1, f);
+  return WritePacked(w, *s, y, h, saved, f);
 }
 
 bool RowSaved(ImageRecord *r, int y) {
