@@ -7,6 +7,7 @@
 // the banded result equal the one-thread result byte for byte.
 #include "geometry/resample.h"
 #include "core/runtime/results.h"
+#include "core/util/cpu.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,9 +16,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#if defined(__i386__) || defined(__x86_64__)
+#if ZADIRI_X86
 #include <emmintrin.h>
-#define RESAMPLE_X86 1
 #endif
 
 // ---------------------------------------------------------------- weights
@@ -292,7 +292,7 @@ void EmitShrunkBy(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int shar
 
 // ---- whole steps both ways: column sums of a block's rows
 
-#if RESAMPLE_X86
+#if ZADIRI_X86
 #define RESAMPLE_SSE2 __attribute__((target("sse2")))
 RESAMPLE_SSE2 size_t AddBytesSse2(const uint8_t *src, uint16_t *sums, size_t n, bool first) {
   const __m128i zero = _mm_setzero_si128();
@@ -309,21 +309,12 @@ RESAMPLE_SSE2 size_t AddBytesSse2(const uint8_t *src, uint16_t *sums, size_t n, 
   }
   return i;
 }
-
-bool HaveSse2() {
-#if defined(__x86_64__)
-  return true;
-#else
-  static const bool has = __builtin_cpu_supports("sse2");
-  return has;
-#endif
-}
 #endif
 
 // sums[i] = src[i] (first) or sums[i] + src[i] for n bytes.
 void AddBytes(const uint8_t *src, uint16_t *sums, size_t n, bool first, bool vector) {
   size_t i = 0;
-#if RESAMPLE_X86
+#if ZADIRI_X86
   if (vector) i = AddBytesSse2(src, sums, n, first);
 #else
   (void)vector;
@@ -521,11 +512,7 @@ int WholeDownBand(const Job &j, int r0, int r1, int fx, int fy, int64_t divisor)
     return ZE_NOMEM;
   }
   const Divider q = DividerFor((uint64_t)divisor, (uint64_t)fx * fy * 255 * 256 + (uint64_t)divisor);
-#if RESAMPLE_X86
-  const bool vector = HaveSse2();
-#else
-  const bool vector = false;
-#endif
+  const bool vector = CpuHasSse2();
   int rc = ZE_OK;
   for (int r = r0; r < r1 && rc == ZE_OK; r++) {
     for (int k = 0; k < fy && rc == ZE_OK; k++) {

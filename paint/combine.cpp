@@ -2,11 +2,11 @@
 // rows, signed adds, noise and the HLS row form, and the calculate modes'
 // row form. Integer arithmetic, weights out of 255, shifts by 8.
 #include "paint/rowkernels.h"
+#include "core/util/cpu.h"
 #include "core/util/pixels.h"
 #include <cstring>
-#if defined(__i386__) || defined(__x86_64__)
+#if ZADIRI_X86
 #include <immintrin.h>
-#define ZADIRI_X86 1
 #endif
 
 static inline int Mix(int old, int now, int w) { return (old * (255 - w) + now * w + 255) >> 8; }
@@ -213,9 +213,8 @@ __attribute__((target("sse2"))) static int BlendRowByMaskSse2(const uint8_t *src
 void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int count, const uint8_t *table) {
   int p = 0;
 #if ZADIRI_X86
-  if (__builtin_cpu_supports("avx2")) p = BlendRowByMaskAvx2(src, mask, dst, count, table);
-  if (__builtin_cpu_supports("sse2"))
-    p += BlendRowByMaskSse2(src + (size_t)p * 4, mask + p, dst + (size_t)p * 4, count - p, table);
+  if (CpuHasAvx2()) p = BlendRowByMaskAvx2(src, mask, dst, count, table);
+  if (CpuHasSse2()) p += BlendRowByMaskSse2(src + (size_t)p * 4, mask + p, dst + (size_t)p * 4, count - p, table);
 #endif
   for (; p < count; p++) {
     const uint8_t *s = src + (size_t)p * 4;
