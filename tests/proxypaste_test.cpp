@@ -52,6 +52,12 @@ COLORREF PictureColour(int x, int y) {
   Picture(x, y, p);
   return RGB(p[2], p[1], p[0]);
 }
+// What the pane shows with the picture's w x h pixels unturned at (left, top).
+auto PictureAt(int left, int top, int w, int h) {
+  return [=](int x, int y) {
+    return x >= left && x < left + w && y >= top && y < top + h ? PictureColour(x - left, y - top) : Under(x, y);
+  };
+}
 
 class ProxyPaste : public ::testing::Test {
  protected:
@@ -152,13 +158,7 @@ TEST_F(ProxyPaste, TheProxyShowsThePictureWhereTheFrameIs) {
   // Straight, then a quarter turn clockwise (the picture's top-left lands top-right).
   PasteFrame f = Frame(30, 20, 0, 40, 25);
   StartProxyPaste(&f, nullptr, im.r);
-  EXPECT_EQ(Wrong(
-                im,
-                [](int x, int y) {
-                  return x >= 40 && x < 70 && y >= 25 && y < 45 ? PictureColour(x - 40, y - 25) : Under(x, y);
-                },
-                "straight"),
-            0);
+  EXPECT_EQ(Wrong(im, PictureAt(40, 25, 30, 20), "straight"), 0);
   f = Frame(30, 20, 900, 100, 10);
   StartProxyPaste(&f, nullptr, im.r);
   EXPECT_EQ(Wrong(
@@ -177,13 +177,7 @@ TEST_F(ProxyPaste, TheProxyShowsThePictureWhereTheFrameIs) {
   f = Frame(30, 20, 0, 47, 60);
   f.movedOnly = 1, f.dx = 7, f.dy = 35;
   StartProxyPaste(&f, nullptr, im.r);
-  EXPECT_EQ(Wrong(
-                im,
-                [](int x, int y) {
-                  return x >= 47 && x < 77 && y >= 60 && y < 80 ? PictureColour(x - 47, y - 60) : Under(x, y);
-                },
-                "moved"),
-            0);
+  EXPECT_EQ(Wrong(im, PictureAt(47, 60, 30, 20), "moved"), 0);
   // Out of the view: nothing drawn, the last proxy gone from the screen.
   Copy(30, 20);
   f = Frame(30, 20, 0, 400, 300);
@@ -205,13 +199,7 @@ TEST_F(ProxyPaste, AtTwiceTheSizeTheProxyCoversThePixelsBlocks) {
   Copy(30, 20);
   PasteFrame f = Frame(30, 20, 0, 10, 15);
   StartProxyPaste(&f, nullptr, im.r);
-  EXPECT_EQ(Wrong(
-                im,
-                [](int x, int y) {
-                  return x >= 10 && x < 40 && y >= 15 && y < 35 ? PictureColour(x - 10, y - 15) : Under(x, y);
-                },
-                "zoomed", 2),
-            0);
+  EXPECT_EQ(Wrong(im, PictureAt(10, 15, 30, 20), "zoomed", 2), 0);
 }
 
 // A paste from a file shows the file's picture (a bare name in the current
