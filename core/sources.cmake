@@ -23,6 +23,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/commands/filecmds.cpp
   core/commands/editcmds.cpp
   core/commands/notavailable.cpp
+  core/display/blockrun.cpp
   core/display/dispal.cpp
   core/display/display.cpp
   core/display/screenblit.cpp
