@@ -110,6 +110,25 @@ class Display : public ::testing::Test {
     return wrong;
   }
 
+  // The cache after a first paint (the cache stale, every row read again)
+  // into a memory bitmap of the pane's size, a target that shows all of it.
+  static std::vector<uint8_t> FirstPaint(Image &im) {
+    ImageRecord *r = im.r;
+    const int w = r->VisX1 + 1, h = r->VisY1 + 1;
+    MemoryDC memory(nullptr);
+    HDC screen = GetDC(nullptr);
+    GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen, w, h));
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap.get());
+    InvalidateScreenCache(r);
+    EXPECT_EQ(PaintImagePane(im.pane, memory, nullptr, GR_NOUNDO), 0);
+    EXPECT_EQ(SetScreenCacheState(r, SCS_ASK), (int)SC_VALID);
+    std::vector<uint8_t> cache((size_t)w * h * 4);
+    for (int y = 0; y < h; y++) EXPECT_EQ(ReadScreenPixels(r, &cache[(size_t)y * w * 4], 0, w - 1, r->VisY1 - y, 0), 1);
+    SelectObject(memory, old);
+    return cache;
+  }
+
   static SpillSetup *spill_;
   std::vector<Image> images_;
 };
@@ -173,21 +192,9 @@ TEST_F(Display, FirstPaintInBlocksEqualsThePaintOnOneThread) {
   m.state = 1;
   for (int i = 0; i < 256; i++)
     m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)(i ^ 0x55);
-  const int w = r->VisX1 + 1, h = r->VisY1 + 1;
-  HDC screen = GetDC(nullptr);
-  MemoryDC memory(screen);
-  GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen, w, h));
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(memory, bitmap.get());
-  // The cache after a first paint into a target that shows all of the pane.
   auto paint = [&](int processors) {
     g_ProcessorsInSystem = processors;
-    InvalidateScreenCache(r);
-    EXPECT_EQ(PaintImagePane(im.pane, memory, nullptr, GR_NOUNDO), 0);
-    EXPECT_EQ(SetScreenCacheState(r, SCS_ASK), (int)SC_VALID);
-    std::vector<uint8_t> cache((size_t)w * h * 4);
-    for (int y = 0; y < h; y++) EXPECT_EQ(ReadScreenPixels(r, &cache[(size_t)y * w * 4], 0, w - 1, r->VisY1 - y, 0), 1);
-    return cache;
+    return FirstPaint(im);
   };
   struct Case {
     int num, den;
@@ -218,7 +225,31 @@ TEST_F(Display, FirstPaintInBlocksEqualsThePaintOnOneThread) {
   if (ProcessorsAvailable() >= 2) {
     EXPECT_GT(BlockWorkersMade(), made) << "no paint went to the block workers";
   }
-  SelectObject(memory, old);
+  g_ProcessorsInSystem = keepProcessors;
+}
+
+// Two windows' first paints at once, from two threads, each in blocks: each
+// cache holds its own image as one thread paints it.
+TEST_F(Display, TwoWindowsPaintedAtOnceShowTheirOwnImages) {
+  const int32_t keepProcessors = g_ProcessorsInSystem;
+  Open(700, 500, 400, 300);
+  Open(600, 640, 300, 400);
+  Image &a = images_[0], &b = images_[1];
+  Zoom(a, 1, 2);
+  Zoom(b, 1, 1);
+  g_ProcessorsInSystem = 1;
+  const std::vector<uint8_t> wantA = FirstPaint(a), wantB = FirstPaint(b);
+  g_ProcessorsInSystem = 4;
+  std::vector<uint8_t> gotB;
+  int wrongB = 0;
+  std::thread other([&] {
+    for (int i = 0; i < 20; i++) wrongB += (gotB = FirstPaint(b)) != wantB;
+  });
+  int wrongA = 0;
+  for (int i = 0; i < 20; i++) wrongA += FirstPaint(a) != wantA;
+  other.join();
+  EXPECT_EQ(wrongA, 0);
+  EXPECT_EQ(wrongB, 0);
   g_ProcessorsInSystem = keepProcessors;
 }
 
