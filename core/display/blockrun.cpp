@@ -31,7 +31,7 @@ struct Worker {
 };
 
 struct Pool {
-  CritSec lock;                   // the workers, the job and the end
+  CritSec lock;  // the workers, the job and the end
   std::vector<Worker *> workers;
   BlockRun *job = nullptr;
   bool exitHook = false;
