@@ -156,21 +156,27 @@ int main() {
     const char *name;
     HDC dc;
   } targets[] = {{"window", window}, {"memory", memory}};
+  // The bare blit, and a first paint (the rows it leaves undone to *undone).
+  const auto blitInto = [&](HDC dc) {
+    return [&, dc] {
+      StretchDIBits(dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+      GdiFlush();
+    };
+  };
+  const auto firstPaintInto = [&](HDC dc, int *undone) {
+    return [&, dc, undone] {
+      InvalidateScreenCache(r);
+      *undone += PaintImagePane(pane, dc, &all, kReadFlags);
+      GdiFlush();
+    };
+  };
   for (const Target &t : targets) {
     printf("  into the %s:\n", t.name);
     for (const Zoom &z : zooms) {
       SetView(r, z.num, z.den);
       int undone = 0;
-      auto blit = [&] {
-        StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS,
-                      SRCCOPY);
-        GdiFlush();
-      };
-      auto paint = [&] {
-        InvalidateScreenCache(r);
-        undone += PaintImagePane(pane, t.dc, &all, kReadFlags);
-        GdiFlush();
-      };
+      const auto blit = blitInto(t.dc);
+      const auto paint = firstPaintInto(t.dc, &undone);
       const double limit = Median(blit), mine = Median(paint);
       const Paired p = MedianPaired(paint, blit);
       const double cached = Median([&] {
@@ -234,20 +240,14 @@ int main() {
     printf("  into the %s:\n", t.name);
     for (const Zoom &z : zooms) {
       SetView(r, z.num, z.den);
-      auto blit = [&] {
-        StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS,
-                      SRCCOPY);
-        GdiFlush();
-      };
-      auto paint = [&] {
-        InvalidateScreenCache(r);
-        PaintImagePane(pane, t.dc, &all, kReadFlags);
-        GdiFlush();
-      };
+      int undone = 0;
+      const auto blit = blitInto(t.dc);
+      const auto paint = firstPaintInto(t.dc, &undone);
       const Paired p = MedianPaired(paint, blit);
       SetActiveMonitorCalibration(&calibration);
       const Paired c = MedianPaired(paint, blit);
       SetActiveMonitorCalibration(&off);
+      if (undone) Fail("a paint left rows undone");
       printf(
           "   %d:%d  from the row store %6.2f ms   bare blit %6.2f ms   ratio %.2f   paired %.2f   calibrated %6.2f ms"
           "   paired %.2f\n",
