@@ -521,6 +521,9 @@ namespace {
 // throughout: no band moves and nothing else writes the cache meanwhile.
 constexpr int kBlockRows = 16;
 constexpr int kMostThreads = 4;  // the paint is bound by memory: more threads gain nothing
+// Fewer pixels than this (a strip a scroll uncovered) cost less on one
+// thread than waking the workers.
+constexpr int64_t kLeastBlockPixels = 65536;
 
 // Where image row y lies in band memory when GetImageRowsMapped would pick it
 // straight out of its band (resident, and no undo capture due); else null.
@@ -566,10 +569,11 @@ void RenderRowBlock(void *data, int block) {
 // rows, a row not in band memory, a cache or an image that needs the
 // row-by-row path), else the rows done.
 int RenderPaneRowsInBlocks(ImageRecord *r, const RECT &area, unsigned readFlags, const ZoomedColumns &z, bool topDown) {
-  const int threads = std::min({(int)g_ProcessorsInSystem, ProcessorsAvailable(), kMostThreads});
+  static const int available = ProcessorsAvailable();  // asks the system: once
+  const int threads = std::min({(int)g_ProcessorsInSystem, available, kMostThreads});
   const int n = area.right - area.left, rows = area.bottom - area.top;
-  if (threads < 2 || rows < 2 * kBlockRows || !z.shown || z.columns.count <= 0 || r->Store.PixelBytes != 4 ||
-      (r->WindowState & WST_FILLOVERLAY))
+  if (threads < 2 || rows < 2 * kBlockRows || (int64_t)rows * n < kLeastBlockPixels || !z.shown ||
+      z.columns.count <= 0 || r->Store.PixelBytes != 4 || (r->WindowState & WST_FILLOVERLAY))
     return -1;
   Locked<CritSec> lock(g_imageMemoryLock);
   ScreenCache *c = r->Cache;
