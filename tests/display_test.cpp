@@ -215,7 +215,7 @@ TEST_F(Display, FirstPaintInBlocksEqualsThePaintOnOneThread) {
     if (c.spilled) {
       ASSERT_EQ(PurgeImageMemory(im.pane, 0), 0);
     }
-    const std::vector<uint8_t> blocks = paint(4);
+    const std::vector<uint8_t> blocks = paint(8);
     SetActiveMonitorCalibration(nullptr);
     r->ImageFlags &= ~IF_TOPFIRST;
     size_t differ = 0;

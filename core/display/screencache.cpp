@@ -520,7 +520,9 @@ namespace {
 // workers' reading). The painting thread holds the image-memory lock
 // throughout: no band moves and nothing else writes the cache meanwhile.
 constexpr int kBlockRows = 16;
-constexpr int kMostThreads = 4;  // the paint is bound by memory: more threads gain nothing
+// Rows only copied are bound by memory: more threads than 4 gain nothing.
+// Calibrated, each pixel costs three table look-ups more: 6 gain.
+constexpr int kMostThreads = 4, kMostThreadsCalibrated = 6;
 // Fewer pixels than this (a strip a scroll uncovered) cost less on one
 // thread than waking the workers.
 constexpr int64_t kLeastBlockPixels = 65536;
@@ -570,7 +572,8 @@ void RenderRowBlock(void *data, int block) {
 // row-by-row path), else the rows done.
 int RenderPaneRowsInBlocks(ImageRecord *r, const RECT &area, unsigned readFlags, const ZoomedColumns &z, bool topDown) {
   static const int available = ProcessorsAvailable();  // asks the system: once
-  const int threads = std::min({(int)g_ProcessorsInSystem, available, kMostThreads});
+  const int threads =
+      std::min({(int)g_ProcessorsInSystem, available, IsCalibrationOn() ? kMostThreadsCalibrated : kMostThreads});
   const int n = area.right - area.left, rows = area.bottom - area.top;
   if (threads < 2 || rows < 2 * kBlockRows || (int64_t)rows * n < kLeastBlockPixels || !z.shown ||
       z.columns.count <= 0 || r->Store.PixelBytes != 4 || (r->WindowState & WST_FILLOVERLAY))
