@@ -38,14 +38,6 @@ struct Pool {
   int made = 0;
 } s_pool;
 
-// Runs blocks of the run until none is left to begin.
-void Drain(BlockRun *run) {
-  for (int i; (i = run->next.fetch_add(1)) < run->blocks;) {
-    run->work(run->data, i);
-    run->ended[i].store(true, std::memory_order_release);
-  }
-}
-
 DWORD WINAPI WorkerProc(void *param) {
   Worker *w = (Worker *)param;
   for (;;) {
@@ -60,7 +52,7 @@ DWORD WINAPI WorkerProc(void *param) {
       }
     }
     if (!run) continue;  // woken for a job that ended before it came
-    Drain(run);
+    while (RunNextBlock(run)) {}
     run->joined.fetch_sub(1, std::memory_order_release);
   }
 }
