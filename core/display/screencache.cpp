@@ -527,18 +527,6 @@ constexpr int kMostThreads = 4, kMostThreadsCalibrated = 6;
 // thread than waking the workers.
 constexpr int64_t kLeastBlockPixels = 65536;
 
-// Where image row y lies in band memory when GetImageRowsMapped would pick it
-// straight out of its band (resident, and no undo capture due); else null.
-// Under the lock.
-const uint8_t *ResidentRow(ImageRecord *r, int y, unsigned flags) {
-  RowStore *s = &r->Store;
-  if (y < 0 || y >= r->Height || !s->Bands || s->RowsPerBand <= 0) return nullptr;
-  const BandRecord &b = s->Bands[y / s->RowsPerBand];
-  const uint8_t rf = s->RowFlags[y];
-  if (!(rf & RF_PRESENT) || !b.data || !((flags & GR_NOUNDO) || (rf & RF_UNDOSAVED))) return nullptr;
-  return b.data + (size_t)(y % s->RowsPerBand) * s->RowBytes;
-}
-
 struct PaneRowsJob {
   const ZoomedColumns *z;
   int n, rows;
@@ -595,7 +583,7 @@ int RenderPaneRowsInBlocks(ImageRecord *r, const RECT &area, unsigned readFlags,
     const int y = topDown ? area.top + k : area.bottom - 1 - k;
     const int iy = ImageRowAt(r, r->VisY1 - y);
     j.iy[k] = iy, j.into[k] = c->pixels + ((size_t)y * c->width + area.left) * 4;
-    if (iy >= 0 && !(j.from[k] = ResidentRow(r, iy, readFlags))) return -1;
+    if (iy >= 0 && !(j.from[k] = ResidentImageRow(r, iy, readFlags))) return -1;
   }
   // Read as GetImageRowsMapped reads them: each band touched is the most recently used.
   for (int k = 0, last = -1; k < rows; k++)

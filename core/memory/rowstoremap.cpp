@@ -104,6 +104,16 @@ void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int p
   GatherAny(src, first, map + run, count - run, pixelBytes, out + (size_t)run * pixelBytes);
 }
 
+const uint8_t *ResidentImageRow(const ImageRecord *r, int y, unsigned flags) {
+  const RowStore *s = &r->Store;
+  if (y < 0 || y >= r->Height || !s->Bands || s->RowsPerBand <= 0) return nullptr;
+  const BandRecord &b = s->Bands[y / s->RowsPerBand];
+  const uint8_t rf = s->RowFlags[y];
+  // Only where GetImageRows would copy from the band and do nothing else.
+  if (!(rf & RF_PRESENT) || !b.data || !((flags & GR_NOUNDO) || (rf & RF_UNDOSAVED))) return nullptr;
+  return b.data + (size_t)(y % s->RowsPerBand) * s->RowBytes;
+}
+
 int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags,
                        ImageRecord *record) {
   ImageRecord *r = record ? record : WindowRecord(window);
@@ -113,14 +123,11 @@ int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int
   if (x0 > x1 || y < 0 || y >= r->Height || x1 >= r->Width || !r->Store.Bands) return ZE_UNSUPPORTED;
   Locked<CritSec> lock(g_imageMemoryLock);
   RowStore *s = &r->Store;
-  const int band = y / s->RowsPerBand;
-  BandRecord &b = s->Bands[band];
-  const uint8_t rf = s->RowFlags[y];
-  // Straight out of the band only where GetImageRows would copy from it and do nothing else.
-  if ((rf & RF_PRESENT) && b.data && ((flags & GR_NOUNDO) || (rf & RF_UNDOSAVED))) {
+  if (const uint8_t *row = ResidentImageRow(r, y, flags)) {
+    const int band = y / s->RowsPerBand;
     r->LastBand = band;
-    GatherPixels(b.data + (size_t)(y % s->RowsPerBand) * s->RowBytes, 0, columns, s->PixelBytes, dest);
-    StampBand(&b);
+    GatherPixels(row, 0, columns, s->PixelBytes, dest);
+    StampBand(&s->Bands[band]);
     return ZE_OK;
   }
   thread_local std::vector<uint8_t> span;
