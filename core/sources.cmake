@@ -23,7 +23,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/commands/filecmds.cpp
   core/commands/editcmds.cpp
   core/commands/notavailable.cpp
-  core/display/blockrun.cpp
   core/display/dispal.cpp
   core/display/display.cpp
   core/display/screenblit.cpp
@@ -47,6 +46,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/settings/settingstable.cpp
   core/status/statusbar.cpp
   core/status/statusinfo.cpp
+  core/tasks/blockrun.cpp
   core/tasks/taskman.cpp
   core/tasks/tasks.cpp
   core/util/random.cpp

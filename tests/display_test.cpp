@@ -5,7 +5,7 @@
 // scrolls and settings; ZStretchDIBits with sources of every depth and bad
 // rectangles; the page zoom of a frame with no room; palette-display rows.
 #include "core/display/display.h"
-#include "core/display/blockrun.h"
+#include "core/tasks/blockrun.h"
 #include "core/windows/imagewin.h"
 #include "core/util/dither.h"
 #include "core/display/screencache.h"

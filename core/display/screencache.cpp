@@ -4,7 +4,7 @@
 // Everything runs under the image-memory lock: tasks write rows while the
 // user-interface thread paints and scrolls.
 #include "core/display/screencache.h"
-#include "core/display/blockrun.h"
+#include "core/tasks/blockrun.h"
 #include "core/tasks/tasks.h"
 #include "paint/paint.h"
 #include "core/display/display.h"

@@ -3,7 +3,7 @@
 // left, and leaves. The caller closes its job only once every block has ended
 // and every worker that joined has left, so no worker touches a job after its
 // caller returned.
-#include "core/display/blockrun.h"
+#include "core/tasks/blockrun.h"
 #include "platform/handles.h"
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,9 @@
 // thread costs more than the whole paint, so the workers are started by the
 // first job, wait between jobs, and are ended at exit. One job at a time has
 // the workers; a job that finds them busy (another window's paint, a paint
-// within a paint) runs every block on its own thread.
+// within a paint) runs every block on its own thread. The band workers of
+// tasks.h are for applies' bands: each has a window and an image hold of its
+// own and takes Esc by message, which a paint's blocks of rows need not pay.
 #pragma once
 
 struct BlockRun;
