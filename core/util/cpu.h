@@ -20,6 +20,18 @@ inline bool CpuHasSse2() {
 #endif
 }
 
+inline bool CpuHasSsse3() {
+#if ZADIRI_X86
+  static const bool has = [] {
+    unsigned a, b, c, d;
+    return __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 9));
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
 // AVX2 on the processor, with its registers kept by the system (OSXSAVE,
 // and the SSE and AVX state bits of XCR0).
 inline bool CpuHasAvx2() {
