@@ -18,6 +18,7 @@
 #include <vector>
 #if ZADIRI_X86
 #include <emmintrin.h>
+#define RESAMPLE_SSE2 __attribute__((target("sse2")))
 #endif
 
 // ---------------------------------------------------------------- weights
@@ -239,8 +240,46 @@ void ShrinkAdd(const uint8_t *src, Sum *sums, int srcW, int dstW, int whole1, in
                      [&](int j, int c, uint32_t sum) { sums[(size_t)j * n + c] += sum; });
 }
 
+#if ZADIRI_X86
+// WalkShrinkRow<4> into 32-bit sums, the four bytes of a pixel side by side
+// in 16-bit lanes: at most whole1 + 2 pixels a target (whole1 <= 254), so
+// every carry and sum fits 16 bits, and s x v + 128 stays below 2^16 too.
+RESAMPLE_SSE2 inline __m128i PixelLanes(const uint8_t *p) {
+  int32_t v;
+  memcpy(&v, p, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+
+RESAMPLE_SSE2 void ShrinkAdd4Sse2(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int whole1, int frac) {
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+  __m128i carry = zero;
+  const int last = srcW - 1;
+  int x = 0, s = frac + 256;
+  for (int j = 0; j < dstW; j++) {
+    int n = whole1;
+    if (s > 256) s -= 256, n++;
+    const int run = std::min(n, last - x);
+    for (int k = 0; k < run; k++) carry = _mm_add_epi16(carry, PixelLanes(src + (size_t)(x + k) * 4));
+    x += run;
+    const __m128i v = PixelLanes(src + (size_t)x * 4);
+    for (int k = run; k < n; k++) carry = _mm_add_epi16(carry, v);
+    const __m128i part = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16((short)s)), round), 8);
+    uint32_t *at = sums + (size_t)j * 4;
+    const __m128i sum = _mm_unpacklo_epi16(_mm_add_epi16(carry, part), zero);
+    _mm_storeu_si128((__m128i *)at, _mm_add_epi32(_mm_loadu_si128((const __m128i *)at), sum));
+    carry = _mm_sub_epi16(v, part);
+    if (x < last) x++;
+    s += frac;
+  }
+}
+#endif
+
 template <class Sum>
 void ShrinkAddAny(const uint8_t *src, Sum *sums, int srcW, int dstW, int whole1, int frac, int bpp) {
+#if ZADIRI_X86
+  if constexpr (sizeof(Sum) == 4)
+    if (bpp == 4 && whole1 <= 254 && CpuHasSse2()) return ShrinkAdd4Sse2(src, sums, srcW, dstW, whole1, frac);
+#endif
   switch (bpp) {
     case 1: return ShrinkAdd<1>(src, sums, srcW, dstW, whole1, frac, 1);
     case 3: return ShrinkAdd<3>(src, sums, srcW, dstW, whole1, frac, 3);
@@ -293,7 +332,6 @@ void EmitShrunkBy(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int shar
 // ---- whole steps both ways: column sums of a block's rows
 
 #if ZADIRI_X86
-#define RESAMPLE_SSE2 __attribute__((target("sse2")))
 RESAMPLE_SSE2 size_t AddBytesSse2(const uint8_t *src, uint16_t *sums, size_t n, bool first) {
   const __m128i zero = _mm_setzero_si128();
   size_t i = 0;
