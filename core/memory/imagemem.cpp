@@ -139,6 +139,7 @@ struct FileRead {
   uint8_t *into = nullptr;
   int x0 = 0, x1 = -1;
   bool done = false;
+  bool last = false;  // the read ends the operation: nothing is looked at again
   // 0 when `into` holds columns x0..x1 (read now when the lock is the
   // caller's), kLeave when they must be read once the lock is let go, or the
   // reader's error.
@@ -197,7 +198,7 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
   const bool wholeDest = dest && x0 == 0 && x1 == r->Width - 1;
   FileRead read;
   for (;;) {
-    if (int rc = read.finish(r, y)) return rc;
+    if (const int rc = read.finish(r, y); rc != ZE_OK || read.last) return rc;
     Locked<CritSec> lock(g_imageMemoryLock);
     RowStore *s = &r->Store;
     const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
@@ -218,12 +219,15 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
         return ZE_OK;
       }
       if (flags & (GR_DIRECTFILE | GR_FIXEDBLOCK)) {
-        // Straight from the file: the band is neither loaded nor changed.
+        // Straight from the file: the band is neither loaded nor changed. A
+        // row not in memory is its file's, so the span read once the lock is
+        // let go is what the row held here: nothing to look at again.
         if (!capture) {
           if (!dest) return ZE_OK;
           rc = read.need(r, dest, x0, x1, y, outside);
-          if (rc == FileRead::kLeave) continue;
-          return rc;
+          if (rc != FileRead::kLeave) return rc;
+          read.last = true;
+          continue;
         }
         uint8_t *row = ScratchRow((size_t)s->RowBytes, 1);
         if ((rc = read.need(r, row, 0, r->Width - 1, y, outside)) == FileRead::kLeave) continue;
