@@ -18,6 +18,7 @@
 #include <vector>
 #if ZADIRI_X86
 #include <emmintrin.h>
+#define RESAMPLE_SSE2 __attribute__((target("sse2")))
 #endif
 
 // ---------------------------------------------------------------- weights
@@ -239,8 +240,46 @@ void ShrinkAdd(const uint8_t *src, Sum *sums, int srcW, int dstW, int whole1, in
                      [&](int j, int c, uint32_t sum) { sums[(size_t)j * n + c] += sum; });
 }
 
+#if ZADIRI_X86
+// WalkShrinkRow<4> into 32-bit sums, the four bytes of a pixel side by side
+// in 16-bit lanes: at most whole1 + 2 pixels a target (whole1 <= 254), so
+// every carry and sum fits 16 bits, and s x v + 128 stays below 2^16 too.
+RESAMPLE_SSE2 inline __m128i PixelLanes(const uint8_t *p) {
+  int32_t v;
+  memcpy(&v, p, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+
+RESAMPLE_SSE2 void ShrinkAdd4Sse2(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int whole1, int frac) {
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+  __m128i carry = zero;
+  const int last = srcW - 1;
+  int x = 0, s = frac + 256;
+  for (int j = 0; j < dstW; j++) {
+    int n = whole1;
+    if (s > 256) s -= 256, n++;
+    const int run = std::min(n, last - x);
+    for (int k = 0; k < run; k++) carry = _mm_add_epi16(carry, PixelLanes(src + (size_t)(x + k) * 4));
+    x += run;
+    const __m128i v = PixelLanes(src + (size_t)x * 4);
+    for (int k = run; k < n; k++) carry = _mm_add_epi16(carry, v);
+    const __m128i part = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16((short)s)), round), 8);
+    uint32_t *at = sums + (size_t)j * 4;
+    const __m128i sum = _mm_unpacklo_epi16(_mm_add_epi16(carry, part), zero);
+    _mm_storeu_si128((__m128i *)at, _mm_add_epi32(_mm_loadu_si128((const __m128i *)at), sum));
+    carry = _mm_sub_epi16(v, part);
+    if (x < last) x++;
+    s += frac;
+  }
+}
+#endif
+
 template <class Sum>
 void ShrinkAddAny(const uint8_t *src, Sum *sums, int srcW, int dstW, int whole1, int frac, int bpp) {
+#if ZADIRI_X86
+  if constexpr (sizeof(Sum) == 4)
+    if (bpp == 4 && whole1 <= 254 && CpuHasSse2()) return ShrinkAdd4Sse2(src, sums, srcW, dstW, whole1, frac);
+#endif
   switch (bpp) {
     case 1: return ShrinkAdd<1>(src, sums, srcW, dstW, whole1, frac, 1);
     case 3: return ShrinkAdd<3>(src, sums, srcW, dstW, whole1, frac, 3);
@@ -293,7 +332,6 @@ void EmitShrunkBy(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int shar
 // ---- whole steps both ways: column sums of a block's rows
 
 #if ZADIRI_X86
-#define RESAMPLE_SSE2 __attribute__((target("sse2")))
 RESAMPLE_SSE2 size_t AddBytesSse2(const uint8_t *src, uint16_t *sums, size_t n, bool first) {
   const __m128i zero = _mm_setzero_si128();
   size_t i = 0;
@@ -325,11 +363,45 @@ void AddBytes(const uint8_t *src, uint16_t *sums, size_t n, bool first, bool vec
     for (; i < n; i++) sums[i] = (uint16_t)(sums[i] + src[i]);
 }
 
+#if ZADIRI_X86
+// Pairs of four-byte pixels: blocks of 2 x fy whose pixel count is 2^shift
+// (shift >= 1), with room in 16 bits for a block's sum and the rounding.
+// There (sum x 256 + d / 2) / d with d = 256 x 2^shift is exactly
+// (sum + 2^(shift - 1)) >> shift. Four targets a step; the count done.
+RESAMPLE_SSE2 int PairMeans4Sse2(const uint16_t *cols, uint8_t *dst, int count, int shift) {
+  const __m128i round = _mm_set1_epi16((short)(1 << (shift - 1))), by = _mm_cvtsi32_si128(shift);
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const uint16_t *p = cols + (size_t)j * 8;
+    const __m128i a = _mm_loadu_si128((const __m128i *)p), b = _mm_loadu_si128((const __m128i *)(p + 8));
+    const __m128i c = _mm_loadu_si128((const __m128i *)(p + 16)), e = _mm_loadu_si128((const __m128i *)(p + 24));
+    __m128i lo = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    __m128i hi = _mm_add_epi16(_mm_unpacklo_epi64(c, e), _mm_unpackhi_epi64(c, e));
+    lo = _mm_srl_epi16(_mm_add_epi16(lo, round), by);
+    hi = _mm_srl_epi16(_mm_add_epi16(hi, round), by);
+    _mm_storeu_si128((__m128i *)(dst + (size_t)j * 4), _mm_packus_epi16(lo, hi));
+  }
+  return j;
+}
+#endif
+
+// The shift that divides as q does for blocks of `pixels`, when one does
+// and 16 bits hold a block's sum with the rounding; else 0.
+int PairShift(const Divider &q, int pixels) {
+  if (pixels < 2 || (pixels & (pixels - 1)) || q.d != (uint64_t)pixels * 256 || pixels * 255 + pixels / 2 > 65535)
+    return 0;
+  int shift = 0;
+  while ((1 << shift) < pixels) shift++;
+  return shift;
+}
+
 // Target row from the column sums of a block's rows: output j sums columns
 // j x fx .. j x fx + fx - 1 (the last column repeated past the edge), then
-// (sum x 256 + d / 2) / d as the area walk's emit has it.
+// (sum x 256 + d / 2) / d as the area walk's emit has it. shift: PairShift's,
+// for the vector form of pairs of four-byte pixels.
 template <int BPP>
-void BlockMeans(const uint16_t *cols, uint8_t *dst, int srcW, int dstW, int fx, int bppRun, const Divider &q) {
+void BlockMeans(const uint16_t *cols, uint8_t *dst, int srcW, int dstW, int fx, int bppRun, const Divider &q,
+                int shift) {
   const int bpp = BPP > 0 ? BPP : bppRun;
   const uint64_t half = q.d / 2;
   const int inside = std::min(dstW, srcW / fx), last = srcW - 1;
@@ -337,7 +409,14 @@ void BlockMeans(const uint16_t *cols, uint8_t *dst, int srcW, int dstW, int fx, 
   const uint16_t *p = cols;
   uint8_t *d = dst;
   if (fx == 2) {
-    for (int j = 0; j < inside; j++, p += 2 * bpp, d += bpp)
+    int j = 0;
+#if ZADIRI_X86
+    if (BPP == 4 && shift > 0) j = PairMeans4Sse2(cols, dst, inside, shift);
+#else
+    (void)shift;
+#endif
+    p += (size_t)j * 2 * bpp, d += (size_t)j * bpp;
+    for (; j < inside; j++, p += 2 * bpp, d += bpp)
       for (int c = 0; c < bpp; c++) put(d + c, (uint32_t)p[c] + p[bpp + c]);
   } else {
     for (int j = 0; j < inside; j++, p += (size_t)fx * bpp, d += bpp)
@@ -513,6 +592,7 @@ int WholeDownBand(const Job &j, int r0, int r1, int fx, int fy, int64_t divisor)
   }
   const Divider q = DividerFor((uint64_t)divisor, (uint64_t)fx * fy * 255 * 256 + (uint64_t)divisor);
   const bool vector = CpuHasSse2();
+  const int shift = vector && fx == 2 ? PairShift(q, fx * fy) : 0;
   int rc = ZE_OK;
   for (int r = r0; r < r1 && rc == ZE_OK; r++) {
     for (int k = 0; k < fy && rc == ZE_OK; k++) {
@@ -521,10 +601,10 @@ int WholeDownBand(const Job &j, int r0, int r1, int fx, int fy, int64_t divisor)
     }
     if (rc != ZE_OK) break;
     switch (j.bpp) {
-      case 1: BlockMeans<1>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 1, q); break;
-      case 3: BlockMeans<3>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 3, q); break;
-      case 4: BlockMeans<4>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 4, q); break;
-      default: BlockMeans<0>(cols.data(), out.at(r), j.srcW, j.dstW, fx, j.bpp, q); break;
+      case 1: BlockMeans<1>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 1, q, shift); break;
+      case 3: BlockMeans<3>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 3, q, shift); break;
+      case 4: BlockMeans<4>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 4, q, shift); break;
+      default: BlockMeans<0>(cols.data(), out.at(r), j.srcW, j.dstW, fx, j.bpp, q, shift); break;
     }
     rc = out.emit(r);
   }

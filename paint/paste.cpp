@@ -518,10 +518,11 @@ int PasteTask(TaskRecord *t) {
       return ZE_OK;
     };
     const bool sameImage = kind == PASTE_FROM_WINDOW && sr == r;
-    // A window's rows not yet read from its file are read under the image
-    // memory's lock, so bands asking for them at once only queue there: when
-    // the window's picture fits in memory, one pass reads them in order
-    // first, and the bands find them there.
+    // A window's rows not yet read from its file are read by its file's
+    // reader one at a time, so bands that read them many times over (the
+    // strips of a turned paste) would queue there: when the window's picture
+    // fits in memory, one pass reads them in order first, and the bands find
+    // them there.
     auto readAhead = [&](const SourceRows &from) -> int {
       if (kind != PASTE_FROM_WINDOW || (int64_t)sw * sh * sb > GetVIMemoryBudget() / 2) return ZE_OK;
       EscapePoll escape;
@@ -549,7 +550,11 @@ int PasteTask(TaskRecord *t) {
           StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
         StatusProgress(window, clipped.bottom - clipped.top + 1);
       }
-      if (bands > 1) rc = readAhead(src);
+      // Each source row is read about once here: rows another window's file
+      // still holds come straight from it, in every band at once (the file
+      // is read outside the image memory's lock), and are not loaded into
+      // that window's memory only to be read once.
+      if (kind == PASTE_FROM_WINDOW && !sameImage) src.flags |= GR_DIRECTFILE;
       int32_t noise[4];
       const bool direct =
           !(r->MaskMode && r->MaskMode != MASK_OFF) && !ImageNoiseAmounts(r, noise) && r->ColorModel != COLORMODEL_HLS;

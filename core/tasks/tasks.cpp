@@ -440,7 +440,8 @@ DWORD WINAPI BandWorkerProc(void *param) {
   return 0;
 }
 
-BandWorker *MakeBandWorker() {
+// A worker's thread started; it makes its phantom on its own meanwhile.
+BandWorker *LaunchBandWorker() {
   BandWorker *w = new (std::nothrow) BandWorker;
   if (!w) return nullptr;
   w->ready.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -451,6 +452,12 @@ BandWorker *MakeBandWorker() {
     delete w;
     return nullptr;
   }
+  return w;
+}
+
+// The launched worker once its phantom is made; null (the worker gone) when
+// it could not be.
+BandWorker *ReadyBandWorker(BandWorker *w) {
   WaitForSingleObject(w->ready.get(), INFINITE);
   if (!w->phantom) {
     WaitForSingleObject(w->thread, INFINITE);
@@ -479,9 +486,11 @@ BandRun *StartBandTasks(TaskRecord *const *bands, int count, int workers) {
   if (!run) return nullptr;
   const int most = std::max(1, ProcessorsAvailable() - 1);
   const int want = std::min(count, workers >= 1 ? std::min(workers, most) : most);
+  std::vector<BandWorker *> launched;
   try {
     run->bands.assign(bands, bands + count);
     run->workers.reserve((size_t)want);
+    launched.reserve((size_t)want);
     run->done.reserve((size_t)want);
   } catch (const std::bad_alloc &) {
     delete run;
@@ -494,11 +503,15 @@ BandRun *StartBandTasks(TaskRecord *const *bands, int count, int workers) {
       s_idleWorkers.pop_back();
     }
   }
-  while ((int)run->workers.size() < want) {
-    BandWorker *w = MakeBandWorker();
+  // The workers still wanted start at once: each makes its window on its
+  // own thread, which costs far more than the thread itself.
+  while ((int)(run->workers.size() + launched.size()) < want) {
+    BandWorker *w = LaunchBandWorker();
     if (!w) break;
-    run->workers.push_back(w);
+    launched.push_back(w);
   }
+  for (BandWorker *w : launched)
+    if ((w = ReadyBandWorker(w)) != nullptr) run->workers.push_back(w);
   std::vector<BandWorker *> started;
   for (BandWorker *w : run->workers) {
     SetTaskPriority(w->thread, 0);

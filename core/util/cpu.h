@@ -8,12 +8,26 @@
 #define ZADIRI_X86 0
 #endif
 
+#if ZADIRI_X86
+// A feature bit of the processor's leaf 1: of edx, else of ecx.
+inline bool CpuLeaf1Bit(bool edx, unsigned bit) {
+  unsigned a, b, c, d;
+  return __get_cpuid(1, &a, &b, &c, &d) && ((edx ? d : c) & (1u << bit));
+}
+#endif
+
 inline bool CpuHasSse2() {
 #if ZADIRI_X86
-  static const bool has = [] {
-    unsigned a, b, c, d;
-    return __get_cpuid(1, &a, &b, &c, &d) && (d & (1u << 26));
-  }();
+  static const bool has = CpuLeaf1Bit(true, 26);
+  return has;
+#else
+  return false;
+#endif
+}
+
+inline bool CpuHasSsse3() {
+#if ZADIRI_X86
+  static const bool has = CpuLeaf1Bit(false, 9);
   return has;
 #else
   return false;

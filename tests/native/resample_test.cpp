@@ -264,10 +264,25 @@ TEST(Resample, ASingleRowOrColumnEnlargesFlat) {
 TEST(Resample, IntegerReductionsAreExactAreaMeans) {
   struct Case {
     int kx, ky, bpp;
-  } cases[] = {{2, 1, 3}, {2, 2, 3}, {3, 3, 1}, {4, 4, 4}, {5, 5, 3}, {2, 3, 3}, {4, 2, 1}};
+  } cases[] = {{2, 1, 3},
+               {2, 2, 3},
+               {3, 3, 1},
+               {4, 4, 4},
+               {5, 5, 3},
+               {2, 3, 3},
+               {4, 2, 1},
+               // pairs of four-byte pixels, whose blocks of 2^k pixels take the vector form
+               {2, 1, 4},
+               {2, 2, 4},
+               {2, 3, 4},
+               {2, 128, 4}};
   for (const Case &k : cases) {
     const int tw = 11, th = 7;
-    const Block src = Random(tw * k.kx, th * k.ky, k.bpp, (unsigned)(k.kx * 10 + k.ky));
+    Block src = Random(tw * k.kx, th * k.ky, k.bpp, (unsigned)(k.kx * 10 + k.ky));
+    // The largest sum a block can have, in the first block.
+    for (int j = 0; j < k.ky; j++)
+      for (int i = 0; i < k.kx; i++)
+        for (int c = 0; c < k.bpp; c++) src.at(i, j, c) = 255;
     const Block out = Resampled(src, tw, th);
     for (int y = 0; y < th; y++)
       for (int x = 0; x < tw; x++)
