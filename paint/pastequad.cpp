@@ -280,3 +280,100 @@ void PasteQuadEnd(PasteQuad *q, PasteStrip *strip) {
     Place(q, strip, k);
   }
 }
+
+// ---------------------------------------------------------------- pastes that move pixels
+
+namespace {
+
+// A whole 32.32 position as an integer.
+int Whole(int64_t v) { return (int)(v >> 32); }
+
+// n pixels of B bytes, each from the next of rows `stride` apart, laid
+// `step` bytes apart.
+template <int B>
+void GatherPixels(uint8_t *d, ptrdiff_t step, const uint8_t *s, ptrdiff_t stride, int n, int bpp) {
+  const size_t b = B ? (size_t)B : (size_t)bpp;
+  for (int k = 0; k < n; k++, d += step, s += stride) memcpy(d, s, b);
+}
+
+void Gather(uint8_t *d, ptrdiff_t step, const uint8_t *s, ptrdiff_t stride, int n, int bpp) {
+  switch (bpp) {
+    case 1: GatherPixels<1>(d, step, s, stride, n, bpp); break;
+    case 3: GatherPixels<3>(d, step, s, stride, n, bpp); break;
+    case 4: GatherPixels<4>(d, step, s, stride, n, bpp); break;
+    default: GatherPixels<0>(d, step, s, stride, n, bpp); break;
+  }
+}
+
+}  // namespace
+
+bool PasteQuadMovesPixels(const PasteQuad &q) {
+  const auto unit = [](int64_t d) { return d == 0 || d == kOne || d == -kOne; };
+  return q.quality <= 2 && unit(q.ux) && unit(q.uy) && unit(q.vx) && unit(q.vy) && (q.ux == 0) != (q.uy == 0) &&
+         (q.ux == 0) == (q.vy == 0) && (q.vx == 0) != (q.vy == 0) && (q.u0 & (kOne - 1)) == 0 &&
+         (q.v0 & (kOne - 1)) == 0;
+}
+
+void PasteQuadColumns(const PasteQuad &q, const QuadBox &s, int *first, int *last) {
+  // u is whole at every target pixel: the box's corners bound it.
+  int lo = INT32_MAX, hi = INT32_MIN;
+  const int xs[2] = {s.left, s.right}, ys[2] = {s.top, s.bottom};
+  for (int i = 0; i < 2; i++)
+    for (int k = 0; k < 2; k++) {
+      const int u = Whole(q.u0 + (int64_t)xs[i] * q.ux + (int64_t)ys[k] * q.uy);
+      lo = std::min(lo, u), hi = std::max(hi, u);
+    }
+  *first = std::max(lo, 0), *last = std::min(hi, q.w - 1);
+}
+
+void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, const uint8_t *rows, size_t stride,
+                       int first, int last) {
+  const QuadBox &sb = strip->box;
+  const int bpp = q.bpp;
+  const size_t pb = (size_t)bpp, line = (size_t)(sb.right - sb.left + 1) * pb;
+  const int U0 = Whole(q.u0), V0 = Whole(q.v0);
+  first = std::max(first, 0), last = std::min(last, q.w - 1);
+  if (first > last || count < 1) return;
+  // With a step of +-1, X = (u - U0) * step solves u = U0 + X * step.
+  const auto span = [](int a, int b, int lo, int hi, int *from, int *to) {
+    *from = std::max(std::min(a, b), lo), *to = std::min(std::max(a, b), hi);
+    return *from <= *to;
+  };
+  if (q.vx == 0) {
+    // Each scaled row is a target row, as it is or mirrored.
+    const int sy = q.vy > 0 ? 1 : -1, sx = q.ux > 0 ? 1 : -1;
+    int x0, x1;
+    if (!span((first - U0) * sx, (last - U0) * sx, sb.left, sb.right, &x0, &x1)) return;
+    for (int k = 0; k < count; k++) {
+      const int Y = (j + k - V0) * sy;
+      if (Y < sb.top || Y > sb.bottom) continue;
+      uint8_t *d = strip->pixels + (size_t)(Y - sb.top) * line + (size_t)(x0 - sb.left) * pb;
+      const uint8_t *s = rows + (size_t)k * stride + (size_t)(U0 + x0 * sx - first) * pb;
+      if (sx > 0)
+        memcpy(d, s, (size_t)(x1 - x0 + 1) * pb);
+      else
+        Gather(d, bpp, s, -bpp, x1 - x0 + 1, bpp);
+      int32_t &f = strip->first[Y - sb.top], &l = strip->last[Y - sb.top];
+      f = std::min(f, x0), l = std::max(l, x1);
+    }
+    return;
+  }
+  // Each scaled row is a target column: the block's rows are laid across
+  // each target row at once, one pixel from each.
+  const int sx = q.vx > 0 ? 1 : -1, sy = q.uy > 0 ? 1 : -1;
+  int y0, y1, x0, x1;
+  if (!span((first - U0) * sy, (last - U0) * sy, sb.top, sb.bottom, &y0, &y1)) return;
+  if (!span((j - V0) * sx, (j + count - 1 - V0) * sx, sb.left, sb.right, &x0, &x1)) return;
+  // The row of the first pixel laid in each target row (at X = x0 going right
+  // for sx > 0, else at x1 going left).
+  const int k0 = sx > 0 ? x0 * sx + V0 - j : x1 * sx + V0 - j;
+  const int xStart = sx > 0 ? x0 : x1;
+  const int n = x1 - x0 + 1;
+  for (int Y = y0; Y <= y1; Y++) {
+    const int u = U0 + Y * sy;
+    uint8_t *d = strip->pixels + (size_t)(Y - sb.top) * line + (size_t)(xStart - sb.left) * pb;
+    Gather(d, sx > 0 ? bpp : -bpp, rows + (size_t)k0 * stride + (size_t)(u - first) * pb, (ptrdiff_t)stride, n, bpp);
+    int32_t &f = strip->first[Y - sb.top], &l = strip->last[Y - sb.top];
+    f = std::min(f, x0), l = std::max(l, x1);
+  }
+}

@@ -90,3 +90,20 @@ void PasteQuadBegin(PasteQuad *q);
 void PasteQuadRow(PasteQuad *q, PasteStrip *strip, int j, const uint8_t *row);
 // After the last row: the pixels that reach past the bottom edge.
 void PasteQuadEnd(PasteQuad *q, PasteStrip *strip);
+
+// Whether the paste only moves pixels: a quarter or half turn or a mirror
+// that lays each scaled pixel on one target pixel, at whole positions, by
+// the nearest or the bilinear sampler (whose phases are then 0). Such a
+// paste's strips are made by PasteQuadMoveRows instead of the rows above,
+// and give the same pixels.
+bool PasteQuadMovesPixels(const PasteQuad &q);
+// The scaled columns the strip's pixels come from (last < first: none),
+// for a paste that moves pixels.
+void PasteQuadColumns(const PasteQuad &q, const QuadBox &strip, int *first, int *last);
+// Scaled rows j .. j + count - 1 of a paste that moves pixels arrive, each
+// holding the columns first .. last of PasteQuadColumns: column first + i
+// of row j + k at rows + k * stride + i * bpp. The strip pixels they give
+// are made. Rows that are target columns (a quarter turn) are best given
+// in blocks: each target row then takes a run of pixels at once.
+void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, const uint8_t *rows, size_t stride,
+                       int first, int last);
