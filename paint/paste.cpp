@@ -214,8 +214,7 @@ int PutQuadRow(void *ctx, int t, const uint8_t *row) {
 size_t MovedRowBytes(const QuadRows &s) { return (size_t)(s.last - s.first + 1) * (size_t)s.to->pixelBytes; }
 
 void LayMovedBlock(QuadRows &s) {
-  if (s.held > 0)
-    PasteQuadMoveRows(*s.quad, s.strip, s.start, s.held, s.block, MovedRowBytes(s), s.first, s.last);
+  if (s.held > 0) PasteQuadMoveRows(*s.quad, s.strip, s.start, s.held, s.block, MovedRowBytes(s), s.first, s.last);
   s.held = 0;
 }
 
@@ -313,10 +312,9 @@ int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const
       src.held = -1;
       const int from = std::max(0, j0 - 3), end = std::min(j1 + 1, plan.th);
       if (from < end)
-        rc = ResampleRowRange(plan.kind, ResampleSize{src.width, src.height}, ResampleSize{plan.tw, plan.th},
-                              to.pixelBytes, plan.weights,
-                              ResampleStream{ReadSourceRow, &src, plan.moves ? PutMovedRow : PutQuadRow, &q}, from,
-                              end);
+        rc = ResampleRowRange(
+            plan.kind, ResampleSize{src.width, src.height}, ResampleSize{plan.tw, plan.th}, to.pixelBytes, plan.weights,
+            ResampleStream{ReadSourceRow, &src, plan.moves ? PutMovedRow : PutQuadRow, &q}, from, end);
       if (plan.captions) StatusProgress(to.window, -(end - from));
       if (rc == ZE_OK && plan.moves)
         LayMovedBlock(q);
