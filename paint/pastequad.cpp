@@ -101,13 +101,28 @@ void PadRowEdges(uint8_t *row, int width, int margin, int bpp, int alpha, bool w
   }
 }
 
-void SampleBilinear(uint8_t *out, const uint8_t *upper, const uint8_t *lower, int32_t x, int fy, int bpp) {
+namespace {
+
+// B bytes a pixel (0: bpp), so that the usual sizes unroll.
+template <int B>
+void Bilinear(uint8_t *out, const uint8_t *upper, const uint8_t *lower, int32_t x, int fy, int bpp) {
+  const int n = B ? B : bpp;
   const int fx = (x >> 8) & 255;
   // x >> 16 may be -1: the margin left of pixel 0.
-  const uint8_t *a = upper + (ptrdiff_t)(x >> 16) * bpp, *b = lower + (ptrdiff_t)(x >> 16) * bpp;
-  for (int c = 0; c < bpp; c++) {
-    const int top = a[c] * (256 - fx) + a[c + bpp] * fx, bottom = b[c] * (256 - fx) + b[c + bpp] * fx;
+  const uint8_t *a = upper + (ptrdiff_t)(x >> 16) * n, *b = lower + (ptrdiff_t)(x >> 16) * n;
+  for (int c = 0; c < n; c++) {
+    const int top = a[c] * (256 - fx) + a[c + n] * fx, bottom = b[c] * (256 - fx) + b[c + n] * fx;
     out[c] = (uint8_t)((top * (256 - fy) + bottom * fy + 32768) >> 16);
+  }
+}
+
+}  // namespace
+
+void SampleBilinear(uint8_t *out, const uint8_t *upper, const uint8_t *lower, int32_t x, int fy, int bpp) {
+  switch (bpp) {
+    case 3: Bilinear<3>(out, upper, lower, x, fy, bpp); break;
+    case 4: Bilinear<4>(out, upper, lower, x, fy, bpp); break;
+    default: Bilinear<0>(out, upper, lower, x, fy, bpp); break;
   }
 }
 
@@ -169,42 +184,50 @@ void Place(PasteQuad *q, PasteStrip *strip, int j) {
     y1 = std::min(y1, (int)std::ceil((ra - v0 - mx) / vy) + 1);
   }
   const int stripW = sb.right - sb.left + 1, bpp = q->bpp;
+  // The columns' bounds below are widened by one against rounding, so
+  // multiplying by the reciprocals finds the same pixels as dividing.
+  const double ivx = q->vx != 0 ? 1.0 / vx : 0.0, iux = q->ux != 0 ? 1.0 / Real(q->ux) : 0.0;
+  const double ulo = Real(q->ulo), uhi = Real(q->uhi);
+  const uint8_t *const rows[4] = {Slot(q, j - 3), Slot(q, j - 2), Slot(q, j - 1), Slot(q, j)};
   for (int Y = y0; Y <= y1; Y++) {
     const int64_t uY = q->u0 + (int64_t)Y * q->uy, vY = q->v0 + (int64_t)Y * q->vy;
     int x0 = sb.left, x1 = sb.right;
     if (q->vx != 0) {
-      const double p = (ra - Real(vY)) / vx, r = (rb - Real(vY)) / vx;
+      const double p = (ra - Real(vY)) * ivx, r = (rb - Real(vY)) * ivx;
       x0 = std::max(x0, (int)std::floor(std::min(p, r)) - 1), x1 = std::min(x1, (int)std::ceil(std::max(p, r)) + 1);
     } else if (vY < a || vY >= b) {
       continue;
     }
     if (q->ux != 0) {
-      const double p = (Real(q->ulo) - Real(uY)) / Real(q->ux), r = (Real(q->uhi) - Real(uY)) / Real(q->ux);
+      const double p = (ulo - Real(uY)) * iux, r = (uhi - Real(uY)) * iux;
       x0 = std::max(x0, (int)std::floor(std::min(p, r)) - 1), x1 = std::min(x1, (int)std::ceil(std::max(p, r)) + 1);
     } else if (uY < q->ulo || uY >= q->uhi) {
       continue;
     }
     uint8_t *line = strip->pixels + (size_t)(Y - sb.top) * (size_t)stripW * (size_t)bpp;
-    int32_t &first = strip->first[Y - sb.top], &last = strip->last[Y - sb.top];
-    for (int X = x0; X <= x1; X++) {
-      const int64_t u = uY + (int64_t)X * q->ux, v = vY + (int64_t)X * q->vx;
+    int made0 = INT32_MAX, made1 = INT32_MIN;
+    // Positions step exactly: integers added, as the product would give.
+    int64_t u = uY + (int64_t)x0 * q->ux, v = vY + (int64_t)x0 * q->vx;
+    for (int X = x0; X <= x1; X++, u += q->ux, v += q->vx) {
       if (v < a || v >= b || u < q->ulo || u >= q->uhi) continue;
       uint8_t *out = line + (size_t)(X - sb.left) * (size_t)bpp;
       if (q->quality == 1) {
         const int64_t col = Floor32(u + kHalf);
-        memcpy(out, Slot(q, j) + (size_t)col * (size_t)bpp, (size_t)bpp);
+        memcpy(out, rows[3] + (size_t)col * (size_t)bpp, (size_t)bpp);
       } else {
         // 16.16 along the row; u below -1 or past the width never comes here.
         const int32_t x16 = (int32_t)(u >> 16);
         const int fy = (int)((v >> 24) & 255);
-        if (q->quality == 2) {
-          SampleBilinear(out, Slot(q, j - 1), Slot(q, j), x16, fy, bpp);
-        } else {
-          const uint8_t *rows[4] = {Slot(q, j - 3), Slot(q, j - 2), Slot(q, j - 1), Slot(q, j)};
+        if (q->quality == 2)
+          SampleBilinear(out, rows[2], rows[3], x16, fy, bpp);
+        else
           SampleCubic(out, rows, x16, fy, q->weights, bpp);
-        }
       }
-      first = std::min(first, X), last = std::max(last, X);
+      made0 = std::min(made0, X), made1 = X;
+    }
+    if (made0 <= made1) {
+      int32_t &first = strip->first[Y - sb.top], &last = strip->last[Y - sb.top];
+      first = std::min(first, made0), last = std::max(last, made1);
     }
   }
 }
