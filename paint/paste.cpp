@@ -235,13 +235,13 @@ int PutMovedRow(void *ctx, int t, const uint8_t *row) {
   return t >= s.lastNeeded && t < s.quad->h - 1 ? 1 : ZE_OK;
 }
 
-// The rows of a strip a memory budget allows, halving the request until it
-// is had; 0 when not even one row can be.
-size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows, size_t budget) {
+// The rows of a strip a memory budget allows (and slack bytes after them),
+// halving the request until it is had; 0 when not even one row can be.
+size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows, size_t budget, size_t slack = 0) {
   size_t want = std::min(rows, std::max<size_t>(1, budget / std::max<size_t>(rowBytes, 1)));
   for (; want > 0; want /= 2) {
     try {
-      pixels.resize(want * rowBytes);
+      pixels.resize(want * rowBytes + slack);
       return want;
     } catch (const std::bad_alloc &) {}
   }
@@ -302,7 +302,9 @@ int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const
       if (q.first > q.last) j1 = j0 - 1;
       if (oneToOne) src.readFirst = q.first, src.readLast = q.last;
       if (quad.vx != 0 && q.first <= q.last) {
-        q.blockRows = StripRows(block, MovedRowBytes(q), 64, SIZE_MAX);
+        // Blocks of many rows make long runs in each target row. The
+        // block's last pixel is read four bytes at a time too.
+        q.blockRows = StripRows(block, MovedRowBytes(q), 256, SIZE_MAX, 4);
         if (q.blockRows == 0) rc = ZE_NOMEM;
         q.block = block.data();
       }

@@ -312,19 +312,31 @@ namespace {
 int Whole(int64_t v) { return (int)(v >> 32); }
 
 // n pixels of B bytes, each from the next of rows `stride` apart, laid
-// `step` bytes apart.
+// `step` bytes apart: written in rising addresses, so that three-byte pixels
+// move as four bytes, whose last is the first of the pixel written next
+// (the last pixel as three), when each source pixel may be read a byte past.
 template <int B>
-void GatherPixels(uint8_t *d, ptrdiff_t step, const uint8_t *s, ptrdiff_t stride, int n, int bpp) {
+void GatherPixels(uint8_t *d, ptrdiff_t step, const uint8_t *s, ptrdiff_t stride, int n, int bpp, bool past) {
+  if (n < 1) return;
+  if (step < 0) d += (n - 1) * step, s += (n - 1) * stride, step = -step, stride = -stride;
+  if (B == 3 && past) {
+    for (int k = 0; k < n - 1; k++, d += 3, s += stride) {
+      uint32_t v;
+      memcpy(&v, s, 4), memcpy(d, &v, 4);
+    }
+    memcpy(d, s, 3);
+    return;
+  }
   const size_t b = B ? (size_t)B : (size_t)bpp;
   for (int k = 0; k < n; k++, d += step, s += stride) memcpy(d, s, b);
 }
 
-void Gather(uint8_t *d, ptrdiff_t step, const uint8_t *s, ptrdiff_t stride, int n, int bpp) {
+void Gather(uint8_t *d, ptrdiff_t step, const uint8_t *s, ptrdiff_t stride, int n, int bpp, bool past) {
   switch (bpp) {
-    case 1: GatherPixels<1>(d, step, s, stride, n, bpp); break;
-    case 3: GatherPixels<3>(d, step, s, stride, n, bpp); break;
-    case 4: GatherPixels<4>(d, step, s, stride, n, bpp); break;
-    default: GatherPixels<0>(d, step, s, stride, n, bpp); break;
+    case 1: GatherPixels<1>(d, step, s, stride, n, bpp, past); break;
+    case 3: GatherPixels<3>(d, step, s, stride, n, bpp, past); break;
+    case 4: GatherPixels<4>(d, step, s, stride, n, bpp, past); break;
+    default: GatherPixels<0>(d, step, s, stride, n, bpp, past); break;
   }
 }
 
@@ -375,7 +387,7 @@ void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, 
       if (sx > 0)
         memcpy(d, s, (size_t)(x1 - x0 + 1) * pb);
       else
-        Gather(d, bpp, s, -bpp, x1 - x0 + 1, bpp);
+        Gather(d, bpp, s, -bpp, x1 - x0 + 1, bpp, false);
       int32_t &f = strip->first[Y - sb.top], &l = strip->last[Y - sb.top];
       f = std::min(f, x0), l = std::max(l, x1);
     }
@@ -395,7 +407,8 @@ void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, 
   for (int Y = y0; Y <= y1; Y++) {
     const int u = U0 + Y * sy;
     uint8_t *d = strip->pixels + (size_t)(Y - sb.top) * line + (size_t)(xStart - sb.left) * pb;
-    Gather(d, sx > 0 ? bpp : -bpp, rows + (size_t)k0 * stride + (size_t)(u - first) * pb, (ptrdiff_t)stride, n, bpp);
+    Gather(d, sx > 0 ? bpp : -bpp, rows + (size_t)k0 * stride + (size_t)(u - first) * pb, (ptrdiff_t)stride, n, bpp,
+           true);
     int32_t &f = strip->first[Y - sb.top], &l = strip->last[Y - sb.top];
     f = std::min(f, x0), l = std::max(l, x1);
   }

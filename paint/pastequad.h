@@ -102,8 +102,9 @@ bool PasteQuadMovesPixels(const PasteQuad &q);
 void PasteQuadColumns(const PasteQuad &q, const QuadBox &strip, int *first, int *last);
 // Scaled rows j .. j + count - 1 of a paste that moves pixels arrive, each
 // holding the columns first .. last of PasteQuadColumns: column first + i
-// of row j + k at rows + k * stride + i * bpp. The strip pixels they give
-// are made. Rows that are target columns (a quarter turn) are best given
+// of row j + k at rows + k * stride + i * bpp; rows that become target
+// columns (a quarter turn) readable a byte past the last. The strip pixels
+// they give are made. Rows that are target columns (a quarter turn) are best given
 // in blocks: each target row then takes a run of pixels at once.
 void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, const uint8_t *rows, size_t stride,
                        int first, int last);
