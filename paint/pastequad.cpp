@@ -22,6 +22,19 @@ int AlphaByte(int bpp) { return bpp == 4 || bpp == 5 ? bpp - 1 : -1; }
 
 int32_t RoundAway(double v) { return (int32_t)(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
+// Floor and ceiling without a library call, for the bounds of every target
+// row; beyond a billion (bounds that clip to the strip anyway) they stop.
+int FloorInt(double v) {
+  v = std::min(std::max(v, -1e9), 1e9);
+  const int i = (int)v;
+  return i - (v < i);
+}
+int CeilInt(double v) {
+  v = std::min(std::max(v, -1e9), 1e9);
+  const int i = (int)v;
+  return i + (v > i);
+}
+
 }  // namespace
 
 namespace {
@@ -194,13 +207,13 @@ void Place(PasteQuad *q, PasteStrip *strip, int j) {
     int x0 = sb.left, x1 = sb.right;
     if (q->vx != 0) {
       const double p = (ra - Real(vY)) * ivx, r = (rb - Real(vY)) * ivx;
-      x0 = std::max(x0, (int)std::floor(std::min(p, r)) - 1), x1 = std::min(x1, (int)std::ceil(std::max(p, r)) + 1);
+      x0 = std::max(x0, FloorInt(std::min(p, r)) - 1), x1 = std::min(x1, CeilInt(std::max(p, r)) + 1);
     } else if (vY < a || vY >= b) {
       continue;
     }
     if (q->ux != 0) {
       const double p = (ulo - Real(uY)) * iux, r = (uhi - Real(uY)) * iux;
-      x0 = std::max(x0, (int)std::floor(std::min(p, r)) - 1), x1 = std::min(x1, (int)std::ceil(std::max(p, r)) + 1);
+      x0 = std::max(x0, FloorInt(std::min(p, r)) - 1), x1 = std::min(x1, CeilInt(std::max(p, r)) + 1);
     } else if (uY < q->ulo || uY >= q->uhi) {
       continue;
     }
