@@ -264,6 +264,8 @@ struct QuadPlan {
 // laid into it, then its rows go to the image.
 int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const QuadBox &clip) {
   PasteQuad quad = *plan.quad;
+  // Scaled rows placed 60 at a time (without room for them, one by one).
+  if (!plan.moves) PasteQuadGroup(&quad, 60);
   int top = clip.top;
   const int bottom = clip.bottom;
   const int stripW = clip.right - clip.left + 1, height = clip.bottom - clip.top + 1;
@@ -322,6 +324,8 @@ int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const
         LayMovedBlock(q);
       else if (rc == ZE_OK && q.all)
         PasteQuadEnd(&quad, &strip);
+      else if (rc == ZE_OK)
+        PasteQuadFlush(&quad, &strip);
     }
     src.readFirst = 0, src.readLast = -1, src.held = -1;
     if (rc == ZE_OK && strips > 1 && plan.captions) {

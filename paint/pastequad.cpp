@@ -165,7 +165,7 @@ int TailRows(const PasteQuad &q) { return q.quality == 1 ? 0 : q.quality == 2 ? 
 int64_t LeadOffset(const PasteQuad &q) { return q.quality == 1 ? kHalf : q.quality == 2 ? kOne : 2 * kOne; }
 
 uint8_t *Slot(PasteQuad *q, int j) {
-  return q->ring.data() + q->rowBytes * (size_t)(j & 3) + (size_t)q->margin * (size_t)q->bpp;
+  return q->ring.data() + q->rowBytes * (size_t)(j & (q->slots - 1)) + (size_t)q->margin * (size_t)q->bpp;
 }
 
 // Row k of the ring as a copy of row `from`, made wholly transparent when
@@ -177,12 +177,12 @@ void CopyRow(PasteQuad *q, int k, int from) {
   if (q->fade) PadRowEdges(d, q->w, q->margin, q->bpp, 0, true, nullptr);
 }
 
-// The target pixels of the strip that scaled row j completes.
-void Place(PasteQuad *q, PasteStrip *strip, int j) {
+// The target pixels of the strip that scaled rows j0 .. j1 complete.
+void Place(PasteQuad *q, PasteStrip *strip, int j0, int j1) {
   const QuadBox &sb = strip->box;
   const int64_t lead = LeadOffset(*q);
   // v of those pixels: a <= v < b (32.32), within what is covered.
-  const int64_t a = std::max((int64_t)j * kOne - lead, q->vlo), b = std::min((int64_t)(j + 1) * kOne - lead, q->vhi);
+  const int64_t a = std::max((int64_t)j0 * kOne - lead, q->vlo), b = std::min((int64_t)(j1 + 1) * kOne - lead, q->vhi);
   if (a >= b) return;
   const double vx = Real(q->vx), vy = Real(q->vy), v0 = Real(q->v0), ra = Real(a), rb = Real(b);
   int y0 = sb.top, y1 = sb.bottom;
@@ -201,7 +201,6 @@ void Place(PasteQuad *q, PasteStrip *strip, int j) {
   // multiplying by the reciprocals finds the same pixels as dividing.
   const double ivx = q->vx != 0 ? 1.0 / vx : 0.0, iux = q->ux != 0 ? 1.0 / Real(q->ux) : 0.0;
   const double ulo = Real(q->ulo), uhi = Real(q->uhi);
-  const uint8_t *const rows[4] = {Slot(q, j - 3), Slot(q, j - 2), Slot(q, j - 1), Slot(q, j)};
   for (int Y = y0; Y <= y1; Y++) {
     const int64_t uY = q->u0 + (int64_t)Y * q->uy, vY = q->v0 + (int64_t)Y * q->vy;
     int x0 = sb.left, x1 = sb.right;
@@ -224,6 +223,9 @@ void Place(PasteQuad *q, PasteStrip *strip, int j) {
     for (int X = x0; X <= x1; X++, u += q->ux, v += q->vx) {
       if (v < a || v >= b || u < q->ulo || u >= q->uhi) continue;
       uint8_t *out = line + (size_t)(X - sb.left) * (size_t)bpp;
+      // The row that completes the pixel, and the three before it.
+      const int j = (int)Floor32(v + lead);
+      const uint8_t *const rows[4] = {Slot(q, j - 3), Slot(q, j - 2), Slot(q, j - 1), Slot(q, j)};
       if (q->quality == 1) {
         const int64_t col = Floor32(u + kHalf);
         memcpy(out, rows[3] + (size_t)col * (size_t)bpp, (size_t)bpp);
@@ -255,7 +257,8 @@ int PasteQuadInit(PasteQuad *q, const int32_t c[4][2], int w, int h, int quality
   q->weights = weights;
   q->margin = 2;
   q->rowBytes = (size_t)(q->w + 2 * q->margin) * (size_t)bpp;
-  q->next = 0;
+  q->next = 0, q->pending = -1;
+  q->slots = 4, q->group = 1;
   // The steps of one source pixel across (du) and down (dv) the target.
   double dux = c[3][0] - c[0][0], duy = c[3][1] - c[0][1], dvx = c[1][0] - c[0][0], dvy = c[1][1] - c[0][1];
   if (q->w > 1) dux /= q->w - 1, duy /= q->w - 1;
@@ -297,23 +300,47 @@ void PasteQuadRows(const PasteQuad &q, const QuadBox &s, int *first, int *last) 
   *last = (int)std::min<int64_t>(q.h - 1 + TailRows(q), std::max<int64_t>(Floor32(hi + lead), -1));
 }
 
-void PasteQuadBegin(PasteQuad *q) { q->next = 0; }
+int PasteQuadGroup(PasteQuad *q, int rows) {
+  // A group and the three rows before it in the ring.
+  int slots = 4;
+  while (slots - 3 <= rows && slots < (1 << 16)) slots *= 2;
+  std::vector<uint8_t> ring;
+  try {
+    ring.assign(q->rowBytes * (size_t)slots, 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  q->ring.swap(ring);
+  q->slots = slots, q->group = std::max(1, std::min(rows, slots - 4));
+  return ZE_OK;
+}
+
+void PasteQuadBegin(PasteQuad *q) { q->next = 0, q->pending = -1; }
+
+void PasteQuadFlush(PasteQuad *q, PasteStrip *strip) {
+  if (q->pending >= 0 && q->pending < q->next) Place(q, strip, q->pending, q->next - 1);
+  q->pending = -1;
+}
 
 void PasteQuadRow(PasteQuad *q, PasteStrip *strip, int j, const uint8_t *row) {
+  // Rows of a group come in order; another run places what waits first.
+  if (q->pending >= 0 && j != q->next) PasteQuadFlush(q, strip);
   uint8_t *d = Slot(q, j);
   memcpy(d, row, (size_t)q->w * (size_t)q->bpp);
   PadRowEdges(d, q->w, q->margin, q->bpp, q->fade ? 0 : -1, false, nullptr);
   if (j == 0)
     for (int k = -1; k >= -3; k--) CopyRow(q, k, 0);
+  if (q->pending < 0) q->pending = j;
   q->next = j + 1;
-  Place(q, strip, j);
+  if (q->next - q->pending >= q->group) PasteQuadFlush(q, strip);
 }
 
 void PasteQuadEnd(PasteQuad *q, PasteStrip *strip) {
+  PasteQuadFlush(q, strip);
   if (q->next != q->h) return;
   for (int k = q->h; k < q->h + TailRows(*q); k++) {
     CopyRow(q, k, q->h - 1);
-    Place(q, strip, k);
+    Place(q, strip, k, k);
   }
 }
 
