@@ -39,10 +39,18 @@ struct Placed {
   Pic pic;
   std::vector<uint8_t> written;
 };
-Placed Place(const Pic &src, const int32_t c[4][2], int tw, int th, int quality, bool fade, int stripRows = 0) {
+// How the strips take their rows: every row as it comes; or only the rows
+// each needs (from three before), as a paste's strips run, in groups of
+// rows placed together, or (a paste that only moves pixels) as blocks of
+// rows whose pixels are moved, the columns the strip takes alone.
+enum class Runs { kEveryRow, kGroups, kMovedBlocks };
+Placed Place(const Pic &src, const int32_t c[4][2], int tw, int th, int quality, bool fade, int stripRows = 0,
+             Runs runs = Runs::kEveryRow, int group = 1) {
   Placed out{Pic(tw, th, src.bpp), std::vector<uint8_t>((size_t)tw * th, 0)};
   PasteQuad q;
   EXPECT_EQ(PasteQuadInit(&q, c, src.w, src.h, quality, src.bpp, fade, ResampleWeights(75)), ZE_OK);
+  if (runs == Runs::kGroups) EXPECT_EQ(PasteQuadGroup(&q, group), ZE_OK);
+  if (runs == Runs::kMovedBlocks) EXPECT_TRUE(PasteQuadMovesPixels(q));
   if (stripRows <= 0) stripRows = th;
   for (int top = 0; top < th; top += stripRows) {
     const int bottom = std::min(th - 1, top + stripRows - 1), rows = bottom - top + 1;
@@ -51,38 +59,9 @@ Placed Place(const Pic &src, const int32_t c[4][2], int tw, int th, int quality,
     PasteStrip s{{0, top, tw - 1, bottom}, pixels.data(), first.data(), last.data()};
     int j0 = 0, j1 = -1;
     PasteQuadRows(q, s.box, &j0, &j1);
-    PasteQuadBegin(&q);
-    for (int j = 0; j < src.h; j++) PasteQuadRow(&q, &s, j, src.row(j));
-    PasteQuadEnd(&q, &s);
-    for (int y = 0; y < rows; y++)
-      for (int x = first[(size_t)y]; x <= last[(size_t)y]; x++) {
-        memcpy(out.pic.at(x, top + y), pixels.data() + ((size_t)y * tw + x) * src.bpp, (size_t)src.bpp);
-        out.written[(size_t)(top + y) * tw + x] = 1;
-      }
-  }
-  return out;
-}
-
-// The same placing as a paste's strips run it: each strip takes only the
-// rows it needs (from three before), in groups of `group` rows placed
-// together, or (move) as blocks of that many rows whose pixels are moved,
-// the columns the strip takes alone.
-Placed PlaceInRuns(const Pic &src, const int32_t c[4][2], int tw, int th, int quality, bool fade, int stripRows,
-                   int group, bool move) {
-  Placed out{Pic(tw, th, src.bpp), std::vector<uint8_t>((size_t)tw * th, 0)};
-  PasteQuad q;
-  EXPECT_EQ(PasteQuadInit(&q, c, src.w, src.h, quality, src.bpp, fade, ResampleWeights(75)), ZE_OK);
-  if (!move) EXPECT_EQ(PasteQuadGroup(&q, group), ZE_OK);
-  if (move) EXPECT_TRUE(PasteQuadMovesPixels(q));
-  for (int top = 0; top < th; top += stripRows) {
-    const int bottom = std::min(th - 1, top + stripRows - 1), rows = bottom - top + 1;
-    std::vector<uint8_t> pixels((size_t)tw * rows * src.bpp, 0);
-    std::vector<int32_t> first((size_t)rows, tw), last((size_t)rows, -1);
-    PasteStrip s{{0, top, tw - 1, bottom}, pixels.data(), first.data(), last.data()};
-    int j0 = 0, j1 = -1;
-    PasteQuadRows(q, s.box, &j0, &j1);
-    const int from = std::max(0, j0 - 3), end = std::min(j1 + 1, src.h);
-    if (move) {
+    const int from = runs == Runs::kEveryRow ? 0 : std::max(0, j0 - 3);
+    const int end = runs == Runs::kEveryRow ? src.h : std::min(j1 + 1, src.h);
+    if (runs == Runs::kMovedBlocks) {
       int c0 = 0, c1 = -1;
       PasteQuadColumns(q, s.box, &c0, &c1);
       const size_t bytes = (size_t)(c1 - c0 + 1) * src.bpp;
@@ -213,11 +192,11 @@ TEST(PasteQuad, GroupsOfRowsAndMovedBlocksGiveTheRowsPixels) {
     if (mirror) std::swap(c[0], c[3]), std::swap(c[1], c[2]);
     const QuadBox b = QuadBounds(c);
     const Placed want = Place(src, c, b.right + 1, b.bottom + 1, quality, fade);
-    const Placed got = PlaceInRuns(src, c, b.right + 1, b.bottom + 1, quality, fade, stripRows, group, false);
+    const Placed got = Place(src, c, b.right + 1, b.bottom + 1, quality, fade, stripRows, Runs::kGroups, group);
     EXPECT_EQ(got.pic.px, want.pic.px);
     EXPECT_EQ(got.written, want.written);
     if (!right || angle == 0) continue;
-    const Placed moved = PlaceInRuns(src, c, b.right + 1, b.bottom + 1, quality, fade, stripRows, group, true);
+    const Placed moved = Place(src, c, b.right + 1, b.bottom + 1, quality, fade, stripRows, Runs::kMovedBlocks, group);
     EXPECT_EQ(moved.pic.px, want.pic.px);
     EXPECT_EQ(moved.written, want.written);
   }
