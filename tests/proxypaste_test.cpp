@@ -287,39 +287,75 @@ TEST_F(ProxyPaste, PaletteScreensShowTheDitheredCube) {
   EXPECT_EQ(wrong, 0);
 }
 
-// A turned and skewed paste whose strip buffer cannot be had whole (every
-// allocation above 16 KB refused while it runs) halves its request until
-// one is had and works in many strips: the image gets the bytes of the same
-// paste in one piece, without strips.
+// A turned paste whose strip buffer cannot be had whole (every allocation
+// above 16 KB refused while it runs) halves its request until one is had
+// and works in many strips: the image gets the bytes of the same paste in
+// one piece, without strips. Quarter turns, whose rows are laid as target
+// columns in blocks that then cross the strips' edges, are the picture
+// turned exactly.
 TEST_F(ProxyPaste, ATurnedPasteInHalvedStripsWritesTheBytesOfOnePiece) {
   const int32_t processors = g_ProcessorsInSystem, strips = g_RotateInStrips;
   g_ProcessorsInSystem = 1;
-  Copy(120, 90);
-  auto paste = [&](const Image &im, bool inStrips, size_t refuseAbove) {
-    PasteOptions p = ThreadOptions().paste;
-    p.sourceKind = PASTE_FROM_CLIPBOARD;
-    p.scaleX = p.scaleY = 100.0, p.width = p.height = 0;
-    p.angle = 300, p.skew = 150, p.locationX = 20, p.locationY = 15;
-    p.scaleQuality = p.rotateQuality = 2;
-    p.pasteFlags = (p.pasteFlags | PASTE_QUIET) & ~PASTE_CORNERSGIVEN;
-    g_RotateInStrips = inStrips ? 1 : 0;
-    g_refused = 0;
-    g_testThread = GetCurrentThreadId();
-    g_refuseAbove = refuseAbove;
-    EXPECT_EQ(PasteImage(im.child, &p, 0), 0);
-    EXPECT_TRUE(ui::WaitUntil([&] { return im.r->TaskThread == nullptr && !IsMutexBusy(im.r->Mutex); }));
-    g_refuseAbove = 0;
+  const int w = 120, h = 90, left = 20, top = 15;
+  Copy(w, h);
+  struct Turn {
+    int angle, skew;
+    bool mirror;
+    int quarters;  // clockwise; -1: not a quarter turn
   };
-  // Copies: each Open may move the images before it.
-  const Image whole = Open(300, 200, 200, 150);
-  paste(whole, false, 0);
-  const Image halved = Open(300, 200, 200, 150);
-  paste(halved, true, 16384);
-  const int refused = g_refused.load();
-  EXPECT_GE(refused, 3) << "the strip's request halved from about 100 KB";
-  const std::vector<uint8_t> want = Pixels(whole), got = Pixels(halved);
-  EXPECT_NE(want, Pixels(Open(300, 200, 200, 150))) << "the paste changed the image";
-  EXPECT_TRUE(got == want);
+  const Turn turns[] = {{300, 150, false, -1}, {900, 0, false, 1}, {2700, 0, true, 3}, {1800, 0, false, 2}};
+  for (const Turn &turn : turns) {
+    SCOPED_TRACE(testing::Message() << "angle " << turn.angle << (turn.mirror ? ", mirrored" : ""));
+    auto paste = [&](const Image &im, bool inStrips, size_t refuseAbove) {
+      PasteOptions p = ThreadOptions().paste;
+      p.sourceKind = PASTE_FROM_CLIPBOARD;
+      p.scaleX = turn.mirror ? -100.0 : 100.0, p.scaleY = 100.0, p.width = p.height = 0;
+      p.angle = turn.angle, p.skew = turn.skew, p.locationX = left, p.locationY = top;
+      p.scaleQuality = p.rotateQuality = 2;
+      p.pasteFlags = (p.pasteFlags | PASTE_QUIET) & ~PASTE_CORNERSGIVEN;
+      g_RotateInStrips = inStrips ? 1 : 0;
+      g_refused = 0;
+      g_testThread = GetCurrentThreadId();
+      g_refuseAbove = refuseAbove;
+      EXPECT_EQ(PasteImage(im.child, &p, 0), 0);
+      EXPECT_TRUE(ui::WaitUntil([&] { return im.r->TaskThread == nullptr && !IsMutexBusy(im.r->Mutex); }));
+      g_refuseAbove = 0;
+    };
+    // Copies: each Open may move the images before it.
+    const Image whole = Open(300, 200, 200, 150);
+    paste(whole, false, 0);
+    const Image halved = Open(300, 200, 200, 150);
+    paste(halved, true, 16384);
+    const int refused = g_refused.load();
+    // The strip's request halved from about 100 KB turned by 30 degrees, from about 43 KB by right angles.
+    EXPECT_GE(refused, turn.quarters < 0 ? 3 : 2);
+    const std::vector<uint8_t> want = Pixels(whole), got = Pixels(halved);
+    EXPECT_NE(want, Pixels(Open(300, 200, 200, 150))) << "the paste changed the image";
+    EXPECT_TRUE(got == want);
+    if (turn.quarters < 0) continue;
+    // The picture's pixel at each target pixel (x, y from the top-left),
+    // mirrored first, then turned.
+    const bool swap = turn.quarters % 2 == 1;
+    const int tw = swap ? h : w, th = swap ? w : h;
+    int wrong = 0;
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 300; x++) {
+        const int tx = x - left, ty = y - top;
+        uint8_t px[4];
+        if (tx < 0 || ty < 0 || tx >= tw || ty >= th) {
+          const COLORREF c = Under(x, y);
+          px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c), px[3] = 255;
+        } else {
+          int sx = turn.quarters == 1 ? ty : turn.quarters == 2 ? w - 1 - tx : w - 1 - ty;
+          const int sy = turn.quarters == 1 ? h - 1 - tx : turn.quarters == 2 ? h - 1 - ty : tx;
+          if (turn.mirror) sx = w - 1 - sx;
+          Picture(sx, sy, px);
+        }
+        if (memcmp(&got[((size_t)(199 - y) * 300 + x) * 4], px, 4) != 0 && wrong++ < 4)
+          ADD_FAILURE() << "at " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
   g_ProcessorsInSystem = processors, g_RotateInStrips = strips;
 }
 

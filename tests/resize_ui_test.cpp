@@ -193,7 +193,15 @@ TEST(PasteScaled, BandsAndStripsWriteTheBytesOfOneThread) {
       "LOCATE=9,-3 SCALE=-70,140 QUAL=1,1",
       "LOCATE=1,1 SCALE=120,90 ANGLE=300 SKEW=150 QUAL=2,3",
       "LOCATE=-9,4 SCALE=150,150 ANGLE=-450 QUAL=3,3",
+      // Quarter and half turns, partly outside: one to one (whose bands
+      // and strips read only the columns they take), mirrored, scaled.
+      "LOCATE=-5,3 ANGLE=900 QUAL=1,1",
+      "LOCATE=2,-9 SCALE=-100,100 ANGLE=2700 QUAL=2,2",
+      "LOCATE=7,4 SCALE=130,70 ANGLE=900 QUAL=2,2",
+      "LOCATE=1,-4 SCALE=100,-100 ANGLE=1800 QUAL=1,1",
+      // From a file (the source a queue line keeps from here on).
       "SOURCE=FILE FILENAME=pic.tga LOCATE=2,-7 SCALE=90,160 ANGLE=200 QUAL=2,2",
+      "SOURCE=FILE FILENAME=pic.tga LOCATE=-3,2 ANGLE=-900 QUAL=2,2",
   };
   std::string queue = "EDIT:COPY\r\n";
   for (size_t i = 0; i < std::size(lines); i++)
@@ -690,8 +698,8 @@ TEST(ResizeRotate, LargePictureTurnedThenExitEndsCleanly) {
 // A picture opened from its file is reduced (by whole steps and by a
 // fraction) and turned into new images in bands over the processors, its
 // rows read from the file first or as the bands ask: every band count
-// writes the bytes of one thread, and the halving is the mean of each
-// 2 x 2 block (ImageMagick's -scale).
+// writes the bytes of one thread, the halving is the mean of each 2 x 2
+// block (ImageMagick's -scale) and the quarter turn is the picture turned.
 TEST(ResizeRotate, BandsOfAnOpenedPictureWriteTheBytesOfOneThread) {
   Case r = Prepare("resize_bands");
   ASSERT_FALSE(r.dir.empty());
@@ -699,7 +707,8 @@ TEST(ResizeRotate, BandsOfAnOpenedPictureWriteTheBytesOfOneThread) {
   const Pic pic = libfiles::PatternRgb(204, 158, 7);
   WriteTga(ui::JoinPath(r.dir, "pic.tga"), pic);
   WriteAll(ui::JoinPath(r.dir, "pic.ppm"), "P6\n204 158\n255\n" + pic.rgb);  // ImageMagick's copy, top row first
-  const char *const lines[] = {"SCALE=50,50 QUAL=2,2", "SCALE=33,33 QUAL=3,3", "SCALE=70,45 ANGLE=300 QUAL=2,2"};
+  const char *const lines[] = {"SCALE=50,50 QUAL=2,2", "SCALE=33,33 QUAL=3,3", "SCALE=70,45 ANGLE=300 QUAL=2,2",
+                               "ANGLE=900", "SCALE=100,-100 ANGLE=2700"};
   std::vector<std::string> reference;
   for (const char *processors : {"1", "8", "3"}) {
     SCOPED_TRACE(std::string("processors ") + processors);
@@ -722,6 +731,7 @@ TEST(ResizeRotate, BandsOfAnOpenedPictureWriteTheBytesOfOneThread) {
   ASSERT_EQ(half.w, 102);
   ASSERT_EQ(half.h, 79);
   ExpectNear(half, Magick(r, "pic.ppm", "-scale 50%", "scaled"));
+  ExpectNear(Read(r, "b3.tga"), Turned(pic, 1));
 }
 
 // ---- "Resize / Rotate Options" from the menu
