@@ -176,15 +176,15 @@ TEST_F(Display, FirstPaintsInBlocksOfTwoRowsShowEveryRowEitherWay) {
   g_VICacheRows = keepRows;
 }
 
-// A first paint split in blocks over the block workers leaves in the cache
+// A first paint split in blocks over the band workers leaves in the cache
 // exactly what the paint on one thread leaves, at every kind of zoom, with
 // the calibration on, walked either way, with the image smaller than the
 // pane, and with rows that must be read from the spill file (those are read
 // row by row).
 TEST_F(Display, FirstPaintInBlocksEqualsThePaintOnOneThread) {
   const int32_t keepProcessors = g_ProcessorsInSystem;
-  EndBlockWorkers();  // a paint in blocks starts them again
-  const int made = BlockWorkersMade();
+  EndBandWorkers();  // a paint in blocks starts them again
+  const int made = BandWorkersMade();
   Image &im = Open(700, 500, 400, 300);
   ImageRecord *r = im.r;
   MonitorCalibration m;
@@ -223,7 +223,7 @@ TEST_F(Display, FirstPaintInBlocksEqualsThePaintOnOneThread) {
     EXPECT_EQ(differ, 0u) << what;
   }
   if (ProcessorsAvailable() >= 2) {
-    EXPECT_GT(BlockWorkersMade(), made) << "no paint went to the block workers";
+    EXPECT_GT(BandWorkersMade(), made) << "no paint went to the band workers";
   }
   g_ProcessorsInSystem = keepProcessors;
 }
@@ -718,7 +718,7 @@ TEST(BlockRun, EveryBlockRunsOnceOnTheCallerAndTheWorkers) {
   RunBlocks(40, Job::Work, &alone, 0);
   EXPECT_EQ(alone.Threads(), 1);
   EXPECT_EQ(alone.thread[0], GetCurrentThreadId());
-  const int before = BlockWorkersMade();
+  const int before = BandWorkersMade();
   for (int round = 0; round < 5; round++) {
     Job shared(40);
     RunBlocks(40, Job::Work, &shared, 3);
@@ -727,7 +727,7 @@ TEST(BlockRun, EveryBlockRunsOnceOnTheCallerAndTheWorkers) {
     EXPECT_GT(shared.Threads(), 1) << "round " << round << ": no worker joined";
     EXPECT_LE(shared.Threads(), 4);
   }
-  EXPECT_LE(BlockWorkersMade() - before, 3) << "workers were made again for later jobs";
+  EXPECT_LE(BandWorkersMade() - before, 3) << "workers were made again for later jobs";
   // A job of one block is the caller's alone.
   Job one(1);
   RunBlocks(1, Job::Work, &one, 3);
@@ -760,12 +760,12 @@ TEST(BlockRun, AJobThatFindsTheWorkersBusyRunsOnItsOwnThread) {
 }
 
 // Ended workers (as at exit) leave no thread behind, and a later job starts
-// them again; an end asked for while a job runs waits for no worker.
+// them again; an end asked for while a job runs ends them once they leave it.
 TEST(BlockRun, WorkersEndAndStartAgain) {
   using blockjobs::Job;
   Job first(20);
   RunBlocks(20, Job::Work, &first, 2);
-  EndBlockWorkers();
+  EndBandWorkers();
   for (DWORD id : first.thread) {
     if (id == GetCurrentThreadId()) continue;
     UniqueHandle t(OpenThread(SYNCHRONIZE, FALSE, id));
@@ -773,14 +773,14 @@ TEST(BlockRun, WorkersEndAndStartAgain) {
       EXPECT_EQ(WaitForSingleObject(t.get(), 2000), WAIT_OBJECT_0) << "a worker still runs";
     }
   }
-  const int made = BlockWorkersMade();
+  const int made = BandWorkersMade();
   Job again(20);
   RunBlocks(20, Job::Work, &again, 2);
-  EXPECT_GT(BlockWorkersMade(), made);
+  EXPECT_GT(BandWorkersMade(), made);
   EXPECT_GT(again.Threads(), 1);
   struct Ending {
     static void Work(void *, int block) {
-      if (block == 0) EndBlockWorkers();
+      if (block == 0) EndBandWorkers();
       Sleep(1);
     }
   };

@@ -1,11 +1,10 @@
 // Short jobs of the user-interface thread (a pane's first paint) split in
-// blocks over workers that live between jobs: under some systems starting a
-// thread costs more than the whole paint, so the workers are started by the
-// first job, wait between jobs, and are ended at exit. One job at a time has
-// the workers; a job that finds them busy (another window's paint, a paint
-// within a paint) runs every block on its own thread. The band workers of
-// tasks.h are for applies' bands: each has a window and an image hold of its
-// own and takes Esc by message, which a paint's blocks of rows need not pay.
+// blocks over the band workers of tasks.h: under some systems starting a
+// thread costs more than the whole paint, and each thread kept costs memory,
+// so the workers that run applies' bands also join these jobs between runs.
+// One job at a time is open to them; a job that finds another open (another
+// window's paint, a paint within a paint) runs every block on its own thread,
+// as does one whose workers are busy with bands.
 #pragma once
 
 struct BlockRun;
@@ -26,8 +25,6 @@ void WaitBlock(BlockRun *run, int block);
 void EndBlocks(BlockRun *run);
 // All of it at once: the blocks on the caller and up to `helpers` workers.
 void RunBlocks(int blocks, BlockWork work, void *data, int helpers);
-
-// The workers started so far (for tests).
-int BlockWorkersMade();
-// Ends the workers (also done at exit); a later job starts them again.
-void EndBlockWorkers();
+// A worker's part: runs blocks of the open job, if there is one, until none
+// is left.
+void JoinBlocks();

@@ -103,6 +103,11 @@ int EndBandTasks(BandRun *run);
 int BandWorkersMade();
 // Ends the idle workers (shutdown).
 void EndBandWorkers();
+// Wakes up to `most` idle workers to join the open job of blockrun.h, making
+// workers up to the number kept when there are fewer; the number woken.
+// A worker joins between runs of bands, so one process keeps one set of
+// threads for both.
+int LendBandWorkers(int most);
 
 // Priorities on the ladder idle, lowest, below normal, normal: step +1 one rung
 // up, -1 one rung down, 0 the default (PriorityDefaultThread). 1, or 0 for a
