@@ -12,8 +12,11 @@
 #include "tests/support/spillfolder.h"
 #include "core/memory/imagemem.h"
 #include "core/display/screencache.h"
+#include "core/display/screenblit.h"
+#include "core/memory/rowstore.h"
 #include "core/settings/settings.h"
 #include "core/display/view.h"
+#include "core/runtime/options.h"
 #include "geometry/geometry.h"
 #include <algorithm>
 #include <cstdio>
@@ -89,6 +92,8 @@ int main() {
   if (spillfolder::OpenSpillFolder(spill, 262144, 2147483647, spillfolder::kImage) != 0) Fail("no spill file");
   SetVIMemoryBudget((int64_t)256 << 20);
   if (!InitScreenDevice()) Fail("no display");
+  GetProcessorCount();  // as the program finds it at start-up
+  const int32_t processors = g_ProcessorsInSystem;
   g_screen->width = g_screen->screenWidth = std::max(g_screen->width, kPaneW);
   g_screen->height = g_screen->screenHeight = std::max(g_screen->height, kPaneH);
 
@@ -151,52 +156,98 @@ int main() {
     const char *name;
     HDC dc;
   } targets[] = {{"window", window}, {"memory", memory}};
-  for (const Target &t : targets) {
-    printf("  into the %s:\n", t.name);
-    for (const Zoom &z : zooms) {
-      SetView(r, z.num, z.den);
-      int undone = 0;
-      auto blit = [&] {
-        StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS,
-                      SRCCOPY);
-        GdiFlush();
-      };
-      auto paint = [&] {
-        InvalidateScreenCache(r);
-        undone += PaintImagePane(pane, t.dc, &all, kReadFlags);
-        GdiFlush();
-      };
-      const double limit = Median(blit), mine = Median(paint);
-      const Paired p = MedianPaired(paint, blit);
-      const double cached = Median([&] {
-        PaintImagePane(pane, t.dc, &all, kReadFlags);
-        GdiFlush();
+  // Runs view(target, zoom, blit, paint) at each zoom into each target: blit
+  // the bare blit, paint a first paint, which must leave no row undone.
+  const auto eachView = [&](auto view) {
+    for (const Target &t : targets) {
+      printf("  into the %s:\n", t.name);
+      for (const Zoom &z : zooms) {
+        SetView(r, z.num, z.den);
+        int undone = 0;
+        const auto blit = [&] {
+          StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS,
+                        SRCCOPY);
+          GdiFlush();
+        };
+        const auto paint = [&] {
+          InvalidateScreenCache(r);
+          undone += PaintImagePane(pane, t.dc, &all, kReadFlags);
+          GdiFlush();
+        };
+        view(t, z, blit, paint);
+        if (undone) Fail("a paint left rows undone");
+      }
+    }
+  };
+  eachView([&](const Target &t, const Zoom &z, const auto &blit, const auto &paint) {
+    const double limit = Median(blit), mine = Median(paint);
+    const Paired p = MedianPaired(paint, blit);
+    const double cached = Median([&] {
+      PaintImagePane(pane, t.dc, &all, kReadFlags);
+      GdiFlush();
+    });
+    SetActiveMonitorCalibration(&calibration);
+    const Paired c = MedianPaired(paint, blit);
+    // The repaint a user waits for most (an uncovered or refreshed pane):
+    // the cache valid, calibration on.
+    const Paired cc = MedianPaired(
+        [&] {
+          PaintImagePane(pane, t.dc, &all, kReadFlags);
+          GdiFlush();
+        },
+        blit);
+    SetActiveMonitorCalibration(&off);
+    // The paint's stages apart: the rows read through the column map into
+    // a pane-sized buffer, the monitor calibration of it, and its blit in
+    // the flushes' groups of rows.
+    {
+      std::vector<uint8_t> pixels((size_t)kPaneW * kPaneH * 4);
+      const ColumnMap columns = MakeColumnMap(r->MapX, kPaneW);
+      const double reads = Median([&] {
+        for (int y = 0; y < kPaneH; y++)
+          GetImageRowsMapped(pane, &pixels[(size_t)y * kPaneW * 4], columns, r->MapY[kPaneH - 1 - y], kReadFlags, r);
       });
       SetActiveMonitorCalibration(&calibration);
-      const Paired c = MedianPaired(paint, blit);
-      // The repaint a user waits for most (an uncovered or refreshed pane):
-      // the cache valid, calibration on.
-      const Paired cc = MedianPaired(
-          [&] {
-            PaintImagePane(pane, t.dc, &all, kReadFlags);
-            GdiFlush();
-          },
-          blit);
+      const double calibrate = Median([&] { CalibrateBuffer(pixels.data(), kPaneW * kPaneH, 4, 0); });
       SetActiveMonitorCalibration(&off);
-      if (undone) Fail("a paint left rows undone");
-      const double ratio = mine / limit;
-      printf(
-          "   %d:%d  from the row store %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
-          "   paired %.2f   [from a valid cache %.2f ms]\n",
-          z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", p.ratio, cached);
-      printf("        calibrated %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s   paired %.2f\n", c.a,
-             c.b, c.a / c.b, c.a / c.b <= 2.0 ? "ok" : "MISSED", c.ratio);
-      printf(
-          "        calibrated from a valid cache %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
-          "   paired %.2f\n",
-          cc.a, cc.b, cc.a / cc.b, cc.a / cc.b <= 2.0 ? "ok" : "MISSED", cc.ratio);
+      const int group = std::max(g_VICacheRows, 1);
+      const double blits = Median([&] {
+        for (int y = 0; y < kPaneH; y += group)
+          BlitCacheRows(t.dc, 0, y, kPaneW, std::min(group, kPaneH - y), &pixels[(size_t)y * kPaneW * 4], nullptr,
+                        kPaneW, 0, 0);
+        GdiFlush();
+      });
+      printf("        stages: row reads %.2f ms   calibration %.2f ms   blits in groups of %d rows %.2f ms\n", reads,
+             calibrate, group, blits);
     }
-  }
+    const double ratio = mine / limit;
+    printf(
+        "   %d:%d  from the row store %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
+        "   paired %.2f   [from a valid cache %.2f ms]\n",
+        z.num, z.den, mine, limit, ratio, ratio <= 2.0 ? "ok" : "MISSED", p.ratio, cached);
+    printf("        calibrated %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s   paired %.2f\n", c.a,
+           c.b, c.a / c.b, c.a / c.b <= 2.0 ? "ok" : "MISSED", c.ratio);
+    printf(
+        "        calibrated from a valid cache %6.2f ms   bare blit %6.2f ms   ratio %.2f (goal <= 2.00) %-6s"
+        "   paired %.2f\n",
+        cc.a, cc.b, cc.a / cc.b, cc.a / cc.b <= 2.0 ? "ok" : "MISSED", cc.ratio);
+  });
+
+  // The same first paints on one thread, so that what the block workers
+  // win is told apart from what the paint itself costs.
+  g_ProcessorsInSystem = 1;
+  printf("  with ProcessorsInSystem 1 (%d before): the first paints on one thread\n", (int)processors);
+  eachView([&](const Target &, const Zoom &z, const auto &blit, const auto &paint) {
+    const Paired p = MedianPaired(paint, blit);
+    SetActiveMonitorCalibration(&calibration);
+    const Paired c = MedianPaired(paint, blit);
+    SetActiveMonitorCalibration(&off);
+    printf(
+        "   %d:%d  from the row store %6.2f ms   bare blit %6.2f ms   ratio %.2f   paired %.2f   calibrated %6.2f ms"
+        "   paired %.2f\n",
+        z.num, z.den, p.a, p.b, p.a / p.b, p.ratio, c.a, c.ratio);
+  });
+  g_ProcessorsInSystem = processors;
 
   ReleaseDC(pane, window);
   SelectObject(memory, old);

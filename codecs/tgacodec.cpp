@@ -2,9 +2,13 @@
 // version 2.0 extension area and footer, run-length packets and pixel rows,
 // with the conversions between file pixels and the program's pixel forms.
 #include "codecs/tgacodec.h"
+#include "core/util/cpu.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
+#if ZADIRI_X86
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -93,6 +97,37 @@ void CopyRow(const uint8_t *s, uint8_t *d, size_t n) {
   memcpy(d, s, n * W);
 }
 
+// Three-byte pixels widened to four, the fourth 0, as ConvertRowT gives
+// them: a word a pixel (all but the last pixel load the next pixel's first
+// byte too and drop it), the common case of a true-colour file held at four bytes.
+#if ZADIRI_X86
+// Four pixels a step by a byte shuffle; 16 bytes are loaded for 12, so it
+// stops while 16 remain. The count done.
+__attribute__((target("ssse3"))) size_t WidenBgr24Ssse3(const uint8_t *s, uint8_t *d, size_t n) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  size_t i = 0;
+  for (; i + 6 <= n; i += 4)
+    _mm_storeu_si128((__m128i *)(d + 4 * i), _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(s + 3 * i)), spread));
+  return i;
+}
+#endif
+
+void WidenBgr24(const uint8_t *s, uint8_t *d, size_t n) {
+  size_t i = 0;
+#if ZADIRI_X86
+  if (CpuHasSsse3()) i = WidenBgr24Ssse3(s, d, n);
+#endif
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; i + 1 < n; i++) {
+    uint32_t v;
+    memcpy(&v, s + 3 * i, 4);
+    v &= 0x00FFFFFFu;
+    memcpy(d + 4 * i, &v, 4);
+  }
+#endif
+  for (; i < n; i++) d[4 * i] = s[3 * i], d[4 * i + 1] = s[3 * i + 1], d[4 * i + 2] = s[3 * i + 2], d[4 * i + 3] = 0;
+}
+
 typedef void (*ConvertFn)(const uint8_t *s, uint8_t *d, size_t n);
 
 template <int F>
@@ -101,6 +136,7 @@ constexpr ConvertFn Pick(int w) {
   if (F == kRgb16 && w == 2) return CopyRow<2>;
   if (F == kBgr24 && w == 3) return CopyRow<3>;
   if (F == kBgra32 && w == 4) return CopyRow<4>;
+  if (F == kBgr24 && w == 4) return WidenBgr24;
   return w == 1 ? ConvertRowT<F, 1> : w == 2 ? ConvertRowT<F, 2> : w == 3 ? ConvertRowT<F, 3> : ConvertRowT<F, 4>;
 }
 
@@ -631,7 +667,8 @@ int TgaReadRows(TgaDecoder *d, uint8_t *dest, int firstCol, int lastCol, int row
     return ZE_OK;
   }
   size_t bytes = count * d->fileBytes;
-  if (!d->in.seek(pos + (int64_t)firstCol * d->fileBytes) || d->in.read(d->fileRow.data(), bytes) != bytes) {
+  // Rows read out of order come straight from the file, not through the buffer.
+  if (d->in.readAt(pos + (int64_t)firstCol * d->fileBytes, d->fileRow.data(), bytes) != bytes) {
     CodecSetError("Targa: the file ends in row %d", fileRow + 1);
     return ZE_EOF;
   }

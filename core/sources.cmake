@@ -46,6 +46,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   core/settings/settingstable.cpp
   core/status/statusbar.cpp
   core/status/statusinfo.cpp
+  core/tasks/blockrun.cpp
   core/tasks/taskman.cpp
   core/tasks/tasks.cpp
   core/util/random.cpp

@@ -5,13 +5,13 @@
 // caller's FilterWork or ErodeWork.
 #include "effects/filterkernels.h"
 #include "core/runtime/results.h"
+#include "core/util/cpu.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#if defined(__i386__) || defined(__x86_64__)
+#if ZADIRI_X86
 #include <immintrin.h>
-#define ZADIRI_X86 1
 #endif
 
 namespace {
@@ -112,7 +112,7 @@ bool UnsharpVectorFits(int32_t A, int percent) {
   const int64_t numerator = 255 * ((int64_t)A + 9);  // |c (A + 9) - H| at most
   const int64_t d = numerator / 9 + 256;
   if (numerator >= 9 * (int64_t(1) << 20) || d * std::abs(percent) >= 100 * (int64_t(1) << 17)) return false;
-  return __builtin_cpu_supports("avx2");
+  return CpuHasAvx2();
 #else
   (void)A, (void)percent;
   return false;

@@ -7,6 +7,7 @@
 // the banded result equal the one-thread result byte for byte.
 #include "geometry/resample.h"
 #include "core/runtime/results.h"
+#include "core/util/cpu.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,6 +16,10 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if ZADIRI_X86
+#include <emmintrin.h>
+#define RESAMPLE_SSE2 __attribute__((target("sse2")))
+#endif
 
 // ---------------------------------------------------------------- weights
 
@@ -235,8 +240,46 @@ void ShrinkAdd(const uint8_t *src, Sum *sums, int srcW, int dstW, int whole1, in
                      [&](int j, int c, uint32_t sum) { sums[(size_t)j * n + c] += sum; });
 }
 
+#if ZADIRI_X86
+// WalkShrinkRow<4> into 32-bit sums, the four bytes of a pixel side by side
+// in 16-bit lanes: at most whole1 + 2 pixels a target (whole1 <= 254), so
+// every carry and sum fits 16 bits, and s x v + 128 stays below 2^16 too.
+RESAMPLE_SSE2 inline __m128i PixelLanes(const uint8_t *p) {
+  int32_t v;
+  memcpy(&v, p, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+
+RESAMPLE_SSE2 void ShrinkAdd4Sse2(const uint8_t *src, uint32_t *sums, int srcW, int dstW, int whole1, int frac) {
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+  __m128i carry = zero;
+  const int last = srcW - 1;
+  int x = 0, s = frac + 256;
+  for (int j = 0; j < dstW; j++) {
+    int n = whole1;
+    if (s > 256) s -= 256, n++;
+    const int run = std::min(n, last - x);
+    for (int k = 0; k < run; k++) carry = _mm_add_epi16(carry, PixelLanes(src + (size_t)(x + k) * 4));
+    x += run;
+    const __m128i v = PixelLanes(src + (size_t)x * 4);
+    for (int k = run; k < n; k++) carry = _mm_add_epi16(carry, v);
+    const __m128i part = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16((short)s)), round), 8);
+    uint32_t *at = sums + (size_t)j * 4;
+    const __m128i sum = _mm_unpacklo_epi16(_mm_add_epi16(carry, part), zero);
+    _mm_storeu_si128((__m128i *)at, _mm_add_epi32(_mm_loadu_si128((const __m128i *)at), sum));
+    carry = _mm_sub_epi16(v, part);
+    if (x < last) x++;
+    s += frac;
+  }
+}
+#endif
+
 template <class Sum>
 void ShrinkAddAny(const uint8_t *src, Sum *sums, int srcW, int dstW, int whole1, int frac, int bpp) {
+#if ZADIRI_X86
+  if constexpr (sizeof(Sum) == 4)
+    if (bpp == 4 && whole1 <= 254 && CpuHasSse2()) return ShrinkAdd4Sse2(src, sums, srcW, dstW, whole1, frac);
+#endif
   switch (bpp) {
     case 1: return ShrinkAdd<1>(src, sums, srcW, dstW, whole1, frac, 1);
     case 3: return ShrinkAdd<3>(src, sums, srcW, dstW, whole1, frac, 3);
@@ -253,6 +296,143 @@ void EmitShrunk(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int share,
     dst[i] = (uint8_t)std::min<uint64_t>(v, 255);
     acc[i] = (Sum)(b - ((a * b + 128) >> 8));
   }
+}
+
+// Division by a constant as a multiply and a shift, exact for every
+// numerator up to the bound it was made for: m = ceil(2^k / d) with
+// bound x d <= 2^k leaves the quotient's error below 1 / d. Bounds from 2^31
+// up keep the division.
+struct Divider {
+  uint64_t d = 1, m = 0;
+  int k = 0;
+  uint64_t operator()(uint64_t n) const { return m ? (n * m) >> k : n / d; }
+};
+
+Divider DividerFor(uint64_t d, uint64_t bound) {
+  Divider v;
+  v.d = std::max<uint64_t>(d, 1);
+  if (bound >= (uint64_t(1) << 31) || v.d >= (uint64_t(1) << 31)) return v;
+  while ((uint64_t(1) << v.k) < bound * v.d) v.k++;
+  v.m = ((uint64_t(1) << v.k) + v.d - 1) / v.d;
+  return v;
+}
+
+// EmitShrunk with the division made a multiply (numerators up to the
+// divider's bound).
+template <class Sum>
+void EmitShrunkBy(const Sum *cur, Sum *acc, uint8_t *dst, size_t count, int share, const Divider &q) {
+  const uint64_t half = q.d / 2, a = (uint64_t)share;
+  for (size_t i = 0; i < count; i++) {
+    const uint64_t b = cur[i], v = q((uint64_t)acc[i] * 256 + a * b + half);
+    dst[i] = (uint8_t)std::min<uint64_t>(v, 255);
+    acc[i] = (Sum)(b - ((a * b + 128) >> 8));
+  }
+}
+
+// ---- whole steps both ways: column sums of a block's rows
+
+#if ZADIRI_X86
+RESAMPLE_SSE2 size_t AddBytesSse2(const uint8_t *src, uint16_t *sums, size_t n, bool first) {
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+    __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+    if (!first) {
+      lo = _mm_add_epi16(lo, _mm_loadu_si128((const __m128i *)(sums + i)));
+      hi = _mm_add_epi16(hi, _mm_loadu_si128((const __m128i *)(sums + i + 8)));
+    }
+    _mm_storeu_si128((__m128i *)(sums + i), lo);
+    _mm_storeu_si128((__m128i *)(sums + i + 8), hi);
+  }
+  return i;
+}
+#endif
+
+// sums[i] = src[i] (first) or sums[i] + src[i] for n bytes.
+void AddBytes(const uint8_t *src, uint16_t *sums, size_t n, bool first, bool vector) {
+  size_t i = 0;
+#if ZADIRI_X86
+  if (vector) i = AddBytesSse2(src, sums, n, first);
+#else
+  (void)vector;
+#endif
+  if (first)
+    for (; i < n; i++) sums[i] = src[i];
+  else
+    for (; i < n; i++) sums[i] = (uint16_t)(sums[i] + src[i]);
+}
+
+#if ZADIRI_X86
+// Pairs of four-byte pixels: blocks of 2 x fy whose pixel count is 2^shift
+// (shift >= 1), with room in 16 bits for a block's sum and the rounding.
+// There (sum x 256 + d / 2) / d with d = 256 x 2^shift is exactly
+// (sum + 2^(shift - 1)) >> shift. Four targets a step; the count done.
+RESAMPLE_SSE2 int PairMeans4Sse2(const uint16_t *cols, uint8_t *dst, int count, int shift) {
+  const __m128i round = _mm_set1_epi16((short)(1 << (shift - 1))), by = _mm_cvtsi32_si128(shift);
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const uint16_t *p = cols + (size_t)j * 8;
+    const __m128i a = _mm_loadu_si128((const __m128i *)p), b = _mm_loadu_si128((const __m128i *)(p + 8));
+    const __m128i c = _mm_loadu_si128((const __m128i *)(p + 16)), e = _mm_loadu_si128((const __m128i *)(p + 24));
+    __m128i lo = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    __m128i hi = _mm_add_epi16(_mm_unpacklo_epi64(c, e), _mm_unpackhi_epi64(c, e));
+    lo = _mm_srl_epi16(_mm_add_epi16(lo, round), by);
+    hi = _mm_srl_epi16(_mm_add_epi16(hi, round), by);
+    _mm_storeu_si128((__m128i *)(dst + (size_t)j * 4), _mm_packus_epi16(lo, hi));
+  }
+  return j;
+}
+#endif
+
+// The shift that divides as q does for blocks of `pixels`, when one does
+// and 16 bits hold a block's sum with the rounding; else 0.
+int PairShift(const Divider &q, int pixels) {
+  if (pixels < 2 || (pixels & (pixels - 1)) || q.d != (uint64_t)pixels * 256 || pixels * 255 + pixels / 2 > 65535)
+    return 0;
+  int shift = 0;
+  while ((1 << shift) < pixels) shift++;
+  return shift;
+}
+
+// Target row from the column sums of a block's rows: output j sums columns
+// j x fx .. j x fx + fx - 1 (the last column repeated past the edge), then
+// (sum x 256 + d / 2) / d as the area walk's emit has it. shift: PairShift's,
+// for the vector form of pairs of four-byte pixels.
+template <int BPP>
+void BlockMeans(const uint16_t *cols, uint8_t *dst, int srcW, int dstW, int fx, int bppRun, const Divider &q,
+                int shift) {
+  const int bpp = BPP > 0 ? BPP : bppRun;
+  const uint64_t half = q.d / 2;
+  const int inside = std::min(dstW, srcW / fx), last = srcW - 1;
+  auto put = [&](uint8_t *d, uint32_t sum) { *d = (uint8_t)std::min<uint64_t>(q((uint64_t)sum * 256 + half), 255); };
+  const uint16_t *p = cols;
+  uint8_t *d = dst;
+  if (fx == 2) {
+    int j = 0;
+#if ZADIRI_X86
+    if (BPP == 4 && shift > 0) j = PairMeans4Sse2(cols, dst, inside, shift);
+#else
+    (void)shift;
+#endif
+    p += (size_t)j * 2 * bpp, d += (size_t)j * bpp;
+    for (; j < inside; j++, p += 2 * bpp, d += bpp)
+      for (int c = 0; c < bpp; c++) put(d + c, (uint32_t)p[c] + p[bpp + c]);
+  } else {
+    for (int j = 0; j < inside; j++, p += (size_t)fx * bpp, d += bpp)
+      for (int c = 0; c < bpp; c++) {
+        uint32_t sum = 0;
+        for (int k = 0; k < fx; k++) sum += p[(size_t)k * bpp + c];
+        put(d + c, sum);
+      }
+  }
+  for (int j = inside; j < dstW; j++)
+    for (int c = 0; c < bpp; c++) {
+      uint32_t sum = 0;
+      const int x = (int)std::min<int64_t>((int64_t)j * fx, last);
+      for (int k = 0; k < fx; k++) sum += cols[(size_t)std::min(x + k, last) * bpp + c];
+      put(dst + (size_t)j * bpp + c, sum);
+    }
 }
 
 }  // namespace
@@ -396,6 +576,41 @@ struct Out {
 // A writer's answer as a band's result: stopping early is success.
 inline int Settled(int rc) { return rc > 0 ? ZE_OK : rc; }
 
+// Whole steps both ways (AreaStepFor's fraction 0 across and down): the
+// walk's shares are all whole, so each target pixel is the plain sum of a
+// block of fx x fy source pixels (rows and columns past the edges repeat
+// the last), divided as the walk divides. The rows of a block are summed
+// column by column, then the block's columns once a target row.
+int WholeDownBand(const Job &j, int r0, int r1, int fx, int fy, int64_t divisor) {
+  const size_t width = j.srcRow();
+  std::vector<uint16_t> cols;
+  Out out(j);
+  try {
+    cols.assign(width, 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  const Divider q = DividerFor((uint64_t)divisor, (uint64_t)fx * fy * 255 * 256 + (uint64_t)divisor);
+  const bool vector = CpuHasSse2();
+  const int shift = vector && fx == 2 ? PairShift(q, fx * fy) : 0;
+  int rc = ZE_OK;
+  for (int r = r0; r < r1 && rc == ZE_OK; r++) {
+    for (int k = 0; k < fy && rc == ZE_OK; k++) {
+      const uint8_t *src = nullptr;
+      if ((rc = j.row((int64_t)r * fy + k, &src)) == ZE_OK) AddBytes(src, cols.data(), width, k == 0, vector);
+    }
+    if (rc != ZE_OK) break;
+    switch (j.bpp) {
+      case 1: BlockMeans<1>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 1, q, shift); break;
+      case 3: BlockMeans<3>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 3, q, shift); break;
+      case 4: BlockMeans<4>(cols.data(), out.at(r), j.srcW, j.dstW, fx, 4, q, shift); break;
+      default: BlockMeans<0>(cols.data(), out.at(r), j.srcW, j.dstW, fx, j.bpp, q, shift); break;
+    }
+    rc = out.emit(r);
+  }
+  return Settled(rc);
+}
+
 // Vertical reduction over target rows [r0, r1).
 template <class Sum>
 int DownBand(const Job &j, int r0, int r1) {
@@ -406,6 +621,9 @@ int DownBand(const Job &j, int r0, int r1) {
   const AreaStep ay = AreaStepFor(j.vs);
   const double vstep = 1.0 / j.vs, hstep = 1.0 / j.hs;
   const int64_t divisor = (int64_t)std::trunc((shrinkX ? vstep * hstep : vstep) * 256 + 0.5);
+  // Column sums of up to 257 rows fit 16 bits.
+  if (shrinkX && ax.frac == 0 && ay.frac == 0 && ay.whole <= 257 && (int64_t)ax.whole * ay.whole < 32768)
+    return WholeDownBand(j, r0, r1, ax.whole, ay.whole, divisor);
   const size_t n = j.dstRow();
   std::vector<Sum> acc, cur;
   Out out(j);
@@ -441,6 +659,10 @@ int DownBand(const Job &j, int r0, int r1) {
     a += ay.frac;
   }
   // The accumulator: source row 0, or what the last split row left over.
+  // A sum is at most the pixels a target pixel reaches, each 255.
+  const double reach = (1.0 / j.vs + 2) * (shrinkX ? 1.0 / j.hs + 2 : 1.0) * 255;
+  const Divider q = DividerFor((uint64_t)std::max<int64_t>(divisor, 1),
+                               reach < 4194304.0 ? ((uint64_t)reach + 1) * 512 + (uint64_t)divisor : UINT64_MAX);
   int rc = ZE_OK;
   if (r0 == 0) {
     rc = add(0, acc.data());
@@ -459,7 +681,7 @@ int DownBand(const Job &j, int r0, int r1) {
     std::fill(cur.begin(), cur.end(), 0);
     if (rc == ZE_OK) rc = add(y++, cur.data());
     if (rc != ZE_OK) break;
-    EmitShrunk(cur.data(), acc.data(), out.at(r), n, a, divisor);
+    EmitShrunkBy(cur.data(), acc.data(), out.at(r), n, a, q);
     rc = out.emit(r);
     a += ay.frac;
   }

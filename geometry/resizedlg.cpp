@@ -14,6 +14,7 @@
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
 #include "paint/paint.h"
+#include "paint/pastequad.h"
 #include "platform/zaraz/numericvalue.h"
 #include "resources/resource.h"
 #include <algorithm>
@@ -217,7 +218,7 @@ void ShowValues(HWND dlg, int typed = 0) {
   if (typed != IDC_RESIZE_CANVASW) SetSizeSpin(dlg, IDC_RESIZE_CANVASW, s.canvasWidth);
   if (typed != IDC_RESIZE_CANVASH) SetSizeSpin(dlg, IDC_RESIZE_CANVASH, s.canvasHeight);
   if (typed != IDC_RESIZE_DPI) SetSpinValue(dlg, IDC_RESIZE_DPI, s.dpi);
-  if (typed != IDC_RESIZE_DEGREES) SetSpinValue(dlg, IDC_RESIZE_DEGREES, (((s.angle % 3600) + 3600) % 3600) / 10.0);
+  if (typed != IDC_RESIZE_DEGREES) SetSpinValue(dlg, IDC_RESIZE_DEGREES, PasteAngle(s.angle) / 10.0);
   if (typed != IDC_RESIZE_PROPORTION) SetSpinValue(dlg, IDC_RESIZE_PROPORTION, s.proportion / 100.0);
   for (int i = 0; i < 4; i++)
     if (typed != IDC_RESIZE_LEFT + i) SetSpinValue(dlg, IDC_RESIZE_LEFT + i, s.borders[i]);

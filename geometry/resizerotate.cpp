@@ -91,7 +91,7 @@ bool ResizeTakeSource(ResizeRotateSettings &s, ImageRecord *r, int32_t *dpi) {
   }
   if (s.source == RR_SOURCE_FILE) return TakeFile(s, dpi);
   if (s.source != RR_SOURCE_FULL && s.source != RR_SOURCE_WINDOW) return false;
-  if (!r || (r->Mutex && IsMutexBusy(r->Mutex))) return false;
+  if (!r || (r->Mutex && IsMutexHeld(r->Mutex))) return false;
   if (s.source == RR_SOURCE_FULL) {
     s.region[0] = s.region[1] = 0, s.region[2] = r->Width - 1, s.region[3] = r->Height - 1;
   } else if (s.region[0] < 0 || s.region[1] < 0 || s.region[2] >= r->Width || s.region[3] >= r->Height ||
@@ -202,7 +202,9 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
   for (int i = 0; i < 4; i++)
     p.corners[i][0] = s.corners[i][0] - s.box[0] + s.borders[0],
     p.corners[i][1] = s.corners[i][1] - s.box[1] + s.borders[2];
-  p.pasteFlags |= PASTE_CORNERSGIVEN;
+  // The window is new: its canvas has nothing an undo could bring back, so
+  // the paste keeps no copy of the rows it writes.
+  p.pasteFlags |= PASTE_CORNERSGIVEN | PASTE_READFLAGS;
   PasteSource from{};
   if (s.source == RR_SOURCE_FILE) name = s.fileName;
   if (s.source == RR_SOURCE_FULL || s.source == RR_SOURCE_WINDOW) {

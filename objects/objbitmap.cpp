@@ -57,18 +57,23 @@ void ObjBitmapModeToIds(uint32_t mode, int32_t *masking, int32_t *calc) {
 }
 
 bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame, double unitsPerDoc,
-                    int antiAlias, uint32_t mode, const uint8_t *key) {
+                    int antiAlias, uint32_t mode, const uint8_t *key, double grow) {
   if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || !frame) return false;
   if (frame->baseWidth <= 0 || frame->baseHeight <= 0) return false;
   double sine = 0, cosine = 1;
   if (frame->rotation) AngleSinCos(frame->rotation, &sine, &cosine);
+  // The growth in base units: the current size grows by grow on each side.
+  const double gx = grow > 0 && frame->width ? grow * frame->baseWidth / std::fabs((double)frame->width) : 0;
+  const double gy = grow > 0 && frame->height ? grow * frame->baseHeight / std::fabs((double)frame->height) : 0;
   // The base rectangle's corners: (left, bottom) is picture (0, 0), right
   // and top its far edges; all in whole target pixels.
-  const double left = frame->centerX - frame->baseWidth / 2.0, bottom = frame->centerY - frame->baseHeight / 2.0;
+  const double left = frame->centerX - frame->baseWidth / 2.0 - gx;
+  const double bottom = frame->centerY - frame->baseHeight / 2.0 - gy;
+  const double across = frame->baseWidth + 2 * gx, up = frame->baseHeight + 2 * gy;
   double ox, oy, rx, ry, tx, ty;
   Through(frame, sine, cosine, left, bottom, &ox, &oy);
-  Through(frame, sine, cosine, left + frame->baseWidth, bottom, &rx, &ry);
-  Through(frame, sine, cosine, left, bottom + frame->baseHeight, &tx, &ty);
+  Through(frame, sine, cosine, left + across, bottom, &rx, &ry);
+  Through(frame, sine, cosine, left, bottom + up, &tx, &ty);
   const double k = unitsPerDoc / (antiAlias ? 4 : 1);
   ox *= k, oy *= k, rx *= k, ry *= k, tx *= k, ty *= k;
   const double ax = rx - ox, ay = ry - oy, bx = tx - ox, by = ty - oy;

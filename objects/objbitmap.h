@@ -49,9 +49,11 @@ struct ObjBitmapRaster {
 // target units to a pixel when set; mode is the bitmap-fill mode word, key
 // the colour Clear masking makes clear (the canvas colour's swatch bytes;
 // null: black). False when the picture is empty or the frame flattens it to
-// nothing. The raster shows the picture's own colours.
+// nothing. The raster shows the picture's own colours. grow (document
+// units of the frame's current size) widens the rectangle on every side: a
+// softened fill spreads that far beyond the body, and the picture with it.
 bool ObjBitmapPlace(ObjBitmapRaster *raster, const ObjBitmapPixels &picture, const ObjFrame *frame, double unitsPerDoc,
-                    int antiAlias, uint32_t mode = 0, const uint8_t *key = nullptr);
+                    int antiAlias, uint32_t mode = 0, const uint8_t *key = nullptr, double grow = 0);
 
 // Target pixels x0..x1 of row (whole pixels, y up) as the resampled
 // picture (in the shadow colour for a shadow's raster); pixels it does not

@@ -25,9 +25,7 @@ double Scale(double held, int32_t frameSize, int32_t source, double units) {
 }  // namespace
 
 void PasteFrameSize(const PasteFrame *p, int32_t size[2]) {
-  const double scales[2] = {p->scaleX ? p->scaleX : 100.0, p->scaleY ? p->scaleY : 100.0};
-  const int32_t sources[2] = {p->width, p->height};
-  PastePercentToSize(size, scales, sources, 3);
+  PasteSizeAtScales(size, p->scaleX, p->scaleY, p->width, p->height);
 }
 
 void PasteFrameToObjFrame(const PasteFrame *p, int32_t docScale, int32_t imageHeight, ObjFrame *out) {
@@ -40,11 +38,10 @@ void PasteFrameToObjFrame(const PasteFrame *p, int32_t docScale, int32_t imageHe
   const double cx = (b.left + b.right + 1) / 2.0, cy = (b.top + b.bottom + 1) / 2.0;
   const PixelRect body = {-OBJ_RECTBODY, -OBJ_RECTBODY, OBJ_RECTBODY, OBJ_RECTBODY};
   FrameFromRect(out, &body);
-  const double w = p->width * u * (p->scaleX ? p->scaleX : 100.0) / 100.0;
-  const double h = p->height * u * (p->scaleY ? p->scaleY : 100.0) / 100.0;
+  const double w = p->width * u * PasteScale(p->scaleX) / 100.0;
+  const double h = p->height * u * PasteScale(p->scaleY) / 100.0;
   out->width = Round(w) ? Round(w) : 1, out->height = Round(h) ? Round(h) : 1;
-  int32_t angle = p->angle % 3600;
-  out->rotation = angle < 0 ? angle + 3600 : angle;
+  out->rotation = PasteAngle(p->angle);
   // The paste leans its sides right going down; the frame's skew moves
   // points above the centre right (y up), in base units before scaling.
   const double lean = p->skew ? std::tan(p->skew * kPi / 1800.0) : 0.0;
@@ -57,8 +54,7 @@ void ObjFrameToPasteFrame(const ObjFrame *f, int32_t docScale, int32_t imageHeig
   const double u = Units(docScale);
   p->scaleX = Scale(p->scaleX, f->width, p->width, u);
   p->scaleY = Scale(p->scaleY, f->height, p->height, u);
-  int32_t angle = f->rotation % 3600;
-  p->angle = angle < 0 ? angle + 3600 : angle;
+  p->angle = PasteAngle(f->rotation);
   p->skew = f->skew && f->height && f->baseWidth
                 ? Round(std::atan(-(double)f->skew * f->width / ((double)f->baseWidth * f->height)) * 1800.0 / kPi)
                 : 0;

@@ -217,8 +217,8 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
     // one the object is drawn unfilled.
     if (!openPath && ctx->bitmapPixels && ctx->frame && ScanLinePixel(&ctx->scan) == 4 &&
         ctx->bitmapPixels(ctx->bitmapContext, a.bitmapFill, &picture) &&
-        ObjBitmapPlace(&raster, picture, ctx->frame, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode,
-                       ctx->bitmapKey)) {
+        ObjBitmapPlace(&raster, picture, ctx->frame, ctx->unitsPerDoc, ctx->antiAlias, a.bitmapFillMode, ctx->bitmapKey,
+                       (a.bitmapFillMode & 3) == 0 ? std::max(a.softness, 0) : 0)) {
       t.bitmap = &raster, t.fillKind = FILLKIND_BITMAP;
       t.fillOpacity = a.transparency, t.bitmapFlags = CF_STRAIGHT;
       int32_t masking, calc;

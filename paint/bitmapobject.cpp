@@ -305,8 +305,7 @@ int RenderBitmapObject(ImageRecord *record, const char *file, const BitmapObject
   q.pixels = pixels.data(), q.width = w, q.height = h;
   memcpy(q.corners, frame->corners, sizeof q.corners);
   q.scaleQuality = g_ObjectBitmapScaleMethod, q.rotateQuality = g_ObjectBitmapRotateMethod;
-  int angle = frame->angle % 3600;
-  if (angle < 0) angle += 3600;
+  const int angle = PasteAngle(frame->angle);
   // Right angles turn exactly at the interpolating quality.
   if (frame->skew == 0 && angle % 900 == 0 && q.rotateQuality > 2) q.rotateQuality = 2;
   q.weights = ResampleWeights(g_VizadEvadFactor);

@@ -2,11 +2,11 @@
 // rows, signed adds, noise and the HLS row form, and the calculate modes'
 // row form. Integer arithmetic, weights out of 255, shifts by 8.
 #include "paint/rowkernels.h"
+#include "core/util/cpu.h"
 #include "core/util/pixels.h"
 #include <cstring>
-#if defined(__i386__) || defined(__x86_64__)
+#if ZADIRI_X86
 #include <immintrin.h>
-#define ZADIRI_X86 1
 #endif
 
 static inline int Mix(int old, int now, int w) { return (old * (255 - w) + now * w + 255) >> 8; }
@@ -213,9 +213,8 @@ __attribute__((target("sse2"))) static int BlendRowByMaskSse2(const uint8_t *src
 void BlendRowByMask(const uint8_t *src, const uint8_t *mask, uint8_t *dst, int count, const uint8_t *table) {
   int p = 0;
 #if ZADIRI_X86
-  if (__builtin_cpu_supports("avx2")) p = BlendRowByMaskAvx2(src, mask, dst, count, table);
-  if (__builtin_cpu_supports("sse2"))
-    p += BlendRowByMaskSse2(src + (size_t)p * 4, mask + p, dst + (size_t)p * 4, count - p, table);
+  if (CpuHasAvx2()) p = BlendRowByMaskAvx2(src, mask, dst, count, table);
+  if (CpuHasSse2()) p += BlendRowByMaskSse2(src + (size_t)p * 4, mask + p, dst + (size_t)p * 4, count - p, table);
 #endif
   for (; p < count; p++) {
     const uint8_t *s = src + (size_t)p * 4;
@@ -264,6 +263,19 @@ void CopyPixelAlpha(const uint8_t *src, uint8_t *dst, int count, int invert, int
 
 void SetRowAlpha(uint8_t *row, int count, int value, int pixelBytes) {
   const int pb = Bytes(pixelBytes);
+  if (pb == 4) {
+    // Four-byte pixels as little-endian words: a loop the compiler widens
+    // (byte stores every fourth byte were a copy's largest cost after its
+    // memory).
+    const uint32_t alpha = (uint32_t)(value & 255) << 24;
+    for (int p = 0; p < count; p++) {
+      uint32_t v;
+      memcpy(&v, row + (size_t)p * 4, 4);
+      v = (v & 0xFFFFFFu) | alpha;
+      memcpy(row + (size_t)p * 4, &v, 4);
+    }
+    return;
+  }
   for (int p = 0; p < count; p++) row[(size_t)p * pb + pb - 1] = (uint8_t)value;
 }
 

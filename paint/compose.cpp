@@ -3,12 +3,11 @@
 // locks; the constant blend, the mask weighting of a source row, and the
 // ComposeFlags converters.
 #include "paint/rowkernels.h"
+#include "core/util/cpu.h"
 #include <cstring>
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
+#if ZADIRI_X86
 #include <emmintrin.h>
 #include <immintrin.h>
-#define COMPOSE_X86 1
 #endif
 
 static inline int Min255(int v) { return v > 255 ? 255 : v; }
@@ -149,7 +148,7 @@ static void CompositeAlphaStraight4(const uint8_t *src, uint8_t *dst, int count)
   }
 }
 
-#ifdef COMPOSE_X86
+#if ZADIRI_X86
 #define SSE2 __attribute__((target("sse2")))
 
 SSE2 static inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
@@ -205,11 +204,6 @@ SSE2 static void CompositeAlphaStraight4Sse2(const uint8_t *src, uint8_t *dst, i
   CompositeAlphaStraight4(src + (size_t)p * 4, dst + (size_t)p * 4, count - p);
 }
 
-static bool HaveSse2() {
-  unsigned a, b, c, d;
-  return __get_cpuid(1, &a, &b, &c, &d) && (d & (1u << 26));
-}
-
 #define AVX2 __attribute__((target("avx2")))
 
 AVX2 static inline __m256i Select8(__m256i mask, __m256i yes, __m256i no) {
@@ -262,29 +256,18 @@ AVX2 static void CompositeAlphaStraight4Avx2(const uint8_t *src, uint8_t *dst, i
   CompositeAlphaStraight4Sse2(src + (size_t)p * 4, dst + (size_t)p * 4, count - p);
 }
 
-// AVX2 on the processor, with its registers kept by the system (OSXSAVE,
-// and the SSE and AVX state bits of XCR0).
-static bool HaveAvx2() {
-  unsigned a, b, c, d;
-  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27)) || !(c & (1u << 28))) return false;
-  unsigned lo, hi;
-  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  if ((lo & 6) != 6) return false;
-  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 5));
-}
 #endif
 
 void CompositeRowAlpha(const uint8_t *src, uint8_t *dst, int count, int pb, uint32_t flags) {
   const int colour = pb - 1;
   const bool straight = flags & 1, keepAlpha = flags & 2;
   if (pb == 4 && straight && !keepAlpha) {
-#ifdef COMPOSE_X86
-    static const bool avx2 = HaveAvx2(), sse2 = HaveSse2();
-    if (avx2) {
+#if ZADIRI_X86
+    if (CpuHasAvx2()) {
       CompositeAlphaStraight4Avx2(src, dst, count);
       return;
     }
-    if (sse2) {
+    if (CpuHasSse2()) {
       CompositeAlphaStraight4Sse2(src, dst, count);
       return;
     }

@@ -111,26 +111,31 @@ struct SourceRows {
   int held;
   int32_t bitmap;          // a file's (PASTE_FROM_FILE)
   int fromModel, toModel;  // ROWMODEL_*: a CMYK source or target is converted
+  // Only these columns are read (last -1: to the row's end), each where the
+  // whole row would have it.
+  int readFirst = 0, readLast = -1;
 };
 
 int ReadSourceRow(void *ctx, int y, const uint8_t **out) {
   SourceRows &s = *(SourceRows *)ctx;
   *out = s.row.data();
   if (y == s.held) return ZE_OK;
-  uint8_t *d = s.row.data();
+  const int x0 = s.readFirst, x1 = s.readLast < 0 ? s.width - 1 : s.readLast, n = x1 - x0 + 1;
+  // Converted in place from there, the pixels land where the whole row has them.
+  uint8_t *d = s.row.data() + (size_t)x0 * (size_t)s.pixelBytes;
   int rc;
   if (s.kind == PASTE_FROM_WINDOW)
-    rc = GetImageRows(s.window, d, s.left, s.left + s.width - 1, s.imageHeight - 1 - (s.top + y), s.flags);
+    rc = GetImageRows(s.window, d, s.left + x0, s.left + x1, s.imageHeight - 1 - (s.top + y), s.flags);
   else if (s.kind == PASTE_FROM_FILE)
-    rc = GetBitmapRows(s.window, s.bitmap, d, 0, s.width - 1, s.height - 1 - y);
+    rc = GetBitmapRows(s.window, s.bitmap, d, x0, x1, s.height - 1 - y);
   else if (s.kind == PASTE_FROM_SYSTEM)
-    rc = ReadSystemClipboardRow(d, 0, s.width - 1, s.height - 1 - y);
+    rc = ReadSystemClipboardRow(d, x0, x1, s.height - 1 - y);
   else
-    rc = GetClipboardImageRows(s.clip, d, 0, s.width - 1, s.height - 1 - y, s.flags & GR_DIRECTSPILL);
+    rc = GetClipboardImageRows(s.clip, d, x0, x1, s.height - 1 - y, s.flags & GR_DIRECTSPILL);
   if (rc != ZE_OK) return rc;
   if (s.bytes != s.pixelBytes || s.fromModel != s.toModel)
-    ConvertRowFormat(d, s.width, s.bytes, s.pixelBytes, s.fromModel, s.toModel);
-  ApplyPasteAlphaMode(d, s.width, s.p->masking, s.pixelBytes, s.p->fillColor);
+    ConvertRowFormat(d, n, s.bytes, s.pixelBytes, s.fromModel, s.toModel);
+  ApplyPasteAlphaMode(d, n, s.p->masking, s.pixelBytes, s.p->fillColor);
   s.held = y;
   return ZE_OK;
 }
@@ -190,6 +195,12 @@ struct QuadRows {
   int lastNeeded;
   bool all;  // every scaled row arrived
   TargetRows *to;
+  // A paste that moves pixels: the scaled columns the strip takes, and the
+  // block of rows (their columns alone) waiting to be laid as target columns.
+  int first, last;
+  uint8_t *block;
+  size_t blockRows;
+  int start, held;  // the block's first row and its count
 };
 
 int PutQuadRow(void *ctx, int t, const uint8_t *row) {
@@ -200,13 +211,37 @@ int PutQuadRow(void *ctx, int t, const uint8_t *row) {
   return t >= s.lastNeeded && t < s.quad->h - 1 ? 1 : ZE_OK;
 }
 
-// The rows of a strip a memory budget allows, halving the request until it
-// is had; 0 when not even one row can be.
-size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows, size_t budget) {
+size_t MovedRowBytes(const QuadRows &s) { return (size_t)(s.last - s.first + 1) * (size_t)s.to->pixelBytes; }
+
+void LayMovedBlock(QuadRows &s) {
+  if (s.held > 0) PasteQuadMoveRows(*s.quad, s.strip, s.start, s.held, s.block, MovedRowBytes(s), s.first, s.last);
+  s.held = 0;
+}
+
+// A scaled row of a paste that moves pixels: a target row is laid at once;
+// target columns wait in the block until it is full.
+int PutMovedRow(void *ctx, int t, const uint8_t *row) {
+  QuadRows &s = *(QuadRows *)ctx;
+  if (s.to->escape()) return ZE_CANCELLED;
+  const uint8_t *from = row + (size_t)s.first * (size_t)s.to->pixelBytes;
+  if (s.quad->vx == 0) {
+    PasteQuadMoveRows(*s.quad, s.strip, t, 1, from, 0, s.first, s.last);
+  } else {
+    if (s.held > 0 && t != s.start + s.held) LayMovedBlock(s);
+    if (s.held == 0) s.start = t;
+    memcpy(s.block + (size_t)s.held * MovedRowBytes(s), from, MovedRowBytes(s));
+    if ((size_t)++s.held == s.blockRows) LayMovedBlock(s);
+  }
+  return t >= s.lastNeeded && t < s.quad->h - 1 ? 1 : ZE_OK;
+}
+
+// The rows of a strip a memory budget allows (and slack bytes after them),
+// halving the request until it is had; 0 when not even one row can be.
+size_t StripRows(std::vector<uint8_t> &pixels, size_t rowBytes, size_t rows, size_t budget, size_t slack = 0) {
   size_t want = std::min(rows, std::max<size_t>(1, budget / std::max<size_t>(rowBytes, 1)));
   for (; want > 0; want /= 2) {
     try {
-      pixels.resize(want * rowBytes);
+      pixels.resize(want * rowBytes + slack);
       return want;
     } catch (const std::bad_alloc &) {}
   }
@@ -221,6 +256,7 @@ struct QuadPlan {
   const uint16_t *weights;
   size_t budget;  // strip bytes a band may take
   bool captions;  // the strips' status texts (one band alone)
+  bool moves;     // PasteQuadMovesPixels
 };
 
 // The box of the target in strips of its rows: the scaled rows each strip
@@ -228,6 +264,8 @@ struct QuadPlan {
 // laid into it, then its rows go to the image.
 int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const QuadBox &clip) {
   PasteQuad quad = *plan.quad;
+  // Scaled rows placed 60 at a time (without room for them, one by one).
+  if (!plan.moves) PasteQuadGroup(&quad, 60);
   int top = clip.top;
   const int bottom = clip.bottom;
   const int stripW = clip.right - clip.left + 1, height = clip.bottom - clip.top + 1;
@@ -242,6 +280,9 @@ int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const
     return ZE_NOMEM;
   }
   const int strips = (int)((height + perStrip - 1) / perStrip);
+  // One to one, a scaled row is its source row as read.
+  const bool oneToOne = plan.tw == src.width && plan.th == src.height;
+  std::vector<uint8_t> block;
   int rc = ZE_OK;
   for (int k = 0; k < strips && rc == ZE_OK; k++) {
     const int rows = std::min((int)perStrip, bottom - top + 1);
@@ -256,18 +297,37 @@ int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const
         StatusPrintf(to.window, "%s %s", "Pasting Image,", kEscText);
       StatusProgress(to.window, plan.th);
     }
-    if (j1 >= j0) {
+    QuadRows q{&quad, &strip, j1, false, &to, 0, -1, nullptr, 0, 0, 0};
+    if (plan.moves && j1 >= j0) {
+      // Only the columns the strip takes are laid, and (one to one) read.
+      PasteQuadColumns(quad, strip.box, &q.first, &q.last);
+      if (q.first > q.last) j1 = j0 - 1;
+      if (oneToOne) src.readFirst = q.first, src.readLast = q.last;
+      if (quad.vx != 0 && q.first <= q.last) {
+        // Blocks of many rows make long runs in each target row. The
+        // block's last pixel is read four bytes at a time too.
+        q.blockRows = StripRows(block, MovedRowBytes(q), 256, SIZE_MAX, 4);
+        if (q.blockRows == 0) rc = ZE_NOMEM;
+        q.block = block.data();
+      }
+    }
+    if (j1 >= j0 && rc == ZE_OK) {
       PasteQuadBegin(&quad);
       src.held = -1;
-      QuadRows q{&quad, &strip, j1, false, &to};
       const int from = std::max(0, j0 - 3), end = std::min(j1 + 1, plan.th);
       if (from < end)
-        rc = ResampleRowRange(plan.kind, ResampleSize{src.width, src.height}, ResampleSize{plan.tw, plan.th},
-                              to.pixelBytes, plan.weights, ResampleStream{ReadSourceRow, &src, PutQuadRow, &q}, from,
-                              end);
+        rc = ResampleRowRange(
+            plan.kind, ResampleSize{src.width, src.height}, ResampleSize{plan.tw, plan.th}, to.pixelBytes, plan.weights,
+            ResampleStream{ReadSourceRow, &src, plan.moves ? PutMovedRow : PutQuadRow, &q}, from, end);
       if (plan.captions) StatusProgress(to.window, -(end - from));
-      if (rc == ZE_OK && q.all) PasteQuadEnd(&quad, &strip);
+      if (rc == ZE_OK && plan.moves)
+        LayMovedBlock(q);
+      else if (rc == ZE_OK && q.all)
+        PasteQuadEnd(&quad, &strip);
+      else if (rc == ZE_OK)
+        PasteQuadFlush(&quad, &strip);
     }
+    src.readFirst = 0, src.readLast = -1, src.held = -1;
     if (rc == ZE_OK && strips > 1 && plan.captions) {
       StatusPrintf(to.window, "Pasting Strip %d of %d (%d rows), %s", k + 1, strips, rows, kEscText);
       StatusProgress(to.window, rows);
@@ -386,7 +446,7 @@ int PasteTask(TaskRecord *t) {
     sr = WindowRecord(sourceWindow);
     if (!sr) return ZE_OK;
     // A source busy with another task would wait for it unseen: say so.
-    if (sr != r && sr->Mutex && IsMutexBusy(sr->Mutex)) {
+    if (sr != r && sr->Mutex && IsMutexHeld(sr->Mutex)) {
       ErrorBox(window, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", "Source Image is Busy");
       return ZE_REPORTED;
     }
@@ -400,9 +460,7 @@ int PasteTask(TaskRecord *t) {
     if (e && (e->flags & BITMAP_METAFILE)) {
       int32_t target[2] = {std::abs(p.width), std::abs(p.height)};
       if (target[0] < 1 || target[1] < 1) {
-        const double scales[2] = {p.scaleX ? p.scaleX : 100.0, p.scaleY ? p.scaleY : 100.0};
-        const int32_t natural[2] = {e->naturalWidth, e->naturalHeight};
-        PastePercentToSize(target, scales, natural, 3);
+        PasteSizeAtScales(target, p.scaleX, p.scaleY, e->naturalWidth, e->naturalHeight);
       }
       p.width = target[0], p.height = target[1];
       PrepareImportSource(e, target);
@@ -437,12 +495,9 @@ int PasteTask(TaskRecord *t) {
   // Where the scaled source lands: a size given, else the scales'.
   int32_t size[2] = {std::abs(p.width), std::abs(p.height)};
   if (size[0] < 1 || size[1] < 1) {
-    const double scales[2] = {p.scaleX ? p.scaleX : 100.0, p.scaleY ? p.scaleY : 100.0};
-    const int32_t sources[2] = {sw, sh};
-    PastePercentToSize(size, scales, sources, 3);
+    PasteSizeAtScales(size, p.scaleX, p.scaleY, sw, sh);
   }
-  int angle = p.angle % 3600;
-  if (angle < 0) angle += 3600;
+  const int angle = PasteAngle(p.angle);
   const bool general = angle != 0 || p.skew != 0;
   const bool rightAngle = p.skew == 0 && angle % 900 == 0;
   const bool mirror = p.scaleX < 0, flip = p.scaleY < 0;
@@ -503,7 +558,9 @@ int PasteTask(TaskRecord *t) {
   if (rightAngle && p.rotateQuality > 2) p.rotateQuality = 2;
   const uint16_t *weights = ResampleWeights(g_VizadEvadFactor);
   if (rc == ZE_OK) {
-    if (!(p.pasteFlags & PASTE_UNDOOPEN)) UndoBeginEdit(window);
+    // A paste that keeps no undo copies (a resize into its new window) opens
+    // no step either: an Undo of it would undo nothing.
+    if (!(p.pasteFlags & (PASTE_UNDOOPEN | PASTE_READFLAGS))) UndoBeginEdit(window);
     // One row saved whatever the paste changes, so that the paste is a step
     // of its own to undo even where it changed nothing.
     if (!(to.readFlags & GR_NOUNDO))
@@ -521,6 +578,22 @@ int PasteTask(TaskRecord *t) {
       return ZE_OK;
     };
     const bool sameImage = kind == PASTE_FROM_WINDOW && sr == r;
+    // A window's rows not yet read from its file are read by its file's
+    // reader one at a time, so bands that read them many times over (the
+    // strips of a turned paste) would queue there: when the window's picture
+    // fits in memory, one pass reads them in order first, and the bands find
+    // them there.
+    auto readAhead = [&](const SourceRows &from) -> int {
+      if (kind != PASTE_FROM_WINDOW || (int64_t)sw * sh * sb > GetVIMemoryBudget() / 2) return ZE_OK;
+      EscapePoll escape;
+      int rc = ZE_OK;
+      for (int y = 0; y < sh && rc == ZE_OK; y++) {
+        rc = GetImageRows(from.window, nullptr, from.left, from.left, from.imageHeight - 1 - (from.top + y),
+                          from.flags | GR_NOUNDO);
+        if (rc == ZE_OK && escape()) rc = ZE_CANCELLED;
+      }
+      return rc;
+    };
     if (rc != ZE_OK) {
     } else if (!general) {
       // The scaled rows that land inside the image, split into bands.
@@ -537,6 +610,11 @@ int PasteTask(TaskRecord *t) {
           StatusPrintf(window, "%s %s", "Pasting Image,", kEscText);
         StatusProgress(window, clipped.bottom - clipped.top + 1);
       }
+      // Each source row is read about once here: rows another window's file
+      // still holds come straight from it, in every band at once (the file
+      // is read outside the image memory's lock), and are not loaded into
+      // that window's memory only to be read once.
+      if (kind == PASTE_FROM_WINDOW && !sameImage) src.flags |= GR_DIRECTFILE;
       int32_t noise[4];
       const bool direct =
           !(r->MaskMode && r->MaskMode != MASK_OFF) && !ImageNoiseAmounts(r, noise) && r->ColorModel != COLORMODEL_HLS;
@@ -559,7 +637,7 @@ int PasteTask(TaskRecord *t) {
                                 t0 + (int)((int64_t)n * i / bands), t0 + (int)((int64_t)n * (i + 1) / bands));
         return rc;
       };
-      if (t0 <= t1) rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
+      if (t0 <= t1 && rc == ZE_OK) rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
     } else {
       PasteQuad quad;
       rc = PasteQuadInit(&quad, corners, tw, th, p.rotateQuality, pb, true, weights);
@@ -575,20 +653,25 @@ int PasteTask(TaskRecord *t) {
         // quarter turn, columns; no turn, rows).
         const int width = clipped.right - clipped.left + 1, height = clipped.bottom - clipped.top + 1;
         const double vx = std::fabs((double)quad.vx), vy = std::fabs((double)quad.vy);
+        const bool moves = PasteQuadMovesPixels(quad), partial = moves && tw == sw && th == sh;
         const int n = PasteBandCount(kind, sameImage, std::max(width, height));
         int down = 1, across = 1;
         double least = -1;
         for (int d = 1; d <= n; d++) {
           const int a = n / d;
           if (d * a != n || height / d < 16 || width / a < 16) continue;
-          const double reads = a * vy * height + d * vx * width;
+          // Rows of a paste that moves pixels one to one are read only as
+          // far as a tile takes them, so tiles read their own area whatever
+          // their shape: whole target rows then write the fewest pieces.
+          const double reads = partial ? a : a * vy * height + d * vx * width;
           if (least < 0 || reads < least) least = reads, down = d, across = a;
         }
         const int bands = down * across;
+        if (bands > 1) rc = readAhead(src);
         const int64_t room =
             std::min<int64_t>((int64_t)64 << 20, std::max<int64_t>(GetVIMemoryBudget() / 2 / bands, 1));
         const size_t budget = g_RotateInStrips ? (size_t)room : SIZE_MAX / 2;
-        const QuadPlan plan{&quad, tw, th, scaleKind, weights, budget, bands == 1 && !to.quiet};
+        const QuadPlan plan{&quad, tw, th, scaleKind, weights, budget, bands == 1 && !to.quiet, moves};
         if (!to.quiet && bands > 1) {
           StatusPrintf(window, "Pasting Image (%d threads), %s", bands, kEscText);
           StatusProgress(window, height * across);  // a row a tile
@@ -606,7 +689,7 @@ int PasteTask(TaskRecord *t) {
                             clipped.top + (int)((int64_t)height * (row + 1) / down) - 1};
           return ComposeQuadRows(target, bands > 1 ? own : src, plan, box);
         };
-        rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
+        if (rc == ZE_OK) rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
       }
     }
     UpdateScreenCache(r, SCU_END, nullptr, 0);
@@ -770,12 +853,9 @@ int CmdPaste(CommandCall &c) {
       p.scaleX = p.scaleY = 100.0, p.angle = p.skew = 0;
       p.locationX += g_DupeHorzOffset, p.locationY += g_DupeVertOffset;
     }
-    if (p.scaleX == 0.0) p.scaleX = 100.0;
-    if (p.scaleY == 0.0) p.scaleY = 100.0;
-    const double scales[2] = {p.scaleX, p.scaleY};
+    p.scaleX = PasteScale(p.scaleX), p.scaleY = PasteScale(p.scaleY);
     int32_t sizes[2];
-    const int32_t sources[2] = {p.sourceWidth, p.sourceHeight};
-    PastePercentToSize(sizes, scales, sources, 3);
+    PasteSizeAtScales(sizes, p.scaleX, p.scaleY, p.sourceWidth, p.sourceHeight);
     p.width = sizes[0], p.height = sizes[1];
     if (c.command != CMD_EditPasteAtOffset && !PastePunchLocation(c.pane, &p)) CenterPasteFrame(c.pane, &p, 0);
     if (c.command != CMD_EditPasteAtOffset && PasteOptionsDialog(c.pane, &p) != 1) {

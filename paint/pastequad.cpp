@@ -22,6 +22,19 @@ int AlphaByte(int bpp) { return bpp == 4 || bpp == 5 ? bpp - 1 : -1; }
 
 int32_t RoundAway(double v) { return (int32_t)(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
+// Floor and ceiling without a library call, for the bounds of every target
+// row; beyond a billion (bounds that clip to the strip anyway) they stop.
+int FloorInt(double v) {
+  v = std::min(std::max(v, -1e9), 1e9);
+  const int i = (int)v;
+  return i - (v < i);
+}
+int CeilInt(double v) {
+  v = std::min(std::max(v, -1e9), 1e9);
+  const int i = (int)v;
+  return i + (v > i);
+}
+
 }  // namespace
 
 namespace {
@@ -34,8 +47,7 @@ void Corners(int32_t w, int32_t h, int32_t angle, int32_t skew, double aspect, i
   const double lean = skew ? std::tan(skew * 3.14159265358979323846 / 1800.0) : 0.0;
   const double px[4] = {(0 - cy) * lean, (h - 1 - cy) * lean, w - 1 + (h - 1 - cy) * lean, w - 1 + (0 - cy) * lean};
   const double py[4] = {0, (double)h - 1, (double)h - 1, 0};
-  angle %= 3600;
-  if (angle < 0) angle += 3600;
+  angle = PasteAngle(angle);
   // Right angles turn exactly: the corners land on half pixels at worst,
   // and moving the box to its place makes them whole.
   const bool exact = skew == 0 && (angle == 0 || angle == 1800 || ((angle == 900 || angle == 2700) && aspect == 1.0));
@@ -102,13 +114,28 @@ void PadRowEdges(uint8_t *row, int width, int margin, int bpp, int alpha, bool w
   }
 }
 
-void SampleBilinear(uint8_t *out, const uint8_t *upper, const uint8_t *lower, int32_t x, int fy, int bpp) {
+namespace {
+
+// B bytes a pixel (0: bpp), so that the usual sizes unroll.
+template <int B>
+void Bilinear(uint8_t *out, const uint8_t *upper, const uint8_t *lower, int32_t x, int fy, int bpp) {
+  const int n = B ? B : bpp;
   const int fx = (x >> 8) & 255;
   // x >> 16 may be -1: the margin left of pixel 0.
-  const uint8_t *a = upper + (ptrdiff_t)(x >> 16) * bpp, *b = lower + (ptrdiff_t)(x >> 16) * bpp;
-  for (int c = 0; c < bpp; c++) {
-    const int top = a[c] * (256 - fx) + a[c + bpp] * fx, bottom = b[c] * (256 - fx) + b[c + bpp] * fx;
+  const uint8_t *a = upper + (ptrdiff_t)(x >> 16) * n, *b = lower + (ptrdiff_t)(x >> 16) * n;
+  for (int c = 0; c < n; c++) {
+    const int top = a[c] * (256 - fx) + a[c + n] * fx, bottom = b[c] * (256 - fx) + b[c + n] * fx;
     out[c] = (uint8_t)((top * (256 - fy) + bottom * fy + 32768) >> 16);
+  }
+}
+
+}  // namespace
+
+void SampleBilinear(uint8_t *out, const uint8_t *upper, const uint8_t *lower, int32_t x, int fy, int bpp) {
+  switch (bpp) {
+    case 3: Bilinear<3>(out, upper, lower, x, fy, bpp); break;
+    case 4: Bilinear<4>(out, upper, lower, x, fy, bpp); break;
+    default: Bilinear<0>(out, upper, lower, x, fy, bpp); break;
   }
 }
 
@@ -138,7 +165,7 @@ int TailRows(const PasteQuad &q) { return q.quality == 1 ? 0 : q.quality == 2 ? 
 int64_t LeadOffset(const PasteQuad &q) { return q.quality == 1 ? kHalf : q.quality == 2 ? kOne : 2 * kOne; }
 
 uint8_t *Slot(PasteQuad *q, int j) {
-  return q->ring.data() + q->rowBytes * (size_t)(j & 3) + (size_t)q->margin * (size_t)q->bpp;
+  return q->ring.data() + q->rowBytes * (size_t)(j & (q->slots - 1)) + (size_t)q->margin * (size_t)q->bpp;
 }
 
 // Row k of the ring as a copy of row `from`, made wholly transparent when
@@ -150,12 +177,12 @@ void CopyRow(PasteQuad *q, int k, int from) {
   if (q->fade) PadRowEdges(d, q->w, q->margin, q->bpp, 0, true, nullptr);
 }
 
-// The target pixels of the strip that scaled row j completes.
-void Place(PasteQuad *q, PasteStrip *strip, int j) {
+// The target pixels of the strip that scaled rows j0 .. j1 complete.
+void Place(PasteQuad *q, PasteStrip *strip, int j0, int j1) {
   const QuadBox &sb = strip->box;
   const int64_t lead = LeadOffset(*q);
   // v of those pixels: a <= v < b (32.32), within what is covered.
-  const int64_t a = std::max((int64_t)j * kOne - lead, q->vlo), b = std::min((int64_t)(j + 1) * kOne - lead, q->vhi);
+  const int64_t a = std::max((int64_t)j0 * kOne - lead, q->vlo), b = std::min((int64_t)(j1 + 1) * kOne - lead, q->vhi);
   if (a >= b) return;
   const double vx = Real(q->vx), vy = Real(q->vy), v0 = Real(q->v0), ra = Real(a), rb = Real(b);
   int y0 = sb.top, y1 = sb.bottom;
@@ -170,42 +197,52 @@ void Place(PasteQuad *q, PasteStrip *strip, int j) {
     y1 = std::min(y1, (int)std::ceil((ra - v0 - mx) / vy) + 1);
   }
   const int stripW = sb.right - sb.left + 1, bpp = q->bpp;
+  // The columns' bounds below are widened by one against rounding, so
+  // multiplying by the reciprocals finds the same pixels as dividing.
+  const double ivx = q->vx != 0 ? 1.0 / vx : 0.0, iux = q->ux != 0 ? 1.0 / Real(q->ux) : 0.0;
+  const double ulo = Real(q->ulo), uhi = Real(q->uhi);
   for (int Y = y0; Y <= y1; Y++) {
     const int64_t uY = q->u0 + (int64_t)Y * q->uy, vY = q->v0 + (int64_t)Y * q->vy;
     int x0 = sb.left, x1 = sb.right;
     if (q->vx != 0) {
-      const double p = (ra - Real(vY)) / vx, r = (rb - Real(vY)) / vx;
-      x0 = std::max(x0, (int)std::floor(std::min(p, r)) - 1), x1 = std::min(x1, (int)std::ceil(std::max(p, r)) + 1);
+      const double p = (ra - Real(vY)) * ivx, r = (rb - Real(vY)) * ivx;
+      x0 = std::max(x0, FloorInt(std::min(p, r)) - 1), x1 = std::min(x1, CeilInt(std::max(p, r)) + 1);
     } else if (vY < a || vY >= b) {
       continue;
     }
     if (q->ux != 0) {
-      const double p = (Real(q->ulo) - Real(uY)) / Real(q->ux), r = (Real(q->uhi) - Real(uY)) / Real(q->ux);
-      x0 = std::max(x0, (int)std::floor(std::min(p, r)) - 1), x1 = std::min(x1, (int)std::ceil(std::max(p, r)) + 1);
+      const double p = (ulo - Real(uY)) * iux, r = (uhi - Real(uY)) * iux;
+      x0 = std::max(x0, FloorInt(std::min(p, r)) - 1), x1 = std::min(x1, CeilInt(std::max(p, r)) + 1);
     } else if (uY < q->ulo || uY >= q->uhi) {
       continue;
     }
     uint8_t *line = strip->pixels + (size_t)(Y - sb.top) * (size_t)stripW * (size_t)bpp;
-    int32_t &first = strip->first[Y - sb.top], &last = strip->last[Y - sb.top];
-    for (int X = x0; X <= x1; X++) {
-      const int64_t u = uY + (int64_t)X * q->ux, v = vY + (int64_t)X * q->vx;
+    int made0 = INT32_MAX, made1 = INT32_MIN;
+    // Positions step exactly: integers added, as the product would give.
+    int64_t u = uY + (int64_t)x0 * q->ux, v = vY + (int64_t)x0 * q->vx;
+    for (int X = x0; X <= x1; X++, u += q->ux, v += q->vx) {
       if (v < a || v >= b || u < q->ulo || u >= q->uhi) continue;
       uint8_t *out = line + (size_t)(X - sb.left) * (size_t)bpp;
+      // The row that completes the pixel, and the three before it.
+      const int j = (int)Floor32(v + lead);
+      const uint8_t *const rows[4] = {Slot(q, j - 3), Slot(q, j - 2), Slot(q, j - 1), Slot(q, j)};
       if (q->quality == 1) {
         const int64_t col = Floor32(u + kHalf);
-        memcpy(out, Slot(q, j) + (size_t)col * (size_t)bpp, (size_t)bpp);
+        memcpy(out, rows[3] + (size_t)col * (size_t)bpp, (size_t)bpp);
       } else {
         // 16.16 along the row; u below -1 or past the width never comes here.
         const int32_t x16 = (int32_t)(u >> 16);
         const int fy = (int)((v >> 24) & 255);
-        if (q->quality == 2) {
-          SampleBilinear(out, Slot(q, j - 1), Slot(q, j), x16, fy, bpp);
-        } else {
-          const uint8_t *rows[4] = {Slot(q, j - 3), Slot(q, j - 2), Slot(q, j - 1), Slot(q, j)};
+        if (q->quality == 2)
+          SampleBilinear(out, rows[2], rows[3], x16, fy, bpp);
+        else
           SampleCubic(out, rows, x16, fy, q->weights, bpp);
-        }
       }
-      first = std::min(first, X), last = std::max(last, X);
+      made0 = std::min(made0, X), made1 = X;
+    }
+    if (made0 <= made1) {
+      int32_t &first = strip->first[Y - sb.top], &last = strip->last[Y - sb.top];
+      first = std::min(first, made0), last = std::max(last, made1);
     }
   }
 }
@@ -220,7 +257,8 @@ int PasteQuadInit(PasteQuad *q, const int32_t c[4][2], int w, int h, int quality
   q->weights = weights;
   q->margin = 2;
   q->rowBytes = (size_t)(q->w + 2 * q->margin) * (size_t)bpp;
-  q->next = 0;
+  q->next = 0, q->pending = -1;
+  q->slots = 4, q->group = 1;
   // The steps of one source pixel across (du) and down (dv) the target.
   double dux = c[3][0] - c[0][0], duy = c[3][1] - c[0][1], dvx = c[1][0] - c[0][0], dvy = c[1][1] - c[0][1];
   if (q->w > 1) dux /= q->w - 1, duy /= q->w - 1;
@@ -262,22 +300,156 @@ void PasteQuadRows(const PasteQuad &q, const QuadBox &s, int *first, int *last) 
   *last = (int)std::min<int64_t>(q.h - 1 + TailRows(q), std::max<int64_t>(Floor32(hi + lead), -1));
 }
 
-void PasteQuadBegin(PasteQuad *q) { q->next = 0; }
+int PasteQuadGroup(PasteQuad *q, int rows) {
+  // A group and the three rows before it in the ring.
+  int slots = 4;
+  while (slots - 3 <= rows && slots < (1 << 16)) slots *= 2;
+  std::vector<uint8_t> ring;
+  try {
+    ring.assign(q->rowBytes * (size_t)slots, 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
+  }
+  q->ring.swap(ring);
+  q->slots = slots, q->group = std::max(1, std::min(rows, slots - 4));
+  return ZE_OK;
+}
+
+void PasteQuadBegin(PasteQuad *q) { q->next = 0, q->pending = -1; }
+
+void PasteQuadFlush(PasteQuad *q, PasteStrip *strip) {
+  if (q->pending >= 0 && q->pending < q->next) Place(q, strip, q->pending, q->next - 1);
+  q->pending = -1;
+}
 
 void PasteQuadRow(PasteQuad *q, PasteStrip *strip, int j, const uint8_t *row) {
+  // Rows of a group come in order; another run places what waits first.
+  if (q->pending >= 0 && j != q->next) PasteQuadFlush(q, strip);
   uint8_t *d = Slot(q, j);
   memcpy(d, row, (size_t)q->w * (size_t)q->bpp);
   PadRowEdges(d, q->w, q->margin, q->bpp, q->fade ? 0 : -1, false, nullptr);
   if (j == 0)
     for (int k = -1; k >= -3; k--) CopyRow(q, k, 0);
+  if (q->pending < 0) q->pending = j;
   q->next = j + 1;
-  Place(q, strip, j);
+  if (q->next - q->pending >= q->group) PasteQuadFlush(q, strip);
 }
 
 void PasteQuadEnd(PasteQuad *q, PasteStrip *strip) {
+  PasteQuadFlush(q, strip);
   if (q->next != q->h) return;
   for (int k = q->h; k < q->h + TailRows(*q); k++) {
     CopyRow(q, k, q->h - 1);
-    Place(q, strip, k);
+    Place(q, strip, k, k);
+  }
+}
+
+// ---------------------------------------------------------------- pastes that move pixels
+
+namespace {
+
+// A whole 32.32 position as an integer.
+int Whole(int64_t v) { return (int)(v >> 32); }
+
+// n pixels of B bytes, each from the next of rows `stride` apart, laid
+// `step` bytes apart: written in rising addresses, so that three-byte pixels
+// move as four bytes, whose last is the first of the pixel written next
+// (the last pixel as three), when each source pixel may be read a byte past.
+template <int B>
+void GatherPixels(uint8_t *d, ptrdiff_t step, const uint8_t *s, ptrdiff_t stride, int n, int bpp, bool past) {
+  if (n < 1) return;
+  if (step < 0) d += (n - 1) * step, s += (n - 1) * stride, step = -step, stride = -stride;
+  if (B == 3 && past) {
+    for (int k = 0; k < n - 1; k++, d += 3, s += stride) {
+      uint32_t v;
+      memcpy(&v, s, 4), memcpy(d, &v, 4);
+    }
+    memcpy(d, s, 3);
+    return;
+  }
+  const size_t b = B ? (size_t)B : (size_t)bpp;
+  for (int k = 0; k < n; k++, d += step, s += stride) memcpy(d, s, b);
+}
+
+void Gather(uint8_t *d, ptrdiff_t step, const uint8_t *s, ptrdiff_t stride, int n, int bpp, bool past) {
+  switch (bpp) {
+    case 1: GatherPixels<1>(d, step, s, stride, n, bpp, past); break;
+    case 3: GatherPixels<3>(d, step, s, stride, n, bpp, past); break;
+    case 4: GatherPixels<4>(d, step, s, stride, n, bpp, past); break;
+    default: GatherPixels<0>(d, step, s, stride, n, bpp, past); break;
+  }
+}
+
+}  // namespace
+
+bool PasteQuadMovesPixels(const PasteQuad &q) {
+  const auto unit = [](int64_t d) { return d == 0 || d == kOne || d == -kOne; };
+  return q.quality <= 2 && unit(q.ux) && unit(q.uy) && unit(q.vx) && unit(q.vy) && (q.ux == 0) != (q.uy == 0) &&
+         (q.ux == 0) == (q.vy == 0) && (q.vx == 0) != (q.vy == 0) && (q.u0 & (kOne - 1)) == 0 &&
+         (q.v0 & (kOne - 1)) == 0;
+}
+
+void PasteQuadColumns(const PasteQuad &q, const QuadBox &s, int *first, int *last) {
+  // u is whole at every target pixel: the box's corners bound it.
+  int lo = INT32_MAX, hi = INT32_MIN;
+  const int xs[2] = {s.left, s.right}, ys[2] = {s.top, s.bottom};
+  for (int i = 0; i < 2; i++)
+    for (int k = 0; k < 2; k++) {
+      const int u = Whole(q.u0 + (int64_t)xs[i] * q.ux + (int64_t)ys[k] * q.uy);
+      lo = std::min(lo, u), hi = std::max(hi, u);
+    }
+  *first = std::max(lo, 0), *last = std::min(hi, q.w - 1);
+}
+
+void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, const uint8_t *rows, size_t stride,
+                       int first, int last) {
+  const QuadBox &sb = strip->box;
+  const int bpp = q.bpp;
+  const size_t pb = (size_t)bpp, line = (size_t)(sb.right - sb.left + 1) * pb;
+  const int U0 = Whole(q.u0), V0 = Whole(q.v0);
+  first = std::max(first, 0), last = std::min(last, q.w - 1);
+  if (first > last || count < 1) return;
+  // With a step of +-1, X = (u - U0) * step solves u = U0 + X * step.
+  const auto span = [](int a, int b, int lo, int hi, int *from, int *to) {
+    *from = std::max(std::min(a, b), lo), *to = std::min(std::max(a, b), hi);
+    return *from <= *to;
+  };
+  if (q.vx == 0) {
+    // Each scaled row is a target row, as it is or mirrored.
+    const int sy = q.vy > 0 ? 1 : -1, sx = q.ux > 0 ? 1 : -1;
+    int x0, x1;
+    if (!span((first - U0) * sx, (last - U0) * sx, sb.left, sb.right, &x0, &x1)) return;
+    for (int k = 0; k < count; k++) {
+      const int Y = (j + k - V0) * sy;
+      if (Y < sb.top || Y > sb.bottom) continue;
+      uint8_t *d = strip->pixels + (size_t)(Y - sb.top) * line + (size_t)(x0 - sb.left) * pb;
+      const uint8_t *s = rows + (size_t)k * stride + (size_t)(U0 + x0 * sx - first) * pb;
+      if (sx > 0)
+        memcpy(d, s, (size_t)(x1 - x0 + 1) * pb);
+      else
+        Gather(d, bpp, s, -bpp, x1 - x0 + 1, bpp, false);
+      int32_t &f = strip->first[Y - sb.top], &l = strip->last[Y - sb.top];
+      f = std::min(f, x0), l = std::max(l, x1);
+    }
+    return;
+  }
+  // Each scaled row is a target column: the block's rows are laid across
+  // each target row at once, one pixel from each.
+  const int sx = q.vx > 0 ? 1 : -1, sy = q.uy > 0 ? 1 : -1;
+  int y0, y1, x0, x1;
+  if (!span((first - U0) * sy, (last - U0) * sy, sb.top, sb.bottom, &y0, &y1)) return;
+  if (!span((j - V0) * sx, (j + count - 1 - V0) * sx, sb.left, sb.right, &x0, &x1)) return;
+  // The row of the first pixel laid in each target row (at X = x0 going right
+  // for sx > 0, else at x1 going left).
+  const int k0 = sx > 0 ? x0 * sx + V0 - j : x1 * sx + V0 - j;
+  const int xStart = sx > 0 ? x0 : x1;
+  const int n = x1 - x0 + 1;
+  for (int Y = y0; Y <= y1; Y++) {
+    const int u = U0 + Y * sy;
+    uint8_t *d = strip->pixels + (size_t)(Y - sb.top) * line + (size_t)(xStart - sb.left) * pb;
+    Gather(d, sx > 0 ? bpp : -bpp, rows + (size_t)k0 * stride + (size_t)(u - first) * pb, (ptrdiff_t)stride, n, bpp,
+           true);
+    int32_t &f = strip->first[Y - sb.top], &l = strip->last[Y - sb.top];
+    f = std::min(f, x0), l = std::max(l, x1);
   }
 }

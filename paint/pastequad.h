@@ -15,6 +15,11 @@ struct QuadBox {
   int32_t left, top, right, bottom;  // inclusive
 };
 
+// An angle in tenths of a degree brought into 0..3599.
+inline int32_t PasteAngle(int32_t angle) {
+  angle %= 3600;
+  return angle < 0 ? angle + 3600 : angle;
+}
 // The corners of a w x h rectangle turned by angle tenths of a degree
 // (clockwise on the screen) about its centre, with the pixel aspect
 // num / den, moved so that their bounding box's top-left is (x, y). Right
@@ -69,8 +74,11 @@ struct PasteQuad {
   int lead;                        // a pixel at v is made when scaled row floor(v) + lead arrives
   int margin;
   size_t rowBytes;
-  std::vector<uint8_t> ring;  // 4 rows with margins, row j in slot j & 3
+  std::vector<uint8_t> ring;  // rows with margins, row j in slot j & (slots - 1)
+  int slots;                  // 4, or more for a group
+  int group;                  // rows placed together
   int next;                   // the scaled row expected next
+  int pending;                // the first row not placed yet (-1: none)
 };
 
 // 0, or ZE_NOMEM without room for the ring.
@@ -78,10 +86,37 @@ int PasteQuadInit(PasteQuad *q, const int32_t corners[4][2], int w, int h, int q
                   const uint16_t *weights);
 // The scaled rows a strip needs, first to last (last < first: none).
 void PasteQuadRows(const PasteQuad &q, const QuadBox &strip, int *first, int *last);
+// Rows placed together, at most `rows`, before any row arrives: each strip
+// row then takes runs of pixels at once rather than a few a scaled row. The
+// ring grows to hold them; without room for it (ZE_NOMEM) the rows are
+// placed one by one as before.
+int PasteQuadGroup(PasteQuad *q, int rows);
 // Starts a strip: the ring forgets its rows.
 void PasteQuadBegin(PasteQuad *q);
 // Scaled row j (in order from 0) arrives: the strip pixels that it completes
 // are made.
 void PasteQuadRow(PasteQuad *q, PasteStrip *strip, int j, const uint8_t *row);
-// After the last row: the pixels that reach past the bottom edge.
+// The pixels of rows that arrived and wait in a group are made (a run of
+// rows that ends early).
+void PasteQuadFlush(PasteQuad *q, PasteStrip *strip);
+// After the last row: the pixels still waiting and those that reach past
+// the bottom edge.
 void PasteQuadEnd(PasteQuad *q, PasteStrip *strip);
+
+// Whether the paste only moves pixels: a quarter or half turn or a mirror
+// that lays each scaled pixel on one target pixel, at whole positions, by
+// the nearest or the bilinear sampler (whose phases are then 0). Such a
+// paste's strips are made by PasteQuadMoveRows instead of the rows above,
+// and give the same pixels.
+bool PasteQuadMovesPixels(const PasteQuad &q);
+// The scaled columns the strip's pixels come from (last < first: none),
+// for a paste that moves pixels.
+void PasteQuadColumns(const PasteQuad &q, const QuadBox &strip, int *first, int *last);
+// Scaled rows j .. j + count - 1 of a paste that moves pixels arrive, each
+// holding the columns first .. last of PasteQuadColumns: column first + i
+// of row j + k at rows + k * stride + i * bpp; rows that become target
+// columns (a quarter turn) readable a byte past the last. The strip pixels
+// they give are made. Rows that are target columns (a quarter turn) are best given
+// in blocks: each target row then takes a run of pixels at once.
+void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, const uint8_t *rows, size_t stride,
+                       int first, int last);

@@ -10,6 +10,12 @@ void PastePercentToSize(int32_t sizes[2], const double scales[2], const int32_t 
   }
 }
 
+void PasteSizeAtScales(int32_t sizes[2], double scaleX, double scaleY, int32_t width, int32_t height) {
+  const double scales[2] = {PasteScale(scaleX), PasteScale(scaleY)};
+  const int32_t sources[2] = {width, height};
+  PastePercentToSize(sizes, scales, sources, 3);
+}
+
 void PasteSizeToPercent(double scales[2], const int32_t sizes[2], const int32_t sources[2], int which) {
   for (int i = 0; i < 2; i++) {
     if (!(which & (1 << i)) || sources[i] <= 0) continue;
@@ -24,7 +30,7 @@ void PasteNormalizeScale(PasteOptions *p) {
   const int32_t sources[2] = {p->sourceWidth, p->sourceHeight};
   for (int i = 0; i < 2; i++) {
     if (sizes[i] < 1) {
-      if (scales[i] == 0.0) scales[i] = 100.0;
+      scales[i] = PasteScale(scales[i]);
       PastePercentToSize(sizes, scales, sources, 1 << i);
     } else {
       PasteSizeToPercent(scales, sizes, sources, 1 << i);

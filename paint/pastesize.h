@@ -3,6 +3,10 @@
 #pragma once
 #include "paint/paintrecs.h"
 
+// A scale as the request holds it: exactly 0 means 100 percent.
+inline double PasteScale(double scale) { return scale != 0.0 ? scale : 100.0; }
+// The source's width and height at the two scales (0 counting as 100).
+void PasteSizeAtScales(int32_t sizes[2], double scaleX, double scaleY, int32_t width, int32_t height);
 // For bit 1 of `which` the width, for bit 2 the height: |scale| percent of
 // the source size, rounded, and at least 1.
 void PastePercentToSize(int32_t sizes[2], const double scales[2], const int32_t sources[2], int which);

@@ -75,21 +75,23 @@ int PutRowCalculated(HWND window, uint8_t *source, int first, int last, int row,
   c.forceNormal = t_forceNormal;
   // Replacing needs no target unless the mask or the HLS recombination reads
   // it; the straight kernels compose whatever the replace bit says.
-  // Kept for undo only when changed: the row is read without its capture,
-  // and captured before it is written when the result differs from it.
+  // Kept for undo only as far as changed: the row is read without its
+  // capture, and the bytes the result changes are saved before it is written.
   const bool keep = (flags & CF_KEEPCHANGED) && !(readFlags & GR_NOUNDO) && UndoCapturing(r);
   const bool needTarget = !(flags & CF_REPLACE) || (flags & CF_STRAIGHT) || masked || (hls && pb == 4) || keep;
   uint8_t *target = needTarget ? tc.taskRow1 : nullptr;
-  int rc = GetImageRows(window, target, first, last, row, keep ? readFlags | GR_NOUNDO : readFlags);
+  // Without a target to read, the read only captures the row for undo:
+  // a row kept from undo (or an image not capturing) skips it.
+  int rc = ZE_OK;
+  if (target || (!(readFlags & GR_NOUNDO) && UndoCapturing(r)))
+    rc = GetImageRows(window, target, first, last, row, keep ? readFlags | GR_NOUNDO : readFlags);
   if (rc != ZE_OK) return rc;
   thread_local std::vector<uint8_t> t_before;
   const size_t bytes = (size_t)n * (size_t)pb;
   if (keep) t_before.assign(target, target + bytes);
   if (r->Link && target && (rc = GetLinkedSourceRow(window, target, first, last, row, readFlags)) != ZE_OK) return rc;
   const uint8_t *out = ComposeRowChain(c, source, target, tc.taskRow2, n);
-  if (keep && memcmp(out, t_before.data(), bytes) != 0 &&
-      (rc = GetImageRows(window, nullptr, first, first, row, readFlags)) != ZE_OK)
-    return rc;
+  if (keep && (rc = UndoSaveChange(window, t_before.data(), out, first, last, row, readFlags)) != ZE_OK) return rc;
   return PutImageRows(window, out, first, last, row, writeFlags);
 }
 

@@ -93,8 +93,8 @@ enum : uint32_t {
   CF_REPLACE = 0x10,    // the source row is written as it stands
   CF_CALCANY = 0x1FEC,  // a calculate mode is in force
   CF_MODEBITS = 0x1FE0,
-  // PutRowCalculated saves the target row for undo only when the compose
-  // changes it: an undo step then keeps what the edit changed.
+  // PutRowCalculated saves for undo only what the compose changes in the
+  // target row (UndoSaveChange): an undo step then keeps what the edit changed.
   CF_KEEPCHANGED = 0x10000,
 };
 // Source composed into target in place; lock as above; flags ComposeFlags.

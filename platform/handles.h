@@ -154,6 +154,12 @@ struct CritSec {
     if (--depth_ == 0) owner_.store(0, std::memory_order_relaxed);
     LeaveCriticalSection(&cs);
   }
+  // Takes it when no other thread holds it; false without waiting otherwise.
+  bool tryLock() {
+    if (!TryEnterCriticalSection(&cs)) return false;
+    if (depth_++ == 0) owner_.store(GetCurrentThreadId(), std::memory_order_relaxed);
+    return true;
+  }
   // Whether the calling thread holds it. Only the owner writes the id while
   // it holds the section, so a thread reads its own id there exactly when it
   // is the owner.

@@ -111,6 +111,21 @@ std::vector<uint8_t> ReadAlpha(const Case &r, const std::string &name) {
   return out;
 }
 
+// The case's picture again with an alpha ramp, (x * 4 + y * 3) % 256 from
+// the top left, as a 32-bit Targa file.
+bool WithAlphaRamp(const Case &r) {
+  tgafiles::Picture p;
+  p.w = W, p.h = H;
+  p.px.resize((size_t)W * H * 4);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      uint8_t *c = p.row(H - 1 - y) + (size_t)x * 4;
+      c[0] = (uint8_t)r.start.at(x, y, 2), c[1] = (uint8_t)r.start.at(x, y, 1), c[2] = (uint8_t)r.start.at(x, y, 0);
+      c[3] = (uint8_t)((x * 4 + y * 3) % 256);
+    }
+  return libfiles::MakeTargaWithAlpha(p, r.source);
+}
+
 Pic Filled(int w, int h, const int rgb[3]) {
   Pic p;
   p.w = w, p.h = h;
@@ -325,6 +340,38 @@ TEST(ClipboardQueue, ACropIsANewPictureOfTheLassoExtent) {
   EXPECT_GT(canvasSeen, 100);
 }
 
+// Edit > Crop from the menu: the new picture's window is made by the crop's
+// task, which holds it while it fills it; once the crop lets go the toolbar
+// wakes for the new picture, with nothing else done meanwhile.
+TEST(ClipboardMenus, ACropWakesTheToolbarWhenItIsDone) {
+  const std::string dir = program::FirstStartFolder("clip_cropmenu");
+  ASSERT_FALSE(dir.empty());
+  Case r{dir, ui::JoinPath(dir, "pic.tga"), {}};
+  r.start = Picture(r.source);
+  program::Running app = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(app.child);
+  HWND bar = ui::WaitChild(app.frame, {.cls = "ZAN Toolbar Class", .visible = true});
+  ASSERT_TRUE(bar);
+  HWND print = ui::FindChild(bar, {.id = CMD_FilePrint});
+  ASSERT_TRUE(print);
+  // A rectangle dragged on the picture, moved clear of the Toolbox.
+  ASSERT_TRUE(program::MoveRightOfToolbox(app, app.child));
+  ASSERT_TRUE(ui::PostCommand(app.frame, CMD_ToolsRect));
+  ASSERT_TRUE(ui::Settle(app.pane));
+  ASSERT_TRUE(ui::Drag(app.pane, {10, 8}, {40, 30}, 5));
+  ASSERT_TRUE(ui::Settle(app.pane));
+  // Edit > Crop by the menu's keys.
+  ASSERT_TRUE(ui::Foreground(app.frame));
+  ASSERT_TRUE(ui::SendKey('E', ui::kAlt));
+  ASSERT_TRUE(ui::WaitTop({.cls = "#32768", .pid = app.app.pid, .visible = true}));
+  ASSERT_TRUE(ui::SendKey('O'));
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::ImageWindows(app.frame).size() == 2; }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(print); })) << "the toolbar stayed asleep";
+  // Save As asks for the active picture, the crop, once it is free.
+  ASSERT_TRUE(program::WaitPictureFree(app));
+  program::ExitDiscarding(app);
+}
+
 // Under MASK:USE a copy's alpha is the image's mask (inverted when the mask
 // lies outside); with CopyOverCanvasColor the colours lie over the canvas by it.
 TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
@@ -341,17 +388,7 @@ TEST(ClipboardQueue, UnderTheMaskTheClipboardAlphaIsTheMask) {
     SCOPED_TRACE(std::string(way.settings) + way.lines);
     Case r = Prepare("clip_mask" + std::to_string(&way - ways), way.settings);
     ASSERT_FALSE(r.dir.empty());
-    // The picture again with an alpha ramp, as a 32-bit Targa file.
-    tgafiles::Picture p;
-    p.w = W, p.h = H;
-    p.px.resize((size_t)W * H * 4);
-    for (int y = 0; y < H; y++)
-      for (int x = 0; x < W; x++) {
-        uint8_t *c = p.row(H - 1 - y) + (size_t)x * 4;
-        c[0] = (uint8_t)r.start.at(x, y, 2), c[1] = (uint8_t)r.start.at(x, y, 1), c[2] = (uint8_t)r.start.at(x, y, 0);
-        c[3] = (uint8_t)((x * 4 + y * 3) % 256);
-      }
-    ASSERT_TRUE(libfiles::MakeTargaWithAlpha(p, r.source));
+    ASSERT_TRUE(WithAlphaRamp(r));
     ASSERT_TRUE(PlayLines(r, "mask", kCanvasLine + std::string(way.lines) + "EDIT:COPY\r\n" + ClipSave("clip.tga")));
     const Pic clip = ReadRgb(r, "clip.tga");
     const std::vector<uint8_t> alpha = ReadAlpha(r, "clip.tga");
@@ -492,6 +529,60 @@ TEST(ClipboardQueue, UndoOfAPasteThatLeavesRowsAsTheyWereIsExact) {
              PastedOver(
                  pasted, 5, 3, false, false, [](int src, int, int, int, int) { return src; }, &r.start));
   ExpectSame(ReadRgb(r, "before.tga"), pasted);
+}
+
+// Undo of a paste gives back every byte of the picture, its alpha too, and
+// redo the paste, whether the paste changes only the alpha (the picture
+// pasted in place over itself: opaque over a translucent picture), runs
+// partly outside, or goes through the mask (which keeps the alpha); each
+// undo step keeps only the bytes its paste changes.
+TEST(ClipboardQueue, UndoAndRedoOfAPasteGiveBackEveryByteWithTheAlpha) {
+  Case r = Prepare("clip_undobytes", "UndoLevels, 3\n");
+  ASSERT_FALSE(r.dir.empty());
+  ASSERT_TRUE(WithAlphaRamp(r));
+  struct Shot {
+    const char *lines;
+    int lx, ly;  // where the paste lands (no formula for the masked one)
+    bool masked;
+  };
+  const Shot shots[] = {
+      {"EDIT:PASTE LOCATE=0,0\r\n", 0, 0, false},
+      {"EDIT:PASTE LOCATE=-20,30\r\n", -20, 30, false},
+      {"EDIT:PASTE LOCATE=45,-7\r\n", 45, -7, false},
+      {"MASK:USE\r\nEDIT:PASTE LOCATE=17,9\r\n", 17, 9, true},
+  };
+  auto save = [](const std::string &name) { return "FILE:SAVE-AS FILENAME=" + name + " TYPE=TGA BITS=32\r\n"; };
+  std::string lines = "EDIT:COPY\r\n" + save("start.tga");
+  for (size_t i = 0; i < std::size(shots); i++) {
+    const std::string n = std::to_string(i);
+    lines += shots[i].lines + save("pasted" + n + ".tga") + "EDIT:UNDO\r\n" + save("undone" + n + ".tga") +
+             "EDIT:REDO\r\n" + save("redone" + n + ".tga") + "EDIT:UNDO\r\n";
+  }
+  ASSERT_TRUE(PlayLines(r, "undobytes", lines));
+  const Pic start = ReadRgb(r, "start.tga");
+  const std::vector<uint8_t> startAlpha = ReadAlpha(r, "start.tga");
+  ExpectSame(start, r.start);
+  ASSERT_EQ(startAlpha.size(), (size_t)W * H);
+  EXPECT_EQ(startAlpha[(size_t)2 * W + 7], (7 * 4 + 2 * 3) % 256) << "the picture keeps its own alpha";
+  for (size_t i = 0; i < std::size(shots); i++) {
+    SCOPED_TRACE(shots[i].lines);
+    const std::string n = std::to_string(i);
+    const Pic pasted = ReadRgb(r, "pasted" + n + ".tga");
+    const std::vector<uint8_t> pastedAlpha = ReadAlpha(r, "pasted" + n + ".tga");
+    if (!shots[i].masked)
+      ExpectSame(pasted, PastedOver(r.start, shots[i].lx, shots[i].ly, false, false,
+                                    [](int src, int, int, int, int) { return src; }));
+    // Opaque over the translucent picture the alpha changes; under the mask
+    // the alpha stays and the colours change.
+    if (shots[i].masked)
+      EXPECT_NE(pasted.rgb, start.rgb);
+    else
+      EXPECT_NE(pastedAlpha, startAlpha);
+    ExpectSame(ReadRgb(r, "undone" + n + ".tga"), start);
+    EXPECT_EQ(ReadAlpha(r, "undone" + n + ".tga"), startAlpha);
+    ExpectSame(ReadRgb(r, "redone" + n + ".tga"), pasted);
+    EXPECT_EQ(ReadAlpha(r, "redone" + n + ".tga"), pastedAlpha);
+  }
 }
 
 // OK in "Paste Options" leaves the paste floating in its frame at the place

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -278,24 +279,58 @@ TEST(Windows, PlaceWindowCentresRectanglesOffTheScreen) {
   DestroyWindow(w);
 }
 
+// Another thread takes mutex m and keeps it until the holder ends.
+struct MutexHolder {
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread thread;
+  explicit MutexHolder(HANDLE m)
+      : thread([this, m] {
+          WaitForSingleObject(m, INFINITE);
+          SetEvent(taken);
+          WaitForSingleObject(release, INFINITE);
+          ReleaseMutex(m);
+        }) {
+    WaitForSingleObject(taken, INFINITE);
+  }
+  ~MutexHolder() {
+    SetEvent(release);
+    thread.join();
+    CloseHandle(taken);
+    CloseHandle(release);
+  }
+};
+
 TEST(Threads, MutexProbeNeverWaits) {
   HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
   EXPECT_EQ(IsMutexBusy(m), 0);
-  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread t([&] {
-    WaitForSingleObject(m, INFINITE);
-    SetEvent(held);
-    WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(m);
-  });
-  WaitForSingleObject(held, INFINITE);
-  EXPECT_EQ(IsMutexBusy(m), 1);
-  SetEvent(release);
-  t.join();
+  {
+    MutexHolder holder(m);
+    EXPECT_EQ(IsMutexBusy(m), 1);
+  }
   EXPECT_EQ(IsMutexBusy(m), 0);
   CloseHandle(m);
-  CloseHandle(held);
-  CloseHandle(release);
+}
+
+// The tool windows probe an image's mutex while a task may check whether
+// another task holds it: the probes alone never read as held; a task that
+// keeps it does.
+TEST(Threads, ProbesOfAMutexAreNotAHolder) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+  std::atomic<bool> stop{false};
+  std::thread prober([&] {
+    while (!stop) IsMutexBusy(m);
+  });
+  int held = 0;
+  for (int i = 0; i < 20; i++) held += IsMutexHeld(m);
+  stop = true;
+  prober.join();
+  EXPECT_EQ(held, 0);
+  {
+    MutexHolder task(m);
+    EXPECT_EQ(IsMutexHeld(m), 1);
+  }
+  EXPECT_EQ(IsMutexHeld(m), 0);
+  CloseHandle(m);
 }
 
 // ---- Option block ----

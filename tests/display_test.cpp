@@ -5,14 +5,18 @@
 // scrolls and settings; ZStretchDIBits with sources of every depth and bad
 // rectangles; the page zoom of a frame with no room; palette-display rows.
 #include "core/display/display.h"
+#include "core/tasks/blockrun.h"
 #include "core/windows/imagewin.h"
 #include "core/util/dither.h"
 #include "core/display/screencache.h"
 #include "core/display/view.h"
+#include "core/runtime/options.h"
+#include "core/tasks/tasks.h"
 #include "geometry/geometry.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 
 namespace {
@@ -106,6 +110,25 @@ class Display : public ::testing::Test {
     return wrong;
   }
 
+  // The cache after a first paint (the cache stale, every row read again)
+  // into a memory bitmap of the pane's size, a target that shows all of it.
+  static std::vector<uint8_t> FirstPaint(Image &im) {
+    ImageRecord *r = im.r;
+    const int w = r->VisX1 + 1, h = r->VisY1 + 1;
+    MemoryDC memory(nullptr);
+    HDC screen = GetDC(nullptr);
+    GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen, w, h));
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap.get());
+    InvalidateScreenCache(r);
+    EXPECT_EQ(PaintImagePane(im.pane, memory, nullptr, GR_NOUNDO), 0);
+    EXPECT_EQ(SetScreenCacheState(r, SCS_ASK), (int)SC_VALID);
+    std::vector<uint8_t> cache((size_t)w * h * 4);
+    for (int y = 0; y < h; y++) EXPECT_EQ(ReadScreenPixels(r, &cache[(size_t)y * w * 4], 0, w - 1, r->VisY1 - y, 0), 1);
+    SelectObject(memory, old);
+    return cache;
+  }
+
   static SpillSetup *spill_;
   std::vector<Image> images_;
 };
@@ -151,6 +174,83 @@ TEST_F(Display, FirstPaintsInBlocksOfTwoRowsShowEveryRowEitherWay) {
   }
   im.r->ImageFlags &= ~IF_TOPFIRST;
   g_VICacheRows = keepRows;
+}
+
+// A first paint split in blocks over the band workers leaves in the cache
+// exactly what the paint on one thread leaves, at every kind of zoom, with
+// the calibration on, walked either way, with the image smaller than the
+// pane, and with rows that must be read from the spill file (those are read
+// row by row).
+TEST_F(Display, FirstPaintInBlocksEqualsThePaintOnOneThread) {
+  const int32_t keepProcessors = g_ProcessorsInSystem;
+  EndBandWorkers();  // a paint in blocks starts them again
+  const int made = BandWorkersMade();
+  Image &im = Open(700, 500, 400, 300);
+  ImageRecord *r = im.r;
+  MonitorCalibration m;
+  DefaultMonitorCalibration(&m);
+  m.state = 1;
+  for (int i = 0; i < 256; i++)
+    m.lut[0][i] = (uint8_t)(255 - i), m.lut[1][i] = (uint8_t)(i / 2), m.lut[2][i] = (uint8_t)(i ^ 0x55);
+  auto paint = [&](int processors) {
+    g_ProcessorsInSystem = processors;
+    return FirstPaint(im);
+  };
+  struct Case {
+    int num, den;
+    bool calibrated, topFirst, spilled;
+  } cases[] = {{1, 1, false, false, false}, {2, 1, false, false, false}, {1, 2, false, false, false},
+               {3, 1, true, false, false},  {1, 2, true, true, false},   {1, 3, false, false, false},
+               {1, 3, true, true, false},   {1, 2, false, false, true}};
+  for (const Case &c : cases) {
+    const std::string what = std::to_string(c.num) + ":" + std::to_string(c.den) + (c.calibrated ? " calibrated" : "") +
+                             (c.topFirst ? " top first" : "") + (c.spilled ? " spilled" : "");
+    Zoom(im, c.num, c.den);
+    if (c.topFirst) r->ImageFlags |= IF_TOPFIRST;
+    SetActiveMonitorCalibration(c.calibrated ? &m : nullptr);
+    if (c.spilled) {
+      ASSERT_EQ(PurgeImageMemory(im.pane, 0), 0);
+    }
+    const std::vector<uint8_t> one = paint(1);
+    if (c.spilled) {
+      ASSERT_EQ(PurgeImageMemory(im.pane, 0), 0);
+    }
+    const std::vector<uint8_t> blocks = paint(8);
+    SetActiveMonitorCalibration(nullptr);
+    r->ImageFlags &= ~IF_TOPFIRST;
+    size_t differ = 0;
+    for (size_t i = 0; i < one.size(); i++) differ += one[i] != blocks[i];
+    EXPECT_EQ(differ, 0u) << what;
+  }
+  if (ProcessorsAvailable() >= 2) {
+    EXPECT_GT(BandWorkersMade(), made) << "no paint went to the band workers";
+  }
+  g_ProcessorsInSystem = keepProcessors;
+}
+
+// Two windows' first paints at once, from two threads, each in blocks: each
+// cache holds its own image as one thread paints it.
+TEST_F(Display, TwoWindowsPaintedAtOnceShowTheirOwnImages) {
+  const int32_t keepProcessors = g_ProcessorsInSystem;
+  Open(700, 500, 400, 300);
+  Open(600, 640, 300, 400);
+  Image &a = images_[0], &b = images_[1];
+  Zoom(a, 1, 2);
+  Zoom(b, 1, 1);
+  g_ProcessorsInSystem = 1;
+  const std::vector<uint8_t> wantA = FirstPaint(a), wantB = FirstPaint(b);
+  g_ProcessorsInSystem = 4;
+  std::vector<uint8_t> gotB;
+  int wrongB = 0;
+  std::thread other([&] {
+    for (int i = 0; i < 20; i++) wrongB += (gotB = FirstPaint(b)) != wantB;
+  });
+  int wrongA = 0;
+  for (int i = 0; i < 20; i++) wrongA += FirstPaint(a) != wantA;
+  other.join();
+  EXPECT_EQ(wrongA, 0);
+  EXPECT_EQ(wrongB, 0);
+  g_ProcessorsInSystem = keepProcessors;
 }
 
 TEST_F(Display, ImageSmallerThanTheWindowSitsInItsMiddle) {
@@ -584,6 +684,111 @@ TEST_F(Display, PaletteDisplayShowsTheDitheredCube) {
 }
 
 // ---- Row resampling in place
+
+// ---- Block workers
+
+namespace blockjobs {
+
+// A job whose blocks say which thread ran them and how often, and leave a
+// value of their own; each takes a moment, so that the workers join in.
+struct Job {
+  std::vector<std::atomic<int>> runs;
+  std::vector<DWORD> thread;
+  std::vector<uint64_t> out;
+  explicit Job(int blocks) : runs((size_t)blocks), thread((size_t)blocks), out((size_t)blocks) {}
+  static void Work(void *data, int block) {
+    Job &j = *(Job *)data;
+    j.runs[(size_t)block]++;
+    j.thread[(size_t)block] = GetCurrentThreadId();
+    uint64_t v = (uint64_t)block * 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 1000; i++) v = v * 6364136223846793005ull + 1442695040888963407ull;
+    j.out[(size_t)block] = v;
+    Sleep(1);
+  }
+  int Threads() const { return (int)std::set<DWORD>(thread.begin(), thread.end()).size(); }
+};
+
+}  // namespace blockjobs
+
+// Every block runs once, on the caller and the workers, with the result of
+// one thread; the workers live from one job to the next.
+TEST(BlockRun, EveryBlockRunsOnceOnTheCallerAndTheWorkers) {
+  using blockjobs::Job;
+  Job alone(40);
+  RunBlocks(40, Job::Work, &alone, 0);
+  EXPECT_EQ(alone.Threads(), 1);
+  EXPECT_EQ(alone.thread[0], GetCurrentThreadId());
+  const int before = BandWorkersMade();
+  for (int round = 0; round < 5; round++) {
+    Job shared(40);
+    RunBlocks(40, Job::Work, &shared, 3);
+    for (int b = 0; b < 40; b++) ASSERT_EQ(shared.runs[(size_t)b].load(), 1) << "block " << b;
+    EXPECT_EQ(shared.out, alone.out);
+    EXPECT_GT(shared.Threads(), 1) << "round " << round << ": no worker joined";
+    EXPECT_LE(shared.Threads(), 4);
+  }
+  EXPECT_LE(BandWorkersMade() - before, 3) << "workers were made again for later jobs";
+  // A job of one block is the caller's alone.
+  Job one(1);
+  RunBlocks(1, Job::Work, &one, 3);
+  EXPECT_EQ(one.thread[0], GetCurrentThreadId());
+}
+
+// A job started while the workers run another (a paint within a paint, or
+// another thread's) runs all its blocks on its own thread, and both finish.
+TEST(BlockRun, AJobThatFindsTheWorkersBusyRunsOnItsOwnThread) {
+  using blockjobs::Job;
+  struct Outer {
+    Job inner[8] = {Job(6), Job(6), Job(6), Job(6), Job(6), Job(6), Job(6), Job(6)};
+    DWORD runner[8] = {};
+    static void Work(void *data, int block) {
+      Outer &o = *(Outer *)data;
+      o.runner[block] = GetCurrentThreadId();
+      RunBlocks(6, Job::Work, &o.inner[block], 3);
+    }
+  } outer;
+  Job beside(30);
+  std::thread other([&] { RunBlocks(30, Job::Work, &beside, 3); });
+  RunBlocks(8, Outer::Work, &outer, 3);
+  other.join();
+  for (int b = 0; b < 8; b++) {
+    EXPECT_EQ(outer.inner[b].Threads(), 1) << "inner job " << b;
+    EXPECT_EQ(outer.inner[b].thread[0], outer.runner[b]) << "inner job " << b;
+    for (int i = 0; i < 6; i++) EXPECT_EQ(outer.inner[b].runs[(size_t)i].load(), 1);
+  }
+  for (int b = 0; b < 30; b++) EXPECT_EQ(beside.runs[(size_t)b].load(), 1) << "block " << b;
+}
+
+// Ended workers (as at exit) leave no thread behind, and a later job starts
+// them again; an end asked for while a job runs ends them once they leave it.
+TEST(BlockRun, WorkersEndAndStartAgain) {
+  using blockjobs::Job;
+  Job first(20);
+  RunBlocks(20, Job::Work, &first, 2);
+  EndBandWorkers();
+  for (DWORD id : first.thread) {
+    if (id == GetCurrentThreadId()) continue;
+    UniqueHandle t(OpenThread(SYNCHRONIZE, FALSE, id));
+    if (t) {
+      EXPECT_EQ(WaitForSingleObject(t.get(), 2000), WAIT_OBJECT_0) << "a worker still runs";
+    }
+  }
+  const int made = BandWorkersMade();
+  Job again(20);
+  RunBlocks(20, Job::Work, &again, 2);
+  EXPECT_GT(BandWorkersMade(), made);
+  EXPECT_GT(again.Threads(), 1);
+  struct Ending {
+    static void Work(void *, int block) {
+      if (block == 0) EndBandWorkers();
+      Sleep(1);
+    }
+  };
+  RunBlocks(10, Ending::Work, nullptr, 2);
+  Job after(20);
+  RunBlocks(20, Job::Work, &after, 2);
+  for (int b = 0; b < 20; b++) EXPECT_EQ(after.runs[(size_t)b].load(), 1);
+}
 
 TEST(RowResampling, ShrinkAndStretchInPlace) {
   auto row = [](int n, int bytes) {

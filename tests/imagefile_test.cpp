@@ -11,6 +11,8 @@
 #include "tests/support/boxcatcher.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +195,82 @@ TEST(ImageFileRead, WithoutMemoryTheFileBacksTheImageOrItsBandsGoToTheSpillFile)
     DestroyImage(im);
     DeleteFileA(path.c_str());
   }
+}
+
+// Rows of an image its file backs, read by several threads at once: the
+// same rows not yet read (the file is read outside the image-memory lock,
+// each image's reader in turn), whole rows and spans, some straight from the
+// file, while another thread writes spans into some of the rows, and a
+// budget of three blocks sends bands out all the time. Every read gives the
+// file's bytes (a span being written, before or after); every written row
+// ends with its span over the rest of the file's row: no row read from the
+// file is laid over one written meanwhile.
+TEST(ImageFileRead, RowsReadFromTheFileByThreadsAtOnceAreTheFilesBytes) {
+  SpillSetup spill("imagefile_threads");
+  const int W = 50, H = 250;  // 200-byte rows: 20 rows a band of 4096 bytes
+  const std::string path = TempPath("threads_test.tga");
+  ASSERT_TRUE(WriteBytes(path, TargaFile(W, H, 0)));
+  spill.Budget(0);
+  Image im = OpenImage(path);
+  for (int y = 0; y < H; y++) ASSERT_FALSE(im.r->Store.RowFlags[y] & RF_PRESENT) << "row " << y;
+  spill.Budget(3);
+  auto written = [](int y) { return y % 7 == 3; };
+  const int wx0 = 10, wx1 = 29;
+  auto mark = [](int y, int x, int c) { return (uint8_t)(y * 3 + x * 5 + c * 11 + 1); };
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; t++)
+    threads.emplace_back([&, t] {
+      std::vector<uint8_t> row((size_t)W * 4);
+      for (int pass = 0; pass < 3; pass++)
+        for (int k = 0; k < H; k++) {
+          const int y = t < 3 ? k : (k * 97 + t * 31) % H;  // three in step, three in orders of their own
+          const bool whole = (t + k) % 3 == 0;
+          const int x0 = whole ? 0 : (y + t) % 20, x1 = whole ? W - 1 : W - 1 - y % 13;
+          const unsigned flags = GR_NOUNDO | (t == 5 ? (unsigned)GR_DIRECTFILE : 0u);
+          if (GetImageRows(im.pane, row.data(), x0, x1, y, flags) != 0) {
+            failures++;
+            continue;
+          }
+          for (int x = x0; x <= x1; x++) {
+            uint8_t p[3], m[3];
+            FilePixel(y, x, p);
+            for (int c = 0; c < 3; c++) m[c] = mark(y, x, c);
+            const uint8_t *got = &row[(size_t)(x - x0) * 4];
+            // A row being written shows its span either before or after.
+            const bool mayBeWritten = written(y) && x >= wx0 && x <= wx1;
+            if (memcmp(got, p, 3) != 0 && !(mayBeWritten && memcmp(got, m, 3) == 0)) {
+              failures++;
+              break;
+            }
+          }
+        }
+    });
+  threads.emplace_back([&] {
+    std::vector<uint8_t> span((size_t)(wx1 - wx0 + 1) * 4);
+    for (int y = H - 1; y >= 0; y--) {
+      if (!written(y)) continue;
+      for (int x = wx0; x <= wx1; x++)
+        for (int c = 0; c < 4; c++) span[(size_t)(x - wx0) * 4 + c] = mark(y, x, c);
+      if (PutImageRows(im.pane, span.data(), wx0, wx1, y, PR_NOSCREEN) != 0) failures++;
+    }
+  });
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  // The written rows: the span written, the rest the file's.
+  std::vector<uint8_t> row((size_t)W * 4);
+  for (int y = 0; y < H; y++) {
+    if (!written(y)) continue;
+    ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, W - 1, y, GR_NOUNDO), 0) << "row " << y;
+    for (int x = 0; x < W; x++) {
+      uint8_t p[3];
+      FilePixel(y, x, p);
+      const bool in = x >= wx0 && x <= wx1;
+      for (int c = 0; c < 3; c++) ASSERT_EQ(row[(size_t)x * 4 + c], in ? mark(y, x, c) : p[c]) << x << "," << y;
+    }
+  }
+  DestroyImage(im);
+  DeleteFileA(path.c_str());
 }
 
 // Esc released during a read or a write ends it with "Cancelled By User".

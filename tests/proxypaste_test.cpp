@@ -16,8 +16,27 @@
 #include "tests/support/libfiles.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+
+// While armed, every allocation through new larger than the limit on
+// another thread than the test's (a task's) fails and is counted: a strip
+// buffer then has to be had by halving its request.
+static std::atomic<size_t> g_refuseAbove{0};
+static std::atomic<int> g_refused{0};
+static std::atomic<DWORD> g_testThread{0};
+static void *Allocate(size_t n) {
+  const size_t limit = g_refuseAbove.load();
+  if (limit && n > limit && GetCurrentThreadId() != g_testThread.load()) {
+    g_refused++;
+    return nullptr;
+  }
+  return malloc(n ? n : 1);
+}
+#include "tests/support/failingnew.h"
 
 namespace {
 
@@ -32,6 +51,12 @@ COLORREF PictureColour(int x, int y) {
   uint8_t p[4];
   Picture(x, y, p);
   return RGB(p[2], p[1], p[0]);
+}
+// What the pane shows with the picture's w x h pixels unturned at (left, top).
+auto PictureAt(int left, int top, int w, int h) {
+  return [=](int x, int y) {
+    return x >= left && x < left + w && y >= top && y < top + h ? PictureColour(x - left, y - top) : Under(x, y);
+  };
 }
 
 class ProxyPaste : public ::testing::Test {
@@ -133,13 +158,7 @@ TEST_F(ProxyPaste, TheProxyShowsThePictureWhereTheFrameIs) {
   // Straight, then a quarter turn clockwise (the picture's top-left lands top-right).
   PasteFrame f = Frame(30, 20, 0, 40, 25);
   StartProxyPaste(&f, nullptr, im.r);
-  EXPECT_EQ(Wrong(
-                im,
-                [](int x, int y) {
-                  return x >= 40 && x < 70 && y >= 25 && y < 45 ? PictureColour(x - 40, y - 25) : Under(x, y);
-                },
-                "straight"),
-            0);
+  EXPECT_EQ(Wrong(im, PictureAt(40, 25, 30, 20), "straight"), 0);
   f = Frame(30, 20, 900, 100, 10);
   StartProxyPaste(&f, nullptr, im.r);
   EXPECT_EQ(Wrong(
@@ -158,13 +177,7 @@ TEST_F(ProxyPaste, TheProxyShowsThePictureWhereTheFrameIs) {
   f = Frame(30, 20, 0, 47, 60);
   f.movedOnly = 1, f.dx = 7, f.dy = 35;
   StartProxyPaste(&f, nullptr, im.r);
-  EXPECT_EQ(Wrong(
-                im,
-                [](int x, int y) {
-                  return x >= 47 && x < 77 && y >= 60 && y < 80 ? PictureColour(x - 47, y - 60) : Under(x, y);
-                },
-                "moved"),
-            0);
+  EXPECT_EQ(Wrong(im, PictureAt(47, 60, 30, 20), "moved"), 0);
   // Out of the view: nothing drawn, the last proxy gone from the screen.
   Copy(30, 20);
   f = Frame(30, 20, 0, 400, 300);
@@ -186,13 +199,7 @@ TEST_F(ProxyPaste, AtTwiceTheSizeTheProxyCoversThePixelsBlocks) {
   Copy(30, 20);
   PasteFrame f = Frame(30, 20, 0, 10, 15);
   StartProxyPaste(&f, nullptr, im.r);
-  EXPECT_EQ(Wrong(
-                im,
-                [](int x, int y) {
-                  return x >= 10 && x < 40 && y >= 15 && y < 35 ? PictureColour(x - 10, y - 15) : Under(x, y);
-                },
-                "zoomed", 2),
-            0);
+  EXPECT_EQ(Wrong(im, PictureAt(10, 15, 30, 20), "zoomed", 2), 0);
 }
 
 // A paste from a file shows the file's picture (a bare name in the current
@@ -278,6 +285,78 @@ TEST_F(ProxyPaste, PaletteScreensShowTheDitheredCube) {
       wrong += shot.At(wx, wy) != (x < 16 ? RGB(51, 102, 153) : RGB(grey, grey, grey));
     }
   EXPECT_EQ(wrong, 0);
+}
+
+// A turned paste whose strip buffer cannot be had whole (every allocation
+// above 16 KB refused while it runs) halves its request until one is had
+// and works in many strips: the image gets the bytes of the same paste in
+// one piece, without strips. Quarter turns, whose rows are laid as target
+// columns in blocks that then cross the strips' edges, are the picture
+// turned exactly.
+TEST_F(ProxyPaste, ATurnedPasteInHalvedStripsWritesTheBytesOfOnePiece) {
+  const int32_t processors = g_ProcessorsInSystem, strips = g_RotateInStrips;
+  g_ProcessorsInSystem = 1;
+  const int w = 120, h = 90, left = 20, top = 15;
+  Copy(w, h);
+  struct Turn {
+    int angle, skew;
+    bool mirror;
+    int quarters;  // clockwise; -1: not a quarter turn
+  };
+  const Turn turns[] = {{300, 150, false, -1}, {900, 0, false, 1}, {2700, 0, true, 3}, {1800, 0, false, 2}};
+  for (const Turn &turn : turns) {
+    SCOPED_TRACE(testing::Message() << "angle " << turn.angle << (turn.mirror ? ", mirrored" : ""));
+    auto paste = [&](const Image &im, bool inStrips, size_t refuseAbove) {
+      PasteOptions p = ThreadOptions().paste;
+      p.sourceKind = PASTE_FROM_CLIPBOARD;
+      p.scaleX = turn.mirror ? -100.0 : 100.0, p.scaleY = 100.0, p.width = p.height = 0;
+      p.angle = turn.angle, p.skew = turn.skew, p.locationX = left, p.locationY = top;
+      p.scaleQuality = p.rotateQuality = 2;
+      p.pasteFlags = (p.pasteFlags | PASTE_QUIET) & ~PASTE_CORNERSGIVEN;
+      g_RotateInStrips = inStrips ? 1 : 0;
+      g_refused = 0;
+      g_testThread = GetCurrentThreadId();
+      g_refuseAbove = refuseAbove;
+      EXPECT_EQ(PasteImage(im.child, &p, 0), 0);
+      EXPECT_TRUE(ui::WaitUntil([&] { return im.r->TaskThread == nullptr && !IsMutexBusy(im.r->Mutex); }));
+      g_refuseAbove = 0;
+    };
+    // Copies: each Open may move the images before it.
+    const Image whole = Open(300, 200, 200, 150);
+    paste(whole, false, 0);
+    const Image halved = Open(300, 200, 200, 150);
+    paste(halved, true, 16384);
+    const int refused = g_refused.load();
+    // The strip's request halved from about 100 KB turned by 30 degrees, from about 43 KB by right angles.
+    EXPECT_GE(refused, turn.quarters < 0 ? 3 : 2);
+    const std::vector<uint8_t> want = Pixels(whole), got = Pixels(halved);
+    EXPECT_NE(want, Pixels(Open(300, 200, 200, 150))) << "the paste changed the image";
+    EXPECT_TRUE(got == want);
+    if (turn.quarters < 0) continue;
+    // The picture's pixel at each target pixel (x, y from the top-left),
+    // mirrored first, then turned.
+    const bool swap = turn.quarters % 2 == 1;
+    const int tw = swap ? h : w, th = swap ? w : h;
+    int wrong = 0;
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 300; x++) {
+        const int tx = x - left, ty = y - top;
+        uint8_t px[4];
+        if (tx < 0 || ty < 0 || tx >= tw || ty >= th) {
+          const COLORREF c = Under(x, y);
+          px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c), px[3] = 255;
+        } else {
+          int sx = turn.quarters == 1 ? ty : turn.quarters == 2 ? w - 1 - tx : w - 1 - ty;
+          const int sy = turn.quarters == 1 ? h - 1 - tx : turn.quarters == 2 ? h - 1 - ty : tx;
+          if (turn.mirror) sx = w - 1 - sx;
+          Picture(sx, sy, px);
+        }
+        if (memcmp(&got[((size_t)(199 - y) * 300 + x) * 4], px, 4) != 0 && wrong++ < 4)
+          ADD_FAILURE() << "at " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  g_ProcessorsInSystem = processors, g_RotateInStrips = strips;
 }
 
 // Figures, not a pass mark: a build and draw of the proxy of a 3000 x 2000

@@ -444,6 +444,160 @@ TEST(Strings, EveryStringFitsTheStringRing) {
   EXPECT_GT(strings, 400);
 }
 
+// ---- Dialogs
+
+// One control of a dialog template, its size in dialog units.
+struct DialogItem {
+  DWORD style;
+  int x, y, cx, cy;
+  WORD atom;  // 0x80 button, 0x82 static; 0 for a class by name
+  std::wstring text;
+};
+
+struct DialogTemplate {
+  std::string name;
+  std::vector<DialogItem> items;
+};
+
+// Reads a name-or-ordinal field and steps past it.
+std::wstring SzOrOrd(const WORD *&p, WORD *ordinal) {
+  if (ordinal) *ordinal = 0;
+  if (*p == 0) return p++, std::wstring();
+  if (*p == 0xFFFF) {
+    if (ordinal) *ordinal = p[1];
+    p += 2;
+    return std::wstring();
+  }
+  std::wstring s;
+  while (*p) s += (wchar_t)*p++;
+  p++;
+  return s;
+}
+
+const WORD *AlignDword(const WORD *p, const void *base) {
+  const size_t at = (const BYTE *)p - (const BYTE *)base;
+  return (const WORD *)((const BYTE *)base + ((at + 3) & ~(size_t)3));
+}
+
+// Both template forms (DIALOG and DIALOGEX).
+DialogTemplate ParseDialog(const void *data) {
+  DialogTemplate d;
+  const WORD *p = (const WORD *)data;
+  const bool ex = p[0] == 1 && p[1] == 0xFFFF;
+  DWORD style;
+  WORD count;
+  if (ex) {
+    style = *(const DWORD *)(p + 6);
+    count = p[8];
+    p += 9 + 4;
+  } else {
+    style = *(const DWORD *)p;
+    count = p[4];
+    p += 5 + 4;
+  }
+  SzOrOrd(p, nullptr);  // menu
+  SzOrOrd(p, nullptr);  // class
+  SzOrOrd(p, nullptr);  // caption
+  if (style & DS_SETFONT) {
+    p += ex ? 3 : 1;  // point size (and weight, italic and charset)
+    SzOrOrd(p, nullptr);
+  }
+  for (int i = 0; i < count; i++) {
+    p = AlignDword(p, data);
+    DialogItem item{};
+    const short *box;
+    if (ex) {
+      item.style = *(const DWORD *)(p + 4);
+      box = (const short *)(p + 6);
+      p += 6 + 4 + 2;
+    } else {
+      item.style = *(const DWORD *)p;
+      box = (const short *)(p + 4);
+      p += 4 + 4 + 1;
+    }
+    item.x = box[0], item.y = box[1], item.cx = box[2], item.cy = box[3];
+    SzOrOrd(p, &item.atom);
+    item.text = SzOrOrd(p, nullptr);
+    const WORD extra = *p++;
+    p = (const WORD *)((const BYTE *)p + extra);
+    d.items.push_back(item);
+  }
+  return d;
+}
+
+BOOL CALLBACK CollectDialog(HMODULE module, LPCSTR, LPSTR name, LONG_PTR list) {
+  HRSRC found = FindResourceA(module, name, (LPCSTR)RT_DIALOG);
+  const void *data = found ? LockResource(LoadResource(module, found)) : nullptr;
+  if (!data) return TRUE;
+  DialogTemplate d = ParseDialog(data);
+  d.name = IS_INTRESOURCE(name) ? std::to_string((uintptr_t)name) : std::string(name);
+  ((std::vector<DialogTemplate> *)list)->push_back(std::move(d));
+  return TRUE;
+}
+
+// Every fixed text of every dialog shows whole in the dialogs' font: a
+// caption cut at its control's edge, or a label wrapped below its control's
+// height, hides what it says.
+TEST(Dialogs, EveryCaptionAndLabelShowsWhole) {
+  std::vector<DialogTemplate> dialogs;
+  EnumResourceNamesA(Self(), (LPCSTR)RT_DIALOG, CollectDialog, (LONG_PTR)&dialogs);
+  ASSERT_GT(dialogs.size(), 40u);
+  HDC dc = GetDC(nullptr);
+  HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                           0, 0, 0, 0, "MS Shell Dlg");
+  HGDIOBJ old = SelectObject(dc, font);
+  // Dialog units as the dialog manager derives them from the font.
+  SIZE letters = {};
+  GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+  TEXTMETRICA tm = {};
+  GetTextMetricsA(dc, &tm);
+  const int baseX = (letters.cx / 26 + 1) / 2, baseY = tm.tmHeight;
+  int checked = 0;
+  for (const DialogTemplate &d : dialogs) {
+    for (const DialogItem &item : d.items) {
+      if (item.text.empty() || (item.atom != 0x80 && item.atom != 0x82)) continue;
+      const int width = MulDiv(item.cx, baseX, 4), height = MulDiv(item.cy, baseY, 8);
+      int room = width;
+      bool wraps = false;
+      UINT prefix = 0;
+      if (item.atom == 0x80) {
+        const DWORD kind = item.style & BS_TYPEMASK;
+        if (item.style & (BS_BITMAP | BS_ICON) || kind == BS_OWNERDRAW) continue;
+        // Push buttons keep a border inside; check boxes, radio buttons and
+        // group boxes their mark or corner.
+        room -= kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? 4 : 16;
+        wraps = (item.style & BS_MULTILINE) != 0;
+      } else {
+        const DWORD kind = item.style & SS_TYPEMASK;
+        if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_LEFTNOWORDWRAP && kind != SS_SIMPLE)
+          continue;
+        wraps = kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT;
+        if (item.style & SS_NOPREFIX) prefix = DT_NOPREFIX;
+      }
+      checked++;
+      RECT r = {0, 0, room, 0};
+      if (wraps) {
+        DrawTextW(dc, item.text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | prefix);
+        // One line more than the control holds is cut off.
+        EXPECT_LE(r.right, room) << "dialog " << d.name << ": a word of \""
+                                 << std::string(item.text.begin(), item.text.end()) << "\" is " << r.right
+                                 << " pixels wide, its control has room for " << room;
+        EXPECT_LE(r.bottom, std::max(height, (int)tm.tmHeight))
+            << "dialog " << d.name << ": \"" << std::string(item.text.begin(), item.text.end()) << "\" needs "
+            << r.bottom << " pixels of height, its control has " << height;
+      } else {
+        DrawTextW(dc, item.text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | prefix);
+        EXPECT_LE(r.right, room) << "dialog " << d.name << ": \"" << std::string(item.text.begin(), item.text.end())
+                                 << "\" is " << r.right << " pixels wide, its control has room for " << room;
+      }
+    }
+  }
+  EXPECT_GT(checked, 300);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+}
+
 // ---- Accelerators
 
 struct Row {

@@ -48,6 +48,28 @@ void Edit(Image &im, std::mt19937 &rng, int rows) {
   std::vector<uint8_t> row((size_t)im.width * 4);
   for (int i = 0; i < rows; i++) {
     int y = (int)(rng() % im.height);
+    if (rng() % 4 == 0) {
+      // As a paste writes: the span read without its capture, then only the
+      // bytes it changes saved (some bytes of some pixels), then written.
+      const int x0 = (int)(rng() % im.width), x1 = x0 + (int)(rng() % (im.width - x0));
+      const size_t n = (size_t)(x1 - x0 + 1) * 4;
+      std::vector<uint8_t> before(n);
+      ASSERT_EQ(GetImageRows(im.pane, before.data(), x0, x1, y, GR_NOUNDO), 0);
+      std::vector<uint8_t> after = before;
+      const uint32_t planes = 1 + rng() % 15;
+      const int a = (int)(rng() % (x1 - x0 + 1)), b = a + (int)(rng() % (x1 - x0 + 1 - a));
+      // New bytes, or one value a byte as an opaque paste gives the alpha
+      // (pixels alike in the bytes saved are kept once).
+      const std::vector<uint8_t> v = Pattern(n, rng());
+      const bool alike = rng() % 2;
+      for (size_t i = (size_t)a * 4; i < (size_t)(b + 1) * 4; i++)
+        if (planes >> (i % 4) & 1)
+          after[i] = alike ? (uint8_t)(v[i % 4] & 1 ? 255 : 0) : (uint8_t)(after[i] ^ (v[i] | 1));
+      if (after == before) after[(size_t)a * 4 + __builtin_ctz(planes)] ^= 1;
+      ASSERT_EQ(UndoSaveChange(im.pane, before.data(), after.data(), x0, x1, y, 0), 0);
+      ASSERT_EQ(PutImageRows(im.pane, after.data(), x0, x1, y, PR_NOSCREEN), 0);
+      continue;
+    }
     if (rng() % 5 == 0) {
       const int x0 = (int)(rng() % im.width), x1 = x0 + (int)(rng() % (im.width - x0));
       uint32_t seed = rng();
@@ -131,12 +153,30 @@ TEST_F(Undo, EditsUndosAndRedosFollowTheModel) {
     m.levels = c.levels;
     m.states.push_back(Pixels(im));
     std::mt19937 rng(1234 + c.levels * 7 + c.budget);
+    int edits = 0;  // edits in a row just before
     for (int step = 0; step < 70; step++) {
       int op = (int)(rng() % 10);
+      if (op >= 4) edits = 0;
       if (op < 4) {
         Edit(im, rng, 1 + (int)(rng() % 12));
         if (HasFatalFailure()) return;
         m.Edited(Pixels(im));
+        // What the step saved reads as the picture before it, and the step
+        // before that (when the last op was an edit too) as the one before.
+        for (int back = 0; back <= (edits > 0 && c.levels > 1 ? 1 : 0); back++)
+          for (int y = 0; y < im.height; y++) {
+            std::vector<uint8_t> row((size_t)im.width * 4);
+            int rc = UndoReadRowsBack(im.pane, row.data(), 0, im.width - 1, y, 0, back);
+            if (rc == ZE_UNDOROW) {
+              if (back) continue;  // the caller reads the image instead
+              rc = GetImageRows(im.pane, row.data(), 0, im.width - 1, y, GR_NOUNDO);
+            }
+            ASSERT_EQ(rc, 0);
+            const std::vector<uint8_t> &want = m.states[(size_t)(m.pos - 1 - back)];
+            ASSERT_TRUE(std::equal(row.begin(), row.end(), want.begin() + (ptrdiff_t)y * im.width * 4))
+                << "step " << step << " row " << y << " back " << back;
+          }
+        edits++;
       } else if (op < 7) {
         ASSERT_EQ(RunUndo(im, false), 0);
         if (m.CanUndo()) m.pos--;

@@ -95,9 +95,6 @@ enum : int { JPEG_KERNELS_PLAIN = 0, JPEG_KERNELS_SSE2 = 1, JPEG_KERNELS_AVX2 = 
 void JpegForcePlainKernels(bool plain);
 // The best kernels allowed (JPEG_KERNELS_*), for tests and benchmarks.
 void JpegLimitKernels(int level);
-// Whether the SSE2 and the AVX2 kernels exist on this processor.
-bool JpegHaveSse2();
-bool JpegHaveAvx2();
 
 // Inverse DCT into n x n samples (n 1, 2 or 4), each the mean of the
 // (8/n)^2 samples of the full transform it stands for: the scaled decode.

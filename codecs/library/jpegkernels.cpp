@@ -2,12 +2,11 @@
 // scaled inverse DCT, chroma upsampling and YCbCr to RGB, each plain and (where
 // the processor has it) in SSE2 giving the same bytes. Portable: no windows.h.
 #include "codecs/library/jpegint.h"
+#include "core/util/cpu.h"
 #include <cmath>
 #include <cstring>
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
+#if ZADIRI_X86
 #include <immintrin.h>
-#define JPEG_X86 1
 #endif
 
 const uint8_t kJpegNatural[64 + 16] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33,
@@ -309,7 +308,7 @@ static void Average2x2Plain(const uint8_t *a, const uint8_t *b, int n, uint8_t *
 static const JpegKernels kPlain = {Idct8Plain,   YccToRgbPlain,  FancyH2Plain,  FancyH2V2Plain,
                                    FancyV2Plain, FdctQuantPlain, RgbToYccPlain, Average2x2Plain};
 
-#ifdef JPEG_X86
+#if ZADIRI_X86
 #define SSE2 __attribute__((target("sse2")))
 
 // 8 YCbCr pixels in 16-bit lanes to R, G and B in 16-bit lanes; the
@@ -829,23 +828,6 @@ AVX2 static void YccToRgbAvx2(const uint8_t *y, const uint8_t *cb, const uint8_t
 static const JpegKernels kAvx2 = {Idct8Sse2,   YccToRgbAvx2,  FancyH2Sse2,  FancyH2V2Sse2,
                                   FancyV2Sse2, FdctQuantAvx2, RgbToYccAvx2, Average2x2Sse2};
 
-bool JpegHaveSse2() {
-  unsigned a, b, c, d;
-  return __get_cpuid(1, &a, &b, &c, &d) && (d & (1u << 26));
-}
-
-bool JpegHaveAvx2() {
-  unsigned a, b, c, d;
-  // The processor has AVX and the system saves its registers (XGETBV), and AVX2.
-  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27)) || !(c & (1u << 28))) return false;
-  unsigned lo, hi;
-  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  if ((lo & 6) != 6) return false;
-  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 5));
-}
-#else
-bool JpegHaveSse2() { return false; }
-bool JpegHaveAvx2() { return false; }
 #endif
 
 static int gKernelLimit = JPEG_KERNELS_BEST;
@@ -853,8 +835,8 @@ void JpegForcePlainKernels(bool plain) { gKernelLimit = plain ? JPEG_KERNELS_PLA
 void JpegLimitKernels(int level) { gKernelLimit = level; }
 
 const JpegKernels &JpegKernelsInUse() {
-#ifdef JPEG_X86
-  static const bool sse2 = JpegHaveSse2(), avx2 = sse2 && JpegHaveAvx2();
+#if ZADIRI_X86
+  const bool sse2 = CpuHasSse2(), avx2 = sse2 && CpuHasAvx2();
   if (avx2 && gKernelLimit >= JPEG_KERNELS_AVX2) return kAvx2;
   if (sse2 && gKernelLimit >= JPEG_KERNELS_SSE2) return kSse2;
 #endif

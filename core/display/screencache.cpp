@@ -4,6 +4,8 @@
 // Everything runs under the image-memory lock: tasks write rows while the
 // user-interface thread paints and scrolls.
 #include "core/display/screencache.h"
+#include "core/tasks/blockrun.h"
+#include "core/tasks/tasks.h"
 #include "paint/paint.h"
 #include "core/display/display.h"
 #include "core/memory/imagemem.h"
@@ -511,6 +513,102 @@ int PaintFromScreenCache(HWND pane, ImageRecord *r, HDC dc, const RECT *rect) {
 
 namespace {
 
+// A first paint's rows in blocks over the block workers: each block's rows
+// are picked out of band memory, zoomed and calibrated straight into the
+// cache, while the painting thread commits the blocks in order (so the
+// flushes every VICacheRows rows go to the window as before, beside the
+// workers' reading). The painting thread holds the image-memory lock
+// throughout: no band moves and nothing else writes the cache meanwhile.
+constexpr int kBlockRows = 16;
+// Rows only copied are bound by memory: more threads than 4 gain nothing.
+// Calibrated, each pixel costs three table look-ups more: 6 gain.
+constexpr int kMostThreads = 4, kMostThreadsCalibrated = 6;
+// Fewer pixels than this (a strip a scroll uncovered) cost less on one
+// thread than waking the workers.
+constexpr int64_t kLeastBlockPixels = 65536;
+
+struct PaneRowsJob {
+  const ZoomedColumns *z;
+  int n, rows;
+  std::vector<int> iy;                // per row of the walk: the image row, -1 beside the image
+  std::vector<const uint8_t *> from;  // its pixels in band memory
+  std::vector<uint8_t *> into;        // its cache span
+  MonitorCalibration *calibration;    // the painting thread's
+  DWORD painter;
+};
+
+void RenderRowBlock(void *data, int block) {
+  const PaneRowsJob &j = *(const PaneRowsJob *)data;
+  const bool worker = GetCurrentThreadId() != j.painter;
+  if (worker) SetActiveMonitorCalibration(j.calibration);
+  const int first = block * kBlockRows, end = std::min(j.rows, first + kBlockRows);
+  for (int k = first; k < end; k++) {
+    if (j.iy[k] < 0) continue;
+    if (k > first && j.iy[k] == j.iy[k - 1]) {
+      memcpy(j.into[k], j.into[k - 1], (size_t)j.n * 4);  // the same image row again (an enlarging zoom)
+      continue;
+    }
+    GatherPixels(j.from[k], 0, j.z->columns, 4, BlackenBeside(*j.z, j.into[k], 4));
+    CalibrateBuffer(j.into[k], j.n, 4, 0);
+  }
+  if (worker) SetActiveMonitorCalibration(nullptr);
+}
+
+// The rows of `area` (walked as RenderPaneRows walks them) rendered in
+// blocks inside an open update; -1 when they cannot be (one thread only, few
+// rows, a row not in band memory, a cache or an image that needs the
+// row-by-row path), else the rows done.
+int RenderPaneRowsInBlocks(ImageRecord *r, const RECT &area, unsigned readFlags, const ZoomedColumns &z, bool topDown) {
+  static const int available = ProcessorsAvailable();  // asks the system: once
+  const int threads =
+      std::min({(int)g_ProcessorsInSystem, available, IsCalibrationOn() ? kMostThreadsCalibrated : kMostThreads});
+  const int n = area.right - area.left, rows = area.bottom - area.top;
+  if (threads < 2 || rows < 2 * kBlockRows || (int64_t)rows * n < kLeastBlockPixels || !z.shown ||
+      z.columns.count <= 0 || r->Store.PixelBytes != 4 || (r->WindowState & WST_FILLOVERLAY))
+    return -1;
+  Locked<CritSec> lock(g_imageMemoryLock);
+  ScreenCache *c = r->Cache;
+  if (!c || !c->pixels || c->pixels8 || (c->flags & SC_BANDED) || area.left < 0 || area.top < 0 ||
+      area.right > c->width || area.bottom > c->height)
+    return -1;
+  PaneRowsJob j = {&z,
+                   n,
+                   rows,
+                   std::vector<int>((size_t)rows),
+                   std::vector<const uint8_t *>((size_t)rows),
+                   std::vector<uint8_t *>((size_t)rows),
+                   &ActiveMonitorCalibration(),
+                   GetCurrentThreadId()};
+  for (int k = 0; k < rows; k++) {
+    const int y = topDown ? area.top + k : area.bottom - 1 - k;
+    const int iy = ImageRowAt(r, r->VisY1 - y);
+    j.iy[k] = iy, j.into[k] = c->pixels + ((size_t)y * c->width + area.left) * 4;
+    if (iy >= 0 && !(j.from[k] = ResidentImageRow(r, iy, readFlags))) return -1;
+  }
+  // Read as GetImageRowsMapped reads them: each band touched is the most recently used.
+  for (int k = 0, last = -1; k < rows; k++)
+    if (j.iy[k] >= 0 && j.iy[k] / r->Store.RowsPerBand != last) {
+      last = j.iy[k] / r->Store.RowsPerBand;
+      StampBand(&r->Store.Bands[last]);
+      r->LastBand = last;
+    }
+  const std::vector<uint8_t> blank((size_t)n * 4, 0);
+  const int blocks = (rows + kBlockRows - 1) / kBlockRows;
+  BlockRun *run = StartBlocks(blocks, RenderRowBlock, &j, threads - 1);
+  for (int b = 0; b < blocks; b++) {
+    WaitBlock(run, b);
+    for (int k = b * kBlockRows; k < std::min(rows, (b + 1) * kBlockRows); k++) {
+      const int y = topDown ? area.top + k : area.bottom - 1 - k;
+      if (j.iy[k] < 0)
+        WriteScreenCacheRow(r, blank.data(), area.left, area.right - 1, r->VisY1 - y, 0);
+      else
+        CommitCacheSpan(r, c, area.left, area.right - 1, y, y);
+    }
+  }
+  EndBlocks(run);
+  return rows;
+}
+
 // Renders window rectangle `area` of the pane from the image rows into the
 // cache (GetImageRows with readFlags), through an update bracket that
 // flushes every VICacheRows rows. The rows left undone: a row that cannot be
@@ -527,6 +625,13 @@ int RenderPaneRows(HWND pane, ImageRecord *r, HDC dc, const RECT &area, unsigned
   // Window rows go top down, or bottom up for a file kept top row first.
   const bool topDown = !(r->ImageFlags & IF_TOPFIRST);
   const int rows = area.bottom - area.top;
+  if (inPlace) {
+    const int inBlocks = RenderPaneRowsInBlocks(r, area, readFlags, z, topDown);
+    if (inBlocks >= 0) {
+      UpdateScreenCache(r, SCU_END, dc, 0);
+      return rows - inBlocks;
+    }
+  }
   int done = 0, built = -1;
   const uint8_t *builtRow = nullptr;  // where the row last built lies
   for (int k = 0; k < rows; k++, done++) {

@@ -80,16 +80,16 @@ void FillPaperColor(const ImageRecord *r, uint8_t *dest, int pixels) {
   }
 }
 
-// A per-thread row for whole-row undo captures of rows that are not in memory.
-static uint8_t *ScratchRow(size_t bytes) {
-  thread_local std::vector<uint8_t> row;
+// Per-thread rows: [0] for whole-row undo captures of rows that are not in
+// memory, [1] for rows read from an image's file outside the lock.
+static uint8_t *ScratchRow(size_t bytes, int which = 0) {
+  thread_local std::vector<uint8_t> rows[2];
+  std::vector<uint8_t> &row = rows[which];
   if (row.size() < bytes) row.resize(bytes);
   return row.data();
 }
 
 static void ShowImageRow(ImageRecord *r, const uint8_t *src, int x0, int x1, int y);
-static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0, int x1, int y, unsigned flags,
-                         RowLock &lock);
 
 static bool CaptureApplies(const ImageRecord *r, unsigned flags) { return UndoCapturing(r) && !(flags & GR_NOUNDO); }
 
@@ -102,14 +102,68 @@ static int CaptureRow(HWND window, ImageRecord *r, const uint8_t *row, int y, Ba
   return rc;
 }
 
-// Re-opens the image's file, closing other images' files while the process
-// has too many open.
-static int ReopenImageFile(ImageRecord *r) {
-  int rc;
-  while ((rc = FileAccess().reopen(r)) == ZE_SYSTEM && TC().lastError == ERROR_TOO_MANY_OPEN_FILES &&
-         CloseOneImageFileHandle(r->Pane)) {}
-  return rc;
+// ---- Rows read from an image's file ----
+//
+// A format's row reader keeps a position and buffers of its own, so the
+// readers of one image take turns on that image's file lock. The
+// image-memory lock is not held meanwhile: other images' rows, rows in
+// memory and the bands' own work go on while a row comes from the file.
+// Locks are taken in one order, the image-memory lock before a file lock,
+// never the other way round: a reader holding a file lock takes no other lock.
+
+namespace {
+
+constexpr int kFileLocks = 16;  // images share these by their address; two on one only take turns
+CritSec s_fileLocks[kFileLocks];
+
+CritSec &FileLock(const ImageRecord *r) { return s_fileLocks[((uintptr_t)r / 64) % kFileLocks]; }
+
+// Columns x0..x1 of row y from the image's file, reopening the file when it
+// was closed (closing others' while the process has too many open).
+int ReadFileRow(ImageRecord *r, uint8_t *dest, int x0, int x1, int y) {
+  for (;;) {
+    int rc;
+    {
+      Locked<CritSec> file(FileLock(r));
+      rc = FileAccess().reopen(r);
+      if (rc == ZE_OK) return FileAccess().readRows(r, dest, x0, x1, y);
+    }
+    if (rc != ZE_SYSTEM || TC().lastError != ERROR_TOO_MANY_OPEN_FILES || !CloseOneImageFileHandle(r->Pane)) return rc;
+  }
 }
+
+// A span of a row read from the file on an earlier pass of a row operation,
+// outside the image-memory lock. The file's rows change only while none of
+// them is read, so what it read stays good until the row is found in memory.
+struct FileRead {
+  uint8_t *into = nullptr;
+  int x0 = 0, x1 = -1;
+  bool done = false;
+  bool last = false;  // the read ends the operation: nothing is looked at again
+  // 0 when `into` holds columns x0..x1 (read now when the lock is the
+  // caller's), kLeave when they must be read once the lock is let go, or the
+  // reader's error.
+  static constexpr int kLeave = 1;
+  int need(ImageRecord *r, uint8_t *to, int a, int b, int y, bool outside) {
+    if (done && into == to && x0 == a && x1 == b) return ZE_OK;
+    into = to, x0 = a, x1 = b, done = false;
+    if (outside) return kLeave;
+    const int rc = ReadFileRow(r, into, x0, x1, y);
+    done = rc == ZE_OK;
+    return rc;
+  }
+  int finish(ImageRecord *r, int y) {
+    if (!into || done) return ZE_OK;
+    const int rc = ReadFileRow(r, into, x0, x1, y);
+    done = rc == ZE_OK;
+    return rc;
+  }
+};
+
+}  // namespace
+
+static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0, int x1, int y, unsigned flags,
+                         bool outside, FileRead &read, RowLock &lock);
 
 static bool ImageSpanValid(const ImageRecord *r, int x0, int x1, int y) {
   const RowStore &s = r->Store;
@@ -141,55 +195,80 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
   ImageRecord *r = RowRecord(window);
   if (!r) return ZE_REPORTED;
   if (!ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
-  RowLock lock;
-  RowStore *s = &r->Store;
-  const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
-  BandRecord &b = s->Bands[band];
-  uint8_t &rf = s->RowFlags[y];
-  bool capture = CaptureApplies(r, flags) && !(rf & RF_UNDOSAVED);
-  int rc;
+  // A row from the file is read outside the lock, then the row is looked at
+  // again under it; a caller that holds the lock keeps it over the read.
+  const bool outside = !g_imageMemoryLock.heldHere();
+  const bool wholeDest = dest && x0 == 0 && x1 == r->Width - 1;
+  FileRead read;
+  for (;;) {
+    if (const int rc = read.finish(r, y); rc != ZE_OK || read.last) return rc;
+    RowLock lock;
+    RowStore *s = &r->Store;
+    const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
+    BandRecord &b = s->Bands[band];
+    uint8_t &rf = s->RowFlags[y];
+    bool capture = CaptureApplies(r, flags) && !(rf & RF_UNDOSAVED);
+    int rc;
 
-  if ((rf & RF_PRESENT) && !b.data && !(b.flags & BF_SPILLED)) rf &= (uint8_t)~RF_PRESENT;  // its band is gone
-  if (!(rf & RF_PRESENT)) {
-    if (rf & RF_BLANK) {
-      if (dest) FillPaperColor(r, dest, x1 - x0 + 1);
-      if (capture) {
-        rc = UndoSaveRows(window, nullptr, 0, r->Width - 1, y, US_BLANK | (flags & GR_UNDOBLANK));
-        if (rc != ZE_OK) return rc;
-        rf |= RF_UNDOSAVED;
+    if ((rf & RF_PRESENT) && !b.data && !(b.flags & BF_SPILLED)) rf &= (uint8_t)~RF_PRESENT;  // its band is gone
+    if (!(rf & RF_PRESENT)) {
+      if (rf & RF_BLANK) {
+        if (dest) FillPaperColor(r, dest, x1 - x0 + 1);
+        if (capture) {
+          rc = UndoSaveRows(window, nullptr, 0, r->Width - 1, y, US_BLANK | (flags & GR_UNDOBLANK));
+          if (rc != ZE_OK) return rc;
+          rf |= RF_UNDOSAVED;
+        }
+        return ZE_OK;
       }
-      return ZE_OK;
+      if (flags & (GR_DIRECTFILE | GR_FIXEDBLOCK)) {
+        // Straight from the file: the band is neither loaded nor changed. A
+        // row not in memory is its file's, so the span read once the lock is
+        // let go is what the row held here: nothing to look at again.
+        if (!capture) {
+          if (!dest) return ZE_OK;
+          rc = read.need(r, dest, x0, x1, y, outside);
+          if (rc != FileRead::kLeave) return rc;
+          read.last = true;
+          continue;
+        }
+        uint8_t *row = ScratchRow((size_t)s->RowBytes, 1);
+        if ((rc = read.need(r, row, 0, r->Width - 1, y, outside)) == FileRead::kLeave) continue;
+        if (rc != ZE_OK) return rc;
+        if ((rc = CaptureRow(window, r, row, y, nullptr)) != ZE_OK) return rc;
+        if (dest) memcpy(dest, row + (size_t)x0 * s->PixelBytes, n);
+        return ZE_OK;
+      }
+      // The whole row, into dest when that is where it goes, then into its
+      // band under the lock: a reader that finds the row present finds the file's bytes.
+      uint8_t *row = wholeDest ? dest : ScratchRow((size_t)s->RowBytes, 1);
+      if ((rc = read.need(r, row, 0, r->Width - 1, y, outside)) == FileRead::kLeave) continue;
+      if (rc != ZE_OK) return rc;
+      if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
+      BandWillChange(s, &b);
+      memcpy(b.data + rowAt, row, (size_t)s->RowBytes);
+      rf |= RF_PRESENT;
+      if (dest && !wholeDest) memcpy(dest, row + (size_t)x0 * s->PixelBytes, n);
+      StampBand(&b);
+      return capture ? CaptureRow(window, r, b.data + rowAt, y, &b) : ZE_OK;
     }
-    if ((rc = ReopenImageFile(r)) != ZE_OK) return rc;
-    if (flags & (GR_DIRECTFILE | GR_FIXEDBLOCK)) {
-      // Straight from the file: the band is neither loaded nor changed.
-      if (!capture) return dest ? FileAccess().readRows(r, dest, x0, x1, y) : ZE_OK;
-      uint8_t *row = ScratchRow((size_t)s->RowBytes);
-      if ((rc = FileAccess().readRows(r, row, 0, r->Width - 1, y)) != ZE_OK) return rc;
-      if ((rc = CaptureRow(window, r, row, y, nullptr)) != ZE_OK) return rc;
-      if (dest) memcpy(dest, row + (size_t)x0 * s->PixelBytes, n);
-      return ZE_OK;
+    if (!b.data) {
+      if (flags & (GR_DIRECTSPILL | GR_FIXEDBLOCK)) {
+        unsigned f = flags & (GR_DIRECTSPILL | GR_FIXEDBLOCK);
+        if (!capture) return dest ? GetRowStoreRows(window, s, dest, x0, x1, y, f) : ZE_OK;
+        uint8_t *row = ScratchRow((size_t)s->RowBytes);
+        if ((rc = GetRowStoreRows(window, s, row, 0, r->Width - 1, y, f)) != ZE_OK) return rc;
+        if ((rc = CaptureRow(window, r, row, y, nullptr)) != ZE_OK) return rc;
+        if (dest) memcpy(dest, row + (size_t)x0 * s->PixelBytes, n);
+        return ZE_OK;
+      }
+      if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
     }
-    if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
-    BandWillChange(s, &b);
-    if ((rc = FileAccess().readRows(r, b.data + rowAt, 0, r->Width - 1, y)) != ZE_OK) return rc;
-    rf |= RF_PRESENT;
-  } else if (!b.data) {
-    if (flags & (GR_DIRECTSPILL | GR_FIXEDBLOCK)) {
-      unsigned f = flags & (GR_DIRECTSPILL | GR_FIXEDBLOCK);
-      if (!capture) return dest ? GetRowStoreRows(window, s, dest, x0, x1, y, f) : ZE_OK;
-      uint8_t *row = ScratchRow((size_t)s->RowBytes);
-      if ((rc = GetRowStoreRows(window, s, row, 0, r->Width - 1, y, f)) != ZE_OK) return rc;
-      if ((rc = CaptureRow(window, r, row, y, nullptr)) != ZE_OK) return rc;
-      if (dest) memcpy(dest, row + (size_t)x0 * s->PixelBytes, n);
-      return ZE_OK;
-    }
-    if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
+    StampBand(&b);
+    if (capture && (rc = CaptureRow(window, r, b.data + rowAt, y, &b)) != ZE_OK) return rc;
+    if (dest) lock.CopyAfter(&b, dest, b.data + at, n);
+    return ZE_OK;
   }
-  StampBand(&b);
-  if (capture && (rc = CaptureRow(window, r, b.data + rowAt, y, &b)) != ZE_OK) return rc;
-  if (dest) lock.CopyAfter(&b, dest, b.data + at, n);
-  return ZE_OK;
 }
 
 // What follows a row's writing: its band dirty, the row no longer blank,
@@ -220,13 +299,19 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
   if (!src || !ImageSpanValid(r, x0, x1, y)) return ZE_UNSUPPORTED;
   // The row's band and flags under the lock, its bytes copied after it;
   // then shown, once they are in (under the lock again, as the pane's
-  // painting reads the zoom tables and the cache under it).
+  // painting reads the zoom tables and the cache under it). A row from the
+  // file is read outside the lock first, unless the caller holds the lock.
+  const bool outside = !g_imageMemoryLock.heldHere();
+  FileRead read;
   bool show = false;
-  {
+  for (;;) {
+    if (int rc = read.finish(r, y)) return rc;
     RowLock lock;
-    const int rc = StoreImageRow(window, r, src, x0, x1, y, flags, lock);
+    const int rc = StoreImageRow(window, r, src, x0, x1, y, flags, outside, read, lock);
+    if (rc == FileRead::kLeave) continue;
     if (rc != ZE_OK) return rc;
     show = !(flags & PR_NOSCREEN) && RowOnScreen(r, y);
+    break;
   }
   if (show) {
     Locked<CritSec> lock(g_imageMemoryLock);
@@ -235,10 +320,12 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
   return ZE_OK;
 }
 
-// PutImageRows' storing, under the lock: the copy into a resident band is
-// left to the lock's end.
+// PutImageRows' storing, under the lock: the copy of src into its band is
+// left to the lock's end (the rest of a row new to memory is filled first,
+// so that another writer's span of it is never cleared). FileRead::kLeave when the rest of the row
+// is to be read from the file once the lock is let go.
 static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0, int x1, int y, unsigned flags,
-                         RowLock &lock) {
+                         bool outside, FileRead &read, RowLock &lock) {
   RowStore *s = &r->Store;
   const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
   BandRecord &b = s->Bands[band];
@@ -247,21 +334,26 @@ static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0
 
   if ((rf & RF_PRESENT) && !b.data && !(b.flags & BF_SPILLED)) rf &= (uint8_t)~RF_PRESENT;
   if (!(rf & RF_PRESENT)) {
-    // The rest of the row comes first: from the file, or the paper colour.
-    // Rows of an image paged from its own file are stored like any other: its
+    // The rest of the row comes first: from the file (read outside the
+    // lock), or the paper colour; a row written whole needs neither. Rows
+    // of an image paged from its own file are stored like any other: its
     // file changes only when the user saves.
-    bool blank = rf & RF_BLANK;
-    if (!blank && (rc = ReopenImageFile(r)) != ZE_OK) return rc;
+    const bool blank = rf & RF_BLANK, whole = x0 == 0 && x1 == r->Width - 1;
+    uint8_t *fromFile = nullptr;
+    if (!blank && !whole) {
+      fromFile = ScratchRow((size_t)s->RowBytes, 1);
+      if ((rc = read.need(r, fromFile, 0, r->Width - 1, y, outside)) != ZE_OK) return rc;
+    }
     if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
     BandWillChange(s, &b);
     uint8_t *row = b.data + rowAt;
-    if (blank)
+    if (fromFile)
+      memcpy(row, fromFile, (size_t)s->RowBytes);
+    else if (blank && !whole)
       FillPaperColor(r, row, r->Width);
-    else if ((rc = FileAccess().readRows(r, row, 0, r->Width - 1, y)) != ZE_OK)
-      return rc;
-    memcpy(b.data + at, src, n);
     rf |= RF_PRESENT;
     StampBand(&b);
+    lock.CopyAfter(&b, b.data + at, src, n);
   } else if (!b.data && (flags & PR_DIRECTSPILL)) {
     if ((rc = WriteSpillRows(s, b.offset, src, x0, x1, rowIn)) != ZE_OK) return rc;
   } else {
@@ -449,18 +541,25 @@ std::vector<HWND> ImageWindows() {
 int CloseOneImageFileHandle(HWND window) {
   ImageRecord *self = WindowRecord(window);
   int closed = 0;
-  // Row readers go through an image's file under the image-memory lock and
-  // its task under the image's mutex: a file is closed only while neither
-  // can be using it, and through its driver, which then reopens it itself.
+  // Row readers go through an image's file under its file lock and its task
+  // under the image's mutex: a file is closed only while neither can be
+  // using it, and through its driver, which then reopens it itself. A file
+  // lock is only tried here: its holder may be waiting for this one.
   Locked<CritSec> lock(g_imageMemoryLock);
   for (HWND w : ImageWindows()) {
     ImageRecord *r = WindowRecord(w);
     if (!r || r == self || !r->FileHandle || r->FileHandle == INVALID_HANDLE_VALUE) continue;
-    if (!r->Mutex || WaitForSingleObject(r->Mutex, 0) != WAIT_OBJECT_0) continue;
+    CritSec &file = FileLock(r);
+    if (!file.tryLock()) continue;
+    if (!r->Mutex || WaitForSingleObject(r->Mutex, 0) != WAIT_OBJECT_0) {
+      file.unlock();
+      continue;
+    }
     FileAccess().close(r);
     if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);  // no driver's
     r->FileHandle = INVALID_HANDLE_VALUE;
     ReleaseMutex(r->Mutex);
+    file.unlock();
     closed = 1;
     break;
   }
@@ -513,11 +612,14 @@ void DestroyImageMemory(HWND window) {
   ReleaseImageFileHold(r);
   DropPaneDC(r);
   HWND pane = r->Pane ? r->Pane : window;
-  for (int i = 0; i < s_hookCount; i++)
-    if (s_hooks[i]->closing) s_hooks[i]->closing(r, pane);
-  // The file is the driver's to close; one no driver closed is closed here.
-  if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);
-  r->FileHandle = INVALID_HANDLE_VALUE;
+  {
+    Locked<CritSec> file(FileLock(r));  // no row read is left in the file
+    for (int i = 0; i < s_hookCount; i++)
+      if (s_hooks[i]->closing) s_hooks[i]->closing(r, pane);
+    // The file is the driver's to close; one no driver closed is closed here.
+    if (r->FileHandle && r->FileHandle != INVALID_HANDLE_VALUE) CloseHandle(r->FileHandle);
+    r->FileHandle = INVALID_HANDLE_VALUE;
+  }
   HWND parent = GetParent(window);
   SetWindowLongPtrA(window, GWLP_RECORD, 0);
   if (parent && WindowRecord(parent) == r) SetWindowLongPtrA(parent, GWLP_RECORD, 0);

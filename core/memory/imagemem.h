@@ -20,7 +20,9 @@ enum : unsigned {
 
 // Pixels x0..x1 of image row y (row 0 the bottom row) into dest; dest may be
 // null (the row is then only made present and captured for undo). window is
-// an image window (its record in window long 0). 0 or an error code.
+// an image window (its record in window long 0). 0 or an error code. A row
+// the image's file holds is read from it outside the image-memory lock (one
+// reader of a file at a time), unless the caller holds that lock.
 int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned flags);
 // Pixels x0..x1 of image row y from src. 0 or an error code.
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags);

@@ -118,6 +118,11 @@ void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int p
 // record passes it (a lookup per row costs a repaint a tenth of its time).
 int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags,
                        ImageRecord *record = nullptr);
+// Where image row y lies in band memory when a read with `flags` would copy
+// it straight from its band (resident, no undo capture due); else null.
+// Under the image-memory lock; the band stays where it is while the lock is
+// held or the band pinned (RowLock::PinAfter).
+const uint8_t *ResidentImageRow(const ImageRecord *r, int y, unsigned flags);
 
 // Frees one band's memory somewhere in the program: 0 when a block was freed,
 // 1 when nothing could be. Flags: 0x01 spare the window's own image, 0x40

@@ -104,6 +104,16 @@ void GatherPixels(const uint8_t *src, int first, const ColumnMap &columns, int p
   GatherAny(src, first, map + run, count - run, pixelBytes, out + (size_t)run * pixelBytes);
 }
 
+const uint8_t *ResidentImageRow(const ImageRecord *r, int y, unsigned flags) {
+  const RowStore *s = &r->Store;
+  if (y < 0 || y >= r->Height || !s->Bands || s->RowsPerBand <= 0) return nullptr;
+  const BandRecord &b = s->Bands[y / s->RowsPerBand];
+  const uint8_t rf = s->RowFlags[y];
+  // Only where GetImageRows would copy from the band and do nothing else.
+  if (!(rf & RF_PRESENT) || !b.data || !((flags & GR_NOUNDO) || (rf & RF_UNDOSAVED))) return nullptr;
+  return b.data + (size_t)(y % s->RowsPerBand) * s->RowBytes;
+}
+
 int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int y, unsigned flags,
                        ImageRecord *record) {
   ImageRecord *r = record ? record : WindowRecord(window);
@@ -113,19 +123,17 @@ int GetImageRowsMapped(HWND window, uint8_t *dest, const ColumnMap &columns, int
   if (x0 > x1 || y < 0 || y >= r->Height || x1 >= r->Width || !r->Store.Bands) return ZE_UNSUPPORTED;
   RowLock lock;
   RowStore *s = &r->Store;
-  const int band = y / s->RowsPerBand;
-  BandRecord &b = s->Bands[band];
-  const uint8_t rf = s->RowFlags[y];
-  // Straight out of the band only where GetImageRows would copy from it and
-  // do nothing else; picked after the lock, the band pinned.
-  if ((rf & RF_PRESENT) && b.data && ((flags & GR_NOUNDO) || (rf & RF_UNDOSAVED))) {
+  if (const uint8_t *row = ResidentImageRow(r, y, flags)) {
+    // Picked after the lock, the band pinned.
+    const int band = y / s->RowsPerBand;
     r->LastBand = band;
-    StampBand(&b);
-    lock.PinAfter(&b);
+    StampBand(&s->Bands[band]);
+    lock.PinAfter(&s->Bands[band]);
     lock.Unlock();
-    GatherPixels(b.data + (size_t)(y % s->RowsPerBand) * s->RowBytes, 0, columns, s->PixelBytes, dest);
+    GatherPixels(row, 0, columns, s->PixelBytes, dest);
     return ZE_OK;
   }
+  lock.Unlock();  // a row from the file is read outside it
   thread_local std::vector<uint8_t> span;
   const size_t bytes = (size_t)(x1 - x0 + 1) * s->PixelBytes;
   if (span.size() < bytes) span.resize(bytes);

@@ -11,8 +11,19 @@ struct TaskRecord;
 enum : uint32_t { UE_INUSE = 0x04 };
 
 // In an entry's row flags RF_PRESENT (0x01) means the row is saved in this
-// step and RF_BLANK (0x08) that it was blank (paper colour) when saved; its
-// band flags are the row store's (BF_DIRTY: the band holds data).
+// step and RF_BLANK (0x08) that it was blank (paper colour) when saved;
+// UR_PACKED that only the bytes an edit changed are saved: the row's slot
+// starts with an UndoPackedRow, then for each pixel first..last the bytes of
+// the planes it names, in order (the row's other bytes are the image's), or
+// with UP_ONEVALUE those bytes of one pixel, which every pixel had. Its band
+// flags are the row store's (BF_DIRTY: the band holds data).
+enum : uint8_t { UR_PACKED = 0x10 };
+enum : uint32_t { UP_PLANES = 0xFF, UP_ONEVALUE = 0x100 };
+struct UndoPackedRow {
+  int32_t first, last;  // the pixels saved
+  uint32_t planes;      // bit b: byte b of each pixel is saved; UP_ONEVALUE
+};
+static_assert(sizeof(UndoPackedRow) == 12, "packed undo row header");
 struct UndoEntry {
   RowStore Store;  // the image's geometry, bound to the undo spill file
   uint32_t Flags;  // UE_*
@@ -28,6 +39,14 @@ enum : unsigned { US_DIRECTSPILL = 0x04, US_BLANK = 0x100 };
 // Saves pixels x0..x1 of row y into the current step (src may be null with
 // US_BLANK); 0 or an error. Takes the image-memory lock.
 int UndoSaveRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags);
+// Saves for undo what a writer is about to change in pixels x0..x1 of row y,
+// `before` as the image holds them and `after` as they will be: nothing when
+// they are alike; else only the pixels from the first changed one to the last
+// and only the bytes of the pixel that differ there, when that is less than
+// the row; else the whole row as a read with readFlags saves it. The row is
+// read (readFlags | GR_NOUNDO) into `before` just before. Takes the
+// image-memory lock.
+int UndoSaveChange(HWND window, const uint8_t *before, const uint8_t *after, int x0, int x1, int y, unsigned readFlags);
 // Copies the saved pixels x0..x1 of row y of the current step into dest: 0;
 // ZE_UNDOROW (-8) when the row is not saved in this step (the caller reads the
 // image row instead); 0 without touching dest when the image has no ring;

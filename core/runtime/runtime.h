@@ -126,7 +126,13 @@ void PlaceWindow(HWND window, RECT *rect);
 // System services.
 void BroadcastSysColorChange();
 HBRUSH SysColorBrush(int index);  // 0..20
+// Whether a thread holds the mutex now. The probe takes and gives the mutex
+// back, so another thread probing at the same moment also reads "busy".
 int IsMutexBusy(HANDLE mutex);
+// Whether a thread keeps the mutex: held longer than any probe holds it. For
+// commands that refuse an image a task holds, where a probe by the tool
+// windows must not read as that task.
+int IsMutexHeld(HANDLE mutex);
 FARPROC GetProcFromModule(const char *module, const char *procedure);
 
 // Debug trace to a "ZAN Debugging Window" when one runs.

@@ -22,6 +22,17 @@ int IsMutexBusy(HANDLE mutex) {
   return r == WAIT_TIMEOUT ? 1 : 0;
 }
 
+int IsMutexHeld(HANDLE mutex) {
+  // A probe holds the mutex for microseconds; a task for its whole run.
+  constexpr DWORD kLongerThanAProbe = 250;
+  DWORD r = WaitForSingleObject(mutex, kLongerThanAProbe);
+  if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+    ReleaseMutex(mutex);
+    return 0;
+  }
+  return r == WAIT_TIMEOUT ? 1 : 0;
+}
+
 int EscapePressed(HWND window) {
   TaskPausePoint();  // a paused task waits here, between rows, holding no lock
   MSG m;

@@ -2,6 +2,7 @@
 // queue plays in the caller's thread), the task thread's steps, band threads,
 // priorities, and pausing, resuming and cancelling a running task.
 #include "core/tasks/tasks.h"
+#include "core/tasks/blockrun.h"
 #include "core/app/app.h"
 #include "core/settings/settings.h"
 #include "core/memory/vimem.h"
@@ -353,17 +354,21 @@ namespace {
 struct BandWorker {
   HANDLE thread = nullptr;
   DWORD id = 0;
-  HWND phantom = nullptr;  // made and destroyed on the worker's thread
-  UniqueHandle ready;      // the phantom is made (or could not be)
+  HWND phantom = nullptr;  // made on the worker's thread by its first run of bands
+  HANDLE wake = nullptr;   // auto-reset: a job of blocks is open (set under the lock, while idle)
+  UniqueHandle ready;      // the worker's message queue is made
   UniqueHandle done;       // manual reset: the worker has no band of the run left
 };
 
 // The worker's messages: a run (wParam the worker, lParam the run), the end.
 constexpr UINT kRunBands = WM_APP + 0x3B0, kEndWorker = WM_APP + 0x3B1;
 
-CritSec s_bandLock;  // the idle workers and the count
+CritSec s_bandLock;  // the idle workers and the counts
 std::vector<BandWorker *> s_idleWorkers;
-int s_workersMade;
+int s_workersMade, s_workersLive;
+
+// The workers kept: one fewer than the processors, at least one.
+size_t WorkersKept() { return (size_t)std::max(1, ProcessorsAvailable() - 1); }
 
 }  // namespace
 
@@ -421,54 +426,65 @@ DWORD WINAPI BandWorkerProc(void *param) {
   BandWorker *w = (BandWorker *)param;
   MSG m;
   PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // its queue, for runs and Esc
-  w->phantom = CreatePhantomWindow(HWND_MESSAGE);
-  const bool made = w->phantom != nullptr;
-  SetEvent(w->ready.get());  // from here on w may be freed when the phantom could not be made
-  if (!made) return 1;
-  HWND phantom = w->phantom;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0 && !(m.message == kEndWorker && !m.hwnd)) {
-    if (m.hwnd) {
-      DispatchMessageA(&m);
-    } else if (m.message == kRunBands) {
-      BandWorker *self = (BandWorker *)m.wParam;
-      RunBands((BandRun *)m.lParam, self);
-      SetEvent(self->done.get());
+  const HANDLE wake = w->wake;                               // the worker's own: closed as it ends
+  SetEvent(w->ready.get());
+  // Only a run's message may touch w: an idle worker's record is freed as
+  // its end is posted.
+  HWND phantom = nullptr;
+  for (;;) {
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == kEndWorker && !m.hwnd) {
+        if (phantom) DestroyWindow(phantom);
+        CloseHandle(wake);
+        return 0;
+      }
+      if (m.hwnd) {
+        DispatchMessageA(&m);
+      } else if (m.message == kRunBands) {
+        BandWorker *self = (BandWorker *)m.wParam;
+        // A worker that only joined jobs of blocks has no window yet. One
+        // that cannot make it takes no band: the apply's own thread takes them.
+        if (!phantom) phantom = self->phantom = CreatePhantomWindow(HWND_MESSAGE);
+        if (phantom) RunBands((BandRun *)m.lParam, self);
+        SetEvent(self->done.get());
+      }
+      // Anything else here, an Esc above all, came after the bands it was meant for.
     }
-    // Anything else here, an Esc above all, came after the bands it was meant for.
+    // A job of blocks wakes the worker by its event, which costs less than a
+    // message: a paint's blocks are short.
+    if (MsgWaitForMultipleObjects(1, &wake, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) JoinBlocks();
   }
-  DestroyWindow(phantom);
-  return 0;
 }
 
+// A worker whose thread takes messages; null when none could be started.
 BandWorker *MakeBandWorker() {
   BandWorker *w = new (std::nothrow) BandWorker;
   if (!w) return nullptr;
   w->ready.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   w->done.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  if (w->ready && w->done) w->thread = CreateThread(nullptr, 0, BandWorkerProc, w, 0, &w->id);
+  w->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (w->ready && w->done && w->wake) w->thread = CreateThread(nullptr, 0, BandWorkerProc, w, 0, &w->id);
   if (!w->thread) {
     SaveLastError(0);
+    if (w->wake) CloseHandle(w->wake);
     delete w;
     return nullptr;
   }
   WaitForSingleObject(w->ready.get(), INFINITE);
-  if (!w->phantom) {
-    WaitForSingleObject(w->thread, INFINITE);
-    CloseHandle(w->thread);
-    delete w;
-    return nullptr;
-  }
   DebugPrintf("Band worker %lu made", (unsigned long)w->id);
   Locked<CritSec> lock(s_bandLock);
-  s_workersMade++;
+  s_workersMade++, s_workersLive++;
   return w;
 }
 
 void EndBandWorker(BandWorker *w, bool wait) {
   PostThreadMessageA(w->id, kEndWorker, 0, 0);
-  if (wait) WaitForSingleObject(w->thread, 5000);
+  // A worker ending the workers (a job's block at exit) does not wait for itself.
+  if (wait && w->id != GetCurrentThreadId()) WaitForSingleObject(w->thread, 5000);
   CloseHandle(w->thread);
   delete w;
+  Locked<CritSec> lock(s_bandLock);
+  s_workersLive--;
 }
 
 }  // namespace
@@ -494,6 +510,9 @@ BandRun *StartBandTasks(TaskRecord *const *bands, int count, int workers) {
       s_idleWorkers.pop_back();
     }
   }
+  // Each worker makes its window on its own thread as its bands begin,
+  // which costs far more than the thread itself: those still wanted make
+  // theirs at once.
   while ((int)run->workers.size() < want) {
     BandWorker *w = MakeBandWorker();
     if (!w) break;
@@ -535,7 +554,7 @@ int EndBandTasks(BandRun *run) {
   if (!run) return 0;
   WaitForMultipleObjects((DWORD)run->done.size(), run->done.data(), TRUE, INFINITE);
   const int failed = run->failed.load();
-  const size_t keep = (size_t)std::max(1, ProcessorsAvailable() - 1);
+  const size_t keep = WorkersKept();
   std::vector<BandWorker *> extra;
   {
     Locked<CritSec> lock(s_bandLock);
@@ -553,6 +572,27 @@ int EndBandTasks(BandRun *run) {
 int BandWorkersMade() {
   Locked<CritSec> lock(s_bandLock);
   return s_workersMade;
+}
+
+int LendBandWorkers(int most) {
+  int lent = 0, make = 0;
+  {
+    Locked<CritSec> lock(s_bandLock);
+    for (size_t i = s_idleWorkers.size(); i-- > 0 && lent < most; lent++) SetEvent(s_idleWorkers[i]->wake);
+    make = std::min({most - lent, most - s_workersLive, (int)WorkersKept() - s_workersLive});
+  }
+  // The first job (a first paint before any apply) makes the workers, which
+  // then serve applies and later jobs alike. Workers busy with an apply's
+  // bands are not made again for a paint beside it: it runs on fewer.
+  for (int i = 0; i < make; i++) {
+    BandWorker *w = MakeBandWorker();
+    if (!w) break;
+    Locked<CritSec> lock(s_bandLock);
+    s_idleWorkers.push_back(w);
+    SetEvent(w->wake);
+    lent++;
+  }
+  return lent;
 }
 
 void EndBandWorkers() {
@@ -718,7 +758,10 @@ std::vector<UniqueHandle> CopyRunningTaskThreads() {
 
 // ---- Busy images ----
 
-bool ImageHeldByTask(const ImageRecord *r) { return r && r->Mutex && IsMutexBusy(r->Mutex); }
+bool ImageHeldByTask(const ImageRecord *r) {
+  if (!r || !r->Mutex) return false;
+  return OnFrameThread() ? IsMutexBusy(r->Mutex) != 0 : IsMutexHeld(r->Mutex) != 0;
+}
 
 bool ImageBusyForUser(const ImageRecord *r) { return r && !r->QueuePlayback && ImageHeldByTask(r); }
 

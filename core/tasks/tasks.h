@@ -103,6 +103,11 @@ int EndBandTasks(BandRun *run);
 int BandWorkersMade();
 // Ends the idle workers (shutdown).
 void EndBandWorkers();
+// Wakes up to `most` idle workers to join the open job of blockrun.h, making
+// workers up to the number kept when there are fewer; the number woken.
+// A worker joins between runs of bands, so one process keeps one set of
+// threads for both.
+int LendBandWorkers(int most);
 
 // Priorities on the ladder idle, lowest, below normal, normal: step +1 one rung
 // up, -1 one rung down, 0 the default (PriorityDefaultThread). 1, or 0 for a
@@ -119,9 +124,11 @@ void ReleaseTaskHold(ImageRecord *image);
 UniqueHandle CopyTaskThread(const ImageRecord *image);
 std::vector<UniqueHandle> CopyRunningTaskThreads();
 
-// An image is busy in one of two senses; neither test waits.
+// An image is busy in one of two senses.
 // Held: a task holds its mutex now (a queue playing on it holds it too), so
-// its rows and records must not be touched from outside.
+// its rows and records must not be touched from outside. The frame's thread
+// asks without waiting; other threads wait out a probe of the mutex by the
+// frame's thread, which would otherwise read as a task holding it.
 bool ImageHeldByTask(const ImageRecord *image);
 // Busy for the user: held by a task other than a queue playing on it, whose
 // own commands reach the window meanwhile. The window ignores the mouse,

@@ -90,6 +90,8 @@ void EndDeliveredImage(DeliveredImage *d, bool ok, TaskRecord *t) {
   if (r->Mutex) ReleaseMutex(r->Mutex);
   if (ok) {
     if (t) t->Window = r->Pane, t->Image = r;
+    // Free now: the tool windows greyed while it was held wake for it.
+    NotifyImageChanged(r->Pane);
   } else {
     SendMessageA(g_mdiClient, WM_MDIDESTROY, (WPARAM)d->child, 0);  // frees the record
     SetQueueWindow(d->previous);

@@ -37,6 +37,10 @@ int CheckNewImageGeometry(int width, int height, int pixelBytes, const char *) {
 
 namespace {
 
+void BuildMainZoomMenu(void *pane) {
+  if (IsWindow((HWND)pane)) BuildZoomMenu((HWND)pane, g_mainMenu);
+}
+
 // The common part of File New and CreateImageWindow: the record, its memory
 // and its window. Null after saying why.
 HWND MakeImageWindow(const NewImageRequest *q, int noWait, bool fileNew, HWND statusWindow) {
@@ -98,7 +102,10 @@ HWND MakeImageWindow(const NewImageRequest *q, int noWait, bool fileNew, HWND st
   }
   SetWindowLongPtrA(child, GWLP_RECORD, (LONG_PTR)r);
   SetWindowLongPtrA(pane, GWLP_RECORD, (LONG_PTR)r);
-  BuildZoomMenu(pane, g_mainMenu);
+  // The zoom table and the frame's menus belong to the frame's thread, which
+  // reads them for the zoom commands; a crop's task makes its window from
+  // its own thread.
+  RunOnFrameThread(BuildMainZoomMenu, pane);
   SetWindowTextA(child, UpdateImageTitle(child));
   RECT c;
   GetClientRect(child, &c);

@@ -6,6 +6,7 @@
 // cjpeg's; truncated and corrupt files refused.
 #include "codecs/library/jpegcodec.h"
 #include "codecs/library/jpegint.h"
+#include "core/util/cpu.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -513,9 +514,9 @@ TEST(JpegRead, TruncatedAndCorruptFilesEndWithAnError) {
 // random rows for the colour conversions and upsamplers.
 void ExpectPlainFormsBytes(int level);
 TEST(JpegKernels, Sse2AndAvx2FormsGiveThePlainFormsBytes) {
-  if (!JpegHaveSse2()) GTEST_SKIP() << "no SSE2";
+  if (!CpuHasSse2()) GTEST_SKIP() << "no SSE2";
   ExpectPlainFormsBytes(JPEG_KERNELS_SSE2);
-  if (!JpegHaveAvx2()) GTEST_SKIP() << "no AVX2";
+  if (!CpuHasAvx2()) GTEST_SKIP() << "no AVX2";
   ExpectPlainFormsBytes(JPEG_KERNELS_AVX2);
 }
 

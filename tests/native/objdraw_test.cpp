@@ -8,7 +8,9 @@
 // render leaves every switch of the draw as it was. A cancelled render keeps
 // what it drew; a hidden layer never draws.
 #include "core/runtime/results.h"
+#include "objects/objbitmap.h"
 #include "objects/objdraw.h"
+#include "objects/objrender.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -22,20 +24,7 @@ static void *Allocate(size_t n) {
   if (g_failIn > 0 && --g_failIn == 0) return nullptr;
   return malloc(n ? n : 1);
 }
-void *operator new(size_t n) {
-  if (void *p = Allocate(n)) return p;
-  throw std::bad_alloc();
-}
-void *operator new[](size_t n) {
-  if (void *p = Allocate(n)) return p;
-  throw std::bad_alloc();
-}
-void *operator new(size_t n, const std::nothrow_t &) noexcept { return Allocate(n); }
-void *operator new[](size_t n, const std::nothrow_t &) noexcept { return Allocate(n); }
-void operator delete(void *p) noexcept { free(p); }
-void operator delete[](void *p) noexcept { free(p); }
-void operator delete(void *p, size_t) noexcept { free(p); }
-void operator delete[](void *p, size_t) noexcept { free(p); }
+#include "tests/support/failingnew.h"
 
 namespace {
 
@@ -388,6 +377,59 @@ TEST(ObjDraw, AFailedAllocationAnywhereLeavesTheDrawAsItWas) {
   }
   EXPECT_GT(failures, 10);
   ObjListFree(&objects);
+}
+
+// A soft bitmap fill without masking: the picture is placed over the body
+// grown by the softness on every side (the soft edge spreads that far), so
+// where the softened mask is whole it shows what the hard fill of the grown
+// body shows there; a masked picture keeps its own edges sharp.
+TEST(ObjDraw, ASoftBitmapFillPlacesThePictureOverTheBodyGrownByTheSoftness) {
+  const int w = 90, h = 80, pw = 11, ph = 7, s = 4;
+  static std::vector<uint8_t> picture((size_t)pw * ph * 4);
+  for (int y = 0; y < ph; y++)
+    for (int x = 0; x < pw; x++) {
+      uint8_t *px = &picture[((size_t)y * pw + x) * 4];
+      px[0] = (uint8_t)(20 * x), px[1] = (uint8_t)(30 * y), px[2] = (uint8_t)(200 - 10 * x), px[3] = 255;
+    }
+  auto render = [&](int at, int side, uint32_t mode, int softness) {
+    ObjectNode *node = Square(at, at - 5, side, 0);
+    ObjAttributes &a = *node->attributes;
+    a.fillKind = FILLKIND_BITMAP, a.bitmapFill = 0, a.bitmapFillMode = mode, a.softness = softness;
+    ObjList list{};
+    ObjListAppend(&list, node);
+    Drawing d(w, h, 0, 1, 4);
+    d.ctx.bitmapPixels = [](void *, int32_t, ObjBitmapPixels *out) {
+      *out = ObjBitmapPixels{picture.data(), pw, ph, 2, 2, nullptr};
+      return true;
+    };
+    // The program's shader for bitmap rows: the placed picture's pixels.
+    d.ctx.scan.shadeLine = [](void *context, int kind, uint8_t *pixels, int x0, int x1, int row) {
+      const ObjRowTarget *t = (const ObjRowTarget *)context;
+      if (kind != FILLKIND_BITMAP || !t->bitmap) return 0;
+      ObjBitmapFillRow(t->bitmap, pixels, x0, x1, row);
+      return 1;
+    };
+    EXPECT_EQ(d.Draw(list, {0, 0, w - 1, h - 1}), 0);
+    ObjListFree(&list);
+    return d.canvas.px;
+  };
+  const std::vector<uint8_t> soft = render(25, 33, 0, s), grown = render(25 - s, 33 + 2 * s, 0, 0);
+  int wrong = 0, compared = 0, coloured = 0;
+  // Deep inside the body (25..58 by 20..53), where the soft mask is whole.
+  for (int y = 20 + 2 * s; y <= 53 - 2 * s; y++)
+    for (int x = 25 + 2 * s; x <= 58 - 2 * s; x++) {
+      const size_t i = ((size_t)y * w + x) * 4;
+      compared++;
+      coloured += soft[i] != soft[i + 2];
+      for (int b = 0; b < 3; b++)
+        if (std::abs(soft[i + b] - grown[i + b]) > 1 && wrong++ < 5)
+          ADD_FAILURE() << "at " << x << "," << y << " byte " << b << ": " << (int)soft[i + b] << " not "
+                        << (int)grown[i + b];
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(coloured, 100) << "the picture's own colours";
+  EXPECT_EQ(render(25, 33, 3, s), render(25, 33, 3, 0));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "geometry/resample.h"
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -37,10 +39,18 @@ struct Placed {
   Pic pic;
   std::vector<uint8_t> written;
 };
-Placed Place(const Pic &src, const int32_t c[4][2], int tw, int th, int quality, bool fade, int stripRows = 0) {
+// How the strips take their rows: every row as it comes; or only the rows
+// each needs (from three before), as a paste's strips run, in groups of
+// rows placed together, or (a paste that only moves pixels) as blocks of
+// rows whose pixels are moved, the columns the strip takes alone.
+enum class Runs { kEveryRow, kGroups, kMovedBlocks };
+Placed Place(const Pic &src, const int32_t c[4][2], int tw, int th, int quality, bool fade, int stripRows = 0,
+             Runs runs = Runs::kEveryRow, int group = 1) {
   Placed out{Pic(tw, th, src.bpp), std::vector<uint8_t>((size_t)tw * th, 0)};
   PasteQuad q;
   EXPECT_EQ(PasteQuadInit(&q, c, src.w, src.h, quality, src.bpp, fade, ResampleWeights(75)), ZE_OK);
+  if (runs == Runs::kGroups) EXPECT_EQ(PasteQuadGroup(&q, group), ZE_OK);
+  if (runs == Runs::kMovedBlocks) EXPECT_TRUE(PasteQuadMovesPixels(q));
   if (stripRows <= 0) stripRows = th;
   for (int top = 0; top < th; top += stripRows) {
     const int bottom = std::min(th - 1, top + stripRows - 1), rows = bottom - top + 1;
@@ -49,9 +59,26 @@ Placed Place(const Pic &src, const int32_t c[4][2], int tw, int th, int quality,
     PasteStrip s{{0, top, tw - 1, bottom}, pixels.data(), first.data(), last.data()};
     int j0 = 0, j1 = -1;
     PasteQuadRows(q, s.box, &j0, &j1);
-    PasteQuadBegin(&q);
-    for (int j = 0; j < src.h; j++) PasteQuadRow(&q, &s, j, src.row(j));
-    PasteQuadEnd(&q, &s);
+    const int from = runs == Runs::kEveryRow ? 0 : std::max(0, j0 - 3);
+    const int end = runs == Runs::kEveryRow ? src.h : std::min(j1 + 1, src.h);
+    if (runs == Runs::kMovedBlocks) {
+      int c0 = 0, c1 = -1;
+      PasteQuadColumns(q, s.box, &c0, &c1);
+      const size_t bytes = (size_t)(c1 - c0 + 1) * src.bpp;
+      for (int j = from; j < end && c0 <= c1; j += group) {
+        const int n = std::min(group, end - j);
+        std::vector<uint8_t> block(bytes * n + 4);
+        for (int k = 0; k < n; k++) memcpy(&block[bytes * k], src.at(c0, j + k), bytes);
+        PasteQuadMoveRows(q, &s, j, n, block.data(), bytes, c0, c1);
+      }
+    } else {
+      PasteQuadBegin(&q);
+      for (int j = from; j < end; j++) PasteQuadRow(&q, &s, j, src.row(j));
+      if (end == src.h)
+        PasteQuadEnd(&q, &s);
+      else
+        PasteQuadFlush(&q, &s);
+    }
     for (int y = 0; y < rows; y++)
       for (int x = first[(size_t)y]; x <= last[(size_t)y]; x++) {
         memcpy(out.pic.at(x, top + y), pixels.data() + ((size_t)y * tw + x) * src.bpp, (size_t)src.bpp);
@@ -140,6 +167,39 @@ TEST(PasteQuad, QuarterTurnsAndMirrorsAreExact) {
   for (int y = 0; y < src.h; y++)
     for (int x = 0; x < src.w; x++) memcpy(mirrored.at(x, y), src.at(src.w - 1 - x, y), 4);
   EXPECT_EQ(Place(src, c, src.w, src.h, 1, false).pic.px, mirrored.px);
+}
+
+// Strips that read only the rows they need, placed in groups of rows, and
+// pastes that only move pixels laid in blocks of rows give the pixels of
+// every row placed as it comes: random sizes, angles (right ones mirrored
+// too), skews, qualities, pixel sizes, strips, groups and blocks.
+TEST(PasteQuad, GroupsOfRowsAndMovedBlocksGiveTheRowsPixels) {
+  std::mt19937 rng(23);
+  const int angles[] = {0, 300, -450, 1234, 2900, 900, 1800, 2700, -900}, sizes[] = {1, 3, 4};
+  for (int n = 0; n < 160; n++) {
+    const int w = 1 + (int)(rng() % 37), h = 1 + (int)(rng() % 29), bpp = sizes[rng() % 3];
+    const int angle = angles[rng() % std::size(angles)], right = PasteAngle(angle) % 900 == 0;
+    const int skew = right || rng() % 2 ? 0 : (int)(rng() % 500) - 250;
+    const bool mirror = right && rng() % 2, fade = rng() % 2;
+    const int quality = 1 + (int)(rng() % (right ? 2 : 3)), stripRows = 1 + (int)(rng() % 23);
+    const int group = 1 + (int)(rng() % 70);
+    SCOPED_TRACE(testing::Message() << w << "x" << h << " bpp " << bpp << " angle " << angle << " skew " << skew
+                                    << (mirror ? " mirrored" : "") << " quality " << quality << " fade " << fade
+                                    << " strips " << stripRows << " group " << group);
+    const Pic src = Random(w, h, bpp, (unsigned)n);
+    int32_t c[4][2];
+    PasteCorners(w, h, angle, skew, 0, 0, c);
+    if (mirror) std::swap(c[0], c[3]), std::swap(c[1], c[2]);
+    const QuadBox b = QuadBounds(c);
+    const Placed want = Place(src, c, b.right + 1, b.bottom + 1, quality, fade);
+    const Placed got = Place(src, c, b.right + 1, b.bottom + 1, quality, fade, stripRows, Runs::kGroups, group);
+    EXPECT_EQ(got.pic.px, want.pic.px);
+    EXPECT_EQ(got.written, want.written);
+    if (!right || angle == 0) continue;
+    const Placed moved = Place(src, c, b.right + 1, b.bottom + 1, quality, fade, stripRows, Runs::kMovedBlocks, group);
+    EXPECT_EQ(moved.pic.px, want.pic.px);
+    EXPECT_EQ(moved.written, want.written);
+  }
 }
 
 // At any angle and skew each target pixel is made once, from the source

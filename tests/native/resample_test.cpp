@@ -264,10 +264,25 @@ TEST(Resample, ASingleRowOrColumnEnlargesFlat) {
 TEST(Resample, IntegerReductionsAreExactAreaMeans) {
   struct Case {
     int kx, ky, bpp;
-  } cases[] = {{2, 1, 3}, {2, 2, 3}, {3, 3, 1}, {4, 4, 4}, {5, 5, 3}, {2, 3, 3}, {4, 2, 1}};
+  } cases[] = {{2, 1, 3},
+               {2, 2, 3},
+               {3, 3, 1},
+               {4, 4, 4},
+               {5, 5, 3},
+               {2, 3, 3},
+               {4, 2, 1},
+               // pairs of four-byte pixels, whose blocks of 2^k pixels take the vector form
+               {2, 1, 4},
+               {2, 2, 4},
+               {2, 3, 4},
+               {2, 128, 4}};
   for (const Case &k : cases) {
     const int tw = 11, th = 7;
-    const Block src = Random(tw * k.kx, th * k.ky, k.bpp, (unsigned)(k.kx * 10 + k.ky));
+    Block src = Random(tw * k.kx, th * k.ky, k.bpp, (unsigned)(k.kx * 10 + k.ky));
+    // The largest sum a block can have, in the first block.
+    for (int j = 0; j < k.ky; j++)
+      for (int i = 0; i < k.kx; i++)
+        for (int c = 0; c < k.bpp; c++) src.at(i, j, c) = 255;
     const Block out = Resampled(src, tw, th);
     for (int y = 0; y < th; y++)
       for (int x = 0; x < tw; x++)
@@ -327,6 +342,30 @@ TEST(Resample, BandsGiveTheOneBandResult) {
     const Block one = Resampled(src, k.tw, k.th, 1);
     for (int bands : {2, 3, 4, 8, 13})
       EXPECT_TRUE(SameBlock(Resampled(src, k.tw, k.th, bands), one)) << k.sw << "x" << k.sh << " bands " << bands;
+  }
+}
+
+// Reductions of random sizes, whole steps among them (a half, a third, a
+// step whose fraction rounds away) and tiny or odd widths, at every common
+// pixel size: the fast block path and the walk's multiplied division give
+// the reference's bytes, banded or not.
+TEST(Resample, RandomReductionsMatchTheReferenceInAnyBands) {
+  std::mt19937 rng(36);
+  const uint16_t *w = ResampleWeights(75);
+  for (int i = 0; i < 120; i++) {
+    const int bpp = (int[]){1, 3, 4}[i % 3];
+    const int fx = 1 + (int)(rng() % 6), fy = 1 + (int)(rng() % 6);
+    const int tw = 1 + (int)(rng() % 23), th = 1 + (int)(rng() % 9);
+    // Whole steps, steps a little past whole, or any smaller size.
+    int sw = tw * fx, sh = th * fy;
+    if (i % 4 == 1) sw += (int)(rng() % 2), sh += (int)(rng() % 2);
+    if (i % 4 == 2) sw += (int)(rng() % (unsigned)sw), sh += (int)(rng() % (unsigned)sh);
+    if (sw == tw && sh == th) sh++;
+    const Block src = Random(sw, sh, bpp, (unsigned)i);
+    const Block want = Reference(src, tw, std::min(th, sh), w);
+    for (int bands : {1, 3})
+      ASSERT_TRUE(SameBlock(Resampled(src, tw, std::min(th, sh), bands), want))
+          << sw << "x" << sh << " to " << tw << "x" << th << " bpp " << bpp << " bands " << bands;
   }
 }
 

@@ -229,7 +229,9 @@ TEST(AlphaMoves, CopyMultiplySetTransfer) {
   EXPECT_EQ(back[6], 9);
   SetRowAlpha(back.data(), 3, 5, 4);
   EXPECT_EQ(back[3], 5);
+  EXPECT_EQ(back[7], 5);
   EXPECT_EQ(back[11], 5);
+  EXPECT_EQ(back[6], 9) << "the colours stay as they were";
 }
 
 TEST(AddToRowBytes, ClampsAndWrapsTheHue) {
