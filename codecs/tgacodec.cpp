@@ -676,6 +676,39 @@ int TgaReadRows(TgaDecoder *d, uint8_t *dest, int firstCol, int lastCol, int row
   return ZE_OK;
 }
 
+int TgaReadRowsFrom(const TgaDecoder *d, const CodecIO &io, uint8_t *dest, int firstCol, int lastCol, int row) {
+  if (!d->opened || d->rle || d->fileBits < 8 || d->gatherLen || !io.seek || !io.read) return ZE_UNSUPPORTED;
+  if (!dest) return ZE_OK;
+  if (firstCol < 0 || lastCol < firstCol || lastCol >= d->width || row < 0 || row >= d->height) {
+    CodecSetError("Targa: columns %d-%d of row %d lie outside the image", firstCol, lastCol, row);
+    return ZE_UNSUPPORTED;
+  }
+  const int fileRow = (d->origin & 0x20) ? d->height - 1 - row : row;
+  const size_t count = (size_t)(lastCol - firstCol + 1), bytes = count * d->fileBytes;
+  thread_local std::vector<uint8_t> fileBytes;
+  if (fileBytes.size() < bytes) {
+    try {
+      fileBytes.resize(bytes);
+    } catch (const std::bad_alloc &) {
+      CodecSetError("Targa: no memory for the row buffers");
+      return ZE_NOMEM;
+    }
+  }
+  const int64_t pos = d->firstPixel + (int64_t)fileRow * (int64_t)d->fileRowBytes + (int64_t)firstCol * d->fileBytes;
+  size_t got = io.seek(io.ctx, pos) == 0 ? io.read(io.ctx, fileBytes.data(), bytes) : 0;
+  while (got > 0 && got < bytes) {
+    const size_t more = io.read(io.ctx, fileBytes.data() + got, bytes - got);
+    if (more == 0) break;
+    got += more;
+  }
+  if (got != bytes) {
+    CodecSetError("Targa: the file ends in row %d", fileRow + 1);
+    return ZE_EOF;
+  }
+  ConvertFileRow(d, fileBytes.data(), dest, count);
+  return ZE_OK;
+}
+
 int TgaWriteRows(TgaDecoder *d, const uint8_t *src, int firstCol, int lastCol, int row) {
   if (!src) return d->gatherLen ? FlushGather(d) : ZE_OK;
   if (int rc = Ready(d)) return rc;

@@ -165,6 +165,12 @@ int TgaReadNextRow(TgaDecoder *d, uint8_t **row);
 // Random access to columns first..last (file order) of image row `row` (row 0 is
 // the bottom of the picture). Uncompressed files only.
 int TgaReadRows(TgaDecoder *d, uint8_t *dest, int firstCol, int lastCol, int row);
+// The same through `io`, a source of the caller's own over the decoder's
+// file: the decoder is only looked at, so that threads with sources of their
+// own read rows at once. A null dest only asks whether rows can be read so:
+// ZE_UNSUPPORTED where rows have no fixed place (run-length, packed pixels)
+// or rows written in place still wait in the decoder.
+int TgaReadRowsFrom(const TgaDecoder *d, const CodecIO &io, uint8_t *dest, int firstCol, int lastCol, int row);
 // In-place write of those columns from wanted-bytes pixels; gathered and written
 // when the next span is not adjacent. Null src writes out what is gathered.
 // Uncompressed, not colour-mapped files of 8 bits or more only.

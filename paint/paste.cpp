@@ -578,6 +578,8 @@ int PasteTask(TaskRecord *t) {
       return ZE_OK;
     };
     const bool sameImage = kind == PASTE_FROM_WINDOW && sr == r;
+    // Whether bands can read another window's file through handles of their own.
+    const bool fileReads = kind == PASTE_FROM_WINDOW && !sameImage && OwnFileReads(sr).active();
     // A window's rows not yet read from its file are read by its file's
     // reader one at a time, so bands that read them many times over (the
     // strips of a turned paste) would queue there: when the window's picture
@@ -619,6 +621,7 @@ int PasteTask(TaskRecord *t) {
       const bool direct =
           !(r->MaskMode && r->MaskMode != MASK_OFF) && !ImageNoiseAmounts(r, noise) && r->ColorModel != COLORMODEL_HLS;
       auto band = [&](int i) -> int {
+        OwnFileReads reads(fileReads ? sr : nullptr);
         SourceRows own;
         TargetRows target = to;
         target.escape = EscapePoll();
@@ -667,7 +670,13 @@ int PasteTask(TaskRecord *t) {
           if (least < 0 || reads < least) least = reads, down = d, across = a;
         }
         const int bands = down * across;
-        if (bands > 1) rc = readAhead(src);
+        // Bands that read the window's file each through a handle of their
+        // own read its rows straight from it, however often; else the rows
+        // are read into memory first.
+        if (bands > 1 && fileReads)
+          src.flags |= GR_DIRECTFILE;
+        else if (bands > 1)
+          rc = readAhead(src);
         const int64_t room =
             std::min<int64_t>((int64_t)64 << 20, std::max<int64_t>(GetVIMemoryBudget() / 2 / bands, 1));
         const size_t budget = g_RotateInStrips ? (size_t)room : SIZE_MAX / 2;
@@ -677,6 +686,7 @@ int PasteTask(TaskRecord *t) {
           StatusProgress(window, height * across);  // a row a tile
         }
         auto band = [&](int i) -> int {
+          OwnFileReads reads(fileReads ? sr : nullptr);
           SourceRows own;
           TargetRows target = to;
           target.escape = EscapePoll();

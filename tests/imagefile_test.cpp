@@ -87,10 +87,10 @@ Image OpenImage(const std::string &path, unsigned flags = RIR_STORE, int result 
 
 // Every pixel of the image read from TargaFile(w, h, descriptor): row 0 the
 // bottom row, column 0 the left column, whatever corner the file starts in.
-void ExpectFilePicture(const Image &im, int w, int h, uint8_t descriptor) {
+void ExpectFilePicture(const Image &im, int w, int h, uint8_t descriptor, unsigned flags = GR_NOUNDO) {
   std::vector<uint8_t> row((size_t)w * 4);
   for (int y = 0; y < h; y++) {
-    ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, w - 1, y, GR_NOUNDO), 0) << "row " << y;
+    ASSERT_EQ(GetImageRows(im.pane, row.data(), 0, w - 1, y, flags), 0) << "row " << y;
     for (int x = 0; x < w; x++) {
       uint8_t p[3];
       FilePixel(descriptor & 0x20 ? h - 1 - y : y, descriptor & 0x10 ? w - 1 - x : x, p);
@@ -118,6 +118,12 @@ TEST(ImageFileRead, EveryOriginGivesTheBottomRowFirstLeftToRight) {
       EXPECT_EQ((im.r->ImageFlags & IF_NOBACKING) != 0, (descriptor & 0x10) != 0);
       const bool backed = (flags & RIR_FASTOPEN) && !(descriptor & 0x10);
       for (int y = 0; y < H; y++) EXPECT_EQ((im.r->Store.RowFlags[y] & RF_PRESENT) != 0, !backed) << "row " << y;
+      if (backed) {
+        // Read at their places through a handle of this thread's own: the same picture.
+        OwnFileReads own(im.r);
+        EXPECT_TRUE(own.active());
+        ASSERT_NO_FATAL_FAILURE(ExpectFilePicture(im, W, H, descriptor, GR_NOUNDO | GR_DIRECTFILE));
+      }
       ASSERT_NO_FATAL_FAILURE(ExpectFilePicture(im, W, H, descriptor));
       DestroyImage(im);
       DeleteFileA(path.c_str());
@@ -201,7 +207,8 @@ TEST(ImageFileRead, WithoutMemoryTheFileBacksTheImageOrItsBandsGoToTheSpillFile)
 // same rows not yet read (the file is read outside the image-memory lock,
 // each image's reader in turn), whole rows and spans, some straight from the
 // file, while another thread writes spans into some of the rows, and a
-// budget of three blocks sends bands out all the time. Every read gives the
+// budget of three blocks sends bands out all the time; two of the readers
+// read the file through handles of their own. Every read gives the
 // file's bytes (a span being written, before or after); every written row
 // ends with its span over the rest of the file's row: no row read from the
 // file is laid over one written meanwhile.
@@ -221,6 +228,9 @@ TEST(ImageFileRead, RowsReadFromTheFileByThreadsAtOnceAreTheFilesBytes) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 6; t++)
     threads.emplace_back([&, t] {
+      const bool own = t == 1 || t == 4;
+      OwnFileReads reads(own ? im.r : nullptr);
+      if (reads.active() != own) failures++;
       std::vector<uint8_t> row((size_t)W * 4);
       for (int pass = 0; pass < 3; pass++)
         for (int k = 0; k < H; k++) {

@@ -26,7 +26,8 @@ const ImageFileAccess *s_fileAccess;
 
 int NoFile(ImageRecord *) { return ZE_NODRIVER; }
 int NoFileRows(ImageRecord *, uint8_t *, int, int, int) { return ZE_NODRIVER; }
-const ImageFileAccess kNoFileAccess = {NoFile, NoFile, NoFileRows};
+int NoFileRowsFrom(ImageRecord *, HANDLE, uint8_t *, int, int, int) { return ZE_UNSUPPORTED; }
+const ImageFileAccess kNoFileAccess = {NoFile, NoFile, NoFileRows, NoFileRowsFrom};
 
 const ImageFileAccess &FileAccess() { return s_fileAccess ? *s_fileAccess : kNoFileAccess; }
 
@@ -118,9 +119,18 @@ CritSec s_fileLocks[kFileLocks];
 
 CritSec &FileLock(const ImageRecord *r) { return s_fileLocks[((uintptr_t)r / 64) % kFileLocks]; }
 
-// Columns x0..x1 of row y from the image's file, reopening the file when it
+thread_local OwnFileReads *t_ownReads;  // the innermost of the thread's
+
+// Columns x0..x1 of row y from the image's file: through the thread's own
+// handle when it holds one for the image, else reopening the file when it
 // was closed (closing others' while the process has too many open).
 int ReadFileRow(ImageRecord *r, uint8_t *dest, int x0, int x1, int y) {
+  for (const OwnFileReads *own = t_ownReads; own; own = own->outer)
+    if (own->record == r && own->active()) {
+      const int rc = FileAccess().readRowsFrom(r, own->file, dest, x0, x1, y);
+      if (rc != ZE_UNSUPPORTED) return rc;
+      break;
+    }
   for (;;) {
     int rc;
     {
@@ -161,6 +171,35 @@ struct FileRead {
 };
 
 }  // namespace
+
+// The same file: one volume, one file index.
+static bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x, y;
+  return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+OwnFileReads::OwnFileReads(ImageRecord *r) : outer(t_ownReads) {
+  t_ownReads = this;
+  if (!r || !(r->ImageState & IS_HASFILE) || !r->FilePath[0]) return;
+  Locked<CritSec> lock(FileLock(r));
+  if (FileAccess().reopen(r) != ZE_OK || FileAccess().readRowsFrom(r, INVALID_HANDLE_VALUE, nullptr, 0, 0, 0) != ZE_OK)
+    return;
+  HANDLE h = OpenFileHandle(r->FilePath, 0, ZS_DENYNONE_READ | ZS_DENYNONE_WRITE);
+  if (h == INVALID_HANDLE_VALUE) return;
+  // The path names the file the image's reader has open, not one put there since.
+  if (!SameFile(h, r->FileHandle)) {
+    CloseFileHandle(h);
+    return;
+  }
+  record = r, file = h;
+}
+
+OwnFileReads::~OwnFileReads() {
+  if (file != INVALID_HANDLE_VALUE) CloseFileHandle(file);
+  t_ownReads = outer;
+}
 
 static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0, int x1, int y, unsigned flags,
                          bool outside, FileRead &read, RowLock &lock);
@@ -344,6 +383,7 @@ static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0
       fromFile = ScratchRow((size_t)s->RowBytes, 1);
       if ((rc = read.need(r, fromFile, 0, r->Width - 1, y, outside)) != ZE_OK) return rc;
     }
+    const bool fresh = !b.data && !(b.flags & BF_SPILLED);
     if ((rc = LoadBand(window, s, band)) != ZE_OK) return rc;
     BandWillChange(s, &b);
     uint8_t *row = b.data + rowAt;
@@ -354,6 +394,7 @@ static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0
     rf |= RF_PRESENT;
     StampBand(&b);
     lock.CopyAfter(&b, b.data + at, src, n);
+    if (fresh) lock.TouchAfter();
   } else if (!b.data && (flags & PR_DIRECTSPILL)) {
     if ((rc = WriteSpillRows(s, b.offset, src, x0, x1, rowIn)) != ZE_OK) return rc;
   } else {

@@ -89,8 +89,28 @@ struct ImageFileAccess {
   int (*reopen)(ImageRecord *record);
   int (*close)(ImageRecord *record);
   int (*readRows)(ImageRecord *record, uint8_t *dest, int x0, int x1, int row);
+  // The same through `file`, a handle of the caller's own on the image's
+  // file, changing nothing of the image's reader; a null dest only asks
+  // whether the image's rows can be read so (ZE_UNSUPPORTED when not).
+  int (*readRowsFrom)(ImageRecord *record, HANDLE file, uint8_t *dest, int x0, int x1, int row);
 };
 void RegisterImageFileAccess(const ImageFileAccess *access);
+// For the scope's life, rows of the image's file that the calling thread
+// reads come through a handle of its own, at their places, rather than in
+// turns through the image's reader: threads that each hold one read at once.
+// Where the file cannot be opened again or its format keeps no rows at fixed
+// places, rows are read as before (active() false). The image's file must not
+// change meanwhile: its mutex is held.
+struct OwnFileReads {
+  ImageRecord *record = nullptr;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  OwnFileReads *outer = nullptr;
+  explicit OwnFileReads(ImageRecord *record);
+  ~OwnFileReads();
+  OwnFileReads(const OwnFileReads &) = delete;
+  OwnFileReads &operator=(const OwnFileReads &) = delete;
+  bool active() const { return file != INVALID_HANDLE_VALUE; }
+};
 // The image windows (CHILDCLASS) of the MDI client, in its order.
 std::vector<HWND> ImageWindows();
 // Every band of the image's own store back to empty.

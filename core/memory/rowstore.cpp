@@ -127,6 +127,12 @@ void RowLock::Finish() {
   Unlock();
   if (!band) return;
   if (to) memcpy(to, from, n);
+  if (touch) {
+    // An atomic add of nothing: a writer of the same bytes meanwhile keeps its own.
+    const size_t bytes = (size_t)band->store->RowsPerBand * (size_t)band->store->RowBytes;
+    for (size_t at = 0; at < bytes; at += 4096) __atomic_fetch_add(band->data + at, (uint8_t)0, __ATOMIC_RELAXED);
+    touch = false;
+  }
   __atomic_sub_fetch(&band->pins, 1, __ATOMIC_RELEASE);
   s_loosePins.fetch_sub(1, std::memory_order_release);
   t_loosePins--;

@@ -171,6 +171,7 @@ struct RowLock {
   const uint8_t *from = nullptr;
   size_t n = 0;
   bool held = true;
+  bool touch = false;
   RowLock();
   ~RowLock() { Finish(); }
   RowLock(const RowLock &) = delete;
@@ -179,6 +180,11 @@ struct RowLock {
   void PinAfter(BandRecord *band);
   // The copy to make after the lock (band resident; pinned here).
   void CopyAfter(BandRecord *band, uint8_t *to, const uint8_t *from, size_t n);
+  // The pinned band's block is new: once the lock is let go each of its
+  // pages is written into (its bytes left as they are), so that the row
+  // fills and copies of other threads under the lock find them in place
+  // rather than wait there while the system provides them.
+  void TouchAfter() { touch = band != nullptr; }
   // Lets the lock go; the band stays pinned.
   void Unlock();
   // Lets the lock go, makes the copy and unpins the band.

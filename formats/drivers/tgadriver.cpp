@@ -164,6 +164,13 @@ TgaHeaderBlock *TgaImageBlock(ImageRecord *r) {
   return s ? &s->rd.block : nullptr;
 }
 
+int TgaReadImageRowsFrom(ImageRecord *r, HANDLE file, uint8_t *dest, int first, int last, int row) {
+  const auto *s = OwnDriver<TgaTraits>::StateOf(r);
+  if (!s) return ZE_NODRIVER;
+  FileIO f{file};
+  return f.result(TgaReadRowsFrom(&s->rd, f.io(), dest, first, last, row));
+}
+
 void FillTgaStamp(TgaStamp *stamp, int aspectNum, int aspectDen) {
   *stamp = TgaStamp{};
   SYSTEMTIME t;

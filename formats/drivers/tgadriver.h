@@ -21,6 +21,11 @@ void SetTgaTemplate(const TgaHeaderBlock *block);
 // on the user-interface thread under the image-memory lock, while no task
 // holds the image.
 TgaHeaderBlock *TgaImageBlock(ImageRecord *record);
+// Columns first..last of image row `row` of an open Targa image read through
+// `file`, a handle of the caller's own on the image's file, with no state of
+// the driver's changed: threads each with a handle read at once. A null dest
+// asks only whether the image's rows can be read so. 0 or an error code.
+int TgaReadImageRowsFrom(ImageRecord *record, HANDLE file, uint8_t *dest, int first, int last, int row);
 
 // A save-options block's last word (Extra) may carry a header block of the
 // Targa save options sheet: allocated with new, taken over and freed by the

@@ -66,8 +66,15 @@ void CloseImageFile(ImageRecord *r, HWND) {
   FreeDriverState(r);
 }
 
+// Rows read through a handle of the caller's own: formats whose rows lie at
+// fixed places in the file.
+int DriverReadRowsFrom(ImageRecord *r, HANDLE file, uint8_t *dest, int x0, int x1, int row) {
+  if (r->FormatId == FMT_TARGA || r->FormatId == FMT_MASK) return TgaReadImageRowsFrom(r, file, dest, x0, x1, row);
+  return ZE_UNSUPPORTED;
+}
+
 const ImageHooks kImageHooks = {nullptr, nullptr, CloseImageFile};
-const ImageFileAccess kImageFileAccess = {DriverReopen, DriverClose, DriverReadRows};
+const ImageFileAccess kImageFileAccess = {DriverReopen, DriverClose, DriverReadRows, DriverReadRowsFrom};
 // Static registration: every program that links the driver table (the only
 // way an image gets a file) has the hooks before its first image.
 [[maybe_unused]] const bool s_hooksRegistered =
