@@ -143,6 +143,9 @@ struct MemoryDC {
 struct CritSec {
   CRITICAL_SECTION cs;
   CritSec() { InitializeCriticalSection(&cs); }
+  // Waiters spin that many turns before they sleep: for a lock held briefly
+  // and often by several threads at once.
+  explicit CritSec(DWORD spins) { InitializeCriticalSectionAndSpinCount(&cs, spins); }
   ~CritSec() { DeleteCriticalSection(&cs); }
   CritSec(const CritSec &) = delete;
   CritSec &operator=(const CritSec &) = delete;

@@ -46,7 +46,7 @@ void TrackModelessDialog(HWND window, WPARAM activation) {
     g_modelessDialog = nullptr;
 }
 ToolWindows g_tools;
-CritSec g_imageMemoryLock;
+CritSec g_imageMemoryLock(4000);  // band threads take it briefly and often: waiters spin first
 CritSec g_objectsLock;
 CritSec g_dialogLock;
 

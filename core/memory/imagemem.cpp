@@ -389,8 +389,8 @@ static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0
     uint8_t *row = b.data + rowAt;
     if (fromFile)
       memcpy(row, fromFile, (size_t)s->RowBytes);
-    else if (blank && !whole)
-      FillPaperColor(r, row, r->Width);
+    else if (blank && !whole)  // around the span, whose bytes come after the lock
+      FillPaperColor(r, row, x0), FillPaperColor(r, row + (size_t)(x1 + 1) * s->PixelBytes, r->Width - 1 - x1);
     rf |= RF_PRESENT;
     StampBand(&b);
     lock.CopyAfter(&b, b.data + at, src, n);
