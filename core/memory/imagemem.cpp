@@ -237,6 +237,13 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
   // A row from the file is read outside the lock, then the row is looked at
   // again under it; a caller that holds the lock keeps it over the read.
   const bool outside = !g_imageMemoryLock.heldHere();
+  // A row that only the file holds, read straight from it with no undo copy
+  // to make, needs nothing of the image memory: its flags are looked at
+  // without the lock. A row leaves the file for memory with the file's bytes
+  // and never goes back to it changed, so what the file has is the row.
+  if (outside && dest && (flags & GR_DIRECTFILE) && (flags & GR_NOUNDO) && (r->ImageState & IS_HASFILE) &&
+      !(__atomic_load_n(&r->Store.RowFlags[y], __ATOMIC_ACQUIRE) & (RF_PRESENT | RF_BLANK)))
+    return ReadFileRow(r, dest, x0, x1, y);
   const bool wholeDest = dest && x0 == 0 && x1 == r->Width - 1;
   FileRead read;
   for (;;) {
