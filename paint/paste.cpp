@@ -670,10 +670,11 @@ int PasteTask(TaskRecord *t) {
           if (least < 0 || reads < least) least = reads, down = d, across = a;
         }
         const int bands = down * across;
-        // Bands that read the window's file each through a handle of their
-        // own read its rows straight from it, however often; else the rows
-        // are read into memory first.
-        if (bands > 1 && fileReads)
+        // Rows of the window's file read through a handle of the band's own
+        // come straight from it, however often (not loaded into the
+        // window's memory); else, with several bands, they are read into
+        // memory first.
+        if (fileReads)
           src.flags |= GR_DIRECTFILE;
         else if (bands > 1)
           rc = readAhead(src);
