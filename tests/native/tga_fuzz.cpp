@@ -1,6 +1,6 @@
 // Fuzz target of the Targa reader: whole-image decoding at several pixel
-// forms, random row access, header and footer reading and the caption text,
-// on any bytes.
+// forms, random row access (through the decoder's source and through one of
+// its own), header and footer reading and the caption text, on any bytes.
 #include "codecs/tgacodec.h"
 #include "tests/native/fuzz_util.h"
 #include <cstring>
@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   m.pos = 0;
   if (TgaOpenRead(d, m.io(), 3, 1) == ZE_OK) {
     std::vector<uint8_t> row((size_t)d->width * 3);
-    for (int r = 0; r < d->height && r < kFuzzRows; r += 7) TgaReadRows(d, row.data(), r % d->width, d->width - 1, r);
+    MemoryFile own = InputFile(data, size);  // a source of the reader's own
+    for (int r = 0; r < d->height && r < kFuzzRows; r += 7) {
+      TgaReadRows(d, row.data(), r % d->width, d->width - 1, r);
+      TgaReadRowsFrom(d, own.io(), row.data(), r % d->width, d->width - 1, r);
+    }
     TgaBeginRead(d);
     ReadFirstRows(d->height, 2, [&](uint8_t **out) { return TgaReadNextRow(d, out); });
   }

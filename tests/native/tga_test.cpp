@@ -821,21 +821,32 @@ TEST(TgaReading, RandomRowsMatchSequentialRows) {
         m.bytes = bytes;
         TgaDecoder *d = new TgaDecoder();
         ASSERT_EQ(TgaOpenRead(d, m.io(), wanted, 1), ZE_OK);
+        // The same rows through a source of the reader's own over the file.
+        MemoryFile own;
+        own.bytes = bytes;
+        EXPECT_EQ(TgaReadRowsFrom(d, own.io(), nullptr, 0, 0, 0), ZE_OK);
         uint32_t seed = 5;
-        std::vector<uint8_t> got(29 * 4);
+        std::vector<uint8_t> got(29 * 4), from(29 * 4);
         for (int i = 0; i < 40; i++) {
           int row = (int)(Lcg(&seed) % 11), a = (int)(Lcg(&seed) % 29), b = (int)(Lcg(&seed) % 29);
           int first = std::min(a, b), last = std::max(a, b);
           ASSERT_EQ(TgaReadRows(d, got.data(), first, last, row), ZE_OK);
+          ASSERT_EQ(TgaReadRowsFrom(d, own.io(), from.data(), first, last, row), ZE_OK);
           const uint8_t *want = whole.at(first, whole.h - 1 - row);  // row 0 is the bottom
           ASSERT_EQ(memcmp(got.data(), want, (size_t)(last - first + 1) * wanted), 0)
               << "row " << row << " columns " << first << "-" << last << " depth " << depth;
+          ASSERT_EQ(memcmp(from.data(), want, (size_t)(last - first + 1) * wanted), 0)
+              << "own source: row " << row << " columns " << first << "-" << last << " depth " << depth;
         }
+        EXPECT_EQ(TgaReadRowsFrom(d, own.io(), from.data(), 0, 29, 0), ZE_UNSUPPORTED);
         EXPECT_EQ(TgaReadRows(d, got.data(), 0, 29, 0), ZE_UNSUPPORTED);
         EXPECT_EQ(TgaReadRows(d, got.data(), 0, 0, 11), ZE_UNSUPPORTED);
         // the file closed to spare handles, then opened again
         EXPECT_EQ(TgaClose(d), ZE_OK);
         EXPECT_EQ(TgaReadRows(d, got.data(), 0, 28, 3), ZE_NODRIVER);
+        // a source of its own still reads while the decoder's file is closed
+        ASSERT_EQ(TgaReadRowsFrom(d, own.io(), from.data(), 0, 28, 3), ZE_OK);
+        EXPECT_EQ(memcmp(from.data(), whole.at(0, whole.h - 1 - 3), (size_t)29 * wanted), 0);
         MemoryFile again;
         again.bytes = bytes;
         TgaAttach(d, again.io());
@@ -853,6 +864,8 @@ TEST(TgaReading, RandomRowsMatchSequentialRows) {
   ASSERT_EQ(TgaOpenRead(d, m.io(), 4, 1), ZE_OK);
   uint8_t row[16];
   EXPECT_EQ(TgaReadRows(d, row, 0, 3, 0), ZE_UNSUPPORTED);
+  EXPECT_EQ(TgaReadRowsFrom(d, m.io(), nullptr, 0, 0, 0), ZE_UNSUPPORTED);
+  EXPECT_EQ(TgaReadRowsFrom(d, m.io(), row, 0, 3, 0), ZE_UNSUPPORTED);
   delete d;
 }
 
