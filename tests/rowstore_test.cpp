@@ -833,7 +833,9 @@ TEST_F(RowStoreTest, OnlyTheHolderOfTheImageMemoryLockPinsABandUnreported) {
 // pinned: under a budget of three blocks, eight threads that read a
 // clipboard's rows and write them into an image (as a paste's bands do), and
 // read them back, pass each other's pinned bands by, spill and page the
-// rest, and end, with every byte where it belongs.
+// rest, and end, with every byte where it belongs. A row another thread is
+// writing reads as it was or as written, never with bytes of its band's
+// block from before (a new row is present only once its bytes are in).
 TEST_F(RowStoreTest, BandThreadsUnderABudgetOfAFewBlocksKeepEveryByteAndEnd) {
   constexpr int kThreads = 8, kWidth = 256, kHeight = 256;  // four rows a band
   BoxCatcher boxes;
@@ -845,7 +847,8 @@ TEST_F(RowStoreTest, BandThreadsUnderABudgetOfAFewBlocksKeepEveryByteAndEnd) {
   const size_t rowBytes = (size_t)kWidth * 4;
   for (int y = 0; y < kHeight; y++)
     ASSERT_EQ(PutRowStoreSpan(nullptr, &clip.s, Pattern(rowBytes, (uint32_t)y).data(), 0, kWidth - 1, y), 0);
-  std::atomic<int> ended{0}, failures{0};
+  const std::vector<uint8_t> paper(im.Row(0), im.Row(0) + rowBytes);
+  std::atomic<int> ended{0}, failures{0}, strays{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; t++)
     threads.emplace_back([&, t] {
@@ -857,7 +860,15 @@ TEST_F(RowStoreTest, BandThreadsUnderABudgetOfAFewBlocksKeepEveryByteAndEnd) {
           if (GetRowStoreRows(nullptr, &clip.s, row.data(), 0, kWidth - 1, y, 0) != 0) failures++;
           if (pass) std::transform(row.begin(), row.end(), row.begin(), [](uint8_t v) { return (uint8_t)~v; });
           if (PutImageRows(im.w, row.data(), 0, kWidth - 1, y, PR_NOSCREEN) != 0) failures++;
-          if (GetImageRows(im.w, back.data(), 0, kWidth - 1, (y + kHeight / 2) % kHeight, GR_NOUNDO) != 0) failures++;
+          // Another thread's row: as it was or as written, never other bytes.
+          const int other = (y + kHeight / 2 + 1) % kHeight;
+          if (GetImageRows(im.w, back.data(), 0, kWidth - 1, other, GR_NOUNDO) != 0) failures++;
+          const std::vector<uint8_t> written = Pattern(rowBytes, (uint32_t)other);
+          for (size_t i = 0; i < rowBytes; i++)
+            if (back[i] != paper[i] && back[i] != written[i] && back[i] != (uint8_t)~written[i]) {
+              strays++;
+              break;
+            }
           if (GetImageRows(im.w, back.data(), 0, kWidth - 1, y, GR_NOUNDO) != 0 || back != row) failures++;
         }
       ended++;
@@ -869,6 +880,7 @@ TEST_F(RowStoreTest, BandThreadsUnderABudgetOfAFewBlocksKeepEveryByteAndEnd) {
   }
   for (std::thread &t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(strays.load(), 0) << "rows read with bytes never written to them";
   EXPECT_TRUE(boxes.boxes().empty());
   EXPECT_LE(ListResidentBands(nullptr, 0), 3) << "the budget held";
   for (int y = 0; y < kHeight; y++) {

@@ -202,7 +202,7 @@ OwnFileReads::~OwnFileReads() {
 }
 
 static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0, int x1, int y, unsigned flags,
-                         bool outside, FileRead &read, RowLock &lock);
+                         bool outside, FileRead &read, RowLock &lock, bool *arriving);
 
 static bool ImageSpanValid(const ImageRecord *r, int x0, int x1, int y) {
   const RowStore &s = r->Store;
@@ -267,10 +267,11 @@ int GetImageRows(HWND window, uint8_t *dest, int x0, int x1, int y, unsigned fla
         }
         return ZE_OK;
       }
-      if (flags & (GR_DIRECTFILE | GR_FIXEDBLOCK)) {
-        // Straight from the file: the band is neither loaded nor changed. A
-        // row not in memory is its file's, so the span read once the lock is
-        // let go is what the row held here: nothing to look at again.
+      // Straight from the file: the band is neither loaded nor changed
+      // (never for an arriving row, whose band a writer is filling). A row
+      // not in memory is its file's, so the span read once the lock is let
+      // go is what the row held here: nothing to look at again.
+      if ((flags & (GR_DIRECTFILE | GR_FIXEDBLOCK)) || (rf & RF_ARRIVING)) {
         if (!capture) {
           if (!dest) return ZE_OK;
           rc = read.need(r, dest, x0, x1, y, outside);
@@ -349,29 +350,40 @@ int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigne
   // file is read outside the lock first, unless the caller holds the lock.
   const bool outside = !g_imageMemoryLock.heldHere();
   FileRead read;
-  bool show = false;
   for (;;) {
     if (int rc = read.finish(r, y)) return rc;
     RowLock lock;
-    const int rc = StoreImageRow(window, r, src, x0, x1, y, flags, outside, read, lock);
+    bool arriving = false;
+    const int rc = StoreImageRow(window, r, src, x0, x1, y, flags, outside, read, lock, &arriving);
     if (rc == FileRead::kLeave) continue;
     if (rc != ZE_OK) return rc;
-    show = !(flags & PR_NOSCREEN) && RowOnScreen(r, y);
-    break;
+    const bool show = !(flags & PR_NOSCREEN) && RowOnScreen(r, y);
+    if (!arriving && !show) return ZE_OK;
+    // The bytes in and the band unpinned (a pin is never held waiting for
+    // the lock): a purge meanwhile finds the band dirty and spills it.
+    lock.Finish();
+    Locked<CritSec> again(g_imageMemoryLock);
+    if (arriving) {
+      // The row's bytes are in: it is present and written.
+      RowStore *s = &r->Store;
+      uint8_t &rf = s->RowFlags[y];
+      rf = (uint8_t)((rf | RF_PRESENT) & ~RF_ARRIVING);
+      MarkRowWritten(r, &s->Bands[y / s->RowsPerBand], &rf, flags);
+    }
+    if (show) ShowImageRow(r, src, x0, x1, y);
+    return ZE_OK;
   }
-  if (show) {
-    Locked<CritSec> lock(g_imageMemoryLock);
-    ShowImageRow(r, src, x0, x1, y);
-  }
-  return ZE_OK;
 }
 
 // PutImageRows' storing, under the lock: the copy of src into its band is
-// left to the lock's end (the rest of a row new to memory is filled first,
-// so that another writer's span of it is never cleared). FileRead::kLeave when the rest of the row
-// is to be read from the file once the lock is let go.
+// left to the lock's end. A row new to memory takes the rest of its bytes
+// first (the file's under the lock, the paper colour around the span), so
+// that no other writer's span of it is ever cleared; without the file's bytes
+// it is marked arriving (*arriving) and reads as it was until the caller
+// marks it present once its bytes are in. FileRead::kLeave when the rest of
+// the row is to be read from the file once the lock is let go.
 static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0, int x1, int y, unsigned flags,
-                         bool outside, FileRead &read, RowLock &lock) {
+                         bool outside, FileRead &read, RowLock &lock, bool *arriving) {
   RowStore *s = &r->Store;
   const auto [band, rowIn, rowAt, at, n] = LocateSpan(r, x0, x1, y);
   BandRecord &b = s->Bands[band];
@@ -379,7 +391,7 @@ static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0
   int rc;
 
   if ((rf & RF_PRESENT) && !b.data && !(b.flags & BF_SPILLED)) rf &= (uint8_t)~RF_PRESENT;
-  if (!(rf & RF_PRESENT)) {
+  if (!(rf & (RF_PRESENT | RF_ARRIVING))) {
     // The rest of the row comes first: from the file (read outside the
     // lock), or the paper colour; a row written whole needs neither. Rows
     // of an image paged from its own file are stored like any other: its
@@ -398,10 +410,16 @@ static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0
       memcpy(row, fromFile, (size_t)s->RowBytes);
     else if (blank && !whole)  // around the span, whose bytes come after the lock
       FillPaperColor(r, row, x0), FillPaperColor(r, row + (size_t)(x1 + 1) * s->PixelBytes, r->Width - 1 - x1);
-    rf |= RF_PRESENT;
     StampBand(&b);
     lock.CopyAfter(&b, b.data + at, src, n);
     if (fresh) lock.TouchAfter();
+    if (!fromFile) {
+      rf |= RF_ARRIVING;
+      b.flags |= BF_DIRTY;
+      *arriving = true;
+      return ZE_OK;
+    }
+    rf |= RF_PRESENT;
   } else if (!b.data && (flags & PR_DIRECTSPILL)) {
     if ((rc = WriteSpillRows(s, b.offset, src, x0, x1, rowIn)) != ZE_OK) return rc;
   } else {
@@ -409,6 +427,11 @@ static int StoreImageRow(HWND window, ImageRecord *r, const uint8_t *src, int x0
     BandWillChange(s, &b);
     StampBand(&b);
     lock.CopyAfter(&b, b.data + at, src, n);
+    if (rf & RF_ARRIVING) {  // another writer's bytes are on their way too: marked as theirs are
+      b.flags |= BF_DIRTY;
+      *arriving = true;
+      return ZE_OK;
+    }
   }
   MarkRowWritten(r, &b, &rf, flags);
   return ZE_OK;

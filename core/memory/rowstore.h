@@ -25,6 +25,9 @@ enum : uint8_t {
   RF_MODIFIED = 0x02,   // changed since the image was saved
   RF_UNDOSAVED = 0x04,  // already saved into the current undo step
   RF_BLANK = 0x08,      // never written: reads as the paper colour
+  // Not present yet: a writer's bytes are on their way into its band (made
+  // dirty). It reads as it was; other writers write it as present.
+  RF_ARRIVING = 0x20,
 };
 // What a store holds; the purge treats image bands apart (they may go back to their file).
 enum : int32_t { RS_OTHER = 0, RS_IMAGE = 1, RS_UNDO = 2, RS_CLIPBOARD = 3 };
