@@ -201,11 +201,12 @@ TEST(ChooseDialogs, FolderChooserInBothStylesEndsInABackslash) {
   result[0] = 0;
   WithUser([&] { rc = ChooseDirectory(dir.c_str(), result, sizeof result); },
            [&] {
-             // Wine's browser lists the whole file system first: slow on a
-             // loaded machine, its OK usable only once a folder is selected.
-             HWND dlg = ui::WaitDialog(GetCurrentProcessId(), nullptr, ui::kStartWait);
+             // Wine's browser lists the whole file system first: on a loaded
+             // machine it may take longer than a program's start, its OK
+             // usable only once a folder is selected.
+             HWND dlg = ui::WaitDialog(GetCurrentProcessId(), nullptr, 2 * ui::kStartWait);
              if (!dlg) return false;
-             ui::WaitUntil([&] { return ui::IsEnabled(ui::FindChild(dlg, {.id = IDOK})); }, ui::kStartWait);
+             ui::WaitUntil([&] { return ui::IsEnabled(ui::FindChild(dlg, {.id = IDOK})); }, 2 * ui::kStartWait);
              ui::Pause(500);
              ui::Screenshot(dlg, "choose_folder.bmp");
              driven = ui::PressButton(dlg, IDOK);

@@ -533,6 +533,18 @@ int PlannedBand(TaskRecord *t) {
     default: return 0;
   }
 }
+
+// EndBandTasks once the run's bands have ended, waited for as an apply's
+// thread does: polling, and answering meanwhile what a band sends this
+// thread (a band's box is owned by the frame). A band that never ends fails
+// the case instead of holding the program; -1 then.
+int EndRun(BandRun *r) {
+  if (!ui::WaitUntil([&] { return WaitBandTasks(r, 0); }, ui::kStartWait)) {
+    ADD_FAILURE() << "the run's bands never ended";
+    return -1;
+  }
+  return EndBandTasks(r);
+}
 }  // namespace
 
 TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
@@ -556,7 +568,7 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
   // record, never the image's; the second run makes no thread.
   BandRun *r = run({BAND_OK, BAND_OK, BAND_OK});
   ASSERT_TRUE(r);
-  EXPECT_EQ(EndBandTasks(r), 0);
+  EXPECT_EQ(EndRun(r), 0);
   EXPECT_EQ(g_plan.ran.load(), 3);
   const int made = BandWorkersMade();
   EXPECT_GT(made, 0);
@@ -569,7 +581,7 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
   EXPECT_EQ(IsMutexBusy(image.r->Mutex), 0);
   r = run({BAND_OK, BAND_OK, BAND_OK});
   ASSERT_TRUE(r);
-  EXPECT_EQ(EndBandTasks(r), 0);
+  EXPECT_EQ(EndRun(r), 0);
   EXPECT_EQ(BandWorkersMade(), made) << "the second apply made threads of its own";
 
   // A failing band and two that run until Esc: stopped, every band counts
@@ -581,13 +593,13 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
   EXPECT_TRUE(WaitBandTasks(r, 5000)) << "Esc did not stop the bands";
   // Esc again, now that every band has ended: it reaches idle workers only.
   StopBandTasks(r);
-  EXPECT_EQ(EndBandTasks(r), 3);
+  EXPECT_EQ(EndRun(r), 3);
   // The next run is not stopped by that Esc: a band that finds none waiting runs on.
   r = run({BAND_POLLING, BAND_POLLING, BAND_POLLING});
   ASSERT_TRUE(r);
   ui::Pause(100);
   for (int i = 0; i < 3; i++) g_plan.act[i] = BAND_OK;
-  EXPECT_EQ(EndBandTasks(r), 0) << "a stale Esc stopped a band of the next run";
+  EXPECT_EQ(EndRun(r), 0) << "a stale Esc stopped a band of the next run";
   EXPECT_EQ(g_plan.ran.load(), 3);
 
   // The threads a run may have (the processors setting's, less the
@@ -610,7 +622,7 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
       EXPECT_EQ(g_plan.ran.load(), 2) << "more bands ran at once than the run's threads";
     }
     for (int i = 0; i < 4; i++) g_plan.act[i] = BAND_OK;
-    EXPECT_EQ(EndBandTasks(r), 0);
+    EXPECT_EQ(EndRun(r), 0);
     EXPECT_EQ(g_plan.ran.load(), 4);
   }
 
@@ -620,7 +632,7 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
   r = run({BAND_OK});
   ASSERT_TRUE(r);
   EXPECT_EQ(AnswerTaskBox(), "Out Of Memory");
-  EXPECT_EQ(EndBandTasks(r), 1);
+  EXPECT_EQ(EndRun(r), 1);
   EXPECT_EQ(g_plan.ran.load(), 0);
 }
 

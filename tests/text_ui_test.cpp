@@ -62,7 +62,10 @@ void Type(const program::Running &r, POINT at, const std::string &text, bool esc
   ui::Settle(r.frame);
   ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
   ASSERT_TRUE(ui::Click(r.pane, at.x, at.y));
-  ui::Settle(r.pane);
+  // The keys go where the focus is as they are sent: the text the click
+  // begins takes it to the pane, which a loaded machine may do only after
+  // the program has answered anything sent to it meanwhile.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FocusOf(r.pane) == r.pane; })) << "the click began no text";
   ASSERT_TRUE(ui::SendText(text));
   if (esc) {
     ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
@@ -118,6 +121,8 @@ void DeleteInPrimaryText(const program::Running &r, int count) {
   ui::PostCommand(r.frame, CMD_EditText);
   ui::Settle(r.frame);
   ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  // The text's keys go to its pane, which has the focus the typing left it.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FocusOf(r.pane) == r.pane; }));
   for (int i = 0; i < count; i++) {
     ASSERT_TRUE(ui::SendKey(VK_DELETE));
     ui::Settle(r.pane);

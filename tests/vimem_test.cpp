@@ -346,6 +346,17 @@ TEST(SpillFiles, HeaderIsEighteenZeroBytes) {
 
 TEST(SpillFiles, UnusableFolderFallsBackToTheTemporaryFolder) {
   SettingsGuard keep;
+  // A temporary folder of the test's own (TMP names it): the test programs
+  // beside this one share the system's, where a spill file of theirs would
+  // keep ours out.
+  struct OwnTemp {
+    std::string folder = FreshFolder("spill_temp"), kept = ui::EnvVar("TMP");
+    OwnTemp() { SetEnvironmentVariableA("TMP", folder.c_str()); }
+    ~OwnTemp() {
+      SetEnvironmentVariableA("TMP", kept.empty() ? nullptr : kept.c_str());
+      ui::RemoveTree(folder);
+    }
+  } ownTemp;
   g_VMBlockSize = 262144;
   CopyText(g_SpillFilePathImage, sizeof g_SpillFilePathImage, "Q:\\no\\such\\folder");
   g_SpillFileMinSize = 262144;
@@ -353,6 +364,7 @@ TEST(SpillFiles, UnusableFolderFallsBackToTheTemporaryFolder) {
   ASSERT_EQ(CreateImageSpillFile(), 0);
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
+  EXPECT_EQ(lstrcmpiA(temp, (ownTemp.folder + "\\").c_str()), 0) << temp;
   std::string want = std::string(temp) + (temp[strlen(temp) - 1] == '\\' ? "" : "\\") + "VUKSPILL.TMP";
   EXPECT_STREQ(ImageSpillFile().name, want.c_str());
   EXPECT_STREQ(g_SpillFilePathImage, temp);  // the folder that worked is kept

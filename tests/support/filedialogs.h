@@ -58,7 +58,9 @@ inline bool TypeNameAndOk(HWND dlg, const std::string &name) {
 // Yes. The save options Save As asks next are taken as offered.
 inline bool AnswerFileDialog(DWORD pid, const std::string &title, const std::string &name, int type = -1,
                              bool replace = false) {
-  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = pid, .visible = true});
+  // Wine's dialog lists the folder and its places before it shows: on a
+  // loaded machine that takes longer than a box does.
+  HWND dlg = ui::WaitTop({.title = title.c_str(), .pid = pid, .visible = true}, ui::kStartWait);
   if (!dlg || (type >= 0 && !ChooseTypeAt(dlg, type)) || !TypeNameAndOk(dlg, name)) return false;
   if (replace) {
     HWND ask = ui::WaitDialog(pid, dlg);

@@ -221,14 +221,19 @@ inline bool WaitQueueEnd(HWND frame) {
 
 // Starts text as the first macro queue (QUEUES\Macro_1.QUE of the program's
 // folder) on the active picture, once the queue before it has ended, and
-// waits a moment for it to begin.
+// waits for it to begin: the frame makes the queue's hidden window as it
+// takes the command. A loaded machine may take it later than a short wait
+// (a queue not yet begun passed for one already over); then the frame is
+// let answer messages sent after the command, by which time it has taken
+// it: the queue is up, or over.
 inline bool StartMacro(const Running &r, const std::string &text) {
   if (!WaitQueueEnd(r.frame)) return false;
   const std::string folder = ui::JoinPath(r.dir, "QUEUES");
   CreateDirectoryA(folder.c_str(), nullptr);
   std::ofstream(ui::JoinPath(folder, "Macro_1.QUE"), std::ios::binary) << text;
   if (!ui::PostCommand(r.frame, CMD_QueueFileFirst)) return false;
-  ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait);
+  if (!ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait))
+    return ui::Settle(r.frame);
   return true;
 }
 

@@ -173,7 +173,14 @@ class SpillSetup {
     g_UndoEnabled = 1;
     folder_ = ui::JoinPath(ui::CurrentDir(), folderName);
     ui::RemoveTree(folder_);
+    // A spill file that cannot be made (another program's is in the way)
+    // fails the case: its box would wait for an answer nobody gives.
+    SetMessageSink([](const char *caption, UINT, const char *text) {
+      ADD_FAILURE() << "spill file " << (caption ? caption : "") << ": " << (text ? text : "");
+      return IDOK;
+    });
     EXPECT_EQ(spillfolder::OpenSpillFolder(folder_, block, block * 1024, spillfolder::kAll), 0);
+    SetMessageSink(nullptr);
     Budget(64);
   }
   ~SpillSetup() {
