@@ -132,10 +132,13 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(PasteFloatingAt(r, "60", "40"));
   ASSERT_TRUE(ui::Drag(r.pane, {75, 55}, {95, 65}, 5));
+  // Ctrl+V again only when the first is surely lost: a loaded machine shows
+  // the options late, and a second Ctrl+V taken then opens them once more
+  // after they are answered.
   HWND dlg = nullptr;
   for (int i = 0; i < 3 && !dlg; i++) {
     ASSERT_TRUE(ui::Foreground(r.frame) && ui::SendKey('V', ui::kCtrl));
-    dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait);
+    dlg = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
   }
   ASSERT_TRUE(dlg);
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_HORZ), 80);
