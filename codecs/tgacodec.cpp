@@ -641,18 +641,25 @@ int TgaReadNextRow(TgaDecoder *d, uint8_t **row) {
   return ZE_OK;
 }
 
+// The file's row holding columns firstCol..lastCol of image row `row`; -1,
+// with the error set, when they lie outside the image.
+static int FileRowOf(const TgaDecoder *d, int firstCol, int lastCol, int row) {
+  if (firstCol < 0 || lastCol < firstCol || lastCol >= d->width || row < 0 || row >= d->height) {
+    CodecSetError("Targa: columns %d-%d of row %d lie outside the image", firstCol, lastCol, row);
+    return -1;
+  }
+  return (d->origin & 0x20) ? d->height - 1 - row : row;
+}
+
 int TgaReadRows(TgaDecoder *d, uint8_t *dest, int firstCol, int lastCol, int row) {
   if (int rc = Ready(d)) return rc;
   if (d->rle) {
     CodecSetError("Targa: run-length rows cannot be read at random");
     return ZE_UNSUPPORTED;
   }
-  if (firstCol < 0 || lastCol < firstCol || lastCol >= d->width || row < 0 || row >= d->height) {
-    CodecSetError("Targa: columns %d-%d of row %d lie outside the image", firstCol, lastCol, row);
-    return ZE_UNSUPPORTED;
-  }
+  const int fileRow = FileRowOf(d, firstCol, lastCol, row);
+  if (fileRow < 0) return ZE_UNSUPPORTED;
   if (int rc = FlushGather(d)) return rc;  // rows written in place read back as written
-  int fileRow = (d->origin & 0x20) ? d->height - 1 - row : row;
   int64_t pos = d->firstPixel + (int64_t)fileRow * (int64_t)d->fileRowBytes;
   size_t count = (size_t)(lastCol - firstCol + 1);
   d->in.failed = false;
@@ -679,11 +686,8 @@ int TgaReadRows(TgaDecoder *d, uint8_t *dest, int firstCol, int lastCol, int row
 int TgaReadRowsFrom(const TgaDecoder *d, const CodecIO &io, uint8_t *dest, int firstCol, int lastCol, int row) {
   if (!d->opened || d->rle || d->fileBits < 8 || d->gatherLen || !io.seek || !io.read) return ZE_UNSUPPORTED;
   if (!dest) return ZE_OK;
-  if (firstCol < 0 || lastCol < firstCol || lastCol >= d->width || row < 0 || row >= d->height) {
-    CodecSetError("Targa: columns %d-%d of row %d lie outside the image", firstCol, lastCol, row);
-    return ZE_UNSUPPORTED;
-  }
-  const int fileRow = (d->origin & 0x20) ? d->height - 1 - row : row;
+  const int fileRow = FileRowOf(d, firstCol, lastCol, row);
+  if (fileRow < 0) return ZE_UNSUPPORTED;
   const size_t count = (size_t)(lastCol - firstCol + 1), bytes = count * d->fileBytes;
   thread_local std::vector<uint8_t> fileBytes;
   if (fileBytes.size() < bytes) {

@@ -493,7 +493,7 @@ BandRun *StartBandTasks(TaskRecord *const *bands, int count, int workers) {
   if (!bands || count <= 0) return nullptr;
   BandRun *run = new (std::nothrow) BandRun;
   if (!run) return nullptr;
-  const int most = std::max(1, ProcessorsAvailable() - 1);
+  const int most = (int)WorkersKept();
   const int want = std::min(count, workers >= 1 ? std::min(workers, most) : most);
   try {
     run->bands.assign(bands, bands + count);
@@ -579,7 +579,7 @@ int LendBandWorkers(int most) {
   {
     Locked<CritSec> lock(s_bandLock);
     for (size_t i = s_idleWorkers.size(); i-- > 0 && lent < most; lent++) SetEvent(s_idleWorkers[i]->wake);
-    make = std::min({most - lent, most - s_workersLive, (int)WorkersKept() - s_workersLive});
+    make = std::min(most - lent, std::min(most, (int)WorkersKept()) - s_workersLive);
   }
   // The first job (a first paint before any apply) makes the workers, which
   // then serve applies and later jobs alike. Workers busy with an apply's
