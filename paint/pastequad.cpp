@@ -401,6 +401,22 @@ void PasteQuadColumns(const PasteQuad &q, const QuadBox &s, int *first, int *las
   *first = std::max(lo, 0), *last = std::min(hi, q.w - 1);
 }
 
+void PasteQuadSpan(const PasteQuad &q, int y, int left, int right, int *first, int *last) {
+  double x0 = left, x1 = right;
+  // lo <= p0 + X step < hi, for u and for v.
+  const auto within = [&](int64_t p0, int64_t step, int64_t lo, int64_t hi) {
+    if (step == 0) {
+      if (p0 < lo || p0 >= hi) x0 = 1, x1 = 0;
+      return;
+    }
+    const double a = (Real(lo) - Real(p0)) / Real(step), b = (Real(hi) - Real(p0)) / Real(step);
+    x0 = std::max(x0, std::ceil(std::min(a, b))), x1 = std::min(x1, std::floor(std::max(a, b)));
+  };
+  within(q.u0 + (int64_t)y * q.uy, q.ux, q.ulo, q.uhi);
+  within(q.v0 + (int64_t)y * q.vy, q.vx, q.vlo, q.vhi);
+  *first = x0 <= x1 ? (int)x0 : left, *last = x0 <= x1 ? (int)x1 : left - 1;
+}
+
 void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, const uint8_t *rows, size_t stride,
                        int first, int last) {
   const QuadBox &sb = strip->box;

@@ -112,6 +112,9 @@ bool PasteQuadMovesPixels(const PasteQuad &q);
 // The scaled columns the strip's pixels come from (last < first: none),
 // for a paste that moves pixels.
 void PasteQuadColumns(const PasteQuad &q, const QuadBox &strip, int *first, int *last);
+// The columns of target row y, within left .. right, that the paste covers
+// (last < first: none), to a pixel: for sharing out its work.
+void PasteQuadSpan(const PasteQuad &q, int y, int left, int right, int *first, int *last);
 // Scaled rows j .. j + count - 1 of a paste that moves pixels arrive, each
 // holding the columns first .. last of PasteQuadColumns: column first + i
 // of row j + k at rows + k * stride + i * bpp; rows that become target

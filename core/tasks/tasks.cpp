@@ -354,7 +354,7 @@ namespace {
 struct BandWorker {
   HANDLE thread = nullptr;
   DWORD id = 0;
-  HWND phantom = nullptr;  // made on the worker's thread by its first run of bands
+  HWND phantom = nullptr;  // made on the worker's thread; given to each run of bands
   HANDLE wake = nullptr;   // auto-reset: a job of blocks is open (set under the lock, while idle)
   UniqueHandle ready;      // the worker's message queue is made
   UniqueHandle done;       // manual reset: the worker has no band of the run left
@@ -362,10 +362,13 @@ struct BandWorker {
 
 // The worker's messages: a run (wParam the worker, lParam the run), the end.
 constexpr UINT kRunBands = WM_APP + 0x3B0, kEndWorker = WM_APP + 0x3B1;
+// A worker readied ahead makes its window at once (it touches no record).
+constexpr UINT kMakeWindow = WM_APP + 0x3B2;
 
 CritSec s_bandLock;  // the idle workers and the counts
 std::vector<BandWorker *> s_idleWorkers;
 int s_workersMade, s_workersLive;
+HANDLE s_readying;  // the thread readying workers at start-up
 
 // The workers kept: one fewer than the processors, at least one.
 size_t WorkersKept() { return (size_t)std::max(1, ProcessorsAvailable() - 1); }
@@ -440,11 +443,14 @@ DWORD WINAPI BandWorkerProc(void *param) {
       }
       if (m.hwnd) {
         DispatchMessageA(&m);
+      } else if (m.message == kMakeWindow) {
+        if (!phantom) phantom = CreatePhantomWindow(HWND_MESSAGE);
       } else if (m.message == kRunBands) {
         BandWorker *self = (BandWorker *)m.wParam;
         // A worker that only joined jobs of blocks has no window yet. One
         // that cannot make it takes no band: the apply's own thread takes them.
-        if (!phantom) phantom = self->phantom = CreatePhantomWindow(HWND_MESSAGE);
+        if (!phantom) phantom = CreatePhantomWindow(HWND_MESSAGE);
+        self->phantom = phantom;
         if (phantom) RunBands((BandRun *)m.lParam, self);
         SetEvent(self->done.get());
       }
@@ -595,7 +601,46 @@ int LendBandWorkers(int most) {
   return lent;
 }
 
+namespace {
+
+DWORD WINAPI ReadyWorkersProc(void *param) {
+  const int count = (int)(intptr_t)param;
+  for (;;) {
+    {
+      Locked<CritSec> lock(s_bandLock);
+      if (s_workersLive >= count) break;
+    }
+    BandWorker *w = MakeBandWorker();
+    if (!w) break;
+    PostThreadMessageA(w->id, kMakeWindow, 0, 0);
+    {
+      // An apply that began meanwhile may have made its own.
+      Locked<CritSec> lock(s_bandLock);
+      if (s_idleWorkers.size() < WorkersKept()) {
+        s_idleWorkers.push_back(w);
+        continue;
+      }
+    }
+    EndBandWorker(w, true);
+    break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ReadyBandWorkers(int processors) {
+  const int count = std::min(processors - 1, (int)WorkersKept());
+  if (count < 1 || s_readying) return;
+  s_readying = CreateThread(nullptr, 0, ReadyWorkersProc, (void *)(intptr_t)count, 0, nullptr);
+}
+
 void EndBandWorkers() {
+  if (s_readying) {
+    WaitForSingleObject(s_readying, INFINITE);
+    CloseHandle(s_readying);
+    s_readying = nullptr;
+  }
   std::vector<BandWorker *> idle;
   {
     Locked<CritSec> lock(s_bandLock);

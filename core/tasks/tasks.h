@@ -63,13 +63,13 @@ HANDLE StartLassoTask(HWND window, intptr_t ignored, SIZE_T stackSize, LPTHREAD_
                       DWORD creationFlags, DWORD *threadId);
 DWORD WINAPI LassoTaskThreadProc(void *band);
 
-// Band workers: the band threads of multi-processor applies, made by the
-// first banded apply and kept for the later ones, since under some systems
-// starting and ending a thread costs as much as a band of a picture. Each
-// worker has a hidden phantom window of its own, made on its thread, and
-// runs each band it is given as a band thread of its own would
-// (LassoTaskThreadProc on its phantom: the phantom's mutex, an options
-// snapshot, row buffers, the band's worker, its result). An apply's bands go
+// Band workers: the band threads of multi-processor applies, readied at
+// start-up or made by the first banded apply and kept for the later ones,
+// since under some systems starting and ending a thread costs as much as a
+// band of a picture. Each worker has a hidden phantom window of its own,
+// made on its thread, and runs each band it is given as a band thread of its
+// own would (LassoTaskThreadProc on its phantom: the phantom's mutex, an
+// options snapshot, row buffers, the band's worker, its result). An apply's bands go
 // to at most one worker fewer than the processors the program may run on (at
 // least one); a worker with several runs them one after another. Between
 // applies a worker waits in its message loop, where an Esc that came after
@@ -101,6 +101,10 @@ void StopBandTasks(BandRun *run);
 int EndBandTasks(BandRun *run);
 // The workers made so far (kept or ended); for tests.
 int BandWorkersMade();
+// Makes the workers an apply on `processors` would want, on a thread of
+// its own, each with its window, so that the first apply does not wait for
+// them (start-up). One processor: none.
+void ReadyBandWorkers(int processors);
 // Ends the idle workers (shutdown).
 void EndBandWorkers();
 // Wakes up to `most` idle workers to join the open job of blockrun.h, making

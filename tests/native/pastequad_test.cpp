@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -260,6 +261,23 @@ TEST(PasteQuad, AnyAngleAndSkewCoversTheQuadWithoutGaps) {
     const Placed cubic = Place(src, c, 100, 100, 3, true), cubicStrips = Place(src, c, 100, 100, 3, true, 5);
     EXPECT_EQ(cubic.pic.px, cubicStrips.pic.px);
     EXPECT_EQ(cubic.written, soft.written);
+    // The spans a paste's work is shared out by: each row's pixels written,
+    // to a pixel, sharp and fading.
+    PasteQuad fading;
+    ASSERT_EQ(PasteQuadInit(&fading, c, w, h, 2, 4, true, nullptr), ZE_OK);
+    for (const auto &[quad, placed] : {std::pair<const PasteQuad *, const Placed *>{&q, &one}, {&fading, &soft}})
+      for (int Y = 0; Y < 100; Y++) {
+        int first = 100, last = -1, s0 = 0, s1 = -1;
+        for (int X = 0; X < 100; X++)
+          if (placed->written[(size_t)Y * 100 + X]) first = std::min(first, X), last = X;
+        PasteQuadSpan(*quad, Y, 0, 99, &s0, &s1);
+        if (first > last) {
+          EXPECT_LE(s1 - s0, 1) << "row " << Y;
+        } else {
+          EXPECT_NEAR(s0, first, 1) << "row " << Y;
+          EXPECT_NEAR(s1, last, 1) << "row " << Y;
+        }
+      }
   }
 }
 
