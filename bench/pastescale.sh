@@ -6,7 +6,9 @@
 # one processor and on all of them, run in turn (medians of $RUNS, default
 # 3), the queue's open and exit alone subtracted; beside ImageMagick (its
 # threads) and libvips on their own fast formats, best of $RUNS, with peak
-# memory. BIG and SMALL set the pictures' sides (10000 and 2500).
+# memory. libvips runs on one thread too: how far its threads scale on this
+# machine is the measure ours is held to. BIG and SMALL set the pictures'
+# sides (10000 and 2500).
 #   bench/pastescale.sh BUILD     (./zadiri bench pastescale)
 set -euo pipefail
 B=${1:?usage: pastescale.sh BUILD}
@@ -62,21 +64,24 @@ for job in "big half 50% 0.5 linear Triangle SCALE=50,50_QUAL=2,2" \
   w1=$(echo "$t1 - $o1" | bc -l) wa=$(echo "$ta - $oa" | bc -l)
   if [ "$factor" != - ]; then
     read -r tm mm < <(measure "convert '$tmp/$pic.mpc' -filter $filter -resize $what '$tmp/m.mpc'")
-    read -r tv mv < <(measure "vips resize '$tmp/$pic.v' '$tmp/o.v' $factor --kernel $kernel")
+    vips1="vips resize '$tmp/$pic.v' '$tmp/o.v' $factor --kernel $kernel"
     im="ImageMagick -filter $filter -resize" vi="vips resize --kernel $kernel"
   elif [ "$what" = 90 ]; then
     read -r tm mm < <(measure "convert '$tmp/$pic.mpc' -rotate 90 '$tmp/m.mpc'")
-    read -r tv mv < <(measure "vips rot '$tmp/$pic.v' '$tmp/o.v' d90")
+    vips1="vips rot '$tmp/$pic.v' '$tmp/o.v' d90"
     im="ImageMagick -rotate 90" vi="vips rot d90"
   else
     read -r tm mm < <(measure "convert '$tmp/$pic.mpc' -interpolate bilinear -rotate 30 '$tmp/m.mpc'")
-    read -r tv mv < <(measure "vips rotate '$tmp/$pic.v' '$tmp/o.v' 30")
+    vips1="vips rotate '$tmp/$pic.v' '$tmp/o.v' 30"
     im="ImageMagick -rotate 30" vi="vips rotate 30"
   fi
+  read -r tv mv < <(measure "$vips1")
+  read -r tv1 _ < <(measure "VIPS_CONCURRENCY=1 $vips1")
   echo "$pic.tga, ${7//_/ }:"
   printf '   %-34s %7s ms\n' "ours, one processor" "$(ms "$w1")" "ours, $(nproc) processors" "$(ms "$wa")"
   row "$im" "$tm" "$mm"
   row "$vi" "$tv" "$mv"
-  printf '   bands: %.2fx on %d processors; ours / ImageMagick %.2f, ours / libvips %.2f\n' \
-    "$(echo "$w1 / $wa" | bc -l)" "$(nproc)" "$(echo "$wa / $tm" | bc -l)" "$(echo "$wa / $tv" | bc -l)"
+  printf '   bands: %.2fx on %d processors (libvips %.2fx); ours / ImageMagick %.2f, ours / libvips %.2f\n' \
+    "$(echo "$w1 / $wa" | bc -l)" "$(nproc)" "$(echo "$tv1 / $tv" | bc -l)" "$(echo "$wa / $tm" | bc -l)" \
+    "$(echo "$wa / $tv" | bc -l)"
 done

@@ -344,56 +344,6 @@ int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const
   return rc;
 }
 
-// Bounds of n parts of 0 .. m, each at least one long, that share out the
-// running sum `sums` (m + 1 entries from 0) about evenly; equal parts when
-// it is all 0.
-std::vector<int> EvenCuts(const std::vector<int64_t> &sums, int n) {
-  const int m = (int)sums.size() - 1;
-  const int64_t total = sums.back();
-  std::vector<int> at((size_t)n + 1, m);
-  at[0] = 0;
-  for (int k = 1, i = 0; k < n; k++) {
-    if (total > 0)
-      while (i < m && sums[(size_t)i] * n < total * k) i++;
-    else
-      i = (int)((int64_t)m * k / n);
-    at[(size_t)k] = std::min(std::max(i, at[(size_t)k - 1] + 1), m - (n - k));
-  }
-  return at;
-}
-
-// Tiles of the box, `down` rows of `across`, each holding about as many of
-// the pixels the paste covers: a turned picture leaves the corners of its
-// box empty, and tiles of one size would leave the bands that hold them
-// idle while the others work. Rows are cut first, then each row of tiles
-// across.
-std::vector<QuadBox> CoveredTiles(const PasteQuad &quad, const QuadBox &box, int down, int across) {
-  const int width = box.right - box.left + 1, height = box.bottom - box.top + 1;
-  std::vector<int32_t> first((size_t)height), last((size_t)height);
-  std::vector<int64_t> sums((size_t)height + 1, 0);
-  for (int y = 0; y < height; y++) {
-    PasteQuadSpan(quad, box.top + y, box.left, box.right, &first[(size_t)y], &last[(size_t)y]);
-    sums[(size_t)y + 1] = sums[(size_t)y] + std::max(0, last[(size_t)y] - first[(size_t)y] + 1);
-  }
-  const std::vector<int> rows = EvenCuts(sums, down);
-  std::vector<QuadBox> tiles;
-  std::vector<int64_t> steps((size_t)width + 1);
-  for (int d = 0; d < down; d++) {
-    // The covered pixels of each column of this row of tiles.
-    std::fill(steps.begin(), steps.end(), 0);
-    for (int y = rows[(size_t)d]; y < rows[(size_t)d + 1]; y++)
-      if (first[(size_t)y] <= last[(size_t)y])
-        steps[(size_t)(first[(size_t)y] - box.left)]++, steps[(size_t)(last[(size_t)y] - box.left + 1)]--;
-    sums.assign((size_t)width + 1, 0);
-    for (int x = 0, run = 0; x < width; x++) run += (int)steps[(size_t)x], sums[(size_t)x + 1] = sums[(size_t)x] + run;
-    const std::vector<int> columns = EvenCuts(sums, across);
-    for (int a = 0; a < across; a++)
-      tiles.push_back(QuadBox{box.left + columns[(size_t)a], box.top + rows[(size_t)d],
-                              box.left + columns[(size_t)a + 1] - 1, box.top + rows[(size_t)d + 1] - 1});
-  }
-  return tiles;
-}
-
 // ---- Bands: a source read at any row pastes over the processors, each
 // band with readers and rows of its own, on the band workers of the
 // multi-processor applies and this thread.
@@ -719,13 +669,13 @@ int PasteTask(TaskRecord *t) {
           const double reads = partial ? a : a * vy * height + d * vx * width;
           if (least < 0 || reads < least) least = reads, down = d, across = a;
         }
-        const int bands = down * across;
         std::vector<QuadBox> tiles;
         try {
-          tiles = bands > 1 ? CoveredTiles(quad, clipped, down, across) : std::vector<QuadBox>{clipped};
+          tiles = down * across > 1 ? PasteQuadTiles(quad, clipped, down, across) : std::vector<QuadBox>{clipped};
         } catch (const std::bad_alloc &) {
           rc = ZE_NOMEM;
         }
+        const int bands = std::max(1, (int)tiles.size());
         // Rows of the window's file read through a handle of the band's own
         // come straight from it, however often (not loaded into the
         // window's memory); else, with several bands, they are read into

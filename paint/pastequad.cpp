@@ -344,6 +344,75 @@ void PasteQuadEnd(PasteQuad *q, PasteStrip *strip) {
   }
 }
 
+// ---------------------------------------------------------------- sharing out the work
+
+void PasteQuadSpan(const PasteQuad &q, int y, int left, int right, int *first, int *last) {
+  double x0 = left, x1 = right;
+  // lo <= p0 + X step < hi, for u and for v.
+  const auto within = [&](int64_t p0, int64_t step, int64_t lo, int64_t hi) {
+    if (step == 0) {
+      if (p0 < lo || p0 >= hi) x0 = 1, x1 = 0;
+      return;
+    }
+    const double a = (Real(lo) - Real(p0)) / Real(step), b = (Real(hi) - Real(p0)) / Real(step);
+    x0 = std::max(x0, std::ceil(std::min(a, b))), x1 = std::min(x1, std::floor(std::max(a, b)));
+  };
+  within(q.u0 + (int64_t)y * q.uy, q.ux, q.ulo, q.uhi);
+  within(q.v0 + (int64_t)y * q.vy, q.vx, q.vlo, q.vhi);
+  *first = x0 <= x1 ? (int)x0 : left, *last = x0 <= x1 ? (int)x1 : left - 1;
+}
+
+namespace {
+
+// Bounds of n parts of 0 .. m (n <= m), each at least one long, that share
+// out the running sum `sums` (m + 1 entries from 0) about evenly; equal
+// parts when it is all 0.
+std::vector<int> EvenCuts(const std::vector<int64_t> &sums, int n) {
+  const int m = (int)sums.size() - 1;
+  const int64_t total = sums.back();
+  std::vector<int> at((size_t)n + 1, m);
+  at[0] = 0;
+  for (int k = 1, i = 0; k < n; k++) {
+    if (total > 0)
+      while (i < m && sums[(size_t)i] * n < total * k) i++;
+    else
+      i = (int)((int64_t)m * k / n);
+    at[(size_t)k] = std::min(std::max(i, at[(size_t)k - 1] + 1), m - (n - k));
+  }
+  return at;
+}
+
+}  // namespace
+
+std::vector<QuadBox> PasteQuadTiles(const PasteQuad &quad, const QuadBox &box, int down, int across) {
+  const int width = box.right - box.left + 1, height = box.bottom - box.top + 1;
+  if (width < 1 || height < 1) return {};
+  down = std::min(std::max(down, 1), height), across = std::min(std::max(across, 1), width);
+  std::vector<int32_t> first((size_t)height), last((size_t)height);
+  std::vector<int64_t> sums((size_t)height + 1, 0);
+  for (int y = 0; y < height; y++) {
+    PasteQuadSpan(quad, box.top + y, box.left, box.right, &first[(size_t)y], &last[(size_t)y]);
+    sums[(size_t)y + 1] = sums[(size_t)y] + std::max(0, last[(size_t)y] - first[(size_t)y] + 1);
+  }
+  const std::vector<int> rows = EvenCuts(sums, down);
+  std::vector<QuadBox> tiles;
+  std::vector<int64_t> steps((size_t)width + 1);
+  for (int d = 0; d < down; d++) {
+    // The covered pixels of each column of this row of tiles.
+    std::fill(steps.begin(), steps.end(), 0);
+    for (int y = rows[(size_t)d]; y < rows[(size_t)d + 1]; y++)
+      if (first[(size_t)y] <= last[(size_t)y])
+        steps[(size_t)(first[(size_t)y] - box.left)]++, steps[(size_t)(last[(size_t)y] - box.left + 1)]--;
+    sums.assign((size_t)width + 1, 0);
+    for (int x = 0, run = 0; x < width; x++) run += (int)steps[(size_t)x], sums[(size_t)x + 1] = sums[(size_t)x] + run;
+    const std::vector<int> columns = EvenCuts(sums, across);
+    for (int a = 0; a < across; a++)
+      tiles.push_back(QuadBox{box.left + columns[(size_t)a], box.top + rows[(size_t)d],
+                              box.left + columns[(size_t)a + 1] - 1, box.top + rows[(size_t)d + 1] - 1});
+  }
+  return tiles;
+}
+
 // ---------------------------------------------------------------- pastes that move pixels
 
 namespace {
@@ -399,22 +468,6 @@ void PasteQuadColumns(const PasteQuad &q, const QuadBox &s, int *first, int *las
       lo = std::min(lo, u), hi = std::max(hi, u);
     }
   *first = std::max(lo, 0), *last = std::min(hi, q.w - 1);
-}
-
-void PasteQuadSpan(const PasteQuad &q, int y, int left, int right, int *first, int *last) {
-  double x0 = left, x1 = right;
-  // lo <= p0 + X step < hi, for u and for v.
-  const auto within = [&](int64_t p0, int64_t step, int64_t lo, int64_t hi) {
-    if (step == 0) {
-      if (p0 < lo || p0 >= hi) x0 = 1, x1 = 0;
-      return;
-    }
-    const double a = (Real(lo) - Real(p0)) / Real(step), b = (Real(hi) - Real(p0)) / Real(step);
-    x0 = std::max(x0, std::ceil(std::min(a, b))), x1 = std::min(x1, std::floor(std::max(a, b)));
-  };
-  within(q.u0 + (int64_t)y * q.uy, q.ux, q.ulo, q.uhi);
-  within(q.v0 + (int64_t)y * q.vy, q.vx, q.vlo, q.vhi);
-  *first = x0 <= x1 ? (int)x0 : left, *last = x0 <= x1 ? (int)x1 : left - 1;
 }
 
 void PasteQuadMoveRows(const PasteQuad &q, PasteStrip *strip, int j, int count, const uint8_t *rows, size_t stride,

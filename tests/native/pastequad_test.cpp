@@ -281,6 +281,46 @@ TEST(PasteQuad, AnyAngleAndSkewCoversTheQuadWithoutGaps) {
   }
 }
 
+// The tiles a turned paste's bands take: they cover the box once, and each
+// holds the covered pixels of the others to within a row and a column of
+// them (a turned picture's empty corners are not counted as work).
+TEST(PasteQuad, TilesCoverTheBoxOnceAndShareTheCoveredPixels) {
+  struct Case {
+    int angle, skew, down, across;
+  };
+  const Case cases[] = {{300, 0, 3, 2},    {300, 0, 2, 3}, {450, 0, 6, 1},
+                        {1350, 200, 2, 4}, {0, 0, 4, 2},   {900, 0, 1, 8}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "angle " << c.angle << " skew " << c.skew << ", " << c.down << " x "
+                                    << c.across);
+    int32_t corners[4][2];
+    PasteCorners(420, 260, c.angle, c.skew, 0, 0, corners);
+    PasteQuad q;
+    ASSERT_EQ(PasteQuadInit(&q, corners, 420, 260, 2, 4, true, nullptr), ZE_OK);
+    const QuadBox box = QuadBounds(corners);
+    const int width = box.right - box.left + 1, height = box.bottom - box.top + 1;
+    const std::vector<QuadBox> tiles = PasteQuadTiles(q, box, c.down, c.across);
+    ASSERT_EQ(tiles.size(), (size_t)(c.down * c.across));
+    std::vector<int> times((size_t)width * height, 0);
+    std::vector<int64_t> covered(tiles.size(), 0);
+    int64_t total = 0;
+    for (size_t i = 0; i < tiles.size(); i++) {
+      const QuadBox &t = tiles[i];
+      ASSERT_TRUE(t.left <= t.right && t.top <= t.bottom) << "tile " << i;
+      for (int y = t.top; y <= t.bottom; y++) {
+        int first = 0, last = -1;
+        PasteQuadSpan(q, y, t.left, t.right, &first, &last);
+        covered[i] += std::max(0, last - first + 1);
+        for (int x = t.left; x <= t.right; x++) times[(size_t)(y - box.top) * width + (x - box.left)]++;
+      }
+      total += covered[i];
+    }
+    EXPECT_TRUE(std::all_of(times.begin(), times.end(), [](int n) { return n == 1; }));
+    const double share = (double)total / (double)tiles.size();
+    for (size_t i = 0; i < tiles.size(); i++) EXPECT_NEAR((double)covered[i], share, width + height) << "tile " << i;
+  }
+}
+
 TEST(PasteQuad, SamplersAtPhaseZeroAndBetween) {
   const uint8_t up[] = {10, 20, 30, 40, 50, 60, 70, 80, 90}, down[] = {110, 120, 130, 140, 150, 160, 170, 180, 190};
   uint8_t out[3];
