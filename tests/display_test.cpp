@@ -536,6 +536,44 @@ TEST_F(Display, BandedCacheFlushesWhenTheBandOrRowChanges) {
   ReleaseDC(im.pane, dc);
 }
 
+// Bands write rows far apart at once: a flush of the pane's cache puts on
+// the window the rows written since the last one, not the box around them.
+TEST_F(Display, AFlushShowsTheRowsWrittenNotTheBoxAroundThem) {
+  Image &im = Open(300, 200, 200, 150);
+  ui::Foreground(g_frame);
+  ui::Pause(50);
+  UpdateWindow(im.child);
+  ImageRecord *r = im.r;
+  ASSERT_EQ(AllocScreenCache(r), 1);
+  ScreenCache *c = r->Cache;
+  const int w = r->VisX1 + 1;
+  // The cache holds green, the window white: a row the flush puts there shows green.
+  for (size_t i = 0; i < (size_t)c->width * c->height; i++) c->pixels[i * 4 + 1] = 255;
+  std::vector<uint8_t> red((size_t)w * 4);
+  for (int x = 0; x < w; x++) red[(size_t)x * 4 + 2] = 255;
+  HDC dc = GetDC(im.pane);
+  RECT all = ui::ClientRect(im.pane);
+  FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  auto shown = [&](int y) {
+    GdiFlush();
+    ui::Pause(40);
+    return ui::PixelAt(im.pane, 5, y);
+  };
+  r->PaneDC = dc;
+  ASSERT_EQ(UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, 4), 1);
+  ASSERT_FALSE(c->flags & SC_BANDED);
+  for (int y : {10, 100, 11, 101}) WriteScreenCacheRow(r, red.data(), 0, w - 1, r->VisY1 - y, 0);
+  EXPECT_EQ(c->rowsPending, 0) << "four rows make a flush";
+  for (int y : {10, 11, 100, 101}) EXPECT_EQ(shown(y), RGB(255, 0, 0)) << y;
+  for (int y : {9, 12, 50, 99, 102}) EXPECT_EQ(shown(y), RGB(255, 255, 255)) << y;
+  // Rows next to each other go as their box, the rows between included.
+  for (int y : {40, 42, 41, 43}) WriteScreenCacheRow(r, red.data(), 0, w - 1, r->VisY1 - y, 0);
+  EXPECT_EQ(shown(42), RGB(255, 0, 0));
+  UpdateScreenCache(r, SCU_END, dc, 0);
+  r->PaneDC = nullptr;
+  ReleaseDC(im.pane, dc);
+}
+
 TEST_F(Display, ScrollingTheCacheMovesItsPixels) {
   Image &im = Open(300, 200, 64, 48);
   ImageRecord *r = im.r;

@@ -32,9 +32,15 @@ struct CacheHolder {
   // coordinates, right and bottom exclusive). A first paint renders only
   // what its device context can show; the rest waits here as not rendered.
   RECT filled;
+  // While an update is open (a cache of the whole pane): a mark for each
+  // window row written since the last flush, made at the first row. Bands
+  // write rows far apart at once, and the box around them was most of the
+  // window at every flush.
+  uint8_t *pending;
 };
 
 RECT &FilledPart(ScreenCache *c) { return reinterpret_cast<CacheHolder *>(c)->filled; }
+uint8_t *&PendingMarks(ScreenCache *c) { return reinterpret_cast<CacheHolder *>(c)->pending; }
 
 ScreenCache *NewCacheRecord() { return (ScreenCache *)MemCalloc(1, sizeof(CacheHolder)); }
 
@@ -91,7 +97,8 @@ int BlitFromCache(ImageRecord *r, ScreenCache *c, HDC given, const RECT &rect, i
   return drawn;
 }
 
-// The rows pending of an update go to the window.
+// The rows pending of an update go to the window: the box around them, or,
+// when they lie far apart (bands), each run of rows written.
 void Flush(ImageRecord *r, ScreenCache *c, HDC dc) {
   RECT d = c->dirty;
   d.left = std::max<LONG>(d.left, 0), d.right = std::min<LONG>(d.right, c->width);
@@ -99,8 +106,21 @@ void Flush(ImageRecord *r, ScreenCache *c, HDC dc) {
     if (d.bottom > d.top) BlitFromCache(r, c, dc, d, d.top % c->height);
   } else {
     d.top = std::max<LONG>(d.top, 0), d.bottom = std::min<LONG>(d.bottom, c->height);
-    if (d.bottom > d.top) BlitFromCache(r, c, dc, d, d.top);
+    const uint8_t *marks = PendingMarks(c);
+    if (d.bottom <= d.top) {
+    } else if (!marks || 2 * c->rowsPending >= d.bottom - d.top) {
+      BlitFromCache(r, c, dc, d, d.top);
+    } else {
+      for (int y = d.top, end; y < d.bottom; y = end) {
+        for (end = y; end < d.bottom && marks[end]; end++) {}
+        if (end > y)
+          BlitFromCache(r, c, dc, RECT{d.left, y, d.right, end}, y);
+        else
+          end = y + 1;
+      }
+    }
   }
+  if (uint8_t *marks = PendingMarks(c)) memset(marks, 0, (size_t)c->height);
   c->rowsPending = 0;
   c->dirty = RECT{};
 }
@@ -231,6 +251,7 @@ void FreeScreenCache(ImageRecord *r) {
   r->Cache = nullptr;
   if (c->pixels) FreeVIMemory(c->pixels);
   if (c->pixels8) FreeVIMemory(c->pixels8);
+  MemFree(PendingMarks(c));
   MemFree(c);
 }
 
@@ -287,6 +308,7 @@ int UpdateScreenCache(ImageRecord *r, unsigned flags, HDC dc, int value) {
     else
       c->flags &= ~SC_FITSECTION;
     c->rowsPending = 0;
+    if (uint8_t *marks = PendingMarks(c)) memset(marks, 0, (size_t)c->height);
     if (flags & SCU_FLUSHEVERY)
       c->flushRows = std::max(value, 1), c->flags |= SC_FLUSHEVERY;
     else
@@ -322,6 +344,13 @@ void CommitCacheSpan(ImageRecord *r, ScreenCache *c, int first, int last, int y,
   if (c->flags & SC_UPDATING) {
     c->rowsPending++;
     UnionRect0(&c->dirty, RECT{first, y, last + 1, y + 1});
+    if (!(c->flags & SC_BANDED)) {
+      // Made at a flush's first row, so that they hold every row it flushes;
+      // without them the box is flushed.
+      uint8_t *&marks = PendingMarks(c);
+      if (!marks && c->rowsPending == 1) marks = (uint8_t *)MemCalloc((size_t)c->height, 1);
+      if (marks) marks[y] = 1;
+    }
     if (((c->flags & SC_FLUSHEVERY) && c->rowsPending >= c->flushRows) ||
         ((c->flags & SC_BANDED) && c->rowsPending >= c->height))
       Flush(r, c, nullptr);
