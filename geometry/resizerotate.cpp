@@ -11,6 +11,7 @@
 #include "core/memory/imagerec.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
+#include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
@@ -232,6 +233,9 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
     BitmapEntry *e = nullptr;
     if ((bitmap = OpenImportBitmap(s.fileName, s.fileType, s.imageNumber, 0, &e)) <= 0) return nullptr;
   }
+  // The paste's band workers are readied while the new window is made (a
+  // whole picture: bands but for a few rows).
+  ReadyBandWorkers(std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable()));
   HWND child = CreateImageWindow(g_frame, &q, 1);
   ImageRecord *nr = child ? WindowRecord(child) : nullptr;
   if (!nr) {

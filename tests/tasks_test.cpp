@@ -636,6 +636,40 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
   EXPECT_EQ(g_plan.ran.load(), 0);
 }
 
+// Workers readied ahead (before a paste into a new window) are there, their
+// windows made, when the bands come: the run makes no thread of its own.
+// One processor readies none.
+TEST_F(Tasks, WorkersReadiedAheadServeTheNextRun) {
+  Image &image = Add(8, 8, "image");
+  EndBandWorkers();
+  const int before = BandWorkersMade();
+  ReadyBandWorkers(1);
+  ui::Pause(100);
+  EXPECT_EQ(BandWorkersMade(), before);
+  const int processors = std::min(3, ProcessorsAvailable()), want = std::max(processors - 1, 0);
+  ReadyBandWorkers(processors);
+  EXPECT_TRUE(ui::WaitUntil([&] { return BandWorkersMade() == before + want; }, ui::kStartWait));
+  ui::Pause(100);
+  EXPECT_EQ(BandWorkersMade(), before + want) << "readied more workers than the processors want";
+  std::vector<TaskRecord *> bands;
+  for (int i = 0; i < want; i++) {
+    g_plan.act[i] = BAND_OK, g_plan.onPhantom[i] = false;
+    TaskRecord *t = NewTask(PlannedBand, image, nullptr);
+    t->Window = nullptr;
+    t->CommandId = i;
+    bands.push_back(t);
+  }
+  g_plan.ran = 0;
+  if (want > 0) {
+    BandRun *r = StartBandTasks(bands.data(), (int)bands.size(), want);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(EndRun(r), 0);
+    EXPECT_EQ(g_plan.ran.load(), want);
+    for (int i = 0; i < want; i++) EXPECT_TRUE(g_plan.onPhantom[i]) << i;
+  }
+  EXPECT_EQ(BandWorkersMade(), before + want) << "the run made threads of its own";
+}
+
 // ---- Priorities and busy images ----
 
 TEST(TaskPriority, StepsMoveAlongTheLadder) {

@@ -10,7 +10,6 @@
 #include "core/windows/imagewin.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
-#include "core/tasks/tasks.h"
 #include "core/util/paths.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
@@ -386,7 +385,6 @@ int ZadiriMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   RefreshToolWindows(nullptr);
   RefreshColorBar();
   SetFocus(g_frame);
-  ReadyBandWorkers(std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable()));
   if (g_startupQueueFlag) PlayStartupQueue(nullptr);
   OpenCommandLineFiles();
 

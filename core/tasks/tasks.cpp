@@ -362,13 +362,14 @@ struct BandWorker {
 
 // The worker's messages: a run (wParam the worker, lParam the run), the end.
 constexpr UINT kRunBands = WM_APP + 0x3B0, kEndWorker = WM_APP + 0x3B1;
-// A worker readied ahead makes its window at once (it touches no record).
+// An idle worker makes its window now, for bands about to come (it touches
+// no record).
 constexpr UINT kMakeWindow = WM_APP + 0x3B2;
 
 CritSec s_bandLock;  // the idle workers and the counts
 std::vector<BandWorker *> s_idleWorkers;
 int s_workersMade, s_workersLive;
-HANDLE s_readying;  // the thread readying workers at start-up
+HANDLE s_readying;  // the thread readying workers for a paste (under s_bandLock)
 
 // The workers kept: one fewer than the processors, at least one.
 size_t WorkersKept() { return (size_t)std::max(1, ProcessorsAvailable() - 1); }
@@ -462,27 +463,6 @@ DWORD WINAPI BandWorkerProc(void *param) {
   }
 }
 
-// A worker whose thread takes messages; null when none could be started.
-BandWorker *MakeBandWorker() {
-  BandWorker *w = new (std::nothrow) BandWorker;
-  if (!w) return nullptr;
-  w->ready.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  w->done.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  w->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  if (w->ready && w->done && w->wake) w->thread = CreateThread(nullptr, 0, BandWorkerProc, w, 0, &w->id);
-  if (!w->thread) {
-    SaveLastError(0);
-    if (w->wake) CloseHandle(w->wake);
-    delete w;
-    return nullptr;
-  }
-  WaitForSingleObject(w->ready.get(), INFINITE);
-  DebugPrintf("Band worker %lu made", (unsigned long)w->id);
-  Locked<CritSec> lock(s_bandLock);
-  s_workersMade++, s_workersLive++;
-  return w;
-}
-
 void EndBandWorker(BandWorker *w, bool wait) {
   PostThreadMessageA(w->id, kEndWorker, 0, 0);
   // A worker ending the workers (a job's block at exit) does not wait for itself.
@@ -491,6 +471,40 @@ void EndBandWorker(BandWorker *w, bool wait) {
   delete w;
   Locked<CritSec> lock(s_bandLock);
   s_workersLive--;
+}
+
+// Up to n workers whose threads take messages (fewer when no more could be
+// started). Their threads start together: under some systems each takes as
+// long to start as a small band.
+std::vector<BandWorker *> MakeBandWorkers(int n) {
+  std::vector<BandWorker *> made;
+  try {
+    made.reserve((size_t)std::max(n, 0));
+  } catch (const std::bad_alloc &) {
+    return made;
+  }
+  for (int i = 0; i < n; i++) {
+    BandWorker *w = new (std::nothrow) BandWorker;
+    if (!w) break;
+    w->ready.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    w->done.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    w->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (w->ready && w->done && w->wake) w->thread = CreateThread(nullptr, 0, BandWorkerProc, w, 0, &w->id);
+    if (!w->thread) {
+      SaveLastError(0);
+      if (w->wake) CloseHandle(w->wake);
+      delete w;
+      break;
+    }
+    made.push_back(w);
+  }
+  for (BandWorker *w : made) {
+    WaitForSingleObject(w->ready.get(), INFINITE);
+    DebugPrintf("Band worker %lu made", (unsigned long)w->id);
+  }
+  Locked<CritSec> lock(s_bandLock);
+  s_workersMade += (int)made.size(), s_workersLive += (int)made.size();
+  return made;
 }
 
 }  // namespace
@@ -519,11 +533,8 @@ BandRun *StartBandTasks(TaskRecord *const *bands, int count, int workers) {
   // Each worker makes its window on its own thread as its bands begin,
   // which costs far more than the thread itself: those still wanted make
   // theirs at once.
-  while ((int)run->workers.size() < want) {
-    BandWorker *w = MakeBandWorker();
-    if (!w) break;
-    run->workers.push_back(w);
-  }
+  if ((int)run->workers.size() < want)
+    for (BandWorker *w : MakeBandWorkers(want - (int)run->workers.size())) run->workers.push_back(w);
   std::vector<BandWorker *> started;
   for (BandWorker *w : run->workers) {
     SetTaskPriority(w->thread, 0);
@@ -590,9 +601,7 @@ int LendBandWorkers(int most) {
   // The first job (a first paint before any apply) makes the workers, which
   // then serve applies and later jobs alike. Workers busy with an apply's
   // bands are not made again for a paint beside it: it runs on fewer.
-  for (int i = 0; i < make; i++) {
-    BandWorker *w = MakeBandWorker();
-    if (!w) break;
+  for (BandWorker *w : MakeBandWorkers(make)) {
     Locked<CritSec> lock(s_bandLock);
     s_idleWorkers.push_back(w);
     SetEvent(w->wake);
@@ -605,25 +614,26 @@ namespace {
 
 DWORD WINAPI ReadyWorkersProc(void *param) {
   const int count = (int)(intptr_t)param;
-  for (;;) {
-    {
-      Locked<CritSec> lock(s_bandLock);
-      if (s_workersLive >= count) break;
-    }
-    BandWorker *w = MakeBandWorker();
-    if (!w) break;
-    PostThreadMessageA(w->id, kMakeWindow, 0, 0);
-    {
-      // An apply that began meanwhile may have made its own.
-      Locked<CritSec> lock(s_bandLock);
-      if (s_idleWorkers.size() < WorkersKept()) {
-        s_idleWorkers.push_back(w);
-        continue;
-      }
-    }
-    EndBandWorker(w, true);
-    break;
+  int missing;
+  {
+    Locked<CritSec> lock(s_bandLock);
+    missing = count - s_workersLive;
   }
+  const std::vector<BandWorker *> made = MakeBandWorkers(missing);
+  std::vector<BandWorker *> extra;
+  {
+    // An apply that began meanwhile may have made its own.
+    Locked<CritSec> lock(s_bandLock);
+    for (BandWorker *w : made)
+      if (s_idleWorkers.size() < WorkersKept())
+        s_idleWorkers.push_back(w);
+      else
+        extra.push_back(w);
+    int windows = count;
+    for (size_t i = s_idleWorkers.size(); i-- > 0 && windows-- > 0;)
+      PostThreadMessageA(s_idleWorkers[i]->id, kMakeWindow, 0, 0);
+  }
+  for (BandWorker *w : extra) EndBandWorker(w, true);
   return 0;
 }
 
@@ -631,15 +641,24 @@ DWORD WINAPI ReadyWorkersProc(void *param) {
 
 void ReadyBandWorkers(int processors) {
   const int count = std::min(processors - 1, (int)WorkersKept());
-  if (count < 1 || s_readying) return;
+  if (count < 1) return;
+  Locked<CritSec> lock(s_bandLock);
+  // One readying at a time; a new one once the last has ended.
+  if (s_readying && WaitForSingleObject(s_readying, 0) != WAIT_OBJECT_0) return;
+  if (s_readying) CloseHandle(s_readying);
   s_readying = CreateThread(nullptr, 0, ReadyWorkersProc, (void *)(intptr_t)count, 0, nullptr);
 }
 
 void EndBandWorkers() {
-  if (s_readying) {
-    WaitForSingleObject(s_readying, INFINITE);
-    CloseHandle(s_readying);
+  HANDLE readying;
+  {
+    Locked<CritSec> lock(s_bandLock);
+    readying = s_readying;
     s_readying = nullptr;
+  }
+  if (readying) {
+    WaitForSingleObject(readying, INFINITE);
+    CloseHandle(readying);
   }
   std::vector<BandWorker *> idle;
   {

@@ -63,10 +63,10 @@ HANDLE StartLassoTask(HWND window, intptr_t ignored, SIZE_T stackSize, LPTHREAD_
                       DWORD creationFlags, DWORD *threadId);
 DWORD WINAPI LassoTaskThreadProc(void *band);
 
-// Band workers: the band threads of multi-processor applies, readied at
-// start-up or made by the first banded apply and kept for the later ones,
-// since under some systems starting and ending a thread costs as much as a
-// band of a picture. Each worker has a hidden phantom window of its own,
+// Band workers: the band threads of multi-processor applies, made by the
+// first banded apply (or readied ahead) and kept for the later ones, since
+// under some systems starting and ending a thread costs as much as a band of
+// a picture. Each worker has a hidden phantom window of its own,
 // made on its thread, and runs each band it is given as a band thread of its
 // own would (LassoTaskThreadProc on its phantom: the phantom's mutex, an
 // options snapshot, row buffers, the band's worker, its result). An apply's bands go
@@ -101,9 +101,10 @@ void StopBandTasks(BandRun *run);
 int EndBandTasks(BandRun *run);
 // The workers made so far (kept or ended); for tests.
 int BandWorkersMade();
-// Makes the workers an apply on `processors` would want, on a thread of
-// its own, each with its window, so that the first apply does not wait for
-// them (start-up). One processor: none.
+// Readies the workers bands on `processors` would want, with their windows,
+// on a thread of its own, beside the caller's own work before the bands (a
+// new window to paste into): otherwise the first bands of a run wait for
+// them. One processor: none.
 void ReadyBandWorkers(int processors);
 // Ends the idle workers (shutdown).
 void EndBandWorkers();
