@@ -354,6 +354,8 @@ TEST(ClipboardMenus, ACropWakesTheToolbarWhenItIsDone) {
   ASSERT_TRUE(bar);
   HWND print = ui::FindChild(bar, {.id = CMD_FilePrint});
   ASSERT_TRUE(print);
+  // A tool is refused while the load holds the picture: picked once it is free.
+  ASSERT_TRUE(program::WaitPictureFree(app));
   // A rectangle dragged on the picture, moved clear of the Toolbox.
   ASSERT_TRUE(program::MoveRightOfToolbox(app, app.child));
   ASSERT_TRUE(ui::PostCommand(app.frame, CMD_ToolsRect));

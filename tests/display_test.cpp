@@ -774,27 +774,46 @@ TEST(BlockRun, EveryBlockRunsOnceOnTheCallerAndTheWorkers) {
 
 // A job started while the workers run another (a paint within a paint, or
 // another thread's) runs all its blocks on its own thread, and both finish.
+// The other thread starts its job only once the outer one is open, and the
+// outer one stays open until it is done: started first, that job would take
+// the workers, and the inner jobs begun after it ended would rightly share them.
 TEST(BlockRun, AJobThatFindsTheWorkersBusyRunsOnItsOwnThread) {
   using blockjobs::Job;
   struct Outer {
     Job inner[8] = {Job(6), Job(6), Job(6), Job(6), Job(6), Job(6), Job(6), Job(6)};
     DWORD runner[8] = {};
+    UniqueHandle open{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle besideDone{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    bool besideEnded = false;
     static void Work(void *data, int block) {
       Outer &o = *(Outer *)data;
       o.runner[block] = GetCurrentThreadId();
+      if (block == 0) {
+        SetEvent(o.open.get());
+        o.besideEnded = WaitForSingleObject(o.besideDone.get(), 60000) == WAIT_OBJECT_0;
+      }
       RunBlocks(6, Job::Work, &o.inner[block], 3);
     }
   } outer;
   Job beside(30);
-  std::thread other([&] { RunBlocks(30, Job::Work, &beside, 3); });
+  DWORD besideThread = 0;
+  std::thread other([&] {
+    besideThread = GetCurrentThreadId();
+    WaitForSingleObject(outer.open.get(), INFINITE);
+    RunBlocks(30, Job::Work, &beside, 3);
+    SetEvent(outer.besideDone.get());
+  });
   RunBlocks(8, Outer::Work, &outer, 3);
   other.join();
+  ASSERT_TRUE(outer.besideEnded);
   for (int b = 0; b < 8; b++) {
     EXPECT_EQ(outer.inner[b].Threads(), 1) << "inner job " << b;
     EXPECT_EQ(outer.inner[b].thread[0], outer.runner[b]) << "inner job " << b;
     for (int i = 0; i < 6; i++) EXPECT_EQ(outer.inner[b].runs[(size_t)i].load(), 1);
   }
   for (int b = 0; b < 30; b++) EXPECT_EQ(beside.runs[(size_t)b].load(), 1) << "block " << b;
+  EXPECT_EQ(beside.Threads(), 1);
+  EXPECT_EQ(beside.thread[0], besideThread);
 }
 
 // Ended workers (as at exit) leave no thread behind, and a later job starts
