@@ -44,8 +44,11 @@ std::string MakeFolder(const char *name) {
 
 program::Running Start(const std::string &dir) {
   program::Running r = program::StartOnFile(dir, "pic.tif");
-  if (r.pane) ui::Foreground(r.pane);
-  ui::Pause(500);
+  if (r.pane) {
+    ui::Foreground(r.pane);
+    // A tool picked while the load still holds the picture is refused.
+    EXPECT_TRUE(program::WaitPictureFree(r));
+  }
   return r;
 }
 
