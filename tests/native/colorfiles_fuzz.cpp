@@ -8,9 +8,18 @@
 // Compiled in for the fuzzer's coverage marks (see tga_fuzz.cpp).
 #include "geometry/colortables.cpp"
 
+namespace {
+// The files the readers are given, removed as the fuzzer ends.
+struct Scratch {
+  std::string path = "/tmp/zadiri-colorfiles-" + std::to_string(getpid()), table = path + ".CLT";
+  ~Scratch() { std::remove(path.c_str()), std::remove(table.c_str()); }
+};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
-  static const std::string path = "/tmp/zadiri-colorfiles-" + std::to_string(getpid());
+  static const Scratch scratch;
+  const std::string &path = scratch.path;
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) return 0;
   fwrite(data + 1, 1, size - 1, f);
@@ -20,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static CMYKTables t;
     DefaultCMYKTables(&t);
     // kind 0: the bytes as the table file (no curves); 1: as the curve file
-    static const std::string table = path + ".CLT";
+    const std::string &table = scratch.table;
     if (kind == 1) {
       CMYKTables d;
       DefaultCMYKTables(&d);
