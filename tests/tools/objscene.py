@@ -328,31 +328,32 @@ def soft_step(current, colour, r, points, nxt):
 
 def render(name, source, target, aa, hard_only=False):
     _, steps = scenes()[name]
-    tmp = tempfile.mkdtemp()
-    current = source
-    for i, step in enumerate(steps):
-        nxt = os.path.join(tmp, "%d.ppm" % i)
-        if step[0] == "soft":
-            if not hard_only:
-                soft_step(current, step[1], step[2], step[3], nxt)
-                current = nxt
-            continue
-        fill, opacity, stroke, width, shape = step
-        if shape[0] == "clip":
-            _, inner, clip, inverted = shape
-            drawn, mask = os.path.join(tmp, "d%d.ppm" % i), os.path.join(tmp, "m%d.pgm" % i)
-            subprocess.check_call(["/usr/bin/convert", current] + draw_args(fill, opacity, stroke, width, inner, aa) +
-                                  [drawn])
-            subprocess.check_call(["/usr/bin/convert", "-size", "%dx%d" % (W, H),
-                                   "xc:" + ("white" if inverted else "black")] +
-                                  draw_args((0, 0, 0) if inverted else (255, 255, 255), 255, None, 0, clip, aa) +
-                                  ["-colorspace", "gray", mask])
-            subprocess.check_call(["/usr/bin/convert", current, drawn, mask, "-composite", nxt])
-        else:
-            subprocess.check_call(["/usr/bin/convert", current] + draw_args(fill, opacity, stroke, width, shape, aa) +
-                                  [nxt])
-        current = nxt
-    subprocess.check_call(["/usr/bin/convert", current, "-depth", "8", "ppm:" + target])
+    # The steps' pictures go in a folder removed once the last is read.
+    with tempfile.TemporaryDirectory() as tmp:
+        current = source
+        for i, step in enumerate(steps):
+            nxt = os.path.join(tmp, "%d.ppm" % i)
+            if step[0] == "soft":
+                if not hard_only:
+                    soft_step(current, step[1], step[2], step[3], nxt)
+                    current = nxt
+                continue
+            fill, opacity, stroke, width, shape = step
+            if shape[0] == "clip":
+                _, inner, clip, inverted = shape
+                drawn, mask = os.path.join(tmp, "d%d.ppm" % i), os.path.join(tmp, "m%d.pgm" % i)
+                subprocess.check_call(["/usr/bin/convert", current] +
+                                      draw_args(fill, opacity, stroke, width, inner, aa) + [drawn])
+                subprocess.check_call(["/usr/bin/convert", "-size", "%dx%d" % (W, H),
+                                       "xc:" + ("white" if inverted else "black")] +
+                                      draw_args((0, 0, 0) if inverted else (255, 255, 255), 255, None, 0, clip, aa) +
+                                      ["-colorspace", "gray", mask])
+                subprocess.check_call(["/usr/bin/convert", current, drawn, mask, "-composite", nxt])
+            else:
+                subprocess.check_call(["/usr/bin/convert", current] +
+                                      draw_args(fill, opacity, stroke, width, shape, aa) + [nxt])
+            current = nxt
+        subprocess.check_call(["/usr/bin/convert", current, "-depth", "8", "ppm:" + target])
 
 
 def read_ppm(path):
@@ -372,15 +373,15 @@ def boundary(name, w, h):
     """Pixels within two of an outline: where the plain drawing changes from
     one pixel to the next, and where the anti-aliased one differs from it
     (wherever either drawing may round)."""
-    tmp = tempfile.mkdtemp()
-    blank = os.path.join(tmp, "blank.ppm")
-    subprocess.check_call(["/usr/bin/convert", "-size", "%dx%d" % (w, h), "xc:rgb(128,128,128)", blank])
-    smooth, plain = os.path.join(tmp, "aa.ppm"), os.path.join(tmp, "plain.ppm")
-    # Soft parts fade over many pixels: only the hard outlines bound.
-    render(name, blank, smooth, True, True)
-    render(name, blank, plain, False, True)
-    _, _, a = read_ppm(smooth)
-    _, _, b = read_ppm(plain)
+    with tempfile.TemporaryDirectory() as tmp:
+        blank = os.path.join(tmp, "blank.ppm")
+        subprocess.check_call(["/usr/bin/convert", "-size", "%dx%d" % (w, h), "xc:rgb(128,128,128)", blank])
+        smooth, plain = os.path.join(tmp, "aa.ppm"), os.path.join(tmp, "plain.ppm")
+        # Soft parts fade over many pixels: only the hard outlines bound.
+        render(name, blank, smooth, True, True)
+        render(name, blank, plain, False, True)
+        _, _, a = read_ppm(smooth)
+        _, _, b = read_ppm(plain)
 
     def px(data, x, y):
         return data[(y * w + x) * 3:(y * w + x) * 3 + 3]
@@ -404,9 +405,10 @@ def main(argv):
         write(argv[2], argv[3])
         return 0
     if len(argv) == 4 and argv[1] == "reference":
-        out = os.path.join(tempfile.mkdtemp(), "ref.ppm")
-        render(argv[2], argv[3], out, True)
-        sys.stdout.buffer.write(open(out, "rb").read())
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "ref.ppm")
+            render(argv[2], argv[3], out, True)
+            sys.stdout.buffer.write(open(out, "rb").read())
         return 0
     if len(argv) == 5 and argv[1] == "boundary":
         sys.stdout.buffer.write(boundary(argv[2], int(argv[3]), int(argv[4])))
