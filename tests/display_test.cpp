@@ -499,79 +499,86 @@ TEST_F(Display, CacheSettingsDecideWhetherWindowsGetOne) {
   EXPECT_EQ(AllocScreenCache(im.r), 1);
 }
 
-TEST_F(Display, BandedCacheFlushesWhenTheBandOrRowChanges) {
-  Image &im = Open(300, 200, 200, 150);
-  ui::Foreground(g_frame);
-  // Paints that the activation asked for run now, not inside the band below.
-  ui::Pause(50);
-  UpdateWindow(im.child);
-  ImageRecord *r = im.r;
-  FreeScreenCache(r);
-  const int w = r->VisX1 + 1;
-  std::vector<uint8_t> red((size_t)w * 4), blue((size_t)w * 4);
-  for (int x = 0; x < w; x++) red[(size_t)x * 4 + 2] = 255, blue[(size_t)x * 4] = 255;
-  HDC dc = GetDC(im.pane);
-  RECT all = ui::ClientRect(im.pane);
-  FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-  auto shown = [&](int x, int y) {
+// An image's pane settled, then painted white behind its cache's back
+// through a device context the cache's updates draw with: what a flush puts
+// on the window shows against the white. Rows of one colour a view row wide.
+struct WhitePane {
+  ImageRecord *r;
+  HWND pane;
+  HDC dc;
+  int width;
+  explicit WhitePane(Image &im) : r(im.r), pane(im.pane) {
+    ui::Foreground(g_frame);
+    // Paints that the activation asked for run now, not inside an update below.
+    ui::Pause(50);
+    UpdateWindow(im.child);
+    width = r->VisX1 + 1;
+    dc = GetDC(pane);
+    RECT all = ui::ClientRect(pane);
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    r->PaneDC = dc;
+  }
+  ~WhitePane() {
+    r->PaneDC = nullptr;
+    ReleaseDC(pane, dc);
+  }
+  std::vector<uint8_t> Row(COLORREF colour) const {
+    std::vector<uint8_t> row((size_t)width * 4);
+    const uint8_t pixel[4] = {GetBValue(colour), GetGValue(colour), GetRValue(colour), 0};
+    for (int x = 0; x < width; x++) memcpy(&row[(size_t)x * 4], pixel, 4);
+    return row;
+  }
+  // Window row y written with row.
+  void Write(const std::vector<uint8_t> &row, int y) const {
+    WriteScreenCacheRow(r, row.data(), 0, width - 1, r->VisY1 - y, 0);
+  }
+  COLORREF Shown(int x, int y) const {
     GdiFlush();
     ui::Pause(40);
-    return ui::PixelAt(im.pane, x, y);
-  };
-  r->PaneDC = dc;
-  ASSERT_EQ(UpdateScreenCache(r, SCU_BEGIN, dc, 50), 1);  // a band of 50 rows
+    return ui::PixelAt(pane, x, y);
+  }
+};
+
+TEST_F(Display, BandedCacheFlushesWhenTheBandOrRowChanges) {
+  Image &im = Open(300, 200, 200, 150);
+  FreeScreenCache(im.r);
+  WhitePane p(im);
+  ImageRecord *r = im.r;
+  const std::vector<uint8_t> red = p.Row(RGB(255, 0, 0)), blue = p.Row(RGB(0, 0, 255));
+  ASSERT_EQ(UpdateScreenCache(r, SCU_BEGIN, p.dc, 50), 1);  // a band of 50 rows
   ASSERT_TRUE(r->Cache && (r->Cache->flags & SC_BANDED));
-  auto viewRow = [&](int windowRow) { return r->VisY1 - windowRow; };
-  for (int y : {10, 11, 12}) WriteScreenCacheRow(r, red.data(), 0, w - 1, viewRow(y), 0);
+  for (int y : {10, 11, 12}) p.Write(red, y);
   EXPECT_EQ(r->Cache->rowsPending, 3);
-  EXPECT_EQ(shown(5, 10), RGB(255, 255, 255)) << "flushed before the band was done";
-  WriteScreenCacheRow(r, blue.data(), 0, w - 1, viewRow(30), 0);  // not next to row 12: 10-12 go first
+  EXPECT_EQ(p.Shown(5, 10), RGB(255, 255, 255)) << "flushed before the band was done";
+  p.Write(blue, 30);  // not next to row 12: 10-12 go first
   EXPECT_EQ(r->Cache->rowsPending, 1);
-  EXPECT_EQ(shown(5, 11), RGB(255, 0, 0));
-  EXPECT_EQ(shown(5, 30), RGB(255, 255, 255));
-  UpdateScreenCache(r, SCU_END, dc, 0);
+  EXPECT_EQ(p.Shown(5, 11), RGB(255, 0, 0));
+  EXPECT_EQ(p.Shown(5, 30), RGB(255, 255, 255));
+  UpdateScreenCache(r, SCU_END, p.dc, 0);
   EXPECT_EQ(r->Cache, nullptr) << "a banded cache lives for one update";
-  EXPECT_EQ(shown(5, 30), RGB(0, 0, 255));
-  r->PaneDC = nullptr;
-  ReleaseDC(im.pane, dc);
+  EXPECT_EQ(p.Shown(5, 30), RGB(0, 0, 255));
 }
 
 // Bands write rows far apart at once: a flush of the pane's cache puts on
 // the window the rows written since the last one, not the box around them.
 TEST_F(Display, AFlushShowsTheRowsWrittenNotTheBoxAroundThem) {
   Image &im = Open(300, 200, 200, 150);
-  ui::Foreground(g_frame);
-  ui::Pause(50);
-  UpdateWindow(im.child);
-  ImageRecord *r = im.r;
-  ASSERT_EQ(AllocScreenCache(r), 1);
-  ScreenCache *c = r->Cache;
-  const int w = r->VisX1 + 1;
-  // The cache holds green, the window white: a row the flush puts there shows green.
+  ASSERT_EQ(AllocScreenCache(im.r), 1);
+  ScreenCache *c = im.r->Cache;
+  // The cache holds green: a row a flush puts on the window shows green there.
   for (size_t i = 0; i < (size_t)c->width * c->height; i++) c->pixels[i * 4 + 1] = 255;
-  std::vector<uint8_t> red((size_t)w * 4);
-  for (int x = 0; x < w; x++) red[(size_t)x * 4 + 2] = 255;
-  HDC dc = GetDC(im.pane);
-  RECT all = ui::ClientRect(im.pane);
-  FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-  auto shown = [&](int y) {
-    GdiFlush();
-    ui::Pause(40);
-    return ui::PixelAt(im.pane, 5, y);
-  };
-  r->PaneDC = dc;
-  ASSERT_EQ(UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, dc, 4), 1);
+  WhitePane p(im);
+  const std::vector<uint8_t> red = p.Row(RGB(255, 0, 0));
+  ASSERT_EQ(UpdateScreenCache(im.r, SCU_BEGIN | SCU_FLUSHEVERY, p.dc, 4), 1);
   ASSERT_FALSE(c->flags & SC_BANDED);
-  for (int y : {10, 100, 11, 101}) WriteScreenCacheRow(r, red.data(), 0, w - 1, r->VisY1 - y, 0);
+  for (int y : {10, 100, 11, 101}) p.Write(red, y);
   EXPECT_EQ(c->rowsPending, 0) << "four rows make a flush";
-  for (int y : {10, 11, 100, 101}) EXPECT_EQ(shown(y), RGB(255, 0, 0)) << y;
-  for (int y : {9, 12, 50, 99, 102}) EXPECT_EQ(shown(y), RGB(255, 255, 255)) << y;
+  for (int y : {10, 11, 100, 101}) EXPECT_EQ(p.Shown(5, y), RGB(255, 0, 0)) << y;
+  for (int y : {9, 12, 50, 99, 102}) EXPECT_EQ(p.Shown(5, y), RGB(255, 255, 255)) << y;
   // Rows next to each other go as their box, the rows between included.
-  for (int y : {40, 42, 41, 43}) WriteScreenCacheRow(r, red.data(), 0, w - 1, r->VisY1 - y, 0);
-  EXPECT_EQ(shown(42), RGB(255, 0, 0));
-  UpdateScreenCache(r, SCU_END, dc, 0);
-  r->PaneDC = nullptr;
-  ReleaseDC(im.pane, dc);
+  for (int y : {40, 42, 41, 43}) p.Write(red, y);
+  EXPECT_EQ(p.Shown(5, 42), RGB(255, 0, 0));
+  UpdateScreenCache(im.r, SCU_END, p.dc, 0);
 }
 
 TEST_F(Display, ScrollingTheCacheMovesItsPixels) {
