@@ -39,23 +39,15 @@ struct ApplySetup {
 
 // Polls for Esc (EscapePoll) and steps the progress meter every few rows.
 struct RowPacer {
-  enum { kRows = 8 };
   const ApplySetup &s;
-  int done = 0;
+  ProgressPacer progress;
   mutable EscapePoll escape;
-  explicit RowPacer(const ApplySetup &setup) : s(setup) {}
-  ~RowPacer() {
-    if (done % kRows && s.progress) StatusProgress(s.window, -(done % kRows));
-  }
+  explicit RowPacer(const ApplySetup &setup) : s(setup), progress(setup.window, setup.progress) {}
   bool Cancelled() const {
     if (s.abort) return s.abort(0) != 0;
     return escape();
   }
-  void Row() {
-    if (++done % kRows == 0 && s.progress) StatusProgress(s.window, -kRows);
-  }
-  RowPacer(const RowPacer &) = delete;
-  RowPacer &operator=(const RowPacer &) = delete;
+  void Row() { progress.Row(); }
 };
 
 // False when there is nothing to apply to (no image, no rectangle).

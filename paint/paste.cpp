@@ -150,6 +150,7 @@ struct TargetRows {
   uint32_t flags;
   bool quiet;
   EscapePoll escape;
+  ProgressPacer *progress = nullptr;  // a band's own meter steps (none: quiet)
   int put(uint8_t *row, int first, int last, int y) {
     return PutRowCalculated(window, row, first, last, r->Height - 1 - y, readFlags, writeFlags, opacity, flags);
   }
@@ -183,7 +184,7 @@ int PutScaledRow(void *ctx, int t, const uint8_t *row) {
   else
     memcpy(from, row, (size_t)s.width * (size_t)pb);
   const int rc = s.to->put(from + (size_t)(s.x0 - s.left) * (size_t)pb, s.x0, s.x1, y);
-  if (!s.to->quiet) StatusProgress(s.to->window, -1);
+  if (s.to->progress) s.to->progress->Row();
   return rc;
 }
 
@@ -337,12 +338,26 @@ int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const
       if (rc == ZE_OK && first[(size_t)y] <= last[(size_t)y])
         rc = to.put(pixels.data() + (size_t)y * rowBytes + (size_t)(first[(size_t)y] - clip.left) * to.pixelBytes,
                     first[(size_t)y], last[(size_t)y], top + y);
-      if (!to.quiet && (strips > 1 || !plan.captions)) StatusProgress(to.window, -1);
+      if (to.progress && (strips > 1 || !plan.captions)) to.progress->Row();
     }
+    if (to.progress) to.progress->Flush();  // before the next strip's meter
     top += rows;
   }
   return rc;
 }
+
+// What a band holds while it runs: its own meter steps, and the target's
+// and the source window's records for its rows. Asking a window for its
+// record takes a lock every thread shares, several times a row, and bands
+// ask at once.
+struct BandScope {
+  ProgressPacer pace;
+  RowRecordScope source, target;
+  BandScope(TargetRows &to, HWND sourceWindow, ImageRecord *sr)
+      : pace(to.window, !to.quiet), source(sr && sr != to.r ? sourceWindow : nullptr, sr), target(to.window, to.r) {
+    to.progress = to.quiet ? nullptr : &pace;
+  }
+};
 
 // ---- Bands: a source read at any row pastes over the processors, each
 // band with readers and rows of its own, on the band workers of the
@@ -625,6 +640,7 @@ int PasteTask(TaskRecord *t) {
         SourceRows own;
         TargetRows target = to;
         target.escape = EscapePoll();
+        const BandScope scope(target, sourceWindow, sr);
         ScaledRows rows{&target,     b.left,         b.top,  tw,   th, clipped.left, clipped.right,
                         clipped.top, clipped.bottom, mirror, flip, {}, direct};
         int rc = bands > 1 ? bandSource(own) : ZE_OK;
@@ -699,6 +715,7 @@ int PasteTask(TaskRecord *t) {
           SourceRows own;
           TargetRows target = to;
           target.escape = EscapePoll();
+          const BandScope scope(target, sourceWindow, sr);
           const int rc = bands > 1 ? bandSource(own) : ZE_OK;
           if (rc != ZE_OK) return rc;
           return ComposeQuadRows(target, bands > 1 ? own : src, plan, tiles[(size_t)i]);

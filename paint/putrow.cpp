@@ -49,7 +49,7 @@ int32_t &ThreadForceNormal() { return t_forceNormal; }
 
 int PutRowCalculated(HWND window, uint8_t *source, int first, int last, int row, unsigned readFlags,
                      unsigned writeFlags, int opacity, uint32_t flags) {
-  ImageRecord *r = WindowRecord(window);
+  ImageRecord *r = RowRecord(window);
   if (!r || !source || last < first) return ZE_UNSUPPORTED;
   ThreadContext &tc = TC();
   // The two task row buffers (MaxImageWidth pixels of 5 bytes) hold the

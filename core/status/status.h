@@ -89,6 +89,27 @@ int HitTestStatusPane(POINT point, RECT *rect);
 void StatusProgress(HWND window, int n);
 // Sets the meter to done / total at once (done limited to total).
 void StatusProgressPercent(HWND window, int done, int total);
+// Advances window's meter by the rows of a row loop a few at a time (and
+// the rest at Flush or the end): each step asks the system about the window
+// several times, which under wine takes a lock every thread shares, and
+// bands step at once. Does nothing when show is false.
+struct ProgressPacer {
+  enum { kRows = 8 };
+  HWND window;
+  bool show;
+  int pending = 0;
+  ProgressPacer(HWND w, bool shown) : window(w), show(shown) {}
+  ~ProgressPacer() { Flush(); }
+  void Row() {
+    if (show && ++pending == kRows) Flush();
+  }
+  void Flush() {
+    if (pending) StatusProgress(window, -pending);
+    pending = 0;
+  }
+  ProgressPacer(const ProgressPacer &) = delete;
+  ProgressPacer &operator=(const ProgressPacer &) = delete;
+};
 // The disk lamp: 0 idle (green), 1 writing (red), 2 reading (yellow). Called
 // by the spill files under the image-memory lock, from any thread.
 void StatusDiskLamp(HWND bar, int state);
