@@ -699,13 +699,7 @@ int TgaReadRowsFrom(const TgaDecoder *d, const CodecIO &io, uint8_t *dest, int f
     }
   }
   const int64_t pos = d->firstPixel + (int64_t)fileRow * (int64_t)d->fileRowBytes + (int64_t)firstCol * d->fileBytes;
-  size_t got = io.seek(io.ctx, pos) == 0 ? io.read(io.ctx, fileBytes.data(), bytes) : 0;
-  while (got > 0 && got < bytes) {
-    const size_t more = io.read(io.ctx, fileBytes.data() + got, bytes - got);
-    if (more == 0) break;
-    got += more;
-  }
-  if (got != bytes) {
+  if (!IoSeek(io, pos) || !IoReadAll(io, fileBytes.data(), bytes)) {
     CodecSetError("Targa: the file ends in row %d", fileRow + 1);
     return ZE_EOF;
   }

@@ -210,7 +210,7 @@ int BandMasterWorker(TaskRecord *t) {
   // taken in turn, so that a thread the system runs less often (others' work
   // on the machine) holds up only a small band at the end; bands stay tall
   // enough that their neighbour rows cost little.
-  const int threads = std::min({(int)g_ProcessorsInSystem, ProcessorsAvailable(), kMostBandThreads});
+  const int threads = std::min(ProcessorsToUse(), kMostBandThreads);
   const int rows = whole.bottom - whole.top + 1;
   const int n = SplitBands(whole.top, whole.bottom,
                            std::max(threads, std::min(threads * kBandsPerThread, rows / kLeastBandRows)), first, last);

@@ -235,7 +235,7 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
   }
   // The paste's band workers are readied while the new window is made (a
   // whole picture: bands but for a few rows).
-  ReadyBandWorkers(std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable()));
+  ReadyBandWorkers(ProcessorsToUse());
   HWND child = CreateImageWindow(g_frame, &q, 1);
   ImageRecord *nr = child ? WindowRecord(child) : nullptr;
   if (!nr) {

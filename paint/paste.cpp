@@ -436,8 +436,7 @@ int RunPasteBands(ImageRecord *r, int n, const std::function<int(int)> &work) {
 // none shorter than a few rows.
 int PasteBandCount(int kind, bool oneBand, int rows) {
   if (kind == PASTE_FROM_SYSTEM || oneBand) return 1;
-  const int threads = std::max(1, std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable()));
-  return std::max(1, std::min(threads, rows / 16));
+  return std::max(1, std::min(ProcessorsToUse(), rows / 16));
 }
 
 int PasteTask(TaskRecord *t) {
@@ -696,12 +695,10 @@ int PasteTask(TaskRecord *t) {
         // come straight from it, however often (not loaded into the
         // window's memory); else, with several bands, they are read into
         // memory first.
-        if (rc != ZE_OK) {
-        } else if (fileReads) {
+        if (rc == ZE_OK && fileReads)
           src.flags |= GR_DIRECTFILE;
-        } else if (bands > 1) {
+        else if (rc == ZE_OK && bands > 1)
           rc = readAhead(src);
-        }
         const int64_t room =
             std::min<int64_t>((int64_t)64 << 20, std::max<int64_t>(GetVIMemoryBudget() / 2 / bands, 1));
         const size_t budget = g_RotateInStrips ? (size_t)room : SIZE_MAX / 2;

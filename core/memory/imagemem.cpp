@@ -329,11 +329,14 @@ static void MarkRowWritten(ImageRecord *r, BandRecord *b, uint8_t *rf, unsigned 
   }
 }
 
-// Image row y shows in the pane (a row of the zoom table).
-static bool RowOnScreen(const ImageRecord *r, int y) {
-  int iy = 0;
-  return r->MapX && r->MapY && r->MapCountX > 0 && r->MapCountY > 0 &&
-         SearchZoomTable(r->MapY, r->MapCountY, y, &iy) == 0;
+// Image row y shows in the pane: a row of the zoom table (at *at when asked).
+static bool RowOnScreen(const ImageRecord *r, int y, int *at = nullptr) {
+  int found = 0;
+  if (!r->MapX || !r->MapY || r->MapCountX <= 0 || r->MapCountY <= 0 || y < 0 ||
+      SearchZoomTable(r->MapY, r->MapCountY, y, &found) != 0)
+    return false;
+  if (at) *at = found;
+  return true;
 }
 
 int PutImageRows(HWND window, const uint8_t *src, int x0, int x1, int y, unsigned flags) {
@@ -493,9 +496,8 @@ void UpdateScreenRow(HWND window, const uint8_t *src, int x0, int x1, int y) {
 }
 
 static void ShowImageRow(ImageRecord *r, const uint8_t *src, int x0, int x1, int y) {
-  if (!r || !src || !r->MapX || !r->MapY || r->MapCountX <= 0 || r->MapCountY <= 0) return;
   int iy = 0;
-  if (y < 0 || x0 > x1 || SearchZoomTable(r->MapY, r->MapCountY, y, &iy) != 0) return;
+  if (!r || !src || x0 > x1 || !RowOnScreen(r, y, &iy)) return;
   int yLo = iy, yHi = iy;
   while (yLo > 0 && (int)r->MapY[yLo - 1] == y) yLo--;
   while (yHi + 1 < r->MapCountY && (int)r->MapY[yHi + 1] == y) yHi++;

@@ -389,6 +389,8 @@ int ProcessorsAvailable() {
   return n > 0 ? n : 1;
 }
 
+int ProcessorsToUse() { return std::max(1, std::min<int>(g_ProcessorsInSystem, ProcessorsAvailable())); }
+
 struct BandRun {
   std::vector<TaskRecord *> bands;
   std::atomic<int> next{0};
@@ -530,9 +532,8 @@ BandRun *StartBandTasks(TaskRecord *const *bands, int count, int workers) {
       s_idleWorkers.pop_back();
     }
   }
-  // Each worker makes its window on its own thread as its bands begin,
-  // which costs far more than the thread itself: those still wanted make
-  // theirs at once.
+  // Those still wanted start together; each makes its window on its own
+  // thread as its bands begin (ReadyBandWorkers makes both ahead).
   if ((int)run->workers.size() < want)
     for (BandWorker *w : MakeBandWorkers(want - (int)run->workers.size())) run->workers.push_back(w);
   std::vector<BandWorker *> started;

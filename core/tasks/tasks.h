@@ -66,10 +66,10 @@ DWORD WINAPI LassoTaskThreadProc(void *band);
 // Band workers: the band threads of multi-processor applies, made by the
 // first banded apply (or readied ahead) and kept for the later ones, since
 // under some systems starting and ending a thread costs as much as a band of
-// a picture. Each worker has a hidden phantom window of its own,
-// made on its thread, and runs each band it is given as a band thread of its
-// own would (LassoTaskThreadProc on its phantom: the phantom's mutex, an
-// options snapshot, row buffers, the band's worker, its result). An apply's bands go
+// a picture. Each worker has a hidden phantom window of its own, made on its
+// thread, and runs each band it is given as a band thread of its own would
+// (LassoTaskThreadProc on its phantom: the phantom's mutex, an options
+// snapshot, row buffers, the band's worker, its result). An apply's bands go
 // to at most one worker fewer than the processors the program may run on (at
 // least one); a worker with several runs them one after another. Between
 // applies a worker waits in its message loop, where an Esc that came after
@@ -81,6 +81,9 @@ struct BandRun;
 // The processors this process may run on: the count of its affinity mask,
 // else the system's.
 int ProcessorsAvailable();
+// The processors the program may use: the ProcessorsInSystem setting's, no
+// more than it may run on, at least one.
+int ProcessorsToUse();
 // Hands count band records (TaskRecord: worker, data, the real image's
 // record, allocated with MemCalloc) to workers; each record is freed once it
 // has run (its worker owns the data) or been dropped (with its data, which is
