@@ -118,9 +118,9 @@ void PasteQuadSpan(const PasteQuad &q, int y, int left, int right, int *first, i
 // Tiles of the box, `down` rows of `across` (the first row left to right,
 // then the next; fewer where the box has fewer rows or columns), each
 // holding about as many of the pixels the paste covers, none without rows
-// or columns: a turned picture leaves the corners of its
-// box empty, and tiles of one size would leave the bands that hold them idle
-// while the others work. Rows are cut first, then each row of tiles across.
+// or columns: a turned picture leaves the corners of its box empty, and
+// tiles of one size would leave the bands that hold them idle while the
+// others work. Rows are cut first, then each row of tiles across.
 // Throws std::bad_alloc.
 std::vector<QuadBox> PasteQuadTiles(const PasteQuad &q, const QuadBox &box, int down, int across);
 // Scaled rows j .. j + count - 1 of a paste that moves pixels arrive, each

@@ -107,17 +107,10 @@ void Flush(ImageRecord *r, ScreenCache *c, HDC dc) {
   } else {
     d.top = std::max<LONG>(d.top, 0), d.bottom = std::min<LONG>(d.bottom, c->height);
     const uint8_t *marks = PendingMarks(c);
-    if (d.bottom <= d.top) {
-    } else if (!marks || 2 * c->rowsPending >= d.bottom - d.top) {
-      BlitFromCache(r, c, dc, d, d.top);
-    } else {
-      for (int y = d.top, end; y < d.bottom; y = end) {
-        for (end = y; end < d.bottom && marks[end]; end++) {}
-        if (end > y)
-          BlitFromCache(r, c, dc, RECT{d.left, y, d.right, end}, y);
-        else
-          end = y + 1;
-      }
+    const bool apart = marks && 2 * c->rowsPending < d.bottom - d.top;
+    for (int y = d.top, end; y < d.bottom; y = end + 1) {
+      for (end = y; end < d.bottom && (!apart || marks[end]); end++) {}
+      if (end > y) BlitFromCache(r, c, dc, RECT{d.left, y, d.right, end}, y);
     }
   }
   if (uint8_t *marks = PendingMarks(c)) memset(marks, 0, (size_t)c->height);
