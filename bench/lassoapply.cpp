@@ -9,7 +9,7 @@
 #include "bench/clock.h"
 #include "effects/effects.h"
 #include "objects/objects.h"
-#include "objects/objmodel.h"
+#include "objects/model/model.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

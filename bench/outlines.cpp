@@ -7,8 +7,8 @@
 #include "core/display/view.h"
 #include "core/settings/settings.h"
 #include "objects/objects.h"
-#include "objects/objmodel.h"
-#include "objects/objtools.h"
+#include "objects/model/model.h"
+#include "objects/tools/drawtools.h"
 #include "tests/support/spillfolder.h"
 #include <algorithm>
 #include <cstdio>

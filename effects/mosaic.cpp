@@ -3,8 +3,8 @@
 // cache of the cell rows whose band reaches it.
 #include "effects/mosaic.h"
 #include "core/runtime/results.h"
-#include "objects/flatten.h"
-#include "objects/objmodel.h"
+#include "objects/model/flatten.h"
+#include "objects/model/model.h"
 #include "paint/rotatepoint.h"
 #include "paint/rowkernels.h"
 #include <algorithm>

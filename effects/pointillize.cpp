@@ -3,7 +3,7 @@
 #include "effects/pointillize.h"
 #include "core/runtime/results.h"
 #include "core/util/pixels.h"
-#include "objects/flatten.h"
+#include "objects/model/flatten.h"
 #include "paint/rowkernels.h"
 #include <algorithm>
 #include <cmath>

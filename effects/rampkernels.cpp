@@ -4,7 +4,7 @@
 // span of the triangle covers, so that a vertex's pixel gets its value
 // exactly and a linear ramp stays linear whatever its angle.
 #include "effects/rampkernels.h"
-#include "objects/flatten.h"
+#include "objects/model/flatten.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // threads each build and render their own at once.
 #pragma once
 #include "core/util/pixels.h"
-#include "objects/objmodel.h"
+#include "objects/model/model.h"
 #include <cstdint>
 
 // Shading positions of the table ramps run from 0 (the range's first entry)

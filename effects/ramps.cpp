@@ -6,7 +6,7 @@
 #include "core/runtime/options.h"
 #include "effects/filters.h"
 #include "geometry/geometry.h"
-#include "objects/objramp.h"
+#include "objects/fills/ramp.h"
 #include "paint/rowkernels.h"
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "effects/effects.h"
 #include "effects/filterdlg.h"
 #include "geometry/geometry.h"
-#include "objects/sliderfields.h"
+#include "objects/dialogs/sliderfields.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Vector objects: the operations and state other subsystems use. The object
-// records are objects/objmodel.h's.
+// records are objects/model/model.h's.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
@@ -54,7 +54,7 @@ int ObjSnapPoint(ImageRecord *record, int32_t *x, int32_t *y);
 int ObjTextOptions(CommandCall &call);
 int TextOptionsDialog(HWND owner, struct TextStateBlock *block);
 // FILE:IMPORT-AI (6045): the queue line's file, else the one the user
-// chooses, added to the drawing objects as one group (objects/objai.cpp).
+// chooses, added to the drawing objects as one group (objects/file/aiimport.cpp).
 // ImportAIFile answers 1 when the file was read (also with nothing in it),
 // 0 when it could not be opened or memory ran out (told).
 int ObjFileImportAI(CommandCall &call);
@@ -68,13 +68,13 @@ int QueueApplyShadow(HWND window, struct QueueContext *queue, int mode);
 int QueueEditText(HWND window, struct QueueContext *queue, int mode);
 
 // An image's object layer (ImageRecord::ObjLayer) is freed with the image
-// through an image hook (core/memory/imagemem.h) of objects/objimage.cpp.
+// through an image hook (core/memory/imagemem.h) of objects/model/modelwin.cpp.
 
 // The object preferences' working copies from the settings.
 void ObjApplyPreferences();
 
 // Predicates over the image's object layer, for the command state; 0 for an
-// image without a layer (objects/objpredicates.cpp).
+// image without a layer (objects/model/predicates.cpp).
 int ObjAnySelected(ImageRecord *record);
 int ObjCanUndo(ImageRecord *record);
 int ObjCanPaste(ImageRecord *record);

@@ -1,52 +1,14 @@
-list(APPEND ZADIRI_PORTABLE_SOURCES
-  objects/bitmapfills.cpp
-  objects/flatten.cpp
-  objects/glyphpath.cpp
-  objects/aiparse.cpp
-  objects/objbitmap.cpp
-  objects/layers.cpp
-  objects/objfile.cpp
-  objects/objframe.cpp
-  objects/objmodel.cpp
-  objects/objarrange.cpp
-  objects/objdraw.cpp
-  objects/objoutline.cpp
-  objects/objphantom.cpp
-  objects/nodeedit.cpp
-  objects/objquery.cpp
-  objects/objramp.cpp
-  objects/objselect.cpp
-  objects/pasteframe.cpp
-  objects/objundo.cpp
-  objects/polydraw.cpp
-  objects/objrender.cpp
-  objects/scanconv.cpp
-  objects/textlayout.cpp
-)
+# The vector objects of draw mode: the model, the objects file and the
+# Illustrator import, rendering, fills, the tools, text and the dialogs; at
+# the top the subsystem's header, its option records and its commands.
+include(objects/model/sources.cmake)
+include(objects/file/sources.cmake)
+include(objects/render/sources.cmake)
+include(objects/fills/sources.cmake)
+include(objects/tools/sources.cmake)
+include(objects/text/sources.cmake)
+include(objects/dialogs/sources.cmake)
 list(APPEND ZADIRI_WIN_SOURCES
-  objects/layerimage.cpp
-  objects/layerspalette.cpp
-  objects/objai.cpp
-  objects/objapply.cpp
-  objects/objbitmaptable.cpp
-  objects/objattrs.cpp
-  objects/objcommands.cpp
-  objects/objdisplay.cpp
-  objects/objfileio.cpp
-  objects/objhook.cpp
-  objects/objimage.cpp
-  objects/objmask.cpp
-  objects/objnodes.cpp
-  objects/objoptions.cpp
-  objects/objpick.cpp
-  objects/objpixels.cpp
-  objects/objpredicates.cpp
-  objects/objrendertask.cpp
-  objects/objshadowdlg.cpp
-  objects/edgesdlg.cpp
-  objects/sliderfields.cpp
-  objects/objsnap.cpp
-  objects/objtext.cpp
-  objects/textoptions.cpp
-  objects/objtools.cpp
+  objects/commands.cpp
+  objects/options.cpp
 )

@@ -23,7 +23,7 @@
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
 #include "geometry/geometry.h"
-#include "objects/objramp.h"
+#include "objects/fills/ramp.h"
 #include "panels/panels.h"
 #include "resources/resource.h"
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "paint/rowkernels.h"
 #include "paint/pastesize.h"
 #include "paint/pastequad.h"
-#include "objects/pasteframe.h"
+#include "objects/tools/pasteframe.h"
 #include "geometry/resample.h"
 #include "paint/sysclip.h"
 #include "effects/effects.h"

@@ -8,7 +8,7 @@
 #include "core/app/app.h"
 #include "core/runtime/runtime.h"
 #include "objects/objects.h"
-#include "objects/objmodel.h"
+#include "objects/model/model.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 

@@ -10,7 +10,7 @@
 #include "effects/lassoapply.h"
 #include "geometry/geometry.h"
 #include "objects/objects.h"
-#include "objects/objpick.h"
+#include "objects/tools/pick.h"
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
 #include "queue/queue.h"

@@ -10,7 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
 #include "core/status/status.h"
-#include "objects/objmodel.h"
+#include "objects/model/model.h"
 #include "paint/paint.h"
 #include "queue/queue.h"
 #include "resources/resource.h"

@@ -4,11 +4,11 @@
 // object preferences and the text defaults are taken from the settings and
 // the options.
 #include "core/memory/imagerec.h"
-#include "objects/edgesdlg.h"
+#include "objects/dialogs/edgesdlg.h"
 #include "objects/objectrecs.h"
-#include "objects/objmodel.h"
-#include "objects/objtext.h"
-#include "objects/objtools.h"
+#include "objects/model/model.h"
+#include "objects/text/texttool.h"
+#include "objects/tools/drawtools.h"
 #include "objects/objects.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"

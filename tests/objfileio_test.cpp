@@ -3,7 +3,7 @@
 // nothing, a set without objects saves as the empty set, and a save that
 // cannot complete leaves the old file as it was. The files are the native
 // tests' corpus, written by tests/tools/zaofile.py.
-#include "objects/objfileio.h"
+#include "objects/file/disk.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/libfiles.h"
 #include <gtest/gtest.h>

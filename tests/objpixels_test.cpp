@@ -5,13 +5,13 @@
 // objects make a mask as the lassos do. On the pane, the objects show
 // through the mask a picture's alpha makes.
 #include "objects/objects.h"
-#include "objects/objpixels.h"
+#include "objects/render/pixels.h"
 #include "core/display/screencache.h"
 #include "core/display/view.h"
 #include "core/runtime/options.h"
 #include "core/tasks/tasks.h"
-#include "objects/layers.h"
-#include "objects/objdisplay.h"
+#include "objects/model/layers.h"
+#include "objects/render/display.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <cstdlib>

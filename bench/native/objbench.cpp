@@ -11,10 +11,10 @@
 //   objbench render ovals|path W H OUT.ppm [aa]
 //   objbench soft R W H OUT.ppm
 #include "bench/native/benchio.h"
-#include "objects/flatten.h"
-#include "objects/objdraw.h"
-#include "objects/objoutline.h"
-#include "objects/objrender.h"
+#include "objects/model/flatten.h"
+#include "objects/render/draw.h"
+#include "objects/render/outline.h"
+#include "objects/render/renderers.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -132,7 +132,7 @@ struct ImageRecord {
   int32_t PlaneRandom[4];
   // The user layers of the active object set and of the other one (draw or
   // lasso), exchanged when the active set changes; owned by the objects
-  // subsystem (objects/layers.h), made and freed with the image.
+  // subsystem (objects/model/layers.h), made and freed with the image.
   LayerList *Layers;
   LayerList *OtherLayers;
   // The punch point (painting's punch and register): image pixels, row 0

@@ -11,7 +11,7 @@
 #include "core/display/view.h"
 #include "effects/effects.h"
 #include "panels/panels.h"
-#include "objects/objmodel.h"
+#include "objects/model/model.h"
 #include "core/util/paths.h"
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "formats/dialogs/saveopts.h"
 #include "formats/drivers/tgadriver.h"
 #include "codecs/tgacodec.h"
-#include "objects/objmodel.h"
+#include "objects/model/model.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // Fuzz target of the Illustrator reader: any bytes as a drawing. Every path
 // made has the nodes its painting needs and no more than the limit, and
 // every coordinate lies within the clamp.
-#include "objects/aiparse.h"
+#include "objects/file/aiparse.h"
 // Compiled in for the fuzzer's coverage marks (see tga_fuzz.cpp).
-#include "objects/aiparse.cpp"
+#include "objects/file/aiparse.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int switchOn : {0, 1}) {

@@ -2,7 +2,7 @@
 // colours and widths, groups joining their fills, the colour-change switch,
 // the node and line limits, and hostile lines (huge and NaN numbers,
 // missing operands, curves before a move).
-#include "objects/aiparse.h"
+#include "objects/file/aiparse.h"
 #include <gtest/gtest.h>
 #include <string>
 

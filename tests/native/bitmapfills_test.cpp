@@ -3,7 +3,7 @@
 // again, no entry keeps the released handle), load failures answer -1 or -2;
 // two threads filling at once, the table still empty, get an entry each, or
 // the same one for the same path with the second bitmap let go.
-#include "objects/bitmapfills.h"
+#include "objects/fills/filltable.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>

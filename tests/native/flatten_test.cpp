@@ -1,7 +1,7 @@
 // Curve flattening against the exact Bezier computed in doubles, the edge
 // cases of paths, ovals and rectangles, and the depth limit read once a
 // curve while another thread changes it.
-#include "objects/flatten.h"
+#include "objects/model/flatten.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cmath>

@@ -2,9 +2,9 @@
 // A refused outline leaves an empty record; an accepted one has closed
 // contours of at least one node, at most 255 of them, bounds that hold every
 // node, and copies and scales without reading outside its arrays.
-#include "objects/glyphpath.h"
+#include "objects/text/glyphpath.h"
 // Compiled in for the fuzzer's coverage marks (see tga_fuzz.cpp).
-#include "objects/glyphpath.cpp"
+#include "objects/text/glyphpath.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   GlyphRecord g = {};

@@ -1,8 +1,8 @@
 // User layer lists: letter names, ids, adding, deleting, moving, the state
 // flags the palette's columns toggle, and copies for the undo snapshot.
 // Lists are written out as "id:flags" from the top, with * at the current one.
-#include "objects/layers.h"
-#include "objects/objmodel.h"
+#include "objects/model/layers.h"
+#include "objects/model/model.h"
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>
 #include <cstring>

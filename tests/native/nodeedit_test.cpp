@@ -2,7 +2,7 @@
 // rules: generated rectangle and oval nodes, control drags on the three node
 // kinds, the kind and segment commands, add (halving toward minus infinity),
 // delete, the join cases, break and splits, and the node box's predicates.
-#include "objects/nodeedit.h"
+#include "objects/tools/nodeedit.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -8,9 +8,9 @@
 // render leaves every switch of the draw as it was. A cancelled render keeps
 // what it drew; a hidden layer never draws.
 #include "core/runtime/results.h"
-#include "objects/objbitmap.h"
-#include "objects/objdraw.h"
-#include "objects/objrender.h"
+#include "objects/fills/bitmapfill.h"
+#include "objects/render/draw.h"
+#include "objects/render/renderers.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Fuzz target of the objects file reader: any bytes as a ".zao" file. A
 // refused file leaves nothing behind; a file read and placed into layers
 // saves, and that save reads back and saves again to the same bytes.
-#include "objects/objfile.h"
+#include "objects/file/codec.h"
 #include "tests/native/fuzz_util.h"
 // Compiled in for the fuzzer's coverage marks (see tga_fuzz.cpp).
-#include "objects/objfile.cpp"
+#include "objects/file/codec.cpp"
 
 namespace {
 

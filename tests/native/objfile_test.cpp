@@ -3,7 +3,7 @@
 // layers and saved, and the Python reader checks every field and conversion
 // of the save; layers replaced and merged; files that lie about counts,
 // strings, nesting or their length are refused whole.
-#include "objects/objfile.h"
+#include "objects/file/codec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <unistd.h>

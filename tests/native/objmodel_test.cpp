@@ -3,8 +3,8 @@
 // the object layer's two sets, allocation failures at every step; frames
 // built, mapped forth and back, composed, and degenerate frames. Leaks show
 // through LeakSanitizer at the end of the run.
-#include "objects/objmodel.h"
-#include "objects/layers.h"
+#include "objects/model/model.h"
+#include "objects/model/layers.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Objects as outline contours, from the records to the lasso mask rows:
 // bodies placed by their frames and their groups', open paths apart, no
 // limit on the number of contours.
-#include "objects/objoutline.h"
-#include "objects/objrender.h"
+#include "objects/render/outline.h"
+#include "objects/render/renderers.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>

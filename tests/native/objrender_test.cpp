@@ -2,7 +2,7 @@
 // the row renderers against the compose formulas: coverage to alpha, the
 // shape mask's union and (inverted) clip, rows into the image. Pictures run
 // top-down: the first string is the image's top row.
-#include "objects/objrender.h"
+#include "objects/render/renderers.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 // steps, the hit test's order, flips about each hinge, a drag handed to
 // several objects, and the selection's list work (click and band, next and
 // previous, cut, paste, dupe); the Arrange commands' stacking and compounds.
-#include "objects/objselect.h"
-#include "objects/objarrange.h"
+#include "objects/tools/select.h"
+#include "objects/tools/arrange.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // corners lie on the corner pixels the paste writes, turned, skewed and
 // mirrored; a frame moved by whole pixels moves the paste by them.
 #include "core/util/docunits.h"
-#include "objects/objselect.h"
-#include "objects/pasteframe.h"
+#include "objects/tools/select.h"
+#include "objects/tools/pasteframe.h"
 #include "paint/pastequad.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -4,8 +4,8 @@
 // threads against one thread, the ring built without the shared flatness,
 // and the ramp settings into attribute blocks.
 #include "effects/rampkernels.h"
-#include "objects/flatten.h"
-#include "objects/objramp.h"
+#include "objects/model/flatten.h"
+#include "objects/fills/ramp.h"
 #include "pnm_util.h"
 #include <gtest/gtest.h>
 #include <atomic>

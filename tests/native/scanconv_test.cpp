@@ -3,7 +3,7 @@
 // strokes, 4 x 4 coverage, the line buffer of each fill kind, and the row
 // protocol against the whole conversion. In every picture y runs down: the
 // first string is row 0, the smallest y the converter sees.
-#include "objects/scanconv.h"
+#include "objects/render/scanconv.h"
 #include "geometry/colortables.h"
 #include <gtest/gtest.h>
 #include <string>

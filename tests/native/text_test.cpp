@@ -2,8 +2,8 @@
 // in the layout GetGlyphOutline gives) into path nodes, with the buffer
 // checks; glyph units into object units; and the editor's keys on a small
 // hand-made font (advances, tracking, Ctrl moves, lines, alignment).
-#include "objects/glyphpath.h"
-#include "objects/textlayout.h"
+#include "objects/text/glyphpath.h"
+#include "objects/text/layout.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>

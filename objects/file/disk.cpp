@@ -1,0 +1,82 @@
+// Objects files on disk: opening, reading and the messages of a refused file;
+// writing through the save swap.
+#include "objects/file/disk.h"
+#include "objects/fills/bitmapfill.h"
+#include "core/util/paths.h"
+#include "paint/paint.h"
+#include "core/windows/saveswap.h"
+#include "formats/files/fileio.h"
+#include <string>
+
+int LoadObjectsFile(HWND owner, const char *path, int merge, ObjList *objects, LayerList **layers,
+                    const ObjFileBitmapFills *fills) {
+  FileIO file;
+  file.handle = OpenFileHandle(path, 0, ZS_DENYNONE_READ);
+  if (!file.open()) {
+    ReportError(SaveLastError(ZE_SYSTEM), path);
+    return ZE_REPORTED;
+  }
+  if (!fills) fills = ProgramBitmapFills();
+  ObjFileContents contents = {};
+  int rc;
+  {
+    // Pictures that moved with the file are looked for beside it.
+    BitmapObjectsFileScope scope(path);
+    CodecReader in;
+    in.init(file.io());
+    rc = ReadObjFile(in, fills, &contents);
+  }
+  CloseFileHandle(file.handle);
+  if (rc != ZE_OK && file.error) {
+    TC().lastError = file.error;
+    rc = ZE_SYSTEM;
+  }
+  LayerList *placed = nullptr;
+  if (rc == ZE_OK) {
+    const std::string base = PathWithoutExtension(PathFileName(path));
+    rc = ObjFilePlaceLayers(&contents, *layers, merge, base.c_str(), &placed);
+  }
+  if (rc != ZE_OK) {
+    FreeObjFileContents(&contents);
+    if (rc == ZE_UNSUPPORTED)
+      ErrorBox(owner, nullptr, MB_OK | MB_ICONEXCLAMATION, "Invalid Object or Lasso File:\n'%s'", path);
+    else
+      ReportError(rc, path);
+    return ZE_REPORTED;
+  }
+  if (!merge) ObjListFree(objects);
+  while (ObjectNode *node = contents.objects.head) {
+    ObjListUnlink(&contents.objects, node);
+    ObjListAppend(objects, node);
+  }
+  FreeObjFileContents(&contents);
+  FreeLayerList(*layers);
+  *layers = placed;
+  return ZE_OK;
+}
+
+int SaveObjectsFile(const char *path, const LayerList *layers, const ObjList *objects, int selectedOnly,
+                    const ObjFileBitmapFills *fills) {
+  SaveSwap swap;
+  if (BeginSaveSwap(&swap, path, false, false) != ZE_OK) return ZE_REPORTED;
+  int rc = ZE_REPORTED;
+  FileIO file;
+  file.handle = OpenFileHandle(swap.written.c_str(), ZF_WRONLY | ZF_CREAT | ZF_TRUNC, 0);
+  if (!file.open()) {
+    ReportError(SaveLastError(ZE_SYSTEM), path);
+  } else {
+    int written;
+    {
+      CodecWriter out;
+      out.init(file.io());
+      written = file.result(WriteObjFile(out, layers, objects, selectedOnly, fills ? fills : ProgramBitmapFills()));
+    }
+    CloseFileHandle(file.handle);
+    if (written != ZE_OK)
+      ReportError(written, path);
+    else
+      rc = CompleteSaveSwap(&swap);
+  }
+  EndSaveSwap(&swap);
+  return rc;
+}
