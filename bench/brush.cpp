@@ -8,7 +8,7 @@
 #include "bench/clock.h"
 #include "core/display/screencache.h"
 #include "core/memory/vimem.h"
-#include "paint/brushshape.h"
+#include "paint/brushes/shape.h"
 #include "paint/paint.h"
 #include "resources/resource.h"
 #include <algorithm>

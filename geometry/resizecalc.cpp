@@ -1,6 +1,6 @@
 // The arithmetic of resize and rotate's settings.
 #include "geometry/resizecalc.h"
-#include "paint/pastequad.h"
+#include "paint/paste/quad.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

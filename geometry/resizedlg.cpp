@@ -14,7 +14,7 @@
 #include "core/windows/imagewin.h"
 #include "effects/effects.h"
 #include "paint/paint.h"
-#include "paint/pastequad.h"
+#include "paint/paste/quad.h"
 #include "platform/zaraz/numericvalue.h"
 #include "resources/resource.h"
 #include <algorithm>

@@ -6,13 +6,13 @@
 #include "core/memory/rowstore.h"
 #include "core/memory/imagerec.h"
 #include "core/util/pixels.h"
-#include "paint/bitmaprows.h"
+#include "paint/bitmaps/rows.h"
 
 struct ImageRecord;
 struct BitmapEntry;
 struct QuadBox;
 
-// The stroke record one brush pass works with (paint/brushes.cpp): what the
+// The stroke record one brush pass works with (paint/brushes/controller.cpp): what the
 // brush paints, its mask and buffers, and the procedures that paint a dab,
 // build the mask and show the outline. ToolEffectSetup fills it.
 struct BrushStroke;
@@ -329,7 +329,7 @@ void SetBrushAngle(int tenths);
 void StepBrushRamp(HWND window, BrushStroke *stroke, int restart);
 
 // The table of numbered bitmaps held outside any image window (bitmap
-// objects, pastes from files, proxies, memory bitmaps); paint/bitmaptable.cpp.
+// objects, pastes from files, proxies, memory bitmaps); paint/bitmaps/table.cpp.
 // An id is the entry's slot + 1; 0 and negative ids name no bitmap.
 struct BitmapEntry {
   BitmapSlotEntry slot;  // the id, first: a stale id is told from a live one

@@ -7,7 +7,7 @@
 #include "core/settings/settings.h"
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
-#include "paint/pastequad.h"
+#include "paint/paste/quad.h"
 #include "core/runtime/results.h"
 #include "core/runtime/runtime.h"
 #include "tests/support/libfiles.h"

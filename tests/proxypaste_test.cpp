@@ -11,7 +11,7 @@
 #include "core/runtime/options.h"
 #include "core/windows/imagewin.h"
 #include "paint/paint.h"
-#include "paint/pastequad.h"
+#include "paint/paste/quad.h"
 #include "paint/rowkernels.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/taskimages.h"

@@ -4,8 +4,8 @@
 // references worked out top-down from the picture in plain code.
 #include "core/settings/settings.h"
 #include "paint/paint.h"
-#include "paint/pastequad.h"
-#include "paint/pastesize.h"
+#include "paint/paste/quad.h"
+#include "paint/paste/size.h"
 #include "paint/rowkernels.h"
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"

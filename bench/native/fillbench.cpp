@@ -11,7 +11,7 @@
 // the whole picture with half the columns a span of their own on every row.
 //   fillbench maze W H OUT.ppm
 #include "bench/native/benchio.h"
-#include "paint/floodfill.h"
+#include "paint/fill/flood.h"
 #include "core/runtime/results.h"
 #include <algorithm>
 #include <cstdlib>

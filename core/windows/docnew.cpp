@@ -15,7 +15,7 @@
 #include "formats/library/importlib.h"
 #include "formats/plugins/plugins.h"
 #include "paint/paint.h"
-#include "paint/sysclip.h"
+#include "paint/clipboard/system.h"
 #include "panels/newimagecalc.h"
 #include "panels/panels.h"
 #include "queue/queue.h"

@@ -3,7 +3,7 @@
 // the target pixels of the picture's corners; the paste's resamplers render
 // the picture there a strip of rows at a time.
 #include "objects/fills/bitmapfill.h"
-#include "paint/bitmaprender.h"
+#include "paint/bitmaps/render.h"
 #include "paint/rowkernels.h"
 #include <algorithm>
 #include <cmath>

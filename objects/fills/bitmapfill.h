@@ -4,7 +4,7 @@
 // at a time. Portable: no windows.h; the pixels come from the caller.
 #pragma once
 #include "objects/model/model.h"
-#include "paint/pastequad.h"
+#include "paint/paste/quad.h"
 #include <cstdint>
 #include <vector>
 

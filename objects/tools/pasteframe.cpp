@@ -1,6 +1,6 @@
 #include "objects/tools/pasteframe.h"
-#include "paint/pastequad.h"
-#include "paint/pastesize.h"
+#include "paint/paste/quad.h"
+#include "paint/paste/size.h"
 #include <cmath>
 
 namespace {

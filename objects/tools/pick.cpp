@@ -17,7 +17,7 @@
 #include "objects/tools/pasteframe.h"
 #include "core/status/status.h"
 #include "paint/paint.h"
-#include "paint/pastequad.h"
+#include "paint/paste/quad.h"
 #include "panels/panels.h"
 #include "platform/handles.h"
 #include "core/app/app.h"

@@ -3,7 +3,7 @@
 // built top-down by plain code), rendering in strips of any height gives the
 // bytes of one whole render, a frame outside the clip renders nothing, and
 // the masking sets the alpha.
-#include "paint/bitmaprender.h"
+#include "paint/bitmaps/render.h"
 #include "geometry/resample.h"
 #include "paint/rowkernels.h"
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The bitmap table's slots, the reduction factor and indexed rows, against
 // values worked out by hand.
-#include "paint/bitmaprows.h"
+#include "paint/bitmaps/rows.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Fuzz target of the custom brush file reader: any bytes, read into a set
 // holding one brush, replacing or appending. A refused file leaves the set
 // as it was; every brush read has a bitmap of its record's size.
-#include "paint/brushfile.h"
+#include "paint/brushes/brushfile.h"
 #include <cstring>
 #include <memory>
 

@@ -3,7 +3,7 @@
 // set's slot rules; files that are not brush files leave the set as it was;
 // the older Targa form, plain, run-length and colour-mapped, made by
 // netpbm.
-#include "paint/brushfile.h"
+#include "paint/brushes/brushfile.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <cstring>

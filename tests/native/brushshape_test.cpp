@@ -1,7 +1,7 @@
 // The brushes' arithmetic: soft and hard masks against values worked out by
 // hand from their profiles, the dab's opacity weights, the outline, where
 // dabs fall along lines, and the refusal of masks too big to allocate.
-#include "paint/brushshape.h"
+#include "paint/brushes/shape.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>

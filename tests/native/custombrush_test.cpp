@@ -2,7 +2,7 @@
 // means against plain 2 x 2 means, the masks of the four painting modes,
 // CMYK brushes and pictures, and right-angle turns against a rotation built
 // here pixel by pixel, rows from the top.
-#include "paint/custombrush.h"
+#include "paint/brushes/custom.h"
 #include "geometry/colortables.h"
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The fill tools' flood against a plain breadth-first flood of the same
 // inside test, pixel for pixel, on random pictures, seeds and all three kinds.
-#include "paint/floodfill.h"
+#include "paint/fill/flood.h"
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // centre (scaled, mirrored, inverted, turned by quarter turns by index
 // arithmetic, and at any angle and skew by the frame's own affine map in
 // floating point); its compose over the screen; the shift of a pure move.
-#include "paint/proxybuild.h"
+#include "paint/paste/proxybuild.h"
 #include "paint/rowkernels.h"
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>

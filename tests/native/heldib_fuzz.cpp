@@ -1,6 +1,6 @@
 // Fuzz target of the held clipboard bitmap: the checks against its block and
 // every row read back, on any bytes taken as a DIB without a file header.
-#include "paint/heldib.h"
+#include "paint/clipboard/heldib.h"
 #include "tests/native/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

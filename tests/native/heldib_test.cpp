@@ -1,6 +1,6 @@
 // The held clipboard bitmap: refused when its rows or its width do not fit,
 // read bottom row first whichever way it is stored, every pixel opaque.
-#include "paint/heldib.h"
+#include "paint/clipboard/heldib.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "core/util/docunits.h"
 #include "objects/tools/select.h"
 #include "objects/tools/pasteframe.h"
-#include "paint/pastequad.h"
+#include "paint/paste/quad.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

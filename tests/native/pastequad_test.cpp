@@ -2,7 +2,7 @@
 // references written here: pictures turned by index arithmetic top-down,
 // source positions computed in floating point per pixel, and the engine's
 // whole-block result.
-#include "paint/pastequad.h"
+#include "paint/paste/quad.h"
 #include "geometry/resample.h"
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The paste request's sizes and scales, worked out by hand.
-#include "paint/pastesize.h"
+#include "paint/paste/size.h"
 #include <gtest/gtest.h>
 
 TEST(PasteSize, PercentToSizeRoundsAndNeverGivesZero) {

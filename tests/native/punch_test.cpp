@@ -2,7 +2,7 @@
 // a turned frame, the point an image registers at, and where a frame goes so
 // that its registration point lies on the target's punch point. Expected
 // values are worked out by hand (y up from the bottom row).
-#include "paint/punch.h"
+#include "paint/paste/punch.h"
 #include "paint/rotatepoint.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The densitometer's sampling kernels against plain references written
 // here: sorted copies for the median, counted pixels for the most frequent,
 // rounded sums for the average; fed a row at a time as the readout feeds them.
-#include "paint/sample.h"
+#include "paint/compose/sample.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>

@@ -1,0 +1,26 @@
+// Inside painting: the exchange with the Windows clipboard that the
+// clipboard's commands and cut and copy share (paint/clipboard/system.cpp). The
+// Windows clipboard is opened with the frame as owner and closed by the
+// same thread.
+#pragma once
+#include "paint/paint.h"
+
+// Holds the Windows clipboard's picture (CF_DIB, else CF_BITMAP through its
+// palette), keeping the clipboard open until ReleaseSystemClipboard; its size
+// into *width, *height. 0, or ZE_REPORTED after the message.
+int ReadSystemClipboardImage(ClipboardRecord *clip, int *width, int *height);
+// Columns first..last of the held picture's row `row` (row 0 the bottom) as
+// 4-byte pixels with alpha 255.
+int ReadSystemClipboardRow(uint8_t *dest, int first, int last, int row);
+// Opens and empties the Windows clipboard and makes a DIB of width x height
+// at pixelBytes (3 or 4): the first pixel row (the bottom one) to fill, its
+// handle and row stride; null after the message (the clipboard closed).
+uint8_t *CreateSystemClipboardDIB(int width, int height, int pixelBytes, HGLOBAL *handle, size_t *stride);
+// Gives the DIB (or nothing, for null) to the clipboard as CF_DIB and closes it.
+void FinishSystemClipboardDIB(HGLOBAL handle);
+// FILE:CLIPBOARD-COPYSYS and FILE:CLIPBOARD-SYSCOPY.
+int CmdClipboardExchange(CommandCall &call);
+// FileNew's clipboard presets (1985 the internal clipboard, 1987 the Windows
+// clipboard when it holds a picture): starts the task that fills the new
+// image in pane from its top-left corner. 1 started, 2 refused.
+int FillNewImageFromClipboard(HWND pane, int preset);
