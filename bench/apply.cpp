@@ -8,7 +8,7 @@
 // beside it.
 #include "bench/applyimage.h"
 #include "bench/clock.h"
-#include "effects/bands.h"
+#include "effects/engine/bands.h"
 #include "effects/effects.h"
 #include <psapi.h>
 #include <algorithm>

@@ -9,8 +9,8 @@
 // comes last.
 #include "geometry/geometry.h"
 #include "core/runtime/results.h"
-#include "effects/colourmaps.h"
-#include "effects/bands.h"
+#include "effects/colour/maps.h"
+#include "effects/engine/bands.h"
 #include "bench/clock.h"
 #include <psapi.h>
 #include <memory>

@@ -1,9 +1,9 @@
 // The masks and effects subsystem's menu commands, reached through the
 // command table: each to its handler, the rest still not available.
 #include "effects/effects.h"
-#include "effects/alphamask.h"
-#include "effects/colorplane.h"
-#include "effects/links.h"
+#include "effects/engine/alphamask.h"
+#include "effects/engine/colorplane.h"
+#include "effects/engine/links.h"
 #include "core/commands/commandprocs.h"
 
 int EffectsCommand(CommandCall &call) {

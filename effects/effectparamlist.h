@@ -1,8 +1,8 @@
 // The effects' parameters, one entry each: the filters first, then one group
-// per effect block of the option block (effects/effectparams.h). From each
+// per effect block of the option block (effects/engine/params.h). From each
 // entry follow the setting that keeps the value between runs (its key is the
 // entry's name, its variable g_ and the name; settingslist.h), the exchange
-// between the setting and the option block's field (effectparams.cpp), a
+// between the setting and the option block's field (effects/engine/params.cpp), a
 // check that the field has the setting's type, and the queue values' default
 // and limits (queue/qrows.cpp names the setting, the rest comes from here).
 // A new effect adds its block's fields, then its entries here.

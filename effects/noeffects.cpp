@@ -1,10 +1,10 @@
 // The options dialogs of the effects other than the filters, each handed to
 // its own.
 #include "effects/effects.h"
-#include "effects/colourfx.h"
-#include "effects/shapefx.h"
-#include "effects/filterdlg.h"
-#include "effects/lassoapply.h"
+#include "effects/colour/procs.h"
+#include "effects/shape/procs.h"
+#include "effects/filters/dialogs.h"
+#include "effects/engine/lassoapply.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 

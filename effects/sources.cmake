@@ -1,41 +1,13 @@
-list(APPEND ZADIRI_PORTABLE_SOURCES
-  effects/bands.cpp
-  effects/colourmaps.cpp
-  effects/customfilter.cpp
-  effects/displacekernel.cpp
-  effects/filterkernels.cpp
-  effects/motionkernel.cpp
-  effects/mosaic.cpp
-  effects/pointillize.cpp
-  effects/rampkernels.cpp
-  effects/shapekernels.cpp
-)
+# Masks and effects: the engine, previews, filters, colour effects, shape
+# effects and ramps; at the top the subsystem's header, its option records,
+# the parameter list, its commands and stand-ins.
+include(effects/engine/sources.cmake)
+include(effects/preview/sources.cmake)
+include(effects/filters/sources.cmake)
+include(effects/colour/sources.cmake)
+include(effects/shape/sources.cmake)
+include(effects/ramps/sources.cmake)
 list(APPEND ZADIRI_WIN_SOURCES
-  effects/alphamask.cpp
-  effects/applyrows.cpp
-  effects/colorplane.cpp
-  effects/colourdlg.cpp
-  effects/colourfx.cpp
   effects/commands.cpp
-  effects/customdlg.cpp
-  effects/customfile.cpp
-  effects/effectparams.cpp
-  effects/effectqueue.cpp
-  effects/effecttable.cpp
-  effects/filterdlg.cpp
-  effects/filters.cpp
-  effects/imagepick.cpp
-  effects/lassoapply.cpp
-  effects/lassoopts.cpp
-  effects/links.cpp
-  effects/mosaicdlg.cpp
   effects/noeffects.cpp
-  effects/preview.cpp
-  effects/ramps.cpp
-  effects/previewarea.cpp
-  effects/previewopts.cpp
-  effects/previewstrips.cpp
-  effects/shapedlg.cpp
-  effects/shadedlg.cpp
-  effects/shapefx.cpp
 )

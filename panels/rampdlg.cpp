@@ -13,7 +13,7 @@
 #include "objects/model/model.h"
 #include "objects/fills/ramp.h"
 #include "objects/dialogs/sliderfields.h"
-#include "effects/preview.h"
+#include "effects/preview/preview.h"
 #include "paint/rowkernels.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"

@@ -5,8 +5,8 @@
 // over the source pixels (top row first, as the files hold them); the same
 // bytes from every processor count; broken LUT files said and refused.
 #include "resources/resource.h"
-#include "effects/colourmaps.h"
-#include "effects/effectparams.h"
+#include "effects/colour/maps.h"
+#include "effects/engine/params.h"
 #include "core/util/pixels.h"
 #include "panels/swatch.h"
 #include "platform/zaraz/zaraz.h"

@@ -5,11 +5,11 @@
 // Apply Undo Full giving back the earlier picture; a band's neighbour rows
 // read as they were while their own band rewrites them.
 #include "effects/effects.h"
-#include "effects/links.h"
-#include "effects/alphamask.h"
+#include "effects/engine/links.h"
+#include "effects/engine/alphamask.h"
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
-#include "effects/filters.h"
+#include "effects/filters/procs.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
 #include <algorithm>

@@ -4,8 +4,8 @@
 // picture, and hands them back as the image holds them; the strips, markers
 // and drags against plain formulas written here.
 #include "effects/effects.h"
-#include "effects/preview.h"
-#include "effects/filterdlg.h"
+#include "effects/preview/preview.h"
+#include "effects/filters/dialogs.h"
 #include "core/display/display.h"
 #include "core/display/view.h"
 #include "core/windows/imagewin.h"

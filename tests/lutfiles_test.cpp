@@ -1,8 +1,8 @@
 // The LUT file's save on disk: a save that cannot replace the old file keeps
 // it as it was (the new text goes to a file of its own first), and a name
 // whose curve file would not fit a path is said before anything is written.
-#include "effects/colourfx.h"
-#include "effects/colourmaps.h"
+#include "effects/colour/procs.h"
+#include "effects/colour/maps.h"
 #include "tests/support/taskimages.h"
 #include <fstream>
 #include <memory>

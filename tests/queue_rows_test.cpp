@@ -3,9 +3,9 @@
 // values are bound to variables.
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
-#include "effects/colorplane.h"
+#include "effects/engine/colorplane.h"
 #include "effects/effects.h"
-#include "effects/lassoapply.h"
+#include "effects/engine/lassoapply.h"
 #include "geometry/resizecalc.h"
 #include "queue/queue.h"
 #include "resources/resource.h"

@@ -2,7 +2,7 @@
 // would: the controls a shading type leaves enabled, a light angle typed
 // beyond its range held to it, the preview waiting for the warp engine and
 // saying so, OK giving the settings back and Cancel leaving them.
-#include "effects/shadedlg.h"
+#include "effects/ramps/shadedlg.h"
 #include "core/app/app.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"

@@ -7,11 +7,11 @@
 // yardstick.
 //   effectbench IN.ppm OUT.ppm glow|emboss|displace|motion|mosaic|identity [BANDS]
 #include "bench/native/benchio.h"
-#include "effects/bands.h"
-#include "effects/displacekernel.h"
-#include "effects/mosaic.h"
-#include "effects/motionkernel.h"
-#include "effects/shapekernels.h"
+#include "effects/engine/bands.h"
+#include "effects/shape/displace.h"
+#include "effects/shape/mosaic.h"
+#include "effects/shape/motion.h"
+#include "effects/shape/kernels.h"
 #include "core/runtime/results.h"
 #include <algorithm>
 #include <cstdlib>

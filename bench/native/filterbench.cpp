@@ -5,8 +5,8 @@
 // same work. Prints the seconds of the filtering alone.
 //   filterbench IN.ppm OUT.ppm blur|unsharp|smear RADIUS [BANDS]
 #include "bench/native/benchio.h"
-#include "effects/bands.h"
-#include "effects/filterkernels.h"
+#include "effects/engine/bands.h"
+#include "effects/filters/kernels.h"
 #include "core/runtime/results.h"
 #include <algorithm>
 #include <cstdlib>

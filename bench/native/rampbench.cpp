@@ -5,7 +5,7 @@
 // the rows alone.
 //   rampbench line|circ W H OUT.ppm [BANDS]
 #include "bench/native/benchio.h"
-#include "effects/rampkernels.h"
+#include "effects/ramps/kernels.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -5,15 +5,15 @@
 #pragma once
 #include "core/runtime/runtime.h"
 #include "panels/swatch.h"
-#include "effects/filterkernels.h"
+#include "effects/filters/kernels.h"
 #include "effects/optionrecs.h"
 #include <cstdint>
 #include "paint/paintrecs.h"
 #include "queue/pagesetup.h"
 #include "objects/objectrecs.h"
 #include "geometry/geometryrecs.h"
-#include "effects/effectparams.h"
-#include "effects/colourmaps.h"
+#include "effects/engine/params.h"
+#include "effects/colour/maps.h"
 
 struct QueueContext;
 
@@ -60,7 +60,7 @@ enum {
 enum { SUBMODE_PASTEFRAME = 2200, SUBMODE_WARP = 2201 };
 enum { NAME_FIELDS = 15, NAME_LEN = 260 };
 
-// The custom filter's kernel record belongs to the filters (effects/filterkernels.h).
+// The custom filter's kernel record belongs to the filters (effects/filters/kernels.h).
 typedef CustomFilterRecord CustomFilterBlock;
 
 struct OptionBlock {
@@ -124,7 +124,7 @@ struct OptionBlock {
   // Geometry's trace settings and warp mesh.
   TraceSettings trace;
   WarpMesh warp;
-  // The effects' parameter blocks (effects/effectparams.h) and the image
+  // The effects' parameter blocks (effects/engine/params.h) and the image
   // control's LUT file (LUTNAME=, the Load and Save LUT buttons' path).
   GlowParams glow;
   EmbossParams emboss;

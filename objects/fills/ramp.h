@@ -2,7 +2,7 @@
 // and back, and the facets of an object's ramp placed by its frame in the
 // target's pixels. Portable: no windows.h.
 #pragma once
-#include "effects/rampkernels.h"
+#include "effects/ramps/kernels.h"
 #include "objects/objectrecs.h"
 
 // The fill kind a ramp type gives (RAMP_4PT kind 2, RAMP_5PT 3, RAMP_CIRC 5,

@@ -3,7 +3,7 @@
 // of rows blurred by a running box average whose bytes become the alpha of
 // the colour line (soft). Only 2r + 1 mask rows exist at a time.
 #include "core/runtime/results.h"
-#include "effects/bands.h"
+#include "effects/engine/bands.h"
 #include "objects/fills/bitmapfill.h"
 #include "objects/render/draw.h"
 #include "objects/render/outline.h"

@@ -17,7 +17,7 @@
 #include "geometry/resample.h"
 #include "core/runtime/options.h"
 #include "core/windows/imagewin.h"
-#include "effects/filters.h"
+#include "effects/filters/procs.h"
 #include "effects/effects.h"
 #include "resources/resource.h"
 #include <algorithm>

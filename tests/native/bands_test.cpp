@@ -1,6 +1,6 @@
 // The banding rule, the band rows, and the soft edge's box average against a
 // plain k x k mean.
-#include "effects/bands.h"
+#include "effects/engine/bands.h"
 #include <gtest/gtest.h>
 #include <random>
 

@@ -2,8 +2,8 @@
 // formulas: the image control's tables and LUT/curve texts (hostile texts
 // among them), remap, hi-con, posterize, monochrome and pixellate, the last
 // split into bands as the engine splits an apply.
-#include "effects/colourmaps.h"
-#include "effects/pointillize.h"
+#include "effects/colour/maps.h"
+#include "effects/shape/pointillize.h"
 #include "core/runtime/results.h"
 #include "core/util/pixels.h"
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Fuzz target of the custom filter kernel files: any bytes as a ".FLT" file;
 // a refused file leaves the record as it was.
-#include "effects/filterkernels.h"
+#include "effects/filters/kernels.h"
 #include <cstring>
 // Compiled in for the fuzzer's coverage marks (see tga_fuzz.cpp).
-#include "effects/customfilter.cpp"
+#include "effects/filters/customfilter.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   CustomFilterRecord r = {};

@@ -3,7 +3,7 @@
 // bottom): each edge rule, inverted and not, large percents; the map
 // methods on RGB and CMYK pixels; anti-alias where its samples agree; runs
 // split into bands equal to one run.
-#include "effects/displacekernel.h"
+#include "effects/shape/displace.h"
 #include "core/runtime/results.h"
 #include "tests/support/samebytes.h"
 #include "tests/support/displaceref.h"

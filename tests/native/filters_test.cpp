@@ -2,7 +2,7 @@
 // here (every output pixel from its whole window, edges repeated), on random
 // images with alpha; Smear beside ImageMagick's median; a run split into
 // bands equal to one run; the sizes that wrap in 32 bits.
-#include "effects/filterkernels.h"
+#include "effects/filters/kernels.h"
 #include "core/runtime/results.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>

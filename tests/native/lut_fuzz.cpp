@@ -1,7 +1,7 @@
 // Fuzz target of the LUT and curve file texts: any bytes, split into a LUT
 // text and a curve text at the first 0xFF byte. A text without a value
 // changes nothing; points stay within their bounds and increase.
-#include "effects/colourmaps.h"
+#include "effects/colour/maps.h"
 #include <cstring>
 #include <memory>
 

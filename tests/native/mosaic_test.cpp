@@ -2,7 +2,7 @@
 // the picture shows them: the grid's anchor corner, Align's placing and its
 // partial cell row, the triangle's apex and the turn's sense; runs split into
 // bands equal to one run; hostile sizes refused.
-#include "effects/mosaic.h"
+#include "effects/shape/mosaic.h"
 #include "core/runtime/results.h"
 #include "tests/support/samebytes.h"
 #include "tests/native/toppic.h"

@@ -2,7 +2,7 @@
 // as the picture shows them (the kernel's rows count from the bottom); the
 // paths' directions pinned with single lit pixels; runs split into bands
 // equal to one run; hostile sizes refused.
-#include "effects/motionkernel.h"
+#include "effects/shape/motion.h"
 #include "core/runtime/results.h"
 #include "tests/support/samebytes.h"
 #include "tests/support/motionref.h"

@@ -3,7 +3,7 @@
 // gradients, CMYK inks, the opacity, rows rendered in bands on several
 // threads against one thread, the ring built without the shared flatness,
 // and the ramp settings into attribute blocks.
-#include "effects/rampkernels.h"
+#include "effects/ramps/kernels.h"
 #include "objects/model/flatten.h"
 #include "objects/fills/ramp.h"
 #include "pnm_util.h"

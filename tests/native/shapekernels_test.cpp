@@ -2,7 +2,7 @@
 // output pixel from its whole window, cell by cell, the window's rows from
 // the top as the picture shows them), on random images with alpha; runs split
 // into bands equal to one run; windows and drops too large refused.
-#include "effects/shapekernels.h"
+#include "effects/shape/kernels.h"
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>
 #include <algorithm>
