@@ -271,6 +271,23 @@ int StartTaskRecord(TaskRecord *t, const char *name) {
   return ZE_REPORTED;
 }
 
+TaskRecord *NewTaskRecord(HWND window, ImageRecord *r, TaskWorkerProc worker, TaskFinishProc finish, int command,
+                          void *data) {
+  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
+  if (!t) {
+    MemFree(data);
+    ReportError(ZE_NOMEM, nullptr);
+    return nullptr;
+  }
+  t->Worker = worker;
+  t->Window = window;
+  t->Image = r;
+  t->CommandId = command;
+  t->Data = data;
+  t->Finish = finish;
+  return t;
+}
+
 DWORD WINAPI TaskThreadProc(void *param) {
   TaskRecord *t = (TaskRecord *)param;
   if (!t) return 0;

@@ -54,6 +54,11 @@ DWORD WINAPI TaskThreadProc(void *task);
 // freed, the failure is reported against name (may be null) and the result
 // is ZE_REPORTED.
 int StartTaskRecord(TaskRecord *t, const char *name);
+// A task record (MemCalloc'd) for worker and finish on window and its image
+// r, with the command and data filled in. Null when it cannot be had: data
+// is then freed and the failure reported.
+TaskRecord *NewTaskRecord(HWND window, ImageRecord *r, TaskWorkerProc worker, TaskFinishProc finish, int command,
+                          void *data);
 
 // Band threads of a multi-processor apply: always a thread, never listed,
 // never inline. The band record is a TaskRecord (worker, band window, image,

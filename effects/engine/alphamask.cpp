@@ -269,20 +269,14 @@ void MaskTaskDone(TaskRecord *t) {
 
 int StartMaskTask(HWND window, TaskWorkerProc worker, int command, void *data, intptr_t word) {
   ImageRecord *r = WindowRecord(window);
-  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
-  if (!r || !t) {
+  if (!r) {
     MemFree(data);
-    MemFree(t);
     ReportError(ZE_NOMEM, nullptr);
     return ZE_REPORTED;
   }
-  t->Worker = worker;
-  t->Window = window;
-  t->Image = r;
-  t->CommandId = command;
+  TaskRecord *t = NewTaskRecord(window, r, worker, MaskTaskDone, command, data);
+  if (!t) return ZE_REPORTED;
   t->CallerWord = word;
-  t->Data = data;
-  t->Finish = MaskTaskDone;
   return StartTaskRecord(t, nullptr);
 }
 

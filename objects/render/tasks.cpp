@@ -35,18 +35,8 @@ void KeepTools(TaskRecord *t) {
 
 int StartRenderTask(HWND window, ImageRecord *r, TaskWorkerProc worker, TaskFinishProc finish, int command,
                     void *data) {
-  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
-  if (!t) {
-    MemFree(data);
-    ReportError(ZE_NOMEM, nullptr);
-    return ZE_REPORTED;
-  }
-  t->Worker = worker;
-  t->Window = window;
-  t->Image = r;
-  t->CommandId = command;
-  t->Data = data;
-  t->Finish = finish;
+  TaskRecord *t = NewTaskRecord(window, r, worker, finish, command, data);
+  if (!t) return ZE_REPORTED;
   KeepTools(t);
   // A queue's next line must find the image as the render leaves it: back
   // in paint mode, its save a picture's and not an objects file's.

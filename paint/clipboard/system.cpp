@@ -185,6 +185,27 @@ void FinishSystemClipboardDIB(HGLOBAL handle) {
 
 namespace {
 
+// Rows 0 to h-1 through row(i) under the status bar's caption and meter,
+// Esc polled before each; the status bar is cleared at the end.
+template <class RowFn>
+int ClipboardRows(HWND window, const char *caption, int h, RowFn row) {
+  StatusPrintf(window, "%s %s", caption, kEscText);
+  StatusProgress(window, h);
+  int rc = ZE_OK;
+  EscapePoll escape;
+  for (int i = 0; i < h && rc == ZE_OK; i++) {
+    if (escape()) {
+      rc = ZE_CANCELLED;
+      break;
+    }
+    rc = row(i);
+    StatusProgress(window, -1);
+  }
+  StatusProgress(window, 0);
+  StatusPrintf(window, "%s", "");
+  return rc;
+}
+
 // The internal clipboard onto the Windows clipboard: each row over the
 // canvas colour by its alpha (unless it came from a file or was copied over
 // the canvas already), at the depth SystemClipboardDepth asks.
@@ -212,16 +233,9 @@ int CopyClipboardToSystemWorker(TaskRecord *) {
                              cmyk ? c.black : (uint8_t)255, 255};
   const bool backing = !(clip->flags & CLIP_FROMFILE) && !g_CopyOverCanvasColor;
   std::vector<uint8_t> row((size_t)w * rb), back((size_t)w * rb);
-  StatusPrintf(clip->window, "%s %s", "Copying To System Clipboard", kEscText);
-  StatusProgress(clip->window, h);
-  int rc = ZE_OK;
-  EscapePoll escape;
-  for (int i = 0; i < h && rc == ZE_OK; i++) {
-    if (escape()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    if ((rc = GetClipboardImageRows(clip, row.data(), 0, w - 1, i, 0)) != ZE_OK) break;
+  const int rc = ClipboardRows(clip->window, "Copying To System Clipboard", h, [&](int i) -> int {
+    const int rc = GetClipboardImageRows(clip, row.data(), 0, w - 1, i, 0);
+    if (rc != ZE_OK) return rc;
     if (pb == 3) ConvertPixelRow(row.data(), w, 3, 4), SetRowAlpha(row.data(), w, 255, 4);
     uint8_t *out = row.data();
     if (backing) {
@@ -232,10 +246,8 @@ int CopyClipboardToSystemWorker(TaskRecord *) {
     if (cmyk) ConvertCMYKBuffer(nullptr, out, w, 5, 1);
     ConvertPixelRow(out, w, 4, depth);
     memcpy(bits + (size_t)i * stride, out, (size_t)w * depth);
-    StatusProgress(clip->window, -1);
-  }
-  StatusProgress(clip->window, 0);
-  StatusPrintf(clip->window, "%s", "");
+    return ZE_OK;
+  });
   if (rc != ZE_OK) {
     GlobalUnlock(handle);
     GlobalFree(handle);
@@ -257,21 +269,10 @@ int CopySystemToClipboardWorker(TaskRecord *) {
     return 1;
   }
   std::vector<uint8_t> row((size_t)w * 4);
-  StatusPrintf(clip->window, "%s %s", "Copying From System Clipboard", kEscText);
-  StatusProgress(clip->window, h);
-  int rc = ZE_OK;
-  EscapePoll escape;
-  for (int i = 0; i < h && rc == ZE_OK; i++) {
-    if (escape()) {
-      rc = ZE_CANCELLED;
-      break;
-    }
-    if ((rc = ReadSystemClipboardRow(row.data(), 0, w - 1, i)) != ZE_OK) break;
-    rc = PutRowStoreSpan(clip->window, clip->store, row.data(), 0, w - 1, i);
-    StatusProgress(clip->window, -1);
-  }
-  StatusProgress(clip->window, 0);
-  StatusPrintf(clip->window, "%s", "");
+  const int rc = ClipboardRows(clip->window, "Copying From System Clipboard", h, [&](int i) -> int {
+    const int rc = ReadSystemClipboardRow(row.data(), 0, w - 1, i);
+    return rc != ZE_OK ? rc : PutRowStoreSpan(clip->window, clip->store, row.data(), 0, w - 1, i);
+  });
   ReleaseSystemClipboard(nullptr);
   if (rc == ZE_OK) {
     clip->originX = clip->originY = 0;

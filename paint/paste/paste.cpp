@@ -346,17 +346,43 @@ int ComposeQuadRows(TargetRows &to, SourceRows &src, const QuadPlan &plan, const
   return rc;
 }
 
-// What a band holds while it runs: its own meter steps, and the target's
-// and the source window's records for its rows. Asking a window for its
-// record takes a lock every thread shares, several times a row, and bands
-// ask at once.
-struct BandScope {
-  ProgressPacer pace;
-  RowRecordScope source, target;
-  BandScope(TargetRows &to, HWND sourceWindow, ImageRecord *sr)
-      : pace(to.window, !to.quiet), source(sr && sr != to.r ? sourceWindow : nullptr, sr), target(to.window, to.r) {
-    to.progress = to.quiet ? nullptr : &pace;
+// A band's own reader and rows of the source, so that bands read it at once.
+int CopyBandSource(const SourceRows &src, SourceRows &own) {
+  own = src;
+  own.held = -1;
+  try {
+    own.row.assign(src.row.size(), 0);
+  } catch (const std::bad_alloc &) {
+    return ZE_NOMEM;
   }
+  return ZE_OK;
+}
+
+// What a band holds while it runs: reads of the source window's file
+// through handles of its own (when fileSource), its own copy of the target
+// with an Esc probe and meter steps of its own, the target's and the source
+// window's records for its rows, and (when shared is given) its own reader
+// and rows of the source. Asking a window for its record takes a lock every
+// thread shares, several times a row, and bands ask at once.
+struct BandScope {
+  OwnFileReads reads;
+  TargetRows target;
+  ProgressPacer pace;
+  RowRecordScope sourceRecord, targetRecord;
+  SourceRows own;
+  int rc = ZE_OK;  // ZE_NOMEM when the band's own rows could not be had
+  BandScope(const TargetRows &to, HWND sourceWindow, ImageRecord *sr, ImageRecord *fileSource, const SourceRows *shared)
+      : reads(fileSource),
+        target(to),
+        pace(to.window, !to.quiet),
+        sourceRecord(sr && sr != to.r ? sourceWindow : nullptr, sr),
+        targetRecord(to.window, to.r) {
+    target.escape = EscapePoll();
+    target.progress = to.quiet ? nullptr : &pace;
+    if (shared) rc = CopyBandSource(*shared, own);
+  }
+  BandScope(const BandScope &) = delete;
+  BandScope &operator=(const BandScope &) = delete;
 };
 
 // ---- Bands: a source read at any row pastes over the processors, each
@@ -580,17 +606,6 @@ int PasteTask(TaskRecord *t) {
     if (!(to.readFlags & GR_NOUNDO))
       rc = GetImageRows(window, nullptr, clipped.left, clipped.left, r->Height - 1 - clipped.top, to.readFlags);
     UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, g_VICacheRows);
-    // Each band reads the source with a reader and rows of its own.
-    auto bandSource = [&src](SourceRows &own) -> int {
-      own = src;
-      own.held = -1;
-      try {
-        own.row.assign(src.row.size(), 0);
-      } catch (const std::bad_alloc &) {
-        return ZE_NOMEM;
-      }
-      return ZE_OK;
-    };
     const bool sameImage = kind == PASTE_FROM_WINDOW && sr == r;
     // Whether bands can read another window's file through handles of their own.
     const bool fileReads = kind == PASTE_FROM_WINDOW && !sameImage && OwnFileReads(sr).active();
@@ -635,14 +650,10 @@ int PasteTask(TaskRecord *t) {
       const bool direct =
           !(r->MaskMode && r->MaskMode != MASK_OFF) && !ImageNoiseAmounts(r, noise) && r->ColorModel != COLORMODEL_HLS;
       auto band = [&](int i) -> int {
-        OwnFileReads reads(fileReads ? sr : nullptr);
-        SourceRows own;
-        TargetRows target = to;
-        target.escape = EscapePoll();
-        const BandScope scope(target, sourceWindow, sr);
-        ScaledRows rows{&target,     b.left,         b.top,  tw,   th, clipped.left, clipped.right,
-                        clipped.top, clipped.bottom, mirror, flip, {}, direct};
-        int rc = bands > 1 ? bandSource(own) : ZE_OK;
+        BandScope scope(to, sourceWindow, sr, fileReads ? sr : nullptr, bands > 1 ? &src : nullptr);
+        ScaledRows rows{&scope.target, b.left,         b.top,  tw,   th, clipped.left, clipped.right,
+                        clipped.top,   clipped.bottom, mirror, flip, {}, direct};
+        int rc = scope.rc;
         try {
           rows.row.resize((size_t)tw * (size_t)pb);
         } catch (const std::bad_alloc &) {
@@ -651,7 +662,7 @@ int PasteTask(TaskRecord *t) {
         const int n = t1 - t0 + 1;
         if (rc == ZE_OK)
           rc = ResampleRowRange(scaleKind, ResampleSize{sw, sh}, ResampleSize{tw, th}, pb, weights,
-                                ResampleStream{ReadSourceRow, bands > 1 ? &own : &src, PutScaledRow, &rows},
+                                ResampleStream{ReadSourceRow, bands > 1 ? &scope.own : &src, PutScaledRow, &rows},
                                 t0 + (int)((int64_t)n * i / bands), t0 + (int)((int64_t)n * (i + 1) / bands));
         return rc;
       };
@@ -708,14 +719,9 @@ int PasteTask(TaskRecord *t) {
           StatusProgress(window, height * across);  // a row a tile
         }
         auto band = [&](int i) -> int {
-          OwnFileReads reads(fileReads ? sr : nullptr);
-          SourceRows own;
-          TargetRows target = to;
-          target.escape = EscapePoll();
-          const BandScope scope(target, sourceWindow, sr);
-          const int rc = bands > 1 ? bandSource(own) : ZE_OK;
-          if (rc != ZE_OK) return rc;
-          return ComposeQuadRows(target, bands > 1 ? own : src, plan, tiles[(size_t)i]);
+          BandScope scope(to, sourceWindow, sr, fileReads ? sr : nullptr, bands > 1 ? &src : nullptr);
+          if (scope.rc != ZE_OK) return scope.rc;
+          return ComposeQuadRows(scope.target, bands > 1 ? scope.own : src, plan, tiles[(size_t)i]);
         };
         if (rc == ZE_OK) rc = bands > 1 ? RunPasteBands(r, bands, band) : band(0);
       }
