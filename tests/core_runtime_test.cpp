@@ -1,6 +1,7 @@
 // Runtime services and the option block: strings, messages and error reports,
 // file wrappers, input polling, window placement, the mutex probe, and option
 // snapshots across threads.
+#include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/commands/command.h"
 #include "core/runtime/options.h"
@@ -258,6 +259,34 @@ TEST(Input, EscapeNeedsOnePollPerQueuedKey) {
   EXPECT_EQ(EscapePressed(nullptr), 0);
   EXPECT_EQ(EscapePressed(nullptr), 1);
   EXPECT_EQ(EscapePressed(nullptr), 0);
+}
+
+// On the frame's thread the probe takes a released Esc waiting first among
+// the releases and leaves every other key for the windows: text typed while
+// objects are drawn there is not lost.
+TEST(Input, EscapeOnTheFrameThreadLeavesOtherKeys) {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {}
+  HWND frame = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  const HWND kept = g_frame;
+  g_frame = frame;
+  const DWORD me = GetCurrentThreadId();
+  PostThreadMessageA(me, WM_KEYDOWN, 'A', 0);
+  PostThreadMessageA(me, WM_CHAR, 'a', 0);
+  PostThreadMessageA(me, WM_KEYUP, 'A', 0);
+  EXPECT_EQ(EscapePressed(nullptr), 0);  // a release of A waits first
+  std::vector<std::pair<UINT, WPARAM>> left;
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) left.push_back({m.message, m.wParam});
+  EXPECT_EQ(left, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}}));
+  PostThreadMessageA(me, WM_KEYDOWN, 'B', 0);
+  PostThreadMessageA(me, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(EscapePressed(nullptr), 1);
+  left.clear();
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) left.push_back({m.message, m.wParam});
+  EXPECT_EQ(left, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'B'}}));
+  g_frame = kept;
+  DestroyWindow(frame);
 }
 
 TEST(Windows, PlaceWindowCentresRectanglesOffTheScreen) {

@@ -83,6 +83,9 @@ int64_t TellFile(HANDLE h);
 int PreallocateFile(const char *path, HANDLE h, int64_t size);
 
 // Input.
+// Whether Esc was released: a task's thread takes the first key message
+// waiting for window (any of its windows when null), the user's thread only
+// a release of Esc waiting first among the key releases.
 int EscapePressed(HWND window);
 
 // Dialogs and windows.

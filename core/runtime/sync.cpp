@@ -36,6 +36,14 @@ int IsMutexHeld(HANDLE mutex) {
 int EscapePressed(HWND window) {
   TaskPausePoint();  // a paused task waits here, between rows, holding no lock
   MSG m;
+  if (OnFrameThread()) {
+    // The user's thread keeps every other key for its windows (the text
+    // typed while objects are drawn): only a release of Esc waiting first
+    // among the releases is taken.
+    if (!PeekMessageA(&m, window, WM_KEYUP, WM_KEYUP, PM_NOREMOVE) || m.wParam != VK_ESCAPE) return 0;
+    PeekMessageA(&m, window, WM_KEYUP, WM_KEYUP, PM_REMOVE);
+    return 1;
+  }
   if (!PeekMessageA(&m, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) return 0;
   return m.message == WM_KEYUP && m.wParam == VK_ESCAPE;
 }

@@ -802,6 +802,8 @@ bool EscapePoll::operator()() {
   last_ = now;
   MSG m;
   if (keepKeys_) return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+  // The user's thread takes no keys but an Esc (see EscapePressed): one look.
+  if (OnFrameThread()) return EscapePressed(nullptr) != 0;
   bool escape = false;
   do {
     escape = EscapePressed(nullptr) != 0;

@@ -161,9 +161,10 @@ int KillTask(ImageRecord *image);
 // Esc for a row loop: true when Esc was pressed. The probe (EscapePressed)
 // is a trip through the thread's message queue, which costs as much as
 // reading a row and which band threads share, so a poll asks it at the
-// loop's first row and then at most every kEscapePollMs; each time it reads
-// every key message waiting, so an Esc typed behind other keys is found (and
-// a paused task waits there). One per loop and thread.
+// loop's first row and then at most every kEscapePollMs; each time a task's
+// thread reads every key message waiting, so an Esc typed behind other keys
+// is found (and a paused task waits there), while the user's thread leaves
+// the keys typed meanwhile to its windows. One per loop and thread.
 enum { kEscapePollMs = 10 };
 // What a status caption adds while Esc can cancel.
 inline constexpr char kEscText[] = "Press <Esc> Key to Cancel...";

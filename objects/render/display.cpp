@@ -25,14 +25,9 @@
 
 namespace {
 
-// A released Escape waiting first among the key releases stops the paint;
-// every other key stays queued for the tools.
-int EscapeReleased(void *) {
-  MSG m;
-  if (!PeekMessageA(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_NOREMOVE) || m.wParam != VK_ESCAPE) return 0;
-  PeekMessageA(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE);
-  return 1;
-}
+// Esc stops the paint; on this thread every other key stays queued for the
+// tools (see EscapePressed).
+int EscapeReleased(void *) { return EscapePressed(nullptr); }
 
 // The part of a window rectangle (right and bottom exclusive) that shows
 // the picture, in zoomed pixels: x from the picture's left edge, y up from
