@@ -185,15 +185,28 @@ HWND CaptionOf(HWND box) { return ui::FindChild(box, {.cls = "Tiny Caption Bar C
 bool RolledUp(HWND toolbox) { return SendMessageA(CaptionOf(toolbox), TCM_ISROLLEDUP, 0, 0) != 0; }
 
 // A tool window dragged by its caption's title: it then lies dx, dy away.
+// Dragged again only while it has not moved at all once its thread has
+// answered: the program drops the mouse input waiting when its start-up
+// arms the hover tips, after the tool windows show, so a press on a box
+// shown in time can be lost on a loaded machine.
 bool DragBy(HWND box, int dx, int dy) {
   HWND caption = CaptionOf(box);
   const RECT before = ui::WindowRect(box);
   const POINT title = caption ? TitlePoint(caption) : POINT{};
-  return caption && Reachable(caption, title.x, title.y) && ui::Drag(caption, title, {title.x + dx, title.y + dy}) &&
-         ui::WaitUntil([&] {
-           const RECT now = ui::WindowRect(box);
-           return now.left == before.left + dx && now.top == before.top + dy;
-         });
+  const auto there = [&] {
+    const RECT now = ui::WindowRect(box);
+    return now.left == before.left + dx && now.top == before.top + dy;
+  };
+  const auto unmoved = [&] {
+    const RECT now = ui::WindowRect(box);
+    return now.left == before.left && now.top == before.top;
+  };
+  for (int tries = 0; tries < 3; tries++) {
+    if (!caption || !Reachable(caption, title.x, title.y) || !ui::Drag(caption, title, {title.x + dx, title.y + dy}))
+      return false;
+    if (!ui::Settle(caption) || !unmoved()) break;
+  }
+  return ui::WaitUntil(there);
 }
 
 }  // namespace

@@ -705,6 +705,10 @@ bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &
   const POINT origin = ToScreen(w, 0, 0);
   const auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + y}; };
   bool ok = MoveTo(at(from.x, from.y)) && SendButton(kLeft, false);
+  // The moves only once the window has read the press: a busy thread that
+  // reads it late has not yet taken the mouse, and the moves sent meanwhile
+  // go to whatever window lies under them.
+  if (ok) Settle(w, kWait);
   for (int i = 1; i <= steps && ok; i++) {
     // A moment per step, as a hand gives, so that most points are seen.
     Pause(10);
@@ -1013,6 +1017,18 @@ bool SaveBmp(const Picture &p, const std::string &path) {
 }
 
 bool Screenshot(HWND w, const std::string &path, bool clientOnly) { return SaveBmp(Capture(w, clientOnly), path); }
+
+Picture SettledCapture(HWND w, DWORD timeoutMs) {
+  Picture last = Capture(w, true);
+  const DWORD start = Now();
+  while (Now() - start < timeoutMs) {
+    Pause(250);
+    Picture now = Capture(w, true);
+    if (now.bgr == last.bgr && now.width == last.width) break;
+    last = std::move(now);
+  }
+  return last;
+}
 
 COLORREF PixelAt(HWND w, int x, int y) {
   POINT p = ToScreen(w, x, y);
