@@ -675,6 +675,18 @@ TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffect
     SCOPED_TRACE(e.effect);
     ASSERT_TRUE(program::PlayMacro(r, std::string(e.effect) + "\nAPPLY:EFX\n"));
     ASSERT_TRUE(ClickPane(r, e.at.x, e.at.y));
+    // Save As is a posted command, which the pane's thread takes before a
+    // click it has not yet read: the save waits until the dab shows inside
+    // the disc, where the brush's outline never draws.
+    ui::WaitUntil([&] {
+      const ui::Picture shot = ui::Capture(r.pane, true);
+      for (int dy = -4; dy <= 4; dy++)
+        for (int dx = -4; dx <= 4; dx++) {
+          const uint8_t *was = At(want, e.at.x + dx, e.at.y + dy);
+          if (shot.At(e.at.x + dx, e.at.y + dy) != RGB(was[2], was[1], was[0])) return true;
+        }
+      return false;
+    });
     const std::string k = std::to_string(&e - effects);
     const Picture brushed = SaveAndRead(r, "brushed" + k + ".tga");
     Choose(r, CMD_EditUndo);

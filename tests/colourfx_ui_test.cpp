@@ -508,7 +508,11 @@ bool DragRangeMarker(HWND dlg, int barId, int rampId, int lowId, int low, int hi
   EXPECT_EQ(b.right, r.right + 10);
   auto column = [&](int v) { return 5 + v * (r.right - 1) / 255; };
   std::vector<int> shown;
-  ui::WaitUntil([&] { return (shown = RangeMarkers(bar)).size() == 2; });
+  // The bar repaints its markers after the fields took the values typed.
+  const auto placed = [&] {
+    return shown.size() == 2 && std::abs(shown[0] - column(low)) <= 1 && std::abs(shown[1] - column(high)) <= 1;
+  };
+  ui::WaitUntil([&] { return shown = RangeMarkers(bar), placed(); });
   if (shown.size() != 2 || std::abs(shown[0] - column(low)) > 1 || std::abs(shown[1] - column(high)) > 1) {
     ADD_FAILURE() << "markers at " << (shown.empty() ? -1 : shown[0]) << " want " << column(low) << " and "
                   << column(high);
@@ -783,8 +787,13 @@ TEST(ColourEffectDialogs, CurveGraphTakesTheMouse) {
   auto save = [&](std::vector<int> *table, std::vector<std::pair<int, int>> *points, bool curveFile) {
     const std::string name = ui::JoinPath(dir, "c" + std::to_string(saves++) + ".lut");
     const std::string curveName = name.substr(0, name.size() - 4) + ".CTL";
-    if (!ui::PressButton(dlg, IDC_IMGCTL_SAVELUT) || !filedialogs::AnswerFileDialog(r.app.pid, "Save LUT File", name) ||
-        !ui::WaitUntil([&] {
+    // Clicked, not posted: a posted press comes before the clicks on the
+    // graph that the dialog's thread has not read yet, and its file dialog
+    // would then take them.
+    HWND button = Control(dlg, IDC_IMGCTL_SAVELUT);
+    const RECT b = ui::ClientRect(button);
+    if (!ui::Click(button, b.right / 2, b.bottom / 2) ||
+        !filedialogs::AnswerFileDialog(r.app.pid, "Save LUT File", name) || !ui::WaitUntil([&] {
           return Numbers(ReadAll(name)).size() >= 768 && (!curveFile || Numbers(ReadAll(curveName)).size() >= 18);
         }))
       return false;

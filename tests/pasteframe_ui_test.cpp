@@ -147,6 +147,10 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FlipHorz));
   ASSERT_TRUE(KeyOnPane(r, VK_RETURN));
+  // Save As is posted, and a thread takes posted commands before the keys
+  // it has not read yet: the save waits until the Enter has pasted and the
+  // lasso tool is back.
+  ui::WaitUntil([&] { return ToolShown(toolbox) == CMD_ToolsRect; });
   ASSERT_TRUE(program::SaveAsWhenFree(r, "flipped.tga"));
   ASSERT_TRUE(program::PlayMacro(r, "EDIT:UNDO\r\nEDIT:PASTE LOCATE=80,50 SCALE=-125,125\r\n"));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "mirrored.tga"));
