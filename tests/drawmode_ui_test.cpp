@@ -173,7 +173,7 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   Shown s = program::StartIn(dir, "pic.tif");
   HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
   ASSERT_TRUE(child);
-  ui::Pause(500);
+  ASSERT_TRUE(program::WaitPictureFree(s));  // the frame and its menu painted once the load is done
   const ui::Picture paintBar = MenuBar(s.frame);
   ASSERT_GT(paintBar.height, 4);
 
@@ -181,8 +181,7 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   EXPECT_TRUE(ui::WaitUntil([&] { return Title(child) == "pic.tif (1:1) [(untitled)]"; })) << Title(child);
   HWND palette = LayersPalette(s);
   EXPECT_TRUE(palette && ui::WaitUntil([&] { return ui::IsShown(palette); })) << "draw mode shows the Layers palette";
-  ui::Pause(300);
-  EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr) << "the draw menu is up";
+  EXPECT_TRUE(ui::WaitUntil([&] { return MenuBar(s.frame).bgr != paintBar.bgr; })) << "the draw menu is up";
   ui::Screenshot(s.frame, "drawmode_frame.bmp");
 
   const std::string shapes = ui::JoinPath(dir, "shapes.zao"), one = ui::JoinPath(dir, "one.zao");
@@ -208,8 +207,7 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   // Back to paint mode without a question at the first start's warnings.
   ASSERT_TRUE(PlayMacro(s, "FILE:PAINT\r\n"));
   EXPECT_EQ(ui::FindDialog(s.app.pid), nullptr);
-  ui::Pause(300);
-  EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr) << "the paint menu is back";
+  EXPECT_TRUE(ui::WaitUntil([&] { return MenuBar(s.frame).bgr == paintBar.bgr; })) << "the paint menu is back";
   EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(palette); })) << "the palette serves draw mode";
   EXPECT_EQ(Title(child), "pic.tif (1:1) [undone.zao]") << "the objects are still there";
 
@@ -222,13 +220,12 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   ASSERT_TRUE(StartMacro(s, "FILE:PAINT\r\n"));
   EXPECT_EQ(program::AnswerBox(s, IDCANCEL), kQuestion);
   ASSERT_TRUE(program::WaitQueueEnd(s.frame));
-  ui::Pause(300);
+  ui::Pause(300);  // time for a wrong switch to show: the menu must stay
   EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr) << "still in draw mode";
   ASSERT_TRUE(StartMacro(s, "FILE:PAINT\r\n"));
   EXPECT_EQ(program::AnswerBox(s, IDOK), kQuestion);
   ASSERT_TRUE(program::WaitQueueEnd(s.frame));
-  ui::Pause(300);
-  EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr);
+  EXPECT_TRUE(ui::WaitUntil([&] { return MenuBar(s.frame).bgr == paintBar.bgr; }));
   program::ExitDiscarding(s);
 }
 
@@ -250,7 +247,7 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
   ASSERT_TRUE(CopyFileA(ui::JoinPath(dir, "pic.tif").c_str(), ui::JoinPath(dir, "soft.tif").c_str(), FALSE));
   Shown s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
+  ASSERT_TRUE(program::WaitPictureFree(s));  // the frame and its menu painted once the load is done
   const ui::Picture paintBar = MenuBar(s.frame);
   HWND palette = nullptr;
   struct Case {
@@ -272,10 +269,9 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
     ASSERT_TRUE(PlayMacro(s, lines));
     if (!palette) palette = LayersPalette(s);
     ASSERT_TRUE(palette);
-    ui::Pause(300);
     if (c.paintAfter) {
       EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(palette); })) << "back in paint mode";
-      EXPECT_EQ(MenuBar(s.frame).bgr, paintBar.bgr);
+      EXPECT_TRUE(ui::WaitUntil([&] { return MenuBar(s.frame).bgr == paintBar.bgr; }));
       const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", saved));
       int drawn = 0;
       std::string first;
@@ -291,6 +287,7 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
         EXPECT_TRUE(back.w == 512 && back.rgb == libfiles::ParsePpmRgb(libfiles::ReadAll(ppm)).rgb);
       }
     } else {
+      ui::Pause(300);  // time for a wrong switch to show: draw mode must stay
       EXPECT_TRUE(ui::IsShown(palette)) << "still in draw mode";
       EXPECT_NE(MenuBar(s.frame).bgr, paintBar.bgr);
     }
@@ -333,7 +330,7 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
 
   // Between the soft box and the oval the picture is bare: a rectangle
   // dragged there from picture pixel (215, 60) to (245, 120).
-  const ui::Picture bare = spelled::SettledCapture(pane);
+  const ui::Picture bare = ui::SettledCapture(pane);
   const POINT origin = PictureCorner(bare, W, H);
   ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
   ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
@@ -347,7 +344,7 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
     ui::Picture shot;
   };
   std::vector<View> views;
-  views.push_back({"1:1", 2, 2, spelled::SettledCapture(pane)});
+  views.push_back({"1:1", 2, 2, ui::SettledCapture(pane)});
   int shown = 0;
   for (int y = 60; y <= 120; y++)
     for (int x = 215; x <= 245; x++) {
@@ -358,24 +355,24 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
     }
   EXPECT_GT(shown, 100) << "the new rectangle shows";
   ASSERT_TRUE(spelled::ZoomTo(s, child, "2:1", "VIEW:ZOOM-IN")) << ui::Text(child);
-  views.push_back({"2:1", 1, 2, spelled::SettledCapture(pane)});
+  views.push_back({"2:1", 1, 2, ui::SettledCapture(pane)});
   for (int i = 0; i < 4; i++)
     for (UINT bar : {WM_HSCROLL, WM_VSCROLL}) PostMessageA(pane, bar, SB_PAGEDOWN, 0);
   ui::Settle(pane);
-  views.push_back({"2:1 scrolled", 1, 2, spelled::SettledCapture(pane)});
+  views.push_back({"2:1 scrolled", 1, 2, ui::SettledCapture(pane)});
   ASSERT_TRUE(spelled::ZoomTo(s, child, "1:2", "VIEW:ZOOM-OUT")) << ui::Text(child);
-  views.push_back({"1:2", 4, 3, spelled::SettledCapture(pane)});
+  views.push_back({"1:2", 4, 3, ui::SettledCapture(pane)});
   // Back at 1:1, the preview render with the new rectangle selected, then
   // with nothing selected the whole-pixel view and the preview's again.
   ASSERT_TRUE(spelled::ZoomTo(s, child, "1:1", "VIEW:ZOOM-IN")) << ui::Text(child);
   ui::PostCommand(s.frame, CMD_ToolsPick);  // the pick tool shows the selection's frame
   ui::Settle(s.frame);
   ASSERT_TRUE(PlayMacro(s, "EDIT:PREVIEW\r\n"));
-  const ui::Picture selected = spelled::SettledCapture(pane);
+  const ui::Picture selected = ui::SettledCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "EDIT:DESELECT-ALL\r\n"));
-  const ui::Picture whole = spelled::SettledCapture(pane);
+  const ui::Picture whole = ui::SettledCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "EDIT:PREVIEW\r\n"));
-  const ui::Picture preview = spelled::SettledCapture(pane);
+  const ui::Picture preview = ui::SettledCapture(pane);
   // The selection's frame is drawn again over the preview: it is what the
   // two previews differ by, round the rectangle and nowhere else.
   {
@@ -393,9 +390,9 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   // The edit mode's outlines replace the objects at once on the open
   // picture; all attributes bring back the whole-pixel view.
   ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS EDIT=OUTLINE\r\n"));
-  const ui::Picture outlined = spelled::SettledCapture(pane);
+  const ui::Picture outlined = ui::SettledCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS EDIT=LAYOUT\r\n"));
-  const ui::Picture layout = spelled::SettledCapture(pane);
+  const ui::Picture layout = ui::SettledCapture(pane);
   EXPECT_EQ(layout.bgr, whole.bgr) << "all attributes again";
 
   const std::string saved = ui::JoinPath(dir, "render.tga");
@@ -446,7 +443,7 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
   HWND pane = child ? program::PaneOf(child) : nullptr;
   ASSERT_TRUE(pane);
   ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\n"));
-  const ui::Picture bare = spelled::SettledCapture(pane);
+  const ui::Picture bare = ui::SettledCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + many + "\"\r\nEDIT:DESELECT-ALL\r\n"));
   // The paint begins once the queue is done; a second into it Escape is
   // released, again until the pane shows what the stopped paint drew.
@@ -455,12 +452,12 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
   EXPECT_TRUE(ui::WaitUntil(
       [&] {
         PostMessageA(pane, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-        ui::Pause(100);
+        ui::Pause(100);  // Esc again only while the paint has not shown it stopped
         partial = ui::Capture(pane, true);
         return partial.bgr != bare.bgr;
       },
       60000, 0));
-  partial = spelled::SettledCapture(pane);
+  partial = ui::SettledCapture(pane);
   EXPECT_FALSE(ui::FindDialog(s.app.pid)) << "a stopped paint reports nothing";
   InvalidateRect(pane, nullptr, FALSE);
   ui::Picture full;
@@ -470,7 +467,7 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
         return full.bgr != partial.bgr;
       },
       60000, 250));
-  full = spelled::SettledCapture(pane);
+  full = ui::SettledCapture(pane);
   EXPECT_NE(partial.bgr, bare.bgr) << "what was drawn before Escape stays";
   EXPECT_NE(partial.bgr, full.bgr) << "the paint stopped before the last object";
   EXPECT_FALSE(ui::FindDialog(s.app.pid));
@@ -497,7 +494,7 @@ PickedSquare PickSquare(Shown &s, const std::string &dir) {
   p.pane = child ? program::PaneOf(child) : nullptr;
   if (!p.pane || !PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"))
     return p;
-  p.origin = PictureCorner(spelled::SettledCapture(p.pane), kSquareW, kSquareH);
+  p.origin = PictureCorner(ui::SettledCapture(p.pane), kSquareW, kSquareH);
   if (p.origin.x < 0 || !ui::Foreground(p.pane, ui::kWait)) return p;
   ui::PostCommand(s.frame, CMD_ToolsPick);
   ui::Settle(s.frame);
@@ -564,7 +561,7 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   ASSERT_FALSE(dir.empty());
   Shown s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
+  ASSERT_TRUE(program::WaitPictureFree(s));  // queue lines wait for no load
   int n = 0;
   std::string last;
   // Plays the lines, then saves: the saved file's object lines.
@@ -652,7 +649,8 @@ bool ChooseFromMenu(const Shown &s, char menu, char item) {
   const RECT f = ui::WindowRect(s.frame);
   SetCursorPos(f.left + 40, f.top + 4);
   if (!ui::SendKey((UINT)menu, ui::kAlt)) return false;
-  ui::Pause(150);
+  // The item's key once the menu shows: before, it would go to the frame.
+  ui::WaitTop({.cls = "#32768", .pid = s.app.pid, .visible = true});
   return ui::SendKey((UINT)item);
 }
 
@@ -708,7 +706,7 @@ TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
   HWND pane = p.pane;
   // Window points of picture pixels (x right, y up).
   auto at = [&](int x, int y) { return POINT{p.origin.x + x, p.origin.y + (kSquareH - 1 - y)}; };
-  const ui::Picture rest = spelled::SettledCapture(pane);
+  const ui::Picture rest = ui::SettledCapture(pane);
   auto changed = [](const ui::Picture &a, const ui::Picture &b, POINT from, POINT to) {
     int n = 0;
     for (int y = from.y; y <= to.y; y++)
@@ -716,13 +714,13 @@ TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
     return n;
   };
   ASSERT_TRUE(ui::PostChars(pane, " "));
-  const ui::Picture rotating = spelled::SettledCapture(pane);
+  const ui::Picture rotating = ui::SettledCapture(pane);
   for (const POINT c : {at(100, 100), at(200, 200), at(100, 200), at(200, 100)}) {
     // The icon's 16 x 16 box from 7 up and left of the corner.
     EXPECT_GT(changed(rest, rotating, {c.x - 7, c.y - 7}, {c.x + 8, c.y + 8}), 20) << c.x << "," << c.y;
   }
   ASSERT_TRUE(ui::PostChars(pane, " "));
-  const ui::Picture back = spelled::SettledCapture(pane);
+  const ui::Picture back = ui::SettledCapture(pane);
   EXPECT_EQ(changed(rest, back, {0, 0}, {rest.width - 1, rest.height - 1}), 0) << "Space twice";
 
   // The top edge moved 40 right and 30 down, away from anything at rest:
@@ -733,13 +731,13 @@ TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
   const int length = edgeTo.x - edgeFrom.x + 1;
   int frameShown = 0, outlineShown = 0;
   ASSERT_TRUE(ui::Drag(pane, from, to, 4, [&] {
-    const ui::Picture held = spelled::SettledCapture(pane);
+    const ui::Picture held = ui::SettledCapture(pane);
     frameShown = changed(rest, held, edgeFrom, edgeTo);
   }));
   ASSERT_TRUE(ui::Drag(pane, to, from, 4));
   ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS DRAG=OUTLINE\r\n"));
   ASSERT_TRUE(ui::Drag(pane, from, to, 4, [&] {
-    const ui::Picture held = spelled::SettledCapture(pane);
+    const ui::Picture held = ui::SettledCapture(pane);
     outlineShown = changed(rest, held, edgeFrom, edgeTo);
   }));
   EXPECT_LT(frameShown, length * 3 / 4) << "dotted, of " << length;
@@ -747,7 +745,7 @@ TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
   EXPECT_GE(outlineShown, length - 2) << "solid, of " << length;
   // Dragged back where it began: nothing moved, the pane as it was.
   ASSERT_TRUE(ui::Drag(pane, to, from, 4));
-  const ui::Picture after = spelled::SettledCapture(pane);
+  const ui::Picture after = ui::SettledCapture(pane);
   EXPECT_EQ(changed(rest, after, {0, 0}, {rest.width - 1, rest.height - 1}), 0);
   program::ExitDiscarding(s);
 }

@@ -223,7 +223,8 @@ Started Start(const std::string &dir) {
   r.child = program::WaitImageChild(r.s, "pic.tif (1:1)");
   r.pane = program::PaneOf(r.child);
   if (r.pane) ui::Foreground(r.pane);
-  ui::Pause(500);
+  // The load painted and done: tools are refused while it holds the picture.
+  if (r.pane) program::WaitPictureFree(r.s);
   return r;
 }
 
@@ -239,13 +240,7 @@ bool ZoomTo(const Started &r, const std::string &ratio, int command) {
   }
   // The new view is painted, and the picture free again, once the pane
   // stops changing.
-  ui::Picture last = ui::Capture(r.pane, true);
-  for (int i = 0; i < 20; i++) {
-    ui::Pause(250);
-    ui::Picture now = ui::Capture(r.pane, true);
-    if (now.bgr == last.bgr) break;
-    last = std::move(now);
-  }
+  ui::SettledCapture(r.pane);
   return ui::Text(r.child).find("(" + ratio + ")") != std::string::npos;
 }
 
@@ -273,7 +268,7 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     if (c.scroll) {
       for (UINT bar : {WM_HSCROLL, WM_VSCROLL}) PostMessageA(r.pane, bar, SB_PAGEDOWN, 0);
       ui::Settle(r.pane);
-      ui::Pause(300);
+      ui::SettledCapture(r.pane);
     }
     const View v = Look(r.pane);
     ASSERT_GT(v.image.right - v.image.left, 40) << what;
@@ -463,8 +458,7 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   const POINT p0 = At(v, 0.25, 0.3), p1 = At(v, 0.7, 0.6);
   ui::Drag(r.pane, p0, p1);
   ui::Settle(r.pane);
-  ui::Pause(300);
-  const ui::Picture drawn = ui::Capture(r.pane, true);
+  const ui::Picture drawn = ui::SettledCapture(r.pane);
   ASSERT_EQ(drawn.bgr.size(), before.bgr.size());
   int off = 0, on = 0;
   for (int y = 0; y < drawn.height; y++)
@@ -478,11 +472,9 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   EXPECT_EQ(off, 0) << "nothing changes off the outline";
 
   ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
-  ui::Pause(300);
-  EXPECT_EQ(ui::Capture(r.pane, true).bgr, before.bgr) << "LassoNew leaves the picture as it was";
+  EXPECT_EQ(ui::SettledCapture(r.pane).bgr, before.bgr) << "LassoNew leaves the picture as it was";
   ASSERT_TRUE(PlayMacro(r.s, "LASSO:LAST\r\n"));
-  ui::Pause(300);
-  EXPECT_EQ(ui::Capture(r.pane, true).bgr, drawn.bgr) << "LassoLast brings the outline back";
+  EXPECT_EQ(ui::SettledCapture(r.pane).bgr, drawn.bgr) << "LassoLast brings the outline back";
 
   // Zoomed in and scrolled by the bar, scrolled back by the Home key, and
   // zoomed out, what the outline changes is the rectangle's edge pixels at
@@ -507,11 +499,9 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   for (const Step &step : steps) {
     ASSERT_TRUE(step.view()) << step.what;
     ui::Settle(r.pane);
-    ui::Pause(300);
-    const ui::Picture outlined = ui::Capture(r.pane, true);
+    const ui::Picture outlined = ui::SettledCapture(r.pane);
     ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
-    ui::Pause(300);
-    const ui::Picture plain = ui::Capture(r.pane, true);
+    const ui::Picture plain = ui::SettledCapture(r.pane);
     ASSERT_EQ(outlined.bgr.size(), plain.bgr.size());
     const int k = step.reach;
     on = off = 0;
@@ -538,8 +528,7 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
     ASSERT_GT(z.image.right - z.image.left, 40);
     Tool(r.s, CMD_ToolsDraw);
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
-    ui::Pause(300);
-    const ui::Picture bare = ui::Capture(r.pane, true);
+    const ui::Picture bare = ui::SettledCapture(r.pane);
     const POINT q0 = At(z, 0.2, 0.2), q1 = At(z, 0.7, 0.3), q2 = At(z, 0.4, 0.8);
     ASSERT_TRUE(ui::Click(r.pane, q0.x, q0.y));
     ASSERT_TRUE(ui::Click(r.pane, q1.x, q1.y));
@@ -596,14 +585,12 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
     ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
     Tool(r.s, CMD_ToolsRect);
     Tool(r.s, CMD_ToolsDraw);
-    ui::Pause(300);
-    const ui::Picture bare = ui::Capture(r.pane, true);
+    const ui::Picture bare = ui::SettledCapture(r.pane);
     const POINT q0 = At(z, 0.2, 0.2), q1 = At(z, 0.7, 0.3), q2 = At(z, 0.4, 0.8), on = {q0.x + 1, q0.y + 1};
     PostClicks(r.pane, {q0, q1, q2});
     Post(r.pane, WM_LBUTTONDOWN, on, MK_LBUTTON);
     ui::Settle(r.pane);
-    ui::Pause(300);
-    const ui::Picture held = ui::Capture(r.pane, true);
+    const ui::Picture held = ui::SettledCapture(r.pane);
     Post(r.pane, WM_LBUTTONUP, on);
     ui::Settle(r.pane);
     auto away = [](POINT p, POINT a, POINT b) {

@@ -162,8 +162,7 @@ std::string SquareFolder(const char *name) {
 // Draw mode over the square of the folder, selected, and the dialog command
 // opens, titled title: null when it did not come.
 HWND DialogOnSquare(program::Running &s, const std::string &dir, int command, const char *title) {
-  if (!program::WaitImageChild(s, "pic.tif (1:1)")) return nullptr;
-  ui::Pause(500);
+  if (!program::WaitImageChild(s, "pic.tif (1:1)") || !program::WaitPictureFree(s)) return nullptr;
   if (!program::PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + ui::JoinPath(dir, "square.zao") +
                                  "\"\r\nEDIT:SELECT-ALL\r\n") ||
       !ui::PostCommand(s.frame, command))
@@ -186,7 +185,7 @@ TEST(RampApply, SelectedObjectsTakeTheRampAndRenderIt) {
   const std::string square = ui::JoinPath(dir, "square.zao");
   program::Running s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
+  ASSERT_TRUE(program::WaitPictureFree(s));  // queue lines wait for no load
   const std::string ramp = "APPLY:RAMPS TYPE=4PT PATCH1=0,0,0 PATCH2=255,255,255 PATCH3=255,255,255 PATCH4=0,0,0\r\n";
   const std::string before = ui::JoinPath(dir, "before.zao"), ramped = ui::JoinPath(dir, "ramped.zao"),
                     undone = ui::JoinPath(dir, "undone.zao");
@@ -250,7 +249,7 @@ TEST(ObjectShadowDialog, TypedValuesAreHeldToTheirRanges) {
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(field) == t.shown; })) << t.typed << ": " << ui::Text(field);
   }
   ASSERT_TRUE(ui::PressButton(dlg, IDC_OBJSHADOW_BACK));
-  ui::Pause(500);
+  ui::SettledCapture(dlg);  // painted before the picture is taken
   ui::Screenshot(dlg, ui::JoinPath(dir, "shadowcast.png"));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
@@ -277,7 +276,7 @@ TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
   HWND dlg = DialogOnSquare(s, dir, CMD_ApplyEdges, "Edge Options");
   ASSERT_TRUE(dlg);
   ASSERT_TRUE(ui::PressButton(dlg, IDC_EDGES_RECT));
-  ui::Pause(500);
+  ui::SettledCapture(dlg);  // painted before the picture is taken
   ui::Screenshot(dlg, ui::JoinPath(dir, "edgesrect.png"));
   const struct {
     int id;
@@ -290,7 +289,7 @@ TEST(EdgeOptionsDialog, TypedValuesAreHeldToTheirRangesAndNoneTakesTheEdge) {
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(field) == t.shown; })) << t.typed << ": " << ui::Text(field);
   }
   ASSERT_TRUE(ui::TypeInto(GetDlgItem(dlg, IDC_EDGES_TRANSTEXT), "128", "128"));
-  ui::Pause(500);
+  ui::SettledCapture(dlg);  // painted before the picture is taken
   ui::Screenshot(dlg, ui::JoinPath(dir, "edgessoft.png"));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
@@ -343,7 +342,7 @@ TEST(EdgeOptionsDialog, QueueLinesChangeOnlyWhatTheyName) {
   const std::string square = ui::JoinPath(dir, "square.zao"), two = ui::JoinPath(dir, "two.zao");
   program::Running s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
+  ASSERT_TRUE(program::WaitPictureFree(s));  // queue lines wait for no load
   // Two squares: the first gets an edge at 30 degrees and a shadow at 40,
   // the second one at 60 and 70; the first then changes its transparency
   // and its shadow's softness alone.
@@ -438,7 +437,7 @@ TEST(ObjectPixels, ATranslucentFillAndDotEdgesRenderAsImageMagickDrawsThem) {
   const std::string square = ui::JoinPath(dir, "square.zao");
   program::Running s = program::StartIn(dir, "pic.tif");
   ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
-  ui::Pause(500);
+  ASSERT_TRUE(program::WaitPictureFree(s));  // queue lines wait for no load
   const std::string filled = ui::JoinPath(dir, "filled.tga");
   ASSERT_TRUE(program::PlayMacro(
       s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square +

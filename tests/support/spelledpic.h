@@ -46,18 +46,6 @@ inline std::string MakeFolder(const char *name, int width, int height) {
   return dir;
 }
 
-// The pane's client area once it stops changing.
-inline ui::Picture SettledCapture(HWND pane) {
-  ui::Picture last = ui::Capture(pane, true);
-  for (int i = 0; i < 20; i++) {
-    ui::Pause(250);
-    ui::Picture now = ui::Capture(pane, true);
-    if (now.bgr == last.bgr) break;
-    last = std::move(now);
-  }
-  return last;
-}
-
 // Zooms in or out (line "VIEW:ZOOM-IN" or "VIEW:ZOOM-OUT", played one step
 // at a time) until the window's title shows the ratio ("2:1").
 inline bool ZoomTo(const program::Running &s, HWND child, const std::string &ratio, const std::string &line) {

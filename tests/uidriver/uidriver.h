@@ -255,5 +255,9 @@ Picture Capture(HWND w = nullptr, bool clientOnly = false);
 bool SaveBmp(const Picture &p, const std::string &path);  // 24-bit BMP
 bool Screenshot(HWND w, const std::string &path, bool clientOnly = false);
 COLORREF PixelAt(HWND w, int x, int y);  // a client pixel, from the screen
+// What w's client area shows once it stops changing (two looks a quarter
+// second apart agree), or as it is after timeoutMs: a paint that follows a
+// command is over by then, without a sign of its own to wait for.
+Picture SettledCapture(HWND w, DWORD timeoutMs = kWait);
 
 }  // namespace ui
