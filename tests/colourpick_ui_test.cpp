@@ -305,7 +305,7 @@ TEST(ColourPickUi, TheDensitometerReadsUnderThePointerByEachMethod) {
       // became active, over its owned windows on the screen: bring the
       // readout up for its picture.
       SetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      ui::Pause(300);
+      ui::SettledCapture(dlg);  // painted before the picture is taken
       ui::Screenshot(dlg, "colourpick_densitometer.bmp");
       HWND options = program::PickUntilDialog(r, CMD_DensitometerOptions, "Densitometer Options");
       ASSERT_TRUE(options);

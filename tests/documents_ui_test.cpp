@@ -600,7 +600,7 @@ TEST(DocumentsUi, RefusedFilesNameTheirReason) {
     ASSERT_TRUE(box);
     ui::MessageBoxInfo said = ui::ReadMessageBox(box);
     if (&c == &cases[0]) {
-      ui::Pause(500);  // for the picture only: the box draws its text after it shows
+      ui::SettledCapture(box);  // painted before the picture is taken
       ui::Screenshot(box, "documents_reason.bmp");
     }
     ui::PressButton(box, IDOK);

@@ -99,7 +99,7 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
     EXPECT_TRUE(ui::IsShown(w)) << c.text;
   }
   EXPECT_FALSE(ui::IsEnabled(ui::FindChild(dlg, {.id = 2006}))) << "nothing chosen yet";
-  ui::Pause(300);
+  ui::SettledCapture(dlg);  // painted before the picture is taken
   ui::Screenshot(dlg, "filedialogs_open.bmp");
   ASSERT_TRUE(filedialogs::ChooseType(dlg, "Targa"));
   // A click on the one Targa file: Fastopen follows the file's probe (a
@@ -237,7 +237,7 @@ TEST(FileDialogsUi, OpenRefusesMissingAndBakFilesAndInfoShowsAPlainFile) {
   char when[64];
   snprintf(when, sizeof when, "%d/%d/%d (%d:%d:%d)", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
   EXPECT_EQ(ui::Text(ui::FindChild(info, {.id = 9962})), when);
-  ui::Pause(300);
+  ui::SettledCapture(info);  // painted before the picture is taken
   ui::Screenshot(info, "filedialogs_fileinfo.bmp");
   ui::PressButton(info, IDOK);
   EXPECT_TRUE(ui::WaitGone(info));
@@ -261,7 +261,7 @@ TEST(FileDialogsUi, SaveAsRefusesBakAndItsOwnNameAndAsksBeforeReplacing) {
   const std::string before = ReadAll(other);
   HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
   ASSERT_TRUE(dlg);
-  ui::Pause(300);
+  ui::SettledCapture(dlg);  // painted before the picture is taken
   ui::Screenshot(dlg, "filedialogs_saveas.bmp");
   EXPECT_FALSE(ui::IsShown(ui::FindChild(dlg, {.id = 2006}))) << "no Fastopen when saving";
   struct Case {
@@ -333,7 +333,7 @@ TEST(FileDialogsUi, SaveAsTiffAsksBitsAndCompressionAndWritesThem) {
       // At 8 bits photometrics count, and dithering with colour.
       ASSERT_TRUE(ui::PressButton(opts, 32103));
       EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(ui::FindChild(opts, {.id = 32107})); }));
-      ui::Pause(300);
+      ui::SettledCapture(opts);  // painted before the picture is taken
       ui::Screenshot(opts, "filedialogs_tifoptions.bmp");
       ASSERT_TRUE(ui::PressButton(opts, 32105));
       EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(ui::FindChild(opts, {.id = 32107})); }));
@@ -380,7 +380,7 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
     ASSERT_TRUE(ui::PressButton(ui::ParentOf(include), 15907));
   }
   ASSERT_TRUE(ui::PressButton(ui::ParentOf(include), 32114));  // run-length compression
-  ui::Pause(300);
+  ui::SettledCapture(sheet);                                   // painted before the picture is taken
   ui::Screenshot(sheet, "filedialogs_tgaoptions.bmp");
   SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
   HWND author = ui::WaitChild(sheet, {.id = 15901, .visible = true});
@@ -389,7 +389,7 @@ TEST(FileDialogsUi, SaveAsTargaWritesAuthorAndCommentsAndTheSheetShowsThem) {
   const char *const texts[] = {"Ada Lovelace", "first comment line", "second, with a comma", "", "fourth"};
   for (int i = 0; i < 5; i++) SendMessageA(ui::FindChild(sheet, {.id = 15901 + i}), WM_SETTEXT, 0, (LPARAM)texts[i]);
   SendMessageA(ui::FindChild(sheet, {.id = 15906}), WM_SETTEXT, 0, (LPARAM) "job 42");
-  ui::Pause(300);
+  ui::SettledCapture(sheet);  // painted before the picture is taken
   ui::Screenshot(sheet, "filedialogs_tgainfo.bmp");
   ASSERT_TRUE(ui::PressButton(sheet, IDOK));
   EXPECT_TRUE(ui::WaitGone(sheet));
@@ -478,7 +478,7 @@ TEST(FileDialogsUi, OldStyleDialogHasTheSameControlsAndChecks) {
   ASSERT_TRUE(dlg);
   ASSERT_TRUE(ui::FindChild(dlg, {.id = lst1})) << "the old style's file list";
   for (int id : {2006, 2008, 2010, 2012, 2016}) EXPECT_TRUE(ui::IsShown(ui::FindChild(dlg, {.id = id}))) << id;
-  ui::Pause(300);
+  ui::SettledCapture(dlg);  // painted before the picture is taken
   ui::Screenshot(dlg, "filedialogs_oldstyle.bmp");
   ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, bak));
   EXPECT_EQ(AnswerBox(r, dlg, IDOK).text,

@@ -168,7 +168,7 @@ TEST(LayersUi, ThePaletteEditsThePicturesLayers) {
   EXPECT_EQ(StatesCome(p.list, {"AEV", "aEV", "aEV"}), Rows({"AEV", "aEV", "aEV"}));
   EXPECT_EQ(ui::ListSelection(p.list), 0);
   EXPECT_EQ(ui::Text(p.name), "C Layer");
-  ui::Pause(200);
+  ui::SettledCapture(p.wnd);  // painted before the picture is taken
   ui::Screenshot(p.wnd, "layers_palette.bmp");
 
   // Renaming: the row clicked gives its name to the field; Enter keeps the new one.

@@ -274,7 +274,7 @@ TEST(PhotoCD, ColourCorrectionCurveLoadedAndTakenChangesThePixels) {
   // The loaded curve is the custom one now, shown in its list.
   HWND list = ui::FindChild(cc, {.id = IDC_PCD_CURVES});
   ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(list, CB_GETCURSEL, 0, 0) == 10; }));
-  ui::Pause(200);
+  ui::SettledCapture(cc);  // painted before the picture is taken
   ui::Screenshot(cc, ui::JoinPath(dir, "colour_correction.bmp"));
   ASSERT_TRUE(ui::PressButton(cc, IDOK));
   ASSERT_TRUE(ui::WaitGone(cc));

@@ -183,7 +183,7 @@ TEST(Startup, AWaitingQuestionStaysAboveTheDisabledFrameThroughASecondStartsErro
   const POINT origin = ui::ToScreen(first.frame, 0, 0);
   ui::Click(first.frame, (f.left + f.right) / 2 - origin.x,
             f.top + GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2 - origin.y);
-  ui::Pause(300);
+  ui::Pause(300);  // time for the frame to come wrongly over the question: it must not
   bool above = false;
   for (HWND w = GetWindow(first.frame, GW_HWNDPREV); w && !above; w = GetWindow(w, GW_HWNDPREV)) above = w == question;
   EXPECT_TRUE(above) << "the frame came over the question";
@@ -212,8 +212,7 @@ TEST(Startup, ASecondStartIsNeverLost) {
   // the maximised picture's name after that.
   SendMessageA(first.mdi, WM_MDIMAXIMIZE, (WPARAM)first.child, 0);
   ASSERT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(first.pane, p); }, ui::kStartWait));
-  ui::Pause(300);
-  ASSERT_TRUE(IsZoomed(first.child));
+  ASSERT_TRUE(ui::WaitUntil([&] { return IsZoomed(first.child) != 0; }));
   // The picture named once, by the frame's MDI text.
   ASSERT_EQ(ui::Text(first.frame), std::string(kTitle) + " - [one.tga (1:1)]");
   ui::Process second = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "two.tga", dir);

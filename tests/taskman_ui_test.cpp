@@ -160,7 +160,7 @@ TEST_F(TaskManager, ListsTasksWithProgressAndActsOnTheSelectedOne) {
   ui::PostClick(list, 20, itemHeight / 2);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(list) == 0; }));
   EXPECT_TRUE(ui::WaitUntil([&] { return ButtonStates(tm) == "1101111"; })) << ButtonStates(tm);
-  ui::Pause(300);
+  ui::SettledCapture(tm);  // painted before the picture is taken
   ui::Screenshot(tm, "taskman_task.bmp");
 
   Press(tm, TM_SUSPEND);
@@ -402,7 +402,7 @@ TEST(TaskManagerInTheProgram, StaysAboveTheFrameAndComesBackAfterFullScreen) {
   ASSERT_TRUE(ui::Click(mdi, area.right / 3, area.bottom - 10));
   ui::WaitUntil([&] { return GetForegroundWindow() == p.frame; }, ui::kShortWait);
   EXPECT_TRUE(Above(p.tm, p.frame)) << "clicking the frame put it above the manager";
-  ui::Pause(200);
+  ui::SettledCapture(nullptr);  // painted before the picture is taken
   ui::Screenshot(nullptr, "taskman_above_frame.bmp");
 
   for (int round = 0; round < 2; round++) {

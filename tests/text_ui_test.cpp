@@ -203,13 +203,9 @@ TEST(TextTool, PaintModeAndAToolChangeMakePaths) {
   // a glyph, not as a text object.
   ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n"));
   Type(r, Middle(r.pane, 0.6, 0.3), "lo", false);
-  // The pick tool clicked in the Toolbox, not posted: the program takes a
-  // posted command before keys it has not read yet, and a click after them.
-  HWND toolbox = ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true});
-  HWND pick = toolbox ? ui::FindChild(toolbox, {.id = CMD_ToolsPick}) : nullptr;
-  ASSERT_TRUE(pick);
-  ASSERT_TRUE(ui::WaitUntil([&] { return WindowFromPoint(ui::ToScreen(pick, 15, 14)) == pick; }));
-  ASSERT_TRUE(ui::Click(pick, 15, 14));
+  // The keys taken before the tool changes: the pane has drawn them.
+  ui::SettledCapture(r.pane);
+  ui::PostCommand(r.frame, CMD_ToolsPick);
   ui::Settle(r.frame);
   const std::string drawn = ui::JoinPath(dir, "toolchange.zao");
   ASSERT_GT(SaveSettled(r, drawn, [](int64_t size) { return size > 400; }), 400) << "the glyphs saved";
