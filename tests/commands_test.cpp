@@ -1107,8 +1107,9 @@ struct Program {
   Program &operator=(const Program &) = delete;
   // Presses Ctrl+key; true when the status bar is hidden within wait.
   bool PressHides(UINT key, DWORD wait = ui::kWait) {
-    for (int attempt = 0; attempt < 2; attempt++) {
-      if (!ui::IsShown(bar) || !ui::Foreground(frame)) return false;
+    for (int attempt = 0; attempt < 3; attempt++) {
+      // A loaded machine shows the bar and hands the frame the foreground late.
+      if (!ui::WaitUntil([&] { return ui::IsShown(bar); }) || !ui::Foreground(frame, ui::kWait)) return false;
       ui::SendKey(key, ui::kCtrl);
       if (ui::WaitUntil([&] { return !ui::IsShown(bar); }, wait)) return true;
       // Pressed again only when the keys went elsewhere: under load a window

@@ -327,6 +327,7 @@ TEST(DocumentsUi, SaveAsAndSaveWriteTheSamePixelsAndKeepABackup) {
   const std::string saved = ReadAll(copy);
   const std::string backup = ui::JoinPath(dir, "copy.BAK");
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileSave));
+  ASSERT_TRUE(ui::Settle(r.frame));  // the command taken: a save would have begun by now
   ui::Pause(500);
   EXPECT_FALSE(ui::FileExists(backup));
   EXPECT_EQ(ReadAll(copy), saved);

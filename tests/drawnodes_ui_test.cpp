@@ -101,9 +101,8 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
     program::Running r = program::StartOnFile(dir, "pic.tif");
     ASSERT_TRUE(r.pane);
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
-    ui::Pause(300);
-    const POINT origin = PictureOrigin(r.pane);
-    ASSERT_GT(origin.x, -1000);
+    POINT origin{-1000, -1000};
+    ASSERT_TRUE(ui::WaitUntil([&] { return (origin = PictureOrigin(r.pane)).x > -1000; }));
     auto at = [&](POINT p) { return POINT{origin.x + p.x, origin.y + p.y}; };
     const std::string before = ui::JoinPath(dir, std::string(c.name) + "-before.zao");
     const std::string after = ui::JoinPath(dir, std::string(c.name) + "-after.zao");

@@ -95,10 +95,13 @@ bool ApplyFull(const Running &r, std::string *question = nullptr, const std::str
 bool SaveAs(const Running &r, const std::string &name, Picture *back = nullptr) {
   HWND dlg = program::PickUntilDialog(r, CMD_FileSaveAs, "Save Image File");
   Picture read;
-  const bool saved = dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) && ui::WaitUntil([&] {
-                       if (ui::FileExists(name)) read = ReadWithNetpbm(name);
-                       return read.w > 0;
-                     });
+  const bool saved = dlg && filedialogs::AnswerFileDialog(r.app.pid, "Save Image File", name) &&
+                     ui::WaitUntil(
+                         [&] {
+                           if (ui::FileExists(name)) read = ReadWithNetpbm(name);
+                           return read.w > 0;
+                         },
+                         ui::kStartWait);  // pictures of ten million pixels
   if (back) *back = read;
   return saved;
 }

@@ -75,7 +75,10 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   ASSERT_TRUE(r.frame);
   HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
   ASSERT_TRUE(dlg);
-  std::vector<std::string> types = OfferedTypes(dlg);
+  // A loaded machine shows the dialog before it has filled its list.
+  ui::Settle(dlg);
+  std::vector<std::string> types;
+  ui::WaitUntil([&] { return !(types = OfferedTypes(dlg)).empty(); });
   std::string shown;
   for (const std::string &t : types) shown += t + " | ";
   for (const char *want : {"Targa (*.TGA)", "Tiff (*.TIF)", "Windows Bitmap (*.BMP)", "Multiple PCX (*.DCX)"})

@@ -499,21 +499,29 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   for (const Step &step : steps) {
     ASSERT_TRUE(step.view()) << step.what;
     ui::Settle(r.pane);
-    const ui::Picture outlined = ui::SettledCapture(r.pane);
-    ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
-    const ui::Picture plain = ui::SettledCapture(r.pane);
-    ASSERT_EQ(outlined.bgr.size(), plain.bgr.size());
-    const int k = step.reach;
-    on = off = 0;
-    for (int y = 0; y < plain.height; y++)
-      for (int x = 0; x < plain.width; x++) {
-        int column, row;
-        if (outlined.At(x, y) == plain.At(x, y) || !Read(plain, x, y, &column, &row)) continue;
-        const bool edge =
-            ((std::abs(column - c0) <= k || std::abs(column - c1) <= k) && row >= r0 - k && row <= r1 + k) ||
-            ((std::abs(row - r0) <= k || std::abs(row - r1) <= k) && column >= c0 - k && column <= c1 + k);
-        (edge ? on : off)++;
+    // Measured again when no outline was seen: on a loaded machine the pane
+    // can still be repainting at the new mapping when it first looks settled.
+    for (int tries = 0; tries < 3; tries++) {
+      if (tries) {
+        ASSERT_TRUE(PlayMacro(r.s, "LASSO:LAST\r\n"));
       }
+      const ui::Picture outlined = ui::SettledCapture(r.pane);
+      ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
+      const ui::Picture plain = ui::SettledCapture(r.pane);
+      ASSERT_EQ(outlined.bgr.size(), plain.bgr.size());
+      const int k = step.reach;
+      on = off = 0;
+      for (int y = 0; y < plain.height; y++)
+        for (int x = 0; x < plain.width; x++) {
+          int column, row;
+          if (outlined.At(x, y) == plain.At(x, y) || !Read(plain, x, y, &column, &row)) continue;
+          const bool edge =
+              ((std::abs(column - c0) <= k || std::abs(column - c1) <= k) && row >= r0 - k && row <= r1 + k) ||
+              ((std::abs(row - r0) <= k || std::abs(row - r1) <= k) && column >= c0 - k && column <= c1 + k);
+          (edge ? on : off)++;
+        }
+      if (on > 100) break;
+    }
     EXPECT_GT(on, 100) << step.what << ": the outline shows";
     EXPECT_EQ(off, 0) << step.what << ": every changed pixel lies on the rectangle's edge at the new mapping";
     ASSERT_TRUE(PlayMacro(r.s, "LASSO:LAST\r\n"));

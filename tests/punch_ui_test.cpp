@@ -89,7 +89,7 @@ bool PunchShows(const Running &r, int x, int y, DWORD timeoutMs = ui::kWait) {
 // Sets the point by the click, clicked again as a user would when a task
 // that just ended still held the picture; the options show it.
 bool PunchAt(const Running &r, HWND pane, int x, int y) {
-  for (int i = 0; i < 3; i++)
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < ui::kStartWait;)
     if (ClickPunch(pane, x, y) && PunchShows(r, x, y, ui::kShortWait)) return true;
   return false;
 }

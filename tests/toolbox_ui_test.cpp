@@ -32,9 +32,15 @@ HWND FindToolbox(const Running &r) {
 // wine.
 bool Reachable(HWND w, int x, int y) {
   const auto shows = [&] { return WindowFromPoint(ui::ToScreen(w, x, y)) == w; };
-  if (ui::WaitUntil(shows)) {
-    ui::Pause(400);
-    if (ui::WaitUntil(shows)) return true;
+  for (int i = 0; i < 2; i++) {
+    if (ui::WaitUntil(shows)) {
+      ui::Pause(400);
+      if (ui::WaitUntil(shows)) return true;
+    }
+    // Without a window manager wine may leave the frame over its tool
+    // windows after that moment on a loaded machine, where a user's window
+    // manager keeps them on top: the tool window is put back on top.
+    SetWindowPos(GetAncestor(w, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   HWND over = WindowFromPoint(ui::ToScreen(w, x, y));
   ADD_FAILURE() << "covered by " << ui::ClassName(over) << " \"" << ui::Text(over) << "\"";

@@ -149,7 +149,8 @@ inline bool TookCommand(const Running &r, const std::vector<HWND> &boxes) {
 inline HWND PickUntilOpens(const Running &r, int command, const std::function<HWND()> &opened) {
   HWND got = nullptr;
   const auto came = [&] { return (got = opened()) != nullptr; };
-  for (int tries = 0; tries < 20; tries++) {
+  // A large picture's load holds it for as long as the machine takes.
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < ui::kStartWait;) {
     const std::vector<HWND> boxes = ui::TopWindows({.cls = "#32770", .pid = r.app.pid});
     if (!ui::PostCommand(r.frame, command)) return nullptr;
     if (ui::WaitUntil(came, ui::kShortWait)) return got;

@@ -15,7 +15,7 @@ namespace ui {
 // on a loaded machine (a CI run shares its processors with twice as many
 // programs) many times that: a wait ends as soon as what it waits for shows,
 // so its deadline is generous and costs time only when a test fails.
-enum : DWORD { kShortWait = 2000, kWait = 30000, kStartWait = 90000 };
+enum : DWORD { kShortWait = 2000, kWait = 60000, kStartWait = 120000 };
 
 // Polls cond every pollMs until it holds or timeoutMs has passed; returns its
 // last answer. Messages sent or posted to this thread are handled meanwhile.
