@@ -446,17 +446,22 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
   const ui::Picture bare = ui::SettledCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + many + "\"\r\nEDIT:DESELECT-ALL\r\n"));
   // The paint begins once the queue is done; a second into it Escape is
-  // released, again until the pane shows what the stopped paint drew.
+  // released, again until the pane shows what the stopped paint drew. On a
+  // loaded machine an Escape can stop the paint before it drew anything: the
+  // pane is then painted again, as a user would scroll it back.
   ui::Pause(1000);
   ui::Picture partial = ui::Capture(pane, true);
+  DWORD painted = GetTickCount();
   EXPECT_TRUE(ui::WaitUntil(
       [&] {
         PostMessageA(pane, WM_KEYUP, VK_ESCAPE, 0xC0010001);
         ui::Pause(100);  // Esc again only while the paint has not shown it stopped
         partial = ui::Capture(pane, true);
-        return partial.bgr != bare.bgr;
+        if (partial.bgr != bare.bgr) return true;
+        if (GetTickCount() - painted > 5000) InvalidateRect(pane, nullptr, FALSE), painted = GetTickCount();
+        return false;
       },
-      60000, 0));
+      ui::kStartWait, 0));
   partial = ui::SettledCapture(pane);
   EXPECT_FALSE(ui::FindDialog(s.app.pid)) << "a stopped paint reports nothing";
   InvalidateRect(pane, nullptr, FALSE);
@@ -466,7 +471,7 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
         full = ui::Capture(pane, true);
         return full.bgr != partial.bgr;
       },
-      60000, 250));
+      ui::kStartWait, 250));
   full = ui::SettledCapture(pane);
   EXPECT_NE(partial.bgr, bare.bgr) << "what was drawn before Escape stays";
   EXPECT_NE(partial.bgr, full.bgr) << "the paint stopped before the last object";

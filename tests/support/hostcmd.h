@@ -63,7 +63,7 @@ inline bool StartOnHost(const std::string &command, const std::string &part, con
 // now and then starts nothing at all: a command whose output has not come
 // after a third of the time is started again, each run writing a part file
 // of its own so that runs never mix their bytes.
-inline bool Run(const std::string &command, const std::string &result, DWORD timeoutMs = 60000) {
+inline bool Run(const std::string &command, const std::string &result, DWORD timeoutMs = ui::kStartWait) {
   DeleteFileA(result.c_str());
   const std::string out = HostPath(result);
   const int kRuns = 3;
@@ -85,7 +85,7 @@ struct Job {
 // program from wine costs a second or more, a tool's run on a test picture a
 // few milliseconds. timeoutMs is the whole batch's time beyond ten seconds a
 // command. True when every output came.
-inline bool RunEach(const std::vector<Job> &jobs, DWORD timeoutMs = 60000) {
+inline bool RunEach(const std::vector<Job> &jobs, DWORD timeoutMs = ui::kStartWait) {
   if (jobs.empty()) return true;
   std::string script;
   for (const Job &j : jobs) {
