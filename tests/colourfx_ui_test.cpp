@@ -447,7 +447,7 @@ TEST(ColourEffectRows, ABrokenOrMissingLutFileIsSaidAndChangesNothing) {
     ui::PressButton(box, IDOK);
     ui::WaitGone(box);
     // A later box (the queue's own) answered too.
-    if (HWND more = ui::WaitDialog(r.app.pid, nullptr, ui::kWait)) {
+    if (HWND more = ui::WaitDialog(r.app.pid, nullptr, ui::kAbsentWait)) {
       ui::PressButton(more, IDOK);
       ui::WaitGone(more);
     }

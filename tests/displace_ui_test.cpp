@@ -195,8 +195,8 @@ TEST(DisplaceRows, NoMapOrNoUndoIsSaidAndChangesNothing) {
         program::StartMacro(r, cases[i].macro + "EDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=" + Quoted(out) + "\n"));
     EXPECT_EQ(program::AnswerBox(r), cases[i].box) << i;
     ASSERT_TRUE(program::WaitQueueEnd(r.frame)) << i;
-    EXPECT_EQ(program::AnswerBox(r), "") << i;  // said once
-    EXPECT_FALSE(ui::FileExists(out)) << i;     // the queue stopped at the line
+    EXPECT_EQ(program::AnswerBox(r, IDOK, ui::kAbsentWait), "") << i;  // said once
+    EXPECT_FALSE(ui::FileExists(out)) << i;                            // the queue stopped at the line
     ASSERT_TRUE(program::PlayMacro(r, "FILE:SAVE-AS FILENAME=" + Quoted(out) + "\n")) << i;
     ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(out); })) << i;
     EXPECT_EQ(Differences(libfiles::ReadTargaWithAlpha(out), in, cases[i].box), 0) << i;

@@ -245,9 +245,9 @@ inline bool PlayMacro(const Running &r, const std::string &text) {
 }
 
 // The message box the program raised, as "caption: text", answered with
-// button; "" when none came.
-inline std::string AnswerBox(const Running &r, int button = IDOK) {
-  HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kWait);
+// button; "" when none came within timeoutMs.
+inline std::string AnswerBox(const Running &r, int button = IDOK, DWORD timeoutMs = ui::kWait) {
+  HWND box = ui::WaitDialog(r.app.pid, nullptr, timeoutMs);
   if (!box) return "";
   ui::MessageBoxInfo info = ui::ReadMessageBox(box);
   ui::PressButton(box, button);

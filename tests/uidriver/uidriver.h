@@ -16,6 +16,9 @@ namespace ui {
 // programs) many times that: a wait ends as soon as what it waits for shows,
 // so its deadline is generous and costs time only when a test fails.
 enum : DWORD { kShortWait = 2000, kWait = 60000, kStartWait = 120000 };
+// How long a test watches for what must not come (a second message box, a
+// file a refused line must not write): a fixed time, not a deadline.
+enum : DWORD { kAbsentWait = 10000 };
 
 // Polls cond every pollMs until it holds or timeoutMs has passed; returns its
 // last answer. Messages sent or posted to this thread are handled meanwhile.
