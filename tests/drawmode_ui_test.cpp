@@ -458,7 +458,10 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
         ui::Pause(100);  // Esc again only while the paint has not shown it stopped
         partial = ui::Capture(pane, true);
         if (partial.bgr != bare.bgr) return true;
-        if (GetTickCount() - painted > 5000) InvalidateRect(pane, nullptr, FALSE), painted = GetTickCount();
+        if (GetTickCount() - painted > 5000) {
+          InvalidateRect(pane, nullptr, FALSE);
+          painted = GetTickCount();
+        }
         return false;
       },
       ui::kStartWait, 0));

@@ -89,17 +89,10 @@ void UndoTaskFinish(TaskRecord *t) {
 int StartUndoTask(HWND window, int redo) {
   ImageRecord *r = WindowRecord(window);
   if (!HasUndoRing(r)) return ZE_OK;
-  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
-  if (!t) {
-    ReportError(ZE_NOMEM, nullptr);
-    return ZE_REPORTED;
-  }
-  t->Worker = UndoTaskWorker;
-  t->Window = window;
-  t->Image = r;
-  t->CommandId = redo ? CMD_EditRedo : CMD_EditUndo;
+  TaskRecord *t =
+      NewTaskRecord(window, r, UndoTaskWorker, UndoTaskFinish, redo ? CMD_EditRedo : CMD_EditUndo, nullptr, nullptr);
+  if (!t) return ZE_REPORTED;
   t->CallerWord = redo ? 1 : 0;
-  t->Finish = UndoTaskFinish;
   bool inline_ = QueuePlaying();
   UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
   if (!h && !inline_) {

@@ -272,11 +272,11 @@ int StartTaskRecord(TaskRecord *t, const char *name) {
 }
 
 TaskRecord *NewTaskRecord(HWND window, ImageRecord *r, TaskWorkerProc worker, TaskFinishProc finish, int command,
-                          void *data) {
+                          void *data, const char *name) {
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
   if (!t) {
     MemFree(data);
-    ReportError(ZE_NOMEM, nullptr);
+    ReportError(ZE_NOMEM, name);
     return nullptr;
   }
   t->Worker = worker;

@@ -56,9 +56,9 @@ DWORD WINAPI TaskThreadProc(void *task);
 int StartTaskRecord(TaskRecord *t, const char *name);
 // A task record (MemCalloc'd) for worker and finish on window and its image
 // r, with the command and data filled in. Null when it cannot be had: data
-// is then freed and the failure reported.
+// is then freed and the failure reported against name (may be null).
 TaskRecord *NewTaskRecord(HWND window, ImageRecord *r, TaskWorkerProc worker, TaskFinishProc finish, int command,
-                          void *data);
+                          void *data, const char *name);
 
 // Band threads of a multi-processor apply: always a thread, never listed,
 // never inline. The band record is a TaskRecord (worker, band window, image,

@@ -274,7 +274,7 @@ int StartMaskTask(HWND window, TaskWorkerProc worker, int command, void *data, i
     ReportError(ZE_NOMEM, nullptr);
     return ZE_REPORTED;
   }
-  TaskRecord *t = NewTaskRecord(window, r, worker, MaskTaskDone, command, data);
+  TaskRecord *t = NewTaskRecord(window, r, worker, MaskTaskDone, command, data, nullptr);
   if (!t) return ZE_REPORTED;
   t->CallerWord = word;
   return StartTaskRecord(t, nullptr);

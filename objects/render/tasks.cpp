@@ -35,7 +35,7 @@ void KeepTools(TaskRecord *t) {
 
 int StartRenderTask(HWND window, ImageRecord *r, TaskWorkerProc worker, TaskFinishProc finish, int command,
                     void *data) {
-  TaskRecord *t = NewTaskRecord(window, r, worker, finish, command, data);
+  TaskRecord *t = NewTaskRecord(window, r, worker, finish, command, data, nullptr);
   if (!t) return ZE_REPORTED;
   KeepTools(t);
   // A queue's next line must find the image as the render leaves it: back

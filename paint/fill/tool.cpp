@@ -435,17 +435,9 @@ void FillTaskDone(TaskRecord *t) {
 
 // A task of the fill on the image's window: ZE_OK, or ZE_REPORTED.
 int StartFillWorker(HWND pane, ImageRecord *r, TaskWorkerProc worker, void (*finish)(TaskRecord *), int command) {
-  TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
-  if (!t) {
-    ReportError(ZE_NOMEM, ImageName(r));
-    return ZE_REPORTED;
-  }
-  t->Worker = worker;
-  t->Window = pane;
-  t->Image = r;
+  TaskRecord *t = NewTaskRecord(pane, r, worker, finish, command, nullptr, ImageName(r));
+  if (!t) return ZE_REPORTED;
   t->Mode = command;
-  t->CommandId = command;
-  t->Finish = finish;
   return StartTaskRecord(t, ImageName(r));
 }
 
