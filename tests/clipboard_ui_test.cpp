@@ -363,10 +363,7 @@ TEST(ClipboardMenus, ACropWakesTheToolbarWhenItIsDone) {
   ASSERT_TRUE(ui::Drag(app.pane, {10, 8}, {40, 30}, 5));
   ASSERT_TRUE(ui::Settle(app.pane));
   // Edit > Crop by the menu's keys.
-  ASSERT_TRUE(ui::Foreground(app.frame));
-  ASSERT_TRUE(ui::SendKey('E', ui::kAlt));
-  ASSERT_TRUE(ui::WaitTop({.cls = "#32768", .pid = app.app.pid, .visible = true}));
-  ASSERT_TRUE(ui::SendKey('O'));
+  ASSERT_TRUE(ui::ChooseMenuByKeys(app.frame, 'E', 'O'));
   ASSERT_TRUE(ui::WaitUntil([&] { return program::ImageWindows(app.frame).size() == 2; }));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(print); })) << "the toolbar stayed asleep";
   // Save As asks for the active picture, the crop, once it is free.

@@ -650,18 +650,6 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
 
 namespace {
 
-// Alt and the menu's letter, then the item's: a menu command as the keyboard
-// chooses it.
-bool ChooseFromMenu(const Shown &s, char menu, char item) {
-  if (!ui::Foreground(s.frame)) return false;
-  const RECT f = ui::WindowRect(s.frame);
-  SetCursorPos(f.left + 40, f.top + 4);
-  if (!ui::SendKey((UINT)menu, ui::kAlt)) return false;
-  // The item's key once the menu shows: before, it would go to the frame.
-  ui::WaitTop({.cls = "#32768", .pid = s.app.pid, .visible = true});
-  return ui::SendKey((UINT)item);
-}
-
 std::string Shapes(const std::string &path) {
   const std::string out = path + ".shapes";
   return hostcmd::Run(Tool() + " shapes '" + hostcmd::HostPath(path) + "'", out) ? ReadAll(out) : "(unreadable)";
@@ -683,10 +671,8 @@ TEST(DrawMode, ObjectsCopiedAndPastedFromTheMenuAreOneUndoStepEach) {
   ASSERT_GE(PickSquare(s, dir).origin.x, 0) << "the picture's corner shows at 1:1";
   // The objects as the click left them: selection is not saved.
   ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n"));
-  ASSERT_TRUE(ChooseFromMenu(s, 'E', 'C'));
-  ui::Settle(s.frame);
-  ASSERT_TRUE(ChooseFromMenu(s, 'E', 'P'));
-  ui::Settle(s.frame);
+  ASSERT_TRUE(ui::ChooseMenuByKeys(s.frame, 'E', 'C'));
+  ASSERT_TRUE(ui::ChooseMenuByKeys(s.frame, 'E', 'P'));
   ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + pasted + "\"\r\n"));
   const std::string one = Shapes(before), two = Shapes(pasted);
   EXPECT_EQ(two, one + one) << "the copy lies where the square lies";

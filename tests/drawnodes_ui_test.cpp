@@ -109,8 +109,7 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
     const std::string undone = ui::JoinPath(dir, std::string(c.name) + "-undone.zao");
     ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\nFILE:OPEN-OBJS FILENAME=\"" + ui::JoinPath(dir, "scene.zao") +
                                  "\"\r\nFILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n"));
-    ui::PostCommand(r.frame, CMD_ToolsNodes);
-    ui::Settle(r.frame);
+    ASSERT_TRUE(program::ChooseTool(r, CMD_ToolsNodes));
     const POINT click = at(c.click);
     Post(r.pane, WM_LBUTTONDOWN, click, MK_LBUTTON);
     Post(r.pane, WM_LBUTTONUP, click);

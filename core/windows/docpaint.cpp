@@ -83,6 +83,18 @@ void PaintLoadingRows(HWND pane, ImageRecord *r, HDC dc, const RECT &rc) {
 
 }  // namespace
 
+void RetryPendingPaint(HWND pane) {
+  ImageRecord *r = WindowRecord(pane);
+  if (!r || EmptyRect(r->PendingPaint)) {
+    KillTimer(pane, kPendingPaintTimer);
+    return;
+  }
+  const bool take = !r->QueuePlayback || ImageBeingLoaded(r);
+  if (take && r->Mutex && IsMutexBusy(r->Mutex)) return;
+  KillTimer(pane, kPendingPaintTimer);
+  InvalidateRect(pane, &r->PendingPaint, FALSE);
+}
+
 void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   ImageRecord *r = WindowRecord(pane);
   if (!r || !ps) return;
@@ -106,6 +118,9 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
     // lay on the screen before (its error box may stay up for long).
     UnionInto(r->PendingPaint, rc);
     if (loading) PaintLoadingRows(pane, r, ps->hdc, rc);
+    // Not every holder says when it lets go (a probe, a paste reading the
+    // image as its source): the pane asks again until the image is free.
+    SetTimer(pane, kPendingPaintTimer, kPendingPaintMs, nullptr);
     return;
   }
   const bool active = (r->WindowState & WST_ACTIVEIMAGE) != 0;

@@ -796,6 +796,11 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
       if (r && !ImageBusyForUser(r)) WheelScroll(pane, wParam);
       return 0;
     case WM_TIMER:
+      if (wParam == kPendingPaintTimer) {
+        RetryPendingPaint(pane);
+        return 0;
+      }
+      [[fallthrough]];
     case UM_FINISHGESTURE:
       if (r) ToolMouseDispatch(pane, message, wParam, lParam);
       break;

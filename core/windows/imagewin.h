@@ -57,6 +57,11 @@ LRESULT CALLBACK ImagePaneWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 // holds it the rectangle is kept pending. Esc between rows stops and leaves
 // the rest checkered and pending.
 void PaintImageView(HWND pane, const PAINTSTRUCT *ps);
+// The pane's timer while a paint waits for the image, and its handler: the
+// pending rectangle is painted once nothing holds the image.
+enum : UINT_PTR { kPendingPaintTimer = 2190 };
+enum : UINT { kPendingPaintMs = 100 };
+void RetryPendingPaint(HWND pane);
 // Creates the MDI child for a record, titled, sized to its image at the
 // current zoom and centred in the MDI client; the child then cascades itself
 // from the one made before it. Any thread (the window belongs to the

@@ -174,6 +174,16 @@ inline HWND CommandOpensDialog(const Running &r, int command, const char *title)
   return dlg;
 }
 
+// Picks a tool as its menu command until the Toolbox shows it chosen: a tool
+// is refused without a word while something holds the picture (a queue just
+// ended among them).
+inline bool ChooseTool(const Running &r, int tool) {
+  HWND toolbox = ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true});
+  HWND button = toolbox ? GetDlgItem(toolbox, tool) : nullptr;
+  return button &&
+         ui::PostCommandUntil(r.frame, tool, [&] { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; });
+}
+
 // Moves an image window to the right of the Toolbox, which stands over the
 // client's top-left corner where pictures open (width and height 0: its size
 // kept), so that clicks on the picture reach it. False without a Toolbox.

@@ -609,6 +609,20 @@ bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD t
   return done();
 }
 
+bool ChooseMenuByKeys(HWND frame, char menu, char item) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(frame, &pid);
+  if (!Foreground(frame)) return false;
+  // The mouse on the caption: over the menu it would pick the item it points at.
+  const RECT f = WindowRect(frame);
+  SetCursorPos(f.left + 40, f.top + 4);
+  if (!SendKey((UINT)menu, kAlt)) return false;
+  // The item's key once the menu shows: before, it would go to the frame.
+  const HWND popup = WaitTop({.cls = "#32768", .pid = pid, .visible = true});
+  if (!popup || !SendKey((UINT)item)) return false;
+  return WaitUntil([&] { return !IsWindow(popup) || !IsWindowVisible(popup); }) && Settle(frame);
+}
+
 bool PostKey(HWND w, UINT vk, unsigned mods) {
   bool alt = mods & kAlt;
   bool sys = (alt && !(mods & kCtrl)) || vk == VK_F10;

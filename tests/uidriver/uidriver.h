@@ -146,6 +146,10 @@ bool PostChars(HWND w, const std::string &text);  // one WM_CHAR per character
 // window: make the target foreground first (Foreground). Accelerators work.
 bool SendKey(UINT vk, unsigned mods = 0);
 bool SendText(const std::string &text);  // characters, typed as their keys
+// A menu command as the keyboard chooses it: Alt and the menu's letter on
+// frame, then the item's letter once the menu shows; true when the menu has
+// closed and frame has handled what it posted.
+bool ChooseMenuByKeys(HWND frame, char menu, char item);
 
 enum MouseButton { kLeft, kRight };
 // Posted mouse messages straight to w: no capture, focus or activation change.
