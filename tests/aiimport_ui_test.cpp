@@ -103,11 +103,7 @@ TEST(AIImport, DrawingsBecomeGroupedObjects) {
   HWND list = palette ? ui::FindChild(palette, {.id = IDC_LAYERS_LIST}) : nullptr;
   ASSERT_TRUE(list);
   const POINT eye = {2 + 2 * 15 + 7, 8};  // the third icon of the first row
-  // The frame may come over its tool windows for a moment under wine.
-  const auto reachable = [&] { return WindowFromPoint(ui::ToScreen(list, eye.x, eye.y)) == list; };
-  ASSERT_TRUE(ui::WaitUntil(reachable));
-  ui::Pause(400);
-  ASSERT_TRUE(ui::WaitUntil(reachable));
+  ASSERT_TRUE(ui::WaitReachable(list, eye.x, eye.y));
   ASSERT_TRUE(ui::Click(list, eye.x, eye.y));
   const uint32_t usable = 2 | 4;  // editable and visible
   const std::string hidden = ui::JoinPath(dir, "hidden.zao"), imported = ui::JoinPath(dir, "imported.zao");

@@ -92,12 +92,8 @@ bool ClickHolding(HWND w, int x, int y, unsigned mods) {
   };
   keys(false);
   if (mods) ui::Pause(300);
-  // The point must show w (a window given the focus back comes over the
-  // others for a moment under wine), as a hand waits to see it.
-  const auto shows = [&] { return WindowFromPoint(ui::ToScreen(w, x, y)) == w; };
-  ui::WaitUntil(shows);
-  ui::Pause(400);
-  const bool ok = ui::WaitUntil(shows) && ui::Click(w, x, y);
+  // The point must show w, as a hand waits to see it.
+  const bool ok = ui::WaitReachable(w, x, y) && ui::Click(w, x, y);
   if (mods) ui::Pause(300);
   keys(true);
   return ok;

@@ -113,16 +113,7 @@ Rows StatesCome(HWND list, const Rows &want) {
   return now;
 }
 
-// The point of w shows w (no other window over it), so that a click reaches
-// it: the frame given the focus back comes over its tool windows for a
-// moment under wine.
-bool Reachable(HWND w, int x, int y) {
-  const auto shows = [&] { return WindowFromPoint(ui::ToScreen(w, x, y)) == w; };
-  if (!ui::WaitUntil(shows)) return false;
-  ui::Pause(400);  // past the moment the frame may still come over it
-  return ui::WaitUntil(shows);
-}
-bool ClickAt(HWND w, int x, int y) { return Reachable(w, x, y) && ui::Click(w, x, y); }
+bool ClickAt(HWND w, int x, int y) { return ui::WaitReachable(w, x, y) && ui::Click(w, x, y); }
 bool ClickButton(HWND button) { return ClickAt(button, 12, 12); }
 // A click on a row: on one of its state columns (0-2), or on its name (3).
 bool ClickRow(HWND list, int row, int column) {
@@ -238,7 +229,7 @@ TEST(LayersUi, ThePaletteEditsThePicturesLayers) {
       {2, 2, {"C Layer", "D Layer", "F Layer", "E Layer"}},
   };
   for (const auto &d : drags) {
-    ASSERT_TRUE(Reachable(p.list, 80, d.from * kRow + kRow / 2));
+    ASSERT_TRUE(ui::WaitReachable(p.list, 80, d.from * kRow + kRow / 2));
     ASSERT_TRUE(ui::Drag(p.list, {80, d.from * kRow + kRow / 2}, {80, d.to * kRow + kRow / 2}));
     EXPECT_EQ(ListComes(p.list, d.after), d.after) << d.from << " to " << d.to;
   }
@@ -268,7 +259,7 @@ TEST(LayersUi, UndoTakesBackADeletedOrMovedLayerInOneStep) {
   ASSERT_TRUE(PlayMacro(s, "EDIT:UNDO\n"));
   EXPECT_EQ(ListComes(p.list, three), three) << "the deleted layer is back";
 
-  ASSERT_TRUE(Reachable(p.list, 80, kRow / 2));
+  ASSERT_TRUE(ui::WaitReachable(p.list, 80, kRow / 2));
   ASSERT_TRUE(ui::Drag(p.list, {80, kRow / 2}, {80, 6 * kRow}));
   const Rows moved = {"B Layer", "A Layer", "C Layer"};
   EXPECT_EQ(ListComes(p.list, moved), moved);
@@ -304,7 +295,7 @@ TEST(LayersUi, ItsOptionsPlaceRollUpAndVisibilityAreKept) {
 
     // Dragged by its caption, then rolled up by the caption's roll button.
     const RECT bar = ui::ClientRect(p.caption);
-    ASSERT_TRUE(Reachable(p.caption, bar.right / 2, bar.bottom / 2));
+    ASSERT_TRUE(ui::WaitReachable(p.caption, bar.right / 2, bar.bottom / 2));
     ASSERT_TRUE(ui::Drag(p.caption, {bar.right / 2, bar.bottom / 2}, {bar.right / 2 - 120, bar.bottom / 2 + 60}));
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::WindowRect(p.wnd).left < at.left - 60; }));
     placed = ui::WindowRect(p.wnd);

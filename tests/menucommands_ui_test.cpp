@@ -204,10 +204,9 @@ TEST(ViewMenuUi, ZoomByMenuAndKeysShowsTheRatioInTheTitleAndItsPixels) {
       ASSERT_TRUE(ui::Foreground(r.frame));
       CursorOffThePane(r);
       ASSERT_TRUE(ui::SendKey('V', ui::kAlt));
-      for (const char *k = s.menu; *k; k++) {
-        ui::Pause(100);
-        ASSERT_TRUE(ui::SendKey(*k == '\r' ? VK_RETURN : (UINT)(unsigned char)*k));
-      }
+      // The keys once the menu shows: before, they would go to the frame.
+      ASSERT_TRUE(ui::WaitTop({.cls = "#32768", .pid = r.app.pid, .visible = true}));
+      for (const char *k = s.menu; *k; k++) ASSERT_TRUE(ui::SendKey(*k == '\r' ? VK_RETURN : (UINT)(unsigned char)*k));
     } else if (!s.mods) {
       ASSERT_TRUE(ui::Foreground(r.frame));
       CursorOffThePane(r);

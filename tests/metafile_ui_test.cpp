@@ -426,7 +426,9 @@ TEST(Metafile, AspectFieldTakesItsSettingsWholeRange) {
   EXPECT_TRUE(ui::WaitUntil([&] { return SpinValue(dlg, IDC_WMF_HEIGHT) == want; })) << SpinValue(dlg, IDC_WMF_HEIGHT);
   ui::PressButton(dlg, IDCANCEL);
   EXPECT_TRUE(ui::WaitGone(dlg));
-  ui::Pause(200);
+  // A window the cancelled open made would be there once the frame has
+  // handled what the dialog's end posted.
+  ASSERT_TRUE(ui::Settle(r.frame));
   EXPECT_EQ(ui::FindChild(r.mdi, {.cls = "CHILDCLASS"}), nullptr);
   r.app.Kill();
 }

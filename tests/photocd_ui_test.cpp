@@ -185,8 +185,8 @@ TEST(PhotoCD, MissingResolutionSaysSoAndLeavesNoWindow) {
   EXPECT_EQ(m.text, "Desired Resolution Image Not In Pack");
   EXPECT_EQ(m.caption, "PhotoCD Error");
   ui::PressButton(box, IDOK);
-  ui::WaitGone(box);
-  ui::Pause(300);
+  ASSERT_TRUE(ui::WaitGone(box));
+  ASSERT_TRUE(ui::Settle(r.frame));
   EXPECT_EQ(ui::FindChild(r.mdi, {.cls = "CHILDCLASS"}), nullptr);
   r.app.Kill();
 }

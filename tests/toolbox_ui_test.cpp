@@ -27,21 +27,9 @@ HWND FindToolbox(const Running &r) {
   return ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true}, ui::kStartWait);
 }
 
-// The point of w shows w (nothing over it), so that a click reaches it: the
-// frame given the focus back comes over its tool windows for a moment under
-// wine.
+// The point of w shows w, or what covers it is said.
 bool Reachable(HWND w, int x, int y) {
-  const auto shows = [&] { return WindowFromPoint(ui::ToScreen(w, x, y)) == w; };
-  for (int i = 0; i < 2; i++) {
-    if (ui::WaitUntil(shows)) {
-      ui::Pause(400);
-      if (ui::WaitUntil(shows)) return true;
-    }
-    // Without a window manager wine may leave the frame over its tool
-    // windows after that moment on a loaded machine, where a user's window
-    // manager keeps them on top: the tool window is put back on top.
-    SetWindowPos(GetAncestor(w, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
+  if (ui::WaitReachable(w, x, y)) return true;
   HWND over = WindowFromPoint(ui::ToScreen(w, x, y));
   ADD_FAILURE() << "covered by " << ui::ClassName(over) << " \"" << ui::Text(over) << "\"";
   return false;

@@ -497,6 +497,18 @@ HWND WaitChild(HWND parent, const Find &f, DWORD timeoutMs) {
   return w;
 }
 
+bool WaitReachable(HWND w, int x, int y) {
+  const auto shows = [&] { return WindowFromPoint(ToScreen(w, x, y)) == w; };
+  for (int i = 0; i < 2; i++) {
+    if (WaitUntil(shows)) {
+      Pause(400);  // past the moment the frame may still come over it
+      if (WaitUntil(shows)) return true;
+    }
+    SetWindowPos(GetAncestor(w, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  return false;
+}
+
 bool WaitGone(HWND w, DWORD timeoutMs) {
   return WaitUntil([&] { return !IsWindow(w); }, timeoutMs);
 }

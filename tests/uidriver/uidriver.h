@@ -101,6 +101,12 @@ HWND FindChild(HWND parent, const Find &f);
 HWND WaitTop(const Find &f, DWORD timeoutMs = kWait);
 HWND WaitChild(HWND parent, const Find &f, DWORD timeoutMs = kWait);
 bool WaitGone(HWND w, DWORD timeoutMs = kWait);
+// The client point x, y of w shows w, so that a click there reaches it, and
+// still does a moment later: the frame given the focus back comes over its
+// tool windows for a moment under wine. Without a window manager wine may
+// leave it there on a loaded machine, where a user's window manager keeps
+// tool windows on top: w's top-level window is then put back on top.
+bool WaitReachable(HWND w, int x, int y);
 
 // WM_GETTEXT, which works across processes (also for edit controls).
 std::string Text(HWND w);
