@@ -78,6 +78,7 @@ struct Case {
   POINT boxFrom, boxTo;  // the box round the nodes, picture pixels, from well off them
   int command;           // 0: a node clicked and one of its controls dragged instead
   POINT node{}, dragFrom{}, dragTo{};
+  bool unchanged = false;  // the command changes nothing
 };
 
 TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
@@ -92,7 +93,7 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
       {"line-join", {110, 200}, {40, 180}, {180, 220}, CMD_LassoNodeJoin},
       {"tri-break", {300, 270}, {280, 180}, {320, 220}, CMD_LassoNodeBreak},
       {"pair-cusp", {400, 220}, {365, 185}, {495, 255}, CMD_LassoNodeCusp},
-      {"group-cusp", {430, 315}, {385, 275}, {475, 355}, CMD_LassoNodeCusp},
+      {"group-cusp", {430, 315}, {385, 275}, {475, 355}, CMD_LassoNodeCusp, {}, {}, {}, true},
       // The oval's first node (its top) and its incoming control, on its left.
       {"oval-drag-in", {250, 80}, {}, {}, 0, {250, 40}, {222, 40}, {222, 30}},
   };
@@ -110,21 +111,26 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
     ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\nFILE:OPEN-OBJS FILENAME=\"" + ui::JoinPath(dir, "scene.zao") +
                                  "\"\r\nFILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n"));
     ASSERT_TRUE(program::ChooseTool(r, CMD_ToolsNodes));
-    const POINT click = at(c.click);
-    Post(r.pane, WM_LBUTTONDOWN, click, MK_LBUTTON);
-    Post(r.pane, WM_LBUTTONUP, click);
-    ui::Settle(r.pane);
-    if (c.command) {
-      PostDrag(r.pane, at(c.boxFrom), at(c.boxTo));
-      ui::PostCommand(r.frame, c.command);
-      ui::Settle(r.frame);
-    } else {
-      Post(r.pane, WM_LBUTTONDOWN, at(c.node), MK_LBUTTON);
-      Post(r.pane, WM_LBUTTONUP, at(c.node));
+    // The mouse is ignored while something holds the picture: a case whose
+    // file came out as it was is driven again.
+    for (int tries = 0; tries < 3; tries++) {
+      const POINT click = at(c.click);
+      Post(r.pane, WM_LBUTTONDOWN, click, MK_LBUTTON);
+      Post(r.pane, WM_LBUTTONUP, click);
       ui::Settle(r.pane);
-      PostDrag(r.pane, at(c.dragFrom), at(c.dragTo));
+      if (c.command) {
+        PostDrag(r.pane, at(c.boxFrom), at(c.boxTo));
+        ui::PostCommand(r.frame, c.command);
+        ui::Settle(r.frame);
+      } else {
+        Post(r.pane, WM_LBUTTONDOWN, at(c.node), MK_LBUTTON);
+        Post(r.pane, WM_LBUTTONUP, at(c.node));
+        ui::Settle(r.pane);
+        PostDrag(r.pane, at(c.dragFrom), at(c.dragTo));
+      }
+      ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + after + "\"\r\n"));
+      if (c.unchanged || libfiles::ReadAll(after) != libfiles::ReadAll(before)) break;
     }
-    ASSERT_TRUE(PlayMacro(r, "FILE:SAVE-OBJSAS FILENAME=\"" + after + "\"\r\n"));
     const std::string report = after + ".txt";
     EXPECT_TRUE(hostcmd::Run(
         Script() + " check " + c.name + " '" + hostcmd::HostPath(before) + "' '" + hostcmd::HostPath(after) + "'",

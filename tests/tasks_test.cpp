@@ -377,6 +377,22 @@ TEST_F(Tasks, AKillBeforeTheThreadRunsIsNotLost) {
   EXPECT_EQ(job.rows, 0);
 }
 
+// From its launch, before its thread has run to take the mutex: a command
+// that found the image free then would be lost to the task a moment later.
+TEST_F(Tasks, AnImageIsHeldFromItsTasksLaunch) {
+  Image &im = Add(16, 40);
+  Job job;
+  HANDLE h =
+      StartTask(im.child, 0, 0, TaskThreadProc, NewTask(RowWorker, im, JobFinish, 0, &job), CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(IsMutexBusy(im.r->Mutex), 0);
+  EXPECT_TRUE(ImageHeldByTask(im.r));
+  ResumeThread(h);
+  CloseHandle(h);
+  ASSERT_TRUE(WaitFinished(job));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ImageHeldByTask(im.r); }));
+}
+
 // ---- Inline during queue playback, failures ----
 
 TEST_F(Tasks, WhileAQueuePlaysInTheCallingThreadTasksRunInline) {

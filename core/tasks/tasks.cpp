@@ -23,7 +23,11 @@ struct RunningTask {
   UniqueHandle thread;          // for priorities
   ImageRecord *hold = nullptr;  // the record that shows this thread as its task (compared, never read here)
   HANDLE holdHandle = nullptr;  // the duplicate put into that record's TaskThread
-  UniqueHandle resume;          // manual-reset event, signalled while not paused
+  // A task thread launched on hold that has not yet taken its image's
+  // mutex: the image is held from the launch, so a command taken meanwhile
+  // does not find it free and then lose it to the task.
+  bool takingImage = false;
+  UniqueHandle resume;  // manual-reset event, signalled while not paused
   std::atomic<int> paused{0};
   bool queueReady = false;     // the thread has its message queue (Esc can be posted)
   bool cancelPending = false;  // a kill came before that
@@ -165,6 +169,7 @@ HANDLE LaunchThread(ImageRecord *held, SIZE_T stackSize, LPTHREAD_START_ROUTINE 
     s_tasks.push_back(e);
     if (held && holdHandle) {
       e->hold = held;
+      e->takingImage = routine == TaskThreadProc && held->Mutex;
       e->holdHandle = holdHandle;
       held->TaskThread = holdHandle;
       held->TaskThreadId = id;
@@ -312,6 +317,10 @@ DWORD WINAPI TaskThreadProc(void *param) {
     }
   }
   if (img && img->Mutex) WaitForSingleObject(img->Mutex, INFINITE);
+  if (t_self) {
+    Locked<CritSec> lock(s_tasksLock);
+    t_self->takingImage = false;
+  }
   if (!(flags & TF_NOCHANGED)) PostToFrame(UM_IMAGECHANGED, 0, (LPARAM)changed);
 
   int result = t->Worker ? t->Worker(t) : 0;
@@ -844,7 +853,13 @@ std::vector<UniqueHandle> CopyRunningTaskThreads() {
 
 bool ImageHeldByTask(const ImageRecord *r) {
   if (!r || !r->Mutex) return false;
-  return OnFrameThread() ? IsMutexBusy(r->Mutex) != 0 : IsMutexHeld(r->Mutex) != 0;
+  if (!OnFrameThread()) return IsMutexHeld(r->Mutex) != 0;
+  {
+    Locked<CritSec> lock(s_tasksLock);
+    for (const RunningTask *e : s_tasks)
+      if (e->hold == r && e->takingImage) return true;
+  }
+  return IsMutexBusy(r->Mutex) != 0;
 }
 
 bool ImageBusyForUser(const ImageRecord *r) { return r && !r->QueuePlayback && ImageHeldByTask(r); }
