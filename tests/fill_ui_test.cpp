@@ -196,6 +196,8 @@ TEST(FillUi, SeedSmartAndBorderFillsGiveTheFloodsAreaAndUndoRestores) {
   // outside left of it. (The undo sets the tool up anew: the first click
   // picks the border again.)
   Choose(r, CMD_EditUndo);
+  // The undo is a task: the clicks once it is done, or the busy picture ignores them.
+  ASSERT_TRUE(program::WaitPictureFree(r));
   ASSERT_TRUE(ui::PostClick(r.pane, 9, 5));
   ASSERT_TRUE(ui::PostClick(r.pane, 8, 13));
   const auto fromNeighbour = Area(start, 9, 13, [](const Rgb &c) { return !(c == kWall); });

@@ -3,6 +3,7 @@
 // running together, cancelling by Esc and killing, pausing only where no lock
 // is held, inline running during queue playback, band threads, priorities and
 // the busy-image test.
+#include "core/windows/imagewin.h"
 #include "queue/queue.h"
 #include "tests/support/taskimages.h"
 #include <algorithm>
@@ -361,20 +362,28 @@ TEST_F(Tasks, APausedTaskHoldsNoLockTheUserInterfaceNeeds) {
   }
 }
 
+// A task that has not run yet has no message queue to post to: a kill, or
+// the user's Esc on its window, is kept for it.
 TEST_F(Tasks, AKillBeforeTheThreadRunsIsNotLost) {
-  Image &im = Add(16, 40);
-  Job job;
-  DWORD id = 0;
-  HANDLE h =
-      StartTask(im.child, 0, 0, TaskThreadProc, NewTask(RowWorker, im, JobFinish, 0, &job), CREATE_SUSPENDED, &id);
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(im.r->TaskThreadId, id);
-  EXPECT_EQ(KillTask(im.r), 1) << "a task that has not run yet has no message queue to post to";
-  ResumeThread(h);
-  CloseHandle(h);
-  EXPECT_EQ(AnswerTaskBox(), "Cancelled By User");
-  ASSERT_TRUE(WaitFinished(job));
-  EXPECT_EQ(job.rows, 0);
+  for (bool key : {false, true}) {
+    SCOPED_TRACE(key ? "Esc on the window" : "KillTask");
+    Image &im = Add(16, 40);
+    Job job;
+    DWORD id = 0;
+    HANDLE h =
+        StartTask(im.child, 0, 0, TaskThreadProc, NewTask(RowWorker, im, JobFinish, 0, &job), CREATE_SUSPENDED, &id);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(im.r->TaskThreadId, id);
+    if (key)
+      ImageChildWndProc(im.child, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001u);  // the program's image window
+    else
+      EXPECT_EQ(KillTask(im.r), 1);
+    ResumeThread(h);
+    CloseHandle(h);
+    EXPECT_EQ(AnswerTaskBox(), "Cancelled By User");
+    ASSERT_TRUE(WaitFinished(job));
+    EXPECT_EQ(job.rows, 0);
+  }
 }
 
 // From its launch, before its thread has run to take the mutex: a command

@@ -666,10 +666,12 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
     case WM_KEYUP:
     case WM_CHAR:
       if (!r) break;
-      // Keys for a busy image go to its task, so that Esc reaches it.
-      if (r->TaskThreadId)
-        PostThreadMessageA(r->TaskThreadId, message, wParam, lParam);
-      else if (r->Pane)
+      // Keys for a busy image go to its task, so that Esc reaches it. A task
+      // thread not yet running has no queue to take it: its Esc is kept for it.
+      if (r->TaskThreadId) {
+        if (!PostThreadMessageA(r->TaskThreadId, message, wParam, lParam) && message == WM_KEYUP && wParam == VK_ESCAPE)
+          KillTask(r);
+      } else if (r->Pane)
         SendMessageA(r->Pane, message, wParam, lParam);
       return 0;
     case WM_MOUSEWHEEL:
