@@ -34,16 +34,19 @@ HWND WaitOwnTop(const char *title, DWORD ms = ui::kWait) {
 }
 
 // Runs ImageSaveOptions here while user() answers on a thread of its own;
-// a user that gets stuck cancels every dialog so that the call returns.
+// a user that gets stuck, or a dialog still up a deadline after the user is
+// done, has every dialog cancelled so that the call returns (and the case
+// fails) rather than hanging the program.
 int RunWithUser(FileFormatRecord *so, const std::function<bool()> &user) {
   std::atomic<bool> done{false};
   std::thread t([&] {
-    if (!user())
-      while (!done) {
-        for (HWND w : ui::TopWindows({.cls = "#32770", .pid = GetCurrentProcessId(), .visible = true}))
-          PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-        ui::Pause(200);
-      }
+    const bool answered = user();
+    if (answered) ui::WaitUntil([&] { return done.load(); });
+    while (!done) {
+      for (HWND w : ui::TopWindows({.cls = "#32770", .pid = GetCurrentProcessId(), .visible = true}))
+        PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+      ui::Pause(200);
+    }
   });
   int rc = ImageSaveOptions(nullptr, so);
   done = true;
