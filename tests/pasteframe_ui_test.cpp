@@ -69,8 +69,7 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   // lasso tool chosen before comes back from the pick tool the frame took.
   HWND toolbox = ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true});
   ASSERT_TRUE(toolbox);
-  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_ToolsRect));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ToolShown(toolbox) == CMD_ToolsRect; }));
+  ASSERT_TRUE(program::ChooseTool(r, CMD_ToolsRect));
   ASSERT_TRUE(PasteFloatingAt(r, "60", "40"));
   EXPECT_TRUE(ui::WaitUntil([&] { return ToolShown(toolbox) == CMD_ToolsPick; }));
   ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));

@@ -81,6 +81,12 @@ void PaintLoadingRows(HWND pane, ImageRecord *r, HDC dc, const RECT &rc) {
   FillRect(dc, &rc, canvas.get());
 }
 
+// A queue holds its image's mutex between its lines, so its paints go ahead
+// without it; but not while the queue's own load is still reading the rows:
+// rows not there yet would be read from the file under the loader's feet
+// (and a run-length file cannot be read at random at all).
+bool PaintTakesImage(const ImageRecord *r) { return !r->QueuePlayback || ImageBeingLoaded(r); }
+
 }  // namespace
 
 void RetryPendingPaint(HWND pane) {
@@ -89,8 +95,7 @@ void RetryPendingPaint(HWND pane) {
     KillTimer(pane, kPendingPaintTimer);
     return;
   }
-  const bool take = !r->QueuePlayback || ImageBeingLoaded(r);
-  if (take && r->Mutex && IsMutexBusy(r->Mutex)) return;
+  if (PaintTakesImage(r) && r->Mutex && IsMutexBusy(r->Mutex)) return;
   KillTimer(pane, kPendingPaintTimer);
   InvalidateRect(pane, &r->PendingPaint, FALSE);
 }
@@ -105,13 +110,8 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   GetClientRect(pane, &client);
   if (!IntersectRect(&rc, &rc, &client)) return;
 
-  // A queue holds its image's mutex between its lines, so its paints go ahead
-  // without it; but not while the queue's own load is still reading the rows:
-  // rows not there yet would be read from the file under the loader's feet
-  // (and a run-length file cannot be read at random at all).
-  const bool queue = r->QueuePlayback != nullptr;
   const bool loading = ImageBeingLoaded(r);
-  const bool take = !queue || loading;
+  const bool take = PaintTakesImage(r);
   if (take && !TakeMutex(r->Mutex)) {
     // A task holds the image: paint it when the task is done. Meanwhile a
     // load shows the rows it has read and the canvas for the rest, never what
