@@ -807,6 +807,9 @@ int RunBand(const Job &j, bool down, int r0, int r1) {
 int RunPath(const Job &j, bool down, int bands) {
   bands = std::max(1, std::min(bands, j.dstH));
   if (bands == 1) return RunBand(j, down, 0, j.dstH);
+  // The bands only compute over memory. Nothing here may use a thread_local
+  // object with a destructor: the Windows threads library gives a
+  // std::thread's thread_local storage back before such objects are destroyed.
   std::vector<std::thread> threads;
   std::vector<int> results((size_t)bands, ZE_OK);
   for (int b = 0; b < bands; b++) {

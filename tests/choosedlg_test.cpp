@@ -12,11 +12,11 @@
 #include <dlgs.h>
 #include "tests/support/boxcatcher.h"
 #include "tests/uidriver/uidriver.h"
+#include "tests/support/testthread.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>
 #include <atomic>
-#include <thread>
 
 namespace {
 
@@ -74,7 +74,7 @@ std::string WplBytes(uint32_t seed) {
 template <class Dialog, class User>
 void WithUser(Dialog dialog, User user) {
   std::atomic<bool> done{false};
-  std::thread t([&] {
+  TestThread t([&] {
     if (!user())
       while (!done) {
         for (HWND w : ui::TopWindows({.cls = "#32770", .pid = GetCurrentProcessId(), .visible = true}))

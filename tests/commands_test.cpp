@@ -18,13 +18,13 @@
 #include "tests/support/commandlist.h"
 #include "tests/support/docframe.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/testthread.h"
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace taskimages;
 
@@ -252,7 +252,7 @@ class MutexHolder {
     release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = release_;
-    thread_ = std::thread([mutex, held, release] {
+    thread_ = TestThread([mutex, held, release] {
       WaitForSingleObject(mutex, INFINITE);
       SetEvent(held);
       WaitForSingleObject(release, INFINITE);
@@ -271,7 +271,7 @@ class MutexHolder {
 
  private:
   HANDLE release_;
-  std::thread thread_;
+  TestThread thread_;
 };
 
 WNDPROC g_testFrameProc;

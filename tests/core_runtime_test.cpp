@@ -11,12 +11,12 @@
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
+#include "tests/support/testthread.h"
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 TEST(Strings, RingKeepsFourResults) {
@@ -311,7 +311,7 @@ TEST(Windows, PlaceWindowCentresRectanglesOffTheScreen) {
 // Another thread takes mutex m and keeps it until the holder ends.
 struct MutexHolder {
   HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread thread;
+  TestThread thread;
   explicit MutexHolder(HANDLE m)
       : thread([this, m] {
           WaitForSingleObject(m, INFINITE);
@@ -346,7 +346,7 @@ TEST(Threads, MutexProbeNeverWaits) {
 TEST(Threads, ProbesOfAMutexAreNotAHolder) {
   HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
   std::atomic<bool> stop{false};
-  std::thread prober([&] {
+  TestThread prober([&] {
     while (!stop) IsMutexBusy(m);
   });
   int held = 0;
@@ -386,7 +386,7 @@ TEST_F(OptionsTest, TaskSnapshotKeepsTheValuesOfItsStart) {
   HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr), changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   int seenBefore = 0, seenAfter = 0, filterCommand = 0;
   bool own = false;
-  std::thread task([&] {
+  TestThread task([&] {
     SnapshotOptions(1);
     OptionBlock *mine = Options();
     own = mine != g_optionBlock && PointsInto(mine);
@@ -442,7 +442,7 @@ TEST_F(OptionsTest, AThreadWithoutAContextWritesABlockOfItsOwn) {
   } seen[2];
   for (int tool : {CMD_ToolsZoom, CMD_ToolsMover}) {
     Seen &s = seen[tool == CMD_ToolsMover];
-    std::thread([&s, tool] {
+    TestThread([&s, tool] {
       OptionBlock &mine = ThreadOptions();
       s.own = Options() == nullptr && &mine != g_optionBlock && PointsInto(&mine);
       s.before = mine.words[OB_TOOL];
@@ -467,7 +467,7 @@ TEST_F(OptionsTest, TheMoverTogglesBackToTheToolOfItsOwnThread) {
   ASSERT_EQ(global->words[OB_TOOL], CMD_ToolsMover);
   // A task toggles the mover on its own snapshot meanwhile.
   int taskTools[2] = {};
-  std::thread([&] {
+  TestThread([&] {
     SnapshotOptions(1);
     Options()->words[OB_TOOL] = CMD_ToolsZoom;
     DoCommand(nullptr, WM_COMMAND, CMD_ToolsMover, 0);
@@ -487,7 +487,7 @@ TEST(RandomNumbers, EachThreadStepsItsOwnRegisterAndTheTableIsReadInTurn) {
   auto next = [&state] { return state = LfsrStep(state); };
   EXPECT_EQ(LfsrRandom(0, 0, 0xACE1), next());
   EXPECT_EQ(GetRandom(0, nullptr, 0, 0), next());
-  std::thread([] {
+  TestThread([] {
     LfsrRandom(0, 0, 0x1234);
     for (int i = 0; i < 100; i++) GetRandom(0, nullptr, 0, 0);
   }).join();

@@ -15,9 +15,9 @@
 #include "geometry/geometry.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/testthread.h"
 #include <gtest/gtest.h>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -242,7 +242,7 @@ TEST_F(Display, TwoWindowsPaintedAtOnceShowTheirOwnImages) {
   g_ProcessorsInSystem = 4;
   std::vector<uint8_t> gotB;
   int wrongB = 0;
-  std::thread other([&] {
+  TestThread other([&] {
     for (int i = 0; i < 20; i++) wrongB += (gotB = FirstPaint(b)) != wantB;
   });
   int wrongA = 0;
@@ -411,7 +411,7 @@ TEST_F(Display, ThumbPositionsPast16Bits) {
   const RECT c = ui::ClientRect(im.pane);
   const int arrow = GetSystemMetrics(SM_CXHSCROLL), bar = GetSystemMetrics(SM_CYHSCROLL);
   bool dragged = false;
-  std::thread hand([&] {
+  TestThread hand([&] {
     dragged = ui::Drag(im.pane, POINT{arrow + 3, c.bottom + bar / 2}, POINT{c.right - 1, c.bottom + bar / 2}, 6);
   });
   ui::WaitUntil([&] { return r->OriginX == -end; }, 4000);
@@ -654,7 +654,7 @@ TEST_F(Display, ZoomMapsAreRebuiltUnderTheImageMemoryLock) {
   const std::vector<uint32_t> before(r->MapX, r->MapX + r->MapCountX);
   g_imageMemoryLock.lock();  // as a task reading the maps holds it
   r->OriginX -= 40;          // the view scrolled right
-  std::thread rebuild([r] { BuildZoomMaps(r); });
+  TestThread rebuild([r] { BuildZoomMaps(r); });
   // Wine counts a thread waiting for a critical section in LockCount (above 0).
   const bool waited = ui::WaitUntil([] { return g_imageMemoryLock.cs.LockCount > 0; }, ui::kShortWait);
   const std::vector<uint32_t> during(r->MapX, r->MapX + r->MapCountX);
@@ -804,7 +804,7 @@ TEST(BlockRun, AJobThatFindsTheWorkersBusyRunsOnItsOwnThread) {
   } outer;
   Job beside(30);
   DWORD besideThread = 0;
-  std::thread other([&] {
+  TestThread other([&] {
     besideThread = GetCurrentThreadId();
     WaitForSingleObject(outer.open.get(), INFINITE);
     RunBlocks(30, Job::Work, &beside, 3);

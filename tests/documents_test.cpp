@@ -15,11 +15,11 @@
 #include "tests/support/gdicount.h"
 #include "tests/support/taskimages.h"
 #include "tests/support/tgafiles.h"
+#include "tests/support/testthread.h"
 #include <fstream>
 #include <map>
 #include <set>
 #include <iterator>
-#include <thread>
 
 namespace {
 
@@ -108,9 +108,9 @@ tgafiles::Picture ReadTarga(const std::string &path) { return tgafiles::Decode(t
 // construction until Release().
 struct TaskHold {
   HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread thread;
+  TestThread thread;
   explicit TaskHold(HANDLE mutex) {
-    thread = std::thread([this, mutex] {
+    thread = TestThread([this, mutex] {
       WaitForSingleObject(mutex, INFINITE);
       SetEvent(taken);
       WaitForSingleObject(go, INFINITE);

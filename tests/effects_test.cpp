@@ -12,12 +12,12 @@
 #include "effects/filters/procs.h"
 #include "resources/resource.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/testthread.h"
 #include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <random>
-#include <thread>
 
 using namespace taskimages;
 
@@ -406,9 +406,9 @@ TEST_F(Effects, ANeighbourRowIsReadAsItWasWhileItsOwnBandRewritesIt) {
   // and writes it anew; this one waits a moment for it to finish.
   const std::vector<uint8_t> rewritten(32, 0x5A);
   std::atomic<bool> written{false};
-  std::thread other;
+  TestThread other;
   g_afterUndoRead = [&] {
-    other = std::thread([&] {
+    other = TestThread([&] {
       std::vector<uint8_t> row(32);
       GetImageRows(im.pane, row.data(), 0, 7, 2, 0);
       PutImageRows(im.pane, rewritten.data(), 0, 7, 2, 0);

@@ -10,11 +10,11 @@
 #include "formats/drivers/tgadriver.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/testthread.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace taskimages;
@@ -225,7 +225,7 @@ TEST(ImageFileRead, RowsReadFromTheFileByThreadsAtOnceAreTheFilesBytes) {
   const int wx0 = 10, wx1 = 29;
   auto mark = [](int y, int x, int c) { return (uint8_t)(y * 3 + x * 5 + c * 11 + 1); };
   std::atomic<int> failures{0};
-  std::vector<std::thread> threads;
+  std::vector<TestThread> threads;
   for (int t = 0; t < 6; t++)
     threads.emplace_back([&, t] {
       const bool own = t == 1 || t == 4;
@@ -265,7 +265,7 @@ TEST(ImageFileRead, RowsReadFromTheFileByThreadsAtOnceAreTheFilesBytes) {
       if (PutImageRows(im.pane, span.data(), wx0, wx1, y, PR_NOSCREEN) != 0) failures++;
     }
   });
-  for (std::thread &t : threads) t.join();
+  for (TestThread &t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
   // The written rows: the span written, the rest the file's.
   std::vector<uint8_t> row((size_t)W * 4);
@@ -459,7 +459,7 @@ TEST(ProbeImageFile, EachRecordKeepsItsOwnFileTime) {
         wrong[k]++;
     }
   };
-  std::thread t0(probe, 0), t1(probe, 1);
+  TestThread t0(probe, 0), t1(probe, 1);
   t0.join();
   t1.join();
   EXPECT_EQ(wrong[0], 0);

@@ -19,8 +19,8 @@
 #include "tests/support/docframe.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/testthread.h"
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -196,7 +196,7 @@ TEST(ImportLib, WaitingForTheLibraryOnTheInterfaceThreadHandlesWhatALoadSendsIt)
   ASSERT_TRUE(mutex);
   HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   bool delivered = false;
-  std::thread load([&] {
+  TestThread load([&] {
     WaitForSingleObject(mutex, INFINITE);
     SetEvent(taken);
     DWORD_PTR answer = 0;

@@ -4,10 +4,10 @@
 #include "effects/colour/procs.h"
 #include "effects/colour/maps.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/testthread.h"
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 using namespace taskimages;
 
@@ -44,7 +44,7 @@ size_t FilesIn(const std::string &dir) {
 // box's caption and text.
 std::pair<int, std::string> SaveSaying(const std::string &path, ImageControlParams *p) {
   int rc = 0;
-  std::thread t([&] { rc = LoadSaveImageControlLut(path.c_str(), 1, p); });
+  TestThread t([&] { rc = LoadSaveImageControlLut(path.c_str(), 1, p); });
   std::string said;
   if (HWND box = ui::WaitDialog(GetCurrentProcessId(), nullptr, ui::kWait)) {
     said = ui::Text(box) + ": " + ui::ReadMessageBox(box).text;

@@ -10,6 +10,7 @@
 #include "tests/support/boxcatcher.h"
 #include "tests/support/spillfolder.h"
 #include "tests/uidriver/uidriver.h"
+#include "tests/support/testthread.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -788,9 +788,9 @@ namespace {
 enum class Holder { Here, OtherThread, Nobody };
 std::vector<std::string> PinReports(BandRecord *band, Holder holder) {
   HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr), done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread other;
+  TestThread other;
   if (holder == Holder::OtherThread) {
-    other = std::thread([&] {
+    other = TestThread([&] {
       Locked<CritSec> lock(g_imageMemoryLock);
       SetEvent(held);
       WaitForSingleObject(done, INFINITE);
@@ -849,7 +849,7 @@ TEST_F(RowStoreTest, BandThreadsUnderABudgetOfAFewBlocksKeepEveryByteAndEnd) {
     ASSERT_EQ(PutRowStoreSpan(nullptr, &clip.s, Pattern(rowBytes, (uint32_t)y).data(), 0, kWidth - 1, y), 0);
   const std::vector<uint8_t> paper(im.Row(0), im.Row(0) + rowBytes);
   std::atomic<int> ended{0}, failures{0}, strays{0};
-  std::vector<std::thread> threads;
+  std::vector<TestThread> threads;
   for (int t = 0; t < kThreads; t++)
     threads.emplace_back([&, t] {
       std::vector<uint8_t> row(rowBytes), back(rowBytes);
@@ -878,7 +878,7 @@ TEST_F(RowStoreTest, BandThreadsUnderABudgetOfAFewBlocksKeepEveryByteAndEnd) {
     ADD_FAILURE() << "band threads still running after two minutes: " << ended.load() << " of " << kThreads << " ended";
     std::abort();  // a deadlock: nothing to clean up safely
   }
-  for (std::thread &t : threads) t.join();
+  for (TestThread &t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(strays.load(), 0) << "rows read with bytes never written to them";
   EXPECT_TRUE(boxes.boxes().empty());

@@ -6,12 +6,12 @@
 #include "formats/dialogs/saveopts.h"
 #include "core/app/app.h"
 #include "tests/uidriver/uidriver.h"
+#include "tests/support/testthread.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -39,7 +39,7 @@ HWND WaitOwnTop(const char *title, DWORD ms = ui::kWait) {
 // fails) rather than hanging the program.
 int RunWithUser(FileFormatRecord *so, const std::function<bool()> &user) {
   std::atomic<bool> done{false};
-  std::thread t([&] {
+  TestThread t([&] {
     const bool answered = user();
     if (answered) ui::WaitUntil([&] { return done.load(); });
     while (!done) {

@@ -6,8 +6,8 @@
 #include "core/app/app.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
+#include "tests/support/testthread.h"
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(ShadeOptions, TheTypeEnablesItsControlsAndOKGivesTheSettingsBack) {
   mesh.shadeType = WARP_PHONG, mesh.fill = 50, mesh.main = 100, mesh.highlightValue = 30, mesh.gloss = 20;
   mesh.depthHigh = 100, mesh.depthLow = 10, mesh.lightAngleH = 10, mesh.lightAngleV = -20;
   int result = 0;
-  std::thread run([&] { result = ImageShadeDialog(nullptr, 0, &mesh); });
+  TestThread run([&] { result = ImageShadeDialog(nullptr, 0, &mesh); });
   HWND dlg = OwnDialog("Shade Options");
   ASSERT_TRUE(dlg);
   ui::Settle(dlg);
@@ -80,7 +80,7 @@ TEST(ShadeOptions, TheTypeEnablesItsControlsAndOKGivesTheSettingsBack) {
 
   // Cancel leaves the settings as they were.
   const WarpMesh before = mesh;
-  std::thread again([&] { result = ImageShadeDialog(nullptr, 0, &mesh); });
+  TestThread again([&] { result = ImageShadeDialog(nullptr, 0, &mesh); });
   dlg = OwnDialog("Shade Options");
   ASSERT_TRUE(dlg);
   ui::Settle(dlg);

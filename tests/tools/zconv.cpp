@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "tests/support/settingsnapshot.h"
 #include "tests/support/spillfolder.h"
+#include "tests/support/testthread.h"
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -595,7 +596,7 @@ const settingsnapshot::Snapshot kDefaults = settingsnapshot::Take();
 int ConvertAfresh(const std::vector<std::string> &words) {
   settingsnapshot::Restore(kDefaults);
   int rc = 2;
-  std::thread([&] { rc = Convert(words); }).join();
+  TestThread([&] { rc = Convert(words); }).join();
   settingsnapshot::Restore(kDefaults);
   return rc;
 }

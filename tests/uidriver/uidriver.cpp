@@ -909,7 +909,7 @@ LRESULT CALLBACK DebugProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 DebugWindow::DebugWindow() {
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  thread_ = std::thread([this, ready] {
+  thread_ = TestThread([this, ready] {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DebugProc;
     wc.hInstance = GetModuleHandleA(nullptr);

@@ -4,9 +4,9 @@
 // All functions are for the test's main thread unless said otherwise.
 #pragma once
 #include "platform/win.h"
+#include "tests/support/testthread.h"
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ui {
@@ -252,7 +252,7 @@ struct DebugWindow {
   void Clear();
 
  private:
-  std::thread thread_;
+  TestThread thread_;
 };
 
 // ---- Screenshots
