@@ -30,8 +30,16 @@ inline Running StartIn(const std::string &dir, const std::string &args = "", con
   Running r;
   r.dir = dir;
   r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir, env);
+  const DWORD startError = GetLastError();
   if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  if (r.frame) r.mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  if (r.frame)
+    r.mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+  else if (!r.app)  // why, in the test's output: the caller sees only no frame
+    fprintf(stderr, "ZADIRI.EXE in %s did not start: error %lu\n", dir.c_str(), startError);
+  else if (!r.app.Running())
+    fprintf(stderr, "ZADIRI.EXE in %s ended before its frame showed: exit code %lu\n", dir.c_str(), r.app.ExitCode());
+  else
+    fprintf(stderr, "ZADIRI.EXE in %s showed no frame in time\n", dir.c_str());
   return r;
 }
 
@@ -46,10 +54,19 @@ inline std::string FirstStartFolder(const std::string &name) {
     if (ui::FileExists(path)) files.push_back(path);
   }
   const std::string dir = ui::MakeProgramFolder(name, files);
-  if (dir.empty()) return dir;
+  if (dir.empty()) {
+    fprintf(stderr, "no program folder %s: error %lu\n", name.c_str(), GetLastError());
+    return dir;
+  }
   Running r = StartIn(dir);
-  if (!r.frame || !ui::PostCommand(r.frame, CMD_FileExit) || !r.app.WaitExit(ui::kStartWait)) return "";
-  return ui::FileExists(ui::JoinPath(dir, "ZADIRI.INI")) ? dir : "";
+  if (!r.frame) return "";
+  if (!ui::PostCommand(r.frame, CMD_FileExit) || !r.app.WaitExit(ui::kStartWait)) {
+    fprintf(stderr, "the first start in %s did not end on File Exit\n", dir.c_str());
+    return "";
+  }
+  if (ui::FileExists(ui::JoinPath(dir, "ZADIRI.INI"))) return dir;
+  fprintf(stderr, "the first start in %s wrote no ZADIRI.INI (exit code %lu)\n", dir.c_str(), r.app.ExitCode());
+  return "";
 }
 
 // The value of key in the settings file of dir as written, "(missing)"
