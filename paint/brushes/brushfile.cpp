@@ -15,15 +15,17 @@ void PutWord(uint8_t *p, int32_t v) {
   for (int i = 0; i < 4; i++) p[i] = (uint8_t)((uint32_t)v >> (8 * i));
 }
 
-bool ReadAll(const CodecIO &io, void *buf, size_t n) {
+// Up to n bytes: fewer only at the end of the file.
+size_t ReadSome(const CodecIO &io, void *buf, size_t n) {
   size_t got = 0;
   while (got < n) {
     const size_t k = io.read(io.ctx, (uint8_t *)buf + got, n - got);
-    if (k == 0) return false;
+    if (k == 0) break;
     got += k;
   }
-  return true;
+  return got;
 }
+bool ReadAll(const CodecIO &io, void *buf, size_t n) { return ReadSome(io, buf, n) == n; }
 
 bool WriteAll(const CodecIO &io, const void *buf, size_t n) { return io.write(io.ctx, buf, n) == n; }
 
@@ -112,35 +114,46 @@ int ReadBrushFile(const CodecIO &io, CustomBrushSet *set, bool append) {
   }
   if (!append) ClearBrushSet(next);
   int slot = NextSlot(*next, 0, append);
-  bool keep = false;  // the brushes read so far replace the set
   uint8_t head[12];
   if (slot >= kCustomBrushSlots) {
     rc = BRU_NOSLOTS;
   } else if (!ReadAll(io, head, 3) || memcmp(head, kSignature, 3) != 0) {
     rc = ReadOldForm(io, next, slot, append);
-    keep = rc == ZE_OK || rc == ZE_NOMEM;
   } else if (!ReadAll(io, head + 3, 9)) {
     rc = ZE_EOF;
-  } else if (memcmp(head + 4, kVersion, 4) != 0) {  // the byte at 3 is not looked at
+  } else if (memcmp(head + 4, kVersion, 4) != 0 || Word(head + 8) < 0) {  // the byte at 3 is not looked at
     rc = BRU_INVALID;
   } else {
-    keep = true;
     const int32_t count = Word(head + 8);
+    const int64_t size = io.size ? io.size(io.ctx) : -1;
+    int64_t at = sizeof head;
     for (int32_t i = 0; i < count && slot < kCustomBrushSlots; i++) {
       uint8_t record[kBrushRecordBytes];
-      if (!ReadAll(io, record, sizeof record)) break;
+      const size_t got = ReadSome(io, record, sizeof record);
+      if (got == 0) break;  // the file ends between records
+      if (got < sizeof record) {
+        rc = ZE_EOF;
+        break;
+      }
       CustomBrush &b = next->slot[slot];
       int32_t words[kBrushWords];
       for (int k = 0; k < kBrushWords; k++) words[k] = Word(record + 4 * k);
       if (!ValidRecord(words)) {
-        rc = BRU_INVALID, keep = false;
+        rc = BRU_INVALID;
         break;
       }
       words[BW_BITMAP] = 0;
+      const int64_t bytes = (int64_t)words[BW_ROWBYTES] * words[BW_HEIGHT];
+      at += sizeof record;
+      // A bitmap the file is too short to hold is not allocated first.
+      if (size >= 0 && bytes > size - at) {
+        rc = ZE_EOF;
+        break;
+      }
       try {
-        std::vector<uint8_t> bitmap((size_t)words[BW_ROWBYTES] * words[BW_HEIGHT]);
+        std::vector<uint8_t> bitmap((size_t)bytes);
         if (!ReadAll(io, bitmap.data(), bitmap.size())) {
-          rc = ZE_SYSTEM;
+          rc = ZE_EOF;
           break;
         }
         memcpy(b.words, words, sizeof words);
@@ -149,10 +162,12 @@ int ReadBrushFile(const CodecIO &io, CustomBrushSet *set, bool append) {
         rc = ZE_NOMEM;
         break;
       }
+      at += bytes;
       slot = NextSlot(*next, slot + 1, append);
     }
   }
-  if (keep) std::swap(*set, *next);
+  // Only a file read whole changes the set.
+  if (rc == ZE_OK) std::swap(*set, *next);
   delete next;
   return rc;
 }

@@ -54,11 +54,12 @@ constexpr int64_t kBrushBitmapLimit = (int64_t)64 << 20;
 enum { BRU_INVALID = -5, BRU_NOSLOTS = -30 };
 
 // Reads a brush file into set, replacing it or filling its empty slots
-// (append). ZE_OK; BRU_INVALID or BRU_NOSLOTS with the set unchanged;
-// ZE_EOF for a header cut short (set unchanged); ZE_NOMEM or ZE_SYSTEM for a
-// bitmap that could not be held or was cut short, the brushes before it
-// kept. A record cut short ends the file quietly: files that say 100 and
-// hold fewer rely on it.
+// (append). ZE_OK; otherwise the set is unchanged: BRU_INVALID (neither form,
+// a negative count, a record whose sizes are not a brush's), BRU_NOSLOTS,
+// ZE_EOF (the header, a record or a bitmap cut short: a bitmap longer than
+// what is left of the file is refused before it is allocated), ZE_NOMEM. A
+// file that ends between records ends the set quietly: files that say 100
+// and hold fewer rely on it.
 int ReadBrushFile(const CodecIO &io, CustomBrushSet *set, bool append);
 // Writes the slots in use, in slot order, with their count: ZE_OK or
 // ZE_SYSTEM (a write failed).

@@ -1,6 +1,7 @@
 // Fuzz target of the custom brush file reader: any bytes, read into a set
 // holding one brush, replacing or appending. A refused file leaves the set
-// as it was; every brush read has a bitmap of its record's size.
+// as it was, whatever the refusal; every brush read has a bitmap of its
+// record's size.
 #include "paint/brushes/brushfile.h"
 #include <cstring>
 #include <memory>
@@ -14,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   view.data = data, view.size = size;
   const bool append = size % 2 == 1;
   const int rc = ReadBrushFile(view.io(), set.get(), append);
-  if ((rc == BRU_INVALID || rc == BRU_NOSLOTS || rc == ZE_EOF) && !(set->slot[7].used() && set->slot[7].bitmap[0] == 9))
-    __builtin_trap();
+  if (rc != ZE_OK && !(set->slot[7].used() && set->slot[7].bitmap[0] == 9)) __builtin_trap();
   if (append && !set->slot[7].used()) __builtin_trap();
   for (const CustomBrush &b : set->slot)
     if (b.used() && b.bitmap.size() != (size_t)b.words[BW_HEIGHT] * (size_t)b.words[BW_ROWBYTES]) __builtin_trap();

@@ -6,6 +6,7 @@
 #include "paint/brushes/brushfile.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -135,6 +136,29 @@ TEST(BrushFile, SlotsFillInOrderAndAppendingFillsTheFreeOnes) {
   EXPECT_EQ(Tags(*set).substr(0, 3), "mn.");
 }
 
+// A memory file that remembers the largest read asked of it.
+struct WatchedFile {
+  MemoryFile file;
+  CodecIO inner;
+  size_t largestRead = 0;
+  static WatchedFile *Of(void *ctx) { return (WatchedFile *)ctx; }
+  CodecIO io() {
+    inner = file.io();
+    CodecIO io = inner;
+    io.ctx = this;
+    io.read = [](void *ctx, void *buf, size_t n) {
+      Of(ctx)->largestRead = std::max(Of(ctx)->largestRead, n);
+      return Of(ctx)->inner.read(Of(ctx)->inner.ctx, buf, n);
+    };
+    io.seek = [](void *ctx, int64_t pos) { return Of(ctx)->inner.seek(Of(ctx)->inner.ctx, pos); };
+    io.tell = [](void *ctx) { return Of(ctx)->inner.tell(Of(ctx)->inner.ctx); };
+    io.size = [](void *ctx) { return Of(ctx)->inner.size(Of(ctx)->inner.ctx); };
+    return io;
+  }
+};
+
+// A file that is not a whole brush file is refused and the set stays as it
+// was, whatever was read before the fault.
 TEST(BrushFile, FilesThatAreNotBrushFilesLeaveTheSetAsItWas) {
   const std::vector<uint8_t> good = FileOf({'a', 'b'});
   struct Case {
@@ -146,6 +170,7 @@ TEST(BrushFile, FilesThatAreNotBrushFilesLeaveTheSetAsItWas) {
   const size_t second = 12 + 64 + 2 * 3 * 4;  // the second record
   const Case cases[] = {
       {"another version", 4, 0x30303630, BRU_INVALID},
+      {"a negative count", 8, -1, BRU_INVALID},
       {"width 0", 12 + 4 * BW_WIDTH, 0, BRU_INVALID},
       {"negative height", 12 + 4 * BW_HEIGHT, -3, BRU_INVALID},
       {"3 bytes a pixel", 12 + 4 * BW_PIXELBYTES, 3, BRU_INVALID},
@@ -155,6 +180,10 @@ TEST(BrushFile, FilesThatAreNotBrushFilesLeaveTheSetAsItWas) {
       {"a bad second record", second + 4 * BW_WIDTH, -1, BRU_INVALID},
       {"header cut short", SIZE_MAX, 10, ZE_EOF},
       {"not a brush file at all", SIZE_MAX, 2, BRU_INVALID},
+      {"the first record cut short", SIZE_MAX, 12 + 40, ZE_EOF},
+      {"the second record cut short", SIZE_MAX, (int32_t)second + 63, ZE_EOF},
+      {"the first bitmap cut short", SIZE_MAX, 12 + 64 + 23, ZE_EOF},
+      {"the last bitmap cut short", SIZE_MAX, (int32_t)good.size() - 5, ZE_EOF},
   };
   for (const Case &c : cases) {
     std::vector<uint8_t> bytes = good;
@@ -167,12 +196,18 @@ TEST(BrushFile, FilesThatAreNotBrushFilesLeaveTheSetAsItWas) {
     EXPECT_EQ(Read(bytes, set.get()), c.result) << c.what;
     EXPECT_EQ(Tags(*set), std::string(3, '.') + "k" + std::string(96, '.')) << c.what;
   }
-  // A bitmap cut short keeps the brushes before it, and says so.
-  std::vector<uint8_t> cut = good;
-  cut.resize(cut.size() - 5);
+  // A record claiming a bitmap of 4096 x 4096 pixels (64 MB) in a file of a
+  // few bytes is refused before anything is read (or allocated) for it.
+  WatchedFile big;
+  big.file.bytes = good;
+  PutWord(&big.file.bytes, 12 + 4 * BW_WIDTH, 4096);
+  PutWord(&big.file.bytes, 12 + 4 * BW_HEIGHT, 4096);
+  PutWord(&big.file.bytes, 12 + 4 * BW_ROWBYTES, 4 * 4096);
   auto set = NewSet();
-  EXPECT_EQ(Read(cut, set.get()), ZE_SYSTEM);
-  EXPECT_EQ(Tags(*set).substr(0, 2), "a.");
+  Fill(&set->slot[3], 2724, 1, 1, 'k');
+  EXPECT_EQ(ReadBrushFile(big.io(), set.get(), false), ZE_EOF);
+  EXPECT_LE(big.largestRead, good.size());
+  EXPECT_EQ(Tags(*set), std::string(3, '.') + "k" + std::string(96, '.'));
 }
 
 TEST(BrushFile, OlderTargaFormsReadAsSquareBrushesTopFirst) {
