@@ -12,6 +12,7 @@
 #include "core/status/status.h"
 #include "objects/model/model.h"
 #include "paint/paint.h"
+#include "paint/brushes/set.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/boxcatcher.h"
@@ -19,11 +20,14 @@
 #include "tests/support/docframe.h"
 #include "tests/support/taskimages.h"
 #include "tests/support/testthread.h"
+#include "tests/support/tgafiles.h"
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace taskimages;
@@ -806,6 +810,83 @@ TEST_F(Commands, SaveOverTheImagesOwnFileAsksFirst) {
   EXPECT_TRUE(r->ImageState & IS_CHANGED) << "refused: nothing saved";
   EXPECT_FALSE(ImageHeldByTask(r)) << "refused: no save task";
   g_WarningFlags = warnings;
+}
+
+// New Brushes asks before it erases the set only while its warning is on
+// (the first start's preferences have it on); a playing queue never asks.
+TEST_F(Commands, NewBrushesAsksOnlyWithItsWarningOn) {
+  Image &im = Add();
+  const int32_t warnings = g_WarningFlags;
+  CustomBrushSet *set = CustomBrushes();
+  ASSERT_TRUE(set);
+  struct Case {
+    bool warn;
+    int answer;
+    size_t asked;
+    bool erased;
+  } cases[] = {{true, IDCANCEL, 1, false}, {true, IDOK, 1, true}, {false, IDCANCEL, 0, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.warn << " " << c.answer);
+    CustomBrush &b = set->slot[7];
+    memset(b.words, 0, sizeof b.words);
+    b.words[BW_WIDTH] = b.words[BW_HEIGHT] = 1, b.words[BW_ROWBYTES] = 4;
+    b.bitmap.assign(4, 9);
+    g_WarningFlags = c.warn ? warnings | 0x80 : warnings & ~0x80;
+    BoxCatcher boxes(c.answer);
+    DoCommand(im.child, WM_COMMAND, CMD_BrushesNew, 0);
+    ASSERT_EQ(boxes.boxes().size(), c.asked);
+    if (c.asked) {
+      EXPECT_EQ(boxes.boxes()[0].text, "Erase Current Set Of Custom Brushes?");
+    }
+    EXPECT_EQ(set->slot[7].used(), !c.erased);
+  }
+  g_WarningFlags = warnings;
+  FreeCustomBrushes();
+}
+
+// A brush set saved over a read-only file is refused as Save As refuses it:
+// the file keeps its bytes and its mark, and nothing is left beside it. What
+// a save killed in an ended run left beside its file goes at the next save
+// into that folder.
+TEST(BrushSetFiles, ASaveKeepsAReadOnlyFileAndSweepsWhatKilledSavesLeft) {
+  tgafiles::Folder dir("brushset_save");
+  const std::string kept = dir.path("kept.bru"), left = dir.path("zanFFFFFFF0-0001.BRU");
+  {
+    std::ofstream(kept, std::ios::binary) << "the user's brushes";
+    std::ofstream(left, std::ios::binary) << "half a set";
+  }
+  ASSERT_TRUE(SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_READONLY));
+  auto names = [&] {
+    std::vector<std::string> got;
+    WIN32_FIND_DATAA fd;
+    HANDLE f = FindFirstFileA(dir.path("*").c_str(), &fd);
+    if (f == INVALID_HANDLE_VALUE) return got;
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) got.push_back(fd.cFileName);
+    } while (FindNextFileA(f, &fd));
+    FindClose(f);
+    std::sort(got.begin(), got.end());
+    return got;
+  };
+  ASSERT_TRUE(CustomBrushes());
+  {
+    BoxCatcher boxes;
+    EXPECT_EQ(SaveCustomBrushes(kept.c_str()), ZE_REPORTED);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The File Is Read-Only. Save Under Another Name.");
+  }
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's brushes");
+  EXPECT_TRUE(GetFileAttributesA(kept.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(names(), (std::vector<std::string>{"kept.bru", "zanFFFFFFF0-0001.BRU"}));
+  // The set is saved under another name beside it: a file of 12 bytes, the empty set.
+  {
+    BoxCatcher boxes;
+    EXPECT_EQ(SaveCustomBrushes(dir.path("new.bru").c_str()), ZE_OK);
+    EXPECT_TRUE(boxes.boxes().empty());
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"kept.bru", "new.bru"}));
+  SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A queue replaying a colour well skips the chooser; the chooser's stand-in

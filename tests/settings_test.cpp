@@ -352,6 +352,15 @@ TEST_F(SettingsFileTest, SwappingIntoPlaceKeepsTheOldFileOnFailure) {
   WriteWhole(temp, "first");
   EXPECT_TRUE(SwapFileIntoPlace(temp.c_str(), path.c_str()));
   EXPECT_EQ(ReadWhole(path), "first");
+  // A read-only file is refused as a replacing move refuses it: it keeps its
+  // bytes and its mark, and no copy of it is left under another name.
+  WriteWhole(temp, "second");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(SwapFileIntoPlace(temp.c_str(), path.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadWhole(path), "first");
+  EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(folder.files(), (std::vector<std::string>{"NEW.TMP", "ZADIRI.INI"}));
 }
 
 TEST_F(SettingsFileTest, AHexKeyOf2048BytesIsWrittenWithoutAValueAndKeepsItsBytes) {

@@ -112,7 +112,14 @@ int ReadSettingsFile(const char *path, const SettingsRecord *table, size_t count
 }
 
 BOOL SwapFileIntoPlace(const char *temp, const char *path) {
-  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return MoveFileA(temp, path);
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return MoveFileA(temp, path);
+  // As a replacing move refuses it: a rename would carry the read-only file
+  // off under another name, where it could not be deleted.
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   const std::string folder = PathFolder(path);
   char aside[MAX_PATH];
   // A bare name lies in the current folder.

@@ -8,6 +8,7 @@
 #include "core/commands/commandprocs.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
+#include "core/windows/saveswap.h"
 #include "formats/dialogs/filedialogs.h"
 #include "formats/files/fileio.h"
 #include "resources/resource.h"
@@ -25,6 +26,8 @@ CustomBrushSet *Set() {
 }
 
 const char kLoadTitle[] = "Load Custom Brushes";
+// The warning preference that asks before a new set erases the old one.
+constexpr int32_t kWarnNewBrushes = 0x80;
 
 // The default brush file: the product's name with ".BRU", in the program's folder.
 void DefaultBrushFile(char *path, size_t size) {
@@ -76,18 +79,20 @@ int LoadCustomBrushes(const char *path, bool append, bool quietWhenMissing) {
 int SaveCustomBrushes(const char *path) {
   CustomBrushSet *set = Set();
   if (!set) return ZE_OK;
-  // A new file beside the old one takes its place only when it is whole.
-  char temp[MAX_PATH];
-  FormatText(temp, sizeof temp, "%s.$$$", path);
+  // Through the program's save swap: the old file (read-only refused) stays
+  // whole until the new one is, and what a killed save left is swept.
+  SaveSwap swap;
+  if (BeginSaveSwap(&swap, path, false, false) != ZE_OK) return ZE_REPORTED;
   FileIO file;
-  file.handle = OpenFileHandle(temp, ZF_WRONLY | ZF_CREAT | ZF_TRUNC, 0);
-  int rc = file.open() ? file.result(WriteBrushFile(file.io(), *set)) : (SaveLastError(ZE_SYSTEM), ZE_SYSTEM);
+  file.handle = OpenFileHandle(swap.written.c_str(), ZF_WRONLY | ZF_CREAT | ZF_TRUNC, 0);
+  int rc = file.open() ? file.result(WriteBrushFile(file.io(), *set)) : SaveLastError(ZE_SYSTEM);
   if (file.open()) CloseFileHandle(file.handle);
-  if (rc == ZE_OK && !SwapFileIntoPlace(temp, path)) rc = SaveLastError(ZE_SYSTEM);
-  if (rc == ZE_OK) return ZE_OK;
-  DeleteFileA(temp);
-  ReportError(rc, path);
-  return ZE_REPORTED;
+  if (rc != ZE_OK)
+    rc = ReportError(rc, path);
+  else
+    rc = CompleteSaveSwap(&swap);
+  EndSaveSwap(&swap);
+  return rc == ZE_OK ? ZE_OK : ZE_REPORTED;
 }
 
 void FreeCustomBrushes() {
@@ -120,8 +125,9 @@ int CmdBrushFiles(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   switch (c.command) {
     case CMD_BrushesNew:
-      if (!QueuePlaying() && ErrorBox(g_frame, "Custom Brushes", MB_OKCANCEL | MB_ICONQUESTION, "%s",
-                                      "Erase Current Set Of Custom Brushes?") != IDOK)
+      if ((g_WarningFlags & kWarnNewBrushes) && !QueuePlaying() &&
+          ErrorBox(g_frame, "Custom Brushes", MB_OKCANCEL | MB_ICONQUESTION, "%s",
+                   "Erase Current Set Of Custom Brushes?") != IDOK)
         return 0;
       FreeCustomBrushes();
       AfterSetChanged(true);
