@@ -194,6 +194,77 @@ TEST(ClipboardQueue, ClearLeavesTheClipboardAndEraseEmptiesIt) {
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(r.dir, "erased.tga")));
 }
 
+// Saves of the clipboard and of the brush set never cost the user a file:
+// over a read-only file they are refused as Save As refuses it, and a save
+// that fails (an RGB clipboard as Scitex CT, which holds CMYK only) leaves
+// the file it was to replace whole, with nothing beside it. A brush file cut
+// short inside a bitmap is refused and the set stays as it was. A queue
+// handed over by name, going on past each failure, at a first start's
+// settings.
+TEST(ClipboardQueue, SavesOverReadOnlyFilesAreRefusedAndFailedOnesKeepTheFiles) {
+  const std::string dir = program::FirstStartFolder("clip_keepfiles");
+  ASSERT_FALSE(dir.empty());
+  Case r{dir, ui::JoinPath(dir, "pic.tga"), {}};
+  r.start = Picture(r.source);
+  const std::string set = ReadAll(ui::JoinPath(ui::SrcDir(), "tests/corpus/brushfile/set.bru"));
+  ASSERT_GT(set.size(), 1000u);
+  WriteAll(ui::JoinPath(dir, "set.bru"), set);
+  WriteAll(ui::JoinPath(dir, "cut.bru"), set.substr(0, set.size() - 100));
+  const char *kReadOnly = "The File Is Read-Only. Save Under Another Name.";
+  struct Kept {
+    const char *name;
+    bool readOnly;
+  } kept[] = {{"kept.tga", true}, {"kept.sct", false}, {"kept.bru", true}};
+  for (const Kept &k : kept) {
+    const std::string path = ui::JoinPath(dir, k.name);
+    WriteAll(path, std::string("the user's ") + k.name);
+    if (k.readOnly) {
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+  }
+  WriteAll(ui::JoinPath(dir, "keep.QUE"), "[ERROR] PROCESS=NO\r\nFILE:OPEN FILENAME=pic.tga\r\nEDIT:COPY\r\n" +
+                                              ClipSave("kept.tga") +
+                                              "FILE:CLIPBOARD-SAVE FILENAME=kept.sct TYPE=SCT\r\n"
+                                              "BRUSHES:LOAD FILENAME=set.bru\r\nBRUSHES:LOAD FILENAME=cut.bru\r\n"
+                                              "BRUSHES:SAVE FILENAME=kept.bru\r\nBRUSHES:SAVE FILENAME=again.bru\r\n" +
+                                              ClipSave("after.tga") + "FILE:CLOSE\r\nFILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "keep.QUE", dir);
+  ASSERT_TRUE(app);
+  // Each failure's message is answered as it comes; the queue goes on.
+  std::vector<std::string> said;
+  const DWORD until = GetTickCount() + 6 * ui::kWait;
+  while (!app.WaitExit(0) && GetTickCount() < until && said.size() < 10) {
+    HWND box = ui::WaitDialog(app.pid, nullptr, 500);
+    if (!box) continue;
+    said.push_back(ui::ReadMessageBox(box).text);
+    ui::PressButton(box, IDOK);
+    ui::WaitGone(box);
+  }
+  EXPECT_TRUE(app.WaitExit(ui::kWait));
+  app.Kill();
+  std::string all;
+  for (const std::string &t : said) all += "[" + t + "] ";
+  ASSERT_EQ(said.size(), 4u) << all;
+  EXPECT_EQ(said[0], kReadOnly);
+  EXPECT_NE(said[1].find("Scitex CT files hold CMYK images only."), std::string::npos) << said[1];
+  EXPECT_EQ(said[2], "Unexpected End of File");
+  EXPECT_EQ(said[3], kReadOnly);
+  for (const Kept &k : kept) {
+    const std::string path = ui::JoinPath(dir, k.name);
+    EXPECT_EQ(ReadAll(path), std::string("the user's ") + k.name);
+    EXPECT_EQ((GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY) != 0, k.readOnly) << k.name;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  // The set loaded before the cut file is the set saved after it; the queue
+  // went on to the last save, and no file of a save is left.
+  EXPECT_TRUE(ReadAll(ui::JoinPath(dir, "again.bru")) == set);
+  ExpectSame(ReadRgb(r, "after.tga"), r.start);
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA(ui::JoinPath(dir, "zan*-*").c_str(), &fd);
+  EXPECT_EQ(f, INVALID_HANDLE_VALUE) << fd.cFileName;
+  if (f != INVALID_HANDLE_VALUE) FindClose(f);
+}
+
 // A file loaded into the clipboard: opaque, its rows in the file's order
 // whichever corner the file starts from; a file wider than the task rows is
 // refused with the loader's message.

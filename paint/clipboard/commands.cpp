@@ -17,6 +17,7 @@
 #include "core/tasks/tasks.h"
 #include "core/windows/document.h"
 #include "core/windows/imagewin.h"
+#include "core/windows/saveswap.h"
 #include "formats/dialogs/filedialogs.h"
 #include "formats/dialogs/saveopts.h"
 #include "formats/files/drivers.h"
@@ -87,21 +88,28 @@ int ClipboardSaveWorker(TaskRecord *t) {
     rec->FileHandle = INVALID_HANDLE_VALUE;
     rec->ImageFlags = clip->flags & CLIP_CMYK ? (uint32_t)IF_CMYK : 0u;
     if (g_FileSaveOrgVert == 2) rec->ImageFlags |= IF_TOPFIRST;
-    CopyText(rec->FilePath, sizeof rec->FilePath, path);
     CopyText(rec->FileName, sizeof rec->FileName, PathFileName(path).c_str());
     char desc[64];
     DescribeImage(rec, desc, sizeof desc);
     StatusPrintf(clip->window, GetResString(IDS_STATUS_SAVING), rec->FileName, desc);
     StatusProgress(clip->window, rec->Height);
-    rc = WriteClipboardRows(clip, rec, path, so);
+    // Written under a name of its own and swapped in once complete: a failed
+    // or killed save leaves the user's file as it was.
+    SaveSwap swap;
+    rc = BeginSaveSwap(&swap, path, false, false);
+    if (rc == ZE_OK) {
+      CopyText(rec->FilePath, sizeof rec->FilePath, swap.written.c_str());
+      rc = WriteClipboardRows(clip, rec, swap.written.c_str(), so);
+      FreeDriverState(rec);
+      if (rc != ZE_OK)
+        ReportError(rc, rc == ZE_CANCELLED ? nullptr : path);
+      else
+        rc = CompleteSaveSwap(&swap);
+    }
+    EndSaveSwap(&swap);
     StatusProgress(clip->window, 0);
     StatusPrintf(clip->window, "%s", "");
-    FreeDriverState(rec);
-    if (rc != ZE_OK) {
-      DeleteFileA(path);  // a partly written file is no file
-      ReportError(rc, rc == ZE_CANCELLED ? nullptr : path);
-      rc = ZE_REPORTED;
-    }
+    if (rc != ZE_OK) rc = ZE_REPORTED;
   }
   MemFree(rec);
   ReleaseClipboardMutex(clip);
@@ -269,6 +277,7 @@ int CmdClipboardSave(CommandCall &c) {
     ErrorBox(c.pane, nullptr, MB_OK | MB_ICONEXCLAMATION, "%s", "The Image Name is Blank or Missing.");
     return 0;
   }
+  if (!SaveTargetAllowed(c.pane, name, nullptr)) return 0;
   FileFormatRecord *so = (FileFormatRecord *)MemCalloc(1, sizeof(FileFormatRecord));
   char *path = (char *)MemCalloc(1, strlen(name) + 1);
   TaskRecord *t = (TaskRecord *)MemCalloc(1, sizeof(TaskRecord));
