@@ -22,6 +22,7 @@
 #include "tests/support/testthread.h"
 #include "tests/support/tgafiles.h"
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -573,6 +574,33 @@ TEST_F(Commands, EachShortcutShowsOnOneItemOfABar) {
     walk(bar.menu, seen);
     EXPECT_EQ(ItemText(bar.menu, CMD_WindowShowLassoEdit), "Show La&sso Box\tCtrl+5");
     EXPECT_EQ(ItemText(bar.menu, CMD_WindowShowLayers), "Show La&yers");
+  }
+}
+
+// Each letter of the File menu and of its submenus picks one item, in both
+// bars: Alt+F, X ends the program rather than opening Export.
+TEST_F(Commands, EachLetterOfTheFileMenuPicksOneItem) {
+  std::function<void(HMENU, const std::string &)> walk = [&](HMENU menu, const std::string &path) {
+    std::map<char, std::string> seen;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
+      char text[256] = "";
+      GetMenuStringA(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+      const std::string label(text, strcspn(text, "\t"));
+      size_t amp = label.find('&');
+      while (amp != std::string::npos && amp + 1 < label.size() && label[amp + 1] == '&')
+        amp = label.find('&', amp + 2);
+      if (amp != std::string::npos && amp + 1 < label.size()) {
+        auto [at, fresh] = seen.emplace((char)tolower((unsigned char)label[amp + 1]), label);
+        EXPECT_TRUE(fresh) << path << ": \"" << label << "\" and \"" << at->second << "\" share a letter";
+      }
+      if (HMENU sub = GetSubMenu(menu, i)) walk(sub, path + " > " + label);
+    }
+  };
+  for (const char *name : {RESNAME_MAINMENU, RESNAME_DRAWMENU}) {
+    SCOPED_TRACE(name);
+    Bar bar(name);
+    ASSERT_TRUE(bar.menu);
+    walk(GetSubMenu(bar.menu, 0), "File");
   }
 }
 

@@ -78,6 +78,21 @@ TEST(Startup, ClosingTheFrameEndsTheProgram) {
   EXPECT_EQ(r.app.ExitCode(), 0u);
 }
 
+// Alt+F, X is File Exit, as on Windows: the File menu's X is Exit's alone.
+TEST(Startup, AltFThenXEndsTheProgram) {
+  const std::string dir = program::FirstStartFolder("startup_altfx");
+  ASSERT_FALSE(dir.empty());
+  Running r = StartIn(dir);
+  ASSERT_TRUE(r.frame);
+  ui::ChooseMenuByKeys(r.frame, 'F', 'X');  // its wait for the frame ends with the program
+  const bool ended = r.app.WaitExit();
+  EXPECT_TRUE(ended) << "Alt+F, X left the program running";
+  if (!ended) {
+    ui::SendKey(VK_ESCAPE), ui::SendKey(VK_ESCAPE);
+    program::Exit(r);
+  }
+}
+
 TEST(Startup, MissingControlLibrarySaysSoAndEnds) {
   std::string dir = ui::MakeZadiriFolder("startup_nodll", false);
   ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
