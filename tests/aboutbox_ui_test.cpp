@@ -1,7 +1,8 @@
 // Help > About in the whole program at the settings of a first start: the
 // picture and the lines in their places, the version from the program file,
 // the memory the system reports, the plug-ins button grey without plug-ins,
-// and the frame disabled until a key closes the box.
+// and the frame disabled until a key (Esc among them) or a click closes the
+// box.
 #include "tests/support/program.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
@@ -59,6 +60,15 @@ TEST(AboutBoxUi, ShowsTheVersionAndMemoryUntilAKeyCloses) {
   ASSERT_TRUE(ui::WaitUntil(detailsShown));
   ui::Click(ui::FindChild(about, {.id = 28601}), 250, 100);
   EXPECT_TRUE(ui::WaitGone(about));
+
+  // Esc, the key a user tries first, is a key too: the frame's own Esc
+  // (Cancel Apply) does not take it while the box is up.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_HelpAbout));
+  ASSERT_TRUE(ui::WaitUntil(detailsShown));
+  ASSERT_TRUE(ui::Foreground(about));
+  ui::SendKey(VK_ESCAPE);
+  EXPECT_TRUE(ui::WaitGone(about));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(r.frame); }));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_FileExit));
   EXPECT_TRUE(r.app.WaitExit());
 }

@@ -283,8 +283,12 @@ static void MessageLoop() {
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0) > 0) {
     if (g_modelessDialog && IsDialogMessageA(g_modelessDialog, &m)) continue;
-    if (g_mdiClient && TranslateMDISysAccel(g_mdiClient, &m)) continue;
-    if (g_accelerators && TranslateAcceleratorA(g_frame, g_accelerators, &m)) continue;
+    // While the frame waits disabled (under the about box, an open panel)
+    // the keys are the window's above it: the frame's shortcuts would eat
+    // them (Esc is Cancel Apply) and act on nothing.
+    const bool frameKeys = g_frame && IsWindowEnabled(g_frame);
+    if (frameKeys && g_mdiClient && TranslateMDISysAccel(g_mdiClient, &m)) continue;
+    if (frameKeys && g_accelerators && TranslateAcceleratorA(g_frame, g_accelerators, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
