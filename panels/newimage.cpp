@@ -226,7 +226,10 @@ void DrawOrientation(const DRAWITEMSTRUCT *d, const NewImageState &s) {
 }
 
 void InitDialog(HWND dlg, NewImageState &s) {
-  if (s_placed) SetWindowPos(dlg, nullptr, s_place.left, s_place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  if (s_placed)
+    SetWindowPos(dlg, nullptr, s_place.left, s_place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  else
+    CentreOnFrame(dlg);
   HWND units = GetDlgItem(dlg, IDC_NEWIMAGE_UNITS);
   for (int id : kUnitIds) SendMessageA(units, CB_ADDSTRING, 0, (LPARAM)GetResString((UINT)id));
   SelectCombo(dlg, IDC_NEWIMAGE_UNITS, s.unit - UNIT_PIXELS);

@@ -60,7 +60,7 @@ Running StartOnTga(const char *folder, const char *name, const tgafiles::Picture
 
 }  // namespace
 
-// File Open shows the program's image dialog: the format filter from the
+// File Open shows the program's image dialog, centred over the frame: the format filter from the
 // registry (correctly spelt), All Images and All Files, Fastopen, Use as
 // Spill, Preview (whose box says there is none yet) and Info. A file clicked
 // in the list enables Fastopen, and Info shows its size. Choosing the Targa
@@ -75,6 +75,7 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   ASSERT_TRUE(r.frame);
   HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
   ASSERT_TRUE(dlg);
+  EXPECT_TRUE(program::CentredOnFrame(r, dlg));
   // A loaded machine shows the dialog before it has filled its list.
   ui::Settle(dlg);
   std::vector<std::string> types;
@@ -250,8 +251,8 @@ TEST(FileDialogsUi, OpenRefusesMissingAndBakFilesAndInfoShowsAPlainFile) {
   EXPECT_TRUE(r.app.WaitExit());
 }
 
-// Save As checks the name before it closes: BAK is refused, so is the image's
-// own name; an existing file asks whether to replace it and No leaves it as
+// Save As, centred over the frame, checks the name before it closes: BAK is
+// refused, so is the image's own name; an existing file asks whether to replace it and No leaves it as
 // it was; a name whose extension the chosen type does not use asks first.
 TEST(FileDialogsUi, SaveAsRefusesBakAndItsOwnNameAndAsksBeforeReplacing) {
   std::string dir;
@@ -264,6 +265,7 @@ TEST(FileDialogsUi, SaveAsRefusesBakAndItsOwnNameAndAsksBeforeReplacing) {
   const std::string before = ReadAll(other);
   HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
   ASSERT_TRUE(dlg);
+  EXPECT_TRUE(program::CentredOnFrame(r, dlg));
   ui::SettledCapture(dlg);  // painted before the picture is taken
   ui::Screenshot(dlg, "filedialogs_saveas.bmp");
   EXPECT_FALSE(ui::IsShown(ui::FindChild(dlg, {.id = 2006}))) << "no Fastopen when saving";

@@ -1,5 +1,5 @@
 // The New Image dialog in the whole program, driven by mouse and keys at the
-// settings of a first start: presets, proportions, orientation, units, the
+// settings of a first start: centred over the frame, presets, proportions, orientation, units, the
 // memory estimate, the size check, and the image File New then makes, whose
 // size the saved Targa file's header gives.
 #include "tests/support/libfiles.h"
@@ -88,6 +88,7 @@ TEST(NewImageUi, PresetsProportionAndOrientationMakeTheImage) {
   ASSERT_TRUE(r.frame);
   HWND dlg = CommandOpensDialog(r, CMD_FileNew, "New Image");
   ASSERT_TRUE(dlg);
+  EXPECT_TRUE(program::CentredOnFrame(r, dlg));
   // No picture and empty clipboards: only the presets that need neither.
   EXPECT_EQ(ui::ListItems(Item(dlg, IDC_NEWIMAGE_PRESETS)),
             (std::vector<std::string>{"None", "Default", "Screen", "2k", "4k", "8k", "16k"}));

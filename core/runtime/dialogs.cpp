@@ -9,6 +9,7 @@
 #include "core/tasks/tasks.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +147,17 @@ void PlaceWindow(HWND window, RECT *rect) {
   int x = (sw - width) / 2, y = (sh - height) / 2;
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOREDRAW);
   r = RECT{x, y, x + width, y + height};
+}
+
+void CentreOnFrame(HWND window) {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  RECT over = {0, 0, sw, sh}, w;
+  if (g_frame && IsWindow(g_frame) && IsWindowVisible(g_frame) && !IsIconic(g_frame)) GetWindowRect(g_frame, &over);
+  GetWindowRect(window, &w);
+  const int width = w.right - w.left, height = w.bottom - w.top;
+  const int x = std::clamp<int>((over.left + over.right - width) / 2, 0, std::max(0, sw - width));
+  const int y = std::clamp<int>((over.top + over.bottom - height) / 2, 0, std::max(0, sh - height));
+  SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
 // ---- System colours ----

@@ -125,6 +125,9 @@ void EnableToolWindows(int enable);
 // The same nesting count for the frame window, around a popup tool window.
 void EnableFrameWindow(int enable);
 void PlaceWindow(HWND window, RECT *rect);
+// A box that has no place of its own yet: centred over the frame (over the
+// screen while there is none), kept whole on the screen.
+void CentreOnFrame(HWND window);
 
 // System services.
 void BroadcastSysColorChange();

@@ -300,6 +300,8 @@ void PlaceDialog(HWND hook, const HookRecord *h) {
   if (rect->right > rect->left) {
     RECT place = {rect->left, rect->top, rect->left + now.right - now.left, rect->top + now.bottom - now.top};
     PlaceWindow(dlg, &place);
+  } else {
+    CentreOnFrame(dlg);
   }
 }
 

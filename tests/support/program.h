@@ -8,6 +8,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -144,6 +145,22 @@ inline void ExpectAboveDisabledFrame(const Running &r, HWND box, const char *wha
   // box still up disables it again at once.
   EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(r.frame); }, ui::kShortWait))
       << "the frame is enabled under " << what;
+}
+
+// A box the program placed centred over its frame (within a pixel of
+// rounding either way), as it places a box that has no place of its own yet,
+// waited for: a file dialog places itself once it has made its controls.
+inline ::testing::AssertionResult CentredOnFrame(const Running &r, HWND box) {
+  RECT f{}, b{};
+  const auto centred = [&] {
+    f = ui::WindowRect(r.frame), b = ui::WindowRect(box);
+    return std::abs((b.left + b.right) - (f.left + f.right)) <= 2 &&
+           std::abs((b.top + b.bottom) - (f.top + f.bottom)) <= 2;
+  };
+  if (ui::WaitUntil(centred, ui::kShortWait)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the box at " << b.left << "," << b.top << " - " << b.right << "," << b.bottom
+                                       << " over the frame at " << f.left << "," << f.top << " - " << f.right << ","
+                                       << f.bottom;
 }
 
 // Whether the program took a command just posted to its frame, boxes being
