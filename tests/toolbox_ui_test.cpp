@@ -1,6 +1,7 @@
 // The Toolbox in the whole program at the settings of a first start: its
-// buttons choose the tool exactly as the menu does and the tool then acts on
-// a netpbm picture; the lasso box comes from its command.
+// caption shows its title, its buttons choose the tool exactly as the menu
+// does and the tool then acts on a netpbm picture; the lasso box comes from
+// its command.
 #include "tests/support/hostcmd.h"
 #include "tests/support/program.h"
 #include "resources/resource.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,66 @@ bool ChooseTool(HWND toolbox, int id) {
   return b && ClickAt(b, 15, 14) && ui::WaitUntil([&] { return Pressed(b); });
 }
 
+// Whether w shows text whole in the tool captions' font (the small caption
+// font, bold): the text drawn here, each pixel inked or not, is found at
+// some place of w's picture, whose commonest colour is taken for its ground.
+bool ShowsText(HWND w, const std::string &text) {
+  const ui::Picture shot = ui::Capture(w, true);
+  NONCLIENTMETRICSA ncm{};
+  ncm.cbSize = sizeof ncm;
+  if (shot.width <= 0 || !SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return false;
+  LOGFONTA lf = ncm.lfSmCaptionFont;
+  lf.lfWeight = std::max<LONG>(lf.lfWeight, FW_BOLD);
+  HFONT font = CreateFontIndirectA(&lf);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &size);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = size.cx, bi.bmiHeader.biHeight = -size.cy;
+  bi.bmiHeader.biPlanes = 1, bi.bmiHeader.biBitCount = 32;
+  void *bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<bool> ink;
+  if (dib && bits) {
+    HGDIOBJ oldBitmap = SelectObject(dc, dib);
+    std::fill_n((uint32_t *)bits, (size_t)size.cx * size.cy, 0xFFFFFFu);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutA(dc, 0, 0, text.c_str(), (int)text.size());
+    GdiFlush();
+    for (int i = 0; i < size.cx * size.cy; i++) ink.push_back((((uint32_t *)bits)[i] & 0xFFFFFF) != 0xFFFFFF);
+    SelectObject(dc, oldBitmap);
+  }
+  if (dib) DeleteObject(dib);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  // Only the inked box: the font's cell may be higher than the caption.
+  int left = size.cx, right = -1, top = size.cy, bottom = -1;
+  for (int y = 0; y < size.cy && !ink.empty(); y++)
+    for (int x = 0; x < size.cx; x++)
+      if (ink[(size_t)y * size.cx + x])
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  if (right < 0) return false;
+  std::map<COLORREF, int> counts;
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++) counts[shot.At(x, y)]++;
+  const COLORREF ground =
+      std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+  const int w = right - left + 1, h = bottom - top + 1;
+  for (int oy = 0; oy + h <= shot.height; oy++)
+    for (int ox = 0; ox + w <= shot.width; ox++) {
+      bool same = true;
+      for (int y = 0; y < h && same; y++)
+        for (int x = 0; x < w && same; x++)
+          same = ink[(size_t)(top + y) * size.cx + left + x] == (shot.At(ox + x, oy + y) != ground);
+      if (same) return true;
+    }
+  return false;
+}
+
 // Started on the picture of a new folder, the picture moved clear of the
 // Toolbox: the Toolbox, or null when any step failed.
 std::pair<Running, HWND> StartClearOfToolbox(const char *name) {
@@ -73,6 +135,10 @@ TEST(ToolboxUi, ButtonsChooseTheToolThatThenActsOnThePicture) {
   const RECT frame = ui::WindowRect(r.frame), box = ui::WindowRect(toolbox);
   EXPECT_EQ(box.left, frame.left + 15);
   EXPECT_GT(box.top, frame.top + 35);
+  // Its caption shows its title whole, however narrow the box.
+  HWND caption = ui::FindChild(toolbox, {.cls = "Tiny Caption Bar Class"});
+  ASSERT_TRUE(caption);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsText(caption, "Tools"); }, 10000));
   // Out of the way of the picture, which sits at the client's top-left.
   ASSERT_TRUE(program::MoveRightOfToolbox(r, child, 200, 150));
 
@@ -291,7 +357,7 @@ bool TypeValue(HWND panel, int id, const std::string &text) {
 // frame waits disabled, set the tool's kind and value, and hand what changed
 // to the frame when they close: a recording queue gets those lines, and a
 // panel closed unchanged adds none. A press on the frame's caption closes an
-// open panel.
+// open panel and is not taken as the start of a move.
 TEST(ToolboxUi, FlyoutPanelsSetTheToolsAndTheFrameRecordsWhatChanged) {
   ui::DebugWindow trace;
   auto started = StartClearOfToolbox("toolbox_panels");
@@ -343,15 +409,21 @@ TEST(ToolboxUi, FlyoutPanelsSetTheToolsAndTheFrameRecordsWhatChanged) {
             1)
       << ::testing::PrintToString(lines);
 
-  // A press on the frame's caption closes the open panel; the frame stays put.
+  // A press on the frame's caption closes the open panel and goes no
+  // further: dragged on, it leaves the frame where it was, as a press that
+  // reached the caption would not.
+  ASSERT_FALSE(IsZoomed(r.frame)) << "a maximised frame never moves";
   ASSERT_TRUE(RightClickButton(toolbox, CMD_ToolsFills));
   ASSERT_TRUE(WaitPanel(r, CMD_FillsSmart));
   const RECT frameBefore = ui::WindowRect(r.frame);
   POINT caption = {(frameBefore.left + frameBefore.right) / 2,
                    frameBefore.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
   ScreenToClient(r.frame, &caption);
-  ASSERT_TRUE(ui::Click(r.frame, caption.x, caption.y));
+  ASSERT_TRUE(ui::Drag(r.frame, caption, {caption.x + 60, caption.y + 40}));
   EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(fills) && ui::IsEnabled(r.frame); }));
-  EXPECT_EQ(ui::WindowRect(r.frame).left, frameBefore.left);
+  ASSERT_TRUE(ui::Settle(r.frame));
+  const RECT frameAfter = ui::WindowRect(r.frame);
+  EXPECT_EQ(frameAfter.left, frameBefore.left);
+  EXPECT_EQ(frameAfter.top, frameBefore.top);
   program::ExitDiscarding(r);
 }

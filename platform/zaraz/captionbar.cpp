@@ -48,15 +48,44 @@ void ParseText(Caption &c, const char *text) {
 
 HWND ParentOf(HWND w) { return GetParent(w); }
 
+// The title's width in the caption font.
+int TitleWidth(HWND w, const std::string &title) {
+  Colours c = CurrentColours();
+  GdiObject<HFONT> font(CreateFontIndirectA(&c.captionFont));
+  WindowDC dc(w);
+  if (!dc) return 0;
+  SelectGuard sel(dc, font ? static_cast<HGDIOBJ>(font.get()) : GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, title.c_str(), static_cast<int>(title.size()), &size);
+  return size.cx;
+}
+
+// The right edge of the title with boxes (0 to 2) at the bar's right end.
+int TitleRight(int width, int s, int boxes) { return boxes == 2 ? width - 5 - 2 * s : width - 3 - boxes * (s + 1); }
+
+// The boxes at the bar's right end: the close box and left of it the roll
+// box. The title comes first: a bar too narrow for it (a tool window two
+// buttons wide) leaves out the roll box, then the close box, whose commands
+// its menu keeps.
+int RightBoxes(HWND w, int width, int s) {
+  const Caption *cap = RecordOf<Caption>(w);
+  if (!cap || cap->title.empty()) return 2;
+  const int need = TitleWidth(w, cap->title);
+  int boxes = 2;
+  while (boxes > 0 && TitleRight(width, s, boxes) - (3 + s) < need) boxes--;
+  return boxes;
+}
+
 RECT PartRect(HWND w, Part part) {
   RECT rc;
   GetClientRect(w, &rc);
   int s = std::max<int>(4, rc.bottom - 2);
+  const int boxes = RightBoxes(w, rc.right, s);
   switch (part) {
     case PART_MENU: return RECT{1, 1, 1 + s, 1 + s};
-    case PART_CLOSE: return RECT{rc.right - 1 - s, 1, rc.right - 1, 1 + s};
-    case PART_ROLL: return RECT{rc.right - 3 - 2 * s, 1, rc.right - 3 - s, 1 + s};
-    default: return RECT{3 + s, 0, rc.right - 5 - 2 * s, rc.bottom};
+    case PART_CLOSE: return boxes >= 1 ? RECT{rc.right - 1 - s, 1, rc.right - 1, 1 + s} : RECT{};
+    case PART_ROLL: return boxes == 2 ? RECT{rc.right - 3 - 2 * s, 1, rc.right - 3 - s, 1 + s} : RECT{};
+    default: return RECT{3 + s, 0, TitleRight(rc.right, s, boxes), rc.bottom};
   }
 }
 
@@ -92,6 +121,7 @@ void Paint(HWND w, Caption &cap, HDC dc, RECT rc) {
   FillColour(dc, rc, active ? c.activeCaption : c.inactiveCaption);
   for (Part part : {PART_MENU, PART_ROLL, PART_CLOSE}) {
     RECT r = PartRect(w, part);
+    if (IsRectEmpty(&r)) continue;
     bool held = cap.tracking == part && cap.over;
     if (held) {
       Edge(dc, r, c.darkShadow, c.highlight);
