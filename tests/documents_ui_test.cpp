@@ -143,6 +143,28 @@ TEST(DocumentsUi, PictureOnTheCommandLineOpensAndShowsItsPixels) {
   EXPECT_TRUE(again.app.WaitExit());
 }
 
+// A picture of one pixel opens in a window a user can see, click and size:
+// a client area at least 64 pixels each way, the pixel shown in it, and a
+// window sized smaller held at that size.
+TEST(DocumentsUi, AOnePixelPictureOpensInAWindowOfAUsableSize) {
+  const std::string dir = program::FirstStartWithTiff("docs_onepixel", 1, 1);
+  ASSERT_FALSE(dir.empty());
+  Running r = program::StartOnFile(dir, "pic.tif");
+  ASSERT_TRUE(r.pane);
+  RECT client{};
+  const auto usable = [&] {
+    client = ui::ClientRect(r.child);
+    return client.right >= 64 && client.bottom >= 64;
+  };
+  EXPECT_TRUE(usable()) << client.right << " x " << client.bottom;
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 0, 0) == RGB(0x40, 0x80, 0xC0); }))
+      << std::hex << ui::PixelAt(r.pane, 0, 0);
+  SetWindowPos(r.child, nullptr, 0, 0, 30, 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(ui::Settle(r.child));
+  EXPECT_TRUE(usable()) << client.right << " x " << client.bottom;
+  program::Exit(r);
+}
+
 // File Exit while a large picture is still loading: the program waits for the
 // load (which still puts the file into the recent list) and then ends, no
 // matter whether the exit comes before the picture's window exists or while

@@ -196,6 +196,8 @@ HWND CreateImageChild(ImageRecord *r) {
   wr.right = size.cx, wr.bottom = size.cy;
   AdjustWindowRectEx(&wr, style, FALSE, WS_EX_MDICHILD);
   OffsetRect(&wr, -wr.left, -wr.top);
+  const SIZE least = MinImageChildSize(style, WS_EX_MDICHILD);
+  wr.right = std::max(wr.right, least.cx), wr.bottom = std::max(wr.bottom, least.cy);
   RECT c = {};
   GetClientRect(g_mdiClient, &c);
   int x = std::max<int>((c.right - wr.right) / 2, 0) + g_MDIWindowOffsetX;

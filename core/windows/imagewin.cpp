@@ -576,6 +576,12 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+SIZE MinImageChildSize(DWORD style, DWORD exStyle) {
+  RECT r = {0, 0, kMinImageClient, kMinImageClient};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 // ---- Window procedures
 
 LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -604,6 +610,15 @@ LRESULT CALLBACK ImageChildWndProc(HWND child, UINT message, WPARAM wParam, LPAR
         NotifyImageChanged(nullptr);
         RenewFrameTitle();
       }
+      break;
+    }
+    case WM_GETMINMAXINFO: {
+      // Then the MDI client's default fills in the maximised place.
+      MINMAXINFO *mm = (MINMAXINFO *)lParam;
+      const SIZE least =
+          MinImageChildSize((DWORD)GetWindowLongPtrA(child, GWL_STYLE), (DWORD)GetWindowLongPtrA(child, GWL_EXSTYLE));
+      mm->ptMinTrackSize.x = std::max<LONG>(mm->ptMinTrackSize.x, least.cx);
+      mm->ptMinTrackSize.y = std::max<LONG>(mm->ptMinTrackSize.y, least.cy);
       break;
     }
     case WM_SIZE:

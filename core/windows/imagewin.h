@@ -47,6 +47,12 @@ int IsMaximisedWindowsMode();
 // Gives a pane message to the current tool; non-zero: pass it on to the default procedure.
 int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The smallest image window of the given styles: a client area of
+// kMinImageClient pixels each way, so that a picture of a few pixels still
+// gets a window a user can see, click and size.
+enum { kMinImageClient = 64 };
+SIZE MinImageChildSize(DWORD style, DWORD exStyle);
+
 LRESULT CALLBACK ImageChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ImagePaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
