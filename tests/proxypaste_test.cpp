@@ -2,8 +2,7 @@
 // clipboard's picture drawn where the frame is (the pane's pixels read back
 // against the picture indexed top-down), turned by a quarter, moved without
 // a rebuild, taken away when the frame leaves the view; the paste centred
-// in a scrolled view; and the time a build and a draw take on a large
-// picture at 1:1.
+// in a scrolled view; and a frame larger than the view, built and moved.
 #include "core/display/display.h"
 #include "core/display/screencache.h"
 #include "core/display/view.h"
@@ -17,8 +16,6 @@
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -359,26 +356,19 @@ TEST_F(ProxyPaste, ATurnedPasteInHalvedStripsWritesTheBytesOfOnePiece) {
   g_ProcessorsInSystem = processors, g_RotateInStrips = strips;
 }
 
-// Figures, not a pass mark: a build and draw of the proxy of a 3000 x 2000
-// picture at 1:1 for a scale change, a pure move and a rotation.
-TEST_F(ProxyPaste, TimeOnALargePicture) {
+// A frame larger than the view, reaching past its top-left corner, shows the
+// part of the picture under the view; moved on without a rebuild, the part
+// under its new place, the strips the move uncovers included.
+TEST_F(ProxyPaste, AFrameLargerThanTheViewShowsThePartUnderIt) {
   Image &im = Open(3000, 2000, 800, 600);
   Copy(3000, 2000);
-  auto time = [&](PasteFrame f, const char *what) {
-    const auto t0 = std::chrono::steady_clock::now();
-    StartProxyPaste(&f, nullptr, im.r);
-    GdiFlush();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    printf("proxy %-8s %7.2f ms\n", what, ms);
-  };
-  for (int round = 0; round < 3; round++) {
-    time(Frame(3000, 2000, 0, -100, -100), "build");
-    PasteFrame moved = Frame(3000, 2000, 0, -90, -95);
-    moved.movedOnly = 1;
-    time(moved, "move");
-    time(Frame(2999, 1999, 0, -100, -100), "scale");
-    time(Frame(3000, 2000, 300, -600, -900), "rotate");
-  }
+  PasteFrame f = Frame(3000, 2000, 0, -100, -100);
+  StartProxyPaste(&f, nullptr, im.r);
+  EXPECT_EQ(Wrong(im, PictureAt(-100, -100, 3000, 2000), "built"), 0);
+  f = Frame(3000, 2000, 0, -90, -95);
+  f.movedOnly = 1, f.dx = 10, f.dy = 5;
+  StartProxyPaste(&f, nullptr, im.r);
+  EXPECT_EQ(Wrong(im, PictureAt(-90, -95, 3000, 2000), "moved"), 0);
 }
 
 }  // namespace
