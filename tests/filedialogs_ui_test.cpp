@@ -73,6 +73,7 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   ASSERT_TRUE(libfiles::MakeTarga(p, path, true));  // plain: its rows can be read from it as needed
   Running r = StartIn(dir, "");
   ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(program::MoveFrameOffCentre(r));
   HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
   ASSERT_TRUE(dlg);
   EXPECT_TRUE(program::CentredOnFrame(r, dlg));
@@ -263,6 +264,7 @@ TEST(FileDialogsUi, SaveAsRefusesBakAndItsOwnNameAndAsksBeforeReplacing) {
   const std::string other = ui::JoinPath(dir, "other.tga");
   ASSERT_TRUE(libfiles::MakeTarga(tgafiles::MakePicture(5, 4, 9), other));
   const std::string before = ReadAll(other);
+  ASSERT_TRUE(program::MoveFrameOffCentre(r));
   HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
   ASSERT_TRUE(dlg);
   EXPECT_TRUE(program::CentredOnFrame(r, dlg));

@@ -86,6 +86,7 @@ TEST(NewImageUi, PresetsProportionAndOrientationMakeTheImage) {
   ASSERT_FALSE(dir.empty());
   Running r = StartIn(dir);
   ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(program::MoveFrameOffCentre(r));
   HWND dlg = CommandOpensDialog(r, CMD_FileNew, "New Image");
   ASSERT_TRUE(dlg);
   EXPECT_TRUE(program::CentredOnFrame(r, dlg));

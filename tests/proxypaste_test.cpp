@@ -360,7 +360,7 @@ TEST_F(ProxyPaste, ATurnedPasteInHalvedStripsWritesTheBytesOfOnePiece) {
 // part of the picture under the view; moved on without a rebuild, the part
 // under its new place, the strips the move uncovers included.
 TEST_F(ProxyPaste, AFrameLargerThanTheViewShowsThePartUnderIt) {
-  Image &im = Open(3000, 2000, 800, 600);
+  Image &im = Open(3000, 2000, 600, 400);  // whole inside the test's frame, so that it all shows
   Copy(3000, 2000);
   PasteFrame f = Frame(3000, 2000, 0, -100, -100);
   StartProxyPaste(&f, nullptr, im.r);

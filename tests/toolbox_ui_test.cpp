@@ -46,11 +46,11 @@ bool ChooseTool(HWND toolbox, int id) {
   return b && ClickAt(b, 15, 14) && ui::WaitUntil([&] { return Pressed(b); });
 }
 
-// Whether w shows text whole in the tool captions' font (the small caption
+// Whether window shows text whole in the tool captions' font (the small caption
 // font, bold): the text drawn here, each pixel inked or not, is found at
-// some place of w's picture, whose commonest colour is taken for its ground.
-bool ShowsText(HWND w, const std::string &text) {
-  const ui::Picture shot = ui::Capture(w, true);
+// some place of its picture, whose commonest colour is taken for its ground.
+bool ShowsText(HWND window, const std::string &text) {
+  const ui::Picture shot = ui::Capture(window, true);
   NONCLIENTMETRICSA ncm{};
   ncm.cbSize = sizeof ncm;
   if (shot.width <= 0 || !SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return false;

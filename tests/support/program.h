@@ -147,6 +147,14 @@ inline void ExpectAboveDisabledFrame(const Running &r, HWND box, const char *wha
       << "the frame is enabled under " << what;
 }
 
+// The frame moved by its user away from the screen's middle, where a box
+// centred on the screen would also be centred on it: 800 x 600 pixels at
+// (360, 300), or false.
+inline bool MoveFrameOffCentre(const Running &r) {
+  if (!r.frame || !SetWindowPos(r.frame, nullptr, 360, 300, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE)) return false;
+  return ui::WaitUntil([&] { return ui::WindowRect(r.frame).left == 360; }) && ui::Settle(r.frame);
+}
+
 // A box the program placed centred over its frame (within a pixel of
 // rounding either way), as it places a box that has no place of its own yet,
 // waited for: a file dialog places itself once it has made its controls.
