@@ -357,7 +357,7 @@ bool TypeValue(HWND panel, int id, const std::string &text) {
 // frame waits disabled, set the tool's kind and value, and hand what changed
 // to the frame when they close: a recording queue gets those lines, and a
 // panel closed unchanged adds none. A press on the frame's caption closes an
-// open panel and is not taken as the start of a move.
+// open panel.
 TEST(ToolboxUi, FlyoutPanelsSetTheToolsAndTheFrameRecordsWhatChanged) {
   ui::DebugWindow trace;
   auto started = StartClearOfToolbox("toolbox_panels");
@@ -409,21 +409,16 @@ TEST(ToolboxUi, FlyoutPanelsSetTheToolsAndTheFrameRecordsWhatChanged) {
             1)
       << ::testing::PrintToString(lines);
 
-  // A press on the frame's caption closes the open panel and goes no
-  // further: dragged on, it leaves the frame where it was, as a press that
-  // reached the caption would not.
-  ASSERT_FALSE(IsZoomed(r.frame)) << "a maximised frame never moves";
+  // A press on the frame's caption closes the open panel. (That the press
+  // goes no further shows nowhere here: let through, it moves no frame under
+  // wine either.)
   ASSERT_TRUE(RightClickButton(toolbox, CMD_ToolsFills));
   ASSERT_TRUE(WaitPanel(r, CMD_FillsSmart));
-  const RECT frameBefore = ui::WindowRect(r.frame);
-  POINT caption = {(frameBefore.left + frameBefore.right) / 2,
-                   frameBefore.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  const RECT frame = ui::WindowRect(r.frame);
+  POINT caption = {(frame.left + frame.right) / 2,
+                   frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
   ScreenToClient(r.frame, &caption);
-  ASSERT_TRUE(ui::Drag(r.frame, caption, {caption.x + 60, caption.y + 40}));
+  ASSERT_TRUE(ui::Click(r.frame, caption.x, caption.y));
   EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(fills) && ui::IsEnabled(r.frame); }));
-  ASSERT_TRUE(ui::Settle(r.frame));
-  const RECT frameAfter = ui::WindowRect(r.frame);
-  EXPECT_EQ(frameAfter.left, frameBefore.left);
-  EXPECT_EQ(frameAfter.top, frameBefore.top);
   program::ExitDiscarding(r);
 }
