@@ -56,6 +56,8 @@ struct BrushStroke {
   uint8_t *weights;       // the mask through the table, for the one-pass blend
   int32_t *maskSpans;     // each mask row's first and last non-zero column (first > last: none)
   uint8_t *sourceImage;   // clone, get, pull, smudge: the pixels a dab lays, width x height, alpha the mask
+  uint8_t *maskUseRow;    // under a mask in use: the image row as the stroke's dabs left it
+  uint8_t *dabMask;       // ... and the mask row of a brush that carries it as its alpha
   int32_t tableDensity;   // the density the table was built for (-1: none)
   int32_t calcMode, hls, noise;
   uint32_t hlsKeep;

@@ -208,10 +208,13 @@ bool Closed(const Running &r, HWND panel) {
 }
 
 // ZADIRI at its first-start settings in a folder of its own (name), on
-// start saved there as picture.tga by netpbm, shown whole right of the Toolbox.
-::testing::AssertionResult StartOnPicture(Running &r, const std::string &name, const Picture &start) {
+// start saved there as picture.tga by netpbm (with its alpha when asked),
+// shown whole right of the Toolbox.
+::testing::AssertionResult StartOnPicture(Running &r, const std::string &name, const Picture &start,
+                                          bool alpha = false) {
   r.dir = program::FirstStartFolder(name);
-  if (r.dir.empty() || !libfiles::MakeTarga(start, ui::JoinPath(r.dir, "picture.tga")))
+  const std::string file = ui::JoinPath(r.dir, "picture.tga");
+  if (r.dir.empty() || !(alpha ? libfiles::MakeTargaWithAlpha(start, file) : libfiles::MakeTarga(start, file)))
     return ::testing::AssertionFailure() << "no first start or picture";
   r = program::StartOnFile(r.dir, "picture.tga");
   if (!r.pane || !program::MoveRightOfToolbox(r, r.child) ||
@@ -922,4 +925,136 @@ TEST(BrushUi, TabletPacketsThroughTheWintabLayerSetTheDensityOfEachDab) {
   ASSERT_TRUE(r.frame);
   program::Exit(r);
   EXPECT_EQ(tablet.d->loads, loads);
+}
+
+namespace {
+
+// (old x (255 - w) + new x w + 255) >> 8, w 0 and 255 exact.
+int Mix(int old, int now, int w) { return w == 0 ? old : w == 255 ? now : (old * (255 - w) + now * w + 255) >> 8; }
+
+// The fixture with an alpha mask: 0 on the left third, 255 on the middle
+// third, values between (and 1 and 254) on the right.
+Picture MaskedFixture() {
+  Picture p = Fixture();
+  const int kAlphas[] = {37, 128, 200, 1, 254};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) At(p, x, y)[3] = (uint8_t)(x < 40 ? 0 : x < 80 ? 255 : kAlphas[(x + 3 * y) % 5]);
+  return p;
+}
+
+// A dab of black with the mask in use: the picture as the stroke found it
+// mixed toward black by its alpha (255 minus it outside), laid over the
+// picture as it stands by the brush's weight; the alpha stays.
+void MaskedDab(Picture &p, const Picture &found, int cx, int cy, int s, int (*weight)(int, int, int), bool outside) {
+  Lay(p, cx, cy, s, weight, [&](int dx, int dy, const uint8_t *, uint8_t *out) {
+    const uint8_t *f = At(found, cx + dx, cy + dy);
+    for (int k = 0; k < 3; k++) out[k] = (uint8_t)Mix(f[k], 0, outside ? 255 - f[3] : f[3]);
+    return true;
+  });
+}
+
+// A dab building the mask: each alpha under the brush moves toward the
+// level (255) or, erasing, toward 0 by the brush's weight; colours stay.
+void MaskBuildDab(Picture &p, int cx, int cy, int s, int (*weight)(int, int, int), int toward) {
+  for (int dy = -s; dy <= s; dy++)
+    for (int dx = -s; dx <= s; dx++) {
+      const int x = cx + dx, y = cy + dy;
+      if (x < 0 || y < 0 || x >= p.w || y >= p.h) continue;
+      uint8_t *d = At(p, x, y);
+      d[3] = (uint8_t)Mix(d[3], toward, weight(s, dx, dy));
+    }
+}
+
+// The colours and the alpha of the picture saved under name, as netpbm reads them.
+Picture SaveAndReadWithAlpha(const Running &r, const std::string &name) {
+  const std::string path = ui::JoinPath(r.dir, name);
+  if (!program::SaveAsWhenFree(r, name) ||
+      !ui::WaitUntil([&] { return ui::FileExists(path) && libfiles::ReadWithNetpbm(path).w > 0; }))
+    return {};
+  return libfiles::ReadTargaWithAlpha(path);
+}
+
+// The first differing alpha (from the top), or "" when equal.
+std::string AlphaDiff(const Picture &got, const Picture &want) {
+  if (got.w != want.w || got.h != want.h) return "size " + std::to_string(got.w) + "x" + std::to_string(got.h);
+  int bad = 0;
+  std::string first;
+  for (int y = 0; y < want.h; y++)
+    for (int x = 0; x < want.w; x++)
+      if (At(got, x, y)[3] != At(want, x, y)[3] && bad++ == 0)
+        first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(At(got, x, y)[3]) +
+                " not " + std::to_string(At(want, x, y)[3]);
+  return bad ? std::to_string(bad) + " alphas differ, first " + first : "";
+}
+
+// A posted drag with Shift held, press to release.
+bool PostShiftDrag(HWND pane, POINT from, POINT to, int steps) {
+  bool ok = PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(from.x, from.y));
+  for (int i = 1; i <= steps && ok; i++) {
+    const POINT p = {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    ok = PostMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(p.x, p.y));
+  }
+  return ok && PostMessageA(pane, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(to.x, to.y));
+}
+
+}  // namespace
+
+// The alpha mask in use weighs the brush: where the picture's alpha is 0
+// nothing changes, where it is 255 the brush lays its full colour, between
+// it mixes, and outside the complement weighs instead; the alpha stays. The
+// dabs of a stroke build on one another: each mixes the masked colour into
+// the picture as the dabs before it left it, so a soft drag's centre line
+// comes out as the model of its dabs says. Building the mask, the brush moves
+// the alpha toward the mask level, and with Shift toward 0; colours stay.
+TEST(BrushUi, TheMaskInUseWeighsEveryDabAndTheDabsOfAStrokeBuildOnOneAnother) {
+  const Picture start = MaskedFixture();
+  Running r;
+  ASSERT_TRUE(StartOnPicture(r, "brush_mask", start, true));
+  ASSERT_TRUE(ui::Foreground(r.frame));
+  Choose(r, CMD_ToolsBrush);
+  Choose(r, CMD_MaskUse);
+
+  // The hard brush dragged by the real mouse across all three thirds: at
+  // full weight every dab lays the same masked colour, so the band is the
+  // same whichever points the pointer passes.
+  Choose(r, CMD_BrushHard);
+  ASSERT_TRUE(Reachable(r.pane, 15, 20));
+  ASSERT_TRUE(ui::Drag(r.pane, POINT{15, 20}, POINT{105, 20}, 90));
+  Picture hard = start;
+  for (int x = 15; x <= 105; x++) MaskedDab(hard, start, x, 20, 7, HardWeight, false);
+  EXPECT_TRUE(PaneShows(r, hard));
+  Picture got = SaveAndReadWithAlpha(r, "hard.tga");
+  EXPECT_EQ(Diff(got, hard), "");
+  EXPECT_EQ(AlphaDiff(got, start), "");
+
+  // Soft drags, posted so that the dabs fall 10 pixels apart and overlap:
+  // inside, then outside the mask.
+  Choose(r, CMD_BrushSoft);
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{5, 50}, POINT{115, 50}, 11));
+  Picture soft = hard;
+  for (POINT p : DragPoints({5, 50}, {115, 50}, 11)) MaskedDab(soft, hard, p.x, p.y, 7, SoftWeight, false);
+  // Shown, the stroke is over before the mask's placement changes.
+  EXPECT_TRUE(PaneShows(r, soft));
+  Choose(r, CMD_MaskOutside);
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{115, 75}, POINT{5, 75}, 11));
+  const Picture inside = soft;
+  for (POINT p : DragPoints({115, 75}, {5, 75}, 11)) MaskedDab(soft, inside, p.x, p.y, 7, SoftWeight, true);
+  EXPECT_TRUE(PaneShows(r, soft));
+  got = SaveAndReadWithAlpha(r, "soft.tga");
+  EXPECT_EQ(Diff(got, soft), "");
+  EXPECT_EQ(AlphaDiff(got, start), "");
+
+  // Building the mask (inside: toward the level, 255 at a first start), a
+  // soft drag, then a Shift drag back over half of it.
+  Choose(r, CMD_MaskInside);
+  Choose(r, CMD_MaskBuild);
+  ASSERT_TRUE(ui::PostDrag(r.pane, POINT{5, 35}, POINT{115, 35}, 11));
+  Picture built = soft;
+  for (POINT p : DragPoints({5, 35}, {115, 35}, 11)) MaskBuildDab(built, p.x, p.y, 7, SoftWeight, 255);
+  ASSERT_TRUE(PostShiftDrag(r.pane, POINT{100, 38}, POINT{40, 38}, 6));
+  for (POINT p : DragPoints({100, 38}, {40, 38}, 6)) MaskBuildDab(built, p.x, p.y, 7, SoftWeight, 0);
+  got = SaveAndReadWithAlpha(r, "built.tga");
+  EXPECT_EQ(Diff(got, soft), "");
+  EXPECT_EQ(AlphaDiff(got, built), "");
+  program::ExitDiscarding(r);
 }

@@ -63,13 +63,17 @@ enum { kWidestPixel = 5 };  // CMYK and alpha
 
 // ---- The paint procedure: the primary colour through the mask
 
+void ForgetStrokeBuffers(BrushStroke *s) {
+  s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
+  s->brushImage = s->weights = s->maskUseRow = s->dabMask = nullptr;
+  s->maskSpans = nullptr;
+}
+
 void FreeStrokeBuffers(BrushStroke *s) {
   free(s->mask), free(s->workRow), free(s->brushRow), free(s->fillRow), free(s->opacityTable), free(s->outline);
-  free(s->sourceImage), free(s->brushImage), free(s->weights);
-  s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
-  s->brushImage = s->weights = nullptr;
+  free(s->sourceImage), free(s->brushImage), free(s->weights), free(s->maskUseRow), free(s->dabMask);
   free(s->maskSpans);
-  s->maskSpans = nullptr;
+  ForgetStrokeBuffers(s);
 }
 
 namespace {
@@ -127,9 +131,12 @@ int SetUpPaint(HWND pane, BrushStroke *s) {
   s->opacityTable = (uint8_t *)malloc(256);
   s->weights = (uint8_t *)malloc((size_t)maskBytes);
   s->maskSpans = (int32_t *)malloc((size_t)s->height * 2 * sizeof(int32_t));
+  // The mask may be put in use while the stroke stands.
+  s->maskUseRow = (uint8_t *)malloc((size_t)rowBytes);
+  s->dabMask = (uint8_t *)malloc((size_t)s->width);
   if (copies) s->sourceImage = (uint8_t *)calloc((size_t)sourceBytes, 1);
   if (!s->mask || !s->workRow || !s->brushRow || !s->fillRow || !s->opacityTable || !s->weights || !s->maskSpans ||
-      (copies && !s->sourceImage)) {
+      !s->maskUseRow || !s->dabMask || (copies && !s->sourceImage)) {
     FreeStrokeBuffers(s);
     return ZE_NOMEM;
   }
@@ -264,6 +271,9 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
   // row for undo before they read it, as the target's reading did.
   const bool inPlace = s->readRow[2] == GetImageRows && s->writeRow == PutImageRows;
   const bool readsImage = kind == KIND_DODGE || kind == KIND_EFFECT || kind == KIND_UNDO;
+  // A mask in use weighs the brush against the row as the stroke found it
+  // (the undo copy); the dab lays that over the row as the dabs before it left it.
+  const bool maskUse = r->MaskMode == MASK_USE;
   UpdateScreenCache(r, SCU_BEGIN | SCU_FLUSHEVERY, nullptr, r->Cache ? g_VICacheRows : 1);
   int rc = ZE_OK;
   for (int row = y0; row <= y1 && rc == ZE_OK; row++) {
@@ -284,8 +294,15 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
       if (c0 > c1) continue;
     }
     const int cn = c1 - c0 + 1;
-    // A row without an undo copy is read from the image.
-    if (!inPlace || readsImage) {
+    if (maskUse) {
+      // Read first, the image's row is captured for undo: the copy then
+      // holds it as the stroke found it.
+      rc = s->readRow[0](pane, s->maskUseRow, c0, c1, row, readFlags);
+      if (rc == ZE_OK) rc = s->readRow[2](pane, s->workRow, c0, c1, row, readFlags);
+      if (rc == ZE_UNDOROW) memcpy(s->workRow, s->maskUseRow, (size_t)cn * pb), rc = ZE_OK;
+      if (rc != ZE_OK) break;
+    } else if (!inPlace || readsImage) {
+      // A row without an undo copy is read from the image.
       uint8_t *target = inPlace ? nullptr : s->workRow;
       rc = s->readRow[2](pane, target, c0, c1, row, readFlags);
       if (rc == ZE_UNDOROW) rc = GetImageRows(pane, target, c0, c1, row, readFlags);
@@ -335,6 +352,13 @@ int Dab(HWND pane, BrushStroke *s, int x, int y) {
     }
     if (rc != ZE_OK) break;
     params.seed = (uint32_t)rand();
+    if (maskUse) {
+      // The copying brushes carry their mask as their alpha.
+      if (!maskRow) TransferRowAlpha(s->dabMask, brush, cn, 0, pb), maskRow = s->dabMask;
+      PaintMaskUseDabRow(brush, maskRow, s->workRow, s->maskUseRow, cn, r->MaskPlace == MASK_OUTSIDE, params);
+      rc = s->writeRow(pane, s->maskUseRow, c0, c1, row, writeFlags);
+      continue;
+    }
     if (inPlace) {
       DabRow edit = {brush, maskRow, &params};
       if (weighed && maskRow) edit = {brush, s->weights + at, &byWeights};

@@ -254,6 +254,18 @@ void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int cou
     BlendRowByAlpha(brush, image, count, p.combineFlags, p.table, pb);
 }
 
+void PaintMaskUseDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *before, uint8_t *image, int count, int outside,
+                        const DabRowParams &p) {
+  const int pb = p.pixelBytes;
+  CopyPixelAlpha(image, brush, count, outside, pb);
+  if (p.noise) NoiseRow(brush, brush, count, p.noise, p.seed, pb);
+  if (p.hls) CombineRowsHLS(brush, before, count, p.hlsKeep);
+  CalculateRow(brush, before, count, pb, p.calcMode);
+  BlendRowByAlpha(brush, before, count, p.combineFlags, nullptr, pb);
+  TransferRowAlpha(before, maskRow, count, 1, pb);
+  BlendRowByAlpha(before, image, count, p.combineFlags, p.table, pb);
+}
+
 int NextRampEntry(int at, int first, int last, int restart) {
   if (restart || at < 0) return first;
   const int next = at + (first <= last ? 1 : -1);

@@ -87,6 +87,15 @@ struct DabRowParams {
 // shaped by noise, the HLS model and the calculate mode against the image
 // row, and blended into it by the weights. count pixels.
 void PaintDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *image, int count, const DabRowParams &p);
+// One row of a dab while the image's alpha mask is in use: the image's alpha
+// (its complement when outside) weighs the brush against before, the row as
+// the stroke found it, with no table; that result, weighed by the mask row
+// through the table, is laid over image, the row as the dabs before this one
+// left it. So a stroke's dabs build up toward the masked colour and never
+// past it. The brush's and before's alpha bytes are overwritten; image keeps
+// its alpha (combineFlags locks it). count pixels.
+void PaintMaskUseDabRow(uint8_t *brush, const uint8_t *maskRow, uint8_t *before, uint8_t *image, int count, int outside,
+                        const DabRowParams &p);
 // Whether the row of a dab laid by a mask row goes in one pass that leaves
 // the brush row as it was (4-byte pixels, nothing locked, no noise, HLS or
 // calculate mode).

@@ -81,6 +81,8 @@ void SetStrokeSize(int size);
 // The current shape's feedback (BFB_*).
 int BrushCursorKind();
 void FreeStrokeBuffers(BrushStroke *s);
+// Clears the stroke's buffer pointers without freeing them (a copy's own are made anew).
+void ForgetStrokeBuffers(BrushStroke *s);
 // The colour a dab lays and how it blends, from the image and the options.
 void TakeStrokeColour(ImageRecord *r, BrushStroke *s);
 // The copying brushes' source: the brush's square of source's image centred

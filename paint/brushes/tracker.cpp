@@ -66,9 +66,7 @@ void EndShiftStroke(HWND pane) {
 int BeginShiftStroke(HWND pane, const BrushStroke *main, bool opened) {
   BrushStroke *s = &s_shiftStroke;
   *s = *main;
-  s->mask = s->workRow = s->brushRow = s->fillRow = s->opacityTable = s->outline = s->sourceImage = nullptr;
-  s->brushImage = s->weights = nullptr;
-  s->maskSpans = nullptr;
+  ForgetStrokeBuffers(s);
   s->command = kShiftStroke;
   g_brushTrack.shiftBack = opened ? 1 : 0;
   g_brushTrack.shift = 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -203,6 +204,50 @@ TEST(BrushShape, DabRowBlendsTheBrushThroughMaskAndWeights) {
   PaintDabRow(effect, mask, image, 3, p);
   EXPECT_EQ(std::vector<uint8_t>(image, image + 12),
             (std::vector<uint8_t>{100, 150, 200, 255, 50, 100, 225, 127, 0, 50, 250, 0}));
+}
+
+namespace {
+
+// (old x (255 - w) + new x w + 255) >> 8, with w 0 and 255 exact.
+int Mix(int old, int now, int w) { return w == 0 ? old : w == 255 ? now : (old * (255 - w) + now * w + 255) >> 8; }
+
+}  // namespace
+
+// Under a mask in use the image's alpha a (255 - a outside) mixes the colour
+// into the row as the stroke found it, and the dab's weight (the mask through
+// the opacity table) mixes that into the row as the earlier dabs left it; the
+// image's alpha stays. Two dabs over the same pixels: the second starts from
+// what the first laid, and neither passes the masked colour.
+TEST(BrushShape, MaskUseDabWeighsTheBrushByTheImageAlphaAndBuildsOnEarlierDabs) {
+  const int n = 7;
+  const uint8_t alphas[n] = {0, 255, 128, 37, 200, 1, 254};
+  const uint8_t masks[n] = {255, 255, 128, 200, 0, 60, 255};
+  const uint8_t colour[3] = {20, 240, 90};
+  uint8_t table[256];
+  BuildBrushOpacityTable(table, 200, 255);
+  for (int outside = 0; outside <= 1; outside++) {
+    SCOPED_TRACE(outside ? "outside" : "inside");
+    std::vector<uint8_t> found((size_t)n * 4), image, want;
+    for (int i = 0; i < n; i++)
+      for (int k = 0; k < 3; k++) found[(size_t)i * 4 + k] = (uint8_t)(30 + 31 * i + 70 * k);
+    for (int i = 0; i < n; i++) found[(size_t)i * 4 + 3] = alphas[i];
+    image = want = found;
+    for (int dab = 0; dab < 2; dab++) {
+      for (int i = 0; i < n; i++) {
+        const int a = outside ? 255 - alphas[i] : alphas[i], w = table[masks[i]];
+        for (int k = 0; k < 3; k++) {
+          uint8_t &d = want[(size_t)i * 4 + k];
+          d = (uint8_t)Mix(d, Mix(found[(size_t)i * 4 + k], colour[k], a), w);
+        }
+      }
+      // The alpha bit locked, as the brush locks it under a mask in use.
+      const DabRowParams p = {4, 0x8, table, 6430, 0, 0, nullptr, 0, 0, 0};
+      std::vector<uint8_t> brush((size_t)n * 4), before = found;
+      for (int i = 0; i < n; i++) memcpy(&brush[(size_t)i * 4], colour, 3), brush[(size_t)i * 4 + 3] = 99;
+      PaintMaskUseDabRow(brush.data(), masks, before.data(), image.data(), n, outside, p);
+      EXPECT_EQ(image, want) << "dab " << dab;
+    }
+  }
 }
 
 namespace {
