@@ -1056,5 +1056,25 @@ TEST(BrushUi, TheMaskInUseWeighsEveryDabAndTheDabsOfAStrokeBuildOnOneAnother) {
   got = SaveAndReadWithAlpha(r, "built.tga");
   EXPECT_EQ(Diff(got, soft), "");
   EXPECT_EQ(AlphaDiff(got, built), "");
+
+  // Losing the focus ends a chain of lines: with the mask off, a click in
+  // Straight Lines mode, the Brush Options dialog opened and cancelled, and
+  // a second click lay two dabs, not a line between them.
+  Choose(r, CMD_MaskBuild);
+  Choose(r, CMD_BrushLine);
+  ASSERT_TRUE(ClickPane(r, 20, 87));
+  Picture lines = soft;
+  Dab(lines, 20, 87, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, lines));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_BrushOptions));
+  HWND options = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(options);
+  ASSERT_TRUE(ui::PressButton(options, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(options));
+  ASSERT_TRUE(ClickPane(r, 100, 87));
+  Dab(lines, 100, 87, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, lines));
+  EXPECT_EQ(Diff(SaveAndRead(r, "focus.tga"), lines), "");
+  Choose(r, CMD_BrushLine);
   program::ExitDiscarding(r);
 }

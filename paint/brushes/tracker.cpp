@@ -521,7 +521,13 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       if (g_BrushUndoMode & UNDO_NEWWINDOW) g_BrushOptionsFlag |= BOF_BEGINUNDO;
       PointerGone(pane);
       return 1;
-    case WM_KILLFOCUS: PointerGone(pane); return 1;
+    case WM_KILLFOCUS:
+      // A chain of lines or a connected stroke ends with the focus.
+      PointerGone(pane);
+      HideLine(pane);
+      EndTrail(pane);
+      g_BrushOptionsFlag &= ~0xF;
+      return 1;
     case WM_LBUTTONUP: Release(pane, r, lParam); return 0;
     case WM_CHAR:
       if (wParam == '\r') return 1;  // Enter stays a click for the tools that pick
