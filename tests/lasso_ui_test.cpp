@@ -527,11 +527,11 @@ TEST(ObjectsMenus, BitmapOptionsChooseThePictureThatFillsTheSelection) {
 }
 
 // A bitmap fill whose picture moved: RENDER:OBJECTS finds it unasked when it
-// moved with its objects file; elsewhere "Missing Bitmap" asks for it, a path
-// that is not there is said so and asked again, and the path given fills the
-// objects as the picture did at its old place; Ignore draws the rest and the
-// queue goes on to save the picture; Cancel of the message gives up the
-// picture alone.
+// moved with its objects file; elsewhere a [DIALOG] line has "Missing Bitmap"
+// ask for it, a path that is not there is said so and asked again, and the
+// path given fills the objects as the picture did at its old place; Ignore
+// draws the rest and the queue goes on to save the picture; Cancel of the
+// message gives up the picture alone.
 TEST(ObjectsQueue, AMovedBitmapIsFoundBesideItsObjectsFileOrAskedFor) {
   Case r = Prepare("objects_movedbitmap", {});
   ASSERT_FALSE(r.dir.empty());
@@ -546,7 +546,9 @@ TEST(ObjectsQueue, AMovedBitmapIsFoundBesideItsObjectsFileOrAskedFor) {
   // Renders sceneFile into the picture, answering what comes up, and reads what was saved.
   auto render = [&](const std::string &name, const std::string &sceneFile, const std::function<void(DWORD)> &answer) {
     const std::string out = ui::JoinPath(r.dir, name + ".tga");
-    WriteAll(ui::JoinPath(r.dir, name + ".QUE"), "FILE:OPEN FILENAME=\"" + r.source + "\"\r\n" + RenderLine(sceneFile) +
+    // What is asked shows only on a line that wants its dialogs.
+    const std::string line = (answer ? "[DIALOG] " : "") + RenderLine(sceneFile);
+    WriteAll(ui::JoinPath(r.dir, name + ".QUE"), "FILE:OPEN FILENAME=\"" + r.source + "\"\r\n" + line +
                                                      "FILE:SAVE-AS FILENAME=\"" + out + "\"\r\nFILE:EXIT\r\n");
     ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), name + ".QUE", r.dir);
     if (!app) return Pic();
@@ -611,6 +613,49 @@ TEST(ObjectsQueue, AMovedBitmapIsFoundBesideItsObjectsFileOrAskedFor) {
     ASSERT_TRUE(ui::PressButton(box, IDCANCEL));
   });
   EXPECT_TRUE(givenUp.rgb == ignored.rgb) << "giving up draws what Ignore draws";
+}
+
+// A bitmap fill whose picture is nowhere, in a queue played without dialogs:
+// nothing asks, the boxes are drawn in their own colour (black, the fill's
+// first stop) as a plain fill of that colour draws them, the queue saves the
+// picture and ends, and its log names the picture missing.
+TEST(ObjectsQueue, AMissingBitmapFillIsDrawnSolidWithoutAsking) {
+  Case r = Prepare("objects_missingbitmap", {});
+  ASSERT_FALSE(r.dir.empty());
+  Pic fill;
+  const std::string solid = BitmapFillScene(r, &fill, 1);
+  ASSERT_FALSE(solid.empty());
+  ASSERT_TRUE(MoveFileA(solid.c_str(), ui::JoinPath(r.dir, "solid.zao").c_str()));
+  const std::string scene = BitmapFillScene(r, &fill);
+  ASSERT_FALSE(scene.empty());
+  const std::string picture = ui::JoinPath(r.dir, "fill.tga");
+  ASSERT_TRUE(DeleteFileA(picture.c_str()));
+  const std::string out = ui::JoinPath(r.dir, "missing.tga"), log = ui::JoinPath(r.dir, "missing.log");
+  WriteAll(ui::JoinPath(r.dir, "missing.QUE"), "[LOG] FILENAME=\"" + log + "\"\r\nFILE:OPEN FILENAME=\"" + r.source +
+                                                   "\"\r\n" + RenderLine(scene) + "FILE:SAVE-AS FILENAME=\"" + out +
+                                                   "\"\r\nFILE:EXIT\r\n");
+  ui::Process app = ui::Start(ui::JoinPath(r.dir, "ZADIRI.EXE"), "missing.QUE", r.dir);
+  ASSERT_TRUE(app);
+  // Ends by itself, or fails at the first thing it asks.
+  HWND asked = nullptr;
+  ui::WaitUntil([&] { return !app.Running() || (asked = ui::FindDialog(app.pid)) != nullptr; }, 6 * ui::kWait);
+  if (asked) {
+    ADD_FAILURE() << "the queue asked: " << ui::Text(asked);
+    app.Kill();
+    return;
+  }
+  ASSERT_TRUE(app.WaitExit(0)) << "the queue did not end";
+  const Pic got = libfiles::ParsePpmRgb(HostOutput("tgatoppm", out));
+  const Pic want = PlayEach(r, {{RenderLine(ui::JoinPath(r.dir, "solid.zao")), "solid"}})[0];
+  ASSERT_EQ(want.rgb.size(), r.start.rgb.size());
+  ExpectSamePixels(got, want);
+  // Inside the one-to-one box, every pixel is the fill's colour.
+  const FillPlace &p = kFillPlaces[0];
+  for (int y = p.y + 2; y < p.y + FH - 2; y++)
+    for (int x = p.x + 2; x < p.x + FW - 2; x++)
+      ASSERT_EQ(std::string(&got.rgb[((size_t)y * W + x) * 3], 3), std::string(3, '\0')) << x << "," << y;
+  const std::string said = ReadAll(log);
+  EXPECT_NE(said.find("Unable to Open '" + picture + "' Missing Bitmap"), std::string::npos) << said;
 }
 
 // The render is one step: undone, the picture is its own bytes again.

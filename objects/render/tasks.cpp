@@ -138,6 +138,8 @@ int CmdRenderObjects(CommandCall &c) {
     CopyText(o.objectsName, sizeof o.objectsName, chosen);
   }
   if (StartRenderObjectsFile(c.pane, c.record, o.objectsName) != ZE_OK) return 0;
+  // A [DIALOG] line showed what the render asked ("Missing Bitmap").
+  ClearShowDialog();
   RecordCommand(c, c.command);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "paint/paste/quad.h"
 #include "paint/rowkernels.h"
 #include "core/app/app.h"
+#include "core/commands/commandprocs.h"
 #include "core/runtime/runtime.h"
 #include "core/settings/settings.h"
 #include "core/status/status.h"
@@ -19,6 +20,7 @@
 #include "core/windows/imagewin.h"
 #include "effects/filters/procs.h"
 #include "effects/effects.h"
+#include "queue/queue.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>
@@ -177,6 +179,14 @@ int LocateBitmapFile(char *path, int *format, int *page) {
     // Without the program's frame (the core run by a tool) no one can be
     // asked: the picture is skipped, as Ignore would.
     if (!g_frame) return skip(1);
+    // Nor while a queue plays without dialogs: its objects keep their colour
+    // and the queue goes on; its log tells which picture was missing.
+    if (QueueSkipsDialog()) {
+      char text[MAX_PATH + 32];
+      FormatText(text, sizeof text, "Unable to Open '%s'", original);
+      QueueLog(TC().queue, 2, text, "Missing Bitmap");
+      return skip(1);
+    }
     MissingBitmap &m = t_missing;
     CopyText(m.oldPath, sizeof m.oldPath, original);
     CopyText(m.newPath, sizeof m.newPath, path);
