@@ -252,6 +252,72 @@ TEST(FileDialogsUi, OpenRefusesMissingAndBakFilesAndInfoShowsAPlainFile) {
   EXPECT_TRUE(r.app.WaitExit());
 }
 
+// After a BMP is opened, Open starts on its type; a file of another format
+// typed by its bare name while that type stays chosen opens with the reader
+// that takes it, found by the file's extension (a JPEG named .jpg) or else
+// by its first bytes (a JPEG named .dat), and shows djpeg's pixels; a file
+// no reader takes gets the BMP reader's refusal.
+TEST(FileDialogsUi, AFileOfAnotherFormatThanTheChosenTypeOpensWithItsReader) {
+  const std::string dir = program::FirstStartFolder("fdlg_othertype");
+  ASSERT_FALSE(dir.empty());
+  const tgafiles::Picture p = tgafiles::MakePicture(45, 31, 6);
+  ASSERT_TRUE(libfiles::MakeWithTool("ppmtobmp SRC", p, ui::JoinPath(dir, "first.bmp")));
+  const std::string jpg = ui::JoinPath(dir, "other.jpg");
+  ASSERT_TRUE(libfiles::MakeWithTool("cjpeg -quality 90 SRC", p, jpg));
+  ASSERT_TRUE(CopyFileA(jpg.c_str(), ui::JoinPath(dir, "photo.dat").c_str(), FALSE));
+  std::ofstream(ui::JoinPath(dir, "junk.dat"), std::ios::binary) << std::string(3000, 'j');
+  const tgafiles::Picture decoded = libfiles::ReadWithTool("djpeg -dct int IN", jpg);
+  ASSERT_EQ(decoded.w, p.w);
+  Running r = StartIn(dir, "");
+  ASSERT_TRUE(r.frame);
+  auto open = [&](const char *name) {
+    HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
+    if (!dlg) return false;
+    ui::Settle(dlg);
+    return filedialogs::TypeNameAndOk(dlg, name) && ui::WaitGone(dlg);
+  };
+  auto shows = [&](const char *name, const tgafiles::Picture &want) {
+    HWND child = program::WaitFileChild(r, name);
+    return child && ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(program::PaneOf(child), want); });
+  };
+  HWND dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
+  ASSERT_TRUE(dlg);
+  ui::Settle(dlg);
+  ASSERT_TRUE(filedialogs::ChooseType(dlg, "Windows Bitmap"));
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, "first.bmp"));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(shows("first.bmp", p));
+  for (const char *name : {"other.jpg", "photo.dat"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(open(name));
+    if (HWND box = ui::WaitDialog(r.app.pid, nullptr, ui::kShortWait)) {
+      ADD_FAILURE() << ui::ReadMessageBox(box).text;
+      ui::PressButton(box, IDOK);
+      ui::WaitGone(box);
+      continue;
+    }
+    EXPECT_TRUE(shows(name, decoded));
+  }
+  // The type chosen is still the BMP one, and a file no reader takes is its reader's to refuse.
+  dlg = CommandOpensDialog(r, CMD_FileOpen, "Open Image File");
+  ASSERT_TRUE(dlg);
+  ui::Settle(dlg);
+  const std::vector<std::string> types = OfferedTypes(dlg);
+  const int sel = ui::ListSelection(ui::FindChild(dlg, {.id = cmb1}));
+  ASSERT_GE(sel, 0);
+  EXPECT_EQ(types[sel], "Windows Bitmap (*.BMP)");
+  ASSERT_TRUE(filedialogs::TypeNameAndOk(dlg, "junk.dat"));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  HWND box = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(box);
+  const std::string said = ui::ReadMessageBox(box).text;
+  EXPECT_NE(said.find("This Is Not a BMP Type Image"), std::string::npos) << said;
+  ui::PressButton(box, IDOK);
+  ASSERT_TRUE(ui::WaitGone(box));
+  EXPECT_EQ(program::ImageWindows(r.frame).size(), 3u);
+  program::ExitDiscarding(r);
+}
+
 // Save As, centred over the frame, checks the name before it closes: BAK is
 // refused, so is the image's own name; an existing file asks whether to replace it and No leaves it as
 // it was; a name whose extension the chosen type does not use asks first.

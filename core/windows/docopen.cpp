@@ -69,6 +69,9 @@ int FileOpenCommand(HWND window, int command) {
     ErrorBox(nullptr, nullptr, MB_OK | MB_ICONSTOP, "%s", GetResString(IDS_ERR_UNKNOWNTYPE));
     return 2;
   }
+  // A file of another format than the type chosen (a JPEG typed in while
+  // BMP stays chosen) opens with the reader that takes it.
+  at = RegistryIndex(FormatReadingFile(path, g_formatRegistry[at].FormatId));
   const FileFormatRecord &f = g_formatRegistry[at];
   if (f.FormatId >= FMT_PLUGINSLOT) {
     RunPlugin(g_frame, f.PluginCommand, 0, path, nullptr);

@@ -322,3 +322,21 @@ int ProbeImageFile(const char *path, int id, ImageFileInfo *info) {
   if (g_NoFastOpenOnRemovable && OnRemovableDrive(path)) info->Flags |= IF_NOBACKING;
   return rc;
 }
+
+int FormatReadingFile(const char *path, int chosen) {
+  // A plug-in's format is probed by running the plug-in: never on a guess.
+  auto builtIn = [](int id) {
+    const int at = FindFormatById(id);
+    return at >= 0 && !(g_formatRegistry[at].Flags & FF_PLUGIN);
+  };
+  auto probe = [path](int id) {
+    ImageFileInfo info = {};
+    return ProbeImageFile(path, id, &info);
+  };
+  if (!builtIn(chosen)) return chosen;
+  const int rc = probe(chosen);
+  if (rc == ZE_OK || rc == ZE_SYSTEM) return chosen;
+  for (int other : {GetFileFormatId(path), ImportLibFormatOfFile(path)})
+    if (other >= 0 && other != chosen && builtIn(other) && probe(other) == ZE_OK) return other;
+  return chosen;
+}

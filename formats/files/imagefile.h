@@ -45,6 +45,12 @@ int WriteImageRows(HWND window, ImageRecord *record, unsigned flags);
 // path's extension): ZE_OK, the route's failure, or ZE_UNSUPPORTED when no
 // record is found.
 int ProbeImageFile(const char *path, int id, ImageFileInfo *info);
+// The format to open a file with when `chosen` was chosen for it: chosen
+// when its reader takes the file (or cannot tell: the file or the library is
+// busy); else the format of the path's extension, else the one the file's
+// first bytes name, when that format's reader takes it; else chosen, whose
+// reader then says why it refuses. Plug-in formats are neither left nor taken.
+int FormatReadingFile(const char *path, int chosen);
 
 // Reverses the order of a row's pixels, into another buffer or in place.
 void MirrorPixelRow(const uint8_t *src, uint8_t *dst, int pixels, int bytesPerPixel);

@@ -22,6 +22,7 @@
 #include "formats/files/fileio.h"
 #include "formats/files/imagefile.h"
 #include "formats/dialogs/saveopts.h"
+#include "codecs/library/libcore.h"
 #include "codecs/tifcodec.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -164,6 +165,18 @@ void ReportLibraryStatus(int32_t status, const char *path, bool reading) {
 int GetImportLibFormat(int formatId) {
   for (const LibFormatRow *r = kFormats; r->ext; r++)
     if (r->id == formatId) return r->code;
+  return -1;
+}
+
+int ImportLibFormatOfFile(const char *path) {
+  FileIO file;
+  file.handle = OpenFileHandle(path, 0, ZS_DENYNONE_READ);
+  if (!file.open()) return -1;
+  const LibCodec *c = LibCodecForFile(file.io());
+  CloseFileHandle(file.handle);
+  if (c)
+    for (const LibFormatRow *r = kFormats; r->ext; r++)
+      if (r->code == c->code) return r->id;
   return -1;
 }
 

@@ -45,6 +45,9 @@ void ReportLibraryStatus(int32_t status, const char *path, bool reading);
 
 // The library's format code of a FileFormatId; -1 for none.
 int GetImportLibFormat(int formatId);
+// The FileFormatId whose codec the file's first bytes name, by the library's
+// own probes; -1 when none does or the file cannot be read.
+int ImportLibFormatOfFile(const char *path);
 // Whether the library is present and writes files of the format.
 bool ImportLibCanWrite(int formatId);
 // Whether the library reads this file rather than the format's own driver:
