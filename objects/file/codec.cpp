@@ -98,6 +98,43 @@ int32_t OldCenter(int32_t v) {
 
 bool KnownFillKind(int32_t kind) { return kind >= FILLKIND_NONE && kind <= FILLKIND_LINEAR && kind != 4; }
 
+// Sizes are kept in document units: at most this many to an image pixel (a
+// picture one pixel across has 32768 of them).
+constexpr int32_t kMostUnitsPerPixel = 32768;
+
+// Each attribute within what the settings can give it (sizes the largest
+// number of pixels, on the smallest picture), so that no later sum or
+// product of them overflows and no drawing asks for a buffer of them: the
+// first field outside, or none.
+const char *AttributeOutOfRange(const ObjAttributes &a) {
+  struct Bound {
+    const char *name;
+    int32_t value, low, high;
+  };
+  const Bound bounds[] = {
+      {"edge transparency", a.edgeTransparency, 0, 255},
+      {"edge dot width", a.edgeSizeX, 0, 9999 * kMostUnitsPerPixel},
+      {"edge dot height", a.edgeSizeY, 0, 9999 * kMostUnitsPerPixel},
+      {"edge dot angle", a.edgeAngle, 0, 359},
+      {"edge softness", a.edgeSoftness, 0, 32767 * kMostUnitsPerPixel},
+      {"softness", a.softness, 0, 32767 * kMostUnitsPerPixel},
+      {"transparency", a.transparency, 0, 255},
+      {"ramp angle", a.rampAngle, 0, 3599},
+      // Thousandths of the box: the centre may lie well outside it.
+      {"ramp centre", a.rampCenterX, -100000, 100000},
+      {"ramp centre", a.rampCenterY, -100000, 100000},
+      {"ramp table start", a.rampFirst, 0, RAMP_TABLE_ENTRIES - 1},
+      {"ramp table length", a.rampLength, 0, RAMP_TABLE_ENTRIES},
+      {"shadow offset", a.shadowOffset, 0, 9999 * kMostUnitsPerPixel},
+      {"shadow angle", a.shadowAngle, 0, 3599},
+      {"shadow softness", a.shadowSoftness, 0, 127 * kMostUnitsPerPixel},
+      {"shadow transparency", a.shadowTransparency, 0, 255},
+  };
+  for (const Bound &b : bounds)
+    if (b.value < b.low || b.value > b.high) return b.name;
+  return nullptr;
+}
+
 bool ReadAttributes(Reading &r, ObjAttributes *a) {
   uint8_t lead[4];
   r.in->read(lead, sizeof lead);
@@ -161,7 +198,13 @@ bool ReadAttributes(Reading &r, ObjAttributes *a) {
       a->shadowBehind = 1;
     }
   }
-  return !r.ended();
+  if (r.ended()) return false;
+  if (const char *field = AttributeOutOfRange(*a)) {
+    char what[64];
+    snprintf(what, sizeof what, "a %s out of its range", field);
+    return r.bad(what);
+  }
+  return true;
 }
 
 bool ReadList(Reading &r, ObjList *list, int depth);
@@ -506,8 +549,11 @@ int ReadObjFile(CodecReader &in, const ObjFileBitmapFills *fills, ObjFileContent
       f.attributes->fillKind = FILLKIND_COLOR;
       f.attributes->bitmapFill = -1;
     } else if (index < 0) {
-      r.rc = index;
-      ok = false;
+      // The picture is there but cannot be loaded (the loader has said why,
+      // or had nothing to say): the file cannot be read as it was saved.
+      char what[OBJFILE_PATHSIZE + 48];
+      snprintf(what, sizeof what, "the bitmap fill '%s' cannot be loaded", f.path);
+      ok = r.bad(what);
     } else {
       f.attributes->bitmapFill = index;
     }

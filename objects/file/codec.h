@@ -46,8 +46,10 @@ struct ObjFileContents {
 void FreeObjFileContents(ObjFileContents *contents);
 
 // Reads a whole file. ZE_OK; ZE_UNSUPPORTED for a file that is not an
-// objects file or cannot be read (the detail in CodecErrorText); ZE_NOMEM.
-// On failure *out holds nothing.
+// objects file or cannot be read, one with an attribute outside what the
+// settings can give (sizes in document units of a one-pixel picture), or
+// one whose bitmap fill is found but cannot be loaded (the detail in
+// CodecErrorText); ZE_NOMEM. On failure *out holds nothing.
 int ReadObjFile(CodecReader &in, const ObjFileBitmapFills *fills, ObjFileContents *out);
 
 // The layer list the set has once the file is in, with every object's

@@ -22,7 +22,7 @@ std::string Tool() {
 }
 
 // The program's bitmap fill table, as a plain array. Paths with "MISSING"
-// are not found; paths with "BROKEN" fail to load.
+// are not found; paths with "BROKEN" are found but fail to load.
 struct FillTable {
   struct Entry {
     std::string path;
@@ -34,7 +34,7 @@ struct FillTable {
             [](void *ctx, const char *path, int32_t formatId, int32_t imageNumber) -> int32_t {
               auto *t = (FillTable *)ctx;
               if (strstr(path, "MISSING")) return -1;
-              if (strstr(path, "BROKEN")) return ZE_NOMEM;
+              if (strstr(path, "BROKEN")) return -2;  // as the table answers a load that failed
               for (size_t i = 0; i < t->entries.size(); i++)
                 if (t->entries[i].path == path) return (int32_t)i;
               t->entries.push_back({path, formatId, imageNumber});
@@ -326,7 +326,7 @@ TEST(ObjFile, BrokenFilesAreRefusedWhole) {
       {"unknown fill kind", patched(Find(v8, Le32(249)) + 4, 4), ZE_UNSUPPORTED},
       {"nested 65 deep", deep, ZE_UNSUPPORTED},
       {"nested 3000 deep", deepest, ZE_UNSUPPORTED},
-      {"a bitmap fill that fails to load", broken, ZE_NOMEM},
+      {"a bitmap fill that fails to load", broken, ZE_UNSUPPORTED},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,6 +337,13 @@ TEST(ObjFile, BrokenFilesAreRefusedWhole) {
     if (c.rc == ZE_UNSUPPORTED) EXPECT_STRNE(CodecErrorText(), "");
     EXPECT_EQ(r.c.objects.head, nullptr);
     EXPECT_EQ(r.c.layers, nullptr);
+  }
+  {
+    // The fill's failure is told as what it is, with the picture's path.
+    FillTable fills;
+    Read r;
+    ReadBytes(broken, &fills, &r);
+    EXPECT_NE(strstr(CodecErrorText(), "BROKEN"), nullptr) << CodecErrorText();
   }
   // As deep as allowed still reads.
   Read ok;
@@ -352,6 +359,86 @@ TEST(ObjFile, BrokenFilesAreRefusedWhole) {
     ASSERT_EQ(r.rc, ZE_UNSUPPORTED) << n;
     ASSERT_EQ(r.c.objects.head, nullptr) << n;
     ASSERT_TRUE(fills.entries.empty()) << n;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every attribute is held to what the settings can give it (sizes in the
+// document units of a one-pixel picture, 32768 to the pixel): a file with
+// one beyond is refused whole, one at the limit is read.
+TEST(ObjFile, AttributesBeyondTheirRangeAreRefused) {
+  const std::vector<uint8_t> v8 = Fixture("v8.zao");
+  // The first object's attributes (seed 1, a solid fill; see zaofile.py):
+  // its transparency 249 follows the five edge fields and the edge colour;
+  // the seven fill values and eight stops come before the fields of
+  // version 7 on.
+  const size_t trans = Find(v8, Le32(249)), edge = trans - 13 - 20, ramp = trans + 8;
+  const size_t tail = trans + 28 + 8 * (8 + 13), shadow = tail + 8 + 1 + 12 + 2;
+  const size_t edgeTrans = edge, edgeW = edge + 8, edgeH = edge + 12, edgeAngle = edge + 16;
+  const size_t edgeSoft = tail, soft = tail + 4;
+  const size_t offset = shadow, angle = shadow + 4, shadowSoft = shadow + 8, shadowTrans = shadow + 12;
+  const uint32_t most = 0x7FFFFFFF, least = 0x80000000;
+  const struct {
+    const char *what;
+    size_t at;
+    uint32_t value;
+    int rc;
+  } cases[] = {
+      {"edge transparency 256", edgeTrans, 256, ZE_UNSUPPORTED},
+      {"edge dot width 2^31-1", edgeW, most, ZE_UNSUPPORTED},
+      {"edge dot height 2^31-1", edgeH, most, ZE_UNSUPPORTED},
+      {"edge dot width negative", edgeW, 0xFFFFFFFF, ZE_UNSUPPORTED},
+      {"edge dot width 9999 pixels", edgeW, 9999u * 32768, ZE_OK},
+      {"edge dot height 9999 pixels and one", edgeH, 9999u * 32768 + 1, ZE_UNSUPPORTED},
+      {"edge dot angle 360", edgeAngle, 360, ZE_UNSUPPORTED},
+      {"transparency 256", trans, 256, ZE_UNSUPPORTED},
+      {"transparency -1", trans, 0xFFFFFFFF, ZE_UNSUPPORTED},
+      {"ramp angle -2^31", ramp, least, ZE_UNSUPPORTED},
+      {"ramp angle 2^31-1", ramp, most, ZE_UNSUPPORTED},
+      {"ramp angle 359.9 degrees", ramp, 3599, ZE_OK},
+      {"ramp centre x -2^31", ramp + 4, least, ZE_UNSUPPORTED},
+      {"ramp centre y 2^31-1", ramp + 8, most, ZE_UNSUPPORTED},
+      {"ramp centre y a hundred boxes off", ramp + 8, (uint32_t)-100000, ZE_OK},
+      {"ramp table start 256", ramp + 12, 256, ZE_UNSUPPORTED},
+      {"ramp table length 257", ramp + 16, 257, ZE_UNSUPPORTED},
+      {"edge softness 2^31-1", edgeSoft, most, ZE_UNSUPPORTED},
+      {"edge softness 32767 pixels", edgeSoft, 32767u * 32768, ZE_OK},
+      {"softness 2^31-1", soft, most, ZE_UNSUPPORTED},
+      {"softness negative", soft, least, ZE_UNSUPPORTED},
+      {"softness 32767 pixels", soft, 32767u * 32768, ZE_OK},
+      {"shadow offset 2^31-1", offset, most, ZE_UNSUPPORTED},
+      {"shadow offset negative", offset, 0xFFFFFFFF, ZE_UNSUPPORTED},
+      {"shadow offset 9999 pixels", offset, 9999u * 32768, ZE_OK},
+      {"shadow angle -2^31", angle, least, ZE_UNSUPPORTED},
+      {"shadow angle 360 degrees", angle, 3600, ZE_UNSUPPORTED},
+      {"shadow softness 2^31-1", shadowSoft, most, ZE_UNSUPPORTED},
+      {"shadow softness 127 pixels", shadowSoft, 127u * 32768, ZE_OK},
+      {"shadow softness 128 pixels", shadowSoft, 128u * 32768, ZE_UNSUPPORTED},
+      {"shadow transparency 256", shadowTrans, 256, ZE_UNSUPPORTED},
+  };
+  // The landmarks hold the fixture's values.
+  auto at = [&](size_t i) { return (int32_t)(v8[i] | v8[i + 1] << 8 | v8[i + 2] << 16 | (uint32_t)v8[i + 3] << 24); };
+  ASSERT_EQ(std::vector<int32_t>({at(edgeTrans), at(edgeW), at(edgeH), at(edgeAngle)}),
+            std::vector<int32_t>({201, 3, 4, 45}));
+  ASSERT_EQ(std::vector<int32_t>({at(ramp), at(ramp + 4), at(ramp + 8), at(ramp + 12), at(ramp + 16)}),
+            std::vector<int32_t>({901, -1001, 2345, 1, 40}));
+  ASSERT_EQ(std::vector<int32_t>({at(edgeSoft), at(soft), at(offset), at(angle), at(shadowSoft), at(shadowTrans)}),
+            std::vector<int32_t>({3, 7, 9, 1800, 6, 99}));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> b = v8;
+    Put32(&b, c.at, c.value);
+    FillTable fills;
+    Read r;
+    ReadBytes(b, &fills, &r);
+    EXPECT_EQ(r.rc, c.rc) << CodecErrorText();
+    if (c.rc != ZE_OK) {
+      EXPECT_NE(strstr(CodecErrorText(), "out of its range"), nullptr) << CodecErrorText();
+      EXPECT_EQ(r.c.objects.head, nullptr);
+    }
   }
 }
 
