@@ -43,7 +43,7 @@ int LassoFileCommand(CommandCall &c) {
   }
   ObjLayerRecord *layer = LayerOf(r, c.draw);
   if (!layer) return 0;
-  ObjCompleteDrawPath(r);
+  ObjEndDrawPath(r);
   const bool active = layer->lassoSetActive != 0;
   ObjSetBlock &set = active ? layer->active : layer->storedLasso;
   LayerList **layers = active ? &r->Layers : &r->OtherLayers;

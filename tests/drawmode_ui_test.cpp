@@ -229,6 +229,55 @@ TEST(DrawMode, QueuesSwitchModesMergeAndSaveObjects) {
   program::ExitDiscarding(s);
 }
 
+// An objects file the program cannot take is refused by name, and the
+// objects the user had stay as they were: one whose edge size, softness,
+// shadow and ramp lie far beyond what the settings give (drawn, it asked
+// for memory beyond any, behind a box that held the objects' lock against
+// the save after it), and one whose bitmap fill is there but is no picture
+// (its failure was read as a system error: "Success").
+TEST(DrawMode, ObjectsFilesThatCannotBeTakenAreRefusedByName) {
+  const std::string dir = MakeFolder("drawmode_refused");
+  ASSERT_FALSE(dir.empty());
+  const std::string extreme = ui::JoinPath(dir, "extreme.zao"), bitmap = ui::JoinPath(dir, "bitmap.zao"),
+                    junk = ui::JoinPath(dir, "junk.bmp");
+  WriteAll(junk, "this is no picture at all, whatever its name says");
+  ASSERT_TRUE(hostcmd::Run(Tool() + " extreme '" + hostcmd::HostPath(extreme) + "'", extreme + ".done"));
+  ASSERT_TRUE(hostcmd::Run(Tool() + " bitmap '" + hostcmd::HostPath(bitmap) + "' '" + junk + "'", bitmap + ".done"));
+  Shown s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ASSERT_TRUE(program::WaitPictureFree(s));
+  const std::string before = ui::JoinPath(dir, "before.zao");
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + ui::JoinPath(dir, "shapes.zao") +
+                               "\"\r\nFILE:SAVE-OBJSAS FILENAME=\"" + before + "\"\r\n"));
+  ASSERT_EQ(Describe(before), "layer 6 A Layer\nlayer 15 A Layer\nobject 2 0 3\nobject 2 0 4\n");
+  const struct {
+    const char *what;
+    std::string file, after;
+  } cases[] = {{"sizes beyond any", extreme, ui::JoinPath(dir, "after extreme.zao")},
+               {"a bitmap fill that is no picture", bitmap, ui::JoinPath(dir, "after bitmap.zao")}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(StartMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + c.file + "\"\r\n"));
+    // The boxes up to the refusal (the picture's loader may have its own say first).
+    std::vector<std::string> boxes;
+    for (std::string box; boxes.size() < 4 && !(box = program::AnswerBox(s, IDOK)).empty();) {
+      boxes.push_back(box);
+      if (box.find("Invalid Object") != std::string::npos) break;
+    }
+    std::string said;
+    for (const std::string &b : boxes) said += "[" + b + "]";
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Invalid Object or Lasso File:\n'" + c.file + "'"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Success"), std::string::npos) << said;
+    ASSERT_TRUE(program::WaitQueueEnd(s.frame));
+    // The save after it is not held up, and finds what the user had.
+    ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + c.after + "\"\r\n"));
+    EXPECT_EQ(ReadAll(c.after), ReadAll(before));
+  }
+  EXPECT_EQ(ui::FindDialog(s.app.pid), nullptr);
+  program::ExitDiscarding(s);
+}
+
 // EDIT:APPLY-FULL in draw mode renders the merged objects into the picture
 // (soft fills, edges and shadows as the box mean of their hard shapes, with
 // the shadows behind below every object and the others just below their
@@ -618,6 +667,10 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   };
   std::string a = attrs("EDIT:SELECT-ALL\r\nAPPLY:NONE\r\nAPPLY:TRANSPARENCY TRANS=128\r\n");
   EXPECT_EQ(count(a, " fill=0 "), 3) << a;
+  // No fill takes the kind alone: the file's translucent colours keep their flag.
+  const std::string flags = last + ".flags";
+  ASSERT_TRUE(hostcmd::Run(Tool() + " flags '" + hostcmd::HostPath(last) + "'", flags));
+  EXPECT_EQ(count(ReadAll(flags), " fill=0 translucent=1 blend=1"), 3) << ReadAll(flags);
   EXPECT_EQ(count(a, " trans=128 "), 3) << a;
   a = attrs("COLOR:PRIMARY RGB=10,20,30\r\nAPPLY:COLOR\r\nAPPLY:COLOR\r\n");
   EXPECT_EQ(count(a, " fill=1 colour=10,20,30 "), 3) << a;

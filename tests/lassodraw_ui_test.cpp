@@ -663,7 +663,7 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     // closed on its first node and one finished open with Space.
     ASSERT_TRUE(PlayMacro(r.s,
                           "EDIT:UNDO\r\nAPPLY:NONE\r\nAPPLY:SOFTNESS SOFT=3\r\nAPPLY:TRANSPARENCY TRANS=200\r\n"
-                          "APPLY:SHADOW CAST=BACK SOFT=4\r\nAPPLY:EDGES SOFT=5\r\n[UPDATE]\r\n"));
+                          "APPLY:SHADOW CAST=BACK SOFT=4 ANGLE=45.7\r\nAPPLY:EDGES SOFT=5\r\n[UPDATE]\r\n"));
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s,
@@ -677,14 +677,18 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     PostClicks(r.pane, {f[0], f[1], f[2], {f[0].x + 2, f[0].y + 2}});
     PostClicks(r.pane, {{f[0].x, f[0].y + 60}, {f[1].x, f[1].y + 60}, {f[2].x, f[2].y + 60}});
     Char(r.pane, ' ');
-    // Another tool chosen ends a pending path: three nodes are closed back
-    // to the first, a single node is dropped.
+    // Another tool chosen ends a pending path: three nodes make an open
+    // path ending where the user stopped, a single node is dropped.
     const POINT g[] = {At(v, 0.05, 0.7), At(v, 0.25, 0.75), At(v, 0.15, 0.9)};
     PostClicks(r.pane, {g[0], g[1], g[2]});
     Tool(r.s, CMD_ToolsRect);
     Tool(r.s, CMD_ToolsDraw);
     PostClicks(r.pane, {{g[1].x, g[0].y}});
     Tool(r.s, CMD_ToolsRect);
+    // A queue line ends one the same way.
+    Tool(r.s, CMD_ToolsDraw);
+    PostClicks(r.pane, {At(v, 0.4, 0.7), At(v, 0.55, 0.75), At(v, 0.45, 0.9)});
+    ui::Settle(r.pane);
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + queued + "\"\r\n"));
     program::ExitDiscarding(r.s);
   }
@@ -718,18 +722,21 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
             "type=0 fill=1 colour=0,0,0 trans=255 edge=255,2,128,128,0 edgecolour=255,255,255 "
             "edgesoft=0 soft=0 shadow=0,1,640,1350,128,255 shadowcolour=0,0,0\n");
   // The queue's: no fill, transparency 200, softness 3, edge softness 5
-  // and a shadow cast behind of softness 4, in units; then the fill colour.
-  // Closed on its first node the path is type 2, finished with Space type 3.
+  // and a shadow cast behind of softness 4, in units, at 45.7 degrees kept
+  // whole (tenths); then the fill colour. Closed on its first node the path
+  // is type 2, finished with Space or by the tool change type 3 (open).
   const std::string rest =
       " trans=200 edge=255,2,128,128,0 edgecolour=255,255,255 "
-      "edgesoft=320 soft=192 shadow=1,1,640,1350,256,255 shadowcolour=0,0,0\n";
+      "edgesoft=320 soft=192 shadow=1,1,640,450,256,255 shadowcolour=0,0,0\n";
   EXPECT_EQ(attrs(queued), "type=0 fill=0 colour=128,128,128" + rest + "type=2 fill=1 colour=10,20,30" + rest +
-                               "type=3 fill=1 colour=10,20,30" + rest + "type=2 fill=1 colour=10,20,30" + rest);
+                               "type=3 fill=1 colour=10,20,30" + rest + "type=3 fill=1 colour=10,20,30" + rest +
+                               "type=3 fill=1 colour=10,20,30" + rest);
   const std::vector<Shape> paths = Shapes(queued);
-  ASSERT_EQ(paths.size(), 4u);
+  ASSERT_EQ(paths.size(), 5u);
   EXPECT_EQ(paths[1].nodes.size(), 3u) << "the closing click adds no node";
   EXPECT_EQ(paths[2].nodes.size(), 3u);
-  EXPECT_EQ(paths[3].nodes.size(), 3u) << "closed by the tool change";
+  EXPECT_EQ(paths[3].nodes.size(), 3u) << "left open by the tool change";
+  EXPECT_EQ(paths[4].nodes.size(), 3u) << "left open by the queue line";
 }
 
 namespace {
@@ -1172,6 +1179,18 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
   EXPECT_EQ(flipped[F_H], -f4[F_H]);
   EXPECT_EQ(flipped[F_OY], f4[F_OY] - f4[F_H]);
   ASSERT_TRUE(PlayMacro(r.s, "EDIT:UNDO\r\nEDIT:SELECT-ALL\r\n"));
+  // With another tool (the queue's own) a flip cannot act: the queue's log
+  // says why, line by line, and the object stays as it was.
+  {
+    const std::string log = ui::JoinPath(r.s.dir, "flip log.txt");
+    ASSERT_TRUE(PlayMacro(
+        r.s, "[LOG] FILENAME=\"" + log + "\"\r\n[ERROR] PROCESS=NO\r\nTOOLS:OVAL\r\nFLIP:HORZ\r\nFLIP:VERT\r\n"));
+    const std::string said = ReadAll(log);
+    EXPECT_NE(said.find("(3) \"Flip Needs the Pick Tool"), std::string::npos) << said;
+    EXPECT_NE(said.find("(4) \"Flip Needs the Pick Tool"), std::string::npos) << said;
+    EXPECT_EQ(save(), f4) << "nothing flipped";
+    EXPECT_EQ(ui::FindDialog(r.s.app.pid), nullptr);
+  }
 
   // Zoomed out, the corner drag of 20 window pixels is 40 of the picture's.
   ASSERT_TRUE(ZoomTo(r, "1:2", CMD_ViewZoomOut));

@@ -1,6 +1,6 @@
 // An object's edge and shadow given back to the settings: what the settings
 // gave the object comes back, sizes through the document units of a
-// 4000 x 3000 picture, the shadow's angle to a tenth of a degree. The
+// 4000 x 3000 picture, the shadow's angle in whole degrees. The
 // object preferences and the text defaults are taken from the settings and
 // the options.
 #include "core/memory/imagerec.h"
@@ -49,18 +49,30 @@ TEST(ObjectAttributes, ShadowSettingsComeBackFromTheObject) {
     ObjGetShadow(a, &got, &p.r);
     EXPECT_EQ(got.cast, set.cast);
     EXPECT_EQ(got.offset, set.offset);
-    EXPECT_NEAR(got.angle, set.angle, 1e-9);
+    EXPECT_NEAR(got.angle, (int)set.angle, 1e-9) << "whole degrees";
     EXPECT_EQ(got.softness, set.softness);
     EXPECT_EQ(got.transparency, set.transparency);
     EXPECT_EQ(got.color.red, set.color.red);
     EXPECT_EQ(got.color.alpha, set.color.alpha);
   }
-  // Whole tenths: the hundredths are gone.
-  ObjAttributes a = {};
-  ObjSetShadow(&a, Shadow(SHADOW_BACK, 1, 12.37, 0, 255, 0, 255), &p.r);
-  ShadowSettings got = {};
-  ObjGetShadow(a, &got, &p.r);
-  EXPECT_NEAR(got.angle, 12.3, 1e-9);
+  // The object keeps whole degrees, in tenths: the fraction is dropped,
+  // with the update-angle-only choice too.
+  const struct {
+    double angle;
+    int32_t tenths;
+  } angles[] = {{45.7, 450}, {12.37, 120}, {0.9, 0}, {359.9, 3590}, {90.0, 900}};
+  for (const auto &c : angles) {
+    for (int32_t flags : {0, (int32_t)SHADOW_ANGLEONLY}) {
+      ObjAttributes a = {};
+      ShadowSettings set = Shadow(SHADOW_BACK, 1, c.angle, 0, 255, 0, 255);
+      set.flags = flags;
+      ObjSetShadow(&a, set, &p.r);
+      EXPECT_EQ(a.shadowAngle, c.tenths) << c.angle << " flags " << flags;
+      ShadowSettings got = {};
+      ObjGetShadow(a, &got, &p.r);
+      EXPECT_NEAR(got.angle, c.tenths / 10, 1e-9) << c.angle;
+    }
+  }
 }
 
 TEST(ObjectAttributes, EdgeOptionsComeBackFromTheObject) {

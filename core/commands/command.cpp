@@ -65,7 +65,23 @@ void SetToolboxGroup(int first, int last, int chosen) {
 
 // ---- Shared steps
 
-int CommandGate(CommandCall &c) { return GetCommandState(c.record, c.command); }
+// A flip that a playing queue asks for and the gate refuses says why, to the
+// queue's log (or a box): else the line would pass with nothing flipped.
+static void SayWhyNotFlipped(CommandCall &c) {
+  const bool flip = (c.command >= CMD_FlipHorz && c.command <= CMD_FlipVert) ||
+                    (c.command >= CMD_FlipHorzLeft && c.command <= CMD_FlipVertBottom);
+  if (!flip || !QueuePlaying()) return;
+  const char *why = !c.record                               ? "Flip Needs an Image"
+                    : Opt().words[OB_TOOL] != CMD_ToolsPick ? "Flip Needs the Pick Tool"
+                                                            : "Nothing Is Selected to Flip";
+  ErrorBox(nullptr, GetResString(IDS_QUEUE_ERROR), MB_OK | MB_ICONEXCLAMATION, "%s", why);
+}
+
+int CommandGate(CommandCall &c) {
+  const int allowed = GetCommandState(c.record, c.command);
+  if (!allowed) SayWhyNotFlipped(c);
+  return allowed;
+}
 
 bool QueueShowsDialog() {
   QueueContext *q = TC().queue;

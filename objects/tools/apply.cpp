@@ -41,7 +41,8 @@ void Visit(ObjAttributes *a, void *p) {
     case CMD_ApplyColor:
     case CMD_ColorPrimary: ObjSetFill(a, FILLKIND_COLOR, c.color, a->transparency); break;
     case CMD_ColorSecondary: a->edgeColor = c.color; break;
-    case CMD_ApplyNone: ObjSetFill(a, FILLKIND_NONE, a->stops[0].color, a->transparency); break;
+    // No fill: the kind alone; the colour flags stay for the fill to come back.
+    case CMD_ApplyNone: a->fillKind = FILLKIND_NONE; break;
     case CMD_ApplyTransparency:
       a->transparency = c.value;
       a->blend = a->translucent || c.value != 255;

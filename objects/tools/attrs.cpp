@@ -51,7 +51,8 @@ void ObjGetEdges(const ObjAttributes &a, EdgeOptions *edges, const ImageRecord *
 }
 
 void ObjSetShadow(ObjAttributes *a, const ShadowSettings &shadow, const ImageRecord *r) {
-  const int32_t tenths = (int32_t)(shadow.angle * 10.0);
+  // Objects keep whole degrees (in tenths): the fraction is dropped.
+  const int32_t tenths = (int32_t)shadow.angle * 10;
   if (shadow.flags & SHADOW_ANGLEONLY) {
     a->shadowAngle = tenths;
     return;

@@ -655,6 +655,19 @@ void ObjCompleteDrawPath(ImageRecord *r) {
   }
 }
 
+// A path left pending when a command comes ends as the set ends a path: a
+// lasso closed, a drawing object open where its last node is; a single node
+// is dropped.
+void ObjEndDrawPath(ImageRecord *r) {
+  if (!r || !r->ObjLayer) return;
+  if (s_tool.tool == CMD_ToolsDraw && Count() > 0 && s_tool.pane == r->Pane) {
+    if (Count() >= 2)
+      EndPath(r, false);
+    else
+      ObjToolReset(r);
+  }
+}
+
 // In the lasso set a path ends with nothing else selected; a frame being
 // edited stays as it is and is only shown again.
 void ObjFinishDrawPath(ImageRecord *r) {

@@ -39,6 +39,10 @@ int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLa
 // back to the first one (a lasso in the lasso set); fewer are dropped. The
 // buffer is empty afterwards.
 void ObjCompleteDrawPath(ImageRecord *r);
+// What a command does first to a path the draw tool has pending: two
+// points or more become a lasso closed back to the first one, or in the
+// draw set an open path ending at the last one; fewer are dropped.
+void ObjEndDrawPath(ImageRecord *r);
 // The lasso set's way to end a pending path: the selection goes first.
 void ObjFinishDrawPath(ImageRecord *r);
 // Drops the pending gesture and its feedback (a tool change).

@@ -187,11 +187,12 @@ void ObjSyncFillPanel(ImageRecord *r) {
 int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam) {
   const bool draw = !layer->lassoSetActive;
   if (command == CMD_ApplyTransparency && s_showTransparencyOnly) return 0;
-  // A pending path is finished before anything else happens to the set.
+  // A pending path is finished before anything else happens to the set:
+  // a drawing object is left open where the user stopped.
   if (g_objState.drawCount > 0) {
     if (command == CMD_ToolsDraw && g_objState.currentTool == CMD_ToolsDraw) return 0;
     if (draw)
-      ObjCompleteDrawPath(r);
+      ObjEndDrawPath(r);
     else
       ObjFinishDrawPath(r);
   }
@@ -355,6 +356,10 @@ LRESULT ObjChildMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     if (layer->geometryFrozen || !ps) return 1;
     // A floating paste's preview goes under the frame's outline.
     RedrawProxyPaste(r);
+    // A box the paint raises (out of memory) waits until the lock is let
+    // go: its message loop would hold the lock against a task (a save)
+    // that waits for it.
+    HeldBoxes held;
     GeometryLock lock;
     ObjSyncViewGeometry(r);
     // Drawing objects show with all their attributes unless the outlines

@@ -23,6 +23,12 @@ field-by-field comparison of such a save.
                                      copies of that closed path (as lassos
                                      writes it) filled soft by SOFT
                                      document units at OPACITY
+  zaofile.py extreme OUT              writes OUT, a version-8 file of one
+                                     square whose edge size, softness and
+                                     shadow are 2^31-1 and whose ramp angle
+                                     and centre are +-2^31
+  zaofile.py bitmap OUT PATH         writes OUT, a version-8 file of one
+                                     square filled with the bitmap at PATH
   zaofile.py describe FILE           prints a file's layers (flags and name)
                                      and its top-level objects (type, layer
                                      index and node count of a path or
@@ -39,6 +45,9 @@ field-by-field comparison of such a save.
   zaofile.py attrs FILE              prints each top-level object's type,
                                      fill, transparency, edge and shadow
                                      attributes, one object a line
+  zaofile.py flags FILE              prints each top-level object's type,
+                                     fill kind and its translucent-colour
+                                     and blend flags, one object a line
   zaofile.py check VERSION[:I,J] SAVED ...
                                      each SAVED is that version's fixture
                                      read and saved again (only its top-level
@@ -535,6 +544,25 @@ def main(argv):
         objects = [copy.deepcopy(one) for _ in range(int(argv[3]))]
         open(argv[2], "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": objects}, 8))
         return 0
+    if len(argv) == 3 and argv[1] == "extreme":
+        # One square whose sizes, softness, shadow and ramp lie far beyond
+        # anything the settings give.
+        one = lasso([(100, 100), (9000, 100), (9000, 9000), (100, 9000)])
+        a = one["attrs"]
+        big, low = 2 ** 31 - 1, -2 ** 31
+        a["edge"][2:4] = [big, big]
+        a["edgeSoftness"], a["softness"] = big, big
+        a["shadowOn"], a["shadow"] = 1, [big, low, big, 255]
+        a["ramp"][0:3] = [low, big, low]
+        open(argv[2], "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": [one]}, 8))
+        return 0
+    if len(argv) == 4 and argv[1] == "bitmap":
+        # One square filled with the picture of that path.
+        one = lasso([(100, 100), (9000, 100), (9000, 9000), (100, 9000)])
+        one["attrs"]["fillKind"] = 6
+        one["attrs"]["bitmap"] = {"path": argv[3].encode("latin-1"), "format": -1, "image": 0, "mode": 0}
+        open(argv[2], "wb").write(write_file({"layers": [DEFAULT_LAYER], "objects": [one]}, 8))
+        return 0
     if len(argv) == 3 and argv[1] == "fixtures":
         for v in range(1, 9):
             open("%s/v%d.zao" % (argv[2], v), "wb").write(write_file(fixture(v), v))
@@ -571,6 +599,13 @@ def main(argv):
                 if o["type"] in (5, 6, 7):
                     show(o["body"], depth + 1)
         show(read_file(open(argv[2], "rb").read())["objects"], 0)
+        return 0
+    if len(argv) == 3 and argv[1] == "flags":
+        # One line an object: its fill's colour flags.
+        for o in read_file(open(argv[2], "rb").read())["objects"]:
+            a = o["attrs"]
+            print("type=%d fill=%d translucent=%d blend=%d" % (o["type"], a["fillKind"], a["translucent"],
+                                                                a["blend"]))
         return 0
     if len(argv) == 3 and argv[1] == "attrs":
         # One line an object: the attributes a tool gives it.
