@@ -18,8 +18,9 @@ enum Form : int {
   kBits2,  // packed grey levels
   kBits4,
   kGrey8,
-  kRgb15,  // 5-5-5, bit 15 not used
-  kRgb16,  // 5-5-5 and bit 15 a transparency mark
+  kRgb15,        // 5-5-5, bit 15 not used
+  kRgb16,        // 5-5-5 and bit 15 a transparency mark
+  kGreyAlpha16,  // a grey level, then its alpha (grey files of 16 bits)
   kBgr24,
   kBgra32,
   kFormCount
@@ -49,6 +50,9 @@ inline Px Load(const uint8_t *s, size_t i) {
     unsigned w = s[2 * i] | s[2 * i + 1] << 8;
     unsigned a = (F == kRgb16 && (w & 0x8000)) ? 255 : 0;
     return {Expand5(w & 31), Expand5((w >> 5) & 31), Expand5((w >> 10) & 31), a};
+  } else if constexpr (F == kGreyAlpha16) {
+    unsigned v = s[2 * i];
+    return {v, v, v, s[2 * i + 1]};
   } else if constexpr (F == kBgr24) {
     return {s[3 * i], s[3 * i + 1], s[3 * i + 2], 0};
   } else {
@@ -148,6 +152,7 @@ const ConvertFn kConvert[kFormCount][5] = {
     {nullptr, Pick<kGrey8>(1), Pick<kGrey8>(2), Pick<kGrey8>(3), Pick<kGrey8>(4)},
     {nullptr, Pick<kRgb15>(1), Pick<kRgb15>(2), Pick<kRgb15>(3), Pick<kRgb15>(4)},
     {nullptr, Pick<kRgb16>(1), Pick<kRgb16>(2), Pick<kRgb16>(3), Pick<kRgb16>(4)},
+    {nullptr, Pick<kGreyAlpha16>(1), Pick<kGreyAlpha16>(2), Pick<kGreyAlpha16>(3), Pick<kGreyAlpha16>(4)},
     {nullptr, Pick<kBgr24>(1), Pick<kBgr24>(2), Pick<kBgr24>(3), Pick<kBgr24>(4)},
     {nullptr, Pick<kBgra32>(1), Pick<kBgra32>(2), Pick<kBgra32>(3), Pick<kBgra32>(4)},
 };
@@ -157,6 +162,20 @@ int CallerForm(int bytes) {
   static const int forms[5] = {kGrey8, kGrey8, kRgb16, kBgr24, kBgra32};
   return forms[bytes];
 }
+
+// Caller pixels of form F to grey and alpha pairs, the grey as the program
+// greys a colour.
+template <int F>
+void ToGreyAlpha(const uint8_t *s, uint8_t *d, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    const Px p = Load<F>(s, i);
+    d[2 * i] = (uint8_t)((p.b + p.g + p.r + 2) / 3);
+    d[2 * i + 1] = (uint8_t)p.a;
+  }
+}
+// [caller bytes per pixel]
+const ConvertFn kToGreyAlpha[5] = {nullptr, ToGreyAlpha<kGrey8>, ToGreyAlpha<kRgb16>, ToGreyAlpha<kBgr24>,
+                                   ToGreyAlpha<kBgra32>};
 
 // Form of colour-map entries of this size; -1 when not expandable.
 int MapEntryForm(int bits) {
@@ -170,17 +189,18 @@ int MapEntryForm(int bits) {
   return -1;
 }
 
-// Form of pixels of this depth in a file that is not colour-mapped; -1 when not
-// readable. As other readers do, the depth decides, not the type: 8 bits are
-// grey, 16 bits 5-5-5 colour, also in types 2 and 3 respectively.
-int PixelForm(int depth) {
+// Form of pixels of this depth in a file of this type that is not
+// colour-mapped; -1 when not readable. As other readers do, the depth
+// decides: 8 bits are grey also in type 2; but 16 bits are a grey level and
+// its alpha in the grey types 3 and 11, and 5-5-5 colour in the others.
+int PixelForm(int depth, int type) {
   switch (depth) {
     case 1: return kBits1;
     case 2: return kBits2;
     case 4: return kBits4;
     case 8: return kGrey8;
     case 15: return kRgb15;
-    case 16: return kRgb16;
+    case 16: return type == 3 || type == 11 ? kGreyAlpha16 : kRgb16;
     case 24: return kBgr24;
     case 32: return kBgra32;
   }
@@ -394,7 +414,7 @@ int TgaCheckHeader(const TgaHeader &h) {
     why = "colour-mapped image without an 8-bit index and a colour map";
   else if (mapped && MapEntryForm(h.mapEntryBits) < 0)
     why = "colour-map entry size";
-  else if (!mapped && PixelForm(h.pixelDepth) < 0)
+  else if (!mapped && PixelForm(h.pixelDepth, type) < 0)
     why = "pixel depth";
   else if (h.width == 0 || h.height == 0)
     why = "image size";
@@ -523,11 +543,13 @@ int OpenRead(TgaDecoder *d, const CodecIO &io, int wantedBytes, unsigned mode) {
   d->rle = h.imageType > 8;
   d->fileBits = h.pixelDepth;
   d->fileBytes = (h.pixelDepth + 7) / 8;
-  d->form = d->colorMapped ? kGrey8 : PixelForm(h.pixelDepth);
+  d->form = d->colorMapped ? kGrey8 : PixelForm(h.pixelDepth, h.imageType);
   int entryBytes = (h.mapEntryBits + 7) / 8;
   if (wantedBytes == 0) {
     if (d->colorMapped)
       wantedBytes = entryBytes == 3 ? 4 : entryBytes;
+    else if (d->form == kGreyAlpha16)
+      wantedBytes = 4;  // two bytes a pixel would be taken for 5-5-5 colour
     else
       wantedBytes = d->fileBytes;
   }
@@ -737,7 +759,10 @@ int TgaWriteRows(TgaDecoder *d, const uint8_t *src, int firstCol, int lastCol, i
   }
   if (!d->gatherLen) d->gatherPos = pos;
   uint8_t *to = d->gather.data() + d->gatherLen;
-  kConvert[CallerForm(d->wantedBytes)][d->fileBytes](src, to, count);
+  if (d->form == kGreyAlpha16)
+    kToGreyAlpha[d->wantedBytes](src, to, count);
+  else
+    kConvert[CallerForm(d->wantedBytes)][d->fileBytes](src, to, count);
   if (d->form == kRgb15)
     for (size_t i = 0; i < count; i++) to[2 * i + 1] &= 0x7F;
   d->gatherLen += bytes;

@@ -145,7 +145,9 @@ int TgaReadFooter(CodecReader &in, TgaHeaderBlock *b);
 uint32_t TgaImageFlags(const TgaHeader &h, bool extensionArea);
 
 // Opens a file for reading: header, footer, checks, colour map, row buffers.
-// wantedBytes: 1-4 bytes per pixel of the rows handed out, 0 as stored.
+// wantedBytes: 1-4 bytes per pixel of the rows handed out, 0 as stored (but
+// 4 for 24-bit colour maps, and for grey files of 16 bits, whose pixels are
+// a grey level and its alpha).
 // ZE_OK; ZE_UNSUPPORTED when refused (show kTgaNotTgaText and the path);
 // ZE_EOF when the file ends early; ZE_NOMEM.
 int TgaOpenRead(TgaDecoder *d, const CodecIO &io, int wantedBytes, unsigned mode);

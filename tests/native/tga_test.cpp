@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -223,6 +224,8 @@ std::vector<uint8_t> BuildTga(const BuildSpec &s, const Picture &p, size_t *data
         while (k < colours.size() && colours[k] != col) k++;
         if (k == colours.size()) colours.push_back(col);
         px.push_back((uint8_t)(s.mapFirst + k));
+      } else if ((s.type == 3 || s.type == 11) && s.depth == 16) {
+        px = {c[1], c[3]};  // a grey level and its alpha
       } else {
         PutPixel(px, c, s.depth);
       }
@@ -240,7 +243,8 @@ std::vector<uint8_t> BuildTga(const BuildSpec &s, const Picture &p, size_t *data
   PutLe(v, p.w, 2);
   PutLe(v, p.h, 2);
   v.push_back((uint8_t)s.depth);
-  v.push_back((uint8_t)(s.origin | (s.depth == 32 ? 8 : 0) | (mapped && s.entryBits == 32 ? 8 : 0)));
+  const bool greyAlpha = (s.type == 3 || s.type == 11) && s.depth == 16;
+  v.push_back((uint8_t)(s.origin | (s.depth == 32 || greyAlpha ? 8 : 0) | (mapped && s.entryBits == 32 ? 8 : 0)));
   v.insert(v.end(), s.id.begin(), s.id.end());
   for (auto &c : colours) PutPixel(v, c.data(), s.entryBits);
   if (s.type > 8) {
@@ -583,6 +587,38 @@ TEST(TgaReading, WantedBytesFollowTheProgramsConversions) {
     }
     EXPECT_EQ(Decode(bytes, 0).bpp, (c.depth + 7) / 8);  // 0: as stored
   }
+}
+
+// Grey files of 16 bits hold a grey level and its alpha a pixel: read as
+// that grey with that alpha in every origin, plain and run-length, against
+// the picture top row first; 4 bytes a pixel when the caller takes them as
+// stored, the grey alone at 1.
+TEST(TgaReading, GreyWithAlphaIsGreyAndAlphaInEveryOriginAndPacking) {
+  Picture p = MakePicture(23, 9, 316, 40);
+  for (size_t i = 0; i < p.bgra.size(); i += 4) p.bgra[i] = p.bgra[i + 2] = p.bgra[i + 1];
+  for (int type : {3, 11})
+    for (uint8_t origin : {0x00, 0x20, 0x10, 0x30}) {
+      SCOPED_TRACE("type " + std::to_string(type) + " origin " + std::to_string(origin));
+      const std::vector<uint8_t> bytes = BuildTga({type, 16, 0, 0, origin}, p);
+      TgaHeader h{};
+      TgaParseHeader(bytes.data(), &h);
+      EXPECT_TRUE(TgaImageFlags(h, false) & IF_GREY);
+      for (int wanted : {4, 1, 0}) {
+        const Decoded d = Decode(bytes, wanted);
+        ASSERT_EQ(d.rc, ZE_OK) << CodecErrorText();
+        ASSERT_EQ(d.bpp, wanted ? wanted : 4);
+        for (int y = 0; y < p.h; y++)
+          for (int x = 0; x < p.w; x++) {
+            const uint8_t *c = p.at(x, y), *got = d.at(x, y);
+            if (wanted == 1) {
+              ASSERT_EQ(got[0], c[1]) << x << "," << y;
+              continue;
+            }
+            ASSERT_EQ(std::vector<uint8_t>(got, got + 4), (std::vector<uint8_t>{c[1], c[1], c[1], c[3]}))
+                << x << "," << y;
+          }
+      }
+    }
 }
 
 TEST(TgaReading, RowsBelowEightBitsKeepTheirLastPartialByte) {
@@ -1286,10 +1322,11 @@ TEST(TgaExtension, InfoTextStaysInsideTheCallersRoom) {
 
 TEST(TgaInPlace, WrittenRowsReadBackAndTheRestStays) {
   for (uint8_t origin : {0x00, 0x20})
-    for (int depth : {8, 15, 16, 24, 32}) {
+    for (auto [type, depth] :
+         {std::pair{3, 8}, std::pair{2, 15}, std::pair{2, 16}, std::pair{3, 16}, std::pair{2, 24}, std::pair{2, 32}}) {
       Picture p = MakePicture(21, 10, depth, 48, true);
       MemoryFile m;
-      m.bytes = BuildTga({depth == 8 ? 3 : 2, depth, 0, 0, origin, "in place"}, p);
+      m.bytes = BuildTga({type, depth, 0, 0, origin, "in place"}, p);
       Decoded before = Decode(m.bytes);
       TgaDecoder *d = new TgaDecoder();
       ASSERT_EQ(TgaOpenRead(d, m.io(), 4, 33), ZE_OK);
@@ -1311,7 +1348,8 @@ TEST(TgaInPlace, WrittenRowsReadBackAndTheRestStays) {
       delete d;
       Decoded after = Decode(m.bytes);
       ASSERT_EQ(after.rc, ZE_OK);
-      SCOPED_TRACE("depth " + std::to_string(depth) + " origin " + std::to_string(origin));
+      SCOPED_TRACE("type " + std::to_string(type) + " depth " + std::to_string(depth) + " origin " +
+                   std::to_string(origin));
       for (int y = 0; y < 10; y++)
         for (int x = 0; x < 21; x++) {
           int row = 9 - y;  // program row number
@@ -1321,6 +1359,11 @@ TEST(TgaInPlace, WrittenRowsReadBackAndTheRestStays) {
             const uint8_t *s = &src[(size_t)(row == 7 ? x - 5 : x) * 4];
             ThroughFile(s, depth == 15 ? 16 : depth, want);
             if (depth == 15) want[3] = 0;
+            if (type == 3 && depth == 16) {
+              // A grey level and its alpha.
+              want[0] = want[1] = want[2] = (uint8_t)((s[0] + s[1] + s[2] + 2) / 3);
+              want[3] = s[3];
+            }
           } else {
             memcpy(want, before.at(x, y), 4);
           }
