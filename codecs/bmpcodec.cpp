@@ -252,7 +252,14 @@ int BmpReadHeader(CodecReader &in, BmpInfo *info) {
 
   // The colour table: colours-used entries, else 2 to the bits up to 8.
   uint64_t entries = size != 12 && bh.clrUsed ? bh.clrUsed : bits <= 8 ? 1u << bits : 0;
-  const int entryBytes = info->core ? 3 : 4;
+  int entryBytes = info->core ? 3 : 4;
+  // An OS/2 2.x header (64 bytes) calls for 4-byte entries, but some writers
+  // give it the 3-byte ones of OS/2 1.x: the room the data offset leaves
+  // for the table tells them apart.
+  if (size == 64 && bits <= 8 && offBits >= 14 + size) {
+    const uint64_t room = offBits - 14 - size;
+    if (room < entries * 4 && room >= entries * 3) entryBytes = 3;
+  }
   const int64_t tablePos = headerPos + size + maskBytes;
   if (!in.seek(tablePos)) return ReadFailed("colour table");
   if (bits <= 8) {

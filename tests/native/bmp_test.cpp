@@ -5,6 +5,7 @@
 #include "codecs/bmpcodec.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -301,6 +302,62 @@ TEST(BmpRead, HeaderlessDibsReadLikeTheirFiles) {
     EXPECT_EQ(Difference(bare.img, whole.img), "");
     if (i != 0) EXPECT_EQ(Difference(bare.img, src), "");
   }
+}
+
+// An OS/2 2.x bitmap (64-byte header) of 8 and 4 bits, built here from a
+// picture top row first: its colour table has 4-byte entries as the format
+// says, or 3-byte ones as some writers give it, which the data offset's room
+// tells; either way the picture's own colours come out. Without a file
+// header, the entries are 4 bytes.
+TEST(BmpRead, Os2Version2BitmapsReadTheirOwnColours) {
+  for (int bits : {8, 4})
+    for (int entryBytes : {4, 3})
+      for (bool fileHeader : {true, false}) {
+        if (!fileHeader && entryBytes == 3) continue;
+        SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(entryBytes) + "-byte entries" +
+                     (fileHeader ? "" : ", no file header"));
+        const int w = 37, h = 9, colours = 1 << bits;
+        const PnmImage src = MakeTestImage(w, h, 3, colours, (uint32_t)(bits * 10 + entryBytes));
+        // The table: the picture's colours in the order met, the rest grey.
+        std::vector<std::vector<uint8_t>> table;
+        std::vector<int> index((size_t)w * h);
+        for (size_t i = 0; i < index.size(); i++) {
+          const std::vector<uint8_t> c(src.pixels.begin() + i * 3, src.pixels.begin() + i * 3 + 3);
+          size_t k = std::find(table.begin(), table.end(), c) - table.begin();
+          if (k == table.size()) table.push_back(c);
+          index[i] = (int)k;
+        }
+        ASSERT_LE(table.size(), (size_t)colours);
+        while (table.size() < (size_t)colours) table.push_back({(uint8_t)table.size(), 77, 99});
+        std::vector<uint8_t> f(14 + 64, 0);
+        f[0] = 'B', f[1] = 'M';
+        Put32At(f, 14, 64), Put32At(f, 18, w), Put32At(f, 22, h);
+        f[26] = 1, f[28] = (uint8_t)bits;
+        Put32At(f, 38, 2835), Put32At(f, 42, 2835);  // colours used 0: all of them
+        for (const auto &c : table) {
+          f.insert(f.end(), {c[2], c[1], c[0]});
+          if (entryBytes == 4) f.push_back(0);
+        }
+        Put32At(f, 10, (uint32_t)f.size());
+        const size_t rowBytes = ((size_t)w * bits + 31) / 32 * 4;
+        for (int y = h - 1; y >= 0; y--) {  // bottom row first
+          std::vector<uint8_t> row(rowBytes, 0);
+          for (int x = 0; x < w; x++) {
+            const int v = index[(size_t)y * w + x];
+            if (bits == 8)
+              row[x] = (uint8_t)v;
+            else
+              row[x / 2] |= (uint8_t)(x % 2 ? v : v << 4);
+          }
+          f.insert(f.end(), row.begin(), row.end());
+        }
+        Put32At(f, 2, (uint32_t)f.size());
+        if (!fileHeader) f.erase(f.begin(), f.begin() + 14);
+        const Decoded d = DecodeBmp(f);
+        ASSERT_EQ(d.code, ZE_OK) << CodecErrorText();
+        EXPECT_EQ(d.info.bits, bits);
+        EXPECT_EQ(Difference(d.img, src), "");
+      }
 }
 
 // The packed DIB for the bitmap loaders: a 40-byte header, four-byte colour
