@@ -120,8 +120,9 @@ struct Case {
   std::function<void(const Pic &, int, int, uint8_t *)> want;
   std::string magick;  // or ImageMagick's operators on the source
   int tolerance;
-  // Random dots from the random table have no reference: the line before
-  // (-1: none) must give the same bytes at the same processor count.
+  // Random dots from the random table have no reference (-1: none): they
+  // must give the bytes of one processor, and with sameAsBefore those of the
+  // line before.
   bool sameAsBefore = false;
 };
 
@@ -129,7 +130,7 @@ struct Case {
 
 // Image control through LUT files (per channel, the HLS pass), monochrome,
 // hi-con, posterize, remap, pixellate and pointillize, each line against its reference,
-// and at 2, 3, 4 and 8 processors byte for byte what one processor writes.
+// and at 2, 3, 4, 5 and 8 processors byte for byte what one processor writes.
 TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   const std::string dir = program::FirstStartFolder("colourfx_rows");
   ASSERT_FALSE(dir.empty());
@@ -209,6 +210,8 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
       {"in", "EFX:POINTILLIZE SHAPE=RECT SIZE=4,4 OVERLAP=0,0 BACKGRND=IMAGE", SquareDots, "", 0},
       {"in", "EFX:POINTILLIZE SIZE=5,5 RANDSIZE=YES RANDANGLE=YES RANDSHAPE=YES RANDTABLE=YES", nullptr, "", -1},
       {"in", "EFX:POINTILLIZE SIZE=5,5 RANDSIZE=YES RANDANGLE=YES RANDSHAPE=YES RANDTABLE=YES", nullptr, "", -1, true},
+      {"in", "EFX:POINTILLIZE SIZE=6,6 RANDSIZE=YES RANDANGLE=YES OVERUNDER=YES RANDPOSN=YES POSNRANGE=2 RANDTABLE=YES",
+       nullptr, "", -1},
   };
   std::string que;
   for (size_t i = 0; i < std::size(cases); i++)
@@ -217,7 +220,7 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
   WriteAll(ui::JoinPath(dir, "colour.que"), que);
   const Pic *pictures[] = {&in, &grey, &cells, &fives};
   std::vector<Pic> single(std::size(cases));
-  for (int processors : {1, 2, 3, 4, 8}) {
+  for (int processors : {1, 2, 3, 4, 5, 8}) {
     // The settings a first start writes, then the processors and the remap's plane.
     ASSERT_TRUE(program::PlayQueueWritingOutputs(
         dir, firstStart + "\nProcessorsInSystem, " + std::to_string(processors) + "\nRemapFlag, 2\n", "colour.que",
@@ -234,10 +237,11 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
       const Pic out = ReadResult(written(i), src.w, src.h);
       ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
       if (c.tolerance < 0) {
-        if (c.sameAsBefore) {
-          EXPECT_TRUE(out.rgb == single[i - 1].rgb) << c.line << " at " << processors;
-        }
-        single[i] = out;
+        if (c.sameAsBefore) EXPECT_TRUE(out.rgb == single[i - 1].rgb) << c.line << " at " << processors;
+        if (processors > 1)
+          EXPECT_TRUE(out.rgb == single[i].rgb) << c.line << " at " << processors << " processors";
+        else
+          single[i] = out;
         continue;
       }
       if (processors > 1) {

@@ -21,7 +21,6 @@ struct ColourRun {
   PosterizeSlots poster;
   PixellateWork pixellate;
   PointillizeWork pointillize;
-  int randomIndex;           // pointillize: the next entry of the random table
   std::vector<uint8_t> rgb;  // posterize: a CMYK row as RGB
 };
 thread_local ColourRun *t_run;
@@ -191,11 +190,12 @@ int PixellateRow(HWND window, const RowAccessProcs *access, uint8_t *out, int x0
 void PixellateFree() { FreeRun(); }
 
 namespace {
-// From the random table when the block asks for it (the same dots each run
-// until it is rebuilt), else from the thread's shift register.
-int DotRandomNumber(void *context, int n) {
-  ColourRun *run = (ColourRun *)context;
-  return GetRandom((run->pointillize.p.flags & PT_RANDTABLE) != 0, &run->randomIndex, n, 0);
+// From the random table at the dot's own stream when the block asks for it
+// (the same dots each run until it is rebuilt), else from the thread's shift
+// register.
+int DotRandomNumber(void *context, int *position, int n) {
+  const ColourRun *run = (const ColourRun *)context;
+  return GetRandom((run->pointillize.p.flags & PT_RANDTABLE) != 0, position, n, 0);
 }
 }  // namespace
 
@@ -213,7 +213,6 @@ int PointillizeRow(HWND window, const RowAccessProcs *access, uint8_t *out, int 
     const ColorSwatch &c = ThreadOptions().canvas;
     const uint8_t canvas[5] = {pb == 5 ? c.yellow : c.blue, pb == 5 ? c.magenta : c.green, pb == 5 ? c.cyan : c.red,
                                pb == 5 ? c.black : (uint8_t)0, 0};
-    t_run->randomIndex = 0;
     if (!(p.flags & PT_RANDTABLE)) LfsrRandom(0, 0, GetTickCount() | 1);
     if (PointillizeSetup(w, p, pb, canvas, DotRandomNumber, t_run) != ZE_OK)
       return ReportError(ZE_NOMEM, "Pointillize"), ZE_REPORTED;

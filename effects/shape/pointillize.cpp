@@ -20,7 +20,21 @@ constexpr int64_t kMostMaskBytes = 1 << 28;  // one dot's mask, and a dot's box 
 int FloorDiv(int64_t a, int64_t b) { return (int)(a >= 0 ? a / b : -((-a + b - 1) / b)); }
 int CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
-int Random(PointillizeWork &w, int n) { return n <= 1 || !w.random ? 0 : w.random(w.randomContext, n); }
+int Random(PointillizeWork &w, int *position, int n) {
+  return n <= 1 || !w.random ? 0 : w.random(w.randomContext, position, n);
+}
+
+// Where the random stream of the dot at grid point (x, y) starts in the
+// random table: set by the point alone, so that every band that builds the
+// dot draws it alike, and scattered so that neighbours' streams do not run
+// one behind the other.
+int DotStream(int64_t x, int64_t y) {
+  uint32_t h = (uint32_t)x * 0x9E3779B1u ^ (uint32_t)y * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return (int)(h % kRandomTableSize);
+}
 
 // The centre pixel's hue (a sixth; the lightness for a grey), lightness and saturation.
 void PixelPlanes(const uint8_t *px, int pixelBytes, int planes[3]) {
@@ -46,7 +60,7 @@ int MapRange(int first, int second, int v) {
 }
 
 // The dot's size and angle for its centre pixel.
-void VaryDot(PointillizeWork &w, const uint8_t *px, PointillizeParams &q) {
+void VaryDot(PointillizeWork &w, const uint8_t *px, PointillizeParams &q, int *stream) {
   int planes[3];
   PixelPlanes(px, w.pixelBytes, planes);
   int64_t width = q.width, height = q.height;
@@ -55,7 +69,7 @@ void VaryDot(PointillizeWork &w, const uint8_t *px, PointillizeParams &q) {
     width = width * pct / 100, height = height * pct / 100;
   }
   if (q.sizeOptions & 2) {
-    const int pct = std::min(q.sizeMin, q.sizeMax) + Random(w, std::abs(q.sizeMax - q.sizeMin) + 1);
+    const int pct = std::min(q.sizeMin, q.sizeMax) + Random(w, stream, std::abs(q.sizeMax - q.sizeMin) + 1);
     width = width * pct / 100, height = height * pct / 100;
   }
   q.width = (int32_t)std::min<int64_t>(width, INT32_MAX), q.height = (int32_t)std::min<int64_t>(height, INT32_MAX);
@@ -64,7 +78,7 @@ void VaryDot(PointillizeWork &w, const uint8_t *px, PointillizeParams &q) {
     if (q.angle < 0) q.angle += 360;
   }
   if (q.angleOptions & 2) {
-    q.angle += std::min(q.angleMin, q.angleMax) + Random(w, std::abs(q.angleMax - q.angleMin) + 1);
+    q.angle += std::min(q.angleMin, q.angleMax) + Random(w, stream, std::abs(q.angleMax - q.angleMin) + 1);
     if (q.angle < 0) q.angle += 360;
   }
 }
@@ -80,11 +94,12 @@ int BuildDotRow(PointillizeWork &w, DotRow &row, int x0, int x1, DotFetch fetch,
     const uint8_t *px = w.read.data() + (size_t)(std::clamp<int64_t>(cx, x0, x1) - x0) * pb;
     PlacedDot dot{};
     memcpy(dot.colour, px, (size_t)pb);
+    int stream = DotStream(cx, row.y);
     dot.mask = -1;
     const DotMask *mask = &w.shared;
     if (w.perDot) {
       PointillizeParams q = w.p;
-      if (q.sizeOptions || q.angleOptions) VaryDot(w, px, q);
+      if (q.sizeOptions || q.angleOptions) VaryDot(w, px, q, &stream);
       try {
         row.masks.emplace_back();
       } catch (const std::bad_alloc &) {
@@ -92,14 +107,14 @@ int BuildDotRow(PointillizeWork &w, DotRow &row, int x0, int x1, DotFetch fetch,
       }
       rc = MakePointillizeDot(row.masks.back(), q.shape, q.width, q.height, q.angle,
                               (q.flags & PT_RANDSHAPE) ? q.shapeRange : 0, (q.flags & PT_ANTIALIAS) != 0, w.random,
-                              w.randomContext);
+                              w.randomContext, &stream);
       if (rc != ZE_OK) return rc;
       dot.mask = (int32_t)row.masks.size() - 1;
       mask = &row.masks.back();
     }
-    const int dx = jitter ? Random(w, 2 * jitter + 1) - jitter : 0;
-    const int dy = jitter ? Random(w, 2 * jitter + 1) - jitter : 0;
-    dot.under = (w.p.flags & PT_OVERUNDER) ? Random(w, 2) : 0;
+    const int dx = jitter ? Random(w, &stream, 2 * jitter + 1) - jitter : 0;
+    const int dy = jitter ? Random(w, &stream, 2 * jitter + 1) - jitter : 0;
+    dot.under = (w.p.flags & PT_OVERUNDER) ? Random(w, &stream, 2) : 0;
     if (mask->width <= 0 || mask->height <= 0) continue;
     dot.left = (int32_t)(cx + dx - mask->originX);
     dot.top = row.y + dy + mask->originY;
@@ -134,7 +149,7 @@ void StampDot(PointillizeWork &w, const PlacedDot &dot, const DotMask &m, int y,
 }  // namespace
 
 int MakePointillizeDot(DotMask &m, int shape, int width, int height, int angle, int jitter, bool antiAlias,
-                       DotRandom random, void *randomContext) {
+                       DotRandom random, void *randomContext, int *position) {
   m.width = m.height = 0;
   m.cover.clear();
   if (width < 1 || height < 1) return ZE_OK;
@@ -148,8 +163,8 @@ int MakePointillizeDot(DotMask &m, int shape, int width, int height, int angle, 
   if (jitter > 0 && random) {
     const bool closed = c.points[0].x == c.points[c.count - 1].x && c.points[0].y == c.points[c.count - 1].y;
     for (int i = 0; i < c.count; i++) {
-      c.points[i].x += (random(randomContext, 2 * jitter + 1) - jitter) * kUnit;
-      c.points[i].y += (random(randomContext, 2 * jitter + 1) - jitter) * kUnit;
+      c.points[i].x += (random(randomContext, position, 2 * jitter + 1) - jitter) * kUnit;
+      c.points[i].y += (random(randomContext, position, 2 * jitter + 1) - jitter) * kUnit;
     }
     if (closed) c.points[c.count - 1] = c.points[0];
   }
@@ -224,7 +239,7 @@ int PointillizeSetup(PointillizeWork &w, const PointillizeParams &p, int pixelBy
   w.rows.clear();
   if (!w.perDot) {
     int rc = MakePointillizeDot(w.shared, p.shape, p.width, p.height, p.angle, 0, (p.flags & PT_ANTIALIAS) != 0, random,
-                                randomContext);
+                                randomContext, nullptr);
     if (rc != ZE_OK) return rc;
   }
   return ZE_OK;

@@ -2,8 +2,10 @@
 // each the colour of the pixel under its centre, over the image or the canvas
 // colour. Portable: no windows.h; effects/colour/procs.cpp reads the rows.
 // Rows count up from the bottom. Dot centres lie on a grid anchored at the
-// image's row 0 and column 0, so a band of rows comes out the same whichever
-// thread draws it. A positive angle turns a dot clockwise as seen on screen.
+// image's row 0 and column 0, and each dot draws its random numbers from a
+// stream that starts where its grid point says, so a band of rows comes out
+// the same whichever thread draws it. A positive angle turns a dot clockwise
+// as seen on screen.
 #pragma once
 #include "effects/engine/params.h"
 #include <cstdint>
@@ -12,8 +14,9 @@
 
 // Reads pixels x0..x1 of image row y (rows outside replicated) into dest.
 typedef int (*DotFetch)(void *context, uint8_t *dest, int x0, int x1, int y);
-// A random number 0..n-1 (n >= 1).
-typedef int (*DotRandom)(void *context, int n);
+// A random number 0..n-1 (n >= 1) from a stream: *position is where it
+// stands in the random table, moved on by the call.
+typedef int (*DotRandom)(void *context, int *position, int n);
 
 // A dot's coverage, rows top-down; (originX, originY) is the dot's centre
 // pixel counted from the mask's left column and top row.
@@ -56,6 +59,7 @@ int PointillizeSetup(PointillizeWork &w, const PointillizeParams &p, int pixelBy
 int PointillizeComputeRow(PointillizeWork &w, int y, int x0, int x1, uint8_t *out, DotFetch fetch, void *context);
 // The dot's coverage: an oval or rectangle of width x height turned by angle
 // degrees, each outline vertex moved by up to jitter pixels (random), 4 x 4
-// samples a pixel when antiAlias. 0, or ZE_NOMEM.
+// samples a pixel when antiAlias; the jitter's numbers come from the stream
+// at *position. 0, or ZE_NOMEM.
 int MakePointillizeDot(DotMask &m, int shape, int width, int height, int angle, int jitter, bool antiAlias,
-                       DotRandom random, void *randomContext);
+                       DotRandom random, void *randomContext, int *position = nullptr);

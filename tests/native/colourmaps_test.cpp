@@ -467,15 +467,25 @@ PointillizeParams Dots(int shape, int size, int overlap) {
   return p;
 }
 
+// A fixed table of 8192 numbers, read at the stream's position, as the
+// program's random table is.
+int TableRandom(void *, int *position, int n) {
+  if (!position || *position < 0 || *position >= 8192) return 0;
+  uint32_t v = (uint32_t)(*position)++ * 2654435761u;
+  v ^= v >> 15;
+  return (uint16_t)v % n;
+}
+
 // Rows y0..y1 of columns x0..x1 pointillized, in bands that each start a call sequence.
-Image Pointillized(const Image &in, const PointillizeParams &p, int x0, int y0, int x1, int y1, int bands) {
+Image Pointillized(const Image &in, const PointillizeParams &p, int x0, int y0, int x1, int y1, int bands,
+                   DotRandom random = nullptr) {
   Image out = in;
   const int rows = y1 - y0 + 1;
   const uint8_t canvas[5] = {10, 20, 30, 40, 50};
   for (int b = 0; b < bands; b++) {
     const int first = y0 + rows * b / bands, last = y0 + rows * (b + 1) / bands - 1;
     PointillizeWork w;
-    EXPECT_EQ(PointillizeSetup(w, p, in.pb, canvas, nullptr, nullptr), ZE_OK);
+    EXPECT_EQ(PointillizeSetup(w, p, in.pb, canvas, random, nullptr), ZE_OK);
     std::vector<uint8_t> row((size_t)(x1 - x0 + 1) * in.pb);
     for (int y = first; y <= last; y++) {
       EXPECT_EQ(PointillizeComputeRow(w, y, x0, x1, row.data(), Fetch, (void *)&in), ZE_OK);
@@ -514,15 +524,23 @@ TEST(Pointillize, SquareDotsOnTheGridFromTheBottomLeft) {
 
 // Dots reach across band edges: every band count gives the bytes of one run,
 // on a height that is no multiple of the spacing, for turned, anti-aliased,
-// size-varying and overlapping dots over the image.
+// size-varying and overlapping dots over the image, and for dots whose size,
+// angle, outline, place and stacking come from the random table.
 TEST(Pointillize, BandsGiveTheBytesOfOneRun) {
   Image in{41, 27, 4, RandomRow(41 * 27, 4, 9)};
-  for (int shape : {POINTILLIZE_OVAL, POINTILLIZE_RECT}) {
-    PointillizeParams p = Dots(shape, 7, 30);
-    p.angle = 30, p.flags = PT_ANTIALIAS, p.sizeOptions = 1, p.angleOptions = 1, p.background = POINTILLIZE_IMAGE;
-    const Image one = Pointillized(in, p, 2, 1, 38, 25, 1);
-    for (int bands : {2, 3, 4, 8}) EXPECT_EQ(Pointillized(in, p, 2, 1, 38, 25, bands).px, one.px) << bands;
-  }
+  for (bool random : {false, true})
+    for (int shape : {POINTILLIZE_OVAL, POINTILLIZE_RECT}) {
+      PointillizeParams p = Dots(shape, 7, 30);
+      p.angle = 30, p.flags = PT_ANTIALIAS, p.sizeOptions = 1, p.angleOptions = 1, p.background = POINTILLIZE_IMAGE;
+      if (random) {
+        p.sizeOptions = p.angleOptions = 2, p.positionOptions = 2, p.positionRange = p.shapeRange = 2;
+        p.flags |= PT_RANDTABLE | PT_OVERUNDER | PT_RANDSHAPE;
+      }
+      const DotRandom table = random ? TableRandom : nullptr;
+      const Image one = Pointillized(in, p, 2, 1, 38, 25, 1, table);
+      for (int bands : {2, 3, 4, 5, 8})
+        EXPECT_EQ(Pointillized(in, p, 2, 1, 38, 25, bands, table).px, one.px) << bands << (random ? " random" : "");
+    }
 }
 
 // A positive angle turns a dot clockwise on screen: a bar turned by 45
