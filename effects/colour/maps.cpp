@@ -24,11 +24,14 @@ int SetChannels(int set) { return set == IC_SET_CMYK ? 4 : 3; }
 int FileSet(const ImageControlParams &p) { return p.model == IC_CMYK ? IC_SET_CMYK : IC_SET_RGB; }
 
 // Whole numbers separated by white space, as "%d" reads them, but bounded:
-// numbers beyond 32 bits count as the nearest 32-bit value. Reading stops for
-// good at anything that is no number.
+// numbers beyond 32 bits count as the nearest 32-bit value, while `low`
+// keeps the number's low 32 bits (its two's complement when negative), of
+// which a table keeps the low byte. Reading stops for good at anything that
+// is no number.
 struct Scanner {
   const char *at, *end;
   bool stopped = false;
+  uint32_t low = 0;
   bool Next(int32_t *value) {
     if (stopped) return false;
     while (at < end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) at++;
@@ -40,9 +43,14 @@ struct Scanner {
       return false;
     }
     int64_t v = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; p++) v = std::min<int64_t>(v * 10 + (*p - '0'), (int64_t)1 << 32);
+    low = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; p++) {
+      v = std::min<int64_t>(v * 10 + (*p - '0'), (int64_t)1 << 32);
+      low = low * 10 + (uint32_t)(*p - '0');
+    }
     at = p;
     v = negative ? -v : v;
+    if (negative) low = 0u - low;
     *value = (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
     return true;
   }
@@ -61,7 +69,7 @@ int ReadTables(Scanner &s, CurveSet &set, int channels, bool repeatLast) {
             set.tables[k / 256][k % 256] = set.tables[(count - 1) / 256][(count - 1) % 256];
         return count;
       }
-      set.tables[c][i] = (uint8_t)(v & 255);
+      set.tables[c][i] = (uint8_t)s.low;
       count++;
     }
   return count;
@@ -94,7 +102,7 @@ bool ReadPoints(Scanner &s, CurveSet &first, int channels, CurveSet *hls) {
         if (!s.Next(&y)) return true;
       }
       if (x < 0 || x > 255) return false;
-      pt[c] = {x, y & 255, 0.0f};
+      pt[c] = {x, (int32_t)(s.low & 255), 0.0f};
     }
     (void)switched;
     if (pt[0].x <= lastX) return false;

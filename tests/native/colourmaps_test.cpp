@@ -225,7 +225,9 @@ TEST(LutFiles, HostileTextsAreBoundedAndRefusalsChangeNothing) {
       {"letters", "abc 1 2", "", false, LUT_NOVALUE, 0, 0, 5, false},
       {"100 values", numbers(100, 7), "", false, LUT_READ, 7, 0, 7, false},
       {"1024 values", numbers(1024, -1), "0 0 0 0 0 0\n255 255 255 255 255 255\n", true, LUT_READ, 7, 0, 5, false},
-      {"big numbers", "300 -5 99999999999 " + numbers(765, 1), "", false, LUT_READ, 7, 0, 1, false},
+      // Values beyond 32 bits keep their low byte too: 2^32 + 5 gives 5, 2^64 + 5 gives 5.
+      {"big numbers", "300 -5 99999999999 4294967301 -4294967301 18446744073709551621 " + numbers(762, 1), "", false,
+       LUT_READ, 7, 0, 1, false},
       {"letters after values", numbers(300, 3) + "x" + numbers(600, 4), "", false, LUT_READ, 7, 0, 3, false},
       {"200 curve lines", full, points200, true, LUT_READ, 128, 0, 5, true},
       {"x = 300", full, "0 0 0 0 0 0\n300 1 300 1 300 1\n", true, LUT_READ, 7, 0, 5, false},
@@ -253,7 +255,10 @@ TEST(LutFiles, HostileTextsAreBoundedAndRefusalsChangeNothing) {
     EXPECT_EQ(p->sets[0].tables[0][c.name[0] == 'b' ? 0 : 5], c.name[0] == 'b' ? 44 : c.table0at5) << c.name;
     if (c.name[0] == 'b') {
       EXPECT_EQ(p->sets[0].tables[0][1], 251);
-      EXPECT_EQ(p->sets[0].tables[0][2], 255);
+      EXPECT_EQ(p->sets[0].tables[0][2], 0x174876E7FFll & 255);
+      EXPECT_EQ(p->sets[0].tables[0][3], 5);
+      EXPECT_EQ(p->sets[0].tables[0][4], 251);
+      EXPECT_EQ(p->sets[0].tables[0][5], 5);
     }
     for (int i = 1; i < p->sets[0].pointCount; i++) EXPECT_GT(p->sets[0].points[0][i].x, p->sets[0].points[0][i - 1].x);
   }
