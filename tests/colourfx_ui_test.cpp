@@ -425,17 +425,19 @@ TEST(ColourEffectRows, AlphaAndInksGoThroughTheProgram) {
   }
 }
 
-// A LUT file without a value, or none at all, stops its line with the
-// message naming it; the picture is saved unchanged.
+// A LUT file without a value, one too large to be a LUT file (over 16 MiB),
+// or none at all, stops its line with the message naming it and saying
+// what is wrong; the picture is saved unchanged.
 TEST(ColourEffectRows, ABrokenOrMissingLutFileIsSaidAndChangesNothing) {
   const std::string dir = program::FirstStartFolder("colourfx_badlut");
   ASSERT_FALSE(dir.empty());
   const Pic in = Noise(9, 7, 39, false);
   ASSERT_TRUE(WriteTarga(in, ui::JoinPath(dir, "in.tga")));
   WriteAll(ui::JoinPath(dir, "words.lut"), "no numbers here\r\n");
+  ASSERT_TRUE(libfiles::WriteLong(ui::JoinPath(dir, "huge.lut"), "255 254 253\n", (16u << 20) + 1));
   struct Bad {
     const char *file, *says;
-  } bad[] = {{"words.lut", "Invalid LUT File"}, {"gone.lut", "not found"}};
+  } bad[] = {{"words.lut", "Invalid LUT File"}, {"huge.lut", "Too Large"}, {"gone.lut", "not found"}};
   for (const Bad &b : bad) {
     WriteAll(ui::JoinPath(dir, "bad.que"), std::string("FILE:OPEN FILENAME=\"in.tga\"\nEFX:IMAGE-CONTROL LUTNAME=\"") +
                                                b.file + "\"\nEDIT:APPLY-FULL\nFILE:SAVE-AS FILENAME=\"out.tga\"\n");

@@ -430,6 +430,24 @@ TEST(FiltersUi, CustomGridSizesTheKernelAndItsDivisorAndFltFilesRoundTrip) {
   EXPECT_EQ(ui::Text(Cell(dlg, 1, 1)), "10000");
   EXPECT_EQ(ui::Text(Control(dlg, IDC_CUSTOM_PATH)), saved);
 
+  // A file too long to be a kernel file (over 64 MB): the message names it
+  // and says so, and the grid stays as it was.
+  ASSERT_TRUE(libfiles::WriteLong(ui::JoinPath(r.dir, "HUGE.FLT"), "3 3 9 0\n1 1 1 1 1 1 1 1 1\n", (64u << 20) + 1));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_CUSTOM_LOAD));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Load Custom Filter", ui::JoinPath(r.dir, "HUGE.FLT")));
+  box = ui::WaitTop({.title = "Filters", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(box);
+  ui::WaitUntil([&] { return !ui::ReadMessageBox(box).text.empty(); });
+  const std::string huge = ui::ReadMessageBox(box).text;
+  EXPECT_NE(huge.find("HUGE.FLT"), std::string::npos) << huge;
+  EXPECT_NE(huge.find("Too Large"), std::string::npos) << huge;
+  ui::Screenshot(box, ui::JoinPath(ui::TestsDir(), "filters_hugeflt.bmp"));
+  ui::PressButton(box, IDOK);
+  ASSERT_TRUE(ui::WaitGone(box));
+  EXPECT_EQ(Size(dlg), "Size:3x3");
+  EXPECT_EQ(ui::Text(Cell(dlg, 1, 1)), "10000");
+  DeleteFileA(ui::JoinPath(r.dir, "HUGE.FLT").c_str());
+
   // Cancel keeps the record as OK left it.
   ASSERT_TRUE(TypeInto(Cell(dlg, 4, 4), "9"));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));

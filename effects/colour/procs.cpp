@@ -227,10 +227,10 @@ void PointillizeFree() { FreeRun(); }
 
 int ReadLutFile(const char *lutPath, const char *curvePath, ImageControlParams *p) {
   std::string lut, points;
-  if (!ReadWholeFile(lutPath, lut, kMostLutBytes))
-    return FileError(lutPath, GetLastError() ? GetLastError() : ERROR_READ_FAULT);
+  if (int read = ReadWholeFile(lutPath, lut, kMostLutBytes))
+    return ReportWholeFileFault(read, lutPath, nullptr, kMostLutBytes);
   // A curve file that cannot be read is no error: default points instead.
-  const bool haveCurve = ReadWholeFile(curvePath, points, kMostLutBytes);
+  const bool haveCurve = ReadWholeFile(curvePath, points, kMostLutBytes) == WHOLEFILE_READ;
   bool curveRead = false;
   if (ParseLutText(lut.data(), lut.size(), haveCurve ? points.data() : nullptr, points.size(), p, &curveRead) !=
       LUT_READ) {

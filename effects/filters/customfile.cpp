@@ -11,21 +11,31 @@ void Invalid(const char *path) {
 
 }  // namespace
 
-bool ReadWholeFile(const char *path, std::string &text, size_t most) {
+int ReadWholeFile(const char *path, std::string &text, size_t most) {
+  text.clear();
   HANDLE h = OpenFileHandle(path, 0, ZS_DENYNONE_READ);
-  if (h == INVALID_HANDLE_VALUE || !h) return false;
+  if (h == INVALID_HANDLE_VALUE || !h) return WHOLEFILE_UNREADABLE;
+  // A file known to be too long is refused before any of it is read.
+  LARGE_INTEGER size;
+  int result = GetFileSizeEx(h, &size) && (uint64_t)size.QuadPart > most ? WHOLEFILE_TOOLARGE : WHOLEFILE_READ;
   char chunk[4096];
   DWORD got;
-  bool ok = true;
-  while ((got = ReadFileBytes(h, chunk, sizeof chunk)) > 0) {
+  while (result == WHOLEFILE_READ && (got = ReadFileBytes(h, chunk, sizeof chunk)) > 0) {
     text.append(chunk, got);
-    if (text.size() > most) {
-      ok = false;
-      break;
-    }
+    if (text.size() > most) result = WHOLEFILE_TOOLARGE;
   }
   CloseFileHandle(h);
-  return ok;
+  if (result != WHOLEFILE_READ) std::string().swap(text);
+  return result;
+}
+
+int ReportWholeFileFault(int result, const char *path, const char *caption, size_t most) {
+  if (result == WHOLEFILE_TOOLARGE) {
+    ErrorBox(nullptr, caption, MB_OK | MB_ICONEXCLAMATION, "%s\nThe File Is Too Large (Over %u MB)", path,
+             (unsigned)(most >> 20));
+    return ZE_REPORTED;
+  }
+  return ReportError(SaveLastError(ZE_SYSTEM), path), ZE_REPORTED;
 }
 
 int ReadCustomFilter(CustomFilterRecord *record, std::vector<int32_t> *kernel) {
@@ -43,8 +53,9 @@ int ReadCustomFilter(CustomFilterRecord *record, std::vector<int32_t> *kernel) {
   record->flags &= ~CUSTOM_READFILE;
   if (!record->path[0]) return 0;
   std::string text;
-  if (!ReadWholeFile(record->path, text, 64u << 20)) {  // no kernel file is this long
-    ReportError(SaveLastError(ZE_SYSTEM), record->path);
+  constexpr size_t kMostKernelBytes = 64u << 20;  // no kernel file is this long
+  if (int read = ReadWholeFile(record->path, text, kMostKernelBytes)) {
+    ReportWholeFileFault(read, record->path, "Filters", kMostKernelBytes);
     return 0;
   }
   // The parser changes the record only when the whole file is sound, so a

@@ -53,8 +53,15 @@ int FilterCustomQueueHook(HWND window, struct QueueContext *queue, int mode);
 int ReadCustomFilter(CustomFilterRecord *record, std::vector<int32_t> *kernel);
 
 // The bytes of the file at path into text (the effects' own files: kernels,
-// LUTs); false when it cannot be opened or is longer than most bytes.
-bool ReadWholeFile(const char *path, std::string &text, size_t most);
+// LUTs): WHOLEFILE_READ; WHOLEFILE_UNREADABLE when it cannot be opened (the
+// system's error left for SaveLastError); WHOLEFILE_TOOLARGE when it is
+// longer than most bytes (text then empty).
+enum : int { WHOLEFILE_READ = 0, WHOLEFILE_UNREADABLE = 1, WHOLEFILE_TOOLARGE = 2 };
+int ReadWholeFile(const char *path, std::string &text, size_t most);
+// Says why ReadWholeFile gave `result` for path, captioned `caption` (null:
+// the program's name): the system's error, or that the file is longer than
+// most bytes. ZE_REPORTED.
+int ReportWholeFileFault(int result, const char *path, const char *caption, size_t most);
 
 // Whether the calling thread's chosen filter can run: a Custom filter's
 // kernel is read once here (its message shown when it cannot be), so that a

@@ -28,6 +28,17 @@ inline bool WriteAll(const std::string &path, const std::string &bytes) {
   return !f.fail();
 }
 
+// Bytes at the start of a file of `size` bytes (more than the bytes), the
+// rest zeros and its last byte a line end: a long file written in a moment.
+inline bool WriteLong(const std::string &path, const std::string &bytes, uint64_t size) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+  f.seekp((std::streamoff)(size - 1));
+  f.put('\n');
+  f.close();
+  return !f.fail();
+}
+
 // An RGB picture as PPM has it, top row first; reads outside it take the
 // nearest edge pixel.
 struct Rgb {
