@@ -237,11 +237,14 @@ TEST(ColourEffectRows, EachLineGivesItsReferenceInEveryBandCount) {
       const Pic out = ReadResult(written(i), src.w, src.h);
       ASSERT_EQ(out.rgb.size(), src.rgb.size()) << c.line;
       if (c.tolerance < 0) {
-        if (c.sameAsBefore) EXPECT_TRUE(out.rgb == single[i - 1].rgb) << c.line << " at " << processors;
-        if (processors > 1)
+        if (c.sameAsBefore) {
+          EXPECT_TRUE(out.rgb == single[i - 1].rgb) << c.line << " at " << processors;
+        }
+        if (processors > 1) {
           EXPECT_TRUE(out.rgb == single[i].rgb) << c.line << " at " << processors << " processors";
-        else
+        } else {
           single[i] = out;
+        }
         continue;
       }
       if (processors > 1) {
