@@ -205,9 +205,13 @@ int BitmapQueueHook(HWND window, struct QueueContext *queue, int mode);
 // the tools' dispatch): Ctrl+Shift shows the punch point's crosshair and
 // Ctrl+Shift+click sets the point. 1 when it took the message.
 int PunchKeyMouseHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
-// Registers the windows linked from or to pane's image at its punch point,
-// as the register settings ask.
+// Registers the windows linked from or to pane's image, and the paste
+// floating over it, at its punch point, as the register settings ask.
 void PunchRegisterWindows(HWND pane);
+// Moves the paste floating over pane (its frame and preview) to where
+// PastePunchLocation places it. 1 when it moved; 0 when no paste floats
+// there or registration does not apply. User-interface thread.
+int RegisterFloatingPaste(HWND pane);
 // With pasted images registered: the place (location) at which the paste
 // block's registration point lands on the punch point of window's image. 1
 // when it set the place, 0 when registration does not apply.

@@ -1,7 +1,8 @@
 // Punch and register as a user works: Ctrl+Shift+click sets a picture's
 // punch point, "Punch and Register Options" shows and changes it, a copy
 // carries the point into the clipboard (and a new picture made from it) and
-// a paste registered at it lands with that point on the target's punch point; a window linked to a picture
+// a paste registered at it lands with that point on the target's punch point
+// and, while it floats, follows a new one; a window linked to a picture
 // follows a new punch point (through a click or a WINDOW:PUNCH line), and a
 // link registered at the centre does not. Pictures are Targa files made by
 // the test; what the program saves is read back by netpbm and compared with
@@ -137,23 +138,25 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
   ASSERT_TRUE(dlg);
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_HORZ), 20);
   EXPECT_EQ(spins::Shows(dlg, IDC_PASTE_VERT), -15);
-  // The paste floats there in its frame until Apply Tool.
+  // The paste floats there in its frame until Apply Tool; b's new point
+  // (35, 25) moves it along, 5 right and 5 up.
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(PunchAt(r, paneB, 35, 25));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "pasted.tga"));
-  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "pasted.tga")), PastedAt(b, a, 20, -15)), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "pasted.tga")), PastedAt(b, a, 25, -20)), 0);
   ASSERT_TRUE(program::PlayMacro(r, "EDIT:UNDO\r\nWINDOW:LINK SOURCE=a.tga RESIZE=TILE\r\n"));
 
   // A new point in a moves b's tiled link: a's point over b's, offset
-  // (12 - 30, 7 - 20). The current colour applied through the link lays a
+  // (12 - 35, 7 - 25). The current colour applied through the link lays a
   // over b at that offset.
   ASSERT_TRUE(Activate(r, childA));
   ASSERT_TRUE(PunchAt(r, paneA, 12, 7));
   ASSERT_TRUE(Activate(r, childB));
   ASSERT_TRUE(
       program::PlayMacro(r, "APPLY:COLOR\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked1.tga\r\nEDIT:UNDO\r\n"));
-  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "linked1.tga")), Tiled(a, -18, -13)), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "linked1.tga")), Tiled(a, -23, -18)), 0);
 
   // Registered at the centre a's new point leaves the link alone; b's own
   // new point puts a's centre (30, 23) over it.
@@ -164,7 +167,7 @@ TEST(PunchUi, APastedCopyAndALinkedWindowRegisterAtThePunchPoint) {
                                  "APPLY:COLOR\r\nEDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked2.tga\r\nEDIT:UNDO\r\n"
                                  "WINDOW:PUNCH PUNCH=2,1\r\n"
                                  "EDIT:APPLY-FULL\r\nFILE:SAVE-AS FILENAME=linked3.tga\r\n"));
-  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "linked2.tga")), Tiled(a, -18, -13)), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "linked2.tga")), Tiled(a, -23, -18)), 0);
   EXPECT_EQ(libfiles::RgbDifferences(ReadRgb(ui::JoinPath(dir, "linked3.tga")), Tiled(a, 28, 22)), 0);
   program::ExitDiscarding(r);
 }

@@ -944,6 +944,22 @@ int CmdPaste(CommandCall &c) {
   return 0;
 }
 
+int RegisterFloatingPaste(HWND pane) {
+  OptionBlock &o = ThreadOptions();
+  ImageRecord *r = WindowRecord(pane);
+  if (!r || !pane || s_floating.pane != pane || o.words[OB_SUBMODE] != SUBMODE_PASTEFRAME) return 0;
+  // The frame as the user left it (moved, scaled, turned), placed anew.
+  PasteOptions p = o.paste;
+  if (!ObjFrameUpdate(&p.frame, r)) return 0;
+  PasteFromFrame(p);
+  if (!PastePunchLocation(pane, &p)) return 0;
+  PasteFrame f = p.frame;
+  f.x = p.locationX, f.y = p.locationY;
+  if (!ObjPasteFrameBegin(&f, r)) return 0;
+  o.paste.frame = f;
+  return 1;
+}
+
 int ApplyPasteFrame(CommandCall &c) {
   OptionBlock &o = ThreadOptions();
   PasteOptions &p = o.paste;

@@ -203,14 +203,17 @@ int PunchKeyMouseHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void PunchRegisterWindows(HWND pane) {
   ImageRecord *r = WindowRecord(pane);
-  if (!r || !(RegisterSettings().flags & PUNCH_LINKS)) return;
-  for (HWND w : ListImageWindows()) {
-    ImageRecord *other = WindowRecord(w);
-    if (other && other != r && other->Link && other->Link->source == r->Pane) PunchUpdateLink(other, true);
+  if (!r) return;
+  if (RegisterSettings().flags & PUNCH_LINKS) {
+    for (HWND w : ListImageWindows()) {
+      ImageRecord *other = WindowRecord(w);
+      if (other && other != r && other->Link && other->Link->source == r->Pane) PunchUpdateLink(other, true);
+    }
+    if (r->Link) PunchUpdateLink(r, false);
   }
-  if (r->Link) PunchUpdateLink(r, false);
-  // The floating paste frame follows the point once it exists: no paste
-  // frame floats yet.
+  // A paste floating over the image follows the point (the frame is the
+  // user's, on the user's thread).
+  if (OnFrameThread()) RegisterFloatingPaste(r->Pane);
 }
 
 int PastePunchLocation(HWND window, PasteOptions *block) {
