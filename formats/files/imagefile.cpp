@@ -324,10 +324,11 @@ int ProbeImageFile(const char *path, int id, ImageFileInfo *info) {
 }
 
 int FormatReadingFile(const char *path, int chosen) {
-  // A plug-in's format is probed by running the plug-in: never on a guess.
+  // A plug-in's format is probed by running the plug-in, and a metafile's by
+  // loading it, which says why it fails: neither on a guess.
   auto builtIn = [](int id) {
     const int at = FindFormatById(id);
-    return at >= 0 && !(g_formatRegistry[at].Flags & FF_PLUGIN);
+    return at >= 0 && !(g_formatRegistry[at].Flags & FF_PLUGIN) && id != FMT_METAFILE;
   };
   auto probe = [path](int id) {
     ImageFileInfo info = {};
