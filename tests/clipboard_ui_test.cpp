@@ -177,8 +177,7 @@ TEST(ClipboardQueue, CopySavesThePictureOpaqueAndCutLeavesTheCanvasUntilUndo) {
 TEST(ClipboardQueue, ANewImageFromTheClipboardHoldsItsPixels) {
   Case r = Prepare("clip_newfrom");
   ASSERT_FALSE(r.dir.empty());
-  // The queue's close after the lines takes the new picture, its target.
-  ASSERT_TRUE(PlayLines(r, "newfrom", "EDIT:COPY\r\nFILE:NEW PRESET=1985\r\n" + SaveAs("new.tga")));
+  ASSERT_TRUE(PlayLines(r, "newfrom", "EDIT:COPY\r\nFILE:NEW PRESET=1985\r\n" + SaveAs("new.tga") + "FILE:CLOSE\r\n"));
   ExpectSame(ReadRgb(r, "new.tga"), r.start);
 }
 
