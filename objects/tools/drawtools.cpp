@@ -643,30 +643,24 @@ int ObjCreateFromTool(const PathPoint *points, int32_t count, int tool, int asLa
   return 1;
 }
 
-// A path left pending when something else happens is closed back to its
-// first node; a single node is dropped.
-void ObjCompleteDrawPath(ImageRecord *r) {
+// A path left pending ends closed back to its first node (close) or open
+// where its last node is; a single node is dropped.
+static void EndPendingPath(ImageRecord *r, bool close) {
   if (!r || !r->ObjLayer) return;
   if (s_tool.tool == CMD_ToolsDraw && Count() > 0 && s_tool.pane == r->Pane) {
     if (Count() >= 2)
-      EndPath(r, true);
+      EndPath(r, close);
     else
       ObjToolReset(r);
   }
 }
 
+// A path left pending when something else happens is closed.
+void ObjCompleteDrawPath(ImageRecord *r) { EndPendingPath(r, true); }
+
 // A path left pending when a command comes ends as the set ends a path: a
-// lasso closed, a drawing object open where its last node is; a single node
-// is dropped.
-void ObjEndDrawPath(ImageRecord *r) {
-  if (!r || !r->ObjLayer) return;
-  if (s_tool.tool == CMD_ToolsDraw && Count() > 0 && s_tool.pane == r->Pane) {
-    if (Count() >= 2)
-      EndPath(r, false);
-    else
-      ObjToolReset(r);
-  }
-}
+// lasso closed, a drawing object open where its last node is.
+void ObjEndDrawPath(ImageRecord *r) { EndPendingPath(r, false); }
 
 // In the lasso set a path ends with nothing else selected; a frame being
 // edited stays as it is and is only shown again.
