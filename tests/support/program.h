@@ -24,24 +24,53 @@ struct Running {
   std::string dir;
 };
 
+// A frame of a program this test did not start, which a start that ended at
+// once handed itself over to: named in the test's output and ended. False
+// when there is none.
+inline bool EndForeignFrame(const std::string &dir) {
+  HWND other = FindWindowA("FRAMECLASS", nullptr);
+  DWORD pid = 0;
+  if (!other || !GetWindowThreadProcessId(other, &pid)) return false;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return false;
+  char image[MAX_PATH] = "?";
+  DWORD size = sizeof image;
+  // Newer than the system version the sources are built for.
+  using ImageName = BOOL(WINAPI *)(HANDLE, DWORD, LPSTR, PDWORD);
+  if (auto name = (ImageName)GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA"))
+    name(process, 0, image, &size);
+  fprintf(stderr, "ZADIRI.EXE in %s handed its start to the frame \"%s\" of process %lu (%s): ended, started again\n",
+          dir.c_str(), ui::Text(other).c_str(), pid, image);
+  const bool ended = TerminateProcess(process, 1) && WaitForSingleObject(process, ui::kWait) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
 // ZADIRI.EXE of the folder dir started there with args on its command line
 // (and env added to its environment); frame and MDI client once the frame
 // shows (both null when it never does).
 inline Running StartIn(const std::string &dir, const std::string &args = "", const std::vector<std::string> &env = {}) {
   Running r;
   r.dir = dir;
-  r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir, env);
-  const DWORD startError = GetLastError();
-  if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
-  if (r.frame)
-    r.mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
-  else if (!r.app)  // why, in the test's output: the caller sees only no frame
-    fprintf(stderr, "ZADIRI.EXE in %s did not start: error %lu\n", dir.c_str(), startError);
-  else if (!r.app.Running())
-    fprintf(stderr, "ZADIRI.EXE in %s ended before its frame showed: exit code %lu\n", dir.c_str(), r.app.ExitCode());
-  else
-    fprintf(stderr, "ZADIRI.EXE in %s showed no frame in time\n", dir.c_str());
-  return r;
+  for (int attempt = 0;; attempt++) {
+    r.app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), args, dir, env);
+    const DWORD startError = GetLastError();
+    if (r.app) r.frame = r.app.WaitFrame("FRAMECLASS");
+    if (r.frame) {
+      r.mdi = ui::FindChild(r.frame, {.cls = "MDICLIENT"});
+    } else if (!r.app) {  // why, in the test's output: the caller sees only no frame
+      fprintf(stderr, "ZADIRI.EXE in %s did not start: error %lu\n", dir.c_str(), startError);
+    } else if (!r.app.Running()) {
+      fprintf(stderr, "ZADIRI.EXE in %s ended before its frame showed: exit code %lu\n", dir.c_str(), r.app.ExitCode());
+      // A program left in this wine server by another run, not one of the
+      // test's: the start gave it its names and ended. Once it is gone the
+      // test's own program starts.
+      if (attempt == 0 && r.app.ExitCode() == 0 && EndForeignFrame(dir)) continue;
+    } else {
+      fprintf(stderr, "ZADIRI.EXE in %s showed no frame in time\n", dir.c_str());
+    }
+    return r;
+  }
 }
 
 // A folder of the program as a user installs it (ZADIRI.EXE and the modules
