@@ -79,6 +79,10 @@ bool TakeFile(ResizeRotateSettings &s, int32_t *dpi) {
   return s.sourceWidth > 0 && s.sourceHeight > 0;
 }
 
+// No source to read: said with the image's name, as the dialog's OK says it
+// when no source could be taken.
+void ReportNoSource(const ImageRecord *r) { ReportError(ZE_UNSUPPORTED, r ? r->FileName : ""); }
+
 }  // namespace
 
 bool ResizeTakeSource(ResizeRotateSettings &s, ImageRecord *r, int32_t *dpi) {
@@ -115,6 +119,7 @@ int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings) {
   }
   ImageRecord *r = WindowRecord(window);
   int32_t sourceDpi = 0;
+  const int32_t wanted = s.source;
   if (!ResizeTakeSource(s, r, &sourceDpi)) s.source = 0;
   if (!s.source) {
     s.scaleX = s.scaleY = 100.0;
@@ -147,7 +152,12 @@ int ImageResizeRotateDialog(HWND window, ResizeRotateSettings *settings) {
     s.width = std::abs(s.width), s.height = std::abs(s.height);
   }
   if (QueueSkipsDialog()) {
-    if (!s.source) return 2;
+    if (!s.source) {
+      // A queue's line has no dialog to show the missing source in; a file
+      // that could not be read has been reported by its open.
+      if (wanted != RR_SOURCE_FILE) ReportNoSource(r);
+      return 2;
+    }
     s.previousWidth = s.sourceWidth, s.previousHeight = s.sourceHeight;
     UpdateCanvas(&s);
   } else {
@@ -217,8 +227,7 @@ HWND ResizeRotateExecute(HWND window, ResizeRotateSettings *settings) {
   } else if (s.source == RR_SOURCE_FILE) {
     p.sourceKind = PASTE_FROM_FILE;
   } else {
-    // No source to read: say so with the image's name.
-    ReportError(ZE_UNSUPPORTED, name);
+    ReportNoSource(r);
     return nullptr;
   }
   // A canvas wider than the widest image allowed is refused as a new image is.

@@ -32,8 +32,17 @@ ObjLayerRecord *LayerOf(ImageRecord *r, bool draw) {
 }
 
 int LassoFileCommand(CommandCall &c) {
-  if (!CommandGate(c) || !c.record) return 0;
+  if (!c.record) return 0;
   ImageRecord *r = c.record;
+  if (!CommandGate(c)) {
+    // A queue's save says why it writes nothing: an apply took the lassos
+    // away (Lasso Last brings them back).
+    const bool saving = c.command == CMD_LassoSave || c.command == CMD_LassoSaveSelected;
+    if (QueuePlaying() && saving && !ObjAnyFillable(r))
+      ErrorBox(nullptr, GetResString(IDS_QUEUE_ERROR), MB_OK | MB_ICONEXCLAMATION, "%s",
+               "There Are No Lassos to Save.");
+    return 0;
+  }
   OptionBlock &o = ThreadOptions();
   // Played from a queue the line's FILENAME= names the file; else the user does.
   if (!QueuePlaying()) {

@@ -4,6 +4,7 @@
 #include "queue/queue.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
+#include "core/commands/cmdstate.h"
 #include "core/commands/command.h"
 #include "core/memory/rowstore.h"
 #include "core/memory/vimem.h"
@@ -394,6 +395,13 @@ int Handle(HWND__ *&, QueueContext *q, int result, bool &stop) {
     case QR_DISPATCH: {
       const QueueCommand *c = q->command;
       if (!inlinePlay && c && c->id && !(c->flags & QC_KEYWORD)) {
+        if (!q->target && !(c->flags & QC_FRAME) && CommandNeedsImage(c->id)) {
+          // No window to send it to (its picture was closed): the command
+          // would be refused without a word.
+          CopyText(q->errorText, sizeof q->errorText, c->token);
+          LineError(q, IDS_QUEUE_NOIMAGE, true);
+          return Handle(q->target, q, QR_PROCESS, stop);
+        }
         if (c->flags & QC_FRAME)
           SendMessageA(g_frame, UM_POSTCOMMAND, (WPARAM)c->id, (LPARAM)q);
         else

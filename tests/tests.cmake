@@ -63,6 +63,7 @@ zadiri_test(queue_ui_test UI queue_ui_test.cpp queue_rows_test.cpp queue_rows_pa
 target_sources(queue_ui_test PRIVATE queue_rows_effects_test.cpp)
 zadiri_test(queue_effect_rows_test UI queue_effect_rows_test.cpp)
 zadiri_test(queue_masks_ui_test UI queue_masks_ui_test.cpp)
+zadiri_test(queue_refusals_ui_test UI queue_refusals_ui_test.cpp)
 zadiri_test(lasso_ui_test UI lasso_ui_test.cpp SPLIT objects "ObjectsQueue.*")
 zadiri_test(lassodraw_ui_test UI lassodraw_ui_test.cpp)
 zadiri_test(text_ui_test UI text_ui_test.cpp)
@@ -126,7 +127,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
 test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136 effects_ui_test.bands 90 effects_ui_test.rest 80 filters_ui_test 75 taskman_ui_test 68
   effects_ui_test.filters 46 queue_ui_test 62 pluginruns_ui_test 60 importlib_ui_test 58 colourpick_ui_test 58 metafile_ui_test 53
   menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 41 documents_ui_test 83 plugins_ui_test 39
-  filedialogs_ui_test 37 queue_masks_ui_test 34 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30
+  filedialogs_ui_test 37 queue_masks_ui_test 34 queue_refusals_ui_test 60 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
   colourfx_ui_test.rows 90 colourfx_ui_test.rest 120

@@ -16,6 +16,7 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include <climits>
 
 int LassoToolInUse() {
   const OptionBlock *o = Options();
@@ -126,6 +127,17 @@ int EvaluateCommandState(const StateFacts &f, int command) {
   const StateRule &rule = e->rule;
   if ((f.bits & rule.need) != rule.need || (f.bits & rule.refuse)) return 0;
   return rule.extra ? (rule.extra(f, command) ? 1 : 0) : 1;
+}
+
+int CommandNeedsImage(int command) {
+  const CommandEntry *e = FindCommand(command);
+  if (!e) return 0;
+  // Every fact the rule wants granted, none it refuses, but no picture: a
+  // rule that still says no wants one.
+  StateFacts f = {};
+  f.bits = ~(SF_R | SF_D | e->rule.refuse);
+  f.recentImages = f.recentObjects = INT_MAX;
+  return !EvaluateCommandState(f, command);
 }
 
 int GetCommandState(ImageRecord *record, int command) {

@@ -89,6 +89,9 @@ int LassoToolInUse();
 
 // 1 when the command may run now for the record (null: no image), else 0.
 int GetCommandState(ImageRecord *record, int command);
+// 1 when the command's rule refuses it whatever else holds as long as no
+// image is given: it acts on a picture.
+int CommandNeedsImage(int command);
 // The menu updaters of WM_INITMENUPOPUP, for the paint and the draw menu.
 void UpdatePaintMenuPopup(HMENU menu);
 int UpdateDrawMenuPopup(HMENU menu);

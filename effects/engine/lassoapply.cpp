@@ -328,8 +328,10 @@ int StartApplyTask(HWND window, ApplyJob *job, intptr_t kind) {
   t->Data = job;
   t->Mode = kind;
   t->Finish = ApplyDone;
-  // A duplicate's paste follows at once in the queue's own thread, before its next line.
-  if (QueuePlaying() && (job->command == CMD_EditDupe || job->command == CMD_EditCopyInternal))
+  // A duplicate's paste follows at once in the queue's own thread, before its
+  // next line; so does an apply's removal of its lassos, which, posted, came
+  // at whatever later line the frame's thread got to it.
+  if (QueuePlaying() && (job->command == CMD_EditDupe || job->command == CMD_EditCopyInternal || kind == 1))
     t->Flags |= TF_FINISHINLINE;
   bool inline_ = QueuePlaying();
   UniqueHandle h(StartTask(window, 0, 0, TaskThreadProc, t, 0, nullptr));
