@@ -177,7 +177,8 @@ TEST(ClipboardQueue, CopySavesThePictureOpaqueAndCutLeavesTheCanvasUntilUndo) {
 TEST(ClipboardQueue, ANewImageFromTheClipboardHoldsItsPixels) {
   Case r = Prepare("clip_newfrom");
   ASSERT_FALSE(r.dir.empty());
-  ASSERT_TRUE(PlayLines(r, "newfrom", "EDIT:COPY\r\nFILE:NEW PRESET=1985\r\n" + SaveAs("new.tga") + "FILE:CLOSE\r\n"));
+  // The queue's close after the lines takes the new picture, its target.
+  ASSERT_TRUE(PlayLines(r, "newfrom", "EDIT:COPY\r\nFILE:NEW PRESET=1985\r\n" + SaveAs("new.tga")));
   ExpectSame(ReadRgb(r, "new.tga"), r.start);
 }
 

@@ -211,7 +211,7 @@ TEST(QueueMaskRows, AWildcardSourceLinksEachPassToItsOwnPicture) {
                             "\nWINDOW:LINK SOURCE=" + wild +
                             " MODE=IMAGETOIMAGE\nEDIT:APPLY-FULL\n"
                             "FILE:SAVE-AS FILENAME=" +
-                            Quoted(ui::JoinPath(dir, "out#.tga")) + "\nFILE:CLOSE\nFILE:CLOSE\n[LOOPEND]\n");
+                            Quoted(ui::JoinPath(dir, "out#.tga")) + "\nFILE:CLOSE\n[LOOPEND]\n");
   ASSERT_TRUE(r.frame);
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(ui::JoinPath(dir, "out2.tga")); }, 4 * ui::kWait))
       << BoxLeft(r);
