@@ -167,10 +167,13 @@ void ExpectBox(const Shape &s, int type, Doc a, Doc b, long tolerance, const std
       << what << " size " << s.frame[5] << "x" << s.frame[6];
 }
 
-// The lassos saved, then removed: the shapes read back.
+// The lassos saved, then removed: the shapes read back. With none the save
+// says so in the queue's log, and the queue goes on.
 std::vector<Shape> SaveAndClear(const Shown &s, const std::string &name, const std::string &before = "") {
   const std::string path = ui::JoinPath(s.dir, name + ".zao");
-  if (!PlayMacro(s, before + "LASSO:SAVE FILENAME=\"" + path + "\"\r\nLASSO:NEW\r\n")) return {};
+  if (!PlayMacro(s, "[LOG] FILENAME=\"" + path + ".log\"\r\n[ERROR] PROCESS=NO\r\n" + before +
+                        "LASSO:SAVE FILENAME=\"" + path + "\"\r\nLASSO:NEW\r\n"))
+    return {};
   return Shapes(path);
 }
 
@@ -1383,8 +1386,9 @@ TEST(LassoDraw, NodeToolMovesDeletesAndAddsNodes) {
   PostDrag(r.pane, {mid.x + 12, mid.y + 12}, {ob.x + 12, ob.y + 12}, {4, 4});
   Tool(r.s, CMD_LassoNodeBreak);
   const std::string broken = ui::JoinPath(r.s.dir, "broken.zao");
-  PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + broken + "\"\r\n");
+  PlayMacro(r.s, "[LOG] FILENAME=\"" + broken + ".log\"\r\nLASSO:SAVE FILENAME=\"" + broken + "\"\r\n");
   EXPECT_FALSE(ui::FileExists(broken)) << "the path was broken into open pieces";
+  EXPECT_NE(ReadAll(broken + ".log").find("There Are No Lassos to Save."), std::string::npos);
   Tool(r.s, CMD_LassoUndo);
   const std::string back = ui::JoinPath(r.s.dir, "back.zao");
   ASSERT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + back + "\"\r\n"));
