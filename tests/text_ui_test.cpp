@@ -105,7 +105,8 @@ int64_t SaveSettled(const program::Running &r, const std::string &path, const st
       [&] {
         DeleteFileA(path.c_str());
         WIN32_FILE_ATTRIBUTE_DATA a;
-        size = PlayMacro(r, std::string(save) + " FILENAME=\"" + path + "\"\r\n") &&
+        // A save with nothing to save yet says so in the log, not in a box.
+        size = PlayMacro(r, "[LOG] FILENAME=\"" + path + ".log\"\r\n" + save + " FILENAME=\"" + path + "\"\r\n") &&
                        GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)
                    ? (int64_t)a.nFileSizeLow
                    : -1;
