@@ -3,6 +3,7 @@
 // routing, and keyboard shortcuts from the built-in and the user's tables, in
 // this process and in the running program.
 #include "core/commands/accel.h"
+#include "core/commands/cmdstate.h"
 #include "core/commands/command.h"
 #include "core/commands/commandtable.h"
 #include "core/app/frame.h"
@@ -246,6 +247,20 @@ TEST(CommandState, RecentFilesCountTheirMenu) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(EvaluateCommandState({c.facts, c.images, c.objects}, c.command), c.enabled) << c.command;
+}
+
+// Whether a command wants a picture, from its rule alone: what a queue line
+// with no window says it cannot do without one.
+TEST(CommandState, CommandsThatNeedAPicture) {
+  const struct {
+    int command, needs;
+  } cases[] = {
+      {CMD_FileSaveAs, 1},        {CMD_EditApplyFull, 1}, {CMD_EditApplyTool, 1}, {CMD_LassoSave, 1},
+      {CMD_CalculateNormal, 1},   {CMD_FileDraw, 1},      {CMD_FileOpen, 0},      {CMD_FileNew, 0},
+      {CMD_FileExit, 0},          {CMD_ApplyColor, 0},    {CMD_ToolsPick, 0},     {CMD_ImageResizeRotate, 0},
+      {CMD_FileClipboardSave, 0}, {CMD_FileOpenLast, 0},  {CMD_WindowNext, 0},    {CMD_EditQueueResume, 0},
+  };
+  for (const auto &c : cases) EXPECT_EQ(CommandNeedsImage(c.command), c.needs) << c.command;
 }
 
 // ---- Images in four states
