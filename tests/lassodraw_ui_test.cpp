@@ -11,6 +11,9 @@
 // the outline on the screen: XOR pixels where the lasso runs, gone after
 // LASSO:NEW, back after LASSO:LAST, moved with a scroll by the bars or keys
 // and a zoom either way; the rubber line, gone when the pointer leaves.
+// Freehand drawing objects dragged by the real mouse along a line, an arc
+// and a zig-zag at several speeds, then moved by the pick tool, keep every
+// node and control on the way the pointer went.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
@@ -18,6 +21,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +140,28 @@ std::vector<Shape> Shapes(const std::string &path) {
     std::string node;
     while (words >> node) s.nodes.push_back({std::atol(node.c_str()), std::atol(node.c_str() + node.find(',') + 1)});
     out.push_back(s);
+  }
+  return out;
+}
+
+// Each saved object's points: a path's node, incoming and outgoing control
+// (x,y each) and flags, seven values a point.
+std::vector<std::vector<std::vector<long>>> PathPoints(const std::string &path) {
+  std::vector<std::vector<std::vector<long>>> out;
+  const std::string text = path + ".points.txt";
+  if (!hostcmd::Run(ZaoTool() + " points '" + hostcmd::HostPath(path) + "'", text)) return out;
+  std::istringstream lines(ReadAll(text));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string type;
+    words >> type;
+    out.emplace_back();
+    for (std::string point; words >> point;) {
+      std::vector<long> values;
+      std::istringstream parts(point);
+      for (std::string value; std::getline(parts, value, ',');) values.push_back(std::atol(value.c_str()));
+      out.back().push_back(values);
+    }
   }
   return out;
 }
@@ -432,17 +458,9 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
     Char(r.pane, ' ');
     const std::string saved = ui::JoinPath(r.s.dir, "handles.zao");
     ASSERT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + saved + "\"\r\nLASSO:NEW\r\n"));
-    ASSERT_TRUE(hostcmd::Run(ZaoTool() + " points '" + hostcmd::HostPath(saved) + "'", saved + ".txt"));
-    std::istringstream words(ReadAll(saved + ".txt"));
-    std::string type;
-    words >> type;
-    std::vector<std::vector<long>> points;
-    for (std::string point; words >> point;) {
-      std::vector<long> v;
-      std::istringstream values(point);
-      for (std::string value; std::getline(values, value, ',');) v.push_back(std::atol(value.c_str()));
-      points.push_back(v);
-    }
+    const auto objects = PathPoints(saved);
+    ASSERT_EQ(objects.size(), 1u);
+    const std::vector<std::vector<long>> &points = objects[0];
     ASSERT_EQ(points.size(), 3u);
     ASSERT_EQ(points[0].size(), 7u);
     EXPECT_TRUE(points[0][2] == points[0][0] && points[0][3] == points[0][1] && points[0][4] == points[0][0] &&
@@ -1393,5 +1411,139 @@ TEST(LassoDraw, NodeToolMovesDeletesAndAddsNodes) {
   const std::string back = ui::JoinPath(r.s.dir, "back.zao");
   ASSERT_TRUE(PlayMacro(r.s, "LASSO:SAVE FILENAME=\"" + back + "\"\r\n"));
   EXPECT_EQ(ReadAll(back), oval2) << "the undo gives back the path";
+  program::ExitDiscarding(r.s);
+}
+
+namespace {
+
+// The window points a hand passes through along a polyline of corners,
+// one every step pixels of the way (and the last corner).
+std::vector<POINT> Walk(const std::vector<POINT> &corners, double step) {
+  std::vector<POINT> out = {corners.front()};
+  double carried = 0;
+  for (size_t i = 1; i < corners.size(); i++) {
+    const double dx = corners[i].x - corners[i - 1].x, dy = corners[i].y - corners[i - 1].y;
+    const double length = std::hypot(dx, dy);
+    for (double t = step - carried; t < length; t += step)
+      out.push_back({corners[i - 1].x + (LONG)std::lround(dx * t / length),
+                     corners[i - 1].y + (LONG)std::lround(dy * t / length)});
+    carried = std::fmod(carried + length, step);
+  }
+  if (out.back().x != corners.back().x || out.back().y != corners.back().y) out.push_back(corners.back());
+  return out;
+}
+
+// Distance from p to the polyline, in document units.
+double DistanceToPath(Doc p, const std::vector<Doc> &path) {
+  double best = 1e300;
+  for (size_t i = 0; i < path.size(); i++) {
+    const Doc a = path[i], b = path[i + 1 < path.size() ? i + 1 : i];
+    const double vx = b.x - a.x, vy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+    const double len = vx * vx + vy * vy;
+    const double t = len > 0 ? std::clamp((wx * vx + wy * vy) / len, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(wx - t * vx, wy - t * vy));
+  }
+  return best;
+}
+
+}  // namespace
+
+// The draw tool in freehand mode on a drawing object, dragged by the real
+// mouse along a line, an arc and a zig-zag at steps from one pixel to
+// twelve: the path left pending is ended by choosing the pick tool, which
+// clicks it and moves it by a drag. Every node and control point saved,
+// taken through the object's frame, lies on the way the pointer went (moved
+// as the pick drag moved it), and so does the object's box.
+TEST(LassoDraw, FreehandDragsFollowThePointerThroughThePickTool) {
+  const std::string dir = MakeFolder("lassodraw_freehand");
+  ASSERT_FALSE(dir.empty());
+  Started r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  const View v = Look(r.pane);
+  ASSERT_GT(v.image.right - v.image.left, 300);
+  ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\nPREFERENCES:OBJECTS DRAW=FREEHAND\r\n"));
+
+  const POINT s = At(v, 0.25, 0.5);
+  std::vector<POINT> arc;
+  for (int i = 0; i <= 12; i++) {
+    const double a = 3.14159265 * i / 12;
+    arc.push_back({s.x + 60 - (LONG)std::lround(60 * std::cos(a)), s.y - (LONG)std::lround(60 * std::sin(a))});
+  }
+  const struct {
+    const char *what;
+    std::vector<POINT> corners;
+  } shapes[] = {
+      {"line", {s, {s.x + 140, s.y - 50}}},
+      {"arc", arc},
+      {"zig-zag", {s, {s.x + 30, s.y - 45}, {s.x + 60, s.y}, {s.x + 90, s.y - 45}, {s.x + 120, s.y}}},
+  };
+  const POINT moved = {9, 6};  // the pick drag, window pixels
+  const long tolerance = 3 * kUnit;
+  int n = 0;
+  for (const auto &shape : shapes)
+    for (const double step : {1.0, 3.0, 6.0, 8.0, 12.0}) {
+      const std::string what = std::string(shape.what) + " by " + std::to_string((int)step) + " px";
+      const std::vector<POINT> walk = Walk(shape.corners, step);
+      Tool(r.s, CMD_ToolsDraw);
+      ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << what;
+      ASSERT_TRUE(ui::DragAlong(r.pane, walk)) << what;
+      ui::Settle(r.pane);
+      // The pick tool ends the path (the new object selected); a drag from
+      // a point of it a third of the way along moves it.
+      Tool(r.s, CMD_ToolsPick);
+      const POINT grip = walk[walk.size() / 3];
+      ASSERT_TRUE(ui::Drag(r.pane, grip, {grip.x + moved.x, grip.y + moved.y}, 3)) << what;
+      ui::Settle(r.pane);
+      const std::string path = ui::JoinPath(r.s.dir, "freehand" + std::to_string(n++) + ".zao");
+      ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + path + "\"\r\nEDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"));
+
+      // The way the pointer went, moved as the pick drag moved it.
+      std::vector<Doc> way;
+      long left = LONG_MAX, right = LONG_MIN, bottom = LONG_MAX, top = LONG_MIN;
+      for (const POINT &p : walk) {
+        const Doc d = ToDoc(v, p);
+        way.push_back({d.x + moved.x * kUnit, d.y - moved.y * kUnit});
+        left = std::min(left, way.back().x), right = std::max(right, way.back().x);
+        bottom = std::min(bottom, way.back().y), top = std::max(top, way.back().y);
+      }
+      const std::vector<Shape> got = Shapes(path);
+      const auto points = PathPoints(path);
+      ASSERT_EQ(got.size(), 1u) << what;
+      ASSERT_EQ(points.size(), 1u) << what;
+      EXPECT_EQ(got[0].type, 3) << what << ": left open by the tool change";
+      const std::vector<long> &f = got[0].frame;
+      ASSERT_EQ(f.size(), 10u) << what;
+      EXPECT_EQ(f[F_ROT], 0) << what << ": a move turns nothing";
+      EXPECT_EQ(f[F_SKEW], 0) << what;
+      ASSERT_GT(f[F_BASEW], 0) << what;
+      ASSERT_GT(f[4], 0) << what;
+      EXPECT_GE(points[0].size(), 2u) << what;
+      // A body point through the frame (no turn, no skew): about the base
+      // centre scaled from the base size to the current one, then moved.
+      auto place = [&](long x, long y) {
+        return Doc{f[0] + f[F_OX] + (long)((double)(x - f[0]) * f[F_W] / f[F_BASEW]),
+                   f[1] + f[F_OY] + (long)((double)(y - f[1]) * f[F_H] / f[4])};
+      };
+      int wrong = 0;
+      for (size_t i = 0; i < points[0].size(); i++) {
+        const std::vector<long> &p = points[0][i];
+        ASSERT_EQ(p.size(), 7u) << what;
+        for (int k = 0; k < 6; k += 2) {
+          const Doc at = place(p[k], p[k + 1]);
+          const double off = DistanceToPath(at, way);
+          if (off > tolerance && wrong++ < 4)
+            ADD_FAILURE() << what << ": point " << i
+                          << (k ? k == 2 ? " incoming control " : " outgoing control " : " node ") << Text(at)
+                          << " lies " << off / kUnit << " px off the pointer's way";
+        }
+      }
+      EXPECT_EQ(wrong, 0) << what << ": of " << points[0].size() << " points";
+      // The object's box: the frame's rectangle, placed.
+      const long cx = f[0] + f[F_OX], cy = f[1] + f[F_OY], hw = std::labs(f[F_W]) / 2, hh = std::labs(f[F_H]) / 2;
+      EXPECT_TRUE(cx - hw >= left - tolerance && cx + hw <= right + tolerance && cy - hh >= bottom - tolerance &&
+                  cy + hh <= top + tolerance)
+          << what << ": box " << cx - hw << ".." << cx + hw << " x " << cy - hh << ".." << cy + hh << " for " << left
+          << ".." << right << " x " << bottom << ".." << top;
+    }
   program::ExitDiscarding(r.s);
 }

@@ -726,19 +726,27 @@ bool Drag(HWND w, POINT from, POINT to, int steps) { return Drag(w, from, to, st
 
 bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &held) {
   steps = std::max(steps, 1);
+  std::vector<POINT> path = {from};
+  for (int i = 1; i <= steps; i++)
+    path.push_back({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+  return DragAlong(w, path, held);
+}
+
+bool DragAlong(HWND w, const std::vector<POINT> &path, const std::function<void()> &held) {
+  if (path.empty()) return false;
   // The path is fixed on the screen where the press lands: a window the drag
   // moves (a caption dragging its box) must not carry the path along.
   const POINT origin = ToScreen(w, 0, 0);
-  const auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + y}; };
-  bool ok = MoveTo(at(from.x, from.y)) && SendButton(kLeft, false);
+  const auto at = [&](POINT p) { return POINT{origin.x + p.x, origin.y + p.y}; };
+  bool ok = MoveTo(at(path.front())) && SendButton(kLeft, false);
   // The moves only once the window has read the press: a busy thread that
   // reads it late has not yet taken the mouse, and the moves sent meanwhile
   // go to whatever window lies under them.
   if (ok) Settle(w, kWait);
-  for (int i = 1; i <= steps && ok; i++) {
+  for (size_t i = 1; i < path.size() && ok; i++) {
     // A moment per step, as a hand gives, so that most points are seen.
     Pause(10);
-    ok = MoveTo(at(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps));
+    ok = MoveTo(at(path[i]));
   }
   // The end point once more after a moment, so it is the last move the
   // window sees before the release: under wine a busy window's thread can
@@ -746,7 +754,7 @@ bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &
   // bar's thumb then comes to rest one step short).
   if (ok) {
     Pause(20);
-    ok = MoveTo(at(to.x, to.y));
+    ok = MoveTo(at(path.back()));
     Pause(10);
   }
   if (ok && held) held();

@@ -172,6 +172,9 @@ bool Hover(HWND w, int x, int y);
 bool Drag(HWND w, POINT from, POINT to, int steps = 8);
 // The same, with held() called at the end point before the button is let go.
 bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &held);
+// A press at the path's first point, the pointer moved through the others in
+// turn, a release at the last (held() called there first, when given).
+bool DragAlong(HWND w, const std::vector<POINT> &path, const std::function<void()> &held = nullptr);
 // A left click with the modifier keys (kShift ...) held, in one batch of input.
 bool ClickWith(HWND w, int x, int y, unsigned mods);
 // Turns the wheel by notches (positive: away from the user) with the cursor
