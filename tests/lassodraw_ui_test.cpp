@@ -13,7 +13,8 @@
 // and a zoom either way; the rubber line, gone when the pointer leaves.
 // Freehand drawing objects dragged by the real mouse along a line, an arc
 // and a zig-zag at several speeds, then moved by the pick tool, keep every
-// node and control on the way the pointer went.
+// node and control on the way the pointer went; a drag of two nodes
+// released on its first node closes.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
@@ -1545,5 +1546,21 @@ TEST(LassoDraw, FreehandDragsFollowThePointerThroughThePickTool) {
           << what << ": box " << cx - hw << ".." << cx + hw << " x " << cy - hh << ".." << cy + hh << " for " << left
           << ".." << right << " x " << bottom << ".." << top;
     }
+
+  // A release within ObjectMinFindRadius (5) of the first node closes a
+  // drag of two nodes: out by 11 (a node), back to 3 from the start (within
+  // ObjectMinNodeDistance of the last sample: none).
+  Tool(r.s, CMD_ToolsDraw);
+  Post(r.pane, WM_LBUTTONDOWN, s, MK_LBUTTON);
+  Post(r.pane, WM_MOUSEMOVE, {s.x + 11, s.y}, MK_LBUTTON);
+  Post(r.pane, WM_MOUSEMOVE, {s.x + 3, s.y}, MK_LBUTTON);
+  Post(r.pane, WM_LBUTTONUP, {s.x + 3, s.y});
+  ui::Settle(r.pane);
+  Tool(r.s, CMD_ToolsPick);
+  const std::string closed = ui::JoinPath(r.s.dir, "closed.zao");
+  ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + closed + "\"\r\n"));
+  const std::vector<Shape> got = Shapes(closed);
+  ASSERT_EQ(got.size(), 1u);
+  ExpectNodes(got[0], {ToDoc(v, s), ToDoc(v, {s.x + 11, s.y})}, 0, "a drag released on its first node");
   program::ExitDiscarding(r.s);
 }

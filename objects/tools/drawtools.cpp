@@ -374,7 +374,8 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
         if (s_tool.closing) EndPath(r, true);
         return 1;
       }
-      if (Count() >= 2 && NearFirst(r, w) && Count() > 2) EndPath(r, true);
+      // Released on the first node, a drag of two nodes or more closes.
+      if (Count() >= 2 && NearFirst(r, w)) EndPath(r, true);
       return 1;
     }
     case WM_RBUTTONDOWN:
