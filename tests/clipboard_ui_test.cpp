@@ -12,6 +12,7 @@
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/spins.h"
+#include "tests/support/winclip.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -911,25 +912,7 @@ std::string MakeDib(const Pic &p, const DibKind &k) {
   return d;
 }
 
-// The test's own clipboard owner: a clipboard opened without a window
-// takes no data.
-HWND Owner() {
-  static HWND owner = CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  return owner;
-}
-bool PutOnClipboard(UINT format, HANDLE data) {
-  if (!OpenClipboard(Owner())) return false;
-  EmptyClipboard();
-  const bool ok = SetClipboardData(format, data) != nullptr;
-  CloseClipboard();
-  return ok;
-}
-HGLOBAL GlobalOf(const std::string &bytes) {
-  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  memcpy(GlobalLock(g), bytes.data(), bytes.size());
-  GlobalUnlock(g);
-  return g;
-}
+using winclip::GlobalOf;
 
 // What ImageMagick reads from the DIB made a bitmap file.
 Pic ImageMagickReads(const Case &r, const std::string &name, const std::string &dib) {
@@ -967,7 +950,7 @@ TEST(ClipboardSystem, EveryDibKindComesInAsImageMagickReadsIt) {
     const std::string dib = MakeDib(r.start, k), name = "k" + std::to_string(&k - kinds);
     const Pic want = ImageMagickReads(r, name, dib);
     ASSERT_EQ(want.w, W);
-    ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(dib)));
+    ASSERT_TRUE(winclip::Put(CF_DIB, GlobalOf(dib)));
     ASSERT_TRUE(PlayLines(r, name, "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave(name + ".tga")));
     ExpectSame(ReadRgb(r, name + ".tga"), want);
   }
@@ -982,7 +965,7 @@ TEST(ClipboardSystem, ABitmapWithItsPaletteComesInWhole) {
                                   (const BITMAPINFO *)dib.data(), DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   ASSERT_TRUE(bitmap);
-  ASSERT_TRUE(PutOnClipboard(CF_BITMAP, bitmap));
+  ASSERT_TRUE(winclip::Put(CF_BITMAP, bitmap));
   ASSERT_TRUE(PlayLines(r, "bitmap", "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("bitmap.tga")));
   ExpectSame(ReadRgb(r, "bitmap.tga"), r.start);
 }
@@ -1007,7 +990,7 @@ TEST(ClipboardSystem, RunLengthDibsAndShortBlocksAreRefused) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(c.dib)));
+    ASSERT_TRUE(winclip::Put(CF_DIB, GlobalOf(c.dib)));
     std::string text;
     ASSERT_TRUE(
         PlayLines(r, c.what, "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave(std::string(c.what) + ".tga"), [&](HWND dlg) {
@@ -1017,7 +1000,7 @@ TEST(ClipboardSystem, RunLengthDibsAndShortBlocksAreRefused) {
     EXPECT_EQ(text, c.text);
   }
   Case narrow = Prepare("clip_sysnarrow", "MaxImageWidth, 40\n");
-  ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(wide)));
+  ASSERT_TRUE(winclip::Put(CF_DIB, GlobalOf(wide)));
   std::string text;
   ASSERT_TRUE(PlayLines(
       narrow, "wide", "FILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("wide.tga"),
@@ -1034,7 +1017,7 @@ TEST(ClipboardSystem, RunLengthDibsAndShortBlocksAreRefused) {
 TEST(ClipboardSystem, APasteFromTheWindowsClipboardLandsAtItsPlace) {
   Case r = Prepare("clip_syspaste");
   ASSERT_FALSE(r.dir.empty());
-  ASSERT_TRUE(PutOnClipboard(CF_DIB, GlobalOf(MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, true, 0}))));
+  ASSERT_TRUE(winclip::Put(CF_DIB, GlobalOf(MakeDib(r.start, DibKind{"24", 24, 40, 0, {}, true, 0}))));
   ASSERT_TRUE(PlayLines(r, "paste",
                         "EDIT:PASTE SOURCE=SYSTEM LOCATE=17,9\r\n" + SaveAs("a.tga") + "EDIT:UNDO\r\n" +
                             "EDIT:PASTE SOURCE=SYSTEM LOCATE=3,-5 SCALE=-100,100\r\n" + SaveAs("b.tga")));
@@ -1056,11 +1039,7 @@ TEST(ClipboardSystem, OutAndBackIsTheSamePictureAndTheDibIsBottomUp) {
   ASSERT_TRUE(PlayLines(r, "direct", "EDIT:COPY-SYSTEM\r\nFILE:CLIPBOARD-SYSCOPY\r\n" + ClipSave("direct.tga")));
   ExpectSame(ReadRgb(r, "direct.tga"), r.start);
   // What is left on the clipboard is the program's DIB.
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  HGLOBAL g = (HGLOBAL)GetClipboardData(CF_DIB);
-  std::string dib;
-  if (g) dib.assign((const char *)GlobalLock(g), GlobalSize(g)), GlobalUnlock(g);
-  CloseClipboard();
+  const std::string dib = winclip::Read(CF_DIB);
   ASSERT_GE(dib.size(), 40u + (size_t)H * ((W * 3 + 3) / 4 * 4));
   const BITMAPINFOHEADER *h = (const BITMAPINFOHEADER *)dib.data();
   EXPECT_EQ(h->biSize, 40u);
