@@ -12,13 +12,17 @@
 // dialog: its first call counted as accepted even when cancelled, a later
 // Cancel without a message, OK keeping the face and size chosen for the next
 // text. EDIT:TEXT in a queue hands the text's own settings to the lines after.
+// Text on the Windows clipboard is typed into the text being edited by Paste
+// Text (From Windows Clipboard in paint mode).
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/spins.h"
+#include "tests/support/winclip.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iostream>
 #include <functional>
 #include <string>
@@ -283,6 +287,64 @@ TEST(TextTool, EditTextInAQueueTakesTheTextsSettings) {
     ASSERT_TRUE(PlayMacro(
         r, serifDefaults + c.lines + "TEXT:OPTIONS SIZE=24\r\nFILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\r\n"));
     EXPECT_TRUE(MatchesFont(saved, "l", false, c.font));
+  }
+  program::ExitDiscarding(r);
+}
+
+// Text another program put on the Windows clipboard goes into the text
+// being edited as if typed, after what was typed, in draw mode from the Edit
+// menu's Paste Text and in paint mode from Paste From Windows Clipboard
+// (the lasso form). With no text being edited the program says how to paste.
+TEST(TextTool, TextFromTheWindowsClipboardIsTypedIntoTheText) {
+  const std::string dir = MakeFolder("text_paste");
+  ASSERT_FALSE(dir.empty());
+  program::Running r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(PlayMacro(r, "TEXT:OPTIONS FONT=\"DejaVu Sans\" SIZE=24 WIDTH=100\r\n[UPDATE]\r\n"));
+  ASSERT_TRUE(winclip::PutText("o a"));
+  const std::string how =
+      "The System Clipboard Contains 'Text'.\n\nTo Paste Text as %s:\n\n1. Select the Text Tool\n"
+      "2. Click the Text Tool In The Image\n3. Select '%s' Again";
+  auto says = [&](const char *as, const char *item) {
+    std::string text = how;
+    text.replace(text.find("%s"), 2, as);
+    text.replace(text.find("%s"), 2, item);
+    return text;
+  };
+  const struct {
+    bool draw;
+    const char *saved, *save;
+  } cases[] = {{false, "lasso.zao", "LASSO:SAVE"}, {true, "draw.zao", "FILE:SAVE-OBJSAS"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.saved);
+    if (c.draw) {
+      ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n"));
+    }
+    auto paste = [&] {
+      ASSERT_TRUE(ui::Foreground(r.frame, ui::kWait));
+      if (c.draw) {
+        ASSERT_TRUE(ui::ChooseMenuByKeys(r.frame, 'E', 'X'));
+      } else {
+        ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditPasteSystem));
+      }
+      ui::Settle(r.frame);
+    };
+    // Nothing being edited yet.
+    ASSERT_NO_FATAL_FAILURE(paste());
+    const std::string said = program::AnswerBox(r);  // caption: text
+    EXPECT_EQ(said.substr(std::min(said.size(), said.find(": ") + 2)),
+              c.draw ? says("Objects", "Paste System") : says("Lassos", "From System Clipboard..."));
+    Type(r, Middle(r.pane, 0.2, c.draw ? 0.3 : 0.7), "l", false);
+    ASSERT_NO_FATAL_FAILURE(paste());
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+    ui::Settle(r.pane);
+    const std::string saved = ui::JoinPath(dir, c.saved);
+    ASSERT_GT(SaveSettled(
+                  r, saved, [](int64_t size) { return size > 400; }, c.save),
+              400)
+        << "the glyphs saved";
+    EXPECT_TRUE(MatchesFont(saved, "lo a", !c.draw));
   }
   program::ExitDiscarding(r);
 }

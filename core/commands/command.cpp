@@ -19,6 +19,7 @@
 #include "formats/plugins/plugins.h"
 #include "objects/objects.h"
 #include "paint/paint.h"
+#include "paint/clipboard/system.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -387,10 +388,15 @@ int CmdDrawTranslate(CommandCall &c) {
 
 int CmdPasteSystem(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  bool text = IsClipboardFormatAvailable(CF_TEXT) != 0;
-  bool picture = IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP);
-  if (text && (c.draw || !picture)) return CommandNotAvailable(c.command);  // text into a text object
-  return CR_GOON;
+  const bool text = IsClipboardFormatAvailable(CF_TEXT) != 0;
+  const bool picture = IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP);
+  if (!text || (!c.draw && picture)) return CR_GOON;
+  // Text goes into the text being edited, as if typed.
+  ReleaseSystemClipboard(nullptr);
+  PasteTextFromClipboard(c.pane);
+  RecordCommand(c, c.command);
+  UpdateToolbarStates(c.record);
+  return 0;
 }
 
 int CmdClearCancel(CommandCall &c) {

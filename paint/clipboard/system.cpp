@@ -1,7 +1,8 @@
 // The exchange with the Windows clipboard: its picture held (CF_DIB, or
 // CF_BITMAP with its palette turned into a DIB) and read row by row, the
 // internal clipboard filled from it, and DIBs of 24 or 32 bits put on it
-// from the internal clipboard or straight from an image.
+// from the internal clipboard or straight from an image; its text typed
+// into the text being edited.
 #include "paint/clipboard/system.h"
 #include "geometry/geometry.h"
 #include "paint/clipboard/heldib.h"
@@ -15,6 +16,7 @@
 #include "core/tasks/tasks.h"
 #include "core/util/pixels.h"
 #include "core/windows/imagewin.h"
+#include "objects/objects.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
@@ -27,6 +29,12 @@ namespace {
 const char kNoImage[] = "The System Clipboard Does Not Contain an Image Bitmap.";
 const char kInUse[] = "The System Clipboard is in Use by Another Application\nAnd is Not Available at This Time.";
 const char kUnknown[] = "The System Clipboard Format is Unknown or Not Supported.";
+const char kTextAsObjects[] =
+    "The System Clipboard Contains 'Text'.\n\nTo Paste Text as Objects:\n\n1. Select the Text Tool\n2. Click the Text "
+    "Tool In The Image\n3. Select 'Paste System' Again";
+const char kTextAsLassos[] =
+    "The System Clipboard Contains 'Text'.\n\nTo Paste Text as Lassos:\n\n1. Select the Text Tool\n2. Click the Text "
+    "Tool In The Image\n3. Select 'From System Clipboard...' Again";
 
 // What is held of the Windows clipboard between ReadSystemClipboardImage and
 // ReleaseSystemClipboard (the clipboard stays open meanwhile).
@@ -145,6 +153,31 @@ int ReadSystemClipboardImage(ClipboardRecord *clip, int *width, int *height) {
 int ReadSystemClipboardRow(uint8_t *dest, int first, int last, int row) {
   if (!s_hold.block) return ZE_UNSUPPORTED;
   return ReadHeldDibRow(&s_hold.dib, dest, first, last, row);
+}
+
+int PasteTextFromClipboard(HWND pane) {
+  if (!TextTypingActive) {
+    const ImageRecord *r = pane ? WindowRecord(pane) : nullptr;
+    const bool draw = r ? (r->WindowState & WST_DRAWMODE) != 0 : ThreadOptions().words[OB_MODE] == CMD_FileDraw;
+    return Refuse(draw ? kTextAsObjects : kTextAsLassos);
+  }
+  if (!IsClipboardFormatAvailable(CF_TEXT)) return Refuse(kUnknown);
+  if (!OpenClipboard(g_frame)) return Refuse(kInUse);
+  HGLOBAL block = (HGLOBAL)GetClipboardData(CF_TEXT);
+  const char *text = block ? (const char *)GlobalLock(block) : nullptr;
+  if (!text) {
+    CloseClipboard();
+    return Refuse(kUnknown);
+  }
+  // Typed as the keyboard types, line ends included; the block's size bounds
+  // a text that lacks its terminating zero. On the user's thread the keys
+  // typed meanwhile stay queued.
+  const size_t size = GlobalSize(block);
+  EscapePoll escape(true);
+  for (size_t i = 0; i < size && text[i] && !escape(); i++) ObjChildMessage(pane, WM_CHAR, (uint8_t)text[i], 0);
+  GlobalUnlock(block);
+  CloseClipboard();
+  return ZE_OK;
 }
 
 uint8_t *CreateSystemClipboardDIB(int width, int height, int pixelBytes, HGLOBAL *handle, size_t *stride) {

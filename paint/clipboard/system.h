@@ -18,6 +18,11 @@ int ReadSystemClipboardRow(uint8_t *dest, int first, int last, int row);
 uint8_t *CreateSystemClipboardDIB(int width, int height, int pixelBytes, HGLOBAL *handle, size_t *stride);
 // Gives the DIB (or nothing, for null) to the clipboard as CF_DIB and closes it.
 void FinishSystemClipboardDIB(HGLOBAL handle);
+// Edit Paste System with text on the Windows clipboard: its bytes typed, one
+// character message each, into the text being edited in pane (Esc stops
+// them). 0, or ZE_REPORTED after the message (no text being edited, no
+// text, the clipboard in use).
+int PasteTextFromClipboard(HWND pane);
 // FILE:CLIPBOARD-COPYSYS and FILE:CLIPBOARD-SYSCOPY.
 int CmdClipboardExchange(CommandCall &call);
 // FileNew's clipboard presets (1985 the internal clipboard, 1987 the Windows
