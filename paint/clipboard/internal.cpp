@@ -7,7 +7,6 @@
 #include "paint/rowkernels.h"
 #include "effects/effects.h"
 #include "core/app/app.h"
-#include "core/commands/notavailable.h"
 #include "core/display/screencache.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/undo.h"
@@ -170,7 +169,10 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   const int pb = r->PixelBytes > 0 ? r->PixelBytes : 4;
   const bool masked = r->MaskMode && r->MaskMode != MASK_OFF;
   const bool maskUse = r->MaskMode == MASK_USE, outside = r->MaskPlace == MASK_OUTSIDE;
-  const size_t rowBytes = (size_t)w * (size_t)pb;
+  // A copy to the Windows clipboard works on 4-byte pixels: the narrower
+  // layouts are widened as they are read.
+  const int rb = system && pb < 4 ? 4 : pb;
+  const size_t rowBytes = (size_t)w * (size_t)rb;
 
   std::vector<uint8_t> a, over, fill, coverage;
   try {
@@ -180,8 +182,8 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
     return ReportError(ZE_NOMEM, r->FileName), ZE_REPORTED;
   }
   uint8_t canvas[8];
-  CanvasPixel(r, pb, canvas);
-  for (int x = 0; x < w; x++) memcpy(&fill[(size_t)x * pb], canvas, (size_t)pb);
+  CanvasPixel(r, rb, canvas);
+  for (int x = 0; x < w; x++) memcpy(&fill[(size_t)x * rb], canvas, (size_t)rb);
 
   // The Windows clipboard takes RGB pixels of SystemClipboardDepth bytes.
   const int depth = g_SystemClipboardDepth == 4 ? 4 : 3;
@@ -189,7 +191,6 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   size_t stride = 0;
   uint8_t *bits = nullptr;
   if (system) {
-    if (pb != 4 && pb != 5) return CommandNotAvailable(command), ZE_REPORTED;
     if (!(bits = CreateSystemClipboardDIB(w, h, depth, &dib, &stride))) return ZE_REPORTED;
   } else if (!clear) {
     if (BeginClipboardImage(clip, w, h, pb) != ZE_OK) return ZE_REPORTED;
@@ -220,43 +221,44 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
   EscapePoll escape;
   for (int y = y0; y <= y1 && rc == ZE_OK; y++) {
     if ((rc = ReadSourceRow(escape, window, a.data(), x0, x1, y, readFlags)) != ZE_OK) break;
+    if (rb != pb) WidenRowForSystem(a.data(), w, pb);
     if (coverageMode == 1) {
       if (!NextLassoCoverageRow(coverage.data(), w, lasso)) {
         rc = ZE_REPORTED;
         break;
       }
       if (!masked) {
-        if (!clear) TransferRowAlpha(a.data(), coverage.data(), w, 1, pb);
-        if (changes) TransferRowAlpha(fill.data(), coverage.data(), w, 1, pb);
+        if (!clear) TransferRowAlpha(a.data(), coverage.data(), w, 1, rb);
+        if (changes) TransferRowAlpha(fill.data(), coverage.data(), w, 1, rb);
       } else {
-        if (outside) InvertAlpha(a.data(), w, pb);
-        ScaleAlphaByCoverage(a.data(), coverage.data(), w, SCALE_ALPHAONLY, pb);
+        if (outside) InvertAlpha(a.data(), w, rb);
+        ScaleAlphaByCoverage(a.data(), coverage.data(), w, SCALE_ALPHAONLY, rb);
         if (changes) {
           if (maskUse)
-            CopyPixelAlpha(a.data(), fill.data(), w, 0, pb);
+            CopyPixelAlpha(a.data(), fill.data(), w, 0, rb);
           else
-            TransferRowAlpha(fill.data(), coverage.data(), w, 1, pb);
+            TransferRowAlpha(fill.data(), coverage.data(), w, 1, rb);
         }
       }
     } else if (masked) {
-      if (outside) InvertAlpha(a.data(), w, pb);
-      if (changes && maskUse) CopyPixelAlpha(a.data(), fill.data(), w, 0, pb);
+      if (outside) InvertAlpha(a.data(), w, rb);
+      if (changes && maskUse) CopyPixelAlpha(a.data(), fill.data(), w, 0, rb);
     } else if (!clear && (!system || depth == 3)) {
-      SetRowAlpha(a.data(), w, 255, pb);
+      SetRowAlpha(a.data(), w, 255, rb);
     }
     if (!clear) {
       uint8_t *out = a.data();
       if (g_CopyOverCanvasColor || (system && depth == 3)) {
         memcpy(over.data(), a.data(), rowBytes);
-        CompositeOverColor(over.data(), canvas, w, pb);
+        CompositeOverColor(over.data(), canvas, w, rb);
         out = over.data();
       }
       if (system) {
         // Bitmap row i is image row i: the DIB holds the bottom row first.
-        if (pb == 5)
+        if (rb == 5)
           ConvertCMYKBuffer(nullptr, out, w, 5, 1), ConvertPixelRow(out, w, 4, depth);
         else
-          ConvertPixelRow(out, w, pb, depth);
+          ConvertPixelRow(out, w, rb, depth);
         memcpy(bits + (size_t)(y - y0) * stride, out, (size_t)w * depth);
       } else if ((rc = PutRowStoreSpan(clip->window, clip->store, out, 0, w - 1, y - y0)) != ZE_OK) {
         break;
@@ -264,7 +266,7 @@ int CutCopyToClipboard(HWND window, ClipboardRecord *clip, const PixelRect *rect
     }
     if (changes) {
       if ((rc = GetImageRows(window, a.data(), x0, x1, y, readFlags | GR_NOUNDO)) != ZE_OK) break;
-      BlendRowByAlpha(fill.data(), a.data(), w, blend, nullptr, pb);
+      BlendRowByAlpha(fill.data(), a.data(), w, blend, nullptr, rb);
       if ((rc = PutImageRows(window, a.data(), x0, x1, y, writeFlags)) != ZE_OK) break;
     }
     StatusProgress(window, -1);

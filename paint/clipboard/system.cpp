@@ -180,6 +180,13 @@ int PasteTextFromClipboard(HWND pane) {
   return ZE_OK;
 }
 
+void WidenRowForSystem(uint8_t *row, int count, int pixelBytes) {
+  if (pixelBytes >= 4) return;
+  ConvertPixelRow(row, count, pixelBytes, 4);
+  // The 5-5-5 layout's mark bit is its alpha; the others have none.
+  if (pixelBytes != 2) SetRowAlpha(row, count, 255, 4);
+}
+
 uint8_t *CreateSystemClipboardDIB(int width, int height, int pixelBytes, HGLOBAL *handle, size_t *stride) {
   *handle = nullptr;
   if (!OpenClipboard(g_frame)) {
@@ -245,7 +252,7 @@ int ClipboardRows(HWND window, const char *caption, int h, RowFn row) {
 int CopyClipboardToSystemWorker(TaskRecord *) {
   ClipboardRecord *clip = &g_clipboard;
   WaitClipboardMutex(clip, 1);
-  if (!clip->store || clip->pixelBytes < 3 || clip->pixelBytes > 5) {
+  if (!clip->store || clip->pixelBytes < 1 || clip->pixelBytes > 5) {
     ReleaseClipboardMutex(clip);
     return clip->store ? (CommandNotAvailable(CMD_FileClipboardCopySys), 1) : 0;
   }
@@ -269,7 +276,7 @@ int CopyClipboardToSystemWorker(TaskRecord *) {
   const int rc = ClipboardRows(clip->window, "Copying To System Clipboard", h, [&](int i) -> int {
     const int rc = GetClipboardImageRows(clip, row.data(), 0, w - 1, i, 0);
     if (rc != ZE_OK) return rc;
-    if (pb == 3) ConvertPixelRow(row.data(), w, 3, 4), SetRowAlpha(row.data(), w, 255, 4);
+    WidenRowForSystem(row.data(), w, pb);
     uint8_t *out = row.data();
     if (backing) {
       for (int x = 0; x < w; x++) memcpy(&back[(size_t)x * rb], canvas, (size_t)rb);

@@ -12,6 +12,11 @@ int ReadSystemClipboardImage(ClipboardRecord *clip, int *width, int *height);
 // Columns first..last of the held picture's row `row` (row 0 the bottom) as
 // 4-byte pixels with alpha 255.
 int ReadSystemClipboardRow(uint8_t *dest, int first, int last, int row);
+// A row bound for the Windows clipboard, count pixels of pixelBytes (1 grey,
+// 2 5-5-5, 3 blue-green-red, 4 with alpha), made blue, green, red and alpha
+// in place (the row holds count 4-byte pixels); a layout without alpha
+// comes out opaque, wholly selected.
+void WidenRowForSystem(uint8_t *row, int count, int pixelBytes);
 // Opens and empties the Windows clipboard and makes a DIB of width x height
 // at pixelBytes (3 or 4): the first pixel row (the bottom one) to fill, its
 // handle and row stride; null after the message (the clipboard closed).

@@ -70,18 +70,18 @@ inline void EnsureFrame() {
 constexpr ColorSwatch kPaper = {10, 20, 30, 255, 0, 0, 0, 255, 40, 50, 60, 70, 255, {}};
 
 // An image window as the program makes one: an MDI child (CHILDCLASS) holding
-// a pane, both with the record in window long 0, over a real row store whose
-// rows start blank.
+// a pane, both with the record in window long 0, over a real row store of pb
+// bytes a pixel whose rows start blank.
 struct Image {
   HWND child = nullptr, pane = nullptr;
   ImageRecord *r = nullptr;
   int width = 0, height = 0, pb = 4;
 };
 
-inline Image MakeImage(int width, int height, int undoLevels, const char *name = "test image") {
+inline Image MakeImage(int width, int height, int undoLevels, const char *name = "test image", int pb = 4) {
   EnsureFrame();
   Image im;
-  im.width = width, im.height = height;
+  im.width = width, im.height = height, im.pb = pb;
   MDICREATESTRUCTA mc = {CHILDCLASS, name, GetModuleHandleA(nullptr), 0, 0, 200, 150, 0, 0};
   im.child = (HWND)SendMessageA(g_mdiClient, WM_MDICREATE, 0, (LPARAM)&mc);
   im.pane = CreateWindowA("ZTASKPANE", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, im.child, nullptr,
@@ -89,7 +89,7 @@ inline Image MakeImage(int width, int height, int undoLevels, const char *name =
   im.r = NewImageRecord();
   im.r->Width = width;
   im.r->Height = height;
-  im.r->PixelBytes = 4;
+  im.r->PixelBytes = pb;
   im.r->PaperColor = kPaper;
   im.r->UndoLevels = undoLevels;
   im.r->Pane = im.pane;
