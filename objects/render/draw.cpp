@@ -123,11 +123,13 @@ int ObjRenderAll(ObjDrawContext *ctx, const ObjList *objects) {
   const int32_t layerCount = layers ? layers->count : 1;
   for (int pass = 1; pass >= 0; pass--) {
     ctx->shadowPass = pass;
-    for (int32_t li = layerCount - 1; li >= 0; li--) {
-      const LayerRecord *layer = layers ? &layers->records[li] : nullptr;
+    // Position layerCount stands for the objects of no listed layer.
+    for (int32_t li = layers && ctx->drawUnlisted ? layerCount : layerCount - 1; li >= 0; li--) {
+      const LayerRecord *layer = layers && li < layerCount ? &layers->records[li] : nullptr;
       if (layer && !(layer->flags & LAYER_VISIBLE)) continue;
       for (const ObjectNode *node = objects->head; node; node = node->next) {
         if (layer && node->layerId != (int32_t)layer->id) continue;
+        if (layers && !layer && FindLayerIndex(layers, (uint32_t)node->layerId) >= 0) continue;
         if (ctx->cancelled && ctx->cancelled(ctx->cancelContext)) {
           ctx->shadowPass = 0;
           return ZE_CANCELLED;

@@ -22,6 +22,7 @@ struct ObjDrawContext {
   double unitsPerDoc;        // target units a document unit spans (y runs up in both)
   PixelRect clip;            // the render rectangle: whole target pixels, inclusive
   const LayerList *layers;   // null: every object is drawn
+  int32_t drawUnlisted;      // objects whose layer is not in layers are drawn too, beneath all layers
   int32_t shadowPass;        // set here during the pass of the shadows cast behind
   int32_t error;             // the first failure (ZE_*), 0 while none
   uint32_t notices;          // OBJNOTICE_* met
@@ -59,12 +60,14 @@ int DrawPolygonObject(ObjDrawContext *ctx, ContourList *list, const ObjAttribute
 // hand theirs to their glyphs). 1, or 0 on failure (ctx->error set).
 int ObjDrawOne(ObjDrawContext *ctx, const ObjectNode *node, const ObjFrame *outer, const ObjAttributes *attributes);
 // Every object of the list on a visible layer, the layers from the last to
-// the first (the first on top), each layer's objects in list order: first
-// the shadows cast behind all objects, then the objects. ZE_OK,
-// ZE_CANCELLED, or the failure's code.
+// the first (the first on top), each layer's objects in list order; with
+// drawUnlisted, the objects whose layer is not in the list first (where
+// ObjSortByLayer puts them). First the shadows cast behind all objects, then
+// the objects. ZE_OK, ZE_CANCELLED, or the failure's code.
 int ObjRenderAll(ObjDrawContext *ctx, const ObjList *objects);
 
-// The objects of the visible layers drawn off the image (previews): into
+// The objects of the visible layers, and those whose layer is not in the
+// list (a list of objects from elsewhere), drawn off the image (previews): into
 // buffer, width x height pixels of 4 bytes (blue, green, red, alpha), which
 // is cleared first; the larger side spans the document's 32768 units, as on
 // an image of that size at 1:1, and antiAlias draws in quarter pixels. Rows

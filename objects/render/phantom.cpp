@@ -25,6 +25,7 @@ int ObjRenderPhantom(const ObjList *objects, const LayerList *layers, int32_t wi
   ctx.unitsPerDoc = DocUnitsToPixels(width, height, antiAlias ? 4 : 1);
   ctx.clip = target.renderRect;
   ctx.layers = layers;
+  ctx.drawUnlisted = 1;  // a list from elsewhere need not carry this list's layer ids
   ctx.cancelled = cancelled;
   ctx.cancelContext = cancelContext;
   const int rc = ObjRenderAll(&ctx, objects);

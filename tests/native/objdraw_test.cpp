@@ -188,6 +188,34 @@ TEST(ObjDraw, APhantomRenderGivesItsRowsBottomFirst) {
   ObjListFree(&objects);
 }
 
+// Off the image, a list from elsewhere is drawn whatever layer ids it
+// carries: a square on a layer the list lacks is drawn like one on a shown
+// layer; one on a hidden layer is not.
+TEST(ObjDraw, APhantomRenderDrawsObjectsOfUnlistedLayers) {
+  LayerRecord records[2] = {{1, "Shown", LAYER_DEFAULTFLAGS}, {2, "Hidden", LAYER_ACTIVE | LAYER_EDITABLE}};
+  const LayerList layers{2, 0, records};
+  struct Case {
+    int32_t layerId;
+    uint8_t red;
+    bool drawn;
+  };
+  const Case cases[] = {{1, 100, true}, {2, 150, false}, {7, 200, true}, {0, 250, true}};
+  ObjList objects{};
+  for (int i = 0; i < 4; i++) {
+    ObjectNode *square = Square(8192 * i, 8192, 4096, cases[i].red);  // columns 16i..16i+8, rows 8..16 from the top
+    square->layerId = cases[i].layerId;
+    ObjListAppend(&objects, square);
+  }
+  std::vector<uint8_t> buffer((size_t)64 * 32 * 4, 77);
+  ASSERT_EQ(ObjRenderPhantom(&objects, &layers, 64, 32, 0, buffer.data(), nullptr, nullptr, nullptr), 0);
+  for (int i = 0; i < 4; i++) {
+    const uint8_t *p = &buffer[((size_t)(31 - 12) * 64 + 16 * i + 4) * 4];  // the square's middle
+    EXPECT_EQ(p[2], cases[i].drawn ? cases[i].red : 0) << "layer " << cases[i].layerId;
+    EXPECT_EQ(p[3], cases[i].drawn ? 255 : 0) << "layer " << cases[i].layerId;
+  }
+  ObjListFree(&objects);
+}
+
 // Squares side by side on two layers, the second hidden, the first's
 // third square casting a hard shadow behind: each pass polls once before
 // each of the first layer's squares. A render stopped at a poll answers
