@@ -7,7 +7,10 @@
 #include "tests/support/boxcatcher.h"
 #include "tests/support/libfiles.h"
 #include <gtest/gtest.h>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,82 @@ TEST(ObjectsFiles, RefusedFileChangesNothing) {
     EXPECT_EQ(set.layers, layers);
     EXPECT_EQ(set.layers->count, 3);
   }
+}
+
+// The differences of two object lists, field by field and through
+// compounds and text lines, each named by where it lies; none: empty. Layer
+// ids are left out: they belong to the layer list each set was read with.
+void ListDifferences(const ObjList &a, const ObjList &b, const std::string &where, std::vector<std::string> *out) {
+  const ObjectNode *x = a.head, *y = b.head;
+  for (int i = 0; x || y; i++, x = x ? x->next : nullptr, y = y ? y->next : nullptr) {
+    const std::string at = where + "/" + std::to_string(i);
+    if (!x || !y) {
+      out->push_back(at + ": missing");
+      return;
+    }
+    auto differ = [&](bool same, const char *what) {
+      if (!same) out->push_back(at + ": " + what);
+    };
+    differ(x->type == y->type && x->flags == y->flags && x->kind == y->kind, "type, flags or kind");
+    differ(!memcmp(&x->secondRect, &y->secondRect, sizeof x->secondRect), "second rectangle");
+    differ(!memcmp(x->frame, y->frame, sizeof *x->frame), "frame");
+    const ObjAttributes &p = *x->attributes, &q = *y->attributes;
+    differ(!memcmp(&p, &q, offsetof(ObjAttributes, rampTable)), "attributes");
+    differ(!memcmp(p.stops, q.stops, sizeof p.stops), "stops");
+    // The file keeps a bitmap fill's mode only with the fill.
+    differ(p.fillKind != FILLKIND_BITMAP || p.bitmapFillMode == q.bitmapFillMode, "bitmap fill mode");
+    differ(!p.rampTable == !q.rampTable &&
+               (!p.rampTable || !memcmp(p.rampTable, q.rampTable, RAMP_TABLE_ENTRIES * sizeof *p.rampTable)),
+           "ramp table");
+    if (x->type != y->type) continue;
+    if (x->type == OBJ_RECT || x->type == OBJ_OVAL) {
+      differ(!memcmp(ObjRectBody(x), ObjRectBody(y), sizeof(PixelRect)), "rectangle");
+    } else if (ObjIsPath(x->type)) {
+      const PathBody &m = *ObjPathBody(x), &n = *ObjPathBody(y);
+      differ(m.count == n.count && (!m.count || !memcmp(m.points, n.points, m.count * sizeof *m.points)), "points");
+    } else if (x->type == OBJ_TEXT) {
+      const ObjTextBody &m = *ObjTextOf(x), &n = *ObjTextOf(y);
+      differ(!memcmp(&m.settings, &n.settings, sizeof m.settings), "text settings");
+      differ(m.lineCount == n.lineCount, "line count");
+      for (int32_t l = 0; l < m.lineCount && l < n.lineCount; l++) {
+        differ(m.lines[l].reserved == n.lines[l].reserved && m.lines[l].y == n.lines[l].y &&
+                   m.lines[l].glyphCount == n.lines[l].glyphCount,
+               "line");
+        ListDifferences(m.lines[l].glyphs, n.lines[l].glyphs, at + "/line" + std::to_string(l), out);
+      }
+    } else {
+      ListDifferences(*ObjChildren(x), *ObjChildren(y), at, out);
+    }
+  }
+}
+
+// A list of objects that no image holds, written as a whole file, reads
+// back as the same objects (every type, compounds, texts, ramps, fills of
+// pictures not found), on the one default layer "A Layer"; the list is the
+// writer's still, and nothing was shown.
+TEST(ObjectsFiles, LooseListWrittenReadsBackTheSame) {
+  Folder folder;
+  WriteAll(folder.path("drawing.zao"), Corpus("v8.zao"));
+  BoxCatcher boxes;
+  Set original;
+  ASSERT_EQ(
+      LoadObjectsFile(nullptr, folder.path("drawing.zao").c_str(), 0, &original.objects, &original.layers, nullptr),
+      ZE_OK);
+  ASSERT_EQ(original.count(), 8);
+  ObjectNode *head = original.objects.head, *tail = original.objects.tail;
+  const std::string path = folder.path("list.zao");
+  ASSERT_EQ(WriteObjectListToFile(path.c_str(), &original.objects), ZE_OK);
+  EXPECT_EQ(original.objects.head, head);
+  EXPECT_EQ(original.objects.tail, tail);
+  Set back;
+  ASSERT_EQ(LoadObjectsFile(nullptr, path.c_str(), 0, &back.objects, &back.layers, nullptr), ZE_OK);
+  std::vector<std::string> differences;
+  ListDifferences(original.objects, back.objects, "", &differences);
+  EXPECT_EQ(differences, std::vector<std::string>{});
+  ASSERT_EQ(back.layers->count, 1);
+  EXPECT_STREQ(back.layers->records[0].name, "A Layer");
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"drawing.zao", "list.zao"}));
 }
 
 // An image without objects (or without an object layer) saves its layers

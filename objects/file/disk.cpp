@@ -1,6 +1,9 @@
 // Objects files on disk: opening, reading and the messages of a refused file;
-// writing through the save swap.
+// writing through the save swap, of an image's set or of a loose list.
 #include "objects/file/disk.h"
+#include "core/memory/imagerec.h"
+#include "core/windows/imagewin.h"
+#include "objects/model/model.h"
 #include "objects/fills/bitmapfill.h"
 #include "core/util/paths.h"
 #include "paint/paint.h"
@@ -78,5 +81,33 @@ int SaveObjectsFile(const char *path, const LayerList *layers, const ObjList *ob
       rc = CompleteSaveSwap(&swap);
   }
   EndSaveSwap(&swap);
+  return rc;
+}
+
+int WriteObjectListToFile(const char *path, ObjList *objects) {
+  HWND phantom = CreatePhantomWindow(HWND_MESSAGE);
+  ImageRecord *r = phantom ? WindowRecord(phantom) : nullptr;
+  if (!r) {
+    if (phantom) DestroyWindow(phantom);
+    return ZE_REPORTED;
+  }
+  // A selection state of its own: freeing the layer must not clear the user's.
+  ObjSelectionState state = {};
+  ObjLayerRecord *layer = ObjNewLayer(0, &state);
+  r->Layers = NewLayerList();
+  int rc = ZE_REPORTED;
+  if (!layer || !r->Layers) {
+    ReportError(ZE_NOMEM, path);
+  } else {
+    r->ObjLayer = layer;
+    layer->active.objects = *objects;
+    rc = WriteObjectsFile(r, path, 0);
+    layer->active.objects = {};
+  }
+  r->ObjLayer = nullptr;
+  ObjFreeLayer(layer, &state);
+  FreeLayerList(r->Layers);
+  r->Layers = nullptr;
+  DestroyWindow(phantom);
   return rc;
 }

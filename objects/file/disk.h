@@ -35,3 +35,9 @@ int ReadObjectsFile(struct ImageRecord *record, const char *path, int merge);
 // the empty set. Writing the whole draw set clears its changed-since-saved
 // mark. ZE_OK, or ZE_REPORTED after the message.
 int WriteObjectsFile(struct ImageRecord *record, const char *path, int selectedOnly);
+// A list of objects from elsewhere (not an image's set) as a whole file,
+// written as an image would write it: through a hidden placeholder image
+// whose object layer holds the list and whose user layers are the default
+// list. The list is the caller's again afterwards, unchanged. ZE_OK, or
+// ZE_REPORTED after the message.
+int WriteObjectListToFile(const char *path, ObjList *objects);
