@@ -225,6 +225,37 @@ TEST(ToolboxUi, TheLassoBoxServesTheLassoTools) {
   program::ExitDiscarding(r);
 }
 
+// Lassos a colour applied inside took away come back by Last Lasso with
+// the undo they had: a lasso drawn where there was none can be undone (back
+// to none) before, and again once it is back.
+TEST(ToolboxUi, LastLassoBringsTheLassosBackWithTheirUndo) {
+  auto started = StartClearOfToolbox("toolbox_lassolast");
+  Running &r = started.first;
+  HWND toolbox = started.second;
+  ASSERT_TRUE(toolbox);
+  HWND pane = program::PaneOf(program::WaitImageChild(r, "pic.tif (1:1)"));
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowLassoEdit));
+  HWND lassos = ui::WaitTop({.cls = "Toolbox Class", .title = "Lassos", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(lassos);
+  const auto on = [&](int id) { return ui::IsEnabled(ui::FindChild(lassos, {.id = id})); };
+  ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsRect));
+  ASSERT_TRUE(ui::PostDrag(pane, {5, 5}, {25, 20}));
+  ASSERT_TRUE(ui::WaitUntil([&] { return on(CMD_LassoNew); })) << "a rectangle lasso";
+  EXPECT_TRUE(on(CMD_LassoUndo));
+  ASSERT_TRUE(program::PlayMacro(r, "EDIT:APPLY-TOOL\r\n"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return on(CMD_LassoLast) && !on(CMD_LassoNew); })) << "the lasso goes";
+  EXPECT_FALSE(on(CMD_LassoUndo));
+  ASSERT_TRUE(program::PlayMacro(r, "LASSO:LAST\r\n"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return on(CMD_LassoNew) && !on(CMD_LassoLast); })) << "the lasso comes back";
+  ASSERT_TRUE(on(CMD_LassoUndo)) << "with its undo";
+  // Which still gives back no lasso.
+  HWND undo = ui::FindChild(lassos, {.id = CMD_LassoUndo});
+  ASSERT_TRUE(ClickAt(undo, 10, 10));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !on(CMD_LassoNew); })) << "the undo takes the lasso away";
+  program::ExitDiscarding(r);
+}
+
 namespace {
 
 // The window's top-left corner as the settings file writes it.

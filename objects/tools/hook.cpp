@@ -142,15 +142,12 @@ bool ToolMessage(UINT message) {
   return message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK;
 }
 
-// LassoNew: the lassos move aside, kept for LassoLast.
+// LassoNew: the lassos move aside with their undo state, kept for LassoLast.
 void RemoveAllLassos(ImageRecord *r, ObjLayerRecord *layer) {
   ObjFreeSavedLists(layer);
-  layer->removedLassos.objects = layer->active.objects;
-  layer->removedLassos.undo = layer->active.undo;
-  layer->active.objects = {};
-  layer->active.undo = {};
-  layer->active.undoAvailable = 0;
-  Deselect(layer);
+  Deselect(layer);  // before they go, so that none comes back marked
+  layer->removedLassos = layer->active;
+  layer->active = {};
   Repaint(r);
   UpdateLassoBox(r);
 }
@@ -294,11 +291,10 @@ int ObjCommand(ImageRecord *r, ObjLayerRecord *layer, int command, LPARAM lParam
       if (draw || !layer->removedLassos.objects.head) return 0;
       ObjListFree(&layer->active.objects);
       ObjListFree(&layer->active.undo);
-      layer->active.objects = layer->removedLassos.objects;
-      layer->active.undo = layer->removedLassos.undo;
-      layer->active.undoAvailable = layer->active.undo.head != nullptr;
-      layer->removedLassos.objects = {};
-      layer->removedLassos.undo = {};
+      // Undo is as it was when they were removed: a snapshot of no lassos
+      // is an undo too, though its copy is empty.
+      layer->active = layer->removedLassos;
+      layer->removedLassos = {};
       layer->overlayHidden = 0;
       Repaint(r);
       UpdateLassoBox(r);
