@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -699,6 +701,83 @@ TEST(DrawMode, QueuesSelectArrangeAndClipObjects) {
   EXPECT_EQ(count(a, " fill=1 colour=9,8,7 "), 3) << a;
   EXPECT_EQ(step("EDIT:SELECT-ALL\r\nEDIT:CLEAR\r\n"), "");
   program::ExitDiscarding(s);
+}
+
+// Attribute lines with undo lines between, a round of them a queue, played
+// many times over: each apply is one undo step and each undo exchanges the
+// objects with that step's copy, so after each line the shadow angle and the
+// transparency saved are those a model of that undo gives, and no undo
+// happens that no line asked for.
+TEST(DrawMode, AttributeLinesAndUndoLinesAlternateInTheirOrder) {
+  const std::string dir = MakeFolder("drawmode_attrundo");
+  ASSERT_FALSE(dir.empty());
+  Shown s = program::StartIn(dir, "pic.tif");
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ASSERT_TRUE(program::WaitPictureFree(s));
+  const auto save = [&](const std::string &name) {
+    const std::string path = ui::JoinPath(dir, name + ".zao");
+    return std::make_pair("FILE:SAVE-OBJSAS FILENAME=\"" + path + "\"\r\n", " '" + hostcmd::HostPath(path) + "'");
+  };
+  const auto first = save("merged");
+  ASSERT_TRUE(PlayMacro(
+      s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + ui::JoinPath(dir, "shapes.zao") + "\"\r\n" + first.first));
+  // An undo leaves nothing selected: each apply selects all first.
+  struct Line {
+    const char *line;
+    int angle, trans;  // what the line sets (-1: not that); both -1: an undo
+  };
+  const Line lines[] = {{"APPLY:SHADOW CAST=BACK ANGLE=90", 900, -1},
+                        {"APPLY:TRANSPARENCY TRANS=100", -1, 100},
+                        {"EDIT:UNDO", -1, -1},
+                        {"EDIT:UNDO", -1, -1},
+                        {"APPLY:SHADOW CAST=BACK ANGLE=45", 450, -1},
+                        {"EDIT:UNDO", -1, -1},
+                        {"APPLY:TRANSPARENCY TRANS=200", -1, 200},
+                        {"APPLY:SHADOW CAST=BACK ANGLE=135", 1350, -1},
+                        {"EDIT:UNDO", -1, -1}};
+  const int rounds = 6;
+  std::string files = first.second;
+  for (int k = 0; k < rounds; k++) {
+    std::string queue;
+    for (size_t i = 0; i < std::size(lines); i++) {
+      const bool undo = lines[i].angle < 0 && lines[i].trans < 0;
+      const auto saved = save("a" + std::to_string(k) + "_" + std::to_string(i));
+      queue += std::string(undo ? "" : "EDIT:SELECT-ALL\r\n") + lines[i].line + "\r\n" + saved.first;
+      files += saved.second;
+    }
+    ASSERT_TRUE(PlayMacro(s, queue));
+  }
+  program::ExitDiscarding(s);
+  // Every file read in one start of the host's shell, the first object of each.
+  const std::string out = ui::JoinPath(dir, "attrs.txt");
+  ASSERT_TRUE(hostcmd::Run("for f in" + files + "; do " + Tool() + " attrs \"$f\" | head -n 1; done", out));
+  const std::string text = ReadAll(out);
+  std::vector<std::pair<int, int>> got;
+  for (size_t at = text.find("type="); at != std::string::npos; at = text.find("type=", at + 1)) {
+    const size_t t = text.find(" trans=", at), sh = text.find(" shadow=", at);
+    int trans = 0, on = 0, place = 0, offset = 0, angle = 0;
+    if (t == std::string::npos || sh == std::string::npos || sscanf(text.c_str() + t, " trans=%d", &trans) != 1 ||
+        sscanf(text.c_str() + sh, " shadow=%d,%d,%d,%d", &on, &place, &offset, &angle) != 4)
+      break;
+    got.push_back({angle, trans});
+  }
+  ASSERT_EQ(got.size(), 1 + rounds * std::size(lines)) << text;
+  // The model: an apply keeps the objects as they were for the undo; an
+  // undo exchanges them with what was kept.
+  std::pair<int, int> now = got[0], kept = now;
+  std::vector<std::pair<int, int>> want = {now};
+  for (int k = 0; k < rounds; k++)
+    for (const Line &l : lines) {
+      if (l.angle < 0 && l.trans < 0) {
+        std::swap(now, kept);
+      } else {
+        kept = now;
+        if (l.angle >= 0) now.first = l.angle;
+        if (l.trans >= 0) now.second = l.trans;
+      }
+      want.push_back(now);
+    }
+  EXPECT_EQ(got, want) << text;
 }
 
 namespace {
