@@ -587,7 +587,7 @@ TEST_F(Commands, EachShortcutShowsOnOneItemOfABar) {
     OpenAll(bar.menu);
     std::map<std::string, std::string> seen;
     walk(bar.menu, seen);
-    EXPECT_EQ(ItemText(bar.menu, CMD_WindowShowLassoEdit), "Show La&sso Box\tCtrl+5");
+    EXPECT_EQ(ItemText(bar.menu, CMD_WindowShowLassoEdit), "Sho&w Lasso Box\tCtrl+5");
     EXPECT_EQ(ItemText(bar.menu, CMD_WindowShowLayers), "Show La&yers");
   }
 }

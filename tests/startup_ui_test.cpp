@@ -93,6 +93,27 @@ TEST(Startup, AltFThenXEndsTheProgram) {
   }
 }
 
+// Window > Show Status Bar chosen by its keys the moment the frame shows
+// takes the bar away for good: the rest of the start-up leaves the user's
+// choice alone, and the settings written at exit keep it.
+TEST(Startup, TheStatusBarTakenAwayAsTheFrameShowsStaysAway) {
+  const std::string dir = program::FirstStartFolder("startup_statusbar");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_EQ(program::IniValue(dir, "StatusWindowVisible"), "1");
+  Running r = StartIn(dir);
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(ui::ChooseMenuByKeys(r.frame, 'W', 'S'));
+  // Start-up is over once its splash has gone and the Toolbox shows.
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::FindTop({.cls = "AboutBoxClass", .pid = r.app.pid, .visible = true}); },
+                            ui::kStartWait));
+  EXPECT_TRUE(ui::WaitTop({.cls = "Toolbox Class", .title = "Tools", .pid = r.app.pid, .visible = true}));
+  ASSERT_TRUE(ui::Settle(r.frame));
+  HWND bar = ui::FindChild(r.frame, {.cls = "STATUSBARCLASS", .visible = true});
+  EXPECT_FALSE(bar) << "the status bar is back";
+  program::Exit(r);
+  EXPECT_EQ(program::IniValue(dir, "StatusWindowVisible"), "0");
+}
+
 TEST(Startup, MissingControlLibrarySaysSoAndEnds) {
   std::string dir = ui::MakeZadiriFolder("startup_nodll", false);
   ui::Process app = ui::Start(ui::JoinPath(dir, "ZADIRI.EXE"), "", dir);
