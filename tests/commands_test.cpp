@@ -592,9 +592,10 @@ TEST_F(Commands, EachShortcutShowsOnOneItemOfABar) {
   }
 }
 
-// Each letter of the File menu and of its submenus picks one item, in both
-// bars: Alt+F, X ends the program rather than opening Export.
-TEST_F(Commands, EachLetterOfTheFileMenuPicksOneItem) {
+// Each letter of every menu and submenu picks one item, in both bars: Alt+F,
+// X ends the program rather than opening Export, and Alt+W, S shows the
+// status bar rather than the lasso box.
+TEST_F(Commands, EachLetterOfAMenuPicksOneItem) {
   std::function<void(HMENU, const std::string &)> walk = [&](HMENU menu, const std::string &path) {
     std::map<char, std::string> seen;
     for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
@@ -615,7 +616,7 @@ TEST_F(Commands, EachLetterOfTheFileMenuPicksOneItem) {
     SCOPED_TRACE(name);
     Bar bar(name);
     ASSERT_TRUE(bar.menu);
-    walk(GetSubMenu(bar.menu, 0), "File");
+    walk(bar.menu, "bar");
   }
 }
 
