@@ -305,17 +305,24 @@ inline bool WaitQueueEnd(HWND frame) {
 // folder) on the active picture, once the queue before it has ended, and
 // waits for it to begin: the frame makes the queue's hidden window as it
 // takes the command. A loaded machine may take it later than a short wait
-// (a queue not yet begun passed for one already over); then the frame is
-// let answer messages sent after the command, by which time it has taken
-// it: the queue is up, or over.
+// (a queue not yet begun passed for one already over, and the next macro
+// written over this one before it was read). A sent message is answered
+// before any posted one, so one round of them lets the frame take only the
+// next posted message, which may be one posted before the command: rounds
+// go on until the queue is seen up, or enough have gone for the command to
+// have been taken.
 inline bool StartMacro(const Running &r, const std::string &text) {
   if (!WaitQueueEnd(r.frame)) return false;
   const std::string folder = ui::JoinPath(r.dir, "QUEUES");
   CreateDirectoryA(folder.c_str(), nullptr);
   std::ofstream(ui::JoinPath(folder, "Macro_1.QUE"), std::ios::binary) << text;
   if (!ui::PostCommand(r.frame, CMD_QueueFileFirst)) return false;
-  if (!ui::WaitUntil([&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) != nullptr; }, ui::kShortWait))
-    return ui::Settle(r.frame);
+  auto up = [&] { return ui::FindChild(r.frame, {.cls = "PHANTOMCLASS"}) != nullptr; };
+  if (ui::WaitUntil(up, ui::kShortWait)) return true;
+  for (int round = 0; round < 16; round++) {
+    if (!ui::Settle(r.frame)) return false;
+    if (up()) break;
+  }
   return true;
 }
 
