@@ -9,6 +9,7 @@
 // brushes from a set file lay their pixels fitted and turned; a box of the
 // picture becomes a brush; the outline follows the pointer; effect brushes
 // lay what Apply Full makes of the picture, under the brush.
+#include "core/status/status.h"
 #include "panels/swatch.h"
 #include "platform/wintab32/wintab32.h"
 #include "platform/zaraz/zaraz.h"
@@ -105,6 +106,21 @@ Brush Dodged(const Picture &p, int cx, int cy, int amount) {
     for (int k = 0; k < 3; k++) out[k] = (uint8_t)std::clamp(d[k] + amount, 0, 255);
     return true;
   };
+}
+
+// p with the outline of the hard brush of size 7 at (cx, cy), as the pane
+// shows it at the pointer: the top bit of each colour byte flipped on the
+// disc's pixels on its square's border or beside a pixel outside it.
+Picture Outlined(Picture p, int cx, int cy) {
+  auto in = [](int x, int y) { return std::abs(x) <= 7 && std::abs(y) <= 7 && HardWeight(7, x, y) != 0; };
+  for (int dy = -7; dy <= 7; dy++)
+    for (int dx = -7; dx <= 7; dx++) {
+      const bool edge = std::abs(dx) == 7 || std::abs(dy) == 7 || !in(dx - 1, dy) || !in(dx + 1, dy) ||
+                        !in(dx, dy - 1) || !in(dx, dy + 1);
+      if (in(dx, dy) && edge)
+        for (int k = 0; k < 3; k++) At(p, cx + dx, cy + dy)[k] ^= 0x80;
+    }
+  return p;
 }
 
 // The points a posted drag from a to b in n steps passes: its press, then each move.
@@ -653,16 +669,7 @@ TEST(BrushUi, CustomBrushesFittedAndTurnedAPictureBoxAsABrushTheOutlineAndEffect
   // its square's border or beside a pixel outside it.
   Choose(r, CMD_BrushHard);
   ASSERT_TRUE(Reachable(r.pane, 60, 40) && ui::Hover(r.pane, 60, 40));
-  Picture outlined = want;
-  for (int dy = -7; dy <= 7; dy++)
-    for (int dx = -7; dx <= 7; dx++) {
-      auto in = [](int x, int y) { return std::abs(x) <= 7 && std::abs(y) <= 7 && HardWeight(7, x, y) != 0; };
-      const bool edge = std::abs(dx) == 7 || std::abs(dy) == 7 || !in(dx - 1, dy) || !in(dx + 1, dy) ||
-                        !in(dx, dy - 1) || !in(dx, dy + 1);
-      if (in(dx, dy) && edge)
-        for (int k = 0; k < 3; k++) At(outlined, 60 + dx, 40 + dy)[k] ^= 0x80;
-    }
-  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, outlined); }));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, Outlined(want, 60, 40)); }));
   // Gone with the pointer.
   EXPECT_TRUE(PaneShows(r, want));
 
@@ -1076,5 +1083,180 @@ TEST(BrushUi, TheMaskInUseWeighsEveryDabAndTheDabsOfAStrokeBuildOnOneAnother) {
   EXPECT_TRUE(PaneShows(r, lines));
   EXPECT_EQ(Diff(SaveAndRead(r, "focus.tga"), lines), "");
   Choose(r, CMD_BrushLine);
+  program::ExitDiscarding(r);
+}
+
+namespace {
+
+// Whether the pane shows p, except that within `reach` pixels of `mark`
+// something is drawn over it.
+// why: the first pixel that differs outside, or that nothing is drawn there.
+bool ShowsWithMarkNear(const Running &r, const Picture &p, POINT mark, int reach, std::string *why) {
+  const ui::Picture shot = ui::Capture(r.pane, true);
+  if (shot.width != p.w || shot.height != p.h) return *why = "size", false;
+  bool marked = false;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t *want = At(p, x, y);
+      const bool same = shot.At(x, y) == RGB(want[2], want[1], want[0]);
+      if (std::abs(x - mark.x) <= reach && std::abs(y - mark.y) <= reach)
+        marked |= !same;
+      else if (!same)
+        return *why = "(" + std::to_string(x) + "," + std::to_string(y) + ") differs", false;
+    }
+  *why = marked ? "" : "nothing drawn there";
+  return marked;
+}
+
+}  // namespace
+
+// What the pane shows of the copying brushes: get shows the square it will
+// pick up until it picks, then the brush; the clone shows beside the brush
+// where it reads from, the point picked and then that point moved with the
+// brush.
+TEST(BrushUi, GetShowsItsSquareUntilItPicksAndTheCloneShowsWhereItReads) {
+  const Picture start = Fixture();
+  Running r;
+  ASSERT_TRUE(StartOnPicture(r, "brush_sources", start));
+  Choose(r, CMD_ToolsBrush);
+  Choose(r, CMD_BrushHard);
+  Choose(r, CMD_BrushGet);
+  // The hard brush of size 7 is 15 pixels square: its border inverted.
+  ASSERT_TRUE(Reachable(r.pane, 60, 40) && ui::Hover(r.pane, 60, 40));
+  Picture square = start;
+  for (int dy = -7; dy <= 7; dy++)
+    for (int dx = -7; dx <= 7; dx++)
+      if (std::abs(dx) == 7 || std::abs(dy) == 7)
+        for (int k = 0; k < 3; k++) At(square, 60 + dx, 40 + dy)[k] ^= 0xFF;
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, square); }));
+  // The click picks and lays nothing; from then on the brush's outline shows.
+  ASSERT_TRUE(ui::Click(r.pane, 60, 40));
+  EXPECT_TRUE(ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, Outlined(start, 60, 40)); }));
+
+  // The clone's first click picks its source: with the pointer elsewhere
+  // the pane marks the source beside the brush.
+  Choose(r, CMD_BrushClone);
+  const POINT source = {25, 60}, onto = {85, 30};
+  ASSERT_TRUE(ClickPane(r, source.x, source.y));
+  ASSERT_TRUE(ui::Hover(r.pane, onto.x, onto.y));
+  std::string why;
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsWithMarkNear(r, Outlined(start, onto.x, onto.y), source, 8, &why); }))
+      << why;
+  // The second fixes where the source lands and lays the first dab; the
+  // mark then goes where the next dab would read from.
+  ASSERT_TRUE(ui::Click(r.pane, onto.x, onto.y));
+  Picture clone = start;
+  Lay(clone, onto.x, onto.y, 7, HardWeight, Copied(start, source.x, source.y));
+  ASSERT_TRUE(ui::Hover(r.pane, onto.x + 10, onto.y + 20));
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    return ShowsWithMarkNear(r, Outlined(clone, onto.x + 10, onto.y + 20), {source.x + 10, source.y + 20}, 8, &why);
+  })) << why;
+  // Both go with the pointer.
+  EXPECT_TRUE(PaneShows(r, clone));
+  program::ExitDiscarding(r);
+}
+
+namespace {
+
+// The message the status bar shows, read from the bar's record in the program.
+std::string StatusMessage(const Running &r) {
+  HWND bar = ui::FindChild(r.frame, {.cls = STATUSBARCLASS});
+  const LONG_PTR at = bar ? GetWindowLongPtrA(bar, 0) : 0;
+  StatusBarRecord record = {};
+  SIZE_T got = 0;
+  if (!at || !ReadProcessMemory(r.app.handle, (const void *)at, &record, sizeof record, &got) || got != sizeof record)
+    return {};
+  return std::string(record.message, strnlen(record.message, sizeof record.message));
+}
+
+// Ctrl, then Alt, held down as a hand holds them; let go in the reverse order.
+bool HoldCtrlAlt(bool down) {
+  INPUT in[2] = {};
+  const WORD keys[2] = {VK_CONTROL, VK_MENU};
+  for (int i = 0; i < 2; i++) {
+    in[i].type = INPUT_KEYBOARD;
+    in[i].ki.wVk = keys[down ? i : 1 - i];
+    in[i].ki.wScan = (WORD)MapVirtualKeyA(in[i].ki.wVk, MAPVK_VK_TO_VSC);
+    in[i].ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  }
+  return SendInput(2, in, sizeof(INPUT)) == 2;
+}
+
+}  // namespace
+
+// Alt+Ctrl selects rows with the brush instead of painting: the rows and
+// the memory their bands take show while the button is held, and the release
+// loads them. A command, and the activation of another window and back, end
+// what the brush kept between clicks: the chain of lines, and the undo step
+// the clicks add to.
+TEST(BrushUi, AltCtrlSelectsRowsAndCommandsAndActivationEndWhatTheBrushKept) {
+  const Picture start = Fixture();
+  Running r;
+  ASSERT_TRUE(StartOnPicture(r, "brush_rows", start));
+  ASSERT_TRUE(ui::Foreground(r.frame));
+  Choose(r, CMD_ToolsBrush);
+  // Rows 20 to 50 of 120 pixels lie in one band of the first start's
+  // 262144-byte blocks.
+  ASSERT_TRUE(Reachable(r.pane, 30, 20));
+  ASSERT_TRUE(HoldCtrlAlt(true));
+  std::string during;
+  const bool dragged = ui::Drag(r.pane, POINT{30, 20}, POINT{50, 50}, 6, [&] {
+    (void)ui::WaitUntil([&] { return (during = StatusMessage(r)).rfind("Rows Selected = 31,", 0) == 0; });
+  });
+  ASSERT_TRUE(HoldCtrlAlt(false));
+  ASSERT_TRUE(dragged);
+  EXPECT_EQ(during.substr(0, during.find_last_not_of(' ') + 1), "Rows Selected = 31, Memory Required = 256 Kbytes");
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    return StatusMessage(r) == "Pre-Loading 31 Image Rows, Press <Esc> Key to Cancel...";
+  })) << StatusMessage(r);
+  // Nothing was painted.
+  EXPECT_TRUE(PaneShows(r, start));
+
+  // Straight Lines: a command between two clicks (the status bar hidden and
+  // shown again) ends the chain, so the second click lays its own dab.
+  Choose(r, CMD_BrushLine);
+  ASSERT_TRUE(ClickPane(r, 20, 87));
+  Picture want = start;
+  Dab(want, 20, 87, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, want));
+  Choose(r, CMD_WindowShowStatusbar);
+  Choose(r, CMD_WindowShowStatusbar);
+  ASSERT_TRUE(ClickPane(r, 100, 87));
+  Dab(want, 100, 87, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, want));
+  Choose(r, CMD_BrushLine);
+
+  // No undo step by clicks: the clicks add to the last step, until another
+  // window was active; the first click after that begins a step of its own.
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_BrushOptions));
+  HWND options = ui::WaitDialog(r.app.pid);
+  ASSERT_TRUE(options);
+  ASSERT_TRUE(TypeInto(options, kUndoRepeat, "0"));
+  ASSERT_TRUE(ui::PressButton(options, IDOK));
+  ASSERT_TRUE(ui::WaitGone(options));
+  ASSERT_TRUE(ClickPane(r, 20, 20));
+  Dab(want, 20, 20, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, want));
+  ASSERT_TRUE(libfiles::MakeTarga(start, ui::JoinPath(r.dir, "other.tga")));
+  ASSERT_TRUE(program::PlayMacro(r, "FILE:OPEN FILENAME=\"" + ui::JoinPath(r.dir, "other.tga") + "\"\n"));
+  HWND other = program::WaitFileChild(r, "other.tga");
+  ASSERT_TRUE(other);
+  HWND mdi = GetParent(r.child);
+  const auto active = [&](HWND child) {
+    return ui::WaitUntil([&] {
+      if ((HWND)SendMessageA(mdi, WM_MDIGETACTIVE, 0, 0) == child) return true;
+      ui::PostCommand(r.frame, CMD_WindowNext);
+      return false;
+    });
+  };
+  ASSERT_TRUE(active(other));
+  ASSERT_TRUE(active(r.child));
+  ASSERT_TRUE(program::MoveRightOfToolbox(r, r.child));
+  ASSERT_TRUE(ClickPane(r, 60, 50));
+  const Picture before = want;
+  Dab(want, 60, 50, 7, SoftWeight);
+  EXPECT_TRUE(PaneShows(r, want));
+  Choose(r, CMD_EditUndo);
+  EXPECT_EQ(Diff(SaveAndRead(r, "undone.tga"), before), "");
   program::ExitDiscarding(r);
 }

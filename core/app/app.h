@@ -5,12 +5,13 @@
 
 // Private frame messages; the numbers are part of the interface.
 enum : UINT {
-  UM_FILLNEWUNDO = 0x5F6,    // 1526: the fill tool begins an undo edit at its next click
-  UM_FINISHGESTURE = 0x5F7,  // 1527: finish the current tool's pending stroke
-  UM_IMAGECHANGED = 0x5F8,   // 1528: lParam image window
-  UM_RUNONUITHREAD = 0x5F9,  // 1529: wParam record, lParam routine
-  UM_HELPKEY = 0x5FB,        // 1531
-  UM_POSTCOMMAND = 0x5FC,    // 1532: wParam command, lParam QueueContext
+  UM_TOOLDEACTIVATE = 0x5F5,  // 1525: the pane's image window is losing the activation
+  UM_TOOLACTIVATE = 0x5F6,    // 1526: ... gaining it (ToolNotify)
+  UM_FINISHGESTURE = 0x5F7,   // 1527: finish the current tool's pending stroke
+  UM_IMAGECHANGED = 0x5F8,    // 1528: lParam image window
+  UM_RUNONUITHREAD = 0x5F9,   // 1529: wParam record, lParam routine
+  UM_HELPKEY = 0x5FB,         // 1531
+  UM_POSTCOMMAND = 0x5FC,     // 1532: wParam command, lParam QueueContext
   UM_TABLETINFO = 0x7FF6,
 };
 typedef void (*UiThreadRoutine)(void *record);

@@ -318,6 +318,7 @@ void CascadeNewChild(HWND child) {
 void OnChildActivate(HWND child, ImageRecord *r, bool gaining) {
   HWND pane = PaneOf(child);
   if (!gaining) {
+    ToolNotify(pane, UM_TOOLDEACTIVATE);
     r->WindowState &= ~WST_ACTIVEIMAGE;
     if (!(g_VICacheFlags & 4)) FreeScreenCache(r);
     return;
@@ -340,6 +341,7 @@ void OnChildActivate(HWND child, ImageRecord *r, bool gaining) {
   }
   NotifyImageChanged(pane);
   RecordWindowSelect(pane);
+  ToolNotify(pane, UM_TOOLACTIVATE);
   RenewFrameTitle();
 }
 
@@ -573,6 +575,16 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case ResizePickMode: return ResizeRotatePickHook(pane, message, wParam, lParam);
     case ImageControlMode: return ImageControlNoop(pane, message, wParam, lParam);
     default: return 1;
+  }
+}
+
+void ToolNotify(HWND pane, UINT code) {
+  if (!WindowRecord(pane)) return;
+  switch (CurrentTool()) {
+    case CMD_ToolsBrush: BrushTrack(pane, code, 0, 0); break;
+    case CMD_ToolsFills:
+    case CMD_ToolsMagic: FillToolMouse(pane, code, 0, 0); break;
+    default: break;
   }
 }
 

@@ -46,6 +46,9 @@ HWND CreatePhantomWindow(HWND parent);
 int IsMaximisedWindowsMode();
 // Gives a pane message to the current tool; non-zero: pass it on to the default procedure.
 int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// Tells the tools that keep state on a pane (the brush, the fills) that its
+// window is being activated (UM_TOOLACTIVATE) or deactivated (UM_TOOLDEACTIVATE).
+void ToolNotify(HWND pane, UINT code);
 
 // The smallest image window of the given styles: a client area of
 // kMinImageClient pixels each way, so that a picture of a few pixels still

@@ -20,7 +20,7 @@ struct Feedback {
   RECT box;                      // the brush's rectangle on the pane
   int width, height;             // of the outline bitmap
   std::vector<uint8_t> outline;  // header, palette and rows, as built
-} s_fb;
+} s_fb, s_source;                // the brush at the pointer; where a clone reads from
 
 enum { kCrossArm = 8 };
 
@@ -55,6 +55,27 @@ void DrawOn(HWND pane, const Feedback &f, const RECT *clip) {
   if (!dc) return;
   if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
   Draw(dc, f);
+}
+
+void Hide(Feedback &f) {
+  if (!f.shown) return;
+  f.shown = false;
+  if (!IsWindow(f.pane)) return;
+  // Painted again from the picture where the pane is painted now: whatever
+  // drew over the feedback meanwhile (a task's rows, an undo) leaves no
+  // trace, and a feedback shown before that paint is put back by it. A pane
+  // painted only later takes it off by drawing it again.
+  const ImageRecord *r = WindowRecord(f.pane);
+  if (r && ((r->WindowState & WST_ACTIVEIMAGE) || g_UpdateNonTopVIW)) {
+    const RECT &b = f.box;
+    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    const RECT drawn = {std::min<LONG>(b.left, cx - kCrossArm) - 1, std::min<LONG>(b.top, cy - kCrossArm) - 1,
+                        std::max<LONG>(b.right, cx + kCrossArm + 1) + 1,
+                        std::max<LONG>(b.bottom, cy + kCrossArm + 1) + 1};
+    InvalidateRect(f.pane, &drawn, FALSE);
+    return;
+  }
+  DrawOn(f.pane, f, nullptr);
 }
 
 }  // namespace
@@ -94,7 +115,7 @@ int BuildBrushOutlineBitmap(const uint8_t *mask, int width, int height, uint8_t 
 }
 
 void ShowBrushFeedback(HWND pane, const BrushStroke *s, POINT at, int kind) {
-  HideBrushFeedback();
+  Hide(s_fb);
   ImageRecord *r = WindowRecord(pane);
   if (!r || kind <= 0 || !s->width) return;
   // The brush's size at the pane's zoom, centred as a dab is on its point.
@@ -117,30 +138,31 @@ void ShowBrushFeedback(HWND pane, const BrushStroke *s, POINT at, int kind) {
   s_fb.shown = true;
 }
 
-void HideBrushFeedback() {
-  if (!s_fb.shown) return;
-  s_fb.shown = false;
-  if (!IsWindow(s_fb.pane)) return;
-  // Painted again from the picture where the pane is painted now: whatever
-  // drew over the feedback meanwhile (a task's rows, an undo) leaves no
-  // trace, and a feedback shown before that paint is put back by it. A pane
-  // painted only later takes it off by drawing it again.
-  const ImageRecord *r = WindowRecord(s_fb.pane);
-  if (r && ((r->WindowState & WST_ACTIVEIMAGE) || g_UpdateNonTopVIW)) {
-    const RECT &b = s_fb.box;
-    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
-    const RECT drawn = {std::min<LONG>(b.left, cx - kCrossArm) - 1, std::min<LONG>(b.top, cy - kCrossArm) - 1,
-                        std::max<LONG>(b.right, cx + kCrossArm + 1) + 1,
-                        std::max<LONG>(b.bottom, cy + kCrossArm + 1) + 1};
-    InvalidateRect(s_fb.pane, &drawn, FALSE);
-    return;
-  }
-  DrawOn(s_fb.pane, s_fb, nullptr);
+void ShowBrushSourceFeedback(HWND pane, POINT at) {
+  Hide(s_source);
+  s_source.pane = pane;
+  s_source.kind = BFB_CROSS;
+  s_source.box = {at.x, at.y, at.x + 1, at.y + 1};
+  DrawOn(pane, s_source, nullptr);
+  s_source.shown = true;
 }
 
-void RepaintBrushFeedback(HWND pane, const RECT *painted) {
-  // The paint took the feedback off inside its rectangle: put that part back.
-  if (s_fb.shown && s_fb.pane == pane) DrawOn(pane, s_fb, painted);
+void HideBrushFeedback() {
+  Hide(s_fb);
+  Hide(s_source);
+}
+
+void RepaintBrushFeedback(HWND pane, HDC dc, const RECT *painted) {
+  // The paint took the feedback off where it painted: put that part back,
+  // through the paint's own context, whose clipping is the region painted
+  // (two regions taken off at once are not their bounding rectangle).
+  for (const Feedback *f : {&s_fb, &s_source})
+    if (f->shown && f->pane == pane) {
+      if (dc)
+        Draw(dc, *f);
+      else
+        DrawOn(pane, *f, painted);
+    }
 }
 
 int BrushFeedbackShown(HWND pane) { return s_fb.shown && s_fb.pane == pane; }

@@ -14,6 +14,7 @@ enum : int32_t {
   BOF_LINEDRAWN = 0x8,
   BOF_BEGINUNDO = 0x10,
   BOF_ZOOMED = 0x20,
+  BOF_ALTPRESS = 0x40,
   BOF_KEPTATEND = 0x80 | 0x100 | 0x400 | 0x800,  // the pressure choices
 };
 // BrushUndoMode bits.
@@ -72,6 +73,10 @@ struct BrushTracking {
   // Line mode's XOR line from the line start (pane points) while the button is held.
   POINT lineFrom, lineTo;
   bool lineShown;
+  // Alt+Ctrl at the press: rows are selected from rowFrom (an image row)
+  // until the release.
+  int rowSelect;
+  int rowFrom;
 };
 extern BrushTracking g_brushTrack;
 enum { CONSTRAIN_ARMED = 1, CONSTRAIN_ROW = 2, CONSTRAIN_COLUMN = 4 };

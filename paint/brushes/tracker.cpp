@@ -15,6 +15,7 @@
 #include "core/memory/imagemem.h"
 #include "core/memory/undo.h"
 #include "core/settings/settings.h"
+#include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
 #include "resources/resource.h"
@@ -86,7 +87,22 @@ POINT ImagePoint(ImageRecord *r, LPARAM lParam) {
 void ShowFeedback(HWND pane) {
   const BrushStroke *s = Active();
   if (!g_brushTrack.over || !s->paintProc || BrushCaptureActive()) return;
-  ShowBrushFeedback(pane, s, g_brushTrack.pointer, BrushCursorKind());
+  HideBrushFeedback();
+  // Get shows the square it will pick up until it has picked.
+  const int kind = s->command == CMD_BrushGet && s->phase < 2 ? BFB_RECT : BrushCursorKind();
+  ShowBrushFeedback(pane, s, g_brushTrack.pointer, kind);
+  // The clone shows where it reads from: the point picked, and once the
+  // destination is fixed that point moved as far as the brush has moved.
+  ImageRecord *source = IsWindow(g_brushTrack.source) ? WindowRecord(g_brushTrack.source) : nullptr;
+  if (s->command == CMD_BrushClone && s->phase >= 2 && source) {
+    POINT at = g_brushTrack.sourceAt;
+    if (s->phase == 3) {
+      const POINT here = ImagePoint(WindowRecord(pane), MAKELPARAM(g_brushTrack.pointer.x, g_brushTrack.pointer.y));
+      at = {here.x + g_brushTrack.offset.x, here.y + g_brushTrack.offset.y};
+    }
+    ImageToWindowInPlace(source, &at);
+    ShowBrushSourceFeedback(g_brushTrack.source, at);
+  }
   SetTimer(pane, kFeedbackTimer, kFeedbackMs, nullptr);
 }
 void PointerAt(HWND pane, LPARAM lParam) {
@@ -234,6 +250,8 @@ int PaintTabletPackets(HWND pane, BrushStroke *s) {
 // A failed dab ends the stroke and is told.
 void Failed(HWND pane, ImageRecord *r, int rc) {
   EndTracking(pane);
+  g_brushTrack.rowSelect = 0;
+  g_brushTrack.constrain = 0;
   g_BrushOptionsFlag &= ~(BOF_LINE | BOF_LINESTART | BOF_LINEDRAWN);
   if (rc != ZE_CANCELLED && rc != ZE_REPORTED) ReportError(rc, r->FileName[0] ? r->FileName : nullptr);
 }
@@ -247,7 +265,43 @@ void TakeOverPane(HWND pane, ImageRecord *r, BrushStroke *s) {
   g_brushTrack.pane = pane;
 }
 
+// Alt+Ctrl selects rows instead of painting: the rows from the press to the
+// pointer, and the memory their bands take, show while the button is held;
+// the release reads them into memory (Esc stops it), so that strokes there
+// find them at hand.
+int RowOf(ImageRecord *r, LPARAM lParam) { return std::clamp((int)ImagePoint(r, lParam).y, 0, r->Height - 1); }
+
+void ShowRowSelection(HWND pane, ImageRecord *r, int row) {
+  const int from = std::min(g_brushTrack.rowFrom, row), to = std::max(g_brushTrack.rowFrom, row);
+  const int perBand = std::max(r->Store.RowsPerBand, 1);
+  const int64_t bands = to / perBand - from / perBand + 1;
+  StatusPrintf(pane, "Rows Selected = %d, Memory Required = %d Kbytes %s", to - from + 1,
+               (int)(bands * g_VMBlockSize / 1024), "");
+}
+
+void PreloadRows(HWND pane, ImageRecord *r, int row) {
+  const int from = std::min(g_brushTrack.rowFrom, row), to = std::max(g_brushTrack.rowFrom, row);
+  StatusPrintf(pane, "Pre-Loading %d Image Rows, %s", to - from + 1, kEscText);
+  StatusProgress(pane, to - from + 1);
+  EscapePoll escape(true);
+  for (int y = from; y <= to && !escape(); y++) {
+    if (GetImageRows(pane, nullptr, 0, r->Width - 1, y, GR_NOUNDO) != ZE_OK) break;
+    StatusProgress(pane, -1);
+  }
+  StatusProgress(pane, 0);
+}
+
 void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
+  const bool alt = GetKeyState(VK_MENU) < 0;
+  g_BrushOptionsFlag = alt ? g_BrushOptionsFlag | BOF_ALTPRESS : g_BrushOptionsFlag & ~BOF_ALTPRESS;
+  if (alt && (wParam & MK_CONTROL)) {
+    PointerGone(pane);
+    g_brushTrack.rowSelect = 1;
+    g_brushTrack.rowFrom = RowOf(r, lParam);
+    SetCapture(pane);
+    ShowRowSelection(pane, r, g_brushTrack.rowFrom);
+    return;
+  }
   BrushStroke *s = &g_brushStroke;
   // Set up anew for a picture of another depth; one of the same depth, or
   // one whose size changed, takes the stroke over.
@@ -366,6 +420,7 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
 }
 
 void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
+  if (g_brushTrack.rowSelect) return ShowRowSelection(pane, r, RowOf(r, lParam));
   BrushStroke *s = Active();
   if (g_brushTrack.tracking && g_brushTrack.pane == pane && (g_BrushOptionsFlag & BOF_LINE)) {
     // Line mode shows the line it will paint.
@@ -403,6 +458,11 @@ void Move(HWND pane, ImageRecord *r, LPARAM lParam) {
 }
 
 void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
+  if (g_brushTrack.rowSelect) {
+    g_brushTrack.rowSelect = 0;
+    if (GetCapture() == pane) ReleaseCapture();
+    return PreloadRows(pane, r, RowOf(r, lParam));
+  }
   if (!g_brushTrack.tracking) return;
   StopTracking(pane);
   BrushStroke *s = Active();
@@ -492,6 +552,27 @@ void Key(HWND pane, ImageRecord *r, int key) {
   }
 }
 
+// The window takes the focus or the activation: an undo step may begin at
+// the next click, and the stroke reads this window's picture.
+void Entered(HWND pane) {
+  if (g_brushTrack.pane == pane) ToolEffectSetup(pane, &g_brushStroke, 8);
+  if (g_BrushUndoMode & UNDO_NEWWINDOW) g_BrushOptionsFlag |= BOF_BEGINUNDO;
+  PointerGone(pane);
+}
+
+// The window loses the focus or the activation, or a command comes: a chain
+// of lines or a connected stroke ends, and the feedback goes (with its timer
+// unless only a command came).
+void Ended(HWND pane, bool leaving) {
+  if (leaving)
+    PointerGone(pane);
+  else
+    HideBrushFeedback();
+  HideLine(pane);
+  EndTrail(pane);
+  g_BrushOptionsFlag &= ~0xF;
+}
+
 }  // namespace
 
 int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -515,19 +596,22 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
-    case WM_PAINT: RepaintBrushFeedback(pane, (const RECT *)lParam); return 0;
-    case WM_SETFOCUS:
-      // Entering the window may begin an undo step at the next click.
-      if (g_BrushUndoMode & UNDO_NEWWINDOW) g_BrushOptionsFlag |= BOF_BEGINUNDO;
-      PointerGone(pane);
-      return 1;
-    case WM_KILLFOCUS:
-      // A chain of lines or a connected stroke ends with the focus.
-      PointerGone(pane);
-      HideLine(pane);
-      EndTrail(pane);
-      g_BrushOptionsFlag &= ~0xF;
-      return 1;
+    case WM_PAINT: RepaintBrushFeedback(pane, (HDC)wParam, (const RECT *)lParam); return 0;
+    case UM_TOOLACTIVATE: {
+      // The brush is set up for the window that became active, and its next
+      // click begins an undo step. A clone keeps the source it picked, which
+      // may lie in another window, and takes its destination here anew.
+      const bool keepSource = g_brushStroke.command == CMD_BrushClone && g_brushStroke.phase >= 2;
+      ToolEffectSetup(pane, &g_brushStroke, 1);
+      if (keepSource && g_brushStroke.command == CMD_BrushClone) g_brushStroke.phase = 2;
+      Ended(pane, false);
+      g_BrushOptionsFlag |= BOF_BEGINUNDO;
+      Entered(pane);
+      return 0;
+    }
+    case WM_SETFOCUS: Entered(pane); return 1;
+    case UM_TOOLDEACTIVATE: Ended(pane, true); return 0;
+    case WM_KILLFOCUS: Ended(pane, true); return 1;
     case WM_LBUTTONUP: Release(pane, r, lParam); return 0;
     case WM_CHAR:
       if (wParam == '\r') return 1;  // Enter stays a click for the tools that pick
@@ -535,10 +619,13 @@ int BrushTrack(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CAPTURECHANGED:
     case UM_FINISHGESTURE:
+      g_brushTrack.rowSelect = 0;
       if (g_brushTrack.tracking) {
         EndTracking(pane);
         NotifyImageChanged(pane);
       }
+      // A command ends a chain of lines too.
+      if (message == UM_FINISHGESTURE) Ended(pane, false);
       return 0;
     case WM_RBUTTONDOWN:
       // The right button starts the ramp again and steps a clone or get

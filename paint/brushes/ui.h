@@ -38,7 +38,11 @@ int BuildBrushOutlineBitmap(const uint8_t *mask, int width, int height, uint8_t 
 // shown at a time; showing another takes the last one off first.
 enum { BFB_NONE = 0, BFB_OUTLINE = 1, BFB_CROSS = 2, BFB_RECT = 3 };
 void ShowBrushFeedback(HWND pane, const BrushStroke *stroke, POINT at, int kind);
+// Beside it, where the clone reads from: a crosshair at pane point `at` of
+// the source's pane. Hidden with the brush's feedback.
+void ShowBrushSourceFeedback(HWND pane, POINT at);
 void HideBrushFeedback();
-// After a paint of the pane's rectangle painted (the feedback there is gone).
-void RepaintBrushFeedback(HWND pane, const RECT *painted);
+// After a paint of the pane's rectangle painted (the feedback there is
+// gone), drawn through the paint's context dc when there is one.
+void RepaintBrushFeedback(HWND pane, HDC dc, const RECT *painted);
 int BrushFeedbackShown(HWND pane);

@@ -1047,7 +1047,7 @@ int FillToolMouse(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (f && (g_BrushUndoMode & UNDO_NEWWINDOW)) f->flags |= FF_UNDO;
       return 1;
-    case UM_FILLNEWUNDO:
+    case UM_TOOLACTIVATE:
       if (f) f->flags |= FF_UNDO;
       return 0;
     default: return 1;
