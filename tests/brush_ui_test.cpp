@@ -1197,7 +1197,8 @@ TEST(BrushUi, AltCtrlSelectsRowsAndCommandsAndActivationEndWhatTheBrushKept) {
   Choose(r, CMD_ToolsBrush);
   // Rows 20 to 50 of 120 pixels lie in one band of the first start's
   // 262144-byte blocks.
-  ASSERT_TRUE(Reachable(r.pane, 30, 20));
+  // The keys go to the foreground window: the frame, not the Brushes toolbox.
+  ASSERT_TRUE(Reachable(r.pane, 30, 20) && ui::Foreground(r.frame));
   ASSERT_TRUE(HoldCtrlAlt(true));
   std::string during;
   const bool dragged = ui::Drag(r.pane, POINT{30, 20}, POINT{50, 50}, 6, [&] {
