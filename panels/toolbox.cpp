@@ -14,7 +14,6 @@
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -319,12 +318,6 @@ SIZE LayOutButtonBlock(HWND window, int captionId, int first, int last, int perR
   return SIZE{width, height};
 }
 
-// The frame's tool windows of the user-interface thread (the task manager
-// has a thread of its own).
-static std::array<HWND, 5> OwnTools() {
-  return {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.layersPalette, g_tools.nodeBox};
-}
-
 // Whether a shown window owned by the frame stands below it.
 static bool BelowFrame(HWND w) {
   if (!w || !g_frame || !IsWindowVisible(w)) return false;
@@ -334,12 +327,17 @@ static bool BelowFrame(HWND w) {
 }
 
 void KeepToolWindowsAboveFrame() {
-  const std::array<HWND, 5> own = OwnTools();
-  if (BelowFrame(g_tools.taskManager) || std::any_of(own.begin(), own.end(), BelowFrame)) RaiseToolWindows();
+  for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.layersPalette, g_tools.nodeBox,
+                 g_tools.taskManager})
+    if (BelowFrame(w)) {
+      RaiseToolWindows();
+      return;
+    }
 }
 
 void RaiseToolWindows() {
-  for (HWND w : OwnTools()) KeepToolWindowAbove(w);
+  for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.layersPalette, g_tools.nodeBox})
+    KeepToolWindowAbove(w);
   // The task manager runs on a thread of its own: asked, not waited for.
   HWND tasks = g_tools.taskManager;
   if (tasks && IsWindowVisible(tasks))
