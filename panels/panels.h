@@ -68,12 +68,6 @@ void DestroyToolbox();
 // The shown tool windows (Toolbox, lasso box, Brushes, task manager) back
 // above the frame, which comes over them when it is activated under wine.
 void RaiseToolWindows();
-// The same when any of them has come below the frame. Under wine the frame
-// also comes over them with no call of the program's: the X server's
-// stacking, which a new window can leave with the frame on top, is taken
-// over by the window list when the frame is exposed or the pointer crosses
-// it. The frame checks on a timer of its own, whatever window was made.
-void KeepToolWindowsAboveFrame();
 // The lasso box: made once; shown while LassoEditVisible is set. It serves
 // paint mode: the draw-mode switch calls LassoBoxForMode (1 draw mode: hidden,
 // the setting kept; 0 paint mode: shown again when the setting says so).

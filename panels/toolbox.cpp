@@ -318,23 +318,6 @@ SIZE LayOutButtonBlock(HWND window, int captionId, int first, int last, int perR
   return SIZE{width, height};
 }
 
-// Whether a shown window owned by the frame stands below it.
-static bool BelowFrame(HWND w) {
-  if (!w || !g_frame || !IsWindowVisible(w)) return false;
-  for (HWND above = GetWindow(g_frame, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
-    if (above == w) return false;
-  return true;
-}
-
-void KeepToolWindowsAboveFrame() {
-  for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.layersPalette, g_tools.nodeBox,
-                 g_tools.taskManager})
-    if (BelowFrame(w)) {
-      RaiseToolWindows();
-      return;
-    }
-}
-
 void RaiseToolWindows() {
   for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.layersPalette, g_tools.nodeBox})
     KeepToolWindowAbove(w);
