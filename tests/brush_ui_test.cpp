@@ -1169,19 +1169,6 @@ std::string StatusMessage(const Running &r) {
   return std::string(record.message, strnlen(record.message, sizeof record.message));
 }
 
-// Ctrl, then Alt, held down as a hand holds them; let go in the reverse order.
-bool HoldCtrlAlt(bool down) {
-  INPUT in[2] = {};
-  const WORD keys[2] = {VK_CONTROL, VK_MENU};
-  for (int i = 0; i < 2; i++) {
-    in[i].type = INPUT_KEYBOARD;
-    in[i].ki.wVk = keys[down ? i : 1 - i];
-    in[i].ki.wScan = (WORD)MapVirtualKeyA(in[i].ki.wVk, MAPVK_VK_TO_VSC);
-    in[i].ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  }
-  return SendInput(2, in, sizeof(INPUT)) == 2;
-}
-
 }  // namespace
 
 // Alt+Ctrl selects rows with the brush instead of painting: the rows and
@@ -1199,12 +1186,12 @@ TEST(BrushUi, AltCtrlSelectsRowsAndCommandsAndActivationEndWhatTheBrushKept) {
   // 262144-byte blocks.
   // The keys go to the foreground window: the frame, not the Brushes toolbox.
   ASSERT_TRUE(Reachable(r.pane, 30, 20) && ui::Foreground(r.frame));
-  ASSERT_TRUE(HoldCtrlAlt(true));
+  ASSERT_TRUE(ui::SendModifiers(ui::kCtrl | ui::kAlt, true));
   std::string during;
   const bool dragged = ui::Drag(r.pane, POINT{30, 20}, POINT{50, 50}, 6, [&] {
     (void)ui::WaitUntil([&] { return (during = StatusMessage(r)).rfind("Rows Selected = 31,", 0) == 0; });
   });
-  ASSERT_TRUE(HoldCtrlAlt(false));
+  ASSERT_TRUE(ui::SendModifiers(ui::kCtrl | ui::kAlt, false));
   ASSERT_TRUE(dragged);
   EXPECT_EQ(during.substr(0, during.find_last_not_of(' ') + 1), "Rows Selected = 31, Memory Required = 256 Kbytes");
   EXPECT_TRUE(ui::WaitUntil([&] {

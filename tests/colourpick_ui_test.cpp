@@ -78,24 +78,13 @@ bool ShowsEverywhere(HWND pane, int w, int h, COLORREF colour, std::string *bad)
 // keyboard at the click), as a hand does it: the keys go down, a moment
 // later the click, a moment later the keys come up.
 bool ClickHolding(HWND w, int x, int y, unsigned mods) {
-  auto keys = [&](bool up) {
-    std::vector<INPUT> in;
-    for (WORD vk : {(WORD)VK_CONTROL, (WORD)VK_MENU}) {
-      if (!(mods & (vk == VK_CONTROL ? ui::kCtrl : ui::kAlt))) continue;
-      INPUT i = {};
-      i.type = INPUT_KEYBOARD;
-      i.ki.wVk = vk;
-      i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-      in.push_back(i);
-    }
-    if (!in.empty()) SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
-  };
-  keys(false);
+  const unsigned held = mods & (ui::kCtrl | ui::kAlt);
+  if (held) ui::SendModifiers(held, true);
   if (mods) ui::Pause(300);
   // The point must show w, as a hand waits to see it.
   const bool ok = ui::WaitReachable(w, x, y) && ui::Click(w, x, y);
   if (mods) ui::Pause(300);
-  keys(true);
+  if (held) ui::SendModifiers(held, false);
   return ok;
 }
 

@@ -91,17 +91,12 @@ TEST(PasteFrame, DraggedFrameAppliesWhereItShowsEscDropsItUndoTakesItBack) {
   ASSERT_TRUE(ui::Settle(r.pane));
   ASSERT_TRUE(KeyOnPane(r, VK_SPACE));
   // Ctrl goes down before the release, which places the frame.
-  auto ctrl = [](bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD, in.ki.wVk = VK_CONTROL, in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-  };
   // The corner 45.5 degrees below the centre's right, far out for a fine angle.
   const bool turned = ui::Drag(r.pane, {130, 39}, {161, 121}, 8, [&] {
-    ctrl(false);
+    ui::SendModifiers(ui::kCtrl, true);
     ui::Pause(50);
   });
-  ctrl(true);
+  ui::SendModifiers(ui::kCtrl, false);
   ASSERT_TRUE(turned);
   ASSERT_TRUE(ui::Settle(r.pane));
   ASSERT_TRUE(KeyOnPane(r, VK_RETURN));

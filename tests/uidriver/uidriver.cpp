@@ -679,6 +679,15 @@ bool SendKey(UINT vk, unsigned mods) {
   return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
+bool SendModifiers(unsigned mods, bool down) {
+  std::vector<INPUT> in;
+  for (int i = 0; i < 3; i++) {
+    const auto &m = kModifierKeys[down ? i : 2 - i];
+    if (mods & m[0]) in.push_back(KeyInput(m[1], !down));
+  }
+  return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
 bool SendText(const std::string &text) {
   for (char c : text) {
     SHORT scan = VkKeyScanA(c);

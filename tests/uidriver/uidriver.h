@@ -152,6 +152,9 @@ bool PostChars(HWND w, const std::string &text);  // one WM_CHAR per character
 // window: make the target foreground first (Foreground). Accelerators work.
 bool SendKey(UINT vk, unsigned mods = 0);
 bool SendText(const std::string &text);  // characters, typed as their keys
+// The modifier keys of mods pressed (down) or let go, as SendKey presses
+// them, and left so for the input that follows, as a hand holds them.
+bool SendModifiers(unsigned mods, bool down);
 // A menu command as the keyboard chooses it: Alt and the menu's letter on
 // frame, then the item's letter once the menu shows; true when the menu has
 // closed and frame has handled what it posted.
