@@ -270,6 +270,43 @@ TEST(LayersUi, UndoTakesBackADeletedOrMovedLayerInOneStep) {
   program::ExitDiscarding(s);
 }
 
+// A queue that loads objects files one after another replaces the picture's
+// layer list on its own thread while the palette, on the interface thread,
+// paints its rows: the palette never reads a list the queue has let go. The
+// program runs with the heap's checks on, which overwrite freed blocks, so a
+// row painted from a freed list reads garbage and crashes the program.
+TEST(LayersUi, ThePalettePaintsWhileAQueueReplacesTheLayers) {
+  const std::string dir = MakeFolder("layers_reload");
+  ASSERT_FALSE(dir.empty());
+  const std::string square = ui::JoinPath(dir, "square.zao"), saved = ui::JoinPath(dir, "layers.zao");
+  ASSERT_TRUE(hostcmd::Run("python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\zaofile.py")) +
+                               "' lassos '" + hostcmd::HostPath(square) +
+                               "' '4096,4096 28672,4096 28672,20480' && echo ok",
+                           square + ".done"));
+  Shown s = program::StartIn(dir, "pic.tif", {"WINEDEBUG=warn+heap"});
+  ASSERT_TRUE(program::WaitImageChild(s, "pic.tif (1:1)"));
+  ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\n"));
+  Palette p = FindPalette(s);
+  ASSERT_TRUE(p.wnd && p.list && p.add);
+  for (int i = 0; i < 9; i++) ASSERT_TRUE(ClickButton(p.add));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::ListItems(p.list).size() >= 10; }));
+  ASSERT_TRUE(PlayMacro(s, "FILE:SAVE-OBJSAS FILENAME=\"" + saved + "\"\n"));
+  ASSERT_TRUE(ui::FileExists(saved));
+  const std::vector<std::string> rows = ui::ListItems(p.list);
+  std::string lines;
+  for (int i = 0; i < 400; i++) lines += "FILE:OPEN-OBJS FILENAME=\"" + saved + "\"\n";
+  ASSERT_TRUE(program::StartMacro(s, lines));
+  // Rows painted again and again while the queue plays (its hidden window up).
+  const DWORD start = GetTickCount();
+  while (s.app.Running() && ui::FindChild(s.frame, {.cls = "PHANTOMCLASS"}) && GetTickCount() - start < 4 * ui::kWait)
+    RedrawWindow(p.list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(s.app.Running()) << "the program ended while the queue played";
+  ASSERT_TRUE(program::WaitQueueEnd(s.frame));
+  EXPECT_EQ(ui::FindDialog(s.app.pid), nullptr);
+  EXPECT_EQ(ui::ListItems(p.list), rows);
+  program::ExitDiscarding(s);
+}
+
 // The Layers Options dialog stores its choice; SHOW:LAYERS and the close box
 // hide the palette; its place, roll-up and visibility outlive a restart.
 TEST(LayersUi, ItsOptionsPlaceRollUpAndVisibilityAreKept) {

@@ -2,7 +2,7 @@
 // layers, each row with its three state icons (active, editable, visible)
 // that a click toggles, a name field that renames, add and delete buttons,
 // and rows dragged to another place; its commands and its options dialog.
-// User-interface thread only.
+// User-interface thread only: calls from a queue's thread are sent over.
 #include "objects/objects.h"
 #include "objects/model/layers.h"
 #include "core/app/app.h"
@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -36,7 +37,11 @@ enum {
   kScrollDownTimer = 2,
   kScrollMs = 50,
 };
-enum : UINT { kShowPosted = WM_APP + 1 };  // the first show, once start-up is done
+enum : UINT {
+  kShowPosted = WM_APP + 1,  // the first show, once start-up is done
+  kCallSent,                 // a call from another thread (wParam: which, lParam: the image)
+};
+enum { kRefresh, kUpdate, kForget };
 
 // The state bitmaps, in column order: (set, clear) for each column's flag.
 struct Column {
@@ -54,6 +59,9 @@ GdiObject<HBITMAP> s_bitmaps[3][2];  // [column][0 set, 1 clear]
 HCURSOR s_dropCursor, s_noDropCursor;
 HICON s_marker;
 ImageRecord *s_shown;  // the image whose layers the list shows
+// The rows as last filled: painting reads these, never the image's list,
+// which a queue's thread may replace meanwhile.
+std::vector<LayerRecord> s_rows;
 int s_dragSource = -1;
 POINT s_press;
 RECT s_markerRect;  // in palette client coordinates; empty when none is drawn
@@ -70,17 +78,31 @@ int SelectedRow() {
 
 // The name of the selected layer into the field, as it is (not an edit).
 void FillName() {
-  const LayerList *l = ShownLayers();
   const int row = SelectedRow();
   s_filling = true;
-  SetWindowTextA(s_name, l && row >= 0 && row < l->count ? l->records[row].name : "");
+  SetWindowTextA(s_name, row >= 0 && row < (int)s_rows.size() ? s_rows[(size_t)row].name : "");
   s_filling = false;
   s_nameEdited = false;
 }
 
-void RowText(const LayerList *l, int index, char *text, size_t size) {
-  FormatText(text, size, "%d:%s", l->count - index, l->records[index].name);
+void RowText(int index, char *text, size_t size) {
+  FormatText(text, size, "%d:%s", (int)s_rows.size() - index, s_rows[(size_t)index].name);
 }
+
+// The shown image's rows into the palette's copy, names ended.
+void CopyRows() {
+  {
+    std::lock_guard<std::mutex> hold(LayerListsLock());
+    const LayerList *l = ShownLayers();
+    if (l && l->count > 0)
+      s_rows.assign(l->records, l->records + l->count);
+    else
+      s_rows.clear();
+  }
+  for (LayerRecord &row : s_rows) row.name[LAYER_NAMESIZE - 1] = 0;
+}
+
+bool OnPaletteThread() { return GetWindowThreadProcessId(s_palette, nullptr) == GetCurrentThreadId(); }
 
 // Fills the list from the shown image's layers: one row a layer with its
 // name and, as item data, its id; the row given (clamped) is selected.
@@ -88,25 +110,27 @@ void FillList(int select) {
   if (!s_list) return;
   SendMessageA(s_list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(s_list, LB_RESETCONTENT, 0, 0);
-  const LayerList *l = ShownLayers();
+  CopyRows();
+  const int count = (int)s_rows.size();
   int widest = 0;
   WindowDC dc(s_list);
   SelectGuard font(dc, (HFONT)SendMessageA(s_list, WM_GETFONT, 0, 0));
-  for (int i = 0; l && i < l->count; i++) {
-    LRESULT at = SendMessageA(s_list, LB_ADDSTRING, 0, (LPARAM)l->records[i].name);
-    if (at >= 0) SendMessageA(s_list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)l->records[i].id);
+  for (int i = 0; i < count; i++) {
+    const LayerRecord &row = s_rows[(size_t)i];
+    LRESULT at = SendMessageA(s_list, LB_ADDSTRING, 0, (LPARAM)row.name);
+    if (at >= 0) SendMessageA(s_list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)row.id);
     char text[LAYER_NAMESIZE + 16];
-    RowText(l, i, text, sizeof text);
+    RowText(i, text, sizeof text);
     SIZE size = {};
     if (dc && GetTextExtentPoint32A(dc, text, (int)strlen(text), &size)) widest = std::max(widest, (int)size.cx);
   }
   SendMessageA(s_list, LB_SETHORIZONTALEXTENT, (WPARAM)(widest + kExtentExtra), 0);
-  if (l && l->count > 0) SendMessageA(s_list, LB_SETCURSEL, (WPARAM)std::clamp(select, 0, l->count - 1), 0);
+  if (count > 0) SendMessageA(s_list, LB_SETCURSEL, (WPARAM)std::clamp(select, 0, count - 1), 0);
   SendMessageA(s_list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(s_list, nullptr, TRUE);
   FillName();
   HWND del = GetDlgItem(s_palette, IDC_LAYERS_DELETE);
-  if (del) SendMessageA(del, l && l->count >= 2 ? BBM_ENABLE : BBM_DISABLE, 0, 0);
+  if (del) SendMessageA(del, count >= 2 ? BBM_ENABLE : BBM_DISABLE, 0, 0);
 }
 
 // Tells the image's objects what changed, with the layer's record (or, for
@@ -155,6 +179,7 @@ void ColumnClick(int row, int x) {
       break;
     default: return;
   }
+  CopyRows();
   InvalidateRect(s_list, nullptr, FALSE);
 }
 
@@ -324,10 +349,9 @@ void DrawRow(const DRAWITEMSTRUCT *d) {
   const bool selected = d->itemState & ODS_SELECTED;
   FillRect(d->hDC, &d->rcItem, SysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   if (d->itemState & ODS_FOCUS) DrawFocusRect(d->hDC, &d->rcItem);
-  const LayerList *l = ShownLayers();
   const int index = (int)d->itemID;
-  if (!l || index >= l->count) return;
-  const LayerRecord &layer = l->records[index];
+  if (index >= (int)s_rows.size()) return;
+  const LayerRecord &layer = s_rows[(size_t)index];
   MemoryDC mem(d->hDC);
   const int y = d->rcItem.top + (kRowHeight - kIconSize) / 2;
   for (int c = 0; c < 3; c++) {
@@ -337,7 +361,7 @@ void DrawRow(const DRAWITEMSTRUCT *d) {
     BitBlt(d->hDC, d->rcItem.left + kIconsLeft + c * kIconStep, y, kIconSize, kIconSize, mem, 0, 0, SRCCOPY);
   }
   char text[LAYER_NAMESIZE + 16];
-  RowText(l, index, text, sizeof text);
+  RowText(index, text, sizeof text);
   SetBkMode(d->hDC, TRANSPARENT);
   SetTextColor(d->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT rc = d->rcItem;
@@ -399,6 +423,8 @@ void FreeArt() {
   s_marker = nullptr;
 }
 
+void ForgetImage(ImageRecord *r);
+
 INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
@@ -447,6 +473,16 @@ INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
     case kShowPosted:
       if (g_LayersToolboxVisible == 1) KeepAbove();
       return TRUE;
+    case kCallSent: {
+      auto *r = (ImageRecord *)lParam;
+      if (wParam == kForget)
+        ForgetImage(r);
+      else if (wParam == kUpdate)
+        UpdateLayersPalette(r);
+      else
+        RefreshLayersPalette(r);
+      return TRUE;
+    }
     case WM_TIMER:
       if (ToolWindowRaiseTimer(dlg, wParam)) return TRUE;
       break;
@@ -459,6 +495,7 @@ INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
       s_palette = s_list = s_name = s_caption = nullptr;
       s_listProc = nullptr;
       s_shown = nullptr;
+      s_rows.clear();
       s_dragSource = -1;
       break;
   }
@@ -467,6 +504,10 @@ INT_PTR CALLBACK PaletteProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
 
 // An image going away is forgotten by the list that shows it.
 void ForgetImage(ImageRecord *r) {
+  if (s_palette && !OnPaletteThread()) {
+    SendMessageA(s_palette, kCallSent, kForget, (LPARAM)r);
+    return;
+  }
   if (r != s_shown) return;
   s_shown = nullptr;
   FillList(0);
@@ -549,6 +590,10 @@ void DestroyLayersPalette() {
 }
 
 void RefreshLayersPalette(ImageRecord *r) {
+  if (s_palette && !OnPaletteThread()) {
+    SendMessageA(s_palette, kCallSent, kRefresh, (LPARAM)r);
+    return;
+  }
   if (!r) r = GetActiveImageRecord();
   if (!s_palette || !r || !r->Layers) return;
   s_shown = r;
@@ -556,6 +601,10 @@ void RefreshLayersPalette(ImageRecord *r) {
 }
 
 void UpdateLayersPalette(ImageRecord *r) {
+  if (s_palette && !OnPaletteThread()) {
+    SendMessageA(s_palette, kCallSent, kUpdate, (LPARAM)r);
+    return;
+  }
   if (!r) r = GetActiveImageRecord();
   if (!s_palette || r == s_shown) return;
   s_shown = r && r->Layers ? r : nullptr;

@@ -8,20 +8,18 @@
 
 int InitActiveLayers(ImageRecord *r, int create) {
   if (!r) return 0;
-  FreeLayerList(r->Layers);
-  r->Layers = nullptr;
+  FreeLayerList(ExchangeLayerList(&r->Layers, nullptr));
   if (!create) return 1;
-  r->Layers = NewLayerList();
+  ExchangeLayerList(&r->Layers, NewLayerList());
   return r->Layers ? 1 : 0;
 }
 
 int InitImageLayers(ImageRecord *r, int create) {
   if (!r) return 0;
-  FreeLayerList(r->OtherLayers);
-  r->OtherLayers = nullptr;
+  FreeLayerList(ExchangeLayerList(&r->OtherLayers, nullptr));
   if (!InitActiveLayers(r, create)) return 0;
   if (!create) return 1;
-  r->OtherLayers = NewLayerList();
+  ExchangeLayerList(&r->OtherLayers, NewLayerList());
   if (r->OtherLayers) return 1;
   InitActiveLayers(r, 0);
   return 0;

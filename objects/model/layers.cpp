@@ -23,9 +23,12 @@ int InsertAt(LayerList *list, const LayerRecord *record, int at) {
   grown[at] = *record;
   grown[at].name[LAYER_NAMESIZE - 1] = 0;
   if (list->count > at) memcpy(grown + at + 1, list->records + at, sizeof(LayerRecord) * (size_t)(list->count - at));
-  free(list->records);
-  list->records = grown;
-  list->count++;
+  {
+    std::lock_guard<std::mutex> hold(LayerListsLock());
+    free(list->records);
+    list->records = grown;
+    list->count++;
+  }
   FollowActive(list);
   return ZE_OK;
 }
@@ -72,6 +75,25 @@ LayerList *CopyLayerList(const LayerList *list) {
   }
   copy->current = list->current;
   return copy;
+}
+
+std::mutex &LayerListsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+LayerList *ExchangeLayerList(LayerList **slot, LayerList *list) {
+  std::lock_guard<std::mutex> hold(LayerListsLock());
+  LayerList *was = *slot;
+  *slot = list;
+  return was;
+}
+
+void SwapLayerLists(LayerList **a, LayerList **b) {
+  std::lock_guard<std::mutex> hold(LayerListsLock());
+  LayerList *was = *a;
+  *a = *b;
+  *b = was;
 }
 
 void FreeLayerList(LayerList *list) {

@@ -5,6 +5,7 @@
 // user-interface thread only; a render task works on a copy.
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 struct ObjList;
 
@@ -42,6 +43,16 @@ LayerList *NewLayerList();
 // snapshot's saved list); null when memory ran out. A null list copies as null.
 LayerList *CopyLayerList(const LayerList *list);
 void FreeLayerList(LayerList *list);
+
+// An image's layer lists are read by the Layers palette on the interface
+// thread while a queue's thread may replace them: a list's records are
+// given up, and an image's list pointers changed, only under this lock, and
+// the palette copies the rows it shows under it.
+std::mutex &LayerListsLock();
+// Puts list in the slot and gives back the list it held (for the caller to
+// free once out of the lock).
+LayerList *ExchangeLayerList(LayerList **slot, LayerList *list);
+void SwapLayerLists(LayerList **a, LayerList **b);
 
 // The letter name of an id: id 1 "A" ... 26 "Z", 27 "AA", 28 "AB" ...
 // (the id's letters in base 26 with A as 1). out holds LAYER_LETTERSIZE.

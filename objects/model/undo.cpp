@@ -38,7 +38,7 @@ int ObjSnapshotSet(ObjLayerRecord *layer, const PixelRect *rect, const LayerList
 
 void ObjExchangeSnapshot(ObjLayerRecord *layer, LayerList **layers) {
   ObjSetBlock &set = layer->active;
-  if (layers && layer->savedLayers) std::swap(*layers, layer->savedLayers);
+  if (layers && layer->savedLayers) SwapLayerLists(layers, &layer->savedLayers);
   std::swap(set.objects, set.undo);
   char path[sizeof layer->path];
   memcpy(path, layer->path, sizeof path);

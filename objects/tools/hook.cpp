@@ -82,7 +82,7 @@ void FollowDrawMode(ImageRecord *r, ObjLayerRecord *layer) {
   if (layer->geometryFrozen || layer->lassoSetActive == lassoMode) return;
   Deselect(layer);
   layer->overlayHidden = 1;
-  std::swap(r->Layers, r->OtherLayers);
+  SwapLayerLists(&r->Layers, &r->OtherLayers);
   if (lassoMode)
     ObjStoreDrawSetUseLasso(layer, &g_objState);
   else
@@ -99,12 +99,12 @@ int WriteDrawSet(ImageRecord *r, ObjLayerRecord *layer, const char *path, int se
   const int32_t count = g_objState.selectedCount;
   ObjectNode *primary = g_objState.primary;
   if (swapped) {
-    std::swap(r->Layers, r->OtherLayers);
+    SwapLayerLists(&r->Layers, &r->OtherLayers);
     ObjStoreLassoSetUseDraw(layer, &g_objState);
   }
   const int rc = WriteObjectsFile(r, path, selectedOnly);
   if (swapped) {
-    std::swap(r->Layers, r->OtherLayers);
+    SwapLayerLists(&r->Layers, &r->OtherLayers);
     ObjStoreDrawSetUseLasso(layer, &g_objState);
     g_objState.selectedCount = count, g_objState.primary = primary;
   }
@@ -446,8 +446,7 @@ int ReadObjectsFile(ImageRecord *r, const char *path, int merge) {
     return ZE_REPORTED;
   }
   Deselect(layer);
-  FreeLayerList(r->Layers);
-  r->Layers = layers;
+  FreeLayerList(ExchangeLayerList(&r->Layers, layers));
   if (merge) {
     // Merged objects come selected where they can be picked up at once.
     const int tool = ThreadOptions().words[OB_TOOL];
