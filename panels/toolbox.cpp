@@ -14,6 +14,7 @@
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -318,9 +319,41 @@ SIZE LayOutButtonBlock(HWND window, int captionId, int first, int last, int perR
   return SIZE{width, height};
 }
 
+// The frame's tool windows of the user-interface thread (the task manager
+// has a thread of its own).
+static std::array<HWND, 5> OwnTools() {
+  return {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.layersPalette, g_tools.nodeBox};
+}
+
+// Whether a shown window owned by the frame stands below it.
+static bool BelowFrame(HWND w) {
+  if (!w || !g_frame || !IsWindowVisible(w)) return false;
+  for (HWND above = GetWindow(g_frame, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+    if (above == w) return false;
+  return true;
+}
+
+// Whether the user is in the middle of something that a restacking would
+// break: a menu open or about to open (Alt held), a move or size, a drag.
+static bool UserBusy() {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  const DWORD busy = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE;
+  if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & busy)) return true;
+  return GetCapture() || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_LBUTTON) < 0;
+}
+
+void KeepToolWindowsAboveFrame() {
+  // Only while the frame is the window in front: a dialog or another
+  // program in front has its own say, and the task manager (a thread of its
+  // own) is raised with the others but not watched.
+  if (GetForegroundWindow() != g_frame || UserBusy()) return;
+  const std::array<HWND, 5> own = OwnTools();
+  if (std::any_of(own.begin(), own.end(), BelowFrame)) RaiseToolWindows();
+}
+
 void RaiseToolWindows() {
-  for (HWND w : {g_tools.toolbox, g_tools.lassoBox, g_tools.brushToolbox, g_tools.layersPalette, g_tools.nodeBox})
-    KeepToolWindowAbove(w);
+  for (HWND w : OwnTools()) KeepToolWindowAbove(w);
   // The task manager runs on a thread of its own: asked, not waited for.
   HWND tasks = g_tools.taskManager;
   if (tasks && IsWindowVisible(tasks))

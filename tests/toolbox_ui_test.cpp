@@ -453,3 +453,68 @@ TEST(ToolboxUi, FlyoutPanelsSetTheToolsAndTheFrameRecordsWhatChanged) {
   EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(fills) && ui::IsEnabled(r.frame); }));
   program::ExitDiscarding(r);
 }
+
+namespace {
+
+// Whether tool stands above the frame as a user sees it: later than the
+// frame in the z-order's walk from the top, and a click at its centre
+// lands on it or on one of its controls.
+::testing::AssertionResult AboveFrame(const Running &r, HWND tool) {
+  bool above = false;
+  for (HWND w = GetWindow(r.frame, GW_HWNDPREV); w && !above; w = GetWindow(w, GW_HWNDPREV)) above = w == tool;
+  const RECT c = ui::ClientRect(tool);
+  HWND hit = WindowFromPoint(ui::ToScreen(tool, c.right / 2, c.bottom / 2));
+  if (above && hit && GetAncestor(hit, GA_ROOT) == tool) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << (above ? "" : "below the frame; ") << "its centre shows "
+                                       << ui::ClassName(hit) << " \"" << ui::Text(hit) << "\"";
+}
+
+}  // namespace
+
+// Edit > Crop makes a new picture window; the Toolbox and the Brushes
+// palette stay above the frame, where a click still reaches them.
+TEST(ToolboxUi, ToolWindowsStayAboveTheFrameWhenACropMakesAWindow) {
+  const std::string dir = program::FirstStartWithTiff("toolbox_crop", 120, 90);
+  ASSERT_FALSE(dir.empty());
+  Running r = program::StartOnFile(dir, "pic.tif");
+  ASSERT_TRUE(r.pane);
+  HWND toolbox = FindToolbox(r);
+  ASSERT_TRUE(toolbox);
+  HWND brushes = ui::FindTop({.cls = "Toolbox Class", .title = "Brushes", .pid = r.app.pid, .visible = true});
+  if (!brushes) {
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowBrushes));
+  }
+  brushes = ui::WaitTop({.cls = "Toolbox Class", .title = "Brushes", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(brushes);
+  for (HWND tool : {toolbox, brushes}) ASSERT_TRUE(ui::WaitUntil([&] { return bool(AboveFrame(r, tool)); }));
+
+  // A rectangle dragged on the picture, then Edit > Crop by the menu's keys.
+  ASSERT_TRUE(ChooseTool(toolbox, CMD_ToolsRect));
+  ASSERT_TRUE(Reachable(r.pane, 10, 8));
+  ASSERT_TRUE(ui::Drag(r.pane, {10, 8}, {60, 50}, 5));
+  ASSERT_TRUE(ui::Settle(r.pane));
+  ASSERT_TRUE(ui::ChooseMenuByKeys(r.frame, 'E', 'O'));
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::ImageWindows(r.frame).size() == 2; }));
+  HWND crop = nullptr;
+  for (HWND w : program::ImageWindows(r.frame))
+    if (w != r.child) crop = w;
+  // The crop is done when the toolbar wakes for its picture. (No box is
+  // opened to learn it: the frame active again would raise its tool windows.)
+  HWND bar = ui::WaitChild(r.frame, {.cls = "ZAN Toolbar Class", .visible = true});
+  HWND print = bar ? ui::FindChild(bar, {.id = CMD_FilePrint}) : nullptr;
+  ASSERT_TRUE(print);
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(print); }));
+  ASSERT_TRUE(ui::Settle(r.frame));
+  ui::Screenshot(nullptr, "toolbox_crop.bmp");
+  // The pointer brought over each as a user's hand brings it: under wine
+  // the window under it is taken for the top one there.
+  for (HWND tool : {toolbox, brushes}) {
+    SCOPED_TRACE(ui::Text(tool));
+    const RECT c = ui::ClientRect(tool);
+    ASSERT_TRUE(ui::Hover(tool, c.right / 2, c.bottom / 2));
+    ASSERT_TRUE(ui::Settle(r.frame));
+    EXPECT_TRUE(ui::WaitUntil([&] { return bool(AboveFrame(r, tool)); }, ui::kShortWait)) << AboveFrame(r, tool);
+  }
+  EXPECT_TRUE(ui::IsShown(crop));
+  program::ExitDiscarding(r);
+}

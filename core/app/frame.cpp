@@ -23,6 +23,8 @@
 #include "core/app/frameparts.h"
 
 static int s_sizeCount;
+// The frame's check that its tool windows still stand above it.
+enum : UINT { kToolWindowTimer = 1, kToolWindowMs = 250 };
 
 ImageRecord *GetActiveImageRecord() { return WindowRecord(GetActiveImageWindow()); }
 
@@ -103,6 +105,7 @@ static LRESULT OnCreate(HWND window) {
     return -1;
   }
   TabletOpen(window);
+  SetTimer(window, kToolWindowTimer, kToolWindowMs, nullptr);
   return 0;
 }
 
@@ -161,6 +164,10 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (LOWORD(wParam) != WA_INACTIVE) RaiseToolWindows();
       return 0;
     case WM_SETFOCUS: TabletOverlap(); break;
+    case WM_TIMER:
+      if (wParam != kToolWindowTimer) break;
+      KeepToolWindowsAboveFrame();
+      return 0;
     case WM_CLOSE:
       if (!CloseAllForExit(window)) return 0;
       // The settings written at exit keep the normal view's tool windows and frame.
