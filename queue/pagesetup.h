@@ -43,3 +43,12 @@ struct PageSetupInfo {
 };
 static_assert(sizeof(LOGFONTA) == 60, "the caption font is a 60-byte LOGFONT");
 static_assert(sizeof(PageSetupInfo) == 440, "PageSetupInfo has a fixed layout");
+
+// What printing keeps on an image (ImageRecord::PageSetup, made by
+// AllocPageSetup and freed with the image): its page setup, and while it
+// prints the printer's device context, which the print task owns and deletes.
+struct PageSetupRecord {
+  PageSetupInfo info;
+  HDC printer;
+  volatile LONG printing;  // from PrintImage until the task's finish
+};

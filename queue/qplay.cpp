@@ -576,6 +576,7 @@ int QueueExecute(TaskRecord *t) {
     if (pending < 0) {
       const char *line = q->lines[q->currentLine];
       DebugPrintf("Queue line %d: %s", (int)q->currentLine, line);
+      if (inlinePlay) QueueEditShowLine(q);
       if (q->flags & QF_LOGLINES) QueueLog(q, 1, line);
       size_t n = strlen(line);
       if (n > QUEUE_LINE_MAX) {

@@ -233,6 +233,13 @@ int PrintQueueCommand(CommandCall &c) {
       QueueRecord(c.window, q, nullptr, 0, 4);
       StatusRefresh(nullptr);  // the queue pane says whether it records
       return 0;
+    case CMD_EditQueueEdit:
+      if (!q) return 0;
+      QueueEditDialog(c.window, q);
+      // Play is offered once the queue has lines.
+      q->loaded = q->lineCount > 0;
+      StatusRefresh(nullptr);
+      return 0;
     case CMD_EditQueuePlay:
       if (q && q->lineCount) QueuePlay(c.window, q);
       return 0;

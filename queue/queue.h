@@ -36,6 +36,13 @@ void QueueCloseAll();
 HWND SetQueueWindow(HWND window);
 // Appends one line of count texts to the queue's log.
 int QueueLog(QueueContext *queue, int count, ...);
+// The Queue Edit dialog on a working copy of queue, which goes back into
+// the queue however the dialog ends; Test plays it inline on window. The
+// dialog's result (IDOK or IDCANCEL), 0 when it could not start.
+int QueueEditDialog(HWND window, QueueContext *queue);
+// While a queue plays inline, its current line is selected in the open
+// Queue Edit dialog's text (nothing without the dialog).
+void QueueEditShowLine(QueueContext *queue);
 // The recorder: mode 1 start, 2 stop, 3 record the command (by name, else by
 // id), 4 toggle. 0 or a hook result.
 int QueueRecord(HWND window, QueueContext *queue, const char *name, int command, int mode);
@@ -74,22 +81,53 @@ void FreeFileList(FileList *list);
 void CloseQueueFiles(QueueContext *queue);
 
 extern char g_queueHelpKeyword[256];
-void DefaultCaptionFont(LOGFONTA *font, int decipoints);
 
+// ---- Page setup (queue/pagesetup.cpp; the block in queue/pagesetup.h)
+
+// create 1 gives the image its page setup, a copy of the thread's page-setup
+// options (kept when it has one); create 0 frees it. ZE_OK or ZE_NOMEM.
+int AllocPageSetup(struct ImageRecord *record, int create);
+// The image's page setup, or null when it has none yet.
+PageSetupInfo *ImagePageSetup(struct ImageRecord *record);
+// The Page Setup dialog on block, for window's image (which derives sizes):
+// 1 OK (block changed), 2 cancelled. Takes the dialog lock.
+int PageSetupDialog(HWND window, PageSetupInfo *block);
+// The image's natural printed size at block's percent into block's size.
+void NaturalPrintSize(struct ImageRecord *record, PageSetupInfo *block);
+// The caption font from the system font, decipoints high on the screen,
+// keeping the face and style it had (Times New Roman when it had no face).
+void DefaultCaptionFont(LOGFONTA *font, int decipoints);
+// File > Page Setup (6069).
+int FilePageSetupCommand(CommandCall &call);
 // Moves the page-setup options between the option block and their settings:
 // direction 1 fills the block (the pixel aspect 100 by 100, which no setting
 // keeps), 0 stores it back.
 void ExchangePageSetupSettings(OptionBlock *block, int direction);
-// FILE:PAGE-SETUP's queue hook: a line starts with no caption and centred both
-// ways, so it states every option it wants; an empty caption is not printed.
+// The hook of FILE:PAGE-SETUP and FILE:PRINT: a page-setup line starts with
+// no caption and centred both ways, so it states every option it wants; the
+// image gets its page setup; an empty caption is not printed, and natural
+// size is worked out from the image.
 int PageSetupQueueHook(HWND window, QueueContext *queue, int mode);
-// An image's page-setup record, once printing keeps one, is freed through an
-// image hook (core/memory/imagemem.h) that printing registers.
+
+// ---- Printing (queue/print.cpp)
+
 // The image is being printed.
 int IsImagePrinting(struct ImageRecord *record);
-// Prints the image with the device context the print dialog left in its
-// record; the result goes back to the dialog's caller.
-int PrintImage(struct ImageRecord *record);
+// Prints the image on printer (the print dialog's device context, which it
+// takes over), else on the printer chosen in Print Setup, else the default
+// printer, as a task of the image: 1 started, 0 not (said why).
+int PrintImage(struct ImageRecord *record, HDC printer = nullptr);
+// The chosen printer's device context, else the default printer's; null
+// when there is none.
+HDC GetPrinterDC(struct ImageRecord *record);
+// The message of that id under "Printing Error".
+void PrintErrorBox(UINT id);
+// The caption's tokens expanded in place (a buffer of 256 characters).
+void ExpandPrintTokens(struct ImageRecord *record, char *text);
+BOOL CALLBACK PrintAbortProc(HDC printer, int code);
+// A DIB header for rows of width x height at bits a pixel, at that many
+// pixels per inch, no colour table.
+void MakeRowBitmapInfo(BITMAPINFOHEADER *header, int width, int height, int bits, int ppiX, int ppiY);
 
 // The owner of this subsystem's menu commands in the command table.
 int PrintQueueCommand(CommandCall &call);

@@ -2,12 +2,17 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   queue/qtok.cpp
   queue/qlang.cpp
   queue/qkeys.cpp
+  queue/qedittext.cpp
+  queue/printlayout.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   queue/noqueue.cpp
+  queue/pagesetup.cpp
+  queue/print.cpp
   queue/qplay.cpp
   queue/qfiles.cpp
   queue/qrecord.cpp
   queue/qrows.cpp
   queue/qtokthread.cpp
+  queue/queueedit.cpp
 )

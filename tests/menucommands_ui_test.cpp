@@ -452,8 +452,6 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
       {CMD_HelpOnHelp, 0, kNoWinHelp},
       {CMD_HelpFind, 0, kNoWinHelp},
       {CMD_HelpWhatsNew, 0, kNoWinHelp},
-      // Printing sets up the page first; it is printing that is not there.
-      {CMD_FilePrint, 'P', "File > Print... is not available yet."},
   };
   for (const Case &c : cases) {
     if (c.key) {

@@ -3,6 +3,7 @@
 // program's own "Select Directory" dialog), the File Info dialogs, the print
 // dialog of an image, and the message of a common-dialog error code.
 #include "formats/dialogs/filedialogs.h"
+#include "queue/queue.h"
 #include "core/app/app.h"
 #include "core/app/frame.h"
 #include "core/commands/notavailable.h"
@@ -449,9 +450,20 @@ int ImagePrintDialog(HWND window, int setup) {
     return 0;
   }
   if (setup) return 1;
-  // Printing itself is not part of the program yet.
-  if (pd.hDC) DeleteDC(pd.hDC);
+  // The print task takes the device context over.
+  HDC printer = pd.hDC;
   pd.hDC = nullptr;
-  (void)window;
-  return CommandNotAvailable(CMD_FilePrint);
+  return PrintImage(WindowRecord(window), printer);
+}
+
+HDC ChosenPrinterDC() {
+  Locked<CritSec> lock(g_dialogLock);
+  const DEVNAMES *names = s_print.hDevNames ? (const DEVNAMES *)GlobalLock(s_print.hDevNames) : nullptr;
+  if (!names) return nullptr;
+  const DEVMODEA *mode = s_print.hDevMode ? (const DEVMODEA *)GlobalLock(s_print.hDevMode) : nullptr;
+  const char *base = (const char *)names;
+  HDC dc = CreateDCA(base + names->wDriverOffset, base + names->wDeviceOffset, nullptr, mode);
+  if (mode) GlobalUnlock(s_print.hDevMode);
+  GlobalUnlock(s_print.hDevNames);
+  return dc;
 }

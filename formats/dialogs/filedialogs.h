@@ -38,6 +38,8 @@ int ObjectsFileDialog(char *path, int command);
 // Print setup (setup 1) or print (0) for an image window: 1 (or printing's
 // result) on OK, 0 on cancel or failure (reported).
 int ImagePrintDialog(HWND window, int setup);
+// A device context of the printer Print Setup chose, null before any was.
+HDC ChosenPrinterDC();
 
 // The colour chooser: *color in the program's order (red in bits 16-23, blue
 // in 0-7), in and out. 1 with a colour, 0 on cancel or failure.
