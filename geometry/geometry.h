@@ -69,13 +69,50 @@ int CmdPreferencesCMYK(CommandCall &call);
 int ResampleBuffer(const ResampleSize *srcSize, const uint8_t *src, const ResampleSize *dstSize, uint8_t *dst,
                    int bytesPerPixel);
 
-// The warp mesh is ready to apply.
+// ---- Warp (geometry/warp/)
+
+// The warp mesh is ready to apply: the tool's mesh is on its window with its
+// points set up (flags 0x8 and 0x2).
 int IsWarpReady();
-// Shade Options' picture of the light that the mesh's shading words give,
-// and its Preview: the shading the words give applied to the image in
+// The warp tool (tool sub-mode 2201): while it is up the image pane hands
+// its mouse, character and paint messages (wParam the paint's DC, lParam its
+// rectangle) and UM_TOOLDEACTIVATE here; 0 when taken.
+int WarpToolHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// Sets the warp tool's cursor over the pane while the tool is up: 1 when set.
+int WarpToolCursor();
+// The curves computed again and the window repainted with the mesh on it.
+void RefreshWarpMesh(HWND pane, WarpMesh *mesh);
+// Warp Options (31600) on mesh: 1 after OK, else 2.
+int WarpOptionsDialog(HWND window, WarpMesh *mesh);
+// Image Warp (6403): the options, then the tool armed on the window or the
+// mesh on it refreshed. Apply Tool and Cancel while the tool is up.
+int CmdImageWarp(CommandCall &call);
+int ApplyWarpTool(CommandCall &call);
+int CancelWarpTool(CommandCall &call);
+// Shade Options' Preview: the shading the words give applied to the image in
 // window as a preview.
-void DrawShadeLight(HWND box, const WarpMesh &mesh);
 void PreviewShadeSettings(HWND window, const WarpMesh &mesh);
+
+// ---- The warp (geometry/warp/): its arithmetic is warp/warp.h's.
+
+// Shade Options' picture (control 31714 of dialog) of the light the mesh's
+// shading words give; the mesh is restored on return.
+void DrawWarpShadingPreview(WarpMesh *mesh, HWND dialog);
+// Mesh operations on a window: 0 allocate the arrays, 1 set up on the image
+// window, 2 end the tool, 3 free the arrays, 4 repaint the pane, 5 refresh
+// the view from its screen cache. 0, or a negative code (reported).
+int WarpMeshOp(WarpMesh *mesh, HWND window, int code);
+// The mesh file: mode 0 load, 1 save. 0, or ZE_REPORTED after telling the
+// user; a failed load leaves the mesh as it was, a failed save the old file.
+int WarpMeshFile(WarpMesh *mesh, const char *path, int mode);
+// Warps window's image through the mesh as a task: command 2201 (the tool)
+// on a private copy of the mesh, 6410 (IMAGE:WARP) after setting the mesh up
+// on the window. 0 started, ZE_REPORTED refused or reported.
+int StartImageWarp(HWND window, WarpMesh *mesh, int command);
+// The queue hook of IMAGE:WARP.
+int QueueImageWarp(HWND window, QueueContext *queue, int mode);
+// IMAGE:WARP (6410) from a queue.
+int CmdImageWarpApply(CommandCall &call);
 
 // The owner of this subsystem's menu commands in the command table.
 int GeometryCommand(CommandCall &call);

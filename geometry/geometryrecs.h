@@ -2,15 +2,16 @@
 // and a queue line work on the same values: the trace settings (IMAGE:TRACE)
 // and the warp mesh with its settings (IMAGE:WARP). The working words belong
 // to a run of their owner; each thread's option block holds its own.
+// Portable (no windows.h): window handles are the opaque HWND__ pointers.
 #pragma once
 #include "panels/swatch.h"
-#include "platform/win.h"
 #include "geometry/resizecalc.h"
 #include <cstddef>
 #include <cstdint>
 
 struct PathPoint;
 struct RowStore;
+struct HWND__;
 
 // Trace channels, areas and curves: the Trace Options dialog's buttons.
 enum : int32_t {
@@ -99,6 +100,19 @@ struct WarpMeshPoint {
 };
 static_assert(sizeof(WarpMeshPoint) == 16, "the mesh file's 16-byte point");
 
+// One mesh cell of a warped line, handed to the shading: its extent on the
+// grid, its extent on the line in whole pixels and its first position on the
+// line (quarter pixels in the warp). The closing slot's start ends the last
+// cell. 32-bit, so that columns taller than 65,535 pixels do not wrap.
+struct ShadeSlot {
+  int32_t cell, span, start;
+};
+struct WarpMesh;
+// A shading procedure: one line of count-less pixels (the slots bound it),
+// direction 0 for a row pass and 1 for a column pass.
+typedef void (*WarpShadeProc)(const WarpMesh *mesh, uint8_t *line, const ShadeSlot *slots, int direction,
+                              int bytesPerPixel);
+
 // Warp source areas, masking and shading: the Warp Options dialog's buttons.
 enum : int32_t {
   WARP_FULL = 31601,
@@ -144,7 +158,7 @@ struct WarpMesh {
   int32_t sourceWidth, sourceHeight;
   int32_t frameEdges[6];
   int32_t frameMode;
-  HWND sourceWindow;
+  HWND__ *sourceWindow;
   RowStore *sourceStore;
   int32_t proxyEntry, proxyId;
   int32_t masking;  // WARP_MASKNONE .. WARP_MASKMATTE
@@ -157,9 +171,9 @@ struct WarpMesh {
   int32_t highlightValue, gloss;     // 0..999 hundredths; 10..999, the exponent gloss x 0.1
   int32_t shadeType;                 // WARP_FLAT, WARP_GOURAUD, WARP_PHONG
   // Working words of a warp run.
-  void *shadeProc;
-  int32_t shadeSlots[4];
-  int32_t *phongTable;
+  WarpShadeProc shadeProc;
+  ShadeSlot *shadeSlots[4];  // one array per sample line, when shading is on
+  uint16_t *phongTable;
   uint32_t flags;  // WARP_*
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu

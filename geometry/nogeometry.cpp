@@ -1,18 +1,17 @@
-// Stand-ins of geometry until it is built: no warp mesh. The subsystem
-// replaces this file with its own modules.
+// Stand-ins of geometry until it is built. The subsystem replaces this file
+// with its own modules.
 #include "geometry/geometry.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 
-int IsWarpReady() { return 0; }
-
-// The shading is the warp engine's: without it the picture stays empty and
-// the preview says it is not there.
-void DrawShadeLight(HWND, const WarpMesh &) {}
+// The preview on the image is the warp tool's.
 void PreviewShadeSettings(HWND, const WarpMesh &) { FeatureNotAvailable("The shading preview"); }
 
-// Until the subsystem is built its commands say so; Resize/Rotate is built.
+// Until the subsystem is built its commands say so; Resize/Rotate and the
+// warp are built.
 int GeometryCommand(CommandCall &call) {
   if (call.command == CMD_ImageResizeRotate) return CmdImageResizeRotate(call);
+  if (call.command == CMD_ImageWarp) return CmdImageWarp(call);
+  if (call.command == CMD_ImageWarpApply) return CmdImageWarpApply(call);
   return CmdOwnerStandIn(call);
 }

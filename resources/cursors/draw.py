@@ -117,4 +117,7 @@ make("fillborder", (4, 26), lambda c: (c.line(8, 14, 16, 6), c.line(16, 6, 26, 1
                                        c.rect(1, 1, 30, 30, dash=3)))
 make("doublecross", (15, 15), lambda c: (c.cross(15, 15, 11), c.rect(12, 12, 18, 18)))
 make("point", (15, 15), lambda c: (c.circle(15, 15, 2, filled=True), c.circle(15, 15, 7)))
+make("toolwarp", (3, 3), lambda c: (c.line(3, 3, 3, 12), c.line(3, 3, 12, 3), c.line(3, 3, 12, 12),
+                                    c.line(14, 14, 28, 14), c.line(14, 21, 28, 23), c.line(14, 28, 28, 28),
+                                    c.line(14, 14, 14, 28), c.line(21, 14, 23, 28), c.line(28, 14, 28, 28)))
 make("punch", (15, 15), lambda c: (c.circle(15, 15, 9), c.circle(15, 15, 4), c.cross(15, 15, 13)))

@@ -1,0 +1,156 @@
+// The warp's two passes on a PPM, as the warp task runs them (rows, then the
+// columns of the intermediate picture, each thread with samples of its own),
+// in B bands (default: every processor), and the result written as a PPM.
+// Modes: "plain" and "phong" warp through a 10x10 mesh whose inner points
+// are moved, Horz and Vert; "double" enlarges twice through a 1x1 mesh.
+// "points W H" prints the moved mesh's control points for ImageMagick's
+// -distort Shepards (grid position, then moved position). Prints the seconds
+// of the passes alone.
+//   warpbench IN.ppm OUT.ppm MODE [BANDS]
+//   warpbench points W H
+#include "bench/native/benchio.h"
+#include "geometry/warp/warp.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The mesh over a w x h picture, its target tw x th.
+void MakeMesh(WarpMesh &m, int w, int h, bool moved, bool phong) {
+  m = {};
+  m.columns = m.rows = moved ? 10 : 1;
+  m.flags = WARP_HORZ | WARP_VERT | (phong ? WARP_SHADE : 0);
+  m.depthHigh = m.depthLow = 100;
+  m.lightAngleH = 20;
+  m.fill = 30, m.main = 70, m.highlightValue = 20, m.gloss = 500;
+  m.shadeType = WARP_PHONG;
+  AllocWarpArrays(&m);
+  const int32_t rect[4] = {0, 0, w - 1, h - 1};
+  InitWarpMeshGrid(&m, rect);
+  if (moved)
+    for (int r = 1; r < 10; r++)
+      for (int c = 1; c < 10; c++) {
+        WarpPointInfo &p = m.pointInfo[r * 11 + c];
+        p.x += (int32_t)(w / 40.0 * std::sin(r * 1.3 + c * 0.7));
+        p.y += (int32_t)(h / 40.0 * std::cos(c * 1.1 - r * 0.5));
+      }
+  UpdateWarpMeshSplines(&m);
+}
+
+struct Lane {
+  WarpMesh mesh;
+  std::vector<uint8_t> bytes[4];
+  uint8_t *samples[4];
+  std::vector<ShadeSlot> slots[4];
+  std::vector<uint8_t> column;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc >= 4 && std::string(argv[1]) == "points") {
+    WarpMesh m;
+    MakeMesh(m, atoi(argv[2]), atoi(argv[3]), true, false);
+    for (int i = 0; i < 121; i++)
+      printf("%d,%d %d,%d ", m.pointInfo[i].u, m.pointInfo[i].v, m.pointInfo[i].x, m.pointInfo[i].y);
+    printf("\n");
+    return 0;
+  }
+  if (argc < 4) {
+    fprintf(stderr, "usage: warpbench IN.ppm OUT.ppm plain|phong|double [BANDS]\n");
+    return 2;
+  }
+  const std::string mode = argv[3];
+  const int bands = argc > 4 ? atoi(argv[4]) : (int)std::max(1u, std::thread::hardware_concurrency());
+  int w = 0, h = 0;
+  std::vector<uint8_t> bgr;
+  if (!ReadPpm(argv[1], &w, &h, &bgr, false)) {
+    fprintf(stderr, "warpbench: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  const int scale = mode == "double" ? 2 : 1, tw = w * scale, th = h * scale, H = std::max(h, th);
+  WarpMesh mesh;
+  MakeMesh(mesh, tw, th, mode != "double", mode == "phong");
+  if (mode == "phong") {
+    mesh.shadeProc = ShadePhong;
+    BuildPhongTable(&mesh, 1);
+  }
+  // Rows of four bytes, wide enough for a source row and a target row.
+  const int wide = std::max(w, tw);
+  std::vector<uint8_t> store((size_t)wide * H * 4);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t *d = &store[((size_t)y * wide + x) * 4];
+      std::memcpy(d, &bgr[((size_t)y * w + x) * 3], 3);
+      d[3] = 255;
+    }
+  std::vector<Lane> lanes((size_t)bands);
+  for (Lane &l : lanes) {
+    l.mesh = mesh;
+    for (int s = 0; s < 4; s++) {
+      l.bytes[s].resize((size_t)std::max(tw, th) * 16);
+      l.samples[s] = l.bytes[s].data();
+      l.mesh.shadeSlots[s] = nullptr;
+      if (mode == "phong") {
+        l.slots[s].resize((size_t)WarpSlotCount(&mesh));
+        l.mesh.shadeSlots[s] = l.slots[s].data();
+      }
+    }
+    l.column.resize((size_t)H * 4);
+  }
+  auto run = [&](auto work, int count) {
+    std::vector<std::thread> threads;
+    for (int b = 1; b < bands; b++) threads.emplace_back(work, b, count * b / bands, count * (b + 1) / bands);
+    work(0, 0, count / bands);
+    for (std::thread &t : threads) t.join();
+  };
+  const double t0 = Now();
+  // Rows: source row y (the picture's rows stepped to the target's height)
+  // to row y of the store.
+  std::vector<uint8_t> src((size_t)wide * H * 4);
+  std::swap(src, store);
+  run(
+      [&](int b, int from, int to) {
+        Lane &l = lanes[(size_t)b];
+        for (int y = from; y < to; y++) {
+          uint8_t *row = &store[(size_t)y * wide * 4];
+          std::memcpy(row, &src[(size_t)(y / scale) * wide * 4], (size_t)w * 4);
+          for (auto &s : l.bytes) std::memset(s.data(), 0, (size_t)tw * 16);
+          WarpRowPass(&l.mesh, row, l.samples, w, tw, y, 4);
+        }
+      },
+      H);
+  if (mode == "phong") {
+    BuildPhongTable(&mesh, 3);
+    for (Lane &l : lanes) l.mesh.phongTable = mesh.phongTable;
+  }
+  run(
+      [&](int b, int from, int to) {
+        Lane &l = lanes[(size_t)b];
+        for (int x = from; x < to; x++) {
+          for (auto &s : l.bytes) std::memset(s.data(), 0, (size_t)th * 16);
+          WarpColumnPass(&l.mesh, store.data(), x, l.column.data(), l.samples, H, th, x, wide, 4);
+        }
+      },
+      tw);
+  const double t1 = Now();
+  FILE *f = fopen(argv[2], "wb");
+  if (!f) return 1;
+  fprintf(f, "P6\n%d %d\n255\n", tw, th);
+  std::vector<uint8_t> out((size_t)tw * 3);
+  bool ok = true;
+  for (int y = 0; y < th && ok; y++) {
+    for (int x = 0; x < tw; x++) {
+      const uint8_t *s = &store[((size_t)y * wide + x) * 4];
+      out[(size_t)x * 3] = s[2], out[(size_t)x * 3 + 1] = s[1], out[(size_t)x * 3 + 2] = s[0];
+    }
+    ok = fwrite(out.data(), 1, out.size(), f) == out.size();
+  }
+  fclose(f);
+  BuildPhongTable(&mesh, 0);
+  printf("%.4f\n", t1 - t0);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,164 @@
+// The warp's two passes: a row pass moves pixels along each row, a column
+// pass along each column. A line is cut evenly into the mesh's cells; each
+// cell's source span goes by nearest scaling onto the stretch between the two
+// mesh curves that bound it, at four sub-positions of the line and four
+// samples a pixel, and the sixteen samples are averaged back to one pixel.
+#include "geometry/warp/warp.h"
+#include <cstring>
+
+namespace {
+
+// The increment and 8-bit fraction of a nearest scaling from big to small.
+struct Stepper {
+  int step, fraction, acc;
+  Stepper(int big, int small)
+      : step(big / small),
+        fraction((int)(((int64_t)(small >> 1) + (int64_t)(big % small) * 256) / small)),
+        acc(fraction) {}
+  int Next() {
+    int n = step - 1;
+    if (acc >= 256) acc -= 256, n = step;
+    acc += fraction;
+    return n;
+  }
+};
+
+// One line's placing, shared by both passes: `along` 0 for rows (cells are
+// mesh columns, curves of direction 0) and 1 for columns.
+void WarpLine(WarpMesh *mesh, const uint8_t *source, uint8_t *const samples[4], int sourceLength, int targetLength,
+              int position, int along, int bytesPerPixel) {
+  const int cells = along == 0 ? mesh->columns : mesh->rows;
+  const int across = mesh->columns + 1;
+  const int lines = along == 0 ? mesh->rows : mesh->columns;  // segments of a bounding curve
+  const bool linear = lines == 1;
+  const int32_t origin = along == 0 ? mesh->target[0] : mesh->target[1];
+  const int curve = along == 0 ? 0 : 1;
+  const int last4 = 4 * targetLength - 1;
+  const size_t bpp = (size_t)bytesPerPixel;
+  if (mesh->flags & WARP_SHADEONLY) {
+    ScaleSpanNearest(source, samples[0], sourceLength, 4 * targetLength, bytesPerPixel);
+    for (int s = 1; s < 4; s++) std::memcpy(samples[s], samples[0], (size_t)targetLength * 4 * bpp);
+  }
+  const int slotCount = WarpSlotCount(mesh);
+  for (int s = 0; s < 4; s++)
+    if (mesh->shadeSlots[s]) std::memset(mesh->shadeSlots[s], 0, sizeof(ShadeSlot) * (size_t)slotCount);
+  // The point where a boundary's curve crosses this line: the segment whose
+  // lower (or right) end is first past the line, else the last one.
+  auto segment = [&](int boundary) {
+    const WarpPointInfo *info = mesh->pointInfo;
+    int k = 1;
+    for (; k < lines; k++) {
+      const WarpPointInfo &p = along == 0 ? info[k * across + boundary] : info[boundary * across + k];
+      if ((along == 0 ? p.v : p.u) > position) break;
+    }
+    return along == 0 ? (k - 1) * across + boundary : boundary * across + k - 1;
+  };
+  const int next = along == 0 ? across : 1;
+  const int step = sourceLength / cells > 0 ? sourceLength / cells : 1, remainder = sourceLength % cells;
+  int acc = cells >> 1, first = 0, end = 0;
+  for (int c = 0; c < cells; c++) {
+    if (c > 0) first = end + 1 < sourceLength - 1 ? end + 1 : sourceLength - 1;
+    end += step;
+    acc += remainder;
+    if (acc >= cells) end += 1, acc -= cells;
+    if (end > sourceLength - 1) end = sourceLength - 1;
+    const WarpPointInfo *lo = &mesh->pointInfo[segment(c)], *hi = &mesh->pointInfo[segment(c + 1)];
+    const int32_t cell = along == 0 ? hi->u - lo->u + 1 : hi->v - lo->v + 1;
+    for (int s = 0; s < 4; s++) {
+      const double t = position + 0.25 * s;
+      const double a = EvaluateWarpSpline(lo, lo + next, curve, t, linear) - origin;
+      const double b = EvaluateWarpSpline(hi, hi + next, curve, t, linear) - origin;
+      int startQ = (int)(4 * a + 0.5);
+      const int span = (int)(b + 0.5) - (int)(a + 0.5) + 1;
+      int endQ = startQ + (int)(4 * (b - a + 1.0) + 0.5) - 1;
+      startQ = startQ < 0 ? 0 : startQ > last4 ? last4 : startQ;
+      endQ = endQ < 0 ? 0 : endQ > last4 ? last4 : endQ;
+      if (endQ < startQ) continue;
+      if (!(mesh->flags & WARP_SHADEONLY))
+        ScaleSpanNearest(source + (size_t)first * bpp, samples[s] + (size_t)startQ * bpp, end - first + 1,
+                         endQ - startQ + 1, bytesPerPixel);
+      if (ShadeSlot *slots = mesh->shadeSlots[s]) {
+        slots[c] = {cell, span, startQ};
+        if (c == cells - 1) slots[cells].start = endQ;
+      }
+    }
+  }
+  if (mesh->shadeProc)
+    for (int s = 0; s < 4; s++)
+      if (mesh->shadeSlots[s]) mesh->shadeProc(mesh, samples[s], mesh->shadeSlots[s], along, bytesPerPixel);
+}
+
+// The whole line scaled evenly to four samples a pixel and averaged.
+void ScaleEvenly(const uint8_t *source, uint8_t *out, uint8_t *const samples[4], int sourceLength, int targetLength,
+                 int bytesPerPixel) {
+  ScaleSpanNearest(source, samples[0], sourceLength, 4 * targetLength, bytesPerPixel);
+  for (int s = 1; s < 4; s++) std::memcpy(samples[s], samples[0], (size_t)targetLength * 4 * (size_t)bytesPerPixel);
+  AverageOversampled(samples, out, targetLength, bytesPerPixel);
+}
+
+}  // namespace
+
+int WarpSlotCount(const WarpMesh *mesh) { return (mesh->columns > mesh->rows ? mesh->columns : mesh->rows) + 1; }
+
+void ScaleSpanNearest(const uint8_t *source, uint8_t *target, int sourceLength, int targetLength, int bytesPerPixel) {
+  const size_t bpp = (size_t)bytesPerPixel;
+  if (sourceLength <= 0 || targetLength <= 0) return;
+  if (sourceLength == targetLength) {
+    std::memcpy(target, source, (size_t)targetLength * bpp);
+    return;
+  }
+  if (targetLength < sourceLength) {
+    Stepper st(sourceLength, targetLength);
+    int si = 0;
+    for (int ti = 0; ti < targetLength; ti++) {
+      std::memcpy(target + (size_t)ti * bpp, source + (size_t)si * bpp, bpp);
+      si += 1 + st.Next();
+      if (si > sourceLength - 1) si = sourceLength - 1;
+    }
+    return;
+  }
+  Stepper st(targetLength, sourceLength);
+  int ti = 0;
+  for (int si = 0; si < sourceLength && ti < targetLength; si++) {
+    const uint8_t *p = source + (size_t)si * bpp;
+    int n = 1 + st.Next();
+    for (; n > 0 && ti < targetLength; n--, ti++) std::memcpy(target + (size_t)ti * bpp, p, bpp);
+  }
+}
+
+void AverageOversampled(uint8_t *const samples[4], uint8_t *out, int length, int bytesPerPixel) {
+  const size_t bpp = (size_t)bytesPerPixel;
+  for (size_t p = 0; p < (size_t)length; p++)
+    for (size_t b = 0; b < bpp; b++) {
+      unsigned sum = 8;
+      for (int s = 0; s < 4; s++) {
+        const uint8_t *q = samples[s] + 4 * p * bpp + b;
+        sum += (unsigned)q[0] + q[bpp] + q[2 * bpp] + q[3 * bpp];
+      }
+      out[p * bpp + b] = (uint8_t)(sum >> 4);
+    }
+}
+
+void WarpRowPass(WarpMesh *mesh, uint8_t *row, uint8_t *const samples[4], int sourceWidth, int targetWidth, int y,
+                 int bytesPerPixel) {
+  if (!(mesh->flags & WARP_HORZ)) {
+    if (sourceWidth != targetWidth) ScaleEvenly(row, row, samples, sourceWidth, targetWidth, bytesPerPixel);
+    return;
+  }
+  WarpLine(mesh, row, samples, sourceWidth, targetWidth, y, 0, bytesPerPixel);
+  AverageOversampled(samples, row, targetWidth, bytesPerPixel);
+}
+
+void WarpColumnPass(WarpMesh *mesh, uint8_t *strip, int stripColumn, uint8_t *column, uint8_t *const samples[4],
+                    int sourceLength, int targetHeight, int x, int stripWidth, int bytesPerPixel) {
+  const size_t bpp = (size_t)bytesPerPixel, stride = (size_t)stripWidth * bpp;
+  uint8_t *top = strip + (size_t)stripColumn * bpp;
+  for (int i = 0; i < sourceLength; i++) std::memcpy(column + (size_t)i * bpp, top + (size_t)i * stride, bpp);
+  if (!(mesh->flags & WARP_VERT)) {
+    ScaleEvenly(column, column, samples, sourceLength, targetHeight, bytesPerPixel);
+  } else {
+    WarpLine(mesh, column, samples, sourceLength, targetHeight, x, 1, bytesPerPixel);
+    AverageOversampled(samples, column, targetHeight, bytesPerPixel);
+  }
+  for (int i = 0; i < targetHeight; i++) std::memcpy(top + (size_t)i * stride, column + (size_t)i * bpp, bpp);
+}
