@@ -31,6 +31,9 @@ int FlushMouseMessages(HWND window);
 void ShowTipWindow(const RECT *stay, int id, POINT pointer, const char *text);
 // The tips preference (3175): on while QuickTipsShow is set.
 int CmdQuickTips(CommandCall &call);
+// The colour bar above the status bar: the palette as patches, a click
+// picks the primary colour (Alt the secondary, Ctrl the canvas). Refresh
+// repaints the patches from the current palette.
 void RefreshColorBar();
 // The toolbar follows ToolbarActive: made on first show, checked in both
 // menus, the frame laid out again.
@@ -57,8 +60,18 @@ void QueueButtonTip(int index, int attach);
 const char *ToolbarButtonTip(int command);
 // Window > Toolbar (6509).
 int CmdShowToolbar(CommandCall &call);
+// The bar follows PaletteWindowVisible (made on first show, checked in both
+// menus); the caller lays the frame out. Create gives the bar's height (19),
+// 0 when it could not be made. Layout places it at the bottom of height
+// (the frame's client above the status bar) and returns the height it takes,
+// 0 without a bar. Scroll: direction 1 the left arrow, -1 the right one.
 void ShowHideColorBar();
+int CreateColorBar(HWND frame);
 int LayoutColorBar(HWND frame, int width, int height);
+void ScrollColorBar(HWND strip, int direction);
+void PickColorBarPatch(HWND strip, int x);
+// Window > Color Bar (6507).
+int CmdShowColorBar(CommandCall &call);
 // The Toolbox: made once (at start-up); shown while ToolboxVisible is set.
 // The draw-mode switch need not call these: the buttons follow the mode
 // through UpdateToolboxButtons.
@@ -68,6 +81,12 @@ void DestroyToolbox();
 // The shown tool windows (Toolbox, lasso box, Brushes, task manager) back
 // above the frame, which comes over them when it is activated under wine.
 void RaiseToolWindows();
+// The same when any of them has come below the frame. Under wine the frame
+// also comes over them with no call of the program's: the X server's
+// stacking, which a new window can leave with the frame on top, is taken
+// over by the window list when the frame is exposed or the pointer crosses
+// it. The frame checks on a timer of its own, whatever window was made.
+void KeepToolWindowsAboveFrame();
 // The lasso box: made once; shown while LassoEditVisible is set. It serves
 // paint mode: the draw-mode switch calls LassoBoxForMode (1 draw mode: hidden,
 // the setting kept; 0 paint mode: shown again when the setting says so).
@@ -170,22 +189,53 @@ int EyedropperPick(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 // The command choosing the eyedropper tool.
 int CmdToolsEyedropper(CommandCall &call);
 
-// Per-image grid and guides records are made and freed through image hooks
-// (core/memory/imagemem.h) that the subsystem registers once they exist.
+// The grid (panels/gridcalc.h holds its record and arithmetic). The image's
+// record is made with its memory while the grid-on flag (IS_GRIDSNAP) is
+// set, as a copy of the defaults; AllocImageGrid mode 1 makes it (0, or -3
+// out of memory), any other mode frees it. GridDefaults gives the defaults
+// with the settings' values; StoreGridDefaults writes them back to both.
+struct GridRecord;
+// The view flags a new picture takes (IS_RULERS, IS_GRIDSNAP) from the
+// rulers' and the grid's states in the settings.
+uint32_t NewImageViewFlags();
+int AllocImageGrid(struct ImageRecord *record, int mode);
+GridRecord &GridDefaults();
+void StoreGridDefaults(const GridRecord &grid);
+// A point of the grid's unit form to image pixels (row 0 the bottom row).
+void GridUnitsToPixels(const struct ImageRecord *record, const GridRecord *grid, POINT *point);
+// The image rectangle the pane shows (inclusive; top the lower row, as the
+// image counts rows from the bottom), null when the view cannot map it.
+RECT *GetVisibleImageRect(HWND pane, RECT *rect);
+// View > Grid (6238): Grid Options over the defaults, which the image then
+// takes; VIEW:GRID's hook keeps the line's spacing and origin in the unit.
+int CmdViewGrid(CommandCall &call);
+int ViewGridDialog(HWND window, GridRecord *grid);
+int ViewGridQueueHook(HWND window, struct QueueContext *queue, int mode);
 
 // Rulers and grid as the view and the display see them: the ruler thickness
 // added to both sizes when the image's rulers are shown (1, else 0); the grid
-// and guides drawn over a window rectangle the screen cache painted; a pixel
-// position (isPosition 1) or size in place in ruler units, returning the
-// unit kind 0 (whole numbers), 1 (tenths, value x 10) or 2 (hundredths, x 100).
+// and guides drawn over a window rectangle of the pane (null: all of it),
+// XOR or copied as their flags say. A paint buffer is a PixelBuffer over the
+// pane's window rectangle rect (right and bottom exclusive), its rows bottom
+// up. The Xor form leaves out what is painted below the objects, which the
+// Paint form paints into the objects' buffer before they are drawn.
+// User-interface thread.
 int AddRulerThickness(struct ImageRecord *record, int *width, int *height);
-void DrawGridAndGuides(struct ImageRecord *record, const RECT *rect);
-// Moves an image point (pixels) to the image's grid and guides: bit 0 when
-// x was snapped, bit 1 when y was. Any thread that tracks a tool.
+void DrawGridXor(struct ImageRecord *record, const RECT *clip);
+void DrawGuidesXor(struct ImageRecord *record, const RECT *clip);
+void DrawGridAndGuides(struct ImageRecord *record, const RECT *clip);
+void XorGridAndGuides(struct ImageRecord *record, const RECT *clip);
+struct PixelBuffer;
+void PaintGridBelowObjects(const PixelBuffer *buffer, struct ImageRecord *record);
+void PaintGuidesBelowObjects(const PixelBuffer *buffer, struct ImageRecord *record);
+void PaintGridAndGuides(const PixelBuffer *buffer, struct ImageRecord *record);
+int IsGridBelowObjects(struct ImageRecord *record);
+// Moves an image point (pixels, row 0 the bottom) to the image's grid and
+// guides, the nearer on each axis (the grid on a tie): bit 0 when x was
+// snapped, bit 1 when y was. SnapToGuides alone: the guides only. Any
+// thread that tracks a tool.
 int SnapToGrid(struct ImageRecord *record, int32_t *x, int32_t *y);
-// The axes the image's grid snaps in its current units (bit 0 x, bit 1 y):
-// an axis whose spacing is 0 there does not snap. 3 without a grid.
-int GridSnapAxes(struct ImageRecord *record);
+int SnapToGuides(struct ImageRecord *record, int32_t *x, int32_t *y);
 int PixelToRulerUnits(struct ImageRecord *record, int *value, int isPosition);
 // The image's grid and rulers are shown; with no record, the defaults.
 int IsGridShown(struct ImageRecord *record);

@@ -1,4 +1,5 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  panels/gridcalc.cpp
   panels/newimagecalc.cpp
   panels/swatch.cpp
   panels/toolbarcalc.cpp
@@ -6,8 +7,11 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 list(APPEND ZADIRI_WIN_SOURCES
   panels/aboutbox.cpp
+  panels/colorbar.cpp
   panels/colorpick.cpp
   panels/flyouts.cpp
+  panels/grid.cpp
+  panels/griddlg.cpp
   panels/lassobox.cpp
   panels/newimage.cpp
   panels/nodebox.cpp

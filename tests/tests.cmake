@@ -65,8 +65,19 @@ target_sources(queue_ui_test PRIVATE queue_rows_effects_test.cpp)
 zadiri_test(queue_effect_rows_test UI queue_effect_rows_test.cpp)
 zadiri_test(queue_masks_ui_test UI queue_masks_ui_test.cpp)
 zadiri_test(queue_refusals_ui_test UI queue_refusals_ui_test.cpp)
+zadiri_test(queueedit_ui_test UI queueedit_ui_test.cpp)
+# Printing's Windows side without a printer, and onto a printer of our own,
+# read back by ghostscript.
+zadiri_test(printing_test UI printing_test.cpp)
+add_dependencies(printing_test addprinter)
+zadiri_test(print_ui_test UI print_ui_test.cpp)
+add_dependencies(print_ui_test addprinter)
+zadiri_test(warp_queue_ui_test UI warp_queue_ui_test.cpp)
+zadiri_test(warptask_test warptask_test.cpp)
 zadiri_test(lasso_ui_test UI lasso_ui_test.cpp SPLIT objects "ObjectsQueue.*")
 zadiri_test(lassodraw_ui_test UI lassodraw_ui_test.cpp)
+zadiri_test(grid_ui_test UI grid_ui_test.cpp)
+zadiri_test(colorbar_ui_test UI colorbar_ui_test.cpp)
 zadiri_test(text_ui_test UI text_ui_test.cpp)
 zadiri_test(drawnodes_ui_test UI drawnodes_ui_test.cpp)
 zadiri_test(aiimport_ui_test UI aiimport_ui_test.cpp)
@@ -75,6 +86,7 @@ zadiri_test(clipboard_ui_test UI clipboard_ui_test.cpp)
 zadiri_test(resize_ui_test UI resize_ui_test.cpp)
 zadiri_test(punch_ui_test UI punch_ui_test.cpp)
 zadiri_test(pasteframe_ui_test UI pasteframe_ui_test.cpp)
+zadiri_test(warptool_ui_test UI warptool_ui_test.cpp)
 zadiri_test(batch_ui_test UI batch_ui_test.cpp)
 zadiri_test(alphasave_ui_test UI alphasave_ui_test.cpp)
 # Test plug-ins of our own (tests/plugins): ZTEST.8BF holds one plug-in of
@@ -128,13 +140,13 @@ include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
 test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136 effects_ui_test.bands 90 effects_ui_test.rest 80 filters_ui_test 75 taskman_ui_test 68
   effects_ui_test.filters 46 queue_ui_test 62 pluginruns_ui_test 60 importlib_ui_test 58 colourpick_ui_test 58 metafile_ui_test 53
   menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 41 documents_ui_test 83 plugins_ui_test 39
-  filedialogs_ui_test 37 queue_masks_ui_test 34 queue_refusals_ui_test 60 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30
+  filedialogs_ui_test 37 queue_masks_ui_test 34 queue_refusals_ui_test 60 queueedit_ui_test 70 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30 print_ui_test 75
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
   colourfx_ui_test.rows 90 colourfx_ui_test.rest 120
-  clipboard_ui_test 180 resize_ui_test 56 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 190 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 30 ramps_ui_test 40
+  clipboard_ui_test 180 resize_ui_test 56 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 190 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 30 warptool_ui_test 40 ramps_ui_test 40
   toolbar_ui_test 20 brush_ui_test 80 text_ui_test 70 drawnodes_ui_test 110 aiimport_ui_test 15
-  optiondialogs_test 8 proxypaste_test 5
+  optiondialogs_test 8 proxypaste_test 5 warp_queue_ui_test 40 warptask_test 8 grid_ui_test 60 colorbar_ui_test 25
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
   colour_ui_test 20 lassodraw_ui_test 165 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
   resources_test 17 settings_test 16 formats_registry_test 16 owndrivers_test 16 photocd_test 16 vimem_test 15)

@@ -107,6 +107,7 @@ void ApplyToolWindowSet(uint32_t *set, int apply) {
         ToggleStatusBar();
         relayout = true;
       } else if (it.bit == TW_COLORBAR) {
+        g_PaletteWindowVisible = want;
         ShowHideColorBar();
         relayout = true;
       } else if (want && it.show) {

@@ -20,10 +20,7 @@ int CmdFilePrint(CommandCall &c) {
   }
   // Printing needs the page set up first.
   if (!c.record->PageSetup) {
-    {
-      NotAvailableAs printing(c.command);
-      DoCommand(c.pane, WM_COMMAND, CMD_FilePageSetup, 0);
-    }
+    DoCommand(c.pane, WM_COMMAND, CMD_FilePageSetup, 0);
     if (!WindowRecord(c.pane) || !c.record->PageSetup) return 0;
   }
   UpdateToolbarStates(c.record);

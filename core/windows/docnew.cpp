@@ -74,8 +74,7 @@ HWND MakeImageWindow(const NewImageRequest *q, int noWait, bool fileNew, HWND st
     r->Resolution[0] = q->Resolution[0], r->Resolution[1] = q->Resolution[1];
   }
   r->PaperColor = q->Paper;
-  if (g_RulerState) r->ImageState |= IS_RULERS;
-  if (g_GridState) r->ImageState |= IS_GRIDSNAP;
+  r->ImageState |= NewImageViewFlags();
   InitViewGeometry(r, 1);
   if (CreateImageMemory(r, 1) != ZE_OK) {
     MemFree(r);

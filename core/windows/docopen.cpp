@@ -196,8 +196,7 @@ int LoadImageTask(TaskRecord *t) {
   const int64_t screen = (int64_t)GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN);
   if (screen >= (int64_t)r->Width * r->Height || (r->ImageFlags & IF_NOBACKING)) readFlags &= ~RIR_FASTOPEN;
   if (r->ImageFlags & IF_NOINPLACE) r->ImageFlags &= ~IF_FASTOPEN;
-  if (g_RulerState) r->ImageState |= IS_RULERS;
-  if (g_GridState) r->ImageState |= IS_GRIDSNAP;
+  r->ImageState |= NewImageViewFlags();
   r->PixelBytes = (r->ImageFlags & IF_CMYK) ? 5 : 4;
   r->RowCallback = (r->ImageFlags & IF_CMYK) ? CMYKRowCallback : nullptr;
 

@@ -475,7 +475,8 @@ int ImageCloseQuestion(HWND pane) {
   if (!r) return 1;
   if (ImageBusyForUser(r)) return 0;
   // A floating paste is dropped first: its frame must not outlive the picture.
-  if (ThreadOptions().words[OB_SUBMODE] == SUBMODE_PASTEFRAME) DoCommand(pane, WM_COMMAND, CMD_EditCancel, 0);
+  const int sub = ThreadOptions().words[OB_SUBMODE];
+  if (sub == SUBMODE_PASTEFRAME || sub == SUBMODE_WARP) DoCommand(pane, WM_COMMAND, CMD_EditCancel, 0);
   r->WindowState &= ~WST_CLOSEREFUSED;
   for (HWND other : ListImageWindows()) {
     ImageRecord *o = WindowRecord(other);
@@ -555,6 +556,8 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   const UINT press = message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message;
   // Ctrl+Shift belongs to the punch point, whatever the tool.
   if (PunchKeyMouseHook(pane, message, wParam, lParam)) return 0;
+  // The warp tool takes the pane while it is up, whichever tool is chosen.
+  if (ThreadOptions().words[OB_SUBMODE] == SUBMODE_WARP) return WarpToolHook(pane, message, wParam, lParam);
   switch (CurrentTool()) {
     case CMD_ToolsMover: MoverMessage(pane, r, press, wParam, lParam); return 0;
     case CMD_ToolsZoom: ZoomToolMessage(pane, r, press, wParam, lParam); return 0;
@@ -580,6 +583,10 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void ToolNotify(HWND pane, UINT code) {
   if (!WindowRecord(pane)) return;
+  if (ThreadOptions().words[OB_SUBMODE] == SUBMODE_WARP) {
+    WarpToolHook(pane, code, 0, 0);
+    return;
+  }
   switch (CurrentTool()) {
     case CMD_ToolsBrush: BrushTrack(pane, code, 0, 0); break;
     case CMD_ToolsFills:
@@ -758,6 +765,8 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         if (CurrentTool() == PreviewAreaMode) {
           const PreviewTrackBlock block = {r, dc, ps.rcPaint, 0};
           TrackPreviewArea(pane, WM_PAINT, 0, &block);
+        } else if (ThreadOptions().words[OB_SUBMODE] == SUBMODE_WARP) {
+          WarpToolHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         } else if (CurrentTool() == ResizePickMode) {
           ResizeRotatePickHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         } else if (CurrentTool() == CMD_ToolsBrush) {
@@ -782,6 +791,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         return TRUE;
       }
       // Over the picture, the current tool's cursor for the keys held.
+      if (r && LOWORD(lParam) == HTCLIENT && WarpToolCursor()) return TRUE;
       if (r && LOWORD(lParam) == HTCLIENT && SetToolCursor(FillCursorTool(r, ThreadOptions().words[OB_TOOL])))
         return TRUE;
       break;

@@ -23,6 +23,7 @@
 #include "objects/objects.h"
 #include "paint/paint.h"
 #include "panels/panels.h"
+#include "geometry/geometry.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -433,6 +434,7 @@ int CmdEditApply(CommandCall &c) {
   switch (c.command) {
     case CMD_EditApplyTool:
       if (o.words[OB_SUBMODE] == SUBMODE_PASTEFRAME) return ApplyPasteFrame(c);
+      if (o.words[OB_SUBMODE] == SUBMODE_WARP) return ApplyWarpTool(c);
       // The fill tools apply through their overlay.
       if (o.words[OB_TOOL] == CMD_ToolsFills || o.words[OB_TOOL] == CMD_ToolsMagic) {
         FillToolMouse(c.pane, WM_COMMAND, CMD_EditApplyTool, 0);

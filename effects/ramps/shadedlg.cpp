@@ -128,7 +128,7 @@ INT_PTR CALLBACK ShadeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       d = (ShadeDialog *)lParam;
       Fill(dialog, *d);
-      DrawShadeLight(GetDlgItem(dialog, IDC_SHADE_PICTURE), d->mesh);
+      DrawWarpShadingPreview(&d->mesh, dialog);
       if (s_rect.right > s_rect.left) PlaceWindow(dialog, &s_rect);
       return TRUE;
     case WM_MOVE: GetWindowRect(dialog, &s_rect); break;
@@ -141,7 +141,7 @@ INT_PTR CALLBACK ShadeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
       }
       if (d->filling || !Changed(dialog, *d, id, code)) return FALSE;
-      DrawShadeLight(GetDlgItem(dialog, IDC_SHADE_PICTURE), d->mesh);
+      DrawWarpShadingPreview(&d->mesh, dialog);
       return TRUE;
     }
   }

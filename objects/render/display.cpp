@@ -123,8 +123,9 @@ void FreeRenderStrip(ImageRecord *r) {
   if (!r || s.image != r) return;
   const RECT rect = s.window;
   s = RenderStrip{};
-  // The grid and guides, drawn over the pixels the strip covered.
-  DrawGridAndGuides(r, &rect);
+  // The grid and guides that lie over the objects, drawn over the pixels the
+  // strip covered; those below them went into the strip.
+  XorGridAndGuides(r, &rect);
 }
 
 int ObjPaintLayer(ImageRecord *r, HDC dc, const RECT *paint, int antiAlias) {
@@ -152,6 +153,11 @@ int ObjPaintLayer(ImageRecord *r, HDC dc, const RECT *paint, int antiAlias) {
       return 0;
     }
     for (int i = 0; i < w; i++) row[i * 4 + 3] = 255;
+  }
+  if (IsGridBelowObjects(r)) {
+    PixelBuffer below{w, h, {}, 4, w * 4, strip.pixels.data()};
+    below.rect = {strip.window.left, strip.window.top, strip.window.right, strip.window.bottom};
+    PaintGridAndGuides(&below, r);
   }
 
   ObjRowTarget target{};

@@ -59,6 +59,12 @@ PathPoint NodeAt(ObjPoint p) { return PathPointAt(p.x, p.y, p.x, p.y, p.x, p.y);
 
 ObjPoint ToDoc(const ImageRecord *r, POINT w) { return ObjWindowToDoc(r, w); }
 POINT ToWindow(const ImageRecord *r, int32_t x, int32_t y) { return ObjDocToWindow(r, x, y); }
+// A window point in document units moved to the grid and guides.
+ObjPoint SnappedDoc(ImageRecord *r, POINT w) {
+  ObjPoint p = ToDoc(r, w);
+  ObjSnapPoint(r, &p.x, &p.y);
+  return p;
+}
 
 POINT MousePoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
@@ -289,7 +295,8 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const POINT w = MousePoint(lParam);
-      const ObjPoint p = ToDoc(r, w);
+      // A Bezier node lands on the grid; a freehand point where it was pressed.
+      const ObjPoint p = bezier ? SnappedDoc(r, w) : ToDoc(r, w);
       SetCapture(pane);
       s_tool.pane = pane;
       s_tool.constrain = CtrlHeld(wParam);
@@ -303,7 +310,8 @@ LRESULT DrawToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, LP
         s_tool.buttonDown = 1;
         return 1;
       }
-      if (NearFirst(r, w)) {
+      // A Bezier press closes when its snapped point is on the first node.
+      if (NearFirst(r, bezier ? ToWindow(r, p.x, p.y) : w)) {
         if (bezier) {
           s_tool.closing = 1;
           s_tool.buttonDown = 1;
@@ -422,7 +430,7 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if (s_tool.buttonDown) return 1;
-      const ObjPoint p = ToDoc(r, MousePoint(lParam));
+      const ObjPoint p = SnappedDoc(r, MousePoint(lParam));
       if (!ObjGrowDrawBuffer(&g_objState, 3)) return 1;
       SetCapture(pane);
       s_tool.pane = pane;
@@ -438,7 +446,7 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
     }
     case WM_MOUSEMOVE: {
       if (!s_tool.buttonDown || s_tool.pane != pane) return 1;
-      const ObjPoint p = ToDoc(r, MousePoint(lParam));
+      const ObjPoint p = SnappedDoc(r, MousePoint(lParam));
       const int constrain = CtrlHeld(wParam);
       const ToolState::ShapeKeys keys = ShapeKeysOf(r, wParam);
       if (constrain == s_tool.constrain && keys.proportion == s_tool.shape.proportion && p.x == Points()[1].x &&
@@ -456,7 +464,7 @@ LRESULT ShapeToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam, L
     }
     case WM_LBUTTONUP: {
       if (!s_tool.buttonDown || s_tool.pane != pane) return 1;
-      const ObjPoint p = ToDoc(r, MousePoint(lParam));
+      const ObjPoint p = SnappedDoc(r, MousePoint(lParam));
       XorSurface s(r);
       ShapeFeedback(r, s.dc);
       s_tool.constrain = CtrlHeld(wParam), s_tool.shape = ShapeKeysOf(r, wParam);

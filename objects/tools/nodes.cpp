@@ -503,8 +503,13 @@ int NodeHitTest(ImageRecord *r, POINT w) {
       NodesDeselectAll();
       s_selection.paths[e].points[i].flags |= PP_CURRENT;
       s_node.currentCount = 1, s_node.currentEntry = e, s_node.currentIndex = i;
-      // Grid snapping is not built: the node stays where it is.
-      s_node.moved = 0;
+      // The node goes to the grid with its controls; a click alone then
+      // commits the snapped place.
+      PathPoint &node = s_selection.paths[e].points[i];
+      int32_t x = node.x, y = node.y;
+      ObjSnapPoint(r, &x, &y);
+      s_node.moved = x != node.x || y != node.y;
+      if (s_node.moved) NodeMoveHandle(&node, NODEDRAG_NODE, x - node.x, y - node.y);
       Repaint(r);
       return NODEDRAG_NODE;
     }

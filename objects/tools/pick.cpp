@@ -122,6 +122,17 @@ void DragDelta(int32_t *dx, int32_t *dy) {
   }
 }
 
+// A move takes the frame's top-left corner to the grid and guides: the
+// pointer counts as moved by as much more.
+void SnapMove(ImageRecord *r) {
+  if (g_selFrame.dragMode != OBJDRAG_MOVE) return;
+  const ObjPoint c = g_selFrame.corners[2];
+  int32_t x = c.x + s_pick.now.x - s_pick.press.x, y = c.y + s_pick.now.y - s_pick.press.y;
+  const int32_t keptX = x, keptY = y;
+  if (!ObjSnapPoint(r, &x, &y)) return;
+  s_pick.now.x += x - keptX, s_pick.now.y += y - keptY;
+}
+
 ObjFrame DraggedFrame() {
   int32_t dx, dy;
   DragDelta(&dx, &dy);
@@ -638,6 +649,7 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       ToggleDragFeedback(r);
       s_pick.nowWindow = w;
       s_pick.now = ObjWindowToDoc(r, w);
+      SnapMove(r);
       g_selFrame.constrain = ctrl;
       ShowDragFeedback(r);
       return 1;
@@ -647,6 +659,7 @@ LRESULT ObjPickToolMouse(HWND pane, ImageRecord *r, UINT message, WPARAM wParam,
       ToggleDragFeedback(r);
       s_pick.nowWindow = w;
       s_pick.now = ObjWindowToDoc(r, w);
+      SnapMove(r);
       g_selFrame.constrain = ctrl;
       s_pick.buttonDown = 0;
       ReleaseCapture();

@@ -1,6 +1,7 @@
 // Object points snapped to the image's grid and guides: the snap works in
-// image pixels, so the point goes there and back; an axis the grid does not
-// snap in its current units keeps the value it had.
+// image pixels, so the point goes there and back; an axis that did not snap
+// (a grid spacing of 0 in the current units never does) keeps the value it
+// had, which the way there and back would round.
 #include "core/display/view.h"
 #include "objects/objects.h"
 #include "panels/panels.h"
@@ -15,8 +16,7 @@ int ObjSnapPoint(ImageRecord *r, int32_t *x, int32_t *y) {
     ZoomPoint(r, &px, &py);
     *x = px, *y = py;
   }
-  const int axes = GridSnapAxes(r);
-  if (!(axes & 1)) *x = keptX;
-  if (!(axes & 2)) *y = keptY;
+  if (!(snapped & 1)) *x = keptX;
+  if (!(snapped & 2)) *y = keptY;
   return snapped ? 1 : 0;
 }

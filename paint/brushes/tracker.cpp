@@ -18,6 +18,7 @@
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
 #include "core/windows/imagewin.h"
+#include "panels/panels.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstdlib>
@@ -80,6 +81,13 @@ POINT ImagePoint(ImageRecord *r, LPARAM lParam) {
   POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)}, at = {};
   WindowToImagePoint(r, &p, &at);
   return at;
+}
+
+// An image point moved to the grid and guides (a line's ends).
+POINT Snapped(ImageRecord *r, POINT p) {
+  int32_t x = p.x, y = p.y;
+  SnapToGrid(r, &x, &y);
+  return {x, y};
 }
 
 // The brush's feedback at the pointer's pane point, while the pointer is
@@ -391,7 +399,7 @@ void Press(HWND pane, ImageRecord *r, WPARAM wParam, LPARAM lParam) {
   if (g_BrushLine) {
     g_BrushOptionsFlag |= BOF_LINE;
     if (!(g_BrushOptionsFlag & BOF_LINESTART)) {
-      g_brushTrack.lineStart = at;
+      g_brushTrack.lineStart = Snapped(r, at);
       g_brushTrack.lineFrom = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
       g_BrushOptionsFlag |= BOF_LINESTART;
     }
@@ -478,7 +486,7 @@ void Release(HWND pane, ImageRecord *r, LPARAM lParam) {
   }
   HideLine(pane);
   if ((g_BrushOptionsFlag & BOF_LINE) && s->paintProc) {
-    const POINT at = Constrained(ImagePoint(r, lParam));
+    const POINT at = Snapped(r, Constrained(ImagePoint(r, lParam)));
     g_brushTrack.lineFrom = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     s->density = 255;
     const int first = !(g_BrushOptionsFlag & BOF_LINEDRAWN);

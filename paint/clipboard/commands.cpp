@@ -26,6 +26,7 @@
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
+#include "geometry/geometry.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -457,6 +458,7 @@ int PaintCommand(CommandCall &call) {
     case CMD_WindowPunch: return CmdWindowPunch(call);
     case CMD_EditCancel: {
       if (ThreadOptions().words[OB_SUBMODE] == SUBMODE_PASTEFRAME) return CancelPasteFrame(call);
+      if (ThreadOptions().words[OB_SUBMODE] == SUBMODE_WARP) return CancelWarpTool(call);
       const int tool = ThreadOptions().words[OB_TOOL];
       if ((tool == CMD_ToolsFills || tool == CMD_ToolsMagic) && call.record)
         FillToolMouse(call.pane, WM_COMMAND, CMD_EditCancel, 0);

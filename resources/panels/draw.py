@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
-# Draws the panels' own icons: the New Image dialog's orientation pages.
-# Run from resources/panels/; writes 32x32 32-bit icons.
+# Draws the panels' own pictures: the New Image dialog's orientation pages
+# (32x32 32-bit icons) and the colour bar's arrow faces (18x18 bitmaps).
+# Run from resources/panels/.
+import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from buttonface import Face  # noqa: E402
 
 
 def write_icon(name, pixels, size=32):
@@ -40,3 +46,17 @@ def page(width, height):
 
 write_icon("landscape.ico", page(30, 20))
 write_icon("portrait.ico", page(20, 30))
+
+
+# The colour bar's arrows: a black triangle pointing left or right on the
+# button face.
+def arrow(name, left):
+    face = Face(18)
+    for i in range(5):
+        x = 6 + i if left else 11 - i
+        face.line(x, 9 - i, x, 8 + i, (0, 0, 0))
+    face.save(name)
+
+
+arrow("palbar_left.bmp", True)
+arrow("palbar_right.bmp", False)

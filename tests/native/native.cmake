@@ -1,5 +1,5 @@
 # native tests and fuzz targets of the portable modules
-foreach(module cmdline paths codecio pixels dither newimage toolbox toolbar)
+foreach(module cmdline paths codecio pixels dither newimage toolbox toolbar grid)
   native_test(${module}_test ${CMAKE_CURRENT_LIST_DIR}/${module}_test.cpp)
 endforeach()
 # Each reader has a test and a fuzz target; the saved corpus is
@@ -69,6 +69,8 @@ native_test(bitmaprender_test ${CMAKE_CURRENT_LIST_DIR}/bitmaprender_test.cpp)
 native_test(punch_test ${CMAKE_CURRENT_LIST_DIR}/punch_test.cpp)
 # Resize and rotate's arithmetic.
 native_test(resizecalc_test ${CMAKE_CURRENT_LIST_DIR}/resizecalc_test.cpp)
+# The warp tool's mesh arithmetic: hits, selection, drags, frame and growth.
+native_test(meshedit_test ${CMAKE_CURRENT_LIST_DIR}/meshedit_test.cpp)
 native_test(bitmaprows_test ${CMAKE_CURRENT_LIST_DIR}/bitmaprows_test.cpp)
 # The banding rule, band rows and the lasso's soft edge.
 native_test(bands_test ${CMAKE_CURRENT_LIST_DIR}/bands_test.cpp)
@@ -82,7 +84,11 @@ native_test(swatch_test ${CMAKE_CURRENT_LIST_DIR}/swatch_test.cpp)
 native_test(objmodel_test ${CMAKE_CURRENT_LIST_DIR}/objmodel_test.cpp)
 # The queue language: its test and fuzz target.
 native_test(queue_test ${CMAKE_CURRENT_LIST_DIR}/queue_test.cpp)
+# The printed page's arithmetic.
+native_test(printlayout_test ${CMAKE_CURRENT_LIST_DIR}/printlayout_test.cpp)
 fuzz_target(queue_fuzz ${CMAKE_CURRENT_LIST_DIR}/queue_fuzz.cpp tests/corpus/queue)
+# The Queue Edit dialog's text: lines, spans, search and replace.
+native_test(queueedit_test ${CMAKE_CURRENT_LIST_DIR}/queueedit_test.cpp)
 
 # The densitometer's sampling kernels.
 native_test(sample_test ${CMAKE_CURRENT_LIST_DIR}/sample_test.cpp)
@@ -153,3 +159,7 @@ fuzz_target(glyph_fuzz ${CMAKE_CURRENT_LIST_DIR}/glyph_fuzz.cpp tests/corpus/gly
 # fuzz target.
 native_test(aiparse_test ${CMAKE_CURRENT_LIST_DIR}/aiparse_test.cpp)
 fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus/aiparse)
+
+# The warp's splines, passes, shading and mesh files (.MSH).
+native_test(warp_test ${CMAKE_CURRENT_LIST_DIR}/warp_test.cpp)
+fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corpus/warpmesh)
