@@ -193,16 +193,8 @@ void PickColorBarPatch(HWND strip, int x) {
   const ColorSwatch *palette = g_currentPalette[0];
   if (!palette) return;
   const ColorSwatch picked = palette[ColorBarPatchAt(s_first, x, c.bottom > 0 ? c.bottom : PATCH)];
-  OptionBlock &o = ThreadOptions();
-  // Ctrl wins over Alt: both held pick the canvas colour.
-  int command = CMD_ColorPrimary;
-  if (GetKeyState(VK_CONTROL) < 0)
-    command = CMD_ColorCanvas, o.canvas = picked;
-  else if (GetKeyState(VK_MENU) < 0)
-    command = CMD_ColorSecondary, o.secondary = picked;
-  else
-    o.primary = picked;
-  SendMessageA(g_frame, WM_COMMAND, MAKEWPARAM(command, COLORWELL_SET), 0);
+  // The keys as they were at the click choose the well.
+  PutPickedColor(picked, GetKeyState);
 }
 
 int CmdShowColorBar(CommandCall &c) {

@@ -118,17 +118,22 @@ int EyedropperPick(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
   ColorSwatch picked = {};
   DensitometerParams params = CurrentDensitometerParams();
   if (!SampleImageColor(r, &params, &picked, &p)) return 0;
+  // The keyboard as it is now chooses the well.
+  PutPickedColor(picked, GetAsyncKeyState);
+  return 0;
+}
+
+void PutPickedColor(const ColorSwatch &picked, SHORT(WINAPI *keyState)(int)) {
   OptionBlock &o = ThreadOptions();
-  // The keyboard as it is now chooses the well; Ctrl wins over Alt.
+  // Ctrl wins over Alt: both held pick the canvas colour.
   int command = CMD_ColorPrimary;
-  if (GetAsyncKeyState(VK_CONTROL) < 0)
+  if (keyState(VK_CONTROL) < 0)
     command = CMD_ColorCanvas, o.canvas = picked;
-  else if (GetAsyncKeyState(VK_MENU) < 0)
+  else if (keyState(VK_MENU) < 0)
     command = CMD_ColorSecondary, o.secondary = picked;
   else
     o.primary = picked;
   SendMessageA(g_frame, WM_COMMAND, MAKEWPARAM(command, COLORWELL_SET), 0);
-  return 0;
 }
 
 int CmdToolsEyedropper(CommandCall &c) {

@@ -136,6 +136,9 @@ void UpdateToolboxMaskButtons(struct ImageRecord *record);
 void UpdateLassoBox(struct ImageRecord *record);
 void UpdateToolbarStates(struct ImageRecord *record);
 void UpdateToolboxColorWells();
+// Makes a picked colour the primary, or with Ctrl the canvas, with Alt the
+// secondary colour, reading the keys through keyState.
+void PutPickedColor(const ColorSwatch &picked, SHORT(WINAPI *keyState)(int));
 void ShowAboutBox(HWND frame);
 void OpenPreferences(HWND window, int command);
 // The second action (right click) of a toolbox button.

@@ -75,16 +75,18 @@ void ShowEnabling(HWND dlg) {
   Enable(dlg, IDC_PAGE_RAWCMYK, s_image && s_image->PixelBytes == 5);
 }
 
+// The check boxes of the page-setup flags.
+const struct {
+  int id;
+  int32_t flag;
+} s_flagBoxes[] = {
+    {IDC_PAGE_HCENTER, PAGE_CENTERX}, {IDC_PAGE_VCENTER, PAGE_CENTERY},     {IDC_PAGE_CROPMARKS, PAGE_CROPMARKS},
+    {IDC_PAGE_CAPTION, PAGE_CAPTION}, {IDC_PAGE_GRAYSCALE, PAGE_GRAYSCALE}, {IDC_PAGE_BORDER, PAGE_BORDER},
+    {IDC_PAGE_FITPAGE, PAGE_FITPAGE}, {IDC_PAGE_NATURAL, PAGE_NATURAL},     {IDC_PAGE_RAWCMYK, PAGE_RAWCMYK}};
+
 void ShowFlags(HWND dlg) {
   const int32_t f = s_page.flags;
-  const struct {
-    int id;
-    int32_t flag;
-  } boxes[] = {
-      {IDC_PAGE_HCENTER, PAGE_CENTERX}, {IDC_PAGE_VCENTER, PAGE_CENTERY},     {IDC_PAGE_CROPMARKS, PAGE_CROPMARKS},
-      {IDC_PAGE_CAPTION, PAGE_CAPTION}, {IDC_PAGE_GRAYSCALE, PAGE_GRAYSCALE}, {IDC_PAGE_BORDER, PAGE_BORDER},
-      {IDC_PAGE_FITPAGE, PAGE_FITPAGE}, {IDC_PAGE_NATURAL, PAGE_NATURAL},     {IDC_PAGE_RAWCMYK, PAGE_RAWCMYK}};
-  for (const auto &b : boxes) Check(dlg, b.id, (f & b.flag) != 0);
+  for (const auto &b : s_flagBoxes) Check(dlg, b.id, (f & b.flag) != 0);
   ShowEnabling(dlg);
 }
 
@@ -137,14 +139,7 @@ void ChooseCaptionFont(HWND dlg) {
 }
 
 void FlagClicked(HWND dlg, int id) {
-  static const struct {
-    int id;
-    int32_t flag;
-  } boxes[] = {
-      {IDC_PAGE_HCENTER, PAGE_CENTERX}, {IDC_PAGE_VCENTER, PAGE_CENTERY},     {IDC_PAGE_CROPMARKS, PAGE_CROPMARKS},
-      {IDC_PAGE_CAPTION, PAGE_CAPTION}, {IDC_PAGE_GRAYSCALE, PAGE_GRAYSCALE}, {IDC_PAGE_BORDER, PAGE_BORDER},
-      {IDC_PAGE_FITPAGE, PAGE_FITPAGE}, {IDC_PAGE_NATURAL, PAGE_NATURAL},     {IDC_PAGE_RAWCMYK, PAGE_RAWCMYK}};
-  for (const auto &b : boxes) {
+  for (const auto &b : s_flagBoxes) {
     if (b.id != id) continue;
     if (Checked(dlg, id))
       s_page.flags |= b.flag;
