@@ -2,6 +2,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   geometry/colortables.cpp
   geometry/resample.cpp
   geometry/resizecalc.cpp
+  geometry/trace/fitcurve.cpp
   geometry/warp/grid.cpp
   geometry/warp/meshedit.cpp
   geometry/warp/meshfile.cpp
