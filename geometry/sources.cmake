@@ -3,6 +3,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   geometry/resample.cpp
   geometry/resizecalc.cpp
   geometry/trace/fitcurve.cpp
+  geometry/trace/tracecore.cpp
   geometry/warp/grid.cpp
   geometry/warp/meshedit.cpp
   geometry/warp/meshfile.cpp

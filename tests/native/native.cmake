@@ -166,3 +166,7 @@ fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corp
 # Bezier curve fitting: its edge cases, a circle beside a recursive
 # reference, random runs and a long run on a small stack.
 native_test(fitcurve_test ${CMAKE_CURRENT_LIST_DIR}/fitcurve_test.cpp)
+# The tracer's stages: channel methods, runs, boundaries, lines, corners and
+# Bezier nodes; its fuzz target of random small masks.
+native_test(trace_test ${CMAKE_CURRENT_LIST_DIR}/trace_test.cpp)
+fuzz_target(trace_fuzz ${CMAKE_CURRENT_LIST_DIR}/trace_fuzz.cpp tests/corpus/trace)
