@@ -419,3 +419,26 @@ int TraceFitBeziers(TraceSettings *t, const TraceHooks *hooks) {
   }
   return ZE_OK;
 }
+
+int TraceRegions(TraceSettings *t, const TraceArea &area, const TraceHooks *hooks, TraceLassoMaker make, void *context,
+                 int *outer) {
+  *outer = 0;
+  for (;;) {
+    if (hooks && hooks->cancelled && hooks->cancelled(hooks->context)) return ZE_CANCELLED;
+    int rc = TraceFollowContours(t, area, hooks);
+    if (rc == TRACE_NOREGION) return ZE_OK;
+    if (rc != ZE_OK) return rc;
+    if (t->flags & TRACE_SINGLEPIXEL) continue;
+    const bool bezier = t->curve == TRACE_BEZIER;
+    if (hooks && hooks->status) hooks->status(hooks->context, bezier ? TRACESTATUS_BEZIER : TRACESTATUS_LINES, 0);
+    if (bezier) {
+      rc = TraceFitBeziers(t, hooks);
+    } else {
+      TraceBuildLines(t);
+    }
+    if (rc == ZE_OK) rc = make(t, context);
+    t->nodeCount = 0;
+    if (rc < 0) return rc;
+    if (rc > 0 && !(t->flags & TRACE_INNER)) ++*outer;
+  }
+}

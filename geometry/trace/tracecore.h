@@ -24,7 +24,8 @@ struct TraceArea {
 
 // What the long stages ask of their caller: whether Esc was pressed, and a
 // status to show (TRACESTATUS_START, or TRACESTATUS_POINTS with the count).
-enum : int { TRACESTATUS_START = 1, TRACESTATUS_POINTS = 2 };
+// TRACESTATUS_LINES and TRACESTATUS_BEZIER as a boundary is reduced.
+enum : int { TRACESTATUS_START = 1, TRACESTATUS_POINTS = 2, TRACESTATUS_LINES = 3, TRACESTATUS_BEZIER = 4 };
 struct TraceHooks {
   int (*cancelled)(void *context);
   void (*status)(void *context, int what, int value);
@@ -68,3 +69,14 @@ int TraceFitBeziers(TraceSettings *t, const TraceHooks *hooks);
 // The corner test at vertex c between p and n, with the vertex ring for the
 // segment sums: vertices (x, y pairs), count of them, c's index.
 bool TraceIsCorner(const int32_t *vertices, int32_t count, int32_t c, double angleRadians, int32_t segments);
+
+// Makes one lasso from a reduced boundary: the vertices in t->points (Line)
+// or the nodes in t->nodes (Bezier). 1 when a lasso was made, 0 when the
+// boundary was too short for one, or a failure code.
+typedef int (*TraceLassoMaker)(TraceSettings *t, void *context);
+// Every region left in the runs, boundary by boundary (lone pixels have
+// none): reduced by the settings' curve and handed to make. *outer counts
+// the outer boundaries that became lassos. ZE_OK once no region is left
+// (the normal end), else the first failure: ZE_CANCELLED, ZE_NOMEM or make's.
+int TraceRegions(TraceSettings *t, const TraceArea &area, const TraceHooks *hooks, TraceLassoMaker make, void *context,
+                 int *outer);

@@ -297,6 +297,54 @@ TEST(Trace, DiscFitsWithinTheBoundWithFewNodes) {
   for (const auto &p : pixels) EXPECT_LE(nearest(p.first, p.second, curve), 2.5);
 }
 
+struct Made {
+  int lassos = 0, vertices = 0, failAt = -1;
+};
+int MakeLasso(TraceSettings *t, void *context) {
+  Made &m = *(Made *)context;
+  if (m.lassos == m.failAt) return ZE_NOMEM;
+  const int count = t->curve == TRACE_BEZIER ? t->nodeCount : t->pointCount - 1;
+  if (count < 2) return 0;
+  m.lassos++, m.vertices += count;
+  return 1;
+}
+
+TEST(Trace, RegionsEndInSuccess) {
+  // A ring, a lone pixel and a merged pair: one outer lasso counted, two
+  // made; the end of the regions is success and a maker's failure stops it.
+  TraceMask m = Rect(40, 40, 5, 5, 24, 24);
+  for (int y = 10; y <= 19; y++)
+    for (int x = 10; x <= 19; x++) m.in[(size_t)y * 40 + x] = 0;
+  m.in[(size_t)30 * 40 + 30] = 1;
+  m.in[(size_t)35 * 40 + 30] = m.in[(size_t)35 * 40 + 31] = 1;
+  for (int32_t curve : {TRACE_LINE, TRACE_BEZIER})
+    for (int failAt : {-1, 1}) {
+      TraceSettings t{};
+      t.method = TRACE_ALPHA, t.low = 127, t.high = 255, t.curve = curve, t.tolerance = 4, t.inflectionAngle = 45;
+      t.flags = TRACE_MERGEPOINTS;
+      ASSERT_EQ(TraceAllocRuns(&t, 40), ZE_OK);
+      std::vector<uint8_t> row(40 * 4, 0);
+      for (int y = 0; y < 40; y++) {
+        for (int x = 0; x < 40; x++) row[x * 4 + 3] = m.At(x, y) ? 255 : 0;
+        ASSERT_EQ(TraceScanRow(&t, y, row.data(), 0, 40, 4, 0, nullptr, 0), ZE_OK);
+      }
+      Made made;
+      made.failAt = failAt;
+      int outer = -1;
+      const int rc = TraceRegions(&t, {0, 0, 39, 39}, nullptr, MakeLasso, &made, &outer);
+      if (failAt < 0) {
+        EXPECT_EQ(rc, ZE_OK);
+        EXPECT_EQ(made.lassos, 2);
+        EXPECT_EQ(outer, 1);
+        if (curve == TRACE_LINE) EXPECT_EQ(made.vertices, 8);
+      } else {
+        EXPECT_EQ(rc, ZE_NOMEM);
+        EXPECT_EQ(made.lassos, 1);
+      }
+      TraceFreeWork(&t, 40);
+    }
+}
+
 TEST(Trace, RandomMasksCloseAndCountTheirRegions) {
   std::mt19937 rng(7);
   for (int round = 0; round < 400; round++) {
