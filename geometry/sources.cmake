@@ -19,6 +19,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   geometry/resamplebuffer.cpp
   geometry/resizedlg.cpp
   geometry/resizerotate.cpp
+  geometry/trace/tracedlg.cpp
+  geometry/trace/tracetask.cpp
   geometry/warp/meshops.cpp
   geometry/warp/shadepreview.cpp
   geometry/warp/warpcmds.cpp

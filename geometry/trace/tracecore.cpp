@@ -135,6 +135,11 @@ int ValueOf(int32_t method, int cmyk, const uint8_t *p, int bytesPerPixel) {
 
 int TraceChannelValue(int32_t method, int cmyk, const uint8_t *pixel) { return ValueOf(method, cmyk, pixel, 4); }
 
+bool TraceBoxValid(const int32_t *w, int32_t width, int32_t height) {
+  return w[0] >= 0 && w[1] >= 0 && w[0] < width && w[1] < height && w[2] >= 1 && w[3] >= 1 && w[2] < width &&
+         w[3] < height && w[2] > w[0] && w[3] > w[1];
+}
+
 bool TraceInRange(int value, int32_t low, int32_t high) {
   if (low <= high) return value >= low && value <= high;
   return value >= 0 && (value >= low || value <= high);

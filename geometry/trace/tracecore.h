@@ -32,6 +32,10 @@ struct TraceHooks {
   void *context;
 };
 
+// A box (left, top, right, bottom) lies on an image of width x height and
+// holds more than one pixel each way.
+bool TraceBoxValid(const int32_t *box, int32_t width, int32_t height);
+
 // The channel value of one pixel (bytes B, G, R, X: blue, green, red and
 // alpha for RGB; for CMYK the first three bytes hold yellow, magenta, cyan
 // and X black) for a method TRACE_MAX .. TRACE_ALPHA; -1 is never inside

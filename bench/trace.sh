@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Trace to lassos beside potrace on a 4000 x 4000 bitmap of thresholded
+# smooth noise (some 10^4 regions): our stages natively, lines and Bezier
+# curves, and potrace's default Bezier tracing into SVG, each a whole
+# process reading the bitmap (best of $RUNS, default 3) with its peak memory.
+#   bench/trace.sh BUILD     (./zadiri bench trace)
+set -euo pipefail
+B=${1:?usage: trace.sh BUILD}
+BENCH=trace RUNS=${RUNS:-3} ROW_WIDTH=36
+. "$(dirname "$0")/lib/frame.sh"
+ours=$B/native-bench/tracebench
+bench_built "$ours"
+if ! command -v potrace >/dev/null; then
+  echo "$BENCH: installing potrace"
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq || true
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends potrace >/dev/null
+fi
+bench_tools potrace
+bench_scratch
+
+"$ours" make 4000 4000 6 1 "$tmp/noise.pbm"
+echo "   noise.pbm, 4000 x 4000: $("$ours" LINE "$tmp/noise.pbm" | head -1)"
+read -r tl ml < <(measure "'$ours' LINE '$tmp/noise.pbm'")
+read -r tb mb < <(measure "'$ours' BEZIER '$tmp/noise.pbm'")
+read -r tp mp < <(measure "potrace -b svg '$tmp/noise.pbm' -o '$tmp/noise.svg'")
+row "ours, lines" "$tl" "$ml"
+row "ours, Bezier (tolerance 4)" "$tb" "$mb"
+row "potrace -b svg" "$tp" "$mp"
+printf "   potrace / ours (Bezier) %.2f (above 1: ours faster)\n" "$(echo "$tp / $tb" | bc -l)"
