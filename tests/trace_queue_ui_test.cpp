@@ -263,4 +263,46 @@ TEST(TraceQueue, RegionsBecomeLassos) {
   }
 }
 
+// After a trace Apply Tool colours the traced regions: the ring (its hole
+// left alone) and a square beside it; the rest of the picture keeps its
+// bytes, with one pixel of leeway along each edge. One undo takes every
+// traced lasso away again.
+TEST(TraceQueue, ApplyColoursTheTracedRegionsAndUndoRemovesTheLassos) {
+  const std::string &dir = Folder();
+  ASSERT_FALSE(dir.empty());
+  const std::string colour = "CALCULATE:NORMAL\r\nCOLOR:PRIMARY RGB=250,20,120\r\nAPPLY:COLOR\r\n";
+  const std::string lines =
+      "FILE:OPEN FILENAME=ring.tga\r\nIMAGE:TRACE METHOD=MAX RANGE=127,255 CURVE=LINE TRACE=YES\r\n" + colour +
+      "TOOLS:PICK\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=applied.tga\r\nFILE:CLOSE\r\n";
+  EXPECT_EQ(Play(dir, "apply", lines), "");
+  const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(dir, "applied.tga")));
+  ASSERT_EQ(got.w, 64);
+  ASSERT_EQ(got.h, 64);
+  const Picture &ring = Find("ring");
+  auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < 64 && y < 64 && ring.rgb(x, y) != 0; };
+  int coloured = 0, kept = 0;
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      bool edge = false;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) edge = edge || in(x + dx, y + dy) != in(x, y);
+      if (edge) continue;
+      const unsigned want = in(x, y) ? 0xFA1478 : ring.rgb(x, y);
+      const unsigned have =
+          (unsigned)got.at(x, y, 0) << 16 | (unsigned)got.at(x, y, 1) << 8 | (unsigned)got.at(x, y, 2);
+      EXPECT_EQ(have, want) << x << "," << y;
+      (in(x, y) ? coloured : kept)++;
+    }
+  EXPECT_GT(coloured, 800);
+  EXPECT_GT(kept, 2000);
+
+  // Traced, undone once, then saved: no lasso is left to save.
+  const std::string undone = ui::JoinPath(dir, "undone.zao");
+  DeleteFileA(undone.c_str());
+  Play(dir, "undo",
+       "FILE:OPEN FILENAME=two.tga\r\nIMAGE:TRACE METHOD=MAX RANGE=127,255 CURVE=LINE AREA=FULL TRACE=YES\r\n"
+       "EDIT:UNDO\r\nLASSO:SAVE FILENAME=undone.zao\r\nFILE:CLOSE\r\n");
+  EXPECT_TRUE(Lassos(dir, "undone").empty());
+}
+
 }  // namespace

@@ -162,16 +162,21 @@ void TraceFreeWork(TraceSettings *t, int32_t height) {
   t->pointCount = t->pointBlocks = t->nodeCount = t->nodeBlocks = 0;
 }
 
-int TraceScanRow(TraceSettings *t, int32_t y, const uint8_t *pixels, int32_t x0, int32_t count, int bytesPerPixel,
-                 int cmyk, const uint8_t *mask, int32_t maskX0) {
-  TraceRunRow &row = t->runs[y];
+namespace {
+
+// The runs of a row whose values value(pixel) lie inside (a table of the
+// values -1..255), with the mask's bits when given: one loop per kind of
+// channel, so that the pixel loop calls through no pointer.
+template <class Value>
+int ScanRuns(TraceRunRow &row, const uint8_t *pixels, int32_t x0, int32_t count, int bytesPerPixel, const bool *inside,
+             const uint8_t *mask, int32_t maskX0, Value value) {
   int32_t start = -1;
   for (int32_t i = 0; i <= count; i++) {
     bool in = false;
     if (i < count) {
-      const int32_t x = x0 + i;
-      in = TraceInRange(ValueOf(t->method, cmyk, pixels + (size_t)i * bytesPerPixel, bytesPerPixel), t->low, t->high);
-      if (in && mask) in = (mask[(x - maskX0) >> 3] >> (7 - ((x - maskX0) & 7))) & 1;
+      in = inside[value(pixels + (size_t)i * bytesPerPixel) + 1];
+      const int32_t m = x0 + i - maskX0;
+      if (in && mask) in = (mask[m >> 3] >> (7 - (m & 7))) & 1;
     }
     if (in && start < 0) start = x0 + i;
     if (!in && start >= 0) {
@@ -180,6 +185,26 @@ int TraceScanRow(TraceSettings *t, int32_t y, const uint8_t *pixels, int32_t x0,
     }
   }
   return ZE_OK;
+}
+
+}  // namespace
+
+int TraceScanRow(TraceSettings *t, int32_t y, const uint8_t *pixels, int32_t x0, int32_t count, int bytesPerPixel,
+                 int cmyk, const uint8_t *mask, int32_t maskX0) {
+  bool inside[257];
+  for (int v = -1; v <= 255; v++) inside[v + 1] = TraceInRange(v, t->low, t->high);
+  TraceRunRow &row = t->runs[y];
+  const int32_t method = t->method;
+  const int bpp = bytesPerPixel;
+  auto scan = [&](auto value) { return ScanRuns(row, pixels, x0, count, bpp, inside, mask, maskX0, value); };
+  // The common channels read one byte; the rest go through ValueOf.
+  if (method == TRACE_ALPHA && bpp >= 4) return scan([bpp](const uint8_t *p) { return (int)p[bpp - 1]; });
+  if (method == TRACE_MAX) return scan([](const uint8_t *p) { return (int)std::max({p[0], p[1], p[2]}); });
+  if (!cmyk && method >= TRACE_RED && method <= TRACE_BLUE) {
+    const int byte = TRACE_BLUE - method;  // red is the third byte, blue the first
+    return scan([byte](const uint8_t *p) { return (int)p[byte]; });
+  }
+  return scan([method, cmyk, bpp](const uint8_t *p) { return ValueOf(method, cmyk, p, bpp); });
 }
 
 int TraceFollowContours(TraceSettings *t, const TraceArea &area, const TraceHooks *hooks) {

@@ -66,6 +66,27 @@ TEST(Trace, ChannelMethods) {
   }
 }
 
+TEST(Trace, ScannedRunsFollowTheChannelValues) {
+  std::mt19937 rng(3);
+  std::vector<uint8_t> row(300 * 4);
+  for (auto &b : row) b = (uint8_t)rng();
+  for (int cmyk : {0, 1})
+    for (int32_t method = TRACE_MAX; method <= TRACE_ALPHA; method++)
+      for (auto range : {std::pair<int, int>{60, 190}, std::pair<int, int>{200, 40}}) {
+        TraceSettings t{};
+        t.method = method, t.low = range.first, t.high = range.second;
+        ASSERT_EQ(TraceAllocRuns(&t, 1), ZE_OK);
+        ASSERT_EQ(TraceScanRow(&t, 0, row.data(), 10, 300, 4, cmyk, nullptr, 0), ZE_OK);
+        std::vector<uint8_t> got(300, 0), want(300, 0);
+        for (int i = 0; i < t.runs[0].count; i++)
+          for (int x = t.runs[0].runs[i].first; x <= t.runs[0].runs[i].last; x++) got[x - 10] = 1;
+        for (int i = 0; i < 300; i++)
+          want[i] = TraceInRange(TraceChannelValue(method, cmyk, &row[i * 4]), t.low, t.high);
+        EXPECT_EQ(got, want) << method << " cmyk " << cmyk;
+        TraceFreeWork(&t, 1);
+      }
+}
+
 TEST(Trace, Ranges) {
   struct Case {
     int value, low, high;
