@@ -86,32 +86,15 @@ const std::string &Folder() {
   return dir;
 }
 
-// Plays the queue (its log <name>.log) and waits for it to end; the log after
-// its first line, and any box left up.
 std::string Play(const std::string &dir, const std::string &name, const std::string &lines) {
-  const std::string log = ui::JoinPath(dir, name + ".log");
-  DeleteFileA(log.c_str());
-  CreateDirectoryA(ui::JoinPath(dir, "QUEUES").c_str(), nullptr);
-  if (!WriteAll(ui::JoinPath(ui::JoinPath(dir, "QUEUES"), name + ".QUE"),
-                "[LOG] FILENAME=\"" + name + ".log\"\r\n" + lines))
-    return "(no queue)";
-  program::Running r = program::StartIn(dir, name + ".QUE");
-  if (!r.frame) return "(no start)";
-  const bool ended =
-      ui::WaitUntil([&] { return ui::FileExists(log); }, 2 * ui::kWait) && program::WaitQueueEnd(r.frame);
-  HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
-  const std::string left = box ? " box: " + ui::ReadMessageBox(box).text : "";
-  program::ExitDiscarding(r);
-  std::string got = ReadAll(log);
-  for (size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);
-  const size_t first = got.find('\n');
-  return (ended ? "" : "(not ended)") + (first == std::string::npos ? "" : got.substr(first + 1)) + left;
+  return program::PlayQueueWithLog(dir, name, lines);
 }
 
-// One traced picture: its lassos saved to <out>.zao.
+// One traced picture: its lassos saved to <out>.zao. Tracing waits for a
+// lasso tool, as the menu item does.
 std::string Trace(const std::string &picture, const std::string &words, const std::string &out) {
-  return "FILE:OPEN FILENAME=" + picture + ".tga\r\nIMAGE:TRACE " + words + " TRACE=YES\r\nLASSO:SAVE FILENAME=" + out +
-         ".zao\r\nFILE:CLOSE\r\n";
+  return "FILE:OPEN FILENAME=" + picture + ".tga\r\nTOOLS:PICK\r\nIMAGE:TRACE " + words +
+         " TRACE=YES\r\nLASSO:SAVE FILENAME=" + out + ".zao\r\nFILE:CLOSE\r\n";
 }
 
 // A saved path's point in pixels of the picture (x, and y from the top).
@@ -272,8 +255,8 @@ TEST(TraceQueue, ApplyColoursTheTracedRegionsAndUndoRemovesTheLassos) {
   ASSERT_FALSE(dir.empty());
   const std::string colour = "CALCULATE:NORMAL\r\nCOLOR:PRIMARY RGB=250,20,120\r\nAPPLY:COLOR\r\n";
   const std::string lines =
-      "FILE:OPEN FILENAME=ring.tga\r\nIMAGE:TRACE METHOD=MAX RANGE=127,255 CURVE=LINE TRACE=YES\r\n" + colour +
-      "TOOLS:PICK\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=applied.tga\r\nFILE:CLOSE\r\n";
+      "FILE:OPEN FILENAME=ring.tga\r\nTOOLS:PICK\r\nIMAGE:TRACE METHOD=MAX RANGE=127,255 CURVE=LINE TRACE=YES\r\n" +
+      colour + "TOOLS:PICK\r\nEDIT:APPLY-TOOL\r\nFILE:SAVE-AS FILENAME=applied.tga\r\nFILE:CLOSE\r\n";
   EXPECT_EQ(Play(dir, "apply", lines), "");
   const libfiles::Rgb got = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(dir, "applied.tga")));
   ASSERT_EQ(got.w, 64);
@@ -300,7 +283,8 @@ TEST(TraceQueue, ApplyColoursTheTracedRegionsAndUndoRemovesTheLassos) {
   const std::string undone = ui::JoinPath(dir, "undone.zao");
   DeleteFileA(undone.c_str());
   Play(dir, "undo",
-       "FILE:OPEN FILENAME=two.tga\r\nIMAGE:TRACE METHOD=MAX RANGE=127,255 CURVE=LINE AREA=FULL TRACE=YES\r\n"
+       "FILE:OPEN FILENAME=two.tga\r\nTOOLS:PICK\r\nIMAGE:TRACE METHOD=MAX RANGE=127,255 CURVE=LINE AREA=FULL "
+       "TRACE=YES\r\n"
        "EDIT:UNDO\r\nLASSO:SAVE FILENAME=undone.zao\r\nFILE:CLOSE\r\n");
   EXPECT_TRUE(Lassos(dir, "undone").empty());
 }

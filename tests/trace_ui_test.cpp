@@ -65,6 +65,8 @@ TEST(TraceDialog, PicksAnAreaAndStartsTheTrace) {
   program::Running app = program::StartOnFile(dir, "two.tga");
   ASSERT_TRUE(app.pane);
   ASSERT_TRUE(program::WaitPictureFree(app));
+  // Tracing waits for a lasso tool.
+  ASSERT_TRUE(ui::PostCommand(app.frame, CMD_ToolsPick));
   auto open = [&] { return program::CommandOpensDialog(app, CMD_ImageTrace, "Trace Options"); };
   auto saveLassos = [&](const std::string &name) {
     const std::string path = ui::JoinPath(dir, name);
