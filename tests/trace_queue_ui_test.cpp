@@ -148,14 +148,15 @@ bool Near(double a, double b, double tolerance = 1.0) { return std::fabs(a - b) 
 TEST(TraceQueue, RegionsBecomeLassos) {
   const std::string &dir = Folder();
   ASSERT_FALSE(dir.empty());
-  const std::string lines = Trace("rect", "METHOD=MAX RANGE=127,255 CURVE=LINE", "rect") +
-                            Trace("ring", "METHOD=MAX RANGE=127,255 CURVE=LINE", "ring") +
-                            Trace("bits", "METHOD=MAX RANGE=127,255 CURVE=LINE MERGEPTS=YES", "bits") +
-                            Trace("ramp", "METHOD=AVG RANGE=200,50 CURVE=LINE", "ramp") +
-                            Trace("hue", "METHOD=HUE RANGE=0,10 CURVE=LINE", "hue") +
-                            Trace("disc", "METHOD=MAX RANGE=127,255 CURVE=BEZIER TOLERANCE=4", "disc") +
-                            Trace("square", "METHOD=MAX RANGE=127,255 CURVE=BEZIER INFLSEGS=0", "square") +
-                            Trace("two", "METHOD=MAX RANGE=127,255 CURVE=LINE AREA=WINDOW WIN=30,30,63,63", "two");
+  const std::string lines =
+      Trace("rect", "METHOD=MAX RANGE=127,255 CURVE=LINE MERGEPTS=NO", "rect") +
+      Trace("ring", "METHOD=MAX RANGE=127,255 CURVE=LINE MERGEPTS=NO", "ring") +
+      Trace("bits", "METHOD=MAX RANGE=127,255 CURVE=LINE MERGEPTS=YES", "bits") +
+      Trace("ramp", "METHOD=AVG RANGE=200,50 CURVE=LINE MERGEPTS=NO", "ramp") +
+      Trace("hue", "METHOD=HUE RANGE=0,10 CURVE=LINE MERGEPTS=NO", "hue") +
+      Trace("disc", "METHOD=MAX RANGE=127,255 CURVE=BEZIER TOLERANCE=4 INFLSEGS=3 MERGEPTS=NO", "disc") +
+      Trace("square", "METHOD=MAX RANGE=127,255 CURVE=BEZIER INFLSEGS=0 MERGEPTS=NO", "square") +
+      Trace("two", "METHOD=MAX RANGE=127,255 CURVE=LINE MERGEPTS=NO AREA=WINDOW WIN=30,30,63,63", "two");
   EXPECT_EQ(Play(dir, "regions", lines), "");
 
   // The rectangle: one lasso on its four corner pixels.
@@ -285,7 +286,7 @@ TEST(TraceQueue, ApplyColoursTheTracedRegionsAndUndoRemovesTheLassos) {
   Play(dir, "undo",
        "FILE:OPEN FILENAME=two.tga\r\nTOOLS:PICK\r\nIMAGE:TRACE METHOD=MAX RANGE=127,255 CURVE=LINE AREA=FULL "
        "TRACE=YES\r\n"
-       "EDIT:UNDO\r\nLASSO:SAVE FILENAME=undone.zao\r\nFILE:CLOSE\r\n");
+       "LASSO:UNDO\r\nLASSO:SAVE FILENAME=undone.zao\r\nFILE:CLOSE\r\n");
   EXPECT_TRUE(Lassos(dir, "undone").empty());
 }
 
