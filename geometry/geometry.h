@@ -124,8 +124,28 @@ void InitGeometryOptions(OptionBlock *block);
 // 0 back to the settings.
 void ExchangeTraceSettings(OptionBlock *block, int direction);
 // The queue hook of IMAGE:TRACE (6406): each line starts without the order
-// to trace, which TRACE=YES gives.
+// to trace, which TRACE=YES gives; a line inserted by the editor names the
+// whole image as its box unless a box on the image is chosen.
 int QueueImageTrace(HWND window, QueueContext *queue, int mode);
+
+// ---- Trace (geometry/trace/)
+
+// Traces window's image into lassos as a task on a copy of the settings,
+// after readying the lasso set and its one undo step. ZE_OK when started
+// (in a queue: run), else ZE_REPORTED after telling the user.
+int StartImageTrace(HWND window, const TraceSettings *settings);
+// Trace Options (9100) over window's image on a copy of settings, copied
+// back on OK (Start closes it so, with TRACE_START set): 1 then, else 2.
+int TraceOptionsDialog(HWND window, TraceSettings *settings);
+// Image Trace (6406): the options (not while a queue plays without its
+// dialog), then the trace when they say to start.
+int CmdImageTrace(CommandCall &call);
+// While Trace Options picks a polygon, the tool word (OB_TOOL) holds
+// TracePickMode and the image pane hands its mouse, character and capture
+// messages here, and its paint (wParam the paint's DC) so that the rubber
+// lines are drawn again. 0 when the message was taken.
+enum : int32_t { TracePickMode = 9100 };
+int TracePickHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Resize and rotate (resizerotate.cpp)
 

@@ -3,6 +3,8 @@
 // file, to which they go back at exit; and the trace line's hook.
 #include "geometry/geometry.h"
 #include "core/settings/settings.h"
+#include "geometry/trace/tracecore.h"
+#include "core/memory/imagerec.h"
 #include "queue/qlang.h"
 
 namespace {
@@ -58,9 +60,18 @@ void ExchangeTraceSettings(OptionBlock *block, int direction) {
     g_TraceLassoFlag = (int32_t)(t.flags & kTraceSavedFlags);
 }
 
-int QueueImageTrace(HWND, QueueContext *queue, int mode) {
+int QueueImageTrace(HWND window, QueueContext *queue, int mode) {
   OptionBlock *o = queue ? queue->options : nullptr;
+  if (!o) return QR_DISPATCH;
+  TraceSettings &t = o->trace;
   // A line traces only when it says TRACE=YES.
-  if (o && mode == QH_TOKEN) o->trace.flags &= ~TRACE_START;
+  if (mode == QH_TOKEN) t.flags &= ~TRACE_START;
+  // A line the editor inserts names the box it traces: the whole image
+  // unless a box on it is chosen.
+  const ImageRecord *r = window ? WindowRecord(window) : nullptr;
+  if (mode == QH_INSERT && r && (t.area == TRACE_FULL || !TraceBoxValid(t.window, r->Width, r->Height))) {
+    t.window[0] = t.window[1] = 0;
+    t.window[2] = r->Width - 1, t.window[3] = r->Height - 1;
+  }
   return QR_DISPATCH;
 }

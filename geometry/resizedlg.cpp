@@ -551,3 +551,12 @@ int ResizeRotatePickHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) 
     default: return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? 0 : 1;
   }
 }
+
+void StartRegionPick(HWND dialog, HWND pane, const int32_t region[4]) { StartPick(dialog, pane, region); }
+
+void EndRegionPick(bool take, bool tell) {
+  if (!tell) s_pick.dialog = nullptr;
+  EndPick(take);
+}
+
+bool RegionPickActive() { return s_pick.state != PickIdle; }

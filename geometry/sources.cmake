@@ -2,6 +2,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   geometry/colortables.cpp
   geometry/resample.cpp
   geometry/resizecalc.cpp
+  geometry/trace/fitcurve.cpp
+  geometry/trace/tracecore.cpp
   geometry/warp/grid.cpp
   geometry/warp/meshedit.cpp
   geometry/warp/meshfile.cpp
@@ -17,6 +19,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   geometry/resamplebuffer.cpp
   geometry/resizedlg.cpp
   geometry/resizerotate.cpp
+  geometry/trace/tracedlg.cpp
+  geometry/trace/tracetask.cpp
   geometry/warp/meshops.cpp
   geometry/warp/shadepreview.cpp
   geometry/warp/warpcmds.cpp

@@ -1036,4 +1036,36 @@
 #define BMP_PALBAR_LFARROW 7103
 #define BMP_PALBAR_RTARROW 7104
 
+// Trace Options: its area, curve and method buttons' ids are the trace
+// settings' values (9103-9107, 9110-9123).
+#define IDD_TRACE 9100
+#define IDC_TRACE_LOW 9101
+#define IDC_TRACE_HIGH 9102
+#define IDC_TRACE_FULL 9103
+#define IDC_TRACE_WINDOW 9104
+#define IDC_TRACE_POLYGON 9105
+#define IDC_TRACE_LINE 9106
+#define IDC_TRACE_BEZIER 9107
+#define IDC_TRACE_TOLERANCE 9108
+#define IDC_TRACE_ANGLE 9109
+#define IDC_TRACE_MAX 9110
+#define IDC_TRACE_AVERAGE 9111
+#define IDC_TRACE_LUMINANCE 9112
+#define IDC_TRACE_RED 9113
+#define IDC_TRACE_GREEN 9114
+#define IDC_TRACE_BLUE 9115
+#define IDC_TRACE_HUE 9116
+#define IDC_TRACE_LIGHTNESS 9117
+#define IDC_TRACE_SATURATION 9118
+#define IDC_TRACE_CYAN 9119
+#define IDC_TRACE_MAGENTA 9120
+#define IDC_TRACE_YELLOW 9121
+#define IDC_TRACE_BLACK 9122
+#define IDC_TRACE_ALPHA 9123
+#define IDC_TRACE_MERGE 9131
+#define IDC_TRACE_SEGMENTS 9132
+#define IDC_TRACE_START 9133
+// The polygon pick's end, sent to Trace Options (HIWORD 1: taken).
+#define IDC_TRACE_POLYPICKED 6091
+
 #endif

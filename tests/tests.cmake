@@ -135,6 +135,11 @@ zadiri_test(previewarea_ui_test UI previewarea_ui_test.cpp)
 zadiri_test(imagepick_test UI imagepick_test.cpp)
 target_sources(queue_ui_test PRIVATE queue_rows_paint_test.cpp)
 
+# Trace to lassos: IMAGE:TRACE from a queue, its lassos read back from LASSO:SAVE's file.
+zadiri_test(trace_queue_ui_test UI trace_queue_ui_test.cpp)
+# Trace Options by mouse and keys: the methods offered, the box and polygon picks, Start.
+zadiri_test(trace_ui_test UI trace_ui_test.cpp)
+
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
 test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136 effects_ui_test.bands 90 effects_ui_test.rest 80 filters_ui_test 75 taskman_ui_test 68
@@ -150,3 +155,4 @@ test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
   colour_ui_test 20 lassodraw_ui_test 165 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
   resources_test 17 settings_test 16 formats_registry_test 16 owndrivers_test 16 photocd_test 16 vimem_test 15)
+test_costs(trace_queue_ui_test 30 trace_ui_test 30)

@@ -70,26 +70,8 @@ bool Mesh(const std::string &path, const std::string &json) {
 
 Rgb ReadTga(const std::string &path) { return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", path)); }
 
-// Plays the queue (its log warp_<name>.log) and waits for it to end; the log
-// after its first line.
 std::string Play(const std::string &dir, const std::string &name, const std::string &lines) {
-  const std::string log = ui::JoinPath(dir, name + ".log");
-  DeleteFileA(log.c_str());
-  CreateDirectoryA(ui::JoinPath(dir, "QUEUES").c_str(), nullptr);
-  if (!libfiles::WriteAll(ui::JoinPath(ui::JoinPath(dir, "QUEUES"), name + ".QUE"),
-                          "[LOG] FILENAME=\"" + name + ".log\"\r\n" + lines))
-    return "(no queue)";
-  program::Running r = program::StartIn(dir, name + ".QUE");
-  if (!r.frame) return "(no start)";
-  const bool ended =
-      ui::WaitUntil([&] { return ui::FileExists(log); }, 2 * ui::kWait) && program::WaitQueueEnd(r.frame);
-  HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
-  const std::string left = box ? " box: " + ui::ReadMessageBox(box).text : "";
-  program::ExitDiscarding(r);
-  std::string got = libfiles::ReadAll(log);
-  for (size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);
-  const size_t first = got.find('\n');
-  return (ended ? "" : "(not ended)") + (first == std::string::npos ? "" : got.substr(first + 1)) + left;
+  return program::PlayQueueWithLog(dir, name, lines);
 }
 
 std::string Warp(const std::string &picture, const std::string &line, const std::string &out) {

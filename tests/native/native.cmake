@@ -163,3 +163,10 @@ fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus
 # The warp's splines, passes, shading and mesh files (.MSH).
 native_test(warp_test ${CMAKE_CURRENT_LIST_DIR}/warp_test.cpp)
 fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corpus/warpmesh)
+# Bezier curve fitting: its edge cases, a circle beside a recursive
+# reference, random runs and a long run on a small stack.
+native_test(fitcurve_test ${CMAKE_CURRENT_LIST_DIR}/fitcurve_test.cpp)
+# The tracer's stages: channel methods, runs, boundaries, lines, corners and
+# Bezier nodes; its fuzz target of random small masks.
+native_test(trace_test ${CMAKE_CURRENT_LIST_DIR}/trace_test.cpp)
+fuzz_target(trace_fuzz ${CMAKE_CURRENT_LIST_DIR}/trace_fuzz.cpp tests/corpus/trace)

@@ -380,6 +380,32 @@ inline ::testing::AssertionResult PlayQueueWritingOutputs(const std::string &dir
   return ::testing::AssertionSuccess();
 }
 
+// Plays lines as the queue file QUEUES\<name>.QUE of dir (logging to
+// <name>.log) in the program started there, waits for it to end and exits
+// discarding changes: the log after its first line, "(not ended)" before it
+// when the queue did not end, and the text of any box left up after it.
+inline std::string PlayQueueWithLog(const std::string &dir, const std::string &name, const std::string &lines) {
+  const std::string log = ui::JoinPath(dir, name + ".log");
+  DeleteFileA(log.c_str());
+  CreateDirectoryA(ui::JoinPath(dir, "QUEUES").c_str(), nullptr);
+  {
+    std::ofstream que(ui::JoinPath(ui::JoinPath(dir, "QUEUES"), name + ".QUE"), std::ios::binary);
+    que << "[LOG] FILENAME=\"" << name << ".log\"\r\n" << lines;
+    if (!que) return "(no queue)";
+  }
+  Running r = StartIn(dir, name + ".QUE");
+  if (!r.frame) return "(no start)";
+  const bool ended = ui::WaitUntil([&] { return ui::FileExists(log); }, 2 * ui::kWait) && WaitQueueEnd(r.frame);
+  HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
+  const std::string left = box ? " box: " + ui::ReadMessageBox(box).text : "";
+  ExitDiscarding(r);
+  std::ifstream in(log, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);
+  const size_t first = got.find('\n');
+  return (ended ? "" : "(not ended)") + (first == std::string::npos ? "" : got.substr(first + 1)) + left;
+}
+
 // Ends the recording started before and plays it again on the picture as it
 // was: the picture is saved under base first, unrecorded, so that the files
 // the recorded lines wrote (outputs, in the order written) can go; they are
