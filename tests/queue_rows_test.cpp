@@ -211,6 +211,9 @@ TEST(QueueRows, EveryBoundRowRecordsAndPlaysBack) {
     bound++;
     // Only a file source names its file and type: the resize line takes one.
     if (!strcmp(row->token, "IMAGE:RESIZE/ROTATE")) q->options->resize.source = RR_SOURCE_FILE;
+    // A warp of a window needs an open picture, and none is open here: the
+    // clipboard area asks for none.
+    if (!strcmp(row->token, "IMAGE:WARP")) q->options->warp.area = WARP_CLIPBOARD;
     q->command = row;
     ASSERT_EQ(FormatQueueLine(nullptr, q), 0) << row->token;
     std::string line = q->lineBuffer;
