@@ -37,13 +37,14 @@ prog=$tmp/program
 mkdir -p "$prog/QUEUES"
 cp "$B/win64/ZADIRI.EXE" "$B/win64/ZARAZ.DLL" "$prog/"
 ppmtotga -rgb -norle "$tmp/noise.pbm" > "$prog/noise.tga"
-queue() { # name, the trace line or nothing
-  printf 'FILE:OPEN FILENAME=noise.tga\r\nTOOLS:PICK\r\n%sLASSO:SAVE FILENAME=noise.zao\r\nFILE:CLOSE\r\nFILE:EXIT\r\n' "$2" \
+# With a log open, a refusal is logged instead of waiting in a message box.
+queue() { # name, the lines between opening and closing
+  printf '[LOG] FILENAME="%s.log"\r\nFILE:OPEN FILENAME=noise.tga\r\nTOOLS:PICK\r\n%bFILE:CLOSE\r\nFILE:EXIT\r\n' "$1" "$2" \
     > "$prog/QUEUES/$1.QUE"
 }
 queue open ""
 for curve in LINE BEZIER; do
-  queue "$curve" "IMAGE:TRACE METHOD=MAX RANGE=0,127 CURVE=$curve TOLERANCE=4 TRACE=YES\r\n"
+  queue "$curve" "IMAGE:TRACE METHOD=MAX RANGE=0,127 CURVE=$curve TOLERANCE=4 TRACE=YES\r\nLASSO:SAVE FILENAME=noise.zao\r\n"
 done
 echo "   ZADIRI.EXE under wine, whole processes from start to exit"
 read -r to mo < <(measure "cd '$prog' && wine ZADIRI.EXE open.QUE")

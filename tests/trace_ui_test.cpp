@@ -1,6 +1,6 @@
 // Trace Options (Image > Trace) worked as a user works it, at a first
 // start's settings, on a netpbm Targa of two white squares on black: the
-// methods an RGB picture has no channel for greyed, the Bezier spins only
+// methods an RGB picture (and then a new CMYK one) has no channel for greyed, the Bezier spins only
 // for Bezier, a box dragged over the picture and a polygon clicked round a
 // square (closed by a click near its first point) as the area, Start
 // tracing there; the lassos read back from LASSO:SAVE's file by the test's
@@ -132,7 +132,20 @@ TEST(TraceDialog, PicksAnAreaAndStartsTheTrace) {
   ASSERT_TRUE(ui::PressButton(dlg, IDC_TRACE_BEZIER));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
-  program::Exit(app);
+
+  // A CMYK picture has black but no luminance, colour or HLS channels; the
+  // Max chosen stays.
+  ASSERT_TRUE(program::PlayMacro(app, "FILE:NEW MODEL=CMYK PIXELS=32,32\r\n"));
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::ImageWindows(app.frame).size() == 2u; }));
+  dlg = open();
+  ASSERT_TRUE(dlg);
+  for (int id = IDC_TRACE_MAX; id <= IDC_TRACE_ALPHA; id++)
+    EXPECT_EQ(ui::IsEnabled(ui::FindChild(dlg, {.id = id})), id < IDC_TRACE_LUMINANCE || id > IDC_TRACE_SATURATION)
+        << id;
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_TRACE_MAX), BST_CHECKED);
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  program::ExitDiscarding(app);
   EXPECT_EQ(program::IniValue(dir, "TraceLassoMethod"), "9110");
   EXPECT_EQ(program::IniValue(dir, "TraceLassoCurve"), "9106");
   EXPECT_EQ(program::IniValue(dir, "TraceLassoMinThold"), "127");

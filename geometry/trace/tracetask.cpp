@@ -31,12 +31,21 @@ struct TraceJob {
   ImageRecord *record;
   HWND window;
   EscapePoll *escape;
+  DWORD statusShown;  // when the last status was shown
 };
+
+// Statuses come with every boundary, thousands a second on a fragmented
+// picture, and each reaches the status bar through the window system: one
+// a tenth of a second is what a user can read anyway.
+constexpr DWORD kStatusMs = 100;
 
 int Cancelled(void *context) { return (*((TraceJob *)context)->escape)() ? 1 : 0; }
 
 void ShowStatus(void *context, int what, int value) {
   TraceJob &j = *(TraceJob *)context;
+  const DWORD now = GetTickCount();
+  if (j.statusShown && now - j.statusShown < kStatusMs) return;
+  j.statusShown = now ? now : 1;
   switch (what) {
     case TRACESTATUS_START: StatusPrintf(j.window, "%s", GetResString(IDS_TRACE_STARTING)); break;
     case TRACESTATUS_POINTS: StatusPrintf(j.window, GetResString(IDS_TRACE_POINTS), value); break;
