@@ -576,6 +576,7 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       return TrackPreviewArea(pane, message, wParam, &block);
     }
     case ResizePickMode: return ResizeRotatePickHook(pane, message, wParam, lParam);
+    case CMYKPickMode: return CMYKPickHook(pane, message, wParam, lParam);
     case ImageControlMode: return ImageControlNoop(pane, message, wParam, lParam);
     default: return 1;
   }
@@ -769,6 +770,8 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
           WarpToolHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         } else if (CurrentTool() == ResizePickMode) {
           ResizeRotatePickHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
+        } else if (CurrentTool() == CMYKPickMode) {
+          CMYKPickHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         } else if (CurrentTool() == CMD_ToolsBrush) {
           ToolMouseDispatch(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         }

@@ -163,3 +163,5 @@ fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus
 # The warp's splines, passes, shading and mesh files (.MSH).
 native_test(warp_test ${CMAKE_CURRENT_LIST_DIR}/warp_test.cpp)
 fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corpus/warpmesh)
+# The CMYK curve editor: mapping, hits, insertions, drags, the slider tables.
+native_test(cmykcurve_test ${CMAKE_CURRENT_LIST_DIR}/cmykcurve_test.cpp)
