@@ -122,8 +122,8 @@ void ShowCalibrationValues(HWND dialog, MonitorCalibration *m) {
     SetWholeSpin(dialog, IDC_CALIB_RED + c, t.low, t.high, t.values[c]);
     SetWholeSpin(dialog, IDC_CALIB_REDEDIT + c, t.low, t.high, t.values[c]);
   }
-  const int32_t selected = m->selection == IDC_CALIB_BLACK || m->selection == IDC_CALIB_WHITE ? m->selection
-                                                                                              : IDC_CALIB_MIDTONE;
+  const int32_t selected =
+      m->selection == IDC_CALIB_BLACK || m->selection == IDC_CALIB_WHITE ? m->selection : IDC_CALIB_MIDTONE;
   CheckRadioButton(dialog, IDC_CALIB_BLACK, IDC_CALIB_WHITE, selected);
   CheckRadioButton(dialog, IDC_CALIB_DISABLED, IDC_CALIB_ENABLED,
                    m->state == 1 ? IDC_CALIB_ENABLED : IDC_CALIB_DISABLED);

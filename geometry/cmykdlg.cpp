@@ -54,6 +54,7 @@ struct CMYKDialog {
   bool laidOut;
   RECT firstWindow;
   SIZE firstClient;
+  SIZE grown;  // the growth the controls were laid out for
   int childCount;
   struct Child {
     HWND w;
@@ -92,9 +93,9 @@ CurveField FieldOf(HWND editor) {
 uint32_t Rgb(int r, int g, int b) { return 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b; }
 
 uint32_t PenOf(int k) {
-  static const uint32_t kPens[kCMYKTableCount] = {
-      Rgb(255, 0, 255), Rgb(223, 223, 0), Rgb(223, 223, 0), Rgb(0, 223, 223), Rgb(0, 223, 223),
-      Rgb(255, 0, 255), Rgb(255, 95, 0),  Rgb(0, 0, 0),     Rgb(127, 127, 127)};
+  static const uint32_t kPens[kCMYKTableCount] = {Rgb(255, 0, 255), Rgb(223, 223, 0), Rgb(223, 223, 0),
+                                                  Rgb(0, 223, 223), Rgb(0, 223, 223), Rgb(255, 0, 255),
+                                                  Rgb(255, 95, 0),  Rgb(0, 0, 0),     Rgb(127, 127, 127)};
   return kPens[k];
 }
 
@@ -138,7 +139,8 @@ void DrawEditor(const CMYKDialog &d) {
   for (int v = 0; v <= 256; v += 32) {
     int px, py;
     CurveFieldPoint(c.f, std::min(v, 255), std::min(v, 255), &px, &py);
-    for (int i = 0; i < std::max(c.f.width, c.f.height); i++) c.Mask(px, i, Rgb(208, 208, 208)), c.Mask(i, py, Rgb(208, 208, 208));
+    for (int i = 0; i < std::max(c.f.width, c.f.height); i++)
+      c.Mask(px, i, Rgb(208, 208, 208)), c.Mask(i, py, Rgb(208, 208, 208));
   }
   for (int k = 0; k < kCMYKTableCount; k++)
     if ((d.copy->curveMask >> k) & 1) DrawCurve(c, *d.copy, k);
@@ -379,6 +381,8 @@ BOOL CALLBACK NoteChild(HWND child, LPARAM param) {
 void Relayout(CMYKDialog &d, int cx, int cy) {
   if (!d.laidOut) return;
   const int dx = std::max(0, cx - (int)d.firstClient.cx), dy = std::max(0, cy - (int)d.firstClient.cy);
+  if (dx == d.grown.cx && dy == d.grown.cy) return;
+  d.grown = {dx, dy};
   HWND sample = GetDlgItem(d.dialog, IDC_CMYK_SAMPLE);
   for (int i = 0; i < d.childCount; i++) {
     const RECT &r = d.children[i].r;
@@ -387,7 +391,8 @@ void Relayout(CMYKDialog &d, int cx, int cy) {
     else
       SetWindowPos(d.children[i].w, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
   }
-  InvalidateRect(d.dialog, nullptr, TRUE);
+  // The dialog's background is erased under its children: they are painted again too.
+  RedrawWindow(d.dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   ReadSample(d);
 }
 
@@ -429,9 +434,9 @@ void InitDialog(HWND dialog, CMYKDialog &d) {
     DeleteMenu(menu, SC_TASKLIST, MF_BYCOMMAND);
     DeleteMenu(menu, SC_MINIMIZE, MF_BYCOMMAND);
   }
-  static const COLORREF kSliders[kCMYKTableCount] = {
-      RGB(255, 0, 255), RGB(223, 223, 0), RGB(223, 223, 0), RGB(0, 223, 223), RGB(0, 223, 223),
-      RGB(255, 0, 255), RGB(255, 95, 0),  RGB(0, 0, 0),     RGB(127, 127, 127)};
+  static const COLORREF kSliders[kCMYKTableCount] = {RGB(255, 0, 255), RGB(223, 223, 0), RGB(223, 223, 0),
+                                                     RGB(0, 223, 223), RGB(0, 223, 223), RGB(255, 0, 255),
+                                                     RGB(255, 95, 0),  RGB(0, 0, 0),     RGB(127, 127, 127)};
   for (int k = 0; k < kCMYKTableCount; k++) {
     SendDlgItemMessageA(dialog, IDC_CMYK_SLIDER1 + k, SBM_SETCOLOR, kSliders[k], RGB(255, 255, 255));
     HWND field = FindWindowExA(GetDlgItem(dialog, IDC_CMYK_EDIT1 + k), nullptr, "Edit", nullptr);
@@ -471,7 +476,8 @@ bool Command(CMYKDialog &d, int id, int code) {
     if (code != NCN_CHANGED) return false;
     SettingChanged(d, id);
   } else if (id == IDC_CMYK_SAMPLE) {
-    if (code == PBN_PRESS) StartPick(d);
+    // A second press soon after the first comes as a double click.
+    if (code == PBN_PRESS || code == PBN_DOUBLE) StartPick(d);
   } else if (id == IDC_CMYK_LOAD || id == IDC_CMYK_SAVE) {
     if (code == BN_CLICKED) LoadOrSave(d, id == IDC_CMYK_SAVE);
   } else if (id == IDC_CMYK_PREVIEWBUTTON) {

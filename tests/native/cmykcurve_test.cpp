@@ -69,8 +69,8 @@ TEST(CMYKCurve, FieldMapsPixelsAndValues) {
     CurveField f;
     int px, py, x, y;
   } cases[] = {
-      {{258, 258}, 1, 1, 0, 255},      {{258, 258}, 256, 256, 255, 0}, {{258, 258}, 129, 129, 128, 127},
-      {{131, 131}, 65, 65, 128, 127},  {{131, 131}, 1, 129, 0, 0},     {{131, 131}, 129, 1, 255, 255},
+      {{258, 258}, 1, 1, 0, 255},     {{258, 258}, 256, 256, 255, 0}, {{258, 258}, 129, 129, 128, 127},
+      {{131, 131}, 65, 65, 128, 127}, {{131, 131}, 1, 129, 0, 0},     {{131, 131}, 129, 1, 255, 255},
       {{131, 67}, 2, 33, 2, 127},
   };
   for (const auto &c : cases) {
@@ -87,7 +87,8 @@ TEST(CMYKCurve, FieldMapsPixelsAndValues) {
   }
   struct {
     int h, dy, delta;
-  } drags[] = {{258, 1, -1}, {258, -1, 1}, {258, 10, -10}, {131, 1, -2}, {131, -1, 2}, {131, 0, 0}, {514, -1, 0}, {514, -2, 1}};
+  } drags[] = {{258, 1, -1}, {258, -1, 1}, {258, 10, -10}, {131, 1, -2},
+               {131, -1, 2}, {131, 0, 0},  {514, -1, 0},   {514, -2, 1}};
   for (const auto &d : drags) EXPECT_EQ(CurveDragDelta({100, d.h}, d.dy), d.delta) << d.h << " " << d.dy;
 }
 
@@ -123,9 +124,9 @@ TEST(CMYKCurve, InsertRules) {
     int curve, x, y;
     bool inserted;
   } cases[] = {
-      {0, 64, 19, true},   {0, 64, 23, true},  {0, 64, 15, true},    {0, 64, 24, false}, {0, 64, 14, false},
-      {0, 128, 38, false}, {0, -1, 0, false},  {0, 256, 76, false},  {1, 64, 9, true},   {1, 64, 19, false},
-      {2, 200, 60, true},  {0, 1, 0, true},    {0, 254, 76, true},   {0, 0, 0, false},   {0, 255, 76, false},
+      {0, 64, 19, true},   {0, 64, 23, true}, {0, 64, 15, true},   {0, 64, 24, false}, {0, 64, 14, false},
+      {0, 128, 38, false}, {0, -1, 0, false}, {0, 256, 76, false}, {1, 64, 9, true},   {1, 64, 19, false},
+      {2, 200, 60, true},  {0, 1, 0, true},   {0, 254, 76, true},  {0, 0, 0, false},   {0, 255, 76, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "curve " << c.curve << " at " << c.x << "," << c.y);
