@@ -352,6 +352,13 @@ TEST(CalibDialogUi, CMYKCurveEditor) {
   EXPECT_TRUE(c.same) << c.text;
   EXPECT_EQ(ReadTable(s, "end", 8).at(0), c.at[0].y);
 
+  // A Shift-click on the inner point deletes it; the table keeps its values.
+  const POINT inner = EditorPixel(editor, 80, 255);
+  ASSERT_TRUE(ui::ClickWith(editor, inner.x, inner.y, ui::kShift));
+  ASSERT_TRUE(SaveTables(s, dlg, "deleted"));
+  EXPECT_EQ(ReadCurve(s, "deleted", 8).points, 3);
+  EXPECT_EQ(ReadTable(s, "deleted", 8), ReadTable(s, "end", 8));
+
   // An insertion and a drag taken back by a right click: saved again, the
   // files are the same to the byte. A Ctrl-click on the curve adds nothing.
   ASSERT_TRUE(SaveTables(s, dlg, "before"));
@@ -360,7 +367,7 @@ TEST(CalibDialogUi, CMYKCurveEditor) {
   const POINT at200 = EditorPixel(editor, 200, t[200]);
   ASSERT_TRUE(ui::Drag(editor, at200, POINT{at200.x, at200.y + 30}));
   ASSERT_TRUE(SaveTables(s, dlg, "changed"));
-  EXPECT_EQ(ReadCurve(s, "changed", 8).points, 5);
+  EXPECT_EQ(ReadCurve(s, "changed", 8).points, ReadCurve(s, "before", 8).points + 1);
   ASSERT_TRUE(ui::Click(editor, at200.x, at200.y + 30, ui::kRight));
   ASSERT_TRUE(SaveTables(s, dlg, "undone"));
   ASSERT_TRUE(ui::ClickWith(editor, at200.x, at200.y, ui::kCtrl));
