@@ -31,8 +31,10 @@ struct CurveSnapshot {
   int32_t pointCount;
 };
 
-// The sample pick's states: off; a box being dragged open (button held);
-// a box that follows the pointer until a click takes it.
+// The sample pick's states: off; a box to drag open ("Move Cursor and
+// Click, Cancel to Quit", then "Drag Open a Box and Release" while the
+// button is held); a box that follows the pointer until a click or Enter
+// takes it ("Move Box and Click, Cancel to Re-size").
 enum : int { PickOff = 0, PickDragging = 1, PickMoving = 2 };
 
 struct CMYKDialog {
@@ -325,7 +327,7 @@ void StartPick(CMYKDialog &d) {
   SetFocus(GetDlgItem(d.dialog, IDOK));
   SetCapture(d.pane);
   SetCursor(LoadCursorA(nullptr, IDC_CROSS));
-  Prompt(d, IDS_STATUS_DRAGBOX);
+  Prompt(d, IDS_STATUS_MOVECURSOR);
 }
 
 // Ends the pick; with take, the box's pixels become the sample.
@@ -361,7 +363,7 @@ void CancelPick(CMYKDialog &d) {
   }
   ShowBox(d, false);
   d.pick = PickDragging, d.box = RECT{};
-  Prompt(d, IDS_STATUS_DRAGBOX);
+  Prompt(d, IDS_STATUS_MOVECURSOR);
 }
 
 // ---- Layout
@@ -574,6 +576,7 @@ int CMYKPickHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       ShowBox(*d, false);
       d->anchor = at, d->box = RECT{at.x, at.y, at.x, at.y};
+      Prompt(*d, IDS_STATUS_DRAGBOX);
       return 0;
     case WM_LBUTTONUP:
       if (d->pick == PickDragging && d->box.right > d->box.left && d->box.bottom > d->box.top) {
@@ -581,6 +584,8 @@ int CMYKPickHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
         d->pick = PickMoving;
         d->anchor = POINT{at.x - d->box.left, at.y - d->box.top};
         Prompt(*d, IDS_STATUS_MOVEBOX);
+      } else if (d->pick == PickDragging) {
+        Prompt(*d, IDS_STATUS_MOVECURSOR);
       }
       return 0;
     case WM_CHAR:

@@ -152,4 +152,4 @@ test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136
   resources_test 17 settings_test 16 formats_registry_test 16 owndrivers_test 16 photocd_test 16 vimem_test 15)
 # The calibration dialogs driven as a user does.
 zadiri_test(calibdlg_ui_test UI calibdlg_ui_test.cpp)
-test_costs(calibdlg_ui_test 40)
+test_costs(calibdlg_ui_test 55)
