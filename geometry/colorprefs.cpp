@@ -1,7 +1,7 @@
 // The colour preferences as commands: PREFERENCES:CALIB and PREFERENCES:CMYK
 // played from queues (their hooks), the menu commands behind them, and the
 // repaints after the monitor calibration or the CMYK tables change.
-#include "geometry/geometry.h"
+#include "geometry/colordlg.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
@@ -49,8 +49,16 @@ void RepaintImages(const ImageRecord *except, Want want) {
   }
 }
 
-// Why a colour file was not read, said with its name: a file cut short, the
-// system's reason when it cannot be opened, else its contents are wrong.
+int FailedColourFile(QueueContext *q, int rc, const char *path) {
+  ReportColourFile(rc, path);
+  if (q) q->errorFlag = ZE_REPORTED;
+  return QR_PROCESS;
+}
+
+}  // namespace
+
+// A file cut short, the system's reason when it cannot be opened, else its
+// contents are wrong.
 void ReportColourFile(int rc, const char *path) {
   if (rc == ZE_EOF) {
     ReportError(ZE_EOF, path);
@@ -60,14 +68,6 @@ void ReportColourFile(int rc, const char *path) {
   if (!TC().lastError) TC().lastError = ERROR_FILE_NOT_FOUND;
   ReportError(ZE_SYSTEM, path);
 }
-
-int FailedColourFile(QueueContext *q, int rc, const char *path) {
-  ReportColourFile(rc, path);
-  if (q) q->errorFlag = ZE_REPORTED;
-  return QR_PROCESS;
-}
-
-}  // namespace
 
 void RedrawCalibratedWindows(HWND window, int all) {
   const ImageRecord *given = WindowRecord(window);
@@ -162,7 +162,10 @@ int QueuePreferencesCMYK(HWND window, QueueContext *q, int mode) {
 
 int CmdPreferencesCalib(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  if (!QueueSkipsDialog()) return CommandNotAvailable(c.command);
+  if (!QueueSkipsDialog() && PreferencesCalibDialog(c.window, &g_monitorCalibration) != 1) {
+    RedrawAfterCalibrationChange(c.window);
+    return 0;
+  }
   RedrawAfterCalibrationChange(c.window);
   RecordCommand(c, c.command);
   return 0;
@@ -170,7 +173,10 @@ int CmdPreferencesCalib(CommandCall &c) {
 
 int CmdPreferencesCMYK(CommandCall &c) {
   if (!CommandGate(c)) return 0;
-  if (!QueueSkipsDialog()) return CommandNotAvailable(c.command);
+  if (!QueueSkipsDialog() && PreferencesCMYKDialog(c.pane, &g_cmykTables) != 1) {
+    RedrawAfterCMYKChange(c.window);
+    return 0;
+  }
   RedrawAfterCMYKChange(c.window);
   RecordCommand(c, c.command);
   return 0;

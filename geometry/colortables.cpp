@@ -51,18 +51,25 @@ void BuildCMYKCurve(CMYKTables *t, int k) {
   }
 }
 
+void BuildCMYKTable(CMYKTables *t, int k) {
+  uint8_t *T = t->tables[k];
+  if (k < 7) {
+    for (int i = 0; i < 256; i++) T[i] = Byte(i * t->settings[k] / 100);
+    return;
+  }
+  // The power curve between the ends the table has.
+  const int base = T[0], a = std::abs(T[255] - base);
+  const double e = 100.0 / std::max(t->settings[k], 1);
+  for (int i = 254; i >= 1; i--) {
+    const int d = (int)std::trunc(a * std::pow((i + 1) / 255.0, e) + 0.5);
+    T[i] = Byte(T[255] < base ? base - d : base + d);
+  }
+}
+
 void BuildCMYKTables(CMYKTables *t) {
-  for (int k = 0; k < 7; k++)
-    for (int i = 0; i < 256; i++) t->tables[k][i] = Byte(i * t->settings[k] / 100);
-  for (int k = 7; k < 9; k++) {
-    uint8_t *T = t->tables[k];
-    T[255] = 255;
-    const int base = T[0], a = std::abs(T[255] - base);
-    const double e = 100.0 / std::max(t->settings[k], 1);
-    for (int i = 254; i >= 1; i--) {
-      const int d = (int)std::trunc(a * std::pow((i + 1) / 255.0, e) + 0.5);
-      T[i] = Byte(T[255] < base ? base - d : base + d);
-    }
+  for (int k = 0; k < kCMYKTableCount; k++) {
+    if (k >= 7) t->tables[k][255] = 255;
+    BuildCMYKTable(t, k);
   }
   for (int k = 0; k < kCMYKTableCount; k++) BuildCMYKCurve(t, k);
 }

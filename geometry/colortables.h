@@ -41,6 +41,10 @@ struct CMYKTables {
 void DefaultCMYKTables(CMYKTables *t);
 // Tables from the settings, then every curve's default points.
 void BuildCMYKTables(CMYKTables *t);
+// Table k alone from its setting: tables 0-6 the ramp i x setting / 100,
+// tables 7 and 8 the power curve between their present ends T[0] and
+// T[255], which stay (the curve is left as it is).
+void BuildCMYKTable(CMYKTables *t, int k);
 // Default control points of curve k from table k (three at 0, 128, 255
 // when there are fewer).
 void BuildCMYKCurve(CMYKTables *t, int k);

@@ -56,11 +56,18 @@ void RedrawAfterCMYKChange(HWND window);
 // The queue hooks of PREFERENCES:CALIB (6030) and PREFERENCES:CMYK (6032).
 int QueuePreferencesCalib(HWND window, QueueContext *queue, int mode);
 int QueuePreferencesCMYK(HWND window, QueueContext *queue, int mode);
-// The commands Monitor Calibration (6030) and CMYK Calibration (6032): from a
-// queue playing without their dialogs they repaint what the queue line
-// changed and count as done; their dialogs are not available yet.
+// The commands Monitor Calibration (6030) and CMYK Calibration (6032): their
+// dialogs, then the repaints the change asks for; from a queue playing
+// without their dialogs they repaint what the queue line changed and count
+// as done.
 int CmdPreferencesCalib(CommandCall &call);
 int CmdPreferencesCMYK(CommandCall &call);
+// While "CMYK Calibration" picks its sample box, the tool word (OB_TOOL)
+// holds CMYKPickMode and the image pane hands its mouse, character and
+// capture messages here, and its paint (wParam the paint's DC) so that the
+// XOR box is drawn again. 0 when the message was taken.
+enum : int32_t { CMYKPickMode = 29000 };
+int CMYKPickHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Scales a block of pixels (bytesPerPixel each, rows packed, row 0 first) to
 // the target size with the "VizadEvad" quality: cubic where it grows, area

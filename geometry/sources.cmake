@@ -1,4 +1,5 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
+  geometry/cmykcurve.cpp
   geometry/colortables.cpp
   geometry/resample.cpp
   geometry/resizecalc.cpp
@@ -13,6 +14,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 list(APPEND ZADIRI_WIN_SOURCES
   geometry/colorwin.cpp
+  geometry/calibdlg.cpp
+  geometry/cmykdlg.cpp
   geometry/colorprefs.cpp
   geometry/geomoptions.cpp
   geometry/nogeometry.cpp

@@ -1067,5 +1067,39 @@
 #define IDC_TRACE_START 9133
 // The polygon pick's end, sent to Trace Options (HIWORD 1: taken).
 #define IDC_TRACE_POLYPICKED 6091
+// Monitor Calibration: the grey slider and its edit, the colour sliders
+// (red, green, blue) and their edits; the triple buttons and the state
+// buttons are the record's values (32411-32413 selection, 32414 off, 32415 on).
+#define IDD_MONITORCALIB 32400
+#define IDC_CALIB_GAMMAPIC 32401
+#define IDC_CALIB_COLORPIC 32402
+#define IDC_CALIB_GREY 32403
+#define IDC_CALIB_GREYEDIT 32404
+#define IDC_CALIB_RED 32405
+#define IDC_CALIB_GREEN 32406
+#define IDC_CALIB_BLUE 32407
+#define IDC_CALIB_REDEDIT 32408
+#define IDC_CALIB_GREENEDIT 32409
+#define IDC_CALIB_BLUEEDIT 32410
+#define IDC_CALIB_BLACK 32411
+#define IDC_CALIB_MIDTONE 32412
+#define IDC_CALIB_WHITE 32413
+#define IDC_CALIB_DISABLED 32414
+#define IDC_CALIB_ENABLED 32415
+#define IDC_CALIB_LOAD 32416
+#define IDC_CALIB_SAVE 32417
+#define IDC_CALIB_PREVIEW 32418
+
+// CMYK Calibration: table k's slider is IDC_CMYK_SLIDER1 + k and its edit
+// IDC_CMYK_EDIT1 + k; the sample and the curve editor are the image
+// control's picture ids, Load and Save its LUT buttons' ids.
+#define IDD_CMYKCALIB 29000
+#define IDC_CMYK_PREVIEWBUTTON 29005
+#define IDC_CMYK_SLIDER1 29011
+#define IDC_CMYK_EDIT1 29021
+#define IDC_CMYK_SAMPLE IDC_PREVIEWIMAGE
+#define IDC_CMYK_CURVES IDC_IMGCTL_GRAPH
+#define IDC_CMYK_LOAD IDC_IMGCTL_LOADLUT
+#define IDC_CMYK_SAVE IDC_IMGCTL_SAVELUT
 
 #endif

@@ -6,6 +6,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsfile.h"
 #include "geometry/colortables.h"
+#include "tests/support/calibfiles.h"
 #include "tests/support/hostcmd.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -61,21 +62,7 @@ COLORREF ExpectedColour(const CMYKTables &t, const uint8_t *cmyk) {
   return RGB(px[2], px[1], px[0]);
 }
 
-// The first pane pixel (x, y) that is not want(x, y); "" when all are.
-template <class Want>
-std::string Mismatch(HWND pane, int w, int h, Want want) {
-  const ui::Picture p = ui::Capture(pane, true);
-  if (p.width < w || p.height < h) return "the pane is smaller than the picture";
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      if (p.At(x, y) != want(x, y)) {
-        char text[120];
-        snprintf(text, sizeof text, "(%d,%d) shows %06lx, not %06lx", x, y, (unsigned long)p.At(x, y),
-                 (unsigned long)want(x, y));
-        return text;
-      }
-  return "";
-}
+using calibfiles::Mismatch;
 
 bool WriteCmykTiff(const std::string &dir, int w, int h, const std::vector<uint8_t> &inks) {
   const std::string raw = ui::JoinPath(dir, "inks.cmyk");

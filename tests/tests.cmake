@@ -156,3 +156,6 @@ test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136
   colour_ui_test 20 lassodraw_ui_test 165 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
   resources_test 17 settings_test 16 formats_registry_test 16 owndrivers_test 16 photocd_test 16 vimem_test 15)
 test_costs(trace_queue_ui_test 30 trace_ui_test 30)
+# The calibration dialogs driven as a user does.
+zadiri_test(calibdlg_ui_test UI calibdlg_ui_test.cpp)
+test_costs(calibdlg_ui_test 55)

@@ -577,6 +577,7 @@ int ToolMouseDispatch(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case ResizePickMode: return ResizeRotatePickHook(pane, message, wParam, lParam);
     case TracePickMode: return TracePickHook(pane, message, wParam, lParam);
+    case CMYKPickMode: return CMYKPickHook(pane, message, wParam, lParam);
     case ImageControlMode: return ImageControlNoop(pane, message, wParam, lParam);
     default: return 1;
   }
@@ -772,6 +773,8 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
           ResizeRotatePickHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         } else if (CurrentTool() == TracePickMode) {
           TracePickHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
+        } else if (CurrentTool() == CMYKPickMode) {
+          CMYKPickHook(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         } else if (CurrentTool() == CMD_ToolsBrush) {
           ToolMouseDispatch(pane, WM_PAINT, (WPARAM)dc, (LPARAM)&ps.rcPaint);
         }

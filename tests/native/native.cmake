@@ -170,3 +170,5 @@ native_test(fitcurve_test ${CMAKE_CURRENT_LIST_DIR}/fitcurve_test.cpp)
 # Bezier nodes; its fuzz target of random small masks.
 native_test(trace_test ${CMAKE_CURRENT_LIST_DIR}/trace_test.cpp)
 fuzz_target(trace_fuzz ${CMAKE_CURRENT_LIST_DIR}/trace_fuzz.cpp tests/corpus/trace)
+# The CMYK curve editor: mapping, hits, insertions, drags, the slider tables.
+native_test(cmykcurve_test ${CMAKE_CURRENT_LIST_DIR}/cmykcurve_test.cpp)
