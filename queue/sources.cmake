@@ -4,6 +4,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   queue/qkeys.cpp
   queue/qedittext.cpp
   queue/printlayout.cpp
+  queue/thumbsample.cpp
+  queue/catalogfile.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   queue/noqueue.cpp

@@ -163,3 +163,9 @@ fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus
 # The warp's splines, passes, shading and mesh files (.MSH).
 native_test(warp_test ${CMAKE_CURRENT_LIST_DIR}/warp_test.cpp)
 fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corpus/warpmesh)
+
+# Thumbnails: the sampler against its plain reference, the catalog file's
+# layout and hostile tables, currency and the catalog's place; the catalog
+# reader's fuzz target.
+native_test(thumbnail_test ${CMAKE_CURRENT_LIST_DIR}/thumbnail_test.cpp)
+fuzz_target(catalog_fuzz ${CMAKE_CURRENT_LIST_DIR}/catalog_fuzz.cpp tests/corpus/catalog)
