@@ -17,4 +17,9 @@ list(APPEND ZADIRI_WIN_SOURCES
   queue/qrows.cpp
   queue/qtokthread.cpp
   queue/queueedit.cpp
+  queue/thumbnail.cpp
+  queue/catalog.cpp
+  queue/thumbbrowser.cpp
+  queue/nofoldertree.cpp
+  queue/nothumbprint.cpp
 )

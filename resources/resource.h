@@ -1036,4 +1036,40 @@
 #define BMP_PALBAR_LFARROW 7103
 #define BMP_PALBAR_RTARROW 7104
 
+// The Thumbnails Browser (list and tree forms), its slots (picture boxes,
+// captions and selection boxes, 20 each), context menus and file dialogs
+#define IDD_THUMBNAILS 15300
+#define IDC_TN_PATH 15301
+#define IDC_TN_FOLDERS 15302
+#define IDC_TN_DRIVES 15303
+#define IDC_TN_TYPES 15304
+#define IDC_TN_SCROLL 15305
+#define IDC_TN_AUTOUPDATE 15306
+#define IDC_TN_UPDATEALL 15307
+#define IDC_TN_READONLY 15308
+#define IDC_TN_FASTOPEN 15309
+#define IDC_TN_SPILL 15310
+#define IDC_TN_SAVE 15311
+#define IDC_TN_INFO 15312
+#define IDC_TN_SHOWFOLDER 15313
+#define IDC_TN_PRINT 15314
+#define IDC_TN_BOX0 15320
+#define IDC_TN_CAPTION0 15350
+#define IDC_TN_SELECT0 15370
+#define IDD_THUMBNAILSTREE 15390
+#define IDM_TN_OPEN 16000
+#define IDM_TN_COPY 16001
+#define IDM_TN_DELETE 16002
+#define IDM_TN_RENAME 16003
+#define IDM_TN_INFO 16004
+#define IDM_TN_ADDSELECTED 16005
+#define IDD_COPYFILE 16020
+#define IDC_COPY_FROM 16021
+#define IDC_COPY_TO 16022
+#define IDC_COPY_BROWSE 16023
+#define IDC_COPY_DELETE 16024
+#define IDD_RENAMEFILE 16030
+#define IDC_RENAME_FROM 16031
+#define IDC_RENAME_TO 16032
+
 #endif

@@ -254,7 +254,7 @@ TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
                  "FILE:OPEN FILENAME=\"" +
                  dir + "\\@.tif\"\n" + longLine +
                  "\n"
-                 "FILE:THUMBNAILS\n"
+                 "VIEW:RULERS\n"
                  "BOGUS:COMMAND\n"
                  "FILE:OPEN FILENAME=never.tif\n");
   Running r = StartIn(dir, "log.que");
