@@ -185,7 +185,7 @@ bool MakeFolder(const char *name, Folder *f) {
 }
 
 HWND OpenBrowser(const Running &r) {
-  if (!ui::ChooseMenuByKeys(r.frame, 'F', 'h')) return nullptr;
+  if (!ui::ChooseMenuByKeys(r.frame, 'F', 'H')) return nullptr;
   return ui::WaitTop({.title = "Thumbnails Browser", .pid = r.app.pid, .visible = true}, ui::kStartWait);
 }
 
