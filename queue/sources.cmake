@@ -20,6 +20,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   queue/thumbnail.cpp
   queue/catalog.cpp
   queue/thumbbrowser.cpp
-  queue/nofoldertree.cpp
+  queue/foldertree.cpp
   queue/nothumbprint.cpp
 )

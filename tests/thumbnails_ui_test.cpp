@@ -215,6 +215,9 @@ TEST(ThumbnailsUi, BrowserShowsThePicturesAndKeepsThemInItsCatalog) {
   // Slots past the three pictures hold nothing: their selection boxes stay off.
   for (int k = 0; k < 20; k++)
     EXPECT_EQ(ui::IsEnabled(ui::FindChild(dlg, {.id = IDC_TN_SELECT0 + k})), k < 3) << "slot " << k;
+  // The settings of a first start choose the shell's folder tree, opened at the folder.
+  EXPECT_EQ(ui::ClassName(ui::FindChild(dlg, {.id = IDC_TN_FOLDERS})), "SysTreeView32");
+  EXPECT_NE(ui::Text(ui::FindChild(dlg, {.id = IDC_TN_PATH})).find("pics"), std::string::npos);
   ui::Screenshot(dlg, "thumbnails_browser.bmp");
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
   ASSERT_TRUE(ui::WaitGone(dlg));
