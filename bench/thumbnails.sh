@@ -31,7 +31,7 @@ echo "$COUNT Targa files of $SIZE to 80 x 80; whole processes, best of $RUNS run
 read -r to mo < <(measure "'$ours' 80 80 '$tmp/cat' '$tmp/in/'*.tga")
 read -r ts ms < <(measure "mogrify -path '$tmp/im' -format ppm -sample 80x80 '$tmp/in/'*.tga")
 read -r tt mt < <(measure "mogrify -path '$tmp/im' -format ppm -thumbnail 80x80 '$tmp/in/'*.tga")
-read -r tg mg < <(measure "gm mogrify -output-directory '$tmp/gm' -format ppm -thumbnail 80x80 '$tmp/in/'*.tga")
+read -r tg mg < <(measure "gm mogrify -create-directories -output-directory '$tmp/gm' -format ppm -thumbnail 80x80 '$tmp/in/'*.tga")
 read -r tv mv < <(measure "vipsthumbnail '$tmp/in/'*.tga --size 80x80 -o '$tmp/vips/%s.ppm'")
 row "ours, into one catalog" "$to" "$mo"
 row "ImageMagick mogrify -sample" "$ts" "$ms"
