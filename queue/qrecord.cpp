@@ -251,6 +251,7 @@ int PrintQueueCommand(CommandCall &c) {
       else
         QueueStop(c.record);
       return 0;
+    case CMD_FileThumbnails: FileThumbnailsCommand(c.window); return 0;
     case CMD_ExecUser:
       if (ExecUserProgram(c.window, &g_userProgram) && q && (q->flags & QF_RECORDING))
         QueueRecord(c.window, q, nullptr, c.command, 3);

@@ -131,6 +131,9 @@ void MakeRowBitmapInfo(BITMAPINFOHEADER *header, int width, int height, int bits
 
 // The owner of this subsystem's menu commands in the command table.
 int PrintQueueCommand(CommandCall &call);
+// File > Thumbnails: the browser on the options' file name and the image
+// folder, the chosen file opened. 1 opened, 2 not.
+int FileThumbnailsCommand(HWND window);
 // The queue command rows (queue/qrows.cpp) and the Windows side of the
 // language: sets g_queueCommandRows and g_queueHost once.
 void InitQueueLanguage();

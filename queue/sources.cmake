@@ -4,6 +4,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   queue/qkeys.cpp
   queue/qedittext.cpp
   queue/printlayout.cpp
+  queue/thumbsample.cpp
+  queue/catalogfile.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   queue/noqueue.cpp
@@ -15,4 +17,9 @@ list(APPEND ZADIRI_WIN_SOURCES
   queue/qrows.cpp
   queue/qtokthread.cpp
   queue/queueedit.cpp
+  queue/thumbnail.cpp
+  queue/catalog.cpp
+  queue/thumbbrowser.cpp
+  queue/foldertree.cpp
+  queue/nothumbprint.cpp
 )

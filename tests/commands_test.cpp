@@ -624,9 +624,9 @@ TEST_F(Commands, EachLetterOfAMenuPicksOneItem) {
 
 TEST_F(Commands, StandInOwnersSayNotAvailableButRefusedCommandsSayNothing) {
   BoxCatcher boxes;
-  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_FileThumbnails, 0), 0);
+  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_ViewRulers, 0), 0);
   ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "FileThumbnails is not available yet.");
+  EXPECT_EQ(boxes.boxes()[0].text, "ViewRulers is not available yet.");
   EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_EfxGlow, 0), 0) << "no image: refused";
   EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_FileSave, 0), 0);
   Image &im = Add();

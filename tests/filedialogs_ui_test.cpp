@@ -62,7 +62,7 @@ Running StartOnTga(const char *folder, const char *name, const tgafiles::Picture
 
 // File Open shows the program's image dialog, centred over the frame: the format filter from the
 // registry (correctly spelt), All Images and All Files, Fastopen, Use as
-// Spill, Preview (whose box says there is none yet) and Info. A file clicked
+// Spill, Preview (an empty picture box until a file is chosen) and Info. A file clicked
 // in the list enables Fastopen, and Info shows its size. Choosing the Targa
 // entry and a file netpbm wrote opens it and shows its pixels; the type
 // chosen is the one the next Open starts on.
@@ -93,8 +93,7 @@ TEST(FileDialogsUi, OpenShowsTheFormatFilterAndAChosenFormatOpens) {
   struct Control {
     int id;
     const char *text;
-  } controls[] = {
-      {2006, "Fastopen"}, {2008, "Use as Spill"}, {2012, "Preview"}, {2016, "Info..."}, {2010, "No Preview Available"}};
+  } controls[] = {{2006, "Fastopen"}, {2008, "Use as Spill"}, {2012, "Preview"}, {2016, "Info..."}, {2010, ""}};
   for (const Control &c : controls) {
     HWND w = ui::FindChild(dlg, {.id = c.id});
     ASSERT_TRUE(w) << c.id;

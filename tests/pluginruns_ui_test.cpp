@@ -338,13 +338,12 @@ TEST(PluginRunsUi, AModuleForAnotherHostIsPassedOverWithAMessageUnlessTurnedOff)
       ui::PressButton(box, IDOK);
       ui::WaitGone(box);
     }
-    // The first box after start-up is the one File > Thumbnails brings (not
-    // built yet): the scan said nothing before it.
+    // The first box after start-up is the one File > Thumbnails brings: the
+    // scan said nothing before it.
     HWND box = nullptr;
     ASSERT_TRUE(ui::PostCommandUntil(
         r.frame, CMD_FileThumbnails, [&] { return (box = ui::FindDialog(r.app.pid)) != nullptr; }, ui::kStartWait));
-    EXPECT_NE(ui::ReadMessageBox(box).text.find("not available yet"), std::string::npos)
-        << ui::ReadMessageBox(box).text;
+    EXPECT_EQ(ui::Text(box), "Thumbnails Browser");
     r.app.Kill();
   }
 }

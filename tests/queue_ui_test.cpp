@@ -276,12 +276,9 @@ TEST(QueuePlay, WithALogErrorsGoToTheLogOnly) {
                      "(8) \"Unknown Command in Queue: \"BOGUS:COMMAND\" Queue Error\"\n";
   std::string got = ReadAll(log);
   for (size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);  // a text file
-  // A command whose owner is not built yet is a processing error with its owner's words.
-  size_t owner = got.find("(7) \"");
-  ASSERT_NE(owner, std::string::npos) << got;
-  size_t end = got.find('\n', owner);
-  EXPECT_NE(got.substr(owner, end - owner).find("is not available yet."), std::string::npos) << got;
-  got.erase(owner, end - owner + 1);
+  // The thumbnails browser has nothing to choose with while a queue plays
+  // without its dialogs: the line does nothing and logs nothing.
+  EXPECT_EQ(got.find("(7) \""), std::string::npos) << got;
   EXPECT_EQ(got, want);
   Exit(r);
   // A log that cannot be made is reported, and later errors still show.

@@ -159,3 +159,7 @@ test_costs(trace_queue_ui_test 30 trace_ui_test 30)
 # The calibration dialogs driven as a user does.
 zadiri_test(calibdlg_ui_test UI calibdlg_ui_test.cpp)
 test_costs(calibdlg_ui_test 55)
+
+# Thumbnails: the browser, its catalogs and the Open dialog's preview.
+zadiri_test(thumbnails_ui_test UI thumbnails_ui_test.cpp)
+test_costs(thumbnails_ui_test 60)

@@ -52,6 +52,9 @@ int ChooseDirectory(const char *start, char *result, int size);
 // "File Info" (or "Busy File Info" when busy) for a file the program cannot
 // read as an image now: its name, date and size.
 void FileInfoDialog(const char *path, int busy);
+// Info for a file: the image information sheet when the program reads it,
+// else File Info (Busy File Info when another operation holds it).
+void ShowImageFileInfo(HWND owner, const char *path);
 
 // The message of a common-dialog error code (CommDlgExtendedError), in an
 // error box captioned "Common Dialog Error"; code 0 shows nothing.
@@ -64,3 +67,14 @@ const char *CommDlgErrorText(DWORD code);
 // 0 when read, else an error code (a file shorter than 64 bytes changes nothing).
 int ReadPaletteFile(const char *path, uint32_t colors[16]);
 int WritePaletteFile(const char *path, const uint32_t colors[16]);
+
+// The image file dialogs' preview: a thread that makes the thumbnail of the
+// file under the cursor into the picture box, one at a time. Start stops a
+// running preview (without waiting) and starts one on path (null or empty:
+// the box shows the no-thumbnail picture at once). When it ends the thread
+// sends WM_COMMAND kPreviewDone to the box's parent if the box still exists.
+enum { kPreviewDone = 2014 };
+void StartOpenPreviewThread(HWND box, const char *path);
+void StopOpenPreviewThread();
+// 1 while the preview thread runs.
+int IsOpenPreviewRunning();

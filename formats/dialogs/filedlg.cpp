@@ -15,6 +15,7 @@
 #include "formats/files/drivers.h"
 #include "formats/files/imagefile.h"
 #include "formats/files/registry.h"
+#include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include <commdlg.h>
 #include <dlgs.h>
@@ -49,7 +50,6 @@ const char kNoCmyk[] = "CMYK Images Cannot Be Saved In This Format.";
 const char kNotForThis[] = "This File Type:\n%s\nIs Not Supported For This Operation.";
 const char kNoRoom[] = "'%s'\nIs Too Long To Add The Extension '.%s'.\nPlease Give A Shorter Name.";
 const char kSharing[] = "Sharing Violation on File:\n%s";
-const char kNoPreview[] = "No Preview Available";
 
 // What the hook works with, handed over as the dialog's custom data.
 struct HookRecord {
@@ -253,13 +253,7 @@ std::string SelectedFile(HWND hook) {
 // Info: what the program can tell about the selected file.
 void ShowSelectedInfo(HWND hook) {
   const std::string path = SelectedFile(hook);
-  if (path.empty()) return;
-  ImageFileInfo info = {};
-  int rc = ProbeImageFile(path.c_str(), -1, &info);
-  if (rc == ZE_OK)
-    ShowImageInfo(&info, path.c_str(), DialogOf(hook), 0);
-  else
-    FileInfoDialog(path.c_str(), rc == ZE_SYSTEM && TC().lastError == ERROR_SHARING_VIOLATION);
+  if (!path.empty()) ShowImageFileInfo(DialogOf(hook), path.c_str());
 }
 
 // Fastopen and Use as Spill follow a probe of the selected file.
@@ -277,6 +271,9 @@ void FollowSelection(HWND hook, const HookRecord *h) {
   // rows back into the file it was opened from.
   EnableWindow(spill, FALSE);
   CheckDlgButton(hook, kUseAsSpill, BST_UNCHECKED);
+  // The preview follows: the file's thumbnail, or the crossed box for what
+  // is no image the program reads.
+  if (g_ThumbnailFlag & 1) StartOpenPreviewThread(GetDlgItem(hook, kPreviewBox), probed ? path.c_str() : nullptr);
 }
 
 void StartHook(HWND hook, HookRecord *h) {
@@ -288,8 +285,7 @@ void StartHook(HWND hook, HookRecord *h) {
     ShowWindow(GetDlgItem(hook, id), open ? SW_SHOW : SW_HIDE);
   }
   CheckDlgButton(hook, kPreview, (g_ThumbnailFlag & 1) ? BST_CHECKED : BST_UNCHECKED);
-  // Thumbnails are not part of the program yet: the box says so.
-  SetDlgItemTextA(hook, kPreviewBox, kNoPreview);
+  SendDlgItemMessageA(hook, kPreviewBox, PBM_SETPICTURE, 0, 0);
 }
 
 void PlaceDialog(HWND hook, const HookRecord *h) {
@@ -320,6 +316,7 @@ UINT_PTR CALLBACK FileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lP
     // Non-zero refuses the name: the old style reads the hook's own result,
     // the explorer style the dialog's message result.
     SetWindowLongPtrA(hook, DWLP_MSGRESULT, taken ? 0 : 1);
+    if (taken) StopOpenPreviewThread();
     return taken ? FALSE : TRUE;
   }
   switch (message) {
@@ -334,11 +331,17 @@ UINT_PTR CALLBACK FileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lP
           }
           return TRUE;
         case kPreview:
-          if (IsDlgButtonChecked(hook, kPreview) == BST_CHECKED)
+          if (IsDlgButtonChecked(hook, kPreview) == BST_CHECKED) {
             g_ThumbnailFlag |= 1;
-          else
+            const std::string path = SelectedFile(hook);
+            StartOpenPreviewThread(GetDlgItem(hook, kPreviewBox), path.empty() ? nullptr : path.c_str());
+          } else {
             g_ThumbnailFlag &= ~1;
+            StopOpenPreviewThread();
+            SendDlgItemMessageA(hook, kPreviewBox, PBM_SETPICTURE, 0, 0);
+          }
           return TRUE;
+        case kPreviewDone: SetCursor(LoadCursorA(nullptr, IDC_ARROW)); return TRUE;
         case kInfo: ShowSelectedInfo(hook); return TRUE;
         case kHelp: ShowHelpContext(g_helpContext); return TRUE;
         case lst1:  // the old style's file list
@@ -359,7 +362,18 @@ UINT_PTR CALLBACK FileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lP
       }
       break;
     }
-    case WM_DESTROY: GetWindowRect(DialogOf(hook), h->imageDialog ? &s_imageRect : &s_fileRect); break;
+    case WM_SETCURSOR:
+      // While the preview is being made the dialog stays usable: the arrow with the hourglass.
+      if (IsOpenPreviewRunning()) {
+        SetCursor(LoadCursorA(nullptr, IDC_APPSTARTING));
+        SetWindowLongPtrA(hook, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      break;
+    case WM_DESTROY:
+      StopOpenPreviewThread();
+      GetWindowRect(DialogOf(hook), h->imageDialog ? &s_imageRect : &s_fileRect);
+      break;
   }
   return FALSE;
 }
@@ -420,6 +434,15 @@ bool CanWriteFormat(const FileFormatRecord &f) {
 }
 
 }  // namespace
+
+void ShowImageFileInfo(HWND owner, const char *path) {
+  ImageFileInfo info = {};
+  int rc = ProbeImageFile(path, -1, &info);
+  if (rc == ZE_OK)
+    ShowImageInfo(&info, path, owner, 0);
+  else
+    FileInfoDialog(path, rc == ZE_SYSTEM && TC().lastError == ERROR_SHARING_VIOLATION);
+}
 
 int ImageFileDialog(HWND owner, char *path, ImageRecord *image, char *folder, int mode, const char *title,
                     int *filterIndex, int *format, uint32_t required) {

@@ -4,4 +4,5 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/dialogs/filedlg.cpp
   formats/dialogs/choosedlg.cpp
   formats/dialogs/saveopts.cpp
+  formats/dialogs/openpreview.cpp
 )

@@ -93,3 +93,9 @@ enum : uint32_t { DI_FILLED = 0x2, DI_PHOTOCD = 0x4 };
 // same thread.
 int ImportLibReadImage(HWND window, const char *path, const SIZE *wanted, DecodedImage *image);
 void ImportLibCloseImage(DecodedImage *image);
+
+struct ThumbnailRecord;
+// The file's thumbnail at the record's bound (its box's client size when it
+// has one) through the library: 0 (pixels set, or none after a library
+// failure), -1 cancelled, -4 busy, unreadable or no size.
+int ImportLibReadThumbnail(ThumbnailRecord *record, const char *path);

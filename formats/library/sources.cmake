@@ -4,4 +4,5 @@ list(APPEND ZADIRI_WIN_SOURCES
   formats/library/importlib.cpp
   formats/library/importpages.cpp
   formats/library/importread.cpp
+  formats/library/importthumb.cpp
 )

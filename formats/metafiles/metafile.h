@@ -35,4 +35,10 @@ int OpenMetafileFile(const char *path);
 // The Open Metafile dialog (16100) on the options: IDOK with them changed.
 INT_PTR OpenMetafileDialog(HWND owner, MetafileOptions *o);
 int ReadMetafileTask(TaskRecord *task);
+
+struct ThumbnailRecord;
+// The file's thumbnail at the record's bound (its box's client size when it
+// has one): 0 (pixels set, or none when rendering failed), -1 cancelled, -4
+// failed.
+int MetafileThumbnail(ThumbnailRecord *record, const char *path);
 void FinishMetafileLoad(TaskRecord *task);

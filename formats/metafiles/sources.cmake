@@ -6,4 +6,5 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 list(APPEND ZADIRI_WIN_SOURCES
   formats/metafiles/metafile.cpp
   formats/metafiles/metafileopen.cpp
+  formats/metafiles/metafilethumb.cpp
 )

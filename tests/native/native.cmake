@@ -172,3 +172,9 @@ native_test(trace_test ${CMAKE_CURRENT_LIST_DIR}/trace_test.cpp)
 fuzz_target(trace_fuzz ${CMAKE_CURRENT_LIST_DIR}/trace_fuzz.cpp tests/corpus/trace)
 # The CMYK curve editor: mapping, hits, insertions, drags, the slider tables.
 native_test(cmykcurve_test ${CMAKE_CURRENT_LIST_DIR}/cmykcurve_test.cpp)
+
+# Thumbnails: the sampler against its plain reference, the catalog file's
+# layout and hostile tables, currency and the catalog's place; the catalog
+# reader's fuzz target.
+native_test(thumbnail_test ${CMAKE_CURRENT_LIST_DIR}/thumbnail_test.cpp)
+fuzz_target(catalog_fuzz ${CMAKE_CURRENT_LIST_DIR}/catalog_fuzz.cpp tests/corpus/catalog)
