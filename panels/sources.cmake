@@ -1,6 +1,7 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/gridcalc.cpp
   panels/newimagecalc.cpp
+  panels/prefscalc.cpp
   panels/swatch.cpp
   panels/toolbarcalc.cpp
   panels/toolboxcalc.cpp

@@ -163,3 +163,7 @@ fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus
 # The warp's splines, passes, shading and mesh files (.MSH).
 native_test(warp_test ${CMAKE_CURRENT_LIST_DIR}/warp_test.cpp)
 fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corpus/warpmesh)
+
+# The Preferences binding: texts by settings type, range checks, pending
+# texts, batches, the tab ring and the pages' hidden values.
+native_test(prefs_test ${CMAKE_CURRENT_LIST_DIR}/prefs_test.cpp)
