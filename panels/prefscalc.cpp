@@ -59,7 +59,8 @@ std::string FormatPrefsValue(const SettingsRecord &r) {
 std::string TrimPrefsText(const SettingsRecord &r, const std::string &text) {
   std::string t = text;
   while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-  const size_t most = r.type == ST_BYTES ? (size_t)(r.length > 0 ? r.length : 0) * 2 : (size_t)(r.length > 0 ? r.length : 0);
+  const size_t most =
+      r.type == ST_BYTES ? (size_t)(r.length > 0 ? r.length : 0) * 2 : (size_t)(r.length > 0 ? r.length : 0);
   if ((r.type == ST_TEXT || r.type == ST_TEXTPTR || r.type == ST_BYTES) && t.size() > most) t.resize(most);
   return t;
 }
@@ -154,8 +155,7 @@ void SnapshotPendingEdits(PrefsPending &p, const SettingsRecord *table, size_t c
   }
 }
 
-std::vector<int> ChangedPendingEdits(PrefsPending &p, const SettingsRecord *table, size_t count,
-                                     const int *controls) {
+std::vector<int> ChangedPendingEdits(PrefsPending &p, const SettingsRecord *table, size_t count, const int *controls) {
   std::vector<int> changed;
   for (const int *c = controls; c && *c; c++) {
     int i = FindSettingByControl(table, count, *c);
@@ -210,9 +210,7 @@ int CacheFlagsRadio(int32_t flags) {
   return PREFS_CACHE_ALL;
 }
 
-int32_t CacheRadioFlags(int radio) {
-  return radio == PREFS_CACHE_OFF ? 1 : radio == PREFS_CACHE_TOP ? 2 : 4;
-}
+int32_t CacheRadioFlags(int radio) { return radio == PREFS_CACHE_OFF ? 1 : radio == PREFS_CACHE_TOP ? 2 : 4; }
 
 int ThreadPriorityEntry(int32_t priority) {
   switch (priority) {

@@ -8,6 +8,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
 )
 list(APPEND ZADIRI_WIN_SOURCES
   panels/aboutbox.cpp
+  panels/buttonface.cpp
   panels/colorbar.cpp
   panels/colorpick.cpp
   panels/flyouts.cpp
@@ -18,7 +19,10 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/nodebox.cpp
   panels/nopanels.cpp
   panels/palette.cpp
+  panels/prefs.cpp
+  panels/prefspages.cpp
   panels/rampdlg.cpp
+  panels/sound.cpp
   panels/tips.cpp
   panels/toolbar.cpp
   panels/toolbox.cpp

@@ -46,8 +46,8 @@ TEST(PrefsBinding, EachTypeShowsItsText) {
     int control;
     const char *text;
   } cases[] = {
-      {3405, "7"}, {3570, "214"}, {3286, "-1"}, {3153, "-5"}, {3170, "1"}, {3550, "PLUGINS\\"}, {3593, "abc"},
-      {3156, "0AFF10"},
+      {3405, "7"}, {3570, "214"},       {3286, "-1"},  {3153, "-5"},
+      {3170, "1"}, {3550, "PLUGINS\\"}, {3593, "abc"}, {3156, "0AFF10"},
   };
   for (const Case &c : cases) EXPECT_EQ(FormatPrefsValue(Rec(c.control)), c.text) << c.control;
 }
@@ -59,16 +59,10 @@ TEST(PrefsBinding, NumbersAreCheckedUnsigned) {
     bool accepted;
   } cases[] = {
       {3259, "-1", false},  // 4294967295 lies above 2147483647
-      {3259, "2147483647", true},
-      {3259, "0", true},
-      {3405, "0", false},
-      {3405, "1", true},
-      {3405, "255", true},
-      {3405, "256", false},
-      {3405, " 12", true},  // leading blanks are read over
-      {3286, "-1", true},   // a maximum of all ones takes any number
-      {3286, "-2147483648", true},
-      {3570, "99999", true},
+      {3259, "2147483647", true},  {3259, "0", true},     {3405, "0", false},  {3405, "1", true},
+      {3405, "255", true},         {3405, "256", false},  {3405, " 12", true},  // leading blanks are read over
+      {3286, "-1", true},  // a maximum of all ones takes any number
+      {3286, "-2147483648", true}, {3570, "99999", true},
   };
   for (const Case &c : cases) EXPECT_EQ(PrefsNumberInRange(Rec(c.control), c.text), c.accepted) << c.text;
   EXPECT_EQ(PrefsRangeMessage(Rec(3259)), "Please enter a number in the range 0 to 2147483647");
@@ -80,7 +74,7 @@ TEST(PrefsBinding, NumbersAreCheckedUnsigned) {
 TEST(PrefsBinding, TextsAreTrimmedAndCut) {
   EXPECT_EQ(TrimPrefsText(Rec(3405), "12 \t "), "12");
   EXPECT_EQ(TrimPrefsText(Rec(3550), "0123456789ABCDEF"), "0123456789");  // ten characters at most
-  EXPECT_EQ(TrimPrefsText(Rec(3156), "0102030405"), "010203");          // three bytes
+  EXPECT_EQ(TrimPrefsText(Rec(3156), "0102030405"), "010203");            // three bytes
   EXPECT_EQ(TrimPrefsText(Rec(3550), " a b  "), " a b");
 }
 
@@ -111,9 +105,9 @@ TEST(PrefsBinding, TextsConvertIntoTheVariables) {
 
 TEST(PrefsBinding, RestartEditsWaitForTheSettingsFile) {
   PrefsPending p;
-  SetPending(p, 0, "9");        // Count: at once
-  SetPending(p, 2, "20000");    // Wide: at the next start
-  SetPending(p, 5, "0");        // Switch: at once
+  SetPending(p, 0, "9");                   // Count: at once
+  SetPending(p, 2, "20000");               // Wide: at the next start
+  SetPending(p, 5, "0");                   // Switch: at once
   DiscardPendingEdits(p, kTable, kCount);  // Cancel
   EXPECT_EQ(GetPending(p, 0), nullptr);
   ASSERT_NE(GetPending(p, 2), nullptr);
@@ -204,10 +198,18 @@ TEST(PrefsTabRing, TabWalksPageListOkCancel) {
     bool onHost, backward;
     int to;
   } cases[] = {
-      {13, false, false, PREFS_TABS}, {PREFS_TABS, true, false, PREFS_OK},   {PREFS_OK, true, false, PREFS_CANCEL},
-      {PREFS_CANCEL, true, false, 10}, {10, false, true, PREFS_CANCEL},      {PREFS_CANCEL, true, true, PREFS_OK},
-      {PREFS_OK, true, true, PREFS_TABS}, {PREFS_TABS, true, true, 13},      {11, false, false, 0},
-      {10, false, false, 0},           {13, false, true, 0},                 {99, true, false, 0},
+      {13, false, false, PREFS_TABS},
+      {PREFS_TABS, true, false, PREFS_OK},
+      {PREFS_OK, true, false, PREFS_CANCEL},
+      {PREFS_CANCEL, true, false, 10},
+      {10, false, true, PREFS_CANCEL},
+      {PREFS_CANCEL, true, true, PREFS_OK},
+      {PREFS_OK, true, true, PREFS_TABS},
+      {PREFS_TABS, true, true, 13},
+      {11, false, false, 0},
+      {10, false, false, 0},
+      {13, false, true, 0},
+      {99, true, false, 0},
   };
   for (const Case &c : cases) EXPECT_EQ(NextTabStop(ring, c.focus, c.onHost, c.backward), c.to) << c.focus;
   PrefsTabRing empty;
