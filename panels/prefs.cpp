@@ -482,15 +482,19 @@ const char *GetSettingDescription(int control) {
 void SetPrefsTabRing(const int *list, int count) { SetTabRing(s_prefs.ring, list, count, ControlInRing, s_prefs.page); }
 
 void EnableFrameForModal(int on) {
+  static bool frameWasEnabled;
   if (on) {
     s_prefs.activeBefore = GetActiveWindow();
     InstallKeyHook(false);
+    frameWasEnabled = g_frame && IsWindowEnabled(g_frame);
     for (HWND w : {s_prefs.host, s_prefs.page, g_frame})
       if (w) EnableWindow(w, FALSE);
     return;
   }
-  for (HWND w : {s_prefs.host, s_prefs.page, g_frame})
+  // The frame stays as it was: disabled while the window is open.
+  for (HWND w : {s_prefs.host, s_prefs.page})
     if (w) EnableWindow(w, TRUE);
+  if (g_frame && frameWasEnabled) EnableWindow(g_frame, TRUE);
   if (s_prefs.host) InstallKeyHook(true);
   if (s_prefs.activeBefore && IsWindow(s_prefs.activeBefore)) SetActiveWindow(s_prefs.activeBefore);
 }
