@@ -13,13 +13,8 @@
 char g_guidesFileName[260];
 
 void LoadSaveDefaultGuides(int) {}
-void CommitPrefsEdits(int) {}
-void ClearPrefsEdits() {}
-void PlayWarningSound() {}
 int AddRulerThickness(ImageRecord *, int *, int *) { return 0; }  // no rulers yet
 int PixelToRulerUnits(ImageRecord *, int *, int) { return 0; }    // pixels until the rulers have units
-void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
-int IsAutoApplyOn() { return 0; }
 int AreRulersShown(ImageRecord *) { return 0; }
 // No guides yet: none drawn, none snapped to.
 void DrawGuidesXor(ImageRecord *, const RECT *) {}

@@ -49,6 +49,18 @@ int ResizeToolbar();
 // with TOOLBAR_BY_INDEX by table index: 1 when it is on the toolbar.
 enum { TOOLBAR_BY_INDEX = 0x400 };
 int SetToolbarButtonState(int idOrIndex, int flags);
+// The Preferences Toolbar page's list (table indexes) becomes the toolbar's
+// layout and ToolbarItems; the toolbar is laid out again.
+void StoreToolbarPageItems(const int *list, int count);
+// A new bitmap of a table button's face: a queue button's from its file in
+// the queue folder when there is one, else the resource. Null for the
+// separator. The caller deletes it.
+HBITMAP LoadToolbarFace(int index);
+// Button faces of width x height from an image stretched in with raster
+// operation rop: up (raised), down (pressed) and disabled, each made when
+// its pointer is given (null otherwise). 1, or 0 after the failure was told.
+int MakeButtonFaceBitmaps(int width, int height, HBITMAP image, DWORD rop, HBITMAP *up, HBITMAP *down,
+                          HBITMAP *disabled);
 // The layout position of a button by its control id, or -1.
 int FindToolbarItem(int controlId);
 void UpdateToolbarCommands(struct ImageRecord *record, int count, const int *commands);
@@ -128,9 +140,29 @@ void SetPopupDismissHook(int remove);
 int CmdToolsTransparency(CommandCall &call);
 void LoadSaveDefaultGuides(int direction);
 void InitGridAndGuideDefaults();
-void CommitPrefsEdits(int flag);
-void ClearPrefsEdits();
+// Pending Preferences edits: mode 0 (OK) converts those that take effect at
+// once and runs their side effects; mode 1 (the settings file is about to be
+// written) converts all of them. Discard drops those Cancel drops.
+void CommitPrefsEdits(int mode);
+void DiscardPrefsEdits();
+// A queue line's snapshot (mode 1, before its parameters) and side effects of
+// what it changed (mode 0) over a page's bound controls (ended by 0).
+void TrackPrefsChanges(const int *controls, int mode);
+// The settings description of a preferences control id, "" for none.
+const char *GetSettingDescription(int control);
+// The warning signal at the end of long operations (WarningFlags bit 0):
+// a beep or a wave file, through the sound seam below.
 void PlayWarningSound();
+// The sound seam: every beep and wave file the program plays goes through
+// these; a test puts its own in (null: the system's). Wave files play
+// synchronously; TRUE when played.
+struct SoundProcs {
+  BOOL (*beep)(DWORD frequency, DWORD milliseconds);
+  BOOL (*play)(const char *file);
+};
+void SetSoundProcs(const SoundProcs *procs);
+BOOL PlayBeep(DWORD frequency, DWORD milliseconds);
+BOOL PlayWaveFile(const char *file);
 void UpdateToolboxButtons(struct ImageRecord *record);
 void UpdateToolboxMaskButtons(struct ImageRecord *record);
 void UpdateLassoBox(struct ImageRecord *record);
@@ -140,7 +172,15 @@ void UpdateToolboxColorWells();
 // secondary colour, reading the keys through keyState.
 void PutPickedColor(const ColorSwatch &picked, SHORT(WINAPI *keyState)(int));
 void ShowAboutBox(HWND frame);
+// The Preferences window at the page of a command (6021-6033; any other
+// command keeps the page shown last); one window at a time, modeless, under
+// the dialog lock until it closes. From a queue's task: the window opens on
+// the user-interface thread and the task waits until it closes; after OK the
+// queue's dialog-pending flag is cleared. Task threads are served in turn.
 void OpenPreferences(HWND window, int command);
+void OpenPreferencesFromTask(HWND frame, int command);
+// QueueHook of the PREFERENCES: queue commands.
+int PreferencesQueueHook(HWND window, struct QueueContext *queue, int mode);
 // The second action (right click) of a toolbox button.
 void ToolboxButtonSecondary(int button);
 // Moves the controls of a tool window from the one of id first on, in child

@@ -1,12 +1,14 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/gridcalc.cpp
   panels/newimagecalc.cpp
+  panels/prefscalc.cpp
   panels/swatch.cpp
   panels/toolbarcalc.cpp
   panels/toolboxcalc.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   panels/aboutbox.cpp
+  panels/buttonface.cpp
   panels/colorbar.cpp
   panels/colorpick.cpp
   panels/flyouts.cpp
@@ -17,7 +19,10 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/nodebox.cpp
   panels/nopanels.cpp
   panels/palette.cpp
+  panels/prefs.cpp
+  panels/prefspages.cpp
   panels/rampdlg.cpp
+  panels/sound.cpp
   panels/tips.cpp
   panels/toolbar.cpp
   panels/toolbox.cpp

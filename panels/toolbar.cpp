@@ -231,6 +231,24 @@ void ShowHideToolbar(HMENU) {
   }
 }
 
+HBITMAP LoadToolbarFace(int index) {
+  if (index <= 0 || index >= TOOLBAR_BUTTONS) return nullptr;
+  if (kToolbarButtons[index].flags & TOOLBAR_MACRO) {
+    const std::string path = QueueFilePath(kToolbarButtons[index].command, ".BMP");
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+      if (HBITMAP b = LoadBmpFile(path.c_str(), nullptr)) return b;
+  }
+  const std::string face = std::string("BMP_TLBAR_") + kToolbarButtons[index].word;
+  return LoadBitmapA(g_instance, face.c_str());
+}
+
+void StoreToolbarPageItems(const int *list, int count) {
+  CopyText(g_ToolbarItems, sizeof g_ToolbarItems, FormatToolbarItems(list, count).c_str());
+  if (!s_toolbar) return;  // made from the setting when it is shown
+  s_count = ParseToolbarItems(g_ToolbarItems, s_list);
+  LayoutToolbar(2);
+}
+
 int FindToolbarItem(int controlId) {
   for (int i = 0; i < s_count; i++)
     if (s_list[i] > 0 && kToolbarButtons[s_list[i]].command == controlId) return i;

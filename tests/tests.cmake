@@ -5,6 +5,7 @@ zadiri_test(core_runtime_test core_runtime_test.cpp)
 zadiri_test(resources_test resources_test.cpp)
 zadiri_test(zaraz_test UI zaraz_test.cpp zaraz_controls_test.cpp zaraz_picture_caption_test.cpp zaraz_test.rc)
 zadiri_test(settings_test settings_test.cpp)
+zadiri_test(prefsbind_test prefsbind_test.cpp)
 zadiri_test(vimem_test vimem_test.cpp)
 zadiri_test(rowstore_test rowstore_test.cpp)
 zadiri_test(bitmaptable_test bitmaptable_test.cpp)
@@ -27,6 +28,7 @@ zadiri_test(documents_ui_test UI documents_ui_test.cpp)
 zadiri_test(newimage_ui_test UI newimage_ui_test.cpp)
 zadiri_test(toolbox_ui_test UI toolbox_ui_test.cpp)
 zadiri_test(toolbar_ui_test UI toolbar_ui_test.cpp)
+zadiri_test(prefs_ui_test UI prefs_ui_test.cpp)
 zadiri_test(aboutbox_ui_test UI aboutbox_ui_test.cpp)
 zadiri_test(commands_test UI commands_test.cpp)
 zadiri_test(toolwindows_test UI nodebox_test.cpp toolcursor_test.cpp)
@@ -150,7 +152,7 @@ test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136
   choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
   colourfx_ui_test.rows 90 colourfx_ui_test.rest 120
   clipboard_ui_test 180 resize_ui_test 56 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 190 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 30 warptool_ui_test 40 ramps_ui_test 40
-  toolbar_ui_test 20 brush_ui_test 80 text_ui_test 70 drawnodes_ui_test 110 aiimport_ui_test 15
+  toolbar_ui_test 20 prefs_ui_test 40 prefsbind_test 5 brush_ui_test 80 text_ui_test 70 drawnodes_ui_test 110 aiimport_ui_test 15
   optiondialogs_test 8 proxypaste_test 5 warp_queue_ui_test 40 warptask_test 8 grid_ui_test 60 colorbar_ui_test 25
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
   colour_ui_test 20 lassodraw_ui_test 165 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17

@@ -86,7 +86,7 @@ int InitApplication() {
   InitCMYKTables(1);
 
   // 12. Pending preference edits.
-  ClearPrefsEdits();
+  DiscardPrefsEdits();
 
   // 13. Plug-ins.
   ScanPlugins(g_PluginFilePath);

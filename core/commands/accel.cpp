@@ -164,6 +164,12 @@ void SaveRestoreAccelerators(int restore) {
   s_haveSnapshot = false;
 }
 
+void ReleaseWorkingAccelerators() {
+  s_snapshot.clear();
+  s_haveSnapshot = false;
+  DropWorkingCopy();
+}
+
 int WriteAcceleratorSetting(char *out, size_t size) {
   int count = 0;
   const AccelKey *keys = WorkingAccelerators(&count);

@@ -39,6 +39,9 @@ int EditAcceleratorTable(const AccelKey *entry, int add);
 int AssignAccelerator(AccelKey entry);
 // restore 0 snapshots the working copy; 1 puts the snapshot back.
 void SaveRestoreAccelerators(int restore);
+// The keyboard page's end: the snapshot released and the working copy
+// dropped, so that the menus read the live table again.
+void ReleaseWorkingAccelerators();
 // The working copy as the setting's hex text (at most 200 entries).
 int WriteAcceleratorSetting(char *out, size_t size);
 

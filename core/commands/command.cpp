@@ -740,11 +740,13 @@ int CmdPreferences(CommandCall &c) {
       if (g_optionBlock) g_optionBlock->fileSaveMode = g_FileSaveMode;
       if (OptionBlock *o = Options()) o->fileSaveMode = g_FileSaveMode;
     }
-    if (c.command == CMD_PreferencesObjects) ObjApplyPreferences();
     return 0;
   }
-  OpenPreferences(g_frame, c.command);
-  if (c.command == CMD_PreferencesObjects) ObjApplyPreferences();
+  // A queue that asks for the window waits in its task until it closes.
+  if (QueuePlaying() && !OnFrameThread())
+    OpenPreferencesFromTask(g_frame, c.command);
+  else
+    OpenPreferences(g_frame, c.command);
   return 0;
 }
 

@@ -178,3 +178,7 @@ native_test(cmykcurve_test ${CMAKE_CURRENT_LIST_DIR}/cmykcurve_test.cpp)
 # reader's fuzz target.
 native_test(thumbnail_test ${CMAKE_CURRENT_LIST_DIR}/thumbnail_test.cpp)
 fuzz_target(catalog_fuzz ${CMAKE_CURRENT_LIST_DIR}/catalog_fuzz.cpp tests/corpus/catalog)
+
+# The Preferences binding: texts by settings type, range checks, pending
+# texts, batches, the tab ring and the pages' hidden values.
+native_test(prefs_test ${CMAKE_CURRENT_LIST_DIR}/prefs_test.cpp)
