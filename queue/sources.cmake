@@ -4,6 +4,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   queue/qkeys.cpp
   queue/qedittext.cpp
   queue/printlayout.cpp
+  queue/thumbprintlayout.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   queue/noqueue.cpp
@@ -15,4 +16,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   queue/qrows.cpp
   queue/qtokthread.cpp
   queue/queueedit.cpp
+  queue/nothumbmaker.cpp
+  queue/thumbprint.cpp
+  queue/thumbprintdlg.cpp
 )

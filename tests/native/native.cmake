@@ -163,3 +163,6 @@ fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus
 # The warp's splines, passes, shading and mesh files (.MSH).
 native_test(warp_test ${CMAKE_CURRENT_LIST_DIR}/warp_test.cpp)
 fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corpus/warpmesh)
+# Contact sheets' arithmetic: pages, grid, fits, boxes, tokens, page names,
+# the placeable header.
+native_test(thumbprint_test ${CMAKE_CURRENT_LIST_DIR}/thumbprint_test.cpp)
