@@ -181,13 +181,8 @@ void GrayBarPlace(const PrintDevice &d, double barW, double barH, int32_t *x, in
   *y = d.printH - bh;
 }
 
-void ExpandPrintTokenText(const PrintTokenValues &v, const char *text, char out[PRINT_CAPTION_MAX + 1]) {
+void ExpandTextTokens(const TextToken *tokens, size_t count, const char *text, char out[PRINT_CAPTION_MAX + 1]) {
   static const char kEnds[] = " ~`!@#$%^&*()_-+=|\\{[}]:;\"'<,>.?/";
-  struct Token {
-    const char *name, *value;
-  };
-  const Token tokens[] = {{"DATE", v.date}, {"FULLNAME", v.fullName}, {"INFO", v.info},
-                          {"NAME", v.name}, {"SIZE", v.size},         {"TODAY", v.today}};
   size_t n = 0;
   auto put = [&](char c) {
     if (n < PRINT_CAPTION_MAX) out[n++] = c;
@@ -209,15 +204,13 @@ void ExpandPrintTokenText(const PrintTokenValues &v, const char *text, char out[
     const char *word = p;
     while (*p && !isEnd(*p)) ++p;
     const size_t len = (size_t)(p - word);
-    const Token *hit = nullptr;
-    for (const Token &t : tokens) {
+    const TextToken *hit = nullptr;
+    for (size_t k = 0; k < count && !hit; k++) {
+      const TextToken &t = tokens[k];
       if (len > std::strlen(t.name)) continue;
       size_t i = 0;
       while (i < len && upper(word[i]) == t.name[i]) ++i;
-      if (i == len) {
-        hit = &t;
-        break;
-      }
+      if (i == len) hit = &t;
     }
     if (hit) {
       for (const char *s = hit->value ? hit->value : ""; *s; ++s) put(*s);
@@ -227,6 +220,12 @@ void ExpandPrintTokenText(const PrintTokenValues &v, const char *text, char out[
     }
   }
   out[n] = 0;
+}
+
+void ExpandPrintTokenText(const PrintTokenValues &v, const char *text, char out[PRINT_CAPTION_MAX + 1]) {
+  const TextToken tokens[] = {{"DATE", v.date}, {"FULLNAME", v.fullName}, {"INFO", v.info},
+                              {"NAME", v.name}, {"SIZE", v.size},         {"TODAY", v.today}};
+  ExpandTextTokens(tokens, sizeof tokens / sizeof tokens[0], text, out);
 }
 
 bool NaturalPrintInches(int32_t pixelW, int32_t pixelH, int32_t resX, double percent, int32_t aspectV, int32_t aspectH,

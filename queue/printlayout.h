@@ -80,6 +80,15 @@ struct PrintTokenValues {
   const char *date, *fullName, *info, *name, *size, *today;
 };
 enum { PRINT_CAPTION_MAX = 255 };
+// The tokens' rule, shared by the captions and the contact sheets' header and
+// footer: an at sign and a word, up to a blank or one of the punctuation
+// characters, is the first token of the table (names in capitals) that the
+// word begins, compared without regard to case; "@@" gives "@", an at sign
+// at the end is dropped, a word that names none stays as written.
+struct TextToken {
+  const char *name, *value;
+};
+void ExpandTextTokens(const TextToken *tokens, size_t count, const char *text, char out[PRINT_CAPTION_MAX + 1]);
 // Expands text into out (PRINT_CAPTION_MAX characters at most and a zero).
 void ExpandPrintTokenText(const PrintTokenValues &values, const char *text, char out[PRINT_CAPTION_MAX + 1]);
 

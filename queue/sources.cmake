@@ -6,6 +6,7 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   queue/printlayout.cpp
   queue/thumbsample.cpp
   queue/catalogfile.cpp
+  queue/thumbprintlayout.cpp
 )
 list(APPEND ZADIRI_WIN_SOURCES
   queue/noqueue.cpp
@@ -22,4 +23,7 @@ list(APPEND ZADIRI_WIN_SOURCES
   queue/thumbbrowser.cpp
   queue/foldertree.cpp
   queue/nothumbprint.cpp
+  queue/nothumbmaker.cpp
+  queue/thumbprint.cpp
+  queue/thumbprintdlg.cpp
 )

@@ -165,3 +165,8 @@ test_costs(calibdlg_ui_test 55)
 # Thumbnails: the browser, its catalogs and the Open dialog's preview.
 zadiri_test(thumbnails_ui_test UI thumbnails_ui_test.cpp)
 test_costs(thumbnails_ui_test 60)
+# Contact sheets: the preview, metafiles, the clipboard and a printer of our
+# own, each page against the layout's rules.
+zadiri_test(contactsheets_ui_test UI contactsheets_ui_test.cpp)
+add_dependencies(contactsheets_ui_test addprinter)
+test_costs(contactsheets_ui_test 60)

@@ -182,3 +182,6 @@ fuzz_target(catalog_fuzz ${CMAKE_CURRENT_LIST_DIR}/catalog_fuzz.cpp tests/corpus
 # The Preferences binding: texts by settings type, range checks, pending
 # texts, batches, the tab ring and the pages' hidden values.
 native_test(prefs_test ${CMAKE_CURRENT_LIST_DIR}/prefs_test.cpp)
+# Contact sheets' arithmetic: pages, grid, fits, boxes, tokens, page names,
+# the placeable header.
+native_test(thumbprint_test ${CMAKE_CURRENT_LIST_DIR}/thumbprint_test.cpp)
