@@ -22,8 +22,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   queue/catalog.cpp
   queue/thumbbrowser.cpp
   queue/foldertree.cpp
-  queue/nothumbprint.cpp
-  queue/nothumbmaker.cpp
   queue/thumbprint.cpp
   queue/thumbprintdlg.cpp
 )
