@@ -2,6 +2,8 @@
 // the warp tool on a Targa picture made here, driven by the mouse and keys;
 // what the program saves is read back by netpbm.
 #include "resources/resource.h"
+#include "tests/support/filedialogs.h"
+#include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/spins.h"
@@ -9,7 +11,9 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -102,19 +106,26 @@ bool KeyOnPane(const Running &r, UINT vk, unsigned mods = 0) {
   return ui::Foreground(r.frame) && ui::Foreground(r.pane) && ui::SendKey(vk, mods) && ui::Settle(r.pane);
 }
 
-// Warp Options with a grid of cells x cells and the area button given, OK.
-bool ArmTool(const Running &r, int cells, int area) {
+// Clicks a check box or radio button until it shows checked.
+bool Check(HWND dlg, int id) {
+  return ui::Click(GetDlgItem(dlg, id), 4, 4) && ui::WaitUntil([&] { return Checked(dlg, id); });
+}
+
+// Warp Options with a grid of cells x cells, the area button given and the
+// other buttons checked, OK.
+bool ArmTool(const Running &r, int cells, int area, std::initializer_list<int> checks = {}) {
   HWND dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
-  return dlg && spins::Type(dlg, IDC_WARP_COLUMNS, std::to_string(cells)) && ui::Click(GetDlgItem(dlg, area), 4, 4) &&
-         ui::WaitUntil([&] { return Checked(dlg, area); }) && ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) &&
-         ui::Settle(r.pane);
+  if (!dlg || !spins::Type(dlg, IDC_WARP_COLUMNS, std::to_string(cells)) || !Check(dlg, area)) return false;
+  for (int id : checks)
+    if (!Check(dlg, id)) return false;
+  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) && ui::Settle(r.pane);
 }
 
 const int GW = 201, GH = 151;
 
-Running StartOnGradient(const char *name, Pic &pic) {
+Running StartOnGradient(const char *name, Pic &pic, int w = GW, int h = GH) {
   const std::string dir = program::FirstStartFolder(name);
-  pic = Gradient(GW, GH);
+  pic = Gradient(w, h);
   libfiles::WriteAll(ui::JoinPath(dir, "pic.tga"), libfiles::RgbTarga(pic));
   Running r = program::StartOnFile(dir, "pic.tga");
   if (r.pane) ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, libfiles::ShownRgb(pic)); });
@@ -206,6 +217,352 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   EXPECT_EQ(libfiles::RgbDifferences(
                 libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "same.tga"))), pic),
             0);
+  program::ExitDiscarding(r);
+}
+
+// The picture's pixel (x, y) as saved, within two of the colour the pixel
+// (sx, sy) of the gradient has: where it came from.
+::testing::AssertionResult CameFrom(const Pic &out, int x, int y, int sx, int sy) {
+  const int r = out.at(x, y, 0), g = out.at(x, y, 1);
+  if (std::abs(r - sx) <= 2 && std::abs(g - sy) <= 2 && out.at(x, y, 2) == 100) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") holds " << r << "," << g << "," << out.at(x, y, 2)
+                                       << ", not pixel (" << sx << ", " << sy << ")";
+}
+
+// With VIEW:GRID STATE=ON UNITS=PIXEL FREQ=50,50 the grid snaps (it is not
+// drawn: a first start shows no grid). Its rows count from the picture's
+// bottom row: on this 160-row picture they lie on rows 159, 109, 59 and 9
+// counted from the top. A Window box dragged from (57, 52) to (143, 116),
+// 7 pixels off grid points, is the box (50, 59)-(150, 109); the mesh on it,
+// moved by Alt from 7 pixels off or sized on a frame corner to 7 pixels off,
+// lands on grid points too. Applied, the box's pixels lie in the target.
+TEST(WarpTool, BoxCornersAMovedMeshAndASizedFrameSnapToTheGrid) {
+  struct Case {
+    const char *what;
+    POINT from, to;  // the Alt drag
+    int target[4];   // where the box lands: left, top, right, bottom
+  };
+  const Case cases[] = {
+      {"the mesh moved by (43, -43)", {75, 70}, {118, 27}, {100, 9, 200, 59}},
+      {"the bottom-right corner pulled to (193, 152)", {150, 109}, {193, 152}, {50, 59, 200, 159}},
+  };
+  const int box[4] = {50, 59, 150, 109};
+  for (const Case &c : cases) {
+    Pic pic;
+    Running r = StartOnGradient("warpsnap", pic, GW, 160);
+    ASSERT_TRUE(r.pane) << c.what;
+    ASSERT_TRUE(program::PlayMacro(r, "VIEW:GRID STATE=ON UNITS=PIXEL FREQ=50,50\r\n")) << c.what;
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW)) << c.what;
+    ASSERT_TRUE(ui::Drag(r.pane, {57, 52}, {143, 116}, 6)) << c.what;
+    // The box's outline on the grid points, not where the mouse went.
+    ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 100, 59) && Inverted(r, 150, 80); })) << c.what;
+    EXPECT_FALSE(Overlaid(r, 100, 52)) << c.what;
+    ASSERT_TRUE(ui::Click(r.pane, 100, 80));
+    ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 102, 84); })) << c.what << ": the mesh's middle point";
+    ui::SendModifiers(ui::kAlt, true);
+    const bool dragged = ui::Drag(r.pane, c.from, c.to, 5);
+    ui::SendModifiers(ui::kAlt, false);
+    ASSERT_TRUE(dragged) << c.what;
+    ASSERT_TRUE(ui::Settle(r.pane));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+    ASSERT_TRUE(program::SaveAsWhenFree(r, "snapped.tga")) << c.what;
+    const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "snapped.tga")));
+    ASSERT_EQ(out.h, 160) << c.what;
+    // The box's corners and middle in the target's corners and middle, one
+    // pixel inside each edge (its outermost pixels mix with the picture's).
+    const int *t = c.target;
+    for (int fy : {0, 1, 2})
+      for (int fx : {0, 1, 2}) {
+        const int x = fx == 0 ? t[0] + 1 : fx == 2 ? t[2] - 1 : (t[0] + t[2]) / 2;
+        const int y = fy == 0 ? t[1] + 1 : fy == 2 ? t[3] - 1 : (t[1] + t[3]) / 2;
+        const int sx = box[0] + (int)std::lround((double)(x - t[0]) * (box[2] - box[0]) / (t[2] - t[0]));
+        const int sy = box[1] + (int)std::lround((double)(y - t[1]) * (box[3] - box[1]) / (t[3] - t[1]));
+        EXPECT_TRUE(CameFrom(out, x, y, sx, sy)) << c.what;
+      }
+    // Beside the target the picture is as it was.
+    EXPECT_TRUE(CameFrom(out, t[0] - 2, (t[1] + t[3]) / 2, t[0] - 2, (t[1] + t[3]) / 2)) << c.what;
+    if (t[3] < 158) {
+      EXPECT_TRUE(CameFrom(out, (t[0] + t[2]) / 2, t[3] + 2, (t[0] + t[2]) / 2, t[3] + 2)) << c.what;
+    }
+    program::ExitDiscarding(r);
+  }
+}
+
+// Within n pixels (Chebyshev) of one of the points.
+bool NearAny(int x, int y, std::initializer_list<POINT> at, int n) {
+  for (const POINT p : at)
+    if (std::abs(x - p.x) <= n && std::abs(y - p.y) <= n) return true;
+  return false;
+}
+
+// The preview runs the warp's passes at one sample a pixel: a shot of it,
+// plain and shaded (Phong, as a first start sets it, switched on in Warp
+// Options), shows what Apply Tool then writes, within the difference one
+// nearest sample makes against sixteen averaged ones. After the drag the
+// preview has been drawn again with the mesh over it (its frame and the
+// dropped point's mark).
+TEST(WarpTool, ThePreviewShowsWhatApplyWrites) {
+  struct Case {
+    const char *what;
+    std::initializer_list<int> checks;
+  };
+  const Case cases[] = {{"plain", {}}, {"shaded", {IDC_WARP_SHADEON}}};
+  for (const Case &c : cases) {
+    Pic pic;
+    Running r = StartOnGradient("warppreview", pic);
+    ASSERT_TRUE(r.pane) << c.what;
+    ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_FULL, c.checks)) << c.what;
+    ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 102, 75); })) << c.what;
+    ASSERT_TRUE(ui::Drag(r.pane, {100, 75}, {115, 85}, 6)) << c.what;
+    const ui::Picture shot = ui::SettledCapture(r.pane);
+    ui::SaveBmp(shot, ui::JoinPath(r.dir, std::string("preview_") + c.what + ".bmp"));
+    ASSERT_GE(shot.width, GW) << c.what;
+    ASSERT_GE(shot.height, GH) << c.what;
+    const auto overlaid = [&](int x, int y) {
+      const COLORREF v = shot.At(x, y);
+      return std::abs(GetRValue(v) - (255 - x)) <= 40 || GetBValue(v) > 140;
+    };
+    EXPECT_TRUE(overlaid(117, 85) && overlaid(50, 0) && overlaid(200, 40)) << c.what << ": the mesh over the preview";
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+    ASSERT_TRUE(program::SaveAsWhenFree(r, "applied.tga")) << c.what;
+    const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "applied.tga")));
+    ASSERT_EQ(out.w, GW) << c.what;
+    // Away from the frame and the points' marks, every pixel.
+    const std::initializer_list<POINT> marks = {{0, 0},    {100, 0}, {200, 0},   {0, 75},   {115, 85},
+                                                {200, 75}, {0, 150}, {100, 150}, {200, 150}};
+    int worst = 0, off = 0;
+    POINT at{};
+    for (int y = 2; y < GH - 2; y++)
+      for (int x = 2; x < GW - 2; x++) {
+        if (NearAny(x, y, marks, 5)) continue;
+        const COLORREF v = shot.At(x, y);
+        const int d = std::max({std::abs(GetRValue(v) - out.at(x, y, 0)), std::abs(GetGValue(v) - out.at(x, y, 1)),
+                                std::abs(GetBValue(v) - out.at(x, y, 2))});
+        if (d > worst) worst = d, at = {x, y};
+        off += d > 3;
+      }
+    EXPECT_EQ(off, 0) << c.what << ": the largest difference " << worst << " at " << at.x << "," << at.y;
+    program::ExitDiscarding(r);
+  }
+}
+
+// The whole mesh moved 20 right and 10 down by Alt on a 1 x 1 mesh: the
+// preview is the picture shifted, drawn over the picture as it is, or with
+// Show Transparent Proxy each byte the mean of the two, (a + b) >> 1.
+TEST(WarpTool, TheTransparentProxyIsTheMeanOfPictureAndPreview) {
+  struct Case {
+    const char *what;
+    std::initializer_list<int> checks;
+    bool transparent;
+  };
+  const Case cases[] = {{"opaque", {}, false}, {"transparent", {IDC_WARP_PROXY}, true}};
+  for (const Case &c : cases) {
+    Pic pic;
+    Running r = StartOnGradient("warpproxy", pic);
+    ASSERT_TRUE(r.pane) << c.what;
+    ASSERT_TRUE(ArmTool(r, 1, IDC_WARP_FULL, c.checks)) << c.what;
+    ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 50, 0); })) << c.what;
+    ui::SendModifiers(ui::kAlt, true);
+    const bool moved = ui::Drag(r.pane, {60, 60}, {80, 70}, 5);
+    ui::SendModifiers(ui::kAlt, false);
+    ASSERT_TRUE(moved) << c.what;
+    ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 50, 10) && !Overlaid(r, 50, 0); })) << c.what;
+    const ui::Picture shot = ui::SettledCapture(r.pane);
+    ui::SaveBmp(shot, ui::JoinPath(r.dir, std::string("proxy_") + c.what + ".bmp"));
+    int wrong = 0;
+    std::string first;
+    for (int y = 2; y < GH - 2; y++)
+      for (int x = 2; x < GW - 2; x++) {
+        if (std::abs(x - 20) <= 4 || std::abs(y - 10) <= 4) continue;  // the frame's left and top sides
+        int want[3] = {x, y, 100};
+        if (x > 20 && y > 10) {
+          const int moved3[3] = {x - 20, y - 10, 100};
+          for (int b = 0; b < 3; b++) want[b] = c.transparent ? (want[b] + moved3[b]) >> 1 : moved3[b];
+        }
+        const COLORREF v = shot.At(x, y);
+        if (GetRValue(v) != want[0] || GetGValue(v) != want[1] || GetBValue(v) != want[2]) {
+          if (!wrong++)
+            first = std::to_string(x) + "," + std::to_string(y) + " shows " + std::to_string(GetRValue(v)) + "," +
+                    std::to_string(GetGValue(v)) + "," + std::to_string(GetBValue(v)) + " for " +
+                    std::to_string(want[0]) + "," + std::to_string(want[1]) + "," + std::to_string(want[2]);
+        }
+      }
+    EXPECT_EQ(wrong, 0) << c.what << ": first " << first;
+    ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
+    program::ExitDiscarding(r);
+  }
+}
+
+// The pixel (sx, sy) of the gradient lies within two pixels of (x, y) in the
+// saved picture.
+::testing::AssertionResult LandsNear(const Pic &out, int sx, int sy, int x, int y) {
+  int best = 1 << 30;
+  for (int v = y - 2; v <= y + 2; v++)
+    for (int u = x - 2; u <= x + 2; u++)
+      best = std::min(best, std::abs(out.at(u, v, 0) - sx) + std::abs(out.at(u, v, 1) - sy));
+  if (best <= 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << sx << ", " << sy << ") is not within two of (" << x << ", " << y
+                                       << ")";
+}
+
+// A 3 x 3 mesh over a 181 x 121 picture: its inner points at x 60, 120 and
+// y 40, 80. A click selects a point, Shift+click adds one and a second
+// takes it out again (selected points are marked by a grey square); a drag
+// moves the whole selection. A press beside the points clears it and drags
+// a marquee, which selects what it holds. Applied, each dragged point's
+// pixel lies where it was dropped.
+TEST(WarpTool, ShiftClicksAndAMarqueeChooseThePointsADragMoves) {
+  Pic pic;
+  Running r = StartOnGradient("warpselect", pic, 181, 121);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ArmTool(r, 3, IDC_WARP_FULL));
+  ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 62, 40) && Inverted(r, 122, 80); }));
+  // The grey square XORs a mark's surroundings: blue 100 shows as 228.
+  const auto selected = [&](int x, int y) { return GetBValue(ui::PixelAt(r.pane, x + 2, y + 2)) == (100 ^ 128); };
+  ASSERT_TRUE(ui::Click(r.pane, 60, 40));
+  ASSERT_TRUE(ui::ClickWith(r.pane, 120, 40, ui::kShift));
+  ASSERT_TRUE(ui::ClickWith(r.pane, 60, 80, ui::kShift));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(60, 40) && selected(120, 40) && selected(60, 80); }));
+  ASSERT_TRUE(ui::ClickWith(r.pane, 60, 80, ui::kShift));
+  ASSERT_TRUE(ui::WaitUntil([&] { return !selected(60, 80); })) << "a second Shift+click takes it out";
+  EXPECT_TRUE(selected(60, 40) && selected(120, 40));
+  ASSERT_TRUE(ui::Drag(r.pane, {60, 40}, {70, 45}, 5));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(70, 45) && selected(130, 45); })) << "both moved";
+  EXPECT_TRUE(Inverted(r, 62, 80) && !selected(60, 80)) << "the other stays";
+  ASSERT_TRUE(ui::Drag(r.pane, {30, 100}, {140, 70}, 5));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(60, 80) && selected(120, 80); })) << "the marquee's points";
+  EXPECT_FALSE(selected(70, 45) || selected(130, 45)) << "a press beside the points cleared the selection";
+  ASSERT_TRUE(ui::Drag(r.pane, {60, 80}, {60, 95}, 5));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(60, 95) && selected(120, 95); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "selected.tga"));
+  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "selected.tga")));
+  ASSERT_EQ(out.w, 181);
+  EXPECT_TRUE(LandsNear(out, 60, 40, 70, 45));
+  EXPECT_TRUE(LandsNear(out, 120, 40, 130, 45));
+  EXPECT_TRUE(LandsNear(out, 60, 80, 60, 95));
+  EXPECT_TRUE(LandsNear(out, 120, 80, 120, 95));
+  program::ExitDiscarding(r);
+}
+
+std::string MeshTool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\meshfile.py")) + "'";
+}
+
+// A mesh file written from the file's layout (a 2 x 2 mesh on the picture,
+// its middle point at (130, 95)) is loaded in Warp Options: Last is chosen
+// and the tool shows the loaded mesh. Alt+Shift pulls the top-left frame
+// corner into a perspective, toward (60, 170), past the bottom side: it
+// stops one pixel above it. Saved from Warp Options, the file holds the
+// frame as pulled and the loaded points, read back by the same reader.
+TEST(WarpTool, MeshFilesLoadAndSaveThroughWarpOptionsAndAPerspectiveStopsShort) {
+  Pic pic;
+  Running r = StartOnGradient("warpfiles", pic);
+  ASSERT_TRUE(r.pane);
+  const std::string loaded = ui::JoinPath(r.dir, "loaded.msh"), saved = ui::JoinPath(r.dir, "saved.msh");
+  ASSERT_TRUE(hostcmd::Run(MeshTool() + " write - '{\"columns\": 2, \"rows\": 2, \"target\": [0, 0, 200, 150], " +
+                               "\"moves\": {\"1,1\": [130, 95]}}'",
+                           loaded));
+  HWND dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
+  ASSERT_TRUE(dlg);
+  EXPECT_FALSE(Enabled(dlg, IDC_WARP_LAST));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_WARP_LOAD));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Load Warp Mesh", loaded));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Checked(dlg, IDC_WARP_LAST); }));
+  EXPECT_EQ(spins::Shows(dlg, IDC_WARP_COLUMNS), 2);
+  EXPECT_TRUE(Enabled(dlg, IDC_WARP_SAVE));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 132, 95) && Inverted(r, 50, 0); })) << "the loaded mesh";
+  ui::SendModifiers(ui::kAlt | ui::kShift, true);
+  const bool pulled = ui::Drag(r.pane, {0, 0}, {60, 170}, 6);
+  ui::SendModifiers(ui::kAlt | ui::kShift, false);
+  ASSERT_TRUE(pulled);
+  ASSERT_TRUE(ui::WaitUntil([&] { return !Overlaid(r, 150, 0); })) << "the top side left its place";
+  dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_WARP_SAVE));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Warp Mesh", saved));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg));
+  const std::string json = libfiles::HostOutput(MeshTool() + " read", saved);
+  EXPECT_NE(json.find("\"frame\": [60, 149, 0, 150, 200, 150, 200, 0]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"size\": 940"), std::string::npos) << "256 + 9 x 16 + 9 x 60 bytes";
+  EXPECT_NE(json.find("[130, 95, 130, 95]"), std::string::npos) << "the loaded point";
+  EXPECT_NE(json.find("\"x\": 60, \"y\": 149"), std::string::npos) << "the corner point follows the frame";
+  ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
+  program::ExitDiscarding(r);
+}
+
+// The clipboard as the source: a 60 x 40 picture (blue 200) copied by a
+// queue, warped by the tool on a 1 x 1 mesh moved 30 right and 20 down by
+// Alt, lands there pixel for pixel; the rest of the picture stays.
+TEST(WarpTool, TheClipboardAreaWarpsTheClipboardsPicture) {
+  Pic pic;
+  Running r = StartOnGradient("warpclip", pic);
+  ASSERT_TRUE(r.pane);
+  Pic small = Gradient(60, 40);
+  for (size_t i = 2; i < small.rgb.size(); i += 3) small.rgb[i] = (char)200;
+  ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(r.dir, "small.tga"), libfiles::RgbTarga(small)));
+  ASSERT_TRUE(program::PlayMacro(r, "FILE:OPEN FILENAME=small.tga\r\nEDIT:COPY\r\nFILE:CLOSE\r\n"));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ArmTool(r, 1, IDC_WARP_CLIPBOARD));
+  // The frame's right side on the clipboard's last column, over its preview.
+  ASSERT_TRUE(ui::WaitUntil([&] { return GetBValue(ui::PixelAt(r.pane, 59, 20)) == 255 - 200; }));
+  ui::SendModifiers(ui::kAlt, true);
+  const bool moved = ui::Drag(r.pane, {30, 20}, {60, 40}, 5);
+  ui::SendModifiers(ui::kAlt, false);
+  ASSERT_TRUE(moved);
+  ASSERT_TRUE(ui::WaitUntil([&] { return GetBValue(ui::PixelAt(r.pane, 89, 40)) == 255 - 200; }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "clip.tga"));
+  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "clip.tga")));
+  ASSERT_EQ(out.w, GW);
+  int wrong = 0;
+  for (int y = 0; y < GH; y++)
+    for (int x = 0; x < GW; x++) {
+      const bool inside = x >= 30 && x < 90 && y >= 20 && y < 60;
+      const int want[3] = {inside ? x - 30 : x, inside ? y - 20 : y, inside ? 200 : 100};
+      for (int b = 0; b < 3; b++) wrong += out.at(x, y, b) != want[b];
+    }
+  EXPECT_EQ(wrong, 0);
+  program::ExitDiscarding(r);
+}
+
+// Esc while a warp of a large picture runs ends it wherever it is; Undo
+// then gives back the picture exactly.
+TEST(WarpTool, EscDuringTheWarpAndUndoGiveThePictureBack) {
+  const std::string dir = program::FirstStartFolder("warpesc");
+  ASSERT_FALSE(dir.empty());
+  const Pic pic = Gradient(2400, 1600);
+  ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(dir, "pic.tga"), libfiles::RgbTarga(pic)));
+  Running r = program::StartOnFile(dir, "pic.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_FULL));
+  ui::SendModifiers(ui::kAlt, true);
+  const bool moved = ui::Drag(r.pane, {100, 100}, {140, 120}, 5);
+  ui::SendModifiers(ui::kAlt, false);
+  ASSERT_TRUE(moved);
+  ASSERT_TRUE(ui::Settle(r.pane));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  // Esc pressed again and again on the window while the warp runs: keys for
+  // a busy window go to its task.
+  for (int i = 0; i < 300; i++) {
+    ui::PostKey(r.child, VK_ESCAPE);
+    ui::Pause(5);
+  }
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "escaped.tga"));
+  const Pic escaped = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "escaped.tga")));
+  int changed = 0;
+  for (int y = 0; y < escaped.h && escaped.w == pic.w; y++)
+    changed += escaped.rgb.compare((size_t)y * pic.w * 3, (size_t)pic.w * 3, pic.rgb, (size_t)y * pic.w * 3,
+                                   (size_t)pic.w * 3) != 0;
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "undone.tga"));
+  const Pic undone = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "undone.tga")));
+  EXPECT_EQ(libfiles::RgbDifferences(undone, pic), 0) << changed << " rows were changed when Esc ended the warp";
   program::ExitDiscarding(r);
 }
 
