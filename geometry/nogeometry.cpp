@@ -4,9 +4,6 @@
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
 
-// The preview on the image is the warp tool's.
-void PreviewShadeSettings(HWND, const WarpMesh &) { FeatureNotAvailable("The shading preview"); }
-
 // Until the subsystem is built its commands say so; Resize/Rotate and the
 // warp are built.
 int GeometryCommand(CommandCall &call) {

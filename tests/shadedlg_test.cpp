@@ -56,17 +56,12 @@ TEST(ShadeOptions, TheTypeEnablesItsControlsAndOKGivesTheSettingsBack) {
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(angle) == "-90"; })) << ui::Text(angle);
   ASSERT_TRUE(ui::PressButton(dlg, IDC_SHADE_REVERSE));
   ASSERT_TRUE(ui::PressButton(dlg, IDC_SHADE_ONLY));
+  // Preview shows the shading in the warp tool's preview; with no mesh on a
+  // window there is nothing to show and nothing to say.
   ASSERT_TRUE(ui::PressButton(dlg, IDC_SHADE_PREVIEW));
-  HWND box = nullptr;
-  ui::WaitUntil([&] {
-    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = GetCurrentProcessId(), .visible = true}))
-      if (w != dlg) box = w;
-    return box != nullptr;
-  });
-  ASSERT_TRUE(box);
-  EXPECT_EQ(ui::ReadMessageBox(box).text, "The shading preview is not available yet.");
-  ASSERT_TRUE(ui::PressButton(box, IDOK));
-  ASSERT_TRUE(ui::WaitGone(box));
+  ASSERT_TRUE(ui::Settle(dlg));
+  for (HWND w : ui::TopWindows({.cls = "#32770", .pid = GetCurrentProcessId(), .visible = true}))
+    EXPECT_EQ(w, dlg) << "no box: " << ui::Text(w);
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   run.join();
   EXPECT_EQ(result, 1);

@@ -2,6 +2,8 @@
 // the warp tool on a Targa picture made here, driven by the mouse and keys;
 // what the program saves is read back by netpbm.
 #include "resources/resource.h"
+#include "tests/support/filedialogs.h"
+#include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/spins.h"
@@ -9,7 +11,9 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -102,19 +106,26 @@ bool KeyOnPane(const Running &r, UINT vk, unsigned mods = 0) {
   return ui::Foreground(r.frame) && ui::Foreground(r.pane) && ui::SendKey(vk, mods) && ui::Settle(r.pane);
 }
 
-// Warp Options with a grid of cells x cells and the area button given, OK.
-bool ArmTool(const Running &r, int cells, int area) {
+// Clicks a check box or radio button until it shows checked.
+bool Check(HWND dlg, int id) {
+  return ui::Click(GetDlgItem(dlg, id), 4, 4) && ui::WaitUntil([&] { return Checked(dlg, id); });
+}
+
+// Warp Options with a grid of cells x cells, the area button given and the
+// other buttons checked, OK.
+bool ArmTool(const Running &r, int cells, int area, std::initializer_list<int> checks = {}) {
   HWND dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
-  return dlg && spins::Type(dlg, IDC_WARP_COLUMNS, std::to_string(cells)) && ui::Click(GetDlgItem(dlg, area), 4, 4) &&
-         ui::WaitUntil([&] { return Checked(dlg, area); }) && ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) &&
-         ui::Settle(r.pane);
+  if (!dlg || !spins::Type(dlg, IDC_WARP_COLUMNS, std::to_string(cells)) || !Check(dlg, area)) return false;
+  for (int id : checks)
+    if (!Check(dlg, id)) return false;
+  return ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) && ui::Settle(r.pane);
 }
 
 const int GW = 201, GH = 151;
 
-Running StartOnGradient(const char *name, Pic &pic) {
+Running StartOnGradient(const char *name, Pic &pic, int w = GW, int h = GH) {
   const std::string dir = program::FirstStartFolder(name);
-  pic = Gradient(GW, GH);
+  pic = Gradient(w, h);
   libfiles::WriteAll(ui::JoinPath(dir, "pic.tga"), libfiles::RgbTarga(pic));
   Running r = program::StartOnFile(dir, "pic.tga");
   if (r.pane) ui::WaitUntil([&] { return tgafiles::ShowsAtFullSize(r.pane, libfiles::ShownRgb(pic)); });
@@ -206,6 +217,319 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   EXPECT_EQ(libfiles::RgbDifferences(
                 libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "same.tga"))), pic),
             0);
+  program::ExitDiscarding(r);
+}
+
+// With VIEW:GRID STATE=ON UNITS=PIXEL FREQ=50,50 the grid snaps (it is not
+// drawn: a first start shows no grid). Its rows count from the picture's
+// bottom row: on this 160-row picture they lie on rows 159, 109, 59 and 9
+// counted from the top. A Window box dragged from (57, 52) to (143, 116),
+// 7 pixels off grid points, is the box (50, 59)-(150, 109). The mesh on the
+// whole picture, moved by Alt until its top-left corner is 7 pixels off
+// (50, 59) (its other corners farther from grid points: the smallest
+// correction wins), or sized on its bottom-right corner to 7 pixels off
+// (150, 109), lands on them too. The screen shows where: the box's and the frame's
+// sides XOR the picture, whose blue is 100 everywhere (the preview's too).
+TEST(WarpTool, BoxCornersAMovedMeshAndASizedFrameSnapToTheGrid) {
+  struct Case {
+    const char *what;
+    int area;
+    POINT from, to;  // the drag (with Alt on a mesh)
+    int left, top;   // where a side lands: the left one at x = left, the top one at y = top
+    int right, bottom;
+  };
+  const Case cases[] = {
+      {"a Window box", IDC_WARP_WINDOW, {57, 52}, {143, 116}, 50, 59, 150, 109},
+      {"the mesh moved by (43, 66)", IDC_WARP_FULL, {75, 70}, {118, 136}, 50, 59, -1, -1},
+      {"the bottom-right corner pulled to (143, 116)", IDC_WARP_FULL, {200, 159}, {143, 116}, -1, -1, 150, 109},
+  };
+  for (const Case &c : cases) {
+    Pic pic;
+    Running r = StartOnGradient("warpsnap", pic, GW, 160);
+    ASSERT_TRUE(r.pane) << c.what;
+    ASSERT_TRUE(program::PlayMacro(r, "VIEW:GRID STATE=ON UNITS=PIXEL FREQ=50,50\r\n")) << c.what;
+    ASSERT_TRUE(program::WaitPictureFree(r));
+    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ArmTool(r, 2, c.area)) << c.what;
+    const bool box = c.area == IDC_WARP_WINDOW;
+    if (!box) {
+      ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 30, 0); })) << c.what;
+      ui::SendModifiers(ui::kAlt, true);
+    }
+    const bool dragged = ui::Drag(r.pane, c.from, c.to, 5);
+    if (!box) ui::SendModifiers(ui::kAlt, false);
+    ASSERT_TRUE(dragged) << c.what;
+    ASSERT_TRUE(ui::Settle(r.pane));
+    const ui::Picture shot = ui::SettledCapture(r.pane);
+    ui::SaveBmp(shot, ui::JoinPath(r.dir, "snapped.bmp"));
+    const auto marked = [&](int x, int y) { return GetBValue(shot.At(x, y)) != 100; };
+    // Each side where the grid put it, away from the corners and points, and
+    // nothing where the mouse left it, 7 pixels short.
+    if (c.left >= 0) {
+      EXPECT_TRUE(marked(c.left, c.top + 30) && marked(c.left + 30, c.top)) << c.what << ": the top-left sides";
+      EXPECT_FALSE(marked(c.left - 7, c.top + 30) || marked(c.left + 30, c.top - 7) || marked(c.left + 7, c.top + 30) ||
+                   marked(c.left + 30, c.top + 7))
+          << c.what;
+    }
+    if (c.right >= 0) {
+      EXPECT_TRUE(marked(c.right, c.bottom - 30) && marked(c.right - 30, c.bottom))
+          << c.what << ": the bottom-right sides";
+      EXPECT_FALSE(marked(c.right - 7, c.bottom - 30) || marked(c.right - 30, c.bottom + 7) ||
+                   marked(c.right + 7, c.bottom - 30) || marked(c.right - 30, c.bottom - 7))
+          << c.what;
+    }
+    ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
+    program::ExitDiscarding(r);
+  }
+}
+
+// Within n pixels (Chebyshev) of one of the points.
+bool NearAny(int x, int y, std::initializer_list<POINT> at, int n) {
+  for (const POINT p : at)
+    if (std::abs(x - p.x) <= n && std::abs(y - p.y) <= n) return true;
+  return false;
+}
+
+// The preview runs the warp's passes at one sample a pixel: a shot of it,
+// plain and shaded (Phong, as a first start sets it, switched on in Warp
+// Options), shows what Apply Tool then writes, within the difference one
+// nearest sample makes against sixteen averaged ones (a few steps of the
+// gradient and of the light's levels). After the drag the
+// preview has been drawn again with the mesh over it (its frame and the
+// dropped point's mark).
+TEST(WarpTool, ThePreviewShowsWhatApplyWrites) {
+  struct Case {
+    const char *what;
+    std::initializer_list<int> checks;
+  };
+  const Case cases[] = {{"plain", {}}, {"shaded", {IDC_WARP_SHADEON}}};
+  for (const Case &c : cases) {
+    Pic pic;
+    Running r = StartOnGradient("warppreview", pic);
+    ASSERT_TRUE(r.pane) << c.what;
+    ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_FULL, c.checks)) << c.what;
+    ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 102, 75); })) << c.what;
+    ui::SettledCapture(r.pane);
+    ASSERT_TRUE(ui::Drag(r.pane, {100, 75}, {115, 85}, 6)) << c.what;
+    const ui::Picture shot = ui::SettledCapture(r.pane);
+    ui::SaveBmp(shot, ui::JoinPath(r.dir, std::string("preview_") + c.what + ".bmp"));
+    ASSERT_GE(shot.width, GW) << c.what;
+    ASSERT_GE(shot.height, GH) << c.what;
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+    ASSERT_TRUE(program::SaveAsWhenFree(r, "applied.tga")) << c.what;
+    const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "applied.tga")));
+    ASSERT_EQ(out.w, GW) << c.what;
+    // The overlay XORs what the preview shows: far from what Apply writes.
+    const auto overlaid = [&](int x, int y) {
+      const COLORREF v = shot.At(x, y);
+      return std::max({std::abs(GetRValue(v) - out.at(x, y, 0)), std::abs(GetGValue(v) - out.at(x, y, 1)),
+                       std::abs(GetBValue(v) - out.at(x, y, 2))}) > 100;
+    };
+    EXPECT_TRUE(overlaid(113, 83) && overlaid(50, 0) && overlaid(200, 40))
+        << c.what << ": the dropped point's mark and the frame over the preview";
+    // Away from the frame and the points' marks, every pixel.
+    const std::initializer_list<POINT> marks = {{0, 0},    {100, 0}, {200, 0},   {0, 75},   {115, 85},
+                                                {200, 75}, {0, 150}, {100, 150}, {200, 150}};
+    int worst = 0, off = 0;
+    POINT at{};
+    for (int y = 2; y < GH - 2; y++)
+      for (int x = 2; x < GW - 2; x++) {
+        if (NearAny(x, y, marks, 5)) continue;
+        const COLORREF v = shot.At(x, y);
+        const int d = std::max({std::abs(GetRValue(v) - out.at(x, y, 0)), std::abs(GetGValue(v) - out.at(x, y, 1)),
+                                std::abs(GetBValue(v) - out.at(x, y, 2))});
+        if (d > worst) worst = d, at = {x, y};
+        off += d > 6;
+      }
+    EXPECT_EQ(off, 0) << c.what << ": the largest difference " << worst << " at " << at.x << "," << at.y;
+    program::ExitDiscarding(r);
+  }
+}
+
+// The whole mesh moved 20 right and 10 down by Alt on a 1 x 1 mesh: the
+// preview is the picture shifted, drawn over the picture as it is, or with
+// Show Transparent Proxy each byte the mean of the two, (a + b) >> 1.
+TEST(WarpTool, TheTransparentProxyIsTheMeanOfPictureAndPreview) {
+  struct Case {
+    const char *what;
+    std::initializer_list<int> checks;
+    bool transparent;
+  };
+  const Case cases[] = {{"opaque", {}, false}, {"transparent", {IDC_WARP_PROXY}, true}};
+  for (const Case &c : cases) {
+    Pic pic;
+    Running r = StartOnGradient("warpproxy", pic);
+    ASSERT_TRUE(r.pane) << c.what;
+    ASSERT_TRUE(ArmTool(r, 1, IDC_WARP_FULL, c.checks)) << c.what;
+    ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 50, 0); })) << c.what;
+    ui::SendModifiers(ui::kAlt, true);
+    const bool moved = ui::Drag(r.pane, {60, 60}, {80, 70}, 5);
+    ui::SendModifiers(ui::kAlt, false);
+    ASSERT_TRUE(moved) << c.what;
+    ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 50, 10) && !Overlaid(r, 50, 0); })) << c.what;
+    const ui::Picture shot = ui::SettledCapture(r.pane);
+    ui::SaveBmp(shot, ui::JoinPath(r.dir, std::string("proxy_") + c.what + ".bmp"));
+    int wrong = 0;
+    std::string first;
+    for (int y = 2; y < GH - 2; y++)
+      for (int x = 2; x < GW - 2; x++) {
+        if (std::abs(x - 20) <= 4 || std::abs(y - 10) <= 4) continue;  // the frame's left and top sides
+        int want[3] = {x, y, 100};
+        if (x > 20 && y > 10) {
+          const int moved3[3] = {x - 20, y - 10, 100};
+          for (int b = 0; b < 3; b++) want[b] = c.transparent ? (want[b] + moved3[b]) >> 1 : moved3[b];
+        }
+        const COLORREF v = shot.At(x, y);
+        if (GetRValue(v) != want[0] || GetGValue(v) != want[1] || GetBValue(v) != want[2]) {
+          if (!wrong++)
+            first = std::to_string(x) + "," + std::to_string(y) + " shows " + std::to_string(GetRValue(v)) + "," +
+                    std::to_string(GetGValue(v)) + "," + std::to_string(GetBValue(v)) + " for " +
+                    std::to_string(want[0]) + "," + std::to_string(want[1]) + "," + std::to_string(want[2]);
+        }
+      }
+    EXPECT_EQ(wrong, 0) << c.what << ": first " << first;
+    ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
+    program::ExitDiscarding(r);
+  }
+}
+
+// The pixel (sx, sy) of the gradient lies within two pixels of (x, y) in the
+// saved picture.
+::testing::AssertionResult LandsNear(const Pic &out, int sx, int sy, int x, int y) {
+  int best = 1 << 30;
+  for (int v = y - 2; v <= y + 2; v++)
+    for (int u = x - 2; u <= x + 2; u++)
+      best = std::min(best, std::abs(out.at(u, v, 0) - sx) + std::abs(out.at(u, v, 1) - sy));
+  if (best <= 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << sx << ", " << sy << ") is not within two of (" << x << ", " << y
+                                       << ")";
+}
+
+// A 3 x 3 mesh over a 181 x 121 picture: its inner points at x 60, 120 and
+// y 40, 80. A click selects a point, Shift+click adds one and a second
+// takes it out again (selected points are marked by a grey square); a drag
+// moves the whole selection. A press beside the points clears it and drags
+// a marquee, which selects what it holds. Applied, the dragged points' pixels
+// lie where they were dropped (all but (60, 40), whose neighbours right and
+// below moved too: the two passes bend rows and columns apart there).
+TEST(WarpTool, ShiftClicksAndAMarqueeChooseThePointsADragMoves) {
+  Pic pic;
+  Running r = StartOnGradient("warpselect", pic, 181, 121);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ArmTool(r, 3, IDC_WARP_FULL));
+  ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 62, 40) && Inverted(r, 122, 80); }));
+  // The grey square XORs a mark's surroundings: blue 100 shows as 228.
+  const auto selected = [&](int x, int y) { return GetBValue(ui::PixelAt(r.pane, x + 2, y + 2)) == (100 ^ 128); };
+  ASSERT_TRUE(ui::Click(r.pane, 60, 40));
+  ASSERT_TRUE(ui::ClickWith(r.pane, 120, 40, ui::kShift));
+  ASSERT_TRUE(ui::ClickWith(r.pane, 60, 80, ui::kShift));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(60, 40) && selected(120, 40) && selected(60, 80); }));
+  ASSERT_TRUE(ui::ClickWith(r.pane, 120, 80, ui::kShift));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(120, 80); }));
+  // Clicks apart, so that none is a double click.
+  ASSERT_TRUE(ui::ClickWith(r.pane, 60, 80, ui::kShift));
+  ASSERT_TRUE(ui::ClickWith(r.pane, 120, 80, ui::kShift));
+  ASSERT_TRUE(ui::WaitUntil([&] { return !selected(60, 80) && !selected(120, 80); }))
+      << "a second Shift+click takes a point out";
+  EXPECT_TRUE(selected(60, 40) && selected(120, 40));
+  ASSERT_TRUE(ui::Drag(r.pane, {60, 40}, {70, 45}, 5));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(70, 45) && selected(130, 45); })) << "both moved";
+  EXPECT_TRUE(Inverted(r, 62, 80) && !selected(60, 80)) << "the other stays";
+  ASSERT_TRUE(ui::Drag(r.pane, {30, 100}, {140, 70}, 5));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(60, 80) && selected(120, 80); })) << "the marquee's points";
+  EXPECT_FALSE(selected(70, 45) || selected(130, 45)) << "a press beside the points cleared the selection";
+  ASSERT_TRUE(ui::Drag(r.pane, {60, 80}, {60, 95}, 5));
+  ASSERT_TRUE(ui::WaitUntil([&] { return selected(60, 95) && selected(120, 95); }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "selected.tga"));
+  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "selected.tga")));
+  ASSERT_EQ(out.w, 181);
+  EXPECT_TRUE(LandsNear(out, 120, 40, 130, 45));
+  EXPECT_TRUE(LandsNear(out, 60, 80, 60, 95));
+  EXPECT_TRUE(LandsNear(out, 120, 80, 120, 95));
+  program::ExitDiscarding(r);
+}
+
+std::string MeshTool() {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\meshfile.py")) + "'";
+}
+
+// A mesh file written from the file's layout (a 2 x 2 mesh on the picture,
+// its middle point at (130, 95)) is loaded in Warp Options: Last is chosen
+// and the tool shows the loaded mesh. Alt+Shift pulls the top-left frame
+// corner into a perspective, toward (60, 170), past the bottom side: it
+// stops one pixel above it. Saved from Warp Options, the file holds the
+// frame as pulled and the loaded points, read back by the same reader.
+TEST(WarpTool, MeshFilesLoadAndSaveThroughWarpOptionsAndAPerspectiveStopsShort) {
+  Pic pic;
+  Running r = StartOnGradient("warpfiles", pic);
+  ASSERT_TRUE(r.pane);
+  const std::string loaded = ui::JoinPath(r.dir, "loaded.msh"), saved = ui::JoinPath(r.dir, "saved.msh");
+  ASSERT_TRUE(hostcmd::Run(MeshTool() + " write - '{\"columns\": 2, \"rows\": 2, \"target\": [0, 0, 200, 150], " +
+                               "\"moves\": {\"1,1\": [130, 95]}}'",
+                           loaded));
+  HWND dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
+  ASSERT_TRUE(dlg);
+  EXPECT_FALSE(Enabled(dlg, IDC_WARP_LAST));
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_WARP_LOAD));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Load Warp Mesh", loaded));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Checked(dlg, IDC_WARP_LAST); }));
+  EXPECT_EQ(spins::Shows(dlg, IDC_WARP_COLUMNS), 2);
+  EXPECT_TRUE(Enabled(dlg, IDC_WARP_SAVE));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg));
+  ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 132, 95) && Overlaid(r, 50, 0); })) << "the loaded mesh";
+  ui::SendModifiers(ui::kAlt | ui::kShift, true);
+  const bool pulled = ui::Drag(r.pane, {0, 0}, {60, 170}, 6);
+  ui::SendModifiers(ui::kAlt | ui::kShift, false);
+  ASSERT_TRUE(pulled);
+  ASSERT_TRUE(ui::WaitUntil([&] { return !Overlaid(r, 150, 0); })) << "the top side left its place";
+  dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(ui::PressButton(dlg, IDC_WARP_SAVE));
+  ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Warp Mesh", saved));
+  ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg));
+  const std::string json = libfiles::HostOutput(MeshTool() + " read", saved);
+  EXPECT_NE(json.find("\"frame\": [60, 149, 0, 150, 200, 150, 200, 0]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"size\": 940"), std::string::npos) << "256 + 9 x 16 + 9 x 60 bytes";
+  EXPECT_NE(json.find("[130, 95, 130, 95]"), std::string::npos) << "the loaded point";
+  EXPECT_NE(json.find("\"x\": 60, \"y\": 149"), std::string::npos) << "the corner point follows the frame";
+  ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
+  program::ExitDiscarding(r);
+}
+
+// The clipboard as the source: a 60 x 40 picture (blue 200) copied by a
+// queue, warped by the tool on a 1 x 1 mesh moved 30 right and 20 down by
+// Alt, lands there pixel for pixel; the rest of the picture stays.
+TEST(WarpTool, TheClipboardAreaWarpsTheClipboardsPicture) {
+  Pic pic;
+  Running r = StartOnGradient("warpclip", pic);
+  ASSERT_TRUE(r.pane);
+  Pic small = Gradient(60, 40);
+  for (size_t i = 2; i < small.rgb.size(); i += 3) small.rgb[i] = (char)200;
+  ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(r.dir, "small.tga"), libfiles::RgbTarga(small)));
+  ASSERT_TRUE(program::PlayMacro(r, "FILE:OPEN FILENAME=small.tga\r\nEDIT:COPY\r\nFILE:CLOSE\r\n"));
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ArmTool(r, 1, IDC_WARP_CLIPBOARD));
+  // The frame's right side on the clipboard's last column, over its preview.
+  ASSERT_TRUE(ui::WaitUntil([&] { return GetBValue(ui::PixelAt(r.pane, 59, 20)) == 255 - 200; }));
+  ui::SendModifiers(ui::kAlt, true);
+  const bool moved = ui::Drag(r.pane, {30, 20}, {60, 40}, 5);
+  ui::SendModifiers(ui::kAlt, false);
+  ASSERT_TRUE(moved);
+  ASSERT_TRUE(ui::WaitUntil([&] { return GetBValue(ui::PixelAt(r.pane, 89, 40)) == 255 - 200; }));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "clip.tga"));
+  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "clip.tga")));
+  ASSERT_EQ(out.w, GW);
+  int wrong = 0;
+  for (int y = 0; y < GH; y++)
+    for (int x = 0; x < GW; x++) {
+      const bool inside = x >= 30 && x < 90 && y >= 20 && y < 60;
+      const int want[3] = {inside ? x - 30 : x, inside ? y - 20 : y, inside ? 200 : 100};
+      for (int b = 0; b < 3; b++) wrong += out.at(x, y, b) != want[b];
+    }
+  EXPECT_EQ(wrong, 0);
   program::ExitDiscarding(r);
 }
 

@@ -10,6 +10,7 @@
 //   warpbench points W H
 #include "bench/native/benchio.h"
 #include "geometry/warp/warp.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +100,7 @@ int main(int argc, char **argv) {
         l.mesh.shadeSlots[s] = l.slots[s].data();
       }
     }
-    l.column.resize((size_t)H * 4);
+    l.column.resize((size_t)H * 4 * 16);
   }
   auto run = [&](auto work, int count) {
     std::vector<std::thread> threads;
@@ -130,9 +131,16 @@ int main(int argc, char **argv) {
   run(
       [&](int b, int from, int to) {
         Lane &l = lanes[(size_t)b];
-        for (int x = from; x < to; x++) {
-          for (auto &s : l.bytes) std::memset(s.data(), 0, (size_t)th * 16);
-          WarpColumnPass(&l.mesh, store.data(), x, l.column.data(), l.samples, H, th, x, wide, 4);
+        // Sixteen columns gathered and scattered at once, as the task does.
+        const size_t bytes = (size_t)H * 4;
+        for (int x0 = from; x0 < to; x0 += 16) {
+          const int n = std::min(16, to - x0);
+          GatherStripColumns(store.data(), wide, x0, n, H, l.column.data(), bytes, 4);
+          for (int k = 0; k < n; k++) {
+            for (auto &s : l.bytes) std::memset(s.data(), 0, (size_t)th * 16);
+            WarpColumn(&l.mesh, l.column.data() + k * bytes, l.samples, H, th, x0 + k, 4);
+          }
+          ScatterStripColumns(store.data(), wide, x0, n, th, l.column.data(), bytes, 4);
         }
       },
       tw);

@@ -154,7 +154,10 @@ int ImageShadeDialog(HWND window, int, WarpMesh *mesh) {
   if (!mesh) return 2;
   Locked<CritSec> lock(g_dialogLock);
   ShadeDialog d{*mesh, false};
-  if (RunDialogParam(g_instance, IDD_SHADE, window, ShadeDlgProc, (LPARAM)&d) != 1) return 2;
+  const INT_PTR answer = RunDialogParam(g_instance, IDD_SHADE, window, ShadeDlgProc, (LPARAM)&d);
+  // What Preview showed gives way to the settings in force.
+  PreviewShadeSettings(window, ThreadOptions().warp);
+  if (answer != 1) return 2;
   *mesh = d.mesh;
   return 1;
 }
@@ -163,6 +166,8 @@ int CmdImageShade(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   // A queue's line set the words itself; the warp engine takes the change.
   if (!QueueSkipsDialog() && ImageShadeDialog(c.window, 0, &ThreadOptions().warp) != 1) return 0;
+  // A mesh on the window shows the new shading in its preview.
+  if (IsWarpReady()) RefreshWarpMesh(c.pane, &ThreadOptions().warp);
   RecordCommand(c, c.command);
   return 0;
 }

@@ -4,6 +4,7 @@
 // mesh curves that bound it, at four sub-positions of the line and four
 // samples a pixel, and the sixteen samples are averaged back to one pixel.
 #include "geometry/warp/warp.h"
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -100,18 +101,26 @@ void ScaleEvenly(const uint8_t *source, uint8_t *out, uint8_t *const samples[4],
 
 int WarpSlotCount(const WarpMesh *mesh) { return (mesh->columns > mesh->rows ? mesh->columns : mesh->rows) + 1; }
 
-void ScaleSpanNearest(const uint8_t *source, uint8_t *target, int sourceLength, int targetLength, int bytesPerPixel) {
-  const size_t bpp = (size_t)bytesPerPixel;
-  if (sourceLength <= 0 || targetLength <= 0) return;
-  if (sourceLength == targetLength) {
-    std::memcpy(target, source, (size_t)targetLength * bpp);
-    return;
-  }
+namespace {
+
+// Pixels of B bytes (0: of bpp bytes, known only at run time), so that the
+// common sizes copy and add without a call per pixel.
+template <int B>
+inline void CopyPixel(uint8_t *to, const uint8_t *from, size_t bpp) {
+  if constexpr (B > 0)
+    std::memcpy(to, from, (size_t)B);
+  else
+    std::memcpy(to, from, bpp);
+}
+
+template <int B>
+void ScaleSpan(const uint8_t *source, uint8_t *target, int sourceLength, int targetLength, size_t bpp) {
+  if constexpr (B > 0) bpp = (size_t)B;
   if (targetLength < sourceLength) {
     Stepper st(sourceLength, targetLength);
     int si = 0;
     for (int ti = 0; ti < targetLength; ti++) {
-      std::memcpy(target + (size_t)ti * bpp, source + (size_t)si * bpp, bpp);
+      CopyPixel<B>(target + (size_t)ti * bpp, source + (size_t)si * bpp, bpp);
       si += 1 + st.Next();
       if (si > sourceLength - 1) si = sourceLength - 1;
     }
@@ -122,21 +131,53 @@ void ScaleSpanNearest(const uint8_t *source, uint8_t *target, int sourceLength, 
   for (int si = 0; si < sourceLength && ti < targetLength; si++) {
     const uint8_t *p = source + (size_t)si * bpp;
     int n = 1 + st.Next();
-    for (; n > 0 && ti < targetLength; n--, ti++) std::memcpy(target + (size_t)ti * bpp, p, bpp);
+    for (; n > 0 && ti < targetLength; n--, ti++) CopyPixel<B>(target + (size_t)ti * bpp, p, bpp);
+  }
+}
+
+template <int B>
+void Average(uint8_t *const samples[4], uint8_t *out, int length, size_t bpp) {
+  if constexpr (B > 0) bpp = (size_t)B;
+  const uint8_t *s0 = samples[0], *s1 = samples[1], *s2 = samples[2], *s3 = samples[3];
+  for (size_t p = 0; p < (size_t)length; p++) {
+    const size_t at = 4 * p * bpp;
+    for (size_t b = 0; b < bpp; b++) {
+      const size_t q = at + b;
+      unsigned sum = 8;
+      sum += (unsigned)s0[q] + s0[q + bpp] + s0[q + 2 * bpp] + s0[q + 3 * bpp];
+      sum += (unsigned)s1[q] + s1[q + bpp] + s1[q + 2 * bpp] + s1[q + 3 * bpp];
+      sum += (unsigned)s2[q] + s2[q + bpp] + s2[q + 2 * bpp] + s2[q + 3 * bpp];
+      sum += (unsigned)s3[q] + s3[q + bpp] + s3[q + 2 * bpp] + s3[q + 3 * bpp];
+      out[p * bpp + b] = (uint8_t)(sum >> 4);
+    }
+  }
+}
+
+}  // namespace
+
+void ScaleSpanNearest(const uint8_t *source, uint8_t *target, int sourceLength, int targetLength, int bytesPerPixel) {
+  const size_t bpp = (size_t)bytesPerPixel;
+  if (sourceLength <= 0 || targetLength <= 0) return;
+  if (sourceLength == targetLength) {
+    std::memcpy(target, source, (size_t)targetLength * bpp);
+    return;
+  }
+  switch (bytesPerPixel) {
+    case 1: ScaleSpan<1>(source, target, sourceLength, targetLength, bpp); break;
+    case 3: ScaleSpan<3>(source, target, sourceLength, targetLength, bpp); break;
+    case 4: ScaleSpan<4>(source, target, sourceLength, targetLength, bpp); break;
+    default: ScaleSpan<0>(source, target, sourceLength, targetLength, bpp); break;
   }
 }
 
 void AverageOversampled(uint8_t *const samples[4], uint8_t *out, int length, int bytesPerPixel) {
   const size_t bpp = (size_t)bytesPerPixel;
-  for (size_t p = 0; p < (size_t)length; p++)
-    for (size_t b = 0; b < bpp; b++) {
-      unsigned sum = 8;
-      for (int s = 0; s < 4; s++) {
-        const uint8_t *q = samples[s] + 4 * p * bpp + b;
-        sum += (unsigned)q[0] + q[bpp] + q[2 * bpp] + q[3 * bpp];
-      }
-      out[p * bpp + b] = (uint8_t)(sum >> 4);
-    }
+  switch (bytesPerPixel) {
+    case 1: Average<1>(samples, out, length, bpp); break;
+    case 3: Average<3>(samples, out, length, bpp); break;
+    case 4: Average<4>(samples, out, length, bpp); break;
+    default: Average<0>(samples, out, length, bpp); break;
+  }
 }
 
 void WarpRowPass(WarpMesh *mesh, uint8_t *row, uint8_t *const samples[4], int sourceWidth, int targetWidth, int y,
@@ -149,16 +190,39 @@ void WarpRowPass(WarpMesh *mesh, uint8_t *row, uint8_t *const samples[4], int so
   AverageOversampled(samples, row, targetWidth, bytesPerPixel);
 }
 
-void WarpColumnPass(WarpMesh *mesh, uint8_t *strip, int stripColumn, uint8_t *column, uint8_t *const samples[4],
-                    int sourceLength, int targetHeight, int x, int stripWidth, int bytesPerPixel) {
-  const size_t bpp = (size_t)bytesPerPixel, stride = (size_t)stripWidth * bpp;
-  uint8_t *top = strip + (size_t)stripColumn * bpp;
-  for (int i = 0; i < sourceLength; i++) std::memcpy(column + (size_t)i * bpp, top + (size_t)i * stride, bpp);
+void WarpColumn(WarpMesh *mesh, uint8_t *column, uint8_t *const samples[4], int sourceLength, int targetHeight, int x,
+                int bytesPerPixel) {
   if (!(mesh->flags & WARP_VERT)) {
     ScaleEvenly(column, column, samples, sourceLength, targetHeight, bytesPerPixel);
   } else {
     WarpLine(mesh, column, samples, sourceLength, targetHeight, x, 1, bytesPerPixel);
     AverageOversampled(samples, column, targetHeight, bytesPerPixel);
   }
-  for (int i = 0; i < targetHeight; i++) std::memcpy(top + (size_t)i * stride, column + (size_t)i * bpp, bpp);
+}
+
+void GatherStripColumns(const uint8_t *strip, int stripWidth, int firstColumn, int count, int rows, uint8_t *columns,
+                        size_t columnBytes, int bytesPerPixel) {
+  const size_t bpp = (size_t)bytesPerPixel, stride = (size_t)stripWidth * bpp;
+  // Along the strip's rows: each row's pixels of the group lie side by side.
+  for (int i = 0; i < rows; i++) {
+    const uint8_t *at = strip + (size_t)i * stride + (size_t)firstColumn * bpp;
+    for (int k = 0; k < count; k++) std::memcpy(columns + (size_t)k * columnBytes + (size_t)i * bpp, at + k * bpp, bpp);
+  }
+}
+
+void ScatterStripColumns(uint8_t *strip, int stripWidth, int firstColumn, int count, int rows, const uint8_t *columns,
+                         size_t columnBytes, int bytesPerPixel) {
+  const size_t bpp = (size_t)bytesPerPixel, stride = (size_t)stripWidth * bpp;
+  for (int i = 0; i < rows; i++) {
+    uint8_t *at = strip + (size_t)i * stride + (size_t)firstColumn * bpp;
+    for (int k = 0; k < count; k++) std::memcpy(at + k * bpp, columns + (size_t)k * columnBytes + (size_t)i * bpp, bpp);
+  }
+}
+
+void WarpColumnPass(WarpMesh *mesh, uint8_t *strip, int stripColumn, uint8_t *column, uint8_t *const samples[4],
+                    int sourceLength, int targetHeight, int x, int stripWidth, int bytesPerPixel) {
+  const size_t bytes = (size_t)std::max(sourceLength, targetHeight) * (size_t)bytesPerPixel;
+  GatherStripColumns(strip, stripWidth, stripColumn, 1, sourceLength, column, bytes, bytesPerPixel);
+  WarpColumn(mesh, column, samples, sourceLength, targetHeight, x, bytesPerPixel);
+  ScatterStripColumns(strip, stripWidth, stripColumn, 1, targetHeight, column, bytes, bytesPerPixel);
 }

@@ -60,6 +60,17 @@ void WarpRowPass(WarpMesh *mesh, uint8_t *row, uint8_t *const samples[4], int so
 // buffer of max(sourceLength, targetHeight) pixels.
 void WarpColumnPass(WarpMesh *mesh, uint8_t *strip, int stripColumn, uint8_t *column, uint8_t *const samples[4],
                     int sourceLength, int targetHeight, int x, int stripWidth, int bytesPerPixel);
+// The column pass on a column gathered already (sourceLength pixels in
+// column, which holds max(sourceLength, targetHeight)): in place.
+void WarpColumn(WarpMesh *mesh, uint8_t *column, uint8_t *const samples[4], int sourceLength, int targetHeight, int x,
+                int bytesPerPixel);
+// count columns of a strip from firstColumn, rows long, into columns (one
+// every columnBytes) and back: read and written along the strip's rows, so
+// that a group of columns costs what its rows' bytes cost.
+void GatherStripColumns(const uint8_t *strip, int stripWidth, int firstColumn, int count, int rows, uint8_t *columns,
+                        size_t columnBytes, int bytesPerPixel);
+void ScatterStripColumns(uint8_t *strip, int stripWidth, int firstColumn, int count, int rows, const uint8_t *columns,
+                         size_t columnBytes, int bytesPerPixel);
 // The slots an array holds for this mesh: max(columns + 1, rows + 1).
 int WarpSlotCount(const WarpMesh *mesh);
 

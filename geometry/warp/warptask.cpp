@@ -35,6 +35,8 @@ namespace {
 constexpr int kBatchRows = 32;
 // Columns of a strip warped between two looks at Esc.
 constexpr int kColumnGroup = 64;
+// Columns a thread gathers from a strip at once.
+constexpr int kGatherColumns = 16;
 
 // What a run owns besides its task record.
 struct WarpRun {
@@ -85,11 +87,19 @@ void ColumnBlock(void *data, int block) {
   Lane &lane = j.lanes[(size_t)block];
   const int blocks = (int)j.lanes.size();
   const size_t sampleBytes = (size_t)j.targetHeight * 4 * (size_t)j.pixelBytes;
-  for (int k = j.columns * block / blocks; k < j.columns * (block + 1) / blocks; k++) {
-    lane.Zero(sampleBytes);
-    const int c = j.firstColumn + k;
-    WarpColumnPass(&lane.mesh, j.strip, c, lane.column.data(), lane.samples, j.sourceLength, j.targetHeight,
-                   j.imageX + c, j.stripWidth, j.pixelBytes);
+  const size_t columnBytes = (size_t)std::max(j.sourceLength, j.targetHeight) * (size_t)j.pixelBytes;
+  const int end = j.columns * (block + 1) / blocks;
+  // A group of columns at a time, gathered and scattered along the strip's
+  // rows: one column alone would touch a cache line a row for a pixel.
+  for (int k0 = j.columns * block / blocks; k0 < end; k0 += kGatherColumns) {
+    const int n = std::min(kGatherColumns, end - k0), c0 = j.firstColumn + k0;
+    GatherStripColumns(j.strip, j.stripWidth, c0, n, j.sourceLength, lane.column.data(), columnBytes, j.pixelBytes);
+    for (int k = 0; k < n; k++) {
+      lane.Zero(sampleBytes);
+      WarpColumn(&lane.mesh, lane.column.data() + (size_t)k * columnBytes, lane.samples, j.sourceLength, j.targetHeight,
+                 j.imageX + c0 + k, j.pixelBytes);
+    }
+    ScatterStripColumns(j.strip, j.stripWidth, c0, n, j.targetHeight, lane.column.data(), columnBytes, j.pixelBytes);
   }
 }
 
@@ -220,7 +230,7 @@ int Warp(HWND window, ImageRecord *r, WarpMesh &m) {
       }
       lane.mesh.shadeProc = shading ? WarpShadeProcOf(m.shadeType) : nullptr;
       lane.mesh.phongTable = nullptr;
-      lane.column.resize((size_t)H * (size_t)pb);
+      lane.column.resize((size_t)H * (size_t)pb * kGatherColumns);
     }
   } catch (const std::bad_alloc &) {
     return ZE_NOMEM;

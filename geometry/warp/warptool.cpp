@@ -103,6 +103,15 @@ void ToImage(const ImageRecord *r, POINT w, int32_t at[2]) {
   at[0] = i.x, at[1] = r->Height - 1 - i.y;
 }
 
+// A tool position (row 0 at the top) moved to the grid and guides, which
+// count rows from the bottom as the image does: the snap bits.
+int SnapPoint(ImageRecord *r, int32_t *x, int32_t *y) {
+  int32_t up = r->Height - 1 - *y;
+  const int bits = SnapToGrid(r, x, &up);
+  *y = r->Height - 1 - up;
+  return bits;
+}
+
 // Window radii in image pixels, per axis, by the view's zoom.
 void Radii(const ImageRecord *r, int32_t window, int32_t out[2]) {
   out[0] = ZoomedRadius(window, r->ZoomXDen, r->ZoomXNum);
@@ -360,7 +369,7 @@ void Press(HWND pane, ImageRecord *r, POINT at) {
   s_tool.haveLast = true;
   if (!(m.flags & WARP_ONWINDOW)) {
     EraseRubber();
-    SnapToGrid(r, &img[0], &img[1]);
+    SnapPoint(r, &img[0], &img[1]);
     s_tool.boxStart[0] = s_tool.boxCurrent[0] = img[0];
     s_tool.boxStart[1] = s_tool.boxCurrent[1] = img[1];
     DragBoxCorner(s_tool.boxStart, img[0], img[1], r->Width, r->Height, s_tool.boxCurrent, s_tool.box);
@@ -427,7 +436,7 @@ void Move(HWND pane, ImageRecord *r, POINT at) {
   const int keys = Modifiers();
   switch (s_tool.mode) {
     case ModeBoxDrag: {
-      SnapToGrid(r, &img[0], &img[1]);
+      SnapPoint(r, &img[0], &img[1]);
       DragBoxCorner(s_tool.boxStart, img[0], img[1], r->Width, r->Height, s_tool.boxCurrent, s_tool.box);
       // The mesh follows the box: an existing one is carried onto it.
       if (m.flags & WARP_POINTSSET)
@@ -465,23 +474,26 @@ void Move(HWND pane, ImageRecord *r, POINT at) {
       break;
     }
     case ModeMove: {
-      int32_t dx = img[0] - s_tool.last[0], dy = img[1] - s_tool.last[1];
-      // The frame's corners snap; the smallest correction wins.
-      int32_t best[2] = {dx, dy};
+      // The movement since the mesh last moved, corrected so that a frame
+      // corner lands on the grid: on each axis the smallest correction of
+      // any corner that snapped wins.
+      const int32_t dx = img[0] - s_tool.last[0], dy = img[1] - s_tool.last[1];
+      int32_t fix[2] = {0, 0};
       bool snapped[2] = {false, false};
       for (int k = 0; k < 4; ++k) {
-        int32_t cx = m.frame[2 * k] + dx, cy = m.frame[2 * k + 1] + dy;
-        const int32_t ox = cx, oy = cy;
-        if (!SnapToGrid(r, &cx, &cy)) continue;
-        if (!snapped[0] || std::abs(cx - ox) < std::abs(best[0] - dx)) best[0] = dx + cx - ox, snapped[0] = true;
-        if (!snapped[1] || std::abs(cy - oy) < std::abs(best[1] - dy)) best[1] = dy + cy - oy, snapped[1] = true;
+        int32_t c[2] = {m.frame[2 * k] + dx, m.frame[2 * k + 1] + dy};
+        const int32_t was[2] = {c[0], c[1]};
+        const int bits = SnapPoint(r, &c[0], &c[1]);
+        for (int a = 0; a < 2; ++a)
+          if ((bits & (1 << a)) && (!snapped[a] || std::abs(c[a] - was[a]) < std::abs(fix[a])))
+            fix[a] = c[a] - was[a], snapped[a] = true;
       }
-      dx = best[0], dy = best[1];
-      if (dx || dy) {
+      const int32_t mx = dx + fix[0], my = dy + fix[1];
+      if (mx || my) {
         ShowOverlay(false);
-        TranslateWarpMesh(m, dx, dy);
+        TranslateWarpMesh(m, mx, my);
         ShowOverlay(true);
-        s_tool.last[0] += dx, s_tool.last[1] += dy;
+        s_tool.last[0] += mx, s_tool.last[1] += my;
         s_tool.moved = true;
       }
       break;
@@ -491,7 +503,7 @@ void Move(HWND pane, ImageRecord *r, POINT at) {
       if (s_tool.corner < 1) break;
       int32_t want[2] = {s_tool.cornerAt[0] + img[0] - s_tool.pressAt[0],
                          s_tool.cornerAt[1] + img[1] - s_tool.pressAt[1]};
-      SnapToGrid(r, &want[0], &want[1]);
+      SnapPoint(r, &want[0], &want[1]);
       const int32_t dx = want[0] - m.frame[2 * (s_tool.corner - 1)],
                     dy = want[1] - m.frame[2 * (s_tool.corner - 1) + 1];
       if (!dx && !dy) break;
@@ -656,6 +668,15 @@ void RefreshWarpMesh(HWND pane, WarpMesh *mesh) {
   UpdateWarpMeshSplines(mesh);
   if (!pane || pane != s_tool.pane || !ToolUp()) return;
   RepaintWithMesh();
+}
+
+void PreviewShadeSettings(HWND, const WarpMesh &words) {
+  // The shading shows in the warp tool's preview: on the window that has the
+  // mesh on it. Words like those in force show the mesh as it is.
+  const WarpMesh &m = Mesh();
+  const bool own = CompareWarpSettings(&m, &words) == 0;
+  if (!ShowWarpShadeWords(own ? nullptr : &words)) return;
+  if (s_tool.pane && ToolUp() && (m.flags & WARP_ONWINDOW)) RepaintWithMesh();
 }
 
 // The tool's state after its mesh was set up on a window, and when it ends.

@@ -65,27 +65,88 @@ int SegmentRight(const WarpMesh &m, int row, double x) {
   return m.columns;
 }
 
+// Where a cell boundary crosses a preview line: its window position
+// relative to the line, and its grid position (u along rows, v along
+// columns) in window pixels, whose differences are the slots' cells.
+struct Crossing {
+  double at, grid;
+};
+
 // One line of the preview: source (length pixels) divided evenly among the
 // cells, each cell's span scaled onto the window positions of its two
-// boundaries. boundary(k) gives the window position of boundary k relative
-// to the line, which holds lineLength pixels.
+// boundaries (unless place is off: the shading alone follows the mesh), and
+// the cells recorded in slots when the line is shaded.
 template <class Boundary>
-void PreviewLine(const uint8_t *source, int length, uint8_t *line, int lineLength, int cells, Boundary boundary) {
+void PreviewLine(const uint8_t *source, int length, uint8_t *line, int lineLength, int cells, bool place,
+                 ShadeSlot *slots, Boundary boundary) {
   const int step = std::max(1, length / cells), remainder = length % cells;
   int accumulator = cells >> 1, start = 0, end = -1;
-  int left = std::clamp<int>((int)boundary(0), 0, lineLength - 1);
+  Crossing from = boundary(0);
+  int left = std::clamp<int>((int)std::lround(from.at), 0, lineLength - 1);
   for (int c = 0; c < cells; ++c) {
     start = c == 0 ? 0 : std::min(end + 1, length - 1);
     end += step;
     accumulator += remainder;
     if (accumulator >= cells) ++end, accumulator -= cells;
     end = std::min(end, length - 1);
-    const int right = std::clamp<int>((int)boundary(c + 1), 0, lineLength - 1);
-    if (right >= left && end >= start)
+    const Crossing to = boundary(c + 1);
+    const int right = std::clamp<int>((int)std::lround(to.at), 0, lineLength - 1);
+    if (place && right >= left && end >= start)
       ScaleSpanNearest(source + (size_t)start * 4, line + (size_t)left * 4, end - start + 1, right - left + 1, 4);
-    left = right;
+    if (slots) {
+      slots[c] = {(int32_t)std::lround(to.grid - from.grid) + 1,
+                  (int32_t)(std::lround(to.at) - std::lround(from.at) + 1), left};
+      if (c == cells - 1) slots[cells].start = right;
+    }
+    left = right, from = to;
   }
 }
+
+// The preview's shading as the engine's: the mesh's words (or those Shade
+// Options shows for a while), one slot array, the procedure of the type and
+// the Phong table. Works on a copy of the record, so the live mesh never
+// holds a table or slots.
+struct PreviewShading {
+  WarpMesh mesh;
+  std::vector<ShadeSlot> slots;
+  WarpShadeProc proc = nullptr;
+  PreviewShading(const WarpMesh &m, const WarpMesh *words) : mesh(m) {
+    mesh.phongTable = nullptr;
+    for (ShadeSlot *&s : mesh.shadeSlots) s = nullptr;
+    mesh.shadeProc = nullptr;
+    if (words) {
+      // Shade Options' Preview: its words, shading on.
+      mesh.depthHigh = words->depthHigh, mesh.depthLow = words->depthLow;
+      mesh.lightAngleH = words->lightAngleH, mesh.lightAngleV = words->lightAngleV;
+      mesh.fill = words->fill, mesh.main = words->main;
+      mesh.highlightValue = words->highlightValue, mesh.gloss = words->gloss;
+      mesh.shadeType = words->shadeType;
+      const uint32_t bits = WARP_SHADEREVERSE | WARP_SHADEONLY;
+      mesh.flags = (mesh.flags & ~bits) | (words->flags & bits) | WARP_SHADE;
+    }
+    // The preview's pixels are RGB whatever the picture is.
+    mesh.flags &= ~(uint32_t)(WARP_CMYK | WARP_SLOTHEIGHTS);
+    if (!(mesh.flags & WARP_SHADE)) return;
+    slots.assign((size_t)WarpSlotCount(&mesh), ShadeSlot{});
+    proc = WarpShadeProcOf(mesh.shadeType);
+    if (mesh.shadeType == WARP_PHONG) BuildPhongTable(&mesh, 1);
+  }
+  ~PreviewShading() { BuildPhongTable(&mesh, 0); }
+  PreviewShading(const PreviewShading &) = delete;
+  PreviewShading &operator=(const PreviewShading &) = delete;
+  ShadeSlot *Slots() {
+    if (!proc) return nullptr;
+    std::fill(slots.begin(), slots.end(), ShadeSlot{});
+    return slots.data();
+  }
+  void Shade(uint8_t *line, int direction) {
+    if (proc) proc(&mesh, line, slots.data(), direction, 4);
+  }
+};
+
+// Shade Options' words while its Preview shows them.
+bool s_wordsShown;
+WarpMesh s_words;
 
 // Renders the preview of rect (client pixels); false when nothing shows.
 bool RenderWarpProxy(HWND pane, ImageRecord *r, WarpMesh &m, const RECT &area) {
@@ -100,6 +161,9 @@ bool RenderWarpProxy(HWND pane, ImageRecord *r, WarpMesh &m, const RECT &area) {
   if (!IntersectRect(&shown, &target, &client) || !IntersectRect(&shown, &shown, &area)) return false;
   const int tw = target.right - target.left, th = target.bottom - target.top;
   const int sw = store->Width, sh = store->Height, pb = store->PixelBytes > 0 ? store->PixelBytes : 4;
+  const int32_t iw = m.target[2] - m.target[0] + 1, ih = m.target[3] - m.target[1] + 1;
+  // Window pixels an image pixel, for the cells' extents.
+  const double zoomX = (double)tw / iw, zoomY = (double)th / ih;
   // The whole target's rows and columns are warped (the column pass reads
   // them all); only the part shown is kept.
   std::vector<uint8_t> plane, source;
@@ -115,9 +179,10 @@ bool RenderWarpProxy(HWND pane, ImageRecord *r, WarpMesh &m, const RECT &area) {
     return false;
   }
   s_view.rect = shown;
+  PreviewShading shade(m, s_wordsShown ? &s_words : nullptr);
+  const bool place = !(shade.mesh.flags & WARP_SHADEONLY);
   StatusPrintf(pane, "%s %s", GetResString(IDS_STATUS_WARPPROXY), GetResString(IDS_STATUS_PRESSESC));
   const int model = pb == 5 ? ROWMODEL_CMYK : ROWMODEL_RGB;
-  const int32_t ih = m.target[3] - m.target[1] + 1;
   EscapePoll escape;
   int read = -1;
   for (int y = 0; y < th; ++y) {
@@ -135,35 +200,46 @@ bool RenderWarpProxy(HWND pane, ImageRecord *r, WarpMesh &m, const RECT &area) {
       read = sy;
     }
     uint8_t *line = plane.data() + (size_t)y * tw * 4;
-    if (!(m.flags & WARP_HORZ) || (m.flags & WARP_SHADEONLY)) {
+    if (!(m.flags & WARP_HORZ)) {
       ScaleSpanNearest(source.data(), line, sw, tw, 4);
       continue;
     }
+    if (!place) ScaleSpanNearest(source.data(), line, sw, tw, 4);
     const double iy = m.target[1] + (double)y * ih / th;
-    PreviewLine(source.data(), sw, line, tw, m.columns, [&](int c) {
+    PreviewLine(source.data(), sw, line, tw, m.columns, place, shade.Slots(), [&](int c) {
       const int row = SegmentBelow(m, c, iy), across = m.columns + 1;
       const WarpPointInfo &lower = m.pointInfo[row * across + c], &upper = m.pointInfo[(row - 1) * across + c];
       const double x = iy < upper.v   ? upper.x
                        : iy > lower.v ? lower.x
                                       : EvaluateWarpSpline(&upper, &lower, 0, iy, m.rows == 1);
-      return WindowX(r, x) - target.left;
+      return Crossing{(double)(WindowX(r, x) - target.left), upper.u * zoomX};
     });
+    shade.Shade(line, 0);
   }
-  if ((m.flags & WARP_VERT) && !(m.flags & WARP_SHADEONLY)) {
-    const int32_t iw = m.target[2] - m.target[0] + 1;
+  if (m.flags & WARP_VERT) {
+    if (shade.mesh.shadeType == WARP_PHONG && shade.proc) BuildPhongTable(&shade.mesh, 3);
     std::vector<uint8_t> in((size_t)th * 4), out((size_t)th * 4);
     for (int x = 0; x < tw; ++x) {
+      if (escape()) {
+        ReleaseWarpProxy();
+        StatusPrintf(pane, "%s", "");
+        return false;
+      }
       for (int y = 0; y < th; ++y) memcpy(&in[(size_t)y * 4], plane.data() + ((size_t)y * tw + x) * 4, 4);
-      std::fill(out.begin(), out.end(), 0);
+      if (place)
+        std::fill(out.begin(), out.end(), 0);
+      else
+        out = in;
       const double ix = m.target[0] + (double)x * iw / tw;
-      PreviewLine(in.data(), th, out.data(), th, m.rows, [&](int row) {
+      PreviewLine(in.data(), th, out.data(), th, m.rows, place, shade.Slots(), [&](int row) {
         const int c = SegmentRight(m, row, ix), at = row * (m.columns + 1);
         const WarpPointInfo &right = m.pointInfo[at + c], &left = m.pointInfo[at + c - 1];
         const double y = ix < left.u    ? left.y
                          : ix > right.u ? right.y
                                         : EvaluateWarpSpline(&left, &right, 1, ix, m.columns == 1);
-        return WindowY(r, y) - target.top;
+        return Crossing{(double)(WindowY(r, y) - target.top), left.v * zoomY};
       });
+      shade.Shade(out.data(), 1);
       for (int y = 0; y < th; ++y) memcpy(plane.data() + ((size_t)y * tw + x) * 4, &out[(size_t)y * 4], 4);
     }
   }
@@ -209,3 +285,10 @@ void PaintWarpProxy(HWND pane, WarpMesh *mesh, HDC, const RECT *area) {
 }
 
 void ReleaseWarpProxy() { s_view = WarpProxyView{}; }
+
+bool ShowWarpShadeWords(const WarpMesh *words) {
+  const bool was = s_wordsShown;
+  s_wordsShown = words != nullptr;
+  if (words) s_words = *words;
+  return was || s_wordsShown;
+}

@@ -15,3 +15,7 @@ void WarpToolEnded();
 void PaintWarpProxy(HWND pane, WarpMesh *mesh, HDC dc, const RECT *area);
 // The preview's buffer let go.
 void ReleaseWarpProxy();
+// The preview shaded by these words (Shade Options' Preview), shading on,
+// instead of the mesh's own; null goes back to the mesh's. True when the
+// preview must be drawn again.
+bool ShowWarpShadeWords(const WarpMesh *words);
