@@ -1,5 +1,6 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/gridcalc.cpp
+  panels/guidescalc.cpp
   panels/newimagecalc.cpp
   panels/swatch.cpp
   panels/toolbarcalc.cpp

@@ -163,3 +163,8 @@ fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus
 # The warp's splines, passes, shading and mesh files (.MSH).
 native_test(warp_test ${CMAKE_CURRENT_LIST_DIR}/warp_test.cpp)
 fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corpus/warpmesh)
+# The rulers' and guides' arithmetic and guides files (.GUD) from a Python
+# writer; the guides file reader's fuzz target.
+native_test(guides_test ${CMAKE_CURRENT_LIST_DIR}/guides_test.cpp)
+target_compile_definitions(guides_test PRIVATE ZADIRI_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+fuzz_target(guides_fuzz ${CMAKE_CURRENT_LIST_DIR}/guides_fuzz.cpp tests/corpus/guides)
