@@ -1,7 +1,6 @@
-// Stand-ins of the panels, palettes and preferences until they are built, and
-// the palettes other subsystems read: no guide or ruler exists yet (queue
-// lines set the options they will use); the preferences say they are not
-// available yet. The subsystem replaces this file with its own modules.
+// Stand-ins of the panels, palettes and preferences until they are built:
+// the preferences say they are not available yet. The subsystem replaces
+// this file with its own modules.
 #include "panels/panels.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
@@ -10,21 +9,11 @@
 #include "core/settings/settings.h"
 #include "queue/queue.h"
 
-char g_guidesFileName[260];
-
-void LoadSaveDefaultGuides(int) {}
 void CommitPrefsEdits(int) {}
 void ClearPrefsEdits() {}
 void PlayWarningSound() {}
-int AddRulerThickness(ImageRecord *, int *, int *) { return 0; }  // no rulers yet
-int PixelToRulerUnits(ImageRecord *, int *, int) { return 0; }    // pixels until the rulers have units
 void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
 int IsAutoApplyOn() { return 0; }
-int AreRulersShown(ImageRecord *) { return 0; }
-// No guides yet: none drawn, none snapped to.
-void DrawGuidesXor(ImageRecord *, const RECT *) {}
-void PaintGuidesBelowObjects(const PixelBuffer *, ImageRecord *) {}
-int SnapToGuides(ImageRecord *, int32_t *, int32_t *) { return 0; }
 
 // Until the subsystem is built its commands say so.
 int PanelsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

@@ -13,12 +13,16 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/flyouts.cpp
   panels/grid.cpp
   panels/griddlg.cpp
+  panels/guides.cpp
+  panels/guidesfile.cpp
   panels/lassobox.cpp
   panels/newimage.cpp
   panels/nodebox.cpp
   panels/nopanels.cpp
   panels/palette.cpp
   panels/rampdlg.cpp
+  panels/rulerdlg.cpp
+  panels/rulers.cpp
   panels/tips.cpp
   panels/toolbar.cpp
   panels/toolbox.cpp
