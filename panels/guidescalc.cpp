@@ -65,11 +65,14 @@ int32_t RulerUnitsToPixels(const GuidesRecord &g, int32_t value, int32_t resolut
 int32_t GuideUnitConvert(const GuidesRecord &g, int32_t value, int unit, int mode) {
   const double d = DpiOrDefault(g.RulerDpi[(mode & 1) ? 0 : 1]);
   if (unit <= 0 || unit >= GRID_UNIT_FORMS) return value;
-  if (mode & 4) return PixelToUnitForm(value, unit, (int32_t)d);
+  static const double perInch[GRID_UNIT_FORMS] = {0, 100, 254, 720};
+  // Values from a file may be anything: results are held within 32 bits.
+  auto round = [](double v) { return RoundHalfAway(std::clamp(v, (double)INT32_MIN, (double)INT32_MAX)); };
+  if (mode & 4) return round(value / d * perInch[unit]);
   // Millimetres and points go through rounded hundredths of an inch, as the
   // grid's forms do, so a file reads back the pixels it was written from.
-  const double inches = unit == 1 ? value : RoundHalfAway(value * (1.0 / (unit == 2 ? 254 : 720)) * 100);
-  return RoundHalfAway(inches * d * 0.01);
+  const double inches = unit == 1 ? value : round(value * (1.0 / perInch[unit]) * 100);
+  return round(inches * d * 0.01);
 }
 
 int AddGuide(GuidesRecord *g, int list, int32_t value) {
