@@ -1,7 +1,6 @@
-// Stand-ins of the panels, palettes and preferences until they are built, and
-// the palettes other subsystems read: no guide or ruler exists yet (queue
-// lines set the options they will use); the preferences say they are not
-// available yet. The subsystem replaces this file with its own modules.
+// Stand-ins of the panels, palettes and preferences until they are built:
+// the preferences say they are not available yet. The subsystem replaces
+// this file with its own modules.
 #include "panels/panels.h"
 #include "core/commands/commandprocs.h"
 #include "core/commands/notavailable.h"
@@ -20,6 +19,11 @@ int AreRulersShown(ImageRecord *) { return 0; }
 void DrawGuidesXor(ImageRecord *, const RECT *) {}
 void PaintGuidesBelowObjects(const PixelBuffer *, ImageRecord *) {}
 int SnapToGuides(ImageRecord *, int32_t *, int32_t *) { return 0; }
+void CommitPrefsEdits(int) {}
+void ClearPrefsEdits() {}
+void PlayWarningSound() {}
+void OpenPreferences(HWND, int command) { CommandNotAvailable(command); }
+int IsAutoApplyOn() { return 0; }
 
 // Until the subsystem is built its commands say so.
 int PanelsCommand(CommandCall &call) { return CmdOwnerStandIn(call); }

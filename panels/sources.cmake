@@ -1,5 +1,6 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/gridcalc.cpp
+  panels/guidescalc.cpp
   panels/newimagecalc.cpp
   panels/prefscalc.cpp
   panels/swatch.cpp
@@ -14,6 +15,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/flyouts.cpp
   panels/grid.cpp
   panels/griddlg.cpp
+  panels/guides.cpp
+  panels/guidesfile.cpp
   panels/lassobox.cpp
   panels/newimage.cpp
   panels/nodebox.cpp
@@ -23,6 +26,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/prefspages.cpp
   panels/rampdlg.cpp
   panels/sound.cpp
+  panels/rulerdlg.cpp
+  panels/rulers.cpp
   panels/tips.cpp
   panels/toolbar.cpp
   panels/toolbox.cpp
