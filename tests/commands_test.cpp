@@ -5,6 +5,7 @@
 #include "core/commands/accel.h"
 #include "core/commands/cmdstate.h"
 #include "core/commands/command.h"
+#include "core/commands/commandprocs.h"
 #include "core/commands/commandtable.h"
 #include "core/app/frame.h"
 #include "core/runtime/options.h"
@@ -624,7 +625,10 @@ TEST_F(Commands, EachLetterOfAMenuPicksOneItem) {
 
 TEST_F(Commands, StandInOwnersSayNotAvailableButRefusedCommandsSayNothing) {
   BoxCatcher boxes;
-  EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_ViewRulers, 0), 0);
+  // Every owner has its handlers now: an owner's stand-in is asked directly.
+  CommandCall call = {};
+  call.command = CMD_ViewRulers;
+  EXPECT_EQ(CmdOwnerStandIn(call), 0);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, "ViewRulers is not available yet.");
   EXPECT_EQ(DoCommand(nullptr, WM_COMMAND, CMD_EfxGlow, 0), 0) << "no image: refused";
