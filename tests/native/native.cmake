@@ -163,3 +163,8 @@ fuzz_target(aiparse_fuzz ${CMAKE_CURRENT_LIST_DIR}/aiparse_fuzz.cpp tests/corpus
 # The warp's splines, passes, shading and mesh files (.MSH).
 native_test(warp_test ${CMAKE_CURRENT_LIST_DIR}/warp_test.cpp)
 fuzz_target(warpmesh_fuzz ${CMAKE_CURRENT_LIST_DIR}/warpmesh_fuzz.cpp tests/corpus/warpmesh)
+
+# The palette editor's arithmetic and the palette files (.PAL, .COL); the
+# palette file reader's fuzz target.
+native_test(palette_test ${CMAKE_CURRENT_LIST_DIR}/palette_test.cpp)
+fuzz_target(palettefile_fuzz ${CMAKE_CURRENT_LIST_DIR}/palettefile_fuzz.cpp tests/corpus/palettefile)
