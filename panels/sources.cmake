@@ -1,6 +1,8 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/gridcalc.cpp
   panels/newimagecalc.cpp
+  panels/palettecalc.cpp
+  panels/palettefile.cpp
   panels/swatch.cpp
   panels/toolbarcalc.cpp
   panels/toolboxcalc.cpp
@@ -17,6 +19,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/nodebox.cpp
   panels/nopanels.cpp
   panels/palette.cpp
+  panels/palettedlg.cpp
+  panels/palettefiles.cpp
   panels/rampdlg.cpp
   panels/tips.cpp
   panels/toolbar.cpp

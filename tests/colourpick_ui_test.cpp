@@ -406,9 +406,9 @@ TEST(ColourPickUi, WithoutAnImageTheHlsFollowsTheOptionsColourModel) {
   TC().options = nullptr;
 }
 
-// PickColor's picker: 0 the palette editor (not built: it says so), 1 the
-// system chooser, -1 the one the setting names; the answer given here is
-// Cancel, which leaves the swatch as it was.
+// PickColor's picker: 0 the palette editor ("Color Palette"), 1 the system
+// chooser, -1 the one the setting names; the answer given here is Cancel,
+// which leaves the swatch as it was.
 TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
   if (!g_instance) g_instance = GetModuleHandleA(nullptr);
   const int keep = g_ColorPickerType;
@@ -428,7 +428,7 @@ TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
     if (c.chooser)
       EXPECT_EQ(b.caption, "Color") << c.picker << " " << c.setting;
     else
-      EXPECT_NE(b.text.find("is not available yet."), std::string::npos) << b.caption << ": " << b.text;
+      EXPECT_EQ(b.caption, "Color Palette") << c.picker << " " << c.setting;
     EXPECT_EQ(memcmp(&s, &before, sizeof s), 0);
   }
   g_ColorPickerType = keep;

@@ -150,3 +150,7 @@ test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136
   colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
   colour_ui_test 20 lassodraw_ui_test 165 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
   resources_test 17 settings_test 16 formats_registry_test 16 owndrivers_test 16 photocd_test 16 vimem_test 15)
+
+# The palette editor and palette files through the program.
+zadiri_test(paletteeditor_ui_test UI paletteeditor_ui_test.cpp)
+test_costs(paletteeditor_ui_test 45)
