@@ -218,10 +218,10 @@ TEST(PaletteEdit, ModesMarkersAndRange) {
 }
 
 TEST(PaletteEdit, RampPointAndWell) {
-  // range 80: offset 0 is 0, 40 is 500, 80 is 1000; beyond clamps
+  // range 80: offset 0 is 0, 40 is 500, 80 is 1000; beyond clamps; (3/2 + 1000) / 3 is 333
   struct Case {
     int offset, range, point;
-  } cases[] = {{0, 80, 0}, {40, 80, 500}, {80, 80, 1000}, {90, 80, 1000}, {-5, 80, 0}, {1, 3, 500}, {0, 0, 0}};
+  } cases[] = {{0, 80, 0}, {40, 80, 500}, {80, 80, 1000}, {90, 80, 1000}, {-5, 80, 0}, {1, 3, 333}, {0, 0, 0}};
   for (const Case &c : cases) EXPECT_EQ(RampPointFromOffset(c.offset, c.range), c.point) << c.offset;
   EXPECT_EQ(RampOffsetFromPoint(500, 80), 40);
   EXPECT_EQ(RampOffsetFromPoint(1000, 80), 80);
