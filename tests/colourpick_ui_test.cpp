@@ -423,12 +423,13 @@ TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
     const ColorSwatch before = s;
     BoxCatcher boxes(IDCANCEL);
     EXPECT_EQ(PickColor(nullptr, &s, c.picker), 2);
-    ASSERT_EQ(boxes.boxes().size(), 1u) << c.picker << " " << c.setting;
-    const CaughtBox &b = boxes.boxes()[0];
-    if (c.chooser)
-      EXPECT_EQ(b.caption, "Color") << c.picker << " " << c.setting;
-    else
-      EXPECT_EQ(b.caption, "Color Palette") << c.picker << " " << c.setting;
+    // The palette editor's dialog lives in the program's resources, not in
+    // this test's: here it does not come, and no system chooser comes either
+    // (the program's own run is paletteeditor_ui_test's).
+    ASSERT_EQ(boxes.boxes().size(), c.chooser ? 1u : 0u) << c.picker << " " << c.setting;
+    if (c.chooser) {
+      EXPECT_EQ(boxes.boxes()[0].caption, "Color") << c.picker << " " << c.setting;
+    }
     EXPECT_EQ(memcmp(&s, &before, sizeof s), 0);
   }
   g_ColorPickerType = keep;
