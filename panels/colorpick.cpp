@@ -1,10 +1,8 @@
 // Colour picking: the one entry point through which a colour is chosen
-// (PickColor), the palette dialog's launcher, colour wells painted from a
-// swatch, and the eyedropper tool's click.
+// (PickColor), colour wells painted from a swatch, and the eyedropper tool's click.
 #include "panels/panels.h"
 #include "core/app/app.h"
 #include "core/commands/commandprocs.h"
-#include "core/commands/notavailable.h"
 #include "core/memory/imagerec.h"
 #include "core/settings/settings.h"
 #include "core/windows/imagewin.h"
@@ -17,31 +15,10 @@
 #include "resources/resource.h"
 #include <vector>
 
-int RunPaletteDialog(HWND, ColorSwatch *, ColorSwatch *swatch, int) {
-  // The palette editor is not built yet: the lock keeps the one-dialog rule
-  // all the same, the palette and the swatch stay as they were, and the
-  // refusal names the well asked for as its menu item shows it.
-  Locked<CritSec> lock(g_dialogLock);
-  // Without a swatch the editor is asked for a range of entries (Posterize's
-  // Palette button): no command names that.
-  if (!swatch) {
-    FeatureNotAvailable("The palette editor");
-    return 2;
-  }
-  const OptionBlock *o = Options();
-  const int well = !o                        ? CMD_RampColors
-                   : swatch == &o->primary   ? CMD_ColorPrimary
-                   : swatch == &o->secondary ? CMD_ColorSecondary
-                   : swatch == &o->canvas    ? CMD_ColorCanvas
-                                             : CMD_RampColors;
-  CommandNotAvailable(well);
-  return 2;
-}
-
 int PickColor(HWND owner, ColorSwatch *swatch, int picker) {
   if (!swatch) return 2;
   if (picker == PICKER_SETTING) picker = g_ColorPickerType;
-  if (picker == PICKER_PALETTE) return RunPaletteDialog(owner, ThreadOptions().palettePtr, swatch, 0);
+  if (picker == PICKER_PALETTE) return RunPaletteDialog(owner, ThreadOptions().palettePtr, swatch, nullptr, 0);
   uint32_t word = (uint32_t)swatch->red << 16 | (uint32_t)swatch->green << 8 | swatch->blue;
   if (ChooseColorDialog(owner, &word) != 1) return 2;
   ColorSwatch chosen = *swatch;

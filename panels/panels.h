@@ -212,13 +212,25 @@ int PickColor(HWND owner, ColorSwatch *swatch, int picker);
 // The name (part 1) or help (part 2) text of a toolbar command; the
 // queue buttons 4100-4299 name their queue files this way. "" for none.
 const char *ToolbarCommandText(int command, int part);
-// The palette editor over a palette and a swatch, under the dialog lock: 1 on
-// OK (both copied back), 2 on Cancel.
-int RunPaletteDialog(HWND owner, ColorSwatch *palette, ColorSwatch *swatch, int flags);
-// The palette editor in its ramp mode (Ramps Palette) over a copy of ramp:
-// 1 after OK with ramp holding the dialog's settings, else 2 with ramp as
-// it was.
-int RunRampsPalette(HWND owner, struct RampSettings *ramp);
+// The palette editor (dialog 28400) over copies of a palette, a swatch (the
+// current colour; null: the editor's own) and a ramp, under the dialog lock.
+// Flags: bit 0 edits the ramp (null ramp: none) and the palette its range
+// refers to; bit 1 shows Set Range. On OK the palette and the swatch are
+// copied back, and either the ramp or the range markers (PaletteIxStart and
+// PaletteIxEnd), then the colour bar repaints: 1. Cancel: 2, nothing changed.
+enum { PALDLG_RAMP = 1, PALDLG_SETRANGE = 2 };
+int RunPaletteDialog(HWND owner, ColorSwatch *palette, ColorSwatch *swatch, struct RampSettings *ramp, int flags);
+// Palette files (panels/palettefile.h holds the forms): ReadPaletteFile 0,
+// -1 (cannot be opened) or -2 (no palette, the palette untouched);
+// WritePaletteFile in the form of the file type (2: RGB Palette) or the
+// ".COL" extension: 0, -1 (not written; an old file stays), -3 no memory.
+// LoadSavePaletteFile (mode 0 load, 1 save) asks for the file: the dialog's
+// result when it was not OK, 1 when done, 2 after a reported failure.
+int ReadPaletteFile(const char *path, ColorSwatch *palette);
+int WritePaletteFile(const char *path, const ColorSwatch *palette, int fileType);
+int LoadSavePaletteFile(HWND owner, ColorSwatch *palette, int mode);
+// Command 2660: the last palette file read again into the thread's palette.
+int CmdPaletteReload(CommandCall &call);
 // Paints a colour well ("Picture Box Class") from a swatch: flag 1 a frame,
 // 2 the alpha byte as a grey, 4 RGB even for a CMYK image, 8 the inks (the
 // caller has found the active image CMYK).

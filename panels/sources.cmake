@@ -3,6 +3,8 @@ list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/guidescalc.cpp
   panels/newimagecalc.cpp
   panels/prefscalc.cpp
+  panels/palettecalc.cpp
+  panels/palettefile.cpp
   panels/swatch.cpp
   panels/toolbarcalc.cpp
   panels/toolboxcalc.cpp
@@ -24,6 +26,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/palette.cpp
   panels/prefs.cpp
   panels/prefspages.cpp
+  panels/palettedlg.cpp
+  panels/palettefiles.cpp
   panels/rampdlg.cpp
   panels/sound.cpp
   panels/rulerdlg.cpp

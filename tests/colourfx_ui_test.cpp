@@ -12,6 +12,7 @@
 #include "platform/zaraz/zaraz.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
+#include "tests/support/palettegrid.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/tgafiles.h"
@@ -586,23 +587,26 @@ TEST(ColourEffectDialogs, EachDialogSetsWhatItsApplyDoes) {
          const int l = (std::max({s[0], s[1], s[2]}) + std::min({s[0], s[1], s[2]})) >> 1;
          o[0] = o[1] = o[2] = l > 128 ? 255 : 0;
        }},
-      // The Palette button's editor is not built: it says so, and the range stays.
+      // The Palette button's editor marks the range: Set Range, a click moves
+      // the start marker from 7 to 5, the end marker (9) dragged onto 5.
       {CMD_EfxPosterize, "Posterize Options",
        [&](const Running &r, HWND d) {
-         if (!TypeInto(d, IDC_POSTER_RANGE1, "7") || !press(d, IDC_POSTER_PALETTE)) return false;
-         HWND box = nullptr;
-         ui::WaitUntil([&] {
-           for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
-             if (w != d) box = w;
-           return box != nullptr;
-         });
-         const std::string said = box ? ui::ReadMessageBox(box).text : "";
-         EXPECT_EQ(said, "The palette editor is not available yet.");
-         if (!box || !ui::PressButton(box, IDOK) || !ui::WaitGone(box)) return false;
-         return ui::Text(ui::FindChild(Control(d, IDC_POSTER_RANGE1), {.cls = "Edit"})) == "7" &&
-                press(d, IDC_POSTER_LIT) && TypeInto(d, IDC_POSTER_SPIN1 + 2, "100") &&
-                TypeInto(d, IDC_POSTER_SPIN1 + 3, "200") && TypeInto(d, IDC_POSTER_RANGE1, "5") &&
-                TypeInto(d, IDC_POSTER_RANGE1 + 1, "5");
+         if (!TypeInto(d, IDC_POSTER_RANGE1, "7") || !TypeInto(d, IDC_POSTER_RANGE1 + 1, "9") ||
+             !press(d, IDC_POSTER_PALETTE))
+           return false;
+         HWND pal = ui::WaitTop({.title = "Color Palette", .pid = r.app.pid, .visible = true});
+         if (!pal) return false;
+         HWND grid = GetDlgItem(pal, IDC_PALETTE_GRID);
+         EXPECT_TRUE(ui::IsShown(GetDlgItem(pal, IDC_RAMPS_SETRANGE)));
+         if (!ui::PressButton(pal, IDC_RAMPS_SETRANGE) || !palettegrid::ClickPatch(grid, 5) ||
+             !palettegrid::DragPatch(grid, 9, 5) || !ui::PressButton(pal, IDOK) || !ui::WaitGone(pal))
+           return false;
+         auto shows = [&](int id) { return ui::Text(ui::FindChild(Control(d, id), {.cls = "Edit"})); };
+         EXPECT_TRUE(ui::WaitUntil([&] { return shows(IDC_POSTER_RANGE1) == "5"; })) << shows(IDC_POSTER_RANGE1);
+         EXPECT_EQ(shows(IDC_POSTER_RANGE1 + 1), "5");
+         return press(d, IDC_POSTER_LIT) && TypeInto(d, IDC_POSTER_SPIN1 + 2, "100") &&
+                TypeInto(d, IDC_POSTER_SPIN1 + 3, "200") && shows(IDC_POSTER_RANGE1) == "5" &&
+                shows(IDC_POSTER_RANGE1 + 1) == "5";
        },
        [&entry5](const Pic &p, int x, int y, uint8_t *o) {
          const uint8_t *s = p.at(x, y);

@@ -406,9 +406,9 @@ TEST(ColourPickUi, WithoutAnImageTheHlsFollowsTheOptionsColourModel) {
   TC().options = nullptr;
 }
 
-// PickColor's picker: 0 the palette editor (not built: it says so), 1 the
-// system chooser, -1 the one the setting names; the answer given here is
-// Cancel, which leaves the swatch as it was.
+// PickColor's picker: 0 the palette editor ("Color Palette"), 1 the system
+// chooser, -1 the one the setting names; the answer given here is Cancel,
+// which leaves the swatch as it was.
 TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
   if (!g_instance) g_instance = GetModuleHandleA(nullptr);
   const int keep = g_ColorPickerType;
@@ -423,12 +423,13 @@ TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
     const ColorSwatch before = s;
     BoxCatcher boxes(IDCANCEL);
     EXPECT_EQ(PickColor(nullptr, &s, c.picker), 2);
-    ASSERT_EQ(boxes.boxes().size(), 1u) << c.picker << " " << c.setting;
-    const CaughtBox &b = boxes.boxes()[0];
-    if (c.chooser)
-      EXPECT_EQ(b.caption, "Color") << c.picker << " " << c.setting;
-    else
-      EXPECT_NE(b.text.find("is not available yet."), std::string::npos) << b.caption << ": " << b.text;
+    // The palette editor's dialog lives in the program's resources, not in
+    // this test's: here it does not come, and no system chooser comes either
+    // (the program's own run is paletteeditor_ui_test's).
+    ASSERT_EQ(boxes.boxes().size(), c.chooser ? 1u : 0u) << c.picker << " " << c.setting;
+    if (c.chooser) {
+      EXPECT_EQ(boxes.boxes()[0].caption, "Color") << c.picker << " " << c.setting;
+    }
     EXPECT_EQ(memcmp(&s, &before, sizeof s), 0);
   }
   g_ColorPickerType = keep;

@@ -378,8 +378,8 @@ TEST(EdgeOptionsDialog, QueueLinesChangeOnlyWhatTheyName) {
 // The ramp colours' button opens the Ramps Palette on the selected object's
 // ramp: a Line's angle typed beyond 359 is held to it, Circ shows the
 // centre's well over the preview, whose double click puts it in the middle;
-// marking the palette range is the palette editor's, which says it is not
-// available yet. OK gives the selected object the ramp.
+// Set Range marks the palette range in the grid. OK gives the selected
+// object the ramp.
 TEST(RampsPaletteDialog, ItSetsTheTypeAngleAndCentreOfTheRamp) {
   const std::string dir = SquareFolder("ramps_dialog");
   ASSERT_FALSE(dir.empty());
@@ -407,16 +407,7 @@ TEST(RampsPaletteDialog, ItSetsTheTypeAngleAndCentreOfTheRamp) {
   EXPECT_NEAR((c.top + c.bottom) / 2, (p.top + p.bottom) / 2, 2) << "the centre in the middle";
   ui::Screenshot(dlg, ui::JoinPath(dir, "rampscirc.png"));
   ASSERT_TRUE(ui::PressButton(dlg, IDC_RAMPS_SETRANGE));
-  HWND box = nullptr;
-  ui::WaitUntil([&] {
-    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = s.app.pid, .visible = true}))
-      if (w != dlg) box = w;
-    return box != nullptr;
-  });
-  ASSERT_TRUE(box);
-  EXPECT_EQ(ui::ReadMessageBox(box).text, "The palette editor is not available yet.");
-  ASSERT_TRUE(ui::PressButton(box, IDOK));
-  ASSERT_TRUE(ui::WaitGone(box));
+  EXPECT_TRUE(ui::WaitUntil([&] { return IsDlgButtonChecked(dlg, IDC_RAMPS_SETRANGE) == BST_CHECKED; }));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
   const std::string saved = ui::JoinPath(dir, "ramped.zao");

@@ -174,3 +174,7 @@ test_costs(contactsheets_ui_test 60)
 # Guide, guides files by queue and the default guides file.
 zadiri_test(rulers_ui_test UI rulers_ui_test.cpp)
 test_costs(rulers_ui_test 60)
+
+# The palette editor and palette files through the program.
+zadiri_test(paletteeditor_ui_test UI paletteeditor_ui_test.cpp)
+test_costs(paletteeditor_ui_test 45)

@@ -291,7 +291,9 @@ int CmdApplyBitmapNone(CommandCall &c) {
 
 int CmdRampColors(CommandCall &c) {
   if (c.draw && !QueuePlaying()) ObjChildMessage(c.pane, WM_COMMAND, CMD_ObjTakeRamp, 0);
-  if (!QueueSkipsDialog() && RunRampsPalette(c.pane ? c.pane : c.window, &Opt().ramp) != 1) return 0;
+  if (!QueueSkipsDialog() && RunPaletteDialog(c.pane ? c.pane : c.window, Opt().palettePtr, nullptr, &Opt().ramp,
+                                              PALDLG_RAMP | PALDLG_SETRANGE) != 1)
+    return 0;
   ClearShowDialog();
   return CR_GOON;
 }

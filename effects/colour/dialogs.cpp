@@ -253,10 +253,9 @@ bool RangeCommand(HWND dialog, ColourDialog *d, int id, int code) {
       }
       if (click && id == IDC_POSTER_PALETTE) {
         // The palette editor chooses a range (flags 2) from the one shown
-        // and hands its choice back on OK. Until it is built its stand-in
-        // says so and answers Cancel: nothing changes.
+        // and hands its choice back on OK; Cancel changes nothing.
         g_PaletteIxStart = d->poster.range[0], g_PaletteIxEnd = d->poster.range[1];
-        if (RunPaletteDialog(dialog, ThreadOptions().palettePtr, nullptr, 2) != 1) return false;
+        if (RunPaletteDialog(dialog, ThreadOptions().palettePtr, nullptr, nullptr, PALDLG_SETRANGE) != 1) return false;
         for (int k = 0; k < 2; k++) {
           d->poster.range[k] = std::clamp<int32_t>(k ? g_PaletteIxEnd : g_PaletteIxStart, 0, 255);
           SetSpin(dialog, IDC_POSTER_RANGE1 + k, 0, 255, d->poster.range[k]);

@@ -121,3 +121,20 @@ make("toolwarp", (3, 3), lambda c: (c.line(3, 3, 3, 12), c.line(3, 3, 12, 3), c.
                                     c.line(14, 14, 28, 14), c.line(14, 21, 28, 23), c.line(14, 28, 28, 28),
                                     c.line(14, 14, 14, 28), c.line(21, 14, 23, 28), c.line(28, 14, 28, 28)))
 make("punch", (15, 15), lambda c: (c.circle(15, 15, 9), c.circle(15, 15, 4), c.cross(15, 15, 13)))
+
+
+def drop(c, mark):
+    # an arrow carrying a patch: filled (a colour), or a start or end bracket
+    c.line(2, 2, 2, 18), c.line(2, 2, 13, 13), c.line(2, 18, 7, 13), c.line(7, 13, 13, 13)
+    if mark == "colour":
+        for y in range(17, 29):
+            c.line(16, y, 28, y)
+    elif mark == "start":
+        c.rect(16, 16, 28, 28), c.line(18, 18, 18, 26), c.line(18, 18, 21, 18), c.line(18, 26, 21, 26)
+    else:
+        c.rect(16, 16, 28, 28), c.line(26, 18, 26, 26), c.line(23, 18, 26, 18), c.line(23, 26, 26, 26)
+
+
+make("dropcolor", (2, 2), lambda c: drop(c, "colour"))
+make("dropspatch", (2, 2), lambda c: drop(c, "start"))
+make("dropepatch", (2, 2), lambda c: drop(c, "end"))
