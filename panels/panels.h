@@ -373,5 +373,3 @@ int ReadGuidesFile(HWND window, GuidesRecord *guides, const char *path, int mode
 // 0 when written or when there is nothing to write, -2 on a file error.
 int WriteGuidesFile(const GuidesRecord *guides, const char *path);
 
-// The owner of this subsystem's menu commands in the command table.
-int PanelsCommand(CommandCall &call);

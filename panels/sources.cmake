@@ -22,7 +22,6 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/lassobox.cpp
   panels/newimage.cpp
   panels/nodebox.cpp
-  panels/nopanels.cpp
   panels/palette.cpp
   panels/prefs.cpp
   panels/prefspages.cpp

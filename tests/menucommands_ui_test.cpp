@@ -443,10 +443,6 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
     UINT key;          // given by its shortcut when not 0 (with Ctrl)
     const char *text;  // the menu and the item, as shown without '&' and shortcut
   } cases[] = {
-      {CMD_ColorPrimary, 'U', "Tools > Colors > Primary... is not available yet."},
-      {CMD_ColorSecondary, 0, "Tools > Colors > Secondary... is not available yet."},
-      {CMD_ColorCanvas, 0, "Tools > Colors > Canvas... is not available yet."},
-      {CMD_FileThumbnails, 0, "File > Thumbnails... is not available yet."},
       {CMD_HelpContents, 0, kNoWinHelp},
       {CMD_HelpSearch, 0, kNoWinHelp},
       {CMD_HelpOnHelp, 0, kNoWinHelp},
