@@ -1,6 +1,5 @@
 // Panels, palettes and preferences: the operations and state other
-// subsystems use. Until the subsystem is built, panels/nopanels.cpp answers
-// and holds the state.
+// subsystems use.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"

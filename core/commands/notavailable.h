@@ -1,5 +1,5 @@
 // The one message of a feature whose module is not built yet. The stand-in
-// files of the subsystems (paint/nopaint.cpp, panels/nopanels.cpp, ...) and the
+// files of the subsystems (paint/nopaint.cpp, queue/noqueue.cpp, ...) and the
 // dispatcher's stand-in handler all answer through it, so the user reads the
 // same sentence everywhere.
 #pragma once
