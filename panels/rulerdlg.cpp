@@ -295,6 +295,21 @@ int ViewRulersDialog(HWND window, GuidesRecord *guides) {
   return result;
 }
 
+// Makes or takes away a picture window's rulers and lays the window out again.
+static void SetRulersOf(HWND child, bool on) {
+  if (!IsWindow(child)) return;
+  if (on)
+    CreateRulers(child);
+  else
+    DestroyRulers(child);
+  RECT client;
+  GetClientRect(child, &client);
+  SendMessageA(child, WM_SIZE, IsZoomed(child) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+               MAKELPARAM(client.right, client.bottom));
+}
+static void ShowRulersOf(void *child) { SetRulersOf((HWND)child, true); }
+static void HideRulersOf(void *child) { SetRulersOf((HWND)child, false); }
+
 int CmdViewRulers(CommandCall &c) {
   ImageRecord *r = c.record;
   if (!GetCommandState(r, c.command) && r && !QueuePlaying()) return CommandGate(c);
@@ -324,14 +339,9 @@ int CmdViewRulers(CommandCall &c) {
       r->ImageState &= ~IS_RULERS;
     HWND child = c.child ? c.child : (r->Pane ? GetParent(r->Pane) : nullptr);
     if (on != was && child) {
-      if (on)
-        CreateRulers(child);
-      else
-        DestroyRulers(child);
-      RECT client;
-      GetClientRect(child, &client);
-      SendMessageA(child, WM_SIZE, IsZoomed(child) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                   MAKELPARAM(client.right, client.bottom));
+      // The ruler windows belong to the picture window's thread: made on a
+      // queue's thread they would go when that thread ends.
+      RunOnFrameThread(on ? ShowRulersOf : HideRulersOf, child);
     } else if (on) {
       RedrawRulers(r, 4 | 8);
     }
