@@ -42,7 +42,6 @@ void ShutdownSequence() {
   ClosePhotoCDMutex();
   InitMonitorCalibration(0);
   LoadSaveDefaultGuides(0);
-  UnregisterRulerClass();
   LoadSaveBrushFile(0);
   ToolEffectSetup(nullptr, &g_brushStroke, 10);
   FreeBitmapTable();
