@@ -31,9 +31,13 @@ TEST(ColorBar, PatchesPickIntoTheWellTheKeysChooseAndTheArrowsScroll) {
   ASSERT_TRUE(r.frame);
   HWND bar = ui::WaitChild(r.frame, {.cls = "PALETTEBARCLASS"});
   ASSERT_TRUE(bar) << "shown at first start";
-  HWND strip = GetDlgItem(bar, IDC_COLORBAR_STRIP), left = GetDlgItem(bar, IDC_COLORBAR_LEFT),
-       right = GetDlgItem(bar, IDC_COLORBAR_RIGHT);
-  ASSERT_TRUE(strip && left && right);
+  // The bar's strip and arrows are made after the bar itself.
+  HWND strip = nullptr, left = nullptr, right = nullptr;
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    strip = GetDlgItem(bar, IDC_COLORBAR_STRIP), left = GetDlgItem(bar, IDC_COLORBAR_LEFT);
+    right = GetDlgItem(bar, IDC_COLORBAR_RIGHT);
+    return strip && left && right;
+  }));
   const RECT frame = ui::ClientRect(r.frame), b = ui::WindowRect(bar), s = ui::WindowRect(strip);
   EXPECT_EQ(b.bottom - b.top, 19);
   EXPECT_EQ(b.right - b.left, frame.right);
@@ -55,6 +59,10 @@ TEST(ColorBar, PatchesPickIntoTheWellTheKeysChooseAndTheArrowsScroll) {
     // Wine now and then misses keys held for a click: the click is given again.
     EXPECT_TRUE(ui::WaitUntil(
         [&] {
+          // A missed key may have left an Alt press alone, which puts the
+          // frame's menu bar in menu mode and eats the next click.
+          DWORD_PTR ignored;
+          SendMessageTimeoutA(r.frame, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
           return ui::WaitReachable(strip, c.patch * kPatch + 4, 9) &&
                  ui::ClickWith(strip, c.patch * kPatch + 4, 9, c.mods) &&
                  colourwell::ChooserShows(r, c.well) == shown[c.patch];
