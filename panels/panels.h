@@ -320,4 +320,3 @@ extern char g_guidesFileName[260];
 
 // The owner of this subsystem's menu commands in the command table.
 int PanelsCommand(CommandCall &call);
-

@@ -443,11 +443,8 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
     UINT key;          // given by its shortcut when not 0 (with Ctrl)
     const char *text;  // the menu and the item, as shown without '&' and shortcut
   } cases[] = {
-      {CMD_HelpContents, 0, kNoWinHelp},
-      {CMD_HelpSearch, 0, kNoWinHelp},
-      {CMD_HelpOnHelp, 0, kNoWinHelp},
-      {CMD_HelpFind, 0, kNoWinHelp},
-      {CMD_HelpWhatsNew, 0, kNoWinHelp},
+      {CMD_HelpContents, 0, kNoWinHelp}, {CMD_HelpSearch, 0, kNoWinHelp},   {CMD_HelpOnHelp, 0, kNoWinHelp},
+      {CMD_HelpFind, 0, kNoWinHelp},     {CMD_HelpWhatsNew, 0, kNoWinHelp},
   };
   for (const Case &c : cases) {
     if (c.key) {
