@@ -144,19 +144,19 @@ zadiri_test(trace_ui_test UI trace_ui_test.cpp)
 
 # Seconds each longer test took on two processors (the longest start first).
 include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
-test_costs(shapefx_ui_test.rows 75 shapefx_ui_test.rest 190 displace_ui_test 136 effects_ui_test.bands 90 effects_ui_test.rest 80 filters_ui_test 75 taskman_ui_test 68
-  effects_ui_test.filters 46 queue_ui_test 62 pluginruns_ui_test 60 importlib_ui_test 58 colourpick_ui_test 58 metafile_ui_test 53
-  menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 41 documents_ui_test 83 plugins_ui_test 39
-  filedialogs_ui_test 37 queue_masks_ui_test 34 queue_refusals_ui_test 60 queueedit_ui_test 70 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30 print_ui_test 75
-  commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 25 uidriver_test 25
-  choosedlg_test 25 queue_effect_rows_test 23 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 22
+test_costs(shapefx_ui_test.rows 31 shapefx_ui_test.rest 120 displace_ui_test 73 effects_ui_test.bands 42 effects_ui_test.rest 80 filters_ui_test 31 taskman_ui_test 68
+  effects_ui_test.filters 91 queue_ui_test 39 pluginruns_ui_test 60 importlib_ui_test 97 colourpick_ui_test 58 metafile_ui_test 134
+  menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 64 documents_ui_test 83 plugins_ui_test 39
+  filedialogs_ui_test 37 queue_masks_ui_test 52 queue_refusals_ui_test 34 queueedit_ui_test 112 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30 print_ui_test 162
+  commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 57 uidriver_test 25
+  choosedlg_test 25 queue_effect_rows_test 42 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 60
   colourfx_ui_test.rows 90 colourfx_ui_test.rest 120
-  clipboard_ui_test 180 resize_ui_test 56 fill_ui_test.magic 100 fill_ui_test.rest 110 drawmode_ui_test 190 newimage_ui_test 30 toolbox_ui_test 55 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 30 warptool_ui_test 40 ramps_ui_test 40
-  toolbar_ui_test 20 prefs_ui_test 40 prefsbind_test 5 brush_ui_test 80 text_ui_test 70 drawnodes_ui_test 110 aiimport_ui_test 15
-  optiondialogs_test 8 proxypaste_test 5 warp_queue_ui_test 40 warptask_test 8 grid_ui_test 60 colorbar_ui_test 25
-  colourprefs_ui_test 22 layers_ui_test 55 settings_ui_test 21 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
-  colour_ui_test 20 lassodraw_ui_test 165 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
-  resources_test 17 settings_test 16 formats_registry_test 16 owndrivers_test 16 photocd_test 16 vimem_test 15)
+  clipboard_ui_test 82 resize_ui_test 203 fill_ui_test.magic 100 fill_ui_test.rest 65 drawmode_ui_test 63 newimage_ui_test 30 toolbox_ui_test 101 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 56 warptool_ui_test 158 ramps_ui_test 86
+  toolbar_ui_test 20 prefs_ui_test 40 prefsbind_test 5 brush_ui_test 80 text_ui_test 70 drawnodes_ui_test 68 aiimport_ui_test 15
+  optiondialogs_test 8 proxypaste_test 5 warp_queue_ui_test 67 warptask_test 8 grid_ui_test 32 colorbar_ui_test 25
+  colourprefs_ui_test 22 layers_ui_test 100 settings_ui_test 32 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
+  colour_ui_test 20 lassodraw_ui_test 89 documents_test 19 imagepick_test 19 spillfiles_ui_test 18 closeall_test 18 core_runtime_test 17
+  resources_test 17 settings_test 38 formats_registry_test 41 owndrivers_test 16 photocd_test 16 vimem_test 15)
 test_costs(trace_queue_ui_test 30 trace_ui_test 30)
 # The calibration dialogs driven as a user does.
 zadiri_test(calibdlg_ui_test UI calibdlg_ui_test.cpp)
@@ -164,7 +164,7 @@ test_costs(calibdlg_ui_test 55)
 
 # Thumbnails: the browser, its catalogs and the Open dialog's preview.
 zadiri_test(thumbnails_ui_test UI thumbnails_ui_test.cpp)
-test_costs(thumbnails_ui_test 60)
+test_costs(thumbnails_ui_test 37)
 # Contact sheets: the preview, metafiles, the clipboard and a printer of our
 # own, each page against the layout's rules.
 zadiri_test(contactsheets_ui_test UI contactsheets_ui_test.cpp)

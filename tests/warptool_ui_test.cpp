@@ -434,7 +434,12 @@ TEST(WarpTool, ShiftClicksAndAMarqueeChooseThePointsADragMoves) {
   EXPECT_TRUE(selected(60, 40) && selected(120, 40));
   ASSERT_TRUE(ui::Drag(r.pane, {60, 40}, {70, 45}, 5));
   ASSERT_TRUE(ui::WaitUntil([&] { return selected(70, 45) && selected(130, 45); })) << "both moved";
-  EXPECT_TRUE(Inverted(r, 62, 80) && !selected(60, 80)) << "the other stays";
+  // The preview under the marks already bends; its blue is still 100, so a
+  // cross's arm shows as blue 155 whatever row the preview put under it.
+  const auto crossed = [&](int x, int y) {
+    return GetBValue(ui::PixelAt(r.pane, x + 2, y)) == 155 && GetBValue(ui::PixelAt(r.pane, x, y + 2)) == 155;
+  };
+  EXPECT_TRUE(ui::WaitUntil([&] { return crossed(60, 80) && !selected(60, 80); })) << "the other stays";
   ASSERT_TRUE(ui::Drag(r.pane, {30, 100}, {140, 70}, 5));
   ASSERT_TRUE(ui::WaitUntil([&] { return selected(60, 80) && selected(120, 80); })) << "the marquee's points";
   EXPECT_FALSE(selected(70, 45) || selected(130, 45)) << "a press beside the points cleared the selection";
