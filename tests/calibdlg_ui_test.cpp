@@ -409,7 +409,10 @@ TEST(CalibDialogUi, CMYKSampleAndPreview) {
   HWND pane = program::PaneOf(program::WaitImageChild(s, "inks.tif (1:1)"));
   ASSERT_TRUE(pane);
   const auto plain = [](int x, int) { return PlainShown(kStripes[x / 24], false); };
-  // The tables it starts with are not these: a change is there to see.
+  // The tables it starts with are not these: a change is there to see. The
+  // stripes are told apart before the pane is read: a loaded machine shows
+  // the pane a while before it paints the picture.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(pane, 12, 30) != ui::PixelAt(pane, 36, 30); }));
   const ui::Picture first = ui::SettledCapture(pane);
   ASSERT_GE(first.width, 96);
   EXPECT_NE(Mismatch(pane, 96, 64, plain), "");

@@ -46,9 +46,10 @@ TEST(ColorBar, PatchesPickIntoTheWellTheKeysChooseAndTheArrowsScroll) {
 
   // Patches 0-9 as shown; a click picks one, Alt for the secondary colour,
   // Ctrl with Alt for the canvas.
+  // A loaded machine may show the strip a while before it paints its patches.
+  ASSERT_TRUE(ui::WaitUntil([&] { return Patch(strip, 3) != Patch(strip, 5); }));
   COLORREF shown[10];
   for (int i = 0; i < 10; i++) shown[i] = Patch(strip, i);
-  ASSERT_NE(shown[3], shown[5]);
   ASSERT_TRUE(ui::Foreground(r.frame));
   struct Case {
     int patch;
@@ -92,7 +93,7 @@ TEST(ColorBar, PatchesPickIntoTheWellTheKeysChooseAndTheArrowsScroll) {
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_WindowShowColorBar));
   bar = ui::WaitChild(r.frame, {.cls = "PALETTEBARCLASS"});
   ASSERT_TRUE(bar);
-  EXPECT_EQ(Patch(GetDlgItem(bar, IDC_COLORBAR_STRIP), 3), shown[3]);
+  EXPECT_TRUE(ui::WaitUntil([&] { return Patch(GetDlgItem(bar, IDC_COLORBAR_STRIP), 3) == shown[3]; }));
   program::Exit(r);
   EXPECT_EQ(program::IniValue(dir, "PaletteWindowVisible"), "1");
 }
