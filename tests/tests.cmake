@@ -67,12 +67,13 @@ target_sources(queue_ui_test PRIVATE queue_rows_effects_test.cpp)
 zadiri_test(queue_effect_rows_test UI queue_effect_rows_test.cpp)
 zadiri_test(queue_masks_ui_test UI queue_masks_ui_test.cpp)
 zadiri_test(queue_refusals_ui_test UI queue_refusals_ui_test.cpp)
-zadiri_test(queueedit_ui_test UI queueedit_ui_test.cpp)
+zadiri_test(queueedit_ui_test UI queueedit_ui_test.cpp SPLIT first
+  "QueueEditUi.Inserted*:QueueEditUi.Typed*:QueueEditUi.TestShows*:QueueEditUi.AnEndless*:QueueEditUi.FindFind*:QueueEditUi.InsertFile*")
 # Printing's Windows side without a printer, and onto a printer of our own,
 # read back by ghostscript.
 zadiri_test(printing_test UI printing_test.cpp)
 add_dependencies(printing_test addprinter)
-zadiri_test(print_ui_test UI print_ui_test.cpp)
+zadiri_test(print_ui_test UI print_ui_test.cpp SPLIT pages "Print.PageSetup*:Print.Cmyk*")
 add_dependencies(print_ui_test addprinter)
 zadiri_test(warp_queue_ui_test UI warp_queue_ui_test.cpp)
 zadiri_test(warptask_test warptask_test.cpp)
@@ -85,10 +86,10 @@ zadiri_test(drawnodes_ui_test UI drawnodes_ui_test.cpp)
 zadiri_test(aiimport_ui_test UI aiimport_ui_test.cpp)
 zadiri_test(objpixels_test objpixels_test.cpp)
 zadiri_test(clipboard_ui_test UI clipboard_ui_test.cpp)
-zadiri_test(resize_ui_test UI resize_ui_test.cpp)
+zadiri_test(resize_ui_test UI resize_ui_test.cpp SPLIT large "ResizeRotate.LargePicture*" pastes "PasteScaled.*")
 zadiri_test(punch_ui_test UI punch_ui_test.cpp)
 zadiri_test(pasteframe_ui_test UI pasteframe_ui_test.cpp)
-zadiri_test(warptool_ui_test UI warptool_ui_test.cpp)
+zadiri_test(warptool_ui_test UI warptool_ui_test.cpp SPLIT preview "WarpTool.ThePreview*:WarpTool.BoxCorners*")
 zadiri_test(batch_ui_test UI batch_ui_test.cpp)
 zadiri_test(alphasave_ui_test UI alphasave_ui_test.cpp)
 # Test plug-ins of our own (tests/plugins): ZTEST.8BF holds one plug-in of
@@ -147,11 +148,11 @@ include(${CMAKE_SOURCE_DIR}/cmake/testcosts.cmake)
 test_costs(shapefx_ui_test.rows 31 shapefx_ui_test.rest 120 displace_ui_test 73 effects_ui_test.bands 42 effects_ui_test.rest 80 filters_ui_test 31 taskman_ui_test 68
   effects_ui_test.filters 91 queue_ui_test 39 pluginruns_ui_test 60 importlib_ui_test 97 colourpick_ui_test 58 metafile_ui_test 134
   menucommands_ui_test 49 startup_ui_test 42 viewer_ui_test 64 documents_ui_test 83 plugins_ui_test 39
-  filedialogs_ui_test 37 queue_masks_ui_test 52 queue_refusals_ui_test 34 queueedit_ui_test 112 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30 print_ui_test 162
+  filedialogs_ui_test 37 queue_masks_ui_test 52 queue_refusals_ui_test 34 queueedit_ui_test.first 60 queueedit_ui_test.rest 60 lasso_ui_test.objects 66 lasso_ui_test.rest 82 photocd_ui_test 47 plugins_test 33 effects_test 32 undo_test 30 print_ui_test.pages 90 print_ui_test.rest 80
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 57 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 42 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 60
   colourfx_ui_test.rows 90 colourfx_ui_test.rest 120
-  clipboard_ui_test 82 resize_ui_test 203 fill_ui_test.magic 100 fill_ui_test.rest 65 drawmode_ui_test 63 newimage_ui_test 30 toolbox_ui_test 101 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 56 warptool_ui_test 158 ramps_ui_test 86
+  clipboard_ui_test 82 resize_ui_test.large 120 resize_ui_test.pastes 60 resize_ui_test.rest 90 fill_ui_test.magic 100 fill_ui_test.rest 65 drawmode_ui_test 63 newimage_ui_test 30 toolbox_ui_test 101 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 56 warptool_ui_test.preview 80 warptool_ui_test.rest 90 ramps_ui_test 86
   toolbar_ui_test 20 prefs_ui_test 40 prefsbind_test 5 brush_ui_test 80 text_ui_test 70 drawnodes_ui_test 68 aiimport_ui_test 15
   optiondialogs_test 8 proxypaste_test 5 warp_queue_ui_test 67 warptask_test 8 grid_ui_test 32 colorbar_ui_test 25
   colourprefs_ui_test 22 layers_ui_test 100 settings_ui_test 32 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20
