@@ -307,12 +307,20 @@ struct DialogRun {
   ~DialogRun() { Finish(); }
 };
 
+// Print... to metafiles at the resolution button, named path in the file
+// dialog's type row; true once the last file shows and the dialog is back.
+bool SaveMetafiles(const DialogRun &run, int dpiButton, const std::string &path, int type, const std::string &last) {
+  return PrintThroughRange(run.dlg, 1, "Metafile Options", dpiButton) &&
+         filedialogs::AnswerFileDialog(GetCurrentProcessId(), "Metafile Name", path, type) &&
+         ui::WaitUntil([&] { return ui::FileExists(last) && IsWindowEnabled(run.dlg); }, ui::kStartWait);
+}
+
 TEST(ContactSheets, DialogPreviewShowsThePagesCells) {
   LoadControls();
   DialogRun run(Options(3, 2));
   ASSERT_TRUE(run.dlg);
   ui::Settle(run.dlg);
-  ui::Screenshot(run.dlg, "contactsheets.bmp");
+  ui::SaveBmp(ui::SettledCapture(run.dlg), "contactsheets.bmp");
   EXPECT_EQ(ui::Text(GetDlgItem(run.dlg, IDC_TPRINT_PAGEOF)), "of 2");
   EXPECT_EQ(ui::Text(GetDlgItem(run.dlg, IDC_TPRINT_PAPER)), "Paper size: 8.50 x 11.00 inches");
   HWND box = GetDlgItem(run.dlg, IDC_TPRINT_PREVIEW);
@@ -390,10 +398,8 @@ TEST(ContactSheets, EnhancedMetafilesOneAPage) {
   const std::string dir = Folder("sheets_emf");
   DialogRun run(Options(3, 2));
   ASSERT_TRUE(run.dlg);
-  ASSERT_TRUE(PrintThroughRange(run.dlg, 1, "Metafile Options", IDC_TRANGE_150));
-  ASSERT_TRUE(filedialogs::AnswerFileDialog(GetCurrentProcessId(), "Metafile Name", ui::JoinPath(dir, "sheet.emf"), 2));
   const std::string one = ui::JoinPath(dir, "sheet(1).emf"), two = ui::JoinPath(dir, "sheet(2).emf");
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(two) && IsWindowEnabled(run.dlg); }, ui::kStartWait));
+  ASSERT_TRUE(SaveMetafiles(run, IDC_TRANGE_150, ui::JoinPath(dir, "sheet.emf"), 2, two));
   EXPECT_EQ(run.Close(IDOK), 1);
   EXPECT_EQ(run.options.dpi, 150);
   const ThumbPrintOptions &o = run.options;
@@ -414,10 +420,7 @@ TEST(ContactSheets, TwelvePlaceableMetafiles) {
   DialogRun run(Options(1, 1), twelve);
   ASSERT_TRUE(run.dlg);
   EXPECT_EQ(ui::Text(GetDlgItem(run.dlg, IDC_TPRINT_PAGEOF)), "of 12");
-  ASSERT_TRUE(PrintThroughRange(run.dlg, 1, "Metafile Options", IDC_TRANGE_75));
-  ASSERT_TRUE(filedialogs::AnswerFileDialog(GetCurrentProcessId(), "Metafile Name", ui::JoinPath(dir, "sheet.wmf"), 1));
-  const std::string last = ui::JoinPath(dir, "sheet(12).wmf");
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(last) && IsWindowEnabled(run.dlg); }, ui::kStartWait));
+  ASSERT_TRUE(SaveMetafiles(run, IDC_TRANGE_75, ui::JoinPath(dir, "sheet.wmf"), 1, ui::JoinPath(dir, "sheet(12).wmf")));
   EXPECT_EQ(run.Close(IDOK), 1);
   for (int page = 1; page <= 12; page++) {
     char name[32];
@@ -442,10 +445,8 @@ TEST(ContactSheets, TwelvePlaceableMetafiles) {
   const std::string one = Folder("sheets_wmf1");
   DialogRun single(Options(4, 3), twelve);
   ASSERT_TRUE(single.dlg);
-  ASSERT_TRUE(PrintThroughRange(single.dlg, 1, "Metafile Options", IDC_TRANGE_75));
   const std::string sheet = ui::JoinPath(one, "sheet.wmf");
-  ASSERT_TRUE(filedialogs::AnswerFileDialog(GetCurrentProcessId(), "Metafile Name", sheet, 1));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(sheet) && IsWindowEnabled(single.dlg); }, ui::kStartWait));
+  ASSERT_TRUE(SaveMetafiles(single, IDC_TRANGE_75, sheet, 1, sheet));
   EXPECT_EQ(single.Close(IDOK), 1);
   EXPECT_EQ(libfiles::ReadAll(sheet).substr(0, 4), std::string("\xD7\xCD\xC6\x9A"));
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(one, "sheet(1).wmf")));
@@ -574,11 +575,9 @@ TEST(ContactSheets, CaptionsBordersAndBlackAsClearInOneMetafile) {
   o.borderColor = 0x0000FF;  // 0xRRGGBB: blue
   DialogRun run(o, pics, names);
   ASSERT_TRUE(run.dlg);
-  ASSERT_TRUE(PrintThroughRange(run.dlg, 1, "Metafile Options", IDC_TRANGE_150));
   // One page keeps the name as given.
   const std::string sheet = ui::JoinPath(dir, "sheet.emf");
-  ASSERT_TRUE(filedialogs::AnswerFileDialog(GetCurrentProcessId(), "Metafile Name", sheet, 2));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(sheet) && IsWindowEnabled(run.dlg); }, ui::kStartWait));
+  ASSERT_TRUE(SaveMetafiles(run, IDC_TRANGE_150, sheet, 2, sheet));
   EXPECT_EQ(run.Close(IDOK), 1);
   SetCurrentDirectoryA(keep);
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(dir, "sheet(1).emf")));
