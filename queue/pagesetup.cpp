@@ -110,31 +110,9 @@ void Fill(HWND dlg) {
 }
 
 void ChooseCaptionFont(HWND dlg) {
-  LOGFONTA font = s_page.font;
-  CHOOSEFONTA cf{};
-  cf.lStructSize = sizeof cf;
-  cf.hwndOwner = dlg;
-  cf.lpLogFont = &font;
-  cf.iPointSize = s_page.fontSize;
-  cf.rgbColors = (COLORREF)s_page.color;
-  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
-  {
-    // The chooser starts at the caption's size: the font's height follows it.
-    WindowDC screen(nullptr);
-    font.lfHeight = -CaptionFontHeight(s_page.fontSize, GetDeviceCaps(screen, LOGPIXELSY));
-  }
-  BOOL ok;
-  {
-    ModalScope help(IDH_PAGE_FONTS);
-    ok = ChooseFontA(&cf);
-  }
-  if (!ok) {
-    if (const DWORD code = CommDlgExtendedError()) ReportCommDlgError(code, dlg);
-    return;
-  }
-  s_page.font = font;
-  s_page.fontSize = cf.iPointSize;
-  s_page.color = (int32_t)cf.rgbColors;
+  COLORREF color = (COLORREF)s_page.color;
+  if (!PickCaptionFont(dlg, &s_page.font, &s_page.fontSize, &color, 0, IDH_PAGE_FONTS)) return;
+  s_page.color = (int32_t)color;
   SetDlgItemTextA(dlg, IDC_PAGE_FONTNAME, s_page.font.lfFaceName);
 }
 
@@ -268,6 +246,35 @@ void NaturalPrintSize(ImageRecord *r, PageSetupInfo *p) {
   double size[2];
   if (NaturalPrintInches(r->Width, r->Height, r->Resolution[0], p->percent, p->aspect[0], p->aspect[1], size))
     p->size[0] = size[0], p->size[1] = size[1];
+}
+
+bool PickCaptionFont(HWND owner, LOGFONTA *font, int32_t *decipoints, COLORREF *color, DWORD flags, UINT helpContext) {
+  LOGFONTA chosen = *font;
+  CHOOSEFONTA cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = owner;
+  cf.lpLogFont = &chosen;
+  cf.iPointSize = *decipoints;
+  cf.rgbColors = *color;
+  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | flags;
+  {
+    // The chooser starts at the caption's size: the font's height follows it.
+    WindowDC screen(nullptr);
+    chosen.lfHeight = -CaptionFontHeight(*decipoints, GetDeviceCaps(screen, LOGPIXELSY));
+  }
+  BOOL ok;
+  {
+    ModalScope help(helpContext);
+    ok = ChooseFontA(&cf);
+  }
+  if (!ok) {
+    if (const DWORD code = CommDlgExtendedError()) ReportCommDlgError(code, owner);
+    return false;
+  }
+  *font = chosen;
+  *decipoints = cf.iPointSize;
+  *color = cf.rgbColors;
+  return true;
 }
 
 void DefaultCaptionFont(LOGFONTA *font, int decipoints) {

@@ -97,6 +97,10 @@ void NaturalPrintSize(struct ImageRecord *record, PageSetupInfo *block);
 // The caption font from the system font, decipoints high on the screen,
 // keeping the face and style it had (Times New Roman when it had no face).
 void DefaultCaptionFont(LOGFONTA *font, int decipoints);
+// The font chooser on a caption font: font, its size in decipoints and its
+// colour, changed on OK (true); flags are added to the screen fonts, effects
+// and the font given; a failure is said.
+bool PickCaptionFont(HWND owner, LOGFONTA *font, int32_t *decipoints, COLORREF *color, DWORD flags, UINT helpContext);
 // File > Page Setup (6069).
 int FilePageSetupCommand(CommandCall &call);
 // Moves the page-setup options between the option block and their settings:

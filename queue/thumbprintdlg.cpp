@@ -4,7 +4,6 @@
 // dialog (32600), and the options' settings.
 #include "queue/thumbprint.h"
 #include "queue/thumbprintint.h"
-#include "queue/printlayout.h"
 #include "queue/queue.h"
 #include "core/app/app.h"
 #include "core/runtime/runtime.h"
@@ -323,30 +322,8 @@ void PrintSheets(HWND dlg) {
 }
 
 void ChooseSheetFont(HWND dlg) {
-  LOGFONTA font = s_opts.font;
-  CHOOSEFONTA cf{};
-  cf.lStructSize = sizeof cf;
-  cf.hwndOwner = dlg;
-  cf.lpLogFont = &font;
-  cf.iPointSize = s_opts.fontSize;
-  cf.rgbColors = s_opts.fontColor;
-  cf.Flags = CF_SCREENFONTS | CF_PRINTERFONTS | CF_SHOWHELP | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
-  {
-    WindowDC screen(nullptr);
-    font.lfHeight = -CaptionFontHeight(s_opts.fontSize, GetDeviceCaps(screen, LOGPIXELSY));
-  }
-  BOOL ok;
-  {
-    ModalScope help(IDH_TPRINT_FONT);
-    ok = ChooseFontA(&cf);
-  }
-  if (!ok) {
-    if (const DWORD code = CommDlgExtendedError()) ReportCommDlgError(code, dlg);
-    return;
-  }
-  s_opts.font = font;
-  s_opts.fontSize = cf.iPointSize;
-  s_opts.fontColor = cf.rgbColors;
+  PickCaptionFont(dlg, &s_opts.font, &s_opts.fontSize, &s_opts.fontColor, CF_PRINTERFONTS | CF_SHOWHELP,
+                  IDH_TPRINT_FONT);
 }
 
 void ShowBorderColor(HWND dlg) {

@@ -13,10 +13,11 @@
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/testprinter.h"
 #include "tests/support/testthread.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
-#include <winspool.h>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -44,10 +45,11 @@ struct Listing {
   std::vector<std::string> names;
   std::vector<ThumbnailEntry> entries;
   ThumbnailCatalog catalog{};
-  explicit Listing(const std::vector<Pic> &pics) {
+  // The files' names: given, else pic0.tga, pic1.tga, ...
+  explicit Listing(const std::vector<Pic> &pics, const std::vector<std::string> &fileNames = {}) : names(fileNames) {
     pixels.resize(pics.size());
     entries.resize(pics.size());
-    for (size_t i = 0; i < pics.size(); i++) names.push_back("pic" + std::to_string(i) + ".tga");
+    for (size_t i = names.size(); i < pics.size(); i++) names.push_back("pic" + std::to_string(i) + ".tga");
     for (size_t i = 0; i < pics.size(); i++) {
       const Pic &p = pics[i];
       // Row 0 is the picture's bottom row.
@@ -113,14 +115,16 @@ Box PictureBox(const Page &pg, const ThumbPrintOptions &o, int index, int picW, 
 
 using PixelFn = std::function<uint32_t(int x, int y)>;  // 0xRRGGBB
 
-// The picture's rows above and below its middle hold its halves; the paper
-// is white beside each edge.
-void ExpectPicture(const PixelFn &at, const Box &b, const Pic &p, const std::string &what) {
+// The picture's rows above and below the line between its halves hold their
+// colours (inside a ring of inset pixels); the paper is white beside each
+// edge. Of an odd height the top half has the middle row.
+void ExpectPicture(const PixelFn &at, const Box &b, const Pic &p, const std::string &what, int inset = 0) {
   int wrong = 0;
-  for (int y = 0; y < b.h && wrong < 4; y++) {
-    const bool top = y<b.h / 2 - 1, bottom = y>(b.h + 1) / 2;
+  const int line = (int)((double)b.h * (p.h - p.h / 2) / p.h);
+  for (int y = inset; y < b.h - inset && wrong < 4; y++) {
+    const bool top = y<line - 1, bottom = y> line + 1;
     if (!top && !bottom) continue;
-    for (int x = 0; x < b.w && wrong < 4; x++) {
+    for (int x = inset; x < b.w - inset && wrong < 4; x++) {
       const uint32_t want = top ? p.top : p.bottom, got = at(b.x + x, b.y + y);
       if (got != want) {
         ADD_FAILURE() << what << " at " << b.x + x << "," << b.y + y << ": " << std::hex << got << " for " << want;
@@ -239,8 +243,8 @@ TEST(ContactSheets, CellsOfNoPixelDrawNothing) {
   for (int i = 0; i < s.w * s.h; i++) ASSERT_EQ(s.bits[i] & 0xFFFFFF, 0xFFFFFFu) << i;
 }
 
-// ---- Through the options dialog. Not yet run green under wine: the first
-// of them stopped after its screenshot; they wait for that to be found.
+// ---- Through the options dialog, run on a thread of its own as the
+// browser runs it on the frame's
 
 HWND OwnDialog(const char *title) {
   return ui::WaitTop({.title = title, .pid = GetCurrentProcessId(), .visible = true}, ui::kStartWait);
@@ -267,25 +271,56 @@ struct DialogRun {
   Listing listing{kPics};
   ThumbPrintOptions options;
   int result = 0;
+  std::atomic<DWORD> threadId{0};
+  std::atomic<bool> ended{false};
   TestThread thread;
   HWND dlg = nullptr;
-  DialogRun(const ThumbPrintOptions &o, const std::vector<Pic> &pics = kPics) : listing(pics), options(o) {
-    thread = TestThread([this] { result = ThumbnailsPrintDialog(nullptr, &options, &listing.catalog); });
+  DialogRun(const ThumbPrintOptions &o, const std::vector<Pic> &pics = kPics,
+            const std::vector<std::string> &names = {})
+      : listing(pics, names), options(o) {
+    thread = TestThread([this] {
+      threadId = GetCurrentThreadId();
+      result = ThumbnailsPrintDialog(nullptr, &options, &listing.catalog);
+      ended = true;
+    });
     dlg = OwnDialog("Thumbnails Print Options");
   }
   int Close(int button) {
     if (dlg) ui::PressButton(dlg, button);
-    thread.join();
+    Finish();
     return result;
   }
+  // A case stopped by a failed assertion leaves the dialog up, or a box it
+  // opened: every window of its thread is cancelled until the thread ends,
+  // so that the case fails instead of waiting for ever.
+  void Finish() {
+    ui::WaitUntil(
+        [&] {
+          if (ended) return true;
+          for (HWND w : ui::TopWindows({.pid = GetCurrentProcessId(), .visible = true}))
+            if (GetWindowThreadProcessId(w, nullptr) == threadId) PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+          return ended.load();
+        },
+        ui::kWait, 1000);
+    thread.join();
+  }
+  ~DialogRun() { Finish(); }
 };
 
-TEST(ContactSheets, DISABLED_DialogPreviewShowsThePagesCells) {
+// Print... to metafiles at the resolution button, named path in the file
+// dialog's type row; true once the last file shows and the dialog is back.
+bool SaveMetafiles(const DialogRun &run, int dpiButton, const std::string &path, int type, const std::string &last) {
+  return PrintThroughRange(run.dlg, 1, "Metafile Options", dpiButton) &&
+         filedialogs::AnswerFileDialog(GetCurrentProcessId(), "Metafile Name", path, type) &&
+         ui::WaitUntil([&] { return ui::FileExists(last) && IsWindowEnabled(run.dlg); }, ui::kStartWait);
+}
+
+TEST(ContactSheets, DialogPreviewShowsThePagesCells) {
   LoadControls();
   DialogRun run(Options(3, 2));
   ASSERT_TRUE(run.dlg);
   ui::Settle(run.dlg);
-  ui::Screenshot(run.dlg, "contactsheets.bmp");
+  ui::SaveBmp(ui::SettledCapture(run.dlg), "contactsheets.bmp");
   EXPECT_EQ(ui::Text(GetDlgItem(run.dlg, IDC_TPRINT_PAGEOF)), "of 2");
   EXPECT_EQ(ui::Text(GetDlgItem(run.dlg, IDC_TPRINT_PAPER)), "Paper size: 8.50 x 11.00 inches");
   HWND box = GetDlgItem(run.dlg, IDC_TPRINT_PREVIEW);
@@ -317,10 +352,10 @@ TEST(ContactSheets, DISABLED_DialogPreviewShowsThePagesCells) {
   EXPECT_EQ(run.Close(IDCANCEL), 2);
 }
 
-TEST(ContactSheets, DISABLED_NoRoomIsSaidBeforeAnythingGoesOut) {
+TEST(ContactSheets, NoRoomIsSaidBeforeAnythingGoesOut) {
   LoadControls();
   ThumbPrintOptions o = Options(3, 2);
-  o.spacing[0] = 3;  // two gaps of 3 in leave less than nothing of 7.5 in
+  o.spacing[0] = 4;  // two gaps of 4 in leave less than nothing of 7.5 in
   g_boxes.clear();
   SetMessageSink(Sink);
   DialogRun run(o);
@@ -358,15 +393,13 @@ void ExpectMetafilePage(HENHMETAFILE emf, const ThumbPrintOptions &o, int page, 
   ExpectPage(s.Pixels(), Page{dpi, 8.5 * dpi, 11 * dpi, 0, 0}, o, page, what);
 }
 
-TEST(ContactSheets, DISABLED_EnhancedMetafilesOneAPage) {
+TEST(ContactSheets, EnhancedMetafilesOneAPage) {
   LoadControls();
   const std::string dir = Folder("sheets_emf");
   DialogRun run(Options(3, 2));
   ASSERT_TRUE(run.dlg);
-  ASSERT_TRUE(PrintThroughRange(run.dlg, 1, "Metafile Options", IDC_TRANGE_150));
-  ASSERT_TRUE(filedialogs::AnswerFileDialog(GetCurrentProcessId(), "Metafile Name", ui::JoinPath(dir, "sheet.emf"), 2));
   const std::string one = ui::JoinPath(dir, "sheet(1).emf"), two = ui::JoinPath(dir, "sheet(2).emf");
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(two) && IsWindowEnabled(run.dlg); }, ui::kStartWait));
+  ASSERT_TRUE(SaveMetafiles(run, IDC_TRANGE_150, ui::JoinPath(dir, "sheet.emf"), 2, two));
   EXPECT_EQ(run.Close(IDOK), 1);
   EXPECT_EQ(run.options.dpi, 150);
   const ThumbPrintOptions &o = run.options;
@@ -379,7 +412,7 @@ TEST(ContactSheets, DISABLED_EnhancedMetafilesOneAPage) {
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(dir, "sheet.emf")));
 }
 
-TEST(ContactSheets, DISABLED_TwelvePlaceableMetafiles) {
+TEST(ContactSheets, TwelvePlaceableMetafiles) {
   LoadControls();
   const std::string dir = Folder("sheets_wmf");
   std::vector<Pic> twelve;
@@ -387,10 +420,7 @@ TEST(ContactSheets, DISABLED_TwelvePlaceableMetafiles) {
   DialogRun run(Options(1, 1), twelve);
   ASSERT_TRUE(run.dlg);
   EXPECT_EQ(ui::Text(GetDlgItem(run.dlg, IDC_TPRINT_PAGEOF)), "of 12");
-  ASSERT_TRUE(PrintThroughRange(run.dlg, 1, "Metafile Options", IDC_TRANGE_75));
-  ASSERT_TRUE(filedialogs::AnswerFileDialog(GetCurrentProcessId(), "Metafile Name", ui::JoinPath(dir, "sheet.wmf"), 1));
-  const std::string last = ui::JoinPath(dir, "sheet(12).wmf");
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::FileExists(last) && IsWindowEnabled(run.dlg); }, ui::kStartWait));
+  ASSERT_TRUE(SaveMetafiles(run, IDC_TRANGE_75, ui::JoinPath(dir, "sheet.wmf"), 1, ui::JoinPath(dir, "sheet(12).wmf")));
   EXPECT_EQ(run.Close(IDOK), 1);
   for (int page = 1; page <= 12; page++) {
     char name[32];
@@ -411,9 +441,18 @@ TEST(ContactSheets, DISABLED_TwelvePlaceableMetafiles) {
     EXPECT_EQ(word(24), 9u) << name;
   }
   EXPECT_FALSE(ui::FileExists(ui::JoinPath(dir, "sheet.wmf")));
+  // The same twelve on one page of 4 x 3: the name as given.
+  const std::string one = Folder("sheets_wmf1");
+  DialogRun single(Options(4, 3), twelve);
+  ASSERT_TRUE(single.dlg);
+  const std::string sheet = ui::JoinPath(one, "sheet.wmf");
+  ASSERT_TRUE(SaveMetafiles(single, IDC_TRANGE_75, sheet, 1, sheet));
+  EXPECT_EQ(single.Close(IDOK), 1);
+  EXPECT_EQ(libfiles::ReadAll(sheet).substr(0, 4), std::string("\xD7\xCD\xC6\x9A"));
+  EXPECT_FALSE(ui::FileExists(ui::JoinPath(one, "sheet(1).wmf")));
 }
 
-TEST(ContactSheets, DISABLED_ThePageOnTheClipboard) {
+TEST(ContactSheets, ThePageOnTheClipboard) {
   LoadControls();
   ThumbPrintOptions o = Options(3, 2);
   DialogRun run(o);
@@ -432,31 +471,160 @@ TEST(ContactSheets, DISABLED_ThePageOnTheClipboard) {
   DeleteEnhMetaFile(emf);
 }
 
-// ---- On a printer of our own
-
-bool RunAndWait(const std::string &command) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::string line = command;
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  const bool ended = WaitForSingleObject(pi.hProcess, ui::kStartWait) == WAIT_OBJECT_0;
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return ended && code == 0;
+// The strings an enhanced metafile's text records draw, in order (empty
+// ones left out), read from its records by their layout: type, size, bounds,
+// graphics mode, two scales, then the text's reference point, count and
+// offset from the record's start.
+std::vector<std::string> MetafileTexts(HENHMETAFILE emf) {
+  std::vector<uint8_t> bits(GetEnhMetaFileBits(emf, 0, nullptr));
+  GetEnhMetaFileBits(emf, (UINT)bits.size(), bits.data());
+  auto u32 = [&](size_t at) { return at + 4 <= bits.size() ? *(const uint32_t *)&bits[at] : 0u; };
+  std::vector<std::string> out;
+  for (size_t at = 0; at + 8 <= bits.size();) {
+    const uint32_t type = u32(at), size = u32(at + 4);
+    if (size < 8 || at + size > bits.size()) break;
+    if ((type == EMR_EXTTEXTOUTA || type == EMR_EXTTEXTOUTW) && size >= 76) {
+      const uint32_t count = u32(at + 44), offset = u32(at + 48), unit = type == EMR_EXTTEXTOUTW ? 2 : 1;
+      std::string text;
+      for (uint32_t i = 0; i < count && offset + (i + 1) * unit <= size; i++)
+        text += (char)bits[at + offset + i * unit];
+      if (!text.empty()) out.push_back(text);
+    }
+    at += size;
+  }
+  return out;
 }
 
-TEST(ContactSheets, DISABLED_PrintedPagesHoldTheCells) {
+// A file's last write as the file layer words it: month/day/year (h:m:s),
+// local time.
+std::string FileDate(const std::string &path) {
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  FILETIME local{};
+  SYSTEMTIME t{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
+      !FileTimeToLocalFileTime(&a.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
+    return "?";
+  char text[64];
+  snprintf(text, sizeof text, "%d/%d/%d (%d:%d:%d)", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
+  return text;
+}
+
+// A Targa file with a version 2 extension area: author, one comment line,
+// job name, software (which no caption shows).
+std::string TargaWithInfo(const libfiles::Rgb &p) {
+  std::string tga = libfiles::RgbTarga(p);
+  const size_t area = tga.size();
+  std::string ext(495, '\0');
+  ext[0] = (char)(495 & 255), ext[1] = (char)(495 >> 8);
+  auto put = [&](size_t at, const char *text) { memcpy(&ext[at], text, strlen(text)); };
+  put(2, "Ann Author");
+  put(43, "First comment");
+  put(379, "Job One");
+  put(426, "Some Software");
+  tga += ext;
+  for (int i = 0; i < 4; i++) tga += (char)(area >> (8 * i) & 255);
+  tga += std::string(4, '\0') + "TRUEVISION-XFILE." + '\0';
+  return tga;
+}
+
+// A 24-bit bottom-up BMP file of the picture.
+std::string RgbBmp(const libfiles::Rgb &p) {
+  const uint32_t stride = (uint32_t)(p.w * 3 + 3) & ~3u, size = 54 + stride * p.h;
+  std::string bmp(54, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) bmp[at + i] = (char)(v >> (8 * i) & 255);
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, (uint32_t)p.w, 4), put(22, (uint32_t)p.h, 4);
+  put(26, 1, 2), put(28, 24, 2), put(34, stride * p.h, 4);
+  for (int y = p.h - 1; y >= 0; y--) {
+    std::string row(stride, '\0');
+    for (int x = 0; x < p.w; x++)
+      for (int b = 0; b < 3; b++) row[(size_t)x * 3 + b] = (char)p.at(x, y, 2 - b);
+    bmp += row;
+  }
+  return bmp;
+}
+
+libfiles::Rgb Halves(int w, int h, uint32_t top, uint32_t bottom) {
+  libfiles::Rgb p;
+  p.w = w, p.h = h;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      for (int b = 0; b < 3; b++) p.rgb += (char)((y < h / 2 ? top : bottom) >> (16 - 8 * b) & 255);
+  return p;
+}
+
+TEST(ContactSheets, CaptionsBordersAndBlackAsClearInOneMetafile) {
+  LoadControls();
+  const std::string dir = Folder("sheets_captions");
+  // The pictures' files, in the folder the sheets are of (the current one).
+  const std::vector<Pic> pics = {{6, 4, 0x000000, 0xFF0000, true}, {4, 4, 0x00FF00, 0x0000FF, true}};
+  const std::vector<std::string> names = {"a.tga", "b.bmp"};
+  const std::string files[] = {TargaWithInfo(Halves(6, 4, 0x000000, 0xFF0000)),
+                               RgbBmp(Halves(4, 4, 0x00FF00, 0x0000FF))};
+  for (int i = 0; i < 2; i++) ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(dir, names[i]), files[i]));
+  char keep[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof keep, keep);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.c_str()));
+  ThumbPrintOptions o = Options(2, 1);
+  o.captionFlags = THUMBCAPTION_NAME | THUMBCAPTION_SIZE | THUMBCAPTION_DATE | THUMBCAPTION_INFO;
+  o.spacing[1] = 2;  // room below the cells for every caption line
+  o.fontSize = 100;
+  o.flags = THUMBPRINT_BORDERS | THUMBPRINT_BLACKCLEAR;
+  o.borderColor = 0x0000FF;  // 0xRRGGBB: blue
+  DialogRun run(o, pics, names);
+  ASSERT_TRUE(run.dlg);
+  // One page keeps the name as given.
+  const std::string sheet = ui::JoinPath(dir, "sheet.emf");
+  ASSERT_TRUE(SaveMetafiles(run, IDC_TRANGE_150, sheet, 2, sheet));
+  EXPECT_EQ(run.Close(IDOK), 1);
+  SetCurrentDirectoryA(keep);
+  EXPECT_FALSE(ui::FileExists(ui::JoinPath(dir, "sheet(1).emf")));
+  HENHMETAFILE emf = GetEnhMetaFileA(sheet.c_str());
+  ASSERT_TRUE(emf);
+  // Name, size, date, and for the Targa file its author, job and comment.
+  auto size = [&](int i, const Pic &p) {
+    return std::to_string(p.w) + " cols, " + std::to_string(p.h) + " rows (" + std::to_string(files[i].size()) +
+           " bytes)";
+  };
+  const std::vector<std::string> want = {"a.tga",      size(0, pics[0]), FileDate(ui::JoinPath(dir, "a.tga")),
+                                         "Ann Author", "Job One",        "First comment",
+                                         "b.bmp",      size(1, pics[1]), FileDate(ui::JoinPath(dir, "b.bmp"))};
+  EXPECT_EQ(MetafileTexts(emf), want);
+  // Played into a page: black shows as the paper, each picture in a blue
+  // outline on its own outer pixels.
+  const double dpi = 150;
+  const int w = Nearest(8.5 * dpi), h = Nearest(11 * dpi);
+  Surface page(w, h);
+  const RECT all{0, 0, w, h};
+  ASSERT_TRUE(PlayEnhMetaFile(page.dc, emf, &all));
+  GdiFlush();
+  DeleteEnhMetaFile(emf);
+  const Page pg{dpi, (double)w, (double)h, 0, 0};
+  for (int i = 0; i < 2; i++) {
+    Pic shown = pics[i];
+    if (shown.top == 0) shown.top = 0xFFFFFF;
+    const Box b = PictureBox(pg, run.options, i, pics[i].w, pics[i].h);
+    ExpectPicture(page.Pixels(), b, shown, names[i], 1);
+    const int mx = b.x + b.w / 2, my = b.y + b.h / 2;
+    for (auto [x, y] :
+         std::initializer_list<std::pair<int, int>>{{b.x, my}, {b.x + b.w - 1, my}, {mx, b.y}, {mx, b.y + b.h - 1}})
+      EXPECT_EQ(page.Pixels()(x, y), 0x0000FFu) << names[i] << " border at " << x << "," << y;
+  }
+}
+
+// ---- On a printer of our own
+
+TEST(ContactSheets, PrintedPagesHoldTheCells) {
   LoadControls();
   const std::string dir = Folder("sheets_print"), job = ui::JoinPath(dir, "job.ps");
-  ASSERT_TRUE(
-      RunAndWait("\"" + ui::JoinPath(ui::BinDir(), "addprinter.exe") + "\" \"" + hostcmd::HostPath(job) + "\""));
+  ASSERT_TRUE(testprinter::Install(job));
   DialogRun run(Options(3, 2));
   ASSERT_TRUE(run.dlg);
-  // The printer's paper: A4.
-  EXPECT_EQ(ui::Text(GetDlgItem(run.dlg, IDC_TPRINT_PAPER)), "Paper size: 8.27 x 11.69 inches");
+  // The printer's paper: A4 as wine's driver gives it, 595 x 842 points,
+  // that is 2099 x 2970 tenths of a millimetre.
+  EXPECT_EQ(ui::Text(GetDlgItem(run.dlg, IDC_TPRINT_PAPER)), "Paper size: 8.26 x 11.69 inches");
   ASSERT_TRUE(ChooseDevice(run.dlg, 0));
   ASSERT_TRUE(ui::PressButton(run.dlg, IDC_TPRINT_PRINT));
   HWND print = OwnDialog("Print");
@@ -467,14 +635,16 @@ TEST(ContactSheets, DISABLED_PrintedPagesHoldTheCells) {
   EXPECT_EQ(run.Close(IDOK), 1);
   EXPECT_TRUE(run.options.flags & THUMBPRINT_ALLPAGES);
   // Two pages at 300 dpi; device pixel x, y lies at the paper's x + 75, y + 75.
-  const std::string out = ui::JoinPath(dir, "page%d.ppm");
+  // ppmtoppm takes out the comment ghostscript writes in each page's header.
+  const std::string out = ui::JoinPath(dir, "raw%d.ppm");
   ASSERT_TRUE(hostcmd::Run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r300 -sOutputFile='" +
                                hostcmd::HostPath(out) + "' '" + hostcmd::HostPath(job) + "' && echo done",
                            ui::JoinPath(dir, "gs.txt")));
   const Page pg{300, 2479, 3508, 75, 75};
   for (int page : {1, 2}) {
-    const libfiles::Rgb rendered =
-        libfiles::ParsePpmRgb(libfiles::ReadAll(ui::JoinPath(dir, "page" + std::to_string(page) + ".ppm")));
+    const std::string n = std::to_string(page), ppm = ui::JoinPath(dir, "page" + n + ".ppm");
+    ASSERT_TRUE(hostcmd::Run("ppmtoppm < '" + hostcmd::HostPath(ui::JoinPath(dir, "raw" + n + ".ppm")) + "'", ppm));
+    const libfiles::Rgb rendered = libfiles::ParsePpmRgb(libfiles::ReadAll(ppm));
     ASSERT_GT(rendered.w, 0) << page;
     const PixelFn at = [&](int x, int y) {
       x += 75, y += 75;
@@ -482,12 +652,7 @@ TEST(ContactSheets, DISABLED_PrintedPagesHoldTheCells) {
     };
     ExpectPage(at, pg, run.options, page, "printed page " + std::to_string(page));
   }
-  HANDLE p = nullptr;
-  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (OpenPrinterA((char *)"Page Printer", &p, &all)) {
-    DeletePrinter(p);
-    ClosePrinter(p);
-  }
+  testprinter::Remove();
 }
 
 }  // namespace

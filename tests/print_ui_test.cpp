@@ -10,9 +10,9 @@
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/spins.h"
+#include "tests/support/testprinter.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
-#include <winspool.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,39 +21,9 @@ namespace {
 
 constexpr int W = 48, H = 25;  // pic.tif, at 150 dpi
 constexpr int kDpi = 300;
-constexpr char kPrinter[] = "Page Printer";
 
 // The picture's colour at x, y counted from its top.
 int Channel(int x, int y, int b) { return b == 0 ? x * 5 % 256 : b == 1 ? y * 10 % 256 : (x * 3 + y * 7) % 256; }
-
-bool RunAndWait(const std::string &command) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::string line = command;
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  const bool ended = WaitForSingleObject(pi.hProcess, ui::kStartWait) == WAIT_OBJECT_0;
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return ended && code == 0;
-}
-
-// The printer, its jobs going to job.ps of dir.
-bool InstallPrinter(const std::string &dir) {
-  return RunAndWait("\"" + ui::JoinPath(ui::BinDir(), "addprinter.exe") + "\" \"" +
-                    hostcmd::HostPath(ui::JoinPath(dir, "job.ps")) + "\"");
-}
-
-void RemovePrinter() {
-  HANDLE p = nullptr;
-  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (OpenPrinterA((char *)kPrinter, &p, &all)) {
-    DeletePrinter(p);
-    ClosePrinter(p);
-  }
-}
 
 // A first start's settings (kept as settings.ini) and pic.tif; "" on failure.
 const std::string &Folder() {
@@ -69,7 +39,7 @@ const std::string &Folder() {
         !hostcmd::Run("pnmtotiff -truecolor -xresolution 150 -yresolution 150 '" +
                           hostcmd::HostPath(ui::JoinPath(d, "pic.ppm")) + "'",
                       ui::JoinPath(d, "pic.tif")) ||
-        !InstallPrinter(d))
+        !testprinter::Install(ui::JoinPath(d, "job.ps")))
       return std::string();
     return d;
   }();
@@ -350,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Print, DecoratedPrint, ::testing::ValuesIn(kDecorated),
 
 TEST(Print, NoPrinterSaysSo) {
   ASSERT_FALSE(Folder().empty());
-  RemovePrinter();
+  testprinter::Remove();
   program::Running r = PlayQueue("noprinter", "FILE:PRINT\r\n");
   ASSERT_TRUE(r.frame);
   HWND box = ui::WaitDialog(r.app.pid, nullptr, 2 * ui::kWait);
@@ -360,7 +330,7 @@ TEST(Print, NoPrinterSaysSo) {
   ui::PressButton(box, IDOK);
   ASSERT_TRUE(program::WaitQueueEnd(r.frame));
   program::ExitDiscarding(r);
-  ASSERT_TRUE(InstallPrinter(Folder()));
+  ASSERT_TRUE(testprinter::Install(JobPath()));
 }
 
 // What cannot be printed: the box says why; no page when the picture does

@@ -10,9 +10,9 @@
 #include "core/memory/imagemem.h"
 #include "queue/pagesetup.h"
 #include "queue/queue.h"
-#include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/taskimages.h"
+#include "tests/support/testprinter.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
@@ -131,17 +131,7 @@ TEST(Printing, RowsThatCannotBeReadDropThePage) {
   // The printer, in this program's own prefix.
   const std::string job = ui::JoinPath(ui::TestsDir(), "printing_rows.ps");
   DeleteFileA(job.c_str());
-  std::string line = "\"" + ui::JoinPath(ui::BinDir(), "addprinter.exe") + "\" \"" + hostcmd::HostPath(job) + "\"";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  ASSERT_EQ(WaitForSingleObject(pi.hProcess, ui::kStartWait), WAIT_OBJECT_0);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  ASSERT_EQ(code, 0u);
+  ASSERT_TRUE(testprinter::Install(job));
 
   RegisterImageFileAccess(&kHalfReadable);
   taskimages::Image im = taskimages::MakeImage(kCols, kRows, 0, "rows.tif");

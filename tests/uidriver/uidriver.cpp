@@ -461,6 +461,11 @@ Process Start(const std::string &exe, const std::string &args, const std::string
   return p;
 }
 
+bool RunAndWait(const std::string &exe, const std::string &args, DWORD timeoutMs) {
+  Process p = Start(exe, args);
+  return p && p.WaitExit(timeoutMs) && p.ExitCode() == 0;
+}
+
 // ---- Windows
 
 std::vector<HWND> TopWindows(const Find &f) {

@@ -80,6 +80,9 @@ struct Process {
 // windows of programs started from now on unmanaged (see uidriver.cpp).
 Process Start(const std::string &exe, const std::string &args = "", const std::string &folder = "",
               const std::vector<std::string> &env = {});
+// Starts exe with args as Start does and waits for its end: true when it
+// ended within timeoutMs with exit code 0.
+bool RunAndWait(const std::string &exe, const std::string &args = "", DWORD timeoutMs = kStartWait);
 
 // ---- Windows
 
