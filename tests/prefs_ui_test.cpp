@@ -215,6 +215,39 @@ TEST(PreferencesUi, VuvoAdvancedCancelKeepsItsEdits) {
   EXPECT_EQ(program::IniValue(dir, "NoLoadNonTop"), "0");
 }
 
+// The same width edit kept by OK waits for the settings file too: File New
+// still refuses a width above the old maximum, 16384, until the program
+// starts again with the file's 20000.
+TEST(PreferencesUi, RestartEditWaitsPastOk) {
+  const std::string dir = program::FirstStartFolder("prefs_restartok");
+  ASSERT_FALSE(dir.empty());
+  Shown s;
+  HWND prefs = StartWithPage(s, dir, CMD_PreferencesVMM, IDC_PREFS_ADVANCED);
+  ASSERT_TRUE(prefs);
+  ASSERT_TRUE(ClickControl(ui::FindChild(PageOf(prefs), {.id = IDC_PREFS_ADVANCED})));
+  HWND vuvo = ui::WaitTop({.title = "VUVO Advanced", .pid = s.app.pid, .visible = true});
+  ASSERT_TRUE(vuvo);
+  ASSERT_TRUE(TypeIntoSpin(ui::FindChild(vuvo, {.id = 3259}), "20000"));
+  ASSERT_TRUE(ClickButton(vuvo, IDOK));
+  EXPECT_TRUE(ui::WaitGone(vuvo));
+  ASSERT_TRUE(ClickButton(prefs, IDOK));
+  EXPECT_TRUE(Closed(prefs));
+  HWND fresh = program::CommandOpensDialog(s, CMD_FileNew, "New Image");
+  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(TypeIntoSpin(ui::FindChild(fresh, {.id = IDC_NEWIMAGE_WIDTH}), "16385"));
+  ASSERT_TRUE(ui::Foreground(fresh));
+  ui::SendKey(VK_RETURN);
+  HWND box = ui::WaitDialog(s.app.pid, fresh);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "Image height and width must be between 1 and 16384.");
+  ui::PressButton(box, IDOK);
+  ASSERT_TRUE(ui::WaitGone(box));
+  ASSERT_TRUE(ClickButton(fresh, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(fresh));
+  program::Exit(s);
+  EXPECT_EQ(program::IniValue(dir, "MaxImageWidth"), "20000");
+}
+
 TEST(PreferencesUi, TabRingEnterAndEscape) {
   const std::string dir = program::FirstStartFolder("prefs_keys");
   ASSERT_FALSE(dir.empty());
