@@ -100,6 +100,14 @@ HWND StartWithPage(Shown &s, const std::string &dir, int command, int control) {
   return prefs && ShowsControl(prefs, control) ? prefs : nullptr;
 }
 
+// The program started in dir, the window at the VMM page, and its VUVO
+// Advanced dialog opened by a click; null when any step failed.
+HWND OpenVuvoAdvanced(Shown &s, const std::string &dir, HWND *prefs) {
+  *prefs = StartWithPage(s, dir, CMD_PreferencesVMM, IDC_PREFS_ADVANCED);
+  if (!*prefs || !ClickControl(ui::FindChild(PageOf(*prefs), {.id = IDC_PREFS_ADVANCED}))) return nullptr;
+  return ui::WaitTop({.title = "VUVO Advanced", .pid = s.app.pid, .visible = true});
+}
+
 std::string FileText(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
@@ -197,10 +205,7 @@ TEST(PreferencesUi, VuvoAdvancedCancelKeepsItsEdits) {
   ASSERT_EQ(program::IniValue(dir, "MaxImageWidth"), "16384");
   ASSERT_EQ(program::IniValue(dir, "NoLoadNonTop"), "0");
   Shown s;
-  HWND prefs = StartWithPage(s, dir, CMD_PreferencesVMM, IDC_PREFS_ADVANCED);
-  ASSERT_TRUE(prefs);
-  ASSERT_TRUE(ClickControl(ui::FindChild(PageOf(prefs), {.id = IDC_PREFS_ADVANCED})));
-  HWND vuvo = ui::WaitTop({.title = "VUVO Advanced", .pid = s.app.pid, .visible = true});
+  HWND prefs = nullptr, vuvo = OpenVuvoAdvanced(s, dir, &prefs);
   ASSERT_TRUE(vuvo);
   ASSERT_TRUE(TypeIntoSpin(ui::FindChild(vuvo, {.id = 3259}), "20000"));  // Max Width: at the next start
   ASSERT_TRUE(ClickControl(ui::FindChild(vuvo, {.id = 3261})));           // No Load Non-Top: at once
@@ -222,10 +227,7 @@ TEST(PreferencesUi, RestartEditWaitsPastOk) {
   const std::string dir = program::FirstStartFolder("prefs_restartok");
   ASSERT_FALSE(dir.empty());
   Shown s;
-  HWND prefs = StartWithPage(s, dir, CMD_PreferencesVMM, IDC_PREFS_ADVANCED);
-  ASSERT_TRUE(prefs);
-  ASSERT_TRUE(ClickControl(ui::FindChild(PageOf(prefs), {.id = IDC_PREFS_ADVANCED})));
-  HWND vuvo = ui::WaitTop({.title = "VUVO Advanced", .pid = s.app.pid, .visible = true});
+  HWND prefs = nullptr, vuvo = OpenVuvoAdvanced(s, dir, &prefs);
   ASSERT_TRUE(vuvo);
   ASSERT_TRUE(TypeIntoSpin(ui::FindChild(vuvo, {.id = 3259}), "20000"));
   ASSERT_TRUE(ClickButton(vuvo, IDOK));
