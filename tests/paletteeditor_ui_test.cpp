@@ -7,7 +7,9 @@
 // checks against the built-in palette's formulas; Load takes an ImageMagick
 // colour-mapped Targa into the patches and, on OK, the colour bar.
 // Posterize's Palette button marks a range that reaches ZADIRI.INI; in the
-// Ramps Palette a patch dragged onto a stop colours the applied ramp.
+// Ramps Palette a patch dragged onto a stop colours the applied ramp, and a
+// circle's centre well shows the range's last entry. The eyedropper, the
+// current colour dropped on a patch and a slider clicked, by mouse.
 #include "panels/panels.h"
 #include "panels/swatch.h"
 #include "resources/resource.h"
@@ -19,6 +21,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +68,20 @@ HWND OpenPrimaryEditor(const Running &r) {
 }
 
 std::string Field(HWND dlg, int id) { return ui::Text(GetDlgItem(dlg, id)); }
+
+// A click on the middle of a control of the dialog.
+bool ClickControl(HWND dlg, int id) {
+  HWND w = GetDlgItem(dlg, id);
+  const RECT c = ui::ClientRect(w);
+  return w && ui::Click(w, c.right / 2, c.bottom / 2);
+}
+
+// The colour a well of the ramp part shows in its middle.
+COLORREF WellShows(HWND dlg, int id) {
+  HWND w = GetDlgItem(dlg, id);
+  const RECT c = ui::ClientRect(w);
+  return ui::SettledCapture(w).At(c.right / 2, c.bottom / 2);
+}
 
 }  // namespace
 
@@ -255,6 +272,118 @@ TEST(PaletteEditorUi, APatchDroppedOnAStopColoursTheAppliedRamp) {
   EXPECT_LE(topLeft[0], 60);
   EXPECT_GE(topRight[0], 200) << (int)topRight[0] << "," << (int)topRight[1] << "," << (int)topRight[2];
   EXPECT_LE(topRight[2], 60);
+  program::ExitDiscarding(r);
+}
+
+// The eyedropper takes the colour under a click on the picture into the
+// current colour (sliders and well); the well dragged onto patch 0 gives it
+// that colour; the red slider clicked at its right end is red 255 for the
+// selected patch 26 (blue). On OK that colour (red and blue 255) is the
+// primary, which the settings file keeps as hex bytes blue, green, red.
+TEST(PaletteEditorUi, EyedropperWellDropAndSliderByMouse) {
+  const std::string dir = program::FirstStartFolder("paleditor_pick");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(hostcmd::Run("ppmmake rgb:0a/c8/1e 17 11 | pamtotga -norle -rgb", ui::JoinPath(dir, "in.tga")));
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  HWND dlg = OpenPrimaryEditor(r);
+  ASSERT_TRUE(dlg);
+  HWND grid = GetDlgItem(dlg, IDC_PALETTE_GRID);
+  ASSERT_TRUE(ui::IsEnabled(GetDlgItem(dlg, IDC_PALETTE_EYEDROPPER)));
+  ASSERT_TRUE(ClickControl(dlg, IDC_PALETTE_EYEDROPPER));
+  const RECT pane = ui::ClientRect(r.pane);
+  auto shows = [&](int red, int green, int blue) {
+    return Field(dlg, IDC_PALETTE_EDIT1) == std::to_string(red) &&
+           Field(dlg, IDC_PALETTE_EDIT1 + 1) == std::to_string(green) &&
+           Field(dlg, IDC_PALETTE_EDIT1 + 2) == std::to_string(blue);
+  };
+  // The pick waits for the press: clicked again until it is taken.
+  EXPECT_TRUE(ui::WaitUntil([&] {
+    ui::Click(r.pane, std::min<int>(5, pane.right - 1), std::min<int>(4, pane.bottom - 1));
+    return ui::WaitUntil([&] { return shows(10, 200, 30); }, ui::kShortWait);
+  })) << Field(dlg, IDC_PALETTE_EDIT1)
+      << "," << Field(dlg, IDC_PALETTE_EDIT1 + 1) << "," << Field(dlg, IDC_PALETTE_EDIT1 + 2);
+  EXPECT_TRUE(ui::WaitUntil([&] { return WellShows(dlg, IDC_PALETTE_WELL) == RGB(10, 200, 30); }));
+  // A right click ends the pick.
+  ASSERT_TRUE(ui::Click(r.pane, 5, 4, ui::kRight));
+  // The well's colour dropped on patch 0.
+  HWND well = GetDlgItem(dlg, IDC_PALETTE_WELL);
+  const RECT wc = ui::ClientRect(well);
+  POINT to = palettegrid::PatchPoint(grid, 0);
+  ClientToScreen(grid, &to);
+  ScreenToClient(well, &to);
+  ASSERT_TRUE(ui::Drag(well, {wc.right / 2, wc.bottom / 2}, to));
+  EXPECT_TRUE(ui::WaitUntil([&] { return PatchShows(grid, 0) == RGB(10, 200, 30); }))
+      << std::hex << PatchShows(grid, 0);
+  // The red slider at its right end for patch 26.
+  ASSERT_TRUE(ClickPatch(grid, 26));
+  EXPECT_TRUE(ui::WaitUntil([&] { return shows(0, 0, 255); }));
+  HWND red = GetDlgItem(dlg, IDC_PALETTE_SLIDER1);
+  const RECT rc = ui::ClientRect(red);
+  ASSERT_TRUE(ui::Click(red, rc.right - 1, rc.bottom / 2));
+  EXPECT_TRUE(ui::WaitUntil([&] { return shows(255, 0, 255); })) << Field(dlg, IDC_PALETTE_EDIT1);
+  EXPECT_TRUE(ui::WaitUntil([&] { return PatchShows(grid, 26) == RGB(255, 0, 255); }));
+  ASSERT_TRUE(ClickControl(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  program::ExitDiscarding(r);
+  EXPECT_EQ(program::IniValue(dir, "PrimaryColor").substr(0, 6), "FF00FF") << program::IniValue(dir, "PrimaryColor");
+}
+
+// Posterize's Palette button: Set Range, a click on patch 40 moves the start
+// marker there, the end marker (31) dragged onto 60; OK in the editor and in
+// Posterize, and the settings file holds the range.
+TEST(PaletteEditorUi, PosterizesRangeReachesTheSettingsFile) {
+  const std::string dir = program::FirstStartFolder("paleditor_poster");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_EQ(program::IniValue(dir, "PaletteIxStart"), "1");
+  ASSERT_EQ(program::IniValue(dir, "PaletteIxEnd"), "31");
+  ASSERT_TRUE(WriteTarga(dir, 19, 13));
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  HWND poster = program::PickUntilDialog(r, CMD_EfxPosterize, "Posterize Options");
+  ASSERT_TRUE(poster);
+  ASSERT_TRUE(ClickControl(poster, IDC_POSTER_PALETTE));
+  HWND dlg = ui::WaitTop({.title = "Color Palette", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(dlg);
+  HWND grid = GetDlgItem(dlg, IDC_PALETTE_GRID);
+  ASSERT_TRUE(ClickControl(dlg, IDC_RAMPS_SETRANGE));
+  EXPECT_TRUE(ui::WaitUntil([&] { return IsDlgButtonChecked(dlg, IDC_RAMPS_SETRANGE) == BST_CHECKED; }));
+  ASSERT_TRUE(ClickPatch(grid, 40));
+  ASSERT_TRUE(palettegrid::DragPatch(grid, 31, 60));
+  ASSERT_TRUE(ClickControl(dlg, IDOK));
+  ASSERT_TRUE(ui::WaitGone(dlg));
+  ASSERT_TRUE(ClickControl(poster, IDOK));
+  ASSERT_TRUE(ui::WaitGone(poster));
+  program::ExitDiscarding(r);
+  EXPECT_EQ(program::IniValue(dir, "PaletteIxStart"), "40");
+  EXPECT_EQ(program::IniValue(dir, "PaletteIxEnd"), "60");
+}
+
+// A Ramps Palette circle: its centre well shows the palette entry at the
+// range's end (31 at a first start), and after Set Range moved the end
+// marker onto patch 26, that entry (pure blue).
+TEST(PaletteEditorUi, ACircleCentreShowsTheRangeEnd) {
+  const std::string dir = program::FirstStartFolder("paleditor_circ");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(WriteTarga(dir, 21, 15));
+  Running r = program::StartOnFile(dir, "in.tga");
+  ASSERT_TRUE(r.pane);
+  HWND dlg = program::PickUntilDialog(r, CMD_RampColors, "Ramps Palette");
+  ASSERT_TRUE(dlg);
+  HWND grid = GetDlgItem(dlg, IDC_PALETTE_GRID);
+  ASSERT_TRUE(ClickControl(dlg, IDC_RAMPS_CIRC));
+  const COLORREF end = PatchShows(grid, 31);
+  EXPECT_TRUE(ui::WaitUntil([&] { return WellShows(dlg, IDC_RAMPS_STOP5) == end; }))
+      << std::hex << WellShows(dlg, IDC_RAMPS_STOP5) << " not " << end;
+  ASSERT_TRUE(ClickControl(dlg, IDC_RAMPS_SETRANGE));
+  EXPECT_TRUE(ui::WaitUntil([&] { return IsDlgButtonChecked(dlg, IDC_RAMPS_SETRANGE) == BST_CHECKED; }));
+  ASSERT_TRUE(palettegrid::DragPatch(grid, 31, 26));
+  ASSERT_TRUE(ClickControl(dlg, IDC_RAMPS_SETRANGE));
+  EXPECT_TRUE(ui::WaitUntil([&] { return WellShows(dlg, IDC_RAMPS_STOP5) == RGB(0, 0, 255); }))
+      << std::hex << WellShows(dlg, IDC_RAMPS_STOP5);
+  ui::Screenshot(dlg, ui::JoinPath(dir, "circle.png"));
+  ASSERT_TRUE(ClickControl(dlg, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(dlg));
   program::ExitDiscarding(r);
 }
 

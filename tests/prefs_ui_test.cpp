@@ -48,11 +48,27 @@ bool ShowsControl(HWND prefs, int id) {
 }
 
 // The tab list's item at index, chosen with the mouse (items are 64 pixels
-// high, the list scrolled to its top).
+// high); a tab below the list's end is first brought into view by the lower
+// arrow of the list's scroll bar.
 bool ClickTab(HWND prefs, int index) {
   HWND tabs = ui::FindChild(prefs, {.id = IDC_PREFS_TABS});
-  return tabs && ui::Click(tabs, 30, index * 64 + 32);
+  if (!tabs) return false;
+  const RECT c = ui::ClientRect(tabs);
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL), bar = GetSystemMetrics(SM_CXVSCROLL);
+  auto top = [&] { return (int)SendMessageA(tabs, LB_GETTOPINDEX, 0, 0); };
+  const bool shown = ui::WaitUntil([&] {
+    const int was = top();
+    if ((index - was + 1) * 64 <= c.bottom) return true;
+    ui::Click(tabs, c.right + bar / 2, c.bottom - arrow / 2);
+    ui::WaitUntil([&] { return top() != was; }, ui::kShortWait);
+    return false;
+  });
+  return shown && ui::Click(tabs, 30, (index - top()) * 64 + 32);
 }
+
+// A click on a button of the window (OK, Cancel) as a user gives it. The
+// window's own child: a spin button's field on a page has the id 1 too.
+bool ClickButton(HWND dlg, int id) { return ClickControl(GetDlgItem(dlg, id)); }
 
 // The window closed; when it did not, a picture of the screen says why.
 bool Closed(HWND prefs) {
@@ -84,6 +100,14 @@ HWND StartWithPage(Shown &s, const std::string &dir, int command, int control) {
   return prefs && ShowsControl(prefs, control) ? prefs : nullptr;
 }
 
+// The program started in dir, the window at the VMM page, and its VUVO
+// Advanced dialog opened by a click; null when any step failed.
+HWND OpenVuvoAdvanced(Shown &s, const std::string &dir, HWND *prefs) {
+  *prefs = StartWithPage(s, dir, CMD_PreferencesVMM, IDC_PREFS_ADVANCED);
+  if (!*prefs || !ClickControl(ui::FindChild(PageOf(*prefs), {.id = IDC_PREFS_ADVANCED}))) return nullptr;
+  return ui::WaitTop({.title = "VUVO Advanced", .pid = s.app.pid, .visible = true});
+}
+
 std::string FileText(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
@@ -106,21 +130,16 @@ TEST(PreferencesUi, OpensAtColorWithTenTabs) {
   EXPECT_TRUE(ShowsControl(prefs, IDC_PREFS_CHOOSER)) << "6020 after start shows the Color page";
   EXPECT_FALSE(ui::IsEnabled(s.frame)) << "the frame waits while the window is open";
   ui::Screenshot(prefs, ui::JoinPath(dir, "prefs_color.bmp"));
-  // Every page by mouse (the lower tabs after the list scrolled by keys).
+  // Every page by mouse.
   for (int index = 1; index < 10; index++) {
-    if (index < 4) {
-      ASSERT_TRUE(ClickTab(prefs, index));
-    } else {
-      ASSERT_TRUE(ui::Foreground(tabs));
-      ui::PostKey(tabs, VK_DOWN);
-    }
+    ASSERT_TRUE(ClickTab(prefs, index)) << index;
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(tabs) == index; })) << index;
     // Each page once on disk, to be looked at.
     ui::Settle(prefs);
     ui::Screenshot(prefs, ui::JoinPath(dir, "prefs_page" + std::to_string(index) + ".bmp"));
   }
   EXPECT_TRUE(ShowsControl(prefs, IDC_PREFS_WARNFLAGS)) << "the last tab shows the Warnings page";
-  ASSERT_TRUE(ui::PressButton(prefs, IDCANCEL));
+  ASSERT_TRUE(ClickButton(prefs, IDCANCEL));
   EXPECT_TRUE(Closed(prefs));
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(s.frame); }));
   program::Exit(s);
@@ -139,7 +158,7 @@ TEST(PreferencesUi, OkWritesTheDisplayPageCancelDropsIt) {
     ASSERT_TRUE(ClickControl(ui::FindChild(page, {.id = IDC_PREFS_CACHEOFF})));
     // Off greys the cache rows' spin.
     EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(ui::FindChild(page, {.id = IDC_PREFS_CACHEROWS})); }));
-    ASSERT_TRUE(ui::PressButton(prefs, IDCANCEL));
+    ASSERT_TRUE(ClickButton(prefs, IDCANCEL));
     EXPECT_TRUE(Closed(prefs));
     program::Exit(s);
   }
@@ -155,7 +174,7 @@ TEST(PreferencesUi, OkWritesTheDisplayPageCancelDropsIt) {
         << "an old value of 3 shows Off";
     ASSERT_TRUE(ClickControl(ui::FindChild(page, {.id = IDC_PREFS_CACHEALL})));
     ASSERT_TRUE(ClickControl(ui::FindChild(page, {.id = IDC_PREFS_CACHEOFF})));
-    ASSERT_TRUE(ui::PressButton(prefs, IDOK));
+    ASSERT_TRUE(ClickButton(prefs, IDOK));
     EXPECT_TRUE(Closed(prefs));
     program::Exit(s);
   }
@@ -173,7 +192,7 @@ TEST(PreferencesUi, RestartEditSurvivesCancelOthersDoNot) {
   HWND page = PageOf(prefs);
   ASSERT_TRUE(ClickControl(ui::FindChild(page, {.id = 3600})));       // takes effect at once: dropped by Cancel
   ASSERT_TRUE(TypeIntoSpin(ui::FindChild(page, {.id = 3185}), "7"));  // at the next start: kept
-  ASSERT_TRUE(ui::PressButton(prefs, IDCANCEL));
+  ASSERT_TRUE(ClickButton(prefs, IDCANCEL));
   EXPECT_TRUE(Closed(prefs));
   program::Exit(s);
   EXPECT_EQ(program::IniValue(dir, "FileMenuMaxNames"), "7");
@@ -186,22 +205,49 @@ TEST(PreferencesUi, VuvoAdvancedCancelKeepsItsEdits) {
   ASSERT_EQ(program::IniValue(dir, "MaxImageWidth"), "16384");
   ASSERT_EQ(program::IniValue(dir, "NoLoadNonTop"), "0");
   Shown s;
-  HWND prefs = StartWithPage(s, dir, CMD_PreferencesVMM, IDC_PREFS_ADVANCED);
-  ASSERT_TRUE(prefs);
-  ASSERT_TRUE(ClickControl(ui::FindChild(PageOf(prefs), {.id = IDC_PREFS_ADVANCED})));
-  HWND vuvo = ui::WaitTop({.title = "VUVO Advanced", .pid = s.app.pid, .visible = true});
+  HWND prefs = nullptr, vuvo = OpenVuvoAdvanced(s, dir, &prefs);
   ASSERT_TRUE(vuvo);
   ASSERT_TRUE(TypeIntoSpin(ui::FindChild(vuvo, {.id = 3259}), "20000"));  // Max Width: at the next start
   ASSERT_TRUE(ClickControl(ui::FindChild(vuvo, {.id = 3261})));           // No Load Non-Top: at once
   ASSERT_TRUE(ui::PressButton(vuvo, IDCANCEL));
   EXPECT_TRUE(ui::WaitGone(vuvo));
-  ASSERT_TRUE(ui::PressButton(prefs, IDCANCEL));
+  ASSERT_TRUE(ClickButton(prefs, IDCANCEL));
   EXPECT_TRUE(Closed(prefs));
   program::Exit(s);
   // The window's Cancel drops what takes effect at once; the width waits
   // for the settings file, which takes it.
   EXPECT_EQ(program::IniValue(dir, "MaxImageWidth"), "20000");
   EXPECT_EQ(program::IniValue(dir, "NoLoadNonTop"), "0");
+}
+
+// The same width edit kept by OK waits for the settings file too: File New
+// still refuses a width above the old maximum, 16384, until the program
+// starts again with the file's 20000.
+TEST(PreferencesUi, RestartEditWaitsPastOk) {
+  const std::string dir = program::FirstStartFolder("prefs_restartok");
+  ASSERT_FALSE(dir.empty());
+  Shown s;
+  HWND prefs = nullptr, vuvo = OpenVuvoAdvanced(s, dir, &prefs);
+  ASSERT_TRUE(vuvo);
+  ASSERT_TRUE(TypeIntoSpin(ui::FindChild(vuvo, {.id = 3259}), "20000"));
+  ASSERT_TRUE(ClickButton(vuvo, IDOK));
+  EXPECT_TRUE(ui::WaitGone(vuvo));
+  ASSERT_TRUE(ClickButton(prefs, IDOK));
+  EXPECT_TRUE(Closed(prefs));
+  HWND fresh = program::CommandOpensDialog(s, CMD_FileNew, "New Image");
+  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(TypeIntoSpin(ui::FindChild(fresh, {.id = IDC_NEWIMAGE_WIDTH}), "16385"));
+  ASSERT_TRUE(ui::Foreground(fresh));
+  ui::SendKey(VK_RETURN);
+  HWND box = ui::WaitDialog(s.app.pid, fresh);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(ui::ReadMessageBox(box).text, "Image height and width must be between 1 and 16384.");
+  ui::PressButton(box, IDOK);
+  ASSERT_TRUE(ui::WaitGone(box));
+  ASSERT_TRUE(ClickButton(fresh, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(fresh));
+  program::Exit(s);
+  EXPECT_EQ(program::IniValue(dir, "MaxImageWidth"), "20000");
 }
 
 TEST(PreferencesUi, TabRingEnterAndEscape) {
@@ -275,7 +321,7 @@ TEST(PreferencesUi, KeyboardRefusesABoundShortcut) {
             "combination.");
   ui::PressButton(box, IDOK);
   ui::WaitGone(box);
-  ASSERT_TRUE(ui::PressButton(prefs, IDOK));
+  ASSERT_TRUE(ClickButton(prefs, IDOK));
   EXPECT_TRUE(Closed(prefs));
   program::Exit(s);
 }
@@ -304,7 +350,7 @@ TEST(PreferencesUi, ToolbarAddRemoveAndDefaultRewriteTheLayout) {
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(current) == 0; }));
     ASSERT_TRUE(ClickControl(ui::FindChild(page, {.id = IDC_PREFS_REMOVE})));
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::ListItems(current).size() == standard.size() / 2; }));
-    ASSERT_TRUE(ui::PressButton(prefs, IDOK));
+    ASSERT_TRUE(ClickButton(prefs, IDOK));
     EXPECT_TRUE(Closed(prefs));
     program::Exit(s);
   }
@@ -319,7 +365,7 @@ TEST(PreferencesUi, ToolbarAddRemoveAndDefaultRewriteTheLayout) {
     EXPECT_EQ(ui::ReadMessageBox(box).text, "Are you sure you want to use the default toolbar?");
     ui::PressButton(box, IDYES);
     ui::WaitGone(box);
-    ASSERT_TRUE(ui::PressButton(prefs, IDCANCEL));  // the toolbar changed at once
+    ASSERT_TRUE(ClickButton(prefs, IDCANCEL));  // the toolbar changed at once
     EXPECT_TRUE(Closed(prefs));
     program::Exit(s);
   }
@@ -362,7 +408,7 @@ TEST(PreferencesUi, WarningsShowTheirBitsAndTestTheSignal) {
   EXPECT_EQ(info.text, "Unable to Play Sound File 'missing.wav'");
   ui::PressButton(box, IDOK);
   ui::WaitGone(box);
-  ASSERT_TRUE(ui::PressButton(prefs, IDOK));
+  ASSERT_TRUE(ClickButton(prefs, IDOK));
   EXPECT_TRUE(Closed(prefs));
   program::Exit(s);
   EXPECT_EQ(program::IniValue(dir, "WarningFlags"), "215");
@@ -385,7 +431,7 @@ TEST(PreferencesUi, VmmThreadPriorities) {
     ASSERT_TRUE(prefs);
     HWND list = ui::FindChild(PageOf(prefs), {.id = IDC_PREFS_THREADLIST});
     EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.entry) << c.value;
-    ASSERT_TRUE(ui::PressButton(prefs, IDOK));
+    ASSERT_TRUE(ClickButton(prefs, IDOK));
     EXPECT_TRUE(Closed(prefs));
     program::Exit(s);
     EXPECT_EQ(program::IniValue(dir, "PriorityDefaultThread"), c.stored) << c.value;
@@ -403,7 +449,7 @@ TEST(PreferencesUi, AQueueWithTheDialogPendingWaitsForOk) {
   ASSERT_TRUE(prefs) << "the queue's task did not open the window";
   ASSERT_TRUE(ShowsControl(prefs, IDC_PREFS_CACHEOFF));
   ASSERT_TRUE(ClickControl(ui::FindChild(PageOf(prefs), {.id = IDC_PREFS_CACHEOFF})));
-  ASSERT_TRUE(ui::PressButton(prefs, IDOK));
+  ASSERT_TRUE(ClickButton(prefs, IDOK));
   EXPECT_TRUE(Closed(prefs));
   EXPECT_TRUE(program::WaitQueueEnd(s.frame));
   program::Exit(s);
