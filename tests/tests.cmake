@@ -179,6 +179,6 @@ test_costs(paletteeditor_ui_test 45)
 # the folder tree, the file dialogs giving way to it and its queue line; and
 # the thumbnail maker over every format's saved corpus.
 zadiri_test(thumbbrowser_ui_test UI thumbbrowser_ui_test.cpp)
-test_costs(thumbbrowser_ui_test 90)
+test_costs(thumbbrowser_ui_test 60)
 zadiri_test(thumbmaker_test thumbmaker_test.cpp)
-test_costs(thumbmaker_test 10)
+test_costs(thumbmaker_test 15)
