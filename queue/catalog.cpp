@@ -220,7 +220,9 @@ int WriteCatalogFileFor(const char *folder, ThumbnailCatalog *listing, Thumbnail
   char path[MAX_PATH], place[MAX_PATH];
   GetThumbnailCatalogPath(listing, folder, path, place, true, dirty && save);
   if (!listing) {
-    DeleteFileA(path);
+    // A folder emptied of pictures loses its catalog, unless the user keeps
+    // catalogs as they are (Save Thumbnails off).
+    if (save) DeleteFileA(path);
     return 0;
   }
   if (!dirty || !save) return 0;

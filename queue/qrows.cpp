@@ -14,6 +14,7 @@
 #include "paint/paint.h"
 #include "paint/rowkernels.h"
 #include "queue/queue.h"
+#include "queue/thumbnail.h"
 #include <climits>
 #include "panels/panels.h"
 
@@ -1473,15 +1474,33 @@ QueueParam p_FILE_PATH[] = {
     {"MESHES=", 0, 1, v_FILE_PATH_MESHES_, QP_PATH},
     {"QUEUES=", 0, 1, v_FILE_PATH_QUEUES_, QP_PATH},
     {}};
+// The browser's settings. It takes Read Only and Fastopen from the open
+// options when it starts, so those two keywords set what it reads there (the
+// same variables File Open's keywords set); a box's keyword says whether the
+// box is shown, the setting keeps the bit that hides it.
+const QueueChoice kThumbAutoUpdate[] = QUEUE_FLAG_WORDS("NO", "YES", TNO_AUTOUPDATE);
+const QueueChoice kThumbSave[] = QUEUE_FLAG_WORDS("NO", "YES", TNO_SAVE);
+const QueueChoice kThumbReadOnlyBox[] = QUEUE_FLAG_WORDS("YES", "NO", TNO_HIDEREADONLY);
+const QueueChoice kThumbFastOpenBox[] = QUEUE_FLAG_WORDS("YES", "NO", TNO_HIDEFASTOPEN);
+const QueueChoice kThumbSpillBox[] = QUEUE_FLAG_WORDS("YES", "NO", TNO_HIDESPILL);
+const QueueChoice kFastOpenOff[] = QUEUE_FLAG_WORDS("YES", "NO", 1);
+#define THUMB_BIT(choices) {{QV_FLAGBIT, 0, (void *)&g_ThumbnailOptionsFlag, 0, {0, 0, 1}, {}, choices}}
+QueueValue v_FILE_THUMBNAILS_TYPE_[] = {SETTING_CHOICE(g_ThumbnailOptionsType, kFileTypes)};
+QueueValue v_FILE_THUMBNAILS_FASTOPEN_[] = {{QV_FLAGBIT, AT_OPTIONS(fileOpenMode), {0, 0, 1}, {}, kFastOpenOff}};
+QueueValue v_FILE_THUMBNAILS_AUTOUPDATE_[] = THUMB_BIT(kThumbAutoUpdate);
+QueueValue v_FILE_THUMBNAILS_WRITECATALOG_[] = THUMB_BIT(kThumbSave);
+QueueValue v_FILE_THUMBNAILS_READONLYBOX_[] = THUMB_BIT(kThumbReadOnlyBox);
+QueueValue v_FILE_THUMBNAILS_FASTOPENBOX_[] = THUMB_BIT(kThumbFastOpenBox);
+QueueValue v_FILE_THUMBNAILS_USEASSPILLBOX_[] = THUMB_BIT(kThumbSpillBox);
 QueueParam p_FILE_THUMBNAILS[] = {
-    {"Type=", 0, 0, nullptr, 0},
-    {"ReadOnly=", 0, 0, nullptr, 0},
-    {"FastOpen=", 0, 0, nullptr, 0},
-    {"AutoUpdate=", 0, 0, nullptr, 0},
-    {"WriteCatalog=", 0, 0, nullptr, 0},
-    {"ReadOnlyBox=", 0, 0, nullptr, 0},
-    {"FastOpenBox=", 0, 0, nullptr, 0},
-    {"UseAsSpillBox=", 0, 0, nullptr, 0},
+    {"Type=", 0, 1, v_FILE_THUMBNAILS_TYPE_, 0},
+    {"ReadOnly=", 0, 1, v_FILE_OPEN_READONLY_, 0},
+    {"FastOpen=", 0, 1, v_FILE_THUMBNAILS_FASTOPEN_, 0},
+    {"AutoUpdate=", 0, 1, v_FILE_THUMBNAILS_AUTOUPDATE_, 0},
+    {"WriteCatalog=", 0, 1, v_FILE_THUMBNAILS_WRITECATALOG_, 0},
+    {"ReadOnlyBox=", 0, 1, v_FILE_THUMBNAILS_READONLYBOX_, 0},
+    {"FastOpenBox=", 0, 1, v_FILE_THUMBNAILS_FASTOPENBOX_, 0},
+    {"UseAsSpillBox=", 0, 1, v_FILE_THUMBNAILS_USEASSPILLBOX_, 0},
     {}};
 // The type the image file dialogs offer first.
 QueueValue v_FILE_TYPE_TYPE_[] = {SETTING_CHOICE(g_FileTypeSelect, kFileTypes)};

@@ -850,24 +850,37 @@ int ThumbnailsBrowser(HWND owner, ThumbnailsOptions *options) {
   return rc == 1 ? 1 : 2;
 }
 
-int FileThumbnailsCommand(HWND window) {
-  // A queue playing without its dialogs has nothing to choose with.
-  if (QueueSkipsDialog()) return 2;
+int ChooseWithBrowser(HWND owner, uint32_t mask, uint32_t hide, char *path, char *folder, int *format) {
   ThumbnailsOptions t{};
-  OptionBlock *o = Options();
-  if (o) CopyText(t.selected, sizeof t.selected, o->fileName);
-  CopyText(t.folder, sizeof t.folder, g_ImageFilePath);
+  CopyText(t.selected, sizeof t.selected, path);
+  CopyText(t.folder, sizeof t.folder, folder);
   const size_t n = std::strlen(t.folder);
   if (n > 3 && t.folder[n - 1] == '\\') t.folder[n - 1] = 0;
   t.type = g_ThumbnailOptionsType;
-  t.mask = kThumbnailsMask;
-  t.flags = (uint32_t)g_ThumbnailOptionsFlag;
-  const int rc = ThumbnailsBrowser(g_frame, &t);
-  g_ThumbnailOptionsFlag = (int32_t)t.flags;
+  t.mask = mask;
+  const uint32_t flags = (uint32_t)g_ThumbnailOptionsFlag;
+  t.flags = flags | hide;
+  const int rc = ThumbnailsBrowser(owner, &t);
+  // The boxes hidden for this call stay as the setting has them.
+  g_ThumbnailOptionsFlag = (int32_t)((t.flags & ~hide) | (flags & hide));
   g_ThumbnailOptionsType = t.type;
   if (rc != 1 || !t.selected[0]) return 2;
-  if (o) CopyText(o->fileName, sizeof o->fileName, t.selected);
-  CopyText(g_ImageFilePath, sizeof g_ImageFilePath, t.folder);
-  return StartLoadTask(window, t.selected, t.chosenFormat >= 0 ? t.chosenFormat : GetFileFormatId(t.selected),
-                       CMD_FileOpen);
+  CopyText(path, MAX_PATH, t.selected);
+  CopyText(folder, MAX_PATH, t.folder);
+  if (format) *format = t.chosenFormat >= 0 ? t.chosenFormat : GetFileFormatId(t.selected);
+  return 1;
+}
+
+int FileThumbnailsCommand(HWND window) {
+  // A queue playing without its dialogs has nothing to choose with.
+  if (QueueSkipsDialog()) return 2;
+  OptionBlock *o = Options();
+  char path[MAX_PATH] = "", folder[MAX_PATH];
+  if (o) CopyText(path, sizeof path, o->fileName);
+  CopyText(folder, sizeof folder, g_ImageFilePath);
+  int format = -1;
+  if (ChooseWithBrowser(g_frame, kThumbnailsMask, 0, path, folder, &format) != 1) return 2;
+  if (o) CopyText(o->fileName, sizeof o->fileName, path);
+  CopyText(g_ImageFilePath, sizeof g_ImageFilePath, folder);
+  return StartLoadTask(window, path, format, CMD_FileOpen);
 }

@@ -95,7 +95,7 @@ void GetThumbnailCatalogPath(const ThumbnailCatalog *listing, const char *folder
 int IsFolderCatalogNewer(const char *folder, const char *mapped);
 // Writes the listing's thumbnails (and the old catalog's current ones for
 // entries without) as the folder's catalog when the listing is dirty and
-// save is set; without a listing the catalog is deleted. A failure reports
+// save is set; without a listing (and with save) the catalog is deleted. A failure reports
 // and keeps the old catalog. 1 when written. The old catalog's file is
 // closed (it may be replaced).
 int WriteCatalogFileFor(const char *folder, ThumbnailCatalog *listing, ThumbnailCatalog *old, bool save);
@@ -125,6 +125,8 @@ enum : uint32_t {
   TNO_ADDMODE = 0x400,
 };
 enum : int32_t { TN_ALLIMAGES = -3 };
+// ThumbnailFlag: previews in the Open dialogs; the browser in their place.
+enum : int32_t { THUMBFLAG_PREVIEW = 0x1, THUMBFLAG_BROWSER = 0x200 };
 // What File > Thumbnails offers.
 constexpr uint32_t kThumbnailsMask = 0x3051;
 // Sent to the browser's parent in add mode, lParam the file's full path.
@@ -133,6 +135,10 @@ enum : UINT { WM_THUMBNAILADD = 1533 };
 // Runs the browser, modal on owner, under the dialog lock: 1 Open (the
 // options name the file and its format), else 2.
 int ThumbnailsBrowser(HWND owner, ThumbnailsOptions *options);
+// The browser in place of a file chooser: path and folder (260 bytes each)
+// in and out, the formats of mask offered, the option boxes of hide hidden
+// for this call. 1 with the file and its format id, else 2.
+int ChooseWithBrowser(HWND owner, uint32_t mask, uint32_t hide, char *path, char *folder, int *format);
 // The full path of the file in picture box id (15320 + k) of the shown page,
 // or "" (one static buffer): what the hover tips show.
 const char *GetThumbnailPath(int id);

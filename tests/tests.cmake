@@ -174,3 +174,12 @@ test_costs(contactsheets_ui_test 60)
 # The palette editor and palette files through the program.
 zadiri_test(paletteeditor_ui_test UI paletteeditor_ui_test.cpp)
 test_costs(paletteeditor_ui_test 45)
+
+# The Thumbnails Browser as its user drives it: pages and scrolling, the
+# selection, types, opening, the catalog's place and options, file commands,
+# the folder tree, the file dialogs giving way to it and its queue line; and
+# the thumbnail maker over every format's saved corpus.
+zadiri_test(thumbbrowser_ui_test UI thumbbrowser_ui_test.cpp)
+test_costs(thumbbrowser_ui_test 60)
+zadiri_test(thumbmaker_test thumbmaker_test.cpp)
+test_costs(thumbmaker_test 15)

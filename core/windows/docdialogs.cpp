@@ -18,6 +18,7 @@
 #include "paint/paint.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
+#include "queue/thumbnail.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <commdlg.h>
@@ -46,6 +47,16 @@ bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, ch
   if (!folder[0]) GetCurrentDirectoryA(sizeof folder, folder);
   int entry = 0, chosen = -1;
   const uint32_t required = FF_LIBRARY | FF_PLUGIN | FF_OWNDRIVER | FF_PHOTOCD | FF_METAFILE;
+  // The browser stands in for the Open dialog when the setting asks and Ctrl
+  // is up, or the setting does not and Ctrl is down.
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (mode != FDLG_SAVE && ((g_ThumbnailFlag & THUMBFLAG_BROWSER) != 0) != ctrl) {
+    int format = -1;
+    if (ChooseWithBrowser(owner, required, TNO_HIDEFASTOPEN | TNO_HIDESPILL, path, folder, &format) != 1) return false;
+    CopyText(g_ImageFilePath, sizeof g_ImageFilePath, folder);
+    if (index) *index = RegistryIndex(format);
+    return true;
+  }
   if (ImageFileDialog(owner, path, image, folder, mode, title, &entry, &chosen, required) != 1) return false;
   CopyText(g_ImageFilePath, sizeof g_ImageFilePath, folder);
   if (index) *index = chosen;
