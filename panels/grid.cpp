@@ -5,6 +5,7 @@
 // whichever thread tracks the tool.
 #include "panels/panels.h"
 #include "panels/gridcalc.h"
+#include "panels/guidescalc.h"
 #include "core/display/view.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/imagerec.h"
@@ -58,11 +59,15 @@ void InitGridAndGuideDefaults() {
   GridRecord g = GridDefaults();
   GridConvertUnits(&g, GRID_CONVERT_ALL);
   StoreGridDefaults(g);
+  GuidesRecord &guides = GuidesDefaults();
+  RulerConvertUnits(&guides, RULER_CONVERT_ALL);
+  StoreGuidesDefaults(guides);
 }
 
 uint32_t NewImageViewFlags() {
+  // Only "on" turns them on: the off states are non-zero too.
   uint32_t flags = g_GridState == GRID_ON ? (uint32_t)IS_GRIDSNAP : 0u;
-  if (g_RulerState) flags |= IS_RULERS;
+  if (g_RulerState == RULER_ON) flags |= IS_RULERS;
   return flags;
 }
 
@@ -111,16 +116,10 @@ namespace {
 bool GridOn(const ImageRecord *r) { return r && r->Grid && (r->ImageState & IS_GRIDSNAP); }
 bool GridDrawn(const ImageRecord *r) { return GridOn(r) && r->Grid->GridShow; }
 
-// The guides record's words this module reads: rulers' guides shown, and
-// the flag word with its below-objects bit.
-enum { GUIDES_SHOWN_WORD = 2, GUIDES_FLAG_WORD = 600, GUIDES_BELOW_OBJECTS = 2 };
-int32_t GuidesWord(const ImageRecord *r, int word) { return ((const int32_t *)r->Guides)[word]; }
 bool GuidesDrawn(const ImageRecord *r) {
-  return r && r->Guides && (r->ImageState & IS_RULERS) && GuidesWord(r, GUIDES_SHOWN_WORD);
+  return r && r->Guides && (r->ImageState & IS_RULERS) && r->Guides->RulerShowGuides;
 }
-bool GuidesBelow(const ImageRecord *r) {
-  return GuidesDrawn(r) && (GuidesWord(r, GUIDES_FLAG_WORD) & GUIDES_BELOW_OBJECTS);
-}
+bool GuidesBelow(const ImageRecord *r) { return GuidesDrawn(r) && (r->Guides->RulerFlag & GUIDES_BELOW_OBJECTS); }
 
 // The window columns of the vertical lines and the window rows of the
 // horizontal ones over the visible image rectangle vis, each once, found by
