@@ -182,8 +182,25 @@ bool Register() {
 
 }  // namespace
 
+namespace {
+// Made from another thread, the rulers are made on the frame's, and the
+// window laid out again around them.
+void CreateAndLayout(void *child) {
+  if (!IsWindow((HWND)child)) return;
+  CreateRulers((HWND)child);
+  LayoutRulers((HWND)child, 1 | 2 | 4);
+}
+}  // namespace
+
 void CreateRulers(HWND child) {
-  if (!child || FindRuler(child, KIND_HORZ) || !Register()) return;
+  if (!child || FindRuler(child, KIND_HORZ)) return;
+  // A window belongs to the thread that makes it: made on a queue's thread
+  // the rulers would go when that thread ends.
+  if (!OnFrameThread()) {
+    RunOnFrameThread(CreateAndLayout, child);
+    return;
+  }
+  if (!Register()) return;
   const int ids[] = {RULER_HORZ_ID, RULER_VERT_ID, RULER_CORNER_ID};
   for (int kind = KIND_HORZ; kind <= KIND_CORNER; kind++) {
     HWND w = CreateWindowExA(0, kRulerClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 1, 1, child,
@@ -199,7 +216,10 @@ void DestroyRulers(HWND child) {
 
 void LayoutRulers(HWND child, int flags) {
   if (!child) return;
-  if (!FindRuler(child, KIND_HORZ)) CreateRulers(child);
+  if (!FindRuler(child, KIND_HORZ)) {
+    CreateRulers(child);
+    if (!FindRuler(child, KIND_HORZ)) return;  // made later on the frame's thread
+  }
   RECT c;
   GetClientRect(child, &c);
   const int t = Thickness(), W = c.right, H = c.bottom;
