@@ -91,12 +91,8 @@ int GuidesFileDialog(HWND owner, char *path, int button) {
                     GetResString(save ? IDS_SAVEGUIDES : IDS_LOADGUIDES), filter, &index) == 1;
 }
 
-std::string DefaultGuidesPath() {
-  char path[MAX_PATH];
-  const std::string base = std::string(GetResString(IDS_TEMPPREFIX)) + ".GUD";
-  PrefixProgramFolder(path, sizeof path, base.c_str());
-  return path;
-}
+// The default guides file: the product word with ".GUD", in the program's folder.
+std::string DefaultGuidesPath() { return std::string(g_programFolder) + GetResString(IDS_TEMPPREFIX) + ".GUD"; }
 
 void LoadSaveDefaultGuides(int load) {
   const std::string path = DefaultGuidesPath();
