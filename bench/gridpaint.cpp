@@ -22,22 +22,6 @@ namespace {
 
 constexpr int kPaneW = 1600, kPaneH = 1200, kDen = 16, kRounds = 9;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double MedianMs(F run) {
-  std::vector<double> ms;
-  for (int i = 0; i < kRounds; i++) {
-    const double t0 = Now();
-    run();
-    ms.push_back((Now() - t0) * 1000.0);
-  }
-  return Median(ms);
-}
-
 void Fail(const char *what) {
   fprintf(stderr, "gridpaint: %s\n", what);
   exit(1);
@@ -90,7 +74,7 @@ int main() {
     int32_t x, y;
   } spacings[] = {{"plus signs, spacing 1 x 1", 1, 1}, {"lines, spacing 1 x 0", 1, 0}, {"plus signs, 16 x 16", 16, 16}};
   for (const Target &t : targets) {
-    const double blit = MedianMs([&] {
+    const double blit = MedianMs(kRounds, [&] {
       StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS, SRCCOPY);
       GdiFlush();
     });
@@ -100,7 +84,7 @@ int main() {
       grid.GridOrigin[0] = grid.GridOrigin[1] = 0;
       GridConvertUnits(&grid, GRID_CONVERT_ALL);
       r->PaneDC = t.dc;
-      const double ms = MedianMs([&] {
+      const double ms = MedianMs(kRounds, [&] {
         DrawGridXor(r, nullptr);
         GdiFlush();
       });
