@@ -49,12 +49,16 @@ struct Shown {
   HWND child = nullptr, pane = nullptr;
 };
 
+// The picture's window beside the Toolbox (which stands over where pictures
+// open), large enough to show the whole picture beside the rulers.
+bool Place(const Shown &r) { return program::MoveRightOfToolbox(r.s, r.child, W + 120, H + 120); }
+
 Shown Open(const std::string &dir) {
   Shown r;
   r.s = program::StartIn(dir, "pic.tif");
   r.child = program::WaitImageChild(r.s, "pic.tif (1:1)");
   r.pane = program::PaneOf(r.child);
-  if (r.pane) program::WaitPictureFree(r.s);
+  if (r.pane && Place(r)) program::WaitPictureFree(r.s);
   return r;
 }
 
@@ -69,17 +73,17 @@ HWND Ruler(const Shown &r, int id) {
 // (x, y), y counted up from the bottom row as the image counts it, found
 // from a capture; {-1, -1} when it is not shown.
 struct Mapping {
-  POINT topLeft = {-1, -1};  // the client point showing pixel (0, H - 1)
-  POINT At(int x, int y) const { return {topLeft.x + x, topLeft.y + (H - 1 - y)}; }
+  POINT bottomLeft = {-1, -1};  // the client point showing image pixel (0, 0), the file's last row
+  POINT At(int x, int y) const { return {bottomLeft.x + x, bottomLeft.y - y}; }
 };
 
 Mapping MapOf(HWND pane) {
   Mapping m;
   const ui::Picture shot = ui::SettledCapture(pane);
-  for (int y = 0; y < shot.height && m.topLeft.x < 0; y++)
+  for (int y = 0; y < shot.height && m.bottomLeft.x < 0; y++)
     for (int x = 0; x < shot.width; x++)
       if (shot.At(x, y) == Spelled(0, H - 1)) {
-        m.topLeft = {x, y};
+        m.bottomLeft = {x, y};
         break;
       }
   return m;
@@ -195,14 +199,15 @@ std::vector<int> GuideRows(const ui::Picture &p) {
 // the caption colour with labels "0", "100", "200" centred on them; the
 // shorter ticks 2 pixels shorter a level (5, 10, 50); the vertical ruler's
 // full ticks at y = 0, 100 counted up from the bottom row.
-// Disabled until a VIEW:RULERS line reaches the picture (its rulers do not
-// show yet when the line is played).
-TEST(Rulers, DISABLED_ScaleMarkAndGuidesByMouse) {
+TEST(Rulers, ScaleMarkAndGuidesByMouse) {
   const std::string dir = MakeFolder("rulers_scale");
   ASSERT_FALSE(dir.empty());
   Shown r = Open(dir);
   ASSERT_TRUE(r.pane);
   EXPECT_FALSE(Ruler(r, 100)) << "a new picture at first-start settings has no rulers";
+  // The pointer off the pane: no mark yet when the rulers come.
+  const RECT frame = ui::WindowRect(r.s.frame);
+  ASSERT_TRUE(SetCursorPos(frame.left + 8, frame.top + 4));
   ASSERT_TRUE(program::PlayMacro(r.s, "VIEW:RULERS STATE=ON UNITS=PIXEL ORIG=50,0\r\n"));
   ASSERT_TRUE(ui::WaitUntil([&] { return Ruler(r, 100) && Ruler(r, 101) && Ruler(r, 102); }));
   ASSERT_TRUE(program::WaitPictureFree(r.s));
@@ -211,7 +216,7 @@ TEST(Rulers, DISABLED_ScaleMarkAndGuidesByMouse) {
   EXPECT_EQ(ui::ClientRect(horz).bottom, t);
   EXPECT_EQ(ui::ClientRect(vert).right, t);
   const Mapping m = MapOf(r.pane);
-  ASSERT_GE(m.topLeft.x, 0) << "the picture's top-left pixel is shown";
+  ASSERT_GE(m.bottomLeft.x, 0) << "the picture's bottom-left pixel is shown";
   ui::Screenshot(r.child, ui::JoinPath(dir, "rulers.bmp"));
   const ui::Picture h = ui::SettledCapture(horz), v = ui::SettledCapture(vert);
   const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION), text = GetSysColor(COLOR_WINDOWTEXT);
@@ -273,7 +278,7 @@ TEST(Rulers, DISABLED_ScaleMarkAndGuidesByMouse) {
   ASSERT_TRUE(ui::Drag(r.pane, m.At(200, 100), m.At(260, 100), 6));
   ASSERT_TRUE(ui::WaitUntil([&] { return GuideColumns(ui::Capture(r.pane, true)) == columns({260}); }))
       << "the guide moved to x = 260";
-  EXPECT_EQ(ui::PixelAt(r.pane, m.At(200, 50).x, m.At(200, 50).y), Spelled(200, 50)) << "x = 200 restored";
+  EXPECT_EQ(ui::PixelAt(r.pane, m.At(200, 50).x, m.At(200, 50).y), Spelled(200, H - 1 - 50)) << "x = 200 restored";
   ASSERT_TRUE(ui::Drag(r.pane, m.At(260, 100), Into(horz, {hx(260), t / 2}, r.pane), 6));
   ASSERT_TRUE(ui::WaitUntil([&] { return GuideColumns(ui::Capture(r.pane, true)).empty(); }))
       << "the guide dragged off the picture is gone";
@@ -301,8 +306,7 @@ TEST(Rulers, DISABLED_ScaleMarkAndGuidesByMouse) {
 // shows, and every position doubles. The default guides file holds them
 // after exit; the next start reads it, and a new picture asks whether to
 // take them; Ruler Options' Clear empties them and the exit deletes the file.
-// Disabled for the same reason.
-TEST(Rulers, DISABLED_QueueLoadsAGuidesFileAndTheDefaultsLiveInZanGud) {
+TEST(Rulers, QueueLoadsAGuidesFileAndTheDefaultsLiveInZanGud) {
   const std::string dir = MakeFolder("rulers_queue");
   ASSERT_FALSE(dir.empty());
   const std::string gud = ui::JoinPath(dir, "set.gud");
@@ -318,7 +322,7 @@ TEST(Rulers, DISABLED_QueueLoadsAGuidesFileAndTheDefaultsLiveInZanGud) {
     EXPECT_FALSE(ui::FindDialog(r.s.app.pid)) << "no box while the queue plays";
     ASSERT_TRUE(ui::WaitUntil([&] { return Ruler(r, 100) != nullptr; }));
     const Mapping m = MapOf(r.pane);
-    ASSERT_GE(m.topLeft.x, 0);
+    ASSERT_GE(m.bottomLeft.x, 0);
     ASSERT_TRUE(ui::WaitUntil([&] {
       const ui::Picture p = ui::Capture(r.pane, true);
       return GuideColumns(p) == std::vector<int>{m.At(100, 0).x, m.At(200, 0).x} &&
@@ -341,6 +345,7 @@ TEST(Rulers, DISABLED_QueueLoadsAGuidesFileAndTheDefaultsLiveInZanGud) {
     r.child = program::WaitImageChild(r.s, "pic.tif (1:1)");
     r.pane = program::PaneOf(r.child);
     ASSERT_TRUE(r.pane);
+    ASSERT_TRUE(Place(r));
     const Mapping m = MapOf(r.pane);
     ASSERT_TRUE(ui::WaitUntil([&] { return GuideColumns(ui::Capture(r.pane, true)).size() == 2; }));
     HWND dlg = program::CommandOpensDialog(r.s, CMD_ViewRulers, "Ruler Options");
