@@ -372,7 +372,8 @@ int ViewRulersQueueHook(HWND window, QueueContext *queue, int mode) {
     }
     case QH_PARSED: {
       GuidesRecord &g = GuidesDefaults();
-      if (g_guidesFileName[0]) {
+      // The file is read as the line plays, not when it is only read or written.
+      if (g_guidesFileName[0] && queue && (queue->flags & QF_PLAYING)) {
         const int result = ReadGuidesFile(window, &g, g_guidesFileName, 0);
         if (result != 0) {
           if (result != ZE_REPORTED) ReportError(result, g_guidesFileName);
