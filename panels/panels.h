@@ -371,4 +371,3 @@ int ViewRulersQueueHook(HWND window, struct QueueContext *queue, int mode);
 int ReadGuidesFile(HWND window, GuidesRecord *guides, const char *path, int mode);
 // 0 when written or when there is nothing to write, -2 on a file error.
 int WriteGuidesFile(const GuidesRecord *guides, const char *path);
-
