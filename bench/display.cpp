@@ -30,21 +30,10 @@ namespace {
 constexpr int kPaneW = 1600, kPaneH = 1200, kImageW = 3200, kImageH = 2400, kRounds = 31;
 const unsigned kReadFlags = GR_DIRECTFILE | GR_DIRECTSPILL | GR_NOUNDO;
 
-double MedianOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // The median of kRounds runs, in milliseconds.
 template <class F>
 double Median(F run) {
-  std::vector<double> ms;
-  for (int i = 0; i < kRounds; i++) {
-    const double t0 = Now();
-    run();
-    ms.push_back((Now() - t0) * 1000.0);
-  }
-  return MedianOf(ms);
+  return MedianMs(kRounds, run);
 }
 
 // kRounds rounds of a run of each, one right after the other, so that what

@@ -19,22 +19,6 @@ namespace {
 
 constexpr int kPaneW = 1600, kPaneH = 1200, kImageW = 4000, kImageH = 3000, kObjects = 5000, kRounds = 31;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double MedianMs(F run) {
-  std::vector<double> ms;
-  for (int i = 0; i < kRounds; i++) {
-    const double t0 = Now();
-    run();
-    ms.push_back((Now() - t0) * 1000.0);
-  }
-  return Median(ms);
-}
-
 void Fail(const char *what) {
   fprintf(stderr, "outlines: %s\n", what);
   exit(1);
@@ -115,10 +99,11 @@ int main() {
   };
   printf("%d lasso outlines (rectangles and ovals) over a %d x %d pane at 1:1, median of %d runs\n", kObjects, kPaneW,
          kPaneH, kRounds);
-  const double ourStrip = MedianMs([&] { overlay(strip); }), bareStrip = MedianMs([&] { bare(strip); });
+  const double ourStrip = MedianMs(kRounds, [&] { overlay(strip); }),
+               bareStrip = MedianMs(kRounds, [&] { bare(strip); });
   printf("  a scroll step (%d rows uncovered): ours %8.2f ms, GDI from prepared points %8.2f ms, ratio %.2f\n", line,
          ourStrip, bareStrip, ourStrip / bareStrip);
-  const double ourAll = MedianMs([&] { overlay(all); }), bareAll = MedianMs([&] { bare(all); });
+  const double ourAll = MedianMs(kRounds, [&] { overlay(all); }), bareAll = MedianMs(kRounds, [&] { bare(all); });
   printf("  the whole pane:                ours %8.2f ms, GDI from prepared points %8.2f ms, ratio %.2f\n", ourAll,
          bareAll, ourAll / bareAll);
   ReleaseDC(pane, dc);

@@ -5,6 +5,7 @@
 // whichever thread tracks the tool.
 #include "panels/panels.h"
 #include "panels/gridcalc.h"
+#include "panels/guidescalc.h"
 #include "core/display/view.h"
 #include "core/memory/imagemem.h"
 #include "core/memory/imagerec.h"
@@ -58,11 +59,15 @@ void InitGridAndGuideDefaults() {
   GridRecord g = GridDefaults();
   GridConvertUnits(&g, GRID_CONVERT_ALL);
   StoreGridDefaults(g);
+  GuidesRecord &guides = GuidesDefaults();
+  RulerConvertUnits(&guides, RULER_CONVERT_ALL);
+  StoreGuidesDefaults(guides);
 }
 
 uint32_t NewImageViewFlags() {
+  // Only "on" turns them on: the off states are non-zero too.
   uint32_t flags = g_GridState == GRID_ON ? (uint32_t)IS_GRIDSNAP : 0u;
-  if (g_RulerState) flags |= IS_RULERS;
+  if (g_RulerState == RULER_ON) flags |= IS_RULERS;
   return flags;
 }
 
@@ -111,16 +116,10 @@ namespace {
 bool GridOn(const ImageRecord *r) { return r && r->Grid && (r->ImageState & IS_GRIDSNAP); }
 bool GridDrawn(const ImageRecord *r) { return GridOn(r) && r->Grid->GridShow; }
 
-// The guides record's words this module reads: rulers' guides shown, and
-// the flag word with its below-objects bit.
-enum { GUIDES_SHOWN_WORD = 2, GUIDES_FLAG_WORD = 600, GUIDES_BELOW_OBJECTS = 2 };
-int32_t GuidesWord(const ImageRecord *r, int word) { return ((const int32_t *)r->Guides)[word]; }
 bool GuidesDrawn(const ImageRecord *r) {
-  return r && r->Guides && (r->ImageState & IS_RULERS) && GuidesWord(r, GUIDES_SHOWN_WORD);
+  return r && r->Guides && (r->ImageState & IS_RULERS) && r->Guides->RulerShowGuides;
 }
-bool GuidesBelow(const ImageRecord *r) {
-  return GuidesDrawn(r) && (GuidesWord(r, GUIDES_FLAG_WORD) & GUIDES_BELOW_OBJECTS);
-}
+bool GuidesBelow(const ImageRecord *r) { return GuidesDrawn(r) && (r->Guides->RulerFlag & GUIDES_BELOW_OBJECTS); }
 
 // The window columns of the vertical lines and the window rows of the
 // horizontal ones over the visible image rectangle vis, each once, found by
@@ -159,6 +158,55 @@ void GridWindowLines(const ImageRecord *r, const RECT &vis, std::vector<int> *co
 
 COLORREF GridColorRef(int32_t color) { return RGB((color >> 16) & 255, (color >> 8) & 255, color & 255); }
 
+// Plus signs five pixels each way at every column and row, XOR-ed or copied
+// in colour. A dense grid has a mark at every window pixel, millions of
+// lines: the pixels each sign covers (an odd number of times, for XOR,
+// where signs overlap) are gathered in a mask and put on the window in one
+// blit. Without the mask's memory they are drawn one by one.
+void DrawPlusSigns(HDC dc, const std::vector<int> &cols, const std::vector<int> &rows, bool invert, COLORREF colour) {
+  if (cols.empty() || rows.empty()) return;
+  const int left = cols.front() - 2, top = rows.front() - 2;
+  const int w = cols.back() + 3 - left, h = rows.back() + 3 - top, stride = ((w + 31) / 32) * 4;
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[2];
+  } info = {};
+  info.header = {sizeof info.header, w, -h, 1, 1, BI_RGB, 0, 0, 0, 2, 2};
+  info.colours[1] = {255, 255, 255, 0};
+  void *bits = nullptr;
+  GdiObject<HBITMAP> mask(CreateDIBSection(dc, (BITMAPINFO *)&info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  MemoryDC source(dc);
+  if (!mask || !bits || !source.dc) {
+    // The upright arm leaves out the centre, which XOR would otherwise take off again.
+    for (int y : rows)
+      for (int x : cols) {
+        MoveToEx(dc, x - 2, y, nullptr), LineTo(dc, x + 3, y);
+        MoveToEx(dc, x, y - 2, nullptr), LineTo(dc, x, y);
+        MoveToEx(dc, x, y + 1, nullptr), LineTo(dc, x, y + 3);
+      }
+    return;
+  }
+  uint8_t *m = (uint8_t *)bits;
+  auto mark = [&](int x, int y) {
+    uint8_t &byte = m[(size_t)(y - top) * stride + (x - left) / 8];
+    const uint8_t bit = (uint8_t)(0x80 >> ((x - left) & 7));
+    byte = invert ? (uint8_t)(byte ^ bit) : (uint8_t)(byte | bit);
+  };
+  for (int y : rows)
+    for (int x : cols) {
+      for (int d = -2; d <= 2; d++) mark(x + d, y);
+      for (int d : {-2, -1, 1, 2}) mark(x, y + d);
+    }
+  // The mask's set bits take the colour (copy) or turn the window's pixels
+  // by it (XOR); elsewhere the window stays.
+  SelectGuard keepMask(source.dc, mask.get());
+  GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  SelectGuard keepBrush(dc, brush.get());
+  const COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
+  BitBlt(dc, left, top, w, h, source.dc, 0, 0, invert ? 0x006A01E9 : 0x00E20746);
+  SetTextColor(dc, text), SetBkColor(dc, back);
+}
+
 }  // namespace
 
 void DrawGridXor(ImageRecord *r, const RECT *clip) {
@@ -179,14 +227,7 @@ void DrawGridXor(ImageRecord *r, const RECT *clip) {
   SelectGuard keep(dc, pen.get());
   const bool spaced[2] = {GridAxisSpacing(*r->Grid, 0) != 0, GridAxisSpacing(*r->Grid, 1) != 0};
   if (spaced[0] && spaced[1]) {
-    // Plus signs five pixels each way; the upright arm leaves out the
-    // centre, which XOR would otherwise take off again.
-    for (int y : rows)
-      for (int x : cols) {
-        MoveToEx(dc, x - 2, y, nullptr), LineTo(dc, x + 3, y);
-        MoveToEx(dc, x, y - 2, nullptr), LineTo(dc, x, y);
-        MoveToEx(dc, x, y + 1, nullptr), LineTo(dc, x, y + 3);
-      }
+    DrawPlusSigns(dc, cols, rows, (r->Grid->GridFlag & GRID_INVERT) != 0, GridColorRef(r->Grid->GridColor));
   } else {
     for (int x : cols) MoveToEx(dc, x, client.top, nullptr), LineTo(dc, x, client.bottom);
     for (int y : rows) MoveToEx(dc, client.left, y, nullptr), LineTo(dc, client.right, y);

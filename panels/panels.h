@@ -290,7 +290,11 @@ int IsGridBelowObjects(struct ImageRecord *record);
 // thread that tracks a tool.
 int SnapToGrid(struct ImageRecord *record, int32_t *x, int32_t *y);
 int SnapToGuides(struct ImageRecord *record, int32_t *x, int32_t *y);
-int PixelToRulerUnits(struct ImageRecord *record, int *value, int isPosition);
+// An image point (pixels, row 0 the bottom) in ruler units for the
+// read-outs: flags bit 0 for a position (y counted as the rulers count it,
+// less the ruler origin), else a size. The decimals to show (2 inches, 1
+// millimetres and points, 0 pixels); 0 and the point unchanged without rulers.
+int PixelToRulerUnits(struct ImageRecord *record, POINT *point, int flags);
 // The image's grid and rulers are shown; with no record, the defaults.
 int IsGridShown(struct ImageRecord *record);
 int AreRulersShown(struct ImageRecord *record);
@@ -318,5 +322,52 @@ int FileNewQueueHook(HWND window, struct QueueContext *queue, int mode);
 // the Ruler Options dialog keeps the name of the file it loaded or saved here.
 extern char g_guidesFileName[260];
 
-// The owner of this subsystem's menu commands in the command table.
-int PanelsCommand(CommandCall &call);
+// Rulers and guides (panels/guidescalc.h holds their record and arithmetic).
+// An image's GuidesRecord is made with its memory while the rulers-on flag
+// (IS_RULERS) is set, or by View > Rulers; AllocImageGuides flags bit 0
+// makes it (asking whether the default guides come along: 0, or -3 out of
+// memory), else frees it. GuidesDefaults gives the program-wide defaults with
+// the settings' values; StoreGuidesDefaults writes them back to both.
+// User-interface thread.
+struct GuidesRecord;
+int AllocImageGuides(struct ImageRecord *record, int flags);
+GuidesRecord &GuidesDefaults();
+void StoreGuidesDefaults(const GuidesRecord &guides);
+// The three ruler windows of an image's MDI child (made once when missing),
+// placed along its top and left edges (flags 1 horizontal, 2 vertical, 4
+// corner; 16 leaves them where they are; 8 does not redraw them now).
+void CreateRulers(HWND child);
+void LayoutRulers(HWND child, int flags);
+void DestroyRulers(HWND child);
+// Invalidates the rulers (4 horizontal, 8 vertical, 64 corner; 128 paints
+// them at once) of an image whose rulers are on.
+void RedrawRulers(struct ImageRecord *record, int flags);
+// After the pane is painted: the rulers whose scale no longer fits the view
+// (scrolled, zoomed, laid out) are invalidated.
+void RulersFollowView(struct ImageRecord *record);
+// The rulers' marks of the pointer: the kept ones erased, then, with a pane
+// point, drawn there (flags 4 horizontal ruler, 8 vertical).
+void UpdateRulerMarkers(struct ImageRecord *record, HDC dc, const POINT *pane, int flags);
+// Mouse messages of the pane (source 0), the vertical ruler (1), the
+// horizontal one (2) and the corner (3): guide drags, the origin drag and
+// double-clicks. 0 when handled, 1 when the caller goes on with its own.
+int RulerMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int source);
+// The guide within ObjectMinFindRadius (scaled by a reduced view) of an
+// image point: its index in the low word, 1 vertical or 2 horizontal in the
+// high word; the low word 0xFFFF when none.
+uint32_t HitTestGuide(const struct ImageRecord *record, const GuidesRecord *guides, const POINT *point);
+// Set Guide over the record: on OK the list RulerFlag bit 4 chooses (clear
+// vertical, set horizontal) gains the typed guide. 1 OK, 2 Cancel.
+int RunSetGuideDialog(HWND window, GuidesRecord *guides);
+void UnregisterRulerClass();
+// View > Rulers (6239): Ruler Options over the defaults, which the image then
+// takes; VIEW:RULERS's hook loads a FILENAME= into the defaults.
+int CmdViewRulers(CommandCall &call);
+int ViewRulersDialog(HWND window, GuidesRecord *guides);
+int ViewRulersQueueHook(HWND window, struct QueueContext *queue, int mode);
+// Guides files (.GUD): mode 31516 merges, else loads in place of the
+// guides; window (or null) gives the image size the guides are fitted to.
+// 0, -2 file error (system error kept), -5 not a guides file, -4 cancelled.
+int ReadGuidesFile(HWND window, GuidesRecord *guides, const char *path, int mode);
+// 0 when written or when there is nothing to write, -2 on a file error.
+int WriteGuidesFile(const GuidesRecord *guides, const char *path);

@@ -1,5 +1,6 @@
 list(APPEND ZADIRI_PORTABLE_SOURCES
   panels/gridcalc.cpp
+  panels/guidescalc.cpp
   panels/newimagecalc.cpp
   panels/prefscalc.cpp
   panels/palettecalc.cpp
@@ -16,10 +17,11 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/flyouts.cpp
   panels/grid.cpp
   panels/griddlg.cpp
+  panels/guides.cpp
+  panels/guidesfile.cpp
   panels/lassobox.cpp
   panels/newimage.cpp
   panels/nodebox.cpp
-  panels/nopanels.cpp
   panels/palette.cpp
   panels/prefs.cpp
   panels/prefspages.cpp
@@ -27,6 +29,8 @@ list(APPEND ZADIRI_WIN_SOURCES
   panels/palettefiles.cpp
   panels/rampdlg.cpp
   panels/sound.cpp
+  panels/rulerdlg.cpp
+  panels/rulers.cpp
   panels/tips.cpp
   panels/toolbar.cpp
   panels/toolbox.cpp

@@ -1602,7 +1602,7 @@ const QueueCommand g_queueRows[] = {
     {"VIEW:ZOOM-OUT", CMD_ViewZoomOut, nullptr, nullptr, 0, 0, nullptr},
     {"VIEW:FULL", CMD_ViewFull, nullptr, nullptr, QC_FRAME, 0, nullptr},
     {"VIEW:GRID", CMD_ViewGrid, ViewGridQueueHook, p_VIEW_GRID, 0, 0, nullptr},
-    {"VIEW:RULERS", CMD_ViewRulers, nullptr, p_VIEW_RULERS, QC_FRAME, 0, nullptr},
+    {"VIEW:RULERS", CMD_ViewRulers, ViewRulersQueueHook, p_VIEW_RULERS, QC_FRAME, 0, nullptr},
     {"VIEW:LAYOUT", CMD_ViewLayout, nullptr, nullptr, 0, 0, nullptr},
     {"VIEW:OUTLINE", CMD_ViewOutline, nullptr, nullptr, 0, 0, nullptr},
     {"EFX:GLOW", CMD_EfxGlow, nullptr, p_EFX_GLOW, 0, 0, nullptr},

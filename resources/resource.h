@@ -1045,6 +1045,32 @@
 #define IDC_GRID_INVERT 31414
 #define IDC_GRID_BELOW 31415
 
+// Ruler Options: its controls' ids are the guides record's values (31501 on,
+// 31502 off, 31505-31508 the units); Set Guide.
+#define IDD_RULERS 31500
+#define IDC_RULER_ON 31501
+#define IDC_RULER_OFF 31502
+#define IDC_RULER_TOPORIGIN 31503
+#define IDC_RULER_SHOWGUIDES 31504
+#define IDC_RULER_PIXELS 31505
+#define IDC_RULER_INCHES 31506
+#define IDC_RULER_MM 31507
+#define IDC_RULER_POINTS 31508
+#define IDC_RULER_ORIGINX 31509
+#define IDC_RULER_ORIGINY 31510
+#define IDC_RULER_COLOR 31511
+#define IDC_RULER_INVERT 31512
+#define IDC_RULER_BELOW 31513
+#define IDC_RULER_CLEAR 31514
+#define IDC_RULER_LOAD 31515
+#define IDC_RULER_MERGE 31516
+#define IDC_RULER_SAVE 31517
+#define IDC_RULER_LOCK 31518
+#define IDC_RULER_SNAP 31519
+#define IDD_SETGUIDE 31550
+#define IDC_SETGUIDE_PLACE 31551
+#define IDC_SETGUIDE_UNITS 31552
+
 // The colour bar: its arrows (with their faces) and patch strip
 #define IDC_COLORBAR_LEFT 7100
 #define IDC_COLORBAR_RIGHT 7101

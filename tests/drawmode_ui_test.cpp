@@ -368,7 +368,8 @@ TEST(DrawMode, TheFinalRenderLeavesDrawModeAsSet) {
 // scrolling to the far corner, and at 1:2; a rectangle drawn with the mouse
 // shows at once. EDIT:PREVIEW shows them anti-aliased, as the render is.
 TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
-  const int W = 512, H = 384;
+  // 200 rows at 1:2, the least the zoom keeps a ratio for without rulers.
+  const int W = 512, H = 400;
   const std::string dir = spelled::MakeFolder("drawmode_display", W, H);
   ASSERT_FALSE(dir.empty());
   const lassofiles::Scene scene = lassofiles::MakeScene(dir, "soft", ui::JoinPath(dir, "pic.ppm"));

@@ -3,10 +3,11 @@
 // VIEW:GRID turns the grid on (drawn or not), only on the axis that has a
 // spacing, and not at all before (a new picture has no grid); the grid drawn
 // over the picture as plus signs or lines at the pixels the spacing gives,
-// XOR or copied, set in Grid Options by mouse and keys, a negative spacing
-// counting as its magnitude. Lassos are read back by the test's own reader
-// of the objects file (tests/tools/zaofile.py); the screen by a capture of
-// the pane compared with the picture's own pixels.
+// XOR or copied, below a drawing object or over it, set in Grid Options by
+// mouse and keys, a negative spacing counting as its magnitude. Lassos are
+// read back by the test's own reader of the objects file
+// (tests/tools/zaofile.py); the screen by a capture of the pane compared
+// with the picture's own pixels.
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
@@ -256,9 +257,11 @@ int GridDifferences(const Started &r, const std::vector<POINT> &marked, bool inv
   return bad;
 }
 
-// Grid Options opened from View > Grid, changed by clicks and typing, OK:
-// "" when done, else the step that failed.
-std::string SetGrid(const Started &r, int unit, const char *spaceX, const char *spaceY, bool untickInvert) {
+// Grid Options opened from View > Grid, changed by clicks and typing (and
+// a click on the box alsoClick when given), OK: "" when done, else the step
+// that failed.
+std::string GridDialog(const Started &r, int unit, const char *spaceX, const char *spaceY, bool untickInvert,
+                       int alsoClick = 0) {
   HWND dlg = program::CommandOpensDialog(r.s, CMD_ViewGrid, "Grid Options");
   if (!dlg) return "no Grid Options";
   auto click = [&](int id) {
@@ -277,7 +280,15 @@ std::string SetGrid(const Started &r, int unit, const char *spaceX, const char *
   if (!spins::Type(dlg, IDC_GRID_SPACEY, spaceY))
     return "spacing y shows " + ui::Text(ui::FindChild(GetDlgItem(dlg, IDC_GRID_SPACEY), {.cls = "Edit"}));
   if (untickInvert && !click(IDC_GRID_INVERT)) return "Invert";
+  if (alsoClick && !click(alsoClick)) return "box " + std::to_string(alsoClick);
   if (!ui::PressButton(dlg, IDOK) || !ui::WaitGone(dlg)) return "OK";
+  return "";
+}
+
+// The same, and the picture free again.
+std::string SetGrid(const Started &r, int unit, const char *spaceX, const char *spaceY, bool untickInvert) {
+  const std::string failed = GridDialog(r, unit, spaceX, spaceY, untickInvert);
+  if (!failed.empty()) return failed;
   return program::WaitPictureFree(r.s) ? "" : "the picture stays busy";
 }
 
@@ -321,6 +332,42 @@ TEST(GridShow, GridOptionsDrawPlusSignsOrLinesAtTheSpacing) {
   EXPECT_EQ(spins::Shows(dlg, IDC_GRID_SPACEY), 50);
   ui::SaveBmp(ui::SettledCapture(dlg), ui::JoinPath(dir, "gridoptions.bmp"));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg));
+  program::ExitDiscarding(r.s);
+}
+
+// Below Objects ticked in Grid Options: the grid (grey plus signs every 50
+// pixels, copied) shows around a rectangle drawn in draw mode but not
+// through it; unticked, it lies over the rectangle too.
+TEST(GridShow, BelowObjectsTheGridShowsAroundAnObjectNotThroughIt) {
+  const std::string dir = MakeFolder("grid_below");
+  ASSERT_FALSE(dir.empty());
+  Started r = Start(dir);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::PlayMacro(r.s, "FILE:DRAW\r\n"));
+  Tool(r, CMD_ToolsRect);
+  ASSERT_TRUE(ui::Drag(r.pane, At(r, 110, 110), At(r, 190, 190), 5));
+  const RECT frame = ui::WindowRect(r.s.frame);
+  ASSERT_TRUE(SetCursorPos(frame.left + 8, frame.top + 4));
+  const ui::Picture plain = ui::SettledCapture(r.pane);
+  // The grid points (150, 150) inside the rectangle and (250, 150) beside it.
+  const POINT inside = At(r, 150, 150), beside = At(r, 250, 150);
+  ASSERT_NE(plain.At(inside.x, inside.y), Spelled(150, H - 1 - 150)) << "the rectangle covers (150, 150)";
+  const COLORREF grey = RGB(128, 128, 128);
+  // The plus sign's pixels around a window point.
+  auto arms = [](POINT c) {
+    std::vector<POINT> out;
+    for (int d = -2; d <= 2; d++) out.push_back({c.x + d, c.y}), out.push_back({c.x, c.y + d});
+    return out;
+  };
+  ASSERT_EQ(GridDialog(r, IDC_GRID_PIXELS, "50", "50", true, IDC_GRID_BELOW), "");
+  const ui::Picture below = ui::SettledCapture(r.pane);
+  for (POINT p : arms(beside)) EXPECT_EQ(below.At(p.x, p.y), grey) << "beside, at " << p.x << "," << p.y;
+  for (POINT p : arms(inside))
+    EXPECT_EQ(below.At(p.x, p.y), plain.At(p.x, p.y)) << "under the rectangle, at " << p.x << "," << p.y;
+  ASSERT_EQ(GridDialog(r, IDC_GRID_PIXELS, "50", "50", false, IDC_GRID_BELOW), "");
+  const ui::Picture over = ui::SettledCapture(r.pane);
+  for (POINT p : arms(beside)) EXPECT_EQ(over.At(p.x, p.y), grey) << "beside, at " << p.x << "," << p.y;
+  for (POINT p : arms(inside)) EXPECT_EQ(over.At(p.x, p.y), grey) << "over the rectangle, at " << p.x << "," << p.y;
   program::ExitDiscarding(r.s);
 }
 

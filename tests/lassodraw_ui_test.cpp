@@ -1,4 +1,4 @@
-// Lassos drawn with the mouse (real input for the paths) on a 512x384 picture, at the settings a
+// Lassos drawn with the mouse (real input for the paths) on a 512x400 picture, at the settings a
 // first start writes: rectangle and oval drags, freehand clicks closed on the
 // first node and Bezier press-drags, at 1:1, 2:1 (scrolled and not) and 1:2;
 // then LASSO:SAVE, whose file the test's own reader of the objects file
@@ -38,7 +38,9 @@ using libfiles::WriteAll;
 using Shown = program::Running;
 using program::PlayMacro;
 
-const int W = 512, H = 384, kUnit = 64;  // document units a pixel: 2^27 / 512 / 4096
+// 400 rows: at 1:2 the picture is 200 high, the least the zoom keeps a
+// ratio for without rulers.
+const int W = 512, H = 400, kUnit = 64;  // document units a pixel: 2^27 / 512 / 4096
 
 // Red and green hold the column's and row's low bytes; blue their high bits.
 void Spell(int x, int y, unsigned char *rgb) {

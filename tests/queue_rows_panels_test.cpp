@@ -49,9 +49,11 @@ TEST(QueueRowsPanels, GridAndRulerLinesSetTheirDefaults) {
   EXPECT_EQ(g_RulerShowGuides, 0);
   EXPECT_EQ(g_RulerFlag, 8 | 4 | 32 | 1);
   EXPECT_EQ(g_RulerGuidesColor, 0xFF0010);
+  // The answer to the resize question holds for its own line only: a line
+  // that does not give it starts without it.
   ASSERT_EQ(parse("VIEW:RULERS GUIDES=Y SNAP=N"), 0) << parse.q->errorText;
   EXPECT_EQ(g_RulerShowGuides, 1);
-  EXPECT_EQ(g_RulerFlag, 4 | 32 | 1);
+  EXPECT_EQ(g_RulerFlag, 4 | 1);
 
   // A bad word is a syntax error; a value out of range stores the default.
   struct Bad {

@@ -171,6 +171,11 @@ test_costs(thumbnails_ui_test 37)
 zadiri_test(contactsheets_ui_test UI contactsheets_ui_test.cpp)
 add_dependencies(contactsheets_ui_test addprinter)
 test_costs(contactsheets_ui_test 60)
+# Rulers and guides through the program: scale, marks, guide drags, Set
+# Guide, guides files by queue and the default guides file.
+zadiri_test(rulers_ui_test UI rulers_ui_test.cpp)
+test_costs(rulers_ui_test 60)
+
 # The palette editor and palette files through the program.
 zadiri_test(paletteeditor_ui_test UI paletteeditor_ui_test.cpp)
 test_costs(paletteeditor_ui_test 45)

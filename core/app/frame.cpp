@@ -5,6 +5,7 @@
 #include "core/display/display.h"
 #include "core/app/frame.h"
 #include "core/memory/imagemem.h"
+#include "core/runtime/options.h"
 #include "core/windows/imagewin.h"
 #include "core/util/pixel.h"
 #include "core/settings/settings.h"
@@ -224,8 +225,13 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case UM_HELPKEY: ShowContextHelp(); return 0;
     case UM_POSTCOMMAND: {
+      // A queue's line sent here runs as that queue's: its playing, its
+      // dialog flag and its answers hold for the command, as on its thread.
       QueueContext *q = (QueueContext *)lParam;
+      QueueContext *const own = TC().queue;
+      if (q) TC().queue = q;
       DoCommand(q ? q->target : nullptr, WM_COMMAND, wParam, lParam);
+      TC().queue = own;
       return 0;
     }
     case UM_TABLETINFO: TabletReadCaps(); return 0;

@@ -42,6 +42,7 @@ void ShutdownSequence() {
   ClosePhotoCDMutex();
   InitMonitorCalibration(0);
   LoadSaveDefaultGuides(0);
+  UnregisterRulerClass();
   LoadSaveBrushFile(0);
   ToolEffectSetup(nullptr, &g_brushStroke, 10);
   FreeBitmapTable();

@@ -19,27 +19,28 @@ void StatusAppendNumberFormats(char *buffer, size_t size, int kind, int count) {
 
 namespace {
 
-// value in ruler units; kind says how to print it.
-struct Unit {
-  int value, kind;
+// A pair in ruler units (positions from the ruler origin, y counted as the
+// rulers count it); kind says how to print it.
+struct Units {
+  int x, y, kind;
 };
 
-Unit InUnits(ImageRecord *image, int pixels, int isPosition) {
-  Unit u = {pixels, 0};
-  u.kind = PixelToRulerUnits(image, &u.value, isPosition);
-  return u;
+Units InUnits(ImageRecord *image, int x, int y, int isPosition) {
+  POINT p = {x, y};
+  const int kind = PixelToRulerUnits(image, &p, isPosition);
+  return {(int)p.x, (int)p.y, kind};
 }
 
 // Appends a pair as the unit kind says: integers, or tenths and hundredths.
-void AppendPair(char *out, size_t size, Unit a, Unit b) {
+void AppendPair(char *out, size_t size, Units u) {
   char format[32] = "";
-  StatusAppendNumberFormats(format, sizeof format, a.kind, 2);
+  StatusAppendNumberFormats(format, sizeof format, u.kind, 2);
   const size_t n = strnlen(out, size);
-  const double scale = a.kind == 1 ? 0.1 : a.kind == 2 ? 0.01 : 1.0;
-  if (a.kind == 0)
-    FormatText(out + n, size - n, format, a.value, b.value);
+  const double scale = u.kind == 1 ? 0.1 : u.kind == 2 ? 0.01 : 1.0;
+  if (u.kind == 0)
+    FormatText(out + n, size - n, format, u.x, u.y);
   else
-    FormatText(out + n, size - n, format, a.value * scale, b.value * scale);
+    FormatText(out + n, size - n, format, u.x * scale, u.y * scale);
 }
 
 HWND WindowOf(const ImageRecord *image) { return image ? image->Pane : nullptr; }
@@ -50,7 +51,7 @@ void StatusShowCursorInfo(ImageRecord *image, POINT point, int flags) {
   if (!image) return;
   if (flags & SR_WINDOWCOORDS) WindowToImageInPlace(image, &point);
   char text[128] = "Cursor: ";
-  AppendPair(text, sizeof text, InUnits(image, point.x, 1), InUnits(image, point.y, 1));
+  AppendPair(text, sizeof text, InUnits(image, point.x, point.y, 1));
   StatusPrintf(WindowOf(image), "%s", text);
 }
 
@@ -66,11 +67,11 @@ void StatusShowRectInfo(ImageRecord *image, const RECT *rect, int flags) {
   const int x0 = std::min(r.left, r.right), x1 = std::max(r.left, r.right);
   const int y0 = std::min(r.top, r.bottom), y1 = std::max(r.top, r.bottom);
   char text[128] = "Llc=";
-  AppendPair(text, sizeof text, InUnits(image, x0, 1), InUnits(image, y0, 1));
+  AppendPair(text, sizeof text, InUnits(image, x0, y0, 1));
   strncat(text, " Urc=", sizeof text - strlen(text) - 1);
-  AppendPair(text, sizeof text, InUnits(image, x1, 1), InUnits(image, y1, 1));
+  AppendPair(text, sizeof text, InUnits(image, x1, y1, 1));
   strncat(text, " Siz=", sizeof text - strlen(text) - 1);
-  AppendPair(text, sizeof text, InUnits(image, x1 - x0 + 1, 0), InUnits(image, y1 - y0 + 1, 0));
+  AppendPair(text, sizeof text, InUnits(image, x1 - x0 + 1, y1 - y0 + 1, 0));
   // The aspect of the sizes shown: a one-row rectangle has one.
   const size_t n = strlen(text);
   FormatText(text + n, sizeof text - n, " Asp=%.2f", (double)(x1 - x0 + 1) / (y1 - y0 + 1));
@@ -91,9 +92,9 @@ void StatusShowObjectInfo(ImageRecord *image, const StatusObjectInfo *info, int 
     WindowToImageInPlace(image, &location);
   }
   (void)n;
-  AppendPair(text, sizeof text, InUnits(image, size.x, 0), InUnits(image, size.y, 0));
+  AppendPair(text, sizeof text, InUnits(image, size.x, size.y, 0));
   strncat(text, " Loc=", sizeof text - strlen(text) - 1);
-  AppendPair(text, sizeof text, InUnits(image, location.x, 1), InUnits(image, location.y, 1));
+  AppendPair(text, sizeof text, InUnits(image, location.x, location.y, 1));
   const size_t len = strlen(text);
   FormatText(text + len, sizeof text - len, " Asp=%.2f", info->aspectY ? (double)info->aspectX / info->aspectY : 0.0);
   StatusPrintf(WindowOf(image), "%s", text);

@@ -465,6 +465,7 @@ void LayoutImageChild(HWND child, UINT, WPARAM type, LPARAM, int redraw) {
                                 std::min(r->ImageX1, r->VisX1) + 1, std::min(r->VisY1 - r->OriginY, r->VisY1) + 1);
   ReallocScreenCache(r);
   r->ImageState &= ~IS_LAYOUT;
+  if (r->ImageState & IS_RULERS) LayoutRulers(child, 1 | 2 | 4 | 8);
   if (redraw) RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -781,6 +782,7 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         ObjChildMessage(pane, WM_PAINT, 0, (LPARAM)&ps);
       }
       EndPaint(pane, &ps);
+      RulersFollowView(r);
       return 0;
     }
     case WM_ERASEBKGND: return 1;
@@ -872,7 +874,13 @@ LRESULT CALLBACK ImagePaneWndProc(HWND pane, UINT message, WPARAM wParam, LPARAM
     default:
       if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
         if (!r || ImageBusyForUser(r)) break;
-        if (message == WM_MOUSEMOVE) UpdateDensitometer(r, lParam);
+        if (message == WM_MOUSEMOVE) {
+          UpdateDensitometer(r, lParam);
+          const POINT at = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+          UpdateRulerMarkers(r, nullptr, &at, 4 | 8);
+        }
+        // A press on a guide drags it, whatever the tool.
+        if (!RulerMouse(pane, message, wParam, lParam, 0)) return 0;
         if (!ToolMouseDispatch(pane, message, wParam, lParam)) return 0;
       }
       break;

@@ -185,6 +185,12 @@ native_test(prefs_test ${CMAKE_CURRENT_LIST_DIR}/prefs_test.cpp)
 # Contact sheets' arithmetic: pages, grid, fits, boxes, tokens, page names,
 # the placeable header.
 native_test(thumbprint_test ${CMAKE_CURRENT_LIST_DIR}/thumbprint_test.cpp)
+# The rulers' and guides' arithmetic and guides files (.GUD) from a Python
+# writer; the guides file reader's fuzz target.
+native_test(guides_test ${CMAKE_CURRENT_LIST_DIR}/guides_test.cpp)
+target_compile_definitions(guides_test PRIVATE ZADIRI_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+fuzz_target(guides_fuzz ${CMAKE_CURRENT_LIST_DIR}/guides_fuzz.cpp tests/corpus/guides)
+
 # The palette editor's arithmetic and the palette files (.PAL, .COL); the
 # palette file reader's fuzz target.
 native_test(palette_test ${CMAKE_CURRENT_LIST_DIR}/palette_test.cpp)

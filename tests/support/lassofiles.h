@@ -35,7 +35,8 @@ inline bool WriteLassos(const std::string &path, const std::vector<Polygon> &pol
   return hostcmd::Run(command, path + ".done") && ui::FileExists(path);
 }
 
-// A scene of tests/tools/objscene.py (built for 512 x 384 pictures): its
+// A scene of tests/tools/objscene.py (built for 512 x 384 pictures, drawn
+// here at the picture's own size): its
 // objects file, and ImageMagick's drawing of it over the picture, with the
 // pixels near outlines (where two drawings may round apart) marked.
 struct Scene {
@@ -48,10 +49,10 @@ struct Scene {
 // start of the host's shell; a scene's file is empty when a tool failed.
 inline std::vector<Scene> MakeScenes(const std::string &dir, const std::vector<std::string> &names,
                                      const std::string &ppm) {
-  const std::string tool =
-      "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\objscene.py")) + "' ";
   const libfiles::Rgb picture = libfiles::ParsePpmRgb(libfiles::ReadAll(ppm));
   const int w = picture.w, h = picture.h;
+  const std::string tool = "OBJSCENE_SIZE=" + std::to_string(w) + "x" + std::to_string(h) + " python3 '" +
+                           hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\objscene.py")) + "' ";
   const auto ref = [&](const std::string &name) { return ui::JoinPath(dir, name + ".ref.ppm"); };
   const auto edges = [&](const std::string &name) { return ui::JoinPath(dir, name + ".edges.pgm"); };
   const auto file = [&](const std::string &name) { return ui::JoinPath(dir, name + ".zao"); };

@@ -9,8 +9,9 @@ draws of the same shapes over a given picture.
   objscene.py boundary SCENE W H          a PGM (stdout): 255 on the pixels near
                                           an outline, where drawings may differ
 
-Scenes are built for a picture of 512 x 384 pixels: document units span
-32768 across the larger side (64 a pixel), y up from the bottom edge.
+Scenes are built for a picture of 512 x 384 pixels, or of the size
+OBJSCENE_SIZE gives ("512x400"): document units span 32768 across the
+larger side (64 a pixel), y up from the bottom edge.
 Coordinates below are pixels, x right and y down from the top-left corner.
 """
 import copy
@@ -23,7 +24,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zaofile  # noqa: E402
 
-W, H = 512, 384
+W, H = (int(v) for v in os.environ.get("OBJSCENE_SIZE", "512x384").split("x"))
 UNIT = 32768 // max(W, H)
 
 
