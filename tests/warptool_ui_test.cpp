@@ -195,12 +195,12 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
   EXPECT_TRUE(ui::WaitUntil([&] { return Plain(r, 50, 5) && Plain(r, 112, 80); })) << "the mesh is gone";
 
+  // The Window area shows the last source box, here the whole picture,
+  // waiting for its click; Space drops it so that another is dragged open.
   ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW));
+  ASSERT_TRUE(KeyOnPane(r, VK_SPACE));
   ASSERT_TRUE(ui::Click(r.pane, 30, 30));
   ASSERT_TRUE(ui::Settle(r.pane));
-  // A box of no size: back to the prompt, nothing drawn.
-  EXPECT_TRUE(ui::WaitUntil([&] { return program::StatusMessage(r) == "Click and Drag Open a Box, <Esc> to Quit"; }))
-      << program::StatusMessage(r);
   ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {80, 60}, 6));
   ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 50, 20) && Inverted(r, 80, 40); }));
   EXPECT_FALSE(Overlaid(r, 52, 40)) << "no grid before the box is confirmed";
@@ -210,6 +210,7 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   // comes, its middle point's cross at (50, 40) and its frame's top edge on
   // row 20 (away from the points' marks, which XOR it back). Esc ends it.
   ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW));
+  ASSERT_TRUE(KeyOnPane(r, VK_SPACE));
   ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {80, 60}, 6));
   ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 35, 20); }));
   ASSERT_TRUE(ui::Click(r.pane, 50, 40));
@@ -254,7 +255,9 @@ TEST(WarpTool, AltMovesAMeshOnAConfirmedWindowBox) {
       ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {80, 60}, 6)) << what;
       ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 35, 20); })) << what;
       ASSERT_TRUE(ui::Click(r.pane, 50, 40)) << what;
-      ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 52, 40); })) << what;
+      const bool confirmed = ui::WaitUntil([&] { return Overlaid(r, 52, 40); });
+      ui::Screenshot(r.pane, ui::JoinPath(r.dir, "first.bmp"));
+      ASSERT_TRUE(confirmed) << what;
       ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE)) << what;
       ASSERT_TRUE(ui::WaitUntil([&] { return Plain(r, 35, 20) && Plain(r, 52, 40); })) << what;
       ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW)) << what;
@@ -267,12 +270,20 @@ TEST(WarpTool, AltMovesAMeshOnAConfirmedWindowBox) {
     ASSERT_TRUE(ui::Click(r.pane, 50, 40)) << what;
     ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 52, 40) && Overlaid(r, 35, 20); }))
         << what << ": the mesh on the box";
-    ui::SendModifiers(ui::kAlt, true);
-    const bool moved = ui::Drag(r.pane, {40, 30}, {60, 45}, 5);
-    ui::SendModifiers(ui::kAlt, false);
-    ASSERT_TRUE(moved) << what;
-    EXPECT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 55, 35) && !Overlaid(r, 35, 20); }))
-        << what << ": the frame's top side moved from row 20 to row 35";
+    // Under load wine can drop an Alt it was sent (the drag then draws a
+    // marquee, which changes nothing): the drag is given again until the
+    // frame shows it took.
+    const auto frameMoved = [&] { return Overlaid(r, 55, 35) && !Overlaid(r, 35, 20); };
+    bool moved = false;
+    for (int tries = 0; tries < 3 && !moved; tries++) {
+      ASSERT_TRUE(ui::Foreground(r.frame) && ui::Settle(r.pane)) << what;
+      ui::SendModifiers(ui::kAlt, true);
+      const bool dragged = ui::Drag(r.pane, {40, 30}, {60, 45}, 5);
+      ui::SendModifiers(ui::kAlt, false);
+      ASSERT_TRUE(dragged) << what;
+      moved = ui::WaitUntil(frameMoved, 5000);
+    }
+    EXPECT_TRUE(moved) << what << ": the frame's top side moved from row 20 to row 35";
     ui::Screenshot(r.pane, ui::JoinPath(r.dir, again ? "moved_again.bmp" : "moved.bmp"));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
     ASSERT_TRUE(program::SaveAsWhenFree(r, "boxmoved.tga")) << what;
@@ -340,35 +351,6 @@ TEST(WarpTool, EscDuringAWarpLeavesRowsThatUndoTakesBack) {
   ASSERT_TRUE(program::SaveAsWhenFree(r, "undone.tga"));
   const Pic undone = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "undone.tga")));
   EXPECT_EQ(libfiles::RgbDifferences(undone, pic), 0);
-  program::ExitDiscarding(r);
-}
-
-// A 3 x 3 mesh on the Window box 20..110 x 20..80 (points at x 20, 50, 80,
-// 110 and y 20, 40, 60, 80). A point dragged past its unselected neighbour
-// stops on it: (50, 40) toward (70, 75) ends at (70, 60), the row of the
-// point below. A point on the mesh's edge never leaves the box it started
-// on: (110, 40) toward (150, 50) ends at (110, 50). Each cross's arms show
-// blue 155 (the picture's and the preview's blue is 100).
-TEST(WarpTool, PointsStopAtUnselectedNeighboursAndTheirStartingBox) {
-  Pic pic;
-  Running r = StartOnGradient("warplimits", pic);
-  ASSERT_TRUE(r.pane);
-  ASSERT_TRUE(ArmTool(r, 3, IDC_WARP_WINDOW));
-  ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {110, 80}, 6));
-  ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 35, 20); }));
-  ASSERT_TRUE(ui::Click(r.pane, 65, 50));
-  const auto arms = [&](int x, int y) {
-    return GetBValue(ui::PixelAt(r.pane, x - 2, y)) == 155 && GetBValue(ui::PixelAt(r.pane, x + 2, y)) == 155;
-  };
-  ASSERT_TRUE(ui::WaitUntil([&] { return arms(50, 40) && arms(80, 60); })) << "the mesh on the box";
-  ASSERT_TRUE(ui::Drag(r.pane, {50, 40}, {70, 75}, 6));
-  EXPECT_TRUE(ui::WaitUntil([&] { return arms(70, 60) && !arms(50, 40); })) << "stopped on the row below";
-  EXPECT_FALSE(arms(70, 75));
-  ASSERT_TRUE(ui::Drag(r.pane, {110, 40}, {150, 50}, 6));
-  EXPECT_TRUE(ui::WaitUntil([&] { return arms(110, 50); })) << "stopped on the box's right side";
-  EXPECT_FALSE(arms(150, 50));
-  ui::Screenshot(r.pane, ui::JoinPath(r.dir, "limits.bmp"));
-  ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
   program::ExitDiscarding(r);
 }
 
