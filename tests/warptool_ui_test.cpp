@@ -186,12 +186,18 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_FULL));
   ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 50, 0); }));
-  // 10 right and 5 down: the top edge now at row 5.
-  ui::SendModifiers(ui::kAlt, true);
-  const bool moved = ui::Drag(r.pane, {60, 60}, {70, 65}, 5);
-  ui::SendModifiers(ui::kAlt, false);
-  ASSERT_TRUE(moved);
-  EXPECT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 50, 5) && !Overlaid(r, 50, 0); }));
+  // 10 right and 5 down: the top edge now at row 5. Given again when wine
+  // dropped the Alt (the drag then drew a marquee, which changes nothing).
+  bool moved = false;
+  for (int tries = 0; tries < 3 && !moved; tries++) {
+    ASSERT_TRUE(ui::Foreground(r.frame) && ui::Settle(r.pane));
+    ui::SendModifiers(ui::kAlt, true);
+    const bool dragged = ui::Drag(r.pane, {60, 60}, {70, 65}, 5);
+    ui::SendModifiers(ui::kAlt, false);
+    ASSERT_TRUE(dragged);
+    moved = ui::WaitUntil([&] { return Overlaid(r, 50, 5) && !Overlaid(r, 50, 0); }, 5000);
+  }
+  EXPECT_TRUE(moved);
   ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
   EXPECT_TRUE(ui::WaitUntil([&] { return Plain(r, 50, 5) && Plain(r, 112, 80); })) << "the mesh is gone";
 
