@@ -17,6 +17,7 @@
 #include "tests/support/filedialogs.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/statusline.h"
 #include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -1156,21 +1157,6 @@ TEST(BrushUi, GetShowsItsSquareUntilItPicksAndTheCloneShowsWhereItReads) {
   program::ExitDiscarding(r);
 }
 
-namespace {
-
-// The message the status bar shows, read from the bar's record in the program.
-std::string StatusMessage(const Running &r) {
-  HWND bar = ui::FindChild(r.frame, {.cls = STATUSBARCLASS});
-  const LONG_PTR at = bar ? GetWindowLongPtrA(bar, 0) : 0;
-  StatusBarRecord record = {};
-  SIZE_T got = 0;
-  if (!at || !ReadProcessMemory(r.app.handle, (const void *)at, &record, sizeof record, &got) || got != sizeof record)
-    return {};
-  return std::string(record.message, strnlen(record.message, sizeof record.message));
-}
-
-}  // namespace
-
 // Alt+Ctrl selects rows with the brush instead of painting: the rows and
 // the memory their bands take show while the button is held, and the release
 // loads them. A command, and the activation of another window and back, end
@@ -1189,14 +1175,14 @@ TEST(BrushUi, AltCtrlSelectsRowsAndCommandsAndActivationEndWhatTheBrushKept) {
   ASSERT_TRUE(ui::SendModifiers(ui::kCtrl | ui::kAlt, true));
   std::string during;
   const bool dragged = ui::Drag(r.pane, POINT{30, 20}, POINT{50, 50}, 6, [&] {
-    (void)ui::WaitUntil([&] { return (during = StatusMessage(r)).rfind("Rows Selected = 31,", 0) == 0; });
+    (void)ui::WaitUntil([&] { return (during = program::StatusMessage(r)).rfind("Rows Selected = 31,", 0) == 0; });
   });
   ASSERT_TRUE(ui::SendModifiers(ui::kCtrl | ui::kAlt, false));
   ASSERT_TRUE(dragged);
   EXPECT_EQ(during.substr(0, during.find_last_not_of(' ') + 1), "Rows Selected = 31, Memory Required = 256 Kbytes");
   EXPECT_TRUE(ui::WaitUntil([&] {
-    return StatusMessage(r) == "Pre-Loading 31 Image Rows, Press <Esc> Key to Cancel...";
-  })) << StatusMessage(r);
+    return program::StatusMessage(r) == "Pre-Loading 31 Image Rows, Press <Esc> Key to Cancel...";
+  })) << program::StatusMessage(r);
   // Nothing was painted.
   EXPECT_TRUE(PaneShows(r, start));
 

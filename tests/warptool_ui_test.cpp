@@ -7,6 +7,7 @@
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
 #include "tests/support/spins.h"
+#include "tests/support/statusline.h"
 #include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -185,16 +186,25 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_FULL));
   ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 50, 0); }));
-  // 10 right and 5 down: the top edge now at row 5.
-  ui::SendModifiers(ui::kAlt, true);
-  const bool moved = ui::Drag(r.pane, {60, 60}, {70, 65}, 5);
-  ui::SendModifiers(ui::kAlt, false);
-  ASSERT_TRUE(moved);
-  EXPECT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 50, 5) && !Overlaid(r, 50, 0); }));
+  // 10 right and 5 down: the top edge now at row 5. Given again when wine
+  // dropped the Alt (the drag then drew a marquee, which changes nothing).
+  bool moved = false;
+  for (int tries = 0; tries < 3 && !moved; tries++) {
+    ASSERT_TRUE(ui::Foreground(r.frame) && ui::Settle(r.pane));
+    ui::SendModifiers(ui::kAlt, true);
+    const bool dragged = ui::Drag(r.pane, {60, 60}, {70, 65}, 5);
+    ui::SendModifiers(ui::kAlt, false);
+    ASSERT_TRUE(dragged);
+    moved = ui::WaitUntil([&] { return Overlaid(r, 50, 5) && !Overlaid(r, 50, 0); }, 5000);
+  }
+  EXPECT_TRUE(moved);
   ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
   EXPECT_TRUE(ui::WaitUntil([&] { return Plain(r, 50, 5) && Plain(r, 112, 80); })) << "the mesh is gone";
 
+  // The Window area shows the last source box, here the whole picture,
+  // waiting for its click; Space drops it so that another is dragged open.
   ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW));
+  ASSERT_TRUE(KeyOnPane(r, VK_SPACE));
   ASSERT_TRUE(ui::Click(r.pane, 30, 30));
   ASSERT_TRUE(ui::Settle(r.pane));
   ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {80, 60}, 6));
@@ -206,6 +216,7 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   // comes, its middle point's cross at (50, 40) and its frame's top edge on
   // row 20 (away from the points' marks, which XOR it back). Esc ends it.
   ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW));
+  ASSERT_TRUE(KeyOnPane(r, VK_SPACE));
   ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {80, 60}, 6));
   ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 35, 20); }));
   ASSERT_TRUE(ui::Click(r.pane, 50, 40));
@@ -217,6 +228,135 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   EXPECT_EQ(libfiles::RgbDifferences(
                 libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "same.tga"))), pic),
             0);
+  program::ExitDiscarding(r);
+}
+
+// The pixel (sx, sy) of the gradient lies within two pixels of (x, y) in the
+// saved picture.
+::testing::AssertionResult LandsNear(const Pic &out, int sx, int sy, int x, int y) {
+  int best = 1 << 30;
+  for (int v = y - 2; v <= y + 2; v++)
+    for (int u = x - 2; u <= x + 2; u++)
+      best = std::min(best, std::abs(out.at(u, v, 0) - sx) + std::abs(out.at(u, v, 1) - sy));
+  if (best <= 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << sx << ", " << sy << ") is not within two of (" << x << ", " << y
+                                       << ")";
+}
+
+// A confirmed Window box carries a mesh like any other: Alt moves it, the
+// frame follows on the screen, and Apply Tool writes the box's pixels where
+// the frame was left. The box is dragged open, or (a second round) the one
+// the set-up shows again with "Click if Ok" is taken by a click. A 2 x 2
+// mesh over 20..80 x 20..60 moved 20 right and 15 down: (x, y) of the box
+// lands at (x + 20, y + 15).
+TEST(WarpTool, AltMovesAMeshOnAConfirmedWindowBox) {
+  for (const bool again : {false, true}) {
+    const char *what = again ? "the box shown again" : "a dragged box";
+    Pic pic;
+    Running r = StartOnGradient("warpboxmove", pic);
+    ASSERT_TRUE(r.pane) << what;
+    if (again) {
+      // A first round leaves its box as the Window area's source.
+      ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW)) << what;
+      ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {80, 60}, 6)) << what;
+      ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 35, 20); })) << what;
+      ASSERT_TRUE(ui::Click(r.pane, 50, 40)) << what;
+      const bool confirmed = ui::WaitUntil([&] { return Overlaid(r, 52, 40); });
+      ui::Screenshot(r.pane, ui::JoinPath(r.dir, "first.bmp"));
+      ASSERT_TRUE(confirmed) << what;
+      ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE)) << what;
+      ASSERT_TRUE(ui::WaitUntil([&] { return Plain(r, 35, 20) && Plain(r, 52, 40); })) << what;
+      ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW)) << what;
+      ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 35, 20); })) << what << ": the box is shown";
+    } else {
+      ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW)) << what;
+      ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {80, 60}, 6)) << what;
+      ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 35, 20); })) << what;
+    }
+    ASSERT_TRUE(ui::Click(r.pane, 50, 40)) << what;
+    ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 52, 40) && Overlaid(r, 35, 20); }))
+        << what << ": the mesh on the box";
+    // Under load wine can drop an Alt it was sent (the drag then draws a
+    // marquee, which changes nothing): the drag is given again until the
+    // frame shows it took.
+    const auto frameMoved = [&] { return Overlaid(r, 55, 35) && !Overlaid(r, 35, 20); };
+    bool moved = false;
+    for (int tries = 0; tries < 3 && !moved; tries++) {
+      ASSERT_TRUE(ui::Foreground(r.frame) && ui::Settle(r.pane)) << what;
+      ui::SendModifiers(ui::kAlt, true);
+      const bool dragged = ui::Drag(r.pane, {40, 30}, {60, 45}, 5);
+      ui::SendModifiers(ui::kAlt, false);
+      ASSERT_TRUE(dragged) << what;
+      moved = ui::WaitUntil(frameMoved, 5000);
+    }
+    EXPECT_TRUE(moved) << what << ": the frame's top side moved from row 20 to row 35";
+    ui::Screenshot(r.pane, ui::JoinPath(r.dir, again ? "moved_again.bmp" : "moved.bmp"));
+    ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+    ASSERT_TRUE(program::SaveAsWhenFree(r, "boxmoved.tga")) << what;
+    const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "boxmoved.tga")));
+    ASSERT_EQ(out.w, GW) << what;
+    for (const POINT p : {POINT{22, 22}, POINT{50, 40}, POINT{78, 58}, POINT{30, 55}})
+      EXPECT_TRUE(LandsNear(out, p.x, p.y, p.x + 20, p.y + 15)) << what;
+    program::ExitDiscarding(r);
+  }
+}
+
+// Esc while a warp writes its rows stops it: the rows written stay (the
+// top ones, written first), the others are as they were, and Undo gives the
+// picture back byte for byte. A large picture on a 1 x 1 mesh moved right
+// by Alt, rows only (Vert off), so that the rows go onto the picture one by
+// one while the status says "Warping Columns,"; Esc comes once it says so.
+TEST(WarpTool, EscDuringAWarpLeavesRowsThatUndoTakesBack) {
+  const int w = 2400, h = 1800;
+  const std::string dir = program::FirstStartFolder("warpesc");
+  ASSERT_FALSE(dir.empty());
+  const Pic pic = libfiles::PatternRgb(w, h, 7);
+  ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(dir, "big.tga"), libfiles::RgbTarga(pic)));
+  Running r = program::StartOnFile(dir, "big.tga");
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  const COLORREF edge = ui::PixelAt(r.pane, 0, 100);
+  HWND dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(spins::Type(dlg, IDC_WARP_COLUMNS, "1"));
+  ASSERT_TRUE(ui::Click(GetDlgItem(dlg, IDC_WARP_VERT), 4, 4));
+  ASSERT_TRUE(ui::WaitUntil([&] { return !Checked(dlg, IDC_WARP_VERT) && Checked(dlg, IDC_WARP_HORZ); }));
+  ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) && ui::Settle(r.pane));
+  // The frame's left side on the picture's first column.
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 0, 100) != edge; }));
+  ui::SendModifiers(ui::kAlt, true);
+  const bool moved = ui::Drag(r.pane, {60, 60}, {90, 60}, 5);
+  ui::SendModifiers(ui::kAlt, false);
+  ASSERT_TRUE(moved);
+  ASSERT_TRUE(ui::Settle(r.pane));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  ASSERT_TRUE(
+      ui::WaitUntil([&] { return program::StatusMessage(r).rfind("Warping Columns,", 0) == 0; }, ui::kStartWait))
+      << program::StatusMessage(r);
+  ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  const std::string said = program::AnswerBox(r);
+  EXPECT_NE(said.find("Cancelled By User"), std::string::npos) << said;
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "stopped.tga"));
+  const Pic stopped = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "stopped.tga")));
+  ASSERT_EQ(stopped.w, w);
+  ASSERT_EQ(stopped.h, h);
+  // Rows changed from the top down to some row, the rest untouched.
+  const size_t rowBytes = (size_t)w * 3;
+  const auto same = [&](int y) {
+    return stopped.rgb.compare(y * rowBytes, rowBytes, pic.rgb, y * rowBytes, rowBytes) == 0;
+  };
+  int changed = 0;
+  while (changed < h && !same(changed)) changed++;
+  EXPECT_GT(changed, 0) << "rows written before Esc";
+  EXPECT_LT(changed, h) << "Esc stopped the warp";
+  int after = 0;
+  for (int y = changed; y < h; y++) after += !same(y);
+  EXPECT_EQ(after, 0) << "rows below the last written one are as they were";
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "undone.tga"));
+  const Pic undone = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "undone.tga")));
+  EXPECT_EQ(libfiles::RgbDifferences(undone, pic), 0);
   program::ExitDiscarding(r);
 }
 
@@ -391,18 +531,6 @@ TEST(WarpTool, TheTransparentProxyIsTheMeanOfPictureAndPreview) {
     ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
     program::ExitDiscarding(r);
   }
-}
-
-// The pixel (sx, sy) of the gradient lies within two pixels of (x, y) in the
-// saved picture.
-::testing::AssertionResult LandsNear(const Pic &out, int sx, int sy, int x, int y) {
-  int best = 1 << 30;
-  for (int v = y - 2; v <= y + 2; v++)
-    for (int u = x - 2; u <= x + 2; u++)
-      best = std::min(best, std::abs(out.at(u, v, 0) - sx) + std::abs(out.at(u, v, 1) - sy));
-  if (best <= 1) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << sx << ", " << sy << ") is not within two of (" << x << ", " << y
-                                       << ")";
 }
 
 // A 3 x 3 mesh over a 181 x 121 picture: its inner points at x 60, 120 and

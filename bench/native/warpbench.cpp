@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -79,15 +80,12 @@ int main(int argc, char **argv) {
     mesh.shadeProc = ShadePhong;
     BuildPhongTable(&mesh, 1);
   }
-  // Rows of four bytes, wide enough for a source row and a target row.
+  // Rows of four bytes, wide enough for a source row and a target row;
+  // left uncleared (the row pass writes every byte the column pass reads),
+  // so that its pages are first touched by the threads that fill them.
   const int wide = std::max(w, tw);
-  std::vector<uint8_t> store((size_t)wide * H * 4);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      uint8_t *d = &store[((size_t)y * wide + x) * 4];
-      std::memcpy(d, &bgr[((size_t)y * w + x) * 3], 3);
-      d[3] = 255;
-    }
+  std::unique_ptr<uint8_t[]> storeBytes(new uint8_t[(size_t)wide * H * 4]);
+  uint8_t *const store = storeBytes.get();
   std::vector<Lane> lanes((size_t)bands);
   for (Lane &l : lanes) {
     l.mesh = mesh;
@@ -109,17 +107,15 @@ int main(int argc, char **argv) {
     for (std::thread &t : threads) t.join();
   };
   const double t0 = Now();
-  // Rows: source row y (the picture's rows stepped to the target's height)
-  // to row y of the store.
-  std::vector<uint8_t> src((size_t)wide * H * 4);
-  std::swap(src, store);
+  // Rows: source row y (the picture's rows stepped to the target's height),
+  // read as four-byte pixels, to row y of the store.
   run(
       [&](int b, int from, int to) {
         Lane &l = lanes[(size_t)b];
         for (int y = from; y < to; y++) {
           uint8_t *row = &store[(size_t)y * wide * 4];
-          std::memcpy(row, &src[(size_t)(y / scale) * wide * 4], (size_t)w * 4);
-          for (auto &s : l.bytes) std::memset(s.data(), 0, (size_t)tw * 16);
+          const uint8_t *in = &bgr[(size_t)(y / scale) * w * 3];
+          for (int x = 0; x < w; x++) std::memcpy(row + 4 * x, in + 3 * x, 3), row[4 * x + 3] = 255;
           WarpRowPass(&l.mesh, row, l.samples, w, tw, y, 4);
         }
       },
@@ -135,12 +131,9 @@ int main(int argc, char **argv) {
         const size_t bytes = (size_t)H * 4;
         for (int x0 = from; x0 < to; x0 += 16) {
           const int n = std::min(16, to - x0);
-          GatherStripColumns(store.data(), wide, x0, n, H, l.column.data(), bytes, 4);
-          for (int k = 0; k < n; k++) {
-            for (auto &s : l.bytes) std::memset(s.data(), 0, (size_t)th * 16);
-            WarpColumn(&l.mesh, l.column.data() + k * bytes, l.samples, H, th, x0 + k, 4);
-          }
-          ScatterStripColumns(store.data(), wide, x0, n, th, l.column.data(), bytes, 4);
+          GatherStripColumns(store, wide, x0, n, H, l.column.data(), bytes, 4);
+          for (int k = 0; k < n; k++) WarpColumn(&l.mesh, l.column.data() + k * bytes, l.samples, H, th, x0 + k, 4);
+          ScatterStripColumns(store, wide, x0, n, th, l.column.data(), bytes, 4);
         }
       },
       tw);

@@ -74,7 +74,8 @@ int SetUp(WarpMesh *mesh, HWND window) {
         // The user places the box; the tool calls the set-up again.
         mesh->flags |= WARP_PLACING;
         SetCapture(r->Pane);
-        RedrawWindow(r->Pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        // Painted once the tool is armed on the pane, which takes the box.
+        RedrawWindow(r->Pane, nullptr, nullptr, RDW_INVALIDATE);
         StatusPrintf(window, "%s", GetResString(IDS_STATUS_CLICKIFOK));
         return 0;
       }

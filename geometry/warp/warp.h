@@ -52,7 +52,8 @@ void ScaleSpanNearest(const uint8_t *source, uint8_t *target, int sourceLength, 
 void AverageOversampled(uint8_t *const samples[4], uint8_t *out, int length, int bytesPerPixel);
 // One source row (sourceWidth pixels in row, which is large enough for the
 // result) onto targetWidth pixels for destination row y (image pixels).
-// samples: four zeroed lines of 4 x targetWidth pixels.
+// samples: four lines of 4 x targetWidth pixels, scratch (the pass clears
+// what it uses).
 void WarpRowPass(WarpMesh *mesh, uint8_t *row, uint8_t *const samples[4], int sourceWidth, int targetWidth, int y,
                  int bytesPerPixel);
 // One column of a strip (stripWidth pixels a row, sourceLength rows): column

@@ -53,9 +53,6 @@ struct Lane {
   uint8_t *samples[4];
   std::vector<ShadeSlot> slots[4];
   std::vector<uint8_t> column;
-  void Zero(size_t bytes) {
-    for (auto &s : sampleBytes) std::memset(s.data(), 0, bytes);
-  }
 };
 
 struct Job {
@@ -74,9 +71,7 @@ void RowBlock(void *data, int block) {
   Job &j = *(Job *)data;
   Lane &lane = j.lanes[(size_t)block];
   const int blocks = (int)j.lanes.size();
-  const size_t sampleBytes = (size_t)j.targetWidth * 4 * (size_t)j.pixelBytes;
   for (int k = j.count * block / blocks; k < j.count * (block + 1) / blocks; k++) {
-    lane.Zero(sampleBytes);
     WarpRowPass(&lane.mesh, j.rows + (size_t)k * j.rowStride, lane.samples, j.sourceWidth, j.targetWidth, j.rowY[k],
                 j.pixelBytes);
   }
@@ -86,7 +81,6 @@ void ColumnBlock(void *data, int block) {
   Job &j = *(Job *)data;
   Lane &lane = j.lanes[(size_t)block];
   const int blocks = (int)j.lanes.size();
-  const size_t sampleBytes = (size_t)j.targetHeight * 4 * (size_t)j.pixelBytes;
   const size_t columnBytes = (size_t)std::max(j.sourceLength, j.targetHeight) * (size_t)j.pixelBytes;
   const int end = j.columns * (block + 1) / blocks;
   // A group of columns at a time, gathered and scattered along the strip's
@@ -94,11 +88,9 @@ void ColumnBlock(void *data, int block) {
   for (int k0 = j.columns * block / blocks; k0 < end; k0 += kGatherColumns) {
     const int n = std::min(kGatherColumns, end - k0), c0 = j.firstColumn + k0;
     GatherStripColumns(j.strip, j.stripWidth, c0, n, j.sourceLength, lane.column.data(), columnBytes, j.pixelBytes);
-    for (int k = 0; k < n; k++) {
-      lane.Zero(sampleBytes);
+    for (int k = 0; k < n; k++)
       WarpColumn(&lane.mesh, lane.column.data() + (size_t)k * columnBytes, lane.samples, j.sourceLength, j.targetHeight,
                  j.imageX + c0 + k, j.pixelBytes);
-    }
     ScatterStripColumns(j.strip, j.stripWidth, c0, n, j.targetHeight, lane.column.data(), columnBytes, j.pixelBytes);
   }
 }

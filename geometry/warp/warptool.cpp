@@ -325,6 +325,10 @@ void ConfirmBox(HWND pane, ImageRecord *r) {
   WarpMesh &m = Mesh();
   EraseRubber();
   EndDrag();
+  m.flags &= ~WARP_PLACING;
+  // A box the set-up showed again comes without a grid (a new mesh); one
+  // dragged open has it already, as has a mesh taken again.
+  if (!(m.flags & WARP_POINTSSET)) InitWarpMeshGrid(&m, s_tool.box);
   // The proxy's rectangle in image rows, counted from the bottom.
   const PixelRect rows{s_tool.box[0], r->Height - 1 - s_tool.box[3], s_tool.box[2], r->Height - 1 - s_tool.box[1]};
   BitmapEntry *entry = nullptr;
@@ -345,6 +349,23 @@ void ConfirmBox(HWND pane, ImageRecord *r) {
   RepaintWithMesh();
   NotifyImageChanged(GetParent(pane));
   Status(pane, IDS_STATUS_APPLYWARP);
+}
+
+// A Window set-up asks for its box to be confirmed: the source box waits
+// for its click. Taken once, by whichever comes first, the tool's arming or
+// a paint; a request left over would turn a later paint of a confirmed
+// mesh back into the waiting box.
+void TakePlacingBox(HWND pane) {
+  WarpMesh &m = Mesh();
+  if (!(m.flags & WARP_PLACING)) return;
+  m.flags &= ~WARP_PLACING;
+  if (m.source[2] > m.source[0] && m.source[3] > m.source[1]) {
+    std::copy(m.source, m.source + 4, s_tool.box);
+    s_tool.mode = ModeBoxShown;
+  } else {
+    // No box yet: one is dragged open first.
+    Status(pane, IDS_STATUS_WARPBOX);
+  }
 }
 
 // ---- Mouse
@@ -369,6 +390,7 @@ void Press(HWND pane, ImageRecord *r, POINT at) {
   s_tool.haveLast = true;
   if (!(m.flags & WARP_ONWINDOW)) {
     EraseRubber();
+    m.flags &= ~WARP_PLACING;
     SnapPoint(r, &img[0], &img[1]);
     s_tool.boxStart[0] = s_tool.boxCurrent[0] = img[0];
     s_tool.boxStart[1] = s_tool.boxCurrent[1] = img[1];
@@ -589,17 +611,7 @@ void Character(HWND pane, WPARAM ch) {
 
 void Paint(HWND pane, ImageRecord *r, HDC dc, const RECT *area) {
   WarpMesh &m = Mesh();
-  if (m.flags & WARP_PLACING) {
-    // A Window set-up asks for its box to be confirmed.
-    m.flags &= ~WARP_PLACING;
-    if (m.source[2] > m.source[0] && m.source[3] > m.source[1]) {
-      std::copy(m.source, m.source + 4, s_tool.box);
-      s_tool.mode = ModeBoxShown;
-    } else {
-      // No box yet: one is dragged open first.
-      Status(pane, IDS_STATUS_WARPBOX);
-    }
-  }
+  TakePlacingBox(pane);
   if (s_tool.mode == ModeBoxDrag || s_tool.mode == ModeBoxShown) {
     Rubber rub{};
     rub.kind = 1;
@@ -687,6 +699,7 @@ void WarpToolArmed(HWND pane) {
   s_tool.overlay = false;
   WarpMesh &m = Mesh();
   if (m.flags & WARP_ONWINDOW) m.flags |= WARP_TOOLSTATE;
+  TakePlacingBox(pane);
   RepaintWithMesh();
 }
 
