@@ -9,6 +9,7 @@
 // both paint into a memory device context of the screen's format.
 #include "core/display/display.h"
 #include "bench/clock.h"
+#include "bench/panetargets.h"
 #include "tests/support/spillfolder.h"
 #include "core/memory/imagemem.h"
 #include "core/display/screencache.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,23 +105,8 @@ int main() {
   }
   if (!r->Cache || r->Cache->width != kPaneW || r->Cache->height != kPaneH) Fail("no screen cache of the pane's size");
 
-  // Two targets: the pane's own window (what a user sees; the screen here
-  // may be smaller than the pane, and wine clips to it), and a memory
-  // bitmap of the screen's format (where a blit is a plain copy).
   ShowWindow(pane, SW_SHOWNA);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP target = CreateCompatibleBitmap(screen, kPaneW, kPaneH);
-  HGDIOBJ old = SelectObject(memory, target);
-  ReleaseDC(nullptr, screen);
-  HDC window = GetDC(pane);
-
-  // The bare blit: a prepared top-down 32-bit buffer of the pane's size.
-  std::vector<uint8_t> prepared((size_t)kPaneW * kPaneH * 4, 0x77);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kPaneW, info.bmiHeader.biHeight = -kPaneH;
-  info.bmiHeader.biPlanes = 1, info.bmiHeader.biBitCount = 32;
+  auto panes = std::make_unique<PaneTargets>(pane, kPaneW, kPaneH);
   const RECT all = {0, 0, kPaneW, kPaneH};
 
   // The monitor calibration the calibrated paints go through: every channel changes.
@@ -141,23 +128,15 @@ int main() {
   struct Zoom {
     int num, den;
   } zooms[] = {{1, 1}, {2, 1}, {1, 2}};
-  struct Target {
-    const char *name;
-    HDC dc;
-  } targets[] = {{"window", window}, {"memory", memory}};
   // Runs view(target, zoom, blit, paint) at each zoom into each target: blit
   // the bare blit, paint a first paint, which must leave no row undone.
   const auto eachView = [&](auto view) {
-    for (const Target &t : targets) {
+    for (const PaneTargets::Target &t : panes->targets) {
       printf("  into the %s:\n", t.name);
       for (const Zoom &z : zooms) {
         SetView(r, z.num, z.den);
         int undone = 0;
-        const auto blit = [&] {
-          StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS,
-                        SRCCOPY);
-          GdiFlush();
-        };
+        const auto blit = [&] { panes->BareBlit(t.dc); };
         const auto paint = [&] {
           InvalidateScreenCache(r);
           undone += PaintImagePane(pane, t.dc, &all, kReadFlags);
@@ -168,7 +147,7 @@ int main() {
       }
     }
   };
-  eachView([&](const Target &t, const Zoom &z, const auto &blit, const auto &paint) {
+  eachView([&](const PaneTargets::Target &t, const Zoom &z, const auto &blit, const auto &paint) {
     const double limit = Median(blit), mine = Median(paint);
     const Paired p = MedianPaired(paint, blit);
     const double cached = Median([&] {
@@ -226,7 +205,7 @@ int main() {
   // win is told apart from what the paint itself costs.
   g_ProcessorsInSystem = 1;
   printf("  with ProcessorsInSystem 1 (%d before): the first paints on one thread\n", (int)processors);
-  eachView([&](const Target &, const Zoom &z, const auto &blit, const auto &paint) {
+  eachView([&](const PaneTargets::Target &, const Zoom &z, const auto &blit, const auto &paint) {
     const Paired p = MedianPaired(paint, blit);
     SetActiveMonitorCalibration(&calibration);
     const Paired c = MedianPaired(paint, blit);
@@ -238,10 +217,7 @@ int main() {
   });
   g_ProcessorsInSystem = processors;
 
-  ReleaseDC(pane, window);
-  SelectObject(memory, old);
-  DeleteObject(target);
-  DeleteDC(memory);
+  panes.reset();
   DestroyImageMemory(pane);
   DestroyWindow(pane);
   DeleteImageSpillFile();

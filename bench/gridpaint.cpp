@@ -6,6 +6,7 @@
 // prepared buffer of the pane's size into the same target, in one run. The
 // repaint of a pane from a valid cache is that blit plus the grid.
 #include "bench/clock.h"
+#include "bench/panetargets.h"
 #include "tests/support/spillfolder.h"
 #include "core/display/view.h"
 #include "core/memory/imagemem.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,33 +53,16 @@ int main() {
   r->ImageState |= IS_GRIDSNAP;
   ShowWindow(pane, SW_SHOWNA);
 
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP target = CreateCompatibleBitmap(screen, kPaneW, kPaneH);
-  HGDIOBJ old = SelectObject(memory, target);
-  ReleaseDC(nullptr, screen);
-  HDC window = GetDC(pane);
-  std::vector<uint8_t> prepared((size_t)kPaneW * kPaneH * 4, 0x77);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kPaneW, info.bmiHeader.biHeight = -kPaneH;
-  info.bmiHeader.biPlanes = 1, info.bmiHeader.biBitCount = 32;
+  auto panes = std::make_unique<PaneTargets>(pane, kPaneW, kPaneH);
 
   printf("grid benchmark: the twin under wine, a %d x %d pane over a %d x %d image at 1:%d, median of %d draws\n",
          kPaneW, kPaneH, r->Width, r->Height, kDen, kRounds);
-  struct Target {
-    const char *name;
-    HDC dc;
-  } targets[] = {{"window", window}, {"memory", memory}};
   struct Spacing {
     const char *name;
     int32_t x, y;
   } spacings[] = {{"plus signs, spacing 1 x 1", 1, 1}, {"lines, spacing 1 x 0", 1, 0}, {"plus signs, 16 x 16", 16, 16}};
-  for (const Target &t : targets) {
-    const double blit = MedianMs(kRounds, [&] {
-      StretchDIBits(t.dc, 0, 0, kPaneW, kPaneH, 0, 0, kPaneW, kPaneH, prepared.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-      GdiFlush();
-    });
+  for (const PaneTargets::Target &t : panes->targets) {
+    const double blit = MedianMs(kRounds, [&] { panes->BareBlit(t.dc); });
     printf("  into the %s: bare blit of the pane %.2f ms\n", t.name, blit);
     for (const Spacing &s : spacings) {
       grid.GridFrequency[0] = s.x, grid.GridFrequency[1] = s.y;
@@ -94,10 +79,7 @@ int main() {
   }
 
   r->Grid = nullptr;
-  ReleaseDC(pane, window);
-  SelectObject(memory, old);
-  DeleteObject(target);
-  DeleteDC(memory);
+  panes.reset();
   SetWindowLongPtrA(pane, GWLP_RECORD, 0);
   DestroyWindow(pane);
   return 0;
