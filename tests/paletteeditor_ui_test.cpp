@@ -361,18 +361,32 @@ TEST(PaletteEditorUi, DISABLED_PosterizesRangeReachesTheSettingsFile) {
   EXPECT_EQ(program::IniValue(dir, "PaletteIxEnd"), "60");
 }
 
+namespace {
+
+// The Ramps Palette opened on a first start's picture, Circ chosen.
+struct Circle {
+  std::string dir;
+  Running r;
+  HWND dlg = nullptr, grid = nullptr;
+};
+bool OpenCircle(const char *folder, Circle &c) {
+  c.dir = program::FirstStartFolder(folder);
+  if (c.dir.empty() || !WriteTarga(c.dir, 21, 15)) return false;
+  c.r = program::StartOnFile(c.dir, "in.tga");
+  if (!c.r.pane) return false;
+  c.dlg = program::PickUntilDialog(c.r, CMD_RampColors, "Ramps Palette");
+  c.grid = c.dlg ? GetDlgItem(c.dlg, IDC_PALETTE_GRID) : nullptr;
+  return c.grid && ClickControl(c.dlg, IDC_RAMPS_CIRC);
+}
+
+}  // namespace
+
 // A Ramps Palette circle: its centre well shows the palette entry at the
 // range's end (31 at a first start), not the ramp preview beneath it.
 TEST(PaletteEditorUi, ACircleCentreShowsTheRangeEnd) {
-  const std::string dir = program::FirstStartFolder("paleditor_circ");
-  ASSERT_FALSE(dir.empty());
-  ASSERT_TRUE(WriteTarga(dir, 21, 15));
-  Running r = program::StartOnFile(dir, "in.tga");
-  ASSERT_TRUE(r.pane);
-  HWND dlg = program::PickUntilDialog(r, CMD_RampColors, "Ramps Palette");
-  ASSERT_TRUE(dlg);
-  HWND grid = GetDlgItem(dlg, IDC_PALETTE_GRID);
-  ASSERT_TRUE(ClickControl(dlg, IDC_RAMPS_CIRC));
+  Circle c;
+  ASSERT_TRUE(OpenCircle("paleditor_circ", c));
+  auto &[dir, r, dlg, grid] = c;
   const COLORREF end = PatchShows(grid, 31);
   EXPECT_TRUE(ui::WaitUntil([&] { return WellShows(dlg, IDC_RAMPS_STOP5) == end; }))
       << std::hex << WellShows(dlg, IDC_RAMPS_STOP5) << " not " << end;
@@ -386,15 +400,9 @@ TEST(PaletteEditorUi, ACircleCentreShowsTheRangeEnd) {
 // shows that entry (pure blue). Off until the end marker's drag holds on a
 // loaded machine: there the marker stayed at 31, alone it passes every time.
 TEST(PaletteEditorUi, DISABLED_ACircleCentreFollowsTheMovedRangeEnd) {
-  const std::string dir = program::FirstStartFolder("paleditor_circrange");
-  ASSERT_FALSE(dir.empty());
-  ASSERT_TRUE(WriteTarga(dir, 21, 15));
-  Running r = program::StartOnFile(dir, "in.tga");
-  ASSERT_TRUE(r.pane);
-  HWND dlg = program::PickUntilDialog(r, CMD_RampColors, "Ramps Palette");
-  ASSERT_TRUE(dlg);
-  HWND grid = GetDlgItem(dlg, IDC_PALETTE_GRID);
-  ASSERT_TRUE(ClickControl(dlg, IDC_RAMPS_CIRC));
+  Circle c;
+  ASSERT_TRUE(OpenCircle("paleditor_circrange", c));
+  auto &[dir, r, dlg, grid] = c;
   ASSERT_TRUE(ClickControl(dlg, IDC_RAMPS_SETRANGE));
   EXPECT_TRUE(ui::WaitUntil([&] { return IsDlgButtonChecked(dlg, IDC_RAMPS_SETRANGE) == BST_CHECKED; }));
   ASSERT_TRUE(palettegrid::DragPatch(grid, 31, 26));
