@@ -181,6 +181,7 @@ void UpdateOpenInfoButtons() {
 // Fastopen and Use as Spill follow a probe of the selected file.
 void UpdateFastopenSpillButtons() {
   ImageFileInfo info = {};
+  SilentBoxes quiet;  // a file its reader refuses only leaves the buttons off
   const bool probed = s_b.o.selected[0] && ProbeImageFile(s_b.o.selected, -1, &info) == ZE_OK;
   EnableWindow(GetDlgItem(s_b.dialog, IDC_TN_FASTOPEN), probed && !(info.Flags & IF_NOBACKING));
   EnableWindow(GetDlgItem(s_b.dialog, IDC_TN_SPILL),

@@ -21,6 +21,7 @@
 namespace {
 
 enum : uint32_t { kThumbFlags = 0xC1, kNoThumbFlags = 0x2C1 };
+enum : DWORD { kAbortLookMs = 10 };
 
 uint32_t ButtonFace() {
   const COLORREF c = GetSysColor(COLOR_BTNFACE);
@@ -87,6 +88,15 @@ void FreeThumbnailPixels(ThumbnailRecord *record) {
 }
 
 int ThumbnailAbortCheck() {
+  // A look into the queue is a trip to the window system (under wine to its
+  // server, which a loaded machine makes slow): the samplers ask once a row,
+  // so the queue is looked at every few milliseconds only; a stop waits
+  // there until then.
+  static thread_local DWORD t_lastLook;
+  static thread_local bool t_looked;
+  const DWORD now = GetTickCount();
+  if (t_looked && now - t_lastLook < kAbortLookMs) return 0;
+  t_looked = true, t_lastLook = now;
   MSG m;
   if (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) && m.message == WM_KEYUP && m.wParam == VK_ESCAPE)
     return 1;
@@ -182,9 +192,9 @@ int ReadThumbnailPixels(ThumbnailRecord *t, ImageRecord *r) {
   return rc;
 }
 
-int MakeFileThumbnail(ThumbnailRecord *t, const char *path) {
-  if (!t || !path) return ZE_REPORTED;
-  t->fileName = path;
+namespace {
+
+int MakeThumbnailFrom(ThumbnailRecord *t, const char *path) {
   int format = GetFileFormatId(path);
   if (format < 0) format = 0;
   if (format == FMT_METAFILE) return MetafileThumbnail(t, path);
@@ -207,5 +217,18 @@ int MakeFileThumbnail(ThumbnailRecord *t, const char *path) {
   driver.close(r);
   FreeDriverState(r);
   MemFree(r);
+  return rc;
+}
+
+}  // namespace
+
+int MakeFileThumbnail(ThumbnailRecord *t, const char *path) {
+  if (!t || !path) return ZE_REPORTED;
+  t->fileName = path;
+  // A thumbnail is made without a word: what the readers would say about a
+  // file they refuse is dropped, and the box shows the crossed picture.
+  SilentBoxes quiet;
+  const int rc = MakeThumbnailFrom(t, path);
+  if (rc != ZE_OK && rc != ZE_CANCELLED && !t->pixels) ShowThumbnail(t);
   return rc;
 }

@@ -174,6 +174,26 @@ TEST(Messages, HeldBoxesWaitForTheReleaseButQuestionsDoNot) {
   EXPECT_EQ(boxes.boxes().size(), 4u) << "released once";
 }
 
+// Silent work: no box reaches the screen, each is answered by the button
+// that goes no further; holds nest; after the last one boxes show again.
+TEST(Messages, SilentBoxesAreAnsweredWithoutShowing) {
+  BoxCatcher boxes(IDYES);
+  {
+    SilentBoxes quiet;
+    const struct {
+      UINT style;
+      int answer;
+    } kCases[] = {{MB_OK | MB_ICONSTOP, IDOK}, {MB_OKCANCEL, IDCANCEL},    {MB_YESNO, IDNO},
+                  {MB_YESNOCANCEL, IDCANCEL},  {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDABORT}};
+    for (const auto &c : kCases) EXPECT_EQ(ErrorBox(nullptr, nullptr, c.style, "style %x", c.style), c.answer);
+    { SilentBoxes inner; }
+    EXPECT_EQ(ErrorBox(nullptr, nullptr, MB_YESNO, "after an inner hold"), IDNO);
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(ErrorBox(nullptr, nullptr, MB_YESNO, "shown"), IDYES);
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {

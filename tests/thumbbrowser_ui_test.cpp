@@ -1,7 +1,8 @@
 // The Thumbnails Browser as its user drives it, in the whole program at the
 // settings of a first start: pages of 20 and the scroll bar (a scroll while
 // thumbnails are being made only stops them), the selection boxes with Ctrl,
-// the file types, a double click that opens, the catalog's options and its
+// the file types, a double click that opens, a file its reader refuses
+// (the crossed box, no message), the catalog's options and its
 // place for a read-only folder, Copy, Rename and Delete, the shell's folder
 // tree, the Open dialogs giving way to the browser, and the queue line that
 // sets the browser's options. Every picture is of one colour, so a slot's
@@ -9,6 +10,7 @@
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -110,6 +112,40 @@ bool PageMade(HWND dlg, int n) {
   return ::testing::AssertionSuccess();
 }
 
+// An empty slot: its middle shows the face its corner shows.
+bool Empty(HWND box) {
+  const ui::Picture p = ui::Capture(box, true);
+  return p.width > 8 && p.At(p.width / 2, p.height / 2) == p.At(4, 4);
+}
+// The no-thumbnail picture: two dark diagonals across the box's face. The
+// picture fills the box inside its 2-pixel frame, from corner to corner.
+bool Crossed(HWND box) {
+  const ui::Picture p = ui::Capture(box, true);
+  const int w = p.width, h = p.height;
+  if (w < 16 || h < 16) return false;
+  // Black lines, faded with the box's face while the picture stands for none.
+  auto dark = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; dy++) {
+      const COLORREF c = p.At(x, y + dy);
+      if (c != CLR_INVALID && GetRValue(c) < 0xA0 && GetGValue(c) < 0xA0 && GetBValue(c) < 0xA0) return true;
+    }
+    return false;
+  };
+  for (int x : {w / 4, w / 2 - 3, 3 * w / 4}) {
+    const int down = (int)((int64_t)x * h / w);
+    if (!dark(2 + x, 2 + down) || !dark(2 + x, 2 + h - 1 - down)) return false;
+  }
+  const COLORREF off = p.At(w / 2, 2 + h / 8);  // between the diagonals
+  return GetRValue(off) >= 0xD0 && GetGValue(off) >= 0xD0 && GetBValue(off) >= 0xD0;
+}
+// The dialogs of the program up besides the one given: a message box.
+std::vector<HWND> OtherDialogs(const Running &r, HWND dlg) {
+  std::vector<HWND> others;
+  for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
+    if (w != dlg) others.push_back(w);
+  return others;
+}
+
 int ScrollPos(HWND dlg) { return (int)SendMessageA(Item(dlg, IDC_TN_SCROLL), SBM_GETPOS, 0, 0); }
 // A click on the scroll bar's track just above its lower arrow (page down)
 // or just below its upper one (page up).
@@ -198,9 +234,7 @@ HTREEITEM TreeNext(HWND tree, UINT how, HTREEITEM from = nullptr) {
 // one shows row 1: files 5 to 22 in slots 0 to 17, slots 18 and 19 empty.
 // Ctrl+click on a selection box clears every file of the view, those not
 // shown too; a double click on a slot opens its file.
-// Off for now: on a loaded machine the page thread (below normal priority)
-// made the second page's 20 slots too slowly for the waits here.
-TEST(ThumbBrowserUi, DISABLED_PagesScrollSelectAndOpen) {
+TEST(ThumbBrowserUi, PagesScrollSelectAndOpen) {
   Folder f;
   ASSERT_TRUE(MakeFolder("tb_pages", &f));
   for (int i = 0; i < 23; i++) {
@@ -213,23 +247,24 @@ TEST(ThumbBrowserUi, DISABLED_PagesScrollSelectAndOpen) {
   ASSERT_TRUE(r.frame);
   HWND dlg = OpenBrowser(r);
   ASSERT_TRUE(dlg);
+  int low = -1, high = -1;
+  GetScrollRange(Item(dlg, IDC_TN_SCROLL), SB_CTL, &low, &high);
+  EXPECT_EQ(high - low + 1, 5) << "5 rows";
   ASSERT_TRUE(ui::Foreground(dlg));
-  // Only while the page is still being made (a fast machine may have made
-  // it by now, leaving nothing to see).
-  if (!ui::IsEnabled(Select(dlg, 19))) {
-    ASSERT_TRUE(ClickTrack(dlg, true));
-    ASSERT_TRUE(ui::Settle(dlg));
-    EXPECT_EQ(ScrollPos(dlg), 0) << "a scroll while the page is made only stops it";
-  } else {
-    printf("the first page was made before the scroll\n");
-  }
+  // Once the page thread has cleared the page it makes the large pictures
+  // for a while: a page down meanwhile only stops it.
+  ASSERT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(Select(dlg, 19)); }, ui::kStartWait));
+  ASSERT_TRUE(ClickTrack(dlg, true));
+  ASSERT_TRUE(ui::Settle(dlg));
+  EXPECT_EQ(ScrollPos(dlg), 0) << "a scroll while the page is made only stops it";
   // Once the making has stopped, a page down moves (one still ending only stops again).
   EXPECT_TRUE(ui::WaitUntil([&] { return ClickTrack(dlg, true) && ui::Settle(dlg) && ScrollPos(dlg) == 1; }));
-  // The page thread runs below normal priority: a loaded machine gives it little time.
-  ASSERT_TRUE(ui::WaitUntil([&] { return PageMade(dlg, 18); }, 4 * ui::kStartWait));
+  // Looked at four times a second: the test's own looks cost the machine too.
   std::vector<int> row1;
   for (int i = 5; i < 23; i++) row1.push_back(i);
-  EXPECT_TRUE(Shows(dlg, row1));
+  EXPECT_TRUE(ui::WaitUntil([&] { return PageMade(dlg, 18) && Shows(dlg, row1); }, ui::kStartWait, 250))
+      << Shows(dlg, row1).message();
+  for (int k : {18, 19}) EXPECT_TRUE(Empty(Box(dlg, k))) << "slot " << k << " stays empty";
   ui::Screenshot(dlg, "thumbbrowser_row1.bmp");
 
   // Every file starts selected; Ctrl+click clears the whole view.
@@ -241,13 +276,70 @@ TEST(ThumbBrowserUi, DISABLED_PagesScrollSelectAndOpen) {
     return true;
   }));
   EXPECT_TRUE(ui::WaitUntil([&] { return ClickTrack(dlg, false) && ui::Settle(dlg) && ScrollPos(dlg) == 0; }));
-  ASSERT_TRUE(ui::WaitUntil([&] { return PageMade(dlg, 20); }, 4 * ui::kStartWait));
+  ASSERT_TRUE(ui::WaitUntil([&] { return PageMade(dlg, 20); }, ui::kStartWait, 250));
   for (int k = 0; k < 20; k++) EXPECT_FALSE(Checked(Select(dlg, k))) << "file " << k << " was not shown then";
 
   // A double click on f07's slot opens it.
   ASSERT_TRUE(ui::DoubleClick(Box(dlg, 7), 20, 20));
   EXPECT_TRUE(ui::WaitGone(dlg));
   EXPECT_TRUE(program::WaitFileChild(r, "f07.tga"));
+  program::Exit(r);
+}
+
+// A file whose reader refuses it (a .tga of no Targa type) makes no thumbnail
+// and no sound: its slot shows the crossed box between its neighbours'
+// pictures, and no message box comes up, from the browser's page thread nor
+// from the Open dialog's preview, which shows the crossed box for it too.
+TEST(ThumbBrowserUi, ARefusedFileShowsTheCrossedBoxWithoutAMessage) {
+  Folder f;
+  ASSERT_TRUE(MakeFolder("tb_refused", &f));
+  ASSERT_TRUE(SolidTarga(ui::JoinPath(f.pics, "a.tga"), 30, 20, ColourOf(0)));
+  // A Targa header of 30 x 20 pixels at 24 bits whose image type (99) is none.
+  std::string refused(18 + 30 * 20 * 3, '\0');
+  refused[2] = 99, refused[12] = 30, refused[14] = 20, refused[16] = 24;
+  ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(f.pics, "b.tga"), refused));
+  ASSERT_TRUE(SolidTarga(ui::JoinPath(f.pics, "c.tga"), 30, 20, ColourOf(2)));
+  Running r = program::StartIn(f.dir);
+  ASSERT_TRUE(r.frame);
+  HWND dlg = OpenBrowser(r);
+  ASSERT_TRUE(dlg);
+  // A box the reader shows would hold the page thread before slot 1 is done.
+  ASSERT_TRUE(ui::WaitUntil([&] { return PageMade(dlg, 3) || !OtherDialogs(r, dlg).empty(); }, ui::kStartWait));
+  ASSERT_TRUE(ui::Settle(dlg));
+  for (HWND w : OtherDialogs(r, dlg)) ADD_FAILURE() << "a box: " << ui::ReadMessageBox(w).text;
+  ASSERT_TRUE(PageMade(dlg, 3));
+  EXPECT_EQ(Middle(dlg, 0), ColourOf(0));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Crossed(Box(dlg, 1)); })) << "the refused file's slot";
+  EXPECT_EQ(Middle(dlg, 2), ColourOf(2));
+  ui::Screenshot(dlg, "thumbbrowser_refused.bmp");
+  // Selecting it says nothing either.
+  ASSERT_TRUE(ui::Foreground(dlg));
+  ASSERT_TRUE(ui::Click(Box(dlg, 1), 20, 20));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(Item(dlg, IDC_TN_PATH)).ends_with("\\b.tga"); }));
+  ASSERT_TRUE(ui::Settle(dlg));
+  EXPECT_TRUE(OtherDialogs(r, dlg).empty());
+  ASSERT_TRUE(CloseBrowser(dlg));
+
+  // The Open dialog (File > Open at a first start): a.tga's preview, then b.tga's.
+  ASSERT_TRUE(ui::ChooseMenuByKeys(r.frame, 'F', 'O'));
+  HWND open = ui::WaitTop({.title = "Open Image File", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(open);
+  HWND box = ui::FindChild(open, {.cls = "Picture Box Class"});
+  HWND list = ui::FindChild(open, {.cls = "SysListView32"});
+  ASSERT_TRUE(box && list);
+  ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 3; }));
+  ASSERT_TRUE(ui::Foreground(open));
+  ASSERT_TRUE(ui::Click(list, 30, 8));
+  const RECT c = ui::ClientRect(box);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(box, c.right / 2, c.bottom / 2) == ColourOf(0); }));
+  ASSERT_TRUE(ui::SendKey(VK_DOWN));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Crossed(box) || !OtherDialogs(r, open).empty(); }));
+  ASSERT_TRUE(ui::Settle(open));
+  for (HWND w : OtherDialogs(r, open)) ADD_FAILURE() << "a box: " << ui::ReadMessageBox(w).text;
+  EXPECT_TRUE(Crossed(box)) << "b.tga's preview";
+  ui::Screenshot(open, "thumbbrowser_refused_preview.bmp");
+  ASSERT_TRUE(ui::PressButton(open, IDCANCEL));
+  ASSERT_TRUE(ui::WaitGone(open));
   program::Exit(r);
 }
 
@@ -465,49 +557,90 @@ TEST(ThumbBrowserUi, CopyRenameAndDelete) {
 }
 
 // The Open dialog gives way to the browser when the setting's bit 0x200
-// differs from the Ctrl key: at a first start Ctrl+O shows the browser, with
-// no Fastopen or Use as Spill box, and what it opens opens; File > Open shows
-// the Open dialog. With the bit set, the two change places.
+// differs from the Ctrl key: Ctrl held on File > Open or on the toolbar's
+// Open button swaps the two. The Ctrl of the shortcut Ctrl+O is the
+// shortcut's own, not a choice: Ctrl+O gives what File > Open gives. At a
+// first start that is the Open dialog; with the bit set, the browser, with
+// no Fastopen or Use as Spill box, and what it opens opens.
 TEST(ThumbBrowserUi, TheOpenDialogGivesWayToTheBrowser) {
   Folder f;
   ASSERT_TRUE(MakeFolder("tb_open", &f));
   ASSERT_TRUE(SolidTarga(ui::JoinPath(f.pics, "a.tga"), 30, 20, ColourOf(0)));
   ASSERT_TRUE(SolidTarga(ui::JoinPath(f.pics, "b.tga"), 30, 20, ColourOf(1)));
+  enum Way { kShortcut, kMenu, kMenuWithCtrl, kToolbarWithCtrl };
+  const struct {
+    Way way;
+    const char *name;
+    bool swaps;  // Ctrl counts
+  } kWays[] = {
+      {kShortcut, "Ctrl+O", false},
+      {kMenu, "File > Open", false},
+      {kMenuWithCtrl, "File > Open with Ctrl held", true},
+      {kToolbarWithCtrl, "Ctrl+click on the toolbar's Open", true},
+  };
+  // The File menu by keys, its second item (Open) lit with the arrow key and
+  // clicked with Ctrl held (a menu takes no Enter while Ctrl is down).
+  auto menuWithCtrl = [](const Running &r) {
+    const RECT fr = ui::WindowRect(r.frame);
+    SetCursorPos(fr.left + 40, fr.top + 4);
+    if (!ui::SendKey('F', ui::kAlt)) return false;
+    HWND popup = ui::WaitTop({.cls = "#32768", .pid = r.app.pid, .visible = true});
+    if (!popup || !ui::SendKey(VK_DOWN)) return false;
+    // The lit item's band, below the first item.
+    int top = -1, bottom = -1;
+    const COLORREF lit[] = {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_MENUHILIGHT)};
+    ui::WaitUntil([&] {
+      const ui::Picture p = ui::Capture(popup, true);
+      top = bottom = -1;
+      for (int y = 4; y < p.height; y++) {
+        const COLORREF c = p.At(6, y);
+        if (c != lit[0] && c != lit[1]) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+      return top > 4;
+    });
+    return top > 4 && ui::ClickWith(popup, 20, (top + bottom) / 2, ui::kCtrl);
+  };
   for (const char *flag : {"1", "513"}) {
-    SCOPED_TRACE(flag);
     ASSERT_TRUE(program::SetIniValue(f.dir, "ThumbnailFlag", flag));
-    const bool swapped = flag[0] == '5';
+    const bool browserFirst = flag[0] == '5';
     Running r = program::StartIn(f.dir);
     ASSERT_TRUE(r.frame);
-    ASSERT_TRUE(ui::Foreground(r.frame));
-    HWND dlg = nullptr;
-    if (swapped) {
-      ASSERT_TRUE(ui::ChooseMenuByKeys(r.frame, 'F', 'O'));
-    } else {
-      ASSERT_TRUE(ui::SendKey('O', ui::kCtrl));
-    }
-    dlg = WaitBrowser(r);
-    ASSERT_TRUE(dlg);
-    EXPECT_FALSE(ui::IsShown(Item(dlg, IDC_TN_FASTOPEN)));
-    EXPECT_FALSE(ui::IsShown(Item(dlg, IDC_TN_SPILL)));
-    EXPECT_TRUE(ui::IsShown(Item(dlg, IDC_TN_READONLY)));
-    ASSERT_TRUE(ui::WaitUntil([&] { return PageMade(dlg, 2); }, ui::kStartWait));
-    ASSERT_TRUE(ui::DoubleClick(Box(dlg, 1), 20, 20));
-    EXPECT_TRUE(ui::WaitGone(dlg));
-    EXPECT_TRUE(program::WaitFileChild(r, "b.tga"));
-    // The other way round: the Open dialog.
-    ASSERT_TRUE(ui::Foreground(r.frame));
-    if (swapped) {
-      ASSERT_TRUE(ui::SendKey('O', ui::kCtrl));
-    } else {
-      ASSERT_TRUE(ui::ChooseMenuByKeys(r.frame, 'F', 'O'));
-    }
-    HWND open = ui::WaitTop({.title = "Open Image File", .pid = r.app.pid, .visible = true});
-    EXPECT_TRUE(open);
-    EXPECT_FALSE(ui::FindTop({.title = "Thumbnails Browser", .pid = r.app.pid, .visible = true}));
-    if (open) {
-      ui::PressButton(open, IDCANCEL);
-      ui::WaitGone(open);
+    bool opened = false;
+    for (const auto &w : kWays) {
+      SCOPED_TRACE(std::string("ThumbnailFlag=") + flag + ", " + w.name);
+      ASSERT_TRUE(ui::Foreground(r.frame));
+      switch (w.way) {
+        case kShortcut: ASSERT_TRUE(ui::SendKey('O', ui::kCtrl)); break;
+        case kMenu: ASSERT_TRUE(ui::ChooseMenuByKeys(r.frame, 'F', 'O')); break;
+        case kMenuWithCtrl: ASSERT_TRUE(menuWithCtrl(r)); break;
+        case kToolbarWithCtrl: {
+          HWND button = ui::FindChild(r.frame, {.cls = CC_BITMAPBUTTON, .id = CMD_FileOpen});
+          ASSERT_TRUE(button);
+          ASSERT_TRUE(ui::ClickWith(button, 12, 12, ui::kCtrl));
+          break;
+        }
+      }
+      const bool browser = browserFirst != w.swaps;
+      auto shown = [&](const char *title) { return ui::FindTop({.title = title, .pid = r.app.pid, .visible = true}); };
+      ui::WaitUntil([&] { return shown("Thumbnails Browser") || shown("Open Image File"); });
+      HWND dlg = shown(browser ? "Thumbnails Browser" : "Open Image File");
+      ASSERT_TRUE(dlg) << (browser ? "the browser" : "the Open dialog") << " was expected";
+      if (browser && !opened) {
+        // What the browser opens opens; it hides the boxes the Open dialog has not.
+        EXPECT_FALSE(ui::IsShown(Item(dlg, IDC_TN_FASTOPEN)));
+        EXPECT_FALSE(ui::IsShown(Item(dlg, IDC_TN_SPILL)));
+        EXPECT_TRUE(ui::IsShown(Item(dlg, IDC_TN_READONLY)));
+        ASSERT_TRUE(ui::WaitUntil([&] { return PageMade(dlg, 2); }, ui::kStartWait));
+        ASSERT_TRUE(ui::DoubleClick(Box(dlg, 1), 20, 20));
+        EXPECT_TRUE(ui::WaitGone(dlg));
+        EXPECT_TRUE(program::WaitFileChild(r, "b.tga"));
+        opened = true;
+        continue;
+      }
+      ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL));
+      ASSERT_TRUE(ui::WaitGone(dlg));
     }
     program::Exit(r);
   }

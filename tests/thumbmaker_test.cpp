@@ -1,15 +1,15 @@
 // The thumbnail maker over every image format's saved corpus of damaged and
 // odd files: each file, named as its format's files are, is made into a
 // thumbnail of a browser box's size. Nothing crashes or hangs, a success
-// fits the box, and a failure is one of the program's result codes (the
-// readers' own messages about a file they refuse are answered).
+// fits the box, and a failure is one of the program's result codes, made
+// without a word: the readers' own messages about a file they refuse are
+// never shown.
 #include "core/runtime/results.h"
 #include "queue/thumbnail.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -63,6 +63,5 @@ TEST(ThumbnailMaker, EveryFormatsCorpusGivesAThumbnailOrAResultCode) {
   }
   EXPECT_GT(files, 100);
   EXPECT_GT(made, 0) << "sound files of the corpora make thumbnails";
-  // What the readers said stands in the output, for whoever looks at a failure.
-  for (const CaughtBox &b : boxes.boxes()) printf("said: %s: %s\n", b.caption.c_str(), b.text.c_str());
+  for (const CaughtBox &b : boxes.boxes()) ADD_FAILURE() << "shown: " << b.caption << ": " << b.text;
 }

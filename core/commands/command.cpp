@@ -630,7 +630,7 @@ int CmdDocOpen(CommandCall &c) {
   if (!CommandGate(c)) return 0;
   // In draw mode the Open of the draw menu (sent with a code or lParam) opens objects.
   if (c.draw && (c.notify || c.lParam)) return Reissue(c, CMD_FileOpenObjs, c.notify, c.lParam);
-  if (FileOpenCommand(c.window, c.command) == 1) {
+  if (FileOpenCommand(c.window, c.command, c.notify == kFromShortcut) == 1) {
     ClearShowDialog();
     RecordCommand(c, c.command);
   }

@@ -12,10 +12,13 @@ struct CommandCall {
   HWND child;           // the pane's parent, the MDI child
   ImageRecord *record;  // null without an image
   int command;          // may be changed by a translation of stage 1
-  int notify;           // notification code (1 from an accelerator)
+  int notify;           // notification code (kFromShortcut from an accelerator)
   LPARAM lParam;
   bool draw;  // draw mode
 };
+// The notification code of a command that a keyboard shortcut sent; a menu's
+// and the toolbar's carry 0.
+enum { kFromShortcut = 1 };
 
 // A handler returns DoCommand's result, or CR_GOON when the call goes on to
 // the mode test (stage 1 handlers that only translate or prepare).

@@ -120,8 +120,29 @@ int HeldBoxes::Keep(HWND owner, const char *caption, UINT style, const char *tex
   return IDOK;
 }
 
+static thread_local int t_silentBoxes;
+
+SilentBoxes::SilentBoxes() { t_silentBoxes++; }
+SilentBoxes::~SilentBoxes() { t_silentBoxes--; }
+
+// What a box says when nobody may see it: the answer that goes no further.
+static int SilentAnswer(UINT style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+  }
+}
+
 static int ShowBox(HWND owner, const char *caption, UINT style, const char *text) {
   if (!caption || !*caption) caption = ProgramName();
+  if (t_silentBoxes > 0) {
+    DebugPrintf("not shown: %s: %s", caption, text);
+    return SilentAnswer(style);
+  }
   int result;
   if (LogInsteadOfBox(style, text, caption, &result)) return result;
   if (int held = HeldBoxes::Keep(owner, caption, style, text)) return held;

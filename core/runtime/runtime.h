@@ -58,6 +58,16 @@ struct HeldBoxes {
   std::vector<Box> boxes_;
   bool active_ = false;
 };
+// Keeps this thread's message boxes off the screen while held, for work
+// that must stay silent (a thumbnail of a file its reader refuses): each box
+// goes to the debug trace and is answered as its Cancel, No or OK would
+// answer it. Holds nest.
+struct SilentBoxes {
+  SilentBoxes();
+  ~SilentBoxes();
+  SilentBoxes(const SilentBoxes &) = delete;
+  SilentBoxes &operator=(const SilentBoxes &) = delete;
+};
 int ReportError(int code, const char *name);
 int SaveLastError(int code);
 int ReportAssertAt(const char *file, int line);

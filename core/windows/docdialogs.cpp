@@ -37,7 +37,7 @@ int RegistryIndex(int format) { return format >= 0 ? FindFormatById(format) : -1
 // The image file dialog for the document commands: the chosen path and its
 // format's registry index, or false when cancelled. Open offers every format
 // something can read; save what the program can write.
-bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, char *path, int *index) {
+bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, char *path, int *index, bool shortcut) {
   path[0] = 0;
   if (image && (image->ImageState & IS_HASFILE)) CopyText(path, MAX_PATH, image->FilePath);
   // The folder images were last taken from, else the current one (not the
@@ -48,8 +48,9 @@ bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, ch
   int entry = 0, chosen = -1;
   const uint32_t required = FF_LIBRARY | FF_PLUGIN | FF_OWNDRIVER | FF_PHOTOCD | FF_METAFILE;
   // The browser stands in for the Open dialog when the setting asks and Ctrl
-  // is up, or the setting does not and Ctrl is down.
-  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  // is up, or the setting does not and Ctrl is down. The Ctrl of a shortcut
+  // (Ctrl+O) is the shortcut's, not a choice.
+  const bool ctrl = !shortcut && GetKeyState(VK_CONTROL) < 0;
   if (mode != FDLG_SAVE && ((g_ThumbnailFlag & THUMBFLAG_BROWSER) != 0) != ctrl) {
     int format = -1;
     if (ChooseWithBrowser(owner, required, TNO_HIDEFASTOPEN | TNO_HIDESPILL, path, folder, &format) != 1) return false;

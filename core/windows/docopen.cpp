@@ -50,7 +50,7 @@ void FreeUnopenedRecord(ImageRecord *r) {
 
 }  // namespace
 
-int FileOpenCommand(HWND window, int command) {
+int FileOpenCommand(HWND window, int command, bool shortcut) {
   OptionBlock *o = Options();
   if (!o) return 2;
   char path[MAX_PATH];
@@ -61,7 +61,7 @@ int FileOpenCommand(HWND window, int command) {
     const bool named = command != CMD_FileOpenNamed && o->openFormat >= 0;
     at = RegistryIndex(named ? o->openFormat : GetFileFormatId(path));
   } else {
-    if (!AskFileName(g_frame, FDLG_OPEN, "Open Image File", nullptr, path, &at)) return 2;
+    if (!AskFileName(g_frame, FDLG_OPEN, "Open Image File", nullptr, path, &at, shortcut)) return 2;
     CopyText(o->fileName, sizeof o->fileName, path);
     o->openFormat = g_FileTypeSelect;  // what a recorded line names
   }

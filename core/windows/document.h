@@ -22,4 +22,7 @@ int RegistryIndex(int format);
 // The image file dialog (save: of image, starting on its file): the chosen
 // path and its format's registry index, or false when cancelled.
 // mode: FDLG_OPEN (with the read-only choice), FDLG_SAVE or FDLG_OPENNOREADONLY.
-bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, char *path, int *index);
+// Ctrl held swaps the Open dialog and the Thumbnails Browser, unless the
+// question comes from a keyboard shortcut (shortcut), whose own Ctrl that is.
+bool AskFileName(HWND owner, int mode, const char *title, ImageRecord *image, char *path, int *index,
+                 bool shortcut = false);

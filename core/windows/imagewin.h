@@ -109,8 +109,9 @@ int RepaintFromScreenCache(ImageRecord *record, const RECT *rect);
 // ---- Documents (document.cpp)
 
 // File Open (6001) and the open of the options' file name (6080): 1 started
-// or handed on, 2 cancelled or refused.
-int FileOpenCommand(HWND window, int command);
+// or handed on, 2 cancelled or refused. shortcut: the command came from a
+// keyboard shortcut, whose Ctrl does not choose the browser (AskFileName).
+int FileOpenCommand(HWND window, int command, bool shortcut = false);
 int StartLoadTask(HWND window, const char *path, int format, int command);
 // The load task of a file whose full path, page and mode (the task's Mode)
 // the caller has settled, read by worker and finished as every load is: 1

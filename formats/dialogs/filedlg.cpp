@@ -262,6 +262,7 @@ void FollowSelection(HWND hook, const HookRecord *h) {
   HWND fast = GetDlgItem(hook, kFastOpen), spill = GetDlgItem(hook, kUseAsSpill);
   const std::string path = SelectedFile(hook);
   ImageFileInfo info = {};
+  SilentBoxes quiet;  // a file its reader refuses only leaves the buttons off
   const bool probed = !path.empty() && ProbeImageFile(path.c_str(), -1, &info) == ZE_OK;
   OptionBlock *o = Options();
   const bool fastOk = probed && !(info.Flags & (IF_COMPRESSED | IF_NOBACKING));
