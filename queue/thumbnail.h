@@ -44,11 +44,14 @@ struct ThumbnailCatalog {
 };
 
 // Makes the thumbnail of an image file into the record (its bound set by the
-// caller); 0, or a negative code (-1 when cancelled).
+// caller); 0, or a negative code (-1 when cancelled). Silent: the readers'
+// messages are not shown; a failure that made nothing shows the record's
+// box the no-thumbnail picture.
 int MakeFileThumbnail(ThumbnailRecord *record, const char *path);
 // Frees the record's pixels.
 void FreeThumbnailPixels(ThumbnailRecord *record);
-// 1 when the calling thread is asked to stop.
+// 1 when the calling thread is asked to stop (an Esc key-up posted to it).
+// Called once a row; the queue is looked at every 10 ms at most.
 int ThumbnailAbortCheck();
 
 struct ImageRecord;
