@@ -708,12 +708,7 @@ TEST(WarpTool, PointsStopAtUnselectedNeighboursAndTheBoxTheMeshWasLaidOn) {
                                "' - '{\"horz\": 1, \"vert\": 1}'",
                            ref));
   const Pic want = libfiles::ParsePpmRgb(libfiles::ReadAll(ref));
-  ASSERT_EQ(want.w, w);
-  int worst = 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      for (int b = 0; b < 3; b++) worst = std::max(worst, std::abs(out.at(x, y, b) - want.at(x, y, b)));
-  EXPECT_LE(worst, 2);
+  EXPECT_LE(libfiles::RgbMaxDifference(out, want), 2);
   program::ExitDiscarding(r);
 }
 
