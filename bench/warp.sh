@@ -40,7 +40,10 @@ for kind in plain phong; do
   echo "big.ppm on the moved 10x10 mesh, Horz and Vert ($kind)"
   read -r t1 m1 < <(measure "'$ours' '$tmp/big.ppm' '$tmp/o.ppm' $kind 1")
   read -r ta ma < <(measure "'$ours' '$tmp/big.ppm' '$tmp/o.ppm' $kind $BANDS")
-  ia=$(inner "'$ours' '$tmp/big.ppm' '$tmp/o.ppm' $kind $BANDS") i1=$(inner "'$ours' '$tmp/big.ppm' '$tmp/o.ppm' $kind 1")
+  # The bands' speed-up from runs taken in turn, which the machine's other
+  # work weighs on alike: the median of the ratios.
+  read -r ia i1 up < <(inner_paired "'$ours' '$tmp/big.ppm' '$tmp/o.ppm' $kind $BANDS" \
+    "'$ours' '$tmp/big.ppm' '$tmp/o.ppm' $kind 1")
   row "ours, $BANDS bands" "$ta" "$ma"
   row "ours, one band" "$t1" "$m1"
   if [ "$kind" = plain ]; then
@@ -54,8 +57,8 @@ for kind in plain phong; do
     row "ImageMagick -distort Shepards" "$tm" "$mm"
     printf "   ImageMagick / ours %.2f (above 1: ours faster)\n" "$(echo "$tm / $ta" | bc -l)"
   fi
-  printf "   passes alone %.3f s in %d bands, %.3f s in one: %.2fx (goal 0.7 x %d = %.1fx)\n" \
-    "$ia" "$BANDS" "$i1" "$(echo "$i1 / $ia" | bc -l)" "$BANDS" "$(echo "0.7 * $BANDS" | bc -l)"
+  printf "   passes alone (medians) %.3f s in %d bands, %.3f s in one: %.2fx (goal 0.7 x %d = %.1fx)\n" \
+    "$ia" "$BANDS" "$i1" "$up" "$BANDS" "$(echo "0.7 * $BANDS" | bc -l)"
   load
 done
 echo "half.ppm enlarged twice on a 1x1 mesh"
