@@ -152,7 +152,7 @@ test_costs(shapefx_ui_test.rows 31 shapefx_ui_test.rest 120 displace_ui_test 73 
   commands_test 29 display_test 27 batch_ui_test 27 dialogbuttons_ui_test 26 tasks_test 57 uidriver_test 25
   choosedlg_test 25 queue_effect_rows_test 42 alphasave_ui_test 23 previewarea_ui_test 23 rowstore_test 60
   colourfx_ui_test.rows 90 colourfx_ui_test.rest 120
-  clipboard_ui_test 82 resize_ui_test.large 120 resize_ui_test.pastes 60 resize_ui_test.rest 90 fill_ui_test.magic 100 fill_ui_test.rest 65 drawmode_ui_test 63 newimage_ui_test 30 toolbox_ui_test 101 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 56 warptool_ui_test.preview 80 warptool_ui_test.rest 150 ramps_ui_test 86
+  clipboard_ui_test 82 resize_ui_test.large 120 resize_ui_test.pastes 60 resize_ui_test.rest 90 fill_ui_test.magic 100 fill_ui_test.rest 65 drawmode_ui_test 63 newimage_ui_test 30 toolbox_ui_test 101 toolwindows_test 9 punch_ui_test 30 pasteframe_ui_test 56 warptool_ui_test.preview 80 warptool_ui_test.rest 180 ramps_ui_test 86
   toolbar_ui_test 20 prefs_ui_test 40 prefsbind_test 5 brush_ui_test 80 text_ui_test 70 drawnodes_ui_test 68 aiimport_ui_test 15
   optiondialogs_test 8 proxypaste_test 5 warp_queue_ui_test 67 warptask_test 8 grid_ui_test 32 colorbar_ui_test 25
   colourprefs_ui_test 22 layers_ui_test 100 settings_ui_test 32 saveopts_test 21 toolclick_ui_test 21 zaraz_test 20 importlib_test 20

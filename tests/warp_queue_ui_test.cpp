@@ -78,19 +78,6 @@ std::string Warp(const std::string &picture, const std::string &line, const std:
   return "FILE:OPEN FILENAME=" + picture + "\r\n" + line + "\r\nFILE:SAVE-AS FILENAME=" + out + "\r\nFILE:CLOSE\r\n";
 }
 
-// The largest difference of two pictures' bytes within a rectangle
-// (inclusive); 999 when the sizes differ.
-int MaxDiff(const Rgb &a, const Rgb &b, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
-  if (a.w != b.w || a.h != b.h || a.w == 0) return 999;
-  if (x1 < 0) x1 = a.w - 1;
-  if (y1 < 0) y1 = a.h - 1;
-  int most = 0;
-  for (int y = y0; y <= y1; y++)
-    for (int x = x0; x <= x1; x++)
-      for (int c = 0; c < 3; c++) most = std::max(most, std::abs(a.at(x, y, c) - b.at(x, y, c)));
-  return most;
-}
-
 // The 5x5 mesh of the reference cases: inner points moved, the edges kept,
 // so that every target pixel is covered.
 const char kFolds[] =
@@ -140,7 +127,7 @@ TEST(WarpQueue, MeshFilesWarpThePicture) {
   CloseHandle(held);
 
   const Rgb pic = Smooth(W, H, 0);
-  EXPECT_EQ(MaxDiff(ReadTga(ui::JoinPath(dir, "corners.tga")), pic), 0);
+  EXPECT_EQ(libfiles::RgbMaxDifference(ReadTga(ui::JoinPath(dir, "corners.tga")), pic), 0);
 
   // Along each row the whole row is squeezed onto 0..right(y), right(y)
   // going linearly from 63 at the top to 31 at the bottom (at the mean of
@@ -174,11 +161,11 @@ TEST(WarpQueue, MeshFilesWarpThePicture) {
                                  hostcmd::HostPath(ui::JoinPath(dir, "pic.ppm")) + "' - '" + k.options + "'",
                              want));
     const Rgb got = ReadTga(ui::JoinPath(dir, std::string(k.name) + ".tga"));
-    EXPECT_LE(MaxDiff(got, libfiles::ParsePpmRgb(libfiles::ReadAll(want))), 2);
+    EXPECT_LE(libfiles::RgbMaxDifference(got, libfiles::ParsePpmRgb(libfiles::ReadAll(want))), 2);
     // The folds moved the pixels, and the shading changed them further.
-    EXPECT_GT(MaxDiff(got, pic), 8);
+    EXPECT_GT(libfiles::RgbMaxDifference(got, pic), 8);
     if (std::string(k.name) != "folds") {
-      EXPECT_GT(MaxDiff(got, folds), 4);
+      EXPECT_GT(libfiles::RgbMaxDifference(got, folds), 4);
     }
   }
 }
@@ -208,7 +195,7 @@ TEST(WarpQueue, BandsEqualOneThread) {
     ASSERT_EQ(got[0][k].w, W);
     EXPECT_EQ(got[0][k].rgb, got[1][k].rgb) << k;
   }
-  EXPECT_GT(MaxDiff(got[0][0], got[0][1]), 4);
+  EXPECT_GT(libfiles::RgbMaxDifference(got[0][0], got[0][1]), 4);
 }
 
 // The clipboard as the source: twice its size is ImageMagick's -sample 200%;
@@ -240,17 +227,17 @@ TEST(WarpQueue, ClipboardAndOtherWindowsAsSources) {
   for (int y = 0; y < 2 * SH; y++)
     for (int x = 0; x < 2 * SW; x++)
       for (int c = 0; c < 3; c++) want.rgb[((size_t)y * W + x) * 3 + c] = (char)sampled.at(x, y, c);
-  EXPECT_EQ(MaxDiff(doubled, want), 0);
+  EXPECT_EQ(libfiles::RgbMaxDifference(doubled, want), 0);
 
   const Rgb pasted = ReadTga(ui::JoinPath(dir, "pasted.tga"));
-  EXPECT_GT(MaxDiff(pasted, pic), 8);
-  EXPECT_EQ(MaxDiff(ReadTga(ui::JoinPath(dir, "matte.tga")), pasted), 0);
+  EXPECT_GT(libfiles::RgbMaxDifference(pasted, pic), 8);
+  EXPECT_EQ(libfiles::RgbMaxDifference(ReadTga(ui::JoinPath(dir, "matte.tga")), pasted), 0);
 
   Rgb corner = pic;
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++)
       for (int c = 0; c < 3; c++) corner.rgb[((size_t)y * W + x) * 3 + c] = (char)big.at(x, y, c);
-  EXPECT_EQ(MaxDiff(ReadTga(ui::JoinPath(dir, "clipped.tga")), corner), 0);
+  EXPECT_EQ(libfiles::RgbMaxDifference(ReadTga(ui::JoinPath(dir, "clipped.tga")), corner), 0);
 }
 
 // Lines that cannot warp say why in the log: a file that is no mesh, no

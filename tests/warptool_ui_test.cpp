@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -107,6 +108,32 @@ bool KeyOnPane(const Running &r, UINT vk, unsigned mods = 0) {
   return ui::Foreground(r.frame) && ui::Foreground(r.pane) && ui::SendKey(vk, mods) && ui::Settle(r.pane);
 }
 
+// The tool's prompt once the mesh is on the window, and again after each drag.
+const char kApplyPrompt[] = "Choose 'Apply Tool' to Apply Warp, <Esc> to Quit";
+
+// A drag with modifier keys held (Alt moves the mesh or sizes its frame,
+// Alt+Shift pulls a corner) until took() shows on the screen, while the
+// button is still down, that the frame follows; true once the tool has taken
+// the release (its prompt is back). Under load wine now and then drops a held
+// modifier, and the press begins another drag: a marquee, or a point's when
+// it lands on one. Such a drag is led back to where it began before the
+// button is let go, so that it changes nothing, and the drag is given again.
+bool DragHolding(const Running &r, unsigned mods, POINT from, POINT to, const std::function<bool()> &took) {
+  for (int tries = 0; tries < 3; tries++) {
+    if (!ui::Foreground(r.frame) || !ui::Settle(r.pane)) return false;
+    bool done = false;
+    ui::SendModifiers(mods, true);
+    const bool dragged = ui::Drag(r.pane, from, to, 5, [&] {
+      done = ui::WaitUntil(took, 10000);
+      if (!done) ui::Hover(r.pane, from.x, from.y) && ui::Settle(r.pane);
+    });
+    ui::SendModifiers(mods, false);
+    if (!dragged) return false;
+    if (done) return ui::WaitUntil([&] { return program::StatusMessage(r) == kApplyPrompt; });
+  }
+  return false;
+}
+
 // Clicks a check box or radio button until it shows checked.
 bool Check(HWND dlg, int id) {
   return ui::Click(GetDlgItem(dlg, id), 4, 4) && ui::WaitUntil([&] { return Checked(dlg, id); });
@@ -186,18 +213,8 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_FULL));
   ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 50, 0); }));
-  // 10 right and 5 down: the top edge now at row 5. Given again when wine
-  // dropped the Alt (the drag then drew a marquee, which changes nothing).
-  bool moved = false;
-  for (int tries = 0; tries < 3 && !moved; tries++) {
-    ASSERT_TRUE(ui::Foreground(r.frame) && ui::Settle(r.pane));
-    ui::SendModifiers(ui::kAlt, true);
-    const bool dragged = ui::Drag(r.pane, {60, 60}, {70, 65}, 5);
-    ui::SendModifiers(ui::kAlt, false);
-    ASSERT_TRUE(dragged);
-    moved = ui::WaitUntil([&] { return Overlaid(r, 50, 5) && !Overlaid(r, 50, 0); }, 5000);
-  }
-  EXPECT_TRUE(moved);
+  // 10 right and 5 down: the top edge now at row 5.
+  EXPECT_TRUE(DragHolding(r, ui::kAlt, {60, 60}, {70, 65}, [&] { return Overlaid(r, 50, 5) && !Overlaid(r, 50, 0); }));
   ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
   EXPECT_TRUE(ui::WaitUntil([&] { return Plain(r, 50, 5) && Plain(r, 112, 80); })) << "the mesh is gone";
 
@@ -276,20 +293,9 @@ TEST(WarpTool, AltMovesAMeshOnAConfirmedWindowBox) {
     ASSERT_TRUE(ui::Click(r.pane, 50, 40)) << what;
     ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 52, 40) && Overlaid(r, 35, 20); }))
         << what << ": the mesh on the box";
-    // Under load wine can drop an Alt it was sent (the drag then draws a
-    // marquee, which changes nothing): the drag is given again until the
-    // frame shows it took.
-    const auto frameMoved = [&] { return Overlaid(r, 55, 35) && !Overlaid(r, 35, 20); };
-    bool moved = false;
-    for (int tries = 0; tries < 3 && !moved; tries++) {
-      ASSERT_TRUE(ui::Foreground(r.frame) && ui::Settle(r.pane)) << what;
-      ui::SendModifiers(ui::kAlt, true);
-      const bool dragged = ui::Drag(r.pane, {40, 30}, {60, 45}, 5);
-      ui::SendModifiers(ui::kAlt, false);
-      ASSERT_TRUE(dragged) << what;
-      moved = ui::WaitUntil(frameMoved, 5000);
-    }
-    EXPECT_TRUE(moved) << what << ": the frame's top side moved from row 20 to row 35";
+    EXPECT_TRUE(
+        DragHolding(r, ui::kAlt, {40, 30}, {60, 45}, [&] { return Overlaid(r, 55, 35) && !Overlaid(r, 35, 20); }))
+        << what << ": the frame's top side moved from row 20 to row 35";
     ui::Screenshot(r.pane, ui::JoinPath(r.dir, again ? "moved_again.bmp" : "moved.bmp"));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
     ASSERT_TRUE(program::SaveAsWhenFree(r, "boxmoved.tga")) << what;
@@ -323,13 +329,9 @@ TEST(WarpTool, EscDuringAWarpLeavesRowsThatUndoTakesBack) {
   ASSERT_TRUE(ui::Click(GetDlgItem(dlg, IDC_WARP_VERT), 4, 4));
   ASSERT_TRUE(ui::WaitUntil([&] { return !Checked(dlg, IDC_WARP_VERT) && Checked(dlg, IDC_WARP_HORZ); }));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) && ui::Settle(r.pane));
-  // The frame's left side on the picture's first column.
+  // The frame's left side on the picture's first column, and moved off it.
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 0, 100) != edge; }));
-  ui::SendModifiers(ui::kAlt, true);
-  const bool moved = ui::Drag(r.pane, {60, 60}, {90, 60}, 5);
-  ui::SendModifiers(ui::kAlt, false);
-  ASSERT_TRUE(moved);
-  ASSERT_TRUE(ui::Settle(r.pane));
+  ASSERT_TRUE(DragHolding(r, ui::kAlt, {60, 60}, {90, 60}, [&] { return ui::PixelAt(r.pane, 0, 100) == edge; }));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
   ASSERT_TRUE(
       ui::WaitUntil([&] { return program::StatusMessage(r).rfind("Warping Columns,", 0) == 0; }, ui::kStartWait))
@@ -391,15 +393,17 @@ TEST(WarpTool, BoxCornersAMovedMeshAndASizedFrameSnapToTheGrid) {
     ASSERT_TRUE(program::WaitPictureFree(r));
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
     ASSERT_TRUE(ArmTool(r, 2, c.area)) << c.what;
-    const bool box = c.area == IDC_WARP_WINDOW;
-    if (!box) {
+    if (c.area == IDC_WARP_WINDOW) {
+      ASSERT_TRUE(ui::Drag(r.pane, c.from, c.to, 5)) << c.what;
+      ASSERT_TRUE(ui::Settle(r.pane));
+    } else {
       ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 30, 0); })) << c.what;
-      ui::SendModifiers(ui::kAlt, true);
+      // The sides the drag snaps show while the button is down.
+      ASSERT_TRUE(DragHolding(r, ui::kAlt, c.from, c.to, [&] {
+        return c.left >= 0 ? Overlaid(r, c.left, c.top + 30) && Overlaid(r, c.left + 30, c.top)
+                           : Overlaid(r, c.right, c.bottom - 30) && Overlaid(r, c.right - 30, c.bottom);
+      })) << c.what;
     }
-    const bool dragged = ui::Drag(r.pane, c.from, c.to, 5);
-    if (!box) ui::SendModifiers(ui::kAlt, false);
-    ASSERT_TRUE(dragged) << c.what;
-    ASSERT_TRUE(ui::Settle(r.pane));
     const ui::Picture shot = ui::SettledCapture(r.pane);
     ui::SaveBmp(shot, ui::JoinPath(r.dir, "snapped.bmp"));
     const auto marked = [&](int x, int y) { return GetBValue(shot.At(x, y)) != 100; };
@@ -502,11 +506,9 @@ TEST(WarpTool, TheTransparentProxyIsTheMeanOfPictureAndPreview) {
     ASSERT_TRUE(r.pane) << c.what;
     ASSERT_TRUE(ArmTool(r, 1, IDC_WARP_FULL, c.checks)) << c.what;
     ASSERT_TRUE(ui::WaitUntil([&] { return Inverted(r, 50, 0); })) << c.what;
-    ui::SendModifiers(ui::kAlt, true);
-    const bool moved = ui::Drag(r.pane, {60, 60}, {80, 70}, 5);
-    ui::SendModifiers(ui::kAlt, false);
-    ASSERT_TRUE(moved) << c.what;
-    ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 50, 10) && !Overlaid(r, 50, 0); })) << c.what;
+    ASSERT_TRUE(DragHolding(r, ui::kAlt, {60, 60}, {80, 70}, [&] {
+      return Overlaid(r, 50, 10) && !Overlaid(r, 50, 0);
+    })) << c.what;
     const ui::Picture shot = ui::SettledCapture(r.pane);
     ui::SaveBmp(shot, ui::JoinPath(r.dir, std::string("proxy_") + c.what + ".bmp"));
     int wrong = 0;
@@ -583,8 +585,9 @@ TEST(WarpTool, ShiftClicksAndAMarqueeChooseThePointsADragMoves) {
   program::ExitDiscarding(r);
 }
 
-std::string MeshTool() {
-  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), "tests\\tools\\meshfile.py")) + "'";
+// One of the tests' Python tools, as the host runs it.
+std::string Script(const char *name) {
+  return "python3 '" + hostcmd::HostPath(ui::JoinPath(ui::SrcDir(), std::string("tests\\tools\\") + name)) + "'";
 }
 
 // A mesh file written from the file's layout (a 2 x 2 mesh on the picture,
@@ -598,7 +601,8 @@ TEST(WarpTool, MeshFilesLoadAndSaveThroughWarpOptionsAndAPerspectiveStopsShort) 
   Running r = StartOnGradient("warpfiles", pic);
   ASSERT_TRUE(r.pane);
   const std::string loaded = ui::JoinPath(r.dir, "loaded.msh"), saved = ui::JoinPath(r.dir, "saved.msh");
-  ASSERT_TRUE(hostcmd::Run(MeshTool() + " write - '{\"columns\": 2, \"rows\": 2, \"target\": [0, 0, 200, 150], " +
+  ASSERT_TRUE(hostcmd::Run(Script("meshfile.py") +
+                               " write - '{\"columns\": 2, \"rows\": 2, \"target\": [0, 0, 200, 150], " +
                                "\"moves\": {\"1,1\": [130, 95]}}'",
                            loaded));
   HWND dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
@@ -611,17 +615,16 @@ TEST(WarpTool, MeshFilesLoadAndSaveThroughWarpOptionsAndAPerspectiveStopsShort) 
   EXPECT_TRUE(Enabled(dlg, IDC_WARP_SAVE));
   ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg));
   ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 132, 95) && Overlaid(r, 50, 0); })) << "the loaded mesh";
-  ui::SendModifiers(ui::kAlt | ui::kShift, true);
-  const bool pulled = ui::Drag(r.pane, {0, 0}, {60, 170}, 6);
-  ui::SendModifiers(ui::kAlt | ui::kShift, false);
-  ASSERT_TRUE(pulled);
-  ASSERT_TRUE(ui::WaitUntil([&] { return !Overlaid(r, 150, 0); })) << "the top side left its place";
+  // The top side leaves its place while the right one stays (a size would
+  // carry it along).
+  ASSERT_TRUE(DragHolding(r, ui::kAlt | ui::kShift, {0, 0}, {60, 170},
+                          [&] { return !Overlaid(r, 150, 0) && Overlaid(r, 200, 40); }));
   dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
   ASSERT_TRUE(dlg);
   ASSERT_TRUE(ui::PressButton(dlg, IDC_WARP_SAVE));
   ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Warp Mesh", saved));
   ASSERT_TRUE(ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg));
-  const std::string json = libfiles::HostOutput(MeshTool() + " read", saved);
+  const std::string json = libfiles::HostOutput(Script("meshfile.py") + " read", saved);
   EXPECT_NE(json.find("\"frame\": [60, 149, 0, 150, 200, 150, 200, 0]"), std::string::npos) << json;
   EXPECT_NE(json.find("\"size\": 940"), std::string::npos) << "256 + 9 x 16 + 9 x 60 bytes";
   EXPECT_NE(json.find("[130, 95, 130, 95]"), std::string::npos) << "the loaded point";
@@ -646,10 +649,8 @@ TEST(WarpTool, TheClipboardAreaWarpsTheClipboardsPicture) {
   ASSERT_TRUE(ArmTool(r, 1, IDC_WARP_CLIPBOARD));
   // The frame's right side on the clipboard's last column, over its preview.
   ASSERT_TRUE(ui::WaitUntil([&] { return GetBValue(ui::PixelAt(r.pane, 59, 20)) == 255 - 200; }));
-  ui::SendModifiers(ui::kAlt, true);
-  const bool moved = ui::Drag(r.pane, {30, 20}, {60, 40}, 5);
-  ui::SendModifiers(ui::kAlt, false);
-  ASSERT_TRUE(moved);
+  // The left side at column 30 below the old preview, over the picture.
+  ASSERT_TRUE(DragHolding(r, ui::kAlt, {30, 20}, {60, 40}, [&] { return Overlaid(r, 30, 50); }));
   ASSERT_TRUE(ui::WaitUntil([&] { return GetBValue(ui::PixelAt(r.pane, 89, 40)) == 255 - 200; }));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "clip.tga"));
@@ -663,6 +664,81 @@ TEST(WarpTool, TheClipboardAreaWarpsTheClipboardsPicture) {
       for (int b = 0; b < 3; b++) wrong += out.at(x, y, b) != want[b];
     }
   EXPECT_EQ(wrong, 0);
+  program::ExitDiscarding(r);
+}
+
+// A 3 x 3 mesh on the whole of a 181 x 121 picture: points at x 0, 60, 120,
+// 180 and y 0, 40, 80, 120. (60, 40) dragged to (150, 60), far past its
+// unselected right neighbour (120, 40), stops in that neighbour's column:
+// (120, 60). (180, 80), on the right side of the box the mesh was laid on,
+// dragged out of it to (240, 100) stays on that side: (180, 100). The marks
+// show there, and Apply Tool writes what the plain reference of the passes
+// makes of the mesh with those two points so moved.
+TEST(WarpTool, PointsStopAtUnselectedNeighboursAndTheBoxTheMeshWasLaidOn) {
+  const int w = 181, h = 121;
+  Pic pic;
+  Running r = StartOnGradient("warplimits", pic, w, h);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ArmTool(r, 3, IDC_WARP_FULL));
+  // A cross's arm XORs the blue 100 of the picture (and of the preview) to
+  // 155: its left arm, and its upper one away from the frame's sides. The
+  // point dragged last is the selected one: its grey square XORs 100 to 228
+  // beside the arms.
+  const auto blue = [&](int x, int y) { return GetBValue(ui::PixelAt(r.pane, x, y)); };
+  const auto crossed = [&](int x, int y) { return blue(x - 2, y) == 155 && blue(x, y - 2) == 155; };
+  ASSERT_TRUE(ui::WaitUntil([&] { return crossed(60, 40) && crossed(120, 40) && blue(178, 80) == 155; })) << "the mesh";
+  ASSERT_TRUE(ui::Drag(r.pane, {60, 40}, {150, 60}, 6));
+  EXPECT_TRUE(ui::WaitUntil([&] { return blue(118, 62) == 228 && crossed(120, 40) && blue(58, 40) == 100; }))
+      << "stopped in its right neighbour's column";
+  ASSERT_TRUE(ui::Drag(r.pane, {180, 80}, {240, 100}, 6));
+  EXPECT_TRUE(ui::WaitUntil([&] { return blue(178, 102) == 228 && blue(178, 80) == 100 && crossed(120, 60); }))
+      << "stopped on the box's right side";
+  ui::Screenshot(r.pane, ui::JoinPath(r.dir, "limits.bmp"));
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "limits.tga"));
+  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "limits.tga")));
+  ASSERT_EQ(out.w, w);
+  const std::string mesh = ui::JoinPath(r.dir, "limits.msh"), in = ui::JoinPath(r.dir, "pic.ppm"),
+                    ref = ui::JoinPath(r.dir, "limits.ref.ppm");
+  ASSERT_TRUE(hostcmd::Run(Script("meshfile.py") + " write - '{\"columns\": 3, \"rows\": 3, \"target\": [0, 0, 180, " +
+                               "120], \"moves\": {\"1,1\": [120, 60], \"3,2\": [180, 100]}}'",
+                           mesh));
+  ASSERT_TRUE(libfiles::WriteAll(in, "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + pic.rgb));
+  ASSERT_TRUE(hostcmd::Run(Script("warpref.py") + " '" + hostcmd::HostPath(mesh) + "' '" + hostcmd::HostPath(in) +
+                               "' - '{\"horz\": 1, \"vert\": 1}'",
+                           ref));
+  const Pic want = libfiles::ParsePpmRgb(libfiles::ReadAll(ref));
+  EXPECT_LE(libfiles::RgbMaxDifference(out, want), 2);
+  program::ExitDiscarding(r);
+}
+
+// A Window box of no size, a click without a drag, takes the tool back to
+// its prompt, "Click and Drag Open a Box, <Esc> to Quit": while the button
+// is down the box is being opened, once it is up the prompt is back, the
+// next drag opens a box, and Apply Tool warps nothing.
+TEST(WarpTool, AZeroBoxReturnsToThePrompt) {
+  Pic pic;
+  Running r = StartOnGradient("warpzerobox", pic);
+  ASSERT_TRUE(r.pane);
+  ASSERT_TRUE(ArmTool(r, 2, IDC_WARP_WINDOW));
+  // A first start has no box to show again.
+  const std::string prompt = "Click and Drag Open a Box, <Esc> to Quit";
+  ASSERT_TRUE(ui::WaitUntil([&] { return program::StatusMessage(r) == prompt; })) << program::StatusMessage(r);
+  bool opening = false;
+  ASSERT_TRUE(ui::Drag(r.pane, {60, 50}, {60, 50}, 1, [&] {
+    opening = ui::WaitUntil([&] { return program::StatusMessage(r) == "Drag Open a Box and Release"; });
+  }));
+  EXPECT_TRUE(opening) << program::StatusMessage(r);
+  EXPECT_TRUE(ui::WaitUntil([&] { return program::StatusMessage(r) == prompt; })) << program::StatusMessage(r);
+  ASSERT_TRUE(ui::Drag(r.pane, {20, 20}, {80, 60}, 6));
+  EXPECT_TRUE(ui::WaitUntil([&] { return Inverted(r, 50, 20) && Inverted(r, 80, 40); })) << "a box";
+  EXPECT_TRUE(ui::WaitUntil([&] { return program::StatusMessage(r) == "Click if Ok, Cancel to Re-position"; }))
+      << program::StatusMessage(r);
+  ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  ASSERT_TRUE(program::SaveAsWhenFree(r, "same.tga"));
+  EXPECT_EQ(libfiles::RgbDifferences(
+                libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "same.tga"))), pic),
+            0);
   program::ExitDiscarding(r);
 }
 

@@ -51,6 +51,13 @@ best() {
   echo "$b"
 }
 
+# "a-median b-median median-of-b/a" of two lists of times taken in turn.
+medians() {
+  python3 -c 'import statistics, sys
+a, b = [list(map(float, x.split())) for x in sys.argv[1:3]]
+print("%.4f %.4f %.3f" % (statistics.median(a), statistics.median(b), statistics.median(y / x for x, y in zip(a, b))))' "$1" "$2"
+}
+
 # Two shell commands run in turn $RUNS times, so that what else the machine
 # does weighs on both alike: "a-median b-median median-of-b/a" in seconds.
 paired() {
@@ -63,9 +70,17 @@ paired() {
     t2=$(date +%s.%N)
     ta+="$(echo "$t1 - $t0" | bc -l) " tb+="$(echo "$t2 - $t1" | bc -l) "
   done
-  python3 -c 'import statistics, sys
-a, b = [list(map(float, x.split())) for x in sys.argv[1:3]]
-print("%.4f %.4f %.3f" % (statistics.median(a), statistics.median(b), statistics.median(y / x for x, y in zip(a, b))))' "$ta" "$tb"
+  medians "$ta" "$tb"
+}
+
+# The same for two runs of our programs, by the time each prints last (its
+# work alone, inside the process).
+inner_paired() {
+  local ta="" tb=""
+  for _ in $(seq "$RUNS"); do
+    ta+="$(sh -c "$1" | tail -1) " tb+="$(sh -c "$2" | tail -1) "
+  done
+  medians "$ta" "$tb"
 }
 
 # "seconds peak-KiB" of a shell command: the best time of $RUNS runs, the memory of that run.

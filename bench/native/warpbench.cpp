@@ -4,10 +4,12 @@
 // Modes: "plain" and "phong" warp through a 10x10 mesh whose inner points
 // are moved, Horz and Vert; "double" enlarges twice through a 1x1 mesh.
 // "points W H" prints the moved mesh's control points for ImageMagick's
-// -distort Shepards (grid position, then moved position). Prints the seconds
-// of the passes alone.
+// -distort Shepards (grid position, then moved position); "map W H OUT"
+// writes the map of the same mesh for libvips' mapim. Prints the seconds of
+// the passes alone.
 //   warpbench IN.ppm OUT.ppm MODE [BANDS]
 //   warpbench points W H
+//   warpbench map W H OUT.raw
 #include "bench/native/benchio.h"
 #include "geometry/warp/warp.h"
 #include <algorithm>
@@ -42,6 +44,76 @@ void MakeMesh(WarpMesh &m, int w, int h, bool moved, bool phong) {
   UpdateWarpMeshSplines(&m);
 }
 
+// The mean of the source positions a line's sixteen samples picked for each
+// of its length pixels (-1 where none did). The pass ran on pixels that hold
+// their own position plus one, four bytes each, so its sample lines hold the
+// picks; a line placed alone leaves lines 1 to 3 as they were, marked.
+void MeanPicks(uint8_t *const samples[4], int length, bool alone, float *out, size_t stride) {
+  for (int x = 0; x < length; x++) {
+    double sum = 0;
+    int n = 0;
+    for (int s = 0; s < (alone ? 1 : 4); s++)
+      for (int q = 0; q < 4; q++) {
+        uint32_t v;
+        std::memcpy(&v, samples[s] + (size_t)(4 * x + q) * 4, 4);
+        if (v) sum += v - 1.0, n++;
+      }
+    out[(size_t)x * stride] = n ? (float)(sum / n) : -1.0f;
+  }
+}
+
+// The source position each target pixel of the moved mesh takes its value
+// from, as the two passes place it: (x, y) as two little-endian floats a
+// pixel, rows top first, a raw 2-band float image for libvips.
+int WriteMap(int w, int h, const char *path) {
+  WarpMesh mesh;
+  MakeMesh(mesh, w, h, true, false);
+  const int wide = std::max(w, h);
+  std::vector<uint8_t> line((size_t)wide * 4), bytes[4];
+  uint8_t *samples[4];
+  for (int s = 0; s < 4; s++) bytes[s].resize((size_t)wide * 16), samples[s] = bytes[s].data();
+  const auto positions = [&](int n) {
+    for (uint32_t k = 0; k < (uint32_t)n; k++) {
+      const uint32_t v = k + 1;
+      std::memcpy(&line[(size_t)k * 4], &v, 4);
+    }
+    std::memset(samples[1], 0xFF, 4);
+  };
+  const auto alone = [&] { return samples[1][0] == 0xFF && samples[1][1] == 0xFF && samples[1][2] == 0xFF; };
+  // Rows: the source x of each pixel of each intermediate row.
+  std::vector<float> across((size_t)w * h), down(h);
+  for (int y = 0; y < h; y++) {
+    positions(w);
+    WarpRowPass(&mesh, line.data(), samples, w, w, y, 4);
+    MeanPicks(samples, w, alone(), &across[(size_t)y * w], 1);
+  }
+  // Columns: the intermediate row of each target pixel, and the source x
+  // there between the two rows about it.
+  std::vector<float> map((size_t)w * h * 2);
+  for (int x = 0; x < w; x++) {
+    positions(h);
+    WarpColumn(&mesh, line.data(), samples, h, h, x, 4);
+    MeanPicks(samples, h, alone(), down.data(), 1);
+    for (int y = 0; y < h; y++) {
+      float *to = &map[((size_t)y * w + x) * 2];
+      const float yi = down[(size_t)y];
+      if (yi < 0) {
+        to[0] = to[1] = -1.0f;
+        continue;
+      }
+      const int y0 = std::min((int)yi, h - 1), y1 = std::min(y0 + 1, h - 1);
+      const float f = yi - (float)y0, a = across[(size_t)y0 * w + x], b = across[(size_t)y1 * w + x];
+      to[0] = a < 0 || b < 0 ? std::max(a, b) : a + (b - a) * f;
+      to[1] = yi;
+    }
+  }
+  FILE *f = fopen(path, "wb");
+  const bool ok = f && fwrite(map.data(), sizeof(float), map.size(), f) == map.size();
+  if (f) fclose(f);
+  FreeWarpArrays(&mesh);
+  return ok ? 0 : 1;
+}
+
 struct Lane {
   WarpMesh mesh;
   std::vector<uint8_t> bytes[4];
@@ -61,6 +133,7 @@ int main(int argc, char **argv) {
     printf("\n");
     return 0;
   }
+  if (argc >= 5 && std::string(argv[1]) == "map") return WriteMap(atoi(argv[2]), atoi(argv[3]), argv[4]);
   if (argc < 4) {
     fprintf(stderr, "usage: warpbench IN.ppm OUT.ppm plain|phong|double [BANDS]\n");
     return 2;

@@ -453,7 +453,8 @@ void Move(HWND pane, ImageRecord *r, POINT at) {
   WarpMesh &m = Mesh();
   int32_t img[2];
   ToImage(r, at, img);
-  StatusShowCursorInfo(r, at, SR_WINDOWCOORDS);
+  // No cursor readout here: the message pane keeps the tool's prompt, which
+  // tells what the next click or key does.
   EraseRubber();
   const int keys = Modifiers();
   switch (s_tool.mode) {

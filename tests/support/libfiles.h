@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -98,6 +99,15 @@ inline int RgbDifferences(const Rgb &got, const Rgb &want) {
   int wrong = 0;
   for (size_t i = 0; i < want.rgb.size(); i++) wrong += got.rgb[i] != want.rgb[i];
   return wrong;
+}
+
+// The largest difference of two pictures' bytes; 999 when their sizes
+// differ or they are empty.
+inline int RgbMaxDifference(const Rgb &a, const Rgb &b) {
+  if (a.w != b.w || a.h != b.h || a.w == 0) return 999;
+  int most = 0;
+  for (size_t i = 0; i < a.rgb.size(); i++) most = std::max(most, std::abs((uint8_t)a.rgb[i] - (uint8_t)b.rgb[i]));
+  return most;
 }
 
 // A binary PPM's pixels (empty when it is none or holds more than 8 bits).
