@@ -776,6 +776,15 @@ bool DragAlong(HWND w, const std::vector<POINT> &path, const std::function<void(
   return SendButton(kLeft, true) && ok;
 }
 
+Busy::Busy(HWND w) : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, ThreadOf(w))), stopped_(false) {
+  stopped_ = thread_ && SuspendThread(thread_) != DWORD(-1);
+}
+
+Busy::~Busy() {
+  if (stopped_) ResumeThread(thread_);
+  if (thread_) CloseHandle(thread_);
+}
+
 bool ClickWith(HWND w, int x, int y, unsigned mods) {
   std::vector<INPUT> in;
   for (auto &m : kModifierKeys)

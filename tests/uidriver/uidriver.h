@@ -181,6 +181,22 @@ bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &
 // A press at the path's first point, the pointer moved through the others in
 // turn, a release at the last (held() called there first, when given).
 bool DragAlong(HWND w, const std::vector<POINT> &path, const std::function<void()> &held = nullptr);
+// While it lives, w's thread is stopped, as a program too busy to read its
+// input: what the hand does meanwhile waits in the queue and is read late,
+// with the pointer already somewhere else. False when it could not be
+// stopped.
+class Busy {
+ public:
+  explicit Busy(HWND w);
+  ~Busy();
+  Busy(const Busy &) = delete;
+  Busy &operator=(const Busy &) = delete;
+  explicit operator bool() const { return stopped_; }
+
+ private:
+  HANDLE thread_;
+  bool stopped_;
+};
 // A left click with the modifier keys (kShift ...) held, in one batch of input.
 bool ClickWith(HWND w, int x, int y, unsigned mods);
 // Turns the wheel by notches (positive: away from the user) with the cursor
