@@ -615,6 +615,12 @@ bool Settle(HWND w, DWORD timeoutMs) {
   return true;
 }
 
+bool InputRead(HWND w, DWORD timeoutMs) {
+  const RECT corner = {0, 0, 1, 1};
+  if (!RedrawWindow(w, &corner, nullptr, RDW_INVALIDATE)) return false;
+  return WaitUntil([&] { return !GetUpdateRect(w, nullptr, FALSE); }, timeoutMs);
+}
+
 bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs, DWORD retryMs) {
   const DWORD start = GetTickCount();
   do {

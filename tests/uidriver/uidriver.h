@@ -141,6 +141,13 @@ bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD t
 // fetched and handled (or waits in a box it opened). False when the thread
 // did not answer in time.
 bool Settle(HWND w, DWORD timeoutMs = kStartWait);
+// What reached w's thread before, real input included, has been read: a
+// thread answers a sent message (Settle) before its posted messages and
+// those before its input, so a command posted after a click or a drag can
+// overtake them; a paint comes only once none of them is left. One pixel of
+// w (its client's top-left) is made to need a paint, and the paint waited
+// for. False when none came in time.
+bool InputRead(HWND w, DWORD timeoutMs = kWait);
 
 enum : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
 // Posts key down and up (WM_SYSKEY* with kAlt) with the lParam a keyboard
