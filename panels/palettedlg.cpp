@@ -101,11 +101,6 @@ void ChannelChanged(HWND dialog, int channel, int value) {
   }
 }
 
-POINT BoxPoint(HWND dialog, int id) {
-  const LRESULT p = SendDlgItemMessageA(dialog, id, PBM_GETPOINT, 0, 0);
-  return {(short)LOWORD(p), (short)HIWORD(p)};
-}
-
 // What a drag would drop on: the grid (any mode), the current colour's well
 // (not in Set Range) or a stop (the ramp part's rule).
 enum { DROP_NONE, DROP_GRID, DROP_WELL, DROP_STOP };
@@ -130,9 +125,11 @@ int PatchAtScreen(HWND dialog, POINT screen) {
 
 void GridMouse(HWND dialog, int code) {
   PaletteEditor &e = g_paletteEditor;
+  // Where the event happened, not where the pointer is now: a busy dialog
+  // reads a release after the hand has moved on.
+  const POINT at = PaletteEventPoint(dialog, IDC_PALETTE_GRID);
   if (code == PBN_PRESS) {
-    const POINT p = BoxPoint(dialog, IDC_PALETTE_GRID);
-    const int index = HitTestPalettePatch(GridOf(dialog), e.bank, p.x, p.y);
+    const int index = PatchAtScreen(dialog, at);
     if (index < 0) return;
     const bool alpha = PaletteAlphaMode(e);
     e.selected = index;
@@ -162,8 +159,6 @@ void GridMouse(HWND dialog, int code) {
     return;
   }
   if (!e.gridDrag) return;
-  POINT at;
-  GetCursorPos(&at);
   if (code == PBN_MOVE) {
     ShowDropCursor(dialog, at);
     e.gridDrag = 2;
@@ -185,8 +180,7 @@ void GridMouse(HWND dialog, int code) {
 
 void WellMouse(HWND dialog, int code) {
   PaletteEditor &e = g_paletteEditor;
-  POINT at;
-  GetCursorPos(&at);
+  const POINT at = PaletteEventPoint(dialog, IDC_PALETTE_WELL);
   if (code == PBN_PRESS) {
     if (!AnyModeOn(e)) e.wellDrag = 1;
   } else if (code == PBN_MOVE && e.wellDrag) {
@@ -410,6 +404,14 @@ void ShowPaletteSliders(HWND dialog) {
   }
   e.filling = was;
   RepaintWell(dialog);
+}
+
+POINT PaletteEventPoint(HWND dialog, int id) {
+  HWND box = GetDlgItem(dialog, id);
+  POINT p{};
+  SendMessageA(box, PBM_GETPOINT, 0, (LPARAM)&p);
+  ClientToScreen(box, &p);
+  return p;
 }
 
 void ShowDropCursor(HWND dialog, POINT screen) {

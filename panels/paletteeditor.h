@@ -36,7 +36,11 @@ inline bool PaletteAlphaMode(const PaletteEditor &e) { return e.rampEditing && e
 // Palette part, for the ramp part.
 void DrawPaletteGrid(HWND dialog, bool resize);
 void ShowPaletteSliders(HWND dialog);
-// A drop of the current colour where the cursor is (screen point).
+// Where the pointer was at the last event of picture box id (screen point):
+// drags take their points from their events, never from the cursor's place
+// when the event is handled.
+POINT PaletteEventPoint(HWND dialog, int id);
+// A drop of the current colour at a screen point.
 void DropPaletteColor(HWND dialog, POINT screen);
 // The cursor a drag shows over the cursor's place.
 void ShowDropCursor(HWND dialog, POINT screen);

@@ -64,12 +64,11 @@ void DrawGrid(std::vector<uint32_t> &px, int w, int h) {
   }
 }
 
-// The fifth point's well follows the pointer from where the press took it,
-// kept inside the preview; its place gives the point.
-void DragPoint(HWND dialog) {
+// The fifth point's well follows the pointer (now, a move's screen point)
+// from where the press took it, kept inside the preview; its place gives the
+// point.
+void DragPoint(HWND dialog, POINT now) {
   PaletteEditor &e = g_paletteEditor;
-  POINT now;
-  GetCursorPos(&now);
   const RECT p = ChildRect(dialog, IDC_RAMPS_PREVIEW), w = ChildRect(dialog, IDC_RAMPS_STOP5);
   const int ww = w.right - w.left, wh = w.bottom - w.top;
   const int rangeW = std::max<int>(p.right - p.left - ww, 1), rangeH = std::max<int>(p.bottom - p.top - wh, 1);
@@ -80,15 +79,16 @@ void DragPoint(HWND dialog) {
   PlaceRampPoint(dialog);
 }
 
-// A press on a stop well (0-4), only while Spread and Set Range are off.
-void PressStop(HWND dialog, int stop) {
+// A press on a stop well (0-4) at a screen point, only while Spread and Set
+// Range are off.
+void PressStop(HWND dialog, int stop, POINT at) {
   PaletteEditor &e = g_paletteEditor;
   RampSettings &r = e.ramp;
   if (e.modes.on[PALETTE_SPREAD] || e.modes.on[PALETTE_SETRANGE]) return;
   const bool point = r.type == RAMP_5PT || r.type == RAMP_CIRC;
   if (stop == 4) {
     if (!point) return;
-    GetCursorPos(&e.pressCursor);
+    e.pressCursor = at;
     const RECT w = ChildRect(dialog, IDC_RAMPS_STOP5);
     e.pressWell = {w.left, w.top};
     e.pressX = r.centerX, e.pressY = r.centerY;
@@ -122,15 +122,13 @@ void PressStop(HWND dialog, int stop) {
     e.stopDrag = 1;
 }
 
-void ReleaseStop(HWND dialog, bool lost) {
+void ReleaseStop(HWND dialog, bool lost, POINT at) {
   PaletteEditor &e = g_paletteEditor;
   if (e.pointDrag) {
     e.pointDrag = false;
     if (e.ramp.centerX != e.pressX || e.ramp.centerY != e.pressY) DrawRampPreview(dialog);
   }
   if (e.stopDrag) {
-    POINT at;
-    GetCursorPos(&at);
     if (e.stopDrag == 2 && !lost) DropPaletteColor(dialog, at);
     e.stopDrag = 0;
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
@@ -280,19 +278,18 @@ bool RampCommand(HWND dialog, int id, int code) {
   }
   for (int i = 0; i < 5; i++) {
     if (id != kStops[i]) continue;
+    const POINT at = PaletteEventPoint(dialog, id);
     if (code == PBN_PRESS) {
-      PressStop(dialog, i);
+      PressStop(dialog, i, at);
     } else if (code == PBN_MOVE) {
       if (e.pointDrag) {
-        DragPoint(dialog);
+        DragPoint(dialog, at);
       } else if (e.stopDrag) {
-        POINT at;
-        GetCursorPos(&at);
         ShowDropCursor(dialog, at);
         e.stopDrag = 2;
       }
     } else if (code == PBN_RELEASE || code == PBN_CAPTURELOST) {
-      ReleaseStop(dialog, code == PBN_CAPTURELOST);
+      ReleaseStop(dialog, code == PBN_CAPTURELOST, at);
     }
     return true;
   }

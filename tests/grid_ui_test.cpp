@@ -169,10 +169,12 @@ TEST(GridSnap, ToolsLandOnGridPointsOnlyWhileTheGridIsOn) {
     }
     ASSERT_TRUE(program::WaitPictureFree(r.s));
     ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << c.what;
+    // Each drag and click read before the next tool or queue is posted:
+    // a posted command would overtake them.
     for (int tool : {CMD_ToolsRect, CMD_ToolsOval}) {
       Tool(r, tool);
       ASSERT_TRUE(ui::Drag(r.pane, At(r, 107, 93), At(r, 257, 243), 6)) << c.what;
-      ui::Settle(r.pane);
+      ASSERT_TRUE(ui::InputRead(r.pane)) << c.what;
     }
     ASSERT_TRUE(program::PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
     Tool(r, CMD_ToolsDraw);
@@ -180,10 +182,10 @@ TEST(GridSnap, ToolsLandOnGridPointsOnlyWhileTheGridIsOn) {
     const POINT b[] = {At(r, 57, 143), At(r, 207, 157), At(r, 157, 43)};
     for (POINT p : b) {
       ASSERT_TRUE(ui::Click(r.pane, p.x, p.y)) << c.what;
-      ui::Settle(r.pane);
+      ASSERT_TRUE(ui::InputRead(r.pane)) << c.what;
     }
     ASSERT_TRUE(ui::Click(r.pane, b[0].x, b[0].y)) << "a press on the first node closes";
-    ui::Settle(r.pane);
+    ASSERT_TRUE(ui::InputRead(r.pane)) << c.what;
     const std::vector<Shape> got = SaveAndClear(r, "case" + std::to_string(n++));
     ASSERT_EQ(got.size(), 3u) << c.what;
     const Doc a = D(c.gx[0], c.gy[0]), z = D(c.gx[1], c.gy[1]);

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -330,11 +331,11 @@ TEST(PaletteEditorUi, EyedropperWellDropAndSliderByMouse) {
 }
 
 // Posterize's Palette button: Set Range, a click on patch 40 moves the start
-// marker there, the end marker (31) dragged onto 60; OK in the editor and in
-// Posterize, and the settings file holds the range.
-// Off until the end marker's drag holds on a loaded machine: there the
-// marker stayed at 31, alone it passes every time.
-TEST(PaletteEditorUi, DISABLED_PosterizesRangeReachesTheSettingsFile) {
+// marker there, the end marker (31) dragged onto 60 and let go while the
+// dialog is too busy to read it, the hand on its way to OK before the dialog
+// takes the release: the marker goes where the button was let go. OK in the
+// editor and in Posterize, and the settings file holds the range.
+TEST(PaletteEditorUi, PosterizesRangeReachesTheSettingsFile) {
   const std::string dir = program::FirstStartFolder("paleditor_poster");
   ASSERT_FALSE(dir.empty());
   ASSERT_EQ(program::IniValue(dir, "PaletteIxStart"), "1");
@@ -351,7 +352,13 @@ TEST(PaletteEditorUi, DISABLED_PosterizesRangeReachesTheSettingsFile) {
   ASSERT_TRUE(ClickControl(dlg, IDC_RAMPS_SETRANGE));
   EXPECT_TRUE(ui::WaitUntil([&] { return IsDlgButtonChecked(dlg, IDC_RAMPS_SETRANGE) == BST_CHECKED; }));
   ASSERT_TRUE(ClickPatch(grid, 40));
-  ASSERT_TRUE(palettegrid::DragPatch(grid, 31, 60));
+  std::optional<ui::Busy> busy;
+  ASSERT_TRUE(ui::Drag(grid, palettegrid::PatchPoint(grid, 31), palettegrid::PatchPoint(grid, 60), 8,
+                       [&] { busy.emplace(dlg); }));
+  ASSERT_TRUE(busy && *busy);
+  const RECT ok = ui::ClientRect(GetDlgItem(dlg, IDOK));
+  ASSERT_TRUE(ui::Hover(GetDlgItem(dlg, IDOK), ok.right / 2, ok.bottom / 2));
+  busy.reset();
   ASSERT_TRUE(ClickControl(dlg, IDOK));
   ASSERT_TRUE(ui::WaitGone(dlg));
   ASSERT_TRUE(ClickControl(poster, IDOK));
@@ -397,9 +404,8 @@ TEST(PaletteEditorUi, ACircleCentreShowsTheRangeEnd) {
 }
 
 // After Set Range moved the end marker onto patch 26, the circle's centre
-// shows that entry (pure blue). Off until the end marker's drag holds on a
-// loaded machine: there the marker stayed at 31, alone it passes every time.
-TEST(PaletteEditorUi, DISABLED_ACircleCentreFollowsTheMovedRangeEnd) {
+// shows that entry (pure blue).
+TEST(PaletteEditorUi, ACircleCentreFollowsTheMovedRangeEnd) {
   Circle c;
   ASSERT_TRUE(OpenCircle("paleditor_circrange", c));
   auto &[dir, r, dlg, grid] = c;

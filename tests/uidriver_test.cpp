@@ -233,6 +233,21 @@ TEST_F(Sample, RealMouseClicksAndDrags) {
   EXPECT_TRUE(Logged({"ldown 70,30", "dblclk 70,30"})) << LastLog();
 }
 
+// A click the program is too busy to read waits in its queue: no paint comes
+// before it, and once the program goes on the paint that InputRead waits for
+// comes after the click was read.
+TEST_F(Sample, InputReadWaitsForAClickABusyProgramReadsLate) {
+  ASSERT_TRUE(ui::Foreground(frame));
+  {
+    ui::Busy busy(pad);
+    ASSERT_TRUE(busy);
+    ASSERT_TRUE(ui::Click(pad, 33, 44));
+    EXPECT_FALSE(ui::InputRead(pad, 500));
+  }
+  ASSERT_TRUE(ui::InputRead(pad));
+  EXPECT_TRUE(Contains(ui::ListItems(log), "lup 33,44 moves 0")) << "read only after the paint";
+}
+
 TEST_F(Sample, TraceLinesFromTheProgramArriveNumbered) {
   std::string first = trace->WaitLine("Application UIDSAMPLE started.");
   EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d{4} \[\d\d:\d\d\] Application UIDSAMPLE started\.)"))) << first;

@@ -615,6 +615,12 @@ bool Settle(HWND w, DWORD timeoutMs) {
   return true;
 }
 
+bool InputRead(HWND w, DWORD timeoutMs) {
+  const RECT corner = {0, 0, 1, 1};
+  if (!RedrawWindow(w, &corner, nullptr, RDW_INVALIDATE)) return false;
+  return WaitUntil([&] { return !GetUpdateRect(w, nullptr, FALSE); }, timeoutMs);
+}
+
 bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD timeoutMs, DWORD retryMs) {
   const DWORD start = GetTickCount();
   do {
@@ -774,6 +780,15 @@ bool DragAlong(HWND w, const std::vector<POINT> &path, const std::function<void(
   if (ok && held) held();
   // Release even after a failure: a button left down confuses every later test.
   return SendButton(kLeft, true) && ok;
+}
+
+Busy::Busy(HWND w) : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, ThreadOf(w))), stopped_(false) {
+  stopped_ = thread_ && SuspendThread(thread_) != DWORD(-1);
+}
+
+Busy::~Busy() {
+  if (stopped_) ResumeThread(thread_);
+  if (thread_) CloseHandle(thread_);
 }
 
 bool ClickWith(HWND w, int x, int y, unsigned mods) {

@@ -141,6 +141,13 @@ bool PostCommandUntil(HWND w, int id, const std::function<bool()> &done, DWORD t
 // fetched and handled (or waits in a box it opened). False when the thread
 // did not answer in time.
 bool Settle(HWND w, DWORD timeoutMs = kStartWait);
+// What reached w's thread before, real input included, has been read: a
+// thread answers a sent message (Settle) before its posted messages and
+// those before its input, so a command posted after a click or a drag can
+// overtake them; a paint comes only once none of them is left. One pixel of
+// w (its client's top-left) is made to need a paint, and the paint waited
+// for. False when none came in time.
+bool InputRead(HWND w, DWORD timeoutMs = kWait);
 
 enum : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
 // Posts key down and up (WM_SYSKEY* with kAlt) with the lParam a keyboard
@@ -181,6 +188,22 @@ bool Drag(HWND w, POINT from, POINT to, int steps, const std::function<void()> &
 // A press at the path's first point, the pointer moved through the others in
 // turn, a release at the last (held() called there first, when given).
 bool DragAlong(HWND w, const std::vector<POINT> &path, const std::function<void()> &held = nullptr);
+// While it lives, w's thread is stopped, as a program too busy to read its
+// input: what the hand does meanwhile waits in the queue and is read late,
+// with the pointer already somewhere else. False when it could not be
+// stopped.
+class Busy {
+ public:
+  explicit Busy(HWND w);
+  ~Busy();
+  Busy(const Busy &) = delete;
+  Busy &operator=(const Busy &) = delete;
+  explicit operator bool() const { return stopped_; }
+
+ private:
+  HANDLE thread_;
+  bool stopped_;
+};
 // A left click with the modifier keys (kShift ...) held, in one batch of input.
 bool ClickWith(HWND w, int x, int y, unsigned mods);
 // Turns the wheel by notches (positive: away from the user) with the cursor
