@@ -21,6 +21,7 @@
 namespace {
 
 enum : uint32_t { kThumbFlags = 0xC1, kNoThumbFlags = 0x2C1 };
+constexpr DWORD kAbortLookMs = 4;
 
 uint32_t ButtonFace() {
   const COLORREF c = GetSysColor(COLOR_BTNFACE);
@@ -87,6 +88,15 @@ void FreeThumbnailPixels(ThumbnailRecord *record) {
 }
 
 int ThumbnailAbortCheck() {
+  // A look at the queue is a round trip to the window system (under wine a
+  // server request), and the sampler asks between every two rows it reads or
+  // skips: the queue is looked at once in a few milliseconds, which a stop
+  // request waits at most.
+  thread_local DWORD lastLook;
+  thread_local bool looked;
+  const DWORD now = GetTickCount();
+  if (looked && now - lastLook < kAbortLookMs) return 0;
+  looked = true, lastLook = now;
   MSG m;
   if (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) && m.message == WM_KEYUP && m.wParam == VK_ESCAPE)
     return 1;
