@@ -377,9 +377,12 @@ TEST(BrowserSheets, SevenChosenPicturesPrintedAndSavedAsMetafiles) {
   // The metafiles, drawn on the page of the printer at the resolution asked
   // (which wine's driver takes as it likes): played by the system into a
   // page of its pixels.
-  const Page exported = PrinterPage(150);
+  Page exported = PrinterPage(150);
   testprinter::Remove();
   ASSERT_GT(exported.dpi, 0);
+  // The metafile's frame is the whole sheet: the page starts at its corner,
+  // not at the printer's printable area.
+  exported.offX = exported.offY = 0;
   int page = 0;
   for (const std::string &path : {sheet1, sheet2}) {
     page++;
