@@ -13,6 +13,7 @@
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"
+#include "tests/support/sheetlayout.h"
 #include "tests/support/testprinter.h"
 #include "tests/support/testthread.h"
 #include "tests/uidriver/uidriver.h"
@@ -89,28 +90,17 @@ ThumbPrintOptions Options(int columns, int rows) {
   return o;
 }
 
-// The rules in plain code: a page of pageW x pageH pixels at dpi, offset by
-// off pixels; the picture of the index-th cell.
-struct Page {
-  double dpi, pageW, pageH, offX, offY;
-};
-struct Box {
-  int x, y, w, h;
-};
-int Nearest(double v) { return (int)std::floor(v + 0.5); }
+// The rules in plain code (tests/support/sheetlayout.h) on the options' grid.
+using sheetlayout::Box;
+using sheetlayout::Nearest;
+using sheetlayout::Page;
 Box PictureBox(const Page &pg, const ThumbPrintOptions &o, int index, int picW, int picH) {
-  const double areaW = pg.pageW / pg.dpi - o.margins[0] - o.margins[1];
-  const double areaH = pg.pageH / pg.dpi - o.margins[2] - o.margins[3];
-  const double cellW = (areaW - (o.columns - 1) * o.spacing[0]) / o.columns * pg.dpi;
-  const int gaps = o.captionFlags ? o.rows : o.rows - 1;
-  const double cellH = (areaH - gaps * o.spacing[1]) / o.rows * pg.dpi;
-  const int col = index % o.columns, row = index / o.columns;
-  const double x = o.margins[0] * pg.dpi - pg.offX + col * (cellW + o.spacing[0] * pg.dpi);
-  const double y = o.margins[2] * pg.dpi - pg.offY + row * (cellH + o.spacing[1] * pg.dpi);
-  const int cw = Nearest(cellW), ch = Nearest(cellH);
-  int w = cw, h = Nearest((double)picH * cw / picW);
-  if (h > ch) h = ch, w = Nearest((double)ch / picH * picW);
-  return Box{Nearest(x) + (cw - w) / 2, Nearest(y) + (ch - h) / 2, w, h};
+  const sheetlayout::Grid g{o.columns,
+                            o.rows,
+                            {o.margins[0], o.margins[1], o.margins[2], o.margins[3]},
+                            {o.spacing[0], o.spacing[1]},
+                            o.captionFlags != 0};
+  return sheetlayout::PictureBox(pg, g, index, picW, picH);
 }
 
 using PixelFn = std::function<uint32_t(int x, int y)>;  // 0xRRGGBB
@@ -635,21 +625,13 @@ TEST(ContactSheets, PrintedPagesHoldTheCells) {
   EXPECT_EQ(run.Close(IDOK), 1);
   EXPECT_TRUE(run.options.flags & THUMBPRINT_ALLPAGES);
   // Two pages at 300 dpi; device pixel x, y lies at the paper's x + 75, y + 75.
-  // ppmtoppm takes out the comment ghostscript writes in each page's header.
-  const std::string out = ui::JoinPath(dir, "raw%d.ppm");
-  ASSERT_TRUE(hostcmd::Run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r300 -sOutputFile='" +
-                               hostcmd::HostPath(out) + "' '" + hostcmd::HostPath(job) + "' && echo done",
-                           ui::JoinPath(dir, "gs.txt")));
+  const std::vector<libfiles::Rgb> pages = testprinter::RenderJob(job, dir);
+  ASSERT_EQ(pages.size(), 2u);
   const Page pg{300, 2479, 3508, 75, 75};
   for (int page : {1, 2}) {
-    const std::string n = std::to_string(page), ppm = ui::JoinPath(dir, "page" + n + ".ppm");
-    ASSERT_TRUE(hostcmd::Run("ppmtoppm < '" + hostcmd::HostPath(ui::JoinPath(dir, "raw" + n + ".ppm")) + "'", ppm));
-    const libfiles::Rgb rendered = libfiles::ParsePpmRgb(libfiles::ReadAll(ppm));
+    const libfiles::Rgb &rendered = pages[(size_t)page - 1];
     ASSERT_GT(rendered.w, 0) << page;
-    const PixelFn at = [&](int x, int y) {
-      x += 75, y += 75;
-      return (uint32_t)(rendered.at(x, y, 0) << 16 | rendered.at(x, y, 1) << 8 | rendered.at(x, y, 2));
-    };
+    const PixelFn at = [&](int x, int y) { return testprinter::DevicePixel(rendered, x, y); };
     ExpectPage(at, pg, run.options, page, "printed page " + std::to_string(page));
   }
   testprinter::Remove();

@@ -188,3 +188,9 @@ zadiri_test(thumbbrowser_ui_test UI thumbbrowser_ui_test.cpp)
 test_costs(thumbbrowser_ui_test 60)
 zadiri_test(thumbmaker_test thumbmaker_test.cpp)
 test_costs(thumbmaker_test 15)
+
+# Contact sheets from the Thumbnails Browser as a user makes them: files
+# chosen with the mouse, 3 x 2 typed, printed and saved as metafiles.
+zadiri_test(browsersheets_ui_test UI browsersheets_ui_test.cpp)
+add_dependencies(browsersheets_ui_test addprinter)
+test_costs(browsersheets_ui_test 60)

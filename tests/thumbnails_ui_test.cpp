@@ -6,6 +6,7 @@
 // Open dialog's preview of a picture and of a file that is none.
 #include "tests/support/libfiles.h"
 #include "tests/support/program.h"
+#include "tests/support/thumbrule.h"
 #include "resources/resource.h"
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@ using program::Running;
 // ---- The sampling rule, from its description: sizes by the aspects (both
 // 100 here), then per axis the larger term over the smaller as a step and a
 // 1/256 fraction carried by an accumulator that starts at the fraction.
-
-int64_t Nearest(int64_t n, int64_t d) { return (n + d / 2) / d; }
 
 std::vector<int64_t> Indexes(int64_t target, int64_t source, int64_t count, int out) {
   const bool shrink = target < source;
@@ -54,18 +53,11 @@ struct Thumb {
 };
 Thumb Reference(const tgafiles::Picture &p, int bw, int bh, bool topFirst) {
   const int64_t W = p.w, H = p.h;
-  int64_t w = std::min<int64_t>(bw, W), h = Nearest(w * H, W);
-  int64_t pt = w, ps = W, rt = w * 100, rs = W * 100;
-  if (h > bh) {
-    h = bh > H ? H : bh;
-    w = Nearest(h * W, H);
-    pt = h * 100, ps = H * 100, rt = h, rs = H;
-  }
-  w = std::max<int64_t>(w, 1), h = std::max<int64_t>(h, 1);
+  const thumbrule::Plan plan = thumbrule::Size(W, H, bw, bh);
   Thumb t;
-  t.w = (int)w, t.h = (int)h;
-  t.px.resize((size_t)w * h);
-  const auto xs = Indexes(pt, ps, W, t.w), ys = Indexes(rt, rs, H, t.h);
+  t.w = plan.w, t.h = plan.h;
+  t.px.resize((size_t)t.w * t.h);
+  const auto xs = Indexes(plan.pt, plan.ps, W, t.w), ys = Indexes(plan.rt, plan.rs, H, t.h);
   for (int y = 0; y < t.h; y++) {
     const int out = topFirst ? t.h - 1 - y : y;
     const int64_t src = topFirst ? H - 1 - ys[y] : ys[y];

@@ -1,9 +1,12 @@
-// Thumbnails of a folder's Targa files into a catalog, natively: each file
-// decoded row by row (rows the sampler skips are read past), sampled into a
-// box by the thumbnail rule, and all of them written as one catalog.
+// Thumbnails of a folder's Targa and JPEG files into a catalog, natively:
+// each Targa file decoded row by row (rows the sampler skips are read past)
+// and sampled into a box by the thumbnail rule, each JPEG file read by the
+// image-format library at the thumbnail's size as the program asks it, and
+// all of them written as one catalog.
 // bench/thumbnails.sh times it beside ImageMagick, GraphicsMagick and libvips.
 //   thumbbench WIDTH HEIGHT CATALOG FILE...
 #include "codecs/tgacodec.h"
+#include "codecs/library/libcore.h"
 #include "queue/catalogfile.h"
 #include "queue/thumbsample.h"
 #include "bench/native/benchio.h"
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,45 @@ bool Thumb(const char *path, int bw, int bh, Made *m) {
   return ok;
 }
 
+// A library format: its header for the size, then the picture resampled by
+// the library to the thumbnail's size (24 bits, bottom row first).
+bool LibraryThumb(const char *path, int bw, int bh, Made *m) {
+  Fd f{open(path, O_RDONLY)};
+  if (f.fd < 0) return false;
+  ImportLibHeader header{};
+  const LibReadCallbacks cb{&header,
+                            [](void *ctx, const ImportLibHeader *h) {
+                              *(ImportLibHeader *)ctx = *h;
+                              return 0;
+                            },
+                            nullptr};
+  ThumbnailPlan plan{};
+  std::vector<uint8_t> dib;
+  bool ok = LibReadFile(IoOf(&f), 0, cb) == 0 && lseek(f.fd, 0, SEEK_SET) == 0 &&
+            PlanThumbnail(header.width, header.height, bw, bh, 100, 100, &plan) &&
+            LibLoadDib(IoOf(&f), 0, plan.width, plan.height, nullptr, &dib) == 0;
+  close(f.fd);
+  const size_t stride = ((size_t)plan.width * 3 + 3) & ~(size_t)3;
+  ok = ok && dib.size() >= 40 + stride * plan.height;
+  if (ok) {
+    m->w = plan.width, m->h = plan.height;
+    m->px.resize((size_t)plan.width * plan.height);
+    for (int y = 0; y < plan.height; y++)
+      for (int x = 0; x < plan.width; x++) {
+        const uint8_t *p = dib.data() + 40 + y * stride + x * 3;
+        m->px[(size_t)y * plan.width + x] = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+      }
+  }
+  const char *slash = std::strrchr(path, '/');
+  m->name = slash ? slash + 1 : path;
+  return ok;
+}
+
+bool IsJpeg(const char *path) {
+  const char *dot = std::strrchr(path, '.');
+  return dot && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -67,7 +110,8 @@ int main(int argc, char **argv) {
   const double t0 = Now();
   std::vector<Made> made(argc - 4);
   for (int i = 4; i < argc; i++)
-    if (!Thumb(argv[i], bw, bh, &made[i - 4])) return fprintf(stderr, "%s: not read\n", argv[i]), 1;
+    if (!(IsJpeg(argv[i]) ? LibraryThumb : Thumb)(argv[i], bw, bh, &made[i - 4]))
+      return fprintf(stderr, "%s: not read\n", argv[i]), 1;
   Fd out{open(argv[3], O_RDWR | O_CREAT | O_TRUNC, 0644)};
   if (out.fd < 0) return perror(argv[3]), 1;
   const CatalogWriteSource source{&made, (int)made.size(),

@@ -166,7 +166,11 @@ int32_t LibStatusOf(int rc) {
   }
 }
 
-int32_t LibReadFile(const CodecIO &io, int32_t page, const LibReadCallbacks &cb) {
+namespace {
+
+// A read of the page; a codec that decodes at a reduced scale (JPEG's DCT)
+// may deliver the smallest size at least maxWidth x maxHeight (0: full).
+int32_t ReadPage(const CodecIO &io, int32_t page, const LibReadCallbacks &cb, int32_t maxWidth, int32_t maxHeight) {
   const LibCodec *c = LibCodecForFile(io);
   if (!c) {
     CodecSetError("no format of the library recognises the file's content");
@@ -179,11 +183,18 @@ int32_t LibReadFile(const CodecIO &io, int32_t page, const LibReadCallbacks &cb)
   LibReadOptions opt = {};
   opt.page = page;
   opt.headerOnly = cb.row ? 0 : 1;
+  opt.maxWidth = maxWidth, opt.maxHeight = maxHeight;
   LibImageSink sink = {&st, ReadHeader, ReadRow};
   CodecClearError();
   int rc = c->read(io, &opt, &sink);
   if (st.stop) return st.stop;
   return LibStatusOf(rc);
+}
+
+}  // namespace
+
+int32_t LibReadFile(const CodecIO &io, int32_t page, const LibReadCallbacks &cb) {
+  return ReadPage(io, page, cb, 0, 0);
 }
 
 int32_t LibPageCount(const CodecIO &io) {
@@ -240,7 +251,10 @@ int32_t LibLoadDib(const CodecIO &io, int32_t page, int32_t width, int32_t heigh
   Whole w;
   w.progress = progress;
   LibReadCallbacks cb = {&w, WholeHeader, WholeRow};
-  if (int32_t s = LibReadFile(io, page, cb)) return s;
+  // A smaller picture is wanted: decoded at the least scale that still holds
+  // it (a JPEG from its DCT at 1/8, 1/4 or 1/2), then averaged down.
+  const bool smaller = width > 0 && height > 0;
+  if (int32_t s = ReadPage(io, page, cb, smaller ? width : 0, smaller ? height : 0)) return s;
   const ImportLibHeader &h = w.h;
   const bool resample = width > 0 && height > 0 && (width != h.width || height != h.height);
   if (resample && !DimensionsOk(width, height)) return LS_NOMEM;

@@ -13,6 +13,9 @@
 namespace zaraz {
 namespace {
 
+// The spin's field: an id no dialog gives a command or a control of its own.
+constexpr int kSpinFieldId = 0xFFFF;
+
 constexpr int kDragThreshold = 4;  // pixels before a press on an arrow becomes a drag
 constexpr int kThumbLength = 11;
 
@@ -349,7 +352,10 @@ LRESULT CALLBACK SpinEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
 bool CreateSpinField(HWND w, Numeric &n) {
   DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
   auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w, GWLP_HINSTANCE));
-  n.edit = CreateWindowExA(0, "EDIT", "", style, 0, 0, 0, 0, w, reinterpret_cast<HMENU>(1), module, nullptr);
+  // The field takes part in the dialog (the spin is a control parent), where
+  // the dialog manager looks its default button up by id through the spins:
+  // an id of 1 made the field pass for OK, and a click on OK did nothing.
+  n.edit = CreateWindowExA(0, "EDIT", "", style, 0, 0, 0, 0, w, reinterpret_cast<HMENU>(kSpinFieldId), module, nullptr);
   if (!n.edit) return false;
   n.editProc =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrA(n.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpinEditProc)));

@@ -6,6 +6,7 @@
 // cjpeg's; truncated and corrupt files refused.
 #include "codecs/library/jpegcodec.h"
 #include "codecs/library/jpegint.h"
+#include "codecs/library/libcore.h"
 #include "core/util/cpu.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
@@ -627,6 +628,60 @@ TEST(JpegRead, SinkStopsTheReadAndHeaderOnlyReadsNoRows) {
   EXPECT_EQ(d.rows, 0);
   EXPECT_TRUE(JpegProbe(f.data(), f.size(), (int64_t)f.size()));
   EXPECT_FALSE(JpegProbe((const uint8_t *)"GIF89a", 6, 6));
+}
+
+// A whole picture loaded by the library at a smaller size decodes from the
+// DCT's least scale that still holds it (the rows counted are 1/8 of the
+// picture's here): its pixels are the full picture's 8 x 8 means averaged
+// down to that size, within the scaled transform's few levels.
+TEST(JpegRead, LoadAtASmallerSizeDecodesFromTheScaledTransform) {
+  int rc;
+  const int W = 403, H = 301, w = 40, h = 30;
+  const std::vector<uint8_t> f = Encode(MakePhoto(W, H, 3, 5, true), 90, LPF_RGB, &rc);
+  ASSERT_EQ(rc, ZE_OK);
+  std::vector<int32_t> steps;
+  const LibProgress progress{&steps, [](void *ctx, int32_t v) {
+                               ((std::vector<int32_t> *)ctx)->push_back(v);
+                               return 0;
+                             }};
+  MemoryFile m;
+  m.bytes = f;
+  std::vector<uint8_t> small, whole;
+  ASSERT_EQ(LibLoadDib(m.io(), 0, w, h, &progress, &small), 0);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps[0], (H + 7) / 8) << "rows to come";
+  MemoryFile again;
+  again.bytes = f;
+  ASSERT_EQ(LibLoadDib(again.io(), 0, 0, 0, nullptr, &whole), 0);
+  // Both DIBs: 40-byte header, rows bottom-up padded to 4 bytes, blue first.
+  auto px = [](const std::vector<uint8_t> &dib, int width, int height, int x, int y, int c) {
+    const size_t stride = ((size_t)width * 3 + 3) & ~(size_t)3;
+    return (int)dib[40 + (size_t)(height - 1 - y) * stride + (size_t)x * 3 + c];
+  };
+  PnmImage full;
+  full.width = W, full.height = H, full.channels = 3;
+  full.pixels.resize((size_t)W * H * 3);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++)
+      for (int c = 0; c < 3; c++) full.row(y)[x * 3 + c] = (uint8_t)px(whole, W, H, x, y, c);
+  const PnmImage eighth = BoxAverage(full, 8);
+  ASSERT_EQ(small.size(), 40 + (((size_t)w * 3 + 3) & ~(size_t)3) * h);
+  double total = 0;
+  int most = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      for (int c = 0; c < 3; c++) {
+        const int ew = eighth.width, eh = eighth.height;
+        const int y0 = y * eh / h, y1 = std::max(y0 + 1, (y + 1) * eh / h);
+        const int x0 = x * ew / w, x1 = std::max(x0 + 1, (x + 1) * ew / w);
+        int sum = 0, n = 0;
+        for (int yy = y0; yy < y1; yy++)
+          for (int xx = x0; xx < x1; xx++, n++) sum += eighth.row(yy)[xx * 3 + c];
+        const int d = std::abs(px(small, w, h, x, y, c) - (sum + n / 2) / n);
+        total += d, most = std::max(most, d);
+      }
+  EXPECT_LT(total / (w * h * 3), 1.0);
+  EXPECT_LE(most, 8);
 }
 
 }  // namespace
