@@ -219,13 +219,11 @@ HWND PaneFor(HWND window, int source) {
 }
 
 // The pointer on the pane, and its image point when it lies over the image.
-bool PointerOnImage(const ImageRecord *r, HWND pane, int source, LPARAM lParam, POINT *at, POINT *image) {
-  if (source == 0) {
-    *at = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-  } else {
-    GetCursorPos(at);
-    ScreenToClient(pane, at);
-  }
+bool PointerOnImage(const ImageRecord *r, HWND window, HWND pane, int source, LPARAM lParam, POINT *at, POINT *image) {
+  // The message's own point, not the pointer's present place: a busy window
+  // reads a release late, after the pointer has moved on.
+  *at = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  if (source != 0) MapWindowPoints(window, pane, at, 1);
   RECT c;
   GetClientRect(pane, &c);
   if (!PtInRect(&c, *at)) return false;
@@ -301,7 +299,7 @@ int RulerMouse(HWND window, UINT message, WPARAM, LPARAM lParam, int source) {
   if (!RulersOn(r)) return 1;
   GuidesRecord &g = *r->Guides;
   POINT at = {}, image = {};
-  const bool over = PointerOnImage(r, pane, source, lParam, &at, &image);
+  const bool over = PointerOnImage(r, window, pane, source, lParam, &at, &image);
   const bool dragging = s_drag.kind != DRAG_NONE && s_drag.window == window;
   switch (message) {
     case WM_LBUTTONDOWN: {

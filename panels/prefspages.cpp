@@ -873,9 +873,9 @@ LRESULT CALLBACK ToolbarPageMouseHook(int code, WPARAM message, LPARAM info) {
 
 void BeginDrag(HWND list) {
   if (s_tb.mouseHook) return;
-  POINT pt;
-  GetCursorPos(&pt);
-  POINT p = pt;
+  // Where the press was, not where the pointer is by the time it is read.
+  const DWORD at = GetMessagePos();
+  POINT p = {(short)LOWORD(at), (short)HIWORD(at)};
   ScreenToClient(list, &p);
   const LRESULT hit = SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
   if (HIWORD(hit)) return;  // below the last item

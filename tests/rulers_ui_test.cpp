@@ -15,6 +15,7 @@
 #include "tests/uidriver/uidriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -282,7 +283,13 @@ TEST(Rulers, ScaleMarkAndGuidesByMouse) {
   ASSERT_TRUE(ui::Drag(r.pane, m.At(260, 100), Into(horz, {hx(260), t / 2}, r.pane), 6));
   ASSERT_TRUE(ui::WaitUntil([&] { return GuideColumns(ui::Capture(r.pane, true)).empty(); }))
       << "the guide dragged off the picture is gone";
-  ASSERT_TRUE(ui::Drag(horz, {hx(150), t / 2}, Into(r.pane, m.At(150, 120), horz), 6));
+  // Let go while the program is too busy to read it, the pointer moved on
+  // before it does: the guide lands where the button came up.
+  std::optional<ui::Busy> busy;
+  ASSERT_TRUE(ui::Drag(horz, {hx(150), t / 2}, Into(r.pane, m.At(150, 120), horz), 6, [&] { busy.emplace(horz); }));
+  ASSERT_TRUE(busy && *busy);
+  ASSERT_TRUE(ui::Hover(r.pane, m.At(150, 170).x, m.At(150, 170).y));
+  busy.reset();
   ASSERT_TRUE(ui::WaitUntil([&] { return GuideRows(ui::Capture(r.pane, true)) == std::vector<int>{m.At(0, 120).y}; }))
       << "a horizontal guide at y = 120";
   ASSERT_TRUE(ui::DoubleClick(vert, t / 2, Into(r.pane, mid, vert).y));

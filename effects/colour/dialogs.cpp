@@ -426,9 +426,10 @@ bool RangeBarEvent(HWND dialog, const ColourDialog *d, int id, int code) {
   for (const RangeBar &b : kRangeBars) {
     if (b.command != d->command || b.bar != id) continue;
     if (!IsWindowEnabled(GetDlgItem(dialog, b.lowSpin)) && code != PBN_RELEASE && code != PBN_CAPTURELOST) return true;
+    // The event's own point: a busy dialog reads a release after the pointer
+    // has moved on.
     POINT at{};
-    GetCursorPos(&at);
-    ScreenToClient(GetDlgItem(dialog, id), &at);
+    SendMessageA(GetDlgItem(dialog, id), PBM_GETPOINT, 0, (LPARAM)&at);
     PreviewPickColor(dialog, code, id, at, b.lowSpin, b.lowSpin + 1, 0, 255, b.flags, kBarMargin);
     return true;
   }

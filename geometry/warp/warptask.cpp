@@ -42,6 +42,7 @@ constexpr int kGatherColumns = 16;
 struct WarpRun {
   WarpMesh *mesh;   // the mesh the run works on
   WarpMesh *copy;   // the tool's private copy (with its own point records), freed at the end
+  WarpMesh held;    // a queue line's mesh, taken over with its arrays
   bool ownsArrays;  // the mesh's arrays are the run's to free (a queue line's copy)
 };
 
@@ -415,7 +416,6 @@ void WarpTaskCleanup(TaskRecord *task) {
     // Only arrays the run owns: a queue line's loaded mesh, never the
     // user's options' arrays that its copy shares.
     WarpMeshOp(run->mesh, nullptr, 3);
-    run->mesh->flags &= ~WARP_POINTSSET;
   }
   PlayWarningSound();
   MemFree(run);
@@ -466,12 +466,23 @@ int StartImageWarp(HWND window, WarpMesh *mesh, int command) {
       MemFree(run);
       return ZE_REPORTED;
     }
+    if (run->ownsArrays) {
+      // The run ends on the frame's thread after the queue has gone on (or
+      // ended, and its options with it): it takes the mesh and its arrays
+      // along, and the queue's copy is left with none, to be set up again.
+      run->held = *mesh;
+      run->mesh = &run->held;
+      mesh->pointInfo = nullptr, mesh->points = nullptr, mesh->selection = nullptr;
+      mesh->flags &= ~WARP_POINTSSET;
+    }
   }
   // A task that cannot start frees the run record; what it held goes too.
-  WarpMesh *copy = run->copy, *owned = run->ownsArrays ? run->mesh : nullptr;
+  WarpMesh *copy = run->copy;
+  WarpMesh owned{};
+  if (run->ownsArrays) owned = run->held;
   auto release = [&] {
     if (copy) MemFree(copy->pointInfo), MemFree(copy);
-    if (owned) WarpMeshOp(owned, nullptr, 3), owned->flags &= ~WARP_POINTSSET;
+    FreeWarpArrays(&owned);
   };
   HWND child = r->Pane && GetParent(r->Pane) ? GetParent(r->Pane) : window;
   TaskRecord *t = NewTaskRecord(child, r, WarpTaskProc, WarpTaskCleanup, command, run, r->FileName);

@@ -399,11 +399,15 @@ inline std::string PlayQueueWithLog(const std::string &dir, const std::string &n
   HWND box = ui::FindTop({.cls = "#32770", .pid = r.app.pid, .visible = true});
   const std::string left = box ? " box: " + ui::ReadMessageBox(box).text : "";
   ExitDiscarding(r);
+  // A program that fell over on its way out (a task's end running after
+  // the queue's) left a log that looks whole: its exit code says so.
+  const DWORD code = r.app.ExitCode();
+  const std::string fell = code ? " exit code " + std::to_string(code) : "";
   std::ifstream in(log, std::ios::binary);
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);
   const size_t first = got.find('\n');
-  return (ended ? "" : "(not ended)") + (first == std::string::npos ? "" : got.substr(first + 1)) + left;
+  return (ended ? "" : "(not ended)") + (first == std::string::npos ? "" : got.substr(first + 1)) + left + fell;
 }
 
 // Ends the recording started before and plays it again on the picture as it
