@@ -13,8 +13,10 @@
 namespace zaraz {
 namespace {
 
-// The spin's field: an id no dialog gives a command or a control of its own.
-constexpr int kSpinFieldId = 0xFFFF;
+// The spin's field: an id no dialog gives a command or a control of its own
+// (not 1, which the dialog manager takes for OK, nor -1, which it takes for
+// an unnamed static).
+constexpr int kSpinFieldId = 0x7FFF;
 
 constexpr int kDragThreshold = 4;  // pixels before a press on an arrow becomes a drag
 constexpr int kThumbLength = 11;
