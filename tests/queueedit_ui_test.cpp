@@ -74,7 +74,8 @@ bool Type(const Editor &e, const std::string &text) {
 }
 
 // Ctrl+Home or Ctrl+End in the text.
-bool CaretTo(const Editor &e, UINT key) { return FocusText(e) && ui::SendKey(key, ui::kCtrl) && ui::Settle(e.dlg); }
+// Waits until the key is read: a sent message (Settle) is answered before it.
+bool CaretTo(const Editor &e, UINT key) { return FocusText(e) && ui::SendKey(key, ui::kCtrl) && ui::InputRead(e.edit); }
 
 // The list's entry of that name clicked (or double-clicked) with the mouse.
 bool ClickCommand(const Editor &e, const std::string &name, bool twice) {
@@ -144,7 +145,7 @@ TEST(QueueEditUi, InsertedCommandsCarryTheirSwitchesAndUndoTakesThemBack) {
 
   // The caret at the end of the line: the next command goes in before it.
   ASSERT_TRUE(CaretTo(e, VK_HOME));
-  ASSERT_TRUE(ui::SendKey(VK_END) && ui::Settle(e.dlg));
+  ASSERT_TRUE(ui::SendKey(VK_END) && ui::InputRead(e.edit));
   ASSERT_EQ(Sel(e.edit).first, (DWORD)error.size() - 2);
   ASSERT_TRUE(DoubleClickCommand(e, "[SUSPEND]"));
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(e.edit).size() > error.size(); }));
@@ -465,7 +466,7 @@ TEST(QueueEditUi, NewAndOpenAskWhenChangedMergeGoesInAtTheCaret) {
 
   // Save Selected As writes only the selection: the first line.
   ASSERT_TRUE(CaretTo(e, VK_HOME));
-  ASSERT_TRUE(ui::SendKey(VK_END, ui::kShift) && ui::Settle(e.dlg));
+  ASSERT_TRUE(ui::SendKey(VK_END, ui::kShift) && ui::InputRead(e.edit));
   ASSERT_TRUE(ui::ChooseMenuByKeys(e.dlg, 'F', 'V'));
   const std::string part = ui::JoinPath(queues, "part.que");
   ASSERT_TRUE(filedialogs::AnswerFileDialog(r.app.pid, "Save Queue File", part));

@@ -438,8 +438,17 @@ TEST(ThumbBrowserUi, CatalogOptionsAndPlace) {
   EXPECT_TRUE(Shows(dlg, {0, 1})) << "from the catalog";
   ASSERT_TRUE(ui::Foreground(dlg));
   ASSERT_TRUE(ui::Click(Item(dlg, IDC_TN_UPDATEALL), 10, 8));
-  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Settle(dlg) && PageMade(dlg, 2); }, ui::kStartWait));
-  EXPECT_TRUE(Shows(dlg, {0, 1})) << "Update All keeps current thumbnails";
+  // The click read, the page is made again on its thread: its slots are
+  // empty until each comes.
+  ASSERT_TRUE(ui::InputRead(dlg));
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        return ui::Settle(dlg) && PageMade(dlg, 2) && Shows(dlg, {0, 1});
+      },
+      ui::kStartWait))
+      << "Update All keeps current thumbnails: " << Shows(dlg, {0, 1}).message();
+  // A thumbnail made again would show picture 2 once its page is done.
+  EXPECT_FALSE(ui::WaitUntil([&] { return Middle(dlg, 1) == ColourOf(2); }, 1000));
   ASSERT_TRUE(ui::ClickWith(Item(dlg, IDC_TN_UPDATEALL), 10, 8, ui::kCtrl));
   EXPECT_TRUE(ui::WaitUntil(
       [&] {

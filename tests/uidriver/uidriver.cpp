@@ -679,24 +679,65 @@ bool PostChars(HWND w, const std::string &text) {
   return ok;
 }
 
-bool SendKey(UINT vk, unsigned mods) {
+namespace {
+
+// The modifier keys of mods pressed and held for the input that follows.
+// Wine lets a key go by itself when one of its X windows gets the pointer
+// or the focus while X holds that key up, and X does: these keys are
+// wine's, not X's. It does so as the window's thread reads the X events of
+// a move or of a window just shown, which a loaded machine can put between
+// a modifier and its key, so the key arrives without it. So the keys go
+// down, the foreground window's thread reads all that came before, waits
+// for more (reading its X events then) and reads again; a key it has let go
+// meanwhile is pressed again.
+bool PressModifiers(unsigned mods) {
+  if (!mods) return true;
+  for (int tries = 0; tries < 4; tries++) {
+    std::vector<INPUT> in;
+    for (auto &m : kModifierKeys)
+      if (mods & m[0]) in.push_back(KeyInput(m[1], false));
+    if (SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) != in.size()) return false;
+    if (HWND top = GetForegroundWindow()) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(top, &pid);
+      InputRead(top, kShortWait);
+      if (HANDLE process = pid != GetCurrentProcessId()
+                               ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)
+                               : nullptr) {
+        WaitForInputIdle(process, kShortWait);
+        CloseHandle(process);
+      }
+      InputRead(top, kShortWait);
+    }
+    bool held = true;
+    for (auto &m : kModifierKeys)
+      if ((mods & m[0]) && !(GetAsyncKeyState((int)m[1]) & 0x8000)) held = false;
+    if (held) return true;
+  }
+  return false;
+}
+
+// The modifiers of mods let go, the last pressed first.
+std::vector<INPUT> ModifiersUp(unsigned mods) {
   std::vector<INPUT> in;
-  for (auto &m : kModifierKeys)
-    if (mods & m[0]) in.push_back(KeyInput(m[1], false));
-  in.push_back(KeyInput(vk, false));
-  in.push_back(KeyInput(vk, true));
   for (int i = 2; i >= 0; i--)
     if (mods & kModifierKeys[i][0]) in.push_back(KeyInput(kModifierKeys[i][1], true));
+  return in;
+}
+
+}  // namespace
+
+bool SendKey(UINT vk, unsigned mods) {
+  if (!PressModifiers(mods)) return false;
+  std::vector<INPUT> in{KeyInput(vk, false), KeyInput(vk, true)};
+  for (const INPUT &up : ModifiersUp(mods)) in.push_back(up);
   return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
 bool SendModifiers(unsigned mods, bool down) {
-  std::vector<INPUT> in;
-  for (int i = 0; i < 3; i++) {
-    const auto &m = kModifierKeys[down ? i : 2 - i];
-    if (mods & m[0]) in.push_back(KeyInput(m[1], !down));
-  }
-  return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+  if (down) return PressModifiers(mods);
+  std::vector<INPUT> in = ModifiersUp(mods);
+  return in.empty() || SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
 bool SendText(const std::string &text) {
@@ -792,26 +833,21 @@ Busy::~Busy() {
 }
 
 bool ClickWith(HWND w, int x, int y, unsigned mods) {
-  std::vector<INPUT> in;
-  for (auto &m : kModifierKeys)
-    if (mods & m[0]) in.push_back(KeyInput(m[1], false));
-  in.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN, ToScreen(w, x, y)));
-  in.push_back(MouseInput(MOUSEEVENTF_LEFTUP, ToScreen(w, x, y)));
-  for (int i = 2; i >= 0; i--)
-    if (mods & kModifierKeys[i][0]) in.push_back(KeyInput(kModifierKeys[i][1], true));
-  return MoveTo(ToScreen(w, x, y)) && SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+  // The pointer there first: its move is what makes wine let keys go.
+  if (!MoveTo(ToScreen(w, x, y)) || !PressModifiers(mods)) return false;
+  std::vector<INPUT> in{MouseInput(MOUSEEVENTF_LEFTDOWN, ToScreen(w, x, y)),
+                        MouseInput(MOUSEEVENTF_LEFTUP, ToScreen(w, x, y))};
+  for (const INPUT &up : ModifiersUp(mods)) in.push_back(up);
+  return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
 bool Wheel(HWND w, int x, int y, int notches, unsigned mods) {
-  std::vector<INPUT> in;
-  for (auto &m : kModifierKeys)
-    if (mods & m[0]) in.push_back(KeyInput(m[1], false));
+  if (!MoveTo(ToScreen(w, x, y)) || !PressModifiers(mods)) return false;
   INPUT turn = MouseInput(MOUSEEVENTF_WHEEL, ToScreen(w, x, y));
   turn.mi.mouseData = DWORD(notches * WHEEL_DELTA);
-  in.push_back(turn);
-  for (int i = 2; i >= 0; i--)
-    if (mods & kModifierKeys[i][0]) in.push_back(KeyInput(kModifierKeys[i][1], true));
-  return MoveTo(ToScreen(w, x, y)) && SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+  std::vector<INPUT> in{turn};
+  for (const INPUT &up : ModifiersUp(mods)) in.push_back(up);
+  return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
 HWND FocusOf(HWND w) {
