@@ -221,10 +221,11 @@ int DrawThumbnailPage(ThumbPrintOptions *o, ThumbnailCatalog *listing, HDC dc, c
                                 (o->flags & THUMBPRINT_LANDSCAPE) != 0);
   } else {
     device = SheetDeviceOf(dc, o);
+    const bool metafile = mode == SHEETMODE_METAFILE || mode == SHEETMODE_CLIPBOARD;
     // A metafile's frame is the whole sheet of paper: a printer's unprintable
     // edge would shift the page up and left and cut the header off.
-    if (mode == SHEETMODE_METAFILE || mode == SHEETMODE_CLIPBOARD) device.offsetX = device.offsetY = 0;
-    if ((mode == SHEETMODE_METAFILE || mode == SHEETMODE_CLIPBOARD) && GetDeviceCaps(dc, PHYSICALWIDTH) <= 0) {
+    if (metafile) device.offsetX = device.offsetY = 0;
+    if (metafile && GetDeviceCaps(dc, PHYSICALWIDTH) <= 0) {
       // The page's pixels over the frame in the reference's own units.
       const RECT frame = SheetFrame(device);
       const int hres = GetDeviceCaps(dc, HORZRES), vres = GetDeviceCaps(dc, VERTRES);

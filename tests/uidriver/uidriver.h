@@ -204,7 +204,9 @@ class Busy {
   HANDLE thread_;
   bool stopped_;
 };
-// A left click with the modifier keys (kShift ...) held, in one batch of input.
+// A left click with the modifier keys (kShift ...) held: the pointer moved
+// there, the keys pressed as SendKey presses them, then the click and the
+// keys' release in one batch of input.
 bool ClickWith(HWND w, int x, int y, unsigned mods);
 // Turns the wheel by notches (positive: away from the user) with the cursor
 // at a client point of w, the modifier keys (kShift ...) held meanwhile. The
