@@ -94,6 +94,40 @@ TEST(DialogButtonsUi, HelpTellsCancelKeepsNothingOkCloses) {
   program::ExitDiscarding(r);
 }
 
+// Help in a dialog opened from another (Shade Options from Warp Options):
+// once its box is answered, that dialog is the active window again, over
+// the one below it and the frame, which both wait for it.
+TEST(DialogButtonsUi, HelpInADialogOverADialogLeavesItActive) {
+  const std::string dir = program::FirstStartFolder("dlgbuttons_nested");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(libfiles::MakeTarga(libfiles::MakeColours(21, 13, 0, 1), ui::JoinPath(dir, "a.tga")));
+  program::Running r = program::StartIn(dir, "a.tga");
+  ASSERT_TRUE(r.frame);
+  ASSERT_TRUE(program::WaitImageChild(r, "a.tga (1:1)"));
+  HWND warp = program::PickUntilDialog(r, CMD_ImageWarp, "Warp Options");
+  ASSERT_TRUE(warp);
+  ASSERT_TRUE(ui::PressButton(warp, IDC_WARP_SHADEOPTIONS));
+  HWND shade = ui::WaitTop({.title = "Shade Options", .pid = r.app.pid, .visible = true});
+  ASSERT_TRUE(shade);
+  ASSERT_TRUE(ui::WaitUntil([&] { return GetForegroundWindow() == shade; }));
+  ASSERT_TRUE(ui::PressButton(shade, kHelpButton));
+  HWND box = nullptr;
+  ASSERT_TRUE(ui::WaitUntil([&] {
+    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
+      if (w != warp && w != shade) box = w;
+    return box != nullptr;
+  }));
+  EXPECT_EQ(ui::ReadMessageBox(box).text, kNoHelp);
+  ASSERT_TRUE(ui::PressButton(box, IDOK));
+  ASSERT_TRUE(ui::WaitGone(box));
+  EXPECT_TRUE(ui::WaitUntil([&] { return GetForegroundWindow() == shade; }, ui::kShortWait))
+      << "the foreground is " << ui::Text(GetForegroundWindow());
+  EXPECT_FALSE(ui::IsEnabled(r.frame));
+  ASSERT_TRUE(ui::PressButton(shade, IDCANCEL) && ui::WaitGone(shade));
+  ASSERT_TRUE(ui::PressButton(warp, IDCANCEL) && ui::WaitGone(warp));
+  program::ExitDiscarding(r);
+}
+
 // The Alpha Mask dialog's action buttons act at once, as a task on the
 // picture: the actions, OK and Show are greyed until it ends. Wipe writes the
 // dialog's level, while the picture keeps its own: cancelled and opened

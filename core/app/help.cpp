@@ -46,6 +46,14 @@ void SetMenuHelpContext(WPARAM wParam, LPARAM lParam) {
     g_helpContext = LOWORD(wParam);
 }
 
+// Help's boxes go over the window help was asked from. Owned by the frame,
+// a box asked from a dialog over another dialog would, as it closes, make
+// the disabled frame active and put it over both dialogs, still waiting.
+static HWND HelpBoxOwner() {
+  HWND active = GetActiveWindow();
+  return active ? active : g_frame;
+}
+
 // Every way into help ends here. The help files are WinHelp files, and this
 // system has no WinHelp to show them: the user is told so, in one box,
 // instead of a help window that never comes. The trace keeps what WinHelp
@@ -55,7 +63,7 @@ static int OpenHelp(const char *file, UINT command, ULONG_PTR data) {
     DebugPrintf("WinHelp %s: command %u, key \"%s\"", PathFileName(file).c_str(), command, (const char *)data);
   else
     DebugPrintf("WinHelp %s: command %u, data %lu", PathFileName(file).c_str(), command, (unsigned long)data);
-  ErrorBox(g_frame, nullptr, MB_OK | MB_ICONINFORMATION, "%s", GetResString(IDS_NOWINHELP));
+  ErrorBox(HelpBoxOwner(), nullptr, MB_OK | MB_ICONINFORMATION, "%s", GetResString(IDS_NOWINHELP));
   return 0;
 }
 
@@ -68,7 +76,7 @@ void ShowHelpContext(UINT context) {
 static int OpenTutorial() {
   const DWORD attributes = g_tutorialHelpFile[0] ? GetFileAttributesA(g_tutorialHelpFile) : INVALID_FILE_ATTRIBUTES;
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ErrorBox(g_frame, nullptr, MB_OK | MB_ICONINFORMATION, GetResString(IDS_TUTORIALMISSING),
+    ErrorBox(HelpBoxOwner(), nullptr, MB_OK | MB_ICONINFORMATION, GetResString(IDS_TUTORIALMISSING),
              PathFolder(g_tutorialHelpFile).c_str());
     return 0;
   }
