@@ -426,7 +426,8 @@ TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
     // The palette editor's dialog lives in the program's resources, not in
     // this test's: here it does not come, and no system chooser comes either
     // (the program's own run is paletteeditor_ui_test's).
-    ASSERT_EQ(boxes.boxes().size(), c.chooser ? 1u : 0u) << c.picker << " " << c.setting;
+    ASSERT_EQ(boxes.boxes().size(), c.chooser ? 1u : 0u)
+        << c.picker << " " << c.setting << (boxes.boxes().empty() ? "" : ": " + boxes.boxes()[0].text);
     if (c.chooser) {
       EXPECT_EQ(boxes.boxes()[0].caption, "Color") << c.picker << " " << c.setting;
     }

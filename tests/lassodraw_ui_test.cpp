@@ -556,6 +556,9 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   // is pending, on the test's own line between them; it goes once the
   // pointer leaves the pane, and the path drawn so far stays.
   {
+    // The outline LASSO:NEW took away is gone from the pane before the
+    // view is read: it crosses the points the view's pixels place.
+    ASSERT_TRUE(ui::InputRead(r.pane));
     const View z = Look(r.pane);
     ASSERT_GT(z.image.right - z.image.left, 40);
     Tool(r.s, CMD_ToolsDraw);

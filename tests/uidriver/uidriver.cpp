@@ -735,8 +735,15 @@ bool SendKey(UINT vk, unsigned mods) {
 }
 
 bool SendModifiers(unsigned mods, bool down) {
-  if (down) return PressModifiers(mods);
-  std::vector<INPUT> in = ModifiersUp(mods);
+  // Held across a drag, as a hand holds them: the drag's own moves come
+  // after, so waiting here for the window to read them gains nothing.
+  std::vector<INPUT> in;
+  if (down) {
+    for (auto &m : kModifierKeys)
+      if (mods & m[0]) in.push_back(KeyInput(m[1], false));
+  } else {
+    in = ModifiersUp(mods);
+  }
   return in.empty() || SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
