@@ -71,13 +71,16 @@ void Type(const program::Running &r, POINT at, const std::string &text, bool esc
   ASSERT_TRUE(ui::Click(r.pane, at.x, at.y));
   // The keys go where the focus is as they are sent: the text the click
   // begins takes it to the pane, which a loaded machine may do only after
-  // the program has answered anything sent to it meanwhile.
+  // the program has answered anything sent to it meanwhile. The pane may
+  // have the focus before the click is read, so the click is seen read first.
+  ASSERT_TRUE(ui::InputRead(r.pane));
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FocusOf(r.pane) == r.pane; })) << "the click began no text";
   ASSERT_TRUE(ui::SendText(text));
   if (esc) {
     ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
   }
-  ui::Settle(r.pane);
+  // Read before anything posted after: a posted command goes ahead of input.
+  ASSERT_TRUE(ui::InputRead(r.pane));
 }
 
 std::string GlyphTool() {
@@ -90,11 +93,14 @@ bool MatchesFont(const std::string &path, std::string text, bool lasso, const ch
   const std::string report = path + ".txt";
   for (char &c : text)
     if (c == ' ') c = '_';  // the script reads blanks so
-  const bool ok = hostcmd::Run(GlyphTool() + " check '" + hostcmd::HostPath(path) + "' " + font + " '" + text + "' " +
-                                   std::to_string(size) + (lasso ? " lasso" : ""),
-                               report);
-  std::cout << libfiles::ReadAll(report);
-  return ok;
+  // The report comes whether the check passes or not, its last line the
+  // script's exit status: a failure says why.
+  const bool ran = hostcmd::Run(GlyphTool() + " check '" + hostcmd::HostPath(path) + "' " + font + " '" + text +
+                                    "' " + std::to_string(size) + (lasso ? " lasso" : "") + "; echo status $?",
+                                report);
+  const std::string said = libfiles::ReadAll(report);
+  std::cout << said;
+  return ran && said.size() >= 9 && said.compare(said.size() - 9, 9, "status 0\n") == 0;
 }
 
 // Saves the objects to path once the keys typed have all been taken: real
