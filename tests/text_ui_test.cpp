@@ -95,8 +95,8 @@ bool MatchesFont(const std::string &path, std::string text, bool lasso, const ch
     if (c == ' ') c = '_';  // the script reads blanks so
   // The report comes whether the check passes or not, its last line the
   // script's exit status: a failure says why.
-  const bool ran = hostcmd::Run(GlyphTool() + " check '" + hostcmd::HostPath(path) + "' " + font + " '" + text +
-                                    "' " + std::to_string(size) + (lasso ? " lasso" : "") + "; echo status $?",
+  const bool ran = hostcmd::Run(GlyphTool() + " check '" + hostcmd::HostPath(path) + "' " + font + " '" + text + "' " +
+                                    std::to_string(size) + (lasso ? " lasso" : "") + "; echo status $?",
                                 report);
   const std::string said = libfiles::ReadAll(report);
   std::cout << said;
