@@ -411,6 +411,8 @@ TEST(ColourPickUi, WithoutAnImageTheHlsFollowsTheOptionsColourModel) {
 // which leaves the swatch as it was.
 TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
   if (!g_instance) g_instance = GetModuleHandleA(nullptr);
+  // The palette editor's controls are the control library's.
+  ASSERT_TRUE(LoadLibraryA(ui::JoinPath(ui::BinDir(), "ZARAZ.DLL").c_str()));
   const int keep = g_ColorPickerType;
   const struct {
     int picker, setting;
@@ -423,14 +425,10 @@ TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
     const ColorSwatch before = s;
     BoxCatcher boxes(IDCANCEL);
     EXPECT_EQ(PickColor(nullptr, &s, c.picker), 2);
-    // The palette editor's dialog lives in the program's resources, not in
-    // this test's: here it does not come, and no system chooser comes either
-    // (the program's own run is paletteeditor_ui_test's).
-    ASSERT_EQ(boxes.boxes().size(), c.chooser ? 1u : 0u)
-        << c.picker << " " << c.setting << (boxes.boxes().empty() ? "" : ": " + boxes.boxes()[0].text);
-    if (c.chooser) {
-      EXPECT_EQ(boxes.boxes()[0].caption, "Color") << c.picker << " " << c.setting;
-    }
+    // One box, the picker asked for (the palette editor's own run is
+    // paletteeditor_ui_test's).
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.picker << " " << c.setting;
+    EXPECT_EQ(boxes.boxes()[0].caption, c.chooser ? "Color" : "Color Palette") << c.picker << " " << c.setting;
     EXPECT_EQ(memcmp(&s, &before, sizeof s), 0);
   }
   g_ColorPickerType = keep;
