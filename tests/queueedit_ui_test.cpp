@@ -237,6 +237,10 @@ TEST(QueueEditUi, TestShowsAMisspeltCommandOnItsLineAndChangesNoPixel) {
   ASSERT_FALSE(dir.empty());
   Running r = program::StartOnFile(dir, "pic.tif");
   ASSERT_TRUE(r.pane);
+  // The picture as loaded and painted whole: on a loaded machine the load
+  // can pause longer than a settled capture waits.
+  ASSERT_TRUE(program::WaitPictureFree(r));
+  ASSERT_TRUE(ui::InputRead(r.pane));
   const ui::Picture before = ui::SettledCapture(r.pane);
   Editor e = OpenByKeys(r);
   ASSERT_TRUE(e.dlg);
@@ -261,6 +265,8 @@ TEST(QueueEditUi, TestShowsAMisspeltCommandOnItsLineAndChangesNoPixel) {
   EXPECT_EQ(ui::Text(e.edit), text);
   ASSERT_TRUE(ClickButton(GetDlgItem(e.dlg, IDC_QEDIT_CLOSE)));
   ASSERT_TRUE(ui::WaitGone(e.dlg));
+  // What the dialog covered painted again first.
+  ASSERT_TRUE(ui::InputRead(r.pane));
   const ui::Picture after = ui::SettledCapture(r.pane);
   EXPECT_TRUE(after.bgr == before.bgr) << "the picture changed under a test";
   program::Exit(r);
@@ -384,7 +390,7 @@ TEST(QueueEditUi, InsertFileNameLeavesTheClipboardAlone) {
   ASSERT_TRUE(r.frame);
   Editor e = OpenByKeys(r);
   ASSERT_TRUE(e.dlg);
-  ASSERT_TRUE(Type(e, "FILE:OPEN FILENAME="));
+  ASSERT_TRUE(Type(e, "FILE:OPEN FILENAME=")) << ui::Text(e.edit);
   ASSERT_TRUE(winclip::PutText("the user's own text"));
   ASSERT_TRUE(ui::ChooseMenuByKeys(e.dlg, 'E', 'I'));
   const std::string pic = ui::JoinPath(dir, "pic.tif");
