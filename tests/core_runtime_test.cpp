@@ -281,6 +281,26 @@ TEST(Input, EscapeNeedsOnePollPerQueuedKey) {
   EXPECT_EQ(EscapePressed(nullptr), 0);
 }
 
+// A paint that began with Esc down (the press whose effect it shows) lets
+// that key's release go; the next release stops it.
+TEST(Input, TheReleaseOfAnEscDownAsAPaintBeganStopsNothing) {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {}
+  BYTE keys[256], down[256];
+  ASSERT_TRUE(GetKeyboardState(keys));
+  memcpy(down, keys, sizeof down);
+  down[VK_ESCAPE] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(down));
+  bool held = EscapeDown();
+  ASSERT_TRUE(SetKeyboardState(keys));
+  EXPECT_TRUE(held);
+  for (int i = 0; i < 2; i++) PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(EscapeReleasedAfter(&held), 0);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(EscapeReleasedAfter(&held), 1);
+  EXPECT_EQ(EscapeReleasedAfter(&held), 0) << "no release left";
+}
+
 // On the frame's thread the probe takes a released Esc waiting first among
 // the releases and leaves every other key for the windows: text typed while
 // objects are drawn there is not lost.

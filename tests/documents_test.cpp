@@ -506,6 +506,10 @@ TEST(Documents, PaintOfABusyImageIsKeptPendingAndDoneAfterTheTask) {
   EXPECT_EQ(r->PendingPaint.right - r->PendingPaint.left, 0);
 }
 
+// An Esc released while the pane paints stops the paint after its strip. An
+// Esc already down as the paint begins (the press that ended a text or a
+// tool, whose end the paint shows) stops nothing with its release: only a
+// press after it does.
 TEST(Documents, EscDuringAPaintLeavesTheRestPendingForTheNextPaint) {
   const int savedRows = g_VICacheRows;
   g_VICacheRows = 16;
@@ -513,16 +517,36 @@ TEST(Documents, EscDuringAPaintLeavesTheRestPendingForTheNextPaint) {
   ImageRecord *r = w.r;
   RECT c;
   GetClientRect(r->Pane, &c);
-  ASSERT_GT(c.bottom, 32);
-  InvalidateRect(r->Pane, nullptr, FALSE);
-  PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
-  UpdateWindow(r->Pane);
-  EXPECT_EQ(r->PendingPaint.top, 16);  // the first strip was painted, the rest waits
-  EXPECT_EQ(r->PendingPaint.bottom, c.bottom);
-  RECT small = {0, 0, 4, 4};
-  InvalidateRect(r->Pane, &small, FALSE);
-  UpdateWindow(r->Pane);  // the next paint covers what was left
-  EXPECT_EQ(r->PendingPaint.bottom - r->PendingPaint.top, 0);
+  ASSERT_GT(c.bottom, 48);
+  BYTE keys[256];
+  ASSERT_TRUE(GetKeyboardState(keys));
+  const struct {
+    bool downAtStart;
+    int releases, pendingTop;  // 0: nothing left pending
+  } cases[] = {{false, 1, 16}, {true, 1, 0}, {true, 2, 32}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.downAtStart << " " << k.releases);
+    BYTE state[256];
+    memcpy(state, keys, sizeof state);
+    state[VK_ESCAPE] = k.downAtStart ? 0x80 : 0;
+    ASSERT_TRUE(SetKeyboardState(state));
+    InvalidateRect(r->Pane, nullptr, FALSE);
+    for (int i = 0; i < k.releases; i++) PostThreadMessageA(GetCurrentThreadId(), WM_KEYUP, VK_ESCAPE, 0);
+    UpdateWindow(r->Pane);
+    MSG left;
+    EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE)) << "every release taken";
+    if (k.pendingTop) {
+      EXPECT_EQ(r->PendingPaint.top, k.pendingTop);  // the strips before were painted, the rest waits
+      EXPECT_EQ(r->PendingPaint.bottom, c.bottom);
+    } else {
+      EXPECT_TRUE(IsRectEmpty(&r->PendingPaint)) << r->PendingPaint.top;
+    }
+    RECT small = {0, 0, 4, 4};
+    InvalidateRect(r->Pane, &small, FALSE);
+    UpdateWindow(r->Pane);  // the next paint covers what was left
+    EXPECT_EQ(r->PendingPaint.bottom - r->PendingPaint.top, 0);
+  }
+  ASSERT_TRUE(SetKeyboardState(keys));
   g_VICacheRows = savedRows;
 }
 

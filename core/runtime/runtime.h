@@ -97,6 +97,12 @@ int PreallocateFile(const char *path, HANDLE h, int64_t size);
 // waiting for window (any of its windows when null), the user's thread only
 // a release of Esc waiting first among the key releases.
 int EscapePressed(HWND window);
+// A paint that stops at a release of Esc may begin while the Esc whose press
+// it shows (a text ended, a tool left) is still down: that key's release is
+// no Esc pressed to stop it. held: EscapeDown() as the paint began; cleared
+// by that release, which EscapeReleasedAfter takes and answers 0 for.
+bool EscapeDown();
+int EscapeReleasedAfter(bool *held);
 
 // Dialogs and windows.
 // The owner of every modal box, sheet and common dialog: the top-level window

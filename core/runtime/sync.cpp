@@ -47,3 +47,13 @@ int EscapePressed(HWND window) {
   if (!PeekMessageA(&m, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) return 0;
   return m.message == WM_KEYUP && m.wParam == VK_ESCAPE;
 }
+
+// The thread's own key state: down from the press it has read until the release.
+bool EscapeDown() { return GetKeyState(VK_ESCAPE) < 0; }
+
+int EscapeReleasedAfter(bool *held) {
+  if (!EscapePressed(nullptr)) return 0;
+  if (!held || !*held) return 1;
+  *held = false;
+  return 0;
+}

@@ -31,12 +31,16 @@ void UnionInto(RECT &into, const RECT &add) {
 }
 
 // A key-up waiting for the image windows: Esc cancels the paint, Space makes
-// the rest of it skip loading and swapping.
-int PaintKey() {
+// the rest of it skip loading and swapping. escHeld: see EscapeReleasedAfter.
+int PaintKey(bool *escHeld) {
   MSG m;
   if (!PeekMessageA(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_NOREMOVE)) return 0;
   if (m.wParam != VK_ESCAPE && m.wParam != VK_SPACE) return 0;
   PeekMessageA(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE);
+  if (m.wParam == VK_ESCAPE && *escHeld) {
+    *escHeld = false;
+    return 0;
+  }
   return (int)m.wParam;
 }
 
@@ -128,12 +132,13 @@ void PaintImageView(HWND pane, const PAINTSTRUCT *ps) {
   PaneDCLoan loan(r, ps->hdc);
   // Strips of VICacheRows rows, so that a key between them can stop the paint.
   const int step = std::max(g_VICacheRows, 16);
+  bool escHeld = EscapeDown();
   bool whole = true;
   int readError = ZE_OK;
   for (LONG top = rc.top; top < rc.bottom; top += step) {
     RECT strip = {rc.left, top, rc.right, std::min<LONG>(top + step, rc.bottom)};
     if (top > rc.top) {
-      int key = PaintKey();
+      int key = PaintKey(&escHeld);
       // Peeking delivers messages other threads send, a queue's close among
       // them: the image may be gone, and with it the record.
       if (WindowRecord(pane) != r) {

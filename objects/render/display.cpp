@@ -26,8 +26,8 @@
 namespace {
 
 // Esc stops the paint; on this thread every other key stays queued for the
-// tools (see EscapePressed).
-int EscapeReleased(void *) { return EscapePressed(nullptr); }
+// tools (see EscapePressed). context: the paint's held flag (EscapeReleasedAfter).
+int EscapeReleased(void *context) { return EscapeReleasedAfter((bool *)context); }
 
 // The part of a window rectangle (right and bottom exclusive) that shows
 // the picture, in zoomed pixels: x from the picture's left edge, y up from
@@ -173,7 +173,9 @@ int ObjPaintLayer(ImageRecord *r, HDC dc, const RECT *paint, int antiAlias) {
   ctx.unitsPerDoc = DocUnitsToPixels(r->Width, r->Height, antiAlias ? 4 : 1) * r->ZoomXNum / r->ZoomXDen;
   ctx.clip = area;
   ctx.layers = r->Layers;
+  bool escHeld = EscapeDown();
   ctx.cancelled = EscapeReleased;
+  ctx.cancelContext = &escHeld;
   ctx.bitmapPixels = ProgramBitmapPixels;
   static_assert(sizeof ctx.bitmapKey == sizeof(ColorSwatch), "the key is a colour swatch");
   memcpy(ctx.bitmapKey, &ThreadOptions().canvas, sizeof ctx.bitmapKey);
