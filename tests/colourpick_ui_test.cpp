@@ -336,11 +336,13 @@ std::vector<uint32_t> Snap(HWND box, int w, int h) {
   return px;
 }
 
+// The control library, whose classes the wells and the palette editor are.
+bool LoadControlLibrary() { return LoadLibraryA(ui::JoinPath(ui::BinDir(), "ZARAZ.DLL").c_str()) != nullptr; }
+
 }  // namespace
 
 TEST(ColourPickUi, AColourWellShowsItsSwatchByModelAndFlags) {
-  HMODULE lib = LoadLibraryA(ui::JoinPath(ui::BinDir(), "ZARAZ.DLL").c_str());
-  ASSERT_TRUE(lib);
+  ASSERT_TRUE(LoadControlLibrary());
   HWND host = CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr, nullptr);
   const int w = 14, h = 9;
   HWND box = CreateWindowA("Picture Box Class", "", WS_CHILD | WS_VISIBLE, 4, 4, w, h, host, nullptr, nullptr, nullptr);
@@ -412,7 +414,7 @@ TEST(ColourPickUi, WithoutAnImageTheHlsFollowsTheOptionsColourModel) {
 TEST(ColourPickUi, PickColorOpensThePickerItIsAskedFor) {
   if (!g_instance) g_instance = GetModuleHandleA(nullptr);
   // The palette editor's controls are the control library's.
-  ASSERT_TRUE(LoadLibraryA(ui::JoinPath(ui::BinDir(), "ZARAZ.DLL").c_str()));
+  ASSERT_TRUE(LoadControlLibrary());
   const int keep = g_ColorPickerType;
   const struct {
     int picker, setting;

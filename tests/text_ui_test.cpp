@@ -100,7 +100,7 @@ bool MatchesFont(const std::string &path, std::string text, bool lasso, const ch
                                 report);
   const std::string said = libfiles::ReadAll(report);
   std::cout << said;
-  return ran && said.size() >= 9 && said.compare(said.size() - 9, 9, "status 0\n") == 0;
+  return ran && said.ends_with("status 0\n");
 }
 
 // Saves the objects to path once the keys typed have all been taken: real

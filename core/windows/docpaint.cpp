@@ -35,13 +35,10 @@ void UnionInto(RECT &into, const RECT &add) {
 int PaintKey(bool *escHeld) {
   MSG m;
   if (!PeekMessageA(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_NOREMOVE)) return 0;
-  if (m.wParam != VK_ESCAPE && m.wParam != VK_SPACE) return 0;
+  if (m.wParam == VK_ESCAPE) return EscapeReleasedAfter(escHeld) ? VK_ESCAPE : 0;
+  if (m.wParam != VK_SPACE) return 0;
   PeekMessageA(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE);
-  if (m.wParam == VK_ESCAPE && *escHeld) {
-    *escHeld = false;
-    return 0;
-  }
-  return (int)m.wParam;
+  return VK_SPACE;
 }
 
 // An 8 x 8 grey checkerboard for the part a cancelled paint left undone.

@@ -690,12 +690,18 @@ namespace {
 // down, the foreground window's thread reads all that came before, waits
 // for more (reading its X events then) and reads again; a key it has let go
 // meanwhile is pressed again.
+// The modifiers of mods pressed, in the order of kModifierKeys.
+std::vector<INPUT> ModifiersDown(unsigned mods) {
+  std::vector<INPUT> in;
+  for (auto &m : kModifierKeys)
+    if (mods & m[0]) in.push_back(KeyInput(m[1], false));
+  return in;
+}
+
 bool PressModifiers(unsigned mods) {
   if (!mods) return true;
   for (int tries = 0; tries < 4; tries++) {
-    std::vector<INPUT> in;
-    for (auto &m : kModifierKeys)
-      if (mods & m[0]) in.push_back(KeyInput(m[1], false));
+    std::vector<INPUT> in = ModifiersDown(mods);
     if (SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) != in.size()) return false;
     if (HWND top = GetForegroundWindow()) {
       DWORD pid = 0;
@@ -737,13 +743,7 @@ bool SendKey(UINT vk, unsigned mods) {
 bool SendModifiers(unsigned mods, bool down) {
   // Held across a drag, as a hand holds them: the drag's own moves come
   // after, so waiting here for the window to read them gains nothing.
-  std::vector<INPUT> in;
-  if (down) {
-    for (auto &m : kModifierKeys)
-      if (mods & m[0]) in.push_back(KeyInput(m[1], false));
-  } else {
-    in = ModifiersUp(mods);
-  }
+  std::vector<INPUT> in = down ? ModifiersDown(mods) : ModifiersUp(mods);
   return in.empty() || SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
