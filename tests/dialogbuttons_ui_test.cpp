@@ -120,7 +120,7 @@ TEST(DialogButtonsUi, HelpInADialogOverADialogLeavesItActive) {
   EXPECT_EQ(ui::ReadMessageBox(box).text, kNoHelp);
   ASSERT_TRUE(ui::PressButton(box, IDOK));
   ASSERT_TRUE(ui::WaitGone(box));
-  EXPECT_TRUE(ui::WaitUntil([&] { return GetForegroundWindow() == shade; }, ui::kShortWait))
+  EXPECT_TRUE(ui::WaitUntil([&] { return GetForegroundWindow() == shade; }))
       << "the foreground is " << ui::Text(GetForegroundWindow());
   EXPECT_FALSE(ui::IsEnabled(r.frame));
   ASSERT_TRUE(ui::PressButton(shade, IDCANCEL) && ui::WaitGone(shade));

@@ -208,9 +208,9 @@ TEST(ToolbarUi, AfterAQueueTheButtonsShowWhatItLeft) {
   ASSERT_TRUE(page);
   ASSERT_TRUE(program::WaitFileChild(r, "pic.tif"));
   ASSERT_TRUE(program::WaitQueueEnd(r.frame));
-  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(page); }, ui::kShortWait));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(page); }));
   ASSERT_TRUE(program::PlayMacro(r, "FILE:CLOSE\r\n"));
   ASSERT_TRUE(ui::WaitUntil([&] { return !ui::FindChild(r.mdi, {.cls = "CHILDCLASS", .visible = true}); }));
-  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(page); }, ui::kShortWait));
+  EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsEnabled(page); }));
   program::Exit(r);
 }

@@ -513,7 +513,7 @@ TEST(ToolboxUi, ToolWindowsStayAboveTheFrameWhenACropMakesAWindow) {
     const RECT c = ui::ClientRect(tool);
     ASSERT_TRUE(ui::Hover(tool, c.right / 2, c.bottom / 2));
     ASSERT_TRUE(ui::Settle(r.frame));
-    EXPECT_TRUE(ui::WaitUntil([&] { return bool(AboveFrame(r, tool)); }, ui::kShortWait)) << AboveFrame(r, tool);
+    EXPECT_TRUE(ui::WaitUntil([&] { return bool(AboveFrame(r, tool)); })) << AboveFrame(r, tool);
   }
   EXPECT_TRUE(ui::IsShown(crop));
   program::ExitDiscarding(r);

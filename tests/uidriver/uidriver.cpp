@@ -3,6 +3,7 @@
 #include "tests/uidriver/uidriver.h"
 #include "core/util/paths.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -884,13 +885,23 @@ bool Foreground(HWND w, DWORD timeoutMs) {
   if (!top) return false;
   // Asked again while waiting: another program's window (a test running
   // beside this one) can take the foreground back in between.
-  return WaitUntil(
+  const bool got = WaitUntil(
       [&] {
         if (GetForegroundWindow() == top) return true;
         SetForegroundWindow(top);
         return false;
       },
       timeoutMs, 100);
+  if (!got) {
+    // What a failing test needs to know: what kept the foreground.
+    HWND fg = GetForegroundWindow();
+    fprintf(stderr,
+            "uidriver: %s \"%s\" (process %lu) not made foreground in %lu ms: it is %s \"%s\" (process %lu)%s\n",
+            ClassName(top).c_str(), Text(top).c_str(), (unsigned long)ProcessOf(top), (unsigned long)timeoutMs,
+            fg ? ClassName(fg).c_str() : "no window", fg ? Text(fg).c_str() : "", (unsigned long)ProcessOf(fg),
+            IsWindowEnabled(top) ? "" : "; the window is disabled");
+  }
+  return got;
 }
 
 // ---- Dialogs and message boxes

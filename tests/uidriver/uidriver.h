@@ -212,8 +212,10 @@ bool ClickWith(HWND w, int x, int y, unsigned mods);
 // at a client point of w, the modifier keys (kShift ...) held meanwhile. The
 // wheel's message goes to the focus window, as a real wheel's does.
 bool Wheel(HWND w, int x, int y, int notches, unsigned mods = 0);
-// Makes w's top-level window the foreground window; true once it is.
-bool Foreground(HWND w, DWORD timeoutMs = kShortWait);
+// Makes w's top-level window the foreground window; true once it is. A
+// program busy on a loaded machine takes its activation late: the wait is
+// long, and a failure tells on stderr what held the foreground.
+bool Foreground(HWND w, DWORD timeoutMs = kWait);
 // The window with the keyboard focus in w's thread (null when none): where
 // posted keys should go to reach what a user would type into.
 HWND FocusOf(HWND w);
