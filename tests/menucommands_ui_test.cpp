@@ -474,7 +474,7 @@ TEST(MenuMessagesUi, CommandsNotThereYetSayWhichAsTheMenuShowsIt) {
   for (int flashes = 0; flashes < 3; flashes++) {
     HWND extra = ui::WaitDialog(r.app.pid, nullptr, 500);
     if (!extra) break;
-    EXPECT_TRUE(ui::WaitGone(extra, 3000)) << ui::ReadMessageBox(extra).text;
+    EXPECT_TRUE(ui::WaitGone(extra)) << ui::ReadMessageBox(extra).text;
   }
   // F1 asks for help that cannot be shown: it says so.
   ASSERT_TRUE(ui::Foreground(r.frame));

@@ -152,7 +152,7 @@ TEST_F(TaskManager, ListsTasksWithProgressAndActsOnTheSelectedOne) {
   })) << (ui::ListItems(list).empty() ? std::string("no line") : ui::ListItems(list)[0]);
   EXPECT_EQ(label, '3') << "below normal, the default";
   int later = first;
-  EXPECT_TRUE(ui::WaitUntil([&] { return ParseLine(ui::ListItems(list)[0], &label, &later) && later > first; }, 3000))
+  EXPECT_TRUE(ui::WaitUntil([&] { return ParseLine(ui::ListItems(list)[0], &label, &later) && later > first; }))
       << "the line is not refreshed";
 
   // Select the line: the buttons follow its state.

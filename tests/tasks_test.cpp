@@ -615,7 +615,7 @@ TEST_F(Tasks, BandWorkersServeTheNextApplyAndStopOnlyTheirOwnRun) {
   ASSERT_TRUE(r);
   ui::WaitUntil([&] { return g_plan.ran > 1 || WaitBandTasks(r, 0); }, 2000);
   StopBandTasks(r);
-  EXPECT_TRUE(WaitBandTasks(r, 5000)) << "Esc did not stop the bands";
+  EXPECT_TRUE(WaitBandTasks(r, ui::kWait)) << "Esc did not stop the bands";
   // Esc again, now that every band has ended: it reaches idle workers only.
   StopBandTasks(r);
   EXPECT_EQ(EndRun(r), 3);

@@ -138,7 +138,7 @@ TEST(ToolboxUi, ButtonsChooseTheToolThatThenActsOnThePicture) {
   // Its caption shows its title whole, however narrow the box.
   HWND caption = ui::FindChild(toolbox, {.cls = "Tiny Caption Bar Class"});
   ASSERT_TRUE(caption);
-  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsText(caption, "Tools"); }, 10000));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShowsText(caption, "Tools"); }));
   // Out of the way of the picture, which sits at the client's top-left.
   ASSERT_TRUE(program::MoveRightOfToolbox(r, child, 200, 150));
 
