@@ -1238,7 +1238,7 @@ struct Program {
   bool PressHides(UINT key, DWORD wait = ui::kWait) {
     for (int attempt = 0; attempt < 3; attempt++) {
       // A loaded machine shows the bar and hands the frame the foreground late.
-      if (!ui::WaitUntil([&] { return ui::IsShown(bar); }) || !ui::Foreground(frame, ui::kWait)) return false;
+      if (!ui::WaitUntil([&] { return ui::IsShown(bar); }) || !ui::Foreground(frame)) return false;
       ui::SendKey(key, ui::kCtrl);
       if (ui::WaitUntil([&] { return !ui::IsShown(bar); }, wait)) return true;
       // Pressed again only when the keys went elsewhere: under load a window

@@ -385,7 +385,7 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   const ui::Picture bare = ui::SettledCapture(pane);
   const POINT origin = PictureCorner(bare, W, H);
   ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
-  ASSERT_TRUE(ui::Foreground(pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(pane));
   ui::PostCommand(s.frame, CMD_ToolsRect);
   ui::Settle(s.frame);
   ASSERT_TRUE(ui::Drag(pane, {origin.x + 215, origin.y + 60}, {origin.x + 245, origin.y + 120}));
@@ -555,7 +555,7 @@ PickedSquare PickSquare(Shown &s, const std::string &dir) {
   if (!p.pane || !PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"))
     return p;
   p.origin = PictureCorner(ui::SettledCapture(p.pane), kSquareW, kSquareH);
-  if (p.origin.x < 0 || !ui::Foreground(p.pane, ui::kWait)) return p;
+  if (p.origin.x < 0 || !ui::Foreground(p.pane)) return p;
   ui::PostCommand(s.frame, CMD_ToolsPick);
   ui::Settle(s.frame);
   ui::Click(p.pane, p.origin.x + 150, p.origin.y + (kSquareH - 1 - 150));

@@ -101,7 +101,7 @@ TEST(DrawNodes, CommandsFollowTheirRulesAndUndo) {
     SCOPED_TRACE(c.name);
     program::Running r = program::StartOnFile(dir, "pic.tif");
     ASSERT_TRUE(r.pane);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     POINT origin{-1000, -1000};
     ASSERT_TRUE(ui::WaitUntil([&] { return (origin = PictureOrigin(r.pane)).x > -1000; }));
     auto at = [&](POINT p) { return POINT{origin.x + p.x, origin.y + p.y}; };

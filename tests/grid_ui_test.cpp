@@ -131,7 +131,7 @@ void ExpectBox(const Shape &s, int type, Doc a, Doc b, const std::string &what) 
 // The tool chosen once the Toolbox shows it, and the pane in front again.
 void Tool(const Started &r, int command) {
   EXPECT_TRUE(program::ChooseTool(r.s, command)) << command;
-  EXPECT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  EXPECT_TRUE(ui::Foreground(r.pane));
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ TEST(GridSnap, ToolsLandOnGridPointsOnlyWhileTheGridIsOn) {
       ASSERT_TRUE(program::PlayMacro(r.s, std::string(c.line) + "\r\n")) << c.what;
     }
     ASSERT_TRUE(program::WaitPictureFree(r.s));
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << c.what;
+    ASSERT_TRUE(ui::Foreground(r.pane)) << c.what;
     // Each drag and click read before the next tool or queue is posted:
     // a posted command would overtake them.
     for (int tool : {CMD_ToolsRect, CMD_ToolsOval}) {
@@ -178,7 +178,7 @@ TEST(GridSnap, ToolsLandOnGridPointsOnlyWhileTheGridIsOn) {
     }
     ASSERT_TRUE(program::PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
     Tool(r, CMD_ToolsDraw);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << c.what;
+    ASSERT_TRUE(ui::Foreground(r.pane)) << c.what;
     const POINT b[] = {At(r, 57, 143), At(r, 207, 157), At(r, 157, 43)};
     for (POINT p : b) {
       ASSERT_TRUE(ui::Click(r.pane, p.x, p.y)) << c.what;
@@ -389,7 +389,7 @@ TEST(GridSnap, PickMovesNodePressesAndBrushLinesLandOnTheGrid) {
   ASSERT_TRUE(ui::Drag(r.pane, At(r, 263, 217), At(r, 313, 267), 5));
   ASSERT_TRUE(program::PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
   Tool(r, CMD_ToolsDraw);
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   const POINT b[] = {At(r, 57, 143), At(r, 207, 157), At(r, 157, 43)};
   for (POINT p : b) ASSERT_TRUE(ui::Click(r.pane, p.x, p.y));
   ASSERT_TRUE(ui::Click(r.pane, b[0].x, b[0].y));
@@ -400,7 +400,7 @@ TEST(GridSnap, PickMovesNodePressesAndBrushLinesLandOnTheGrid) {
   // The rectangle dragged 40 right and 30 up: its corner (263, 267) passes
   // (303, 297) and lands on (300, 300).
   Tool(r, CMD_ToolsPick);
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   ASSERT_TRUE(ui::Click(r.pane, At(r, 313, 242).x, At(r, 313, 242).y)) << "its edge selects the rectangle";
   ui::Settle(r.pane);
   ASSERT_TRUE(ui::Drag(r.pane, At(r, 288, 242), At(r, 328, 272), 8));
@@ -408,7 +408,7 @@ TEST(GridSnap, PickMovesNodePressesAndBrushLinesLandOnTheGrid) {
   // The path's first node pressed and let go where it is, twice: the first
   // press may only pick the path to edit.
   Tool(r, CMD_ToolsNodes);
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   for (int i = 0; i < 2; i++) {
     ASSERT_TRUE(ui::Click(r.pane, b[0].x, b[0].y));
     ui::Settle(r.pane);
@@ -430,7 +430,7 @@ TEST(GridSnap, PickMovesNodePressesAndBrushLinesLandOnTheGrid) {
   // paints is centred on (100, 350) and no taller than one dab.
   ASSERT_TRUE(program::PlayMacro(r.s, "BRUSH:HARD\r\nBRUSH:SIZE SIZE=2\r\nBRUSH:LINE LINE=YES\r\n"));
   ASSERT_TRUE(program::ChooseTool(r.s, CMD_ToolsBrush));
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   for (POINT p : {At(r, 57, 343), At(r, 157, 357)}) {
     // Nothing over the point (the Brushes toolbox comes with the tool).
     ASSERT_TRUE(ui::WaitReachable(r.pane, p.x, p.y));

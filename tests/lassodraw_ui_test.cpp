@@ -311,7 +311,7 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     // inactive frame only activates it.
     ASSERT_TRUE(program::WaitPictureFree(r.s)) << what;
     Tool(r.s, CMD_ToolsRect);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << what;
+    ASSERT_TRUE(ui::Foreground(r.pane)) << what;
     const POINT r0 = At(v, 0.1, 0.2), r1 = At(v, 0.4, 0.5);
     PostDrag(r.pane, r0, r1, {8, 8});
     Tool(r.s, CMD_ToolsOval);
@@ -322,7 +322,7 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     Tool(r.s, CMD_ToolsDraw);
     // The played line may have left the frame inactive: a first click
     // would then only activate it.
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << what;
+    ASSERT_TRUE(ui::Foreground(r.pane)) << what;
     const POINT f[] = {At(v, 0.1, 0.7), At(v, 0.3, 0.9), At(v, 0.4, 0.6)};
     for (POINT p : f) ASSERT_TRUE(ui::Click(r.pane, p.x, p.y));
     ASSERT_TRUE(ui::Click(r.pane, f[0].x + 2, f[0].y - 2)) << "closes within ObjectMinFindRadius";
@@ -330,7 +330,7 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     ASSERT_TRUE(PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
     Tool(r.s, CMD_ToolsRect);
     Tool(r.s, CMD_ToolsDraw);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << what;
+    ASSERT_TRUE(ui::Foreground(r.pane)) << what;
     const POINT b[] = {At(v, 0.6, 0.6), At(v, 0.9, 0.7), At(v, 0.7, 0.9)};
     for (POINT p : b) ASSERT_TRUE(ui::Drag(r.pane, p, {p.x + 12, p.y + 6}, 3));
     ASSERT_TRUE(ui::Click(r.pane, b[0].x + 1, b[0].y + 1)) << "a press on the first node closes";
@@ -562,7 +562,7 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
     const View z = Look(r.pane);
     ASSERT_GT(z.image.right - z.image.left, 40);
     Tool(r.s, CMD_ToolsDraw);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     const ui::Picture bare = ui::SettledCapture(r.pane);
     const POINT q0 = At(z, 0.2, 0.2), q1 = At(z, 0.7, 0.3), q2 = At(z, 0.4, 0.8);
     ASSERT_TRUE(ui::Click(r.pane, q0.x, q0.y));
@@ -668,7 +668,7 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     Started r = Start(dir);
     ASSERT_TRUE(r.pane);
     const View v = Look(r.pane);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     Tool(r.s, CMD_ToolsOval);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.2, 0.2), At(v, 0.7, 0.8)));
     ASSERT_TRUE(
@@ -680,7 +680,7 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-AS FILENAME=\"" + applied + "\"\r\n"));
 
     ASSERT_TRUE(PlayMacro(r.s, "FILE:DRAW\r\n"));
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     Tool(r.s, CMD_ToolsRect);
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s, "FILE:SAVE-OBJSAS FILENAME=\"" + objects + "\"\r\n"));
@@ -691,13 +691,13 @@ TEST(LassoDraw, ApplyInsideADrawnLassoAndDrawModeObjectsTakeTheSettings) {
     ASSERT_TRUE(PlayMacro(r.s,
                           "EDIT:UNDO\r\nAPPLY:NONE\r\nAPPLY:SOFTNESS SOFT=3\r\nAPPLY:TRANSPARENCY TRANS=200\r\n"
                           "APPLY:SHADOW CAST=BACK SOFT=4 ANGLE=45.7\r\nAPPLY:EDGES SOFT=5\r\n[UPDATE]\r\n"));
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     ASSERT_TRUE(ui::Drag(r.pane, At(v, 0.3, 0.3), At(v, 0.5, 0.6)));
     ASSERT_TRUE(PlayMacro(r.s,
                           "EDIT:DESELECT-ALL\r\nCOLOR:PRIMARY RGB=10,20,30\r\nAPPLY:COLOR\r\n"
                           "PREFERENCES:OBJECTS DRAW=FREEHAND\r\n[UPDATE]\r\n"));
     Tool(r.s, CMD_ToolsDraw);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     const POINT f[] = {At(v, 0.6, 0.2), At(v, 0.8, 0.3), At(v, 0.7, 0.5)};
     // Posted, so that Space and the tool changes come after the clicks
     // before them. A click within ObjectMinFindRadius of the first closes.
@@ -859,7 +859,7 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     const View v = Look(r.pane);
     ASSERT_GT(v.image.right - v.image.left, 200) << c.what;
     Tool(r.s, c.tool);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << c.what;
+    ASSERT_TRUE(ui::Foreground(r.pane)) << c.what;
     const POINT from = At(v, 0.4, 0.4), to = {from.x + c.move.x, from.y + c.move.y};
     if (c.keys)
       PostDrag(r.pane, from, to, {10, 10}, c.keys);
@@ -912,7 +912,7 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
     ASSERT_TRUE(ZoomTo(r, "1:1", CMD_View1to1));
     const View v = Look(r.pane);
     Tool(r.s, CMD_ToolsRect);
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     const POINT from = At(v, 0.4, 0.4), to = {from.x + 90, from.y + 20};
     ASSERT_TRUE(ui::Drag(r.pane, from, to));
     const std::vector<Shape> lasso = SaveAndClear(r.s, "lasso");
@@ -965,7 +965,7 @@ TEST(LassoDraw, BitmapFillDragsTakeThePicturesSizeOrProportionAndCastItsShape) {
   for (const Placed &p : placed) {
     ASSERT_TRUE(PlayMacro(r.s, choose(p.mask, true) + "APPLY:SOFTNESS SOFT=" + std::to_string(p.soft) +
                                    "\r\nAPPLY:SHADOW CAST=BACK TRANS=255 " + p.shadow + "\r\n[UPDATE]\r\n"));
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     ASSERT_TRUE(ui::Drag(r.pane, p.press, {p.press.x + p.move.x, p.press.y + p.move.y}));
   }
   ASSERT_TRUE(PlayMacro(r.s, "APPLY:BITMAP MASK=ALPHA\r\n"));
@@ -1063,7 +1063,7 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
   // A lasso clicked with the pick tool goes to the lasso clipboard: copied,
   // pasted where it was and duped by ObjectDupeOffsetX, Y window pixels.
   {
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     Tool(r.s, CMD_ToolsRect);
     const POINT a = At(v, 0.1, 0.1), b = At(v, 0.2, 0.2);
     PostDrag(r.pane, a, b, {8, 8});
@@ -1092,7 +1092,7 @@ TEST(LassoDraw, PickToolDragsTheFrameOfADrawingObject) {
     return POINT{v.image.left + (LONG)(x / kUnit), v.image.top + (LONG)(H - 1 - y / kUnit)};
   };
 
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   Tool(r.s, CMD_ToolsRect);
   const POINT a = At(v, 0.3, 0.3), b = At(v, 0.6, 0.55);
   PostDrag(r.pane, a, b, {8, 8});
@@ -1281,7 +1281,7 @@ TEST(LassoDraw, NodeToolMovesDeletesAndAddsNodes) {
           << what << " node " << i << ": " << Text(got[i]) << " for " << Text(want[i]);
   };
 
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   Tool(r.s, CMD_ToolsRect);
   const POINT a = At(v, 0.3, 0.3), b = At(v, 0.6, 0.55);
   PostDrag(r.pane, a, b, {8, 8});
@@ -1491,7 +1491,7 @@ TEST(LassoDraw, FreehandDragsFollowThePointerThroughThePickTool) {
       const std::string what = std::string(shape.what) + " by " + std::to_string((int)step) + " px";
       const std::vector<POINT> walk = Walk(shape.corners, step);
       Tool(r.s, CMD_ToolsDraw);
-      ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait)) << what;
+      ASSERT_TRUE(ui::Foreground(r.pane)) << what;
       ASSERT_TRUE(ui::DragAlong(r.pane, walk)) << what;
       ui::Settle(r.pane);
       // The pick tool ends the path (the new object selected); a drag from

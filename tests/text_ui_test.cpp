@@ -67,7 +67,7 @@ POINT Middle(HWND pane, double fx, double fy) {
 void Type(const program::Running &r, POINT at, const std::string &text, bool esc = true) {
   ui::PostCommand(r.frame, CMD_ToolsText);
   ui::Settle(r.frame);
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   ASSERT_TRUE(ui::Click(r.pane, at.x, at.y));
   // The keys go where the focus is as they are sent: the text the click
   // begins takes it to the pane, which a loaded machine may do only after
@@ -134,7 +134,7 @@ void DeleteInPrimaryText(const program::Running &r, int count) {
   ASSERT_TRUE(PlayMacro(r, "EDIT:SELECT-ALL\r\n"));
   ui::PostCommand(r.frame, CMD_EditText);
   ui::Settle(r.frame);
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   // The text's keys go to its pane, which has the focus the typing left it.
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::FocusOf(r.pane) == r.pane; }));
   for (int i = 0; i < count; i++) {
@@ -327,7 +327,7 @@ TEST(TextTool, TextFromTheWindowsClipboardIsTypedIntoTheText) {
       ASSERT_TRUE(PlayMacro(r, "FILE:DRAW\r\n"));
     }
     auto paste = [&] {
-      ASSERT_TRUE(ui::Foreground(r.frame, ui::kWait));
+      ASSERT_TRUE(ui::Foreground(r.frame));
       if (c.draw) {
         ASSERT_TRUE(ui::ChooseMenuByKeys(r.frame, 'E', 'X'));
       } else {
@@ -342,7 +342,7 @@ TEST(TextTool, TextFromTheWindowsClipboardIsTypedIntoTheText) {
               c.draw ? says("Objects", "Paste System") : says("Lassos", "From System Clipboard..."));
     Type(r, Middle(r.pane, 0.2, c.draw ? 0.3 : 0.7), "l", false);
     ASSERT_NO_FATAL_FAILURE(paste());
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
     ui::Settle(r.pane);
     const std::string saved = ui::JoinPath(dir, c.saved);

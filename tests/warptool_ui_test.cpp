@@ -321,7 +321,7 @@ TEST(WarpTool, EscDuringAWarpLeavesRowsThatUndoTakesBack) {
   Running r = program::StartOnFile(dir, "big.tga");
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(program::WaitPictureFree(r));
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   const COLORREF edge = ui::PixelAt(r.pane, 0, 100);
   HWND dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
   ASSERT_TRUE(dlg);
@@ -391,7 +391,7 @@ TEST(WarpTool, BoxCornersAMovedMeshAndASizedFrameSnapToTheGrid) {
     ASSERT_TRUE(r.pane) << c.what;
     ASSERT_TRUE(program::PlayMacro(r, "VIEW:GRID STATE=ON UNITS=PIXEL FREQ=50,50\r\n")) << c.what;
     ASSERT_TRUE(program::WaitPictureFree(r));
-    ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+    ASSERT_TRUE(ui::Foreground(r.pane));
     ASSERT_TRUE(ArmTool(r, 2, c.area)) << c.what;
     if (c.area == IDC_WARP_WINDOW) {
       ASSERT_TRUE(ui::Drag(r.pane, c.from, c.to, 5)) << c.what;
@@ -645,7 +645,7 @@ TEST(WarpTool, TheClipboardAreaWarpsTheClipboardsPicture) {
   ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(r.dir, "small.tga"), libfiles::RgbTarga(small)));
   ASSERT_TRUE(program::PlayMacro(r, "FILE:OPEN FILENAME=small.tga\r\nEDIT:COPY\r\nFILE:CLOSE\r\n"));
   ASSERT_TRUE(program::WaitPictureFree(r));
-  ASSERT_TRUE(ui::Foreground(r.pane, ui::kWait));
+  ASSERT_TRUE(ui::Foreground(r.pane));
   ASSERT_TRUE(ArmTool(r, 1, IDC_WARP_CLIPBOARD));
   // The frame's right side on the clipboard's last column, over its preview.
   ASSERT_TRUE(ui::WaitUntil([&] { return GetBValue(ui::PixelAt(r.pane, 59, 20)) == 255 - 200; }));
