@@ -219,7 +219,9 @@ int PrintImageTask(TaskRecord *t) {
 }
 
 void PrintTaskDone(TaskRecord *t) {
-  if (PageSetupRecord *s = Setup(t->Image)) InterlockedExchange(&s->printing, 0);
+  // The image through its pane: it may have closed since the task let go.
+  ImageRecord *r = IsWindow(t->Window) ? WindowRecord(t->Window) : nullptr;
+  if (PageSetupRecord *s = Setup(r)) InterlockedExchange(&s->printing, 0);
   PlayWarningSound();
   MemFree(t);
 }

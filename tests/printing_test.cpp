@@ -153,4 +153,37 @@ TEST(Printing, RowsThatCannotBeReadDropThePage) {
   taskimages::DestroyImage(im);
 }
 
+// A queue's FILE:CLOSE can close the image between the print task's end and
+// its finish on the user-interface thread: the finish then reaches nothing of
+// the record (here kept, with the window's hold on it gone as a close leaves
+// it, so that a touch shows).
+TEST(Printing, TheFinishOfAPrintLeavesAnImageClosedMeanwhileAlone) {
+  const std::string job = ui::JoinPath(ui::TestsDir(), "printing_closed.ps");
+  DeleteFileA(job.c_str());
+  ASSERT_TRUE(testprinter::Install(job));
+  taskimages::Image im = taskimages::MakeImage(kCols, kRows, 0, "closed.tif");
+  g_boxes.clear();
+  SetMessageSink(Sink);
+  ASSERT_EQ(PrintImage(im.r), 1);
+  // Everything but the finish is handled as it comes; the finish waits
+  // (the driver's waits would dispatch it).
+  std::vector<MSG> finishes;
+  for (const DWORD start = GetTickCount(); finishes.empty() && GetTickCount() - start < ui::kWait; Sleep(10))
+    for (MSG m; PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);)
+      if (m.message == UM_RUNONUITHREAD)
+        finishes.push_back(m);
+      else
+        DispatchMessageA(&m);
+  SetMessageSink(nullptr);
+  ASSERT_FALSE(finishes.empty()) << "the print never ended";
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+  SetWindowLongPtrA(im.child, GWLP_RECORD, 0);
+  SetWindowLongPtrA(im.pane, GWLP_RECORD, 0);
+  for (const MSG &m : finishes) DispatchMessageA(&m);
+  EXPECT_TRUE(IsImagePrinting(im.r)) << "the finish changed the closed image's record";
+  ((PageSetupRecord *)im.r->PageSetup)->printing = 0;
+  SetWindowLongPtrA(im.pane, GWLP_RECORD, (LONG_PTR)im.r);
+  taskimages::DestroyImage(im);
+}
+
 }  // namespace

@@ -203,7 +203,9 @@ int TraceTaskProc(TaskRecord *task) {
 }
 
 void TraceTaskCleanup(TaskRecord *task) {
-  ImageRecord *r = task->Image;
+  // The image through its window: a queue's next line may have closed it
+  // before this routine came up on the user-interface thread.
+  ImageRecord *r = IsWindow(task->Window) ? WindowRecord(task->Window) : nullptr;
   // The lassos made are shown.
   if (r && r->Pane) {
     InvalidateRect(r->Pane, nullptr, FALSE);
