@@ -108,13 +108,13 @@ TEST(SaveOptions, EachFormatAsksItsOwnQuestionsAndGivesBackTheChoice) {
   for (Case &c : cases) {
     SCOPED_TRACE(c.name);
     FileFormatRecord so = c.in;
-    std::string shot = std::string("saveopts_") + (c.title ? c.title : "none") + ".bmp";
     int rc = RunWithUser(&so, [&] {
       if (!c.title) return true;
       HWND d = WaitOwnTop(c.title);
       if (!d) return false;
+      // No picture of the dialog is taken: this thread's read of the screen
+      // beside the dialog thread's own X calls deadlocked wine's X library.
       ui::Pause(200);
-      ui::Screenshot(d, shot);
       return c.act(d) && ui::PressButton(d, IDOK) && ui::WaitGone(d);
     });
     EXPECT_EQ(rc, 1);
