@@ -67,7 +67,8 @@ TEST(ToolbarUi, DefaultButtonsSendTheirCommandsAndWrap) {
   EXPECT_EQ(Buttons(bar).size(), 13u);
   const RECT barRect = ui::WindowRect(bar);
   EXPECT_EQ(barRect.bottom - barRect.top, 30);
-  EXPECT_EQ(ClientTop(r), 29);
+  // The pictures go below the bar once the frame has laid it out.
+  EXPECT_TRUE(ui::WaitUntil([&] { return ClientTop(r) == 29; })) << ClientTop(r);
   // Buttons by the layout: Open first after a separator, 1:1 ending at 372.
   HWND open = ui::FindChild(bar, {.id = CMD_FileOpen});
   HWND oneToOne = ui::FindChild(bar, {.id = CMD_View1to1});
