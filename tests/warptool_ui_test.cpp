@@ -575,6 +575,8 @@ TEST(WarpTool, ShiftClicksAndAMarqueeChooseThePointsADragMoves) {
   EXPECT_FALSE(selected(70, 45) || selected(130, 45)) << "a press beside the points cleared the selection";
   ASSERT_TRUE(ui::Drag(r.pane, {60, 80}, {60, 95}, 5));
   ASSERT_TRUE(ui::WaitUntil([&] { return selected(60, 95) && selected(120, 95); }));
+  // The drop read before the apply: a posted command goes ahead of input.
+  ASSERT_TRUE(ui::InputRead(r.pane));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
   ASSERT_TRUE(program::SaveAsWhenFree(r, "selected.tga"));
   const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "selected.tga")));
