@@ -682,6 +682,14 @@ bool PostChars(HWND w, const std::string &text) {
 
 namespace {
 
+// The modifiers of mods pressed, in the order of kModifierKeys.
+std::vector<INPUT> ModifiersDown(unsigned mods) {
+  std::vector<INPUT> in;
+  for (auto &m : kModifierKeys)
+    if (mods & m[0]) in.push_back(KeyInput(m[1], false));
+  return in;
+}
+
 // The modifier keys of mods pressed and held for the input that follows.
 // Wine lets a key go by itself when one of its X windows gets the pointer
 // or the focus while X holds that key up, and X does: these keys are
@@ -691,14 +699,6 @@ namespace {
 // down, the foreground window's thread reads all that came before, waits
 // for more (reading its X events then) and reads again; a key it has let go
 // meanwhile is pressed again.
-// The modifiers of mods pressed, in the order of kModifierKeys.
-std::vector<INPUT> ModifiersDown(unsigned mods) {
-  std::vector<INPUT> in;
-  for (auto &m : kModifierKeys)
-    if (mods & m[0]) in.push_back(KeyInput(m[1], false));
-  return in;
-}
-
 bool PressModifiers(unsigned mods) {
   if (!mods) return true;
   for (int tries = 0; tries < 4; tries++) {
