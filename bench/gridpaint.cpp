@@ -12,7 +12,7 @@
 #include "core/memory/imagemem.h"
 #include "core/memory/imagerec.h"
 #include "core/settings/settings.h"
-#include "panels/gridcalc.h"
+#include "panels/grid/gridcalc.h"
 #include "panels/panels.h"
 #include <algorithm>
 #include <cstdio>

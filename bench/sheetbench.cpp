@@ -8,9 +8,9 @@
 //   sheetbench FOLDER COLUMNS ROWS DPI OUT.EMF
 #include "bench/clock.h"
 #include "core/runtime/options.h"
-#include "queue/thumbnail.h"
-#include "queue/thumbprint.h"
-#include "queue/thumbprintint.h"
+#include "queue/thumbnails/thumbnail.h"
+#include "queue/sheets/thumbprint.h"
+#include "queue/sheets/thumbprintint.h"
 #include <psapi.h>
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // entry's name, its variable g_ and the name; settingslist.h), the exchange
 // between the setting and the option block's field (effects/engine/params.cpp), a
 // check that the field has the setting's type, and the queue values' default
-// and limits (queue/qrows.cpp names the setting, the rest comes from here).
+// and limits (queue/language/qrows.cpp names the setting, the rest comes from here).
 // A new effect adds its block's fields, then its entries here.
 //
 //   EFFECT_SETTING(name, field, C type, default, type code, limits, description, out of range)

@@ -1,7 +1,7 @@
 // Masks and effects: the operations other subsystems call (window links,
 // which the image memory clears when an image goes, and the effects' options
 // dialogs), and the interface the effect engine and the effects are written
-// against. Until the subsystem is built, effects/noeffects.cpp answers.
+// against.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/memory/imagerec.h"
@@ -24,7 +24,7 @@ int GetLinkedSourceRow(HWND target, uint8_t *row, int x0, int x1, int y, unsigne
 
 // ---- Queue hooks of the mask, colour-plane and link commands
 //
-// Called by the queue parser and recorder (the modes of queue/qlang.h) on the
+// Called by the queue parser and recorder (the modes of queue/language/qlang.h) on the
 // queue's thread; they read and write the queue's option block.
 struct QueueContext;
 // FILE:ALPHA-SAVE and FILE:ALPHA-LOAD (and merge, subtract, intersect): a

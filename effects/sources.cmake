@@ -1,6 +1,6 @@
 # Masks and effects: the engine, previews, filters, colour effects, shape
 # effects and ramps; at the top the subsystem's header, its option records,
-# the parameter list, its commands and stand-ins.
+# the parameter list and its commands.
 include(effects/engine/sources.cmake)
 include(effects/preview/sources.cmake)
 include(effects/filters/sources.cmake)
@@ -9,5 +9,4 @@ include(effects/shape/sources.cmake)
 include(effects/ramps/sources.cmake)
 list(APPEND ZADIRI_WIN_SOURCES
   effects/commands.cpp
-  effects/noeffects.cpp
 )

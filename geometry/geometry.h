@@ -1,10 +1,10 @@
 // Geometry and colour calibration: the operations and state other subsystems
-// use. Until the subsystem is built, geometry/nogeometry.cpp answers.
+// use.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
-#include "geometry/colortables.h"
-#include "geometry/resample.h"
+#include "geometry/calibration/colortables.h"
+#include "geometry/resize/resample.h"
 
 struct ImageRecord;
 struct QueueContext;
@@ -120,9 +120,6 @@ int StartImageWarp(HWND window, WarpMesh *mesh, int command);
 int QueueImageWarp(HWND window, QueueContext *queue, int mode);
 // IMAGE:WARP (6410) from a queue.
 int CmdImageWarpApply(CommandCall &call);
-
-// The owner of this subsystem's menu commands in the command table.
-int GeometryCommand(CommandCall &call);
 
 // A new option block's trace settings and warp mesh: the program's defaults
 // (TraceSettings, WarpMesh in geometry/geometryrecs.h).

@@ -4,8 +4,8 @@
 // to a run of their owner; each thread's option block holds its own.
 // Portable (no windows.h): window handles are the opaque HWND__ pointers.
 #pragma once
-#include "panels/swatch.h"
-#include "geometry/resizecalc.h"
+#include "panels/colour/swatch.h"
+#include "geometry/resize/resizecalc.h"
 #include <cstddef>
 #include <cstdint>
 

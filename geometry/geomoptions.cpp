@@ -5,7 +5,7 @@
 #include "core/settings/settings.h"
 #include "geometry/trace/tracecore.h"
 #include "core/memory/imagerec.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 
 namespace {
 // The flags the settings keep: the rest are a run's working bits.

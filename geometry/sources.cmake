@@ -1,34 +1,10 @@
-list(APPEND ZADIRI_PORTABLE_SOURCES
-  geometry/cmykcurve.cpp
-  geometry/colortables.cpp
-  geometry/resample.cpp
-  geometry/resizecalc.cpp
-  geometry/trace/fitcurve.cpp
-  geometry/trace/tracecore.cpp
-  geometry/warp/grid.cpp
-  geometry/warp/meshedit.cpp
-  geometry/warp/meshfile.cpp
-  geometry/warp/passes.cpp
-  geometry/warp/shade.cpp
-  geometry/warp/spline.cpp
-)
+# Geometry and colour calibration: resizing, the warp, the trace and the
+# calibration tables and dialogs; at the top the subsystem's header and its
+# option records.
+include(geometry/resize/sources.cmake)
+include(geometry/warp/sources.cmake)
+include(geometry/trace/sources.cmake)
+include(geometry/calibration/sources.cmake)
 list(APPEND ZADIRI_WIN_SOURCES
-  geometry/colorwin.cpp
-  geometry/calibdlg.cpp
-  geometry/cmykdlg.cpp
-  geometry/colorprefs.cpp
   geometry/geomoptions.cpp
-  geometry/nogeometry.cpp
-  geometry/resamplebuffer.cpp
-  geometry/resizedlg.cpp
-  geometry/resizerotate.cpp
-  geometry/trace/tracedlg.cpp
-  geometry/trace/tracetask.cpp
-  geometry/warp/meshops.cpp
-  geometry/warp/shadepreview.cpp
-  geometry/warp/warpcmds.cpp
-  geometry/warp/warpdlg.cpp
-  geometry/warp/warptask.cpp
-  geometry/warp/warptool.cpp
-  geometry/warp/warpview.cpp
 )

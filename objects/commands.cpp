@@ -20,7 +20,7 @@
 #include "objects/model/model.h"
 #include "objects/tools/drawtools.h"
 #include "panels/panels.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "resources/resource.h"
 
 namespace {

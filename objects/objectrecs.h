@@ -3,7 +3,7 @@
 // (APPLY:SHADOW) and the edge options (APPLY:EDGES). Plain records of 32-bit
 // words; each thread's option block holds its own.
 #pragma once
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include <cstdint>
 
 // Shadow cast modes: the radio buttons of the Object Shadow Options dialog.

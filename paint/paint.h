@@ -1,5 +1,4 @@
 // Painting and compositing: the operations and state other subsystems use.
-// Until the subsystem is built, paint/nopaint.cpp answers and holds the state.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"

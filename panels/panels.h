@@ -219,7 +219,7 @@ const char *ToolbarCommandText(int command, int part);
 // PaletteIxEnd), then the colour bar repaints: 1. Cancel: 2, nothing changed.
 enum { PALDLG_RAMP = 1, PALDLG_SETRANGE = 2 };
 int RunPaletteDialog(HWND owner, ColorSwatch *palette, ColorSwatch *swatch, struct RampSettings *ramp, int flags);
-// Palette files (panels/palettefile.h holds the forms): ReadPaletteFile 0,
+// Palette files (panels/colour/palettefile.h holds the forms): ReadPaletteFile 0,
 // -1 (cannot be opened) or -2 (no palette, the palette untouched);
 // WritePaletteFile in the form of the file type (2: RGB Palette) or the
 // ".COL" extension: 0, -1 (not written; an old file stays), -3 no memory.
@@ -243,7 +243,7 @@ int EyedropperPick(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 // The command choosing the eyedropper tool.
 int CmdToolsEyedropper(CommandCall &call);
 
-// The grid (panels/gridcalc.h holds its record and arithmetic). The image's
+// The grid (panels/grid/gridcalc.h holds its record and arithmetic). The image's
 // record is made with its memory while the grid-on flag (IS_GRIDSNAP) is
 // set, as a copy of the defaults; AllocImageGrid mode 1 makes it (0, or -3
 // out of memory), any other mode frees it. GridDefaults gives the defaults
@@ -322,7 +322,7 @@ int FileNewQueueHook(HWND window, struct QueueContext *queue, int mode);
 // the Ruler Options dialog keeps the name of the file it loaded or saved here.
 extern char g_guidesFileName[260];
 
-// Rulers and guides (panels/guidescalc.h holds their record and arithmetic).
+// Rulers and guides (panels/grid/guidescalc.h holds their record and arithmetic).
 // An image's GuidesRecord is made with its memory while the rulers-on flag
 // (IS_RULERS) is set, or by View > Rulers; AllocImageGuides flags bit 0
 // makes it (asking whether the default guides come along: 0, or -3 out of

@@ -1,38 +1,11 @@
-list(APPEND ZADIRI_PORTABLE_SOURCES
-  panels/gridcalc.cpp
-  panels/guidescalc.cpp
-  panels/newimagecalc.cpp
-  panels/prefscalc.cpp
-  panels/palettecalc.cpp
-  panels/palettefile.cpp
-  panels/swatch.cpp
-  panels/toolbarcalc.cpp
-  panels/toolboxcalc.cpp
-)
+# Panels, palettes and preferences: the tool windows, the grid, rulers and
+# guides, colours and palettes, the Preferences window and the About and New
+# Image dialogs; at the top the subsystem's header and the sound seam.
+include(panels/tools/sources.cmake)
+include(panels/grid/sources.cmake)
+include(panels/colour/sources.cmake)
+include(panels/prefs/sources.cmake)
+include(panels/dialogs/sources.cmake)
 list(APPEND ZADIRI_WIN_SOURCES
-  panels/aboutbox.cpp
-  panels/buttonface.cpp
-  panels/colorbar.cpp
-  panels/colorpick.cpp
-  panels/flyouts.cpp
-  panels/grid.cpp
-  panels/griddlg.cpp
-  panels/guides.cpp
-  panels/guidesfile.cpp
-  panels/lassobox.cpp
-  panels/newimage.cpp
-  panels/nodebox.cpp
-  panels/palette.cpp
-  panels/prefs.cpp
-  panels/prefspages.cpp
-  panels/palettedlg.cpp
-  panels/palettefiles.cpp
-  panels/rampdlg.cpp
   panels/sound.cpp
-  panels/rulerdlg.cpp
-  panels/rulers.cpp
-  panels/tips.cpp
-  panels/toolbar.cpp
-  panels/toolbox.cpp
-  panels/toolcursor.cpp
 )

@@ -1,10 +1,10 @@
 // The macro queue, printing and browsing: the queue record and the operations
 // other subsystems call. The queue language itself (record types, parsing,
-// formatting) is portable and stands in queue/qlang.h.
+// formatting) is portable and stands in queue/language/qlang.h.
 #pragma once
 #include "core/commands/commandtable.h"
 #include "core/runtime/options.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include <vector>
 
 // Playing. QueuePlay copies the queue and plays the copy on window as a task
@@ -54,7 +54,7 @@ struct UserProgram {
 int ExecUserProgram(HWND window, const UserProgram *program);
 extern UserProgram g_userProgram;  // EXEC:USER's options
 
-// File loops and names (queue/qfiles.cpp).
+// File loops and names (queue/playback/qfiles.cpp).
 int ExpandQueueFileName(QueueContext *queue, const QueueParam *param, const char *value, char *out, size_t size);
 // A parameter its command's hook parses (mode 4): the name after the
 // keyword, its quotes gone, expanded as a file name when asked (wildcards,
@@ -80,9 +80,11 @@ void FreeFileList(FileList *list);
 // Closes the search, the sorted list and the list file of a run.
 void CloseQueueFiles(QueueContext *queue);
 
+// The command of the queue editor's line that help was last asked on: the
+// keyword of the help it opens.
 extern char g_queueHelpKeyword[256];
 
-// ---- Page setup (queue/pagesetup.cpp; the block in queue/pagesetup.h)
+// ---- Page setup (queue/printing/pagesetup.cpp; the block in queue/printing/pagesetup.h)
 
 // create 1 gives the image its page setup, a copy of the thread's page-setup
 // options (kept when it has one); create 0 frees it. ZE_OK or ZE_NOMEM.
@@ -113,7 +115,7 @@ void ExchangePageSetupSettings(OptionBlock *block, int direction);
 // size is worked out from the image.
 int PageSetupQueueHook(HWND window, QueueContext *queue, int mode);
 
-// ---- Printing (queue/print.cpp)
+// ---- Printing (queue/printing/print.cpp)
 
 // The image is being printed.
 int IsImagePrinting(struct ImageRecord *record);
@@ -138,7 +140,7 @@ int PrintQueueCommand(CommandCall &call);
 // File > Thumbnails: the browser on the options' file name and the image
 // folder, the chosen file opened. 1 opened, 2 not.
 int FileThumbnailsCommand(HWND window);
-// The queue command rows (queue/qrows.cpp) and the Windows side of the
+// The queue command rows (queue/language/qrows.cpp) and the Windows side of the
 // language: sets g_queueCommandRows and g_queueHost once.
 void InitQueueLanguage();
 extern const QueueCommand g_queueRows[];

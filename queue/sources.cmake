@@ -1,27 +1,10 @@
-list(APPEND ZADIRI_PORTABLE_SOURCES
-  queue/qtok.cpp
-  queue/qlang.cpp
-  queue/qkeys.cpp
-  queue/qedittext.cpp
-  queue/printlayout.cpp
-  queue/thumbsample.cpp
-  queue/catalogfile.cpp
-  queue/thumbprintlayout.cpp
-)
-list(APPEND ZADIRI_WIN_SOURCES
-  queue/noqueue.cpp
-  queue/pagesetup.cpp
-  queue/print.cpp
-  queue/qplay.cpp
-  queue/qfiles.cpp
-  queue/qrecord.cpp
-  queue/qrows.cpp
-  queue/qtokthread.cpp
-  queue/queueedit.cpp
-  queue/thumbnail.cpp
-  queue/catalog.cpp
-  queue/thumbbrowser.cpp
-  queue/foldertree.cpp
-  queue/thumbprint.cpp
-  queue/thumbprintdlg.cpp
-)
+# The macro queue, printing and browsing: the language, playback and the
+# recorder, the editor, printing, thumbnails, the browser and contact sheets;
+# at the top the subsystem's header.
+include(queue/language/sources.cmake)
+include(queue/playback/sources.cmake)
+include(queue/editor/sources.cmake)
+include(queue/printing/sources.cmake)
+include(queue/thumbnails/sources.cmake)
+include(queue/browser/sources.cmake)
+include(queue/sheets/sources.cmake)

@@ -10,7 +10,7 @@
 // picture becomes a brush; the outline follows the pointer; effect brushes
 // lay what Apply Full makes of the picture, under the brush.
 #include "core/status/status.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include "platform/wintab32/wintab32.h"
 #include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"

@@ -5,7 +5,7 @@
 // files made by the test; what the program writes is read back by netpbm
 // and compared with references worked out top-down from the file in plain
 // code.
-#include "geometry/colortables.h"
+#include "geometry/calibration/colortables.h"
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/lassofiles.h"

@@ -5,7 +5,7 @@
 // shows, never the picture. The exports other programs call are there.
 #include "core/settings/settings.h"
 #include "core/settings/settingsfile.h"
-#include "geometry/colortables.h"
+#include "geometry/calibration/colortables.h"
 #include "tests/support/calibfiles.h"
 #include "tests/support/hostcmd.h"
 #include "tests/uidriver/uidriver.h"

@@ -8,7 +8,7 @@
 #include "effects/colour/maps.h"
 #include "effects/engine/params.h"
 #include "core/util/pixels.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include "platform/zaraz/zaraz.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"

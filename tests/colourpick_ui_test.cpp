@@ -5,7 +5,7 @@
 // the conversion's colour in place. The densitometer's readout under the
 // pointer for each sampling method, against plain code here.
 #include "core/settings/settings.h"
-#include "geometry/colortables.h"
+#include "geometry/calibration/colortables.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/colourwell.h"
 #include "tests/support/program.h"

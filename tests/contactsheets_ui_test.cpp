@@ -5,7 +5,7 @@
 // ghostscript renders. Each page is compared with the layout rules worked in
 // plain code here: every picture's rectangle holds its colours, upright, and
 // paper around it.
-#include "queue/thumbprint.h"
+#include "queue/sheets/thumbprint.h"
 #include "core/app/app.h"
 #include "core/runtime/runtime.h"
 #include "platform/zaraz/zaraz.h"

@@ -9,7 +9,7 @@
 #include "core/display/display.h"
 #include "core/display/view.h"
 #include "core/windows/imagewin.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include "platform/zaraz/zaraz.h"
 #include "tests/support/taskimages.h"
 #include <gtest/gtest.h>

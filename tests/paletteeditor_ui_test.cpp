@@ -11,7 +11,7 @@
 // circle's centre well shows the range's last entry. The eyedropper, the
 // current colour dropped on a patch and a slider clicked, by mouse.
 #include "panels/panels.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"

@@ -6,7 +6,7 @@
 #include "panels/panels.h"
 #include "core/runtime/options.h"
 #include "core/settings/settings.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "resources/resource.h"
 #include "tests/support/docframe.h"
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "core/runtime/options.h"
 #include "core/runtime/runtime.h"
 #include "core/memory/imagemem.h"
-#include "queue/pagesetup.h"
+#include "queue/printing/pagesetup.h"
 #include "queue/queue.h"
 #include "tests/support/libfiles.h"
 #include "tests/support/taskimages.h"

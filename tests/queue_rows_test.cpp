@@ -6,7 +6,7 @@
 #include "effects/engine/colorplane.h"
 #include "effects/effects.h"
 #include "effects/engine/lassoapply.h"
-#include "geometry/resizecalc.h"
+#include "geometry/resize/resizecalc.h"
 #include "queue/queue.h"
 #include "resources/resource.h"
 #include "tests/support/queueparse.h"

@@ -4,7 +4,7 @@
 // first, is compared with the ramp's plain formulas over its box; ramp
 // fills of drawing objects; the Object Shadow Options and Edge Options
 // dialogs and the queue lines of both.
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include "resources/resource.h"
 #include "tests/support/hostcmd.h"
 #include "tests/support/libfiles.h"

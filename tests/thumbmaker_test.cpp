@@ -5,7 +5,7 @@
 // without a word: the readers' own messages about a file they refuse are
 // never shown.
 #include "core/runtime/results.h"
-#include "queue/thumbnail.h"
+#include "queue/thumbnails/thumbnail.h"
 #include "tests/support/boxcatcher.h"
 #include "tests/support/tgafiles.h"
 #include "tests/uidriver/uidriver.h"

@@ -3,7 +3,7 @@
 // and `vips resize` do the same work. Prints the seconds of the scaling alone.
 //   resamplebench IN.ppm OUT.ppm W H [BANDS]
 #include "bench/native/benchio.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include <cstdlib>
 #include <thread>
 

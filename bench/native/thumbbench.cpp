@@ -7,8 +7,8 @@
 //   thumbbench WIDTH HEIGHT CATALOG FILE...
 #include "codecs/tgacodec.h"
 #include "codecs/library/libcore.h"
-#include "queue/catalogfile.h"
-#include "queue/thumbsample.h"
+#include "queue/thumbnails/catalogfile.h"
+#include "queue/thumbnails/thumbsample.h"
 #include "bench/native/benchio.h"
 #include <fcntl.h>
 #include <cstdio>

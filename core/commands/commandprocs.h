@@ -1,7 +1,7 @@
 // Core's own command handlers, which the dispatcher reaches through the
 // command table, and the steps they share. Each other subsystem's commands
 // reach its own handler (PaintCommand, ObjectsCommand, ...), declared in its
-// header and defined by its stand-in file until it is built.
+// header.
 #pragma once
 #include "core/commands/commandtable.h"
 
@@ -27,7 +27,7 @@ void RecordCommand(CommandCall &call, int command);
 void SetToolboxGroup(int first, int last, int chosen);
 int AutoApplyCurrentEffect(ImageRecord *record, HWND window);
 
-// Handlers not built yet: gate, then "... is not available yet.".
+// Commands with no handler: gate, then "... is not available yet.".
 int CmdOwnerStandIn(CommandCall &call);
 // A real no-op.
 int CmdNothing(CommandCall &call);

@@ -1,4 +1,4 @@
-// The "not available yet" message of commands whose owner is not built yet.
+// The "not available yet" message of commands the program does not carry out.
 #include "core/commands/notavailable.h"
 #include "core/app/app.h"
 #include "core/windows/imagewin.h"

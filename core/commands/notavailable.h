@@ -1,7 +1,6 @@
-// The one message of a feature whose module is not built yet. The stand-in
-// files of the subsystems (paint/nopaint.cpp, queue/noqueue.cpp, ...) and the
-// dispatcher's stand-in handler all answer through it, so the user reads the
-// same sentence everywhere.
+// The one message of a feature the program does not carry out. The
+// dispatcher's stand-in handler and the few such features of the subsystems
+// all answer through it, so the user reads the same sentence everywhere.
 #pragma once
 
 // Tells the user that a command's feature is not available yet, naming the

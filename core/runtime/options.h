@@ -4,12 +4,12 @@
 // Code reads current options only through TC().options.
 #pragma once
 #include "core/runtime/runtime.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include "effects/filters/kernels.h"
 #include "effects/optionrecs.h"
 #include <cstdint>
 #include "paint/paintrecs.h"
-#include "queue/pagesetup.h"
+#include "queue/printing/pagesetup.h"
 #include "objects/objectrecs.h"
 #include "geometry/geometryrecs.h"
 #include "effects/engine/params.h"

@@ -5,7 +5,7 @@
 // an array setting), min and max the limits (0 and -1 for none).
 #pragma once
 #include "core/settings/settings.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 
 namespace SettingBounds {
 

@@ -7,7 +7,7 @@
 #include "core/settings/settings.h"
 #include "core/status/status.h"
 #include "core/tasks/tasks.h"
-#include "panels/toolwin.h"
+#include "panels/tools/toolwin.h"
 #include "platform/zaraz/zaraz.h"
 #include "queue/queue.h"
 #include "resources/resource.h"

@@ -18,7 +18,7 @@
 #include "paint/paint.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
-#include "queue/thumbnail.h"
+#include "queue/thumbnails/thumbnail.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <commdlg.h>

@@ -16,7 +16,7 @@
 #include "formats/plugins/plugins.h"
 #include "paint/paint.h"
 #include "paint/clipboard/system.h"
-#include "panels/newimagecalc.h"
+#include "panels/dialogs/newimagecalc.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"

@@ -6,7 +6,7 @@
 // black, alpha (5 bytes, CMYK images); the last byte is the alpha or mask.
 #pragma once
 #include "effects/engine/params.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -21,7 +21,7 @@
 #include "formats/files/imagefile.h"
 #include "formats/files/registry.h"
 #include "formats/dialogs/saveopts.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "panels/panels.h"
 #include "platform/zaraz/zaraz.h"
 #include "core/app/frame.h"

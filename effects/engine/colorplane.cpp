@@ -8,7 +8,7 @@
 #include "core/app/frame.h"
 #include "core/commands/commandprocs.h"
 #include "platform/zaraz/zaraz.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include <cstring>
 
 uint32_t ImagePlaneLocks(const ImageRecord *r) { return r ? r->PlaneLocks : 0; }

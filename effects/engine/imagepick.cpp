@@ -7,7 +7,7 @@
 #include "core/app/app.h"
 #include "core/windows/imagewin.h"
 #include "paint/paint.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include "platform/zaraz/zaraz.h"
 #include <algorithm>
 

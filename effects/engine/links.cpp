@@ -17,7 +17,7 @@
 #include "core/windows/imagewin.h"
 #include "paint/paint.h"
 #include "platform/zaraz/zaraz.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "queue/queue.h"
 #include <algorithm>
 #include <cstdio>
@@ -181,8 +181,8 @@ int GetLinkedSourceRow(HWND target, uint8_t *row, int x0, int x1, int y, unsigne
   ImageRecord *sr = l ? WindowRecord(l->source) : nullptr;
   if (!sr || !row) return 0;
   const int tb = tr->PixelBytes > 0 ? tr->PixelBytes : 4, sb = sr->PixelBytes > 0 ? sr->PixelBytes : 4;
-  // A CMYK source into an RGB target (or the reverse) would need the CMYK
-  // calibration's conversion, which is not built yet: nothing is laid.
+  // A CMYK source into an RGB target (or the reverse) lays nothing: their
+  // rows' layouts differ.
   if ((sb == 5) != (tb == 5)) return 0;
   const int pb = std::max(std::max(sb, tb), 4);
   flags |= NeighbourRows;

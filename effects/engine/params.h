@@ -3,7 +3,7 @@
 // the same values; their settings keys hold them between runs. Plain records
 // of 32-bit words in the order the effects read them. Portable: no windows.h.
 #pragma once
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include <cstdint>
 
 // Placements, filters, shapes and choices are the ids of their dialog controls.

@@ -177,12 +177,3 @@ int FilterOptionsDialog(HWND window, int command, FilterParams *params) {
   *params = d.block;
   return 1;
 }
-
-int EffectOptionsDialog(HWND pane, int command) {
-  if (command >= FILTER_BLUR && command <= FILTER_CUSTOM) {
-    OptionBlock &o = ThreadOptions();
-    if (!o.currentFilter) return 2;
-    return FilterOptionsDialog(pane, command, o.currentFilter);
-  }
-  return OtherEffectOptionsDialog(pane, command);
-}

@@ -39,7 +39,3 @@ void ShowBlockWords(HWND dialog, void *block, std::span<const SpinWord> spins, s
 bool TakeSpinWord(HWND dialog, void *block, std::span<const SpinWord> spins, int id);
 bool TakeCheckBit(HWND dialog, void *block, std::span<const CheckBit> checks, int id);
 void FilterDialogTitle(HWND dialog, int command);
-
-// The options dialogs of the effects not built yet (effects/noeffects.cpp):
-// they say so.
-int OtherEffectOptionsDialog(HWND window, int command);

@@ -6,7 +6,7 @@
 #include "core/app/app.h"
 #include "core/memory/imagemem.h"
 #include "core/settings/settings.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include <algorithm>
 #include <cstring>
 #include <new>

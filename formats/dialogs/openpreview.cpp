@@ -3,7 +3,7 @@
 #include "formats/dialogs/filedialogs.h"
 #include "core/memory/vimem.h"
 #include "core/settings/settings.h"
-#include "queue/thumbnail.h"
+#include "queue/thumbnails/thumbnail.h"
 #include <cstring>
 
 namespace {

@@ -3,8 +3,8 @@
 #include "formats/library/importlibcalls.h"
 #include "core/memory/vimem.h"
 #include "core/settings/settings.h"
-#include "queue/thumbnail.h"
-#include "queue/thumbsample.h"
+#include "queue/thumbnails/thumbnail.h"
+#include "queue/thumbnails/thumbsample.h"
 #include <algorithm>
 #include <cstring>
 

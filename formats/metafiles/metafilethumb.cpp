@@ -2,7 +2,7 @@
 // calling thread's rendering surface.
 #include "formats/metafiles/metafile.h"
 #include "core/memory/vimem.h"
-#include "queue/thumbnail.h"
+#include "queue/thumbnails/thumbnail.h"
 #include <algorithm>
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // point by point (TracePickHook); Start closes the dialog and traces.
 // User-interface thread, under the dialog lock.
 #include "geometry/geometry.h"
-#include "geometry/resizewin.h"
+#include "geometry/resize/resizewin.h"
 #include "geometry/trace/tracecore.h"
 #include "core/app/app.h"
 #include "core/commands/command.h"

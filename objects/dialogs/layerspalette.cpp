@@ -10,10 +10,10 @@
 #include "core/commands/commandprocs.h"
 #include "core/memory/imagemem.h"
 #include "core/windows/imagewin.h"
-#include "panels/toolwin.h"
+#include "panels/tools/toolwin.h"
 #include "core/settings/settings.h"
 #include "platform/zaraz/zaraz.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <cstring>

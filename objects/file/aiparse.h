@@ -4,7 +4,7 @@
 // clamped; colours CMYK or grey bytes, clamped. Portable: no windows.h.
 #pragma once
 #include "objects/model/model.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>

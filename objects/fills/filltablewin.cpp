@@ -8,7 +8,7 @@
 #include "resources/resource.h"
 #include "core/settings/settings.h"
 #include "core/util/docunits.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "objects/fills/filltable.h"
 #include "objects/file/codec.h"
 #include "objects/objects.h"

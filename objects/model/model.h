@@ -13,7 +13,7 @@
 // with the lists as they were.
 #pragma once
 #include "core/util/pixels.h"
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include <cstddef>
 #include <cstdint>
 

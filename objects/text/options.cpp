@@ -13,7 +13,7 @@
 #include "core/memory/imagerec.h"
 #include "platform/handles.h"
 #include "platform/zaraz/zaraz.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "resources/resource.h"
 #include <commdlg.h>
 #include <dlgs.h>

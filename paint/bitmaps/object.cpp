@@ -15,7 +15,7 @@
 #include "core/util/paths.h"
 #include "core/windows/document.h"
 #include "formats/files/registry.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "core/runtime/options.h"
 #include "core/windows/imagewin.h"
 #include "effects/filters/procs.h"

@@ -8,7 +8,7 @@
 #include "core/memory/imagerec.h"
 #include "objects/objects.h"
 #include "paint/rowkernels.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "resources/resource.h"
 #include <cstring>
 

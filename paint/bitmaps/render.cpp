@@ -4,7 +4,7 @@
 // of the turned paste, as a paste at those corners does.
 #include "paint/bitmaps/render.h"
 #include "core/runtime/results.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "paint/rowkernels.h"
 #include <algorithm>
 #include <cstring>

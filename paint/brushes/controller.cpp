@@ -31,6 +31,8 @@
 #include <cstring>
 #include <vector>
 
+uint32_t g_toolControllerState;
+
 BrushStroke g_brushStroke;
 
 namespace {

@@ -1,7 +1,7 @@
 #include "paint/brushes/custom.h"
 #include "paint/paste/buffer.h"
 #include "paint/paste/quad.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "core/runtime/results.h"
 #include <algorithm>
 #include <cstring>

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <memory>
 
+int32_t g_customBrushSlot;
+char g_brushFileName[260];
+
 namespace {
 
 CustomBrushSet *s_set;

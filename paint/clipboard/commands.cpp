@@ -22,7 +22,7 @@
 #include "formats/dialogs/saveopts.h"
 #include "formats/files/drivers.h"
 #include "formats/files/registry.h"
-#include "panels/newimagecalc.h"
+#include "panels/dialogs/newimagecalc.h"
 #include "panels/panels.h"
 #include "queue/queue.h"
 #include "resources/resource.h"

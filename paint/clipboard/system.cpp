@@ -360,3 +360,7 @@ int CmdClipboardExchange(CommandCall &c) {
   return StartExchange(
       c, c.command == CMD_FileClipboardCopySys ? CopyClipboardToSystemWorker : CopySystemToClipboardWorker);
 }
+
+// The internal clipboard keeps its own picture: it never takes the Windows
+// clipboard's as its own.
+int ClipboardMirrorsSystem() { return 0; }

@@ -11,7 +11,7 @@
 #include "core/settings/settings.h"
 #include "core/tasks/tasks.h"
 #include "platform/zaraz/zaraz.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "resources/resource.h"
 #include <algorithm>
 #include <memory>

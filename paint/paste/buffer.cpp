@@ -1,6 +1,6 @@
 #include "paint/paste/buffer.h"
 #include "paint/paste/quad.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "core/runtime/results.h"
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 #include "paint/paste/size.h"
 #include "paint/paste/quad.h"
 #include "objects/tools/pasteframe.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "paint/clipboard/system.h"
 #include "effects/effects.h"
 #include "core/app/app.h"

@@ -4,7 +4,7 @@
 // the source rows and columns that part needs.
 #include "paint/paste/proxybuild.h"
 #include "paint/rowkernels.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "core/runtime/results.h"
 #include <algorithm>
 #include <climits>

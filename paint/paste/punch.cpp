@@ -13,7 +13,7 @@
 #include "effects/effects.h"
 #include "effects/optionrecs.h"
 #include "platform/zaraz/numericvalue.h"
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include "resources/resource.h"
 #include <cmath>
 #include <cstdlib>

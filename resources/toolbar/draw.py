@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Draws the toolbar's button faces (24x24, 24-bit BMP) and writes
 # ../toolbar.rc. The button words come from the program's own table in
-# panels/toolbarcalc.cpp. Each face: a coloured mark of its menu and a short label, or a
+# panels/tools/toolbarcalc.cpp. Each face: a coloured mark of its menu and a short label, or a
 # picture for the buttons of the default toolbar. Run from resources/toolbar/.
 import os
 import re

@@ -4,7 +4,7 @@
 // bytes of one whole render, a frame outside the clip renders nothing, and
 // the masking sets the alpha.
 #include "paint/bitmaps/render.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "paint/rowkernels.h"
 #include <gtest/gtest.h>
 #include <cstring>

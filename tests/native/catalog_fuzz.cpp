@@ -1,7 +1,7 @@
 // Fuzz target of the thumbnail catalog reader: any bytes as a catalog; every
 // record's pixels read; what is accepted is written again and read back to
 // the same records.
-#include "queue/catalogfile.h"
+#include "queue/thumbnails/catalogfile.h"
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

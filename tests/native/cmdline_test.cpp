@@ -1,7 +1,7 @@
 // Command-line splitting, name extensions and the quote-aware tokenizer.
 #include "core/app/cmdline.h"
 #include "core/util/paths.h"
-#include "queue/qtok.h"
+#include "queue/language/qtok.h"
 #include <gtest/gtest.h>
 #include <cstring>
 

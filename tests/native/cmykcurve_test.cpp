@@ -1,7 +1,7 @@
 // The CMYK curve editor's arithmetic: the field's mapping, the point a click
 // hits, which clicks insert a point, drags against a Hermite reference
 // written out here, deletion, and the slider's tables.
-#include "geometry/cmykcurve.h"
+#include "geometry/calibration/cmykcurve.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>

@@ -1,12 +1,12 @@
 // Fuzz target of the colour files: the CMYK table and curve files and the
 // three calibration formats, read from any bytes. The first byte picks the
 // reader; the rest is the file.
-#include "geometry/colortables.h"
+#include "geometry/calibration/colortables.h"
 #include <unistd.h>
 #include <cstdio>
 #include <string>
 // Compiled in for the fuzzer's coverage marks (see tga_fuzz.cpp).
-#include "geometry/colortables.cpp"
+#include "geometry/calibration/colortables.cpp"
 
 namespace {
 // The files the readers are given, removed as the fuzzer ends.

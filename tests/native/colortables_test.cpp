@@ -1,7 +1,7 @@
 // CMYK tables and monitor calibration: known pixels, a bit-exact cross-check
 // of the conversion against the formulas written out again here, the
 // tables' shapes, and the files (round trips, hand-made bad ones).
-#include "geometry/colortables.h"
+#include "geometry/calibration/colortables.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -3,7 +3,7 @@
 // CMYK brushes and pictures, and right-angle turns against a rotation built
 // here pixel by pixel, rows from the top.
 #include "paint/brushes/custom.h"
-#include "geometry/colortables.h"
+#include "geometry/calibration/colortables.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>

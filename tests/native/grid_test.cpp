@@ -3,7 +3,7 @@
 // the lines a view shows, and the colour bar's first-and-count rule. Expected
 // values are worked by hand from one inch = 100, 254 and 720 in the inch,
 // millimetre and point forms.
-#include "panels/gridcalc.h"
+#include "panels/grid/gridcalc.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>

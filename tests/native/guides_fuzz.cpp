@@ -2,10 +2,10 @@
 // record holding guides; a refused file leaves it whole, an accepted one
 // keeps each list within 256, rescales to another image and writes a file
 // that reads back with the same counts.
-#include "panels/guidescalc.h"
+#include "panels/grid/guidescalc.h"
 #include <cstring>
 // Compiled in for the fuzzer's coverage marks (see tga_fuzz.cpp).
-#include "panels/guidescalc.cpp"
+#include "panels/grid/guidescalc.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static GuidesRecord g, before;

@@ -5,7 +5,7 @@
 // meant and written back byte for byte, and the files that must be refused.
 // Expected values are worked by hand from one inch = 100, 254 and 720 in
 // the inch, millimetre and point forms.
-#include "panels/guidescalc.h"
+#include "panels/grid/guidescalc.h"
 #include "tests/native/pnm_util.h"
 #include <gtest/gtest.h>
 #include <cstring>

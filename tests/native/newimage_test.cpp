@@ -1,6 +1,6 @@
 // The New Image dialog's arithmetic: the preset list, proportions, units and
 // the memory estimate.
-#include "panels/newimagecalc.h"
+#include "panels/dialogs/newimagecalc.h"
 #include <gtest/gtest.h>
 #include <vector>
 

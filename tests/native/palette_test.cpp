@@ -1,8 +1,8 @@
 // The palette editor's arithmetic and the palette files: grid geometry and
 // hit test, spread, sliders, drops, modes and markers, the ramp's point, and
 // .PAL/.COL files built here byte by byte from their layout.
-#include "panels/palettecalc.h"
-#include "panels/palettefile.h"
+#include "panels/colour/palettecalc.h"
+#include "panels/colour/palettefile.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>

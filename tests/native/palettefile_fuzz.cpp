@@ -1,7 +1,7 @@
 // Fuzz target of the palette file reader: any bytes over the default
 // palette. A refused file leaves the palette whole; an accepted one keeps
 // every entry the map did not reach and writes back to a file of its form.
-#include "panels/palettefile.h"
+#include "panels/colour/palettefile.h"
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

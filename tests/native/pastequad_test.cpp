@@ -3,7 +3,7 @@
 // source positions computed in floating point per pixel, and the engine's
 // whole-block result.
 #include "paint/paste/quad.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "core/runtime/results.h"
 #include <gtest/gtest.h>
 #include <algorithm>

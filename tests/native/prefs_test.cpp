@@ -3,7 +3,7 @@
 // conversion back, pending texts through OK, Cancel and the settings writer,
 // a queue line's changes, the side-effect batches, the tab ring and the
 // pages' hidden values. Expected values are worked from the rules as written.
-#include "panels/prefscalc.h"
+#include "panels/prefs/prefscalc.h"
 #include <gtest/gtest.h>
 #include <cstring>
 

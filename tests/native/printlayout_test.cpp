@@ -1,7 +1,7 @@
 // The printed page's arithmetic: sizes and places from the page-setup rules
 // worked by hand, the row bands of the 1/256 accumulator, caption places,
 // crop marks, the grey bar and the caption's tokens.
-#include "queue/printlayout.h"
+#include "queue/printing/printlayout.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <random>

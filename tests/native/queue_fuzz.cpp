@@ -1,6 +1,6 @@
 // Fuzzes the queue language: any text is split into lines, each line parsed
 // against the keyword rows; no input may fault, and every result is a line result.
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include <cstdlib>
 #include <cstring>
 

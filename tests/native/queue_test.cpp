@@ -1,6 +1,6 @@
 // The queue language: a table of lines and what parsing them gives, the
 // number rule, the loop counter, the keywords, and formatting back.
-#include "queue/qlang.h"
+#include "queue/language/qlang.h"
 #include <gtest/gtest.h>
 #include <climits>
 #include <cstring>

@@ -2,7 +2,7 @@
 // back, the span of a queue line in a text with blank lines, and the search
 // and Replace All of its Find and Replace boxes, against texts written out
 // by hand.
-#include "queue/qedittext.h"
+#include "queue/editor/qedittext.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 // arithmetic it promises (whole intermediate images, source positions
 // computed directly instead of rings and bands), against exact area means,
 // against ImageMagick's Keys cubic, and banded against one band.
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "core/runtime/results.h"
 #include "tests/native/zconv_util.h"
 #include <gtest/gtest.h>

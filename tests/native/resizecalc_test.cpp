@@ -1,5 +1,5 @@
 // Resize and rotate's arithmetic against the values worked out by hand.
-#include "geometry/resizecalc.h"
+#include "geometry/resize/resizecalc.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // protocol against the whole conversion. In every picture y runs down: the
 // first string is row 0, the smallest y the converter sees.
 #include "objects/render/scanconv.h"
-#include "geometry/colortables.h"
+#include "geometry/calibration/colortables.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Colour swatches: the conversions between their three forms on the cases
 // that pin them, and the built-in palette's rows.
-#include "panels/swatch.h"
+#include "panels/colour/swatch.h"
 #include <gtest/gtest.h>
 #include <vector>
 

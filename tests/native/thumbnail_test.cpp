@@ -2,8 +2,8 @@
 // pixels against a plain reference of the stepping rule, rows delivered from
 // the last up, stopping halfway; the catalog file's bytes, its reader against
 // hostile tables, the currency rule and where a catalog lives.
-#include "queue/thumbsample.h"
-#include "queue/catalogfile.h"
+#include "queue/thumbnails/thumbsample.h"
+#include "queue/thumbnails/catalogfile.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>

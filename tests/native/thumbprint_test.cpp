@@ -2,7 +2,7 @@
 // pages of the selected files, the grid on letter paper and in the preview
 // box, pictures fitted into cells, the caption, header and footer boxes, the
 // header's tokens, the page files' names and the placeable header.
-#include "queue/thumbprintlayout.h"
+#include "queue/sheets/thumbprintlayout.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // The toolbar's rules: the ToolbarItems string both ways, the rows its
 // buttons take, the button table and a queue button's tip.
-#include "panels/toolbarcalc.h"
+#include "panels/tools/toolbarcalc.h"
 #include <gtest/gtest.h>
 #include <set>
 #include <string>

@@ -1,6 +1,6 @@
 // The toolbox's rules: which buttons each state enables, the grid every tool
 // window lays its buttons in, and where a saved place is taken.
-#include "panels/toolboxcalc.h"
+#include "panels/tools/toolboxcalc.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <set>

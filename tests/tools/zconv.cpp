@@ -19,7 +19,7 @@
 #include "formats/files/registry.h"
 #include "formats/library/importlib.h"
 #include "formats/metafiles/metafile.h"
-#include "geometry/resample.h"
+#include "geometry/resize/resample.h"
 #include "resources/resource.h"
 #include "tests/support/settingsnapshot.h"
 #include "tests/support/spillfolder.h"
