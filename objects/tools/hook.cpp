@@ -168,7 +168,7 @@ void ObjSyncFillPanel(ImageRecord *r) {
     case FILLKIND_COLOR: g_objState.fillMode = FILLKIND_COLOR, command = CMD_ApplyColor; break;
     case FILLKIND_BITMAP: g_objState.fillMode = FILLKIND_BITMAP, command = CMD_ApplyBitmapToolbox; break;
     default:
-      // Ramps: the panel's ramp button, without the ramp apply (not built).
+      // Ramps: only the panel's ramp button is pressed; the ramp apply is not run.
       g_objState.fillMode = 7;
       ThreadOptions().words[OB_OBJFILLKIND] = CMD_ApplyRamps;
       SetToolboxGroup(CMD_ApplyColor, CMD_ApplyEfx, CMD_ApplyRamps);

@@ -310,9 +310,11 @@ inline bool WaitQueueEnd(HWND frame) {
 // before any posted one, so one round of them lets the frame take only the
 // next posted message, which may be one posted before the command: rounds
 // go on until the queue is seen up, or enough have gone for the command to
-// have been taken.
+// have been taken. The command is posted only once the picture has read the
+// clicks and drags sent before: it would overtake them.
 inline bool StartMacro(const Running &r, const std::string &text) {
   if (!WaitQueueEnd(r.frame)) return false;
+  if (r.pane && IsWindowVisible(r.pane) && !ui::InputRead(r.pane)) return false;
   const std::string folder = ui::JoinPath(r.dir, "QUEUES");
   CreateDirectoryA(folder.c_str(), nullptr);
   std::ofstream(ui::JoinPath(folder, "Macro_1.QUE"), std::ios::binary) << text;
