@@ -42,10 +42,16 @@ TEST(ShadeOptions, TheTypeEnablesItsControlsAndOKGivesTheSettingsBack) {
   } types[] = {{IDC_SHADE_FLAT, false, false}, {IDC_SHADE_GOURAUD, true, false}, {IDC_SHADE_PHONG, true, true}};
   for (const auto &t : types) {
     ASSERT_TRUE(ui::PressButton(dlg, t.type));
-    ui::WaitUntil([&] {
-      return (IsWindowEnabled(GetDlgItem(dlg, IDC_SHADE_FILL)) != 0) == t.light &&
-             (IsWindowEnabled(GetDlgItem(dlg, IDC_SHADE_GLOSS)) != 0) == t.highlight;
-    });
+    // The dialog's thread turns the controls one by one: every one is
+    // waited for, not the first few.
+    const auto settled = [&] {
+      for (int id : light)
+        if ((IsWindowEnabled(GetDlgItem(dlg, id)) != 0) != t.light) return false;
+      for (int id : highlight)
+        if ((IsWindowEnabled(GetDlgItem(dlg, id)) != 0) != t.highlight) return false;
+      return true;
+    };
+    ui::WaitUntil(settled);
     for (int id : light) EXPECT_EQ(IsWindowEnabled(GetDlgItem(dlg, id)) != 0, t.light) << t.type << ": " << id;
     for (int id : highlight) EXPECT_EQ(IsWindowEnabled(GetDlgItem(dlg, id)) != 0, t.highlight) << t.type << ": " << id;
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_SHADE_HIGH))) << t.type;
