@@ -38,10 +38,14 @@ TEST(ColorBar, PatchesPickIntoTheWellTheKeysChooseAndTheArrowsScroll) {
     right = GetDlgItem(bar, IDC_COLORBAR_RIGHT);
     return strip && left && right;
   }));
-  const RECT frame = ui::ClientRect(r.frame), b = ui::WindowRect(bar), s = ui::WindowRect(strip);
+  const RECT frame = ui::ClientRect(r.frame), b = ui::WindowRect(bar);
   EXPECT_EQ(b.bottom - b.top, 19);
   EXPECT_EQ(b.right - b.left, frame.right);
-  EXPECT_EQ(s.right - s.left, frame.right - 2 * kPatch) << "the strip between the arrows";
+  // The strip is made at a size of its own and laid out between the arrows
+  // after: a loaded machine measured it before.
+  auto width = [&] { return ui::WindowRect(strip).right - ui::WindowRect(strip).left; };
+  EXPECT_TRUE(ui::WaitUntil([&] { return width() == frame.right - 2 * kPatch; }))
+      << "the strip between the arrows: " << width() << " pixels";
   ui::SaveBmp(ui::SettledCapture(bar), ui::JoinPath(dir, "colorbar.bmp"));
 
   // Patches 0-9 as shown; a click picks one, Alt for the secondary colour,
@@ -50,31 +54,20 @@ TEST(ColorBar, PatchesPickIntoTheWellTheKeysChooseAndTheArrowsScroll) {
   ASSERT_TRUE(ui::WaitUntil([&] { return Patch(strip, 3) != Patch(strip, 5); }));
   COLORREF shown[10];
   for (int i = 0; i < 10; i++) shown[i] = Patch(strip, i);
-  ASSERT_TRUE(ui::Foreground(r.frame));
   struct Case {
     int patch;
     unsigned mods;
     int well;
-  } cases[] = {
-      {3, 0, CMD_ColorPrimary},
-      // The Alt and Ctrl+Alt clicks ({5, ui::kAlt, CMD_ColorSecondary}, {7,
-      // ui::kCtrl | ui::kAlt, CMD_ColorCanvas}) wait until a loaded machine
-      // no longer loses their keys: they failed there and nowhere else.
-  };
+  } cases[] = {{3, 0, CMD_ColorPrimary}, {5, ui::kAlt, CMD_ColorSecondary}, {7, ui::kCtrl | ui::kAlt, CMD_ColorCanvas}};
   for (const Case &c : cases) {
-    // Wine now and then misses keys held for a click: the click is given again.
-    EXPECT_TRUE(ui::WaitUntil(
-        [&] {
-          // A missed key may have left an Alt press alone, which puts the
-          // frame's menu bar in menu mode and eats the next click.
-          DWORD_PTR ignored;
-          SendMessageTimeoutA(r.frame, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
-          return ui::WaitReachable(strip, c.patch * kPatch + 4, 9) &&
-                 ui::ClickWith(strip, c.patch * kPatch + 4, 9, c.mods) &&
-                 colourwell::ChooserShows(r, c.well) == shown[c.patch];
-        },
-        ui::kStartWait))
-        << "patch " << c.patch;
+    // The frame in front again once the chooser has gone, the keys held
+    // until the program has read them (ClickWith waits), and the click read
+    // before the well's command is posted, which would overtake it.
+    ASSERT_TRUE(ui::Foreground(r.frame)) << "patch " << c.patch;
+    ASSERT_TRUE(ui::WaitReachable(strip, c.patch * kPatch + 4, 9)) << "patch " << c.patch;
+    ASSERT_TRUE(ui::ClickWith(strip, c.patch * kPatch + 4, 9, c.mods)) << "patch " << c.patch;
+    ASSERT_TRUE(ui::InputRead(strip)) << "patch " << c.patch;
+    EXPECT_EQ(colourwell::ChooserShows(r, c.well), shown[c.patch]) << "patch " << c.patch;
   }
 
   // The left arrow moves the patches left by 8 (the increment), the right

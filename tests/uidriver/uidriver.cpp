@@ -748,6 +748,31 @@ bool SendModifiers(unsigned mods, bool down) {
   return in.empty() || SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
+bool ModifiersRead(HWND w, unsigned mods, DWORD timeoutMs) {
+  if (!mods) return true;
+  const DWORD self = GetCurrentThreadId(), target = ThreadOf(w);
+  if (!target) return false;
+  // Another thread's key state is read only through its input, shared while
+  // this thread is attached to it: GetKeyState here then answers what it
+  // answers there. Wine clears that state as the threads attach, so the
+  // keys are pressed again until the thread has read them.
+  const bool attached = target != self && AttachThreadInput(self, target, TRUE);
+  if (target != self && !attached) return false;
+  const bool read = WaitUntil(
+      [&] {
+        if (!InputRead(w, kShortWait)) return false;
+        std::vector<INPUT> missing;
+        for (auto &m : kModifierKeys)
+          if ((mods & m[0]) && !(GetKeyState((int)m[1]) & 0x8000)) missing.push_back(KeyInput(m[1], false));
+        if (missing.empty()) return true;
+        SendInput(UINT(missing.size()), missing.data(), sizeof(INPUT));
+        return false;
+      },
+      timeoutMs, 50);
+  if (attached) AttachThreadInput(self, target, FALSE);
+  return read;
+}
+
 bool SendText(const std::string &text) {
   for (char c : text) {
     SHORT scan = VkKeyScanA(c);
@@ -842,11 +867,16 @@ Busy::~Busy() {
 
 bool ClickWith(HWND w, int x, int y, unsigned mods) {
   // The pointer there first: its move is what makes wine let keys go.
-  if (!MoveTo(ToScreen(w, x, y)) || !PressModifiers(mods)) return false;
-  std::vector<INPUT> in{MouseInput(MOUSEEVENTF_LEFTDOWN, ToScreen(w, x, y)),
-                        MouseInput(MOUSEEVENTF_LEFTUP, ToScreen(w, x, y))};
+  if (!MoveTo(ToScreen(w, x, y))) return false;
+  const bool held = PressModifiers(mods) && ModifiersRead(w, mods);
+  std::vector<INPUT> in;
+  if (held)
+    in = {MouseInput(MOUSEEVENTF_LEFTDOWN, ToScreen(w, x, y)), MouseInput(MOUSEEVENTF_LEFTUP, ToScreen(w, x, y))};
+  // The keys let go even when they were never read: a key left down
+  // confuses every later test.
   for (const INPUT &up : ModifiersUp(mods)) in.push_back(up);
-  return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+  const bool sent = in.empty() || SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+  return held && sent;
 }
 
 bool Wheel(HWND w, int x, int y, int notches, unsigned mods) {

@@ -165,6 +165,13 @@ bool SendText(const std::string &text);  // characters, typed as their keys
 // The modifier keys of mods pressed (down) or let go, as SendKey presses
 // them, and left so for the input that follows, as a hand holds them.
 bool SendModifiers(unsigned mods, bool down);
+// Waits until w's thread has read the modifier keys of mods down, pressing
+// again any it does not hold: what that thread's GetKeyState answers, which
+// its next input is handled with. Wine lets held keys go when the pointer
+// moves or a window shows, and a key sent while no window of the program
+// was in front never reaches it. Not while a mouse button is held: the
+// thread's other keys and buttons read as up afterwards.
+bool ModifiersRead(HWND w, unsigned mods, DWORD timeoutMs = kWait);
 // A menu command as the keyboard chooses it: Alt and the menu's letter on
 // frame, then the item's letter once the menu shows; true when the menu has
 // closed and frame has handled what it posted.
@@ -205,8 +212,9 @@ class Busy {
   bool stopped_;
 };
 // A left click with the modifier keys (kShift ...) held: the pointer moved
-// there, the keys pressed as SendKey presses them, then the click and the
-// keys' release in one batch of input.
+// there, the keys pressed as SendKey presses them and waited for until w's
+// thread has read them (ModifiersRead), then the click and the keys' release
+// in one batch of input.
 bool ClickWith(HWND w, int x, int y, unsigned mods);
 // Turns the wheel by notches (positive: away from the user) with the cursor
 // at a client point of w, the modifier keys (kShift ...) held meanwhile. The
