@@ -134,6 +134,28 @@ void Tool(const Started &r, int command) {
   EXPECT_TRUE(ui::Foreground(r.pane));
 }
 
+// The object just drawn has been made, before a tool or a queue is posted
+// (a posted command would overtake the input that makes it): the pane holds
+// the mouse no longer, so the release that makes the object has been
+// handled, and its outline shows, XOR-drawn over the picture, at one of the
+// window pixels next to the picture's pixel (x, y) (y up), where no other
+// object of the case runs.
+bool Made(const Started &r, double x, double y) {
+  const POINT p = At(r, (int)std::lround(x), (int)std::lround(y));
+  return ui::WaitUntil([&] {
+    GUITHREADINFO gi{};
+    gi.cbSize = sizeof gi;
+    if (!GetGUIThreadInfo(ui::ThreadOf(r.pane), &gi) || gi.hwndCapture == r.pane) return false;
+    const ui::Picture shot = ui::Capture(r.pane, true);
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++) {
+        const COLORREF s = Spelled(p.x + dx - r.corner.x, p.y + dy - r.corner.y);
+        if (shot.At(p.x + dx, p.y + dy) == (s ^ 0xFFFFFF)) return true;
+      }
+    return false;
+  });
+}
+
 }  // namespace
 
 // Each case drags a rectangle and an oval from (107, 93) to (257, 243) and
@@ -169,12 +191,19 @@ TEST(GridSnap, ToolsLandOnGridPointsOnlyWhileTheGridIsOn) {
     }
     ASSERT_TRUE(program::WaitPictureFree(r.s));
     ASSERT_TRUE(ui::Foreground(r.pane)) << c.what;
-    // Each drag and click read before the next tool or queue is posted:
-    // a posted command would overtake them.
-    for (int tool : {CMD_ToolsRect, CMD_ToolsOval}) {
-      Tool(r, tool);
+    // Each drag and click read, and each object made, before the next tool
+    // or queue is posted: a posted command would overtake them. The
+    // rectangle is seen on its left side a quarter up, off the oval; the
+    // oval half-way between its top and its right end, off the rectangle.
+    const double left = c.gx[0], right = c.gx[1], bottom = c.gy[0], top = c.gy[1], diagonal = std::sqrt(0.5);
+    const double seen[2][2] = {
+        {left, bottom + (top - bottom) / 4},
+        {(left + right) / 2 + (right - left) / 2 * diagonal, (bottom + top) / 2 + (top - bottom) / 2 * diagonal}};
+    for (int i = 0; i < 2; i++) {
+      Tool(r, i == 0 ? CMD_ToolsRect : CMD_ToolsOval);
       ASSERT_TRUE(ui::Drag(r.pane, At(r, 107, 93), At(r, 257, 243), 6)) << c.what;
       ASSERT_TRUE(ui::InputRead(r.pane)) << c.what;
+      ASSERT_TRUE(Made(r, seen[i][0], seen[i][1])) << c.what << (i == 0 ? ": the rectangle" : ": the oval");
     }
     ASSERT_TRUE(program::PlayMacro(r.s, "PREFERENCES:OBJECTS DRAW=BEZIER\r\n"));
     Tool(r, CMD_ToolsDraw);
@@ -186,6 +215,10 @@ TEST(GridSnap, ToolsLandOnGridPointsOnlyWhileTheGridIsOn) {
     }
     ASSERT_TRUE(ui::Click(r.pane, b[0].x, b[0].y)) << "a press on the first node closes";
     ASSERT_TRUE(ui::InputRead(r.pane)) << c.what;
+    // The closing side, a quarter of the way from the last node back to the
+    // first: off the rectangle, whose corner its middle can meet.
+    ASSERT_TRUE(Made(r, c.bx[2] + (c.bx[0] - c.bx[2]) / 4.0, c.by[2] + (c.by[0] - c.by[2]) / 4.0))
+        << c.what << ": the Bezier path";
     const std::vector<Shape> got = SaveAndClear(r, "case" + std::to_string(n++));
     ASSERT_EQ(got.size(), 3u) << c.what;
     const Doc a = D(c.gx[0], c.gy[0]), z = D(c.gx[1], c.gy[1]);
