@@ -308,11 +308,21 @@ TEST(PreferencesUi, KeyboardRefusesABoundShortcut) {
   EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsEnabled(ui::FindChild(page, {.id = IDC_PREFS_KEYADD})); }));
   // Ctrl+O, the File Open shortcut of the built-in table.
   HWND key = ui::FindChild(page, {.id = IDC_PREFS_KEY});
+  const auto dropped = [&] { return SendMessageA(key, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+  // The key typed into the list once it has dropped down.
   ASSERT_TRUE(ClickControl(key));
+  ASSERT_TRUE(ui::WaitUntil(dropped));
   ui::SendText("O");
-  ASSERT_TRUE(ClickControl(key));
-  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(ui::FindChild(page, {.id = IDC_PREFS_BOUNDTO})) == "FileOpen"; }))
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(ui::FindChild(page, {.id = IDC_PREFS_BOUNDTO})) == "FileOpen"; }))
       << ui::Text(ui::FindChild(page, {.id = IDC_PREFS_BOUNDTO}));
+  // The list closed before Add is clicked: a click beside an open list only
+  // closes it. Wine's list closes on the key that chose; another click would
+  // open it again (a fast machine made that click a double click, which
+  // opens nothing).
+  if (dropped()) {
+    ASSERT_TRUE(ClickControl(key));
+  }
+  ASSERT_TRUE(ui::WaitUntil([&] { return !dropped(); }));
   ASSERT_TRUE(ClickControl(ui::FindChild(page, {.id = IDC_PREFS_KEYADD})));
   HWND box = ui::WaitDialog(s.app.pid, prefs);
   ASSERT_TRUE(box);
