@@ -113,7 +113,10 @@ Rows StatesCome(HWND list, const Rows &want) {
   return now;
 }
 
-bool ClickAt(HWND w, int x, int y) { return ui::WaitReachable(w, x, y) && ui::Click(w, x, y); }
+// A click read before the next step: a click on a row gives the focus to the
+// picture, whose frame may then come over the palette; the next click looks
+// for its place only after that, or it lands on the frame.
+bool ClickAt(HWND w, int x, int y) { return ui::WaitReachable(w, x, y) && ui::Click(w, x, y) && ui::InputRead(w); }
 bool ClickButton(HWND button) { return ClickAt(button, 12, 12); }
 // A click on a row: on one of its state columns (0-2), or on its name (3).
 bool ClickRow(HWND list, int row, int column) {
@@ -231,6 +234,8 @@ TEST(LayersUi, ThePaletteEditsThePicturesLayers) {
   for (const auto &d : drags) {
     ASSERT_TRUE(ui::WaitReachable(p.list, 80, d.from * kRow + kRow / 2));
     ASSERT_TRUE(ui::Drag(p.list, {80, d.from * kRow + kRow / 2}, {80, d.to * kRow + kRow / 2}));
+    // Read first: a drop that must move nothing leaves the rows as they were.
+    ASSERT_TRUE(ui::InputRead(p.list));
     EXPECT_EQ(ListComes(p.list, d.after), d.after) << d.from << " to " << d.to;
   }
   // The active layer keeps its flag wherever it went.
@@ -376,8 +381,9 @@ TEST(LayersUi, ItsOptionsPlaceRollUpAndVisibilityAreKept) {
       EXPECT_TRUE(ui::WaitUntil([&] { return ui::IsShown(p.wnd) == l.shown; }))
           << l.line << " (line " << &l - lines << ")";
     }
-    // The caption's close box hides it for good.
-    ASSERT_TRUE(ClickAt(p.caption, bar.right - 1 - (bar.bottom - 2) / 2, bar.bottom / 2));
+    // The caption's close box hides it for good (no paint comes to a hidden caption).
+    const int closeX = bar.right - 1 - (bar.bottom - 2) / 2;
+    ASSERT_TRUE(ui::WaitReachable(p.caption, closeX, bar.bottom / 2) && ui::Click(p.caption, closeX, bar.bottom / 2));
     EXPECT_TRUE(ui::WaitUntil([&] { return !ui::IsShown(p.wnd); }));
     program::ExitDiscarding(s);
   }
