@@ -44,7 +44,10 @@ Editor Controls(HWND dlg) {
 // Ctrl+Q on the frame, as a user opens the dialog.
 Editor OpenByKeys(const Running &r) {
   if (!ui::Foreground(r.frame) || !ui::SendKey('Q', ui::kCtrl)) return {};
-  return Controls(ui::WaitTop({.title = "Queue Edit", .pid = r.app.pid, .visible = true}));
+  HWND dlg = ui::WaitTop({.title = "Queue Edit", .pid = r.app.pid, .visible = true});
+  // Come up whole, the rest of the keys that opened it read: keys typed
+  // before land wherever the dialog's focus goes meanwhile.
+  return Controls(dlg && ui::InputRead(dlg) ? dlg : nullptr);
 }
 
 std::pair<DWORD, DWORD> Sel(HWND edit) {
@@ -57,12 +60,15 @@ std::pair<DWORD, DWORD> Sel(HWND edit) {
 bool FocusText(const Editor &e) {
   RECT c = ui::ClientRect(e.edit);
   if (!ui::Foreground(e.dlg) || !ui::Click(e.edit, c.right / 2, c.bottom - 8)) return false;
-  return ui::WaitUntil([&] { return ui::FocusOf(e.edit) == e.edit; });
+  // The text has the focus from the start: the click read is what tells
+  // that the keys now go where it put the caret.
+  return ui::WaitUntil([&] { return ui::FocusOf(e.edit) == e.edit; }) && ui::InputRead(e.edit);
 }
 
-// Text typed into the queue's text as a user types it.
-bool Type(const Editor &e, const std::string &text) {
-  if (!FocusText(e)) return false;
+// Text typed into the queue's text as a user types it; what the text holds
+// when it did not come.
+::testing::AssertionResult Type(const Editor &e, const std::string &text) {
+  if (!FocusText(e)) return ::testing::AssertionFailure() << "the text never took the focus";
   // Enter makes a carriage return and a line feed.
   std::string shown;
   for (char c : text) shown += c == '\r' ? std::string("\r\n") : std::string(1, c);
@@ -70,7 +76,8 @@ bool Type(const Editor &e, const std::string &text) {
     const std::string now = ui::Text(e.edit);
     return now.size() >= shown.size() && now.compare(now.size() - shown.size(), shown.size(), shown) == 0;
   };
-  return ui::SendText(text) && ui::WaitUntil(typed);
+  if (ui::SendText(text) && ui::WaitUntil(typed)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the text holds \"" << ui::Text(e.edit) << "\"";
 }
 
 // Ctrl+Home or Ctrl+End in the text.

@@ -707,14 +707,16 @@ bool PressModifiers(unsigned mods) {
     if (HWND top = GetForegroundWindow()) {
       DWORD pid = 0;
       GetWindowThreadProcessId(top, &pid);
-      InputRead(top, kShortWait);
+      // The long wait: a loaded machine takes seconds to read them, and a
+      // check made before it has proves nothing.
+      InputRead(top);
       if (HANDLE process = pid != GetCurrentProcessId()
                                ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)
                                : nullptr) {
-        WaitForInputIdle(process, kShortWait);
+        WaitForInputIdle(process, kWait);
         CloseHandle(process);
       }
-      InputRead(top, kShortWait);
+      InputRead(top);
     }
     bool held = true;
     for (auto &m : kModifierKeys)
