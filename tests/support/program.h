@@ -220,14 +220,23 @@ inline bool TookCommand(const Running &r, const std::vector<HWND> &boxes) {
 inline HWND PickUntilOpens(const Running &r, int command, const std::function<HWND()> &opened) {
   HWND got = nullptr;
   const auto came = [&] { return (got = opened()) != nullptr; };
+  // Why nothing came, in the test's output: the caller sees only no window.
+  const auto none = [&](const char *why) {
+    std::string boxes;
+    for (HWND w : ui::TopWindows({.cls = "#32770", .pid = r.app.pid, .visible = true}))
+      boxes += " \"" + ui::Text(w) + "\"";
+    fprintf(stderr, "command %d opened nothing: %s; the frame %s; boxes up:%s\n", command, why,
+            ui::IsEnabled(r.frame) ? "enabled" : "disabled", boxes.empty() ? " none" : boxes.c_str());
+    return nullptr;
+  };
   // A large picture's load holds it for as long as the machine takes.
   for (const DWORD start = GetTickCount(); GetTickCount() - start < ui::kStartWait;) {
     const std::vector<HWND> boxes = ui::TopWindows({.cls = "#32770", .pid = r.app.pid});
-    if (!ui::PostCommand(r.frame, command)) return nullptr;
+    if (!ui::PostCommand(r.frame, command)) return none("the frame took no message");
     if (ui::WaitUntil(came, ui::kShortWait)) return got;
-    if (TookCommand(r, boxes)) return ui::WaitUntil(came, ui::kStartWait) ? got : nullptr;
+    if (TookCommand(r, boxes)) return ui::WaitUntil(came, ui::kStartWait) ? got : none("taken, but not opened");
   }
-  return nullptr;
+  return none("refused until the time was up");
 }
 
 // The same for a dialog titled title, or any box when title is null.
@@ -285,7 +294,10 @@ inline Running StartOnFile(const std::string &dir, const std::string &file) {
 // its dialog only then. The dialog is cancelled.
 inline bool WaitPictureFree(const Running &r) {
   HWND dlg = CommandOpensDialog(r, CMD_FileSaveAs, "Save Image File");
-  return dlg && ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg);
+  if (!dlg) return false;
+  if (ui::PressButton(dlg, IDCANCEL) && ui::WaitGone(dlg)) return true;
+  fprintf(stderr, "Save As's dialog stayed up after Cancel\n");
+  return false;
 }
 
 // Save As to name, asked again until the picture is free, the dialog and the

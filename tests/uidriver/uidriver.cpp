@@ -1179,6 +1179,12 @@ Picture SettledCapture(HWND w, DWORD timeoutMs) {
   return last;
 }
 
+Picture PaintedCapture(HWND w, DWORD timeoutMs) {
+  InputRead(w, timeoutMs);
+  InputRead(w, timeoutMs);
+  return SettledCapture(w, timeoutMs);
+}
+
 COLORREF PixelAt(HWND w, int x, int y) {
   POINT p = ToScreen(w, x, y);
   return CaptureRect({p.x, p.y, p.x + 1, p.y + 1}).At(0, 0);

@@ -319,5 +319,10 @@ COLORREF PixelAt(HWND w, int x, int y);  // a client pixel, from the screen
 // second apart agree), or as it is after timeoutMs: a paint that follows a
 // command is over by then, without a sign of its own to wait for.
 Picture SettledCapture(HWND w, DWORD timeoutMs = kWait);
+// What w's client area shows once the paints asked of it before are over,
+// as it settles: a settled look alone can come before a paint the program
+// has not yet begun on a loaded machine. The paint pending has begun when
+// one InputRead returns and is over when a second one's begins.
+Picture PaintedCapture(HWND w, DWORD timeoutMs = kWait);
 
 }  // namespace ui
