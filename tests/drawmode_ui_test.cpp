@@ -378,11 +378,12 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   HWND child = program::WaitImageChild(s, "pic.tif (1:1)");
   HWND pane = child ? program::PaneOf(child) : nullptr;
   ASSERT_TRUE(pane);
+  s.child = child, s.pane = pane;  // a queue waits for the gestures before it
   ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + scene.file + "\"\r\n"));
 
   // Between the soft box and the oval the picture is bare: a rectangle
   // dragged there from picture pixel (215, 60) to (245, 120).
-  const ui::Picture bare = ui::SettledCapture(pane);
+  const ui::Picture bare = ui::PaintedCapture(pane);
   const POINT origin = PictureCorner(bare, W, H);
   ASSERT_GE(origin.x, 0) << "the picture's corner shows at 1:1";
   ASSERT_TRUE(ui::Foreground(pane));
@@ -396,7 +397,7 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
     ui::Picture shot;
   };
   std::vector<View> views;
-  views.push_back({"1:1", 2, 2, ui::SettledCapture(pane)});
+  views.push_back({"1:1", 2, 2, ui::PaintedCapture(pane)});
   int shown = 0;
   for (int y = 60; y <= 120; y++)
     for (int x = 215; x <= 245; x++) {
@@ -407,24 +408,23 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
     }
   EXPECT_GT(shown, 100) << "the new rectangle shows";
   ASSERT_TRUE(spelled::ZoomTo(s, child, "2:1", "VIEW:ZOOM-IN")) << ui::Text(child);
-  views.push_back({"2:1", 1, 2, ui::SettledCapture(pane)});
+  views.push_back({"2:1", 1, 2, ui::PaintedCapture(pane)});
   for (int i = 0; i < 4; i++)
     for (UINT bar : {WM_HSCROLL, WM_VSCROLL}) PostMessageA(pane, bar, SB_PAGEDOWN, 0);
-  ui::Settle(pane);
-  views.push_back({"2:1 scrolled", 1, 2, ui::SettledCapture(pane)});
+  views.push_back({"2:1 scrolled", 1, 2, ui::PaintedCapture(pane)});
   ASSERT_TRUE(spelled::ZoomTo(s, child, "1:2", "VIEW:ZOOM-OUT")) << ui::Text(child);
-  views.push_back({"1:2", 4, 3, ui::SettledCapture(pane)});
+  views.push_back({"1:2", 4, 3, ui::PaintedCapture(pane)});
   // Back at 1:1, the preview render with the new rectangle selected, then
   // with nothing selected the whole-pixel view and the preview's again.
   ASSERT_TRUE(spelled::ZoomTo(s, child, "1:1", "VIEW:ZOOM-IN")) << ui::Text(child);
   ui::PostCommand(s.frame, CMD_ToolsPick);  // the pick tool shows the selection's frame
   ui::Settle(s.frame);
   ASSERT_TRUE(PlayMacro(s, "EDIT:PREVIEW\r\n"));
-  const ui::Picture selected = ui::SettledCapture(pane);
+  const ui::Picture selected = ui::PaintedCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "EDIT:DESELECT-ALL\r\n"));
-  const ui::Picture whole = ui::SettledCapture(pane);
+  const ui::Picture whole = ui::PaintedCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "EDIT:PREVIEW\r\n"));
-  const ui::Picture preview = ui::SettledCapture(pane);
+  const ui::Picture preview = ui::PaintedCapture(pane);
   // The selection's frame is drawn again over the preview: it is what the
   // two previews differ by, round the rectangle and nowhere else.
   {
@@ -442,9 +442,9 @@ TEST(DrawMode, ThePaneShowsTheObjectsAsTheyRenderAtEveryZoomAndScroll) {
   // The edit mode's outlines replace the objects at once on the open
   // picture; all attributes bring back the whole-pixel view.
   ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS EDIT=OUTLINE\r\n"));
-  const ui::Picture outlined = ui::SettledCapture(pane);
+  const ui::Picture outlined = ui::PaintedCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "PREFERENCES:OBJECTS EDIT=LAYOUT\r\n"));
-  const ui::Picture layout = ui::SettledCapture(pane);
+  const ui::Picture layout = ui::PaintedCapture(pane);
   EXPECT_EQ(layout.bgr, whole.bgr) << "all attributes again";
 
   const std::string saved = ui::JoinPath(dir, "render.tga");
@@ -495,41 +495,47 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
   HWND pane = child ? program::PaneOf(child) : nullptr;
   ASSERT_TRUE(pane);
   ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\n"));
-  const ui::Picture bare = ui::SettledCapture(pane);
+  const ui::Picture bare = ui::PaintedCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + many + "\"\r\nEDIT:DESELECT-ALL\r\n"));
-  // The paint begins once the queue is done; a second into it Escape is
-  // released, again until the pane shows what the stopped paint drew. On a
-  // loaded machine an Escape can stop the paint before it drew anything: the
-  // pane is then painted again, as a user would scroll it back.
-  ui::Pause(1000);
-  ui::Picture partial = ui::Capture(pane, true);
-  DWORD painted = GetTickCount();
-  EXPECT_TRUE(ui::WaitUntil(
-      [&] {
-        PostMessageA(pane, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-        ui::Pause(100);  // Esc again only while the paint has not shown it stopped
-        partial = ui::Capture(pane, true);
-        if (partial.bgr != bare.bgr) return true;
-        if (GetTickCount() - painted > 5000) {
-          InvalidateRect(pane, nullptr, FALSE);
-          painted = GetTickCount();
-        }
-        return false;
-      },
-      ui::kStartWait, 0));
-  partial = ui::SettledCapture(pane);
+  const ui::Picture full = ui::PaintedCapture(pane);
+  ASSERT_NE(full.bgr, bare.bgr) << "the objects show";
+  // A band of the pane painted again, narrower than the strips between which
+  // the picture's own paint reads a key (VICacheRows, 50), so that only the
+  // objects' paint reads the Escape released once the paint has begun (the
+  // pane no longer needs it). A while later: too soon, the Escape stops the
+  // paint before it drew anything (the band bare); too late, it comes after
+  // the last object (the band whole). The while doubles until one came too
+  // late, then halves the span between the last too soon and too late, until
+  // one falls in between, however fast the machine paints.
+  const RECT client = ui::ClientRect(pane);
+  const int top = (int)client.bottom / 2 - 20, bottom = top + 40;
+  const RECT band = {0, top, client.right, bottom};
+  const auto rows = [&](const ui::Picture &p) {
+    return std::vector<BYTE>(p.bgr.begin() + (size_t)top * p.width * 3, p.bgr.begin() + (size_t)bottom * p.width * 3);
+  };
+  ASSERT_NE(rows(full), rows(bare)) << "the objects show in the band";
+  ui::Picture partial = full;
+  DWORD wait = 0, early = 0, late = 0;
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < ui::kStartWait;) {
+    InvalidateRect(pane, &band, FALSE);
+    ASSERT_TRUE(ui::WaitUntil([&] { return !GetUpdateRect(pane, nullptr, FALSE); }));
+    ui::Pause(wait);
+    PostMessageA(pane, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    partial = ui::PaintedCapture(pane);
+    if (rows(partial) == rows(bare)) {
+      early = wait;
+    } else if (rows(partial) == rows(full)) {
+      late = wait;
+    } else {
+      break;
+    }
+    wait = late ? (early + late) / 2 : std::max<DWORD>(2 * wait, 20);
+  }
+  EXPECT_NE(rows(partial), rows(bare)) << "what was drawn before Escape stays";
+  EXPECT_NE(rows(partial), rows(full)) << "the paint stopped before the last object (Escape after " << wait << " ms)";
   EXPECT_FALSE(ui::FindDialog(s.app.pid)) << "a stopped paint reports nothing";
   InvalidateRect(pane, nullptr, FALSE);
-  ui::Picture full;
-  EXPECT_TRUE(ui::WaitUntil(
-      [&] {
-        full = ui::Capture(pane, true);
-        return full.bgr != partial.bgr;
-      },
-      ui::kStartWait, 250));
-  full = ui::SettledCapture(pane);
-  EXPECT_NE(partial.bgr, bare.bgr) << "what was drawn before Escape stays";
-  EXPECT_NE(partial.bgr, full.bgr) << "the paint stopped before the last object";
+  EXPECT_EQ(ui::PaintedCapture(pane).bgr, full.bgr) << "the next paint draws them all";
   EXPECT_FALSE(ui::FindDialog(s.app.pid));
   program::ExitDiscarding(s);
 }
@@ -552,14 +558,15 @@ PickedSquare PickSquare(Shown &s, const std::string &dir) {
                    ? program::WaitImageChild(s, "pic.tif (1:1)")
                    : nullptr;
   p.pane = child ? program::PaneOf(child) : nullptr;
+  s.child = child, s.pane = p.pane;  // a queue waits for the clicks and drags before it
   if (!p.pane || !PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"))
     return p;
-  p.origin = PictureCorner(ui::SettledCapture(p.pane), kSquareW, kSquareH);
+  p.origin = PictureCorner(ui::PaintedCapture(p.pane), kSquareW, kSquareH);
   if (p.origin.x < 0 || !ui::Foreground(p.pane)) return p;
   ui::PostCommand(s.frame, CMD_ToolsPick);
   ui::Settle(s.frame);
   ui::Click(p.pane, p.origin.x + 150, p.origin.y + (kSquareH - 1 - 150));
-  ui::Settle(p.pane);
+  ui::InputRead(p.pane);
   return p;
 }
 
@@ -833,7 +840,7 @@ TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
   HWND pane = p.pane;
   // Window points of picture pixels (x right, y up).
   auto at = [&](int x, int y) { return POINT{p.origin.x + x, p.origin.y + (kSquareH - 1 - y)}; };
-  const ui::Picture rest = ui::SettledCapture(pane);
+  const ui::Picture rest = ui::PaintedCapture(pane);
   auto changed = [](const ui::Picture &a, const ui::Picture &b, POINT from, POINT to) {
     int n = 0;
     for (int y = from.y; y <= to.y; y++)
@@ -841,13 +848,13 @@ TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
     return n;
   };
   ASSERT_TRUE(ui::PostChars(pane, " "));
-  const ui::Picture rotating = ui::SettledCapture(pane);
+  const ui::Picture rotating = ui::PaintedCapture(pane);
   for (const POINT c : {at(100, 100), at(200, 200), at(100, 200), at(200, 100)}) {
     // The icon's 16 x 16 box from 7 up and left of the corner.
     EXPECT_GT(changed(rest, rotating, {c.x - 7, c.y - 7}, {c.x + 8, c.y + 8}), 20) << c.x << "," << c.y;
   }
   ASSERT_TRUE(ui::PostChars(pane, " "));
-  const ui::Picture back = ui::SettledCapture(pane);
+  const ui::Picture back = ui::PaintedCapture(pane);
   EXPECT_EQ(changed(rest, back, {0, 0}, {rest.width - 1, rest.height - 1}), 0) << "Space twice";
 
   // The top edge moved 40 right and 30 down, away from anything at rest:
@@ -872,7 +879,7 @@ TEST(DrawMode, ThePickToolShowsRotateIconsAndDraggedOutlines) {
   EXPECT_GE(outlineShown, length - 2) << "solid, of " << length;
   // Dragged back where it began: nothing moved, the pane as it was.
   ASSERT_TRUE(ui::Drag(pane, to, from, 4));
-  const ui::Picture after = ui::SettledCapture(pane);
+  const ui::Picture after = ui::PaintedCapture(pane);
   EXPECT_EQ(changed(rest, after, {0, 0}, {rest.width - 1, rest.height - 1}), 0);
   program::ExitDiscarding(s);
 }
