@@ -77,15 +77,35 @@ bool Read(const ui::Picture &shot, int x, int y, int *column, int *row) {
   return *column < W && *row < H;
 }
 
-// What the pane shows: its capture and the window rectangle the picture covers.
+// What the pane shows once the paints asked of it are over: its capture and
+// the window rectangle the picture covers.
 struct View {
   ui::Picture shot;
   RECT image = {};
 };
 
+// Where shot differs from want, as a test's report shows it: "" when nowhere.
+std::string Changed(const ui::Picture &shot, const ui::Picture &want) {
+  if (shot.width != want.width || shot.height != want.height)
+    return std::to_string(shot.width) + "x" + std::to_string(shot.height) + " for " + std::to_string(want.width) + "x" +
+           std::to_string(want.height);
+  int n = 0;
+  RECT box = {shot.width, shot.height, -1, -1};
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++)
+      if (shot.At(x, y) != want.At(x, y)) {
+        n++;
+        box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x);
+        box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y);
+      }
+  if (!n) return "";
+  return std::to_string(n) + " pixels within " + std::to_string(box.left) + "," + std::to_string(box.top) + " - " +
+         std::to_string(box.right) + "," + std::to_string(box.bottom);
+}
+
 View Look(HWND pane) {
   View v;
-  v.shot = ui::Capture(pane, true);
+  v.shot = ui::PaintedCapture(pane);
   v.image = {v.shot.width, v.shot.height, -1, -1};
   for (int y = 0; y < v.shot.height; y++)
     for (int x = 0; x < v.shot.width; x++) {
@@ -254,9 +274,12 @@ Started Start(const std::string &dir) {
   r.s = program::StartIn(dir, "pic.tif");
   r.child = program::WaitImageChild(r.s, "pic.tif (1:1)");
   r.pane = program::PaneOf(r.child);
+  // A queue is started only once the pane has read the gestures before it.
+  r.s.child = r.child, r.s.pane = r.pane;
   if (r.pane) ui::Foreground(r.pane);
   // The load painted and done: tools are refused while it holds the picture.
-  if (r.pane) program::WaitPictureFree(r.s);
+  // What the Save As box covered is painted again before the pane is read.
+  if (r.pane && program::WaitPictureFree(r.s)) ui::PaintedCapture(r.pane);
   return r;
 }
 
@@ -270,9 +293,8 @@ bool ZoomTo(const Started &r, const std::string &ratio, int command) {
     ui::Settle(r.s.frame);
     ui::WaitUntil([&] { return ui::Text(r.child) != caption; }, ui::kShortWait);
   }
-  // The new view is painted, and the picture free again, once the pane
-  // stops changing.
-  ui::SettledCapture(r.pane);
+  // The new view is painted, and the picture free again.
+  ui::PaintedCapture(r.pane);
   return ui::Text(r.child).find("(" + ratio + ")") != std::string::npos;
 }
 
@@ -299,8 +321,7 @@ TEST(LassoDraw, ToolsMakeLassosWhereThePointsWereShownAtEveryZoomAndScroll) {
     ASSERT_TRUE(ZoomTo(r, c.ratio, c.command)) << what << ": " << ui::Text(r.child);
     if (c.scroll) {
       for (UINT bar : {WM_HSCROLL, WM_VSCROLL}) PostMessageA(r.pane, bar, SB_PAGEDOWN, 0);
-      ui::Settle(r.pane);
-      ui::SettledCapture(r.pane);
+      ui::PaintedCapture(r.pane);
     }
     const View v = Look(r.pane);
     ASSERT_GT(v.image.right - v.image.left, 40) << what;
@@ -478,11 +499,10 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   // nowhere else; LASSO:NEW gives back the picture as it was, LASSO:LAST the
   // outline; a scroll carries it along.
   Tool(r.s, CMD_ToolsRect);
-  const ui::Picture before = ui::Capture(r.pane, true);
+  const ui::Picture before = ui::PaintedCapture(r.pane);
   const POINT p0 = At(v, 0.25, 0.3), p1 = At(v, 0.7, 0.6);
-  ui::Drag(r.pane, p0, p1);
-  ui::Settle(r.pane);
-  const ui::Picture drawn = ui::SettledCapture(r.pane);
+  ASSERT_TRUE(ui::Drag(r.pane, p0, p1));
+  const ui::Picture drawn = ui::PaintedCapture(r.pane);
   ASSERT_EQ(drawn.bgr.size(), before.bgr.size());
   int off = 0, on = 0;
   for (int y = 0; y < drawn.height; y++)
@@ -495,10 +515,11 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   EXPECT_GT(on, 2 * ((p1.x - p0.x) + (p1.y - p0.y)) * 9 / 10) << "the outline runs round the rectangle";
   EXPECT_EQ(off, 0) << "nothing changes off the outline";
 
+  // Each repaints the pane once the queue is done.
   ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
-  EXPECT_EQ(ui::SettledCapture(r.pane).bgr, before.bgr) << "LassoNew leaves the picture as it was";
+  EXPECT_EQ(Changed(ui::PaintedCapture(r.pane), before), "") << "LassoNew leaves the picture as it was";
   ASSERT_TRUE(PlayMacro(r.s, "LASSO:LAST\r\n"));
-  EXPECT_EQ(ui::SettledCapture(r.pane).bgr, drawn.bgr) << "LassoLast brings the outline back";
+  EXPECT_EQ(Changed(ui::PaintedCapture(r.pane), drawn), "") << "LassoLast brings the outline back";
 
   // Zoomed in and scrolled by the bar, scrolled back by the Home key, and
   // zoomed out, what the outline changes is the rectangle's edge pixels at
@@ -522,30 +543,21 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
                         {"1:2", [&] { return ZoomTo(r, "1:2", CMD_ViewZoomOut); }, 2}};
   for (const Step &step : steps) {
     ASSERT_TRUE(step.view()) << step.what;
-    ui::Settle(r.pane);
-    // Measured again when no outline was seen: on a loaded machine the pane
-    // can still be repainting at the new mapping when it first looks settled.
-    for (int tries = 0; tries < 3; tries++) {
-      if (tries) {
-        ASSERT_TRUE(PlayMacro(r.s, "LASSO:LAST\r\n"));
+    const ui::Picture outlined = ui::PaintedCapture(r.pane);
+    ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
+    const ui::Picture plain = ui::PaintedCapture(r.pane);
+    ASSERT_EQ(outlined.bgr.size(), plain.bgr.size());
+    const int k = step.reach;
+    on = off = 0;
+    for (int y = 0; y < plain.height; y++)
+      for (int x = 0; x < plain.width; x++) {
+        int column, row;
+        if (outlined.At(x, y) == plain.At(x, y) || !Read(plain, x, y, &column, &row)) continue;
+        const bool edge =
+            ((std::abs(column - c0) <= k || std::abs(column - c1) <= k) && row >= r0 - k && row <= r1 + k) ||
+            ((std::abs(row - r0) <= k || std::abs(row - r1) <= k) && column >= c0 - k && column <= c1 + k);
+        (edge ? on : off)++;
       }
-      const ui::Picture outlined = ui::SettledCapture(r.pane);
-      ASSERT_TRUE(PlayMacro(r.s, "LASSO:NEW\r\n"));
-      const ui::Picture plain = ui::SettledCapture(r.pane);
-      ASSERT_EQ(outlined.bgr.size(), plain.bgr.size());
-      const int k = step.reach;
-      on = off = 0;
-      for (int y = 0; y < plain.height; y++)
-        for (int x = 0; x < plain.width; x++) {
-          int column, row;
-          if (outlined.At(x, y) == plain.At(x, y) || !Read(plain, x, y, &column, &row)) continue;
-          const bool edge =
-              ((std::abs(column - c0) <= k || std::abs(column - c1) <= k) && row >= r0 - k && row <= r1 + k) ||
-              ((std::abs(row - r0) <= k || std::abs(row - r1) <= k) && column >= c0 - k && column <= c1 + k);
-          (edge ? on : off)++;
-        }
-      if (on > 100) break;
-    }
     EXPECT_GT(on, 100) << step.what << ": the outline shows";
     EXPECT_EQ(off, 0) << step.what << ": every changed pixel lies on the rectangle's edge at the new mapping";
     ASSERT_TRUE(PlayMacro(r.s, "LASSO:LAST\r\n"));
@@ -558,7 +570,6 @@ TEST(LassoDraw, GesturesAndTheOutlineOnThePane) {
   {
     // The outline LASSO:NEW took away is gone from the pane before the
     // view is read: it crosses the points the view's pixels place.
-    ASSERT_TRUE(ui::InputRead(r.pane));
     const View z = Look(r.pane);
     ASSERT_GT(z.image.right - z.image.left, 40);
     Tool(r.s, CMD_ToolsDraw);
