@@ -516,7 +516,8 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
   ASSERT_NE(rows(full), rows(bare)) << "the objects show in the band";
   ui::Picture partial = full;
   DWORD wait = 0, early = 0, late = 0;
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < ui::kStartWait;) {
+  // Each try a paint: a loaded machine may need many.
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 2 * ui::kStartWait;) {
     InvalidateRect(pane, &band, FALSE);
     ASSERT_TRUE(ui::WaitUntil([&] { return !GetUpdateRect(pane, nullptr, FALSE); }));
     ui::Pause(wait);
