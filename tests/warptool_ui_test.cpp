@@ -1,6 +1,10 @@
 // Image > Warp as a user works it: the "Warp Options" dialog's controls, and
 // the warp tool on a Targa picture made here, driven by the mouse and keys;
 // what the program saves is read back by netpbm.
+#include "core/memory/imagerec.h"
+#include "core/status/status.h"
+#include "core/tasks/tasks.h"
+#include "platform/zaraz/zaraz.h"
 #include "resources/resource.h"
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
@@ -160,6 +164,14 @@ Running StartOnGradient(const char *name, Pic &pic, int w = GW, int h = GH) {
   return r;
 }
 
+// The picture saved by Save As under name, as netpbm reads it: once the
+// save, a task that writes the file as it goes, has ended (Save As opens
+// again only then). An empty picture when the save or the read failed.
+Pic Saved(const Running &r, const std::string &name) {
+  if (!program::SaveAsWhenFree(r, name) || !program::WaitPictureFree(r)) return {};
+  return libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, name)));
+}
+
 // The whole picture on a 2 x 2 mesh: S shows the curves and hides them; its
 // middle point (100, 75) dragged to (115, 85) and applied: the pixel that was
 // there lies within two pixels of where it was dropped (the two passes bend
@@ -180,9 +192,11 @@ TEST(WarpTool, ADraggedPointsPixelLandsWhereItWasDropped) {
   // The point's marks follow it; the preview under them shows the warp.
   ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 117, 85) && !Overlaid(r, 102, 75); }));
   ui::Screenshot(r.pane, ui::JoinPath(r.dir, "dragged.bmp"));
+  // The drop read before the apply: a posted command goes ahead of input,
+  // and the marks follow the point before the button is let go.
+  ASSERT_TRUE(ui::InputRead(r.pane));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "warped.tga"));
-  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "warped.tga")));
+  const Pic out = Saved(r, "warped.tga");
   ASSERT_EQ(out.w, GW);
   int best = 1 << 30;
   for (int y = 83; y <= 87; y++)
@@ -241,10 +255,7 @@ TEST(WarpTool, AltMovesTheMeshEscEndsTheToolAndABoxIsDragged) {
   ui::Screenshot(r.pane, ui::JoinPath(r.dir, "confirmed.bmp"));
   ASSERT_TRUE(KeyOnPane(r, VK_ESCAPE));
   EXPECT_TRUE(ui::WaitUntil([&] { return Plain(r, 35, 20) && Plain(r, 52, 40); }));
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "same.tga"));
-  EXPECT_EQ(libfiles::RgbDifferences(
-                libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "same.tga"))), pic),
-            0);
+  EXPECT_EQ(libfiles::RgbDifferences(Saved(r, "same.tga"), pic), 0);
   program::ExitDiscarding(r);
 }
 
@@ -298,8 +309,7 @@ TEST(WarpTool, AltMovesAMeshOnAConfirmedWindowBox) {
         << what << ": the frame's top side moved from row 20 to row 35";
     ui::Screenshot(r.pane, ui::JoinPath(r.dir, again ? "moved_again.bmp" : "moved.bmp"));
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
-    ASSERT_TRUE(program::SaveAsWhenFree(r, "boxmoved.tga")) << what;
-    const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "boxmoved.tga")));
+    const Pic out = Saved(r, "boxmoved.tga");
     ASSERT_EQ(out.w, GW) << what;
     for (const POINT p : {POINT{22, 22}, POINT{50, 40}, POINT{78, 58}, POINT{30, 55}})
       EXPECT_TRUE(LandsNear(out, p.x, p.y, p.x + 20, p.y + 15)) << what;
@@ -307,40 +317,96 @@ TEST(WarpTool, AltMovesAMeshOnAConfirmedWindowBox) {
   }
 }
 
+// The warp's count of its work, as the picture's status record holds it for
+// the meter: read from the program's memory, as StatusMessage reads the bar.
+struct Progress {
+  int done = -1, total = -1;
+  bool operator==(const Progress &) const = default;
+};
+Progress WarpProgress(const Running &r) {
+  const LONG_PTR record = GetWindowLongPtrA(r.child, GWLP_RECORD);
+  StatusBlock *at = nullptr;
+  StatusBlock block = {};
+  SIZE_T got = 0;
+  if (!record ||
+      !ReadProcessMemory(r.app.handle, (const char *)record + offsetof(ImageRecord, Status), &at, sizeof at, &got) ||
+      got != sizeof at || !at || !ReadProcessMemory(r.app.handle, at, &block, sizeof block, &got) ||
+      got != sizeof block)
+    return {};
+  return {block.done, block.total};
+}
+
+// A button of the Task Manager's bar pressed: the command its bar takes
+// from it, which acts on the task selected in the list.
+bool PressTaskButton(HWND tm, int id) {
+  HWND button = ui::FindChild(tm, {.cls = CC_BITMAPBUTTON, .id = id});
+  return button && PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BBN_CLICK), (LPARAM)button);
+}
+
 // Esc while a warp writes its rows stops it: the rows written stay (the
 // top ones, written first), the others are as they were, and Undo gives the
 // picture back byte for byte. A large picture on a 1 x 1 mesh moved right
-// by Alt, rows only (Vert off), so that the rows go onto the picture one by
-// one while the status says "Warping Columns,"; Esc comes once it says so.
+// by Alt, one processor. The column pass warps 64 columns between two looks
+// at Esc, then lays the rows onto the picture, looking after each. How long
+// that lasts depends on the machine, so the warp is held where it writes,
+// through the Task Manager's Suspend and Resume (a task stops at its next
+// look while suspended): suspended once the status says "Warping Columns",
+// then let go one look at a time (Resume and Suspend at once) until its
+// count shows the columns done, so that it stops after laying a row. Esc is
+// pressed there, and read by that look when Resume lets the warp go on. The
+// manager is left hidden: shown, it repaints between the two, and the warp
+// runs on meanwhile.
 TEST(WarpTool, EscDuringAWarpLeavesRowsThatUndoTakesBack) {
   const int w = 2400, h = 1800;
   const std::string dir = program::FirstStartFolder("warpesc");
   ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(program::SetIniValue(dir, "ProcessorsInSystem", "1"));
   const Pic pic = libfiles::PatternRgb(w, h, 7);
   ASSERT_TRUE(libfiles::WriteAll(ui::JoinPath(dir, "big.tga"), libfiles::RgbTarga(pic)));
   Running r = program::StartOnFile(dir, "big.tga");
   ASSERT_TRUE(r.pane);
   ASSERT_TRUE(program::WaitPictureFree(r));
+  const HWND tm = ui::WaitTop({.cls = "TM Class", .pid = r.app.pid});
+  ASSERT_TRUE(tm);
+  const HWND list = ui::FindChild(tm, {.cls = "LISTBOX"});
+  ASSERT_TRUE(list);
   ASSERT_TRUE(ui::Foreground(r.pane));
   const COLORREF edge = ui::PixelAt(r.pane, 0, 100);
-  HWND dlg = program::CommandOpensDialog(r, CMD_ImageWarp, "Warp Options");
-  ASSERT_TRUE(dlg);
-  ASSERT_TRUE(spins::Type(dlg, IDC_WARP_COLUMNS, "1"));
-  ASSERT_TRUE(ui::Click(GetDlgItem(dlg, IDC_WARP_VERT), 4, 4));
-  ASSERT_TRUE(ui::WaitUntil([&] { return !Checked(dlg, IDC_WARP_VERT) && Checked(dlg, IDC_WARP_HORZ); }));
-  ASSERT_TRUE(ui::PressButton(dlg, IDOK) && ui::WaitGone(dlg) && ui::Settle(r.pane));
+  ASSERT_TRUE(ArmTool(r, 1, IDC_WARP_FULL));
   // The frame's left side on the picture's first column, and moved off it.
   ASSERT_TRUE(ui::WaitUntil([&] { return ui::PixelAt(r.pane, 0, 100) != edge; }));
   ASSERT_TRUE(DragHolding(r, ui::kAlt, {60, 60}, {90, 60}, [&] { return ui::PixelAt(r.pane, 0, 100) == edge; }));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
+  // The warp's line (listed as the task starts), chosen; the warp suspended
+  // once it says "Warping Columns".
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::ListItems(list).size() == 1; }, ui::kStartWait));
+  const int itemHeight = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_TRUE(ui::PostClick(list, 20, itemHeight / 2));
+  ASSERT_TRUE(ui::WaitUntil([&] { return ui::ListSelection(list) == 0; }));
   ASSERT_TRUE(
       ui::WaitUntil([&] { return program::StatusMessage(r).rfind("Warping Columns,", 0) == 0; }, ui::kStartWait))
       << program::StatusMessage(r);
+  ASSERT_TRUE(PressTaskButton(tm, TM_SUSPEND));
+  // The column pass counts the store's rows read, its columns, and the rows
+  // laid: h + w + h in all.
+  for (Progress p = WarpProgress(r); !(p.total == h + w + h && p.done >= h + w);) {
+    const std::string status = program::StatusMessage(r);
+    ASSERT_TRUE(status.rfind("Warping", 0) == 0 || status.rfind("Allocating", 0) == 0)
+        << "the warp ended before it was held: " << status;
+    ASSERT_TRUE(PressTaskButton(tm, TM_RESUME) && PressTaskButton(tm, TM_SUSPEND));
+    // Once it has moved on; again when this round let it go before it had
+    // stopped, which leaves it where it was going.
+    const Progress before = p;
+    ui::WaitUntil([&] { return (p = WarpProgress(r)) != before; }, ui::kShortWait);
+  }
+  ASSERT_TRUE(ui::Foreground(r.frame));
   ASSERT_TRUE(ui::SendKey(VK_ESCAPE));
+  // The window has handed the key on to the warp's thread.
+  ASSERT_TRUE(ui::InputRead(r.pane));
+  ASSERT_TRUE(PressTaskButton(tm, TM_RESUME));
   const std::string said = program::AnswerBox(r);
   EXPECT_NE(said.find("Cancelled By User"), std::string::npos) << said;
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "stopped.tga"));
-  const Pic stopped = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "stopped.tga")));
+  const Pic stopped = Saved(r, "stopped.tga");
   ASSERT_EQ(stopped.w, w);
   ASSERT_EQ(stopped.h, h);
   // Rows changed from the top down to some row, the rest untouched.
@@ -354,11 +420,9 @@ TEST(WarpTool, EscDuringAWarpLeavesRowsThatUndoTakesBack) {
   EXPECT_LT(changed, h) << "Esc stopped the warp";
   int after = 0;
   for (int y = changed; y < h; y++) after += !same(y);
-  EXPECT_EQ(after, 0) << "rows below the last written one are as they were";
+  EXPECT_EQ(after, 0) << "rows below the last written one (" << changed << ") are as they were";
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditUndo));
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "undone.tga"));
-  const Pic undone = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "undone.tga")));
-  EXPECT_EQ(libfiles::RgbDifferences(undone, pic), 0);
+  EXPECT_EQ(libfiles::RgbDifferences(Saved(r, "undone.tga"), pic), 0);
   program::ExitDiscarding(r);
 }
 
@@ -395,7 +459,8 @@ TEST(WarpTool, BoxCornersAMovedMeshAndASizedFrameSnapToTheGrid) {
     ASSERT_TRUE(ArmTool(r, 2, c.area)) << c.what;
     if (c.area == IDC_WARP_WINDOW) {
       ASSERT_TRUE(ui::Drag(r.pane, c.from, c.to, 5)) << c.what;
-      ASSERT_TRUE(ui::Settle(r.pane));
+      // The release read (Settle answers before the input queued).
+      ASSERT_TRUE(ui::InputRead(r.pane)) << c.what;
     } else {
       ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 30, 0); })) << c.what;
       // The sides the drag snaps show while the button is down.
@@ -455,13 +520,15 @@ TEST(WarpTool, ThePreviewShowsWhatApplyWrites) {
     ASSERT_TRUE(ui::WaitUntil([&] { return Overlaid(r, 102, 75); })) << c.what;
     ui::SettledCapture(r.pane);
     ASSERT_TRUE(ui::Drag(r.pane, {100, 75}, {115, 85}, 6)) << c.what;
+    // The drop read, and so the apply after it (a posted command goes ahead
+    // of input), before the picture is taken.
+    ASSERT_TRUE(ui::InputRead(r.pane)) << c.what;
     const ui::Picture shot = ui::SettledCapture(r.pane);
     ui::SaveBmp(shot, ui::JoinPath(r.dir, std::string("preview_") + c.what + ".bmp"));
     ASSERT_GE(shot.width, GW) << c.what;
     ASSERT_GE(shot.height, GH) << c.what;
     ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
-    ASSERT_TRUE(program::SaveAsWhenFree(r, "applied.tga")) << c.what;
-    const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "applied.tga")));
+    const Pic out = Saved(r, "applied.tga");
     ASSERT_EQ(out.w, GW) << c.what;
     // The overlay XORs what the preview shows: far from what Apply writes.
     const auto overlaid = [&](int x, int y) {
@@ -578,8 +645,7 @@ TEST(WarpTool, ShiftClicksAndAMarqueeChooseThePointsADragMoves) {
   // The drop read before the apply: a posted command goes ahead of input.
   ASSERT_TRUE(ui::InputRead(r.pane));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "selected.tga"));
-  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "selected.tga")));
+  const Pic out = Saved(r, "selected.tga");
   ASSERT_EQ(out.w, 181);
   EXPECT_TRUE(LandsNear(out, 120, 40, 130, 45));
   EXPECT_TRUE(LandsNear(out, 60, 80, 60, 95));
@@ -655,8 +721,7 @@ TEST(WarpTool, TheClipboardAreaWarpsTheClipboardsPicture) {
   ASSERT_TRUE(DragHolding(r, ui::kAlt, {30, 20}, {60, 40}, [&] { return Overlaid(r, 30, 50); }));
   ASSERT_TRUE(ui::WaitUntil([&] { return GetBValue(ui::PixelAt(r.pane, 89, 40)) == 255 - 200; }));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "clip.tga"));
-  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "clip.tga")));
+  const Pic out = Saved(r, "clip.tga");
   ASSERT_EQ(out.w, GW);
   int wrong = 0;
   for (int y = 0; y < GH; y++)
@@ -696,9 +761,10 @@ TEST(WarpTool, PointsStopAtUnselectedNeighboursAndTheBoxTheMeshWasLaidOn) {
   EXPECT_TRUE(ui::WaitUntil([&] { return blue(178, 102) == 228 && blue(178, 80) == 100 && crossed(120, 60); }))
       << "stopped on the box's right side";
   ui::Screenshot(r.pane, ui::JoinPath(r.dir, "limits.bmp"));
+  // The drop read before the apply: a posted command goes ahead of input.
+  ASSERT_TRUE(ui::InputRead(r.pane));
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "limits.tga"));
-  const Pic out = libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "limits.tga")));
+  const Pic out = Saved(r, "limits.tga");
   ASSERT_EQ(out.w, w);
   const std::string mesh = ui::JoinPath(r.dir, "limits.msh"), in = ui::JoinPath(r.dir, "pic.ppm"),
                     ref = ui::JoinPath(r.dir, "limits.ref.ppm");
@@ -737,10 +803,7 @@ TEST(WarpTool, AZeroBoxReturnsToThePrompt) {
   EXPECT_TRUE(ui::WaitUntil([&] { return program::StatusMessage(r) == "Click if Ok, Cancel to Re-position"; }))
       << program::StatusMessage(r);
   ASSERT_TRUE(ui::PostCommand(r.frame, CMD_EditApplyTool));
-  ASSERT_TRUE(program::SaveAsWhenFree(r, "same.tga"));
-  EXPECT_EQ(libfiles::RgbDifferences(
-                libfiles::ParsePpmRgb(libfiles::HostOutput("tgatoppm", ui::JoinPath(r.dir, "same.tga"))), pic),
-            0);
+  EXPECT_EQ(libfiles::RgbDifferences(Saved(r, "same.tga"), pic), 0);
   program::ExitDiscarding(r);
 }
 
