@@ -6,6 +6,7 @@
 #include "tests/support/filedialogs.h"
 #include "tests/support/hostcmd.h"
 #include "tests/uidriver/uidriver.h"
+#include <tlhelp32.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -46,6 +47,35 @@ inline bool EndForeignFrame(const std::string &dir) {
   return ended;
 }
 
+// A program an earlier case closed that is still on its way out (its frame
+// gone, its hold on the one-program-at-a-time lock not yet): a start hands
+// itself to it and ends. Each such other ZADIRI.EXE of this wine server is
+// waited for, and ended when it has not gone within the long wait. False
+// when there was none.
+inline bool WaitLeavingPrograms(const std::string &dir, DWORD self) {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return false;
+  std::vector<DWORD> others;
+  PROCESSENTRY32 e = {};
+  e.dwSize = sizeof e;
+  for (BOOL more = Process32First(snap, &e); more; more = Process32Next(snap, &e))
+    if (e.th32ProcessID != self && _stricmp(e.szExeFile, "ZADIRI.EXE") == 0) others.push_back(e.th32ProcessID);
+  CloseHandle(snap);
+  for (DWORD pid : others) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (!process) continue;
+    fprintf(stderr, "ZADIRI.EXE in %s handed its start to process %lu, which was leaving: waited for\n", dir.c_str(),
+            pid);
+    if (WaitForSingleObject(process, ui::kWait) != WAIT_OBJECT_0) {
+      fprintf(stderr, "process %lu did not end: ended\n", pid);
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, ui::kWait);
+    }
+    CloseHandle(process);
+  }
+  return !others.empty();
+}
+
 // ZADIRI.EXE of the folder dir started there with args on its command line
 // (and env added to its environment); frame and MDI client once the frame
 // shows (both null when it never does).
@@ -65,7 +95,8 @@ inline Running StartIn(const std::string &dir, const std::string &args = "", con
       // A program left in this wine server by another run, not one of the
       // test's: the start gave it its names and ended. Once it is gone the
       // test's own program starts.
-      if (attempt == 0 && r.app.ExitCode() == 0 && EndForeignFrame(dir)) continue;
+      if (attempt == 0 && r.app.ExitCode() == 0 && (EndForeignFrame(dir) || WaitLeavingPrograms(dir, r.app.pid)))
+        continue;
     } else {
       fprintf(stderr, "ZADIRI.EXE in %s showed no frame in time\n", dir.c_str());
     }
