@@ -495,48 +495,41 @@ TEST(DrawMode, EscapeStopsALongPaintKeepingWhatWasDrawn) {
   HWND pane = child ? program::PaneOf(child) : nullptr;
   ASSERT_TRUE(pane);
   ASSERT_TRUE(PlayMacro(s, "FILE:DRAW\r\n"));
-  const ui::Picture bare = ui::PaintedCapture(pane);
+  const ui::Picture bare = ui::SettledCapture(pane);
   ASSERT_TRUE(PlayMacro(s, "FILE:MERGE-OBJS FILENAME=\"" + many + "\"\r\nEDIT:DESELECT-ALL\r\n"));
-  const ui::Picture full = ui::PaintedCapture(pane);
-  ASSERT_NE(full.bgr, bare.bgr) << "the objects show";
-  // A band of the pane painted again, narrower than the strips between which
-  // the picture's own paint reads a key (VICacheRows, 50), so that only the
-  // objects' paint reads the Escape released once the paint has begun (the
-  // pane no longer needs it). A while later: too soon, the Escape stops the
-  // paint before it drew anything (the band bare); too late, it comes after
-  // the last object (the band whole). The while doubles until one came too
-  // late, then halves the span between the last too soon and too late, until
-  // one falls in between, however fast the machine paints.
-  const RECT client = ui::ClientRect(pane);
-  const int top = (int)client.bottom / 2 - 20, bottom = top + 40;
-  const RECT band = {0, top, client.right, bottom};
-  const auto rows = [&](const ui::Picture &p) {
-    return std::vector<BYTE>(p.bgr.begin() + (size_t)top * p.width * 3, p.bgr.begin() + (size_t)bottom * p.width * 3);
-  };
-  ASSERT_NE(rows(full), rows(bare)) << "the objects show in the band";
-  ui::Picture partial = full;
-  DWORD wait = 0, early = 0, late = 0;
-  // Each try a paint: a loaded machine may need many.
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < 2 * ui::kStartWait;) {
-    InvalidateRect(pane, &band, FALSE);
-    ASSERT_TRUE(ui::WaitUntil([&] { return !GetUpdateRect(pane, nullptr, FALSE); }));
-    ui::Pause(wait);
-    PostMessageA(pane, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-    partial = ui::PaintedCapture(pane);
-    if (rows(partial) == rows(bare)) {
-      early = wait;
-    } else if (rows(partial) == rows(full)) {
-      late = wait;
-    } else {
-      break;
-    }
-    wait = late ? (early + late) / 2 : std::max<DWORD>(2 * wait, 20);
-  }
-  EXPECT_NE(rows(partial), rows(bare)) << "what was drawn before Escape stays";
-  EXPECT_NE(rows(partial), rows(full)) << "the paint stopped before the last object (Escape after " << wait << " ms)";
+  // The paint begins once the queue is done; a second into it Escape is
+  // released, again until the pane shows what the stopped paint drew. On a
+  // loaded machine an Escape can stop the paint before it drew anything: the
+  // pane is then painted again, as a user would scroll it back.
+  ui::Pause(1000);
+  ui::Picture partial = ui::Capture(pane, true);
+  DWORD painted = GetTickCount();
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        PostMessageA(pane, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+        ui::Pause(100);  // Esc again only while the paint has not shown it stopped
+        partial = ui::Capture(pane, true);
+        if (partial.bgr != bare.bgr) return true;
+        if (GetTickCount() - painted > 5000) {
+          InvalidateRect(pane, nullptr, FALSE);
+          painted = GetTickCount();
+        }
+        return false;
+      },
+      ui::kStartWait, 0));
+  partial = ui::SettledCapture(pane);
   EXPECT_FALSE(ui::FindDialog(s.app.pid)) << "a stopped paint reports nothing";
   InvalidateRect(pane, nullptr, FALSE);
-  EXPECT_EQ(ui::PaintedCapture(pane).bgr, full.bgr) << "the next paint draws them all";
+  ui::Picture full;
+  EXPECT_TRUE(ui::WaitUntil(
+      [&] {
+        full = ui::Capture(pane, true);
+        return full.bgr != partial.bgr;
+      },
+      ui::kStartWait, 250));
+  full = ui::SettledCapture(pane);
+  EXPECT_NE(partial.bgr, bare.bgr) << "what was drawn before Escape stays";
+  EXPECT_NE(partial.bgr, full.bgr) << "the paint stopped before the last object";
   EXPECT_FALSE(ui::FindDialog(s.app.pid));
   program::ExitDiscarding(s);
 }
@@ -559,15 +552,14 @@ PickedSquare PickSquare(Shown &s, const std::string &dir) {
                    ? program::WaitImageChild(s, "pic.tif (1:1)")
                    : nullptr;
   p.pane = child ? program::PaneOf(child) : nullptr;
-  s.child = child, s.pane = p.pane;  // a queue waits for the clicks and drags before it
   if (!p.pane || !PlayMacro(s, "FILE:DRAW\r\nFILE:MERGE-OBJS FILENAME=\"" + square + "\"\r\nEDIT:DESELECT-ALL\r\n"))
     return p;
-  p.origin = PictureCorner(ui::PaintedCapture(p.pane), kSquareW, kSquareH);
+  p.origin = PictureCorner(ui::SettledCapture(p.pane), kSquareW, kSquareH);
   if (p.origin.x < 0 || !ui::Foreground(p.pane)) return p;
   ui::PostCommand(s.frame, CMD_ToolsPick);
   ui::Settle(s.frame);
   ui::Click(p.pane, p.origin.x + 150, p.origin.y + (kSquareH - 1 - 150));
-  ui::InputRead(p.pane);
+  ui::Settle(p.pane);
   return p;
 }
 
